@@ -11,6 +11,14 @@
 struct BattleMemberRecord;
 struct BattleSetup;
 
+// ------------------------------------------------------------ officers
+// Whether the officer (0..2102) has a person; infl(officer), his influence
+// byte when he has one (else -1); and ruler(officer), the ruler of that
+// influence when it is 0..39 (else -1).
+bool EventBattleOfficerHasPerson(int32_t officer);
+int32_t GetEventBattleInfluence(int32_t officer);
+int32_t GetEventBattleRuler(int32_t officer);
+
 // ------------------------------------------------------------ side labels
 // The low byte of the influence's name word when it is a name index 0..57
 // or -1; false, with `name` untouched, for an influence outside 0..39 or
@@ -37,6 +45,12 @@ void BuildDefenderSideMembers(BattleMemberRecord* record, int32_t defender);
 void BuildAttackerSideMembers(BattleMemberRecord* record, int32_t attacker);
 
 // ------------------------------------------------------------ the battle
+// The header an event battle writes: battle type, stage (the battle mode
+// word), battle land (-1 none) and, when 0..179, the stage land; the two
+// rule bytes (holder side and battle flag) and the two sides' mode bytes
+// (their strength bytes). Nothing without a set-up.
+void WriteEventBattleHeader(BattleSetup* setup, uint8_t type, int32_t stage, int32_t land, int8_t ruleA,
+                            int8_t ruleB, int32_t mode0, int32_t mode1);
 // Battle type 7, battle mode 1, holder side 2, battle flag 0, the
 // defender's land as battle land (-1 for a defender outside 0..2102) and,
 // when 0..179, as stage land; side 0's strength byte 0 and side 1's 2; the

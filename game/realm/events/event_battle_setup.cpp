@@ -51,17 +51,9 @@ constexpr int32_t kEb213Side1Last = 13;
 
 // ------------------------------------------------------------ officer terms
 
-bool EbHasPerson(int32_t officer) {
-  const OfficerRecord* record = GetRealmOfficer(officer);
-  return record != nullptr && OfficerHasPerson(record);
-}
-
-int32_t EbInfluence(int32_t officer) { return EbHasPerson(officer) ? GetOfficerInfluence(officer) : -1; }
-
-int32_t EbRuler(int32_t officer) {
-  const int32_t influence = EbInfluence(officer);
-  return IsRealmInfluence(influence) ? GetInfluenceRuler(influence) : -1;
-}
+bool EbHasPerson(int32_t officer) { return EventBattleOfficerHasPerson(officer); }
+int32_t EbInfluence(int32_t officer) { return GetEventBattleInfluence(officer); }
+int32_t EbRuler(int32_t officer) { return GetEventBattleRuler(officer); }
 
 // The filtering manager's parameter range.
 int32_t EbClampOfficer(int32_t officer) { return std::clamp(officer, 0, kLastOfficer); }
@@ -201,20 +193,20 @@ struct EbScriptedSide {
   int32_t slots;  // side 0: the slots skipped; side 1: the start slot
 };
 
-constexpr int32_t kNo = -1;
+constexpr int32_t kEbNone = -1;
 constexpr EbScriptedSide kEbScriptedSides[] = {
-    {201, 0, EbCandidates::kNotLinkedTo, 37, {37, kNo, kNo}, {14, 9, 4}, EbScriptedOrder::kTierThenPosition, 0},
-    {201, 1, EbCandidates::kLinkedToRuler, kNo, {kNo, kNo, kNo}, {582, 551, kNo}, EbScriptedOrder::kTier, 1},
-    {203, 0, EbCandidates::kNotLinkedTo, 35, {9, kNo, kNo}, {14, 4, kNo}, EbScriptedOrder::kStanding, 1},
-    {203, 1, EbCandidates::kLinkedToRuler, kNo, {16, 212, kNo}, {3, kNo, kNo}, EbScriptedOrder::kTier, 3},
-    {205, 0, EbCandidates::kLinkedToRuler, kNo, {11, kNo, kNo}, {45, kNo, kNo}, EbScriptedOrder::kTier, 1},
-    {205, 1, EbCandidates::kLinkedToRuler, kNo, {241, kNo, kNo}, {kNo, kNo, kNo}, EbScriptedOrder::kTier, 2},
-    {207, 0, EbCandidates::kLinkedToRuler, kNo, {kNo, kNo, kNo}, {kNo, kNo, kNo}, EbScriptedOrder::kTier, 0},
-    {207, 1, EbCandidates::kLinkedToRuler, kNo, {13, 25, kNo}, {5, 8, kNo}, EbScriptedOrder::kTier, 3},
-    {209, 0, EbCandidates::kLinkedToRuler, kNo, {13, 25, kNo}, {5, 8, kNo}, EbScriptedOrder::kTier, 2},
-    {209, 1, EbCandidates::kLinkedToRuler, kNo, {kNo, kNo, kNo}, {kNo, kNo, kNo}, EbScriptedOrder::kTier, 1},
-    {211, 0, EbCandidates::kLinkedToRuler, kNo, {47, kNo, kNo}, {49, kNo, kNo}, EbScriptedOrder::kTier, 1},
-    {211, 1, EbCandidates::kLinkedToRuler, kNo, {60, 40, 44}, {kNo, kNo, kNo}, EbScriptedOrder::kTier, 3},
+    {201, 0, EbCandidates::kNotLinkedTo, 37, {37, kEbNone, kEbNone}, {14, 9, 4}, EbScriptedOrder::kTierThenPosition, 0},
+    {201, 1, EbCandidates::kLinkedToRuler, kEbNone, {kEbNone, kEbNone, kEbNone}, {582, 551, kEbNone}, EbScriptedOrder::kTier, 1},
+    {203, 0, EbCandidates::kNotLinkedTo, 35, {9, kEbNone, kEbNone}, {14, 4, kEbNone}, EbScriptedOrder::kStanding, 1},
+    {203, 1, EbCandidates::kLinkedToRuler, kEbNone, {16, 212, kEbNone}, {3, kEbNone, kEbNone}, EbScriptedOrder::kTier, 3},
+    {205, 0, EbCandidates::kLinkedToRuler, kEbNone, {11, kEbNone, kEbNone}, {45, kEbNone, kEbNone}, EbScriptedOrder::kTier, 1},
+    {205, 1, EbCandidates::kLinkedToRuler, kEbNone, {241, kEbNone, kEbNone}, {kEbNone, kEbNone, kEbNone}, EbScriptedOrder::kTier, 2},
+    {207, 0, EbCandidates::kLinkedToRuler, kEbNone, {kEbNone, kEbNone, kEbNone}, {kEbNone, kEbNone, kEbNone}, EbScriptedOrder::kTier, 0},
+    {207, 1, EbCandidates::kLinkedToRuler, kEbNone, {13, 25, kEbNone}, {5, 8, kEbNone}, EbScriptedOrder::kTier, 3},
+    {209, 0, EbCandidates::kLinkedToRuler, kEbNone, {13, 25, kEbNone}, {5, 8, kEbNone}, EbScriptedOrder::kTier, 2},
+    {209, 1, EbCandidates::kLinkedToRuler, kEbNone, {kEbNone, kEbNone, kEbNone}, {kEbNone, kEbNone, kEbNone}, EbScriptedOrder::kTier, 1},
+    {211, 0, EbCandidates::kLinkedToRuler, kEbNone, {47, kEbNone, kEbNone}, {49, kEbNone, kEbNone}, EbScriptedOrder::kTier, 1},
+    {211, 1, EbCandidates::kLinkedToRuler, kEbNone, {60, 40, 44}, {kEbNone, kEbNone, kEbNone}, EbScriptedOrder::kTier, 3},
 };
 
 const EbScriptedSide* FindScriptedSide(int32_t event, int32_t side) {
@@ -247,7 +239,7 @@ bool PickScriptedEventMembers(BattleMemberRecord* record, int32_t event, int32_t
   EbGatherScripted(*rule, officer, &list);
   EbList held;
   for (const int32_t h : rule->held) {
-    if (h != kNo && list.Take(h)) held.Add(h);
+    if (h != kEbNone && list.Take(h)) held.Add(h);
   }
   switch (rule->order) {
     case EbScriptedOrder::kTier: EbOrder(&list, {&CompareOfficerTier}); break;
@@ -462,7 +454,6 @@ namespace {
 constexpr int32_t kEbCampaignMembers = kInfluenceOfficerListCount;
 constexpr uint8_t kEbLeaderFlags = kEventMemberFlag1 | kEventMemberCommander | kEventMemberFlag4;
 constexpr uint8_t kEbRulerFlags = kEventMemberCommander | kEventMemberFlag4;
-constexpr int32_t kEbLastStageLand = 179;
 constexpr int32_t kEbSiegedLastSlot = 5;
 constexpr int32_t kEbLandBattle = 53;
 constexpr int32_t kEbCampaignBattle = 87;
@@ -515,12 +506,15 @@ void EbPickLandBattleSide0(BattleMemberRecord* record, int32_t b, int32_t land) 
   EbFinish(record, writer.next, 1.0f, false);
 }
 
-void EbPickLandBattleSide1(BattleMemberRecord* record, int32_t a) {
-  const int32_t ruler = EbRuler(a);
+// Slot 0 ruler(officer) with `flags`, then his followers in the given
+// order up to `lastSlot`.
+void EbPickRulerSide(BattleMemberRecord* record, int32_t officer, std::initializer_list<IdOrder> orders,
+                     uint8_t flags, int32_t lastSlot) {
+  const int32_t ruler = EbRuler(officer);
   EbList list;
   EbGatherLinked(&list, ruler);
-  EbOrder(&list, {&CompareOfficerLevel, &CompareOfficerTier, &CompareOfficerBattleStat});
-  EbPutRulerSide(record, ruler, kEbRulerFlags, list, kEbSide0LastSlot);
+  EbOrder(&list, orders);
+  EbPutRulerSide(record, ruler, flags, list, lastSlot);
 }
 
 void EbPickPlayerRulerSide0(BattleMemberRecord* record, int32_t a) {
@@ -542,14 +536,6 @@ void EbPickPlayerRulerSide0(BattleMemberRecord* record, int32_t a) {
   EbFinish(record, writer.next, 1.0f, false);
 }
 
-void EbPickPlayerRulerSide1(BattleMemberRecord* record, int32_t b) {
-  const int32_t ruler = EbRuler(b);
-  EbList list;
-  EbGatherLinked(&list, ruler);
-  EbOrder(&list, {&CompareOfficerLevel, &CompareOfficerTier, &CompareOfficerPositionAbove, &CompareOfficerBattleStat});
-  EbPutRulerSide(record, ruler, kEventMemberCommander, list, kEbSide0LastSlot);
-}
-
 void EbPickCampaignSide0(BattleMemberRecord* record, int32_t a) {
   const int32_t player = GetPlayerOfficerIndex();
   const InfluenceRecord* influence = GetRealmInfluence(EbInfluence(a));
@@ -565,29 +551,6 @@ void EbPickCampaignSide0(BattleMemberRecord* record, int32_t a) {
   EbFinish(record, writer.next, 1.0f, false);
 }
 
-void EbPickCampaignSide1(BattleMemberRecord* record, int32_t b, int32_t land) {
-  const int32_t ruler = EbRuler(b);
-  EbList list;
-  EbGatherLinked(&list, ruler);
-  EbOrder(&list, {&CompareOfficerLevel, &CompareOfficerTier, &CompareOfficerBattleStat});
-  const int32_t lastSlot = EbLandValue(land) != 0 ? kEbSiegedLastSlot : kEbSide0LastSlot;
-  EbPutRulerSide(record, ruler, kEbLeaderFlags, list, lastSlot);
-}
-
-// Battle type, stage, the battle land (the second stage word too when
-// 0..179), rule bytes and mode bytes.
-void EbWriteHeader(BattleSetup* setup, uint8_t type, int32_t stage, int32_t land, int8_t ruleA, int8_t ruleB,
-                   int32_t mode0, int32_t mode1) {
-  SetBattleType(setup, type);
-  SetSetupParamFirstWord(setup, stage);
-  SetSetupParamByte(setup, 1, static_cast<int8_t>(land));
-  if (land >= 0 && land <= kEbLastStageLand) SetSetupParamSecondWord(setup, land);
-  SetSetupParamByteA(setup, ruleA);
-  SetSetupParamByteB(setup, ruleB);
-  SetSideSmallByte(setup, 0, mode0);
-  SetSideSmallByte(setup, 1, mode1);
-}
-
 // Name, colour and the ruler as leader; a side of no influence keeps them.
 void EbLabelsFromInfluence(BattleSetup* setup, int32_t side, int32_t influence) {
   if (!IsRealmInfluence(influence)) return;
@@ -599,21 +562,24 @@ int32_t EbOfficerLand(int32_t officer) { return IsOfficer(officer) ? GetOfficerL
 
 void EbSetUpLandBattle(BattleSetup* setup, BattleMemberRecord* records, int32_t a, int32_t b) {
   const int32_t land = EbOfficerLand(a);
-  EbWriteHeader(setup, 5, 1, land, 2, 0, 2, 2);
+  WriteEventBattleHeader(setup, 5, 1, land, 2, 0, 2, 2);
   for (int32_t side = 0; side < kBattleSides; ++side) {
     for (BattleMemberSlot& slot : records[side].slots) slot.role &= static_cast<uint8_t>(~kEventMemberFlag1);
   }
   EbPickLandBattleSide0(&records[0], b, land);
-  EbPickLandBattleSide1(&records[1], a);
+  EbPickRulerSide(&records[1], a, {&CompareOfficerLevel, &CompareOfficerTier, &CompareOfficerBattleStat},
+                  kEbRulerFlags, kEbSide0LastSlot);
   WriteBattleMembersToSetup(&records[0], &records[1]);
   EbLabelsFromInfluence(setup, 0, EbInfluence(b));
   EbLabelsFromInfluence(setup, 1, EbInfluence(a));
 }
 
 void EbSetUpPlayerRulerBattle(BattleSetup* setup, BattleMemberRecord* records, int32_t a, int32_t b) {
-  EbWriteHeader(setup, 0, 0, EbOfficerLand(b), 0, 1, 2, 2);
+  WriteEventBattleHeader(setup, 0, 0, EbOfficerLand(b), 0, 1, 2, 2);
   EbPickPlayerRulerSide0(&records[0], a);
-  EbPickPlayerRulerSide1(&records[1], b);
+  EbPickRulerSide(&records[1], b,
+                  {&CompareOfficerLevel, &CompareOfficerTier, &CompareOfficerPositionAbove, &CompareOfficerBattleStat},
+                  kEventMemberCommander, kEbSide0LastSlot);
   WriteBattleMembersToSetup(&records[0], &records[1]);
   EbLabelsFromInfluence(setup, 0, EbInfluence(a));
   EbLabelsFromInfluence(setup, 1, EbInfluence(b));
@@ -621,9 +587,11 @@ void EbSetUpPlayerRulerBattle(BattleSetup* setup, BattleMemberRecord* records, i
 
 void EbSetUpCampaignBattle(BattleSetup* setup, BattleMemberRecord* records, int32_t a, int32_t b) {
   const int32_t land = GetInfluenceCampaignLand(EbInfluence(a));
-  EbWriteHeader(setup, 0, 0, land, 2, 0, 2, 2);
+  WriteEventBattleHeader(setup, 0, 0, land, 2, 0, 2, 2);
   EbPickCampaignSide0(&records[0], a);
-  EbPickCampaignSide1(&records[1], b, land);
+  // The defenders of a besieged land are fewer.
+  EbPickRulerSide(&records[1], b, {&CompareOfficerLevel, &CompareOfficerTier, &CompareOfficerBattleStat},
+                  kEbLeaderFlags, EbLandValue(land) != 0 ? kEbSiegedLastSlot : kEbSide0LastSlot);
   if (InfluenceHasReserves(a, &records[0])) SetSideSmallByte(setup, 0, 1);
   if (InfluenceHasReserves(b, &records[1])) SetSideSmallByte(setup, 1, 1);
   WriteBattleMembersToSetup(&records[0], &records[1]);
@@ -743,7 +711,7 @@ void EbPickOwnInfluenceSide1(BattleMemberRecord* record, int32_t b, float share)
 }
 
 void EbSetUpStandOffBattle(BattleSetup* setup, BattleMemberRecord* records, int32_t a, int32_t b) {
-  EbWriteHeader(setup, 3, 1, EbOfficerLand(b), 2, 0, 2, 0);
+  WriteEventBattleHeader(setup, 3, 1, EbOfficerLand(b), 2, 0, 2, 0);
   EbPickStandOffSide1(&records[1], b);
   EbPickStandOffSide0(&records[0], a, records[1]);
   WriteBattleMembersToSetup(&records[0], &records[1]);
@@ -754,7 +722,7 @@ void EbSetUpStandOffBattle(BattleSetup* setup, BattleMemberRecord* records, int3
 }
 
 void EbSetUpOwnInfluenceBattle(BattleSetup* setup, BattleMemberRecord* records, int32_t a, int32_t b) {
-  EbWriteHeader(setup, 6, 0, EbOfficerLand(a), 2, 0, 2, 0);
+  WriteEventBattleHeader(setup, 6, 0, EbOfficerLand(a), 2, 0, 2, 0);
   constexpr uint8_t kCleared = kEventMemberFlag1 | kEventMemberFlag4;
   for (int32_t side = 0; side < kBattleSides; ++side) {
     for (BattleMemberSlot& slot : records[side].slots) slot.role &= static_cast<uint8_t>(~kCleared);

@@ -22,10 +22,14 @@
 #include "game/realm/battle_member_lists.h"
 #include "game/realm/battle_member_record.h"
 #include "game/realm/realm_accessors.h"
+#include "tests/game/realm/battle_member_checks.h"
 #include "tests/game/realm/realm_param_world.h"
 #include "tests/game/realm/realm_world.h"
 
 namespace {
+
+using battle_member_checks::FreshMembers;
+using battle_member_checks::MemberOfficers;
 
 constexpr int32_t kPlayer = 50;
 constexpr int32_t kRuler = 10;
@@ -61,16 +65,6 @@ class EventBattlePreparation : public realm_world::RealmParamWorld {
     JoinAs(officer, 1, position, 5, leader);
     OfficerAt(officer)->live.statW4 = need;
   }
-  static std::vector<int32_t> Officers(const BattleMemberRecord& record, int32_t count) {
-    std::vector<int32_t> officers;
-    for (int32_t i = 0; i < count; ++i) officers.push_back(record.slots[i].officer);
-    return officers;
-  }
-  static BattleMemberRecord Fresh() {
-    BattleMemberRecord record;
-    InitBattleMemberRecord(&record);
-    return record;
-  }
 
   BattleSetup* setup = nullptr;
 };
@@ -84,9 +78,9 @@ TEST_F(EventBattlePreparation, TheDefendersSideIsThePlayerHisRulerAndTheFirstFiv
   Follower(61, kRuler, 2);
   Follower(63, kRuler, 4);
   SetSecondOfficer(64);
-  BattleMemberRecord record = Fresh();
+  BattleMemberRecord record = FreshMembers();
   BuildDefenderSideMembers(&record, kPlayer);
-  EXPECT_EQ(Officers(record, 9), (std::vector<int32_t>{kPlayer, -1, kRuler, 61, 62, 63, 64, 65, -1}));
+  EXPECT_EQ(MemberOfficers(record, 9), (std::vector<int32_t>{kPlayer, -1, kRuler, 61, 62, 63, 64, 65, -1}));
   EXPECT_EQ(record.slots[0].role, 0x05);
   EXPECT_EQ(record.slots[0].playerMark, 1);
   EXPECT_EQ(record.slots[1].role, 0);
@@ -101,19 +95,19 @@ TEST_F(EventBattlePreparation, APlayerWhoRulesHoldsTheRulersSlotAndSixFollowersJ
   InfluenceAt(1)->leader = kPlayer;
   for (int32_t officer : {61, 62, 63, 64, 65, 66, 67}) Follower(officer, kPlayer, static_cast<int8_t>(officer - 59));
   Follower(68, kRuler, 2);  // follows the former ruler: no candidate
-  BattleMemberRecord record = Fresh();
+  BattleMemberRecord record = FreshMembers();
   BuildDefenderSideMembers(&record, kPlayer);
-  EXPECT_EQ(Officers(record, 9), (std::vector<int32_t>{kPlayer, -1, 61, 62, 63, 64, 65, 66, -1}));
+  EXPECT_EQ(MemberOfficers(record, 9), (std::vector<int32_t>{kPlayer, -1, 61, 62, 63, 64, 65, 66, -1}));
   EXPECT_EQ(record.slots[0].role, 0x07);
   EXPECT_EQ(record.slots[2].role, 0);
 }
 
 TEST_F(EventBattlePreparation, TheAttackersSideIsTheRebelsRulerAndHisFollowersButThePlayer) {
   OfficerAt(kPlayer)->live.link = kRebelRuler;
-  BattleMemberRecord record = Fresh();
+  BattleMemberRecord record = FreshMembers();
   BuildAttackerSideMembers(&record, kRebel);
   // 22 holds position 4, the rebel position 6.
-  EXPECT_EQ(Officers(record, 4), (std::vector<int32_t>{kRebelRuler, 22, kRebel, -1}));
+  EXPECT_EQ(MemberOfficers(record, 4), (std::vector<int32_t>{kRebelRuler, 22, kRebel, -1}));
   EXPECT_EQ(record.slots[0].role, 0x06);
   EXPECT_EQ(record.slots[1].role, 0);
   EXPECT_EQ(record.slots[0].playerMark, 0);

@@ -27,11 +27,14 @@
 #include "game/realm/battle_member_record.h"
 #include "game/realm/events/strategy_event_resolution.h"
 #include "game/realm/realm_accessors.h"
+#include "tests/game/realm/battle_member_checks.h"
 #include "tests/game/realm/events/scene_rule_world.h"
 
 namespace event_battle_setup {
 
 using namespace scene_rule_world;
+using battle_member_checks::FreshMembers;
+using battle_member_checks::MemberOfficers;
 
 constexpr int32_t kPlayer = 50;
 constexpr int32_t kRuler = 10;
@@ -54,20 +57,10 @@ class EventBattleSetUp : public SceneRuleWorld {
     ASSERT_NE(setup, nullptr);
     ResetBattleSetup(setup);
   }
-  static std::vector<int32_t> Officers(const BattleMemberRecord& record) {
-    std::vector<int32_t> officers;
-    for (const BattleMemberSlot& slot : record.slots) officers.push_back(slot.officer);
-    return officers;
-  }
   static std::set<int32_t> Between(const BattleMemberRecord& record, int32_t first, int32_t last) {
     std::set<int32_t> officers;
     for (int32_t i = first; i <= last; ++i) officers.insert(record.slots[i].officer);
     return officers;
-  }
-  static BattleMemberRecord Fresh() {
-    BattleMemberRecord record;
-    InitBattleMemberRecord(&record);
-    return record;
   }
 
   BattleSetup* setup = nullptr;
@@ -151,11 +144,11 @@ TEST_F(EventBattleSetUp, SidesOfTheFollowersOfEachRulerWithHeldOfficersInTheirPl
 TEST_F(EventBattleSetUp, APlayerWhoRulesLeadsFromSlotZeroAndTheSkippedSlotsStayEmpty) {
   InfluenceAt(1)->leader = kPlayer;
   for (int32_t officer : {5, 8, 13, 70}) JoinAs(officer, 1, 6, 5, kPlayer);
-  BattleMemberRecord record = Fresh();
+  BattleMemberRecord record = FreshMembers();
   ASSERT_TRUE(PickScriptedEventMembers(&record, 209, 0, kPlayer));
   // Slots 2 and 3 skipped, the held 5 and 8, then the one candidate left
   // after 13 was excluded.
-  EXPECT_EQ(Officers(record),
+  EXPECT_EQ(MemberOfficers(record),
             (std::vector<int32_t>{kPlayer, -1, -1, -1, 5, 8, 70, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1}));
   EXPECT_EQ(record.slots[0].role & kEventMemberCommander, kEventMemberCommander);
   EXPECT_EQ(record.slots[2].role & kEventMemberCommander, 0);
@@ -173,7 +166,7 @@ TEST_F(EventBattleSetUp, TheFirstScriptedBattleTakesOfficersNotLinkedToItsNamedO
   JoinAs(9, 1, 6, 5, kRuler);
   JoinAs(4, 1, 6, 5, 37);
   JoinAs(37, 2, 3, 8, kEnemyRuler);
-  BattleMemberRecord record = Fresh();
+  BattleMemberRecord record = FreshMembers();
   ASSERT_TRUE(PickScriptedEventMembers(&record, 201, 0, kPlayer));
   EXPECT_EQ(record.slots[3].officer, 14);
   EXPECT_EQ(record.slots[4].officer, 9);
@@ -181,13 +174,13 @@ TEST_F(EventBattleSetUp, TheFirstScriptedBattleTakesOfficersNotLinkedToItsNamedO
   // rulers (position 1), then the others (position 6).
   EXPECT_EQ(Between(record, 5, 6), (std::set<int32_t>{kRuler, kEnemyRuler}));
   EXPECT_EQ(record.slots[7].officer, kEnemy);
-  const std::vector<int32_t> officers = Officers(record);
+  const std::vector<int32_t> officers = MemberOfficers(record);
   EXPECT_EQ(std::count(officers.begin(), officers.end(), 4), 0);
   EXPECT_EQ(std::count(officers.begin(), officers.end(), 37), 0);
 
   // Side 1 starts at slot 1; an absent 582 leaves no gap before 551.
   JoinAs(551, 2, 6, 8, kEnemyRuler);
-  BattleMemberRecord enemy = Fresh();
+  BattleMemberRecord enemy = FreshMembers();
   ASSERT_TRUE(PickScriptedEventMembers(&enemy, 201, 1, kEnemy));
   EXPECT_EQ(enemy.slots[1].officer, 551);
   EXPECT_EQ(Between(enemy, 2, 4), (std::set<int32_t>{14, 37, kEnemy}));
@@ -243,13 +236,13 @@ TEST_F(EventBattleSetUp, RefusesOtherEventsAndSidesAndKeepsLabelsOfMissingInflue
     EXPECT_FALSE(SetUpEventBattle(event, kPlayer, kEnemy)) << event;
   }
   EXPECT_EQ(std::memcmp(&before, setup, sizeof before), 0) << "a refused set-up writes nothing";
-  BattleMemberRecord record = Fresh();
+  BattleMemberRecord record = FreshMembers();
   EXPECT_FALSE(PickScriptedEventMembers(nullptr, 207, 0, kPlayer));
   EXPECT_FALSE(PickScriptedEventMembers(&record, 207, 2, kPlayer));
   EXPECT_FALSE(PickScriptedEventMembers(&record, 213, 0, kPlayer));
   EXPECT_FALSE(PickEvent213Members(nullptr, 0));
   EXPECT_FALSE(PickEvent213Members(&record, -1));
-  EXPECT_EQ(Officers(record), Officers(Fresh()));
+  EXPECT_EQ(MemberOfficers(record), MemberOfficers(FreshMembers()));
 
   // Officers out of range: no leaders, and the name taken from an influence
   // is left as it was.

@@ -17,9 +17,11 @@
 #include "game/realm/command_definition.h"
 #include "game/realm/event_battle_preparation.h"
 #include "game/realm/events/direction_scene_request.h"
+#include "game/realm/events/scene_rules_gifts_relations.h"
 #include "game/realm/events/strategy_event_table.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_campaigns.h"
+#include "game/realm/realm_influence_changes.h"
 #include "game/realm/realm_officer_lists.h"
 #include "game/ui/list_sort/list_sort.h"
 
@@ -602,7 +604,7 @@ void EbSetUpCampaignBattle(BattleSetup* setup, BattleMemberRecord* records, int3
 constexpr int32_t kEbStandOffBattle = 75;
 constexpr int32_t kEbOwnInfluenceBattle = 106;
 constexpr int32_t kEbParamFriendship = 59;
-constexpr int32_t kEbStandOffVirtueRow = 53;
+constexpr int32_t kEbSlot0VirtueRow = 53;
 constexpr int32_t kEbOwnInfluenceVirtueRow = 46;
 
 // parts / whole; a whole of no officers gives `none`.
@@ -740,6 +742,60 @@ void EbSetUpOwnInfluenceBattle(BattleSetup* setup, BattleMemberRecord* records, 
   EbLabelsFromInfluence(setup, 1, EbInfluence(b));
 }
 
+constexpr int32_t kEbBreakAwayBattle = 76;
+constexpr int32_t kEbBreakAwayLandSlot = 10;
+constexpr int32_t kEbParamBreakAwayAmity = 122;
+
+// Slot 2 is the new ruler's; a ruler who is the player keeps slot 0 and
+// slot 2 stays empty: an officer fights in one place.
+void EbPickBreakAwaySide0(BattleMemberRecord* record, int32_t a) {
+  const int32_t player = GetPlayerOfficerIndex();
+  const int32_t ruler = EbRuler(a);
+  EbList list;
+  EbGatherLinked(&list, ruler);
+  EbOrder(&list, {&CompareOfficerStanding});
+  EbWriter writer{record};
+  record->slots[0].playerMark = 1;
+  writer.Put(player, ruler == player ? kEventMemberCommander : 0);
+  writer.Put(-1);
+  writer.Put(ruler == player ? -1 : ruler, ruler == player ? 0 : kEventMemberCommander);
+  writer.Fill(list, 0, kEbSide0LastSlot);
+  EbFinish(record, writer.next, 1.0f, false);
+}
+
+void EbSetUpBreakAwayBattle(BattleSetup* setup, BattleMemberRecord* records, int32_t a, int32_t b) {
+  WriteEventBattleHeader(setup, 2, 1, EbOfficerLand(a), 2, 0, 10, 10);
+  for (int32_t side = 0; side < kBattleSides; ++side) {
+    for (BattleMemberSlot& slot : records[side].slots) slot.role |= kEventMemberFlag1;
+  }
+  EbPickBreakAwaySide0(&records[0], a);
+  EbPickRulerSide(&records[1], b, {&CompareOfficerStanding}, kEventMemberCommander, kEbSide0LastSlot);
+  WriteBattleMembersToSetup(&records[0], &records[1]);
+  EbLabelsFromInfluence(setup, 0, EbInfluence(a));
+  EbLabelsFromInfluence(setup, 1, EbInfluence(b));
+}
+
+// Slot 0 founds an influence of his own and takes the officers of his
+// former influence who stand in the land of slot 10 with him; the land
+// becomes his, and slot 1's influence and the new one get the amity of
+// parameter 122. Without a new influence nobody moves. The former
+// influence's ruler stays: it would be left with a ruler serving another.
+void EbBreakAway(const StrategyEventContext* context, int32_t leader, int32_t opponent) {
+  const int32_t former = EbInfluence(leader);
+  const int32_t formerRuler = GetInfluenceRuler(former);
+  const int32_t land = GetEventOfficerSlot(context, kEbBreakAwayLandSlot);
+  const int32_t created = CreateInfluenceForOfficer(leader);
+  if (IsRealmInfluence(created)) {
+    ChangeOfficerInfluence(leader, created, 1);
+    for (int32_t o = 0; o <= kLastOfficer; ++o) {
+      if (o == leader || o == formerRuler || !EbInPlayOf(o, former) || GetOfficerLand(o) != land) continue;
+      ChangeOfficerInfluence(o, created, -1);
+    }
+    SetMutualAmity(EbInfluence(opponent), created, GetParameterAInt(kEbParamBreakAwayAmity));
+  }
+  if (IsRealmLand(land)) SetLandHolder(land, leader);
+}
+
 // A command definition row's virtue change to an officer; none without
 // the table.
 void EbAddCommandVirtue(int32_t officer, int32_t row) {
@@ -769,7 +825,7 @@ bool SetUpOtherEventBattle(int32_t event, int32_t a, int32_t b) {
   BattleSetup* setup = GetBattleSetup();
   if (setup == nullptr) return false;
   if (event != kEbLandBattle && event != kEbCampaignBattle && event != kEbPlayerRulerBattle &&
-      event != kEbStandOffBattle && event != kEbOwnInfluenceBattle) {
+      event != kEbStandOffBattle && event != kEbOwnInfluenceBattle && event != kEbBreakAwayBattle) {
     return false;
   }
   BattleMemberRecord records[2];
@@ -779,6 +835,7 @@ bool SetUpOtherEventBattle(int32_t event, int32_t a, int32_t b) {
     case kEbCampaignBattle: EbSetUpCampaignBattle(setup, records, a, b); break;
     case kEbStandOffBattle: EbSetUpStandOffBattle(setup, records, a, b); break;
     case kEbOwnInfluenceBattle: EbSetUpOwnInfluenceBattle(setup, records, a, b); break;
+    case kEbBreakAwayBattle: EbSetUpBreakAwayBattle(setup, records, a, b); break;
     default: EbSetUpPlayerRulerBattle(setup, records, a, b); break;
   }
   return true;
@@ -805,7 +862,10 @@ bool SetUpCommandBattle(StrategyEventContext* context, DirectionSceneRequest* re
   const int32_t b = GetEventOfficerSlot(context, 1);
   const int32_t event = context->state.pendingEvent;
   if (!IsOfficer(a) || !IsOfficer(b)) return false;
-  if (event != kEbCampaignBattle && event != kEbStandOffBattle && event != kEbOwnInfluenceBattle) return false;
+  if (event != kEbCampaignBattle && event != kEbStandOffBattle && event != kEbOwnInfluenceBattle &&
+      event != kEbBreakAwayBattle) {
+    return false;
+  }
   request->firstOfficer = a;
   request->secondOfficer = b;
   switch (event) {
@@ -814,8 +874,13 @@ bool SetUpCommandBattle(StrategyEventContext* context, DirectionSceneRequest* re
       SetUpEventBattle(event, GetPlayerOfficerIndex(), b);
       break;
     case kEbStandOffBattle:
-      EbAddCommandVirtue(a, kEbStandOffVirtueRow);
+      EbAddCommandVirtue(a, kEbSlot0VirtueRow);
       SetUpEventBattle(event, b, a);
+      break;
+    case kEbBreakAwayBattle:
+      EbBreakAway(context, a, b);
+      EbAddCommandVirtue(a, kEbSlot0VirtueRow);
+      SetUpEventBattle(event, a, b);
       break;
     default: SetUpEventBattle(event, a, b); break;
   }

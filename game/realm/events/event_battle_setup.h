@@ -117,6 +117,12 @@ bool InfluenceHasReserves(int32_t officer, const BattleMemberRecord* record);
 //   the player's influence's officers; side 1 ruler(b) (commander, flag 4)
 //   and infl(b)'s officers in play below that friendship, share 1 - x;
 //   labels side 0 no name with infl(a)'s colour and ruler, side 1 infl(b).
+// - 76, the break-away: type 2, stage 1, a's land, rule bytes 2 and 0,
+//   modes 10 and 10, flag 1 set in all slots first; side 0 slot 0 the
+//   player (second list 1), slot 1 empty, slot 2 ruler(a) (commander; left
+//   empty with the commander flag on slot 0 when that is the player), then
+//   ruler(a)'s followers by standing; side 1 ruler(b) (commander) and his
+//   followers by standing; labels infl(a), infl(b).
 // A share over an influence of no officers is 1 (0 for side 0 of 75).
 // In the player's opening slot 0 is the player (second list 1), slot 1
 // empty and slot 2 the leader (flags 1, 2 and 4) unless the player leads,
@@ -142,7 +148,13 @@ bool FillOfficerAndSetUpLandBattle(StrategyEventContext* context, DirectionScene
 // event: 87 the set-up with a = slot 0, b = slot 1; 106 the player's
 // virtue changes by command definition 46's virtue change and the set-up
 // has a = the player, b = slot 1; 75 slot 0's virtue changes by command
-// definition 53's and the set-up has a = slot 1, b = slot 0 (no virtue
-// change without the table). The rule refuses events 76 and 105, whose
-// battles are not built, before any change.
+// definition 53's and the set-up has a = slot 1, b = slot 0; 76 slot 0
+// founds an influence of his own (CreateInfluenceForOfficer) as its ruler,
+// the officers in play of his former influence (but its ruler) who stand
+// in the land of slot 10 follow him, that land's holder becomes slot 0, slot 1's
+// influence and the new one get amity parameter 122 both ways, slot 0's
+// virtue changes by command definition 53's, and the set-up has a = slot
+// 0, b = slot 1. No virtue change without the table; without a new
+// influence nobody moves. The rule refuses event 105, whose battle is not
+// built, and any other event, before any change.
 bool SetUpCommandBattle(StrategyEventContext* context, DirectionSceneRequest* request, int32_t parameter);

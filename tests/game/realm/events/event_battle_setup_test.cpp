@@ -45,7 +45,7 @@ class EventBattleSetUp : public SceneRuleWorld {
  protected:
   void SetUp() override {
     SceneRuleWorld::SetUp();
-    Begin({{150, 5000}, {151, 10000}, {152, 20000}});
+    Begin({{122, 30000}, {150, 5000}, {151, 10000}, {152, 20000}});
     RuleFrom(1, kRuler, 5);
     RuleFrom(2, kEnemyRuler, 8);
     JoinAs(kPlayer, 1, 6, 5, kRuler);
@@ -232,7 +232,7 @@ TEST_F(EventBattleSetUp, TheLastScriptedBattleRepeatsOfficer23AndHasNoLandOrSide
 
 TEST_F(EventBattleSetUp, RefusesOtherEventsAndSidesAndKeepsLabelsOfMissingInfluences) {
   const BattleSetup before = *setup;
-  for (int32_t event : {0, 76, 105, 202, 212, 999, -1}) {
+  for (int32_t event : {0, 105, 202, 212, 999, -1}) {
     EXPECT_FALSE(SetUpEventBattle(event, kPlayer, kEnemy)) << event;
   }
   EXPECT_EQ(std::memcmp(&before, setup, sizeof before), 0) << "a refused set-up writes nothing";
@@ -365,7 +365,7 @@ TEST_F(EventBattleSetUp, TheLandPlayerRulerAndCommandRulesCheckTheirSlots) {
   Slot(1, -1);
   EXPECT_FALSE(Run(GetSceneRuleRoutine(SCENE_RULE_SET_UP_COMMAND_BATTLE)));
   Slot(1, kEnemy);
-  for (int32_t event : {76, 105}) {
+  for (int32_t event : {105, 2}) {
     context.state.pendingEvent = event;
     EXPECT_FALSE(Run(GetSceneRuleRoutine(SCENE_RULE_SET_UP_COMMAND_BATTLE))) << event;
   }
@@ -457,6 +457,47 @@ TEST_F(EventBattleSetUp, CommandRulesChangeVirtueAndSwapTheStandOffsOfficers) {
   EXPECT_EQ(GetSlotOfficer(setup, 0, 0), kPlayer);
   // The command definition table of this world is empty: no virtue change.
   EXPECT_EQ(OfficerAt(kPlayer)->live.score, virtue);
+}
+
+TEST_F(EventBattleSetUp, TheBreakAwayFoundsAnInfluenceBeforeItsBattle) {
+  constexpr int32_t kLeader = 160;
+  JoinAs(kLeader, 1, 6, 5, kRuler);
+  JoinAs(161, 1, 6, 5, kRuler);  // stands in the land: follows him
+  JoinAs(162, 1, 6, 6, kRuler);  // elsewhere: stays
+  OfficerAt(kPlayer)->live.extra = 6;
+  Slot(0, kLeader);
+  Slot(1, kEnemy);
+  Slot(10, 5);
+  context.state.pendingEvent = 76;
+  ASSERT_TRUE(Run(GetSceneRuleRoutine(SCENE_RULE_SET_UP_COMMAND_BATTLE)));
+  const int32_t created = GetOfficerInfluence(kLeader);
+  ASSERT_TRUE(IsRealmInfluence(created));
+  EXPECT_NE(created, 1);
+  EXPECT_EQ(GetOfficerPosition(kLeader), 1);
+  EXPECT_EQ(GetInfluenceRuler(created), kLeader);
+  EXPECT_EQ(GetOfficerInfluence(161), created);
+  EXPECT_EQ(GetOfficerLinkedOfficer(161), kLeader);
+  EXPECT_EQ(GetOfficerInfluence(162), 1);
+  EXPECT_EQ(GetOfficerInfluence(kPlayer), 1);
+  EXPECT_EQ(GetOfficerInfluence(kRuler), 1) << "the former ruler stands in the land too, but keeps his influence";
+  EXPECT_EQ(GetInfluenceRuler(1), kRuler);
+  EXPECT_EQ(GetLandHolder(5), kLeader);
+  EXPECT_EQ(static_cast<int8_t>(GetInfluenceRelation(InfluenceAt(2), created)->byte3), 30);
+  EXPECT_EQ(static_cast<int8_t>(GetInfluenceRelation(InfluenceAt(created), 2)->byte3), 30);
+
+  EXPECT_EQ(GetBattleType(setup), 2);
+  EXPECT_EQ(GetSetupParamFirstWord(setup), 1);
+  EXPECT_EQ(GetBattleSetupLand(setup), 5);
+  EXPECT_EQ(GetSideSmallByte(setup, 0), 10);
+  EXPECT_EQ(GetSideSmallByte(setup, 1), 10);
+  EXPECT_EQ(GetSideOfficer(setup, 0), kLeader);
+  EXPECT_EQ(GetSideOfficer(setup, 1), kEnemyRuler);
+  const int32_t side0[] = {kPlayer, -1, kLeader, 161, -1};
+  for (int32_t slot = 0; slot < 5; ++slot) EXPECT_EQ(GetSlotOfficer(setup, 0, slot), side0[slot]) << slot;
+  EXPECT_TRUE(IsSlotCommander(0, 2, setup));
+  EXPECT_EQ(GetSlotOfficer(setup, 1, 0), kEnemyRuler);
+  EXPECT_EQ(GetSlotOfficer(setup, 1, 1), kEnemy);
+  for (int32_t slot = 0; slot < 20; ++slot) EXPECT_TRUE(TestSlotFlag(setup, 1, slot, 0)) << slot;
 }
 
 }  // namespace event_battle_setup

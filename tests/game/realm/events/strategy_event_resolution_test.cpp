@@ -233,7 +233,7 @@ TEST_F(StrategyEventResolutionTest, StepsWithoutASceneRuleOrRoutineEndTheEvent) 
     int32_t event, step, scene;
   } cases[] = {
       {"a key without a rule", 32, 0, 17},
-      {"a command battle whose set-up the rule refuses", 76, 0, 140},
+      {"a command battle whose set-up the rule refuses", 105, 1, 81},
       {"a scene beyond the scene table", 0, 0, 300},
   };
   for (const Case& c : cases) {

@@ -796,6 +796,123 @@ void EbBreakAway(const StrategyEventContext* context, int32_t leader, int32_t op
   if (IsRealmLand(land)) SetLandHolder(land, leader);
 }
 
+constexpr int32_t kEbInvasionBattle = 105;
+constexpr int32_t kEbInvasionVirtueRow = 45;
+constexpr int32_t kEbInvasionHelperSlot = 8;
+constexpr int32_t kEbFriendshipLowest = 1;
+constexpr int32_t kEbFriendshipTop = 10;
+
+// The officers with a person linked to `to`, but the player, officer 1700,
+// the second officer and the partners; each also goes on `excluded` when
+// one is given.
+void EbGatherInvasionHelpers(EbList* list, int32_t to, EbList* excluded) {
+  const int32_t player = GetPlayerOfficerIndex();
+  for (int32_t o = 0; o <= kLastOfficer; ++o) {
+    if (!EbHasPerson(o) || o == player || o == kRealmOfficer1700 || !EbIsLinkedTo(o, to)) continue;
+    if (IsSecondOfficer(o) || IsPlayerPartnerOfficer(o)) continue;
+    list->Add(o);
+    if (excluded != nullptr) excluded->Add(o);
+  }
+}
+
+int32_t EbCountLinkedTo(int32_t to) {
+  int32_t count = 0;
+  for (int32_t o = 0; o <= kLastOfficer; ++o) count += EbHasPerson(o) && GetOfficerLinkedOfficer(o) == to ? 1 : 0;
+  return count;
+}
+
+// min(T, K + 1) of the T officers of the player's influence go with him
+// (K: his followers and his circle in play).
+int32_t EbInvasionShareOf(int32_t officers) {
+  const int32_t k = EbCountLinkedTo(GetPlayerOfficerIndex()) + CountPlayerCircleInPlay();
+  return std::min(officers, k + 1);
+}
+
+void EbPickInvasionSide0(BattleMemberRecord* record, int32_t c, EbList* excluded) {
+  const int32_t player = GetPlayerOfficerIndex();
+  const int32_t own = EbInfluence(player);
+  EbList list;
+  EbGatherInvasionHelpers(&list, player, excluded);
+  EbOrder(&list, {&CompareOfficerTier});
+  EbWriter writer{record};
+  record->slots[0].playerMark = 1;
+  writer.Put(player, kEbLeaderFlags);
+  writer.Put(-1);
+  excluded->Add(player);
+  const RealmPlayerRecord* playerRecord = GetRealmPlayerRecord();
+  const int32_t companion = playerRecord != nullptr ? playerRecord->secondOfficer : -1;
+  if (IsOfficer(companion) && IsOfficerInPlay(companion)) {
+    writer.Put(companion);
+    excluded->Add(companion);
+  }
+  if (IsOfficerInPlay(kRealmOfficer1700)) {
+    writer.Put(kRealmOfficer1700);
+    excluded->Add(kRealmOfficer1700);
+  }
+  for (int32_t slot = 0; HasPartnerInPlay() && slot < kRealmPartnerSlots; ++slot) {
+    const int32_t partner = GetPartnerSlot(slot);
+    if (!IsOfficer(partner)) continue;
+    writer.Put(partner);
+    excluded->Add(partner);
+  }
+  writer.Fill(list, 0, kEbSide0LastSlot);
+  MarkPlayerCircleMembers(record, kEventMemberFlag1);
+  for (int32_t i = 0; i < writer.next; ++i) {
+    BattleMemberSlot& slot = record->slots[i];
+    if (IsOfficer(slot.officer) && EbInfluence(slot.officer) != own) slot.role |= kEventMemberFlag4;
+  }
+  const int32_t officers = CountInfluenceOfficers(own);
+  EbFinish(record, writer.next, EbShare(EbInvasionShareOf(officers), officers, 1.0f), false);
+  // Slot 8: the best of both gatherings by level, taken even when he
+  // already holds a place on this side; he goes on `excluded` so that he
+  // is not on the other side as well.
+  EbGatherInvasionHelpers(&list, EbRuler(c), nullptr);
+  EbOrder(&list, {&CompareOfficerLevel, &CompareOfficerTier});
+  if (list.count == 0) return;
+  BattleMemberSlot& helper = record->slots[kEbInvasionHelperSlot];
+  helper.officer = static_cast<int16_t>(list.ids[0]);
+  helper.playerMark = 0;
+  helper.troops = static_cast<int16_t>(GetOfficerStrengthScore(list.ids[0]));
+  excluded->Add(list.ids[0]);
+}
+
+void EbPickInvasionSide1(BattleMemberRecord* record, int32_t b, const EbList& excluded) {
+  const int32_t ruler = EbRuler(b);
+  const int32_t influence = EbInfluence(b);
+  EbList list;
+  for (int32_t o = 0; o <= kLastOfficer; ++o) {
+    if (o == ruler || !EbInPlayOf(o, influence) || excluded.Has(o)) continue;
+    list.Add(o);
+  }
+  EbOrder(&list, {&CompareOfficerTier});
+  EbWriter writer{record};
+  writer.Put(ruler, kEbLeaderFlags);
+  writer.Fill(list, 0, kEbSide0LastSlot);
+  const int32_t officers = CountInfluenceOfficers(influence);
+  EbFinish(record, writer.next, EbShare(officers - EbInvasionShareOf(officers), officers, 1.0f), false);
+}
+
+void EbSetUpInvasionBattle(BattleSetup* setup, BattleMemberRecord* records, int32_t a, int32_t b, int32_t c) {
+  WriteEventBattleHeader(setup, 8, 1, EbOfficerLand(a), 2, 0, 2, 2);
+  EbList excluded;
+  EbPickInvasionSide0(&records[0], c, &excluded);
+  EbPickInvasionSide1(&records[1], b, excluded);
+  if (InfluenceHasReserves(a, &records[1])) SetSideSmallByte(setup, 1, 1);
+  WriteBattleMembersToSetup(&records[0], &records[1]);
+  EbLabelsFromInfluence(setup, 0, EbInfluence(a));
+  EbLabelsFromInfluence(setup, 1, EbInfluence(b));
+}
+
+// Every officer in play of the influence changes friendship by `amount`,
+// kept within 1..10.
+void EbAddInfluenceFriendship(int32_t influence, int32_t amount) {
+  for (int32_t o = 0; o <= kLastOfficer; ++o) {
+    if (!EbInPlayOf(o, influence)) continue;
+    OfficerRecord* record = GetRealmOfficer(o);
+    record->live.rank = static_cast<uint8_t>(std::clamp(record->live.rank + amount, kEbFriendshipLowest, kEbFriendshipTop));
+  }
+}
+
 // A command definition row's virtue change to an officer; none without
 // the table.
 void EbAddCommandVirtue(int32_t officer, int32_t row) {
@@ -843,6 +960,15 @@ bool SetUpOtherEventBattle(int32_t event, int32_t a, int32_t b) {
 
 }  // namespace
 
+bool SetUpInvasionEventBattle(int32_t a, int32_t b, int32_t c) {
+  BattleSetup* setup = GetBattleSetup();
+  if (setup == nullptr) return false;
+  BattleMemberRecord records[2];
+  for (BattleMemberRecord& record : records) InitBattleMemberRecord(&record);
+  EbSetUpInvasionBattle(setup, records, a, b, c);
+  return true;
+}
+
 bool SetUpPlayerRulerBattle(StrategyEventContext* context, DirectionSceneRequest*, int32_t) {
   SetUpEventBattle(kEbPlayerRulerBattle, EbRuler(GetPlayerOfficerIndex()),
                    GetEventOfficerSlot(context, kEbPlayerRulerOpponentSlot));
@@ -863,7 +989,7 @@ bool SetUpCommandBattle(StrategyEventContext* context, DirectionSceneRequest* re
   const int32_t event = context->state.pendingEvent;
   if (!IsOfficer(a) || !IsOfficer(b)) return false;
   if (event != kEbCampaignBattle && event != kEbStandOffBattle && event != kEbOwnInfluenceBattle &&
-      event != kEbBreakAwayBattle) {
+      event != kEbBreakAwayBattle && event != kEbInvasionBattle) {
     return false;
   }
   request->firstOfficer = a;
@@ -877,6 +1003,15 @@ bool SetUpCommandBattle(StrategyEventContext* context, DirectionSceneRequest* re
       EbAddCommandVirtue(a, kEbSlot0VirtueRow);
       SetUpEventBattle(event, b, a);
       break;
+    case kEbInvasionBattle: {
+      const int32_t player = GetPlayerOfficerIndex();
+      EbAddCommandVirtue(player, kEbInvasionVirtueRow);
+      if (const WorkRecord220* definition = GetCommandDefinition(kEbInvasionVirtueRow)) {
+        EbAddInfluenceFriendship(EbInfluence(player), ReadCommandDefinition(definition).levelGain);
+      }
+      SetUpInvasionEventBattle(player, b, a);
+      break;
+    }
     case kEbBreakAwayBattle:
       EbBreakAway(context, a, b);
       EbAddCommandVirtue(a, kEbSlot0VirtueRow);

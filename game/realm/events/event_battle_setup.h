@@ -129,6 +129,20 @@ bool InfluenceHasReserves(int32_t officer, const BattleMemberRecord* record);
 // when slot 0 carries the commander flag; the player's circle gets flag 1.
 bool SetUpEventBattle(int32_t event, int32_t a, int32_t b);
 
+// Event 105's battle, the invasion the player leads (a, the player) with
+// officer c's ruler's help against b: type 8, stage 1, a's land, rule bytes
+// 2 and 0, modes 2 and 2. Side 0: the player (flags 1, 2, 4; second list
+// 1), slot 1 empty, his second officer, officer 1700 and (while one is in
+// play) the partners, then the officers linked to him by tier, up to slot
+// 7; flag 4 on each whose influence is not the player's; share min(T, K +
+// 1) / T of the player's influence's T officers, K his followers and his
+// circle in play; slot 8 the first by level and tier of those and of the
+// followers of ruler(c). Side 1: ruler(b) (flags 1, 2, 4) and the officers
+// in play of infl(b) not on side 0 (its followers, circle and helper), share (T - min(T, K + 1)) / T over
+// infl(b)'s officers; its mode byte 1 when infl(a) has reserves against
+// it. Labels infl(a), infl(b). False without a set-up.
+bool SetUpInvasionEventBattle(int32_t a, int32_t b, int32_t c);
+
 // ------------------------------------------------------------------ the scene rules
 // Speakers (slot 0, slot 1), then the pending event's set-up with a = slot
 // 0, b = slot 1 (events 207 to 213). No checks: answers true.
@@ -154,7 +168,10 @@ bool FillOfficerAndSetUpLandBattle(StrategyEventContext* context, DirectionScene
 // in the land of slot 10 follow him, that land's holder becomes slot 0, slot 1's
 // influence and the new one get amity parameter 122 both ways, slot 0's
 // virtue changes by command definition 53's, and the set-up has a = slot
-// 0, b = slot 1. No virtue change without the table; without a new
-// influence nobody moves. The rule refuses event 105, whose battle is not
-// built, and any other event, before any change.
+// 0, b = slot 1; 105 the player's virtue changes by command definition
+// 45's virtue change and every officer in play of his influence changes
+// friendship by its friendship change (kept within 1..10), and the
+// invasion has a = the player, b = slot 1, c = slot 0. No change without
+// the table; without a new influence nobody moves. Any other event is
+// refused before any change.
 bool SetUpCommandBattle(StrategyEventContext* context, DirectionSceneRequest* request, int32_t parameter);

@@ -232,7 +232,7 @@ TEST_F(EventBattleSetUp, TheLastScriptedBattleRepeatsOfficer23AndHasNoLandOrSide
 
 TEST_F(EventBattleSetUp, RefusesOtherEventsAndSidesAndKeepsLabelsOfMissingInfluences) {
   const BattleSetup before = *setup;
-  for (int32_t event : {0, 105, 202, 212, 999, -1}) {
+  for (int32_t event : {0, 2, 202, 212, 999, -1}) {
     EXPECT_FALSE(SetUpEventBattle(event, kPlayer, kEnemy)) << event;
   }
   EXPECT_EQ(std::memcmp(&before, setup, sizeof before), 0) << "a refused set-up writes nothing";
@@ -269,7 +269,7 @@ TEST_F(EventBattleSetUp, SceneRulesNameTheSpeakersAndSetUpThePendingEventsBattle
   EXPECT_EQ(request.firstOfficer, kPlayer);
   EXPECT_EQ(GetSetupParamFirstWord(setup), 12);
   EXPECT_EQ(GetSideOfficer(setup, 1), kEnemyRuler);
-  EXPECT_FALSE(Run(GetSceneRuleRoutine(SCENE_RULE_EVENT_BATTLE_SET_UP), 105));
+  EXPECT_FALSE(Run(GetSceneRuleRoutine(SCENE_RULE_EVENT_BATTLE_SET_UP), 2));
 }
 
 TEST_F(EventBattleSetUp, LandRulerAndCampaignBattlesTakeTheirLandAndLabelsFromTheSides) {
@@ -365,7 +365,7 @@ TEST_F(EventBattleSetUp, TheLandPlayerRulerAndCommandRulesCheckTheirSlots) {
   Slot(1, -1);
   EXPECT_FALSE(Run(GetSceneRuleRoutine(SCENE_RULE_SET_UP_COMMAND_BATTLE)));
   Slot(1, kEnemy);
-  for (int32_t event : {105, 2}) {
+  for (int32_t event : {2, 201}) {
     context.state.pendingEvent = event;
     EXPECT_FALSE(Run(GetSceneRuleRoutine(SCENE_RULE_SET_UP_COMMAND_BATTLE))) << event;
   }
@@ -498,6 +498,55 @@ TEST_F(EventBattleSetUp, TheBreakAwayFoundsAnInfluenceBeforeItsBattle) {
   EXPECT_EQ(GetSlotOfficer(setup, 1, 0), kEnemyRuler);
   EXPECT_EQ(GetSlotOfficer(setup, 1, 1), kEnemy);
   for (int32_t slot = 0; slot < 20; ++slot) EXPECT_TRUE(TestSlotFlag(setup, 1, slot, 0)) << slot;
+}
+
+TEST_F(EventBattleSetUp, TheInvasionTakesThePlayersFollowersAndAHelperAgainstTheRest) {
+  // The player's followers 60 (of influence 2) and 61; his ruler's
+  // follower 62 and the enemy ruler's followers 63 (level 9) and 64.
+  JoinAs(60, 2, 6, 8, kPlayer);
+  JoinAs(61, 1, 6, 5, kPlayer);
+  JoinAs(62, 1, 6, 5, kRuler);
+  JoinAs(63, 2, 6, 8, kEnemyRuler);
+  OfficerAt(63)->live.level = 9;
+  ASSERT_TRUE(SetUpInvasionEventBattle(kPlayer, kEnemy, kEnemy));
+  EXPECT_EQ(GetBattleType(setup), 8);
+  EXPECT_EQ(GetSetupParamFirstWord(setup), 1);
+  EXPECT_EQ(GetBattleSetupLand(setup), 5);
+  EXPECT_EQ(GetSlotOfficer(setup, 0, 0), kPlayer);
+  EXPECT_EQ(GetSlotFlags(setup, 0, 0), 0x07);
+  EXPECT_EQ(GetSlotOfficer(setup, 0, 1), -1);
+  EXPECT_EQ((std::set<int32_t>{GetSlotOfficer(setup, 0, 2), GetSlotOfficer(setup, 0, 3)}),
+            (std::set<int32_t>{60, 61}));
+  for (int32_t slot = 2; slot < 4; ++slot) {
+    const bool foreign = GetSlotOfficer(setup, 0, slot) == 60;
+    EXPECT_EQ(GetSlotFlags(setup, 0, slot), foreign ? 0x04 : 0) << "flag 4 marks a member of another influence";
+  }
+  EXPECT_EQ(GetSlotOfficer(setup, 0, 4), -1);
+  EXPECT_EQ(GetSlotOfficer(setup, 0, 8), 63) << "the helper by level among both gatherings";
+  EXPECT_EQ(GetSlotKind(setup, 0, 8), 0);
+  // Side 1: the enemy ruler and his influence's officers in play but the
+  // player's followers and the helper, all on side 0.
+  EXPECT_EQ(GetSlotOfficer(setup, 1, 0), kEnemyRuler);
+  EXPECT_EQ(GetSlotFlags(setup, 1, 0), 0x07);
+  std::set<int32_t> enemies = {GetSlotOfficer(setup, 1, 1), GetSlotOfficer(setup, 1, 2), GetSlotOfficer(setup, 1, 3)};
+  EXPECT_EQ(enemies, (std::set<int32_t>{kEnemy, -1}));
+  EXPECT_EQ(GetSideOfficer(setup, 0), kRuler);
+  EXPECT_EQ(GetSideOfficer(setup, 1), kEnemyRuler);
+  // Influence 1 has officers 10, 50, 61 and 62 in play; side 1 holds none.
+  EXPECT_EQ(GetSideSmallByte(setup, 1), 1);
+  EXPECT_EQ(GetSideSmallByte(setup, 0), 2);
+
+  // The rule: slots 0 and 1 required; with no command table no virtue or
+  // friendship moves.
+  const uint8_t friendship = OfficerAt(62)->live.rank;
+  Slot(0, kEnemy);
+  Slot(1, kEnemy);
+  context.state.pendingEvent = 105;
+  ResetBattleSetup(setup);
+  ASSERT_TRUE(Run(GetSceneRuleRoutine(SCENE_RULE_SET_UP_COMMAND_BATTLE)));
+  EXPECT_EQ(GetBattleType(setup), 8);
+  EXPECT_EQ(GetSlotOfficer(setup, 0, 0), kPlayer);
+  EXPECT_EQ(OfficerAt(62)->live.rank, friendship);
 }
 
 }  // namespace event_battle_setup

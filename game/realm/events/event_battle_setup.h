@@ -76,7 +76,8 @@ bool InfluenceHasReserves(int32_t officer, const BattleMemberRecord* record);
 // over both sides' twenty slots), and the side labels (name, colour,
 // leader). An invalid officer gives an empty side; a label taken from an
 // influence outside 0..39 is left as it was. False, with nothing written,
-// without a set-up or for an event whose battle is not built here.
+// without a set-up or for another event (event 105's battle takes a third
+// officer: SetUpInvasionEventBattle).
 //
 // The scripted battles 201..213: type 11, rule bytes 2 and 0, mode bytes
 // 10, the event's own stage words and land. The others take their battle

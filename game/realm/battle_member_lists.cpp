@@ -266,6 +266,20 @@ int32_t BuildPlayerSideMembers(BattleMemberRecord* record) {
   return ruler;
 }
 
+void SortEventBattleCandidates(int32_t* ids, int32_t count) {
+  if (ids == nullptr || count < 2) return;
+  SortCandidates(ids, count, {&HigherStandingFirst, &GroupFirst, &HigherNeedFirst, &LowerPositionFirst});
+}
+
+void MarkPlayerCircleMembers(BattleMemberRecord* record, uint8_t bits) {
+  if (record == nullptr) return;
+  const int32_t player = GetPlayerOfficerIndex();
+  for (BattleMemberSlot& slot : record->slots) {
+    if (!IsOfficer(slot.officer)) continue;
+    if (slot.officer == player || IsPlayerCompanion(slot.officer)) slot.role |= bits;
+  }
+}
+
 int32_t BuildFilteredMembers(BattleMemberRecord* record) {
   if (record == nullptr) return -1;
   const int32_t player = GetPlayerOfficerIndex();

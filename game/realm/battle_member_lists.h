@@ -107,3 +107,13 @@ int32_t BuildCheckMembers(BattleMemberRecord* record, bool holderSide, int32_t l
 // land; otherwise positions 4..6 while a is related to the holder's
 // influence but not to the attacker, positions 7 and 9 for the own land.
 bool CanAttackLand(int32_t influence, int32_t position, int32_t ownLand, int32_t land);
+
+// Orders candidates for an event battle's side: shuffled, then by
+// standing (highest first), group, need value (highest first) and
+// position (lowest first), the position deciding first; officers without
+// a person keep their places in each pass.
+void SortEventBattleCandidates(int32_t* ids, int32_t count);
+
+// ORs `bits` into the flag byte of every slot of the record that holds the
+// player's officer, the second officer, a partner officer or officer 1700.
+void MarkPlayerCircleMembers(BattleMemberRecord* record, uint8_t bits);

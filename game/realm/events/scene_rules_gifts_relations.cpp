@@ -1,5 +1,8 @@
 #include "game/realm/events/scene_rules_gifts_relations.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "game/data/state/clamped_counter.h"
 #include "game/data/state/counter_block.h"
 #include "game/data/state/influence_record.h"
@@ -211,6 +214,13 @@ void ChangeMutualAmity(int32_t a, int32_t b, int32_t amount) {
   if (towardsB == nullptr || towardsA == nullptr) return;
   AddClampedByte(towardsB, amount);
   AddClampedByte(towardsA, amount);
+}
+
+void SetMutualAmity(int32_t a, int32_t b, int32_t value) {
+  int8_t* towardsB = AmityByte(a, b);
+  int8_t* towardsA = AmityByte(b, a);
+  if (towardsB == nullptr || towardsA == nullptr) return;
+  *towardsB = *towardsA = static_cast<int8_t>(std::clamp(value, INT8_MIN, static_cast<int32_t>(INT8_MAX)));
 }
 
 void FormAlliance(int32_t a, int32_t b) {

@@ -26,6 +26,9 @@ struct StrategyEventContext;
 // a's amity towards b and b's towards a each move by `amount`, kept within
 // -128..127; nothing unless both are 0..39.
 void ChangeMutualAmity(int32_t a, int32_t b, int32_t amount);
+// Both amities set to `value` clamped to -128..127; nothing unless both
+// are 0..39.
+void SetMutualAmity(int32_t a, int32_t b, int32_t value);
 // Unless both are 0..39 nothing; otherwise, in order: the mutual amity
 // +10; both alliance terms realm parameter 6; a's campaign cleared when
 // its target land 0..23 is held for b; then b's when its target is held

@@ -7,6 +7,7 @@
 #include "game/data/state/officer_record.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/realm/events/direction_scene_request.h"
+#include "game/realm/events/event_battle_setup.h"
 #include "game/realm/events/scene_rules_gifts_relations.h"
 #include "game/realm/events/scene_rules_officers.h"
 #include "game/realm/events/strategy_event_table.h"
@@ -483,8 +484,11 @@ SceneRuleRoutine GetSceneRuleRoutine(SCENE_RULE_ID rule) {
     case SCENE_RULE_FORM_ALLIANCE_WITH_OFFICER_INFLUENCE: return FormAllianceWithOfficerInfluence;
     case SCENE_RULE_FORM_ALLIANCE_BETWEEN_INFLUENCES: return FormAllianceBetweenInfluences;
     case SCENE_RULE_FORM_ALLIANCE_FOR_PLAYER: return FormAllianceForPlayer;
-    // The event battles' rules are routines of their own file; it joins
-    // this switch with them.
+    case SCENE_RULE_FILL_PAIR_AND_SET_UP_BATTLE: return FillPairAndSetUpBattle;
+    case SCENE_RULE_EVENT_BATTLE_SET_UP: return SetUpEventBattleOfEvent;
+    case SCENE_RULE_SET_UP_PLAYER_RULER_BATTLE: return SetUpPlayerRulerBattle;
+    case SCENE_RULE_FILL_OFFICER_AND_SET_UP_LAND_BATTLE: return FillOfficerAndSetUpLandBattle;
+    case SCENE_RULE_SET_UP_COMMAND_BATTLE: return SetUpCommandBattle;
     default: return nullptr;
   }
 }

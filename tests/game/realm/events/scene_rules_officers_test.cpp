@@ -74,7 +74,7 @@ TEST_F(SceneRulesOfficers, EveryRuleOfTheseScenesIsPartOfTheResolution) {
   for (int32_t rule = SCENE_RULE_FILL_PLAYER_AND_OFFICER; rule <= SCENE_RULE_FORM_ALLIANCE_FOR_PLAYER; ++rule) {
     EXPECT_NE(GetSceneRuleRoutine(static_cast<SCENE_RULE_ID>(rule)), nullptr) << rule;
   }
-  EXPECT_EQ(GetSceneRuleRoutine(SCENE_RULE_FILL_PAIR_AND_SET_UP_BATTLE), nullptr) << "the event battles wait";
+  EXPECT_NE(GetSceneRuleRoutine(SCENE_RULE_FILL_PAIR_AND_SET_UP_BATTLE), nullptr) << "the event battles' own file";
   EXPECT_EQ(GetSceneRuleRoutine(SCENE_RULE_GRANT_LAND_TO_OFFICER), static_cast<SceneRuleRoutine>(&GrantLandToOfficer));
 }
 

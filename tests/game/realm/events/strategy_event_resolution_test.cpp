@@ -228,12 +228,13 @@ TEST_F(StrategyEventResolutionTest, AGenericStepTakesTheParamSlotAndRunsNoRule) 
 }
 
 TEST_F(StrategyEventResolutionTest, StepsWithoutASceneRuleOrRoutineEndTheEvent) {
+  // Every rule of the table has its routine now; a routine that refuses
+  // (tests of the rule files) ends the event the same way.
   struct Case {
     const char* name;
     int32_t event, step, scene;
   } cases[] = {
       {"a key without a rule", 32, 0, 17},
-      {"a rule whose routine is not part of the program", 207, 1, 110},
       {"a scene beyond the scene table", 0, 0, 300},
   };
   for (const Case& c : cases) {

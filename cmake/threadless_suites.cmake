@@ -148,6 +148,7 @@ set(PROJECT_THREADLESS_SUITES_engine_core_test
     FixedBlockPoolTest
     FixedStringTest
     FrameRateGlobals
+    FrameTimeAverageTest
     FunctorNameHashTest
     LazyFunctionoid
     LoadGovernorSingleton
@@ -169,6 +170,7 @@ set(PROJECT_THREADLESS_SOURCES_engine_core_test
     tests/engine/core/engine_modules_test.cpp
     tests/engine/core/fixed_block_pool_test.cpp
     tests/engine/core/fixed_string_test.cpp
+    tests/engine/core/frame_time_average_test.cpp
     tests/engine/core/functor_name_hash_test.cpp
     tests/engine/core/lazy_functionoid_test.cpp
     tests/engine/core/load_governor_test.cpp
@@ -430,6 +432,7 @@ set(PROJECT_THREADLESS_SOURCES_game_actor_action_test
     tests/game/actor/action/rate_controller_test.cpp
     )
 set(PROJECT_THREADLESS_SUITES_game_actor_core_test
+    ActMainModelObjectTest
     ActorAppearanceTest
     ActorBlocksResetTest
     ActorBlocksTest
@@ -441,12 +444,14 @@ set(PROJECT_THREADLESS_SUITES_game_actor_core_test
     ActorDrawSetTest
     ActorEffectEmittersTest
     ActorEffectSlotTest
+    ActorFrameParams
     ActorFrameTest
     ActorHandleTest
     ActorInputBaseTest
     ActorKindChoiceTest
     ActorLeadTest
     ActorLifeCycleTest
+    ActorModelList
     ActorModelStepTest
     ActorObjectSpawnTest
     ActorPairRemovalTest
@@ -455,10 +460,12 @@ set(PROJECT_THREADLESS_SUITES_game_actor_core_test
     ActorPassTest
     ActorPoolSetUpTest
     ActorPoolTest
+    ActorPoseSlots
     ActorPositionBaseTest
     ActorPrimDrawTest
     ActorQueriesTest
     ActorQueryHelpersTest
+    ActorRenderParamsTest
     ActorScaleCacheTest
     ActorSequenceTest
     ActorShaderEntriesTest
@@ -473,8 +480,11 @@ set(PROJECT_THREADLESS_SUITES_game_actor_core_test
     Cases/ActorDrawListTable
     Cases/EffectBaseStop
     Conditions/FadeConditionTest
+    DirtObjectTest
     EffectBaseTest
+    FbIkRingTake
     FbIkWorkAreaTest
+    FindLoadedRigData
     Flags/FrameFlagTest
     FramePhaseOrderTest
     Kinds/PairRemovalKindTest
@@ -489,19 +499,23 @@ set(PROJECT_THREADLESS_SUITES_game_actor_core_test
     UnitGroupOutlineTest
     )
 set(PROJECT_THREADLESS_SOURCES_game_actor_core_test
+    tests/game/actor/core/act_main_model_object_test.cpp
     tests/game/actor/core/act_module_effect_base_test.cpp
     tests/game/actor/core/actor_blocks_test.cpp
     tests/game/actor/core/actor_budgets_test.cpp
     tests/game/actor/core/actor_contacts_test.cpp
     tests/game/actor/core/actor_draw_set_test.cpp
     tests/game/actor/core/actor_effect_emitters_test.cpp
+    tests/game/actor/core/actor_frame_params_test.cpp
     tests/game/actor/core/actor_frame_phases_test.cpp
     tests/game/actor/core/actor_kind_choice_test.cpp
+    tests/game/actor/core/actor_model_list_test.cpp
     tests/game/actor/core/actor_model_step_test.cpp
     tests/game/actor/core/actor_pool_test.cpp
-    tests/game/actor/core/actor_prim_draw_test.cpp
+    tests/game/actor/core/actor_pose_slots_test.cpp
     tests/game/actor/core/actor_queries_test.cpp
     tests/game/actor/core/actor_removal_test.cpp
+    tests/game/actor/core/actor_render_params_test.cpp
     tests/game/actor/core/actor_scale_cache_test.cpp
     tests/game/actor/core/actor_shader_entries_test.cpp
     tests/game/actor/core/actor_snapshot_test.cpp
@@ -512,6 +526,7 @@ set(PROJECT_THREADLESS_SOURCES_game_actor_core_test
     tests/game/actor/core/player_links_test.cpp
     )
 set(PROJECT_THREADLESS_SUITES_game_actor_model_test
+    ActorModelServices
     ModelCommonTest
     ModelNodeQueryTest
     ModelPoseSharingTest
@@ -520,6 +535,7 @@ set(PROJECT_THREADLESS_SUITES_game_actor_model_test
 set(PROJECT_THREADLESS_SOURCES_game_actor_model_test
     tests/game/actor/model/act_module_model_common_test.cpp
     tests/game/actor/model/act_module_model_nodes_test.cpp
+    tests/game/actor/model/actor_model_services_test.cpp
     )
 set(PROJECT_THREADLESS_SUITES_game_actor_resource_test
     ActorRscReleaseStepTest
@@ -711,6 +727,7 @@ set(PROJECT_THREADLESS_SUITES_game_battle_mode_test
     SlotSettingCopyTest
     SortedIdTest
     StageSubDataRequestTest
+    StratagemCardLayout
     TallyOfCurrentTest
     UnitAssignmentTest
     WeaponQueryTest
@@ -742,6 +759,7 @@ set(PROJECT_THREADLESS_SOURCES_game_battle_mode_test
     tests/game/battle/mode/side_base_queries_test.cpp
     tests/game/battle/mode/side_level_test.cpp
     tests/game/battle/mode/stage_sub_data_request_test.cpp
+    tests/game/battle/mode/stratagem_card_layout_test.cpp
     )
 set(PROJECT_THREADLESS_SUITES_game_battle_scene_test
     ArmyHealthBoundTest
@@ -1283,6 +1301,7 @@ set(PROJECT_THREADLESS_SUITES_game_ui_test
     CommandMenuIndexSteps
     CommandMenuTest
     CommandMenusTest
+    CommonSheetSprites
     CtrlWindow
     CtrlWindowDepth
     DispatchTest
@@ -1347,7 +1366,18 @@ set(PROJECT_THREADLESS_SUITES_game_ui_test
     ResourceIdMapTables
     ResourceIdMaps
     ResourceSlotRequests
+    ScreenArrow
+    ScreenDrawSpinner
+    ScreenGlyphs
+    ScreenHiddenGroups
+    ScreenLeaderLine
+    ScreenPortraitPanels
     ScreenRectTable
+    ScreenResourceSlots
+    ScreenRotatedQuad
+    ScreenSheetSprites
+    ScreenSpinner
+    ScreenTwoStateButton
     SharedRecordsTest
     SheetGaugeTest
     SheetSpriteTest
@@ -1366,6 +1396,10 @@ set(PROJECT_THREADLESS_SUITES_game_ui_test
     TransformRasterTest
     TransitionPart
     TwoTabTest
+    UiGlyphPageSlots
+    UiGlyphPages
+    UiPrimitiveRoutines
+    UiResourceSlotRequests
     UiShaderFile
     WidgetDrawingTest
     WindowChain
@@ -1396,12 +1430,14 @@ set(PROJECT_THREADLESS_SOURCES_game_ui_test
     tests/game/ui/prim_sprt_test.cpp
     tests/game/ui/prim_vs_trans_2d_test.cpp
     tests/game/ui/resource_slots_test.cpp
+    tests/game/ui/screen_draw_utils_test.cpp
     tests/game/ui/shared_ui_records_test.cpp
     tests/game/ui/sheet_gauge_test.cpp
     tests/game/ui/sheet_sprites_test.cpp
     tests/game/ui/text_layout_test.cpp
     tests/game/ui/texture_pack_test.cpp
     tests/game/ui/ui_index_tmpl_test.cpp
+    tests/game/ui/ui_resource_routines_test.cpp
     tests/game/ui/ui_two_tab_tmpl_test.cpp
     tests/game/ui/widget_drawing_test.cpp
     tests/game/ui/window_open_record_test.cpp

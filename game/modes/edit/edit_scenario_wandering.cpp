@@ -71,6 +71,16 @@ bool DissolveGroupUnderCursor(CEditEditVagavondInfluenceWin* window) {
   return true;
 }
 
+int32_t OpenWanderingPlacement(const CEditEditVagavondInfluenceWin* list, CEditBushouVagavondPositionWin* placement) {
+  if (list == nullptr || placement == nullptr || !IsLand(list->land)) return -1;
+  const int32_t group = GetWanderingGroupUnderCursor(list);
+  if (group < 0) {
+    const int32_t refusal = CheckNewWanderingGroup();
+    if (refusal != 0) return refusal;
+  }
+  return FillWanderingPlacement(placement, group, list->land) ? 0 : -1;
+}
+
 // -------------------------------------------------------- the group placement
 
 void ResetWanderingPlacement(CEditBushouVagavondPositionWin* window) {
@@ -94,7 +104,7 @@ bool FillWanderingPlacement(CEditBushouVagavondPositionWin* window, int32_t grou
     // Insertion keeps officer order among equal positions.
     const WanderingGroupSlot entry{officer, GetOfficerPosition(officer)};
     int32_t at = count++;
-    while (at > 0 && window->slots[at - 1].position > entry.position) {
+    while (at > 0 && CUiSortFunc::BushouPosition(window->slots[at - 1].officer, officer)) {
       window->slots[at] = window->slots[at - 1];
       --at;
     }

@@ -225,6 +225,33 @@ TEST_F(EditScenarioWandering, DissolvingUnderTheCursorNeedsAGroupAndRefillsTheLi
   EXPECT_FALSE(IsRulerPosition7(first));
 }
 
+TEST_F(EditScenarioWandering, OpeningThePlacementRefusesANewGroupPastTheLimits) {
+  for (int32_t w = 0; w < 28; ++w) ASSERT_GE(Group(100 + 2 * w, {101 + 2 * w}, w < 2 ? kLand : 0), 0);
+  CEditEditVagavondInfluenceWin list;
+  FillWanderingGroups(&list, kLand);
+  ASSERT_EQ(list.count, 2);
+  CEditBushouVagavondPositionWin placement;
+  list.cursor = 2;  // the new-group row
+  EXPECT_EQ(OpenWanderingPlacement(&list, &placement), kTextTooManyWanderingGroups);
+  list.cursor = 1;  // an existing group opens whatever the count
+  ASSERT_EQ(OpenWanderingPlacement(&list, &placement), 0);
+  EXPECT_EQ(placement.group, list.groups[1]);
+  EXPECT_EQ(placement.land, kLand);
+  EXPECT_EQ(placement.slots[0].officer, 102);
+  EXPECT_EQ(placement.slots[1].officer, 103);
+
+  ASSERT_TRUE(DissolveWanderingGroup(list.groups[0]));
+  FillWanderingGroups(&list, kLand);
+  list.cursor = 1;
+  ASSERT_EQ(OpenWanderingPlacement(&list, &placement), 0) << "27 groups leave room";
+  EXPECT_EQ(placement.group, -1);
+  EXPECT_FALSE(HasWanderingPlacementOfficer(&placement));
+
+  FillWanderingGroups(&list, 24);
+  EXPECT_EQ(OpenWanderingPlacement(&list, &placement), -1) << "a list without a land";
+  EXPECT_EQ(OpenWanderingPlacement(nullptr, &placement), -1);
+}
+
 // -------------------------------------------------------- the group placement
 
 TEST_F(EditScenarioWandering, PlacementFillsFromTheGroupLeaderFirst) {

@@ -1,0 +1,157 @@
+// The scenario roster over a small realm with the minimum officer count
+// read from the parameter file: which slot an added officer would take,
+// when a created officer may leave the scenario and what its removal
+// writes, and the selectable flags with their snapshot.
+
+#include "game/modes/edit/edit_scenario_roster.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#include "game/data/state/edit_officer_record.h"
+#include "game/data/state/edit_officer_table.h"
+#include "game/data/state/officer_record.h"
+#include "tests/game/realm/realm_param_world.h"
+
+namespace {
+
+constexpr int32_t kMinimumInPlay = 3;
+
+class EditScenarioRoster : public realm_world::RealmParamWorld {
+ protected:
+  void SetUp() override {
+    RealmParamWorld::SetUp();
+    Start({{kMinimumOfficersParam, kMinimumInPlay * 1000 + 999}});  // truncated to 3
+    ASSERT_NE(GetEditOfficerTable(), nullptr);
+    for (int32_t officer = 0; officer < kOfficerCount; ++officer) Officer(officer)->live.state = 0;
+  }
+  static OfficerRecord* Officer(int32_t officer) { return GetOfficerRecord(GetOfficerTable(), officer); }
+  static EditOfficerData* SlotData(int32_t slot) { return GetEditOfficerEntry(GetEditOfficerTable(), slot); }
+  // Slot `slot` holds a created officer in play, standing in `land`.
+  static void UseSlot(int32_t slot, int32_t land = -1) {
+    SetEditOfficerInUse(SlotData(slot), true);
+    SlotData(slot)->reference = 7;
+    std::strcpy(SlotData(slot)->name, "Kept");
+    Officer(850 + slot)->live.state = 1;
+    Officer(850 + slot)->live.extra = static_cast<int8_t>(land);
+  }
+  static void InPlay(int32_t first, int32_t count) {
+    for (int32_t officer = first; officer < first + count; ++officer) Officer(officer)->live.state = 1;
+  }
+};
+
+TEST_F(EditScenarioRoster, AnAddedOfficerTakesTheFirstFreeSlot) {
+  EXPECT_EQ(FindFreeScenarioSlot(), 0);
+  UseSlot(0);
+  UseSlot(2);
+  EXPECT_EQ(FindFreeScenarioSlot(), 1);
+  for (int32_t slot = 0; slot < kScenarioCreatedSlots; ++slot) UseSlot(slot);
+  EXPECT_EQ(FindFreeScenarioSlot(), -1) << "system text " << kTextNoFreeScenarioSlot;
+  SetEditOfficerInUse(SlotData(kScenarioCreatedSlots), false);
+  EXPECT_EQ(FindFreeScenarioSlot(), -1) << "slot 850 is no scenario slot";
+}
+
+TEST_F(EditScenarioRoster, RemovalIsRefusedForPlacedOfficersAndASmallCast) {
+  struct Case {
+    const char* name;
+    int32_t slot;
+    int32_t land;
+    int32_t othersInPlay;
+    int32_t result;
+  };
+  // The slot's own officer is in play too, so in play = others + 1.
+  const Case cases[] = {
+      {"allowed", 4, -1, kMinimumInPlay, 0},
+      {"at the minimum", 4, -1, kMinimumInPlay - 1, kTextTooFewOfficersInPlay},
+      {"below the minimum", 4, -1, 0, kTextTooFewOfficersInPlay},
+      {"placed", 4, 0, kMinimumInPlay, kTextCreatedOfficerPlaced},
+      {"placed in land 23", 4, 23, kMinimumInPlay, kTextCreatedOfficerPlaced},
+      {"slot -1", -1, -1, kMinimumInPlay, -1},
+      {"slot 850", 850, -1, kMinimumInPlay, -1},
+      {"slot not in use", 5, -1, kMinimumInPlay, -1},
+  };
+  for (const Case& c : cases) {
+    TearDown();
+    SetUp();
+    UseSlot(4, c.land);
+    InPlay(100, c.othersInPlay);
+    EXPECT_EQ(CheckRemoveCreatedOfficer(c.slot), c.result) << c.name;
+    const EditOfficerData before = *SlotData(4);
+    const int8_t state = Officer(854)->live.state;
+    EXPECT_EQ(ConfirmRemoveCreatedOfficer(c.slot), c.result == 0) << c.name;
+    if (c.result != 0) {
+      EXPECT_EQ(std::memcmp(SlotData(4), &before, sizeof before), 0) << c.name;
+      EXPECT_EQ(Officer(854)->live.state, state) << c.name;
+    }
+  }
+}
+
+TEST_F(EditScenarioRoster, RemovalResetsTheSlotAndTakesTheOfficerOutOfTheScenario) {
+  UseSlot(4);
+  UseSlot(5);
+  InPlay(100, kMinimumInPlay);
+  ASSERT_TRUE(ConfirmRemoveCreatedOfficer(4));
+  const EditOfficerData* data = SlotData(4);
+  EXPECT_FALSE(IsEditOfficerInUse(data));
+  EXPECT_EQ(data->reference, -1) << "no master link left behind";
+  EXPECT_EQ(data->name[0], '\0');
+  EXPECT_EQ(Officer(854)->live.state, 0);
+  EXPECT_EQ(FindFreeScenarioSlot(), 0);
+  EXPECT_TRUE(IsEditOfficerInUse(SlotData(5))) << "the neighbour stays";
+  EXPECT_EQ(Officer(855)->live.state, 1);
+  EXPECT_FALSE(ConfirmRemoveCreatedOfficer(4)) << "already removed";
+}
+
+TEST_F(EditScenarioRoster, CancellingTheSelectableListRestoresEveryFlag) {
+  ASSERT_TRUE(ToggleSelectableOfficer(0));
+  ASSERT_TRUE(ToggleSelectableOfficer(2102));
+  EXPECT_EQ(CountSelectableOfficers(), 2);
+  const auto snapshot = std::make_unique<SelectableSnapshot>();
+  EXPECT_FALSE(RestoreSelectableSnapshot(snapshot.get())) << "nothing taken";
+  EXPECT_TRUE(IsOfficerSelectable(0));
+
+  TakeSelectableSnapshot(snapshot.get());
+  ASSERT_TRUE(ToggleSelectableOfficer(0));
+  ASSERT_TRUE(ToggleSelectableOfficer(900));
+  ASSERT_TRUE(ToggleSelectableOfficer(901));
+  EXPECT_FALSE(IsOfficerSelectable(0));
+  EXPECT_EQ(CountSelectableOfficers(), 3);
+  ASSERT_TRUE(RestoreSelectableSnapshot(snapshot.get()));
+  EXPECT_TRUE(IsOfficerSelectable(0));
+  EXPECT_TRUE(IsOfficerSelectable(2102));
+  EXPECT_FALSE(IsOfficerSelectable(900));
+  EXPECT_FALSE(IsOfficerSelectable(901));
+  EXPECT_FALSE(snapshot->taken) << "the snapshot is cleared";
+  EXPECT_FALSE(RestoreSelectableSnapshot(snapshot.get()));
+
+  // Keeping (event 11) leaves the toggles and only the snapshot goes.
+  TakeSelectableSnapshot(snapshot.get());
+  ASSERT_TRUE(ToggleSelectableOfficer(900));
+  ClearSelectableSnapshot(snapshot.get());
+  EXPECT_FALSE(RestoreSelectableSnapshot(snapshot.get()));
+  EXPECT_TRUE(IsOfficerSelectable(900));
+
+  for (const int32_t officer : {-1, 2103}) {
+    EXPECT_FALSE(ToggleSelectableOfficer(officer)) << officer;
+    EXPECT_FALSE(IsOfficerSelectable(officer)) << officer;
+  }
+  EXPECT_EQ(CountSelectableOfficers(), 3);
+}
+
+TEST_F(EditScenarioRoster, TheSelectableFlagIsBitZeroAlone) {
+  Officer(30)->live.flags = 0xFE;
+  EXPECT_FALSE(IsOfficerSelectable(30));
+  ASSERT_TRUE(ToggleSelectableOfficer(30));
+  EXPECT_EQ(Officer(30)->live.flags, 0xFF);
+  const auto snapshot = std::make_unique<SelectableSnapshot>();
+  TakeSelectableSnapshot(snapshot.get());
+  ASSERT_TRUE(ToggleSelectableOfficer(30));
+  Officer(30)->live.flags = static_cast<uint8_t>(Officer(30)->live.flags & ~0x02);
+  ASSERT_TRUE(RestoreSelectableSnapshot(snapshot.get()));
+  EXPECT_EQ(Officer(30)->live.flags, 0xFD) << "the other bits keep what they are now";
+}
+
+}  // namespace

@@ -64,6 +64,9 @@ int32_t SaturateToInt32(int64_t value) {
 // ------------------------------------------------------ availability counts
 
 int32_t PlayerInfluenceLandOrderBelow(int32_t influence, int32_t bound) {
+  // A land without holder answers no influence too, which must not read
+  // as the player's when he has none.
+  if (!IsRealmInfluence(influence)) return 0;
   int32_t count = 0;
   for (int32_t land = 0; land < kLandCount; ++land) {
     if (GetLandHolderInfluence(land) != influence) continue;

@@ -383,6 +383,14 @@ TEST_F(PlayerTasks, TheLandKindsReadTheOrderOfTheLands) {
   GetLandRecord(4)->adjustment = -11;
   EXPECT_TRUE(IsTaskKindAvailable(12));
 
+  // A player of no influence holds no land: the lands nobody holds are not his.
+  GetLandRecord(4)->adjustment = 0;
+  GetLandRecord(0)->adjustment = -20;
+  GetRealmOfficer(kPlayer)->live.influence = -1;
+  EXPECT_FALSE(IsTaskKindAvailable(12)) << "a land without holder";
+  realm_world::JoinAs(kPlayer, kSide, 5, kPlayerLand, kRuler);
+  GetLandRecord(0)->adjustment = 0;
+
   OpenCategories() = {30};
   GetLandRecord(9)->adjustment = 10;
   GetLandRecord(10)->adjustment = 10;

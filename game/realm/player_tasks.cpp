@@ -55,6 +55,12 @@ int32_t* PaidAmountSlot(CounterBlock* purse, int32_t kind) {
   }
 }
 
+// The first countdown counts up to 255 events in its byte; read signed, a
+// count above 127 would pass for one already run out.
+uint8_t FirstCountdown(const RealmPlayerRecord& player, int32_t slot) {
+  return static_cast<uint8_t>(player.resources.bytesD[slot]);
+}
+
 int32_t SaturateToInt32(int64_t value) {
   if (value > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
   if (value < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
@@ -64,6 +70,9 @@ int32_t SaturateToInt32(int64_t value) {
 // ------------------------------------------------------ availability counts
 
 int32_t PlayerInfluenceLandOrderBelow(int32_t influence, int32_t bound) {
+  // A land without holder answers no influence too, which must not read
+  // as the player's when he has none.
+  if (!IsRealmInfluence(influence)) return 0;
   int32_t count = 0;
   for (int32_t land = 0; land < kLandCount; ++land) {
     if (GetLandHolderInfluence(land) != influence) continue;
@@ -200,7 +209,7 @@ bool CanCompleteTask(int32_t slot, CounterBlock* cost) {
     if (cost != nullptr) *PaidAmountSlot(cost, kind) = price;
     return true;
   }
-  if (kind <= 8) return GetResourceByteD(player, slot) <= 0;
+  if (kind <= 8) return FirstCountdown(*player, slot) == 0;
   if (kind < kPlayerTaskKinds) return GetResourceByteE(player, slot) <= 0;
   return false;
 }
@@ -211,7 +220,8 @@ void CountDownEffectSlots(int32_t value) {
   for (int32_t slot = 0; slot < kPlayerTaskSlots; ++slot) {
     const int32_t kind = static_cast<uint8_t>(player->resources.choices[slot]);
     const bool counts = (kind == 6 && value == 0) || (kind == 7 && value == 12) || (kind == 8 && value == 10);
-    if (counts) DecrementResourceByteD(player, slot);
+    const uint8_t left = FirstCountdown(*player, slot);
+    if (counts && left > 0) player->resources.bytesD[slot] = static_cast<int8_t>(left - 1);
   }
 }
 

@@ -132,13 +132,22 @@ TEST_F(PlayerTasks, ACountedTaskIsCompletableOnceItsOwnCountdownHasRunOut) {
     bool completable;
   };
   const Case cases[] = {
-      {6, 0, 5, true},  {7, 1, 0, false}, {8, -1, 5, true},  {9, 0, 1, false},  {12, 5, 0, true},
+      {6, 0, 5, true},  {7, 1, 0, false}, {8, -1, 5, false}, {9, 0, 1, false},  {12, 5, 0, true},
       {20, 5, -2, true}, {20, 0, 3, false}, {21, 0, 0, false}, {255, 0, 0, false},
   };
   for (const Case& c : cases) {
     Task(2, c.kind, 0, c.first, c.second);
     EXPECT_EQ(CanCompleteTask(2, nullptr), c.completable) << "kind " << c.kind;
   }
+}
+
+TEST_F(PlayerTasks, AFirstCountdownAbove127IsStillToRun) {
+  // The first countdown is an unsigned byte: 200 events are 200, not -56.
+  Task(1, 7, 0, static_cast<int8_t>(200), 0);
+  EXPECT_FALSE(CanCompleteTask(1, nullptr));
+  CountDownEffectSlots(12);
+  EXPECT_EQ(static_cast<uint8_t>(Player()->resources.bytesD[1]), 199);
+  EXPECT_FALSE(CanCompleteTask(1, nullptr));
 }
 
 TEST_F(PlayerTasks, AnEventCountsDownTheSlotsOfItsKind) {
@@ -382,6 +391,14 @@ TEST_F(PlayerTasks, TheLandKindsReadTheOrderOfTheLands) {
   EXPECT_FALSE(IsTaskKindAvailable(12)) << "another influence's land";
   GetLandRecord(4)->adjustment = -11;
   EXPECT_TRUE(IsTaskKindAvailable(12));
+
+  // A player of no influence holds no land: the lands nobody holds are not his.
+  GetLandRecord(4)->adjustment = 0;
+  GetLandRecord(0)->adjustment = -20;
+  GetRealmOfficer(kPlayer)->live.influence = -1;
+  EXPECT_FALSE(IsTaskKindAvailable(12)) << "a land without holder";
+  realm_world::JoinAs(kPlayer, kSide, 5, kPlayerLand, kRuler);
+  GetLandRecord(0)->adjustment = 0;
 
   OpenCategories() = {30};
   GetLandRecord(9)->adjustment = 10;

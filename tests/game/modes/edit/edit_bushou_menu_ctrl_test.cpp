@@ -409,6 +409,8 @@ TEST_F(EditBushouMenuFlowTest, TheSaveCommandAsksAndStaysInTheMenu) {
   FinishSave(SAVE_OUTCOME_FAILED);
   EXPECT_TRUE(IsEditOfficerChanged());
   Answer(kEditBushouAnswerNo);
+  EXPECT_TRUE(ctrl_.menu.IsShown());
+  EXPECT_EQ(GetModelViewerContext()->visible, 1) << "the officer shown again in the menu";
 
   Decide(EDIT_BUSHOU_SAVE);
   Answer(kEditBushouAnswerYes);

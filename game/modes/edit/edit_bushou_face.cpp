@@ -123,6 +123,8 @@ bool WriteFacePartPreview(int32_t list, int32_t item) {
   if (target.part >= 0) {
     SetEditPartNumber(record, target.part, target.noneFirst ? item - 1 : item);
   } else {
+    // -1 is the byte's "none" (0xFF); larger items would wrap.
+    if (item > 255) return false;
     record->data.partBytes1[target.byteAt] = static_cast<uint8_t>(item);
   }
   return true;

@@ -68,7 +68,8 @@ void SetEditPartNumber(EditOfficerRecord* record, int32_t part, int32_t value);
 // accessories (parts 10, 11), mustache (12) and beard (13) the item - 1,
 // their lists' item 0 being "none" (-1); the eyebrow byte 62 and the
 // make-up byte 64 the item. False, nothing written, for another list, an
-// item outside -1..32767 or without the record.
+// item outside -1..32767 (-1..255 for the two bytes) or without the
+// record.
 bool WriteFacePartPreview(int32_t list, int32_t item);
 
 // ===================================================== the overview layout

@@ -229,6 +229,8 @@ void CEditBushouMenuCtrl::OnMessageAnswer(int32_t answer) {
       if (answer == kEditBushouAnswerYes) {
         CallWindowCallback(this);
       } else if (answer == kEditBushouAnswerNo) {
+        // The save hid the officer; the menu shows it again.
+        GetModelViewerContext()->visible = 1;
         ShowMenuGuideAndHelp();
         menu.SetFocusWindow(true);
         menu.Activate(kTransitionOpenAtOnce);

@@ -101,6 +101,9 @@ TEST_F(EditBushouFaceTest, APartListsPreviewWritesItsPartOrByte) {
   EXPECT_FALSE(WriteFacePartPreview(-1, 1));
   EXPECT_FALSE(WriteFacePartPreview(EDIT_FACE_LIST_HAIR, -2));
   EXPECT_FALSE(WriteFacePartPreview(EDIT_FACE_LIST_HAIR, 40000));
+  // A byte part takes no item that would wrap into another value.
+  EXPECT_FALSE(WriteFacePartPreview(EDIT_FACE_LIST_EYEBROW, 256 + 3));
+  EXPECT_FALSE(WriteFacePartPreview(EDIT_FACE_LIST_MAKEUP, 300));
   SetSelectedEditOfficer(-1);
   EXPECT_FALSE(WriteFacePartPreview(EDIT_FACE_LIST_HAIR, 1));
   EXPECT_EQ(std::memcmp(&kept, GetEditTableOfficer(7), sizeof kept), 0);

@@ -18,6 +18,9 @@
 #include "game/data/state/ex_type_block.h"
 #include "game/app/save_requests.h"
 #include "game/data/save/save_request.h"
+#include "game/data/save/save_services.h"
+#include "game/data/save/save_shell_services.h"
+#include "game/modes/edit/edit_officer_files.h"
 #include "game/modes/edit/edit_officer_look.h"
 #include "game/modes/edit/model_viewer_context.h"
 #include "game/ui/ui_services.h"
@@ -406,6 +409,8 @@ TEST_F(EditBushouMenuFlowTest, TheSaveCommandAsksAndStaysInTheMenu) {
   FinishSave(SAVE_OUTCOME_FAILED);
   EXPECT_TRUE(IsEditOfficerChanged());
   Answer(kEditBushouAnswerNo);
+  EXPECT_TRUE(ctrl_.menu.IsShown());
+  EXPECT_EQ(GetModelViewerContext()->visible, 1) << "the officer shown again in the menu";
 
   Decide(EDIT_BUSHOU_SAVE);
   Answer(kEditBushouAnswerYes);
@@ -444,6 +449,71 @@ TEST_F(EditBushouMenuFlowTest, ARandomLookAsksOnlyAfterAPageChangedTheRecord) {
     EXPECT_EQ(std::memcmp(GetEditWorkOfficer(1), Record(), sizeof *Record()), 0) << "committed: " << c.what;
     EXPECT_EQ(std::memcmp(GetEditWorkOfficer(2), Record(), sizeof *Record()), 0) << "page backup: " << c.what;
   }
+}
+
+}  // namespace edit_bushou_menu_flow_test
+
+namespace edit_bushou_menu_flow_test {
+
+// A record as the officer files hand it to the editor: nothing has
+// changed yet, and discarding brings back a record that still reads as
+// unchanged.
+TEST_F(EditBushouMenuFlowTest, APreparedRecordReadsUnchangedBeforeAndAfterADiscard) {
+  constexpr int32_t kOther = 6;
+  EditOfficerRecord* record = GetEditTableOfficer(kOther);
+  EditOfficer::InitWithParts(record);
+  SetEditOfficerInUse(&record->data, true);
+  ASSERT_TRUE(SetEditOfficerName(&record->data, "Ma"));
+  PrepareEditSlot(kOther);
+  EXPECT_FALSE(IsEditOfficerChanged()) << "as prepared";
+  RevertEditRecordToSaved();
+  EXPECT_FALSE(IsEditOfficerChanged()) << "after a discard";
+  record->data.officerClass = static_cast<uint8_t>(record->data.officerClass + 1);
+  EXPECT_TRUE(IsEditOfficerChanged());
+}
+
+}  // namespace edit_bushou_menu_flow_test
+
+namespace edit_bushou_menu_flow_test {
+
+class HeldMessageShell : public ISaveShellServices {
+ public:
+  bool IsPlatformMessageOpen() override { return open; }
+  void ClearSaveMessageState() override {}
+  void CloseScreenMessage() override {}
+  bool open = true;
+};
+
+// A save asked for while an earlier request still waits on a platform
+// message starts once that request can end, and only its own outcome
+// ends the editor.
+TEST_F(EditBushouMenuFlowTest, ASaveWaitsForTheRunningRequestThenStarts) {
+  HeldMessageShell shell;
+  ScopedServices<&GetSaveServices, &InstallSaveServices> saveServices;
+  saveServices->shell = &shell;
+  SaveRequest* request = GetSaveRequest();
+  request->outcome = SAVE_OUTCOME_RUNNING;
+  request->waitForMessage = 1;
+  request->requestKind = 5;
+
+  Change();
+  Decide(EDIT_BUSHOU_FINISH);
+  ASSERT_TRUE(ctrl_.saving);
+  EXPECT_TRUE(ctrl_.saveStartPending);
+  for (int32_t frame = 0; frame < 3; ++frame) ctrl_.OnUpdate();
+  EXPECT_TRUE(ctrl_.saveStartPending);
+  EXPECT_EQ(request->requestKind, 5) << "the earlier request still runs";
+  EXPECT_EQ(owner_.ended, 0);
+  EXPECT_EQ(world_.questions, 0) << "its end is not this save's failure";
+
+  shell.open = false;
+  ctrl_.OnUpdate();
+  EXPECT_FALSE(ctrl_.saveStartPending);
+  EXPECT_EQ(request->requestKind, 0);
+  EXPECT_EQ(request->outcome, SAVE_OUTCOME_RUNNING);
+  EXPECT_EQ(owner_.ended, 0);
+  FinishSave(SAVE_OUTCOME_SUCCEEDED);
+  EXPECT_EQ(owner_.ended, 1);
 }
 
 }  // namespace edit_bushou_menu_flow_test

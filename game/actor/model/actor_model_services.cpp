@@ -102,9 +102,9 @@ int32_t BuildFrameFromForward(const S_VECTOR4& forward, float blend, S_VECTOR4* 
   S_VECTOR4 f;
   if (!Normalised(forward, &f)) return -1;
   S_VECTOR4 s;
-  if (!Normalised(Cross(f, kWorldUp), &s)) return -1;
+  if (!Normalised(Cross(kWorldUp, f), &s)) return -1;
   S_VECTOR4 u;
-  if (!Normalised(Sum(Scaled(Cross(s, f), 1.0f - blend), Scaled(kWorldUp, blend)), &u)) return -1;
+  if (!Normalised(Sum(Scaled(Cross(f, s), 1.0f - blend), Scaled(kWorldUp, blend)), &u)) return -1;
   *side = s;
   *up = u;
   *third = Cross(s, u);
@@ -147,14 +147,16 @@ void AlignBodyToGroundPitched(const S_VECTOR4& origin, const GroundProbes& probe
   if (out == nullptr || !pitch.enabled) return;
   const float angle = pitch.angle * pitch.scale;
   if (!std::isfinite(angle)) return;
+  // A positive pitch lifts the front: about the side (the body's right)
+  // that is the turn the other way.
   const S_VECTOR4 side = Row(*out, 0);
-  const S_VECTOR4 up = Turned(Row(*out, 1), side, angle);
-  const S_VECTOR4 third = Turned(Row(*out, 2), side, angle);
+  const S_VECTOR4 up = Turned(Row(*out, 1), side, -angle);
+  const S_VECTOR4 third = Turned(Row(*out, 2), side, -angle);
   SetRow(out, 1, up, 0.0f);
   SetRow(out, 2, third, 0.0f);
   if (std::fabs(angle) >= 1.5707963f) return;
   const float shift = pitch.bodyHeight * 0.5f * std::tan(angle);
   if (!std::isfinite(shift)) return;
-  const S_VECTOR4 moved = Sum(Row(*out, 3), Scaled(third, shift));
+  const S_VECTOR4 moved = Sum(Row(*out, 3), Scaled(third, -shift));
   SetRow(out, 3, moved, 1.0f);
 }

@@ -4,9 +4,9 @@
 // ground alignment of a four-legged body and the release of an
 // interactive IK object's job id.
 //
-// Frames here are rows of an S_MATRIX44: side, up, third, translation.
-// The third axis is side x up, which points against the forward axis the
-// frame is built from.
+// Frames here are rows of an S_MATRIX44: side, up, third, translation,
+// laid out as the engine's rotation matrices are (MatrixRotationY): the
+// side is the body's right, the third axis side x up its forward.
 
 #include <cstdint>
 
@@ -43,10 +43,11 @@ int32_t CombinedModelIndex(int32_t c, int32_t a, int32_t b);
 // (byte - 5) / 5 from 5 up, else 0.
 void EditShadeValues(uint8_t byte, float* shade, float* second);
 
-// The frame of a body facing `forward` on a slope: side = forward x
-// (0, 1, 0) normalised; up = normalise(u (1 - blend) + (0, 1, 0) blend)
-// where u, side x forward, is the up that stands square on the slope (so
-// blend 0 follows the slope, 1 stands upright); third = side x up. -1 and
+// The frame of a body facing `forward` on a slope: side = (0, 1, 0) x
+// forward normalised; up = normalise(u (1 - blend) + (0, 1, 0) blend)
+// where u, forward x side, is the up that stands square on the slope (so
+// blend 0 follows the slope, 1 stands upright); third = side x up, the
+// forward itself at blend 0 and its level part at 1. -1 and
 // nothing written for a forward shorter than 1.1920929e-5 or one along the
 // vertical (it has no side, and a frame without one would flatten the
 // body), for a blend that leaves no up, or for input that is not finite;
@@ -88,9 +89,10 @@ struct BodyPitch {
 };
 
 // AlignBodyToGround, then with the pitch on the three axes turn by
-// angle x scale about the side axis, and the translation moves along the
-// turned third axis by half the body height x tan(angle x scale), so the
-// body turns about its pivot rather than about its feet. A turn of a
+// angle x scale about the side axis, a positive angle lifting the front,
+// and the translation moves back along the turned third axis by half the
+// body height x tan(angle x scale), so the body turns about its pivot
+// rather than about its feet. A turn of a
 // quarter circle or more (no finite tangent) leaves the translation.
 void AlignBodyToGroundPitched(const hxgl::S_VECTOR4& origin, const GroundProbes& probes,
                               const hxgl::S_VECTOR4& direction, const hxgl::S_VECTOR4& angles, float blend,

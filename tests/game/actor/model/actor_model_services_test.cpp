@@ -100,12 +100,13 @@ TEST(ActorModelServices, FrameFromForwardIsOrthonormalAndBlendsTowardUpright) {
     S_VECTOR4 side, up, third;
   } cases[] = {
       // Level ground: blend changes nothing.
-      {{0, 0, 2, 0}, 0.0f, {-1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, -1, 0}},
-      {{0, 0, 1, 0}, 1.0f, {-1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, -1, 0}},
-      // A 45-degree climb: blend 0 stands square on the slope, 1 upright.
-      {{0, 1, 1, 0}, 0.0f, {-1, 0, 0, 0}, {0, r, -r, 0}, {0, -r, -r, 0}},
-      {{0, 1, 1, 0}, 1.0f, {-1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, -1, 0}},
-      {{1, 0, 0, 0}, 0.5f, {0, 0, 1, 0}, {0, 1, 0, 0}, {-1, 0, 0, 0}},
+      {{0, 0, 2, 0}, 0.0f, {1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}},
+      {{0, 0, 1, 0}, 1.0f, {1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}},
+      // A 45-degree climb: blend 0 stands square on the slope (the third
+      // axis is the forward), 1 upright (its level part).
+      {{0, 1, 1, 0}, 0.0f, {1, 0, 0, 0}, {0, r, -r, 0}, {0, r, r, 0}},
+      {{0, 1, 1, 0}, 1.0f, {1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}},
+      {{1, 0, 0, 0}, 0.5f, {0, 0, -1, 0}, {0, 1, 0, 0}, {1, 0, 0, 0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.forward.y + c.blend);
@@ -157,6 +158,23 @@ bool SlopeGround(void* user, const S_VECTOR4& point, const S_VECTOR4& up, float,
   return true;
 }
 
+// On level ground the body's frame is the engine's own frame of its yaw
+// (the one every other actor's world matrix is built with): the third row
+// is the facing, the side row its right. Turned the other way round the
+// body would stand backwards on its probes.
+TEST(ActorModelServices, LevelBodyFrameIsTheEngineFrameOfItsYaw) {
+  Slope flat;
+  GroundProbes probes{1.0f, 1.0f, 10.0f, &SlopeGround, &flat};
+  for (float yaw : {0.0f, 0.7f, 1.5707963f, -2.5f}) {
+    SCOPED_TRACE(yaw);
+    S_MATRIX44 engine{};
+    hxgl::MatrixRotationY(&engine, yaw);
+    S_MATRIX44 m{};
+    AlignBodyToGround({0, 0, 0, 1}, probes, {0, 0, 1, 0}, {0, yaw, 0, 0}, 0.0f, &m);
+    for (int32_t r = 0; r < 3; ++r) ExpectVec(RowOf(m, r), engine.m[r][0], engine.m[r][1], engine.m[r][2]);
+  }
+}
+
 TEST(ActorModelServices, BodyStandsOnTheLineBetweenItsProbes) {
   Slope ground{0.5f, 2.0f};
   GroundProbes probes{3.0f, 1.0f, 100.0f, &SlopeGround, &ground};
@@ -167,17 +185,17 @@ TEST(ActorModelServices, BodyStandsOnTheLineBetweenItsProbes) {
   // on the ground line: y = 2.
   ExpectVec(RowOf(m, 3), 0.0f, 2.0f, 0.0f);
   EXPECT_EQ(m.m[3][3], 1.0f);
-  // The body faces up the slope (1 in 2): the third axis points back down it.
+  // The body faces up the slope (1 in 2): the third axis points up it.
   const float n = std::sqrt(1.25f);
-  ExpectVec(RowOf(m, 2), 0.0f, -0.5f / n, -1.0f / n);
-  ExpectVec(RowOf(m, 0), -1.0f, 0.0f, 0.0f);
+  ExpectVec(RowOf(m, 2), 0.0f, 0.5f / n, 1.0f / n);
+  ExpectVec(RowOf(m, 0), 1.0f, 0.0f, 0.0f);
   EXPECT_EQ(m.m[0][3], 0.0f);
 
   // Facing +x (yaw a quarter turn), with the ground flat along x.
   ground.calls = 0;
   AlignBodyToGround({4, 10, 1, 1}, probes, {0, 0, 1, 0}, {0, 1.5707963f, 0, 0}, 0.0f, &m);
   ExpectVec(RowOf(m, 3), 4.0f, 2.5f, 1.0f);
-  ExpectVec(RowOf(m, 2), -1.0f, 0.0f, 0.0f);
+  ExpectVec(RowOf(m, 2), 1.0f, 0.0f, 0.0f);
 }
 
 TEST(ActorModelServices, WithoutGroundTheProbesStandForThemselvesAndTheDirectionServes) {
@@ -188,15 +206,15 @@ TEST(ActorModelServices, WithoutGroundTheProbesStandForThemselvesAndTheDirection
   S_MATRIX44 m{};
   AlignBodyToGround({1, 5, 1, 1}, probes, {1, 0, 0, 0}, {0, 0, 0, 0}, 0.0f, &m);
   ExpectVec(RowOf(m, 3), 1.0f, 5.0f, 1.0f);
-  ExpectVec(RowOf(m, 2), 0.0f, 0.0f, -1.0f);
+  ExpectVec(RowOf(m, 2), 0.0f, 0.0f, 1.0f);
   // Probes at the origin give no line: the caller's direction is used.
   GroundProbes point{0.0f, 0.0f, 50.0f, nullptr, nullptr};
   AlignBodyToGround({1, 5, 1, 1}, point, {1, 0, 0, 0}, {0, 0, 0, 0}, 0.0f, &m);
-  ExpectVec(RowOf(m, 2), -1.0f, 0.0f, 0.0f);
+  ExpectVec(RowOf(m, 2), 1.0f, 0.0f, 0.0f);
   ExpectVec(RowOf(m, 3), 1.0f, 5.0f, 1.0f);
   // Nor a direction: upright along the facing.
   AlignBodyToGround({1, 5, 1, 1}, point, {0, 0, 0, 0}, {0, 0, 0, 0}, 0.0f, &m);
-  ExpectVec(RowOf(m, 2), 0.0f, 0.0f, -1.0f);
+  ExpectVec(RowOf(m, 2), 0.0f, 0.0f, 1.0f);
   ExpectVec(RowOf(m, 1), 0.0f, 1.0f, 0.0f);
   AlignBodyToGround({1, 5, 1, 1}, point, {0, 0, 0, 0}, {0, 0, 0, 0}, 0.0f, nullptr);
 }
@@ -212,13 +230,14 @@ TEST(ActorModelServices, PitchTurnsTheAxesAboutTheSideAndShiftsThePivot) {
   AlignBodyToGroundPitched(origin, probes, {0, 0, 1, 0}, {0, 0, 0, 0}, 0.0f, BodyPitch{false, 0.3f, 1.0f, 2.0f}, &m);
   for (int32_t r = 0; r < 4; ++r) ExpectVec(RowOf(m, r), level.m[r][0], level.m[r][1], level.m[r][2]);
 
-  // 0.2 x 2 = 0.4 radians about the side (-x).
+  // 0.2 x 2 = 0.4 radians about the side (+x), the front lifted; the
+  // pivot shift moves the body back along its turned forward.
   AlignBodyToGroundPitched(origin, probes, {0, 0, 1, 0}, {0, 0, 0, 0}, 0.0f, BodyPitch{true, 0.2f, 2.0f, 4.0f}, &m);
   const float c = std::cos(0.4f);
   const float s = std::sin(0.4f);
-  ExpectVec(RowOf(m, 0), -1.0f, 0.0f, 0.0f);
+  ExpectVec(RowOf(m, 0), 1.0f, 0.0f, 0.0f);
   ExpectVec(RowOf(m, 1), 0.0f, c, -s);
-  ExpectVec(RowOf(m, 2), 0.0f, -s, -c);
+  ExpectVec(RowOf(m, 2), 0.0f, s, c);
   const float shift = 2.0f * std::tan(0.4f);
   ExpectVec(RowOf(m, 3), 0.0f, -s * shift, -c * shift);
   EXPECT_EQ(m.m[3][3], 1.0f);

@@ -58,9 +58,10 @@ int32_t EbInfluence(int32_t officer) { return GetEventBattleInfluence(officer); 
 int32_t EbRuler(int32_t officer) { return GetEventBattleRuler(officer); }
 
 // The filtering manager's parameter range.
-int32_t EbClampOfficer(int32_t officer) { return std::clamp(officer, 0, kLastOfficer); }
 
-bool EbIsLinkedTo(int32_t officer, int32_t to) { return GetOfficerLinkedOfficer(officer) == EbClampOfficer(to); }
+// No officer is linked to one outside 0..2102: a side without a ruler
+// draws nobody's followers, and rulers, whose word is -1, stay out.
+bool EbIsLinkedTo(int32_t officer, int32_t to) { return IsOfficer(to) && GetOfficerLinkedOfficer(officer) == to; }
 
 // Officers in play of a realm influence; an influence outside 0..39 has
 // none (officers without influence are not one influence).
@@ -817,7 +818,7 @@ void EbGatherInvasionHelpers(EbList* list, int32_t to, EbList* excluded) {
 
 int32_t EbCountLinkedTo(int32_t to) {
   int32_t count = 0;
-  for (int32_t o = 0; o <= kLastOfficer; ++o) count += EbHasPerson(o) && GetOfficerLinkedOfficer(o) == to ? 1 : 0;
+  for (int32_t o = 0; o <= kLastOfficer; ++o) count += EbHasPerson(o) && EbIsLinkedTo(o, to) ? 1 : 0;
   return count;
 }
 

@@ -11,8 +11,9 @@
 // Terms: "the player" is the realm player record's officer (-1 without the
 // record); infl(x) is the influence byte of officer x when x is 0..2102
 // with a person, else -1; ruler(x) the ruler of infl(x) (-1 outside
-// 0..39). "Linked to R" tests the officer's linked-officer word against R
-// clamped to 0..2102, so R = -1 tests against officer 0.
+// 0..39). "Linked to R" tests the officer's linked-officer word against R;
+// nobody is linked to an R outside 0..2102, so a side without a ruler
+// draws no followers.
 //
 // Member records: the officer, the score (troops), the second list (the
 // controlling mark, -1 unset) and the flag byte of each of twenty slots.

@@ -324,6 +324,34 @@ TEST_F(EventBattleSetUp, LandRulerAndCampaignBattlesTakeTheirLandAndLabelsFromTh
   }
 }
 
+TEST_F(EventBattleSetUp, ASideWithoutARulerDrawsNoFollowersOfOfficerZero) {
+  // Officers 30 and 31 follow officer 0, who rules influence 3.
+  RuleFrom(3, 0, 9);
+  JoinAs(30, 3, 4, 9, 0);
+  JoinAs(31, 3, 6, 9, 0);
+  struct Case {
+    int32_t event, a, b;
+  } cases[] = {
+      {53, kPlayer, -1},  // side 0 around ruler(b)
+      {114, -1, kEnemy},  // side 0 around a
+      {114, kRuler, -1},  // side 1 around ruler(b)
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.event << " a " << c.a << " b " << c.b);
+    ResetBattleSetup(setup);
+    ASSERT_TRUE(SetUpEventBattle(c.event, c.a, c.b));
+    for (int32_t side = 0; side < 2; ++side) {
+      for (int32_t slot = 0; slot < 20; ++slot) {
+        const int32_t officer = GetSlotOfficer(setup, side, slot);
+        EXPECT_TRUE(officer != 0 && officer != 30 && officer != 31) << side << " " << slot << " " << officer;
+      }
+    }
+  }
+  BattleMemberRecord record = FreshMembers();
+  ASSERT_TRUE(PickScriptedEventMembers(&record, 203, 1, 5000));
+  for (const BattleMemberSlot& slot : record.slots) EXPECT_TRUE(slot.officer != 30 && slot.officer != 31);
+}
+
 TEST_F(EventBattleSetUp, TheOwnSidesFlagsPostsAndTheLimitsOfABesiegedLand) {
   InfluenceAt(1)->second = 61;
   InfluenceAt(1)->third = 62;

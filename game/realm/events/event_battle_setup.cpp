@@ -696,14 +696,16 @@ float EbPickOwnInfluenceSide0(BattleMemberRecord* record, int32_t influence) {
   return share;
 }
 
-void EbPickOwnInfluenceSide1(BattleMemberRecord* record, int32_t b, float share) {
+// The player's circle stands on side 0 whatever its friendship, so side
+// 0's officers are no candidates here: an officer fights on one side.
+void EbPickOwnInfluenceSide1(BattleMemberRecord* record, int32_t b, float share, const BattleMemberRecord& side0) {
   const int32_t player = GetPlayerOfficerIndex();
   const int32_t ruler = EbRuler(b);
   const int32_t influence = EbInfluence(b);
   const int32_t least = GetParameterAInt(kEbParamFriendship);
   EbList list;
   for (int32_t o = 0; o <= kLastOfficer; ++o) {
-    if (o == player || o == ruler || !EbInPlayOf(o, influence)) continue;
+    if (o == player || o == ruler || !EbInPlayOf(o, influence) || EbRecordHolds(side0, o)) continue;
     if (GetRealmOfficer(o)->live.rank < least) list.Add(o);
   }
   EbOrder(&list, {&CompareOfficerLevel, &CompareOfficerTier, &CompareOfficerBattleStat});
@@ -731,7 +733,7 @@ void EbSetUpOwnInfluenceBattle(BattleSetup* setup, BattleMemberRecord* records, 
     for (BattleMemberSlot& slot : records[side].slots) slot.role &= static_cast<uint8_t>(~kCleared);
   }
   const float share = EbPickOwnInfluenceSide0(&records[0], EbInfluence(b));
-  EbPickOwnInfluenceSide1(&records[1], b, share);
+  EbPickOwnInfluenceSide1(&records[1], b, share, records[0]);
   WriteBattleMembersToSetup(&records[0], &records[1]);
   const int32_t own = EbInfluence(a);
   if (IsRealmInfluence(own)) {

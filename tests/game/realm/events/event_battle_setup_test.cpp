@@ -45,7 +45,7 @@ class EventBattleSetUp : public SceneRuleWorld {
  protected:
   void SetUp() override {
     SceneRuleWorld::SetUp();
-    Begin({{122, 30000}, {150, 5000}, {151, 10000}, {152, 20000}});
+    Begin({{59, friendshipParameter}, {122, 30000}, {150, 5000}, {151, 10000}, {152, 20000}});
     RuleFrom(1, kRuler, 5);
     RuleFrom(2, kEnemyRuler, 8);
     JoinAs(kPlayer, 1, 6, 5, kRuler);
@@ -64,6 +64,13 @@ class EventBattleSetUp : public SceneRuleWorld {
   }
 
   BattleSetup* setup = nullptr;
+  int32_t friendshipParameter = 0;  // thousandths
+};
+
+// Friendship 5 parts the player's friends from the rest.
+class EventBattleSetUpWithFriendship : public EventBattleSetUp {
+ protected:
+  EventBattleSetUpWithFriendship() { friendshipParameter = 5000; }
 };
 
 TEST_F(EventBattleSetUp, EachScriptedBattleWritesItsHeaderAndLabels) {
@@ -466,6 +473,24 @@ TEST_F(EventBattleSetUp, TheStandOffAndTheOwnInfluenceBattleSplitTheirInfluences
   EXPECT_EQ(GetSlotOfficer(setup, 0, 5), -1) << "the ruler, who leads side 1, is not on side 0 as well";
   EXPECT_EQ(GetSlotOfficer(setup, 1, 0), kRuler) << "the ruler leads the other side as well";
   EXPECT_EQ(GetSlotOfficer(setup, 1, 1), -1) << "nobody is below friendship 0";
+}
+
+TEST_F(EventBattleSetUpWithFriendship, ThePlayersCompanionOfLittleFriendshipFightsOnHisSideOnly) {
+  JoinAs(160, 1, 6, 5, kRuler);
+  JoinAs(161, 1, 6, 5, kRuler);
+  JoinAs(162, 1, 6, 5, kRuler);
+  OfficerAt(160)->live.rank = 7;
+  OfficerAt(161)->live.rank = 2;
+  OfficerAt(162)->live.rank = 1;
+  SetSecondOfficer(GetRealmPlayerRecord(), 161);
+  ASSERT_TRUE(SetUpEventBattle(106, kPlayer, 160));
+  EXPECT_EQ(GetSlotOfficer(setup, 0, 2), 161) << "the companion follows the player";
+  EXPECT_EQ(GetSlotOfficer(setup, 0, 3), 160);
+  std::vector<int32_t> side1;
+  for (int32_t slot = 0; slot < 20; ++slot) side1.push_back(GetSlotOfficer(setup, 1, slot));
+  EXPECT_EQ(std::count(side1.begin(), side1.end(), 161), 0) << "an officer fights on one side";
+  EXPECT_EQ(side1[0], kRuler);
+  EXPECT_EQ(side1[1], 162);
 }
 
 TEST_F(EventBattleSetUp, CommandRulesChangeVirtueAndSwapTheStandOffsOfficers) {

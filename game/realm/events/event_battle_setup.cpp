@@ -134,6 +134,13 @@ struct EbList {
   }
 };
 
+bool EbRecordHolds(const BattleMemberRecord& record, int32_t officer) {
+  for (const BattleMemberSlot& slot : record.slots) {
+    if (slot.officer == officer) return true;
+  }
+  return false;
+}
+
 // Shuffled, then one stable pass per comparator: the last decides first.
 void EbOrder(EbList* list, std::initializer_list<IdOrder> orders) {
   if (list->count < 2) return;
@@ -279,7 +286,10 @@ void EbPickEvent213Side0(BattleMemberRecord* record) {
   const int32_t rival = EbInfluence(kEb213Rival);
   EbList list;
   for (int32_t o = 0; o <= kLastOfficer; ++o) {
-    if (o == player || !EbInPlayOf(o, own) || EbInPlayOf(o, rival) || EbIsEvent213Named(o)) continue;
+    // Officer 23 holds three places on side 1.
+    if (o == player || o == kEb213Repeated || !EbInPlayOf(o, own) || EbInPlayOf(o, rival) || EbIsEvent213Named(o)) {
+      continue;
+    }
     const int32_t position = GetOfficerPosition(o);
     if (position >= 1 && position <= 4) continue;
     list.Add(o);
@@ -302,7 +312,9 @@ int32_t EbInfluenceRuledBy(int32_t officer) {
   return GetOfficerPosition(officer) == 1 ? EbInfluence(officer) : -1;
 }
 
-void EbPickEvent213Side1(BattleMemberRecord* record) {
+// Side 0's officers are no candidates: the allies' influences may be the
+// player's own, and an officer fights on one side.
+void EbPickEvent213Side1(BattleMemberRecord* record, const BattleMemberRecord* side0) {
   const int32_t player = GetPlayerOfficerIndex();
   const int32_t rival = EbInfluence(kEb213Rival);
   const int32_t barred = EbInfluence(kEb213Barred122);
@@ -316,7 +328,7 @@ void EbPickEvent213Side1(BattleMemberRecord* record) {
     for (int32_t o = 0; o <= kLastOfficer; ++o) {
       if (!EbInPlayOf(o, influence) || EbInPlayOf(o, barred)) continue;
       if (o == player || o == kEb213Player28 || o == kEb213Rival || o == kEb213Repeated || o == kEb213Slot4) continue;
-      if (o <= kEbFirstTierEnd) continue;
+      if (o <= kEbFirstTierEnd || (side0 != nullptr && EbRecordHolds(*side0, o))) continue;
       list.Add(o);
     }
   }
@@ -338,12 +350,12 @@ void EbPickEvent213Side1(BattleMemberRecord* record) {
 
 }  // namespace
 
-bool PickEvent213Members(BattleMemberRecord* record, int32_t side) {
+bool PickEvent213Members(BattleMemberRecord* record, int32_t side, const BattleMemberRecord* side0) {
   if (record == nullptr || (side != 0 && side != 1)) return false;
   if (side == 0) {
     EbPickEvent213Side0(record);
   } else {
-    EbPickEvent213Side1(record);
+    EbPickEvent213Side1(record, side0);
   }
   return true;
 }
@@ -415,7 +427,7 @@ bool SetUpEventBattle(int32_t event, int32_t a, int32_t b) {
   for (BattleMemberRecord& record : records) InitBattleMemberRecord(&record);
   if (event == 213) {
     PickEvent213Members(&records[0], 0);
-    PickEvent213Members(&records[1], 1);
+    PickEvent213Members(&records[1], 1, &records[0]);
   } else {
     PickScriptedEventMembers(&records[0], event, 0, a);
     PickScriptedEventMembers(&records[1], event, 1, b);
@@ -617,13 +629,6 @@ int32_t EbCountHeld(const BattleMemberRecord& record, int32_t slots) {
   int32_t held = 0;
   for (int32_t i = 0; i < slots; ++i) held += IsOfficer(record.slots[i].officer) ? 1 : 0;
   return held;
-}
-
-bool EbRecordHolds(const BattleMemberRecord& record, int32_t officer) {
-  for (const BattleMemberSlot& slot : record.slots) {
-    if (slot.officer == officer) return true;
-  }
-  return false;
 }
 
 void EbPickStandOffSide1(BattleMemberRecord* record, int32_t b) {

@@ -61,9 +61,10 @@ bool PickScriptedEventMembers(BattleMemberRecord* record, int32_t event, int32_t
 // officer 122's influence; slot 0 empty with the commander flag, slots 1..3
 // officer 23, slot 4 officer 510 while he is in play in 785's influence
 // (else the first candidate), then the candidates up to slot 13. Scores
-// and flags as for the scripted sides. False for another side or a null
-// record.
-bool PickEvent213Members(BattleMemberRecord* record, int32_t side);
+// and flags as for the scripted sides. Side 0 leaves out officer 23, and
+// side 1 every officer `side0` (when given) holds. False for another side
+// or a null record.
+bool PickEvent213Members(BattleMemberRecord* record, int32_t side, const BattleMemberRecord* side0 = nullptr);
 
 // Whether the officers in play of infl(officer) outnumber the slots of the
 // record (all twenty) holding an officer with a person of that influence.

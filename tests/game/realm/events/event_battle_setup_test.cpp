@@ -237,6 +237,24 @@ TEST_F(EventBattleSetUp, TheLastScriptedBattleRepeatsOfficer23AndHasNoLandOrSide
   EXPECT_EQ(GetSlotOfficer(setup, 1, 5), -1);
 }
 
+TEST_F(EventBattleSetUp, TheLastScriptedBattleSetsNoOfficerOnBothSides) {
+  // Officer 23, whom side 1 repeats, and 300 serve the player's influence,
+  // in which officer 271, whose influence side 1 draws on, holds position 1.
+  JoinAs(785, 2, 6, 8, kEnemyRuler);
+  JoinAs(23, 1, 6, 5, kRuler);
+  JoinAs(300, 1, 6, 5, kRuler);
+  JoinAs(271, 1, 1, 5, -1);
+  ASSERT_TRUE(SetUpEventBattle(213, 7, 8));
+  std::set<int32_t> side0;
+  for (int32_t slot = 0; slot < 20; ++slot) side0.insert(GetSlotOfficer(setup, 0, slot));
+  EXPECT_TRUE(side0.count(300)) << "a candidate of side 0";
+  for (int32_t slot = 0; slot < 20; ++slot) {
+    const int32_t officer = GetSlotOfficer(setup, 1, slot);
+    EXPECT_TRUE(officer == -1 || side0.count(officer) == 0) << slot << " " << officer;
+  }
+  EXPECT_EQ(GetSlotOfficer(setup, 1, 1), 23);
+}
+
 TEST_F(EventBattleSetUp, RefusesOtherEventsAndSidesAndKeepsLabelsOfMissingInfluences) {
   const BattleSetup before = *setup;
   for (int32_t event : {0, 2, 202, 212, 999, -1}) {

@@ -226,12 +226,13 @@ const EbScriptedSide* FindScriptedSide(int32_t event, int32_t side) {
   return nullptr;
 }
 
-void EbGatherScripted(const EbScriptedSide& rule, int32_t officer, EbList* list) {
+void EbGatherScripted(const EbScriptedSide& rule, int32_t officer, const BattleMemberRecord* otherSide, EbList* list) {
   const int32_t player = GetPlayerOfficerIndex();
   const int32_t ruler = EbRuler(officer);
   const int32_t* excludedEnd = std::end(rule.excluded);
   for (int32_t o = 0; o <= kLastOfficer; ++o) {
     if (!EbHasPerson(o) || o == player || std::find(rule.excluded, excludedEnd, o) != excludedEnd) continue;
+    if (otherSide != nullptr && EbRecordHolds(*otherSide, o)) continue;
     const bool passes = rule.candidates == EbCandidates::kLinkedToRuler ? EbIsLinkedTo(o, ruler)
                                                                         : !EbIsLinkedTo(o, rule.notLinkedTo);
     if (passes) list->Add(o);
@@ -242,11 +243,12 @@ void EbGatherScripted(const EbScriptedSide& rule, int32_t officer, EbList* list)
 
 // ---------------------------------------------------------- the member pickers
 
-bool PickScriptedEventMembers(BattleMemberRecord* record, int32_t event, int32_t side, int32_t officer) {
+bool PickScriptedEventMembers(BattleMemberRecord* record, int32_t event, int32_t side, int32_t officer,
+                              const BattleMemberRecord* otherSide) {
   const EbScriptedSide* rule = FindScriptedSide(event, side);
   if (record == nullptr || rule == nullptr) return false;
   EbList list;
-  EbGatherScripted(*rule, officer, &list);
+  EbGatherScripted(*rule, officer, otherSide, &list);
   EbList held;
   for (const int32_t h : rule->held) {
     if (h != kEbNone && list.Take(h)) held.Add(h);
@@ -430,7 +432,8 @@ bool SetUpEventBattle(int32_t event, int32_t a, int32_t b) {
     PickEvent213Members(&records[1], 1, &records[0]);
   } else {
     PickScriptedEventMembers(&records[0], event, 0, a);
-    PickScriptedEventMembers(&records[1], event, 1, b);
+    // Side 0 may take officers from every influence: side 1 leaves them out.
+    PickScriptedEventMembers(&records[1], event, 1, b, &records[0]);
   }
   WriteBattleMembersToSetup(&records[0], &records[1]);
   const int32_t officers[2] = {event == 213 ? -1 : a, event == 213 ? kEb213Rival : b};

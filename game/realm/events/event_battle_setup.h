@@ -46,9 +46,10 @@ inline constexpr uint8_t kEventMemberFlag4 = 0x04;
 // leaves no gap. Every written slot holding an officer gets second list 0
 // (when unset) and his strength as score, then ComputeBattleMemberScores
 // with factor 1; flags 1 and 4 go on every written slot, empty ones too.
-// False, with the record untouched, for another event or side or a null
-// record.
-bool PickScriptedEventMembers(BattleMemberRecord* record, int32_t event, int32_t side, int32_t officer);
+// Officers `otherSide` (when given) holds are no candidates. False, with
+// the record untouched, for another event or side or a null record.
+bool PickScriptedEventMembers(BattleMemberRecord* record, int32_t event, int32_t side, int32_t officer,
+                              const BattleMemberRecord* otherSide = nullptr);
 
 // Event 213's sides. Side 0: the officers in play of the player's
 // influence but the player, its posts 1..4, the officers of officer 785's

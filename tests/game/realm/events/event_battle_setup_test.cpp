@@ -194,6 +194,20 @@ TEST_F(EventBattleSetUp, TheFirstScriptedBattleTakesOfficersNotLinkedToItsNamedO
   EXPECT_EQ(enemy.slots[5].officer, -1);
 }
 
+TEST_F(EventBattleSetUp, TheFirstScriptedBattleSetsNoOfficerOnBothSides) {
+  // Side 0 takes officers from every influence: 14 (held) and officer 21
+  // follow the other side's ruler.
+  JoinAs(14, 2, 6, 8, kEnemyRuler);
+  ASSERT_TRUE(SetUpEventBattle(201, kPlayer, kEnemy));
+  std::set<int32_t> side0;
+  for (int32_t slot = 0; slot < 20; ++slot) side0.insert(GetSlotOfficer(setup, 0, slot));
+  EXPECT_TRUE(side0.count(14) && side0.count(kEnemy));
+  for (int32_t slot = 0; slot < 20; ++slot) {
+    const int32_t officer = GetSlotOfficer(setup, 1, slot);
+    EXPECT_TRUE(officer == -1 || side0.count(officer) == 0) << slot << " " << officer;
+  }
+}
+
 TEST_F(EventBattleSetUp, TheLastScriptedBattleRepeatsOfficer23AndHasNoLandOrSideZeroLeader) {
   constexpr int32_t kRival = 785;
   JoinAs(kRival, 2, 6, 8, kEnemyRuler);

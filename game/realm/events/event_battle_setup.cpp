@@ -57,8 +57,6 @@ bool EbHasPerson(int32_t officer) { return EventBattleOfficerHasPerson(officer);
 int32_t EbInfluence(int32_t officer) { return GetEventBattleInfluence(officer); }
 int32_t EbRuler(int32_t officer) { return GetEventBattleRuler(officer); }
 
-// The filtering manager's parameter range.
-
 // No officer is linked to one outside 0..2102: a side without a ruler
 // draws nobody's followers, and rulers, whose word is -1, stay out.
 bool EbIsLinkedTo(int32_t officer, int32_t to) { return IsOfficer(to) && GetOfficerLinkedOfficer(officer) == to; }

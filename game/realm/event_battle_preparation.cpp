@@ -1,6 +1,5 @@
 #include "game/realm/event_battle_preparation.h"
 
-#include <algorithm>
 
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/influence_record.h"
@@ -35,12 +34,13 @@ bool PreparedLabelByte(int32_t word, int32_t last, int32_t* out) {
 
 // The officers with a person who follow `ruler`, but the player, ordered.
 int32_t ListPreparedFollowers(int32_t ruler, int32_t* ids) {
+  // A side without a ruler has no followers: nobody is linked to -1.
+  if (!IsOfficer(ruler)) return 0;
   const int32_t player = GetPlayerOfficerIndex();
-  const int32_t linkedTo = std::clamp(ruler, 0, kLastOfficer);
   int32_t count = 0;
   for (int32_t officer = 0; officer <= kLastOfficer; ++officer) {
     if (officer == player || !EventBattleOfficerHasPerson(officer)) continue;
-    if (GetOfficerLinkedOfficer(officer) == linkedTo) ids[count++] = officer;
+    if (GetOfficerLinkedOfficer(officer) == ruler) ids[count++] = officer;
   }
   SortEventBattleCandidates(ids, count);
   return count;

@@ -34,7 +34,7 @@ void WriteSideInfluenceLabels(BattleSetup* setup, int32_t side, int32_t influenc
 // The defender's side: slot 0 the player (flags 1 and 4, and 2 when he is
 // the ruler r of d's influence; second list 1), slot 1 empty, slot 2 r
 // (flags 2 and 4) unless r is the player, then the officers with a person
-// who follow r (the linked-officer word; r = -1 tests officer 0) but the
+// who follow r (the linked-officer word; none without r) but the
 // player, in SortEventBattleCandidates order, up to slot 7. The player's
 // circle gets flags 1 and 4; every listed officer second list 0 (when
 // unset) and his strength, then ComputeBattleMemberScores with factor 1.

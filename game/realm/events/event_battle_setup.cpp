@@ -57,10 +57,9 @@ bool EbHasPerson(int32_t officer) { return EventBattleOfficerHasPerson(officer);
 int32_t EbInfluence(int32_t officer) { return GetEventBattleInfluence(officer); }
 int32_t EbRuler(int32_t officer) { return GetEventBattleRuler(officer); }
 
-// The filtering manager's parameter range.
-int32_t EbClampOfficer(int32_t officer) { return std::clamp(officer, 0, kLastOfficer); }
-
-bool EbIsLinkedTo(int32_t officer, int32_t to) { return GetOfficerLinkedOfficer(officer) == EbClampOfficer(to); }
+// No officer is linked to one outside 0..2102: a side without a ruler
+// draws nobody's followers, and rulers, whose word is -1, stay out.
+bool EbIsLinkedTo(int32_t officer, int32_t to) { return IsOfficer(to) && GetOfficerLinkedOfficer(officer) == to; }
 
 // Officers in play of a realm influence; an influence outside 0..39 has
 // none (officers without influence are not one influence).
@@ -132,6 +131,13 @@ struct EbList {
     return true;
   }
 };
+
+bool EbRecordHolds(const BattleMemberRecord& record, int32_t officer) {
+  for (const BattleMemberSlot& slot : record.slots) {
+    if (slot.officer == officer) return true;
+  }
+  return false;
+}
 
 // Shuffled, then one stable pass per comparator: the last decides first.
 void EbOrder(EbList* list, std::initializer_list<IdOrder> orders) {
@@ -218,12 +224,13 @@ const EbScriptedSide* FindScriptedSide(int32_t event, int32_t side) {
   return nullptr;
 }
 
-void EbGatherScripted(const EbScriptedSide& rule, int32_t officer, EbList* list) {
+void EbGatherScripted(const EbScriptedSide& rule, int32_t officer, const BattleMemberRecord* otherSide, EbList* list) {
   const int32_t player = GetPlayerOfficerIndex();
   const int32_t ruler = EbRuler(officer);
   const int32_t* excludedEnd = std::end(rule.excluded);
   for (int32_t o = 0; o <= kLastOfficer; ++o) {
     if (!EbHasPerson(o) || o == player || std::find(rule.excluded, excludedEnd, o) != excludedEnd) continue;
+    if (otherSide != nullptr && EbRecordHolds(*otherSide, o)) continue;
     const bool passes = rule.candidates == EbCandidates::kLinkedToRuler ? EbIsLinkedTo(o, ruler)
                                                                         : !EbIsLinkedTo(o, rule.notLinkedTo);
     if (passes) list->Add(o);
@@ -234,11 +241,12 @@ void EbGatherScripted(const EbScriptedSide& rule, int32_t officer, EbList* list)
 
 // ---------------------------------------------------------- the member pickers
 
-bool PickScriptedEventMembers(BattleMemberRecord* record, int32_t event, int32_t side, int32_t officer) {
+bool PickScriptedEventMembers(BattleMemberRecord* record, int32_t event, int32_t side, int32_t officer,
+                              const BattleMemberRecord* otherSide) {
   const EbScriptedSide* rule = FindScriptedSide(event, side);
   if (record == nullptr || rule == nullptr) return false;
   EbList list;
-  EbGatherScripted(*rule, officer, &list);
+  EbGatherScripted(*rule, officer, otherSide, &list);
   EbList held;
   for (const int32_t h : rule->held) {
     if (h != kEbNone && list.Take(h)) held.Add(h);
@@ -278,7 +286,10 @@ void EbPickEvent213Side0(BattleMemberRecord* record) {
   const int32_t rival = EbInfluence(kEb213Rival);
   EbList list;
   for (int32_t o = 0; o <= kLastOfficer; ++o) {
-    if (o == player || !EbInPlayOf(o, own) || EbInPlayOf(o, rival) || EbIsEvent213Named(o)) continue;
+    // Officer 23 holds three places on side 1.
+    if (o == player || o == kEb213Repeated || !EbInPlayOf(o, own) || EbInPlayOf(o, rival) || EbIsEvent213Named(o)) {
+      continue;
+    }
     const int32_t position = GetOfficerPosition(o);
     if (position >= 1 && position <= 4) continue;
     list.Add(o);
@@ -301,7 +312,9 @@ int32_t EbInfluenceRuledBy(int32_t officer) {
   return GetOfficerPosition(officer) == 1 ? EbInfluence(officer) : -1;
 }
 
-void EbPickEvent213Side1(BattleMemberRecord* record) {
+// Side 0's officers are no candidates: the allies' influences may be the
+// player's own, and an officer fights on one side.
+void EbPickEvent213Side1(BattleMemberRecord* record, const BattleMemberRecord* side0) {
   const int32_t player = GetPlayerOfficerIndex();
   const int32_t rival = EbInfluence(kEb213Rival);
   const int32_t barred = EbInfluence(kEb213Barred122);
@@ -315,7 +328,7 @@ void EbPickEvent213Side1(BattleMemberRecord* record) {
     for (int32_t o = 0; o <= kLastOfficer; ++o) {
       if (!EbInPlayOf(o, influence) || EbInPlayOf(o, barred)) continue;
       if (o == player || o == kEb213Player28 || o == kEb213Rival || o == kEb213Repeated || o == kEb213Slot4) continue;
-      if (o <= kEbFirstTierEnd) continue;
+      if (o <= kEbFirstTierEnd || (side0 != nullptr && EbRecordHolds(*side0, o))) continue;
       list.Add(o);
     }
   }
@@ -337,12 +350,12 @@ void EbPickEvent213Side1(BattleMemberRecord* record) {
 
 }  // namespace
 
-bool PickEvent213Members(BattleMemberRecord* record, int32_t side) {
+bool PickEvent213Members(BattleMemberRecord* record, int32_t side, const BattleMemberRecord* side0) {
   if (record == nullptr || (side != 0 && side != 1)) return false;
   if (side == 0) {
     EbPickEvent213Side0(record);
   } else {
-    EbPickEvent213Side1(record);
+    EbPickEvent213Side1(record, side0);
   }
   return true;
 }
@@ -414,10 +427,11 @@ bool SetUpEventBattle(int32_t event, int32_t a, int32_t b) {
   for (BattleMemberRecord& record : records) InitBattleMemberRecord(&record);
   if (event == 213) {
     PickEvent213Members(&records[0], 0);
-    PickEvent213Members(&records[1], 1);
+    PickEvent213Members(&records[1], 1, &records[0]);
   } else {
     PickScriptedEventMembers(&records[0], event, 0, a);
-    PickScriptedEventMembers(&records[1], event, 1, b);
+    // Side 0 may take officers from every influence: side 1 leaves them out.
+    PickScriptedEventMembers(&records[1], event, 1, b, &records[0]);
   }
   WriteBattleMembersToSetup(&records[0], &records[1]);
   const int32_t officers[2] = {event == 213 ? -1 : a, event == 213 ? kEb213Rival : b};
@@ -618,13 +632,6 @@ int32_t EbCountHeld(const BattleMemberRecord& record, int32_t slots) {
   return held;
 }
 
-bool EbRecordHolds(const BattleMemberRecord& record, int32_t officer) {
-  for (const BattleMemberSlot& slot : record.slots) {
-    if (slot.officer == officer) return true;
-  }
-  return false;
-}
-
 void EbPickStandOffSide1(BattleMemberRecord* record, int32_t b) {
   EbList list;
   EbGatherLinked(&list, b);
@@ -695,14 +702,16 @@ float EbPickOwnInfluenceSide0(BattleMemberRecord* record, int32_t influence) {
   return share;
 }
 
-void EbPickOwnInfluenceSide1(BattleMemberRecord* record, int32_t b, float share) {
+// The player's circle stands on side 0 whatever its friendship, so side
+// 0's officers are no candidates here: an officer fights on one side.
+void EbPickOwnInfluenceSide1(BattleMemberRecord* record, int32_t b, float share, const BattleMemberRecord& side0) {
   const int32_t player = GetPlayerOfficerIndex();
   const int32_t ruler = EbRuler(b);
   const int32_t influence = EbInfluence(b);
   const int32_t least = GetParameterAInt(kEbParamFriendship);
   EbList list;
   for (int32_t o = 0; o <= kLastOfficer; ++o) {
-    if (o == player || o == ruler || !EbInPlayOf(o, influence)) continue;
+    if (o == player || o == ruler || !EbInPlayOf(o, influence) || EbRecordHolds(side0, o)) continue;
     if (GetRealmOfficer(o)->live.rank < least) list.Add(o);
   }
   EbOrder(&list, {&CompareOfficerLevel, &CompareOfficerTier, &CompareOfficerBattleStat});
@@ -730,7 +739,7 @@ void EbSetUpOwnInfluenceBattle(BattleSetup* setup, BattleMemberRecord* records, 
     for (BattleMemberSlot& slot : records[side].slots) slot.role &= static_cast<uint8_t>(~kCleared);
   }
   const float share = EbPickOwnInfluenceSide0(&records[0], EbInfluence(b));
-  EbPickOwnInfluenceSide1(&records[1], b, share);
+  EbPickOwnInfluenceSide1(&records[1], b, share, records[0]);
   WriteBattleMembersToSetup(&records[0], &records[1]);
   const int32_t own = EbInfluence(a);
   if (IsRealmInfluence(own)) {
@@ -817,7 +826,7 @@ void EbGatherInvasionHelpers(EbList* list, int32_t to, EbList* excluded) {
 
 int32_t EbCountLinkedTo(int32_t to) {
   int32_t count = 0;
-  for (int32_t o = 0; o <= kLastOfficer; ++o) count += EbHasPerson(o) && GetOfficerLinkedOfficer(o) == to ? 1 : 0;
+  for (int32_t o = 0; o <= kLastOfficer; ++o) count += EbHasPerson(o) && EbIsLinkedTo(o, to) ? 1 : 0;
   return count;
 }
 

@@ -11,8 +11,9 @@
 // Terms: "the player" is the realm player record's officer (-1 without the
 // record); infl(x) is the influence byte of officer x when x is 0..2102
 // with a person, else -1; ruler(x) the ruler of infl(x) (-1 outside
-// 0..39). "Linked to R" tests the officer's linked-officer word against R
-// clamped to 0..2102, so R = -1 tests against officer 0.
+// 0..39). "Linked to R" tests the officer's linked-officer word against R;
+// nobody is linked to an R outside 0..2102, so a side without a ruler
+// draws no followers.
 //
 // Member records: the officer, the score (troops), the second list (the
 // controlling mark, -1 unset) and the flag byte of each of twenty slots.
@@ -45,9 +46,10 @@ inline constexpr uint8_t kEventMemberFlag4 = 0x04;
 // leaves no gap. Every written slot holding an officer gets second list 0
 // (when unset) and his strength as score, then ComputeBattleMemberScores
 // with factor 1; flags 1 and 4 go on every written slot, empty ones too.
-// False, with the record untouched, for another event or side or a null
-// record.
-bool PickScriptedEventMembers(BattleMemberRecord* record, int32_t event, int32_t side, int32_t officer);
+// Officers `otherSide` (when given) holds are no candidates. False, with
+// the record untouched, for another event or side or a null record.
+bool PickScriptedEventMembers(BattleMemberRecord* record, int32_t event, int32_t side, int32_t officer,
+                              const BattleMemberRecord* otherSide = nullptr);
 
 // Event 213's sides. Side 0: the officers in play of the player's
 // influence but the player, its posts 1..4, the officers of officer 785's
@@ -60,9 +62,10 @@ bool PickScriptedEventMembers(BattleMemberRecord* record, int32_t event, int32_t
 // officer 122's influence; slot 0 empty with the commander flag, slots 1..3
 // officer 23, slot 4 officer 510 while he is in play in 785's influence
 // (else the first candidate), then the candidates up to slot 13. Scores
-// and flags as for the scripted sides. False for another side or a null
-// record.
-bool PickEvent213Members(BattleMemberRecord* record, int32_t side);
+// and flags as for the scripted sides. Side 0 leaves out officer 23, and
+// side 1 every officer `side0` (when given) holds. False for another side
+// or a null record.
+bool PickEvent213Members(BattleMemberRecord* record, int32_t side, const BattleMemberRecord* side0 = nullptr);
 
 // Whether the officers in play of infl(officer) outnumber the slots of the
 // record (all twenty) holding an officer with a person of that influence.

@@ -114,6 +114,19 @@ TEST_F(EventBattlePreparation, TheAttackersSideIsTheRebelsRulerAndHisFollowersBu
   EXPECT_EQ(record.slots[3].playerMark, -1);
 }
 
+TEST_F(EventBattlePreparation, ASideWithoutARulerDrawsNoFollowersOfOfficerZero) {
+  // Officers 30 and 31 follow officer 0, who rules influence 3.
+  RuleFrom(3, 0, 9);
+  JoinAs(30, 3, 4, 9, 0);
+  JoinAs(31, 3, 6, 9, 0);
+  BattleMemberRecord attackers = FreshMembers();
+  BuildAttackerSideMembers(&attackers, 5000);
+  EXPECT_EQ(MemberOfficers(attackers, 3), (std::vector<int32_t>{-1, -1, -1}));
+  BattleMemberRecord defenders = FreshMembers();
+  BuildDefenderSideMembers(&defenders, 5000);
+  EXPECT_EQ(MemberOfficers(defenders, 4), (std::vector<int32_t>{kPlayer, -1, -1, -1}));
+}
+
 TEST_F(EventBattlePreparation, TheBattleIsAnEventBattleOnTheDefendersLand) {
   ASSERT_TRUE(PrepareEventBattle(kRebel, kPlayer));
   EXPECT_EQ(GetBattleType(setup), 7);

@@ -45,7 +45,7 @@ class EventBattleSetUp : public SceneRuleWorld {
  protected:
   void SetUp() override {
     SceneRuleWorld::SetUp();
-    Begin({{122, 30000}, {150, 5000}, {151, 10000}, {152, 20000}});
+    Begin({{59, friendshipParameter}, {122, 30000}, {150, 5000}, {151, 10000}, {152, 20000}});
     RuleFrom(1, kRuler, 5);
     RuleFrom(2, kEnemyRuler, 8);
     JoinAs(kPlayer, 1, 6, 5, kRuler);
@@ -64,6 +64,13 @@ class EventBattleSetUp : public SceneRuleWorld {
   }
 
   BattleSetup* setup = nullptr;
+  int32_t friendshipParameter = 0;  // thousandths
+};
+
+// Friendship 5 parts the player's friends from the rest.
+class EventBattleSetUpWithFriendship : public EventBattleSetUp {
+ protected:
+  EventBattleSetUpWithFriendship() { friendshipParameter = 5000; }
 };
 
 TEST_F(EventBattleSetUp, EachScriptedBattleWritesItsHeaderAndLabels) {
@@ -187,6 +194,20 @@ TEST_F(EventBattleSetUp, TheFirstScriptedBattleTakesOfficersNotLinkedToItsNamedO
   EXPECT_EQ(enemy.slots[5].officer, -1);
 }
 
+TEST_F(EventBattleSetUp, TheFirstScriptedBattleSetsNoOfficerOnBothSides) {
+  // Side 0 takes officers from every influence: 14 (held) and officer 21
+  // follow the other side's ruler.
+  JoinAs(14, 2, 6, 8, kEnemyRuler);
+  ASSERT_TRUE(SetUpEventBattle(201, kPlayer, kEnemy));
+  std::set<int32_t> side0;
+  for (int32_t slot = 0; slot < 20; ++slot) side0.insert(GetSlotOfficer(setup, 0, slot));
+  EXPECT_TRUE(side0.count(14) && side0.count(kEnemy));
+  for (int32_t slot = 0; slot < 20; ++slot) {
+    const int32_t officer = GetSlotOfficer(setup, 1, slot);
+    EXPECT_TRUE(officer == -1 || side0.count(officer) == 0) << slot << " " << officer;
+  }
+}
+
 TEST_F(EventBattleSetUp, TheLastScriptedBattleRepeatsOfficer23AndHasNoLandOrSideZeroLeader) {
   constexpr int32_t kRival = 785;
   JoinAs(kRival, 2, 6, 8, kEnemyRuler);
@@ -228,6 +249,24 @@ TEST_F(EventBattleSetUp, TheLastScriptedBattleRepeatsOfficer23AndHasNoLandOrSide
   EXPECT_EQ(GetSideOfficer(setup, 1), kRival);
   EXPECT_EQ(GetSlotOfficer(setup, 1, 4), 900);
   EXPECT_EQ(GetSlotOfficer(setup, 1, 5), -1);
+}
+
+TEST_F(EventBattleSetUp, TheLastScriptedBattleSetsNoOfficerOnBothSides) {
+  // Officer 23, whom side 1 repeats, and 300 serve the player's influence,
+  // in which officer 271, whose influence side 1 draws on, holds position 1.
+  JoinAs(785, 2, 6, 8, kEnemyRuler);
+  JoinAs(23, 1, 6, 5, kRuler);
+  JoinAs(300, 1, 6, 5, kRuler);
+  JoinAs(271, 1, 1, 5, -1);
+  ASSERT_TRUE(SetUpEventBattle(213, 7, 8));
+  std::set<int32_t> side0;
+  for (int32_t slot = 0; slot < 20; ++slot) side0.insert(GetSlotOfficer(setup, 0, slot));
+  EXPECT_TRUE(side0.count(300)) << "a candidate of side 0";
+  for (int32_t slot = 0; slot < 20; ++slot) {
+    const int32_t officer = GetSlotOfficer(setup, 1, slot);
+    EXPECT_TRUE(officer == -1 || side0.count(officer) == 0) << slot << " " << officer;
+  }
+  EXPECT_EQ(GetSlotOfficer(setup, 1, 1), 23);
 }
 
 TEST_F(EventBattleSetUp, RefusesOtherEventsAndSidesAndKeepsLabelsOfMissingInfluences) {
@@ -322,6 +361,34 @@ TEST_F(EventBattleSetUp, LandRulerAndCampaignBattlesTakeTheirLandAndLabelsFromTh
     }
     EXPECT_EQ(GetSlotKind(setup, 0, 0), 1);
   }
+}
+
+TEST_F(EventBattleSetUp, ASideWithoutARulerDrawsNoFollowersOfOfficerZero) {
+  // Officers 30 and 31 follow officer 0, who rules influence 3.
+  RuleFrom(3, 0, 9);
+  JoinAs(30, 3, 4, 9, 0);
+  JoinAs(31, 3, 6, 9, 0);
+  struct Case {
+    int32_t event, a, b;
+  } cases[] = {
+      {53, kPlayer, -1},  // side 0 around ruler(b)
+      {114, -1, kEnemy},  // side 0 around a
+      {114, kRuler, -1},  // side 1 around ruler(b)
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.event << " a " << c.a << " b " << c.b);
+    ResetBattleSetup(setup);
+    ASSERT_TRUE(SetUpEventBattle(c.event, c.a, c.b));
+    for (int32_t side = 0; side < 2; ++side) {
+      for (int32_t slot = 0; slot < 20; ++slot) {
+        const int32_t officer = GetSlotOfficer(setup, side, slot);
+        EXPECT_TRUE(officer != 0 && officer != 30 && officer != 31) << side << " " << slot << " " << officer;
+      }
+    }
+  }
+  BattleMemberRecord record = FreshMembers();
+  ASSERT_TRUE(PickScriptedEventMembers(&record, 203, 1, 5000));
+  for (const BattleMemberSlot& slot : record.slots) EXPECT_TRUE(slot.officer != 30 && slot.officer != 31);
 }
 
 TEST_F(EventBattleSetUp, TheOwnSidesFlagsPostsAndTheLimitsOfABesiegedLand) {
@@ -438,6 +505,24 @@ TEST_F(EventBattleSetUp, TheStandOffAndTheOwnInfluenceBattleSplitTheirInfluences
   EXPECT_EQ(GetSlotOfficer(setup, 0, 5), -1) << "the ruler, who leads side 1, is not on side 0 as well";
   EXPECT_EQ(GetSlotOfficer(setup, 1, 0), kRuler) << "the ruler leads the other side as well";
   EXPECT_EQ(GetSlotOfficer(setup, 1, 1), -1) << "nobody is below friendship 0";
+}
+
+TEST_F(EventBattleSetUpWithFriendship, ThePlayersCompanionOfLittleFriendshipFightsOnHisSideOnly) {
+  JoinAs(160, 1, 6, 5, kRuler);
+  JoinAs(161, 1, 6, 5, kRuler);
+  JoinAs(162, 1, 6, 5, kRuler);
+  OfficerAt(160)->live.rank = 7;
+  OfficerAt(161)->live.rank = 2;
+  OfficerAt(162)->live.rank = 1;
+  SetSecondOfficer(GetRealmPlayerRecord(), 161);
+  ASSERT_TRUE(SetUpEventBattle(106, kPlayer, 160));
+  EXPECT_EQ(GetSlotOfficer(setup, 0, 2), 161) << "the companion follows the player";
+  EXPECT_EQ(GetSlotOfficer(setup, 0, 3), 160);
+  std::vector<int32_t> side1;
+  for (int32_t slot = 0; slot < 20; ++slot) side1.push_back(GetSlotOfficer(setup, 1, slot));
+  EXPECT_EQ(std::count(side1.begin(), side1.end(), 161), 0) << "an officer fights on one side";
+  EXPECT_EQ(side1[0], kRuler);
+  EXPECT_EQ(side1[1], 162);
 }
 
 TEST_F(EventBattleSetUp, CommandRulesChangeVirtueAndSwapTheStandOffsOfficers) {

@@ -205,3 +205,121 @@ void RestoreAppointmentSnapshot(const AppointmentSnapshot& snapshot) {
     SetOfficerLand(entry.officer, entry.land);
   }
 }
+
+// -------------------------------------------------------------- the post rows
+
+namespace {
+
+constexpr int32_t kPositionMarshal = 2;
+constexpr int32_t kPositionStrategist = 3;
+
+int32_t CountFollowersInPlay(int32_t officer) {
+  int32_t count = 0;
+  for (int32_t other = 0; other < kOfficerCount; ++other) {
+    if (other != officer && IsOfficerInPlay(other) && GetOfficerLinkedOfficer(other) == officer) ++count;
+  }
+  return count;
+}
+
+int32_t CountHeldLands(int32_t officer) {
+  int32_t count = 0;
+  for (int32_t land = 0; land < kLandCount; ++land) {
+    if (GetLandHolder(land) == officer) ++count;
+  }
+  return count;
+}
+
+int32_t StartPosition(const AppointmentSnapshot& start, int32_t officer) {
+  for (int32_t i = 0; i < start.entryCount && i < kAppointmentSnapshotEntries; ++i) {
+    if (start.entries[i].officer == officer) return start.entries[i].position;
+  }
+  return -1;
+}
+
+int32_t PostWord(const InfluenceRecord& record, int32_t row) {
+  if (row == kAppointmentMarshalRow) return record.second;
+  if (row == kAppointmentStrategistRow) return record.third;
+  return record.members[row - kAppointmentFirstPrefectRow];
+}
+
+}  // namespace
+
+int32_t GetAppointmentRowPosition(int32_t row) {
+  if (row == kAppointmentMarshalRow) return kPositionMarshal;
+  if (row == kAppointmentStrategistRow) return kPositionStrategist;
+  return row > kAppointmentStrategistRow && row < kAppointmentPostRows ? kPositionLord : -1;
+}
+
+void FillAppointmentPostRows(AppointmentPostRows* rows, int32_t influence) {
+  if (rows == nullptr) return;
+  *rows = AppointmentPostRows{};
+  const InfluenceRecord* record = GetRealmInfluence(influence);
+  if (record == nullptr) return;
+  for (int32_t land = 0; land < kLandCount; ++land) {
+    if (GetLandHolderInfluence(land) == influence) ++rows->count;
+  }
+  for (int32_t row = 0; row < kAppointmentPostRows; ++row) {
+    const int32_t officer = PostWord(*record, row);
+    if (!IsOfficer(officer)) continue;
+    rows->rows[row] = AppointmentPostRow{officer, GetOfficerLand(officer), CountFollowersInPlay(officer),
+                                         CountHeldLands(officer)};
+  }
+}
+
+// --------------------------------------------------------- marshal, strategist
+
+bool RemoveOfficerFromPost(int32_t influence, int32_t officer, const AppointmentSnapshot& start) {
+  InfluenceRecord* record = GetRealmInfluence(influence);
+  if (record == nullptr || !IsOfficer(officer)) return false;
+  if (record->second == officer) {
+    record->second = -1;
+  } else if (record->third == officer) {
+    record->third = -1;
+  } else if (IsMemberOf(*record, officer)) {
+    ReassignOfficerFollowers(officer);
+    // Reassigning frees the post only for an officer with a person, and
+    // hands his lands on only to a leader who is an officer: whatever it
+    // left is put right here, so no plain officer keeps a post or a land.
+    for (int16_t& member : record->members) {
+      if (member == officer) member = -1;
+    }
+    for (int32_t land = 0; land < kLandCount; ++land) {
+      if (GetLandHolder(land) == officer) SetLandHolder(land, record->leader);
+    }
+    SetOfficerLand(officer, GetOfficerLand(GetPlayerOfficerIndex()));
+  } else {
+    return false;
+  }
+  SetOfficerPosition(officer, StartPosition(start, officer) == kPositionReserve ? kPositionReserve : kPositionOrdinary);
+  return true;
+}
+
+bool AppointMarshalOrStrategist(int32_t influence, int32_t row, int32_t chosen, const AppointmentSnapshot& start) {
+  InfluenceRecord* record = GetRealmInfluence(influence);
+  if (record == nullptr || (row != kAppointmentMarshalRow && row != kAppointmentStrategistRow)) return false;
+  if (!IsOfficerInPlay(chosen) || GetOfficerInfluence(chosen) != influence || chosen == record->leader) return false;
+  int16_t& word = row == kAppointmentMarshalRow ? record->second : record->third;
+  const int16_t other = row == kAppointmentMarshalRow ? record->third : record->second;
+  if (word == chosen) return true;
+  if (other == chosen || IsMemberOf(*record, chosen)) return false;
+  if (IsOfficer(word)) RemoveOfficerFromPost(influence, word, start);
+  word = static_cast<int16_t>(chosen);
+  SetOfficerPosition(chosen, GetAppointmentRowPosition(row));
+  return true;
+}
+
+// ---------------------------------------------------------------- land states
+
+void FillAppointLandStates(int32_t* states, int32_t influence, int32_t officer) {
+  if (states == nullptr) return;
+  for (int32_t land = 0; land < kLandCount; ++land) {
+    const int32_t holder = GetLandHolder(land);
+    if (!IsOfficer(holder) || GetOfficerInfluence(holder) != influence || GetRealmInfluence(influence) == nullptr) {
+      states[land] = kAppointLandForeign;
+    } else if (GetOfficerLand(holder) != land) {
+      states[land] = kAppointLandHolderAway;
+    } else {
+      states[land] = holder == officer ? kAppointLandOwn : kAppointLandHolderThere;
+    }
+  }
+}

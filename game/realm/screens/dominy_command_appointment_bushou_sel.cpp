@@ -1,0 +1,171 @@
+#include "game/realm/screens/dominy_command_appointment_bushou_sel.h"
+
+#include "game/data/state/officer_record.h"
+#include "game/data/state/realm_player_record.h"
+#include "game/data/tables/text_tables.h"
+#include "game/data/state/record_text_getters.h"
+#include "game/realm/realm_accessors.h"
+#include "game/ui/draw_list_2d.h"
+#include "game/ui/font_system.h"
+#include "game/ui/shared_ui_records.h"
+#include "game/ui/window_sheet.h"
+
+namespace {
+
+constexpr int32_t kColourCursor = 0;
+constexpr int32_t kColourLine = 4;
+constexpr int32_t kColourDisabled = 5;
+constexpr int32_t kTextShadowColour = 14;
+constexpr int32_t kLineLayer = 0;
+constexpr float kTextGlyph = 24.0f;
+constexpr Point2D kPositionIconAt{37.0f, 6.0f};
+constexpr Point2D kNameAt{120.0f, 14.0f};
+constexpr Point2D kLandAt{312.0f, 14.0f};
+constexpr int32_t kPositionIconFirst = 6;
+constexpr int32_t kPositions = 10;
+constexpr int32_t kNameHeadText = 932;
+constexpr int32_t kLastInfluence = 39;
+
+void LayFont(CPrimFont* font, Point2D at, int32_t colour, const char* text) {
+  TextLayoutContext context{};
+  SetTextStyle(&context, TextPoint{at.x, at.y}, TextPoint{kTextGlyph, kTextGlyph}, colour, 0, kTextShadowColour);
+  context.alignment = TEXT_ALIGN_LEFT;
+  font->SetString(&context, text != nullptr ? text : "", true, 0.0f);
+  font->SetHidden(false);
+}
+
+void ShowHelpAtOnce(int32_t entry) { ShowSpeakerPanel(entry, true); }
+
+// Created officers go by their created record.
+const char* AppointmentOfficerName(int32_t officer) {
+  const char* name = officer >= kFirstCreatedOfficer && officer <= kLastCreatedOfficer
+                         ? GetEditOfficerName(officer)
+                         : GetOfficerName(GetOfficerRecord(GetOfficerTable(), officer));
+  return name != nullptr ? name : "";
+}
+
+}  // namespace
+
+// ---------------------------------------------------- the line and index ---
+
+void CUiLineAppointmentBushouSelect::Update() {
+  const int32_t officer = static_cast<int32_t>(item);
+  name = "";
+  landName = "";
+  if (!IsOfficer(officer)) return;
+  name = AppointmentOfficerName(officer);
+  const int32_t land = GetOfficerLand(officer);
+  if (land >= 0 && land < kLandCount) {
+    const char* text = GetLandName(land);
+    landName = text != nullptr ? text : "";
+  }
+}
+
+void CUiLineAppointmentBushouSelect::Draw() {
+  const int32_t officer = static_cast<int32_t>(item);
+  if (!IsOfficer(officer)) return;
+  const int32_t colour = disabled ? kColourDisabled : cursor ? kColourCursor : kColourLine;
+  auto at = [this](Point2D offset) { return Point2D{x + offset.x, y + offset.y}; };
+  const int32_t position = GetOfficerPosition(officer);
+  if (position >= 0 && position < kPositions) {
+    SetSheetSprite(&prims.positionIcon, WINDOW_SHEET_MARK, kPositionIconFirst + position, at(kPositionIconAt), 1.0f);
+  } else {
+    prims.positionIcon.SetHidden(true);
+  }
+  LayFont(&prims.name, at(kNameAt), colour, name);
+  LayFont(&prims.land, at(kLandAt), colour, landName);
+  PushDrawEntry(&prims.positionIcon, &prims + 1, kLineLayer);
+}
+
+void CUiAppointmentBushouListIndex::SetUp() {
+  ListIndexEntry& entry = entryStore[0];
+  entry.x = 276.0f;
+  entry.y = 6.0f;
+  entry.text = GetSystemText(kNameHeadText);
+  entry.width = 96.0f;
+  entryCount = 1;
+}
+
+// ------------------------------------------------------------- the list ---
+
+void CUiAppointmentInfluenceBushouListDerivedWin::EnableFilter(int32_t slot, bool enabled) {
+  CUiListBase* data = Data();
+  if (data == nullptr || data->filtering == nullptr) return;
+  if (CFilter* filter = data->filtering->GetFilter(slot)) filter->enabled = enabled;
+  RebuildList();
+}
+
+// -------------------------------------------------------- the selection ---
+
+int32_t GetAppointmentListInfluence() {
+  const int32_t influence = GetOfficerInfluence(GetPlayerOfficerIndex());
+  return influence < 0 ? 0 : influence > kLastInfluence ? kLastInfluence : influence;
+}
+
+void CDominyCommandAppointmentBushouSel::SetListener(void* target, DominyEventHandler handler) {
+  listenerTarget = target;
+  listenerHandler = handler;
+  list.eventTarget = target;
+  list.eventHandler = handler;
+}
+
+void CDominyCommandAppointmentBushouSel::SetUp() {
+  list.SetUp();
+  if (!IsChild(&list)) AddChild(&list);
+  list.eventTarget = listenerTarget;
+  list.eventHandler = listenerHandler;
+  list.help = help;
+  PlaceDominyWindow(&list, kAppointmentListX, kAppointmentListY);
+}
+
+void CDominyCommandAppointmentBushouSel::Open(int32_t open, int32_t, int32_t) {
+  if (open == 0) {
+    list.Deactivate(kAppointmentListCloseKind);
+    ClearInputChild();
+    return;
+  }
+  list.SetFilterParamAt(kAppointmentSlotInfluence, GetAppointmentListInfluence());
+  list.RebuildList();
+  list.Activate(kAppointmentListOpenKind);
+  SetInputChild(&list);
+  const int32_t current = list.GetCurrentItem();
+  if (IsOfficer(current)) detailOfficer = current;
+  detailMode = 2;
+  ShowHelpAtOnce(kAppointmentChooseHelp);
+}
+
+void ConfigureAppointmentList(CDominyCommandAppointmentBushouSel* selection, bool excludeMarshal,
+                              bool excludeStrategist, int32_t allowedPrefect) {
+  if (selection == nullptr) return;
+  CUiAppointmentInfluenceBushouListDerivedWin& list = selection->list;
+  list.SetFilterParamAt(kAppointmentSlotInfluence, GetAppointmentListInfluence());
+  list.RebuildList();
+  list.EnableFilter(kAppointmentSlotNotMarshal, excludeMarshal);
+  list.EnableFilter(kAppointmentSlotNotStrategist, excludeStrategist);
+  list.EnableFilter(kAppointmentSlotPrefect, true);
+  list.SetFilterParamAt(kAppointmentSlotPrefect, allowedPrefect);
+  list.EnableFilter(kAppointmentSlotLand, false);
+  list.SetFilterParamAt(kAppointmentSlotLand, -1);
+  list.RebuildList();
+}
+
+// ---------------------------------------------------- the prefect window ---
+
+void CDominyCommandAppointmentPrefectWindow::SetUp() {
+  selection.help = help;
+  selection.SetUp();
+  if (!IsChild(&selection)) AddCtrlChild(&selection);
+}
+
+void CDominyCommandAppointmentPrefectWindow::SetPrefectTarget(int32_t officer, int32_t position) {
+  prefectOfficer = officer;
+  startPosition = position;
+  ConfigureAppointmentList(&selection, true, true, officer);
+}
+
+void CDominyCommandAppointmentPrefectWindow::Open(int32_t open, int32_t, int32_t) {
+  selection.Open(open, 0, 0);
+  SetInputChild(&selection);
+  FillAppointLandStates(landStates, GetOfficerInfluence(GetPlayerOfficerIndex()), prefectOfficer);
+  ShowHelpAtOnce(kAppointmentChooseHelp);
+}

@@ -1,0 +1,396 @@
+// The appointment window over a small influence: what the post list shows
+// and where its cursor goes, which officers each post's candidate list
+// offers (and that the appointment rules accept every one of them), what
+// decide, cancel, removal and done do to the realm records, the land
+// states of a member post, and the refusals on bad ids.
+//
+// Influence 2 is ruled by the player (officer 40) from land 0 and holds
+// lands 0, 1 and 2. Officer 30 is its marshal, 31 its strategist; officer
+// 10 holds member post 0, lands 1 and 2 and stands in land 1, followed by
+// 11. Officers 20 (position 5) and 21 (position 6) stand in land 0.
+// Officer 50 serves influence 3 (land 5); officer 22 of influence 2 is not
+// in play.
+
+#include "game/realm/screens/dominy_command_appointment_ctrl_window.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "game/data/state/influence_record.h"
+#include "game/data/state/land_record.h"
+#include "game/realm/prefect_appointment.h"
+#include "game/realm/realm_accessors.h"
+#include "game/realm/realm_influence_changes.h"
+#include "game/realm/realm_list_predicates.h"
+#include "game/ui/list_data_base.h"
+#include "tests/game/realm/realm_world.h"
+
+namespace appointment_window_test {
+
+constexpr int32_t kInfluence = 2;
+constexpr int32_t kPlayer = 40;
+constexpr int32_t kMarshal = 30;
+constexpr int32_t kStrategist = 31;
+constexpr int32_t kPrefect = 10;
+constexpr int32_t kFollower = 11;
+constexpr int32_t kPlain = 20;
+constexpr int32_t kReserve = 21;
+constexpr int32_t kAway = 22;
+constexpr int32_t kForeign = 50;
+
+using realm_world::InfluenceAt;
+using realm_world::JoinAs;
+
+class AppointmentWindow : public realm_world::RealmWorld {
+ protected:
+  void SetUp() override {
+    RealmWorld::SetUp();
+    for (int32_t land = 0; land < kLandCount; ++land) GetLandRecord(land)->rulingOfficer = -1;
+    realm_world::RuleFrom(kInfluence, kPlayer, 0);
+    SetPlayerOfficer(kPlayer);
+    InfluenceRecord* record = InfluenceAt(kInfluence);
+    for (int16_t& member : record->members) member = -1;
+    JoinAs(kMarshal, kInfluence, 2, 0, kPlayer);
+    JoinAs(kStrategist, kInfluence, 3, 0, kPlayer);
+    record->second = kMarshal;
+    record->third = kStrategist;
+    JoinAs(kPrefect, kInfluence, 4, 1, kPlayer);
+    record->members[0] = kPrefect;
+    GetLandRecord(1)->rulingOfficer = kPrefect;
+    GetLandRecord(2)->rulingOfficer = kPrefect;
+    JoinAs(kFollower, kInfluence, 5, 1, kPrefect);
+    JoinAs(kPlain, kInfluence, 5, 0, kPlayer);
+    JoinAs(kReserve, kInfluence, 6, 0, kPlayer);
+    JoinAs(kAway, kInfluence, 5, 0, kPlayer);
+    realm_world::OfficerAt(kAway)->live.state = 0;
+    realm_world::RuleFrom(3, 60, 5);
+    JoinAs(kForeign, 3, 5, 5, 60);
+  }
+
+  // The window as the command opens it.
+  void Start() {
+    window.SetUp();
+    window.prefect.influence = kInfluence;
+    TakeAppointmentSnapshot(&window.snapshots[0], kInfluence);
+    window.opened = 0;
+    SetWindowCallback(&window, &finished, [](void* count) { ++*static_cast<int32_t*>(count); });
+    window.Open(1, 0, 0);
+  }
+  static std::vector<int32_t> Listed(const CDominyCommandAppointmentBushouSel& selection) {
+    const CUiListBase* data = selection.list.Data();
+    return std::vector<int32_t>(data->sequence, data->sequence + data->count);
+  }
+  // The candidate list's cursor onto `officer`.
+  static void PointAt(CDominyCommandAppointmentBushouSel& selection, int32_t officer) {
+    CUiListBase* data = selection.list.Data();
+    for (int32_t i = 0; i < data->count; ++i) {
+      if (data->sequence[i] != officer) continue;
+      data->top = 0;
+      data->cursor = i;
+      UiListBase::CopyVisibleIds(data);
+      return;
+    }
+    FAIL() << "officer " << officer << " is not listed";
+  }
+  void Choose(int32_t row) {
+    window.positionSel.cursorRow = row;
+    window.OnPostEvent(1);
+  }
+  CDominyCommandAppointmentBushouSel& Candidates() {
+    return window.step == kAppointmentStepPrefect ? window.prefectWindow.selection : window.postSel;
+  }
+
+  CDominyCommandAppointmentCtrlWindow window;
+  int32_t finished = 0;
+};
+
+// ------------------------------------------------------------ the post list
+
+TEST_F(AppointmentWindow, ThePostRowsShowEachPostWithItsLandFollowersAndLands) {
+  Start();
+  const AppointmentPostRows& rows = window.postRows;
+  EXPECT_EQ(rows.count, 3);
+  EXPECT_EQ(rows.rows[0].officer, kMarshal);
+  EXPECT_EQ(rows.rows[1].officer, kStrategist);
+  EXPECT_EQ(rows.rows[2].officer, kPrefect);
+  EXPECT_EQ(rows.rows[2].land, 1);
+  EXPECT_EQ(rows.rows[2].minions, 1) << "officer 11 follows him";
+  EXPECT_EQ(rows.rows[2].lands, 2);
+  for (int32_t row = 3; row < kAppointmentPostRows; ++row) EXPECT_EQ(rows.rows[row].officer, -1) << row;
+  EXPECT_EQ(window.step, kAppointmentStepPosts);
+  EXPECT_EQ(window.inputChild, &window.positionSel);
+  EXPECT_EQ(window.snapshots[1].influence, kInfluence);
+  const int32_t kinds[] = {2, 3, 4, 4, 4, 4, 4};
+  for (int32_t row = 0; row < kAppointmentPostRows; ++row) EXPECT_EQ(window.positionSel.rowKinds[row], kinds[row]);
+
+  // A post word that is no officer is a vacant row; a bad influence
+  // gives no rows at all.
+  InfluenceAt(kInfluence)->third = 2103;
+  FillAppointmentPostRows(&window.postRows, kInfluence);
+  EXPECT_EQ(window.postRows.rows[1].officer, -1);
+  FillAppointmentPostRows(&window.postRows, 40);
+  EXPECT_EQ(window.postRows.count, 0);
+  EXPECT_EQ(window.postRows.rows[0].officer, -1);
+  FillAppointmentPostRows(nullptr, kInfluence);
+}
+
+TEST_F(AppointmentWindow, TheCursorReachesOneRowMoreThanTheLandsAndWrapsOnlyOnAFreshPress) {
+  struct Case {
+    int32_t lands;
+    int32_t lastRow;
+  };
+  const Case cases[] = {{0, 0}, {1, 1}, {3, 3}, {6, 6}, {9, 6}};
+  CDominyCommandAppointmentPositionSel list;
+  AppointmentPostRows rows;
+  list.SetUp();
+  list.rows = &rows;
+  for (const Case& c : cases) {
+    rows.count = c.lands;
+    list.cursorRow = 0;
+    EXPECT_FALSE(list.OnUp(false)) << c.lands << ": held up stays on row 0";
+    EXPECT_EQ(list.cursorRow, 0);
+    EXPECT_EQ(list.OnUp(true), c.lastRow > 0) << c.lands;
+    EXPECT_EQ(list.cursorRow, c.lastRow) << c.lands;
+    EXPECT_FALSE(list.OnDown(false)) << c.lands << ": held down stays on the last row";
+    EXPECT_EQ(list.cursorRow, c.lastRow);
+    EXPECT_EQ(list.OnDown(true), c.lastRow > 0) << c.lands;
+    EXPECT_EQ(list.cursorRow, 0) << c.lands;
+  }
+  list.rows = nullptr;
+  EXPECT_FALSE(list.OnDown(true)) << "no rows: only row 0";
+}
+
+TEST_F(AppointmentWindow, RemoveNeedsAnOfficerAndFollowersNeedAMemberPost) {
+  Start();
+  struct Case {
+    int32_t row;
+    bool remove;     // pad bit 20
+    bool followers;  // pad bit 23
+  };
+  const Case cases[] = {{0, true, false}, {1, true, false}, {2, true, true}, {3, false, false}};
+  for (const Case& c : cases) {
+    window.positionSel.cursorRow = c.row;
+    EXPECT_EQ(window.positionSel.OnButton20(true), c.remove) << c.row;
+    EXPECT_EQ(window.positionSel.OnButton23(true), c.followers) << c.row;
+  }
+}
+
+// ------------------------------------------------------ the candidate lists
+
+TEST_F(AppointmentWindow, EachPostListsOnlyOfficersTheRulesAccept) {
+  struct Case {
+    const char* post;
+    bool excludeMarshal;
+    bool excludeStrategist;
+    int32_t allowedPrefect;
+    int32_t row;  // the post the candidate takes
+    std::vector<int32_t> listed;
+  };
+  const Case cases[] = {
+      {"marshal", false, true, -1, 0, {kMarshal, kFollower, kPlain, kReserve}},
+      {"strategist", true, false, -1, 1, {kStrategist, kFollower, kPlain, kReserve}},
+      {"member post of 10", true, true, kPrefect, 2, {kPrefect, kFollower, kPlain, kReserve}},
+      {"vacant member post", true, true, -1, 3, {kFollower, kPlain, kReserve}},
+  };
+  Start();
+  for (const Case& c : cases) {
+    ConfigureAppointmentList(&window.postSel, c.excludeMarshal, c.excludeStrategist, c.allowedPrefect);
+    EXPECT_EQ(Listed(window.postSel), c.listed) << c.post;
+    for (const int32_t officer : c.listed) {
+      AppointmentSnapshot before;
+      TakeAppointmentSnapshot(&before, kInfluence);
+      bool accepted = false;
+      if (c.row >= kAppointmentFirstPrefectRow) {
+        PrefectAppointment change;
+        change.influence = kInfluence;
+        change.post = c.row - kAppointmentFirstPrefectRow;
+        accepted = AppointPrefect(&change, officer) || officer == c.allowedPrefect;
+      } else {
+        accepted = AppointMarshalOrStrategist(kInfluence, c.row, officer, window.snapshots[0]);
+      }
+      EXPECT_TRUE(accepted) << c.post << ": " << officer;
+      RestoreAppointmentSnapshot(before);
+    }
+  }
+  // The player, the ruler, another influence's officer and one not in play
+  // are never offered, and the rules refuse them too.
+  for (const int32_t officer : {kPlayer, kForeign, kAway}) {
+    EXPECT_FALSE(AppointMarshalOrStrategist(kInfluence, 0, officer, window.snapshots[0])) << officer;
+  }
+}
+
+TEST_F(AppointmentWindow, TheListPredicatesTakeAnyId) {
+  using namespace UiFilteringFunc;
+  struct Case {
+    int32_t officer;
+    bool notRuler, notMarshal, notStrategist, prefectOrSelected, notLand0;
+  };
+  const Case cases[] = {
+      {kPlayer, false, true, true, true, false},  {kMarshal, true, false, true, true, false},
+      {kStrategist, true, true, false, true, false}, {kPrefect, true, true, true, false, true},
+      {-1, true, true, true, true, true},          {2103, true, true, true, true, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsPositionNotEmperorOrRuler(c.officer, 0), c.notRuler) << c.officer;
+    EXPECT_EQ(IsPositionNotMarshal(c.officer, 0), c.notMarshal) << c.officer;
+    EXPECT_EQ(IsPositionNotStrategist(c.officer, 0), c.notStrategist) << c.officer;
+    EXPECT_EQ(IsNotPrefectOrSelectBushou(c.officer, -1), c.prefectOrSelected) << c.officer;
+    EXPECT_EQ(IsNotLandBushou(c.officer, 0), c.notLand0) << c.officer;
+    EXPECT_TRUE(IsNotLandBushou(c.officer, -1)) << c.officer << ": land -1 lets every officer pass";
+  }
+  EXPECT_TRUE(IsNotPrefectOrSelectBushou(kPrefect, kPrefect));
+  EXPECT_TRUE(Community::IsInInfluenceNotPlayer(kPlain, kInfluence));
+  EXPECT_FALSE(Community::IsInInfluenceNotPlayer(kPlayer, kInfluence));
+  EXPECT_FALSE(Community::IsInInfluenceNotPlayer(kAway, kInfluence));
+  EXPECT_FALSE(Community::IsInInfluenceNotPlayer(kForeign, kInfluence));
+  EXPECT_FALSE(Community::IsInInfluenceNotPlayer(kPlain, 40));
+}
+
+// ---------------------------------------------- decide, cancel, remove, done
+
+TEST_F(AppointmentWindow, ChoosingACandidateFillsThePostAndReturnsToThePosts) {
+  Start();
+  Choose(0);
+  ASSERT_EQ(window.step, kAppointmentStepMarshal);
+  EXPECT_EQ(window.inputChild, &window.postSel);
+  PointAt(Candidates(), kReserve);
+  window.OnCandidateEvent(1);
+  EXPECT_EQ(window.step, kAppointmentStepPosts);
+  EXPECT_EQ(InfluenceAt(kInfluence)->second, kReserve);
+  EXPECT_EQ(GetOfficerPosition(kReserve), 2);
+  EXPECT_EQ(GetOfficerPosition(kMarshal), 5) << "the former marshal is a plain officer";
+  EXPECT_EQ(window.postRows.rows[0].officer, kReserve) << "the rows are refilled";
+
+  // The former marshal stood at 6 when the command began: he goes back
+  // to 6 when he leaves the post again.
+  Choose(0);
+  PointAt(Candidates(), kPlain);
+  window.OnCandidateEvent(1);
+  EXPECT_EQ(GetOfficerPosition(kReserve), 6);
+
+  // A member post: the chosen officer takes it with the lands and the
+  // followers of its officer.
+  Choose(2);
+  ASSERT_EQ(window.step, kAppointmentStepPrefect);
+  EXPECT_EQ(window.prefectWindow.prefectOfficer, kPrefect);
+  PointAt(Candidates(), kFollower);
+  window.OnCandidateEvent(1);
+  EXPECT_EQ(InfluenceAt(kInfluence)->members[0], kFollower);
+  EXPECT_EQ(GetLandHolder(1), kFollower);
+  EXPECT_EQ(GetOfficerPosition(kPrefect), 5);
+  EXPECT_TRUE(HasAppointmentChanged(window.snapshots[0]));
+}
+
+TEST_F(AppointmentWindow, CancelInAListChangesNothingAndCancelOnThePostsPutsAllBack) {
+  Start();
+  Choose(1);
+  PointAt(Candidates(), kPlain);
+  window.OnCandidateEvent(2);
+  EXPECT_EQ(window.step, kAppointmentStepPosts);
+  EXPECT_EQ(InfluenceAt(kInfluence)->third, kStrategist);
+  EXPECT_FALSE(HasAppointmentChanged(window.snapshots[0]));
+
+  Choose(1);
+  PointAt(Candidates(), kPlain);
+  window.OnCandidateEvent(1);
+  ASSERT_EQ(InfluenceAt(kInfluence)->third, kPlain);
+  window.OnPostEvent(2);
+  EXPECT_EQ(finished, 1);
+  EXPECT_TRUE(window.IsCancelled());
+  EXPECT_EQ(InfluenceAt(kInfluence)->third, kStrategist);
+  EXPECT_EQ(GetOfficerPosition(kPlain), 5);
+  EXPECT_EQ(GetOfficerPosition(kStrategist), 3);
+  EXPECT_FALSE(HasAppointmentChanged(window.snapshots[0]));
+}
+
+TEST_F(AppointmentWindow, RemovingAMemberPostHandsHisLandsAndFollowersToHisLeader) {
+  Start();
+  window.positionSel.cursorRow = 2;
+  window.AnswerRemoveMessage(3);
+  EXPECT_EQ(InfluenceAt(kInfluence)->members[0], kPrefect) << "a no keeps him";
+  window.AnswerRemoveMessage(2);
+  EXPECT_EQ(InfluenceAt(kInfluence)->members[0], -1);
+  EXPECT_EQ(GetOfficerPosition(kPrefect), 5);
+  EXPECT_EQ(GetOfficerLand(kPrefect), 0) << "he stands in the player's land";
+  EXPECT_EQ(GetLandHolder(1), kPlayer);
+  EXPECT_EQ(GetLandHolder(2), kPlayer);
+  EXPECT_EQ(GetOfficerLinkedOfficer(kFollower), kPlayer);
+  EXPECT_EQ(window.postRows.rows[2].officer, -1);
+  window.AnswerRemoveMessage(2);  // a vacant row: nothing
+  EXPECT_EQ(GetOfficerPosition(kPrefect), 5);
+
+  window.positionSel.cursorRow = 0;
+  window.AnswerRemoveMessage(2);
+  EXPECT_EQ(InfluenceAt(kInfluence)->second, -1);
+  EXPECT_FALSE(RemoveOfficerFromPost(kInfluence, kPlain, window.snapshots[0])) << "he holds no post";
+  EXPECT_FALSE(RemoveOfficerFromPost(40, kStrategist, window.snapshots[0]));
+  EXPECT_FALSE(RemoveOfficerFromPost(kInfluence, -1, window.snapshots[0]));
+}
+
+TEST_F(AppointmentWindow, DoneConfirmsTheMemberPostsAndFinishes) {
+  Start();
+  window.OnPostEvent(11);
+  EXPECT_EQ(finished, 1);
+  EXPECT_FALSE(window.IsCancelled());
+  bool listed = false;
+  for (int32_t e = 0; e < kLordTableEntries; ++e) listed = listed || GetLordTableEntry(e)->officer == kPrefect;
+  EXPECT_TRUE(listed);
+}
+
+TEST_F(AppointmentWindow, BadChoicesAreRefusedAndLeaveTheListOpen) {
+  Start();
+  Choose(0);
+  // The list's cursor on nothing (an emptied list).
+  CUiListBase* data = Candidates().list.Data();
+  data->count = 0;
+  window.OnCandidateEvent(1);
+  EXPECT_EQ(window.step, kAppointmentStepMarshal);
+  EXPECT_EQ(InfluenceAt(kInfluence)->second, kMarshal);
+
+  struct Case {
+    int32_t influence, row, officer;
+  };
+  const Case refused[] = {{kInfluence, 0, kStrategist}, {kInfluence, 1, kPrefect}, {kInfluence, 2, kPlain},
+                          {kInfluence, -1, kPlain},      {41, 0, kPlain},           {kInfluence, 0, 2103},
+                          {kInfluence, 0, kPlayer}};
+  for (const Case& c : refused) {
+    EXPECT_FALSE(AppointMarshalOrStrategist(c.influence, c.row, c.officer, window.snapshots[0]))
+        << c.influence << " " << c.row << " " << c.officer;
+  }
+  EXPECT_FALSE(HasAppointmentChanged(window.snapshots[0]));
+  EXPECT_TRUE(AppointMarshalOrStrategist(kInfluence, 0, kMarshal, window.snapshots[0])) << "his own post";
+  EXPECT_FALSE(HasAppointmentChanged(window.snapshots[0]));
+}
+
+TEST_F(AppointmentWindow, EventsOutsideTheirStepDoNothing) {
+  Start();
+  window.OnCandidateEvent(1);  // no list open
+  window.step = kAppointmentStepMarshal;
+  window.OnPostEvent(11);  // the post list is not the step
+  EXPECT_EQ(finished, 0);
+  EXPECT_FALSE(HasAppointmentChanged(window.snapshots[0]));
+}
+
+// ------------------------------------------------------------ land states
+
+TEST_F(AppointmentWindow, EachLandIsOwnHeldElsewhereHeldThereOrForeign) {
+  JoinAs(kPlain, kInfluence, 4, 3, kPlayer);
+  GetLandRecord(3)->rulingOfficer = kPlain;
+  GetLandRecord(4)->rulingOfficer = kPlain;  // he stands in land 3
+  int32_t states[kLandCount];
+  FillAppointLandStates(states, kInfluence, kPrefect);
+  struct Case {
+    int32_t land, state;
+  };
+  const Case cases[] = {{0, kAppointLandHolderThere}, {1, kAppointLandOwn},        {2, kAppointLandHolderAway},
+                        {3, kAppointLandHolderThere}, {4, kAppointLandHolderAway}, {5, kAppointLandForeign},
+                        {6, kAppointLandForeign}};
+  for (const Case& c : cases) EXPECT_EQ(states[c.land], c.state) << c.land;
+  FillAppointLandStates(states, 40, kPrefect);
+  for (const int32_t state : states) EXPECT_EQ(state, kAppointLandForeign);
+  FillAppointLandStates(nullptr, kInfluence, kPrefect);
+}
+
+}  // namespace appointment_window_test

@@ -323,3 +323,17 @@ void FillAppointLandStates(int32_t* states, int32_t influence, int32_t officer) 
     }
   }
 }
+
+bool PlaceAppointedOfficer(int32_t influence, int32_t officer, int32_t land) {
+  if (!IsOfficer(officer) || land < 0 || land >= kLandCount || GetRealmInfluence(influence) == nullptr) return false;
+  int32_t states[kLandCount];
+  FillAppointLandStates(states, influence, officer);
+  if (states[land] == kAppointLandOwn) return true;
+  if (states[land] != kAppointLandHolderAway) return false;
+  SetLandHolder(land, officer);
+  SetOfficerLand(officer, land);
+  for (int32_t follower = 0; follower < kOfficerCount; ++follower) {
+    if (follower != officer && GetOfficerLinkedOfficer(follower) == officer) SetOfficerLand(follower, land);
+  }
+  return true;
+}

@@ -155,6 +155,10 @@ void CDominyCommandAppointmentPrefectWindow::SetUp() {
   selection.help = help;
   selection.SetUp();
   if (!IsChild(&selection)) AddCtrlChild(&selection);
+  landSel.help = help;
+  landSel.landStates = landStates;
+  landSel.SetUp();
+  if (!IsChild(&landSel)) AddCtrlChild(&landSel);
 }
 
 void CDominyCommandAppointmentPrefectWindow::SetPrefectTarget(int32_t officer, int32_t position) {

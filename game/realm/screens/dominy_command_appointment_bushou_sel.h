@@ -21,6 +21,7 @@
 #include "game/data/state/land_record.h"
 #include "game/realm/prefect_appointment.h"
 #include "game/realm/realm_list_predicates.h"
+#include "game/realm/screens/dominy_command_appointment_land_sel.h"
 #include "game/ui/help_message_windows.h"
 #include "game/ui/list_item_ids.h"
 #include "game/ui/list_model/list_mvc.h"
@@ -143,7 +144,8 @@ int32_t GetAppointmentListInfluence();
 
 class CDominyCommandAppointmentPrefectWindow : public CCtrlWindow {
  public:
-  // Slot 14: the officer selection set up and added.
+  // Slot 14: the officer and land selections set up and added, the land
+  // selection reading this window's land states.
   void SetUp() override;
   // The member post of `officer` (-1 vacant) is being filled; `position`
   // was his when the command began. The selection offers its candidates.
@@ -155,6 +157,7 @@ class CDominyCommandAppointmentPrefectWindow : public CCtrlWindow {
   int32_t prefectOfficer = -1;
   int32_t startPosition = -1;
   CDominyCommandAppointmentBushouSel selection;
+  CDominyCommandAppointmentLandSel landSel;
   int32_t landStates[kLandCount] = {};
   CSubStrKeyHelpMessageWindow* help = nullptr;
   uint8_t flag = 1;

@@ -25,6 +25,9 @@ void OnPostListEvent(void* window, int32_t code) {
 void OnCandidateListEvent(void* window, int32_t code) {
   if (window != nullptr) static_cast<CDominyCommandAppointmentCtrlWindow*>(window)->OnCandidateEvent(code);
 }
+void OnLandMapEvent(void* window, int32_t code) {
+  if (window != nullptr) static_cast<CDominyCommandAppointmentCtrlWindow*>(window)->OnLandEvent(code);
+}
 
 int32_t StartPositionOf(const AppointmentSnapshot& start, int32_t officer) {
   for (int32_t i = 0; i < start.entryCount && i < kAppointmentSnapshotEntries; ++i) {
@@ -55,6 +58,7 @@ void CDominyCommandAppointmentCtrlWindow::SetUp() {
   postSel.SetUp();
   prefectWindow.help = &helpWindow;
   prefectWindow.selection.SetListener(this, &OnCandidateListEvent);
+  prefectWindow.landSel.SetListener(this, &OnLandMapEvent);
   prefectWindow.SetUp();
   helpWindow.x = kAppointmentHelpX;
   for (CWindow* child : {static_cast<CWindow*>(&positionSel), static_cast<CWindow*>(&helpWindow)}) {
@@ -120,7 +124,9 @@ CDominyCommandAppointmentBushouSel* CDominyCommandAppointmentCtrlWindow::Candida
 }
 
 void CDominyCommandAppointmentCtrlWindow::BackToPosts() {
-  if (step == kAppointmentStepPrefect) {
+  if (step == kAppointmentStepLand) {
+    prefectWindow.landSel.Open(0, 0, 0);
+  } else if (step == kAppointmentStepPrefect) {
     prefectWindow.Open(0, 0, 0);
   } else if (CDominyCommandAppointmentBushouSel* selection = CandidateSelection()) {
     selection->Open(0, 0, 0);
@@ -137,6 +143,9 @@ void CDominyCommandAppointmentCtrlWindow::OnPostEvent(int32_t code) {
   const int32_t row = positionSel.cursorRow;
   const int32_t officer = positionSel.CursorOfficer();
   if (code == kCodeDecide) {
+    // Only rows the cursor can reach: a member post beyond what the
+    // influence's lands allow stays empty.
+    if (row < 0 || row >= positionSel.ReachableRows()) return;
     CDominyCommandAppointmentBushouSel* selection = &postSel;
     if (row == kAppointmentMarshalRow) {
       ConfigureAppointmentList(&postSel, false, true, -1);
@@ -215,7 +224,17 @@ void CDominyCommandAppointmentCtrlWindow::OnCandidateEvent(int32_t code) {
                                                         step == kAppointmentStepMarshal ? kAppointmentMarshalRow
                                                                                         : kAppointmentStrategistRow,
                                                         chosen, snapshots[0]);
-    if (taken) BackToPosts();
+    if (!taken) return;
+    if (step != kAppointmentStepPrefect) {
+      BackToPosts();
+      return;
+    }
+    prefectWindow.Open(0, 0, 0);
+    FillAppointLandStates(prefectWindow.landStates, prefect.influence, chosen);
+    prefectWindow.landSel.placedOfficer = chosen;
+    prefectWindow.landSel.Open(1, 0, 0);
+    SetInputChild(&prefectWindow.landSel);
+    step = kAppointmentStepLand;
     return;
   }
   if (code == kCodeCancel) {
@@ -226,4 +245,21 @@ void CDominyCommandAppointmentCtrlWindow::OnCandidateEvent(int32_t code) {
     const int32_t current = selection->list.GetCurrentItem();
     if (IsOfficer(current)) selection->detailOfficer = current;
   }
+}
+
+void CDominyCommandAppointmentCtrlWindow::OnLandEvent(int32_t code) {
+  if (step != kAppointmentStepLand) return;
+  if (code == kCodeDecide) {
+    if (PlaceAppointedOfficer(prefect.influence, prefect.appointed, prefectWindow.landSel.map.cursorLand)) {
+      BackToPosts();
+    }
+    return;
+  }
+  if (code != kCodeCancel) return;
+  prefectWindow.landSel.Open(0, 0, 0);
+  (void)UndoPrefectAppointment(&prefect);
+  prefectWindow.SetPrefectTarget(prefectWindow.prefectOfficer, prefectWindow.startPosition);
+  prefectWindow.Open(1, 0, 0);
+  SetInputChild(&prefectWindow);
+  step = kAppointmentStepPrefect;
 }

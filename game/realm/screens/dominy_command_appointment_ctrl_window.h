@@ -3,7 +3,8 @@
 // It owns the post list, the marshal and strategist candidates, the
 // prefect window and the shared help line, and runs the steps between
 // them: the post list (step 0), a post's candidates (1 strategist, 2
-// marshal, 3 a member post), and the end, done or cancelled, which runs
+// marshal, 3 a member post, 4 the land of a member post's new holder),
+// and the end, done or cancelled, which runs
 // the command's callback pair once. The changes go through the
 // appointment rules (game/realm/prefect_appointment.h); the first
 // snapshot, taken as the command began, puts everything back when the
@@ -25,6 +26,7 @@ inline constexpr int32_t kAppointmentStepPosts = 0;
 inline constexpr int32_t kAppointmentStepStrategist = 1;
 inline constexpr int32_t kAppointmentStepMarshal = 2;
 inline constexpr int32_t kAppointmentStepPrefect = 3;
+inline constexpr int32_t kAppointmentStepLand = 4;
 inline constexpr int32_t kAppointmentStepCancelQuestion = 7;
 // Texts and help messages of the post list.
 inline constexpr int32_t kAppointmentNoCandidateText = 2380;
@@ -74,6 +76,10 @@ class CDominyCommandAppointmentCtrlWindow : public CCtrlWindow {
   // post (a refused choice leaves the list open), 2 back to the posts,
   // 13..16 the detail follows the cursor.
   void OnCandidateEvent(int32_t code);
+  // The land of a member post's new holder: 1 places him on the map's
+  // cursor land when the rules allow it (else the map stays), 2 takes
+  // the post change back and returns to the post's candidates.
+  void OnLandEvent(int32_t code);
   // The answer to question 2368: 2 removes the cursor row's officer.
   void AnswerRemoveMessage(int32_t answer);
   static void OnRemoveMessage(void* window);

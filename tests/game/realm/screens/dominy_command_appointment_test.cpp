@@ -280,7 +280,75 @@ TEST_F(AppointmentWindow, ChoosingACandidateFillsThePostAndReturnsToThePosts) {
   EXPECT_EQ(InfluenceAt(kInfluence)->members[0], kFollower);
   EXPECT_EQ(GetLandHolder(1), kFollower);
   EXPECT_EQ(GetOfficerPosition(kPrefect), 5);
+  // Then his land: he took land 1 with the post, so it is his own.
+  ASSERT_EQ(window.step, kAppointmentStepLand);
+  EXPECT_EQ(window.inputChild, &window.prefectWindow.landSel);
+  window.prefectWindow.landSel.map.cursorLand = 1;
+  window.OnLandEvent(1);
+  EXPECT_EQ(window.step, kAppointmentStepPosts);
+  EXPECT_EQ(GetOfficerLand(kFollower), 1);
   EXPECT_TRUE(HasAppointmentChanged(window.snapshots[0]));
+}
+
+// A vacant member post's new holder governs a land of the influence whose
+// holder stands elsewhere; cancelling the land takes the post back.
+TEST_F(AppointmentWindow, TheNewHoldersLandMustBeOneTheInfluenceCanGive) {
+  Start();
+  Choose(3);
+  ASSERT_EQ(window.step, kAppointmentStepPrefect);
+  PointAt(Candidates(), kPlain);
+  window.OnCandidateEvent(1);
+  ASSERT_EQ(window.step, kAppointmentStepLand);
+  EXPECT_EQ(InfluenceAt(kInfluence)->members[1], kPlain);
+  EXPECT_EQ(window.prefectWindow.landSel.map.cursorLand, 0) << "the player's land";
+  EXPECT_TRUE(IsLandTarget(&window.prefectWindow.landSel.map.view, 2));
+  EXPECT_FALSE(IsLandTarget(&window.prefectWindow.landSel.map.view, 5)) << "another influence's land";
+
+  struct Case {
+    int32_t land;
+    bool placed;
+  };
+  const Case cases[] = {{0, false}, {5, false}, {9, false}, {-1, false}, {2, true}};
+  for (const Case& c : cases) {
+    window.prefectWindow.landSel.map.cursorLand = c.land;
+    window.OnLandEvent(1);
+    EXPECT_EQ(window.step, c.placed ? kAppointmentStepPosts : kAppointmentStepLand) << c.land;
+  }
+  EXPECT_EQ(GetLandHolder(2), kPlain);
+  EXPECT_EQ(GetOfficerLand(kPlain), 2);
+  EXPECT_EQ(GetLandHolder(0), kPlayer) << "the refused lands stay their holders'";
+
+  // A row beyond what the lands allow is never chosen.
+  window.positionSel.cursorRow = 4;
+  window.OnPostEvent(1);
+  EXPECT_EQ(window.step, kAppointmentStepPosts);
+
+  // Once more with a fourth land, backing out of the land this time.
+  GetLandRecord(6)->rulingOfficer = kPlayer;
+  window.Refresh();
+  Choose(4);
+  PointAt(Candidates(), kReserve);
+  window.OnCandidateEvent(1);
+  ASSERT_EQ(window.step, kAppointmentStepLand);
+  window.OnLandEvent(2);
+  EXPECT_EQ(window.step, kAppointmentStepPrefect);
+  EXPECT_EQ(InfluenceAt(kInfluence)->members[2], -1);
+  EXPECT_EQ(GetOfficerPosition(kReserve), 6);
+  EXPECT_EQ(window.inputChild, &window.prefectWindow);
+}
+
+TEST_F(AppointmentWindow, TheLandMapTakesEveryDecide) {
+  CDominyCommandAppointmentLandSel::CAppointLandMap map;
+  map.mode = 1;
+  for (const int32_t land : {0, 5, 23}) {
+    map.cursorLand = land;
+    EXPECT_FALSE(map.OnDecideRefused()) << land;
+    EXPECT_TRUE(map.OnDecide()) << land;
+  }
+  EXPECT_TRUE(map.OnButton20(true));
+  EXPECT_FALSE(map.OnButton20(false));
+  EXPECT_TRUE(map.OnButton23(true));
+  EXPECT_TRUE(map.OnButton3());
 }
 
 TEST_F(AppointmentWindow, CancelInAListChangesNothingAndCancelOnThePostsPutsAllBack) {

@@ -5,6 +5,7 @@
 #include "game/data/tables/text_tables.h"
 #include "game/data/state/record_text_getters.h"
 #include "game/realm/realm_accessors.h"
+#include "game/realm/screens/dominy_command_appointment_position_sel.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/font_system.h"
 #include "game/ui/shared_ui_records.h"
@@ -15,9 +16,7 @@ namespace {
 constexpr int32_t kColourCursor = 0;
 constexpr int32_t kColourLine = 4;
 constexpr int32_t kColourDisabled = 5;
-constexpr int32_t kTextShadowColour = 14;
 constexpr int32_t kLineLayer = 0;
-constexpr float kTextGlyph = 24.0f;
 constexpr Point2D kPositionIconAt{37.0f, 6.0f};
 constexpr Point2D kNameAt{120.0f, 14.0f};
 constexpr Point2D kLandAt{312.0f, 14.0f};
@@ -26,23 +25,7 @@ constexpr int32_t kPositions = 10;
 constexpr int32_t kNameHeadText = 932;
 constexpr int32_t kLastInfluence = 39;
 
-void LayFont(CPrimFont* font, Point2D at, int32_t colour, const char* text) {
-  TextLayoutContext context{};
-  SetTextStyle(&context, TextPoint{at.x, at.y}, TextPoint{kTextGlyph, kTextGlyph}, colour, 0, kTextShadowColour);
-  context.alignment = TEXT_ALIGN_LEFT;
-  font->SetString(&context, text != nullptr ? text : "", true, 0.0f);
-  font->SetHidden(false);
-}
-
 void ShowHelpAtOnce(int32_t entry) { ShowSpeakerPanel(entry, true); }
-
-// Created officers go by their created record.
-const char* AppointmentOfficerName(int32_t officer) {
-  const char* name = officer >= kFirstCreatedOfficer && officer <= kLastCreatedOfficer
-                         ? GetEditOfficerName(officer)
-                         : GetOfficerName(GetOfficerRecord(GetOfficerTable(), officer));
-  return name != nullptr ? name : "";
-}
 
 }  // namespace
 
@@ -53,7 +36,7 @@ void CUiLineAppointmentBushouSelect::Update() {
   name = "";
   landName = "";
   if (!IsOfficer(officer)) return;
-  name = AppointmentOfficerName(officer);
+  name = GetAppointmentOfficerName(officer);
   const int32_t land = GetOfficerLand(officer);
   if (land >= 0 && land < kLandCount) {
     const char* text = GetLandName(land);
@@ -72,8 +55,8 @@ void CUiLineAppointmentBushouSelect::Draw() {
   } else {
     prims.positionIcon.SetHidden(true);
   }
-  LayFont(&prims.name, at(kNameAt), colour, name);
-  LayFont(&prims.land, at(kLandAt), colour, landName);
+  LayAppointmentText(&prims.name, at(kNameAt), colour, name);
+  LayAppointmentText(&prims.land, at(kLandAt), colour, landName);
   PushDrawEntry(&prims.positionIcon, &prims + 1, kLineLayer);
 }
 

@@ -26,7 +26,9 @@ constexpr Point2D kLandsAt{516.0f, 49.0f};
 constexpr int32_t kPositionIconFirst = 6;
 constexpr int32_t kVacantText = 23;
 
-void LayFont(CPrimFont* font, Point2D at, int32_t colour, const char* text) {
+}  // namespace
+
+void LayAppointmentText(CPrimFont* font, Point2D at, int32_t colour, const char* text) {
   TextLayoutContext context{};
   SetTextStyle(&context, TextPoint{at.x, at.y}, TextPoint{kTextGlyph, kTextGlyph}, colour, 0, kTextShadowColour);
   context.alignment = TEXT_ALIGN_LEFT;
@@ -34,14 +36,13 @@ void LayFont(CPrimFont* font, Point2D at, int32_t colour, const char* text) {
   font->SetHidden(false);
 }
 
-const char* PostOfficerName(int32_t officer) {
+const char* GetAppointmentOfficerName(int32_t officer) {
+  if (!IsOfficer(officer)) return "";
   const char* name = officer >= kFirstCreatedOfficer && officer <= kLastCreatedOfficer
                          ? GetEditOfficerName(officer)
                          : GetOfficerName(GetOfficerRecord(GetOfficerTable(), officer));
   return name != nullptr ? name : "";
 }
-
-}  // namespace
 
 void CDominyCommandAppointmentPositionSel::SetUp() {
   cursorRow = 0;
@@ -100,14 +101,14 @@ void CDominyCommandAppointmentPositionSel::DrawContents() {
     prims.minions.SetHidden(true);
     prims.lands.SetHidden(true);
     if (!filled) {
-      LayFont(&prims.name, at(kNameAt), colour, GetSystemText(kVacantText));
+      LayAppointmentText(&prims.name, at(kNameAt), colour, GetSystemText(kVacantText));
     } else {
-      LayFont(&prims.name, at(kNameAt), colour, PostOfficerName(entry->officer));
-      LayFont(&prims.land, at(kLandAt), colour, GetLandName(entry->land));
+      LayAppointmentText(&prims.name, at(kNameAt), colour, GetAppointmentOfficerName(entry->officer));
+      LayAppointmentText(&prims.land, at(kLandAt), colour, GetLandName(entry->land));
       FormatText(minionText[row], sizeof(minionText[row]), "%w", entry->minions);
       FormatText(landCountText[row], sizeof(landCountText[row]), "%w", entry->lands);
-      LayFont(&prims.minions, at(kMinionsAt), colour, minionText[row]);
-      LayFont(&prims.lands, at(kLandsAt), colour, landCountText[row]);
+      LayAppointmentText(&prims.minions, at(kMinionsAt), colour, minionText[row]);
+      LayAppointmentText(&prims.lands, at(kLandsAt), colour, landCountText[row]);
     }
     PushDrawEntry(&prims.positionIcon, &prims + 1, kRowLayer);
   }

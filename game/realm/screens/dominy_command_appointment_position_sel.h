@@ -18,6 +18,13 @@
 #include "game/ui/prim_font.h"
 #include "game/ui/prim_sprt.h"
 
+// The appointment windows' text: `text` (null as empty) at `at` in 24-point
+// glyphs, shown.
+void LayAppointmentText(CPrimFont* font, Point2D at, int32_t colour, const char* text);
+// An officer's name as the appointment windows show it: created officers
+// by their created record; the empty text outside 0..2102.
+const char* GetAppointmentOfficerName(int32_t officer);
+
 // One row's primitives, queued as one range.
 struct AppointmentPostRowPrims {
   CPrimSprt positionIcon;

@@ -136,6 +136,30 @@ TEST_F(AppointmentWindow, ThePostRowsShowEachPostWithItsLandFollowersAndLands) {
   FillAppointmentPostRows(nullptr, kInfluence);
 }
 
+// A vacant row shows its name column only; a filled one its land and
+// numbers too. The candidate line shows nothing past the officers.
+TEST_F(AppointmentWindow, AVacantRowShowsNoLandOrNumbers) {
+  Start();
+  window.positionSel.DrawContents();
+  const AppointmentPostRowPrims& filled = window.positionSel.rowPrims[2];
+  const AppointmentPostRowPrims& vacant = window.positionSel.rowPrims[3];
+  EXPECT_FALSE(filled.land.IsHidden());
+  EXPECT_FALSE(filled.minions.IsHidden());
+  EXPECT_FALSE(filled.lands.IsHidden());
+  EXPECT_FALSE(vacant.name.IsHidden());
+  EXPECT_TRUE(vacant.land.IsHidden());
+  EXPECT_TRUE(vacant.minions.IsHidden());
+  EXPECT_TRUE(vacant.lands.IsHidden());
+
+  CUiLineAppointmentBushouSelect line;
+  line.name = "stale";
+  line.landName = "stale";
+  line.item = static_cast<BUSHOU_ID>(2103);
+  line.Update();
+  EXPECT_STREQ(line.name, "");
+  EXPECT_STREQ(line.landName, "");
+}
+
 TEST_F(AppointmentWindow, TheCursorReachesOneRowMoreThanTheLandsAndWrapsOnlyOnAFreshPress) {
   struct Case {
     int32_t lands;

@@ -337,3 +337,24 @@ bool PlaceAppointedOfficer(int32_t influence, int32_t officer, int32_t land) {
   }
   return true;
 }
+
+// -------------------------------------------------------------------- minions
+
+bool ReleaseMinionToRuler(int32_t minion) {
+  if (!IsOfficer(minion)) return false;
+  const int32_t ruler = GetOfficerRulerOfInfluence(minion);
+  if (ruler != -1 && !IsOfficer(ruler)) return false;
+  SetOfficerLinkOfficer(minion, ruler);
+  if (IsOfficer(ruler)) SetOfficerLand(minion, GetOfficerLand(ruler));
+  return true;
+}
+
+bool AssignMinion(int32_t superior, int32_t replaced, int32_t candidate) {
+  if (!IsOfficerInPlay(superior) || candidate == superior || !IsOfficerInPlay(candidate)) return false;
+  const int32_t influence = GetOfficerInfluence(superior);
+  if (influence < 0 || GetOfficerInfluence(candidate) != influence) return false;
+  if (IsOfficer(replaced) && replaced != candidate) (void)ReleaseMinionToRuler(replaced);
+  SetOfficerLinkOfficer(candidate, superior);
+  SetOfficerLand(candidate, GetOfficerLand(superior));
+  return true;
+}

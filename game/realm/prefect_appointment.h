@@ -162,3 +162,17 @@ void FillAppointLandStates(int32_t* states, int32_t influence, int32_t officer);
 // is no one's to give: both are refused, as are a bad influence, officer
 // or land. True when he is placed.
 bool PlaceAppointedOfficer(int32_t influence, int32_t officer, int32_t land);
+
+// ------------------------------------------------------------------ minions
+// Minion `minion` (an officer following a member post holder) goes back
+// to his influence's ruler: he follows the ruler and, when the ruler has a
+// land, stands in it; without a ruler he follows nobody. False, with
+// nothing changed, for an officer outside 0..2102 or a ruler word that is
+// neither an officer nor -1.
+bool ReleaseMinionToRuler(int32_t minion);
+// Officer `candidate` becomes a minion of `superior` in place of
+// `replaced` (-1 for an empty slot), who goes back to the ruler first: he
+// follows the superior and stands in his land. False, with nothing
+// changed, when the superior is no officer in play, the candidate is the
+// superior or not in play in the superior's influence.
+bool AssignMinion(int32_t superior, int32_t replaced, int32_t candidate);

@@ -13,6 +13,7 @@ namespace {
 constexpr int32_t kCodeDecide = 1;
 constexpr int32_t kCodeCancel = 2;
 constexpr int32_t kCodeRemove = 3;
+constexpr int32_t kCodeMinions = 4;
 constexpr int32_t kCodeDone = 11;
 constexpr int32_t kCodeFirstMove = 13;
 constexpr int32_t kCodeLastMove = 16;
@@ -24,6 +25,9 @@ void OnPostListEvent(void* window, int32_t code) {
 }
 void OnCandidateListEvent(void* window, int32_t code) {
   if (window != nullptr) static_cast<CDominyCommandAppointmentCtrlWindow*>(window)->OnCandidateEvent(code);
+}
+void OnMinionsEnded(void* window) {
+  if (window != nullptr) static_cast<CDominyCommandAppointmentCtrlWindow*>(window)->OnMinionsClosed();
 }
 void OnLandMapEvent(void* window, int32_t code) {
   if (window != nullptr) static_cast<CDominyCommandAppointmentCtrlWindow*>(window)->OnLandEvent(code);
@@ -60,11 +64,15 @@ void CDominyCommandAppointmentCtrlWindow::SetUp() {
   prefectWindow.selection.SetListener(this, &OnCandidateListEvent);
   prefectWindow.landSel.SetListener(this, &OnLandMapEvent);
   prefectWindow.SetUp();
+  minionSel.help = &helpWindow;
+  minionSel.SetUp();
+  SetWindowCallback(&minionSel, this, &OnMinionsEnded);
   helpWindow.x = kAppointmentHelpX;
   for (CWindow* child : {static_cast<CWindow*>(&positionSel), static_cast<CWindow*>(&helpWindow)}) {
     if (!IsChild(child)) AddChild(child);
   }
-  for (CWindow* child : {static_cast<CWindow*>(&postSel), static_cast<CWindow*>(&prefectWindow)}) {
+  for (CWindow* child : {static_cast<CWindow*>(&postSel), static_cast<CWindow*>(&prefectWindow),
+                         static_cast<CWindow*>(&minionSel)}) {
     if (!IsChild(child)) AddCtrlChild(child);
   }
   SetInputChild(&positionSel);
@@ -123,8 +131,14 @@ CDominyCommandAppointmentBushouSel* CDominyCommandAppointmentCtrlWindow::Candida
   return nullptr;
 }
 
+void CDominyCommandAppointmentCtrlWindow::OnMinionsClosed() {
+  if (step == kAppointmentStepMinions) BackToPosts();
+}
+
 void CDominyCommandAppointmentCtrlWindow::BackToPosts() {
-  if (step == kAppointmentStepLand) {
+  if (step == kAppointmentStepMinions) {
+    minionSel.Open(0, 0, 0);
+  } else if (step == kAppointmentStepLand) {
     prefectWindow.landSel.Open(0, 0, 0);
   } else if (step == kAppointmentStepPrefect) {
     prefectWindow.Open(0, 0, 0);
@@ -190,6 +204,15 @@ void CDominyCommandAppointmentCtrlWindow::OnPostEvent(int32_t code) {
                         1);
     OpenFrameMessage(removeQuestion, kMessageChoice, 0, nullptr);
     SetCurFrameMessageCallback(this, &OnRemoveMessage);
+    return;
+  }
+  if (code == kCodeMinions) {
+    if (row < kAppointmentFirstPrefectRow || officer < 0) return;
+    positionSel.Deactivate(kAppointmentPostListCloseKind);
+    minionSel.SetSuperior(officer);
+    minionSel.Open(1, 0, 0);
+    SetInputChild(&minionSel);
+    step = kAppointmentStepMinions;
     return;
   }
   if (code == kCodeDone) {

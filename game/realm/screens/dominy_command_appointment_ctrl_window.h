@@ -4,7 +4,7 @@
 // prefect window and the shared help line, and runs the steps between
 // them: the post list (step 0), a post's candidates (1 strategist, 2
 // marshal, 3 a member post, 4 the land of a member post's new holder),
-// and the end, done or cancelled, which runs
+// 5 a member post holder's followers, and the end, done or cancelled, which runs
 // the command's callback pair once. The changes go through the
 // appointment rules (game/realm/prefect_appointment.h); the first
 // snapshot, taken as the command began, puts everything back when the
@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "game/realm/prefect_appointment.h"
+#include "game/realm/screens/dominy_command_appoint_minion_sel.h"
 #include "game/realm/screens/dominy_command_appointment_bushou_sel.h"
 #include "game/realm/screens/dominy_command_appointment_position_sel.h"
 #include "game/ui/help_message_windows.h"
@@ -27,6 +28,7 @@ inline constexpr int32_t kAppointmentStepStrategist = 1;
 inline constexpr int32_t kAppointmentStepMarshal = 2;
 inline constexpr int32_t kAppointmentStepPrefect = 3;
 inline constexpr int32_t kAppointmentStepLand = 4;
+inline constexpr int32_t kAppointmentStepMinions = 5;
 inline constexpr int32_t kAppointmentStepCancelQuestion = 7;
 // Texts and help messages of the post list.
 inline constexpr int32_t kAppointmentNoCandidateText = 2380;
@@ -69,7 +71,8 @@ class CDominyCommandAppointmentCtrlWindow : public CCtrlWindow {
   // The post list's events: 1 the cursor row's candidates (or system
   // text 2380 when there are none), 2 cancel (finished at once when
   // nothing changed, else the cancel question), 3 the row's officer
-  // removed after question 2368, 11 done (the member posts confirmed into
+  // removed after question 2368, 4 the followers of the row's member post
+// holder, 11 done (the member posts confirmed into
   // the lord table), 13 and 14 the help follows the cursor.
   void OnPostEvent(int32_t code);
   // A post's candidate list: 1 the officer under its cursor takes the
@@ -80,6 +83,8 @@ class CDominyCommandAppointmentCtrlWindow : public CCtrlWindow {
   // cursor land when the rules allow it (else the map stays), 2 takes
   // the post change back and returns to the post's candidates.
   void OnLandEvent(int32_t code);
+  // The followers window has ended: back to the posts.
+  void OnMinionsClosed();
   // The answer to question 2368: 2 removes the cursor row's officer.
   void AnswerRemoveMessage(int32_t answer);
   static void OnRemoveMessage(void* window);
@@ -98,6 +103,7 @@ class CDominyCommandAppointmentCtrlWindow : public CCtrlWindow {
   CDominyCommandAppointmentPositionSel positionSel;
   CDominyCommandAppointmentPrefectWindow prefectWindow;
   CDominyCommandAppointmentBushouSel postSel;
+  CDominyCommandAppointMinionSel minionSel;
   CSubStrKeyHelpMessageWindow helpWindow;
   // Question 2368 with the officer's name, kept while the message shows it.
   char removeQuestion[256] = {};

@@ -79,12 +79,18 @@ class AppointmentWindow : public realm_world::RealmWorld {
     window.Open(1, 0, 0);
   }
   static std::vector<int32_t> Listed(const CDominyCommandAppointmentBushouSel& selection) {
-    const CUiListBase* data = selection.list.Data();
+    return Listed(selection.list);
+  }
+  static std::vector<int32_t> Listed(const CUiAppointmentInfluenceBushouListDerivedWin& list) {
+    const CUiListBase* data = list.Data();
     return std::vector<int32_t>(data->sequence, data->sequence + data->count);
   }
   // The candidate list's cursor onto `officer`.
   static void PointAt(CDominyCommandAppointmentBushouSel& selection, int32_t officer) {
-    CUiListBase* data = selection.list.Data();
+    PointAt(selection.list, officer);
+  }
+  static void PointAt(CUiAppointmentInfluenceBushouListDerivedWin& list, int32_t officer) {
+    CUiListBase* data = list.Data();
     for (int32_t i = 0; i < data->count; ++i) {
       if (data->sequence[i] != officer) continue;
       data->top = 0;
@@ -483,6 +489,116 @@ TEST_F(AppointmentWindow, EachLandIsOwnHeldElsewhereHeldThereOrForeign) {
   FillAppointLandStates(states, 40, kPrefect);
   for (const int32_t state : states) EXPECT_EQ(state, kAppointLandForeign);
   FillAppointLandStates(nullptr, kInfluence, kPrefect);
+}
+
+// ------------------------------------------------------------ the followers
+
+std::vector<int32_t> SlotOfficers(const CDominyCommandAppointMinionSlotSel& slots) {
+  std::vector<int32_t> officers;
+  for (const MinionSlot& slot : slots.slots.slots) officers.push_back(slot.officer);
+  return officers;
+}
+
+TEST_F(AppointmentWindow, TheFollowersWindowOpensOnAMemberPostOnly) {
+  Start();
+  window.positionSel.cursorRow = 0;
+  window.OnPostEvent(4);
+  EXPECT_EQ(window.step, kAppointmentStepPosts);
+  window.positionSel.cursorRow = 2;
+  window.OnPostEvent(4);
+  ASSERT_EQ(window.step, kAppointmentStepMinions);
+  EXPECT_EQ(window.inputChild, &window.minionSel);
+  CDominyCommandAppointMinionSel& minions = window.minionSel;
+  EXPECT_EQ(SlotOfficers(minions.slotSel),
+            (std::vector<int32_t>{kPrefect, kFollower, -1, -1, -1, -1, -1, -1, -1, -1}));
+  // The candidates: the influence's plain officers, no post holder.
+  EXPECT_EQ(Listed(minions.list), (std::vector<int32_t>{kFollower, kPlain, kReserve}));
+
+  minions.OnSlotEvent(2);
+  EXPECT_EQ(minions.list.resultFlag, 1);
+  EXPECT_EQ(window.step, kAppointmentStepPosts);
+  EXPECT_EQ(window.inputChild, &window.positionSel);
+  window.positionSel.cursorRow = 2;
+  window.OnPostEvent(4);
+  minions.OnSlotEvent(11);
+  EXPECT_EQ(minions.list.resultFlag, 0);
+  EXPECT_EQ(window.step, kAppointmentStepPosts);
+  EXPECT_EQ(finished, 0) << "the appointment goes on";
+}
+
+TEST_F(AppointmentWindow, TheSlotCursorAndButtons) {
+  CDominyCommandAppointMinionSlotSel slots;
+  ASSERT_GT(BuildOfficerLinkTable(kPrefect, &slots.slots), 0);
+  EXPECT_FALSE(slots.OnDecide()) << "slot 0 is the superior";
+  EXPECT_FALSE(slots.OnUp(false));
+  EXPECT_TRUE(slots.OnUp(true));
+  EXPECT_EQ(slots.cursorSlot, 9);
+  EXPECT_TRUE(slots.OnDecide()) << "an empty slot may be filled";
+  EXPECT_FALSE(slots.OnButton20(true)) << "nobody to release";
+  EXPECT_FALSE(slots.OnDown(false)) << "held down stays on slot 9";
+  EXPECT_TRUE(slots.OnDown(true));
+  EXPECT_EQ(slots.cursorSlot, 0);
+  EXPECT_FALSE(slots.OnButton20(true)) << "the superior is no follower";
+  slots.cursorSlot = 1;
+  EXPECT_TRUE(slots.OnButton20(true));
+  EXPECT_FALSE(slots.OnButton20(false));
+}
+
+TEST_F(AppointmentWindow, ReleasingAndAssigningFollowers) {
+  Start();
+  window.positionSel.cursorRow = 2;
+  window.OnPostEvent(4);
+  CDominyCommandAppointMinionSel& minions = window.minionSel;
+
+  // Assigning to a filled slot first sends its follower to the ruler.
+  minions.slotSel.cursorSlot = 1;
+  minions.OnSlotEvent(1);
+  ASSERT_EQ(minions.inputChild, &minions.list);
+  PointAt(minions.list, kPlain);
+  minions.OnCandidateEvent(1);
+  EXPECT_EQ(minions.inputChild, &minions.slotSel);
+  EXPECT_EQ(GetOfficerLinkedOfficer(kFollower), kPlayer);
+  EXPECT_EQ(GetOfficerLand(kFollower), 0);
+  EXPECT_EQ(GetOfficerLinkedOfficer(kPlain), kPrefect);
+  EXPECT_EQ(GetOfficerLand(kPlain), 1);
+  EXPECT_EQ(SlotOfficers(minions.slotSel)[1], kPlain);
+
+  // Releasing the slot's follower; an empty slot releases nobody.
+  minions.OnSlotEvent(3);
+  EXPECT_EQ(GetOfficerLinkedOfficer(kPlain), kPlayer);
+  EXPECT_EQ(GetOfficerLand(kPlain), 0);
+  EXPECT_EQ(SlotOfficers(minions.slotSel)[1], -1);
+  minions.OnSlotEvent(3);
+  minions.slotSel.cursorSlot = 0;
+  minions.OnSlotEvent(1);
+  EXPECT_EQ(minions.inputChild, &minions.slotSel) << "slot 0 opens no list";
+
+  // Cancel in the list changes nothing.
+  minions.slotSel.cursorSlot = 2;
+  minions.OnSlotEvent(1);
+  PointAt(minions.list, kReserve);
+  minions.OnCandidateEvent(2);
+  EXPECT_EQ(GetOfficerLinkedOfficer(kReserve), kPlayer);
+  EXPECT_EQ(minions.inputChild, &minions.slotSel);
+}
+
+TEST_F(AppointmentWindow, TheFollowerRulesRefuseBadIds) {
+  struct Case {
+    int32_t superior, replaced, candidate;
+  };
+  const Case refused[] = {{kPrefect, -1, kPrefect}, {kPrefect, -1, kForeign}, {kPrefect, -1, kAway},
+                          {kAway, -1, kPlain},       {-1, -1, kPlain},         {kPrefect, -1, 2103}};
+  for (const Case& c : refused) {
+    EXPECT_FALSE(AssignMinion(c.superior, c.replaced, c.candidate)) << c.superior << " " << c.candidate;
+  }
+  EXPECT_EQ(GetOfficerLinkedOfficer(kPlain), kPlayer);
+  EXPECT_FALSE(ReleaseMinionToRuler(-1));
+  EXPECT_FALSE(ReleaseMinionToRuler(2103));
+  // A follower whose influence has no ruler follows nobody.
+  InfluenceAt(kInfluence)->leader = -1;
+  EXPECT_TRUE(ReleaseMinionToRuler(kFollower));
+  EXPECT_EQ(GetOfficerLinkedOfficer(kFollower), -1);
+  EXPECT_EQ(GetOfficerLand(kFollower), 1);
 }
 
 }  // namespace appointment_window_test

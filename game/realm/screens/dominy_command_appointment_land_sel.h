@@ -25,19 +25,11 @@ inline constexpr int32_t kAppointLandHelpText = 2641;
 
 class CDominyCommandAppointmentLandSel : public CCtrlWindow {
  public:
-  // Every decide is taken, silently; pad bits 23 and 20 a fresh press,
-  // pad bit 3 always.
-  class CAppointLandMap : public CLandMap {
+  // The scenario editor's map without pad bit 0: every decide taken,
+  // silently; pad bits 23 and 20 a fresh press, pad bit 3 always.
+  class CAppointLandMap : public CEditScenarioLandMap {
    public:
-    bool OnDecideRefused() override { return false; }
-    bool OnDecide() override { return true; }
-    bool OnButton23(bool fresh) override { return fresh; }
-    bool OnButton20(bool fresh) override { return fresh; }
-    bool OnButton3() override { return true; }
-    void DecideSound(int32_t* sound) override { *sound = -1; }
-    void Button23Sound(int32_t* sound) override { *sound = -1; }
-    void Button20Sound(int32_t* sound) override { *sound = -1; }
-    void Button3Sound(int32_t* sound) override { *sound = -1; }
+    bool OnButton0() override { return false; }
   };
 
   // Slot 14: the map set up, added, in selection mode and placed.

@@ -49,11 +49,8 @@ class PrefectPosts : public realm_world::RealmWorld {
  protected:
   void SetUp() override {
     RealmWorld::SetUp();
-    for (int32_t land = 0; land < kLandCount; ++land) GetLandRecord(land)->rulingOfficer = -1;
-    realm_world::RuleFrom(kInfluence, kPlayer, 0);
-    SetPlayerOfficer(kPlayer);
+    realm_world::PlayerRulesAlone(kInfluence, kPlayer, 0);
     InfluenceRecord* record = realm_world::InfluenceAt(kInfluence);
-    for (int16_t& member : record->members) member = -1;
     realm_world::JoinAs(kLord, kInfluence, 4, 3, kPlayer);
     record->members[kLordPost] = kLord;
     GetLandRecord(3)->rulingOfficer = kLord;

@@ -47,11 +47,8 @@ class AppointmentWindow : public realm_world::RealmWorld {
  protected:
   void SetUp() override {
     RealmWorld::SetUp();
-    for (int32_t land = 0; land < kLandCount; ++land) GetLandRecord(land)->rulingOfficer = -1;
-    realm_world::RuleFrom(kInfluence, kPlayer, 0);
-    SetPlayerOfficer(kPlayer);
+    realm_world::PlayerRulesAlone(kInfluence, kPlayer, 0);
     InfluenceRecord* record = InfluenceAt(kInfluence);
-    for (int16_t& member : record->members) member = -1;
     JoinAs(kMarshal, kInfluence, 2, 0, kPlayer);
     JoinAs(kStrategist, kInfluence, 3, 0, kPlayer);
     record->second = kMarshal;
@@ -379,6 +376,7 @@ TEST_F(AppointmentWindow, TheLandMapTakesEveryDecide) {
   EXPECT_FALSE(map.OnButton20(false));
   EXPECT_TRUE(map.OnButton23(true));
   EXPECT_TRUE(map.OnButton3());
+  EXPECT_FALSE(map.OnButton0());
 }
 
 TEST_F(AppointmentWindow, CancelInAListChangesNothingAndCancelOnThePostsPutsAllBack) {

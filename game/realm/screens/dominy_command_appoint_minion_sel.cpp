@@ -31,6 +31,7 @@ constexpr float kSlotListX = 97.0f;
 constexpr float kSlotListY = 136.0f;
 constexpr int32_t kListOpenKind = 5;
 constexpr int32_t kListCloseKind = 18;
+constexpr int32_t kDetailMode = 2;
 
 void OnMinionSlotEvent(void* window, int32_t code) {
   if (window != nullptr) static_cast<CDominyCommandAppointMinionSel*>(window)->OnSlotEvent(code);
@@ -114,6 +115,7 @@ void CDominyCommandAppointMinionSel::SetUp() {
   for (CWindow* child : {static_cast<CWindow*>(&slotSel), static_cast<CWindow*>(&list)}) {
     if (!IsChild(child)) AddChild(child);
   }
+  detail.Acquire(this);
 }
 
 void CDominyCommandAppointMinionSel::SetSuperior(int32_t officer) {
@@ -125,12 +127,12 @@ void CDominyCommandAppointMinionSel::Open(int32_t open, int32_t, int32_t) {
   if (open == 0) {
     slotSel.Deactivate(kListCloseKind);
     list.Deactivate(kListCloseKind);
+    detail.Open(false);
     ClearInputChild();
     return;
   }
-  const int32_t officer = slotSel.CursorOfficer();
-  if (officer >= 0) detailOfficer = officer;
-  detailMode = 2;
+  detail.Show(slotSel.CursorOfficer(), kDetailMode);
+  detail.Open(true);
   list.SetFilterParamAt(kAppointmentSlotInfluence, GetAppointmentListInfluence());
   list.RebuildList();
   slotSel.Activate(kListOpenKind);
@@ -158,7 +160,7 @@ void CDominyCommandAppointMinionSel::OnSlotEvent(int32_t code) {
     slotSel.Freeze();
     list.Activate(kListOpenKind);
     SetInputChild(&list);
-    detailOfficer = list.GetCurrentItem();
+    detail.Show(list.GetCurrentItem(), kDetailMode);
     ShowSpeakerPanel(kMinionHelpChoose, true);
   } else if (code == kCodeCancel || code == kCodeDone) {
     list.resultFlag = code == kCodeCancel ? 1 : 0;
@@ -169,7 +171,7 @@ void CDominyCommandAppointMinionSel::OnSlotEvent(int32_t code) {
     (void)ReleaseMinionToRuler(officer);
     (void)BuildOfficerLinkTable(slotSel.slots.slots[0].officer, &slotSel.slots);
   } else if (code >= kCodeFirstMove && code <= kCodeLastMove) {
-    detailOfficer = slotSel.CursorOfficer();
+    detail.Show(slotSel.CursorOfficer(), kDetailMode);
   }
 }
 
@@ -182,8 +184,8 @@ void CDominyCommandAppointMinionSel::OnCandidateEvent(int32_t code) {
     BackToSlots();
   } else if (code == kCodeCancel) {
     BackToSlots();
-    detailOfficer = slotSel.CursorOfficer();
+    detail.Show(slotSel.CursorOfficer(), kDetailMode);
   } else if (code >= kCodeFirstMove && code <= kCodeLastMove) {
-    detailOfficer = list.GetCurrentItem();
+    detail.Show(list.GetCurrentItem(), kDetailMode);
   }
 }

@@ -49,7 +49,8 @@ class CDominyCommandAppointMinionSlotSel : public CDominyWindowBase {
 
 class CDominyCommandAppointMinionSel : public CCtrlWindow {
  public:
-  // Slot 14: slot list and officer list set up, added and placed.
+  // Slot 14: slot list and officer list set up, added and placed; the
+  // detail panel beside them.
   void SetUp() override;
   // The member post holder whose followers are shown.
   void SetSuperior(int32_t officer);
@@ -66,8 +67,7 @@ class CDominyCommandAppointMinionSel : public CCtrlWindow {
   // back to the slots, 13..16 the detail follows the cursor.
   void OnCandidateEvent(int32_t code);
 
-  int32_t detailOfficer = -1;
-  int32_t detailMode = -1;
+  AppointmentDetail detail;
   CSubStrKeyHelpMessageWindow* help = nullptr;
   CDominyCommandAppointMinionSlotSel slotSel;
   CUiAppointmentInfluenceBushouListDerivedWin list;

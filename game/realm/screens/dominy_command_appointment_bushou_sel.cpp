@@ -5,6 +5,7 @@
 #include "game/data/tables/text_tables.h"
 #include "game/data/state/record_text_getters.h"
 #include "game/realm/realm_accessors.h"
+#include "game/realm/realm_services.h"
 #include "game/realm/screens/dominy_command_appointment_position_sel.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/font_system.h"
@@ -24,10 +25,48 @@ constexpr int32_t kPositionIconFirst = 6;
 constexpr int32_t kPositions = 10;
 constexpr int32_t kNameHeadText = 932;
 constexpr int32_t kLastInfluence = 39;
+constexpr int32_t kAppointmentDetailMode = 2;
 
 void ShowHelpAtOnce(int32_t entry) { ShowSpeakerPanel(entry, true); }
 
 }  // namespace
+
+// ------------------------------------------------------- the detail panel ---
+
+AppointmentDetail::~AppointmentDetail() {
+  if (panel != nullptr && release != nullptr) release(panel);
+}
+
+void AppointmentDetail::Acquire(CCtrlWindow* owner) {
+  if (panel == nullptr) {
+    // The release is taken with the panel: the services in place when the
+    // owner goes may be others.
+    const RealmServices& realm = GetRealmServices();
+    panel = realm.createOfficerDetailPanel();
+    release = realm.destroyOfficerDetailPanel;
+  }
+  if (panel == nullptr) return;
+  CDominyWindowBase* window = panel->Window();
+  PlaceDominyWindow(window, kAppointmentDetailX, kAppointmentDetailY);
+  window->width = kAppointmentDetailWidth;
+  window->height = kAppointmentDetailHeight;
+  if (owner != nullptr && !owner->IsChild(window)) owner->AddChild(window);
+}
+
+void AppointmentDetail::Show(int32_t shown, int32_t shownMode) {
+  if (IsOfficer(shown)) officer = shown;
+  mode = shownMode;
+  if (panel != nullptr) panel->ShowOfficer(shown, 0, shownMode);
+}
+
+void AppointmentDetail::Open(bool open) {
+  if (panel == nullptr) return;
+  if (open) {
+    panel->Window()->Activate(kAppointmentDetailOpenKind);
+  } else {
+    panel->Window()->Deactivate(kAppointmentDetailCloseKind);
+  }
+}
 
 // ---------------------------------------------------- the line and index ---
 
@@ -99,21 +138,22 @@ void CDominyCommandAppointmentBushouSel::SetUp() {
   list.eventHandler = listenerHandler;
   list.help = help;
   PlaceDominyWindow(&list, kAppointmentListX, kAppointmentListY);
+  detail.Acquire(this);
 }
 
 void CDominyCommandAppointmentBushouSel::Open(int32_t open, int32_t, int32_t) {
   if (open == 0) {
     list.Deactivate(kAppointmentListCloseKind);
+    detail.Open(false);
     ClearInputChild();
     return;
   }
   list.SetFilterParamAt(kAppointmentSlotInfluence, GetAppointmentListInfluence());
   list.RebuildList();
   list.Activate(kAppointmentListOpenKind);
+  detail.Open(true);
   SetInputChild(&list);
-  const int32_t current = list.GetCurrentItem();
-  if (IsOfficer(current)) detailOfficer = current;
-  detailMode = 2;
+  detail.Show(list.GetCurrentItem(), kAppointmentDetailMode);
   ShowHelpAtOnce(kAppointmentChooseHelp);
 }
 

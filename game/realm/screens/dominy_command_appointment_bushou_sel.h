@@ -22,6 +22,7 @@
 #include "game/realm/prefect_appointment.h"
 #include "game/realm/realm_list_predicates.h"
 #include "game/realm/screens/dominy_command_appointment_land_sel.h"
+#include "game/realm/screens/officer_detail_panel.h"
 #include "game/ui/help_message_windows.h"
 #include "game/ui/list_item_ids.h"
 #include "game/ui/list_model/list_mvc.h"
@@ -52,6 +53,36 @@ inline constexpr int32_t kAppointmentListOpenKind = 5;
 inline constexpr int32_t kAppointmentListCloseKind = 18;
 // The help message the selection shows at once.
 inline constexpr int32_t kAppointmentChooseHelp = 260;
+
+// The officer detail panel beside an appointment list, taken from the
+// realm services at the owner's set-up (without one the list runs alone)
+// and given back when the owner goes.
+inline constexpr float kAppointmentDetailX = 633.0f;
+inline constexpr float kAppointmentDetailY = 136.0f;
+inline constexpr float kAppointmentDetailWidth = 554.0f;
+inline constexpr float kAppointmentDetailHeight = 448.0f;
+inline constexpr int32_t kAppointmentDetailOpenKind = 6;
+inline constexpr int32_t kAppointmentDetailCloseKind = 19;
+
+struct AppointmentDetail {
+  AppointmentDetail() = default;
+  ~AppointmentDetail();
+  AppointmentDetail(const AppointmentDetail&) = delete;
+  AppointmentDetail& operator=(const AppointmentDetail&) = delete;
+
+  // Takes the panel once, adds it to `owner` and places it.
+  void Acquire(CCtrlWindow* owner);
+  // The panel on `officer` (0..2102; another id keeps the one it shows)
+  // in mode `mode`.
+  void Show(int32_t officer, int32_t mode);
+  // Opened (kind 6) or closed (kind 19).
+  void Open(bool open);
+
+  IOfficerDetailPanel* panel = nullptr;
+  void (*release)(IOfficerDetailPanel* panel) = nullptr;
+  int32_t officer = -1;
+  int32_t mode = -1;
+};
 
 // ---------------------------------------------------- the line and index ---
 
@@ -111,18 +142,18 @@ class CUiAppointmentInfluenceBushouListDerivedWin : public CListWindow<CAppointm
 
 class CDominyCommandAppointmentBushouSel : public CCtrlWindow {
  public:
-  // Slot 14: the list set up and added, placed, reporting to `listener`.
+  // Slot 14: the list set up and added, placed, reporting to `listener`;
+  // the detail panel beside it.
   void SetUp() override;
   // Slot 9: with `open`, the list offers the player's influence again,
-  // opens and takes the input, the detail follows its cursor and help
-  // message 260 shows; without, the list closes and the input is
-  // cleared.
+  // opens with the detail panel and takes the input, the detail shows the
+  // officer under its cursor and help message 260 shows; without, list
+  // and panel close and the input is cleared.
   void Open(int32_t open, int32_t, int32_t) override;
   // The list's listener, as the owner set it before SetUp.
   void SetListener(void* target, DominyEventHandler handler);
 
-  int32_t detailOfficer = -1;
-  int32_t detailMode = -1;
+  AppointmentDetail detail;
   CSubStrKeyHelpMessageWindow* help = nullptr;
   CUiAppointmentInfluenceBushouListDerivedWin list;
   void* listenerTarget = nullptr;

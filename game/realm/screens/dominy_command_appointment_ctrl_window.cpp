@@ -265,8 +265,7 @@ void CDominyCommandAppointmentCtrlWindow::OnCandidateEvent(int32_t code) {
     return;
   }
   if (code >= kCodeFirstMove && code <= kCodeLastMove) {
-    const int32_t current = selection->list.GetCurrentItem();
-    if (IsOfficer(current)) selection->detailOfficer = current;
+    selection->detail.Show(selection->list.GetCurrentItem(), selection->detail.mode);
   }
 }
 

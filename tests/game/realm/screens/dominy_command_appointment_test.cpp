@@ -25,7 +25,9 @@
 #include "game/realm/realm_influence_changes.h"
 #include "game/realm/realm_list_predicates.h"
 #include "game/ui/list_data_base.h"
+#include "game/realm/realm_services.h"
 #include "tests/game/realm/realm_world.h"
+#include "tests/support/scoped_services.h"
 
 namespace appointment_window_test {
 
@@ -39,6 +41,19 @@ constexpr int32_t kPlain = 20;
 constexpr int32_t kReserve = 21;
 constexpr int32_t kAway = 22;
 constexpr int32_t kForeign = 50;
+
+// The detail panel the realm services hand out, and the one given back.
+class FakePanel : public IOfficerDetailPanel {
+ public:
+  CDominyWindowBase* Window() override { return &window; }
+  void ShowOfficer(int32_t officer, int32_t, int32_t mode) override {
+    if (IsOfficer(officer)) shown = officer;
+    lastMode = mode;
+  }
+  CDominyWindowBase window;
+  int32_t shown = -1;
+  int32_t lastMode = -1;
+};
 
 using realm_world::InfluenceAt;
 using realm_world::JoinAs;
@@ -105,6 +120,22 @@ class AppointmentWindow : public realm_world::RealmWorld {
     return window.step == kAppointmentStepPrefect ? window.prefectWindow.selection : window.postSel;
   }
 
+  static inline std::vector<FakePanel*> panels_;
+  static inline std::vector<IOfficerDetailPanel*> released_;
+  ScopedServices<&GetRealmServices, &InstallRealmServices> realm_;
+  bool panelsInstalled_ = [this] {
+    panels_.clear();
+    released_.clear();
+    realm_->createOfficerDetailPanel = []() -> IOfficerDetailPanel* {
+      panels_.push_back(new FakePanel);
+      return panels_.back();
+    };
+    realm_->destroyOfficerDetailPanel = [](IOfficerDetailPanel* panel) {
+      released_.push_back(panel);
+      delete panel;
+    };
+    return true;
+  }();
   CDominyCommandAppointmentCtrlWindow window;
   int32_t finished = 0;
 };
@@ -467,6 +498,36 @@ TEST_F(AppointmentWindow, EventsOutsideTheirStepDoNothing) {
   window.OnPostEvent(11);  // the post list is not the step
   EXPECT_EQ(finished, 0);
   EXPECT_FALSE(HasAppointmentChanged(window.snapshots[0]));
+}
+
+// The panel beside a candidate list follows its cursor and closes with it;
+// each list gives its panel back when the window goes.
+TEST_F(AppointmentWindow, TheDetailPanelFollowsTheCandidateCursor) {
+  Start();
+  FakePanel* panel = static_cast<FakePanel*>(window.postSel.detail.panel);
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(window.postSel.IsChild(&panel->window));
+  Choose(0);
+  EXPECT_TRUE(panel->window.IsShown());
+  EXPECT_EQ(panel->shown, kMarshal);
+  EXPECT_EQ(panel->lastMode, 2);
+  PointAt(Candidates(), kPlain);
+  window.OnCandidateEvent(14);
+  EXPECT_EQ(panel->shown, kPlain);
+  window.OnCandidateEvent(2);
+  EXPECT_EQ(panel->window.showPart.kind, kAppointmentDetailCloseKind) << "closing";
+  EXPECT_EQ(panels_.size(), 3u) << "the marshal list, the member post list and the followers";
+  EXPECT_TRUE(released_.empty());
+}
+
+TEST_F(AppointmentWindow, ThePanelsGoBackWithTheWindow) {
+  {
+    CDominyCommandAppointmentCtrlWindow alone;
+    alone.SetUp();
+    alone.SetUp();  // a second set-up takes no second panel
+  }
+  EXPECT_EQ(panels_.size(), 3u);
+  EXPECT_EQ(released_.size(), 3u);
 }
 
 // ------------------------------------------------------------ land states

@@ -25,6 +25,12 @@ constexpr Point2D kMinionsAt{426.0f, 49.0f};
 constexpr Point2D kLandsAt{516.0f, 49.0f};
 constexpr int32_t kPositionIconFirst = 6;
 constexpr int32_t kVacantText = 23;
+constexpr int32_t kHeaderColour = 14;
+constexpr Point2D kHeaderAt{5.0f, 0.0f};
+constexpr Point2D kHeaderSize{542.0f, 36.0f};
+constexpr int32_t kHeadingTexts[] = {932, 951, 952};
+constexpr float kHeadingX[] = {276.0f, 366.0f, 456.0f};
+constexpr float kHeadingY = 6.0f;
 
 }  // namespace
 
@@ -42,6 +48,16 @@ const char* GetAppointmentOfficerName(int32_t officer) {
                          ? GetEditOfficerName(officer)
                          : GetOfficerName(GetOfficerRecord(GetOfficerTable(), officer));
   return name != nullptr ? name : "";
+}
+
+void DrawAppointmentPostHeader(AppointmentPostHeaderPrims* prims, float x, float y) {
+  if (prims == nullptr) return;
+  SetupSheetSprite152(&prims->frame, Point2D{x + kHeaderAt.x, y + kHeaderAt.y}, kHeaderSize);
+  for (int32_t i = 0; i < 3; ++i) {
+    LayAppointmentText(&prims->headings[i], Point2D{x + kHeadingX[i], y + kHeadingY}, kHeaderColour,
+                       GetSystemText(kHeadingTexts[i]));
+  }
+  PushDrawEntry(&prims->frame, prims + 1, kRowLayer);
 }
 
 void CDominyCommandAppointmentPositionSel::SetUp() {
@@ -88,6 +104,7 @@ bool CDominyCommandAppointmentPositionSel::OnButton23(bool) {
 }
 
 void CDominyCommandAppointmentPositionSel::DrawContents() {
+  DrawAppointmentPostHeader(&header, x, y);
   for (int32_t row = 0; row < kAppointmentPostRows; ++row) {
     AppointmentPostRowPrims& prims = rowPrims[row];
     const Point2D origin{x, y + kFirstRowY + kRowPitch * static_cast<float>(row)};

@@ -17,6 +17,7 @@
 #include "game/ui/help_message_windows.h"
 #include "game/ui/prim_font.h"
 #include "game/ui/prim_sprt.h"
+#include "game/ui/prim_stretch9.h"
 
 // The appointment windows' text: `text` (null as empty) at `at` in 24-point
 // glyphs, shown.
@@ -24,6 +25,17 @@ void LayAppointmentText(CPrimFont* font, Point2D at, int32_t colour, const char*
 // An officer's name as the appointment windows show it: created officers
 // by their created record; the empty text outside 0..2102.
 const char* GetAppointmentOfficerName(int32_t officer);
+
+// The post list's header, queued as one range: the panel and the
+// headings of the land, followers and lands columns.
+struct AppointmentPostHeaderPrims {
+  CPrimStretch9 frame;
+  CPrimFont headings[3];
+};
+// The header at the window position (x, y): a 542 x 36 panel of window
+// frame record 152 at (x + 5, y), system text rows 932, 951 and 952 at
+// (x + 276, y + 6), (x + 366, y + 6) and (x + 456, y + 6), colour 14.
+void DrawAppointmentPostHeader(AppointmentPostHeaderPrims* prims, float x, float y);
 
 // One row's primitives, queued as one range.
 struct AppointmentPostRowPrims {
@@ -40,6 +52,7 @@ class CDominyCommandAppointmentPositionSel : public CDominyWindowBase {
 
   // Cursor on row 0, the row kinds 2, 3, 4, 4, 4, 4, 4.
   void SetUp() override;
+  // The header, then the seven rows below it.
   void DrawContents() override;
 
   bool OnDecide() override { return true; }
@@ -63,6 +76,7 @@ class CDominyCommandAppointmentPositionSel : public CDominyWindowBase {
   CSubStrKeyHelpMessageWindow* help = nullptr;
   int32_t rowKinds[kAppointmentPostRows] = {};
   const AppointmentPostRows* rows = nullptr;
+  AppointmentPostHeaderPrims header;
   AppointmentPostRowPrims rowPrims[kAppointmentPostRows];
   // The texts each row shows, kept while its primitives show them.
   char minionText[kAppointmentPostRows][16] = {};

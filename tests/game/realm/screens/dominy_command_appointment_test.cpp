@@ -175,6 +175,8 @@ TEST_F(AppointmentWindow, ThePostRowsShowEachPostWithItsLandFollowersAndLands) {
 TEST_F(AppointmentWindow, AVacantRowShowsNoLandOrNumbers) {
   Start();
   window.positionSel.DrawContents();
+  EXPECT_FALSE(window.positionSel.header.frame.IsHidden());
+  EXPECT_FALSE(window.positionSel.header.headings[2].IsHidden());
   const AppointmentPostRowPrims& filled = window.positionSel.rowPrims[2];
   const AppointmentPostRowPrims& vacant = window.positionSel.rowPrims[3];
   EXPECT_FALSE(filled.land.IsHidden());

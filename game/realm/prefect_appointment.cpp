@@ -64,8 +64,12 @@ bool AppointPrefect(PrefectAppointment* appointment, int32_t chosen) {
   const int32_t player = GetPlayerOfficerIndex();
   const int32_t held = post >= 0 && IsOfficer(influence->members[post]) ? influence->members[post] : -1;
   // An officer in two member posts would be a lord twice over, and the
-  // ruler made a lord would follow himself.
+  // ruler made a lord would follow himself. The marshal or strategist would
+  // hold two posts, and an officer of another influence (or out of play)
+  // would govern this one's lands.
   if (held == chosen || chosen == influence->leader || IsMemberOf(*influence, chosen)) return false;
+  if (chosen == influence->second || chosen == influence->third) return false;
+  if (!IsOfficerInPlay(chosen) || GetOfficerInfluence(chosen) != appointment->influence) return false;
   if (held < 0) {
     const int32_t slot = FirstFreePost(*influence);
     if (slot < 0) return false;

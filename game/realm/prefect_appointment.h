@@ -43,8 +43,8 @@ struct PrefectAppointment {
 //   H's followers; H stands in the ruler's land with position 6 (post mode
 //   6) or 5; N is position 4 and follows the player.
 // False, with nothing recorded, when nothing changed (a bad influence,
-// officer or post, N already H, in another member post or the
-// influence's ruler).
+// officer or post, N already H, in another member post, the influence's
+// ruler, marshal or strategist, or not in play in the influence).
 bool AppointPrefect(PrefectAppointment* appointment, int32_t chosen);
 
 // -------------------------------------------------------------------- undoing

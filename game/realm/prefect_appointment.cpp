@@ -64,8 +64,12 @@ bool AppointPrefect(PrefectAppointment* appointment, int32_t chosen) {
   const int32_t player = GetPlayerOfficerIndex();
   const int32_t held = post >= 0 && IsOfficer(influence->members[post]) ? influence->members[post] : -1;
   // An officer in two member posts would be a lord twice over, and the
-  // ruler made a lord would follow himself.
+  // ruler made a lord would follow himself. The marshal or strategist would
+  // hold two posts, and an officer of another influence (or out of play)
+  // would govern this one's lands.
   if (held == chosen || chosen == influence->leader || IsMemberOf(*influence, chosen)) return false;
+  if (chosen == influence->second || chosen == influence->third) return false;
+  if (!IsOfficerInPlay(chosen) || GetOfficerInfluence(chosen) != appointment->influence) return false;
   if (held < 0) {
     const int32_t slot = FirstFreePost(*influence);
     if (slot < 0) return false;
@@ -204,4 +208,157 @@ void RestoreAppointmentSnapshot(const AppointmentSnapshot& snapshot) {
     SetOfficerPosition(entry.officer, entry.position);
     SetOfficerLand(entry.officer, entry.land);
   }
+}
+
+// -------------------------------------------------------------- the post rows
+
+namespace {
+
+constexpr int32_t kPositionMarshal = 2;
+constexpr int32_t kPositionStrategist = 3;
+
+int32_t CountFollowersInPlay(int32_t officer) {
+  int32_t count = 0;
+  for (int32_t other = 0; other < kOfficerCount; ++other) {
+    if (other != officer && IsOfficerInPlay(other) && GetOfficerLinkedOfficer(other) == officer) ++count;
+  }
+  return count;
+}
+
+int32_t CountHeldLands(int32_t officer) {
+  int32_t count = 0;
+  for (int32_t land = 0; land < kLandCount; ++land) {
+    if (GetLandHolder(land) == officer) ++count;
+  }
+  return count;
+}
+
+int32_t StartPosition(const AppointmentSnapshot& start, int32_t officer) {
+  for (int32_t i = 0; i < start.entryCount && i < kAppointmentSnapshotEntries; ++i) {
+    if (start.entries[i].officer == officer) return start.entries[i].position;
+  }
+  return -1;
+}
+
+int32_t PostWord(const InfluenceRecord& record, int32_t row) {
+  if (row == kAppointmentMarshalRow) return record.second;
+  if (row == kAppointmentStrategistRow) return record.third;
+  return record.members[row - kAppointmentFirstPrefectRow];
+}
+
+}  // namespace
+
+int32_t GetAppointmentRowPosition(int32_t row) {
+  if (row == kAppointmentMarshalRow) return kPositionMarshal;
+  if (row == kAppointmentStrategistRow) return kPositionStrategist;
+  return row > kAppointmentStrategistRow && row < kAppointmentPostRows ? kPositionLord : -1;
+}
+
+void FillAppointmentPostRows(AppointmentPostRows* rows, int32_t influence) {
+  if (rows == nullptr) return;
+  *rows = AppointmentPostRows{};
+  const InfluenceRecord* record = GetRealmInfluence(influence);
+  if (record == nullptr) return;
+  for (int32_t land = 0; land < kLandCount; ++land) {
+    if (GetLandHolderInfluence(land) == influence) ++rows->count;
+  }
+  for (int32_t row = 0; row < kAppointmentPostRows; ++row) {
+    const int32_t officer = PostWord(*record, row);
+    if (!IsOfficer(officer)) continue;
+    rows->rows[row] = AppointmentPostRow{officer, GetOfficerLand(officer), CountFollowersInPlay(officer),
+                                         CountHeldLands(officer)};
+  }
+}
+
+// --------------------------------------------------------- marshal, strategist
+
+bool RemoveOfficerFromPost(int32_t influence, int32_t officer, const AppointmentSnapshot& start) {
+  InfluenceRecord* record = GetRealmInfluence(influence);
+  if (record == nullptr || !IsOfficer(officer)) return false;
+  if (record->second == officer) {
+    record->second = -1;
+  } else if (record->third == officer) {
+    record->third = -1;
+  } else if (IsMemberOf(*record, officer)) {
+    ReassignOfficerFollowers(officer);
+    // Reassigning frees the post only for an officer with a person, and
+    // hands his lands on only to a leader who is an officer: whatever it
+    // left is put right here, so no plain officer keeps a post or a land.
+    for (int16_t& member : record->members) {
+      if (member == officer) member = -1;
+    }
+    for (int32_t land = 0; land < kLandCount; ++land) {
+      if (GetLandHolder(land) == officer) SetLandHolder(land, record->leader);
+    }
+    SetOfficerLand(officer, GetOfficerLand(GetPlayerOfficerIndex()));
+  } else {
+    return false;
+  }
+  SetOfficerPosition(officer, StartPosition(start, officer) == kPositionReserve ? kPositionReserve : kPositionOrdinary);
+  return true;
+}
+
+bool AppointMarshalOrStrategist(int32_t influence, int32_t row, int32_t chosen, const AppointmentSnapshot& start) {
+  InfluenceRecord* record = GetRealmInfluence(influence);
+  if (record == nullptr || (row != kAppointmentMarshalRow && row != kAppointmentStrategistRow)) return false;
+  if (!IsOfficerInPlay(chosen) || GetOfficerInfluence(chosen) != influence || chosen == record->leader) return false;
+  int16_t& word = row == kAppointmentMarshalRow ? record->second : record->third;
+  const int16_t other = row == kAppointmentMarshalRow ? record->third : record->second;
+  if (word == chosen) return true;
+  if (other == chosen || IsMemberOf(*record, chosen)) return false;
+  if (IsOfficer(word)) RemoveOfficerFromPost(influence, word, start);
+  word = static_cast<int16_t>(chosen);
+  SetOfficerPosition(chosen, GetAppointmentRowPosition(row));
+  return true;
+}
+
+// ---------------------------------------------------------------- land states
+
+void FillAppointLandStates(int32_t* states, int32_t influence, int32_t officer) {
+  if (states == nullptr) return;
+  for (int32_t land = 0; land < kLandCount; ++land) {
+    const int32_t holder = GetLandHolder(land);
+    if (!IsOfficer(holder) || GetOfficerInfluence(holder) != influence || GetRealmInfluence(influence) == nullptr) {
+      states[land] = kAppointLandForeign;
+    } else if (GetOfficerLand(holder) != land) {
+      states[land] = kAppointLandHolderAway;
+    } else {
+      states[land] = holder == officer ? kAppointLandOwn : kAppointLandHolderThere;
+    }
+  }
+}
+
+bool PlaceAppointedOfficer(int32_t influence, int32_t officer, int32_t land) {
+  if (!IsOfficer(officer) || land < 0 || land >= kLandCount || GetRealmInfluence(influence) == nullptr) return false;
+  int32_t states[kLandCount];
+  FillAppointLandStates(states, influence, officer);
+  if (states[land] == kAppointLandOwn) return true;
+  if (states[land] != kAppointLandHolderAway) return false;
+  SetLandHolder(land, officer);
+  SetOfficerLand(officer, land);
+  for (int32_t follower = 0; follower < kOfficerCount; ++follower) {
+    if (follower != officer && GetOfficerLinkedOfficer(follower) == officer) SetOfficerLand(follower, land);
+  }
+  return true;
+}
+
+// -------------------------------------------------------------------- minions
+
+bool ReleaseMinionToRuler(int32_t minion) {
+  if (!IsOfficer(minion)) return false;
+  const int32_t ruler = GetOfficerRulerOfInfluence(minion);
+  if (ruler != -1 && !IsOfficer(ruler)) return false;
+  SetOfficerLinkOfficer(minion, ruler);
+  if (IsOfficer(ruler)) SetOfficerLand(minion, GetOfficerLand(ruler));
+  return true;
+}
+
+bool AssignMinion(int32_t superior, int32_t replaced, int32_t candidate) {
+  if (!IsOfficerInPlay(superior) || candidate == superior || !IsOfficerInPlay(candidate)) return false;
+  const int32_t influence = GetOfficerInfluence(superior);
+  if (influence < 0 || GetOfficerInfluence(candidate) != influence) return false;
+  if (IsOfficer(replaced) && replaced != candidate) (void)ReleaseMinionToRuler(replaced);
+  SetOfficerLinkOfficer(candidate, superior);
+  SetOfficerLand(candidate, GetOfficerLand(superior));
+  return true;
 }

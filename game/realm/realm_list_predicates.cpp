@@ -2,6 +2,7 @@
 
 #include "game/data/state/counter_block.h"
 #include "game/data/state/influence_record.h"
+#include "game/data/state/land_record.h"
 #include "game/data/state/master_data_load.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/officer_start_values.h"
@@ -249,3 +250,41 @@ bool BushouPositionThenIndex(int32_t a, int32_t b) {
 }
 
 }  // namespace CUiSortFunc
+
+// ------------------------------------------------------ the appointment list
+
+namespace UiFilteringFunc {
+
+namespace Community {
+
+bool IsInInfluenceNotPlayer(int32_t officer, int32_t influence) {
+  return IsInInfluence(officer, influence) && IsOfficerInPlay(officer) && officer != GetPlayerOfficerIndex();
+}
+
+}  // namespace Community
+
+namespace {
+
+int32_t PositionOrNone(int32_t officer) { return IsOfficer(officer) ? GetOfficerPosition(officer) : -1; }
+
+}  // namespace
+
+bool IsPositionNotEmperorOrRuler(int32_t officer, int32_t /*parameter*/) {
+  const int32_t position = PositionOrNone(officer);
+  return position != 0 && position != kPositionRuler;
+}
+
+bool IsPositionNotMarshal(int32_t officer, int32_t /*parameter*/) { return PositionOrNone(officer) != 2; }
+
+bool IsPositionNotStrategist(int32_t officer, int32_t /*parameter*/) { return PositionOrNone(officer) != 3; }
+
+bool IsNotPrefectOrSelectBushou(int32_t officer, int32_t selected) {
+  return PositionOrNone(officer) != kPositionLeader || officer == selected;
+}
+
+bool IsNotLandBushou(int32_t officer, int32_t land) {
+  if (land < 0 || land >= kLandCount) return true;
+  return (IsOfficer(officer) ? GetOfficerLand(officer) : -1) != land;
+}
+
+}  // namespace UiFilteringFunc

@@ -147,3 +147,30 @@ bool BushouPosition(int32_t a, int32_t b);
 bool BushouPositionThenIndex(int32_t a, int32_t b);
 
 }  // namespace CUiSortFunc
+
+// The appointment's officer list (filter slots 0..5 of its list). Each
+// takes any id.
+namespace UiFilteringFunc {
+
+namespace Community {
+
+// The officer is in play in influence `influence` (0..39) and is not the
+// player's officer.
+bool IsInInfluenceNotPlayer(int32_t officer, int32_t influence);
+
+}  // namespace Community
+
+// False for positions 0 and 1; true for the others and outside 0..2102.
+bool IsPositionNotEmperorOrRuler(int32_t officer, int32_t parameter);
+// False for position 2.
+bool IsPositionNotMarshal(int32_t officer, int32_t parameter);
+// False for position 3.
+bool IsPositionNotStrategist(int32_t officer, int32_t parameter);
+// A prefect (position 4) passes only when he is officer `selected`; every
+// other officer passes.
+bool IsNotPrefectOrSelectBushou(int32_t officer, int32_t selected);
+// With `land` outside 0..23 every officer passes; otherwise those whose
+// land differs from it (an invalid officer stands in land -1).
+bool IsNotLandBushou(int32_t officer, int32_t land);
+
+}  // namespace UiFilteringFunc

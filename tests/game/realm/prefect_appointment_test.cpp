@@ -49,11 +49,8 @@ class PrefectPosts : public realm_world::RealmWorld {
  protected:
   void SetUp() override {
     RealmWorld::SetUp();
-    for (int32_t land = 0; land < kLandCount; ++land) GetLandRecord(land)->rulingOfficer = -1;
-    realm_world::RuleFrom(kInfluence, kPlayer, 0);
-    SetPlayerOfficer(kPlayer);
+    realm_world::PlayerRulesAlone(kInfluence, kPlayer, 0);
     InfluenceRecord* record = realm_world::InfluenceAt(kInfluence);
-    for (int16_t& member : record->members) member = -1;
     realm_world::JoinAs(kLord, kInfluence, 4, 3, kPlayer);
     record->members[kLordPost] = kLord;
     GetLandRecord(3)->rulingOfficer = kLord;
@@ -142,7 +139,19 @@ TEST_F(PrefectPosts, BadChoicesChangeNothingAndRecordNothing) {
   // Post 3 is held by lord 21.
   realm_world::JoinAs(21, kInfluence, 4, 0, kPlayer);
   realm_world::InfluenceAt(kInfluence)->members[3] = 21;
+  // The marshal 25, the strategist 26, officer 27 of influence 3 and
+  // officer 28 of this influence, not in play.
+  realm_world::JoinAs(25, kInfluence, 2, 0, kPlayer);
+  realm_world::InfluenceAt(kInfluence)->second = 25;
+  realm_world::JoinAs(26, kInfluence, 3, 0, kPlayer);
+  realm_world::InfluenceAt(kInfluence)->third = 26;
+  realm_world::JoinAs(27, 3, 5, 0, -1);
+  realm_world::JoinAs(28, kInfluence, 5, 0, kPlayer);
+  realm_world::OfficerAt(28)->live.state = 0;
   for (const Case& c : {Case{"the post's own lord", kInfluence, kLordPost, kLord},
+                        Case{"the marshal", kInfluence, 0, 25}, Case{"the strategist", kInfluence, kLordPost, 26},
+                        Case{"another influence's officer", kInfluence, 0, 27},
+                        Case{"an officer not in play", kInfluence, 0, 28},
                         Case{"a member already", kInfluence, 0, kLord},
                         Case{"a lord into another lord's post", kInfluence, 3, kLord},
                         Case{"the ruler into an empty post", kInfluence, 0, kPlayer},

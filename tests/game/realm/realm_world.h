@@ -52,6 +52,15 @@ inline void RuleFrom(int32_t influence, int32_t ruler, int32_t land) {
   GetLandRecord(land)->rulingOfficer = static_cast<int16_t>(ruler);
 }
 
+// The player's officer `player` rules `influence` from `land`, the only
+// land anyone holds, with the influence's member posts empty.
+inline void PlayerRulesAlone(int32_t influence, int32_t player, int32_t land) {
+  for (int32_t l = 0; l < kLandCount; ++l) GetLandRecord(l)->rulingOfficer = -1;
+  RuleFrom(influence, player, land);
+  SetRealmPlayerOfficer(GetRealmPlayerRecord(), player);
+  for (int16_t& member : InfluenceAt(influence)->members) member = -1;
+}
+
 // The five virtue bands over -9,999..-1, 0..99, 100..199, 200..299 and
 // 300..9,999 (band 2 the middle one).
 inline void SetVirtueBands() {

@@ -190,7 +190,7 @@ int32_t GetFreeOfficerPageCount(const CEditFreeOfficerSelWin* window) {
 
 int32_t GetFreeOfficerPageEntries(const CEditFreeOfficerSelWin* window, int32_t page) {
   const int32_t pages = GetFreeOfficerPageCount(window);
-  if (page < 0 || page >= pages) return 0;
+  if (window == nullptr || page < 0 || page >= pages) return 0;
   return page < pages - 1 ? kFreeOfficerPageEntries : window->count % kFreeOfficerPageEntries + 1;
 }
 

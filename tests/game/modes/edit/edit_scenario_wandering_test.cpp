@@ -374,6 +374,7 @@ TEST_F(EditScenarioFreeOfficers, PagesEndInTheAddEntry) {
     }
     EXPECT_EQ(GetFreeOfficerPageEntries(window_.get(), c.pages), 0) << "past the last page";
   }
+  EXPECT_EQ(GetFreeOfficerPageEntries(nullptr, 0), 0) << "no window";
   // Ten free officers: the second page shows only the add entry.
   for (int32_t o = 0; o < 10; ++o) Free(100 + o, 9, kLand);
   ASSERT_TRUE(SetFreeOfficerLand(window_.get(), kLand));

@@ -190,7 +190,7 @@ int32_t GetFreeOfficerPageCount(const CEditFreeOfficerSelWin* window) {
 
 int32_t GetFreeOfficerPageEntries(const CEditFreeOfficerSelWin* window, int32_t page) {
   const int32_t pages = GetFreeOfficerPageCount(window);
-  if (page < 0 || page >= pages) return 0;
+  if (window == nullptr || page < 0 || page >= pages) return 0;
   return page < pages - 1 ? kFreeOfficerPageEntries : window->count % kFreeOfficerPageEntries + 1;
 }
 
@@ -282,7 +282,11 @@ void RestoreOfficerPlacement(const OfficerPlacementBackup* backup) {
     const bool placed = (position >= 0 && position <= kPositionFree) || IsLand(land) ||
                         (influence >= 0 && influence < kWanderingGroupEntries);
     if (!placed) {
+      // Released, but an officer out of the scenario (0), gone (2) or taken
+      // out (255) keeps its state: a cancel must not bring it into play.
+      const int8_t state = record->live.state;
       ReleaseScenarioOfficer(officer);
+      if (state == 0 || state == 2 || state == kByteNone) record->live.state = state;
       continue;
     }
     record->live.officerClass = static_cast<int8_t>(position);

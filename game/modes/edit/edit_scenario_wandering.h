@@ -141,5 +141,5 @@ struct OfficerPlacementBackup {
 // it has a person, else 255.
 void BackupOfficerPlacement(OfficerPlacementBackup* backup);
 // Puts every officer back as backed up; officers whose three values are
-// all out of range are released.
+// all out of range are released, those in state 0, 2 or 255 keeping it.
 void RestoreOfficerPlacement(const OfficerPlacementBackup* backup);

@@ -374,6 +374,7 @@ TEST_F(EditScenarioFreeOfficers, PagesEndInTheAddEntry) {
     }
     EXPECT_EQ(GetFreeOfficerPageEntries(window_.get(), c.pages), 0) << "past the last page";
   }
+  EXPECT_EQ(GetFreeOfficerPageEntries(nullptr, 0), 0) << "no window";
   // Ten free officers: the second page shows only the add entry.
   for (int32_t o = 0; o < 10; ++o) Free(100 + o, 9, kLand);
   ASSERT_TRUE(SetFreeOfficerLand(window_.get(), kLand));
@@ -481,9 +482,33 @@ TEST_F(EditScenarioFreeOfficers, RestoreUndoesEveryChangeSinceTheBackup) {
   ExpectPlaced(22, {9, -1, kLand, -1});
   ExpectPlaced(23, {9, -1, -1, -1});
   ExpectPlaced(40, {1, influence, 0, -1});
-  EXPECT_EQ(OfficerAt(24)->live.state, 1) << "nothing in range: released";
+  EXPECT_EQ(OfficerAt(24)->live.state, 0) << "nothing in range: unplaced, still out of the scenario";
   FillFreeOfficers(window_.get());
   EXPECT_EQ(window_->count, 2);
+}
+
+// An officer that stood nowhere is left unplaced by a cancel, but one out
+// of the scenario, gone or taken out must not come back into play.
+TEST_F(EditScenarioFreeOfficers, RestoreKeepsOfficersOutOfPlayOutOfPlay) {
+  const struct {
+    int8_t state;
+    int8_t want;
+  } cases[] = {{0, 0}, {2, 2}, {-1, -1}, {1, 1}, {3, 1}};
+  int32_t officer = 30;
+  for (const auto& c : cases) {
+    Free(officer, -1, -1);
+    OfficerAt(officer)->live.state = c.state;
+    ++officer;
+  }
+  auto backup = std::make_unique<OfficerPlacementBackup>();
+  BackupOfficerPlacement(backup.get());
+  RestoreOfficerPlacement(backup.get());
+  officer = 30;
+  for (const auto& c : cases) {
+    EXPECT_EQ(OfficerAt(officer)->live.state, c.want) << "state " << int{c.state};
+    ExpectPlaced(officer, {255, -1, -1, -1});
+    ++officer;
+  }
 }
 
 }  // namespace

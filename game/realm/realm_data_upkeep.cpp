@@ -1,0 +1,60 @@
+#include "game/realm/realm_data_upkeep.h"
+
+#include <algorithm>
+
+#include "game/data/state/character_record.h"
+#include "game/data/state/game_state_root.h"
+#include "game/data/state/officer_record.h"
+#include "game/data/state/position_value_hook.h"
+#include "game/realm/realm_accessors.h"
+
+namespace {
+
+constexpr int32_t kStatMax = 1000;
+constexpr int64_t kLevelValueMax = 999999;
+constexpr int32_t kPercentMax = 100;
+constexpr int32_t kPositionMax = 9;
+
+// Sums in 64 bits: the increments come from another subsystem's tables.
+uint16_t StatWithin(int64_t sum, int64_t low) {
+  return static_cast<uint16_t>(std::clamp<int64_t>(sum, low, kStatMax));
+}
+
+}  // namespace
+
+bool ApplyOfficerLevel(int32_t officer, int32_t level) {
+  if (level < 0 || level > kRealmLevelMax) return false;
+  OfficerRecord* record = GetRealmOfficer(officer);
+  if (record == nullptr) return false;
+  OfficerStateBlock* block = &record->live;
+  int32_t position = block->officerClass;
+  if (position < 0 || position > kPositionMax) position = kRealmDefaultPosition;
+
+  PositionValueInfo info{};
+  if (!FillPositionValueInfo(position, level, &info)) return false;
+
+  int32_t a = 0;
+  int32_t b = 0;
+  int32_t c = 0;
+  const CharacterRecord* character =
+      GetCharacterRecord(GetCharacterTable(), GetRootOfficerCharacter(officer));
+  if (character != nullptr) {
+    a = GetCharacterStat(character, 3);
+    b = GetCharacterStat(character, 1);
+    c = GetCharacterStat(character, 2);
+  }
+
+  block->level = static_cast<uint8_t>(level);
+  block->officerClass = static_cast<int8_t>(position);
+  if (info.value >= 0 && info.value <= kLevelValueMax) block->total = static_cast<uint32_t>(info.value);
+  // Stat 1 may rest at 0; stats 2 and 3 never fall below 1.
+  block->statW1 = StatWithin(int64_t{a} + info.statAdd[0], 0);
+  block->statW2 = StatWithin(int64_t{b} + info.statAdd[1], 1);
+  block->statW3 = StatWithin(int64_t{c} + info.statAdd[2], 1);
+  block->statW4 = static_cast<uint16_t>(std::min<int32_t>(record->master.wordB, kStatMax));
+  for (int32_t i = 0; i < 4; ++i) {
+    block->percentages[i] =
+        static_cast<uint8_t>(std::min<int32_t>(record->master.valueGroup[i], kPercentMax));
+  }
+  return true;
+}

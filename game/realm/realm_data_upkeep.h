@@ -1,0 +1,26 @@
+#pragma once
+// Upkeep of the realm's work data: the values of an officer that follow
+// from his level and position, recomputed whenever his level is set (the
+// free-battle setting windows and the edit-mode shell do so).
+//
+// Threads: the thread that steps the realm.
+
+#include <cstdint>
+
+inline constexpr int32_t kRealmLevelMax = 98;
+// The position an officer takes when his own is none of 0..9.
+inline constexpr int32_t kRealmDefaultPosition = 5;
+
+// Sets officer 0..2102 to level 0..98 and recomputes what follows from it.
+// A position outside 0..9 becomes 5. With V, K1..K3 from
+// FillPositionValueInfo (position, level) and A, B, C the officer's
+// character stats 3, 1 and 2 (0 without a character row 0..2359): the
+// level value := V when 0..999,999 (else kept); stat W1 := A + K1 within
+// 0..1000; W2 := B + K2 and W3 := C + K3 within 1..1000 (a sum of 0 or
+// less gives 1); W4 := word B of the master part, at most 1000; the four
+// percentages := the master value group, each at most 100.
+// False, with nothing changed, for an officer or level out of range,
+// without the officer table, or when no position values can be had
+// (position_value_hook.h): an officer levelled with half his values would
+// go into battle with stale stats.
+bool ApplyOfficerLevel(int32_t officer, int32_t level);

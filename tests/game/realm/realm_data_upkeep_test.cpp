@@ -1,0 +1,162 @@
+// An officer's level and the values that follow it: position repair, the
+// position values asked for, stat bounds, and refusals that leave the
+// record as it was.
+
+#include "game/realm/realm_data_upkeep.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "game/data/state/character_record.h"
+#include "game/data/state/game_state_root.h"
+#include "game/data/state/position_value_hook.h"
+#include "game/realm/realm_accessors.h"
+#include "tests/game/realm/realm_world.h"
+
+namespace {
+
+PositionValueInfo g_info{};
+int32_t g_asked[2] = {-1, -1};
+
+bool FakePositionValues(int32_t position, int32_t level, PositionValueInfo* out) {
+  g_asked[0] = position;
+  g_asked[1] = level;
+  *out = g_info;
+  return true;
+}
+
+class RealmDataUpkeep : public realm_world::RealmWorld {
+ protected:
+  static constexpr int32_t kOfficer = 40;
+  static constexpr int32_t kRow = 41;
+
+  void SetUp() override {
+    RealmWorld::SetUp();
+    services_->positionValue = FakePositionValues;
+    ASSERT_NE(GetCharacterTable(), nullptr);
+    Prepare();
+  }
+  // The officer's starting record and row, and nothing asked yet.
+  static void Prepare() {
+    g_asked[0] = g_asked[1] = -1;
+    // Character stats 1..3 (B, C, A of the level rule) are 200, 300, 100.
+    CharacterRecord* row = GetCharacterRecord(GetCharacterTable(), kRow);
+    if (row == nullptr) return;
+    row->stats[0] = 200;
+    row->stats[1] = 300;
+    row->stats[2] = 100;
+    SetRootOfficerCharacter(kOfficer, kRow);
+    OfficerRecord* record = GetRealmOfficer(kOfficer);
+    record->master.wordB = 400;
+    const uint8_t values[4] = {50, 101, 0, 255};
+    std::memcpy(record->master.valueGroup, values, 4);
+    OfficerStateBlock* b = &record->live;
+    std::memset(b->percentages, 0, 4);
+    b->level = 3;
+    b->officerClass = 2;
+    b->total = 5;
+    b->statW1 = b->statW2 = b->statW3 = b->statW4 = 77;
+  }
+  static OfficerStateBlock* Live() { return &GetRealmOfficer(kOfficer)->live; }
+};
+
+TEST_F(RealmDataUpkeep, LevelSetsStatsFromRowAndPositionValues) {
+  constexpr int32_t kKept = -1;
+  struct Case {
+    const char* what;
+    bool hasRow;
+    PositionValueInfo info;
+    int32_t total, w1, w2, w3;  // expected; kKept: as before
+  };
+  const Case cases[] = {
+      {"sums", true, {1234, {10, 20, 30}}, 1234, 110, 220, 330},
+      {"caps at 1000", true, {999999, {901, 801, 701}}, 999999, 1000, 1000, 1000},
+      {"value too large is kept", true, {1000000, {0, 0, 0}}, kKept, 100, 200, 300},
+      {"negative value is kept", true, {-1, {0, 0, 0}}, kKept, 100, 200, 300},
+      // Without a row the stats count as 0: stat 1 stays 0, stats 2 and 3 become 1.
+      {"no row, zero increments", false, {7, {0, 0, 0}}, 7, 0, 1, 1},
+      {"no row, increments", false, {7, {5, 6, 7}}, 7, 5, 6, 7},
+      // Increments that would take a stat below its floor stop there.
+      {"negative sums", true, {7, {-150, -250, -301}}, 7, 0, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Prepare();
+    SetRootOfficerCharacter(kOfficer, c.hasRow ? kRow : -1);
+    g_info = c.info;
+    ASSERT_TRUE(ApplyOfficerLevel(kOfficer, 60));
+    EXPECT_EQ(g_asked[0], 2);
+    EXPECT_EQ(g_asked[1], 60);
+    const OfficerStateBlock* b = Live();
+    EXPECT_EQ(b->level, 60);
+    EXPECT_EQ(b->officerClass, 2);
+    EXPECT_EQ(b->total, uint32_t(c.total == kKept ? 5 : c.total));
+    EXPECT_EQ(b->statW1, c.w1);
+    EXPECT_EQ(b->statW2, c.w2);
+    EXPECT_EQ(b->statW3, c.w3);
+    EXPECT_EQ(b->statW4, 400);
+    const uint8_t capped[4] = {50, 100, 0, 100};
+    EXPECT_EQ(std::memcmp(b->percentages, capped, 4), 0);
+  }
+}
+
+TEST_F(RealmDataUpkeep, PositionOutsideNineBecomesFiveAndIsAskedAsFive) {
+  g_info = {10, {0, 0, 0}};
+  const int8_t positions[] = {10, -1, 127, -128};
+  for (int8_t position : positions) {
+    SCOPED_TRACE(int{position});
+    Live()->officerClass = position;
+    ASSERT_TRUE(ApplyOfficerLevel(kOfficer, 0));
+    EXPECT_EQ(Live()->officerClass, kRealmDefaultPosition);
+    EXPECT_EQ(g_asked[0], kRealmDefaultPosition);
+  }
+  Live()->officerClass = 9;
+  ASSERT_TRUE(ApplyOfficerLevel(kOfficer, kRealmLevelMax));
+  EXPECT_EQ(Live()->officerClass, 9);
+  EXPECT_EQ(Live()->level, kRealmLevelMax);
+}
+
+TEST_F(RealmDataUpkeep, BattleStatIsTheMasterWordCapped) {
+  g_info = {10, {0, 0, 0}};
+  const uint16_t words[][2] = {{0, 0}, {999, 999}, {1000, 1000}, {1001, 1000}, {65535, 1000}};
+  for (const auto& w : words) {
+    GetRealmOfficer(kOfficer)->master.wordB = w[0];
+    ASSERT_TRUE(ApplyOfficerLevel(kOfficer, 1));
+    EXPECT_EQ(Live()->statW4, w[1]) << w[0];
+  }
+}
+
+TEST_F(RealmDataUpkeep, RefusalsLeaveTheOfficerAsItWas) {
+  g_info = {1234, {10, 20, 30}};
+  struct Case {
+    const char* what;
+    int32_t officer, level;
+  };
+  const Case cases[] = {
+      {"level above 98", kOfficer, 99},
+      {"negative level", kOfficer, -1},
+      {"officer 2103", 2103, 10},
+      {"officer -1", -1, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(ApplyOfficerLevel(c.officer, c.level));
+  }
+  EXPECT_EQ(g_asked[0], -1);  // nothing was asked
+
+  Live()->officerClass = 12;
+  services_->positionValue = [](int32_t, int32_t, PositionValueInfo*) { return false; };
+  EXPECT_FALSE(ApplyOfficerLevel(kOfficer, 10));
+  services_->positionValue = nullptr;
+  EXPECT_FALSE(ApplyOfficerLevel(kOfficer, 10));
+  const OfficerStateBlock* b = Live();
+  EXPECT_EQ(b->level, 3);
+  EXPECT_EQ(b->officerClass, 12);  // not repaired either
+  EXPECT_EQ(b->total, 5u);
+  EXPECT_EQ(b->statW1, 77);
+  EXPECT_EQ(b->statW4, 77);
+  EXPECT_EQ(b->percentages[1], 0);
+}
+
+}  // namespace

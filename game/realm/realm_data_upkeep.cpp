@@ -3,9 +3,16 @@
 #include <algorithm>
 
 #include "game/data/state/character_record.h"
+#include "game/data/state/edit_scenario_block.h"
 #include "game/data/state/game_state_root.h"
+#include "game/data/state/influence_record.h"
+#include "game/data/state/land_record.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/position_value_hook.h"
+#include "game/data/state/realm_calendar_block.h"
+#include "game/data/state/realm_officer_slots.h"
+#include "game/data/state/scenario_officer_export.h"
+#include "game/data/state/scenario_source_tables.h"
 #include "game/realm/realm_accessors.h"
 
 namespace {
@@ -14,6 +21,7 @@ constexpr int32_t kStatMax = 1000;
 constexpr int64_t kLevelValueMax = 999999;
 constexpr int32_t kPercentMax = 100;
 constexpr int32_t kPositionMax = 9;
+constexpr uint32_t kScenarioYearLimit = 9999;
 
 // Sums in 64 bits: the increments come from another subsystem's tables.
 uint16_t StatWithin(int64_t sum, int64_t low) {
@@ -56,5 +64,32 @@ bool ApplyOfficerLevel(int32_t officer, int32_t level) {
     block->percentages[i] =
         static_cast<uint8_t>(std::min<int32_t>(record->master.valueGroup[i], kPercentMax));
   }
+  return true;
+}
+
+bool StoreRealmInScenario() {
+  EditScenarioBlock* scenario = GetEditScenarioBlock();
+  const RealmCalendarBlock* calendar = GetRealmCalendarBlock();
+  InfluenceTable* influences = GetInfluenceTable();
+  const RealmOfficerSlots* slots = GetRealmOfficerSlotTable();
+  const LandTable* lands = GetLandTable();
+  const OfficerTable* officers = GetOfficerTable();
+  if (scenario == nullptr || calendar == nullptr || influences == nullptr || slots == nullptr ||
+      lands == nullptr || officers == nullptr) {
+    return false;
+  }
+  EditScenarioHead* head = &scenario->head;
+  if (calendar->baseYear < kScenarioYearLimit) {
+    head->leadWord = (head->leadWord & 0xFFFF0000u) | calendar->baseYear;
+  }
+  StoreForceTable(influences, &head->influences);
+  for (int32_t i = 0; i < kRealmOfficerSlotCount; ++i) {
+    // The setter keeps the scenario's word for a stored value outside
+    // 0..2102 and -1.
+    SetScenarioSlotOfficer(&head->officerSlots, i, slots->slots[i].officer);
+  }
+  StoreLandTable(lands, &head->lands);
+  StoreScenarioOfficerEntries(officers, scenario->areas.first);
+  StoreEditScenarioOfficerEntries(scenario->areas.second, officers);
   return true;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // Upkeep of the realm's work data: the values of an officer that follow
 // from his level and position, recomputed whenever his level is set (the
-// free-battle setting windows and the edit-mode shell do so).
+// free-battle setting windows and the edit-mode shell do so), and the
+// current realm copied into the edit-scenario block that the save data
+// carries.
 //
 // Threads: the thread that steps the realm.
 
@@ -24,3 +26,15 @@ inline constexpr int32_t kRealmDefaultPosition = 5;
 // (position_value_hook.h): an officer levelled with half his values would
 // go into battle with stale stats.
 bool ApplyOfficerLevel(int32_t officer, int32_t level);
+
+// The current realm into the edit-scenario block, in its order: the
+// calendar's base year as the lead word's low 16 bits when below 9999 (the
+// high bits and a larger year leave the word as it was); the influences
+// (StoreForceTable, which also resets the realm influences' state parts);
+// the 20 officer slots, each when 0..2102 or -1; the lands
+// (StoreLandTable); officers 0..849 into the first entry area and
+// 850..1699 into the second (scenario_officer_export.h).
+// False, with nothing written, when the block or any of the realm tables
+// it is filled from does not exist: a scenario stored in part would mix
+// two realms.
+bool StoreRealmInScenario();

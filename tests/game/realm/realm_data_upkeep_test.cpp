@@ -1,16 +1,21 @@
-// An officer's level and the values that follow it: position repair, the
-// position values asked for, stat bounds, and refusals that leave the
-// record as it was.
+// An officer's level and the values that follow it (position repair, the
+// position values asked for, stat bounds, refusals that leave the record as
+// it was), and the realm stored into the edit-scenario block.
 
 #include "game/realm/realm_data_upkeep.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 
 #include "game/data/state/character_record.h"
+#include "game/data/state/edit_scenario_block.h"
 #include "game/data/state/game_state_root.h"
+#include "game/data/state/land_record.h"
 #include "game/data/state/position_value_hook.h"
+#include "game/data/state/realm_officer_slots.h"
+#include "game/data/state/scenario_source_tables.h"
 #include "game/realm/realm_accessors.h"
 #include "tests/game/realm/realm_world.h"
 
@@ -157,6 +162,82 @@ TEST_F(RealmDataUpkeep, RefusalsLeaveTheOfficerAsItWas) {
   EXPECT_EQ(b->statW1, 77);
   EXPECT_EQ(b->statW4, 77);
   EXPECT_EQ(b->percentages[1], 0);
+}
+
+}  // namespace
+
+// ------------------------------------------------- the realm into the scenario
+
+namespace {
+
+class RealmIntoScenario : public realm_world::RealmWorld {
+ protected:
+  void SetUp() override {
+    RealmWorld::SetUp();
+    ASSERT_NE(Scenario(), nullptr);
+    ASSERT_NE(GetRealmOfficerSlotTable(), nullptr);
+  }
+  static EditScenarioBlock* Scenario() { return GetEditScenarioBlock(); }
+  static RealmOfficerSlot* Slot(int32_t i) { return GetRealmOfficerSlot(GetRealmOfficerSlotTable(), i); }
+};
+
+TEST_F(RealmIntoScenario, BaseYearBelow9999GoesIntoTheLeadWordsLowHalf) {
+  struct Case {
+    uint16_t year;
+    uint32_t leadAfter;
+  };
+  const Case cases[] = {
+      {0, 0xABCD0000u}, {184, 0xABCD00B8u}, {9998, 0xABCD270Eu},
+      {9999, 0xABCD1234u}, {65535, 0xABCD1234u},  // kept
+  };
+  for (const Case& c : cases) {
+    Scenario()->head.leadWord = 0xABCD1234u;
+    Calendar()->baseYear = c.year;
+    ASSERT_TRUE(StoreRealmInScenario());
+    EXPECT_EQ(Scenario()->head.leadWord, c.leadAfter) << c.year;
+  }
+}
+
+TEST_F(RealmIntoScenario, OfficerSlotsOutsideTheirRangeKeepTheScenariosWord) {
+  struct Case {
+    int16_t realm, after;
+  };
+  const Case cases[] = {{5, 5}, {-1, -1}, {2102, 2102}, {2103, 77}, {-2, 77}, {32767, 77}};
+  for (int32_t i = 0; i < static_cast<int32_t>(std::size(cases)); ++i) {
+    SetScenarioSlotOfficer(&Scenario()->head.officerSlots, i, 77);
+    Slot(i)->officer = cases[i].realm;  // raw: the slot setter would refuse the bad ones
+  }
+  ASSERT_TRUE(StoreRealmInScenario());
+  for (int32_t i = 0; i < static_cast<int32_t>(std::size(cases)); ++i) {
+    EXPECT_EQ(Scenario()->head.officerSlots.officers[i], cases[i].after) << cases[i].realm;
+  }
+}
+
+TEST_F(RealmIntoScenario, InfluencesLandsAndBothOfficerAreasAreStored) {
+  realm_world::InfluenceAt(4)->leader = 12;
+  GetLandRecord(9)->rulingOfficer = 13;
+  realm_world::OfficerAt(3)->live.level = 44;
+  realm_world::OfficerAt(849)->live.level = 45;
+  realm_world::OfficerAt(851)->live.level = 46;
+  realm_world::OfficerAt(1699)->live.level = 47;
+  ASSERT_TRUE(StoreRealmInScenario());
+  EXPECT_EQ(GetScenarioLeader(&Scenario()->head.influences, 4), 12);
+  EXPECT_EQ(GetScenarioLandRuler(&Scenario()->head.lands, 9), 13);
+  EXPECT_EQ(Scenario()->areas.first[3].level, 44);
+  EXPECT_EQ(Scenario()->areas.first[849].level, 45);
+  EXPECT_EQ(Scenario()->areas.second[1].level, 46);
+  EXPECT_EQ(Scenario()->areas.second[849].level, 47);
+}
+
+TEST_F(RealmIntoScenario, NothingIsWrittenWhenARealmTableIsMissing) {
+  Scenario()->head.leadWord = 0x1234u;
+  Calendar()->baseYear = 200;
+  realm_world::OfficerAt(3)->live.level = 44;
+  Scenario()->areas.first[3].level = 9;
+  ReleaseOfficerTable();
+  EXPECT_FALSE(StoreRealmInScenario());
+  EXPECT_EQ(Scenario()->head.leadWord, 0x1234u);
+  EXPECT_EQ(Scenario()->areas.first[3].level, 9);
 }
 
 }  // namespace

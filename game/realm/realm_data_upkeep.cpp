@@ -4,6 +4,7 @@
 
 #include "game/data/state/character_record.h"
 #include "game/data/state/edit_scenario_block.h"
+#include "game/data/state/game_state_catalogue.h"
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
@@ -28,7 +29,27 @@ uint16_t StatWithin(int64_t sum, int64_t low) {
   return static_cast<uint16_t>(std::clamp<int64_t>(sum, low, kStatMax));
 }
 
+constexpr uint8_t kRealmWorkTableRow = 37;
+constexpr uint8_t kRealmBlockRow = 38;
+
 }  // namespace
+
+bool AllocateRealmWorkTables() {
+  bool made = true;
+  const GameStateCatalogueRow* rows = GetGameStateCatalogue();
+  for (int32_t i = 0; i < GetGameStateCatalogueCount(); ++i) {
+    if (rows[i].row != kRealmWorkTableRow || rows[i].ops == nullptr) continue;
+    if (!rows[i].ops->allocate()) made = false;
+  }
+  return made;
+}
+
+void ReleaseRealmBlocks() {
+  const GameStateCatalogueRow* rows = GetGameStateCatalogue();
+  for (int32_t i = 0; i < GetGameStateCatalogueCount(); ++i) {
+    if (rows[i].row == kRealmBlockRow && rows[i].ops != nullptr) rows[i].ops->release();
+  }
+}
 
 bool ApplyOfficerLevel(int32_t officer, int32_t level) {
   if (level < 0 || level > kRealmLevelMax) return false;

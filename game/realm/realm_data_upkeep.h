@@ -1,5 +1,6 @@
 #pragma once
-// Upkeep of the realm's work data: the values of an officer that follow
+// Upkeep of the realm's work data: the realm's work tables made and its
+// blocks freed again (the game state's catalogue rows 37 and 38), the values of an officer that follow
 // from his level and position, recomputed whenever his level is set (the
 // free-battle setting windows and the edit-mode shell do so), and the
 // current realm copied into the edit-scenario block that the save data
@@ -8,6 +9,17 @@
 // Threads: the thread that steps the realm.
 
 #include <cstdint>
+
+// Makes each realm work table (catalogue row 37, in its order) that does
+// not exist yet; tables that exist keep what they hold. False when one
+// could not be made (the heap has no room); the others are still tried.
+bool AllocateRealmWorkTables();
+
+// Frees, each when it exists, the edit-scenario block, the calendar, the
+// influences, the realm officer slots, the lands and the influence names
+// (catalogue row 38, in that order), clearing their pointers. The other
+// tables of the game state stay.
+void ReleaseRealmBlocks();
 
 inline constexpr int32_t kRealmLevelMax = 98;
 // The position an officer takes when his own is none of 0..9.

@@ -1,6 +1,7 @@
 // An officer's level and the values that follow it (position repair, the
 // position values asked for, stat bounds, refusals that leave the record as
-// it was), and the realm stored into the edit-scenario block.
+// it was), the realm stored into the edit-scenario block, and the realm
+// tables made and freed.
 
 #include "game/realm/realm_data_upkeep.h"
 
@@ -11,10 +12,15 @@
 
 #include "game/data/state/character_record.h"
 #include "game/data/state/edit_scenario_block.h"
+#include "game/data/state/battle_setup.h"
+#include "game/data/state/game_singletons.h"
 #include "game/data/state/game_state_root.h"
+#include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
 #include "game/data/state/position_value_hook.h"
+#include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_officer_slots.h"
+#include "game/data/state/realm_player_record.h"
 #include "game/data/state/scenario_source_tables.h"
 #include "game/realm/realm_accessors.h"
 #include "tests/game/realm/realm_world.h"
@@ -238,6 +244,45 @@ TEST_F(RealmIntoScenario, NothingIsWrittenWhenARealmTableIsMissing) {
   EXPECT_FALSE(StoreRealmInScenario());
   EXPECT_EQ(Scenario()->head.leadWord, 0x1234u);
   EXPECT_EQ(Scenario()->areas.first[3].level, 9);
+}
+
+}  // namespace
+
+// ------------------------------------------------ the realm tables' life
+
+namespace {
+
+using RealmTablesLife = realm_world::RealmWorld;
+
+TEST_F(RealmTablesLife, ReleaseFreesTheSixRealmBlocksOnly) {
+  ReleaseRealmBlocks();
+  const int32_t freed[] = {GAME_SINGLETON_EDIT_SCENARIO, GAME_SINGLETON_REALM_CALENDAR,
+                           GAME_SINGLETON_INFLUENCE_TABLE, GAME_SINGLETON_REALM_OFFICER_SLOTS,
+                           GAME_SINGLETON_LAND_TABLE, GAME_SINGLETON_INFLUENCE_NAMES};
+  for (int32_t id : freed) EXPECT_EQ(GetGameSingleton(id), nullptr) << id;
+  EXPECT_EQ(GetInfluenceTable(), nullptr);
+  EXPECT_EQ(GetLandTable(), nullptr);
+  // The work tables and the record tables stay.
+  EXPECT_NE(GetRealmPlayerRecord(), nullptr);
+  EXPECT_NE(GetBattleSetup(), nullptr);
+  EXPECT_NE(GetOfficerTable(), nullptr);
+  ReleaseRealmBlocks();  // nothing left to free: no harm
+  EXPECT_FALSE(StoreRealmInScenario());
+}
+
+TEST_F(RealmTablesLife, AllocateMakesMissingWorkTablesAndKeepsTheOthers) {
+  Player()->valueSpare[0] = 0x5A;
+  ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+  ReleaseGameSingleton(GAME_SINGLETON_EVENT_RUN_TABLE);
+  ASSERT_EQ(GetBattleSetup(), nullptr);
+  ASSERT_TRUE(AllocateRealmWorkTables());
+  EXPECT_NE(GetBattleSetup(), nullptr);
+  EXPECT_NE(GetGameSingleton(GAME_SINGLETON_EVENT_RUN_TABLE), nullptr);
+  EXPECT_EQ(Player()->valueSpare[0], 0x5A);  // an existing table is not made again
+  // The realm blocks are not among them.
+  ReleaseRealmBlocks();
+  ASSERT_TRUE(AllocateRealmWorkTables());
+  EXPECT_EQ(GetRealmCalendarBlock(), nullptr);
 }
 
 }  // namespace

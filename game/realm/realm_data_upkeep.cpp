@@ -2,12 +2,11 @@
 
 #include <algorithm>
 
-#include "game/data/state/character_record.h"
 #include "game/data/state/edit_scenario_block.h"
 #include "game/data/state/game_state_catalogue.h"
-#include "game/data/state/game_state_root.h"
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
+#include "game/data/state/officer_start_values.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/position_value_hook.h"
 #include "game/data/state/realm_calendar_block.h"
@@ -62,24 +61,15 @@ bool ApplyOfficerLevel(int32_t officer, int32_t level) {
   PositionValueInfo info{};
   if (!FillPositionValueInfo(position, level, &info)) return false;
 
-  int32_t a = 0;
-  int32_t b = 0;
-  int32_t c = 0;
-  const CharacterRecord* character =
-      GetCharacterRecord(GetCharacterTable(), GetRootOfficerCharacter(officer));
-  if (character != nullptr) {
-    a = GetCharacterStat(character, 3);
-    b = GetCharacterStat(character, 1);
-    c = GetCharacterStat(character, 2);
-  }
+  const OfficerBaseStats base = GetOfficerBaseStats(officer);
 
   block->level = static_cast<uint8_t>(level);
   block->officerClass = static_cast<int8_t>(position);
   if (info.value >= 0 && info.value <= kLevelValueMax) block->total = static_cast<uint32_t>(info.value);
   // Stat 1 may rest at 0; stats 2 and 3 never fall below 1.
-  block->statW1 = StatWithin(int64_t{a} + info.statAdd[0], 0);
-  block->statW2 = StatWithin(int64_t{b} + info.statAdd[1], 1);
-  block->statW3 = StatWithin(int64_t{c} + info.statAdd[2], 1);
+  block->statW1 = StatWithin(int64_t{base.s3} + info.statAdd[0], 0);
+  block->statW2 = StatWithin(int64_t{base.s1} + info.statAdd[1], 1);
+  block->statW3 = StatWithin(int64_t{base.s2} + info.statAdd[2], 1);
   block->statW4 = static_cast<uint16_t>(std::min<int32_t>(record->master.wordB, kStatMax));
   for (int32_t i = 0; i < 4; ++i) {
     block->percentages[i] =

@@ -204,6 +204,10 @@ TEST_F(LifeTitleConditions, ParameterEdges) {
     Define(3, e.condition, e.p1, e.p2);
     EXPECT_EQ(IsLifeTitleConditionMet(3, &Context()), e.met) << "condition " << e.condition;
   }
+  // A span of ten turns is within any large number of years.
+  Stamp(90);
+  Define(3, 23, 0x20000000, 0);
+  EXPECT_TRUE(IsLifeTitleConditionMet(3, &Context()));
 }
 
 TEST_F(LifeTitleConditions, GatesBeforeTheCondition) {

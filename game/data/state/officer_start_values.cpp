@@ -207,22 +207,21 @@ void SetUpFreeBattleOfficers() {
   }
 }
 
+OfficerBaseStats GetOfficerBaseStats(int32_t officer) {
+  const CharacterRecord* character =
+      GetCharacterRecord(GetCharacterTable(), GetRootOfficerCharacter(officer));
+  if (character == nullptr) return {0, 0, 0};
+  return {GetCharacterStat(character, 1), GetCharacterStat(character, 2),
+          GetCharacterStat(character, 3)};
+}
+
 bool ApplyEditBattleOfficerValues(int32_t officer) {
   OfficerRecord* record = GetOfficerRecord(GetOfficerTable(), officer);
   if (record == nullptr) return false;
   PositionValueInfo info{};
   if (!FillPositionValueInfo(kTestBattlePosition, kTestBattleLevel, &info)) return false;
 
-  int32_t s1 = 0;
-  int32_t s2 = 0;
-  int32_t s3 = 0;
-  const CharacterRecord* character =
-      GetCharacterRecord(GetCharacterTable(), GetRootOfficerCharacter(officer));
-  if (character != nullptr) {
-    s1 = GetCharacterStat(character, 1);
-    s2 = GetCharacterStat(character, 2);
-    s3 = GetCharacterStat(character, 3);
-  }
+  const auto [s1, s2, s3] = GetOfficerBaseStats(officer);
 
   OfficerStateBlock* block = &record->live;
   block->level = static_cast<uint8_t>(kTestBattleLevel);

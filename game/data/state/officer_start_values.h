@@ -115,6 +115,14 @@ void SetUpFreeBattleOfficers();
 // hide that the battle preparation is missing.
 bool ApplyEditBattleOfficerValues(int32_t officer);
 
+// Stats 1, 2 and 3 of the officer's character (root map), the base of the
+// officer's level-dependent stats; each 0 when the officer has no
+// character 0..2359.
+struct OfficerBaseStats {
+  int32_t s1, s2, s3;
+};
+OfficerBaseStats GetOfficerBaseStats(int32_t officer);
+
 // ------------------------------------------------------------ person checks
 // True when the record's own index (0..2102) maps to a person 0..2269 in
 // the game-state root; false for a null record or without the root.

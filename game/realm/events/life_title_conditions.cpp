@@ -26,6 +26,11 @@ struct TitleInputs {
   const LifeTitleContext* context;
 };
 
+// p1 years in months, and -p1, in 64 bits: the parameters come from the
+// realm data, and p1 x 12 or -p1 of an extreme one would overflow.
+int64_t Years(int32_t p1) { return int64_t{p1} * kMonthsPerYear; }
+int64_t Negated(int32_t p1) { return -int64_t{p1}; }
+
 int32_t ContextWord(const LifeTitleContext* context, int32_t n) {
   return context != nullptr ? static_cast<int32_t>(context->words[n]) : 0;
 }
@@ -48,7 +53,7 @@ bool IsWithinStampSpan(const TitleInputs& in, int32_t years) {
   for (int32_t i = 0; i < kStampCount; ++i) {
     earliest = std::min(earliest, GetTitleWord(&in.player->statistics, kStampFirstWord + i));
   }
-  return earliest != 0 && turn - earliest <= years * kMonthsPerYear;
+  return earliest != 0 && turn - earliest <= Years(years);
 }
 
 bool IsConditionMet(int32_t condition, const TitleInputs& in, int32_t p1, int32_t p2) {
@@ -59,13 +64,13 @@ bool IsConditionMet(int32_t condition, const TitleInputs& in, int32_t p1, int32_
   auto context = [&in](int32_t n) { return ContextWord(in.context, n); };
   switch (condition) {
     case 0: return virtue >= p1;
-    case 1: return virtue <= -p1;
+    case 1: return virtue <= Negated(p1);
     case 2:
       return p1 >= 0 && p1 < kLifeTitleCount && p2 >= 0 && p2 < kLifeTitleCount && TestPlayerFlag256(in.player, p1) &&
              TestPlayerFlag256(in.player, p2);
-    case 3: return word(15) >= p1 * kMonthsPerYear;
+    case 3: return word(15) >= Years(p1);
     case 4: return context(4) >= p1;
-    case 5: return context(4) <= -p1;
+    case 5: return context(4) <= Negated(p1);
     case 6: return context(1) != 0 && context(1) >= p1;
     case 7: return word(0) >= p1;
     case 8: return word(1) >= p1;
@@ -78,10 +83,10 @@ bool IsConditionMet(int32_t condition, const TitleInputs& in, int32_t p1, int32_
     case 15: return context(3) >= p1;
     case 16: return context(2) >= p1;
     case 17: return (p1 == 1 && ContextFlagByte(in.context, 3)) || (p1 == 2 && ContextFlagByte(in.context, 2));
-    case 18: return word(16) >= p1 * kMonthsPerYear;
+    case 18: return word(16) >= Years(p1);
     case 19: return word(14) >= p1;
     case 20: return ContextFlagByte(in.context, 1);
-    case 21: return word(17) >= p1 * kMonthsPerYear;
+    case 21: return word(17) >= Years(p1);
     case 22: return word(7) >= p1;
     case 23: return in.calendar != nullptr && IsWithinStampSpan(in, p1);
     case 24: return context(5) >= p1;
@@ -100,7 +105,7 @@ bool IsConditionMet(int32_t condition, const TitleInputs& in, int32_t p1, int32_
              ((static_cast<uint32_t>(context(8 + p1 / 32)) >> (p1 % 32)) & 1u) != 0;
     case 36: return GetCounterThird(GetPlayerPurse()) >= p1;
     case 37: return GetCounterFirst(GetPlayerPurse()) >= p1;
-    case 38: return (in.calendar != nullptr ? in.calendar->monthCount : 0) >= p1 * kMonthsPerYear;
+    case 38: return (in.calendar != nullptr ? in.calendar->monthCount : 0) >= Years(p1);
     case 39: return gender == 1 && word(6) >= p1;
     case 40: return GetStatisticsCounter(in.player, kCounterOfCondition40) >= p1;
     default: return false;

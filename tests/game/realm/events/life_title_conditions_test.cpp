@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 
 #include "game/data/state/officer_record.h"
@@ -183,6 +184,16 @@ TEST_F(LifeTitleConditions, ParameterEdges) {
       {23, 100, 0, false},  // every stamp 0: no span
       {41, 0, 0, false},    // no such condition
       {-1, 0, 0, false},
+      // Extreme parameters compare as the numbers they are, not wrapped:
+      // -p1 of the lowest p1 is above every virtue, and p1 years of a large
+      // p1 is more turns than any word holds.
+      {1, INT32_MIN, 0, true},
+      {5, INT32_MIN, 0, true},
+      {3, 0x20000000, 0, false},
+      {18, 0x20000000, 0, false},
+      {21, 0x20000000, 0, false},
+      {38, 0x20000000, 0, false},
+      {38, INT32_MIN, 0, true},
   };
   SetLifeTitleContextFlag(&Context(), true);
   SetLifeTitleContextFlag(&Context(), false);
@@ -193,6 +204,10 @@ TEST_F(LifeTitleConditions, ParameterEdges) {
     Define(3, e.condition, e.p1, e.p2);
     EXPECT_EQ(IsLifeTitleConditionMet(3, &Context()), e.met) << "condition " << e.condition;
   }
+  // A span of ten turns is within any large number of years.
+  Stamp(90);
+  Define(3, 23, 0x20000000, 0);
+  EXPECT_TRUE(IsLifeTitleConditionMet(3, &Context()));
 }
 
 TEST_F(LifeTitleConditions, GatesBeforeTheCondition) {

@@ -157,3 +157,51 @@ bool FillBattleSides(const BattleMemberRecord* first, const BattleMemberRecord* 
   }
   return true;
 }
+
+// ------------------------------------------------------------ the header
+
+namespace {
+
+constexpr int32_t kLastStageLand = 179;
+constexpr int32_t kNoBattleLand = 255;
+constexpr int32_t kCancelledBattleCommand = 47;
+
+// By command id 44..54; the routine fills in what it decides itself.
+constexpr BattleCommandPlan kBattleCommandPlans[kLastBattleCommand - kFirstBattleCommand + 1] = {
+    {8, 0, false, 2},                                                           // invasion
+    {8, 0, false, 2},                                                           // invasion
+    {6, 0, false, 0},                                                           // own influence
+    {0, 0, false, 0},                                                           // no battle
+    {0, 0, true, kHolderSideByHolder},                                          // capital attack
+    {1, 1, true, 2},                                                            // land attack
+    {10, 2, true, 2},                                                           // support
+    {kBattleValueByRoutine, kBattleValueByRoutine, true, kHolderSideByHolder},  // expedition
+    {12, kBattleValueByRoutine, false, 2},                                      // land slot
+    {2, 0, false, 2},                                                           // the player's land
+    {4, 0, true, kHolderSideByHolder},                                          // ally
+};
+
+}  // namespace
+
+void WriteBattleCommandHeader(BattleSetup* setup, const BattleCommandHeader& header) {
+  if (setup == nullptr) return;
+  const bool hasLand = header.battleLand >= 0 && header.battleLand < kNoBattleLand;
+  SetSetupParamThirdWord(setup, static_cast<int16_t>(header.landSlot));
+  SetSetupParamFirstWord(setup, header.battleMode);
+  SetBattleType(setup, header.battleType);
+  SetSetupParamByte(setup, 1, static_cast<int8_t>(hasLand ? header.battleLand : kNoBattleLand));
+  if (hasLand && header.battleLand <= kLastStageLand) SetSetupParamSecondWord(setup, header.battleLand);
+  SetSetupParamByteA(setup, header.holderSide);
+  SetSetupParamByteB(setup, header.battleFlag);
+}
+
+int32_t GetBattleLand() { return GetBattleSetupLand(); }
+
+bool GetBattleCommandPlan(int32_t commandId, BattleCommandPlan* plan) {
+  if (plan == nullptr || commandId < kFirstBattleCommand || commandId > kLastBattleCommand ||
+      commandId == kCancelledBattleCommand) {
+    return false;
+  }
+  *plan = kBattleCommandPlans[commandId - kFirstBattleCommand];
+  return true;
+}

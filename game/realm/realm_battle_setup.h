@@ -47,3 +47,38 @@ void SetMemberDeployFlags(BattleMemberRecord* record, int32_t battleType);
 // member flag 5 in slots 10..19. False, with nothing written, without a
 // set-up or a record.
 bool FillBattleSides(const BattleMemberRecord* first, const BattleMemberRecord* second);
+
+// ------------------------------------------------------------ the header
+struct BattleSetup;
+
+// What the header of a battle command's set-up holds; battleLand -1 (or
+// outside 0..255) is stored as 255, none.
+struct BattleCommandHeader {
+  int32_t battleMode = 0;
+  int32_t battleLand = -1;
+  int32_t landSlot = -1;  // -1 but for the land-slot battle
+  uint8_t battleType = 0;
+  int8_t holderSide = 2;
+  int8_t battleFlag = 0;
+};
+// Writes landSlot, battleMode, battleType, battleLand, holderSide and
+// battleFlag, and the battle land as stage land when it is 0..179.
+// Nothing without a set-up.
+void WriteBattleCommandHeader(BattleSetup* setup, const BattleCommandHeader& header);
+// The set-up's battle land (255 none; 255 without a set-up).
+int32_t GetBattleLand();
+
+// The fixed part of a battle command's set-up by command id.
+inline constexpr int32_t kFirstBattleCommand = 44;
+inline constexpr int32_t kLastBattleCommand = 54;
+inline constexpr int8_t kHolderSideByHolder = -1;      // decided by who holds the land
+inline constexpr int32_t kBattleValueByRoutine = -1;  // decided by the set-up routine
+struct BattleCommandPlan {
+  int32_t battleType;  // or kBattleValueByRoutine
+  int32_t battleMode;  // or kBattleValueByRoutine
+  bool onStepLand;     // the land of the command's land step, else the player's (or the slot's)
+  int8_t holderSide;   // 0, 2 or kHolderSideByHolder
+};
+// False, with `plan` untouched, for an id outside 44..54 and for 47,
+// which sets up no battle.
+bool GetBattleCommandPlan(int32_t commandId, BattleCommandPlan* plan);

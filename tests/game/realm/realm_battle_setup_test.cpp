@@ -219,4 +219,68 @@ TEST_F(RealmBattleSetupTest, ControlAndDeployFlagsByBattleType) {
   SetMemberDeployFlags(nullptr, 0);
 }
 
+TEST_F(RealmBattleSetupTest, TheHeaderKeepsTheLandsItCanHold) {
+  struct Case {
+    int32_t land;
+    int32_t storedLand;
+    int32_t stageLand;  // -1: left as it stood
+  };
+  const Case cases[] = {{5, 5, 5}, {179, 179, 179}, {180, 180, -1}, {-1, 255, -1}, {300, 255, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.land);
+    ResetBattleSetup(setup_);
+    BattleCommandHeader header;
+    header.battleMode = 2;
+    header.battleLand = c.land;
+    header.landSlot = 43;
+    header.battleType = 12;
+    header.holderSide = 1;
+    header.battleFlag = 1;
+    WriteBattleCommandHeader(setup_, header);
+    EXPECT_EQ(GetBattleLand(), c.storedLand);
+    EXPECT_EQ(GetSetupParamSecondWord(setup_), c.stageLand);
+    EXPECT_EQ(GetSetupParamThirdWord(setup_), 43);
+    EXPECT_EQ(GetSetupParamFirstWord(setup_), 2);
+    EXPECT_EQ(GetBattleType(setup_), 12);
+    EXPECT_EQ(GetSetupParamByteA(setup_), 1);
+    EXPECT_EQ(GetSetupParamByteB(setup_), 1);
+    // The winner's byte and the break-away byte belong to the battle.
+    EXPECT_EQ(GetSetupParamByte(setup_, 0), -1);
+    EXPECT_EQ(GetSetupParamByteC(setup_), 0);
+  }
+  WriteBattleCommandHeader(nullptr, BattleCommandHeader{});
+}
+
+TEST_F(RealmBattleSetupTest, EachBattleCommandHasItsPlanAndOthersNone) {
+  struct Case {
+    int32_t id;
+    int32_t type, mode;
+    bool onStepLand;
+    int8_t holderSide;
+  };
+  const Case cases[] = {
+      {44, 8, 0, false, 2},  {45, 8, 0, false, 2},  {46, 6, 0, false, 0},
+      {48, 0, 0, true, kHolderSideByHolder},        {49, 1, 1, true, 2},
+      {50, 10, 2, true, 2},  {51, kBattleValueByRoutine, kBattleValueByRoutine, true, kHolderSideByHolder},
+      {52, 12, kBattleValueByRoutine, false, 2},    {53, 2, 0, false, 2},
+      {54, 4, 0, true, kHolderSideByHolder},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    BattleCommandPlan plan{};
+    ASSERT_TRUE(GetBattleCommandPlan(c.id, &plan));
+    EXPECT_EQ(plan.battleType, c.type);
+    EXPECT_EQ(plan.battleMode, c.mode);
+    EXPECT_EQ(plan.onStepLand, c.onStepLand);
+    EXPECT_EQ(plan.holderSide, c.holderSide);
+  }
+  for (int32_t id : {-1, 43, 47, 55, 1000}) {
+    SCOPED_TRACE(id);
+    BattleCommandPlan plan{99, 99, true, 9};
+    EXPECT_FALSE(GetBattleCommandPlan(id, &plan));
+    EXPECT_EQ(plan.battleType, 99);
+  }
+  EXPECT_FALSE(GetBattleCommandPlan(44, nullptr));
+}
+
 }  // namespace

@@ -8,6 +8,8 @@
 #include "game/data/state/officer_start_values.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/realm/battle_member_record.h"
+#include "game/realm/command_definition.h"
+#include "game/realm/dominy_cmd_base.h"
 #include "game/realm/event_battle_preparation.h"
 #include "game/realm/player_purse.h"
 #include "game/realm/realm_accessors.h"
@@ -203,5 +205,42 @@ bool GetBattleCommandPlan(int32_t commandId, BattleCommandPlan* plan) {
     return false;
   }
   *plan = kBattleCommandPlans[commandId - kFirstBattleCommand];
+  return true;
+}
+
+// ------------------------------------------------- the command's own steps
+
+namespace {
+
+constexpr int32_t kLandStepDescriptor = 5;
+constexpr int32_t kBattleSelectDescriptor = 7;
+constexpr int32_t kBattleCheckDescriptor = 14;
+constexpr int32_t kBattleSelectAgainDescriptor = 15;
+
+// The first of the command's steps whose descriptor kind passes `wanted`; -1 for none.
+int32_t FindCommandStep(const CDominyCmdBase* command, bool (*wanted)(int32_t kind)) {
+  if (command == nullptr) return -1;
+  const WorkRecord220* row = GetCommandDefinition(command->commandId);
+  for (int32_t i = 0; row != nullptr && i < kCommandSteps; ++i) {
+    if (wanted(ReadStepDescriptor(row, i).kind)) return i;
+  }
+  return -1;
+}
+
+}  // namespace
+
+int32_t GetStepLand(const CDominyCmdBase* command) {
+  const int32_t step = FindCommandStep(command, [](int32_t kind) { return kind == kLandStepDescriptor; });
+  return step >= 0 ? command->elementResults[step].land : -1;
+}
+
+bool CollectStepBattleMembers(const CDominyCmdBase* command, BattleMemberRecord* record) {
+  if (record == nullptr) return false;
+  InitBattleMemberRecord(record);
+  const int32_t step = FindCommandStep(command, [](int32_t kind) {
+    return kind == kBattleSelectDescriptor || kind == kBattleCheckDescriptor || kind == kBattleSelectAgainDescriptor;
+  });
+  if (step < 0) return false;
+  *record = command->elementResults[step].members;
   return true;
 }

@@ -82,3 +82,14 @@ struct BattleCommandPlan {
 // False, with `plan` untouched, for an id outside 44..54 and for 47,
 // which sets up no battle.
 bool GetBattleCommandPlan(int32_t commandId, BattleCommandPlan* plan);
+
+// ------------------------------------------------- the command's own steps
+class CDominyCmdBase;
+
+// The land of the command's first step whose descriptor (in the command's
+// definition row) is a land step; -1 without one or without a command.
+int32_t GetStepLand(const CDominyCmdBase* command);
+// The members the command's battle-officer step (descriptor kinds 7, 14
+// and 15) handed back, copied into `record`; false, with the record
+// emptied, without such a step.
+bool CollectStepBattleMembers(const CDominyCmdBase* command, BattleMemberRecord* record);

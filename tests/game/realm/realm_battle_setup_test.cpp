@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "game/data/state/battle_request.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/counter_block.h"
 #include "game/data/state/officer_record.h"
+#include "game/data/state/work_record220.h"
 #include "game/realm/battle_member_record.h"
+#include "game/realm/dominy_cmd_base.h"
 #include "game/realm/player_purse.h"
 #include "game/realm/realm_accessors.h"
 #include "tests/game/realm/realm_world.h"
@@ -281,6 +285,50 @@ TEST_F(RealmBattleSetupTest, EachBattleCommandHasItsPlanAndOthersNone) {
     EXPECT_EQ(plan.battleType, 99);
   }
   EXPECT_FALSE(GetBattleCommandPlan(44, nullptr));
+}
+
+// Descriptor kind `kind` for step i of definition row `row`.
+void DescribeStep(int32_t row, int32_t i, int32_t kind) {
+  WorkRecord220* record = GetWorkRecord220(GetWorkRecord220Table(), row);
+  ASSERT_NE(record, nullptr);
+  std::memcpy(reinterpret_cast<uint8_t*>(record) + 48 + 20 * i, &kind, sizeof(kind));
+}
+
+TEST_F(RealmBattleSetupTest, TheCommandsStepsGiveTheLandAndTheMembers) {
+  struct Case {
+    const char* name;
+    int32_t kinds[3];
+    int32_t land;           // what GetStepLand finds
+    int32_t membersFrom;    // the step the members come from, -1 none
+  };
+  const Case cases[] = {
+      {"land then selection", {5, 7, -1}, 11, 1},
+      {"the first land step wins", {1, 5, 5}, 12, -1},
+      {"a check after the land", {5, 14, -1}, 11, 1},
+      {"a second selection", {15, -1, -1}, -1, 0},
+      {"no land, no battle step", {1, 2, 3}, -1, -1},
+  };
+  constexpr int32_t kRow = 53;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int32_t i = 0; i < 3; ++i) DescribeStep(kRow, i, c.kinds[i]);
+    CDominyCmdBase command(0);
+    command.commandId = kRow;
+    for (int32_t i = 0; i < 3; ++i) {
+      InitElementResult(&command.elementResults[i]);
+      command.elementResults[i].land = 11 + i;
+      InitBattleMemberRecord(&command.elementResults[i].members);
+      command.elementResults[i].members.slots[0] = {static_cast<int16_t>(100 + i), 7, 1, 0};
+    }
+    EXPECT_EQ(GetStepLand(&command), c.land);
+    BattleMemberRecord members;
+    EXPECT_EQ(CollectStepBattleMembers(&command, &members), c.membersFrom >= 0);
+    EXPECT_EQ(members.slots[0].officer, c.membersFrom >= 0 ? 100 + c.membersFrom : -1);
+  }
+  EXPECT_EQ(GetStepLand(nullptr), -1);
+  BattleMemberRecord members;
+  EXPECT_FALSE(CollectStepBattleMembers(nullptr, &members));
+  EXPECT_EQ(members.slots[0].officer, -1);
 }
 
 }  // namespace

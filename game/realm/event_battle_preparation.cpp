@@ -8,6 +8,7 @@
 #include "game/data/state/realm_player_record.h"
 #include "game/realm/battle_member_lists.h"
 #include "game/realm/battle_member_record.h"
+#include "game/realm/realm_battle_setup.h"
 #include "game/realm/realm_accessors.h"
 
 namespace {
@@ -150,7 +151,7 @@ bool PrepareEventBattle(int32_t attacker, int32_t defender) {
   for (BattleMemberRecord& record : records) InitBattleMemberRecord(&record);
   BuildDefenderSideMembers(&records[0], defender);
   BuildAttackerSideMembers(&records[1], attacker);
-  WriteBattleMembersToSetup(&records[0], &records[1]);
+  FillBattleSides(&records[0], &records[1]);
   WriteSideInfluenceLabels(setup, 0, GetEventBattleInfluence(defender));
   WriteSideInfluenceLabels(setup, 1, GetEventBattleInfluence(attacker));
   SetSideOfficer(setup, 0, defender);

@@ -54,7 +54,8 @@ void WriteEventBattleHeader(BattleSetup* setup, uint8_t type, int32_t stage, int
 // Battle type 7, battle mode 1, holder side 2, battle flag 0, the
 // defender's land as battle land (-1 for a defender outside 0..2102) and,
 // when 0..179, as stage land; side 0's strength byte 0 and side 1's 2; the
-// defender's side as side 0 and the attacker's as side 1; the labels of
+// defender's side as side 0 and the attacker's as side 1 (FillBattleSides,
+// so each member's troops leave its influence's purse); the labels of
 // the defender's and the attacker's influences (kept for a side without
 // one) and d and a as the sides' leaders. False, with nothing written,
 // without a set-up.

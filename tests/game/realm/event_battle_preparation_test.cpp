@@ -21,6 +21,7 @@
 #include "game/data/state/realm_player_record.h"
 #include "game/realm/battle_member_lists.h"
 #include "game/realm/battle_member_record.h"
+#include "game/realm/player_purse.h"
 #include "game/realm/realm_accessors.h"
 #include "tests/game/realm/battle_member_checks.h"
 #include "tests/game/realm/realm_param_world.h"
@@ -150,6 +151,23 @@ TEST_F(EventBattlePreparation, TheBattleIsAnEventBattleOnTheDefendersLand) {
   EXPECT_EQ(GetSlotOfficer(setup, 1, 0), kRebelRuler);
   EXPECT_TRUE(IsSlotCommander(1, 0, setup));
   EXPECT_EQ(GetSlotOfficer(setup, 1, 2), kRebel);
+}
+
+TEST_F(EventBattlePreparation, EachSidesTroopsComeOutOfItsInfluencesPurse) {
+  GetInfluencePurse(1)->counter1 = 100'000;
+  GetInfluencePurse(2)->counter1 = 100'000;
+  for (int32_t officer : {kPlayer, kRuler, kRebelRuler, kRebel, 22}) OfficerAt(officer)->live.statW4 = 500;
+  ASSERT_TRUE(PrepareEventBattle(kRebel, kPlayer));
+  for (int32_t side = 0; side < 2; ++side) {
+    SCOPED_TRACE(side);
+    int32_t troops = 0;
+    for (int32_t slot = 0; slot < kBattleSideSlots; ++slot) {
+      if (HasSlotOfficer(setup, side, slot)) troops += GetSlotFirstValue(setup, side, slot);
+    }
+    EXPECT_GT(troops, 0);
+    EXPECT_EQ(GetSideValue(setup, side), troops);
+    EXPECT_EQ(GetInfluencePurse(1 + side)->counter1, 100'000 - troops);
+  }
 }
 
 TEST_F(EventBattlePreparation, ADefenderWhoIsNoOfficerGivesNoLandAndKeepsTheLabels) {

@@ -77,25 +77,27 @@ bool SpeakPair(const StrategyEventContext* context, DirectionSceneRequest* reque
   return true;
 }
 
-bool GrantItem(const StrategyEventContext* context, DirectionSceneRequest* request, bool named) {
-  const int32_t item = GetEventOfficerSlot(context, kResidenceSlotItem);
-  RealmPlayerRecord* player = GetRealmPlayerRecord();
-  if (player == nullptr || item < 0 || item >= kRealmEquipItems) return false;
-  if (named && !IsSlotOfficer(context, kResidenceSlotMain)) return false;
-  SetEquipmentItemFlag(item, player, true);
-  if (named) request->secondOfficer = GetEventOfficerSlot(context, kResidenceSlotMain);
-  request->equipItem = item;
-  return true;
-}
+// What a grant rule owns: the slot holding the id, the ids it takes, the
+// owned-set setter and the request field that shows it.
+struct GrantKind {
+  int32_t slot;
+  int32_t limit;
+  void (*own)(int32_t id, RealmPlayerRecord* record, bool set);
+  int32_t DirectionSceneRequest::*shown;
+};
+constexpr GrantKind kGrantItem{kResidenceSlotItem, kRealmEquipItems, &SetEquipmentItemFlag,
+                               &DirectionSceneRequest::equipItem};
+constexpr GrantKind kGrantWeapon{kResidenceSlotWeapon, kRealmWeaponIds, &SetWeaponFlag,
+                                 &DirectionSceneRequest::weapon};
 
-bool GrantWeapon(const StrategyEventContext* context, DirectionSceneRequest* request, bool named) {
-  const int32_t weapon = GetEventOfficerSlot(context, kResidenceSlotWeapon);
+bool Grant(const StrategyEventContext* context, DirectionSceneRequest* request, const GrantKind& kind, bool named) {
+  const int32_t id = GetEventOfficerSlot(context, kind.slot);
   RealmPlayerRecord* player = GetRealmPlayerRecord();
-  if (player == nullptr || weapon < 0 || weapon >= kRealmWeaponIds) return false;
+  if (player == nullptr || id < 0 || id >= kind.limit) return false;
   if (named && !IsSlotOfficer(context, kResidenceSlotMain)) return false;
-  SetWeaponFlag(weapon, player, true);
+  kind.own(id, player, true);
   if (named) request->secondOfficer = GetEventOfficerSlot(context, kResidenceSlotMain);
-  request->weapon = weapon;
+  request->*kind.shown = id;
   return true;
 }
 
@@ -228,19 +230,19 @@ bool PairFriendshipUp(StrategyEventContext* context, DirectionSceneRequest* requ
 // ----------------------------------------------------------------- grant rules
 
 bool GainItem(StrategyEventContext* context, DirectionSceneRequest* request, int32_t) {
-  return GrantItem(context, request, true);
+  return Grant(context, request, kGrantItem, true);
 }
 
 bool GainItemQuiet(StrategyEventContext* context, DirectionSceneRequest* request, int32_t) {
-  return GrantItem(context, request, false);
+  return Grant(context, request, kGrantItem, false);
 }
 
 bool GainWeapon(StrategyEventContext* context, DirectionSceneRequest* request, int32_t) {
-  return GrantWeapon(context, request, true);
+  return Grant(context, request, kGrantWeapon, true);
 }
 
 bool GainWeaponBit(StrategyEventContext* context, DirectionSceneRequest* request, int32_t) {
-  return GrantWeapon(context, request, false);
+  return Grant(context, request, kGrantWeapon, false);
 }
 
 // --------------------------------------------------------- land and officer rules

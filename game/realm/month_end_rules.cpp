@@ -295,6 +295,11 @@ void DecayLandDevelopment() {
   }
 }
 
+void AddLandDevelopment(int32_t land) {
+  LandRecord* record = GetLandRecord(land);
+  if (record != nullptr && GetLandTrailingByte(record) < 255) SetLandTrailingByte(record, GetLandTrailingByte(record) + 1);
+}
+
 // ---------------------------------------------------- the player's records
 
 void UpdatePlayerMonthRecord(int32_t monthReport[kMonthReportWords]) {

@@ -69,6 +69,9 @@ void GrowOfficerMerit();
 // --------------------------------------------------------------------- lands
 // Every land's development level above 0 falls by 1.
 void DecayLandDevelopment();
+// Land 0..23's development level rises by one step (the unit the month's
+// decay takes away), at most 255; nothing for another land.
+void AddLandDevelopment(int32_t land);
 
 // ---------------------------------------------------- the player's records
 // The eight words of `monthReport` cleared; with a player record the band

@@ -117,7 +117,8 @@ struct RealmServices {
   // The scene rules the residence screens provide, by scene key (event x
   // 256 + scene) x 10 + step mod 10: true when the rule filled `request`
   // and the scene is to be played. Production: the residence screens'
-  // rules. Default: the rule refuses, which ends the event.
+  // rules (RunResidenceSceneRule, installed by InstallStrategyEvents).
+  // Default: the rule refuses, which ends the event.
   bool (*runResidenceSceneRule)(int32_t key, StrategyEventContext* context, DirectionSceneRequest* request) =
       [](int32_t, StrategyEventContext*, DirectionSceneRequest*) { return false; };
   // The strategy-event actions' hand-over to the event presentation
@@ -142,8 +143,8 @@ struct RealmServices {
   // Default: the record stays as it is.
   void (*prepareOfficer1700)(int32_t playerOfficer, int32_t secondOfficer) = [](int32_t, int32_t) {};
   // Officer 1700 retired by a strategy event: the residence screens'
-  // retirement count rises by one, up to 5. Production: the residence
-  // screens', once their count is built. Default: nothing is counted.
+  // retirement count rises by one, up to 5. Production: the live game
+  // progress count (InstallStrategyEvents). Default: nothing is counted.
   void (*countOfficer1700Retirement)() = [] {};
   // The direction's income and expenditure panel reset and set to show a
   // change of the three resources, in resource order, at the scene's income

@@ -14,6 +14,7 @@
 #include "game/data/state/work_record220.h"
 #include "game/realm/command_definition.h"
 #include "game/realm/command_membership.h"
+#include "game/realm/events/scene_rules_residence.h"
 #include "game/realm/events/strategy_event_actions.h"
 #include "game/realm/events/strategy_event_table.h"
 #include "game/realm/influence_transfers.h"
@@ -36,7 +37,6 @@ constexpr int32_t kRetirementAchievement = 16;
 constexpr int32_t kMoneyMax = 999999;
 constexpr int32_t kLevelMin = 1;
 constexpr int32_t kLevelMaxValue = 10;
-constexpr int32_t kRaisedLevelCap = 9;
 constexpr int32_t kOrderFallOnPoorBand = -50;
 constexpr int32_t kBandMarginBelowRuler = 100;
 // Parameter rows.
@@ -330,12 +330,7 @@ void RaisePairLevels(StrategyEventContext* context, int32_t) {
   for (int32_t slot = 0; slot < 2; ++slot) {
     OfficerRecord* record = GetRealmOfficer(GetEventOfficerSlot(context, slot));
     if (record == nullptr) continue;
-    const int32_t level = record->live.rank;
-    if (level <= kRaisedLevelCap - 2) {
-      record->live.rank = static_cast<uint8_t>(level + 2);
-    } else if (level <= kRaisedLevelCap) {
-      record->live.rank = kRaisedLevelCap;
-    }
+    record->live.rank = static_cast<uint8_t>(RaiseFriendshipStep(record->live.rank));
   }
 }
 

@@ -5,7 +5,9 @@
 #include "game/realm/events/strategy_event_actions.h"
 #include "game/realm/events/strategy_event_rules.h"
 #include "game/realm/events/strategy_event_runner.h"
+#include "game/realm/events/scene_rules_residence.h"
 #include "game/realm/events/strategy_event_table.h"
+#include "game/realm/realm_services.h"
 #include "game/realm/residence/residence_turn_controller.h"
 #include "game/realm/residence/residence_turn_rules.h"
 
@@ -16,6 +18,7 @@ ResidenceTurnRules g_eventTurnRules;
 // it.
 StrategyEventHandlers g_actions;
 StrategyEventHandlers g_handlers;
+RealmServices g_eventRealm;
 
 bool IsEventId(int32_t id) { return id >= 0 && id < kStrategyEventIds; }
 
@@ -129,6 +132,10 @@ void BuildHandlers() {
 
 void InstallStrategyEvents() {
   BuildHandlers();
+  g_eventRealm = GetRealmServices();
+  g_eventRealm.runResidenceSceneRule = &RunResidenceSceneRule;
+  g_eventRealm.countOfficer1700Retirement = [] { CountOfficer1700Retirement(); };
+  InstallRealmServices(&g_eventRealm);
   g_eventTurnRules = GetResidenceTurnRules();
   g_eventTurnRules.chooseTurnEvent = &ChooseEvent;
   g_eventTurnRules.startStrategyEvent = &StartEvent;

@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "game/app/mode_services.h"
+#include "game/data/state/game_progress_data.h"
 #include "game/data/state/realm_calendar_block.h"
 #include "game/realm/direction/strategy_direction_mgr.h"
+#include "game/realm/events/scene_rules_residence.h"
 #include "game/realm/events/strategy_event_rules.h"
 #include "game/realm/events/strategy_event_runner.h"
 #include "game/realm/events/strategy_event_table.h"
@@ -338,6 +340,19 @@ TEST_F(StrategyEventInstallTest, TheRealmModeMakesTheContextAndReleasesItAtItsEn
   EXPECT_NE(GetStrategyEventContext(), nullptr);
   GetModeServices().releaseDominyWork();
   EXPECT_EQ(GetStrategyEventContext(), nullptr);
+}
+
+// The resolution's residence rules and the retirement count reach the
+// residence's own once the events are installed.
+TEST_F(StrategyEventInstallTest, TheResidenceSceneRulesAndTheRetirementCountAreInstalled) {
+  EXPECT_EQ(GetRealmServices().runResidenceSceneRule, &RunResidenceSceneRule);
+  if (GetGameProgressData() == nullptr) {
+    ASSERT_TRUE(AllocateGameProgressData());
+  }
+  GameProgressCopy* live = SelectProgressCopy(GetGameProgressData(), false);
+  live->countA = 2;
+  GetRealmServices().countOfficer1700Retirement();
+  EXPECT_EQ(live->countA, 3);
 }
 
 }  // namespace

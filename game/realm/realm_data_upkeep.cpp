@@ -81,7 +81,7 @@ bool ApplyOfficerLevel(int32_t officer, int32_t level) {
 bool StoreRealmInScenario() {
   EditScenarioBlock* scenario = GetEditScenarioBlock();
   const RealmCalendarBlock* calendar = GetRealmCalendarBlock();
-  InfluenceTable* influences = GetInfluenceTable();
+  const InfluenceTable* influences = GetInfluenceTable();
   const RealmOfficerSlots* slots = GetRealmOfficerSlotTable();
   const LandTable* lands = GetLandTable();
   const OfficerTable* officers = GetOfficerTable();
@@ -93,7 +93,11 @@ bool StoreRealmInScenario() {
   if (calendar->baseYear < kScenarioYearLimit) {
     head->leadWord = (head->leadWord & 0xFFFF0000u) | calendar->baseYear;
   }
-  StoreForceTable(influences, &head->influences);
+  // The store resets each record's purse and state part before it copies;
+  // the scenario holds neither, so it works on a copy and the running
+  // influences keep theirs.
+  InfluenceTable stored = *influences;
+  StoreForceTable(&stored, &head->influences);
   for (int32_t i = 0; i < kRealmOfficerSlotCount; ++i) {
     // The setter keeps the scenario's word for a stored value outside
     // 0..2102 and -1.

@@ -42,7 +42,8 @@ bool ApplyOfficerLevel(int32_t officer, int32_t level);
 // The current realm into the edit-scenario block, in its order: the
 // calendar's base year as the lead word's low 16 bits when below 9999 (the
 // high bits and a larger year leave the word as it was); the influences
-// (StoreForceTable, which also resets the realm influences' state parts);
+// (StoreForceTable, on a copy: the running influences keep their purses
+// and state parts);
 // the 20 officer slots, each when 0..2102 or -1; the lands
 // (StoreLandTable); officers 0..849 into the first entry area and
 // 850..1699 into the second (scenario_officer_export.h).

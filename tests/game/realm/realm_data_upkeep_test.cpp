@@ -235,6 +235,21 @@ TEST_F(RealmIntoScenario, InfluencesLandsAndBothOfficerAreasAreStored) {
   EXPECT_EQ(Scenario()->areas.second[849].level, 47);
 }
 
+// Storing is a copy: the running realm's purses and influence state parts
+// carry on after the save and must come out of it untouched.
+TEST_F(RealmIntoScenario, TheRunningInfluencesAreLeftAsTheyWere) {
+  InfluenceRecord* record = realm_world::InfluenceAt(4);
+  record->leader = 12;
+  GetInfluenceResources(record)->counter0 = 5000;
+  SetInfluenceCount(GetInfluenceState(record), 0, 7);
+  SetInfluenceOfficer(GetInfluenceState(record), 0, 30);
+  InfluenceTable before{};
+  std::memcpy(&before, GetInfluenceTable(), sizeof before);
+  ASSERT_TRUE(StoreRealmInScenario());
+  EXPECT_EQ(std::memcmp(&before, GetInfluenceTable(), sizeof before), 0);
+  EXPECT_EQ(GetScenarioLeader(&Scenario()->head.influences, 4), 12);
+}
+
 TEST_F(RealmIntoScenario, NothingIsWrittenWhenARealmTableIsMissing) {
   Scenario()->head.leadWord = 0x1234u;
   Calendar()->baseYear = 200;

@@ -11,6 +11,8 @@
 #include "game/realm/realm_officer_lists.h"
 #include "game/realm/realm_record_routines.h"
 
+static_assert(kAppointmentSnapshotLordEntries == kLordTableEntries);
+
 namespace {
 
 constexpr int32_t kPositionLord = 4;
@@ -160,6 +162,7 @@ void TakeAppointmentSnapshot(AppointmentSnapshot* snapshot, int32_t influence) {
   snapshot->position2Officer = record->second;
   snapshot->position3Officer = record->third;
   for (int32_t post = 0; post < kPrefectPosts; ++post) snapshot->memberSlots[post] = record->members[post];
+  for (int32_t e = 0; e < kAppointmentSnapshotLordEntries; ++e) snapshot->lordOfficers[e] = GetLordTableEntry(e)->officer;
   int32_t officers[kRealmOfficerListLimit];
   const int32_t count = ListInfluenceOfficersInPlay(officers, influence);
   for (int32_t i = 0; i < count && i < kAppointmentSnapshotEntries; ++i) {
@@ -179,6 +182,9 @@ bool HasAppointmentChanged(const AppointmentSnapshot& snapshot) {
   if (record->second != snapshot.position2Officer || record->third != snapshot.position3Officer) return true;
   for (int32_t post = 0; post < kPrefectPosts; ++post) {
     if (record->members[post] != snapshot.memberSlots[post]) return true;
+  }
+  for (int32_t e = 0; e < kAppointmentSnapshotLordEntries; ++e) {
+    if (GetLordTableEntry(e)->officer != snapshot.lordOfficers[e]) return true;
   }
   for (int32_t i = 0; i < snapshot.entryCount && i < kAppointmentSnapshotEntries; ++i) {
     const AppointmentSnapshotEntry& entry = snapshot.entries[i];
@@ -201,6 +207,9 @@ void RestoreAppointmentSnapshot(const AppointmentSnapshot& snapshot) {
   record->third = static_cast<int16_t>(snapshot.position3Officer);
   for (int32_t post = 0; post < kPrefectPosts; ++post) {
     record->members[post] = static_cast<int16_t>(snapshot.memberSlots[post]);
+  }
+  for (int32_t e = 0; e < kAppointmentSnapshotLordEntries; ++e) {
+    GetLordTableEntry(e)->officer = static_cast<int16_t>(snapshot.lordOfficers[e]);
   }
   for (int32_t i = 0; i < snapshot.entryCount && i < kAppointmentSnapshotEntries; ++i) {
     const AppointmentSnapshotEntry& entry = snapshot.entries[i];

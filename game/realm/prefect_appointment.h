@@ -64,6 +64,7 @@ void ConfirmAppointmentList(int32_t influence);
 // ------------------------------------------------------------------ snapshots
 inline constexpr int32_t kAppointmentSnapshotEntries = 60;
 inline constexpr int32_t kAppointmentSnapshotLands = 24;
+inline constexpr int32_t kAppointmentSnapshotLordEntries = 20;
 
 struct AppointmentSnapshotEntry {
   int32_t officer;
@@ -78,19 +79,21 @@ struct AppointmentSnapshot {
   int32_t position2Officer = -1;
   int32_t position3Officer = -1;
   int32_t memberSlots[kPrefectPosts] = {};
+  int32_t lordOfficers[kAppointmentSnapshotLordEntries] = {};  // the lord table's officer words
   int32_t entryCount = 0;
   AppointmentSnapshotEntry entries[kAppointmentSnapshotEntries] = {};
 };
 
 // The realm as the window found it: the holders of the 24 lands, the
-// influence's two posts and five member posts, and the leader, position
+// influence's two posts and five member posts, the lord table's officers
+// (a removed member post holder loses his entry), and the leader, position
 // and land of its officers in play (the first 60). An influence outside
 // 0..39 gives a snapshot of nothing (influence -1).
 void TakeAppointmentSnapshot(AppointmentSnapshot* snapshot, int32_t influence);
 // True at the first difference between the snapshot and the realm; false
 // when all match and for a snapshot of an influence outside 0..39.
 bool HasAppointmentChanged(const AppointmentSnapshot& snapshot);
-// Writes the snapshot back: land holders, posts, member posts and each
+// Writes the snapshot back: land holders, posts, member posts, lord table and each
 // listed officer's leader, position and land. Nothing for an influence
 // outside 0..39.
 void RestoreAppointmentSnapshot(const AppointmentSnapshot& snapshot);

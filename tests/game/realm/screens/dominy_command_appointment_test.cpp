@@ -458,6 +458,19 @@ TEST_F(AppointmentWindow, RemovingAMemberPostHandsHisLandsAndFollowersToHisLeade
   EXPECT_FALSE(RemoveOfficerFromPost(kInfluence, -1, window.snapshots[0]));
 }
 
+TEST_F(AppointmentWindow, CancelAfterARemovalGivesTheLordPostBack) {
+  GetLordTableEntry(3)->officer = kPrefect;
+  Start();
+  window.positionSel.cursorRow = 2;
+  window.AnswerRemoveMessage(2);
+  ASSERT_EQ(GetLordTableEntry(3)->officer, -1) << "the removal frees his lord post";
+  EXPECT_TRUE(HasAppointmentChanged(window.snapshots[0]));
+  window.OnPostEvent(2);
+  EXPECT_EQ(InfluenceAt(kInfluence)->members[0], kPrefect);
+  EXPECT_EQ(GetLordTableEntry(3)->officer, kPrefect);
+  EXPECT_FALSE(HasAppointmentChanged(window.snapshots[0]));
+}
+
 TEST_F(AppointmentWindow, DoneConfirmsTheMemberPostsAndFinishes) {
   Start();
   window.OnPostEvent(11);

@@ -345,8 +345,11 @@ bool PlaceAppointedOfficer(int32_t influence, int32_t officer, int32_t land) {
   if (states[land] != kAppointLandHolderAway) return false;
   SetLandHolder(land, officer);
   SetOfficerLand(officer, land);
+  // Only his followers in play in the influence: they are the officers the
+  // window's snapshot holds, so a cancel puts every move back.
   for (int32_t follower = 0; follower < kOfficerCount; ++follower) {
-    if (follower != officer && GetOfficerLinkedOfficer(follower) == officer) SetOfficerLand(follower, land);
+    if (follower == officer || GetOfficerLinkedOfficer(follower) != officer || !IsOfficerInPlay(follower)) continue;
+    if (GetOfficerInfluence(follower) == influence) SetOfficerLand(follower, land);
   }
   return true;
 }

@@ -160,8 +160,9 @@ void FillAppointLandStates(int32_t* states, int32_t influence, int32_t officer);
 // The member post holder `officer` placed on land `land` of the influence
 // as its land states give it: his own land (0) changes nothing; a land of
 // the influence whose holder stands elsewhere (1) becomes his, and he and
-// his followers stand there. A land another officer stands in as its
-// holder (2) is not taken from him, and a land outside the influence (3)
+// his followers in play in the influence stand there. A land another
+// officer stands in as its holder (2) is not taken from him, and a land
+// outside the influence (3)
 // is no one's to give: both are refused, as are a bad influence, officer
 // or land. True when he is placed.
 bool PlaceAppointedOfficer(int32_t influence, int32_t officer, int32_t land);

@@ -397,6 +397,23 @@ TEST_F(AppointmentWindow, TheNewHoldersLandMustBeOneTheInfluenceCanGive) {
   EXPECT_EQ(window.inputChild, &window.prefectWindow);
 }
 
+TEST_F(AppointmentWindow, PlacingTheNewHolderMovesOnlyFollowersTheCancelCanPutBack) {
+  // Officer 22 is out of play, so no snapshot lists him; his record says he
+  // follows officer 20, who is about to become a member post holder.
+  realm_world::OfficerAt(kAway)->live.link = kPlain;
+  Start();
+  Choose(3);
+  PointAt(Candidates(), kPlain);
+  window.OnCandidateEvent(1);
+  window.prefectWindow.landSel.map.cursorLand = 2;
+  window.OnLandEvent(1);
+  ASSERT_EQ(GetOfficerLand(kPlain), 2);
+  EXPECT_EQ(GetOfficerLand(kAway), 0);
+  window.OnPostEvent(2);
+  EXPECT_EQ(GetOfficerLand(kAway), 0);
+  EXPECT_EQ(GetOfficerLand(kPlain), 0);
+}
+
 TEST_F(AppointmentWindow, TheLandMapTakesEveryDecide) {
   CDominyCommandAppointmentLandSel::CAppointLandMap map;
   map.mode = 1;

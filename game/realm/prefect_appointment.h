@@ -162,9 +162,8 @@ void FillAppointLandStates(int32_t* states, int32_t influence, int32_t officer);
 // the influence whose holder stands elsewhere (1) becomes his, and he and
 // his followers in play in the influence stand there. A land another
 // officer stands in as its holder (2) is not taken from him, and a land
-// outside the influence (3)
-// is no one's to give: both are refused, as are a bad influence, officer
-// or land. True when he is placed.
+// outside the influence (3) is no one's to give: both are refused, as are
+// a bad influence, officer or land. True when he is placed.
 bool PlaceAppointedOfficer(int32_t influence, int32_t officer, int32_t land);
 
 // ------------------------------------------------------------------ minions

@@ -357,7 +357,9 @@ bool PlaceAppointedOfficer(int32_t influence, int32_t officer, int32_t land) {
 // -------------------------------------------------------------------- minions
 
 bool ReleaseMinionToRuler(int32_t minion) {
-  if (!IsOfficer(minion)) return false;
+  // An officer out of play is in no appointment snapshot: moved here, a
+  // cancel could not put him back.
+  if (!IsOfficerInPlay(minion)) return false;
   const int32_t ruler = GetOfficerRulerOfInfluence(minion);
   if (ruler != -1 && !IsOfficer(ruler)) return false;
   SetOfficerLinkOfficer(minion, ruler);

@@ -170,8 +170,8 @@ bool PlaceAppointedOfficer(int32_t influence, int32_t officer, int32_t land);
 // Minion `minion` (an officer following a member post holder) goes back
 // to his influence's ruler: he follows the ruler and, when the ruler has a
 // land, stands in it; without a ruler he follows nobody. False, with
-// nothing changed, for an officer outside 0..2102 or a ruler word that is
-// neither an officer nor -1.
+// nothing changed, for an officer outside 0..2102 or not in play, or a
+// ruler word that is neither an officer nor -1.
 bool ReleaseMinionToRuler(int32_t minion);
 // Officer `candidate` becomes a minion of `superior` in place of
 // `replaced` (-1 for an empty slot), who goes back to the ruler first: he

@@ -673,6 +673,25 @@ TEST_F(AppointmentWindow, ReleasingAndAssigningFollowers) {
   EXPECT_EQ(minions.inputChild, &minions.slotSel);
 }
 
+TEST_F(AppointmentWindow, AFollowerOutOfPlayStaysWhereACancelCouldNotPutHimBack) {
+  realm_world::OfficerAt(kAway)->live.link = kPrefect;
+  Start();
+  window.positionSel.cursorRow = 2;
+  window.OnPostEvent(4);
+  CDominyCommandAppointMinionSel& minions = window.minionSel;
+  ASSERT_EQ(SlotOfficers(minions.slotSel)[2], kAway);
+  minions.slotSel.cursorSlot = 2;
+  minions.OnSlotEvent(3);
+  EXPECT_EQ(GetOfficerLinkedOfficer(kAway), kPrefect);
+
+  minions.OnSlotEvent(1);
+  PointAt(minions.list, kPlain);
+  minions.OnCandidateEvent(1);
+  EXPECT_EQ(GetOfficerLinkedOfficer(kPlain), kPrefect);
+  EXPECT_EQ(GetOfficerLinkedOfficer(kAway), kPrefect);
+  EXPECT_FALSE(ReleaseMinionToRuler(kAway));
+}
+
 TEST_F(AppointmentWindow, TheFollowerRulesRefuseBadIds) {
   struct Case {
     int32_t superior, replaced, candidate;

@@ -289,7 +289,28 @@ bool RemoveOfficerFromPost(int32_t influence, int32_t officer, const Appointment
   } else if (record->third == officer) {
     record->third = -1;
   } else if (IsMemberOf(*record, officer)) {
+    // His followers outside the influence's officers in play are in no
+    // snapshot, so a cancel could not put them back: they keep following
+    // him where they stand.
+    struct Kept {
+      int16_t officer;
+      int16_t link;
+      int8_t land;
+    };
+    Kept kept[kOfficerCount];
+    int32_t keptCount = 0;
+    for (int32_t follower = 0; follower < kOfficerCount; ++follower) {
+      const OfficerRecord* held = GetRealmOfficer(follower);
+      if (held == nullptr || held->live.link != officer) continue;
+      if (IsOfficerInPlay(follower) && GetOfficerInfluence(follower) == influence) continue;
+      kept[keptCount++] = Kept{static_cast<int16_t>(follower), held->live.link, held->live.extra};
+    }
     ReassignOfficerFollowers(officer);
+    for (int32_t i = 0; i < keptCount; ++i) {
+      OfficerRecord* held = GetRealmOfficer(kept[i].officer);
+      held->live.link = kept[i].link;
+      held->live.extra = kept[i].land;
+    }
     // Reassigning frees the post only for an officer with a person, and
     // hands his lands on only to a leader who is an officer: whatever it
     // left is put right here, so no plain officer keeps a post or a land.

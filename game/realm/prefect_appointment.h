@@ -140,7 +140,7 @@ bool AppointMarshalOrStrategist(int32_t influence, int32_t row, int32_t chosen, 
 // strategist's word becomes -1; a member post holder's followers and
 // lands go to his own leader (ReassignOfficerFollowers, which frees the
 // post; lands his leader cannot take go to the ruler) and he stands in the
-// player's land. His position becomes 6 when `start` (the snapshot taken
+// player's land; followers out of play or of another influence stay his. His position becomes 6 when `start` (the snapshot taken
 // as the command began) lists him at 6, else 5. False, with nothing
 // changed, when he holds no post of the influence.
 bool RemoveOfficerFromPost(int32_t influence, int32_t officer, const AppointmentSnapshot& start);

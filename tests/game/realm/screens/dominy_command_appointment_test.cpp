@@ -488,6 +488,20 @@ TEST_F(AppointmentWindow, CancelAfterARemovalGivesTheLordPostBack) {
   EXPECT_FALSE(HasAppointmentChanged(window.snapshots[0]));
 }
 
+TEST_F(AppointmentWindow, RemovingAMemberPostLeavesFollowersOutOfPlayAsTheyAre) {
+  realm_world::OfficerAt(kAway)->live.link = kPrefect;
+  realm_world::OfficerAt(kAway)->live.extra = 2;
+  Start();
+  window.positionSel.cursorRow = 2;
+  window.AnswerRemoveMessage(2);
+  ASSERT_EQ(GetOfficerLinkedOfficer(kFollower), kPlayer);
+  EXPECT_EQ(GetOfficerLinkedOfficer(kAway), kPrefect);
+  EXPECT_EQ(GetOfficerLand(kAway), 2);
+  window.OnPostEvent(2);
+  EXPECT_EQ(GetOfficerLinkedOfficer(kAway), kPrefect);
+  EXPECT_EQ(GetOfficerLinkedOfficer(kFollower), kPrefect);
+}
+
 TEST_F(AppointmentWindow, DoneConfirmsTheMemberPostsAndFinishes) {
   Start();
   window.OnPostEvent(11);

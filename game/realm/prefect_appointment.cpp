@@ -162,7 +162,9 @@ void TakeAppointmentSnapshot(AppointmentSnapshot* snapshot, int32_t influence) {
   snapshot->position2Officer = record->second;
   snapshot->position3Officer = record->third;
   for (int32_t post = 0; post < kPrefectPosts; ++post) snapshot->memberSlots[post] = record->members[post];
-  for (int32_t e = 0; e < kAppointmentSnapshotLordEntries; ++e) snapshot->lordOfficers[e] = GetLordTableEntry(e)->officer;
+  for (int32_t e = 0; e < kAppointmentSnapshotLordEntries; ++e) {
+    snapshot->lordOfficers[e] = GetLordTableEntry(e)->officer;
+  }
   int32_t officers[kRealmOfficerListLimit];
   const int32_t count = ListInfluenceOfficersInPlay(officers, influence);
   for (int32_t i = 0; i < count && i < kAppointmentSnapshotEntries; ++i) {
@@ -219,6 +221,13 @@ void RestoreAppointmentSnapshot(const AppointmentSnapshot& snapshot) {
   }
 }
 
+int32_t GetSnapshotPosition(const AppointmentSnapshot& snapshot, int32_t officer) {
+  for (int32_t i = 0; i < snapshot.entryCount && i < kAppointmentSnapshotEntries; ++i) {
+    if (snapshot.entries[i].officer == officer) return snapshot.entries[i].position;
+  }
+  return -1;
+}
+
 // -------------------------------------------------------------- the post rows
 
 namespace {
@@ -240,13 +249,6 @@ int32_t CountHeldLands(int32_t officer) {
     if (GetLandHolder(land) == officer) ++count;
   }
   return count;
-}
-
-int32_t StartPosition(const AppointmentSnapshot& start, int32_t officer) {
-  for (int32_t i = 0; i < start.entryCount && i < kAppointmentSnapshotEntries; ++i) {
-    if (start.entries[i].officer == officer) return start.entries[i].position;
-  }
-  return -1;
 }
 
 int32_t PostWord(const InfluenceRecord& record, int32_t row) {
@@ -324,7 +326,8 @@ bool RemoveOfficerFromPost(int32_t influence, int32_t officer, const Appointment
   } else {
     return false;
   }
-  SetOfficerPosition(officer, StartPosition(start, officer) == kPositionReserve ? kPositionReserve : kPositionOrdinary);
+  const bool reserve = GetSnapshotPosition(start, officer) == kPositionReserve;
+  SetOfficerPosition(officer, reserve ? kPositionReserve : kPositionOrdinary);
   return true;
 }
 

@@ -97,6 +97,8 @@ bool HasAppointmentChanged(const AppointmentSnapshot& snapshot);
 // listed officer's leader, position and land. Nothing for an influence
 // outside 0..39.
 void RestoreAppointmentSnapshot(const AppointmentSnapshot& snapshot);
+// The position the snapshot lists `officer` at; -1 when it does not list him.
+int32_t GetSnapshotPosition(const AppointmentSnapshot& snapshot, int32_t officer);
 
 // ------------------------------------------------------------- the post rows
 // What the window's post list shows: row 0 the marshal (the influence's
@@ -140,9 +142,10 @@ bool AppointMarshalOrStrategist(int32_t influence, int32_t row, int32_t chosen, 
 // strategist's word becomes -1; a member post holder's followers and
 // lands go to his own leader (ReassignOfficerFollowers, which frees the
 // post; lands his leader cannot take go to the ruler) and he stands in the
-// player's land; followers out of play or of another influence stay his. His position becomes 6 when `start` (the snapshot taken
-// as the command began) lists him at 6, else 5. False, with nothing
-// changed, when he holds no post of the influence.
+// player's land; followers out of play or of another influence stay his.
+// His position becomes 6 when `start` (the snapshot taken as the command
+// began) lists him at 6, else 5. False, with nothing changed, when he
+// holds no post of the influence.
 bool RemoveOfficerFromPost(int32_t influence, int32_t officer, const AppointmentSnapshot& start);
 
 // ------------------------------------------------------------ land states

@@ -90,8 +90,11 @@ bool AppointPrefect(PrefectAppointment* appointment, int32_t chosen) {
   }
   SetOfficerLand(chosen, appointment->replacedLand);
   SetOfficerLand(held, GetOfficerLand(influence->leader));
+  // Only followers in play in the influence change hands: the window's
+  // snapshot holds no one else, and a cancel must put every change back.
   for (int32_t officer = 0; officer < kOfficerCount; ++officer) {
-    if (officer == chosen || GetOfficerLinkedOfficer(officer) != held) continue;
+    if (officer == chosen || GetOfficerLinkedOfficer(officer) != held || !IsOfficerInPlay(officer)) continue;
+    if (GetOfficerInfluence(officer) != appointment->influence) continue;
     SetOfficerLinkOfficer(officer, chosen);
     MarkFollower(appointment, officer);
   }

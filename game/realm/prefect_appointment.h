@@ -40,8 +40,9 @@ struct PrefectAppointment {
 // - H none (or no post chosen): N takes the first free post (none free:
 //   nothing changes), position 4, following the player.
 // - H an officer other than N: N takes H's post, H's lands and land, and
-//   H's followers; H stands in the ruler's land with position 6 (post mode
-//   6) or 5; N is position 4 and follows the player.
+//   H's followers in play in the influence; H stands in the ruler's land
+//   with position 6 (post mode 6) or 5; N is position 4 and follows the
+//   player.
 // False, with nothing recorded, when nothing changed (a bad influence,
 // officer or post, N already H, in another member post, the influence's
 // ruler, marshal or strategist, or not in play in the influence).

@@ -414,6 +414,22 @@ TEST_F(AppointmentWindow, PlacingTheNewHolderMovesOnlyFollowersTheCancelCanPutBa
   EXPECT_EQ(GetOfficerLand(kPlain), 0);
 }
 
+TEST_F(AppointmentWindow, ReplacingAHolderHandsOnOnlyFollowersTheCancelCanPutBack) {
+  realm_world::OfficerAt(kAway)->live.link = kPrefect;
+  Start();
+  Choose(2);
+  PointAt(Candidates(), kPlain);
+  window.OnCandidateEvent(1);
+  ASSERT_EQ(GetOfficerLinkedOfficer(kFollower), kPlain);
+  EXPECT_EQ(GetOfficerLinkedOfficer(kAway), kPrefect);
+  window.prefectWindow.landSel.map.cursorLand = 1;
+  window.OnLandEvent(1);
+  ASSERT_EQ(window.step, kAppointmentStepPosts);
+  window.OnPostEvent(2);
+  EXPECT_EQ(GetOfficerLinkedOfficer(kFollower), kPrefect);
+  EXPECT_EQ(GetOfficerLinkedOfficer(kAway), kPrefect);
+}
+
 TEST_F(AppointmentWindow, TheLandMapTakesEveryDecide) {
   CDominyCommandAppointmentLandSel::CAppointLandMap map;
   map.mode = 1;

@@ -11,6 +11,8 @@
 #include "game/realm/realm_officer_lists.h"
 #include "game/realm/realm_record_routines.h"
 
+static_assert(kAppointmentSnapshotLordEntries == kLordTableEntries);
+
 namespace {
 
 constexpr int32_t kPositionLord = 4;
@@ -88,8 +90,11 @@ bool AppointPrefect(PrefectAppointment* appointment, int32_t chosen) {
   }
   SetOfficerLand(chosen, appointment->replacedLand);
   SetOfficerLand(held, GetOfficerLand(influence->leader));
+  // Only followers in play in the influence change hands: the window's
+  // snapshot holds no one else, and a cancel must put every change back.
   for (int32_t officer = 0; officer < kOfficerCount; ++officer) {
-    if (officer == chosen || GetOfficerLinkedOfficer(officer) != held) continue;
+    if (officer == chosen || GetOfficerLinkedOfficer(officer) != held || !IsOfficerInPlay(officer)) continue;
+    if (GetOfficerInfluence(officer) != appointment->influence) continue;
     SetOfficerLinkOfficer(officer, chosen);
     MarkFollower(appointment, officer);
   }
@@ -160,6 +165,9 @@ void TakeAppointmentSnapshot(AppointmentSnapshot* snapshot, int32_t influence) {
   snapshot->position2Officer = record->second;
   snapshot->position3Officer = record->third;
   for (int32_t post = 0; post < kPrefectPosts; ++post) snapshot->memberSlots[post] = record->members[post];
+  for (int32_t e = 0; e < kAppointmentSnapshotLordEntries; ++e) {
+    snapshot->lordOfficers[e] = GetLordTableEntry(e)->officer;
+  }
   int32_t officers[kRealmOfficerListLimit];
   const int32_t count = ListInfluenceOfficersInPlay(officers, influence);
   for (int32_t i = 0; i < count && i < kAppointmentSnapshotEntries; ++i) {
@@ -179,6 +187,9 @@ bool HasAppointmentChanged(const AppointmentSnapshot& snapshot) {
   if (record->second != snapshot.position2Officer || record->third != snapshot.position3Officer) return true;
   for (int32_t post = 0; post < kPrefectPosts; ++post) {
     if (record->members[post] != snapshot.memberSlots[post]) return true;
+  }
+  for (int32_t e = 0; e < kAppointmentSnapshotLordEntries; ++e) {
+    if (GetLordTableEntry(e)->officer != snapshot.lordOfficers[e]) return true;
   }
   for (int32_t i = 0; i < snapshot.entryCount && i < kAppointmentSnapshotEntries; ++i) {
     const AppointmentSnapshotEntry& entry = snapshot.entries[i];
@@ -202,12 +213,22 @@ void RestoreAppointmentSnapshot(const AppointmentSnapshot& snapshot) {
   for (int32_t post = 0; post < kPrefectPosts; ++post) {
     record->members[post] = static_cast<int16_t>(snapshot.memberSlots[post]);
   }
+  for (int32_t e = 0; e < kAppointmentSnapshotLordEntries; ++e) {
+    GetLordTableEntry(e)->officer = static_cast<int16_t>(snapshot.lordOfficers[e]);
+  }
   for (int32_t i = 0; i < snapshot.entryCount && i < kAppointmentSnapshotEntries; ++i) {
     const AppointmentSnapshotEntry& entry = snapshot.entries[i];
     SetOfficerLinkOfficer(entry.officer, entry.leader);
     SetOfficerPosition(entry.officer, entry.position);
     SetOfficerLand(entry.officer, entry.land);
   }
+}
+
+int32_t GetSnapshotPosition(const AppointmentSnapshot& snapshot, int32_t officer) {
+  for (int32_t i = 0; i < snapshot.entryCount && i < kAppointmentSnapshotEntries; ++i) {
+    if (snapshot.entries[i].officer == officer) return snapshot.entries[i].position;
+  }
+  return -1;
 }
 
 // -------------------------------------------------------------- the post rows
@@ -231,13 +252,6 @@ int32_t CountHeldLands(int32_t officer) {
     if (GetLandHolder(land) == officer) ++count;
   }
   return count;
-}
-
-int32_t StartPosition(const AppointmentSnapshot& start, int32_t officer) {
-  for (int32_t i = 0; i < start.entryCount && i < kAppointmentSnapshotEntries; ++i) {
-    if (start.entries[i].officer == officer) return start.entries[i].position;
-  }
-  return -1;
 }
 
 int32_t PostWord(const InfluenceRecord& record, int32_t row) {
@@ -280,7 +294,28 @@ bool RemoveOfficerFromPost(int32_t influence, int32_t officer, const Appointment
   } else if (record->third == officer) {
     record->third = -1;
   } else if (IsMemberOf(*record, officer)) {
+    // His followers outside the influence's officers in play are in no
+    // snapshot, so a cancel could not put them back: they keep following
+    // him where they stand.
+    struct Kept {
+      int16_t officer;
+      int16_t link;
+      int8_t land;
+    };
+    Kept kept[kOfficerCount];
+    int32_t keptCount = 0;
+    for (int32_t follower = 0; follower < kOfficerCount; ++follower) {
+      const OfficerRecord* held = GetRealmOfficer(follower);
+      if (held == nullptr || held->live.link != officer) continue;
+      if (IsOfficerInPlay(follower) && GetOfficerInfluence(follower) == influence) continue;
+      kept[keptCount++] = Kept{static_cast<int16_t>(follower), held->live.link, held->live.extra};
+    }
     ReassignOfficerFollowers(officer);
+    for (int32_t i = 0; i < keptCount; ++i) {
+      OfficerRecord* held = GetRealmOfficer(kept[i].officer);
+      held->live.link = kept[i].link;
+      held->live.extra = kept[i].land;
+    }
     // Reassigning frees the post only for an officer with a person, and
     // hands his lands on only to a leader who is an officer: whatever it
     // left is put right here, so no plain officer keeps a post or a land.
@@ -294,7 +329,8 @@ bool RemoveOfficerFromPost(int32_t influence, int32_t officer, const Appointment
   } else {
     return false;
   }
-  SetOfficerPosition(officer, StartPosition(start, officer) == kPositionReserve ? kPositionReserve : kPositionOrdinary);
+  const bool reserve = GetSnapshotPosition(start, officer) == kPositionReserve;
+  SetOfficerPosition(officer, reserve ? kPositionReserve : kPositionOrdinary);
   return true;
 }
 
@@ -336,8 +372,11 @@ bool PlaceAppointedOfficer(int32_t influence, int32_t officer, int32_t land) {
   if (states[land] != kAppointLandHolderAway) return false;
   SetLandHolder(land, officer);
   SetOfficerLand(officer, land);
+  // Only his followers in play in the influence: they are the officers the
+  // window's snapshot holds, so a cancel puts every move back.
   for (int32_t follower = 0; follower < kOfficerCount; ++follower) {
-    if (follower != officer && GetOfficerLinkedOfficer(follower) == officer) SetOfficerLand(follower, land);
+    if (follower == officer || GetOfficerLinkedOfficer(follower) != officer || !IsOfficerInPlay(follower)) continue;
+    if (GetOfficerInfluence(follower) == influence) SetOfficerLand(follower, land);
   }
   return true;
 }
@@ -345,7 +384,9 @@ bool PlaceAppointedOfficer(int32_t influence, int32_t officer, int32_t land) {
 // -------------------------------------------------------------------- minions
 
 bool ReleaseMinionToRuler(int32_t minion) {
-  if (!IsOfficer(minion)) return false;
+  // An officer out of play is in no appointment snapshot: moved here, a
+  // cancel could not put him back.
+  if (!IsOfficerInPlay(minion)) return false;
   const int32_t ruler = GetOfficerRulerOfInfluence(minion);
   if (ruler != -1 && !IsOfficer(ruler)) return false;
   SetOfficerLinkOfficer(minion, ruler);

@@ -40,8 +40,9 @@ struct PrefectAppointment {
 // - H none (or no post chosen): N takes the first free post (none free:
 //   nothing changes), position 4, following the player.
 // - H an officer other than N: N takes H's post, H's lands and land, and
-//   H's followers; H stands in the ruler's land with position 6 (post mode
-//   6) or 5; N is position 4 and follows the player.
+//   H's followers in play in the influence; H stands in the ruler's land
+//   with position 6 (post mode 6) or 5; N is position 4 and follows the
+//   player.
 // False, with nothing recorded, when nothing changed (a bad influence,
 // officer or post, N already H, in another member post, the influence's
 // ruler, marshal or strategist, or not in play in the influence).
@@ -64,6 +65,7 @@ void ConfirmAppointmentList(int32_t influence);
 // ------------------------------------------------------------------ snapshots
 inline constexpr int32_t kAppointmentSnapshotEntries = 60;
 inline constexpr int32_t kAppointmentSnapshotLands = 24;
+inline constexpr int32_t kAppointmentSnapshotLordEntries = 20;
 
 struct AppointmentSnapshotEntry {
   int32_t officer;
@@ -78,22 +80,26 @@ struct AppointmentSnapshot {
   int32_t position2Officer = -1;
   int32_t position3Officer = -1;
   int32_t memberSlots[kPrefectPosts] = {};
+  int32_t lordOfficers[kAppointmentSnapshotLordEntries] = {};  // the lord table's officer words
   int32_t entryCount = 0;
   AppointmentSnapshotEntry entries[kAppointmentSnapshotEntries] = {};
 };
 
 // The realm as the window found it: the holders of the 24 lands, the
-// influence's two posts and five member posts, and the leader, position
+// influence's two posts and five member posts, the lord table's officers
+// (a removed member post holder loses his entry), and the leader, position
 // and land of its officers in play (the first 60). An influence outside
 // 0..39 gives a snapshot of nothing (influence -1).
 void TakeAppointmentSnapshot(AppointmentSnapshot* snapshot, int32_t influence);
 // True at the first difference between the snapshot and the realm; false
 // when all match and for a snapshot of an influence outside 0..39.
 bool HasAppointmentChanged(const AppointmentSnapshot& snapshot);
-// Writes the snapshot back: land holders, posts, member posts and each
+// Writes the snapshot back: land holders, posts, member posts, lord table and each
 // listed officer's leader, position and land. Nothing for an influence
 // outside 0..39.
 void RestoreAppointmentSnapshot(const AppointmentSnapshot& snapshot);
+// The position the snapshot lists `officer` at; -1 when it does not list him.
+int32_t GetSnapshotPosition(const AppointmentSnapshot& snapshot, int32_t officer);
 
 // ------------------------------------------------------------- the post rows
 // What the window's post list shows: row 0 the marshal (the influence's
@@ -137,9 +143,10 @@ bool AppointMarshalOrStrategist(int32_t influence, int32_t row, int32_t chosen, 
 // strategist's word becomes -1; a member post holder's followers and
 // lands go to his own leader (ReassignOfficerFollowers, which frees the
 // post; lands his leader cannot take go to the ruler) and he stands in the
-// player's land. His position becomes 6 when `start` (the snapshot taken
-// as the command began) lists him at 6, else 5. False, with nothing
-// changed, when he holds no post of the influence.
+// player's land; followers out of play or of another influence stay his.
+// His position becomes 6 when `start` (the snapshot taken as the command
+// began) lists him at 6, else 5. False, with nothing changed, when he
+// holds no post of the influence.
 bool RemoveOfficerFromPost(int32_t influence, int32_t officer, const AppointmentSnapshot& start);
 
 // ------------------------------------------------------------ land states
@@ -157,18 +164,18 @@ void FillAppointLandStates(int32_t* states, int32_t influence, int32_t officer);
 // The member post holder `officer` placed on land `land` of the influence
 // as its land states give it: his own land (0) changes nothing; a land of
 // the influence whose holder stands elsewhere (1) becomes his, and he and
-// his followers stand there. A land another officer stands in as its
-// holder (2) is not taken from him, and a land outside the influence (3)
-// is no one's to give: both are refused, as are a bad influence, officer
-// or land. True when he is placed.
+// his followers in play in the influence stand there. A land another
+// officer stands in as its holder (2) is not taken from him, and a land
+// outside the influence (3) is no one's to give: both are refused, as are
+// a bad influence, officer or land. True when he is placed.
 bool PlaceAppointedOfficer(int32_t influence, int32_t officer, int32_t land);
 
 // ------------------------------------------------------------------ minions
 // Minion `minion` (an officer following a member post holder) goes back
 // to his influence's ruler: he follows the ruler and, when the ruler has a
 // land, stands in it; without a ruler he follows nobody. False, with
-// nothing changed, for an officer outside 0..2102 or a ruler word that is
-// neither an officer nor -1.
+// nothing changed, for an officer outside 0..2102 or not in play, or a
+// ruler word that is neither an officer nor -1.
 bool ReleaseMinionToRuler(int32_t minion);
 // Officer `candidate` becomes a minion of `superior` in place of
 // `replaced` (-1 for an empty slot), who goes back to the ruler first: he

@@ -33,13 +33,6 @@ void OnLandMapEvent(void* window, int32_t code) {
   if (window != nullptr) static_cast<CDominyCommandAppointmentCtrlWindow*>(window)->OnLandEvent(code);
 }
 
-int32_t StartPositionOf(const AppointmentSnapshot& start, int32_t officer) {
-  for (int32_t i = 0; i < start.entryCount && i < kAppointmentSnapshotEntries; ++i) {
-    if (start.entries[i].officer == officer) return start.entries[i].position;
-  }
-  return -1;
-}
-
 }  // namespace
 
 void CDominyCommandAppointmentCtrlWindow::SetUp() {
@@ -167,7 +160,7 @@ void CDominyCommandAppointmentCtrlWindow::OnPostEvent(int32_t code) {
       ConfigureAppointmentList(&postSel, true, false, -1);
     } else {
       prefect.post = row - kAppointmentFirstPrefectRow;
-      prefect.postMode = StartPositionOf(snapshots[0], officer);
+      prefect.postMode = GetSnapshotPosition(snapshots[0], officer);
       prefectWindow.SetPrefectTarget(officer, prefect.postMode);
       selection = &prefectWindow.selection;
     }

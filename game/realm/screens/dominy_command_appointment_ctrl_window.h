@@ -69,10 +69,10 @@ class CDominyCommandAppointmentCtrlWindow : public CCtrlWindow {
   bool IsCancelled() const { return cancelled != 0; }
 
   // The post list's events: 1 the cursor row's candidates (or system
-  // text 2380 when there are none), 2 cancel (finished at once when
-  // nothing changed, else the cancel question), 3 the row's officer
-  // removed after question 2368, 4 the followers of the row's member post
-// holder, 11 done (the member posts confirmed into
+  // text 2380 when there are none), 2 cancel (the first snapshot put
+  // back and the window finished at once, without a question), 3 the
+  // row's officer removed after question 2368, 4 the followers of the
+  // row's member post holder, 11 done (the member posts confirmed into
   // the lord table), 13 and 14 the help follows the cursor.
   void OnPostEvent(int32_t code);
   // A post's candidate list: 1 the officer under its cursor takes the

@@ -397,6 +397,39 @@ TEST_F(AppointmentWindow, TheNewHoldersLandMustBeOneTheInfluenceCanGive) {
   EXPECT_EQ(window.inputChild, &window.prefectWindow);
 }
 
+TEST_F(AppointmentWindow, PlacingTheNewHolderMovesOnlyFollowersTheCancelCanPutBack) {
+  // Officer 22 is out of play, so no snapshot lists him; his record says he
+  // follows officer 20, who is about to become a member post holder.
+  realm_world::OfficerAt(kAway)->live.link = kPlain;
+  Start();
+  Choose(3);
+  PointAt(Candidates(), kPlain);
+  window.OnCandidateEvent(1);
+  window.prefectWindow.landSel.map.cursorLand = 2;
+  window.OnLandEvent(1);
+  ASSERT_EQ(GetOfficerLand(kPlain), 2);
+  EXPECT_EQ(GetOfficerLand(kAway), 0);
+  window.OnPostEvent(2);
+  EXPECT_EQ(GetOfficerLand(kAway), 0);
+  EXPECT_EQ(GetOfficerLand(kPlain), 0);
+}
+
+TEST_F(AppointmentWindow, ReplacingAHolderHandsOnOnlyFollowersTheCancelCanPutBack) {
+  realm_world::OfficerAt(kAway)->live.link = kPrefect;
+  Start();
+  Choose(2);
+  PointAt(Candidates(), kPlain);
+  window.OnCandidateEvent(1);
+  ASSERT_EQ(GetOfficerLinkedOfficer(kFollower), kPlain);
+  EXPECT_EQ(GetOfficerLinkedOfficer(kAway), kPrefect);
+  window.prefectWindow.landSel.map.cursorLand = 1;
+  window.OnLandEvent(1);
+  ASSERT_EQ(window.step, kAppointmentStepPosts);
+  window.OnPostEvent(2);
+  EXPECT_EQ(GetOfficerLinkedOfficer(kFollower), kPrefect);
+  EXPECT_EQ(GetOfficerLinkedOfficer(kAway), kPrefect);
+}
+
 TEST_F(AppointmentWindow, TheLandMapTakesEveryDecide) {
   CDominyCommandAppointmentLandSel::CAppointLandMap map;
   map.mode = 1;
@@ -456,6 +489,33 @@ TEST_F(AppointmentWindow, RemovingAMemberPostHandsHisLandsAndFollowersToHisLeade
   EXPECT_FALSE(RemoveOfficerFromPost(kInfluence, kPlain, window.snapshots[0])) << "he holds no post";
   EXPECT_FALSE(RemoveOfficerFromPost(40, kStrategist, window.snapshots[0]));
   EXPECT_FALSE(RemoveOfficerFromPost(kInfluence, -1, window.snapshots[0]));
+}
+
+TEST_F(AppointmentWindow, CancelAfterARemovalGivesTheLordPostBack) {
+  GetLordTableEntry(3)->officer = kPrefect;
+  Start();
+  window.positionSel.cursorRow = 2;
+  window.AnswerRemoveMessage(2);
+  ASSERT_EQ(GetLordTableEntry(3)->officer, -1) << "the removal frees his lord post";
+  EXPECT_TRUE(HasAppointmentChanged(window.snapshots[0]));
+  window.OnPostEvent(2);
+  EXPECT_EQ(InfluenceAt(kInfluence)->members[0], kPrefect);
+  EXPECT_EQ(GetLordTableEntry(3)->officer, kPrefect);
+  EXPECT_FALSE(HasAppointmentChanged(window.snapshots[0]));
+}
+
+TEST_F(AppointmentWindow, RemovingAMemberPostLeavesFollowersOutOfPlayAsTheyAre) {
+  realm_world::OfficerAt(kAway)->live.link = kPrefect;
+  realm_world::OfficerAt(kAway)->live.extra = 2;
+  Start();
+  window.positionSel.cursorRow = 2;
+  window.AnswerRemoveMessage(2);
+  ASSERT_EQ(GetOfficerLinkedOfficer(kFollower), kPlayer);
+  EXPECT_EQ(GetOfficerLinkedOfficer(kAway), kPrefect);
+  EXPECT_EQ(GetOfficerLand(kAway), 2);
+  window.OnPostEvent(2);
+  EXPECT_EQ(GetOfficerLinkedOfficer(kAway), kPrefect);
+  EXPECT_EQ(GetOfficerLinkedOfficer(kFollower), kPrefect);
 }
 
 TEST_F(AppointmentWindow, DoneConfirmsTheMemberPostsAndFinishes) {
@@ -641,6 +701,25 @@ TEST_F(AppointmentWindow, ReleasingAndAssigningFollowers) {
   minions.OnCandidateEvent(2);
   EXPECT_EQ(GetOfficerLinkedOfficer(kReserve), kPlayer);
   EXPECT_EQ(minions.inputChild, &minions.slotSel);
+}
+
+TEST_F(AppointmentWindow, AFollowerOutOfPlayStaysWhereACancelCouldNotPutHimBack) {
+  realm_world::OfficerAt(kAway)->live.link = kPrefect;
+  Start();
+  window.positionSel.cursorRow = 2;
+  window.OnPostEvent(4);
+  CDominyCommandAppointMinionSel& minions = window.minionSel;
+  ASSERT_EQ(SlotOfficers(minions.slotSel)[2], kAway);
+  minions.slotSel.cursorSlot = 2;
+  minions.OnSlotEvent(3);
+  EXPECT_EQ(GetOfficerLinkedOfficer(kAway), kPrefect);
+
+  minions.OnSlotEvent(1);
+  PointAt(minions.list, kPlain);
+  minions.OnCandidateEvent(1);
+  EXPECT_EQ(GetOfficerLinkedOfficer(kPlain), kPrefect);
+  EXPECT_EQ(GetOfficerLinkedOfficer(kAway), kPrefect);
+  EXPECT_FALSE(ReleaseMinionToRuler(kAway));
 }
 
 TEST_F(AppointmentWindow, TheFollowerRulesRefuseBadIds) {

@@ -1,0 +1,157 @@
+#pragma once
+// The scenario editor's map side: the land colours its menus show, the
+// check that a scenario's lands may be saved, and the influence editor's
+// state with the placement window of one land. The map events write the
+// realm work tables at once; the placement window collects its ten slots
+// and writes nothing until the placement is applied.
+//
+// Sections: the land colours, the save check, the influence editor, the
+// placement window.
+//
+// Bad input is refused with a result, never trusted: a land outside 0..23,
+// an influence outside 0..39, an officer outside 0..2102, an officer
+// already in another slot.
+//
+// Threads: the thread that steps the edit screens.
+
+#include <cstdint>
+
+inline constexpr int32_t kScenarioLandCount = 24;
+inline constexpr int32_t kPlacementSlots = 10;
+
+// System texts of the map side's refusals and questions.
+inline constexpr int32_t kTextLandWithoutInfluence = 1351;
+inline constexpr int32_t kTextOneInfluenceHoldsAll = 1352;
+inline constexpr int32_t kTextTooManyLandLords = 1366;
+inline constexpr int32_t kTextDissolveInfluence = 1388;
+
+// Help lines of the influence editor.
+inline constexpr int32_t kHelpBrowseUnheld = 265;
+inline constexpr int32_t kHelpBrowseOwn = 301;
+inline constexpr int32_t kHelpInfluencePicked = 302;
+inline constexpr int32_t kHelpPlacementFilled = 304;
+inline constexpr int32_t kHelpLandLordPicked = 305;
+inline constexpr int32_t kHelpPlacementEmpty = 317;
+inline constexpr int32_t kHelpLandElsewhere = 383;
+
+// ---------------------------------------------------------- the land colours
+// What a map shows of the influences: bit n of `mask` set while land n is
+// held by an officer of an influence 0..39, and that influence's colour
+// word (0..23 or -1) in `colours[n]`.
+struct ScenarioLandColours {
+  uint32_t mask = 0;
+  int32_t colours[kScenarioLandCount] = {};
+  bool highlight = false;
+  uint32_t highlightMask = 0;
+};
+// Lands without such a holder have their bit cleared and keep their colour;
+// a colour word outside 0..23 and -1 is not taken over either.
+void RefreshLandColours(ScenarioLandColours* colours);
+
+// ------------------------------------------------------------ the save check
+// 0 when the lands may be saved; 1351 for the first land whose holder is
+// no officer, has no influence 0..39 or whose influence has no ruler; 1352
+// when every land belongs to the same influence.
+int32_t ValidateScenarioLands();
+
+// ------------------------------------------------------- the influence editor
+enum ScenarioAllianceMode : int32_t {
+  kAllianceIdle = -1,
+  kAllianceBrowse = 0,
+  kAllianceInfluencePicked = 1,
+  kAllianceLandLordPicked = 2,
+  kAlliancePlacement = 3,
+};
+
+struct CEditBushouPositionWin;
+
+struct CEditScenarioAllianceState {
+  int32_t mode = kAllianceIdle;
+  int32_t pickedInfluence = -1;
+  int32_t pickedOfficer = -1;
+  bool mapUpdate = false;
+};
+
+// Mode 0, nothing picked, the map updated every frame.
+void StartInfluenceEditor(CEditScenarioAllianceState* state);
+// Idle, nothing picked (the area menu's reset of an ended editor).
+void ResetInfluenceEditor(CEditScenarioAllianceState* state);
+
+// The map as the influence editor draws it in its mode: mode 0 the colours
+// without highlight; mode 1 with the picked influence's lands highlighted;
+// mode 2 only the picked influence's lands, the picked lord's highlighted.
+void RefreshInfluenceMap(const CEditScenarioAllianceState* state, ScenarioLandColours* colours);
+
+// What a map event asks of the controller besides the realm writes.
+struct InfluenceMapOutcome {
+  int32_t sound = -1;     // UI sound, -1 none
+  int32_t text = 0;       // system text to show, 0 none
+  int32_t question = 0;   // system text of a yes/no question, 0 none
+  int32_t help = -1;      // help line, -1 unchanged
+  bool ended = false;     // the editor ends (cancel in browse)
+  bool refreshLand = false;  // the land officers window shows the land again
+};
+// One event of the map (1 decide, 2 cancel, 3 and 4 the extra buttons, 12,
+// 13..16 the cursor) on land `land`. A placement window that opens is
+// filled into `placement`. Unknown events and lands outside 0..23 do
+// nothing; the state is left as it was.
+InfluenceMapOutcome OnInfluenceMapEvent(CEditScenarioAllianceState* state, CEditBushouPositionWin* placement,
+                                        int32_t event, int32_t land);
+// The placement window ended: event 11 applied (browse), event 12 applied
+// with slot 0's officer picked as land lord, or a confirmed cancel
+// (browse). The help line of the new mode.
+int32_t EndPlacement(CEditScenarioAllianceState* state, const CEditBushouPositionWin* placement, bool pickLandLord);
+
+// Steps the influence's type word 0, 1, 2, 3, 0; false for an influence
+// without a ruler.
+bool StepInfluenceType(int32_t influence);
+
+// -------------------------------------------------------- the placement window
+struct PlacementSlot {
+  int32_t officer = -1;
+  int32_t position = -1;
+};
+
+enum PlacementMode : int32_t {
+  kPlacementNone = -1,
+  kPlacementCapital = 0,
+  kPlacementOtherLand = 1,
+};
+
+struct CEditBushouPositionWin {
+  PlacementSlot slots[kPlacementSlots];
+  int32_t land = -1;
+  int32_t mode = kPlacementNone;
+  int32_t column = 0;
+  bool focused = false;
+  int32_t pulse = 0;
+};
+
+// Empty slots, no land, mode -1, column 0.
+void ResetPlacement(CEditBushouPositionWin* window);
+// For land 0..23 in mode 0 or 1: the officers standing in the land that
+// serve its holder's influence, at most ten in officer order, sorted by
+// position, each with its own code. False, with the window reset, for a
+// land or mode out of range.
+bool FillLandPlacement(CEditBushouPositionWin* window, int32_t land, int32_t mode);
+// The code an officer gets when put into `slot`: mode 0 slot 0 ruler (1),
+// mode 1 slot 0 land lord (4), every other slot officer (5).
+int32_t GetPlacementDefaultCode(int32_t mode, int32_t slot);
+// Events 13/14: the column moves by `step`, wrapping over the ten slots.
+void MovePlacementColumn(CEditBushouPositionWin* window, int32_t step);
+// Events 15/16 (step -1/+1), in mode 0 on slots 1..9 holding an officer:
+// the code moves in that direction, wrapping over 0..9, to the next of
+// 2 and 3 that no other slot holds, or 5. False when nothing changes.
+bool StepPlacementCode(CEditBushouPositionWin* window, int32_t step);
+// The officer list's choice: `officer` (or -1, emptying the slot) into the
+// slot under the column with its default code. False for an officer
+// outside 0..2102 and -1 or one already in another slot.
+bool PutPlacementOfficer(CEditBushouPositionWin* window, int32_t officer);
+// Event 3: empties the slot under the column; false when it is empty.
+bool ClearPlacementSlot(CEditBushouPositionWin* window);
+// Whether any slot holds an officer (help line 304 or 317).
+bool HasPlacementOfficer(const CEditBushouPositionWin* window);
+// Events 11 and 12 apply only with slot 0 and one of slots 1..9 filled.
+bool CanApplyPlacement(const CEditBushouPositionWin* window);
+// Whether `officer` sits in a slot (the officer list hides it).
+bool IsInPlacement(const CEditBushouPositionWin* window, int32_t officer);

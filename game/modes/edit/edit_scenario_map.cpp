@@ -7,6 +7,7 @@
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_list_predicates.h"
 #include "game/realm/scenario_placement.h"
+#include "game/realm/wandering_groups.h"
 
 namespace {
 
@@ -341,4 +342,58 @@ bool CanApplyPlacement(const CEditBushouPositionWin* window) {
     if (window->slots[slot].officer != -1) return true;
   }
   return false;
+}
+
+// ---------------------------------------------------- the land officers window
+
+namespace {
+
+bool TakenByListMode(int32_t officer, int32_t listMode) {
+  const int32_t position = GetOfficerPosition(officer);
+  const bool wandering = position == kWanderingLeaderPosition || position == kWanderingMemberPosition;
+  const bool free = position == 9;
+  switch (listMode) {
+    case kLandListInfluence:
+      return !wandering && !free;
+    case kLandListWandering:
+      return wandering;
+    default:
+      return free;
+  }
+}
+
+}  // namespace
+
+void FillLandOfficers(CEditKingdomBushouWin* window, int32_t land, int32_t listMode) {
+  if (window == nullptr) return;
+  for (int32_t& officer : window->officers) officer = -1;
+  window->count = 0;
+  window->page = 0;
+  const bool valid = IsMapLand(land) && listMode >= kLandListInfluence && listMode <= kLandListFree;
+  window->land = valid ? land : -1;
+  window->listMode = valid ? listMode : kLandListInfluence;
+  if (!valid) return;
+  for (int32_t officer = 0; officer <= kLastOfficer; ++officer) {
+    if (!UiFilteringFunc::IsInLand(officer, land) || !TakenByListMode(officer, listMode)) continue;
+    int32_t at = window->count++;
+    while (at > 0 && CUiSortFunc::BushouPosition(window->officers[at - 1], officer)) {
+      window->officers[at] = window->officers[at - 1];
+      --at;
+    }
+    window->officers[at] = officer;
+  }
+}
+
+int32_t GetLandOfficerPageCount(const CEditKingdomBushouWin* window) {
+  if (window == nullptr || window->count <= 0) return 1;
+  return (window->count - 1) / kLandOfficerPageRows + 1;
+}
+
+void TurnLandOfficerPage(CEditKingdomBushouWin* window, int32_t step) {
+  if (window == nullptr) return;
+  window->page = WrapIndex(window->page + step, GetLandOfficerPageCount(window));
+}
+
+int32_t GetInfluenceTypeText(int32_t type) {
+  return type >= 0 && type < kInfluenceTypes ? 905 - type : 0;
 }

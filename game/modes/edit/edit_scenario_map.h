@@ -6,7 +6,7 @@
 // and writes nothing until the placement is applied.
 //
 // Sections: the land colours, the save check, the influence editor, the
-// placement window.
+// placement window, the land officers window.
 //
 // Bad input is refused with a result, never trusted: a land outside 0..23,
 // an influence outside 0..39, an officer outside 0..2102, an officer
@@ -15,6 +15,8 @@
 // Threads: the thread that steps the edit screens.
 
 #include <cstdint>
+
+#include "game/modes/edit/edit_scenario_wandering.h"
 
 inline constexpr int32_t kScenarioLandCount = 24;
 inline constexpr int32_t kPlacementSlots = 10;
@@ -155,3 +157,32 @@ bool HasPlacementOfficer(const CEditBushouPositionWin* window);
 bool CanApplyPlacement(const CEditBushouPositionWin* window);
 // Whether `officer` sits in a slot (the officer list hides it).
 bool IsInPlacement(const CEditBushouPositionWin* window, int32_t officer);
+
+// ---------------------------------------------------- the land officers window
+enum KingdomBushouListMode : int32_t {
+  kLandListInfluence = 0,  // neither wandering nor free
+  kLandListWandering = 1,  // positions 7 and 8
+  kLandListFree = 2,       // position 9
+};
+inline constexpr int32_t kLandOfficerPageRows = 10;
+inline constexpr int32_t kInfluenceTypeLabelText = 845;
+
+struct CEditKingdomBushouWin {
+  int32_t officers[kScenarioOfficerCount];  // -1 filled
+  int32_t land = -1;
+  int32_t listMode = kLandListInfluence;
+  int32_t count = 0;
+  int32_t page = 0;
+  int32_t pulse = 0;
+};
+// The officers standing in land 0..23 that the list mode takes, sorted by
+// position (officer order among equals); page 0. A land outside 0..23 or a
+// mode outside 0..2 gives an empty list without a land.
+void FillLandOfficers(CEditKingdomBushouWin* window, int32_t land, int32_t listMode);
+// (count - 1) / 10 + 1, and 1 for an empty list.
+int32_t GetLandOfficerPageCount(const CEditKingdomBushouWin* window);
+// Events 5/6: the previous or next page, wrapping.
+void TurnLandOfficerPage(CEditKingdomBushouWin* window, int32_t step);
+// The system text naming influence type 0..3 (905 down to 902); 0 for
+// another type.
+int32_t GetInfluenceTypeText(int32_t type);

@@ -395,4 +395,47 @@ TEST_F(EditScenarioMap, PlacementSlotsTakeEachOfficerOnceWithItsDefaultCode) {
   EXPECT_FALSE(CanApplyPlacement(nullptr));
 }
 
+// ---------------------------------------------------- the land officers window
+
+TEST_F(EditScenarioMap, LandOfficersAreListedByListModeAndPaged) {
+  for (int32_t officer = 200; officer < 211; ++officer) JoinAs(officer, 0, 5, 2, kRulerA);
+  JoinAs(211, 0, 4, 2, kRulerA);
+  JoinAs(212, 3, 7, 2, -1);   // a wandering leader
+  JoinAs(213, 3, 8, 2, 212);  // and member
+  JoinAs(214, -1, 9, 2, -1);  // free
+  JoinAs(215, 0, 5, 3, kRulerA);  // another land
+  struct Case {
+    const char* name;
+    int32_t land;
+    int32_t mode;
+    int32_t count;
+    int32_t first;
+    int32_t pages;
+  };
+  const Case cases[] = {
+      {"influence officers, the lord first", 2, kLandListInfluence, 12, 211, 2},
+      {"wandering officers", 2, kLandListWandering, 2, 212, 1},
+      {"free officers", 2, kLandListFree, 1, 214, 1},
+      {"a land without free officers", 3, kLandListFree, 0, -1, 1},
+      {"land 24", 24, kLandListInfluence, 0, -1, 1},
+      {"mode 3", 2, 3, 0, -1, 1},
+  };
+  for (const Case& c : cases) {
+    CEditKingdomBushouWin window;
+    FillLandOfficers(&window, c.land, c.mode);
+    EXPECT_EQ(window.count, c.count) << c.name;
+    EXPECT_EQ(window.officers[0], c.first) << c.name;
+    EXPECT_EQ(GetLandOfficerPageCount(&window), c.pages) << c.name;
+  }
+  CEditKingdomBushouWin window;
+  FillLandOfficers(&window, 2, kLandListInfluence);
+  TurnLandOfficerPage(&window, -1);
+  EXPECT_EQ(window.page, 1);
+  TurnLandOfficerPage(&window, 1);
+  EXPECT_EQ(window.page, 0);
+  EXPECT_EQ(GetInfluenceTypeText(0), 905);
+  EXPECT_EQ(GetInfluenceTypeText(3), 902);
+  EXPECT_EQ(GetInfluenceTypeText(4), 0);
+}
+
 }  // namespace

@@ -36,16 +36,6 @@ bool AssignLandToOfficer(int32_t land, int32_t officer) {
   return true;
 }
 
-int32_t ListUnheldLands(int32_t* lands) {
-  int32_t count = 0;
-  for (int32_t land = 0; land < kLandCount; ++land) {
-    if (IsOfficer(GetLandHolder(land))) continue;
-    if (lands != nullptr) lands[count] = land;
-    ++count;
-  }
-  return count;
-}
-
 void ClearScenarioPlacement() {
   if (OfficerTable* officers = GetOfficerTable(); officers != nullptr) {
     for (int32_t officer = 0; officer <= kLastOfficer; ++officer) {

@@ -1,8 +1,8 @@
 #pragma once
 // The scenario editor's writes to the realm's lands: a land handed to an
-// influence or to one of its land lords, the unheld lands, and the whole
-// map cleared. Each rule is checked before anything is written, so a
-// refused change leaves the realm tables as they were.
+// influence or to one of its land lords, and the whole map cleared. Each
+// rule is checked before anything is written, so a refused change leaves
+// the realm tables as they were.
 //
 // Threads: the thread that steps the edit screens.
 
@@ -16,9 +16,6 @@ bool AssignLandToInfluence(int32_t influence, int32_t land);
 // stands in position 1 (ruler) or 4 (land lord) and the land's holder does
 // not stand in that land.
 bool AssignLandToOfficer(int32_t land, int32_t officer);
-// The lands whose holder word is no officer, in land order, into `lands`
-// (24 entries, may be null); their count.
-int32_t ListUnheldLands(int32_t* lands);
 // Every officer whose state is neither 0, 2 nor 255 goes back to state 1
 // without position, influence and land (255) and with service word -1;
 // every land is unheld and all 40 influences are re-initialised.

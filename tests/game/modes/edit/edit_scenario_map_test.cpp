@@ -103,16 +103,6 @@ TEST_F(EditScenarioMap, LandAssignmentsTakeOnlyLandsWhoseHolderSitsElsewhere) {
   }
 }
 
-TEST_F(EditScenarioMap, UnheldLandsAreListedInLandOrder) {
-  int32_t lands[kLandCount];
-  EXPECT_EQ(ListUnheldLands(lands), 1);
-  EXPECT_EQ(lands[0], kUnheld);
-  GetLandRecord(4)->rulingOfficer = 2103;  // no officer counts as unheld
-  EXPECT_EQ(ListUnheldLands(lands), 2);
-  EXPECT_EQ(lands[0], 4);
-  EXPECT_EQ(ListUnheldLands(nullptr), 2);
-}
-
 TEST_F(EditScenarioMap, ClearingTheMapReleasesOfficersInPlayAndKeepsTheOthers) {
   Serve(30, 1, 0);
   Serve(31, 1, 2);
@@ -130,7 +120,8 @@ TEST_F(EditScenarioMap, ClearingTheMapReleasesOfficersInPlayAndKeepsTheOthers) {
     EXPECT_EQ(live.link, -1) << officer;
   }
   for (int32_t officer : {30, 31, 32}) EXPECT_EQ(OfficerAt(officer)->live.officerClass, 5) << officer;
-  EXPECT_EQ(ListUnheldLands(nullptr), kLandCount);
+  int32_t lands[kLandCount];
+  EXPECT_EQ(CollectUnheldLands(lands), kLandCount);
   EXPECT_EQ(CountInfluences(GetInfluenceTable()), 0);
 }
 

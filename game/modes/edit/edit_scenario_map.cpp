@@ -262,14 +262,8 @@ bool FillLandPlacement(CEditBushouPositionWin* window, int32_t land, int32_t mod
   int32_t count = 0;
   for (int32_t officer = 0; officer <= kLastOfficer && count < kPlacementSlots; ++officer) {
     if (!UiFilteringFunc::ScenarioEdit::IsInCommunityInfluence(officer, land)) continue;
-    // Insertion keeps officer order among equal positions.
-    const PlacementSlot entry{officer, GetOfficerPosition(officer)};
-    int32_t at = count++;
-    while (at > 0 && CUiSortFunc::BushouPosition(window->slots[at - 1].officer, officer)) {
-      window->slots[at] = window->slots[at - 1];
-      --at;
-    }
-    window->slots[at] = entry;
+    InsertByBushouPosition(window->slots, count++, PlacementSlot{officer, GetOfficerPosition(officer)},
+                           [](const PlacementSlot& slot) { return slot.officer; });
   }
   return true;
 }
@@ -375,12 +369,7 @@ void FillLandOfficers(CEditKingdomBushouWin* window, int32_t land, int32_t listM
   if (!valid) return;
   for (int32_t officer = 0; officer <= kLastOfficer; ++officer) {
     if (!UiFilteringFunc::IsInLand(officer, land) || !TakenByListMode(officer, listMode)) continue;
-    int32_t at = window->count++;
-    while (at > 0 && CUiSortFunc::BushouPosition(window->officers[at - 1], officer)) {
-      window->officers[at] = window->officers[at - 1];
-      --at;
-    }
-    window->officers[at] = officer;
+    InsertByBushouPosition(window->officers, window->count++, officer, [](int32_t entry) { return entry; });
   }
 }
 

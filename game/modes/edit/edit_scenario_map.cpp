@@ -338,6 +338,17 @@ bool CanApplyPlacement(const CEditBushouPositionWin* window) {
   return false;
 }
 
+bool ApplyPlacement(const CEditBushouPositionWin* window) {
+  if (!CanApplyPlacement(window)) return false;
+  int32_t officers[kPlacementSlots];
+  int32_t codes[kPlacementSlots];
+  for (int32_t slot = 0; slot < kPlacementSlots; ++slot) {
+    officers[slot] = window->slots[slot].officer;
+    codes[slot] = window->slots[slot].position;
+  }
+  return PlaceLandOfficers(window->land, kPlacementSlots, officers, codes);
+}
+
 // ---------------------------------------------------- the land officers window
 
 namespace {

@@ -155,6 +155,10 @@ bool ClearPlacementSlot(CEditBushouPositionWin* window);
 bool HasPlacementOfficer(const CEditBushouPositionWin* window);
 // Events 11 and 12 apply only with slot 0 and one of slots 1..9 filled.
 bool CanApplyPlacement(const CEditBushouPositionWin* window);
+// Events 11 and 12: PlaceLandOfficers with the window's land and its ten
+// slots. False, with nothing written, when CanApplyPlacement says no or
+// the realm refuses the slots.
+bool ApplyPlacement(const CEditBushouPositionWin* window);
 // Whether `officer` sits in a slot (the officer list hides it).
 bool IsInPlacement(const CEditBushouPositionWin* window, int32_t officer);
 

@@ -429,4 +429,115 @@ TEST_F(EditScenarioMap, LandOfficersAreListedByListModeAndPaged) {
   EXPECT_EQ(GetInfluenceTypeText(4), 0);
 }
 
+// ------------------------------------------------------------- placements
+
+struct Placed {
+  int32_t position;
+  int32_t influence;
+  int32_t land;
+  int32_t link;
+};
+
+void ExpectPlaced(int32_t officer, Placed want) {
+  const OfficerStateBlock& live = OfficerAt(officer)->live;
+  EXPECT_EQ(static_cast<int8_t>(live.officerClass), want.position) << "officer " << officer;
+  EXPECT_EQ(live.influence, want.influence) << "officer " << officer;
+  EXPECT_EQ(live.extra, want.land) << "officer " << officer;
+  EXPECT_EQ(live.link, want.link) << "officer " << officer;
+}
+
+// An officer with a person, serving nobody, standing nowhere.
+void Loose(int32_t officer) { JoinAs(officer, -1, -1, -1, -1); }
+
+TEST_F(EditScenarioMap, PlacementOnAnUnheldLandFoundsAnInfluence) {
+  for (int32_t officer : {60, 61, 62}) Loose(officer);
+  CEditBushouPositionWin window;
+  ResetPlacement(&window);
+  window.land = kUnheld;
+  window.mode = kPlacementCapital;
+  for (int32_t officer : {60, 61, 62}) {
+    ASSERT_TRUE(PutPlacementOfficer(&window, officer));
+    MovePlacementColumn(&window, 1);
+  }
+  window.column = 1;
+  ASSERT_TRUE(StepPlacementCode(&window, -1));  // 5 -> 3
+  ASSERT_TRUE(StepPlacementCode(&window, -1));  // 3 -> 2
+  ASSERT_TRUE(ApplyPlacement(&window));
+  EXPECT_EQ(CountInfluences(GetInfluenceTable()), 3);
+  const int32_t founded = GetLandHolderInfluence(kUnheld);
+  ASSERT_EQ(founded, 2);
+  EXPECT_EQ(GetInfluenceRuler(founded), 60);
+  EXPECT_EQ(InfluenceAt(founded)->second, 61);
+  ExpectPlaced(60, {1, founded, kUnheld, -1});
+  ExpectPlaced(61, {2, founded, kUnheld, 60});
+  ExpectPlaced(62, {5, founded, kUnheld, 60});
+  EXPECT_EQ(ValidateScenarioLands(), 0);
+}
+
+TEST_F(EditScenarioMap, PlacementOnAFurtherLandSetsOrReplacesItsLord) {
+  for (int32_t officer : {70, 71, 72, 73}) Loose(officer);
+  SetLandHolder(6, kLordA);
+  // Land 5, held by the ruler from his capital: a new lord.
+  const int32_t first[] = {70, 71};
+  const int32_t firstCodes[] = {4, 5};
+  ASSERT_TRUE(PlaceLandOfficers(5, 2, first, firstCodes));
+  EXPECT_EQ(GetLandHolder(5), 70);
+  ExpectPlaced(70, {4, 0, 5, kRulerA});
+  ExpectPlaced(71, {5, 0, 5, 70});
+  EXPECT_GE(FindMemberSlot(InfluenceAt(0), 70), 0);
+  // Land 1, the seat of lord 11: he is replaced and his other land goes
+  // back to the ruler.
+  const int32_t second[] = {72, 73, -1};
+  const int32_t secondCodes[] = {4, 5, -1};
+  ASSERT_TRUE(PlaceLandOfficers(1, 3, second, secondCodes));
+  EXPECT_EQ(GetLandHolder(1), 72);
+  EXPECT_EQ(GetLandHolder(6), kRulerA);
+  ExpectPlaced(kLordA, {-1, -1, -1, -1});
+  EXPECT_EQ(FindMemberSlot(InfluenceAt(0), kLordA), -1);
+  ExpectPlaced(72, {4, 0, 1, kRulerA});
+  ExpectPlaced(73, {5, 0, 1, 72});
+}
+
+TEST_F(EditScenarioMap, RefusedPlacementsWriteNothing) {
+  for (int32_t officer : {80, 81, 82}) Loose(officer);
+  JoinAs(83, 1, 5, 12, kRulerB);  // serves influence 1
+  JoinAs(84, -1, 9, 7, -1);       // free, standing in land 7
+  SetRootOfficerPerson(85, -1);   // no person
+  struct Case {
+    const char* name;
+    int32_t land;
+    int32_t count;
+    int32_t officers[3];
+    int32_t codes[3];
+  };
+  const Case cases[] = {
+      {"slot 0 empty", 5, 3, {-1, 80, 81}, {-1, 5, 5}},
+      {"a lord on the capital", 0, 2, {80, 81}, {4, 5}},
+      {"a ruler on a further land", 5, 2, {80, 81}, {1, 5}},
+      {"a lord on an unheld land", kUnheld, 2, {80, 81}, {4, 5}},
+      {"an officer of another influence", 5, 2, {80, 83}, {4, 5}},
+      {"an officer standing elsewhere", 5, 2, {80, 84}, {4, 5}},
+      {"an officer without a person", 5, 2, {80, 85}, {4, 5}},
+      {"an officer twice", 5, 3, {80, 81, 81}, {4, 5, 2}},
+      {"code 2 twice", 5, 3, {80, 81, 82}, {4, 2, 2}},
+      {"code 6", 5, 2, {80, 81}, {4, 6}},
+      {"officer 2103", 5, 2, {80, 2103}, {4, 5}},
+      {"count 0", 5, 0, {80, 81}, {4, 5}},
+      {"count 11", 5, 11, {80, 81}, {4, 5}},
+      {"land 24", 24, 2, {80, 81}, {4, 5}},
+  };
+  const std::vector<uint8_t> before = Snapshot();
+  for (const Case& c : cases) {
+    EXPECT_FALSE(PlaceLandOfficers(c.land, c.count, c.officers, c.codes)) << c.name;
+    EXPECT_TRUE(Snapshot() == before) << c.name;
+  }
+  EXPECT_FALSE(PlaceLandOfficers(5, 2, nullptr, cases[0].codes));
+  // A sixth lord: every member slot taken.
+  for (int32_t m = 0; m < kInfluenceMemberCount; ++m) InfluenceAt(0)->members[m] = static_cast<int16_t>(90 + m);
+  const int32_t lord[] = {80, 81};
+  const int32_t codes[] = {4, 5};
+  EXPECT_FALSE(PlaceLandOfficers(5, 2, lord, codes));
+  EXPECT_EQ(GetLandHolder(5), kRulerA);
+}
+
 }  // namespace

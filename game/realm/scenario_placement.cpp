@@ -4,12 +4,23 @@
 #include "game/data/state/land_record.h"
 #include "game/data/state/officer_record.h"
 #include "game/realm/realm_accessors.h"
+#include "game/realm/wandering_groups.h"
 
 namespace {
 
 constexpr int8_t kByteNone = -1;  // the stored 255
 
 bool IsLandIndex(int32_t land) { return land >= 0 && land < kLandCount; }
+
+// Out of every placement: state 1, no position, influence or land, no
+// service.
+void ReleaseFromScenario(OfficerStateBlock* live) {
+  live->state = 1;
+  live->officerClass = kByteNone;
+  live->influence = kByteNone;
+  live->extra = kByteNone;
+  live->link = -1;
+}
 
 // The holder of the land stands in it: his own seat, which no other
 // influence or lord may take over.
@@ -42,11 +53,7 @@ void ClearScenarioPlacement() {
       OfficerStateBlock& live = GetOfficerRecord(officers, officer)->live;
       const int32_t state = static_cast<uint8_t>(live.state);
       if (state == 0 || state == 2 || state == 255) continue;
-      live.state = 1;
-      live.officerClass = kByteNone;
-      live.influence = kByteNone;
-      live.extra = kByteNone;
-      live.link = -1;
+      ReleaseFromScenario(&live);
     }
   }
   for (int32_t land = 0; land < kLandCount; ++land) {
@@ -154,12 +161,7 @@ bool PlaceLandOfficers(int32_t land, int32_t count, const int32_t* officers, con
     for (int32_t i = 0; i < count; ++i) kept = kept || officers[i] == officer;
     if (kept) continue;
     DropFromInfluenceWords(record, officer);
-    OfficerStateBlock& live = GetRealmOfficer(officer)->live;
-    live.state = 1;
-    live.officerClass = kByteNone;
-    live.influence = kByteNone;
-    live.extra = kByteNone;
-    live.link = -1;
+    ReleaseFromScenario(&GetRealmOfficer(officer)->live);
   }
   // What the replaced head held and led passes on.
   if (IsOfficer(oldHead) && oldHead != head) {
@@ -190,5 +192,22 @@ bool PlaceLandOfficers(int32_t land, int32_t count, const int32_t* officers, con
     if (codes[i] == 3) record->third = static_cast<int16_t>(officer);
     if (codes[i] == kLordCode) record->members[FreeMemberSlot(record)] = static_cast<int16_t>(officer);
   }
+  return true;
+}
+
+bool DissolveScenarioInfluence(int32_t influence) {
+  if (influence < 0 || influence >= kInfluenceCount || !IsOfficer(GetInfluenceRuler(influence))) return false;
+  if (IsRulerPosition7(influence)) return DissolveWanderingGroup(influence);
+  InfluenceTable* table = GetInfluenceTable();
+  if (table == nullptr) return false;
+  for (int32_t land = 0; land < kLandCount; ++land) {
+    if (GetLandHolderInfluence(land) != influence) continue;
+    if (LandRecord* record = GetLandRecord(land); record != nullptr) record->rulingOfficer = -1;
+  }
+  for (int32_t officer = 0; officer <= kLastOfficer; ++officer) {
+    if (GetOfficerInfluence(officer) != influence) continue;
+    ReleaseFromScenario(&GetRealmOfficer(officer)->live);
+  }
+  InitInfluenceRecord(GetInfluenceRecord(table, influence));
   return true;
 }

@@ -40,3 +40,10 @@ void ClearScenarioPlacement();
 //
 // False, with nothing changed, when the slots or the land refuse it.
 bool PlaceLandOfficers(int32_t land, int32_t count, const int32_t* officers, const int32_t* codes);
+
+// Influence 0..39 dissolved with its lands and officers: a wandering group
+// through DissolveWanderingGroup; otherwise every officer serving it (with
+// a person) is released as by ClearScenarioPlacement, the lands they held
+// become unheld and the record is re-initialised. False for an influence
+// without a ruler.
+bool DissolveScenarioInfluence(int32_t influence);

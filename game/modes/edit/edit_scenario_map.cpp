@@ -117,6 +117,14 @@ void RefreshInfluenceMap(const CEditScenarioAllianceState* state, ScenarioLandCo
   }
 }
 
+bool ConfirmDissolveInfluence(CEditScenarioAllianceState* state, int32_t answer) {
+  if (state == nullptr || answer != 2 || state->mode != kAllianceInfluencePicked) return false;
+  if (!DissolveScenarioInfluence(state->pickedInfluence)) return false;
+  state->mode = kAllianceBrowse;
+  state->pickedInfluence = -1;
+  return true;
+}
+
 bool StepInfluenceType(int32_t influence) {
   if (!IsInfluenceNumber(influence) || !IsOfficer(GetInfluenceRuler(influence))) return false;
   InfluenceRecord* record = InfluenceOf(influence);

@@ -104,6 +104,11 @@ InfluenceMapOutcome OnInfluenceMapEvent(CEditScenarioAllianceState* state, CEdit
 // (browse). The help line of the new mode.
 int32_t EndPlacement(CEditScenarioAllianceState* state, const CEditBushouPositionWin* placement, bool pickLandLord);
 
+// The answer to the dissolve question (2 yes, 3 no): on yes the picked
+// influence is dissolved and the editor is back in browse. True when it
+// was dissolved.
+bool ConfirmDissolveInfluence(CEditScenarioAllianceState* state, int32_t answer);
+
 // Steps the influence's type word 0, 1, 2, 3, 0; false for an influence
 // without a ruler.
 bool StepInfluenceType(int32_t influence);

@@ -540,4 +540,24 @@ TEST_F(EditScenarioMap, RefusedPlacementsWriteNothing) {
   EXPECT_EQ(GetLandHolder(5), kRulerA);
 }
 
+TEST_F(EditScenarioMap, ADissolvedInfluenceLeavesItsLandsAndOfficers) {
+  CEditScenarioAllianceState state;
+  StartInfluenceEditor(&state);
+  EXPECT_FALSE(ConfirmDissolveInfluence(&state, 2));  // nothing picked
+  state.mode = kAllianceInfluencePicked;
+  state.pickedInfluence = 0;
+  EXPECT_FALSE(ConfirmDissolveInfluence(&state, 3));
+  EXPECT_EQ(GetInfluenceRuler(0), kRulerA);
+  ASSERT_TRUE(ConfirmDissolveInfluence(&state, 2));
+  EXPECT_EQ(state.mode, kAllianceBrowse);
+  EXPECT_EQ(GetInfluenceRuler(0), -1);
+  int32_t lands[kLandCount];
+  EXPECT_EQ(CollectUnheldLands(lands), 13);  // lands 0..11 and 23
+  ExpectPlaced(kRulerA, {-1, -1, -1, -1});
+  ExpectPlaced(kLordA, {-1, -1, -1, -1});
+  EXPECT_EQ(GetInfluenceRuler(1), kRulerB);
+  EXPECT_FALSE(DissolveScenarioInfluence(0));  // already gone
+  EXPECT_FALSE(DissolveScenarioInfluence(40));
+}
+
 }  // namespace

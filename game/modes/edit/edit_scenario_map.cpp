@@ -405,3 +405,67 @@ void TurnLandOfficerPage(CEditKingdomBushouWin* window, int32_t step) {
 int32_t GetInfluenceTypeText(int32_t type) {
   return type >= 0 && type < kInfluenceTypes ? 905 - type : 0;
 }
+
+// ------------------------------------------------------------ the scenario menu
+
+ScenarioMenuOutcome OnScenarioMenuEvent(CEditScenarioMenuState* state, int32_t event, int32_t item) {
+  ScenarioMenuOutcome outcome;
+  if (state == nullptr || state->openItem >= 0 || state->question != 0 || state->saving) return outcome;
+  switch (event) {
+    case 1:
+      if (item < 0 || item > kScenarioMenuFinishItem) return outcome;
+      state->refresh = false;
+      if (item < kScenarioMenuFinishItem) {
+        state->openItem = item;
+        outcome.opened = item;
+        return outcome;
+      }
+      outcome.text = ValidateScenarioLands();
+      if (outcome.text == 0) {
+        state->saving = true;
+        outcome.startSave = true;
+      }
+      return outcome;
+    case 2:
+      state->question = kTextQuitScenarioEdit;
+      return outcome;
+    case 3:
+      state->explanationShown = !state->explanationShown;
+      return outcome;
+    case 11:
+      state->cursor = kScenarioMenuFinishItem;
+      return outcome;
+    default:
+      return outcome;
+  }
+}
+
+int32_t ReturnToScenarioMenu(CEditScenarioMenuState* state) {
+  if (state == nullptr) return -1;
+  const int32_t item = state->openItem;
+  state->openItem = -1;
+  state->refresh = true;
+  return item;
+}
+
+bool ConfirmQuitScenarioEdit(CEditScenarioMenuState* state, int32_t answer) {
+  if (state == nullptr || state->question != kTextQuitScenarioEdit) return false;
+  state->question = 0;
+  return answer == 2;
+}
+
+bool EndScenarioSave(CEditScenarioMenuState* state, bool succeeded) {
+  if (state == nullptr || !state->saving) return false;
+  state->saving = false;
+  return succeeded;
+}
+
+int32_t ListRulerOverviewInfluences(int32_t* influences) {
+  int32_t count = 0;
+  for (int32_t influence = 0; influence < kRulerOverviewInfluences; ++influence) {
+    if (!IsOfficer(GetInfluenceRuler(influence))) continue;
+    if (influences != nullptr) influences[count] = influence;
+    ++count;
+  }
+  return count;
+}

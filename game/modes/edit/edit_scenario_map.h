@@ -6,7 +6,7 @@
 // and writes nothing until the placement is applied.
 //
 // Sections: the land colours, the save check, the influence editor, the
-// placement window, the land officers window.
+// placement window, the land officers window, the scenario menu.
 //
 // Bad input is refused with a result, never trusted: a land outside 0..23,
 // an influence outside 0..39, an officer outside 0..2102, an officer
@@ -195,3 +195,46 @@ void TurnLandOfficerPage(CEditKingdomBushouWin* window, int32_t step);
 // The system text naming influence type 0..3 (905 down to 902); 0 for
 // another type.
 int32_t GetInfluenceTypeText(int32_t type);
+
+// ------------------------------------------------------------ the scenario menu
+inline constexpr int32_t kScenarioMenuFinishItem = 4;
+inline constexpr int32_t kTextQuitScenarioEdit = 1309;
+inline constexpr int32_t kRulerOverviewColumns = 4;
+inline constexpr int32_t kRulerOverviewInfluences = 24;
+
+// The menu's side of the editor: which sub-editor is open (items 0..3, -1
+// none), which panel is shown, the question asked and the save under way.
+struct CEditScenarioMenuState {
+  int32_t openItem = -1;
+  bool explanationShown = true;  // else the ruler overview
+  bool refresh = true;           // the land colours follow the realm
+  bool saving = false;
+  int32_t question = 0;  // system text of the open question, 0 none
+  int32_t cursor = 0;    // the menu's item under the cursor
+};
+
+// What a menu event asks of the controller.
+struct ScenarioMenuOutcome {
+  int32_t opened = -1;  // the sub-editor item opened, -1 none
+  int32_t text = 0;     // a refusal to confirm (1351, 1352)
+  bool startSave = false;
+};
+// Event 1 on item `item` (0..3 open their sub-editor, 4 checks the lands
+// and starts the save), 2 the quit question, 3 the panels swapped, 11 the
+// cursor to the finish item. Ignored while a sub-editor, a question or a
+// save is under way, and for an item outside 0..4.
+ScenarioMenuOutcome OnScenarioMenuEvent(CEditScenarioMenuState* state, int32_t event, int32_t item);
+// A sub-editor ended: the item it was, and the menu back in front with
+// the colours refreshed; -1 when none was open.
+int32_t ReturnToScenarioMenu(CEditScenarioMenuState* state);
+// The quit question's answer: true (the editor ends unsaved) on 2; any
+// answer closes the question.
+bool ConfirmQuitScenarioEdit(CEditScenarioMenuState* state, int32_t answer);
+// The save ended: on success the editor ends (true); otherwise the menu
+// is back in front.
+bool EndScenarioSave(CEditScenarioMenuState* state, bool succeeded);
+
+// The ruler overview's influences: records 0..23 with a ruler, in record
+// order, into `influences` (24 entries); their count. The v-th goes to
+// column v % 4, row v / 4.
+int32_t ListRulerOverviewInfluences(int32_t* influences);

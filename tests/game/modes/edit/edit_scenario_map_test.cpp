@@ -560,4 +560,82 @@ TEST_F(EditScenarioMap, ADissolvedInfluenceLeavesItsLandsAndOfficers) {
   EXPECT_FALSE(DissolveScenarioInfluence(40));
 }
 
+// ------------------------------------------------------------ the scenario menu
+
+TEST_F(EditScenarioMap, ScenarioMenuEventsOpenSubEditorsAskAndSave) {
+  struct Case {
+    const char* name;
+    bool lastLandHeld;  // the save check passes
+    int32_t event;
+    int32_t item;
+    int32_t opened;
+    int32_t text;
+    bool saving;
+    int32_t question;
+    bool explanationShown;
+    int32_t cursor;
+  };
+  const Case cases[] = {
+      {"decide on the area item opens it", true, 1, 0, 0, 0, false, 0, true, 0},
+      {"decide on the roster item opens it", true, 1, 3, 3, 0, false, 0, true, 0},
+      {"finish with an unheld land is refused", false, 1, 4, -1, kTextLandWithoutInfluence, false, 0, true, 0},
+      {"finish with lands in order saves", true, 1, 4, -1, 0, true, 0, true, 0},
+      {"decide on item 5 does nothing", true, 1, 5, -1, 0, false, 0, true, 0},
+      {"cancel asks before quitting", true, 2, 0, -1, 0, false, kTextQuitScenarioEdit, true, 0},
+      {"event 3 swaps the panels", true, 3, 0, -1, 0, false, 0, false, 0},
+      {"event 11 only moves to finish", true, 11, 0, -1, 0, false, 0, true, 4},
+  };
+  for (const Case& c : cases) {
+    TearDown();
+    SetUp();
+    if (c.lastLandHeld) SetLandHolder(kUnheld, kRulerB);
+    CEditScenarioMenuState state;
+    const ScenarioMenuOutcome outcome = OnScenarioMenuEvent(&state, c.event, c.item);
+    EXPECT_EQ(outcome.opened, c.opened) << c.name;
+    EXPECT_EQ(state.openItem, c.opened) << c.name;
+    EXPECT_EQ(outcome.text, c.text) << c.name;
+    EXPECT_EQ(outcome.startSave, c.saving) << c.name;
+    EXPECT_EQ(state.saving, c.saving) << c.name;
+    EXPECT_EQ(state.question, c.question) << c.name;
+    EXPECT_EQ(state.explanationShown, c.explanationShown) << c.name;
+    EXPECT_EQ(state.cursor, c.cursor) << c.name;
+  }
+}
+
+TEST_F(EditScenarioMap, ScenarioMenuWaitsForItsSubEditorQuestionAndSave) {
+  CEditScenarioMenuState state;
+  OnScenarioMenuEvent(&state, 1, 1);
+  EXPECT_FALSE(state.refresh);
+  EXPECT_EQ(OnScenarioMenuEvent(&state, 1, 2).opened, -1);  // one sub-editor at a time
+  EXPECT_EQ(ReturnToScenarioMenu(&state), 1);
+  EXPECT_TRUE(state.refresh);
+  EXPECT_EQ(ReturnToScenarioMenu(&state), -1);
+  // No keeps the editor open with its changes; yes ends it.
+  OnScenarioMenuEvent(&state, 2, 0);
+  EXPECT_EQ(OnScenarioMenuEvent(&state, 1, 0).opened, -1);
+  EXPECT_FALSE(ConfirmQuitScenarioEdit(&state, 3));
+  EXPECT_EQ(state.question, 0);
+  OnScenarioMenuEvent(&state, 2, 0);
+  EXPECT_TRUE(ConfirmQuitScenarioEdit(&state, 2));
+  // A failed save is back at the menu; a good one ends the editor.
+  SetLandHolder(kUnheld, kRulerB);
+  ASSERT_TRUE(OnScenarioMenuEvent(&state, 1, 4).startSave);
+  EXPECT_FALSE(OnScenarioMenuEvent(&state, 1, 4).startSave);
+  EXPECT_FALSE(EndScenarioSave(&state, false));
+  EXPECT_FALSE(state.saving);
+  ASSERT_TRUE(OnScenarioMenuEvent(&state, 1, 4).startSave);
+  EXPECT_TRUE(EndScenarioSave(&state, true));
+  EXPECT_FALSE(EndScenarioSave(&state, true));  // no save under way
+}
+
+TEST_F(EditScenarioMap, RulerOverviewListsTheFirst24InfluencesWithARuler) {
+  RuleFrom(30, 130, 0);  // beyond the overview's 24 records
+  RuleFrom(5, 105, 0);
+  int32_t influences[kRulerOverviewInfluences];
+  ASSERT_EQ(ListRulerOverviewInfluences(influences), 3);
+  EXPECT_EQ(influences[0], 0);
+  EXPECT_EQ(influences[1], 1);
+  EXPECT_EQ(influences[2], 5);
+}
+
 }  // namespace

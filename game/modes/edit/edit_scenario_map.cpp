@@ -4,6 +4,7 @@
 #include "game/data/state/land_record.h"
 #include "game/data/state/officer_record.h"
 #include "game/modes/edit/edit_scenario_wandering.h"
+#include "game/realm/land_distribution.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_list_predicates.h"
 #include "game/realm/scenario_placement.h"
@@ -468,4 +469,61 @@ int32_t ListRulerOverviewInfluences(int32_t* influences) {
     ++count;
   }
   return count;
+}
+
+// ---------------------------------------------------------------- the area menu
+
+void StartScenarioAreaMenu(CEditScenarioAreaMenuState* state) {
+  if (state == nullptr) return;
+  state->openEditor = kAreaEditorNone;
+  state->colourRefresh = true;
+  state->question = 0;
+}
+
+void CloseScenarioAreaMenu(CEditScenarioAreaMenuState* state) {
+  if (state == nullptr) return;
+  state->colourRefresh = false;
+  state->openEditor = kAreaEditorNone;
+  state->question = 0;
+}
+
+AreaMenuOutcome OnScenarioAreaMenuEvent(CEditScenarioAreaMenuState* state, CEditScenarioAllianceState* influences,
+                                        int32_t event, int32_t item) {
+  AreaMenuOutcome outcome;
+  if (state == nullptr || influences == nullptr || state->openEditor != kAreaEditorNone || state->question != 0) {
+    return outcome;
+  }
+  if (event == 1 && item >= kAreaEditorInfluences && item <= kAreaEditorFree) {
+    state->openEditor = item;
+    outcome.opened = item;
+    if (item == kAreaEditorInfluences) {
+      state->colourRefresh = false;
+      StartInfluenceEditor(influences);
+    }
+  } else if (event == 2) {
+    outcome.ended = true;
+  } else if (event == 3) {
+    state->question = kTextClearScenarioMapQuestion;
+  } else if (event == 4) {
+    int32_t lands[kScenarioLandCount];
+    if (CollectUnheldLands(lands) > 0) outcome.distributed = DistributeLandsRandomly();
+  }
+  return outcome;
+}
+
+bool ConfirmClearScenarioMap(CEditScenarioAreaMenuState* state, int32_t answer) {
+  if (state == nullptr || state->question != kTextClearScenarioMapQuestion) return false;
+  state->question = 0;
+  if (answer != 2) return false;
+  ClearScenarioPlacement();
+  return true;
+}
+
+int32_t ReturnToScenarioAreaMenu(CEditScenarioAreaMenuState* state, CEditScenarioAllianceState* influences) {
+  if (state == nullptr) return kAreaEditorNone;
+  const int32_t editor = state->openEditor;
+  state->openEditor = kAreaEditorNone;
+  state->colourRefresh = true;
+  if (editor == kAreaEditorInfluences) ResetInfluenceEditor(influences);
+  return editor;
 }

@@ -6,7 +6,8 @@
 // and writes nothing until the placement is applied.
 //
 // Sections: the land colours, the save check, the influence editor, the
-// placement window, the land officers window, the scenario menu.
+// placement window, the land officers window, the scenario menu, the area
+// menu.
 //
 // Bad input is refused with a result, never trusted: a land outside 0..23,
 // an influence outside 0..39, an officer outside 0..2102, an officer
@@ -238,3 +239,41 @@ bool EndScenarioSave(CEditScenarioMenuState* state, bool succeeded);
 // order, into `influences` (24 entries); their count. The v-th goes to
 // column v % 4, row v / 4.
 int32_t ListRulerOverviewInfluences(int32_t* influences);
+
+// ---------------------------------------------------------------- the area menu
+enum ScenarioAreaEditor : int32_t {
+  kAreaEditorNone = -1,
+  kAreaEditorInfluences = 0,
+  kAreaEditorWandering = 1,
+  kAreaEditorFree = 2,
+};
+inline constexpr int32_t kTextClearScenarioMapQuestion = 1384;
+inline constexpr int32_t kHelpAreaMenu = 264;
+
+struct CEditScenarioAreaMenuState {
+  int32_t openEditor = kAreaEditorNone;
+  bool colourRefresh = false;
+  int32_t question = 0;  // system text of the open question, 0 none
+};
+
+// The area menu opens: colours refreshed every frame, no editor open.
+void StartScenarioAreaMenu(CEditScenarioAreaMenuState* state);
+// The area menu closes: the colours are left alone.
+void CloseScenarioAreaMenu(CEditScenarioAreaMenuState* state);
+// What an area menu event asks of the controller.
+struct AreaMenuOutcome {
+  int32_t opened = kAreaEditorNone;
+  bool ended = false;        // back to the scenario menu
+  bool distributed = false;  // the unheld lands were spread at random
+};
+// Event 1 on item 0..2 opens its editor (the influence editor refreshes the
+// map itself, so the colour refresh stops for it); 2 ends the area menu; 3
+// asks before clearing the map; 4 spreads the unheld lands when there are
+// any. Ignored while an editor or a question is open.
+AreaMenuOutcome OnScenarioAreaMenuEvent(CEditScenarioAreaMenuState* state, CEditScenarioAllianceState* influences,
+                                        int32_t event, int32_t item);
+// The clear question's answer: on 2 every placement is cleared (true).
+bool ConfirmClearScenarioMap(CEditScenarioAreaMenuState* state, int32_t answer);
+// An editor ended: the menu back in front with the colours refreshed, the
+// influence editor reset to idle. The editor that was open.
+int32_t ReturnToScenarioAreaMenu(CEditScenarioAreaMenuState* state, CEditScenarioAllianceState* influences);

@@ -638,4 +638,71 @@ TEST_F(EditScenarioMap, RulerOverviewListsTheFirst24InfluencesWithARuler) {
   EXPECT_EQ(influences[2], 5);
 }
 
+// ---------------------------------------------------------------- the area menu
+
+TEST_F(EditScenarioMap, AreaMenuOpensItsEditorsAndKeepsTheColourRefreshForTheOthers) {
+  struct Case {
+    const char* name;
+    int32_t event;
+    int32_t item;
+    int32_t opened;
+    bool colourRefresh;
+    bool ended;
+    int32_t question;
+  };
+  const Case cases[] = {
+      {"influences: the editor refreshes the map itself", 1, 0, 0, false, false, 0},
+      {"wandering groups", 1, 1, 1, true, false, 0},
+      {"free officers", 1, 2, 2, true, false, 0},
+      {"item 3 does nothing", 1, 3, -1, true, false, 0},
+      {"cancel ends the area menu", 2, 0, -1, true, true, 0},
+      {"event 3 asks before clearing", 3, 0, -1, true, false, kTextClearScenarioMapQuestion},
+  };
+  for (const Case& c : cases) {
+    CEditScenarioAreaMenuState state;
+    CEditScenarioAllianceState influences;
+    StartScenarioAreaMenu(&state);
+    const AreaMenuOutcome outcome = OnScenarioAreaMenuEvent(&state, &influences, c.event, c.item);
+    EXPECT_EQ(outcome.opened, c.opened) << c.name;
+    EXPECT_EQ(state.openEditor, c.opened) << c.name;
+    EXPECT_EQ(state.colourRefresh, c.colourRefresh) << c.name;
+    EXPECT_EQ(outcome.ended, c.ended) << c.name;
+    EXPECT_EQ(state.question, c.question) << c.name;
+    EXPECT_EQ(influences.mode, c.opened == 0 ? kAllianceBrowse : kAllianceIdle) << c.name;
+  }
+}
+
+TEST_F(EditScenarioMap, AreaMenuClearsOnlyOnYesAndResetsAnEndedEditor) {
+  CEditScenarioAreaMenuState state;
+  CEditScenarioAllianceState influences;
+  StartScenarioAreaMenu(&state);
+  OnScenarioAreaMenuEvent(&state, &influences, 3, 0);
+  EXPECT_EQ(OnScenarioAreaMenuEvent(&state, &influences, 1, 0).opened, -1);  // the question is open
+  EXPECT_FALSE(ConfirmClearScenarioMap(&state, 3));
+  EXPECT_EQ(GetInfluenceRuler(0), kRulerA);
+  OnScenarioAreaMenuEvent(&state, &influences, 3, 0);
+  EXPECT_TRUE(ConfirmClearScenarioMap(&state, 2));
+  EXPECT_EQ(CountInfluences(GetInfluenceTable()), 0);
+  EXPECT_FALSE(ConfirmClearScenarioMap(&state, 2));  // no question open
+  OnScenarioAreaMenuEvent(&state, &influences, 1, 0);
+  influences.mode = kAllianceInfluencePicked;
+  influences.pickedInfluence = 3;
+  EXPECT_EQ(ReturnToScenarioAreaMenu(&state, &influences), kAreaEditorInfluences);
+  EXPECT_TRUE(state.colourRefresh);
+  EXPECT_EQ(influences.mode, kAllianceIdle);
+  EXPECT_EQ(influences.pickedInfluence, -1);
+  CloseScenarioAreaMenu(&state);
+  EXPECT_FALSE(state.colourRefresh);
+}
+
+TEST_F(EditScenarioMap, RandomDistributionIsSkippedWhileEveryLandIsHeld) {
+  SetLandHolder(kUnheld, kRulerB);
+  CEditScenarioAreaMenuState state;
+  CEditScenarioAllianceState influences;
+  StartScenarioAreaMenu(&state);
+  const std::vector<uint8_t> before = Snapshot();
+  EXPECT_FALSE(OnScenarioAreaMenuEvent(&state, &influences, 4, 0).distributed);
+  EXPECT_TRUE(Snapshot() == before);
+}
+
 }  // namespace

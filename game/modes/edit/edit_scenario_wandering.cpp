@@ -101,14 +101,8 @@ bool FillWanderingPlacement(CEditBushouVagavondPositionWin* window, int32_t grou
   int32_t count = 0;
   for (int32_t officer = 0; officer <= kLastOfficer && count < kWanderingGroupSlots; ++officer) {
     if (!UiFilteringFunc::IsInInfluence(officer, group)) continue;
-    // Insertion keeps officer order among equal positions.
-    const WanderingGroupSlot entry{officer, GetOfficerPosition(officer)};
-    int32_t at = count++;
-    while (at > 0 && CUiSortFunc::BushouPosition(window->slots[at - 1].officer, officer)) {
-      window->slots[at] = window->slots[at - 1];
-      --at;
-    }
-    window->slots[at] = entry;
+    InsertByBushouPosition(window->slots, count++, WanderingGroupSlot{officer, GetOfficerPosition(officer)},
+                           [](const WanderingGroupSlot& slot) { return slot.officer; });
   }
   return true;
 }

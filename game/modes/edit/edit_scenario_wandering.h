@@ -17,6 +17,7 @@
 
 #include <cstdint>
 
+#include "game/realm/realm_list_predicates.h"
 #include "game/realm/wandering_groups.h"
 
 inline constexpr int32_t kScenarioOfficerCount = 2103;
@@ -28,6 +29,20 @@ inline constexpr int32_t kFreeOfficerPageEntries = 10;
 inline constexpr int32_t kTextTooManyInfluences = 1365;
 inline constexpr int32_t kTextTooManyWanderingGroups = 1364;
 inline constexpr int32_t kTextCancelPlacement = 1387;
+
+// Puts `entry` into the first `count` entries, which are in position order
+// (CUiSortFunc::BushouPosition of each entry's officer), behind every entry
+// of the same position, so officer order survives among equals. `entries`
+// has room for count + 1.
+template <class Entry, class OfficerOf>
+void InsertByBushouPosition(Entry* entries, int32_t count, const Entry& entry, OfficerOf officerOf) {
+  int32_t at = count;
+  while (at > 0 && CUiSortFunc::BushouPosition(officerOf(entries[at - 1]), officerOf(entry))) {
+    entries[at] = entries[at - 1];
+    --at;
+  }
+  entries[at] = entry;
+}
 
 // ------------------------------------------------------------ the group list
 struct CEditEditVagavondInfluenceWin {

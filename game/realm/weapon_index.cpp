@@ -25,6 +25,14 @@ constexpr int32_t kPositionWithoutInfluence = 9;
 constexpr int32_t kExtraTypeOfficers[] = {29, 39, 40, 41, 48, 55, 57, 60, 63};
 constexpr int32_t kFirstExtraType = 83;
 constexpr int32_t kListedFlagBit = 3;
+constexpr int32_t kWeaponVariants = 3;
+
+int32_t WeaponVariant(const WeaponRecord& weapon) {
+  for (int32_t bit = 0; bit < kWeaponVariants; ++bit) {
+    if (TestWeaponRecordFlag(&weapon, bit)) return bit;
+  }
+  return 0;
+}
 
 void Empty(WeaponIndexBlock* index) {
   for (int32_t& id : index->firstWeapon) id = -1;
@@ -189,6 +197,22 @@ int32_t GetListedWeapon(const WeaponIndexBlock* index, int32_t n) {
 int32_t GetFirstWeapon(const WeaponIndexBlock* index, int32_t type, int32_t grade) {
   if (index == nullptr || type < 0 || type >= kWeaponIndexTypes || grade < 0 || grade >= kWeaponIndexGrades) return -1;
   return index->firstWeapon[type * kWeaponIndexGrades + grade];
+}
+
+int32_t FindWeaponId(const WeaponIndexBlock* index, int32_t grade, int32_t type, int32_t variant) {
+  const WeaponTable* weapons = GetWeaponTable();
+  if (weapons == nullptr || variant < 0 || variant >= kWeaponVariants) return -1;
+  const int32_t first = GetFirstWeapon(index, type, grade);
+  if (first < 0) return -1;
+  for (int32_t id = first; id < kWeaponIndexWeapons; ++id) {
+    const WeaponRecord& weapon = weapons->records[id];
+    if (weapon.type == type && weapon.grade == grade && WeaponVariant(weapon) == variant) return id;
+  }
+  return -1;
+}
+
+int32_t LookUpIndexedWeapon(int32_t type, int32_t grade, int32_t variant) {
+  return FindWeaponId(g_index, grade, type, variant);
 }
 
 int32_t GetInfluencePower(int32_t influence) {

@@ -101,6 +101,15 @@ int32_t GetWeaponTypeMarker(const WeaponIndexBlock* index, int32_t type);
 int32_t GetListedWeapon(const WeaponIndexBlock* index, int32_t n);
 // The first weapon of (type 0..124, grade 0..7); -1 otherwise.
 int32_t GetFirstWeapon(const WeaponIndexBlock* index, int32_t type, int32_t grade);
+// The weapon of `type` 0..124 and `grade` 0..7 whose variant (0 for flag
+// bit 0, else 1 for bit 1, else 2 for bit 2, else 0) is `variant` 0..2:
+// the scan starts at the first weapon of that type and grade and runs up
+// the weapon ids. -1 for arguments out of range, without the block or the
+// weapon table, or when none matches.
+int32_t FindWeaponId(const WeaponIndexBlock* index, int32_t grade, int32_t type, int32_t variant);
+// FindWeaponId over the current block, in the argument order of the game
+// data's lookup (type, grade, variant).
+int32_t LookUpIndexedWeapon(int32_t type, int32_t grade, int32_t variant);
 // The power entry of influence 0..39 of the current block; 1 for another
 // influence or without the block.
 int32_t GetInfluencePower(int32_t influence);

@@ -1,5 +1,6 @@
 #include "game/realm/residence/residence_glue_install.h"
 
+#include "game/data/state/state_services.h"
 #include "game/realm/realm_screen_glue.h"
 #include "game/realm/realm_services.h"
 #include "game/realm/weapon_index.h"
@@ -7,6 +8,7 @@
 namespace {
 
 RealmServices g_glue;
+StateServices g_state;
 
 }  // namespace
 
@@ -15,6 +17,9 @@ void InstallResidenceGlue() {
   g_glue.officerAffinity = &GetOfficerAffinity;
   g_glue.commandCategoryOpen = &IsCommandCategoryOpen;
   InstallRealmServices(&g_glue);
+  g_state = GetStateServices();
+  g_state.weaponIdLookup = &LookUpIndexedWeapon;
+  InstallStateServices(&g_state);
 }
 
 void PrepareResidenceWeaponIndex() {

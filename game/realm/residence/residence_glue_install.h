@@ -9,7 +9,8 @@
 // steps the residence.
 
 // officerAffinity and commandCategoryOpen installed over the realm services
-// installed before, whose other members are kept.
+// installed before, and the weapon lookup of the game data's state services
+// over those, whose other members are kept.
 void InstallResidenceGlue();
 // The weapon index made unless it exists, rebuilt from the weapon records,
 // its weapon types marked for the player's side and its command sets

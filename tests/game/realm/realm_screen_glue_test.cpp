@@ -97,6 +97,45 @@ TEST_F(ScreenGlue, TheIndexLookupsAnswerWithinTheirBoundsOnly) {
   EXPECT_EQ(GetInfluencePower(39), 1) << "without the block";
 }
 
+TEST_F(ScreenGlue, AWeaponIsFoundByTypeGradeAndVariantFromTheFirstOfItsKind) {
+  for (WeaponRecord& weapon : GetWeaponTable()->records) {
+    weapon.type = -1;
+    weapon.flags = 0;
+  }
+  auto put = [](int32_t id, int16_t type, int8_t grade, uint8_t flags) {
+    WeaponRecord* weapon = GetWeaponRecord(GetWeaponTable(), id);
+    weapon->type = type;
+    weapon->grade = grade;
+    weapon->flags = flags;
+  };
+  put(100, 40, 2, 0x00);   // variant 0 (no bit)
+  put(101, 40, 3, 0x02);   // another grade
+  put(102, 40, 2, 0x03);   // bit 0 wins: variant 0
+  put(103, 40, 2, 0x06);   // bit 1 wins: variant 1
+  put(104, 40, 2, 0x04);   // variant 2
+  put(105, 41, 0, 0x04);
+  put(4943, 124, 7, 0x02);
+  put(50, 40, 2, 0x04);    // before the first of 40/2 once that is moved
+  WeaponIndexBlock* index = GetWeaponIndex();
+  ASSERT_TRUE(BuildWeaponIndex(index));
+  index->firstWeapon[40 * 8 + 2] = 100;  // the scan starts at the stored first weapon
+  struct Case {
+    int32_t grade, type, variant;
+    int32_t want;
+  };
+  for (const Case& c : {Case{2, 40, 0, 100}, Case{2, 40, 1, 103}, Case{2, 40, 2, 104}, Case{3, 40, 1, 101},
+                        Case{3, 40, 0, -1}, Case{0, 41, 2, 105}, Case{7, 124, 1, 4943}, Case{1, 40, 0, -1},
+                        Case{2, 40, 3, -1}, Case{2, 40, -1, -1}, Case{8, 40, 0, -1}, Case{2, 125, 0, -1},
+                        Case{-1, 40, 0, -1}}) {
+    EXPECT_EQ(FindWeaponId(index, c.grade, c.type, c.variant), c.want)
+        << "grade " << c.grade << " type " << c.type << " variant " << c.variant;
+  }
+  EXPECT_EQ(LookUpIndexedWeapon(40, 2, 1), 103) << "the game data's argument order";
+  EXPECT_EQ(FindWeaponId(nullptr, 2, 40, 0), -1);
+  DestroyWeaponIndex();
+  EXPECT_EQ(LookUpIndexedWeapon(40, 2, 1), -1) << "without the block";
+}
+
 TEST_F(ScreenGlue, EachSetKeepsItsOwnHundredBits) {
   WeaponIndexBlock* index = GetWeaponIndex();
   for (const int32_t n : {0, 31, 32, 99}) {

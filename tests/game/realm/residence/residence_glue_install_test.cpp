@@ -14,7 +14,9 @@
 #include "game/data/state/character_record.h"
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/officer_record.h"
+#include "game/data/state/state_services.h"
 #include "game/data/state/strategy_event_record.h"
+#include "game/data/state/weapon_id_lookup_hook.h"
 #include "game/data/state/weapon_record.h"
 #include "game/data/state/work_record220.h"
 #include "game/realm/realm_accessors.h"
@@ -48,6 +50,8 @@ class ResidenceGlue : public realm_world::RealmWorld {
     GetCharacterRecord(GetCharacterTable(), kPlayer)->weaponType = kWeaponType;
     for (WeaponRecord& weapon : GetWeaponTable()->records) weapon.type = -1;
     GetWeaponRecord(GetWeaponTable(), 300)->type = kWeaponType;
+    GetWeaponRecord(GetWeaponTable(), 300)->grade = 0;
+    GetWeaponRecord(GetWeaponTable(), 300)->flags = 0;
     Player()->valueByte = kTrait;
     GetRealmTable0()->records[kTrait].tail[0] = kUnlocked;
     for (int32_t k = 0; k < 100; ++k) {
@@ -70,8 +74,11 @@ TEST_F(ResidenceGlue, TheRealmAnswersAffinityAndCategoriesAndKeepsTheRest) {
   EXPECT_EQ(GetRealmServices().triggerOfficerFetch, realm_->triggerOfficerFetch) << "other members kept";
   EXPECT_EQ(GetRealmServices().officerAffinity(kPlayer, 2103), 100) << "no second officer: neutral";
   EXPECT_FALSE(GetRealmServices().commandCategoryOpen(28)) << "no index yet";
+  EXPECT_EQ(FindWeaponId(kWeaponType, 0, 0), -1) << "the game data's lookup without an index";
   PrepareResidenceWeaponIndex();
   EXPECT_TRUE(GetRealmServices().commandCategoryOpen(28)) << "the player's trait unlocks a command of category 28";
+  EXPECT_EQ(GetStateServices().weaponIdLookup, &LookUpIndexedWeapon);
+  EXPECT_EQ(FindWeaponId(kWeaponType, 0, 0), 300) << "the game data's lookup reads the index";
 }
 
 TEST_F(ResidenceGlue, TheResidencePreparesTheIndexForTheSideAndFreesIt) {

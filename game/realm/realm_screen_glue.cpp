@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "game/data/state/achievement_hook.h"
 #include "game/data/state/counter_block.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/realm_player_record.h"
@@ -59,6 +60,11 @@ void AddOfficerMeritAndCounters(int32_t officer, int32_t b, int32_t c) {
 bool IsOfficerLevel10(int32_t officer) {
   const OfficerRecord* record = GetRealmOfficer(officer);
   return record != nullptr && record->live.rank == kTopLevel;
+}
+
+void RecordAchievementByType(int32_t type) {
+  constexpr int32_t kFlags[] = {24, 26, 25};
+  if (type >= 1 && type <= 3) ReportAchievementEvent(kFlags[type - 1]);
 }
 
 // ------------------------------------------------------------------ commands

@@ -26,6 +26,10 @@ void AddOfficerMeritAndCounters(int32_t officer, int32_t b, int32_t c);
 // The officer's level (its rank byte, 1..10) is 10.
 bool IsOfficerLevel10(int32_t officer);
 
+// Achievement type 1, 2 or 3 raises achievement flag 24, 26 or 25; another
+// type nothing.
+void RecordAchievementByType(int32_t type);
+
 // ------------------------------------------------------------------ commands
 // Some command definition whose success kind (its category for the task
 // rules) is `category` is on in the weapon index's command set and allows

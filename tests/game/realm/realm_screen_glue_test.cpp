@@ -12,15 +12,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "game/data/state/counter_block.h"
+#include "game/data/state/equip_item_record.h"
 #include "game/data/state/officer_record.h"
+#include "game/data/state/stratagem_record.h"
 #include "game/data/state/strategy_event_record.h"
 #include "game/data/state/weapon_record.h"
 #include "game/data/state/work_record220.h"
 #include "game/realm/command_definition.h"
 #include "game/realm/command_selection_rules.h"
 #include "game/realm/realm_accessors.h"
+#include "game/realm/realm_table_values.h"
 #include "game/realm/weapon_index.h"
 #include "tests/game/realm/commands/command_row_writer.h"
 #include "tests/game/realm/realm_world.h"
@@ -311,6 +315,48 @@ TEST_F(ScreenGlue, APurseAmountIsSetOnlyWithinItsRange) {
     EXPECT_EQ(purse.counter1, c.want.counter1) << c.amount;
     EXPECT_EQ(purse.counter2, c.want.counter2) << c.amount;
     c.set(nullptr, c.amount);
+  }
+}
+
+TEST_F(ScreenGlue, AchievementTypesRaiseTheirFlags) {
+  for (const int32_t type : {0, 1, 2, 3, 4, -1}) RecordAchievementByType(type);
+  EXPECT_EQ(realm_world::PostedEvents(), (std::vector<int32_t>{24, 26, 25}));
+}
+
+// -------------------------------------------------------------------- prices
+
+TEST_F(ScreenGlue, PricesDoubleForKindsSevenToNineAndAreZeroOutsideTheTables) {
+  WeaponRecord* weapon = GetWeaponRecord(GetWeaponTable(), 4943);
+  weapon->type = 5;
+  weapon->price = 300;
+  GetWeaponRecord(GetWeaponTable(), 10)->type = 0;
+  GetWeaponRecord(GetWeaponTable(), 10)->price = 300;
+  GetWeaponRecord(GetWeaponTable(), 11)->type = 5;
+  GetWeaponRecord(GetWeaponTable(), 11)->price = 0xF0000000u;
+  GetStratagemTable()->records[127].word0 = 40;
+  GetEquipItemTable()->records[0].word0 = 65535;
+  struct Case {
+    const char* what;
+    int32_t got;
+    int32_t want;
+  };
+  for (const Case& c : {Case{"weapon kind 0", GetWeaponPrice(4943, 0), 300},
+                        Case{"weapon kind 6", GetWeaponPrice(4943, 6), 300},
+                        Case{"weapon kind 7", GetWeaponPrice(4943, 7), 600},
+                        Case{"weapon kind 8", GetWeaponPrice(4943, 8), 600},
+                        Case{"weapon kind 9", GetWeaponPrice(4943, 9), 600},
+                        Case{"weapon kind 10", GetWeaponPrice(4943, 10), 300},
+                        Case{"weapon 4944", GetWeaponPrice(4944, 0), 0},
+                        Case{"weapon -1", GetWeaponPrice(-1, 0), 0},
+                        Case{"weapon of type 0", GetWeaponPrice(10, 0), 0},
+                        Case{"a price beyond the range", GetWeaponPrice(11, 8), INT32_MAX},
+                        Case{"stratagem 127", GetStratagemPrice(127, 0), 40},
+                        Case{"stratagem 127 kind 8", GetStratagemPrice(127, 8), 80},
+                        Case{"stratagem 128", GetStratagemPrice(128, 0), 0},
+                        Case{"item 0 kind 9", GetEquipItemPrice(0, 9), 131070},
+                        Case{"item 128", GetEquipItemPrice(128, 0), 0},
+                        Case{"item -1", GetEquipItemPrice(-1, 0), 0}}) {
+    EXPECT_EQ(c.got, c.want) << c.what;
   }
 }
 

@@ -10,6 +10,7 @@
 #include "game/realm/command_definition.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_command_rules.h"
+#include "game/realm/realm_land_lists.h"
 #include "game/realm/realm_residence_rules.h"
 #include "game/realm/weapon_index.h"
 
@@ -65,6 +66,11 @@ bool IsOfficerLevel10(int32_t officer) {
 void RecordAchievementByType(int32_t type) {
   constexpr int32_t kFlags[] = {24, 26, 25};
   if (type >= 1 && type <= 3) ReportAchievementEvent(kFlags[type - 1]);
+}
+
+bool HasFreeLand() {
+  int32_t lands[kRealmLandListRoom];
+  return ListFreeLands(lands) > 0;
 }
 
 // ------------------------------------------------------------------ commands

@@ -30,6 +30,9 @@ bool IsOfficerLevel10(int32_t officer);
 // type nothing.
 void RecordAchievementByType(int32_t type);
 
+// Some land is held by nobody (its holder lies outside 0..2102).
+bool HasFreeLand();
+
 // ------------------------------------------------------------------ commands
 // Some command definition whose success kind (its category for the task
 // rules) is `category` is on in the weapon index's command set and allows

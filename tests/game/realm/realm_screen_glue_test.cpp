@@ -16,6 +16,7 @@
 
 #include "game/data/state/counter_block.h"
 #include "game/data/state/equip_item_record.h"
+#include "game/data/state/land_record.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/stratagem_record.h"
 #include "game/data/state/strategy_event_record.h"
@@ -316,6 +317,15 @@ TEST_F(ScreenGlue, APurseAmountIsSetOnlyWithinItsRange) {
     EXPECT_EQ(purse.counter2, c.want.counter2) << c.amount;
     c.set(nullptr, c.amount);
   }
+}
+
+TEST_F(ScreenGlue, AFreeLandIsOneHeldByNobody) {
+  for (int32_t land = 0; land < 24; ++land) SetLandHolder(land, land);
+  EXPECT_FALSE(HasFreeLand());
+  GetLandRecord(23)->rulingOfficer = 2103;
+  EXPECT_TRUE(HasFreeLand()) << "a holder outside the officers";
+  GetLandRecord(23)->rulingOfficer = -1;
+  EXPECT_TRUE(HasFreeLand());
 }
 
 TEST_F(ScreenGlue, AchievementTypesRaiseTheirFlags) {

@@ -47,8 +47,7 @@ class ScreenGlue : public realm_world::RealmWorld {
     SetPlayerOfficer(kPlayer);
     SetOfficerPosition(kPlayer, kPosition);
     Player()->valueByte = kTrait;
-    // Every row gated, usable nowhere, with a condition that always holds.
-    for (int32_t k = 0; k < kCommandDefinitionCount; ++k) Row(k).Half(4, 0).Byte(20, -1).Byte(24, 1).Byte(1, 0);
+    command_rows::GateEveryRow();
     CreateWeaponIndex();
   }
   void TearDown() override {

@@ -43,6 +43,9 @@ class ResidenceGlue : public realm_world::RealmWorld {
  protected:
   void SetUp() override {
     RealmWorld::SetUp();
+    command_rows::GateEveryRow();
+    command_rows::Row(kUnlocked).Byte(1, 28).Half(4, 1 << kPosition);
+    GetRealmTable0()->records[kTrait].tail[0] = kUnlocked;
     Serve(kPlayer, kInfluence);
     SetPlayerOfficer(kPlayer);
     SetOfficerPosition(kPlayer, kPosition);
@@ -53,11 +56,6 @@ class ResidenceGlue : public realm_world::RealmWorld {
     GetWeaponRecord(GetWeaponTable(), 300)->grade = 0;
     GetWeaponRecord(GetWeaponTable(), 300)->flags = 0;
     Player()->valueByte = kTrait;
-    GetRealmTable0()->records[kTrait].tail[0] = kUnlocked;
-    for (int32_t k = 0; k < 100; ++k) {
-      command_rows::RowWriter{GetWorkRecord220(GetWorkRecord220Table(), k)}.Byte(24, 1).Byte(1, 0).Half(4, 0);
-    }
-    command_rows::RowWriter{GetWorkRecord220(GetWorkRecord220Table(), kUnlocked)}.Byte(1, 28).Half(4, 1 << kPosition);
   }
   void TearDown() override {
     ReleaseResidenceWeaponIndex();

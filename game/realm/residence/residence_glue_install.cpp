@@ -17,12 +17,16 @@ void InstallResidenceGlue() {
   g_glue.officerAffinity = &GetOfficerAffinity;
   g_glue.commandCategoryOpen = &IsCommandCategoryOpen;
   InstallRealmServices(&g_glue);
-  g_state = GetStateServices();
-  g_state.weaponIdLookup = &LookUpIndexedWeapon;
-  InstallStateServices(&g_state);
 }
 
 void PrepareResidenceWeaponIndex() {
+  // The shell's start-up builds the game data's services afresh, so the
+  // lookup goes in here, once the set of the running game is in place.
+  if (GetStateServices().weaponIdLookup != &LookUpIndexedWeapon) {
+    g_state = GetStateServices();
+    g_state.weaponIdLookup = &LookUpIndexedWeapon;
+    InstallStateServices(&g_state);
+  }
   CreateWeaponIndex();
   WeaponIndexBlock* index = GetWeaponIndex();
   if (index == nullptr || !BuildWeaponIndex(index)) return;

@@ -9,12 +9,12 @@
 // steps the residence.
 
 // officerAffinity and commandCategoryOpen installed over the realm services
-// installed before, and the weapon lookup of the game data's state services
-// over those, whose other members are kept.
+// installed before, whose other members are kept.
 void InstallResidenceGlue();
-// The weapon index made unless it exists, rebuilt from the weapon records,
-// its weapon types marked for the player's side and its command sets
-// built. Nothing more when the heap has no room for it: the shops then
+// The game data's weapon lookup (FindWeaponId) pointed at the index, over
+// the state services in place, whose other members are kept; then the
+// weapon index made unless it exists, rebuilt from the weapon records, its
+// weapon types marked for the player's side and its command sets built. Nothing more when the heap has no room for it: the shops then
 // offer no weapon and every command stays open to its position.
 void PrepareResidenceWeaponIndex();
 // The weapon index returned to the heap.

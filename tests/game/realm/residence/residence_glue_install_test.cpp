@@ -72,11 +72,20 @@ TEST_F(ResidenceGlue, TheRealmAnswersAffinityAndCategoriesAndKeepsTheRest) {
   EXPECT_EQ(GetRealmServices().triggerOfficerFetch, realm_->triggerOfficerFetch) << "other members kept";
   EXPECT_EQ(GetRealmServices().officerAffinity(kPlayer, 2103), 100) << "no second officer: neutral";
   EXPECT_FALSE(GetRealmServices().commandCategoryOpen(28)) << "no index yet";
-  EXPECT_EQ(FindWeaponId(kWeaponType, 0, 0), -1) << "the game data's lookup without an index";
   PrepareResidenceWeaponIndex();
   EXPECT_TRUE(GetRealmServices().commandCategoryOpen(28)) << "the player's trait unlocks a command of category 28";
+}
+
+TEST_F(ResidenceGlue, TheGameDatasWeaponLookupReadsTheIndexOnceTheResidenceRuns) {
+  EXPECT_EQ(FindWeaponId(kWeaponType, 0, 0), -1) << "before the residence";
+  const auto achievement = GetStateServices().achievement;
+  PrepareResidenceWeaponIndex();
   EXPECT_EQ(GetStateServices().weaponIdLookup, &LookUpIndexedWeapon);
-  EXPECT_EQ(FindWeaponId(kWeaponType, 0, 0), 300) << "the game data's lookup reads the index";
+  EXPECT_EQ(GetStateServices().achievement, achievement) << "other members kept";
+  EXPECT_EQ(FindWeaponId(kWeaponType, 0, 0), 300);
+  EXPECT_EQ(FindWeaponId(kWeaponType, 0, 1), -1) << "no weapon of variant 1";
+  ReleaseResidenceWeaponIndex();
+  EXPECT_EQ(FindWeaponId(kWeaponType, 0, 0), -1) << "the index is gone";
 }
 
 TEST_F(ResidenceGlue, TheResidencePreparesTheIndexForTheSideAndFreesIt) {

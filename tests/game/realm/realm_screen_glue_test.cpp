@@ -24,6 +24,7 @@
 #include "game/data/state/work_record220.h"
 #include "game/realm/command_definition.h"
 #include "game/realm/command_selection_rules.h"
+#include "game/realm/dominy_cmd_base.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_table_values.h"
 #include "game/realm/weapon_index.h"
@@ -367,6 +368,42 @@ TEST_F(ScreenGlue, PricesDoubleForKindsSevenToNineAndAreZeroOutsideTheTables) {
                         Case{"item -1", GetEquipItemPrice(-1, 0), 0}}) {
     EXPECT_EQ(c.got, c.want) << c.what;
   }
+}
+
+// -------------------------------------------------------------- step choices
+
+TEST_F(ScreenGlue, AStepChoiceIsReadFromTheFirstStepOfItsKind) {
+  auto kinds = [](int32_t a, int32_t b, int32_t c) { Row(40).Word(48, a).Word(68, b).Word(88, c); };
+  CDominyCmdBase command(0);
+  command.commandId = 40;
+  for (int32_t i = 0; i < kCommandSteps; ++i) {
+    InitElementResult(&command.elementResults[i]);
+    command.elementResults[i].influence = 10 + i;
+    command.elementResults[i].land = 20 + i;
+    command.elementResults[i].members.slots[0].officer = static_cast<int16_t>(30 + i);
+  }
+  struct Case {
+    int32_t kinds[3];
+    int32_t influence;  // -1: no step of kind 4
+    int32_t land;       // -1: no step of kind 5
+    int32_t leader;     // -1: no member step
+  };
+  for (const Case& c : {Case{{4, 5, 7}, 10, 21, 32}, Case{{5, 4, 4}, 11, 20, -1}, Case{{14, 15, 5}, -1, 22, 30},
+                        Case{{-1, 15, 4}, 12, -1, 31}, Case{{-1, -1, -1}, -1, -1, -1}}) {
+    kinds(c.kinds[0], c.kinds[1], c.kinds[2]);
+    EXPECT_EQ(GetChosenInfluence(&command), c.influence) << c.kinds[0] << c.kinds[1] << c.kinds[2];
+    int32_t land = -7;
+    EXPECT_EQ(GetChosenLand(40, command.elementResults, &land), c.land >= 0);
+    EXPECT_EQ(land, c.land >= 0 ? c.land : -7) << "untouched without the step";
+    BattleMemberRecord members;
+    InitBattleMemberRecord(&members);
+    EXPECT_EQ(GetStepMembers(40, command.elementResults, &members), c.leader >= 0);
+    EXPECT_EQ(members.slots[0].officer, c.leader);
+  }
+  kinds(4, 5, 7);
+  EXPECT_FALSE(GetChosenLand(100, command.elementResults, nullptr)) << "no definition";
+  EXPECT_FALSE(GetStepMembers(40, nullptr, nullptr));
+  EXPECT_EQ(GetChosenInfluence(nullptr), -1);
 }
 
 }  // namespace screen_glue_test

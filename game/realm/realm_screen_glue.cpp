@@ -58,6 +58,21 @@ void AddOfficerMeritAndCounters(int32_t officer, int32_t b, int32_t c) {
   record->live.counterB = AddCounter(record->live.counterB, b);
 }
 
+int32_t GetPlayerMerit() {
+  const OfficerRecord* player = GetPlayerRealmOfficer();
+  return player != nullptr ? static_cast<int32_t>(player->live.total) : 0;
+}
+
+int32_t GetPlayerCounterA() {
+  const OfficerRecord* player = GetPlayerRealmOfficer();
+  return player != nullptr ? static_cast<int32_t>(player->live.counterA) : 0;
+}
+
+int32_t GetPlayerCounterB() {
+  const OfficerRecord* player = GetPlayerRealmOfficer();
+  return player != nullptr ? static_cast<int32_t>(player->live.counterB) : 0;
+}
+
 bool IsOfficerLevel10(int32_t officer) {
   const OfficerRecord* record = GetRealmOfficer(officer);
   return record != nullptr && record->live.rank == kTopLevel;

@@ -23,6 +23,10 @@ int32_t GetOfficerAffinity(int32_t a, int32_t b);
 // Nothing for another officer or an amount outside 0..999,999; each field
 // stays within 0..999,999.
 void AddOfficerMeritAndCounters(int32_t officer, int32_t b, int32_t c);
+// Merit, counter A and counter B of the player's officer; 0 without one.
+int32_t GetPlayerMerit();
+int32_t GetPlayerCounterA();
+int32_t GetPlayerCounterB();
 // The officer's level (its rank byte, 1..10) is 10.
 bool IsOfficerLevel10(int32_t officer);
 

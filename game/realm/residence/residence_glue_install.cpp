@@ -8,7 +8,7 @@
 namespace {
 
 RealmServices g_glue;
-StateServices g_state;
+StateServices g_glueState;
 
 }  // namespace
 
@@ -23,9 +23,9 @@ void PrepareResidenceWeaponIndex() {
   // The shell's start-up builds the game data's services afresh, so the
   // lookup goes in here, once the set of the running game is in place.
   if (GetStateServices().weaponIdLookup != &LookUpIndexedWeapon) {
-    g_state = GetStateServices();
-    g_state.weaponIdLookup = &LookUpIndexedWeapon;
-    InstallStateServices(&g_state);
+    g_glueState = GetStateServices();
+    g_glueState.weaponIdLookup = &LookUpIndexedWeapon;
+    InstallStateServices(&g_glueState);
   }
   CreateWeaponIndex();
   WeaponIndexBlock* index = GetWeaponIndex();

@@ -294,6 +294,15 @@ TEST_F(ScreenGlue, MeritAndCountersTakeOnlyAmountsWithinTheirRange) {
   }
   AddOfficerMeritAndCounters(2103, 1, 1);
   live.rank = 10;
+
+  OfficerStateBlock& player = GetRealmOfficer(kPlayer)->live;
+  player.total = 0;
+  player.counterA = 0;
+  player.counterB = 0;
+  AddOfficerMeritAndCounters(kPlayer, 40, 2);
+  EXPECT_EQ(GetPlayerMerit(), 42);
+  EXPECT_EQ(GetPlayerCounterA(), 2);
+  EXPECT_EQ(GetPlayerCounterB(), 40);
   EXPECT_TRUE(IsOfficerLevel10(60));
   live.rank = 9;
   EXPECT_FALSE(IsOfficerLevel10(60));

@@ -17,6 +17,7 @@
 #include "game/realm/realm_land_lists.h"
 #include "game/realm/realm_officer_lists.h"
 #include "game/realm/realm_record_routines.h"
+#include "game/realm/weapon_index.h"
 
 namespace {
 
@@ -227,7 +228,11 @@ bool IsCommandAvailable(int32_t k) {
   if (position < 0 || position >= kPositions) return false;
   const CommandDefinitionFields def = ReadCommandDefinition(row);
   if ((def.positionMask >> position & 1u) == 0) return false;
-  return CheckEventCondition(def.availability);
+  if (!CheckEventCondition(def.availability)) return false;
+  // Before the residence builds the index no command set exists to hold
+  // the command back.
+  const WeaponIndexBlock* index = GetWeaponIndex();
+  return index == nullptr || IsCommandBitSet(index, k);
 }
 
 bool IsCommandUnlocked(int32_t k, const int32_t* traits, int32_t count) {

@@ -20,7 +20,8 @@ bool CheckEventCondition(int32_t kind);
 
 // ------------------------------------------------------------------ commands
 // Definition k exists, the player officer's position (0..9) is in its
-// position mask and its availability condition holds.
+// position mask and its availability condition holds, and, once the weapon
+// index exists, its bit is on in the index's command set.
 bool IsCommandAvailable(int32_t k);
 // Whether the traits (personal values) of the player's side open command
 // k: rows with byte 24 clear are open to all, and so is every row while

@@ -164,13 +164,13 @@ struct RealmServices {
   void (*switchBackgroundPicture)(int32_t kind) = [](int32_t) {};
   void (*restoreBackgroundPicture)() = [] {};
   // The affinity of officer `a` towards officer `b` (signed; the captive
-  // rules keep it within -100..100). Production: the residence screens'
-  // affinity, once it is built. Default: 0, neither drawn nor averse.
+  // rules keep it within -100..100). Production: GetOfficerAffinity
+  // (InstallResidenceGlue). Default: 0, neither drawn nor averse.
   int32_t (*officerAffinity)(int32_t a, int32_t b) = [](int32_t, int32_t) { return 0; };
   // Some command of category `category` is unlocked and open to the
-  // player's position. Production: the residence screens' command sets,
-  // once they are built. Default: no category is open, so the task kinds
-  // that need one are not offered.
+  // player's position. Production: IsCommandCategoryOpen over the weapon
+  // index's command set (InstallResidenceGlue). Default: no category is
+  // open, so the task kinds that need one are not offered.
   bool (*commandCategoryOpen)(int32_t category) = [](int32_t) { return false; };
 };
 

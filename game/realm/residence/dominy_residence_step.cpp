@@ -20,6 +20,7 @@
 #include "game/realm/realm_influence_changes.h"
 #include "game/realm/realm_residence_rules.h"
 #include "game/realm/residence/residence_frame.h"
+#include "game/realm/residence/residence_glue_install.h"
 #include "game/realm/residence/residence_turn_controller.h"
 #include "game/realm/residence/strategy_command_install.h"
 #include "game/realm/residence/strategy_event_install.h"
@@ -58,7 +59,12 @@ int32_t DominyStep(int32_t step) {
   // The realm's event context exists from the mode's first step after the
   // start; without room for it the turns simply bring no event.
   (void)EnterStrategyEvents();
-  if (step == kDominyStepResidence) return RunDominyResidenceStep(&HostResidenceFrame);
+  if (step == kDominyStepResidence) {
+    // The side may have changed since the last residence: its weapon types
+    // and open commands are taken again.
+    PrepareResidenceWeaponIndex();
+    return RunDominyResidenceStep(&HostResidenceFrame);
+  }
   return g_otherStep != nullptr ? g_otherStep(step) : kDominyStepEnd;
 }
 
@@ -121,6 +127,7 @@ void ReleaseDominyResidenceWork() {
   DeleteResidenceTurnController();
   ReleaseStrategyCommandFramework();
   ReleaseStrategyEvents();
+  ReleaseResidenceWeaponIndex();
 }
 
 // -------------------------------------------------------------- installation ---
@@ -144,6 +151,9 @@ void InstallDominyResidence() {
   InstallRealmBattleRules();
   InstallMonthEndSteps();
   InstallStrategyEvents();
+  // The shops' weapon types, the task rules' command categories and the
+  // captive rules' affinities answered from the realm's own tables.
+  InstallResidenceGlue();
 }
 
 void InstallMonthEndSteps() {

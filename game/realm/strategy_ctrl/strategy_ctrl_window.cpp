@@ -10,6 +10,7 @@
 #include "game/data/state/realm_player_record.h"
 #include "game/data/tables/text_tables.h"
 #include "game/realm/realm_accessors.h"
+#include "game/realm/weapon_index.h"
 #include "game/ui/pad_event.h"
 #include "game/ui/shared_ui_records.h"
 
@@ -131,6 +132,10 @@ void CStrategyCtrlWindow::Open(int32_t open, int32_t help, int32_t /*unused*/) {
     ShowSideWindows(false);
     return;
   }
+  // The side may have changed since the residence built the weapon index
+  // (an officer joined or left): the commands its traits unlock are taken
+  // again before the menus offer them.
+  BuildCommandSets(GetWeaponIndex());
   UpdateScreenGuide(kGuideStrategy, 0);
   categoryMenu.SetUp();
   statusCtrl.playerInfo.infoStrip = information;

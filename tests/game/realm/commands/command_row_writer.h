@@ -32,4 +32,10 @@ struct RowWriter {
 // Row k of the definition table.
 inline RowWriter Row(int32_t k) { return RowWriter{GetWorkRecord220(GetWorkRecord220Table(), k)}; }
 
+// Every row unlocked by some trait only, usable at no position, of success
+// kind 0 and with an availability condition that always holds.
+inline void GateEveryRow() {
+  for (int32_t k = 0; k < 100; ++k) Row(k).Half(4, 0).Byte(20, -1).Byte(24, 1).Byte(1, 0);
+}
+
 }  // namespace command_rows

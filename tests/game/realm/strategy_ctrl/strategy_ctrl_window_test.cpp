@@ -21,6 +21,7 @@
 #include "game/realm/dominy_cmd_base.h"
 #include "game/realm/player_purse.h"
 #include "game/realm/realm_accessors.h"
+#include "game/realm/weapon_index.h"
 #include "game/ui/shared_ui_records.h"
 #include "game/ui/ui_services.h"
 #include "tests/game/app/idle_frame.h"
@@ -274,6 +275,22 @@ TEST_F(StrategyCtrlTest, ACommandKindIsUsableWhenOneOfItsCommandsIsUnlockedForTh
   GetRealmPlayerRecord()->playerOfficer = -1;
   ASSERT_LT(GetPlayerOfficerIndex(), 0);
   EXPECT_FALSE(HasUsableCommandOfKind(2));
+}
+
+TEST_F(StrategyCtrlTest, OpeningTakesTheSidesCommandsAgain) {
+  // Every definition row is ungated here, so the side unlocks them all.
+  CreateWeaponIndex();
+  WeaponIndexBlock* index = GetWeaponIndex();
+  ASSERT_NE(index, nullptr);
+  SetCommandBit(index, 5);
+  window_.Open(0, 0, 0);
+  EXPECT_TRUE(IsCommandBitSet(index, 5)) << "closing leaves the sets";
+  EXPECT_FALSE(IsCommandBitSet(index, 6));
+  window_.Open(1, 0, 0);
+  for (const int32_t k : {0, 6, 99}) EXPECT_TRUE(IsCommandBitSet(index, k)) << k;
+  DestroyWeaponIndex();
+  window_.Open(1, 0, 0);
+  EXPECT_EQ(GetWeaponIndex(), nullptr) << "no index is made for it";
 }
 
 TEST_F(StrategyCtrlTest, ADecideOnTheOpeningCategoryMenuOnlyEndsTheOpening) {

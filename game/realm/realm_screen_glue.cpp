@@ -1,0 +1,127 @@
+#include "game/realm/realm_screen_glue.h"
+
+#include <cstdlib>
+
+#include "game/data/state/achievement_hook.h"
+#include "game/data/state/counter_block.h"
+#include "game/data/state/officer_record.h"
+#include "game/data/state/realm_player_record.h"
+#include "game/data/state/strategy_event_record.h"
+#include "game/realm/command_definition.h"
+#include "game/realm/realm_accessors.h"
+#include "game/realm/realm_command_rules.h"
+#include "game/realm/realm_land_lists.h"
+#include "game/realm/realm_residence_rules.h"
+#include "game/realm/weapon_index.h"
+
+namespace {
+
+constexpr int32_t kAffinityNeutral = 100;
+constexpr int32_t kBandWeight = 50;
+constexpr int32_t kAttributeWeight = 4;
+constexpr int32_t kAttributeBytes = 4;
+constexpr int32_t kCounterLimit = 999999;
+constexpr int32_t kPurseLimit = 999999;
+constexpr int32_t kPositions = 10;
+constexpr int32_t kTopLevel = 10;
+
+const StrategyEventRecord* WayOfLifeRow(int32_t officer) {
+  return IsOfficer(officer) ? GetPersonalValueRecord(GetOfficerPersonalValue(officer)) : nullptr;
+}
+
+uint32_t AddCounter(uint32_t value, int32_t amount) {
+  const int64_t sum = static_cast<int64_t>(value) + amount;
+  return static_cast<uint32_t>(sum > kCounterLimit ? kCounterLimit : sum);
+}
+
+bool IsPurseAmount(int32_t amount) { return amount >= -kPurseLimit && amount <= kPurseLimit; }
+
+}  // namespace
+
+// ------------------------------------------------------------------ officers
+
+int32_t GetOfficerAffinity(int32_t a, int32_t b) {
+  const StrategyEventRecord* rowA = WayOfLifeRow(a);
+  const StrategyEventRecord* rowB = WayOfLifeRow(b);
+  if (rowA == nullptr || rowB == nullptr) return kAffinityNeutral;
+  int32_t spread = 0;
+  for (int32_t i = 0; i < kAttributeBytes; ++i) spread += std::abs(rowA->bytes[i] - rowB->bytes[i]);
+  const int32_t bands = std::abs(GetOfficerValueBand(a) - GetOfficerValueBand(b));
+  return kAffinityNeutral - kBandWeight * bands - kAttributeWeight * spread;
+}
+
+void AddOfficerMeritAndCounters(int32_t officer, int32_t b, int32_t c) {
+  OfficerRecord* record = GetRealmOfficer(officer);
+  if (record == nullptr || b < 0 || b > kCounterLimit || c < 0 || c > kCounterLimit) return;
+  record->live.total = AddCounter(record->live.total, b + c);
+  record->live.counterA = AddCounter(record->live.counterA, c);
+  record->live.counterB = AddCounter(record->live.counterB, b);
+}
+
+int32_t GetPlayerMerit() {
+  const OfficerRecord* player = GetPlayerRealmOfficer();
+  return player != nullptr ? static_cast<int32_t>(player->live.total) : 0;
+}
+
+int32_t GetPlayerCounterA() {
+  const OfficerRecord* player = GetPlayerRealmOfficer();
+  return player != nullptr ? static_cast<int32_t>(player->live.counterA) : 0;
+}
+
+int32_t GetPlayerCounterB() {
+  const OfficerRecord* player = GetPlayerRealmOfficer();
+  return player != nullptr ? static_cast<int32_t>(player->live.counterB) : 0;
+}
+
+bool IsOfficerLevel10(int32_t officer) {
+  const OfficerRecord* record = GetRealmOfficer(officer);
+  return record != nullptr && record->live.rank == kTopLevel;
+}
+
+void RecordAchievementByType(int32_t type) {
+  constexpr int32_t kFlags[] = {24, 26, 25};
+  if (type >= 1 && type <= 3) ReportAchievementEvent(kFlags[type - 1]);
+}
+
+bool HasFreeLand() {
+  int32_t lands[kRealmLandListRoom];
+  return ListFreeLands(lands) > 0;
+}
+
+// ------------------------------------------------------------------ commands
+
+bool IsCommandCategoryOpen(int32_t category) {
+  const WeaponIndexBlock* index = GetWeaponIndex();
+  const int32_t player = GetPlayerOfficerIndex();
+  if (index == nullptr || !IsOfficer(player)) return false;
+  const int32_t position = GetOfficerPosition(player);
+  if (position < 0 || position >= kPositions) return false;
+  for (int32_t k = 0; k < kCommandDefinitionCount; ++k) {
+    const WorkRecord220* row = GetCommandDefinition(k);
+    if (row == nullptr || !IsCommandBitSet(index, k)) continue;
+    const CommandDefinitionFields def = ReadCommandDefinition(row);
+    if (def.successKind == category && (def.positionMask >> position & 1u) != 0) return true;
+  }
+  return false;
+}
+
+// -------------------------------------------------------------------- purses
+
+void SetPurseAmount0(CounterBlock* purse, int32_t amount) {
+  if (purse != nullptr && IsPurseAmount(amount)) purse->counter0 = amount;
+}
+
+void SetPurseAmount1(CounterBlock* purse, int32_t amount) {
+  if (purse != nullptr && IsPurseAmount(amount)) purse->counter1 = amount;
+}
+
+void SetPurseAmount2(CounterBlock* purse, int32_t amount) {
+  if (purse != nullptr && IsPurseAmount(amount)) purse->counter2 = amount;
+}
+
+// ----------------------------------------------------- the strategy control
+
+void OnStrategyStepChange(int32_t newStep, int32_t oldStep) {
+  if (newStep == oldStep || newStep != kStrategyStepCommandMenu) return;
+  if (WeaponIndexBlock* index = GetWeaponIndex()) BuildCommandSets(index);
+}

@@ -1,0 +1,58 @@
+#pragma once
+// The small operations the residence and strategy screens call on the
+// realm directly: the affinity of two officers, whether a command category
+// is open to the player, the clamped setters of officer counters and purse
+// amounts, and the strategy control's step change.
+//
+// Sections: officers, commands, purses, the strategy control.
+//
+// Threads: the thread that steps the realm screens.
+
+#include <cstdint>
+
+struct CounterBlock;
+
+// ------------------------------------------------------------------ officers
+// How officer a stands towards officer b: 100 - 50 x the distance of their
+// value bands - 4 x the sum of the distances of the four attribute bytes
+// of their way-of-life rows (the rows of their personal values). 100 when
+// an officer lies outside 0..2102 or a personal value outside 0..99. The
+// screens show it as the fraction (affinity / 100 + 1) / 2.
+int32_t GetOfficerAffinity(int32_t a, int32_t b);
+// Officer 0..2102 gains b + c merit, c on counter A and b on counter B.
+// Nothing for another officer or an amount outside 0..999,999; each field
+// stays within 0..999,999.
+void AddOfficerMeritAndCounters(int32_t officer, int32_t b, int32_t c);
+// Merit, counter A and counter B of the player's officer; 0 without one.
+int32_t GetPlayerMerit();
+int32_t GetPlayerCounterA();
+int32_t GetPlayerCounterB();
+// The officer's level (its rank byte, 1..10) is 10.
+bool IsOfficerLevel10(int32_t officer);
+
+// Achievement type 1, 2 or 3 raises achievement flag 24, 26 or 25; another
+// type nothing.
+void RecordAchievementByType(int32_t type);
+
+// Some land is held by nobody (its holder lies outside 0..2102).
+bool HasFreeLand();
+
+// ------------------------------------------------------------------ commands
+// Some command definition whose success kind (its category for the task
+// rules) is `category` is on in the weapon index's command set and allows
+// the player's position 0..9. False without the index or such a position.
+bool IsCommandCategoryOpen(int32_t category);
+
+// -------------------------------------------------------------------- purses
+// Amount 0, 1 or 2 of `purse` set to `amount` when it lies within
+// -999,999..999,999; otherwise, and for a null purse, nothing.
+void SetPurseAmount0(CounterBlock* purse, int32_t amount);
+void SetPurseAmount1(CounterBlock* purse, int32_t amount);
+void SetPurseAmount2(CounterBlock* purse, int32_t amount);
+
+// ----------------------------------------------------- the strategy control
+inline constexpr int32_t kStrategyStepCommandMenu = 6;
+// The strategy control moved from `oldStep` to `newStep`: entering the
+// command menu rebuilds the weapon index's command sets (the side may have
+// changed since), when the index exists. Any other change does nothing.
+void OnStrategyStepChange(int32_t newStep, int32_t oldStep);

@@ -1,0 +1,21 @@
+#pragma once
+// The realm's own answers to the residence services the shops, the task
+// rules and the captive rules ask for, and the weapon index the residence
+// keeps for them: made and built when the residence step starts (the
+// player's side decides the marked weapon types and the open commands),
+// returned to the heap with the residence work.
+//
+// Threads: the main thread installs; the rest runs on the thread that
+// steps the residence.
+
+// officerAffinity and commandCategoryOpen installed over the realm services
+// installed before, whose other members are kept.
+void InstallResidenceGlue();
+// The game data's weapon lookup (FindWeaponId) pointed at the index, over
+// the state services in place, whose other members are kept; then the
+// weapon index made unless it exists, rebuilt from the weapon records, its
+// weapon types marked for the player's side and its command sets built. Nothing more when the heap has no room for it: the shops then
+// offer no weapon and every command stays open to its position.
+void PrepareResidenceWeaponIndex();
+// The weapon index returned to the heap.
+void ReleaseResidenceWeaponIndex();

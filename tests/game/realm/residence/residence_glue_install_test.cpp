@@ -1,0 +1,125 @@
+// The realm's answers installed for the residence services, and the weapon
+// index the residence prepares for its shops and command rules.
+//
+// The player (officer 10) serves influence 3 in position 3 with a
+// character whose weapon type is 9.
+
+#include "game/realm/residence/residence_glue_install.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "game/app/mode_services.h"
+#include "game/data/state/character_record.h"
+#include "game/data/state/game_state_root.h"
+#include "game/data/state/officer_record.h"
+#include "game/data/state/state_services.h"
+#include "game/data/state/strategy_event_record.h"
+#include "game/data/state/weapon_id_lookup_hook.h"
+#include "game/data/state/weapon_record.h"
+#include "game/data/state/work_record220.h"
+#include "game/realm/realm_accessors.h"
+#include "game/realm/realm_screen_glue.h"
+#include "game/realm/realm_services.h"
+#include "game/realm/residence/dominy_residence_step.h"
+#include "game/realm/residence/residence_turn_rules.h"
+#include "game/realm/strategy_ctrl/strategy_command_rules.h"
+#include "game/realm/weapon_index.h"
+#include "tests/game/realm/commands/command_row_writer.h"
+#include "tests/game/realm/realm_world.h"
+#include "tests/support/scoped_services.h"
+
+namespace residence_glue_install_test {
+
+constexpr int32_t kPlayer = 10;
+constexpr int32_t kInfluence = 3;
+constexpr int32_t kPosition = 3;
+constexpr int32_t kWeaponType = 9;
+constexpr int32_t kTrait = 12;
+constexpr int32_t kUnlocked = 44;
+
+class ResidenceGlue : public realm_world::RealmWorld {
+ protected:
+  void SetUp() override {
+    RealmWorld::SetUp();
+    command_rows::GateEveryRow();
+    command_rows::Row(kUnlocked).Byte(1, 28).Half(4, 1 << kPosition);
+    GetRealmTable0()->records[kTrait].tail[0] = kUnlocked;
+    Serve(kPlayer, kInfluence);
+    SetPlayerOfficer(kPlayer);
+    SetOfficerPosition(kPlayer, kPosition);
+    SetRootOfficerCharacter(kPlayer, kPlayer);
+    GetCharacterRecord(GetCharacterTable(), kPlayer)->weaponType = kWeaponType;
+    for (WeaponRecord& weapon : GetWeaponTable()->records) weapon.type = -1;
+    GetWeaponRecord(GetWeaponTable(), 300)->type = kWeaponType;
+    GetWeaponRecord(GetWeaponTable(), 300)->grade = 0;
+    GetWeaponRecord(GetWeaponTable(), 300)->flags = 0;
+    Player()->valueByte = kTrait;
+  }
+  void TearDown() override {
+    ReleaseResidenceWeaponIndex();
+    RealmWorld::TearDown();
+  }
+  ScopedServices<&GetRealmServices, &InstallRealmServices> realm_;
+};
+
+TEST_F(ResidenceGlue, TheRealmAnswersAffinityAndCategoriesAndKeepsTheRest) {
+  realm_->triggerOfficerFetch = [] {};
+  InstallResidenceGlue();
+  EXPECT_EQ(GetRealmServices().officerAffinity, &GetOfficerAffinity);
+  EXPECT_EQ(GetRealmServices().commandCategoryOpen, &IsCommandCategoryOpen);
+  EXPECT_EQ(GetRealmServices().triggerOfficerFetch, realm_->triggerOfficerFetch) << "other members kept";
+  EXPECT_EQ(GetRealmServices().officerAffinity(kPlayer, 2103), 100) << "no second officer: neutral";
+  EXPECT_FALSE(GetRealmServices().commandCategoryOpen(28)) << "no index yet";
+  PrepareResidenceWeaponIndex();
+  EXPECT_TRUE(GetRealmServices().commandCategoryOpen(28)) << "the player's trait unlocks a command of category 28";
+}
+
+TEST_F(ResidenceGlue, TheGameDatasWeaponLookupReadsTheIndexOnceTheResidenceRuns) {
+  EXPECT_EQ(FindWeaponId(kWeaponType, 0, 0), -1) << "before the residence";
+  const auto achievement = GetStateServices().achievement;
+  PrepareResidenceWeaponIndex();
+  EXPECT_EQ(GetStateServices().weaponIdLookup, &LookUpIndexedWeapon);
+  EXPECT_EQ(GetStateServices().achievement, achievement) << "other members kept";
+  EXPECT_EQ(FindWeaponId(kWeaponType, 0, 0), 300);
+  EXPECT_EQ(FindWeaponId(kWeaponType, 0, 1), -1) << "no weapon of variant 1";
+  ReleaseResidenceWeaponIndex();
+  EXPECT_EQ(FindWeaponId(kWeaponType, 0, 0), -1) << "the index is gone";
+}
+
+TEST_F(ResidenceGlue, TheResidencePreparesTheIndexForTheSideAndFreesIt) {
+  PrepareResidenceWeaponIndex();
+  const WeaponIndexBlock* index = GetWeaponIndex();
+  ASSERT_NE(index, nullptr);
+  EXPECT_TRUE(IsWeaponTypeMarked(kWeaponType)) << "the player's own weapon type";
+  const int32_t* ids = nullptr;
+  ASSERT_EQ(GetShopStock(kWeaponType, index, &ids), 1) << "built from the weapon records";
+  EXPECT_EQ(ids[0], 300);
+  EXPECT_TRUE(IsCommandBitSet(index, kUnlocked));
+  EXPECT_TRUE(IsTraitBitSet(index, kTrait));
+
+  // The next residence keeps the block and takes the side again.
+  GetCharacterRecord(GetCharacterTable(), kPlayer)->weaponType = kWeaponType + 1;
+  PrepareResidenceWeaponIndex();
+  EXPECT_EQ(GetWeaponIndex(), index);
+  EXPECT_FALSE(IsWeaponTypeMarked(kWeaponType));
+  EXPECT_TRUE(IsWeaponTypeMarked(kWeaponType + 1));
+  ReleaseResidenceWeaponIndex();
+  EXPECT_EQ(GetWeaponIndex(), nullptr);
+}
+
+TEST_F(ResidenceGlue, TheResidenceInstallsTheGlueAndItsReleaseFreesTheIndex) {
+  ScopedServices<&GetModeServices, &InstallModeServices> mode;
+  ScopedServices<&GetStrategyCommandRules, &InstallStrategyCommandRules> commands;
+  ScopedServices<&GetResidenceTurnRules, &InstallResidenceTurnRules> turn;
+  InstallDominyResidence();
+  EXPECT_EQ(GetRealmServices().officerAffinity, &GetOfficerAffinity);
+  EXPECT_EQ(GetRealmServices().commandCategoryOpen, &IsCommandCategoryOpen);
+  PrepareResidenceWeaponIndex();
+  ASSERT_NE(GetWeaponIndex(), nullptr);
+  GetModeServices().releaseDominyWork();
+  EXPECT_EQ(GetWeaponIndex(), nullptr) << "the realm mode's release returns it";
+}
+
+}  // namespace residence_glue_install_test

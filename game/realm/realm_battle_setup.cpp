@@ -79,15 +79,18 @@ int32_t CopyMember(BattleSlot* slot, const BattleMemberSlot& member, bool player
 
 // While a battle request waits, slot 8 stands for the player handed over
 // to the other machine: the troops and loadout of the side's first member
-// of value 1, under the reset officer word.
+// of value 1, under the reset officer word. Without such a member the slot
+// keeps its reset troops (-1), which are no troops to count.
 int32_t TakeOverSupportSlot(BattleSetup* setup) {
   BattleSlot* slot = GetBattleSlot(setup, 0, kSupportSlot);
+  int32_t troops = 0;
   for (int32_t k = 0; k < kSupportSlot; ++k) {
     const BattleSlot* source = GetBattleSlot(setup, 0, k);
     if (!IsOfficer(source->officer) || source->kind != kHandedOverValue) continue;
     SetTroops(slot, source->firstValue);
     slot->slotValue = source->slotValue;
     for (int32_t j = 0; j < 4; ++j) slot->bytes[j] = source->bytes[j];
+    troops = source->firstValue;
     break;
   }
   slot->kind = kTakenOverValue;
@@ -96,7 +99,7 @@ int32_t TakeOverSupportSlot(BattleSetup* setup) {
   empty->kind = -1;
   empty->flags = 0;
   SetTroops(empty, 0);
-  return slot->firstValue;
+  return troops;
 }
 
 void WriteSupportValues(BattleSetup* setup, int32_t side) {

@@ -159,6 +159,17 @@ TEST_F(RealmBattleSetupTest, AWaitingRequestHandsSlotEightToTheHandedOverMemberA
   EXPECT_EQ(GetInfluencePurse(5)->counter1, kFillStartMoney);
 }
 
+// With no member of value 1 to hand over, slot 8 keeps its reset troops
+// and the side's total holds only the troops of real members.
+TEST_F(RealmBattleSetupTest, AWaitingRequestWithoutAHandedOverMemberAddsNoTroops) {
+  Officer(50, 3);
+  first_.slots[0] = {50, 100, 0, 0};
+  GetBattleRequest()->pendingFlag = 1;
+  ASSERT_TRUE(FillBattleSides(&first_, &second_));
+  EXPECT_EQ(GetBattleSlot(setup_, 0, 8)->kind, 2);
+  EXPECT_EQ(GetSideValue(setup_, 0), 100);
+}
+
 TEST_F(RealmBattleSetupTest, SupportValuesComeFromTheInfluenceOfSlotEight) {
   realm_world::RuleFrom(5, 60, 2);
   Officer(61, 5);

@@ -48,8 +48,8 @@ void SetResultLands(int32_t* lands, int32_t* count, const int32_t* list, int32_t
   if (count != nullptr) *count = 0;
   if (lands == nullptr) return;
   std::fill(lands, lands + kEventLandLimit, -1);
-  n = std::clamp(n, 0, kEventLandLimit);
-  std::copy(list, list + n, lands);
+  n = list == nullptr ? 0 : std::clamp(n, 0, kEventLandLimit);
+  if (n > 0) std::copy(list, list + n, lands);
   if (count != nullptr) *count = n;
 }
 

@@ -20,6 +20,7 @@
 #include "game/ui/window_sheet.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
 #include "tests/game/ui/sheet_context.h"
+#include "tests/game/ui/slot_table_device_fixture.h"
 #include "tests/support/scoped_services.h"
 
 namespace {
@@ -170,18 +171,8 @@ TEST(ScreenHiddenGroups, EachGroupHidesExactlyItsPrimitives) {
 
 // ----------------------------------------------------------- resource slots ---
 
-class ScreenResourceSlots : public hxgl::test::GfxDeviceTest {
+class ScreenResourceSlots : public SlotTableDeviceTest {
  protected:
-  void SetUp() override {
-    GfxDeviceTest::SetUp();
-    ASSERT_NE(MakeDevice(), nullptr);
-    ClearTextureSlotTable(&table_);
-  }
-  void TearDown() override {
-    DestroyTextureSlotTable(&table_);
-    CollectRetiredSlotTextures(true);
-    GfxDeviceTest::TearDown();
-  }
   // Slots 10..40 hold a texture and a picture id.
   void Fill() {
     DestroyTextureSlotTable(&table_);
@@ -192,7 +183,6 @@ class ScreenResourceSlots : public hxgl::test::GfxDeviceTest {
       table_.slots[slot].ready = 1;
     }
   }
-  TextureSlotTable table_{};
 };
 
 TEST_F(ScreenResourceSlots, EachReleaseGivesBackItsSlotsAndNoneBelow14) {

@@ -12,29 +12,14 @@
 #include "game/ui/prim_sprt.h"
 #include "game/ui/resource_slots.h"
 #include "game/ui/texture_slots.h"
-#include "tests/engine/gfx/gfx_device_fixture.h"
 #include "tests/game/ui/sheet_context.h"
+#include "tests/game/ui/slot_table_device_fixture.h"
 
 namespace {
 
 // ----------------------------------------------------------- resource slots ---
 
-class UiResourceSlotRequests : public hxgl::test::GfxDeviceTest {
- protected:
-  void SetUp() override {
-    GfxDeviceTest::SetUp();
-    ASSERT_NE(MakeDevice(), nullptr);
-    ClearTextureSlotTable(&table_);
-  }
-  void TearDown() override {
-    DestroyTextureSlotTable(&table_);
-    CollectRetiredSlotTextures(true);
-    GetResourceLoaderState().loadingSlot = kNoLoadingSlot;
-    GetResourceLoaderState().loadingId.store(-1);
-    GfxDeviceTest::TearDown();
-  }
-  TextureSlotTable table_{};
-};
+class UiResourceSlotRequests : public SlotTableDeviceTest {};
 
 TEST_F(UiResourceSlotRequests, SlotPicturesAskForTheirIdsOnlyInSetUpSlots) {
   ASSERT_TRUE(LoadTextureSlot(1, &table_, 32, 64, 32, 64, 32));

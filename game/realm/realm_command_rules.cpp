@@ -16,6 +16,7 @@
 #include "game/realm/realm_officer_lists.h"
 #include "game/realm/realm_record_routines.h"
 #include "game/realm/realm_residence_rules.h"
+#include "game/realm/realm_screen_glue.h"
 #include "game/realm/realm_utility_routines.h"
 #include "game/ui/list_sort/list_sort.h"
 
@@ -127,12 +128,7 @@ int32_t GetWayoflifeCompatibility(int32_t a, int32_t b) {
 }
 
 float CalcPersonalityCompatibility(int32_t a, int32_t b) {
-  Traits ta;
-  Traits tb;
-  if (!OfficerTraits(a, &ta) || !OfficerTraits(b, &tb)) return 1.0f;
-  const int32_t d = std::abs(GetOfficerValueBand(a) - GetOfficerValueBand(b));
-  const int32_t score = 100 - kBandStep * d - kTraitStep * TraitDistance(ta, tb);
-  return (static_cast<float>(score) / 100.0f + 1.0f) * 0.5f;
+  return (static_cast<float>(GetOfficerAffinity(a, b)) / 100.0f + 1.0f) * 0.5f;
 }
 
 // ------------------------------------------------------ the relation table

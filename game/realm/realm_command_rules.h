@@ -37,9 +37,8 @@ float CalcTraitSumFactor(int32_t officer);
 // way of life 0..99, so an unknown partner never looks like a bad match.
 // The callers add their own random spread.
 int32_t GetWayoflifeCompatibility(int32_t a, int32_t b);
-// ((100 - 50 d - 4 e) / 100 + 1) x 0.5 with e the trait distance of a and
-// b and d the distance of their value bands; 1.0 for an invalid officer or
-// personality.
+// GetOfficerAffinity (a, b) as the fraction (affinity / 100 + 1) x 0.5:
+// 1.0 for an invalid officer or personality.
 float CalcPersonalityCompatibility(int32_t a, int32_t b);
 
 // ------------------------------------------------------ the relation table

@@ -29,8 +29,10 @@ void PrepareResidenceWeaponIndex() {
   }
   CreateWeaponIndex();
   WeaponIndexBlock* index = GetWeaponIndex();
-  if (index == nullptr || !BuildWeaponIndex(index)) return;
-  MarkSideWeaponTypes(index);
+  if (index == nullptr) return;
+  if (BuildWeaponIndex(index)) MarkSideWeaponTypes(index);
+  // Taken even without weapon records: the command rules read the index's
+  // command set as soon as the block exists.
   BuildCommandSets(index);
 }
 

@@ -13,9 +13,11 @@
 void InstallResidenceGlue();
 // The game data's weapon lookup (FindWeaponId) pointed at the index, over
 // the state services in place, whose other members are kept; then the
-// weapon index made unless it exists, rebuilt from the weapon records, its
-// weapon types marked for the player's side and its command sets built. Nothing more when the heap has no room for it: the shops then
-// offer no weapon and every command stays open to its position.
+// weapon index made unless it exists, rebuilt from the weapon records and
+// its weapon types marked for the player's side (both skipped without the
+// weapon records), and its command sets built. Nothing more when the heap
+// has no room for it: the shops then offer no weapon and every command
+// stays open to its position.
 void PrepareResidenceWeaponIndex();
 // The weapon index returned to the heap.
 void ReleaseResidenceWeaponIndex();

@@ -109,6 +109,20 @@ TEST_F(ResidenceGlue, TheResidencePreparesTheIndexForTheSideAndFreesIt) {
   EXPECT_EQ(GetWeaponIndex(), nullptr);
 }
 
+TEST_F(ResidenceGlue, WithoutWeaponRecordsTheSidesCommandsAreStillTaken) {
+  // The index then holds no weapon, but the command rules read it all the
+  // same: an empty command set would refuse every command.
+  ReleaseWeaponTable();
+  PrepareResidenceWeaponIndex();
+  const WeaponIndexBlock* index = GetWeaponIndex();
+  ASSERT_NE(index, nullptr);
+  EXPECT_EQ(GetShopStock(kWeaponType, index, nullptr), 0);
+  EXPECT_TRUE(IsCommandBitSet(index, kUnlocked));
+  EXPECT_TRUE(IsTraitBitSet(index, kTrait));
+  EXPECT_TRUE(IsCommandCategoryOpen(28));
+  ASSERT_TRUE(AllocateWeaponTable());
+}
+
 TEST_F(ResidenceGlue, TheResidenceInstallsTheGlueAndItsReleaseFreesTheIndex) {
   ScopedServices<&GetModeServices, &InstallModeServices> mode;
   ScopedServices<&GetStrategyCommandRules, &InstallStrategyCommandRules> commands;

@@ -64,12 +64,14 @@ bool HasRuler(int32_t influence) {
 
 void InitLandMapViewData(LandMapViewData* view) {
   if (view == nullptr) return;
-  *view = LandMapViewData{};
   std::fill(std::begin(view->colourKeys), std::end(view->colourKeys), -1);
-  std::fill(std::begin(view->markers), std::end(view->markers), -1);
-  view->cursorLandToDraw = -1;
-  view->scalePercent = 100;
+  view->highlightLands = 0;
+  view->drawnRoutes = 0;
+  view->showMarkers = 0;
+  view->showArrows = 0;
   view->showHighlight = 1;
+  std::fill(std::begin(view->markers), std::end(view->markers), -1);
+  view->scalePercent = 100;
 }
 
 void SetLandColourKey(LandMapViewData* view, int32_t land, int32_t key) {
@@ -123,7 +125,33 @@ void SetDrawnRoute(LandMapViewData* view, int32_t route, bool on) {
 }
 
 void SetInnerRoute(LandMapViewData* view, int32_t route, bool on) {
-  if (view != nullptr) SetRouteBit(&view->innerRoutes, route, on);
+  if (view == nullptr) return;
+  SetRouteBit(&view->innerRoutes, route, on);
+  SetRouteBit(&view->drawnRoutes, route, true);
+}
+
+namespace {
+
+bool HasRouteBit(uint64_t set, int32_t route) {
+  return route >= 0 && route < kLandRoutes && (set >> route & 1u) != 0;
+}
+
+}  // namespace
+
+bool IsDrawnRoute(const LandMapViewData* view, int32_t route) {
+  return view != nullptr && HasRouteBit(view->drawnRoutes, route);
+}
+
+bool IsInnerRoute(const LandMapViewData* view, int32_t route) {
+  return view != nullptr && HasRouteBit(view->innerRoutes, route);
+}
+
+int32_t GetLandMarker(const LandMapViewData* view, int32_t land) {
+  return view != nullptr && IsLand(land) ? view->markers[land] : -1;
+}
+
+int32_t GetLandPowerMarkerSize(const LandMapViewData* view, int32_t land) {
+  return view != nullptr && IsLand(land) ? view->powerSizes[land] : 0;
 }
 
 bool AddLandMapArrow(LandMapViewData* view, int32_t from, int32_t to) {
@@ -141,9 +169,20 @@ void ClearLandMapArrows(LandMapViewData* view) {
   if (view != nullptr) view->arrowCount = 0;
 }
 
-void SetLandMapScale(LandMapViewData* view, int32_t percent) {
-  if (view != nullptr) view->scalePercent = static_cast<uint8_t>(std::clamp(percent, kScaleMin, kScaleMax));
+int32_t GetLandMapArrow(const LandMapViewData* view, int32_t index, bool from) {
+  if (view == nullptr || index < 0 || index >= kLandMapArrows) return -1;
+  return from ? view->arrows[index].from : view->arrows[index].to;
 }
+
+int32_t GetLandMapArrowCount(const LandMapViewData* view) { return view != nullptr ? view->arrowCount : 0; }
+
+void SetLandMapScale(LandMapViewData* view, int32_t percent) {
+  if (view == nullptr) return;
+  const uint32_t asked = static_cast<uint32_t>(percent);
+  view->scalePercent = static_cast<uint8_t>(std::clamp(asked, static_cast<uint32_t>(kScaleMin), static_cast<uint32_t>(kScaleMax)));
+}
+
+int32_t GetLandMapScale(const LandMapViewData* view) { return view != nullptr ? view->scalePercent : 100; }
 
 // ------------------------------------------------------------ the palette
 

@@ -44,35 +44,38 @@ struct LandMapArrow {
 // the fields.
 struct LandMapViewData {
   // -1 the default colour, else an influence colour 0..23.
-  int32_t colourKeys[kLandMapLands];
-  int32_t unusedWords[kLandMapLands];
-  LandMapArrow arrows[kLandMapArrows];
+  int32_t colourKeys[kLandMapLands] = {};
+  int32_t unusedWords[kLandMapLands] = {};
+  LandMapArrow arrows[kLandMapArrows] = {};
   // -1 no marker, else 0..8.
-  int32_t markers[kLandMapLands];
+  int32_t markers[kLandMapLands] = {};
   // Half the side of a capital's power marker in pixels, 0 none.
-  uint8_t powerSizes[kLandMapLands];
-  int32_t arrowCount;
-  // The land the cursor is drawn on, -1 none.
-  int32_t cursorLandToDraw;
+  uint8_t powerSizes[kLandMapLands] = {};
+  int32_t arrowCount = 0;
+  // The land the cursor is drawn on; any value outside 0..23 draws none.
+  int32_t cursorLandToDraw = -1;
   // Bit i: land i pulses white.
-  uint32_t highlightLands;
-  // Bit r: route r of the route table.
-  uint64_t drawnRoutes;
-  uint64_t innerRoutes;
+  uint32_t highlightLands = 0;
+  // Bit r: route r of the route table. An inner route is always drawn.
+  uint64_t drawnRoutes = 0;
+  uint64_t innerRoutes = 0;
   // Bit i: land i. Target lands are drawn in their owner's colour and
   // accept decide; every other land is drawn in the default colour.
-  uint32_t targetLands;
-  int32_t blinkCounter;
-  uint8_t scalePercent;
-  uint8_t showMarkers;
-  uint8_t showLegend;
-  uint8_t showArrows;
-  uint8_t showHighlight;
+  uint32_t targetLands = 0;
+  int32_t blinkCounter = 0;
+  uint8_t scalePercent = 100;
+  uint8_t showMarkers = 0;
+  uint8_t showLegend = 0;
+  uint8_t showArrows = 0;
+  uint8_t showHighlight = 1;
 };
 
-// Colour keys and markers -1, every set, the arrows and the power markers
-// empty, scale 100, markers and arrows off, highlight on; the legend flag
-// is the map's set-up's to set.
+// Colour keys and markers -1, the highlight and the drawn routes empty,
+// scale 100, markers and arrows off, highlight on. The rest is left as it
+// is, for its owners rewrite it before it is drawn: the targets (an owner
+// may choose them before the map's set-up), the arrows (emptied whenever
+// they are shown), the inner routes, power markers, cursor and blink (the
+// map's update, every frame) and the legend (the map's set-up).
 void InitLandMapViewData(LandMapViewData* view);
 
 // The accessors ignore a null view and a land, route or arrow outside its
@@ -88,14 +91,28 @@ bool IsLandHighlighted(const LandMapViewData* view, int32_t land);
 void SetLandTarget(LandMapViewData* view, int32_t land, bool on);
 bool IsLandTarget(const LandMapViewData* view, int32_t land);
 void SetDrawnRoute(LandMapViewData* view, int32_t route, bool on);
+// Sets or clears the inner bit and draws the route either way.
 void SetInnerRoute(LandMapViewData* view, int32_t route, bool on);
 // False, with nothing added, once 12 arrows are held.
 bool AddLandMapArrow(LandMapViewData* view, int32_t from, int32_t to);
 // Arrow 0..11 (the count is left as it is).
 void SetLandMapArrow(LandMapViewData* view, int32_t index, int32_t from, int32_t to);
 void ClearLandMapArrows(LandMapViewData* view);
-// Clamped to 50..150.
+// Clamped to 50..150, the value read as unsigned: a negative one is 150.
 void SetLandMapScale(LandMapViewData* view, int32_t percent);
+
+// The getters answer a neutral value for a null view and a land, route or
+// arrow outside its range: false, marker -1, size 0, arrow land -1.
+bool IsDrawnRoute(const LandMapViewData* view, int32_t route);
+bool IsInnerRoute(const LandMapViewData* view, int32_t route);
+int32_t GetLandMarker(const LandMapViewData* view, int32_t land);
+int32_t GetLandPowerMarkerSize(const LandMapViewData* view, int32_t land);
+// Arrow 0..11's from land (from) or to land; held or not.
+int32_t GetLandMapArrow(const LandMapViewData* view, int32_t index, bool from);
+// 0 for a null view.
+int32_t GetLandMapArrowCount(const LandMapViewData* view);
+// 100 for a null view.
+int32_t GetLandMapScale(const LandMapViewData* view);
 
 // The colour a target land is filled with for colour key 0..23 (stored
 // linear, as every UI colour); opaque black for any other key.

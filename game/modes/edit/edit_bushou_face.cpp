@@ -20,6 +20,7 @@
 #include "game/app/edit_table.h"
 #include "game/app/edit_table_access.h"
 #include "game/data/state/edit_officer_record.h"
+#include "game/data/state/edit_part_cells.h"
 
 namespace {
 
@@ -105,21 +106,31 @@ void SetEditPartNumber(EditOfficerRecord* record, int32_t part, int32_t value) {
   record->data.appearanceWords[part] = static_cast<int16_t>(value);
 }
 
+namespace {
+
+// Where each part list reads and writes: the part (-1 a byte), the
+// partBytes1 index of a byte target, whether the list's first item is
+// none, and the list's item count.
+struct FacePartTarget {
+  int32_t part;
+  int32_t byteAt;
+  bool noneFirst;
+  int32_t items;
+};
+constexpr FacePartTarget kFacePartTargets[kEditFaceLists] = {
+    {4, -1, false, kHairItems},    {10, -1, true, kAccessoryItems}, {11, -1, true, kAccessoryItems},
+    {0, -1, false, kOutLineItems}, {-1, 2, false, kEyebrowItems},   {1, -1, false, kEyeItems},
+    {2, -1, false, kNoseItems},    {3, -1, false, kMouthItems},     {12, -1, true, kMustacheItems},
+    {13, -1, true, kBeardItems},   {-1, 4, false, kMakeUpItems},
+};
+
+}  // namespace
+
 bool WriteFacePartPreview(int32_t list, int32_t item) {
   EditOfficerRecord* record = EditedRecord();
   if (record == nullptr || item < -1 || item > 32767) return false;
-  // Part written (-1 a byte), and whether the list's first item is none.
-  struct Target {
-    int32_t part;
-    int32_t byteAt;  // partBytes1 index for a byte target
-    bool noneFirst;
-  };
-  constexpr Target kTargets[kEditFaceLists] = {
-      {4, -1, false},  {10, -1, true}, {11, -1, true}, {0, -1, false}, {-1, 2, false}, {1, -1, false},
-      {2, -1, false},  {3, -1, false}, {12, -1, true}, {13, -1, true}, {-1, 4, false},
-  };
   if (list < 0 || list >= kEditFaceLists) return false;
-  const Target& target = kTargets[list];
+  const FacePartTarget& target = kFacePartTargets[list];
   if (target.part >= 0) {
     SetEditPartNumber(record, target.part, target.noneFirst ? item - 1 : item);
   } else {
@@ -128,6 +139,50 @@ bool WriteFacePartPreview(int32_t list, int32_t item) {
     record->data.partBytes1[target.byteAt] = static_cast<uint8_t>(item);
   }
   return true;
+}
+
+int32_t GetFacePartListCursor(int32_t list) {
+  const EditOfficerRecord* record = EditedRecord();
+  if (record == nullptr || list < 0 || list >= kEditFaceLists) return -1;
+  const FacePartTarget& target = kFacePartTargets[list];
+  int32_t item = 0;
+  if (target.part >= 0) {
+    const int32_t id = GetBodyPartModelId(record, target.part);
+    item = id < 0 ? 0 : (target.noneFirst ? id + 1 : id);
+  } else {
+    item = record->data.partBytes1[target.byteAt];
+  }
+  // A stored value the list has not (a byte's none, a part past the
+  // catalogue) must not leave the cursor outside the list.
+  return item < target.items ? item : 0;
+}
+
+int32_t GetFacePageHelp(int32_t page, int32_t control) {
+  // Per page: the completion id, then the controls that show 349, 350,
+  // 352 and 353 (-1 ends a row); any other control shows 351.
+  struct PageHelp {
+    int32_t completion;
+    int32_t ids[4][3];
+  };
+  constexpr PageHelp kHelp[kFacePartPages] = {
+      {4, {{0, 2, 3}, {-1, -1, -1}, {1, -1, -1}, {-1, -1, -1}}},
+      {10, {{0, 1, -1}, {-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}}},
+      {4, {{0, -1, -1}, {-1, -1, -1}, {-1, -1, -1}, {1, -1, -1}}},
+      {13, {{0, 11, 12}, {1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}}},
+      {6, {{0, -1, -1}, {-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}}},
+      {6, {{0, 1, -1}, {-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}}},
+      {4, {{0, 2, -1}, {-1, -1, -1}, {-1, -1, -1}, {1, 3, -1}}},
+  };
+  constexpr int32_t kTexts[4] = {349, 350, 352, 353};
+  if (page < 0 || page >= kFacePartPages || control < 0) return -1;
+  const PageHelp& help = kHelp[page];
+  if (control == help.completion) return 235;
+  for (int32_t row = 0; row < 4; ++row) {
+    for (const int32_t id : help.ids[row]) {
+      if (id == control) return kTexts[row];
+    }
+  }
+  return 351;
 }
 
 // ===================================================== the overview layout

@@ -72,6 +72,33 @@ void SetEditPartNumber(EditOfficerRecord* record, int32_t part, int32_t value);
 // record.
 bool WriteFacePartPreview(int32_t list, int32_t item);
 
+// The item list `list`'s cursor opens on: the current part's model id
+// (GetBodyPartModelId), plus 1 where the list's item 0 is none, item 0
+// for a part of -1; the eyebrow and make-up bytes as stored. A stored
+// value past the list's items opens on item 0. -1 for another list or
+// without the record.
+int32_t GetFacePartListCursor(int32_t list);
+
+// ========================================================= the part pages
+
+// The seven face-part pages, in the overview's order.
+enum EDIT_FACE_PAGE_ID : int32_t {
+  EDIT_FACE_PAGE_HAIR_AND_ACCESSORY = 0,
+  EDIT_FACE_PAGE_OUTLINE = 1,
+  EDIT_FACE_PAGE_EYEBROW = 2,
+  EDIT_FACE_PAGE_EYE = 3,
+  EDIT_FACE_PAGE_NOSE = 4,
+  EDIT_FACE_PAGE_MOUTH = 5,
+  EDIT_FACE_PAGE_MUSTACHE_AND_BEARD = 6,
+};
+inline constexpr int32_t kFacePartPages = 7;
+
+// The help text of page `page`'s focused control `control`: 235 the
+// completion button, 349, 350, 352 or 353 the select buttons that name
+// them, 351 any other control (the sliders). -1 for another page or a
+// negative control.
+int32_t GetFacePageHelp(int32_t page, int32_t control);
+
 // ===================================================== the overview layout
 
 inline constexpr int32_t kFaceOverviewButtons = 10;  // 0..8 parts, 9 completion

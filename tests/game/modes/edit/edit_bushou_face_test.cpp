@@ -109,6 +109,86 @@ TEST_F(EditBushouFaceTest, APartListsPreviewWritesItsPartOrByte) {
   EXPECT_EQ(std::memcmp(&kept, GetEditTableOfficer(7), sizeof kept), 0);
 }
 
+TEST_F(EditBushouFaceTest, APartListOpensOnTheRecordsPart) {
+  // Each list's cursor is where its own preview would write the record:
+  // writing an item and reading the cursor gives the item back.
+  const struct {
+    int32_t list, item;
+  } kRoundTrips[] = {
+      {EDIT_FACE_LIST_HAIR, 100},     {EDIT_FACE_LIST_ACCESSORY1, 0}, {EDIT_FACE_LIST_ACCESSORY1, 70},
+      {EDIT_FACE_LIST_ACCESSORY2, 5}, {EDIT_FACE_LIST_OUTLINE, 9},    {EDIT_FACE_LIST_EYEBROW, 31},
+      {EDIT_FACE_LIST_EYE, 91},       {EDIT_FACE_LIST_NOSE, 27},      {EDIT_FACE_LIST_MOUTH, 3},
+      {EDIT_FACE_LIST_MUSTACHE, 0},   {EDIT_FACE_LIST_MUSTACHE, 49},  {EDIT_FACE_LIST_BEARD, 12},
+      {EDIT_FACE_LIST_MAKEUP, 9},
+  };
+  for (const auto& c : kRoundTrips) {
+    ASSERT_TRUE(WriteFacePartPreview(c.list, c.item));
+    EXPECT_EQ(GetFacePartListCursor(c.list), c.item) << c.list << " " << c.item;
+  }
+  // A part of -1 in a list without a none item, a none byte and a part
+  // past the catalogue all open on item 0.
+  SetEditPartNumber(Record(), 4, -1);
+  EXPECT_EQ(GetFacePartListCursor(EDIT_FACE_LIST_HAIR), 0);
+  Record()->data.partBytes1[4] = 0xFF;
+  EXPECT_EQ(GetFacePartListCursor(EDIT_FACE_LIST_MAKEUP), 0);
+  SetEditPartNumber(Record(), 1, 300);
+  EXPECT_EQ(GetFacePartListCursor(EDIT_FACE_LIST_EYE), 0);
+  EXPECT_EQ(GetFacePartListCursor(kEditFaceLists), -1);
+  EXPECT_EQ(GetFacePartListCursor(-1), -1);
+  SetSelectedEditOfficer(-1);
+  EXPECT_EQ(GetFacePartListCursor(EDIT_FACE_LIST_HAIR), -1);
+}
+
+TEST(EditBushouFacePages, HelpFollowsTheFocusedControl) {
+  const struct {
+    int32_t page, control, help;
+  } kCases[] = {
+      {EDIT_FACE_PAGE_HAIR_AND_ACCESSORY, 0, 349}, {EDIT_FACE_PAGE_HAIR_AND_ACCESSORY, 1, 352},
+      {EDIT_FACE_PAGE_HAIR_AND_ACCESSORY, 3, 349}, {EDIT_FACE_PAGE_HAIR_AND_ACCESSORY, 4, 235},
+      {EDIT_FACE_PAGE_OUTLINE, 1, 349},            {EDIT_FACE_PAGE_OUTLINE, 5, 351},
+      {EDIT_FACE_PAGE_OUTLINE, 10, 235},           {EDIT_FACE_PAGE_EYEBROW, 1, 353},
+      {EDIT_FACE_PAGE_EYEBROW, 3, 351},            {EDIT_FACE_PAGE_EYE, 1, 350},
+      {EDIT_FACE_PAGE_EYE, 8, 351},                {EDIT_FACE_PAGE_EYE, 12, 349},
+      {EDIT_FACE_PAGE_EYE, 13, 235},               {EDIT_FACE_PAGE_NOSE, 0, 349},
+      {EDIT_FACE_PAGE_NOSE, 1, 351},               {EDIT_FACE_PAGE_NOSE, 6, 235},
+      {EDIT_FACE_PAGE_MOUTH, 1, 349},              {EDIT_FACE_PAGE_MOUTH, 6, 235},
+      {EDIT_FACE_PAGE_MUSTACHE_AND_BEARD, 2, 349}, {EDIT_FACE_PAGE_MUSTACHE_AND_BEARD, 3, 353},
+      {EDIT_FACE_PAGE_MUSTACHE_AND_BEARD, 4, 235}, {kFacePartPages, 0, -1},
+      {-1, 0, -1},                                 {EDIT_FACE_PAGE_NOSE, -1, -1},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(GetFacePageHelp(c.page, c.control), c.help) << c.page << " " << c.control;
+}
+
+TEST(EditBushouFacePages, ItemsResetToTheirKindsDefaults) {
+  const struct {
+    int32_t kind;
+    bool female;
+    int32_t current, colourA, colourB;  // 99: as before
+  } kCases[] = {
+      {0, false, 0, 99, 99},  {39, true, 0, 99, 99},  {1, false, -1, 99, 99}, {47, true, -1, 99, 99},
+      {36, false, 0, 0, 0},   {7, false, -1, 0, 99},  {37, true, 0, -1, 99},  {38, false, -1, 0, 99},
+      {43, true, -1, 0, 99},  {14, false, 2, 99, 99}, {30, false, 0, 0, 99},  {31, true, 0, 0, 99},
+  };
+  for (const auto& c : kCases) {
+    EditParamDesc item;
+    item.current = 99;
+    item.number = 99;
+    item.secondCurrent = 99;
+    ASSERT_TRUE(ResetEditItemToDefault(&item, c.kind, c.female)) << c.kind;
+    EXPECT_EQ(item.current, c.current) << c.kind;
+    EXPECT_EQ(item.number, c.colourA) << c.kind;
+    EXPECT_EQ(item.secondCurrent, c.colourB) << c.kind;
+  }
+  // The fighting kinds and kinds past the parts keep their values.
+  for (const int32_t kind : {21, 28, 48, 58, -1}) {
+    EditParamDesc item;
+    item.current = 99;
+    EXPECT_FALSE(ResetEditItemToDefault(&item, kind, false)) << kind;
+    EXPECT_EQ(item.current, 99) << kind;
+  }
+  EXPECT_FALSE(ResetEditItemToDefault(nullptr, 0, false));
+}
+
 TEST(EditBushouFaceOverview, ButtonsByGender) {
   const struct {
     int32_t button;

@@ -157,6 +157,105 @@ int32_t GetFacePartListCursor(int32_t list) {
   return item < target.items ? item : 0;
 }
 
+namespace {
+
+constexpr EditFacePageControl FaceButton(int32_t kind, int32_t code) { return {kind, -1, code}; }
+constexpr EditFacePageControl FaceSlider(int32_t kind) { return {-1, kind, -1}; }
+constexpr EditFacePageControl kFaceCompletion = {kEditCompletionItem, -1, kEditCompletionItem};
+
+struct FacePage {
+  int32_t count;
+  EditFacePageControl controls[kFacePageControlLimit];
+};
+constexpr FacePage kFacePages[kFacePartPages] = {
+    {5, {FaceButton(29, 29), FaceButton(30, 30), FaceButton(46, 12), FaceButton(47, 13), kFaceCompletion}},
+    {11,
+     {FaceButton(31, 31), FaceButton(32, 32), FaceSlider(26), FaceSlider(0), FaceSlider(1), FaceSlider(2),
+      FaceSlider(3), FaceSlider(4), FaceSlider(5), FaceSlider(6), kFaceCompletion}},
+    {5, {FaceButton(33, 33), FaceButton(34, 34), FaceSlider(7), FaceSlider(8), kFaceCompletion}},
+    {14,
+     {FaceButton(35, 35), FaceButton(36, 36), FaceSlider(9), FaceSlider(10), FaceSlider(11), FaceSlider(12),
+      FaceSlider(13), FaceSlider(14), FaceButton(15, -1), FaceSlider(15), FaceSlider(16), FaceButton(37, 37),
+      FaceButton(38, 38), kFaceCompletion}},
+    {7,
+     {FaceButton(39, 8), FaceSlider(17), FaceSlider(18), FaceSlider(19), FaceSlider(20), FaceSlider(21),
+      kFaceCompletion}},
+    {7,
+     {FaceButton(40, 40), FaceButton(41, 41), FaceSlider(22), FaceSlider(23), FaceSlider(24), FaceSlider(25),
+      kFaceCompletion}},
+    {5, {FaceButton(42, 42), FaceButton(43, 43), FaceButton(44, 44), FaceButton(45, 45), kFaceCompletion}},
+};
+constexpr int32_t kEyeMakeUpButton = 11;
+constexpr int32_t kEyeMakeUpColourButton = 12;
+
+}  // namespace
+
+bool GetFacePageControl(int32_t page, int32_t id, bool female, EditFacePageControl* out) {
+  if (out == nullptr || page < 0 || page >= kFacePartPages) return false;
+  if (id < 0 || id >= kFacePages[page].count) return false;
+  if (page == EDIT_FACE_PAGE_EYE && !female && (id == kEyeMakeUpButton || id == kEyeMakeUpColourButton)) return false;
+  *out = kFacePages[page].controls[id];
+  return true;
+}
+
+int32_t GetFacePageCompletionId(int32_t page) {
+  return page >= 0 && page < kFacePartPages ? kFacePages[page].count - 1 : -1;
+}
+
+int32_t GetFaceCodeList(int32_t code) {
+  switch (code) {
+    case 29: return EDIT_FACE_LIST_HAIR;
+    case 12:
+    case 46: return EDIT_FACE_LIST_ACCESSORY1;
+    case 13:
+    case 47: return EDIT_FACE_LIST_ACCESSORY2;
+    case 31: return EDIT_FACE_LIST_OUTLINE;
+    case 33: return EDIT_FACE_LIST_EYEBROW;
+    case 35: return EDIT_FACE_LIST_EYE;
+    case 8: return EDIT_FACE_LIST_NOSE;
+    case 40: return EDIT_FACE_LIST_MOUTH;
+    case 42: return EDIT_FACE_LIST_MUSTACHE;
+    case 44: return EDIT_FACE_LIST_BEARD;
+    case 37: return EDIT_FACE_LIST_MAKEUP;
+    default: return -1;
+  }
+}
+
+bool IsFaceColourCode(int32_t code) {
+  switch (code) {
+    case 30:
+    case 32:
+    case 34:
+    case 36:
+    case 38:
+    case 41:
+    case 43:
+    case 45: return true;
+    default: return false;
+  }
+}
+
+bool IsFaceListGendered(int32_t list) {
+  return list >= 0 && list < kEditFaceLists && list != EDIT_FACE_LIST_MUSTACHE && list != EDIT_FACE_LIST_BEARD &&
+         list != EDIT_FACE_LIST_MAKEUP;
+}
+
+int32_t GetFaceCodeGuide(int32_t code) {
+  switch (code) {
+    case 29:
+    case 30: return 123;
+    case 12:
+    case 46: return 107;
+    case 13:
+    case 47: return 108;
+    case 35:
+    case 36: return 113;
+    case 37:
+    case 38: return 126;
+    default: return -1;
+  }
+}
+
 int32_t GetFacePageHelp(int32_t page, int32_t control) {
   // Per page: the completion id, then the controls that show 349, 350,
   // 352 and 353 (-1 ends a row); any other control shows 351.

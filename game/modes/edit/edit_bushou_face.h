@@ -93,6 +93,38 @@ enum EDIT_FACE_PAGE_ID : int32_t {
 };
 inline constexpr int32_t kFacePartPages = 7;
 
+// One control of a part page: a select button of an item kind with the
+// code its decide reports (-1 none), a slider of a slider kind, or the
+// completion button (item kind 58).
+struct EditFacePageControl {
+  int32_t itemKind;    // -1 for a slider
+  int32_t sliderKind;  // -1 for a button
+  int32_t code;        // -1: its decide reports nothing
+};
+inline constexpr int32_t kFacePageControlLimit = 14;
+
+// Control `id` of page `page` into `out`; the eye page's make-up buttons
+// (ids 11, 12) exist for a female record only. False, `out` untouched, for
+// a control the page has not, another page or a null out.
+bool GetFacePageControl(int32_t page, int32_t id, bool female, EditFacePageControl* out);
+// The id of page `page`'s completion button; -1 for another page.
+int32_t GetFacePageCompletionId(int32_t page);
+
+// The part list a decide code opens: 29 hair, 12 and 46 accessory 1, 13
+// and 47 accessory 2, 31 outline, 33 eyebrow, 35 eye, 8 nose, 40 mouth,
+// 42 mustache, 44 beard, 37 make-up; -1 for another code.
+int32_t GetFaceCodeList(int32_t code);
+// Whether a decide code opens the colour palette (30, 32, 34, 36, 38, 41,
+// 43, 45).
+bool IsFaceColourCode(int32_t code);
+// Whether list `list` filters by the record's gender (all but the
+// mustache, beard and make-up lists).
+bool IsFaceListGendered(int32_t list);
+// The screen guide a list or colour code shows: hair and hair colour 123,
+// accessory 1 107, accessory 2 108, eye and eye colours 113, make-up and
+// its colour 126; -1 where the page's own guide stays.
+int32_t GetFaceCodeGuide(int32_t code);
+
 // The help text of page `page`'s focused control `control`: 235 the
 // completion button, 349, 350, 352 or 353 the select buttons that name
 // them, 351 any other control (the sliders). -1 for another page or a

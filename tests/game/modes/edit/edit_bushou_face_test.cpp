@@ -159,6 +159,89 @@ TEST(EditBushouFacePages, HelpFollowsTheFocusedControl) {
   for (const auto& c : kCases) EXPECT_EQ(GetFacePageHelp(c.page, c.control), c.help) << c.page << " " << c.control;
 }
 
+TEST(EditBushouFacePages, EachPagesControlsAndTheirCodes) {
+  const struct {
+    int32_t page, id;
+    bool female;
+    int32_t itemKind, sliderKind, code;
+  } kCases[] = {
+      {EDIT_FACE_PAGE_HAIR_AND_ACCESSORY, 0, false, 29, -1, 29},
+      {EDIT_FACE_PAGE_HAIR_AND_ACCESSORY, 2, false, 46, -1, 12},
+      {EDIT_FACE_PAGE_HAIR_AND_ACCESSORY, 3, true, 47, -1, 13},
+      {EDIT_FACE_PAGE_OUTLINE, 2, false, -1, 26, -1},
+      {EDIT_FACE_PAGE_OUTLINE, 9, false, -1, 6, -1},
+      {EDIT_FACE_PAGE_OUTLINE, 10, false, 58, -1, 58},
+      {EDIT_FACE_PAGE_EYEBROW, 3, false, -1, 8, -1},
+      {EDIT_FACE_PAGE_EYE, 1, false, 36, -1, 36},
+      {EDIT_FACE_PAGE_EYE, 7, false, -1, 14, -1},
+      {EDIT_FACE_PAGE_EYE, 8, false, 15, -1, -1},
+      {EDIT_FACE_PAGE_EYE, 10, false, -1, 16, -1},
+      {EDIT_FACE_PAGE_EYE, 11, true, 37, -1, 37},
+      {EDIT_FACE_PAGE_EYE, 12, true, 38, -1, 38},
+      {EDIT_FACE_PAGE_EYE, 13, false, 58, -1, 58},
+      {EDIT_FACE_PAGE_NOSE, 0, false, 39, -1, 8},
+      {EDIT_FACE_PAGE_NOSE, 5, false, -1, 21, -1},
+      {EDIT_FACE_PAGE_MOUTH, 5, false, -1, 25, -1},
+      {EDIT_FACE_PAGE_MUSTACHE_AND_BEARD, 3, false, 45, -1, 45},
+  };
+  for (const auto& c : kCases) {
+    EditFacePageControl control;
+    ASSERT_TRUE(GetFacePageControl(c.page, c.id, c.female, &control)) << c.page << " " << c.id;
+    EXPECT_EQ(control.itemKind, c.itemKind) << c.page << " " << c.id;
+    EXPECT_EQ(control.sliderKind, c.sliderKind) << c.page << " " << c.id;
+    EXPECT_EQ(control.code, c.code) << c.page << " " << c.id;
+  }
+  EditFacePageControl control{7, 7, 7};
+  // A male record's eye page has no make-up buttons; no page has a
+  // control past its completion button.
+  EXPECT_FALSE(GetFacePageControl(EDIT_FACE_PAGE_EYE, 11, false, &control));
+  EXPECT_FALSE(GetFacePageControl(EDIT_FACE_PAGE_EYE, 12, false, &control));
+  EXPECT_FALSE(GetFacePageControl(EDIT_FACE_PAGE_NOSE, 7, false, &control));
+  EXPECT_FALSE(GetFacePageControl(kFacePartPages, 0, false, &control));
+  EXPECT_FALSE(GetFacePageControl(EDIT_FACE_PAGE_NOSE, -1, false, &control));
+  EXPECT_FALSE(GetFacePageControl(EDIT_FACE_PAGE_NOSE, 0, false, nullptr));
+  EXPECT_EQ(control.code, 7);
+  const int32_t kCompletion[kFacePartPages] = {4, 10, 4, 13, 6, 6, 4};
+  for (int32_t page = 0; page < kFacePartPages; ++page) {
+    EXPECT_EQ(GetFacePageCompletionId(page), kCompletion[page]);
+    // The help and the control table agree on where the completion is.
+    EXPECT_EQ(GetFacePageHelp(page, kCompletion[page]), 235);
+  }
+  EXPECT_EQ(GetFacePageCompletionId(-1), -1);
+}
+
+TEST(EditBushouFacePages, DecideCodesRouteToListsAndThePalette) {
+  const struct {
+    int32_t code, list;
+    bool colour;
+    int32_t guide;
+  } kCases[] = {
+      {29, EDIT_FACE_LIST_HAIR, false, 123},       {30, -1, true, 123},
+      {12, EDIT_FACE_LIST_ACCESSORY1, false, 107}, {46, EDIT_FACE_LIST_ACCESSORY1, false, 107},
+      {13, EDIT_FACE_LIST_ACCESSORY2, false, 108}, {47, EDIT_FACE_LIST_ACCESSORY2, false, 108},
+      {31, EDIT_FACE_LIST_OUTLINE, false, -1},     {32, -1, true, -1},
+      {33, EDIT_FACE_LIST_EYEBROW, false, -1},     {34, -1, true, -1},
+      {35, EDIT_FACE_LIST_EYE, false, 113},        {36, -1, true, 113},
+      {37, EDIT_FACE_LIST_MAKEUP, false, 126},     {38, -1, true, 126},
+      {8, EDIT_FACE_LIST_NOSE, false, -1},         {40, EDIT_FACE_LIST_MOUTH, false, -1},
+      {41, -1, true, -1},                          {42, EDIT_FACE_LIST_MUSTACHE, false, -1},
+      {43, -1, true, -1},                          {44, EDIT_FACE_LIST_BEARD, false, -1},
+      {45, -1, true, -1},                          {58, -1, false, -1},
+      {-1, -1, false, -1},                         {39, -1, false, -1},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(GetFaceCodeList(c.code), c.list) << c.code;
+    EXPECT_EQ(IsFaceColourCode(c.code), c.colour) << c.code;
+    EXPECT_EQ(GetFaceCodeGuide(c.code), c.guide) << c.code;
+  }
+  for (int32_t list = 0; list < kEditFaceLists; ++list) {
+    const bool ungendered =
+        list == EDIT_FACE_LIST_MUSTACHE || list == EDIT_FACE_LIST_BEARD || list == EDIT_FACE_LIST_MAKEUP;
+    EXPECT_EQ(IsFaceListGendered(list), !ungendered) << list;
+  }
+  EXPECT_FALSE(IsFaceListGendered(kEditFaceLists));
+}
+
 TEST(EditBushouFacePages, ItemsResetToTheirKindsDefaults) {
   const struct {
     int32_t kind;

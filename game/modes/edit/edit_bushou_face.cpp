@@ -202,6 +202,20 @@ int32_t GetFacePageCompletionId(int32_t page) {
   return page >= 0 && page < kFacePartPages ? kFacePages[page].count - 1 : -1;
 }
 
+void ResetFacePageToDefaults(int32_t page, bool female, EditParamDesc* items, EditSliderDesc* sliders) {
+  if (items == nullptr || sliders == nullptr || page < 0 || page >= kFacePartPages) return;
+  for (int32_t id = 0; id < kFacePages[page].count; ++id) {
+    EditFacePageControl control;
+    if (!GetFacePageControl(page, id, female, &control)) continue;
+    if (control.sliderKind >= 0) {
+      sliders[id].code = control.sliderKind;
+      ResolveEditParamValue(&sliders[id]);
+    } else if (control.itemKind != kEditCompletionItem) {
+      ResetEditItemToDefault(&items[id], control.itemKind, female);
+    }
+  }
+}
+
 int32_t GetFaceCodeList(int32_t code) {
   switch (code) {
     case 29: return EDIT_FACE_LIST_HAIR;

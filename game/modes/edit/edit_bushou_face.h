@@ -110,6 +110,14 @@ bool GetFacePageControl(int32_t page, int32_t id, bool female, EditFacePageContr
 // The id of page `page`'s completion button; -1 for another page.
 int32_t GetFacePageCompletionId(int32_t page);
 
+// The page's reset: each select button's item (items[id]) back to its
+// kind's defaults (ResetEditItemToDefault) and each slider
+// (sliders[id]) given its kind and that kind's default
+// (ResolveEditParamValue); the completion and the controls the gender
+// has not are left. Both arrays hold kFacePageControlLimit entries
+// indexed by control id. Nothing for another page or a null array.
+void ResetFacePageToDefaults(int32_t page, bool female, EditParamDesc* items, EditSliderDesc* sliders);
+
 // The part list a decide code opens: 29 hair, 12 and 46 accessory 1, 13
 // and 47 accessory 2, 31 outline, 33 eyebrow, 35 eye, 8 nose, 40 mouth,
 // 42 mustache, 44 beard, 37 make-up; -1 for another code.

@@ -210,6 +210,54 @@ TEST(EditBushouFacePages, EachPagesControlsAndTheirCodes) {
   EXPECT_EQ(GetFacePageCompletionId(-1), -1);
 }
 
+TEST(EditBushouFacePages, ResetGivesEachControlItsKindsDefault) {
+  const struct {
+    int32_t page;
+    bool female;
+    int32_t id;
+    int32_t current;  // a button's item; -2 for a slider
+    int32_t slider;   // a slider's value
+  } kCases[] = {
+      {EDIT_FACE_PAGE_HAIR_AND_ACCESSORY, false, 0, 0, 0},
+      {EDIT_FACE_PAGE_HAIR_AND_ACCESSORY, false, 2, -1, 0},
+      {EDIT_FACE_PAGE_OUTLINE, false, 2, -2, 0},  // kind 26
+      {EDIT_FACE_PAGE_OUTLINE, false, 3, -2, 5},  // kind 0
+      {EDIT_FACE_PAGE_OUTLINE, false, 8, -2, 3},  // kind 5
+      {EDIT_FACE_PAGE_EYE, false, 3, -2, 6},      // kind 10
+      {EDIT_FACE_PAGE_EYE, false, 5, -2, 10},     // kind 12
+      {EDIT_FACE_PAGE_EYE, false, 9, -2, 2},      // kind 15
+      {EDIT_FACE_PAGE_EYE, true, 11, 0, 0},
+      {EDIT_FACE_PAGE_NOSE, false, 1, -2, 5},     // kind 17
+      {EDIT_FACE_PAGE_MUSTACHE_AND_BEARD, false, 2, -1, 0},
+  };
+  for (const auto& c : kCases) {
+    EditParamDesc items[kFacePageControlLimit];
+    EditSliderDesc sliders[kFacePageControlLimit];
+    for (int32_t i = 0; i < kFacePageControlLimit; ++i) {
+      items[i].current = 99;
+      sliders[i].value = 99;
+    }
+    ResetFacePageToDefaults(c.page, c.female, items, sliders);
+    if (c.current == -2) {
+      EXPECT_EQ(sliders[c.id].value, c.slider) << c.page << " " << c.id;
+      EXPECT_EQ(items[c.id].current, 99) << c.page << " " << c.id;
+    } else {
+      EXPECT_EQ(items[c.id].current, c.current) << c.page << " " << c.id;
+      EXPECT_EQ(sliders[c.id].value, 99) << c.page << " " << c.id;
+    }
+    // The completion button's item is not a part.
+    EXPECT_EQ(items[GetFacePageCompletionId(c.page)].current, 99) << c.page;
+  }
+  // A male record's eye page leaves the make-up items it has not.
+  EditParamDesc items[kFacePageControlLimit];
+  EditSliderDesc sliders[kFacePageControlLimit];
+  items[11].current = 99;
+  ResetFacePageToDefaults(EDIT_FACE_PAGE_EYE, false, items, sliders);
+  EXPECT_EQ(items[11].current, 99);
+  ResetFacePageToDefaults(kFacePartPages, false, items, sliders);
+  ResetFacePageToDefaults(EDIT_FACE_PAGE_EYE, false, nullptr, sliders);
+}
+
 TEST(EditBushouFacePages, DecideCodesRouteToListsAndThePalette) {
   const struct {
     int32_t code, list;

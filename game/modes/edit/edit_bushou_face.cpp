@@ -416,6 +416,17 @@ int32_t CEditBushouGenderFaceWin::ReadOverviewInput() {
 
 // ====================================================== the page controller
 
+const char* GetHairTypeLineText(int32_t item) { return item >= 0 ? GetEditDataText(300 + item) : ""; }
+
+void CUiSimpleLineHairType::Draw() {
+  if (!active) return;
+  TextLayoutContext context{};
+  SetTextStyle(&context, TextPoint{x + 24.0f, y + 14.0f}, TextPoint{24.0f, 24.0f}, cursor ? 0 : 4, 0, 14);
+  name_.SetString(&context, GetHairTypeLineText(item), false, 0.0f);
+  name_.SetHidden(false);
+  if (!Is2DDrawListFull()) PushDrawEntry(&name_, &name_ + 1, kDrawLayerAll);
+}
+
 void CUiSimpleLinePresetEditBushouSel::Draw() {
   if (!active) return;
   TextLayoutContext context{};

@@ -139,6 +139,29 @@ int32_t GetFaceCodeGuide(int32_t code);
 // negative control.
 int32_t GetFacePageHelp(int32_t page, int32_t control);
 
+// The line of the lists whose items are named by edit-data rows (hair,
+// outline, eyebrow, eye, nose, mouth): row 300 + item, an empty line for
+// a negative item.
+const char* GetHairTypeLineText(int32_t item);
+
+class CUiSimpleLineHairType : public CUiLineTmpl<int32_t> {
+ public:
+  void Draw() override;
+
+ private:
+  CPrimFont name_;
+};
+
+template <int32_t Items, class Filtering>
+using FaceHairTypeList = CListMVCTmpl<Items, 10, CUiSimpleLineHairType, CUiTabTmpl<int32_t>, CUiIndexTmpl<0>,
+                                      CListLayout<9>, Filtering, EditUnsortedSorting>;
+using CEditHairListWin = CListWindow<FaceHairTypeList<kHairItems, HairFiltering>, int32_t>;
+using CEditOutLineListWin = CListWindow<FaceHairTypeList<kOutLineItems, OutLineFiltering>, int32_t>;
+using CEditEyebrowListWin = CListWindow<FaceHairTypeList<kEyebrowItems, EyebrowFiltering>, int32_t>;
+using CEditEyeListWin = CListWindow<FaceHairTypeList<kEyeItems, EyeFiltering>, int32_t>;
+using CEditNoseListWin = CListWindow<FaceHairTypeList<kNoseItems, NoseFiltering>, int32_t>;
+using CEditMouthListWin = CListWindow<FaceHairTypeList<kMouthItems, MouthFiltering>, int32_t>;
+
 // ===================================================== the overview layout
 
 inline constexpr int32_t kFaceOverviewButtons = 10;  // 0..8 parts, 9 completion

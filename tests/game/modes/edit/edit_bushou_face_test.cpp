@@ -320,6 +320,17 @@ TEST(EditBushouFacePages, ItemsResetToTheirKindsDefaults) {
   EXPECT_FALSE(ResetEditItemToDefault(nullptr, 0, false));
 }
 
+TEST_F(EditBushouFaceTest, HairTypeLinesNameTheirItemsByRow) {
+  LoadEditTexts({{300, "Topknot"}, {424, "Long tail"}});
+  EXPECT_STREQ(GetHairTypeLineText(0), "Topknot");
+  EXPECT_STREQ(GetHairTypeLineText(124), "Long tail");
+  EXPECT_STREQ(GetHairTypeLineText(67), "R367");
+  EXPECT_STREQ(GetHairTypeLineText(-1), "");
+  // The six lists of named items build over their own filters.
+  static_assert(sizeof(CEditHairListWin) > 0 && sizeof(CEditOutLineListWin) > 0 && sizeof(CEditEyebrowListWin) > 0 &&
+                sizeof(CEditEyeListWin) > 0 && sizeof(CEditNoseListWin) > 0 && sizeof(CEditMouthListWin) > 0);
+}
+
 TEST(EditBushouFaceOverview, ButtonsByGender) {
   const struct {
     int32_t button;

@@ -216,6 +216,14 @@ void ResetFacePageToDefaults(int32_t page, bool female, EditParamDesc* items, Ed
   }
 }
 
+bool IsFacePageControlEnabled(int32_t page, int32_t id, bool female, const EditParamDesc* items) {
+  EditFacePageControl control;
+  if (items == nullptr || !GetFacePageControl(page, id, female, &control)) return false;
+  if (page == EDIT_FACE_PAGE_EYE && id == kEyeMakeUpColourButton) return items[kEyeMakeUpButton].current != 0;
+  if (page == EDIT_FACE_PAGE_MUSTACHE_AND_BEARD && (id == 1 || id == 3)) return items[id].current >= 0;
+  return true;
+}
+
 int32_t GetFaceCodeList(int32_t code) {
   switch (code) {
     case 29: return EDIT_FACE_LIST_HAIR;

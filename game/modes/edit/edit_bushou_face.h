@@ -118,6 +118,15 @@ int32_t GetFacePageCompletionId(int32_t page);
 // indexed by control id. Nothing for another page or a null array.
 void ResetFacePageToDefaults(int32_t page, bool female, EditParamDesc* items, EditSliderDesc* sliders);
 
+// Whether control `id` of page `page` may be used this frame (items
+// indexed by control id as the page holds them): the eye page's make-up
+// button for a female record only and its colour button only while a
+// make-up other than 0 is chosen; the mustache and beard colour buttons
+// only while their colour item's value is not below 0. Every other
+// control of the page is usable; false for a control the page has not or
+// a null items.
+bool IsFacePageControlEnabled(int32_t page, int32_t id, bool female, const EditParamDesc* items);
+
 // The part list a decide code opens: 29 hair, 12 and 46 accessory 1, 13
 // and 47 accessory 2, 31 outline, 33 eyebrow, 35 eye, 8 nose, 40 mouth,
 // 42 mustache, 44 beard, 37 make-up; -1 for another code.

@@ -258,6 +258,30 @@ TEST(EditBushouFacePages, ResetGivesEachControlItsKindsDefault) {
   ResetFacePageToDefaults(EDIT_FACE_PAGE_EYE, false, nullptr, sliders);
 }
 
+TEST(EditBushouFacePages, MakeUpAndBeardColoursWaitForTheirPart) {
+  EditParamDesc items[kFacePageControlLimit];
+  // A male record's eye page has no make-up; a female one's colour waits
+  // for a make-up other than 0.
+  EXPECT_FALSE(IsFacePageControlEnabled(EDIT_FACE_PAGE_EYE, 11, false, items));
+  EXPECT_FALSE(IsFacePageControlEnabled(EDIT_FACE_PAGE_EYE, 12, false, items));
+  EXPECT_TRUE(IsFacePageControlEnabled(EDIT_FACE_PAGE_EYE, 11, true, items));
+  items[11].current = 0;
+  EXPECT_FALSE(IsFacePageControlEnabled(EDIT_FACE_PAGE_EYE, 12, true, items));
+  items[11].current = 3;
+  EXPECT_TRUE(IsFacePageControlEnabled(EDIT_FACE_PAGE_EYE, 12, true, items));
+  EXPECT_TRUE(IsFacePageControlEnabled(EDIT_FACE_PAGE_EYE, 1, false, items));
+
+  for (const int32_t colour : {1, 3}) {
+    items[colour].current = -1;
+    EXPECT_FALSE(IsFacePageControlEnabled(EDIT_FACE_PAGE_MUSTACHE_AND_BEARD, colour, false, items)) << colour;
+    items[colour].current = 0;
+    EXPECT_TRUE(IsFacePageControlEnabled(EDIT_FACE_PAGE_MUSTACHE_AND_BEARD, colour, false, items)) << colour;
+  }
+  EXPECT_TRUE(IsFacePageControlEnabled(EDIT_FACE_PAGE_MUSTACHE_AND_BEARD, 4, false, items));
+  EXPECT_FALSE(IsFacePageControlEnabled(EDIT_FACE_PAGE_MUSTACHE_AND_BEARD, 5, false, items));
+  EXPECT_FALSE(IsFacePageControlEnabled(EDIT_FACE_PAGE_NOSE, 0, false, nullptr));
+}
+
 TEST(EditBushouFacePages, DecideCodesRouteToListsAndThePalette) {
   const struct {
     int32_t code, list;

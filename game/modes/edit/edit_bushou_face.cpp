@@ -20,6 +20,7 @@
 #include "game/app/edit_table.h"
 #include "game/app/edit_table_access.h"
 #include "game/data/state/edit_officer_record.h"
+#include "game/data/state/edit_part_cells.h"
 
 namespace {
 
@@ -105,21 +106,31 @@ void SetEditPartNumber(EditOfficerRecord* record, int32_t part, int32_t value) {
   record->data.appearanceWords[part] = static_cast<int16_t>(value);
 }
 
+namespace {
+
+// Where each part list reads and writes: the part (-1 a byte), the
+// partBytes1 index of a byte target, whether the list's first item is
+// none, and the list's item count.
+struct FacePartTarget {
+  int32_t part;
+  int32_t byteAt;
+  bool noneFirst;
+  int32_t items;
+};
+constexpr FacePartTarget kFacePartTargets[kEditFaceLists] = {
+    {4, -1, false, kHairItems},    {10, -1, true, kAccessoryItems}, {11, -1, true, kAccessoryItems},
+    {0, -1, false, kOutLineItems}, {-1, 2, false, kEyebrowItems},   {1, -1, false, kEyeItems},
+    {2, -1, false, kNoseItems},    {3, -1, false, kMouthItems},     {12, -1, true, kMustacheItems},
+    {13, -1, true, kBeardItems},   {-1, 4, false, kMakeUpItems},
+};
+
+}  // namespace
+
 bool WriteFacePartPreview(int32_t list, int32_t item) {
   EditOfficerRecord* record = EditedRecord();
   if (record == nullptr || item < -1 || item > 32767) return false;
-  // Part written (-1 a byte), and whether the list's first item is none.
-  struct Target {
-    int32_t part;
-    int32_t byteAt;  // partBytes1 index for a byte target
-    bool noneFirst;
-  };
-  constexpr Target kTargets[kEditFaceLists] = {
-      {4, -1, false},  {10, -1, true}, {11, -1, true}, {0, -1, false}, {-1, 2, false}, {1, -1, false},
-      {2, -1, false},  {3, -1, false}, {12, -1, true}, {13, -1, true}, {-1, 4, false},
-  };
   if (list < 0 || list >= kEditFaceLists) return false;
-  const Target& target = kTargets[list];
+  const FacePartTarget& target = kFacePartTargets[list];
   if (target.part >= 0) {
     SetEditPartNumber(record, target.part, target.noneFirst ? item - 1 : item);
   } else {
@@ -128,6 +139,171 @@ bool WriteFacePartPreview(int32_t list, int32_t item) {
     record->data.partBytes1[target.byteAt] = static_cast<uint8_t>(item);
   }
   return true;
+}
+
+int32_t GetFacePartListCursor(int32_t list) {
+  const EditOfficerRecord* record = EditedRecord();
+  if (record == nullptr || list < 0 || list >= kEditFaceLists) return -1;
+  const FacePartTarget& target = kFacePartTargets[list];
+  int32_t item = 0;
+  if (target.part >= 0) {
+    const int32_t id = GetBodyPartModelId(record, target.part);
+    item = id < 0 ? 0 : (target.noneFirst ? id + 1 : id);
+  } else {
+    item = record->data.partBytes1[target.byteAt];
+  }
+  // A stored value the list has not (a byte's none, a part past the
+  // catalogue) must not leave the cursor outside the list.
+  return item < target.items ? item : 0;
+}
+
+namespace {
+
+constexpr EditFacePageControl FaceButton(int32_t kind, int32_t code) { return {kind, -1, code}; }
+constexpr EditFacePageControl FaceSlider(int32_t kind) { return {-1, kind, -1}; }
+constexpr EditFacePageControl kFaceCompletion = {kEditCompletionItem, -1, kEditCompletionItem};
+
+struct FacePage {
+  int32_t count;
+  EditFacePageControl controls[kFacePageControlLimit];
+};
+constexpr FacePage kFacePages[kFacePartPages] = {
+    {5, {FaceButton(29, 29), FaceButton(30, 30), FaceButton(46, 12), FaceButton(47, 13), kFaceCompletion}},
+    {11,
+     {FaceButton(31, 31), FaceButton(32, 32), FaceSlider(26), FaceSlider(0), FaceSlider(1), FaceSlider(2),
+      FaceSlider(3), FaceSlider(4), FaceSlider(5), FaceSlider(6), kFaceCompletion}},
+    {5, {FaceButton(33, 33), FaceButton(34, 34), FaceSlider(7), FaceSlider(8), kFaceCompletion}},
+    {14,
+     {FaceButton(35, 35), FaceButton(36, 36), FaceSlider(9), FaceSlider(10), FaceSlider(11), FaceSlider(12),
+      FaceSlider(13), FaceSlider(14), FaceButton(15, -1), FaceSlider(15), FaceSlider(16), FaceButton(37, 37),
+      FaceButton(38, 38), kFaceCompletion}},
+    {7,
+     {FaceButton(39, 8), FaceSlider(17), FaceSlider(18), FaceSlider(19), FaceSlider(20), FaceSlider(21),
+      kFaceCompletion}},
+    {7,
+     {FaceButton(40, 40), FaceButton(41, 41), FaceSlider(22), FaceSlider(23), FaceSlider(24), FaceSlider(25),
+      kFaceCompletion}},
+    {5, {FaceButton(42, 42), FaceButton(43, 43), FaceButton(44, 44), FaceButton(45, 45), kFaceCompletion}},
+};
+constexpr int32_t kEyeMakeUpButton = 11;
+constexpr int32_t kEyeMakeUpColourButton = 12;
+
+}  // namespace
+
+bool GetFacePageControl(int32_t page, int32_t id, bool female, EditFacePageControl* out) {
+  if (out == nullptr || page < 0 || page >= kFacePartPages) return false;
+  if (id < 0 || id >= kFacePages[page].count) return false;
+  if (page == EDIT_FACE_PAGE_EYE && !female && (id == kEyeMakeUpButton || id == kEyeMakeUpColourButton)) return false;
+  *out = kFacePages[page].controls[id];
+  return true;
+}
+
+int32_t GetFacePageCompletionId(int32_t page) {
+  return page >= 0 && page < kFacePartPages ? kFacePages[page].count - 1 : -1;
+}
+
+void ResetFacePageToDefaults(int32_t page, bool female, EditParamDesc* items, EditSliderDesc* sliders) {
+  if (items == nullptr || sliders == nullptr || page < 0 || page >= kFacePartPages) return;
+  for (int32_t id = 0; id < kFacePages[page].count; ++id) {
+    EditFacePageControl control;
+    if (!GetFacePageControl(page, id, female, &control)) continue;
+    if (control.sliderKind >= 0) {
+      sliders[id].code = control.sliderKind;
+      ResolveEditParamValue(&sliders[id]);
+    } else if (control.itemKind != kEditCompletionItem) {
+      ResetEditItemToDefault(&items[id], control.itemKind, female);
+    }
+  }
+}
+
+bool IsFacePageControlEnabled(int32_t page, int32_t id, bool female, const EditParamDesc* items) {
+  EditFacePageControl control;
+  if (items == nullptr || !GetFacePageControl(page, id, female, &control)) return false;
+  if (page == EDIT_FACE_PAGE_EYE && id == kEyeMakeUpColourButton) return items[kEyeMakeUpButton].current != 0;
+  if (page == EDIT_FACE_PAGE_MUSTACHE_AND_BEARD && (id == 1 || id == 3)) return items[id].current >= 0;
+  return true;
+}
+
+int32_t GetFaceCodeList(int32_t code) {
+  switch (code) {
+    case 29: return EDIT_FACE_LIST_HAIR;
+    case 12:
+    case 46: return EDIT_FACE_LIST_ACCESSORY1;
+    case 13:
+    case 47: return EDIT_FACE_LIST_ACCESSORY2;
+    case 31: return EDIT_FACE_LIST_OUTLINE;
+    case 33: return EDIT_FACE_LIST_EYEBROW;
+    case 35: return EDIT_FACE_LIST_EYE;
+    case 8: return EDIT_FACE_LIST_NOSE;
+    case 40: return EDIT_FACE_LIST_MOUTH;
+    case 42: return EDIT_FACE_LIST_MUSTACHE;
+    case 44: return EDIT_FACE_LIST_BEARD;
+    case 37: return EDIT_FACE_LIST_MAKEUP;
+    default: return -1;
+  }
+}
+
+bool IsFaceColourCode(int32_t code) {
+  switch (code) {
+    case 30:
+    case 32:
+    case 34:
+    case 36:
+    case 38:
+    case 41:
+    case 43:
+    case 45: return true;
+    default: return false;
+  }
+}
+
+bool IsFaceListGendered(int32_t list) {
+  return list >= 0 && list < kEditFaceLists && list != EDIT_FACE_LIST_MUSTACHE && list != EDIT_FACE_LIST_BEARD &&
+         list != EDIT_FACE_LIST_MAKEUP;
+}
+
+int32_t GetFaceCodeGuide(int32_t code) {
+  switch (code) {
+    case 29:
+    case 30: return 123;
+    case 12:
+    case 46: return 107;
+    case 13:
+    case 47: return 108;
+    case 35:
+    case 36: return 113;
+    case 37:
+    case 38: return 126;
+    default: return -1;
+  }
+}
+
+int32_t GetFacePageHelp(int32_t page, int32_t control) {
+  // Per page: the completion id, then the controls that show 349, 350,
+  // 352 and 353 (-1 ends a row); any other control shows 351.
+  struct PageHelp {
+    int32_t completion;
+    int32_t ids[4][3];
+  };
+  constexpr PageHelp kHelp[kFacePartPages] = {
+      {4, {{0, 2, 3}, {-1, -1, -1}, {1, -1, -1}, {-1, -1, -1}}},
+      {10, {{0, 1, -1}, {-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}}},
+      {4, {{0, -1, -1}, {-1, -1, -1}, {-1, -1, -1}, {1, -1, -1}}},
+      {13, {{0, 11, 12}, {1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}}},
+      {6, {{0, -1, -1}, {-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}}},
+      {6, {{0, 1, -1}, {-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}}},
+      {4, {{0, 2, -1}, {-1, -1, -1}, {-1, -1, -1}, {1, 3, -1}}},
+  };
+  constexpr int32_t kTexts[4] = {349, 350, 352, 353};
+  if (page < 0 || page >= kFacePartPages || control < 0) return -1;
+  const PageHelp& help = kHelp[page];
+  if (control == help.completion) return 235;
+  for (int32_t row = 0; row < 4; ++row) {
+    for (const int32_t id : help.ids[row]) {
+      if (id == control) return kTexts[row];
+    }
+  }
+  return 351;
 }
 
 // ===================================================== the overview layout
@@ -247,6 +423,17 @@ int32_t CEditBushouGenderFaceWin::ReadOverviewInput() {
 }
 
 // ====================================================== the page controller
+
+const char* GetHairTypeLineText(int32_t item) { return item >= 0 ? GetEditDataText(300 + item) : ""; }
+
+void CUiSimpleLineHairType::Draw() {
+  if (!active) return;
+  TextLayoutContext context{};
+  SetTextStyle(&context, TextPoint{x + 24.0f, y + 14.0f}, TextPoint{24.0f, 24.0f}, cursor ? 0 : 4, 0, 14);
+  name_.SetString(&context, GetHairTypeLineText(item), false, 0.0f);
+  name_.SetHidden(false);
+  if (!Is2DDrawListFull()) PushDrawEntry(&name_, &name_ + 1, kDrawLayerAll);
+}
 
 void CUiSimpleLinePresetEditBushouSel::Draw() {
   if (!active) return;

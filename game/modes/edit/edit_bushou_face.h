@@ -72,6 +72,105 @@ void SetEditPartNumber(EditOfficerRecord* record, int32_t part, int32_t value);
 // record.
 bool WriteFacePartPreview(int32_t list, int32_t item);
 
+// The item list `list`'s cursor opens on: the current part's model id
+// (GetBodyPartModelId), plus 1 where the list's item 0 is none, item 0
+// for a part of -1; the eyebrow and make-up bytes as stored. A stored
+// value past the list's items opens on item 0. -1 for another list or
+// without the record.
+int32_t GetFacePartListCursor(int32_t list);
+
+// ========================================================= the part pages
+
+// The seven face-part pages, in the overview's order.
+enum EDIT_FACE_PAGE_ID : int32_t {
+  EDIT_FACE_PAGE_HAIR_AND_ACCESSORY = 0,
+  EDIT_FACE_PAGE_OUTLINE = 1,
+  EDIT_FACE_PAGE_EYEBROW = 2,
+  EDIT_FACE_PAGE_EYE = 3,
+  EDIT_FACE_PAGE_NOSE = 4,
+  EDIT_FACE_PAGE_MOUTH = 5,
+  EDIT_FACE_PAGE_MUSTACHE_AND_BEARD = 6,
+};
+inline constexpr int32_t kFacePartPages = 7;
+
+// One control of a part page: a select button of an item kind with the
+// code its decide reports (-1 none), a slider of a slider kind, or the
+// completion button (item kind 58).
+struct EditFacePageControl {
+  int32_t itemKind;    // -1 for a slider
+  int32_t sliderKind;  // -1 for a button
+  int32_t code;        // -1: its decide reports nothing
+};
+inline constexpr int32_t kFacePageControlLimit = 14;
+
+// Control `id` of page `page` into `out`; the eye page's make-up buttons
+// (ids 11, 12) exist for a female record only. False, `out` untouched, for
+// a control the page has not, another page or a null out.
+bool GetFacePageControl(int32_t page, int32_t id, bool female, EditFacePageControl* out);
+// The id of page `page`'s completion button; -1 for another page.
+int32_t GetFacePageCompletionId(int32_t page);
+
+// The page's reset: each select button's item (items[id]) back to its
+// kind's defaults (ResetEditItemToDefault) and each slider
+// (sliders[id]) given its kind and that kind's default
+// (ResolveEditParamValue); the completion and the controls the gender
+// has not are left. Both arrays hold kFacePageControlLimit entries
+// indexed by control id. Nothing for another page or a null array.
+void ResetFacePageToDefaults(int32_t page, bool female, EditParamDesc* items, EditSliderDesc* sliders);
+
+// Whether control `id` of page `page` may be used this frame (items
+// indexed by control id as the page holds them): the eye page's make-up
+// button for a female record only and its colour button only while a
+// make-up other than 0 is chosen; the mustache and beard colour buttons
+// only while their colour item's value is not below 0. Every other
+// control of the page is usable; false for a control the page has not or
+// a null items.
+bool IsFacePageControlEnabled(int32_t page, int32_t id, bool female, const EditParamDesc* items);
+
+// The part list a decide code opens: 29 hair, 12 and 46 accessory 1, 13
+// and 47 accessory 2, 31 outline, 33 eyebrow, 35 eye, 8 nose, 40 mouth,
+// 42 mustache, 44 beard, 37 make-up; -1 for another code.
+int32_t GetFaceCodeList(int32_t code);
+// Whether a decide code opens the colour palette (30, 32, 34, 36, 38, 41,
+// 43, 45).
+bool IsFaceColourCode(int32_t code);
+// Whether list `list` filters by the record's gender (all but the
+// mustache, beard and make-up lists).
+bool IsFaceListGendered(int32_t list);
+// The screen guide a list or colour code shows: hair and hair colour 123,
+// accessory 1 107, accessory 2 108, eye and eye colours 113, make-up and
+// its colour 126; -1 where the page's own guide stays.
+int32_t GetFaceCodeGuide(int32_t code);
+
+// The help text of page `page`'s focused control `control`: 235 the
+// completion button, 349, 350, 352 or 353 the select buttons that name
+// them, 351 any other control (the sliders). -1 for another page or a
+// negative control.
+int32_t GetFacePageHelp(int32_t page, int32_t control);
+
+// The line of the lists whose items are named by edit-data rows (hair,
+// outline, eyebrow, eye, nose, mouth): row 300 + item, an empty line for
+// a negative item.
+const char* GetHairTypeLineText(int32_t item);
+
+class CUiSimpleLineHairType : public CUiLineTmpl<int32_t> {
+ public:
+  void Draw() override;
+
+ private:
+  CPrimFont name_;
+};
+
+template <int32_t Items, class Filtering>
+using FaceHairTypeList = CListMVCTmpl<Items, 10, CUiSimpleLineHairType, CUiTabTmpl<int32_t>, CUiIndexTmpl<0>,
+                                      CListLayout<9>, Filtering, EditUnsortedSorting>;
+using CEditHairListWin = CListWindow<FaceHairTypeList<kHairItems, HairFiltering>, int32_t>;
+using CEditOutLineListWin = CListWindow<FaceHairTypeList<kOutLineItems, OutLineFiltering>, int32_t>;
+using CEditEyebrowListWin = CListWindow<FaceHairTypeList<kEyebrowItems, EyebrowFiltering>, int32_t>;
+using CEditEyeListWin = CListWindow<FaceHairTypeList<kEyeItems, EyeFiltering>, int32_t>;
+using CEditNoseListWin = CListWindow<FaceHairTypeList<kNoseItems, NoseFiltering>, int32_t>;
+using CEditMouthListWin = CListWindow<FaceHairTypeList<kMouthItems, MouthFiltering>, int32_t>;
+
 // ===================================================== the overview layout
 
 inline constexpr int32_t kFaceOverviewButtons = 10;  // 0..8 parts, 9 completion

@@ -578,6 +578,55 @@ void DescribeAnyEditItem(int32_t kind, EditItemOwner* owner, int32_t extra) {
   }
 }
 
+bool ResetEditItemToDefault(EditParamDesc* item, int32_t kind, bool female) {
+  if (item == nullptr || kind < 0 || kind > 47 || (kind >= 21 && kind <= 28)) return false;
+  switch (kind) {
+    case 0:
+    case 8:
+    case 15:
+    case 39:
+      item->current = 0;
+      break;
+    case 1:
+    case 12:
+    case 13:
+    case 46:
+    case 47:
+      item->current = -1;
+      break;
+    case 6:
+    case 35:
+    case 36:
+      item->current = 0;
+      item->number = 0;
+      item->secondCurrent = 0;
+      break;
+    case 7:
+    case 37:
+    case 38:
+      item->current = female ? 0 : -1;
+      item->number = female ? -1 : 0;
+      break;
+    case 10:
+    case 11:
+    case 42:
+    case 43:
+    case 44:
+    case 45:
+      item->current = -1;
+      item->number = 0;
+      break;
+    case 14:
+      item->current = 2;
+      break;
+    default:
+      item->current = 0;
+      item->number = 0;
+      break;
+  }
+  return true;
+}
+
 // ================================================================ sliders
 
 void ApplyEditSliderItem(const EditSliderDesc* slider) {

@@ -83,6 +83,14 @@ void RefreshEditLook(int32_t code, bool genderChanged);
 // null owner.
 void DescribeAnyEditItem(int32_t kind, EditItemOwner* owner, int32_t extra);
 
+// The item's values back to kind `kind`'s defaults (the current item and
+// the colours as the item record keeps them): a part with a none choice
+// to none, a part without one to its first item, the make-up and the
+// mustache-like parts by the record's gender, the body shape to 2. Kinds
+// 21..28 and any kind outside 0..47 keep their values. False, nothing
+// changed, for those kinds or a null item.
+bool ResetEditItemToDefault(EditParamDesc* item, int32_t kind, bool female);
+
 // ================================================================ sliders
 
 // Writes a slider of kind 0..33 (code) back into the edited officer:

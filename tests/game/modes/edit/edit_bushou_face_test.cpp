@@ -109,6 +109,252 @@ TEST_F(EditBushouFaceTest, APartListsPreviewWritesItsPartOrByte) {
   EXPECT_EQ(std::memcmp(&kept, GetEditTableOfficer(7), sizeof kept), 0);
 }
 
+TEST_F(EditBushouFaceTest, APartListOpensOnTheRecordsPart) {
+  // Each list's cursor is where its own preview would write the record:
+  // writing an item and reading the cursor gives the item back.
+  const struct {
+    int32_t list, item;
+  } kRoundTrips[] = {
+      {EDIT_FACE_LIST_HAIR, 100},     {EDIT_FACE_LIST_ACCESSORY1, 0}, {EDIT_FACE_LIST_ACCESSORY1, 70},
+      {EDIT_FACE_LIST_ACCESSORY2, 5}, {EDIT_FACE_LIST_OUTLINE, 9},    {EDIT_FACE_LIST_EYEBROW, 31},
+      {EDIT_FACE_LIST_EYE, 91},       {EDIT_FACE_LIST_NOSE, 27},      {EDIT_FACE_LIST_MOUTH, 3},
+      {EDIT_FACE_LIST_MUSTACHE, 0},   {EDIT_FACE_LIST_MUSTACHE, 49},  {EDIT_FACE_LIST_BEARD, 12},
+      {EDIT_FACE_LIST_MAKEUP, 9},
+  };
+  for (const auto& c : kRoundTrips) {
+    ASSERT_TRUE(WriteFacePartPreview(c.list, c.item));
+    EXPECT_EQ(GetFacePartListCursor(c.list), c.item) << c.list << " " << c.item;
+  }
+  // A part of -1 in a list without a none item, a none byte and a part
+  // past the catalogue all open on item 0.
+  SetEditPartNumber(Record(), 4, -1);
+  EXPECT_EQ(GetFacePartListCursor(EDIT_FACE_LIST_HAIR), 0);
+  Record()->data.partBytes1[4] = 0xFF;
+  EXPECT_EQ(GetFacePartListCursor(EDIT_FACE_LIST_MAKEUP), 0);
+  SetEditPartNumber(Record(), 1, 300);
+  EXPECT_EQ(GetFacePartListCursor(EDIT_FACE_LIST_EYE), 0);
+  EXPECT_EQ(GetFacePartListCursor(kEditFaceLists), -1);
+  EXPECT_EQ(GetFacePartListCursor(-1), -1);
+  SetSelectedEditOfficer(-1);
+  EXPECT_EQ(GetFacePartListCursor(EDIT_FACE_LIST_HAIR), -1);
+}
+
+TEST(EditBushouFacePages, HelpFollowsTheFocusedControl) {
+  const struct {
+    int32_t page, control, help;
+  } kCases[] = {
+      {EDIT_FACE_PAGE_HAIR_AND_ACCESSORY, 0, 349}, {EDIT_FACE_PAGE_HAIR_AND_ACCESSORY, 1, 352},
+      {EDIT_FACE_PAGE_HAIR_AND_ACCESSORY, 3, 349}, {EDIT_FACE_PAGE_HAIR_AND_ACCESSORY, 4, 235},
+      {EDIT_FACE_PAGE_OUTLINE, 1, 349},            {EDIT_FACE_PAGE_OUTLINE, 5, 351},
+      {EDIT_FACE_PAGE_OUTLINE, 10, 235},           {EDIT_FACE_PAGE_EYEBROW, 1, 353},
+      {EDIT_FACE_PAGE_EYEBROW, 3, 351},            {EDIT_FACE_PAGE_EYE, 1, 350},
+      {EDIT_FACE_PAGE_EYE, 8, 351},                {EDIT_FACE_PAGE_EYE, 12, 349},
+      {EDIT_FACE_PAGE_EYE, 13, 235},               {EDIT_FACE_PAGE_NOSE, 0, 349},
+      {EDIT_FACE_PAGE_NOSE, 1, 351},               {EDIT_FACE_PAGE_NOSE, 6, 235},
+      {EDIT_FACE_PAGE_MOUTH, 1, 349},              {EDIT_FACE_PAGE_MOUTH, 6, 235},
+      {EDIT_FACE_PAGE_MUSTACHE_AND_BEARD, 2, 349}, {EDIT_FACE_PAGE_MUSTACHE_AND_BEARD, 3, 353},
+      {EDIT_FACE_PAGE_MUSTACHE_AND_BEARD, 4, 235}, {kFacePartPages, 0, -1},
+      {-1, 0, -1},                                 {EDIT_FACE_PAGE_NOSE, -1, -1},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(GetFacePageHelp(c.page, c.control), c.help) << c.page << " " << c.control;
+}
+
+TEST(EditBushouFacePages, EachPagesControlsAndTheirCodes) {
+  const struct {
+    int32_t page, id;
+    bool female;
+    int32_t itemKind, sliderKind, code;
+  } kCases[] = {
+      {EDIT_FACE_PAGE_HAIR_AND_ACCESSORY, 0, false, 29, -1, 29},
+      {EDIT_FACE_PAGE_HAIR_AND_ACCESSORY, 2, false, 46, -1, 12},
+      {EDIT_FACE_PAGE_HAIR_AND_ACCESSORY, 3, true, 47, -1, 13},
+      {EDIT_FACE_PAGE_OUTLINE, 2, false, -1, 26, -1},
+      {EDIT_FACE_PAGE_OUTLINE, 9, false, -1, 6, -1},
+      {EDIT_FACE_PAGE_OUTLINE, 10, false, 58, -1, 58},
+      {EDIT_FACE_PAGE_EYEBROW, 3, false, -1, 8, -1},
+      {EDIT_FACE_PAGE_EYE, 1, false, 36, -1, 36},
+      {EDIT_FACE_PAGE_EYE, 7, false, -1, 14, -1},
+      {EDIT_FACE_PAGE_EYE, 8, false, 15, -1, -1},
+      {EDIT_FACE_PAGE_EYE, 10, false, -1, 16, -1},
+      {EDIT_FACE_PAGE_EYE, 11, true, 37, -1, 37},
+      {EDIT_FACE_PAGE_EYE, 12, true, 38, -1, 38},
+      {EDIT_FACE_PAGE_EYE, 13, false, 58, -1, 58},
+      {EDIT_FACE_PAGE_NOSE, 0, false, 39, -1, 8},
+      {EDIT_FACE_PAGE_NOSE, 5, false, -1, 21, -1},
+      {EDIT_FACE_PAGE_MOUTH, 5, false, -1, 25, -1},
+      {EDIT_FACE_PAGE_MUSTACHE_AND_BEARD, 3, false, 45, -1, 45},
+  };
+  for (const auto& c : kCases) {
+    EditFacePageControl control;
+    ASSERT_TRUE(GetFacePageControl(c.page, c.id, c.female, &control)) << c.page << " " << c.id;
+    EXPECT_EQ(control.itemKind, c.itemKind) << c.page << " " << c.id;
+    EXPECT_EQ(control.sliderKind, c.sliderKind) << c.page << " " << c.id;
+    EXPECT_EQ(control.code, c.code) << c.page << " " << c.id;
+  }
+  EditFacePageControl control{7, 7, 7};
+  // A male record's eye page has no make-up buttons; no page has a
+  // control past its completion button.
+  EXPECT_FALSE(GetFacePageControl(EDIT_FACE_PAGE_EYE, 11, false, &control));
+  EXPECT_FALSE(GetFacePageControl(EDIT_FACE_PAGE_EYE, 12, false, &control));
+  EXPECT_FALSE(GetFacePageControl(EDIT_FACE_PAGE_NOSE, 7, false, &control));
+  EXPECT_FALSE(GetFacePageControl(kFacePartPages, 0, false, &control));
+  EXPECT_FALSE(GetFacePageControl(EDIT_FACE_PAGE_NOSE, -1, false, &control));
+  EXPECT_FALSE(GetFacePageControl(EDIT_FACE_PAGE_NOSE, 0, false, nullptr));
+  EXPECT_EQ(control.code, 7);
+  const int32_t kCompletion[kFacePartPages] = {4, 10, 4, 13, 6, 6, 4};
+  for (int32_t page = 0; page < kFacePartPages; ++page) {
+    EXPECT_EQ(GetFacePageCompletionId(page), kCompletion[page]);
+    // The help and the control table agree on where the completion is.
+    EXPECT_EQ(GetFacePageHelp(page, kCompletion[page]), 235);
+  }
+  EXPECT_EQ(GetFacePageCompletionId(-1), -1);
+}
+
+TEST(EditBushouFacePages, ResetGivesEachControlItsKindsDefault) {
+  const struct {
+    int32_t page;
+    bool female;
+    int32_t id;
+    int32_t current;  // a button's item; -2 for a slider
+    int32_t slider;   // a slider's value
+  } kCases[] = {
+      {EDIT_FACE_PAGE_HAIR_AND_ACCESSORY, false, 0, 0, 0},
+      {EDIT_FACE_PAGE_HAIR_AND_ACCESSORY, false, 2, -1, 0},
+      {EDIT_FACE_PAGE_OUTLINE, false, 2, -2, 0},  // kind 26
+      {EDIT_FACE_PAGE_OUTLINE, false, 3, -2, 5},  // kind 0
+      {EDIT_FACE_PAGE_OUTLINE, false, 8, -2, 3},  // kind 5
+      {EDIT_FACE_PAGE_EYE, false, 3, -2, 6},      // kind 10
+      {EDIT_FACE_PAGE_EYE, false, 5, -2, 10},     // kind 12
+      {EDIT_FACE_PAGE_EYE, false, 9, -2, 2},      // kind 15
+      {EDIT_FACE_PAGE_EYE, true, 11, 0, 0},
+      {EDIT_FACE_PAGE_NOSE, false, 1, -2, 5},     // kind 17
+      {EDIT_FACE_PAGE_MUSTACHE_AND_BEARD, false, 2, -1, 0},
+  };
+  for (const auto& c : kCases) {
+    EditParamDesc items[kFacePageControlLimit];
+    EditSliderDesc sliders[kFacePageControlLimit];
+    for (int32_t i = 0; i < kFacePageControlLimit; ++i) {
+      items[i].current = 99;
+      sliders[i].value = 99;
+    }
+    ResetFacePageToDefaults(c.page, c.female, items, sliders);
+    if (c.current == -2) {
+      EXPECT_EQ(sliders[c.id].value, c.slider) << c.page << " " << c.id;
+      EXPECT_EQ(items[c.id].current, 99) << c.page << " " << c.id;
+    } else {
+      EXPECT_EQ(items[c.id].current, c.current) << c.page << " " << c.id;
+      EXPECT_EQ(sliders[c.id].value, 99) << c.page << " " << c.id;
+    }
+    // The completion button's item is not a part.
+    EXPECT_EQ(items[GetFacePageCompletionId(c.page)].current, 99) << c.page;
+  }
+  // A male record's eye page leaves the make-up items it has not.
+  EditParamDesc items[kFacePageControlLimit];
+  EditSliderDesc sliders[kFacePageControlLimit];
+  items[11].current = 99;
+  ResetFacePageToDefaults(EDIT_FACE_PAGE_EYE, false, items, sliders);
+  EXPECT_EQ(items[11].current, 99);
+  ResetFacePageToDefaults(kFacePartPages, false, items, sliders);
+  ResetFacePageToDefaults(EDIT_FACE_PAGE_EYE, false, nullptr, sliders);
+}
+
+TEST(EditBushouFacePages, MakeUpAndBeardColoursWaitForTheirPart) {
+  EditParamDesc items[kFacePageControlLimit];
+  // A male record's eye page has no make-up; a female one's colour waits
+  // for a make-up other than 0.
+  EXPECT_FALSE(IsFacePageControlEnabled(EDIT_FACE_PAGE_EYE, 11, false, items));
+  EXPECT_FALSE(IsFacePageControlEnabled(EDIT_FACE_PAGE_EYE, 12, false, items));
+  EXPECT_TRUE(IsFacePageControlEnabled(EDIT_FACE_PAGE_EYE, 11, true, items));
+  items[11].current = 0;
+  EXPECT_FALSE(IsFacePageControlEnabled(EDIT_FACE_PAGE_EYE, 12, true, items));
+  items[11].current = 3;
+  EXPECT_TRUE(IsFacePageControlEnabled(EDIT_FACE_PAGE_EYE, 12, true, items));
+  EXPECT_TRUE(IsFacePageControlEnabled(EDIT_FACE_PAGE_EYE, 1, false, items));
+
+  for (const int32_t colour : {1, 3}) {
+    items[colour].current = -1;
+    EXPECT_FALSE(IsFacePageControlEnabled(EDIT_FACE_PAGE_MUSTACHE_AND_BEARD, colour, false, items)) << colour;
+    items[colour].current = 0;
+    EXPECT_TRUE(IsFacePageControlEnabled(EDIT_FACE_PAGE_MUSTACHE_AND_BEARD, colour, false, items)) << colour;
+  }
+  EXPECT_TRUE(IsFacePageControlEnabled(EDIT_FACE_PAGE_MUSTACHE_AND_BEARD, 4, false, items));
+  EXPECT_FALSE(IsFacePageControlEnabled(EDIT_FACE_PAGE_MUSTACHE_AND_BEARD, 5, false, items));
+  EXPECT_FALSE(IsFacePageControlEnabled(EDIT_FACE_PAGE_NOSE, 0, false, nullptr));
+}
+
+TEST(EditBushouFacePages, DecideCodesRouteToListsAndThePalette) {
+  const struct {
+    int32_t code, list;
+    bool colour;
+    int32_t guide;
+  } kCases[] = {
+      {29, EDIT_FACE_LIST_HAIR, false, 123},       {30, -1, true, 123},
+      {12, EDIT_FACE_LIST_ACCESSORY1, false, 107}, {46, EDIT_FACE_LIST_ACCESSORY1, false, 107},
+      {13, EDIT_FACE_LIST_ACCESSORY2, false, 108}, {47, EDIT_FACE_LIST_ACCESSORY2, false, 108},
+      {31, EDIT_FACE_LIST_OUTLINE, false, -1},     {32, -1, true, -1},
+      {33, EDIT_FACE_LIST_EYEBROW, false, -1},     {34, -1, true, -1},
+      {35, EDIT_FACE_LIST_EYE, false, 113},        {36, -1, true, 113},
+      {37, EDIT_FACE_LIST_MAKEUP, false, 126},     {38, -1, true, 126},
+      {8, EDIT_FACE_LIST_NOSE, false, -1},         {40, EDIT_FACE_LIST_MOUTH, false, -1},
+      {41, -1, true, -1},                          {42, EDIT_FACE_LIST_MUSTACHE, false, -1},
+      {43, -1, true, -1},                          {44, EDIT_FACE_LIST_BEARD, false, -1},
+      {45, -1, true, -1},                          {58, -1, false, -1},
+      {-1, -1, false, -1},                         {39, -1, false, -1},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(GetFaceCodeList(c.code), c.list) << c.code;
+    EXPECT_EQ(IsFaceColourCode(c.code), c.colour) << c.code;
+    EXPECT_EQ(GetFaceCodeGuide(c.code), c.guide) << c.code;
+  }
+  for (int32_t list = 0; list < kEditFaceLists; ++list) {
+    const bool ungendered =
+        list == EDIT_FACE_LIST_MUSTACHE || list == EDIT_FACE_LIST_BEARD || list == EDIT_FACE_LIST_MAKEUP;
+    EXPECT_EQ(IsFaceListGendered(list), !ungendered) << list;
+  }
+  EXPECT_FALSE(IsFaceListGendered(kEditFaceLists));
+}
+
+TEST(EditBushouFacePages, ItemsResetToTheirKindsDefaults) {
+  const struct {
+    int32_t kind;
+    bool female;
+    int32_t current, colourA, colourB;  // 99: as before
+  } kCases[] = {
+      {0, false, 0, 99, 99},  {39, true, 0, 99, 99},  {1, false, -1, 99, 99}, {47, true, -1, 99, 99},
+      {36, false, 0, 0, 0},   {7, false, -1, 0, 99},  {37, true, 0, -1, 99},  {38, false, -1, 0, 99},
+      {43, true, -1, 0, 99},  {14, false, 2, 99, 99}, {30, false, 0, 0, 99},  {31, true, 0, 0, 99},
+  };
+  for (const auto& c : kCases) {
+    EditParamDesc item;
+    item.current = 99;
+    item.number = 99;
+    item.secondCurrent = 99;
+    ASSERT_TRUE(ResetEditItemToDefault(&item, c.kind, c.female)) << c.kind;
+    EXPECT_EQ(item.current, c.current) << c.kind;
+    EXPECT_EQ(item.number, c.colourA) << c.kind;
+    EXPECT_EQ(item.secondCurrent, c.colourB) << c.kind;
+  }
+  // The fighting kinds and kinds past the parts keep their values.
+  for (const int32_t kind : {21, 28, 48, 58, -1}) {
+    EditParamDesc item;
+    item.current = 99;
+    EXPECT_FALSE(ResetEditItemToDefault(&item, kind, false)) << kind;
+    EXPECT_EQ(item.current, 99) << kind;
+  }
+  EXPECT_FALSE(ResetEditItemToDefault(nullptr, 0, false));
+}
+
+TEST_F(EditBushouFaceTest, HairTypeLinesNameTheirItemsByRow) {
+  LoadEditTexts({{300, "Topknot"}, {424, "Long tail"}});
+  EXPECT_STREQ(GetHairTypeLineText(0), "Topknot");
+  EXPECT_STREQ(GetHairTypeLineText(124), "Long tail");
+  EXPECT_STREQ(GetHairTypeLineText(67), "R367");
+  EXPECT_STREQ(GetHairTypeLineText(-1), "");
+  // The six lists of named items build over their own filters.
+  static_assert(sizeof(CEditHairListWin) > 0 && sizeof(CEditOutLineListWin) > 0 && sizeof(CEditEyebrowListWin) > 0 &&
+                sizeof(CEditEyeListWin) > 0 && sizeof(CEditNoseListWin) > 0 && sizeof(CEditMouthListWin) > 0);
+}
+
 TEST(EditBushouFaceOverview, ButtonsByGender) {
   const struct {
     int32_t button;

@@ -1,0 +1,57 @@
+#include "game/realm/commands/dominy_cmd_elem_plant.h"
+
+#include "game/realm/dominy_cmd_base.h"
+
+namespace {
+
+constexpr float kLocationWindowX = 97.0f;
+constexpr float kLocationWindowY = 136.0f;
+constexpr int32_t kLocationOpen = 1;
+constexpr int32_t kLocationClosed = 19;
+constexpr int32_t kPlantLands = 24;
+constexpr int32_t kSlotExtraId = 0;
+
+void OnPlantLocationWindowEvent(void* step, int32_t code) {
+  if (step != nullptr) static_cast<CDominyCmdElemPlantLocation*>(step)->OnWindowEvent(code);
+}
+
+}  // namespace
+
+void CDominyCmdElemPlantLocation::SetUp() {
+  stepWindow.AddChild(&window);
+  window.eventTarget = this;
+  window.eventHandler = &OnPlantLocationWindowEvent;
+  window.x = kLocationWindowX;
+  window.y = kLocationWindowY;
+}
+
+void CDominyCmdElemPlantLocation::Enter() {
+  if (HasStepOption(kPlantLocationOptionPreviousLand) && owner != nullptr && stepIndex > 0 &&
+      stepIndex < kCommandSteps) {
+    land = owner->elementResults[stepIndex - 1].land;
+  }
+  if (land >= 0 && land < kPlantLands) {
+    window.land = land;
+    window.FillPlantLocations();
+  }
+}
+
+void CDominyCmdElemPlantLocation::Activate() {
+  window.Activate(kLocationOpen);
+  stepWindow.SetInputChild(&window);
+}
+
+void CDominyCmdElemPlantLocation::OnWindowEvent(int32_t code) {
+  if (code != kStepEventDecide && code != kStepEventCancel) return;
+  window.Deactivate(kLocationClosed);
+  if (code == kStepEventCancel) {
+    BackOutOfStep();
+    return;
+  }
+  if (owner != nullptr && stepIndex >= 0 && stepIndex < kCommandSteps) {
+    ElementResult& result = owner->elementResults[stepIndex];
+    result.extraIds[kSlotExtraId] = window.cursor;
+    result.value = window.CursorKind();
+  }
+  ConfirmStep();
+}

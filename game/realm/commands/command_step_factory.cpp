@@ -29,6 +29,7 @@ CDominyCmdElemBase* BuildCommandStep(int32_t kind, int32_t argument, void* area)
     case 4:
     case 13: return Build<CDominyCmdElemInfluence>(area, argument);
     case 5: return Build<CDominyCmdElemCommunity>(area, argument);
+    case 6: return Build<CDominyCmdElemHandle>(area);
     case 11: return Build<CDominyCmdElemPlantLocation>(area);
     case 7:
     case 15: return Build<CDominyCmdElemBattleBushouSel>(area);

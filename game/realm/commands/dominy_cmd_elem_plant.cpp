@@ -6,6 +6,7 @@ namespace {
 
 constexpr float kLocationWindowX = 97.0f;
 constexpr float kLocationWindowY = 136.0f;
+// Both plant windows open with kind 1 and close to the inactive kind.
 constexpr int32_t kLocationOpen = 1;
 constexpr int32_t kLocationClosed = 19;
 constexpr int32_t kPlantLands = 24;
@@ -13,6 +14,10 @@ constexpr int32_t kSlotExtraId = 0;
 
 void OnPlantLocationWindowEvent(void* step, int32_t code) {
   if (step != nullptr) static_cast<CDominyCmdElemPlantLocation*>(step)->OnWindowEvent(code);
+}
+
+void OnHandleWindowEvent(void* step, int32_t code) {
+  if (step != nullptr) static_cast<CDominyCmdElemHandle*>(step)->OnWindowEvent(code);
 }
 
 }  // namespace
@@ -52,6 +57,30 @@ void CDominyCmdElemPlantLocation::OnWindowEvent(int32_t code) {
     ElementResult& result = owner->elementResults[stepIndex];
     result.extraIds[kSlotExtraId] = window.cursor;
     result.value = window.CursorKind();
+  }
+  ConfirmStep();
+}
+
+void CDominyCmdElemHandle::SetUp() {
+  stepWindow.AddChild(&window);
+  window.eventTarget = this;
+  window.eventHandler = &OnHandleWindowEvent;
+}
+
+void CDominyCmdElemHandle::Activate() {
+  window.Activate(kLocationOpen);
+  stepWindow.SetInputChild(&window);
+}
+
+void CDominyCmdElemHandle::OnWindowEvent(int32_t code) {
+  if (code != kStepEventDecide && code != kStepEventCancel) return;
+  window.Deactivate(kLocationClosed);
+  if (code == kStepEventCancel) {
+    BackOutOfStep();
+    return;
+  }
+  if (owner != nullptr && stepIndex >= 0 && stepIndex < kCommandSteps) {
+    owner->elementResults[stepIndex].choice = window.CursorOption();
   }
   ConfirmStep();
 }

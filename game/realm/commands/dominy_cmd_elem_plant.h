@@ -1,4 +1,7 @@
 #pragma once
+// CDominyCmdElemHandle (step kind 6): the player chooses how a plant is
+// handled; the option id decided is the step's choice.
+//
 // CDominyCmdElemPlantLocation (step kind 11): the player chooses one of
 // the plant slots of a land. With option 7 the land is the one chosen a
 // step before; without it the step has no land and so no slot. The slot
@@ -9,8 +12,10 @@
 #include <cstdint>
 
 #include "game/realm/commands/dominy_cmd_elem_base.h"
+#include "game/realm/strategy/handle_window.h"
 #include "game/realm/strategy/plant_location_select_window.h"
 
+inline constexpr int32_t kHandleStepClassKind = 6;
 inline constexpr int32_t kPlantLocationStepClassKind = 11;
 // The option that takes the land from the previous step.
 inline constexpr int32_t kPlantLocationOptionPreviousLand = 7;
@@ -33,4 +38,21 @@ class CDominyCmdElemPlantLocation : public CDominyCmdElemBase {
 
   int32_t land = -1;
   CDominyPlantLocationSelectWindow window;
+};
+
+class CDominyCmdElemHandle : public CDominyCmdElemBase {
+ public:
+  CDominyCmdElemHandle() : CDominyCmdElemBase(kHandleStepClassKind) {}
+
+  // The window registered with the step as its listener.
+  void SetUp() override;
+  // The window opened and focused.
+  void Activate() override;
+
+  CDominyWindowBase* StepListWindow() override { return &window; }
+  // Decide: the option id under the cursor into choice, the window closed
+  // and the step confirmed; cancel: closed and left.
+  void OnWindowEvent(int32_t code);
+
+  CDominyHandleWindow window;
 };

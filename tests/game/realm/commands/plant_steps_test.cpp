@@ -1,3 +1,4 @@
+// The handle step: its options, the cursor and the choice decide writes.
 // The plant location step over the step world: the land it takes (option
 // 7 reads the previous step's land), the slots its window lists from the
 // land's side and land records, the cursor's wrap, the refusal of a kind-7
@@ -142,6 +143,60 @@ TEST_F(PlantLocationStep, DecideWritesTheSlotAndItsKindCancelWritesNothing) {
   EXPECT_EQ(listener_.cancelled, 1);
   EXPECT_EQ(selection_->elementResults[1].extraIds[0], -1);
   EXPECT_EQ(selection_->elementResults[1].value, 55);
+}
+
+class HandleStep : public step_world::StepWorld {
+ protected:
+  CDominyCmdElemHandle* Enter() { return static_cast<CDominyCmdElemHandle*>(EnterStep(6, 0)); }
+};
+
+TEST_F(HandleStep, TheFirstOptionAlwaysTheSecondOnlyOnceAdded) {
+  CDominyCmdElemHandle* step = Enter();
+  CDominyHandleWindow& w = step->window;
+  EXPECT_EQ(w.count, 1);
+  EXPECT_EQ(w.CursorOption(), 0);
+  EXPECT_FALSE(w.OnDown(true)) << "one option: nowhere to go";
+  w.AddSecondOption();
+  w.AddSecondOption();
+  EXPECT_EQ(w.count, 2) << "the second option is added once";
+  EXPECT_FALSE(w.OnUp(false));
+  EXPECT_TRUE(w.OnUp(true));
+  EXPECT_EQ(w.CursorOption(), 1);
+  step->Activate();
+  EXPECT_EQ(w.CursorOption(), 0) << "opening puts the cursor back on the first";
+  w.cursor = 5;
+  EXPECT_EQ(w.CursorOption(), -1);
+  EXPECT_FALSE(w.OnDecide()) << "no option under the cursor: nothing to decide";
+}
+
+TEST_F(HandleStep, DecideWritesTheOptionUnderTheCursorCancelWritesNothing) {
+  struct Case {
+    const char* name;
+    bool secondOffered;
+    int32_t cursor;
+    int32_t code;
+    int32_t choice, decided, cancelled;
+  };
+  const Case cases[] = {
+      {"the first option", false, 0, kStepEventDecide, 0, 1, 0},
+      {"the second option", true, 1, kStepEventDecide, 1, 1, 0},
+      {"cancel", true, 1, kStepEventCancel, -7, 0, 1},
+      {"a cursor move", true, 1, kStepEventCursorFirst, -7, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DropStep();
+    listener_ = {};
+    selection_->elementResults[0].choice = -7;
+    CDominyCmdElemHandle* step = Enter();
+    if (c.secondOffered) step->window.AddSecondOption();
+    step->Activate();
+    step->window.cursor = c.cursor;
+    step->OnWindowEvent(c.code);
+    EXPECT_EQ(selection_->elementResults[0].choice, c.choice);
+    EXPECT_EQ(listener_.decided, c.decided);
+    EXPECT_EQ(listener_.cancelled, c.cancelled);
+  }
 }
 
 }  // namespace

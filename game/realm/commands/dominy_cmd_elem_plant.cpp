@@ -7,8 +7,8 @@ namespace {
 constexpr float kLocationWindowX = 97.0f;
 constexpr float kLocationWindowY = 136.0f;
 // Both plant windows open with kind 1 and close to the inactive kind.
-constexpr int32_t kLocationOpen = 1;
-constexpr int32_t kLocationClosed = 19;
+constexpr int32_t kPlantWindowOpen = 1;
+constexpr int32_t kPlantWindowClosed = 19;
 constexpr int32_t kPlantLands = 24;
 constexpr int32_t kSlotExtraId = 0;
 
@@ -18,6 +18,27 @@ void OnPlantLocationWindowEvent(void* step, int32_t code) {
 
 void OnHandleWindowEvent(void* step, int32_t code) {
   if (step != nullptr) static_cast<CDominyCmdElemHandle*>(step)->OnWindowEvent(code);
+}
+
+void OpenStepWindow(CDominyCmdElemBase* step, CDominyWindowBase* window) {
+  window->Activate(kPlantWindowOpen);
+  step->stepWindow.SetInputChild(window);
+}
+
+// Decide and cancel close the window; cancel leaves the step, decide has
+// `write` fill the step's result (when the step has one) and confirms.
+template <typename Write>
+void FinishStepWindow(CDominyCmdElemBase* step, CDominyWindowBase* window, int32_t code, Write write) {
+  if (code != kStepEventDecide && code != kStepEventCancel) return;
+  window->Deactivate(kPlantWindowClosed);
+  if (code == kStepEventCancel) {
+    step->BackOutOfStep();
+    return;
+  }
+  if (step->owner != nullptr && step->stepIndex >= 0 && step->stepIndex < kCommandSteps) {
+    write(&step->owner->elementResults[step->stepIndex]);
+  }
+  step->ConfirmStep();
 }
 
 }  // namespace
@@ -41,24 +62,13 @@ void CDominyCmdElemPlantLocation::Enter() {
   }
 }
 
-void CDominyCmdElemPlantLocation::Activate() {
-  window.Activate(kLocationOpen);
-  stepWindow.SetInputChild(&window);
-}
+void CDominyCmdElemPlantLocation::Activate() { OpenStepWindow(this, &window); }
 
 void CDominyCmdElemPlantLocation::OnWindowEvent(int32_t code) {
-  if (code != kStepEventDecide && code != kStepEventCancel) return;
-  window.Deactivate(kLocationClosed);
-  if (code == kStepEventCancel) {
-    BackOutOfStep();
-    return;
-  }
-  if (owner != nullptr && stepIndex >= 0 && stepIndex < kCommandSteps) {
-    ElementResult& result = owner->elementResults[stepIndex];
-    result.extraIds[kSlotExtraId] = window.cursor;
-    result.value = window.CursorKind();
-  }
-  ConfirmStep();
+  FinishStepWindow(this, &window, code, [this](ElementResult* result) {
+    result->extraIds[kSlotExtraId] = window.cursor;
+    result->value = window.CursorKind();
+  });
 }
 
 void CDominyCmdElemHandle::SetUp() {
@@ -67,20 +77,8 @@ void CDominyCmdElemHandle::SetUp() {
   window.eventHandler = &OnHandleWindowEvent;
 }
 
-void CDominyCmdElemHandle::Activate() {
-  window.Activate(kLocationOpen);
-  stepWindow.SetInputChild(&window);
-}
+void CDominyCmdElemHandle::Activate() { OpenStepWindow(this, &window); }
 
 void CDominyCmdElemHandle::OnWindowEvent(int32_t code) {
-  if (code != kStepEventDecide && code != kStepEventCancel) return;
-  window.Deactivate(kLocationClosed);
-  if (code == kStepEventCancel) {
-    BackOutOfStep();
-    return;
-  }
-  if (owner != nullptr && stepIndex >= 0 && stepIndex < kCommandSteps) {
-    owner->elementResults[stepIndex].choice = window.CursorOption();
-  }
-  ConfirmStep();
+  FinishStepWindow(this, &window, code, [this](ElementResult* result) { result->choice = window.CursorOption(); });
 }

@@ -18,15 +18,3 @@ void CDominyHandleWindow::AddSecondOption() {
 int32_t CDominyHandleWindow::CursorOption() const {
   return cursor >= 0 && cursor < count && cursor < kHandleOptions ? optionIds[cursor] : -1;
 }
-
-bool CDominyHandleWindow::MoveCursor(int32_t step, bool fresh) {
-  if (count <= 0) return false;
-  int32_t next = cursor + step;
-  if (next < 0 || next >= count) {
-    if (!fresh) return false;
-    next = next < 0 ? count - 1 : 0;
-  }
-  if (next == cursor) return false;
-  cursor = next;
-  return true;
-}

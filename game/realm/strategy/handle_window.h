@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "game/realm/strategy/choice_cursor.h"
 #include "game/ui/dominy_window.h"
 
 inline constexpr int32_t kHandleOptions = 2;
@@ -28,8 +29,8 @@ class CDominyHandleWindow : public CDominyWindowBase {
   void OnActivate() override { cursor = 0; }
   bool OnDecide() override { return CursorOption() >= 0; }
   bool OnCancel() override { return true; }
-  bool OnUp(bool fresh) override { return MoveCursor(-1, fresh); }
-  bool OnDown(bool fresh) override { return MoveCursor(1, fresh); }
+  bool OnUp(bool fresh) override { return MoveChoiceCursor(&cursor, count, -1, fresh); }
+  bool OnDown(bool fresh) override { return MoveChoiceCursor(&cursor, count, 1, fresh); }
 
   // The option id under the cursor; -1 when the cursor is off the options.
   int32_t CursorOption() const;
@@ -39,7 +40,4 @@ class CDominyHandleWindow : public CDominyWindowBase {
   int32_t cursor = 0;
   int32_t blinkCounter = 0;
   const char* optionTexts[kHandleOptions] = {nullptr, nullptr};
-
- private:
-  bool MoveCursor(int32_t step, bool fresh);
 };

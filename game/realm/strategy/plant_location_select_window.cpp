@@ -26,15 +26,3 @@ bool CDominyPlantLocationSelectWindow::OnDecideRefused() {
   const int32_t kind = CursorKind();
   return kind < 0 || (kind == kPlantKindGuarded && IsFrontAgainstLandOpen(land));
 }
-
-bool CDominyPlantLocationSelectWindow::MoveCursor(int32_t step, bool fresh) {
-  if (count <= 0) return false;
-  int32_t next = cursor + step;
-  if (next < 0 || next >= count) {
-    if (!fresh) return false;
-    next = next < 0 ? count - 1 : 0;
-  }
-  if (next == cursor) return false;
-  cursor = next;
-  return true;
-}

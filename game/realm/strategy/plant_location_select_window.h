@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "game/realm/strategy/choice_cursor.h"
 #include "game/ui/dominy_window.h"
 
 inline constexpr int32_t kPlantLocationSlots = 2;
@@ -30,8 +31,8 @@ class CDominyPlantLocationSelectWindow : public CDominyWindowBase {
   bool OnDecideRefused() override;
   bool OnDecide() override { return true; }
   bool OnCancel() override { return true; }
-  bool OnUp(bool fresh) override { return MoveCursor(-1, fresh); }
-  bool OnDown(bool fresh) override { return MoveCursor(1, fresh); }
+  bool OnUp(bool fresh) override { return MoveChoiceCursor(&cursor, count, -1, fresh); }
+  bool OnDown(bool fresh) override { return MoveChoiceCursor(&cursor, count, 1, fresh); }
 
   // The kind of the slot under the cursor; -1 without slots.
   int32_t CursorKind() const;
@@ -41,7 +42,4 @@ class CDominyPlantLocationSelectWindow : public CDominyWindowBase {
   int32_t count = 0;
   int32_t cursor = 0;
   int32_t blinkCounter = 0;
-
- private:
-  bool MoveCursor(int32_t step, bool fresh);
 };

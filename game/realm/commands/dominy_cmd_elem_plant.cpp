@@ -20,7 +20,7 @@ void OnHandleWindowEvent(void* step, int32_t code) {
   if (step != nullptr) static_cast<CDominyCmdElemHandle*>(step)->OnWindowEvent(code);
 }
 
-void OpenStepWindow(CDominyCmdElemBase* step, CDominyWindowBase* window) {
+void OpenPlantStepWindow(CDominyCmdElemBase* step, CDominyWindowBase* window) {
   window->Activate(kPlantWindowOpen);
   step->stepWindow.SetInputChild(window);
 }
@@ -28,7 +28,7 @@ void OpenStepWindow(CDominyCmdElemBase* step, CDominyWindowBase* window) {
 // Decide and cancel close the window; cancel leaves the step, decide has
 // `write` fill the step's result (when the step has one) and confirms.
 template <typename Write>
-void FinishStepWindow(CDominyCmdElemBase* step, CDominyWindowBase* window, int32_t code, Write write) {
+void FinishPlantStepWindow(CDominyCmdElemBase* step, CDominyWindowBase* window, int32_t code, Write write) {
   if (code != kStepEventDecide && code != kStepEventCancel) return;
   window->Deactivate(kPlantWindowClosed);
   if (code == kStepEventCancel) {
@@ -62,10 +62,10 @@ void CDominyCmdElemPlantLocation::Enter() {
   }
 }
 
-void CDominyCmdElemPlantLocation::Activate() { OpenStepWindow(this, &window); }
+void CDominyCmdElemPlantLocation::Activate() { OpenPlantStepWindow(this, &window); }
 
 void CDominyCmdElemPlantLocation::OnWindowEvent(int32_t code) {
-  FinishStepWindow(this, &window, code, [this](ElementResult* result) {
+  FinishPlantStepWindow(this, &window, code, [this](ElementResult* result) {
     result->extraIds[kSlotExtraId] = window.cursor;
     result->value = window.CursorKind();
   });
@@ -77,8 +77,8 @@ void CDominyCmdElemHandle::SetUp() {
   window.eventHandler = &OnHandleWindowEvent;
 }
 
-void CDominyCmdElemHandle::Activate() { OpenStepWindow(this, &window); }
+void CDominyCmdElemHandle::Activate() { OpenPlantStepWindow(this, &window); }
 
 void CDominyCmdElemHandle::OnWindowEvent(int32_t code) {
-  FinishStepWindow(this, &window, code, [this](ElementResult* result) { result->choice = window.CursorOption(); });
+  FinishPlantStepWindow(this, &window, code, [this](ElementResult* result) { result->choice = window.CursorOption(); });
 }

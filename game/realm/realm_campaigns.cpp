@@ -8,7 +8,9 @@
 #include "game/data/state/master_data_load.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/officer_start_values.h"
+#include "game/data/state/realm_player_record.h"
 #include "game/realm/realm_accessors.h"
+#include "game/realm/realm_front_lists.h"
 #include "game/realm/realm_influence_changes.h"
 #include "game/realm/realm_officer_lists.h"
 #include "game/realm/realm_record_routines.h"
@@ -144,4 +146,29 @@ int32_t ComputeSiegeGain(const InfluenceState* campaign, int32_t* attackerLoss, 
     *defenderLoss = ClampLoss(power * static_cast<float>(defenderTroops) * EntryOf(rows.loss) * 0.01f, defenderTroops);
   }
   return gain;
+}
+
+int32_t EstimateCampaignDamage(int32_t influence, int32_t* attackerLoss, int32_t* defenderLoss) {
+  const InfluenceRecord* record = GetRealmInfluence(influence);
+  if (record == nullptr || !IsOfficer(record->leader)) {
+    if (attackerLoss != nullptr) *attackerLoss = 0;
+    if (defenderLoss != nullptr) *defenderLoss = 0;
+    return 0;
+  }
+  return ComputeSiegeGain(&record->state, attackerLoss, defenderLoss);
+}
+
+int32_t ProjectedLandLevel(int32_t land) {
+  const LandRecord* record = GetLandRecord(land);
+  if (record == nullptr) return -1;
+  const int32_t player = GetPlayerOfficerIndex();
+  if (!IsOfficerInPlay(player)) return -1;
+  const int32_t influence = GetOfficerInfluence(player);
+  if (GetRealmInfluence(influence) == nullptr || !IsOfficer(GetInfluenceRuler(influence)) ||
+      IsRulerPosition7(influence) || GetLandHolderInfluence(land) != influence) {
+    return -1;
+  }
+  const int32_t attacker = FindInfluenceTargetingLand(land);
+  if (attacker < 0) return -1;
+  return record->bytes[0] + EstimateCampaignDamage(attacker, nullptr, nullptr);
 }

@@ -54,3 +54,16 @@ void RefreshInfluenceCampaigns();
 // one past the range (a zero divisor) gains the largest step, so a
 // missing parameter never converts an infinity.
 int32_t ComputeSiegeGain(const InfluenceState* campaign, int32_t* attackerLoss, int32_t* defenderLoss);
+
+// The same estimate for the front of influence 0..39 (the campaign of its
+// record): what its next siege step takes off the target land's
+// development level, with both sides' losses when asked for. 0, and both
+// losses 0, for an influence outside 0..39 or without a ruler.
+int32_t EstimateCampaignDamage(int32_t influence, int32_t* attackerLoss, int32_t* defenderLoss);
+
+// The development level the land would reach after the next siege step
+// of the influence aiming at it (its level plus EstimateCampaignDamage of
+// that front). -1 unless the player officer is in play in an influence
+// that is no vagabond band and that holds the land, and -1 when nobody
+// aims at it or for a land outside 0..23.
+int32_t ProjectedLandLevel(int32_t land);

@@ -15,4 +15,5 @@ class CDominyCmdElemBase;
 //  17 CDominyCmdElemBushouCost          4, 13 CDominyCmdElemInfluence
 //  0, 1 CDominyCmdElemResource           5 CDominyCmdElemCommunity
 //  7, 15 CDominyCmdElemBattleBushouSel   14 CDominyCmdElemBattleBushouCheck
+//  6 CDominyCmdElemHandle              11 CDominyCmdElemPlantLocation
 CDominyCmdElemBase* BuildCommandStep(int32_t kind, int32_t argument, void* area);

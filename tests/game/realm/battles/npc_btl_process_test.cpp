@@ -220,6 +220,59 @@ TEST_F(NpcBattleWorld, ASiegeStepGainsByItsTargetAndCostsBothSides) {
   }
 }
 
+TEST_F(NpcBattleWorld, TheCampaignEstimateOfAnInfluenceIsItsNextSiegeStep) {
+  // A aims at D's capital 5 with power 10: gain 20, A loses 10,000, D
+  // 10,000; nothing is written to the realm.
+  Campaign(kA, 10, 5, 40000);
+  int32_t attackerLoss = -1;
+  int32_t defenderLoss = -1;
+  EXPECT_EQ(EstimateCampaignDamage(kA, &attackerLoss, &defenderLoss), 20);
+  EXPECT_EQ(attackerLoss, 10000);
+  EXPECT_EQ(defenderLoss, 10000);
+  EXPECT_EQ(EstimateCampaignDamage(kA, nullptr, nullptr), 20);
+  EXPECT_EQ(Influence(kA)->resources.counter1, 100000);
+  EXPECT_EQ(Progress(5), 0);
+  // No front to estimate: an id outside 0..39 or an influence without a
+  // ruler gives 0 and clears both losses.
+  for (const int32_t bad : {-1, 40, 255, 5}) {
+    SCOPED_TRACE(bad);
+    attackerLoss = 77;
+    defenderLoss = 77;
+    EXPECT_EQ(EstimateCampaignDamage(bad, &attackerLoss, &defenderLoss), 0);
+    EXPECT_EQ(attackerLoss, 0);
+    EXPECT_EQ(defenderLoss, 0);
+  }
+}
+
+TEST_F(NpcBattleWorld, TheProjectedLevelOfALandIsOnlyShownToItsDefender) {
+  struct Case {
+    const char* name;
+    int32_t player;  // -1: none
+    int32_t land;
+    bool vagabondRuler;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {"the player's influence defends the target", 22, 5, false, 30 + 20},
+      {"a land of his influence nobody aims at", 22, 7, false, -1},
+      {"the attacker's own land", 22, 0, false, -1},
+      {"the attacker's side", 10, 5, false, -1},
+      {"a vagabond band defends", 22, 5, true, -1},
+      {"no player", -1, 5, false, -1},
+      {"a land outside 0..23", 22, 24, false, -1},
+      {"no land", 22, -1, false, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rebuild();
+    if (c.player >= 0) MakePlayer(c.player);
+    if (c.vagabondRuler) Rec(20)->live.officerClass = 7;
+    Progress(5) = 30;
+    Campaign(kA, 10, 5, 40000);
+    EXPECT_EQ(ProjectedLandLevel(c.land), c.expected);
+  }
+}
+
 TEST_F(NpcBattleWorld, AStrongDefenderSlowsTheSiegeAndCostsTheAttackerMore) {
   // Nine officers of D with power 10,000 each: the eight strongest count,
   // at most D's troops; B = strength / 6,000.

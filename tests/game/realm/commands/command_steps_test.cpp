@@ -20,6 +20,7 @@
 #include "game/realm/commands/dominy_cmd_elem_bushou.h"
 #include "game/realm/commands/dominy_cmd_elem_community.h"
 #include "game/realm/commands/dominy_cmd_elem_influence.h"
+#include "game/realm/commands/dominy_cmd_elem_plant.h"
 #include "game/realm/commands/dominy_cmd_elem_resource.h"
 #include "game/realm/player_purse.h"
 #include "game/realm/realm_accessors.h"
@@ -42,7 +43,8 @@ TEST_F(CommandSteps, TheFactoryBuildsTheClassOfEachKind) {
       {5, kCommunityStepClassKind},  {7, kBattleSelectStepClassKind}, {15, kBattleSelectStepClassKind},
       {14, kBattleCheckStepClassKind},
       {4, kInfluenceStepClassKind},  {13, kInfluenceStepClassKind}, {16, kOfficerStepClassKind},
-      {17, kOfficerStepClassKind},   {2, -1}, {9, -1}, {10, -1}, {18, -1}, {-1, -1},
+      {11, kPlantLocationStepClassKind}, {6, kHandleStepClassKind},
+      {17, kOfficerStepClassKind},   {2, -1}, {9, -1}, {10, -1}, {12, -1}, {18, -1}, {-1, -1},
   };
   for (const Case& c : cases) {
     CDominyCmdElemBase* step = BuildCommandStep(c.kind, 4, area->bytes);

@@ -1,0 +1,58 @@
+#pragma once
+// CDominyCmdElemHandle (step kind 6): the player chooses how a plant is
+// handled; the option id decided is the step's choice.
+//
+// CDominyCmdElemPlantLocation (step kind 11): the player chooses one of
+// the plant slots of a land. With option 7 the land is the one chosen a
+// step before; without it the step has no land and so no slot. The slot
+// index and the plant kind it holds are what the step decides.
+//
+// Threads: the thread that steps the residence screens.
+
+#include <cstdint>
+
+#include "game/realm/commands/dominy_cmd_elem_base.h"
+#include "game/realm/strategy/handle_window.h"
+#include "game/realm/strategy/plant_location_select_window.h"
+
+inline constexpr int32_t kHandleStepClassKind = 6;
+inline constexpr int32_t kPlantLocationStepClassKind = 11;
+// The option that takes the land from the previous step.
+inline constexpr int32_t kPlantLocationOptionPreviousLand = 7;
+
+class CDominyCmdElemPlantLocation : public CDominyCmdElemBase {
+ public:
+  CDominyCmdElemPlantLocation() : CDominyCmdElemBase(kPlantLocationStepClassKind) {}
+
+  // The window registered at (97, 136) with the step as its listener.
+  void SetUp() override;
+  // The land taken (option 7) and, for a land 0..23, shown with its slots.
+  void Enter() override;
+  // The window opened and focused.
+  void Activate() override;
+
+  CDominyWindowBase* StepListWindow() override { return &window; }
+  // Decide: the slot into extraIds[0] and its kind into value, the window
+  // closed and the step confirmed; cancel: closed and left.
+  void OnWindowEvent(int32_t code);
+
+  int32_t land = -1;
+  CDominyPlantLocationSelectWindow window;
+};
+
+class CDominyCmdElemHandle : public CDominyCmdElemBase {
+ public:
+  CDominyCmdElemHandle() : CDominyCmdElemBase(kHandleStepClassKind) {}
+
+  // The window registered with the step as its listener.
+  void SetUp() override;
+  // The window opened and focused.
+  void Activate() override;
+
+  CDominyWindowBase* StepListWindow() override { return &window; }
+  // Decide: the option id under the cursor into choice, the window closed
+  // and the step confirmed; cancel: closed and left.
+  void OnWindowEvent(int32_t code);
+
+  CDominyHandleWindow window;
+};

@@ -1,0 +1,28 @@
+#include "game/realm/strategy/plant_location_select_window.h"
+
+#include "game/data/state/land_record.h"
+#include "game/data/state/realm_table2_record.h"
+#include "game/realm/realm_front_lists.h"
+
+void CDominyPlantLocationSelectWindow::FillPlantLocations() {
+  cursor = 0;
+  count = 0;
+  for (int32_t& kind : slotKinds) kind = -1;
+  const RealmTable2Record* side = GetRealmTable2Record(GetRealmTable2(), land);
+  const LandRecord* record = GetLandRecord(land);
+  if (side == nullptr || record == nullptr) return;
+  // A side record naming more slots than a land has reads no further than
+  // the land record's two plant bytes.
+  count = side->byte12 < kPlantLocationSlots ? side->byte12 : kPlantLocationSlots;
+  for (int32_t k = 0; k < count; ++k) slotKinds[k] = GetLandByte(record, k);
+}
+
+int32_t CDominyPlantLocationSelectWindow::CursorKind() const {
+  return cursor >= 0 && cursor < count && cursor < kPlantLocationSlots ? slotKinds[cursor] : -1;
+}
+
+bool CDominyPlantLocationSelectWindow::OnDecideRefused() {
+  // A land without slots has nothing to decide on.
+  const int32_t kind = CursorKind();
+  return kind < 0 || (kind == kPlantKindGuarded && IsFrontAgainstLandOpen(land));
+}

@@ -1,0 +1,45 @@
+#pragma once
+// CDominyPlantLocationSelectWindow: the plant slots of one land (at most
+// two), each by the plant kind it holds. Up and down walk the slots,
+// wrapping only on a fresh press; decide is refused without a slot and on
+// a slot of kind 7 while a front against the land is open. It reports decide (1), cancel
+// (2) and cursor moves (13, 14) to its owner's listener and draws nothing
+// of its own yet.
+//
+// Threads: the thread that steps the residence screens.
+
+#include <cstdint>
+
+#include "game/realm/strategy/choice_cursor.h"
+#include "game/ui/dominy_window.h"
+
+inline constexpr int32_t kPlantLocationSlots = 2;
+// The plant kind that cannot be chosen on a land under attack.
+inline constexpr int32_t kPlantKindGuarded = 7;
+
+class CDominyPlantLocationSelectWindow : public CDominyWindowBase {
+ public:
+  CDominyPlantLocationSelectWindow() : CDominyWindowBase(false) {}
+
+  // The cursor to slot 0 and the slots of `land` read: their count from
+  // the land's side record (at most two), the kind of each from the plant
+  // bytes of its land record. A land outside 0..23, or without either
+  // record, has no slots.
+  void FillPlantLocations();
+
+  void OnUpdate() override { ++blinkCounter; }
+  bool OnDecideRefused() override;
+  bool OnDecide() override { return true; }
+  bool OnCancel() override { return true; }
+  bool OnUp(bool fresh) override { return MoveChoiceCursor(&cursor, count, -1, fresh); }
+  bool OnDown(bool fresh) override { return MoveChoiceCursor(&cursor, count, 1, fresh); }
+
+  // The kind of the slot under the cursor; -1 without slots.
+  int32_t CursorKind() const;
+
+  int32_t land = -1;
+  int32_t slotKinds[kPlantLocationSlots] = {-1, -1};
+  int32_t count = 0;
+  int32_t cursor = 0;
+  int32_t blinkCounter = 0;
+};

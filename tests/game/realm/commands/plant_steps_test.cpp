@@ -1,0 +1,202 @@
+// The handle step: its options, the cursor and the choice decide writes.
+// The plant location step over the step world: the land it takes (option
+// 7 reads the previous step's land), the slots its window lists from the
+// land's side and land records, the cursor's wrap, the refusal of a kind-7
+// slot on a land under attack, and what decide writes.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "game/data/state/influence_record.h"
+#include "game/data/state/land_record.h"
+#include "game/data/state/realm_table2_record.h"
+#include "game/realm/commands/dominy_cmd_elem_plant.h"
+#include "game/realm/realm_campaigns.h"
+#include "tests/game/realm/commands/step_world.h"
+
+namespace {
+
+constexpr uint32_t kPreviousLand = 1u << kPlantLocationOptionPreviousLand;
+
+class PlantLocationStep : public step_world::StepWorld {
+ protected:
+  // Land `land` with `slots` plant slots holding kinds a and b.
+  static void Slots(int32_t land, uint8_t slots, uint8_t a, uint8_t b) {
+    GetRealmTable2Record(GetRealmTable2(), land)->byte12 = slots;
+    GetLandRecord(land)->stateBytes[0] = a;
+    GetLandRecord(land)->stateBytes[1] = b;
+  }
+  // A raised, due front of influence 1 against `land`.
+  static void Attack(int32_t land) {
+    InfluenceState& front = GetInfluenceRecord(GetInfluenceTable(), 1)->state;
+    front.counts[0] = 0;
+    front.counts[1] = 1;
+    front.landBytes[kCampaignTargetLand] = static_cast<int8_t>(land);
+  }
+  // The step as step 1 after a land step that chose `previousLand`.
+  CDominyCmdElemPlantLocation* Enter(uint32_t options, int32_t previousLand) {
+    selection_->elementResults[0].land = previousLand;
+    return static_cast<CDominyCmdElemPlantLocation*>(EnterStep(11, 0, options, 1));
+  }
+};
+
+TEST_F(PlantLocationStep, EnterListsTheSlotsOfTheLandTheOptionNames) {
+  Slots(5, 2, 3, 7);
+  Slots(6, 1, 4, 9);
+  Slots(8, 9, 2, 1);
+  struct Case {
+    const char* name;
+    uint32_t options;
+    int32_t previousLand;
+    int32_t land, count, kind0, kind1;
+  };
+  const Case cases[] = {
+      {"two slots", kPreviousLand, 5, 5, 2, 3, 7},
+      {"one slot", kPreviousLand, 6, 6, 1, 4, -1},
+      {"a side record naming more slots reads two", kPreviousLand, 8, 8, 2, 2, 1},
+      {"without option 7 there is no land", 0, 5, -1, 0, -1, -1},
+      {"a previous land outside 0..23", kPreviousLand, 24, 24, 0, -1, -1},
+      {"no previous land", kPreviousLand, -1, -1, 0, -1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DropStep();
+    CDominyCmdElemPlantLocation* step = Enter(c.options, c.previousLand);
+    EXPECT_EQ(step->land, c.land);
+    EXPECT_EQ(step->window.count, c.count);
+    EXPECT_EQ(step->window.slotKinds[0], c.kind0);
+    EXPECT_EQ(step->window.slotKinds[1], c.kind1);
+    EXPECT_EQ(step->window.cursor, 0);
+  }
+}
+
+TEST_F(PlantLocationStep, TheCursorWrapsOnlyOnAFreshPress) {
+  Slots(5, 2, 3, 7);
+  CDominyCmdElemPlantLocation* step = Enter(kPreviousLand, 5);
+  CDominyPlantLocationSelectWindow& w = step->window;
+  EXPECT_FALSE(w.OnUp(false));
+  EXPECT_EQ(w.cursor, 0);
+  EXPECT_TRUE(w.OnUp(true));
+  EXPECT_EQ(w.cursor, 1);
+  EXPECT_FALSE(w.OnDown(false));
+  EXPECT_TRUE(w.OnDown(true));
+  EXPECT_EQ(w.cursor, 0);
+  EXPECT_TRUE(w.OnDown(false));
+  EXPECT_EQ(w.CursorKind(), 7);
+  // One slot, or none: nothing to move to.
+  Slots(6, 1, 4, 0);
+  DropStep();
+  step = Enter(kPreviousLand, 6);
+  EXPECT_FALSE(step->window.OnDown(true));
+  DropStep();
+  step = Enter(0, 6);
+  EXPECT_FALSE(step->window.OnUp(true));
+  EXPECT_EQ(step->window.CursorKind(), -1);
+}
+
+TEST_F(PlantLocationStep, DecideIsRefusedOnAGuardedSlotUnderAttackAndWithoutSlots) {
+  struct Case {
+    const char* name;
+    int32_t land;
+    int32_t cursor;
+    bool attacked;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"kind 7 under attack", 5, 1, true, true},
+      {"kind 7 in peace", 5, 1, false, false},
+      {"another kind under attack", 5, 0, true, false},
+      {"a land without slots", 9, 0, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DropStep();
+    Slots(5, 2, 3, 7);
+    Slots(9, 0, 7, 7);
+    InitInfluenceState(&GetInfluenceRecord(GetInfluenceTable(), 1)->state);
+    if (c.attacked) Attack(c.land);
+    CDominyCmdElemPlantLocation* step = Enter(kPreviousLand, c.land);
+    step->window.cursor = c.cursor;
+    EXPECT_EQ(step->window.OnDecideRefused(), c.refused);
+  }
+}
+
+TEST_F(PlantLocationStep, DecideWritesTheSlotAndItsKindCancelWritesNothing) {
+  Slots(5, 2, 3, 7);
+  CDominyCmdElemPlantLocation* step = Enter(kPreviousLand, 5);
+  step->Activate();
+  step->window.cursor = 1;
+  step->OnWindowEvent(kStepEventCursorFirst);
+  EXPECT_EQ(listener_.decided + listener_.cancelled, 0) << "a cursor move decides nothing";
+  step->OnWindowEvent(kStepEventDecide);
+  EXPECT_EQ(selection_->elementResults[1].extraIds[0], 1);
+  EXPECT_EQ(selection_->elementResults[1].value, 7);
+  EXPECT_EQ(listener_.decided, 1);
+
+  DropStep();
+  selection_->elementResults[1].extraIds[0] = -1;
+  selection_->elementResults[1].value = 55;
+  step = Enter(kPreviousLand, 5);
+  step->Activate();
+  step->OnWindowEvent(kStepEventCancel);
+  EXPECT_EQ(listener_.cancelled, 1);
+  EXPECT_EQ(selection_->elementResults[1].extraIds[0], -1);
+  EXPECT_EQ(selection_->elementResults[1].value, 55);
+}
+
+class HandleStep : public step_world::StepWorld {
+ protected:
+  CDominyCmdElemHandle* Enter() { return static_cast<CDominyCmdElemHandle*>(EnterStep(6, 0)); }
+};
+
+TEST_F(HandleStep, TheFirstOptionAlwaysTheSecondOnlyOnceAdded) {
+  CDominyCmdElemHandle* step = Enter();
+  CDominyHandleWindow& w = step->window;
+  EXPECT_EQ(w.count, 1);
+  EXPECT_EQ(w.CursorOption(), 0);
+  EXPECT_FALSE(w.OnDown(true)) << "one option: nowhere to go";
+  w.AddSecondOption();
+  w.AddSecondOption();
+  EXPECT_EQ(w.count, 2) << "the second option is added once";
+  EXPECT_FALSE(w.OnUp(false));
+  EXPECT_TRUE(w.OnUp(true));
+  EXPECT_EQ(w.CursorOption(), 1);
+  step->Activate();
+  EXPECT_EQ(w.CursorOption(), 0) << "opening puts the cursor back on the first";
+  w.cursor = 5;
+  EXPECT_EQ(w.CursorOption(), -1);
+  EXPECT_FALSE(w.OnDecide()) << "no option under the cursor: nothing to decide";
+}
+
+TEST_F(HandleStep, DecideWritesTheOptionUnderTheCursorCancelWritesNothing) {
+  struct Case {
+    const char* name;
+    bool secondOffered;
+    int32_t cursor;
+    int32_t code;
+    int32_t choice, decided, cancelled;
+  };
+  const Case cases[] = {
+      {"the first option", false, 0, kStepEventDecide, 0, 1, 0},
+      {"the second option", true, 1, kStepEventDecide, 1, 1, 0},
+      {"cancel", true, 1, kStepEventCancel, -7, 0, 1},
+      {"a cursor move", true, 1, kStepEventCursorFirst, -7, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DropStep();
+    listener_ = {};
+    selection_->elementResults[0].choice = -7;
+    CDominyCmdElemHandle* step = Enter();
+    if (c.secondOffered) step->window.AddSecondOption();
+    step->Activate();
+    step->window.cursor = c.cursor;
+    step->OnWindowEvent(c.code);
+    EXPECT_EQ(selection_->elementResults[0].choice, c.choice);
+    EXPECT_EQ(listener_.decided, c.decided);
+    EXPECT_EQ(listener_.cancelled, c.cancelled);
+  }
+}
+
+}  // namespace

@@ -15,8 +15,17 @@
 
 namespace {
 
-void PutBytes(uint8_t* entry, uint32_t offset, const std::vector<uint8_t>& bytes) {
-  std::memcpy(entry + offset, bytes.data(), bytes.size());
+// One damaged field of an entry: the bytes written over it.
+struct Damage {
+  const char* name;
+  uint32_t offset;
+  std::vector<uint8_t> bytes;
+};
+
+std::vector<uint8_t> Damaged(const uint8_t* entry, uint32_t size, const Damage& damage) {
+  std::vector<uint8_t> copy(entry, entry + size);
+  std::memcpy(copy.data() + damage.offset, damage.bytes.data(), damage.bytes.size());
+  return copy;
 }
 
 std::vector<int32_t> Listed(const SimList& list) {
@@ -57,27 +66,20 @@ TEST_F(BaseAiEntryTest, ReadsBackIntoAFreshRecord) {
 TEST_F(BaseAiEntryTest, DamagedEntriesAreRefused) {
   // Layout: six bytes, the threat word, then per list a 16-bit count and
   // 120 bytes.
-  struct Case {
-    const char* name;
-    uint32_t offset;
-    std::vector<uint8_t> bytes;
-  };
-  const Case cases[] = {
+  const Damage cases[] = {
       {"base past none", 0, {21}},
       {"owner past none", 2, {3}},
       {"first count past the room", 10, {121, 0}},
       {"negative second count", 132, {0xFF, 0xFF}},
       {"listed army past none", 12, {251}},
   };
-  for (const Case& c : cases) {
+  for (const Damage& c : cases) {
     SCOPED_TRACE(c.name);
-    uint8_t damaged[kBaseAiEntryBytes];
-    std::memcpy(damaged, entry_, sizeof damaged);
-    PutBytes(damaged, c.offset, c.bytes);
+    const std::vector<uint8_t> damaged = Damaged(entry_, kBaseAiEntryBytes, c);
     BaseAiRecord target{};
     InitBaseAiRecord(&target, 9);
     ASSERT_TRUE(PushSimList(&target.firstArmies, 7));
-    EXPECT_FALSE(ReadBaseAiEntry(damaged, &target));
+    EXPECT_FALSE(ReadBaseAiEntry(damaged.data(), &target));
     EXPECT_EQ(target.base, 9);
     EXPECT_EQ(target.owner, kSimNoSide);
     EXPECT_EQ(Listed(target.firstArmies), std::vector<int32_t>({7}));
@@ -142,12 +144,7 @@ TEST_F(GroupAiEntryTest, DamagedEntriesAreRefused) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   uint8_t nanBytes[4];
   std::memcpy(nanBytes, &nan, 4);
-  struct Case {
-    const char* name;
-    uint32_t offset;
-    std::vector<uint8_t> bytes;
-  };
-  const Case cases[] = {
+  const Damage cases[] = {
       {"NaN in a point", 16, {nanBytes[0], nanBytes[1], nanBytes[2], nanBytes[3]}},
       {"NaN heading", 56, {nanBytes[0], nanBytes[1], nanBytes[2], nanBytes[3]}},
       {"army past none", 68, {251, 0}},
@@ -158,16 +155,14 @@ TEST_F(GroupAiEntryTest, DamagedEntriesAreRefused) {
       {"contact code 4", 88, {4}},
       {"node past none", 89, {129}},
   };
-  for (const Case& c : cases) {
+  for (const Damage& c : cases) {
     SCOPED_TRACE(c.name);
-    uint8_t damaged[kGroupAiEntryBytes];
-    std::memcpy(damaged, entry_, sizeof damaged);
-    PutBytes(damaged, c.offset, c.bytes);
+    const std::vector<uint8_t> damaged = Damaged(entry_, kGroupAiEntryBytes, c);
     GroupAiRecord target{};
     InitGroupAiRecord(&target, 8);
     GroupAiRecord before;
     std::memcpy(static_cast<void*>(&before), &target, sizeof before);
-    EXPECT_FALSE(ReadGroupAiEntry(damaged, sim_.get(), &target));
+    EXPECT_FALSE(ReadGroupAiEntry(damaged.data(), sim_.get(), &target));
     EXPECT_EQ(std::memcmp(&before, &target, sizeof before), 0);
   }
   GroupAiRecord target{};

@@ -715,6 +715,7 @@ set(PROJECT_THREADLESS_SUITES_game_battle_mode_test
     OfficerMasterRowsTest
     RandomRowTest
     RecordInitialisersTest
+    RouteNodeEntryTest
     RouteNodeQueriesNoBlockTest
     RouteNodeQueriesTest
     RouteNodeSetupTest
@@ -747,6 +748,7 @@ set(PROJECT_THREADLESS_SOURCES_game_battle_mode_test
     tests/game/battle/mode/battle_record_defaults_test.cpp
     tests/game/battle/mode/battle_record_housekeeping_test.cpp
     tests/game/battle/mode/battle_record_tables_test.cpp
+    tests/game/battle/mode/battle_save_entries_test.cpp
     tests/game/battle/mode/battle_text_services_test.cpp
     tests/game/battle/mode/battle_value_helpers_test.cpp
     tests/game/battle/mode/fixed_containers_test.cpp

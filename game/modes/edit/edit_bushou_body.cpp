@@ -56,7 +56,7 @@ void LayOutBodyText(CPrimFont* font, float x, float y, int32_t colour, const cha
 }
 
 template <class Owner, void (Owner::*Handler)(int32_t)>
-void ListenToDominy(CDominyWindowBase* window, Owner* owner) {
+void AttachDominyListener(CDominyWindowBase* window, Owner* owner) {
   window->eventTarget = owner;
   window->eventHandler = [](void* target, int32_t event) { (static_cast<Owner*>(target)->*Handler)(event); };
 }
@@ -213,8 +213,8 @@ void CEditBushouBodyCtrl::SetUp() {
   shapeList.depth = kPageLayer;
   window.SetUp();
   shapeList.SetUp();
-  ListenToDominy<CEditBushouBodyCtrl, &CEditBushouBodyCtrl::OnWindowEvent>(&window, this);
-  ListenToDominy<CEditBushouBodyCtrl, &CEditBushouBodyCtrl::OnShapeListEvent>(&shapeList, this);
+  AttachDominyListener<CEditBushouBodyCtrl, &CEditBushouBodyCtrl::OnWindowEvent>(&window, this);
+  AttachDominyListener<CEditBushouBodyCtrl, &CEditBushouBodyCtrl::OnShapeListEvent>(&shapeList, this);
   PlaceDominyWindow(&shapeList, kSharedListX, kSharedListY);
   listOpen = 0;
 }

@@ -34,6 +34,8 @@ constexpr int32_t kMenuHelp = 323;
 constexpr uint16_t kMenuCameraFlags = 257;
 constexpr float kMenuX = 91.0f;
 constexpr float kMenuY = 123.0f;
+constexpr float kInfoX = 842.0f;
+constexpr float kInfoY = 122.0f;
 constexpr int32_t kMenuLayer = 1;
 constexpr int32_t kSaveQuestionText = 1372;
 constexpr int32_t kRandomQuestionText = 1373;
@@ -79,14 +81,20 @@ void CEditBushouMenuCtrl::SetUp() {
   if (!IsChild(&menu)) AddChild(&menu);
   if (!IsChild(&face)) AddCtrlChild(&face);
   if (!IsChild(&body)) AddCtrlChild(&body);
+  if (!IsChild(&name)) AddCtrlChild(&name);
+  if (!IsChild(&info)) AddChild(&info);
   menu.depth = kMenuLayer;
+  info.depth = kMenuLayer;
   menu.SetUp();
   face.SetUp();
   body.SetUp();
+  name.SetUp();
+  info.SetUp();
   PlaceDominyWindow(&menu, kMenuX, kMenuY);
+  PlaceDominyWindow(&info, kInfoX, kInfoY);
   menu.eventTarget = this;
   menu.eventHandler = [](void* target, int32_t event) { static_cast<CEditBushouMenuCtrl*>(target)->OnMenuEvent(event); };
-  for (CUIWindow* page : {static_cast<CUIWindow*>(&body), static_cast<CUIWindow*>(&face)}) {
+  for (CUIWindow* page : {static_cast<CUIWindow*>(&body), static_cast<CUIWindow*>(&face), static_cast<CUIWindow*>(&name)}) {
     SetWindowCallback(page, this, [](void* owner) { static_cast<CEditBushouMenuCtrl*>(owner)->OnPageEnded(); });
   }
   presetTimer = -1;
@@ -96,6 +104,8 @@ void CEditBushouMenuCtrl::TearDown() {
   RemoveChild(&menu);
   RemoveChild(&face);
   RemoveChild(&body);
+  RemoveChild(&name);
+  RemoveChild(&info);
   ClearInputChild();
 }
 
@@ -113,6 +123,8 @@ void CEditBushouMenuCtrl::PrepareOfficerEditor() {
   menu.m_cursor[0] = EDIT_BUSHOU_NAME;
   menu.m_cursor[1] = EDIT_BUSHOU_NAME;
   SetInputChild(&menu);
+  info.Activate(kTransitionOpenAtOnce);
+  PointEditBushouInfoAtSlot(&info, GetSelectedEditOfficer());
   SetMenuCamera();
   ShowMenuGuideAndHelp();
 }
@@ -126,6 +138,8 @@ void CEditBushouMenuCtrl::ResetOfficerEditor() {
     menu.Deactivate(kTransitionCloseAtOnce);
     menu.SetCursorLook(false);
     ClearInputChild();
+    info.Deactivate(kTransitionCloseAtOnce);
+    PointEditBushouInfoAtSlot(&info, GetSelectedEditOfficer());
   }
   presetTimer = 0;
   presetApplyPending = false;
@@ -159,9 +173,20 @@ void CEditBushouMenuCtrl::OnMenuEvent(int32_t event) {
   }
 
   switch (const int32_t command = menu.ItemAt(0)) {
+    case EDIT_BUSHOU_NAME:
+      edited = true;
+      menu.SetFocusWindow(false);
+      menu.Deactivate(kTransitionCloseAtOnce);
+      menu.SetCursorLook(false);
+      info.Deactivate(kTransitionCloseAtOnce);
+      name.Open(1, 0, 0);
+      name.SetFocusWindow(true);
+      SetInputChild(&name);
+      return;
     case EDIT_BUSHOU_GENDER_FACE:
     case EDIT_BUSHOU_BODY: {
       edited = true;
+      info.Deactivate(kTransitionCloseAtOnce);
       menu.SetFocusWindow(false);
       menu.Deactivate(kTransitionCloseAtOnce);
       menu.SetCursorLook(false);
@@ -199,6 +224,7 @@ void CEditBushouMenuCtrl::OnPageEnded() {
   menu.Activate(kTransitionOpenAtOnce);
   menu.SetCursorLook(true);
   SetInputChild(&menu);
+  info.Activate(kTransitionOpenAtOnce);
   if (menu.ItemAt(0) == EDIT_BUSHOU_BODY) body.CloseBodyPage();
   if (menu.ItemAt(0) == EDIT_BUSHOU_GENDER_FACE) face.CloseGenderFacePage();
   SetMenuCamera();
@@ -236,6 +262,7 @@ void CEditBushouMenuCtrl::OnMessageAnswer(int32_t answer) {
         menu.Activate(kTransitionOpenAtOnce);
         menu.SetCursorLook(true);
         SetInputChild(&menu);
+        info.Activate(kTransitionOpenAtOnce);
       }
       return;
     default:
@@ -256,6 +283,7 @@ void CEditBushouMenuCtrl::BeginSaveEditOfficer() {
   menu.Deactivate(kTransitionCloseAtOnce);
   menu.SetCursorLook(false);
   ClearInputChild();
+  info.Deactivate(kTransitionCloseAtOnce);
 }
 
 // While the request runs nothing else happens. Success ends the editor,
@@ -291,6 +319,7 @@ void CEditBushouMenuCtrl::StepSave() {
   menu.Activate(kTransitionOpenAtOnce);
   menu.SetCursorLook(true);
   SetInputChild(&menu);
+  info.Activate(kTransitionOpenAtOnce);
   ShowMenuGuideAndHelp();
 }
 

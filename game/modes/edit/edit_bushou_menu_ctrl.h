@@ -13,6 +13,8 @@
 
 #include "game/modes/edit/edit_bushou_body.h"
 #include "game/modes/edit/edit_bushou_face.h"
+#include "game/modes/edit/edit_bushou_info.h"
+#include "game/modes/edit/edit_bushou_name.h"
 #include "game/ui/command_menus.h"
 #include "game/ui/window.h"
 
@@ -45,8 +47,9 @@ inline constexpr int32_t kEditBushouAnswerNo = 3;
 
 // The owner (the officer file list) prepares it for the current slot,
 // gives it the focus and, once the owner callback reports its end, resets
-// it. The pages whose controllers are not part of the editor yet (name,
-// armour, actions, abilities) refuse their commands.
+// it. The pages whose controllers are not part of the editor yet (armour,
+// actions, abilities) refuse their commands. The information window shows
+// the edited officer beside the menu and hides while a page is open.
 class CEditBushouMenuCtrl : public CCtrlWindow {
  public:
   CEditBushouMenuCtrl() = default;
@@ -94,8 +97,10 @@ class CEditBushouMenuCtrl : public CCtrlWindow {
   int32_t question = EDIT_BUSHOU_NO_QUESTION;
 
   CEditBushouMenu menu;
+  CEditBushouNameCtrl name;
   CEditBushouBodyCtrl body;
   CEditBushouGenderFaceCtrl face;
+  CEditBushouInfoAllWin info;
 };
 
 // ============================================== look template and random look

@@ -108,7 +108,7 @@ const char* GetEditOfficerShownName(const EditOfficerRecord* record) {
   if (row != nullptr && row->person >= 0 && row->person < kNamePersonLimit) {
     (void)CopyNameTextWhole(GetPersonName(row->person), shown, sizeof shown);
   } else {
-    (void)CopyEditText(record->data.name, kEditNameBytes, shown, sizeof shown);
+    (void)CopyEditText(record->data.name, kEditNameBytes, shown, kEditNameBytes);
   }
   return shown;
 }

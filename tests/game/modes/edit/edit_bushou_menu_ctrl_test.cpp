@@ -254,6 +254,9 @@ TEST_F(EditBushouMenuFlowTest, EveryVisitStartsOnNameWithTheMenuInFront) {
   EXPECT_FALSE(ctrl_.edited);
   EXPECT_TRUE(ctrl_.menu.IsShown());
   EXPECT_EQ(ctrl_.inputChild, &ctrl_.menu);
+  EXPECT_TRUE(ctrl_.info.IsShown());
+  EXPECT_EQ(ctrl_.info.record, Record()) << "the sheet shows the edited officer";
+  EXPECT_EQ(ctrl_.info.row, GetCharacterRecord(GetCharacterTable(), 850 + kSlot));
   EXPECT_EQ(GetModelViewerContext()->cameraPreset, 0);
   EXPECT_EQ(GetModelViewerContext()->cameraFlags, 257);
   EXPECT_EQ(world_.help.back(), 323);
@@ -281,12 +284,15 @@ TEST_F(EditBushouMenuFlowTest, APageCommandOpensItsPageAndItsEndReturnsToTheMenu
        [](CEditBushouMenuCtrl& ctrl) { ctrl.body.OnWindowEvent(EDIT_BODY_CANCEL); }},
       {"face", EDIT_BUSHOU_GENDER_FACE, &c.face, &c.face.overview, 2, 349,
        [](CEditBushouMenuCtrl& ctrl) { ctrl.face.OnOverviewEvent(EDIT_FACE_CANCEL); }},
+      {"name", EDIT_BUSHOU_NAME, &c.name, &c.name.standard.keyboard.keyboard, 1, 242,
+       [](CEditBushouMenuCtrl& ctrl) { ctrl.name.OnCancel(); }},
   };
   for (const auto& p : kPages) {
     ctrl_.edited = false;
     Decide(p.command);
     EXPECT_TRUE(ctrl_.edited) << p.what;
     EXPECT_FALSE(ctrl_.menu.IsShown()) << p.what;
+    EXPECT_FALSE(ctrl_.info.IsShown()) << p.what;
     EXPECT_TRUE(p.window->IsShown()) << p.what;
     EXPECT_EQ(ctrl_.inputChild, p.page) << p.what;
     EXPECT_EQ(GetModelViewerContext()->cameraPreset, p.camera) << p.what;
@@ -294,7 +300,9 @@ TEST_F(EditBushouMenuFlowTest, APageCommandOpensItsPageAndItsEndReturnsToTheMenu
 
     p.cancel(ctrl_);
     EXPECT_TRUE(ctrl_.menu.IsShown()) << p.what;
-    EXPECT_FALSE(p.window->IsShown()) << p.what;
+    EXPECT_TRUE(ctrl_.info.IsShown()) << p.what;
+    // Closed at once, or closing (the keyboard fades out).
+    EXPECT_TRUE(!p.window->IsShown() || p.window->showPart.kind >= kTransitionFirstClosing) << p.what;
     EXPECT_EQ(ctrl_.inputChild, &ctrl_.menu) << p.what;
     EXPECT_EQ(GetModelViewerContext()->cameraPreset, 0) << p.what;
     EXPECT_EQ(GetModelViewerContext()->cameraFlags, 257) << p.what;
@@ -304,8 +312,7 @@ TEST_F(EditBushouMenuFlowTest, APageCommandOpensItsPageAndItsEndReturnsToTheMenu
 }
 
 TEST_F(EditBushouMenuFlowTest, CommandsWithoutTheirPageAreRefused) {
-  for (const int32_t command : {EDIT_BUSHOU_NAME, EDIT_BUSHOU_ARMOUR, EDIT_BUSHOU_ACTIONS,
-                                EDIT_BUSHOU_ABILITIES}) {
+  for (const int32_t command : {EDIT_BUSHOU_ARMOUR, EDIT_BUSHOU_ACTIONS, EDIT_BUSHOU_ABILITIES}) {
     world_.sounds.clear();
     Decide(command);
     EXPECT_EQ(world_.sounds, std::vector<int32_t>{7}) << command;

@@ -36,6 +36,11 @@ constexpr float kMenuX = 91.0f;
 constexpr float kMenuY = 123.0f;
 constexpr float kInfoX = 842.0f;
 constexpr float kInfoY = 122.0f;
+constexpr float kPresetListX = 97.0f;
+constexpr float kPresetListY = 136.0f;
+// The preview waits this long at most for the viewer after a preset's
+// look went in.
+constexpr int32_t kPresetWaitFrames = 30;
 constexpr int32_t kMenuLayer = 1;
 constexpr int32_t kSaveQuestionText = 1372;
 constexpr int32_t kRandomQuestionText = 1373;
@@ -83,6 +88,7 @@ void CEditBushouMenuCtrl::SetUp() {
   if (!IsChild(&body)) AddCtrlChild(&body);
   if (!IsChild(&name)) AddCtrlChild(&name);
   if (!IsChild(&info)) AddChild(&info);
+  if (!IsChild(&presets)) AddChild(&presets);
   menu.depth = kMenuLayer;
   info.depth = kMenuLayer;
   menu.SetUp();
@@ -90,6 +96,14 @@ void CEditBushouMenuCtrl::SetUp() {
   body.SetUp();
   name.SetUp();
   info.SetUp();
+  presets.depth = kMenuLayer;
+  presets.SetUp();
+  presets.RebuildList();
+  PlaceDominyWindow(&presets, kPresetListX, kPresetListY);
+  presets.eventTarget = this;
+  presets.eventHandler = [](void* target, int32_t event) {
+    static_cast<CEditBushouMenuCtrl*>(target)->OnPresetEvent(event);
+  };
   PlaceDominyWindow(&menu, kMenuX, kMenuY);
   PlaceDominyWindow(&info, kInfoX, kInfoY);
   menu.eventTarget = this;
@@ -106,11 +120,13 @@ void CEditBushouMenuCtrl::TearDown() {
   RemoveChild(&body);
   RemoveChild(&name);
   RemoveChild(&info);
+  RemoveChild(&presets);
   ClearInputChild();
 }
 
 void CEditBushouMenuCtrl::OnUpdate() {
   if (saving) StepSave();
+  StepPresetPreview();
 }
 
 void CEditBushouMenuCtrl::PrepareOfficerEditor() {
@@ -268,6 +284,46 @@ void CEditBushouMenuCtrl::OnMessageAnswer(int32_t answer) {
     default:
       return;
   }
+}
+
+void CEditBushouMenuCtrl::OnPresetEvent(int32_t event) {
+  const bool move = event == 5 || event == 6 || (event >= 13 && event <= 16);
+  if (move) {
+    presetApplyPending = true;
+    presetTimer = 0;
+    presetWait = -1;
+    GetModelViewerContext()->visible = 0;
+    return;
+  }
+  if ((event != 1 && event != 2) || presetApplyPending) return;
+  if (event == 1) {
+    CommitEditRecord();
+  } else {
+    RestoreCommittedEditRecord();
+  }
+  presets.Deactivate(kTransitionCloseAtOnce);
+  menu.SetFocusWindow(true);
+  menu.Activate(kTransitionOpenAtOnce);
+  menu.SetCursorLook(true);
+  SetInputChild(&menu);
+  info.Activate(kTransitionOpenAtOnce);
+  ShowMenuGuideAndHelp();
+}
+
+// The look goes in once the viewer is idle; the list then waits for the
+// viewer to load it, at most kPresetWaitFrames.
+void CEditBushouMenuCtrl::StepPresetPreview() {
+  if (!presetApplyPending) return;
+  ModelViewerContext* viewer = GetModelViewerContext();
+  if (presetWait < 0) {
+    if (IsViewerContentLoading(viewer)) return;
+    ApplyLookTemplate(presets.GetCurrentItem());
+    viewer->visible = 1;
+    presetWait = 0;
+    return;
+  }
+  ++presetTimer;
+  if (!IsViewerContentLoading(viewer) || presetTimer >= kPresetWaitFrames) presetApplyPending = false;
 }
 
 void CEditBushouMenuCtrl::BeginSaveEditOfficer() {

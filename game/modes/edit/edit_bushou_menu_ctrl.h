@@ -14,6 +14,7 @@
 #include "game/modes/edit/edit_bushou_body.h"
 #include "game/modes/edit/edit_bushou_face.h"
 #include "game/modes/edit/edit_bushou_info.h"
+#include "game/modes/edit/edit_bushou_lists.h"
 #include "game/modes/edit/edit_bushou_name.h"
 #include "game/ui/command_menus.h"
 #include "game/ui/window.h"
@@ -77,6 +78,13 @@ class CEditBushouMenuCtrl : public CCtrlWindow {
   void OnPageEnded();
   // The answer to the question asked (EDIT_BUSHOU_QUESTION_ID).
   void OnMessageAnswer(int32_t answer);
+  // The preset list's events: a cursor or page move (5, 6, 13..16) shows
+  // the preset under the cursor once the viewer is idle; decide keeps the
+  // look, cancel restores the committed copy, both back to the menu and
+  // both ignored while a preview is pending.
+  void OnPresetEvent(int32_t event);
+  // One frame of a pending preset preview.
+  void StepPresetPreview();
 
   // Stores the look and starts the system save of the edit data; the
   // menu is inactive while it runs.
@@ -101,6 +109,12 @@ class CEditBushouMenuCtrl : public CCtrlWindow {
   CEditBushouBodyCtrl body;
   CEditBushouGenderFaceCtrl face;
   CEditBushouInfoAllWin info;
+  // The named-officer presets: set up and placed, but no command opens
+  // them (see OnPresetEvent).
+  CPresetVordaBushouListWin presets;
+  // Frames since a preset's look was applied; the list waits for the
+  // viewer meanwhile.
+  int32_t presetWait = 0;
 };
 
 // ============================================== look template and random look

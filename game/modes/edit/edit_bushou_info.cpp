@@ -1,6 +1,6 @@
 #include "game/modes/edit/edit_bushou_info.h"
 
-// Sections: text helpers, the sheet, the named officer's kit, the
+// Sections: panel texts, the sheet, the named officer's kit, the
 // description panel.
 
 #include <cstring>
@@ -60,21 +60,11 @@ const char* InfoGameText(int32_t row) { return row >= 0 ? GetMainText(row) : "";
 const char* InfoSystemText(int32_t row) { return row >= 0 ? GetSystemText(row) : ""; }
 const char* InfoWeaponTypeText(int32_t type) { return InfoInRange(type, 0, kInfoWeaponTypes - 1) ? GetWeaponTypeNameOfRecord(type) : ""; }
 
-// One text primitive laid out and queued; `wrap` above 0 breaks its lines
-// there.
+// The descriptions' texts: 22-pixel glyphs, wrapped with 6 pixels between
+// their lines.
 void QueueInfoText(CPrimFont* font, float x, float y, int32_t colour, TEXT_ALIGN_ID align, const char* text,
                    float wrap = 0.0f) {
-  TextLayoutContext context{};
-  SetTextStyle(&context, TextPoint{x, y}, TextPoint{kSheetGlyph, kSheetGlyph}, colour, 0, 14);
-  context.alignment = align;
-  if (wrap > 0.0f) {
-    context.wrap = 1;
-    context.widthLimit = wrap;
-    context.lineSpacing = kDescriptionSpacing;
-  }
-  font->SetString(&context, text != nullptr ? text : "", false, 0.0f);
-  font->SetHidden(false);
-  if (!Is2DDrawListFull()) PushDrawEntry(font, font + 1, kDrawLayerAll);
+  QueueEditPanelText(font, x, y, kSheetGlyph, colour, align, text, wrap, wrap > 0.0f ? kDescriptionSpacing : 0.0f);
 }
 
 void QueueInfoFrames(CPrimStretch9* frame, CPrimStretch9* inner, float x, float y, Point2D size, Point2D innerAt,
@@ -91,6 +81,24 @@ int32_t InfoMoveRow(const CharacterRecord* row, int32_t i) {
 }
 
 }  // namespace
+
+// ============================================================== panel texts
+
+void QueueEditPanelText(CPrimFont* font, float x, float y, float glyph, int32_t colour, TEXT_ALIGN_ID align,
+                        const char* text, float wrap, float spacing) {
+  if (font == nullptr) return;
+  TextLayoutContext context{};
+  SetTextStyle(&context, TextPoint{x, y}, TextPoint{glyph, glyph}, colour, 0, 14);
+  context.alignment = align;
+  if (wrap > 0.0f) {
+    context.wrap = 1;
+    context.widthLimit = wrap;
+    context.lineSpacing = spacing;
+  }
+  font->SetString(&context, text != nullptr ? text : "", false, 0.0f);
+  font->SetHidden(false);
+  if (!Is2DDrawListFull()) PushDrawEntry(font, font + 1, kDrawLayerAll);
+}
 
 // ================================================================ the sheet
 

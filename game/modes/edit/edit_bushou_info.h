@@ -5,7 +5,8 @@
 // named officer beside the actions page's recommended sets, and the
 // description panel of the actions and the voice and ability pages.
 //
-// Sections: the sheet, the named officer's kit, the description panel.
+// Sections: panel texts, the sheet, the named officer's kit, the
+// description panel.
 //
 // Each window first works out what it shows (the ...Content records: text
 // rows and values, -1 for none), then draws that; game text n is row n of
@@ -22,6 +23,13 @@
 #include "game/ui/prim_stretch3.h"
 #include "game/ui/prim_stretch9.h"
 
+
+// One text of the edit screens' panels laid out and queued: square glyphs
+// of `glyph` in `colour` with shadow colour 14, aligned by `align`; a
+// `wrap` above 0 breaks the lines there, `spacing` apart. A null text is
+// the empty text.
+void QueueEditPanelText(CPrimFont* font, float x, float y, float glyph, int32_t colour, TEXT_ALIGN_ID align,
+                        const char* text, float wrap = 0.0f, float spacing = 0.0f);
 
 // ================================================================ the sheet
 

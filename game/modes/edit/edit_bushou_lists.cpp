@@ -4,6 +4,7 @@
 
 #include "game/data/state/game_state_root.h"
 #include "game/data/tables/text_tables.h"
+#include "game/modes/edit/edit_bushou_info.h"
 #include "game/modes/edit/edit_param_desc.h"
 #include "game/modes/edit/model_viewer_context.h"
 #include "game/ui/draw_list_2d.h"
@@ -19,14 +20,6 @@ constexpr int32_t kPresetOfficerLast = 2007;
 constexpr int32_t kPresetPersonLimit = 2270;
 constexpr int32_t kPresetTabFirstRow = 300;
 constexpr int32_t kPresetDisabledColour = 4;
-
-void QueuePresetText(CPrimFont* font, float x, float y, float glyph, int32_t colour, const char* text) {
-  TextLayoutContext context{};
-  SetTextStyle(&context, TextPoint{x, y}, TextPoint{glyph, glyph}, colour, 0, 14);
-  font->SetString(&context, text != nullptr ? text : "", false, 0.0f);
-  font->SetHidden(false);
-  if (!Is2DDrawListFull()) PushDrawEntry(font, font + 1, kDrawLayerAll);
-}
 
 }  // namespace
 
@@ -44,8 +37,8 @@ void CUiLinePresetVordaBushou::Draw() {
   if (!active) return;
   const int32_t person = GetPresetVordaBushouPerson(item);
   const int32_t colour = disabled ? kPresetDisabledColour : 0;
-  QueuePresetText(&name_, x + 131.0f, y + 14.0f, 24.0f, colour, person >= 0 ? GetPersonName(person) : "");
-  QueuePresetText(&second_, x + 178.0f, y + 24.0f, 14.0f, colour, "");
+  QueueEditPanelText(&name_, x + 131.0f, y + 14.0f, 24.0f, colour, TEXT_ALIGN_LEFT, person >= 0 ? GetPersonName(person) : "");
+  QueueEditPanelText(&second_, x + 178.0f, y + 24.0f, 14.0f, colour, TEXT_ALIGN_LEFT, "");
 }
 
 // ============================================================ face templates

@@ -72,6 +72,16 @@ void AskMenuQuestion(CEditBushouMenuCtrl* ctrl, int32_t id, const char* text) {
   });
 }
 
+// The menu in front again with the officer's sheet, its guide and help.
+void BringMenuBack(CEditBushouMenuCtrl* ctrl) {
+  ctrl->menu.SetFocusWindow(true);
+  ctrl->menu.Activate(kTransitionOpenAtOnce);
+  ctrl->menu.SetCursorLook(true);
+  ctrl->SetInputChild(&ctrl->menu);
+  ctrl->info.Activate(kTransitionOpenAtOnce);
+  ShowMenuGuideAndHelp();
+}
+
 void RandomLookCommitted() {
   RandomizeEditOfficer();
   CommitEditRecord();
@@ -302,12 +312,7 @@ void CEditBushouMenuCtrl::OnPresetEvent(int32_t event) {
     RestoreCommittedEditRecord();
   }
   presets.Deactivate(kTransitionCloseAtOnce);
-  menu.SetFocusWindow(true);
-  menu.Activate(kTransitionOpenAtOnce);
-  menu.SetCursorLook(true);
-  SetInputChild(&menu);
-  info.Activate(kTransitionOpenAtOnce);
-  ShowMenuGuideAndHelp();
+  BringMenuBack(this);
 }
 
 // The look goes in once the viewer is idle; the list then waits for the
@@ -371,12 +376,7 @@ void CEditBushouMenuCtrl::StepSave() {
   if (!saveSucceeded) return;
   TakeSavedEditRecord();
   GetModelViewerContext()->visible = 1;
-  menu.SetFocusWindow(true);
-  menu.Activate(kTransitionOpenAtOnce);
-  menu.SetCursorLook(true);
-  SetInputChild(&menu);
-  info.Activate(kTransitionOpenAtOnce);
-  ShowMenuGuideAndHelp();
+  BringMenuBack(this);
 }
 
 // ======================================================== look template

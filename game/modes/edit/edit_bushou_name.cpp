@@ -14,6 +14,7 @@
 #include "game/data/tables/text_tables.h"
 #include "game/modes/dictionary/dict_year_text.h"
 #include "game/modes/dictionary/dictionary_data.h"
+#include "game/modes/edit/edit_bushou_info.h"
 #include "game/modes/edit/edit_officer_look.h"
 #include "game/modes/edit/edit_param_desc.h"
 #include "game/modes/edit/model_viewer_context.h"
@@ -51,21 +52,6 @@ void SetNameFraming() {
   ModelViewerContext* viewer = GetModelViewerContext();
   viewer->cameraPreset = kNameFraming;
   viewer->cameraFlags = 0;
-}
-
-void QueueDictText(CPrimFont* font, float x, float y, TEXT_ALIGN_ID align, const char* text, float wrap,
-                   float spacing) {
-  TextLayoutContext context{};
-  SetTextStyle(&context, TextPoint{x, y}, TextPoint{kInfoGlyph, kInfoGlyph}, 0, 0, 14);
-  context.alignment = align;
-  if (wrap > 0.0f) {
-    context.wrap = 1;
-    context.widthLimit = wrap;
-    context.lineSpacing = spacing;
-  }
-  font->SetString(&context, text != nullptr ? text : "", false, 0.0f);
-  font->SetHidden(false);
-  if (!Is2DDrawListFull()) PushDrawEntry(font, font + 1, kDrawLayerAll);
 }
 
 EditOfficerRecord* NamePageRecord() { return GetEditTableOfficer(GetSelectedEditOfficer()); }
@@ -133,7 +119,7 @@ void CEditBushouDictInfoWin::DrawContents() {
 
   char name[kDictNameBytes] = {};
   CopyDictTextPlain(entry->name, name, sizeof name);
-  QueueDictText(&texts[0], x + 32.0f, y + 44.0f, TEXT_ALIGN_LEFT, name, 0.0f, 0.0f);
+  QueueEditPanelText(&texts[0], x + 32.0f, y + 44.0f, kInfoGlyph, 0, TEXT_ALIGN_LEFT, name);
 
   const int32_t first = GetDictLinkField16(entry->linkBlock, kDictCharaFirstYearField);
   const int32_t second = GetDictLinkField16(entry->linkBlock, kDictCharaSecondYearField);
@@ -143,12 +129,12 @@ void CEditBushouDictInfoWin::DrawContents() {
   } else {
     FormatDictYearSpan(years, sizeof years, first, second);
   }
-  QueueDictText(&texts[1], x + 318.0f, y + 44.0f, TEXT_ALIGN_RIGHT, years, 0.0f, 0.0f);
-  QueueDictText(&texts[2], x + 32.0f, y + 12.0f, TEXT_ALIGN_LEFT, GetSystemText(kDictYearLabelRow), 0.0f, 0.0f);
+  QueueEditPanelText(&texts[1], x + 318.0f, y + 44.0f, kInfoGlyph, 0, TEXT_ALIGN_RIGHT, years);
+  QueueEditPanelText(&texts[2], x + 32.0f, y + 12.0f, kInfoGlyph, 0, TEXT_ALIGN_LEFT, GetSystemText(kDictYearLabelRow));
 
   static char description[kDictTextBytes];
   CopyDictTextPlain(entry->description, description, sizeof description);
-  QueueDictText(&texts[3], x + 32.0f, y + 87.0f, TEXT_ALIGN_LEFT, description, 308.0f, 4.0f);
+  QueueEditPanelText(&texts[3], x + 32.0f, y + 87.0f, kInfoGlyph, 0, TEXT_ALIGN_LEFT, description, 308.0f, 4.0f);
 }
 
 // ================================================== the standard controller

@@ -172,15 +172,14 @@ void CEditBushouInfoAllWin::DrawContents() {
     if (!Is2DDrawListFull()) PushDrawEntry(&gaugeFrames[j], &gaugeFrames[j] + 1, kDrawLayerAll);
     if (!Is2DDrawListFull()) PushDrawEntry(&gaugeLayers[j][0], &gaugeLayers[j][3], kDrawLayerAll);
   }
-  // The kit's six values share the last text primitives with the labels'
-  // rows: the 24 primitives hold 14 labels and 10 values.
   const char* kit[6] = {InfoWeaponTypeText(content.weaponType), InfoGameText(content.exTypeRow),
                         InfoGameText(content.moveRows[0]),       InfoGameText(content.moveRows[1]),
                         InfoGameText(content.moveRows[2]),       InfoGameText(content.moveRows[3])};
-  for (int32_t j = 0; j < 6 && t < kEditInfoSheetTexts; ++j) {
+  for (int32_t j = 0; j < 6; ++j) {
     QueueInfoText(&texts[t++], right, y + 299.0f + 31.0f * static_cast<float>(j), kInfoValueColour, TEXT_ALIGN_RIGHT,
                   kit[j]);
   }
+  static_assert(kEditInfoSheetTexts == 14 + 3 + kEditInfoAbilityValues + 6);
   DrawSheetGauge(Point2D{x + 176.0f, y + 294.0f}, icons, WINDOW_SHEET_MARK, content.weaponType, -1, 1.0f, 0);
   if (content.weaponType >= 0 && !Is2DDrawListFull()) PushDrawEntry(&icons[0], &icons[3], kDrawLayerAll);
 }

@@ -35,7 +35,8 @@ void QueueEditPanelText(CPrimFont* font, float x, float y, float glyph, int32_t 
 
 inline constexpr int32_t kEditInfoAbilityValues = 5;
 inline constexpr int32_t kEditInfoMoves = 4;
-inline constexpr int32_t kEditInfoSheetTexts = 24;
+// 14 labels, the name, voice and title, 5 values and the 6 texts of the kit.
+inline constexpr int32_t kEditInfoSheetTexts = 28;
 inline constexpr int32_t kEditInfoGauges = 6;
 inline constexpr int32_t kEditInfoBlinkTicks = 60;
 

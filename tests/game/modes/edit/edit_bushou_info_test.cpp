@@ -242,4 +242,34 @@ TEST_F(EditBushouInfoTest, ThePanelsModesAndTheirWaitForTheViewer) {
   EXPECT_EQ(panel.blink, 1);
 }
 
+// Drawn without the screen's text tables or sheets: every text of the
+// sheet is laid out, and a one-page Ex type hides the panel's arrows.
+TEST_F(EditBushouInfoTest, DrawingLaysOutEveryTextOfTheSheet) {
+  CEditBushouInfoAllWin sheet;
+  for (CPrimFont& text : sheet.texts) text.SetHidden(true);
+  PointEditBushouInfoAtSlot(&sheet, kSlot);
+  sheet.DrawContents();
+  for (int32_t i = 0; i < kEditInfoSheetTexts; ++i) EXPECT_FALSE(sheet.texts[i].IsHidden()) << i;
+  Record()->data.flags &= static_cast<uint16_t>(~0x1);
+  for (CPrimFont& text : sheet.texts) text.SetHidden(true);
+  sheet.DrawContents();
+  EXPECT_TRUE(sheet.texts[0].IsHidden()) << "an unused record draws nothing";
+
+  CEditBushouActionInfo panel;
+  panel.SetUp();
+  panel.displayFlag = 1;
+  // (Two pages show the arrows from the UI sheet, which is not loaded here.)
+  panel.ShowExType(150);  // past the table: one page
+  for (CPrimSprt& arrow : panel.arrows) arrow.SetHidden(false);
+  panel.DrawContents();
+  EXPECT_FALSE(panel.texts[2].IsHidden());
+  for (const CPrimSprt& arrow : panel.arrows) EXPECT_TRUE(arrow.IsHidden());
+  CEditRecommendInfo kit;
+  kit.SetShownOfficer(3);
+  kit.DrawContents();
+  EXPECT_FLOAT_EQ(kit.x, kEditRecommendX);
+  EXPECT_FLOAT_EQ(kit.y, kEditRecommendY);
+  EXPECT_FALSE(kit.texts[kEditRecommendTexts - 1].IsHidden());
+}
+
 }  // namespace edit_bushou_info_test

@@ -112,8 +112,8 @@ class CEditBushouMenuCtrl : public CCtrlWindow {
   // The named-officer presets: set up and placed, but no command opens
   // them (see OnPresetEvent).
   CPresetVordaBushouListWin presets;
-  // Frames since a preset's look was applied; the list waits for the
-  // viewer meanwhile.
+  // -1 while a preset's look waits for an idle viewer, 0 once it went in
+  // (the preset timer then counts the frames of the viewer's load).
   int32_t presetWait = 0;
 };
 

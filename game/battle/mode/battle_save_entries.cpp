@@ -41,7 +41,9 @@ void MoveMessageLog(Io& io, R& log) {
 
 template <typename Io, typename R>
 void MoveRouteNode(Io& io, R& n) {
-  io.I8(n.state);
+  // The state is the layout's whole byte (6 and above closed), so an entry
+  // keeps it unsigned.
+  io.U8(n.state);
   io.U8(n.ownerFlag);
   io.U8(n.owner);
   io.U8(n.attrition[0]);

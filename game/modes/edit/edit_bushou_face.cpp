@@ -424,24 +424,28 @@ int32_t CEditBushouGenderFaceWin::ReadOverviewInput() {
 
 // ====================================================== the page controller
 
+namespace {
+
+// A face list line's one text at `x`, 14 below the line's top, in the
+// cursor's colour on the cursor line.
+void DrawFaceListLine(CPrimFont* font, float x, float y, bool cursor, const char* text) {
+  TextLayoutContext context{};
+  SetTextStyle(&context, TextPoint{x, y + 14.0f}, TextPoint{24.0f, 24.0f}, cursor ? 0 : 4, 0, 14);
+  font->SetString(&context, text, false, 0.0f);
+  font->SetHidden(false);
+  if (!Is2DDrawListFull()) PushDrawEntry(font, font + 1, kDrawLayerAll);
+}
+
+}  // namespace
+
 const char* GetHairTypeLineText(int32_t item) { return item >= 0 ? GetEditDataText(300 + item) : ""; }
 
 void CUiSimpleLineHairType::Draw() {
-  if (!active) return;
-  TextLayoutContext context{};
-  SetTextStyle(&context, TextPoint{x + 24.0f, y + 14.0f}, TextPoint{24.0f, 24.0f}, cursor ? 0 : 4, 0, 14);
-  name_.SetString(&context, GetHairTypeLineText(item), false, 0.0f);
-  name_.SetHidden(false);
-  if (!Is2DDrawListFull()) PushDrawEntry(&name_, &name_ + 1, kDrawLayerAll);
+  if (active) DrawFaceListLine(&name_, x + 24.0f, y, cursor, GetHairTypeLineText(item));
 }
 
 void CUiSimpleLinePresetEditBushouSel::Draw() {
-  if (!active) return;
-  TextLayoutContext context{};
-  SetTextStyle(&context, TextPoint{x + 153.0f, y + 14.0f}, TextPoint{24.0f, 24.0f}, cursor ? 0 : 4, 0, 14);
-  name_.SetString(&context, GetEditItemValueText(item, kFaceTemplateKind), false, 0.0f);
-  name_.SetHidden(false);
-  if (!Is2DDrawListFull()) PushDrawEntry(&name_, &name_ + 1, kDrawLayerAll);
+  if (active) DrawFaceListLine(&name_, x + 153.0f, y, cursor, GetEditItemValueText(item, kFaceTemplateKind));
 }
 
 void CEditBushouGenderFaceCtrl::SetUp() {

@@ -83,12 +83,15 @@ void RefreshEditLook(int32_t code, bool genderChanged);
 // null owner.
 void DescribeAnyEditItem(int32_t kind, EditItemOwner* owner, int32_t extra);
 
-// The item's values back to kind `kind`'s defaults (the current item and
-// the colours as the item record keeps them): a part with a none choice
-// to none, a part without one to its first item, the make-up and the
-// mustache-like parts by the record's gender, the body shape to 2. Kinds
-// 21..28 and any kind outside 0..47 keep their values. False, nothing
-// changed, for those kinds or a null item.
+// The item's values back to kind `kind`'s defaults (the current item,
+// the first colour in `number`, the eyes' second in `secondCurrent`): the
+// gender, the nose and kind 15 to 0; the face template and the
+// accessories to none; the eyes to 0 with both colours 0; the make-up by
+// the record's gender (a male's none with colour 0, a female's 0 with no
+// colour); the mustache and beard to none with colour 0; the body shape
+// to 2; every other kind to 0 with colour 0. Kinds 21..28 and any kind
+// outside 0..47 keep their values. False, nothing changed, for those
+// kinds or a null item.
 bool ResetEditItemToDefault(EditParamDesc* item, int32_t kind, bool female);
 
 // ================================================================ sliders

@@ -1,7 +1,8 @@
 #pragma once
 // CDominyHandleWindow: how a plant is handled, one or two options. The
 // first (system text 2199, id 0) is always offered; the second (text
-// 2201, id 1) only once its owner adds it. Up and down walk the options,
+// 2201, id 1) only while bit 0 of the realm calendar block's flag word
+// is set when the window is built. Up and down walk the options,
 // wrapping only on a fresh press. It reports decide (1), cancel (2) and
 // cursor moves (13, 14) to its owner's listener and draws nothing of its
 // own yet.
@@ -19,7 +20,8 @@ inline constexpr int32_t kHandleOptionText1 = 2201;
 
 class CDominyHandleWindow : public CDominyWindowBase {
  public:
-  // The first option, the cursor on it.
+  // The first option, the second when the realm's flag word offers it,
+  // the cursor on the first.
   CDominyHandleWindow();
 
   // The second option offered after the first; nothing when it already is.

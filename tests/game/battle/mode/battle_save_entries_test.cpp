@@ -55,6 +55,20 @@ TEST(RouteNodeEntryTest, ReadsTheBattlesChangesBackIntoAPreparedNode) {
   EXPECT_EQ(node.position[0], 1500.0f);
 }
 
+TEST(RouteNodeEntryTest, KeepsAnyStateTheLayoutCanGive) {
+  // The layout gives a node's state as a whole byte; 6 and above close it.
+  for (const int32_t state : {0, 6, 127, 128, 255}) {
+    SCOPED_TRACE(state);
+    BattleRouteNodeRecord saved = PreparedNode();
+    saved.state = state;
+    uint8_t entry[kRouteNodeEntryBytes] = {};
+    ASSERT_TRUE(WriteRouteNodeEntry(entry, saved));
+    BattleRouteNodeRecord node = PreparedNode();
+    ASSERT_TRUE(ReadRouteNodeEntry(entry, &node));
+    EXPECT_EQ(node.state, state);
+  }
+}
+
 TEST(RouteNodeEntryTest, DamagedEntriesAreRefused) {
   // Layout: the state, the owner flag, the owner, the two attrition bytes,
   // the front byte, the control word, the eight open bytes.

@@ -355,6 +355,49 @@ TEST_F(EditBushouFaceTest, HairTypeLinesNameTheirItemsByRow) {
                 sizeof(CEditEyeListWin) > 0 && sizeof(CEditNoseListWin) > 0 && sizeof(CEditMouthListWin) > 0);
 }
 
+// What a named face list holds once built for a gender: its capacity and
+// the items it keeps, in order.
+struct BuiltFaceList {
+  int32_t capacity, lines, count, first, last;
+};
+template <class ListWin>
+BuiltFaceList BuildFaceList(int32_t gender) {
+  ListWin list;
+  list.SetUp();
+  list.SetFilterParam(gender);
+  list.RebuildList();
+  const CUiListBase* data = list.Data();
+  return {data->capacity, data->lineCount, data->count, data->count > 0 ? data->sequence[0] : -1,
+          data->count > 0 ? data->sequence[data->count - 1] : -1};
+}
+
+TEST_F(EditBushouFaceTest, EachNamedFaceListKeepsItsOwnPartsItems) {
+  // No additional content is registered here, so each list keeps its
+  // part's base items only.
+  const struct {
+    const char* name;
+    BuiltFaceList (*build)(int32_t);
+    int32_t capacity, lastBaseItem;
+  } kCases[] = {
+      {"hair", &BuildFaceList<CEditHairListWin>, 125, 67},
+      {"outline", &BuildFaceList<CEditOutLineListWin>, 10, 2},
+      {"eyebrow", &BuildFaceList<CEditEyebrowListWin>, 32, 15},
+      {"eye", &BuildFaceList<CEditEyeListWin>, 92, 53},
+      {"nose", &BuildFaceList<CEditNoseListWin>, 92, 26},
+      {"mouth", &BuildFaceList<CEditMouthListWin>, 92, 26},
+  };
+  for (const auto& c : kCases) {
+    for (const int32_t gender : {0, 1}) {
+      const BuiltFaceList built = c.build(gender);
+      EXPECT_EQ(built.capacity, c.capacity) << c.name;
+      EXPECT_EQ(built.lines, 10) << c.name;
+      EXPECT_EQ(built.count, c.lastBaseItem + 1) << c.name << " " << gender;
+      EXPECT_EQ(built.first, 0) << c.name << " " << gender;
+      EXPECT_EQ(built.last, c.lastBaseItem) << c.name << " " << gender;
+    }
+  }
+}
+
 TEST(EditBushouFaceOverview, ButtonsByGender) {
   const struct {
     int32_t button;

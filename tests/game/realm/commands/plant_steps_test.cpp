@@ -10,6 +10,7 @@
 
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
+#include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_table2_record.h"
 #include "game/realm/commands/dominy_cmd_elem_plant.h"
 #include "game/realm/realm_campaigns.h"
@@ -167,6 +168,30 @@ TEST_F(HandleStep, TheFirstOptionAlwaysTheSecondOnlyOnceAdded) {
   w.cursor = 5;
   EXPECT_EQ(w.CursorOption(), -1);
   EXPECT_FALSE(w.OnDecide()) << "no option under the cursor: nothing to decide";
+}
+
+TEST_F(HandleStep, TheSecondOptionIsOfferedByTheRealmsFlagWord) {
+  // Bit 0 of the calendar block's flag word offers the second handling;
+  // the other bits do not.
+  struct Case {
+    const char* name;
+    uint32_t flagWord;
+    int32_t count;
+  };
+  const Case cases[] = {
+      {"bit 0 set", 0x1u, 2},
+      {"bit 0 among others", 0x7u, 2},
+      {"only other bits", 0x6u, 1},
+      {"clear", 0u, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DropStep();
+    GetRealmCalendarBlock()->flagWord = c.flagWord;
+    CDominyCmdElemHandle* step = Enter();
+    EXPECT_EQ(step->window.count, c.count);
+    EXPECT_EQ(step->window.optionIds[1], c.count == 2 ? 1 : -1);
+  }
 }
 
 TEST_F(HandleStep, DecideWritesTheOptionUnderTheCursorCancelWritesNothing) {

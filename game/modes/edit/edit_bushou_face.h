@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "game/modes/edit/edit_bushou_lists.h"
 #include "game/modes/edit/edit_list_configs.h"
 #include "game/modes/edit/edit_param_desc.h"
 #include "game/modes/edit/edit_widgets.h"
@@ -250,9 +251,10 @@ class CUiSimpleLinePresetEditBushouSel : public CUiLineTmpl<int32_t> {
 };
 
 using PresetEditBushouSelList =
-    CListMVCTmpl<kPresetEditBushouSelItems, 10, CUiSimpleLinePresetEditBushouSel, CUiTabTmpl<int32_t>,
+    CListMVCTmpl<kPresetEditBushouSelItems, 10, CUiSimpleLinePresetEditBushouSel, CUiSimpleTabPresetEditBushouSel,
                  CUiIndexTmpl<0>, CListLayout<11>, PresetEditBushouSelFiltering, EditUnsortedSorting>;
-using CPresetEditBushouSelListWin = CListWindow<PresetEditBushouSelList, int32_t>;
+// Its cursor must not move while the viewer loads the template shown.
+using CPresetEditBushouSelListWin = CViewerGatedListWin<PresetEditBushouSelList>;
 
 // The face page: the overview and the face-template list (button 0). The
 // completion button commits and cancel restores the committed copy, both

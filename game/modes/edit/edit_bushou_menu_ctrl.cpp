@@ -34,6 +34,13 @@ constexpr int32_t kMenuHelp = 323;
 constexpr uint16_t kMenuCameraFlags = 257;
 constexpr float kMenuX = 91.0f;
 constexpr float kMenuY = 123.0f;
+constexpr float kInfoX = 842.0f;
+constexpr float kInfoY = 122.0f;
+constexpr float kPresetListX = 97.0f;
+constexpr float kPresetListY = 136.0f;
+// The preview waits this long at most for the viewer after a preset's
+// look went in.
+constexpr int32_t kPresetWaitFrames = 30;
 constexpr int32_t kMenuLayer = 1;
 constexpr int32_t kSaveQuestionText = 1372;
 constexpr int32_t kRandomQuestionText = 1373;
@@ -65,6 +72,16 @@ void AskMenuQuestion(CEditBushouMenuCtrl* ctrl, int32_t id, const char* text) {
   });
 }
 
+// The menu in front again with the officer's sheet, its guide and help.
+void BringMenuBack(CEditBushouMenuCtrl* ctrl) {
+  ctrl->menu.SetFocusWindow(true);
+  ctrl->menu.Activate(kTransitionOpenAtOnce);
+  ctrl->menu.SetCursorLook(true);
+  ctrl->SetInputChild(&ctrl->menu);
+  ctrl->info.Activate(kTransitionOpenAtOnce);
+  ShowMenuGuideAndHelp();
+}
+
 void RandomLookCommitted() {
   RandomizeEditOfficer();
   CommitEditRecord();
@@ -79,14 +96,29 @@ void CEditBushouMenuCtrl::SetUp() {
   if (!IsChild(&menu)) AddChild(&menu);
   if (!IsChild(&face)) AddCtrlChild(&face);
   if (!IsChild(&body)) AddCtrlChild(&body);
+  if (!IsChild(&name)) AddCtrlChild(&name);
+  if (!IsChild(&info)) AddChild(&info);
+  if (!IsChild(&presets)) AddChild(&presets);
   menu.depth = kMenuLayer;
+  info.depth = kMenuLayer;
   menu.SetUp();
   face.SetUp();
   body.SetUp();
+  name.SetUp();
+  info.SetUp();
+  presets.depth = kMenuLayer;
+  presets.SetUp();
+  presets.RebuildList();
+  PlaceDominyWindow(&presets, kPresetListX, kPresetListY);
+  presets.eventTarget = this;
+  presets.eventHandler = [](void* target, int32_t event) {
+    static_cast<CEditBushouMenuCtrl*>(target)->OnPresetEvent(event);
+  };
   PlaceDominyWindow(&menu, kMenuX, kMenuY);
+  PlaceDominyWindow(&info, kInfoX, kInfoY);
   menu.eventTarget = this;
   menu.eventHandler = [](void* target, int32_t event) { static_cast<CEditBushouMenuCtrl*>(target)->OnMenuEvent(event); };
-  for (CUIWindow* page : {static_cast<CUIWindow*>(&body), static_cast<CUIWindow*>(&face)}) {
+  for (CUIWindow* page : {static_cast<CUIWindow*>(&body), static_cast<CUIWindow*>(&face), static_cast<CUIWindow*>(&name)}) {
     SetWindowCallback(page, this, [](void* owner) { static_cast<CEditBushouMenuCtrl*>(owner)->OnPageEnded(); });
   }
   presetTimer = -1;
@@ -96,11 +128,15 @@ void CEditBushouMenuCtrl::TearDown() {
   RemoveChild(&menu);
   RemoveChild(&face);
   RemoveChild(&body);
+  RemoveChild(&name);
+  RemoveChild(&info);
+  RemoveChild(&presets);
   ClearInputChild();
 }
 
 void CEditBushouMenuCtrl::OnUpdate() {
   if (saving) StepSave();
+  StepPresetPreview();
 }
 
 void CEditBushouMenuCtrl::PrepareOfficerEditor() {
@@ -113,6 +149,8 @@ void CEditBushouMenuCtrl::PrepareOfficerEditor() {
   menu.m_cursor[0] = EDIT_BUSHOU_NAME;
   menu.m_cursor[1] = EDIT_BUSHOU_NAME;
   SetInputChild(&menu);
+  info.Activate(kTransitionOpenAtOnce);
+  PointEditBushouInfoAtSlot(&info, GetSelectedEditOfficer());
   SetMenuCamera();
   ShowMenuGuideAndHelp();
 }
@@ -126,6 +164,8 @@ void CEditBushouMenuCtrl::ResetOfficerEditor() {
     menu.Deactivate(kTransitionCloseAtOnce);
     menu.SetCursorLook(false);
     ClearInputChild();
+    info.Deactivate(kTransitionCloseAtOnce);
+    PointEditBushouInfoAtSlot(&info, GetSelectedEditOfficer());
   }
   presetTimer = 0;
   presetApplyPending = false;
@@ -159,9 +199,20 @@ void CEditBushouMenuCtrl::OnMenuEvent(int32_t event) {
   }
 
   switch (const int32_t command = menu.ItemAt(0)) {
+    case EDIT_BUSHOU_NAME:
+      edited = true;
+      menu.SetFocusWindow(false);
+      menu.Deactivate(kTransitionCloseAtOnce);
+      menu.SetCursorLook(false);
+      info.Deactivate(kTransitionCloseAtOnce);
+      name.Open(1, 0, 0);
+      name.SetFocusWindow(true);
+      SetInputChild(&name);
+      return;
     case EDIT_BUSHOU_GENDER_FACE:
     case EDIT_BUSHOU_BODY: {
       edited = true;
+      info.Deactivate(kTransitionCloseAtOnce);
       menu.SetFocusWindow(false);
       menu.Deactivate(kTransitionCloseAtOnce);
       menu.SetCursorLook(false);
@@ -199,6 +250,7 @@ void CEditBushouMenuCtrl::OnPageEnded() {
   menu.Activate(kTransitionOpenAtOnce);
   menu.SetCursorLook(true);
   SetInputChild(&menu);
+  info.Activate(kTransitionOpenAtOnce);
   if (menu.ItemAt(0) == EDIT_BUSHOU_BODY) body.CloseBodyPage();
   if (menu.ItemAt(0) == EDIT_BUSHOU_GENDER_FACE) face.CloseGenderFacePage();
   SetMenuCamera();
@@ -236,11 +288,47 @@ void CEditBushouMenuCtrl::OnMessageAnswer(int32_t answer) {
         menu.Activate(kTransitionOpenAtOnce);
         menu.SetCursorLook(true);
         SetInputChild(&menu);
+        info.Activate(kTransitionOpenAtOnce);
       }
       return;
     default:
       return;
   }
+}
+
+void CEditBushouMenuCtrl::OnPresetEvent(int32_t event) {
+  const bool move = event == 5 || event == 6 || (event >= 13 && event <= 16);
+  if (move) {
+    presetApplyPending = true;
+    presetTimer = 0;
+    presetWait = -1;
+    GetModelViewerContext()->visible = 0;
+    return;
+  }
+  if ((event != 1 && event != 2) || presetApplyPending) return;
+  if (event == 1) {
+    CommitEditRecord();
+  } else {
+    RestoreCommittedEditRecord();
+  }
+  presets.Deactivate(kTransitionCloseAtOnce);
+  BringMenuBack(this);
+}
+
+// The look goes in once the viewer is idle; the list then waits for the
+// viewer to load it, at most kPresetWaitFrames.
+void CEditBushouMenuCtrl::StepPresetPreview() {
+  if (!presetApplyPending) return;
+  ModelViewerContext* viewer = GetModelViewerContext();
+  if (presetWait < 0) {
+    if (IsViewerContentLoading(viewer)) return;
+    ApplyLookTemplate(presets.GetCurrentItem());
+    viewer->visible = 1;
+    presetWait = 0;
+    return;
+  }
+  ++presetTimer;
+  if (!IsViewerContentLoading(viewer) || presetTimer >= kPresetWaitFrames) presetApplyPending = false;
 }
 
 void CEditBushouMenuCtrl::BeginSaveEditOfficer() {
@@ -256,6 +344,7 @@ void CEditBushouMenuCtrl::BeginSaveEditOfficer() {
   menu.Deactivate(kTransitionCloseAtOnce);
   menu.SetCursorLook(false);
   ClearInputChild();
+  info.Deactivate(kTransitionCloseAtOnce);
 }
 
 // While the request runs nothing else happens. Success ends the editor,
@@ -287,11 +376,7 @@ void CEditBushouMenuCtrl::StepSave() {
   if (!saveSucceeded) return;
   TakeSavedEditRecord();
   GetModelViewerContext()->visible = 1;
-  menu.SetFocusWindow(true);
-  menu.Activate(kTransitionOpenAtOnce);
-  menu.SetCursorLook(true);
-  SetInputChild(&menu);
-  ShowMenuGuideAndHelp();
+  BringMenuBack(this);
 }
 
 // ======================================================== look template

@@ -13,6 +13,9 @@
 
 #include "game/modes/edit/edit_bushou_body.h"
 #include "game/modes/edit/edit_bushou_face.h"
+#include "game/modes/edit/edit_bushou_info.h"
+#include "game/modes/edit/edit_bushou_lists.h"
+#include "game/modes/edit/edit_bushou_name.h"
 #include "game/ui/command_menus.h"
 #include "game/ui/window.h"
 
@@ -45,8 +48,9 @@ inline constexpr int32_t kEditBushouAnswerNo = 3;
 
 // The owner (the officer file list) prepares it for the current slot,
 // gives it the focus and, once the owner callback reports its end, resets
-// it. The pages whose controllers are not part of the editor yet (name,
-// armour, actions, abilities) refuse their commands.
+// it. The pages whose controllers are not part of the editor yet (armour,
+// actions, abilities) refuse their commands. The information window shows
+// the edited officer beside the menu and hides while a page is open.
 class CEditBushouMenuCtrl : public CCtrlWindow {
  public:
   CEditBushouMenuCtrl() = default;
@@ -74,6 +78,13 @@ class CEditBushouMenuCtrl : public CCtrlWindow {
   void OnPageEnded();
   // The answer to the question asked (EDIT_BUSHOU_QUESTION_ID).
   void OnMessageAnswer(int32_t answer);
+  // The preset list's events: a cursor or page move (5, 6, 13..16) shows
+  // the preset under the cursor once the viewer is idle; decide keeps the
+  // look, cancel restores the committed copy, both back to the menu and
+  // both ignored while a preview is pending.
+  void OnPresetEvent(int32_t event);
+  // One frame of a pending preset preview.
+  void StepPresetPreview();
 
   // Stores the look and starts the system save of the edit data; the
   // menu is inactive while it runs.
@@ -94,8 +105,16 @@ class CEditBushouMenuCtrl : public CCtrlWindow {
   int32_t question = EDIT_BUSHOU_NO_QUESTION;
 
   CEditBushouMenu menu;
+  CEditBushouNameCtrl name;
   CEditBushouBodyCtrl body;
   CEditBushouGenderFaceCtrl face;
+  CEditBushouInfoAllWin info;
+  // The named-officer presets: set up and placed, but no command opens
+  // them (see OnPresetEvent).
+  CPresetVordaBushouListWin presets;
+  // -1 while a preset's look waits for an idle viewer, 0 once it went in
+  // (the preset timer then counts the frames of the viewer's load).
+  int32_t presetWait = 0;
 };
 
 // ============================================== look template and random look

@@ -17,16 +17,6 @@
 
 namespace {
 
-constexpr float kNameX = 119.0f;
-constexpr float kNameY = 14.0f;
-constexpr float kNameGlyph = 24.0f;
-constexpr float kNameWidth = 100.0f;
-constexpr int32_t kMarkedColour = 11;
-constexpr int32_t kEnabledColour = 0;
-constexpr int32_t kDisabledColour = 4;
-constexpr int32_t kCategoryRows[] = {319, 2, 3, 4, 5, 6, 71};
-constexpr int32_t kInitialAllRow = 70;
-constexpr int32_t kInitialFirstRow = 73;
 constexpr float kListX = 97.0f;
 constexpr float kListY = 136.0f;
 constexpr float kLineWidth = 262.0f;
@@ -39,10 +29,6 @@ constexpr int32_t kListCloseKind = 18;
 constexpr int32_t kDetailCloseKind = 13;
 constexpr int32_t kCloseAtOnceKind = 17;
 
-CFilteringManagerBase* Filtering(const CDictCharaListWindow& list) {
-  return GetListModelLinks(list.listObject).filtering;
-}
-
 void ShowPanel(CDictCharaWin* window, int32_t item) {
   window->detail.hidden = 0;
   window->detail.built = BuildDictCharaPanel(item, &window->detail.panel, false, false, kDictPanelOrigin) ? 1 : 0;
@@ -50,71 +36,6 @@ void ShowPanel(CDictCharaWin* window, int32_t item) {
 }
 
 }  // namespace
-
-// --------------------------------------------------------- the tabs and the line ---
-
-const char* GetDictCategoryTabTitle(int32_t category) {
-  if (category < 0 || category > kDictCharaCategoryLast) return "";
-  return GetSystemText(kCategoryRows[category]);
-}
-
-const char* GetDictInitialTabTitle(int32_t initial) {
-  if (initial == kDictCharaInitialAll) return GetSystemText(kInitialAllRow);
-  if (initial < 0 || initial > kDictCharaInitialLast) return "";
-  return GetSystemText(kInitialFirstRow + initial);
-}
-
-void CUiSimpleDictCategoryTab::Update() { title = GetDictCategoryTabTitle(value); }
-
-void CUiSimpleInitialNameTab::Update() { title = GetDictInitialTabTitle(value); }
-
-void CUiLineDictChara::Update() {
-  const int32_t index = static_cast<int32_t>(item);
-  const bool known = SelectDictEntry(DICT_SECTION_CHARA, index) != nullptr;
-  // The plain copy is one buffer for every caller: each line keeps its own.
-  CopyDictTextPlain(known ? GetDictEntryNamePlain() : "", name, sizeof name);
-  markedChara = known ? GetDictCharaMark(index) : 0;
-}
-
-void CUiLineDictChara::Draw() {
-  const int32_t colour = markedChara != 0 ? kMarkedColour : disabled ? kDisabledColour : kEnabledColour;
-  QueueFontText(&font, x + kNameX, y + kNameY, kNameGlyph, colour, TEXT_ALIGN_CENTRE, name, kNameWidth);
-}
-
-// ------------------------------------------------------------ the list windows ---
-
-void MarkEmptyDictInitials(CDictCharaListWindow* list) {
-  if (list == nullptr) return;
-  CFilteringManagerBase* filtering = Filtering(*list);
-  CFilter* initial = filtering != nullptr ? filtering->GetFilter(kDictCharaInitialSlot) : nullptr;
-  if (initial == nullptr) return;
-  // Which characters the other filters keep, then which initials they
-  // have; every predicate moves the current character as it looks.
-  bool kept[kDictCharaEntryCount];
-  for (int32_t item = 0; item < kDictCharaEntryCount; ++item) {
-    bool pass = true;
-    for (int32_t slot = 0; slot < kFilterSlotCount && pass; ++slot) {
-      const CFilter* filter = slot == kDictCharaInitialSlot ? nullptr : filtering->GetFilter(slot);
-      if (filter != nullptr && filter->enabled && filter->predicate != nullptr) pass = filter->Passes(item);
-    }
-    kept[item] = pass;
-  }
-  std::memset(initial->skipValues, 0, sizeof initial->skipValues);
-  for (int32_t value = kDictCharaInitialAll + 1; value <= kDictCharaInitialLast; ++value) {
-    bool any = false;
-    for (int32_t item = 0; item < kDictCharaEntryCount && !any; ++item) {
-      any = kept[item] && UiFilteringFunc::IsMatchNameInitial(item, value);
-    }
-    if (any) continue;
-    const int32_t bit = value - initial->minimum;
-    initial->skipValues[bit / 32] |= 1u << (bit % 32);
-  }
-}
-
-bool CDictCharaListWindow::StepInitial(bool forward, bool wrap) {
-  MarkEmptyDictInitials(this);
-  return StepListFilterParam(Data(), kDictCharaInitialSlot, forward, wrap);
-}
 
 // ------------------------------------------------------------------ the detail ---
 

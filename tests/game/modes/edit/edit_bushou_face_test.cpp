@@ -529,13 +529,16 @@ TEST_F(EditBushouFacePageTest, TheTemplateListPreviewsAndCancelRestores) {
   EXPECT_EQ(Record()->data.appearanceWords[0], 105) << "shown at once";
   ASSERT_TRUE(IsViewerContentLoading(GetModelViewerContext())) << "the officer is shown anew";
 
-  // While the viewer loads, the list's events are dropped.
-  ASSERT_TRUE(ctrl_.templateList.OnDown(true));
+  // While the viewer loads, the cursor stays and the list's events are
+  // dropped.
+  EXPECT_FALSE(ctrl_.templateList.OnDown(true));
+  EXPECT_EQ(ctrl_.templateList.GetCurrentItem(), 105);
   ctrl_.OnTemplateListEvent(EDIT_FACE_DOWN);
   ctrl_.OnTemplateListEvent(EDIT_FACE_CANCEL);
   EXPECT_EQ(Record()->data.appearanceWords[0], 105);
   EXPECT_EQ(ctrl_.listOpen, 1);
   ViewerIdle();
+  ASSERT_TRUE(ctrl_.templateList.OnDown(true));
   ctrl_.OnTemplateListEvent(EDIT_FACE_DOWN);
   EXPECT_EQ(Record()->data.appearanceWords[0], 106);
   EXPECT_EQ(GetFaceTemplateNumber(), 106);
@@ -549,8 +552,8 @@ TEST_F(EditBushouFacePageTest, TheTemplateListPreviewsAndCancelRestores) {
   // Decide keeps it; the page's cancel still restores the committed copy.
   ViewerIdle();
   ctrl_.OnOverviewEvent(EDIT_FACE_DECIDE);
-  ASSERT_TRUE(ctrl_.templateList.OnDown(true));
   ViewerIdle();
+  ASSERT_TRUE(ctrl_.templateList.OnDown(true));
   ctrl_.OnTemplateListEvent(EDIT_FACE_DOWN);
   ViewerIdle();
   ctrl_.OnTemplateListEvent(1);

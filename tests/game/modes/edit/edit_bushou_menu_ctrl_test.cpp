@@ -16,6 +16,7 @@
 #include "game/app/edit_table_access.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/ex_type_block.h"
+#include "game/data/state/officer_record.h"
 #include "game/app/save_requests.h"
 #include "game/data/save/save_request.h"
 #include "game/data/save/save_services.h"
@@ -254,6 +255,9 @@ TEST_F(EditBushouMenuFlowTest, EveryVisitStartsOnNameWithTheMenuInFront) {
   EXPECT_FALSE(ctrl_.edited);
   EXPECT_TRUE(ctrl_.menu.IsShown());
   EXPECT_EQ(ctrl_.inputChild, &ctrl_.menu);
+  EXPECT_TRUE(ctrl_.info.IsShown());
+  EXPECT_EQ(ctrl_.info.record, Record()) << "the sheet shows the edited officer";
+  EXPECT_EQ(ctrl_.info.row, GetCharacterRecord(GetCharacterTable(), 850 + kSlot));
   EXPECT_EQ(GetModelViewerContext()->cameraPreset, 0);
   EXPECT_EQ(GetModelViewerContext()->cameraFlags, 257);
   EXPECT_EQ(world_.help.back(), 323);
@@ -281,12 +285,15 @@ TEST_F(EditBushouMenuFlowTest, APageCommandOpensItsPageAndItsEndReturnsToTheMenu
        [](CEditBushouMenuCtrl& ctrl) { ctrl.body.OnWindowEvent(EDIT_BODY_CANCEL); }},
       {"face", EDIT_BUSHOU_GENDER_FACE, &c.face, &c.face.overview, 2, 349,
        [](CEditBushouMenuCtrl& ctrl) { ctrl.face.OnOverviewEvent(EDIT_FACE_CANCEL); }},
+      {"name", EDIT_BUSHOU_NAME, &c.name, &c.name.standard.keyboard.keyboard, 1, 242,
+       [](CEditBushouMenuCtrl& ctrl) { ctrl.name.OnCancel(); }},
   };
   for (const auto& p : kPages) {
     ctrl_.edited = false;
     Decide(p.command);
     EXPECT_TRUE(ctrl_.edited) << p.what;
     EXPECT_FALSE(ctrl_.menu.IsShown()) << p.what;
+    EXPECT_FALSE(ctrl_.info.IsShown()) << p.what;
     EXPECT_TRUE(p.window->IsShown()) << p.what;
     EXPECT_EQ(ctrl_.inputChild, p.page) << p.what;
     EXPECT_EQ(GetModelViewerContext()->cameraPreset, p.camera) << p.what;
@@ -294,7 +301,9 @@ TEST_F(EditBushouMenuFlowTest, APageCommandOpensItsPageAndItsEndReturnsToTheMenu
 
     p.cancel(ctrl_);
     EXPECT_TRUE(ctrl_.menu.IsShown()) << p.what;
-    EXPECT_FALSE(p.window->IsShown()) << p.what;
+    EXPECT_TRUE(ctrl_.info.IsShown()) << p.what;
+    // Closed at once, or closing (the keyboard fades out).
+    EXPECT_TRUE(!p.window->IsShown() || p.window->showPart.kind >= kTransitionFirstClosing) << p.what;
     EXPECT_EQ(ctrl_.inputChild, &ctrl_.menu) << p.what;
     EXPECT_EQ(GetModelViewerContext()->cameraPreset, 0) << p.what;
     EXPECT_EQ(GetModelViewerContext()->cameraFlags, 257) << p.what;
@@ -304,8 +313,7 @@ TEST_F(EditBushouMenuFlowTest, APageCommandOpensItsPageAndItsEndReturnsToTheMenu
 }
 
 TEST_F(EditBushouMenuFlowTest, CommandsWithoutTheirPageAreRefused) {
-  for (const int32_t command : {EDIT_BUSHOU_NAME, EDIT_BUSHOU_ARMOUR, EDIT_BUSHOU_ACTIONS,
-                                EDIT_BUSHOU_ABILITIES}) {
+  for (const int32_t command : {EDIT_BUSHOU_ARMOUR, EDIT_BUSHOU_ACTIONS, EDIT_BUSHOU_ABILITIES}) {
     world_.sounds.clear();
     Decide(command);
     EXPECT_EQ(world_.sounds, std::vector<int32_t>{7}) << command;
@@ -514,6 +522,64 @@ TEST_F(EditBushouMenuFlowTest, ASaveWaitsForTheRunningRequestThenStarts) {
   EXPECT_EQ(owner_.ended, 0);
   FinishSave(SAVE_OUTCOME_SUCCEEDED);
   EXPECT_EQ(owner_.ended, 1);
+}
+
+// The preset list is never opened by a command; what it would do: a move
+// shows the preset under the cursor once the viewer is idle, decide keeps
+// it and cancel goes back to the committed copy, neither while a preview
+// is pending.
+TEST_F(EditBushouMenuFlowTest, APresetMoveShowsThePresetOnceTheViewerIsIdle) {
+  EXPECT_TRUE(ctrl_.IsChild(&ctrl_.presets));
+  EXPECT_FLOAT_EQ(ctrl_.presets.x, 97.0f);
+  // Officer 0 of its kingdom's tab and a male.
+  OfficerRecord* named = GetOfficerRecord(GetOfficerTable(), 0);
+  named->master.byteD = 0;
+  ctrl_.presets.SetFilterParamAt(0, GetSoldierType(named));
+  ctrl_.presets.RebuildList();
+  const int32_t preset = ctrl_.presets.GetCurrentItem();
+  ASSERT_GE(preset, 0);
+  ASSERT_LE(preset, 82);
+  EditFaceTemplate& entry = GetEditTable()->block.faceTemplates[preset];
+  entry.bytes[2] = 7;  // its body shape
+  const uint8_t committedShape = Record()->data.selector;
+  ASSERT_NE(committedShape, 7);
+
+  GetModelViewerContext()->officerId = 100;  // still loading: nothing goes in
+  ctrl_.OnPresetEvent(14);
+  EXPECT_TRUE(ctrl_.presetApplyPending);
+  EXPECT_EQ(GetModelViewerContext()->visible, 0);
+  ctrl_.OnUpdate();
+  EXPECT_EQ(Record()->data.selector, committedShape);
+  ctrl_.OnPresetEvent(1);
+  EXPECT_TRUE(ctrl_.presetApplyPending) << "decide waits for the preview";
+
+  // The model in: the look goes in, then the viewer loads it.
+  auto idle = [] { GetModelViewerContext()->officerId = -1; };
+  idle();
+  ctrl_.OnUpdate();
+  EXPECT_EQ(Record()->data.selector, 7);
+  EXPECT_TRUE(ctrl_.presetApplyPending);
+  for (int32_t frame = 0; frame < 29; ++frame) ctrl_.OnUpdate();
+  EXPECT_TRUE(ctrl_.presetApplyPending) << "the viewer still loads";
+  ctrl_.OnUpdate();
+  EXPECT_FALSE(ctrl_.presetApplyPending) << "not longer than 30 frames";
+
+  ctrl_.OnPresetEvent(2);
+  EXPECT_EQ(Record()->data.selector, committedShape) << "cancel restores the committed copy";
+  EXPECT_EQ(ctrl_.inputChild, &ctrl_.menu);
+  EXPECT_EQ(world_.help.back(), 323);
+
+  ctrl_.OnPresetEvent(13);
+  idle();
+  ctrl_.OnUpdate();
+  idle();
+  ctrl_.OnUpdate();
+  EXPECT_FALSE(ctrl_.presetApplyPending) << "a loaded model ends the wait at once";
+  ctrl_.OnPresetEvent(1);
+  EXPECT_EQ(GetEditWorkOfficer(1)->data.selector, 7) << "decide commits the preset's look";
+  ctrl_.ResetOfficerEditor();
+  EXPECT_EQ(ctrl_.presetTimer, 0);
+  EXPECT_FALSE(ctrl_.presetApplyPending);
 }
 
 }  // namespace edit_bushou_menu_flow_test

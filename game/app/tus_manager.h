@@ -44,6 +44,10 @@ class CTusManager {
   bool HasSharedFile() const { return shared_.load() != 0; }
   pf::store::UgcHandle GetSharedFile() const { return sharedFile_; }
   bool HasDownloaded() const { return downloaded_.load() != 0; }
+  // Before a new write: the last share's handle must not be announced for
+  // it. After a failed download: the next one starts clean.
+  void ClearSharedFile() { shared_.store(0); }
+  void ClearResult() { result_.store(0); }
 
   void OnFileShared(pf::store::RemoteStorageFileShareResult_t* answer, bool ioFailure);
   void OnSharedDownloaded(pf::store::RemoteStorageDownloadUGCResult_t* answer, bool ioFailure);

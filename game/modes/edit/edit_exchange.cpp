@@ -165,11 +165,13 @@ bool ReceiveOfficerFile(const uint8_t* file, uint32_t bytes, const int32_t* deta
   // travel keep the slot's.
   EditOfficerRecord received = block->officers[slot];
   if (!ReadOfficerRecord(file + kFileHeaderBytes, sizeof(EditOfficerRecord), &received)) return false;
-  block->officers[slot] = received;
   *work = received;
   // The slot's character row still shows the officer it held; the editor
-  // would store that back over the received one.
+  // would store that back over the received one. The restore derives the
+  // record's fighting values from its ability type, so the stored record
+  // is taken after it.
   StoreEditOfficerLook(slot, EDIT_LOOK_RESTORE);
+  block->officers[slot] = *work;
   return true;
 }
 
@@ -562,7 +564,10 @@ void RunDownload(const DownloadKind& kind, EditExchangeMachine* machine, IEditEx
         step = 5;
         break;
       }
-      if (!kind.check(machine->buffer, machine->bufferBytes, details)) {
+      // A file cut short, or longer than its kind's, is damaged however
+      // its first bytes read.
+      if (tus->GetDownloadedSize() != static_cast<int32_t>(kind.fileBytes) ||
+          !kind.check(machine->buffer, machine->bufferBytes, details)) {
         owner->ShowExchangeMessage(kExchangeRefusedMessage);
         step = 5;
         break;

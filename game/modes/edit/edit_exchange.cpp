@@ -586,7 +586,11 @@ void RunDownload(const DownloadKind& kind, EditExchangeMachine* machine, IEditEx
       Finish(machine, owner, kind.kind, false, true);
       break;
     }
-    default: Finish(machine, owner, kind.kind, false, false); break;
+    default:
+      // A fetch still in flight lands in the buffer: it is freed only after.
+      if (tus != nullptr && tus->IsBusy() && machine->buffer != nullptr) break;
+      Finish(machine, owner, kind.kind, false, false);
+      break;
   }
 }
 
@@ -639,7 +643,7 @@ bool DecideExchangeEntry(EditExchangeMachine* machine, int32_t i) {
 }
 
 void CancelExchangeList(EditExchangeMachine* machine) {
-  if (machine == nullptr) return;
+  if (machine == nullptr || machine->downloadStep != kStepList) return;
   machine->downloadStep = kExchangeIdle;
   machine->chosenEntry = -1;
 }

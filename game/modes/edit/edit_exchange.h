@@ -188,7 +188,8 @@ bool StartExchangeDownload(EditExchangeMachine* machine, const int32_t* tags, in
 // only while the list is offered (step 6) and i is a listed entry; false,
 // nothing changed, otherwise (the refusal sound).
 bool DecideExchangeEntry(EditExchangeMachine* machine, int32_t i);
-// The download list cancelled: the machine finishes on its next step.
+// The download list cancelled while it is offered (step 6): the machine
+// finishes on its next step. Ignored in any other step.
 void CancelExchangeList(EditExchangeMachine* machine);
 // A cursor move on the list: the preview waits for the cursor to rest.
 void RestartExchangePreview(EditExchangeMachine* machine);

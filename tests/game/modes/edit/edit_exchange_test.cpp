@@ -26,6 +26,7 @@
 #include "platform/testkit/sandbox.h"
 #include "platform/testkit/store_script.h"
 #include "tests/game/app/edit_work_fixture.h"
+#include "tests/game/modes/edit/edit_officer_maker.h"
 
 namespace {
 
@@ -120,17 +121,10 @@ class EditExchangeTest : public EditWorkFixture {
     EditWorkFixture::TearDown();
   }
 
-  // A used officer with a name and values of its own in slot n.
+  // A used, marked officer with a look of its own in slot n.
   static EditOfficerRecord* MakeOfficer(int32_t n, const char* name) {
-    EditOfficerRecord* record = GetEditTableOfficer(n);
-    EditOfficer::InitWithParts(record);
-    SetEditOfficerInUse(&record->data, true);
-    EXPECT_TRUE(SetEditOfficerName(&record->data, name));
-    record->data.flags |= 0x4;  // marked
-    record->data.selector = 5;
-    record->data.officerClass = 9;
-    record->data.bodySteps[3] = 7;
-    record->data.reference = 12;
+    EditOfficerRecord* record = MakeUsedEditOfficer(n, name);
+    record->data.flags |= 0x4;
     record->appearance.lookWords[0] = 321;
     return record;
   }

@@ -4,6 +4,7 @@
 // Store answers come only through pf::store::RunCallbacks.
 
 #include "game/modes/edit/edit_exchange.h"
+#include "game/modes/edit/edit_exchange_windows.h"
 
 #include <cstring>
 #include <string>
@@ -66,6 +67,41 @@ TEST(EditExchangeTagTest, UploadsCycleTheSpecificValuesAndDownloadsReachAny) {
   EXPECT_EQ(GetExchangeTagLabelText(EDIT_EXCHANGE_SCENARIO, 0, 6), -1);
   EXPECT_EQ(GetExchangeTagInitial(EDIT_EXCHANGE_ARMY, 0), 0);
   EXPECT_EQ(GetExchangeTagInitial(EDIT_EXCHANGE_OFFICER, 2), 4);
+}
+
+TEST(EditExchangeTagTest, ATagWindowStepsTheRowsAndTheValuesOfItsController) {
+  CEditBushouULDLTagSelWin window;
+  window.SetUp();
+  int32_t tags[3] = {1, 3, 0};
+  window.tags = tags;
+  window.upload = 1;
+  EXPECT_TRUE(window.OnRight(true));
+  EXPECT_EQ(tags[0], 0) << "an upload skips \"any\"";
+  EXPECT_FALSE(window.OnUp(false)) << "no wrap on a repeat";
+  EXPECT_TRUE(window.OnUp(true));
+  EXPECT_EQ(window.row, 2);
+  window.enabled[1] = 0;
+  EXPECT_TRUE(window.OnUp(false));
+  EXPECT_EQ(window.row, 0) << "a disabled row is passed over";
+  window.enabled[0] = 0;
+  window.OnActivate();
+  EXPECT_EQ(window.row, 2) << "the first enabled row";
+  EXPECT_FALSE(window.OnLeft(false));
+  EXPECT_EQ(tags[2], 0);
+  EXPECT_TRUE(window.OnLeft(true));
+  EXPECT_EQ(tags[2], 3);
+
+  CEditScenarioULDLTagSelWin scenario;
+  scenario.SetUp();
+  EXPECT_FALSE(scenario.OnRight(true)) << "no tag words yet";
+  int32_t words[2] = {4, 4};
+  scenario.tags = words;
+  EXPECT_TRUE(scenario.OnRight(true));
+  EXPECT_EQ(words[0], 5) << "a download reaches \"any\"";
+  EXPECT_TRUE(scenario.OnDecide());
+  EXPECT_EQ(scenario.active, 1);
+  EXPECT_TRUE(scenario.OnCancel());
+  EXPECT_EQ(scenario.active, 0);
 }
 
 // ============================================================ the world

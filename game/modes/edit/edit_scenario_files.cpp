@@ -1,11 +1,12 @@
 #include "game/modes/edit/edit_scenario_files.h"
 
 // Sections: the realm from the scenario, the running operation, saving,
-// loading.
+// loading, the file list's commands.
 
 #include <new>
 
 #include "engine/core/memory/program_heap.h"
+#include "game/app/mode_services.h"
 #include "game/data/save/save_manager.h"
 #include "game/data/state/edit_officer_table.h"
 #include "game/data/state/edit_scenario_block.h"
@@ -120,4 +121,64 @@ EDIT_SCENARIO_FILE_ID PollEditScenarioFile() {
   if (g_operation == kEditScenarioReadOperation) return FinishEditScenarioLoad(done);
   g_operation = -1;
   return done ? EDIT_SCENARIO_FILE_DONE : EDIT_SCENARIO_FILE_FAILED;
+}
+
+// ================================================== the file list's commands
+
+int32_t GetScenarioCommandLabelText(int32_t command) {
+  constexpr int32_t kLabels[EDIT_SCENARIO_COMMAND_COUNT] = {930, 540, 538, 539};
+  return command >= 0 && command < EDIT_SCENARIO_COMMAND_COUNT ? kLabels[command] : -1;
+}
+
+namespace {
+
+bool IsPending(const EditScenarioFileSel& sel) {
+  return sel.busy != 0 || sel.editLoad != 0 || sel.uploadLoad != 0 || sel.exchange.uploadRunning != 0 ||
+         sel.exchange.downloadRunning != 0;
+}
+
+// One frame of a load: started when the manager had no room for it yet,
+// then polled to its end.
+EDIT_SCENARIO_NEXT_ID StepLoad(uint8_t* load, EDIT_SCENARIO_NEXT_ID onRead) {
+  if (g_operation == kEditScenarioWriteOperation) {
+    (void)PollEditScenarioFile();
+    return EDIT_SCENARIO_NEXT_NONE;
+  }
+  if (g_operation < 0 && !StartEditScenarioLoad()) return EDIT_SCENARIO_NEXT_NONE;
+  const EDIT_SCENARIO_FILE_ID state = PollEditScenarioFile();
+  if (state == EDIT_SCENARIO_FILE_RUNNING) return EDIT_SCENARIO_NEXT_NONE;
+  *load = 0;
+  return state == EDIT_SCENARIO_FILE_DONE ? onRead : EDIT_SCENARIO_NEXT_COMMANDS;
+}
+
+}  // namespace
+
+EDIT_SCENARIO_NEXT_ID OnScenarioFileCommand(EditScenarioFileSel* sel, int32_t command) {
+  if (sel == nullptr || IsPending(*sel)) return EDIT_SCENARIO_NEXT_NONE;
+  switch (command) {
+    case -1: return EDIT_SCENARIO_NEXT_LEAVE;
+    case EDIT_SCENARIO_COMMAND_NEW:
+      return GetModeServices().prepareNewEditScenario() ? EDIT_SCENARIO_NEXT_INITIAL_SETTINGS
+                                                        : EDIT_SCENARIO_NEXT_COMMANDS;
+    case EDIT_SCENARIO_COMMAND_EDIT:
+    case EDIT_SCENARIO_COMMAND_UPLOAD:
+      (command == EDIT_SCENARIO_COMMAND_EDIT ? sel->editLoad : sel->uploadLoad) = 1;
+      // A manager still busy takes the read on a later frame.
+      (void)StartEditScenarioLoad();
+      return EDIT_SCENARIO_NEXT_WAIT;
+    case EDIT_SCENARIO_COMMAND_DOWNLOAD: return EDIT_SCENARIO_NEXT_DOWNLOAD_TAGS;
+    default: return EDIT_SCENARIO_NEXT_NONE;
+  }
+}
+
+EDIT_SCENARIO_NEXT_ID UpdateScenarioFileSel(EditScenarioFileSel* sel, IEditExchangeOwner* owner) {
+  if (sel == nullptr) return EDIT_SCENARIO_NEXT_NONE;
+  if (sel->editLoad != 0) return StepLoad(&sel->editLoad, EDIT_SCENARIO_NEXT_EDITOR);
+  if (sel->uploadLoad != 0) return StepLoad(&sel->uploadLoad, EDIT_SCENARIO_NEXT_UPLOAD_TAGS);
+  if (sel->exchange.uploadRunning != 0) {
+    UploadEditScenarioStep(&sel->exchange, owner);
+  } else if (sel->exchange.downloadRunning != 0) {
+    DownloadEditScenarioStep(&sel->exchange, owner);
+  }
+  return EDIT_SCENARIO_NEXT_NONE;
 }

@@ -8,7 +8,8 @@
 // The scenario editor's controllers call these as plain functions: start
 // an operation, then poll it once per frame until it has ended.
 //
-// Sections: the realm from the scenario, saving, loading.
+// Sections: the realm from the scenario, saving, loading, the file list's
+// commands.
 //
 // A file is outside data: the save layer checks its length, checksum and
 // stamp, and the save manager applies a payload whole or not at all
@@ -19,6 +20,8 @@
 // its operation on the save thread and is only polled here.
 
 #include <cstdint>
+
+#include "game/modes/edit/edit_exchange.h"
 
 inline constexpr int32_t kEditScenarioSaveType = 5;
 // The save manager's operations on the file: confirm, then write or read.
@@ -75,3 +78,54 @@ EDIT_SCENARIO_FILE_ID PollEditScenarioFile();
 // table put back as it was before the load started, FAILED. The kept copy
 // is freed either way.
 EDIT_SCENARIO_FILE_ID FinishEditScenarioLoad(bool read);
+
+// ================================================== the file list's commands
+
+// The scenario file list's four commands (cursor 0..3) and their labels
+// (system texts 930, 540, 538, 539).
+enum EDIT_SCENARIO_COMMAND_ID : int32_t {
+  EDIT_SCENARIO_COMMAND_NEW = 0,
+  EDIT_SCENARIO_COMMAND_EDIT = 1,
+  EDIT_SCENARIO_COMMAND_UPLOAD = 2,
+  EDIT_SCENARIO_COMMAND_DOWNLOAD = 3,
+  EDIT_SCENARIO_COMMAND_COUNT = 4,
+};
+// -1 for another command.
+int32_t GetScenarioCommandLabelText(int32_t command);
+
+// What the file list's controller does next.
+enum EDIT_SCENARIO_NEXT_ID : int32_t {
+  EDIT_SCENARIO_NEXT_NONE = 0,         // nothing changes on the screen
+  EDIT_SCENARIO_NEXT_LEAVE,            // the edit menu's end callback
+  EDIT_SCENARIO_NEXT_COMMANDS,         // the command window takes the focus again
+  EDIT_SCENARIO_NEXT_WAIT,             // the focus is removed while a file is read
+  EDIT_SCENARIO_NEXT_INITIAL_SETTINGS, // the initial-settings window opens
+  EDIT_SCENARIO_NEXT_EDITOR,           // OpenScenarioEditor
+  EDIT_SCENARIO_NEXT_UPLOAD_TAGS,      // the upload tag controller opens
+  EDIT_SCENARIO_NEXT_DOWNLOAD_TAGS,    // the download tag controller opens
+};
+
+// The file list's own words: the busy byte, the two loads that wait for the
+// scenario file, and its exchange.
+struct EditScenarioFileSel {
+  uint8_t busy = 0;
+  uint8_t editLoad = 0;
+  uint8_t uploadLoad = 0;
+  EditExchangeMachine exchange;
+};
+
+// The command window decided `command` (-1: cancelled). Ignored (NONE)
+// while the busy byte or a load is pending, or an exchange runs. Cancel
+// leaves; new prepares the scenario through the mode services
+// (prepareNewEditScenario: the settings open, or the commands again when
+// the start data cannot be read); edit and upload start the
+// read of the scenario file (WAIT) and set their load; download opens its
+// tags.
+EDIT_SCENARIO_NEXT_ID OnScenarioFileCommand(EditScenarioFileSel* sel, int32_t command);
+
+// Once per frame, first matching case only: the edit load, then the upload
+// load (a read the save manager could not take yet is started again), one
+// step of the upload, one step of the download. A read that ended: the
+// editor opens (edit) or the upload tags (upload) once the file was read,
+// else the commands again. Exchange steps answer NONE.
+EDIT_SCENARIO_NEXT_ID UpdateScenarioFileSel(EditScenarioFileSel* sel, IEditExchangeOwner* owner);

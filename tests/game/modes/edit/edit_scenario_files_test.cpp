@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/app/mode_services.h"
 #include "game/data/save/save_manager.h"
 #include "game/data/state/edit_officer_table.h"
 #include "game/data/state/edit_scenario_block.h"
@@ -18,6 +19,7 @@
 #include "game/data/state/realm_calendar_block.h"
 #include "game/realm/realm_data_upkeep.h"
 #include "tests/game/data/save/save_manager_fixture.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
@@ -143,6 +145,60 @@ TEST_F(EditScenarioFilesTest, TheRebuiltRealmTakesTheStartYearOnlyBelow9999) {
     EXPECT_EQ(calendar_->word3868, kEditScenarioStartData);
     EXPECT_EQ(GetInfluenceTable()->records[4].leader, 120);
   }
+}
+
+// ================================================== the file list's commands
+
+TEST_F(EditScenarioFilesTest, TheCommandsReadTheFileBeforeTheEditorOrTheUploadAndWaitForIt) {
+  calendar_->baseYear = 1190;
+  SetTitle("Guandu");
+  ASSERT_TRUE(StartEditScenarioSave());
+  ASSERT_EQ(RunFile(), EDIT_SCENARIO_FILE_DONE);
+  const std::vector<uint8_t> file = layer_.written;
+
+  struct Case {
+    int32_t command;
+    int32_t result;  // of the read
+    EDIT_SCENARIO_NEXT_ID first;
+    EDIT_SCENARIO_NEXT_ID end;  // of the read, NONE without one
+  };
+  const Case cases[] = {
+      {-1, kSaveResultSuccess, EDIT_SCENARIO_NEXT_LEAVE, EDIT_SCENARIO_NEXT_NONE},
+      {EDIT_SCENARIO_COMMAND_DOWNLOAD, kSaveResultSuccess, EDIT_SCENARIO_NEXT_DOWNLOAD_TAGS, EDIT_SCENARIO_NEXT_NONE},
+      // Nothing installed reads the start data.
+      {EDIT_SCENARIO_COMMAND_NEW, kSaveResultSuccess, EDIT_SCENARIO_NEXT_COMMANDS, EDIT_SCENARIO_NEXT_NONE},
+      {EDIT_SCENARIO_COMMAND_EDIT, kSaveResultSuccess, EDIT_SCENARIO_NEXT_WAIT, EDIT_SCENARIO_NEXT_EDITOR},
+      {EDIT_SCENARIO_COMMAND_UPLOAD, kSaveResultSuccess, EDIT_SCENARIO_NEXT_WAIT, EDIT_SCENARIO_NEXT_UPLOAD_TAGS},
+      {EDIT_SCENARIO_COMMAND_EDIT, 2, EDIT_SCENARIO_NEXT_WAIT, EDIT_SCENARIO_NEXT_COMMANDS},
+      {EDIT_SCENARIO_COMMAND_UPLOAD, 4, EDIT_SCENARIO_NEXT_WAIT, EDIT_SCENARIO_NEXT_COMMANDS},
+  };
+  for (const Case& c : cases) {
+    calendar_->baseYear = 200;
+    SetTitle("Other");
+    layer_.result = c.result;
+    layer_.readData = file;
+    layer_.pollsBeforeDone = 2;
+    EditScenarioFileSel sel;
+    EXPECT_EQ(OnScenarioFileCommand(&sel, c.command), c.first) << c.command << "/" << c.result;
+    if (c.first != EDIT_SCENARIO_NEXT_WAIT) continue;
+    EXPECT_EQ(OnScenarioFileCommand(&sel, -1), EDIT_SCENARIO_NEXT_NONE) << "commands wait for the read";
+    EDIT_SCENARIO_NEXT_ID next = EDIT_SCENARIO_NEXT_NONE;
+    for (int32_t i = 0; i < 16 && next == EDIT_SCENARIO_NEXT_NONE; ++i) next = UpdateScenarioFileSel(&sel, nullptr);
+    EXPECT_EQ(next, c.end) << c.command << "/" << c.result;
+    const bool read = c.end != EDIT_SCENARIO_NEXT_COMMANDS;
+    EXPECT_EQ(calendar_->baseYear, read ? 1190 : 200) << c.command << "/" << c.result;
+    EXPECT_STREQ(Title(), read ? "Guandu" : "Other") << c.command << "/" << c.result;
+    EXPECT_EQ(sel.editLoad + sel.uploadLoad, 0);
+  }
+
+  // The realm start-up prepares a new scenario; the settings open after it.
+  ScopedServices<&GetModeServices, &InstallModeServices> mode;
+  mode->prepareNewEditScenario = [] { return true; };
+  EditScenarioFileSel sel;
+  EXPECT_EQ(OnScenarioFileCommand(&sel, EDIT_SCENARIO_COMMAND_NEW), EDIT_SCENARIO_NEXT_INITIAL_SETTINGS);
+  sel.exchange.downloadRunning = 1;
+  EXPECT_EQ(OnScenarioFileCommand(&sel, EDIT_SCENARIO_COMMAND_NEW), EDIT_SCENARIO_NEXT_NONE)
+      << "nor while an exchange runs";
 }
 
 }  // namespace

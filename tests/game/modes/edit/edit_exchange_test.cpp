@@ -250,6 +250,14 @@ TEST_F(EditExchangeTest, AnUploadedOfficerIsFetchedBackIntoTheChosenSlot) {
   Run(&DownloadEditOfficerStep, true);
   ASSERT_TRUE(owner_.Logged("list 1"));
   EXPECT_STREQ(machine_.entryNames[0], "Zhao");
+  ExchangeLineTexts line{};
+  ASSERT_TRUE(GetExchangeLineTexts(EDIT_EXCHANGE_OFFICER, &machine_, 0, &line));
+  EXPECT_STREQ(line.id, "00000042") << "the low 32 bits of the uploader's id";
+  EXPECT_STREQ(line.name, "Zhao");
+  EXPECT_EQ(line.tagLabels[0], 581);
+  EXPECT_EQ(line.tagLabels[1], 585);
+  EXPECT_EQ(line.tagLabels[2], 590);
+  EXPECT_FALSE(GetExchangeLineTexts(EDIT_EXCHANGE_OFFICER, &machine_, 1, &line)) << "no second entry";
   for (int i = 0; i < 20 && !owner_.Logged("preview 852"); ++i) Frame(&DownloadEditOfficerStep);
   EXPECT_TRUE(owner_.Logged("preview 852"));
   EXPECT_STREQ(GetEditTableOfficer(852)->data.name, "Zhao");
@@ -484,6 +492,12 @@ TEST_F(EditExchangeScenarioTest, AScenarioTravelsThroughTheStoreAndARefusedOneKe
   Run(&DownloadEditScenarioStep, true);
   ASSERT_TRUE(owner_.Logged("list 2"));
   const int32_t renamedLine = LineOf(kOtherUser);
+  ExchangeLineTexts line{};
+  ASSERT_TRUE(GetExchangeLineTexts(EDIT_EXCHANGE_SCENARIO, &machine_, 1 - renamedLine, &line));
+  EXPECT_STREQ(line.name, "Wu");
+  EXPECT_EQ(line.tagLabels[0], 15);
+  EXPECT_EQ(line.tagLabels[1], 589);
+  EXPECT_EQ(line.tagLabels[2], -1);
   ASSERT_TRUE(DecideExchangeEntry(&machine_, renamedLine));
   Run(&DownloadEditScenarioStep, true);
   EXPECT_TRUE(owner_.Logged("message 71"));

@@ -39,6 +39,7 @@
 #include "tests/support/battle_save_fill.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/data/save/save_payload.h"
+#include "game/modes/edit/edit_exchange.h"
 #include "game/modes/edit/edit_officer_files.h"
 #include "game/data/save/save_types.h"
 #include "game/data/save/system_scramble.h"
@@ -46,6 +47,7 @@
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/edit_army_record.h"
 #include "game/data/state/edit_officer_record.h"
+#include "game/data/state/edit_scenario_header.h"
 #include "game/data/state/legacy_edit_conversion.h"
 #include "game/data/state/legacy_edit_payload.h"
 #include "game/data/state/master_data_load.h"
@@ -1727,6 +1729,43 @@ Seeds ExchangeItemSeeds() {
   return {{"officer", item(0, officerDetails, officerFile)}, {"army", item(1, armyDetails, armyFile)}};
 }
 
+// A fetched officer and a fetched scenario as the edit files' download
+// receives them: the kind byte, the entry's details, the file.
+Seeds EditExchangeSeeds() {
+  const auto item = [](uint8_t kind, const int32_t* details, const Bytes& file) {
+    Bytes bytes{kind};
+    const auto* d = reinterpret_cast<const uint8_t*>(details);
+    bytes.insert(bytes.end(), d, d + kRankingDetails * 4);
+    bytes.insert(bytes.end(), file.begin(), file.end());
+    return bytes;
+  };
+  Seeds seeds;
+  EditOfficerRecord officer;
+  EditOfficer::InitWithParts(&officer);
+  SetEditOfficerInUse(&officer.data, true);
+  SetEditOfficerName(&officer.data, "Seed");
+  Bytes officerFile(kOfficerExchangeFileBytes, 0);
+  WriteOfficerExchangeFile(&officer, 1, 2, 3, officerFile.data(), static_cast<int32_t>(officerFile.size()));
+  int32_t officerDetails[kRankingDetails] = {};
+  BuildOfficerDetails(&officer.data, 1, 2, 3, officerDetails);
+  seeds["officer"] = item(0, officerDetails, officerFile);
+
+  if (!InitGameState()) return seeds;
+  EditScenarioHeader* header = GetEditScenarioHeader();
+  Bytes scenarioFile(kScenarioExchangeBufferBytes, 0);
+  if (header != nullptr) {
+    std::memcpy(header->title, "Seed", 5);
+    if (WriteScenarioExchangeFile(2, 1, scenarioFile.data(), static_cast<uint32_t>(scenarioFile.size()))) {
+      scenarioFile.resize(kScenarioExchangeFileBytes);
+      int32_t scenarioDetails[kRankingDetails] = {2, 1};
+      std::memcpy(reinterpret_cast<uint8_t*>(scenarioDetails) + 8, header, 63);
+      seeds["scenario"] = item(1, scenarioDetails, scenarioFile);
+    }
+  }
+  ReleaseGameState();
+  return seeds;
+}
+
 Seeds TestMovieSeeds() {
   const auto write = [](const pf::testkit::TestMovieSpec& spec) {
     return Text(pf::testkit::WriteTestMovie(spec));
@@ -3310,6 +3349,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"test_movie", TestMovieSeeds},          {"shader_library", ShaderLibrarySeeds},
       {"save_file", SaveFileSeeds},            {"collision_file", CollisionFileSeeds},
       {"height_map", HeightMapSeeds},          {"exchange_item", ExchangeItemSeeds},
+      {"edit_exchange", EditExchangeSeeds},
       {"post_effect_shader", PostEffectShaderSeeds}, {"shader_creation", ShaderLibrarySeeds},
       {"ui_shader_file", UiShaderFileSeeds},
       {"model_data", ModelDataSeeds},

@@ -184,6 +184,12 @@ struct ModeServices {
   // flags 0) once the scene runs (the battle HUD).
   void (*allocFrontWorkArea)() = [] {};
   void (*resetBattleNotices)() = [] {};
+
+  // The scenario file list's new scenario: the realm tables reset and the
+  // edited scenarios' start data (22) read into them; false when the start
+  // data cannot be read. Production: the realm start-up (ResetRealmTables,
+  // LoadScenarioStartData).
+  bool (*prepareNewEditScenario)() = [] { return false; };
 };
 
 // The set in place: the installed one, else the defaults.

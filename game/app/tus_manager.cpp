@@ -49,6 +49,7 @@ int32_t CTusManager::DownloadShared(pf::store::UgcHandle file, void* destination
   const pf::store::ApiCall call = storage_->UGCDownload(file, 0);
   if (call != pf::store::kInvalidApiCall) {
     busy_.store(1);
+    downloadedSize_.store(-1);
     downloadCall_ = call;
     destination_ = destination;
     destinationSize_ = size;
@@ -61,6 +62,7 @@ void CTusManager::OnSharedDownloaded(pf::store::RemoteStorageDownloadUGCResult_t
   if (answer->result == pf::store::kResultOk && !ioFailure) {
     downloaded_.store(1);
     downloadedFile_ = answer->file;
+    downloadedSize_.store(answer->sizeInBytes);
     if (storage_ != nullptr && destination_ != nullptr) {
       storage_->UGCRead(downloadedFile_, destination_, destinationSize_, 0,
                         pf::store::UgcReadAction::kContinueReadingUntilFinished);

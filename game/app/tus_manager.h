@@ -44,6 +44,12 @@ class CTusManager {
   bool HasSharedFile() const { return shared_.load() != 0; }
   pf::store::UgcHandle GetSharedFile() const { return sharedFile_; }
   bool HasDownloaded() const { return downloaded_.load() != 0; }
+  // The size the last downloaded file has on the store; -1 before one came.
+  int32_t GetDownloadedSize() const { return downloadedSize_.load(); }
+  // Before a new write: the last share's handle must not be announced for
+  // it. After a failed download: the next one starts clean.
+  void ClearSharedFile() { shared_.store(0); }
+  void ClearResult() { result_.store(0); }
 
   void OnFileShared(pf::store::RemoteStorageFileShareResult_t* answer, bool ioFailure);
   void OnSharedDownloaded(pf::store::RemoteStorageDownloadUGCResult_t* answer, bool ioFailure);
@@ -65,6 +71,7 @@ class CTusManager {
   pf::store::UgcHandle sharedFile_ = 0;
   pf::store::CCallResult<pf::store::RemoteStorageDownloadUGCResult_t, CTusManager> downloadResult_;
   std::atomic<int32_t> downloaded_{0};
+  std::atomic<int32_t> downloadedSize_{-1};
   pf::store::UgcHandle downloadedFile_ = 0;
   void* destination_ = nullptr;
   int32_t destinationSize_ = 0;

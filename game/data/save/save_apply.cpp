@@ -48,10 +48,12 @@ void RepairLoadedEditData(int32_t type) {
 }
 
 // --------------------------------------------------------- applying a payload
-bool ApplyPayload(int32_t type, const uint8_t* data, uint32_t size) {
+bool ApplyPayload(int32_t type, const uint8_t* data, uint32_t size, bool swapped) {
   RevertToSavedState();
   CArchive archive;
-  if (!archive.OpenTable(data, size) || !SerializePayload(archive, type)) return false;
+  if (!archive.OpenTable(data, size)) return false;
+  if (swapped) archive.SetMode(ARCHIVE_MODE_READ_SWAPPED);
+  if (!SerializePayload(archive, type)) return false;
   RepairLoadedEditData(type);
   RevertToSavedState();
   return true;
@@ -77,16 +79,24 @@ bool ApplyLegacy(int32_t type, const uint8_t* data, uint32_t size) {
 
 namespace SaveData {
 
-bool ApplyLoaded(int32_t type, const uint8_t* data, uint32_t size) {
+namespace {
+bool ApplyWhole(int32_t type, const uint8_t* data, uint32_t size, bool swapped) {
   if (type < 0 || type >= kSaveTypeCount || data == nullptr) return false;
   // Everything the load can touch is copied first, so that a damaged save
   // changes nothing: not the saved copies, and not the live state that the
   // first revert replaces either.
   SaveStateSnapshot snapshot;
   if (!snapshot.Take(type)) return false;
-  const bool applied = type <= 9 ? ApplyPayload(type, data, size) : ApplyLegacy(type, data, size);
+  const bool applied = type <= 9 ? ApplyPayload(type, data, size, swapped) : ApplyLegacy(type, data, size);
   if (!applied) snapshot.Restore();
   return applied;
+}
+}  // namespace
+
+bool ApplyLoaded(int32_t type, const uint8_t* data, uint32_t size) { return ApplyWhole(type, data, size, false); }
+
+bool ApplyLoadedSwapped(int32_t type, const uint8_t* data, uint32_t size) {
+  return type <= 9 && ApplyWhole(type, data, size, true);
 }
 
 }  // namespace SaveData

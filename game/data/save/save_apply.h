@@ -24,6 +24,9 @@ namespace SaveData {
 // fails, or when the program heap has no room for the copy that makes the
 // load undoable.
 bool ApplyLoaded(int32_t type, const uint8_t* data, uint32_t size);
+// The same for a payload of types 0..9 written byte-swapped (the shared
+// exchange files carry the edit-scenario save so); false for another type.
+bool ApplyLoadedSwapped(int32_t type, const uint8_t* data, uint32_t size);
 }  // namespace SaveData
 
 // Reads an earlier edition's payload (variant 0: system data, 84,350

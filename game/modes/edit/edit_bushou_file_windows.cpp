@@ -18,9 +18,8 @@ namespace {
 
 constexpr float kFileWindowGlyph = 24.0f;
 constexpr int32_t kFileWindowShadow = 14;
-constexpr int32_t kFileWindowChosenColour = 0;
-constexpr int32_t kFileWindowOtherColour = 4;
-constexpr int32_t kFileWindowBlinkTicks = 60;
+
+}  // namespace
 
 void LayOutFileWindowLabel(CPrimFont* font, float x, float y, int32_t colour, const char* text) {
   TextLayoutContext context{};
@@ -29,8 +28,6 @@ void LayOutFileWindowLabel(CPrimFont* font, float x, float y, int32_t colour, co
   font->SetHidden(false);
 }
 
-// One step of a cursor within 0..last: past an end only on a fresh press,
-// to the other end. True when it moved.
 bool StepFileWindowCursor(int32_t* value, int32_t last, int32_t step, bool fresh) {
   if (last < 0) return false;
   const int32_t next = *value + step;
@@ -44,8 +41,6 @@ bool StepFileWindowCursor(int32_t* value, int32_t last, int32_t step, bool fresh
   *value = wrapped;
   return true;
 }
-
-}  // namespace
 
 // ========================================================== the command grid
 

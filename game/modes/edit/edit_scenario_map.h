@@ -17,9 +17,9 @@
 
 #include <cstdint>
 
+#include "game/data/state/scenario_source_tables.h"
 #include "game/modes/edit/edit_scenario_wandering.h"
 
-inline constexpr int32_t kScenarioLandCount = 24;
 inline constexpr int32_t kPlacementSlots = 10;
 
 // System texts of the map side's refusals and questions.

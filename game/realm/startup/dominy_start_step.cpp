@@ -6,6 +6,7 @@
 #include "game/app/edit_table.h"
 #include "game/app/game_system.h"
 #include "game/app/mode_services.h"
+#include "game/modes/edit/edit_scenario_files.h"
 #include "game/realm/edit_officer_sync.h"
 #include "game/realm/residence/dominy_residence_step.h"
 #include "game/realm/residence/residence_turn_controller.h"
@@ -13,6 +14,7 @@
 #include "game/realm/startup/dominy_frame.h"
 #include "game/realm/startup/dominy_load_frame.h"
 #include "game/realm/startup/realm_start_flags.h"
+#include "game/realm/startup/scenario_data.h"
 
 namespace {
 
@@ -90,6 +92,13 @@ int32_t RunDominyStartStep(DominyFrameHost host) {
 
 // -------------------------------------------------------------- installation
 
+namespace {
+bool PrepareNewEditScenario() {
+  ResetRealmTables();
+  return LoadScenarioStartData(kEditScenarioStartData);
+}
+}  // namespace
+
 void InstallDominyStartup() {
   g_mode = GetModeServices();
   g_otherStep = g_mode.dominyStep;
@@ -98,5 +107,6 @@ void InstallDominyStartup() {
   g_mode.dominyStep = &DominyStep;
   g_mode.createScreen = &CreateStartupScreen;
   g_mode.destroyScreen = &DestroyStartupScreen;
+  g_mode.prepareNewEditScenario = &PrepareNewEditScenario;
   InstallModeServices(&g_mode);
 }

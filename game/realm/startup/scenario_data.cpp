@@ -143,6 +143,12 @@ void ApplyScenarioPreset(const ScenarioSetupData& data) {
   }
 }
 
+bool LoadScenarioStartData(int32_t n) {
+  if (!LoadScenarioData(n)) return false;
+  ApplyScenarioPreset(GetScenarioSetupData());
+  return true;
+}
+
 // ------------------------------------------------- the additional-content tables
 
 void ResetDlcScenarioTables(DlcScenarioTables* tables) {

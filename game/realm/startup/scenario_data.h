@@ -88,6 +88,10 @@ bool LoadScenarioData(int32_t id);
 // over.
 void ApplyScenarioPreset(const ScenarioSetupData& data);
 
+// Start data n read (LoadScenarioData) and applied to the realm tables
+// (ApplyScenarioPreset); false, nothing applied, when it cannot be read.
+bool LoadScenarioStartData(int32_t n);
+
 // ------------------------------------------------- the additional-content tables
 
 inline constexpr int32_t kDlcRulers = 40;

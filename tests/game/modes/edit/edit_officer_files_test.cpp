@@ -30,6 +30,7 @@
 #include "pf/os/path.h"
 #include "platform/testkit/sandbox.h"
 #include "tests/game/app/edit_work_fixture.h"
+#include "tests/game/modes/edit/edit_officer_maker.h"
 
 namespace {
 
@@ -48,18 +49,7 @@ class EditOfficerFilesTest : public EditWorkFixture {
   }
 
   // A used officer with a name and values of its own in slot n.
-  static EditOfficerRecord* MakeOfficer(int32_t n, const char* name) {
-    EditOfficerRecord* record = GetEditTableOfficer(n);
-    EditOfficer::InitWithParts(record);
-    SetEditOfficerInUse(&record->data, true);
-    EXPECT_TRUE(SetEditOfficerName(&record->data, name));
-    record->data.selector = 5;
-    record->data.option103 = static_cast<uint8_t>(-4);
-    record->data.officerClass = 9;
-    record->data.bodySteps[3] = 7;
-    record->data.reference = 12;
-    return record;
-  }
+  static EditOfficerRecord* MakeOfficer(int32_t n, const char* name) { return MakeUsedEditOfficer(n, name); }
 
   static std::vector<uint8_t> Payload(int32_t slot) {
     std::vector<uint8_t> payload(GetSaveSize(kOfficerFileSaveType));

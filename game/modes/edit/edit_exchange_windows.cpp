@@ -1,0 +1,186 @@
+#include "game/modes/edit/edit_exchange_windows.h"
+
+// Sections: the tag windows, the download list lines.
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "game/app/ranking_manager.h"
+#include "game/data/tables/text_tables.h"
+#include "game/modes/edit/edit_bushou_file_windows.h"
+#include "game/ui/draw_list_2d.h"
+#include "game/ui/ui_state.h"
+#include "game/ui/window.h"
+
+namespace {
+
+// ========================================================== the tag windows
+
+constexpr float kTagIndent = 24.0f;
+constexpr float kTagValueColumn = 220.0f;
+constexpr float kTagLineStep = 40.0f;
+
+}  // namespace
+
+CEditULDLTagSelWin::CEditULDLTagSelWin(int32_t kind) : kind_(kind) {
+  for (int32_t r = 0; r < kExchangeTagRowsMax; ++r) {
+    captions[r].SetHidden(true);
+    values[r].SetHidden(true);
+  }
+}
+
+void CEditULDLTagSelWin::SetUp() {
+  row = 0;
+  blink = 0;
+  active = 0;
+  tags = nullptr;
+  for (uint8_t& on : enabled) on = 1;
+}
+
+void CEditULDLTagSelWin::OnActivate() {
+  for (int32_t r = 0; r < GetRows(); ++r) {
+    if (enabled[r] != 0) {
+      row = r;
+      return;
+    }
+  }
+}
+
+void CEditULDLTagSelWin::OnUpdate() { blink = StepPhase(blink, kFileWindowBlinkTicks); }
+
+void CEditULDLTagSelWin::DrawContents() {
+  const int32_t rows = GetRows();
+  for (int32_t r = 0; r < kExchangeTagRowsMax; ++r) {
+    if (tags == nullptr || r >= rows) {
+      captions[r].SetHidden(true);
+      values[r].SetHidden(true);
+      continue;
+    }
+    const float line = y + kTagIndent + kTagLineStep * static_cast<float>(r);
+    const bool lit = r == row && blink < kFileWindowBlinkTicks / 2;
+    LayOutFileWindowLabel(&captions[r], x + kTagIndent, line, kFileWindowOtherColour,
+                          GetSystemText(GetExchangeTagCaptionText(kind_, r)));
+    LayOutFileWindowLabel(&values[r], x + kTagValueColumn, line, lit ? kFileWindowChosenColour : kFileWindowOtherColour,
+                          GetSystemText(GetExchangeTagLabelText(kind_, r, tags[r])));
+  }
+  if (!Is2DDrawListFull()) {
+    PushDrawEntry(&captions[0], &captions[kExchangeTagRowsMax - 1] + 1, kDrawLayerAll);
+    PushDrawEntry(&values[0], &values[kExchangeTagRowsMax - 1] + 1, kDrawLayerAll);
+  }
+}
+
+bool CEditULDLTagSelWin::OnDecide() {
+  active = 1;
+  CallWindowCallback(this);
+  return true;
+}
+
+bool CEditULDLTagSelWin::OnCancel() {
+  active = 0;
+  CallWindowCallback(this);
+  return true;
+}
+
+bool CEditULDLTagSelWin::StepRow(int32_t step, bool fresh) {
+  const int32_t rows = GetRows();
+  int32_t next = row;
+  // At most one pass over the rows: past an end only on a fresh press.
+  for (int32_t tried = 0; tried < rows; ++tried) {
+    if (!StepFileWindowCursor(&next, rows - 1, step, fresh)) return false;
+    if (next == row) return false;
+    if (enabled[next] != 0) {
+      row = next;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool CEditULDLTagSelWin::StepValue(int32_t delta, bool fresh) {
+  if (tags == nullptr || row < 0 || row >= GetRows()) return false;
+  return StepExchangeTag(kind_, row, &tags[row], delta, upload != 0, fresh);
+}
+
+bool CEditULDLTagSelWin::OnUp(bool fresh) { return StepRow(-1, fresh); }
+bool CEditULDLTagSelWin::OnDown(bool fresh) { return StepRow(1, fresh); }
+bool CEditULDLTagSelWin::OnLeft(bool fresh) { return StepValue(-1, fresh); }
+bool CEditULDLTagSelWin::OnRight(bool fresh) { return StepValue(1, fresh); }
+
+// ================================================== the download list lines
+
+namespace {
+
+// Detail bytes of the names and titles, and their sizes.
+constexpr uint32_t kLineArmyNameDetail = 4;
+constexpr uint32_t kLineArmyNameBytes = 13;
+constexpr uint32_t kLineTitleDetail = 8;
+constexpr uint32_t kLineTitleBytes = 21;
+// Where the columns of a line begin, from its left edge.
+constexpr float kLineColumns[2 + kExchangeTagRowsMax] = {16.0f, 140.0f, 400.0f, 520.0f, 640.0f};
+constexpr float kLineTop = 14.0f;
+constexpr int32_t kLineLayer = 0;
+
+void CopyTerminated(char* out, uint32_t outBytes, const uint8_t* text, uint32_t bytes) {
+  const uint32_t n = std::min(bytes, outBytes - 1);
+  std::memcpy(out, text, n);
+  out[n] = '\0';
+}
+
+}  // namespace
+
+bool GetExchangeLineTexts(int32_t kind, const EditExchangeMachine* machine, int32_t i, ExchangeLineTexts* out) {
+  const CRankingManager* ranking = GetRankingManager();
+  if (machine == nullptr || out == nullptr || ranking == nullptr || GetExchangeTagRows(kind) == 0 || i < 0 ||
+      i >= std::min(machine->entryCount, kExchangeListEntries)) {
+    return false;
+  }
+  const int32_t* details = ranking->GetEntryDetails(i);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(details);
+  std::snprintf(out->id, sizeof out->id, "%08x", static_cast<uint32_t>(ranking->GetEntry(i).user & 0xFFFFFFFFu));
+  switch (kind) {
+    case EDIT_EXCHANGE_OFFICER:
+      CopyTerminated(out->name, sizeof out->name, reinterpret_cast<const uint8_t*>(machine->entryNames[i]),
+                     kExchangeNameBytes);
+      break;
+    case EDIT_EXCHANGE_ARMY: CopyTerminated(out->name, sizeof out->name, bytes + kLineArmyNameDetail, kLineArmyNameBytes); break;
+    default: CopyTerminated(out->name, sizeof out->name, bytes + kLineTitleDetail, kLineTitleBytes); break;
+  }
+  for (int32_t r = 0; r < kExchangeTagRowsMax; ++r) {
+    // Officer tags are detail bytes 0..2, the others whole detail words.
+    const int32_t value = kind == EDIT_EXCHANGE_OFFICER ? bytes[r] : details[r];
+    out->tagLabels[r] = GetExchangeTagLabelText(kind, r, value);
+  }
+  return true;
+}
+
+int32_t GetExchangeListHeaderText(int32_t kind, int32_t column) {
+  constexpr int32_t kOfficer[] = {351, 419, 593, 577, 578};
+  constexpr int32_t kArmy[] = {351, 419, 578};
+  constexpr int32_t kScenario[] = {351, 131, 103, 578};
+  if (column < 0) return -1;
+  switch (kind) {
+    case EDIT_EXCHANGE_OFFICER: return column < 5 ? kOfficer[column] : -1;
+    case EDIT_EXCHANGE_ARMY: return column < 3 ? kArmy[column] : -1;
+    case EDIT_EXCHANGE_SCENARIO: return column < 4 ? kScenario[column] : -1;
+    default: return -1;
+  }
+}
+
+void CUiLineDLEdit::Draw() {
+  ExchangeLineTexts texts{};
+  if (!GetExchangeLineTexts(kind_, machine, item, &texts)) return;
+  const int32_t colour = cursor ? kFileWindowChosenColour : kFileWindowOtherColour;
+  const char* shown[2 + kExchangeTagRowsMax] = {texts.id, texts.name, nullptr, nullptr, nullptr};
+  for (int32_t r = 0; r < kExchangeTagRowsMax; ++r) {
+    shown[2 + r] = texts.tagLabels[r] >= 0 ? GetSystemText(texts.tagLabels[r]) : nullptr;
+  }
+  for (int32_t c = 0; c < 2 + kExchangeTagRowsMax; ++c) {
+    if (shown[c] == nullptr) {
+      fonts[c].SetHidden(true);
+      continue;
+    }
+    LayOutFileWindowLabel(&fonts[c], x + kLineColumns[c], y + kLineTop, colour, shown[c]);
+  }
+  PushDrawEntry(&fonts[0], &fonts[2 + kExchangeTagRowsMax - 1] + 1, kLineLayer);
+}

@@ -1,0 +1,513 @@
+// The exchange of edit data: the tag rows, officers and scenarios sent
+// through the store and fetched back into a slot or the scenario data, and
+// every file a receiver must refuse with its target left as it was.
+// Store answers come only through pf::store::RunCallbacks.
+
+#include "game/modes/edit/edit_exchange.h"
+#include "game/modes/edit/edit_exchange_windows.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/app/auto_fetch.h"
+#include "game/app/edit_table_access.h"
+#include "game/app/ranking_manager.h"
+#include "game/app/tus_manager.h"
+#include "game/data/state/edit_data_block.h"
+#include "game/data/state/edit_officer_record.h"
+#include "game/data/state/edit_scenario_block.h"
+#include "game/data/state/edit_scenario_header.h"
+#include "game/data/tables/builtin_text_images.h"
+#include "game/data/tables/builtin_text_tables.h"
+#include "pf/store.h"
+#include "pf/store/backend.h"
+#include "platform/testkit/sandbox.h"
+#include "platform/testkit/store_script.h"
+#include "tests/game/app/edit_work_fixture.h"
+#include "tests/game/modes/edit/edit_officer_maker.h"
+
+namespace {
+
+using pf::testkit::StoreScript;
+
+// ==================================================================== tags
+
+TEST(EditExchangeTagTest, UploadsCycleTheSpecificValuesAndDownloadsReachAny) {
+  struct Case {
+    int32_t kind, row, value, delta;
+    bool upload, wrap;
+    int32_t expected;
+    bool changed;
+  };
+  const Case cases[] = {
+      {EDIT_EXCHANGE_OFFICER, 0, 1, +1, true, true, 0, true},    // "any" (2) left out of the cycle
+      {EDIT_EXCHANGE_OFFICER, 0, 1, +1, false, true, 2, true},   // a download reaches it
+      {EDIT_EXCHANGE_OFFICER, 1, 0, -1, true, true, 3, true},    // wraps to the top
+      {EDIT_EXCHANGE_OFFICER, 1, 0, -1, true, false, 0, false},  // stays without the wrap
+      {EDIT_EXCHANGE_ARMY, 0, 4, +1, false, true, 0, true},
+      {EDIT_EXCHANGE_SCENARIO, 0, 5, -1, false, false, 4, true},
+      {EDIT_EXCHANGE_SCENARIO, 0, 5, +1, true, true, 4, true},   // "any" in an upload: back into the cycle
+      {EDIT_EXCHANGE_SCENARIO, 1, 2, +1, true, true, 3, true},
+      {EDIT_EXCHANGE_ARMY, 1, 2, +1, false, true, 2, false},     // no such row
+      {EDIT_EXCHANGE_KIND_COUNT, 0, 2, +1, false, true, 2, false},
+  };
+  for (const Case& c : cases) {
+    int32_t value = c.value;
+    EXPECT_EQ(StepExchangeTag(c.kind, c.row, &value, c.delta, c.upload, c.wrap), c.changed)
+        << c.kind << "/" << c.row << " from " << c.value;
+    EXPECT_EQ(value, c.expected) << c.kind << "/" << c.row << " from " << c.value;
+  }
+  // Texts and starting values of the rows.
+  EXPECT_EQ(GetExchangeTagCaptionText(EDIT_EXCHANGE_OFFICER, 0), 593);
+  EXPECT_EQ(GetExchangeTagLabelText(EDIT_EXCHANGE_SCENARIO, 0, 4), 18);
+  EXPECT_EQ(GetExchangeTagLabelText(EDIT_EXCHANGE_SCENARIO, 0, 5), 579);
+  EXPECT_EQ(GetExchangeTagLabelText(EDIT_EXCHANGE_SCENARIO, 0, 6), -1);
+  EXPECT_EQ(GetExchangeTagInitial(EDIT_EXCHANGE_ARMY, 0), 0);
+  EXPECT_EQ(GetExchangeTagInitial(EDIT_EXCHANGE_OFFICER, 2), 4);
+}
+
+TEST(EditExchangeTagTest, ATagWindowStepsTheRowsAndTheValuesOfItsController) {
+  CEditBushouULDLTagSelWin window;
+  window.SetUp();
+  int32_t tags[3] = {1, 3, 0};
+  window.tags = tags;
+  window.upload = 1;
+  EXPECT_TRUE(window.OnRight(true));
+  EXPECT_EQ(tags[0], 0) << "an upload skips \"any\"";
+  EXPECT_FALSE(window.OnUp(false)) << "no wrap on a repeat";
+  EXPECT_TRUE(window.OnUp(true));
+  EXPECT_EQ(window.row, 2);
+  window.enabled[1] = 0;
+  EXPECT_TRUE(window.OnUp(false));
+  EXPECT_EQ(window.row, 0) << "a disabled row is passed over";
+  window.enabled[0] = 0;
+  window.OnActivate();
+  EXPECT_EQ(window.row, 2) << "the first enabled row";
+  EXPECT_FALSE(window.OnLeft(false));
+  EXPECT_EQ(tags[2], 0);
+  EXPECT_TRUE(window.OnLeft(true));
+  EXPECT_EQ(tags[2], 3);
+
+  CEditScenarioULDLTagSelWin scenario;
+  scenario.SetUp();
+  EXPECT_FALSE(scenario.OnRight(true)) << "no tag words yet";
+  int32_t words[2] = {4, 4};
+  scenario.tags = words;
+  EXPECT_TRUE(scenario.OnRight(true));
+  EXPECT_EQ(words[0], 5) << "a download reaches \"any\"";
+  EXPECT_TRUE(scenario.OnDecide());
+  EXPECT_EQ(scenario.active, 1);
+  EXPECT_TRUE(scenario.OnCancel());
+  EXPECT_EQ(scenario.active, 0);
+}
+
+// ============================================================ the world
+
+// What the machines asked of the file list, one line each.
+class RecordingOwner : public IEditExchangeOwner {
+ public:
+  void ShowExchangeWait(bool shown) override { waitShown = shown; }
+  void ShowExchangeText(int32_t text) override { log.push_back("text " + std::to_string(text)); }
+  void ShowExchangeMessage(int32_t message) override { log.push_back("message " + std::to_string(message)); }
+  void DropExchangeFocus() override { log.push_back("drop focus"); }
+  void OpenExchangeList(int32_t entries) override { log.push_back("list " + std::to_string(entries)); }
+  int32_t GetExchangeSlot() override { return slot; }
+  int32_t GetExchangeListLine() override { return line; }
+  int32_t GetExchangeTimeStep() override { return 1; }
+  bool IsExchangePreviewLoading() override { return false; }
+  void ShowExchangePreview(int32_t entry) override { log.push_back("preview " + std::to_string(entry)); }
+  void EndExchange(const EditExchangeEnd& end) override {
+    log.push_back(std::string("end ") + (end.upload ? "upload" : "download") + (end.stored ? " stored" : ""));
+  }
+
+  bool Logged(const std::string& line) const {
+    for (const std::string& entry : log) {
+      if (entry == line) return true;
+    }
+    return false;
+  }
+
+  std::vector<std::string> log;
+  bool waitShown = false;
+  int32_t slot = 0;
+  int32_t line = 0;
+};
+
+class EditExchangeTest : public EditWorkFixture {
+ protected:
+  static constexpr pf::store::UserId kOwnUser = 0x1100000000000042ull;
+  static constexpr pf::store::UserId kOtherUser = 0x1100000000000077ull;
+
+  void SetUp() override {
+    EditWorkFixture::SetUp();
+    RegisterBuiltinTextImages();
+    ASSERT_TRUE(ValidateBuiltinTextTables());
+    script_.SetUser(kOwnUser);
+    pf::store::SetBackendForTests(&script_);
+    ASSERT_TRUE(pf::store::Init());
+    ASSERT_TRUE(CreateStoreManagers());
+  }
+  void TearDown() override {
+    if (machine_.buffer != nullptr) GetProgramHeap().heap.Free(machine_.buffer);
+    DestroyStoreManagers();
+    ReleaseBuiltinTextTables();
+    EditWorkFixture::TearDown();
+  }
+
+  // A used, marked officer with a look of its own in slot n.
+  static EditOfficerRecord* MakeOfficer(int32_t n, const char* name) {
+    EditOfficerRecord* record = MakeUsedEditOfficer(n, name);
+    record->data.flags |= 0x4;
+    record->appearance.lookWords[0] = 321;
+    return record;
+  }
+
+  // One frame of the file list: the machine's step, then the message pump
+  // with the leaderboard step.
+  void Frame(void (*step)(EditExchangeMachine*, IEditExchangeOwner*)) {
+    step(&machine_, &owner_);
+    pf::store::RunCallbacks();
+    if (CRankingManager* ranking = GetRankingManager()) ranking->Step();
+  }
+  // Frames until the machine has ended or, for a download, offers its list.
+  void Run(void (*step)(EditExchangeMachine*, IEditExchangeOwner*), bool untilList = false) {
+    for (int i = 0; i < 400; ++i) {
+      if (machine_.uploadRunning == 0 && machine_.downloadRunning == 0) return;
+      if (untilList && machine_.downloadStep == 6) return;
+      Frame(step);
+    }
+    ADD_FAILURE() << "the machine did not come to rest";
+  }
+
+  // An officer entry of another player on the "any" board, with its file.
+  std::string SeedOfficer(const EditOfficerRecord& record, const int32_t* tags,
+                          std::vector<uint8_t>* file = nullptr) {
+    EditOfficerRecord copy = record;
+    std::vector<uint8_t> bytes(kOfficerExchangeFileBytes);
+    EXPECT_TRUE(WriteOfficerExchangeFile(&copy, tags[0], tags[1], tags[2], bytes.data(),
+                                         static_cast<int32_t>(bytes.size())));
+    if (file != nullptr) *file = bytes;
+    return std::string(bytes.begin(), bytes.end());
+  }
+  std::vector<int32_t> OfficerDetails(const EditOfficerRecord& record, const int32_t* tags) {
+    EditOfficerRecord copy = record;
+    std::vector<int32_t> details(kRankingDetails, 0);
+    BuildOfficerDetails(&copy.data, tags[0], tags[1], tags[2], details.data());
+    return details;
+  }
+
+  // The download list's line of a user's entry.
+  int32_t LineOf(pf::store::UserId user) const {
+    for (int32_t i = 0; i < machine_.entryCount; ++i) {
+      if (GetRankingManager()->GetEntry(i).user == user) return i;
+    }
+    return -1;
+  }
+
+  // Both records of slot n, work and stored, as bytes.
+  static std::vector<uint8_t> SlotBytes(int32_t n) {
+    std::vector<uint8_t> bytes(2 * sizeof(EditOfficerRecord));
+    std::memcpy(bytes.data(), GetEditTableOfficer(n), sizeof(EditOfficerRecord));
+    std::memcpy(bytes.data() + sizeof(EditOfficerRecord), &GetEditDataBlock()->officers[n], sizeof(EditOfficerRecord));
+    return bytes;
+  }
+
+  StoreScript script_;  // outlives the sandbox
+  pf::testkit::Sandbox sandbox_;
+  EditExchangeMachine machine_;
+  RecordingOwner owner_;
+};
+
+// ================================================================ officers
+
+TEST_F(EditExchangeTest, AnUploadedOfficerIsFetchedBackIntoTheChosenSlot) {
+  MakeOfficer(3, "Zhao");
+  owner_.slot = 3;
+  const int32_t tags[3] = {1, 3, 3};
+  ASSERT_TRUE(StartExchangeUpload(&machine_, tags, 3));
+  EXPECT_FALSE(StartExchangeDownload(&machine_, tags, 3)) << "one machine at a time";
+  Run(&UploadEditOfficerStep);
+  EXPECT_TRUE(owner_.Logged("text 1342"));
+  EXPECT_TRUE(owner_.Logged("end upload"));
+  EXPECT_EQ(machine_.uploadStep, kExchangeIdle);
+  for (const char* board : {"boads_TW_000", "boads_TW_025", "boads_TW_005", "boads_TW_030", "boads_TW_001",
+                            "boads_TW_026", "boads_TW_006", "boads_TW_031"}) {
+    EXPECT_EQ(script_.Entries(board).size(), 1u) << board;
+  }
+  std::string file;
+  ASSERT_TRUE(script_.UserFile("tusfileTW3.dat", &file));
+  ASSERT_EQ(file.size(), kOfficerExchangeFileBytes);
+  EXPECT_EQ(file.substr(0, 4), std::string("\x01\x03\x03\x00", 4));
+
+  // Fetched from the board every upload posts to: all tags "any".
+  owner_.log.clear();
+  owner_.slot = 9;
+  const int32_t any[3] = {2, 4, 4};
+  ASSERT_TRUE(StartExchangeDownload(&machine_, any, 3));
+  Run(&DownloadEditOfficerStep, true);
+  ASSERT_TRUE(owner_.Logged("list 1"));
+  EXPECT_STREQ(machine_.entryNames[0], "Zhao");
+  ExchangeLineTexts line{};
+  ASSERT_TRUE(GetExchangeLineTexts(EDIT_EXCHANGE_OFFICER, &machine_, 0, &line));
+  EXPECT_STREQ(line.id, "00000042") << "the low 32 bits of the uploader's id";
+  EXPECT_STREQ(line.name, "Zhao");
+  EXPECT_EQ(line.tagLabels[0], 581);
+  EXPECT_EQ(line.tagLabels[1], 585);
+  EXPECT_EQ(line.tagLabels[2], 590);
+  EXPECT_FALSE(GetExchangeLineTexts(EDIT_EXCHANGE_OFFICER, &machine_, 1, &line)) << "no second entry";
+  for (int i = 0; i < 20 && !owner_.Logged("preview 852"); ++i) Frame(&DownloadEditOfficerStep);
+  EXPECT_TRUE(owner_.Logged("preview 852"));
+  EXPECT_STREQ(GetEditTableOfficer(852)->data.name, "Zhao");
+
+  EXPECT_FALSE(DecideExchangeEntry(&machine_, 1)) << "an empty line";
+  ASSERT_TRUE(DecideExchangeEntry(&machine_, 0));
+  Run(&DownloadEditOfficerStep);
+  EXPECT_TRUE(owner_.Logged("text 1317"));
+  EXPECT_TRUE(owner_.Logged("end download stored"));
+  const EditOfficerRecord* got = GetEditTableOfficer(9);
+  EXPECT_STREQ(got->data.name, "Zhao");
+  EXPECT_TRUE(IsEditOfficerInUse(&got->data));
+  EXPECT_EQ(got->data.bodySteps[3], 7);
+  EXPECT_EQ(got->data.officerClass, 9);
+  EXPECT_EQ(got->data.reference, -1) << "an uploaded officer links no character";
+  EXPECT_EQ(got->data.flags & 0x4, 0) << "nor carries a mark";
+  EXPECT_EQ(LoadEditBits64(got->data.bitsB), kOwnUser);
+  EXPECT_EQ(got->appearance.lookWords[0], 321);
+  EXPECT_EQ(std::memcmp(got, &GetEditDataBlock()->officers[9], sizeof *got), 0) << "stored and work record agree";
+  EXPECT_EQ(GetEditTableOfficer(3)->data.reference, 12) << "the source slot is not touched";
+}
+
+TEST_F(EditExchangeTest, AFetchedOfficerThatFailsACheckIsRefusedAndTheSlotKept) {
+  EditOfficerRecord good;
+  EditOfficer::InitWithParts(&good);
+  SetEditOfficerInUse(&good.data, true);
+  SetEditOfficerName(&good.data, "Ma");
+  const int32_t tags[3] = {0, 1, 2};
+  MakeOfficer(9, "Kept");
+  const std::vector<uint8_t> before = SlotBytes(9);
+
+  struct Case {
+    const char* what;
+    void (*damage)(std::vector<uint8_t>* file);
+  };
+  const Case cases[] = {
+      {"tag", [](std::vector<uint8_t>* f) { (*f)[2] = 3; }},
+      {"name", [](std::vector<uint8_t>* f) { (*f)[6] = 'X'; }},
+      {"open name", [](std::vector<uint8_t>* f) { std::memset(f->data() + 6, 'A', 13); }},
+      {"not in use", [](std::vector<uint8_t>* f) { (*f)[5] = 0; }},
+      {"slider", [](std::vector<uint8_t>* f) { (*f)[4 + 70] = 0xFF; }},
+      {"ability", [](std::vector<uint8_t>* f) { (*f)[4 + 120] = 13; }},
+      {"short", [](std::vector<uint8_t>* f) { f->resize(100); }},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> file;
+    SeedOfficer(good, tags, &file);
+    c.damage(&file);
+    const pf::store::UserId user = kOtherUser + static_cast<pf::store::UserId>(&c - cases);
+    script_.SeedEntry(RankingBoardName(OfficerBoardIndex(0, 1, 2)), user, 1, OfficerDetails(good, tags),
+                      std::string(file.begin(), file.end()));
+    machine_ = EditExchangeMachine{};
+    owner_.log.clear();
+    owner_.slot = 9;
+    ASSERT_TRUE(StartExchangeDownload(&machine_, tags, 3));
+    Run(&DownloadEditOfficerStep, true);
+    ASSERT_EQ(machine_.downloadStep, 6) << c.what;
+    ASSERT_TRUE(DecideExchangeEntry(&machine_, LineOf(user))) << c.what;
+    Run(&DownloadEditOfficerStep, true);
+    EXPECT_EQ(machine_.downloadStep, 6) << c.what << ": back to the list";
+    EXPECT_TRUE(owner_.Logged("message 71")) << c.what;
+    EXPECT_FALSE(owner_.Logged("text 1317")) << c.what;
+    EXPECT_EQ(SlotBytes(9), before) << c.what;
+    CancelExchangeList(&machine_);
+    Run(&DownloadEditOfficerStep);
+    EXPECT_TRUE(owner_.Logged("end download")) << c.what;
+  }
+  // The receiver itself refuses a slot that is no officer file.
+  std::vector<uint8_t> file;
+  SeedOfficer(good, tags, &file);
+  file.resize(kOfficerExchangeBufferBytes);
+  const std::vector<int32_t> details = OfficerDetails(good, tags);
+  EXPECT_TRUE(CheckReceivedOfficerFile(file.data(), static_cast<uint32_t>(file.size()), details.data()));
+  EXPECT_FALSE(ReceiveOfficerFile(file.data(), static_cast<uint32_t>(file.size()), details.data(), 850));
+  EXPECT_FALSE(ReceiveOfficerFile(file.data(), static_cast<uint32_t>(file.size()), details.data(), -1));
+}
+
+TEST_F(EditExchangeTest, MachinesEndCleanlyWhenTheStoreIsAwayOrFails) {
+  MakeOfficer(3, "Zhao");
+  owner_.slot = 3;
+  const int32_t tags[3] = {1, 0, 0};
+
+  // Not logged on: no file, no message.
+  script_.SetLoggedOn(false);
+  ASSERT_TRUE(StartExchangeUpload(&machine_, tags, 3));
+  Run(&UploadEditOfficerStep);
+  EXPECT_EQ(owner_.log, (std::vector<std::string>{"end upload"}));
+  std::string file;
+  EXPECT_FALSE(script_.UserFile("tusfileTW3.dat", &file));
+  script_.SetLoggedOn(true);
+
+  // The share fails: the list gives up its focus and nothing is announced.
+  owner_.log.clear();
+  script_.FailNext(StoreScript::Call::kFileShare, StoreScript::Failure::kResult);
+  ASSERT_TRUE(StartExchangeUpload(&machine_, tags, 3));
+  Run(&UploadEditOfficerStep);
+  EXPECT_EQ(owner_.log, (std::vector<std::string>{"drop focus", "end upload"}));
+  EXPECT_TRUE(script_.Entries("boads_TW_000").empty());
+
+  // An unused slot uploads nothing.
+  owner_.log.clear();
+  GetTusManager()->ClearResult();
+  owner_.slot = 4;
+  ASSERT_TRUE(StartExchangeUpload(&machine_, tags, 3));
+  Run(&UploadEditOfficerStep);
+  EXPECT_EQ(owner_.log, (std::vector<std::string>{"end upload"}));
+
+  // An empty board: the short message, and the download ends.
+  owner_.log.clear();
+  ASSERT_TRUE(StartExchangeDownload(&machine_, tags, 3));
+  Run(&DownloadEditOfficerStep);
+  EXPECT_EQ(owner_.log, (std::vector<std::string>{"message 71", "end download"}));
+
+  // The board cannot be read: system text 1343.
+  owner_.log.clear();
+  script_.FailNext(StoreScript::Call::kFindLeaderboard, StoreScript::Failure::kResult);
+  ASSERT_TRUE(StartExchangeDownload(&machine_, tags, 3));
+  Run(&DownloadEditOfficerStep);
+  EXPECT_EQ(owner_.log, (std::vector<std::string>{"text 1343", "end download"}));
+  EXPECT_FALSE(owner_.waitShown);
+}
+
+// =============================================================== scenarios
+
+class EditExchangeScenarioTest : public EditExchangeTest {
+ protected:
+  void SetUp() override {
+    EditExchangeTest::SetUp();
+    header_ = GetEditScenarioHeader();
+    block_ = GetEditScenarioBlock();
+    ASSERT_NE(header_, nullptr);
+    ASSERT_NE(block_, nullptr);
+  }
+
+  void FillScenario(const char* title, int16_t leader) {
+    std::memset(header_->title, 0, sizeof header_->title);
+    std::memcpy(header_->title, title, std::strlen(title));
+    header_->settings[0] = 'x';
+    block_->head.leadWord = 1190;
+    block_->head.influences.records[0].leader = leader;
+    block_->head.lands.records[5].rulingOfficer = leader;
+  }
+  std::vector<int32_t> ScenarioDetails(int32_t a, int32_t b) const {
+    std::vector<int32_t> details(kRankingDetails, 0);
+    details[0] = a;
+    details[1] = b;
+    std::memcpy(reinterpret_cast<uint8_t*>(details.data()) + 8, header_, 63);
+    return details;
+  }
+  std::vector<uint8_t> ScenarioBytes() const {
+    std::vector<uint8_t> bytes(sizeof(EditScenarioHeader) + sizeof(EditScenarioHead));
+    std::memcpy(bytes.data(), header_, sizeof(EditScenarioHeader));
+    std::memcpy(bytes.data() + sizeof(EditScenarioHeader), &block_->head, sizeof(EditScenarioHead));
+    return bytes;
+  }
+
+  EditScenarioHeader* header_ = nullptr;
+  EditScenarioBlock* block_ = nullptr;
+};
+
+TEST_F(EditExchangeScenarioTest, AScenarioFileReadsBackWholeAndADamagedOneChangesNothing) {
+  FillScenario("Red Cliffs", 17);
+  std::vector<uint8_t> file(kScenarioExchangeBufferBytes);
+  ASSERT_TRUE(WriteScenarioExchangeFile(2, 1, file.data(), static_cast<uint32_t>(file.size())));
+  EXPECT_EQ(file[0], 2);
+  EXPECT_EQ(file[1], 1);
+  // Byte-swapped: the version word most significant byte first.
+  EXPECT_EQ(std::vector<uint8_t>(file.begin() + 4, file.begin() + 8), (std::vector<uint8_t>{0x14, 0x08, 0x28, 0xF1}));
+  const std::vector<int32_t> details = ScenarioDetails(2, 1);
+  const uint32_t size = static_cast<uint32_t>(file.size());
+  EXPECT_TRUE(IsReceivedScenarioValid(file.data(), size, details.data()));
+
+  FillScenario("Other", 40);
+  const std::vector<uint8_t> other = ScenarioBytes();
+  struct Case {
+    const char* what;
+    void (*damage)(std::vector<uint8_t>* file, std::vector<int32_t>* details);
+    bool accepted;  // by the check against the details
+  };
+  const Case cases[] = {
+      {"tag A", [](std::vector<uint8_t>* f, std::vector<int32_t>*) { (*f)[0] = 3; }, false},
+      {"tag B", [](std::vector<uint8_t>*, std::vector<int32_t>* d) { (*d)[1] = 4; }, false},
+      {"title", [](std::vector<uint8_t>* f, std::vector<int32_t>*) { (*f)[8] = 'r'; }, false},
+      {"short", [](std::vector<uint8_t>* f, std::vector<int32_t>*) { f->resize(kScenarioExchangeFileBytes - 1); },
+       false},
+      // The version word is not the check's: the file passes it, and the
+      // read then takes over nothing.
+      {"version", [](std::vector<uint8_t>* f, std::vector<int32_t>*) { (*f)[7] = 0x01; }, true},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> damaged = file;
+    std::vector<int32_t> damagedDetails = details;
+    c.damage(&damaged, &damagedDetails);
+    const uint32_t bytes = static_cast<uint32_t>(damaged.size());
+    EXPECT_EQ(IsReceivedScenarioValid(damaged.data(), bytes, damagedDetails.data()), c.accepted) << c.what;
+    // The download stores only what passed the check.
+    if (c.accepted) {
+      EXPECT_FALSE(ReceiveScenarioFile(damaged.data(), bytes)) << c.what;
+    }
+    EXPECT_EQ(ScenarioBytes(), other) << c.what;
+  }
+
+  ASSERT_TRUE(ReceiveScenarioFile(file.data(), size));
+  EXPECT_STREQ(reinterpret_cast<const char*>(header_->title), "Red Cliffs");
+  EXPECT_EQ(block_->head.leadWord & 0xFFFF, 1190u);
+  EXPECT_EQ(block_->head.influences.records[0].leader, 17);
+  EXPECT_EQ(block_->head.lands.records[5].rulingOfficer, 17);
+}
+
+TEST_F(EditExchangeScenarioTest, AScenarioTravelsThroughTheStoreAndARefusedOneKeepsTheData) {
+  FillScenario("Wu", 8);
+  const int32_t tags[2] = {1, 2};
+  ASSERT_TRUE(StartExchangeUpload(&machine_, tags, 2));
+  Run(&UploadEditScenarioStep);
+  EXPECT_TRUE(owner_.Logged("text 1342"));
+  for (const char* board : {"boads_TW_080", "boads_TW_100", "boads_TW_082", "boads_TW_102"}) {
+    EXPECT_EQ(script_.Entries(board).size(), 1u) << board;
+  }
+  std::string uploaded;
+  ASSERT_TRUE(script_.UserFile("tusfileTW5.dat", &uploaded));
+  EXPECT_EQ(uploaded.size(), kScenarioExchangeFileBytes);
+
+  // A second entry whose file's title differs from its listing.
+  std::string renamed = uploaded;
+  renamed[8] = 'X';
+  script_.SeedEntry("boads_TW_102", kOtherUser, 1, ScenarioDetails(1, 2), renamed);
+
+  FillScenario("Shu", 30);
+  const std::vector<uint8_t> before = ScenarioBytes();
+  owner_.log.clear();
+  ASSERT_TRUE(StartExchangeDownload(&machine_, tags, 2));
+  Run(&DownloadEditScenarioStep, true);
+  ASSERT_TRUE(owner_.Logged("list 2"));
+  const int32_t renamedLine = LineOf(kOtherUser);
+  ExchangeLineTexts line{};
+  ASSERT_TRUE(GetExchangeLineTexts(EDIT_EXCHANGE_SCENARIO, &machine_, 1 - renamedLine, &line));
+  EXPECT_STREQ(line.name, "Wu");
+  EXPECT_EQ(line.tagLabels[0], 15);
+  EXPECT_EQ(line.tagLabels[1], 589);
+  EXPECT_EQ(line.tagLabels[2], -1);
+  ASSERT_TRUE(DecideExchangeEntry(&machine_, renamedLine));
+  Run(&DownloadEditScenarioStep, true);
+  EXPECT_TRUE(owner_.Logged("message 71"));
+  EXPECT_EQ(ScenarioBytes(), before);
+
+  ASSERT_TRUE(DecideExchangeEntry(&machine_, 1 - renamedLine));
+  Run(&DownloadEditScenarioStep);
+  EXPECT_TRUE(owner_.Logged("end download stored"));
+  EXPECT_STREQ(reinterpret_cast<const char*>(header_->title), "Wu");
+  EXPECT_EQ(block_->head.influences.records[0].leader, 8);
+}
+
+}  // namespace

@@ -199,6 +199,14 @@ InfluenceMapOutcome OnInfluencePickedEvent(CEditScenarioAllianceState* state, in
     outcome.help = kHelpBrowseOwn;
   } else if (event == 3 && ownLand) {
     outcome.question = kTextDissolveInfluence;
+  } else if (event == 4 && ownLand) {
+    if (MoveInfluenceCapital(picked, land)) {
+      outcome.sound = kSoundDecide;
+      outcome.refreshLand = true;
+    } else {
+      outcome.sound = kSoundRefused;
+      outcome.text = kTextCapitalMoveRefused;
+    }
   } else if (event == 12 && ownLand) {
     if (StepInfluenceType(picked)) outcome.sound = kSoundDecide;
   } else if (IsCursorEvent(event)) {

@@ -27,6 +27,7 @@ inline constexpr int32_t kTextLandWithoutInfluence = 1351;
 inline constexpr int32_t kTextOneInfluenceHoldsAll = 1352;
 inline constexpr int32_t kTextTooManyLandLords = 1366;
 inline constexpr int32_t kTextDissolveInfluence = 1388;
+inline constexpr int32_t kTextCapitalMoveRefused = 2381;
 
 // Help lines of the influence editor.
 inline constexpr int32_t kHelpBrowseUnheld = 265;

@@ -1,8 +1,12 @@
 #include "game/modes/edit/edit_scenario_map.h"
 
+#include <cstdio>
+
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
 #include "game/data/state/officer_record.h"
+#include "game/data/state/record_text_getters.h"
+#include "game/data/tables/text_tables.h"
 #include "game/modes/edit/edit_scenario_wandering.h"
 #include "game/realm/land_distribution.h"
 #include "game/realm/realm_accessors.h"
@@ -12,6 +16,8 @@
 
 namespace {
 
+constexpr int32_t kCreatedOfficerFirst = 850;
+constexpr int32_t kCreatedOfficerLast = 1699;
 constexpr int32_t kInfluenceLimit = 30;
 constexpr int32_t kLandLordLimit = 4;
 constexpr int32_t kInfluenceTypes = 4;
@@ -366,7 +372,75 @@ bool ApplyPlacement(const CEditBushouPositionWin* window) {
   return PlaceLandOfficers(window->land, kPlacementSlots, officers, codes);
 }
 
+bool CEditBushouPositionWin::OnButton20(bool fresh) {
+  return fresh && column >= 0 && column < kPlacementSlots && slots[column].officer != -1;
+}
+
+bool CEditBushouPositionWin::OnButton3() { return CanApplyPlacement(this); }
+
+bool CEditBushouPositionWin::CanStepCode() const {
+  return mode == kPlacementCapital && column >= 1 && column < kPlacementSlots && slots[column].officer != -1;
+}
+
+namespace {
+
+constexpr float kWindowGlyph = 22.0f;
+constexpr float kRowPitch = 34.0f;
+constexpr int32_t kTextColour = 0;
+constexpr int32_t kCursorColour = 5;
+constexpr int32_t kBlinkTicks = 60;
+
+}  // namespace
+
+void CEditBushouPositionWin::DrawContents() {
+  char count[8];
+  std::snprintf(count, sizeof count, "%3d", column + 1);
+  QueueFontText(&header_, x + 16.0f, y + 12.0f, kWindowGlyph, kTextColour, TEXT_ALIGN_LEFT,
+                IsMapLand(land) ? GetLandName(land) : "", 0.0f);
+  const bool blinkOff = focused && (pulse % kBlinkTicks) >= kBlinkTicks / 2;
+  for (int32_t slot = 0; slot < kPlacementSlots; ++slot) {
+    const PlacementSlot& entry = slots[slot];
+    const bool cursor = slot == column && !blinkOff;
+    const float rowY = y + 48.0f + kRowPitch * slot;
+    const int32_t colour = cursor ? kCursorColour : kTextColour;
+    QueueFontText(&lines_[slot][0], x + 16.0f, rowY, kWindowGlyph, colour, TEXT_ALIGN_LEFT,
+                  entry.officer == -1 ? "" : GetScenarioOfficerName(entry.officer), 0.0f);
+    QueueFontText(&lines_[slot][1], x + 260.0f, rowY, kWindowGlyph, colour, TEXT_ALIGN_LEFT,
+                  entry.officer == -1 ? "" : GetPositionName(entry.position), 0.0f);
+  }
+}
+
+const char* GetScenarioOfficerName(int32_t officer) {
+  if (officer >= kCreatedOfficerFirst && officer <= kCreatedOfficerLast) return GetEditOfficerName(officer);
+  return IsOfficer(officer) ? GetOfficerNameAlt(officer) : "";
+}
+
 // ---------------------------------------------------- the land officers window
+
+void CEditKingdomBushouWin::DrawContents() {
+  char pages[16];
+  std::snprintf(pages, sizeof pages, "%03d/%03d", page + 1, GetLandOfficerPageCount(this));
+  QueueFontText(&header_[0], x + 16.0f, y + 12.0f, kWindowGlyph, kTextColour, TEXT_ALIGN_LEFT,
+                IsMapLand(land) ? GetLandName(land) : "", 0.0f);
+  QueueFontText(&header_[1], x + width - 16.0f, y + 12.0f, kWindowGlyph, kTextColour, TEXT_ALIGN_RIGHT, pages, 0.0f);
+  const int32_t influence = IsMapLand(land) ? HolderInfluence(land) : -1;
+  const InfluenceRecord* record = influence < 0 ? nullptr : InfluenceOf(influence);
+  const int32_t typeText = record != nullptr ? GetInfluenceTypeText(record->scenarioValue) : 0;
+  const bool showType = listMode == kLandListInfluence && typeText != 0;
+  QueueFontText(&header_[2], x + 16.0f, y + 44.0f, kWindowGlyph, kTextColour, TEXT_ALIGN_LEFT,
+                showType ? GetSystemText(kInfluenceTypeLabelText) : "", 0.0f);
+  QueueFontText(&header_[3], x + 200.0f, y + 44.0f, kWindowGlyph, kTextColour, TEXT_ALIGN_LEFT,
+                showType ? GetSystemText(typeText) : "", 0.0f);
+  for (int32_t row = 0; row < kLandOfficerPageRows; ++row) {
+    const int32_t at = page * kLandOfficerPageRows + row;
+    const int32_t officer = at < count ? officers[at] : -1;
+    const float rowY = y + 80.0f + kRowPitch * row;
+    QueueFontText(&lines_[row][0], x + 16.0f, rowY, kWindowGlyph, kTextColour, TEXT_ALIGN_LEFT,
+                  officer == -1 ? "" : GetScenarioOfficerName(officer), 0.0f);
+    QueueFontText(&lines_[row][1], x + 260.0f, rowY, kWindowGlyph, kTextColour, TEXT_ALIGN_LEFT,
+                  officer == -1 ? "" : GetPositionName(GetOfficerPosition(officer)), 0.0f);
+  }
+}
 
 namespace {
 

@@ -1,0 +1,444 @@
+// The scenario editor's controllers driven by their windows' events over a
+// small realm: the scenario menu's panels, quit question and save; the
+// area menu's editors, clear question and return; the influence editor's
+// placement through the officer chooser, its cancel and the dissolve
+// question.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "game/data/state/influence_record.h"
+#include "game/data/state/land_record.h"
+#include "game/data/state/officer_record.h"
+#include "game/modes/edit/edit_scenario_menu_ctrl.h"
+#include "game/realm/realm_accessors.h"
+#include "game/ui/screen_message.h"
+#include "game/ui/ui_services.h"
+#include "tests/game/realm/realm_world.h"
+#include "tests/support/scoped_services.h"
+
+namespace edit_scenario_ctrl_test {
+
+using realm_world::InfluenceAt;
+using realm_world::JoinAs;
+using realm_world::OfficerAt;
+using realm_world::RuleFrom;
+
+// Influence 0 (ruler 10) holds lands 0..11 from land 0, influence 1 (ruler
+// 20) lands 12..22 from land 12; land 23 is unheld. Officers 30..33 are in
+// play without any placement.
+constexpr int32_t kRulerA = 10;
+constexpr int32_t kRulerB = 20;
+constexpr int32_t kUnheld = 23;
+constexpr int32_t kFamousCategory = 5;  // officers 0..99 in the chooser
+
+struct UiWorld {
+  std::vector<int32_t> sounds;
+  std::vector<int32_t> help;
+  int32_t questions = 0;
+  int32_t notices = 0;
+  int32_t answer = 0;
+  void* answerObject = nullptr;
+  void (*answerFunction)(void*) = nullptr;
+};
+UiWorld* g_ui = nullptr;
+
+struct EditorOwner {
+  int32_t ended = 0;
+  static void End(void* object) { ++static_cast<EditorOwner*>(object)->ended; }
+};
+
+// The scenario file list's write: the poll answers from a script, the
+// last answer repeating.
+struct FakeSave {
+  std::vector<int32_t> polls;
+  int32_t started = 0;
+  int32_t polled = 0;
+  static void Start(void* owner) { ++static_cast<FakeSave*>(owner)->started; }
+  static int32_t Poll(void* owner) {
+    auto* save = static_cast<FakeSave*>(owner);
+    const size_t at = static_cast<size_t>(save->polled++);
+    return save->polls.empty() ? 1 : save->polls[at < save->polls.size() ? at : save->polls.size() - 1];
+  }
+};
+
+class EditScenarioCtrl : public realm_world::RealmWorld {
+ protected:
+  void SetUp() override {
+    RealmWorld::SetUp();
+    g_ui = &world_;
+    ui_->playSystemSe = [](int32_t id, float) { g_ui->sounds.push_back(id); };
+    ui_->setCurrentMessageOwner = [](int32_t id, bool) { g_ui->help.push_back(id); };
+    ui_->openFrameQuestion = [](const char*, int32_t, int32_t) {
+      ++g_ui->questions;
+      return true;
+    };
+    ui_->openFrameNotice = [](const char*, int32_t) {
+      ++g_ui->notices;
+      return true;
+    };
+    ui_->setFrameMessageCallback = [](void* object, void (*function)(void*)) {
+      g_ui->answerObject = object;
+      g_ui->answerFunction = function;
+    };
+    ui_->frameMessageAnswer = []() { return g_ui->answer; };
+
+    for (int32_t land = 0; land < kLandCount; ++land) GetLandRecord(land)->rulingOfficer = -1;
+    RuleFrom(0, kRulerA, 0);
+    RuleFrom(1, kRulerB, 12);
+    for (int32_t land = 1; land < 12; ++land) SetLandHolder(land, kRulerA);
+    for (int32_t land = 13; land < 23; ++land) SetLandHolder(land, kRulerB);
+    for (int32_t officer = 30; officer <= 33; ++officer) {
+      Serve(officer, -1);
+      OfficerAt(officer)->live.officerClass = -1;
+      OfficerAt(officer)->live.extra = -1;
+      OfficerAt(officer)->live.link = -1;
+    }
+    *GetScreenMessageState() = ScreenMessageState{};
+
+    SetWindowCallback(&ctrl_, &owner_, &EditorOwner::End);
+    ctrl_.SetUp();
+    Chooser().SetFilterParamAt(0, kFamousCategory);
+  }
+  void TearDown() override {
+    ctrl_.TearDown();
+    g_ui = nullptr;
+    RealmWorld::TearDown();
+  }
+
+  CEditScenarioAreaMenuCtrl& Area() { return ctrl_.area; }
+  CEditScenarioAllianceCtrl& Influences() { return ctrl_.area.influences; }
+  CEditSnrBushouSelListWin& Chooser() { return ctrl_.area.influences.officerList; }
+  void Decide(int32_t item) {
+    ctrl_.menu.m_cursor[0] = item;
+    ctrl_.OnMenuEvent(1);
+  }
+  void Answer(int32_t answer) {
+    ASSERT_NE(world_.answerFunction, nullptr);
+    world_.answer = answer;
+    auto* function = world_.answerFunction;
+    world_.answerFunction = nullptr;
+    function(world_.answerObject);
+  }
+  // The area menu open on its first item, then the influence editor.
+  void OpenInfluenceEditor() {
+    Decide(0);
+    Area().menu.m_cursor[0] = 0;
+    Area().OnMenuEvent(1);
+    ASSERT_EQ(Influences().state.mode, kAllianceBrowse);
+  }
+  // Decide on slot `column` of the placement window, then the chooser's
+  // decide on `officer`.
+  void PutIntoSlot(int32_t column, int32_t officer) {
+    CEditScenarioAllianceCtrl& editor = Influences();
+    editor.placement.column = column;
+    editor.OnPlacementEvent(1);
+    ASSERT_EQ(editor.inputChild, &Chooser());
+    Chooser().FindOfficer(officer);
+    ASSERT_EQ(Chooser().GetCurrentItem(), officer);
+    editor.OnOfficerListEvent(1);
+    ASSERT_EQ(editor.inputChild, &editor.placement);
+  }
+
+  UiWorld world_;
+  ScopedServices<&GetUiServices, &InstallUiServices> ui_;
+  CEditScenarioMenuCtrl ctrl_;
+  EditorOwner owner_;
+};
+
+// ------------------------------------------------------------ the scenario menu
+
+TEST_F(EditScenarioCtrl, MenuOpensWithTheExplanationAndSwapsPanelsOnEvent3) {
+  EXPECT_EQ(ctrl_.inputChild, &ctrl_.menu);
+  EXPECT_TRUE(ctrl_.menu.IsShown());
+  EXPECT_EQ(ctrl_.explanation.hidden, 0);
+  EXPECT_EQ(ctrl_.rulers.hidden, 1);
+  EXPECT_EQ(ctrl_.explanation.x, 654.0f);
+  EXPECT_EQ(ctrl_.explanation.height, 174.0f);
+  EXPECT_EQ(ctrl_.rulers.y, 404.0f);
+  EXPECT_EQ(ctrl_.rulers.width, 804.0f);
+  EXPECT_EQ(ctrl_.map.x, 688.0f);
+  ctrl_.OnMenuEvent(3);
+  EXPECT_EQ(ctrl_.explanation.hidden, 1);
+  EXPECT_EQ(ctrl_.rulers.hidden, 0);
+  ctrl_.OnMenuEvent(3);
+  EXPECT_EQ(ctrl_.explanation.hidden, 0);
+  EXPECT_EQ(ctrl_.rulers.hidden, 1);
+  // Event 11 only moves the cursor to the finish item.
+  ctrl_.OnMenuEvent(11);
+  EXPECT_EQ(ctrl_.menu.GetCurrentItem(), kScenarioMenuFinishItem);
+  EXPECT_FALSE(ctrl_.state.saving);
+  EXPECT_EQ(world_.notices, 0);
+  // The sub-editors the menu does not hold yet are refused.
+  for (int32_t item : {1, 2, 3}) {
+    world_.sounds.clear();
+    Decide(item);
+    EXPECT_EQ(world_.sounds, std::vector<int32_t>{7}) << item;
+    EXPECT_EQ(ctrl_.state.openItem, -1) << item;
+    EXPECT_EQ(ctrl_.inputChild, &ctrl_.menu) << item;
+  }
+}
+
+TEST_F(EditScenarioCtrl, QuitEndsTheEditorOnlyOnYes) {
+  ctrl_.OnMenuEvent(2);
+  EXPECT_EQ(world_.questions, 1);
+  ctrl_.OnMenuEvent(3);  // the question holds the menu
+  EXPECT_EQ(ctrl_.explanation.hidden, 0);
+  Answer(3);
+  EXPECT_EQ(owner_.ended, 0);
+  EXPECT_EQ(ctrl_.inputChild, &ctrl_.menu);
+  ctrl_.OnMenuEvent(2);
+  Answer(2);
+  EXPECT_EQ(owner_.ended, 1);
+  EXPECT_EQ(ctrl_.result, kScenarioEditQuit);
+}
+
+TEST_F(EditScenarioCtrl, FinishChecksTheLandsAndEndsOnlyOnASuccessfulWrite) {
+  struct Case {
+    const char* name;
+    bool oneInfluence;   // every land to influence 0
+    bool unheldLand;     // land 23 left unheld
+    bool saveManager;
+    std::vector<int32_t> polls;
+    bool saving;         // the save started
+    int32_t pollsUntilEnd;
+    bool ended;
+  };
+  const Case cases[] = {
+      {"one influence holds every land", true, false, true, {1}, false, 0, false},
+      {"a land without a holder", false, true, true, {1}, false, 0, false},
+      {"no save manager", false, false, false, {}, true, 1, false},
+      {"the write succeeds after two busy frames", false, false, true, {0, 0, 1}, true, 3, true},
+      {"the write fails", false, false, true, {-1}, true, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ctrl_.TearDown();
+    ctrl_.SetUp();
+    owner_.ended = 0;
+    world_.notices = 0;
+    SetLandHolder(kUnheld, kRulerB);
+    if (c.unheldLand) GetLandRecord(kUnheld)->rulingOfficer = -1;
+    if (c.oneInfluence) {
+      for (int32_t land = 1; land < kLandCount; ++land) SetLandHolder(land, kRulerA);
+    }
+    FakeSave save;
+    save.polls = c.polls;
+    ctrl_.save = c.saveManager ? ScenarioSaveOperations{&save, &FakeSave::Start, &FakeSave::Poll}
+                               : ScenarioSaveOperations{};
+    Decide(kScenarioMenuFinishItem);
+    EXPECT_EQ(ctrl_.state.saving, c.saving);
+    EXPECT_EQ(world_.notices, c.saving ? 0 : 1);
+    EXPECT_EQ(save.started, c.saving && c.saveManager ? 1 : 0);
+    if (!c.saving) {
+      EXPECT_EQ(ctrl_.inputChild, &ctrl_.menu);
+      continue;
+    }
+    EXPECT_EQ(ctrl_.inputChild, nullptr);  // nothing takes input while it writes
+    for (int32_t frame = 1; frame < c.pollsUntilEnd; ++frame) {
+      ctrl_.OnUpdate();
+      EXPECT_TRUE(ctrl_.state.saving);
+    }
+    ctrl_.OnUpdate();
+    EXPECT_FALSE(ctrl_.state.saving);
+    EXPECT_EQ(owner_.ended, c.ended ? 1 : 0);
+    if (c.ended) {
+      EXPECT_EQ(ctrl_.result, kScenarioEditSaved);
+    } else {
+      EXPECT_EQ(ctrl_.inputChild, &ctrl_.menu);
+    }
+    // The realm keeps the edits either way.
+    EXPECT_EQ(GetLandHolder(kUnheld), kRulerB);
+  }
+}
+
+// -------------------------------------------------------------- the area menu
+
+TEST_F(EditScenarioCtrl, AreaMenuTakesTheMapAndGivesItBackOnCancel) {
+  Decide(0);
+  EXPECT_EQ(ctrl_.inputChild, &Area());
+  EXPECT_EQ(Area().inputChild, &Area().menu);
+  EXPECT_FALSE(ctrl_.menu.IsShown());
+  EXPECT_TRUE(Area().state.colourRefresh);
+  EXPECT_EQ(ctrl_.map.x, 505.0f);
+  EXPECT_EQ(ctrl_.map.width, 552.0f);
+  EXPECT_EQ(GetLandMapScale(&ctrl_.map.view), 100);
+  EXPECT_EQ(GetScreenMessageState()->message, 152);
+  EXPECT_EQ(world_.help.back(), 264);
+  // The colours follow the realm while the area menu is open.
+  InfluenceAt(1)->colour = 9;
+  Area().OnUpdate();
+  EXPECT_TRUE(IsLandTarget(&ctrl_.map.view, 13));
+  EXPECT_FALSE(IsLandTarget(&ctrl_.map.view, kUnheld));
+  EXPECT_EQ(ctrl_.map.view.colourKeys[13], 9);
+  // Its other two editors are not there yet.
+  for (int32_t item : {1, 2}) {
+    world_.sounds.clear();
+    Area().menu.m_cursor[0] = item;
+    Area().OnMenuEvent(1);
+    EXPECT_EQ(world_.sounds, std::vector<int32_t>{7}) << item;
+    EXPECT_EQ(Area().state.openEditor, kAreaEditorNone) << item;
+  }
+  Area().OnMenuEvent(2);
+  EXPECT_EQ(ctrl_.inputChild, &ctrl_.menu);
+  EXPECT_TRUE(ctrl_.menu.IsShown());
+  EXPECT_FALSE(Area().state.colourRefresh);
+  EXPECT_EQ(ctrl_.map.x, 688.0f);
+  EXPECT_EQ(ctrl_.map.height, 348.0f);
+  EXPECT_EQ(GetLandMapScale(&ctrl_.map.view), 75);
+  EXPECT_EQ(GetScreenMessageState()->message, 153);
+  EXPECT_EQ(world_.help.back(), 255);
+  EXPECT_TRUE(ctrl_.state.refresh);
+}
+
+TEST_F(EditScenarioCtrl, AreaMenuClearsTheMapOnlyOnYes) {
+  Decide(0);
+  Area().OnMenuEvent(3);
+  ASSERT_EQ(world_.questions, 1);
+  Area().OnMenuEvent(2);  // the question holds the menu
+  EXPECT_EQ(ctrl_.inputChild, &Area());
+  Answer(3);
+  EXPECT_EQ(GetLandHolder(5), kRulerA);
+  Area().OnMenuEvent(3);
+  Answer(2);
+  for (int32_t land = 0; land < kLandCount; ++land) EXPECT_EQ(GetLandHolder(land), -1) << land;
+  EXPECT_EQ(InfluenceAt(0)->leader, -1);
+  EXPECT_EQ(GetOfficerPosition(kRulerA), -1);
+}
+
+TEST_F(EditScenarioCtrl, InfluenceEditorTakesTheMapAndItsCancelReturnsToTheAreaMenu) {
+  ctrl_.map.cursorLand = 13;
+  OpenInfluenceEditor();
+  EXPECT_EQ(Area().inputChild, &Influences());
+  EXPECT_EQ(Influences().inputChild, &ctrl_.map);
+  EXPECT_EQ(ctrl_.map.eventTarget, &Influences());
+  EXPECT_EQ(ctrl_.map.editing, 1);
+  EXPECT_EQ(ctrl_.map.mode, 1);
+  EXPECT_FALSE(Area().state.colourRefresh);
+  EXPECT_FALSE(Area().menu.IsShown());
+  EXPECT_TRUE(Influences().landOfficers.IsShown());
+  EXPECT_EQ(Influences().landOfficers.land, 13);
+  EXPECT_EQ(GetScreenMessageState()->message, 151);
+  EXPECT_EQ(world_.help.back(), 301);
+  // Picking influence 1 highlights its lands on the next frame.
+  Influences().OnMapEvent(1);
+  Influences().OnUpdate();
+  EXPECT_EQ(ctrl_.map.view.highlightLands, 0x7FF000u);
+  Influences().OnMapEvent(2);  // back to browse
+  Influences().OnMapEvent(2);  // the editor ends
+  EXPECT_EQ(Influences().state.mode, kAllianceIdle);
+  EXPECT_EQ(Area().inputChild, &Area().menu);
+  EXPECT_TRUE(Area().menu.IsShown());
+  EXPECT_TRUE(Area().state.colourRefresh);
+  EXPECT_EQ(ctrl_.map.editing, 0);
+  EXPECT_EQ(ctrl_.map.mode, 0);
+  EXPECT_FALSE(Influences().landOfficers.IsShown());
+  EXPECT_EQ(world_.help.back(), 264);
+}
+
+// ------------------------------------------------------ the influence editor
+
+TEST_F(EditScenarioCtrl, PlacementThroughTheChooserFoundsAnInfluence) {
+  ctrl_.map.cursorLand = kUnheld;
+  OpenInfluenceEditor();
+  CEditScenarioAllianceCtrl& editor = Influences();
+  editor.OnMapEvent(1);
+  ASSERT_EQ(editor.state.mode, kAlliancePlacement);
+  EXPECT_EQ(editor.inputChild, &editor.placement);
+  EXPECT_TRUE(editor.placement.IsShown());
+  EXPECT_EQ(editor.placement.land, kUnheld);
+  EXPECT_EQ(world_.help.back(), 317);
+  // Nothing to apply yet: refused, the window stays.
+  world_.sounds.clear();
+  editor.OnPlacementEvent(11);
+  EXPECT_EQ(world_.sounds, std::vector<int32_t>{7});
+  EXPECT_EQ(editor.state.mode, kAlliancePlacement);
+
+  PutIntoSlot(0, 30);
+  EXPECT_EQ(editor.placement.slots[0].officer, 30);
+  EXPECT_EQ(editor.placement.slots[0].position, 1);
+  EXPECT_EQ(world_.help.back(), 304);
+  editor.OnPlacementEvent(14);
+  ASSERT_EQ(editor.placement.column, 1);
+  editor.OnPlacementEvent(1);
+  // The placed officers are hidden while the chooser is open.
+  EXPECT_TRUE(Chooser().IsHidden(30));
+  Chooser().FindOfficer(31);
+  ASSERT_EQ(Chooser().GetCurrentItem(), 31);
+  editor.OnOfficerListEvent(1);
+  EXPECT_EQ(editor.placement.slots[1].officer, 31);
+  EXPECT_EQ(editor.placement.slots[1].position, 5);
+  EXPECT_EQ(editor.card.officer, 31);
+  EXPECT_EQ(editor.card.captionOfficer, 30);
+  editor.OnPlacementEvent(16);  // 5 up to the free rank 2
+  EXPECT_EQ(editor.placement.slots[1].position, 2);
+  // Until applied the realm is untouched.
+  EXPECT_EQ(GetLandHolder(kUnheld), -1);
+
+  editor.OnPlacementEvent(11);
+  EXPECT_EQ(GetLandHolder(kUnheld), 30);
+  EXPECT_EQ(GetOfficerPosition(30), 1);
+  EXPECT_EQ(GetOfficerPosition(31), 2);
+  const int32_t founded = GetOfficerInfluence(30);
+  ASSERT_GE(founded, 0);
+  EXPECT_EQ(InfluenceAt(founded)->leader, 30);
+  EXPECT_EQ(editor.state.mode, kAllianceBrowse);
+  EXPECT_EQ(editor.inputChild, &ctrl_.map);
+  EXPECT_FALSE(editor.placement.IsShown());
+  EXPECT_FALSE(Chooser().IsHidden(30));
+  EXPECT_FALSE(Chooser().IsHidden(31));
+  EXPECT_EQ(editor.landOfficers.count, 2);
+  EXPECT_EQ(world_.help.back(), 301);
+}
+
+TEST_F(EditScenarioCtrl, PlacementCancelAsksAndWritesNothing) {
+  ctrl_.map.cursorLand = kUnheld;
+  OpenInfluenceEditor();
+  CEditScenarioAllianceCtrl& editor = Influences();
+  editor.OnMapEvent(1);
+  PutIntoSlot(0, 30);
+  PutIntoSlot(1, 31);
+  // Event 3 empties the slot under the cursor; an empty slot does nothing.
+  editor.placement.column = 1;
+  editor.OnPlacementEvent(3);
+  EXPECT_EQ(editor.placement.slots[1].officer, -1);
+  editor.OnPlacementEvent(3);
+  PutIntoSlot(1, 32);
+  editor.OnPlacementEvent(2);
+  ASSERT_EQ(world_.questions, 1);
+  editor.OnPlacementEvent(11);  // the question holds the window
+  EXPECT_EQ(GetLandHolder(kUnheld), -1);
+  Answer(3);
+  EXPECT_EQ(editor.state.mode, kAlliancePlacement);
+  EXPECT_EQ(editor.placement.slots[1].officer, 32);
+  editor.OnPlacementEvent(2);
+  Answer(2);
+  EXPECT_EQ(editor.state.mode, kAllianceBrowse);
+  EXPECT_EQ(editor.inputChild, &ctrl_.map);
+  EXPECT_EQ(GetLandHolder(kUnheld), -1);
+  EXPECT_EQ(GetOfficerPosition(30), -1);
+  EXPECT_EQ(world_.help.back(), 265);
+}
+
+TEST_F(EditScenarioCtrl, PickedInfluenceIsDissolvedOnlyAfterYes) {
+  ctrl_.map.cursorLand = 13;
+  OpenInfluenceEditor();
+  CEditScenarioAllianceCtrl& editor = Influences();
+  editor.OnMapEvent(1);
+  ASSERT_EQ(editor.state.pickedInfluence, 1);
+  editor.OnMapEvent(3);
+  ASSERT_EQ(world_.questions, 1);
+  Answer(3);
+  EXPECT_EQ(InfluenceAt(1)->leader, kRulerB);
+  EXPECT_EQ(editor.state.mode, kAllianceInfluencePicked);
+  editor.OnMapEvent(3);
+  Answer(2);
+  EXPECT_EQ(InfluenceAt(1)->leader, -1);
+  EXPECT_EQ(GetLandHolder(13), -1);
+  EXPECT_EQ(editor.state.mode, kAllianceBrowse);
+  EXPECT_EQ(editor.landOfficers.count, 0);
+}
+
+}  // namespace edit_scenario_ctrl_test

@@ -1,6 +1,5 @@
 #include "game/modes/edit/edit_scenario_area_ctrl.h"
 
-#include "game/ui/pad_event.h"
 #include "game/ui/screen_message.h"
 
 namespace {
@@ -12,22 +11,28 @@ constexpr float kAreaMenuY = 136.0f;
 
 void CEditScenarioAreaMenuCtrl::SetUp() {
   if (!IsChild(&menu)) AddChild(&menu);
-  if (!IsChild(&influences)) AddCtrlChild(&influences);
+  for (CEditScenarioMapCtrlWindow* editor : Editors()) {
+    if (!IsChild(editor)) AddCtrlChild(editor);
+  }
   menu.SetUp();
-  influences.SetUp();
+  for (CEditScenarioMapCtrlWindow* editor : Editors()) editor->SetUp();
   PlaceDominyWindow(&menu, kAreaMenuX, kAreaMenuY);
   menu.eventTarget = this;
   menu.eventHandler = [](void* target, int32_t event) {
     static_cast<CEditScenarioAreaMenuCtrl*>(target)->OnMenuEvent(event);
   };
-  SetWindowCallback(&influences, this,
-                    [](void* owner) { static_cast<CEditScenarioAreaMenuCtrl*>(owner)->ReturnToScenarioAreaMenu(); });
+  for (CEditScenarioMapCtrlWindow* editor : Editors()) {
+    SetWindowCallback(editor, this,
+                      [](void* owner) { static_cast<CEditScenarioAreaMenuCtrl*>(owner)->ReturnToScenarioAreaMenu(); });
+  }
 }
 
 void CEditScenarioAreaMenuCtrl::TearDown() {
-  influences.TearDown();
   RemoveChild(&menu);
-  RemoveChild(&influences);
+  for (CEditScenarioMapCtrlWindow* editor : Editors()) {
+    editor->TearDown();
+    RemoveChild(editor);
+  }
   ClearInputChild();
 }
 
@@ -71,19 +76,19 @@ void CEditScenarioAreaMenuCtrl::CloseScenarioAreaMenu() {
 void CEditScenarioAreaMenuCtrl::OnMenuEvent(int32_t event) {
   if (question != 0 || state.openEditor != kAreaEditorNone) return;
   const int32_t item = menu.GetCurrentItem();
-  // The wandering-group and free-officer editors are not part of the menu
-  // yet: their items open nothing.
-  if (event == 1 && (item == kAreaEditorWandering || item == kAreaEditorFree)) {
-    PlayUiSe(kUiSeRefused);
-    return;
-  }
   const AreaMenuOutcome outcome = OnScenarioAreaMenuEvent(&state, &influences.state, event, item);
-  if (outcome.opened == kAreaEditorInfluences) {
+  if (outcome.opened != kAreaEditorNone) {
     if (map != nullptr) map->editing = 1;
     menu.SetCursorLook(false);
     menu.Deactivate(kTransitionCloseAtOnce);
-    influences.StartInfluenceEditor(map);
-    SetInputChild(&influences);
+    if (outcome.opened == kAreaEditorInfluences) {
+      influences.StartInfluenceEditor(map);
+    } else if (outcome.opened == kAreaEditorWandering) {
+      wandering.StartWanderingGroupEditor(map);
+    } else {
+      freeOfficers.StartFreeOfficerEditor(map);
+    }
+    SetInputChild(Editors()[outcome.opened]);
     return;
   }
   if (outcome.ended) {
@@ -104,5 +109,7 @@ void CEditScenarioAreaMenuCtrl::OnMessageAnswer(int32_t answer) {
 void CEditScenarioAreaMenuCtrl::ReturnToScenarioAreaMenu() {
   const int32_t editor = ::ReturnToScenarioAreaMenu(&state, &influences.state);
   if (editor == kAreaEditorInfluences) influences.ResetInfluenceEditor();
+  if (editor == kAreaEditorWandering) wandering.ResetWanderingGroupEditor();
+  if (editor == kAreaEditorFree) freeOfficers.ResetFreeOfficerEditor();
   MenuInFront();
 }

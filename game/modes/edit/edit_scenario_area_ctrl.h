@@ -7,11 +7,14 @@
 //
 // Threads: the thread that steps the edit screens.
 
+#include <array>
 #include <cstdint>
 
 #include "game/modes/edit/edit_scenario_alliance_ctrl.h"
+#include "game/modes/edit/edit_scenario_free_officer_ctrl.h"
 #include "game/modes/edit/edit_scenario_map.h"
 #include "game/modes/edit/edit_scenario_map_ctrl.h"
+#include "game/modes/edit/edit_scenario_vagavond_ctrl.h"
 #include "game/ui/command_menus.h"
 
 inline constexpr int32_t kAreaMenuMessage = 152;
@@ -19,8 +22,8 @@ inline constexpr int32_t kAreaMenuMessageResource = 26042;
 
 class CEditScenarioAreaMenuCtrl : public CEditScenarioMapCtrlWindow {
  public:
-  // The menu (shown) and the influence editor (hidden) as children; the
-  // menu reports to OnMenuEvent, the editor's end to ReturnToScenarioAreaMenu.
+  // The menu (shown) and the three editors (hidden) as children; the menu
+  // reports to OnMenuEvent, the editors' ends to ReturnToScenarioAreaMenu.
   void SetUp() override;
   void TearDown() override;
   // The land colours follow the realm while the colour refresh is on.
@@ -41,8 +44,12 @@ class CEditScenarioAreaMenuCtrl : public CEditScenarioMapCtrlWindow {
   CEditScenarioAreaMenuState state;
   CEditScenarioAreaMenuWindow menu;
   CEditScenarioAllianceCtrl influences;
+  CEditScenarioFreeOfficerCtrl freeOfficers;
+  CEditScenarioVagavondCtrl wandering;
   ScenarioLandColours colours;
 
  private:
   void MenuInFront();
+  // The editors in the order of the menu's items.
+  std::array<CEditScenarioMapCtrlWindow*, 3> Editors() { return {&influences, &wandering, &freeOfficers}; }
 };

@@ -5,7 +5,6 @@
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
 #include "game/data/state/officer_record.h"
-#include "game/data/state/record_text_getters.h"
 #include "game/data/tables/text_tables.h"
 #include "game/modes/edit/edit_scenario_wandering.h"
 #include "game/realm/land_distribution.h"
@@ -16,8 +15,6 @@
 
 namespace {
 
-constexpr int32_t kCreatedOfficerFirst = 850;
-constexpr int32_t kCreatedOfficerLast = 1699;
 constexpr int32_t kInfluenceLimit = 30;
 constexpr int32_t kLandLordLimit = 4;
 constexpr int32_t kInfluenceTypes = 4;
@@ -408,11 +405,6 @@ void CEditBushouPositionWin::DrawContents() {
     QueueFontText(&lines_[slot][1], x + 260.0f, rowY, kWindowGlyph, colour, TEXT_ALIGN_LEFT,
                   entry.officer == -1 ? "" : GetPositionName(entry.position), 0.0f);
   }
-}
-
-const char* GetScenarioOfficerName(int32_t officer) {
-  if (officer >= kCreatedOfficerFirst && officer <= kCreatedOfficerLast) return GetEditOfficerName(officer);
-  return IsOfficer(officer) ? GetOfficerNameAlt(officer) : "";
 }
 
 // ---------------------------------------------------- the land officers window

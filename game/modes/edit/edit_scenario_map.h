@@ -195,10 +195,6 @@ bool ApplyPlacement(const CEditBushouPositionWin* window);
 // Whether `officer` sits in a slot (the officer list hides it).
 bool IsInPlacement(const CEditBushouPositionWin* window, int32_t officer);
 
-// The name an officer is listed by: a created officer's slot (850..1699)
-// by its own or its copied name, anyone else by his person's name.
-const char* GetScenarioOfficerName(int32_t officer);
-
 // ---------------------------------------------------- the land officers window
 enum KingdomBushouListMode : int32_t {
   kLandListInfluence = 0,  // neither wandering nor free

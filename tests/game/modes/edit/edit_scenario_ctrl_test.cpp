@@ -100,7 +100,10 @@ class EditScenarioCtrl : public realm_world::RealmWorld {
 
     SetWindowCallback(&ctrl_, &owner_, &EditorOwner::End);
     ctrl_.SetUp();
-    Chooser().SetFilterParamAt(0, kFamousCategory);
+    for (CEditSnrBushouSelListWin* chooser :
+         {&Chooser(), &Area().wandering.officerList, &Area().freeOfficers.officerList}) {
+      chooser->SetFilterParamAt(0, kFamousCategory);
+    }
   }
   void TearDown() override {
     ctrl_.TearDown();
@@ -122,12 +125,26 @@ class EditScenarioCtrl : public realm_world::RealmWorld {
     world_.answerFunction = nullptr;
     function(world_.answerObject);
   }
-  // The area menu open on its first item, then the influence editor.
-  void OpenInfluenceEditor() {
+  // The area menu open, then its editor `item`.
+  void OpenAreaEditor(int32_t item) {
     Decide(0);
-    Area().menu.m_cursor[0] = 0;
+    Area().menu.m_cursor[0] = item;
     Area().OnMenuEvent(1);
+    ASSERT_EQ(Area().state.openEditor, item);
+  }
+  void OpenInfluenceEditor() {
+    OpenAreaEditor(kAreaEditorInfluences);
     ASSERT_EQ(Influences().state.mode, kAllianceBrowse);
+  }
+  // The chooser `chooser` opened by `open`, its cursor on `officer`, then
+  // its decide.
+  template <class Open, class Decide>
+  void Choose(CEditSnrBushouSelListWin& chooser, Open open, Decide decide, int32_t officer) {
+    open();
+    ASSERT_TRUE(chooser.IsShown());
+    chooser.FindOfficer(officer);
+    ASSERT_EQ(chooser.GetCurrentItem(), officer);
+    decide();
   }
   // Decide on slot `column` of the placement window, then the chooser's
   // decide on `officer`.
@@ -273,14 +290,6 @@ TEST_F(EditScenarioCtrl, AreaMenuTakesTheMapAndGivesItBackOnCancel) {
   EXPECT_TRUE(IsLandTarget(&ctrl_.map.view, 13));
   EXPECT_FALSE(IsLandTarget(&ctrl_.map.view, kUnheld));
   EXPECT_EQ(ctrl_.map.view.colourKeys[13], 9);
-  // Its other two editors are not there yet.
-  for (int32_t item : {1, 2}) {
-    world_.sounds.clear();
-    Area().menu.m_cursor[0] = item;
-    Area().OnMenuEvent(1);
-    EXPECT_EQ(world_.sounds, std::vector<int32_t>{7}) << item;
-    EXPECT_EQ(Area().state.openEditor, kAreaEditorNone) << item;
-  }
   Area().OnMenuEvent(2);
   EXPECT_EQ(ctrl_.inputChild, &ctrl_.menu);
   EXPECT_TRUE(ctrl_.menu.IsShown());
@@ -439,6 +448,167 @@ TEST_F(EditScenarioCtrl, PickedInfluenceIsDissolvedOnlyAfterYes) {
   EXPECT_EQ(GetLandHolder(13), -1);
   EXPECT_EQ(editor.state.mode, kAllianceBrowse);
   EXPECT_EQ(editor.landOfficers.count, 0);
+}
+
+// ------------------------------------------------- the wandering-group editor
+
+TEST_F(EditScenarioCtrl, WanderingGroupIsFoundedFromItsPlacementAndDissolvedAtOnce) {
+  ctrl_.map.cursorLand = kUnheld;
+  OpenAreaEditor(kAreaEditorWandering);
+  CEditScenarioVagavondCtrl& editor = Area().wandering;
+  EXPECT_EQ(Area().inputChild, &editor);
+  EXPECT_EQ(editor.inputChild, &ctrl_.map);
+  EXPECT_EQ(ctrl_.map.eventTarget, &editor);
+  EXPECT_TRUE(Area().state.colourRefresh);
+  EXPECT_TRUE(editor.groups.IsShown());
+  EXPECT_EQ(editor.groups.land, kUnheld);
+  EXPECT_EQ(GetScreenMessageState()->message, 149);
+  EXPECT_EQ(world_.help.back(), 8);
+  editor.OnGroupEvent(1);  // the list takes nothing before the map hands it the focus
+  EXPECT_FALSE(editor.placement.IsShown());
+  editor.OnMapEvent(1);
+  ASSERT_EQ(editor.inputChild, &editor.groups);
+  EXPECT_EQ(world_.help.back(), 306);
+  world_.sounds.clear();
+  editor.OnGroupEvent(1);  // the new-group row
+  ASSERT_EQ(editor.inputChild, &editor.placement);
+  EXPECT_EQ(world_.sounds, std::vector<int32_t>{3});
+  EXPECT_EQ(world_.help.back(), 319);
+  const auto put = [&](int32_t column, int32_t officer) {
+    editor.placement.column = column;
+    Choose(
+        editor.officerList, [&] { editor.OnPlacementEvent(1); }, [&] { editor.OnOfficerListEvent(1); }, officer);
+  };
+  put(0, 30);
+  // A leader alone is not applied.
+  world_.sounds.clear();
+  editor.OnPlacementEvent(11);
+  EXPECT_EQ(world_.sounds, std::vector<int32_t>{7});
+  ASSERT_EQ(editor.inputChild, &editor.placement);
+  put(1, 31);
+  EXPECT_EQ(editor.placement.slots[0].position, 7);
+  EXPECT_EQ(editor.placement.slots[1].position, 8);
+  EXPECT_EQ(world_.help.back(), 308);
+  editor.OnPlacementEvent(11);
+  EXPECT_EQ(GetOfficerPosition(30), 7);
+  EXPECT_EQ(GetOfficerPosition(31), 8);
+  const int32_t group = GetOfficerInfluence(30);
+  ASSERT_GE(group, 0);
+  EXPECT_TRUE(IsRulerPosition7(group));
+  EXPECT_EQ(editor.inputChild, &editor.groups);
+  EXPECT_FALSE(editor.placement.IsShown());
+  EXPECT_FALSE(editor.officerList.IsHidden(30));
+  EXPECT_EQ(editor.groups.count, 1);
+  EXPECT_EQ(world_.help.back(), 306);
+  // Event 3 dissolves the group under the cursor without a question.
+  editor.OnGroupEvent(3);
+  EXPECT_EQ(world_.questions, 0);
+  EXPECT_EQ(editor.groups.count, 0);
+  EXPECT_EQ(InfluenceAt(group)->leader, -1);
+  // Back to the map, then the editor ends.
+  editor.OnGroupEvent(2);
+  EXPECT_EQ(editor.inputChild, &ctrl_.map);
+  editor.OnMapEvent(2);
+  EXPECT_EQ(Area().inputChild, &Area().menu);
+  EXPECT_FALSE(editor.groups.IsShown());
+  EXPECT_EQ(Area().state.openEditor, kAreaEditorNone);
+}
+
+TEST_F(EditScenarioCtrl, WanderingPlacementIsRefusedAtThirtyInfluencesAndCancelledOnYes) {
+  ctrl_.map.cursorLand = kUnheld;
+  OpenAreaEditor(kAreaEditorWandering);
+  CEditScenarioVagavondCtrl& editor = Area().wandering;
+  editor.OnMapEvent(1);
+  for (int32_t influence = 2; influence < 30; ++influence) InfluenceAt(influence)->leader = 100 + influence;
+  editor.OnGroupEvent(1);
+  EXPECT_EQ(world_.notices, 1);
+  EXPECT_EQ(editor.inputChild, &editor.groups);
+  EXPECT_FALSE(editor.placement.IsShown());
+  InfluenceAt(29)->leader = -1;
+  editor.OnGroupEvent(1);
+  ASSERT_EQ(editor.inputChild, &editor.placement);
+  editor.placement.column = 0;
+  Choose(
+      editor.officerList, [&] { editor.OnPlacementEvent(1); }, [&] { editor.OnOfficerListEvent(1); }, 30);
+  editor.OnPlacementEvent(2);
+  ASSERT_EQ(world_.questions, 1);
+  Answer(3);
+  EXPECT_EQ(editor.inputChild, &editor.placement);
+  editor.OnPlacementEvent(2);
+  Answer(2);
+  EXPECT_EQ(editor.inputChild, &editor.groups);
+  EXPECT_FALSE(editor.officerList.IsHidden(30));
+  EXPECT_EQ(GetOfficerPosition(30), -1);
+  EXPECT_EQ(editor.groups.count, 0);
+}
+
+// --------------------------------------------------- the free-officer editor
+
+TEST_F(EditScenarioCtrl, FreeOfficersAreReplacedAddedAndRemovedAndACancelRestoresThem) {
+  constexpr int32_t kLand = 5;
+  OfficerAt(32)->live.officerClass = 9;
+  OfficerAt(32)->live.extra = kLand;
+  ctrl_.map.cursorLand = kLand;
+  OpenAreaEditor(kAreaEditorFree);
+  CEditScenarioFreeOfficerCtrl& editor = Area().freeOfficers;
+  EXPECT_EQ(editor.inputChild, &ctrl_.map);
+  EXPECT_EQ(editor.landOfficers.listMode, kLandListFree);
+  EXPECT_EQ(editor.landOfficers.count, 1);
+  EXPECT_EQ(GetScreenMessageState()->message, 150);
+  editor.OnMapEvent(1);
+  ASSERT_EQ(editor.inputChild, &editor.freeOfficers);
+  EXPECT_EQ(editor.freeOfficers.count, 1);
+  EXPECT_EQ(editor.card.officer, 32);
+  EXPECT_EQ(world_.help.back(), 308);
+  const auto choose = [&](int32_t officer) {
+    Choose(
+        editor.officerList, [&] { editor.OnFreeOfficerWindowEvent(1); }, [&] { editor.OnOfficerListEvent(1); },
+        officer);
+    ASSERT_EQ(editor.inputChild, &editor.freeOfficers);
+  };
+  // On an entry with an officer: replaced, the old one released.
+  choose(30);
+  EXPECT_EQ(GetOfficerPosition(32), -1);
+  EXPECT_EQ(GetOfficerLand(32), -1);
+  EXPECT_EQ(GetOfficerPosition(30), 9);
+  EXPECT_EQ(GetOfficerLand(30), kLand);
+  EXPECT_EQ(editor.freeOfficers.count, 1);
+  // On the add entry: added, the cursor on the next add entry.
+  editor.OnFreeOfficerWindowEvent(14);
+  ASSERT_EQ(editor.freeOfficers.column, 1);
+  choose(31);
+  EXPECT_EQ(editor.freeOfficers.count, 2);
+  EXPECT_EQ(editor.freeOfficers.column, 2);
+  EXPECT_EQ(GetOfficerLand(31), kLand);
+  // Event 3 removes the officer under the cursor.
+  editor.OnFreeOfficerWindowEvent(13);
+  editor.OnFreeOfficerWindowEvent(3);
+  EXPECT_EQ(editor.freeOfficers.count, 1);
+  EXPECT_EQ(GetOfficerPosition(31), -1);
+  // A cancel asks; yes puts back what the land held when it was entered.
+  editor.OnFreeOfficerWindowEvent(2);
+  Answer(3);
+  EXPECT_EQ(editor.inputChild, &editor.freeOfficers);
+  EXPECT_EQ(GetOfficerPosition(30), 9);
+  editor.OnFreeOfficerWindowEvent(2);
+  Answer(2);
+  EXPECT_EQ(editor.inputChild, &ctrl_.map);
+  EXPECT_FALSE(editor.freeOfficers.IsShown());
+  EXPECT_EQ(GetOfficerPosition(32), 9);
+  EXPECT_EQ(GetOfficerLand(32), kLand);
+  for (int32_t officer : {30, 31}) {
+    EXPECT_EQ(GetOfficerPosition(officer), -1) << officer;
+    EXPECT_EQ(GetOfficerLand(officer), -1) << officer;
+  }
+  // Event 11 keeps the changes. The same land again keeps the cursor,
+  // here on the add entry.
+  editor.OnMapEvent(1);
+  ASSERT_EQ(editor.freeOfficers.column, 1);
+  choose(33);
+  editor.OnFreeOfficerWindowEvent(11);
+  EXPECT_EQ(editor.inputChild, &ctrl_.map);
+  EXPECT_EQ(GetOfficerPosition(33), 9);
+  EXPECT_EQ(editor.landOfficers.count, 2);
 }
 
 }  // namespace edit_scenario_ctrl_test

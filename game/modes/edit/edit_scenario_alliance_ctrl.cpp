@@ -12,8 +12,8 @@ constexpr float kAllianceWindowY = 136.0f;
 constexpr float kAllianceListY = 138.0f;
 constexpr float kAllianceCardX = 905.0f;
 constexpr float kAllianceCardY = 200.0f;
-constexpr uint32_t kPadPageBack = 0x40000;
-constexpr uint32_t kPadPageForward = 0x80000;
+constexpr uint32_t kAlliancePadPageBack = 0x40000;
+constexpr uint32_t kAlliancePadPageForward = 0x80000;
 
 }  // namespace
 
@@ -37,7 +37,6 @@ void CEditScenarioAllianceCtrl::SetUp() {
   };
   officerList.SetUp();
   officerList.ResetPlaceFilters();
-  officerList.ResetPlaceFilters();
   ResetPlacement(&placement);
   FillLandOfficers(&landOfficers, -1, kLandListInfluence);
 }
@@ -59,7 +58,7 @@ bool CEditScenarioAllianceCtrl::OnInput() {
   }
   const PadStateBlock* pads = GetPadStateBlock();
   const uint32_t pulsed = GetPressed(pads, 0) | GetRepeat(pads, 0);
-  const int32_t step = (pulsed & kPadPageBack) != 0 ? -1 : ((pulsed & kPadPageForward) != 0 ? 1 : 0);
+  const int32_t step = (pulsed & kAlliancePadPageBack) != 0 ? -1 : ((pulsed & kAlliancePadPageForward) != 0 ? 1 : 0);
   if (step == 0) return false;
   TurnLandOfficerPage(&landOfficers, step);
   PlayUiSe(kUiSeCursor);

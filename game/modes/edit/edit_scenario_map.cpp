@@ -381,28 +381,28 @@ bool CEditBushouPositionWin::CanStepCode() const {
 
 namespace {
 
-constexpr float kWindowGlyph = 22.0f;
-constexpr float kRowPitch = 34.0f;
-constexpr int32_t kTextColour = 0;
-constexpr int32_t kCursorColour = 5;
-constexpr int32_t kBlinkTicks = 60;
+constexpr float kMapRowGlyph = 22.0f;
+constexpr float kMapRowPitch = 34.0f;
+constexpr int32_t kMapTextColour = 0;
+constexpr int32_t kMapCursorColour = 5;
+constexpr int32_t kMapBlinkTicks = 60;
 
 }  // namespace
 
 void CEditBushouPositionWin::DrawContents() {
   char count[8];
   std::snprintf(count, sizeof count, "%3d", column + 1);
-  QueueFontText(&header_, x + 16.0f, y + 12.0f, kWindowGlyph, kTextColour, TEXT_ALIGN_LEFT,
+  QueueFontText(&header_, x + 16.0f, y + 12.0f, kMapRowGlyph, kMapTextColour, TEXT_ALIGN_LEFT,
                 IsMapLand(land) ? GetLandName(land) : "", 0.0f);
-  const bool blinkOff = focused && (pulse % kBlinkTicks) >= kBlinkTicks / 2;
+  const bool blinkOff = focused && (pulse % kMapBlinkTicks) >= kMapBlinkTicks / 2;
   for (int32_t slot = 0; slot < kPlacementSlots; ++slot) {
     const PlacementSlot& entry = slots[slot];
     const bool cursor = slot == column && !blinkOff;
-    const float rowY = y + 48.0f + kRowPitch * slot;
-    const int32_t colour = cursor ? kCursorColour : kTextColour;
-    QueueFontText(&lines_[slot][0], x + 16.0f, rowY, kWindowGlyph, colour, TEXT_ALIGN_LEFT,
+    const float rowY = y + 48.0f + kMapRowPitch * slot;
+    const int32_t colour = cursor ? kMapCursorColour : kMapTextColour;
+    QueueFontText(&lines_[slot][0], x + 16.0f, rowY, kMapRowGlyph, colour, TEXT_ALIGN_LEFT,
                   entry.officer == -1 ? "" : GetScenarioOfficerName(entry.officer), 0.0f);
-    QueueFontText(&lines_[slot][1], x + 260.0f, rowY, kWindowGlyph, colour, TEXT_ALIGN_LEFT,
+    QueueFontText(&lines_[slot][1], x + 260.0f, rowY, kMapRowGlyph, colour, TEXT_ALIGN_LEFT,
                   entry.officer == -1 ? "" : GetPositionName(entry.position), 0.0f);
   }
 }
@@ -412,24 +412,24 @@ void CEditBushouPositionWin::DrawContents() {
 void CEditKingdomBushouWin::DrawContents() {
   char pages[16];
   std::snprintf(pages, sizeof pages, "%03d/%03d", page + 1, GetLandOfficerPageCount(this));
-  QueueFontText(&header_[0], x + 16.0f, y + 12.0f, kWindowGlyph, kTextColour, TEXT_ALIGN_LEFT,
+  QueueFontText(&header_[0], x + 16.0f, y + 12.0f, kMapRowGlyph, kMapTextColour, TEXT_ALIGN_LEFT,
                 IsMapLand(land) ? GetLandName(land) : "", 0.0f);
-  QueueFontText(&header_[1], x + width - 16.0f, y + 12.0f, kWindowGlyph, kTextColour, TEXT_ALIGN_RIGHT, pages, 0.0f);
+  QueueFontText(&header_[1], x + width - 16.0f, y + 12.0f, kMapRowGlyph, kMapTextColour, TEXT_ALIGN_RIGHT, pages, 0.0f);
   const int32_t influence = IsMapLand(land) ? HolderInfluence(land) : -1;
   const InfluenceRecord* record = influence < 0 ? nullptr : InfluenceOf(influence);
   const int32_t typeText = record != nullptr ? GetInfluenceTypeText(record->scenarioValue) : 0;
   const bool showType = listMode == kLandListInfluence && typeText != 0;
-  QueueFontText(&header_[2], x + 16.0f, y + 44.0f, kWindowGlyph, kTextColour, TEXT_ALIGN_LEFT,
+  QueueFontText(&header_[2], x + 16.0f, y + 44.0f, kMapRowGlyph, kMapTextColour, TEXT_ALIGN_LEFT,
                 showType ? GetSystemText(kInfluenceTypeLabelText) : "", 0.0f);
-  QueueFontText(&header_[3], x + 200.0f, y + 44.0f, kWindowGlyph, kTextColour, TEXT_ALIGN_LEFT,
+  QueueFontText(&header_[3], x + 200.0f, y + 44.0f, kMapRowGlyph, kMapTextColour, TEXT_ALIGN_LEFT,
                 showType ? GetSystemText(typeText) : "", 0.0f);
   for (int32_t row = 0; row < kLandOfficerPageRows; ++row) {
     const int32_t at = page * kLandOfficerPageRows + row;
     const int32_t officer = at < count ? officers[at] : -1;
-    const float rowY = y + 80.0f + kRowPitch * row;
-    QueueFontText(&lines_[row][0], x + 16.0f, rowY, kWindowGlyph, kTextColour, TEXT_ALIGN_LEFT,
+    const float rowY = y + 80.0f + kMapRowPitch * row;
+    QueueFontText(&lines_[row][0], x + 16.0f, rowY, kMapRowGlyph, kMapTextColour, TEXT_ALIGN_LEFT,
                   officer == -1 ? "" : GetScenarioOfficerName(officer), 0.0f);
-    QueueFontText(&lines_[row][1], x + 260.0f, rowY, kWindowGlyph, kTextColour, TEXT_ALIGN_LEFT,
+    QueueFontText(&lines_[row][1], x + 260.0f, rowY, kMapRowGlyph, kMapTextColour, TEXT_ALIGN_LEFT,
                   officer == -1 ? "" : GetPositionName(GetOfficerPosition(officer)), 0.0f);
   }
 }

@@ -20,18 +20,18 @@ constexpr float kRulersY = 404.0f;
 constexpr float kRulersWidth = 804.0f;
 constexpr float kRulersHeight = 228.0f;
 // The fade record's dim while the scenario is written.
-constexpr int32_t kSavingDim = 3;
+constexpr int32_t kScenarioSavingDim = 3;
 
-void PlacePanel(CDominyWindowBase* panel, float x, float y, float width, float height) {
+void PlaceScenarioPanel(CDominyWindowBase* panel, float x, float y, float width, float height) {
   PlaceDominyWindow(panel, x, y);
   panel->width = width;
   panel->height = height;
 }
 
-void SetSavingDim(bool on) {
+void SetScenarioSavingDim(bool on) {
   FadeRecord* fade = GetFadeRecord();
   if (fade == nullptr) return;
-  fade->busySignKind = on ? kSavingDim : 0;
+  fade->busySignKind = on ? kScenarioSavingDim : 0;
   fade->busyCounterA = 0;
   fade->busyCounterB = 0;
 }
@@ -48,8 +48,8 @@ void CEditScenarioMenuCtrl::SetUp() {
   map.SetUp();
   area.SetUp();
   PlaceDominyWindow(&menu, kScenarioMenuX, kScenarioMenuY);
-  PlacePanel(&explanation, kExplanationX, kExplanationY, kExplanationWidth, kExplanationHeight);
-  PlacePanel(&rulers, kRulersX, kRulersY, kRulersWidth, kRulersHeight);
+  PlaceScenarioPanel(&explanation, kExplanationX, kExplanationY, kExplanationWidth, kExplanationHeight);
+  PlaceScenarioPanel(&rulers, kRulersX, kRulersY, kRulersWidth, kRulersHeight);
   explanation.hidden = 0;
   rulers.hidden = 1;
   state = CEditScenarioMenuState{};
@@ -178,14 +178,14 @@ void CEditScenarioMenuCtrl::SaveEditedScenario() {
   menu.SetCursorLook(false);
   ClearInputChild();
   if (save.start != nullptr) save.start(save.owner);
-  SetSavingDim(true);
+  SetScenarioSavingDim(true);
 }
 
 void CEditScenarioMenuCtrl::PollScenarioSave() {
   int32_t outcome = -1;
   if (save.start != nullptr && save.poll != nullptr) outcome = save.poll(save.owner);
   if (outcome == 0) return;
-  SetSavingDim(false);
+  SetScenarioSavingDim(false);
   if (EndScenarioSave(&state, outcome > 0)) {
     result = kScenarioEditSaved;
     CallWindowCallback(this);

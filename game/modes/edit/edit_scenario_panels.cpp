@@ -11,14 +11,14 @@ namespace {
 
 constexpr float kPanelGlyph = 22.0f;
 constexpr int32_t kPanelColour = 0;
-constexpr int32_t kLineCursorColour = 0;
-constexpr int32_t kLineColour = 4;
-constexpr int32_t kSystemTextFirstKind = 8;
-constexpr int32_t kSystemTextAllFamous = 71;
-constexpr int32_t kSoldierTypeCategories = 5;
-constexpr int32_t kFirstCreatedCategory = 6;
+constexpr int32_t kSnrLineCursorColour = 0;
+constexpr int32_t kSnrLineColour = 4;
+constexpr int32_t kSnrFirstKindText = 8;
+constexpr int32_t kSnrAllFamousText = 71;
+constexpr int32_t kSnrSoldierTypeCategories = 5;
+constexpr int32_t kSnrFirstCreatedCategory = 6;
 
-bool IsRealmOfficer(int32_t officer) { return officer >= 0 && officer < kScenarioOfficerCount; }
+bool IsSnrRealmOfficer(int32_t officer) { return officer >= 0 && officer < kScenarioOfficerCount; }
 
 }  // namespace
 
@@ -45,8 +45,8 @@ void CEditScenarioRulerInfoWin::DrawContents() {
 // ----------------------------------------------------------- the officer card
 
 void CEditCharacterSelectInfoWin::Show(int32_t shown, int32_t caption, int32_t influence, int32_t inSlot) {
-  officer = IsRealmOfficer(shown) ? shown : -1;
-  captionOfficer = IsRealmOfficer(caption) ? caption : -1;
+  officer = IsSnrRealmOfficer(shown) ? shown : -1;
+  captionOfficer = IsSnrRealmOfficer(caption) ? caption : -1;
   captionInfluence = influence >= 0 && influence < 58 ? influence : -1;
   slot = inSlot >= 0 && inSlot < kPlacementSlots ? inSlot : -1;
 }
@@ -64,17 +64,17 @@ void CEditCharacterSelectInfoWin::DrawContents() {
 
 void CUiEditSnrBushouSelLine::Draw() {
   if (!active) return;
-  QueueFontText(&name_, x + 24.0f, y + 15.0f, kPanelGlyph, cursor ? kLineCursorColour : kLineColour,
-                TEXT_ALIGN_LEFT, IsRealmOfficer(item) ? GetScenarioOfficerName(item) : "", 0.0f);
+  QueueFontText(&name_, x + 24.0f, y + 15.0f, kPanelGlyph, cursor ? kSnrLineCursorColour : kSnrLineColour,
+                TEXT_ALIGN_LEFT, IsSnrRealmOfficer(item) ? GetScenarioOfficerName(item) : "", 0.0f);
 }
 
 const char* GetEditSnrCategoryTitle(int32_t category, char* buffer, int32_t bytes) {
-  if (category >= 0 && category < kSoldierTypeCategories) return GetSystemText(kSystemTextFirstKind + category);
-  if (category == kSoldierTypeCategories) return GetSystemText(kSystemTextAllFamous);
+  if (category >= 0 && category < kSnrSoldierTypeCategories) return GetSystemText(kSnrFirstKindText + category);
+  if (category == kSnrSoldierTypeCategories) return GetSystemText(kSnrAllFamousText);
   if (buffer == nullptr || bytes <= 0) return "";
   buffer[0] = '\0';
-  if (category >= kFirstCreatedCategory && category < kScenarioCharaCategories) {
-    GetEditFileCategoryName(category - kFirstCreatedCategory, buffer, bytes);
+  if (category >= kSnrFirstCreatedCategory && category < kScenarioCharaCategories) {
+    GetEditFileCategoryName(category - kSnrFirstCreatedCategory, buffer, bytes);
   }
   return buffer;
 }
@@ -86,13 +86,13 @@ void CEditSnrBushouSelListWin::SetUp() {
 
 void CEditSnrBushouSelListWin::Hide(int32_t officer, bool hidden) {
   CUiListBase* data = Data();
-  if (data == nullptr || !IsRealmOfficer(officer)) return;
+  if (data == nullptr || !IsSnrRealmOfficer(officer)) return;
   SetListBit(*data, data->hiddenBits, officer, hidden);
 }
 
 bool CEditSnrBushouSelListWin::IsHidden(int32_t officer) const {
   const CUiListBase* data = Data();
-  return data != nullptr && IsRealmOfficer(officer) && TestListBit(*data, data->hiddenBits, officer);
+  return data != nullptr && IsSnrRealmOfficer(officer) && TestListBit(*data, data->hiddenBits, officer);
 }
 
 void CEditSnrBushouSelListWin::ResetPlaceFilters() {

@@ -31,13 +31,13 @@ int32_t Byte(int8_t value) { return static_cast<uint8_t>(value); }
 
 constexpr int32_t kCreatedOfficerFirst = 850;
 constexpr int32_t kCreatedOfficerLast = 1699;
-constexpr float kRowGlyph = 22.0f;
-constexpr float kRowPitch = 34.0f;
-constexpr int32_t kRowColour = 0;
-constexpr int32_t kRowCursorColour = 5;
-constexpr int32_t kRowBlinkTicks = 60;
+constexpr float kWanderRowGlyph = 22.0f;
+constexpr float kWanderRowPitch = 34.0f;
+constexpr int32_t kWanderRowColour = 0;
+constexpr int32_t kWanderCursorColour = 5;
+constexpr int32_t kWanderBlinkTicks = 60;
 
-bool IsRowCursorShown(bool focused, int32_t pulse) { return !focused || pulse % kRowBlinkTicks < kRowBlinkTicks / 2; }
+bool IsRowCursorShown(bool focused, int32_t pulse) { return !focused || pulse % kWanderBlinkTicks < kWanderBlinkTicks / 2; }
 
 }  // namespace
 
@@ -78,13 +78,13 @@ bool CEditEditVagavondInfluenceWin::OnDown(bool) {
 }
 
 void CEditEditVagavondInfluenceWin::DrawContents() {
-  QueueFontText(&header_, x + 16.0f, y + 12.0f, kRowGlyph, kRowColour, TEXT_ALIGN_LEFT,
+  QueueFontText(&header_, x + 16.0f, y + 12.0f, kWanderRowGlyph, kWanderRowColour, TEXT_ALIGN_LEFT,
                 IsLand(land) ? GetLandName(land) : "", 0.0f);
   for (int32_t row = 0; row < kWanderingGroupRows; ++row) {
     const int32_t group = row < count ? groups[row] : -1;
-    const int32_t colour = row == cursor && IsRowCursorShown(IsCurFrameFocusWindow(this), pulse) ? kRowCursorColour
-                                                                                                  : kRowColour;
-    QueueFontText(&rows_[row], x + 16.0f, y + 48.0f + kRowPitch * row, kRowGlyph, colour, TEXT_ALIGN_LEFT,
+    const int32_t colour = row == cursor && IsRowCursorShown(IsCurFrameFocusWindow(this), pulse) ? kWanderCursorColour
+                                                                                                  : kWanderRowColour;
+    QueueFontText(&rows_[row], x + 16.0f, y + 48.0f + kWanderRowPitch * row, kWanderRowGlyph, colour, TEXT_ALIGN_LEFT,
                   group >= 0 ? FormatInfluenceName(group) : "", 0.0f);
   }
 }
@@ -167,12 +167,12 @@ bool CEditBushouVagavondPositionWin::OnButton3() {
 
 void CEditBushouVagavondPositionWin::DrawContents() {
   for (int32_t s = 0; s < kWanderingGroupSlots; ++s) {
-    const int32_t colour = s == column && IsRowCursorShown(focused, pulse) ? kRowCursorColour : kRowColour;
-    const float rowY = y + 48.0f + kRowPitch * s;
+    const int32_t colour = s == column && IsRowCursorShown(focused, pulse) ? kWanderCursorColour : kWanderRowColour;
+    const float rowY = y + 48.0f + kWanderRowPitch * s;
     const int32_t officer = slots[s].officer;
-    QueueFontText(&lines_[s][0], x + 16.0f, rowY, kRowGlyph, colour, TEXT_ALIGN_LEFT,
+    QueueFontText(&lines_[s][0], x + 16.0f, rowY, kWanderRowGlyph, colour, TEXT_ALIGN_LEFT,
                   officer == -1 ? "" : GetScenarioOfficerName(officer), 0.0f);
-    QueueFontText(&lines_[s][1], x + 260.0f, rowY, kRowGlyph, colour, TEXT_ALIGN_LEFT,
+    QueueFontText(&lines_[s][1], x + 260.0f, rowY, kWanderRowGlyph, colour, TEXT_ALIGN_LEFT,
                   officer == -1 ? "" : GetPositionName(slots[s].position), 0.0f);
   }
 }
@@ -229,15 +229,15 @@ bool CEditFreeOfficerSelWin::OnButton20(bool fresh) { return fresh && GetFreeOff
 void CEditFreeOfficerSelWin::DrawContents() {
   char pages[16];
   std::snprintf(pages, sizeof pages, "%03d/%03d", page + 1, GetFreeOfficerPageCount(this));
-  QueueFontText(&header_[0], x + 16.0f, y + 12.0f, kRowGlyph, kRowColour, TEXT_ALIGN_LEFT,
+  QueueFontText(&header_[0], x + 16.0f, y + 12.0f, kWanderRowGlyph, kWanderRowColour, TEXT_ALIGN_LEFT,
                 IsLand(land) ? GetLandName(land) : "", 0.0f);
-  QueueFontText(&header_[1], x + width - 16.0f, y + 12.0f, kRowGlyph, kRowColour, TEXT_ALIGN_RIGHT, pages, 0.0f);
+  QueueFontText(&header_[1], x + width - 16.0f, y + 12.0f, kWanderRowGlyph, kWanderRowColour, TEXT_ALIGN_RIGHT, pages, 0.0f);
   const int32_t entries = GetFreeOfficerPageEntries(this, page);
   for (int32_t row = 0; row < kFreeOfficerPageEntries; ++row) {
     const int32_t entry = page * kFreeOfficerPageEntries + row;
     const int32_t officer = row < entries && entry < count ? officers[entry] : -1;
-    const int32_t colour = row == column && IsRowCursorShown(focused, pulse) ? kRowCursorColour : kRowColour;
-    QueueFontText(&rows_[row], x + 16.0f, y + 48.0f + kRowPitch * row, kRowGlyph, colour, TEXT_ALIGN_LEFT,
+    const int32_t colour = row == column && IsRowCursorShown(focused, pulse) ? kWanderCursorColour : kWanderRowColour;
+    QueueFontText(&rows_[row], x + 16.0f, y + 48.0f + kWanderRowPitch * row, kWanderRowGlyph, colour, TEXT_ALIGN_LEFT,
                   officer == -1 ? "" : GetScenarioOfficerName(officer), 0.0f);
   }
 }

@@ -402,6 +402,35 @@ TEST_F(EditScenarioCtrl, PlacementThroughTheChooserFoundsAnInfluence) {
   EXPECT_EQ(world_.help.back(), 301);
 }
 
+// Event 12 applies like event 11 and then picks slot 0's officer as the
+// land lord who takes further lands from the map.
+TEST_F(EditScenarioCtrl, PlacementEndedWithEvent12PicksItsHeadForFurtherLands) {
+  ctrl_.map.cursorLand = kUnheld;
+  OpenInfluenceEditor();
+  CEditScenarioAllianceCtrl& editor = Influences();
+  editor.OnMapEvent(1);
+  PutIntoSlot(0, 30);
+  PutIntoSlot(1, 31);
+  editor.OnPlacementEvent(12);
+  EXPECT_EQ(GetLandHolder(kUnheld), 30);
+  EXPECT_EQ(editor.state.mode, kAllianceLandLordPicked);
+  EXPECT_EQ(editor.state.pickedOfficer, 30);
+  EXPECT_EQ(editor.inputChild, &ctrl_.map);
+  EXPECT_EQ(world_.help.back(), 305);
+  // Land 5's holder sits in land 0: the land passes to the picked head;
+  // land 0 (its holder's seat) is refused.
+  ctrl_.map.cursorLand = 5;
+  world_.sounds.clear();
+  editor.OnMapEvent(1);
+  ctrl_.map.cursorLand = 0;
+  editor.OnMapEvent(1);
+  EXPECT_EQ(world_.sounds, (std::vector<int32_t>{3, 7}));
+  EXPECT_EQ(GetLandHolder(5), 30);
+  EXPECT_EQ(GetLandHolder(0), kRulerA);
+  editor.OnMapEvent(2);
+  EXPECT_EQ(editor.state.mode, kAllianceBrowse);
+}
+
 TEST_F(EditScenarioCtrl, PlacementCancelAsksAndWritesNothing) {
   ctrl_.map.cursorLand = kUnheld;
   OpenInfluenceEditor();

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "engine/core/pad_state_block.h"
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
 #include "game/data/state/officer_record.h"
@@ -638,6 +640,114 @@ TEST_F(EditScenarioCtrl, FreeOfficersAreReplacedAddedAndRemovedAndACancelRestore
   EXPECT_EQ(editor.inputChild, &ctrl_.map);
   EXPECT_EQ(GetOfficerPosition(33), 9);
   EXPECT_EQ(editor.landOfficers.count, 2);
+}
+
+// ---------------------------------------------------- the windows' own keys
+
+class EditScenarioKeys : public EditScenarioCtrl {
+ protected:
+  void SetUp() override {
+    EditScenarioCtrl::SetUp();
+    pads_ = CreatePadStateBlock();
+    ASSERT_NE(pads_, nullptr);
+  }
+  void TearDown() override {
+    DestroyPadStateBlock();
+    EditScenarioCtrl::TearDown();
+  }
+  // One fresh pad-0 press of `bits` on `window`: the event it raised, -1
+  // none.
+  int32_t Press(CDominyWindowBase* window, uint32_t bits) {
+    event_ = -1;
+    window->eventTarget = this;
+    window->eventHandler = [](void* self, int32_t event) { static_cast<EditScenarioKeys*>(self)->event_ = event; };
+    pads_->pads[0].pressed = bits;
+    pads_->pads[0].repeat = 0;
+    window->DispatchPadInput();
+    pads_->pads[0].pressed = 0;
+    return event_;
+  }
+
+  PadStateBlock* pads_ = nullptr;
+  int32_t event_ = -1;
+};
+
+TEST_F(EditScenarioKeys, PlacementWindowRaisesItsKeysOnlyWhereTheyAct) {
+  constexpr uint32_t kSubAction = 0x100000;
+  constexpr uint32_t kStart = 0x8;
+  constexpr uint32_t kButton0 = 0x1;
+  constexpr uint32_t kLeft = 0x80;
+  constexpr uint32_t kRight = 0x20;
+  struct Case {
+    const char* name;
+    int32_t mode;
+    int32_t filled;  // slots 0..filled-1 hold officers
+    int32_t column;
+    uint32_t bits;
+    int32_t event;
+  };
+  const Case cases[] = {
+      {"empty slot swallows event 3", kPlacementCapital, 1, 1, kSubAction, -1},
+      {"filled slot raises event 3", kPlacementCapital, 1, 0, kSubAction, 3},
+      {"a leader alone swallows 11", kPlacementCapital, 1, 0, kStart, -1},
+      {"a full placement raises 11", kPlacementCapital, 2, 0, kStart, 11},
+      {"a full placement raises 12", kPlacementOtherLand, 2, 0, kButton0, 12},
+      {"code steps on a member in the capital", kPlacementCapital, 2, 1, kLeft, 15},
+      {"and up", kPlacementCapital, 2, 1, kRight, 16},
+      {"never on slot 0", kPlacementCapital, 2, 0, kRight, -1},
+      {"never on an empty slot", kPlacementCapital, 2, 2, kRight, -1},
+      {"never on a further land", kPlacementOtherLand, 2, 1, kLeft, -1},
+  };
+  for (const Case& c : cases) {
+    CEditBushouPositionWin window;
+    ResetPlacement(&window);
+    window.land = kUnheld;
+    window.mode = c.mode;
+    for (int32_t slot = 0; slot < c.filled; ++slot) {
+      window.column = slot;
+      ASSERT_TRUE(PutPlacementOfficer(&window, 30 + slot));
+    }
+    window.column = c.column;
+    EXPECT_EQ(Press(&window, c.bits), c.event) << c.name;
+  }
+  // The wandering placement and the free-officer window refuse event 3 on
+  // an empty entry and the group placement 11 with a leader alone.
+  CEditBushouVagavondPositionWin group;
+  ResetWanderingPlacement(&group);
+  group.land = kUnheld;
+  EXPECT_EQ(Press(&group, kSubAction), -1);
+  ASSERT_TRUE(PutWanderingSlotOfficer(&group, 30));
+  EXPECT_EQ(Press(&group, kSubAction), 3);
+  EXPECT_EQ(Press(&group, kStart), -1);
+  group.column = 1;
+  ASSERT_TRUE(PutWanderingSlotOfficer(&group, 31));
+  EXPECT_EQ(Press(&group, kStart), 11);
+  auto free = std::make_unique<CEditFreeOfficerSelWin>();
+  ASSERT_TRUE(SetFreeOfficerLand(free.get(), kUnheld));
+  EXPECT_EQ(Press(free.get(), kSubAction), -1);
+  EXPECT_EQ(Press(free.get(), 0x80000), 6);
+}
+
+TEST_F(EditScenarioKeys, PageKeysTurnTheLandOfficersPagesWhileTheMapIsInFront) {
+  for (int32_t officer = 40; officer < 51; ++officer) JoinAs(officer, 1, 5, 13, kRulerB);
+  ctrl_.map.cursorLand = 13;
+  OpenInfluenceEditor();
+  CEditScenarioAllianceCtrl& editor = Influences();
+  ASSERT_EQ(editor.landOfficers.count, 11);
+  pads_->pads[0].pressed = 0x80000;
+  EXPECT_TRUE(editor.OnInput());
+  EXPECT_EQ(editor.landOfficers.page, 1);
+  EXPECT_TRUE(editor.OnInput());
+  EXPECT_EQ(editor.landOfficers.page, 0);  // wraps
+  pads_->pads[0].pressed = 0x40000;
+  EXPECT_TRUE(editor.OnInput());
+  EXPECT_EQ(editor.landOfficers.page, 1);
+  // Not while the placement window has the focus.
+  editor.OnMapEvent(4);
+  ASSERT_EQ(editor.inputChild, &editor.placement);
+  EXPECT_FALSE(editor.OnInput());
+  EXPECT_EQ(editor.landOfficers.page, 1);
+  pads_->pads[0].pressed = 0;
 }
 
 }  // namespace edit_scenario_ctrl_test

@@ -66,6 +66,8 @@ void CEditScenarioMenuCtrl::SetUp() {
 void CEditScenarioMenuCtrl::TearDown() {
   state.saving = false;
   state.refresh = true;
+  // The map holds one of the two shared draw contexts while shown.
+  if (map.IsShown()) map.Deactivate(kTransitionCloseAtOnce);
   area.TearDown();
   for (CWindow* window : {static_cast<CWindow*>(&menu), static_cast<CWindow*>(&area),
                           static_cast<CWindow*>(&explanation), static_cast<CWindow*>(&rulers),

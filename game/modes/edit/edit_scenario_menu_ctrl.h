@@ -42,7 +42,8 @@ class CEditScenarioMenuCtrl : public CCtrlWindow {
   // area menu hidden), placed; the menu in front and listened to; the
   // explanation panel shown, the ruler overview hidden.
   void SetUp() override;
-  // The saving flag cleared, the colour refresh on, the children removed.
+  // The saving flag cleared, the colour refresh on, the map's draw context
+  // given back, the children removed.
   void TearDown() override;
   // The land colours while the refresh is on; the save while saving.
   void OnUpdate() override;

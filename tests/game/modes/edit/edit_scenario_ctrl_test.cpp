@@ -212,6 +212,11 @@ TEST_F(EditScenarioCtrl, QuitEndsTheEditorOnlyOnYes) {
   Answer(2);
   EXPECT_EQ(owner_.ended, 1);
   EXPECT_EQ(ctrl_.result, kScenarioEditQuit);
+  // Closing the editor gives the map's draw context back.
+  EXPECT_NE(ctrl_.map.DrawContext(), -1);
+  ctrl_.TearDown();
+  EXPECT_EQ(ctrl_.map.DrawContext(), -1);
+  ctrl_.SetUp();
 }
 
 TEST_F(EditScenarioCtrl, FinishChecksTheLandsAndEndsOnlyOnASuccessfulWrite) {

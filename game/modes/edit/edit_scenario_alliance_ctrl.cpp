@@ -1,42 +1,14 @@
 #include "game/modes/edit/edit_scenario_alliance_ctrl.h"
 
-#include "engine/core/pad_state_block.h"
 #include "game/realm/realm_accessors.h"
 #include "game/ui/pad_event.h"
 #include "game/ui/screen_message.h"
 
-namespace {
-
-constexpr float kAllianceWindowX = 97.0f;
-constexpr float kAllianceWindowY = 136.0f;
-constexpr float kAllianceListY = 138.0f;
-constexpr float kAllianceCardX = 905.0f;
-constexpr float kAllianceCardY = 200.0f;
-constexpr uint32_t kAlliancePadPageBack = 0x40000;
-constexpr uint32_t kAlliancePadPageForward = 0x80000;
-
-}  // namespace
-
 void CEditScenarioAllianceCtrl::SetUp() {
   state = CEditScenarioAllianceState{};
-  for (CWindow* window : {static_cast<CWindow*>(&landOfficers), static_cast<CWindow*>(&placement),
-                          static_cast<CWindow*>(&officerList), static_cast<CWindow*>(&card)}) {
-    if (!IsChild(window)) AddChild(window);
-  }
-  PlaceDominyWindow(&landOfficers, kAllianceWindowX, kAllianceWindowY);
-  PlaceDominyWindow(&placement, kAllianceWindowX, kAllianceWindowY);
-  PlaceDominyWindow(&officerList, kAllianceWindowX, kAllianceListY);
-  PlaceDominyWindow(&card, kAllianceCardX, kAllianceCardY);
-  placement.eventTarget = this;
-  placement.eventHandler = [](void* target, int32_t event) {
-    static_cast<CEditScenarioAllianceCtrl*>(target)->OnPlacementEvent(event);
-  };
-  officerList.eventTarget = this;
-  officerList.eventHandler = [](void* target, int32_t event) {
-    static_cast<CEditScenarioAllianceCtrl*>(target)->OnOfficerListEvent(event);
-  };
-  officerList.SetUp();
-  officerList.ResetPlaceFilters();
+  SetUpEditorWindows(&landOfficers, &placement, &officerList, &card);
+  Listen<CEditScenarioAllianceCtrl, &CEditScenarioAllianceCtrl::OnPlacementEvent>(&placement);
+  Listen<CEditScenarioAllianceCtrl, &CEditScenarioAllianceCtrl::OnOfficerListEvent>(&officerList);
   ResetPlacement(&placement);
   FillLandOfficers(&landOfficers, -1, kLandListInfluence);
 }
@@ -44,11 +16,7 @@ void CEditScenarioAllianceCtrl::SetUp() {
 void CEditScenarioAllianceCtrl::TearDown() {
   state.pickedInfluence = -1;
   state.pickedOfficer = -1;
-  for (CWindow* window : {static_cast<CWindow*>(&landOfficers), static_cast<CWindow*>(&placement),
-                          static_cast<CWindow*>(&officerList), static_cast<CWindow*>(&card)}) {
-    RemoveChild(window);
-  }
-  ClearInputChild();
+  TearDownEditorWindows();
 }
 
 bool CEditScenarioAllianceCtrl::OnInput() {
@@ -56,9 +24,7 @@ bool CEditScenarioAllianceCtrl::OnInput() {
       inputChild != map) {
     return false;
   }
-  const PadStateBlock* pads = GetPadStateBlock();
-  const uint32_t pulsed = GetPressed(pads, 0) | GetRepeat(pads, 0);
-  const int32_t step = (pulsed & kAlliancePadPageBack) != 0 ? -1 : ((pulsed & kAlliancePadPageForward) != 0 ? 1 : 0);
+  const int32_t step = ReadPageKeys();
   if (step == 0) return false;
   TurnLandOfficerPage(&landOfficers, step);
   PlayUiSe(kUiSeCursor);
@@ -91,13 +57,7 @@ void CEditScenarioAllianceCtrl::ResetInfluenceEditor() {
   ::ResetInfluenceEditor(&state);
   question = 0;
   ResetScreenMessage();
-  for (CDominyWindowBase* window : {static_cast<CDominyWindowBase*>(&landOfficers),
-                                    static_cast<CDominyWindowBase*>(&placement),
-                                    static_cast<CDominyWindowBase*>(&officerList),
-                                    static_cast<CDominyWindowBase*>(&card)}) {
-    if (window->IsShown()) window->Deactivate(kTransitionCloseAtOnce);
-  }
-  ClearInputChild();
+  CloseEditorWindows();
 }
 
 void CEditScenarioAllianceCtrl::RefreshLandOfficers() { FillLandOfficers(&landOfficers, MapLand(), kLandListInfluence); }

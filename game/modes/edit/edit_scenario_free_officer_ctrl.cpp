@@ -1,57 +1,21 @@
 #include "game/modes/edit/edit_scenario_free_officer_ctrl.h"
 
-#include "engine/core/pad_state_block.h"
 #include "game/ui/pad_event.h"
 #include "game/ui/screen_message.h"
 
-namespace {
-
-constexpr float kFreeWindowX = 97.0f;
-constexpr float kFreeWindowY = 136.0f;
-constexpr float kFreeListY = 138.0f;
-constexpr float kFreeCardX = 905.0f;
-constexpr float kFreeCardY = 200.0f;
-constexpr uint32_t kFreePadPageBack = 0x40000;
-constexpr uint32_t kFreePadPageForward = 0x80000;
-
-}  // namespace
-
 void CEditScenarioFreeOfficerCtrl::SetUp() {
-  for (CWindow* window : {static_cast<CWindow*>(&landOfficers), static_cast<CWindow*>(&freeOfficers),
-                          static_cast<CWindow*>(&officerList), static_cast<CWindow*>(&card)}) {
-    if (!IsChild(window)) AddChild(window);
-  }
-  PlaceDominyWindow(&landOfficers, kFreeWindowX, kFreeWindowY);
-  PlaceDominyWindow(&freeOfficers, kFreeWindowX, kFreeWindowY);
-  PlaceDominyWindow(&officerList, kFreeWindowX, kFreeListY);
-  PlaceDominyWindow(&card, kFreeCardX, kFreeCardY);
-  freeOfficers.eventTarget = this;
-  freeOfficers.eventHandler = [](void* target, int32_t event) {
-    static_cast<CEditScenarioFreeOfficerCtrl*>(target)->OnFreeOfficerWindowEvent(event);
-  };
-  officerList.eventTarget = this;
-  officerList.eventHandler = [](void* target, int32_t event) {
-    static_cast<CEditScenarioFreeOfficerCtrl*>(target)->OnOfficerListEvent(event);
-  };
-  officerList.SetUp();
-  officerList.ResetPlaceFilters();
+  SetUpEditorWindows(&landOfficers, &freeOfficers, &officerList, &card);
+  Listen<CEditScenarioFreeOfficerCtrl, &CEditScenarioFreeOfficerCtrl::OnFreeOfficerWindowEvent>(&freeOfficers);
+  Listen<CEditScenarioFreeOfficerCtrl, &CEditScenarioFreeOfficerCtrl::OnOfficerListEvent>(&officerList);
   FillLandOfficers(&landOfficers, -1, kLandListFree);
   landOfficers.listMode = kLandListFree;
 }
 
-void CEditScenarioFreeOfficerCtrl::TearDown() {
-  for (CWindow* window : {static_cast<CWindow*>(&landOfficers), static_cast<CWindow*>(&freeOfficers),
-                          static_cast<CWindow*>(&officerList), static_cast<CWindow*>(&card)}) {
-    RemoveChild(window);
-  }
-  ClearInputChild();
-}
+void CEditScenarioFreeOfficerCtrl::TearDown() { TearDownEditorWindows(); }
 
 bool CEditScenarioFreeOfficerCtrl::OnInput() {
   if (map == nullptr || inputChild != map) return false;
-  const PadStateBlock* pads = GetPadStateBlock();
-  const uint32_t pulsed = GetPressed(pads, 0) | GetRepeat(pads, 0);
-  const int32_t step = (pulsed & kFreePadPageBack) != 0 ? -1 : ((pulsed & kFreePadPageForward) != 0 ? 1 : 0);
+  const int32_t step = ReadPageKeys();
   if (step == 0) return false;
   TurnLandOfficerPage(&landOfficers, step);
   PlayUiSe(kUiSeCursor);
@@ -79,13 +43,7 @@ void CEditScenarioFreeOfficerCtrl::ResetFreeOfficerEditor() {
   question = 0;
   listFocus = false;
   ResetScreenMessage();
-  for (CDominyWindowBase* window : {static_cast<CDominyWindowBase*>(&landOfficers),
-                                    static_cast<CDominyWindowBase*>(&freeOfficers),
-                                    static_cast<CDominyWindowBase*>(&officerList),
-                                    static_cast<CDominyWindowBase*>(&card)}) {
-    if (window->IsShown()) window->Deactivate(kTransitionCloseAtOnce);
-  }
-  ClearInputChild();
+  CloseEditorWindows();
 }
 
 void CEditScenarioFreeOfficerCtrl::ShowEntryOnCard() {

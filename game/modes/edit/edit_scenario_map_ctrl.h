@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "game/modes/edit/edit_scenario_map.h"
+#include "game/modes/edit/edit_scenario_panels.h"
 #include "game/realm/strategy/land_map.h"
 #include "game/ui/window.h"
 
@@ -60,4 +61,27 @@ class CEditScenarioMapCtrlWindow : public CCtrlWindow {
   // Asks system text `text` yes or no; the answer comes to
   // OnMessageAnswer. Without a screen to ask on nothing is asked.
   void Ask(int32_t text);
+
+  // An editor's four windows registered as hidden children and placed: the
+  // two that take turns at (97, 136), the chooser at (97, 138), built with
+  // its land and influence filters at any, and the card at (905, 200).
+  void SetUpEditorWindows(CDominyWindowBase* first, CDominyWindowBase* second, CEditSnrBushouSelListWin* chooser,
+                          CEditCharacterSelectInfoWin* card);
+  // The four windows closed, or removed from the children.
+  void CloseEditorWindows();
+  void TearDownEditorWindows();
+  // Window `window` reports its events to `Handler` of controller `Ctrl`.
+  template <class Ctrl, void (Ctrl::*Handler)(int32_t)>
+  void Listen(CDominyWindowBase* window) {
+    window->eventTarget = this;
+    window->eventHandler = [](void* target, int32_t event) {
+      (static_cast<Ctrl*>(static_cast<CEditScenarioMapCtrlWindow*>(target))->*Handler)(event);
+    };
+  }
+  // -1 or 1 while the page-back or page-forward key (pad bits 0x40000 and
+  // 0x80000) is pressed or repeating on pad 0; 0 otherwise.
+  static int32_t ReadPageKeys();
+
+ private:
+  CDominyWindowBase* editorWindows_[4] = {};
 };

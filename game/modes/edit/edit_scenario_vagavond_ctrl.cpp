@@ -3,50 +3,16 @@
 #include "game/ui/pad_event.h"
 #include "game/ui/screen_message.h"
 
-namespace {
-
-constexpr float kVagavondWindowX = 97.0f;
-constexpr float kVagavondWindowY = 136.0f;
-constexpr float kVagavondListY = 138.0f;
-constexpr float kVagavondCardX = 905.0f;
-constexpr float kVagavondCardY = 200.0f;
-
-}  // namespace
-
 void CEditScenarioVagavondCtrl::SetUp() {
-  for (CWindow* window : {static_cast<CWindow*>(&groups), static_cast<CWindow*>(&placement),
-                          static_cast<CWindow*>(&officerList), static_cast<CWindow*>(&card)}) {
-    if (!IsChild(window)) AddChild(window);
-  }
-  PlaceDominyWindow(&groups, kVagavondWindowX, kVagavondWindowY);
-  PlaceDominyWindow(&placement, kVagavondWindowX, kVagavondWindowY);
-  PlaceDominyWindow(&officerList, kVagavondWindowX, kVagavondListY);
-  PlaceDominyWindow(&card, kVagavondCardX, kVagavondCardY);
-  groups.eventTarget = this;
-  groups.eventHandler = [](void* target, int32_t event) {
-    static_cast<CEditScenarioVagavondCtrl*>(target)->OnGroupEvent(event);
-  };
-  placement.eventTarget = this;
-  placement.eventHandler = [](void* target, int32_t event) {
-    static_cast<CEditScenarioVagavondCtrl*>(target)->OnPlacementEvent(event);
-  };
-  officerList.eventTarget = this;
-  officerList.eventHandler = [](void* target, int32_t event) {
-    static_cast<CEditScenarioVagavondCtrl*>(target)->OnOfficerListEvent(event);
-  };
-  officerList.SetUp();
-  officerList.ResetPlaceFilters();
+  SetUpEditorWindows(&groups, &placement, &officerList, &card);
+  Listen<CEditScenarioVagavondCtrl, &CEditScenarioVagavondCtrl::OnGroupEvent>(&groups);
+  Listen<CEditScenarioVagavondCtrl, &CEditScenarioVagavondCtrl::OnPlacementEvent>(&placement);
+  Listen<CEditScenarioVagavondCtrl, &CEditScenarioVagavondCtrl::OnOfficerListEvent>(&officerList);
   ResetWanderingPlacement(&placement);
   FillWanderingGroups(&groups, -1);
 }
 
-void CEditScenarioVagavondCtrl::TearDown() {
-  for (CWindow* window : {static_cast<CWindow*>(&groups), static_cast<CWindow*>(&placement),
-                          static_cast<CWindow*>(&officerList), static_cast<CWindow*>(&card)}) {
-    RemoveChild(window);
-  }
-  ClearInputChild();
-}
+void CEditScenarioVagavondCtrl::TearDown() { TearDownEditorWindows(); }
 
 void CEditScenarioVagavondCtrl::StartWanderingGroupEditor(CEditScenarioLandMap* landMap) {
   map = landMap;
@@ -67,13 +33,7 @@ void CEditScenarioVagavondCtrl::ResetWanderingGroupEditor() {
   question = 0;
   listFocus = false;
   ResetScreenMessage();
-  for (CDominyWindowBase* window : {static_cast<CDominyWindowBase*>(&groups),
-                                    static_cast<CDominyWindowBase*>(&placement),
-                                    static_cast<CDominyWindowBase*>(&officerList),
-                                    static_cast<CDominyWindowBase*>(&card)}) {
-    if (window->IsShown()) window->Deactivate(kTransitionCloseAtOnce);
-  }
-  ClearInputChild();
+  CloseEditorWindows();
 }
 
 void CEditScenarioVagavondCtrl::OnMapEvent(int32_t event) {

@@ -148,6 +148,15 @@ class EditScenarioCtrl : public realm_world::RealmWorld {
     ASSERT_EQ(chooser.GetCurrentItem(), officer);
     decide();
   }
+  // The placement window of the unheld land with officer 30 in slot 0 and
+  // 31 in slot 1.
+  void OpenLeaderAndMemberOnUnheld() {
+    ctrl_.map.cursorLand = kUnheld;
+    OpenInfluenceEditor();
+    Influences().OnMapEvent(1);
+    PutIntoSlot(0, 30);
+    PutIntoSlot(1, 31);
+  }
   // Decide on slot `column` of the placement window, then the chooser's
   // decide on `officer`.
   void PutIntoSlot(int32_t column, int32_t officer) {
@@ -412,12 +421,8 @@ TEST_F(EditScenarioCtrl, PlacementThroughTheChooserFoundsAnInfluence) {
 // Event 12 applies like event 11 and then picks slot 0's officer as the
 // land lord who takes further lands from the map.
 TEST_F(EditScenarioCtrl, PlacementEndedWithEvent12PicksItsHeadForFurtherLands) {
-  ctrl_.map.cursorLand = kUnheld;
-  OpenInfluenceEditor();
+  OpenLeaderAndMemberOnUnheld();
   CEditScenarioAllianceCtrl& editor = Influences();
-  editor.OnMapEvent(1);
-  PutIntoSlot(0, 30);
-  PutIntoSlot(1, 31);
   editor.OnPlacementEvent(12);
   EXPECT_EQ(GetLandHolder(kUnheld), 30);
   EXPECT_EQ(editor.state.mode, kAllianceLandLordPicked);
@@ -439,12 +444,8 @@ TEST_F(EditScenarioCtrl, PlacementEndedWithEvent12PicksItsHeadForFurtherLands) {
 }
 
 TEST_F(EditScenarioCtrl, PlacementCancelAsksAndWritesNothing) {
-  ctrl_.map.cursorLand = kUnheld;
-  OpenInfluenceEditor();
+  OpenLeaderAndMemberOnUnheld();
   CEditScenarioAllianceCtrl& editor = Influences();
-  editor.OnMapEvent(1);
-  PutIntoSlot(0, 30);
-  PutIntoSlot(1, 31);
   // Event 3 empties the slot under the cursor; an empty slot does nothing.
   editor.placement.column = 1;
   editor.OnPlacementEvent(3);

@@ -195,6 +195,19 @@ bool PlaceLandOfficers(int32_t land, int32_t count, const int32_t* officers, con
   return true;
 }
 
+bool MoveInfluenceCapital(int32_t influence, int32_t land) {
+  if (!IsLandIndex(land) || influence < 0 || influence >= kInfluenceCount) return false;
+  const int32_t ruler = GetInfluenceRuler(influence);
+  if (!IsOfficer(ruler) || GetLandHolder(land) != ruler) return false;
+  const int32_t capital = GetInfluenceCapitalLand(influence);
+  if (!IsLandIndex(capital) || capital == land) return false;
+  for (int32_t officer = 0; officer <= kLastOfficer; ++officer) {
+    if (GetOfficerInfluence(officer) != influence || GetOfficerLand(officer) != capital) continue;
+    GetRealmOfficer(officer)->live.extra = static_cast<int8_t>(land);
+  }
+  return true;
+}
+
 bool DissolveScenarioInfluence(int32_t influence) {
   if (influence < 0 || influence >= kInfluenceCount || !IsOfficer(GetInfluenceRuler(influence))) return false;
   if (IsRulerPosition7(influence)) return DissolveWanderingGroup(influence);

@@ -41,6 +41,15 @@ void ClearScenarioPlacement();
 // False, with nothing changed, when the slots or the land refuse it.
 bool PlaceLandOfficers(int32_t land, int32_t count, const int32_t* officers, const int32_t* codes);
 
+// Influence 0..39's capital moves to land 0..23, one of its lands that
+// its ruler holds himself: the ruler and the influence's officers standing
+// in the old capital move to the land; the old capital stays the ruler's.
+// False, with nothing changed, for an influence without a ruler, a land
+// out of range, the capital itself, a land of another influence or the
+// unheld, and a land one of its lords holds (his seat is not the ruler's
+// to take).
+bool MoveInfluenceCapital(int32_t influence, int32_t land);
+
 // Influence 0..39 dissolved with its lands and officers: a wandering group
 // through DissolveWanderingGroup; otherwise every officer serving it (with
 // a person) is released as by ClearScenarioPlacement, the lands they held

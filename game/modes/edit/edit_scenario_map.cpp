@@ -1,8 +1,11 @@
 #include "game/modes/edit/edit_scenario_map.h"
 
+#include <cstdio>
+
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
 #include "game/data/state/officer_record.h"
+#include "game/data/tables/text_tables.h"
 #include "game/modes/edit/edit_scenario_wandering.h"
 #include "game/realm/land_distribution.h"
 #include "game/realm/realm_accessors.h"
@@ -199,6 +202,14 @@ InfluenceMapOutcome OnInfluencePickedEvent(CEditScenarioAllianceState* state, in
     outcome.help = kHelpBrowseOwn;
   } else if (event == 3 && ownLand) {
     outcome.question = kTextDissolveInfluence;
+  } else if (event == 4 && ownLand) {
+    if (MoveInfluenceCapital(picked, land)) {
+      outcome.sound = kSoundDecide;
+      outcome.refreshLand = true;
+    } else {
+      outcome.sound = kSoundRefused;
+      outcome.text = kTextCapitalMoveRefused;
+    }
   } else if (event == 12 && ownLand) {
     if (StepInfluenceType(picked)) outcome.sound = kSoundDecide;
   } else if (IsCursorEvent(event)) {
@@ -358,7 +369,70 @@ bool ApplyPlacement(const CEditBushouPositionWin* window) {
   return PlaceLandOfficers(window->land, kPlacementSlots, officers, codes);
 }
 
+bool CEditBushouPositionWin::OnButton20(bool fresh) {
+  return fresh && column >= 0 && column < kPlacementSlots && slots[column].officer != -1;
+}
+
+bool CEditBushouPositionWin::OnButton3() { return CanApplyPlacement(this); }
+
+bool CEditBushouPositionWin::CanStepCode() const {
+  return mode == kPlacementCapital && column >= 1 && column < kPlacementSlots && slots[column].officer != -1;
+}
+
+namespace {
+
+constexpr float kMapRowGlyph = 22.0f;
+constexpr float kMapRowPitch = 34.0f;
+constexpr int32_t kMapTextColour = 0;
+constexpr int32_t kMapCursorColour = 5;
+constexpr int32_t kMapBlinkTicks = 60;
+
+}  // namespace
+
+void CEditBushouPositionWin::DrawContents() {
+  char count[8];
+  std::snprintf(count, sizeof count, "%3d", column + 1);
+  QueueFontText(&header_, x + 16.0f, y + 12.0f, kMapRowGlyph, kMapTextColour, TEXT_ALIGN_LEFT,
+                IsMapLand(land) ? GetLandName(land) : "", 0.0f);
+  const bool blinkOff = focused && (pulse % kMapBlinkTicks) >= kMapBlinkTicks / 2;
+  for (int32_t slot = 0; slot < kPlacementSlots; ++slot) {
+    const PlacementSlot& entry = slots[slot];
+    const bool cursor = slot == column && !blinkOff;
+    const float rowY = y + 48.0f + kMapRowPitch * slot;
+    const int32_t colour = cursor ? kMapCursorColour : kMapTextColour;
+    QueueFontText(&lines_[slot][0], x + 16.0f, rowY, kMapRowGlyph, colour, TEXT_ALIGN_LEFT,
+                  entry.officer == -1 ? "" : GetScenarioOfficerName(entry.officer), 0.0f);
+    QueueFontText(&lines_[slot][1], x + 260.0f, rowY, kMapRowGlyph, colour, TEXT_ALIGN_LEFT,
+                  entry.officer == -1 ? "" : GetPositionName(entry.position), 0.0f);
+  }
+}
+
 // ---------------------------------------------------- the land officers window
+
+void CEditKingdomBushouWin::DrawContents() {
+  char pages[16];
+  std::snprintf(pages, sizeof pages, "%03d/%03d", page + 1, GetLandOfficerPageCount(this));
+  QueueFontText(&header_[0], x + 16.0f, y + 12.0f, kMapRowGlyph, kMapTextColour, TEXT_ALIGN_LEFT,
+                IsMapLand(land) ? GetLandName(land) : "", 0.0f);
+  QueueFontText(&header_[1], x + width - 16.0f, y + 12.0f, kMapRowGlyph, kMapTextColour, TEXT_ALIGN_RIGHT, pages, 0.0f);
+  const int32_t influence = IsMapLand(land) ? HolderInfluence(land) : -1;
+  const InfluenceRecord* record = influence < 0 ? nullptr : InfluenceOf(influence);
+  const int32_t typeText = record != nullptr ? GetInfluenceTypeText(record->scenarioValue) : 0;
+  const bool showType = listMode == kLandListInfluence && typeText != 0;
+  QueueFontText(&header_[2], x + 16.0f, y + 44.0f, kMapRowGlyph, kMapTextColour, TEXT_ALIGN_LEFT,
+                showType ? GetSystemText(kInfluenceTypeLabelText) : "", 0.0f);
+  QueueFontText(&header_[3], x + 200.0f, y + 44.0f, kMapRowGlyph, kMapTextColour, TEXT_ALIGN_LEFT,
+                showType ? GetSystemText(typeText) : "", 0.0f);
+  for (int32_t row = 0; row < kLandOfficerPageRows; ++row) {
+    const int32_t at = page * kLandOfficerPageRows + row;
+    const int32_t officer = at < count ? officers[at] : -1;
+    const float rowY = y + 80.0f + kMapRowPitch * row;
+    QueueFontText(&lines_[row][0], x + 16.0f, rowY, kMapRowGlyph, kMapTextColour, TEXT_ALIGN_LEFT,
+                  officer == -1 ? "" : GetScenarioOfficerName(officer), 0.0f);
+    QueueFontText(&lines_[row][1], x + 260.0f, rowY, kMapRowGlyph, kMapTextColour, TEXT_ALIGN_LEFT,
+                  officer == -1 ? "" : GetPositionName(GetOfficerPosition(officer)), 0.0f);
+  }
+}
 
 namespace {
 

@@ -19,6 +19,8 @@
 
 #include "game/data/state/scenario_source_tables.h"
 #include "game/modes/edit/edit_scenario_wandering.h"
+#include "game/ui/dominy_window.h"
+#include "game/ui/prim_font.h"
 
 inline constexpr int32_t kPlacementSlots = 10;
 
@@ -27,6 +29,7 @@ inline constexpr int32_t kTextLandWithoutInfluence = 1351;
 inline constexpr int32_t kTextOneInfluenceHoldsAll = 1352;
 inline constexpr int32_t kTextTooManyLandLords = 1366;
 inline constexpr int32_t kTextDissolveInfluence = 1388;
+inline constexpr int32_t kTextCapitalMoveRefused = 2381;
 
 // Help lines of the influence editor.
 inline constexpr int32_t kHelpBrowseUnheld = 265;
@@ -126,13 +129,37 @@ enum PlacementMode : int32_t {
   kPlacementOtherLand = 1,
 };
 
-struct CEditBushouPositionWin {
+// The window raises 1 decide, 2 cancel, 3 (only on a slot with an
+// officer), 11 and 12 (only while the placement may be applied), 13/14
+// the column and 15/16 the code (only where StepPlacementCode may act);
+// event 4 is never raised.
+class CEditBushouPositionWin : public CDominyWindowBase {
+ public:
+  bool OnDecide() override { return true; }
+  bool OnCancel() override { return true; }
+  bool OnButton20(bool fresh) override;
+  bool OnButton3() override;
+  bool OnButton0() override { return OnButton3(); }
+  bool OnUp(bool) override { return true; }
+  bool OnDown(bool) override { return true; }
+  bool OnLeft(bool) override { return CanStepCode(); }
+  bool OnRight(bool) override { return CanStepCode(); }
+  void OnUpdate() override { ++pulse; }
+  // The land's name and the ten slots, each with its officer's name and
+  // position name; the slot under the column blinks while focused.
+  void DrawContents() override;
+
   PlacementSlot slots[kPlacementSlots];
   int32_t land = -1;
   int32_t mode = kPlacementNone;
   int32_t column = 0;
   bool focused = false;
   int32_t pulse = 0;
+
+ private:
+  bool CanStepCode() const;
+  CPrimFont header_;
+  CPrimFont lines_[kPlacementSlots][2];
 };
 
 // Empty slots, no land, mode -1, column 0.
@@ -177,13 +204,24 @@ enum KingdomBushouListMode : int32_t {
 inline constexpr int32_t kLandOfficerPageRows = 10;
 inline constexpr int32_t kInfluenceTypeLabelText = 845;
 
-struct CEditKingdomBushouWin {
+// It takes no input: its controller pages it.
+class CEditKingdomBushouWin : public CDominyWindowBase {
+ public:
+  void OnUpdate() override { ++pulse; }
+  // The land's name, the page of the pages, the influence's type in list
+  // mode 0, and the page's officers by name and position name.
+  void DrawContents() override;
+
   int32_t officers[kScenarioOfficerCount];  // -1 filled
   int32_t land = -1;
   int32_t listMode = kLandListInfluence;
   int32_t count = 0;
   int32_t page = 0;
   int32_t pulse = 0;
+
+ private:
+  CPrimFont header_[4];
+  CPrimFont lines_[kLandOfficerPageRows][2];
 };
 // The officers standing in land 0..23 that the list mode takes, sorted by
 // position (officer order among equals); page 0. A land outside 0..23 or a

@@ -1,5 +1,10 @@
 #include "game/modes/edit/edit_scenario_wandering.h"
 
+#include <cstdio>
+
+#include "game/data/state/record_text_getters.h"
+#include "game/data/tables/text_tables.h"
+
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
 #include "game/data/state/officer_record.h"
@@ -24,7 +29,22 @@ int32_t Wrap(int32_t value, int32_t size) {
 
 int32_t Byte(int8_t value) { return static_cast<uint8_t>(value); }
 
+constexpr int32_t kCreatedOfficerFirst = 850;
+constexpr int32_t kCreatedOfficerLast = 1699;
+constexpr float kWanderRowGlyph = 22.0f;
+constexpr float kWanderRowPitch = 34.0f;
+constexpr int32_t kWanderRowColour = 0;
+constexpr int32_t kWanderCursorColour = 5;
+constexpr int32_t kWanderBlinkTicks = 60;
+
+bool IsRowCursorShown(bool focused, int32_t pulse) { return !focused || pulse % kWanderBlinkTicks < kWanderBlinkTicks / 2; }
+
 }  // namespace
+
+const char* GetScenarioOfficerName(int32_t officer) {
+  if (officer >= kCreatedOfficerFirst && officer <= kCreatedOfficerLast) return GetEditOfficerName(officer);
+  return IsOfficer(officer) ? GetOfficerNameAlt(officer) : "";
+}
 
 // ------------------------------------------------------------ the group list
 
@@ -40,6 +60,32 @@ void FillWanderingGroups(CEditEditVagavondInfluenceWin* window, int32_t land) {
         UiFilteringFunc::ScenarioEdit::IsInCommunityVagavond(influence, land)) {
       window->groups[window->count++] = influence;
     }
+  }
+}
+
+bool CEditEditVagavondInfluenceWin::OnButton20(bool fresh) {
+  return fresh && GetWanderingGroupUnderCursor(this) >= 0;
+}
+
+bool CEditEditVagavondInfluenceWin::OnUp(bool) {
+  MoveWanderingGroupCursor(this, -1);
+  return true;
+}
+
+bool CEditEditVagavondInfluenceWin::OnDown(bool) {
+  MoveWanderingGroupCursor(this, 1);
+  return true;
+}
+
+void CEditEditVagavondInfluenceWin::DrawContents() {
+  QueueFontText(&header_, x + 16.0f, y + 12.0f, kWanderRowGlyph, kWanderRowColour, TEXT_ALIGN_LEFT,
+                IsLand(land) ? GetLandName(land) : "", 0.0f);
+  for (int32_t row = 0; row < kWanderingGroupRows; ++row) {
+    const int32_t group = row < count ? groups[row] : -1;
+    const int32_t colour = row == cursor && IsRowCursorShown(IsCurFrameFocusWindow(this), pulse) ? kWanderCursorColour
+                                                                                                  : kWanderRowColour;
+    QueueFontText(&rows_[row], x + 16.0f, y + 48.0f + kWanderRowPitch * row, kWanderRowGlyph, colour, TEXT_ALIGN_LEFT,
+                  group >= 0 ? FormatInfluenceName(group) : "", 0.0f);
   }
 }
 
@@ -107,6 +153,30 @@ bool FillWanderingPlacement(CEditBushouVagavondPositionWin* window, int32_t grou
   return true;
 }
 
+bool CEditBushouVagavondPositionWin::OnButton20(bool fresh) {
+  return fresh && slots[Wrap(column, kWanderingGroupSlots)].officer != -1;
+}
+
+bool CEditBushouVagavondPositionWin::OnButton3() {
+  if (!IsLand(land) || slots[0].officer == -1) return false;
+  for (int32_t s = 1; s < kWanderingGroupSlots; ++s) {
+    if (slots[s].officer != -1) return true;
+  }
+  return false;
+}
+
+void CEditBushouVagavondPositionWin::DrawContents() {
+  for (int32_t s = 0; s < kWanderingGroupSlots; ++s) {
+    const int32_t colour = s == column && IsRowCursorShown(focused, pulse) ? kWanderCursorColour : kWanderRowColour;
+    const float rowY = y + 48.0f + kWanderRowPitch * s;
+    const int32_t officer = slots[s].officer;
+    QueueFontText(&lines_[s][0], x + 16.0f, rowY, kWanderRowGlyph, colour, TEXT_ALIGN_LEFT,
+                  officer == -1 ? "" : GetScenarioOfficerName(officer), 0.0f);
+    QueueFontText(&lines_[s][1], x + 260.0f, rowY, kWanderRowGlyph, colour, TEXT_ALIGN_LEFT,
+                  officer == -1 ? "" : GetPositionName(slots[s].position), 0.0f);
+  }
+}
+
 void MoveWanderingPlacementColumn(CEditBushouVagavondPositionWin* window, int32_t step) {
   if (window == nullptr) return;
   window->column = Wrap(window->column + step, kWanderingGroupSlots);
@@ -153,6 +223,24 @@ bool ApplyWanderingPlacement(CEditBushouVagavondPositionWin* window) {
 }
 
 // -------------------------------------------------------- the free officers
+
+bool CEditFreeOfficerSelWin::OnButton20(bool fresh) { return fresh && GetFreeOfficerUnderCursor(this) >= 0; }
+
+void CEditFreeOfficerSelWin::DrawContents() {
+  char pages[16];
+  std::snprintf(pages, sizeof pages, "%03d/%03d", page + 1, GetFreeOfficerPageCount(this));
+  QueueFontText(&header_[0], x + 16.0f, y + 12.0f, kWanderRowGlyph, kWanderRowColour, TEXT_ALIGN_LEFT,
+                IsLand(land) ? GetLandName(land) : "", 0.0f);
+  QueueFontText(&header_[1], x + width - 16.0f, y + 12.0f, kWanderRowGlyph, kWanderRowColour, TEXT_ALIGN_RIGHT, pages, 0.0f);
+  const int32_t entries = GetFreeOfficerPageEntries(this, page);
+  for (int32_t row = 0; row < kFreeOfficerPageEntries; ++row) {
+    const int32_t entry = page * kFreeOfficerPageEntries + row;
+    const int32_t officer = row < entries && entry < count ? officers[entry] : -1;
+    const int32_t colour = row == column && IsRowCursorShown(focused, pulse) ? kWanderCursorColour : kWanderRowColour;
+    QueueFontText(&rows_[row], x + 16.0f, y + 48.0f + kWanderRowPitch * row, kWanderRowGlyph, colour, TEXT_ALIGN_LEFT,
+                  officer == -1 ? "" : GetScenarioOfficerName(officer), 0.0f);
+  }
+}
 
 bool SetFreeOfficerLand(CEditFreeOfficerSelWin* window, int32_t land) {
   if (window == nullptr || !IsLand(land)) return false;

@@ -19,6 +19,8 @@
 
 #include "game/realm/realm_list_predicates.h"
 #include "game/realm/wandering_groups.h"
+#include "game/ui/dominy_window.h"
+#include "game/ui/prim_font.h"
 
 inline constexpr int32_t kScenarioOfficerCount = 2103;
 inline constexpr int32_t kWanderingGroupEntries = 40;
@@ -44,13 +46,36 @@ void InsertByBushouPosition(Entry* entries, int32_t count, const Entry& entry, O
   entries[at] = entry;
 }
 
+// The name an officer is listed by: a created officer's slot (850..1699)
+// by its own or its copied name, anyone else by his person's name.
+const char* GetScenarioOfficerName(int32_t officer);
+
 // ------------------------------------------------------------ the group list
-struct CEditEditVagavondInfluenceWin {
+// The window raises 1 decide (silently: its controller plays the sound
+// once the placement opens), 2 cancel, 3 only on a row with a group, and
+// 13/14 after moving its own cursor.
+class CEditEditVagavondInfluenceWin : public CDominyWindowBase {
+ public:
+  bool OnDecide() override { return true; }
+  void DecideSound(int32_t* sound) override { *sound = -1; }
+  bool OnCancel() override { return true; }
+  bool OnButton20(bool fresh) override;
+  bool OnUp(bool) override;
+  bool OnDown(bool) override;
+  void OnUpdate() override { ++pulse; }
+  // The land's name and five rows: the groups by name, then the empty
+  // new-group row.
+  void DrawContents() override;
+
   int32_t groups[kWanderingGroupEntries];  // influence numbers, -1 filled
   int32_t land = -1;                       // 0..23 or -1
   int32_t pulse = 0;
   int32_t count = 0;
   int32_t cursor = 0;  // 0..min(count, 4); row `count` is the new-group row
+
+ private:
+  CPrimFont header_;
+  CPrimFont rows_[kWanderingGroupRows];
 };
 // The wandering groups standing in `land`, in influence order; cursor 0.
 // A land outside 0..23 gives an empty list.
@@ -77,13 +102,30 @@ struct CEditBushouVagavondPositionWin;
 int32_t OpenWanderingPlacement(const CEditEditVagavondInfluenceWin* list, CEditBushouVagavondPositionWin* placement);
 
 // -------------------------------------------------------- the group placement
-struct CEditBushouVagavondPositionWin {
+// The window raises 1 decide, 2 cancel, 3 only on a slot with an officer,
+// 11 only while the placement is complete, and 13/14 for the column.
+class CEditBushouVagavondPositionWin : public CDominyWindowBase {
+ public:
+  bool OnDecide() override { return true; }
+  bool OnCancel() override { return true; }
+  bool OnButton20(bool fresh) override;
+  bool OnButton3() override;
+  bool OnUp(bool) override { return true; }
+  bool OnDown(bool) override { return true; }
+  void OnUpdate() override { ++pulse; }
+  // The ten slots, each with its officer's name and position name; the
+  // slot under the column blinks while focused.
+  void DrawContents() override;
+
   WanderingGroupSlot slots[kWanderingGroupSlots];
   int32_t group = -1;  // -1 = new
   int32_t land = -1;
   int32_t pulse = 0;
   int32_t column = 0;  // 0..9
   bool focused = false;
+
+ private:
+  CPrimFont lines_[kWanderingGroupSlots][2];
 };
 // Empty slots, group -1, land -1, column 0.
 void ResetWanderingPlacement(CEditBushouVagavondPositionWin* window);
@@ -109,7 +151,23 @@ bool ClearWanderingSlot(CEditBushouVagavondPositionWin* window);
 bool ApplyWanderingPlacement(CEditBushouVagavondPositionWin* window);
 
 // -------------------------------------------------------- the free officers
-struct CEditFreeOfficerSelWin {
+// The window raises 1 decide, 2 cancel, 3 only on an entry with an
+// officer, 5/6 the pages, 11 and 13/14 within the page.
+class CEditFreeOfficerSelWin : public CDominyWindowBase {
+ public:
+  bool OnDecide() override { return true; }
+  bool OnCancel() override { return true; }
+  bool OnButton20(bool fresh) override;
+  bool OnButton18(bool) override { return true; }
+  bool OnButton19(bool) override { return true; }
+  bool OnButton3() override { return true; }
+  bool OnUp(bool) override { return true; }
+  bool OnDown(bool) override { return true; }
+  void OnUpdate() override { ++pulse; }
+  // The land's name, the page of the pages and the page's entries by
+  // name; the add entry is empty.
+  void DrawContents() override;
+
   int32_t officers[kScenarioOfficerCount];  // -1 filled
   int32_t land = -1;
   int32_t pulse = 0;
@@ -117,6 +175,10 @@ struct CEditFreeOfficerSelWin {
   int32_t count = 0;
   int32_t column = 0;  // within the page
   bool focused = false;
+
+ private:
+  CPrimFont header_[2];
+  CPrimFont rows_[kFreeOfficerPageEntries];
 };
 // Takes land 0..23; a land other than the window's resets the page and
 // the column. Refills the entries either way. False for another land.

@@ -245,6 +245,9 @@ class CEditScenarioLandMap : public CLandMap {
   void Button20Sound(int32_t* sound) override { *sound = -1; }
   void Button3Sound(int32_t* sound) override { *sound = -1; }
   void Button0Sound(int32_t* sound) override { *sound = -1; }
+
+  // Set while an editor of the area menu works on the map.
+  uint8_t editing = 0;
 };
 
 // Every land in (or out of) the target set.

@@ -248,6 +248,61 @@ TEST_F(EditScenarioMap, PickedInfluenceTakesLandsAndStepsItsType) {
   EXPECT_EQ(OnInfluenceMapEvent(&state, &placement, 3, 0).question, 0);
 }
 
+// The capital moves only to a land the ruler holds himself; the officers
+// standing in the old capital go along, nobody else moves.
+TEST_F(EditScenarioMap, CapitalMovesToARulersOwnLandWithTheCapitalsOfficers) {
+  JoinAs(21, 1, 5, 12, kRulerB);
+  JoinAs(22, 1, 2, 12, kRulerB);
+  JoinAs(23, 1, 5, 13, kRulerB);  // stands in another land of B
+  JoinAs(12, 0, 5, 12, kRulerA);  // A's officer standing in B's capital
+  struct Case {
+    const char* name;
+    int32_t influence;
+    int32_t land;
+  };
+  const Case refused[] = {
+      {"the capital itself", 1, 12},  {"another influence's land", 1, 5}, {"an unheld land", 1, kUnheld},
+      {"a lord's land", 0, 1},        {"an influence without ruler", 2, 5}, {"a land out of range", 1, 24},
+      {"no land", 1, -1},             {"an influence out of range", 40, 14},
+  };
+  const std::vector<uint8_t> before = Snapshot();
+  for (const Case& c : refused) {
+    EXPECT_FALSE(MoveInfluenceCapital(c.influence, c.land)) << c.name;
+    EXPECT_EQ(Snapshot(), before) << c.name;
+  }
+  ASSERT_TRUE(MoveInfluenceCapital(1, 14));
+  EXPECT_EQ(GetInfluenceCapitalLand(1), 14);
+  for (int32_t officer : {kRulerB, 21, 22}) EXPECT_EQ(GetOfficerLand(officer), 14) << officer;
+  EXPECT_EQ(GetOfficerLand(23), 13);
+  EXPECT_EQ(GetOfficerLand(12), 12);
+  EXPECT_EQ(GetLandHolder(12), kRulerB);  // the old capital stays his
+  EXPECT_EQ(GetLandHolder(14), kRulerB);
+}
+
+TEST_F(EditScenarioMap, PickedInfluenceMovesItsCapitalOnEvent4) {
+  JoinAs(21, 1, 5, 12, kRulerB);
+  CEditScenarioAllianceState state;
+  StartInfluenceEditor(&state);
+  CEditBushouPositionWin placement;
+  OnInfluenceMapEvent(&state, &placement, 1, 12);
+  ASSERT_EQ(state.pickedInfluence, 1);
+  InfluenceMapOutcome outcome = OnInfluenceMapEvent(&state, &placement, 4, 15);
+  EXPECT_EQ(outcome.sound, 3);
+  EXPECT_TRUE(outcome.refreshLand);
+  EXPECT_EQ(outcome.text, 0);
+  EXPECT_EQ(GetInfluenceCapitalLand(1), 15);
+  EXPECT_EQ(GetOfficerLand(21), 15);
+  // Refused on its own capital; a foreign land does not take the key.
+  outcome = OnInfluenceMapEvent(&state, &placement, 4, 15);
+  EXPECT_EQ(outcome.sound, 7);
+  EXPECT_EQ(outcome.text, kTextCapitalMoveRefused);
+  outcome = OnInfluenceMapEvent(&state, &placement, 4, 3);
+  EXPECT_EQ(outcome.sound, -1);
+  EXPECT_EQ(outcome.text, 0);
+  EXPECT_EQ(GetInfluenceCapitalLand(1), 15);
+  EXPECT_EQ(state.mode, kAllianceInfluencePicked);
+}
+
 TEST_F(EditScenarioMap, FoundingAndLandLordLimitsRefuseThePlacement) {
   CEditScenarioAllianceState state;
   StartInfluenceEditor(&state);

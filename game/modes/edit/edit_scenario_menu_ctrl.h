@@ -1,0 +1,77 @@
+#pragma once
+// The scenario editor's top controller: the five-item scenario menu, the
+// land map it shares with every sub-editor, the explanation panel and the
+// ruler overview, the quit question and the save of the finished scenario.
+// The menu's rules (OnScenarioMenuEvent, the save check) are
+// edit_scenario_map's; this controller opens and closes the windows.
+//
+// Threads: the thread that steps the edit screens.
+
+#include <cstdint>
+
+#include "game/modes/edit/edit_scenario_area_ctrl.h"
+#include "game/modes/edit/edit_scenario_map.h"
+#include "game/modes/edit/edit_scenario_panels.h"
+#include "game/realm/strategy/land_map.h"
+#include "game/ui/command_menus.h"
+#include "game/ui/window.h"
+
+inline constexpr int32_t kScenarioMenuMessage = 153;
+inline constexpr int32_t kScenarioMenuMessageResource = 26043;
+inline constexpr int32_t kHelpScenarioMenu = 255;
+
+// The write of the edited scenario, run by the scenario file list that
+// owns the editor: `start` copies the realm tables into the scenario
+// source and starts the write of the scenario file; `poll` steps it and
+// answers 0 while it runs, 1 once it succeeded and -1 once it failed.
+// Without `start` there is no save manager: the save ends at once and the
+// menu is back in front.
+struct ScenarioSaveOperations {
+  void* owner = nullptr;
+  void (*start)(void* owner) = nullptr;
+  int32_t (*poll)(void* owner) = nullptr;
+};
+
+// How the editor ended, for its owner's end callback.
+inline constexpr int32_t kScenarioEditQuit = 0;
+inline constexpr int32_t kScenarioEditSaved = 1;
+
+class CEditScenarioMenuCtrl : public CCtrlWindow {
+ public:
+  // The menu, the area menu, the two panels and the map as children (the
+  // area menu hidden), placed; the menu in front and listened to; the
+  // explanation panel shown, the ruler overview hidden.
+  void SetUp() override;
+  // The saving flag cleared, the colour refresh on, the map's draw context
+  // given back, the children removed.
+  void TearDown() override;
+  // The land colours while the refresh is on; the save while saving.
+  void OnUpdate() override;
+
+  // 1 decide (the item under the cursor), 2 the quit question, 3 the
+  // panels swapped, 11 the cursor to the finish item.
+  void OnMenuEvent(int32_t event);
+  // A sub-editor ended: the menu, the panels and the map as the menu shows
+  // them, the sub-editor closed; screen message 153, help 255.
+  void ReturnToScenarioMenu();
+  void OnMessageAnswer(int32_t answer);
+  // Item 4: the lands checked, the save started.
+  void SaveEditedScenario();
+  // One frame of the running save.
+  void PollScenarioSave();
+
+  CEditScenarioMenuState state;
+  CEditScenarioMenu menu;
+  CEditScenarioAreaMenuCtrl area;
+  CEditScenarioScenarioExplWin explanation;
+  CEditScenarioRulerInfoWin rulers;
+  CEditScenarioLandMap map;
+  ScenarioLandColours colours;
+  ScenarioSaveOperations save;
+  // kScenarioEditQuit or kScenarioEditSaved once the editor ended.
+  int32_t result = kScenarioEditQuit;
+
+ private:
+  void MenuInFront(bool active);
+  void PlaceMapForMenu();
+};

@@ -102,7 +102,7 @@ bool HasWeaponSkill(int32_t weapon) {
   const WeaponRecord* record = ShopWeapon(weapon);
   if (record == nullptr) return false;
   for (const int16_t skill : record->skills) {
-    if (skill < kShopSkillIds) return true;
+    if (skill >= 0 && skill < kShopSkillIds) return true;
   }
   return false;
 }

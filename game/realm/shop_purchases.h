@@ -64,7 +64,8 @@ bool IsEuipItemPurchasableFromPossess(int32_t item, int32_t parameter);
 }  // namespace UiFilteringFunc
 
 // --------------------------------------------------- the weapon shop's lookups
-// Weapon 0..4,943 with a skill (a slot below 50) in one of its six slots.
+// Weapon 0..4,943 with a skill (0..49) in one of its six slots; 50 and
+// above is an empty slot.
 bool HasWeaponSkill(int32_t weapon);
 // Weapon 0..4,943 the weapon shop sells now (IsWeaponPurchasable) and the
 // player does not own.

@@ -55,6 +55,36 @@ void CRealmGoodsShopWindow::ListenTo(CDominyWindowBase& list) {
   list.eventHandler = &GoodsListEvent;
 }
 
+void CRealmGoodsShopWindow::SetUpList() {
+  CDominyWindowBase& list = ListWindow();
+  list.x = kGoodsListX;
+  list.y = kGoodsListY;
+  ListenTo(list);
+  list.SetUp();
+  RebuildItems();
+  if (!IsChild(&list)) (void)AddChild(&list);
+  SetInputChild(&list);
+  asking = 0;
+}
+
+void CRealmGoodsShopWindow::Open(int32_t show, int32_t a, int32_t b) {
+  CRealmShopWindow::Open(show, a, b);
+  CDominyWindowBase& list = ListWindow();
+  if (show != 0) {
+    asking = 0;
+    RebuildItems();
+    ShowCurrent();
+    list.Activate(kTransitionFadeIn);
+    list.SetFocusWindow(true);
+    ShowPanel(true);
+    SetCurFrameMessageOwner(kGoodsShopMessageOwner, false);
+  } else {
+    list.Deactivate(kTransitionFadeOut);
+    list.SetFocusWindow(false);
+    ShowPanel(false);
+  }
+}
+
 void CRealmGoodsShopWindow::Resume() {
   asking = 0;
   ListWindow().SetFocusWindow(true);
@@ -140,36 +170,17 @@ CUiStratagemBuyWin::CUiStratagemBuyWin() {
 bool CUiStratagemBuyWin::Explains(int32_t item) const { return item >= 0 && item < kShopGoods; }
 
 void CUiStratagemBuyWin::SetUp() {
-  list.x = kGoodsListX;
-  list.y = kGoodsListY;
-  ListenTo(list);
   CFilter* category = list.listObject.filteringManager.GetFilter(0);
   category->skipValues[0] |= 1u << (kStratagemSkippedCategory - category->minimum);
-  list.SetUp();
-  list.RebuildList();
-  if (!IsChild(&list)) (void)AddChild(&list);
+  SetUpList();
   if (!IsChild(&panel)) (void)AddOtherChild(&panel);
-  SetInputChild(&list);
-  asking = 0;
 }
 
 void CUiStratagemBuyWin::Open(int32_t show, int32_t a, int32_t b) {
-  CRealmShopWindow::Open(show, a, b);
-  if (show != 0) {
-    asking = 0;
-    list.RebuildList();
-    ShowCurrent();
-    list.Activate(kTransitionFadeIn);
-    list.SetFocusWindow(true);
-    panel.active = 1;
-    UiListBase::UpdateDisabledFlags(list.Data());
-    ShowScreenGuideEntry(kStratagemShopGuideEntry);
-    SetCurFrameMessageOwner(kGoodsShopMessageOwner, false);
-  } else {
-    list.Deactivate(kTransitionFadeOut);
-    list.SetFocusWindow(false);
-    panel.active = 0;
-  }
+  CRealmGoodsShopWindow::Open(show, a, b);
+  if (show == 0) return;
+  UiListBase::UpdateDisabledFlags(list.Data());
+  ShowScreenGuideEntry(kStratagemShopGuideEntry);
 }
 
 // ----------------------------------------------------- the equipment item shop
@@ -193,37 +204,21 @@ bool CUiEquipItemBuyWin::Explains(int32_t item) const {
 }
 
 void CUiEquipItemBuyWin::SetUp() {
-  list.x = kGoodsListX;
-  list.y = kGoodsListY;
   list.width = kItemListWidth;
   list.height = kItemListHeight;
-  ListenTo(list);
-  list.SetUp();
-  list.RebuildList();
-  if (!IsChild(&list)) (void)AddChild(&list);
+  SetUpList();
   panel.x = kItemPanelX;
   panel.y = kItemPanelY;
   panel.width = kItemPanelWidth;
   panel.height = kItemPanelHeight;
   panel.SetUp();
   if (!IsChild(&panel)) (void)AddChild(&panel);
-  SetInputChild(&list);
-  asking = 0;
 }
 
-void CUiEquipItemBuyWin::Open(int32_t show, int32_t a, int32_t b) {
-  CRealmShopWindow::Open(show, a, b);
-  if (show != 0) {
-    asking = 0;
-    list.RebuildList();
-    ShowCurrent();
-    list.Activate(kTransitionFadeIn);
-    list.SetFocusWindow(true);
+void CUiEquipItemBuyWin::ShowPanel(bool show) {
+  if (show) {
     panel.Activate(kTransitionFadeIn);
-    SetCurFrameMessageOwner(kGoodsShopMessageOwner, false);
   } else {
-    list.Deactivate(kTransitionFadeOut);
-    list.SetFocusWindow(false);
     panel.Deactivate(kTransitionFadeOut);
   }
 }

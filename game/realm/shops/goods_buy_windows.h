@@ -44,6 +44,10 @@ inline constexpr int32_t kStratagemSkippedCategory = 1;
 // ------------------------------------------------------------ the conversation
 class CRealmGoodsShopWindow : public CRealmShopWindow {
  public:
+  // Slot 9: opening rebuilds the list (the money may have changed), shows
+  // the current good, activates list and panel with the input to the list
+  // and takes help line 17; closing deactivates both.
+  void Open(int32_t show, int32_t a, int32_t b) override;
   // Slot 16: while the confirmation or one of its notices is open the
   // list gets no input, so the good the answer buys stays the one asked
   // about.
@@ -70,7 +74,11 @@ class CRealmGoodsShopWindow : public CRealmShopWindow {
   virtual void RebuildItems() = 0;
   // The panel follows the list's current item.
   virtual void ShowCurrent() = 0;
+  virtual void ShowPanel(bool show) = 0;
   int32_t ItemCount() const;
+  // The list placed at (97, 136), listened to, set up, rebuilt, made a
+  // child and the input child.
+  void SetUpList();
   void ListenTo(CDominyWindowBase& list);
   // The list takes the input again.
   void Resume();
@@ -108,9 +116,8 @@ class CUiStratagemBuyWin : public CRealmGoodsShopWindow {
   // (616, 208), both children, the list the input child, category 1
   // skipped by the tab.
   void SetUp() override;
-  // Slot 9: opening shows the current stratagem, activates list and panel,
-  // refreshes the disabled lines, shows screen guide entry 0 and takes
-  // help line 17; closing deactivates both.
+  // Slot 9: the base's, and opening then refreshes the disabled lines and
+  // shows screen guide entry 0.
   void Open(int32_t show, int32_t a, int32_t b) override;
   void TearDown() override {}
 
@@ -126,6 +133,7 @@ class CUiStratagemBuyWin : public CRealmGoodsShopWindow {
   bool Buy(int32_t item) override { return BuyShopStratagem(item); }
   void RebuildItems() override { list.RebuildList(); }
   void ShowCurrent() override { panel.stratagem = CurrentItem(); }
+  void ShowPanel(bool show) override { panel.active = show ? 1 : 0; }
 };
 
 // ----------------------------------------------------- the equipment item shop
@@ -157,9 +165,6 @@ class CUiEquipItemBuyWin : public CRealmGoodsShopWindow {
   // Slot 14: list at (97, 136) sized (300, 429) listened to, panel at
   // (480, 158) sized (320, 150), both children, the list the input child.
   void SetUp() override;
-  // Slot 9: opening shows the current item, activates list and panel and
-  // takes help line 17; closing deactivates both.
-  void Open(int32_t show, int32_t a, int32_t b) override;
   void TearDown() override {}
 
   CEquipItemBuyListWin list;
@@ -179,4 +184,5 @@ class CUiEquipItemBuyWin : public CRealmGoodsShopWindow {
     shownItem = CurrentItem();
     panel.item = shownItem;
   }
+  void ShowPanel(bool show) override;
 };

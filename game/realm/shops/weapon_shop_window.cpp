@@ -131,15 +131,8 @@ void CWeaponShopPurchaseWindow::SetUp() {
 
 void CWeaponShopPurchaseWindow::Open(int32_t show, int32_t, int32_t) {
   if (show != 0) {
-    CountWeaponsByType();
-    mode = kWeaponShopModeTypes;
     asking = 0;
-    typeList.Activate(kLookOpenList);
-    typeList.SetFocusWindow(true);
-    SetInputChild(&typeList);
-    typeList.RebuildList();
-    FillPreview();
-    preview.Activate(kLookOpenPanel);
+    ShowTypes();
     return;
   }
   typeList.Deactivate(kLookCloseList);
@@ -195,20 +188,24 @@ void CWeaponShopPurchaseWindow::ShowShopWeaponDetail() {
   detail.SetWeapon(shownPerson, weapon, GetSystemText(kWeaponShopDetailCaption), false);
 }
 
-void CWeaponShopPurchaseWindow::ReturnToTypes() {
-  detail.Deactivate(kLookClosePanel);
-  weaponList.Deactivate(kLookCloseList);
-  weaponList.SetFocusWindow(false);
+void CWeaponShopPurchaseWindow::ShowTypes() {
   CountWeaponsByType();
   typeList.Activate(kLookOpenList);
   typeList.SetFocusWindow(true);
   SetInputChild(&typeList);
-  // The type whose last weapon was bought leaves the list.
+  // A type whose last weapon was bought leaves the list.
   typeList.RebuildList();
   FillPreview();
   preview.Activate(kLookOpenPanel);
-  SetCurFrameMessageOwner(kWeaponShopHelpPlain, false);
   mode = kWeaponShopModeTypes;
+}
+
+void CWeaponShopPurchaseWindow::ReturnToTypes() {
+  detail.Deactivate(kLookClosePanel);
+  weaponList.Deactivate(kLookCloseList);
+  weaponList.SetFocusWindow(false);
+  ShowTypes();
+  SetCurFrameMessageOwner(kWeaponShopHelpPlain, false);
 }
 
 void CWeaponShopPurchaseWindow::Notify(int32_t row) { OpenTradeNotice(row, this, &OnShopMessageClosed); }

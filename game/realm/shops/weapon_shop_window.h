@@ -151,6 +151,9 @@ class CWeaponShopPurchaseWindow : public CCtrlWindow {
 
  private:
   void SetWeaponHelp();
+  // The weapons per type recounted, the type list rebuilt and activated
+  // with the input, the preview filled and activated; mode 0.
+  void ShowTypes();
   // From the weapon list back to the type list.
   void ReturnToTypes();
   // A message whose close comes back to OnShopMessageClosed.

@@ -25,8 +25,10 @@ const WeaponRecord* ShopWeapon(int32_t weapon) {
   return InTable(weapon, kShopWeapons) ? GetWeaponRecord(GetWeaponTable(), weapon) : nullptr;
 }
 
+// The price table reads a weapon of type 0 as not in use (price 0): such a
+// weapon is never sold, or it would be sold for nothing.
 bool WeaponInUse(const WeaponRecord* record) {
-  return record != nullptr && record->type >= 0 && record->type < kShopWeaponTypes;
+  return record != nullptr && record->type > 0 && record->type < kShopWeaponTypes;
 }
 
 OfficerRecord* PlayerOfficer() { return GetRealmPersonOfficer(GetPlayerOfficerIndex()); }
@@ -141,7 +143,7 @@ void FillShopWeaponLine(int32_t type, int32_t ids[kShopPreviewWeapons]) {
 
 bool BuyShopWeapon(int32_t weapon) {
   RealmPlayerRecord* player = GetRealmPlayerRecord();
-  if (!IsWeaponForSale(weapon) || GetPlayerPurse() == nullptr) return false;
+  if (!IsWeaponForSale(weapon) || !WeaponInUse(ShopWeapon(weapon)) || GetPlayerPurse() == nullptr) return false;
   const int32_t price = GetPlayerWeaponPrice(weapon);
   if (!MoneyCovers(price)) return false;
   (void)AddProgressCountB(SelectProgressCopy(GetGameProgressData(), false));

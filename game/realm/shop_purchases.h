@@ -42,8 +42,9 @@ int32_t GetPlayerEquipItemPrice(int32_t item);
 
 // ------------------------------------------------------------ disabled lines
 // The weapon list's disable predicate: true for a weapon outside
-// 0..4,943 or of a type outside 0..124 (not in use), and for one the
-// money cannot pay; without a purse every weapon that costs something.
+// 0..4,943 or not in use (a type outside 1..124: the price table reads
+// type 0 as unused), and for one the money cannot pay; without a purse
+// every weapon that costs something.
 bool IsWeaponEnoughMoney(int32_t weapon);
 // The stratagem list's disable predicate: stratagem 0..127 the money
 // cannot pay or the player's officer already knows; false for another id.
@@ -79,7 +80,8 @@ bool AnyWeaponLeftToBuy();
 void FillShopWeaponLine(int32_t type, int32_t ids[kShopPreviewWeapons]);
 
 // ---------------------------------------------------------------- purchases
-// True when the good was bought. A weapon: the purchase counted in the
+// True when the good was bought. A weapon (in use, see
+// IsWeaponEnoughMoney): the purchase counted in the
 // live progress data, its owned bit set in the realm player record, the
 // weapons per type recounted, flag 0x800. A stratagem: its bit in the
 // player's officer's stratagem set, flag 0x2000. An equipment item: its

@@ -84,6 +84,14 @@ TEST_F(ShopPurchases, ALineIsDisabledWhenTheMoneyCannotPayOrTheGoodIsOwned) {
   // answer false (no line to refuse).
   for (const int32_t id : {-1, 4944, 70000}) EXPECT_TRUE(IsWeaponEnoughMoney(id)) << id;
   EXPECT_TRUE(IsWeaponEnoughMoney(11)) << "a weapon of no type is not in use";
+  // Type 0 has no price (the price table reads it as unused): its weapon
+  // would cost nothing, so it is disabled and never sold.
+  SellWeapon(12, 0, 300);
+  EXPECT_EQ(GetPlayerWeaponPrice(12), 0);
+  EXPECT_TRUE(IsWeaponEnoughMoney(12));
+  EXPECT_FALSE(BuyShopWeapon(12));
+  EXPECT_EQ(Money(), 1000);
+  EXPECT_FALSE(TestOwnedWeapon(GetRealmPlayerRecord(), 12));
   for (const int32_t id : {-1, 128, 500}) {
     EXPECT_FALSE(IsStratagemEnoughMoney(id)) << id;
     EXPECT_FALSE(IsEquipItemRefused(id)) << id;

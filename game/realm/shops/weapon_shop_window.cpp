@@ -9,9 +9,12 @@
 #include "game/data/state/realm_player_record.h"
 #include "game/data/tables/text_tables.h"
 #include "game/modes/shop/goods_trade_win.h"
+#include "game/modes/infomenu/weapon_draw.h"
 #include "game/modes/shop/trade_text.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/shops/goods_buy_windows.h"
+#include "game/ui/draw_list_2d.h"
+#include "game/ui/window_sheet.h"
 
 namespace {
 
@@ -42,6 +45,10 @@ constexpr float kPreviewNameX = 60.0f;
 constexpr float kPreviewPriceX = 479.0f;
 constexpr float kPreviewFirstRow = 59.0f;
 constexpr float kPreviewRowPitch = 40.0f;
+constexpr float kPreviewTitleY = 21.0f;
+constexpr float kColumnX[3] = {77.0f, 300.0f, 461.0f};
+// Persons below this get the favourite-type mark on the list's tab.
+constexpr int32_t kMarkedPersons = 100;
 
 bool IsCursorMove(int32_t code) { return code >= kCodeFirstMove && code <= kCodeLastMove; }
 
@@ -80,6 +87,24 @@ void CShopWeaponListLine::Draw() {
                    GetPlayerWeaponPrice(item));
 }
 
+void CShopWeaponListTab::Draw() {
+  if (value < 0 || value >= kShopWeaponTypes) return;
+  const int32_t officer = GetPlayerOfficerIndex();
+  const int32_t person = officer >= 0 && officer < kMarkedPersons ? officer : -1;
+  DrawWeaponTypeIcon(Point2D{x + 24.0f, y + 4.0f}, icon, WINDOW_SHEET_COMMON, value, person, 0.8f, false);
+  PushDrawEntry(&icon[0], &icon[3], kDrawLayerAll);
+  QueueFontText(&name, x + 60.0f, y + 7.0f, 24.0f, 0, TEXT_ALIGN_LEFT, GetWeaponTypeName(value), 0.0f);
+}
+
+void CShopWeaponListIndex::SetUp() {
+  for (int32_t i = 0; i < 3; ++i) entryStore[i].x = kColumnX[i];
+}
+
+// Read at every draw: the text tables may load after the list is built.
+void CShopWeaponListIndex::BeforeDraw() {
+  for (int32_t i = 0; i < 3; ++i) entryStore[i].text = GetSystemText(kWeaponShopColumnTexts[i]);
+}
+
 // ---------------------------------------------------------------- the preview
 
 CShopWeaponLineWindow::CShopWeaponLineWindow() {
@@ -87,6 +112,10 @@ CShopWeaponLineWindow::CShopWeaponLineWindow() {
 }
 
 void CShopWeaponLineWindow::DrawContents() {
+  for (int32_t i = 0; i < 3; ++i) {
+    QueueFontText(&titles[i], x + kColumnX[i], y + kPreviewTitleY, kGlyph, 1, TEXT_ALIGN_LEFT,
+                  GetSystemText(kWeaponShopColumnTexts[i]), 0.0f);
+  }
   for (int32_t row = 0; row < kShopPreviewWeapons; ++row) {
     if (ids[row] < 0 || ids[row] >= kShopWeapons) continue;
     const float rowY = y + kPreviewFirstRow + kPreviewRowPitch * static_cast<float>(row);

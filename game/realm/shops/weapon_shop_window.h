@@ -30,6 +30,7 @@
 #include "game/ui/list_sort/filtering_manager_tmpl.h"
 #include "game/ui/list_sort/sorting_manager_tmpl.h"
 #include "game/ui/prim_font.h"
+#include "game/ui/prim_sprt.h"
 #include "game/ui/ui_index_tmpl.h"
 #include "game/ui/ui_line_tmpl.h"
 #include "game/ui/ui_tab_tmpl.h"
@@ -42,6 +43,7 @@ inline constexpr int32_t kWeaponShopNotBoughtText = 1091;
 inline constexpr int32_t kWeaponShopBoughtText = 1105;
 inline constexpr int32_t kWeaponShopSoldOutText = 2294;
 inline constexpr int32_t kWeaponShopDetailCaption = 269;
+inline constexpr int32_t kWeaponShopColumnTexts[3] = {182, 257, 184};
 // Help lines: a weapon with skills, one without, the skill panel.
 inline constexpr int32_t kWeaponShopHelpSkills = 55;
 inline constexpr int32_t kWeaponShopHelpPlain = 17;
@@ -62,8 +64,21 @@ class CShopWeaponListLine : public CUiLineTmpl<int32_t> {
   CPrimFont name;
   CPrimFont price;
 };
-class CShopWeaponListTab : public CUiTabTmpl<int32_t> {};
-class CShopWeaponListIndex : public CUiIndexTmpl<0> {};
+// The list's type: its icon (with the favourite-type mark for a player
+// officer below 100) and its name; nothing for a type outside 0..124.
+class CShopWeaponListTab : public CUiTabTmpl<int32_t> {
+ public:
+  void Draw() override;
+
+  CPrimSprt icon[3];
+  CPrimFont name;
+};
+// Column titles: system text rows 182, 257 and 184.
+class CShopWeaponListIndex : public CUiIndexTmpl<3> {
+ public:
+  void SetUp() override;
+  void BeforeDraw() override;
+};
 
 // The category tab steps the first filter; the third (the weapon types the
 // officer can wear) is switched off by the set-up.
@@ -99,11 +114,12 @@ class CShopWeaponLineWindow : public CDominyWindowBase {
   CShopWeaponLineWindow();
   void SetUp() override {}
   void OnUpdate() override {}
-  // The header and, for each id 0..4,943, the name and the price for the
-  // player; empty entries hidden.
+  // The column titles (rows 182, 257 and 184) and, for each id 0..4,943,
+  // the name and the price for the player; empty entries hidden.
   void DrawContents() override;
 
   int32_t ids[kShopPreviewWeapons];
+  CPrimFont titles[3];
   CPrimFont names[kShopPreviewWeapons];
   CPrimFont prices[kShopPreviewWeapons];
 };

@@ -34,6 +34,7 @@ constexpr float kGoodsLineTextY = 14.0f;
 constexpr float kGoodsNameX = 77.0f;
 constexpr float kStratagemNameFit = 180.0f;
 constexpr float kItemNameFit = 96.0f;
+constexpr int32_t kStratagemShopCaptionText = 762;
 constexpr float kGoodsPriceX = 270.0f;
 constexpr float kGoodsIconX = 36.0f;
 constexpr float kGoodsIconY = 6.0f;
@@ -161,6 +162,9 @@ void CUiLineStratagemBuy::Draw() {
                 kStratagemNameFit);
   PlaceTradeNumber(&price, x + kGoodsPriceX, y + kGoodsLineTextY, kGoodsLineGlyph, colour, GetPlayerStratagemPrice(item));
 }
+
+// Read at every draw: the text tables may load after the list is built.
+void CUiIndexStratagemBuy::BeforeDraw() { entryStore[0].text = GetSystemText(kStratagemShopCaptionText); }
 
 CUiStratagemBuyWin::CUiStratagemBuyWin() {
   texts = {kStratagemTradeQuestionText, kStratagemTradeBoughtText, kStratagemTradeDeclinedText,

@@ -95,7 +95,11 @@ class CUiLineStratagemBuy : public CUiLineTmpl<int32_t> {
   CPrimFont price;
 };
 
-class CUiIndexStratagemBuy : public CUiIndexTmpl<0> {};
+// The caption: system text row 762.
+class CUiIndexStratagemBuy : public CUiIndexTmpl<1> {
+ public:
+  void BeforeDraw() override;
+};
 
 using CStratagemBuyFiltering = CFilteringManagerTmpl<
     CFilterTmpl<&UiFilteringFunc::IsStratagemPurchasable, -1, 7, 0>,

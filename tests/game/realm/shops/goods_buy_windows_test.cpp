@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "game/data/state/officer_record.h"
@@ -66,6 +67,20 @@ TEST_F(StratagemShop, TheListHoldsStratagemsOfferedHereThatTheOfficerDoesNotKnow
   // The category tab: 2 keeps stratagem 5 alone.
   shop_.list.SetFilterParam(2);
   EXPECT_EQ(Listed(), (std::vector<int32_t>{5}));
+}
+
+TEST_F(StratagemShop, TheTabNamesTheCategory) {
+  struct Case {
+    int32_t category;
+    std::string title;
+  };
+  for (const Case& c : {Case{-1, Row(70)}, Case{0, Row(787)}, Case{2, Row(789)}, Case{7, Row(794)}, Case{8, ""},
+                        Case{-2, ""}}) {
+    CUiSimpleTabStratagemBuy tab;
+    tab.value = c.category;
+    tab.Update();
+    EXPECT_EQ(std::string(tab.title != nullptr ? tab.title : ""), c.title) << c.category;
+  }
 }
 
 TEST_F(StratagemShop, APositionNinePlayerCannotPayADoubledPriceAndIsToldSo) {

@@ -100,14 +100,16 @@ bool IsEuipItemPurchasableFromPossess(int32_t item, int32_t /*parameter*/) {
 
 // --------------------------------------------------- the weapon shop's lookups
 
-bool HasWeaponSkill(int32_t weapon) {
+int32_t CountShopWeaponSkills(int32_t weapon) {
   const WeaponRecord* record = ShopWeapon(weapon);
-  if (record == nullptr) return false;
-  for (const int16_t skill : record->skills) {
-    if (skill >= 0 && skill < kShopSkillIds) return true;
+  int32_t count = 0;
+  for (int32_t slot = 0; record != nullptr && slot < kWeaponSkillSlots; ++slot) {
+    count += record->skills[slot] >= 0 && record->skills[slot] < kShopSkillIds ? 1 : 0;
   }
-  return false;
+  return count;
 }
+
+bool HasWeaponSkill(int32_t weapon) { return CountShopWeaponSkills(weapon) > 0; }
 
 bool IsWeaponForSale(int32_t weapon) {
   const RealmPlayerRecord* player = GetRealmPlayerRecord();

@@ -65,8 +65,10 @@ bool IsEuipItemPurchasableFromPossess(int32_t item, int32_t parameter);
 }  // namespace UiFilteringFunc
 
 // --------------------------------------------------- the weapon shop's lookups
-// Weapon 0..4,943 with a skill (0..49) in one of its six slots; 50 and
-// above is an empty slot.
+// The slots of weapon 0..4,943 holding a skill (0..49; 50 and above is an
+// empty slot); 0 for another id.
+int32_t CountShopWeaponSkills(int32_t weapon);
+// The weapon has at least one skill.
 bool HasWeaponSkill(int32_t weapon);
 // Weapon 0..4,943 the weapon shop sells now (IsWeaponPurchasable) and the
 // player does not own.

@@ -12,6 +12,8 @@
 #include "game/modes/infomenu/weapon_draw.h"
 #include "game/modes/shop/trade_text.h"
 #include "game/realm/realm_accessors.h"
+#include "game/data/state/weapon_record.h"
+#include "game/realm/battle/weapon_grade_stars.h"
 #include "game/realm/shops/goods_buy_windows.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/window_sheet.h"
@@ -46,6 +48,9 @@ constexpr float kPreviewPriceX = 479.0f;
 constexpr float kPreviewFirstRow = 59.0f;
 constexpr float kPreviewRowPitch = 40.0f;
 constexpr float kPreviewTitleY = 21.0f;
+constexpr int32_t kPulseTicks = 60;
+constexpr float kSkillIconX = 470.0f;
+constexpr float kSkillIconY = 6.0f;
 constexpr float kColumnX[3] = {77.0f, 300.0f, 461.0f};
 // Persons below this get the favourite-type mark on the list's tab.
 constexpr int32_t kMarkedPersons = 100;
@@ -85,6 +90,13 @@ void CShopWeaponListLine::Draw() {
   QueueFontText(&name, x + kNameX, y + kTextY, kGlyph, colour, TEXT_ALIGN_LEFT, GetWeaponName(item), 0.0f);
   PlaceTradeNumber(&price, x + kPriceX, y + kTextY, kGlyph, disabled ? kDisabledPriceColour : colour,
                    GetPlayerWeaponPrice(item));
+  DrawSkillCountIcon(CountShopWeaponSkills(item), Point2D{x + kSkillIconX, y + kSkillIconY}, WINDOW_SHEET_COMMON,
+                     &skillCount);
+  PushDrawEntry(&skillCount, &skillCount + 1, kDrawLayerAll);
+  if (cursor) {
+    DrawPulsingSprite(WINDOW_SHEET_COMMON, &marker, Point2D{x, y}, ticks % kPulseTicks);
+    PushDrawEntry(&marker, &marker + 1, kDrawLayerAll);
+  }
 }
 
 void CShopWeaponListTab::Draw() {

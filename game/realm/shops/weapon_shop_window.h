@@ -57,13 +57,17 @@ inline constexpr int32_t kWeaponShopSkippedCategory = 2;
 // ------------------------------------------------------------------ the lists
 class CShopWeaponListLine : public CUiLineTmpl<int32_t> {
  public:
-  // The name and the price for the player ("%d"), the price in colour 10
-  // on a disabled line.
+  // The name, the price for the player ("%d", colour 10 on a disabled
+  // line), the skill-count icon (1..6 skills) and, on the cursor line, the
+  // pulsing marker.
   void Draw() override;
 
   CPrimFont name;
   CPrimFont price;
+  CPrimSprt skillCount;
+  CPrimSprt marker;
 };
+
 // The list's type: its icon (with the favourite-type mark for a player
 // officer below 100) and its name; nothing for a type outside 0..124.
 class CShopWeaponListTab : public CUiTabTmpl<int32_t> {

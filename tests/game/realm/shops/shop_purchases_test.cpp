@@ -140,20 +140,24 @@ TEST_F(ShopPurchases, ThePreviewHoldsTheFirstEightWeaponsForSaleOfTheType) {
   EXPECT_FALSE(AnyWeaponLeftToBuy());
 }
 
-TEST_F(ShopPurchases, AWeaponHasSkillsWhenASlotHoldsZeroToFortyNine) {
+TEST_F(ShopPurchases, AWeaponsSkillsAreItsSlotsHoldingZeroToFortyNine) {
   SellWeapon(10, 4, 1);
   WeaponRecord* record = GetWeaponRecord(GetWeaponTable(), 10);
   struct Case {
-    int16_t slot;
-    bool skills;
+    int16_t slots[kWeaponSkillSlots];
+    int32_t count;
   };
-  for (const Case& c : {Case{0, true}, Case{49, true}, Case{50, false}, Case{51, false}, Case{-1, false}}) {
-    for (int16_t& skill : record->skills) skill = 50;
-    record->skills[5] = c.slot;
-    EXPECT_EQ(HasWeaponSkill(10), c.skills) << c.slot;
+  for (const Case& c : {Case{{50, 50, 50, 50, 50, 50}, 0}, Case{{51, 50, 50, 50, 50, -1}, 0},
+                        Case{{50, 50, 50, 50, 50, 49}, 1}, Case{{0, 50, 49, 50, -1, 51}, 2},
+                        Case{{1, 2, 3, 4, 5, 6}, 6}}) {
+    for (int32_t s = 0; s < kWeaponSkillSlots; ++s) record->skills[s] = c.slots[s];
+    EXPECT_EQ(CountShopWeaponSkills(10), c.count) << c.count;
+    EXPECT_EQ(HasWeaponSkill(10), c.count > 0) << c.count;
   }
-  EXPECT_FALSE(HasWeaponSkill(-1));
-  EXPECT_FALSE(HasWeaponSkill(4944));
+  for (const int32_t id : {-1, 4944}) {
+    EXPECT_EQ(CountShopWeaponSkills(id), 0) << id;
+    EXPECT_FALSE(HasWeaponSkill(id)) << id;
+  }
 }
 
 // One good of each kind on sale for 100; each purchase is tried in turn.

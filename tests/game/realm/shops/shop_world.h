@@ -43,14 +43,7 @@ class ShopWorld : public command_world::CommandWorld {
     state_->runningMode = [] { return kRunningModeRealm; };
     state_->achievement = [](int32_t event) { realm_world::PostedEvents().push_back(event); };
     realm_world::PostedEvents().clear();
-    for (int32_t land = 0; land < kLandCount; ++land) {
-      Hold(land, -1);
-      GetLandRecord(land)->stateBytes[0] = kLandStateNone;
-      GetLandRecord(land)->stateBytes[1] = kLandStateNone;
-      RealmTable2Record* side = GetRealmTable2Record(GetRealmTable2(), land);
-      for (int8_t& item : side->two) item = -1;
-      for (int16_t& stratagem : side->words) stratagem = -1;
-    }
+    ClearLandsForShops();
     for (EquipItemRecord& item : GetEquipItemTable()->records) item = EquipItemRecord{};
     for (EquipItemRecord& item : GetEquipItemTable()->records) item.byte1 = -1;
     for (StratagemRecord& stratagem : GetStratagemTable()->records) stratagem = StratagemRecord{};

@@ -95,7 +95,9 @@ TEST_F(WeaponShop, APositionEightPlayerPaysDoubleAndALineHeCannotPayIsRefused) {
   OpenShop();
   EnterType(kType);
   EXPECT_EQ(Weapons(), (std::vector<int32_t>{100, 101}));
+  EXPECT_EQ(Window().shownPerson, kShopRuler) << "the link word of the player's officer";
   EXPECT_EQ(Window().detail.weapon, 100);
+  EXPECT_EQ(Window().detail.officer, kShopRuler);
   EXPECT_EQ(GetCurFrameMessageOwner(), kWeaponShopHelpPlain) << "weapon 100 has no skill";
   const CUiListBase* data = Window().weaponList.Data();
   EXPECT_FALSE(TestListBit(*data, data->disabledBits, 100)) << "800 of 1000";
@@ -174,6 +176,7 @@ TEST_F(WeaponShop, NoOrMoneyLostUnderTheQuestionBuysNothing) {
   OpenShop();
   EnterType(kType);
   DecideWeapon();
+  EXPECT_TRUE(Window().OnInput()) << "no input under the question";
   Answer(kNo);
   CWeaponShopPurchaseWindow::OnWeaponPurchaseAnswer(&Window());
   EXPECT_EQ(ShownText(), Row(kWeaponShopNotBoughtText));

@@ -101,7 +101,9 @@ void CRealmGoodsShopWindow::OnListEvent(int32_t code) {
       }
       return;
     case kGoodsEventDecide:
-      if (ItemCount() <= 0) return;
+      // Without a frame no question could be answered: the list would
+      // wait for it for good.
+      if (ItemCount() <= 0 || CurrentFrame() == nullptr) return;
       ListWindow().SetFocusWindow(false);
       asking = 1;
       OpenFrameMessage(GetSystemText(texts.question), 1, 0, nullptr);

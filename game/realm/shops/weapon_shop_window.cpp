@@ -277,6 +277,9 @@ void CWeaponShopPurchaseWindow::OnWeaponTypeInput(int32_t code) {
 
 void CWeaponShopPurchaseWindow::OnShopWeaponInput(int32_t code) {
   const int32_t weapon = weaponList.GetCurrentItem();
+  // Without a frame no message could close: the window would wait for
+  // it for good.
+  if ((code == kCodeRefused || code == kCodeDecide) && CurrentFrame() == nullptr) return;
   switch (code) {
     case kCodeRefused:
       if (weapon >= 0 && weapon < kShopWeapons && GetPlayerShopMoney() < GetPlayerWeaponPrice(weapon)) {
@@ -360,6 +363,10 @@ void CWeaponShopWin::TearDown() { RemoveChild(&purchaseWindow); }
 void CWeaponShopWin::OnUpdate() {
   if (purchaseWindow.soldOut == 0) return;
   purchaseWindow.soldOut = 0;
+  if (CurrentFrame() == nullptr) {
+    CloseWeaponShop(this);
+    return;
+  }
   purchaseWindow.asking = 1;
   OpenTradeNotice(kWeaponShopSoldOutText, this, &CloseWeaponShop);
 }

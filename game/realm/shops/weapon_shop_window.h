@@ -192,7 +192,7 @@ class CWeaponShopWin : public CRealmShopWindow {
   // Slot 15: the purchase window taken out again.
   void TearDown() override;
   // Slot 17: a raised sold-out flag is cleared and told (row 2294); the
-  // message's close closes the shop.
+  // message's close closes the shop (at once without a frame).
   void OnUpdate() override;
 
   // Built and destroyed with the shop, never opened.

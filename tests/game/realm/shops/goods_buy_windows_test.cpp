@@ -151,6 +151,16 @@ TEST_F(StratagemShop, AnsweringNoOrLeavingTheQuestionBuysNothing) {
   EXPECT_FALSE(shop_.IsOpen());
 }
 
+TEST_F(StratagemShop, WithoutAFrameADecideAsksNothing) {
+  SetMoney(1000);
+  OpenShop();
+  GetGameSystem()->currentFrame.store(nullptr);
+  shop_.OnListEvent(kDecide);
+  EXPECT_EQ(shop_.asking, 0);
+  EXPECT_FALSE(shop_.OnInput());
+  EXPECT_FALSE(Knows(3));
+}
+
 // ---------------------------------------------------------- equipment items
 
 class EquipItemShop : public GoodsShop<CUiEquipItemBuyWin> {

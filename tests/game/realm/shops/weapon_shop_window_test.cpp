@@ -171,6 +171,21 @@ TEST_F(WeaponShop, BuyingTheLastWeaponOnSaleClosesTheShopAfterTheMessages) {
   EXPECT_FALSE(shop_.IsOpen());
 }
 
+TEST_F(WeaponShop, WithoutAFrameNothingWaitsForAMessage) {
+  SetMoney(1000);
+  OpenShop();
+  EnterType(kType);
+  GetGameSystem()->currentFrame.store(nullptr);
+  DecideWeapon();
+  EXPECT_EQ(Window().asking, 0);
+  EXPECT_FALSE(Owns(100));
+  // Sold out with no frame to tell it on: the shop closes at once.
+  Window().soldOut = 1;
+  shop_.OnUpdate();
+  EXPECT_EQ(closes_, 1);
+  EXPECT_FALSE(shop_.IsOpen());
+}
+
 TEST_F(WeaponShop, NoOrMoneyLostUnderTheQuestionBuysNothing) {
   SetMoney(400);
   OpenShop();

@@ -40,6 +40,14 @@ constexpr float kGoodsIconX = 36.0f;
 constexpr float kGoodsIconY = 6.0f;
 constexpr float kGoodsIconScale = 0.8f;
 
+// A goods line's name (fitted to `fit`) and its price.
+void QueueGoodsLineTexts(CPrimFont* name, CPrimFont* price, Point2D line, int32_t colour, const char* text, float fit,
+                         int32_t amount) {
+  QueueFontText(name, line.x + kGoodsNameX, line.y + kGoodsLineTextY, kGoodsLineGlyph, colour, TEXT_ALIGN_LEFT, text,
+                fit);
+  PlaceTradeNumber(price, line.x + kGoodsPriceX, line.y + kGoodsLineTextY, kGoodsLineGlyph, colour, amount);
+}
+
 void GoodsListEvent(void* target, int32_t code) { static_cast<CRealmGoodsShopWindow*>(target)->OnListEvent(code); }
 
 }  // namespace
@@ -160,9 +168,8 @@ void CRealmGoodsShopWindow::OnSoldOutClosed(void* object) {
 void CUiLineStratagemBuy::Draw() {
   if (item < 0 || item >= kShopGoods || GetStratagemTable() == nullptr) return;
   const int32_t colour = TradeLineColour(disabled || IsStratagemEnoughMoney(item), cursor);
-  QueueFontText(&name, x + kGoodsNameX, y + kGoodsLineTextY, kGoodsLineGlyph, colour, TEXT_ALIGN_LEFT, GetStratagemName(item),
-                kStratagemNameFit);
-  PlaceTradeNumber(&price, x + kGoodsPriceX, y + kGoodsLineTextY, kGoodsLineGlyph, colour, GetPlayerStratagemPrice(item));
+  QueueGoodsLineTexts(&name, &price, Point2D{x, y}, colour, GetStratagemName(item), kStratagemNameFit,
+                      GetPlayerStratagemPrice(item));
 }
 
 // Read at every draw: the text tables may load after the list is built.
@@ -196,9 +203,8 @@ void CUiLineEquipItemBuy::Draw() {
   const int32_t colour = TradeLineColour(IsEquipItemRefused(item), cursor);
   PlaceEquipItemIcon(&icon, item, Point2D{x + kGoodsIconX, y + kGoodsIconY}, kGoodsIconScale);
   PushDrawEntry(&icon, &icon + 1, 0);
-  QueueFontText(&name, x + kGoodsNameX, y + kGoodsLineTextY, kGoodsLineGlyph, colour, TEXT_ALIGN_LEFT, GetEquipItemName(item),
-                kItemNameFit);
-  PlaceTradeNumber(&price, x + kGoodsPriceX, y + kGoodsLineTextY, kGoodsLineGlyph, colour, GetPlayerEquipItemPrice(item));
+  QueueGoodsLineTexts(&name, &price, Point2D{x, y}, colour, GetEquipItemName(item), kItemNameFit,
+                      GetPlayerEquipItemPrice(item));
 }
 
 CUiEquipItemBuyWin::CUiEquipItemBuyWin() {

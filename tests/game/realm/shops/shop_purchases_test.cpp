@@ -125,7 +125,8 @@ TEST_F(ShopPurchases, ThePreviewHoldsTheFirstEightWeaponsForSaleOfTheType) {
   EXPECT_EQ(std::vector<int32_t>(ids, ids + kShopPreviewWeapons),
             (std::vector<int32_t>{100, 102, 104, 105, 106, 107, 108, 109}));
   FillShopWeaponLine(5, ids);
-  EXPECT_EQ(std::vector<int32_t>(ids, ids + kShopPreviewWeapons), (std::vector<int32_t>{200, -1, -1, -1, -1, -1, -1, -1}));
+  EXPECT_EQ(std::vector<int32_t>(ids, ids + kShopPreviewWeapons),
+            (std::vector<int32_t>{200, -1, -1, -1, -1, -1, -1, -1}));
   for (const int32_t type : {-1, 6, 125}) {
     FillShopWeaponLine(type, ids);
     EXPECT_EQ(std::vector<int32_t>(ids, ids + kShopPreviewWeapons), std::vector<int32_t>(kShopPreviewWeapons, -1))

@@ -11,6 +11,7 @@
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/list_data_base.h"
 #include "game/ui/shared_ui_records.h"
+#include "game/ui/window_sheet.h"
 
 namespace {
 
@@ -35,6 +36,8 @@ constexpr float kGoodsNameX = 77.0f;
 constexpr float kStratagemNameFit = 180.0f;
 constexpr float kItemNameFit = 96.0f;
 constexpr int32_t kStratagemShopCaptionText = 762;
+constexpr float kItemHeaderWidth = 278.0f;
+constexpr float kItemHeaderHeight = 36.0f;
 constexpr float kGoodsPriceX = 270.0f;
 constexpr float kGoodsIconX = 36.0f;
 constexpr float kGoodsIconY = 6.0f;
@@ -205,6 +208,11 @@ void CUiLineEquipItemBuy::Draw() {
   PushDrawEntry(&icon, &icon + 1, 0);
   QueueGoodsLineTexts(&name, &price, Point2D{x, y}, colour, GetEquipItemName(item), kItemNameFit,
                       GetPlayerEquipItemPrice(item));
+}
+
+void CUiIndexEquipItemBuy::BeforeDraw() {
+  SetupSheetSprite152(&plate, {x, y}, {kItemHeaderWidth, kItemHeaderHeight});
+  PushDrawEntry(&plate, &plate + 1, 0);
 }
 
 CUiEquipItemBuyWin::CUiEquipItemBuyWin() {

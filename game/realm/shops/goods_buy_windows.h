@@ -29,6 +29,7 @@
 #include "game/ui/list_sort/sorting_manager_tmpl.h"
 #include "game/ui/prim_font.h"
 #include "game/ui/prim_sprt.h"
+#include "game/ui/prim_stretch9.h"
 #include "game/ui/ui_index_tmpl.h"
 #include "game/ui/ui_line_tmpl.h"
 #include "game/ui/ui_tab_tmpl.h"
@@ -152,7 +153,13 @@ class CUiLineEquipItemBuy : public CUiLineTmpl<int32_t> {
   CPrimSprt icon;
 };
 
-class CUiIndexEquipItemBuy : public CUiIndexTmpl<0> {};
+// A 278 x 36 header plate.
+class CUiIndexEquipItemBuy : public CUiIndexTmpl<0> {
+ public:
+  void BeforeDraw() override;
+
+  CPrimStretch9 plate;
+};
 
 using CEquipItemBuyFiltering =
     CFilteringManagerTmpl<CFilterTmpl<&UiFilteringFunc::IsEuipItemPurchasable, 0, 0, 1>,

@@ -85,6 +85,19 @@ class CRealmGoodsShopWindow : public CRealmShopWindow {
   void Resume();
 };
 
+// The conversation over a list window of its own.
+template <class ListWin>
+class CRealmGoodsListShop : public CRealmGoodsShopWindow {
+ public:
+  ListWin list;
+
+ protected:
+  CDominyWindowBase& ListWindow() override { return list; }
+  const CUiListBase* ListData() const override { return list.Data(); }
+  int32_t CurrentItem() const override { return list.GetCurrentItem(); }
+  void RebuildItems() override { list.RebuildList(); }
+};
+
 // ------------------------------------------------------------ the stratagem shop
 class CUiLineStratagemBuy : public CUiLineTmpl<int32_t> {
  public:
@@ -114,29 +127,24 @@ using CStratagemBuyList =
 // the last rebuild.
 using CStratagemBuyListWin = CGoodsTradeListWin<CStratagemBuyList, &IsStratagemEnoughMoney>;
 
-class CUiStratagemBuyWin : public CRealmGoodsShopWindow {
+class CUiStratagemBuyWin : public CRealmGoodsListShop<CStratagemBuyListWin> {
  public:
   CUiStratagemBuyWin();
-  // Slot 14: list at (97, 136) listened to, panel at (571, 136) sized
-  // (616, 208), both children, the list the input child, category 1
-  // skipped by the tab.
+  // Slot 14: list at (97, 136) listened to, both children, the list the
+  // input child, category 1 skipped by the tab. The info menu's panel
+  // keeps no place of its own, so it is not placed.
   void SetUp() override;
   // Slot 9: the base's, and opening then refreshes the disabled lines and
   // shows screen guide entry 0.
   void Open(int32_t show, int32_t a, int32_t b) override;
   void TearDown() override {}
 
-  CStratagemBuyListWin list;
   CStratagemInfoWin panel;
 
  protected:
-  CDominyWindowBase& ListWindow() override { return list; }
-  const CUiListBase* ListData() const override { return list.Data(); }
-  int32_t CurrentItem() const override { return list.GetCurrentItem(); }
   int32_t Price(int32_t item) const override { return GetPlayerStratagemPrice(item); }
   bool Explains(int32_t item) const override;
   bool Buy(int32_t item) override { return BuyShopStratagem(item); }
-  void RebuildItems() override { list.RebuildList(); }
   void ShowCurrent() override { panel.stratagem = CurrentItem(); }
   void ShowPanel(bool show) override { panel.active = show ? 1 : 0; }
 };
@@ -170,7 +178,7 @@ using CEquipItemBuyList =
                  CListLayout<40>, CEquipItemBuyFiltering, CSortingManagerTmpl<>>;
 using CEquipItemBuyListWin = CGoodsTradeListWin<CEquipItemBuyList, &IsEquipItemRefused>;
 
-class CUiEquipItemBuyWin : public CRealmGoodsShopWindow {
+class CUiEquipItemBuyWin : public CRealmGoodsListShop<CEquipItemBuyListWin> {
  public:
   CUiEquipItemBuyWin();
   // Slot 14: list at (97, 136) sized (300, 429) listened to, panel at
@@ -178,19 +186,14 @@ class CUiEquipItemBuyWin : public CRealmGoodsShopWindow {
   void SetUp() override;
   void TearDown() override {}
 
-  CEquipItemBuyListWin list;
   CEquipItemExplainWindow panel;
   // The item the panel shows, -1 none.
   int32_t shownItem = -1;
 
  protected:
-  CDominyWindowBase& ListWindow() override { return list; }
-  const CUiListBase* ListData() const override { return list.Data(); }
-  int32_t CurrentItem() const override { return list.GetCurrentItem(); }
   int32_t Price(int32_t item) const override { return GetPlayerEquipItemPrice(item); }
   bool Explains(int32_t item) const override;
   bool Buy(int32_t item) override { return BuyShopEquipItem(item); }
-  void RebuildItems() override { list.RebuildList(); }
   void ShowCurrent() override {
     shownItem = CurrentItem();
     panel.item = shownItem;

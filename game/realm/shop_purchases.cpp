@@ -75,7 +75,7 @@ bool IsStratagemEnoughMoney(int32_t stratagem) {
   return !MoneyCovers(GetPlayerStratagemPrice(stratagem)) || OfficerKnows(PlayerOfficer(), stratagem);
 }
 
-bool IsEquipItemRefused(int32_t item) {
+bool IsEquipItemDecideRefused(int32_t item) {
   if (!InTable(item, kShopGoods) || GetEquipItemTable() == nullptr) return false;
   return !MoneyCovers(GetPlayerEquipItemPrice(item)) || TestOwnedEquipItem(GetRealmPlayerRecord(), item);
 }
@@ -109,7 +109,7 @@ int32_t CountShopWeaponSkills(int32_t weapon) {
   return count;
 }
 
-bool HasWeaponSkill(int32_t weapon) { return CountShopWeaponSkills(weapon) > 0; }
+bool HasWeaponSkills(int32_t weapon) { return CountShopWeaponSkills(weapon) > 0; }
 
 bool IsWeaponForSale(int32_t weapon) {
   const RealmPlayerRecord* player = GetRealmPlayerRecord();

@@ -51,7 +51,7 @@ bool IsWeaponEnoughMoney(int32_t weapon);
 bool IsStratagemEnoughMoney(int32_t stratagem);
 // The equipment item list's decide refusal: item 0..127, with the item
 // table there, that the money cannot pay or the player already owns.
-bool IsEquipItemRefused(int32_t item);
+bool IsEquipItemDecideRefused(int32_t item);
 
 // ------------------------------------------------------- the possess filters
 // The second parameter is the list filter's and is read only by the
@@ -69,7 +69,7 @@ bool IsEuipItemPurchasableFromPossess(int32_t item, int32_t parameter);
 // empty slot); 0 for another id.
 int32_t CountShopWeaponSkills(int32_t weapon);
 // The weapon has at least one skill.
-bool HasWeaponSkill(int32_t weapon);
+bool HasWeaponSkills(int32_t weapon);
 // Weapon 0..4,943 the weapon shop sells now (IsWeaponPurchasable) and the
 // player does not own.
 bool IsWeaponForSale(int32_t weapon);

@@ -203,7 +203,7 @@ void CUiStratagemBuyWin::Open(int32_t show, int32_t a, int32_t b) {
 
 void CUiLineEquipItemBuy::Draw() {
   if (item < 0 || item >= kShopGoods || GetEquipItemTable() == nullptr) return;
-  const int32_t colour = TradeLineColour(IsEquipItemRefused(item), cursor);
+  const int32_t colour = TradeLineColour(IsEquipItemDecideRefused(item), cursor);
   PlaceEquipItemIcon(&icon, item, Point2D{x + kGoodsIconX, y + kGoodsIconY}, kGoodsIconScale);
   PushDrawEntry(&icon, &icon + 1, 0);
   QueueGoodsLineTexts(&name, &price, Point2D{x, y}, colour, GetEquipItemName(item), kItemNameFit,

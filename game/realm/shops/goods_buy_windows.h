@@ -176,7 +176,7 @@ using CEquipItemBuyFiltering =
 using CEquipItemBuyList =
     CListMVCTmpl<kShopGoods, kShopVisibleLines, CUiLineEquipItemBuy, CUiTabTmpl<int32_t>, CUiIndexEquipItemBuy,
                  CListLayout<40>, CEquipItemBuyFiltering, CSortingManagerTmpl<>>;
-using CEquipItemBuyListWin = CGoodsTradeListWin<CEquipItemBuyList, &IsEquipItemRefused>;
+using CEquipItemBuyListWin = CGoodsTradeListWin<CEquipItemBuyList, &IsEquipItemDecideRefused>;
 
 class CUiEquipItemBuyWin : public CRealmGoodsListShop<CEquipItemBuyListWin> {
  public:

@@ -195,7 +195,7 @@ bool CWeaponShopPurchaseWindow::OnInput() {
 
 bool CWeaponShopPurchaseWindow::StepSkillPanel(uint32_t pressed) {
   const int32_t weapon = weaponList.GetCurrentItem();
-  if (!HasWeaponSkill(weapon)) return false;
+  if (!HasWeaponSkills(weapon)) return false;
   if (mode == kWeaponShopModeWeapons && (pressed & kWeaponShopSkillShowBit) != 0) {
     skillPanel.weapon = weapon;
     skillPanel.Activate(kLookShowSkills);
@@ -219,7 +219,7 @@ bool CWeaponShopPurchaseWindow::StepSkillPanel(uint32_t pressed) {
 void CWeaponShopPurchaseWindow::FillPreview() { FillShopWeaponLine(typeList.GetCurrentItem(), preview.ids); }
 
 void CWeaponShopPurchaseWindow::SetWeaponHelp() {
-  SetCurFrameMessageOwner(HasWeaponSkill(weaponList.GetCurrentItem()) ? kWeaponShopHelpSkills : kWeaponShopHelpPlain,
+  SetCurFrameMessageOwner(HasWeaponSkills(weaponList.GetCurrentItem()) ? kWeaponShopHelpSkills : kWeaponShopHelpPlain,
                           false);
 }
 

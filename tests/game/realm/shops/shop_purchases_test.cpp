@@ -72,14 +72,14 @@ TEST_F(ShopPurchases, ALineIsDisabledWhenTheMoneyCannotPayOrTheGoodIsOwned) {
     SetMoney(c.money);
     EXPECT_EQ(IsWeaponEnoughMoney(10), c.disabled) << c.name;
     EXPECT_EQ(IsStratagemEnoughMoney(3), c.disabled) << c.name;
-    EXPECT_EQ(IsEquipItemRefused(5), c.disabled) << c.name;
+    EXPECT_EQ(IsEquipItemDecideRefused(5), c.disabled) << c.name;
   }
   SetPosition(4);
   SetMoney(1000);
   SetOfficerFlag128(&Rec(kPlayer)->live, 3, true);
   SetEquipmentItemFlag(5, GetRealmPlayerRecord(), true);
   EXPECT_TRUE(IsStratagemEnoughMoney(3)) << "known";
-  EXPECT_TRUE(IsEquipItemRefused(5)) << "owned";
+  EXPECT_TRUE(IsEquipItemDecideRefused(5)) << "owned";
   // Ids outside the tables: a weapon line is disabled, the goods' tests
   // answer false (no line to refuse).
   for (const int32_t id : {-1, 4944, 70000}) EXPECT_TRUE(IsWeaponEnoughMoney(id)) << id;
@@ -94,7 +94,7 @@ TEST_F(ShopPurchases, ALineIsDisabledWhenTheMoneyCannotPayOrTheGoodIsOwned) {
   EXPECT_FALSE(TestOwnedWeapon(GetRealmPlayerRecord(), 12));
   for (const int32_t id : {-1, 128, 500}) {
     EXPECT_FALSE(IsStratagemEnoughMoney(id)) << id;
-    EXPECT_FALSE(IsEquipItemRefused(id)) << id;
+    EXPECT_FALSE(IsEquipItemDecideRefused(id)) << id;
   }
 }
 
@@ -153,11 +153,11 @@ TEST_F(ShopPurchases, AWeaponsSkillsAreItsSlotsHoldingZeroToFortyNine) {
                         Case{{1, 2, 3, 4, 5, 6}, 6}}) {
     for (int32_t s = 0; s < kWeaponSkillSlots; ++s) record->skills[s] = c.slots[s];
     EXPECT_EQ(CountShopWeaponSkills(10), c.count) << c.count;
-    EXPECT_EQ(HasWeaponSkill(10), c.count > 0) << c.count;
+    EXPECT_EQ(HasWeaponSkills(10), c.count > 0) << c.count;
   }
   for (const int32_t id : {-1, 4944}) {
     EXPECT_EQ(CountShopWeaponSkills(id), 0) << id;
-    EXPECT_FALSE(HasWeaponSkill(id)) << id;
+    EXPECT_FALSE(HasWeaponSkills(id)) << id;
   }
 }
 

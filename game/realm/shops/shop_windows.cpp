@@ -1,6 +1,6 @@
 #include "game/realm/shops/shop_windows.h"
 
-// Sections: the shop base, the four shops.
+// Sections: the shop base, the trade shop.
 
 // ------------------------------------------------------------ the shop base
 
@@ -12,7 +12,7 @@ void CRealmShopWindow::Close() {
   if (wasOpen) CallWindowCallback(this);
 }
 
-// -------------------------------------------------------------- the four shops
+// ------------------------------------------------------------- the trade shop
 
 void CTradeShopCtrlWindow::SetUp() {
   tradeWindow.maximum = 0;
@@ -21,9 +21,3 @@ void CTradeShopCtrlWindow::SetUp() {
 }
 
 void CTradeShopCtrlWindow::TearDown() { RemoveChild(&tradeWindow); }
-
-void CWeaponShopWin::SetUp() {
-  if (!IsChild(&purchaseWindow)) (void)AddCtrlChild(&purchaseWindow);
-}
-
-void CWeaponShopWin::TearDown() { RemoveChild(&purchaseWindow); }

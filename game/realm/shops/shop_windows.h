@@ -6,29 +6,19 @@
 // once. The trade shop holds its trade window, the weapon shop its menu
 // and its purchase window.
 //
-// Sections: the shop base, the four shops.
+// Sections: the trade shop; the stratagem and equipment item windows are
+// goods_buy_windows.h's, the weapon shop weapon_shop_window.h's.
 //
 // Threads: the thread that steps the realm screens.
 
 #include <cstdint>
 
-#include "game/ui/command_menus.h"
+#include "game/realm/shops/goods_buy_windows.h"
+#include "game/realm/shops/shop_window_base.h"
+#include "game/realm/shops/weapon_shop_window.h"
 #include "game/ui/window.h"
 
-// ------------------------------------------------------------ the shop base
-class CRealmShopWindow : public CCtrlWindow {
- public:
-  // Slot 9: open with `show`, closed without; the callback pair is not run.
-  void Open(int32_t show, int32_t, int32_t) override;
-  // Closes and, when it was open, runs the owner's callback pair once (a
-  // pair without an object or a function is not called).
-  void Close();
-  bool IsOpen() const { return opened != 0; }
-
-  uint8_t opened = 0;
-};
-
-// -------------------------------------------------------------- the four shops
+// ------------------------------------------------------------- the trade shop
 // The trade shop's inner window: its maximum and count start at 0.
 class CTradeWindow : public CCtrlWindow {
  public:
@@ -44,20 +34,4 @@ class CTradeShopCtrlWindow : public CRealmShopWindow {
   void TearDown() override;
 
   CTradeWindow tradeWindow;
-};
-
-class CUiStratagemBuyWin : public CRealmShopWindow {};
-class CUiEquipItemBuyWin : public CRealmShopWindow {};
-
-class CWeaponShopPurchaseWindow : public CCtrlWindow {};
-
-class CWeaponShopWin : public CRealmShopWindow {
- public:
-  // Slot 14: the purchase window made a child.
-  void SetUp() override;
-  void TearDown() override;
-
-  // Built and destroyed with the shop, never opened.
-  CWeaponShopMenu menu;
-  CWeaponShopPurchaseWindow purchaseWindow;
 };

@@ -23,6 +23,7 @@
 #include "game/data/state/officer_record.h"
 #include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_player_record.h"
+#include "game/data/state/realm_table2_record.h"
 #include "game/data/state/state_services.h"
 #include "game/data/state/work_record220.h"
 #include "game/data/tables/tables_services.h"
@@ -97,6 +98,17 @@ class CommandWorld : public realm_world::RealmTextWorld {
   }
   static void Hold(int32_t land, int32_t officer) {
     GetLandRecord(land)->rulingOfficer = static_cast<int16_t>(officer);
+  }
+  // No land held, no facility, no good offered by any land.
+  static void ClearLandsForShops() {
+    for (int32_t land = 0; land < kLandCount; ++land) {
+      Hold(land, -1);
+      GetLandRecord(land)->stateBytes[0] = kLandStateNone;
+      GetLandRecord(land)->stateBytes[1] = kLandStateNone;
+      RealmTable2Record* side = GetRealmTable2Record(GetRealmTable2(), land);
+      for (int8_t& item : side->two) item = -1;
+      for (int16_t& stratagem : side->words) stratagem = -1;
+    }
   }
   static void Partners(int32_t first, int32_t second) {
     GetRealmPlayerRecord()->officerPair[0] = static_cast<int16_t>(first);

@@ -58,14 +58,7 @@ class ShopCommands : public CommandWorld {
     services_.restoreBackgroundPicture = [] { Pictures().push_back(-1); };
     services_.clearSharedMessageState = [] { ++SharedMessageClears(); };
     InstallRealmServices(&services_);
-    for (int32_t land = 0; land < kLandCount; ++land) {
-      Hold(land, -1);
-      GetLandRecord(land)->stateBytes[0] = kLandStateNone;
-      GetLandRecord(land)->stateBytes[1] = kLandStateNone;
-      RealmTable2Record* side = GetRealmTable2Record(GetRealmTable2(), land);
-      for (int8_t& item : side->two) item = -1;
-      for (int16_t& stratagem : side->words) stratagem = -1;
-    }
+    ClearLandsForShops();
     for (EquipItemRecord& item : GetEquipItemTable()->records) {
       item.byte1 = -1;
       item.flags = 0;

@@ -1,0 +1,242 @@
+// The stratagem and equipment item shops: what their lists hold and
+// refuse, and the purchase conversation: the short-of-money notice, the
+// confirmation, yes and no, a purchase refused under the question, the
+// sold-out notice and the close to the owner.
+
+#include "game/realm/shops/goods_buy_windows.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/data/state/officer_record.h"
+#include "game/data/state/realm_calendar_block.h"
+#include "game/data/state/realm_player_record.h"
+#include "tests/game/realm/shops/shop_world.h"
+
+namespace shop_world::goods_buy_windows_test {
+
+using command_world::kPlayer;
+
+constexpr int32_t kRefused = 0;
+constexpr int32_t kDecide = 1;
+constexpr int32_t kCancel = 2;
+constexpr int32_t kYes = 2;
+constexpr int32_t kNo = 3;
+
+template <class Shop>
+class GoodsShop : public ShopWorld {
+ protected:
+  void OpenShop() {
+    closes_ = 0;
+    SetWindowCallback(&shop_, this, [](void* test) { ++static_cast<GoodsShop*>(test)->closes_; });
+    shop_.SetUp();
+    shop_.Open(1, 0, 0);
+  }
+  std::vector<int32_t> Listed() const { return ShopWorld::Listed(shop_.list.Data()); }
+  // The list's decide as the window base reports it.
+  void Decide() { shop_.OnListEvent(shop_.list.OnDecideRefused() ? kRefused : kDecide); }
+
+  Shop shop_;
+  int32_t closes_ = 0;
+};
+
+// --------------------------------------------------------------- stratagems
+
+class StratagemShop : public GoodsShop<CUiStratagemBuyWin> {
+ protected:
+  void SetUp() override {
+    GoodsShop::SetUp();
+    SellStratagem(3, 300, 0);
+    SellStratagem(5, 100, 2);
+    SellStratagem(7, 50, 0);
+    SetOfficerFlag128(&Rec(kPlayer)->live, 7, true);  // known: never listed
+    GetStratagemRecord(GetStratagemTable(), 8)->bytes[0] = 0;  // on sale but not offered here
+  }
+  static bool Knows(int32_t s) { return TestOfficerFlag128(&Rec(kPlayer)->live, s); }
+};
+
+TEST_F(StratagemShop, TheListHoldsStratagemsOfferedHereThatTheOfficerDoesNotKnow) {
+  OpenShop();
+  EXPECT_EQ(Listed(), (std::vector<int32_t>{3, 5}));
+  EXPECT_EQ(shop_.panel.stratagem, 3);
+  EXPECT_EQ(GetCurFrameMessageOwner(), kGoodsShopMessageOwner);
+  EXPECT_TRUE(shop_.IsOpen());
+  // The category tab: 2 keeps stratagem 5 alone.
+  shop_.list.SetFilterParam(2);
+  EXPECT_EQ(Listed(), (std::vector<int32_t>{5}));
+}
+
+TEST_F(StratagemShop, TheTabNamesTheCategory) {
+  struct Case {
+    int32_t category;
+    std::string title;
+  };
+  for (const Case& c : {Case{-1, Row(70)}, Case{0, Row(787)}, Case{2, Row(789)}, Case{7, Row(794)}, Case{8, ""},
+                        Case{-2, ""}}) {
+    CUiSimpleTabStratagemBuy tab;
+    tab.value = c.category;
+    tab.Update();
+    EXPECT_EQ(std::string(tab.title != nullptr ? tab.title : ""), c.title) << c.category;
+  }
+}
+
+TEST_F(StratagemShop, APositionNinePlayerCannotPayADoubledPriceAndIsToldSo) {
+  SetPosition(9);
+  SetMoney(500);
+  OpenShop();
+  ASSERT_EQ(shop_.list.GetCurrentItem(), 3);
+  EXPECT_TRUE(TestListBit(*shop_.list.Data(), shop_.list.Data()->disabledBits, 3)) << "600 > 500: disabled";
+  Decide();
+  EXPECT_EQ(ShownText(), Row(kShopShortOfMoneyText));
+  EXPECT_EQ(shop_.asking, 0);
+  EXPECT_EQ(Money(), 500);
+  EXPECT_FALSE(Knows(3));
+}
+
+TEST_F(StratagemShop, BuyingTheLastStratagemTellsBoughtThenSoldOutThenCloses) {
+  SetMoney(400);
+  OpenShop();
+  Decide();
+  EXPECT_EQ(ShownText(), Row(kStratagemTradeQuestionText));
+  EXPECT_FALSE(IsCurFrameFocusWindow(&shop_.list));
+  EXPECT_TRUE(shop_.OnInput()) << "the list takes no input under the question";
+  Answer(kYes);
+  CRealmGoodsShopWindow::OnPurchaseAnswer(&shop_);
+  EXPECT_EQ(ShownText(), Row(kStratagemTradeBoughtText));
+  EXPECT_EQ(Money(), 100);
+  EXPECT_TRUE(Knows(3));
+  EXPECT_EQ(GetRealmCalendarBlock()->flagWord & kStratagemBoughtFlag, kStratagemBoughtFlag);
+  EXPECT_EQ(Listed(), (std::vector<int32_t>{5}));
+  EXPECT_EQ(shop_.panel.stratagem, 5);
+  CRealmGoodsShopWindow::OnMessageClosed(&shop_);
+  EXPECT_TRUE(IsCurFrameFocusWindow(&shop_.list));
+  EXPECT_EQ(closes_, 0);
+
+  // Stratagem 5 with exactly the money left.
+  Decide();
+  Answer(kYes);
+  CRealmGoodsShopWindow::OnPurchaseAnswer(&shop_);
+  EXPECT_EQ(Money(), 0);
+  EXPECT_TRUE(Listed().empty());
+  CRealmGoodsShopWindow::OnMessageClosed(&shop_);
+  EXPECT_EQ(ShownText(), Row(kStratagemTradeSoldOutText));
+  EXPECT_EQ(closes_, 0);
+  CRealmGoodsShopWindow::OnSoldOutClosed(&shop_);
+  EXPECT_EQ(closes_, 1);
+  EXPECT_FALSE(shop_.IsOpen());
+}
+
+TEST_F(StratagemShop, AnsweringNoOrLeavingTheQuestionBuysNothing) {
+  SetMoney(1000);
+  OpenShop();
+  for (const int32_t answer : {kNo, 0}) {
+    Decide();
+    Answer(answer);
+    CRealmGoodsShopWindow::OnPurchaseAnswer(&shop_);
+    if (answer == kNo) {
+      EXPECT_EQ(ShownText(), Row(kStratagemTradeDeclinedText));
+      CRealmGoodsShopWindow::OnMessageClosed(&shop_);
+    }
+    EXPECT_EQ(Money(), 1000) << answer;
+    EXPECT_FALSE(Knows(3)) << answer;
+    EXPECT_EQ(shop_.asking, 0) << answer;
+    EXPECT_TRUE(IsCurFrameFocusWindow(&shop_.list)) << answer;
+  }
+  EXPECT_EQ(Listed(), (std::vector<int32_t>{3, 5}));
+  shop_.OnListEvent(kCancel);
+  EXPECT_EQ(closes_, 1);
+  EXPECT_FALSE(shop_.IsOpen());
+}
+
+TEST_F(StratagemShop, WithoutAFrameADecideAsksNothing) {
+  SetMoney(1000);
+  OpenShop();
+  GetGameSystem()->currentFrame.store(nullptr);
+  shop_.OnListEvent(kDecide);
+  EXPECT_EQ(shop_.asking, 0);
+  EXPECT_FALSE(shop_.OnInput());
+  EXPECT_FALSE(Knows(3));
+}
+
+// ---------------------------------------------------------- equipment items
+
+class EquipItemShop : public GoodsShop<CUiEquipItemBuyWin> {
+ protected:
+  void SetUp() override {
+    GoodsShop::SetUp();
+    SellItem(4, 100);
+    SellItem(6, 250);
+    SellItem(9, 10);
+    SetEquipmentItemFlag(9, GetRealmPlayerRecord(), true);  // owned: never listed
+    GetTable128Entry(GetEquipItemTable(), 12)->word0 = 10;  // not on sale
+    realm_world::PostedEvents().clear();
+  }
+  static bool Owns(int32_t item) { return TestOwnedEquipItem(GetRealmPlayerRecord(), item); }
+};
+
+TEST_F(EquipItemShop, BuyingAnItemUnlocksItsAchievementAndTheItemLeavesTheList) {
+  SetMoney(100);
+  OpenShop();
+  EXPECT_EQ(Listed(), (std::vector<int32_t>{4, 6}));
+  EXPECT_EQ(shop_.shownItem, 4);
+  Decide();
+  EXPECT_EQ(ShownText(), Row(kEquipTradeQuestionText));
+  Answer(kYes);
+  CRealmGoodsShopWindow::OnPurchaseAnswer(&shop_);
+  EXPECT_EQ(ShownText(), Row(kEquipTradeBoughtText));
+  EXPECT_EQ(Money(), 0) << "money 100, price 100";
+  EXPECT_TRUE(Owns(4));
+  EXPECT_EQ(realm_world::PostedEvents(), (std::vector<int32_t>{11}));
+  EXPECT_EQ(GetRealmCalendarBlock()->flagWord & kEquipItemBoughtFlag, kEquipItemBoughtFlag);
+  EXPECT_EQ(Listed(), (std::vector<int32_t>{6}));
+  EXPECT_EQ(shop_.shownItem, 6);
+  EXPECT_EQ(shop_.panel.item, 6);
+  CRealmGoodsShopWindow::OnMessageClosed(&shop_);
+  EXPECT_EQ(closes_, 0);
+
+  // Item 6 costs 250 of 0: refused and explained.
+  Decide();
+  EXPECT_EQ(ShownText(), Row(kShopShortOfMoneyText));
+  EXPECT_FALSE(Owns(6));
+}
+
+TEST_F(EquipItemShop, MoneyLostUnderTheQuestionIsToldAsNotBoughtAndChargesNothing) {
+  SetMoney(300);
+  OpenShop();
+  Decide();
+  ASSERT_EQ(ShownText(), Row(kEquipTradeQuestionText));
+  SetMoney(99);
+  Answer(kYes);
+  CRealmGoodsShopWindow::OnPurchaseAnswer(&shop_);
+  EXPECT_EQ(ShownText(), Row(kEquipTradeDeclinedText));
+  EXPECT_EQ(Money(), 99);
+  EXPECT_FALSE(Owns(4));
+  EXPECT_TRUE(realm_world::PostedEvents().empty());
+  EXPECT_EQ(GetRealmCalendarBlock()->flagWord & kEquipItemBoughtFlag, 0u);
+  EXPECT_EQ(Listed(), (std::vector<int32_t>{4, 6}));
+  CRealmGoodsShopWindow::OnMessageClosed(&shop_);
+  EXPECT_TRUE(IsCurFrameFocusWindow(&shop_.list));
+}
+
+TEST_F(EquipItemShop, AnOwnedItemIsRefusedWithoutAWordAndAnEmptyListAsksNothing) {
+  SetMoney(1000);
+  OpenShop();
+  // Owned behind the list's back: the decide is refused, silently.
+  SetEquipmentItemFlag(4, GetRealmPlayerRecord(), true);
+  EXPECT_TRUE(shop_.list.OnDecideRefused());
+  screen_.CurrentMessageWindow().text = nullptr;
+  shop_.OnListEvent(kRefused);
+  EXPECT_EQ(ShownText(), "");
+  // Nothing on sale at all: the list is empty and a decide asks nothing.
+  SetEquipmentItemFlag(6, GetRealmPlayerRecord(), true);
+  shop_.list.RebuildList();
+  ASSERT_TRUE(Listed().empty());
+  shop_.OnListEvent(kDecide);
+  EXPECT_EQ(ShownText(), "");
+  EXPECT_EQ(shop_.asking, 0);
+}
+
+}  // namespace shop_world::goods_buy_windows_test

@@ -1,5 +1,6 @@
 #include "game/modes/edit/edit_scenario_alliance_ctrl.h"
 
+#include "game/data/state/influence_record.h"
 #include "game/realm/realm_accessors.h"
 #include "game/ui/pad_event.h"
 #include "game/ui/screen_message.h"

@@ -151,8 +151,9 @@ bool ListsAnyMember(const BattleMemberRecord& record) {
 }
 
 int32_t ChosenInfluence(const CDominyCmdBase* command) {
-  const CommandDefinitionFields def = ReadCommandDefinition(GetCommandDefinition(command->commandId));
-  const int32_t step = def.influenceStep;
+  const WorkRecord220* row = GetCommandDefinition(command->commandId);
+  if (row == nullptr) return -1;
+  const int32_t step = ReadCommandDefinition(row).influenceStep;
   return step >= 0 && step < kCommandSteps ? command->elementResults[step].influence : -1;
 }
 

@@ -474,6 +474,51 @@ TEST_F(BattleCommandSetups, EachCommandWritesItsHeaderAndBothSides) {
   }
 }
 
+TEST_F(BattleCommandSetups, TheInvasionBringsTheChosenInfluencesOfficers) {
+  Officer(12, 0, 5, 4, 8);
+  for (int32_t i = 0; i < 3; ++i) DescribeStep(44, i, i == 1 ? 7 : 4);
+  WorkRecord220* row = GetWorkRecord220(GetWorkRecord220Table(), 44);
+  reinterpret_cast<int8_t*>(row)[112] = 2;  // the influence of step 2
+  CDominyCmdBase command(1);
+  command.commandId = 44;
+  for (ElementResult& result : command.elementResults) InitElementResult(&result);
+  command.elementResults[1].members.slots[0] = {10, 40, 1, 0};
+  command.elementResults[2].influence = 3;
+  ASSERT_TRUE(RunBattleCommandSetUp(&command));
+  EXPECT_EQ(GetSlotOfficer(setup_, 0, 0), 10);
+  EXPECT_EQ(GetSlotOfficer(setup_, 0, 8), 61);
+  EXPECT_EQ(GetSlotKind(setup_, 0, 8), 3);
+  EXPECT_EQ(SideOfficers(setup_, 1), std::vector<int32_t>{12}) << "the player's influence but his own";
+  EXPECT_EQ(GetBattleLand(), 5);
+}
+
+TEST_F(BattleCommandSetups, NeighboursBordersAndCapitals) {
+  struct Case {
+    const char* name;
+    bool (*test)();
+    bool expected;
+  };
+  const Case cases[] = {
+      {"9 lies next to influence 1's land 8", [] { return HasNeighbourOfInfluence(9, 1); }, true},
+      {"9 lies next to nobody's land 10", [] { return HasNeighbourOfInfluence(9, -1); }, true},
+      {"7 has no free neighbour", [] { return HasNeighbourOfInfluence(7, -1); }, false},
+      {"no land", [] { return HasNeighbourOfInfluence(24, 1); }, false},
+      {"2 borders 1", [] { return InfluenceBordersInfluence(2, 1); }, true},
+      {"2 does not border 0", [] { return InfluenceBordersInfluence(2, 0); }, false},
+      {"no influence borders", [] { return InfluenceBordersInfluence(-1, 1); }, false},
+      {"8 is 1's capital", [] { return IsInfluenceCapitalLand(8); }, true},
+      {"a lord's land is none", [] { return IsInfluenceCapitalLand(7); }, false},
+      {"the ruler's land held by a lord", [] {
+         SetLandHolder(4, 10);
+         const bool capital = IsInfluenceCapitalLand(4);
+         SetLandHolder(4, 20);
+         return capital;
+       }, false},
+      {"a free land", [] { return IsInfluenceCapitalLand(12); }, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.test(), c.expected) << c.name;
+}
+
 TEST_F(BattleCommandSetups, TheSupportBattleFlagsEveryMemberAndTheOwnInfluenceBattleFacesTheWeak) {
   for (int32_t i = 0; i < 3; ++i) DescribeStep(50, i, i == 0 ? 5 : (i == 1 ? 7 : -1));
   CDominyCmdBase command(1);

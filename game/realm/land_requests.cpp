@@ -38,7 +38,7 @@ constexpr size_t kRowBandSign = offsetof(WorkRecord80, valueC);
 static_assert(kRowConditions == 0 && kRowConditionMode == 3 && kRowType == 8 && kRowLandMask == 16 &&
               kRowSlotRules == 65 && kRowBandSign == 44);
 constexpr int32_t kRowConditionCount = 3;
-constexpr int32_t kRowSlotRuleCount = 7;
+constexpr int32_t kRowSlotRuleCount = kLandRequestSlotRules;
 
 constexpr uint8_t kModeNone = 255;
 constexpr uint8_t kModeAll = 0;
@@ -335,6 +335,13 @@ bool CheckLandRequest(int32_t row, int32_t land, LandRequestCandidateRecord* can
 }
 
 // --------------------------------------------------------------------- lookups
+
+bool GetLandRequestSlotRules(int32_t row, uint8_t rules[kLandRequestSlotRules]) {
+  RequestRow read{};
+  if (rules == nullptr || row < 0 || row >= kLandRequestRows || !ReadRow(row, &read)) return false;
+  std::memcpy(rules, read.slotRules, sizeof read.slotRules);
+  return true;
+}
 
 bool FindSlotByOfficer(int32_t officer, int32_t* land) {
   return FindSlot(

@@ -11,8 +11,10 @@
 
 #include "engine/core/shared_random.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "game/data/state/battle_request.h"
@@ -24,11 +26,13 @@
 #include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/data/state/realm_table2_record.h"
+#include "game/data/state/strategy_event_record.h"
 #include "game/data/state/work_record220.h"
 #include "game/realm/battle_member_lists.h"
 #include "game/realm/battle_member_record.h"
 #include "game/realm/dominy_cmd_base.h"
 #include "game/realm/land_requests.h"
+#include "game/realm/land_slot_battle_members.h"
 #include "game/realm/player_purse.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_battle_setup.h"
@@ -421,6 +425,121 @@ TEST_F(BattleCommandSetups, ASidesStrengthByteTellsWhetherTheInfluenceKeptOffice
   WriteBattleSideLabels(setup_, 0, 41);
   WriteBattleSideLabels(setup_, 2, 1);
   EXPECT_EQ(GetSideSmallByte(setup_, 0), 9) << "no influence, no labels";
+}
+
+// ------------------------------------------------------- the land-slot battle
+
+// Land 8's first request slot (land slot 64) holds row 5 for officer 51
+// of influence 2. Near land 8 stand, besides the realm above, the free
+// created officer 900 (position 9, land 7), 91 (position 7, land 8) and 92
+// (position 8, land 9) of a band, influence 4, and 52 and 53 of influence
+// 2 on land 10 and land 9.
+class LandSlotBattle : public BattleCommandSetups {
+ protected:
+  static constexpr int32_t kSlot = 64;
+  void SetUp() override {
+    BattleCommandSetups::SetUp();
+    Officer(900, -1, 9, 7, 10);
+    Officer(91, 4, 7, 8, 10);
+    Officer(92, 4, 8, 9, 10);
+    Officer(52, 2, 5, 10, 10);
+    Officer(53, 2, 6, 9, 10);
+    Use(51);
+  }
+  static void Use(int32_t officer) {
+    RealmCalendarSlot* slot = GetLandRequestSlot(8, 0);
+    slot->words[0] = static_cast<uint16_t>(officer);
+    slot->bytes[3] = 5;
+    ASSERT_EQ(GetLandSlotRow(slot), 5);
+  }
+  static void Rules(std::initializer_list<uint8_t> rules) {
+    uint8_t bytes[80] = {};
+    std::copy(rules.begin(), rules.end(), bytes + 65);
+    std::memcpy(GetStrategyEventRecord(GetRealmTable6(), 5), bytes, sizeof bytes);
+  }
+  static BattleMemberRecord With(std::initializer_list<int32_t> officers) {
+    BattleMemberRecord record = Fresh();
+    int32_t k = 0;
+    for (int32_t officer : officers) record.slots[k++].officer = static_cast<int16_t>(officer);
+    return record;
+  }
+};
+
+TEST_F(LandSlotBattle, EachPickerSearchesItsPostsAroundTheBattleLand) {
+  struct Case {
+    const char* name;
+    int32_t kind;
+    int32_t land;
+    std::vector<int32_t> members;
+    int32_t picked;
+  };
+  // Around land 8 the lands are 7, 9, then 8; influences 2 (the slot's
+  // officer's) and 0 (the player's) never come.
+  const Case cases[] = {
+      {"kind 0: the first land with anyone, in group order", 0, 8, {}, 42},
+      {"kind 2: the members are passed over", 2, 8, {900}, 92},
+      {"kind 1: position 7 before the lands", 1, 8, {}, 91},
+      {"kind 1: the members' influence first", 1, 8, {92}, 91},
+      {"kind 1: nobody of the members' influences", 1, 8, {900}, -1},
+      {"kind 3: land by land, a lord before the next land", 3, 8, {42}, 41},
+      {"kind 4: the land's lord himself", 4, 7, {}, 41},
+      {"kind 5: not a ruler, so his influence by land", 5, 7, {}, 43},
+      {"kind 5: the land's ruler himself", 5, 8, {}, 40},
+      {"kind 4: the ruler is no lord", 4, 8, {}, 41},
+      {"kind 6 picks nobody", 6, 8, {}, -1},
+      {"kind 16 picks nobody", 16, 8, {}, -1},
+      {"no land", 0, 24, {}, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BattleMemberRecord members = Fresh();
+    for (size_t i = 0; i < c.members.size(); ++i) members.slots[i].officer = static_cast<int16_t>(c.members[i]);
+    EXPECT_EQ(PickEventMember(c.kind, members, c.land, kSlot), c.picked);
+  }
+}
+
+TEST_F(LandSlotBattle, TheOpposingMembersFollowTheRowsRulesLordsFirst) {
+  // Rule 1 (kind 4) is picked first: influence 1's lord 41 on land 7.
+  Rules({0, 4, 3, 9, 16, 2, 1});
+  GetRealmPlayerRecord()->secondOfficer = 43;
+  BattleMemberRecord record;
+  BuildEventBattleMembers(&record, 8, kSlot);
+  const std::vector<int32_t> expected = {42, 41, -1, -1, -1, 900, -1};
+  for (int32_t p = 0; p < 7; ++p) {
+    EXPECT_EQ(record.slots[p].officer, expected[p]) << p;
+    EXPECT_EQ(record.slots[p].playerMark, expected[p] >= 0 ? 0 : -1) << p;
+  }
+  EXPECT_EQ(record.slots[0].troops, 200) << "scored";
+  // A slot without a request lists nobody.
+  FreeLandSlot(GetLandRequestSlot(8, 0));
+  BuildEventBattleMembers(&record, 8, kSlot);
+  EXPECT_TRUE(Listed(record).empty());
+  BuildEventBattleMembers(&record, 8, 192);
+  EXPECT_TRUE(Listed(record).empty());
+}
+
+TEST_F(LandSlotBattle, TheSlotOfficersComradeComesFromNearTheBattle) {
+  struct Case {
+    const char* name;
+    int32_t slotOfficer;
+    std::vector<int32_t> members;
+    int32_t picked;
+  };
+  const Case cases[] = {
+      {"his influence's officer next to the land", 51, {}, 53},
+      {"else positions 7..9 on the battle land", 51, {53}, 91},
+      {"then on the slot officer's own land", 51, {53, 91}, 92},
+      {"then the other neighbours", 51, {53, 91, 92}, 900},
+      {"an officer without influence looks on the lands at once", 900, {}, 91},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Use(c.slotOfficer);
+    BattleMemberRecord members = Fresh();
+    for (size_t i = 0; i < c.members.size(); ++i) members.slots[i].officer = static_cast<int16_t>(c.members[i]);
+    EXPECT_EQ(PickLandSlotOfficer(members, 8, kSlot), c.picked);
+  }
+  EXPECT_EQ(PickLandSlotOfficer(Fresh(), -1, kSlot), -1);
 }
 
 // ------------------------------------------------------------- the set-ups

@@ -686,6 +686,26 @@ TEST_F(BattleCommandSetups, TheExpeditionStartsFromAClearedBlockAndChecksWhenNob
   EXPECT_EQ(GetSlotOfficer(setup_, 1, 0), 61) << "the front's commander";
 }
 
+TEST_F(BattleCommandSetups, WithoutAChosenLandTheHeaderIsStillWritten) {
+  for (int32_t id : {48, 49, 50, 51, 54}) {
+    SCOPED_TRACE(id);
+    ResetBattleSetup(setup_);
+    for (int32_t i = 0; i < 3; ++i) DescribeStep(id, i, 1);
+    CDominyCmdBase command(1);
+    command.commandId = id;
+    for (ElementResult& result : command.elementResults) InitElementResult(&result);
+    SetBattleType(setup_, 99);
+    ASSERT_TRUE(RunBattleCommandSetUp(&command));
+    EXPECT_NE(GetBattleType(setup_), 99);
+    EXPECT_EQ(GetBattleLand(), 255);
+    EXPECT_EQ(GetSetupParamByteA(setup_), id == 54 ? 0 : 2);
+    // Nobody was chosen: only the expedition's check lists the player.
+    // (Support may still come: influence 3 borders the player's.)
+    EXPECT_EQ(GetSlotOfficer(setup_, 0, 0), id == 51 ? 10 : -1);
+    for (int32_t k = 1; k < 8; ++k) EXPECT_EQ(GetSlotOfficer(setup_, 0, k), -1) << k;
+  }
+}
+
 TEST_F(BattleCommandSetups, CommandsWithoutASetUpWriteNothing) {
   SetSideValue(setup_, 0, 1234);
   for (int32_t id : {43, 47, 52, 55, -1}) {

@@ -13,6 +13,7 @@
 #include "game/realm/command_definition.h"
 #include "game/realm/dominy_cmd_base.h"
 #include "game/realm/event_battle_preparation.h"
+#include "game/realm/land_slot_battle_members.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_battle_setup.h"
 #include "game/realm/realm_campaigns.h"
@@ -75,6 +76,7 @@ namespace {
 constexpr int32_t kCapitalAttack = 48;
 constexpr int32_t kExpedition = 51;
 constexpr uint8_t kAllMemberFlags = kMemberControlBit | kMemberDeployBit;
+constexpr uint8_t kLandSlotBattleType = 12;
 
 struct SetUpSides {
   BattleMemberRecord members[kBattleSides];
@@ -254,6 +256,26 @@ bool SetUpAllyBattle(const CDominyCmdBase* command) {
   PickAllyInfluenceMembers(&sides.members[0], land);
   sides.opposingLeader = BuildLandOfficerMembers(&sides.members[1]);
   PickEnemyAllyMembers(&sides.members[1], land);
+  FinishSetUp(setup, header, &sides);
+  return true;
+}
+
+bool SetUpLandSlotBattle(int32_t landSlot, int32_t battleMode, int32_t stageLand) {
+  BattleSetup* setup = GetBattleSetup();
+  constexpr int32_t kLandSlots = 192;
+  constexpr int32_t kSlotsPerLand = 8;
+  if (setup == nullptr || landSlot < 0 || landSlot >= kLandSlots) return false;
+  BattleCommandHeader header;
+  header.battleType = kLandSlotBattleType;
+  header.battleMode = battleMode;
+  header.battleLand = stageLand;
+  header.landSlot = landSlot;
+  header.holderSide = 2;
+  WriteBattleCommandHeader(setup, header);
+  SetUpSides sides;
+  const int32_t land = landSlot / kSlotsPerLand;
+  BuildLandSlotMembers(&sides.members[0], land, landSlot);
+  BuildEventBattleMembers(&sides.members[1], land, landSlot);
   FinishSetUp(setup, header, &sides);
   return true;
 }

@@ -47,8 +47,17 @@ bool SetUpSupportBattle(const CDominyCmdBase* command);       // 50
 bool SetUpExpeditionBattle(const CDominyCmdBase* command);    // 51
 bool SetUpPlayerLandBattle(const CDominyCmdBase* command);    // 53
 bool SetUpAllyBattle(const CDominyCmdBase* command);          // 54
+// The battle over land slot `landSlot` (0..191, in use or not): battle
+// type 12, the given battle mode, `stageLand` as battle land (and stage
+// land below 180), the slot in the header, holder side 2; the player's
+// side by BuildLandSlotMembers and the request's opponents by
+// BuildEventBattleMembers, both on the slot's land, every member under
+// control and deployed. False, with nothing written, without a set-up or
+// for a slot outside 0..191.
+bool SetUpLandSlotBattle(int32_t landSlot, int32_t battleMode, int32_t stageLand);
 // The set-up of the command's id; false, with nothing written, for an id
-// without one (47, the land-slot battle 52 and ids outside 44..54).
+// without one (47, the land-slot battle 52, whose slot, mode and stage
+// land no step gives, and ids outside 44..54).
 bool RunBattleCommandSetUp(const CDominyCmdBase* command);
 
 // The holder side byte of a battle at `land`: 1 while the player's

@@ -258,3 +258,23 @@ int32_t PickLandSlotOfficer(const BattleMemberRecord& members, int32_t battleLan
   }
   return -1;
 }
+
+void BuildLandSlotMembers(BattleMemberRecord* record, int32_t battleLand, int32_t landSlot) {
+  if (record == nullptr) return;
+  InitBattleMemberRecord(record);
+  const int32_t player = GetPlayerOfficerIndex();
+  record->slots[0].officer = static_cast<int16_t>(IsOfficer(player) ? player : -1);
+  uint8_t kinds[kLandRequestMemberKinds];
+  if (GetLandRequestMemberKinds(SlotRow(landSlot), kinds)) {
+    for (int32_t k = 0; k < kLandRequestMemberKinds; ++k) {
+      int32_t officer = -1;
+      if (kinds[k] == 0) officer = SlotOfficer(landSlot);
+      if (kinds[k] == 1) officer = PickLandSlotOfficer(*record, battleLand, landSlot);
+      record->slots[k + 1].officer = static_cast<int16_t>(IsOfficer(officer) ? officer : -1);
+    }
+  }
+  for (BattleMemberSlot& slot : record->slots) {
+    if (IsOfficer(slot.officer)) slot.playerMark = slot.officer == player ? kMemberFirstPlayer : 0;
+  }
+  ComputeBattleMemberScores(record, 1.0f);
+}

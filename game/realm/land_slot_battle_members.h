@@ -43,3 +43,9 @@ void BuildEventBattleMembers(BattleMemberRecord* record, int32_t battleLand, int
 // the battle land's other neighbours. Never O, the player or a member;
 // -1 when none.
 int32_t PickLandSlotOfficer(const BattleMemberRecord& members, int32_t battleLand, int32_t landSlot);
+
+// The player's side: member 0 the player's officer; for a slot in use,
+// member k + 1 (k = 0..4) by the request row's member kind k: kind 0 the
+// slot's officer, kind 1 PickLandSlotOfficer, any other kind nobody. Every
+// member gets mark 0, the player mark 1, and the scores (factor 1).
+void BuildLandSlotMembers(BattleMemberRecord* record, int32_t battleLand, int32_t landSlot);

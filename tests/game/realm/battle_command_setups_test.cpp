@@ -452,9 +452,11 @@ class LandSlotBattle : public BattleCommandSetups {
     slot->bytes[3] = 5;
     ASSERT_EQ(GetLandSlotRow(slot), 5);
   }
-  static void Rules(std::initializer_list<uint8_t> rules) {
+  // Row 5's seven slot rules and five member kinds.
+  static void Rules(std::initializer_list<uint8_t> rules, std::initializer_list<uint8_t> kinds = {9, 9, 9, 9, 9}) {
     uint8_t bytes[80] = {};
     std::copy(rules.begin(), rules.end(), bytes + 65);
+    std::copy(kinds.begin(), kinds.end(), bytes + 60);
     std::memcpy(GetStrategyEventRecord(GetRealmTable6(), 5), bytes, sizeof bytes);
   }
   static BattleMemberRecord With(std::initializer_list<int32_t> officers) {
@@ -540,6 +542,39 @@ TEST_F(LandSlotBattle, TheSlotOfficersComradeComesFromNearTheBattle) {
     EXPECT_EQ(PickLandSlotOfficer(members, 8, kSlot), c.picked);
   }
   EXPECT_EQ(PickLandSlotOfficer(Fresh(), -1, kSlot), -1);
+}
+
+TEST_F(LandSlotBattle, ThePlayerGoesWithTheSlotsOfficerAndHisComrades) {
+  Rules({9, 9, 9, 9, 9, 9, 9}, {0, 1, 2, 16, 1});
+  BattleMemberRecord record;
+  BuildLandSlotMembers(&record, 8, kSlot);
+  const std::vector<int32_t> expected = {10, 51, 53, -1, -1, 91};
+  for (int32_t k = 0; k < 6; ++k) EXPECT_EQ(record.slots[k].officer, expected[k]) << k;
+  EXPECT_EQ(record.slots[0].playerMark, 1);
+  EXPECT_EQ(record.slots[1].playerMark, 0);
+  EXPECT_EQ(record.slots[5].playerMark, 0);
+  EXPECT_EQ(record.slots[3].playerMark, -1);
+  FreeLandSlot(GetLandRequestSlot(8, 0));
+  BuildLandSlotMembers(&record, 8, kSlot);
+  EXPECT_EQ(Listed(record), std::vector<int32_t>{10}) << "a free slot: the player alone";
+}
+
+TEST_F(LandSlotBattle, TheSetUpFightsOverTheSlotWithEveryoneUnderControl) {
+  Rules({2, 9, 9, 9, 9, 9, 9}, {0, 9, 9, 9, 9});
+  ASSERT_TRUE(SetUpLandSlotBattle(kSlot, 3, 100));
+  EXPECT_EQ(GetBattleType(setup_), 12);
+  EXPECT_EQ(GetSetupParamFirstWord(setup_), 3);
+  EXPECT_EQ(GetBattleLand(), 100);
+  EXPECT_EQ(GetSetupParamSecondWord(setup_), 100);
+  EXPECT_EQ(GetSetupParamThirdWord(setup_), kSlot);
+  EXPECT_EQ(GetSetupParamByteA(setup_), 2);
+  EXPECT_EQ(SideOfficers(setup_, 0), (std::vector<int32_t>{10, 51}));
+  EXPECT_EQ(SideOfficers(setup_, 1), std::vector<int32_t>{900}) << "kind 2 on land 7";
+  for (int32_t side = 0; side < 2; ++side) EXPECT_EQ(GetSlotFlags(setup_, side, 0) & 0x05, 0x05) << side;
+  SetSideValue(setup_, 0, 77);
+  EXPECT_FALSE(SetUpLandSlotBattle(192, 3, 100));
+  EXPECT_FALSE(SetUpLandSlotBattle(-1, 3, 100));
+  EXPECT_EQ(GetSideValue(setup_, 0), 77);
 }
 
 // ------------------------------------------------------------- the set-ups

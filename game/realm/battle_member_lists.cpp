@@ -11,9 +11,11 @@
 #include "game/data/state/officer_stat_scaling.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/realm/battle_member_record.h"
+#include "game/realm/land_requests.h"
 #include "game/realm/player_purse.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_front_lists.h"
+#include "game/realm/realm_land_lists.h"
 #include "game/realm/realm_officer_lists.h"
 #include "game/realm/realm_record_routines.h"
 #include "game/ui/list_sort/list_sort.h"
@@ -486,4 +488,246 @@ bool CanAttackLand(int32_t influence, int32_t position, int32_t ownLand, int32_t
     case 9: return land == ownLand;
     default: return false;
   }
+}
+
+// ------------------------------------------------- the battle commands' own
+
+namespace {
+
+constexpr int32_t kSupportSlot = 8;
+constexpr int8_t kSupportMark = 3;
+constexpr int8_t kGarrisonMark = 4;
+constexpr int32_t kFirstGarrisonSlot = 10;
+constexpr int32_t kRulerGarrison = 10;
+constexpr int32_t kGarrisonPerLand = 2;
+constexpr int32_t kLandRequestSlots = 8;
+constexpr int32_t kCampaignOfficers = 8;
+
+bool StrongestFirst(const int32_t* a, const int32_t* b) { return After(a, b, GetOfficerStrengthScore); }
+bool RulerOfPosition7First(const int32_t* a, const int32_t* b) {
+  return !IsRulerPosition7(*a) && IsRulerPosition7(*b);
+}
+
+bool IsPostOfficer(int32_t officer) {
+  const int32_t position = GetOfficerPosition(officer);
+  return position == 2 || position == 3;
+}
+
+bool IsListed(const BattleMemberRecord& record, int32_t officer) {
+  for (const BattleMemberSlot& member : record.slots) {
+    if (member.officer == officer) return true;
+  }
+  return false;
+}
+
+// `officer` into `slot` with its strength as score and `mark`.
+void PutScored(BattleMemberRecord* record, int32_t slot, int32_t officer, int8_t mark) {
+  BattleMemberSlot& member = record->slots[slot];
+  member.officer = static_cast<int16_t>(officer);
+  member.troops = static_cast<int16_t>(GetOfficerStrengthScore(officer));
+  member.playerMark = mark;
+}
+
+int32_t SupportPlayerInfluence() { return InfluenceOf(GetPlayerOfficerIndex()); }
+
+// The player's influence and those it is related to stay out of the
+// other side's support.
+bool StandsApartFromPlayer(int32_t candidate, int32_t player) {
+  if (candidate == player) return false;
+  const bool both = IsRealmInfluence(candidate) && IsRealmInfluence(player);
+  return !both || !IsInfluenceRelationSet(player, candidate);
+}
+
+// The land of the influence's ruler when it leads from position 7, else -1.
+int32_t Position7RulerLand(int32_t influence) {
+  return IsRulerPosition7(influence) ? GetOfficerLand(GetInfluenceRuler(influence)) : -1;
+}
+
+bool RulerStandsAt(int32_t influence, int32_t land) {
+  const int32_t rulerLand = Position7RulerLand(influence);
+  return rulerLand >= 0 && (rulerLand == land || IsNeighbourLand(rulerLand, land));
+}
+
+bool ReachesForPlayer(int32_t candidate, int32_t land, int32_t player) {
+  if (HasNeighbourOfInfluence(land, candidate) || InfluenceBordersInfluence(candidate, player)) return true;
+  if (RulerStandsAt(candidate, land)) return true;
+  const int32_t rulerLand = Position7RulerLand(candidate);
+  return rulerLand >= 0 && (GetLandHolderInfluence(rulerLand) == player || HasNeighbourOfInfluence(rulerLand, player));
+}
+
+enum class SupportReach { kPlayerAlly, kNarrowAlly, kDefender, kEnemyAlly };
+
+// The influences related to `base` that may send support to `land`, in
+// the order of the relation list.
+int32_t ListSupportCandidates(int32_t base, int32_t land, SupportReach reach, int32_t* out) {
+  int32_t related[kRealmInfluenceCount];
+  const int32_t found = ListRelatedInfluences(base, related);
+  const int32_t player = SupportPlayerInfluence();
+  int32_t kept = 0;
+  for (int32_t i = 0; i < found; ++i) {
+    const int32_t c = related[i];
+    bool take = false;
+    switch (reach) {
+      case SupportReach::kPlayerAlly: take = ReachesForPlayer(c, land, player); break;
+      case SupportReach::kNarrowAlly: take = HasNeighbourOfInfluence(land, c) || RulerStandsAt(c, land); break;
+      case SupportReach::kDefender:
+        take = StandsApartFromPlayer(c, player) &&
+               (HasNeighbourOfInfluence(land, c) || InfluenceBordersInfluence(c, base));
+        break;
+      case SupportReach::kEnemyAlly: take = StandsApartFromPlayer(c, player) && HasNeighbourOfInfluence(land, c); break;
+    }
+    if (take) out[kept++] = c;
+  }
+  return kept;
+}
+
+// Draws one of the candidates (the player's allies with the position-7
+// influences first) and lets it fill slots 8 and 9.
+void DrawSupport(BattleMemberRecord* record, int32_t base, int32_t land, SupportReach reach) {
+  int32_t candidates[kRealmInfluenceCount];
+  const int32_t count = ListSupportCandidates(base, land, reach, candidates);
+  if (count == 0) return;
+  ShuffleIds(count, candidates);
+  const bool allies = reach == SupportReach::kPlayerAlly || reach == SupportReach::kNarrowAlly;
+  if (allies) StableSortIds(candidates, count, &RulerOfPosition7First, false);
+  BuildInfluenceMembers(record, candidates[0]);
+}
+
+int32_t UsedRequestSlots(int32_t land) {
+  int32_t used = 0;
+  for (int32_t s = 0; s < kLandRequestSlots; ++s) used += GetLandSlotRow(GetLandRequestSlot(land, s)) >= 0 ? 1 : 0;
+  return used;
+}
+
+int32_t GarrisonSize(int32_t holder) {
+  switch (GetOfficerPosition(holder)) {
+    case 0:
+    case 1: return kRulerGarrison;
+    case kLordPosition: {
+      int32_t lands[kRealmLandListRoom];
+      const int32_t held = ListLandsHeldBy(holder, lands) * kGarrisonPerLand;
+      return held < kRulerGarrison ? held : kRulerGarrison;
+    }
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+void BuildInfluenceMembers(BattleMemberRecord* record, int32_t influence) {
+  if (record == nullptr) return;
+  int32_t officers[kRealmOfficerListLimit];
+  const int32_t found = ListInfluenceOfficersInPlay(officers, influence);
+  if (found >= 2) SortCandidates(officers, found, {&HigherStandingFirst, &GroupFirst, &LowerPositionFirst, &StrongestFirst});
+  BattleMemberRecord fresh;
+  InitBattleMemberRecord(&fresh);
+  const int32_t ruler = GetInfluenceRuler(influence);
+  int32_t slot = kSupportSlot;
+  bool postTaken = false;
+  for (int32_t i = 0; i < found && slot < kSupportSlot + 2; ++i) {
+    const int32_t officer = officers[i];
+    if (officer == ruler) continue;
+    if (IsPostOfficer(officer)) {
+      if (postTaken) continue;
+      postTaken = true;
+    }
+    PutScored(&fresh, slot++, officer, kSupportMark);
+  }
+  ComputeBattleMemberScores(&fresh, 1.0f);
+  for (int32_t k = kSupportSlot; k < kSupportSlot + 2; ++k) {
+    record->slots[k].officer = fresh.slots[k].officer;
+    record->slots[k].troops = fresh.slots[k].troops;
+    record->slots[k].playerMark = fresh.slots[k].playerMark;
+  }
+}
+
+int32_t BuildInfluenceLowLevelMembers(BattleMemberRecord* record, float playerFactor) {
+  if (record == nullptr) return -1;
+  InitBattleMemberRecord(record);
+  const int32_t influence = GetPlayerOfficerValue();
+  const int32_t player = GetPlayerOfficerIndex();
+  int32_t officers[kRealmOfficerListLimit];
+  const int32_t found = ListInfluenceOfficersInPlay(officers, influence);
+  SortCandidates(officers, found, {&HigherStandingFirst, &GroupFirst, &HigherNeedFirst, &LowerPositionFirst});
+  const int32_t below = GetParameterAInt(kParamArmyFriendship);
+  int32_t count = 0;
+  for (int32_t i = 0; i < found && count < kPlayerArmyMembers; ++i) {
+    const int32_t officer = officers[i];
+    const bool first = i == 0;
+    if (!first && (officer == player || IsPlayerCompanion(officer) || Friendship(officer) >= below)) continue;
+    Append(record, &count, officer);
+  }
+  if (count > 0) record->slots[0].role = kMemberRoleGeneral;
+  const float factor = 1.0f - playerFactor;
+  ComputeBattleMemberScores(record, factor > 0.0f ? factor : 0.0f);
+  return GetInfluenceRuler(influence);
+}
+
+int32_t BuildHolderSideMembers(BattleMemberRecord* record, int32_t land, bool fromCampaign) {
+  if (record == nullptr) return -1;
+  InitBattleMemberRecord(record);
+  int32_t count = 0;
+  if (fromCampaign) {
+    InfluenceRecord* attacker = GetRealmInfluence(FindInfluenceTargetingLand(land));
+    if (attacker != nullptr) {
+      const InfluenceState* campaign = GetInfluenceState(attacker);
+      Append(record, &count, GetInfluenceStateOfficer(campaign));
+      for (int32_t i = 0; i < kCampaignOfficers; ++i) Append(record, &count, GetInfluenceOfficer(campaign, i));
+    }
+  } else {
+    const int32_t holder = GetLandHolder(land);
+    if (IsInfluenceCapitalLand(land)) Append(record, &count, GetInfluenceRuler(InfluenceOf(holder)));
+    if (IsOfficerInPlay(holder)) Append(record, &count, holder);
+    int32_t followers[kOfficerCount];
+    const int32_t found = FollowersOf(holder, followers);
+    SortCandidates(followers, found, {&HigherStandingFirst, &GroupFirst, &LowerPositionFirst, &HigherNeedFirst});
+    const int32_t limit = kPlayerArmyMembers - UsedRequestSlots(land);
+    for (int32_t i = 0; i < found && count < limit; ++i) Append(record, &count, followers[i]);
+  }
+  if (count > 0) record->slots[0].role = kMemberRoleGeneral;
+  ComputeBattleMemberScores(record, 1.0f);
+  return record->slots[0].officer;
+}
+
+void AddDefenderSupport(BattleMemberRecord* record, int32_t land, bool withGarrison) {
+  if (record == nullptr || GetLandRecord(land) == nullptr) return;
+  const int32_t holder = GetLandHolder(land);
+  const int32_t influence = InfluenceOf(holder);
+  if (withGarrison && IsOfficer(holder) && GetOfficerLand(holder) == land) {
+    const int32_t size = GarrisonSize(holder);
+    int32_t officers[kRealmOfficerListLimit];
+    const int32_t found = ListInfluenceOfficersInPlay(officers, influence);
+    SortCandidates(officers, found, {&HigherStandingFirst, &HigherNeedFirst, &GroupFirst, &LowerPositionFirst});
+    int32_t slot = kFirstGarrisonSlot;
+    for (int32_t i = 0; i < found && slot - kFirstGarrisonSlot < size && slot < kBattleMemberSlots; ++i) {
+      if (IsListed(*record, officers[i])) continue;
+      PutScored(record, slot++, officers[i], kGarrisonMark);
+    }
+    ComputeBattleMemberScores(record, 1.0f);
+  }
+  if (IsRealmInfluence(influence)) DrawSupport(record, influence, land, SupportReach::kDefender);
+}
+
+void AddPlayerAllySupport(BattleMemberRecord* record, int32_t land) {
+  if (record == nullptr) return;
+  DrawSupport(record, SupportPlayerInfluence(), land, SupportReach::kPlayerAlly);
+}
+
+void AddAttackerSupport(BattleMemberRecord* record, int32_t land) {
+  const int32_t player = SupportPlayerInfluence();
+  if (!IsRealmInfluence(player)) return;
+  if (GetLandHolderInfluence(land) == player || FindInfluenceTargetingLand(land) == player) {
+    AddPlayerAllySupport(record, land);
+  }
+}
+
+void PickAllyInfluenceMembers(BattleMemberRecord* record, int32_t land) {
+  if (record == nullptr) return;
+  DrawSupport(record, SupportPlayerInfluence(), land, SupportReach::kNarrowAlly);
+}
+
+void PickEnemyAllyMembers(BattleMemberRecord* record, int32_t land) {
+  if (record == nullptr) return;
+  const int32_t influence = GetLandHolderInfluence(land);
+  if (IsRealmInfluence(influence)) DrawSupport(record, influence, land, SupportReach::kEnemyAlly);
 }

@@ -117,3 +117,53 @@ void SortEventBattleCandidates(int32_t* ids, int32_t count);
 // ORs `bits` into the flag byte of every slot of the record that holds the
 // player's officer, the second officer, a partner officer or officer 1700.
 void MarkPlayerCircleMembers(BattleMemberRecord* record, uint8_t bits);
+
+// ------------------------------------------------- the battle commands' own
+// Slots 8 and 9 take two officers of `influence` in play: its officers
+// ordered by standing, group, position and strength (strength first),
+// the ruler skipped, and of the two posts (positions 2 and 3) one at
+// most; each with player mark 3, scored with factor 1 on their own. Both
+// slots are written (empty when fewer qualify); the rest stays.
+void BuildInfluenceMembers(BattleMemberRecord* record, int32_t influence);
+
+// The officers of the player's influence below the friendship of
+// parameter row 59: its officers in play ordered by standing, group, need
+// value and position (position first); the first always, then those whose
+// friendship is below the row, without the player, the second officer,
+// officer 1700 and the partners; 8 at most, member 0 leading, scored with
+// factor 1 - playerFactor (not below 0). Returns the influence's ruler.
+int32_t BuildInfluenceLowLevelMembers(BattleMemberRecord* record, float playerFactor);
+
+// The side of the land's holder H. With `fromCampaign`, the campaign that
+// aims at the land: its commander, then its eight campaign officers.
+// Otherwise H and its followers in play ordered by standing, group,
+// position and need value (need first), 8 less the land's used request
+// slots at most, led by the ruler of H's influence when the land is that
+// influence's capital. Member 0 leads; factor 1. Returns the leader.
+int32_t BuildHolderSideMembers(BattleMemberRecord* record, int32_t land, bool fromCampaign);
+
+// The defenders' reinforcements at `land` with holder H:
+// with `withGarrison` and H standing on the land, a garrison in slots
+// 10..19 (10 for a ruler, two per land H holds up to 10 for a lord, none
+// otherwise) from H's influence in play ordered by standing, need value,
+// group and position (position first), skipping listed officers, player
+// mark 4, scored with factor 1; then one influence related to H's (not
+// the player's, nor related to it) that holds a neighbour of the land or
+// borders H's influence, drawn after a shuffle, gives slots 8 and 9.
+void AddDefenderSupport(BattleMemberRecord* record, int32_t land, bool withGarrison);
+// One influence related to the player's that can reach `land` (holds a
+// neighbour of it, borders the player's influence, or is led from
+// position 7 by a ruler standing on it, next to it, on a land of the
+// player's influence or next to one), drawn after a shuffle with the
+// position-7 influences first, gives slots 8 and 9.
+void AddPlayerAllySupport(BattleMemberRecord* record, int32_t land);
+// AddPlayerAllySupport, only while the player's influence holds the land
+// or is the first whose front aims at it.
+void AddAttackerSupport(BattleMemberRecord* record, int32_t land);
+// AddPlayerAllySupport with the narrower reach: a neighbour of the land,
+// or a position-7 ruler standing on it or next to it.
+void PickAllyInfluenceMembers(BattleMemberRecord* record, int32_t land);
+// One influence related to the land holder's influence (not the player's,
+// nor related to it) that holds a neighbour of the land, drawn after a
+// shuffle, gives slots 8 and 9.
+void PickEnemyAllyMembers(BattleMemberRecord* record, int32_t land);

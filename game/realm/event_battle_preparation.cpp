@@ -1,11 +1,11 @@
 #include "game/realm/event_battle_preparation.h"
 
-
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/influence_record.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/officer_start_values.h"
 #include "game/data/state/realm_player_record.h"
+#include "game/realm/battle_command_setups.h"
 #include "game/realm/battle_member_lists.h"
 #include "game/realm/battle_member_record.h"
 #include "game/realm/realm_battle_setup.h"
@@ -156,5 +156,6 @@ bool PrepareEventBattle(int32_t attacker, int32_t defender) {
   WriteSideInfluenceLabels(setup, 1, GetEventBattleInfluence(attacker));
   SetSideOfficer(setup, 0, defender);
   SetSideOfficer(setup, 1, attacker);
+  SetBattleSideLooks(GetEventBattleInfluence(defender), GetEventBattleInfluence(attacker));
   return true;
 }

@@ -57,6 +57,7 @@ void WriteEventBattleHeader(BattleSetup* setup, uint8_t type, int32_t stage, int
 // defender's side as side 0 and the attacker's as side 1 (FillBattleSides,
 // so each member's troops leave its influence's purse); the labels of
 // the defender's and the attacker's influences (kept for a side without
-// one) and d and a as the sides' leaders. False, with nothing written,
+// one), d and a as the sides' leaders and the two influences' looks
+// (SetBattleSideLooks). False, with nothing written,
 // without a set-up.
 bool PrepareEventBattle(int32_t attacker, int32_t defender);

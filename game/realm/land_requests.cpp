@@ -33,12 +33,13 @@ constexpr size_t kRowConditions = offsetof(WorkRecord80, lead);  // three progre
 constexpr size_t kRowConditionMode = offsetof(WorkRecord80, byteA);
 constexpr size_t kRowType = offsetof(WorkRecord80, byteB);
 constexpr size_t kRowLandMask = offsetof(WorkRecord80, flagsB);
+constexpr size_t kRowMemberKinds = offsetof(WorkRecord80, group1);  // five bytes
 constexpr size_t kRowSlotRules = offsetof(WorkRecord80, group2);  // seven bytes
 constexpr size_t kRowBandSign = offsetof(WorkRecord80, valueC);
 static_assert(kRowConditions == 0 && kRowConditionMode == 3 && kRowType == 8 && kRowLandMask == 16 &&
-              kRowSlotRules == 65 && kRowBandSign == 44);
+              kRowMemberKinds == 60 && kRowSlotRules == 65 && kRowBandSign == 44);
 constexpr int32_t kRowConditionCount = 3;
-constexpr int32_t kRowSlotRuleCount = 7;
+constexpr int32_t kRowSlotRuleCount = kLandRequestSlotRules;
 
 constexpr uint8_t kModeNone = 255;
 constexpr uint8_t kModeAll = 0;
@@ -61,6 +62,7 @@ struct RequestRow {
   int32_t type;
   uint32_t landMask;
   uint8_t slotRules[kRowSlotRuleCount];
+  uint8_t memberKinds[kLandRequestMemberKinds];
   int32_t bandSign;
 };
 
@@ -74,6 +76,7 @@ bool ReadRow(int32_t row, RequestRow* out) {
   out->type = static_cast<int8_t>(bytes[kRowType]);
   std::memcpy(&out->landMask, bytes + kRowLandMask, sizeof out->landMask);
   std::memcpy(out->slotRules, bytes + kRowSlotRules, sizeof out->slotRules);
+  std::memcpy(out->memberKinds, bytes + kRowMemberKinds, sizeof out->memberKinds);
   std::memcpy(&out->bandSign, bytes + kRowBandSign, sizeof out->bandSign);
   return true;
 }
@@ -335,6 +338,20 @@ bool CheckLandRequest(int32_t row, int32_t land, LandRequestCandidateRecord* can
 }
 
 // --------------------------------------------------------------------- lookups
+
+bool GetLandRequestSlotRules(int32_t row, uint8_t rules[kLandRequestSlotRules]) {
+  RequestRow read{};
+  if (rules == nullptr || row < 0 || row >= kLandRequestRows || !ReadRow(row, &read)) return false;
+  std::memcpy(rules, read.slotRules, sizeof read.slotRules);
+  return true;
+}
+
+bool GetLandRequestMemberKinds(int32_t row, uint8_t kinds[kLandRequestMemberKinds]) {
+  RequestRow read{};
+  if (kinds == nullptr || row < 0 || row >= kLandRequestRows || !ReadRow(row, &read)) return false;
+  std::memcpy(kinds, read.memberKinds, sizeof read.memberKinds);
+  return true;
+}
 
 bool FindSlotByOfficer(int32_t officer, int32_t* land) {
   return FindSlot(

@@ -21,6 +21,8 @@ struct RealmCalendarSlot;
 
 inline constexpr int32_t kLandRequestRows = 64;
 inline constexpr int32_t kLandRequestTypes = 16;  // row types 0..15; others are never offered
+inline constexpr int32_t kLandRequestSlotRules = 7;
+inline constexpr int32_t kLandRequestMemberKinds = 5;
 
 // ------------------------------------------------------------------- the slots
 // Slot `slot` (0..7) of land `land` (0..23); null outside them or without
@@ -74,6 +76,14 @@ bool CheckLandRequest(int32_t row, int32_t land, LandRequestCandidateRecord* can
                       int32_t count);
 
 // --------------------------------------------------------------------- lookups
+// The seven slot rules of request row 0..63 (the land-slot battle reads
+// them as the kinds of its opposing members); false, `rules` untouched,
+// for another row or without the table.
+bool GetLandRequestSlotRules(int32_t row, uint8_t rules[kLandRequestSlotRules]);
+// The five member kinds of request row 0..63 (the player's companions in
+// its battle); false, `kinds` untouched, for another row or without the
+// table.
+bool GetLandRequestMemberKinds(int32_t row, uint8_t kinds[kLandRequestMemberKinds]);
 // True, with the land in `land` (when not null), when some used slot names
 // `officer` (-1 included: a used slot without officer).
 bool FindSlotByOfficer(int32_t officer, int32_t* land);

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/core/shared_random.h"
+#include "game/data/state/officer_record.h"
 #include "game/data/state/realm_table2_record.h"
 #include "game/realm/realm_accessors.h"
 
@@ -67,6 +68,33 @@ bool IsNeighbourLand(int32_t a, int32_t b) {
   int32_t list[kRealmLandListRoom];
   const int32_t count = ListNeighbourLands(list, a);
   return IsLand(b) && Contains(list, count, b);
+}
+
+bool HasNeighbourOfInfluence(int32_t land, int32_t influence) {
+  int32_t neighbours[kRealmLandListRoom];
+  const int32_t count = ListNeighbourLands(neighbours, land);
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t holder = GetLandHolder(neighbours[i]);
+    if (influence == -1 ? !IsOfficer(holder) : IsOfficer(holder) && GetOfficerInfluence(holder) == influence) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool InfluenceBordersInfluence(int32_t a, int32_t b) {
+  if (!IsRealmInfluence(a)) return false;
+  for (int32_t land = 0; land < kRealmLandListRoom; ++land) {
+    if (GetLandHolderInfluence(land) == a && HasNeighbourOfInfluence(land, b)) return true;
+  }
+  return false;
+}
+
+bool IsInfluenceCapitalLand(int32_t land) {
+  const int32_t holder = GetLandHolder(land);
+  if (!IsOfficer(holder) || GetOfficerPosition(holder) == 4) return false;
+  const int32_t capital = GetInfluenceCapitalLand(GetOfficerInfluence(holder));
+  return capital >= 0 && capital == land;
 }
 
 int32_t FindAdjacentLand(int32_t* list, int32_t land, const int32_t* candidates, int32_t candidateCount) {

@@ -19,6 +19,14 @@ int32_t ListFreeLands(int32_t* list);
 int32_t ListNeighbourLands(int32_t* list, int32_t land);
 // Land b is one of the valid neighbours of land a.
 bool IsNeighbourLand(int32_t a, int32_t b);
+// A neighbour of `land` is held by an officer of `influence`; with
+// influence -1, a neighbour held by nobody counts instead.
+bool HasNeighbourOfInfluence(int32_t land, int32_t influence);
+// Some land of influence a has a neighbour held by influence b.
+bool InfluenceBordersInfluence(int32_t a, int32_t b);
+// The land is its holder's influence's capital: the holder is not in
+// position 4 and the land is where that influence's ruler stands.
+bool IsInfluenceCapitalLand(int32_t land);
 // The neighbours of `land`, once each in neighbour order, that occur among
 // the first `candidateCount` entries of `candidates`.
 int32_t FindAdjacentLand(int32_t* list, int32_t land, const int32_t* candidates, int32_t candidateCount);

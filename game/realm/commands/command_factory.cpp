@@ -4,6 +4,7 @@
 #include <new>
 
 #include "game/realm/command_definition.h"
+#include "game/realm/commands/battle_commands.h"
 #include "game/realm/commands/confession_commands.h"
 #include "game/realm/commands/shop_commands.h"
 #include "game/realm/dominy_cmd_base.h"
@@ -27,6 +28,8 @@ using CommandBuilder = CDominyCmdBase* (*)(void* slot);
 CommandBuilder BuilderOf(int32_t kind) {
   switch (kind) {
     case kCommandKindTurnEnd: return &Build<CDominyCmdTurnEnd>;
+    case kCommandKindBattle: return &Build<CDominyCmdBattle>;
+    case kCommandKindEventToBattle: return &Build<CDominyCmdEventToBattle>;
     case kCommandKindMessage: return &Build<CDominyCmdMessage>;
     case kCommandKindTalkEvent: return &Build<CDominyCmdTalkEvent>;
     case kCommandKindTalkEventBrother: return &Build<CDominyCmdTalkEventBrother>;

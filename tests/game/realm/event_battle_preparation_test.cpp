@@ -153,6 +153,25 @@ TEST_F(EventBattlePreparation, TheBattleIsAnEventBattleOnTheDefendersLand) {
   EXPECT_EQ(GetSlotOfficer(setup, 1, 2), kRebel);
 }
 
+// The defender's side looks like his ruler but where the player has his
+// own looks; the attacker's side like the rebel's ruler.
+TEST_F(EventBattlePreparation, TheSidesTakeTheLooksOfTheirRulers) {
+  const int8_t ruler[3] = {1, 2, 3};
+  const int8_t player[3] = {-1, -1, 8};
+  const int8_t rebelRuler[3] = {4, 5, 6};
+  for (int32_t j = 0; j < 3; ++j) {
+    OfficerAt(kRuler)->live.styles[j] = ruler[j];
+    OfficerAt(kPlayer)->live.styles[j] = player[j];
+    OfficerAt(kRebelRuler)->live.styles[j] = rebelRuler[j];
+  }
+  ASSERT_TRUE(PrepareEventBattle(kRebel, kPlayer));
+  const int32_t side0[3] = {1, 2, 8};
+  for (int32_t j = 0; j < 3; ++j) {
+    EXPECT_EQ(GetSideIdPair(setup, 0, j, false), side0[j]) << j;
+    EXPECT_EQ(GetSideIdPair(setup, 1, j, false), rebelRuler[j]) << j;
+  }
+}
+
 TEST_F(EventBattlePreparation, EachSidesTroopsComeOutOfItsInfluencesPurse) {
   GetInfluencePurse(1)->counter1 = 100'000;
   GetInfluencePurse(2)->counter1 = 100'000;

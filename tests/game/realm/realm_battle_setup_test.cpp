@@ -13,6 +13,7 @@
 #include "game/realm/dominy_cmd_base.h"
 #include "game/realm/player_purse.h"
 #include "game/realm/realm_accessors.h"
+#include "tests/game/realm/battle_member_checks.h"
 #include "tests/game/realm/realm_world.h"
 
 namespace {
@@ -298,12 +299,7 @@ TEST_F(RealmBattleSetupTest, EachBattleCommandHasItsPlanAndOthersNone) {
   EXPECT_FALSE(GetBattleCommandPlan(44, nullptr));
 }
 
-// Descriptor kind `kind` for step i of definition row `row`.
-void DescribeStep(int32_t row, int32_t i, int32_t kind) {
-  WorkRecord220* record = GetWorkRecord220(GetWorkRecord220Table(), row);
-  ASSERT_NE(record, nullptr);
-  std::memcpy(reinterpret_cast<uint8_t*>(record) + 48 + 20 * i, &kind, sizeof(kind));
-}
+using battle_member_checks::DescribeStep;
 
 TEST_F(RealmBattleSetupTest, TheCommandsStepsGiveTheLandAndTheMembers) {
   struct Case {

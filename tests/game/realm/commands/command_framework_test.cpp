@@ -38,7 +38,8 @@ namespace {
 constexpr int32_t kPlayer = 50;
 constexpr int32_t kInfluence = 6;
 constexpr int32_t kMessageRequest = 6;
-constexpr int32_t kBattleRequest = 2;
+// Request 1 builds kind 10, whose class is not here yet.
+constexpr int32_t kUnbuiltRequest = 1;
 
 using command_rows::RowWriter;
 
@@ -143,7 +144,7 @@ TEST_F(CommandFramework, TheFactoryTurnsRequestsIntoKinds) {
   CDominyCmdBase* running = CommandFactory(kMessageRequest, pool, 0);
   ASSERT_EQ(TakeNextCommand(pool), running);
   running->elementResults[1].land = 7;
-  EXPECT_EQ(CommandFactory(kBattleRequest, pool, 0), nullptr);
+  EXPECT_EQ(CommandFactory(kUnbuiltRequest, pool, 0), nullptr);
   EXPECT_EQ(pool->count, 0);
   EXPECT_EQ(running->elementResults[1].land, 7);
   EXPECT_EQ(running->kind, kCommandKindMessage);

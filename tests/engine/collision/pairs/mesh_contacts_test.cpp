@@ -335,6 +335,26 @@ TEST_F(MeshContactsTest, EveryPartnerThroughItsOwnQuery) {
   }
 }
 
+// Through the dispatch with real objects: the partner's order gives the
+// query's contact as it is, the mesh first turns it round; marker 1.
+TEST_F(MeshContactsTest, DispatchTurnsTheSetRoundForTheMeshFirst) {
+  hxgl::CTriangleMesh* mesh = Mesh(TwoTriangleFloor());
+  ASSERT_NE(mesh, nullptr);
+  hxgl::S_CE_OBJECT* floor = Keep(system_->CreateMesh(mesh));
+  ASSERT_NE(floor, nullptr);
+  hxgl::S_CE_OBJECT* ball = Sphere(1.5f, 0.4f, 1.5f, 0.5f);
+  const Want partnerFirst = {V(1.5f, -0.1f, 1.5f), V(1.5f, 0, 1.5f), kSphereId, Face(1)};
+  const Want meshFirst = {V(1.5f, 0, 1.5f), V(1.5f, -0.1f, 1.5f), Face(1), kSphereId};
+  for (bool swapped : {false, true}) {
+    SCOPED_TRACE(swapped ? "mesh first" : "sphere first");
+    hxgl::S_CE_CONTACT_SET set = {};
+    const int32_t n = swapped ? hxgl::DispatchContacts(&set, floor, ball) : hxgl::DispatchContacts(&set, ball, floor);
+    ExpectContacts(set, n, {swapped ? meshFirst : partnerFirst}, Identity());
+    EXPECT_EQ(set.marker, 1);
+    EXPECT_EQ(set.hasContacts, 1);
+  }
+}
+
 // Geometry that cannot be measured gives no contact, never a NaN: flat
 // mesh triangles are passed over (the sound one beside them still
 // counts), partners with a zero-length axis or a flat triangle have no

@@ -253,29 +253,17 @@ void SortFeatureRecords(S_CE_FEATURE_RECORD* records, int32_t count, const S_CE_
 
 // --- 2. The reductions ---
 
-bool ReduceContactsBox(const S_CE_MESH_CONTACT_QUERY* query, S_CE_CONTACT_SET* set) {
-  return ReduceWith(query, set, BoxFeatureA);
-}
-
-bool ReduceContactsSphere(const S_CE_MESH_CONTACT_QUERY* query, S_CE_CONTACT_SET* set) {
-  return ReduceWith(query, set, SphereFeatureA);
-}
-
-bool ReduceContactsCylinder(const S_CE_MESH_CONTACT_QUERY* query, S_CE_CONTACT_SET* set) {
-  return ReduceWith(query, set, CylinderFeatureA);
-}
-
-bool ReduceContactsCapsule(const S_CE_MESH_CONTACT_QUERY* query, S_CE_CONTACT_SET* set) {
-  return ReduceWith(query, set, CapsuleFeatureA);
-}
-
-bool ReduceContactsTriangle(const S_CE_MESH_CONTACT_QUERY* query, S_CE_CONTACT_SET* set) {
-  return ReduceWith(query, set, TriangleFeatureA);
-}
-
-bool ReduceContactsConvex(const S_CE_MESH_CONTACT_QUERY* query, S_CE_CONTACT_SET* set) {
-  return ReduceWith(query, set, ConvexFeatureA);
-}
+#define HXGL_MESH_REDUCTION(Name, Feature)                                  \
+  bool Name(const S_CE_MESH_CONTACT_QUERY* query, S_CE_CONTACT_SET* set) { \
+    return ReduceWith(query, set, Feature);                                \
+  }
+HXGL_MESH_REDUCTION(ReduceContactsBox, BoxFeatureA)
+HXGL_MESH_REDUCTION(ReduceContactsSphere, SphereFeatureA)
+HXGL_MESH_REDUCTION(ReduceContactsCylinder, CylinderFeatureA)
+HXGL_MESH_REDUCTION(ReduceContactsCapsule, CapsuleFeatureA)
+HXGL_MESH_REDUCTION(ReduceContactsTriangle, TriangleFeatureA)
+HXGL_MESH_REDUCTION(ReduceContactsConvex, ConvexFeatureA)
+#undef HXGL_MESH_REDUCTION
 
 // --- 3. The queries ---
 
@@ -294,22 +282,12 @@ HXGL_MESH_CONTACTS(ContactsConvexMesh, S_CE_CONVEX_DATA, CE_SHAPE_CONVEX, Reduce
 
 int32_t ContactsMeshPartner(S_CE_CONTACT_SET* set, uint8_t partnerType, const S_CE_SHAPE_DATA* partner,
                             const S_CE_MESH_DATA* mesh) {
-  switch (partnerType) {
-    case CE_SHAPE_BOX:
-      return RunContactQuery(set, partnerType, partner, mesh, ReduceContactsBox);
-    case CE_SHAPE_SPHERE:
-      return RunContactQuery(set, partnerType, partner, mesh, ReduceContactsSphere);
-    case CE_SHAPE_CYLINDER:
-      return RunContactQuery(set, partnerType, partner, mesh, ReduceContactsCylinder);
-    case CE_SHAPE_CAPSULE:
-      return RunContactQuery(set, partnerType, partner, mesh, ReduceContactsCapsule);
-    case CE_SHAPE_TRIANGLE:
-      return RunContactQuery(set, partnerType, partner, mesh, ReduceContactsTriangle);
-    case CE_SHAPE_CONVEX:
-      return RunContactQuery(set, partnerType, partner, mesh, ReduceContactsConvex);
-    default:
-      return 0;
-  }
+  // By partner type, box (0) to convex (5).
+  static constexpr ReduceFn kReductions[] = {ReduceContactsBox,     ReduceContactsSphere,   ReduceContactsCylinder,
+                                             ReduceContactsCapsule, ReduceContactsTriangle, ReduceContactsConvex};
+  static_assert(CE_SHAPE_BOX == 0 && CE_SHAPE_CONVEX == 5);
+  if (partnerType > CE_SHAPE_CONVEX) return 0;
+  return RunContactQuery(set, partnerType, partner, mesh, kReductions[partnerType]);
 }
 
 // --- 4. The dispatch entry ---

@@ -59,15 +59,6 @@ hxgl::S_ORIENTED_BOX CornerDownBox(S_VECTOR4 corner, float h) {
 
 hxgl::S_MATRIX44 Identity() { return {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}}; }
 
-// A mesh turned about all three axes and moved far from the origin.
-hxgl::S_MATRIX44 TurnedFrame() {
-  hxgl::S_MATRIX44 world;
-  const S_VECTOR4 angles = {0.3f, 1.1f, -0.2f, 0.0f};
-  const S_VECTOR4 position = {100.0f, -7.0f, 40.0f, 1.0f};
-  hxgl::MatrixFromEulerPosUnscaled(&world, &position, &angles);
-  return world;
-}
-
 // A contact as computed by hand, in the mesh's own frame.
 struct Want {
   S_VECTOR4 onPartner;
@@ -134,7 +125,7 @@ TEST_F(MeshContactsTest, SphereOnATwoTriangleFloor) {
       {"above the floor", V(1.5f, 0.6f, 1.5f), {}},
   };
   for (bool turned : {false, true}) {
-    const hxgl::S_MATRIX44 world = turned ? TurnedFrame() : Identity();
+    const hxgl::S_MATRIX44 world = turned ? TurnedMeshFrame() : Identity();
     const hxgl::S_CE_MESH_DATA data = Placed(mesh, world);
     for (const Case& k : cases) {
       SCOPED_TRACE(testing::Message() << k.name << (turned ? ", turned floor" : ""));
@@ -199,7 +190,7 @@ TEST_F(MeshContactsTest, BoxCornerInTheFloorKeepsItsFeaturesFromFrameToFrame) {
       {"triangle 0", V(0.6f, -0.1f, 0.7f), {{V(0.6f, -0.1f, 0.7f), V(0.6f, 0, 0.7f), corner, Face(0)}}},
   };
   for (bool turned : {false, true}) {
-    const hxgl::S_MATRIX44 world = turned ? TurnedFrame() : Identity();
+    const hxgl::S_MATRIX44 world = turned ? TurnedMeshFrame() : Identity();
     const hxgl::S_CE_MESH_DATA data = Placed(mesh, world);
     for (const Case& k : cases) {
       SCOPED_TRACE(testing::Message() << k.name << (turned ? ", turned floor" : ""));
@@ -273,7 +264,7 @@ TEST_F(MeshContactsTest, EveryPartnerThroughItsOwnQuery) {
   ASSERT_NE(mesh, nullptr);
   const hxgl::S_CE_CONVEX_DATA cube = Hull(0.3f, V(1.5f, 0.2f, 1.4f));
   for (bool turned : {false, true}) {
-    const hxgl::S_MATRIX44 world = turned ? TurnedFrame() : Identity();
+    const hxgl::S_MATRIX44 world = turned ? TurnedMeshFrame() : Identity();
     const hxgl::S_CE_MESH_DATA data = Placed(mesh, world);
     struct Case {
       const char* name;

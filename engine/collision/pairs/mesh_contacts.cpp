@@ -129,7 +129,7 @@ uint32_t ConvexFeatureA(const S_CE_SHAPE_DATA* p, const S_CE_MESH_CANDIDATE& c, 
 bool ReduceWith(const S_CE_MESH_CONTACT_QUERY* query, S_CE_CONTACT_SET* set, PartnerFeatureFn partnerFeature) {
   const S_CE_MESH_CANDIDATES* candidates = &query->candidates;
   const int32_t total = candidates->count < kCeMeshCandidateCapacity ? candidates->count : kCeMeshCandidateCapacity;
-  if (total <= 0) return false;
+  if (total <= 0 || query->mesh == nullptr) return false;
   S_CE_FEATURE_RECORD records[kCeMeshCandidateCapacity];
   int32_t count = 0;
   for (int32_t i = 0; i < total; ++i) {
@@ -173,7 +173,7 @@ using ReduceFn = bool (*)(const S_CE_MESH_CONTACT_QUERY* query, S_CE_CONTACT_SET
 // The partner into the mesh frame, the walk, then the partner's reduction.
 int32_t RunContactQuery(S_CE_CONTACT_SET* set, uint8_t type, const S_CE_SHAPE_DATA* partner,
                         const S_CE_MESH_DATA* mesh, ReduceFn reduce) {
-  if (!UsablePartner(type, partner)) return 0;
+  if (mesh == nullptr || !UsablePartner(type, partner)) return 0;
   S_CE_MESH_CONTACT_QUERY query;
   query.partnerType = type;
   query.mesh = mesh;

@@ -380,11 +380,13 @@ TEST_F(MeshContactsTest, DegenerateGeometryGivesNoContact) {
     EXPECT_EQ(hxgl::ContactsMeshPartner(&set, types[i], &partners[i], &data), 0);
     EXPECT_EQ(set.count, 0x5A5A5A5A);
   }
-  // A mesh partner that is no convex body, and a mesh without a resource.
+  // A mesh partner that is no convex body, a mesh without a resource, no
+  // mesh at all.
   EXPECT_EQ(hxgl::ContactsMeshPartner(&set, hxgl::CE_SHAPE_MESH, &partners[0], &data), 0);
   hxgl::S_CE_MESH_DATA empty = data;
   empty.mesh = nullptr;
   EXPECT_EQ(hxgl::ContactsSphereMesh(&set, &overSound, &empty), 0);
+  EXPECT_EQ(hxgl::ContactsSphereMesh(&set, &overSound, nullptr), 0);
 }
 
 // The reduction on hand-made candidates: none fails and leaves the set

@@ -34,13 +34,6 @@ bool SamePoint(const S_VECTOR4& a, const S_VECTOR4& b) {
 
 bool Finite(const S_VECTOR4& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-// A unit plane normal; false for a triangle whose corners do not span a
-// plane (its normal is zero or not a number).
-bool HasPlane(const S_PLANE_TRIANGLE& t) {
-  const S_VECTOR4 n = Direction(t.plane);
-  return Dot(n, n) > 0.5f && std::isfinite(t.plane.w);
-}
-
 bool HasLength(const S_VECTOR4& axis) { return Dot(axis, axis) > kDegenerateLength * kDegenerateLength; }
 
 // The partner's own geometry can be measured against: no zero-length axis,
@@ -55,7 +48,7 @@ bool UsablePartner(uint8_t type, const S_CE_SHAPE_DATA* p) {
     case CE_SHAPE_TRIANGLE: {
       S_PLANE_TRIANGLE t = p->triangle;
       TriangleUpdatePlane(&t);
-      return HasPlane(t);
+      return MeshTriangleHasPlane(t);
     }
     default:
       return true;
@@ -76,7 +69,7 @@ struct ContactWalk {
     return MeshPartnerTouchesNode(context.partnerType, context.partner, node);
   }
   bool Triangle(const S_PLANE_TRIANGLE& tri, uint32_t index, const S_CE_INDEX_TRIPLE& stored) const {
-    if (!HasPlane(tri)) return false;
+    if (!MeshTriangleHasPlane(tri)) return false;
     // The assembled triangle swaps its last two corners under the winding
     // flag; the indices follow so that vertexIndex[k] names vertex[k].
     S_CE_INDEX_TRIPLE triple = stored;
@@ -134,7 +127,7 @@ bool ReduceWith(const S_CE_MESH_CONTACT_QUERY* query, S_CE_CONTACT_SET* set, Par
   int32_t count = 0;
   for (int32_t i = 0; i < total; ++i) {
     const S_CE_MESH_CANDIDATE& c = candidates->items[i];
-    if (!HasPlane(c.triangle) || !Finite(c.pointA) || !Finite(c.pointB)) continue;
+    if (!MeshTriangleHasPlane(c.triangle) || !Finite(c.pointA) || !Finite(c.pointB)) continue;
     const S_VECTOR4 n = Direction(c.triangle.plane);
     const S_VECTOR4 d = SamePoint(c.pointA, c.pointB) ? n : UnitOrZero(Sub(c.pointA, c.pointB));
     // Only a partner point behind the face is a contact (equal points never).

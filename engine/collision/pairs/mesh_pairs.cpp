@@ -104,6 +104,11 @@ S_VECTOR4 PartnerSupportPoint(uint8_t type, const S_CE_SHAPE_DATA* p, const S_VE
   return Direction(out);
 }
 
+bool MeshTriangleHasPlane(const S_PLANE_TRIANGLE& t) {
+  const S_VECTOR4 n = Direction(t.plane);
+  return Dot(n, n) > 0.5f && std::isfinite(t.plane.w);
+}
+
 namespace {
 
 struct OverlapQuery {
@@ -121,7 +126,7 @@ struct PushOutQuery {
   bool hit = false;
   bool Touches(const S_CE_AABB& node) const { return MeshPartnerTouchesNode(context.partnerType, context.partner, node); }
   bool Triangle(const S_PLANE_TRIANGLE& tri, uint32_t, const S_CE_INDEX_TRIPLE&) const {
-    return OnTrianglePushOut(&context, &tri);
+    return MeshTriangleHasPlane(tri) && OnTrianglePushOut(&context, &tri);
   }
 };
 

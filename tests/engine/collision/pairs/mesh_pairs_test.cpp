@@ -590,4 +590,24 @@ TEST_F(MeshPairsTest, OneLargeTriangleGivesOneContact) {
   EXPECT_NEAR(set.contacts[0].normal.y, -1.0f, 1e-4f);
 }
 
+// Triangles whose corners span no plane (two on one point, three on one
+// line) push nothing out; a sound triangle beside them still does.
+TEST_F(MeshPairsTest, FlatTrianglesPushNothingOut) {
+  Shape s;
+  s.vertices = {{0, 0, 0}, {0, 0, 2}, {2, 0, 0}, {1, 0, 1}, {5, 0, 5}, {5, 0, 7}, {7, 0, 5}};
+  s.faces = {{0, 0, 2}, {1, 3, 2}, {4, 5, 6}};
+  hxgl::CTriangleMesh* mesh = Resource(blockfixtures::MeshBlock(s, 1, 2));
+  ASSERT_NE(mesh, nullptr);
+  const hxgl::S_CE_MESH_DATA data = Placed(mesh);
+  S_VECTOR4 onPartner, onMesh, normal;
+  const hxgl::S_CE_SPHERE overFlat = {V(1, 0.4f, 1), 0.5f};
+  EXPECT_FALSE(hxgl::PushOutSphereMesh(&onPartner, &onMesh, &overFlat, &data, &normal));
+  const hxgl::S_ORIENTED_BOX boxOverFlat = Box(V(1, 0.2f, 1), 0.3f);
+  EXPECT_FALSE(hxgl::PushOutBoxMesh(&onPartner, &onMesh, &boxOverFlat, &data, &normal));
+  const hxgl::S_CE_SPHERE overSound = {V(5.5f, 0.4f, 5.5f), 0.5f};
+  ASSERT_TRUE(hxgl::PushOutSphereMesh(&onPartner, &onMesh, &overSound, &data, &normal));
+  EXPECT_TRUE(VecClose(onMesh, {5.5f, 0, 5.5f, 1}, 1e-4f));
+  EXPECT_TRUE(VecClose(normal, {0, -1, 0, 0}, 1e-4f));
+}
+
 }  // namespace mesh_pairs_test

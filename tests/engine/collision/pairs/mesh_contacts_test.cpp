@@ -8,6 +8,7 @@
 
 #include "engine/collision/collision_blocks.h"
 #include "engine/collision/pairs/box_features.h"
+#include "engine/collision/pairs/feature_descriptions.h"
 #include "engine/collision/pairs/float4_ops.h"
 #include "engine/collision/pairs/geometry.h"
 #include "engine/collision/pairs/hull_mesh_services.h"
@@ -146,13 +147,16 @@ TEST_F(MeshContactsTest, SphereOnATwoTriangleFloor) {
 }
 
 // The floor's winding flag flipped: its faces look down and the stored
-// vertex order is read back to front. A sphere under shared vertex 2 and
-// under the shared edge names the same vertex and edge as from above.
+// vertex order is read back to front. A sphere under shared vertex 2, under
+// vertex 1 and under the shared edge names the same vertices and edge as
+// from above, and the physics' description of that id is the point itself.
 TEST_F(MeshContactsTest, ReversedWindingNamesTheVerticesThePointsLieOn) {
   hxgl::CTriangleMesh* mesh = Mesh(TwoTriangleFloor());
   ASSERT_NE(mesh, nullptr);
-  hxgl::S_CE_MESH_DATA data = Placed(mesh);
-  data.winding = 1;
+  hxgl::S_CE_OBJECT* floor = Keep(system_->CreateMesh(mesh));
+  ASSERT_NE(floor, nullptr);
+  floor->data.mesh.winding = 1;
+  const hxgl::S_CE_MESH_DATA& data = floor->data.mesh;
   const struct {
     S_VECTOR4 centre;
     Want want;
@@ -167,6 +171,13 @@ TEST_F(MeshContactsTest, ReversedWindingNamesTheVerticesThePointsLieOn) {
     const hxgl::S_CE_SPHERE sphere = {k.centre, 0.5f};
     hxgl::S_CE_CONTACT_SET set = {};
     ExpectContacts(set, hxgl::ContactsSphereMesh(&set, &sphere, &data), {k.want}, Identity());
+    if (hxgl::FeatureKind(set.contacts[0].featureB) != hxgl::CE_FEATURE_CORNER) continue;
+    hxgl::S_CE_SHAPEDESC desc = {};
+    desc.object = floor;
+    desc.feature = set.contacts[0].featureB;
+    hxgl::DescribeMeshFeature(&desc);
+    ASSERT_EQ(desc.count, 1);
+    EXPECT_TRUE(VecClose(desc.points[0], {k.want.onMesh.x, k.want.onMesh.y, k.want.onMesh.z, 1}, 1e-6f));
   }
 }
 

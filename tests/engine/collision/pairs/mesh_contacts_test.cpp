@@ -267,6 +267,34 @@ TEST_F(MeshContactsTest, MoreThanFourFeaturePairsKeepTheFourShallowest) {
   for (uint8_t b : guarded.canary) ASSERT_EQ(b, 0xA5);
 }
 
+// A box face sunk 0.1 into a fine grid touches well over 64 triangles:
+// the candidate buffer keeps overwriting its last slot, and the set holds
+// four distinct pairs, each 0.1 deep, with nothing written past it.
+TEST_F(MeshContactsTest, ManyTouchedTrianglesStillGiveFourContacts) {
+  hxgl::CTriangleMesh* mesh = Mesh(blockfixtures::GridMesh(16, 0.25f), 4, 4);
+  ASSERT_NE(mesh, nullptr);
+  const hxgl::S_CE_MESH_DATA data = Placed(mesh);
+  const hxgl::S_ORIENTED_BOX box = {V(2.0f, 1.4f, 2.0f), V(1, 0, 0), V(0, 1, 0), V(0, 0, 1), V(1.5f, 1.5f, 1.5f)};
+  struct {
+    hxgl::S_CE_CONTACT_SET set;
+    uint8_t canary[64];
+  } guarded;
+  std::memset(&guarded, 0xA5, sizeof(guarded));
+  ASSERT_EQ(hxgl::ContactsBoxMesh(&guarded.set, &box, &data), 4);
+  EXPECT_EQ(guarded.set.count, 4);
+  for (int32_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const hxgl::S_CE_CONTACT& c = guarded.set.contacts[i];
+    EXPECT_NEAR(c.pointB.y, 0.0f, 1e-4f);
+    EXPECT_NEAR(c.pointA.y, -0.1f, 1e-4f);
+    EXPECT_TRUE(VecClose(c.normal, {0, -1, 0, 0}, 1e-4f));
+    for (int32_t j = 0; j < i; ++j) {
+      EXPECT_FALSE(guarded.set.contacts[j].featureA == c.featureA && guarded.set.contacts[j].featureB == c.featureB);
+    }
+  }
+  for (uint8_t b : guarded.canary) ASSERT_EQ(b, 0xA5);
+}
+
 // Every partner pressed into triangle 1 of the floor through its own
 // query, at the origin and on the turned floor: the depth, the normal and
 // the partner's feature id.

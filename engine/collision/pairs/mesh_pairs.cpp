@@ -18,6 +18,7 @@
 #include "engine/collision/pairs/triangle_box.h"
 #include "engine/collision/pairs/triangle_pairs.h"
 #include "engine/core/math/matrix44.h"
+#include "engine/core/math/matrix_product.h"
 
 namespace hxgl {
 
@@ -33,19 +34,6 @@ namespace {
 
 constexpr float kNearZero = 0.0011920929f;
 constexpr float kSphereTiny = 1.1920929e-05f;
-
-// out = a * b for row vectors: a's frame first, then b's.
-S_MATRIX44 Product(const S_MATRIX44& a, const S_MATRIX44& b) {
-  S_MATRIX44 out;
-  for (int r = 0; r < 4; ++r) {
-    for (int c = 0; c < 4; ++c) {
-      float sum = 0.0f;
-      for (int k = 0; k < 4; ++k) sum += a.m[r][k] * b.m[k][c];
-      out.m[r][c] = sum;
-    }
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -116,6 +104,11 @@ S_VECTOR4 PartnerSupportPoint(uint8_t type, const S_CE_SHAPE_DATA* p, const S_VE
   return Direction(out);
 }
 
+bool MeshTriangleHasPlane(const S_PLANE_TRIANGLE& t) {
+  const S_VECTOR4 n = Direction(t.plane);
+  return Dot(n, n) > 0.5f && std::isfinite(t.plane.w);
+}
+
 namespace {
 
 struct OverlapQuery {
@@ -133,7 +126,7 @@ struct PushOutQuery {
   bool hit = false;
   bool Touches(const S_CE_AABB& node) const { return MeshPartnerTouchesNode(context.partnerType, context.partner, node); }
   bool Triangle(const S_PLANE_TRIANGLE& tri, uint32_t, const S_CE_INDEX_TRIPLE&) const {
-    return OnTrianglePushOut(&context, &tri);
+    return MeshTriangleHasPlane(tri) && OnTrianglePushOut(&context, &tri);
   }
 };
 
@@ -256,7 +249,7 @@ bool MeshShapeInMeshFrame(S_CE_SHAPE_DATA* out, uint8_t partnerType, const S_CE_
       return true;
     case CE_SHAPE_CONVEX: {
       out->convex = partner->convex;
-      SetShapeMatrix(out->convex.matrix, Product(ShapeMatrix(partner->convex.matrix), inverse));
+      SetShapeMatrix(out->convex.matrix, MatrixProductOf(ShapeMatrix(partner->convex.matrix), inverse));
       return true;
     }
     default:

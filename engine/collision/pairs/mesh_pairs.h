@@ -38,6 +38,10 @@ float MeshPartnerThickness(uint8_t partnerType, const S_CE_SHAPE_DATA* partner);
 bool PartnerTriangleOverlap(uint8_t partnerType, const S_CE_SHAPE_DATA* partner, const S_PLANE_TRIANGLE& triangle);
 // The partner's support point in the unit direction d, w 0.
 S_VECTOR4 PartnerSupportPoint(uint8_t partnerType, const S_CE_SHAPE_DATA* partner, const S_VECTOR4& d);
+// False for a mesh triangle whose corners span no plane (two on one point,
+// three on one line): its normal is zero or not a number, so it gives no
+// push-out and no contact.
+bool MeshTriangleHasPlane(const S_PLANE_TRIANGLE& triangle);
 
 // --- 2. Overlap ---
 

@@ -78,15 +78,6 @@ std::vector<MeshNodeSpec> Chain(int levels) {
   return nodes;
 }
 
-// A floor turned about all three axes and moved far from the origin.
-hxgl::S_MATRIX44 TurnedFrame() {
-  hxgl::S_MATRIX44 world;
-  const S_VECTOR4 angles = {0.3f, 1.1f, -0.2f, 0.0f};
-  const S_VECTOR4 position = {100.0f, -7.0f, 40.0f, 1.0f};
-  hxgl::MatrixFromEulerPosUnscaled(&world, &position, &angles);
-  return world;
-}
-
 class MeshPairsTest : public PairResourcesFixture {
  protected:
   hxgl::S_CE_MESH_DATA Placed(hxgl::CTriangleMesh* mesh, const hxgl::S_MATRIX44* world = nullptr) {
@@ -173,7 +164,7 @@ TEST_F(MeshPairsTest, ChainTreeOfSixtyFourLevelsWalksWholly) {
 TEST_F(MeshPairsTest, EveryPartnerOverlapsTheFloorOnlyWhenCrossingIt) {
   hxgl::CTriangleMesh* mesh = Resource(blockfixtures::MeshBlock(blockfixtures::GridMesh(8), 4, 4));
   ASSERT_NE(mesh, nullptr);
-  const hxgl::S_MATRIX44 world = TurnedFrame();
+  const hxgl::S_MATRIX44 world = TurnedMeshFrame();
 
   for (bool moved : {false, true}) {
     SCOPED_TRACE(moved ? "moved floor" : "floor at the origin");
@@ -254,7 +245,7 @@ struct PushCase {
 TEST_F(MeshPairsTest, PushOutOfTheFloorGivesTheDepthAlongTheFloorNormal) {
   hxgl::CTriangleMesh* mesh = Resource(blockfixtures::MeshBlock(blockfixtures::GridMesh(8), 4, 4));
   ASSERT_NE(mesh, nullptr);
-  const hxgl::S_MATRIX44 world = TurnedFrame();
+  const hxgl::S_MATRIX44 world = TurnedMeshFrame();
   const PushCase cases[] = {
       {"box sunk 1", hxgl::CE_SHAPE_BOX, V(4.5f, 0.5f, 4.5f), 1.0f},
       {"sphere sunk 0.2 over a vertex", hxgl::CE_SHAPE_SPHERE, V(4.0f, 0.3f, 4.0f), 0.2f},
@@ -477,7 +468,7 @@ TEST_F(MeshPairsTest, ContactsOfABoxOnTheFloorAreDistinctAndNearestFirst) {
 TEST_F(MeshPairsTest, ContactsOnATurnedMeshAreTheSameContactsMoved) {
   hxgl::CTriangleMesh* mesh = Resource(blockfixtures::MeshBlock(blockfixtures::GridMesh(8), 4, 4));
   ASSERT_NE(mesh, nullptr);
-  const hxgl::S_MATRIX44 world = TurnedFrame();
+  const hxgl::S_MATRIX44 world = TurnedMeshFrame();
   const hxgl::S_CE_MESH_DATA still = Placed(mesh);
   const hxgl::S_CE_MESH_DATA turned = Placed(mesh, &world);
   hxgl::S_CE_SHAPE_DATA partners[2], moved[2];
@@ -597,6 +588,26 @@ TEST_F(MeshPairsTest, OneLargeTriangleGivesOneContact) {
   EXPECT_NEAR(set.contacts[0].pointB.y, 0.0f, 1e-4f);
   EXPECT_NEAR(set.contacts[0].pointA.y, -0.1f, 1e-4f);
   EXPECT_NEAR(set.contacts[0].normal.y, -1.0f, 1e-4f);
+}
+
+// Triangles whose corners span no plane (two on one point, three on one
+// line) push nothing out; a sound triangle beside them still does.
+TEST_F(MeshPairsTest, FlatTrianglesPushNothingOut) {
+  Shape s;
+  s.vertices = {{0, 0, 0}, {0, 0, 2}, {2, 0, 0}, {1, 0, 1}, {5, 0, 5}, {5, 0, 7}, {7, 0, 5}};
+  s.faces = {{0, 0, 2}, {1, 3, 2}, {4, 5, 6}};
+  hxgl::CTriangleMesh* mesh = Resource(blockfixtures::MeshBlock(s, 1, 2));
+  ASSERT_NE(mesh, nullptr);
+  const hxgl::S_CE_MESH_DATA data = Placed(mesh);
+  S_VECTOR4 onPartner, onMesh, normal;
+  const hxgl::S_CE_SPHERE overFlat = {V(1, 0.4f, 1), 0.5f};
+  EXPECT_FALSE(hxgl::PushOutSphereMesh(&onPartner, &onMesh, &overFlat, &data, &normal));
+  const hxgl::S_ORIENTED_BOX boxOverFlat = Box(V(1, 0.2f, 1), 0.3f);
+  EXPECT_FALSE(hxgl::PushOutBoxMesh(&onPartner, &onMesh, &boxOverFlat, &data, &normal));
+  const hxgl::S_CE_SPHERE overSound = {V(5.5f, 0.4f, 5.5f), 0.5f};
+  ASSERT_TRUE(hxgl::PushOutSphereMesh(&onPartner, &onMesh, &overSound, &data, &normal));
+  EXPECT_TRUE(VecClose(onMesh, {5.5f, 0, 5.5f, 1}, 1e-4f));
+  EXPECT_TRUE(VecClose(normal, {0, -1, 0, 0}, 1e-4f));
 }
 
 }  // namespace mesh_pairs_test

@@ -8,8 +8,18 @@
 
 #include "engine/collision/collision_blocks.h"
 #include "engine/collision/shape_data.h"
+#include "engine/core/math/matrix44.h"
 #include "tests/engine/collision/block_fixtures.h"
 #include "tests/engine/collision/collision_fixture.h"
+
+// A mesh frame turned about all three axes and moved far from the origin.
+inline hxgl::S_MATRIX44 TurnedMeshFrame() {
+  hxgl::S_MATRIX44 world;
+  const hxgl::S_VECTOR4 angles = {0.3f, 1.1f, -0.2f, 0.0f};
+  const hxgl::S_VECTOR4 position = {100.0f, -7.0f, 40.0f, 1.0f};
+  hxgl::MatrixFromEulerPosUnscaled(&world, &position, &angles);
+  return world;
+}
 
 class PairResourcesFixture : public CollisionFixture {
  protected:

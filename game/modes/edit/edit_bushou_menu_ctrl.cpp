@@ -79,14 +79,22 @@ void CEditBushouMenuCtrl::SetUp() {
   if (!IsChild(&menu)) AddChild(&menu);
   if (!IsChild(&face)) AddCtrlChild(&face);
   if (!IsChild(&body)) AddCtrlChild(&body);
+  if (!IsChild(&armour)) AddCtrlChild(&armour);
+  if (!IsChild(&action)) AddCtrlChild(&action);
+  if (!IsChild(&ability)) AddCtrlChild(&ability);
   menu.depth = kMenuLayer;
   menu.SetUp();
   face.SetUp();
   body.SetUp();
+  armour.SetUp();
+  action.SetUp();
+  ability.SetUp();
   PlaceDominyWindow(&menu, kMenuX, kMenuY);
   menu.eventTarget = this;
   menu.eventHandler = [](void* target, int32_t event) { static_cast<CEditBushouMenuCtrl*>(target)->OnMenuEvent(event); };
-  for (CUIWindow* page : {static_cast<CUIWindow*>(&body), static_cast<CUIWindow*>(&face)}) {
+  for (CUIWindow* page : {static_cast<CUIWindow*>(&body), static_cast<CUIWindow*>(&face),
+                          static_cast<CUIWindow*>(&armour), static_cast<CUIWindow*>(&action),
+                          static_cast<CUIWindow*>(&ability)}) {
     SetWindowCallback(page, this, [](void* owner) { static_cast<CEditBushouMenuCtrl*>(owner)->OnPageEnded(); });
   }
   presetTimer = -1;
@@ -96,6 +104,9 @@ void CEditBushouMenuCtrl::TearDown() {
   RemoveChild(&menu);
   RemoveChild(&face);
   RemoveChild(&body);
+  RemoveChild(&armour);
+  RemoveChild(&action);
+  RemoveChild(&ability);
   ClearInputChild();
 }
 
@@ -160,16 +171,36 @@ void CEditBushouMenuCtrl::OnMenuEvent(int32_t event) {
 
   switch (const int32_t command = menu.ItemAt(0)) {
     case EDIT_BUSHOU_GENDER_FACE:
-    case EDIT_BUSHOU_BODY: {
+    case EDIT_BUSHOU_BODY:
+    case EDIT_BUSHOU_ARMOUR:
+    case EDIT_BUSHOU_ACTIONS:
+    case EDIT_BUSHOU_ABILITIES: {
       edited = true;
       menu.SetFocusWindow(false);
       menu.Deactivate(kTransitionCloseAtOnce);
       menu.SetCursorLook(false);
-      CCtrlWindow* page = command == EDIT_BUSHOU_BODY ? static_cast<CCtrlWindow*>(&body) : &face;
-      if (command == EDIT_BUSHOU_BODY) {
-        body.OpenBodyPage();
-      } else {
-        face.OpenGenderFacePage();
+      CCtrlWindow* page = nullptr;
+      switch (command) {
+        case EDIT_BUSHOU_BODY:
+          body.OpenBodyPage();
+          page = &body;
+          break;
+        case EDIT_BUSHOU_ARMOUR:
+          armour.OpenArmourPage();
+          page = &armour;
+          break;
+        case EDIT_BUSHOU_ACTIONS:
+          action.OpenActionPage();
+          page = &action;
+          break;
+        case EDIT_BUSHOU_ABILITIES:
+          ability.OpenAbilityPage();
+          page = &ability;
+          break;
+        default:
+          face.OpenGenderFacePage();
+          page = &face;
+          break;
       }
       page->SetFocusWindow(true);
       SetInputChild(page);
@@ -201,6 +232,9 @@ void CEditBushouMenuCtrl::OnPageEnded() {
   SetInputChild(&menu);
   if (menu.ItemAt(0) == EDIT_BUSHOU_BODY) body.CloseBodyPage();
   if (menu.ItemAt(0) == EDIT_BUSHOU_GENDER_FACE) face.CloseGenderFacePage();
+  if (menu.ItemAt(0) == EDIT_BUSHOU_ARMOUR) armour.CloseArmourPage();
+  if (menu.ItemAt(0) == EDIT_BUSHOU_ACTIONS) action.CloseActionPage();
+  if (menu.ItemAt(0) == EDIT_BUSHOU_ABILITIES) ability.CloseAbilityPage();
   SetMenuCamera();
   ShowMenuGuideAndHelp();
 }

@@ -11,8 +11,11 @@
 
 #include <cstdint>
 
+#include "game/modes/edit/edit_bushou_action.h"
+#include "game/modes/edit/edit_bushou_armour.h"
 #include "game/modes/edit/edit_bushou_body.h"
 #include "game/modes/edit/edit_bushou_face.h"
+#include "game/modes/edit/edit_bushou_voice.h"
 #include "game/ui/command_menus.h"
 #include "game/ui/window.h"
 
@@ -45,14 +48,14 @@ inline constexpr int32_t kEditBushouAnswerNo = 3;
 
 // The owner (the officer file list) prepares it for the current slot,
 // gives it the focus and, once the owner callback reports its end, resets
-// it. The pages whose controllers are not part of the editor yet (name,
-// armour, actions, abilities) refuse their commands.
+// it. The page whose controller is not part of the editor yet (name)
+// refuses its command.
 class CEditBushouMenuCtrl : public CCtrlWindow {
  public:
   CEditBushouMenuCtrl() = default;
 
-  // The menu (layer 1), the body and face pages (layer 0) as children, set up,
-  // placed and listened to; the preset timer -1.
+  // The menu (layer 1), the pages (layer 0) as children, set up, placed
+  // and listened to; the preset timer -1.
   void SetUp() override;
   void TearDown() override;
   // The save step while saving.
@@ -96,6 +99,9 @@ class CEditBushouMenuCtrl : public CCtrlWindow {
   CEditBushouMenu menu;
   CEditBushouBodyCtrl body;
   CEditBushouGenderFaceCtrl face;
+  CEditBushouProtectorCtrl armour;
+  CEditBushouActionCtrl action;
+  CEditBushouAbilityCtrl ability;
 };
 
 // ============================================== look template and random look

@@ -281,6 +281,19 @@ TEST_F(EditBushouMenuFlowTest, APageCommandOpensItsPageAndItsEndReturnsToTheMenu
        [](CEditBushouMenuCtrl& ctrl) { ctrl.body.OnWindowEvent(EDIT_BODY_CANCEL); }},
       {"face", EDIT_BUSHOU_GENDER_FACE, &c.face, &c.face.overview, 2, 349,
        [](CEditBushouMenuCtrl& ctrl) { ctrl.face.OnOverviewEvent(EDIT_FACE_CANCEL); }},
+      // The pages below take no event while the viewer loads a model.
+      {"armour", EDIT_BUSHOU_ARMOUR, &c.armour, &c.armour.entrance, 8, 370,
+       [](CEditBushouMenuCtrl& ctrl) {
+         *GetModelViewerContext() = ModelViewerContext{};
+         ctrl.armour.OnEntranceEvent(EDIT_ARMOUR_CANCEL);
+       }},
+      {"actions", EDIT_BUSHOU_ACTIONS, &c.action, &c.action.window, 8, 354,
+       [](CEditBushouMenuCtrl& ctrl) {
+         *GetModelViewerContext() = ModelViewerContext{};
+         ctrl.action.OnWindowEvent(EDIT_ACTION_CANCEL);
+       }},
+      {"abilities", EDIT_BUSHOU_ABILITIES, &c.ability, &c.ability.window, 0, 357,
+       [](CEditBushouMenuCtrl& ctrl) { ctrl.ability.OnWindowEvent(EDIT_ABILITY_CANCEL); }},
   };
   for (const auto& p : kPages) {
     ctrl_.edited = false;
@@ -304,8 +317,7 @@ TEST_F(EditBushouMenuFlowTest, APageCommandOpensItsPageAndItsEndReturnsToTheMenu
 }
 
 TEST_F(EditBushouMenuFlowTest, CommandsWithoutTheirPageAreRefused) {
-  for (const int32_t command : {EDIT_BUSHOU_NAME, EDIT_BUSHOU_ARMOUR, EDIT_BUSHOU_ACTIONS,
-                                EDIT_BUSHOU_ABILITIES}) {
+  for (const int32_t command : {EDIT_BUSHOU_NAME}) {
     world_.sounds.clear();
     Decide(command);
     EXPECT_EQ(world_.sounds, std::vector<int32_t>{7}) << command;

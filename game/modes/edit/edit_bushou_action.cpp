@@ -586,6 +586,8 @@ void CEditBushouActionCtrl::OnListEvent(int32_t event) {
     case EDIT_ACTION_DOWN:
     case EDIT_ACTION_LEFT:
     case EDIT_ACTION_RIGHT: {
+      // An empty list has no item under its cursor.
+      if (f < 0) return;
       bool applied = false;
       if (openList == EDIT_ACTION_WEAPON_LIST) {
         applied = ApplyActionWeaponType(f);

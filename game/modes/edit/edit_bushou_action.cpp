@@ -36,15 +36,9 @@ constexpr int32_t kNamedOfficers = 83;
 constexpr int32_t kActionCameraPreset = 8;
 constexpr int32_t kActionListHelp = 105;
 constexpr int32_t kActionMoveListHelp = 379;
-constexpr int32_t kActionCompletionCaption = 551;
-constexpr uint32_t kActionPadSub = 0x100000;
-constexpr uint32_t kActionPadRecommend = 0x800000;
-constexpr uint32_t kActionPadPageBack = 0x10000;
-constexpr uint32_t kActionPadPageNext = 0x20000;
-constexpr uint32_t kActionPadJump = 0x8;
 constexpr uint32_t kActionPadSides = kPadLeft | kPadRight;
 // The keys whose release shows a list preview on the model.
-constexpr uint32_t kActionPadMoves = kPadDirectionBits | kActionPadPageBack | kActionPadPageNext;
+constexpr uint32_t kActionPadMoves = kPadDirectionBits | kEditPadPageBack | kEditPadPageForward;
 constexpr float kActionRowX = 76.0f;
 constexpr float kActionFirstY = 137.0f;
 constexpr float kActionStep = 38.0f;
@@ -53,8 +47,6 @@ constexpr float kActionListX = 97.0f;
 constexpr float kActionListY = 136.0f;
 constexpr float kRecommendListX = 91.0f;
 constexpr float kRecommendListY = 123.0f;
-constexpr int32_t kActionListLayer = 1;
-constexpr int32_t kActionPageLayer = 0;
 constexpr float kActionGlyph = 24.0f;
 constexpr int32_t kActionShadow = 14;
 
@@ -217,7 +209,7 @@ void CUiSimpleLineBushou::Draw() {
 
 void CEditBushouRecommendCtrl::SetUp() {
   if (!IsChild(&list)) AddChild(&list);
-  list.depth = kActionListLayer;
+  list.depth = kEditPageListLayer;
   list.SetUp();
   ListenToDominyWindow<CEditBushouRecommendCtrl, &CEditBushouRecommendCtrl::OnListEvent>(&list, this);
   PlaceDominyWindow(&list, kRecommendListX, kRecommendListY);
@@ -237,7 +229,7 @@ void CEditBushouRecommendCtrl::OnUpdate() {
   if (wait.Step()) return;
   shownOfficer = list.GetCurrentItem();
   if (pending == 0 || IsEditViewerBusy()) return;
-  if ((heldAtMove & kActionPadMoves & GetHeld(GetPadStateBlock(), 0)) != 0) return;
+  if ((heldAtMove & kActionPadMoves & GetEditPageHeldKeys()) != 0) return;
   (void)ApplyRecommendedSet(shownOfficer);
   pending = 0;
   wait.Start();
@@ -247,28 +239,28 @@ void CEditBushouRecommendCtrl::OnUpdate() {
 // to the kit the list opened on; a move is previewed by the update.
 void CEditBushouRecommendCtrl::OnListEvent(int32_t event) {
   switch (event) {
-    case EDIT_ACTION_DECIDE:
+    case EDIT_PAGE_DECIDE:
       if (wait.waiting != 0) return;
       (void)ApplyRecommendedSet(list.GetCurrentItem());
       BackupEditRecord();
-      result = EDIT_ACTION_DECIDE;
+      result = EDIT_PAGE_DECIDE;
       pending = 0;
       CallWindowCallback(this);
       return;
-    case EDIT_ACTION_CANCEL:
+    case EDIT_PAGE_CANCEL:
       RevertEditRecord();
-      result = EDIT_ACTION_CANCEL;
+      result = EDIT_PAGE_CANCEL;
       pending = 0;
       CallWindowCallback(this);
       return;
-    case EDIT_ACTION_PAGE_BACK:
-    case EDIT_ACTION_PAGE_NEXT:
-    case EDIT_ACTION_UP:
-    case EDIT_ACTION_DOWN:
-    case EDIT_ACTION_LEFT:
-    case EDIT_ACTION_RIGHT:
+    case EDIT_PAGE_BACK:
+    case EDIT_PAGE_NEXT:
+    case EDIT_PAGE_UP:
+    case EDIT_PAGE_DOWN:
+    case EDIT_PAGE_LEFT:
+    case EDIT_PAGE_RIGHT:
       pending = 1;
-      heldAtMove = GetHeld(GetPadStateBlock(), 0);
+      heldAtMove = GetEditPageHeldKeys();
       return;
     default:
       return;
@@ -302,19 +294,14 @@ void CEditBushouActionWin::SetUp() {
 }
 
 void CEditBushouActionWin::OnActivate() {
-  buttons.SetLocked(false);
-  buttons.inputState = kButtonInputRunning;
+  RunPageButtons(&buttons, true);
   for (int32_t b = 0; b < kActionItemButtons; ++b) (void)DescribeEditItem(&items[b], kActionFirstItemKind + b);
-  (void)DescribeEditItem(&completionItem, kEditCompletionItem);
-  completionItem.label = GetSystemText(kActionCompletionCaption);
+  DescribePageCompletion(&completionItem);
   pending = 0;
   wait.Start();
 }
 
-void CEditBushouActionWin::OnDeactivate() {
-  buttons.inputState = kButtonInputDone;
-  buttons.SetLocked(true);
-}
+void CEditBushouActionWin::OnDeactivate() { RunPageButtons(&buttons, false); }
 
 void CEditBushouActionWin::OnUpdate() {
   buttons.Update();
@@ -323,55 +310,50 @@ void CEditBushouActionWin::OnUpdate() {
 
 bool CEditBushouActionWin::Run() {
   if (frozen != 0 || !IsShown()) return false;
-  const int32_t event = ReadActionInput();
-  if (event == EDIT_ACTION_NONE || eventHandler == nullptr || eventTarget == nullptr) return false;
-  eventHandler(eventTarget, event);
-  return true;
+  return DeliverPageEvent(this, ReadActionInput());
 }
 
 bool CEditBushouActionWin::ExTypeOpensList() const { return items[1].count > 1; }
 
 int32_t CEditBushouActionWin::ReadActionInput() {
-  if (wait.Step() || buttons.locked != 0) return EDIT_ACTION_NONE;
+  if (wait.Step() || buttons.locked != 0) return EDIT_PAGE_NONE;
   (void)DispatchWindowInput(&buttons);
-  const PadStateBlock* pads = GetPadStateBlock();
-  const uint32_t fresh = GetPressed(pads, 0);
-  const uint32_t repeat = GetRepeat(pads, 0) | fresh;
-  const uint32_t decideMask = GetButtonMaskA(pads);
-  const uint32_t cancelMask = GetButtonMaskB(pads);
+  const EditPageKeys keys = ReadEditPageKeys();
+  const uint32_t fresh = keys.fresh;
+  const uint32_t repeat = keys.repeat;
   const int32_t focus = FocusedId();
-  if (decideMask != 0 && (fresh & decideMask) != 0) {
-    if (focus < 0) return EDIT_ACTION_NONE;
+  if (keys.Decided()) {
+    if (focus < 0) return EDIT_PAGE_NONE;
     if (focus == 1 && !ExTypeOpensList()) {
       PlayUiSe(kUiSeRefused);
-      return EDIT_ACTION_NONE;
+      return EDIT_PAGE_NONE;
     }
     PlayUiSe(kUiSeDecide);
-    return EDIT_ACTION_DECIDE;
+    return EDIT_PAGE_DECIDE;
   }
-  if (cancelMask != 0 && (fresh & cancelMask) != 0) {
+  if (keys.Cancelled()) {
     PlayUiSe(kUiSeCancel);
-    return EDIT_ACTION_CANCEL;
+    return EDIT_PAGE_CANCEL;
   }
-  if ((fresh & kActionPadSub) != 0 && focus >= 1 && focus <= 5) return EDIT_ACTION_SUB;
-  if ((fresh & kActionPadRecommend) != 0) return EDIT_ACTION_RECOMMENDED;
-  if ((repeat & kActionPadPageBack) != 0) return EDIT_ACTION_PAGE_BACK;
-  if ((repeat & kActionPadPageNext) != 0) return EDIT_ACTION_PAGE_NEXT;
-  if ((repeat & kPadLeft) != 0) return EDIT_ACTION_LEFT;
-  if ((repeat & kPadRight) != 0) return EDIT_ACTION_RIGHT;
-  if ((repeat & kPadUp) != 0) return EDIT_ACTION_UP;
-  if ((repeat & kPadDown) != 0) return EDIT_ACTION_DOWN;
-  if ((fresh & kActionPadJump) != 0 && focus != kActionCompletionButton) {
+  if ((fresh & kEditPadExtra) != 0 && focus >= 1 && focus <= 5) return EDIT_PAGE_EXTRA;
+  if ((fresh & kEditPadExtra2) != 0) return EDIT_PAGE_EXTRA2;
+  if ((repeat & kEditPadPageBack) != 0) return EDIT_PAGE_BACK;
+  if ((repeat & kEditPadPageForward) != 0) return EDIT_PAGE_NEXT;
+  if ((repeat & kPadLeft) != 0) return EDIT_PAGE_LEFT;
+  if ((repeat & kPadRight) != 0) return EDIT_PAGE_RIGHT;
+  if ((repeat & kPadUp) != 0) return EDIT_PAGE_UP;
+  if ((repeat & kPadDown) != 0) return EDIT_PAGE_DOWN;
+  if ((fresh & kEditPadJump) != 0 && focus != kActionCompletionButton) {
     buttons.SetFocus(&completionButton, true);
     PlayUiSe(kUiSeDecide);
-    return EDIT_ACTION_JUMP;
+    return EDIT_PAGE_START;
   }
-  return EDIT_ACTION_NONE;
+  return EDIT_PAGE_NONE;
 }
 
 void CEditBushouActionWin::WriteBack() {
   if (enabled == 0 || wait.waiting != 0) return;
-  const uint32_t held = GetHeld(GetPadStateBlock(), 0);
+  const uint32_t held = GetEditPageHeldKeys();
   if (pending != 0) {
     // Holding a side key steps through values without reloading the model.
     if ((heldAtChange & kActionPadSides & held) != 0 || IsEditViewerBusy()) return;
@@ -389,7 +371,7 @@ void CEditBushouActionWin::WriteBack() {
   heldAtChange = held;
 }
 
-int32_t CEditBushouActionWin::FocusedId() const { return buttons.focused != nullptr ? buttons.focused->id : -1; }
+int32_t CEditBushouActionWin::FocusedId() const { return GetFocusedButtonId(buttons); }
 
 // ====================================================== the page controller
 
@@ -424,13 +406,13 @@ int32_t CEditBushouActionCtrl::ListCursorItem(int32_t id) const {
 
 void CEditBushouActionCtrl::SetUp() {
   if (!IsChild(&window)) AddChild(&window);
-  window.depth = kActionPageLayer;
+  window.depth = kEditPageLayer;
   window.SetUp();
   ListenToDominyWindow<CEditBushouActionCtrl, &CEditBushouActionCtrl::OnWindowEvent>(&window, this);
   for (int32_t id = EDIT_ACTION_WEAPON_LIST; id <= EDIT_ACTION_AWAKE_MOVE_LIST; ++id) {
     CDominyWindowBase* list = ListWindow(id);
     if (!IsChild(list)) AddChild(list);
-    list->depth = kActionPageLayer;
+    list->depth = kEditPageLayer;
     list->SetUp();
     ListenToDominyWindow<CEditBushouActionCtrl, &CEditBushouActionCtrl::OnListEvent>(list, this);
     PlaceDominyWindow(list, kActionListX, kActionListY);
@@ -455,7 +437,7 @@ void CEditBushouActionCtrl::TearDown() {
 
 void CEditBushouActionCtrl::OnUpdate() {
   if (!wait.Step() && pendingCode >= 0 && !IsEditViewerBusy() &&
-      (heldAtChange & kActionPadMoves & GetHeld(GetPadStateBlock(), 0)) == 0) {
+      (heldAtChange & kActionPadMoves & GetEditPageHeldKeys()) == 0) {
     RefreshEditLook(pendingCode, false);
     pendingCode = -1;
     wait.Start();
@@ -512,7 +494,7 @@ void CEditBushouActionCtrl::OnWindowEvent(int32_t event) {
   if (wait.waiting != 0 || IsEditViewerBusy()) return;
   const int32_t focus = window.FocusedId();
   switch (event) {
-    case EDIT_ACTION_DECIDE:
+    case EDIT_PAGE_DECIDE:
       if (focus == kActionCompletionButton) {
         CommitEditRecord();
         RefreshEditLook(EDIT_ITEM_FIGHTING, false);
@@ -522,12 +504,12 @@ void CEditBushouActionCtrl::OnWindowEvent(int32_t event) {
       if (focus == 1 && !window.ExTypeOpensList()) return;
       if (focus >= 0 && focus < kActionItemButtons) OpenList(focus);
       return;
-    case EDIT_ACTION_CANCEL:
+    case EDIT_PAGE_CANCEL:
       // The restore shows the committed officer again.
       RestoreCommittedEditRecord();
       CallWindowCallback(this);
       return;
-    case EDIT_ACTION_RECOMMENDED:
+    case EDIT_PAGE_EXTRA2:
       PlayUiSe(kUiSeDecide);
       BackupEditRecord();
       window.Deactivate(kTransitionFadeOut);
@@ -541,14 +523,14 @@ void CEditBushouActionCtrl::OnWindowEvent(int32_t event) {
       SetPreviewNeutralStance();
       SetActionHelp(kActionListHelp);
       return;
-    case EDIT_ACTION_PAGE_BACK:
-    case EDIT_ACTION_PAGE_NEXT:
+    case EDIT_PAGE_BACK:
+    case EDIT_PAGE_NEXT:
       if (focus != 1) return;
-      info.page = StepExTypeInfoPage(GetActionExType(), info.page, event == EDIT_ACTION_PAGE_NEXT);
+      info.page = StepExTypeInfoPage(GetActionExType(), info.page, event == EDIT_PAGE_NEXT);
       return;
-    case EDIT_ACTION_JUMP:
-    case EDIT_ACTION_UP:
-    case EDIT_ACTION_DOWN:
+    case EDIT_PAGE_START:
+    case EDIT_PAGE_UP:
+    case EDIT_PAGE_DOWN:
       SetActionHelp(GetActionPageHelp(focus));
       return;
     default:
@@ -564,9 +546,9 @@ void CEditBushouActionCtrl::OnListEvent(int32_t event) {
   if (wait.waiting != 0 || IsEditViewerBusy()) return;
   const int32_t f = ListCursorItem(openList);
   switch (event) {
-    case EDIT_ACTION_DECIDE:
-    case EDIT_ACTION_CANCEL:
-      if (event == EDIT_ACTION_DECIDE) {
+    case EDIT_PAGE_DECIDE:
+    case EDIT_PAGE_CANCEL:
+      if (event == EDIT_PAGE_DECIDE) {
         BackupEditRecord();
       } else {
         RevertEditRecord();
@@ -575,17 +557,17 @@ void CEditBushouActionCtrl::OnListEvent(int32_t event) {
       }
       CloseList();
       return;
-    case EDIT_ACTION_PAGE_BACK:
-    case EDIT_ACTION_PAGE_NEXT:
+    case EDIT_PAGE_BACK:
+    case EDIT_PAGE_NEXT:
       if (openList == EDIT_ACTION_EX_LIST) {
-        info.page = StepExTypeInfoPage(GetActionExType(), info.page, event == EDIT_ACTION_PAGE_NEXT);
+        info.page = StepExTypeInfoPage(GetActionExType(), info.page, event == EDIT_PAGE_NEXT);
         return;
       }
       [[fallthrough]];
-    case EDIT_ACTION_UP:
-    case EDIT_ACTION_DOWN:
-    case EDIT_ACTION_LEFT:
-    case EDIT_ACTION_RIGHT: {
+    case EDIT_PAGE_UP:
+    case EDIT_PAGE_DOWN:
+    case EDIT_PAGE_LEFT:
+    case EDIT_PAGE_RIGHT: {
       // An empty list has no item under its cursor.
       if (f < 0) return;
       bool applied = false;
@@ -599,7 +581,7 @@ void CEditBushouActionCtrl::OnListEvent(int32_t event) {
       }
       if (!applied) return;
       pendingCode = EDIT_ITEM_FIGHTING;
-      heldAtChange = GetHeld(GetPadStateBlock(), 0);
+      heldAtChange = GetEditPageHeldKeys();
       return;
     }
     default:
@@ -634,26 +616,18 @@ void CEditBushouActionCtrl::OpenList(int32_t id) {
     UiListBase::SelectId(ListData(id), GetActionMove(id - EDIT_ACTION_FIRST_MOVE_LIST));
   }
   BackupEditRecord();
-  window.Deactivate(kTransitionFadeOut);
-  list->Activate(kTransitionFadeIn);
-  list->depth = kActionListLayer;
-  SetInputChild(list);
+  ShowPageList(this, &window, list);
   openList = id;
   SetScreenGuide(GetActionListGuide(id), 0, -1);
   SetActionHelp(id == EDIT_ACTION_WEAPON_LIST ? kActionListHelp : kActionMoveListHelp);
 }
 
 void CEditBushouActionCtrl::CloseList() {
-  if (CDominyWindowBase* list = ListWindow(openList)) {
-    list->Deactivate(kTransitionFadeOut);
-    list->depth = kActionPageLayer;
-  }
-  openList = EDIT_ACTION_NO_LIST;
   const int32_t focus = window.FocusedId();
-  window.Activate(kTransitionFadeIn);
+  if (CDominyWindowBase* list = ListWindow(openList)) HidePageList(this, &window, list);
+  openList = EDIT_ACTION_NO_LIST;
   // The focus stays where it was.
   if (focus >= 0 && focus < kActionItemButtons) window.buttons.SetFocus(&window.itemButtons[focus], false);
-  SetInputChild(&window);
   SetScreenGuide(kActionGuide, 0, -1);
   SetActionHelp(GetActionPageHelp(focus));
 }

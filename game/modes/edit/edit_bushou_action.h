@@ -51,22 +51,6 @@ enum EDIT_ACTION_LIST_ID : int32_t {
   EDIT_ACTION_RECOMMEND = 6,
 };
 
-// The window's and the lists' events to the controller.
-enum EDIT_ACTION_EVENT_ID : int32_t {
-  EDIT_ACTION_NONE = -1,
-  EDIT_ACTION_DECIDE = 1,
-  EDIT_ACTION_CANCEL = 2,
-  EDIT_ACTION_SUB = 3,
-  EDIT_ACTION_RECOMMENDED = 4,
-  EDIT_ACTION_PAGE_BACK = 5,
-  EDIT_ACTION_PAGE_NEXT = 6,
-  EDIT_ACTION_JUMP = 11,
-  EDIT_ACTION_UP = 13,
-  EDIT_ACTION_DOWN = 14,
-  EDIT_ACTION_LEFT = 15,
-  EDIT_ACTION_RIGHT = 16,
-};
-
 // The help text of the focused button: 354 the weapon type, 380 the
 // completion, 355 any other.
 int32_t GetActionPageHelp(int32_t button);

@@ -10,7 +10,6 @@
 #include "game/app/scene_menu_model.h"
 #include "game/data/state/edit_officer_record.h"
 #include "game/data/state/edit_part_cells.h"
-#include "game/data/tables/text_tables.h"
 #include "game/modes/edit/edit_items.h"
 #include "game/modes/edit/edit_officer_look.h"
 #include "game/modes/edit/edit_page_support.h"
@@ -23,8 +22,6 @@ namespace {
 
 constexpr uint16_t kArmourFemaleBit = 0x2;
 constexpr int32_t kArmourSets = 200;
-constexpr uint32_t kArmourPadZoom = 0x100000;
-constexpr uint32_t kArmourPadJump = 0x8;
 constexpr uint32_t kArmourPadSides = kPadLeft | kPadRight;
 constexpr float kArmourRowX = 76.0f;
 constexpr float kArmourFirstY = 137.0f;
@@ -35,9 +32,6 @@ constexpr float kArmourListY = 104.0f;
 constexpr int32_t kArmourHelp = 370;
 constexpr int32_t kArmourCompletionHelp = 105;
 constexpr int32_t kArmourListHelp = 249;
-constexpr int32_t kArmourCompletionCaption = 551;
-constexpr int32_t kArmourListLayer = 1;
-constexpr int32_t kArmourPageLayer = 0;
 constexpr int32_t kSwatchWorn = 255;
 constexpr int32_t kSwatchNotWorn = 102;
 
@@ -172,18 +166,13 @@ void CEditBushouProtectorEntrance::SetUp() {
 }
 
 void CEditBushouProtectorEntrance::OnActivate() {
-  buttons.SetLocked(false);
-  buttons.inputState = kButtonInputRunning;
+  RunPageButtons(&buttons, true);
   for (int32_t b = 0; b < kArmourItemButtons; ++b) (void)DescribeEditItem(&items[b], kArmourFirstPageKind + b);
-  (void)DescribeEditItem(&completionItem, kEditCompletionItem);
-  completionItem.label = GetSystemText(kArmourCompletionCaption);
+  DescribePageCompletion(&completionItem);
   pending = 0;
 }
 
-void CEditBushouProtectorEntrance::OnDeactivate() {
-  buttons.inputState = kButtonInputDone;
-  buttons.SetLocked(true);
-}
+void CEditBushouProtectorEntrance::OnDeactivate() { RunPageButtons(&buttons, false); }
 
 void CEditBushouProtectorEntrance::OnUpdate() {
   buttons.Update();
@@ -192,47 +181,40 @@ void CEditBushouProtectorEntrance::OnUpdate() {
 
 bool CEditBushouProtectorEntrance::Run() {
   if (frozen != 0 || !IsShown()) return false;
-  const int32_t event = ReadEntranceInput();
-  if (event == EDIT_ARMOUR_NONE || eventHandler == nullptr || eventTarget == nullptr) return false;
-  eventHandler(eventTarget, event);
-  return true;
+  return DeliverPageEvent(this, ReadEntranceInput());
 }
 
 int32_t CEditBushouProtectorEntrance::ReadEntranceInput() {
-  if (wait.Step()) return EDIT_ARMOUR_NONE;
-  if (buttons.locked != 0 || pending != 0) return EDIT_ARMOUR_NONE;
+  if (wait.Step()) return EDIT_PAGE_NONE;
+  if (buttons.locked != 0 || pending != 0) return EDIT_PAGE_NONE;
   (void)DispatchWindowInput(&buttons);
-  const PadStateBlock* pads = GetPadStateBlock();
-  const uint32_t fresh = GetPressed(pads, 0);
-  const uint32_t repeat = GetRepeat(pads, 0) | fresh;
-  const uint32_t decideMask = GetButtonMaskA(pads);
-  const uint32_t cancelMask = GetButtonMaskB(pads);
+  const EditPageKeys keys = ReadEditPageKeys();
   const int32_t focus = FocusedId();
-  int32_t event = EDIT_ARMOUR_NONE;
-  if (decideMask != 0 && (fresh & decideMask) != 0 && focus >= 0) {
+  int32_t event = EDIT_PAGE_NONE;
+  if (keys.Decided() && focus >= 0) {
     PlayUiSe(kUiSeDecide);
-    event = EDIT_ARMOUR_DECIDE;
-  } else if (cancelMask != 0 && (fresh & cancelMask) != 0) {
+    event = EDIT_PAGE_DECIDE;
+  } else if (keys.Cancelled()) {
     PlayUiSe(kUiSeCancel);
-    event = EDIT_ARMOUR_CANCEL;
-  } else if ((fresh & kArmourPadZoom) != 0 && focus >= 0 && focus < kArmourItemButtons) {
-    event = EDIT_ARMOUR_ZOOM;
-  } else if ((repeat & kPadUp) != 0) {
-    event = EDIT_ARMOUR_UP;
-  } else if ((repeat & kPadDown) != 0) {
-    event = EDIT_ARMOUR_DOWN;
-  } else if ((fresh & kArmourPadJump) != 0 && focus != kArmourCompletionButton) {
+    event = EDIT_PAGE_CANCEL;
+  } else if ((keys.fresh & kEditPadExtra) != 0 && focus >= 0 && focus < kArmourItemButtons) {
+    event = EDIT_PAGE_EXTRA;
+  } else if ((keys.repeat & kPadUp) != 0) {
+    event = EDIT_PAGE_UP;
+  } else if ((keys.repeat & kPadDown) != 0) {
+    event = EDIT_PAGE_DOWN;
+  } else if ((keys.fresh & kEditPadJump) != 0 && focus != kArmourCompletionButton) {
     buttons.SetFocus(&completionButton, true);
     PlayUiSe(kUiSeDecide);
   }
   const int32_t now = FocusedId();
-  if (event != EDIT_ARMOUR_CANCEL && event != EDIT_ARMOUR_NONE && now >= 0) notedKind = kArmourFirstPageKind + now;
+  if (event != EDIT_PAGE_CANCEL && event != EDIT_PAGE_NONE && now >= 0) notedKind = kArmourFirstPageKind + now;
   SetArmourHelp(now == kArmourCompletionButton ? kArmourCompletionHelp : kArmourHelp);
   return event;
 }
 
 void CEditBushouProtectorEntrance::WriteBack() {
-  const uint32_t held = GetHeld(GetPadStateBlock(), 0);
+  const uint32_t held = GetEditPageHeldKeys();
   if (pending != 0) {
     // Holding a side key steps through sets without reloading the model.
     const bool released = (heldAtChange & kArmourPadSides & held) == 0;
@@ -259,9 +241,7 @@ void CEditBushouProtectorEntrance::WriteBack() {
   }
 }
 
-int32_t CEditBushouProtectorEntrance::FocusedId() const {
-  return buttons.focused != nullptr ? buttons.focused->id : -1;
-}
+int32_t CEditBushouProtectorEntrance::FocusedId() const { return GetFocusedButtonId(buttons); }
 
 int32_t CEditBushouProtectorEntrance::TakeNotedKind() {
   const int32_t kind = notedKind;
@@ -274,8 +254,8 @@ int32_t CEditBushouProtectorEntrance::TakeNotedKind() {
 void CEditBushouProtectorCtrl::SetUp() {
   if (!IsChild(&entrance)) AddChild(&entrance);
   if (!IsChild(&list)) AddChild(&list);
-  entrance.depth = kArmourPageLayer;
-  list.depth = kArmourPageLayer;
+  entrance.depth = kEditPageLayer;
+  list.depth = kEditPageLayer;
   entrance.SetUp();
   list.SetUp();
   ListenToDominyWindow<CEditBushouProtectorCtrl, &CEditBushouProtectorCtrl::OnEntranceEvent>(&entrance, this);
@@ -339,7 +319,7 @@ void CEditBushouProtectorCtrl::CloseArmourPage() {
 void CEditBushouProtectorCtrl::OnEntranceEvent(int32_t event) {
   const int32_t kind = entrance.TakeNotedKind();
   switch (event) {
-    case EDIT_ARMOUR_DECIDE:
+    case EDIT_PAGE_DECIDE:
       if (kind == kEditCompletionItem) {
         CommitEditRecord();
         CallWindowCallback(this);
@@ -348,25 +328,22 @@ void CEditBushouProtectorCtrl::OnEntranceEvent(int32_t event) {
       if (kind < kArmourFirstPageKind || kind >= kEditCompletionItem) return;
       handedKind = kind;
       listOpen = 1;
-      entrance.Deactivate(kTransitionFadeOut);
-      list.Activate(kTransitionFadeIn);
-      list.depth = kArmourListLayer;
-      SetInputChild(&list);
+      ShowPageList(this, &entrance, &list);
       SetFraming(kArmourListFraming);
       zoomed = 0;
       BackupEditRecord();
       SetArmourHelp(kArmourListHelp);
       return;
-    case EDIT_ARMOUR_CANCEL:
+    case EDIT_PAGE_CANCEL:
       RestoreCommittedEditRecord();
       CallWindowCallback(this);
       return;
-    case EDIT_ARMOUR_ZOOM:
+    case EDIT_PAGE_EXTRA:
       zoomed = zoomed != 0 ? 0 : 1;
       SetFraming(zoomed != 0 ? GetArmourPageCloseUp((kind - kArmourFirstPageKind) / 2) : kArmourPageFraming);
       return;
-    case EDIT_ARMOUR_UP:
-    case EDIT_ARMOUR_DOWN:
+    case EDIT_PAGE_UP:
+    case EDIT_PAGE_DOWN:
       if (zoomed != 0) {
         const bool item = kind >= kArmourFirstPageKind && kind < kEditCompletionItem;
         SetFraming(item ? GetArmourPageCloseUp((kind - kArmourFirstPageKind) / 2) : kArmourPageFraming);
@@ -387,7 +364,7 @@ void CEditBushouProtectorCtrl::OnListEvent(int32_t event) {
   const int32_t k = state->category;
   const bool busy = pending != 0 || wait.waiting != 0;
   switch (event) {
-    case EDIT_ARMOUR_DECIDE: {
+    case EDIT_PAGE_DECIDE: {
       if (busy) return;
       const int32_t set = list.GetCurrentItem();
       bool changed = false;
@@ -403,9 +380,9 @@ void CEditBushouProtectorCtrl::OnListEvent(int32_t event) {
       if (changed) pending = 1;
       return;
     }
-    case EDIT_ARMOUR_PAGE_BACK:
-    case EDIT_ARMOUR_PAGE_NEXT: {
-      const bool forward = event == EDIT_ARMOUR_PAGE_NEXT;
+    case EDIT_PAGE_BACK:
+    case EDIT_PAGE_NEXT: {
+      const bool forward = event == EDIT_PAGE_NEXT;
       bool changed = false;
       if (k == kArmourWholeSet) {
         state->setColour = StepArmourColour(state->setColour, forward);
@@ -416,18 +393,18 @@ void CEditBushouProtectorCtrl::OnListEvent(int32_t event) {
       if (changed) pending = 1;
       return;
     }
-    case EDIT_ARMOUR_ZOOM:
+    case EDIT_PAGE_EXTRA:
       zoomed = zoomed != 0 ? 0 : 1;
       SetFraming(zoomed != 0 ? GetArmourListCloseUp(k) : kArmourListFraming);
       return;
-    case EDIT_ARMOUR_LEFT:
-    case EDIT_ARMOUR_RIGHT:
+    case EDIT_PAGE_LEFT:
+    case EDIT_PAGE_RIGHT:
       if (zoomed != 0) SetFraming(GetArmourListCloseUp(k));
       return;
-    case EDIT_ARMOUR_CONFIRM:
-    case EDIT_ARMOUR_CANCEL:
+    case EDIT_PAGE_START:
+    case EDIT_PAGE_CANCEL:
       if (busy) return;
-      if (event == EDIT_ARMOUR_CONFIRM) {
+      if (event == EDIT_PAGE_START) {
         BackupEditRecord();
       } else {
         RevertEditRecord();
@@ -440,12 +417,9 @@ void CEditBushouProtectorCtrl::OnListEvent(int32_t event) {
 }
 
 void CEditBushouProtectorCtrl::CloseList() {
-  list.Deactivate(kTransitionFadeOut);
-  list.depth = kArmourPageLayer;
+  HidePageList(this, &entrance, &list);
   listOpen = 0;
   handedKind = -1;
-  entrance.Activate(kTransitionFadeIn);
-  SetInputChild(&entrance);
   // The list's framing, the display's refresh flags off.
   SetFraming(kArmourListFraming, 0);
   zoomed = 0;

@@ -87,21 +87,6 @@ bool StepArmourCategory(ArmourListState* state, bool forward, bool wrap);
 
 // ============================================================ the set list
 
-// The list's events to its controller.
-enum EDIT_ARMOUR_EVENT_ID : int32_t {
-  EDIT_ARMOUR_NONE = -1,
-  EDIT_ARMOUR_DECIDE = 1,
-  EDIT_ARMOUR_CANCEL = 2,
-  EDIT_ARMOUR_ZOOM = 3,
-  EDIT_ARMOUR_PAGE_BACK = 5,
-  EDIT_ARMOUR_PAGE_NEXT = 6,
-  EDIT_ARMOUR_CONFIRM = 11,
-  EDIT_ARMOUR_UP = 13,
-  EDIT_ARMOUR_DOWN = 14,
-  EDIT_ARMOUR_LEFT = 15,
-  EDIT_ARMOUR_RIGHT = 16,
-};
-
 // What line `set`'s swatch of column c shows: full alpha (255) with the
 // officer's colour + 1 when the officer wears the set there, else alpha
 // 102 and no colour (0).
@@ -158,7 +143,7 @@ class CEditBushouProtectorEntrance : public CDominyWindowBase {
   // or not shown. True when an event was delivered.
   bool Run() override;
 
-  // This frame's event (EDIT_ARMOUR_...; decide, cancel, zoom, up and
+  // This frame's event (EDIT_PAGE_...: decide, cancel, zoom, up and
   // down), with its sound and noted kind; start moves the focus to the
   // completion button. Swallowed while the model wait or a pending
   // change runs.

@@ -24,8 +24,6 @@
 namespace {
 
 constexpr uint16_t kVoiceFemaleBit = 0x2;
-constexpr uint32_t kVoicePadSample = 0x100000;
-constexpr uint32_t kVoicePadJump = 0x8;
 constexpr int32_t kVoiceItems = 80;
 constexpr int32_t kVoicesPerGender = 40;
 constexpr int32_t kVoiceBlock = 10;
@@ -33,7 +31,6 @@ constexpr int32_t kLastEditVoiceBank = 228;
 constexpr int32_t kVoiceBankLimit = 239;
 constexpr int32_t kVoiceTextBase = 247;
 constexpr int32_t kStatusTextBase = 3341;
-constexpr int32_t kVoiceCompletionCaption = 551;
 constexpr int32_t kSampleCues[kVoiceSampleCount] = {2, 3, 6, 7, 8, 9, 10, 11, 12, 17, 26, 27};
 constexpr float kAbilityRowX = 76.0f;
 constexpr float kAbilityRowY[4] = {137.0f, 175.0f, 227.0f, 279.0f};
@@ -45,8 +42,6 @@ constexpr int32_t kVoiceListGuide = 145;
 constexpr int32_t kVoiceListHelp = 369;
 constexpr int32_t kTypeListGuide = 100;
 constexpr int32_t kTypeListHelp = 105;
-constexpr int32_t kListLayer = 1;
-constexpr int32_t kPageLayer = 0;
 constexpr float kVoiceGlyph = 24.0f;
 constexpr int32_t kVoiceShadow = 14;
 
@@ -174,19 +169,14 @@ void CEditBushouAbilityWin::SetUp() {
 }
 
 void CEditBushouAbilityWin::OnActivate() {
-  buttons.SetLocked(false);
-  buttons.inputState = kButtonInputRunning;
+  RunPageButtons(&buttons, true);
   (void)DescribeEditItem(&voiceItem, kAbilityVoiceKind);
   FillAbilitySliderDesc(GetSelectedEditOfficer(), &pitchValue, kAbilityPitchSliderKind);
   (void)DescribeEditItem(&abilityItem, kAbilityTypeKind);
-  (void)DescribeEditItem(&completionItem, kEditCompletionItem);
-  completionItem.label = GetSystemText(kVoiceCompletionCaption);
+  DescribePageCompletion(&completionItem);
 }
 
-void CEditBushouAbilityWin::OnDeactivate() {
-  buttons.inputState = kButtonInputDone;
-  buttons.SetLocked(true);
-}
+void CEditBushouAbilityWin::OnDeactivate() { RunPageButtons(&buttons, false); }
 
 void CEditBushouAbilityWin::OnUpdate() {
   buttons.Update();
@@ -195,36 +185,29 @@ void CEditBushouAbilityWin::OnUpdate() {
 
 bool CEditBushouAbilityWin::Run() {
   if (frozen != 0 || !IsShown()) return false;
-  const int32_t event = ReadAbilityInput();
-  if (event == EDIT_ABILITY_NONE || eventHandler == nullptr || eventTarget == nullptr) return false;
-  eventHandler(eventTarget, event);
-  return true;
+  return DeliverPageEvent(this, ReadAbilityInput());
 }
 
 int32_t CEditBushouAbilityWin::ReadAbilityInput() {
-  if (buttons.locked != 0) return EDIT_ABILITY_NONE;
+  if (buttons.locked != 0) return EDIT_PAGE_NONE;
   (void)DispatchWindowInput(&buttons);
-  const PadStateBlock* pads = GetPadStateBlock();
-  const uint32_t fresh = GetPressed(pads, 0);
-  const uint32_t repeat = GetRepeat(pads, 0) | fresh;
-  const uint32_t decideMask = GetButtonMaskA(pads);
-  const uint32_t cancelMask = GetButtonMaskB(pads);
+  const EditPageKeys keys = ReadEditPageKeys();
   const int32_t focus = FocusedId();
-  int32_t event = EDIT_ABILITY_NONE;
-  if (decideMask != 0 && (fresh & decideMask) != 0) {
-    if (focus == kAbilityPitchButton || focus < 0) return EDIT_ABILITY_NONE;
+  int32_t event = EDIT_PAGE_NONE;
+  if (keys.Decided()) {
+    if (focus == kAbilityPitchButton || focus < 0) return EDIT_PAGE_NONE;
     PlayUiSe(kUiSeDecide);
-    event = EDIT_ABILITY_DECIDE;
-  } else if (cancelMask != 0 && (fresh & cancelMask) != 0) {
+    event = EDIT_PAGE_DECIDE;
+  } else if (keys.Cancelled()) {
     PlayUiSe(kUiSeCancel);
-    return EDIT_ABILITY_CANCEL;
-  } else if ((fresh & kVoicePadSample) != 0) {
-    event = EDIT_ABILITY_SAMPLE;
-  } else if ((repeat & kPadLeft) != 0 && focus != kAbilityCompletionButton) {
-    event = EDIT_ABILITY_LEFT;
-  } else if ((repeat & kPadRight) != 0 && focus != kAbilityCompletionButton) {
-    event = EDIT_ABILITY_RIGHT;
-  } else if ((fresh & kVoicePadJump) != 0 && focus != kAbilityCompletionButton) {
+    return EDIT_PAGE_CANCEL;
+  } else if ((keys.fresh & kEditPadExtra) != 0) {
+    event = EDIT_PAGE_EXTRA;
+  } else if ((keys.repeat & kPadLeft) != 0 && focus != kAbilityCompletionButton) {
+    event = EDIT_PAGE_LEFT;
+  } else if ((keys.repeat & kPadRight) != 0 && focus != kAbilityCompletionButton) {
+    event = EDIT_PAGE_RIGHT;
+  } else if ((keys.fresh & kEditPadJump) != 0 && focus != kAbilityCompletionButton) {
     buttons.SetFocus(&completionButton, true);
     PlayUiSe(kUiSeDecide);
   }
@@ -238,7 +221,7 @@ void CEditBushouAbilityWin::WriteBack() {
   ApplyEditSliderItem(&pitchValue);
 }
 
-int32_t CEditBushouAbilityWin::FocusedId() const { return buttons.focused != nullptr ? buttons.focused->id : -1; }
+int32_t CEditBushouAbilityWin::FocusedId() const { return GetFocusedButtonId(buttons); }
 
 // ====================================================== the page controller
 
@@ -246,9 +229,9 @@ void CEditBushouAbilityCtrl::SetUp() {
   if (!IsChild(&window)) AddChild(&window);
   if (!IsChild(&voiceList)) AddChild(&voiceList);
   if (!IsChild(&typeList)) AddChild(&typeList);
-  window.depth = kPageLayer;
-  voiceList.depth = kPageLayer;
-  typeList.depth = kPageLayer;
+  window.depth = kEditPageLayer;
+  voiceList.depth = kEditPageLayer;
+  typeList.depth = kEditPageLayer;
   window.SetUp();
   voiceList.SetUp();
   typeList.SetUp();
@@ -301,7 +284,7 @@ void CEditBushouAbilityCtrl::CloseAbilityPage() {
 void CEditBushouAbilityCtrl::OnWindowEvent(int32_t event) {
   const int32_t focus = window.FocusedId();
   switch (event) {
-    case EDIT_ABILITY_DECIDE:
+    case EDIT_PAGE_DECIDE:
       if (focus == kAbilityVoiceButton) {
         if (VoiceRecord() == nullptr) return;
         voiceList.SetFilterParam(IsVoiceFemale() ? 1 : 0);
@@ -317,7 +300,7 @@ void CEditBushouAbilityCtrl::OnWindowEvent(int32_t event) {
         CallWindowCallback(this);
       }
       return;
-    case EDIT_ABILITY_CANCEL: {
+    case EDIT_PAGE_CANCEL: {
       // The voice browsed since the commit is given up before the
       // committed one is asked for again.
       ReleaseEditVoiceBank(GetEditVoiceBank());
@@ -326,7 +309,7 @@ void CEditBushouAbilityCtrl::OnWindowEvent(int32_t event) {
       CallWindowCallback(this);
       return;
     }
-    case EDIT_ABILITY_SAMPLE:
+    case EDIT_PAGE_EXTRA:
       if (focus == kAbilityVoiceButton || focus == kAbilityPitchButton) (void)PlayEditVoiceSample(&sample);
       return;
     default:
@@ -340,22 +323,22 @@ void CEditBushouAbilityCtrl::OnWindowEvent(int32_t event) {
 void CEditBushouAbilityCtrl::OnVoiceListEvent(int32_t event) {
   if (openList != EDIT_ABILITY_VOICE_LIST) return;
   switch (event) {
-    case EDIT_ABILITY_UP:
-    case EDIT_ABILITY_DOWN:
-    case EDIT_ABILITY_LEFT:
-    case EDIT_ABILITY_RIGHT: {
+    case EDIT_PAGE_UP:
+    case EDIT_PAGE_DOWN:
+    case EDIT_PAGE_LEFT:
+    case EDIT_PAGE_RIGHT: {
       const int32_t index = GetVoiceListIndex(voiceList.GetCurrentItem(), IsVoiceFemale());
       if (index >= 0) ApplyVoiceIndex(index);
       return;
     }
-    case EDIT_ABILITY_SAMPLE:
+    case EDIT_PAGE_EXTRA:
       (void)PlayEditVoiceSample(&sample);
       return;
-    case EDIT_ABILITY_DECIDE:
+    case EDIT_PAGE_DECIDE:
       BackupEditRecord();
       CloseList(&voiceList, GetAbilityPageHelp(kAbilityVoiceButton));
       return;
-    case EDIT_ABILITY_CANCEL:
+    case EDIT_PAGE_CANCEL:
       ReleaseEditVoiceBank(GetEditVoiceBank());
       RevertEditRecord();
       RequestEditVoiceBank(GetEditVoiceBank());
@@ -370,19 +353,19 @@ void CEditBushouAbilityCtrl::OnVoiceListEvent(int32_t event) {
 void CEditBushouAbilityCtrl::OnTypeListEvent(int32_t event) {
   if (openList != EDIT_ABILITY_TYPE_LIST) return;
   switch (event) {
-    case EDIT_ABILITY_UP:
-    case EDIT_ABILITY_DOWN:
-    case EDIT_ABILITY_LEFT:
-    case EDIT_ABILITY_RIGHT: {
+    case EDIT_PAGE_UP:
+    case EDIT_PAGE_DOWN:
+    case EDIT_PAGE_LEFT:
+    case EDIT_PAGE_RIGHT: {
       EditParamDesc item;
       (void)DescribeEditItem(&item, kAbilityTypeKind);
       item.current = typeList.GetCurrentItem();
       (void)ApplyEditItem(&item, false);
       return;
     }
-    case EDIT_ABILITY_DECIDE:
-    case EDIT_ABILITY_CANCEL:
-      if (event == EDIT_ABILITY_DECIDE) {
+    case EDIT_PAGE_DECIDE:
+    case EDIT_PAGE_CANCEL:
+      if (event == EDIT_PAGE_DECIDE) {
         BackupEditRecord();
       } else {
         RevertEditRecord();
@@ -395,10 +378,7 @@ void CEditBushouAbilityCtrl::OnTypeListEvent(int32_t event) {
 }
 
 void CEditBushouAbilityCtrl::OpenList(CDominyWindowBase* list, int32_t id, int32_t guide, int32_t help) {
-  window.Deactivate(kTransitionFadeOut);
-  list->Activate(kTransitionFadeIn);
-  list->depth = kListLayer;
-  SetInputChild(list);
+  ShowPageList(this, &window, list);
   openList = id;
   SetScreenGuide(guide, 0, -1);
   SetVoiceHelp(help);
@@ -406,13 +386,10 @@ void CEditBushouAbilityCtrl::OpenList(CDominyWindowBase* list, int32_t id, int32
 }
 
 void CEditBushouAbilityCtrl::CloseList(CDominyWindowBase* list, int32_t help) {
-  list->Deactivate(kTransitionFadeOut);
-  list->depth = kPageLayer;
-  openList = EDIT_ABILITY_NO_LIST;
   // The window's items follow the record, so the write-back keeps what
   // the list left.
-  window.Activate(kTransitionFadeIn);
-  SetInputChild(&window);
+  HidePageList(this, &window, list);
+  openList = EDIT_ABILITY_NO_LIST;
   SetScreenGuide(kAbilityPageGuide, 0, -1);
   SetVoiceHelp(help);
 }

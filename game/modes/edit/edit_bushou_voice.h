@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "game/modes/edit/edit_list_configs.h"
+#include "game/modes/edit/edit_page_support.h"
 #include "game/modes/edit/edit_param_desc.h"
 #include "game/modes/edit/edit_widgets.h"
 #include "game/ui/button_manager.h"
@@ -41,19 +42,6 @@ inline constexpr int32_t kAbilityPitchButton = 1;
 inline constexpr int32_t kAbilityTypeButton = 2;
 inline constexpr int32_t kAbilityCompletionButton = 3;
 inline constexpr int32_t kAbilityPageGuide = 165;
-
-// The page window's events to its controller; the lists report the same
-// numbers.
-enum EDIT_ABILITY_EVENT_ID : int32_t {
-  EDIT_ABILITY_NONE = -1,
-  EDIT_ABILITY_DECIDE = 1,
-  EDIT_ABILITY_CANCEL = 2,
-  EDIT_ABILITY_SAMPLE = 3,
-  EDIT_ABILITY_UP = 13,
-  EDIT_ABILITY_DOWN = 14,
-  EDIT_ABILITY_LEFT = 15,
-  EDIT_ABILITY_RIGHT = 16,
-};
 
 // The item kind on button b: 27, -1 (the pitch slider), 28, 58; -1 for
 // another b.
@@ -136,7 +124,8 @@ class CEditBushouAbilityWin : public CDominyWindowBase {
   void DrawContents() override { buttons.Draw(); }
   bool Run() override;
 
-  // This frame's event (EDIT_ABILITY_...) with its sound; decide on the
+  // This frame's event (EDIT_PAGE_...; EDIT_PAGE_EXTRA the sample key)
+  // with its sound; decide on the
   // pitch slider gives none; start moves the focus to the completion
   // button. The help follows the focus.
   int32_t ReadAbilityInput();

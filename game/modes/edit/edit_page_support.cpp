@@ -1,7 +1,70 @@
 #include "game/modes/edit/edit_page_support.h"
 
+// Sections: events, the buttons, the lists, the model wait.
+
+#include "engine/core/pad_state_block.h"
 #include "game/actor/resource/chara_rsc_loader.h"
+#include "game/data/tables/text_tables.h"
+#include "game/modes/edit/edit_items.h"
 #include "game/modes/edit/model_viewer_context.h"
+
+namespace {
+constexpr int32_t kPageCompletionCaption = 551;
+}  // namespace
+
+// ================================================================ events
+
+bool DeliverPageEvent(CDominyWindowBase* window, int32_t event) {
+  if (event == EDIT_PAGE_NONE || window->eventHandler == nullptr || window->eventTarget == nullptr) return false;
+  window->eventHandler(window->eventTarget, event);
+  return true;
+}
+
+// ============================================================ the buttons
+
+void RunPageButtons(CButtonManager* buttons, bool running) {
+  buttons->SetLocked(!running);
+  buttons->inputState = running ? kButtonInputRunning : kButtonInputDone;
+}
+
+int32_t GetFocusedButtonId(const CButtonManager& buttons) {
+  return buttons.focused != nullptr ? buttons.focused->id : -1;
+}
+
+void DescribePageCompletion(EditParamDesc* item) {
+  (void)DescribeEditItem(item, kEditCompletionItem);
+  item->label = GetSystemText(kPageCompletionCaption);
+}
+
+EditPageKeys ReadEditPageKeys() {
+  const PadStateBlock* pads = GetPadStateBlock();
+  EditPageKeys keys;
+  keys.fresh = GetPressed(pads, 0);
+  keys.repeat = GetRepeat(pads, 0) | keys.fresh;
+  keys.decide = GetButtonMaskA(pads);
+  keys.cancel = GetButtonMaskB(pads);
+  return keys;
+}
+
+uint32_t GetEditPageHeldKeys() { return GetHeld(GetPadStateBlock(), 0); }
+
+// ============================================================== the lists
+
+void ShowPageList(CCtrlWindow* owner, CDominyWindowBase* window, CDominyWindowBase* list) {
+  window->Deactivate(kTransitionFadeOut);
+  list->Activate(kTransitionFadeIn);
+  list->depth = kEditPageListLayer;
+  owner->SetInputChild(list);
+}
+
+void HidePageList(CCtrlWindow* owner, CDominyWindowBase* window, CDominyWindowBase* list) {
+  list->Deactivate(kTransitionFadeOut);
+  list->depth = kEditPageLayer;
+  window->Activate(kTransitionFadeIn);
+  owner->SetInputChild(window);
+}
+
+// ========================================================= the model wait
 
 bool IsEditViewerBusy() { return IsViewerContentLoading(GetModelViewerContext()); }
 

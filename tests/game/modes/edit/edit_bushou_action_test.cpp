@@ -208,7 +208,7 @@ TEST_F(EditBushouActionTest, TheExTypesDescriptionPagesWrap) {
   ctrl_.OnUpdate();
   EXPECT_EQ(ctrl_.info.mode, 1);
   EXPECT_EQ(ctrl_.info.value, 30);
-  ctrl_.OnWindowEvent(EDIT_ACTION_PAGE_BACK);
+  ctrl_.OnWindowEvent(EDIT_PAGE_BACK);
   EXPECT_EQ(ctrl_.info.page, 1);
   ctrl_.OnUpdate();
   EXPECT_EQ(ctrl_.info.page, 1) << "the page stays while the Ex type does";
@@ -245,15 +245,15 @@ TEST_F(EditBushouActionTest, InputGivesTheEventsAndSounds) {
     uint32_t keys;
     int32_t event, sound, focusAfter;
   } kCases[] = {
-      {"decide on the Ex type of a type with two", 10, 1, decide, EDIT_ACTION_DECIDE, 3, 1},
-      {"decide on the Ex type of a type with one", 11, 1, decide, EDIT_ACTION_NONE, 7, 1},
-      {"decide on a move", 10, 3, decide, EDIT_ACTION_DECIDE, 3, 3},
-      {"sub action on a move", 10, 4, 0x100000, EDIT_ACTION_SUB, -1, 4},
-      {"sub action on the weapon type", 10, 0, 0x100000, EDIT_ACTION_NONE, -1, 0},
-      {"recommended sets", 10, 0, 0x800000, EDIT_ACTION_RECOMMENDED, -1, 0},
-      {"page back", 10, 1, 0x10000, EDIT_ACTION_PAGE_BACK, -1, 1},
-      {"start", 10, 2, 0x8, EDIT_ACTION_JUMP, 3, kActionCompletionButton},
-      {"start on the completion", 10, kActionCompletionButton, 0x8, EDIT_ACTION_NONE, -1, kActionCompletionButton},
+      {"decide on the Ex type of a type with two", 10, 1, decide, EDIT_PAGE_DECIDE, 3, 1},
+      {"decide on the Ex type of a type with one", 11, 1, decide, EDIT_PAGE_NONE, 7, 1},
+      {"decide on a move", 10, 3, decide, EDIT_PAGE_DECIDE, 3, 3},
+      {"sub action on a move", 10, 4, 0x100000, EDIT_PAGE_EXTRA, -1, 4},
+      {"sub action on the weapon type", 10, 0, 0x100000, EDIT_PAGE_NONE, -1, 0},
+      {"recommended sets", 10, 0, 0x800000, EDIT_PAGE_EXTRA2, -1, 0},
+      {"page back", 10, 1, 0x10000, EDIT_PAGE_BACK, -1, 1},
+      {"start", 10, 2, 0x8, EDIT_PAGE_START, 3, kActionCompletionButton},
+      {"start on the completion", 10, kActionCompletionButton, 0x8, EDIT_PAGE_NONE, -1, kActionCompletionButton},
   };
   for (const auto& c : kCases) {
     Row()->weaponType = static_cast<int16_t>(c.weaponType);
@@ -273,13 +273,13 @@ TEST_F(EditBushouActionTest, InputGivesTheEventsAndSounds) {
   // The page opens waiting for the model: input is swallowed meanwhile.
   ctrl_.window.OnActivate();
   Keys(GetButtonMaskB(pads_));
-  EXPECT_EQ(ctrl_.window.ReadActionInput(), EDIT_ACTION_NONE);
+  EXPECT_EQ(ctrl_.window.ReadActionInput(), EDIT_PAGE_NONE);
 }
 
 TEST_F(EditBushouActionTest, BrowsingAMoveListReloadsTheModelOnceTheKeyIsReleased) {
   OpenPage();
   Focus(2);
-  ctrl_.OnWindowEvent(EDIT_ACTION_DECIDE);
+  ctrl_.OnWindowEvent(EDIT_PAGE_DECIDE);
   ASSERT_EQ(ctrl_.openList, EDIT_ACTION_FIRST_MOVE_LIST);
   EXPECT_EQ(ctrl_.inputChild, &ctrl_.firstMoveList);
   EXPECT_EQ(ctrl_.firstMoveList.GetCurrentItem(), 1) << "the cursor on the officer's move";
@@ -288,7 +288,7 @@ TEST_F(EditBushouActionTest, BrowsingAMoveListReloadsTheModelOnceTheKeyIsRelease
   for (const int32_t move : {2, 3, 4}) {
     UiListBase::SelectId(ctrl_.firstMoveList.Data(), move);
     Keys(0, kPadDown);
-    ctrl_.OnListEvent(EDIT_ACTION_DOWN);
+    ctrl_.OnListEvent(EDIT_PAGE_DOWN);
     EXPECT_EQ(Row()->lookWords[0], move);
     ctrl_.OnUpdate();
     EXPECT_EQ(GetModelViewerContext()->officerId, -1) << "no reload while the key is held";
@@ -299,12 +299,12 @@ TEST_F(EditBushouActionTest, BrowsingAMoveListReloadsTheModelOnceTheKeyIsRelease
   EXPECT_EQ(ctrl_.pendingCode, -1);
   // While the model loads the lists take nothing.
   UiListBase::SelectId(ctrl_.firstMoveList.Data(), 9);
-  ctrl_.OnListEvent(EDIT_ACTION_DOWN);
+  ctrl_.OnListEvent(EDIT_PAGE_DOWN);
   EXPECT_EQ(Row()->lookWords[0], 4);
   ModelShown();
 
   // Cancel restores the move the list opened on and reloads once more.
-  ctrl_.OnListEvent(EDIT_ACTION_CANCEL);
+  ctrl_.OnListEvent(EDIT_PAGE_CANCEL);
   EXPECT_EQ(Row()->lookWords[0], 1);
   EXPECT_EQ(ctrl_.openList, EDIT_ACTION_NO_LIST);
   EXPECT_TRUE(ctrl_.window.IsShown());
@@ -319,35 +319,35 @@ TEST_F(EditBushouActionTest, BrowsingAMoveListReloadsTheModelOnceTheKeyIsRelease
 TEST_F(EditBushouActionTest, TheExTypeListAndAnEmptyListChangeNothingWrong) {
   OpenPage();
   Focus(1);
-  ctrl_.OnWindowEvent(EDIT_ACTION_DECIDE);
+  ctrl_.OnWindowEvent(EDIT_PAGE_DECIDE);
   ASSERT_EQ(ctrl_.openList, EDIT_ACTION_EX_LIST);
   UiListBase::SelectId(ctrl_.exList.Data(), 1);
-  ctrl_.OnListEvent(EDIT_ACTION_DOWN);
+  ctrl_.OnListEvent(EDIT_PAGE_DOWN);
   EXPECT_EQ(Row()->value18, 31);
   ctrl_.OnUpdate();
   ModelShown();
-  ctrl_.OnListEvent(EDIT_ACTION_DECIDE);
+  ctrl_.OnListEvent(EDIT_PAGE_DECIDE);
   EXPECT_EQ(GetEditWorkOfficer(2)->appearance.value18, 31) << "kept as the page backup";
 
   // A list the filter left empty has no item under its cursor: a move
   // there keeps the officer's weapon type.
   Focus(0);
   ViewerIdle();
-  ctrl_.OnWindowEvent(EDIT_ACTION_DECIDE);
+  ctrl_.OnWindowEvent(EDIT_PAGE_DECIDE);
   ASSERT_EQ(ctrl_.openList, EDIT_ACTION_WEAPON_LIST);
   // No weapon type of the table has category 7.
   ctrl_.weaponList.SetFilterParam(7);
   ASSERT_EQ(ctrl_.weaponList.Data()->count, 0);
-  ctrl_.OnListEvent(EDIT_ACTION_DOWN);
+  ctrl_.OnListEvent(EDIT_PAGE_DOWN);
   EXPECT_EQ(Row()->weaponType, 10);
-  ctrl_.OnListEvent(EDIT_ACTION_CANCEL);
+  ctrl_.OnListEvent(EDIT_PAGE_CANCEL);
   EXPECT_EQ(Row()->weaponType, 10);
 }
 
 TEST_F(EditBushouActionTest, CompletionCommitsAndCancelRestoresTheCommittedKit) {
   OpenPage();
   ASSERT_TRUE(ApplyActionMove(3, 333));
-  ctrl_.OnWindowEvent(EDIT_ACTION_CANCEL);
+  ctrl_.OnWindowEvent(EDIT_PAGE_CANCEL);
   EXPECT_EQ(owner_.ended, 1);
   EXPECT_EQ(Row()->lookWords[3], 4);
 
@@ -356,25 +356,25 @@ TEST_F(EditBushouActionTest, CompletionCommitsAndCancelRestoresTheCommittedKit) 
   ctrl_.OpenActionPage();
   ASSERT_TRUE(ApplyActionMove(3, 333));
   Focus(kActionCompletionButton);
-  ctrl_.OnWindowEvent(EDIT_ACTION_DECIDE);
+  ctrl_.OnWindowEvent(EDIT_PAGE_DECIDE);
   EXPECT_EQ(owner_.ended, 2);
   EXPECT_EQ(Row()->lookWords[3], 333);
   EXPECT_EQ(GetEditWorkOfficer(1)->appearance.lookWords[3], 333) << "committed";
   // While the viewer loads the page takes no event.
   ASSERT_TRUE(ApplyActionMove(3, 334));
-  ctrl_.OnWindowEvent(EDIT_ACTION_CANCEL);
+  ctrl_.OnWindowEvent(EDIT_PAGE_CANCEL);
   EXPECT_EQ(owner_.ended, 2);
 }
 
 TEST_F(EditBushouActionTest, TheRecommendedSetsOpenAndCancelBackToThePage) {
   OpenPage();
-  ctrl_.OnWindowEvent(EDIT_ACTION_RECOMMENDED);
+  ctrl_.OnWindowEvent(EDIT_PAGE_EXTRA2);
   ASSERT_EQ(ctrl_.openList, EDIT_ACTION_RECOMMEND);
   EXPECT_TRUE(ctrl_.recommend.list.IsShown());
   EXPECT_EQ(ctrl_.inputChild, &ctrl_.recommend);
   ASSERT_TRUE(ApplyActionMove(0, 77));
-  ctrl_.recommend.OnListEvent(EDIT_ACTION_CANCEL);
-  EXPECT_EQ(ctrl_.recommend.result, EDIT_ACTION_CANCEL);
+  ctrl_.recommend.OnListEvent(EDIT_PAGE_CANCEL);
+  EXPECT_EQ(ctrl_.recommend.result, EDIT_PAGE_CANCEL);
   EXPECT_EQ(Row()->lookWords[0], 1) << "reverted to the kit before the list";
   EXPECT_EQ(ctrl_.openList, EDIT_ACTION_NO_LIST);
   EXPECT_TRUE(ctrl_.window.IsShown());

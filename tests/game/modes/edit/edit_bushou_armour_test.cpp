@@ -85,9 +85,9 @@ class EditBushouArmourTest : public EditWorkFixture {
                                         : &ctrl_.entrance.colourButtons[button / 2];
     ctrl_.entrance.buttons.SetFocus(target, true);
     Keys(GetButtonMaskA(pads_));
-    ASSERT_EQ(ctrl_.entrance.ReadEntranceInput(), EDIT_ARMOUR_DECIDE);
+    ASSERT_EQ(ctrl_.entrance.ReadEntranceInput(), EDIT_PAGE_DECIDE);
     Keys(0);
-    ctrl_.OnEntranceEvent(EDIT_ARMOUR_DECIDE);
+    ctrl_.OnEntranceEvent(EDIT_PAGE_DECIDE);
   }
   void CursorOn(int32_t set) { UiListBase::SelectId(ctrl_.list.Data(), set); }
 
@@ -194,7 +194,7 @@ TEST_F(EditBushouArmourTest, TheSetListDressesThePartOrTheWholeSet) {
   // is idle.
   GetArmourListState()->category = 3;
   CursorOn(40);
-  ctrl_.OnListEvent(EDIT_ARMOUR_DECIDE);
+  ctrl_.OnListEvent(EDIT_PAGE_DECIDE);
   EXPECT_EQ(StoredPart(3), 40);
   for (const int32_t other : {0, 1, 2, 4}) EXPECT_EQ(StoredPart(other), other);
   EXPECT_EQ(ctrl_.pending, 1);
@@ -203,7 +203,7 @@ TEST_F(EditBushouArmourTest, TheSetListDressesThePartOrTheWholeSet) {
   EXPECT_EQ(GetModelViewerContext()->officerId, 850 + kSlot) << "the officer shown again";
   // While the viewer loads the new model every list event is ignored.
   CursorOn(41);
-  ctrl_.OnListEvent(EDIT_ARMOUR_DECIDE);
+  ctrl_.OnListEvent(EDIT_PAGE_DECIDE);
   EXPECT_EQ(StoredPart(3), 40);
   ViewerIdle();
   for (int32_t frame = 0; frame < kEditModelWaitMaxFrames && ctrl_.wait.waiting != 0; ++frame) ctrl_.OnUpdate();
@@ -214,18 +214,18 @@ TEST_F(EditBushouArmourTest, TheSetListDressesThePartOrTheWholeSet) {
   GetArmourListState()->category = kArmourWholeSet;
   GetArmourListState()->setColour = 6;
   CursorOn(50);
-  ctrl_.OnListEvent(EDIT_ARMOUR_DECIDE);
+  ctrl_.OnListEvent(EDIT_PAGE_DECIDE);
   for (int32_t column = 0; column < kArmourColumns; ++column) {
     EXPECT_EQ(StoredPart(column), 50) << column;
     EXPECT_EQ(StoredColour(column), 6) << column;
   }
   // Confirm waits for the pending choice, then keeps it.
-  ctrl_.OnListEvent(EDIT_ARMOUR_CONFIRM);
+  ctrl_.OnListEvent(EDIT_PAGE_START);
   EXPECT_EQ(ctrl_.listOpen, 1);
   ctrl_.OnUpdate();
   ViewerIdle();
   for (int32_t frame = 0; frame < kEditModelWaitMaxFrames && ctrl_.wait.waiting != 0; ++frame) ctrl_.OnUpdate();
-  ctrl_.OnListEvent(EDIT_ARMOUR_CONFIRM);
+  ctrl_.OnListEvent(EDIT_PAGE_START);
   EXPECT_EQ(ctrl_.listOpen, 0);
   EXPECT_TRUE(ctrl_.entrance.IsShown());
   EXPECT_EQ(GetEditWorkOfficer(2)->data.appearanceWords[5], 50) << "the page backup holds the choice";
@@ -237,8 +237,8 @@ TEST_F(EditBushouArmourTest, ThePageKeysStepTheColourWithWrapAround) {
   const struct {
     int32_t category, stored, event, expected;
   } kCases[] = {
-      {2, 7, EDIT_ARMOUR_PAGE_NEXT, 0}, {2, 0, EDIT_ARMOUR_PAGE_BACK, 7}, {2, 9, EDIT_ARMOUR_PAGE_NEXT, 1},
-      {0, 3, EDIT_ARMOUR_PAGE_BACK, 2}, {4, 12, EDIT_ARMOUR_PAGE_BACK, 7},
+      {2, 7, EDIT_PAGE_NEXT, 0}, {2, 0, EDIT_PAGE_BACK, 7}, {2, 9, EDIT_PAGE_NEXT, 1},
+      {0, 3, EDIT_PAGE_BACK, 2}, {4, 12, EDIT_PAGE_BACK, 7},
   };
   for (const auto& c : kCases) {
     GetArmourListState()->category = c.category;
@@ -252,7 +252,7 @@ TEST_F(EditBushouArmourTest, ThePageKeysStepTheColourWithWrapAround) {
   // The whole set steps the set colour and gives it to every part.
   GetArmourListState()->category = kArmourWholeSet;
   GetArmourListState()->setColour = 7;
-  ctrl_.OnListEvent(EDIT_ARMOUR_PAGE_NEXT);
+  ctrl_.OnListEvent(EDIT_PAGE_NEXT);
   EXPECT_EQ(GetArmourListState()->setColour, 0);
   for (int32_t column = 0; column < kArmourColumns; ++column) EXPECT_EQ(StoredColour(column), 0) << column;
 }
@@ -262,16 +262,16 @@ TEST_F(EditBushouArmourTest, ZoomTogglesTheCloseUpAndTwiceReturnsToTheFraming) {
   // On the entrance: the close-up of the focused column follows the focus.
   ctrl_.entrance.buttons.SetFocus(&ctrl_.entrance.colourButtons[2], true);
   Keys(0x100000);
-  ASSERT_EQ(ctrl_.entrance.ReadEntranceInput(), EDIT_ARMOUR_ZOOM);
-  ctrl_.OnEntranceEvent(EDIT_ARMOUR_ZOOM);
+  ASSERT_EQ(ctrl_.entrance.ReadEntranceInput(), EDIT_PAGE_EXTRA);
+  ctrl_.OnEntranceEvent(EDIT_PAGE_EXTRA);
   EXPECT_EQ(ctrl_.framing, 12);
   Keys(kPadDown);
-  ASSERT_EQ(ctrl_.entrance.ReadEntranceInput(), EDIT_ARMOUR_DOWN);
-  ctrl_.OnEntranceEvent(EDIT_ARMOUR_DOWN);
+  ASSERT_EQ(ctrl_.entrance.ReadEntranceInput(), EDIT_PAGE_DOWN);
+  ctrl_.OnEntranceEvent(EDIT_PAGE_DOWN);
   EXPECT_EQ(ctrl_.framing, 13) << "the next column's part";
   Keys(0x100000);
-  ASSERT_EQ(ctrl_.entrance.ReadEntranceInput(), EDIT_ARMOUR_ZOOM);
-  ctrl_.OnEntranceEvent(EDIT_ARMOUR_ZOOM);
+  ASSERT_EQ(ctrl_.entrance.ReadEntranceInput(), EDIT_PAGE_EXTRA);
+  ctrl_.OnEntranceEvent(EDIT_PAGE_EXTRA);
   EXPECT_EQ(ctrl_.framing, kArmourPageFraming);
 
   // In the list: the category's close-up, the whole set's normal framing.
@@ -282,17 +282,17 @@ TEST_F(EditBushouArmourTest, ZoomTogglesTheCloseUpAndTwiceReturnsToTheFraming) {
   } kCases[] = {{0, 3}, {4, 7}, {kArmourWholeSet, 1}};
   for (const auto& c : kCases) {
     GetArmourListState()->category = c.category;
-    ctrl_.OnListEvent(EDIT_ARMOUR_ZOOM);
+    ctrl_.OnListEvent(EDIT_PAGE_EXTRA);
     EXPECT_EQ(ctrl_.framing, c.closeUp) << c.category;
-    ctrl_.OnListEvent(EDIT_ARMOUR_ZOOM);
+    ctrl_.OnListEvent(EDIT_PAGE_EXTRA);
     EXPECT_EQ(ctrl_.framing, kArmourListFraming) << c.category;
   }
   // Left and right move the category, and the close-up with it while
   // zoomed; at the ends they do not wrap on a held key.
   GetArmourListState()->category = 1;
-  ctrl_.OnListEvent(EDIT_ARMOUR_ZOOM);
+  ctrl_.OnListEvent(EDIT_PAGE_EXTRA);
   ASSERT_TRUE(ctrl_.list.OnRight(false));
-  ctrl_.OnListEvent(EDIT_ARMOUR_RIGHT);
+  ctrl_.OnListEvent(EDIT_PAGE_RIGHT);
   EXPECT_EQ(ctrl_.framing, 5);
   GetArmourListState()->category = kArmourWholeSet;
   EXPECT_FALSE(ctrl_.list.OnRight(false));
@@ -324,10 +324,10 @@ TEST_F(EditBushouArmourTest, TheEntranceWritesBackAndReloadsOnceTheSideKeyIsRele
   // Input waits for the model: 8 frames at least, 120 at most.
   Keys(GetButtonMaskB(pads_));
   for (int32_t frame = 1; frame <= kEditModelWaitMaxFrames; ++frame) {
-    EXPECT_EQ(entrance.ReadEntranceInput(), EDIT_ARMOUR_NONE) << frame;
+    EXPECT_EQ(entrance.ReadEntranceInput(), EDIT_PAGE_NONE) << frame;
   }
   EXPECT_EQ(entrance.wait.waiting, 0) << "a model that never loads gives up the wait";
-  EXPECT_EQ(entrance.ReadEntranceInput(), EDIT_ARMOUR_CANCEL);
+  EXPECT_EQ(entrance.ReadEntranceInput(), EDIT_PAGE_CANCEL);
 
   // A colour change alone is written the same way.
   ViewerIdle();
@@ -344,14 +344,14 @@ TEST_F(EditBushouArmourTest, CompletionCommitsAndCancelsRestore) {
   DecideOn(0);
   GetArmourListState()->category = 0;
   CursorOn(30);
-  ctrl_.OnListEvent(EDIT_ARMOUR_DECIDE);
+  ctrl_.OnListEvent(EDIT_PAGE_DECIDE);
   ctrl_.OnUpdate();
   ViewerIdle();
   for (int32_t frame = 0; frame < kEditModelWaitMaxFrames && ctrl_.wait.waiting != 0; ++frame) ctrl_.OnUpdate();
-  ctrl_.OnListEvent(EDIT_ARMOUR_CONFIRM);
+  ctrl_.OnListEvent(EDIT_PAGE_START);
   ASSERT_EQ(StoredPart(0), 30);
   ViewerIdle();
-  ctrl_.OnEntranceEvent(EDIT_ARMOUR_CANCEL);
+  ctrl_.OnEntranceEvent(EDIT_PAGE_CANCEL);
   EXPECT_EQ(owner_.ended, 1);
   EXPECT_EQ(StoredPart(0), 5);
 
@@ -361,11 +361,11 @@ TEST_F(EditBushouArmourTest, CompletionCommitsAndCancelsRestore) {
   ctrl_.OpenArmourPage();
   DecideOn(0);
   CursorOn(31);
-  ctrl_.OnListEvent(EDIT_ARMOUR_DECIDE);
+  ctrl_.OnListEvent(EDIT_PAGE_DECIDE);
   ctrl_.OnUpdate();
   ViewerIdle();
   for (int32_t frame = 0; frame < kEditModelWaitMaxFrames && ctrl_.wait.waiting != 0; ++frame) ctrl_.OnUpdate();
-  ctrl_.OnListEvent(EDIT_ARMOUR_CANCEL);
+  ctrl_.OnListEvent(EDIT_PAGE_CANCEL);
   EXPECT_EQ(StoredPart(0), 5);
   EXPECT_EQ(ctrl_.listOpen, 0);
 

@@ -285,15 +285,15 @@ TEST_F(EditBushouMenuFlowTest, APageCommandOpensItsPageAndItsEndReturnsToTheMenu
       {"armour", EDIT_BUSHOU_ARMOUR, &c.armour, &c.armour.entrance, 8, 370,
        [](CEditBushouMenuCtrl& ctrl) {
          *GetModelViewerContext() = ModelViewerContext{};
-         ctrl.armour.OnEntranceEvent(EDIT_ARMOUR_CANCEL);
+         ctrl.armour.OnEntranceEvent(EDIT_PAGE_CANCEL);
        }},
       {"actions", EDIT_BUSHOU_ACTIONS, &c.action, &c.action.window, 8, 354,
        [](CEditBushouMenuCtrl& ctrl) {
          *GetModelViewerContext() = ModelViewerContext{};
-         ctrl.action.OnWindowEvent(EDIT_ACTION_CANCEL);
+         ctrl.action.OnWindowEvent(EDIT_PAGE_CANCEL);
        }},
       {"abilities", EDIT_BUSHOU_ABILITIES, &c.ability, &c.ability.window, 0, 357,
-       [](CEditBushouMenuCtrl& ctrl) { ctrl.ability.OnWindowEvent(EDIT_ABILITY_CANCEL); }},
+       [](CEditBushouMenuCtrl& ctrl) { ctrl.ability.OnWindowEvent(EDIT_PAGE_CANCEL); }},
   };
   for (const auto& p : kPages) {
     ctrl_.edited = false;

@@ -122,9 +122,9 @@ TEST_F(EditBushouVoiceTest, SamplesGoRoundTheTwelveCuesEvenWhenNoneCanPlay) {
 
   OpenPage();
   Focus(kAbilityPitchButton);
-  ctrl_.OnWindowEvent(EDIT_ABILITY_SAMPLE);
+  ctrl_.OnWindowEvent(EDIT_PAGE_EXTRA);
   Focus(kAbilityTypeButton);
-  ctrl_.OnWindowEvent(EDIT_ABILITY_SAMPLE);
+  ctrl_.OnWindowEvent(EDIT_PAGE_EXTRA);
   EXPECT_EQ(ctrl_.sample, 1) << "the ability type button plays nothing";
 }
 
@@ -138,13 +138,13 @@ TEST_F(EditBushouVoiceTest, InputGivesTheEventsAndSounds) {
     uint32_t keys;
     int32_t event, sound, focusAfter;
   } kCases[] = {
-      {"decide on the voice", 0, decide, EDIT_ABILITY_DECIDE, 3, 0},
-      {"decide on the pitch", 1, decide, EDIT_ABILITY_NONE, -1, 1},
-      {"decide on the ability type", 2, decide, EDIT_ABILITY_DECIDE, 3, 2},
-      {"cancel", 2, cancel, EDIT_ABILITY_CANCEL, 5, 2},
-      {"sample", 1, 0x100000, EDIT_ABILITY_SAMPLE, -1, 1},
-      {"left on the completion", 3, kPadLeft, EDIT_ABILITY_NONE, -1, 3},
-      {"start", 1, 0x8, EDIT_ABILITY_NONE, 3, 3},
+      {"decide on the voice", 0, decide, EDIT_PAGE_DECIDE, 3, 0},
+      {"decide on the pitch", 1, decide, EDIT_PAGE_NONE, -1, 1},
+      {"decide on the ability type", 2, decide, EDIT_PAGE_DECIDE, 3, 2},
+      {"cancel", 2, cancel, EDIT_PAGE_CANCEL, 5, 2},
+      {"sample", 1, 0x100000, EDIT_PAGE_EXTRA, -1, 1},
+      {"left on the completion", 3, kPadLeft, EDIT_PAGE_NONE, -1, 3},
+      {"start", 1, 0x8, EDIT_PAGE_NONE, 3, 3},
   };
   for (const auto& c : kCases) {
     Focus(c.focus);
@@ -163,7 +163,7 @@ TEST_F(EditBushouVoiceTest, InputGivesTheEventsAndSounds) {
 TEST_F(EditBushouVoiceTest, TheVoiceListPreviewsItsVoicesAndCancelReturnsToTheFirst) {
   OpenPage();
   Focus(kAbilityVoiceButton);
-  ctrl_.OnWindowEvent(EDIT_ABILITY_DECIDE);
+  ctrl_.OnWindowEvent(EDIT_PAGE_DECIDE);
   ASSERT_EQ(ctrl_.openList, EDIT_ABILITY_VOICE_LIST);
   EXPECT_EQ(ctrl_.voiceList.GetCurrentItem(), 2) << "the cursor starts on bank 151";
   const CUiListBase* list = ctrl_.voiceList.Data();
@@ -173,18 +173,18 @@ TEST_F(EditBushouVoiceTest, TheVoiceListPreviewsItsVoicesAndCancelReturnsToTheFi
   // A move applies the voice under the cursor at once: item 25 is male
   // voice 15, bank 174.
   UiListBase::SelectId(ctrl_.voiceList.Data(), 25);
-  ctrl_.OnVoiceListEvent(EDIT_ABILITY_DOWN);
+  ctrl_.OnVoiceListEvent(EDIT_PAGE_DOWN);
   EXPECT_EQ(Row()->model, 174);
-  ctrl_.OnVoiceListEvent(EDIT_ABILITY_CANCEL);
+  ctrl_.OnVoiceListEvent(EDIT_PAGE_CANCEL);
   EXPECT_EQ(Row()->model, 151);
   EXPECT_EQ(ctrl_.openList, EDIT_ABILITY_NO_LIST);
   EXPECT_TRUE(ctrl_.window.IsShown());
 
   // Decide keeps it; the window's item follows the record.
-  ctrl_.OnWindowEvent(EDIT_ABILITY_DECIDE);
+  ctrl_.OnWindowEvent(EDIT_PAGE_DECIDE);
   UiListBase::SelectId(ctrl_.voiceList.Data(), 5);
-  ctrl_.OnVoiceListEvent(EDIT_ABILITY_UP);
-  ctrl_.OnVoiceListEvent(EDIT_ABILITY_DECIDE);
+  ctrl_.OnVoiceListEvent(EDIT_PAGE_UP);
+  ctrl_.OnVoiceListEvent(EDIT_PAGE_DECIDE);
   ctrl_.window.WriteBack();
   EXPECT_EQ(Row()->model, 154);
   EXPECT_EQ(ctrl_.window.voiceItem.current, 5);
@@ -194,26 +194,26 @@ TEST_F(EditBushouVoiceTest, AFemaleOfficersListAndTheAbilityTypeList) {
   Record()->data.flags = static_cast<uint16_t>(Record()->data.flags | 0x2);
   Row()->model = 162;
   OpenPage();
-  ctrl_.OnWindowEvent(EDIT_ABILITY_DECIDE);
+  ctrl_.OnWindowEvent(EDIT_PAGE_DECIDE);
   const CUiListBase* voices = ctrl_.voiceList.Data();
   ASSERT_GT(voices->count, 0);
   for (int32_t i = 0; i < voices->count; ++i) EXPECT_EQ(voices->sequence[i] / 10 % 2, 1) << "female voices only";
   EXPECT_EQ(ctrl_.voiceList.GetCurrentItem(), 13);
-  ctrl_.OnVoiceListEvent(EDIT_ABILITY_DECIDE);
+  ctrl_.OnVoiceListEvent(EDIT_PAGE_DECIDE);
 
   // The ability type applies under the cursor; cancel reverts.
   Focus(kAbilityTypeButton);
   ctrl_.OnUpdate();
   EXPECT_EQ(ctrl_.infoShown, 1);
-  ctrl_.OnWindowEvent(EDIT_ABILITY_DECIDE);
+  ctrl_.OnWindowEvent(EDIT_PAGE_DECIDE);
   ASSERT_EQ(ctrl_.openList, EDIT_ABILITY_TYPE_LIST);
   ctrl_.OnUpdate();
   EXPECT_EQ(ctrl_.infoShown, 0) << "hidden while a list is open";
   EXPECT_EQ(ctrl_.typeList.GetCurrentItem(), 2);
   UiListBase::SelectId(ctrl_.typeList.Data(), 9);
-  ctrl_.OnTypeListEvent(EDIT_ABILITY_DOWN);
+  ctrl_.OnTypeListEvent(EDIT_PAGE_DOWN);
   EXPECT_EQ(Record()->data.officerClass, 9);
-  ctrl_.OnTypeListEvent(EDIT_ABILITY_CANCEL);
+  ctrl_.OnTypeListEvent(EDIT_PAGE_CANCEL);
   EXPECT_EQ(Record()->data.officerClass, 2);
   Focus(kAbilityVoiceButton);
   ctrl_.OnUpdate();
@@ -234,7 +234,7 @@ TEST_F(EditBushouVoiceTest, ThePitchIsClampedAndCompletionCommitsWhileCancelRest
   ctrl_.window.voiceItem.current = 7;
   ctrl_.window.WriteBack();
   ASSERT_EQ(Row()->model, 156);
-  ctrl_.OnWindowEvent(EDIT_ABILITY_CANCEL);
+  ctrl_.OnWindowEvent(EDIT_PAGE_CANCEL);
   EXPECT_EQ(owner_.ended, 1);
   EXPECT_EQ(Row()->model, 151);
   EXPECT_EQ(static_cast<int8_t>(Record()->data.option103), 0);
@@ -245,12 +245,12 @@ TEST_F(EditBushouVoiceTest, ThePitchIsClampedAndCompletionCommitsWhileCancelRest
   ctrl_.window.pitchValue.value = 6;
   ctrl_.window.WriteBack();
   Focus(kAbilityCompletionButton);
-  ctrl_.OnWindowEvent(EDIT_ABILITY_DECIDE);
+  ctrl_.OnWindowEvent(EDIT_PAGE_DECIDE);
   EXPECT_EQ(owner_.ended, 2);
   EXPECT_EQ(static_cast<int8_t>(GetEditWorkOfficer(1)->data.option103), 6) << "committed";
   // Decide on the pitch slider ends nothing.
   Focus(kAbilityPitchButton);
-  ctrl_.OnWindowEvent(EDIT_ABILITY_DECIDE);
+  ctrl_.OnWindowEvent(EDIT_PAGE_DECIDE);
   EXPECT_EQ(owner_.ended, 2);
   EXPECT_EQ(ctrl_.openList, EDIT_ABILITY_NO_LIST);
 }

@@ -9,28 +9,14 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/pad_state_block.h"
-#include "game/app/edit_selection.h"
-#include "game/app/edit_table.h"
-#include "game/app/edit_table_access.h"
-#include "game/data/state/character_record.h"
-#include "game/data/state/edit_officer_record.h"
 #include "game/data/state/ex_type_block.h"
 #include "game/data/state/game_state_root.h"
-#include "game/modes/edit/edit_officer_look.h"
-#include "game/modes/edit/model_viewer_context.h"
-#include "game/ui/ui_services.h"
-#include "tests/game/app/edit_work_fixture.h"
-#include "tests/support/scoped_services.h"
+#include "tests/game/modes/edit/edit_page_fixture.h"
 
 namespace edit_bushou_action_test {
 
-std::vector<int32_t> g_sounds;
-
-struct PageOwner {
-  int32_t ended = 0;
-  static void End(void* owner) { ++static_cast<PageOwner*>(owner)->ended; }
-};
+using edit_pages::g_sounds;
+using edit_pages::PageOwner;
 
 TEST(EditBushouActionValues, HelpGuidesAndMoveWords) {
   const struct {
@@ -47,19 +33,10 @@ TEST(EditBushouActionValues, HelpGuidesAndMoveWords) {
   EXPECT_EQ(GetActionMoveWord(-1), -1);
 }
 
-class EditBushouActionTest : public EditWorkFixture {
+class EditBushouActionTest : public edit_pages::EditPageTest<8> {
  protected:
-  static constexpr int32_t kSlot = 8;
-
   void SetUp() override {
-    EditWorkFixture::SetUp();
-    g_sounds.clear();
-    services_->playSystemSe = [](int32_t id, float) { g_sounds.push_back(id); };
-    pads_ = CreatePadStateBlock();
-    ASSERT_NE(pads_, nullptr);
-    SetSelectedEditOfficer(kSlot);
-    SetEditCurrent(EDIT_CURRENT_OFFICER, kSlot);
-    EditOfficer::InitWithParts(Record());
+    EditPageTest::SetUp();
     // Weapon type 10 offers Ex types 30 and 31, type 11 only 40.
     EditWeaponTypeRow& ten = GetEditTable()->block.weaponTypes[10];
     ten = EditWeaponTypeRow{1010, {30, 31, -1, -1, -1}};
@@ -70,27 +47,10 @@ class EditBushouActionTest : public EditWorkFixture {
     row->weapon = 1010;
     row->value18 = 30;
     for (int32_t word = 0; word < 4; ++word) row->lookWords[word] = static_cast<int16_t>(word + 1);
-    ViewerIdle();
-  }
-  void TearDown() override {
-    ViewerIdle();
-    DestroyPadStateBlock();
-    EditWorkFixture::TearDown();
-  }
-
-  static EditOfficerRecord* Record() { return GetEditTableOfficer(kSlot); }
-  static CharacterRecord* Row() { return GetEditOfficerRow(kSlot); }
-  static void ViewerIdle() { *GetModelViewerContext() = ModelViewerContext{}; }
-  void Keys(uint32_t fresh, uint32_t held = 0) {
-    pads_->pads[0].pressed = fresh;
-    pads_->pads[0].repeat = fresh;
-    pads_->pads[0].held = fresh | held;
   }
   // The page as the menu opens it, past its first wait for the model.
   void OpenPage() {
-    CommitEditRecord();
-    BackupEditRecord();
-    ViewerIdle();
+    TakePageCopies();
     SetWindowCallback(&ctrl_, &owner_, &PageOwner::End);
     ctrl_.SetUp();
     ctrl_.OpenActionPage();
@@ -109,10 +69,7 @@ class EditBushouActionTest : public EditWorkFixture {
     ASSERT_EQ(ctrl_.wait.waiting, 0);
   }
 
-  PadStateBlock* pads_ = nullptr;
-  ScopedServices<&GetUiServices, &InstallUiServices> services_;
   CEditBushouActionCtrl ctrl_;
-  PageOwner owner_;
 };
 
 TEST_F(EditBushouActionTest, PreviewsWriteTheKitIntoTheMasterRow) {

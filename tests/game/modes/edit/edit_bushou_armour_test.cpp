@@ -7,50 +7,28 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/pad_state_block.h"
-#include "game/app/edit_selection.h"
-#include "game/app/edit_table.h"
-#include "game/app/edit_table_access.h"
-#include "game/data/state/edit_officer_record.h"
-#include "game/modes/edit/edit_officer_look.h"
-#include "game/modes/edit/model_viewer_context.h"
-#include "game/ui/ui_services.h"
-#include "tests/game/app/edit_work_fixture.h"
-#include "tests/support/scoped_services.h"
+#include "tests/game/modes/edit/edit_page_fixture.h"
 
 namespace edit_bushou_armour_test {
 
-struct PageOwner {
-  int32_t ended = 0;
-  static void End(void* owner) { ++static_cast<PageOwner*>(owner)->ended; }
-};
+using edit_pages::PageOwner;
 
-class EditBushouArmourTest : public EditWorkFixture {
+class EditBushouArmourTest : public edit_pages::EditPageTest<3> {
  protected:
-  static constexpr int32_t kSlot = 3;
   // Record part slots of columns 0..4 and their colour bytes' places
   // among the appearance bytes (bytes 51, 52, 54, 53, 55).
   static constexpr int32_t kSlots[kArmourColumns] = {5, 6, 8, 7, 9};
   static constexpr int32_t kColourAt[kArmourColumns] = {5, 6, 8, 7, 9};
 
   void SetUp() override {
-    EditWorkFixture::SetUp();
-    pads_ = CreatePadStateBlock();
-    ASSERT_NE(pads_, nullptr);
-    SetSelectedEditOfficer(kSlot);
-    SetEditCurrent(EDIT_CURRENT_OFFICER, kSlot);
-    EditOfficer::InitWithParts(Record());
-    *GetModelViewerContext() = ModelViewerContext{};
+    EditPageTest::SetUp();
     *GetArmourListState() = ArmourListState{};
   }
   void TearDown() override {
-    *GetModelViewerContext() = ModelViewerContext{};
     *GetArmourListState() = ArmourListState{};
-    DestroyPadStateBlock();
-    EditWorkFixture::TearDown();
+    EditPageTest::TearDown();
   }
 
-  static EditOfficerRecord* Record() { return GetEditTableOfficer(kSlot); }
   static void SetStoredPart(int32_t column, int32_t set) {
     Record()->data.appearanceWords[kSlots[column]] = static_cast<int16_t>(set);
   }
@@ -62,17 +40,8 @@ class EditBushouArmourTest : public EditWorkFixture {
   static void SetFemale(bool female) {
     Record()->data.flags = static_cast<uint16_t>(female ? (Record()->data.flags | 0x2) : (Record()->data.flags & ~0x2));
   }
-  // The model the last reload asked for is up: the viewer is idle again.
-  static void ViewerIdle() { *GetModelViewerContext() = ModelViewerContext{}; }
-  void Keys(uint32_t fresh, uint32_t held = 0) {
-    pads_->pads[0].pressed = fresh;
-    pads_->pads[0].repeat = fresh;
-    pads_->pads[0].held = fresh | held;
-  }
   void OpenPage() {
-    CommitEditRecord();
-    BackupEditRecord();
-    ViewerIdle();
+    TakePageCopies();
     SetWindowCallback(&ctrl_, &owner_, &PageOwner::End);
     ctrl_.SetUp();
     ctrl_.OpenArmourPage();
@@ -91,10 +60,7 @@ class EditBushouArmourTest : public EditWorkFixture {
   }
   void CursorOn(int32_t set) { UiListBase::SelectId(ctrl_.list.Data(), set); }
 
-  PadStateBlock* pads_ = nullptr;
-  ScopedServices<&GetUiServices, &InstallUiServices> services_;
   CEditBushouProtectorCtrl ctrl_;
-  PageOwner owner_;
 };
 
 TEST(EditBushouArmourValues, ColumnsTheirRecordPlacesAndCloseUps) {

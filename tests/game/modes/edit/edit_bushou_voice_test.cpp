@@ -8,27 +8,13 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/pad_state_block.h"
-#include "game/app/edit_selection.h"
-#include "game/app/edit_table.h"
-#include "game/app/edit_table_access.h"
-#include "game/data/state/character_record.h"
-#include "game/data/state/edit_officer_record.h"
 #include "game/modes/edit/edit_items.h"
-#include "game/modes/edit/edit_officer_look.h"
-#include "game/modes/edit/model_viewer_context.h"
-#include "game/ui/ui_services.h"
-#include "tests/game/app/edit_work_fixture.h"
-#include "tests/support/scoped_services.h"
+#include "tests/game/modes/edit/edit_page_fixture.h"
 
 namespace edit_bushou_voice_test {
 
-std::vector<int32_t> g_sounds;
-
-struct PageOwner {
-  int32_t ended = 0;
-  static void End(void* owner) { ++static_cast<PageOwner*>(owner)->ended; }
-};
+using edit_pages::g_sounds;
+using edit_pages::PageOwner;
 
 TEST(EditBushouVoiceValues, ButtonsHelpAndSampleCues) {
   const struct {
@@ -55,39 +41,15 @@ TEST(EditBushouVoiceValues, VoiceListItemsAreVoicesOfOneGender) {
   for (const auto& c : kCases) EXPECT_EQ(GetVoiceListIndex(c.item, c.female), c.index) << c.item << " " << c.female;
 }
 
-class EditBushouVoiceTest : public EditWorkFixture {
+class EditBushouVoiceTest : public edit_pages::EditPageTest<6> {
  protected:
-  static constexpr int32_t kSlot = 6;
-
   void SetUp() override {
-    EditWorkFixture::SetUp();
-    g_sounds.clear();
-    services_->playSystemSe = [](int32_t id, float) { g_sounds.push_back(id); };
-    pads_ = CreatePadStateBlock();
-    ASSERT_NE(pads_, nullptr);
-    SetSelectedEditOfficer(kSlot);
-    SetEditCurrent(EDIT_CURRENT_OFFICER, kSlot);
-    EditOfficer::InitWithParts(Record());
+    EditPageTest::SetUp();
     Row()->model = 151;
     Record()->data.officerClass = 2;
-    *GetModelViewerContext() = ModelViewerContext{};
-  }
-  void TearDown() override {
-    *GetModelViewerContext() = ModelViewerContext{};
-    DestroyPadStateBlock();
-    EditWorkFixture::TearDown();
-  }
-
-  static EditOfficerRecord* Record() { return GetEditTableOfficer(kSlot); }
-  static CharacterRecord* Row() { return GetEditOfficerRow(kSlot); }
-  void Keys(uint32_t fresh) {
-    pads_->pads[0].pressed = fresh;
-    pads_->pads[0].repeat = fresh;
-    pads_->pads[0].held = fresh;
   }
   void OpenPage() {
-    CommitEditRecord();
-    BackupEditRecord();
+    TakePageCopies();
     SetWindowCallback(&ctrl_, &owner_, &PageOwner::End);
     ctrl_.SetUp();
     ctrl_.OpenAbilityPage();
@@ -98,10 +60,7 @@ class EditBushouVoiceTest : public EditWorkFixture {
     w.buttons.SetFocus(buttons[button], true);
   }
 
-  PadStateBlock* pads_ = nullptr;
-  ScopedServices<&GetUiServices, &InstallUiServices> services_;
   CEditBushouAbilityCtrl ctrl_;
-  PageOwner owner_;
 };
 
 TEST_F(EditBushouVoiceTest, SamplesGoRoundTheTwelveCuesEvenWhenNoneCanPlay) {

@@ -269,7 +269,7 @@ void CEditBushouRecommendCtrl::OnListEvent(int32_t event) {
 
 // ======================================================== the action window
 
-CEditBushouActionWin::CEditBushouActionWin() : CDominyWindowBase(false) {
+CEditBushouActionWin::CEditBushouActionWin() {
   for (int32_t b = 0; b < kActionItemButtons; ++b) itemButtons[b].Bind(&items[b], b, 0);
   completionButton.Bind(&completionItem, kActionCompletionButton, 0);
 }
@@ -301,21 +301,9 @@ void CEditBushouActionWin::OnActivate() {
   wait.Start();
 }
 
-void CEditBushouActionWin::OnDeactivate() { RunPageButtons(&buttons, false); }
-
-void CEditBushouActionWin::OnUpdate() {
-  buttons.Update();
-  WriteBack();
-}
-
-bool CEditBushouActionWin::Run() {
-  if (frozen != 0 || !IsShown()) return false;
-  return DeliverPageEvent(this, ReadActionInput());
-}
-
 bool CEditBushouActionWin::ExTypeOpensList() const { return items[1].count > 1; }
 
-int32_t CEditBushouActionWin::ReadActionInput() {
+int32_t CEditBushouActionWin::ReadPageInput() {
   if (wait.Step() || buttons.locked != 0) return EDIT_PAGE_NONE;
   (void)DispatchWindowInput(&buttons);
   const EditPageKeys keys = ReadEditPageKeys();
@@ -370,8 +358,6 @@ void CEditBushouActionWin::WriteBack() {
   pending = 1;
   heldAtChange = held;
 }
-
-int32_t CEditBushouActionWin::FocusedId() const { return GetFocusedButtonId(buttons); }
 
 // ====================================================== the page controller
 

@@ -185,7 +185,7 @@ class CEditBushouRecommendCtrl : public CCtrlWindow {
 
 // ======================================================== the action window
 
-class CEditBushouActionWin : public CDominyWindowBase {
+class CEditBushouActionWin : public CEditPageWin {
  public:
   CEditBushouActionWin();
   ~CEditBushouActionWin() override;
@@ -196,28 +196,22 @@ class CEditBushouActionWin : public CDominyWindowBase {
   // Items 21..26 and the completion described; the page waits for the
   // model first.
   void OnActivate() override;
-  void OnDeactivate() override;
-  void OnUpdate() override;
-  void DrawContents() override { buttons.Draw(); }
-  bool Run() override;
 
   // This frame's event (EDIT_ACTION_...) with its sound. Decide on the Ex
   // type button is refused (UI sound 7) while the weapon type offers one
   // Ex type or none; start jumps to the completion button. Swallowed
   // while the model wait runs.
-  int32_t ReadActionInput();
+  int32_t ReadPageInput() override;
   // While enabled and not waiting: items 21..26 applied, a change noted
   // as pending; a pending change goes to the model once its left or right
   // key is released and the viewer is idle.
-  void WriteBack();
-  int32_t FocusedId() const;
+  void WriteBack() override;
   // Whether the Ex type button opens a list: its weapon type offers more
   // than one Ex type.
   bool ExTypeOpensList() const;
 
   CEditSelectTButton itemButtons[kActionItemButtons];
   CEditCompletionButton completionButton;
-  CButtonManager buttons;
   EditParamDesc items[kActionItemButtons];
   EditParamDesc completionItem;
   uint8_t laidOut = 0;

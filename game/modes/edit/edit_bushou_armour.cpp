@@ -137,7 +137,7 @@ bool CUiArmorListWinDerived::OnDown(bool) { return ListScrollDownLine(Data(), fa
 
 // ============================================================ the entrance
 
-CEditBushouProtectorEntrance::CEditBushouProtectorEntrance() : CDominyWindowBase(false) {
+CEditBushouProtectorEntrance::CEditBushouProtectorEntrance() {
   for (int32_t c = 0; c < kArmourColumns; ++c) {
     partButtons[c].Bind(&items[2 * c], 2 * c, 0);
     colourButtons[c].Bind(&items[2 * c + 1], 2 * c + 1, 0);
@@ -172,19 +172,7 @@ void CEditBushouProtectorEntrance::OnActivate() {
   pending = 0;
 }
 
-void CEditBushouProtectorEntrance::OnDeactivate() { RunPageButtons(&buttons, false); }
-
-void CEditBushouProtectorEntrance::OnUpdate() {
-  buttons.Update();
-  if (wait.waiting == 0) WriteBack();
-}
-
-bool CEditBushouProtectorEntrance::Run() {
-  if (frozen != 0 || !IsShown()) return false;
-  return DeliverPageEvent(this, ReadEntranceInput());
-}
-
-int32_t CEditBushouProtectorEntrance::ReadEntranceInput() {
+int32_t CEditBushouProtectorEntrance::ReadPageInput() {
   if (wait.Step()) return EDIT_PAGE_NONE;
   if (buttons.locked != 0 || pending != 0) return EDIT_PAGE_NONE;
   (void)DispatchWindowInput(&buttons);
@@ -214,6 +202,7 @@ int32_t CEditBushouProtectorEntrance::ReadEntranceInput() {
 }
 
 void CEditBushouProtectorEntrance::WriteBack() {
+  if (wait.waiting != 0) return;
   const uint32_t held = GetEditPageHeldKeys();
   if (pending != 0) {
     // Holding a side key steps through sets without reloading the model.
@@ -240,8 +229,6 @@ void CEditBushouProtectorEntrance::WriteBack() {
     heldAtChange = held;
   }
 }
-
-int32_t CEditBushouProtectorEntrance::FocusedId() const { return GetFocusedButtonId(buttons); }
 
 int32_t CEditBushouProtectorEntrance::TakeNotedKind() {
   const int32_t kind = notedKind;

@@ -122,7 +122,7 @@ class CUiArmorListWinDerived : public CListWindow<ArmorList, int32_t> {
 
 // ============================================================ the entrance
 
-class CEditBushouProtectorEntrance : public CDominyWindowBase {
+class CEditBushouProtectorEntrance : public CEditPageWin {
  public:
   CEditBushouProtectorEntrance();
   ~CEditBushouProtectorEntrance() override;
@@ -134,34 +134,23 @@ class CEditBushouProtectorEntrance : public CDominyWindowBase {
   // Button manager running; items 48..57 and the completion described
   // from the record.
   void OnActivate() override;
-  void OnDeactivate() override;
-  // The buttons stepped; unless waiting the pending change and the
-  // write-back.
-  void OnUpdate() override;
-  void DrawContents() override { buttons.Draw(); }
-  // The input, its event delivered to the listener; nothing while frozen
-  // or not shown. True when an event was delivered.
-  bool Run() override;
 
   // This frame's event (EDIT_PAGE_...: decide, cancel, zoom, up and
   // down), with its sound and noted kind; start moves the focus to the
   // completion button. Swallowed while the model wait or a pending
   // change runs.
-  int32_t ReadEntranceInput();
-  // A pending change goes to the model once its left or right key is
-  // released (at once on the completion button) and the viewer is idle;
-  // then each column's part item, or else its colour item, is applied
-  // and a change noted as pending.
-  void WriteBack();
-  // The focused button's id 0..10, -1 without a focus.
-  int32_t FocusedId() const;
+  int32_t ReadPageInput() override;
+  // Unless waiting for the model: a pending change goes to the model
+  // once its left or right key is released (at once on the completion
+  // button) and the viewer is idle; then each column's part item, or
+  // else its colour item, is applied and a change noted as pending.
+  void WriteBack() override;
   // The item kind noted at the last decide, zoom or focus move, cleared.
   int32_t TakeNotedKind();
 
   CEditSelectTButton partButtons[kArmourColumns];
   CEditColorSelectButton colourButtons[kArmourColumns];
   CEditCompletionButton completionButton;
-  CButtonManager buttons;
   EditParamDesc items[kArmourItemButtons];
   EditParamDesc completionItem;
   uint8_t laidOut = 0;

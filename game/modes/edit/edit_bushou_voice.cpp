@@ -144,7 +144,7 @@ void CUiSimpleLineStatusType::Draw() {
 
 // ========================================================= the page window
 
-CEditBushouAbilityWin::CEditBushouAbilityWin() : CDominyWindowBase(false) {
+CEditBushouAbilityWin::CEditBushouAbilityWin() {
   voiceButton.Bind(&voiceItem, kAbilityVoiceButton, 0);
   pitchSlider.Bind(&pitchValue, kAbilityPitchButton);
   abilityButton.Bind(&abilityItem, kAbilityTypeButton, 0);
@@ -176,19 +176,7 @@ void CEditBushouAbilityWin::OnActivate() {
   DescribePageCompletion(&completionItem);
 }
 
-void CEditBushouAbilityWin::OnDeactivate() { RunPageButtons(&buttons, false); }
-
-void CEditBushouAbilityWin::OnUpdate() {
-  buttons.Update();
-  WriteBack();
-}
-
-bool CEditBushouAbilityWin::Run() {
-  if (frozen != 0 || !IsShown()) return false;
-  return DeliverPageEvent(this, ReadAbilityInput());
-}
-
-int32_t CEditBushouAbilityWin::ReadAbilityInput() {
+int32_t CEditBushouAbilityWin::ReadPageInput() {
   if (buttons.locked != 0) return EDIT_PAGE_NONE;
   (void)DispatchWindowInput(&buttons);
   const EditPageKeys keys = ReadEditPageKeys();
@@ -220,8 +208,6 @@ void CEditBushouAbilityWin::WriteBack() {
   (void)ApplyEditItem(&voiceItem, true);
   ApplyEditSliderItem(&pitchValue);
 }
-
-int32_t CEditBushouAbilityWin::FocusedId() const { return GetFocusedButtonId(buttons); }
 
 // ====================================================== the page controller
 

@@ -106,7 +106,7 @@ using CUiStatusTypeListWin = CListWindow<StatusTypeList, int32_t>;
 
 // ========================================================= the page window
 
-class CEditBushouAbilityWin : public CDominyWindowBase {
+class CEditBushouAbilityWin : public CEditPageWin {
  public:
   CEditBushouAbilityWin();
   ~CEditBushouAbilityWin() override;
@@ -118,27 +118,20 @@ class CEditBushouAbilityWin : public CDominyWindowBase {
   // Button manager running; the voice, pitch, ability type and completion
   // filled from the officer.
   void OnActivate() override;
-  void OnDeactivate() override;
-  // The buttons stepped, then the write-back.
-  void OnUpdate() override;
-  void DrawContents() override { buttons.Draw(); }
-  bool Run() override;
 
   // This frame's event (EDIT_PAGE_...; EDIT_PAGE_EXTRA the sample key)
   // with its sound; decide on the
   // pitch slider gives none; start moves the focus to the completion
   // button. The help follows the focus.
-  int32_t ReadAbilityInput();
+  int32_t ReadPageInput() override;
   // The ability type and the voice applied (with the look refresh), the
   // pitch written back.
-  void WriteBack();
-  int32_t FocusedId() const;
+  void WriteBack() override;
 
   CEditSelectTButton voiceButton;
   CEditSlider pitchSlider;
   CEditSelectTButton abilityButton;
   CEditCompletionButton completionButton;
-  CButtonManager buttons;
   EditParamDesc voiceItem;
   EditParamDesc abilityItem;
   EditParamDesc completionItem;

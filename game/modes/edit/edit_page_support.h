@@ -80,6 +80,34 @@ EditPageKeys ReadEditPageKeys();
 // The keys of pad 0 held in this frame.
 uint32_t GetEditPageHeldKeys();
 
+// A page window: its chain of buttons, its input turned into an event
+// for its listener, its write-back of the items into the record each
+// frame. A derived window clears the chain in its own destructor, since
+// the chain names its members.
+class CEditPageWin : public CDominyWindowBase {
+ public:
+  CEditPageWin() : CDominyWindowBase(false) {}
+
+  void OnDeactivate() override { RunPageButtons(&buttons, false); }
+  // The buttons stepped, then the write-back.
+  void OnUpdate() override {
+    buttons.Update();
+    WriteBack();
+  }
+  void DrawContents() override { buttons.Draw(); }
+  // Nothing while frozen or not shown; else this frame's event delivered.
+  // True when one was.
+  bool Run() override { return frozen == 0 && IsShown() && DeliverPageEvent(this, ReadPageInput()); }
+
+  // This frame's event (EDIT_PAGE_...) with its sound; EDIT_PAGE_NONE for
+  // none.
+  virtual int32_t ReadPageInput() = 0;
+  virtual void WriteBack() = 0;
+  int32_t FocusedId() const { return GetFocusedButtonId(buttons); }
+
+  CButtonManager buttons;
+};
+
 // ============================================================== the lists
 
 inline constexpr int32_t kEditPageLayer = 0;

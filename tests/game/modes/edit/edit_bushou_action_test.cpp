@@ -219,7 +219,7 @@ TEST_F(EditBushouActionTest, InputGivesTheEventsAndSounds) {
     Focus(c.focus);
     g_sounds.clear();
     Keys(c.keys);
-    EXPECT_EQ(ctrl_.window.ReadActionInput(), c.event) << c.what;
+    EXPECT_EQ(ctrl_.window.ReadPageInput(), c.event) << c.what;
     if (c.sound >= 0) {
       EXPECT_EQ(g_sounds, std::vector<int32_t>{c.sound}) << c.what;
     } else {
@@ -230,7 +230,7 @@ TEST_F(EditBushouActionTest, InputGivesTheEventsAndSounds) {
   // The page opens waiting for the model: input is swallowed meanwhile.
   ctrl_.window.OnActivate();
   Keys(GetButtonMaskB(pads_));
-  EXPECT_EQ(ctrl_.window.ReadActionInput(), EDIT_PAGE_NONE);
+  EXPECT_EQ(ctrl_.window.ReadPageInput(), EDIT_PAGE_NONE);
 }
 
 TEST_F(EditBushouActionTest, BrowsingAMoveListReloadsTheModelOnceTheKeyIsReleased) {

@@ -54,7 +54,7 @@ class EditBushouArmourTest : public edit_pages::EditPageTest<3> {
                                         : &ctrl_.entrance.colourButtons[button / 2];
     ctrl_.entrance.buttons.SetFocus(target, true);
     Keys(GetButtonMaskA(pads_));
-    ASSERT_EQ(ctrl_.entrance.ReadEntranceInput(), EDIT_PAGE_DECIDE);
+    ASSERT_EQ(ctrl_.entrance.ReadPageInput(), EDIT_PAGE_DECIDE);
     Keys(0);
     ctrl_.OnEntranceEvent(EDIT_PAGE_DECIDE);
   }
@@ -228,15 +228,15 @@ TEST_F(EditBushouArmourTest, ZoomTogglesTheCloseUpAndTwiceReturnsToTheFraming) {
   // On the entrance: the close-up of the focused column follows the focus.
   ctrl_.entrance.buttons.SetFocus(&ctrl_.entrance.colourButtons[2], true);
   Keys(0x100000);
-  ASSERT_EQ(ctrl_.entrance.ReadEntranceInput(), EDIT_PAGE_EXTRA);
+  ASSERT_EQ(ctrl_.entrance.ReadPageInput(), EDIT_PAGE_EXTRA);
   ctrl_.OnEntranceEvent(EDIT_PAGE_EXTRA);
   EXPECT_EQ(ctrl_.framing, 12);
   Keys(kPadDown);
-  ASSERT_EQ(ctrl_.entrance.ReadEntranceInput(), EDIT_PAGE_DOWN);
+  ASSERT_EQ(ctrl_.entrance.ReadPageInput(), EDIT_PAGE_DOWN);
   ctrl_.OnEntranceEvent(EDIT_PAGE_DOWN);
   EXPECT_EQ(ctrl_.framing, 13) << "the next column's part";
   Keys(0x100000);
-  ASSERT_EQ(ctrl_.entrance.ReadEntranceInput(), EDIT_PAGE_EXTRA);
+  ASSERT_EQ(ctrl_.entrance.ReadPageInput(), EDIT_PAGE_EXTRA);
   ctrl_.OnEntranceEvent(EDIT_PAGE_EXTRA);
   EXPECT_EQ(ctrl_.framing, kArmourPageFraming);
 
@@ -290,10 +290,10 @@ TEST_F(EditBushouArmourTest, TheEntranceWritesBackAndReloadsOnceTheSideKeyIsRele
   // Input waits for the model: 8 frames at least, 120 at most.
   Keys(GetButtonMaskB(pads_));
   for (int32_t frame = 1; frame <= kEditModelWaitMaxFrames; ++frame) {
-    EXPECT_EQ(entrance.ReadEntranceInput(), EDIT_PAGE_NONE) << frame;
+    EXPECT_EQ(entrance.ReadPageInput(), EDIT_PAGE_NONE) << frame;
   }
   EXPECT_EQ(entrance.wait.waiting, 0) << "a model that never loads gives up the wait";
-  EXPECT_EQ(entrance.ReadEntranceInput(), EDIT_PAGE_CANCEL);
+  EXPECT_EQ(entrance.ReadPageInput(), EDIT_PAGE_CANCEL);
 
   // A colour change alone is written the same way.
   ViewerIdle();

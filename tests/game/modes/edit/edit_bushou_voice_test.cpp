@@ -109,7 +109,7 @@ TEST_F(EditBushouVoiceTest, InputGivesTheEventsAndSounds) {
     Focus(c.focus);
     g_sounds.clear();
     Keys(c.keys);
-    EXPECT_EQ(ctrl_.window.ReadAbilityInput(), c.event) << c.what;
+    EXPECT_EQ(ctrl_.window.ReadPageInput(), c.event) << c.what;
     if (c.sound >= 0) {
       EXPECT_EQ(g_sounds, std::vector<int32_t>{c.sound}) << c.what;
     } else {

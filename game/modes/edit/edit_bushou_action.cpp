@@ -18,9 +18,6 @@
 #include "game/modes/edit/edit_officer_look.h"
 #include "game/modes/edit/edit_record_ops.h"
 #include "game/modes/edit/model_viewer_context.h"
-#include "game/ui/draw_list_2d.h"
-#include "game/ui/emit_2d.h"
-#include "game/ui/font_system.h"
 #include "game/ui/list_data_base.h"
 #include "game/ui/pad_event.h"
 #include "game/ui/ui_services.h"
@@ -47,8 +44,6 @@ constexpr float kActionListX = 97.0f;
 constexpr float kActionListY = 136.0f;
 constexpr float kRecommendListX = 91.0f;
 constexpr float kRecommendListY = 123.0f;
-constexpr float kActionGlyph = 24.0f;
-constexpr int32_t kActionShadow = 14;
 
 bool ActionInRange(int32_t value, int32_t low, int32_t high) { return value >= low && value <= high; }
 int32_t ActionValidOrNone(int32_t value, int32_t limit) { return ActionInRange(value, 0, limit - 1) ? value : -1; }
@@ -57,13 +52,9 @@ CharacterRecord* ActionRow() { return GetEditOfficerRow(GetSelectedEditOfficer()
 
 void SetActionHelp(int32_t id) { GetUiServices().setCurrentMessageOwner(id, false); }
 
+// Greyed (colour 4) when the line is disabled.
 void DrawActionLine(CPrimFont* font, float x, float y, bool disabled, const char* text) {
-  TextLayoutContext context{};
-  SetTextStyle(&context, TextPoint{x + 120.0f, y + 14.0f}, TextPoint{kActionGlyph, kActionGlyph}, disabled ? 4 : 0, 0,
-               kActionShadow);
-  font->SetString(&context, text != nullptr ? text : "", false, 0.0f);
-  font->SetHidden(false);
-  if (!Is2DDrawListFull()) PushDrawEntry(font, font + 1, kDrawLayerAll);
+  DrawPageLineText(font, x + 120.0f, y + 14.0f, disabled ? 4 : 0, text);
 }
 
 // The row's weapon of weapon type t: word 0 of its entry, kept only when

@@ -13,9 +13,6 @@
 #include "game/modes/edit/edit_items.h"
 #include "game/modes/edit/edit_officer_look.h"
 #include "game/modes/edit/edit_page_support.h"
-#include "game/ui/draw_list_2d.h"
-#include "game/ui/emit_2d.h"
-#include "game/ui/font_system.h"
 #include "game/ui/list_data_base.h"
 #include "game/ui/pad_event.h"
 #include "game/ui/ui_services.h"
@@ -42,8 +39,6 @@ constexpr int32_t kVoiceListGuide = 145;
 constexpr int32_t kVoiceListHelp = 369;
 constexpr int32_t kTypeListGuide = 100;
 constexpr int32_t kTypeListHelp = 105;
-constexpr float kVoiceGlyph = 24.0f;
-constexpr int32_t kVoiceShadow = 14;
 
 bool InRange(int32_t value, int32_t low, int32_t high) { return value >= low && value <= high; }
 bool IsEditVoiceBank(int32_t bank) { return InRange(bank, kFirstVoiceListBank, kLastEditVoiceBank); }
@@ -66,14 +61,6 @@ void ApplyVoiceIndex(int32_t index) {
   (void)DescribeEditItem(&item, kAbilityVoiceKind);
   item.current = index;
   (void)ApplyEditItem(&item, false);
-}
-
-void LayOutLineText(CPrimFont* font, float x, float y, int32_t colour, const char* text) {
-  TextLayoutContext context{};
-  SetTextStyle(&context, TextPoint{x, y}, TextPoint{kVoiceGlyph, kVoiceGlyph}, colour, 0, kVoiceShadow);
-  font->SetString(&context, text != nullptr ? text : "", false, 0.0f);
-  font->SetHidden(false);
-  if (!Is2DDrawListFull()) PushDrawEntry(font, font + 1, kDrawLayerAll);
 }
 
 }  // namespace
@@ -134,12 +121,12 @@ const char* GetStatusTypeLineText(int32_t item) { return item >= 0 ? GetSystemTe
 
 void CUiSimpleLineVoiceType::Draw() {
   if (!active) return;
-  LayOutLineText(&name_, x + 24.0f, y + 14.0f, cursor ? 0 : 4, GetVoiceTypeLineText(item));
+  DrawPageLineText(&name_, x + 24.0f, y + 14.0f, cursor ? 0 : 4, GetVoiceTypeLineText(item));
 }
 
 void CUiSimpleLineStatusType::Draw() {
   if (!active) return;
-  LayOutLineText(&name_, x + 24.0f, y + 14.0f, cursor ? 0 : 4, GetStatusTypeLineText(item));
+  DrawPageLineText(&name_, x + 24.0f, y + 14.0f, cursor ? 0 : 4, GetStatusTypeLineText(item));
 }
 
 // ========================================================= the page window

@@ -7,9 +7,14 @@
 #include "game/data/tables/text_tables.h"
 #include "game/modes/edit/edit_items.h"
 #include "game/modes/edit/model_viewer_context.h"
+#include "game/ui/draw_list_2d.h"
+#include "game/ui/emit_2d.h"
+#include "game/ui/font_system.h"
 
 namespace {
 constexpr int32_t kPageCompletionCaption = 551;
+constexpr float kPageLineGlyph = 24.0f;
+constexpr int32_t kPageLineShadow = 14;
 }  // namespace
 
 // ================================================================ events
@@ -49,6 +54,14 @@ EditPageKeys ReadEditPageKeys() {
 uint32_t GetEditPageHeldKeys() { return GetHeld(GetPadStateBlock(), 0); }
 
 // ============================================================== the lists
+
+void DrawPageLineText(CPrimFont* font, float x, float y, int32_t colour, const char* text) {
+  TextLayoutContext context{};
+  SetTextStyle(&context, TextPoint{x, y}, TextPoint{kPageLineGlyph, kPageLineGlyph}, colour, 0, kPageLineShadow);
+  font->SetString(&context, text != nullptr ? text : "", false, 0.0f);
+  font->SetHidden(false);
+  if (!Is2DDrawListFull()) PushDrawEntry(font, font + 1, kDrawLayerAll);
+}
 
 void ShowPageList(CCtrlWindow* owner, CDominyWindowBase* window, CDominyWindowBase* list) {
   window->Deactivate(kTransitionFadeOut);

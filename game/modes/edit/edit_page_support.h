@@ -17,6 +17,7 @@
 #include "game/modes/edit/edit_widgets.h"
 #include "game/ui/button_manager.h"
 #include "game/ui/dominy_window.h"
+#include "game/ui/prim_font.h"
 #include "game/ui/window.h"
 
 // ================================================================ events
@@ -109,6 +110,10 @@ class CEditPageWin : public CDominyWindowBase {
 };
 
 // ============================================================== the lists
+
+// A list line's text at (x, y) in 24-pixel glyphs of `colour`, queued for
+// drawing; a null text draws empty.
+void DrawPageLineText(CPrimFont* font, float x, float y, int32_t colour, const char* text);
 
 inline constexpr int32_t kEditPageLayer = 0;
 inline constexpr int32_t kEditPageListLayer = 1;

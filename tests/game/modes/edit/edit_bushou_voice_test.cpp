@@ -110,11 +110,7 @@ TEST_F(EditBushouVoiceTest, InputGivesTheEventsAndSounds) {
     g_sounds.clear();
     Keys(c.keys);
     EXPECT_EQ(ctrl_.window.ReadPageInput(), c.event) << c.what;
-    if (c.sound >= 0) {
-      EXPECT_EQ(g_sounds, std::vector<int32_t>{c.sound}) << c.what;
-    } else {
-      EXPECT_TRUE(g_sounds.empty()) << c.what;
-    }
+    ExpectSound(c.sound, c.what);
     EXPECT_EQ(ctrl_.window.FocusedId(), c.focusAfter) << c.what;
   }
 }

@@ -63,6 +63,15 @@ class EditPageTest : public EditWorkFixture {
     pads_->pads[0].repeat = fresh;
     pads_->pads[0].held = fresh | held;
   }
+  // The UI sound `sound` was the only one played since the sounds were
+  // cleared; -1: none was.
+  static void ExpectSound(int32_t sound, const char* what) {
+    if (sound >= 0) {
+      EXPECT_EQ(g_sounds, std::vector<int32_t>{sound}) << what;
+    } else {
+      EXPECT_TRUE(g_sounds.empty()) << what;
+    }
+  }
   // The committed copy and the page backup taken, as the menu leaves them
   // when it opens a page.
   static void TakePageCopies() {

@@ -40,8 +40,6 @@ constexpr float kActionRowX = 76.0f;
 constexpr float kActionFirstY = 137.0f;
 constexpr float kActionStep = 38.0f;
 constexpr float kActionCompletionY = 377.0f;
-constexpr float kActionListX = 97.0f;
-constexpr float kActionListY = 136.0f;
 constexpr float kRecommendListX = 91.0f;
 constexpr float kRecommendListY = 123.0f;
 
@@ -392,7 +390,7 @@ void CEditBushouActionCtrl::SetUp() {
     list->depth = kEditPageLayer;
     list->SetUp();
     ListenToDominyWindow<CEditBushouActionCtrl, &CEditBushouActionCtrl::OnListEvent>(list, this);
-    PlaceDominyWindow(list, kActionListX, kActionListY);
+    PlaceDominyWindow(list, kEditPageListX, kEditPageListY);
   }
   if (!IsChild(&recommend)) AddCtrlChild(&recommend);
   recommend.SetUp();

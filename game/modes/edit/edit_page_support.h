@@ -117,6 +117,9 @@ void DrawPageLineText(CPrimFont* font, float x, float y, int32_t colour, const c
 
 inline constexpr int32_t kEditPageLayer = 0;
 inline constexpr int32_t kEditPageListLayer = 1;
+// Where the pages' lists stand.
+inline constexpr float kEditPageListX = 97.0f;
+inline constexpr float kEditPageListY = 136.0f;
 
 // `list` in front of the page's `window` (layer 1) with the input, or
 // closed behind it again with the window reactivated (its items described

@@ -437,7 +437,7 @@ void CEditBushouActionCtrl::OnUpdate() {
 
 void CEditBushouActionCtrl::OpenActionPage() {
   window.Activate(kTransitionFadeIn);
-  if (window.buttons.locked == 0) window.buttons.SetFocus(&window.itemButtons[0], false);
+  if (window.buttons.locked == 0) window.buttons.SetFocus(&window.itemButtons[0], true);
   ModelViewerContext* viewer = GetModelViewerContext();
   viewer->cameraPreset = kActionCameraPreset;
   viewer->cameraFlags = 0;
@@ -451,10 +451,15 @@ void CEditBushouActionCtrl::OpenActionPage() {
 void CEditBushouActionCtrl::CloseActionPage() {
   CloseCurFrameScreenGuide(false);
   SetActionHelp(-1);
-  GetModelViewerContext()->visible = 0;
+  // The menu the page returns to shows the officer, so the viewer's shown
+  // byte stays set.
   SetPreviewNeutralStance();
   window.Deactivate(kTransitionCloseAtOnce);
   if (CDominyWindowBase* list = ListWindow(openList)) list->Deactivate(kTransitionCloseAtOnce);
+  if (openList == EDIT_ACTION_RECOMMEND) {
+    recommend.list.Deactivate(kTransitionCloseAtOnce);
+    recommend.ClearInputChild();
+  }
   openList = EDIT_ACTION_NO_LIST;
   pendingCode = -1;
   ClearInputChild();
@@ -602,7 +607,7 @@ void CEditBushouActionCtrl::CloseList() {
   if (CDominyWindowBase* list = ListWindow(openList)) HidePageList(this, &window, list);
   openList = EDIT_ACTION_NO_LIST;
   // The focus stays where it was.
-  if (focus >= 0 && focus < kActionItemButtons) window.buttons.SetFocus(&window.itemButtons[focus], false);
+  if (focus >= 0 && focus < kActionItemButtons) window.buttons.SetFocus(&window.itemButtons[focus], true);
   SetScreenGuide(kActionGuide, 0, -1);
   SetActionHelp(GetActionPageHelp(focus));
 }

@@ -238,7 +238,8 @@ class CEditBushouActionCtrl : public CCtrlWindow {
 
   // The menu's open and close steps: camera preset 8, guide 101, the
   // weapon type button focused quietly with its help; on close the guide
-  // and help hidden, the viewer's officer hidden, the window closed.
+  // and help hidden, the officer back in his neutral stance, the window
+  // and any list closed.
   void OpenActionPage();
   void CloseActionPage();
 

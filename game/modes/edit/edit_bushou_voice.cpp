@@ -231,7 +231,7 @@ void CEditBushouAbilityCtrl::OnUpdate() {
 void CEditBushouAbilityCtrl::OpenAbilityPage() {
   window.Activate(kTransitionFadeIn);
   SetScreenGuide(kAbilityPageGuide, 0, -1);
-  if (window.buttons.locked == 0) window.buttons.SetFocus(&window.voiceButton, false);
+  if (window.buttons.locked == 0) window.buttons.SetFocus(&window.voiceButton, true);
   SetVoiceHelp(GetAbilityPageHelp(window.FocusedId()));
   RequestEditVoiceBank(GetEditVoiceBank());
   SetInputChild(&window);

@@ -90,10 +90,12 @@ class CEditPageWin : public CDominyWindowBase {
   CEditPageWin() : CDominyWindowBase(false) {}
 
   void OnDeactivate() override { RunPageButtons(&buttons, false); }
-  // The buttons stepped, then the write-back.
+  // The buttons stepped, then, while the chain runs, the write-back: a
+  // window still fading out behind a list that previews into the record
+  // must not write its own items back over the preview.
   void OnUpdate() override {
     buttons.Update();
-    WriteBack();
+    if (buttons.locked == 0) WriteBack();
   }
   void DrawContents() override { buttons.Draw(); }
   // Nothing while frozen or not shown; else this frame's event delivered.

@@ -243,6 +243,8 @@ TEST_F(EditBushouActionTest, BrowsingAMoveListReloadsTheModelOnceTheKeyIsRelease
     Keys(0, kPadDown);
     ctrl_.OnListEvent(EDIT_PAGE_DOWN);
     EXPECT_EQ(Row()->lookWords[0], move);
+    ctrl_.window.OnUpdate();
+    EXPECT_EQ(Row()->lookWords[0], move) << "the window behind the list writes nothing back";
     ctrl_.OnUpdate();
     EXPECT_EQ(GetModelViewerContext()->officerId, -1) << "no reload while the key is held";
   }

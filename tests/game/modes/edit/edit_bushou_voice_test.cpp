@@ -135,6 +135,9 @@ TEST_F(EditBushouVoiceTest, TheVoiceListPreviewsItsVoicesAndCancelReturnsToTheFi
   EXPECT_EQ(ctrl_.openList, EDIT_ABILITY_NO_LIST);
   EXPECT_TRUE(ctrl_.window.IsShown());
 
+  // Item 65 of a male officer is voice 35, bank 214.
+  EXPECT_EQ(VoiceIndexToBank(GetVoiceListIndex(65, false)), 214);
+
   // Decide keeps it; the window's item follows the record.
   ctrl_.OnWindowEvent(EDIT_PAGE_DECIDE);
   UiListBase::SelectId(ctrl_.voiceList.Data(), 5);

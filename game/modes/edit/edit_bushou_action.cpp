@@ -36,9 +36,6 @@ constexpr int32_t kActionMoveListHelp = 379;
 constexpr uint32_t kActionPadSides = kPadLeft | kPadRight;
 // The keys whose release shows a list preview on the model.
 constexpr uint32_t kActionPadMoves = kPadDirectionBits | kEditPadPageBack | kEditPadPageForward;
-constexpr float kActionRowX = 76.0f;
-constexpr float kActionFirstY = 137.0f;
-constexpr float kActionStep = 38.0f;
 constexpr float kActionCompletionY = 377.0f;
 constexpr float kRecommendListX = 91.0f;
 constexpr float kRecommendListY = 123.0f;
@@ -270,11 +267,11 @@ void CEditBushouActionWin::SetUp() {
   if (laidOut == 0) {
     buttons.Init();
     for (int32_t b = 0; b < kActionItemButtons; ++b) {
-      itemButtons[b].x = kActionRowX;
-      itemButtons[b].y = kActionFirstY + kActionStep * static_cast<float>(b);
+      itemButtons[b].x = kEditPageRowX;
+      itemButtons[b].y = kEditPageFirstRowY + kEditPageRowStep * static_cast<float>(b);
       (void)buttons.Append(&itemButtons[b]);
     }
-    completionButton.x = kActionRowX;
+    completionButton.x = kEditPageRowX;
     completionButton.y = kActionCompletionY;
     (void)buttons.Append(&completionButton);
     laidOut = 1;

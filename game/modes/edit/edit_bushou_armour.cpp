@@ -23,9 +23,6 @@ namespace {
 constexpr uint16_t kArmourFemaleBit = 0x2;
 constexpr int32_t kArmourSets = 200;
 constexpr uint32_t kArmourPadSides = kPadLeft | kPadRight;
-constexpr float kArmourRowX = 76.0f;
-constexpr float kArmourFirstY = 137.0f;
-constexpr float kArmourStep = 38.0f;
 constexpr float kArmourCompletionY = 531.0f;
 constexpr float kArmourListX = 82.0f;
 constexpr float kArmourListY = 104.0f;
@@ -153,11 +150,11 @@ void CEditBushouProtectorEntrance::SetUp() {
     buttons.Init();
     for (int32_t b = 0; b < kArmourItemButtons; ++b) {
       CButton* button = b % 2 == 0 ? static_cast<CButton*>(&partButtons[b / 2]) : &colourButtons[b / 2];
-      button->x = kArmourRowX;
-      button->y = kArmourFirstY + kArmourStep * static_cast<float>(b);
+      button->x = kEditPageRowX;
+      button->y = kEditPageFirstRowY + kEditPageRowStep * static_cast<float>(b);
       (void)buttons.Append(button);
     }
-    completionButton.x = kArmourRowX;
+    completionButton.x = kEditPageRowX;
     completionButton.y = kArmourCompletionY;
     (void)buttons.Append(&completionButton);
     laidOut = 1;

@@ -29,7 +29,6 @@ constexpr int32_t kVoiceBankLimit = 239;
 constexpr int32_t kVoiceTextBase = 247;
 constexpr int32_t kStatusTextBase = 3341;
 constexpr int32_t kSampleCues[kVoiceSampleCount] = {2, 3, 6, 7, 8, 9, 10, 11, 12, 17, 26, 27};
-constexpr float kAbilityRowX = 76.0f;
 constexpr float kAbilityRowY[4] = {137.0f, 175.0f, 227.0f, 279.0f};
 constexpr float kAbilityWindowX = 97.0f;
 constexpr float kAbilityWindowY = 108.0f;
@@ -144,7 +143,7 @@ void CEditBushouAbilityWin::SetUp() {
     buttons.Init();
     CButton* rows[4] = {&voiceButton, &pitchSlider, &abilityButton, &completionButton};
     for (int32_t i = 0; i < 4; ++i) {
-      rows[i]->x = kAbilityRowX;
+      rows[i]->x = kEditPageRowX;
       rows[i]->y = kAbilityRowY[i];
       (void)buttons.Append(rows[i]);
     }

@@ -81,6 +81,12 @@ EditPageKeys ReadEditPageKeys();
 // The keys of pad 0 held in this frame.
 uint32_t GetEditPageHeldKeys();
 
+// Where a page window's rows stand: x 76, the first at y 137, one every
+// 38 pixels.
+inline constexpr float kEditPageRowX = 76.0f;
+inline constexpr float kEditPageFirstRowY = 137.0f;
+inline constexpr float kEditPageRowStep = 38.0f;
+
 // A page window: its chain of buttons, its input turned into an event
 // for its listener, its write-back of the items into the record each
 // frame. A derived window clears the chain in its own destructor, since

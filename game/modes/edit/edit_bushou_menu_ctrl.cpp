@@ -99,6 +99,9 @@ void CEditBushouMenuCtrl::SetUp() {
   if (!IsChild(&name)) AddCtrlChild(&name);
   if (!IsChild(&info)) AddChild(&info);
   if (!IsChild(&presets)) AddChild(&presets);
+  if (!IsChild(&armour)) AddCtrlChild(&armour);
+  if (!IsChild(&action)) AddCtrlChild(&action);
+  if (!IsChild(&ability)) AddCtrlChild(&ability);
   menu.depth = kMenuLayer;
   info.depth = kMenuLayer;
   menu.SetUp();
@@ -114,11 +117,16 @@ void CEditBushouMenuCtrl::SetUp() {
   presets.eventHandler = [](void* target, int32_t event) {
     static_cast<CEditBushouMenuCtrl*>(target)->OnPresetEvent(event);
   };
+  armour.SetUp();
+  action.SetUp();
+  ability.SetUp();
   PlaceDominyWindow(&menu, kMenuX, kMenuY);
   PlaceDominyWindow(&info, kInfoX, kInfoY);
   menu.eventTarget = this;
   menu.eventHandler = [](void* target, int32_t event) { static_cast<CEditBushouMenuCtrl*>(target)->OnMenuEvent(event); };
-  for (CUIWindow* page : {static_cast<CUIWindow*>(&body), static_cast<CUIWindow*>(&face), static_cast<CUIWindow*>(&name)}) {
+  for (CUIWindow* page : {static_cast<CUIWindow*>(&body), static_cast<CUIWindow*>(&face),
+                          static_cast<CUIWindow*>(&name), static_cast<CUIWindow*>(&armour),
+                          static_cast<CUIWindow*>(&action), static_cast<CUIWindow*>(&ability)}) {
     SetWindowCallback(page, this, [](void* owner) { static_cast<CEditBushouMenuCtrl*>(owner)->OnPageEnded(); });
   }
   presetTimer = -1;
@@ -131,6 +139,9 @@ void CEditBushouMenuCtrl::TearDown() {
   RemoveChild(&name);
   RemoveChild(&info);
   RemoveChild(&presets);
+  RemoveChild(&armour);
+  RemoveChild(&action);
+  RemoveChild(&ability);
   ClearInputChild();
 }
 
@@ -210,17 +221,37 @@ void CEditBushouMenuCtrl::OnMenuEvent(int32_t event) {
       SetInputChild(&name);
       return;
     case EDIT_BUSHOU_GENDER_FACE:
-    case EDIT_BUSHOU_BODY: {
+    case EDIT_BUSHOU_BODY:
+    case EDIT_BUSHOU_ARMOUR:
+    case EDIT_BUSHOU_ACTIONS:
+    case EDIT_BUSHOU_ABILITIES: {
       edited = true;
       info.Deactivate(kTransitionCloseAtOnce);
       menu.SetFocusWindow(false);
       menu.Deactivate(kTransitionCloseAtOnce);
       menu.SetCursorLook(false);
-      CCtrlWindow* page = command == EDIT_BUSHOU_BODY ? static_cast<CCtrlWindow*>(&body) : &face;
-      if (command == EDIT_BUSHOU_BODY) {
-        body.OpenBodyPage();
-      } else {
-        face.OpenGenderFacePage();
+      CCtrlWindow* page = nullptr;
+      switch (command) {
+        case EDIT_BUSHOU_BODY:
+          body.OpenBodyPage();
+          page = &body;
+          break;
+        case EDIT_BUSHOU_ARMOUR:
+          armour.OpenArmourPage();
+          page = &armour;
+          break;
+        case EDIT_BUSHOU_ACTIONS:
+          action.OpenActionPage();
+          page = &action;
+          break;
+        case EDIT_BUSHOU_ABILITIES:
+          ability.OpenAbilityPage();
+          page = &ability;
+          break;
+        default:
+          face.OpenGenderFacePage();
+          page = &face;
+          break;
       }
       page->SetFocusWindow(true);
       SetInputChild(page);
@@ -253,6 +284,9 @@ void CEditBushouMenuCtrl::OnPageEnded() {
   info.Activate(kTransitionOpenAtOnce);
   if (menu.ItemAt(0) == EDIT_BUSHOU_BODY) body.CloseBodyPage();
   if (menu.ItemAt(0) == EDIT_BUSHOU_GENDER_FACE) face.CloseGenderFacePage();
+  if (menu.ItemAt(0) == EDIT_BUSHOU_ARMOUR) armour.CloseArmourPage();
+  if (menu.ItemAt(0) == EDIT_BUSHOU_ACTIONS) action.CloseActionPage();
+  if (menu.ItemAt(0) == EDIT_BUSHOU_ABILITIES) ability.CloseAbilityPage();
   SetMenuCamera();
   ShowMenuGuideAndHelp();
 }

@@ -11,11 +11,14 @@
 
 #include <cstdint>
 
+#include "game/modes/edit/edit_bushou_action.h"
+#include "game/modes/edit/edit_bushou_armour.h"
 #include "game/modes/edit/edit_bushou_body.h"
 #include "game/modes/edit/edit_bushou_face.h"
 #include "game/modes/edit/edit_bushou_info.h"
 #include "game/modes/edit/edit_bushou_lists.h"
 #include "game/modes/edit/edit_bushou_name.h"
+#include "game/modes/edit/edit_bushou_voice.h"
 #include "game/ui/command_menus.h"
 #include "game/ui/window.h"
 
@@ -48,15 +51,14 @@ inline constexpr int32_t kEditBushouAnswerNo = 3;
 
 // The owner (the officer file list) prepares it for the current slot,
 // gives it the focus and, once the owner callback reports its end, resets
-// it. The pages whose controllers are not part of the editor yet (armour,
-// actions, abilities) refuse their commands. The information window shows
+// it. A cursor on no item opens nothing. The information window shows
 // the edited officer beside the menu and hides while a page is open.
 class CEditBushouMenuCtrl : public CCtrlWindow {
  public:
   CEditBushouMenuCtrl() = default;
 
-  // The menu (layer 1), the body and face pages (layer 0) as children, set up,
-  // placed and listened to; the preset timer -1.
+  // The menu (layer 1), the pages (layer 0) as children, set up, placed
+  // and listened to; the preset timer -1.
   void SetUp() override;
   void TearDown() override;
   // The save step while saving.
@@ -115,6 +117,9 @@ class CEditBushouMenuCtrl : public CCtrlWindow {
   // -1 while a preset's look waits for an idle viewer, 0 once it went in
   // (the preset timer then counts the frames of the viewer's load).
   int32_t presetWait = 0;
+  CEditBushouProtectorCtrl armour;
+  CEditBushouActionCtrl action;
+  CEditBushouAbilityCtrl ability;
 };
 
 // ============================================== look template and random look

@@ -287,6 +287,19 @@ TEST_F(EditBushouMenuFlowTest, APageCommandOpensItsPageAndItsEndReturnsToTheMenu
        [](CEditBushouMenuCtrl& ctrl) { ctrl.face.OnOverviewEvent(EDIT_FACE_CANCEL); }},
       {"name", EDIT_BUSHOU_NAME, &c.name, &c.name.standard.keyboard.keyboard, 1, 242,
        [](CEditBushouMenuCtrl& ctrl) { ctrl.name.OnCancel(); }},
+      // The pages below take no event while the viewer loads a model.
+      {"armour", EDIT_BUSHOU_ARMOUR, &c.armour, &c.armour.entrance, 8, 370,
+       [](CEditBushouMenuCtrl& ctrl) {
+         *GetModelViewerContext() = ModelViewerContext{};
+         ctrl.armour.OnEntranceEvent(EDIT_PAGE_CANCEL);
+       }},
+      {"actions", EDIT_BUSHOU_ACTIONS, &c.action, &c.action.window, 8, 354,
+       [](CEditBushouMenuCtrl& ctrl) {
+         *GetModelViewerContext() = ModelViewerContext{};
+         ctrl.action.OnWindowEvent(EDIT_PAGE_CANCEL);
+       }},
+      {"abilities", EDIT_BUSHOU_ABILITIES, &c.ability, &c.ability.window, 0, 357,
+       [](CEditBushouMenuCtrl& ctrl) { ctrl.ability.OnWindowEvent(EDIT_PAGE_CANCEL); }},
   };
   for (const auto& p : kPages) {
     ctrl_.edited = false;
@@ -312,8 +325,8 @@ TEST_F(EditBushouMenuFlowTest, APageCommandOpensItsPageAndItsEndReturnsToTheMenu
   }
 }
 
-TEST_F(EditBushouMenuFlowTest, CommandsWithoutTheirPageAreRefused) {
-  for (const int32_t command : {EDIT_BUSHOU_ARMOUR, EDIT_BUSHOU_ACTIONS, EDIT_BUSHOU_ABILITIES}) {
+TEST_F(EditBushouMenuFlowTest, ACursorOnNoItemIsRefused) {
+  for (const int32_t command : {8, 99}) {
     world_.sounds.clear();
     Decide(command);
     EXPECT_EQ(world_.sounds, std::vector<int32_t>{7}) << command;

@@ -1,0 +1,94 @@
+#include "game/modes/edit/edit_page_support.h"
+
+// Sections: events, the buttons, the lists, the model wait.
+
+#include "engine/core/pad_state_block.h"
+#include "game/actor/resource/chara_rsc_loader.h"
+#include "game/data/tables/text_tables.h"
+#include "game/modes/edit/edit_items.h"
+#include "game/modes/edit/model_viewer_context.h"
+#include "game/ui/draw_list_2d.h"
+#include "game/ui/emit_2d.h"
+#include "game/ui/font_system.h"
+
+namespace {
+constexpr int32_t kPageCompletionCaption = 551;
+constexpr float kPageLineGlyph = 24.0f;
+constexpr int32_t kPageLineShadow = 14;
+}  // namespace
+
+// ================================================================ events
+
+bool DeliverPageEvent(CDominyWindowBase* window, int32_t event) {
+  if (event == EDIT_PAGE_NONE || window->eventHandler == nullptr || window->eventTarget == nullptr) return false;
+  window->eventHandler(window->eventTarget, event);
+  return true;
+}
+
+// ============================================================ the buttons
+
+void RunPageButtons(CButtonManager* buttons, bool running) {
+  buttons->SetLocked(!running);
+  buttons->inputState = running ? kButtonInputRunning : kButtonInputDone;
+}
+
+int32_t GetFocusedButtonId(const CButtonManager& buttons) {
+  return buttons.focused != nullptr ? buttons.focused->id : -1;
+}
+
+void DescribePageCompletion(EditParamDesc* item) {
+  (void)DescribeEditItem(item, kEditCompletionItem);
+  item->label = GetSystemText(kPageCompletionCaption);
+}
+
+EditPageKeys ReadEditPageKeys() {
+  const PadStateBlock* pads = GetPadStateBlock();
+  EditPageKeys keys;
+  keys.fresh = GetPressed(pads, 0);
+  keys.repeat = GetRepeat(pads, 0) | keys.fresh;
+  keys.decide = GetButtonMaskA(pads);
+  keys.cancel = GetButtonMaskB(pads);
+  return keys;
+}
+
+uint32_t GetEditPageHeldKeys() { return GetHeld(GetPadStateBlock(), 0); }
+
+// ============================================================== the lists
+
+void DrawPageLineText(CPrimFont* font, float x, float y, int32_t colour, const char* text) {
+  TextLayoutContext context{};
+  SetTextStyle(&context, TextPoint{x, y}, TextPoint{kPageLineGlyph, kPageLineGlyph}, colour, 0, kPageLineShadow);
+  font->SetString(&context, text != nullptr ? text : "", false, 0.0f);
+  font->SetHidden(false);
+  if (!Is2DDrawListFull()) PushDrawEntry(font, font + 1, kDrawLayerAll);
+}
+
+void ShowPageList(CCtrlWindow* owner, CDominyWindowBase* window, CDominyWindowBase* list) {
+  window->Deactivate(kTransitionFadeOut);
+  list->Activate(kTransitionFadeIn);
+  list->depth = kEditPageListLayer;
+  owner->SetInputChild(list);
+}
+
+void HidePageList(CCtrlWindow* owner, CDominyWindowBase* window, CDominyWindowBase* list) {
+  list->Deactivate(kTransitionFadeOut);
+  list->depth = kEditPageLayer;
+  window->Activate(kTransitionFadeIn);
+  owner->SetInputChild(window);
+}
+
+// ========================================================= the model wait
+
+bool IsEditViewerBusy() { return IsViewerContentLoading(GetModelViewerContext()); }
+
+bool EditModelWait::Step() {
+  if (waiting == 0) return false;
+  ++frames;
+  if (frames < kEditModelWaitMinFrames) return true;
+  const bool ready = !IsEditViewerBusy() && IsCharaRscLoaderIdle();
+  // A model that never reports ready does not hold the page for ever.
+  if (!ready && frames < kEditModelWaitMaxFrames) return true;
+  waiting = 0;
+  MarkViewerActor(GetModelViewerContext());
+  return true;
+}

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "game/data/state/ex_type_block.h"
+#include "game/modes/edit/edit_items.h"
 #include "game/data/state/game_state_root.h"
 #include "tests/game/modes/edit/edit_page_fixture.h"
 

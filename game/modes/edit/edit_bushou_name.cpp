@@ -80,8 +80,11 @@ const char* ChooseEditOfficerName(const char* typed) {
 
 int32_t StoreEditOfficerName(EditOfficerRecord* record, const char* text) {
   if (record == nullptr) return 0;
-  std::memset(record->data.name, 0, sizeof record->data.name);
-  return CopyNameTextWhole(text, record->data.name, sizeof record->data.name);
+  // Cut into a copy first: the text may be the field itself.
+  char name[sizeof record->data.name] = {};
+  const int32_t length = CopyNameTextWhole(text, name, sizeof name);
+  std::memcpy(record->data.name, name, sizeof name);
+  return length;
 }
 
 const char* GetEditOfficerShownName(const EditOfficerRecord* record) {

@@ -67,6 +67,15 @@ TEST(EditBushouNames, TextsAreCutToWholeCharactersWithinTheirBuffer) {
   EXPECT_EQ(CopyNameTextWhole("abc", out, 0), 0);
 }
 
+// A caller may hand the record's own field back (the file screens re-store
+// a name they read from it).
+TEST(EditBushouNames, StoringARecordsOwnNameKeepsIt) {
+  EditOfficerRecord record{};
+  std::memcpy(record.data.name, (kA + kB).c_str(), 4);
+  EXPECT_EQ(StoreEditOfficerName(&record, record.data.name), 4);
+  EXPECT_EQ(std::string(record.data.name), kA + kB);
+}
+
 TEST(EditBushouNames, DictionaryYearRows) {
   const struct {
     int32_t first, second, row;

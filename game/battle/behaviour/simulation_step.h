@@ -74,7 +74,8 @@ void UpdateSimulationMainThread();
 // `frameTicks` (not while the simulation is suspended), it ages on its
 // 60-tick phase, takes its actor's place when bound to an actor or on its
 // 6-tick phase and checks its standing on its 30-tick phase; last the
-// mount list's records are synchronised.
+// mount list's records are synchronised. `frameTicks` below 0 lowers no
+// counter.
 void StepSimulationRecords(BattleSimBlock* block, int32_t frameTicks, const SimulationStepOps& ops);
 
 // Unless the simulation is suspended: the 8 gather slots, the 60-tick

@@ -196,8 +196,11 @@ void AgeUnitRecord(UnitRuntimeRecord* record, int32_t frameTicks) {
 
 void SyncUnitFromActor(UnitRuntimeRecord* record) {
   if (record == nullptr) return;
+  // The actor queries answer the origin for a missing actor: a unit whose
+  // actor is not placed yet (or gone) keeps the place it had rather than
+  // jumping to (0, 0).
+  if (ActorAt(record->unit) == nullptr) return;
   const hxgl::S_VECTOR4* at = GetActorPosition(record->unit);
-  if (at == nullptr) return;
   auto clamp = [](float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, kWorldClampHigh); };
   record->position = hxgl::S_VECTOR4{clamp(at->x), clamp(at->y), clamp(at->z), 1.0f};
   record->heading = GetActorDirection(record->unit);

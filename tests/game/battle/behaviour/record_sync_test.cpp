@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "engine/core/math/math_constants.h"
+#include "game/battle/behaviour/simulation_step.h"
 #include "tests/support/battle_unit_step_fixture.h"
 
 namespace {
@@ -213,6 +214,56 @@ TEST_F(RecordSyncTest, UnitsTakeTheirActorsClampedPlaceFacingAndNode) {
   EXPECT_EQ(unit.position.x, 0.0f);
   EXPECT_EQ(unit.position.z, 0.0f) << "a coordinate that is not a number reads 0";
   EXPECT_EQ(unit.node, 8);
+}
+
+// A unit whose actor is not placed (yet, or any more) keeps its place,
+// facing and node, whether refreshed alone or by the records' step, which
+// refreshes a unit bound to an actor every frame; the queries' answer for
+// a missing actor is the origin, which the unit must not take.
+TEST_F(RecordSyncTest, OnlyAPlacedActorMovesItsUnit) {
+  struct Case {
+    const char* name;
+    bool placed;
+    bool viaRecordsStep;
+  };
+  const Case cases[] = {
+      {"placed, alone", true, false},
+      {"placed, by the records' step", true, true},
+      {"missing, alone", false, false},
+      {"missing, by the records' step", false, true},
+  };
+  data_->grid[0].routeNodes[1] = 8;
+  data_->grid[4 * 128 + 3].routeNodes[1] = 21;
+  data_->grid[9 * 128 + 9].routeNodes[1] = 30;
+  Group(3, 10);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int32_t u = c.placed ? 6 : 7;
+    UnitRuntimeRecord* unit = &block_->units[u];
+    if (c.placed) {
+      unit = &Unit(u, 10, 0);
+      UnitActor(u)->GetPosition()->Position = hxgl::S_VECTOR4{9500.0f, 0.0f, 9500.0f, 1.0f};
+      UnitActor(u)->GetPosition()->Rotation.y = 0.75f;
+    } else {
+      ASSERT_EQ(UnitActor(u), nullptr);
+      unit->flags |= kUnitRuntimeActive;
+      unit->group = &block_->groups[10];
+    }
+    unit->flags |= kUnitRuntimeActorBound;
+    unit->position = hxgl::S_VECTOR4{3500.0f, 0.0f, 4500.0f, 1.0f};
+    unit->heading = -1.5f;
+    unit->node = 21;
+    if (c.viaRecordsStep) {
+      block_->tick = 1;  // neither unit's 6-tick phase: only the binding refreshes it
+      StepSimulationRecords(block_, 1, SimulationStepOps{});
+    } else {
+      SyncUnitFromActor(unit);
+    }
+    EXPECT_EQ(unit->position.x, c.placed ? 9500.0f : 3500.0f);
+    EXPECT_EQ(unit->position.z, c.placed ? 9500.0f : 4500.0f);
+    EXPECT_EQ(unit->heading, c.placed ? 0.75f : -1.5f);
+    EXPECT_EQ(unit->node, c.placed ? 30 : 21);
+  }
 }
 
 TEST_F(RecordSyncTest, AgeingCountsPeriodsAndEmptiesOrPrunesTheAttackerList) {

@@ -59,7 +59,11 @@ const SimulationStepOps& GetSimulationStepOps();
 // unless game-mode flags 0x44180000 / 0x800 are set, the mounts' cells are
 // cleared and the records stepped (StepSimulationRecords); unless flags
 // 0x180000 / 0x1000, the mounts' cells are marked again; then the mounts'
-// step and StepUnitRuntimes. `frameTicks` below 1 counts as 1.
+// step and StepUnitRuntimes. `frameTicks` below 1 counts as 1. The frame
+// step itself does not call slot 32 under game-mode flags 0x44180008 /
+// 0x800 (SceneWorldStep, game/app/scene_main.h), so in a running battle
+// the behaviour steps that this phase keeps under 0x80000 and 0x100000
+// reach only its direct callers.
 void UpdateSimulationMainThread(BattleSimBlock* block, int32_t frameTicks, const SimulationStepOps& ops);
 // The same with the frame timer's ticks and the joined handlers; the
 // second form on the current simulation block (nothing without one).

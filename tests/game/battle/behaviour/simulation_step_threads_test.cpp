@@ -1,21 +1,28 @@
-// The main-thread simulation step beside the real "ThreadUpdateAlgo"
-// worker, as a battle frame runs them: the step on the thread that steps
-// the frame, then the worker kicked over the same block and waited for.
-// The frame is handed between the main thread and a frame-step thread
-// every few frames, as an asynchronous screen does. The kick and the wait
-// are the only synchronisation; under ThreadSanitizer any write of one
-// side that the other reads outside that window is reported, and the
-// counts below show that each side saw what the other wrote in every
-// frame (the step's staggers run on the tick the worker advanced).
+// The main-thread simulation step beside the battle's workers, as a battle
+// frame runs them: the step on the thread that steps the frame while the
+// group sort worker kicked at the end of the last frame may still run, the
+// wait for the sort, the "ThreadUpdateAlgo" worker (the algorithm tick
+// and the group results) kicked over the same block and waited for, then
+// the sort worker kicked over what it published. The frame is handed
+// between the main thread and a frame-step thread every few frames, as an
+// asynchronous screen does. The kicks and waits are the only
+// synchronisation; under ThreadSanitizer any write of one side that
+// another reads outside its window is reported, and the counts below show
+// that each side saw what the other wrote in every frame (the step's
+// staggers run on the tick the algorithm worker advanced).
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <memory>
 #include <thread>
 
 #include "engine/core/threads/worker_thread.h"
 #include "game/battle/ai/algorithm_tick.h"
+#include "game/battle/ai/group_results_step.h"
 #include "game/battle/behaviour/simulation_step.h"
+#include "game/battle/sim/sort_group_unit_work.h"
 #include "tests/engine/core/memory/system_fixture.h"
 #include "tests/support/battle_unit_step_fixture.h"
 
@@ -23,8 +30,14 @@ namespace {
 
 std::atomic<int32_t> g_algoTicks{1};
 
-// The worker's body: one algorithm tick over the current block.
-void AlgoTickBody() { UpdateAlgoTick(GetBattleSimBlock(), nullptr, g_algoTicks.load(std::memory_order_relaxed)); }
+// The algorithm worker's body without the route tables' step: the tick
+// over the current block, then the group results, which publish the
+// groups to the sort work record.
+void AlgoStepBody() {
+  const int32_t ticks = g_algoTicks.load(std::memory_order_relaxed);
+  UpdateAlgoTick(GetBattleSimBlock(), nullptr, ticks);
+  UpdateGroupResults(ticks);
+}
 
 class SimulationStepThreadsTest : public BattleBehaviourTest {
  protected:
@@ -32,7 +45,7 @@ class SimulationStepThreadsTest : public BattleBehaviourTest {
   SystemArena system_;
 };
 
-TEST_F(SimulationStepThreadsTest, TheStepAndTheAlgorithmTickShareTheBlockOnlyThroughTheKickAndTheWait) {
+TEST_F(SimulationStepThreadsTest, TheStepSharesTheBlockWithTheWorkersOnlyThroughTheirKicksAndWaits) {
   struct Case {
     int32_t ticks;
     int32_t frames;
@@ -56,12 +69,19 @@ TEST_F(SimulationStepThreadsTest, TheStepAndTheAlgorithmTickShareTheBlockOnlyThr
     }
     g_algoTicks.store(c.ticks, std::memory_order_relaxed);
     CWorkerThread worker;
-    ASSERT_TRUE(worker.Start(&AlgoTickBody, 4, 0x10000, "ThreadUpdateAlgo"));
+    ASSERT_TRUE(worker.Start(&AlgoStepBody, 4, 0x10000, "ThreadUpdateAlgo"));
+    auto sort = std::make_unique<SortGroupUnitWork>();
+    ConstructPositionTables(sort.get());
+    SortGroupUnitWork* const sortBefore = GetSortGroupUnitWork();
+    SetSortGroupUnitWork(sort.get());
+    ASSERT_TRUE(InitSortGroupUnitWorker(sort.get()));
     auto frames = [&](int32_t count) {
       for (int32_t f = 0; f < count; ++f) {
         UpdateSimulationMainThread(block_, c.ticks, GetSimulationStepOps());
+        WaitSortGroupUnit(sort.get());
         worker.Kick();
         worker.WaitIdle();
+        KickSortGroupUnit(sort.get());
       }
     };
     for (int32_t done = 0, round = 0; done < c.frames; ++round) {
@@ -76,6 +96,9 @@ TEST_F(SimulationStepThreadsTest, TheStepAndTheAlgorithmTickShareTheBlockOnlyThr
       done += count;
     }
     worker.Stop();
+    StopSortWorker(sort.get());
+    SetSortGroupUnitWork(sortBefore);
+    EXPECT_NE(sort->groupResults[0], kSortResultEnd) << "the sort ran over the published groups";
     const uint32_t ticks = static_cast<uint32_t>(c.ticks * c.frames);
     EXPECT_EQ(block_->tick, ticks) << "one algorithm tick per frame";
     for (int32_t u = 0; u < 40; ++u) {

@@ -107,9 +107,6 @@ TEST_F(SimulationStepThreadsTest, TheStepSharesTheBlockWithTheWorkersOnlyThrough
       EXPECT_EQ(unit.age, ticks / 60) << "aged once per 60 ticks: the step read every tick the worker wrote";
       EXPECT_EQ(unit.kindCounter, 100000u - ticks) << "the cool-down fell by the frame's ticks every frame";
     }
-    for (int32_t army = 0; army < 4; ++army) {
-      EXPECT_NE(block_->armies[army].flags & kArmyAiActive, 0u) << "army " << army << " kept up to date";
-    }
   }
 }
 

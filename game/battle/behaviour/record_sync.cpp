@@ -33,8 +33,15 @@ float AngleBetween(float a, float b) {
   return d > hxgl::kPi ? hxgl::kTwoPi - d : d;
 }
 
+// Unit u's actor is actor u; a record whose unit index lies outside
+// 0..149 names no actor (150 and above are the mounts').
+bool NamesUnitActor(const UnitRuntimeRecord& record) { return record.unit >= 0 && record.unit < kSimUnits; }
+CActDataBase* UnitActorOf(const UnitRuntimeRecord& record) {
+  return NamesUnitActor(record) ? ActorAt(record.unit) : nullptr;
+}
+
 bool ActorAccepts(const UnitRuntimeRecord& record, int32_t event) {
-  return QueryActorActionState(record.unit, event);
+  return NamesUnitActor(record) && QueryActorActionState(record.unit, event);
 }
 
 uint8_t NodeUnder(const hxgl::S_VECTOR4& position) {
@@ -196,8 +203,11 @@ void AgeUnitRecord(UnitRuntimeRecord* record, int32_t frameTicks) {
 
 void SyncUnitFromActor(UnitRuntimeRecord* record) {
   if (record == nullptr) return;
+  // The actor queries answer the origin for a missing actor: a unit whose
+  // actor is not placed yet (or gone) keeps the place it had rather than
+  // jumping to (0, 0).
+  if (UnitActorOf(*record) == nullptr) return;
   const hxgl::S_VECTOR4* at = GetActorPosition(record->unit);
-  if (at == nullptr) return;
   auto clamp = [](float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, kWorldClampHigh); };
   record->position = hxgl::S_VECTOR4{clamp(at->x), clamp(at->y), clamp(at->z), 1.0f};
   record->heading = GetActorDirection(record->unit);
@@ -210,7 +220,7 @@ void CheckUnitStanding(UnitRuntimeRecord* record) {
   // done with it and its army asked for its release.
   const uint32_t bound = kUnitRuntimeActive | kUnitRuntimeActorBound;
   if ((record->flags & bound) != bound) {
-    CActDataBase* actor = ActorAt(record->unit);
+    CActDataBase* actor = UnitActorOf(*record);
     const ArmyAiRecord* army = GetUnitArmyAiRecord(record);
     if (actor != nullptr && (actor->GetStatus()->FirstFlags() & 0x30u) == 0x30u &&
         !SimSuspended() && army != nullptr && (army->flags & kArmyAiReleaseRequest) != 0) {

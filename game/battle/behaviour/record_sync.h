@@ -75,6 +75,9 @@ void AgeUnitRecord(UnitRuntimeRecord* record, int32_t frameTicks);
 
 // The unit takes its actor's position (each component clamped to
 // [0, 127999], w 1) and facing, and the route node of its grid cell part.
+// Without an actor (none placed yet, or gone), or for a record whose unit
+// index lies outside 0..149, the record keeps all three. The ageing and
+// the standing check below read no actor for such a record either.
 void SyncUnitFromActor(UnitRuntimeRecord* record);
 
 // Once per 30 ticks per active unit. A unit that is not both active and

@@ -168,7 +168,9 @@ void StepSimulationRecords(BattleSimBlock* block, int32_t frameTicks, const Simu
   for (ArmyAiRecord& army : block->armies) SyncArmyAiRecord(&army, tick);
   for (GroupAiRecord& group : block->groups) SyncGroupAiRecord(&group, frameTicks);
   const bool suspended = Suspended();
-  const uint32_t ticks = static_cast<uint32_t>(frameTicks);
+  // A frame of no ticks (or fewer) lowers no counter; read as unsigned it
+  // would empty every one of them.
+  const uint32_t ticks = static_cast<uint32_t>(std::max(frameTicks, 0));
   for (int32_t j = 0; j < kSimUnits; ++j) {
     UnitRuntimeRecord& unit = block->units[j];
     if ((unit.flags & kUnitRuntimeActive) == 0) continue;

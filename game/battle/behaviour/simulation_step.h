@@ -59,7 +59,11 @@ const SimulationStepOps& GetSimulationStepOps();
 // unless game-mode flags 0x44180000 / 0x800 are set, the mounts' cells are
 // cleared and the records stepped (StepSimulationRecords); unless flags
 // 0x180000 / 0x1000, the mounts' cells are marked again; then the mounts'
-// step and StepUnitRuntimes. `frameTicks` below 1 counts as 1.
+// step and StepUnitRuntimes. `frameTicks` below 1 counts as 1. The frame
+// step itself does not call slot 32 under game-mode flags 0x44180008 /
+// 0x800 (SceneWorldStep, game/app/scene_main.h), so in a running battle
+// the behaviour steps that this phase keeps under 0x80000 and 0x100000
+// reach only its direct callers.
 void UpdateSimulationMainThread(BattleSimBlock* block, int32_t frameTicks, const SimulationStepOps& ops);
 // The same with the frame timer's ticks and the joined handlers; the
 // second form on the current simulation block (nothing without one).
@@ -74,7 +78,8 @@ void UpdateSimulationMainThread();
 // `frameTicks` (not while the simulation is suspended), it ages on its
 // 60-tick phase, takes its actor's place when bound to an actor or on its
 // 6-tick phase and checks its standing on its 30-tick phase; last the
-// mount list's records are synchronised.
+// mount list's records are synchronised. `frameTicks` below 0 lowers no
+// counter.
 void StepSimulationRecords(BattleSimBlock* block, int32_t frameTicks, const SimulationStepOps& ops);
 
 // Unless the simulation is suspended: the 8 gather slots, the 60-tick

@@ -31,8 +31,8 @@
 // start (44: battle_start.h), parts of the HUD's per-frame update (37), the
 // captured picture its cover sprite shows, the battle map window's update and pad input (the
 // HUD table holds the window and each view's layer draws it), the algorithm worker's
-// tick before its route-table step and group results, the simulation
-// phase's handlers of the behaviour kinds, mounts and side requests (32,
+// tick before its route-table step and group results, the sides' battle
+// point lists that the simulation phase's side requests read (32,
 // game/battle/behaviour/simulation_step.h), the battle systems update's stratagem and vision-map steps
 // (35), the info menu, the battle sound's music start and end (the
 // front-end work record and the battle request's realm battle record) and

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "engine/core/math/math_constants.h"
+#include "game/battle/behaviour/simulation_step.h"
 #include "tests/support/battle_unit_step_fixture.h"
 
 namespace {
@@ -215,6 +216,66 @@ TEST_F(RecordSyncTest, UnitsTakeTheirActorsClampedPlaceFacingAndNode) {
   EXPECT_EQ(unit.node, 8);
 }
 
+// A unit whose actor is not placed (yet, or any more) keeps its place,
+// facing and node, whether refreshed alone or by the records' step, which
+// refreshes a unit bound to an actor every frame; the queries' answer for
+// a missing actor is the origin, which the unit must not take. A record
+// whose unit index is not 0..149 names no actor: not a mount's (150 and
+// above), not one past the table.
+TEST_F(RecordSyncTest, OnlyItsOwnPlacedActorMovesAUnit) {
+  struct Case {
+    const char* name;
+    int32_t record;
+    int32_t unitField;
+    bool placeActor;  // at the unit field's index
+    bool viaRecordsStep;
+    bool moves;
+  };
+  const Case cases[] = {
+      {"placed, alone", 6, 6, true, false, true},
+      {"placed, by the records' step", 6, 6, true, true, true},
+      {"missing, alone", 7, 7, false, false, false},
+      {"missing, by the records' step", 7, 7, false, true, false},
+      {"a mount's actor", 8, 160, true, false, false},
+      {"a mount's actor, by the records' step", 8, 160, true, true, false},
+      {"past every table", 9, 400, false, true, false},
+      {"negative", 9, -1, false, false, false},
+  };
+  data_->grid[0].routeNodes[1] = 8;
+  data_->grid[4 * 128 + 3].routeNodes[1] = 21;
+  data_->grid[9 * 128 + 9].routeNodes[1] = 30;
+  Group(3, 10);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UnitRuntimeRecord& unit = block_->units[c.record];
+    if (c.placeActor) {
+      CActDataBase* actor = ActorAtIndex(manager_, c.unitField);
+      if (actor == nullptr) actor = PlaceTestActor(manager_, 0, c.unitField);
+      ASSERT_NE(actor, nullptr);
+      actor->GetPosition()->Position = hxgl::S_VECTOR4{9500.0f, 0.0f, 9500.0f, 1.0f};
+      actor->GetPosition()->Rotation.y = 0.75f;
+    } else {
+      ASSERT_EQ(ActorAtIndex(manager_, c.unitField), nullptr);
+    }
+    unit.unit = c.unitField;
+    unit.flags |= kUnitRuntimeActive | kUnitRuntimeActorBound;
+    unit.group = &block_->groups[10];
+    unit.position = hxgl::S_VECTOR4{3500.0f, 0.0f, 4500.0f, 1.0f};
+    unit.heading = -1.5f;
+    unit.node = 21;
+    if (c.viaRecordsStep) {
+      block_->tick = 5;  // on no record's 6-tick phase: only the binding refreshes it
+      StepSimulationRecords(block_, 1, SimulationStepOps{});
+    } else {
+      SyncUnitFromActor(&unit);
+    }
+    EXPECT_EQ(unit.position.x, c.moves ? 9500.0f : 3500.0f);
+    EXPECT_EQ(unit.position.z, c.moves ? 9500.0f : 4500.0f);
+    EXPECT_EQ(unit.heading, c.moves ? 0.75f : -1.5f);
+    EXPECT_EQ(unit.node, c.moves ? 30 : 21);
+  }
+}
+
 TEST_F(RecordSyncTest, AgeingCountsPeriodsAndEmptiesOrPrunesTheAttackerList) {
   Group(3, 10);
   Group(4, 11, 1);
@@ -310,6 +371,8 @@ TEST_F(RecordSyncTest, AUnitWhoseActorIsDoneIsReleasedWhenItsArmyAsks) {
     uint32_t unitFlags;
     uint32_t modeA;
     bool releases;
+    // The record's unit index; a mount's actor (160) is not the unit's.
+    int32_t unitField = 0;
   };
   const Case cases[] = {
       {"done and asked", 0x30, 0x2000000, kUnitRuntimeActive, 0, true},
@@ -317,14 +380,19 @@ TEST_F(RecordSyncTest, AUnitWhoseActorIsDoneIsReleasedWhenItsArmyAsks) {
       {"not asked", 0x30, 0, kUnitRuntimeActive, 0, false},
       {"bound to its actor", 0x30, 0x2000000, kUnitRuntimeActive | kUnitRuntimeActorBound, 0, false},
       {"suspended", 0x30, 0x2000000, kUnitRuntimeActive, 0x80000, false},
+      {"a mount's actor done", 0x30, 0x2000000, kUnitRuntimeActive, 0, false, 160},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     released = -1;
     UnitRuntimeRecord& unit = Unit(0, 10, 0);
+    unit.unit = c.unitField;
     unit.flags = c.unitFlags | kUnitRuntimeStuck;
-    UnitActor(0)->GetStatus()->ClearFlags(0x30, 0);
-    UnitActor(0)->GetStatus()->SetFlags(c.statusBits, 0);
+    CActDataBase* actor = ActorAtIndex(manager_, c.unitField);
+    if (actor == nullptr) actor = PlaceTestActor(manager_, 0, c.unitField);
+    ASSERT_NE(actor, nullptr);
+    actor->GetStatus()->ClearFlags(0x30, 0);
+    actor->GetStatus()->SetFlags(c.statusBits, 0);
     block_->armies[3].flags = kArmyAiActive | c.armyFlags;
     SetModeFlags(c.modeA, 0);
     CheckUnitStanding(&unit);

@@ -146,6 +146,41 @@ TEST_F(SimulationPhaseTest, KindCountersFallByTheTicksEveryFrameUnlessSuspended)
   EXPECT_EQ(unit.kindCounter, 5u);
 }
 
+// The cool-down falls by the frame's ticks down to 0 and no further; a
+// frame of no ticks, or a negative count, leaves it where it is rather
+// than emptying it, and so does each suspending flag.
+TEST_F(SimulationPhaseTest, KindCountersFallOnlyByTheTicksOfAFrame) {
+  struct Case {
+    const char* name;
+    uint32_t start;
+    int32_t ticks;
+    uint32_t a;
+    uint32_t b;
+    uint32_t expected;
+  };
+  const Case cases[] = {
+      {"two ticks", 7, 2, 0, 0, 5},
+      {"one tick", 7, 1, 0, 0, 6},
+      {"stops at 0", 1, 2, 0, 0, 0},
+      {"0 stays 0", 0, 1, 0, 0, 0},
+      {"no ticks", 7, 0, 0, 0, 7},
+      {"negative ticks", 7, -3, 0, 0, 7},
+      {"paused", 7, 2, 0x80000, 0, 7},
+      {"event scene", 7, 2, 0x100000, 0, 7},
+      {"battle end", 7, 2, 0, 0x1000, 7},
+      {"records held: the step itself still counts", 7, 2, 0x4000000, 0, 5},
+  };
+  Group(3, 10);
+  UnitRuntimeRecord& unit = Unit(8, 10, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    unit.kindCounter = c.start;
+    SetModeFlags(c.a, c.b);
+    StepSimulationRecords(block_, c.ticks, SimulationStepOps{});
+    EXPECT_EQ(unit.kindCounter, c.expected);
+  }
+}
+
 TEST_F(SimulationPhaseTest, RecordsTakeTheirGroupsAndActorsPlacesNodesAndHeadings) {
   // Cell (10, 10) on route node 3.
   data_->grid[10 * 128 + 10].routeNodes[0] = 3;

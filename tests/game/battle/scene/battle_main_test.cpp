@@ -138,9 +138,11 @@ class BattleSceneTest : public ::testing::Test {
   ScopedBattleActorServices actors_;
 };
 
-// The frame's hooks: 33 kicks the algorithm step, which publishes the
-// groups, 34 waits for it, 39 kicks the sort worker over them, and 36 of the
-// next frame takes its lists over once it has finished.
+// The frame's hooks: 32 runs the simulation phase on the scene's thread
+// while the last frame's sort may still run, 33 kicks the algorithm step,
+// which publishes the groups, 34 waits for it, 39 kicks the sort worker
+// over them, and 36 of the next frame takes its lists over once it has
+// finished.
 TEST_F(BattleSceneTest, TheFrameHooksRunTheAlgorithmStepThenTheSortWorkerOverItsGroups) {
   const int32_t systemBlocks = system_.system()->GetAllocator()->GetUsedBlockCount();
   AllocBattleSystems();
@@ -162,6 +164,7 @@ TEST_F(BattleSceneTest, TheFrameHooksRunTheAlgorithmStepThenTheSortWorkerOverIts
     ASSERT_TRUE(scene.algorithmWorker.Start(&ThreadUpdateAlgo, 4, 0x10000, "ThreadUpdateAlgo"));
     for (int32_t frame = 0; frame < 20; ++frame) {
       SCOPED_TRACE(frame);
+      scene.StepHook32();
       scene.StepHook36();
       scene.StepHook33();
       scene.StepHook34();

@@ -268,7 +268,10 @@ void BuildLandSlotMembers(BattleMemberRecord* record, int32_t battleLand, int32_
   if (GetLandRequestMemberKinds(SlotRow(landSlot), kinds)) {
     for (int32_t k = 0; k < kLandRequestMemberKinds; ++k) {
       int32_t officer = -1;
-      if (kinds[k] == 0) officer = SlotOfficer(landSlot);
+      // A row may name the slot's officer more than once, and the slot may
+      // be the player's own request: each goes once, or he would be
+      // copied and pay his troops twice.
+      if (kinds[k] == 0 && !IsMember(*record, SlotOfficer(landSlot))) officer = SlotOfficer(landSlot);
       if (kinds[k] == 1) officer = PickLandSlotOfficer(*record, battleLand, landSlot);
       record->slots[k + 1].officer = static_cast<int16_t>(IsOfficer(officer) ? officer : -1);
     }

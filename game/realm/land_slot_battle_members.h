@@ -46,6 +46,7 @@ int32_t PickLandSlotOfficer(const BattleMemberRecord& members, int32_t battleLan
 
 // The player's side: member 0 the player's officer; for a slot in use,
 // member k + 1 (k = 0..4) by the request row's member kind k: kind 0 the
-// slot's officer, kind 1 PickLandSlotOfficer, any other kind nobody. Every
+// slot's officer (nobody when he is listed already), kind 1
+// PickLandSlotOfficer, any other kind nobody. Every
 // member gets mark 0, the player mark 1, and the scores (factor 1).
 void BuildLandSlotMembers(BattleMemberRecord* record, int32_t battleLand, int32_t landSlot);

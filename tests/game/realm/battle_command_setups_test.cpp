@@ -559,6 +559,26 @@ TEST_F(LandSlotBattle, ThePlayerGoesWithTheSlotsOfficerAndHisComrades) {
   EXPECT_EQ(Listed(record), std::vector<int32_t>{10}) << "a free slot: the player alone";
 }
 
+TEST_F(LandSlotBattle, TheSlotsOfficerGoesOnceEvenWhenTheRowNamesHimTwice) {
+  struct Case {
+    const char* name;
+    int32_t slotOfficer;
+    std::vector<int32_t> expected;  // members 0..3
+  };
+  const Case cases[] = {
+      {"named twice: the second kind 0 brings nobody", 51, {10, 51, -1, 53}},
+      {"the player's own request: he is member 0 only", 10, {10, -1, -1, 91}},
+  };
+  Rules({9, 9, 9, 9, 9, 9, 9}, {0, 0, 1, 9, 9});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Use(c.slotOfficer);
+    BattleMemberRecord record;
+    BuildLandSlotMembers(&record, 8, kSlot);
+    for (int32_t k = 0; k < 4; ++k) EXPECT_EQ(record.slots[k].officer, c.expected[k]) << k;
+  }
+}
+
 TEST_F(LandSlotBattle, TheSetUpFightsOverTheSlotWithEveryoneUnderControl) {
   Rules({2, 9, 9, 9, 9, 9, 9}, {0, 9, 9, 9, 9});
   ASSERT_TRUE(SetUpLandSlotBattle(kSlot, 3, 100));

@@ -579,6 +579,18 @@ TEST_F(LandSlotBattle, TheSlotsOfficerGoesOnceEvenWhenTheRowNamesHimTwice) {
   }
 }
 
+TEST_F(LandSlotBattle, NoOfficerFightsOnBothSides) {
+  // The player's second comrade falls back to 91 (position 7, battle
+  // land); the third kind-2 pick would find him again on land 8.
+  Rules({2, 2, 2, 9, 9, 9, 9}, {1, 1, 9, 9, 9});
+  const int32_t before = GetInfluencePurse(4)->counter1;
+  ASSERT_TRUE(SetUpLandSlotBattle(kSlot, 3, 100));
+  EXPECT_EQ(SideOfficers(setup_, 0), (std::vector<int32_t>{10, 53, 91}));
+  EXPECT_EQ(SideOfficers(setup_, 1), (std::vector<int32_t>{900, 92}));
+  EXPECT_EQ(GetInfluencePurse(4)->counter1, before - GetSlotFirstValue(setup_, 0, 2) - GetSlotFirstValue(setup_, 1, 1))
+      << "each of influence 4's officers paid once";
+}
+
 TEST_F(LandSlotBattle, TheSetUpFightsOverTheSlotWithEveryoneUnderControl) {
   Rules({2, 9, 9, 9, 9, 9, 9}, {0, 9, 9, 9, 9});
   ASSERT_TRUE(SetUpLandSlotBattle(kSlot, 3, 100));

@@ -342,6 +342,27 @@ TEST_F(BattleCommandSetups, TheLowLevelMembersAreThePlayersWeakerComrades) {
   EXPECT_EQ(Listed(record).size(), 8u);
 }
 
+TEST_F(BattleCommandSetups, ARulingPlayerNeverFightsHimselfInTheOwnInfluenceBattle) {
+  // The player 10 rules influence 0, so he heads its list; 20 is now a
+  // plain officer above the friendship row, 11 below it.
+  SetInfluenceLeader(GetInfluenceRecord(GetInfluenceTable(), 0), 10);
+  SetOfficerPosition(10, 1);
+  SetOfficerPosition(20, 5);
+  GetRealmOfficer(20)->live.rank = 9;
+  BattleMemberRecord record;
+  BuildInfluenceLowLevelMembers(&record, 0.0f);
+  EXPECT_EQ(Listed(record), std::vector<int32_t>{11});
+  CDominyCmdBase command(1);
+  command.commandId = 46;
+  for (ElementResult& result : command.elementResults) InitElementResult(&result);
+  ASSERT_TRUE(SetUpOwnInfluenceBattle(&command));
+  const std::vector<int32_t> own = SideOfficers(setup_, 0);
+  EXPECT_EQ(own, (std::vector<int32_t>{10, 20}));
+  for (int32_t officer : SideOfficers(setup_, 1)) {
+    EXPECT_EQ(std::find(own.begin(), own.end(), officer), own.end()) << officer << " on both sides";
+  }
+}
+
 TEST_F(BattleCommandSetups, TheHoldersSideIsLedFromTheCapitalAndShrinksWithTheLandsRequests) {
   Officer(44, 1, 5, 8, 5, 40);
   // Land 8 is influence 1's capital: the ruler 40 leads and follows himself.

@@ -275,7 +275,7 @@ bool SetUpLandSlotBattle(int32_t landSlot, int32_t battleMode, int32_t stageLand
   SetUpSides sides;
   const int32_t land = landSlot / kSlotsPerLand;
   BuildLandSlotMembers(&sides.members[0], land, landSlot);
-  BuildEventBattleMembers(&sides.members[1], land, landSlot);
+  BuildEventBattleMembers(&sides.members[1], land, landSlot, &sides.members[0]);
   FinishSetUp(setup, header, &sides);
   return true;
 }

@@ -51,7 +51,8 @@ bool SetUpAllyBattle(const CDominyCmdBase* command);          // 54
 // type 12, the given battle mode, `stageLand` as battle land (and stage
 // land below 180), the slot in the header, holder side 2; the player's
 // side by BuildLandSlotMembers and the request's opponents by
-// BuildEventBattleMembers, both on the slot's land, every member under
+// BuildEventBattleMembers (never one of the player's side), both on the
+// slot's land, every member under
 // control and deployed. False, with nothing written, without a set-up or
 // for a slot outside 0..191.
 bool SetUpLandSlotBattle(int32_t landSlot, int32_t battleMode, int32_t stageLand);

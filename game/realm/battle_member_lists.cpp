@@ -653,8 +653,11 @@ int32_t BuildInfluenceLowLevelMembers(BattleMemberRecord* record, float playerFa
   int32_t count = 0;
   for (int32_t i = 0; i < found && count < kPlayerArmyMembers; ++i) {
     const int32_t officer = officers[i];
-    const bool first = i == 0;
-    if (!first && (officer == player || IsPlayerCompanion(officer) || Friendship(officer) >= below)) continue;
+    // The head of the list comes whatever his friendship, but never the
+    // player or his circle: a ruling player heads it, and he already leads
+    // the other side.
+    if (officer == player || IsPlayerCompanion(officer)) continue;
+    if (i != 0 && Friendship(officer) >= below) continue;
     Append(record, &count, officer);
   }
   if (count > 0) record->slots[0].role = kMemberRoleGeneral;

@@ -129,8 +129,9 @@ void BuildInfluenceMembers(BattleMemberRecord* record, int32_t influence);
 // The officers of the player's influence below the friendship of
 // parameter row 59: its officers in play ordered by standing, group, need
 // value and position (position first); the first always, then those whose
-// friendship is below the row, without the player, the second officer,
-// officer 1700 and the partners; 8 at most, member 0 leading, scored with
+// friendship is below the row, never the player, the second officer,
+// officer 1700 and the partners (not even as the first); 8 at most, member
+// 0 leading, scored with
 // factor 1 - playerFactor (not below 0). Returns the influence's ruler.
 int32_t BuildInfluenceLowLevelMembers(BattleMemberRecord* record, float playerFactor);
 

@@ -62,13 +62,19 @@ bool MayTake(const BattleMemberRecord& members, int32_t officer, int32_t slotOff
          !IsMember(members, officer);
 }
 
-// The candidates of a picker, in the order its searches walk them.
+// The candidates of a picker, in the order its searches walk them, and
+// the other side's members, whom it never takes.
 struct PickerFrame {
   int32_t officers[kOfficerCount];
   int32_t count = 0;
   int32_t lands[kRealmLandListRoom + 1];
   int32_t landCount = 0;
+  const BattleMemberRecord* opposing = nullptr;
 };
+
+bool MayTake(const PickerFrame& frame, const BattleMemberRecord& members, int32_t officer, int32_t slotOfficer) {
+  return MayTake(members, officer, slotOfficer) && (frame.opposing == nullptr || !IsMember(*frame.opposing, officer));
+}
 
 void BuildFrame(PickerFrame* frame, const PickerPositions& kind, int32_t battleLand, int32_t slotOfficer) {
   int32_t active[kOfficerCount];
@@ -102,7 +108,7 @@ template <typename Take>
 int32_t FirstOf(const PickerFrame& frame, const BattleMemberRecord& members, int32_t slotOfficer, Take take) {
   for (int32_t i = 0; i < frame.count; ++i) {
     const int32_t officer = frame.officers[i];
-    if (MayTake(members, officer, slotOfficer) && take(officer)) return officer;
+    if (MayTake(frame, members, officer, slotOfficer) && take(officer)) return officer;
   }
   return -1;
 }
@@ -164,7 +170,7 @@ int32_t ByMemberInfluences(const PickerFrame& frame, const PickerPositions& kind
 int32_t ByHolder(const PickerFrame& frame, const PickerPositions& kind, const BattleMemberRecord& members,
                  int32_t slotOfficer, int32_t battleLand, bool ruler) {
   const int32_t holder = GetLandHolder(battleLand);
-  if (MayTake(members, holder, slotOfficer) && GetOfficerInfluence(holder) != InfluenceOrNone(slotOfficer)) {
+  if (MayTake(frame, members, holder, slotOfficer) && GetOfficerInfluence(holder) != InfluenceOrNone(slotOfficer)) {
     const int32_t position = GetOfficerPosition(holder);
     if (ruler ? position == 0 || position == 1 : position == kLordPost) return holder;
   }
@@ -176,11 +182,13 @@ int32_t ByHolder(const PickerFrame& frame, const PickerPositions& kind, const Ba
 
 }  // namespace
 
-int32_t PickEventMember(int32_t kind, const BattleMemberRecord& members, int32_t battleLand, int32_t landSlot) {
+int32_t PickEventMember(int32_t kind, const BattleMemberRecord& members, int32_t battleLand, int32_t landSlot,
+                        const BattleMemberRecord* opposing) {
   if (kind < 0 || kind >= kPickerKinds || !IsRealmLand(battleLand)) return -1;
   const PickerPositions& positions = kPickerPositions[kind];
   const int32_t slotOfficer = SlotOfficer(landSlot);
   PickerFrame frame;
+  frame.opposing = opposing;
   BuildFrame(&frame, positions, battleLand, slotOfficer);
   switch (kind) {
     case 0:
@@ -193,7 +201,8 @@ int32_t PickEventMember(int32_t kind, const BattleMemberRecord& members, int32_t
   }
 }
 
-void BuildEventBattleMembers(BattleMemberRecord* record, int32_t battleLand, int32_t landSlot) {
+void BuildEventBattleMembers(BattleMemberRecord* record, int32_t battleLand, int32_t landSlot,
+                             const BattleMemberRecord* opposing) {
   if (record == nullptr) return;
   InitBattleMemberRecord(record);
   uint8_t rules[kLandRequestSlotRules];
@@ -201,7 +210,8 @@ void BuildEventBattleMembers(BattleMemberRecord* record, int32_t battleLand, int
   int32_t first = -1;
   for (int32_t p = 0; p < kLandRequestSlotRules && first < 0; ++p) first = rules[p] == 4 || rules[p] == 5 ? p : -1;
   auto pick = [&](int32_t p) {
-    record->slots[p].officer = static_cast<int16_t>(PickEventMember(rules[p], *record, battleLand, landSlot));
+    record->slots[p].officer =
+        static_cast<int16_t>(PickEventMember(rules[p], *record, battleLand, landSlot, opposing));
   };
   if (first >= 0) pick(first);
   for (int32_t p = 0; p < kLandRequestSlotRules; ++p) {
@@ -268,7 +278,10 @@ void BuildLandSlotMembers(BattleMemberRecord* record, int32_t battleLand, int32_
   if (GetLandRequestMemberKinds(SlotRow(landSlot), kinds)) {
     for (int32_t k = 0; k < kLandRequestMemberKinds; ++k) {
       int32_t officer = -1;
-      if (kinds[k] == 0) officer = SlotOfficer(landSlot);
+      // A row may name the slot's officer more than once, and the slot may
+      // be the player's own request: each goes once, or he would be
+      // copied and pay his troops twice.
+      if (kinds[k] == 0 && !IsMember(*record, SlotOfficer(landSlot))) officer = SlotOfficer(landSlot);
       if (kinds[k] == 1) officer = PickLandSlotOfficer(*record, battleLand, landSlot);
       record->slots[k + 1].officer = static_cast<int16_t>(IsOfficer(officer) ? officer : -1);
     }

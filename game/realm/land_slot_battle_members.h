@@ -18,7 +18,8 @@ struct BattleMemberRecord;
 // of neither O's influence nor the player's, standing on a neighbour of
 // the battle land or on it, taken in a forward shuffle put in group order
 // and searched in the kind's order; never O, the player or a member of
-// `members`. -1 when none qualifies.
+// `members` or of `opposing` (the other side, when given). -1 when none
+// qualifies.
 //  kind 0 (positions 5..9) and 2 (7..9): land by land, the first on it;
 //  kind 1 (7..9): by the influences of the listed members, then position,
 //   then land; without members by position, then land;
@@ -27,14 +28,18 @@ struct BattleMemberRecord;
 //   a lord of an influence other than O's; else only H's influence, land
 //   by land, position by position;
 //  kind 5 (3, 2, 4, 5, 6): as kind 4, H taken when he is a ruler.
-int32_t PickEventMember(int32_t kind, const BattleMemberRecord& members, int32_t battleLand, int32_t landSlot);
+int32_t PickEventMember(int32_t kind, const BattleMemberRecord& members, int32_t battleLand, int32_t landSlot,
+                        const BattleMemberRecord* opposing = nullptr);
 
 // The opposing members: for a slot in use, member p (0..6) is the pick of
 // the row's slot rule p, the first rule of kind 4 or 5 picked first; then
 // the player's second officer, partners and officer 1700 are taken out,
 // every member gets mark 0 and the scores (factor 1). An empty record for
-// a slot out of use.
-void BuildEventBattleMembers(BattleMemberRecord* record, int32_t battleLand, int32_t landSlot);
+// a slot out of use. The pickers pass over the members of `opposing`
+// (the player's side, built first), whose fallback comrade may stand
+// among them.
+void BuildEventBattleMembers(BattleMemberRecord* record, int32_t battleLand, int32_t landSlot,
+                             const BattleMemberRecord* opposing = nullptr);
 
 // The officer of O's influence (0..39) who joins the player: its officers
 // in play, shuffled and ordered by group then position, the first in
@@ -46,6 +51,7 @@ int32_t PickLandSlotOfficer(const BattleMemberRecord& members, int32_t battleLan
 
 // The player's side: member 0 the player's officer; for a slot in use,
 // member k + 1 (k = 0..4) by the request row's member kind k: kind 0 the
-// slot's officer, kind 1 PickLandSlotOfficer, any other kind nobody. Every
+// slot's officer (nobody when he is listed already), kind 1
+// PickLandSlotOfficer, any other kind nobody. Every
 // member gets mark 0, the player mark 1, and the scores (factor 1).
 void BuildLandSlotMembers(BattleMemberRecord* record, int32_t battleLand, int32_t landSlot);

@@ -342,6 +342,27 @@ TEST_F(BattleCommandSetups, TheLowLevelMembersAreThePlayersWeakerComrades) {
   EXPECT_EQ(Listed(record).size(), 8u);
 }
 
+TEST_F(BattleCommandSetups, ARulingPlayerNeverFightsHimselfInTheOwnInfluenceBattle) {
+  // The player 10 rules influence 0, so he heads its list; 20 is now a
+  // plain officer above the friendship row, 11 below it.
+  SetInfluenceLeader(GetInfluenceRecord(GetInfluenceTable(), 0), 10);
+  SetOfficerPosition(10, 1);
+  SetOfficerPosition(20, 5);
+  GetRealmOfficer(20)->live.rank = 9;
+  BattleMemberRecord record;
+  BuildInfluenceLowLevelMembers(&record, 0.0f);
+  EXPECT_EQ(Listed(record), std::vector<int32_t>{11});
+  CDominyCmdBase command(1);
+  command.commandId = 46;
+  for (ElementResult& result : command.elementResults) InitElementResult(&result);
+  ASSERT_TRUE(SetUpOwnInfluenceBattle(&command));
+  const std::vector<int32_t> own = SideOfficers(setup_, 0);
+  EXPECT_EQ(own, (std::vector<int32_t>{10, 20}));
+  for (int32_t officer : SideOfficers(setup_, 1)) {
+    EXPECT_EQ(std::find(own.begin(), own.end(), officer), own.end()) << officer << " on both sides";
+  }
+}
+
 TEST_F(BattleCommandSetups, TheHoldersSideIsLedFromTheCapitalAndShrinksWithTheLandsRequests) {
   Officer(44, 1, 5, 8, 5, 40);
   // Land 8 is influence 1's capital: the ruler 40 leads and follows himself.
@@ -557,6 +578,38 @@ TEST_F(LandSlotBattle, ThePlayerGoesWithTheSlotsOfficerAndHisComrades) {
   FreeLandSlot(GetLandRequestSlot(8, 0));
   BuildLandSlotMembers(&record, 8, kSlot);
   EXPECT_EQ(Listed(record), std::vector<int32_t>{10}) << "a free slot: the player alone";
+}
+
+TEST_F(LandSlotBattle, TheSlotsOfficerGoesOnceEvenWhenTheRowNamesHimTwice) {
+  struct Case {
+    const char* name;
+    int32_t slotOfficer;
+    std::vector<int32_t> expected;  // members 0..3
+  };
+  const Case cases[] = {
+      {"named twice: the second kind 0 brings nobody", 51, {10, 51, -1, 53}},
+      {"the player's own request: he is member 0 only", 10, {10, -1, -1, 91}},
+  };
+  Rules({9, 9, 9, 9, 9, 9, 9}, {0, 0, 1, 9, 9});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Use(c.slotOfficer);
+    BattleMemberRecord record;
+    BuildLandSlotMembers(&record, 8, kSlot);
+    for (int32_t k = 0; k < 4; ++k) EXPECT_EQ(record.slots[k].officer, c.expected[k]) << k;
+  }
+}
+
+TEST_F(LandSlotBattle, NoOfficerFightsOnBothSides) {
+  // The player's second comrade falls back to 91 (position 7, battle
+  // land); the third kind-2 pick would find him again on land 8.
+  Rules({2, 2, 2, 9, 9, 9, 9}, {1, 1, 9, 9, 9});
+  const int32_t before = GetInfluencePurse(4)->counter1;
+  ASSERT_TRUE(SetUpLandSlotBattle(kSlot, 3, 100));
+  EXPECT_EQ(SideOfficers(setup_, 0), (std::vector<int32_t>{10, 53, 91}));
+  EXPECT_EQ(SideOfficers(setup_, 1), (std::vector<int32_t>{900, 92}));
+  EXPECT_EQ(GetInfluencePurse(4)->counter1, before - GetSlotFirstValue(setup_, 0, 2) - GetSlotFirstValue(setup_, 1, 1))
+      << "each of influence 4's officers paid once";
 }
 
 TEST_F(LandSlotBattle, TheSetUpFightsOverTheSlotWithEveryoneUnderControl) {

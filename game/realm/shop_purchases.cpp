@@ -113,7 +113,7 @@ bool HasWeaponSkills(int32_t weapon) { return CountShopWeaponSkills(weapon) > 0;
 
 bool IsWeaponForSale(int32_t weapon) {
   const RealmPlayerRecord* player = GetRealmPlayerRecord();
-  return player != nullptr && InTable(weapon, kShopWeapons) && UiFilteringFunc::IsWeaponPurchasable(weapon, 0) &&
+  return player != nullptr && WeaponInUse(ShopWeapon(weapon)) && UiFilteringFunc::IsWeaponPurchasable(weapon, 0) &&
          !TestOwnedWeapon(player, weapon);
 }
 
@@ -145,7 +145,7 @@ void FillShopWeaponLine(int32_t type, int32_t ids[kShopPreviewWeapons]) {
 
 bool BuyShopWeapon(int32_t weapon) {
   RealmPlayerRecord* player = GetRealmPlayerRecord();
-  if (!IsWeaponForSale(weapon) || !WeaponInUse(ShopWeapon(weapon)) || GetPlayerPurse() == nullptr) return false;
+  if (!IsWeaponForSale(weapon) || GetPlayerPurse() == nullptr) return false;
   const int32_t price = GetPlayerWeaponPrice(weapon);
   if (!MoneyCovers(price)) return false;
   (void)AddProgressCountB(SelectProgressCopy(GetGameProgressData(), false));

@@ -70,8 +70,10 @@ bool IsEuipItemPurchasableFromPossess(int32_t item, int32_t parameter);
 int32_t CountShopWeaponSkills(int32_t weapon);
 // The weapon has at least one skill.
 bool HasWeaponSkills(int32_t weapon);
-// Weapon 0..4,943 the weapon shop sells now (IsWeaponPurchasable) and the
-// player does not own.
+// Weapon 0..4,943 in use (see IsWeaponEnoughMoney) that the weapon shop
+// sells now (IsWeaponPurchasable) and the player does not own: a weapon
+// that can never be bought neither shows in the preview nor keeps the
+// shop from being sold out.
 bool IsWeaponForSale(int32_t weapon);
 // Type 0..124 has a weapon for sale.
 bool TypeHasPurchasableWeapon(int32_t type);

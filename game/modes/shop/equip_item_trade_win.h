@@ -79,5 +79,5 @@ class CUiEquipItemTradeWin : public CGoodsTradeWin {
   void RebuildItems() override { list.RebuildList(); }
   int32_t Price(int32_t item) const override { return GetEquipItemTradePrice(item); }
   bool Buy(int32_t item) override { return BuyEquipItem(item); }
-  void ShowCurrent() override { explain.item = current; }
+  void ShowInformation() override { explain.item = current; }
 };

@@ -15,12 +15,6 @@
 
 namespace {
 
-constexpr int32_t kGoodsEventRefused = 0;
-constexpr int32_t kGoodsEventDecide = 1;
-constexpr int32_t kGoodsEventCancel = 2;
-constexpr int32_t kGoodsAnswerYes = 2;
-constexpr int32_t kGoodsAnswerNo = 3;
-
 constexpr float kGoodsListX = 97.0f;
 constexpr float kGoodsListY = 136.0f;
 constexpr float kItemListWidth = 300.0f;
@@ -51,21 +45,9 @@ void QueueGoodsLineTexts(CPrimFont* name, CPrimFont* price, Point2D line, int32_
   PlaceTradeNumber(price, line.x + kGoodsPriceX, line.y + kGoodsLineTextY, kGoodsLineGlyph, colour, amount);
 }
 
-void GoodsListEvent(void* target, int32_t code) { static_cast<CRealmGoodsShopWindow*>(target)->OnListEvent(code); }
-
 }  // namespace
 
 // ------------------------------------------------------------ the conversation
-
-int32_t CRealmGoodsShopWindow::ItemCount() const {
-  const CUiListBase* data = ListData();
-  return data != nullptr ? data->count : 0;
-}
-
-void CRealmGoodsShopWindow::ListenTo(CDominyWindowBase& list) {
-  list.eventTarget = this;
-  list.eventHandler = &GoodsListEvent;
-}
 
 void CRealmGoodsShopWindow::SetUpList() {
   CDominyWindowBase& list = ListWindow();
@@ -97,73 +79,9 @@ void CRealmGoodsShopWindow::Open(int32_t show, int32_t a, int32_t b) {
   }
 }
 
-void CRealmGoodsShopWindow::Resume() {
-  asking = 0;
-  ListWindow().SetFocusWindow(true);
-}
-
-void CRealmGoodsShopWindow::OnListEvent(int32_t code) {
-  const int32_t item = CurrentItem();
-  switch (code) {
-    case kGoodsEventRefused:
-      // A known or owned good is refused without a word.
-      if (Explains(item) && Price(item) > GetPlayerShopMoney()) {
-        OpenFrameMessageAndWait(GetSystemText(kShopShortOfMoneyText), 0, 0, nullptr);
-      }
-      return;
-    case kGoodsEventDecide:
-      // Without a frame no question could be answered: the list would
-      // wait for it for good.
-      if (ItemCount() <= 0 || CurrentFrame() == nullptr) return;
-      ListWindow().SetFocusWindow(false);
-      asking = 1;
-      OpenFrameMessage(GetSystemText(texts.question), 1, 0, nullptr);
-      SetCurFrameMessageCallback(this, &OnPurchaseAnswer);
-      return;
-    case kGoodsEventCancel:
-      Close();
-      return;
-    default:
-      ShowCurrent();
-      return;
-  }
-}
-
-void CRealmGoodsShopWindow::OnPurchaseAnswer(void* object) {
-  auto* shop = static_cast<CRealmGoodsShopWindow*>(object);
-  const int32_t answer = GetCurFrameMessageResult();
-  ClearCurFrameMessageResult();
-  if (answer == kGoodsAnswerYes) {
-    // A purchase refused here (the money or the stock changed under the
-    // question) is told as not bought: nothing was paid.
-    const bool bought = shop->Buy(shop->CurrentItem());
-    shop->RebuildItems();
-    shop->ShowCurrent();
-    OpenTradeNotice(bought ? shop->texts.bought : shop->texts.declined, shop, &OnMessageClosed);
-    return;
-  }
-  if (answer == kGoodsAnswerNo) {
-    OpenTradeNotice(shop->texts.declined, shop, &OnMessageClosed);
-    return;
-  }
-  // The question went away unanswered: the list would otherwise keep no
-  // input for good.
-  shop->Resume();
-}
-
-void CRealmGoodsShopWindow::OnMessageClosed(void* object) {
-  auto* shop = static_cast<CRealmGoodsShopWindow*>(object);
-  if (shop->ItemCount() <= 0) {
-    OpenTradeNotice(shop->texts.soldOut, shop, &OnSoldOutClosed);
-    return;
-  }
-  shop->Resume();
-}
-
-void CRealmGoodsShopWindow::OnSoldOutClosed(void* object) {
-  auto* shop = static_cast<CRealmGoodsShopWindow*>(object);
-  shop->Resume();
-  shop->Close();
+// A known or owned good is refused without a word.
+const char* CRealmGoodsShopWindow::RefusalNotice(int32_t item) const {
+  return Explains(item) && Price(item) > GetPlayerShopMoney() ? GetSystemText(kShopShortOfMoneyText) : nullptr;
 }
 
 // ------------------------------------------------------------ the stratagem shop

@@ -4,11 +4,12 @@
 // stratagem is bought for the player's officer, an equipment item for the
 // player; both are paid from the player's money (shop_purchases.h).
 //
-// The conversation: a decide on a refused line explains a lack of money
-// (system text row 2297); a decide asks the confirmation; yes buys and
-// tells so; no tells that nothing was bought. Once that notice closes the
-// list takes the input again, unless nothing is left: then the sold-out
-// notice comes first, and its close closes the shop.
+// The conversation is the goods trade's (goods_trade_win.h): a decide on
+// a refused line explains a lack of money (system text row 2297); a
+// decide asks the confirmation; yes buys and tells so; no tells that
+// nothing was bought. Once that notice closes the list takes the input
+// again, unless nothing is left: then the sold-out notice comes first,
+// and its close closes the shop.
 //
 // Sections: the conversation, the stratagem shop, the equipment item shop.
 //
@@ -43,46 +44,26 @@ inline constexpr int32_t kStratagemShopGuideEntry = 0;
 inline constexpr int32_t kStratagemSkippedCategory = 1;
 
 // ------------------------------------------------------------ the conversation
-class CRealmGoodsShopWindow : public CRealmShopWindow {
+// The goods conversation (goods_trade_win.h) paid in the player's money:
+// the shortage notice is system text row 2297, the end closes the shop to
+// its owner.
+class CRealmGoodsShopWindow : public CGoodsConversationTmpl<CRealmShopWindow> {
  public:
   // Slot 9: opening rebuilds the list (the money may have changed), shows
   // the current good, activates list and panel with the input to the list
   // and takes help line 17; closing deactivates both.
   void Open(int32_t show, int32_t a, int32_t b) override;
-  // Slot 16: while the confirmation or one of its notices is open the
-  // list gets no input, so the good the answer buys stays the one asked
-  // about.
-  bool OnInput() override { return asking != 0; }
-  // The list's listener.
-  void OnListEvent(int32_t code);
-  // The frame message callbacks (object: the shop window).
-  static void OnPurchaseAnswer(void* object);
-  static void OnMessageClosed(void* object);
-  static void OnSoldOutClosed(void* object);
-
-  // From the confirmation until its last notice closes.
-  uint8_t asking = 0;
-  GoodsTradeTexts texts;
 
  protected:
-  virtual CDominyWindowBase& ListWindow() = 0;
-  virtual const CUiListBase* ListData() const = 0;
-  virtual int32_t CurrentItem() const = 0;
   virtual int32_t Price(int32_t item) const = 0;
   // Whether the list's refusal of `item` is explained (its table is there).
   virtual bool Explains(int32_t item) const = 0;
-  virtual bool Buy(int32_t item) = 0;
-  virtual void RebuildItems() = 0;
-  // The panel follows the list's current item.
-  virtual void ShowCurrent() = 0;
   virtual void ShowPanel(bool show) = 0;
-  int32_t ItemCount() const;
+  const char* RefusalNotice(int32_t item) const override;
+  void Finish() override { Close(); }
   // The list placed at (97, 136), listened to, set up, rebuilt, made a
   // child and the input child.
   void SetUpList();
-  void ListenTo(CDominyWindowBase& list);
-  // The list takes the input again.
-  void Resume();
 };
 
 // The conversation over a list window of its own.
@@ -93,8 +74,11 @@ class CRealmGoodsListShop : public CRealmGoodsShopWindow {
 
  protected:
   CDominyWindowBase& ListWindow() override { return list; }
-  const CUiListBase* ListData() const override { return list.Data(); }
   int32_t CurrentItem() const override { return list.GetCurrentItem(); }
+  int32_t ItemCount() const override {
+    const CUiListBase* data = list.Data();
+    return data != nullptr ? data->count : 0;
+  }
   void RebuildItems() override { list.RebuildList(); }
 };
 

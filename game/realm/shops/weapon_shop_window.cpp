@@ -8,7 +8,6 @@
 #include "game/data/state/officer_record.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/data/tables/text_tables.h"
-#include "game/modes/shop/goods_trade_win.h"
 #include "game/modes/infomenu/weapon_draw.h"
 #include "game/modes/shop/trade_text.h"
 #include "game/realm/realm_accessors.h"

@@ -19,6 +19,7 @@
 #include "game/data/state/equipment_predicates.h"
 #include "game/modes/infomenu/weapon_detail.h"
 #include "game/modes/infomenu/weapon_lists.h"
+#include "game/modes/shop/goods_trade_win.h"
 #include "game/modes/shop/trade_rules.h"
 #include "game/realm/realm_shop_rules.h"
 #include "game/realm/shop_purchases.h"
@@ -105,12 +106,7 @@ using CShopWeaponList = CListMVCTmpl<kShopWeapons, kWeaponListLines, CShopWeapon
                                      CSortingManagerTmpl<>, &IsWeaponEnoughMoney>;
 // The decide is refused by the money itself too, not only by the
 // disabled bits of the last rebuild.
-class CWeaponDisplayListWin : public CListWindow<CShopWeaponList, int32_t> {
- public:
-  bool OnDecideRefused() override {
-    return CListWindow<CShopWeaponList, int32_t>::OnDecideRefused() || IsWeaponEnoughMoney(GetCurrentItem());
-  }
-};
+class CWeaponDisplayListWin : public CGoodsTradeListWin<CShopWeaponList, &IsWeaponEnoughMoney> {};
 
 // ---------------------------------------------------------------- the preview
 class CShopWeaponLineWindow : public CDominyWindowBase {

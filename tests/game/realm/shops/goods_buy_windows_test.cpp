@@ -104,24 +104,24 @@ TEST_F(StratagemShop, BuyingTheLastStratagemTellsBoughtThenSoldOutThenCloses) {
   EXPECT_FALSE(IsCurFrameFocusWindow(&shop_.list));
   EXPECT_TRUE(shop_.OnInput()) << "the list takes no input under the question";
   Answer(kYes);
-  CRealmGoodsShopWindow::OnPurchaseAnswer(&shop_);
+  CRealmGoodsShopWindow::OnAnswer(&shop_);
   EXPECT_EQ(ShownText(), Row(kStratagemTradeBoughtText));
   EXPECT_EQ(Money(), 100);
   EXPECT_TRUE(Knows(3));
   EXPECT_EQ(GetRealmCalendarBlock()->flagWord & kStratagemBoughtFlag, kStratagemBoughtFlag);
   EXPECT_EQ(Listed(), (std::vector<int32_t>{5}));
   EXPECT_EQ(shop_.panel.stratagem, 5);
-  CRealmGoodsShopWindow::OnMessageClosed(&shop_);
+  CRealmGoodsShopWindow::OnNoticeClosed(&shop_);
   EXPECT_TRUE(IsCurFrameFocusWindow(&shop_.list));
   EXPECT_EQ(closes_, 0);
 
   // Stratagem 5 with exactly the money left.
   Decide();
   Answer(kYes);
-  CRealmGoodsShopWindow::OnPurchaseAnswer(&shop_);
+  CRealmGoodsShopWindow::OnAnswer(&shop_);
   EXPECT_EQ(Money(), 0);
   EXPECT_TRUE(Listed().empty());
-  CRealmGoodsShopWindow::OnMessageClosed(&shop_);
+  CRealmGoodsShopWindow::OnNoticeClosed(&shop_);
   EXPECT_EQ(ShownText(), Row(kStratagemTradeSoldOutText));
   EXPECT_EQ(closes_, 0);
   CRealmGoodsShopWindow::OnSoldOutClosed(&shop_);
@@ -135,10 +135,10 @@ TEST_F(StratagemShop, AnsweringNoOrLeavingTheQuestionBuysNothing) {
   for (const int32_t answer : {kNo, 0}) {
     Decide();
     Answer(answer);
-    CRealmGoodsShopWindow::OnPurchaseAnswer(&shop_);
+    CRealmGoodsShopWindow::OnAnswer(&shop_);
     if (answer == kNo) {
       EXPECT_EQ(ShownText(), Row(kStratagemTradeDeclinedText));
-      CRealmGoodsShopWindow::OnMessageClosed(&shop_);
+      CRealmGoodsShopWindow::OnNoticeClosed(&shop_);
     }
     EXPECT_EQ(Money(), 1000) << answer;
     EXPECT_FALSE(Knows(3)) << answer;
@@ -185,7 +185,7 @@ TEST_F(EquipItemShop, BuyingAnItemUnlocksItsAchievementAndTheItemLeavesTheList) 
   Decide();
   EXPECT_EQ(ShownText(), Row(kEquipTradeQuestionText));
   Answer(kYes);
-  CRealmGoodsShopWindow::OnPurchaseAnswer(&shop_);
+  CRealmGoodsShopWindow::OnAnswer(&shop_);
   EXPECT_EQ(ShownText(), Row(kEquipTradeBoughtText));
   EXPECT_EQ(Money(), 0) << "money 100, price 100";
   EXPECT_TRUE(Owns(4));
@@ -194,7 +194,7 @@ TEST_F(EquipItemShop, BuyingAnItemUnlocksItsAchievementAndTheItemLeavesTheList) 
   EXPECT_EQ(Listed(), (std::vector<int32_t>{6}));
   EXPECT_EQ(shop_.shownItem, 6);
   EXPECT_EQ(shop_.panel.item, 6);
-  CRealmGoodsShopWindow::OnMessageClosed(&shop_);
+  CRealmGoodsShopWindow::OnNoticeClosed(&shop_);
   EXPECT_EQ(closes_, 0);
 
   // Item 6 costs 250 of 0: refused and explained.
@@ -210,14 +210,14 @@ TEST_F(EquipItemShop, MoneyLostUnderTheQuestionIsToldAsNotBoughtAndChargesNothin
   ASSERT_EQ(ShownText(), Row(kEquipTradeQuestionText));
   SetMoney(99);
   Answer(kYes);
-  CRealmGoodsShopWindow::OnPurchaseAnswer(&shop_);
+  CRealmGoodsShopWindow::OnAnswer(&shop_);
   EXPECT_EQ(ShownText(), Row(kEquipTradeDeclinedText));
   EXPECT_EQ(Money(), 99);
   EXPECT_FALSE(Owns(4));
   EXPECT_TRUE(realm_world::PostedEvents().empty());
   EXPECT_EQ(GetRealmCalendarBlock()->flagWord & kEquipItemBoughtFlag, 0u);
   EXPECT_EQ(Listed(), (std::vector<int32_t>{4, 6}));
-  CRealmGoodsShopWindow::OnMessageClosed(&shop_);
+  CRealmGoodsShopWindow::OnNoticeClosed(&shop_);
   EXPECT_TRUE(IsCurFrameFocusWindow(&shop_.list));
 }
 

@@ -171,6 +171,28 @@ TEST_F(WeaponShop, BuyingTheLastWeaponOnSaleClosesTheShopAfterTheMessages) {
   EXPECT_FALSE(shop_.IsOpen());
 }
 
+TEST_F(WeaponShop, AWeaponOfTypeZeroNeverKeepsTheShopOpen) {
+  // Type 0 has no price, so its weapon is never sold: it is not shown as
+  // on sale and does not hold off the sold-out close.
+  SellWeapon(400, 0, 80);
+  SetWeaponFlag(100, GetRealmPlayerRecord(), true);
+  SetWeaponFlag(101, GetRealmPlayerRecord(), true);
+  SetMoney(500);
+  OpenShop();
+  EXPECT_FALSE(TypeHasPurchasableWeapon(0));
+  int32_t ids[kShopPreviewWeapons];
+  FillShopWeaponLine(0, ids);
+  EXPECT_EQ(ids[0], -1);
+  EnterType(kOtherType);
+  BuyCurrent();
+  ASSERT_TRUE(Owns(300));
+  CWeaponShopPurchaseWindow::OnShopMessageClosed(&Window());
+  EXPECT_FALSE(AnyWeaponLeftToBuy());
+  EXPECT_EQ(Window().soldOut, 1);
+  EXPECT_FALSE(Owns(400));
+  EXPECT_EQ(Money(), 450);
+}
+
 TEST_F(WeaponShop, WithoutAFrameNothingWaitsForAMessage) {
   SetMoney(1000);
   OpenShop();

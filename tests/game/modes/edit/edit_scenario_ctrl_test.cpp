@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/pad_state_block.h"
+#include "game/data/state/edit_scenario_header.h"
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
 #include "game/data/state/officer_record.h"
@@ -207,6 +210,38 @@ TEST_F(EditScenarioCtrl, MenuOpensWithTheExplanationAndSwapsPanelsOnEvent3) {
     EXPECT_EQ(ctrl_.state.openItem, -1) << item;
     EXPECT_EQ(ctrl_.inputChild, &ctrl_.menu) << item;
   }
+}
+
+// The panels show the scenario's own title and explanation, cut to their
+// lengths when the bytes (which a scenario file brings) hold no zero, and
+// shown anew when a sub-editor returns.
+TEST_F(EditScenarioCtrl, PanelsShowTheScenariosTitleAndExplanation) {
+  EditScenarioHeader* header = GetEditScenarioHeader();
+  ASSERT_NE(header, nullptr);
+  std::memset(header, 0, sizeof *header);
+  std::memcpy(header->title, "Guandu", 6);
+  std::memcpy(header->settings, "North against south", 19);
+  ctrl_.TearDown();
+  ctrl_.SetUp();
+  ASSERT_NE(ctrl_.explanation.title, nullptr);
+  ASSERT_NE(ctrl_.explanation.explanation, nullptr);
+  ASSERT_NE(ctrl_.rulers.title, nullptr);
+  EXPECT_STREQ(ctrl_.explanation.title, "Guandu");
+  EXPECT_STREQ(ctrl_.explanation.explanation, "North against south");
+  EXPECT_STREQ(ctrl_.rulers.title, "Guandu");
+
+  Decide(0);
+  std::memcpy(header->title, "Chibi", 6);
+  Area().OnMenuEvent(2);
+  EXPECT_STREQ(ctrl_.explanation.title, "Chibi");
+
+  std::memset(header->title, 'a', sizeof header->title);
+  std::memset(header->settings, 'b', sizeof header->settings);
+  std::memset(header->tail, 'c', sizeof header->tail);
+  ctrl_.TearDown();
+  ctrl_.SetUp();
+  EXPECT_EQ(std::string(ctrl_.explanation.title), std::string(kEditScenarioTitleBytes - 1, 'a'));
+  EXPECT_EQ(std::string(ctrl_.explanation.explanation), std::string(kEditScenarioSettingBytes - 1, 'b'));
 }
 
 TEST_F(EditScenarioCtrl, QuitEndsTheEditorOnlyOnYes) {

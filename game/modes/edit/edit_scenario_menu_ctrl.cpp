@@ -1,6 +1,7 @@
 #include "game/modes/edit/edit_scenario_menu_ctrl.h"
 
 #include "game/data/tables/text_tables.h"
+#include "game/modes/edit/edit_scenario_files.h"
 #include "game/modes/edit/edit_scenario_map_ctrl.h"
 #include "game/ui/pad_event.h"
 #include "game/ui/screen_message.h"
@@ -47,6 +48,19 @@ void SetScenarioSavingDim(bool on) {
 }
 
 }  // namespace
+
+ScenarioSaveOperations GetEditScenarioFileSave() {
+  ScenarioSaveOperations operations;
+  operations.start = [](void*) { (void)StartEditScenarioSave(); };
+  operations.poll = [](void*) {
+    switch (PollEditScenarioFile()) {
+      case EDIT_SCENARIO_FILE_RUNNING: return 0;
+      case EDIT_SCENARIO_FILE_DONE: return 1;
+      default: return -1;
+    }
+  };
+  return operations;
+}
 
 void CEditScenarioMenuCtrl::SetUp() {
   for (CWindow* window : {static_cast<CWindow*>(&menu), static_cast<CWindow*>(&explanation),

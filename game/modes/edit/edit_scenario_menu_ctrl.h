@@ -33,6 +33,11 @@ struct ScenarioSaveOperations {
   int32_t (*poll)(void* owner) = nullptr;
 };
 
+// The write through the scenario edit file: StartEditScenarioSave, then
+// PollEditScenarioFile until the write has ended. A write that could not
+// start (no save manager, or one still busy) ends at once as failed.
+ScenarioSaveOperations GetEditScenarioFileSave();
+
 // How the editor ended, for its owner's end callback.
 inline constexpr int32_t kScenarioEditQuit = 0;
 inline constexpr int32_t kScenarioEditSaved = 1;
@@ -70,7 +75,8 @@ class CEditScenarioMenuCtrl : public CCtrlWindow {
   CEditScenarioRulerInfoWin rulers;
   CEditScenarioLandMap map;
   ScenarioLandColours colours;
-  ScenarioSaveOperations save;
+  // The scenario edit file's write unless the owner installs another.
+  ScenarioSaveOperations save = GetEditScenarioFileSave();
   // kScenarioEditQuit or kScenarioEditSaved once the editor ended.
   int32_t result = kScenarioEditQuit;
 

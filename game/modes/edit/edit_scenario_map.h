@@ -140,8 +140,9 @@ class CEditBushouPositionWin : public CDominyWindowBase {
   bool OnButton20(bool fresh) override;
   bool OnButton3() override;
   bool OnButton0() override { return OnButton3(); }
-  bool OnUp(bool) override { return true; }
-  bool OnDown(bool) override { return true; }
+  // The column wraps round its ends only on a fresh press.
+  bool OnUp(bool fresh) override { return fresh || column > 0; }
+  bool OnDown(bool fresh) override { return fresh || column < kPlacementSlots - 1; }
   bool OnLeft(bool) override { return CanStepCode(); }
   bool OnRight(bool) override { return CanStepCode(); }
   void OnUpdate() override { ++pulse; }

@@ -1,6 +1,7 @@
 #include "game/modes/edit/edit_scenario_menu_ctrl.h"
 
 #include "game/data/tables/text_tables.h"
+#include "game/modes/edit/edit_scenario_files.h"
 #include "game/modes/edit/edit_scenario_map_ctrl.h"
 #include "game/ui/pad_event.h"
 #include "game/ui/screen_message.h"
@@ -28,6 +29,16 @@ void PlaceScenarioPanel(CDominyWindowBase* panel, float x, float y, float width,
   panel->height = height;
 }
 
+// At most `bytes` - 1 bytes of `text` up to its zero, then a zero.
+void CopyScenarioText(char* out, int32_t bytes, const uint8_t* text) {
+  int32_t length = 0;
+  while (text != nullptr && length < bytes - 1 && text[length] != 0) {
+    out[length] = static_cast<char>(text[length]);
+    ++length;
+  }
+  out[length] = '\0';
+}
+
 void SetScenarioSavingDim(bool on) {
   FadeRecord* fade = GetFadeRecord();
   if (fade == nullptr) return;
@@ -37,6 +48,19 @@ void SetScenarioSavingDim(bool on) {
 }
 
 }  // namespace
+
+ScenarioSaveOperations GetEditScenarioFileSave() {
+  ScenarioSaveOperations operations;
+  operations.start = [](void*) { (void)StartEditScenarioSave(); };
+  operations.poll = [](void*) {
+    switch (PollEditScenarioFile()) {
+      case EDIT_SCENARIO_FILE_RUNNING: return 0;
+      case EDIT_SCENARIO_FILE_DONE: return 1;
+      default: return -1;
+    }
+  };
+  return operations;
+}
 
 void CEditScenarioMenuCtrl::SetUp() {
   for (CWindow* window : {static_cast<CWindow*>(&menu), static_cast<CWindow*>(&explanation),
@@ -60,7 +84,17 @@ void CEditScenarioMenuCtrl::SetUp() {
   };
   SetWindowCallback(&area, this, [](void* owner) { static_cast<CEditScenarioMenuCtrl*>(owner)->ReturnToScenarioMenu(); });
   PlaceMapForMenu();
+  ShowScenarioTexts();
   MenuInFront(true);
+}
+
+void CEditScenarioMenuCtrl::ShowScenarioTexts() {
+  const EditScenarioHeader* header = GetEditScenarioHeader();
+  CopyScenarioText(title_, kEditScenarioTitleBytes, header != nullptr ? header->title : nullptr);
+  CopyScenarioText(explanationText_, kEditScenarioSettingBytes, header != nullptr ? header->settings : nullptr);
+  explanation.title = title_;
+  explanation.explanation = explanationText_;
+  rulers.title = title_;
 }
 
 void CEditScenarioMenuCtrl::TearDown() {
@@ -166,6 +200,7 @@ void CEditScenarioMenuCtrl::OnMessageAnswer(int32_t answer) {
 
 void CEditScenarioMenuCtrl::ReturnToScenarioMenu() {
   const int32_t item = ::ReturnToScenarioMenu(&state);
+  ShowScenarioTexts();
   MenuInFront(true);
   PlaceMapForMenu();
   if (item == 0) area.CloseScenarioAreaMenu();

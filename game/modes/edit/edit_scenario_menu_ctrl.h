@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "game/data/state/edit_scenario_header.h"
 #include "game/modes/edit/edit_scenario_area_ctrl.h"
 #include "game/modes/edit/edit_scenario_map.h"
 #include "game/modes/edit/edit_scenario_panels.h"
@@ -32,6 +33,11 @@ struct ScenarioSaveOperations {
   int32_t (*poll)(void* owner) = nullptr;
 };
 
+// The write through the scenario edit file: StartEditScenarioSave, then
+// PollEditScenarioFile until the write has ended. A write that could not
+// start (no save manager, or one still busy) ends at once as failed.
+ScenarioSaveOperations GetEditScenarioFileSave();
+
 // How the editor ended, for its owner's end callback.
 inline constexpr int32_t kScenarioEditQuit = 0;
 inline constexpr int32_t kScenarioEditSaved = 1;
@@ -40,7 +46,8 @@ class CEditScenarioMenuCtrl : public CCtrlWindow {
  public:
   // The menu, the area menu, the two panels and the map as children (the
   // area menu hidden), placed; the menu in front and listened to; the
-  // explanation panel shown, the ruler overview hidden.
+  // explanation panel shown, the ruler overview hidden; the panels show
+  // the scenario's title and explanation.
   void SetUp() override;
   // The saving flag cleared, the colour refresh on, the map's draw context
   // given back, the children removed.
@@ -51,8 +58,9 @@ class CEditScenarioMenuCtrl : public CCtrlWindow {
   // 1 decide (the item under the cursor), 2 the quit question, 3 the
   // panels swapped, 11 the cursor to the finish item.
   void OnMenuEvent(int32_t event);
-  // A sub-editor ended: the menu, the panels and the map as the menu shows
-  // them, the sub-editor closed; screen message 153, help 255.
+  // A sub-editor ended: the menu, the panels (with the scenario's texts
+  // again) and the map as the menu shows them, the sub-editor closed;
+  // screen message 153, help 255.
   void ReturnToScenarioMenu();
   void OnMessageAnswer(int32_t answer);
   // Item 4: the lands checked, the save started.
@@ -67,11 +75,19 @@ class CEditScenarioMenuCtrl : public CCtrlWindow {
   CEditScenarioRulerInfoWin rulers;
   CEditScenarioLandMap map;
   ScenarioLandColours colours;
-  ScenarioSaveOperations save;
+  // The scenario edit file's write unless the owner installs another.
+  ScenarioSaveOperations save = GetEditScenarioFileSave();
   // kScenarioEditQuit or kScenarioEditSaved once the editor ended.
   int32_t result = kScenarioEditQuit;
 
  private:
   void MenuInFront(bool active);
   void PlaceMapForMenu();
+  // The panels point at copies of the scenario header's title and
+  // explanation, each cut before its last byte: the header's bytes come
+  // from scenario files and need not hold a zero.
+  void ShowScenarioTexts();
+
+  char title_[kEditScenarioTitleBytes] = {};
+  char explanationText_[kEditScenarioSettingBytes] = {};
 };

@@ -22,8 +22,8 @@
 
 // ---------------------------------------------------------------- the panels
 // The scenario's title 13 units and its explanation 53 units below the
-// panel's top. The texts belong to whoever prepared the scenario; without
-// them the panel draws nothing.
+// panel's top. The scenario menu points the texts at its copies of the
+// scenario's; without them the panel draws nothing.
 class CEditScenarioScenarioExplWin : public CDominyWindowBase {
  public:
   void DrawContents() override;

@@ -67,12 +67,14 @@ bool CEditEditVagavondInfluenceWin::OnButton20(bool fresh) {
   return fresh && GetWanderingGroupUnderCursor(this) >= 0;
 }
 
-bool CEditEditVagavondInfluenceWin::OnUp(bool) {
+bool CEditEditVagavondInfluenceWin::OnUp(bool fresh) {
+  if (!fresh && cursor <= 0) return false;
   MoveWanderingGroupCursor(this, -1);
   return true;
 }
 
-bool CEditEditVagavondInfluenceWin::OnDown(bool) {
+bool CEditEditVagavondInfluenceWin::OnDown(bool fresh) {
+  if (!fresh && cursor >= GetWanderingGroupLastRow(this)) return false;
   MoveWanderingGroupCursor(this, 1);
   return true;
 }
@@ -225,6 +227,10 @@ bool ApplyWanderingPlacement(CEditBushouVagavondPositionWin* window) {
 // -------------------------------------------------------- the free officers
 
 bool CEditFreeOfficerSelWin::OnButton20(bool fresh) { return fresh && GetFreeOfficerUnderCursor(this) >= 0; }
+
+bool CEditFreeOfficerSelWin::OnDown(bool fresh) {
+  return fresh || column < GetFreeOfficerPageEntries(this, page) - 1;
+}
 
 void CEditFreeOfficerSelWin::DrawContents() {
   char pages[16];

@@ -60,8 +60,9 @@ class CEditEditVagavondInfluenceWin : public CDominyWindowBase {
   void DecideSound(int32_t* sound) override { *sound = -1; }
   bool OnCancel() override { return true; }
   bool OnButton20(bool fresh) override;
-  bool OnUp(bool) override;
-  bool OnDown(bool) override;
+  // The cursor wraps round its ends only on a fresh press.
+  bool OnUp(bool fresh) override;
+  bool OnDown(bool fresh) override;
   void OnUpdate() override { ++pulse; }
   // The land's name and five rows: the groups by name, then the empty
   // new-group row.
@@ -110,8 +111,9 @@ class CEditBushouVagavondPositionWin : public CDominyWindowBase {
   bool OnCancel() override { return true; }
   bool OnButton20(bool fresh) override;
   bool OnButton3() override;
-  bool OnUp(bool) override { return true; }
-  bool OnDown(bool) override { return true; }
+  // The column wraps round its ends only on a fresh press.
+  bool OnUp(bool fresh) override { return fresh || column > 0; }
+  bool OnDown(bool fresh) override { return fresh || column < kWanderingGroupSlots - 1; }
   void OnUpdate() override { ++pulse; }
   // The ten slots, each with its officer's name and position name; the
   // slot under the column blinks while focused.
@@ -161,8 +163,9 @@ class CEditFreeOfficerSelWin : public CDominyWindowBase {
   bool OnButton18(bool) override { return true; }
   bool OnButton19(bool) override { return true; }
   bool OnButton3() override { return true; }
-  bool OnUp(bool) override { return true; }
-  bool OnDown(bool) override { return true; }
+  // The column wraps round the page's ends only on a fresh press.
+  bool OnUp(bool fresh) override { return fresh || column > 0; }
+  bool OnDown(bool fresh) override;
   void OnUpdate() override { ++pulse; }
   // The land's name, the page of the pages and the page's entries by
   // name; the add entry is empty.

@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/pad_state_block.h"
+#include "game/data/state/edit_scenario_header.h"
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
 #include "game/data/state/officer_record.h"
@@ -207,6 +210,38 @@ TEST_F(EditScenarioCtrl, MenuOpensWithTheExplanationAndSwapsPanelsOnEvent3) {
     EXPECT_EQ(ctrl_.state.openItem, -1) << item;
     EXPECT_EQ(ctrl_.inputChild, &ctrl_.menu) << item;
   }
+}
+
+// The panels show the scenario's own title and explanation, cut to their
+// lengths when the bytes (which a scenario file brings) hold no zero, and
+// shown anew when a sub-editor returns.
+TEST_F(EditScenarioCtrl, PanelsShowTheScenariosTitleAndExplanation) {
+  EditScenarioHeader* header = GetEditScenarioHeader();
+  ASSERT_NE(header, nullptr);
+  std::memset(header, 0, sizeof *header);
+  std::memcpy(header->title, "Guandu", 6);
+  std::memcpy(header->settings, "North against south", 19);
+  ctrl_.TearDown();
+  ctrl_.SetUp();
+  ASSERT_NE(ctrl_.explanation.title, nullptr);
+  ASSERT_NE(ctrl_.explanation.explanation, nullptr);
+  ASSERT_NE(ctrl_.rulers.title, nullptr);
+  EXPECT_STREQ(ctrl_.explanation.title, "Guandu");
+  EXPECT_STREQ(ctrl_.explanation.explanation, "North against south");
+  EXPECT_STREQ(ctrl_.rulers.title, "Guandu");
+
+  Decide(0);
+  std::memcpy(header->title, "Chibi", 6);
+  Area().OnMenuEvent(2);
+  EXPECT_STREQ(ctrl_.explanation.title, "Chibi");
+
+  std::memset(header->title, 'a', sizeof header->title);
+  std::memset(header->settings, 'b', sizeof header->settings);
+  std::memset(header->tail, 'c', sizeof header->tail);
+  ctrl_.TearDown();
+  ctrl_.SetUp();
+  EXPECT_EQ(std::string(ctrl_.explanation.title), std::string(kEditScenarioTitleBytes - 1, 'a'));
+  EXPECT_EQ(std::string(ctrl_.explanation.explanation), std::string(kEditScenarioSettingBytes - 1, 'b'));
 }
 
 TEST_F(EditScenarioCtrl, QuitEndsTheEditorOnlyOnYes) {
@@ -663,14 +698,18 @@ class EditScenarioKeys : public EditScenarioCtrl {
   }
   // One fresh pad-0 press of `bits` on `window`: the event it raised, -1
   // none.
-  int32_t Press(CDominyWindowBase* window, uint32_t bits) {
+  int32_t Press(CDominyWindowBase* window, uint32_t bits) { return Pulse(window, bits, 0); }
+  // One auto-repeat pulse of `bits` held down.
+  int32_t Repeat(CDominyWindowBase* window, uint32_t bits) { return Pulse(window, 0, bits); }
+  int32_t Pulse(CDominyWindowBase* window, uint32_t pressed, uint32_t repeat) {
     event_ = -1;
     window->eventTarget = this;
     window->eventHandler = [](void* self, int32_t event) { static_cast<EditScenarioKeys*>(self)->event_ = event; };
-    pads_->pads[0].pressed = bits;
-    pads_->pads[0].repeat = 0;
+    pads_->pads[0].pressed = pressed;
+    pads_->pads[0].repeat = repeat;
     window->DispatchPadInput();
     pads_->pads[0].pressed = 0;
+    pads_->pads[0].repeat = 0;
     return event_;
   }
 
@@ -732,6 +771,63 @@ TEST_F(EditScenarioKeys, PlacementWindowRaisesItsKeysOnlyWhereTheyAct) {
   ASSERT_TRUE(SetFreeOfficerLand(free.get(), kUnheld));
   EXPECT_EQ(Press(free.get(), kSubAction), -1);
   EXPECT_EQ(Press(free.get(), 0x80000), 6);
+}
+
+// The cursors of the placement windows, the group list and the
+// free-officer window wrap round their ends only on a fresh press; a held
+// key stops at the end.
+TEST_F(EditScenarioKeys, CursorsWrapOnlyOnAFreshPress) {
+  constexpr uint32_t kUp = 0x10;
+  constexpr uint32_t kDown = 0x40;
+  CEditBushouPositionWin placement;
+  ResetPlacement(&placement);
+  CEditBushouVagavondPositionWin group;
+  ResetWanderingPlacement(&group);
+  auto free = std::make_unique<CEditFreeOfficerSelWin>();
+  for (int32_t officer : {32, 33}) {
+    OfficerAt(officer)->live.officerClass = 9;
+    OfficerAt(officer)->live.extra = kUnheld;
+  }
+  ASSERT_TRUE(SetFreeOfficerLand(free.get(), kUnheld));
+  ASSERT_EQ(free->count, 2);  // two officers and the add entry
+  struct Case {
+    const char* name;
+    CDominyWindowBase* window;
+    int32_t* column;
+    int32_t last;
+  };
+  const Case cases[] = {
+      {"placement", &placement, &placement.column, kPlacementSlots - 1},
+      {"group placement", &group, &group.column, kWanderingGroupSlots - 1},
+      {"free officers", free.get(), &free->column, 2},
+  };
+  for (const Case& c : cases) {
+    *c.column = 0;
+    EXPECT_EQ(Repeat(c.window, kUp), -1) << c.name;
+    EXPECT_EQ(Press(c.window, kUp), 13) << c.name;
+    *c.column = c.last;
+    EXPECT_EQ(Repeat(c.window, kDown), -1) << c.name;
+    EXPECT_EQ(Press(c.window, kDown), 14) << c.name;
+    *c.column = c.last - 1;
+    EXPECT_EQ(Repeat(c.window, kDown), 14) << c.name;
+    EXPECT_EQ(Repeat(c.window, kUp), 13) << c.name;
+  }
+  // The group list moves its own cursor: rows 0..count, the new-group row
+  // last.
+  CEditEditVagavondInfluenceWin groups;
+  FillWanderingGroups(&groups, kUnheld);
+  groups.count = 1;
+  groups.groups[0] = 1;
+  EXPECT_EQ(Repeat(&groups, kUp), -1);
+  EXPECT_EQ(groups.cursor, 0);
+  EXPECT_EQ(Repeat(&groups, kDown), 14);
+  EXPECT_EQ(groups.cursor, 1);
+  EXPECT_EQ(Repeat(&groups, kDown), -1);
+  EXPECT_EQ(groups.cursor, 1);
+  EXPECT_EQ(Press(&groups, kDown), 14);
+  EXPECT_EQ(groups.cursor, 0);
+  EXPECT_EQ(Press(&groups, kUp), 13);
+  EXPECT_EQ(groups.cursor, 1);
 }
 
 TEST_F(EditScenarioKeys, PageKeysTurnTheLandOfficersPagesWhileTheMapIsInFront) {

@@ -6,6 +6,7 @@
 #include "game/modes/edit/edit_scenario_files.h"
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -16,8 +17,12 @@
 #include "game/data/state/edit_scenario_block.h"
 #include "game/data/state/edit_scenario_header.h"
 #include "game/data/state/influence_record.h"
+#include "game/data/state/land_record.h"
 #include "game/data/state/realm_calendar_block.h"
+#include "game/modes/edit/edit_scenario_menu_ctrl.h"
+#include "game/realm/realm_accessors.h"
 #include "game/realm/realm_data_upkeep.h"
+#include "tests/game/realm/realm_world.h"
 #include "tests/game/data/save/save_manager_fixture.h"
 #include "tests/support/scoped_services.h"
 
@@ -144,6 +149,55 @@ TEST_F(EditScenarioFilesTest, TheRebuiltRealmTakesTheStartYearOnlyBelow9999) {
     EXPECT_EQ(calendar_->baseYear, c.year) << c.leadWord;
     EXPECT_EQ(calendar_->word3868, kEditScenarioStartData);
     EXPECT_EQ(GetInfluenceTable()->records[4].leader, 120);
+  }
+}
+
+// The scenario editor writes through this file unless its owner installs
+// another write: its finish item stores the realm and writes the file, and
+// the editor ends only once the file was written.
+TEST_F(EditScenarioFilesTest, TheScenarioEditorsFinishWritesTheScenarioFile) {
+  // Two influences share the lands, so they may be saved.
+  for (int32_t land = 0; land < kLandCount; ++land) GetLandRecord(land)->rulingOfficer = -1;
+  realm_world::RuleFrom(0, 10, 0);
+  realm_world::RuleFrom(1, 20, 12);
+  for (int32_t land = 1; land < kLandCount; ++land) SetLandHolder(land, land < 12 ? 10 : 20);
+  struct Case {
+    const char* what;
+    bool manager;
+    int32_t result;  // of the write
+    bool ended;
+  };
+  const Case cases[] = {
+      {"written", true, kSaveResultSuccess, true},
+      {"refused by the layer", true, 4, false},
+      {"no save manager", false, kSaveResultSuccess, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.manager) DestroySaveManager();
+    layer_.result = c.result;
+    layer_.pollsBeforeDone = 2;
+    layer_.written.clear();
+    scenario_->head.lands.records[12].rulingOfficer = -1;
+    auto editor = std::make_unique<CEditScenarioMenuCtrl>();
+    int32_t ended = 0;
+    SetWindowCallback(editor.get(), &ended, [](void* owner) { ++*static_cast<int32_t*>(owner); });
+    editor->SetUp();
+    editor->menu.m_cursor[0] = kScenarioMenuFinishItem;
+    editor->OnMenuEvent(1);
+    ASSERT_TRUE(editor->state.saving);
+    for (int32_t frame = 0; frame < 16 && editor->state.saving; ++frame) editor->OnUpdate();
+    EXPECT_FALSE(editor->state.saving);
+    EXPECT_EQ(ended, c.ended ? 1 : 0);
+    EXPECT_EQ(editor->result, c.ended ? kScenarioEditSaved : kScenarioEditQuit);
+    EXPECT_EQ(editor->inputChild, c.ended ? nullptr : &editor->menu);
+    if (c.manager) {
+      EXPECT_EQ(layer_.last.kind, kEditScenarioWriteOperation);
+      EXPECT_EQ(layer_.written.size(), GetSaveSize(kEditScenarioSaveType));
+      EXPECT_EQ(scenario_->head.lands.records[12].rulingOfficer, 20) << "the realm was stored first";
+    }
+    EXPECT_EQ(PollEditScenarioFile(), EDIT_SCENARIO_FILE_IDLE);
+    editor->TearDown();
   }
 }
 

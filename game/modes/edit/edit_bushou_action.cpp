@@ -39,6 +39,10 @@ constexpr uint32_t kActionPadMoves = kPadDirectionBits | kEditPadPageBack | kEdi
 constexpr float kActionCompletionY = 377.0f;
 constexpr float kRecommendListX = 91.0f;
 constexpr float kRecommendListY = 123.0f;
+constexpr float kActionInfoX = 97.0f;
+constexpr float kActionInfoY = 462.0f;
+constexpr float kActionInfoWidth = 466.0f;
+constexpr float kActionInfoHeight = 130.0f;
 
 bool ActionInRange(int32_t value, int32_t low, int32_t high) { return value >= low && value <= high; }
 int32_t ActionValidOrNone(int32_t value, int32_t limit) { return ActionInRange(value, 0, limit - 1) ? value : -1; }
@@ -195,10 +199,14 @@ void CUiSimpleLineBushou::Draw() {
 
 void CEditBushouRecommendCtrl::SetUp() {
   if (!IsChild(&list)) AddChild(&list);
+  if (!IsChild(&infoWindow)) AddChild(&infoWindow);
   list.depth = kEditPageListLayer;
+  infoWindow.depth = kEditPageListLayer;
   list.SetUp();
+  infoWindow.SetUp();
   ListenToDominyWindow<CEditBushouRecommendCtrl, &CEditBushouRecommendCtrl::OnListEvent>(&list, this);
   PlaceDominyWindow(&list, kRecommendListX, kRecommendListY);
+  PlaceDominyWindow(&infoWindow, kEditRecommendX, kEditRecommendY);
   shownOfficer = -1;
   pending = 0;
   heldAtMove = 0;
@@ -208,12 +216,14 @@ void CEditBushouRecommendCtrl::SetUp() {
 
 void CEditBushouRecommendCtrl::TearDown() {
   RemoveChild(&list);
+  RemoveChild(&infoWindow);
   ClearInputChild();
 }
 
 void CEditBushouRecommendCtrl::OnUpdate() {
   if (wait.Step()) return;
   shownOfficer = list.GetCurrentItem();
+  infoWindow.SetShownOfficer(shownOfficer);
   if (pending == 0 || IsEditViewerBusy()) return;
   if ((heldAtMove & kActionPadMoves & GetEditPageHeldKeys()) != 0) return;
   (void)ApplyRecommendedSet(shownOfficer);
@@ -378,9 +388,15 @@ int32_t CEditBushouActionCtrl::ListCursorItem(int32_t id) const {
 
 void CEditBushouActionCtrl::SetUp() {
   if (!IsChild(&window)) AddChild(&window);
+  if (!IsChild(&infoWindow)) AddChild(&infoWindow);
   window.depth = kEditPageLayer;
+  infoWindow.depth = kEditPageLayer;
   window.SetUp();
+  infoWindow.SetUp();
   ListenToDominyWindow<CEditBushouActionCtrl, &CEditBushouActionCtrl::OnWindowEvent>(&window, this);
+  PlaceDominyWindow(&infoWindow, kActionInfoX, kActionInfoY);
+  infoWindow.width = kActionInfoWidth;
+  infoWindow.height = kActionInfoHeight;
   for (int32_t id = EDIT_ACTION_WEAPON_LIST; id <= EDIT_ACTION_AWAKE_MOVE_LIST; ++id) {
     CDominyWindowBase* list = ListWindow(id);
     if (!IsChild(list)) AddChild(list);
@@ -402,6 +418,7 @@ void CEditBushouActionCtrl::SetUp() {
 
 void CEditBushouActionCtrl::TearDown() {
   RemoveChild(&window);
+  RemoveChild(&infoWindow);
   for (int32_t id = EDIT_ACTION_WEAPON_LIST; id <= EDIT_ACTION_AWAKE_MOVE_LIST; ++id) RemoveChild(ListWindow(id));
   RemoveChild(&recommend);
   ClearInputChild();
@@ -414,8 +431,15 @@ void CEditBushouActionCtrl::OnUpdate() {
     pendingCode = -1;
     wait.Start();
   }
+  window.enabled = !IsEditViewerBusy() && wait.waiting == 0 ? 1 : 0;
+  FollowFocusInInfo(window.enabled != 0);
+}
+
+void CEditBushouActionCtrl::FollowFocusInInfo(bool ready) {
   const int32_t focus = window.FocusedId();
-  info.shown = window.IsShown() && focus != 5 && focus != kActionCompletionButton ? 1 : 0;
+  // The focus stays on the button whose list is open, so the description
+  // follows the list's preview in the row while the window is away.
+  info.shown = focus != 5 && focus != kActionCompletionButton ? 1 : 0;
   if (focus == 0) {
     info.mode = 0;
     info.value = GetActionWeaponType();
@@ -429,12 +453,24 @@ void CEditBushouActionCtrl::OnUpdate() {
     info.kind = GetActionMoveWord(focus - 2);
     info.value = GetActionMove(focus - 2);
   }
-  window.enabled = !IsEditViewerBusy() && wait.waiting == 0 ? 1 : 0;
+  switch (info.mode) {
+    case EDIT_ACTION_INFO_WEAPON_TYPE: infoWindow.ShowWeaponType(info.value); break;
+    case EDIT_ACTION_INFO_EX_TYPE:
+      infoWindow.ShowExType(info.value);
+      infoWindow.SetPage(info.page);
+      break;
+    case EDIT_ACTION_INFO_MOVE: infoWindow.ShowMove(info.value, info.kind); break;
+    default: break;
+  }
+  infoWindow.displayFlag = ready ? 1 : 0;
+  infoWindow.hidden = info.shown != 0 ? 0 : 1;
 }
 
 void CEditBushouActionCtrl::OpenActionPage() {
+  infoWindow.Activate(kTransitionFadeIn);
   window.Activate(kTransitionFadeIn);
   if (window.buttons.locked == 0) window.buttons.SetFocus(&window.itemButtons[0], true);
+  FollowFocusInInfo(!IsEditViewerBusy());
   ModelViewerContext* viewer = GetModelViewerContext();
   viewer->cameraPreset = kActionCameraPreset;
   viewer->cameraFlags = 0;
@@ -452,9 +488,11 @@ void CEditBushouActionCtrl::CloseActionPage() {
   // byte stays set.
   SetPreviewNeutralStance();
   window.Deactivate(kTransitionCloseAtOnce);
+  infoWindow.Deactivate(kTransitionCloseAtOnce);
   if (CDominyWindowBase* list = ListWindow(openList)) list->Deactivate(kTransitionCloseAtOnce);
   if (openList == EDIT_ACTION_RECOMMEND) {
     recommend.list.Deactivate(kTransitionCloseAtOnce);
+    recommend.infoWindow.Deactivate(kTransitionCloseAtOnce);
     recommend.ClearInputChild();
   }
   openList = EDIT_ACTION_NO_LIST;
@@ -490,7 +528,10 @@ void CEditBushouActionCtrl::OnWindowEvent(int32_t event) {
       PlayUiSe(kUiSeDecide);
       BackupEditRecord();
       window.Deactivate(kTransitionFadeOut);
+      infoWindow.Deactivate(kTransitionFadeOut);
       recommend.list.Activate(kTransitionFadeIn);
+      recommend.infoWindow.SetShownOfficer(recommend.list.GetCurrentItem());
+      recommend.infoWindow.Activate(kTransitionFadeIn);
       recommend.result = 0;
       openList = EDIT_ACTION_RECOMMEND;
       SetInputChild(&recommend);
@@ -568,12 +609,14 @@ void CEditBushouActionCtrl::OnListEvent(int32_t event) {
 
 void CEditBushouActionCtrl::OnRecommendEnded() {
   recommend.list.Deactivate(kTransitionFadeOut);
+  recommend.infoWindow.Deactivate(kTransitionFadeOut);
   recommend.ClearInputChild();
   openList = EDIT_ACTION_NO_LIST;
   ModelViewerContext* viewer = GetModelViewerContext();
   viewer->cameraPreset = kActionCameraPreset;
   viewer->cameraFlags = 0;
   window.Activate(kTransitionFadeIn);
+  infoWindow.Activate(kTransitionFadeIn);
   // The window describes its items anew; the set is on the model already.
   window.wait = EditModelWait{};
   SetInputChild(&window);

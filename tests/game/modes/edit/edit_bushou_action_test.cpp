@@ -12,6 +12,7 @@
 #include "game/data/state/ex_type_block.h"
 #include "game/modes/edit/edit_items.h"
 #include "game/data/state/game_state_root.h"
+#include "game/data/state/officer_record.h"
 #include "tests/game/modes/edit/edit_page_fixture.h"
 
 namespace edit_bushou_action_test {
@@ -336,6 +337,89 @@ TEST_F(EditBushouActionTest, TheRecommendedSetsOpenAndCancelBackToThePage) {
   EXPECT_TRUE(ctrl_.window.IsShown());
   EXPECT_EQ(ctrl_.inputChild, &ctrl_.window);
   EXPECT_EQ(owner_.ended, 0);
+}
+
+TEST_F(EditBushouActionTest, TheInformationWindowFollowsTheFocusAndStaysBesideTheLists) {
+  SetExTypeField(GetExTypeBlock(), EX_TYPE_A, 30, 10);
+  SetExTypeField(GetExTypeBlock(), EX_TYPE_C, 30, 3);  // two pages
+  OpenPage();
+  CEditBushouActionInfo& info = ctrl_.infoWindow;
+  EXPECT_TRUE(info.IsShown()) << "opened with the page";
+  EXPECT_EQ(info.mode, EDIT_ACTION_INFO_WEAPON_TYPE) << "filled as the page opens";
+  EXPECT_EQ(info.shownId, 10);
+  // While the viewer loads the kit's texts stay blank.
+  ctrl_.wait.Start();
+  ctrl_.Update();
+  EXPECT_FALSE(DescribeEditActionInfo(info).drawn);
+  ModelShown();
+  ctrl_.Update();
+  EXPECT_EQ(DescribeEditActionInfo(info).weaponType, 10);
+
+  Focus(1);
+  ctrl_.Update();
+  ctrl_.OnWindowEvent(EDIT_PAGE_NEXT);
+  ctrl_.Update();
+  EXPECT_EQ(info.mode, EDIT_ACTION_INFO_EX_TYPE);
+  EXPECT_EQ(info.shownId, 30);
+  EXPECT_EQ(DescribeEditActionInfo(info).descriptionRow, 18349 + 30) << "the second page";
+
+  // A list's preview is described while the window is away behind it.
+  Focus(3);
+  ctrl_.OnWindowEvent(EDIT_PAGE_DECIDE);
+  ASSERT_EQ(ctrl_.openList, EDIT_ACTION_SECOND_MOVE_LIST);
+  for (int32_t frame = 0; frame < kEditModelWaitMaxFrames && ctrl_.window.IsShown(); ++frame) ctrl_.Update();
+  ASSERT_FALSE(ctrl_.window.IsShown());
+  UiListBase::SelectId(ctrl_.secondMoveList.Data(), 5);
+  ASSERT_EQ(ctrl_.secondMoveList.GetCurrentItem(), 5);
+  ctrl_.OnListEvent(EDIT_PAGE_DOWN);
+  ctrl_.Update();
+  EXPECT_TRUE(info.IsShown());
+  EXPECT_EQ(info.hidden, 0);
+  EXPECT_EQ(info.mode, EDIT_ACTION_INFO_MOVE);
+  EXPECT_EQ(info.shownId, 5);
+  EXPECT_EQ(info.moveKind, EDIT_MOVE_KIND_SECOND);
+  ModelShown();
+  ctrl_.OnListEvent(EDIT_PAGE_DECIDE);
+  for (const int32_t hidden : {5, kActionCompletionButton}) {
+    Focus(hidden);
+    ctrl_.Update();
+    EXPECT_EQ(info.hidden, 1) << hidden;
+  }
+  Focus(0);
+  ctrl_.Update();
+  EXPECT_EQ(info.hidden, 0);
+  ctrl_.CloseActionPage();
+  EXPECT_FALSE(info.IsShown()) << "closed with the page";
+}
+
+TEST_F(EditBushouActionTest, TheRecommendedSetsShowTheKitOfTheOfficerUnderTheCursor) {
+  OpenPage();
+  CEditRecommendInfo& kit = ctrl_.recommend.infoWindow;
+  EXPECT_FALSE(kit.IsShown());
+  ctrl_.OnWindowEvent(EDIT_PAGE_EXTRA2);
+  ASSERT_EQ(ctrl_.openList, EDIT_ACTION_RECOMMEND);
+  EXPECT_TRUE(kit.IsShown());
+  // Named officers 3 and 7 on the tab of soldier type 1.
+  for (const int32_t named : {3, 7}) GetOfficerRecord(GetOfficerTable(), named)->master.byteF = 1;
+  ctrl_.recommend.list.SetFilterParam(1);
+  ASSERT_EQ(ctrl_.recommend.list.Data()->count, 2);
+  UiListBase::SelectId(ctrl_.recommend.list.Data(), 7);
+  ctrl_.Update();
+  EXPECT_EQ(kit.shown, 7);
+  // The page's own description makes way for the kit.
+  for (int32_t frame = 0; frame < kEditModelWaitMaxFrames && ctrl_.infoWindow.IsShown(); ++frame) ctrl_.Update();
+  EXPECT_FALSE(ctrl_.infoWindow.IsShown());
+
+  ctrl_.recommend.OnListEvent(EDIT_PAGE_CANCEL);
+  EXPECT_TRUE(ctrl_.infoWindow.IsShown());
+  for (int32_t frame = 0; frame < kEditModelWaitMaxFrames && kit.IsShown(); ++frame) ctrl_.Update();
+  EXPECT_FALSE(kit.IsShown()) << "closed with the list";
+
+  ViewerIdle();
+  ctrl_.OnWindowEvent(EDIT_PAGE_EXTRA2);
+  ASSERT_TRUE(kit.IsShown());
+  ctrl_.CloseActionPage();
+  EXPECT_FALSE(kit.IsShown()) << "closed with the page";
 }
 
 }  // namespace edit_bushou_action_test

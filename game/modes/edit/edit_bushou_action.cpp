@@ -561,7 +561,13 @@ void CEditBushouActionCtrl::OnWindowEvent(int32_t event) {
 // backup, cancel reverts to the backup the list opened on.
 void CEditBushouActionCtrl::OnListEvent(int32_t event) {
   if (openList < EDIT_ACTION_WEAPON_LIST || openList > EDIT_ACTION_AWAKE_MOVE_LIST) return;
-  if (wait.waiting != 0 || IsEditViewerBusy()) return;
+  if (wait.waiting != 0 || IsEditViewerBusy()) {
+    // The list moved its cursor before it told us: a move not taken puts
+    // it back on the officer's value, so that a decide keeps what the
+    // cursor shows.
+    if (event != EDIT_PAGE_DECIDE && event != EDIT_PAGE_CANCEL) CursorOnOfficersValue(openList);
+    return;
+  }
   const int32_t f = ListCursorItem(openList);
   switch (event) {
     case EDIT_PAGE_DECIDE:
@@ -626,20 +632,24 @@ void CEditBushouActionCtrl::OnRecommendEnded() {
 void CEditBushouActionCtrl::OpenList(int32_t id) {
   CDominyWindowBase* list = ListWindow(id);
   if (list == nullptr) return;
-  if (id == EDIT_ACTION_WEAPON_LIST) {
-    weaponList.SetFilterParam(GetWeaponTypeCategory(GetActionWeaponType()));
-    UiListBase::SelectId(weaponList.Data(), GetActionWeaponType());
-  } else if (id == EDIT_ACTION_EX_LIST) {
-    exList.ResetFilterParam();
-    UiListBase::SelectId(exList.Data(), GetActionExTypeIndex());
-  } else {
-    UiListBase::SelectId(ListData(id), GetActionMove(id - EDIT_ACTION_FIRST_MOVE_LIST));
-  }
+  if (id == EDIT_ACTION_WEAPON_LIST) weaponList.SetFilterParam(GetWeaponTypeCategory(GetActionWeaponType()));
+  if (id == EDIT_ACTION_EX_LIST) exList.ResetFilterParam();
+  CursorOnOfficersValue(id);
   BackupEditRecord();
   ShowPageList(this, &window, list);
   openList = id;
   SetScreenGuide(GetActionListGuide(id), 0, -1);
   SetActionHelp(id == EDIT_ACTION_WEAPON_LIST ? kActionListHelp : kActionMoveListHelp);
+}
+
+void CEditBushouActionCtrl::CursorOnOfficersValue(int32_t id) {
+  if (id == EDIT_ACTION_WEAPON_LIST) {
+    UiListBase::SelectId(weaponList.Data(), GetActionWeaponType());
+  } else if (id == EDIT_ACTION_EX_LIST) {
+    UiListBase::SelectId(exList.Data(), GetActionExTypeIndex());
+  } else if (CUiListBase* data = ListData(id)) {
+    UiListBase::SelectId(data, GetActionMove(id - EDIT_ACTION_FIRST_MOVE_LIST));
+  }
 }
 
 void CEditBushouActionCtrl::CloseList() {

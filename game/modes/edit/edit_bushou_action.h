@@ -285,6 +285,8 @@ class CEditBushouActionCtrl : public CCtrlWindow {
  private:
   void OpenList(int32_t id);
   void CloseList();
+  // List id's cursor on the value the officer has.
+  void CursorOnOfficersValue(int32_t id);
   // `info` from the focused button, then into the information window
   // with the viewer's readiness.
   void FollowFocusInInfo(bool ready);

@@ -258,6 +258,7 @@ TEST_F(EditBushouActionTest, BrowsingAMoveListReloadsTheModelOnceTheKeyIsRelease
   UiListBase::SelectId(ctrl_.firstMoveList.Data(), 9);
   ctrl_.OnListEvent(EDIT_PAGE_DOWN);
   EXPECT_EQ(Row()->lookWords[0], 4);
+  EXPECT_EQ(ctrl_.firstMoveList.GetCurrentItem(), 4) << "the cursor back on the move a decide would keep";
   ModelShown();
 
   // Cancel restores the move the list opened on and reloads once more.

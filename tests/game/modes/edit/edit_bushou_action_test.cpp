@@ -407,6 +407,12 @@ TEST_F(EditBushouActionTest, TheRecommendedSetsShowTheKitOfTheOfficerUnderTheCur
   UiListBase::SelectId(ctrl_.recommend.list.Data(), 7);
   ctrl_.Update();
   EXPECT_EQ(kit.shown, 7);
+  // It describes the kit a decide would copy: the one of the officer's
+  // master row.
+  SetRootOfficerCharacter(7, 20);
+  GetCharacterRecord(GetCharacterTable(), 20)->value18 = 41;
+  GetCharacterRecord(GetCharacterTable(), 7)->value18 = 12;
+  EXPECT_EQ(DescribeEditRecommend(kit.shown).exTypeRow, 18069 + 41);
   // The page's own description makes way for the kit.
   for (int32_t frame = 0; frame < kEditModelWaitMaxFrames && ctrl_.infoWindow.IsShown(); ++frame) ctrl_.Update();
   EXPECT_FALSE(ctrl_.infoWindow.IsShown());

@@ -543,8 +543,7 @@ void CEditBushouActionCtrl::OnWindowEvent(int32_t event) {
       return;
     case EDIT_PAGE_BACK:
     case EDIT_PAGE_NEXT:
-      if (focus != 1) return;
-      info.page = StepExTypeInfoPage(GetActionExType(), info.page, event == EDIT_PAGE_NEXT);
+      if (focus == 1) TurnInfoPage(event == EDIT_PAGE_NEXT);
       return;
     case EDIT_PAGE_START:
     case EDIT_PAGE_UP:
@@ -584,7 +583,7 @@ void CEditBushouActionCtrl::OnListEvent(int32_t event) {
     case EDIT_PAGE_BACK:
     case EDIT_PAGE_NEXT:
       if (openList == EDIT_ACTION_EX_LIST) {
-        info.page = StepExTypeInfoPage(GetActionExType(), info.page, event == EDIT_PAGE_NEXT);
+        TurnInfoPage(event == EDIT_PAGE_NEXT);
         return;
       }
       [[fallthrough]];
@@ -640,6 +639,12 @@ void CEditBushouActionCtrl::OpenList(int32_t id) {
   openList = id;
   SetScreenGuide(GetActionListGuide(id), 0, -1);
   SetActionHelp(id == EDIT_ACTION_WEAPON_LIST ? kActionListHelp : kActionMoveListHelp);
+}
+
+void CEditBushouActionCtrl::TurnInfoPage(bool forward) {
+  const int32_t page = StepExTypeInfoPage(GetActionExType(), info.page, forward);
+  if (page != info.page) PlayUiSe(kUiSeCursor);
+  info.page = page;
 }
 
 void CEditBushouActionCtrl::CursorOnOfficersValue(int32_t id) {

@@ -285,6 +285,9 @@ class CEditBushouActionCtrl : public CCtrlWindow {
  private:
   void OpenList(int32_t id);
   void CloseList();
+  // The Ex type's description page turned, with the page sound when it
+  // changes.
+  void TurnInfoPage(bool forward);
   // List id's cursor on the value the officer has.
   void CursorOnOfficersValue(int32_t id);
   // `info` from the focused button, then into the information window

@@ -167,13 +167,18 @@ TEST_F(EditBushouActionTest, TheExTypesDescriptionPagesWrap) {
   ctrl_.OnUpdate();
   EXPECT_EQ(ctrl_.info.mode, 1);
   EXPECT_EQ(ctrl_.info.value, 30);
+  g_sounds.clear();
   ctrl_.OnWindowEvent(EDIT_PAGE_BACK);
   EXPECT_EQ(ctrl_.info.page, 1);
+  ExpectSound(kUiSeCursor, "the page turned");
   ctrl_.OnUpdate();
   EXPECT_EQ(ctrl_.info.page, 1) << "the page stays while the Ex type does";
   Row()->value18 = 31;
   ctrl_.OnUpdate();
   EXPECT_EQ(ctrl_.info.page, 0);
+  g_sounds.clear();
+  ctrl_.OnWindowEvent(EDIT_PAGE_NEXT);
+  ExpectSound(-1, "one page: nothing turns");
   // The information follows the focus; it is hidden on buttons 5 and 6.
   const struct {
     int32_t focus, mode, value, kind;

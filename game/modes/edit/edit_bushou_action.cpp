@@ -39,6 +39,10 @@ constexpr uint32_t kActionPadMoves = kPadDirectionBits | kEditPadPageBack | kEdi
 constexpr float kActionCompletionY = 377.0f;
 constexpr float kRecommendListX = 91.0f;
 constexpr float kRecommendListY = 123.0f;
+constexpr float kActionInfoX = 97.0f;
+constexpr float kActionInfoY = 462.0f;
+constexpr float kActionInfoWidth = 466.0f;
+constexpr float kActionInfoHeight = 130.0f;
 
 bool ActionInRange(int32_t value, int32_t low, int32_t high) { return value >= low && value <= high; }
 int32_t ActionValidOrNone(int32_t value, int32_t limit) { return ActionInRange(value, 0, limit - 1) ? value : -1; }
@@ -195,10 +199,14 @@ void CUiSimpleLineBushou::Draw() {
 
 void CEditBushouRecommendCtrl::SetUp() {
   if (!IsChild(&list)) AddChild(&list);
+  if (!IsChild(&infoWindow)) AddChild(&infoWindow);
   list.depth = kEditPageListLayer;
+  infoWindow.depth = kEditPageListLayer;
   list.SetUp();
+  infoWindow.SetUp();
   ListenToDominyWindow<CEditBushouRecommendCtrl, &CEditBushouRecommendCtrl::OnListEvent>(&list, this);
   PlaceDominyWindow(&list, kRecommendListX, kRecommendListY);
+  PlaceDominyWindow(&infoWindow, kEditRecommendX, kEditRecommendY);
   shownOfficer = -1;
   pending = 0;
   heldAtMove = 0;
@@ -208,12 +216,14 @@ void CEditBushouRecommendCtrl::SetUp() {
 
 void CEditBushouRecommendCtrl::TearDown() {
   RemoveChild(&list);
+  RemoveChild(&infoWindow);
   ClearInputChild();
 }
 
 void CEditBushouRecommendCtrl::OnUpdate() {
   if (wait.Step()) return;
   shownOfficer = list.GetCurrentItem();
+  infoWindow.SetShownOfficer(shownOfficer);
   if (pending == 0 || IsEditViewerBusy()) return;
   if ((heldAtMove & kActionPadMoves & GetEditPageHeldKeys()) != 0) return;
   (void)ApplyRecommendedSet(shownOfficer);
@@ -378,9 +388,15 @@ int32_t CEditBushouActionCtrl::ListCursorItem(int32_t id) const {
 
 void CEditBushouActionCtrl::SetUp() {
   if (!IsChild(&window)) AddChild(&window);
+  if (!IsChild(&infoWindow)) AddChild(&infoWindow);
   window.depth = kEditPageLayer;
+  infoWindow.depth = kEditPageLayer;
   window.SetUp();
+  infoWindow.SetUp();
   ListenToDominyWindow<CEditBushouActionCtrl, &CEditBushouActionCtrl::OnWindowEvent>(&window, this);
+  PlaceDominyWindow(&infoWindow, kActionInfoX, kActionInfoY);
+  infoWindow.width = kActionInfoWidth;
+  infoWindow.height = kActionInfoHeight;
   for (int32_t id = EDIT_ACTION_WEAPON_LIST; id <= EDIT_ACTION_AWAKE_MOVE_LIST; ++id) {
     CDominyWindowBase* list = ListWindow(id);
     if (!IsChild(list)) AddChild(list);
@@ -402,6 +418,7 @@ void CEditBushouActionCtrl::SetUp() {
 
 void CEditBushouActionCtrl::TearDown() {
   RemoveChild(&window);
+  RemoveChild(&infoWindow);
   for (int32_t id = EDIT_ACTION_WEAPON_LIST; id <= EDIT_ACTION_AWAKE_MOVE_LIST; ++id) RemoveChild(ListWindow(id));
   RemoveChild(&recommend);
   ClearInputChild();
@@ -414,8 +431,15 @@ void CEditBushouActionCtrl::OnUpdate() {
     pendingCode = -1;
     wait.Start();
   }
+  window.enabled = !IsEditViewerBusy() && wait.waiting == 0 ? 1 : 0;
+  FollowFocusInInfo(window.enabled != 0);
+}
+
+void CEditBushouActionCtrl::FollowFocusInInfo(bool ready) {
   const int32_t focus = window.FocusedId();
-  info.shown = window.IsShown() && focus != 5 && focus != kActionCompletionButton ? 1 : 0;
+  // The focus stays on the button whose list is open, so the description
+  // follows the list's preview in the row while the window is away.
+  info.shown = focus != 5 && focus != kActionCompletionButton ? 1 : 0;
   if (focus == 0) {
     info.mode = 0;
     info.value = GetActionWeaponType();
@@ -429,12 +453,24 @@ void CEditBushouActionCtrl::OnUpdate() {
     info.kind = GetActionMoveWord(focus - 2);
     info.value = GetActionMove(focus - 2);
   }
-  window.enabled = !IsEditViewerBusy() && wait.waiting == 0 ? 1 : 0;
+  switch (info.mode) {
+    case EDIT_ACTION_INFO_WEAPON_TYPE: infoWindow.ShowWeaponType(info.value); break;
+    case EDIT_ACTION_INFO_EX_TYPE:
+      infoWindow.ShowExType(info.value);
+      infoWindow.SetPage(info.page);
+      break;
+    case EDIT_ACTION_INFO_MOVE: infoWindow.ShowMove(info.value, info.kind); break;
+    default: break;
+  }
+  infoWindow.displayFlag = ready ? 1 : 0;
+  infoWindow.hidden = info.shown != 0 ? 0 : 1;
 }
 
 void CEditBushouActionCtrl::OpenActionPage() {
+  infoWindow.Activate(kTransitionFadeIn);
   window.Activate(kTransitionFadeIn);
   if (window.buttons.locked == 0) window.buttons.SetFocus(&window.itemButtons[0], true);
+  FollowFocusInInfo(!IsEditViewerBusy());
   ModelViewerContext* viewer = GetModelViewerContext();
   viewer->cameraPreset = kActionCameraPreset;
   viewer->cameraFlags = 0;
@@ -452,9 +488,11 @@ void CEditBushouActionCtrl::CloseActionPage() {
   // byte stays set.
   SetPreviewNeutralStance();
   window.Deactivate(kTransitionCloseAtOnce);
+  infoWindow.Deactivate(kTransitionCloseAtOnce);
   if (CDominyWindowBase* list = ListWindow(openList)) list->Deactivate(kTransitionCloseAtOnce);
   if (openList == EDIT_ACTION_RECOMMEND) {
     recommend.list.Deactivate(kTransitionCloseAtOnce);
+    recommend.infoWindow.Deactivate(kTransitionCloseAtOnce);
     recommend.ClearInputChild();
   }
   openList = EDIT_ACTION_NO_LIST;
@@ -490,7 +528,10 @@ void CEditBushouActionCtrl::OnWindowEvent(int32_t event) {
       PlayUiSe(kUiSeDecide);
       BackupEditRecord();
       window.Deactivate(kTransitionFadeOut);
+      infoWindow.Deactivate(kTransitionFadeOut);
       recommend.list.Activate(kTransitionFadeIn);
+      recommend.infoWindow.SetShownOfficer(recommend.list.GetCurrentItem());
+      recommend.infoWindow.Activate(kTransitionFadeIn);
       recommend.result = 0;
       openList = EDIT_ACTION_RECOMMEND;
       SetInputChild(&recommend);
@@ -502,8 +543,7 @@ void CEditBushouActionCtrl::OnWindowEvent(int32_t event) {
       return;
     case EDIT_PAGE_BACK:
     case EDIT_PAGE_NEXT:
-      if (focus != 1) return;
-      info.page = StepExTypeInfoPage(GetActionExType(), info.page, event == EDIT_PAGE_NEXT);
+      if (focus == 1) TurnInfoPage(event == EDIT_PAGE_NEXT);
       return;
     case EDIT_PAGE_START:
     case EDIT_PAGE_UP:
@@ -520,7 +560,13 @@ void CEditBushouActionCtrl::OnWindowEvent(int32_t event) {
 // backup, cancel reverts to the backup the list opened on.
 void CEditBushouActionCtrl::OnListEvent(int32_t event) {
   if (openList < EDIT_ACTION_WEAPON_LIST || openList > EDIT_ACTION_AWAKE_MOVE_LIST) return;
-  if (wait.waiting != 0 || IsEditViewerBusy()) return;
+  if (wait.waiting != 0 || IsEditViewerBusy()) {
+    // The list moved its cursor before it told us: a move not taken puts
+    // it back on the officer's value, so that a decide keeps what the
+    // cursor shows.
+    if (event != EDIT_PAGE_DECIDE && event != EDIT_PAGE_CANCEL) CursorOnOfficersValue(openList);
+    return;
+  }
   const int32_t f = ListCursorItem(openList);
   switch (event) {
     case EDIT_PAGE_DECIDE:
@@ -537,7 +583,7 @@ void CEditBushouActionCtrl::OnListEvent(int32_t event) {
     case EDIT_PAGE_BACK:
     case EDIT_PAGE_NEXT:
       if (openList == EDIT_ACTION_EX_LIST) {
-        info.page = StepExTypeInfoPage(GetActionExType(), info.page, event == EDIT_PAGE_NEXT);
+        TurnInfoPage(event == EDIT_PAGE_NEXT);
         return;
       }
       [[fallthrough]];
@@ -568,12 +614,14 @@ void CEditBushouActionCtrl::OnListEvent(int32_t event) {
 
 void CEditBushouActionCtrl::OnRecommendEnded() {
   recommend.list.Deactivate(kTransitionFadeOut);
+  recommend.infoWindow.Deactivate(kTransitionFadeOut);
   recommend.ClearInputChild();
   openList = EDIT_ACTION_NO_LIST;
   ModelViewerContext* viewer = GetModelViewerContext();
   viewer->cameraPreset = kActionCameraPreset;
   viewer->cameraFlags = 0;
   window.Activate(kTransitionFadeIn);
+  infoWindow.Activate(kTransitionFadeIn);
   // The window describes its items anew; the set is on the model already.
   window.wait = EditModelWait{};
   SetInputChild(&window);
@@ -583,20 +631,30 @@ void CEditBushouActionCtrl::OnRecommendEnded() {
 void CEditBushouActionCtrl::OpenList(int32_t id) {
   CDominyWindowBase* list = ListWindow(id);
   if (list == nullptr) return;
-  if (id == EDIT_ACTION_WEAPON_LIST) {
-    weaponList.SetFilterParam(GetWeaponTypeCategory(GetActionWeaponType()));
-    UiListBase::SelectId(weaponList.Data(), GetActionWeaponType());
-  } else if (id == EDIT_ACTION_EX_LIST) {
-    exList.ResetFilterParam();
-    UiListBase::SelectId(exList.Data(), GetActionExTypeIndex());
-  } else {
-    UiListBase::SelectId(ListData(id), GetActionMove(id - EDIT_ACTION_FIRST_MOVE_LIST));
-  }
+  if (id == EDIT_ACTION_WEAPON_LIST) weaponList.SetFilterParam(GetWeaponTypeCategory(GetActionWeaponType()));
+  if (id == EDIT_ACTION_EX_LIST) exList.ResetFilterParam();
+  CursorOnOfficersValue(id);
   BackupEditRecord();
   ShowPageList(this, &window, list);
   openList = id;
   SetScreenGuide(GetActionListGuide(id), 0, -1);
   SetActionHelp(id == EDIT_ACTION_WEAPON_LIST ? kActionListHelp : kActionMoveListHelp);
+}
+
+void CEditBushouActionCtrl::TurnInfoPage(bool forward) {
+  const int32_t page = StepExTypeInfoPage(GetActionExType(), info.page, forward);
+  if (page != info.page) PlayUiSe(kUiSeCursor);
+  info.page = page;
+}
+
+void CEditBushouActionCtrl::CursorOnOfficersValue(int32_t id) {
+  if (id == EDIT_ACTION_WEAPON_LIST) {
+    UiListBase::SelectId(weaponList.Data(), GetActionWeaponType());
+  } else if (id == EDIT_ACTION_EX_LIST) {
+    UiListBase::SelectId(exList.Data(), GetActionExTypeIndex());
+  } else if (CUiListBase* data = ListData(id)) {
+    UiListBase::SelectId(data, GetActionMove(id - EDIT_ACTION_FIRST_MOVE_LIST));
+  }
 }
 
 void CEditBushouActionCtrl::CloseList() {

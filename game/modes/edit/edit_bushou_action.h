@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+#include "game/modes/edit/edit_bushou_info.h"
 #include "game/modes/edit/edit_list_configs.h"
 #include "game/modes/edit/edit_page_support.h"
 #include "game/modes/edit/edit_param_desc.h"
@@ -88,7 +89,8 @@ bool ApplyActionMove(int32_t list, int32_t move);
 int32_t StepExTypeInfoPage(int32_t exType, int32_t page, bool forward);
 
 // What the information window is to show (mode 0 weapon type, 1 Ex type
-// with its page, 2 a move of a kind); `shown` 0 while it is hidden.
+// with its page, 2 a move of a kind); `shown` 0 while it is hidden (the
+// focus on the awakening move or the completion button).
 struct ActionInfoRequest {
   int32_t mode = -1;
   int32_t value = -1;
@@ -162,19 +164,22 @@ using RecommendBushouList = CListMVCTmpl<kKingdomBushouItems, 10, CUiSimpleLineB
                                          CUiIndexTmpl<0>, CListLayout<0>, KingdomBushouFiltering, EditUnsortedSorting>;
 using CUiRecommendBushouListWin = CListWindow<RecommendBushouList, int32_t>;
 
-// The list of the named officers: a cursor move is previewed once its key
-// is released and the viewer is idle; decide keeps the set, cancel
-// reverts; both report to the owner.
+// The list of the named officers with the kit of the one under the cursor
+// beside it: a cursor move is previewed once its key is released and the
+// viewer is idle; decide keeps the set, cancel reverts; both report to
+// the owner, who opens and closes the list and its kit window.
 class CEditBushouRecommendCtrl : public CCtrlWindow {
  public:
   void SetUp() override;
   void TearDown() override;
-  // The model wait, then a pending move applied once its keys are
-  // released and the viewer is idle.
+  // The model wait, then the officer under the cursor to the kit window
+  // and a pending move applied once its keys are released and the viewer
+  // is idle.
   void OnUpdate() override;
   void OnListEvent(int32_t event);
 
   CUiRecommendBushouListWin list;
+  CEditRecommendInfo infoWindow;
   int32_t shownOfficer = -1;
   uint8_t pending = 0;
   uint32_t heldAtMove = 0;
@@ -227,19 +232,22 @@ class CEditBushouActionCtrl : public CCtrlWindow {
  public:
   CEditBushouActionCtrl() = default;
 
-  // The window, the six lists and the recommended sets as children with
-  // their listeners; the lists at (97, 136).
+  // The window, the information window at (97, 462), the six lists and
+  // the recommended sets as children with their listeners; the lists at
+  // (97, 136).
   void SetUp() override;
   void TearDown() override;
   // The model wait; a pending list change to the model once its keys are
-  // released; the information request from the focused button; the
-  // window enabled while the viewer is idle.
+  // released; the window enabled while the viewer is idle; the
+  // information window filled from the focused button, its texts drawn
+  // only while the viewer is idle.
   void OnUpdate() override;
 
-  // The menu's open and close steps: camera preset 8, guide 101, the
-  // weapon type button focused quietly with its help; on close the guide
-  // and help hidden, the officer back in his neutral stance, the window
-  // and any list closed.
+  // The menu's open and close steps: the information window and the
+  // window opened, camera preset 8, guide 101, the weapon type button
+  // focused quietly with its help and described; on close the guide and
+  // help hidden, the officer back in his neutral stance, the windows and
+  // any list closed.
   void OpenActionPage();
   void CloseActionPage();
 
@@ -256,6 +264,9 @@ class CEditBushouActionCtrl : public CCtrlWindow {
   int32_t ListCursorItem(int32_t id) const;
 
   CEditBushouActionWin window;
+  // Describes what the focused button, or the list open from it, holds;
+  // it stays up while a list is open and closes with the recommended sets.
+  CEditBushouActionInfo infoWindow;
   CUiWeaponTypeListWin weaponList;
   CUiExTypeListWin exList;
   CEditBushouRecommendCtrl recommend;
@@ -274,4 +285,12 @@ class CEditBushouActionCtrl : public CCtrlWindow {
  private:
   void OpenList(int32_t id);
   void CloseList();
+  // The Ex type's description page turned, with the page sound when it
+  // changes.
+  void TurnInfoPage(bool forward);
+  // List id's cursor on the value the officer has.
+  void CursorOnOfficersValue(int32_t id);
+  // `info` from the focused button, then into the information window
+  // with the viewer's readiness.
+  void FollowFocusInInfo(bool ready);
 };

@@ -9,6 +9,7 @@
 #include "game/data/state/character_record.h"
 #include "game/data/state/edit_officer_record.h"
 #include "game/data/state/ex_type_block.h"
+#include "game/data/state/game_state_root.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/table13_record.h"
 #include "game/data/tables/text_tables.h"
@@ -198,7 +199,9 @@ void PointEditBushouInfoAtSlot(CEditBushouInfoAllWin* window, int32_t n) {
 EditRecommendContent DescribeEditRecommend(int32_t officer) {
   EditRecommendContent out;
   if (!InfoInRange(officer, 0, kNamedOfficerLast)) return out;
-  const CharacterRecord* row = GetCharacterRecord(GetCharacterTable(), officer);
+  // The row the recommended set copies from, so that the kit shown is the
+  // kit a decide gives.
+  const CharacterRecord* row = GetCharacterRecord(GetCharacterTable(), GetRootOfficerCharacter(officer));
   if (row == nullptr) return out;
   out.drawn = true;
   const int32_t ex = row->value18;

@@ -109,8 +109,8 @@ struct EditRecommendContent {
   int32_t moveRows[kEditInfoMoves] = {-1, -1, -1, -1};
 };
 
-// Named officer i's kit through its master row i; nothing for an i outside
-// 0..82 or without the row.
+// Named officer i's kit through its master row (GetRootOfficerCharacter);
+// nothing for an i outside 0..82 or without the row.
 EditRecommendContent DescribeEditRecommend(int32_t officer);
 
 class CEditRecommendInfo : public CDominyWindowBase {

@@ -32,6 +32,7 @@ constexpr int32_t kSampleCues[kVoiceSampleCount] = {2, 3, 6, 7, 8, 9, 10, 11, 12
 constexpr float kAbilityRowY[4] = {137.0f, 175.0f, 227.0f, 279.0f};
 constexpr float kAbilityWindowX = 97.0f;
 constexpr float kAbilityWindowY = 108.0f;
+constexpr float kAbilityInfoY = 462.0f;
 constexpr int32_t kVoiceListGuide = 145;
 constexpr int32_t kVoiceListHelp = 369;
 constexpr int32_t kTypeListGuide = 100;
@@ -197,18 +198,22 @@ void CEditBushouAbilityWin::WriteBack() {
 
 void CEditBushouAbilityCtrl::SetUp() {
   if (!IsChild(&window)) AddChild(&window);
+  if (!IsChild(&infoWindow)) AddChild(&infoWindow);
   if (!IsChild(&voiceList)) AddChild(&voiceList);
   if (!IsChild(&typeList)) AddChild(&typeList);
   window.depth = kEditPageLayer;
+  infoWindow.depth = kEditPageLayer;
   voiceList.depth = kEditPageLayer;
   typeList.depth = kEditPageLayer;
   window.SetUp();
+  infoWindow.SetUp();
   voiceList.SetUp();
   typeList.SetUp();
   ListenToDominyWindow<CEditBushouAbilityCtrl, &CEditBushouAbilityCtrl::OnWindowEvent>(&window, this);
   ListenToDominyWindow<CEditBushouAbilityCtrl, &CEditBushouAbilityCtrl::OnVoiceListEvent>(&voiceList, this);
   ListenToDominyWindow<CEditBushouAbilityCtrl, &CEditBushouAbilityCtrl::OnTypeListEvent>(&typeList, this);
   PlaceDominyWindow(&window, kAbilityWindowX, kAbilityWindowY);
+  PlaceDominyWindow(&infoWindow, kAbilityWindowX, kAbilityInfoY);
   PlaceDominyWindow(&voiceList, kEditPageListX, kEditPageListY);
   PlaceDominyWindow(&typeList, kEditPageListX, kEditPageListY);
   openList = EDIT_ABILITY_NO_LIST;
@@ -218,6 +223,7 @@ void CEditBushouAbilityCtrl::SetUp() {
 
 void CEditBushouAbilityCtrl::TearDown() {
   RemoveChild(&window);
+  RemoveChild(&infoWindow);
   RemoveChild(&voiceList);
   RemoveChild(&typeList);
   ClearInputChild();
@@ -225,10 +231,13 @@ void CEditBushouAbilityCtrl::TearDown() {
 
 void CEditBushouAbilityCtrl::OnUpdate() {
   infoShown = openList == EDIT_ABILITY_NO_LIST && window.FocusedId() == kAbilityTypeButton ? 1 : 0;
+  infoWindow.ShowAbilityType(window.abilityItem.current);
+  infoWindow.hidden = infoShown != 0 ? 0 : 1;
 }
 
 void CEditBushouAbilityCtrl::OpenAbilityPage() {
   window.Activate(kTransitionFadeIn);
+  infoWindow.Activate(kTransitionFadeIn);
   SetScreenGuide(kAbilityPageGuide, 0, -1);
   if (window.buttons.locked == 0) window.buttons.SetFocus(&window.voiceButton, true);
   SetVoiceHelp(GetAbilityPageHelp(window.FocusedId()));
@@ -240,6 +249,7 @@ void CEditBushouAbilityCtrl::CloseAbilityPage() {
   CloseCurFrameScreenGuide(false);
   SetVoiceHelp(-1);
   window.Deactivate(kTransitionCloseAtOnce);
+  infoWindow.Deactivate(kTransitionCloseAtOnce);
   if (openList == EDIT_ABILITY_VOICE_LIST) voiceList.Deactivate(kTransitionCloseAtOnce);
   if (openList == EDIT_ABILITY_TYPE_LIST) typeList.Deactivate(kTransitionCloseAtOnce);
   openList = EDIT_ABILITY_NO_LIST;

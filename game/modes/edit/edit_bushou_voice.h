@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+#include "game/modes/edit/edit_bushou_info.h"
 #include "game/modes/edit/edit_list_configs.h"
 #include "game/modes/edit/edit_page_support.h"
 #include "game/modes/edit/edit_param_desc.h"
@@ -151,19 +152,20 @@ class CEditBushouAbilityCtrl : public CCtrlWindow {
  public:
   CEditBushouAbilityCtrl() = default;
 
-  // The window and both lists as children with their listeners; the
-  // window at (97, 108), the lists at (97, 136); no list open, sample 0.
+  // The window, its information window and both lists as children with
+  // their listeners; the window at (97, 108), the information window at
+  // (97, 462), the lists at (97, 136); no list open, sample 0.
   void SetUp() override;
   void TearDown() override;
-  // Whether the page's information window shows the ability type's
-  // description: only with the focus on the ability type button and no
-  // list open.
+  // The information window describes the ability item's type; it is
+  // hidden unless the focus is on the ability type button and no list is
+  // open.
   void OnUpdate() override;
 
-  // The menu's open and close steps: guide 165, the voice button focused
-  // and its help, a switch to the officer's voice requested; on close the
-  // guide and help hidden, the window closed and the voice's sounds
-  // released.
+  // The menu's open and close steps: the window and its information
+  // window opened, guide 165, the voice button focused and its help, a
+  // switch to the officer's voice requested; on close the guide and help
+  // hidden, both windows closed and the voice's sounds released.
   void OpenAbilityPage();
   void CloseAbilityPage();
 
@@ -172,6 +174,7 @@ class CEditBushouAbilityCtrl : public CCtrlWindow {
   void OnTypeListEvent(int32_t event);
 
   CEditBushouAbilityWin window;
+  CEditBushouActionInfo infoWindow;
   CUiVoiceTypeListWinEnable3KAKU voiceList;
   CUiStatusTypeListWin typeList;
   int32_t openList = EDIT_ABILITY_NO_LIST;

@@ -12,6 +12,7 @@
 #include "game/data/state/ex_type_block.h"
 #include "game/modes/edit/edit_items.h"
 #include "game/data/state/game_state_root.h"
+#include "game/data/state/officer_record.h"
 #include "tests/game/modes/edit/edit_page_fixture.h"
 
 namespace edit_bushou_action_test {
@@ -166,13 +167,18 @@ TEST_F(EditBushouActionTest, TheExTypesDescriptionPagesWrap) {
   ctrl_.OnUpdate();
   EXPECT_EQ(ctrl_.info.mode, 1);
   EXPECT_EQ(ctrl_.info.value, 30);
+  g_sounds.clear();
   ctrl_.OnWindowEvent(EDIT_PAGE_BACK);
   EXPECT_EQ(ctrl_.info.page, 1);
+  ExpectSound(kUiSeCursor, "the page turned");
   ctrl_.OnUpdate();
   EXPECT_EQ(ctrl_.info.page, 1) << "the page stays while the Ex type does";
   Row()->value18 = 31;
   ctrl_.OnUpdate();
   EXPECT_EQ(ctrl_.info.page, 0);
+  g_sounds.clear();
+  ctrl_.OnWindowEvent(EDIT_PAGE_NEXT);
+  ExpectSound(-1, "one page: nothing turns");
   // The information follows the focus; it is hidden on buttons 5 and 6.
   const struct {
     int32_t focus, mode, value, kind;
@@ -257,6 +263,7 @@ TEST_F(EditBushouActionTest, BrowsingAMoveListReloadsTheModelOnceTheKeyIsRelease
   UiListBase::SelectId(ctrl_.firstMoveList.Data(), 9);
   ctrl_.OnListEvent(EDIT_PAGE_DOWN);
   EXPECT_EQ(Row()->lookWords[0], 4);
+  EXPECT_EQ(ctrl_.firstMoveList.GetCurrentItem(), 4) << "the cursor back on the move a decide would keep";
   ModelShown();
 
   // Cancel restores the move the list opened on and reloads once more.
@@ -336,6 +343,95 @@ TEST_F(EditBushouActionTest, TheRecommendedSetsOpenAndCancelBackToThePage) {
   EXPECT_TRUE(ctrl_.window.IsShown());
   EXPECT_EQ(ctrl_.inputChild, &ctrl_.window);
   EXPECT_EQ(owner_.ended, 0);
+}
+
+TEST_F(EditBushouActionTest, TheInformationWindowFollowsTheFocusAndStaysBesideTheLists) {
+  SetExTypeField(GetExTypeBlock(), EX_TYPE_A, 30, 10);
+  SetExTypeField(GetExTypeBlock(), EX_TYPE_C, 30, 3);  // two pages
+  OpenPage();
+  CEditBushouActionInfo& info = ctrl_.infoWindow;
+  EXPECT_TRUE(info.IsShown()) << "opened with the page";
+  EXPECT_EQ(info.mode, EDIT_ACTION_INFO_WEAPON_TYPE) << "filled as the page opens";
+  EXPECT_EQ(info.shownId, 10);
+  // While the viewer loads the kit's texts stay blank.
+  ctrl_.wait.Start();
+  ctrl_.Update();
+  EXPECT_FALSE(DescribeEditActionInfo(info).drawn);
+  ModelShown();
+  ctrl_.Update();
+  EXPECT_EQ(DescribeEditActionInfo(info).weaponType, 10);
+
+  Focus(1);
+  ctrl_.Update();
+  ctrl_.OnWindowEvent(EDIT_PAGE_NEXT);
+  ctrl_.Update();
+  EXPECT_EQ(info.mode, EDIT_ACTION_INFO_EX_TYPE);
+  EXPECT_EQ(info.shownId, 30);
+  EXPECT_EQ(DescribeEditActionInfo(info).descriptionRow, 18349 + 30) << "the second page";
+
+  // A list's preview is described while the window is away behind it.
+  Focus(3);
+  ctrl_.OnWindowEvent(EDIT_PAGE_DECIDE);
+  ASSERT_EQ(ctrl_.openList, EDIT_ACTION_SECOND_MOVE_LIST);
+  for (int32_t frame = 0; frame < kEditModelWaitMaxFrames && ctrl_.window.IsShown(); ++frame) ctrl_.Update();
+  ASSERT_FALSE(ctrl_.window.IsShown());
+  UiListBase::SelectId(ctrl_.secondMoveList.Data(), 5);
+  ASSERT_EQ(ctrl_.secondMoveList.GetCurrentItem(), 5);
+  ctrl_.OnListEvent(EDIT_PAGE_DOWN);
+  ctrl_.Update();
+  EXPECT_TRUE(info.IsShown());
+  EXPECT_EQ(info.hidden, 0);
+  EXPECT_EQ(info.mode, EDIT_ACTION_INFO_MOVE);
+  EXPECT_EQ(info.shownId, 5);
+  EXPECT_EQ(info.moveKind, EDIT_MOVE_KIND_SECOND);
+  ModelShown();
+  ctrl_.OnListEvent(EDIT_PAGE_DECIDE);
+  for (const int32_t hidden : {5, kActionCompletionButton}) {
+    Focus(hidden);
+    ctrl_.Update();
+    EXPECT_EQ(info.hidden, 1) << hidden;
+  }
+  Focus(0);
+  ctrl_.Update();
+  EXPECT_EQ(info.hidden, 0);
+  ctrl_.CloseActionPage();
+  EXPECT_FALSE(info.IsShown()) << "closed with the page";
+}
+
+TEST_F(EditBushouActionTest, TheRecommendedSetsShowTheKitOfTheOfficerUnderTheCursor) {
+  OpenPage();
+  CEditRecommendInfo& kit = ctrl_.recommend.infoWindow;
+  EXPECT_FALSE(kit.IsShown());
+  ctrl_.OnWindowEvent(EDIT_PAGE_EXTRA2);
+  ASSERT_EQ(ctrl_.openList, EDIT_ACTION_RECOMMEND);
+  EXPECT_TRUE(kit.IsShown());
+  // Named officers 3 and 7 on the tab of soldier type 1.
+  for (const int32_t named : {3, 7}) GetOfficerRecord(GetOfficerTable(), named)->master.byteF = 1;
+  ctrl_.recommend.list.SetFilterParam(1);
+  ASSERT_EQ(ctrl_.recommend.list.Data()->count, 2);
+  UiListBase::SelectId(ctrl_.recommend.list.Data(), 7);
+  ctrl_.Update();
+  EXPECT_EQ(kit.shown, 7);
+  // It describes the kit a decide would copy: the one of the officer's
+  // master row.
+  SetRootOfficerCharacter(7, 20);
+  GetCharacterRecord(GetCharacterTable(), 20)->value18 = 41;
+  GetCharacterRecord(GetCharacterTable(), 7)->value18 = 12;
+  EXPECT_EQ(DescribeEditRecommend(kit.shown).exTypeRow, 18069 + 41);
+  // The page's own description makes way for the kit.
+  for (int32_t frame = 0; frame < kEditModelWaitMaxFrames && ctrl_.infoWindow.IsShown(); ++frame) ctrl_.Update();
+  EXPECT_FALSE(ctrl_.infoWindow.IsShown());
+
+  ctrl_.recommend.OnListEvent(EDIT_PAGE_CANCEL);
+  EXPECT_TRUE(ctrl_.infoWindow.IsShown());
+  for (int32_t frame = 0; frame < kEditModelWaitMaxFrames && kit.IsShown(); ++frame) ctrl_.Update();
+  EXPECT_FALSE(kit.IsShown()) << "closed with the list";
+
+  ViewerIdle();
+  ctrl_.OnWindowEvent(EDIT_PAGE_EXTRA2);
+  ASSERT_TRUE(kit.IsShown());
+  ctrl_.CloseActionPage();
+  EXPECT_FALSE(kit.IsShown()) << "closed with the page";
 }
 
 }  // namespace edit_bushou_action_test

@@ -15,6 +15,7 @@
 #include "game/data/state/character_record.h"
 #include "game/data/state/edit_officer_record.h"
 #include "game/data/state/ex_type_block.h"
+#include "game/data/state/game_state_root.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/table13_record.h"
 #include "tests/game/app/edit_work_fixture.h"
@@ -137,7 +138,10 @@ TEST_F(EditBushouInfoTest, ANamedOfficersKitTakesItsWeaponTypeFromTheExTypeTable
       {"none", -1, 10, false, -1, -1},
   };
   for (const auto& k : kCases) {
-    if (k.officer >= 0) Row(k.officer)->value18 = static_cast<int16_t>(k.exType);
+    if (k.officer >= 0) {
+      SetRootOfficerCharacter(k.officer, k.officer);
+      Row(k.officer)->value18 = static_cast<int16_t>(k.exType);
+    }
     const EditRecommendContent c = DescribeEditRecommend(k.officer);
     EXPECT_EQ(c.drawn, k.drawn) << k.what;
     EXPECT_EQ(c.weaponType, k.weaponType) << k.what;

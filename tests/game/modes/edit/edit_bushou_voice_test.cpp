@@ -213,4 +213,33 @@ TEST_F(EditBushouVoiceTest, ThePitchIsClampedAndCompletionCommitsWhileCancelRest
   EXPECT_EQ(ctrl_.openList, EDIT_ABILITY_NO_LIST);
 }
 
+TEST_F(EditBushouVoiceTest, TheInformationWindowDescribesTheAbilityTypeOnlyOnItsButton) {
+  OpenPage();
+  CEditBushouActionInfo& info = ctrl_.infoWindow;
+  EXPECT_TRUE(info.IsShown()) << "opened with the page";
+  Focus(kAbilityTypeButton);
+  ctrl_.Update();
+  EXPECT_EQ(info.hidden, 0);
+  EXPECT_EQ(DescribeEditActionInfo(info).abilityRow, 3354 + 2) << "the officer's type";
+  // A step on the button is described in the frame it is made.
+  ctrl_.window.abilityItem.current = 5;
+  ctrl_.Update();
+  EXPECT_EQ(DescribeEditActionInfo(info).abilityRow, 3354 + 5);
+
+  ctrl_.OnWindowEvent(EDIT_PAGE_DECIDE);
+  ASSERT_EQ(ctrl_.openList, EDIT_ABILITY_TYPE_LIST);
+  ctrl_.Update();
+  EXPECT_EQ(info.hidden, 1) << "hidden behind the open list";
+  ctrl_.OnTypeListEvent(EDIT_PAGE_DECIDE);
+  ctrl_.Update();
+  EXPECT_EQ(info.hidden, 0);
+  for (const int32_t other : {kAbilityVoiceButton, kAbilityPitchButton, kAbilityCompletionButton}) {
+    Focus(other);
+    ctrl_.Update();
+    EXPECT_EQ(info.hidden, 1) << other;
+  }
+  ctrl_.CloseAbilityPage();
+  EXPECT_FALSE(info.IsShown()) << "closed with the page";
+}
+
 }  // namespace edit_bushou_voice_test

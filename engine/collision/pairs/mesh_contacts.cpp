@@ -153,7 +153,13 @@ bool ReduceWith(const S_CE_MESH_CONTACT_QUERY* query, S_CE_CONTACT_SET* set, Par
     TransformPoint(&world, &b, &out.pointB);
     out.pointA.w = 1.0f;
     out.pointB.w = 1.0f;
-    out.normal = UnitOrZero(Sub(out.pointA, out.pointB));
+    // The mesh-frame difference turned, not the difference of the world
+    // points: far from the origin those round to one point on a shallow
+    // contact, and the normal with them.
+    const S_VECTOR4 apart = Sub(c.pointA, c.pointB);
+    S_VECTOR4 turned;
+    Vec3TransformNormal(&turned, &world, &apart);
+    out.normal = UnitOrZero(turned);
     out.featureA = records[k].featureA;
     out.featureB = records[k].featureB;
   }

@@ -146,6 +146,23 @@ TEST_F(MeshContactsTest, SphereOnATwoTriangleFloor) {
   }
 }
 
+// The floor stood up to face +x and moved 100,000 units out, where one
+// step of a world coordinate (1/128) is wider than a 0.003 sinking: the
+// two world points of the contact round to one, yet its normal is still
+// the face's, from the partner into the mesh.
+TEST_F(MeshContactsTest, ShallowContactFarOutKeepsTheFaceNormal) {
+  hxgl::CTriangleMesh* mesh = Mesh(TwoTriangleFloor());
+  ASSERT_NE(mesh, nullptr);
+  const hxgl::S_MATRIX44 world = {{{0, -1, 0, 0}, {1, 0, 0, 0}, {0, 0, 1, 0}, {100000, 0, 0, 1}}};
+  const hxgl::S_CE_MESH_DATA data = Placed(mesh, world);
+  // The mesh frame's (1.5, 0.5, 1.5), radius 0.503.
+  const hxgl::S_CE_SPHERE sphere = {V(100000.5f, -1.5f, 1.5f), 0.503f};
+  hxgl::S_CE_CONTACT_SET set = {};
+  ASSERT_EQ(hxgl::ContactsSphereMesh(&set, &sphere, &data), 1);
+  EXPECT_EQ(set.contacts[0].featureB, Face(1));
+  EXPECT_TRUE(VecClose(set.contacts[0].normal, {-1, 0, 0, 0}, 1e-5f));
+}
+
 // The floor's winding flag flipped: its faces look down and the stored
 // vertex order is read back to front. A sphere under shared vertex 2, under
 // vertex 1 and under the shared edge names the same vertices and edge as

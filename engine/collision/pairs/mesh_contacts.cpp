@@ -72,11 +72,7 @@ struct ContactWalk {
     if (!MeshTriangleHasPlane(tri)) return false;
     // The assembled triangle swaps its last two corners under the winding
     // flag; the indices follow so that vertexIndex[k] names vertex[k].
-    S_CE_INDEX_TRIPLE triple = stored;
-    if (winding != 0) {
-      triple.index[1] = stored.index[2];
-      triple.index[2] = stored.index[1];
-    }
+    const S_CE_INDEX_TRIPLE triple = WoundTriple(stored, winding);
     return OnTriangleContact(&context, &tri, &triple, index);
   }
 };

@@ -166,7 +166,8 @@ TEST_F(MeshContactsTest, ShallowContactFarOutKeepsTheFaceNormal) {
 // The floor's winding flag flipped: its faces look down and the stored
 // vertex order is read back to front. A sphere under shared vertex 2, under
 // vertex 1 and under the shared edge names the same vertices and edge as
-// from above, and the physics' description of that id is the point itself.
+// from above, and the physics' description of that id is the point itself;
+// the face under the sphere is described facing down, as it is wound.
 TEST_F(MeshContactsTest, ReversedWindingNamesTheVerticesThePointsLieOn) {
   hxgl::CTriangleMesh* mesh = Mesh(TwoTriangleFloor());
   ASSERT_NE(mesh, nullptr);
@@ -188,11 +189,17 @@ TEST_F(MeshContactsTest, ReversedWindingNamesTheVerticesThePointsLieOn) {
     const hxgl::S_CE_SPHERE sphere = {k.centre, 0.5f};
     hxgl::S_CE_CONTACT_SET set = {};
     ExpectContacts(set, hxgl::ContactsSphereMesh(&set, &sphere, &data), {k.want}, Identity());
-    if (hxgl::FeatureKind(set.contacts[0].featureB) != hxgl::CE_FEATURE_CORNER) continue;
     hxgl::S_CE_SHAPEDESC desc = {};
     desc.object = floor;
     desc.feature = set.contacts[0].featureB;
     hxgl::DescribeMeshFeature(&desc);
+    if (hxgl::FeatureKind(set.contacts[0].featureB) == hxgl::CE_FEATURE_FACE) {
+      // Outward, towards the partner: against the contact normal.
+      ASSERT_EQ(desc.count, 3);
+      EXPECT_TRUE(VecClose(desc.normal, {0, -1, 0, 0}, 1e-6f));
+      continue;
+    }
+    if (hxgl::FeatureKind(set.contacts[0].featureB) != hxgl::CE_FEATURE_CORNER) continue;
     ASSERT_EQ(desc.count, 1);
     EXPECT_TRUE(VecClose(desc.points[0], {k.want.onMesh.x, k.want.onMesh.y, k.want.onMesh.z, 1}, 1e-6f));
   }

@@ -248,8 +248,7 @@ TEST_F(MeshContactsTest, BoxCornerInTheFloorKeepsItsFeaturesFromFrameToFrame) {
 
 // A capsule lying across the roof's ridge, 0.1 into it: both ridge
 // triangles meet it at the same ridge point, so one contact names the
-// capsule's side and the ridge edge; tilted so that one end dips into a
-// face, that end's sphere names its end and the face.
+// capsule's side and the ridge edge.
 TEST_F(MeshContactsTest, CapsuleAcrossARidgeEdge) {
   hxgl::CTriangleMesh* mesh = Mesh(Roof());
   ASSERT_NE(mesh, nullptr);

@@ -163,6 +163,53 @@ TEST_F(MeshContactsTest, ShallowContactFarOutKeepsTheFaceNormal) {
   EXPECT_TRUE(VecClose(set.contacts[0].normal, {-1, 0, 0, 0}, 1e-5f));
 }
 
+// The two-triangle floor with its vertices stored from index 16,382 on,
+// past what a vertex id's 14 bits hold: over a vertex, over the shared
+// edge and over a face, every contact's mesh feature, as the physics
+// describes it, still holds the contact's mesh point.
+TEST_F(MeshContactsTest, FeaturesOfABigMeshNameWhereTheyAre) {
+  const Shape floor = TwoTriangleFloor();
+  Shape big;
+  const auto base = static_cast<uint16_t>(16382);
+  big.vertices.assign(base, {50, 50, 50});
+  big.vertices.insert(big.vertices.end(), floor.vertices.begin(), floor.vertices.end());
+  for (const auto& f : floor.faces) {
+    big.faces.push_back({static_cast<uint16_t>(base + f[0]), static_cast<uint16_t>(base + f[1]),
+                         static_cast<uint16_t>(base + f[2])});
+  }
+  hxgl::CTriangleMesh* mesh = Mesh(big);
+  ASSERT_NE(mesh, nullptr);
+  hxgl::S_CE_OBJECT* object = Keep(system_->CreateMesh(mesh));
+  ASSERT_NE(object, nullptr);
+  for (const S_VECTOR4 centre : {V(2, 0.3f, 0), V(0, 0.3f, 2), V(2, 0.3f, 2), V(1, 0.4f, 1), V(1.5f, 0.4f, 1.5f)}) {
+    SCOPED_TRACE(testing::Message() << centre.x << " " << centre.z);
+    const hxgl::S_CE_SPHERE sphere = {centre, 0.5f};
+    hxgl::S_CE_CONTACT_SET set = {};
+    const int32_t n = hxgl::ContactsSphereMesh(&set, &sphere, &object->data.mesh);
+    ASSERT_GE(n, 1);
+    for (int32_t i = 0; i < n; ++i) {
+      const S_VECTOR4 p = set.contacts[i].pointB;
+      EXPECT_TRUE(VecClose(p, {centre.x, 0, centre.z, 1}, 1e-5f));
+      hxgl::S_CE_SHAPEDESC desc = {};
+      desc.object = object;
+      desc.feature = set.contacts[i].featureB;
+      hxgl::DescribeMeshFeature(&desc);
+      ASSERT_GE(desc.count, 1);
+      if (desc.count == 3) {
+        const float off = hxgl::ce::Dot(hxgl::ce::Sub(p, desc.points[0]), desc.normal);
+        EXPECT_NEAR(off, 0.0f, 1e-5f) << std::hex << desc.feature;
+        continue;
+      }
+      // A vertex or an edge: p is one of its ends or lies between them.
+      const S_VECTOR4 a = desc.points[0], b = desc.points[desc.count - 1];
+      const float along = hxgl::ce::Dot(hxgl::ce::Sub(p, a), hxgl::ce::Sub(b, a));
+      const float span = hxgl::ce::Dot(hxgl::ce::Sub(b, a), hxgl::ce::Sub(b, a));
+      const S_VECTOR4 onLine = span > 0 ? hxgl::ce::Add(a, hxgl::ce::Mul(hxgl::ce::Sub(b, a), along / span)) : a;
+      EXPECT_TRUE(VecClose(hxgl::ce::Point(onLine), {p.x, p.y, p.z, 1}, 1e-5f)) << std::hex << desc.feature;
+    }
+  }
+}
+
 // The floor's winding flag flipped: its faces look down and the stored
 // vertex order is read back to front. A sphere under shared vertex 2, under
 // vertex 1 and under the shared edge names the same vertices and edge as

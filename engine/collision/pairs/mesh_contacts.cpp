@@ -230,7 +230,9 @@ void ReconcileFeatureIds(uint32_t* featureA, uint32_t* featureB, const S_CE_MESH
     SortEdgeFeatureId(featureB);
   } else if (kindB == CE_FEATURE_CORNER && kindA == CE_FEATURE_CORNER) {
     *featureB = (candidate->triangleIndex << 3) | CE_FEATURE_FACE;
-  } else if (kindA == CE_FEATURE_EDGE) {
+  } else if (kindB != CE_FEATURE_EDGE && kindB != CE_FEATURE_CORNER && kindA == CE_FEATURE_EDGE) {
+    // A box edge on a face is taken at its corner; against a mesh edge it
+    // stays an edge, the crossing pair the physics re-derives.
     *featureA = WithKind(*featureA, CE_FEATURE_CORNER);
   }
   *featureA = TrimCorner(*featureA);

@@ -306,6 +306,22 @@ TEST_F(MeshContactsTest, CapsuleAcrossARidgeEdge) {
                  {{V(0, -0.1f, 1.5f), V(0, 0, 1.5f), hxgl::kCeSideFeatureId, Edge(2, 3)}}, Identity());
 }
 
+// A box turned 45 degrees about x, its lowest edge (corners 0x07 and
+// 0x0E) across the roof's ridge and 0.1 below it: both ridge triangles
+// push it straight up, and the one contact pairs that box edge with the
+// ridge edge, the two crossing edges the physics meets again.
+TEST_F(MeshContactsTest, BoxEdgeAcrossARidgeEdgeKeepsBothEdges) {
+  hxgl::CTriangleMesh* mesh = Mesh(Roof());
+  ASSERT_NE(mesh, nullptr);
+  const hxgl::S_CE_MESH_DATA data = Placed(mesh);
+  const float r2 = 1.0f / std::sqrt(2.0f);
+  const hxgl::S_ORIENTED_BOX box = {V(0, 0.5f * std::sqrt(2.0f) - 0.1f, 1), V(1, 0, 0), V(0, r2, -r2), V(0, r2, r2),
+                                    V(0.5f, 0.5f, 0.5f)};
+  hxgl::S_CE_CONTACT_SET set = {};
+  ExpectContacts(set, hxgl::ContactsBoxMesh(&set, &box, &data),
+                 {{V(0, -0.1f, 1), V(0, 0, 1), Edge(0x07, 0x0E), Edge(2, 3)}}, Identity());
+}
+
 // A sphere over a stack of horizontal faces (one leaf, so the candidates
 // come in triangle order), each sunk a different depth: the four
 // shallowest are reported, shallowest first, equal depths in candidate

@@ -152,8 +152,11 @@ void DescribeMeshFeature(S_CE_SHAPEDESC* desc) {
   desc->radius = 0.0f;
   const S_CE_MESH_DATA& data = desc->object->data.mesh;
   const CTriangleMesh* mesh = data.mesh;
+  // A face in the order its triangle is assembled, so that its normal
+  // faces out under either winding.
+  const uint8_t winding = data.winding;
   desc->count = DescribeIndexed(desc, mesh, data.matrix, desc->feature,
-                                [mesh](uint32_t k) { return mesh->Triangle(k); });
+                                [mesh, winding](uint32_t k) { return WoundTriple(mesh->Triangle(k), winding); });
 }
 
 void DescribeHeightFieldFeature(S_CE_SHAPEDESC* desc) {

@@ -335,13 +335,19 @@ S_CE_FEATURE* GetHullSupportFeature(const S_CE_HULLFACES* record, S_CE_FEATURE* 
 
 // --- Mesh queries ---
 
+S_CE_INDEX_TRIPLE WoundTriple(const S_CE_INDEX_TRIPLE& stored, uint8_t winding) {
+  S_CE_INDEX_TRIPLE out = stored;
+  if (winding != 0) {
+    out.index[1] = stored.index[2];
+    out.index[2] = stored.index[1];
+  }
+  return out;
+}
+
 S_PLANE_TRIANGLE* GetMeshTriangle(const CTriangleMesh* mesh, const S_CE_INDEX_TRIPLE* triple,
                                   S_PLANE_TRIANGLE* out, uint8_t winding) {
-  const uint16_t i1 = winding != 0 ? triple->index[2] : triple->index[1];
-  const uint16_t i2 = winding != 0 ? triple->index[1] : triple->index[2];
-  out->vertex[0] = Direction(mesh->Vertex(triple->index[0]));
-  out->vertex[1] = Direction(mesh->Vertex(i1));
-  out->vertex[2] = Direction(mesh->Vertex(i2));
+  const S_CE_INDEX_TRIPLE wound = WoundTriple(*triple, winding);
+  for (int32_t c = 0; c < 3; ++c) out->vertex[c] = Direction(mesh->Vertex(wound.index[c]));
   return TriangleUpdatePlane(out);
 }
 

@@ -99,6 +99,9 @@ S_CE_FEATURE* GetHullSupportFeature(const S_CE_HULLFACES* record, S_CE_FEATURE* 
 
 // --- 4. Mesh queries ---
 
+// The stored (i0, i1, i2) in the order the winding flag assembles it:
+// (i0, i2, i1) when set.
+S_CE_INDEX_TRIPLE WoundTriple(const S_CE_INDEX_TRIPLE& stored, uint8_t winding);
 // Corners (i0, i1, i2), or (i0, i2, i1) with the winding flag, and their
 // plane; mesh frame, w 0.
 S_PLANE_TRIANGLE* GetMeshTriangle(const CTriangleMesh* mesh, const S_CE_INDEX_TRIPLE* triple,

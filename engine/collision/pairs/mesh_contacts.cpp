@@ -1,5 +1,6 @@
 #include "engine/collision/pairs/mesh_contacts.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/collision/pairs/box_features.h"
@@ -57,6 +58,12 @@ bool UsablePartner(uint8_t type, const S_CE_SHAPE_DATA* p) {
 
 uint32_t WithKind(uint32_t word, uint32_t kind) { return (word & ~7u) | kind; }
 
+// A vertex or edge id holds its first index in 14 bits and its second in
+// 15: on a mesh with more vertices than that the pair may not fit, and the
+// feature is named by its face instead (which always fits) rather than by
+// an id that names some other vertex.
+bool IndicesFit(uint32_t first, uint32_t second) { return first <= 0x3FFFu && second <= 0x7FFFu; }
+
 uint32_t TrimCorner(uint32_t word) {
   return FeatureKind(word) == CE_FEATURE_CORNER ? word & kCornerBits : word;
 }
@@ -72,11 +79,7 @@ struct ContactWalk {
     if (!MeshTriangleHasPlane(tri)) return false;
     // The assembled triangle swaps its last two corners under the winding
     // flag; the indices follow so that vertexIndex[k] names vertex[k].
-    S_CE_INDEX_TRIPLE triple = stored;
-    if (winding != 0) {
-      triple.index[1] = stored.index[2];
-      triple.index[2] = stored.index[1];
-    }
+    const S_CE_INDEX_TRIPLE triple = WoundTriple(stored, winding);
     return OnTriangleContact(&context, &tri, &triple, index);
   }
 };
@@ -153,7 +156,13 @@ bool ReduceWith(const S_CE_MESH_CONTACT_QUERY* query, S_CE_CONTACT_SET* set, Par
     TransformPoint(&world, &b, &out.pointB);
     out.pointA.w = 1.0f;
     out.pointB.w = 1.0f;
-    out.normal = UnitOrZero(Sub(out.pointA, out.pointB));
+    // The mesh-frame difference turned, not the difference of the world
+    // points: far from the origin those round to one point on a shallow
+    // contact, and the normal with them.
+    const S_VECTOR4 apart = Sub(c.pointA, c.pointB);
+    S_VECTOR4 turned;
+    Vec3TransformNormal(&turned, &world, &apart);
+    out.normal = UnitOrZero(turned);
     out.featureA = records[k].featureA;
     out.featureB = records[k].featureB;
   }
@@ -189,7 +198,9 @@ uint32_t MeshFeatureId(const S_CE_MESH_CANDIDATE* candidate, const S_VECTOR4* po
   if (!(dist >= -kFeatureTolerance && dist <= kFeatureTolerance)) return face | kCeMeshOffPlane;
   const uint32_t* vi = candidate->vertexIndex;
   for (int k = 0; k < 3; ++k) {
-    if (SamePoint(*point, t.vertex[k])) return MakeFeatureId(CE_FEATURE_CORNER, vi[k], vi[(k + 1) % 3]);
+    if (!SamePoint(*point, t.vertex[k])) continue;
+    const uint32_t next = vi[(k + 1) % 3];
+    return IndicesFit(vi[k], next) ? MakeFeatureId(CE_FEATURE_CORNER, vi[k], next) : face | CE_FEATURE_FACE;
   }
   const S_VECTOR4 n = Direction(t.plane);
   for (int k = 0; k < 3; ++k) {
@@ -197,9 +208,10 @@ uint32_t MeshFeatureId(const S_CE_MESH_CANDIDATE* candidate, const S_VECTOR4* po
     const S_VECTOR4 edgeNormal = UnitOrZero(Cross(n, Sub(t.vertex[m], t.vertex[k])));
     const float off = Dot(Sub(*point, t.vertex[k]), edgeNormal);
     if (off >= -kFeatureTolerance && off <= kFeatureTolerance) {
-      uint32_t word = MakeFeatureId(CE_FEATURE_EDGE, vi[k], vi[m]);
-      SortEdgeFeatureId(&word);
-      return word;
+      // Smaller index first, as SortEdgeFeatureId orders it; built so
+      // directly, as the larger one need not fit the first field.
+      const uint32_t lo = std::min(vi[k], vi[m]), hi = std::max(vi[k], vi[m]);
+      return IndicesFit(lo, hi) ? MakeFeatureId(CE_FEATURE_EDGE, lo, hi) : face | CE_FEATURE_FACE;
     }
   }
   return face | CE_FEATURE_FACE;
@@ -218,7 +230,9 @@ void ReconcileFeatureIds(uint32_t* featureA, uint32_t* featureB, const S_CE_MESH
     SortEdgeFeatureId(featureB);
   } else if (kindB == CE_FEATURE_CORNER && kindA == CE_FEATURE_CORNER) {
     *featureB = (candidate->triangleIndex << 3) | CE_FEATURE_FACE;
-  } else if (kindA == CE_FEATURE_EDGE) {
+  } else if (kindB != CE_FEATURE_EDGE && kindB != CE_FEATURE_CORNER && kindA == CE_FEATURE_EDGE) {
+    // A box edge on a face is taken at its corner; against a mesh edge it
+    // stays an edge, the crossing pair the physics re-derives.
     *featureA = WithKind(*featureA, CE_FEATURE_CORNER);
   }
   *featureA = TrimCorner(*featureA);

@@ -248,6 +248,7 @@ bool MeshShapeInMeshFrame(S_CE_SHAPE_DATA* out, uint8_t partnerType, const S_CE_
       TriangleIntoFrame(&out->triangle, &inverse, &partner->triangle);
       return true;
     case CE_SHAPE_CONVEX: {
+      if (partner->convex.hull == nullptr) return false;  // nothing to test
       out->convex = partner->convex;
       SetShapeMatrix(out->convex.matrix, MatrixProductOf(ShapeMatrix(partner->convex.matrix), inverse));
       return true;

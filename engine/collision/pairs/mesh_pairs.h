@@ -24,7 +24,8 @@ namespace hxgl {
 
 // The partner's shape data moved by the inverse of the mesh's world matrix
 // (a convex body's matrix multiplied by it). False, `out` untouched, when
-// the mesh matrix is singular or the type is not a partner of a mesh.
+// the mesh matrix is singular, the type is not a partner of a mesh or a
+// convex body has no hull.
 bool MeshShapeInMeshFrame(S_CE_SHAPE_DATA* out, uint8_t partnerType, const S_CE_SHAPE_DATA* partner,
                           const S_CE_MESH_DATA* mesh);
 

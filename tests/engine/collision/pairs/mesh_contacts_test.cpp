@@ -146,10 +146,75 @@ TEST_F(MeshContactsTest, SphereOnATwoTriangleFloor) {
   }
 }
 
+// The floor stood up to face +x and moved 100,000 units out, where one
+// step of a world coordinate (1/128) is wider than a 0.003 sinking: the
+// two world points of the contact round to one, yet its normal is still
+// the face's, from the partner into the mesh.
+TEST_F(MeshContactsTest, ShallowContactFarOutKeepsTheFaceNormal) {
+  hxgl::CTriangleMesh* mesh = Mesh(TwoTriangleFloor());
+  ASSERT_NE(mesh, nullptr);
+  const hxgl::S_MATRIX44 world = {{{0, -1, 0, 0}, {1, 0, 0, 0}, {0, 0, 1, 0}, {100000, 0, 0, 1}}};
+  const hxgl::S_CE_MESH_DATA data = Placed(mesh, world);
+  // The mesh frame's (1.5, 0.5, 1.5), radius 0.503.
+  const hxgl::S_CE_SPHERE sphere = {V(100000.5f, -1.5f, 1.5f), 0.503f};
+  hxgl::S_CE_CONTACT_SET set = {};
+  ASSERT_EQ(hxgl::ContactsSphereMesh(&set, &sphere, &data), 1);
+  EXPECT_EQ(set.contacts[0].featureB, Face(1));
+  EXPECT_TRUE(VecClose(set.contacts[0].normal, {-1, 0, 0, 0}, 1e-5f));
+}
+
+// The two-triangle floor with its vertices stored from index 16,382 on,
+// past what a vertex id's 14 bits hold: over a vertex, over the shared
+// edge and over a face, every contact's mesh feature, as the physics
+// describes it, still holds the contact's mesh point.
+TEST_F(MeshContactsTest, FeaturesOfABigMeshNameWhereTheyAre) {
+  const Shape floor = TwoTriangleFloor();
+  Shape big;
+  const auto base = static_cast<uint16_t>(16382);
+  big.vertices.assign(base, {50, 50, 50});
+  big.vertices.insert(big.vertices.end(), floor.vertices.begin(), floor.vertices.end());
+  for (const auto& f : floor.faces) {
+    big.faces.push_back({static_cast<uint16_t>(base + f[0]), static_cast<uint16_t>(base + f[1]),
+                         static_cast<uint16_t>(base + f[2])});
+  }
+  hxgl::CTriangleMesh* mesh = Mesh(big);
+  ASSERT_NE(mesh, nullptr);
+  hxgl::S_CE_OBJECT* object = Keep(system_->CreateMesh(mesh));
+  ASSERT_NE(object, nullptr);
+  for (const S_VECTOR4 centre : {V(2, 0.3f, 0), V(0, 0.3f, 2), V(2, 0.3f, 2), V(1, 0.4f, 1), V(1.5f, 0.4f, 1.5f)}) {
+    SCOPED_TRACE(testing::Message() << centre.x << " " << centre.z);
+    const hxgl::S_CE_SPHERE sphere = {centre, 0.5f};
+    hxgl::S_CE_CONTACT_SET set = {};
+    const int32_t n = hxgl::ContactsSphereMesh(&set, &sphere, &object->data.mesh);
+    ASSERT_GE(n, 1);
+    for (int32_t i = 0; i < n; ++i) {
+      const S_VECTOR4 p = set.contacts[i].pointB;
+      EXPECT_TRUE(VecClose(p, {centre.x, 0, centre.z, 1}, 1e-5f));
+      hxgl::S_CE_SHAPEDESC desc = {};
+      desc.object = object;
+      desc.feature = set.contacts[i].featureB;
+      hxgl::DescribeMeshFeature(&desc);
+      ASSERT_GE(desc.count, 1);
+      if (desc.count == 3) {
+        const float off = hxgl::ce::Dot(hxgl::ce::Sub(p, desc.points[0]), desc.normal);
+        EXPECT_NEAR(off, 0.0f, 1e-5f) << std::hex << desc.feature;
+        continue;
+      }
+      // A vertex or an edge: p is one of its ends or lies between them.
+      const S_VECTOR4 a = desc.points[0], b = desc.points[desc.count - 1];
+      const float along = hxgl::ce::Dot(hxgl::ce::Sub(p, a), hxgl::ce::Sub(b, a));
+      const float span = hxgl::ce::Dot(hxgl::ce::Sub(b, a), hxgl::ce::Sub(b, a));
+      const S_VECTOR4 onLine = span > 0 ? hxgl::ce::Add(a, hxgl::ce::Mul(hxgl::ce::Sub(b, a), along / span)) : a;
+      EXPECT_TRUE(VecClose(hxgl::ce::Point(onLine), {p.x, p.y, p.z, 1}, 1e-5f)) << std::hex << desc.feature;
+    }
+  }
+}
+
 // The floor's winding flag flipped: its faces look down and the stored
 // vertex order is read back to front. A sphere under shared vertex 2, under
 // vertex 1 and under the shared edge names the same vertices and edge as
-// from above, and the physics' description of that id is the point itself.
+// from above, and the physics' description of that id is the point itself;
+// the face under the sphere is described facing down, as it is wound.
 TEST_F(MeshContactsTest, ReversedWindingNamesTheVerticesThePointsLieOn) {
   hxgl::CTriangleMesh* mesh = Mesh(TwoTriangleFloor());
   ASSERT_NE(mesh, nullptr);
@@ -171,11 +236,17 @@ TEST_F(MeshContactsTest, ReversedWindingNamesTheVerticesThePointsLieOn) {
     const hxgl::S_CE_SPHERE sphere = {k.centre, 0.5f};
     hxgl::S_CE_CONTACT_SET set = {};
     ExpectContacts(set, hxgl::ContactsSphereMesh(&set, &sphere, &data), {k.want}, Identity());
-    if (hxgl::FeatureKind(set.contacts[0].featureB) != hxgl::CE_FEATURE_CORNER) continue;
     hxgl::S_CE_SHAPEDESC desc = {};
     desc.object = floor;
     desc.feature = set.contacts[0].featureB;
     hxgl::DescribeMeshFeature(&desc);
+    if (hxgl::FeatureKind(set.contacts[0].featureB) == hxgl::CE_FEATURE_FACE) {
+      // Outward, towards the partner: against the contact normal.
+      ASSERT_EQ(desc.count, 3);
+      EXPECT_TRUE(VecClose(desc.normal, {0, -1, 0, 0}, 1e-6f));
+      continue;
+    }
+    if (hxgl::FeatureKind(set.contacts[0].featureB) != hxgl::CE_FEATURE_CORNER) continue;
     ASSERT_EQ(desc.count, 1);
     EXPECT_TRUE(VecClose(desc.points[0], {k.want.onMesh.x, k.want.onMesh.y, k.want.onMesh.z, 1}, 1e-6f));
   }
@@ -224,8 +295,7 @@ TEST_F(MeshContactsTest, BoxCornerInTheFloorKeepsItsFeaturesFromFrameToFrame) {
 
 // A capsule lying across the roof's ridge, 0.1 into it: both ridge
 // triangles meet it at the same ridge point, so one contact names the
-// capsule's side and the ridge edge; tilted so that one end dips into a
-// face, that end's sphere names its end and the face.
+// capsule's side and the ridge edge.
 TEST_F(MeshContactsTest, CapsuleAcrossARidgeEdge) {
   hxgl::CTriangleMesh* mesh = Mesh(Roof());
   ASSERT_NE(mesh, nullptr);
@@ -234,6 +304,22 @@ TEST_F(MeshContactsTest, CapsuleAcrossARidgeEdge) {
   hxgl::S_CE_CONTACT_SET set = {};
   ExpectContacts(set, hxgl::ContactsCapsuleMesh(&set, &capsule, &data),
                  {{V(0, -0.1f, 1.5f), V(0, 0, 1.5f), hxgl::kCeSideFeatureId, Edge(2, 3)}}, Identity());
+}
+
+// A box turned 45 degrees about x, its lowest edge (corners 0x07 and
+// 0x0E) across the roof's ridge and 0.1 below it: both ridge triangles
+// push it straight up, and the one contact pairs that box edge with the
+// ridge edge, the two crossing edges the physics meets again.
+TEST_F(MeshContactsTest, BoxEdgeAcrossARidgeEdgeKeepsBothEdges) {
+  hxgl::CTriangleMesh* mesh = Mesh(Roof());
+  ASSERT_NE(mesh, nullptr);
+  const hxgl::S_CE_MESH_DATA data = Placed(mesh);
+  const float r2 = 1.0f / std::sqrt(2.0f);
+  const hxgl::S_ORIENTED_BOX box = {V(0, 0.5f * std::sqrt(2.0f) - 0.1f, 1), V(1, 0, 0), V(0, r2, -r2), V(0, r2, r2),
+                                    V(0.5f, 0.5f, 0.5f)};
+  hxgl::S_CE_CONTACT_SET set = {};
+  ExpectContacts(set, hxgl::ContactsBoxMesh(&set, &box, &data),
+                 {{V(0, -0.1f, 1), V(0, 0, 1), Edge(0x07, 0x0E), Edge(2, 3)}}, Identity());
 }
 
 // A sphere over a stack of horizontal faces (one leaf, so the candidates

@@ -233,6 +233,25 @@ TEST_F(MeshPairsTest, SingularMeshMatrixOverlapsNothing) {
   EXPECT_TRUE(hxgl::OverlapBoxMesh(&box, &data));
 }
 
+// A convex record without its hull has nothing to test against the mesh:
+// no overlap, no push-out, no contact, and the outputs left alone.
+TEST_F(MeshPairsTest, ConvexWithoutItsHullMeetsNothing) {
+  hxgl::CTriangleMesh* mesh = Resource(blockfixtures::MeshBlock(blockfixtures::GridMesh(2), 4, 4));
+  ASSERT_NE(mesh, nullptr);
+  const hxgl::S_CE_MESH_DATA data = Placed(mesh);
+  hxgl::S_CE_CONVEX_DATA hollow = Hull(0.5f, V(1, 0, 1));
+  ASSERT_TRUE(hxgl::OverlapConvexMesh(&hollow, &data));
+  hollow.hull = nullptr;
+  EXPECT_FALSE(hxgl::OverlapConvexMesh(&hollow, &data));
+  S_VECTOR4 a = {7, 7, 7, 7}, b = {7, 7, 7, 7};
+  EXPECT_FALSE(hxgl::PushOutConvexMesh(&a, &b, &hollow, &data, nullptr));
+  EXPECT_EQ(a.x, 7.0f);
+  hxgl::S_CE_CONTACT_SET set = {};
+  set.count = 9;
+  EXPECT_EQ(hxgl::ContactsConvexMesh(&set, &hollow, &data), 0);
+  EXPECT_EQ(set.count, 9);
+}
+
 struct PushCase {
   const char* name;
   uint8_t type;

@@ -99,7 +99,7 @@ TEST(PhysBlockSolver, PileGivesTheSameBitsWithFourWorkersAsWithOneUnderBothParti
   };
   // Pinned so that any change to the parallel step's arithmetic shows;
   // update only with the reason for the change.
-  const Case cases[] = {{1, 0x7c15a2e43de06605ull}, {0, 0xcb3f12df16ede95eull}};
+  const Case cases[] = {{1, 0xfadfc76f76ba78baull}, {0, 0x64fc545ed342316cull}};
   for (const Case& c : cases) {
     const BlockPileRun one = RunBlockPile(1, c.regions);
     const BlockPileRun four = RunBlockPile(4, c.regions);

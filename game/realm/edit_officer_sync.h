@@ -46,3 +46,11 @@ bool CopyRealmEditOfficers(EditOfficerRecord* table, int32_t count);
 // 0..1199, a null record or without the edit officer table; without the
 // character or officer table only what has a table is written.
 void StoreEditOfficerSlot(int32_t slot, const EditOfficerRecord* record);
+
+// Each scenario slot 0..849 in use whose created officer is in play
+// (officer 850 + slot, state 1) and still copies a master row (its
+// reference 0..849) takes the place of the officer that row names, when
+// that is 0..837 (ReplaceOfficerWithEditOfficer). The initial settings
+// have cleared the links that must not replace, so every link left is
+// followed. Nothing without the edit officer, character or officer table.
+void ApplyCreatedOfficerLinks();

@@ -5,10 +5,12 @@
 #include "game/app/frame.h"
 #include "game/data/tables/text_tables.h"
 #include "game/modes/edit/edit_bushou_file_windows.h"
+#include "game/modes/edit/edit_bushou_name.h"
 #include "game/modes/edit/edit_scenario_map_ctrl.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/pad_event.h"
 #include "game/ui/screen_message.h"
+#include "game/ui/ui_services.h"
 #include "game/ui/ui_state.h"
 #include "game/ui/window_sheet.h"
 
@@ -92,10 +94,14 @@ void CEditScenarioFileSelCtrl::SetUp() {
   waitShown = 0;
   if (!IsChild(&commands)) AddChild(&commands);
   if (!IsChild(&tags)) AddChild(&tags);
+  if (!IsChild(&settingsWin)) AddChild(&settingsWin);
   commands.SetUp();
   tags.SetUp();
   PlaceDominyWindow(&commands, kCommandsX, kCommandsY);
   PlaceDominyWindow(&tags, kTagsX, kTagsY);
+  settingsWin.hidden = 1;
+  SetWindowCallback(&settingsWin, this,
+                    [](void* self) { static_cast<CEditScenarioFileSelCtrl*>(self)->OnInitialSettingsEvent(); });
   tags.hidden = 1;
   SetWindowCallback(&commands, this,
                     [](void* self) { static_cast<CEditScenarioFileSelCtrl*>(self)->OnScenarioFileCommand(); });
@@ -108,6 +114,7 @@ void CEditScenarioFileSelCtrl::TearDown() {
   CloseScenarioEditor();
   RemoveChild(&commands);
   RemoveChild(&tags);
+  RemoveChild(&settingsWin);
   ClearInputChild();
   ClearPending(&sel);
 }
@@ -131,21 +138,38 @@ void CEditScenarioFileSelCtrl::CommandsInFront() {
   SetInputChild(&commands);
 }
 
-void CEditScenarioFileSelCtrl::OnScenarioFileCommand() {
-  // New scenarios start from the initial-settings window, which the
-  // controller does not hold: the command is refused before the realm
-  // tables are reset for it.
-  if (commands.command == EDIT_SCENARIO_COMMAND_NEW) {
-    PlayUiSe(kUiSeRefused);
+void CEditScenarioFileSelCtrl::OnScenarioFileCommand() { Follow(::OnScenarioFileCommand(&sel, commands.command)); }
+
+void CEditScenarioFileSelCtrl::OnInitialSettingsEvent() {
+  if (settingsWin.decided == 0) {
+    settingsWin.Deactivate(kTransitionCloseAtOnce);
+    settingsWin.hidden = 1;
+    CommandsInFront();
     return;
   }
-  Follow(::OnScenarioFileCommand(&sel, commands.command));
+  int32_t minimum = 0;
+  const int32_t refusal = ValidateInitialSettings(*settingsWin.Settings(), &minimum);
+  if (refusal != 0) {
+    char text[kEditNameTextBytes] = {};
+    FormatScenarioCountText(refusal, minimum, text, sizeof text);
+    (void)GetUiServices().openFrameNotice(text, 0);
+    return;
+  }
+  ApplyInitialSettings(settingsWin.Settings());
+  settingsWin.Deactivate(kTransitionCloseAtOnce);
+  settingsWin.hidden = 1;
+  OpenScenarioEditor();
 }
 
 void CEditScenarioFileSelCtrl::Follow(EDIT_SCENARIO_NEXT_ID next) {
   switch (next) {
-    case EDIT_SCENARIO_NEXT_NONE:
-    case EDIT_SCENARIO_NEXT_INITIAL_SETTINGS: return;
+    case EDIT_SCENARIO_NEXT_NONE: return;
+    case EDIT_SCENARIO_NEXT_INITIAL_SETTINGS:
+      commands.Deactivate(kTransitionCloseAtOnce);
+      settingsWin.hidden = 0;
+      settingsWin.Activate(kTransitionOpenAtOnce);
+      SetInputChild(&settingsWin);
+      return;
     case EDIT_SCENARIO_NEXT_LEAVE:
       commands.Deactivate(kTransitionCloseAtOnce);
       ClearInputChild();

@@ -17,6 +17,7 @@
 #include "game/modes/edit/edit_exchange_windows.h"
 #include "game/modes/edit/edit_scenario_files.h"
 #include "game/modes/edit/edit_scenario_menu_ctrl.h"
+#include "game/modes/edit/edit_scenario_settings.h"
 #include "game/ui/dominy_window.h"
 #include "game/ui/prim_font.h"
 #include "game/ui/prim_stretch9.h"
@@ -64,7 +65,8 @@ class CEditSnrFileCommandSelectWin : public CDominyWindowBase {
 // entries keeps up to date.
 class CEditScenarioFileSelCtrl : public CCtrlWindow, public IEditExchangeOwner {
  public:
-  // Slot 14: the command window and the tag window (hidden) registered;
+  // Slot 14: the command window, the initial settings and the tag window
+  // (both hidden) registered;
   // the commands in front and listened to. The editor is registered while
   // it is open.
   void SetUp() override;
@@ -78,6 +80,10 @@ class CEditScenarioFileSelCtrl : public CCtrlWindow, public IEditExchangeOwner {
 
   // The command window decided or cancelled.
   void OnScenarioFileCommand();
+  // The initial settings decided (checked, then applied and the editor
+  // opened; a failed check shows its text and the settings stay) or
+  // cancelled (the commands again, nothing applied).
+  void OnInitialSettingsEvent();
   // The editor ended: the edit menu's end callback.
   void OnScenarioEditorEnded();
   // The tag window decided (the exchange started) or cancelled.
@@ -100,6 +106,7 @@ class CEditScenarioFileSelCtrl : public CCtrlWindow, public IEditExchangeOwner {
 
   EditScenarioFileSel sel;
   CEditSnrFileCommandSelectWin commands;
+  CEditScenarioInitSettingWin settingsWin;
   CEditScenarioMenuCtrl editor;
   CEditScenarioULDLTagSelWin tags;
   int32_t tagWords[kExchangeTagRowsMax] = {};

@@ -167,11 +167,32 @@ TEST_F(EditScenarioFileSel, TheEditorsEndEndsTheFileList) {
   EXPECT_EQ(ctrl_->inputChild, nullptr);
 }
 
-TEST_F(EditScenarioFileSel, NewIsRefusedBeforeTheRealmIsTouched) {
-  Command(EDIT_SCENARIO_COMMAND_NEW);
-  EXPECT_EQ(g_prepared, 0);
-  EXPECT_EQ(sounds_, std::vector<int32_t>{kUiSeRefused});
-  EXPECT_EQ(ctrl_->inputChild, &ctrl_->commands);
+// New prepares the realm, then the initial settings stand in front: their
+// cancel gives the commands back, their decide opens the editor once the
+// check passes (the minimum is 0 without the parameter file).
+TEST_F(EditScenarioFileSel, NewOpensTheSettingsAndTheirDecideTheEditor) {
+  struct Case {
+    const char* what;
+    bool decide;
+  };
+  const Case cases[] = {{"cancelled", false}, {"decided", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_prepared = 0;
+    Command(EDIT_SCENARIO_COMMAND_NEW);
+    EXPECT_EQ(g_prepared, 1);
+    ASSERT_EQ(ctrl_->inputChild, &ctrl_->settingsWin);
+    ctrl_->settingsWin.Settings()->cursorRow = kScenarioSettingsOkRow;
+    if (c.decide) {
+      ctrl_->settingsWin.OnDecide();
+    } else {
+      ctrl_->settingsWin.OnCancel();
+    }
+    EXPECT_EQ(ctrl_->settingsWin.hidden, 1);
+    EXPECT_EQ(ctrl_->inputChild, c.decide ? static_cast<CUIWindow*>(&ctrl_->editor) : &ctrl_->commands);
+    EXPECT_EQ(ctrl_->editorOpen, c.decide ? 1 : 0);
+    EXPECT_EQ(ctrl_->settingsWin.Settings()->prepared, c.decide ? 1 : 0);
+  }
 }
 
 TEST_F(EditScenarioFileSel, TagsStartTheExchangeOrGiveTheCommandsBack) {

@@ -199,6 +199,11 @@ void CEditScenarioFileSelCtrl::OpenScenarioEditor() {
 
 void CEditScenarioFileSelCtrl::CloseScenarioEditor() {
   if (editorOpen == 0) return;
+  for (CDominyWindowBase* window : {static_cast<CDominyWindowBase*>(&editor.menu),
+                                    static_cast<CDominyWindowBase*>(&editor.explanation),
+                                    static_cast<CDominyWindowBase*>(&editor.rulers)}) {
+    window->Deactivate(kTransitionCloseAtOnce);
+  }
   editor.TearDown();
   RemoveChild(&editor);
   editorOpen = 0;

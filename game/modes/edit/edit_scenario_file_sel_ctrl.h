@@ -60,9 +60,9 @@ class CEditSnrFileCommandSelectWin : public CDominyWindowBase {
 // The scenario editor opens over the commands once a scenario was read;
 // its end (saved or quit) ends this controller too, through the owner
 // callback the edit menu installs. Cancel at the commands ends it as well.
-// The upload and download tags are chosen on one tag window; the download
-// list's line comes from `listLine`, which the list window that shows the
-// entries keeps up to date.
+// The upload and download tags are chosen on one tag window. The download
+// list is kept as its state here (`listEntries`, `listLine`); the window
+// that shows it reports its events to OnScenarioDownloadListEvent.
 class CEditScenarioFileSelCtrl : public CCtrlWindow, public IEditExchangeOwner {
  public:
   // Slot 14: the command window, the initial settings and the tag window

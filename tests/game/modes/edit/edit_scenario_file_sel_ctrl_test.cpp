@@ -165,6 +165,9 @@ TEST_F(EditScenarioFileSel, TheEditorsEndEndsTheFileList) {
   EXPECT_EQ(ctrl_->editorOpen, 0);
   EXPECT_FALSE(ctrl_->IsChild(&ctrl_->editor));
   EXPECT_EQ(ctrl_->inputChild, nullptr);
+  EXPECT_FALSE(ctrl_->editor.menu.IsShown());
+  EXPECT_FALSE(ctrl_->editor.explanation.IsShown());
+  EXPECT_FALSE(ctrl_->editor.map.IsShown());
 }
 
 // New prepares the realm, then the initial settings stand in front: their

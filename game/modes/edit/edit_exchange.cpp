@@ -201,7 +201,9 @@ bool WriteScenarioExchangeFile(int32_t tagA, int32_t tagB, uint8_t* out, uint32_
 
 bool IsReceivedScenarioValid(const uint8_t* file, uint32_t bytes, const int32_t* details) {
   if (file == nullptr || details == nullptr || bytes < kScenarioExchangeFileBytes) return false;
-  if (file[0] != static_cast<uint8_t>(details[0]) || file[1] != static_cast<uint8_t>(details[1])) return false;
+  // The listing's tags are whole words; a byte that only matches their low
+  // byte is another tag.
+  if (static_cast<int32_t>(file[0]) != details[0] || static_cast<int32_t>(file[1]) != details[1]) return false;
   CArchive archive;
   if (!archive.OpenTable(file + kFileHeaderBytes, kScenarioCheckBytes)) return false;
   archive.SetMode(ARCHIVE_MODE_READ_SWAPPED);

@@ -440,6 +440,10 @@ TEST_F(EditExchangeScenarioTest, AScenarioFileReadsBackWholeAndADamagedOneChange
   const Case cases[] = {
       {"tag A", [](std::vector<uint8_t>* f, std::vector<int32_t>*) { (*f)[0] = 3; }, false},
       {"tag B", [](std::vector<uint8_t>*, std::vector<int32_t>* d) { (*d)[1] = 4; }, false},
+      // The listing's tags are whole words: one that only ends in the
+      // file's byte is another tag.
+      {"tag A word", [](std::vector<uint8_t>*, std::vector<int32_t>* d) { (*d)[0] = 2 + 256; }, false},
+      {"tag B word", [](std::vector<uint8_t>*, std::vector<int32_t>* d) { (*d)[1] = 1 - 256; }, false},
       {"title", [](std::vector<uint8_t>* f, std::vector<int32_t>*) { (*f)[8] = 'r'; }, false},
       {"short", [](std::vector<uint8_t>* f, std::vector<int32_t>*) { f->resize(kScenarioExchangeFileBytes - 1); },
        false},

@@ -110,7 +110,6 @@ namespace {
 
 constexpr uint32_t kFileHeaderBytes = 4;
 constexpr uint16_t kOfficerMarkBit = 0x4;
-constexpr int32_t kFirstRealmEditPerson = 850;
 // The scenario check reads the version word and the text block only.
 constexpr uint32_t kScenarioCheckBytes = 4 + sizeof(EditScenarioHeader);
 constexpr uint32_t kScenarioTitleDetail = 8;

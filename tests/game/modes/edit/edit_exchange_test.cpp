@@ -301,6 +301,8 @@ TEST_F(EditExchangeTest, AFetchedOfficerThatFailsACheckIsRefusedAndTheSlotKept) 
       {"slider", [](std::vector<uint8_t>* f) { (*f)[4 + 70] = 0xFF; }},
       {"ability", [](std::vector<uint8_t>* f) { (*f)[4 + 120] = 13; }},
       {"short", [](std::vector<uint8_t>* f) { f->resize(100); }},
+      // Whole and valid in its first 232 bytes, but not the kind's file.
+      {"long", [](std::vector<uint8_t>* f) { f->resize(kOfficerExchangeFileBytes + 1); }},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> file;

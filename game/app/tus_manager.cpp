@@ -73,6 +73,13 @@ void CTusManager::OnSharedDownloaded(pf::store::RemoteStorageDownloadUGCResult_t
   busy_.store(0);
 }
 
+void CTusManager::ForgetDestination(const void* destination) {
+  if (destination != nullptr && destination_ == destination) {
+    destination_ = nullptr;
+    destinationSize_ = 0;
+  }
+}
+
 void CTusManager::ResetSlots() {
   result_.store(0);
   word_ = 0;

@@ -273,7 +273,9 @@ void OpenTransfer(CTusManager* tus, CRankingManager* ranking) {
   ranking->MarkDownloadStarted();
 }
 
-void Finish(EditExchangeMachine* machine, IEditExchangeOwner* owner, int32_t kind, bool upload, bool stored) {
+// The transfer closed, the leaderboards let go, the buffer freed and the
+// machine idle again.
+void Stop(EditExchangeMachine* machine, bool upload) {
   if (CRankingManager* ranking = GetRankingManager()) ranking->ClearDownloadStarted();
   if (CTusManager* tus = GetTusManager()) tus->GetFreeSlot();
   FreeBuffer(machine);
@@ -287,6 +289,10 @@ void Finish(EditExchangeMachine* machine, IEditExchangeOwner* owner, int32_t kin
     machine->downloadStep = kExchangeIdle;
     machine->chosenEntry = -1;
   }
+}
+
+void Finish(EditExchangeMachine* machine, IEditExchangeOwner* owner, int32_t kind, bool upload, bool stored) {
+  Stop(machine, upload);
   owner->ShowExchangeWait(false);
   owner->EndExchange(EditExchangeEnd{kind, upload, stored});
 }
@@ -653,6 +659,16 @@ void RestartExchangePreview(EditExchangeMachine* machine) {
   if (machine == nullptr) return;
   machine->previewPending = 1;
   machine->previewTimer = 0;
+}
+
+void AbandonExchange(EditExchangeMachine* machine) {
+  if (machine == nullptr) return;
+  if (CTusManager* tus = GetTusManager(); tus != nullptr && machine->buffer != nullptr) {
+    tus->ForgetDestination(machine->buffer);
+  }
+  if (machine->uploadRunning != 0) Stop(machine, true);
+  if (machine->downloadRunning != 0) Stop(machine, false);
+  FreeBuffer(machine);
 }
 
 void UploadEditOfficerStep(EditExchangeMachine* machine, IEditExchangeOwner* owner) {

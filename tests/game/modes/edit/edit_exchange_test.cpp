@@ -151,7 +151,7 @@ class EditExchangeTest : public EditWorkFixture {
     ASSERT_TRUE(CreateStoreManagers());
   }
   void TearDown() override {
-    if (machine_.buffer != nullptr) GetProgramHeap().heap.Free(machine_.buffer);
+    AbandonExchange(&machine_);
     DestroyStoreManagers();
     ReleaseBuiltinTextTables();
     EditWorkFixture::TearDown();
@@ -335,6 +335,47 @@ TEST_F(EditExchangeTest, AFetchedOfficerThatFailsACheckIsRefusedAndTheSlotKept) 
   EXPECT_TRUE(CheckReceivedOfficerFile(file.data(), static_cast<uint32_t>(file.size()), details.data()));
   EXPECT_FALSE(ReceiveOfficerFile(file.data(), static_cast<uint32_t>(file.size()), details.data(), 850));
   EXPECT_FALSE(ReceiveOfficerFile(file.data(), static_cast<uint32_t>(file.size()), details.data(), -1));
+}
+
+TEST_F(EditExchangeTest, AFileListThatGoesAwayMidFetchFreesItsBufferAndTheLateFileLandsNowhere) {
+  EditOfficerRecord good;
+  EditOfficer::InitWithParts(&good);
+  SetEditOfficerInUse(&good.data, true);
+  SetEditOfficerName(&good.data, "Ma");
+  const int32_t tags[3] = {0, 1, 2};
+  script_.SeedEntry(RankingBoardName(OfficerBoardIndex(0, 1, 2)), kOtherUser, 1, OfficerDetails(good, tags),
+                    SeedOfficer(good, tags));
+  MakeOfficer(9, "Kept");
+  owner_.slot = 9;
+  const std::vector<uint8_t> before = SlotBytes(9);
+  ASSERT_TRUE(StartExchangeDownload(&machine_, tags, 3));
+  Run(&DownloadEditOfficerStep, true);
+  ASSERT_TRUE(DecideExchangeEntry(&machine_, LineOf(kOtherUser)));
+  script_.SetLatency(4);
+  Frame(&DownloadEditOfficerStep);
+  ASSERT_EQ(machine_.downloadStep, 8);
+  ASSERT_TRUE(GetTusManager()->IsBusy()) << "the file is still on its way";
+
+  AbandonExchange(&machine_);
+  EXPECT_EQ(machine_.buffer, nullptr);
+  EXPECT_EQ(machine_.downloadRunning, 0);
+  EXPECT_EQ(machine_.downloadStep, kExchangeIdle);
+  EXPECT_FALSE(GetRankingManager()->IsDownloadStarted());
+  for (int i = 0; i < 8; ++i) pf::store::RunCallbacks();
+  EXPECT_FALSE(GetTusManager()->IsBusy()) << "the late answer still ends the wait";
+  EXPECT_EQ(SlotBytes(9), before);
+  EXPECT_FALSE(owner_.Logged("end download")) << "no finish for an owner that is gone";
+
+  // The next list of the same screen starts and fetches as usual.
+  script_.SetLatency(1);
+  ASSERT_TRUE(StartExchangeDownload(&machine_, tags, 3));
+  Run(&DownloadEditOfficerStep, true);
+  ASSERT_TRUE(DecideExchangeEntry(&machine_, LineOf(kOtherUser)));
+  Run(&DownloadEditOfficerStep);
+  EXPECT_TRUE(owner_.Logged("end download stored"));
+  EXPECT_STREQ(GetEditTableOfficer(9)->data.name, "Ma");
+  AbandonExchange(&machine_);
+  EXPECT_EQ(machine_.buffer, nullptr) << "nothing to do for an idle machine";
 }
 
 TEST_F(EditExchangeTest, MachinesEndCleanlyWhenTheStoreIsAwayOrFails) {

@@ -344,7 +344,9 @@ void RunUpload(const UploadKind& kind, EditExchangeMachine* machine, IEditExchan
     }
     case 8:
       if (tus->IsBusy()) break;
-      if (tus->GetResult() < 0) {
+      // A share the store refused at once has no answer and no file: the
+      // boards would list an entry that nobody can fetch.
+      if (tus->GetResult() < 0 || !tus->HasSharedFile()) {
         owner->ShowExchangeWait(false);
         owner->DropExchangeFocus();
         step = 13;

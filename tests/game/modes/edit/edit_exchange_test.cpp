@@ -400,6 +400,16 @@ TEST_F(EditExchangeTest, MachinesEndCleanlyWhenTheStoreIsAwayOrFails) {
   EXPECT_EQ(owner_.log, (std::vector<std::string>{"drop focus", "end upload"}));
   EXPECT_TRUE(script_.Entries("boads_TW_000").empty());
 
+  // The share refused at once: no answer comes and no file is shared; no
+  // board may list an entry whose file cannot be fetched.
+  owner_.log.clear();
+  GetTusManager()->ClearResult();
+  script_.FailNext(StoreScript::Call::kFileShare, StoreScript::Failure::kAtOnce);
+  ASSERT_TRUE(StartExchangeUpload(&machine_, tags, 3));
+  Run(&UploadEditOfficerStep);
+  EXPECT_EQ(owner_.log, (std::vector<std::string>{"drop focus", "end upload"}));
+  EXPECT_TRUE(script_.Entries("boads_TW_000").empty());
+
   // An unused slot uploads nothing.
   owner_.log.clear();
   GetTusManager()->ClearResult();

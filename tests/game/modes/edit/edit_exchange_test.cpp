@@ -157,6 +157,15 @@ class EditExchangeTest : public EditWorkFixture {
     EditWorkFixture::TearDown();
   }
 
+  // A used officer with a fresh record's values, in no slot.
+  static EditOfficerRecord LooseOfficer(const char* name) {
+    EditOfficerRecord record;
+    EditOfficer::InitWithParts(&record);
+    SetEditOfficerInUse(&record.data, true);
+    SetEditOfficerName(&record.data, name);
+    return record;
+  }
+
   // A used, marked officer with a look of its own in slot n.
   static EditOfficerRecord* MakeOfficer(int32_t n, const char* name) {
     EditOfficerRecord* record = MakeUsedEditOfficer(n, name);
@@ -281,10 +290,7 @@ TEST_F(EditExchangeTest, AnUploadedOfficerIsFetchedBackIntoTheChosenSlot) {
 }
 
 TEST_F(EditExchangeTest, AFetchedOfficerThatFailsACheckIsRefusedAndTheSlotKept) {
-  EditOfficerRecord good;
-  EditOfficer::InitWithParts(&good);
-  SetEditOfficerInUse(&good.data, true);
-  SetEditOfficerName(&good.data, "Ma");
+  const EditOfficerRecord good = LooseOfficer("Ma");
   const int32_t tags[3] = {0, 1, 2};
   MakeOfficer(9, "Kept");
   const std::vector<uint8_t> before = SlotBytes(9);
@@ -338,10 +344,7 @@ TEST_F(EditExchangeTest, AFetchedOfficerThatFailsACheckIsRefusedAndTheSlotKept) 
 }
 
 TEST_F(EditExchangeTest, AFileListThatGoesAwayMidFetchFreesItsBufferAndTheLateFileLandsNowhere) {
-  EditOfficerRecord good;
-  EditOfficer::InitWithParts(&good);
-  SetEditOfficerInUse(&good.data, true);
-  SetEditOfficerName(&good.data, "Ma");
+  const EditOfficerRecord good = LooseOfficer("Ma");
   const int32_t tags[3] = {0, 1, 2};
   script_.SeedEntry(RankingBoardName(OfficerBoardIndex(0, 1, 2)), kOtherUser, 1, OfficerDetails(good, tags),
                     SeedOfficer(good, tags));

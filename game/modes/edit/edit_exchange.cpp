@@ -110,7 +110,6 @@ namespace {
 
 constexpr uint32_t kFileHeaderBytes = 4;
 constexpr uint16_t kOfficerMarkBit = 0x4;
-constexpr int32_t kFirstRealmEditPerson = 850;
 // The scenario check reads the version word and the text block only.
 constexpr uint32_t kScenarioCheckBytes = 4 + sizeof(EditScenarioHeader);
 constexpr uint32_t kScenarioTitleDetail = 8;
@@ -201,7 +200,9 @@ bool WriteScenarioExchangeFile(int32_t tagA, int32_t tagB, uint8_t* out, uint32_
 
 bool IsReceivedScenarioValid(const uint8_t* file, uint32_t bytes, const int32_t* details) {
   if (file == nullptr || details == nullptr || bytes < kScenarioExchangeFileBytes) return false;
-  if (file[0] != static_cast<uint8_t>(details[0]) || file[1] != static_cast<uint8_t>(details[1])) return false;
+  // The listing's tags are whole words; a byte that only matches their low
+  // byte is another tag.
+  if (static_cast<int32_t>(file[0]) != details[0] || static_cast<int32_t>(file[1]) != details[1]) return false;
   CArchive archive;
   if (!archive.OpenTable(file + kFileHeaderBytes, kScenarioCheckBytes)) return false;
   archive.SetMode(ARCHIVE_MODE_READ_SWAPPED);
@@ -272,7 +273,9 @@ void OpenTransfer(CTusManager* tus, CRankingManager* ranking) {
   ranking->MarkDownloadStarted();
 }
 
-void Finish(EditExchangeMachine* machine, IEditExchangeOwner* owner, int32_t kind, bool upload, bool stored) {
+// The transfer closed, the leaderboards let go, the buffer freed and the
+// machine idle again.
+void Stop(EditExchangeMachine* machine, bool upload) {
   if (CRankingManager* ranking = GetRankingManager()) ranking->ClearDownloadStarted();
   if (CTusManager* tus = GetTusManager()) tus->GetFreeSlot();
   FreeBuffer(machine);
@@ -286,6 +289,10 @@ void Finish(EditExchangeMachine* machine, IEditExchangeOwner* owner, int32_t kin
     machine->downloadStep = kExchangeIdle;
     machine->chosenEntry = -1;
   }
+}
+
+void Finish(EditExchangeMachine* machine, IEditExchangeOwner* owner, int32_t kind, bool upload, bool stored) {
+  Stop(machine, upload);
   owner->ShowExchangeWait(false);
   owner->EndExchange(EditExchangeEnd{kind, upload, stored});
 }
@@ -337,7 +344,9 @@ void RunUpload(const UploadKind& kind, EditExchangeMachine* machine, IEditExchan
     }
     case 8:
       if (tus->IsBusy()) break;
-      if (tus->GetResult() < 0) {
+      // A share the store refused at once has no answer and no file: the
+      // boards would list an entry that nobody can fetch.
+      if (tus->GetResult() < 0 || !tus->HasSharedFile()) {
         owner->ShowExchangeWait(false);
         owner->DropExchangeFocus();
         step = 13;
@@ -652,6 +661,16 @@ void RestartExchangePreview(EditExchangeMachine* machine) {
   if (machine == nullptr) return;
   machine->previewPending = 1;
   machine->previewTimer = 0;
+}
+
+void AbandonExchange(EditExchangeMachine* machine) {
+  if (machine == nullptr) return;
+  if (CTusManager* tus = GetTusManager(); tus != nullptr && machine->buffer != nullptr) {
+    tus->ForgetDestination(machine->buffer);
+  }
+  if (machine->uploadRunning != 0) Stop(machine, true);
+  if (machine->downloadRunning != 0) Stop(machine, false);
+  FreeBuffer(machine);
 }
 
 void UploadEditOfficerStep(EditExchangeMachine* machine, IEditExchangeOwner* owner) {

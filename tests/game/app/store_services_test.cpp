@@ -395,6 +395,13 @@ TEST_F(RankingTest, ADownloadedFileLandsInTheBuffer) {
   EXPECT_EQ(tus_->DownloadShared(file, buffer, 5), -1);
   for (int i = 0; i < 5 && tus_->IsBusy(); ++i) Pump(1);
   EXPECT_EQ(std::string(buffer), "hello");
+  EXPECT_EQ(tus_->GetDownloadedSize(), 5);
+  // A request the store does not take brings no file: the last one's size
+  // is not this one's.
+  script_.FailNext(StoreScript::Call::kUGCDownload, StoreScript::Failure::kAtOnce);
+  EXPECT_EQ(tus_->DownloadShared(file, buffer, 5), 0);
+  EXPECT_FALSE(tus_->IsBusy());
+  EXPECT_EQ(tus_->GetDownloadedSize(), -1);
   EXPECT_EQ(tus_->DownloadShared(0x7777, buffer, 5), 0);
   for (int i = 0; i < 5 && tus_->IsBusy(); ++i) Pump(1);
   EXPECT_EQ(tus_->GetTransferStatus(), 2);

@@ -716,4 +716,22 @@ TEST_F(AutoFetchTest, AnArmyWithAnOfficerIndexOutOfRangeIsRefused) {
   }
 }
 
+// The listing's tag is a whole word: a file whose tag byte matches only its
+// low byte is another army's.
+TEST_F(AutoFetchTest, AnArmyTaggedByTheLowByteOfTheListedTagIsRefused) {
+  EditArmyPackage army{};
+  InitEditArmyPackage(&army);
+  SetName(army.army.name, "Wanderers");
+  std::string file(kAutoFetchArmyTransfer, '\0');
+  ASSERT_TRUE(WriteArmyExchangeFile(&army, 2, reinterpret_cast<uint8_t*>(file.data()),
+                                    static_cast<int32_t>(file.size())));
+  std::vector<int32_t> details(kRankingDetails, 0);
+  BuildArmyDetails(&army, 2, details.data());
+  EXPECT_TRUE(IsReceivedArmyValid(reinterpret_cast<const uint8_t*>(file.data()), static_cast<int32_t>(file.size()),
+                                  details.data()));
+  details[0] += 256;
+  EXPECT_FALSE(IsReceivedArmyValid(reinterpret_cast<const uint8_t*>(file.data()), static_cast<int32_t>(file.size()),
+                                   details.data()));
+}
+
 }  // namespace

@@ -234,8 +234,9 @@ struct ActorServices {
   // Player slot 0 or 1's battle unit; false, out untouched, without a
   // battle or player unit.
   bool (*playerUnit)(int32_t slot, ActorPlayerUnit* out) = [](int32_t, ActorPlayerUnit*) { return false; };
-  // The player's level 0..10 of weapon skill 0..49 (read from the player
-  // unit's gauge record and level byte); 0 without a gauge record.
+  // The player's level 0..10 of weapon skill 0..49: the level byte of the
+  // skill on the weapon the player holds; 0 without a battle, a player or
+  // a weapon in the held slot. Installed by the battle scene.
   int32_t (*playerWeaponSkillLevel)(int32_t slot, int32_t skill) = [](int32_t, int32_t) -> int32_t { return 0; };
   // Assigns a player through the battle's player assignment table with two
   // values of the actor's behaviour. Awaits the battle data: nothing.

@@ -7,12 +7,10 @@
 #include "engine/core/frame_timer.h"
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/act_module_effect_base.h"
-#include "game/actor/core/act_module_model_base.h"
-#include "game/actor/core/act_module_position_base.h"
-#include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/model_object_release_queue.h"
+#include "game/actor/effect/effect_entry_kinds.h"
 #include "game/app/mode_services.h"
 #include "game/app/scene_release.h"
 #include "game/effect/action_effect_manager.h"
@@ -75,22 +73,6 @@ Effect::ActionEffectRequest ToEffectRequest(const ActionEffectRequest& r) {
 // The handle cells are the effect root's own writable words; the actors'
 // services name them without const.
 uint32_t* Writable(const uint32_t* ref) { return const_cast<uint32_t*>(ref); }
-
-// The action effects a manager starts at an actor: at its position turned
-// by its angles, keyed by its index, for its player side, attached to its
-// model's draw object.
-ActionEffectRequest RequestAtActor(CActDataBase* actor, int32_t index) {
-  ActionEffectRequest request;
-  request.ownerKey = index;
-  request.scale = 1.0f;
-  request.attach = 1;
-  const int32_t slot = actor->GetStatus()->PlayerSlotFromFlags();
-  request.side = slot >= 0 ? static_cast<uint8_t>(slot) : static_cast<uint8_t>(255);
-  const CActModulePositionBase* position = actor->GetPosition();
-  hxgl::MatrixFromEulerPosUnscaled(&request.placement, &position->Position, &position->Rotation);
-  request.drawObject = actor->GetModel()->GetDrawModelObject();
-  return request;
-}
 
 // The actors keep effect handles with 0 for none; the effect root's cells
 // read -1 once their object is gone.
@@ -215,7 +197,7 @@ void FillActorEffectServices(ActorServices* services) {
     Effect::CActionEffectManager* manager = Manager();
     CActDataBase* actor = ActorAt(actorIndex);
     if (manager == nullptr || actor == nullptr) return;
-    manager->RequestKind(kind, ToEffectRequest(RequestAtActor(actor, actorIndex)));
+    manager->RequestKind(kind, ToEffectRequest(ActorEffectRequest(actor->GetEffect())));
   };
   // The link and outline effects by handle: stopped and ended at once, as
   // their holders forget the handle with the call.

@@ -986,6 +986,7 @@ TEST_F(ShellEffectRootTest, TheLinksActionEffectStartsByKindAtTheActor) {
   ASSERT_TRUE(SetUpActorManager(manager));
   CActDataBase* actor = PlaceTestActor(manager, 0, 5);
   ASSERT_NE(actor, nullptr);
+  actor->GetEffect()->status = actor->GetStatus();  // as the spawn wires it
   actor->GetPosition()->Position = hxgl::S_VECTOR4{10.0f, 20.0f, 30.0f, 1.0f};
   kinds->startActionEffect(61, 5);  // no root: nothing
   ASSERT_NO_FATAL_FAILURE(StartDeferringRoot());

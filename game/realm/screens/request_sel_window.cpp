@@ -333,6 +333,9 @@ void CDominyRequestSelWindow::Open(int32_t open, int32_t, int32_t) {
   }
   list.Deactivate(kListClose);
   map.Deactivate(kMapClose);
+  // Closed from the list phase the information window would stay on the
+  // screen over whatever comes next.
+  if (info.IsShown()) info.Deactivate(kInfoClose);
   SetHelpOwner(kRequestHelpList);
 }
 

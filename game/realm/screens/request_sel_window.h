@@ -153,7 +153,8 @@ class CDominyRequestSelWindow : public CCtrlWindow {
   // (map focused) and placed; the map's cursor on the player's land.
   void SetUp() override;
   // Opening: the list and map opened (kinds 5 and 9), the map selecting,
-  // then the land scan. Closing: both closed (18, 22), help owner 17.
+  // then the land scan. Closing: both closed (18, 22), the information
+  // window as well while shown (19), help owner 17.
   void Open(int32_t open, int32_t a, int32_t b) override;
 
   // Sets the map's targets: the player's land and its neighbours that hold

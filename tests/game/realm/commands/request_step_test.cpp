@@ -23,6 +23,7 @@
 #include "game/realm/land_requests.h"
 #include "game/realm/realm_list_predicates.h"
 #include "game/realm/realm_record_routines.h"
+#include "game/ui/draw_list_2d.h"
 #include "game/ui/ui_services.h"
 #include "tests/game/realm/commands/step_world.h"
 #include "tests/support/scoped_services.h"
@@ -257,6 +258,7 @@ TEST_F(RequestStep, OnlyTheConfirmingAnswerTakesTheRequestUnderTheCursor) {
   const int8_t tidied[6] = {5, 7, -1, -1, -1, -1};
   EXPECT_EQ(std::memcmp(slots, tidied, 6), 0);
   EXPECT_EQ(w.list.showPart.kind, 18) << "the step closes the window";
+  EXPECT_EQ(w.info.showPart.kind, 19) << "the information window with it";
   EXPECT_EQ(seen_.owners.back(), kRequestHelpList);
 }
 
@@ -362,6 +364,47 @@ TEST_F(RequestStep, TheInformationShowsTheDefinitionAndTheReward) {
   // Nothing is shown for -1 (an empty list), an id past 191 or an empty slot.
   Place({6, 2, 64});
   for (int32_t id : {-1, 192, 50}) EXPECT_FALSE(GetRequestInfoContent(id).valid) << id;
+}
+
+TEST_F(RequestStep, LineAndInformationAreQueuedAsOneEntryAndNothingWithoutARequest) {
+  ASSERT_TRUE(Create2DDrawList());
+  Define(7, Definition{.amounts = {100, 300, 200}, .shownNumber = 4, .sign = 0});
+  Place({6, 2, 7, 41, 3, 5});  // officer 41 is in position 5
+  Place({6, 3, 7, -1, 0, 30});
+
+  CDominyRequestInfoWindow info;
+  info.x = 10.0f;
+  info.y = 20.0f;
+  info.request = 50;
+  info.DrawContents();
+  ASSERT_EQ(Get2DDrawListCount(), 1);
+  EXPECT_EQ(Get2DDrawEntry(0)->first, &info.prims.panel);
+  EXPECT_FALSE(info.prims.number.IsHidden());
+  EXPECT_FALSE(info.prims.rewardName.IsHidden());
+  EXPECT_TRUE(info.prims.rewardIcon.IsHidden());
+  EXPECT_TRUE(info.prims.signIcon.IsHidden());
+  for (int32_t id : {-1, 192, 49}) {
+    Reset2DDrawList();
+    info.request = id;
+    info.DrawContents();
+    EXPECT_EQ(Get2DDrawListCount(), 0) << id;
+  }
+
+  struct Case {
+    int32_t id;
+    bool queued;
+    bool iconShown;
+  };
+  for (const Case& c : {Case{50, true, true}, Case{51, true, false}, Case{52, false, false}, Case{-1, false, false}}) {
+    Reset2DDrawList();
+    CUiLineRequest line;
+    line.item = c.id;
+    line.prims.positionIcon.SetHidden(true);
+    line.Draw();
+    EXPECT_EQ(Get2DDrawListCount(), c.queued ? 1 : 0) << c.id;
+    EXPECT_EQ(!line.prims.positionIcon.IsHidden(), c.iconShown) << c.id;
+  }
+  Release2DDrawList();
 }
 
 }  // namespace request_step_test

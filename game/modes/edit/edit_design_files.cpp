@@ -21,86 +21,86 @@
 
 namespace {
 
-constexpr int32_t kSoundDecide = 3;
-constexpr int32_t kSoundRefused = 7;
-constexpr int32_t kAnswerYes = 2;
+constexpr int32_t kDesignFileSoundDecide = 3;
+constexpr int32_t kDesignFileSoundRefused = 7;
+constexpr int32_t kDesignFileAnswerYes = 2;
 
-constexpr int32_t kGuideBrowse = 117;
-constexpr int32_t kGuideCopy = 104;
-constexpr int32_t kGuideSwap = 129;
+constexpr int32_t kDesignFileGuideBrowse = 117;
+constexpr int32_t kDesignFileGuideCopy = 104;
+constexpr int32_t kDesignFileGuideSwap = 129;
 
-constexpr int32_t kTextUnusedLabel = 272;
-constexpr int32_t kTextEditInArmy = 1326;
-constexpr int32_t kTextDeleteInArmy = 1327;
-constexpr int32_t kTextSwapInArmy = 1328;
-constexpr int32_t kTextCopyOverArmy = 1329;
+constexpr int32_t kDesignFileTextUnusedLabel = 272;
+constexpr int32_t kDesignFileTextEditInArmy = 1326;
+constexpr int32_t kDesignFileTextDeleteInArmy = 1327;
+constexpr int32_t kDesignFileTextSwapInArmy = 1328;
+constexpr int32_t kDesignFileTextCopyOverArmy = 1329;
 
-constexpr int32_t kRowDeleteMarked = 5;
-constexpr int32_t kRowDeleteAsk = 6;
-constexpr int32_t kRowCopyChosen = 8;
-constexpr int32_t kRowCopySource = 9;
-constexpr int32_t kRowCopyAsk = 10;
-constexpr int32_t kRowSwapChosen = 11;
-constexpr int32_t kRowSwapFirst = 12;
-constexpr int32_t kRowSwapAsk = 13;
-constexpr int32_t kRowSaveFailed = 24;
-constexpr int32_t kRowCommandFirst = 75;
+constexpr int32_t kDesignFileRowDeleteMarked = 5;
+constexpr int32_t kDesignFileRowDeleteAsk = 6;
+constexpr int32_t kDesignFileRowCopyChosen = 8;
+constexpr int32_t kDesignFileRowCopySource = 9;
+constexpr int32_t kDesignFileRowCopyAsk = 10;
+constexpr int32_t kDesignFileRowSwapChosen = 11;
+constexpr int32_t kDesignFileRowSwapFirst = 12;
+constexpr int32_t kDesignFileRowSwapAsk = 13;
+constexpr int32_t kDesignFileRowSaveFailed = 24;
+constexpr int32_t kDesignFileRowCommandFirst = 75;
 
-constexpr EditDesignFileKind kKinds[] = {
+constexpr EditDesignFileKind kDesignFileKinds[] = {
     {EDIT_KIND_SOLDIER, kEditSoldierCount, EDIT_CURRENT_SOLDIER, EDIT_CONTEXT_SOLDIER, 294, 8, 105, 17, 246, 15},
     {EDIT_KIND_HORSE, kEditHorseCount, EDIT_CURRENT_HORSE, EDIT_CONTEXT_HORSE, 294, 8, 105, 17, -1, 0},
     {EDIT_KIND_FLAG, kEditFlagCount, EDIT_CURRENT_FLAG, EDIT_CONTEXT_FLAG, 295, 17, 17, 17, 214, 30},
 };
 
-constexpr EditDesignText System(int32_t id) { return {true, id}; }
-constexpr EditDesignText Row(int32_t id) { return {false, id}; }
+constexpr EditDesignText DesignSystemText(int32_t id) { return {true, id}; }
+constexpr EditDesignText DesignRowText(int32_t id) { return {false, id}; }
 
-const EditDesignFileKind& KindOf(const EditDesignFileSel* sel) { return *GetEditDesignFileKind(sel->kind); }
+const EditDesignFileKind& DesignKindOf(const EditDesignFileSel* sel) { return *GetEditDesignFileKind(sel->kind); }
 
-bool InSlots(int32_t kind, int32_t slot) {
+bool IsDesignFileSlot(int32_t kind, int32_t slot) {
   const EditDesignFileKind* k = GetEditDesignFileKind(kind);
   return k != nullptr && slot >= 0 && slot < k->slots;
 }
 
-int32_t HelpFor(const EditDesignFileSel* sel, int32_t slot) {
-  const EditDesignFileKind& k = KindOf(sel);
+int32_t DesignHelpFor(const EditDesignFileSel* sel, int32_t slot) {
+  const EditDesignFileKind& k = DesignKindOf(sel);
   const bool used = IsEditFileUsed(sel->kind, slot);
   if (sel->mode == EDIT_DESIGN_BROWSE) return used ? k.helpUsed : k.helpEmpty;
   return used ? k.helpPickUsed : k.helpPickEmpty;
 }
 
-void MakeCurrent(const EditDesignFileSel* sel, int32_t slot) {
-  const EditDesignFileKind& k = KindOf(sel);
+void MakeDesignSlotCurrent(const EditDesignFileSel* sel, int32_t slot) {
+  const EditDesignFileKind& k = DesignKindOf(sel);
   SetEditCurrent(k.current, slot);
   SetEditContextSlot(static_cast<EDIT_CONTEXT_ID>(k.context), slot);
 }
 
-void BackToBrowse(EditDesignFileSel* sel, IEditDesignFileOwner* owner, int32_t slot) {
+void BackToDesignBrowse(EditDesignFileSel* sel, IEditDesignFileOwner* owner, int32_t slot) {
   sel->mode = EDIT_DESIGN_BROWSE;
   sel->firstPick = -1;
   sel->secondPick = -1;
-  owner->SetDesignGuide(kGuideBrowse);
-  owner->SetDesignHelp(HelpFor(sel, slot));
+  owner->SetDesignGuide(kDesignFileGuideBrowse);
+  owner->SetDesignHelp(DesignHelpFor(sel, slot));
 }
 
 void OpenDesignerOn(EditDesignFileSel* sel, IEditDesignFileOwner* owner, int32_t slot) {
-  MakeCurrent(sel, slot);
+  MakeDesignSlotCurrent(sel, slot);
   owner->ShowDesignPreview(slot);
   owner->SetDesignListActive(false);
   owner->OpenDesigner(slot);
 }
 
 // The copy or swap of the two picks, then back to browsing on the target.
-void FinishPicks(EditDesignFileSel* sel, IEditDesignFileOwner* owner, bool swap) {
+void FinishDesignPicks(EditDesignFileSel* sel, IEditDesignFileOwner* owner, bool swap) {
   const int32_t target = sel->secondPick;
   const bool done = swap ? SwapEditFileSlotsInTable(sel->kind, sel->firstPick, target)
                          : CopyEditDesignFile(sel->kind, sel->firstPick, target);
   if (done) sel->changed = true;
-  BackToBrowse(sel, owner, target);
+  BackToDesignBrowse(sel, owner, target);
   owner->ShowDesignPreview(target);
 }
 
-void Leave(EditDesignFileSel* sel, IEditDesignFileOwner* owner) {
+void LeaveDesignFiles(EditDesignFileSel* sel, IEditDesignFileOwner* owner) {
   owner->LeaveDesignScreen();
   owner->CloseDesignList();
   if (!sel->changed) {
@@ -112,17 +112,17 @@ void Leave(EditDesignFileSel* sel, IEditDesignFileOwner* owner) {
   sel->saveStartPending = !StartEditDataSave();
 }
 
-void OnDecide(EditDesignFileSel* sel, IEditDesignFileOwner* owner, int32_t slot) {
+void OnDesignDecide(EditDesignFileSel* sel, IEditDesignFileOwner* owner, int32_t slot) {
   const bool used = IsEditFileUsed(sel->kind, slot);
   const bool inArmy = IsEditFileInAnyArmy(sel->kind, slot);
   switch (sel->mode) {
     case EDIT_DESIGN_BROWSE:
-      owner->PlayDesignSound(kSoundDecide);
+      owner->PlayDesignSound(kDesignFileSoundDecide);
       owner->CloseDesignMessage();
       if (inArmy) {
         sel->waiting = EDIT_DESIGN_WAIT_EDIT_WARNING;
         sel->waitSlot = slot;
-        owner->ShowDesignWarning(System(kTextEditInArmy));
+        owner->ShowDesignWarning(DesignSystemText(kDesignFileTextEditInArmy));
         return;
       }
       OpenDesignerOn(sel, owner, slot);
@@ -131,46 +131,46 @@ void OnDecide(EditDesignFileSel* sel, IEditDesignFileOwner* owner, int32_t slot)
     case EDIT_DESIGN_SWAP_FIRST: {
       const bool copy = sel->mode == EDIT_DESIGN_COPY_SOURCE;
       if (!used) {
-        owner->SetDesignHelp(KindOf(sel).helpPickEmpty);
+        owner->SetDesignHelp(DesignKindOf(sel).helpPickEmpty);
         return;
       }
       if (!copy && inArmy) {
-        owner->PlayDesignSound(kSoundRefused);
-        owner->ShowDesignNotice(System(kTextSwapInArmy));
+        owner->PlayDesignSound(kDesignFileSoundRefused);
+        owner->ShowDesignNotice(DesignSystemText(kDesignFileTextSwapInArmy));
         return;
       }
-      if (!copy) owner->PlayDesignSound(kSoundDecide);
+      if (!copy) owner->PlayDesignSound(kDesignFileSoundDecide);
       sel->firstPick = slot;
-      owner->ShowDesignNotice(Row(copy ? kRowCopySource : kRowSwapFirst));
+      owner->ShowDesignNotice(DesignRowText(copy ? kDesignFileRowCopySource : kDesignFileRowSwapFirst));
       sel->mode = copy ? EDIT_DESIGN_COPY_TARGET : EDIT_DESIGN_SWAP_SECOND;
-      owner->SetDesignGuide(copy ? kGuideCopy : kGuideSwap);
-      owner->SetDesignHelp(HelpFor(sel, slot));
+      owner->SetDesignGuide(copy ? kDesignFileGuideCopy : kDesignFileGuideSwap);
+      owner->SetDesignHelp(DesignHelpFor(sel, slot));
       return;
     }
     case EDIT_DESIGN_COPY_TARGET:
     case EDIT_DESIGN_SWAP_SECOND: {
       const bool copy = sel->mode == EDIT_DESIGN_COPY_TARGET;
-      if (slot == sel->firstPick || !InSlots(sel->kind, slot)) {
-        owner->PlayDesignSound(kSoundRefused);
+      if (slot == sel->firstPick || !IsDesignFileSlot(sel->kind, slot)) {
+        owner->PlayDesignSound(kDesignFileSoundRefused);
         return;
       }
       if (!copy && inArmy) {
-        owner->PlayDesignSound(kSoundRefused);
-        owner->ShowDesignNotice(System(kTextSwapInArmy));
+        owner->PlayDesignSound(kDesignFileSoundRefused);
+        owner->ShowDesignNotice(DesignSystemText(kDesignFileTextSwapInArmy));
         return;
       }
-      owner->PlayDesignSound(kSoundDecide);
+      owner->PlayDesignSound(kDesignFileSoundDecide);
       sel->secondPick = slot;
       if (!used) {
-        FinishPicks(sel, owner, !copy);
+        FinishDesignPicks(sel, owner, !copy);
         return;
       }
       sel->waiting = copy ? EDIT_DESIGN_WAIT_COPY : EDIT_DESIGN_WAIT_SWAP;
       sel->waitSlot = slot;
       if (copy) {
-        owner->AskDesignQuestion(inArmy ? System(kTextCopyOverArmy) : Row(kRowCopyAsk));
+        owner->AskDesignQuestion(inArmy ? DesignSystemText(kDesignFileTextCopyOverArmy) : DesignRowText(kDesignFileRowCopyAsk));
       } else {
-        owner->AskDesignQuestion(Row(kRowSwapAsk));
+        owner->AskDesignQuestion(DesignRowText(kDesignFileRowSwapAsk));
       }
       return;
     }
@@ -179,28 +179,28 @@ void OnDecide(EditDesignFileSel* sel, IEditDesignFileOwner* owner, int32_t slot)
   }
 }
 
-void OnDelete(EditDesignFileSel* sel, IEditDesignFileOwner* owner, int32_t slot) {
+void OnDesignDelete(EditDesignFileSel* sel, IEditDesignFileOwner* owner, int32_t slot) {
   if (sel->mode != EDIT_DESIGN_BROWSE || !IsEditFileUsed(sel->kind, slot)) return;
   if (IsEditFileMarked(GetEditTable(), sel->kind, slot)) {
-    owner->PlayDesignSound(kSoundRefused);
-    owner->ShowDesignNotice(Row(kRowDeleteMarked));
+    owner->PlayDesignSound(kDesignFileSoundRefused);
+    owner->ShowDesignNotice(DesignRowText(kDesignFileRowDeleteMarked));
     return;
   }
   if (IsEditFileInAnyArmy(sel->kind, slot)) {
-    owner->PlayDesignSound(kSoundRefused);
-    owner->ShowDesignNotice(System(kTextDeleteInArmy));
+    owner->PlayDesignSound(kDesignFileSoundRefused);
+    owner->ShowDesignNotice(DesignSystemText(kDesignFileTextDeleteInArmy));
     return;
   }
   sel->waiting = EDIT_DESIGN_WAIT_DELETE;
   sel->waitSlot = slot;
-  owner->AskDesignQuestion(Row(kRowDeleteAsk));
+  owner->AskDesignQuestion(DesignRowText(kDesignFileRowDeleteAsk));
 }
 
-void OnCursorMoved(EditDesignFileSel* sel, IEditDesignFileOwner* owner, int32_t slot) {
-  owner->SetDesignHelp(HelpFor(sel, slot));
-  MakeCurrent(sel, slot);
+void OnDesignCursorMoved(EditDesignFileSel* sel, IEditDesignFileOwner* owner, int32_t slot) {
+  owner->SetDesignHelp(DesignHelpFor(sel, slot));
+  MakeDesignSlotCurrent(sel, slot);
   sel->previewTimer = 0;
-  if (KindOf(sel).previewWait <= 0) {
+  if (DesignKindOf(sel).previewWait <= 0) {
     sel->previewPending = false;
     owner->ShowDesignPreview(slot);
     return;
@@ -211,7 +211,7 @@ void OnCursorMoved(EditDesignFileSel* sel, IEditDesignFileOwner* owner, int32_t 
 
 // The save ended: a failed one gives the list back with its changes still
 // unsaved, so that leaving again tries once more.
-void OnSaveEnded(EditDesignFileSel* sel, IEditDesignFileOwner* owner) {
+void OnDesignSaveEnded(EditDesignFileSel* sel, IEditDesignFileOwner* owner) {
   sel->saving = false;
   owner->CloseDesignMessage();
   if (GetSaveRequest()->outcome == SAVE_OUTCOME_SUCCEEDED) {
@@ -219,11 +219,11 @@ void OnSaveEnded(EditDesignFileSel* sel, IEditDesignFileOwner* owner) {
     return;
   }
   sel->changed = true;
-  const int32_t slot = GetEditCurrent(KindOf(sel).current);
+  const int32_t slot = GetEditCurrent(DesignKindOf(sel).current);
   owner->EnterDesignScreen();
-  owner->OpenDesignList(InSlots(sel->kind, slot) ? slot : 0);
+  owner->OpenDesignList(IsDesignFileSlot(sel->kind, slot) ? slot : 0);
   owner->SetDesignListActive(true);
-  owner->ShowDesignWarning(Row(kRowSaveFailed));
+  owner->ShowDesignWarning(DesignRowText(kDesignFileRowSaveFailed));
 }
 
 }  // namespace
@@ -231,7 +231,7 @@ void OnSaveEnded(EditDesignFileSel* sel, IEditDesignFileOwner* owner) {
 // ================================================================ the kinds
 
 const EditDesignFileKind* GetEditDesignFileKind(int32_t kind) {
-  for (const EditDesignFileKind& k : kKinds) {
+  for (const EditDesignFileKind& k : kDesignFileKinds) {
     if (k.kind == kind) return &k;
   }
   return nullptr;
@@ -254,8 +254,8 @@ int32_t GetEditDesignFileLabel(int32_t kind, int32_t slot, char* out, uint32_t o
   if (out == nullptr || outBytes == 0) return 0;
   out[0] = '\0';
   const EditDesignFileKind* k = GetEditDesignFileKind(kind);
-  if (k == nullptr || !InSlots(kind, slot)) return 0;
-  if (!IsEditFileUsed(kind, slot)) return FormatText(out, outBytes, "%s", GetSystemText(kTextUnusedLabel));
+  if (k == nullptr || !IsDesignFileSlot(kind, slot)) return 0;
+  if (!IsEditFileUsed(kind, slot)) return FormatText(out, outBytes, "%s", GetSystemText(kDesignFileTextUnusedLabel));
   if (k->labelRow < 0) return FormatText(out, outBytes, "%s", GetEditTableHorseName(slot));
   const int32_t number = slot + 1;
   return FormatTextWithValues(out, outBytes, GetEditDataRowText(GetEditDataTextTable(), k->labelRow), &number, 1);
@@ -264,7 +264,7 @@ int32_t GetEditDesignFileLabel(int32_t kind, int32_t slot, char* out, uint32_t o
 // ============================================================== the records
 
 bool CopyEditDesignFile(int32_t kind, int32_t first, int32_t second) {
-  if (!InSlots(kind, first) || !InSlots(kind, second) || first == second) return false;
+  if (!IsDesignFileSlot(kind, first) || !IsDesignFileSlot(kind, second) || first == second) return false;
   if (!IsEditFileUsed(kind, first)) return false;
   switch (kind) {
     case EDIT_KIND_SOLDIER: *GetEditTableSoldier(second) = *GetEditTableSoldier(first); break;
@@ -277,7 +277,7 @@ bool CopyEditDesignFile(int32_t kind, int32_t first, int32_t second) {
 }
 
 bool DeleteEditDesignFile(int32_t kind, int32_t slot) {
-  if (!InSlots(kind, slot) || GetEditTable() == nullptr) return false;
+  if (!IsDesignFileSlot(kind, slot) || GetEditTable() == nullptr) return false;
   switch (kind) {
     case EDIT_KIND_SOLDIER: ResetEditSoldier(GetEditTableSoldier(slot)); break;
     case EDIT_KIND_HORSE: InitEditSlotRecord(GetEditTableHorse(slot)); break;
@@ -318,7 +318,7 @@ void CEditFileCommandSelectWin::DrawContents() {
   for (int32_t i = 0; i < kDesignCommandCount; ++i) {
     LayOutFileWindowLabel(&labels[i], x + 128.0f, y + 36.0f + kRowStep * static_cast<float>(i),
                           i == cursor ? kFileWindowChosenColour : kFileWindowOtherColour,
-                          GetEditDataRowText(texts, kRowCommandFirst + i));
+                          GetEditDataRowText(texts, kDesignFileRowCommandFirst + i));
   }
   if (!Is2DDrawListFull()) PushDrawEntry(&frame, &labels[kDesignCommandCount - 1] + 1, kDrawLayerAll);
 }
@@ -360,12 +360,12 @@ bool OffersEditDesignFileEvent(const EditDesignFileSel* sel, int32_t event, int3
 
 void OpenEditDesignFileSel(EditDesignFileSel* sel, IEditDesignFileOwner* owner) {
   if (sel == nullptr || owner == nullptr || GetEditDesignFileKind(sel->kind) == nullptr) return;
-  const EditDesignFileKind& k = KindOf(sel);
+  const EditDesignFileKind& k = DesignKindOf(sel);
   int32_t slot = GetEditContextSlot(static_cast<EDIT_CONTEXT_ID>(k.context));
-  if (!InSlots(sel->kind, slot)) slot = 0;
-  MakeCurrent(sel, slot);
-  owner->SetDesignHelp(HelpFor(sel, slot));
-  owner->SetDesignGuide(kGuideBrowse);
+  if (!IsDesignFileSlot(sel->kind, slot)) slot = 0;
+  MakeDesignSlotCurrent(sel, slot);
+  owner->SetDesignHelp(DesignHelpFor(sel, slot));
+  owner->SetDesignGuide(kDesignFileGuideBrowse);
   owner->EnterDesignScreen();
   owner->OpenDesignList(slot);
   owner->ShowDesignPreview(slot);
@@ -376,24 +376,24 @@ void OnEditDesignFileEvent(EditDesignFileSel* sel, IEditDesignFileOwner* owner, 
   if (sel->saving || sel->waiting != EDIT_DESIGN_WAIT_NONE) return;
   switch (event) {
     case 1:
-      OnDecide(sel, owner, slot);
+      OnDesignDecide(sel, owner, slot);
       return;
     case 2:
       if (sel->mode == EDIT_DESIGN_BROWSE) {
-        Leave(sel, owner);
+        LeaveDesignFiles(sel, owner);
       } else {
-        BackToBrowse(sel, owner, slot);
+        BackToDesignBrowse(sel, owner, slot);
       }
       return;
     case 3:
-      OnDelete(sel, owner, slot);
+      OnDesignDelete(sel, owner, slot);
       return;
     case 4:
       if (sel->mode == EDIT_DESIGN_BROWSE && ToggleEditDesignMark(sel->kind, slot)) sel->changed = true;
       return;
     case 11:
       if (sel->mode != EDIT_DESIGN_BROWSE) return;
-      owner->PlayDesignSound(kSoundDecide);
+      owner->PlayDesignSound(kDesignFileSoundDecide);
       owner->SetDesignListActive(false);
       owner->OpenDesignCommands();
       return;
@@ -401,7 +401,7 @@ void OnEditDesignFileEvent(EditDesignFileSel* sel, IEditDesignFileOwner* owner, 
     case 14:
     case 15:
     case 16:
-      OnCursorMoved(sel, owner, slot);
+      OnDesignCursorMoved(sel, owner, slot);
       return;
     default:
       return;
@@ -412,13 +412,13 @@ void OnEditDesignFileCommand(EditDesignFileSel* sel, IEditDesignFileOwner* owner
   if (sel == nullptr || owner == nullptr || GetEditDesignFileKind(sel->kind) == nullptr) return;
   if (result == kDesignCommandCopy || result == kDesignCommandSwap) {
     const bool copy = result == kDesignCommandCopy;
-    owner->ShowDesignNotice(Row(copy ? kRowCopyChosen : kRowSwapChosen));
+    owner->ShowDesignNotice(DesignRowText(copy ? kDesignFileRowCopyChosen : kDesignFileRowSwapChosen));
     sel->mode = copy ? EDIT_DESIGN_COPY_SOURCE : EDIT_DESIGN_SWAP_FIRST;
     sel->firstPick = -1;
     sel->secondPick = -1;
-    owner->SetDesignGuide(copy ? kGuideCopy : kGuideSwap);
+    owner->SetDesignGuide(copy ? kDesignFileGuideCopy : kDesignFileGuideSwap);
   }
-  owner->SetDesignHelp(HelpFor(sel, slot));
+  owner->SetDesignHelp(DesignHelpFor(sel, slot));
   owner->SetDesignListActive(true);
 }
 
@@ -429,18 +429,18 @@ void OnEditDesignFileAnswer(EditDesignFileSel* sel, IEditDesignFileOwner* owner,
   if (asked == EDIT_DESIGN_WAIT_NONE || asked == EDIT_DESIGN_WAIT_EDIT_WARNING) return;
   sel->waiting = EDIT_DESIGN_WAIT_NONE;
   sel->waitSlot = -1;
-  const bool yes = answer == kAnswerYes;
+  const bool yes = answer == kDesignFileAnswerYes;
   if (asked == EDIT_DESIGN_WAIT_DELETE) {
     if (!yes || !DeleteEditDesignFile(sel->kind, slot)) return;
     sel->changed = true;
-    owner->SetDesignHelp(KindOf(sel).helpEmpty);
+    owner->SetDesignHelp(DesignKindOf(sel).helpEmpty);
     owner->ShowDesignPreview(slot);
     return;
   }
   if (yes) {
-    FinishPicks(sel, owner, asked == EDIT_DESIGN_WAIT_SWAP);
+    FinishDesignPicks(sel, owner, asked == EDIT_DESIGN_WAIT_SWAP);
   } else {
-    BackToBrowse(sel, owner, slot);
+    BackToDesignBrowse(sel, owner, slot);
   }
 }
 
@@ -458,8 +458,8 @@ void OnEditDesignerClosed(EditDesignFileSel* sel, IEditDesignFileOwner* owner, i
   owner->OpenDesignList(slot);
   owner->SetDesignListActive(true);
   owner->EnterDesignScreen();
-  owner->SetDesignHelp(HelpFor(sel, slot));
-  MakeCurrent(sel, slot);
+  owner->SetDesignHelp(DesignHelpFor(sel, slot));
+  MakeDesignSlotCurrent(sel, slot);
   owner->ShowDesignPreview(slot);
 }
 
@@ -471,14 +471,14 @@ void UpdateEditDesignFileSel(EditDesignFileSel* sel, IEditDesignFileOwner* owner
       return;
     }
     if (StepSaveRequest(GetSaveRequest())) return;
-    OnSaveEnded(sel, owner);
+    OnDesignSaveEnded(sel, owner);
     return;
   }
   if (!sel->previewPending) return;
   sel->previewTimer += owner->GetDesignTimeStep();
-  if (sel->previewTimer < KindOf(sel).previewWait) return;
+  if (sel->previewTimer < DesignKindOf(sel).previewWait) return;
   if (sel->kind == EDIT_KIND_FLAG && owner->IsDesignPreviewLoading()) return;
-  MakeCurrent(sel, slot);
+  MakeDesignSlotCurrent(sel, slot);
   owner->ShowDesignPreview(slot);
   sel->previewPending = false;
   sel->previewTimer = 0;

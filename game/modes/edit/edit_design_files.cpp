@@ -261,6 +261,14 @@ int32_t GetEditDesignFileLabel(int32_t kind, int32_t slot, char* out, uint32_t o
   return FormatTextWithValues(out, outBytes, GetEditDataRowText(GetEditDataTextTable(), k->labelRow), &number, 1);
 }
 
+EditDesignLineLook GetEditDesignLineLook(const EditDesignFileSel* sel, int32_t kind, int32_t slot) {
+  EditDesignLineLook look{false, false};
+  if (!IsEditFileUsed(kind, slot)) return look;
+  look.mark = IsEditFileMarked(GetEditTable(), kind, slot);
+  look.highlight = sel != nullptr && sel->kind == kind && sel->mode != EDIT_DESIGN_BROWSE && sel->firstPick == slot;
+  return look;
+}
+
 // ============================================================== the records
 
 bool CopyEditDesignFile(int32_t kind, int32_t first, int32_t second) {

@@ -20,6 +20,8 @@
 #include "game/ui/prim_font.h"
 #include "game/ui/prim_stretch9.h"
 
+struct EditDesignFileSel;
+
 // ================================================================ the kinds
 
 // The help lines, texts and waits that differ between the three lists.
@@ -50,6 +52,15 @@ bool IsEditFileUsed(int32_t kind, int32_t slot);
 // outside data: its conversions read only the slot number. Returns the
 // bytes written; the empty text for an unknown kind or slot.
 int32_t GetEditDesignFileLabel(int32_t kind, int32_t slot, char* out, uint32_t outBytes);
+
+// What a list line shows for the slot: the mark sprite (marked and used),
+// and the highlight colour in place of the list's focus colour while the
+// slot is the first pick of a copy or swap. `sel` may be null (no pick).
+struct EditDesignLineLook {
+  bool mark;
+  bool highlight;
+};
+EditDesignLineLook GetEditDesignLineLook(const EditDesignFileSel* sel, int32_t kind, int32_t slot);
 
 // ============================================================== the records
 

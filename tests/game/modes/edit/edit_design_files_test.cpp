@@ -153,6 +153,29 @@ TEST_F(EditDesignFilesTest, LabelsFormatOnlyTheSlotNumber) {
   EXPECT_STREQ(out, "");
 }
 
+TEST_F(EditDesignFilesTest, LinesShowTheMarkAndTheFirstPick) {
+  MakeDesign(EDIT_KIND_FLAG, 3, 1);
+  MakeDesign(EDIT_KIND_FLAG, 4, 1);
+  ASSERT_TRUE(SetEditFileMark(GetEditTable(), EDIT_KIND_FLAG, 4, true, true));
+  ASSERT_TRUE(SetEditFileMark(GetEditTable(), EDIT_KIND_FLAG, 5, true, false));  // marked but unused
+  Start(EDIT_KIND_FLAG);
+  Command(kDesignCommandSwap, 3);
+  Event(1, 3);
+  struct Case {
+    int32_t slot;
+    bool mark;
+    bool highlight;
+  };
+  for (const Case c : {Case{3, false, true}, Case{4, true, false}, Case{5, false, false}, Case{6, false, false}}) {
+    const EditDesignLineLook look = GetEditDesignLineLook(&sel_, EDIT_KIND_FLAG, c.slot);
+    EXPECT_EQ(look.mark, c.mark) << c.slot;
+    EXPECT_EQ(look.highlight, c.highlight) << c.slot;
+  }
+  EXPECT_FALSE(GetEditDesignLineLook(&sel_, EDIT_KIND_SOLDIER, 3).highlight) << "another kind's pick";
+  Event(2, 3);
+  EXPECT_FALSE(GetEditDesignLineLook(&sel_, EDIT_KIND_FLAG, 3).highlight) << "cancel drops the pick";
+}
+
 TEST_F(EditDesignFilesTest, CopyDeleteAndMarkKeepTheirRules) {
   for (const int32_t kind : kKinds) {
     MakeDesign(kind, 1, 7);

@@ -52,6 +52,13 @@ bool IsCharacterIndexRealmOfficer(int32_t character) {
   return record != nullptr && record->officer < kRealmOfficerCount;
 }
 
+bool IsKnownModelEntry(int32_t character) {
+  const CharacterRecord* record = GetCharacterRecord(GetCharacterTable(), character);
+  if (record == nullptr) return false;
+  const int32_t model = GetCharacterField(record, CHARACTER_MODEL);
+  return (model >= 0 && model <= 99) || (model >= 149 && model <= 228);
+}
+
 bool IsItemEffectKindRate(int32_t item) {
   const ItemRecord* record = GetItemRecord(GetItemTable(), item);
   if (record == nullptr) return false;

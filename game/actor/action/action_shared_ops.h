@@ -28,6 +28,9 @@ int32_t GetUnitActorIndex(int32_t unit);
 // Whether the character's linked officer (word at byte 48 of its record)
 // is a realm officer (below 2,103); false for no such character.
 bool IsCharacterIndexRealmOfficer(int32_t character);
+// Whether the character's model entry lies in 0..99, 149..188 or
+// 189..228; false for no such character or an unset model.
+bool IsKnownModelEntry(int32_t character);
 // Whether item 0..82's effect kind is 4, 5 or 6 (a rate); false otherwise.
 bool IsItemEffectKindRate(int32_t item);
 // For actors of kinds 94..121 with a linked actor (the Status link): test 0

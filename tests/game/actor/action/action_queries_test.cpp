@@ -1,6 +1,7 @@
 // The action queries other code asks: the projectile record of a flying
 // object and its flag bits, the owner-side chain, the character class
-// codes, the parallel test with its tolerances and the pose layer clearing.
+// codes and model entries, the parallel test with its tolerances and the
+// pose layer clearing.
 
 #include <gtest/gtest.h>
 
@@ -329,6 +330,61 @@ TEST_F(CharacterClassTest, ClassCodesBySpecialCharacterOfficerAndFlag7) {
   }
   EXPECT_EQ(GetCharacterClassCode(-1), 130);
   EXPECT_EQ(GetCharacterClassCode(kCharacterCount), 130);
+}
+
+TEST_F(CharacterClassTest, KnownModelEntriesAreTheThreeModelRanges) {
+  struct Case {
+    int16_t model;
+    bool known;
+  } const cases[] = {{0, true},    {99, true},   {100, false}, {148, false}, {149, true},
+                     {188, true},  {189, true},  {228, true},  {229, false}, {238, false}};
+  CharacterRecord* record = GetCharacterRecord(GetCharacterTable(), 30);
+  ASSERT_NE(record, nullptr);
+  SetCharacterIndex(record, 30);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model);
+    SetCharacterField(record, CHARACTER_MODEL, c.model);
+    EXPECT_EQ(IsKnownModelEntry(30), c.known);
+  }
+  record->model = 300;  // outside the field's range: no model
+  EXPECT_FALSE(IsKnownModelEntry(30));
+  EXPECT_FALSE(IsKnownModelEntry(-1));
+  EXPECT_FALSE(IsKnownModelEntry(kCharacterCount));
+}
+
+TEST_F(ActionQueriesTest, CurrentNodeTableAndMotionPackFollowTheNodeId) {
+  OwnerActor* actor = PlaceOwner(1, 30, 0);
+  ASSERT_NE(actor, nullptr);
+  CActModuleActionMotNode& action = actor->action;
+  MotNodeTable tables[kMotNodeTableCount];
+  const int32_t packs[kMotNodeTableCount] = {};
+  for (int32_t t = 0; t < kMotNodeTableCount; ++t) {
+    action.nodeTables[t] = &tables[t];
+    action.actionRequest.tableMotionPacks[t] = &packs[t];
+  }
+  EXPECT_EQ(GetCurrentNodeTable(&action), nullptr) << "no current node";
+  EXPECT_EQ(GetCurrentMotionPack(&action), nullptr);
+  MotNodeRecord node;
+  action.currentNode = &node;
+  struct Case {
+    int32_t id;
+    int32_t selector;
+    bool held;  // action state 31 (the held restart)
+    int32_t table;
+    int32_t pack;
+  } const cases[] = {
+      {100, -1, false, 0, 0},   {1580, -1, false, 2, 2}, {1550, -1, false, 1, 1}, {1550, 3, false, 3, 3},
+      {1650, -1, false, 4, 4},  {3100, -1, false, 5, 5}, {1580, -1, true, 2, 5},  {100, -1, true, 0, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.id << " selector " << c.selector << " held " << c.held);
+    node.nodeId = c.id;
+    action.nodeTableSelector = c.selector;
+    action.actionFlags = c.held ? kActRestartHeld : 0;
+    ASSERT_EQ(action.TestActionState(31), c.held);
+    EXPECT_EQ(GetCurrentNodeTable(&action), &tables[c.table]);
+    EXPECT_EQ(GetCurrentMotionPack(&action), &packs[c.pack]);
+  }
 }
 
 TEST(ParallelVectorsTest, CosineWithinTheToleranceOfOne) {

@@ -152,6 +152,15 @@ void MarkUnitRecord(int32_t index) {
   if (index >= 0 && index < kUnitActorLimit) GetActorServices().setUnitRecordMark(index);
 }
 
+int32_t GetUnitRecordValue(int32_t index) {
+  if (index < 0 || index >= kUnitActorLimit) return -1;
+  return GetActorServices().unitArmyByte(index);
+}
+
+void ClearUnitWords(int32_t index) {
+  if (index >= 0 && index < kUnitActorLimit) GetActorServices().clearUnitWords(index);
+}
+
 int32_t GetFrameCounterMod3() { return static_cast<int32_t>(GetActorSystemGlobals().frameCounter % 3); }
 
 void AddToTimerIfRunning(float* timer, float a) {

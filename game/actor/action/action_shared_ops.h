@@ -77,6 +77,12 @@ void SetDefeatFlagByIndex(int32_t index, bool which);
 // The battle data's unit-record mark for actor indices 0..149; nothing for
 // others.
 void MarkUnitRecord(int32_t index);
+// The battle data's army byte of actor 0..149's battle record; -1 for
+// other indices.
+int32_t GetUnitRecordValue(int32_t index);
+// The battle data zeroes the unit words of officer actor 0..149; nothing
+// for other indices.
+void ClearUnitWords(int32_t index);
 
 // --------------------------------------------------- weapon-skill rates
 // The player side's weapon-skill values that are not multipliers (L the

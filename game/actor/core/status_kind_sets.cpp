@@ -47,18 +47,18 @@ bool IsMountKind(const CActModuleStatusBase* status) {
 
 namespace {
 
-bool IsPlayerActor(CActDataBase* actor) {
+bool IsPlayerLinkedActor(CActDataBase* actor) {
   return actor != nullptr && actor->GetStatus()->PlayerSlotFromFlags() >= 0;
 }
 
 }  // namespace
 
 bool HasOwnerLink(const CActModuleStatusBase* status) {
-  return status != nullptr && (status->objectFlags & 0x1u) != 0 && IsPlayerActor(status->heldLink);
+  return status != nullptr && (status->objectFlags & 0x1u) != 0 && IsPlayerLinkedActor(status->heldLink);
 }
 
 bool IsRiderPlayer(const CActModuleStatusBase* status) {
-  return status != nullptr && IsPlayerActor(status->GetRider());
+  return status != nullptr && IsPlayerLinkedActor(status->GetRider());
 }
 
 bool IsStatusFlagClear(const CActModuleStatusBase* status) { return status != nullptr && status->FirstFlags() == 0; }

@@ -1031,6 +1031,14 @@ struct ActorServices {
   // Whether the game's current unit record exists and its type is 0..11;
   // false without one.
   bool (*unitKindFlag)() = []() { return false; };
+
+  // ---- the battle block's actor records (await the battle data)
+  // GetUnitArmyByte of actor 0..149's 56-byte battle record: a byte of the
+  // army entry its unit names; -1 without a battle or a record.
+  int32_t (*unitArmyByte)(int32_t actor) = [](int32_t) -> int32_t { return -1; };
+  // Zeroes the 25 words of the unit record of officer actor 0..149 when it
+  // names a valid officer; nothing without a battle.
+  void (*clearUnitWords)(int32_t actor) = [](int32_t) {};
 };
 
 // The set in place: the installed one, else the defaults.

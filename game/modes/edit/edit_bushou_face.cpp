@@ -1,7 +1,7 @@
 #include "game/modes/edit/edit_bushou_face.h"
 
-// Sections: face template parts, part-list previews, the overview layout,
-// the overview window, the page controller.
+// Sections: face template parts, part-list previews, the part page
+// windows, the overview layout, the overview window, the page controller.
 
 #include <cstring>
 
@@ -790,27 +790,16 @@ CEditFacePartWin* CEditBushouGenderFaceCtrl::Page(int32_t page) {
   }
 }
 
-CDominyWindowBase* CEditBushouGenderFaceCtrl::ListWindow(int32_t list) {
+CEditBushouGenderFaceCtrl::FaceList CEditBushouGenderFaceCtrl::List(int32_t list) {
+  const auto of = [](auto& window) { return FaceList{&window, window.Data()}; };
   switch (list) {
-    case EDIT_FACE_LIST_HAIR: return &hairList;
-    case EDIT_FACE_LIST_OUTLINE: return &outlineList;
-    case EDIT_FACE_LIST_EYEBROW: return &eyebrowList;
-    case EDIT_FACE_LIST_EYE: return &eyeList;
-    case EDIT_FACE_LIST_NOSE: return &noseList;
-    case EDIT_FACE_LIST_MOUTH: return &mouthList;
-    default: return nullptr;
-  }
-}
-
-CUiListBase* CEditBushouGenderFaceCtrl::ListData(int32_t list) {
-  switch (list) {
-    case EDIT_FACE_LIST_HAIR: return hairList.Data();
-    case EDIT_FACE_LIST_OUTLINE: return outlineList.Data();
-    case EDIT_FACE_LIST_EYEBROW: return eyebrowList.Data();
-    case EDIT_FACE_LIST_EYE: return eyeList.Data();
-    case EDIT_FACE_LIST_NOSE: return noseList.Data();
-    case EDIT_FACE_LIST_MOUTH: return mouthList.Data();
-    default: return nullptr;
+    case EDIT_FACE_LIST_HAIR: return of(hairList);
+    case EDIT_FACE_LIST_OUTLINE: return of(outlineList);
+    case EDIT_FACE_LIST_EYEBROW: return of(eyebrowList);
+    case EDIT_FACE_LIST_EYE: return of(eyeList);
+    case EDIT_FACE_LIST_NOSE: return of(noseList);
+    case EDIT_FACE_LIST_MOUTH: return of(mouthList);
+    default: return FaceList{};
   }
 }
 

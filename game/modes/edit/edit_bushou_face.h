@@ -4,8 +4,9 @@
 // its buttons by gender, and the page controller with the face-template
 // list.
 //
-// Sections: face template parts, part-list previews, the overview layout,
-// the overview window, the page controller.
+// Sections: face template parts, part-list previews, the part pages, the
+// part page windows, the overview layout, the overview window, the page
+// controller.
 //
 // The edited officer is the selected edit officer (edit_items.h).
 //
@@ -188,8 +189,8 @@ class CEditFacePartWin : public CEditPageWin {
   CEditFacePartWin(const CEditFacePartWin&) = delete;
   CEditFacePartWin& operator=(const CEditFacePartWin&) = delete;
 
-  // The model-display wait and the look request cleared; the first
-  // control focused when the page has no focus yet.
+  // The reload wait, the look request and the pressed code cleared; the
+  // chain laid out on first use with the first control focused.
   void SetUp() override;
   // The chain laid out for the record's gender (keeping the focus the
   // gender still has), every item and slider described from the record,
@@ -425,9 +426,11 @@ int32_t GetFaceButtonPage(int32_t button);
 int32_t GetFaceButtonGuide(int32_t button);
 
 // The face page: the overview, the face-template list (button 0) and the
-// seven part pages (buttons 1..8) with their part lists. The completion
-// button commits and cancel restores the committed copy, both ending the
-// page through the owner callback.
+// seven part pages (buttons 1..8) with the hair, outline, eyebrow, eye,
+// nose and mouth lists. A colour code or a code of a list not built here
+// opens nothing; the page's colour buttons step their colours in place.
+// The completion button commits and cancel restores the committed copy,
+// both ending the page through the owner callback.
 class CEditBushouGenderFaceCtrl : public CCtrlWindow {
  public:
   void SetUp() override;
@@ -465,8 +468,13 @@ class CEditBushouGenderFaceCtrl : public CCtrlWindow {
   // Part list `list`'s window and its list data; both null for a list
   // that is not built here (the accessory, mustache, beard and make-up
   // lists: their lines name parts by the part-name table).
-  CDominyWindowBase* ListWindow(int32_t list);
-  CUiListBase* ListData(int32_t list);
+  struct FaceList {
+    CDominyWindowBase* window = nullptr;
+    CUiListBase* data = nullptr;
+  };
+  FaceList List(int32_t list);
+  CDominyWindowBase* ListWindow(int32_t list) { return List(list).window; }
+  CUiListBase* ListData(int32_t list) { return List(list).data; }
 
   CEditBushouGenderFaceWin overview;
   CPresetEditBushouSelListWin templateList;

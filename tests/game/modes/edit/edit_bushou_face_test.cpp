@@ -1,5 +1,7 @@
 // The face page's pieces: what a face template replaces and keeps, what a
-// part list's preview writes, and the overview's buttons by gender.
+// part list's preview writes, the overview's buttons by gender and its
+// reset, and the part pages: their layout, write-back, reload wait, part
+// lists and keys.
 
 #include "game/modes/edit/edit_bushou_face.h"
 

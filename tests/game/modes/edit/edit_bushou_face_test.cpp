@@ -637,6 +637,33 @@ TEST_F(EditBushouFacePageTest, PagesLayTheirControlsOutByGender) {
   EXPECT_FALSE(ctrl_.eyePage.HasControl(12));
 }
 
+TEST_F(EditBushouFacePageTest, DecideReportsOnlyUsableControlsWithACode) {
+  SetEditTableOfficerPart(7, 12, -1);  // no mustache
+  SetEditTableOfficerPart(7, 13, 2);   // a beard
+  const struct {
+    int32_t button, focus, event, code;
+  } kCases[] = {
+      {6, 0, EDIT_PAGE_DECIDE, 8},   {6, 1, EDIT_PAGE_NONE, -1},    {6, 6, EDIT_PAGE_DECIDE, 58},
+      {4, 0, EDIT_PAGE_DECIDE, 35},  {4, 8, EDIT_PAGE_NONE, -1},    {4, 1, EDIT_PAGE_DECIDE, 36},
+      {8, 1, EDIT_PAGE_NONE, -1},    {8, 3, EDIT_PAGE_DECIDE, 45},  {8, 2, EDIT_PAGE_DECIDE, 44},
+  };
+  for (const auto& c : kCases) {
+    ViewerIdle();
+    Focus(c.button);
+    ctrl_.OnOverviewEvent(EDIT_FACE_DECIDE);
+    CEditFacePartWin* page = ctrl_.Page(ctrl_.openPage);
+    ASSERT_NE(page, nullptr) << c.button;
+    Keys(0);
+    page->OnUpdate();  // the enabling rules of this frame
+    page->buttons.SetFocus(page->controls[c.focus], true);
+    Keys(GetButtonMaskA(pads_));
+    EXPECT_EQ(page->ReadPageInput(), c.event) << c.button << " " << c.focus;
+    EXPECT_EQ(page->TakePressedCode(), c.code) << c.button << " " << c.focus;
+    Keys(0);
+    ctrl_.OnPartPageEvent(EDIT_PAGE_CANCEL);
+  }
+}
+
 TEST_F(EditBushouFacePageTest, AHeldSideKeyChangesTheRecordAndReloadsOnceOnRelease) {
   Focus(2);
   ctrl_.OnOverviewEvent(EDIT_FACE_DECIDE);

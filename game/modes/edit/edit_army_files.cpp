@@ -192,17 +192,10 @@ void BackToNormal(EditArmyFileList* list, int32_t cursor, EditArmyFileOutcome* o
   RebuildArmyReferenceLists();
 }
 
-void Swap(EditArmyFileList* list, EditArmyFileOutcome* out) {
-  if (SwapArmyFiles(list->first, list->second)) {
-    list->filesChanged = 1;
-    out->reselect = true;
-  }
-  list->first = -1;
-  list->second = -1;
-}
-
-void Copy(EditArmyFileList* list, EditArmyFileOutcome* out) {
-  if (CopyArmyFile(list->first, list->second)) {
+// A two-file command carried out on the chosen files, which are then
+// forgotten.
+void TwoFileCommand(bool (*command)(int32_t, int32_t), EditArmyFileList* list, EditArmyFileOutcome* out) {
+  if (command(list->first, list->second)) {
     list->filesChanged = 1;
     out->reselect = true;
   }
@@ -270,12 +263,8 @@ EditArmyFileOutcome Decide(EditArmyFileList* list, int32_t cursor) {
         out.text = ask.text;
         break;
       }
-      if (copy) {
-        Copy(list, &out);
-        CopyDone(list, &out);
-      } else {
-        Swap(list, &out);
-      }
+      TwoFileCommand(copy ? CopyArmyFile : SwapArmyFiles, list, &out);
+      if (copy) CopyDone(list, &out);
       break;
     }
     case ARMY_FILES_DOWNLOAD_TARGET:
@@ -299,6 +288,7 @@ EditArmyFileOutcome Cancel(EditArmyFileList* list, int32_t cursor) {
     case ARMY_FILES_NORMAL:
       out.action = ARMY_FILE_ACTION_LEAVE;
       out.save = list->filesChanged != 0;
+      list->saving = list->leaveAfterSave = out.save ? 1 : 0;
       list->filesChanged = 0;
       break;
     case ARMY_FILES_SWAP_SECOND:
@@ -379,7 +369,7 @@ EditArmyFileOutcome AnswerArmyFileQuestion(EditArmyFileList* list, int32_t answe
     case kAskSwap:
     case kAskCopy:
       if (yes) {
-        (asked == kAskSwap ? Swap : Copy)(list, &out);
+        TwoFileCommand(asked == kAskSwap ? SwapArmyFiles : CopyArmyFile, list, &out);
       } else {
         list->first = -1;
         list->second = -1;
@@ -437,4 +427,47 @@ bool StepArmyFilePreview(EditArmyFileList* list, int32_t timeStep, bool viewerLo
   list->previewPending = 0;
   list->previewTimer = 0;
   return true;
+}
+
+bool StartArmyFileExchange(EditArmyFileList* list, bool upload, int32_t tag) {
+  if (list == nullptr || tag < 0) return false;
+  if (upload) return SlotUsed(list->first) && StartExchangeUpload(&list->exchange, &tag, 1);
+  return StartExchangeDownload(&list->exchange, &tag, 1);
+}
+
+EditArmyFileOutcome EndArmyFileExchange(EditArmyFileList* list, const EditExchangeEnd& end, int32_t cursor) {
+  EditArmyFileOutcome out;
+  if (list == nullptr || end.kind != EDIT_EXCHANGE_ARMY) return out;
+  out.reselect = true;
+  if (end.upload) {
+    list->mode = ARMY_FILES_UPLOAD;
+    list->first = -1;
+    out.oneLineHelp = kLineUpload;
+  } else if (end.stored) {
+    BackToNormal(list, cursor, &out);
+  } else {
+    list->mode = ARMY_FILES_DOWNLOAD_TARGET;
+  }
+  return out;
+}
+
+ARMY_FILE_UPDATE_ID UpdateArmyFileList(EditArmyFileList* list, IEditExchangeOwner* owner, bool saveManagerIdle,
+                                       int32_t timeStep, bool viewerLoading) {
+  if (list == nullptr) return ARMY_FILE_UPDATE_NONE;
+  if (list->saving != 0) {
+    if (!saveManagerIdle) return ARMY_FILE_UPDATE_NONE;
+    list->saving = 0;
+    if (list->leaveAfterSave == 0) return ARMY_FILE_UPDATE_NONE;
+    list->leaveAfterSave = 0;
+    return ARMY_FILE_UPDATE_LEAVE;
+  }
+  if (list->exchange.uploadRunning != 0) {
+    UploadEditArmyStep(&list->exchange, owner);
+    return ARMY_FILE_UPDATE_NONE;
+  }
+  if (list->exchange.downloadRunning != 0) {
+    DownloadEditArmyStep(&list->exchange, owner);
+    return ARMY_FILE_UPDATE_NONE;
+  }
+  return StepArmyFilePreview(list, timeStep, viewerLoading) ? ARMY_FILE_UPDATE_SHOW_LEADER : ARMY_FILE_UPDATE_NONE;
 }

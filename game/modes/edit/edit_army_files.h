@@ -20,6 +20,8 @@
 
 #include <cstdint>
 
+#include "game/modes/edit/edit_exchange.h"
+
 struct EditArmyPackage;
 struct EditArmyRecord;
 
@@ -150,9 +152,13 @@ struct EditArmyFileList {
   uint8_t commandsAllowed = 1;
   uint8_t previewPending = 0;
   int32_t previewTimer = 0;
-  // The command a question waits on (ARMY_FILE_ASK_*), and its slot.
+  // The command a question waits on, and its slot.
   int32_t asked = 0;
   int32_t askedSlot = -1;
+  // Leaving after a change: the system save runs, then the list closes.
+  uint8_t saving = 0;
+  uint8_t leaveAfterSave = 0;
+  EditExchangeMachine exchange;
 };
 
 // Help message for the army under the cursor: 237 used, 276 empty.
@@ -167,6 +173,28 @@ EditArmyFileOutcome OnArmyFileListEvent(EditArmyFileList* list, int32_t event, i
 EditArmyFileOutcome AnswerArmyFileQuestion(EditArmyFileList* list, int32_t answer);
 // The command window closed with `command`.
 EditArmyFileOutcome OnArmyFileCommandChosen(EditArmyFileList* list, int32_t command, int32_t cursor);
+// The upload or download tag controller decided `tag` (-1: cancelled):
+// the machine started on the army tag. False, nothing started, for a
+// cancel, while an exchange runs, or an upload without a used first file.
+bool StartArmyFileExchange(EditArmyFileList* list, bool upload, int32_t tag);
+// The machine finished (IEditExchangeOwner::EndExchange): after an upload
+// the list is back choosing the army to upload (mode 5, one-line help
+// 3379); after a download that stored the army the normal list, after one
+// cancelled or failed the download target mode (6). The current army is
+// shown again in every case.
+EditArmyFileOutcome EndArmyFileExchange(EditArmyFileList* list, const EditExchangeEnd& end, int32_t cursor);
+
+enum ARMY_FILE_UPDATE_ID : int32_t {
+  ARMY_FILE_UPDATE_NONE = 0,
+  ARMY_FILE_UPDATE_LEAVE,        // the save made on leaving is over: the parent callback
+  ARMY_FILE_UPDATE_SHOW_LEADER,  // the cursor rested: the leader of the army under it shown
+};
+// Once per frame, first matching case only: the save made on leaving
+// (waits for `saveManagerIdle`), one step of the upload, one step of the
+// download, the preview wait (StepArmyFilePreview).
+ARMY_FILE_UPDATE_ID UpdateArmyFileList(EditArmyFileList* list, IEditExchangeOwner* owner, bool saveManagerIdle,
+                                       int32_t timeStep, bool viewerLoading);
+
 // One frame of the preview wait: true once the cursor has rested
 // kArmyFilePreviewWait units and the viewer is not loading (then the wait
 // ends and the caller shows the leader); false while waiting.

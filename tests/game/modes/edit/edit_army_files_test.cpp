@@ -418,4 +418,61 @@ TEST_F(ArmyFileListTest, HelpFollowsTheCursorAndThePreviewWaitsForItToRest) {
   }
 }
 
+// The exchange's owner, as far as the list's update reaches it: no store
+// is up, so every machine ends on its first steps.
+class EndingOwner : public IEditExchangeOwner {
+ public:
+  void ShowExchangeWait(bool) override {}
+  void ShowExchangeText(int32_t) override {}
+  void ShowExchangeMessage(int32_t) override {}
+  void DropExchangeFocus() override {}
+  void OpenExchangeList(int32_t) override {}
+  int32_t GetExchangeSlot() override { return 0; }
+  int32_t GetExchangeListLine() override { return 0; }
+  int32_t GetExchangeTimeStep() override { return 1; }
+  bool IsExchangePreviewLoading() override { return false; }
+  void ShowExchangePreview(int32_t) override {}
+  void EndExchange(const EditExchangeEnd& end) override { ends.push_back(end); }
+  std::vector<EditExchangeEnd> ends;
+};
+
+TEST_F(ArmyFileListTest, ExchangesEndInTheirModesAndLeavingWaitsForTheSave) {
+  EndingOwner owner;
+  EXPECT_FALSE(StartArmyFileExchange(&list_, true, 0)) << "no army chosen to upload";
+  list_.first = 0;
+  EXPECT_FALSE(StartArmyFileExchange(&list_, true, -1)) << "the tags cancelled";
+  ASSERT_TRUE(StartArmyFileExchange(&list_, true, 2));
+  EXPECT_FALSE(StartArmyFileExchange(&list_, false, 2)) << "one machine at a time";
+  for (int i = 0; i < 20 && owner.ends.empty(); ++i) {
+    EXPECT_EQ(UpdateArmyFileList(&list_, &owner, true, 1, false), ARMY_FILE_UPDATE_NONE);
+  }
+  ASSERT_EQ(owner.ends.size(), 1u);
+  EXPECT_TRUE(owner.ends[0].upload);
+  const EditArmyFileOutcome uploaded = EndArmyFileExchange(&list_, owner.ends[0], 0);
+  EXPECT_EQ(list_.mode, ARMY_FILES_UPLOAD);
+  EXPECT_EQ(uploaded.oneLineHelp, 3379);
+  EXPECT_TRUE(uploaded.reselect);
+
+  ASSERT_TRUE(StartArmyFileExchange(&list_, false, 4));
+  for (int i = 0; i < 20 && owner.ends.size() < 2; ++i) UpdateArmyFileList(&list_, &owner, true, 1, false);
+  ASSERT_EQ(owner.ends.size(), 2u);
+  EXPECT_FALSE(owner.ends[1].stored);
+  EndArmyFileExchange(&list_, owner.ends[1], 0);
+  EXPECT_EQ(list_.mode, ARMY_FILES_DOWNLOAD_TARGET) << "a failed download goes back to choosing its target";
+  EndArmyFileExchange(&list_, EditExchangeEnd{EDIT_EXCHANGE_ARMY, false, true}, 0);
+  EXPECT_EQ(list_.mode, ARMY_FILES_NORMAL);
+  EndArmyFileExchange(&list_, EditExchangeEnd{EDIT_EXCHANGE_OFFICER, true, false}, 0);
+  EXPECT_EQ(list_.mode, ARMY_FILES_NORMAL) << "another kind's end is not the army list's";
+
+  ASSERT_TRUE(ToggleArmyFileProtect(0));  // a change made in the list
+  EXPECT_EQ(list_.filesChanged, 0) << "the slot call alone marks nothing";
+  list_.filesChanged = 1;
+  ASSERT_TRUE(OnArmyFileListEvent(&list_, kArmyFileEventCancel, 0).save);
+  EXPECT_EQ(UpdateArmyFileList(&list_, &owner, false, 1, false), ARMY_FILE_UPDATE_NONE) << "the save still runs";
+  EXPECT_EQ(UpdateArmyFileList(&list_, &owner, true, 1, false), ARMY_FILE_UPDATE_LEAVE);
+  EXPECT_EQ(UpdateArmyFileList(&list_, &owner, true, 1, false), ARMY_FILE_UPDATE_NONE);
+  OnArmyFileListEvent(&list_, kArmyFileEventUp, 0);
+  EXPECT_EQ(UpdateArmyFileList(&list_, &owner, true, kArmyFilePreviewWait, false), ARMY_FILE_UPDATE_SHOW_LEADER);
+}
+
 }  // namespace

@@ -16,6 +16,7 @@
 #include "game/app/edit_table_access.h"
 #include "game/app/ranking_manager.h"
 #include "game/app/tus_manager.h"
+#include "game/data/state/edit_army_record.h"
 #include "game/data/state/edit_data_block.h"
 #include "game/data/state/edit_officer_record.h"
 #include "game/data/state/edit_scenario_block.h"
@@ -333,6 +334,45 @@ TEST_F(EditExchangeTest, AFetchedOfficerThatFailsACheckIsRefusedAndTheSlotKept) 
   EXPECT_TRUE(CheckReceivedOfficerFile(file.data(), static_cast<uint32_t>(file.size()), details.data()));
   EXPECT_FALSE(ReceiveOfficerFile(file.data(), static_cast<uint32_t>(file.size()), details.data(), 850));
   EXPECT_FALSE(ReceiveOfficerFile(file.data(), static_cast<uint32_t>(file.size()), details.data(), -1));
+}
+
+// ================================================================== armies
+
+TEST_F(EditExchangeTest, AnUploadedArmyIsFetchedBackIntoTheWorkCopy) {
+  for (const auto& [slot, name] : {std::pair<int32_t, const char*>{4, "Lead"}, {8, "Second"}}) {
+    GetEditDataBlock()->officers[slot] = *MakeUsedEditOfficer(slot, name);
+  }
+  EditArmyRecord* army = GetEditTableArmy(2);
+  InitEditArmyRecord(army);
+  SetEditArmyInUse(army, true);
+  ASSERT_TRUE(SetEditArmyName(army, "Host"));
+  SetEditArmyOfficer(army, 0, 4);
+  SetEditArmyOfficer(army, 1, 8);
+  owner_.slot = 2;
+  const int32_t tag = 1;
+  ASSERT_TRUE(StartExchangeUpload(&machine_, &tag, 1));
+  Run(&UploadEditArmyStep);
+  EXPECT_TRUE(owner_.Logged("end upload"));
+  std::string file;
+  ASSERT_TRUE(script_.UserFile("tusfileTW4.dat", &file));
+  ASSERT_EQ(file.size(), kArmyExchangeFileBytes);
+
+  EditArmyPackage* copy = GetEditArmyPackage(GetEditDataBlock());
+  ASSERT_NE(copy, nullptr);
+  InitEditArmyPackage(copy);
+  owner_.log.clear();
+  const int32_t any = 4;
+  ASSERT_TRUE(StartExchangeDownload(&machine_, &any, 1));
+  Run(&DownloadEditArmyStep, true);
+  ASSERT_TRUE(owner_.Logged("list 1"));
+  ASSERT_TRUE(DecideExchangeEntry(&machine_, 0));
+  Run(&DownloadEditArmyStep);
+  EXPECT_TRUE(owner_.Logged("text 1317"));
+  EXPECT_TRUE(owner_.Logged("end download stored"));
+  EXPECT_STREQ(copy->army.name, "Host");
+  EXPECT_EQ(GetEditArmyOfficer(&copy->army, 1), 8);
+  EXPECT_STREQ(copy->officers[1].data.name, "Second");
+  EXPECT_EQ(GetEditArmyBits(&copy->army, 1), kOwnUser) << "the uploader's id travels with the army";
 }
 
 TEST_F(EditExchangeTest, MachinesEndCleanlyWhenTheStoreIsAwayOrFails) {

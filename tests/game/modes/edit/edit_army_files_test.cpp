@@ -4,6 +4,7 @@
 // scripted events and answers.
 
 #include "game/modes/edit/edit_army_files.h"
+#include "game/modes/edit/edit_army_file_windows.h"
 
 #include <cstring>
 #include <string>
@@ -17,9 +18,11 @@
 #include "game/app/ranking_manager.h"
 #include "game/data/state/edit_army_record.h"
 #include "game/data/state/edit_data_block.h"
+#include "game/data/tables/text_tables.h"
 #include "game/modes/edit/edit_exchange.h"
 #include "game/modes/edit/edit_file_ops.h"
 #include "game/modes/edit/edit_work_blocks.h"
+#include "game/ui/window.h"
 #include "tests/game/app/edit_work_fixture.h"
 #include "tests/game/modes/edit/edit_officer_maker.h"
 
@@ -473,6 +476,64 @@ TEST_F(ArmyFileListTest, ExchangesEndInTheirModesAndLeavingWaitsForTheSave) {
   EXPECT_EQ(UpdateArmyFileList(&list_, &owner, true, 1, false), ARMY_FILE_UPDATE_NONE);
   OnArmyFileListEvent(&list_, kArmyFileEventUp, 0);
   EXPECT_EQ(UpdateArmyFileList(&list_, &owner, true, kArmyFilePreviewWait, false), ARMY_FILE_UPDATE_SHOW_LEADER);
+}
+
+// ================================================================ windows
+
+struct CommandOwner {
+  int32_t calls = 0;
+  static void Count(void* owner) { ++static_cast<CommandOwner*>(owner)->calls; }
+};
+
+TEST(EditArmyFileCommandWindow, CursorWrapsOnAFreshPressAndDecideNamesTheCommand) {
+  CEditArmyFileCommandSelectWin window;
+  CommandOwner owner;
+  SetWindowCallback(&window, &owner, &CommandOwner::Count);
+  window.cursor = 2;
+  window.command = 1;
+  window.SetUp();
+  EXPECT_EQ(window.cursor, 0);
+  EXPECT_EQ(window.command, ARMY_FILE_COMMAND_CANCEL);
+  EXPECT_FALSE(window.OnUp(false)) << "held at the top";
+  EXPECT_TRUE(window.OnUp(true));
+  EXPECT_EQ(window.cursor, 2);
+  EXPECT_FALSE(window.OnDown(false));
+  EXPECT_TRUE(window.OnDown(true));
+  EXPECT_EQ(window.cursor, 0);
+  EXPECT_TRUE(window.OnDown(false));
+  EXPECT_TRUE(window.OnDecide());
+  EXPECT_EQ(window.command, ARMY_FILE_COMMAND_UPLOAD);
+  EXPECT_TRUE(window.OnCancel());
+  EXPECT_EQ(window.command, ARMY_FILE_COMMAND_CANCEL);
+  EXPECT_EQ(owner.calls, 2);
+  const int32_t rows[][2] = {{0, 76}, {1, 79}, {2, 80}, {3, -1}, {-1, -1}};
+  for (const auto& r : rows) EXPECT_EQ(GetArmyFileCommandLabelRow(r[0]), r[1]) << r[0];
+}
+
+TEST_F(EditArmyFilesTest, FileLinesShowNameMarkOrTheEmptyText) {
+  MakeArmy(0, "Alpha", 1, 2);
+  EditArmyRecord* open = MakeArmy(1, "Beta", 3, -1);
+  std::memset(open->name, 'Z', sizeof(open->name));
+  ASSERT_TRUE(ToggleArmyFileProtect(1));
+  struct Case {
+    int32_t n;
+    bool result;
+    std::string text;
+    bool mark;
+  } const cases[] = {
+      {0, true, "Alpha", false},
+      {1, true, std::string(kArmyNameBytes, 'Z'), true},
+      {2, true, GetSystemText(272), false},
+      {40, false, "", false},
+      {-1, false, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.n);
+    ArmyFileLineTexts texts;
+    EXPECT_EQ(GetArmyFileLineTexts(c.n, &texts), c.result);
+    EXPECT_EQ(std::string(texts.text), c.text);
+    EXPECT_EQ(texts.protectedMark, c.mark);
+  }
 }
 
 }  // namespace

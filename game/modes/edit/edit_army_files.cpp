@@ -203,7 +203,10 @@ void TwoFileCommand(bool (*command)(int32_t, int32_t), EditArmyFileList* list, E
   list->second = -1;
 }
 
+// The copy names its source's officers and designs: the lists learn of it
+// at once, or an officer of the copy could be deleted from under it.
 void CopyDone(EditArmyFileList* list, EditArmyFileOutcome* out) {
+  RebuildArmyReferenceLists();
   list->mode = ARMY_FILES_NORMAL;
   list->commandsAllowed = 1;
   out->screenGuide = kGuideNormal;
@@ -308,6 +311,12 @@ EditArmyFileOutcome Cancel(EditArmyFileList* list, int32_t cursor) {
 
 }  // namespace
 
+int32_t SelectArmyFile(int32_t cursor) {
+  if (ArmySlot(cursor) == nullptr) return -1;
+  SetEditCurrent(EDIT_CURRENT_ARMY, cursor);
+  return SlotUsed(cursor) ? GetEditArmyOfficer(ArmySlot(cursor), 0) : -1;
+}
+
 int32_t GetArmyFileHelpMessage(int32_t cursor) { return SlotUsed(cursor) ? kHelpUsed : kHelpEmpty; }
 
 void ResetArmyFileList(EditArmyFileList* list) {
@@ -320,6 +329,7 @@ EditArmyFileOutcome OnArmyFileListEvent(EditArmyFileList* list, int32_t event, i
   if (event >= kArmyFileEventUp && event <= kArmyFileEventRight) {
     list->previewPending = 1;
     list->previewTimer = 0;
+    out.select = true;
     if (list->mode == ARMY_FILES_NORMAL) out.helpMessage = GetArmyFileHelpMessage(cursor);
     return out;
   }

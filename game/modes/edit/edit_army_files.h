@@ -53,7 +53,8 @@ bool ToggleArmyFileProtect(int32_t n);
 // the swap mode is left).
 bool SwapArmyFiles(int32_t first, int32_t second);
 // The first record copied over the second, the copy unprotected. Same
-// refusals as SwapArmyFiles; the reference lists are left as they were.
+// refusals as SwapArmyFiles; the reference lists are left to the caller
+// (the list rebuilds them once the copy is made).
 bool CopyArmyFile(int32_t first, int32_t second);
 
 // ===================================================== the army record check
@@ -142,6 +143,7 @@ struct EditArmyFileOutcome {
   int32_t helpMessage = -1;
   bool save = false;          // leaving: the files changed, the system save first
   bool reselect = false;      // SelectArmyFile with the model
+  bool select = false;        // SelectArmyFile without it (a cursor move)
 };
 
 struct EditArmyFileList {
@@ -161,6 +163,10 @@ struct EditArmyFileList {
   EditExchangeMachine exchange;
 };
 
+// The army under the cursor (0..39) becomes the current army; its leader
+// (the officer the viewer is to show) is returned, -1 for an empty army
+// or one without a leader. -1, nothing changed, for another cursor.
+int32_t SelectArmyFile(int32_t cursor);
 // Help message for the army under the cursor: 237 used, 276 empty.
 int32_t GetArmyFileHelpMessage(int32_t cursor);
 // The list opened (or set up): mode 0, no chosen files, commands allowed,

@@ -394,6 +394,7 @@ TEST_F(ArmyFileListTest, CopyPathOverwritesOnlyOnConfirmation) {
   EXPECT_EQ(Name(14), "Beta");
   EXPECT_FALSE(Protected(14));
   EXPECT_EQ(list_.filesChanged, 1);
+  EXPECT_TRUE(IsArmyInReferenceList(3, 14, EDIT_KIND_OFFICER)) << "the copy's officer knows of it at once";
 }
 
 TEST_F(ArmyFileListTest, HelpFollowsTheCursorAndThePreviewWaitsForItToRest) {
@@ -401,6 +402,10 @@ TEST_F(ArmyFileListTest, HelpFollowsTheCursorAndThePreviewWaitsForItToRest) {
   EXPECT_EQ(GetArmyFileHelpMessage(5), 276);
   EXPECT_EQ(GetArmyFileHelpMessage(-1), 276);
   EXPECT_EQ(OnArmyFileListEvent(&list_, kArmyFileEventUp, 5).helpMessage, 276);
+  EXPECT_TRUE(OnArmyFileListEvent(&list_, kArmyFileEventUp, 5).select);
+  const int32_t selections[][2] = {{0, 1}, {1, 3}, {5, -1}, {40, -1}};
+  for (const auto& s : selections) EXPECT_EQ(SelectArmyFile(s[0]), s[1]) << s[0];
+  EXPECT_EQ(GetEditCurrent(EDIT_CURRENT_ARMY), 5) << "an army outside the files changes nothing";
   struct Frame {
     int32_t step;
     bool loading;

@@ -22,17 +22,17 @@ namespace {
 constexpr uint32_t kArmyFileHeader = 4;
 constexpr uint32_t kArmyReadWindow = 2336;  // the package's room in the file
 
-bool IsArmySlot(int32_t n) { return n >= 0 && n < kEditArmyCount; }
+bool IsArmyFileSlot(int32_t n) { return n >= 0 && n < kEditArmyCount; }
 
-EditArmyRecord* ArmySlot(int32_t n) { return IsArmySlot(n) ? GetEditTableArmy(n) : nullptr; }
+EditArmyRecord* ArmyFileSlot(int32_t n) { return IsArmyFileSlot(n) ? GetEditTableArmy(n) : nullptr; }
 
-bool SlotUsed(int32_t n) {
-  const EditArmyRecord* army = ArmySlot(n);
+bool ArmyFileUsed(int32_t n) {
+  const EditArmyRecord* army = ArmyFileSlot(n);
   return army != nullptr && IsEditArmyInUse(army);
 }
 
-bool TwoFiles(int32_t first, int32_t second) {
-  return IsArmySlot(second) && first != second && SlotUsed(first) && ArmySlot(second) != nullptr;
+bool AreTwoArmyFiles(int32_t first, int32_t second) {
+  return IsArmyFileSlot(second) && first != second && ArmyFileUsed(first) && ArmyFileSlot(second) != nullptr;
 }
 
 }  // namespace
@@ -40,13 +40,13 @@ bool TwoFiles(int32_t first, int32_t second) {
 // ==================================================================== slots
 
 ARMY_FILE_DELETE_ID CheckArmyFileDelete(int32_t n) {
-  if (!SlotUsed(n)) return ARMY_FILE_NOT_USED;
+  if (!ArmyFileUsed(n)) return ARMY_FILE_NOT_USED;
   if (IsEditFileMarked(GetEditTable(), EDIT_KIND_ARMY, n)) return ARMY_FILE_PROTECTED;
   return ARMY_FILE_DELETABLE;
 }
 
 bool OpenArmyFileForEdit(int32_t n) {
-  if (ArmySlot(n) == nullptr) return false;
+  if (ArmyFileSlot(n) == nullptr) return false;
   SelectEditArmySlot(n);
   return true;
 }
@@ -56,23 +56,23 @@ bool DeleteArmyFile(int32_t n) {
   // The lists name the army by its officers and designs, which the empty
   // record no longer holds: withdraw while they are still there.
   (void)WithdrawEditGroup(n);
-  InitEditArmyRecord(ArmySlot(n));
+  InitEditArmyRecord(ArmyFileSlot(n));
   return true;
 }
 
 bool ToggleArmyFileProtect(int32_t n) {
-  if (!SlotUsed(n)) return false;
+  if (!ArmyFileUsed(n)) return false;
   EditTable* table = GetEditTable();
   return SetEditFileMark(table, EDIT_KIND_ARMY, n, !IsEditFileMarked(table, EDIT_KIND_ARMY, n), false);
 }
 
 bool SwapArmyFiles(int32_t first, int32_t second) {
-  return TwoFiles(first, second) && SwapEditFileSlotsInTable(EDIT_KIND_ARMY, first, second);
+  return AreTwoArmyFiles(first, second) && SwapEditFileSlotsInTable(EDIT_KIND_ARMY, first, second);
 }
 
 bool CopyArmyFile(int32_t first, int32_t second) {
-  if (!TwoFiles(first, second)) return false;
-  std::memcpy(ArmySlot(second), ArmySlot(first), sizeof(EditArmyRecord));
+  if (!AreTwoArmyFiles(first, second)) return false;
+  std::memcpy(ArmyFileSlot(second), ArmyFileSlot(first), sizeof(EditArmyRecord));
   return SetEditFileMark(GetEditTable(), EDIT_KIND_ARMY, second, false, false);
 }
 
@@ -145,33 +145,33 @@ bool ReceiveArmyFile(const uint8_t* file, uint32_t bytes, const int32_t* details
 
 namespace {
 
-enum ArmyFileAsk : int32_t {
-  kAskNone = 0,
-  kAskDelete,
-  kAskSwap,
-  kAskCopy,
-  kAskDownload,
+enum ArmyFileQuestion : int32_t {
+  kArmyAskNone = 0,
+  kArmyAskDelete,
+  kArmyAskSwap,
+  kArmyAskCopy,
+  kArmyAskDownload,
 };
 
-constexpr int32_t kHelpUsed = 237;
-constexpr int32_t kHelpEmpty = 276;
-constexpr int32_t kHelpChoose = 17;
-constexpr int32_t kGuideNormal = 117;
-constexpr int32_t kGuideCopy = 104;
-constexpr int32_t kGuideSwap = 129;
-constexpr int32_t kGuideUpload = 144;
-constexpr int32_t kLineCopy = 3369;
-constexpr int32_t kLineSwapFirst = 3371;
-constexpr int32_t kLineSwapSecond = 3372;
-constexpr int32_t kLineUpload = 3379;
-constexpr int32_t kLineUploadTags = 3380;
-constexpr int32_t kTextProtected = 5;
-constexpr int32_t kTextDelete = 6;
-constexpr int32_t kTextCopySource = 9;
-constexpr int32_t kTextOverwrite = 10;
-constexpr int32_t kTextSwap = 13;
+constexpr int32_t kArmyHelpUsed = 237;
+constexpr int32_t kArmyHelpEmpty = 276;
+constexpr int32_t kArmyHelpChoose = 17;
+constexpr int32_t kArmyGuideNormal = 117;
+constexpr int32_t kArmyGuideCopy = 104;
+constexpr int32_t kArmyGuideSwap = 129;
+constexpr int32_t kArmyGuideUpload = 144;
+constexpr int32_t kArmyLineCopy = 3369;
+constexpr int32_t kArmyLineSwapFirst = 3371;
+constexpr int32_t kArmyLineSwapSecond = 3372;
+constexpr int32_t kArmyLineUpload = 3379;
+constexpr int32_t kArmyLineUploadTags = 3380;
+constexpr int32_t kArmyTextProtected = 5;
+constexpr int32_t kArmyTextDelete = 6;
+constexpr int32_t kArmyTextCopySource = 9;
+constexpr int32_t kArmyTextOverwrite = 10;
+constexpr int32_t kArmyTextSwap = 13;
 
-EditArmyFileOutcome Ask(EditArmyFileList* list, int32_t asked, int32_t slot, int32_t text) {
+EditArmyFileOutcome AskArmyQuestion(EditArmyFileList* list, int32_t asked, int32_t slot, int32_t text) {
   list->asked = asked;
   list->askedSlot = slot;
   EditArmyFileOutcome out;
@@ -181,20 +181,20 @@ EditArmyFileOutcome Ask(EditArmyFileList* list, int32_t asked, int32_t slot, int
 }
 
 // Back to the normal list from any other mode.
-void BackToNormal(EditArmyFileList* list, int32_t cursor, EditArmyFileOutcome* out) {
+void BackToArmyFiles(EditArmyFileList* list, int32_t cursor, EditArmyFileOutcome* out) {
   list->mode = ARMY_FILES_NORMAL;
   list->first = -1;
   list->second = -1;
   list->commandsAllowed = 1;
   out->oneLineHelp = 0;
-  out->screenGuide = kGuideNormal;
+  out->screenGuide = kArmyGuideNormal;
   out->helpMessage = GetArmyFileHelpMessage(cursor);
   RebuildArmyReferenceLists();
 }
 
 // A two-file command carried out on the chosen files, which are then
 // forgotten.
-void TwoFileCommand(bool (*command)(int32_t, int32_t), EditArmyFileList* list, EditArmyFileOutcome* out) {
+void RunTwoFileCommand(bool (*command)(int32_t, int32_t), EditArmyFileList* list, EditArmyFileOutcome* out) {
   if (command(list->first, list->second)) {
     list->filesChanged = 1;
     out->reselect = true;
@@ -205,17 +205,17 @@ void TwoFileCommand(bool (*command)(int32_t, int32_t), EditArmyFileList* list, E
 
 // The copy names its source's officers and designs: the lists learn of it
 // at once, or an officer of the copy could be deleted from under it.
-void CopyDone(EditArmyFileList* list, EditArmyFileOutcome* out) {
+void EndArmyCopy(EditArmyFileList* list, EditArmyFileOutcome* out) {
   RebuildArmyReferenceLists();
   list->mode = ARMY_FILES_NORMAL;
   list->commandsAllowed = 1;
-  out->screenGuide = kGuideNormal;
-  out->helpMessage = kHelpUsed;
+  out->screenGuide = kArmyGuideNormal;
+  out->helpMessage = kArmyHelpUsed;
 }
 
-EditArmyFileOutcome Decide(EditArmyFileList* list, int32_t cursor) {
+EditArmyFileOutcome DecideOnArmyFile(EditArmyFileList* list, int32_t cursor) {
   EditArmyFileOutcome out;
-  const bool used = SlotUsed(cursor);
+  const bool used = ArmyFileUsed(cursor);
   out.sound = kArmyFileDecideSound;
   switch (list->mode) {
     case ARMY_FILES_NORMAL:
@@ -235,22 +235,22 @@ EditArmyFileOutcome Decide(EditArmyFileList* list, int32_t cursor) {
       list->first = cursor;
       if (list->mode == ARMY_FILES_COPY_SOURCE) {
         list->mode = ARMY_FILES_COPY_TARGET;
-        out.text = kTextCopySource;
-        out.screenGuide = kGuideCopy;
-        out.helpMessage = kHelpChoose;
+        out.text = kArmyTextCopySource;
+        out.screenGuide = kArmyGuideCopy;
+        out.helpMessage = kArmyHelpChoose;
       } else if (list->mode == ARMY_FILES_SWAP_FIRST) {
         list->mode = ARMY_FILES_SWAP_SECOND;
-        out.oneLineHelp = kLineSwapSecond;
-        out.screenGuide = kGuideSwap;
-        out.helpMessage = kHelpChoose;
+        out.oneLineHelp = kArmyLineSwapSecond;
+        out.screenGuide = kArmyGuideSwap;
+        out.helpMessage = kArmyHelpChoose;
       } else {
         out.action = ARMY_FILE_ACTION_OPEN_UPLOAD_TAGS;
-        out.oneLineHelp = kLineUploadTags;
+        out.oneLineHelp = kArmyLineUploadTags;
       }
       break;
     case ARMY_FILES_COPY_TARGET:
     case ARMY_FILES_SWAP_SECOND: {
-      if (cursor == list->first || !IsArmySlot(cursor)) {
+      if (cursor == list->first || !IsArmyFileSlot(cursor)) {
         out.sound = kArmyFileRefusedSound;
         break;
       }
@@ -258,25 +258,25 @@ EditArmyFileOutcome Decide(EditArmyFileList* list, int32_t cursor) {
       const bool copy = list->mode == ARMY_FILES_COPY_TARGET;
       if (!copy) {
         list->mode = ARMY_FILES_SWAP_FIRST;
-        out.oneLineHelp = kLineSwapFirst;
+        out.oneLineHelp = kArmyLineSwapFirst;
       }
       if (used) {
-        const EditArmyFileOutcome ask = Ask(list, copy ? kAskCopy : kAskSwap, cursor, copy ? kTextOverwrite : kTextSwap);
+        const EditArmyFileOutcome ask = AskArmyQuestion(list, copy ? kArmyAskCopy : kArmyAskSwap, cursor, copy ? kArmyTextOverwrite : kArmyTextSwap);
         out.action = ask.action;
         out.text = ask.text;
         break;
       }
-      TwoFileCommand(copy ? CopyArmyFile : SwapArmyFiles, list, &out);
-      if (copy) CopyDone(list, &out);
+      RunTwoFileCommand(copy ? CopyArmyFile : SwapArmyFiles, list, &out);
+      if (copy) EndArmyCopy(list, &out);
       break;
     }
     case ARMY_FILES_DOWNLOAD_TARGET:
-      if (!IsArmySlot(cursor)) {
+      if (!IsArmyFileSlot(cursor)) {
         out.sound = kArmyFileRefusedSound;
         break;
       }
       list->second = cursor;
-      if (used) return Ask(list, kAskDownload, cursor, kTextOverwrite);
+      if (used) return AskArmyQuestion(list, kArmyAskDownload, cursor, kArmyTextOverwrite);
       out.sound = -1;
       out.action = ARMY_FILE_ACTION_OPEN_DOWNLOAD_TAGS;
       break;
@@ -285,7 +285,7 @@ EditArmyFileOutcome Decide(EditArmyFileList* list, int32_t cursor) {
   return out;
 }
 
-EditArmyFileOutcome Cancel(EditArmyFileList* list, int32_t cursor) {
+EditArmyFileOutcome CancelOnArmyFile(EditArmyFileList* list, int32_t cursor) {
   EditArmyFileOutcome out;
   switch (list->mode) {
     case ARMY_FILES_NORMAL:
@@ -297,14 +297,14 @@ EditArmyFileOutcome Cancel(EditArmyFileList* list, int32_t cursor) {
     case ARMY_FILES_SWAP_SECOND:
       list->mode = ARMY_FILES_SWAP_FIRST;
       list->first = -1;
-      out.oneLineHelp = kLineSwapFirst;
+      out.oneLineHelp = kArmyLineSwapFirst;
       break;
     case ARMY_FILES_COPY_TARGET:
       list->mode = ARMY_FILES_COPY_SOURCE;
       list->first = -1;
-      out.oneLineHelp = kLineCopy;
+      out.oneLineHelp = kArmyLineCopy;
       break;
-    default: BackToNormal(list, cursor, &out); break;
+    default: BackToArmyFiles(list, cursor, &out); break;
   }
   return out;
 }
@@ -312,12 +312,12 @@ EditArmyFileOutcome Cancel(EditArmyFileList* list, int32_t cursor) {
 }  // namespace
 
 int32_t SelectArmyFile(int32_t cursor) {
-  if (ArmySlot(cursor) == nullptr) return -1;
+  if (ArmyFileSlot(cursor) == nullptr) return -1;
   SetEditCurrent(EDIT_CURRENT_ARMY, cursor);
-  return SlotUsed(cursor) ? GetEditArmyOfficer(ArmySlot(cursor), 0) : -1;
+  return ArmyFileUsed(cursor) ? GetEditArmyOfficer(ArmyFileSlot(cursor), 0) : -1;
 }
 
-int32_t GetArmyFileHelpMessage(int32_t cursor) { return SlotUsed(cursor) ? kHelpUsed : kHelpEmpty; }
+int32_t GetArmyFileHelpMessage(int32_t cursor) { return ArmyFileUsed(cursor) ? kArmyHelpUsed : kArmyHelpEmpty; }
 
 void ResetArmyFileList(EditArmyFileList* list) {
   if (list != nullptr) *list = EditArmyFileList{};
@@ -325,7 +325,7 @@ void ResetArmyFileList(EditArmyFileList* list) {
 
 EditArmyFileOutcome OnArmyFileListEvent(EditArmyFileList* list, int32_t event, int32_t cursor) {
   EditArmyFileOutcome out;
-  if (list == nullptr || list->asked != kAskNone) return out;
+  if (list == nullptr || list->asked != kArmyAskNone) return out;
   if (event >= kArmyFileEventUp && event <= kArmyFileEventRight) {
     list->previewPending = 1;
     list->previewTimer = 0;
@@ -334,16 +334,16 @@ EditArmyFileOutcome OnArmyFileListEvent(EditArmyFileList* list, int32_t event, i
     return out;
   }
   switch (event) {
-    case kArmyFileEventDecide: return Decide(list, cursor);
-    case kArmyFileEventCancel: return Cancel(list, cursor);
+    case kArmyFileEventDecide: return DecideOnArmyFile(list, cursor);
+    case kArmyFileEventCancel: return CancelOnArmyFile(list, cursor);
     case kArmyFileEventDelete: {
       if (list->mode != ARMY_FILES_NORMAL) break;
       const ARMY_FILE_DELETE_ID why = CheckArmyFileDelete(cursor);
       if (why == ARMY_FILE_PROTECTED) {
         out.action = ARMY_FILE_ACTION_INFORM;
-        out.text = kTextProtected;
+        out.text = kArmyTextProtected;
       } else if (why == ARMY_FILE_DELETABLE) {
-        return Ask(list, kAskDelete, cursor, kTextDelete);
+        return AskArmyQuestion(list, kArmyAskDelete, cursor, kArmyTextDelete);
       }
       break;
     }
@@ -354,7 +354,7 @@ EditArmyFileOutcome OnArmyFileListEvent(EditArmyFileList* list, int32_t event, i
       if (list->mode != ARMY_FILES_NORMAL || list->commandsAllowed == 0) break;
       list->commandsAllowed = 0;
       out.action = ARMY_FILE_ACTION_OPEN_COMMANDS;
-      out.helpMessage = kHelpChoose;
+      out.helpMessage = kArmyHelpChoose;
       break;
     default: break;
   }
@@ -363,30 +363,30 @@ EditArmyFileOutcome OnArmyFileListEvent(EditArmyFileList* list, int32_t event, i
 
 EditArmyFileOutcome AnswerArmyFileQuestion(EditArmyFileList* list, int32_t answer) {
   EditArmyFileOutcome out;
-  if (list == nullptr || list->asked == kAskNone) return out;
+  if (list == nullptr || list->asked == kArmyAskNone) return out;
   const int32_t asked = list->asked;
   const int32_t slot = list->askedSlot;
-  list->asked = kAskNone;
+  list->asked = kArmyAskNone;
   list->askedSlot = -1;
   const bool yes = answer == 2;
   switch (asked) {
-    case kAskDelete:
+    case kArmyAskDelete:
       if (yes && DeleteArmyFile(slot)) {
         list->filesChanged = 1;
         out.reselect = true;
       }
       break;
-    case kAskSwap:
-    case kAskCopy:
+    case kArmyAskSwap:
+    case kArmyAskCopy:
       if (yes) {
-        TwoFileCommand(asked == kAskSwap ? SwapArmyFiles : CopyArmyFile, list, &out);
+        RunTwoFileCommand(asked == kArmyAskSwap ? SwapArmyFiles : CopyArmyFile, list, &out);
       } else {
         list->first = -1;
         list->second = -1;
       }
-      if (asked == kAskCopy) CopyDone(list, &out);
+      if (asked == kArmyAskCopy) EndArmyCopy(list, &out);
       break;
-    case kAskDownload:
+    case kArmyAskDownload:
       if (yes) {
         out.action = ARMY_FILE_ACTION_OPEN_DOWNLOAD_TAGS;
       } else {
@@ -404,23 +404,23 @@ EditArmyFileOutcome OnArmyFileCommandChosen(EditArmyFileList* list, int32_t comm
   switch (command) {
     case ARMY_FILE_COMMAND_SWAP:
       list->mode = ARMY_FILES_SWAP_FIRST;
-      out.oneLineHelp = kLineSwapFirst;
-      out.screenGuide = kGuideSwap;
-      out.helpMessage = kHelpChoose;
+      out.oneLineHelp = kArmyLineSwapFirst;
+      out.screenGuide = kArmyGuideSwap;
+      out.helpMessage = kArmyHelpChoose;
       break;
     case ARMY_FILE_COMMAND_UPLOAD:
       list->mode = ARMY_FILES_UPLOAD;
-      out.oneLineHelp = kLineUpload;
-      out.screenGuide = kGuideUpload;
-      out.helpMessage = kHelpChoose;
+      out.oneLineHelp = kArmyLineUpload;
+      out.screenGuide = kArmyGuideUpload;
+      out.helpMessage = kArmyHelpChoose;
       break;
     case ARMY_FILE_COMMAND_DOWNLOAD:
       list->mode = ARMY_FILES_DOWNLOAD_TARGET;
-      out.helpMessage = kHelpChoose;
+      out.helpMessage = kArmyHelpChoose;
       break;
     default:
       list->commandsAllowed = 1;
-      out.screenGuide = kGuideNormal;
+      out.screenGuide = kArmyGuideNormal;
       out.helpMessage = GetArmyFileHelpMessage(cursor);
       break;
   }
@@ -441,7 +441,7 @@ bool StepArmyFilePreview(EditArmyFileList* list, int32_t timeStep, bool viewerLo
 
 bool StartArmyFileExchange(EditArmyFileList* list, bool upload, int32_t tag) {
   if (list == nullptr || tag < 0) return false;
-  if (upload) return SlotUsed(list->first) && StartExchangeUpload(&list->exchange, &tag, 1);
+  if (upload) return ArmyFileUsed(list->first) && StartExchangeUpload(&list->exchange, &tag, 1);
   return StartExchangeDownload(&list->exchange, &tag, 1);
 }
 
@@ -452,9 +452,9 @@ EditArmyFileOutcome EndArmyFileExchange(EditArmyFileList* list, const EditExchan
   if (end.upload) {
     list->mode = ARMY_FILES_UPLOAD;
     list->first = -1;
-    out.oneLineHelp = kLineUpload;
+    out.oneLineHelp = kArmyLineUpload;
   } else if (end.stored) {
-    BackToNormal(list, cursor, &out);
+    BackToArmyFiles(list, cursor, &out);
   } else {
     list->mode = ARMY_FILES_DOWNLOAD_TARGET;
   }

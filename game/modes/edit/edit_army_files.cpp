@@ -261,7 +261,8 @@ EditArmyFileOutcome DecideOnArmyFile(EditArmyFileList* list, int32_t cursor) {
         out.oneLineHelp = kArmyLineSwapFirst;
       }
       if (used) {
-        const EditArmyFileOutcome ask = AskArmyQuestion(list, copy ? kArmyAskCopy : kArmyAskSwap, cursor, copy ? kArmyTextOverwrite : kArmyTextSwap);
+        const EditArmyFileOutcome ask = AskArmyQuestion(list, copy ? kArmyAskCopy : kArmyAskSwap, cursor,
+                                                        copy ? kArmyTextOverwrite : kArmyTextSwap);
         out.action = ask.action;
         out.text = ask.text;
         break;
@@ -403,17 +404,14 @@ EditArmyFileOutcome OnArmyFileCommandChosen(EditArmyFileList* list, int32_t comm
   if (list == nullptr) return out;
   switch (command) {
     case ARMY_FILE_COMMAND_SWAP:
-      list->mode = ARMY_FILES_SWAP_FIRST;
-      out.oneLineHelp = kArmyLineSwapFirst;
-      out.screenGuide = kArmyGuideSwap;
+    case ARMY_FILE_COMMAND_UPLOAD: {
+      const bool swap = command == ARMY_FILE_COMMAND_SWAP;
+      list->mode = swap ? ARMY_FILES_SWAP_FIRST : ARMY_FILES_UPLOAD;
+      out.oneLineHelp = swap ? kArmyLineSwapFirst : kArmyLineUpload;
+      out.screenGuide = swap ? kArmyGuideSwap : kArmyGuideUpload;
       out.helpMessage = kArmyHelpChoose;
       break;
-    case ARMY_FILE_COMMAND_UPLOAD:
-      list->mode = ARMY_FILES_UPLOAD;
-      out.oneLineHelp = kArmyLineUpload;
-      out.screenGuide = kArmyGuideUpload;
-      out.helpMessage = kArmyHelpChoose;
-      break;
+    }
     case ARMY_FILE_COMMAND_DOWNLOAD:
       list->mode = ARMY_FILES_DOWNLOAD_TARGET;
       out.helpMessage = kArmyHelpChoose;

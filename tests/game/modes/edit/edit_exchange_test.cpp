@@ -375,6 +375,39 @@ TEST_F(EditExchangeTest, AnUploadedArmyIsFetchedBackIntoTheWorkCopy) {
   EXPECT_EQ(GetEditArmyBits(&copy->army, 1), kOwnUser) << "the uploader's id travels with the army";
 }
 
+TEST_F(EditExchangeTest, AFetchedArmyThatFailsACheckLeavesTheWorkCopy) {
+  EditArmyPackage bad;
+  InitEditArmyPackage(&bad);
+  SetEditArmyInUse(&bad.army, true);
+  ASSERT_TRUE(SetEditArmyName(&bad.army, "Bad"));
+  SetEditArmyOfficer(&bad.army, 0, 5);
+  bad.officers[0] = *MakeUsedEditOfficer(5, "Lead");
+  bad.army.officers[1] = 5;  // the leader again
+  std::vector<uint8_t> file(kArmyExchangeFileBytes);
+  ASSERT_TRUE(WriteArmyExchangeFile(&bad, 1, file.data(), static_cast<int32_t>(file.size())));
+  std::vector<int32_t> details(kRankingDetails, 0);
+  BuildArmyDetails(&bad, 1, details.data());
+  script_.SeedEntry(RankingBoardName(ArmyBoardIndex(1)), kOtherUser, 1, details, std::string(file.begin(), file.end()));
+
+  EditArmyPackage* copy = GetEditArmyPackage(GetEditDataBlock());
+  ASSERT_NE(copy, nullptr);
+  std::memset(copy, 0x5A, sizeof(*copy));
+  const EditArmyPackage before = *copy;
+  const int32_t tag = 1;
+  ASSERT_TRUE(StartExchangeDownload(&machine_, &tag, 1));
+  Run(&DownloadEditArmyStep, true);
+  ASSERT_EQ(machine_.downloadStep, 6);
+  ASSERT_TRUE(DecideExchangeEntry(&machine_, LineOf(kOtherUser)));
+  Run(&DownloadEditArmyStep, true);
+  EXPECT_EQ(machine_.downloadStep, 6) << "back to the list";
+  EXPECT_TRUE(owner_.Logged("message 71"));
+  EXPECT_FALSE(owner_.Logged("text 1317"));
+  EXPECT_EQ(std::memcmp(copy, &before, sizeof(before)), 0);
+  CancelExchangeList(&machine_);
+  Run(&DownloadEditArmyStep);
+  EXPECT_TRUE(owner_.Logged("end download"));
+}
+
 TEST_F(EditExchangeTest, MachinesEndCleanlyWhenTheStoreIsAwayOrFails) {
   MakeOfficer(3, "Zhao");
   owner_.slot = 3;

@@ -20,6 +20,7 @@
 #include "game/data/state/edit_officer_record.h"
 #include "game/data/state/edit_scenario_header.h"
 #include "game/data/tables/serial_stream.h"
+#include "game/modes/edit/edit_army_files.h"
 #include "game/modes/edit/edit_officer_files.h"
 #include "game/modes/edit/edit_officer_look.h"
 #include "game/modes/edit/edit_scenario_files.h"
@@ -615,6 +616,12 @@ bool StoreOfficer(EditExchangeMachine* machine, IEditExchangeOwner* owner, const
   return ReceiveOfficerFile(machine->buffer, machine->bufferBytes, details, owner->GetExchangeSlot());
 }
 
+void SetArmyBoard(CRankingManager* ranking, const int32_t* tags) { ranking->SetArmyBoard(tags[0]); }
+
+bool StoreArmy(EditExchangeMachine* machine, IEditExchangeOwner*, const int32_t* details) {
+  return ReceiveArmyFile(machine->buffer, machine->bufferBytes, details, ArmyPackage());
+}
+
 bool StoreScenario(EditExchangeMachine* machine, IEditExchangeOwner*, const int32_t*) {
   if (!ReceiveScenarioFile(machine->buffer, machine->bufferBytes)) return false;
   (void)RebuildRealmFromEditScenario();
@@ -625,6 +632,10 @@ constexpr DownloadKind kOfficerDownload = {EDIT_EXCHANGE_OFFICER,     kOfficerEx
                                            kOfficerExchangeBufferBytes, SetOfficerBoard,
                                            CheckReceivedOfficerFile,  StoreOfficer,
                                            true};
+constexpr DownloadKind kArmyDownload = {EDIT_EXCHANGE_ARMY,      kArmyExchangeFileBytes,
+                                        kArmyExchangeBufferBytes, SetArmyBoard,
+                                        CheckReceivedArmyFile,    StoreArmy,
+                                        false};
 constexpr DownloadKind kScenarioDownload = {EDIT_EXCHANGE_SCENARIO,     kScenarioExchangeFileBytes,
                                             kScenarioExchangeBufferBytes, SetScenarioBoard,
                                             IsReceivedScenarioValid,    StoreScenario,
@@ -683,6 +694,10 @@ void DownloadEditOfficerStep(EditExchangeMachine* machine, IEditExchangeOwner* o
 
 void UploadEditArmyStep(EditExchangeMachine* machine, IEditExchangeOwner* owner) {
   RunUpload(kArmyUpload, machine, owner);
+}
+
+void DownloadEditArmyStep(EditExchangeMachine* machine, IEditExchangeOwner* owner) {
+  RunDownload(kArmyDownload, machine, owner);
 }
 
 void UploadEditScenarioStep(EditExchangeMachine* machine, IEditExchangeOwner* owner) {

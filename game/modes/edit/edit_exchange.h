@@ -203,5 +203,8 @@ void AbandonExchange(EditExchangeMachine* machine);
 void UploadEditOfficerStep(EditExchangeMachine* machine, IEditExchangeOwner* owner);
 void DownloadEditOfficerStep(EditExchangeMachine* machine, IEditExchangeOwner* owner);
 void UploadEditArmyStep(EditExchangeMachine* machine, IEditExchangeOwner* owner);
+// The army fetched lands in the stored block's army exchange work copy
+// (ReceiveArmyFile), or nothing is stored.
+void DownloadEditArmyStep(EditExchangeMachine* machine, IEditExchangeOwner* owner);
 void UploadEditScenarioStep(EditExchangeMachine* machine, IEditExchangeOwner* owner);
 void DownloadEditScenarioStep(EditExchangeMachine* machine, IEditExchangeOwner* owner);

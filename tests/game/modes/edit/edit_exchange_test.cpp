@@ -16,6 +16,7 @@
 #include "game/app/edit_table_access.h"
 #include "game/app/ranking_manager.h"
 #include "game/app/tus_manager.h"
+#include "game/data/state/edit_army_record.h"
 #include "game/data/state/edit_data_block.h"
 #include "game/data/state/edit_officer_record.h"
 #include "game/data/state/edit_scenario_block.h"
@@ -379,6 +380,78 @@ TEST_F(EditExchangeTest, AFileListThatGoesAwayMidFetchFreesItsBufferAndTheLateFi
   EXPECT_STREQ(GetEditTableOfficer(9)->data.name, "Ma");
   AbandonExchange(&machine_);
   EXPECT_EQ(machine_.buffer, nullptr) << "nothing to do for an idle machine";
+}
+
+// ================================================================== armies
+
+TEST_F(EditExchangeTest, AnUploadedArmyIsFetchedBackIntoTheWorkCopy) {
+  for (const auto& [slot, name] : {std::pair<int32_t, const char*>{4, "Lead"}, {8, "Second"}}) {
+    GetEditDataBlock()->officers[slot] = *MakeUsedEditOfficer(slot, name);
+  }
+  EditArmyRecord* army = GetEditTableArmy(2);
+  InitEditArmyRecord(army);
+  SetEditArmyInUse(army, true);
+  ASSERT_TRUE(SetEditArmyName(army, "Host"));
+  SetEditArmyOfficer(army, 0, 4);
+  SetEditArmyOfficer(army, 1, 8);
+  owner_.slot = 2;
+  const int32_t tag = 1;
+  ASSERT_TRUE(StartExchangeUpload(&machine_, &tag, 1));
+  Run(&UploadEditArmyStep);
+  EXPECT_TRUE(owner_.Logged("end upload"));
+  std::string file;
+  ASSERT_TRUE(script_.UserFile("tusfileTW4.dat", &file));
+  ASSERT_EQ(file.size(), kArmyExchangeFileBytes);
+
+  EditArmyPackage* copy = GetEditArmyPackage(GetEditDataBlock());
+  ASSERT_NE(copy, nullptr);
+  InitEditArmyPackage(copy);
+  owner_.log.clear();
+  const int32_t any = 4;
+  ASSERT_TRUE(StartExchangeDownload(&machine_, &any, 1));
+  Run(&DownloadEditArmyStep, true);
+  ASSERT_TRUE(owner_.Logged("list 1"));
+  ASSERT_TRUE(DecideExchangeEntry(&machine_, 0));
+  Run(&DownloadEditArmyStep);
+  EXPECT_TRUE(owner_.Logged("text 1317"));
+  EXPECT_TRUE(owner_.Logged("end download stored"));
+  EXPECT_STREQ(copy->army.name, "Host");
+  EXPECT_EQ(GetEditArmyOfficer(&copy->army, 1), 8);
+  EXPECT_STREQ(copy->officers[1].data.name, "Second");
+  EXPECT_EQ(GetEditArmyBits(&copy->army, 1), kOwnUser) << "the uploader's id travels with the army";
+}
+
+TEST_F(EditExchangeTest, AFetchedArmyThatFailsACheckLeavesTheWorkCopy) {
+  EditArmyPackage bad;
+  InitEditArmyPackage(&bad);
+  SetEditArmyInUse(&bad.army, true);
+  ASSERT_TRUE(SetEditArmyName(&bad.army, "Bad"));
+  SetEditArmyOfficer(&bad.army, 0, 5);
+  bad.officers[0] = *MakeUsedEditOfficer(5, "Lead");
+  bad.army.officers[1] = 5;  // the leader again
+  std::vector<uint8_t> file(kArmyExchangeFileBytes);
+  ASSERT_TRUE(WriteArmyExchangeFile(&bad, 1, file.data(), static_cast<int32_t>(file.size())));
+  std::vector<int32_t> details(kRankingDetails, 0);
+  BuildArmyDetails(&bad, 1, details.data());
+  script_.SeedEntry(RankingBoardName(ArmyBoardIndex(1)), kOtherUser, 1, details, std::string(file.begin(), file.end()));
+
+  EditArmyPackage* copy = GetEditArmyPackage(GetEditDataBlock());
+  ASSERT_NE(copy, nullptr);
+  std::memset(copy, 0x5A, sizeof(*copy));
+  const EditArmyPackage before = *copy;
+  const int32_t tag = 1;
+  ASSERT_TRUE(StartExchangeDownload(&machine_, &tag, 1));
+  Run(&DownloadEditArmyStep, true);
+  ASSERT_EQ(machine_.downloadStep, 6);
+  ASSERT_TRUE(DecideExchangeEntry(&machine_, LineOf(kOtherUser)));
+  Run(&DownloadEditArmyStep, true);
+  EXPECT_EQ(machine_.downloadStep, 6) << "back to the list";
+  EXPECT_TRUE(owner_.Logged("message 71"));
+  EXPECT_FALSE(owner_.Logged("text 1317"));
+  EXPECT_EQ(std::memcmp(copy, &before, sizeof(before)), 0);
+  CancelExchangeList(&machine_);
+  Run(&DownloadEditArmyStep);
+  EXPECT_TRUE(owner_.Logged("end download"));
 }
 
 TEST_F(EditExchangeTest, MachinesEndCleanlyWhenTheStoreIsAwayOrFails) {

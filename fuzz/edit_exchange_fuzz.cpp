@@ -2,7 +2,8 @@
 // download takes it: the board entry's details and the downloaded file,
 // refused unless it has its kind's size, checked against the details, and
 // stored when it passes (the officer into file slot 0, the scenario into
-// the live scenario data).
+// the live scenario data). An officer's details alone also feed the
+// download list's preview, before any file is fetched.
 //
 // Input: a byte picking the kind (even: officer, odd: scenario), the 200
 // bytes of the entry's details, then the file as the store delivers it.
@@ -25,6 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool scenario = (data[0] & 1) != 0;
   int32_t details[kRankingDetails];
   std::memcpy(details, data + 1, kDetailBytes);
+  if (!scenario) (void)StageOfficerDownloadPreview(details, 0);
   const size_t fileBytes = size - 1 - kDetailBytes;
   const uint32_t expected = scenario ? kScenarioExchangeFileBytes : kOfficerExchangeFileBytes;
   if (fileBytes != expected) return 0;

@@ -39,6 +39,7 @@
 #include "tests/support/battle_save_fill.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/data/save/save_payload.h"
+#include "game/modes/edit/edit_army_files.h"
 #include "game/modes/edit/edit_exchange.h"
 #include "game/modes/edit/edit_officer_files.h"
 #include "game/data/save/save_types.h"
@@ -1766,6 +1767,38 @@ Seeds EditExchangeSeeds() {
   return seeds;
 }
 
+Seeds ArmyFileSeeds() {
+  // An army of a leader and one member with a banner, a horse and a
+  // soldier design, and the same army with no member at all.
+  const auto item = [](EditArmyPackage* package) {
+    int32_t details[kRankingDetails] = {};
+    BuildArmyDetails(package, 2, details);
+    Bytes file(kArmyExchangeFileBytes, 0);
+    WriteArmyExchangeFile(package, 2, file.data(), static_cast<int32_t>(file.size()));
+    const auto* d = reinterpret_cast<const uint8_t*>(details);
+    Bytes bytes(d, d + kRankingDetails * 4);
+    bytes.insert(bytes.end(), file.begin(), file.end());
+    return bytes;
+  };
+  Seeds seeds;
+  EditArmyPackage package;
+  InitEditArmyPackage(&package);
+  SetEditArmyInUse(&package.army, true);
+  SetEditArmyName(&package.army, "Seed");
+  seeds["empty"] = item(&package);
+  SetEditArmyFlag(&package.army, 1);
+  SetEditArmyHorse(&package.army, 2);
+  SetEditArmySoldier(&package.army, 3);
+  for (int32_t slot = 0; slot < 2; ++slot) {
+    SetEditArmyOfficer(&package.army, slot, 10 + slot);
+    EditOfficer::InitWithParts(&package.officers[slot]);
+    SetEditOfficerInUse(&package.officers[slot].data, true);
+    SetEditOfficerName(&package.officers[slot].data, slot == 0 ? "Lead" : "Second");
+  }
+  seeds["members"] = item(&package);
+  return seeds;
+}
+
 Seeds TestMovieSeeds() {
   const auto write = [](const pf::testkit::TestMovieSpec& spec) {
     return Text(pf::testkit::WriteTestMovie(spec));
@@ -3350,6 +3383,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"save_file", SaveFileSeeds},            {"collision_file", CollisionFileSeeds},
       {"height_map", HeightMapSeeds},          {"exchange_item", ExchangeItemSeeds},
       {"edit_exchange", EditExchangeSeeds},
+      {"army_file", ArmyFileSeeds},
       {"post_effect_shader", PostEffectShaderSeeds}, {"shader_creation", ShaderLibrarySeeds},
       {"ui_shader_file", UiShaderFileSeeds},
       {"model_data", ModelDataSeeds},

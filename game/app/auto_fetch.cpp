@@ -146,7 +146,9 @@ bool IsReceivedArmyValid(const uint8_t* file, int32_t bytes, const int32_t* deta
   if (file == nullptr || details == nullptr || bytes < kFileHeader + static_cast<int32_t>(kArmyRecordCapacity)) {
     return false;
   }
-  if (file[0] != static_cast<uint8_t>(details[0])) return false;
+  // The listing's tag is a whole word; a byte matching only its low byte is
+  // another tag.
+  if (static_cast<int32_t>(file[0]) != details[0]) return false;
   EditArmyPackage received{};
   if (!ReadArmy(file + kFileHeader, kArmyRecordCapacity, &received)) return false;
   char listed[kArmyNameBytes];

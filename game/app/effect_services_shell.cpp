@@ -5,15 +5,20 @@
 #include <limits>
 
 #include "engine/core/frame_timer.h"
+#include "game/actor/core/act_data.h"
 #include "game/actor/core/act_module_effect_base.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/model_object_release_queue.h"
+#include "game/actor/effect/effect_entry_kinds.h"
 #include "game/app/mode_services.h"
 #include "game/app/scene_release.h"
 #include "game/effect/action_effect_manager.h"
 #include "game/effect/battle_fx_per_side.h"
 #include "game/effect/battle_fx_shared.h"
+#include "game/effect/effect_handles.h"
+#include "game/effect/effect_operations.h"
+#include "game/effect/effect_play.h"
 #include "game/effect/effect_root.h"
 #include "game/effect/effect_services.h"
 #include "game/effect/weather_effect_manager.h"
@@ -68,6 +73,12 @@ Effect::ActionEffectRequest ToEffectRequest(const ActionEffectRequest& r) {
 // The handle cells are the effect root's own writable words; the actors'
 // services name them without const.
 uint32_t* Writable(const uint32_t* ref) { return const_cast<uint32_t*>(ref); }
+
+// The actors keep effect handles with 0 for none; the effect root's cells
+// read -1 once their object is gone.
+uint32_t HandleOf(const uint32_t* ref) {
+  return ref != nullptr && *ref != Effect::kNoEffectHandle ? *ref : 0u;
+}
 
 }  // namespace
 
@@ -181,6 +192,31 @@ void FillActorEffectServices(ActorServices* services) {
   services->hasActionEffectOfKey = [](int32_t key, int32_t id) {
     Effect::CActionEffectManager* manager = Manager();
     return manager != nullptr && manager->HasOwnerEffect(key, id);
+  };
+  services->startActionEffect = [](int32_t kind, int32_t actorIndex) {
+    Effect::CActionEffectManager* manager = Manager();
+    CActDataBase* actor = ActorAt(actorIndex);
+    if (manager == nullptr || actor == nullptr) return;
+    manager->RequestKind(kind, ToEffectRequest(ActorEffectRequest(actor->GetEffect())));
+  };
+  // The link and outline effects by handle: stopped and ended at once, as
+  // their holders forget the handle with the call.
+  services->stopEffect = [](uint32_t handle) { Effect::StopEffectByHandle(handle, false); };
+  services->endEffect = [](uint32_t handle) { Effect::EndEffectByHandle(handle, false); };
+  services->createEffect = [](int32_t id, const hxgl::S_MATRIX44* transform) -> uint32_t {
+    return transform != nullptr ? HandleOf(Effect::CreateAndPlayAt(id, *transform, 1.0f)) : 0u;
+  };
+  services->placeEffect = [](uint32_t handle, const hxgl::S_MATRIX44* transform) {
+    Effect::CNormalEffectObject* object = Effect::FindEffectObject(handle);
+    if (object == nullptr) return false;
+    if (transform != nullptr) Effect::SetEffectObjectMatrix(object, *transform);
+    return true;
+  };
+  // A one-shot play keeps no handle: the single-instance object restarted,
+  // else a new object that ends by itself.
+  services->playEffectOnce = [](int32_t id, const hxgl::S_MATRIX44* transform) {
+    if (transform == nullptr || Effect::PlayEffectAt(id, *transform)) return;
+    Effect::CreateAndPlayAt(id, *transform, 1.0f);
   };
 }
 

@@ -46,10 +46,12 @@ void CTusManager::OnFileShared(pf::store::RemoteStorageFileShareResult_t* answer
 int32_t CTusManager::DownloadShared(pf::store::UgcHandle file, void* destination, int32_t size) {
   if (storage_ == nullptr) return 0;
   if (busy_.load() != 0) return -1;
+  // Whether or not the store takes the request, the last file's size is
+  // not this one's.
+  downloadedSize_.store(-1);
   const pf::store::ApiCall call = storage_->UGCDownload(file, 0);
   if (call != pf::store::kInvalidApiCall) {
     busy_.store(1);
-    downloadedSize_.store(-1);
     downloadCall_ = call;
     destination_ = destination;
     destinationSize_ = size;
@@ -71,6 +73,13 @@ void CTusManager::OnSharedDownloaded(pf::store::RemoteStorageDownloadUGCResult_t
     result_.store(-1);
   }
   busy_.store(0);
+}
+
+void CTusManager::ForgetDestination(const void* destination) {
+  if (destination != nullptr && destination_ == destination) {
+    destination_ = nullptr;
+    destinationSize_ = 0;
+  }
 }
 
 void CTusManager::ResetSlots() {

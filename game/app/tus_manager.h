@@ -50,6 +50,10 @@ class CTusManager {
   // it. After a failed download: the next one starts clean.
   void ClearSharedFile() { shared_.store(0); }
   void ClearResult() { result_.store(0); }
+  // `destination` is about to be freed: a download still on its way into
+  // it lands nowhere (its answer still ends the wait). Another buffer is
+  // left as it is.
+  void ForgetDestination(const void* destination);
 
   void OnFileShared(pf::store::RemoteStorageFileShareResult_t* answer, bool ioFailure);
   void OnSharedDownloaded(pf::store::RemoteStorageDownloadUGCResult_t* answer, bool ioFailure);

@@ -10,6 +10,8 @@
 #include "game/data/state/strategy_event_record.h"
 #include "game/realm/player_purse.h"
 #include "game/realm/command_tally.h"
+#include "game/realm/land_request_assignment.h"
+#include "game/realm/land_requests.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_command_rules.h"
 #include "game/realm/realm_land_lists.h"
@@ -286,5 +288,18 @@ bool IsNotLandBushou(int32_t officer, int32_t land) {
   if (land < 0 || land >= kLandCount) return true;
   return (IsOfficer(officer) ? GetOfficerLand(officer) : -1) != land;
 }
+
+}  // namespace UiFilteringFunc
+
+namespace UiFilteringFunc {
+
+bool IsRequestHappenLand(int32_t id, int32_t land) {
+  constexpr int32_t kSlotsPerLand = 8;
+  constexpr int32_t kRequestIds = 24 * kSlotsPerLand;
+  if (id < 0 || id >= kRequestIds || id / kSlotsPerLand != land) return false;
+  return IsLandRequestSet(GetLandRequestSlot(land, id % kSlotsPerLand));
+}
+
+bool IsNotAcceptableRequest(int32_t) { return false; }
 
 }  // namespace UiFilteringFunc

@@ -174,3 +174,14 @@ bool IsNotPrefectOrSelectBushou(int32_t officer, int32_t selected);
 bool IsNotLandBushou(int32_t officer, int32_t land);
 
 }  // namespace UiFilteringFunc
+
+// The request list (request ids 0..191 = land x 8 + slot).
+namespace UiFilteringFunc {
+
+// Request `id` lies in land `land` (id / 8) and its slot holds a request
+// (kind 0..63); false for an id outside 0..191 or without the calendar.
+bool IsRequestHappenLand(int32_t id, int32_t land);
+// No request line is ever refused.
+bool IsNotAcceptableRequest(int32_t id);
+
+}  // namespace UiFilteringFunc

@@ -7,6 +7,7 @@
 #include "game/data/state/officer_start_values.h"
 #include "game/data/state/officer_stat_scaling.h"
 #include "game/data/state/realm_player_record.h"
+#include "game/data/state/stratagem_record.h"
 #include "game/realm/realm_accessors.h"
 
 namespace {
@@ -112,4 +113,18 @@ bool IsKokuhakuCandidate(int32_t officer) {
   const OfficerRecord* record = GetRealmOfficer(officer);
   if (record == nullptr || record->live.rank != kConfessionLevel) return false;
   return IsOppositeGenderToPlayer(officer) && IsNotMutualPartner(officer);
+}
+
+void TidyPlayerStratagemSlots() {
+  constexpr int32_t kKeptFlagBit = 0;
+  OfficerRecord* record = GetOfficerRecord(GetOfficerTable(), GetPlayerOfficerIndex());
+  if (record == nullptr) return;
+  int8_t* slots = record->live.byteGroup;
+  constexpr int32_t kSlots = static_cast<int32_t>(sizeof(record->live.byteGroup));
+  int32_t kept = 0;
+  for (int32_t i = 0; i < kSlots; ++i) {
+    const StratagemRecord* stratagem = slots[i] >= 0 ? GetStratagemRecord(GetStratagemTable(), slots[i]) : nullptr;
+    if (stratagem != nullptr && TestStratagemFlag(stratagem, kKeptFlagBit)) slots[kept++] = slots[i];
+  }
+  for (int32_t i = kept; i < kSlots; ++i) slots[i] = -1;
 }

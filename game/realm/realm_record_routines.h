@@ -65,3 +65,9 @@ bool IsNotMutualPartner(int32_t officer);
 // player, the second officer nor officer 1700, of the gender opposite to
 // the player's officer, level (rank byte) 10, and IsNotMutualPartner.
 bool IsKokuhakuCandidate(int32_t officer);
+
+// Before a request is taken: the player officer's six stratagem slots keep
+// the stratagems whose record has flag bit 0, in their order, at the
+// front; every other slot (a stratagem without the flag, -1, or a value
+// outside 0..127) becomes -1. Nothing without the player's officer record.
+void TidyPlayerStratagemSlots();

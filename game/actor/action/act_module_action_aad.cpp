@@ -4,7 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "game/actor/action/act_module_action_mot_node.h"
+#include "game/actor/action/action_shared_ops.h"
 #include "game/actor/action/attack_emission.h"
+#include "game/actor/action/mot_node_added_states.h"
 #include "game/actor/action/mot_node_records.h"
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/actor_manager.h"
@@ -12,6 +15,7 @@
 #include "game/actor/core/actor_removal.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/act_module_collision_base.h"
+#include "game/actor/core/status_kind_sets.h"
 #include "game/actor/status/act_module_status_clone_unit.h"
 #include "game/actor/status/act_module_status_object.h"
 #include "game/actor/status/act_module_status_unit_common.h"
@@ -331,4 +335,53 @@ bool ShotAreaCrossingRefused(CActModuleActionAAD* shot) {
   const int32_t b = services.gridCellInfluence(&to);
   if (a == b) return false;
   return !services.gridCrossingAllowed(WorldToGridCell(from.x), WorldToGridCell(from.z), a, b, true, true);
+}
+
+// ------------------------------------------------------- the projectile query
+
+bool GetProjectileInfo(int32_t index, ProjectileInfo* out) {
+  constexpr uint8_t kRowNoProjectile = 0x8;     // byte 63
+  constexpr uint8_t kRowUnlimitedRange = 0x10;  // byte 63
+  constexpr int32_t kUnlimitedRangeState = 58;
+  constexpr int32_t kOwnerMarkState = 73;
+  CActDataBase* actor = ActorAt(index);
+  if (actor == nullptr) return false;
+  CActModuleStatusBase* status = actor->GetStatus();
+  if (status->kind < 107 || status->kind > 121) return false;
+  const auto* shot = dynamic_cast<const CActModuleActionAAD*>(actor->GetAction());
+  const uint8_t* row = shot != nullptr ? shot->CurrentRow() : nullptr;
+  if (row == nullptr || (row[63] & kRowNoProjectile) != 0) return false;
+
+  ProjectileInfo info{};
+  const CActModulePositionBase* position = actor->GetPosition();
+  info.position = position->Position;
+  if (shot->frameStep != 0.0f) {
+    const float step = shot->frameStep;
+    info.velocity = {(position->Position.x - position->PreviousPosition.x) / step,
+                     (position->Position.y - position->PreviousPosition.y) / step,
+                     (position->Position.z - position->PreviousPosition.z) / step,
+                     (position->Position.w - position->PreviousPosition.w) / step};
+  }
+  const auto* object = dynamic_cast<const CActModuleStatusObject*>(status);
+  CActDataBase* owner = object != nullptr ? object->ownerLink.Get() : status->heldLink;
+  const int32_t sideCode = object != nullptr ? object->sideCode : -1;
+  info.ownerSide = owner != nullptr ? owner->GetStatus()->GetSide() : 2;
+
+  info.range = static_cast<float>(row[17]);
+  const auto* ownerNode = owner != nullptr ? dynamic_cast<const CActModuleActionMotNode*>(owner->GetAction()) : nullptr;
+  if ((row[63] & kRowUnlimitedRange) != 0 || (ownerNode != nullptr && HasAddState(ownerNode, kUnlimitedRangeState))) {
+    info.range = kProjectileUnlimitedRange;
+  }
+
+  if (GetOwnerSide(actor, &info.side)) info.flags |= kProjectileHasSide;
+  if (owner != nullptr ? IsStatusKindInSubSet(owner->GetStatus()) : sideCode == 1) info.flags |= kProjectileOwnerSubSet;
+  if (owner == nullptr && sideCode == 2) info.flags |= kProjectileSideCode2;
+  if (owner == nullptr && sideCode == 3) info.flags |= kProjectileSideCode3;
+  if ((info.flags & kProjectileHasSide) != 0) {
+    const bool marked = owner != nullptr && owner->GetStatus()->GetCharaTypeId() == kOwnerMarkState;
+    info.markKind = static_cast<uint8_t>((row[63] & 0x7) + (marked ? 4 : 0));
+    info.range = std::min(info.range * 2.0f, kProjectileUnlimitedRange);
+  }
+  *out = info;
+  return true;
 }

@@ -7,8 +7,10 @@
 // step that closes each life step and the shot's exclusion row. Actor
 // kinds hold it by value, so its size is part of their pool's block size.
 
+#include <cstddef>
 #include <cstdint>
 
+#include "engine/core/math/vector4.h"
 #include "game/actor/core/act_module_action_base.h"
 
 // Actor indices a shot keeps hit bits and re-hit timers for (five words).
@@ -158,3 +160,35 @@ bool ShotEndTestHolds(CActModuleActionAAD* shot);
 // 0x201 or shape kind 3; at or below the ground; or within 200 above a
 // ceiling above 0.
 bool ShotLandingTestHolds(CActModuleActionAAD* shot, const uint8_t* row);
+
+// What the battle and effect code learn of a flying object: where it is,
+// how fast it moves and whom it belongs to.
+struct ProjectileInfo {
+  hxgl::S_VECTOR4 position;
+  hxgl::S_VECTOR4 velocity;  // per tick
+  int32_t ownerSide;         // the owner's side (Status GetSide); 2 without an owner
+  int32_t side;              // GetOwnerSide's answer (flag 0x1); -1 without one
+  float range;
+  uint8_t flags;             // kProjectile... bits
+  uint8_t markKind;          // with a side: row byte 63 bits 0..2, + 4 for an owner in state 73
+  uint8_t reserved[2];
+};
+static_assert(sizeof(ProjectileInfo) == 48);
+static_assert(offsetof(ProjectileInfo, ownerSide) == 32);
+static_assert(offsetof(ProjectileInfo, range) == 40);
+static_assert(offsetof(ProjectileInfo, flags) == 44);
+inline constexpr uint8_t kProjectileHasSide = 0x1;       // side holds a player side
+inline constexpr uint8_t kProjectileOwnerSubSet = 0x2;   // owner in the sub kind set (or object side code 1)
+inline constexpr uint8_t kProjectileSideCode2 = 0x4;     // no owner, object side code 2
+inline constexpr uint8_t kProjectileSideCode3 = 0x8;     // no owner, object side code 3
+// A range that stands for "everywhere"; a doubled range is held there.
+inline constexpr float kProjectileUnlimitedRange = 99999.0f;
+
+// The projectile record of the actor at `index`: only an actor of kind
+// 107..121 whose action is the shot action, bound to a row whose byte 63
+// lacks bit 3. The velocity is the last move over the frame step (zero at
+// a step of 0); the range is row byte 17, unlimited with row byte 63 bit 4
+// or an owner holding added state 58, and doubled (held at the unlimited
+// range) when the shot belongs to a player's side. False, `out`
+// untouched, otherwise.
+bool GetProjectileInfo(int32_t index, ProjectileInfo* out);

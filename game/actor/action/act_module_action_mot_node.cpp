@@ -445,6 +445,14 @@ void RequestRestartHeld(CActModuleActionMotNode* action) {
 
 // ------------------------------------------------------------- the pose layers
 
+const void* GetCurrentMotionPack(CActModuleActionMotNode* action) {
+  if (action->currentNode == nullptr) return nullptr;
+  const int32_t index = action->TestActionState(31) ? 5
+                                                     : GetNodeTableIndex(action->nodeTableSelector, action->currentNode->nodeId);
+  if (index < 0 || index >= kMotNodeTableCount) return nullptr;
+  return action->actionRequest.tableMotionPacks[index];
+}
+
 void ClearPoseLayer(MotNodePoseLayers* layers, int32_t i) {
   if (i < 0 || i >= kPoseLayerCount) return;
   uint8_t* masks = layers->maskGroup;

@@ -269,6 +269,10 @@ void RequestRestartHeld(CActModuleActionMotNode* action);
 // pi/4), 1 behind (3 pi/4 or more), 2 to the left, 3 to the right.
 int32_t GetDirectionClass(float angle);
 
+// The motion pack the action request keeps for the current node's table,
+// or for table 5 while action state 31 holds; null without a current node.
+const void* GetCurrentMotionPack(CActModuleActionMotNode* action);
+
 // --------------------------------------------------------------- the pose layers
 // Marks layer i kept, moves its value 25 into 31 and 0 into 6, clears
 // values 0, 12, 18 and 25 and its active, first and second bits; a current

@@ -179,3 +179,10 @@ const MotNodeRecord* FindNodeBody(const CActModuleActionMotNodeCommon* action, i
 void IncrementChainCount(CActModuleActionMotNodeCommon* action) {
   if (action->chainCount < kMaxChainCount) ++action->chainCount;
 }
+
+const MotNodeTable* GetCurrentNodeTable(const CActModuleActionMotNodeCommon* action) {
+  if (action->currentNode == nullptr) return nullptr;
+  const int32_t index = GetNodeTableIndex(action->nodeTableSelector, action->currentNode->nodeId);
+  if (index < 0 || index >= kMotNodeTableCount) return nullptr;
+  return action->nodeTables[index];
+}

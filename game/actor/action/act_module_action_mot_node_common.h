@@ -93,3 +93,9 @@ void* GetSharedNodeData(const CActModuleActionMotNodeCommon* action);
 const MotNodeRecord* FindNodeBody(const CActModuleActionMotNodeCommon* action, int32_t id);
 // chainCount + 1, held at 65,535.
 void IncrementChainCount(CActModuleActionMotNodeCommon* action);
+// chainCount compared with n: at least n, at most n.
+inline bool IsChainAtLeast(const CActModuleActionMotNodeCommon* action, uint32_t n) { return action->chainCount >= n; }
+inline bool IsChainAtMost(const CActModuleActionMotNodeCommon* action, uint32_t n) { return action->chainCount <= n; }
+// The node table the current node's id and the selector give; null
+// without a current node or a table there.
+const MotNodeTable* GetCurrentNodeTable(const CActModuleActionMotNodeCommon* action);

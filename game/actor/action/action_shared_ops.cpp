@@ -12,6 +12,9 @@
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_services.h"
+#include "game/actor/core/status_kind_sets.h"
+#include "game/actor/status/act_module_status_object.h"
+#include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/item_record.h"
 
@@ -49,6 +52,13 @@ bool IsCharacterIndexRealmOfficer(int32_t character) {
   return record != nullptr && record->officer < kRealmOfficerCount;
 }
 
+bool IsKnownModelEntry(int32_t character) {
+  const CharacterRecord* record = GetCharacterRecord(GetCharacterTable(), character);
+  if (record == nullptr) return false;
+  const int32_t model = GetCharacterField(record, CHARACTER_MODEL);
+  return (model >= 0 && model <= 99) || (model >= 149 && model <= 228);
+}
+
 bool IsItemEffectKindRate(int32_t item) {
   const ItemRecord* record = GetItemRecord(GetItemTable(), item);
   if (record == nullptr) return false;
@@ -69,6 +79,86 @@ bool IsVehicleLinkOfType(CActDataBase* actor, int32_t test) {
     case 1: return linked->GetStatus()->kind == 43 || linked->GetStatus()->kind == 44;
     default: return false;
   }
+}
+
+namespace {
+
+// The next actor up an owner chain; null where the chain ends.
+CActDataBase* OwnerChainStep(CActModuleStatusBase* status) {
+  const int32_t kind = status->kind;
+  if (kind >= 94 && kind <= 121) {
+    if (const auto* object = dynamic_cast<const CActModuleStatusObject*>(status)) {
+      if (CActDataBase* owner = object->ownerLink.Get()) return owner;
+    }
+    return status->heldLink;
+  }
+  if (kind == 44) return (status->objectFlags & 0x1u) != 0 ? status->heldLink : nullptr;
+  if (IsMountKind(status)) return status->GetRider();
+  return nullptr;
+}
+
+}  // namespace
+
+bool GetOwnerSide(CActDataBase* actor, int32_t* side) {
+  *side = -1;
+  for (int32_t step = 0; actor != nullptr && step <= kOwnerChainLimit; ++step) {
+    CActModuleStatusBase* status = actor->GetStatus();
+    const int32_t slot = status->PlayerSlotFromFlags();
+    if (slot >= 0) {
+      *side = slot;
+      return true;
+    }
+    actor = OwnerChainStep(status);
+  }
+  return false;
+}
+
+int32_t GetCharacterClassCode(int32_t character) {
+  constexpr uint32_t kFlagBit7 = 0x80;
+  const CharacterRecord* record = GetCharacterRecord(GetCharacterTable(), character);
+  if (record == nullptr) return 130;
+  const bool flag7 = (record->flags & kFlagBit7) != 0;
+  const bool below100 = Character::IsLinkBelow100(record);
+  // Any selector but 0 and 1 accepts both special characters.
+  if (Character::IsLinkedSpecialCharacter(record, -1)) {
+    if (flag7) return 127;
+    if (below100) return 128;
+  }
+  if (below100) return 130;
+  return flag7 ? 129 : 130;
+}
+
+bool IsFreeOfModeFlags() { return !TestGameModeFlags(0x4 | 0x8 | 0x400000, 0); }
+
+float GetActorDistance(int32_t a, int32_t b) {
+  CActDataBase* first = ActorAt(a);
+  CActDataBase* second = ActorAt(b);
+  if (first == nullptr || second == nullptr) return 0.0f;
+  const hxgl::S_VECTOR4& p = first->GetPosition()->Position;
+  const hxgl::S_VECTOR4& q = second->GetPosition()->Position;
+  const float dx = p.x - q.x;
+  const float dy = p.y - q.y;
+  const float dz = p.z - q.z;
+  return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+void SetDefeatFlagByIndex(int32_t index, bool which) {
+  CActDataBase* actor = ActorAt(index);
+  if (actor == nullptr) return;
+  actor->GetStatus()->SetFlags(which ? 0x40000000u : 0x20000000u, 0);
+}
+
+void MarkUnitRecord(int32_t index) {
+  if (index >= 0 && index < kUnitActorLimit) GetActorServices().setUnitRecordMark(index);
+}
+
+int32_t GetUnitRecordValue(int32_t index) {
+  if (index < 0 || index >= kUnitActorLimit) return -1;
+  return GetActorServices().unitArmyByte(index);
+}
+
+void ClearUnitWords(int32_t index) {
+  if (index >= 0 && index < kUnitActorLimit) GetActorServices().clearUnitWords(index);
 }
 
 int32_t GetFrameCounterMod3() { return static_cast<int32_t>(GetActorSystemGlobals().frameCounter % 3); }
@@ -106,6 +196,21 @@ float WeaponSkillRate(int32_t side, int32_t skill, float x) {
     case 27: return 1.0f;
     default: return 0.0f;
   }
+}
+
+float GetSkill43Factor(int32_t level) {
+  return 1.0f + static_cast<float>(level) * static_cast<float>(GetWeaponSkillValue(43)) * 0.01f;
+}
+
+float GetSkill42Value(int32_t level) {
+  return static_cast<float>(level) * static_cast<float>(GetWeaponSkillValue(42));
+}
+
+float GetSideSpeedFactor(int32_t player) {
+  if (player != 0 && player != 1) return 1.0f;
+  const int32_t level = GetActorServices().playerWeaponSkillLevel(player, 7);
+  if (level <= 0) return 1.0f;
+  return 1.0f + static_cast<float>(level) * static_cast<float>(GetWeaponSkillValue(7)) * 0.01f;
 }
 
 // ------------------------------------------------- motion-node helpers

@@ -6,6 +6,7 @@
 //
 // Sections: lookups and tests, weapon-skill rates, motion-node helpers.
 
+#include <cmath>
 #include <cstdint>
 
 #include "engine/core/math/vector4.h"
@@ -27,6 +28,9 @@ int32_t GetUnitActorIndex(int32_t unit);
 // Whether the character's linked officer (word at byte 48 of its record)
 // is a realm officer (below 2,103); false for no such character.
 bool IsCharacterIndexRealmOfficer(int32_t character);
+// Whether the character's model entry lies in 0..99, 149..188 or
+// 189..228; false for no such character or an unset model.
+bool IsKnownModelEntry(int32_t character);
 // Whether item 0..82's effect kind is 4, 5 or 6 (a rate); false otherwise.
 bool IsItemEffectKindRate(int32_t item);
 // For actors of kinds 94..121 with a linked actor (the Status link): test 0
@@ -44,6 +48,42 @@ void AddToTimerIfRunning(float* timer, float a);
 // the index.
 const hxgl::S_VECTOR4* GetActorRotation(int32_t index);
 
+// The side (0 player 1, 1 player 2) an actor answers for: a player's actor
+// its own; any other the first player's actor up its owner chain: the
+// objects of kinds 94..121 through their owner link (an object status's
+// remembered owner, else the held link), kind 44 through its held link
+// while the link is in use, mounts through their rider. False, side -1,
+// when the chain ends without a player's actor, for a null actor and for
+// a chain longer than kOwnerChainLimit (links that loop).
+inline constexpr int32_t kOwnerChainLimit = 8;
+bool GetOwnerSide(CActDataBase* actor, int32_t* side);
+// The class code of a character: 127 or 128 for characters 2308 and 2309
+// linked to an officer (flag bit 7, else an officer below 100); else 130
+// for an officer below 100, 129 with flag bit 7 and 130 without. An id
+// without a record answers 130.
+int32_t GetCharacterClassCode(int32_t character);
+// No game-mode flag 0x4, 0x8 or 0x400000 is set.
+bool IsFreeOfModeFlags();
+// b + c x 0.666666 > a.
+inline bool IsWithinTwoThirds(float a, float b, float c) { return b + c * 0.666666f > a; }
+// |a - b| <= 1.1920929e-5.
+inline bool NearlyEqual(float a, float b) { return std::fabs(a - b) <= 1.1920929e-5f; }
+// The distance between the two actors' positions; 0 when either index
+// holds no actor.
+float GetActorDistance(int32_t a, int32_t b);
+// Sets Status flag 0x40000000 (which) or 0x20000000 (not which) on the
+// actor at the index; nothing for an empty slot.
+void SetDefeatFlagByIndex(int32_t index, bool which);
+// The battle data's unit-record mark for actor indices 0..149; nothing for
+// others.
+void MarkUnitRecord(int32_t index);
+// The battle data's army byte of actor 0..149's battle record; -1 for
+// other indices.
+int32_t GetUnitRecordValue(int32_t index);
+// The battle data zeroes the unit words of officer actor 0..149; nothing
+// for other indices.
+void ClearUnitWords(int32_t index);
+
 // --------------------------------------------------- weapon-skill rates
 // The player side's weapon-skill values that are not multipliers (L the
 // level, V the skill's table word at byte 18): skill 0, L / V; skills 17,
@@ -51,6 +91,13 @@ const hxgl::S_VECTOR4* GetActorRotation(int32_t index);
 // 0.0 without a level, for a table word of 0 that would divide, a side
 // that is no player's or another skill.
 float WeaponSkillRate(int32_t side, int32_t skill, float x = 1.0f);
+// 1 + level x V43 x 0.01 and level x V42 (V: the skill's table word).
+float GetSkill43Factor(int32_t level);
+float GetSkill42Value(int32_t level);
+// 1 + L7 x V7 x 0.01 with L7 the level of skill 7 on the player's weapon;
+// 1.0 without a weapon, without the skill and for a side that is no
+// player's.
+float GetSideSpeedFactor(int32_t player);
 
 // ------------------------------------------------- motion-node helpers
 // True when the request kind lies outside 0..27, else whether a is below it.

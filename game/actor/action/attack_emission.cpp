@@ -277,7 +277,12 @@ hxgl::S_VECTOR4 DirectionToPitchYaw(const hxgl::S_VECTOR4& v) {
 }
 
 bool AreParallelUnitVectors(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b) {
-  return std::fabs(Dot(a, b) - 1.0f) <= kNearZero;
+  const float la = Length(a);
+  const float lb = Length(b);
+  // A zero vector has no direction: dividing by its length would make the
+  // cosine NaN or infinite.
+  if (la <= kNearZero || lb <= kNearZero) return false;
+  return std::fabs(Dot(a, b) / (la * lb) - 1.0f) <= kNearZero;
 }
 
 hxgl::S_VECTOR4 FlattenLaunch(const uint8_t* row, const hxgl::S_VECTOR4& angles) {

@@ -95,7 +95,8 @@ hxgl::S_VECTOR4 InitRotationToward(const hxgl::S_VECTOR4& angles);
 // vertical one (pointing up or down alike), else yaw atan2(x, z) and pitch
 // -atan(y / the horizontal length).
 hxgl::S_VECTOR4 DirectionToPitchYaw(const hxgl::S_VECTOR4& v);
-// Two unit vectors whose cosine lies within 1 +- 1.1920929e-5.
+// Two vectors whose cosine lies within 1 +- 1.1920929e-5; false when
+// either is zero (length within 1.1920929e-5).
 bool AreParallelUnitVectors(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b);
 // Word 2 bit 0 lays a launch that does not point straight up onto the
 // horizontal plane; other angles are answered unchanged.

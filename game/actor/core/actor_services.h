@@ -234,8 +234,9 @@ struct ActorServices {
   // Player slot 0 or 1's battle unit; false, out untouched, without a
   // battle or player unit.
   bool (*playerUnit)(int32_t slot, ActorPlayerUnit* out) = [](int32_t, ActorPlayerUnit*) { return false; };
-  // The player's level 0..10 of weapon skill 0..49 (read from the player
-  // unit's gauge record and level byte); 0 without a gauge record.
+  // The player's level 0..10 of weapon skill 0..49: the level byte of the
+  // skill on the weapon the player holds; 0 without a battle, a player or
+  // a weapon in the held slot. Installed by the battle scene.
   int32_t (*playerWeaponSkillLevel)(int32_t slot, int32_t skill) = [](int32_t, int32_t) -> int32_t { return 0; };
   // Assigns a player through the battle's player assignment table with two
   // values of the actor's behaviour. Awaits the battle data: nothing.
@@ -547,7 +548,8 @@ struct ActorServices {
   int32_t (*stopLoopingSound)(uint32_t handle) = [](uint32_t) { return -1; };
   void (*releaseLoopingSound)(uint32_t handle) = [](uint32_t) {};
 
-  // ---- effects (awaits the game effect managers)
+  // ---- effects (the shell installs the effect root's answers,
+  // FillActorEffectServices; the defaults make and move nothing)
   // Stops and ends an effect by handle; a handle whose effect id is above
   // 2,681 is not valid and is ignored there.
   void (*stopEffect)(uint32_t handle) = [](uint32_t) {};
@@ -560,8 +562,9 @@ struct ActorServices {
   bool (*placeEffect)(uint32_t handle, const hxgl::S_MATRIX44* transform) =
       [](uint32_t, const hxgl::S_MATRIX44*) { return false; };
   void (*playEffectOnce)(int32_t id, const hxgl::S_MATRIX44* transform) = [](int32_t, const hxgl::S_MATRIX44*) {};
-  // The link-effect start of the player links (the status code's), and
-  // the action effect manager's start of an action effect at an actor.
+  // The link-effect start of the player links (awaits the status code: no
+  // link effects start), and the action effect manager's start of an
+  // action effect of a kind at an actor.
   void (*startLinkEffects)(PlayerLinkRecords* records, int32_t player) = [](PlayerLinkRecords*, int32_t) {};
   void (*startActionEffect)(int32_t effect, int32_t actorIndex) = [](int32_t, int32_t) {};
   // The action effect manager's entries keyed by an owner (the actor
@@ -1028,6 +1031,14 @@ struct ActorServices {
   // Whether the game's current unit record exists and its type is 0..11;
   // false without one.
   bool (*unitKindFlag)() = []() { return false; };
+
+  // ---- the battle block's actor records (await the battle data)
+  // GetUnitArmyByte of actor 0..149's 56-byte battle record: a byte of the
+  // army entry its unit names; -1 without a battle or a record.
+  int32_t (*unitArmyByte)(int32_t actor) = [](int32_t) -> int32_t { return -1; };
+  // Zeroes the 25 words of the unit record of officer actor 0..149 when it
+  // names a valid officer; nothing without a battle.
+  void (*clearUnitWords)(int32_t actor) = [](int32_t) {};
 };
 
 // The set in place: the installed one, else the defaults.

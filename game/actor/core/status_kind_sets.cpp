@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "game/actor/core/act_data.h"
 #include "game/actor/core/act_module_status_base.h"
 
 namespace {
@@ -31,3 +32,33 @@ bool IsKindInMainSet(int32_t kind) { return InRanges(kMainSet, kind); }
 bool IsKindInSubSet(int32_t kind) { return InRanges(kSubSet, kind); }
 bool IsStatusKindInMainSet(const CActModuleStatusBase* status) { return IsKindInMainSet(status->kind); }
 bool IsStatusKindInSubSet(const CActModuleStatusBase* status) { return IsKindInSubSet(status->kind); }
+
+bool IsUnitKind(const CActModuleStatusBase* status) {
+  if (status == nullptr) return false;
+  const int32_t kind = status->kind;
+  return (kind >= 0 && kind <= 42) || (kind >= 49 && kind <= 66);
+}
+
+bool IsMountKind(const CActModuleStatusBase* status) {
+  if (status == nullptr) return false;
+  const int32_t kind = status->kind;
+  return kind == 46 || kind == 47 || kind == 48 || kind == 90;
+}
+
+namespace {
+
+bool IsPlayerLinkedActor(CActDataBase* actor) {
+  return actor != nullptr && actor->GetStatus()->PlayerSlotFromFlags() >= 0;
+}
+
+}  // namespace
+
+bool HasOwnerLink(const CActModuleStatusBase* status) {
+  return status != nullptr && (status->objectFlags & 0x1u) != 0 && IsPlayerLinkedActor(status->heldLink);
+}
+
+bool IsRiderPlayer(const CActModuleStatusBase* status) {
+  return status != nullptr && IsPlayerLinkedActor(status->GetRider());
+}
+
+bool IsStatusFlagClear(const CActModuleStatusBase* status) { return status != nullptr && status->FirstFlags() == 0; }

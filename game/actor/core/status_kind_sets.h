@@ -13,3 +13,20 @@ bool IsKindInSubSet(int32_t kind);
 // The tests by the kind code of a status record.
 bool IsStatusKindInMainSet(const CActModuleStatusBase* status);
 bool IsStatusKindInSubSet(const CActModuleStatusBase* status);
+
+// The small kind and link tests of a status record; a null status answers
+// false to each.
+// Battle units: kinds 0..42 and the event units 49..66. Not the same set as
+// IsUnitKind(int32_t) of actor_queries.h (0..46, the query family's units,
+// which count the arms and the first mount kind in).
+bool IsUnitKind(const CActModuleStatusBase* status);
+// Mounts: kinds 46, 47, 48 and 90.
+bool IsMountKind(const CActModuleStatusBase* status);
+// The object link is in use (bit 0 of the object flag byte) and the linked
+// actor is a player's.
+bool HasOwnerLink(const CActModuleStatusBase* status);
+// Someone rides the actor and the rider is a player's.
+bool IsRiderPlayer(const CActModuleStatusBase* status);
+// The first flag word is 0. The second copy the original kept of this
+// test is the same function.
+bool IsStatusFlagClear(const CActModuleStatusBase* status);

@@ -19,6 +19,7 @@
 #include "game/battle/scene/unit_strength.h"
 #include "game/battle/sim/route_table_build.h"
 #include "game/data/state/character_record.h"
+#include "game/data/state/weapon_record.h"
 
 namespace {
 
@@ -99,6 +100,14 @@ bool PlayerCountersEqual(int32_t player) {
   return record != nullptr && record->counters[0] == record->counters[1];
 }
 
+// A player's weapon skill is read off the weapon of its weapon slot list
+// at the slot it holds; 0 while that slot names no weapon.
+int32_t PlayerWeaponSkillLevel(int32_t player, int32_t skill) {
+  const BattlePlayerRecord* record = GetTakingPartPlayerRecord(player);
+  if (record == nullptr || record->heldWeaponSlot > 1) return 0;
+  return FindWeaponSkillLevel(GetWeaponRecord(GetWeaponTable(), record->weaponIds[record->heldWeaponSlot]), skill);
+}
+
 }  // namespace
 
 void InstallBattleActorServices() {
@@ -136,6 +145,7 @@ void InstallBattleActorServices() {
     services.playerCount = &CurrentBattlePlayerCount;
     services.playerCountersEqual = &PlayerCountersEqual;
     services.sideRelationValue = &GetSideRelationValue;
+    services.playerWeaponSkillLevel = &PlayerWeaponSkillLevel;
     // The mount a player's actor rides is the partner of its riding pair.
     services.riddenActorIndex = &GetActorType6Partner;
   });

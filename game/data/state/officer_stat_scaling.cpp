@@ -213,12 +213,7 @@ int32_t AssignGradeWeapons(int32_t officer) {
 
 int32_t GetWeaponSkillLevel(const OfficerStateBlock* block, int32_t slot, int32_t skill) {
   if (block == nullptr || slot < 0 || slot > 1 || skill < 0 || skill >= kWeaponSkillIds) return 0;
-  const WeaponRecord* weapon = GetWeaponRecord(GetWeaponTable(), block->weapons[slot]);
-  if (weapon == nullptr) return 0;
-  for (int32_t i = 0; i < kWeaponSkillSlots; ++i) {
-    if (GetWeaponSkill(weapon, i) == skill) return GetWeaponSkillLevel(weapon, i);
-  }
-  return 0;
+  return FindWeaponSkillLevel(GetWeaponRecord(GetWeaponTable(), block->weapons[slot]), skill);
 }
 
 // ============================================================ battle units

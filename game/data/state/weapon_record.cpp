@@ -122,6 +122,14 @@ int32_t GetWeaponSkillLevel(const WeaponRecord* record, int32_t slot) {
   return std::min<int32_t>(record->skillLevels[slot], 10);
 }
 
+int32_t FindWeaponSkillLevel(const WeaponRecord* record, int32_t skill) {
+  if (record == nullptr || skill < 0) return 0;
+  for (int32_t i = 0; i < kWeaponSkillSlots; ++i) {
+    if (GetWeaponSkill(record, i) == skill) return GetWeaponSkillLevel(record, i);
+  }
+  return 0;
+}
+
 int32_t GetWeaponByteD(const WeaponRecord* record) {
   return record != nullptr ? BoundedValue(record->byteD, 0, 8) : -1;
 }

@@ -98,6 +98,9 @@ int32_t GetWeaponWordC(const WeaponRecord* record);
 int32_t GetWeaponSkill(const WeaponRecord* record, int32_t slot);
 // Level of slot 0..5, read as at most 10; 0 for another slot.
 int32_t GetWeaponSkillLevel(const WeaponRecord* record, int32_t slot);
+// Level of skill id 0..49 on the weapon: the level of the first slot
+// holding it; 0 when no slot does, for another id or a null record.
+int32_t FindWeaponSkillLevel(const WeaponRecord* record, int32_t skill);
 int32_t GetWeaponByteD(const WeaponRecord* record);  // 0..8
 int32_t GetWeaponUnlock(const WeaponRecord* record);
 int32_t GetWeaponIndex(const WeaponRecord* record);  // 0..4943

@@ -1,7 +1,7 @@
 #include "game/modes/edit/edit_bushou_face.h"
 
-// Sections: face template parts, part-list previews, the overview layout,
-// the overview window, the page controller.
+// Sections: face template parts, part-list previews, the part page
+// windows, the overview layout, the overview window, the page controller.
 
 #include <cstring>
 
@@ -43,6 +43,11 @@ constexpr int32_t kTemplatePreviewHelp = 374;
 constexpr int32_t kFaceCameraPreset = 2;
 constexpr uint16_t kFaceCameraFlags = 257;
 constexpr int32_t kFaceTemplateKind = 1;
+constexpr int32_t kFacePageHelp = 349;
+constexpr int32_t kFaceListHelp = 105;
+constexpr int32_t kHairPageGuide = 167;
+constexpr int32_t kEyePageGuide = 162;
+constexpr int32_t kHairColourKind = 30;
 
 bool IsEditedFemale() {
   const EditOfficerRecord* record = EditedRecord();
@@ -306,6 +311,275 @@ int32_t GetFacePageHelp(int32_t page, int32_t control) {
   return 351;
 }
 
+// ==================================================== the part page windows
+
+namespace {
+
+constexpr float kEyePageFirstRowY = 134.0f;
+constexpr float kCompletionGap = 52.0f;
+constexpr uint32_t kFaceSideKeys = kPadLeft | kPadRight;
+
+// Per page: the part items and the colour item each goes with (-1 none).
+struct FacePartPair {
+  int32_t part;
+  int32_t colour;
+};
+struct FacePageParts {
+  bool paired;  // a part and its colour applied together
+  int32_t count;
+  FacePartPair pairs[3];
+};
+constexpr FacePageParts kPageParts[kFacePartPages] = {
+    {false, 3, {{0, 1}, {2, -1}, {3, -1}}}, {false, 1, {{0, 1}, {}, {}}},         {false, 1, {{0, 1}, {}, {}}},
+    {true, 3, {{0, 1}, {8, -1}, {11, 12}}}, {false, 1, {{0, -1}, {}, {}}},        {true, 1, {{0, 1}, {}, {}}},
+    {true, 2, {{0, 1}, {2, 3}, {}}},
+};
+
+bool IsPage(int32_t page) { return page >= 0 && page < kFacePartPages; }
+
+// The last control before the completion that the gender's page has.
+int32_t LastFaceControl(int32_t page, bool female) {
+  EditFacePageControl control;
+  int32_t last = GetFacePageCompletionId(page) - 1;
+  while (last > 0 && !GetFacePageControl(page, last, female, &control)) --last;
+  return last;
+}
+
+}  // namespace
+
+float GetFacePageControlY(int32_t page, int32_t id, bool female) {
+  EditFacePageControl control;
+  if (!GetFacePageControl(page, id, female, &control)) return -1.0f;
+  const float first = page == EDIT_FACE_PAGE_EYE ? kEyePageFirstRowY : kEditPageFirstRowY;
+  const int32_t row = id == GetFacePageCompletionId(page) ? LastFaceControl(page, female) : id;
+  const float y = first + kEditPageRowStep * static_cast<float>(row);
+  return id == GetFacePageCompletionId(page) ? y + kCompletionGap : y;
+}
+
+void CEditFacePartWin::BindControl(int32_t id, CEditSelectButton* button) {
+  if (id < 0 || id >= kFacePageControlLimit) return;
+  button->Bind(&items[id], id, 0);
+  controls[id] = button;
+}
+
+void CEditFacePartWin::BindControl(int32_t id, CEditSlider* slider) {
+  if (id < 0 || id >= kFacePageControlLimit) return;
+  slider->Bind(&sliders[id], id);
+  controls[id] = slider;
+}
+
+bool CEditFacePartWin::HasControl(int32_t id) const {
+  EditFacePageControl control;
+  return id >= 0 && id < kFacePageControlLimit && controls[id] != nullptr &&
+         GetFacePageControl(page, id, female_, &control);
+}
+
+void CEditFacePartWin::SetUp() {
+  refreshRequested = 0;
+  pressedCode = -1;
+  wait = EditModelWait{};
+  if (buttons.head == nullptr) LayOut(IsEditedFemale());
+}
+
+void CEditFacePartWin::LayOut(bool female) {
+  const int32_t focus = FocusedId();
+  const bool wasLocked = buttons.locked != 0;
+  female_ = female;
+  buttons.SetLocked(false);
+  buttons.Clear();
+  buttons.Init();
+  CButton* keep = nullptr;
+  for (int32_t id = 0; id < kFacePageControlLimit; ++id) {
+    if (!HasControl(id)) continue;
+    CButton* button = controls[id];
+    // Leaving a chain takes a button's id with it.
+    button->id = id;
+    button->x = kEditPageRowX;
+    button->y = GetFacePageControlY(page, id, female);
+    (void)buttons.Link(button);
+    if (id == focus) keep = button;
+  }
+  if (keep == nullptr) keep = controls[0];
+  if (keep != nullptr) buttons.SetFocus(keep, true);
+  buttons.SetLocked(wasLocked);
+}
+
+void CEditFacePartWin::OnActivate() {
+  LayOut(IsEditedFemale());
+  RunPageButtons(&buttons, true);
+  for (int32_t id = 0; id < kFacePageControlLimit; ++id) {
+    EditFacePageControl control;
+    if (!GetFacePageControl(page, id, female_, &control)) continue;
+    if (control.sliderKind >= 0) {
+      FillAbilitySliderDesc(GetSelectedEditOfficer(), &sliders[id], control.sliderKind);
+    } else if (control.itemKind == kEditCompletionItem) {
+      DescribePageCompletion(&items[id]);
+    } else {
+      (void)DescribeEditItem(&items[id], control.itemKind);
+    }
+  }
+  pressedCode = -1;
+}
+
+int32_t CEditFacePartWin::ReadPageInput() {
+  if (wait.waiting != 0 || buttons.locked != 0) return EDIT_PAGE_NONE;
+  (void)DispatchWindowInput(&buttons);
+  const EditPageKeys keys = ReadEditPageKeys();
+  const int32_t focus = FocusedId();
+  const int32_t completion = GetFacePageCompletionId(page);
+  EditFacePageControl control{-1, -1, -1};
+  const bool onControl = GetFacePageControl(page, focus, female_, &control);
+  int32_t event = EDIT_PAGE_NONE;
+  if (keys.Decided()) {
+    // A slider and the eye page's item-15 button take no decide, nor does
+    // a control its rules disable this frame.
+    if (onControl && control.code >= 0 && controls[focus]->IsEnabled()) {
+      pressedCode = control.code;
+      PlayUiSe(kUiSeDecide);
+      event = EDIT_PAGE_DECIDE;
+    }
+  } else if (keys.Cancelled()) {
+    PlayUiSe(kUiSeCancel);
+    event = EDIT_PAGE_CANCEL;
+  } else if ((keys.fresh & kEditPadExtra) != 0) {
+    event = EDIT_PAGE_EXTRA;
+  } else if ((keys.fresh & kEditPadExtra2) != 0 && onControl && IsFaceColourCode(control.code) &&
+             (page == EDIT_FACE_PAGE_EYEBROW || page == EDIT_FACE_PAGE_MUSTACHE_AND_BEARD)) {
+    event = EDIT_PAGE_EXTRA2;
+  } else if ((keys.fresh & kEditPadJump) != 0 && focus != completion && completion >= 0) {
+    buttons.SetFocus(controls[completion], true);
+    PlayUiSe(kUiSeDecide);
+  }
+  SetFaceHelp(GetFacePageHelp(page, FocusedId()));
+  return event;
+}
+
+int32_t CEditFacePartWin::TakePressedCode() {
+  const int32_t code = pressedCode;
+  pressedCode = -1;
+  return code;
+}
+
+void CEditFacePartWin::RequestRefresh(uint32_t held) {
+  refreshRequested = 1;
+  refreshHeld = held;
+  // Without a side key the change came from elsewhere (a reset, the copy
+  // key): it goes to the model at once.
+  if ((held & (kFaceSideKeys | kEditPadExtra)) == 0) refreshHeld |= kEditPadExtra;
+}
+
+void CEditFacePartWin::WriteBack() {
+  if (wait.waiting != 0 || !IsPage(page)) return;
+  const uint32_t held = GetEditPageHeldKeys();
+  const FacePageParts& parts = kPageParts[page];
+  bool partChanged = false;
+  for (int32_t i = 0; i < parts.count; ++i) {
+    const FacePartPair& pair = parts.pairs[i];
+    if (!HasControl(pair.part)) continue;
+    EditParamDesc* part = &items[pair.part];
+    EditParamDesc* colour = pair.colour >= 0 && HasControl(pair.colour) ? &items[pair.colour] : nullptr;
+    bool changed = ApplyEditItem(part, false);
+    if (parts.paired && colour != nullptr) changed = ApplyEditItem(colour, false) || changed;
+    if (!changed) continue;
+    partChanged = true;
+    if (parts.paired || page == EDIT_FACE_PAGE_OUTLINE) {
+      (void)DescribeEditItem(part, part->code);
+      if (colour != nullptr) (void)DescribeEditItem(colour, colour->code);
+    }
+  }
+  if (partChanged) {
+    RequestRefresh(held);
+  } else if (!parts.paired) {
+    for (int32_t i = 0; i < parts.count; ++i) {
+      const int32_t colour = parts.pairs[i].colour;
+      if (colour < 0 || !HasControl(colour) || !ApplyEditItem(&items[colour], true)) continue;
+      if (page == EDIT_FACE_PAGE_OUTLINE) {
+        (void)DescribeEditItem(&items[parts.pairs[i].part], items[parts.pairs[i].part].code);
+        (void)DescribeEditItem(&items[colour], items[colour].code);
+      }
+    }
+  }
+  for (int32_t id = 0; id < kFacePageControlLimit; ++id) {
+    EditFacePageControl control;
+    if (GetFacePageControl(page, id, female_, &control) && control.sliderKind >= 0) ApplyEditSliderItem(&sliders[id]);
+  }
+  for (int32_t id = 0; id < kFacePageControlLimit; ++id) {
+    if (HasControl(id)) controls[id]->SetEnabled(IsFacePageControlEnabled(page, id, female_, items));
+  }
+  StepLookRefresh(held);
+}
+
+void CEditFacePartWin::StepLookRefresh(uint32_t held) {
+  if (refreshRequested == 0) return;
+  // Stepping through values under a held side key changes the record
+  // only; the model follows once the key is let go.
+  const uint32_t side = refreshHeld & kFaceSideKeys;
+  if ((refreshHeld & kEditPadExtra) == 0 && side != 0 && (held & side) != 0) return;
+  GetModelViewerContext()->visible = 1;
+  if (IsEditViewerBusy()) return;
+  RefreshEditLook(EDIT_ITEM_LOOK, false);
+  refreshRequested = 0;
+  refreshHeld = 0;
+  wait.Start();
+}
+
+CEditBushouHairAndAccessoryWin::CEditBushouHairAndAccessoryWin() : CEditFacePartWin(EDIT_FACE_PAGE_HAIR_AND_ACCESSORY) {
+  BindControl(0, &hairButton);
+  BindControl(1, &hairColourButton);
+  BindControl(2, &accessoryButtons[0]);
+  BindControl(3, &accessoryButtons[1]);
+  BindControl(4, &completionButton);
+}
+
+CEditBushouOutLineWin::CEditBushouOutLineWin() : CEditFacePartWin(EDIT_FACE_PAGE_OUTLINE) {
+  BindControl(0, &outlineButton);
+  BindControl(1, &skinColourButton);
+  for (int32_t i = 0; i < 8; ++i) BindControl(2 + i, &shapeSliders[i]);
+  BindControl(10, &completionButton);
+}
+
+CEditBushouEyebrowWin::CEditBushouEyebrowWin() : CEditFacePartWin(EDIT_FACE_PAGE_EYEBROW) {
+  BindControl(0, &eyebrowButton);
+  BindControl(1, &colourButton);
+  BindControl(2, &shapeSliders[0]);
+  BindControl(3, &shapeSliders[1]);
+  BindControl(4, &completionButton);
+}
+
+CEditBushouEyeWin::CEditBushouEyeWin() : CEditFacePartWin(EDIT_FACE_PAGE_EYE) {
+  BindControl(0, &eyeButton);
+  BindControl(1, &eyeColourButton);
+  for (int32_t i = 0; i < 6; ++i) BindControl(2 + i, &shapeSliders[i]);
+  BindControl(8, &item15Button);
+  BindControl(9, &lowerSliders[0]);
+  BindControl(10, &lowerSliders[1]);
+  BindControl(11, &makeUpButton);
+  BindControl(12, &makeUpColourButton);
+  BindControl(13, &completionButton);
+}
+
+CEditBushouNoseWin::CEditBushouNoseWin() : CEditFacePartWin(EDIT_FACE_PAGE_NOSE) {
+  BindControl(0, &noseButton);
+  for (int32_t i = 0; i < 5; ++i) BindControl(1 + i, &shapeSliders[i]);
+  BindControl(6, &completionButton);
+}
+
+CEditBushouMouthWin::CEditBushouMouthWin() : CEditFacePartWin(EDIT_FACE_PAGE_MOUTH) {
+  BindControl(0, &mouthButton);
+  BindControl(1, &colourButton);
+  for (int32_t i = 0; i < 4; ++i) BindControl(2 + i, &shapeSliders[i]);
+  BindControl(6, &completionButton);
+}
+
+CEditBushouMustacheAndBeardWin::CEditBushouMustacheAndBeardWin()
+    : CEditFacePartWin(EDIT_FACE_PAGE_MUSTACHE_AND_BEARD) {
+  BindControl(0, &mustacheButton);
+  BindControl(1, &mustacheColourButton);
+  BindControl(2, &beardButton);
+  BindControl(3, &beardColourButton);
+  BindControl(4, &completionButton);
+}
+
 // ===================================================== the overview layout
 
 float GetFaceOverviewButtonY(int32_t button, bool female) {
@@ -346,8 +620,39 @@ void CEditBushouGenderFaceWin::OnActivate() {
 }
 
 void CEditBushouGenderFaceWin::OnDeactivate() {
+  // A reset the player left at once still reaches the model.
+  if (refreshScheduled != 0) {
+    RefreshEditLook(EDIT_ITEM_LOOK, false);
+    refreshScheduled = 0;
+    wait.Start();
+  }
   buttons.inputState = kButtonInputDone;
   buttons.SetLocked(true);
+}
+
+bool CEditBushouGenderFaceWin::ResetOverviewItems() {
+  if (refreshScheduled != 0 || wait.waiting != 0 || EditedRecord() == nullptr) return false;
+  const bool female = IsEditedFemale();
+  bool changed = false;
+  for (int32_t i = 0; i < kFaceOverviewItems; ++i) {
+    const int32_t kind = GetFaceOverviewItemKind(i);
+    (void)ResetEditItemToDefault(&items[i], kind, female);
+    changed = ApplyEditItem(&items[i], false) || changed;
+  }
+  for (int32_t i = 0; i < kFaceOverviewItems; ++i) (void)DescribeEditItem(&items[i], GetFaceOverviewItemKind(i));
+  // A mustache or beard of none shows no colour.
+  for (const int32_t kind : {10, 11}) items[kind].number = -1;
+  if (changed) refreshScheduled = 1;
+  return changed;
+}
+
+void CEditBushouGenderFaceWin::StepLookRefresh() {
+  if (refreshScheduled == 0 || wait.waiting != 0) return;
+  GetModelViewerContext()->visible = 1;
+  if (IsEditViewerBusy()) return;
+  RefreshEditLook(EDIT_ITEM_LOOK, false);
+  refreshScheduled = 0;
+  wait.Start();
 }
 
 void CEditBushouGenderFaceWin::LayOut(bool female) {
@@ -391,9 +696,13 @@ bool CEditBushouGenderFaceWin::Run() {
 }
 
 int32_t CEditBushouGenderFaceWin::ReadOverviewInput() {
-  if (buttons.locked != 0) return EDIT_FACE_NONE;
+  if (wait.Step() || buttons.locked != 0) return EDIT_FACE_NONE;
   const PadStateBlock* pads = GetPadStateBlock();
   const uint32_t fresh = GetPressed(pads, 0);
+  if ((fresh & kEditPadExtra) != 0) {
+    (void)ResetOverviewItems();
+    return EDIT_FACE_NONE;
+  }
   const uint32_t repeat = GetRepeat(pads, 0);
   const uint32_t decideMask = GetButtonMaskA(pads);
   const uint32_t cancelMask = GetButtonMaskB(pads);
@@ -448,11 +757,82 @@ void CUiSimpleLinePresetEditBushouSel::Draw() {
   if (active) DrawFaceListLine(&name_, x + 153.0f, y, cursor, GetEditItemValueText(item, kFaceTemplateKind));
 }
 
+int32_t GetFaceButtonPage(int32_t button) {
+  constexpr int32_t kPages[kFacePartButtons] = {
+      -1,
+      EDIT_FACE_PAGE_HAIR_AND_ACCESSORY,
+      EDIT_FACE_PAGE_OUTLINE,
+      EDIT_FACE_PAGE_EYEBROW,
+      EDIT_FACE_PAGE_EYE,
+      EDIT_FACE_PAGE_EYE,
+      EDIT_FACE_PAGE_NOSE,
+      EDIT_FACE_PAGE_MOUTH,
+      EDIT_FACE_PAGE_MUSTACHE_AND_BEARD,
+  };
+  return button >= 0 && button < kFacePartButtons ? kPages[button] : -1;
+}
+
+int32_t GetFaceButtonGuide(int32_t button) {
+  constexpr int32_t kGuides[kFacePartButtons] = {-1, 167, 115, 114, 113, 162, 136, 128, 163};
+  return button >= 0 && button < kFacePartButtons ? kGuides[button] : -1;
+}
+
+CEditFacePartWin* CEditBushouGenderFaceCtrl::Page(int32_t page) {
+  switch (page) {
+    case EDIT_FACE_PAGE_HAIR_AND_ACCESSORY: return &hairPage;
+    case EDIT_FACE_PAGE_OUTLINE: return &outlinePage;
+    case EDIT_FACE_PAGE_EYEBROW: return &eyebrowPage;
+    case EDIT_FACE_PAGE_EYE: return &eyePage;
+    case EDIT_FACE_PAGE_NOSE: return &nosePage;
+    case EDIT_FACE_PAGE_MOUTH: return &mouthPage;
+    case EDIT_FACE_PAGE_MUSTACHE_AND_BEARD: return &mustachePage;
+    default: return nullptr;
+  }
+}
+
+CEditBushouGenderFaceCtrl::FaceList CEditBushouGenderFaceCtrl::List(int32_t list) {
+  const auto of = [](auto& window) { return FaceList{&window, window.Data()}; };
+  switch (list) {
+    case EDIT_FACE_LIST_HAIR: return of(hairList);
+    case EDIT_FACE_LIST_OUTLINE: return of(outlineList);
+    case EDIT_FACE_LIST_EYEBROW: return of(eyebrowList);
+    case EDIT_FACE_LIST_EYE: return of(eyeList);
+    case EDIT_FACE_LIST_NOSE: return of(noseList);
+    case EDIT_FACE_LIST_MOUTH: return of(mouthList);
+    default: return FaceList{};
+  }
+}
+
 void CEditBushouGenderFaceCtrl::SetUp() {
   if (!IsChild(&overview)) AddChild(&overview);
   if (!IsChild(&templateList)) AddChild(&templateList);
+  for (int32_t p = 0; p < kFacePartPages; ++p) {
+    if (!IsChild(Page(p))) AddChild(Page(p));
+  }
+  // The hair list joins the children only while the hair page is the
+  // last one opened.
+  for (const int32_t list : {EDIT_FACE_LIST_OUTLINE, EDIT_FACE_LIST_EYEBROW, EDIT_FACE_LIST_EYE, EDIT_FACE_LIST_NOSE,
+                             EDIT_FACE_LIST_MOUTH}) {
+    if (!IsChild(ListWindow(list))) AddChild(ListWindow(list));
+  }
   overview.SetUp();
   templateList.SetUp();
+  for (int32_t p = 0; p < kFacePartPages; ++p) {
+    Page(p)->SetUp();
+    ListenToDominyWindow<CEditBushouGenderFaceCtrl, &CEditBushouGenderFaceCtrl::OnPartPageEvent>(Page(p), this);
+  }
+  for (int32_t list = 0; list < kEditFaceLists; ++list) {
+    CDominyWindowBase* window = ListWindow(list);
+    if (window == nullptr) continue;
+    window->SetUp();
+    ListenToDominyWindow<CEditBushouGenderFaceCtrl, &CEditBushouGenderFaceCtrl::OnPartListEvent>(window, this);
+    PlaceDominyWindow(window, kEditPageListX, kEditPageListY);
+  }
+  openPage = -1;
+  openList = -1;
+  previewPending = 0;
+  applyAtOnce = 0;
+  previewHeld = 0;
   overview.eventTarget = this;
   overview.eventHandler = [](void* target, int32_t event) {
     static_cast<CEditBushouGenderFaceCtrl*>(target)->OnOverviewEvent(event);
@@ -468,7 +848,30 @@ void CEditBushouGenderFaceCtrl::SetUp() {
 void CEditBushouGenderFaceCtrl::TearDown() {
   RemoveChild(&overview);
   RemoveChild(&templateList);
+  for (int32_t p = 0; p < kFacePartPages; ++p) RemoveChild(Page(p));
+  for (int32_t list = 0; list < kEditFaceLists; ++list) {
+    if (ListWindow(list) != nullptr && IsChild(ListWindow(list))) RemoveChild(ListWindow(list));
+  }
   ClearInputChild();
+}
+
+void CEditBushouGenderFaceCtrl::OnUpdate() {
+  CEditFacePartWin* page = Page(openPage);
+  if (page != nullptr && page->wait.Step()) return;
+  if (previewPending == 0 || openList < 0) return;
+  // Holding a cursor key scrolls the list without reloading the model.
+  constexpr uint32_t kPreviewKeys = kPadLeft | kPadRight | kPadUp | kPadDown | 0x40000 | 0x80000;
+  const uint32_t stored = previewHeld & kPreviewKeys;
+  if (applyAtOnce == 0 && stored != 0 && (GetEditPageHeldKeys() & stored) == stored) return;
+  previewPending = 0;
+  GetModelViewerContext()->visible = 1;
+  if (!IsEditViewerBusy()) {
+    (void)WriteFacePartPreview(openList, GetListCursorItem(ListData(openList)));
+    RefreshEditLook(EDIT_ITEM_LOOK, false);
+    if (applyAtOnce == 0 && page != nullptr) page->wait.Start();
+  }
+  previewHeld = 0;
+  applyAtOnce = 0;
 }
 
 void CEditBushouGenderFaceCtrl::OpenGenderFacePage() {
@@ -488,6 +891,11 @@ void CEditBushouGenderFaceCtrl::CloseGenderFacePage() {
   overview.Deactivate(kTransitionCloseAtOnce);
   if (listOpen != 0) templateList.Deactivate(kTransitionCloseAtOnce);
   listOpen = 0;
+  if (ListWindow(openList) != nullptr) ListWindow(openList)->Deactivate(kTransitionCloseAtOnce);
+  if (Page(openPage) != nullptr) Page(openPage)->Deactivate(kTransitionCloseAtOnce);
+  openList = -1;
+  openPage = -1;
+  previewPending = 0;
   ClearInputChild();
 }
 
@@ -517,7 +925,7 @@ void CEditBushouGenderFaceCtrl::OnOverviewEvent(int32_t event) {
         CommitEditRecord();
         CallWindowCallback(this);
       } else {
-        PlayUiSe(kUiSeRefused);
+        OpenPartPage(focus);
       }
       return;
     case EDIT_FACE_CANCEL:
@@ -559,4 +967,114 @@ void CEditBushouGenderFaceCtrl::OnTemplateListEvent(int32_t event) {
   if (!move || overview.FocusedId() != 0) return;
   PreviewFaceTemplate(templateList.GetCurrentItem());
   SetFaceHelp(kTemplatePreviewHelp);
+}
+
+void CEditBushouGenderFaceCtrl::OpenPartPage(int32_t button) {
+  const int32_t id = GetFaceButtonPage(button);
+  CEditFacePartWin* page = Page(id);
+  if (page == nullptr || EditedRecord() == nullptr) return;
+  if (id == EDIT_FACE_PAGE_HAIR_AND_ACCESSORY && !IsChild(&hairList)) AddChild(&hairList);
+  if (id == EDIT_FACE_PAGE_MUSTACHE_AND_BEARD && IsChild(&hairList)) RemoveChild(&hairList);
+  overview.Deactivate(kTransitionCloseAtOnce);
+  page->Activate(kTransitionFadeIn);
+  SetInputChild(page);
+  openPage = id;
+  SetScreenGuide(GetFaceButtonGuide(button), 0, -1);
+  SetFaceHelp(button == 4 ? GetFacePageHelp(id, page->FocusedId()) : kFacePageHelp);
+  BackupEditRecord();
+}
+
+void CEditBushouGenderFaceCtrl::BackToOverview() {
+  if (CEditFacePartWin* page = Page(openPage)) page->Deactivate(kTransitionCloseAtOnce);
+  openPage = -1;
+  overview.Activate(kTransitionFadeIn);
+  SetInputChild(&overview);
+  SetScreenGuide(kFaceGuide, 0, -1);
+  SetFaceHelp(GetFaceOverviewHelp(overview.FocusedId()));
+}
+
+void CEditBushouGenderFaceCtrl::OnPartPageEvent(int32_t event) {
+  CEditFacePartWin* page = Page(openPage);
+  if (page == nullptr || page->wait.waiting != 0) return;
+  const bool female = IsEditedFemale();
+  if (openPage == EDIT_FACE_PAGE_MUSTACHE_AND_BEARD && female) return;
+  switch (event) {
+    case EDIT_PAGE_DECIDE: {
+      const int32_t code = page->TakePressedCode();
+      if (code == kEditCompletionItem) {
+        BackupEditRecord();
+        BackToOverview();
+        return;
+      }
+      const int32_t list = GetFaceCodeList(code);
+      CUiListBase* data = ListData(list);
+      if (data == nullptr) return;
+      if (IsFaceListGendered(list)) (void)SetListFilterParam(data, 0, female ? 1 : 0);
+      UiListBase::Rebuild(data);
+      UiListBase::SelectId(data, GetFacePartListCursor(list));
+      ShowPageList(this, page, ListWindow(list));
+      openList = list;
+      BackupEditRecordForList();
+      SetFaceHelp(kFaceListHelp);
+      if (GetFaceCodeGuide(code) >= 0) SetScreenGuide(GetFaceCodeGuide(code), 0, -1);
+      return;
+    }
+    case EDIT_PAGE_CANCEL:
+      RevertEditRecord();
+      BackToOverview();
+      return;
+    case EDIT_PAGE_EXTRA:
+      if (IsEditViewerBusy()) return;
+      // The write-back of the next frame applies the defaults and, with
+      // no side key held, reloads the model at once.
+      ResetFacePageToDefaults(openPage, female, page->items, page->sliders);
+      SetFaceHelp(GetFacePageHelp(openPage, page->FocusedId()));
+      return;
+    case EDIT_PAGE_EXTRA2: {
+      const int32_t target = openPage == EDIT_FACE_PAGE_EYEBROW ? 1 : page->FocusedId();
+      if (target != 1 && target != 3) return;
+      EditParamDesc hair;
+      (void)DescribeEditItem(&hair, kHairColourKind);
+      page->items[target].number = hair.number;
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+void CEditBushouGenderFaceCtrl::OnPartListEvent(int32_t event) {
+  CEditFacePartWin* page = Page(openPage);
+  if (openList < 0 || page == nullptr) return;
+  if (event == EDIT_PAGE_DECIDE || event == EDIT_PAGE_CANCEL) {
+    if (page->wait.waiting != 0 || previewPending != 0) return;
+    ClosePartList(event == EDIT_PAGE_DECIDE);
+    return;
+  }
+  if (event >= EDIT_PAGE_UP && event <= EDIT_PAGE_RIGHT) {
+    previewHeld = GetEditPageHeldKeys();
+    previewPending = 1;
+    SetFaceHelp(kTemplatePreviewHelp);
+  }
+}
+
+void CEditBushouGenderFaceCtrl::ClosePartList(bool keep) {
+  if (openList == EDIT_FACE_LIST_HAIR || openList == EDIT_FACE_LIST_ACCESSORY1 ||
+      openList == EDIT_FACE_LIST_ACCESSORY2) {
+    SetScreenGuide(kHairPageGuide, 0, -1);
+  } else if (openList == EDIT_FACE_LIST_EYE || openList == EDIT_FACE_LIST_MAKEUP) {
+    SetScreenGuide(kEyePageGuide, 0, -1);
+  }
+  if (keep) {
+    PlayUiSe(kUiSeDecide);
+    BackupEditRecordForList();
+  } else {
+    PlayUiSe(kUiSeCancel);
+    // Always back to the list backup: an item the preview applied before
+    // a later move was dropped (the viewer still loading) must not stay.
+    RevertEditRecordForList();
+  }
+  HidePageList(this, Page(openPage), ListWindow(openList));
+  openList = -1;
+  SetFaceHelp(kFacePageHelp);
 }

@@ -4,8 +4,9 @@
 // its buttons by gender, and the page controller with the face-template
 // list.
 //
-// Sections: face template parts, part-list previews, the overview layout,
-// the overview window, the page controller.
+// Sections: face template parts, part-list previews, the part pages, the
+// part page windows, the overview layout, the overview window, the page
+// controller.
 //
 // The edited officer is the selected edit officer (edit_items.h).
 //
@@ -15,6 +16,7 @@
 
 #include "game/modes/edit/edit_bushou_lists.h"
 #include "game/modes/edit/edit_list_configs.h"
+#include "game/modes/edit/edit_page_support.h"
 #include "game/modes/edit/edit_param_desc.h"
 #include "game/modes/edit/edit_widgets.h"
 #include "game/ui/button_manager.h"
@@ -172,6 +174,153 @@ using CEditEyeListWin = CListWindow<FaceHairTypeList<kEyeItems, EyeFiltering>, i
 using CEditNoseListWin = CListWindow<FaceHairTypeList<kNoseItems, NoseFiltering>, int32_t>;
 using CEditMouthListWin = CListWindow<FaceHairTypeList<kMouthItems, MouthFiltering>, int32_t>;
 
+// ==================================================== the part page windows
+
+// A face-part page: its controls in one column (x 76, one every 38 pixels
+// from y 137, the eye page's from 134; the completion button 52 below the
+// last control the record's gender has), each select button bound to
+// items[id] and each slider to sliders[id]. Decide on a control with a
+// code keeps the code for the controller (TakePressedCode); the page
+// writes its items and sliders back every frame and asks the viewer for
+// the changed look once the side key that stepped a part is released.
+class CEditFacePartWin : public CEditPageWin {
+ public:
+  explicit CEditFacePartWin(int32_t pageId) : page(pageId) {}
+  CEditFacePartWin(const CEditFacePartWin&) = delete;
+  CEditFacePartWin& operator=(const CEditFacePartWin&) = delete;
+
+  // The reload wait, the look request and the pressed code cleared; the
+  // chain laid out on first use with the first control focused.
+  void SetUp() override;
+  // The chain laid out for the record's gender (keeping the focus the
+  // gender still has), every item and slider described from the record,
+  // the buttons running.
+  void OnActivate() override;
+
+  // Nothing while the reload wait runs. Decide on a control with a code
+  // (UI sound 3), cancel (UI sound 5), the reset key (0x100000), on the
+  // eyebrow and mustache pages the copy key (0x800000) on a colour
+  // button; start moves the focus to the completion button (UI sound 3).
+  // The help follows the focus.
+  int32_t ReadPageInput() override;
+  // The items applied (a part and its colour together on the eye, mouth
+  // and mustache pages; elsewhere the colour only in a frame no part
+  // changed, with its look refresh at once), the sliders written, the
+  // enabling rules, then a requested look refresh once its side key is
+  // released and the viewer idle, which starts the reload wait.
+  void WriteBack() override;
+  // The code of the last decide, cleared; -1 for none.
+  int32_t TakePressedCode();
+  // The chain of the gender's controls; the focused control kept when
+  // the gender has it, else the first.
+  void LayOut(bool female);
+  // Whether the record's gender has control `id` on this page.
+  bool HasControl(int32_t id) const;
+
+  const int32_t page;
+  CButton* controls[kFacePageControlLimit] = {};
+  EditParamDesc items[kFacePageControlLimit];
+  EditSliderDesc sliders[kFacePageControlLimit];
+  int32_t pressedCode = -1;
+  uint8_t refreshRequested = 0;
+  uint32_t refreshHeld = 0;
+  EditModelWait wait;
+
+ protected:
+  void BindControl(int32_t id, CEditSelectButton* button);
+  void BindControl(int32_t id, CEditSlider* slider);
+
+ private:
+  void RequestRefresh(uint32_t held);
+  void StepLookRefresh(uint32_t held);
+  bool female_ = false;
+};
+
+class CEditBushouHairAndAccessoryWin : public CEditFacePartWin {
+ public:
+  CEditBushouHairAndAccessoryWin();
+  // The chain names this page's buttons; it goes before they do.
+  ~CEditBushouHairAndAccessoryWin() override { buttons.Clear(); }
+  CEditSelectTButton hairButton;
+  CEditColorSelectButton hairColourButton;
+  CEditSelectTButton accessoryButtons[2];
+  CEditCompletionButton completionButton;
+};
+
+class CEditBushouOutLineWin : public CEditFacePartWin {
+ public:
+  CEditBushouOutLineWin();
+  // The chain names this page's buttons; it goes before they do.
+  ~CEditBushouOutLineWin() override { buttons.Clear(); }
+  CEditSelectTButton outlineButton;
+  CEditColorSelectButton skinColourButton;
+  CEditSlider shapeSliders[8];
+  CEditCompletionButton completionButton;
+};
+
+class CEditBushouEyebrowWin : public CEditFacePartWin {
+ public:
+  CEditBushouEyebrowWin();
+  // The chain names this page's buttons; it goes before they do.
+  ~CEditBushouEyebrowWin() override { buttons.Clear(); }
+  CEditSelectTButton eyebrowButton;
+  CEditColorSelectButton colourButton;
+  CEditSlider shapeSliders[2];
+  CEditCompletionButton completionButton;
+};
+
+class CEditBushouEyeWin : public CEditFacePartWin {
+ public:
+  CEditBushouEyeWin();
+  // The chain names this page's buttons; it goes before they do.
+  ~CEditBushouEyeWin() override { buttons.Clear(); }
+  CEditSelectTButton eyeButton;
+  CEditSelectEyeButton eyeColourButton;
+  CEditSlider shapeSliders[6];
+  CEditSelectTButton item15Button;
+  CEditSlider lowerSliders[2];
+  CEditSelectTButton makeUpButton;
+  CEditColorSelectButton makeUpColourButton;
+  CEditCompletionButton completionButton;
+};
+
+class CEditBushouNoseWin : public CEditFacePartWin {
+ public:
+  CEditBushouNoseWin();
+  // The chain names this page's buttons; it goes before they do.
+  ~CEditBushouNoseWin() override { buttons.Clear(); }
+  CEditSelectTButton noseButton;
+  CEditSlider shapeSliders[5];
+  CEditCompletionButton completionButton;
+};
+
+class CEditBushouMouthWin : public CEditFacePartWin {
+ public:
+  CEditBushouMouthWin();
+  // The chain names this page's buttons; it goes before they do.
+  ~CEditBushouMouthWin() override { buttons.Clear(); }
+  CEditSelectTButton mouthButton;
+  CEditColorSelectButton colourButton;
+  CEditSlider shapeSliders[4];
+  CEditCompletionButton completionButton;
+};
+
+class CEditBushouMustacheAndBeardWin : public CEditFacePartWin {
+ public:
+  CEditBushouMustacheAndBeardWin();
+  // The chain names this page's buttons; it goes before they do.
+  ~CEditBushouMustacheAndBeardWin() override { buttons.Clear(); }
+  CEditSelectTButton mustacheButton;
+  CEditColorSelectButton mustacheColourButton;
+  CEditSelectTButton beardButton;
+  CEditColorSelectButton beardColourButton;
+  CEditCompletionButton completionButton;
+};
+
+// The y of control `id` of page `page` for the gender; -1 for a control
+// the gender's page has not.
+float GetFacePageControlY(int32_t page, int32_t id, bool female);
+
 // ===================================================== the overview layout
 
 inline constexpr int32_t kFaceOverviewButtons = 10;  // 0..8 parts, 9 completion
@@ -216,7 +365,10 @@ class CEditBushouGenderFaceWin : public CDominyWindowBase {
   // focusing button 0; the button manager running.
   void OnActivate() override;
   void OnDeactivate() override;
-  void OnUpdate() override { buttons.Update(); }
+  void OnUpdate() override {
+    buttons.Update();
+    StepLookRefresh();
+  }
   void DrawContents() override { buttons.Draw(); }
   // The overview's input, its event delivered to the listener; nothing
   // while frozen or not shown. True when an event was delivered.
@@ -231,12 +383,22 @@ class CEditBushouGenderFaceWin : public CDominyWindowBase {
   // Whether a part the button shows is marked locked in the part cells.
   bool IsButtonLocked(int32_t button) const;
   int32_t FocusedId() const;
+  // The reset key: the twelve items back to their defaults and applied,
+  // the mustache and beard colours shown as none; a change schedules the
+  // look refresh. Nothing, false, while a refresh or the reload wait
+  // runs. True when an item changed.
+  bool ResetOverviewItems();
+  // A scheduled refresh once the viewer is idle: the look stored and
+  // shown anew, the reload wait started.
+  void StepLookRefresh();
 
   CEditSelectTypeButton_TypeB partButtons[kFacePartButtons];
   CEditCompletionButton completionButton;
   CButtonManager buttons;
   EditParamDesc items[kFaceOverviewItems];
   EditParamDesc completionItem;
+  uint8_t refreshScheduled = 0;
+  EditModelWait wait;
 };
 
 // ====================================================== the page controller
@@ -256,14 +418,29 @@ using PresetEditBushouSelList =
 // Its cursor must not move while the viewer loads the template shown.
 using CPresetEditBushouSelListWin = CViewerGatedListWin<PresetEditBushouSelList>;
 
-// The face page: the overview and the face-template list (button 0). The
-// completion button commits and cancel restores the committed copy, both
-// ending the page through the owner callback. The part pages of buttons
-// 1..8 are not part of the page yet: those buttons refuse.
+// The part page overview button `button` opens: buttons 1..8 open the hair, outline, eyebrow, eye (4 and 5),
+// nose, mouth and mustache pages; -1 for another button.
+int32_t GetFaceButtonPage(int32_t button);
+// The screen guide overview button 1..8 shows with its page: 167, 115,
+// 114, 113, 162, 136, 128, 163; -1 for another button.
+int32_t GetFaceButtonGuide(int32_t button);
+
+// The face page: the overview, the face-template list (button 0) and the
+// seven part pages (buttons 1..8) with the hair, outline, eyebrow, eye,
+// nose and mouth lists. A colour code or a code of a list not built here
+// opens nothing; the page's colour buttons step their colours in place.
+// The completion button commits and cancel restores the committed copy,
+// both ending the page through the owner callback.
 class CEditBushouGenderFaceCtrl : public CCtrlWindow {
  public:
   void SetUp() override;
   void TearDown() override;
+  // The open page's reload wait, then a pending list preview: once the
+  // cursor keys that moved the list are released and the viewer is idle,
+  // the item under the cursor written into the record, the look shown
+  // anew and the page's reload wait started. A preview that finds the
+  // viewer still loading is dropped.
+  void OnUpdate() override;
 
   // The menu's open and close steps: camera preset 2 (flags 257), the
   // overview in front with button 0 focused, guide 164 and its help; on
@@ -273,8 +450,56 @@ class CEditBushouGenderFaceCtrl : public CCtrlWindow {
 
   void OnOverviewEvent(int32_t event);
   void OnTemplateListEvent(int32_t event);
+  // The open part page's events: a list code opens its part list on the
+  // record's part with the list backup taken, completion keeps the page
+  // (a new page backup) and cancel reverts to it, both back to the
+  // overview; reset, and the copy of the hair colour. Nothing while the
+  // page's reload wait runs; the mustache page of a female record does
+  // nothing.
+  void OnPartPageEvent(int32_t event);
+  // The open part list's events: decide keeps the list's choice, cancel
+  // reverts to the list backup, both back to the page; a cursor or page
+  // move asks for a preview. Nothing while no list is open; decide and
+  // cancel wait for the page's reload wait and a pending preview.
+  void OnPartListEvent(int32_t event);
+
+  // Page `page` (EDIT_FACE_PAGE_...); null for another id.
+  CEditFacePartWin* Page(int32_t page);
+  // Part list `list`'s window and its list data; both null for a list
+  // that is not built here (the accessory, mustache, beard and make-up
+  // lists: their lines name parts by the part-name table).
+  struct FaceList {
+    CDominyWindowBase* window = nullptr;
+    CUiListBase* data = nullptr;
+  };
+  FaceList List(int32_t list);
+  CDominyWindowBase* ListWindow(int32_t list) { return List(list).window; }
+  CUiListBase* ListData(int32_t list) { return List(list).data; }
 
   CEditBushouGenderFaceWin overview;
   CPresetEditBushouSelListWin templateList;
+  CEditBushouHairAndAccessoryWin hairPage;
+  CEditBushouOutLineWin outlinePage;
+  CEditBushouEyebrowWin eyebrowPage;
+  CEditBushouEyeWin eyePage;
+  CEditBushouNoseWin nosePage;
+  CEditBushouMouthWin mouthPage;
+  CEditBushouMustacheAndBeardWin mustachePage;
+  CEditHairListWin hairList;
+  CEditOutLineListWin outlineList;
+  CEditEyebrowListWin eyebrowList;
+  CEditEyeListWin eyeList;
+  CEditNoseListWin noseList;
+  CEditMouthListWin mouthList;
   uint8_t listOpen = 0;
+  int32_t openPage = -1;
+  int32_t openList = -1;
+  uint8_t previewPending = 0;
+  uint8_t applyAtOnce = 0;
+  uint32_t previewHeld = 0;
+
+ private:
+  void OpenPartPage(int32_t button);
+  void BackToOverview();
+  void ClosePartList(bool keep);
 };

@@ -20,6 +20,7 @@
 #include "game/data/state/edit_officer_record.h"
 #include "game/data/state/edit_scenario_header.h"
 #include "game/data/tables/serial_stream.h"
+#include "game/modes/edit/edit_army_files.h"
 #include "game/modes/edit/edit_officer_files.h"
 #include "game/modes/edit/edit_officer_look.h"
 #include "game/modes/edit/edit_scenario_files.h"
@@ -110,7 +111,6 @@ namespace {
 
 constexpr uint32_t kFileHeaderBytes = 4;
 constexpr uint16_t kOfficerMarkBit = 0x4;
-constexpr int32_t kFirstRealmEditPerson = 850;
 // The scenario check reads the version word and the text block only.
 constexpr uint32_t kScenarioCheckBytes = 4 + sizeof(EditScenarioHeader);
 constexpr uint32_t kScenarioTitleDetail = 8;
@@ -201,7 +201,9 @@ bool WriteScenarioExchangeFile(int32_t tagA, int32_t tagB, uint8_t* out, uint32_
 
 bool IsReceivedScenarioValid(const uint8_t* file, uint32_t bytes, const int32_t* details) {
   if (file == nullptr || details == nullptr || bytes < kScenarioExchangeFileBytes) return false;
-  if (file[0] != static_cast<uint8_t>(details[0]) || file[1] != static_cast<uint8_t>(details[1])) return false;
+  // The listing's tags are whole words; a byte that only matches their low
+  // byte is another tag.
+  if (static_cast<int32_t>(file[0]) != details[0] || static_cast<int32_t>(file[1]) != details[1]) return false;
   CArchive archive;
   if (!archive.OpenTable(file + kFileHeaderBytes, kScenarioCheckBytes)) return false;
   archive.SetMode(ARCHIVE_MODE_READ_SWAPPED);
@@ -272,7 +274,9 @@ void OpenTransfer(CTusManager* tus, CRankingManager* ranking) {
   ranking->MarkDownloadStarted();
 }
 
-void Finish(EditExchangeMachine* machine, IEditExchangeOwner* owner, int32_t kind, bool upload, bool stored) {
+// The transfer closed, the leaderboards let go, the buffer freed and the
+// machine idle again.
+void Stop(EditExchangeMachine* machine, bool upload) {
   if (CRankingManager* ranking = GetRankingManager()) ranking->ClearDownloadStarted();
   if (CTusManager* tus = GetTusManager()) tus->GetFreeSlot();
   FreeBuffer(machine);
@@ -286,6 +290,10 @@ void Finish(EditExchangeMachine* machine, IEditExchangeOwner* owner, int32_t kin
     machine->downloadStep = kExchangeIdle;
     machine->chosenEntry = -1;
   }
+}
+
+void Finish(EditExchangeMachine* machine, IEditExchangeOwner* owner, int32_t kind, bool upload, bool stored) {
+  Stop(machine, upload);
   owner->ShowExchangeWait(false);
   owner->EndExchange(EditExchangeEnd{kind, upload, stored});
 }
@@ -337,7 +345,9 @@ void RunUpload(const UploadKind& kind, EditExchangeMachine* machine, IEditExchan
     }
     case 8:
       if (tus->IsBusy()) break;
-      if (tus->GetResult() < 0) {
+      // A share the store refused at once has no answer and no file: the
+      // boards would list an entry that nobody can fetch.
+      if (tus->GetResult() < 0 || !tus->HasSharedFile()) {
         owner->ShowExchangeWait(false);
         owner->DropExchangeFocus();
         step = 13;
@@ -606,6 +616,12 @@ bool StoreOfficer(EditExchangeMachine* machine, IEditExchangeOwner* owner, const
   return ReceiveOfficerFile(machine->buffer, machine->bufferBytes, details, owner->GetExchangeSlot());
 }
 
+void SetArmyBoard(CRankingManager* ranking, const int32_t* tags) { ranking->SetArmyBoard(tags[0]); }
+
+bool StoreArmy(EditExchangeMachine* machine, IEditExchangeOwner*, const int32_t* details) {
+  return ReceiveArmyFile(machine->buffer, machine->bufferBytes, details, ArmyPackage());
+}
+
 bool StoreScenario(EditExchangeMachine* machine, IEditExchangeOwner*, const int32_t*) {
   if (!ReceiveScenarioFile(machine->buffer, machine->bufferBytes)) return false;
   (void)RebuildRealmFromEditScenario();
@@ -616,6 +632,10 @@ constexpr DownloadKind kOfficerDownload = {EDIT_EXCHANGE_OFFICER,     kOfficerEx
                                            kOfficerExchangeBufferBytes, SetOfficerBoard,
                                            CheckReceivedOfficerFile,  StoreOfficer,
                                            true};
+constexpr DownloadKind kArmyDownload = {EDIT_EXCHANGE_ARMY,      kArmyExchangeFileBytes,
+                                        kArmyExchangeBufferBytes, SetArmyBoard,
+                                        CheckReceivedArmyFile,    StoreArmy,
+                                        false};
 constexpr DownloadKind kScenarioDownload = {EDIT_EXCHANGE_SCENARIO,     kScenarioExchangeFileBytes,
                                             kScenarioExchangeBufferBytes, SetScenarioBoard,
                                             IsReceivedScenarioValid,    StoreScenario,
@@ -654,6 +674,16 @@ void RestartExchangePreview(EditExchangeMachine* machine) {
   machine->previewTimer = 0;
 }
 
+void AbandonExchange(EditExchangeMachine* machine) {
+  if (machine == nullptr) return;
+  if (CTusManager* tus = GetTusManager(); tus != nullptr && machine->buffer != nullptr) {
+    tus->ForgetDestination(machine->buffer);
+  }
+  if (machine->uploadRunning != 0) Stop(machine, true);
+  if (machine->downloadRunning != 0) Stop(machine, false);
+  FreeBuffer(machine);
+}
+
 void UploadEditOfficerStep(EditExchangeMachine* machine, IEditExchangeOwner* owner) {
   RunUpload(kOfficerUpload, machine, owner);
 }
@@ -664,6 +694,10 @@ void DownloadEditOfficerStep(EditExchangeMachine* machine, IEditExchangeOwner* o
 
 void UploadEditArmyStep(EditExchangeMachine* machine, IEditExchangeOwner* owner) {
   RunUpload(kArmyUpload, machine, owner);
+}
+
+void DownloadEditArmyStep(EditExchangeMachine* machine, IEditExchangeOwner* owner) {
+  RunDownload(kArmyDownload, machine, owner);
 }
 
 void UploadEditScenarioStep(EditExchangeMachine* machine, IEditExchangeOwner* owner) {

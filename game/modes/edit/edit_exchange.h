@@ -193,10 +193,18 @@ bool DecideExchangeEntry(EditExchangeMachine* machine, int32_t i);
 void CancelExchangeList(EditExchangeMachine* machine);
 // A cursor move on the list: the preview waits for the cursor to rest.
 void RestartExchangePreview(EditExchangeMachine* machine);
+// The file list goes away: a running machine stops where it stands, without
+// the owner's finish; the transfer and the leaderboards are let go, a fetch
+// still on its way no longer lands in the buffer, and the buffer is freed.
+// Nothing for an idle machine without a buffer.
+void AbandonExchange(EditExchangeMachine* machine);
 
 // One step of each machine; nothing while its running flag is clear.
 void UploadEditOfficerStep(EditExchangeMachine* machine, IEditExchangeOwner* owner);
 void DownloadEditOfficerStep(EditExchangeMachine* machine, IEditExchangeOwner* owner);
 void UploadEditArmyStep(EditExchangeMachine* machine, IEditExchangeOwner* owner);
+// The army fetched lands in the stored block's army exchange work copy
+// (ReceiveArmyFile), or nothing is stored.
+void DownloadEditArmyStep(EditExchangeMachine* machine, IEditExchangeOwner* owner);
 void UploadEditScenarioStep(EditExchangeMachine* machine, IEditExchangeOwner* owner);
 void DownloadEditScenarioStep(EditExchangeMachine* machine, IEditExchangeOwner* owner);

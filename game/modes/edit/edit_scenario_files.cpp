@@ -146,7 +146,14 @@ EDIT_SCENARIO_NEXT_ID StepLoad(uint8_t* load, EDIT_SCENARIO_NEXT_ID onRead) {
     (void)PollEditScenarioFile();
     return EDIT_SCENARIO_NEXT_NONE;
   }
-  if (g_operation < 0 && !StartEditScenarioLoad()) return EDIT_SCENARIO_NEXT_NONE;
+  if (g_operation < 0 && !StartEditScenarioLoad()) {
+    // Only a busy manager takes the read later; without a manager, the
+    // table or room for its copy the read never starts.
+    SaveManager* manager = GetSaveManager();
+    if (manager != nullptr && SaveData::ReadBusy(manager)) return EDIT_SCENARIO_NEXT_NONE;
+    *load = 0;
+    return EDIT_SCENARIO_NEXT_COMMANDS;
+  }
   const EDIT_SCENARIO_FILE_ID state = PollEditScenarioFile();
   if (state == EDIT_SCENARIO_FILE_RUNNING) return EDIT_SCENARIO_NEXT_NONE;
   *load = 0;

@@ -128,5 +128,7 @@ EDIT_SCENARIO_NEXT_ID OnScenarioFileCommand(EditScenarioFileSel* sel, int32_t co
 // load (a read the save manager could not take yet is started again), one
 // step of the upload, one step of the download. A read that ended: the
 // editor opens (edit) or the upload tags (upload) once the file was read,
-// else the commands again. Exchange steps answer NONE.
+// else the commands again, as after a read that can never start (no
+// save manager, no edit-officer table, no room for its copy). Exchange
+// steps answer NONE.
 EDIT_SCENARIO_NEXT_ID UpdateScenarioFileSel(EditScenarioFileSel* sel, IEditExchangeOwner* owner);

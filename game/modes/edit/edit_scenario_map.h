@@ -69,7 +69,7 @@ enum ScenarioAllianceMode : int32_t {
   kAlliancePlacement = 3,
 };
 
-struct CEditBushouPositionWin;
+class CEditBushouPositionWin;
 
 struct CEditScenarioAllianceState {
   int32_t mode = kAllianceIdle;

@@ -95,7 +95,7 @@ int32_t CheckNewWanderingGroup();
 // refilled. False on the new-group row, which swallows the key.
 bool DissolveGroupUnderCursor(CEditEditVagavondInfluenceWin* window);
 
-struct CEditBushouVagavondPositionWin;
+class CEditBushouVagavondPositionWin;
 // Event 1 on the list: the placement window filled for the group under the
 // cursor, or for a new group on the new-group row when CheckNewWanderingGroup
 // allows one. 0 when it opens, the refusing system text, or -1 for a list

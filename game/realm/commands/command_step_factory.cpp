@@ -7,6 +7,7 @@
 #include "game/realm/commands/dominy_cmd_elem_community.h"
 #include "game/realm/commands/dominy_cmd_elem_influence.h"
 #include "game/realm/commands/dominy_cmd_elem_plant.h"
+#include "game/realm/commands/dominy_cmd_elem_request.h"
 #include "game/realm/commands/dominy_cmd_elem_resource.h"
 #include "game/realm/commands/dominy_cmd_select.h"
 
@@ -30,6 +31,7 @@ CDominyCmdElemBase* BuildCommandStep(int32_t kind, int32_t argument, void* area)
     case 13: return Build<CDominyCmdElemInfluence>(area, argument);
     case 5: return Build<CDominyCmdElemCommunity>(area, argument);
     case 6: return Build<CDominyCmdElemHandle>(area);
+    case 8: return Build<CDominyCmdElemRequest>(area);
     case 11: return Build<CDominyCmdElemPlantLocation>(area);
     case 7:
     case 15: return Build<CDominyCmdElemBattleBushouSel>(area);

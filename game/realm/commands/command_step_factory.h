@@ -16,4 +16,5 @@ class CDominyCmdElemBase;
 //  0, 1 CDominyCmdElemResource           5 CDominyCmdElemCommunity
 //  7, 15 CDominyCmdElemBattleBushouSel   14 CDominyCmdElemBattleBushouCheck
 //  6 CDominyCmdElemHandle              11 CDominyCmdElemPlantLocation
+//  8 CDominyCmdElemRequest
 CDominyCmdElemBase* BuildCommandStep(int32_t kind, int32_t argument, void* area);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 #include "engine/core/memory/program_heap.h"
@@ -36,7 +37,10 @@
 #include "game/app/mode_services.h"
 #include "game/effect/battle_fx_per_side.h"
 #include "game/effect/battle_fx_shared.h"
+#include "game/effect/effect_handles.h"
+#include "game/effect/effect_operate_manager.h"
 #include "game/effect/effect_services.h"
+#include "game/effect/normal_effect_object.h"
 #include "game/effect/player_effect_slots.h"
 #include "game/effect/effect_root.h"
 #include "game/effect/weather_effect_manager.h"
@@ -77,6 +81,8 @@
 #include "sound/managers/se_manager.h"
 #include "sound/managers/sound_manager.h"
 #include "tests/sound/managers/sound_device_fixture.h"
+#include "tests/support/actor_fakes.h"
+#include "tests/support/scoped_services.h"
 #include "tests/support/stage_layout_fixture.h"
 #include "tests/support/test_allocator.h"
 #include "tools/data_writers/a2g_writer.h"
@@ -875,6 +881,132 @@ TEST(GameServices, TheActorsActionEffectsReachTheActionManager) {
   EXPECT_EQ(Effect::g_pEffectRoot->actionManager.FindEntryOfKind(55, 12), nullptr);
   Effect::DestroyEffectRoot();
   RemoveGameServices();
+}
+
+// The shell's services over an effect root with a scene's memory while a
+// scene frame runs: every operation on an effect object then waits in the
+// root's deferred queue, where the tests read it.
+class ShellEffectRootTest : public ::testing::Test {
+ protected:
+  static constexpr uint32_t kHeapBytes = 80u << 20;
+
+  void SetUp() override {
+    alignas(16) static uint8_t heap[kHeapBytes];
+    ASSERT_NO_FATAL_FAILURE(InstallShellOnHeap(&system_, heap, kHeapBytes));
+  }
+  void TearDown() override {
+    Effect::DestroyEffectRoot();
+    effects_.reset();
+    RemoveGameServices();
+  }
+  // Done after the shell is in, so that the scene frame is the test's.
+  void StartDeferringRoot() {
+    effects_.emplace();
+    (*effects_)->sceneFrameCurrent = [] { return true; };
+    root_ = Effect::CreateEffectRoot();
+    ASSERT_NE(root_, nullptr);
+    ASSERT_TRUE(root_->SetUpMemory());
+  }
+  // The deferred operation of `kind` on `object`; null when none waits.
+  const Effect::EffectOperateRecord* Deferred(int32_t kind, const Effect::CNormalEffectObject* object) const {
+    for (uint32_t i = 0; i < Effect::CEffectOperateManager::kRecordCount; ++i) {
+      const Effect::EffectOperateRecord* record = root_->queueB.GetRecord(i);
+      if (record->kind == kind && record->object == object) return record;
+    }
+    return nullptr;
+  }
+  static hxgl::S_MATRIX44 At(float x, float y, float z) {
+    hxgl::S_MATRIX44 m{};
+    const hxgl::S_VECTOR4 t{x, y, z, 1.0f};
+    hxgl::MatrixTranslation(&m, &t);
+    return m;
+  }
+
+  GameSystem system_;
+  std::optional<ScopedServices<&Effect::GetEffectServices, &Effect::InstallEffectServices>> effects_;
+  Effect::SEffectRoot* root_ = nullptr;
+};
+
+// The player links' and unit outlines' effects by handle: made at a
+// transform, moved, stopped and ended at once, played once without a
+// handle; none without a root or an object.
+TEST_F(ShellEffectRootTest, TheActorsLinkAndOutlineEffectsReachTheEffectObjects) {
+  const ActorServices& actor = GetActorServices();
+  const hxgl::S_MATRIX44 span = At(100.0f, 0.0f, 200.0f);
+  EXPECT_EQ(actor.createEffect(2441, &span), 0u) << "no root";
+  EXPECT_FALSE(actor.placeEffect(Effect::MakeEffectHandle(2441, 0), &span));
+  ASSERT_NO_FATAL_FAILURE(StartDeferringRoot());
+
+  const uint32_t handle = actor.createEffect(2441, &span);
+  Effect::CNormalEffectObject* edge = Effect::FindEffectObject(handle);
+  ASSERT_NE(edge, nullptr);
+  EXPECT_EQ(edge->GetId(), 2441);
+  const Effect::EffectOperateRecord* play = Deferred(Effect::EOP_PLAY_SCALED, edge);
+  ASSERT_NE(play, nullptr);
+  EXPECT_EQ(play->matrix.m[3][2], 200.0f);
+  EXPECT_EQ(play->scale, 1.0f);
+
+  const hxgl::S_MATRIX44 moved = At(300.0f, 0.0f, 400.0f);
+  EXPECT_TRUE(actor.placeEffect(handle, &moved));
+  const Effect::EffectOperateRecord* place = Deferred(Effect::EOP_SET_MATRIX, edge);
+  ASSERT_NE(place, nullptr);
+  EXPECT_EQ(place->matrix.m[3][0], 300.0f);
+  EXPECT_FALSE(actor.placeEffect(Effect::MakeEffectHandle(2441, 1), &moved)) << "no such object";
+
+  actor.stopEffect(handle);
+  const Effect::EffectOperateRecord* stop = Deferred(Effect::EOP_STOP, edge);
+  ASSERT_NE(stop, nullptr);
+  EXPECT_EQ(stop->fade, 0);
+  actor.endEffect(handle);
+  const Effect::EffectOperateRecord* end = Deferred(Effect::EOP_END, edge);
+  ASSERT_NE(end, nullptr);
+  EXPECT_EQ(end->fade, 0);
+  const uint32_t queued = root_->queueB.GetQueuedCount();
+  actor.stopEffect(Effect::MakeEffectHandle(2681, 0));
+  actor.endEffect(Effect::MakeEffectHandle(2441, 1));
+  EXPECT_EQ(root_->queueB.GetQueuedCount(), queued) << "invalid or gone handles are ignored";
+
+  // A one-shot edge is a new object of its own, one per call.
+  actor.playEffectOnce(2444, &span);
+  actor.playEffectOnce(2444, &moved);
+  Effect::CNormalEffectObject* first = Effect::GetFirstEffectObject(2444);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(first->nextInChain, nullptr);
+  EXPECT_NE(Deferred(Effect::EOP_PLAY_SCALED, first), nullptr);
+  EXPECT_NE(Deferred(Effect::EOP_PLAY_SCALED, first->nextInChain), nullptr);
+}
+
+// A link's action effect starts by its kind at the actor's place, keyed by
+// its index; nothing without a root or an actor.
+TEST_F(ShellEffectRootTest, TheLinksActionEffectStartsByKindAtTheActor) {
+  ScopedServices<&GetActorServices, &InstallActorServices> kinds;
+  UseFakeActorKinds(&*kinds);
+  ActorManager* manager = CreateActorManager();
+  ASSERT_NE(manager, nullptr);
+  ASSERT_TRUE(SetUpActorManager(manager));
+  CActDataBase* actor = PlaceTestActor(manager, 0, 5);
+  ASSERT_NE(actor, nullptr);
+  actor->GetEffect()->status = actor->GetStatus();  // as the spawn wires it
+  actor->GetPosition()->Position = hxgl::S_VECTOR4{10.0f, 20.0f, 30.0f, 1.0f};
+  kinds->startActionEffect(61, 5);  // no root: nothing
+  ASSERT_NO_FATAL_FAILURE(StartDeferringRoot());
+  // Kind 61 restarts the single-instance object of effect 49.
+  static uint8_t attributes[Effect::kMaxEffectId + 1] = {};
+  attributes[49] = Effect::kAttrSingleInstance;
+  root_->resources.EffectAttributeTable = attributes;
+  kinds->startActionEffect(61, 6);
+  EXPECT_EQ(Effect::GetFirstEffectObject(49), nullptr) << "no actor at index 6";
+  kinds->startActionEffect(61, 5);
+  Effect::CNormalEffectObject* object = Effect::GetFirstEffectObject(49);
+  ASSERT_NE(object, nullptr);
+  const Effect::EffectOperateRecord* start = Deferred(Effect::EOP_START, object);
+  ASSERT_NE(start, nullptr);
+  EXPECT_EQ(start->matrix.m[3][0], 10.0f);
+  EXPECT_EQ(start->matrix.m[3][1], 20.0f);
+  EXPECT_EQ(start->matrix.m[3][2], 30.0f);
+  root_->resources.EffectAttributeTable = nullptr;
+  DestroyActorSystem();
+  ResetActorSystem();
 }
 
 // A view's ambient effects are the weather records of its group (kind -1

@@ -395,6 +395,13 @@ TEST_F(RankingTest, ADownloadedFileLandsInTheBuffer) {
   EXPECT_EQ(tus_->DownloadShared(file, buffer, 5), -1);
   for (int i = 0; i < 5 && tus_->IsBusy(); ++i) Pump(1);
   EXPECT_EQ(std::string(buffer), "hello");
+  EXPECT_EQ(tus_->GetDownloadedSize(), 5);
+  // A request the store does not take brings no file: the last one's size
+  // is not this one's.
+  script_.FailNext(StoreScript::Call::kUGCDownload, StoreScript::Failure::kAtOnce);
+  EXPECT_EQ(tus_->DownloadShared(file, buffer, 5), 0);
+  EXPECT_FALSE(tus_->IsBusy());
+  EXPECT_EQ(tus_->GetDownloadedSize(), -1);
   EXPECT_EQ(tus_->DownloadShared(0x7777, buffer, 5), 0);
   for (int i = 0; i < 5 && tus_->IsBusy(); ++i) Pump(1);
   EXPECT_EQ(tus_->GetTransferStatus(), 2);
@@ -707,6 +714,24 @@ TEST_F(AutoFetchTest, AnArmyWithAnOfficerIndexOutOfRangeIsRefused) {
                                      static_cast<int32_t>(file.size()), details.data()))
         << index;
   }
+}
+
+// The listing's tag is a whole word: a file whose tag byte matches only its
+// low byte is another army's.
+TEST_F(AutoFetchTest, AnArmyTaggedByTheLowByteOfTheListedTagIsRefused) {
+  EditArmyPackage army{};
+  InitEditArmyPackage(&army);
+  SetName(army.army.name, "Wanderers");
+  std::string file(kAutoFetchArmyTransfer, '\0');
+  ASSERT_TRUE(WriteArmyExchangeFile(&army, 2, reinterpret_cast<uint8_t*>(file.data()),
+                                    static_cast<int32_t>(file.size())));
+  std::vector<int32_t> details(kRankingDetails, 0);
+  BuildArmyDetails(&army, 2, details.data());
+  EXPECT_TRUE(IsReceivedArmyValid(reinterpret_cast<const uint8_t*>(file.data()), static_cast<int32_t>(file.size()),
+                                  details.data()));
+  details[0] += 256;
+  EXPECT_FALSE(IsReceivedArmyValid(reinterpret_cast<const uint8_t*>(file.data()), static_cast<int32_t>(file.size()),
+                                   details.data()));
 }
 
 }  // namespace

@@ -447,6 +447,24 @@ TEST_F(ActorPairTest, TwentyFirstStageIdIsDroppedAndAllAreReleased) {
   EXPECT_EQ(manager_->stageIdTimers[0], 0.0f);
 }
 
+TEST_F(ActorPairTest, AStartedEffectTakesTheFirstFreeSlotAndAFullTableKeepsItsEntries) {
+  for (int32_t id = 0; id < kStageIdCount; ++id) StoreStageId(manager_, 100 + id);
+  // Slots freed by their timers, out of order: the lowest free one is taken.
+  manager_->stageIds[12] = kStageIdEmpty;
+  manager_->stageIds[5] = kStageIdEmpty;
+  manager_->stageIdTimers[5] = 0.0f;
+  StoreStageId(manager_, 7);
+  EXPECT_EQ(manager_->stageIds[5], 7);
+  EXPECT_EQ(manager_->stageIdTimers[5], 120.0f);
+  EXPECT_EQ(manager_->stageIds[12], kStageIdEmpty);
+  StoreStageId(manager_, 8);
+  EXPECT_EQ(manager_->stageIds[12], 8);
+  int32_t before[kStageIdCount];
+  for (int32_t i = 0; i < kStageIdCount; ++i) before[i] = manager_->stageIds[i];
+  StoreStageId(manager_, 9);
+  for (int32_t i = 0; i < kStageIdCount; ++i) EXPECT_EQ(manager_->stageIds[i], before[i]) << i;
+}
+
 TEST_F(ActorPairTest, UnitHoldFlagsReachOnlyOccupiedUnitSlots) {
   PlaceTestActor(manager_, 0, 10);
   PlaceTestActor(manager_, 49, 300);

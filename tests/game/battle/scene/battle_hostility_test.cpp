@@ -17,6 +17,7 @@
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/opening_deployment.h"
 #include "game/battle/sim/route_table_build.h"
+#include "game/data/state/weapon_record.h"
 #include "game/actor/status/act_module_status_unit_instances.h"
 #include "tests/game/actor/action/action_fixture.h"
 #include "tests/support/battle_route_map.h"
@@ -381,6 +382,50 @@ TEST_F(BattleHostilityTest, EmittersAndPlayerReadersUseTheBattlesRecords) {
   ResetTimedEffects(&manager->timedEffects);
   ResetBattlePlayerRecords(players, false);
   ClearCurrentBattlePlayerBlock();
+}
+
+// The players' weapon skills are the level bytes of the skills on the
+// weapon each player holds of its two weapon slots.
+TEST_F(BattleHostilityTest, APlayersWeaponSkillIsOnTheWeaponItHolds) {
+  ScopedBattleData battle;
+  ASSERT_TRUE(AllocateWeaponTable());
+  WeaponRecord* first = GetWeaponRecord(GetWeaponTable(), 100);
+  WeaponRecord* second = GetWeaponRecord(GetWeaponTable(), 200);
+  first->skills[0] = 45;
+  first->skillLevels[0] = 3;
+  first->skills[1] = 47;
+  first->skillLevels[1] = 14;  // read as 10
+  second->skills[5] = 46;
+  second->skillLevels[5] = 2;
+  BattlePlayerBlock* players = UseStaticPlayerBlock();
+  ResetBattlePlayerRecords(players, false);
+  players->playerCount = 1;
+  players->players[0].weaponIds[0] = 100;
+  players->players[0].weaponIds[1] = 200;
+  players->players[1].weaponIds[0] = 100;  // not taking part
+  EXPECT_EQ(GetActorServices().playerWeaponSkillLevel(0, 45), 0) << "without the battle's set";
+
+  InstallBattleActorServices();
+  const ActorServices& services = GetActorServices();
+  const struct {
+    uint8_t held;
+    int32_t player, skill, level;
+  } cases[] = {
+      {0, 0, 45, 3}, {0, 0, 47, 10}, {0, 0, 46, 0}, {1, 0, 46, 2}, {1, 0, 45, 0},
+      {0, 1, 45, 0}, {0, 0, -1, 0},  {2, 0, 45, 0}, {0, 2, 45, 0},
+  };
+  for (const auto& c : cases) {
+    players->players[0].heldWeaponSlot = c.held;
+    EXPECT_EQ(services.playerWeaponSkillLevel(c.player, c.skill), c.level)
+        << "held " << int{c.held} << ", player " << c.player << ", skill " << c.skill;
+  }
+  players->players[0].heldWeaponSlot = 0;
+  players->players[0].weaponIds[0] = -1;
+  EXPECT_EQ(services.playerWeaponSkillLevel(0, 45), 0) << "an empty slot";
+  RestoreBattleActorServices();
+  ResetBattlePlayerRecords(players, false);
+  ClearCurrentBattlePlayerBlock();
+  ReleaseWeaponTable();
 }
 
 }  // namespace

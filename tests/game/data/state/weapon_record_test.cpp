@@ -321,6 +321,23 @@ TEST_F(WeaponTableTest, RecordAccessIsRangeChecked) {
   EXPECT_FALSE(IsWeaponValid(GetWeaponRecord(table_.get(), 0)));  // not loaded
 }
 
+// A skill id's level is that of the first slot holding it; ids past the
+// skills never match, not even a slot that holds one.
+TEST_F(WeaponTableTest, ASkillsLevelIsThatOfItsFirstSlot) {
+  WeaponRecord* w = GetWeaponRecord(table_.get(), 0);
+  const int16_t skills[kWeaponSkillSlots] = {45, 60, 46, 45, -1, 12};
+  const uint8_t levels[kWeaponSkillSlots] = {3, 9, 12, 7, 5, 0};
+  for (int32_t i = 0; i < kWeaponSkillSlots; ++i) {
+    w->skills[i] = skills[i];
+    w->skillLevels[i] = levels[i];
+  }
+  const struct {
+    int32_t skill, level;
+  } cases[] = {{45, 3}, {46, 10}, {12, 0}, {47, 0}, {60, 0}, {-1, 0}, {50, 0}};
+  for (const auto& c : cases) EXPECT_EQ(FindWeaponSkillLevel(w, c.skill), c.level) << "skill " << c.skill;
+  EXPECT_EQ(FindWeaponSkillLevel(nullptr, 45), 0);
+}
+
 TEST_F(WeaponTableTest, FlagSetterIgnoresBitsOutsideTheByte) {
   WeaponRecord* w = GetWeaponRecord(table_.get(), 0);
   SetWeaponRecordFlag(w, 2, true);

@@ -1,5 +1,7 @@
 // The face page's pieces: what a face template replaces and keeps, what a
-// part list's preview writes, and the overview's buttons by gender.
+// part list's preview writes, the overview's buttons by gender and its
+// reset, and the part pages: their layout, write-back, reload wait, part
+// lists and keys.
 
 #include "game/modes/edit/edit_bushou_face.h"
 
@@ -450,10 +452,13 @@ class EditBushouFacePageTest : public EditBushouFaceTest {
     DestroyPadStateBlock();
     EditBushouFaceTest::TearDown();
   }
-  void Keys(uint32_t fresh) {
+  void Keys(uint32_t fresh, uint32_t held = 0) {
     pads_->pads[0].pressed = fresh;
     pads_->pads[0].repeat = fresh;
-    pads_->pads[0].held = fresh;
+    pads_->pads[0].held = fresh | held;
+  }
+  static void SetFemale(bool female) {
+    Record()->data.flags = static_cast<uint16_t>(female ? Record()->data.flags | 0x2 : Record()->data.flags & ~0x2);
   }
   void Focus(int32_t button) {
     CEditBushouGenderFaceWin& w = ctrl_.overview;
@@ -563,21 +568,269 @@ TEST_F(EditBushouFacePageTest, TheTemplateListPreviewsAndCancelRestores) {
   EXPECT_EQ(Record()->data.appearanceWords[0], 3);
 }
 
-TEST_F(EditBushouFacePageTest, CompletionCommitsAndPartPagesWait) {
-  Record()->data.appearanceWords[0] = 9;
-  for (int32_t b = 1; b < kFacePartButtons; ++b) {
-    Focus(b);
-    g_sounds.clear();
+TEST_F(EditBushouFacePageTest, EachButtonOpensItsPartPageAndCompletionCommits) {
+  const struct {
+    int32_t button;
+    bool female;
+    int32_t page;
+  } kCases[] = {
+      {1, false, EDIT_FACE_PAGE_HAIR_AND_ACCESSORY}, {2, false, EDIT_FACE_PAGE_OUTLINE},
+      {3, false, EDIT_FACE_PAGE_EYEBROW},            {4, false, EDIT_FACE_PAGE_EYE},
+      {5, true, EDIT_FACE_PAGE_EYE},                 {6, true, EDIT_FACE_PAGE_NOSE},
+      {7, false, EDIT_FACE_PAGE_MOUTH},              {8, false, EDIT_FACE_PAGE_MUSTACHE_AND_BEARD},
+  };
+  for (const auto& c : kCases) {
+    SetFemale(c.female);
+    ctrl_.overview.OnActivate();
+    Focus(c.button);
     ctrl_.OnOverviewEvent(EDIT_FACE_DECIDE);
-    EXPECT_EQ(g_sounds, std::vector<int32_t>{7}) << b;
+    ASSERT_EQ(ctrl_.openPage, c.page) << c.button;
+    EXPECT_TRUE(ctrl_.Page(c.page)->IsShown()) << c.button;
+    EXPECT_FALSE(ctrl_.overview.IsShown()) << c.button;
+    // The hair list is a child only while the hair page was the last one
+    // opened.
+    if (c.button == 1) {
+      EXPECT_TRUE(ctrl_.IsChild(&ctrl_.hairList));
+    }
+    if (c.button == 8) {
+      EXPECT_FALSE(ctrl_.IsChild(&ctrl_.hairList));
+    }
+    ctrl_.OnPartPageEvent(EDIT_PAGE_CANCEL);
+    ViewerIdle();
+    EXPECT_EQ(ctrl_.openPage, -1) << c.button;
+    EXPECT_TRUE(ctrl_.overview.IsShown()) << c.button;
   }
-  EXPECT_EQ(owner_.ended, 0);
+  SetFemale(false);
+  Record()->data.appearanceWords[0] = 9;
   Focus(kFaceOverviewCompletion);
   ctrl_.OnOverviewEvent(EDIT_FACE_DECIDE);
   EXPECT_EQ(owner_.ended, 1);
   EXPECT_EQ(GetEditWorkOfficer(1)->data.appearanceWords[0], 9);
   ctrl_.CloseGenderFacePage();
   EXPECT_FALSE(ctrl_.overview.IsShown());
+}
+
+TEST_F(EditBushouFacePageTest, PagesLayTheirControlsOutByGender) {
+  const struct {
+    int32_t page;
+    bool female;
+    float firstY, completionY;
+    int32_t chained;
+  } kCases[] = {
+      {EDIT_FACE_PAGE_HAIR_AND_ACCESSORY, false, 137, 303, 5}, {EDIT_FACE_PAGE_OUTLINE, true, 137, 531, 11},
+      {EDIT_FACE_PAGE_NOSE, false, 137, 379, 7},               {EDIT_FACE_PAGE_MOUTH, true, 137, 379, 7},
+      {EDIT_FACE_PAGE_EYE, false, 134, 566, 12},               {EDIT_FACE_PAGE_EYE, true, 134, 642, 14},
+  };
+  for (const auto& c : kCases) {
+    SetFemale(c.female);
+    CEditFacePartWin* page = ctrl_.Page(c.page);
+    page->LayOut(c.female);
+    int32_t chained = 0;
+    for (const CButton* b = page->buttons.head; b != nullptr; b = static_cast<const CButton*>(b->next)) ++chained;
+    EXPECT_EQ(chained, c.chained) << c.page << " " << c.female;
+    EXPECT_EQ(page->controls[0]->y, c.firstY) << c.page;
+    EXPECT_EQ(page->controls[GetFacePageCompletionId(c.page)]->y, c.completionY) << c.page << " " << c.female;
+  }
+  // A male record's eye page has no make-up controls at all.
+  ctrl_.eyePage.LayOut(false);
+  EXPECT_FALSE(ctrl_.eyePage.HasControl(11));
+  EXPECT_FALSE(ctrl_.eyePage.HasControl(12));
+}
+
+TEST_F(EditBushouFacePageTest, DecideReportsOnlyUsableControlsWithACode) {
+  SetEditTableOfficerPart(7, 12, -1);  // no mustache
+  SetEditTableOfficerPart(7, 13, 2);   // a beard
+  const struct {
+    int32_t button, focus, event, code;
+  } kCases[] = {
+      {6, 0, EDIT_PAGE_DECIDE, 8},   {6, 1, EDIT_PAGE_NONE, -1},    {6, 6, EDIT_PAGE_DECIDE, 58},
+      {4, 0, EDIT_PAGE_DECIDE, 35},  {4, 8, EDIT_PAGE_NONE, -1},    {4, 1, EDIT_PAGE_DECIDE, 36},
+      {8, 1, EDIT_PAGE_NONE, -1},    {8, 3, EDIT_PAGE_DECIDE, 45},  {8, 2, EDIT_PAGE_DECIDE, 44},
+  };
+  for (const auto& c : kCases) {
+    ViewerIdle();
+    Focus(c.button);
+    ctrl_.OnOverviewEvent(EDIT_FACE_DECIDE);
+    CEditFacePartWin* page = ctrl_.Page(ctrl_.openPage);
+    ASSERT_NE(page, nullptr) << c.button;
+    Keys(0);
+    page->OnUpdate();  // the enabling rules of this frame
+    page->buttons.SetFocus(page->controls[c.focus], true);
+    Keys(GetButtonMaskA(pads_));
+    EXPECT_EQ(page->ReadPageInput(), c.event) << c.button << " " << c.focus;
+    EXPECT_EQ(page->TakePressedCode(), c.code) << c.button << " " << c.focus;
+    Keys(0);
+    ctrl_.OnPartPageEvent(EDIT_PAGE_CANCEL);
+  }
+}
+
+TEST_F(EditBushouFacePageTest, AHeldSideKeyChangesTheRecordAndReloadsOnceOnRelease) {
+  Focus(2);
+  ctrl_.OnOverviewEvent(EDIT_FACE_DECIDE);
+  CEditFacePartWin& page = ctrl_.outlinePage;
+  ViewerIdle();
+  page.items[0].current = 5;
+  Keys(0, kPadLeft);
+  page.OnUpdate();
+  EditParamDesc outline;
+  (void)DescribeEditItem(&outline, 31);
+  EXPECT_EQ(outline.current, 5) << "the record follows every step";
+  EXPECT_EQ(GetModelViewerContext()->officerId, -1) << "no reload while the key is held";
+  page.OnUpdate();
+  EXPECT_EQ(GetModelViewerContext()->officerId, -1);
+  Keys(0);
+  page.OnUpdate();
+  EXPECT_EQ(GetModelViewerContext()->officerId, 857) << "reloaded on release";
+  ASSERT_EQ(page.wait.waiting, 1);
+
+  // The wait swallows input and the page's events, and ends after 120
+  // frames though the model never reports loaded.
+  Keys(GetButtonMaskB(pads_));
+  EXPECT_EQ(page.ReadPageInput(), EDIT_PAGE_NONE);
+  ctrl_.OnPartPageEvent(EDIT_PAGE_CANCEL);
+  EXPECT_EQ(ctrl_.openPage, EDIT_FACE_PAGE_OUTLINE);
+  for (int32_t f = 0; f < 119; ++f) ctrl_.OnUpdate();
+  EXPECT_EQ(page.wait.waiting, 1);
+  ctrl_.OnUpdate();
+  EXPECT_EQ(page.wait.waiting, 0);
+  g_sounds.clear();
+  EXPECT_EQ(page.ReadPageInput(), EDIT_PAGE_CANCEL);
+  EXPECT_EQ(g_sounds, std::vector<int32_t>{5});
+}
+
+TEST_F(EditBushouFacePageTest, SlidersWriteBackAndResetReloadsAtOnce) {
+  Focus(6);
+  ctrl_.OnOverviewEvent(EDIT_FACE_DECIDE);
+  CEditFacePartWin& page = ctrl_.nosePage;
+  ViewerIdle();
+  Keys(0);
+  page.sliders[1].value = 2;  // kind 17
+  page.sliders[5].value = 9;  // kind 21
+  page.OnUpdate();
+  EXPECT_EQ(Record()->data.bodySteps[17], 2);
+  EXPECT_EQ(Record()->data.bodySteps[21], 9);
+  EXPECT_EQ(GetModelViewerContext()->officerId, -1) << "a slider reloads nothing";
+
+  page.items[0].current = 4;
+  page.OnUpdate();
+  ViewerIdle();
+  page.wait = EditModelWait{};
+  Keys(0x100000);
+  ASSERT_EQ(page.ReadPageInput(), EDIT_PAGE_EXTRA);
+  ctrl_.OnPartPageEvent(EDIT_PAGE_EXTRA);
+  page.OnUpdate();
+  EditParamDesc nose;
+  (void)DescribeEditItem(&nose, 39);
+  EXPECT_EQ(nose.current, 0);
+  EXPECT_EQ(Record()->data.bodySteps[17], 5);
+  EXPECT_EQ(Record()->data.bodySteps[21], 5);
+  EXPECT_EQ(GetModelViewerContext()->officerId, 857) << "the reset key reloads at once";
+}
+
+TEST_F(EditBushouFacePageTest, AListPreviewsOnReleaseAndCancelRestores) {
+  Focus(4);
+  ctrl_.OnOverviewEvent(EDIT_FACE_DECIDE);
+  CEditFacePartWin& page = ctrl_.eyePage;
+  ViewerIdle();
+  const int16_t before = Record()->data.appearanceWords[1];
+  page.buttons.SetFocus(page.controls[0], true);
+  Keys(GetButtonMaskA(pads_));
+  ASSERT_EQ(page.ReadPageInput(), EDIT_PAGE_DECIDE);
+  ctrl_.OnPartPageEvent(EDIT_PAGE_DECIDE);
+  ASSERT_EQ(ctrl_.openList, EDIT_FACE_LIST_EYE);
+  EXPECT_TRUE(ctrl_.eyeList.IsShown());
+  EXPECT_EQ(ctrl_.eyeList.GetCurrentItem(), GetFacePartListCursor(EDIT_FACE_LIST_EYE));
+
+  // Holding the cursor key scrolls without touching the record.
+  const int32_t first = ctrl_.eyeList.GetCurrentItem();
+  Keys(0, kPadDown);
+  ASSERT_TRUE(ctrl_.eyeList.OnDown(true));
+  const int32_t moved = ctrl_.eyeList.GetCurrentItem();
+  ASSERT_NE(moved, first);
+  ctrl_.OnPartListEvent(EDIT_PAGE_DOWN);
+  ctrl_.OnUpdate();
+  EXPECT_EQ(Record()->data.appearanceWords[1], before);
+  Keys(0);
+  ctrl_.OnUpdate();
+  EXPECT_EQ(GetBodyPartModelId(Record(), 1), moved) << "applied on release";
+  ASSERT_EQ(page.wait.waiting, 1);
+  ctrl_.OnPartListEvent(EDIT_PAGE_CANCEL);
+  EXPECT_EQ(ctrl_.openList, EDIT_FACE_LIST_EYE) << "no cancel during the reload wait";
+
+  // A later move the loading viewer drops: the cursor no longer shows the
+  // record's part, and cancel must still give the list's backup back.
+  while (page.wait.waiting != 0) ctrl_.OnUpdate();
+  ASSERT_TRUE(IsViewerContentLoading(GetModelViewerContext()));
+  ASSERT_TRUE(ctrl_.eyeList.OnDown(true));
+  ctrl_.OnPartListEvent(EDIT_PAGE_DOWN);
+  ctrl_.OnUpdate();
+  EXPECT_EQ(GetBodyPartModelId(Record(), 1), moved) << "dropped while the viewer loads";
+  g_sounds.clear();
+  ctrl_.OnPartListEvent(EDIT_PAGE_CANCEL);
+  EXPECT_EQ(g_sounds, std::vector<int32_t>{5});
+  EXPECT_EQ(ctrl_.openList, -1);
+  EXPECT_TRUE(page.IsShown());
+  EXPECT_EQ(Record()->data.appearanceWords[1], before);
+}
+
+TEST_F(EditBushouFacePageTest, TheCopyKeyTakesTheHairColourAndAFemaleMustachePageIgnores) {
+  EditParamDesc hair;
+  (void)DescribeEditItem(&hair, 30);
+  ASSERT_GT(hair.range, 2);
+  const int32_t wanted = hair.number == 1 ? 2 : 1;
+  hair.number = wanted;
+  // A hair colour is written without a reload, so the change is not
+  // reported.
+  (void)ApplyEditItem(&hair, false);
+  (void)DescribeEditItem(&hair, 30);
+  ASSERT_EQ(hair.number, wanted);
+  const struct {
+    int32_t button, page, focus, kind;
+  } kCases[] = {{3, EDIT_FACE_PAGE_EYEBROW, 1, 34}, {8, EDIT_FACE_PAGE_MUSTACHE_AND_BEARD, 3, 45}};
+  for (const auto& c : kCases) {
+    Focus(c.button);
+    ctrl_.OnOverviewEvent(EDIT_FACE_DECIDE);
+    CEditFacePartWin* page = ctrl_.Page(c.page);
+    ViewerIdle();
+    page->buttons.SetFocus(page->controls[c.focus], true);
+    Keys(0x800000);
+    ASSERT_EQ(page->ReadPageInput(), EDIT_PAGE_EXTRA2) << c.page;
+    ctrl_.OnPartPageEvent(EDIT_PAGE_EXTRA2);
+    Keys(0);
+    page->OnUpdate();
+    EditParamDesc colour;
+    (void)DescribeEditItem(&colour, c.kind);
+    EXPECT_EQ(colour.number, wanted) << c.page;
+    ctrl_.OnPartPageEvent(EDIT_PAGE_CANCEL);
+    ViewerIdle();
+  }
+  Focus(8);
+  ctrl_.OnOverviewEvent(EDIT_FACE_DECIDE);
+  SetFemale(true);
+  ctrl_.OnPartPageEvent(EDIT_PAGE_CANCEL);
+  EXPECT_EQ(ctrl_.openPage, EDIT_FACE_PAGE_MUSTACHE_AND_BEARD);
+}
+
+TEST_F(EditBushouFacePageTest, TheOverviewResetAppliesTheDefaultsAndReloadsOnce) {
+  CEditBushouGenderFaceWin& w = ctrl_.overview;
+  EditParamDesc outline;
+  (void)DescribeEditItem(&outline, 3);
+  outline.current = 4;
+  ASSERT_TRUE(ApplyEditItem(&outline, false));
+  w.OnActivate();
+  ViewerIdle();
+  Keys(0x100000);
+  EXPECT_EQ(w.ReadOverviewInput(), EDIT_FACE_NONE);
+  (void)DescribeEditItem(&outline, 3);
+  EXPECT_EQ(outline.current, 0);
+  EXPECT_EQ(w.items[10].number, -1) << "the mustache shows no colour";
+  ASSERT_EQ(w.refreshScheduled, 1);
+  Keys(0);
+  w.OnUpdate();
+  EXPECT_EQ(GetModelViewerContext()->officerId, 857);
+  EXPECT_EQ(w.wait.waiting, 1);
+  // A second reset waits for the reload.
+  EXPECT_FALSE(w.ResetOverviewItems());
 }
 
 }  // namespace edit_bushou_face_test

@@ -16,6 +16,7 @@
 #include "game/app/edit_table_access.h"
 #include "game/app/ranking_manager.h"
 #include "game/app/tus_manager.h"
+#include "game/data/state/edit_army_record.h"
 #include "game/data/state/edit_data_block.h"
 #include "game/data/state/edit_officer_record.h"
 #include "game/data/state/edit_scenario_block.h"
@@ -151,10 +152,19 @@ class EditExchangeTest : public EditWorkFixture {
     ASSERT_TRUE(CreateStoreManagers());
   }
   void TearDown() override {
-    if (machine_.buffer != nullptr) GetProgramHeap().heap.Free(machine_.buffer);
+    AbandonExchange(&machine_);
     DestroyStoreManagers();
     ReleaseBuiltinTextTables();
     EditWorkFixture::TearDown();
+  }
+
+  // A used officer with a fresh record's values, in no slot.
+  static EditOfficerRecord LooseOfficer(const char* name) {
+    EditOfficerRecord record;
+    EditOfficer::InitWithParts(&record);
+    SetEditOfficerInUse(&record.data, true);
+    SetEditOfficerName(&record.data, name);
+    return record;
   }
 
   // A used, marked officer with a look of its own in slot n.
@@ -281,10 +291,7 @@ TEST_F(EditExchangeTest, AnUploadedOfficerIsFetchedBackIntoTheChosenSlot) {
 }
 
 TEST_F(EditExchangeTest, AFetchedOfficerThatFailsACheckIsRefusedAndTheSlotKept) {
-  EditOfficerRecord good;
-  EditOfficer::InitWithParts(&good);
-  SetEditOfficerInUse(&good.data, true);
-  SetEditOfficerName(&good.data, "Ma");
+  const EditOfficerRecord good = LooseOfficer("Ma");
   const int32_t tags[3] = {0, 1, 2};
   MakeOfficer(9, "Kept");
   const std::vector<uint8_t> before = SlotBytes(9);
@@ -301,6 +308,8 @@ TEST_F(EditExchangeTest, AFetchedOfficerThatFailsACheckIsRefusedAndTheSlotKept) 
       {"slider", [](std::vector<uint8_t>* f) { (*f)[4 + 70] = 0xFF; }},
       {"ability", [](std::vector<uint8_t>* f) { (*f)[4 + 120] = 13; }},
       {"short", [](std::vector<uint8_t>* f) { f->resize(100); }},
+      // Whole and valid in its first 232 bytes, but not the kind's file.
+      {"long", [](std::vector<uint8_t>* f) { f->resize(kOfficerExchangeFileBytes + 1); }},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> file;
@@ -335,6 +344,116 @@ TEST_F(EditExchangeTest, AFetchedOfficerThatFailsACheckIsRefusedAndTheSlotKept) 
   EXPECT_FALSE(ReceiveOfficerFile(file.data(), static_cast<uint32_t>(file.size()), details.data(), -1));
 }
 
+TEST_F(EditExchangeTest, AFileListThatGoesAwayMidFetchFreesItsBufferAndTheLateFileLandsNowhere) {
+  const EditOfficerRecord good = LooseOfficer("Ma");
+  const int32_t tags[3] = {0, 1, 2};
+  script_.SeedEntry(RankingBoardName(OfficerBoardIndex(0, 1, 2)), kOtherUser, 1, OfficerDetails(good, tags),
+                    SeedOfficer(good, tags));
+  MakeOfficer(9, "Kept");
+  owner_.slot = 9;
+  const std::vector<uint8_t> before = SlotBytes(9);
+  ASSERT_TRUE(StartExchangeDownload(&machine_, tags, 3));
+  Run(&DownloadEditOfficerStep, true);
+  ASSERT_TRUE(DecideExchangeEntry(&machine_, LineOf(kOtherUser)));
+  script_.SetLatency(4);
+  Frame(&DownloadEditOfficerStep);
+  ASSERT_EQ(machine_.downloadStep, 8);
+  ASSERT_TRUE(GetTusManager()->IsBusy()) << "the file is still on its way";
+
+  AbandonExchange(&machine_);
+  EXPECT_EQ(machine_.buffer, nullptr);
+  EXPECT_EQ(machine_.downloadRunning, 0);
+  EXPECT_EQ(machine_.downloadStep, kExchangeIdle);
+  EXPECT_FALSE(GetRankingManager()->IsDownloadStarted());
+  for (int i = 0; i < 8; ++i) pf::store::RunCallbacks();
+  EXPECT_FALSE(GetTusManager()->IsBusy()) << "the late answer still ends the wait";
+  EXPECT_EQ(SlotBytes(9), before);
+  EXPECT_FALSE(owner_.Logged("end download")) << "no finish for an owner that is gone";
+
+  // The next list of the same screen starts and fetches as usual.
+  script_.SetLatency(1);
+  ASSERT_TRUE(StartExchangeDownload(&machine_, tags, 3));
+  Run(&DownloadEditOfficerStep, true);
+  ASSERT_TRUE(DecideExchangeEntry(&machine_, LineOf(kOtherUser)));
+  Run(&DownloadEditOfficerStep);
+  EXPECT_TRUE(owner_.Logged("end download stored"));
+  EXPECT_STREQ(GetEditTableOfficer(9)->data.name, "Ma");
+  AbandonExchange(&machine_);
+  EXPECT_EQ(machine_.buffer, nullptr) << "nothing to do for an idle machine";
+}
+
+// ================================================================== armies
+
+TEST_F(EditExchangeTest, AnUploadedArmyIsFetchedBackIntoTheWorkCopy) {
+  for (const auto& [slot, name] : {std::pair<int32_t, const char*>{4, "Lead"}, {8, "Second"}}) {
+    GetEditDataBlock()->officers[slot] = *MakeUsedEditOfficer(slot, name);
+  }
+  EditArmyRecord* army = GetEditTableArmy(2);
+  InitEditArmyRecord(army);
+  SetEditArmyInUse(army, true);
+  ASSERT_TRUE(SetEditArmyName(army, "Host"));
+  SetEditArmyOfficer(army, 0, 4);
+  SetEditArmyOfficer(army, 1, 8);
+  owner_.slot = 2;
+  const int32_t tag = 1;
+  ASSERT_TRUE(StartExchangeUpload(&machine_, &tag, 1));
+  Run(&UploadEditArmyStep);
+  EXPECT_TRUE(owner_.Logged("end upload"));
+  std::string file;
+  ASSERT_TRUE(script_.UserFile("tusfileTW4.dat", &file));
+  ASSERT_EQ(file.size(), kArmyExchangeFileBytes);
+
+  EditArmyPackage* copy = GetEditArmyPackage(GetEditDataBlock());
+  ASSERT_NE(copy, nullptr);
+  InitEditArmyPackage(copy);
+  owner_.log.clear();
+  const int32_t any = 4;
+  ASSERT_TRUE(StartExchangeDownload(&machine_, &any, 1));
+  Run(&DownloadEditArmyStep, true);
+  ASSERT_TRUE(owner_.Logged("list 1"));
+  ASSERT_TRUE(DecideExchangeEntry(&machine_, 0));
+  Run(&DownloadEditArmyStep);
+  EXPECT_TRUE(owner_.Logged("text 1317"));
+  EXPECT_TRUE(owner_.Logged("end download stored"));
+  EXPECT_STREQ(copy->army.name, "Host");
+  EXPECT_EQ(GetEditArmyOfficer(&copy->army, 1), 8);
+  EXPECT_STREQ(copy->officers[1].data.name, "Second");
+  EXPECT_EQ(GetEditArmyBits(&copy->army, 1), kOwnUser) << "the uploader's id travels with the army";
+}
+
+TEST_F(EditExchangeTest, AFetchedArmyThatFailsACheckLeavesTheWorkCopy) {
+  EditArmyPackage bad;
+  InitEditArmyPackage(&bad);
+  SetEditArmyInUse(&bad.army, true);
+  ASSERT_TRUE(SetEditArmyName(&bad.army, "Bad"));
+  SetEditArmyOfficer(&bad.army, 0, 5);
+  bad.officers[0] = *MakeUsedEditOfficer(5, "Lead");
+  bad.army.officers[1] = 5;  // the leader again
+  std::vector<uint8_t> file(kArmyExchangeFileBytes);
+  ASSERT_TRUE(WriteArmyExchangeFile(&bad, 1, file.data(), static_cast<int32_t>(file.size())));
+  std::vector<int32_t> details(kRankingDetails, 0);
+  BuildArmyDetails(&bad, 1, details.data());
+  script_.SeedEntry(RankingBoardName(ArmyBoardIndex(1)), kOtherUser, 1, details, std::string(file.begin(), file.end()));
+
+  EditArmyPackage* copy = GetEditArmyPackage(GetEditDataBlock());
+  ASSERT_NE(copy, nullptr);
+  std::memset(copy, 0x5A, sizeof(*copy));
+  const EditArmyPackage before = *copy;
+  const int32_t tag = 1;
+  ASSERT_TRUE(StartExchangeDownload(&machine_, &tag, 1));
+  Run(&DownloadEditArmyStep, true);
+  ASSERT_EQ(machine_.downloadStep, 6);
+  ASSERT_TRUE(DecideExchangeEntry(&machine_, LineOf(kOtherUser)));
+  Run(&DownloadEditArmyStep, true);
+  EXPECT_EQ(machine_.downloadStep, 6) << "back to the list";
+  EXPECT_TRUE(owner_.Logged("message 71"));
+  EXPECT_FALSE(owner_.Logged("text 1317"));
+  EXPECT_EQ(std::memcmp(copy, &before, sizeof(before)), 0);
+  CancelExchangeList(&machine_);
+  Run(&DownloadEditArmyStep);
+  EXPECT_TRUE(owner_.Logged("end download"));
+}
+
 TEST_F(EditExchangeTest, MachinesEndCleanlyWhenTheStoreIsAwayOrFails) {
   MakeOfficer(3, "Zhao");
   owner_.slot = 3;
@@ -352,6 +471,16 @@ TEST_F(EditExchangeTest, MachinesEndCleanlyWhenTheStoreIsAwayOrFails) {
   // The share fails: the list gives up its focus and nothing is announced.
   owner_.log.clear();
   script_.FailNext(StoreScript::Call::kFileShare, StoreScript::Failure::kResult);
+  ASSERT_TRUE(StartExchangeUpload(&machine_, tags, 3));
+  Run(&UploadEditOfficerStep);
+  EXPECT_EQ(owner_.log, (std::vector<std::string>{"drop focus", "end upload"}));
+  EXPECT_TRUE(script_.Entries("boads_TW_000").empty());
+
+  // The share refused at once: no answer comes and no file is shared; no
+  // board may list an entry whose file cannot be fetched.
+  owner_.log.clear();
+  GetTusManager()->ClearResult();
+  script_.FailNext(StoreScript::Call::kFileShare, StoreScript::Failure::kAtOnce);
   ASSERT_TRUE(StartExchangeUpload(&machine_, tags, 3));
   Run(&UploadEditOfficerStep);
   EXPECT_EQ(owner_.log, (std::vector<std::string>{"drop focus", "end upload"}));
@@ -440,6 +569,10 @@ TEST_F(EditExchangeScenarioTest, AScenarioFileReadsBackWholeAndADamagedOneChange
   const Case cases[] = {
       {"tag A", [](std::vector<uint8_t>* f, std::vector<int32_t>*) { (*f)[0] = 3; }, false},
       {"tag B", [](std::vector<uint8_t>*, std::vector<int32_t>* d) { (*d)[1] = 4; }, false},
+      // The listing's tags are whole words: one that only ends in the
+      // file's byte is another tag.
+      {"tag A word", [](std::vector<uint8_t>*, std::vector<int32_t>* d) { (*d)[0] = 2 + 256; }, false},
+      {"tag B word", [](std::vector<uint8_t>*, std::vector<int32_t>* d) { (*d)[1] = 1 - 256; }, false},
       {"title", [](std::vector<uint8_t>* f, std::vector<int32_t>*) { (*f)[8] = 'r'; }, false},
       {"short", [](std::vector<uint8_t>* f, std::vector<int32_t>*) { f->resize(kScenarioExchangeFileBytes - 1); },
        false},

@@ -245,6 +245,19 @@ TEST_F(EditScenarioFilesTest, TheCommandsReadTheFileBeforeTheEditorOrTheUploadAn
     EXPECT_EQ(sel.editLoad + sel.uploadLoad, 0);
   }
 
+  // A read that can never start (here: no edit-officer table to keep
+  // aside) gives the commands back instead of waiting for ever.
+  ReleaseEditOfficerTable();
+  {
+    EditScenarioFileSel sel;
+    EXPECT_EQ(OnScenarioFileCommand(&sel, EDIT_SCENARIO_COMMAND_EDIT), EDIT_SCENARIO_NEXT_WAIT);
+    EDIT_SCENARIO_NEXT_ID next = EDIT_SCENARIO_NEXT_NONE;
+    for (int32_t i = 0; i < 16 && next == EDIT_SCENARIO_NEXT_NONE; ++i) next = UpdateScenarioFileSel(&sel, nullptr);
+    EXPECT_EQ(next, EDIT_SCENARIO_NEXT_COMMANDS);
+    EXPECT_EQ(sel.editLoad, 0);
+  }
+  ASSERT_TRUE(AllocateEditOfficerTable());
+
   // The realm start-up prepares a new scenario; the settings open after it.
   ScopedServices<&GetModeServices, &InstallModeServices> mode;
   mode->prepareNewEditScenario = [] { return true; };

@@ -21,6 +21,7 @@
 #include "game/realm/commands/dominy_cmd_elem_community.h"
 #include "game/realm/commands/dominy_cmd_elem_influence.h"
 #include "game/realm/commands/dominy_cmd_elem_plant.h"
+#include "game/realm/commands/dominy_cmd_elem_request.h"
 #include "game/realm/commands/dominy_cmd_elem_resource.h"
 #include "game/realm/player_purse.h"
 #include "game/realm/realm_accessors.h"
@@ -43,7 +44,7 @@ TEST_F(CommandSteps, TheFactoryBuildsTheClassOfEachKind) {
       {5, kCommunityStepClassKind},  {7, kBattleSelectStepClassKind}, {15, kBattleSelectStepClassKind},
       {14, kBattleCheckStepClassKind},
       {4, kInfluenceStepClassKind},  {13, kInfluenceStepClassKind}, {16, kOfficerStepClassKind},
-      {11, kPlantLocationStepClassKind}, {6, kHandleStepClassKind},
+      {11, kPlantLocationStepClassKind}, {6, kHandleStepClassKind}, {8, kRequestStepClassKind},
       {17, kOfficerStepClassKind},   {2, -1}, {9, -1}, {10, -1}, {12, -1}, {18, -1}, {-1, -1},
   };
   for (const Case& c : cases) {

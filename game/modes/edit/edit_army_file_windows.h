@@ -1,0 +1,83 @@
+#pragma once
+// The small windows of the army file list: its command window (swap,
+// upload, download) and the line of one army file.
+//
+// Sections: the command window, the file line.
+//
+// The command window reports to its owner through the owner callback pair
+// of CUIWindow (SetWindowCallback); the owner then reads `command`
+// (EDIT_ARMY_FILE_COMMAND_ID, edit_army_files.h). Threads: the thread that
+// steps the edit screens.
+
+#include <cstdint>
+
+#include "game/modes/edit/edit_army_files.h"
+#include "game/ui/dominy_window.h"
+#include "game/ui/ui_line_tmpl.h"
+#include "game/ui/prim_font.h"
+#include "game/ui/prim_stretch9.h"
+
+// ====================================================== the command window
+
+inline constexpr int32_t kArmyFileCommandCount = 3;
+
+// The edit data text row of command i's label: swap 76, upload 79 and
+// download 80 (the officer files' rows for the same commands); -1 for
+// another i.
+int32_t GetArmyFileCommandLabelRow(int32_t command);
+
+// The commands one under the other. Pad slots: 14 reset, 19 draw, 24
+// decide, 25 cancel, 26 and 27 up and down; 15, 18 and 20 do nothing.
+class CEditArmyFileCommandSelectWin : public CDominyWindowBase {
+ public:
+  CEditArmyFileCommandSelectWin();
+
+  // Cursor 0, no command.
+  void SetUp() override;
+  // The frame of 260 x 200 at the window's position, each command's cell
+  // of 216 x 52 at (22, 22 + 52 i) with the cursor frames (pulsing on the
+  // chosen one), its label in glyphs of 24 at (130, 36 + 52 i), colour 0
+  // on the chosen command and 4 elsewhere; queued while the 2D draw list
+  // has room.
+  void DrawContents() override;
+  // command = cursor, then the owner told; true.
+  bool OnDecide() override;
+  // command = -1, then the owner told; true.
+  bool OnCancel() override;
+  // Past an end only on a fresh press, to the other end. True when the
+  // cursor moved.
+  bool OnUp(bool fresh) override;
+  bool OnDown(bool fresh) override;
+
+  int32_t cursor = 0;
+  int32_t command = ARMY_FILE_COMMAND_CANCEL;
+  int32_t blink = 0;  // 0..59
+  CPrimStretch9 frame;
+  CPrimStretch9 cells[kArmyFileCommandCount][2];
+  CPrimFont labels[kArmyFileCommandCount];
+};
+
+// ============================================================ the file line
+
+// What the line of army file n shows: the army's name (terminated even
+// when the stored 13 bytes are not) when it is used, else system text 272;
+// `protectedMark` for a used, protected army. False, `out` cleared, for an
+// n outside 0..39 or without the edit table.
+struct ArmyFileLineTexts {
+  char name[16];
+  const char* text;  // `name` for a used army, else the system text
+  bool protectedMark;
+};
+bool GetArmyFileLineTexts(int32_t n, ArmyFileLineTexts* out);
+
+// The text at (+48, +14) from the line in colour 0 on the cursor line and
+// 4 otherwise.
+class CUiLineEditArmyFileSel : public CUiLineTmpl<int32_t> {
+ public:
+  void Draw() override;
+
+  CPrimFont font;
+
+ private:
+  ArmyFileLineTexts texts_{};
+};

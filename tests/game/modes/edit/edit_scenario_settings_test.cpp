@@ -19,6 +19,7 @@
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/tables/text_tables.h"
+#include "game/modes/edit/edit_scenario_texts.h"
 #include "tests/game/realm/realm_param_world.h"
 
 namespace edit_scenario_settings_test {

@@ -6,6 +6,7 @@
 #include "game/data/state/edit_officer_record.h"
 #include "game/data/state/edit_officer_table.h"
 #include "game/data/state/officer_record.h"
+#include "game/realm/realm_command_routines.h"
 
 namespace {
 
@@ -13,6 +14,11 @@ constexpr int32_t kFirstEditCharacter = 850;
 constexpr int32_t kLastEditCharacter = 2049;
 constexpr int32_t kFirstReceivedSlot = 852;
 constexpr int32_t kLastReceivedSlot = 1157;
+constexpr int32_t kScenarioSlots = 850;
+constexpr int32_t kLastLinkedRow = 849;
+constexpr int32_t kLastReplacedOfficer = 837;
+// Slot n's person in the person table.
+constexpr int32_t kFirstEditPerson = 1020;
 
 // The entry of `slot` built afresh from the realm's three parts.
 EditOfficerRecord BuildRealmEntry(const EditOfficerTable& edit, const CharacterTable* characters,
@@ -68,4 +74,34 @@ bool CopyRealmEditOfficers(EditOfficerRecord* table, int32_t count) {
     table[slot] = BuildRealmEntry(*edit, characters, *officers, slot);
   }
   return true;
+}
+
+void StoreEditOfficerSlot(int32_t slot, const EditOfficerRecord* record) {
+  EditOfficerTable* edit = GetEditOfficerTable();
+  if (slot < 0 || slot >= kEditOfficerEntryCount || record == nullptr || edit == nullptr) return;
+  edit->officers[slot] = record->data;
+  CharacterRecord* character = GetCharacterRecord(GetCharacterTable(), kFirstEditCharacter + slot);
+  if (character == nullptr) return;
+  std::memcpy(character, &record->appearance, sizeof(record->appearance));
+  character->person = static_cast<int16_t>(kFirstEditPerson + slot);
+  OfficerRecord* officer = GetOfficerRecord(GetOfficerTable(), character->officer);
+  // A record that is itself that officer's master part has nothing to copy.
+  if (officer != nullptr && static_cast<const void*>(&officer->master) != static_cast<const void*>(&record->officer)) {
+    officer->master = record->officer;
+  }
+}
+
+void ApplyCreatedOfficerLinks() {
+  const EditOfficerTable* edit = GetEditOfficerTable();
+  const CharacterTable* characters = GetCharacterTable();
+  OfficerTable* officers = GetOfficerTable();
+  if (edit == nullptr || characters == nullptr || officers == nullptr) return;
+  for (int32_t slot = 0; slot < kScenarioSlots; ++slot) {
+    const EditOfficerData& data = edit->officers[slot];
+    if (!IsEditOfficerInUse(&data) || data.reference < 0 || data.reference > kLastLinkedRow) continue;
+    if (officers->records[kFirstEditCharacter + slot].live.state != 1) continue;
+    const CharacterRecord* row = GetCharacterRecord(characters, data.reference);
+    if (row == nullptr || row->officer < 0 || row->officer > kLastReplacedOfficer) continue;
+    ReplaceOfficerWithEditOfficer(slot, row->officer);
+  }
 }

@@ -36,3 +36,21 @@ bool SyncEditOfficersToRealm(EditOfficerRecord* table, int32_t count);
 // written, for a smaller or missing table or without the edit officer,
 // character or officer table.
 bool CopyRealmEditOfficers(EditOfficerRecord* table, int32_t count);
+
+// A created officer written into edit slot `slot` (0..1199), the store the
+// scenario roster and a new scenario's set-up use: its data part into the
+// slot's edit officer entry; its look part over the head of character
+// 850 + slot, whose person becomes 1020 + slot; and its officer part over
+// the master part of the officer that look part names, when that is
+// 0..2102. The record itself is left as it is. Nothing for a slot outside
+// 0..1199, a null record or without the edit officer table; without the
+// character or officer table only what has a table is written.
+void StoreEditOfficerSlot(int32_t slot, const EditOfficerRecord* record);
+
+// Each scenario slot 0..849 in use whose created officer is in play
+// (officer 850 + slot, state 1) and still copies a master row (its
+// reference 0..849) takes the place of the officer that row names, when
+// that is 0..837 (ReplaceOfficerWithEditOfficer). The initial settings
+// have cleared the links that must not replace, so every link left is
+// followed. Nothing without the edit officer, character or officer table.
+void ApplyCreatedOfficerLinks();

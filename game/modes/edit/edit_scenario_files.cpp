@@ -16,6 +16,7 @@
 #include "game/data/state/officer_start_values.h"
 #include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_officer_slots.h"
+#include "game/modes/edit/edit_scenario_texts.h"
 #include "game/realm/realm_data_upkeep.h"
 
 // ============================================== the realm from the scenario
@@ -40,6 +41,7 @@ bool RebuildRealmFromEditScenario() {
   InitLandTable(lands, &scenario->head.lands);
   (void)LoadRealmOfficers(officers, scenario->areas.first);
   (void)InitRealmOfficers(officers, scenario->areas.second);
+  RefreshOfficerBaseValues();
   return true;
 }
 

@@ -39,7 +39,8 @@ inline constexpr int32_t kEditScenarioYearLimit = 9999;
 // block's start year when below 9999), the influences (InitForceTable),
 // the 20 officer slots, the lands (InitLandTable), officers 0..849 from the
 // first entry area (LoadRealmOfficers) and 850..1699 from the second
-// (InitRealmOfficers). False, with nothing changed, when the block or any
+// (InitRealmOfficers), then the officers' base values from their master
+// rows (RefreshOfficerBaseValues). False, with nothing changed, when the block or any
 // realm table is missing: a realm rebuilt in part would mix two realms.
 bool RebuildRealmFromEditScenario();
 

@@ -10,6 +10,7 @@
 
 namespace {
 
+constexpr int32_t kScenarioMenuRosterItem = 3;
 constexpr float kScenarioMenuX = 97.0f;
 constexpr float kScenarioMenuY = 136.0f;
 constexpr float kExplanationX = 654.0f;
@@ -67,10 +68,15 @@ void CEditScenarioMenuCtrl::SetUp() {
                           static_cast<CWindow*>(&rulers), static_cast<CWindow*>(&map)}) {
     if (!IsChild(window)) AddChild(window);
   }
-  if (!IsChild(&area)) AddCtrlChild(&area);
+  for (CWindow* editor : {static_cast<CWindow*>(&area), static_cast<CWindow*>(&titleEditor),
+                          static_cast<CWindow*>(&explanationEditor)}) {
+    if (!IsChild(editor)) AddCtrlChild(editor);
+  }
   menu.SetUp();
   map.SetUp();
   area.SetUp();
+  titleEditor.SetUp();
+  explanationEditor.SetUp();
   PlaceDominyWindow(&menu, kScenarioMenuX, kScenarioMenuY);
   PlaceScenarioPanel(&explanation, kExplanationX, kExplanationY, kExplanationWidth, kExplanationHeight);
   PlaceScenarioPanel(&rulers, kRulersX, kRulersY, kRulersWidth, kRulersHeight);
@@ -82,7 +88,11 @@ void CEditScenarioMenuCtrl::SetUp() {
   menu.eventHandler = [](void* target, int32_t event) {
     static_cast<CEditScenarioMenuCtrl*>(target)->OnMenuEvent(event);
   };
-  SetWindowCallback(&area, this, [](void* owner) { static_cast<CEditScenarioMenuCtrl*>(owner)->ReturnToScenarioMenu(); });
+  for (CUIWindow* editor : {static_cast<CUIWindow*>(&area), static_cast<CUIWindow*>(&titleEditor),
+                            static_cast<CUIWindow*>(&explanationEditor)}) {
+    SetWindowCallback(editor, this,
+                      [](void* owner) { static_cast<CEditScenarioMenuCtrl*>(owner)->ReturnToScenarioMenu(); });
+  }
   PlaceMapForMenu();
   ShowScenarioTexts();
   MenuInFront(true);
@@ -103,7 +113,10 @@ void CEditScenarioMenuCtrl::TearDown() {
   // The map holds one of the two shared draw contexts while shown.
   if (map.IsShown()) map.Deactivate(kTransitionCloseAtOnce);
   area.TearDown();
+  titleEditor.TearDown();
+  explanationEditor.TearDown();
   for (CWindow* window : {static_cast<CWindow*>(&menu), static_cast<CWindow*>(&area),
+                          static_cast<CWindow*>(&titleEditor), static_cast<CWindow*>(&explanationEditor),
                           static_cast<CWindow*>(&explanation), static_cast<CWindow*>(&rulers),
                           static_cast<CWindow*>(&map)}) {
     RemoveChild(window);
@@ -148,9 +161,8 @@ void CEditScenarioMenuCtrl::MenuInFront(bool active) {
 
 void CEditScenarioMenuCtrl::OnMenuEvent(int32_t event) {
   const int32_t item = menu.GetCurrentItem();
-  // The title, explanation and roster editors are not part of the menu
-  // yet: their items open nothing.
-  if (event == 1 && item >= 1 && item <= 3 && state.openItem < 0 && state.question == 0 && !state.saving) {
+  // The roster editor is not part of the menu: its item opens nothing.
+  if (event == 1 && item == kScenarioMenuRosterItem && state.openItem < 0 && state.question == 0 && !state.saving) {
     PlayUiSe(kUiSeRefused);
     return;
   }
@@ -160,6 +172,15 @@ void CEditScenarioMenuCtrl::OnMenuEvent(int32_t event) {
     MenuInFront(false);
     area.OpenScenarioAreaMenu(&map);
     SetInputChild(&area);
+    return;
+  }
+  if (outcome.opened == 1 || outcome.opened == 2) {
+    MenuInFront(false);
+    map.Deactivate(kTransitionCloseAtOnce);
+    CEditScenarioTextCtrl* editor =
+        outcome.opened == 1 ? static_cast<CEditScenarioTextCtrl*>(&titleEditor) : &explanationEditor;
+    editor->Open(1, 0, 0);
+    SetInputChild(editor);
     return;
   }
   if (outcome.text != 0) {
@@ -204,6 +225,8 @@ void CEditScenarioMenuCtrl::ReturnToScenarioMenu() {
   MenuInFront(true);
   PlaceMapForMenu();
   if (item == 0) area.CloseScenarioAreaMenu();
+  if (item == 1) titleEditor.Open(0, 0, 0);
+  if (item == 2) explanationEditor.Open(0, 0, 0);
   map.eventTarget = nullptr;
   map.eventHandler = nullptr;
   ShowScreenMessage(kScenarioMenuMessage, kScenarioMenuMessageResource);

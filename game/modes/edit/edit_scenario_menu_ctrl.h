@@ -13,6 +13,7 @@
 #include "game/modes/edit/edit_scenario_area_ctrl.h"
 #include "game/modes/edit/edit_scenario_map.h"
 #include "game/modes/edit/edit_scenario_panels.h"
+#include "game/modes/edit/edit_scenario_texts.h"
 #include "game/realm/strategy/land_map.h"
 #include "game/ui/command_menus.h"
 #include "game/ui/window.h"
@@ -44,8 +45,8 @@ inline constexpr int32_t kScenarioEditSaved = 1;
 
 class CEditScenarioMenuCtrl : public CCtrlWindow {
  public:
-  // The menu, the area menu, the two panels and the map as children (the
-  // area menu hidden), placed; the menu in front and listened to; the
+  // The menu, the area menu, the title and explanation editors, the two
+  // panels and the map as children (the editors hidden), placed; the menu in front and listened to; the
   // explanation panel shown, the ruler overview hidden; the panels show
   // the scenario's title and explanation.
   void SetUp() override;
@@ -71,6 +72,8 @@ class CEditScenarioMenuCtrl : public CCtrlWindow {
   CEditScenarioMenuState state;
   CEditScenarioMenu menu;
   CEditScenarioAreaMenuCtrl area;
+  CEditScenarioTitleCtrl titleEditor;
+  CEditScenarioExplainCtrl explanationEditor;
   CEditScenarioScenarioExplWin explanation;
   CEditScenarioRulerInfoWin rulers;
   CEditScenarioLandMap map;

@@ -18,6 +18,7 @@
 #include "game/data/state/land_record.h"
 #include "game/data/state/officer_record.h"
 #include "game/modes/edit/edit_scenario_menu_ctrl.h"
+#include "game/modes/gallery/keyboard_text.h"
 #include "game/realm/realm_accessors.h"
 #include "game/ui/screen_message.h"
 #include "game/ui/ui_services.h"
@@ -202,13 +203,61 @@ TEST_F(EditScenarioCtrl, MenuOpensWithTheExplanationAndSwapsPanelsOnEvent3) {
   EXPECT_EQ(ctrl_.menu.GetCurrentItem(), kScenarioMenuFinishItem);
   EXPECT_FALSE(ctrl_.state.saving);
   EXPECT_EQ(world_.notices, 0);
-  // The sub-editors the menu does not hold yet are refused.
-  for (int32_t item : {1, 2, 3}) {
+  // The roster, which the menu does not hold, is refused.
+  world_.sounds.clear();
+  Decide(3);
+  EXPECT_EQ(world_.sounds, std::vector<int32_t>{7});
+  EXPECT_EQ(ctrl_.state.openItem, -1);
+  EXPECT_EQ(ctrl_.inputChild, &ctrl_.menu);
+}
+
+// Items 1 and 2 open the keyboard on the title or the explanation; its
+// confirm stores the text, and the menu comes back with the panels
+// showing it and the keyboard closed.
+TEST_F(EditScenarioCtrl, TitleAndExplanationAreTypedOnTheKeyboardAndShownOnReturn) {
+  struct Case {
+    int32_t item;
+    int32_t result;
+    const char* shown;
+  };
+  const char* kTyped = "\xA5\x40\xA5\x41";
+  const Case cases[] = {
+      {1, kKeyboardConfirmed, kTyped},
+      {2, kKeyboardConfirmed, kTyped},
+      {1, kKeyboardCancelled, "\xA4\xA4"},
+      {2, kKeyboardCancelled, "\xA4\xA4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.item) + "/" + std::to_string(c.result));
+    EditScenarioHeader* header = GetEditScenarioHeader();
+    ASSERT_NE(header, nullptr);
+    std::memset(header->title, 0, sizeof header->title);
+    std::memset(header->settings, 0, sizeof header->settings);
+    std::memcpy(header->title, "\xA4\xA4", 2);
+    std::memcpy(header->settings, "\xA4\xA4", 2);
     world_.sounds.clear();
-    Decide(item);
-    EXPECT_EQ(world_.sounds, std::vector<int32_t>{7}) << item;
-    EXPECT_EQ(ctrl_.state.openItem, -1) << item;
-    EXPECT_EQ(ctrl_.inputChild, &ctrl_.menu) << item;
+    Decide(c.item);
+    CEditScenarioTextCtrl* editor = c.item == 1 ? static_cast<CEditScenarioTextCtrl*>(&ctrl_.titleEditor)
+                                                : &ctrl_.explanationEditor;
+    EXPECT_EQ(world_.sounds, std::vector<int32_t>{}) << "nothing refused";
+    EXPECT_EQ(ctrl_.state.openItem, c.item);
+    ASSERT_EQ(ctrl_.inputChild, editor);
+    EXPECT_FALSE(ctrl_.map.IsShown());
+    EXPECT_TRUE(editor->keyboard.keyboard.IsShown());
+    ClearKeyboardText(&editor->keyboard.keyboard);
+    (void)SetKeyboardText(&editor->keyboard.keyboard, kTyped);
+    editor->keyboard.keyboard.Finish(c.result);
+    EXPECT_EQ(ctrl_.state.openItem, -1);
+    EXPECT_EQ(ctrl_.inputChild, &ctrl_.menu);
+    EXPECT_TRUE(ctrl_.map.IsShown());
+    // The keyboard fades out.
+    for (int32_t frame = 0; frame < 120 && editor->keyboard.keyboard.IsShown(); ++frame) {
+      editor->keyboard.keyboard.Update();
+    }
+    EXPECT_FALSE(editor->keyboard.keyboard.IsShown()) << "the menu closes the keyboard";
+    EXPECT_STREQ(c.item == 1 ? ctrl_.explanation.title : ctrl_.explanation.explanation, c.shown);
+    EXPECT_STREQ(c.item == 1 ? ctrl_.explanation.explanation : ctrl_.explanation.title, "\xA4\xA4");
+    EXPECT_EQ(world_.help.back(), kHelpScenarioMenu);
   }
 }
 

@@ -13,7 +13,9 @@
 
 #include "game/data/state/edit_officer_record.h"
 #include "game/data/state/edit_officer_table.h"
+#include "game/data/state/character_record.h"
 #include "game/data/state/officer_record.h"
+#include "game/realm/edit_officer_sync.h"
 #include "tests/game/realm/realm_param_world.h"
 
 namespace {
@@ -155,3 +157,68 @@ TEST_F(EditScenarioRoster, TheSelectableFlagIsBitZeroAlone) {
 }
 
 }  // namespace
+
+namespace store_slot {
+
+// A created officer stored into a scenario slot: its data part into the
+// slot's entry, its look over character 850 + slot with person 1020 +
+// slot, its officer part over the officer its look names; slots outside
+// 0..1199 and a null record write nothing.
+class EditScenarioStoreSlot : public realm_world::RealmParamWorld {
+ protected:
+  void SetUp() override {
+    RealmParamWorld::SetUp();
+    Start({});
+    ASSERT_NE(GetEditOfficerTable(), nullptr);
+    ASSERT_NE(GetCharacterTable(), nullptr);
+  }
+  static EditOfficerRecord Created(int32_t officer) {
+    EditOfficerRecord record;
+    EditOfficer::InitWithParts(&record);
+    SetEditOfficerInUse(&record.data, true);
+    std::strcpy(record.data.name, "Made");
+    record.data.reference = 42;
+    record.appearance.person = 5;
+    record.appearance.model = 77;
+    record.appearance.officer = static_cast<int16_t>(officer);
+    record.officer.wordB = 321;
+    return record;
+  }
+};
+
+TEST_F(EditScenarioStoreSlot, TheThreePartsGoToTheSlotItsCharacterAndItsOfficer) {
+  struct Case {
+    int32_t slot;
+    int32_t officer;  // named by the look part
+    bool officerWritten;
+  };
+  const Case cases[] = {{0, 860, true}, {849, 1699, true}, {1199, 2102, true}, {3, -1, false}, {4, 2103, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.slot);
+    for (int32_t officer : {860, 1699, 2102}) GetOfficerRecord(GetOfficerTable(), officer)->master.wordB = 1;
+    const EditOfficerRecord record = Created(c.officer);
+    StoreEditOfficerSlot(c.slot, &record);
+    const EditOfficerData* entry = GetEditOfficerEntry(GetEditOfficerTable(), c.slot);
+    EXPECT_STREQ(entry->name, "Made");
+    EXPECT_EQ(entry->reference, 42);
+    const CharacterRecord* character = GetCharacterRecord(GetCharacterTable(), 850 + c.slot);
+    EXPECT_EQ(character->person, 1020 + c.slot);
+    EXPECT_EQ(character->model, 77);
+    EXPECT_EQ(record.appearance.person, 5) << "the record itself is left as it is";
+    if (c.officerWritten) {
+      EXPECT_EQ(GetOfficerRecord(GetOfficerTable(), c.officer)->master.wordB, 321);
+    }
+  }
+}
+
+TEST_F(EditScenarioStoreSlot, NothingIsWrittenForAnotherSlotOrNoRecord) {
+  const EditOfficerRecord record = Created(860);
+  GetOfficerRecord(GetOfficerTable(), 860)->master.wordB = 1;
+  const EditOfficerData before = *GetEditOfficerEntry(GetEditOfficerTable(), 0);
+  for (int32_t slot : {-1, 1200}) StoreEditOfficerSlot(slot, &record);
+  StoreEditOfficerSlot(0, nullptr);
+  EXPECT_EQ(std::memcmp(GetEditOfficerEntry(GetEditOfficerTable(), 0), &before, sizeof before), 0);
+  EXPECT_EQ(GetOfficerRecord(GetOfficerTable(), 860)->master.wordB, 1);
+}
+
+}  // namespace store_slot

@@ -1,0 +1,252 @@
+// The scenario file list's controller: its command window's cursor, and
+// the windows it puts in front for each command as the scenario file is
+// read (the editor, the upload tags, the commands again), the editor's end
+// and the exchange's start and end. The save manager runs over a scripted
+// layer; no store is installed, so an exchange ends at its first steps.
+
+#include "game/modes/edit/edit_scenario_file_sel_ctrl.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "game/app/mode_services.h"
+#include "game/data/save/save_manager.h"
+#include "game/data/state/edit_scenario_header.h"
+#include "game/data/state/realm_calendar_block.h"
+#include "game/realm/realm_data_upkeep.h"
+#include "game/ui/pad_event.h"
+#include "game/ui/ui_services.h"
+#include "tests/game/data/save/save_manager_fixture.h"
+#include "tests/support/scoped_services.h"
+
+namespace edit_scenario_file_sel_ctrl_test {
+
+std::vector<int32_t>* g_sounds = nullptr;
+int32_t g_prepared = 0;
+
+class EditScenarioFileSel : public SaveManagerFixture {
+ protected:
+  void SetUp() override {
+    SaveManagerFixture::SetUp();
+    ASSERT_TRUE(AllocateRealmWorkTables());
+    ASSERT_NE(GetEditScenarioHeader(), nullptr);
+    g_sounds = &sounds_;
+    g_prepared = 0;
+    ui_->playSystemSe = [](int32_t id, float) { g_sounds->push_back(id); };
+    mode_->prepareNewEditScenario = [] {
+      ++g_prepared;
+      return true;
+    };
+    ctrl_ = std::make_unique<CEditScenarioFileSelCtrl>();
+    SetWindowCallback(ctrl_.get(), &ended_, [](void* owner) { ++*static_cast<int32_t*>(owner); });
+    ctrl_->SetUp();
+    ctrl_->Open(1, 0, 0);
+  }
+  void TearDown() override {
+    ctrl_->TearDown();
+    ctrl_.reset();
+    g_sounds = nullptr;
+    SaveManagerFixture::TearDown();
+  }
+
+  // A stored scenario for the reads to find.
+  std::vector<uint8_t> StoredScenario() {
+    GetRealmCalendarBlock()->baseYear = 1190;
+    EXPECT_TRUE(StartEditScenarioSave());
+    EDIT_SCENARIO_FILE_ID state = EDIT_SCENARIO_FILE_RUNNING;
+    for (int32_t i = 0; i < 16 && state == EDIT_SCENARIO_FILE_RUNNING; ++i) state = PollEditScenarioFile();
+    EXPECT_EQ(state, EDIT_SCENARIO_FILE_DONE);
+    return layer_.written;
+  }
+  void Command(int32_t command) {
+    ctrl_->commands.cursor = command < 0 ? 0 : command;
+    if (command < 0) {
+      ctrl_->commands.OnCancel();
+    } else {
+      ctrl_->commands.OnDecide();
+    }
+  }
+  void Frames(int32_t count) {
+    for (int32_t i = 0; i < count; ++i) ctrl_->OnUpdate();
+  }
+
+  std::vector<int32_t> sounds_;
+  ScopedServices<&GetUiServices, &InstallUiServices> ui_;
+  ScopedServices<&GetModeServices, &InstallModeServices> mode_;
+  std::unique_ptr<CEditScenarioFileSelCtrl> ctrl_;
+  int32_t ended_ = 0;
+};
+
+TEST_F(EditScenarioFileSel, CommandCursorWrapsOnlyOnAFreshPress) {
+  struct Case {
+    int32_t from;
+    bool down;
+    bool fresh;
+    int32_t to;
+  };
+  const Case cases[] = {
+      {0, true, false, 1}, {3, true, false, 3}, {3, true, true, 0},
+      {1, false, false, 0}, {0, false, false, 0}, {0, false, true, 3},
+  };
+  for (const Case& c : cases) {
+    ctrl_->commands.cursor = c.from;
+    if (c.down) {
+      (void)ctrl_->commands.OnDown(c.fresh);
+    } else {
+      (void)ctrl_->commands.OnUp(c.fresh);
+    }
+    EXPECT_EQ(ctrl_->commands.cursor, c.to) << c.from << (c.down ? " down" : " up") << (c.fresh ? " fresh" : "");
+  }
+}
+
+TEST_F(EditScenarioFileSel, EachCommandPutsItsWindowInFront) {
+  const std::vector<uint8_t> file = StoredScenario();
+  enum Front { COMMANDS, EDITOR, TAGS, NONE };
+  struct Case {
+    const char* what;
+    int32_t command;
+    int32_t result;  // of the read
+    Front front;
+    int32_t ended;
+  };
+  const Case cases[] = {
+      {"cancel", -1, kSaveResultSuccess, NONE, 1},
+      {"edit", EDIT_SCENARIO_COMMAND_EDIT, kSaveResultSuccess, EDITOR, 0},
+      {"edit without a file", EDIT_SCENARIO_COMMAND_EDIT, 2, COMMANDS, 0},
+      {"upload", EDIT_SCENARIO_COMMAND_UPLOAD, kSaveResultSuccess, TAGS, 0},
+      {"upload of a broken file", EDIT_SCENARIO_COMMAND_UPLOAD, 4, COMMANDS, 0},
+      {"download", EDIT_SCENARIO_COMMAND_DOWNLOAD, kSaveResultSuccess, TAGS, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ended_ = 0;
+    ctrl_->TearDown();
+    ctrl_->SetUp();
+    ctrl_->Open(1, 0, 0);
+    GetRealmCalendarBlock()->baseYear = 200;
+    layer_.result = c.result;
+    layer_.readData = file;
+    layer_.pollsBeforeDone = 2;
+    Command(c.command);
+    if (c.command == EDIT_SCENARIO_COMMAND_EDIT || c.command == EDIT_SCENARIO_COMMAND_UPLOAD) {
+      EXPECT_EQ(ctrl_->inputChild, nullptr) << "no input while the file is read";
+      Command(-1);
+      EXPECT_EQ(ended_, 0) << "commands wait for the read";
+      Frames(8);
+    }
+    const CUIWindow* front[] = {&ctrl_->commands, &ctrl_->editor, &ctrl_->tags, nullptr};
+    EXPECT_EQ(ctrl_->inputChild, front[c.front]);
+    EXPECT_EQ(ctrl_->editorOpen, c.front == EDITOR ? 1 : 0);
+    EXPECT_EQ(ended_, c.ended);
+    if (c.front == EDITOR) {
+      EXPECT_EQ(GetRealmCalendarBlock()->baseYear, 1190) << "the realm was rebuilt from the file";
+      EXPECT_EQ(ctrl_->editor.inputChild, &ctrl_->editor.menu);
+    }
+    if (c.front == TAGS) {
+      EXPECT_EQ(ctrl_->tags.upload, c.command == EDIT_SCENARIO_COMMAND_UPLOAD ? 1 : 0);
+    }
+  }
+}
+
+TEST_F(EditScenarioFileSel, TheEditorsEndEndsTheFileList) {
+  layer_.readData = StoredScenario();
+  Command(EDIT_SCENARIO_COMMAND_EDIT);
+  Frames(8);
+  ASSERT_EQ(ctrl_->inputChild, &ctrl_->editor);
+  ASSERT_TRUE(ctrl_->IsChild(&ctrl_->editor));
+  // The quit question answered yes.
+  ctrl_->editor.state.question = 1309;
+  ctrl_->editor.OnMessageAnswer(2);
+  EXPECT_EQ(ended_, 1);
+  EXPECT_EQ(ctrl_->editorOpen, 0);
+  EXPECT_FALSE(ctrl_->IsChild(&ctrl_->editor));
+  EXPECT_EQ(ctrl_->inputChild, nullptr);
+  EXPECT_FALSE(ctrl_->editor.menu.IsShown());
+  EXPECT_FALSE(ctrl_->editor.explanation.IsShown());
+  EXPECT_FALSE(ctrl_->editor.map.IsShown());
+}
+
+// New prepares the realm, then the initial settings stand in front: their
+// cancel gives the commands back, their decide opens the editor once the
+// check passes (the minimum is 0 without the parameter file).
+TEST_F(EditScenarioFileSel, NewOpensTheSettingsAndTheirDecideTheEditor) {
+  struct Case {
+    const char* what;
+    bool decide;
+  };
+  const Case cases[] = {{"cancelled", false}, {"decided", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_prepared = 0;
+    Command(EDIT_SCENARIO_COMMAND_NEW);
+    EXPECT_EQ(g_prepared, 1);
+    ASSERT_EQ(ctrl_->inputChild, &ctrl_->settingsWin);
+    ctrl_->settingsWin.Settings()->cursorRow = kScenarioSettingsOkRow;
+    if (c.decide) {
+      ctrl_->settingsWin.OnDecide();
+    } else {
+      ctrl_->settingsWin.OnCancel();
+    }
+    EXPECT_EQ(ctrl_->settingsWin.hidden, 1);
+    EXPECT_EQ(ctrl_->inputChild, c.decide ? static_cast<CUIWindow*>(&ctrl_->editor) : &ctrl_->commands);
+    EXPECT_EQ(ctrl_->editorOpen, c.decide ? 1 : 0);
+    EXPECT_EQ(ctrl_->settingsWin.Settings()->prepared, c.decide ? 1 : 0);
+  }
+}
+
+TEST_F(EditScenarioFileSel, TagsStartTheExchangeOrGiveTheCommandsBack) {
+  struct Case {
+    const char* what;
+    int32_t command;
+    bool decide;
+  };
+  const Case cases[] = {
+      {"download chosen", EDIT_SCENARIO_COMMAND_DOWNLOAD, true},
+      {"download cancelled", EDIT_SCENARIO_COMMAND_DOWNLOAD, false},
+      {"upload cancelled", EDIT_SCENARIO_COMMAND_UPLOAD, false},
+      {"upload chosen", EDIT_SCENARIO_COMMAND_UPLOAD, true},
+  };
+  layer_.readData = StoredScenario();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Command(c.command);
+    Frames(8);
+    ASSERT_EQ(ctrl_->inputChild, &ctrl_->tags);
+    ctrl_->tagWords[0] = 2;
+    ctrl_->tagWords[1] = 1;
+    if (c.decide) {
+      ctrl_->tags.OnDecide();
+    } else {
+      ctrl_->tags.OnCancel();
+    }
+    EXPECT_EQ(ctrl_->tags.hidden, 1);
+    const EditExchangeMachine& machine = ctrl_->sel.exchange;
+    EXPECT_EQ(machine.uploadRunning + machine.downloadRunning, c.decide ? 1 : 0);
+    if (!c.decide) {
+      EXPECT_EQ(ctrl_->inputChild, &ctrl_->commands);
+      continue;
+    }
+    EXPECT_EQ(machine.tags[0], 2);
+    EXPECT_EQ(machine.tags[1], 1);
+    EXPECT_EQ(ctrl_->inputChild, nullptr) << "nothing takes input while the exchange runs";
+    Command(EDIT_SCENARIO_COMMAND_DOWNLOAD);
+    EXPECT_EQ(ctrl_->inputChild, nullptr) << "commands wait for the exchange";
+    // Without the store the exchange gives up and ends.
+    Frames(8);
+    EXPECT_EQ(machine.uploadRunning + machine.downloadRunning, 0);
+    EXPECT_EQ(ctrl_->inputChild, &ctrl_->commands);
+  }
+}
+
+TEST_F(EditScenarioFileSel, TheDownloadListRefusesADecideOutsideItsOffer) {
+  ctrl_->OnScenarioDownloadListEvent(1, 0);
+  EXPECT_EQ(sounds_, std::vector<int32_t>{kUiSeRefused});
+  EXPECT_EQ(ctrl_->sel.exchange.chosenEntry, -1);
+  EXPECT_EQ(ctrl_->waitShown, 0);
+}
+
+}  // namespace edit_scenario_file_sel_ctrl_test

@@ -69,7 +69,10 @@ int32_t DesignHelpFor(const EditDesignFileSel* sel, int32_t slot) {
   return used ? k.helpPickUsed : k.helpPickEmpty;
 }
 
+// The current words name only the kind's files: past them the table holds
+// built-in designs, and -1 reads as the current record.
 void MakeDesignSlotCurrent(const EditDesignFileSel* sel, int32_t slot) {
+  if (!IsDesignFileSlot(sel->kind, slot)) return;
   const EditDesignFileKind& k = DesignKindOf(sel);
   SetEditCurrent(k.current, slot);
   SetEditContextSlot(static_cast<EDIT_CONTEXT_ID>(k.context), slot);
@@ -382,6 +385,12 @@ void OpenEditDesignFileSel(EditDesignFileSel* sel, IEditDesignFileOwner* owner) 
 void OnEditDesignFileEvent(EditDesignFileSel* sel, IEditDesignFileOwner* owner, int32_t event, int32_t slot) {
   if (sel == nullptr || owner == nullptr || GetEditDesignFileKind(sel->kind) == nullptr) return;
   if (sel->saving || sel->waiting != EDIT_DESIGN_WAIT_NONE) return;
+  // A slot that is no file of the kind is neither opened nor previewed;
+  // cancel needs none.
+  if (event != 2 && !IsDesignFileSlot(sel->kind, slot)) {
+    if (event == 1) owner->PlayDesignSound(kDesignFileSoundRefused);
+    return;
+  }
   switch (event) {
     case 1:
       OnDesignDecide(sel, owner, slot);
@@ -463,6 +472,8 @@ void OnEditDesignFileMessageClosed(EditDesignFileSel* sel, IEditDesignFileOwner*
 
 void OnEditDesignerClosed(EditDesignFileSel* sel, IEditDesignFileOwner* owner, int32_t slot) {
   if (sel == nullptr || owner == nullptr || GetEditDesignFileKind(sel->kind) == nullptr) return;
+  if (!IsDesignFileSlot(sel->kind, slot)) slot = GetEditCurrent(DesignKindOf(sel).current);
+  if (!IsDesignFileSlot(sel->kind, slot)) slot = 0;
   owner->OpenDesignList(slot);
   owner->SetDesignListActive(true);
   owner->EnterDesignScreen();
@@ -486,8 +497,10 @@ void UpdateEditDesignFileSel(EditDesignFileSel* sel, IEditDesignFileOwner* owner
   sel->previewTimer += owner->GetDesignTimeStep();
   if (sel->previewTimer < DesignKindOf(sel).previewWait) return;
   if (sel->kind == EDIT_KIND_FLAG && owner->IsDesignPreviewLoading()) return;
-  MakeDesignSlotCurrent(sel, slot);
-  owner->ShowDesignPreview(slot);
+  if (IsDesignFileSlot(sel->kind, slot)) {
+    MakeDesignSlotCurrent(sel, slot);
+    owner->ShowDesignPreview(slot);
+  }
   sel->previewPending = false;
   sel->previewTimer = 0;
 }

@@ -212,6 +212,20 @@ void OnDesignCursorMoved(EditDesignFileSel* sel, IEditDesignFileOwner* owner, in
   sel->previewPending = true;
 }
 
+// The list shown on the kind's current slot (slot 0 when its edit context
+// names none), as it opens.
+void ShowDesignFilesOnCurrent(EditDesignFileSel* sel, IEditDesignFileOwner* owner) {
+  const EditDesignFileKind& k = DesignKindOf(sel);
+  int32_t slot = GetEditContextSlot(static_cast<EDIT_CONTEXT_ID>(k.context));
+  if (!IsDesignFileSlot(sel->kind, slot)) slot = 0;
+  MakeDesignSlotCurrent(sel, slot);
+  owner->SetDesignHelp(DesignHelpFor(sel, slot));
+  owner->SetDesignGuide(kDesignFileGuideBrowse);
+  owner->EnterDesignScreen();
+  owner->OpenDesignList(slot);
+  owner->ShowDesignPreview(slot);
+}
+
 // The save ended: a failed one gives the list back with its changes still
 // unsaved, so that leaving again tries once more.
 void OnDesignSaveEnded(EditDesignFileSel* sel, IEditDesignFileOwner* owner) {
@@ -222,9 +236,7 @@ void OnDesignSaveEnded(EditDesignFileSel* sel, IEditDesignFileOwner* owner) {
     return;
   }
   sel->changed = true;
-  const int32_t slot = GetEditCurrent(DesignKindOf(sel).current);
-  owner->EnterDesignScreen();
-  owner->OpenDesignList(IsDesignFileSlot(sel->kind, slot) ? slot : 0);
+  ShowDesignFilesOnCurrent(sel, owner);
   owner->SetDesignListActive(true);
   owner->ShowDesignWarning(DesignRowText(kDesignFileRowSaveFailed));
 }
@@ -371,15 +383,7 @@ bool OffersEditDesignFileEvent(const EditDesignFileSel* sel, int32_t event, int3
 
 void OpenEditDesignFileSel(EditDesignFileSel* sel, IEditDesignFileOwner* owner) {
   if (sel == nullptr || owner == nullptr || GetEditDesignFileKind(sel->kind) == nullptr) return;
-  const EditDesignFileKind& k = DesignKindOf(sel);
-  int32_t slot = GetEditContextSlot(static_cast<EDIT_CONTEXT_ID>(k.context));
-  if (!IsDesignFileSlot(sel->kind, slot)) slot = 0;
-  MakeDesignSlotCurrent(sel, slot);
-  owner->SetDesignHelp(DesignHelpFor(sel, slot));
-  owner->SetDesignGuide(kDesignFileGuideBrowse);
-  owner->EnterDesignScreen();
-  owner->OpenDesignList(slot);
-  owner->ShowDesignPreview(slot);
+  ShowDesignFilesOnCurrent(sel, owner);
 }
 
 void OnEditDesignFileEvent(EditDesignFileSel* sel, IEditDesignFileOwner* owner, int32_t event, int32_t slot) {

@@ -214,6 +214,7 @@ void OnEditDesignFileMessageClosed(EditDesignFileSel* sel, IEditDesignFileOwner*
 void OnEditDesignerClosed(EditDesignFileSel* sel, IEditDesignFileOwner* owner, int32_t slot);
 // Once per frame: the save's wait, or the preview's timer with the slot
 // under the cursor. A save that succeeded ends the controller; one that
-// failed gives the list back with edit data text 24 and the changes still
+// failed gives the list back as it opens (help, guide, list and preview
+// of the current slot), with edit data text 24 and the changes still
 // counted, so that leaving again saves again.
 void UpdateEditDesignFileSel(EditDesignFileSel* sel, IEditDesignFileOwner* owner, int32_t slot);

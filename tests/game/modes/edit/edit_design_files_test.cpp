@@ -503,8 +503,13 @@ TEST_F(EditDesignFilesTest, LeavingWithoutChangesEndsAndAFailedSaveKeepsTheChang
   Event(2, 0);
   ASSERT_TRUE(sel_.saving);
   GetSaveRequest()->outcome = SAVE_OUTCOME_FAILED;
+  owner_.previews.clear();
+  owner_.guide = owner_.help = -1;
   UpdateEditDesignFileSel(&sel_, &owner_, 0);
   EXPECT_FALSE(owner_.Called("end")) << "a failed save is no end";
+  EXPECT_EQ(owner_.previews, std::vector<int32_t>{0}) << "the list comes back as it opens";
+  EXPECT_EQ(owner_.guide, 117);
+  EXPECT_EQ(owner_.help, 294);
   EXPECT_EQ(owner_.LastMessage(), "warning row 24");
   EXPECT_TRUE(sel_.changed) << "leaving again saves again";
   EXPECT_TRUE(owner_.listActive);

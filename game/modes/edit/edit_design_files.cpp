@@ -69,7 +69,10 @@ int32_t DesignHelpFor(const EditDesignFileSel* sel, int32_t slot) {
   return used ? k.helpPickUsed : k.helpPickEmpty;
 }
 
+// The current words name only the kind's files: past them the table holds
+// built-in designs, and -1 reads as the current record.
 void MakeDesignSlotCurrent(const EditDesignFileSel* sel, int32_t slot) {
+  if (!IsDesignFileSlot(sel->kind, slot)) return;
   const EditDesignFileKind& k = DesignKindOf(sel);
   SetEditCurrent(k.current, slot);
   SetEditContextSlot(static_cast<EDIT_CONTEXT_ID>(k.context), slot);
@@ -209,6 +212,20 @@ void OnDesignCursorMoved(EditDesignFileSel* sel, IEditDesignFileOwner* owner, in
   sel->previewPending = true;
 }
 
+// The list shown on the kind's current slot (slot 0 when its edit context
+// names none), as it opens.
+void ShowDesignFilesOnCurrent(EditDesignFileSel* sel, IEditDesignFileOwner* owner) {
+  const EditDesignFileKind& k = DesignKindOf(sel);
+  int32_t slot = GetEditContextSlot(static_cast<EDIT_CONTEXT_ID>(k.context));
+  if (!IsDesignFileSlot(sel->kind, slot)) slot = 0;
+  MakeDesignSlotCurrent(sel, slot);
+  owner->SetDesignHelp(DesignHelpFor(sel, slot));
+  owner->SetDesignGuide(kDesignFileGuideBrowse);
+  owner->EnterDesignScreen();
+  owner->OpenDesignList(slot);
+  owner->ShowDesignPreview(slot);
+}
+
 // The save ended: a failed one gives the list back with its changes still
 // unsaved, so that leaving again tries once more.
 void OnDesignSaveEnded(EditDesignFileSel* sel, IEditDesignFileOwner* owner) {
@@ -219,9 +236,7 @@ void OnDesignSaveEnded(EditDesignFileSel* sel, IEditDesignFileOwner* owner) {
     return;
   }
   sel->changed = true;
-  const int32_t slot = GetEditCurrent(DesignKindOf(sel).current);
-  owner->EnterDesignScreen();
-  owner->OpenDesignList(IsDesignFileSlot(sel->kind, slot) ? slot : 0);
+  ShowDesignFilesOnCurrent(sel, owner);
   owner->SetDesignListActive(true);
   owner->ShowDesignWarning(DesignRowText(kDesignFileRowSaveFailed));
 }
@@ -368,20 +383,18 @@ bool OffersEditDesignFileEvent(const EditDesignFileSel* sel, int32_t event, int3
 
 void OpenEditDesignFileSel(EditDesignFileSel* sel, IEditDesignFileOwner* owner) {
   if (sel == nullptr || owner == nullptr || GetEditDesignFileKind(sel->kind) == nullptr) return;
-  const EditDesignFileKind& k = DesignKindOf(sel);
-  int32_t slot = GetEditContextSlot(static_cast<EDIT_CONTEXT_ID>(k.context));
-  if (!IsDesignFileSlot(sel->kind, slot)) slot = 0;
-  MakeDesignSlotCurrent(sel, slot);
-  owner->SetDesignHelp(DesignHelpFor(sel, slot));
-  owner->SetDesignGuide(kDesignFileGuideBrowse);
-  owner->EnterDesignScreen();
-  owner->OpenDesignList(slot);
-  owner->ShowDesignPreview(slot);
+  ShowDesignFilesOnCurrent(sel, owner);
 }
 
 void OnEditDesignFileEvent(EditDesignFileSel* sel, IEditDesignFileOwner* owner, int32_t event, int32_t slot) {
   if (sel == nullptr || owner == nullptr || GetEditDesignFileKind(sel->kind) == nullptr) return;
   if (sel->saving || sel->waiting != EDIT_DESIGN_WAIT_NONE) return;
+  // A slot that is no file of the kind is neither opened nor previewed;
+  // cancel needs none.
+  if (event != 2 && !IsDesignFileSlot(sel->kind, slot)) {
+    if (event == 1) owner->PlayDesignSound(kDesignFileSoundRefused);
+    return;
+  }
   switch (event) {
     case 1:
       OnDesignDecide(sel, owner, slot);
@@ -463,6 +476,8 @@ void OnEditDesignFileMessageClosed(EditDesignFileSel* sel, IEditDesignFileOwner*
 
 void OnEditDesignerClosed(EditDesignFileSel* sel, IEditDesignFileOwner* owner, int32_t slot) {
   if (sel == nullptr || owner == nullptr || GetEditDesignFileKind(sel->kind) == nullptr) return;
+  if (!IsDesignFileSlot(sel->kind, slot)) slot = GetEditCurrent(DesignKindOf(sel).current);
+  if (!IsDesignFileSlot(sel->kind, slot)) slot = 0;
   owner->OpenDesignList(slot);
   owner->SetDesignListActive(true);
   owner->EnterDesignScreen();
@@ -486,8 +501,10 @@ void UpdateEditDesignFileSel(EditDesignFileSel* sel, IEditDesignFileOwner* owner
   sel->previewTimer += owner->GetDesignTimeStep();
   if (sel->previewTimer < DesignKindOf(sel).previewWait) return;
   if (sel->kind == EDIT_KIND_FLAG && owner->IsDesignPreviewLoading()) return;
-  MakeDesignSlotCurrent(sel, slot);
-  owner->ShowDesignPreview(slot);
+  if (IsDesignFileSlot(sel->kind, slot)) {
+    MakeDesignSlotCurrent(sel, slot);
+    owner->ShowDesignPreview(slot);
+  }
   sel->previewPending = false;
   sel->previewTimer = 0;
 }

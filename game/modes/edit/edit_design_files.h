@@ -198,7 +198,9 @@ bool OffersEditDesignFileEvent(const EditDesignFileSel* sel, int32_t event, int3
 void OpenEditDesignFileSel(EditDesignFileSel* sel, IEditDesignFileOwner* owner);
 // A list event (the window codes: 1 decide, 2 cancel, 3 delete,
 // 4 mark, 11 commands, 13..16 cursor moved) with the slot under the
-// cursor. Ignored while a save runs or an answer is awaited.
+// cursor. Ignored while a save runs or an answer is awaited, and, but
+// for cancel, on a slot that is no file of the kind (decide refused with
+// sound 7).
 void OnEditDesignFileEvent(EditDesignFileSel* sel, IEditDesignFileOwner* owner, int32_t event, int32_t slot);
 // The command window's result (0 copy, 1 swap, -1 cancelled) with the
 // slot under the list's cursor.
@@ -207,10 +209,12 @@ void OnEditDesignFileCommand(EditDesignFileSel* sel, IEditDesignFileOwner* owner
 void OnEditDesignFileAnswer(EditDesignFileSel* sel, IEditDesignFileOwner* owner, int32_t answer);
 // The warning shown has been confirmed.
 void OnEditDesignFileMessageClosed(EditDesignFileSel* sel, IEditDesignFileOwner* owner);
-// The designer has closed; `slot` is the list's cursor slot.
+// The designer has closed; `slot` is the list's cursor slot (the kind's
+// current slot when it is no file of the kind).
 void OnEditDesignerClosed(EditDesignFileSel* sel, IEditDesignFileOwner* owner, int32_t slot);
 // Once per frame: the save's wait, or the preview's timer with the slot
 // under the cursor. A save that succeeded ends the controller; one that
-// failed gives the list back with edit data text 24 and the changes still
+// failed gives the list back as it opens (help, guide, list and preview
+// of the current slot), with edit data text 24 and the changes still
 // counted, so that leaving again saves again.
 void UpdateEditDesignFileSel(EditDesignFileSel* sel, IEditDesignFileOwner* owner, int32_t slot);

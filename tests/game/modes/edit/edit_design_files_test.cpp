@@ -314,6 +314,31 @@ TEST_F(EditDesignFilesTest, DecideOpensTheDesignerAfterTheArmyWarning) {
   EXPECT_EQ(GetEditContextSlot(EDIT_CONTEXT_SOLDIER), 6);
 }
 
+TEST_F(EditDesignFilesTest, SlotsOutsideTheKindsFilesOpenAndPreviewNothing) {
+  // The table holds built-in designs past each kind's files; -1 names the
+  // current record to the accessors.
+  for (const int32_t kind : kKinds) {
+    const EditDesignFileKind& k = *GetEditDesignFileKind(kind);
+    for (const int32_t slot : {-1, k.slots}) {
+      SCOPED_TRACE(testing::Message() << "kind " << kind << " slot " << slot);
+      owner_ = RecordingOwner{};
+      MakeDesign(kind, 2, 1);
+      SetEditContextSlot(static_cast<EDIT_CONTEXT_ID>(k.context), 2);
+      Start(kind);
+      owner_.previews.clear();
+      Event(1, slot);
+      EXPECT_FALSE(owner_.Called("designer " + std::to_string(slot)));
+      EXPECT_EQ(owner_.sounds, std::vector<int32_t>{7});
+      Event(14, slot);
+      for (int32_t t = 0; t < 40; ++t) UpdateEditDesignFileSel(&sel_, &owner_, slot);
+      OnEditDesignerClosed(&sel_, &owner_, slot);
+      for (const int32_t shown : owner_.previews) EXPECT_NE(shown, slot);
+      EXPECT_EQ(GetEditCurrent(k.current), 2);
+      EXPECT_EQ(GetEditContextSlot(static_cast<EDIT_CONTEXT_ID>(k.context)), 2);
+    }
+  }
+}
+
 TEST_F(EditDesignFilesTest, CopyPathsByTarget) {
   struct Case {
     const char* name;
@@ -478,8 +503,13 @@ TEST_F(EditDesignFilesTest, LeavingWithoutChangesEndsAndAFailedSaveKeepsTheChang
   Event(2, 0);
   ASSERT_TRUE(sel_.saving);
   GetSaveRequest()->outcome = SAVE_OUTCOME_FAILED;
+  owner_.previews.clear();
+  owner_.guide = owner_.help = -1;
   UpdateEditDesignFileSel(&sel_, &owner_, 0);
   EXPECT_FALSE(owner_.Called("end")) << "a failed save is no end";
+  EXPECT_EQ(owner_.previews, std::vector<int32_t>{0}) << "the list comes back as it opens";
+  EXPECT_EQ(owner_.guide, 117);
+  EXPECT_EQ(owner_.help, 294);
   EXPECT_EQ(owner_.LastMessage(), "warning row 24");
   EXPECT_TRUE(sel_.changed) << "leaving again saves again";
   EXPECT_TRUE(owner_.listActive);

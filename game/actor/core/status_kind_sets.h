@@ -26,6 +26,5 @@ bool IsMountKind(const CActModuleStatusBase* status);
 bool HasOwnerLink(const CActModuleStatusBase* status);
 // Someone rides the actor and the rider is a player's.
 bool IsRiderPlayer(const CActModuleStatusBase* status);
-// The first flag word is 0. The second copy the original kept of this
-// test is the same function.
+// The first flag word is 0.
 bool IsStatusFlagClear(const CActModuleStatusBase* status);

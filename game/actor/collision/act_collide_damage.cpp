@@ -194,7 +194,7 @@ uint32_t SideRecordMask(int32_t side) {
 
 uint32_t MaskOf(CActDataBase* actor, int32_t depth) {
   const int32_t kind = actor->GetStatus()->kind;
-  if (IsUnitKind(kind)) return SideRecordMask(actor->GetStatus()->GetSide());
+  if (IsCharacterActorKind(kind)) return SideRecordMask(actor->GetStatus()->GetSide());
   if (!IsObjectKind(kind)) return 0;
   const int32_t code = SideCodeOf(actor);
   // Codes 0..3 are the side modes the timed effects use too.
@@ -235,17 +235,17 @@ uint32_t HostileSideMask(CActDataBase* actor) {
 int32_t DamageTargetSide(CActDataBase* actor) {
   if (actor == nullptr) return kNeitherSide;
   const int32_t kind = actor->GetStatus()->kind;
-  if (IsUnitKind(kind)) return actor->GetStatus()->GetSide();
+  if (IsCharacterActorKind(kind)) return actor->GetStatus()->GetSide();
   if (!IsObjectKind(kind)) return kNeitherSide;
   CActDataBase* owner = ObjectOwner(actor);
-  if (owner == nullptr || owner == actor || !IsUnitKind(owner->GetStatus()->kind)) return kNeitherSide;
+  if (owner == nullptr || owner == actor || !IsCharacterActorKind(owner->GetStatus()->kind)) return kNeitherSide;
   return owner->GetStatus()->GetSide();
 }
 
 bool IsTargetHostile(CActDataBase* attacker, CActDataBase* target, bool invert) {
   if (attacker == nullptr || target == nullptr) return false;
   const int32_t kind = attacker->GetStatus()->kind;
-  if (IsUnitKind(kind) && attacker != target && HoldsFightsAllState(attacker)) return true;
+  if (IsCharacterActorKind(kind) && attacker != target && HoldsFightsAllState(attacker)) return true;
   if (IsObjectKind(kind)) {
     const int32_t code = SideCodeOf(attacker);
     CActDataBase* owner = ObjectOwner(attacker);
@@ -590,7 +590,7 @@ bool CActCollideDamageNoMasterObj2Unit::IsGuardingHit() {
   if (targetAction == nullptr || target == nullptr) return false;
   if (!targetAction->TestActionState(4) && !targetAction->TestActionState(49)) return false;
   CActModuleStatusBase* status = target->GetStatus();
-  if (IsUnitKind(status->kind) && status->GetCharaTypeId() == kTypeGuardingOnlyOutOf31 &&
+  if (IsCharacterActorKind(status->kind) && status->GetCharaTypeId() == kTypeGuardingOnlyOutOf31 &&
       targetAction->TestActionState(31)) {
     return false;
   }
@@ -1247,7 +1247,7 @@ void ResolveDamagePairs(DamageRecord* record) {
       CActDataBase* victim = ActorAt(record->pairs[i][1]);
       if (attacker == nullptr || victim == nullptr) continue;
       // A rider's hit lands on its mount.
-      if (IsUnitKind(victim->GetStatus()->kind) && victim->GetAction()->TestActionState(16) && manager != nullptr) {
+      if (IsCharacterActorKind(victim->GetStatus()->kind) && victim->GetAction()->TestActionState(16) && manager != nullptr) {
         const int32_t mount = FindSideListActorType6(&manager->pairs, victim);
         if (mount >= 0 && mount < kDamageVictimCount && ActorAt(mount) != nullptr) victim = ActorAt(mount);
       }

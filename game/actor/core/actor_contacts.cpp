@@ -19,7 +19,9 @@ constexpr uint32_t kCollisionSideTouched = 0x100;
 bool IsNotifyChannel(int32_t channel) { return channel == 2 || channel == 3 || channel == 11; }
 bool IsListChannel(int32_t channel) { return channel >= 6 && channel <= 10; }
 bool IsItemKind(int32_t kind) { return kind >= 122 && kind <= 126; }
-bool IsMountKind(int32_t kind) { return kind == 44 || kind == 46 || kind == 47 || kind == 48 || kind == 90; }
+// The mounts (IsMountKind) plus kind 44: what a character can take as its
+// mount target on contact.
+bool IsMountTargetKind(int32_t kind) { return kind == 44 || kind == 46 || kind == 47 || kind == 48 || kind == 90; }
 bool HasSideBit(CActDataBase* actor) { return (actor->GetStatus()->FirstFlags() & kStatusPlayerMask) != 0; }
 
 float Length3(const hxgl::S_VECTOR4& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
@@ -48,7 +50,7 @@ float RelativeAngle(float angle, float facing) { return WrapAngleOnce(angle - fa
 CActDataBase* SubstituteRider(CActDataBase* actor) {
   if (actor == nullptr) return nullptr;
   const int32_t index = actor->GetStatus()->index;
-  if (!IsUnitKind(actor->GetStatus()->kind) || !QueryActorActionState(index, 16)) return actor;
+  if (!IsCharacterActorKind(actor->GetStatus()->kind) || !QueryActorActionState(index, 16)) return actor;
   CActDataBase* partner = ActorAt(GetActorType6Partner(index));
   return partner != nullptr ? partner : actor;
 }
@@ -146,13 +148,13 @@ void ProcessActorContacts(ActorContactLists* lists) {
     if (a == nullptr || b == nullptr) continue;
     const int32_t ka = a->GetStatus()->kind;
     const int32_t kb = b->GetStatus()->kind;
-    if (IsUnitKind(ka) && IsItemKind(kb)) {
+    if (IsCharacterActorKind(ka) && IsItemKind(kb)) {
       ContactItemPickup(a, b);
-    } else if (IsUnitKind(ka) && IsMountKind(kb)) {
+    } else if (IsCharacterActorKind(ka) && IsMountTargetKind(kb)) {
       ContactMount(a, b);
     } else if (IsObjectKind(ka) && IsObjectKind(kb)) {
       ContactObjectBounce(a, b);
-    } else if (IsUnitKind(ka) && IsUnitKind(kb)) {
+    } else if (IsCharacterActorKind(ka) && IsCharacterActorKind(kb)) {
       if (b->GetStatus()->GetCharaTypeId() == 179) {
         if ((a->GetStatus()->SecondFlags() & 0x10000u) != 0) ContactMarkTouched(b, a);
       } else {
@@ -182,7 +184,7 @@ void ContactItemPickup(CActDataBase* character, CActDataBase* item) {
 }
 
 void ContactMount(CActDataBase* character, CActDataBase* mount) {
-  if (IsMountKind(mount->GetStatus()->kind)) character->GetBehavior()->SetMountTarget(mount->GetStatus()->index);
+  if (IsMountTargetKind(mount->GetStatus()->kind)) character->GetBehavior()->SetMountTarget(mount->GetStatus()->index);
 }
 
 void ContactObjectBounce(CActDataBase* a, CActDataBase* b) {
@@ -240,7 +242,7 @@ void ContactObjectBounce(CActDataBase* a, CActDataBase* b) {
 void ContactMarkTouched(CActDataBase* stateActor, CActDataBase* other) {
   if (stateActor == other) return;
   CActModuleStatusBase* status = other->GetStatus();
-  if (IsUnitKind(status->kind) && status->GetCharaTypeId() == 179) return;
+  if (IsCharacterActorKind(status->kind) && status->GetCharaTypeId() == 179) return;
   status->SetFlags(0, 0x40000u);
 }
 

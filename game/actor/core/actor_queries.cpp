@@ -175,7 +175,7 @@ bool IsActorStatusBit8Set(int32_t index) { return ActorAt(index) == nullptr || T
 
 bool IsActorStatusBit28Set(int32_t index) {
   CActDataBase* actor = ActorAt(index);
-  return actor != nullptr && IsUnitKind(actor->GetStatus()->kind) && TestStatusBit(index, 28);
+  return actor != nullptr && IsCharacterActorKind(actor->GetStatus()->kind) && TestStatusBit(index, 28);
 }
 
 bool IsArmsStatusBit12Set(int32_t index) {
@@ -510,7 +510,7 @@ void StartActorAddedState50(CActModuleActionBase* action, int16_t duration, int1
 
 void ApplyItemToActor(int32_t index, int32_t item) {
   CActDataBase* actor = ActorAt(index);
-  if (actor != nullptr && IsUnitKind(actor->GetStatus()->kind)) {
+  if (actor != nullptr && IsCharacterActorKind(actor->GetStatus()->kind)) {
     GetActorServices().applyItemToActor(actor, actor->GetAction(), item);
   }
 }
@@ -560,7 +560,7 @@ void DamageActorStrength(ActorManager* manager, int32_t index, float amount) {
 void RunUnitActorAction(int32_t index, int32_t record) {
   CActDataBase* actor = ActorAt(index);
   // Effect records describe officers: only unit slots with unit kinds.
-  if (index >= kUnitActorLimit || actor == nullptr || !IsUnitKind(actor->GetStatus()->kind)) return;
+  if (index >= kUnitActorLimit || actor == nullptr || !IsCharacterActorKind(actor->GetStatus()->kind)) return;
   GetActorServices().applyEffectRecord(actor, actor->GetAction(), record);
 }
 
@@ -690,7 +690,7 @@ bool IsPlayerStrengthLow(int32_t player) { return IsActorStrengthLow(GetPlayerAc
 
 void SetActorStatusBit28(int32_t index, bool on) {
   CActDataBase* actor = ActorAt(index);
-  if (actor == nullptr || !IsUnitKind(actor->GetStatus()->kind)) return;
+  if (actor == nullptr || !IsCharacterActorKind(actor->GetStatus()->kind)) return;
   if (on) {
     actor->GetStatus()->SetFlags(0x10000000u, 0);
   } else {
@@ -881,7 +881,7 @@ float GetActorSoundValue(int32_t index) {
 
 int32_t GetUnitActorMotionId(int32_t index) {
   CActDataBase* actor = ActorAt(index);
-  if (actor == nullptr || !IsUnitKind(actor->GetStatus()->kind)) return -1;
+  if (actor == nullptr || !IsCharacterActorKind(actor->GetStatus()->kind)) return -1;
   return actor->GetAction()->GetNodeId();
 }
 

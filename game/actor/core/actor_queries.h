@@ -56,8 +56,10 @@ hxgl::S_VECTOR4 FacingOfYaw(float yaw);
 // of range.
 CActDataBase* ActorAt(int32_t index);
 
-// Kind ranges the queries test.
-inline bool IsUnitKind(int32_t kind) { return kind >= 0 && kind <= 46; }
+// Kind ranges the queries test. Characters are kinds 0..46: the units,
+// the arms and the first mount kind (IsUnitKind of status_kind_sets.h is
+// the narrower set of battle units).
+inline bool IsCharacterActorKind(int32_t kind) { return kind >= 0 && kind <= 46; }
 inline bool IsVehicleKind(int32_t kind) { return kind == 46 || kind == 47 || kind == 48 || kind == 90; }
 inline bool IsArmsKind(int32_t kind) { return kind == 43 || kind == 44; }
 // Clones and the other actors that belong to a master.

@@ -112,7 +112,7 @@ void HitUnitsInArea(const TimedAreaEffect* record) {
     CActDataBase* actor = ActorAt(i);
     if (actor == nullptr) continue;
     CActModuleStatusBase* status = actor->GetStatus();
-    if ((status->FirstFlags() & kStatusOfficer) == 0 || !IsUnitKind(status->kind)) continue;
+    if ((status->FirstFlags() & kStatusOfficer) == 0 || !IsCharacterActorKind(status->kind)) continue;
     if (!CountedBySide(actor, mask)) continue;
     const hxgl::S_VECTOR4& p = actor->GetPosition()->Position;
     if (std::fabs(p.x - record->start.x) > kHitRange || std::fabs(p.z - record->start.z) > kHitRange) continue;
@@ -241,7 +241,7 @@ void SpawnAtUnitTarget(const TimedEffectEmitter* emitter) {
     CActDataBase* actor = ActorAt(i);
     if (actor == nullptr) continue;
     CActModuleStatusBase* status = actor->GetStatus();
-    const bool officer = IsUnitKind(status->kind) && (status->FirstFlags() & kStatusOfficer) != 0;
+    const bool officer = IsCharacterActorKind(status->kind) && (status->FirstFlags() & kStatusOfficer) != 0;
     if (!officer && !IsArmsKind(status->kind)) continue;
     if (!CountedBySide(actor, mask)) continue;
     const hxgl::S_VECTOR4& p = actor->GetPosition()->Position;
@@ -273,7 +273,7 @@ uint32_t SideModeMask(int32_t sideMode) {
 
 int32_t ActorSideNumber(CActDataBase* actor) {
   const int32_t kind = actor->GetStatus()->kind;
-  if (IsUnitKind(kind) || IsObjectKind(kind)) return actor->GetStatus()->GetSide();
+  if (IsCharacterActorKind(kind) || IsObjectKind(kind)) return actor->GetStatus()->GetSide();
   return 2;
 }
 

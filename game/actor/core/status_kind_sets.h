@@ -16,9 +16,8 @@ bool IsStatusKindInSubSet(const CActModuleStatusBase* status);
 
 // The small kind and link tests of a status record; a null status answers
 // false to each.
-// Battle units: kinds 0..42 and the event units 49..66. Not the same set as
-// IsUnitKind(int32_t) of actor_queries.h (0..46, the query family's units,
-// which count the arms and the first mount kind in).
+// Battle units: kinds 0..42 and the event units 49..66 (the characters of
+// IsCharacterActorKind in actor_queries.h are 0..46).
 bool IsUnitKind(const CActModuleStatusBase* status);
 // Mounts: kinds 46, 47, 48 and 90.
 bool IsMountKind(const CActModuleStatusBase* status);
@@ -27,6 +26,5 @@ bool IsMountKind(const CActModuleStatusBase* status);
 bool HasOwnerLink(const CActModuleStatusBase* status);
 // Someone rides the actor and the rider is a player's.
 bool IsRiderPlayer(const CActModuleStatusBase* status);
-// The first flag word is 0. The second copy the original kept of this
-// test is the same function.
+// The first flag word is 0.
 bool IsStatusFlagClear(const CActModuleStatusBase* status);

@@ -8,6 +8,7 @@
 
 #include "game/actor/action/mot_node_records.h"
 #include "game/actor/core/act_module_action_base.h"
+#include "game/actor/core/actor_queries.h"
 #include "game/data/state/character_record.h"
 
 namespace motnode {
@@ -20,7 +21,7 @@ inline bool Any(uint32_t word, uint32_t bits) { return (word & bits) != 0; }
 inline bool InRange(int32_t value, int32_t first, int32_t last) { return value >= first && value <= last; }
 
 // Actor kinds 46..48 and 90 ride a mount.
-inline bool IsMountKind(int32_t kind) { return InRange(kind, 46, 48) || kind == 90; }
+inline bool IsMountKind(int32_t kind) { return IsVehicleKind(kind); }
 
 // The node's attributes; a node without any (or no node) reads as all clear.
 inline const MotNodeAttributes& AttributesOf(const MotNodeRecord* node) {

@@ -4,6 +4,7 @@
 
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/act_module_status_base.h"
+#include "game/actor/core/actor_queries.h"
 
 namespace {
 
@@ -39,11 +40,7 @@ bool IsUnitKind(const CActModuleStatusBase* status) {
   return (kind >= 0 && kind <= 42) || (kind >= 49 && kind <= 66);
 }
 
-bool IsMountKind(const CActModuleStatusBase* status) {
-  if (status == nullptr) return false;
-  const int32_t kind = status->kind;
-  return kind == 46 || kind == 47 || kind == 48 || kind == 90;
-}
+bool IsMountKind(const CActModuleStatusBase* status) { return status != nullptr && IsVehicleKind(status->kind); }
 
 namespace {
 

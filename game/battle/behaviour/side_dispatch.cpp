@@ -82,6 +82,9 @@ void RunSideDispatch(SideRequestRecord* record, const SideDispatchOps& ops) {
 
 void StepSideRequestTimers(SideRequestRecord records[2], int32_t frameTicks, const SideDispatchOps& ops) {
   if (records == nullptr) return;
+  // A negative count would drive a running period counter below 0, which
+  // switches the side's request step off for good.
+  frameTicks = std::max(frameTicks, 0);
   for (int32_t side = 0; side < 2; ++side) {
     SideRequestRecord& record = records[side];
     if (record.periodCounter >= 0) {

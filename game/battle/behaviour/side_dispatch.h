@@ -68,7 +68,8 @@ struct SideDispatchOps {
 // else falls by `frameTicks` and, once it reaches 0 or below, the entries
 // active at that moment that are pending go to ProcessDispatchRequest in
 // list order, then the done ones leave the active list (last first) and
-// their indices join the free ring unless it is full.
+// their indices join the free ring unless it is full. `frameTicks` below 0
+// counts as 0.
 void StepSideRequestTimers(SideRequestRecord records[2], int32_t frameTicks, const SideDispatchOps& ops);
 
 // One pending request of side record `record`: nothing before its due time

@@ -108,6 +108,28 @@ TEST_F(SideDispatchTest, TheRequestStepRunsEverySixtyTicksWhileThePeriodCounterR
   }
 }
 
+// A frame of no ticks, or a negative count (the records' step passes its
+// count on as it is given), moves neither timer: the period counter is not
+// driven below 0, which would switch the side's request step off for the
+// rest of the battle, and the countdown does not climb away from firing.
+TEST_F(SideDispatchTest, AFrameOfNoTicksOrFewerMovesNeitherTimer) {
+  for (const int32_t ticks : {0, -3}) {
+    SCOPED_TRACE(ticks);
+    StratagemRequests() = 0;
+    SideRequestRecord& record = block_->sideRequests[0];
+    record.periodCounter = 1;
+    record.countdown = 7;
+    StepSideRequestTimers(block_->sideRequests, ticks, RecordingDispatchOps());
+    EXPECT_EQ(record.periodCounter, 1);
+    EXPECT_EQ(record.countdown, 7);
+    // The request step still comes round once the frames have ticks again.
+    for (int32_t frame = 0; frame < 59; ++frame) {
+      StepSideRequestTimers(block_->sideRequests, 1, RecordingDispatchOps());
+    }
+    EXPECT_EQ(StratagemRequests(), 1);
+  }
+}
+
 TEST_F(SideDispatchTest, TheCountdownFiresEverySixtyTicksPlusTheReloadFrame) {
   Army(3, 1000.0f, 1000.0f);
   SideRequestRecord& record = block_->sideRequests[0];

@@ -324,6 +324,14 @@ void CDominyRequestSelWindow::SetUp() {
 
 void CDominyRequestSelWindow::Open(int32_t open, int32_t, int32_t) {
   if (open != 0) {
+    // The step opens the window again when the player comes back to it
+    // from a later step, after it was closed in the list phase: it starts
+    // on the map every time.
+    SetInputChild(&map);
+    if (map.frozen != 0) {
+      map.ClearFreeze();
+      map.frozen = 0;
+    }
     list.cursorOn = false;
     list.Activate(kListOpen);
     map.Activate(kMapOpen);

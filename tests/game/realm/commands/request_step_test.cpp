@@ -262,6 +262,30 @@ TEST_F(RequestStep, OnlyTheConfirmingAnswerTakesTheRequestUnderTheCursor) {
   EXPECT_EQ(seen_.owners.back(), kRequestHelpList);
 }
 
+// The selection comes back to a step with Activate alone when the player
+// leaves the step after it: the window must open on the map again, not in
+// the list phase it was closed from.
+TEST_F(RequestStep, ComingBackAfterATakenRequestOpensOnTheMap) {
+  Place({3, 4, 9});
+  CDominyCmdElemRequest* step = Open();
+  CDominyRequestSelWindow& w = step->window;
+  w.OnMapCode(1);
+  w.OnListCode(1);
+  seen_.answer = kRequestAnswerYes;
+  seen_.callback(seen_.callbackObject);
+  ASSERT_EQ(listener_.decided, 1);
+
+  step->Activate();
+  EXPECT_EQ(w.inputChild, &w.map);
+  EXPECT_EQ(w.map.frozen, 0);
+  EXPECT_FALSE(w.list.cursorOn);
+  EXPECT_EQ(w.info.showPart.kind, 19) << "the information window stays closed";
+  // The map takes the decide again and hands over to the list.
+  w.OnMapCode(1);
+  EXPECT_EQ(w.inputChild, &w.list);
+  EXPECT_EQ(w.map.frozen, 1);
+}
+
 TEST_F(RequestStep, TidyingKeepsTheFlaggedStratagemsInOrderAtTheFront) {
   for (int32_t s = 0; s < kStratagemRecordCount; ++s) {
     SetStratagemFlag(GetStratagemRecord(GetStratagemTable(), s), 0, s % 2 == 1);

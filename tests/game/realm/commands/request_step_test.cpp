@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <set>
+#include <tuple>
 #include <vector>
 
 #include "game/data/state/character_record.h"
@@ -412,6 +414,20 @@ TEST_F(RequestStep, LineAndInformationAreQueuedAsOneEntryAndNothingWithoutAReque
     info.request = id;
     info.DrawContents();
     EXPECT_EQ(Get2DDrawListCount(), 0) << id;
+  }
+
+  // The reward icon stands by its kind: a stratagem's at y + 203, an
+  // item's at y + 201.
+  GetStratagemRecord(GetStratagemTable(), 12)->bytes[2] = 3;
+  GetTable128Entry(GetEquipItemTable(), 20)->byte2 = 44;
+  for (auto [rewardKind, rewardId, iconY] : {std::tuple{1, 12, 203.0f}, {2, 20, 201.0f}}) {
+    Place({6, 2, 7, 41, rewardKind, rewardId});
+    Reset2DDrawList();
+    info.request = 50;
+    info.DrawContents();
+    ASSERT_FALSE(info.prims.rewardIcon.IsHidden()) << rewardKind;
+    EXPECT_FLOAT_EQ(info.prims.rewardIcon.x0, 10.0f + 113.0f) << rewardKind;
+    EXPECT_FLOAT_EQ(info.prims.rewardIcon.y0, 20.0f + iconY) << rewardKind;
   }
 
   struct Case {

@@ -90,6 +90,7 @@ constexpr int32_t kTableEntries = 128;
 constexpr int32_t kStratagemIconBase = 68;
 constexpr int32_t kStratagemIconCodes = 8;
 constexpr float kItemIconScale = 0.73f;
+constexpr float kItemIconY = 201.0f;
 
 // Info labels and icons.
 constexpr int32_t kTitleRowBase = 2954;
@@ -244,6 +245,7 @@ RequestInfoContent GetRequestInfoContent(int32_t id) {
       if (record != nullptr && record->byte2 >= 0) {
         content.rewardIcon = record->byte2;
         content.rewardIconScale = kItemIconScale;
+        content.rewardIconY = kItemIconY;
       }
       content.rewardName = tableId ? GetEquipItemName(reward) : GetSystemText(kNoneRow);
       break;
@@ -279,7 +281,7 @@ void CDominyRequestInfoWindow::DrawContents() {
   }
   p->rewardIcon.SetHidden(true);
   if (content.rewardIcon >= 0) {
-    SetSheetSprite(&p->rewardIcon, WINDOW_SHEET_COMMON, content.rewardIcon, Point2D{x + 113.0f, y + 203.0f},
+    SetSheetSprite(&p->rewardIcon, WINDOW_SHEET_COMMON, content.rewardIcon, Point2D{x + 113.0f, y + content.rewardIconY},
                    content.rewardIconScale);
   }
   Lay(&p->rewardName, x + 157.0f, y + 206.0f, kInfoGlyph, kColourName, content.rewardName);
@@ -324,6 +326,14 @@ void CDominyRequestSelWindow::SetUp() {
 
 void CDominyRequestSelWindow::Open(int32_t open, int32_t, int32_t) {
   if (open != 0) {
+    // The step opens the window again when the player comes back to it
+    // from a later step, after it was closed in the list phase: it starts
+    // on the map every time.
+    SetInputChild(&map);
+    if (map.frozen != 0) {
+      map.ClearFreeze();
+      map.frozen = 0;
+    }
     list.cursorOn = false;
     list.Activate(kListOpen);
     map.Activate(kMapOpen);

@@ -121,9 +121,11 @@ struct RequestInfoContent {
   int32_t shownNumber = 0;
   // In the order resource kinds 0, 1, 2.
   int32_t amounts[3] = {};
-  // Sheet entry of the reward icon and its scale; -1 no icon.
+  // Sheet entry of the reward icon, its scale and its height below the
+  // window's top; -1 no icon.
   int32_t rewardIcon = -1;
   float rewardIconScale = 1.0f;
+  float rewardIconY = 203.0f;
   const char* rewardName = "";
   // Sheet entry of the sign icon, -1 none.
   int32_t signIcon = -1;

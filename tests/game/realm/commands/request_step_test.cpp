@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <set>
+#include <tuple>
 #include <vector>
 
 #include "game/data/state/character_record.h"
@@ -262,6 +264,30 @@ TEST_F(RequestStep, OnlyTheConfirmingAnswerTakesTheRequestUnderTheCursor) {
   EXPECT_EQ(seen_.owners.back(), kRequestHelpList);
 }
 
+// The selection comes back to a step with Activate alone when the player
+// leaves the step after it: the window must open on the map again, not in
+// the list phase it was closed from.
+TEST_F(RequestStep, ComingBackAfterATakenRequestOpensOnTheMap) {
+  Place({3, 4, 9});
+  CDominyCmdElemRequest* step = Open();
+  CDominyRequestSelWindow& w = step->window;
+  w.OnMapCode(1);
+  w.OnListCode(1);
+  seen_.answer = kRequestAnswerYes;
+  seen_.callback(seen_.callbackObject);
+  ASSERT_EQ(listener_.decided, 1);
+
+  step->Activate();
+  EXPECT_EQ(w.inputChild, &w.map);
+  EXPECT_EQ(w.map.frozen, 0);
+  EXPECT_FALSE(w.list.cursorOn);
+  EXPECT_EQ(w.info.showPart.kind, 19) << "the information window stays closed";
+  // The map takes the decide again and hands over to the list.
+  w.OnMapCode(1);
+  EXPECT_EQ(w.inputChild, &w.list);
+  EXPECT_EQ(w.map.frozen, 1);
+}
+
 TEST_F(RequestStep, TidyingKeepsTheFlaggedStratagemsInOrderAtTheFront) {
   for (int32_t s = 0; s < kStratagemRecordCount; ++s) {
     SetStratagemFlag(GetStratagemRecord(GetStratagemTable(), s), 0, s % 2 == 1);
@@ -388,6 +414,20 @@ TEST_F(RequestStep, LineAndInformationAreQueuedAsOneEntryAndNothingWithoutAReque
     info.request = id;
     info.DrawContents();
     EXPECT_EQ(Get2DDrawListCount(), 0) << id;
+  }
+
+  // The reward icon stands by its kind: a stratagem's at y + 203, an
+  // item's at y + 201.
+  GetStratagemRecord(GetStratagemTable(), 12)->bytes[2] = 3;
+  GetTable128Entry(GetEquipItemTable(), 20)->byte2 = 44;
+  for (auto [rewardKind, rewardId, iconY] : {std::tuple{1, 12, 203.0f}, {2, 20, 201.0f}}) {
+    Place({6, 2, 7, 41, rewardKind, rewardId});
+    Reset2DDrawList();
+    info.request = 50;
+    info.DrawContents();
+    ASSERT_FALSE(info.prims.rewardIcon.IsHidden()) << rewardKind;
+    EXPECT_FLOAT_EQ(info.prims.rewardIcon.x0, 10.0f + 113.0f) << rewardKind;
+    EXPECT_FLOAT_EQ(info.prims.rewardIcon.y0, 20.0f + iconY) << rewardKind;
   }
 
   struct Case {

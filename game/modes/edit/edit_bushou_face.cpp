@@ -421,6 +421,14 @@ void CEditFacePartWin::OnActivate() {
   pressedCode = -1;
 }
 
+void CEditFacePartWin::OnDeactivate() {
+  CEditPageWin::OnDeactivate();
+  if (refreshRequested == 0) return;
+  RefreshEditLook(EDIT_ITEM_LOOK, false);
+  refreshRequested = 0;
+  refreshHeld = 0;
+}
+
 int32_t CEditFacePartWin::ReadPageInput() {
   if (wait.waiting != 0 || buttons.locked != 0) return EDIT_PAGE_NONE;
   (void)DispatchWindowInput(&buttons);

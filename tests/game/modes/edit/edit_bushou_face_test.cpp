@@ -698,6 +698,34 @@ TEST_F(EditBushouFacePageTest, AHeldSideKeyChangesTheRecordAndReloadsOnceOnRelea
   EXPECT_EQ(g_sounds, std::vector<int32_t>{5});
 }
 
+TEST_F(EditBushouFacePageTest, APartStillHeldWhenThePageClosesReachesTheModel) {
+  // Left held on the outline button, then the page is left with it still
+  // held: the stepped outline must not stay out of the model, nor reload
+  // it later when the page opens again.
+  for (const bool complete : {true, false}) {
+    ViewerIdle();
+    Focus(2);
+    ctrl_.OnOverviewEvent(EDIT_FACE_DECIDE);
+    CEditFacePartWin& page = ctrl_.outlinePage;
+    page.buttons.SetFocus(page.controls[0], true);
+    page.items[0].current = complete ? 5 : 6;
+    Keys(0, kPadLeft);
+    page.OnUpdate();
+    ASSERT_EQ(GetModelViewerContext()->officerId, -1) << complete;
+    if (complete) {
+      page.buttons.SetFocus(page.controls[GetFacePageCompletionId(EDIT_FACE_PAGE_OUTLINE)], true);
+      Keys(GetButtonMaskA(pads_), kPadLeft);
+    } else {
+      Keys(GetButtonMaskB(pads_), kPadLeft);
+    }
+    ctrl_.OnPartPageEvent(page.ReadPageInput());
+    ASSERT_EQ(ctrl_.openPage, -1) << complete;
+    EXPECT_EQ(GetModelViewerContext()->officerId, 857) << complete;
+    EXPECT_EQ(page.refreshRequested, 0) << complete;
+    Keys(0);
+  }
+}
+
 TEST_F(EditBushouFacePageTest, SlidersWriteBackAndResetReloadsAtOnce) {
   Focus(6);
   ctrl_.OnOverviewEvent(EDIT_FACE_DECIDE);

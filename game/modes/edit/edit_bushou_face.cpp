@@ -1075,6 +1075,13 @@ void CEditBushouGenderFaceCtrl::ClosePartList(bool keep) {
   }
   if (keep) {
     PlayUiSe(kUiSeDecide);
+    // A move whose preview the loading viewer dropped left the record
+    // behind the cursor: the choice is the item the list shows.
+    const int32_t item = GetListCursorItem(ListData(openList));
+    if (item >= 0 && item != GetFacePartListCursor(openList) && WriteFacePartPreview(openList, item)) {
+      RefreshEditLook(EDIT_ITEM_LOOK, false);
+      if (CEditFacePartWin* page = Page(openPage)) page->wait.Start();
+    }
     BackupEditRecordForList();
   } else {
     PlayUiSe(kUiSeCancel);

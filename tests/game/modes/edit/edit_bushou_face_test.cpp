@@ -801,6 +801,43 @@ TEST_F(EditBushouFacePageTest, AListPreviewsOnReleaseAndCancelRestores) {
   EXPECT_EQ(Record()->data.appearanceWords[1], before);
 }
 
+TEST_F(EditBushouFacePageTest, ADecideAfterADroppedPreviewKeepsTheItemShown) {
+  Record()->data.appearanceWords[0] = 1;  // an outline the list offers
+  Focus(2);
+  ctrl_.OnOverviewEvent(EDIT_FACE_DECIDE);
+  CEditFacePartWin& page = ctrl_.outlinePage;
+  ViewerIdle();
+  page.buttons.SetFocus(page.controls[0], true);
+  Keys(GetButtonMaskA(pads_));
+  ASSERT_EQ(page.ReadPageInput(), EDIT_PAGE_DECIDE);
+  ctrl_.OnPartPageEvent(EDIT_PAGE_DECIDE);
+  ASSERT_EQ(ctrl_.openList, EDIT_FACE_LIST_OUTLINE);
+  const int16_t before = Record()->data.appearanceWords[0];
+  ASSERT_EQ(ctrl_.outlineList.GetCurrentItem(), before);
+
+  // The viewer still loads another model: the move's preview is dropped.
+  GetModelViewerContext()->officerId = 857;
+  ASSERT_TRUE(IsViewerContentLoading(GetModelViewerContext()));
+  Keys(0);
+  ASSERT_TRUE(ctrl_.outlineList.OnDown(true));
+  const int32_t shown = ctrl_.outlineList.GetCurrentItem();
+  ASSERT_NE(shown, before);
+  ctrl_.OnPartListEvent(EDIT_PAGE_DOWN);
+  ctrl_.OnUpdate();
+  ASSERT_EQ(Record()->data.appearanceWords[0], before);
+
+  // Deciding keeps the outline the list shows, and the model follows.
+  ViewerIdle();
+  ctrl_.OnPartListEvent(EDIT_PAGE_DECIDE);
+  EXPECT_EQ(ctrl_.openList, -1);
+  EXPECT_EQ(Record()->data.appearanceWords[0], shown);
+  EXPECT_EQ(GetModelViewerContext()->officerId, 857);
+  EXPECT_EQ(page.wait.waiting, 1);
+  EditParamDesc outline;
+  (void)DescribeEditItem(&outline, 31);
+  EXPECT_EQ(page.items[0].current, outline.current) << "the page shows the kept outline";
+}
+
 TEST_F(EditBushouFacePageTest, TheCopyKeyTakesTheHairColourAndAFemaleMustachePageIgnores) {
   EditParamDesc hair;
   (void)DescribeEditItem(&hair, 30);

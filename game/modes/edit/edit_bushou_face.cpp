@@ -873,10 +873,13 @@ void CEditBushouGenderFaceCtrl::OnUpdate() {
   if (applyAtOnce == 0 && stored != 0 && (GetEditPageHeldKeys() & stored) == stored) return;
   previewPending = 0;
   GetModelViewerContext()->visible = 1;
-  if (!IsEditViewerBusy()) {
+  if (IsEditViewerBusy()) {
+    previewDropped = 1;
+  } else {
     (void)WriteFacePartPreview(openList, GetListCursorItem(ListData(openList)));
     RefreshEditLook(EDIT_ITEM_LOOK, false);
     if (applyAtOnce == 0 && page != nullptr) page->wait.Start();
+    previewDropped = 0;
   }
   previewHeld = 0;
   applyAtOnce = 0;
@@ -1022,6 +1025,7 @@ void CEditBushouGenderFaceCtrl::OnPartPageEvent(int32_t event) {
       UiListBase::SelectId(data, GetFacePartListCursor(list));
       ShowPageList(this, page, ListWindow(list));
       openList = list;
+      previewDropped = 0;
       BackupEditRecordForList();
       SetFaceHelp(kFaceListHelp);
       if (GetFaceCodeGuide(code) >= 0) SetScreenGuide(GetFaceCodeGuide(code), 0, -1);
@@ -1077,11 +1081,11 @@ void CEditBushouGenderFaceCtrl::ClosePartList(bool keep) {
     PlayUiSe(kUiSeDecide);
     // A move whose preview the loading viewer dropped left the record
     // behind the cursor: the choice is the item the list shows.
-    const int32_t item = GetListCursorItem(ListData(openList));
-    if (item >= 0 && item != GetFacePartListCursor(openList) && WriteFacePartPreview(openList, item)) {
+    if (previewDropped != 0 && WriteFacePartPreview(openList, GetListCursorItem(ListData(openList)))) {
       RefreshEditLook(EDIT_ITEM_LOOK, false);
       if (CEditFacePartWin* page = Page(openPage)) page->wait.Start();
     }
+    previewDropped = 0;
     BackupEditRecordForList();
   } else {
     PlayUiSe(kUiSeCancel);

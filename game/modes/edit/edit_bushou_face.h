@@ -499,6 +499,8 @@ class CEditBushouGenderFaceCtrl : public CCtrlWindow {
   int32_t openPage = -1;
   int32_t openList = -1;
   uint8_t previewPending = 0;
+  // A list move's preview was dropped: the record is behind the cursor.
+  uint8_t previewDropped = 0;
   uint8_t applyAtOnce = 0;
   uint32_t previewHeld = 0;
 

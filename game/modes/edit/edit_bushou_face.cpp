@@ -421,6 +421,14 @@ void CEditFacePartWin::OnActivate() {
   pressedCode = -1;
 }
 
+void CEditFacePartWin::OnDeactivate() {
+  CEditPageWin::OnDeactivate();
+  if (refreshRequested == 0) return;
+  RefreshEditLook(EDIT_ITEM_LOOK, false);
+  refreshRequested = 0;
+  refreshHeld = 0;
+}
+
 int32_t CEditFacePartWin::ReadPageInput() {
   if (wait.waiting != 0 || buttons.locked != 0) return EDIT_PAGE_NONE;
   (void)DispatchWindowInput(&buttons);
@@ -865,10 +873,13 @@ void CEditBushouGenderFaceCtrl::OnUpdate() {
   if (applyAtOnce == 0 && stored != 0 && (GetEditPageHeldKeys() & stored) == stored) return;
   previewPending = 0;
   GetModelViewerContext()->visible = 1;
-  if (!IsEditViewerBusy()) {
+  if (IsEditViewerBusy()) {
+    previewDropped = 1;
+  } else {
     (void)WriteFacePartPreview(openList, GetListCursorItem(ListData(openList)));
     RefreshEditLook(EDIT_ITEM_LOOK, false);
     if (applyAtOnce == 0 && page != nullptr) page->wait.Start();
+    previewDropped = 0;
   }
   previewHeld = 0;
   applyAtOnce = 0;
@@ -1014,6 +1025,7 @@ void CEditBushouGenderFaceCtrl::OnPartPageEvent(int32_t event) {
       UiListBase::SelectId(data, GetFacePartListCursor(list));
       ShowPageList(this, page, ListWindow(list));
       openList = list;
+      previewDropped = 0;
       BackupEditRecordForList();
       SetFaceHelp(kFaceListHelp);
       if (GetFaceCodeGuide(code) >= 0) SetScreenGuide(GetFaceCodeGuide(code), 0, -1);
@@ -1067,6 +1079,13 @@ void CEditBushouGenderFaceCtrl::ClosePartList(bool keep) {
   }
   if (keep) {
     PlayUiSe(kUiSeDecide);
+    // A move whose preview the loading viewer dropped left the record
+    // behind the cursor: the choice is the item the list shows.
+    if (previewDropped != 0 && WriteFacePartPreview(openList, GetListCursorItem(ListData(openList)))) {
+      RefreshEditLook(EDIT_ITEM_LOOK, false);
+      if (CEditFacePartWin* page = Page(openPage)) page->wait.Start();
+    }
+    previewDropped = 0;
     BackupEditRecordForList();
   } else {
     PlayUiSe(kUiSeCancel);

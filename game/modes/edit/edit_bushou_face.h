@@ -196,6 +196,10 @@ class CEditFacePartWin : public CEditPageWin {
   // gender still has), every item and slider described from the record,
   // the buttons running.
   void OnActivate() override;
+  // A look change still waiting for its side key goes to the model at
+  // once: a page left (or covered by a list) with the key held would
+  // otherwise keep the change out of the viewer until it opens again.
+  void OnDeactivate() override;
 
   // Nothing while the reload wait runs. Decide on a control with a code
   // (UI sound 3), cancel (UI sound 5), the reset key (0x100000), on the
@@ -495,6 +499,8 @@ class CEditBushouGenderFaceCtrl : public CCtrlWindow {
   int32_t openPage = -1;
   int32_t openList = -1;
   uint8_t previewPending = 0;
+  // A list move's preview was dropped: the record is behind the cursor.
+  uint8_t previewDropped = 0;
   uint8_t applyAtOnce = 0;
   uint32_t previewHeld = 0;
 

@@ -698,6 +698,34 @@ TEST_F(EditBushouFacePageTest, AHeldSideKeyChangesTheRecordAndReloadsOnceOnRelea
   EXPECT_EQ(g_sounds, std::vector<int32_t>{5});
 }
 
+TEST_F(EditBushouFacePageTest, APartStillHeldWhenThePageClosesReachesTheModel) {
+  // Left held on the outline button, then the page is left with it still
+  // held: the stepped outline must not stay out of the model, nor reload
+  // it later when the page opens again.
+  for (const bool complete : {true, false}) {
+    ViewerIdle();
+    Focus(2);
+    ctrl_.OnOverviewEvent(EDIT_FACE_DECIDE);
+    CEditFacePartWin& page = ctrl_.outlinePage;
+    page.buttons.SetFocus(page.controls[0], true);
+    page.items[0].current = complete ? 5 : 6;
+    Keys(0, kPadLeft);
+    page.OnUpdate();
+    ASSERT_EQ(GetModelViewerContext()->officerId, -1) << complete;
+    if (complete) {
+      page.buttons.SetFocus(page.controls[GetFacePageCompletionId(EDIT_FACE_PAGE_OUTLINE)], true);
+      Keys(GetButtonMaskA(pads_), kPadLeft);
+    } else {
+      Keys(GetButtonMaskB(pads_), kPadLeft);
+    }
+    ctrl_.OnPartPageEvent(page.ReadPageInput());
+    ASSERT_EQ(ctrl_.openPage, -1) << complete;
+    EXPECT_EQ(GetModelViewerContext()->officerId, 857) << complete;
+    EXPECT_EQ(page.refreshRequested, 0) << complete;
+    Keys(0);
+  }
+}
+
 TEST_F(EditBushouFacePageTest, SlidersWriteBackAndResetReloadsAtOnce) {
   Focus(6);
   ctrl_.OnOverviewEvent(EDIT_FACE_DECIDE);
@@ -771,6 +799,43 @@ TEST_F(EditBushouFacePageTest, AListPreviewsOnReleaseAndCancelRestores) {
   EXPECT_EQ(ctrl_.openList, -1);
   EXPECT_TRUE(page.IsShown());
   EXPECT_EQ(Record()->data.appearanceWords[1], before);
+}
+
+TEST_F(EditBushouFacePageTest, ADecideAfterADroppedPreviewKeepsTheItemShown) {
+  Record()->data.appearanceWords[0] = 1;  // an outline the list offers
+  Focus(2);
+  ctrl_.OnOverviewEvent(EDIT_FACE_DECIDE);
+  CEditFacePartWin& page = ctrl_.outlinePage;
+  ViewerIdle();
+  page.buttons.SetFocus(page.controls[0], true);
+  Keys(GetButtonMaskA(pads_));
+  ASSERT_EQ(page.ReadPageInput(), EDIT_PAGE_DECIDE);
+  ctrl_.OnPartPageEvent(EDIT_PAGE_DECIDE);
+  ASSERT_EQ(ctrl_.openList, EDIT_FACE_LIST_OUTLINE);
+  const int16_t before = Record()->data.appearanceWords[0];
+  ASSERT_EQ(ctrl_.outlineList.GetCurrentItem(), before);
+
+  // The viewer still loads another model: the move's preview is dropped.
+  GetModelViewerContext()->officerId = 857;
+  ASSERT_TRUE(IsViewerContentLoading(GetModelViewerContext()));
+  Keys(0);
+  ASSERT_TRUE(ctrl_.outlineList.OnDown(true));
+  const int32_t shown = ctrl_.outlineList.GetCurrentItem();
+  ASSERT_NE(shown, before);
+  ctrl_.OnPartListEvent(EDIT_PAGE_DOWN);
+  ctrl_.OnUpdate();
+  ASSERT_EQ(Record()->data.appearanceWords[0], before);
+
+  // Deciding keeps the outline the list shows, and the model follows.
+  ViewerIdle();
+  ctrl_.OnPartListEvent(EDIT_PAGE_DECIDE);
+  EXPECT_EQ(ctrl_.openList, -1);
+  EXPECT_EQ(Record()->data.appearanceWords[0], shown);
+  EXPECT_EQ(GetModelViewerContext()->officerId, 857);
+  EXPECT_EQ(page.wait.waiting, 1);
+  EditParamDesc outline;
+  (void)DescribeEditItem(&outline, 31);
+  EXPECT_EQ(page.items[0].current, outline.current) << "the page shows the kept outline";
 }
 
 TEST_F(EditBushouFacePageTest, TheCopyKeyTakesTheHairColourAndAFemaleMustachePageIgnores) {

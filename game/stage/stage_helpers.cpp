@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/math/matrix_product.h"
+#include "engine/core/memory/i_memory_allocator.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/stage/stage_model_set.h"
@@ -98,9 +99,9 @@ bool IsRenderKindEnabled(int32_t kind) {
   return kind == 1 && GetStageServices().secondViewActive();
 }
 
-bool IsMainGameModeOnly() {
-  return TestGameModeFlags(kGameModeSplitScreen, 0) && !TestGameModeFlags(kGameModeSplitScreenOff, 0);
-}
+bool TestGameModeFlag800000() { return TestGameModeFlags(kGameModeSplitScreenOff, 0); }
+
+bool IsMainGameModeOnly() { return TestGameModeFlags(kGameModeSplitScreen, 0) && !TestGameModeFlag800000(); }
 
 int32_t MapBaseNumber(int32_t n) {
   if (n < 0 || n > kBaseNumberLast) return kStageNoBaseNumber;
@@ -147,6 +148,16 @@ void SetBitInMap(int32_t n, uint8_t* map) {
   map[n >> 3] = static_cast<uint8_t>(map[n >> 3] | (1u << (n & 7)));
 }
 
+bool TestBit256(int32_t x, int32_t z, const uint8_t* map) {
+  if (x < 0 || x >= kStageFlagMapSide || z < 0 || z >= kStageFlagMapSide) return false;
+  return TestBitInMap(z * kStageFlagMapSide + x, map);
+}
+
+void SetBit256(int32_t x, int32_t z, uint8_t* map) {
+  if (x < 0 || x >= kStageFlagMapSide || z < 0 || z >= kStageFlagMapSide) return;
+  SetBitInMap(z * kStageFlagMapSide + x, map);
+}
+
 void* GetElementAddress(void* array, int32_t n) {
   if (array == nullptr || n < 0) return nullptr;
   return static_cast<uint8_t*>(array) + static_cast<size_t>(n) * 16u;
@@ -166,4 +177,11 @@ int32_t FoldMovingState(int32_t state) {
 void ClearVectorRecord(float* vector) {
   if (vector == nullptr) return;
   for (int32_t k = 0; k < 4; ++k) vector[k] = 0.0f;
+}
+
+void ReleaseVectorRecord(hxgl::IMemoryAllocator* allocator, float** holder) {
+  if (holder == nullptr || *holder == nullptr) return;
+  ClearVectorRecord(*holder);
+  if (allocator != nullptr) allocator->Free(*holder);
+  *holder = nullptr;
 }

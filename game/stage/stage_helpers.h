@@ -19,6 +19,9 @@
 #include "engine/core/math/vector4.h"
 
 struct StageSet;
+namespace hxgl {
+class IMemoryAllocator;
+}
 
 // ---------------------------------------------------------------- geometry
 
@@ -59,6 +62,8 @@ bool IsRenderKindEnabled(int32_t kind);
 // Game-mode flag 0x1 set and 0x800000 clear: two players on a split
 // screen.
 bool IsMainGameModeOnly();
+// Game-mode flag 0x800000 (the second player's view is not split).
+bool TestGameModeFlag800000();
 
 // The base number that stands for n: 150 (no base) for n below 0 or above
 // 299; otherwise the unit (0..149) the actor core links actor n to
@@ -92,6 +97,12 @@ inline constexpr int32_t kStageFlagMapBits = 65536;
 inline constexpr int32_t kStageFlagMapBytes = kStageFlagMapBits / 8;
 bool TestBitInMap(int32_t n, const uint8_t* map);
 void SetBitInMap(int32_t n, uint8_t* map);
+// The same map read as 256 x 256 squares: bit z * 256 + x. A square with
+// x or z outside 0..255 tests false and sets nothing (it would otherwise
+// name a square of another row).
+inline constexpr int32_t kStageFlagMapSide = 256;
+bool TestBit256(int32_t x, int32_t z, const uint8_t* map);
+void SetBit256(int32_t x, int32_t z, uint8_t* map);
 
 // array + 16 n: element n of an array of 16-byte elements; null for a null
 // array or a negative n.
@@ -104,3 +115,6 @@ int32_t GetWordAt(const int32_t* table, int32_t count, int32_t n);
 int32_t FoldMovingState(int32_t state);
 // Zeroes the four-float vector a record points to; nothing for null.
 void ClearVectorRecord(float* vector);
+// The four-float vector *holder names zeroed and given back to
+// `allocator`, *holder cleared; nothing when it holds none.
+void ReleaseVectorRecord(hxgl::IMemoryAllocator* allocator, float** holder);

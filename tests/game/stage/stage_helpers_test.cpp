@@ -17,6 +17,7 @@
 #include "game/stage/stage_services.h"
 #include "tests/game/actor/core/scripted_actor.h"
 #include "tests/support/scoped_services.h"
+#include "tests/support/test_allocator.h"
 
 namespace {
 
@@ -183,11 +184,16 @@ TEST_F(StageHelpersGameTest, OnlyTheFirstViewAndAShownSecondViewAreRenderKinds) 
 TEST_F(StageHelpersGameTest, MainGameModeOnlyNeedsTwoPlayersWithTheViewSplit) {
   const struct {
     uint32_t a;
-    bool main;
-  } cases[] = {{0, false}, {0x1, true}, {0x800001, false}, {0x800000, false}, {0x1001, true}};
+    bool main, unsplit;
+  } cases[] = {{0, false, false},
+               {0x1, true, false},
+               {0x800001, false, true},
+               {0x800000, false, true},
+               {0x1001, true, false}};
   for (const auto& c : cases) {
     GetGameModeState()->flagsA.store(c.a);
     EXPECT_EQ(IsMainGameModeOnly(), c.main) << std::hex << c.a;
+    EXPECT_EQ(TestGameModeFlag800000(), c.unsplit) << std::hex << c.a;
   }
 }
 
@@ -293,6 +299,65 @@ TEST(StageHelpersRecords, TheBitMapHasExactlyItsBitsAndRefusesOthers) {
   EXPECT_EQ(bytes.back(), 0) << "nothing written past the map";
   EXPECT_FALSE(TestBitInMap(3, nullptr));
   SetBitInMap(3, nullptr);
+}
+
+// The square form names the same bits as z * 256 + x, and a square off
+// the map (one coordinate outside 0..255) is no square: it must not alias
+// to a square of the next or the previous row.
+TEST(StageHelpersRecords, SquaresOfTheMapAreTheirBitsAndOffMapSquaresNone) {
+  std::vector<uint8_t> bytes(kStageFlagMapBytes + 2, 0);
+  uint8_t* map = bytes.data() + 1;
+  const struct {
+    int32_t x, z;
+  } on[] = {{0, 0}, {255, 0}, {0, 1}, {17, 200}, {255, 255}};
+  for (const auto& c : on) SetBit256(c.x, c.z, map);
+  for (const auto& c : on) {
+    EXPECT_TRUE(TestBit256(c.x, c.z, map)) << c.x << "," << c.z;
+    EXPECT_TRUE(TestBitInMap(c.z * 256 + c.x, map)) << c.x << "," << c.z;
+  }
+  EXPECT_FALSE(TestBit256(1, 0, map));
+  EXPECT_FALSE(TestBit256(17, 201, map));
+
+  const struct {
+    int32_t x, z;
+  } off[] = {{256, 0}, {-1, 1}, {0, 256}, {0, -1}, {-256, 2}, {511, 200}};
+  std::vector<uint8_t> before(bytes);
+  for (const auto& c : off) {
+    SetBit256(c.x, c.z, map);
+    EXPECT_FALSE(TestBit256(c.x, c.z, map)) << c.x << "," << c.z;
+  }
+  EXPECT_EQ(bytes, before) << "an off-map square writes nothing";
+  // (256, 0) and (-1, 1) would be bits 256 and 255 if they were folded.
+  std::vector<uint8_t> fresh(kStageFlagMapBytes, 0);
+  SetBit256(256, 0, fresh.data());
+  SetBit256(-1, 1, fresh.data());
+  EXPECT_FALSE(TestBit256(0, 1, fresh.data()));
+  EXPECT_FALSE(TestBit256(255, 0, fresh.data()));
+  EXPECT_FALSE(TestBit256(0, 0, nullptr));
+  SetBit256(0, 0, nullptr);
+}
+
+// The vector comes back to its allocator once, the holder is cleared, and
+// a second release (or a holder that holds none) frees nothing more.
+TEST(StageHelpersRecords, AVectorRecordIsZeroedAndFreedOnce) {
+  ZeroCheckingAllocator allocator;
+  auto* vector = static_cast<float*>(allocator.AllocAligned(16, 16, kGameWorkTag));
+  for (int32_t k = 0; k < 4; ++k) vector[k] = 1.0f + static_cast<float>(k);
+  float* holder = vector;
+  ReleaseVectorRecord(&allocator, &holder);
+  EXPECT_EQ(holder, nullptr);
+  EXPECT_EQ(allocator.LiveBlocks(), 0);
+  EXPECT_EQ(allocator.FreedZeroed(), std::vector<bool>{true});
+  ReleaseVectorRecord(&allocator, &holder);
+  ReleaseVectorRecord(&allocator, nullptr);
+  EXPECT_EQ(allocator.BadFrees(), 0);
+
+  // A caller's own vector (no allocator) is zeroed and let go, not freed.
+  float own[4] = {5, 6, 7, 8};
+  float* ownHolder = own;
+  ReleaseVectorRecord(nullptr, &ownHolder);
+  EXPECT_EQ(ownHolder, nullptr);
+  EXPECT_EQ(std::vector<float>(own, own + 4), (std::vector<float>{0, 0, 0, 0}));
 }
 
 TEST(StageHelpersRecords, ElementsWordsAndFolds) {

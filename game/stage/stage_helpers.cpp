@@ -7,6 +7,7 @@
 #include "engine/core/memory/i_memory_allocator.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/render/frame/render_queue.h"
 #include "game/stage/stage_model_set.h"
 #include "game/stage/stage_object_set.h"
 #include "game/stage/stage_root.h"
@@ -123,6 +124,18 @@ void ForwardStageEffectVector(int32_t word, const float vector[4]) {
 }
 
 int32_t TestBattleSceneState(int32_t number) { return GetStageServices().battleSceneState(number) ? 0 : -1; }
+
+// ---------------------------------------------------------- frame buffers
+
+int32_t GetFillBuffer() {
+  const RenderQueue* queue = GetRenderQueue();
+  return queue != nullptr ? static_cast<int32_t>(queue->GetWriteIndex() % kStageFrameBuffers) : 0;
+}
+
+void AddToFillBufferValue(float values[3], float x) {
+  if (values == nullptr) return;
+  values[GetFillBuffer()] += x;
+}
 
 // ------------------------------------------------------ stage set shortcuts
 

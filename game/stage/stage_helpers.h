@@ -80,6 +80,16 @@ void ForwardStageEffectVector(int32_t word, const float vector[4]);
 // 0 when the battle scene answers true for state `number`, else -1.
 int32_t TestBattleSceneState(int32_t number);
 
+// ---------------------------------------------------------- frame buffers
+
+// The frame buffer being filled: the render queue's write block (0..2); 0
+// without a queue, where every per-buffer record is read at its first
+// copy anyway. (The queue itself is GetRenderQueue.)
+int32_t GetFillBuffer();
+// The record's value of the buffer being filled (one float per frame
+// buffer) grows by x; the other buffers' values stay. Nothing for null.
+void AddToFillBufferValue(float values[3], float x);
+
 // ------------------------------------------------------ stage set shortcuts
 
 // The entry count of the active object set (slot 6); 0 without one.

@@ -7,15 +7,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <vector>
 
 #include "game/battle/mode/game_mode_state.h"
+#include "game/render/frame/render_queue.h"
 #include "game/stage/stage_object_set.h"
 #include "game/stage/stage_root.h"
 #include "game/stage/stage_services.h"
 #include "tests/game/actor/core/scripted_actor.h"
+#include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
 #include "tests/support/test_allocator.h"
 
@@ -275,6 +278,42 @@ TEST(StageHelpersSets, TheActiveObjectEntryCountFollowsTheActiveSet) {
   InstallStageRoot(nullptr);
   AddSetModelsToScene(nullptr);
   AddSetModelsToScene(&root.sets[0]);  // no model set: nothing to add
+}
+
+// ---------------------------------------------------------- frame buffers
+
+// Without a render queue every per-buffer record is read at its first
+// copy; with one, only the value of the block being written grows, frame
+// after frame as the queue moves on.
+TEST(StageHelpersFrameBuffers, OnlyTheValueOfTheBufferBeingFilledGrows) {
+  ASSERT_EQ(GetRenderQueue(), nullptr);
+  EXPECT_EQ(GetFillBuffer(), 0);
+  float values[3] = {1.0f, 2.0f, 3.0f};
+  AddToFillBufferValue(values, 0.5f);
+  EXPECT_EQ(std::vector<float>(values, values + 3), (std::vector<float>{1.5f, 2.0f, 3.0f}));
+  AddToFillBufferValue(nullptr, 0.5f);
+
+  // The queue's frame arenas come from the program heap.
+  ScopedProgramHeap heap(64u << 20);
+  ASSERT_TRUE(heap.ok());
+  RenderQueue* queue = CreateRenderQueue();
+  ASSERT_NE(queue, nullptr);
+  std::vector<int32_t> seen;
+  for (int32_t frame = 0; frame < 4; ++frame) {
+    ASSERT_TRUE(queue->BeginFrameBuffer());
+    const int32_t block = GetFillBuffer();
+    ASSERT_EQ(block, static_cast<int32_t>(queue->GetWriteIndex()));
+    seen.push_back(block);
+    float record[3] = {10.0f, 20.0f, 30.0f};
+    float expected[3] = {10.0f, 20.0f, 30.0f};
+    expected[block] += 2.25f;
+    AddToFillBufferValue(record, 2.25f);
+    EXPECT_EQ(std::vector<float>(record, record + 3), std::vector<float>(expected, expected + 3)) << frame;
+    queue->EndFrameBuffer();
+  }
+  DestroyRenderQueue();
+  std::sort(seen.begin(), seen.end());
+  EXPECT_NE(seen.front(), seen.back()) << "the frames went through more than one buffer";
 }
 
 // ------------------------------------------------------------ record helpers

@@ -20,7 +20,7 @@
 #include "tests/game/actor/core/scripted_actor.h"
 #include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
-#include "tests/support/test_allocator.h"
+#include "tests/support/release_checks.h"
 
 namespace {
 
@@ -382,14 +382,7 @@ TEST(StageHelpersRecords, AVectorRecordIsZeroedAndFreedOnce) {
   ZeroCheckingAllocator allocator;
   auto* vector = static_cast<float*>(allocator.AllocAligned(16, 16, kGameWorkTag));
   for (int32_t k = 0; k < 4; ++k) vector[k] = 1.0f + static_cast<float>(k);
-  float* holder = vector;
-  ReleaseVectorRecord(&allocator, &holder);
-  EXPECT_EQ(holder, nullptr);
-  EXPECT_EQ(allocator.LiveBlocks(), 0);
-  EXPECT_EQ(allocator.FreedZeroed(), std::vector<bool>{true});
-  ReleaseVectorRecord(&allocator, &holder);
-  ReleaseVectorRecord(&allocator, nullptr);
-  EXPECT_EQ(allocator.BadFrees(), 0);
+  ExpectZeroedAndFreedOnce(&allocator, vector, &ReleaseVectorRecord);
 
   // A caller's own vector (no allocator) is zeroed and let go, not freed.
   float own[4] = {5, 6, 7, 8};

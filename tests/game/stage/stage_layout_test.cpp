@@ -13,7 +13,7 @@
 #include "game/stage/stage_root.h"
 #include "game/stage/stage_walls.h"
 #include "tests/support/stage_layout_fixture.h"
-#include "tests/support/test_allocator.h"
+#include "tests/support/release_checks.h"
 #include "tools/data_writers/linkdata_container_writer.h"
 
 namespace {
@@ -234,15 +234,7 @@ TEST_F(StageLayoutTest, ABitMapRecordIsZeroedAndFreedOnce) {
   block[0] = 0xFF;
   block[kStageBitMap1Offset + 7] = 0x10;
   block[kStageBitMapBytes - 1] = 0x80;
-  uint8_t* holder = block;
-  ReleaseBitMapRecord(&allocator, &holder);
-  EXPECT_EQ(holder, nullptr);
-  EXPECT_EQ(allocator.LiveBlocks(), 0);
-  EXPECT_EQ(allocator.FreedZeroed(), std::vector<bool>{true});
-  ReleaseBitMapRecord(&allocator, &holder);
-  ReleaseBitMapRecord(&allocator, nullptr);
-  EXPECT_EQ(allocator.BadFrees(), 0);
-  EXPECT_EQ(allocator.FreedZeroed().size(), 1u);
+  ExpectZeroedAndFreedOnce(&allocator, block, &ReleaseBitMapRecord);
 }
 
 TEST_F(StageLayoutTest, BitMapsAreCopiedFromTheImageOrLeftAsTheyWere) {

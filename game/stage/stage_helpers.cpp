@@ -23,6 +23,7 @@ constexpr int32_t kBaseNumberLast = 299;
 constexpr int32_t kArmySlots = 5;
 constexpr int32_t kArmySlotFirstInUse = 1;
 constexpr int32_t kArmySlotLastInUse = 6;
+constexpr uint8_t kBaseOwnerless = 0x1;
 
 constexpr uint32_t kOutRight = 0x01;   // x > w
 constexpr uint32_t kOutLeft = 0x02;    // x < -w
@@ -110,6 +111,30 @@ int32_t MapBaseNumber(int32_t n) {
   // to; anything else stands for itself.
   int32_t linked = -1;
   return GetActorLinkedIndex(n, &linked) ? linked : n;
+}
+
+int32_t GetStageBaseOwnerSide(int32_t base) {
+  if (base >= kStageBaseRecords) base = MapBaseNumber(base);
+  if (base < 0 || base >= kStageBaseRecords) return kStageNoOwnerSide;
+  int32_t side = kStageNoOwnerSide;
+  uint8_t flags = 0;
+  if (!GetStageServices().baseOwnerRecord(base, &side, &flags) || (flags & kBaseOwnerless) != 0) {
+    return kStageNoOwnerSide;
+  }
+  return side;
+}
+
+bool IsObjectOwnedBySide(int32_t mode, int32_t base) {
+  switch (mode) {
+    case kStageOwnedAlways:
+      return true;
+    case kStageOwnedBySide0:
+      return GetStageBaseOwnerSide(base) == 0;
+    case kStageOwnedBySide1:
+      return GetStageBaseOwnerSide(base) == 1;
+    default:
+      return false;
+  }
 }
 
 bool IsArmySlotActive(int32_t a) {

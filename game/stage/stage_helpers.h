@@ -70,6 +70,22 @@ bool TestGameModeFlag800000();
 // (GetActorLinkedIndex), or n itself when it links none.
 inline constexpr int32_t kStageNoBaseNumber = 150;
 int32_t MapBaseNumber(int32_t n);
+// The side holding base `base` as the stage sees it: an index 150..299 is
+// first mapped to its base number (MapBaseNumber); for a base 0..149 the
+// battle data's owner side, or kStageNoOwnerSide when the base has no
+// record or is marked ownerless; kStageNoOwnerSide for any other index.
+inline constexpr int32_t kStageNoOwnerSide = 2;
+inline constexpr int32_t kStageBaseRecords = 150;
+int32_t GetStageBaseOwnerSide(int32_t base);
+// Ownership modes of a stage object: shown always, while side 0 holds its
+// base, while side 1 does.
+inline constexpr int32_t kStageOwnedAlways = 1;
+inline constexpr int32_t kStageOwnedBySide0 = 2;
+inline constexpr int32_t kStageOwnedBySide1 = 3;
+// Whether an object of ownership mode `mode` belongs with base `base` now:
+// mode 1 always, 2 while side 0 holds the base, 3 while side 1 does; any
+// other mode never.
+bool IsObjectOwnedBySide(int32_t mode, int32_t base);
 // Army slot a (0..4) is in use: the battle data's word for it is 1..6.
 // False for any other slot.
 bool IsArmySlotActive(int32_t a);

@@ -112,6 +112,29 @@ struct ViewFakes {
 };
 ViewFakes g_fakes;
 
+// Base records of the battle data: base 3 held by side 0, base 4 by side
+// 1, base 5 by side 1 but marked ownerless, base 6 with an owner word of
+// 2; every other base without a record. Every base asked is noted.
+struct BaseFakes {
+  std::vector<int32_t> asked;
+};
+BaseFakes g_bases;
+
+bool FakeBaseOwnerRecord(int32_t base, int32_t* side, uint8_t* flags) {
+  g_bases.asked.push_back(base);
+  const struct {
+    int32_t base, side;
+    uint8_t flags;
+  } records[] = {{3, 0, 0x10}, {4, 1, 0}, {5, 1, 0x11}, {6, 2, 0}, {7, 0, 0}};
+  for (const auto& r : records) {
+    if (r.base != base) continue;
+    *side = r.side;
+    *flags = r.flags;
+    return true;
+  }
+  return false;
+}
+
 class StageHelpersGameTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -209,6 +232,35 @@ TEST_F(StageHelpersGameTest, BaseNumbersOutsideTheirRangeAreNoBase) {
   for (const auto& c : cases) EXPECT_EQ(MapBaseNumber(c.n), c.base) << c.n;
 }
 
+// The mode picks the side that must hold the base; a base without a
+// record, marked ownerless, or outside the records is held by nobody, so
+// only mode 1 shows there. Base numbers of unlinked actors (150..299)
+// stand for themselves and have no record; the battle data is never asked
+// about a base outside 0..149.
+TEST_F(StageHelpersGameTest, AnObjectBelongsWithItsBaseByItsModeAndTheHoldingSide) {
+  g_bases = BaseFakes{};
+  services_->baseOwnerRecord = &FakeBaseOwnerRecord;
+  const struct {
+    int32_t base, owner;
+    bool always, side0, side1;
+  } cases[] = {
+      {3, 0, true, true, false},   {4, 1, true, false, true},    {5, 2, true, false, false},
+      {6, 2, true, false, false},  {0, 2, true, false, false},   {149, 2, true, false, false},
+      {-1, 2, true, false, false}, {160, 2, true, false, false}, {300, 2, true, false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(GetStageBaseOwnerSide(c.base), c.owner) << c.base;
+    EXPECT_EQ(IsObjectOwnedBySide(kStageOwnedAlways, c.base), c.always) << c.base;
+    EXPECT_EQ(IsObjectOwnedBySide(kStageOwnedBySide0, c.base), c.side0) << c.base;
+    EXPECT_EQ(IsObjectOwnedBySide(kStageOwnedBySide1, c.base), c.side1) << c.base;
+    for (int32_t mode : {0, 4, -1}) EXPECT_FALSE(IsObjectOwnedBySide(mode, c.base)) << c.base << " mode " << mode;
+  }
+  for (int32_t asked : g_bases.asked) {
+    EXPECT_GE(asked, 0);
+    EXPECT_LT(asked, kStageBaseRecords);
+  }
+}
+
 // A mount or arms actor stands for the unit that rides or works it; one
 // without a rider, or with a rider outside the units, stands for itself.
 class StageHelpersBaseTest : public ScriptedActorTest {};
@@ -225,6 +277,14 @@ TEST_F(StageHelpersBaseTest, ALinkedActorMapsToItsUnit) {
     int32_t n, base;
   } cases[] = {{160, 7}, {170, 170}, {180, 180}, {190, 190}, {7, 7}, {300, 150}, {-5, 150}};
   for (const auto& c : cases) EXPECT_EQ(MapBaseNumber(c.n), c.base) << c.n;
+
+  // Through the link, the mount's base number is its rider's base.
+  ScopedServices<&GetStageServices, &InstallStageServices> services;
+  services->baseOwnerRecord = &FakeBaseOwnerRecord;
+  EXPECT_EQ(GetStageBaseOwnerSide(160), 0);
+  EXPECT_TRUE(IsObjectOwnedBySide(kStageOwnedBySide0, 160));
+  EXPECT_FALSE(IsObjectOwnedBySide(kStageOwnedBySide1, 160));
+  EXPECT_EQ(GetStageBaseOwnerSide(170), kStageNoOwnerSide) << "a rider outside the units links no base";
 }
 
 TEST_F(StageHelpersGameTest, ArmySlotsAreActiveForWordsOneToSixInSlotsZeroToFour) {

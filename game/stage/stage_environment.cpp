@@ -16,6 +16,7 @@
 #include "game/data/archive/whole_link_data_file.h"
 #include "game/render/frame/frame_light_sets.h"
 #include "game/render/frame/render_queue.h"
+#include "game/stage/stage_helpers.h"
 #include "game/stage/stage_env_requests.h"
 #include "game/stage/stage_files.h"
 #include "game/stage/stage_layout.h"
@@ -89,11 +90,6 @@ void AssignViewBaseSet(const StageSettings* settings, StageViewEnvironment* view
 
 void StartViewsFromBaseSet(StageSettings* settings) {
   for (StageViewEnvironment& view : settings->views) AssignViewBaseSet(settings, &view);
-}
-
-int32_t WriteBlock() {
-  const RenderQueue* queue = GetRenderQueue();
-  return queue != nullptr ? static_cast<int32_t>(queue->GetWriteIndex() % kStageFrameBuffers) : 0;
 }
 
 void SetFlash(const StageLightning& lightning, float r, float a) {
@@ -252,7 +248,7 @@ void UpdateStageEnvironment(StageSettings* settings, float dt) {
   }
   if (settings->sky != nullptr) {
     LockOrGlobalScope lock(settings->envLock);
-    settings->sky->time[WriteBlock()] += dt;
+    AddToFillBufferValue(settings->sky->time, dt);
   }
   if (GetActiveLayoutHeaderWord(kLayoutWaterWord) != 0 && settings->water != nullptr) {
     LockOrGlobalScope lock(settings->envLock);

@@ -4,8 +4,10 @@
 #include <cmath>
 
 #include "engine/core/math/matrix_product.h"
+#include "engine/core/memory/i_memory_allocator.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/render/frame/render_queue.h"
 #include "game/stage/stage_model_set.h"
 #include "game/stage/stage_object_set.h"
 #include "game/stage/stage_root.h"
@@ -21,6 +23,7 @@ constexpr int32_t kBaseNumberLast = 299;
 constexpr int32_t kArmySlots = 5;
 constexpr int32_t kArmySlotFirstInUse = 1;
 constexpr int32_t kArmySlotLastInUse = 6;
+constexpr uint8_t kBaseOwnerless = 0x1;
 
 constexpr uint32_t kOutRight = 0x01;   // x > w
 constexpr uint32_t kOutLeft = 0x02;    // x < -w
@@ -98,9 +101,9 @@ bool IsRenderKindEnabled(int32_t kind) {
   return kind == 1 && GetStageServices().secondViewActive();
 }
 
-bool IsMainGameModeOnly() {
-  return TestGameModeFlags(kGameModeSplitScreen, 0) && !TestGameModeFlags(kGameModeSplitScreenOff, 0);
-}
+bool TestGameModeFlag800000() { return TestGameModeFlags(kGameModeSplitScreenOff, 0); }
+
+bool IsMainGameModeOnly() { return TestGameModeFlags(kGameModeSplitScreen, 0) && !TestGameModeFlag800000(); }
 
 int32_t MapBaseNumber(int32_t n) {
   if (n < 0 || n > kBaseNumberLast) return kStageNoBaseNumber;
@@ -108,6 +111,30 @@ int32_t MapBaseNumber(int32_t n) {
   // to; anything else stands for itself.
   int32_t linked = -1;
   return GetActorLinkedIndex(n, &linked) ? linked : n;
+}
+
+int32_t GetStageBaseOwnerSide(int32_t base) {
+  if (base >= kStageBaseRecords) base = MapBaseNumber(base);
+  if (base < 0 || base >= kStageBaseRecords) return kStageNoOwnerSide;
+  int32_t side = kStageNoOwnerSide;
+  uint8_t flags = 0;
+  if (!GetStageServices().baseOwnerRecord(base, &side, &flags) || (flags & kBaseOwnerless) != 0) {
+    return kStageNoOwnerSide;
+  }
+  return side;
+}
+
+bool IsObjectOwnedBySide(int32_t mode, int32_t base) {
+  switch (mode) {
+    case kStageOwnedAlways:
+      return true;
+    case kStageOwnedBySide0:
+      return GetStageBaseOwnerSide(base) == 0;
+    case kStageOwnedBySide1:
+      return GetStageBaseOwnerSide(base) == 1;
+    default:
+      return false;
+  }
 }
 
 bool IsArmySlotActive(int32_t a) {
@@ -122,6 +149,18 @@ void ForwardStageEffectVector(int32_t word, const float vector[4]) {
 }
 
 int32_t TestBattleSceneState(int32_t number) { return GetStageServices().battleSceneState(number) ? 0 : -1; }
+
+// ---------------------------------------------------------- frame buffers
+
+int32_t GetFillBuffer() {
+  const RenderQueue* queue = GetRenderQueue();
+  return queue != nullptr ? static_cast<int32_t>(queue->GetWriteIndex() % kStageFrameBuffers) : 0;
+}
+
+void AddToFillBufferValue(float values[3], float x) {
+  if (values == nullptr) return;
+  values[GetFillBuffer()] += x;
+}
 
 // ------------------------------------------------------ stage set shortcuts
 
@@ -147,6 +186,16 @@ void SetBitInMap(int32_t n, uint8_t* map) {
   map[n >> 3] = static_cast<uint8_t>(map[n >> 3] | (1u << (n & 7)));
 }
 
+bool TestBit256(int32_t x, int32_t z, const uint8_t* map) {
+  if (x < 0 || x >= kStageFlagMapSide || z < 0 || z >= kStageFlagMapSide) return false;
+  return TestBitInMap(z * kStageFlagMapSide + x, map);
+}
+
+void SetBit256(int32_t x, int32_t z, uint8_t* map) {
+  if (x < 0 || x >= kStageFlagMapSide || z < 0 || z >= kStageFlagMapSide) return;
+  SetBitInMap(z * kStageFlagMapSide + x, map);
+}
+
 void* GetElementAddress(void* array, int32_t n) {
   if (array == nullptr || n < 0) return nullptr;
   return static_cast<uint8_t*>(array) + static_cast<size_t>(n) * 16u;
@@ -166,4 +215,11 @@ int32_t FoldMovingState(int32_t state) {
 void ClearVectorRecord(float* vector) {
   if (vector == nullptr) return;
   for (int32_t k = 0; k < 4; ++k) vector[k] = 0.0f;
+}
+
+void ReleaseVectorRecord(hxgl::IMemoryAllocator* allocator, float** holder) {
+  if (holder == nullptr || *holder == nullptr) return;
+  ClearVectorRecord(*holder);
+  if (allocator != nullptr) allocator->Free(*holder);
+  *holder = nullptr;
 }

@@ -19,6 +19,9 @@
 #include "engine/core/math/vector4.h"
 
 struct StageSet;
+namespace hxgl {
+class IMemoryAllocator;
+}
 
 // ---------------------------------------------------------------- geometry
 
@@ -59,12 +62,30 @@ bool IsRenderKindEnabled(int32_t kind);
 // Game-mode flag 0x1 set and 0x800000 clear: two players on a split
 // screen.
 bool IsMainGameModeOnly();
+// Game-mode flag 0x800000 (the second player's view is not split).
+bool TestGameModeFlag800000();
 
 // The base number that stands for n: 150 (no base) for n below 0 or above
 // 299; otherwise the unit (0..149) the actor core links actor n to
 // (GetActorLinkedIndex), or n itself when it links none.
 inline constexpr int32_t kStageNoBaseNumber = 150;
 int32_t MapBaseNumber(int32_t n);
+// The side holding base `base` as the stage sees it: an index 150..299 is
+// first mapped to its base number (MapBaseNumber); for a base 0..149 the
+// battle data's owner side, or kStageNoOwnerSide when the base has no
+// record or is marked ownerless; kStageNoOwnerSide for any other index.
+inline constexpr int32_t kStageNoOwnerSide = 2;
+inline constexpr int32_t kStageBaseRecords = 150;
+int32_t GetStageBaseOwnerSide(int32_t base);
+// Ownership modes of a stage object: shown always, while side 0 holds its
+// base, while side 1 does.
+inline constexpr int32_t kStageOwnedAlways = 1;
+inline constexpr int32_t kStageOwnedBySide0 = 2;
+inline constexpr int32_t kStageOwnedBySide1 = 3;
+// Whether an object of ownership mode `mode` belongs with base `base` now:
+// mode 1 always, 2 while side 0 holds the base, 3 while side 1 does; any
+// other mode never.
+bool IsObjectOwnedBySide(int32_t mode, int32_t base);
 // Army slot a (0..4) is in use: the battle data's word for it is 1..6.
 // False for any other slot.
 bool IsArmySlotActive(int32_t a);
@@ -74,6 +95,16 @@ bool IsArmySlotActive(int32_t a);
 void ForwardStageEffectVector(int32_t word, const float vector[4]);
 // 0 when the battle scene answers true for state `number`, else -1.
 int32_t TestBattleSceneState(int32_t number);
+
+// ---------------------------------------------------------- frame buffers
+
+// The frame buffer being filled: the render queue's write block (0..2); 0
+// without a queue, where every per-buffer record is read at its first
+// copy anyway. (The queue itself is GetRenderQueue.)
+int32_t GetFillBuffer();
+// The record's value of the buffer being filled (one float per frame
+// buffer) grows by x; the other buffers' values stay. Nothing for null.
+void AddToFillBufferValue(float values[3], float x);
 
 // ------------------------------------------------------ stage set shortcuts
 
@@ -92,6 +123,12 @@ inline constexpr int32_t kStageFlagMapBits = 65536;
 inline constexpr int32_t kStageFlagMapBytes = kStageFlagMapBits / 8;
 bool TestBitInMap(int32_t n, const uint8_t* map);
 void SetBitInMap(int32_t n, uint8_t* map);
+// The same map read as 256 x 256 squares: bit z * 256 + x. A square with
+// x or z outside 0..255 tests false and sets nothing (it would otherwise
+// name a square of another row).
+inline constexpr int32_t kStageFlagMapSide = 256;
+bool TestBit256(int32_t x, int32_t z, const uint8_t* map);
+void SetBit256(int32_t x, int32_t z, uint8_t* map);
 
 // array + 16 n: element n of an array of 16-byte elements; null for a null
 // array or a negative n.
@@ -104,3 +141,6 @@ int32_t GetWordAt(const int32_t* table, int32_t count, int32_t n);
 int32_t FoldMovingState(int32_t state);
 // Zeroes the four-float vector a record points to; nothing for null.
 void ClearVectorRecord(float* vector);
+// The four-float vector *holder names zeroed and given back to
+// `allocator`, *holder cleared; nothing when it holds none.
+void ReleaseVectorRecord(hxgl::IMemoryAllocator* allocator, float** holder);

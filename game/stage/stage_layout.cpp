@@ -95,6 +95,13 @@ uint8_t* AllocateLayoutBitMaps(hxgl::IMemoryAllocator* allocator) {
   return block;
 }
 
+void ReleaseBitMapRecord(hxgl::IMemoryAllocator* allocator, uint8_t** holder) {
+  if (holder == nullptr || *holder == nullptr) return;
+  std::memset(*holder, 0, kStageBitMapBytes);
+  if (allocator != nullptr) allocator->Free(*holder);
+  *holder = nullptr;
+}
+
 bool CopyLayoutBitMaps(uint8_t* block, const uint8_t* image, uint32_t imageSize) {
   struct MapPlace {
     uint32_t offsetWord;  // where the image keeps the map's offset
@@ -159,11 +166,7 @@ void ClearStageLayout(StageLayout* layout) {
 void ReleaseStageLayout(StageLayout* layout) {
   if (layout == nullptr) return;
   ClearStageLayout(layout);
-  if (layout->bitMaps != nullptr) {
-    std::memset(layout->bitMaps, 0, kStageBitMapBytes);
-    FreeToArena(layout, layout->bitMaps);
-    layout->bitMaps = nullptr;
-  }
+  ReleaseBitMapRecord(&layout->allocator, &layout->bitMaps);
   if (StageOccluderPair* pair = layout->occluders) {
     for (hxgl::COccluder*& occluder : pair->occluders) {
       if (occluder != nullptr) occluder->Release();

@@ -164,6 +164,11 @@ bool CopyLayoutBitMaps(uint8_t* block, const uint8_t* image, uint32_t imageSize)
 // The 0x6c000-byte bit-map block from an allocator (tag 41, alignment 16),
 // the three maps cleared; null when the allocator fails.
 uint8_t* AllocateLayoutBitMaps(hxgl::IMemoryAllocator* allocator);
+// The block *holder names zeroed and given back to `allocator` (the one
+// it came from), *holder cleared; nothing when it holds none. Zeroed first
+// so that a reader still holding the pointer sees no blocking bit rather
+// than a stale map.
+void ReleaseBitMapRecord(hxgl::IMemoryAllocator* allocator, uint8_t** holder);
 
 // The cell table for a cellsX x cellsZ grid (each 1..256) from the arena:
 // writes the two counts into the header and fills every cell with the

@@ -23,7 +23,7 @@
 #include "engine/core/memory/program_heap.h"
 #include "engine/scene/occluder.h"
 #include "game/render/frame/render_frame_services.h"
-#include "game/render/frame/render_queue.h"
+#include "game/stage/stage_helpers.h"
 #include "game/stage/stage_area_effects.h"
 #include "game/stage/stage_env_ctrl.h"
 #include "game/stage/stage_env_tables.h"
@@ -57,13 +57,6 @@ StageRoot* g_createdStageRoot = nullptr;
 constexpr uint32_t kScreenPaused = 0x20;
 
 bool IsCurrentScreen(uint32_t flag) { return GetRenderFrameServices().currentScreenFlag(flag); }
-
-// The frame block the render queue is writing; 0 without a queue, where
-// the accessors read the default set anyway.
-int32_t WriteBlock() {
-  const RenderQueue* queue = GetRenderQueue();
-  return queue != nullptr ? static_cast<int32_t>(queue->GetWriteIndex() % kStageFrameBuffers) : 0;
-}
 
 }  // namespace
 
@@ -360,7 +353,7 @@ constexpr uint32_t kGameModeResumed = 0x20000;
 bool StageRoot::LoadSet(int32_t number, int32_t set) {
   if (!IsStageSetIndex(set) || set >= setCount || sets[set].state[kStageSetBuiltByte] == 0) return false;
   defaultSet = set;
-  activeSet[WriteBlock()] = set;
+  activeSet[GetFillBuffer()] = set;
   stageNumber[set] = number;
   StageSet& target = sets[set];
   // A failed step leaves the set active with its new number and whatever
@@ -383,7 +376,7 @@ bool StageRoot::LoadSet(int32_t number, int32_t set) {
 
 int32_t SelectFrameStageSet(StageRoot* root) {
   if (root == nullptr) return -1;
-  const int32_t block = WriteBlock();
+  const int32_t block = GetFillBuffer();
   if (IsStageSetIndex(root->pendingSet)) {
     root->defaultSet = root->pendingSet;
     root->activeSet[block] = root->pendingSet;
@@ -413,7 +406,7 @@ bool SetActiveStageSet(int32_t index, bool immediate) {
     // it is refused rather than stored.
     if (!IsStageSetIndex(index)) return false;
     root->defaultSet = index;
-    root->activeSet[WriteBlock()] = index;
+    root->activeSet[GetFillBuffer()] = index;
     return true;
   }
   if (IsStageSetIndex(root->pendingSet)) return false;

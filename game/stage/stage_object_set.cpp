@@ -172,7 +172,7 @@ void ReleaseStageObjectSet(StageObjectSet* set) {
   ReleaseObjectSetPieceGroups(set);
   DeleteOnAllocator(&set->heap, &set->pieceGroups);
   DeleteOnAllocator(&set->heap, &set->timedSlots);
-  DeleteOnAllocator(&set->heap, &set->areaIndex);
+  ReleaseAreaIndexRecord(&set->heap, &set->areaIndex);
   if (set->objectData != nullptr) ReleaseObjectDataRecord(set->objectData);
   DeleteOnAllocator(&set->heap, &set->objectData);
   set->allocator = nullptr;
@@ -588,6 +588,18 @@ void InitStageAreaIndex(StageAreaIndex* index, StageObjectGroup* groups, int32_t
   BuildStageAreaBoxes(index, layout);
   const int32_t stage = layout != nullptr ? layout->stageNumber : -1;
   index->areaCulling = stage >= 140 && stage <= 179 ? 0 : 1;
+}
+
+void ReleaseAreaIndexRecord(hxgl::IMemoryAllocator* allocator, StageAreaIndex** holder) {
+  if (holder == nullptr || *holder == nullptr) return;
+  // Emptied first: the groups it pointed at go with the set, and a reader
+  // still holding the index must find no chain into them.
+  InitStageAreaIndex(*holder, nullptr, 0, nullptr);
+  if (allocator == nullptr) {
+    *holder = nullptr;
+    return;
+  }
+  DeleteOnAllocator(allocator, holder);
 }
 
 StageAreaNode* AllocHeightNode(StageAreaIndex* index) {

@@ -522,6 +522,10 @@ void InitHeightChains(StageAreaIndex* index);
 // layout's cells, and turns area culling off on stages 140..179.
 void InitStageAreaIndex(StageAreaIndex* index, StageObjectGroup* groups, int32_t groupCount,
                         const StageLayout* layout);
+// The index *holder names emptied (no groups, every list and box at
+// rest), destroyed and given back to `allocator`, *holder cleared; nothing
+// when it holds none.
+void ReleaseAreaIndexRecord(hxgl::IMemoryAllocator* allocator, StageAreaIndex** holder);
 // The box of every area id over the layout's cells (both area ids of a
 // split cell count); every box empty without a layout.
 void BuildStageAreaBoxes(StageAreaIndex* index, const StageLayout* layout);

@@ -291,6 +291,15 @@ struct StageServices {
   // its external force; false for no wind. Awaits the stage's wind lookup
   // by position. Default: no wind.
   bool (*windForceAt)(const float position[4], float out[3]) = [](const float*, float*) { return false; };
+
+  // ---- base ownership (stage_helpers.h)
+  // The battle data's record of base `base` (0..149): its owner side word
+  // and its flag byte (bit 0: no owner); false when the base has no
+  // record. Awaits the battle data's installer. Default: no record, so no
+  // base is held.
+  bool (*baseOwnerRecord)(int32_t base, int32_t* ownerSide, uint8_t* flags) = [](int32_t, int32_t*, uint8_t*) {
+    return false;
+  };
 };
 
 const StageServices& GetStageServices();

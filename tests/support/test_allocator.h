@@ -86,3 +86,23 @@ class TestAllocator : public hxgl::IMemoryAllocator {
   int32_t refuseIn_ = 0;
   int32_t badFrees_ = 0;
 };
+
+// A TestAllocator that notes, for every block given back, whether all of
+// its bytes were zero then: a release that must clear a record before it
+// frees it can be seen to have done so.
+class ZeroCheckingAllocator : public TestAllocator {
+ public:
+  void Free(void* pointer) override {
+    if (pointer != nullptr && GetBlockSize(pointer) != 0) {
+      const auto* bytes = static_cast<const uint8_t*>(pointer);
+      bool zero = true;
+      for (uint32_t i = 0, size = GetBlockSize(pointer); i < size && zero; ++i) zero = bytes[i] == 0;
+      freedZeroed_.push_back(zero);
+    }
+    TestAllocator::Free(pointer);
+  }
+  const std::vector<bool>& FreedZeroed() const { return freedZeroed_; }
+
+ private:
+  std::vector<bool> freedZeroed_;
+};

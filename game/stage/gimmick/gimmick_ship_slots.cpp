@@ -6,6 +6,7 @@
 
 #include "engine/core/math/math_constants.h"
 #include "engine/core/memory/alloc_tag.h"
+#include "engine/core/memory/allocator_objects.h"
 #include "engine/core/memory/i_memory_allocator.h"
 #include "game/stage/gimmick/gimmick_ship_basic.h"
 
@@ -84,6 +85,17 @@ void ReleaseShipSlotRecord(ShipSlotRecord* record) {
     slot = ShipSlot{};
     slot.number = i;
   }
+}
+
+void ReleaseShipSlotRecordRecord(hxgl::IMemoryAllocator* allocator, ShipSlotRecord** holder) {
+  if (holder == nullptr || *holder == nullptr) return;
+  ReleaseShipSlotRecord(*holder);
+  (*holder)->allocator = nullptr;
+  if (allocator == nullptr) {
+    *holder = nullptr;
+    return;
+  }
+  DeleteOnAllocator(allocator, holder);
 }
 
 namespace {

@@ -61,6 +61,10 @@ bool RegisterShip(CGimmickBasic* gimmick, ShipSlotRecord* record);
 void MarkEmptyShipSlots(ShipSlotRecord* record);
 // Every buffer given back; every slot unused.
 void ReleaseShipSlotRecord(ShipSlotRecord* record);
+// ReleaseShipSlotRecord, then the record itself (made on `allocator`)
+// destroyed and given back, its allocator word cleared first and *holder
+// cleared; nothing when it holds none.
+void ReleaseShipSlotRecordRecord(hxgl::IMemoryAllocator* allocator, ShipSlotRecord** holder);
 // One slot's ramp joins (see the file comment); each pair is joined at
 // most once a call, although both ships list each other.
 void JoinShipRamps(ShipSlot* slot);

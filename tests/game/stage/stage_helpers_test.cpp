@@ -7,16 +7,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <vector>
 
 #include "game/battle/mode/game_mode_state.h"
+#include "game/render/frame/render_queue.h"
 #include "game/stage/stage_object_set.h"
 #include "game/stage/stage_root.h"
 #include "game/stage/stage_services.h"
 #include "tests/game/actor/core/scripted_actor.h"
+#include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
+#include "tests/support/release_checks.h"
 
 namespace {
 
@@ -108,6 +112,29 @@ struct ViewFakes {
 };
 ViewFakes g_fakes;
 
+// Base records of the battle data: base 3 held by side 0, base 4 by side
+// 1, base 5 by side 1 but marked ownerless, base 6 with an owner word of
+// 2; every other base without a record. Every base asked is noted.
+struct BaseFakes {
+  std::vector<int32_t> asked;
+};
+BaseFakes g_bases;
+
+bool FakeBaseOwnerRecord(int32_t base, int32_t* side, uint8_t* flags) {
+  g_bases.asked.push_back(base);
+  const struct {
+    int32_t base, side;
+    uint8_t flags;
+  } records[] = {{3, 0, 0x10}, {4, 1, 0}, {5, 1, 0x11}, {6, 2, 0}, {7, 0, 0}};
+  for (const auto& r : records) {
+    if (r.base != base) continue;
+    *side = r.side;
+    *flags = r.flags;
+    return true;
+  }
+  return false;
+}
+
 class StageHelpersGameTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -183,11 +210,16 @@ TEST_F(StageHelpersGameTest, OnlyTheFirstViewAndAShownSecondViewAreRenderKinds) 
 TEST_F(StageHelpersGameTest, MainGameModeOnlyNeedsTwoPlayersWithTheViewSplit) {
   const struct {
     uint32_t a;
-    bool main;
-  } cases[] = {{0, false}, {0x1, true}, {0x800001, false}, {0x800000, false}, {0x1001, true}};
+    bool main, unsplit;
+  } cases[] = {{0, false, false},
+               {0x1, true, false},
+               {0x800001, false, true},
+               {0x800000, false, true},
+               {0x1001, true, false}};
   for (const auto& c : cases) {
     GetGameModeState()->flagsA.store(c.a);
     EXPECT_EQ(IsMainGameModeOnly(), c.main) << std::hex << c.a;
+    EXPECT_EQ(TestGameModeFlag800000(), c.unsplit) << std::hex << c.a;
   }
 }
 
@@ -198,6 +230,35 @@ TEST_F(StageHelpersGameTest, BaseNumbersOutsideTheirRangeAreNoBase) {
     int32_t n, base;
   } cases[] = {{-5, 150}, {-1, 150}, {300, 150}, {100000, 150}, {160, 160}, {0, 0}, {299, 299}, {42, 42}};
   for (const auto& c : cases) EXPECT_EQ(MapBaseNumber(c.n), c.base) << c.n;
+}
+
+// The mode picks the side that must hold the base; a base without a
+// record, marked ownerless, or outside the records is held by nobody, so
+// only mode 1 shows there. Base numbers of unlinked actors (150..299)
+// stand for themselves and have no record; the battle data is never asked
+// about a base outside 0..149.
+TEST_F(StageHelpersGameTest, AnObjectBelongsWithItsBaseByItsModeAndTheHoldingSide) {
+  g_bases = BaseFakes{};
+  services_->baseOwnerRecord = &FakeBaseOwnerRecord;
+  const struct {
+    int32_t base, owner;
+    bool always, side0, side1;
+  } cases[] = {
+      {3, 0, true, true, false},   {4, 1, true, false, true},    {5, 2, true, false, false},
+      {6, 2, true, false, false},  {0, 2, true, false, false},   {149, 2, true, false, false},
+      {-1, 2, true, false, false}, {160, 2, true, false, false}, {300, 2, true, false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(GetStageBaseOwnerSide(c.base), c.owner) << c.base;
+    EXPECT_EQ(IsObjectOwnedBySide(kStageOwnedAlways, c.base), c.always) << c.base;
+    EXPECT_EQ(IsObjectOwnedBySide(kStageOwnedBySide0, c.base), c.side0) << c.base;
+    EXPECT_EQ(IsObjectOwnedBySide(kStageOwnedBySide1, c.base), c.side1) << c.base;
+    for (int32_t mode : {0, 4, -1}) EXPECT_FALSE(IsObjectOwnedBySide(mode, c.base)) << c.base << " mode " << mode;
+  }
+  for (int32_t asked : g_bases.asked) {
+    EXPECT_GE(asked, 0);
+    EXPECT_LT(asked, kStageBaseRecords);
+  }
 }
 
 // A mount or arms actor stands for the unit that rides or works it; one
@@ -216,6 +277,14 @@ TEST_F(StageHelpersBaseTest, ALinkedActorMapsToItsUnit) {
     int32_t n, base;
   } cases[] = {{160, 7}, {170, 170}, {180, 180}, {190, 190}, {7, 7}, {300, 150}, {-5, 150}};
   for (const auto& c : cases) EXPECT_EQ(MapBaseNumber(c.n), c.base) << c.n;
+
+  // Through the link, the mount's base number is its rider's base.
+  ScopedServices<&GetStageServices, &InstallStageServices> services;
+  services->baseOwnerRecord = &FakeBaseOwnerRecord;
+  EXPECT_EQ(GetStageBaseOwnerSide(160), 0);
+  EXPECT_TRUE(IsObjectOwnedBySide(kStageOwnedBySide0, 160));
+  EXPECT_FALSE(IsObjectOwnedBySide(kStageOwnedBySide1, 160));
+  EXPECT_EQ(GetStageBaseOwnerSide(170), kStageNoOwnerSide) << "a rider outside the units links no base";
 }
 
 TEST_F(StageHelpersGameTest, ArmySlotsAreActiveForWordsOneToSixInSlotsZeroToFour) {
@@ -271,6 +340,42 @@ TEST(StageHelpersSets, TheActiveObjectEntryCountFollowsTheActiveSet) {
   AddSetModelsToScene(&root.sets[0]);  // no model set: nothing to add
 }
 
+// ---------------------------------------------------------- frame buffers
+
+// Without a render queue every per-buffer record is read at its first
+// copy; with one, only the value of the block being written grows, frame
+// after frame as the queue moves on.
+TEST(StageHelpersFrameBuffers, OnlyTheValueOfTheBufferBeingFilledGrows) {
+  ASSERT_EQ(GetRenderQueue(), nullptr);
+  EXPECT_EQ(GetFillBuffer(), 0);
+  float values[3] = {1.0f, 2.0f, 3.0f};
+  AddToFillBufferValue(values, 0.5f);
+  EXPECT_EQ(std::vector<float>(values, values + 3), (std::vector<float>{1.5f, 2.0f, 3.0f}));
+  AddToFillBufferValue(nullptr, 0.5f);
+
+  // The queue's frame arenas come from the program heap.
+  ScopedProgramHeap heap(64u << 20);
+  ASSERT_TRUE(heap.ok());
+  RenderQueue* queue = CreateRenderQueue();
+  ASSERT_NE(queue, nullptr);
+  std::vector<int32_t> seen;
+  for (int32_t frame = 0; frame < 4; ++frame) {
+    ASSERT_TRUE(queue->BeginFrameBuffer());
+    const int32_t block = GetFillBuffer();
+    ASSERT_EQ(block, static_cast<int32_t>(queue->GetWriteIndex()));
+    seen.push_back(block);
+    float record[3] = {10.0f, 20.0f, 30.0f};
+    float expected[3] = {10.0f, 20.0f, 30.0f};
+    expected[block] += 2.25f;
+    AddToFillBufferValue(record, 2.25f);
+    EXPECT_EQ(std::vector<float>(record, record + 3), std::vector<float>(expected, expected + 3)) << frame;
+    queue->EndFrameBuffer();
+  }
+  DestroyRenderQueue();
+  std::sort(seen.begin(), seen.end());
+  EXPECT_NE(seen.front(), seen.back()) << "the frames went through more than one buffer";
+}
+
 // ------------------------------------------------------------ record helpers
 
 TEST(StageHelpersRecords, TheBitMapHasExactlyItsBitsAndRefusesOthers) {
@@ -293,6 +398,58 @@ TEST(StageHelpersRecords, TheBitMapHasExactlyItsBitsAndRefusesOthers) {
   EXPECT_EQ(bytes.back(), 0) << "nothing written past the map";
   EXPECT_FALSE(TestBitInMap(3, nullptr));
   SetBitInMap(3, nullptr);
+}
+
+// The square form names the same bits as z * 256 + x, and a square off
+// the map (one coordinate outside 0..255) is no square: it must not alias
+// to a square of the next or the previous row.
+TEST(StageHelpersRecords, SquaresOfTheMapAreTheirBitsAndOffMapSquaresNone) {
+  std::vector<uint8_t> bytes(kStageFlagMapBytes + 2, 0);
+  uint8_t* map = bytes.data() + 1;
+  const struct {
+    int32_t x, z;
+  } on[] = {{0, 0}, {255, 0}, {0, 1}, {17, 200}, {255, 255}};
+  for (const auto& c : on) SetBit256(c.x, c.z, map);
+  for (const auto& c : on) {
+    EXPECT_TRUE(TestBit256(c.x, c.z, map)) << c.x << "," << c.z;
+    EXPECT_TRUE(TestBitInMap(c.z * 256 + c.x, map)) << c.x << "," << c.z;
+  }
+  EXPECT_FALSE(TestBit256(1, 0, map));
+  EXPECT_FALSE(TestBit256(17, 201, map));
+
+  const struct {
+    int32_t x, z;
+  } off[] = {{256, 0}, {-1, 1}, {0, 256}, {0, -1}, {-256, 2}, {511, 200}};
+  std::vector<uint8_t> before(bytes);
+  for (const auto& c : off) {
+    SetBit256(c.x, c.z, map);
+    EXPECT_FALSE(TestBit256(c.x, c.z, map)) << c.x << "," << c.z;
+  }
+  EXPECT_EQ(bytes, before) << "an off-map square writes nothing";
+  // (256, 0) and (-1, 1) would be bits 256 and 255 if they were folded.
+  std::vector<uint8_t> fresh(kStageFlagMapBytes, 0);
+  SetBit256(256, 0, fresh.data());
+  SetBit256(-1, 1, fresh.data());
+  EXPECT_FALSE(TestBit256(0, 1, fresh.data()));
+  EXPECT_FALSE(TestBit256(255, 0, fresh.data()));
+  EXPECT_FALSE(TestBit256(0, 0, nullptr));
+  SetBit256(0, 0, nullptr);
+}
+
+// The vector comes back to its allocator once, the holder is cleared, and
+// a second release (or a holder that holds none) frees nothing more.
+TEST(StageHelpersRecords, AVectorRecordIsZeroedAndFreedOnce) {
+  ZeroCheckingAllocator allocator;
+  auto* vector = static_cast<float*>(allocator.AllocAligned(16, 16, kGameWorkTag));
+  for (int32_t k = 0; k < 4; ++k) vector[k] = 1.0f + static_cast<float>(k);
+  ExpectZeroedAndFreedOnce(&allocator, vector, &ReleaseVectorRecord);
+
+  // A caller's own vector (no allocator) is zeroed and let go, not freed.
+  float own[4] = {5, 6, 7, 8};
+  float* ownHolder = own;
+  ReleaseVectorRecord(nullptr, &ownHolder);
+  EXPECT_EQ(ownHolder, nullptr);
+  EXPECT_EQ(std::vector<float>(own, own + 4), (std::vector<float>{0, 0, 0, 0}));
 }
 
 TEST(StageHelpersRecords, ElementsWordsAndFolds) {

@@ -13,6 +13,7 @@
 #include "game/stage/stage_root.h"
 #include "game/stage/stage_walls.h"
 #include "tests/support/stage_layout_fixture.h"
+#include "tests/support/release_checks.h"
 #include "tools/data_writers/linkdata_container_writer.h"
 
 namespace {
@@ -224,6 +225,18 @@ TEST_F(StageLayoutTest, BitMapsAnswerPerSquareAndClampToTheirLastBit) {
 
 // The bit-map image as the layout file holds it: a container of the three
 // maps, whose offsets the copy reads at bytes 4, 12 and 20.
+// The bit-map block goes back to the allocator it came from, zeroed, once;
+// the holder is cleared so a second release finds nothing to free.
+TEST_F(StageLayoutTest, ABitMapRecordIsZeroedAndFreedOnce) {
+  ZeroCheckingAllocator allocator;
+  uint8_t* block = AllocateLayoutBitMaps(&allocator);
+  ASSERT_NE(block, nullptr);
+  block[0] = 0xFF;
+  block[kStageBitMap1Offset + 7] = 0x10;
+  block[kStageBitMapBytes - 1] = 0x80;
+  ExpectZeroedAndFreedOnce(&allocator, block, &ReleaseBitMapRecord);
+}
+
 TEST_F(StageLayoutTest, BitMapsAreCopiedFromTheImageOrLeftAsTheyWere) {
   std::vector<uint8_t> maps[3] = {std::vector<uint8_t>(kStageBitMap0Bytes, 0),
                                   std::vector<uint8_t>(kStageBitMapFineBytes, 0),

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/collision/frustum.h"
+#include "engine/core/memory/alloc_tag.h"
+#include "engine/core/memory/allocator_objects.h"
 #include "tests/support/stage_layout_fixture.h"
 #include "tests/support/test_allocator.h"
 
@@ -294,6 +296,33 @@ TEST(StageObjectEntryArray, ReleasingAnArrayReleasesEveryEntryAndClearsThePointe
   EXPECT_EQ(allocator.LiveBlocks(), 0);
   ReleaseStageObjectEntryArray(&entries, 3, &allocator);
   ReleaseStageObjectEntryArray(nullptr, 3, &allocator);
+}
+
+// The index comes back to its allocator once and the holder is cleared; a
+// second release, or a holder that holds none, frees nothing more.
+TEST(StageAreaIndexRecord, ReleasingFreesTheIndexOnceAndClearsTheHolder) {
+  TestAllocator allocator;
+  StageAreaIndex* index = NewOnAllocator<StageAreaIndex>(&allocator, kGameWorkTag);
+  ASSERT_NE(index, nullptr);
+  StageObjectGroup groups[2];
+  InitStageAreaIndex(index, groups, 2, nullptr);
+  StageAreaIndex* holder = index;
+  ReleaseAreaIndexRecord(&allocator, &holder);
+  EXPECT_EQ(holder, nullptr);
+  EXPECT_EQ(allocator.LiveBlocks(), 0);
+  ReleaseAreaIndexRecord(&allocator, &holder);
+  ReleaseAreaIndexRecord(&allocator, nullptr);
+  EXPECT_EQ(allocator.BadFrees(), 0);
+
+  // A caller's own index (no allocator) is emptied and let go, not freed.
+  auto own = std::make_unique<StageAreaIndex>();
+  InitStageAreaIndex(own.get(), groups, 2, nullptr);
+  StageAreaIndex* ownHolder = own.get();
+  ReleaseAreaIndexRecord(nullptr, &ownHolder);
+  EXPECT_EQ(ownHolder, nullptr);
+  EXPECT_EQ(own->groups, nullptr);
+  EXPECT_EQ(own->groupCount, 0);
+  EXPECT_EQ(GetAreaIndexGroup(0, own.get()), nullptr);
 }
 
 }  // namespace

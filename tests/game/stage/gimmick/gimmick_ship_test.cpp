@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "game/stage/gimmick/gimmick_chain_ship.h"
 #include "game/stage/gimmick/gimmick_creator.h"
@@ -17,6 +18,8 @@
 #include "engine/core/shared_random.h"
 #include "tests/support/gimmick_fixture.h"
 #include "tests/support/test_allocator.h"
+#include "engine/core/memory/alloc_tag.h"
+#include "engine/core/memory/allocator_objects.h"
 
 namespace {
 
@@ -596,6 +599,35 @@ class ShipRampJoinTest : public GimmickShipTest {
   StageObjectPart parts2_[kShipParts];
   std::unique_ptr<CGimmickHarbor> a_, b_;
 };
+
+// The record made on an allocator gives back every slot buffer and then
+// itself, each once, whichever slots were configured; the holder is
+// cleared so a second release frees nothing more.
+TEST(ShipSlotRecordRecord, ReleasingFreesEveryBufferAndTheRecordOnce) {
+  const struct {
+    const char* name;
+    std::vector<int32_t> buffered;  // slots given configuration 0
+  } cases[] = {{"no buffers", {}}, {"one buffer", {3}}, {"first and last", {0, kShipSlotCount - 1}}};
+  for (const auto& c : cases) {
+    TestAllocator allocator;
+    ShipSlotRecord* record = NewOnAllocator<ShipSlotRecord>(&allocator, kGameWorkTag);
+    ASSERT_NE(record, nullptr) << c.name;
+    InitShipSlotRecord(record);
+    record->allocator = &allocator;
+    int8_t configuration[kShipSlotCount];
+    for (int8_t& k : configuration) k = -1;
+    for (int32_t slot : c.buffered) configuration[slot] = 0;
+    ASSERT_TRUE(SetupShipSlots(record, configuration)) << c.name;
+    EXPECT_EQ(allocator.LiveBlocks(), 1 + static_cast<int32_t>(c.buffered.size())) << c.name;
+    ShipSlotRecord* holder = record;
+    ReleaseShipSlotRecordRecord(&allocator, &holder);
+    EXPECT_EQ(holder, nullptr) << c.name;
+    EXPECT_EQ(allocator.LiveBlocks(), 0) << c.name;
+    ReleaseShipSlotRecordRecord(&allocator, &holder);
+    ReleaseShipSlotRecordRecord(&allocator, nullptr);
+    EXPECT_EQ(allocator.BadFrees(), 0) << c.name;
+  }
+}
 
 TEST_F(ShipRampJoinTest, FacingRampsMeetInTheMiddle) {
   Place(1000.0f, 0.0f, 600.0f);

@@ -110,7 +110,14 @@ void CEditScenarioFileSelCtrl::SetUp() {
   SetInputChild(&commands);
 }
 
+CEditScenarioFileSelCtrl::~CEditScenarioFileSelCtrl() { AbandonExchange(&sel.exchange); }
+
 void CEditScenarioFileSelCtrl::TearDown() {
+  // A transfer still on its way must not land in the machine's buffer once
+  // the list is gone.
+  AbandonExchange(&sel.exchange);
+  listEntries = -1;
+  waitShown = 0;
   CloseScenarioEditor();
   RemoveChild(&commands);
   RemoveChild(&tags);

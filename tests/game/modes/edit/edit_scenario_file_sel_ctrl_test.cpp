@@ -14,12 +14,17 @@
 #include <vector>
 
 #include "game/app/mode_services.h"
+#include "game/app/ranking_manager.h"
+#include "game/app/tus_manager.h"
 #include "game/data/save/save_manager.h"
 #include "game/data/state/edit_scenario_header.h"
 #include "game/data/state/realm_calendar_block.h"
 #include "game/realm/realm_data_upkeep.h"
 #include "game/ui/pad_event.h"
 #include "game/ui/ui_services.h"
+#include "pf/store.h"
+#include "pf/store/backend.h"
+#include "platform/testkit/store_script.h"
 #include "tests/game/data/save/save_manager_fixture.h"
 #include "tests/support/scoped_services.h"
 
@@ -247,6 +252,78 @@ TEST_F(EditScenarioFileSel, TheDownloadListRefusesADecideOutsideItsOffer) {
   EXPECT_EQ(sounds_, std::vector<int32_t>{kUiSeRefused});
   EXPECT_EQ(ctrl_->sel.exchange.chosenEntry, -1);
   EXPECT_EQ(ctrl_->waitShown, 0);
+}
+
+// A list torn down while a fetched scenario is still on its way: the
+// machine lets the transfer go, so the late answer lands nowhere and the
+// scenario stays as it was.
+TEST_F(EditScenarioFileSel, TearingDownMidFetchLetsTheTransferGo) {
+  constexpr pf::store::UserId kOtherUser = 0x1100000000000077ull;
+  // The store and its managers for this test only, gone on every way out.
+  struct Store {
+    Store() {
+      script.SetUser(0x1100000000000042ull);
+      pf::store::SetBackendForTests(&script);
+    }
+    ~Store() {
+      DestroyStoreManagers();
+      pf::store::Shutdown();
+      pf::store::SetBackendForTests(nullptr);
+    }
+    pf::testkit::StoreScript script;
+  } store;
+  pf::testkit::StoreScript& script = store.script;
+  ASSERT_TRUE(pf::store::Init());
+  ASSERT_TRUE(CreateStoreManagers());
+  EditScenarioHeader* header = GetEditScenarioHeader();
+  std::memset(header->title, 0, sizeof header->title);
+  std::memcpy(header->title, "Far", 3);
+  std::vector<uint8_t> file(kScenarioExchangeBufferBytes);
+  ASSERT_TRUE(WriteScenarioExchangeFile(1, 2, file.data(), static_cast<uint32_t>(file.size())));
+  std::vector<int32_t> details(kRankingDetails, 0);
+  details[0] = 1;
+  details[1] = 2;
+  std::memcpy(reinterpret_cast<uint8_t*>(details.data()) + 8, header, 63);
+  script.SeedEntry("boads_TW_102", kOtherUser, 1, details,
+                   std::string(file.begin(), file.begin() + kScenarioExchangeFileBytes));
+  std::memcpy(header->title, "Own", 3);
+  const std::vector<uint8_t> before(reinterpret_cast<uint8_t*>(header),
+                                    reinterpret_cast<uint8_t*>(header) + sizeof(EditScenarioHeader));
+
+  const EditExchangeMachine& machine = ctrl_->sel.exchange;
+  auto frame = [&] {
+    ctrl_->OnUpdate();
+    pf::store::RunCallbacks();
+    if (CRankingManager* ranking = GetRankingManager()) ranking->Step();
+  };
+  Command(EDIT_SCENARIO_COMMAND_DOWNLOAD);
+  ASSERT_EQ(ctrl_->inputChild, &ctrl_->tags);
+  ctrl_->tagWords[0] = 1;
+  ctrl_->tagWords[1] = 2;
+  ctrl_->tags.OnDecide();
+  for (int32_t i = 0; i < 400 && machine.downloadRunning != 0 && machine.downloadStep != 6; ++i) frame();
+  ASSERT_EQ(machine.downloadStep, 6) << "the list is offered";
+  ASSERT_EQ(ctrl_->listEntries, 1);
+  ctrl_->OnScenarioDownloadListEvent(1, 0);
+  script.SetLatency(4);
+  frame();
+  ASSERT_EQ(machine.downloadStep, 8);
+  ASSERT_TRUE(GetTusManager()->IsBusy()) << "the file is still on its way";
+
+  ctrl_->TearDown();
+  EXPECT_EQ(machine.downloadRunning, 0);
+  EXPECT_EQ(machine.buffer, nullptr);
+  EXPECT_FALSE(GetRankingManager()->IsDownloadStarted());
+  for (int32_t i = 0; i < 8; ++i) pf::store::RunCallbacks();
+  EXPECT_FALSE(GetTusManager()->IsBusy()) << "the late answer still ends the wait";
+  EXPECT_EQ(std::vector<uint8_t>(reinterpret_cast<uint8_t*>(header),
+                                 reinterpret_cast<uint8_t*>(header) + sizeof(EditScenarioHeader)),
+            before);
+
+  ctrl_->SetUp();
+  ctrl_->Open(1, 0, 0);
+  Command(EDIT_SCENARIO_COMMAND_DOWNLOAD);
+  EXPECT_EQ(ctrl_->inputChild, &ctrl_->tags) << "the commands are taken again";
 }
 
 }  // namespace edit_scenario_file_sel_ctrl_test

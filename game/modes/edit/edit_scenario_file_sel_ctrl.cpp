@@ -283,8 +283,14 @@ void CEditScenarioFileSelCtrl::OpenExchangeList(int32_t entries) {
 
 int32_t CEditScenarioFileSelCtrl::GetExchangeTimeStep() { return GetStepTicks(); }
 
-void CEditScenarioFileSelCtrl::EndExchange(const EditExchangeEnd&) {
+void CEditScenarioFileSelCtrl::EndExchange(const EditExchangeEnd& end) {
   listEntries = -1;
   waitShown = 0;
+  // A fetched scenario lives only in the work tables: the editor opens on
+  // it, or leaving the list would lose it unsaved.
+  if (!end.upload && end.stored) {
+    OpenScenarioEditor();
+    return;
+  }
   CommandsInFront();
 }

@@ -57,8 +57,8 @@ class CEditSnrFileCommandSelectWin : public CDominyWindowBase {
 
 // ============================================================ the controller
 
-// The scenario editor opens over the commands once a scenario was read;
-// its end (saved or quit) ends this controller too, through the owner
+// The scenario editor opens over the commands once a scenario was read
+// from the file or fetched from another player; its end (saved or quit) ends this controller too, through the owner
 // callback the edit menu installs. Cancel at the commands ends it as well.
 // The upload and download tags are chosen on one tag window. The download
 // list is kept as its state here (`listEntries`, `listLine`); the window

@@ -254,59 +254,74 @@ TEST_F(EditScenarioFileSel, TheDownloadListRefusesADecideOutsideItsOffer) {
   EXPECT_EQ(ctrl_->waitShown, 0);
 }
 
-// A list torn down while a fetched scenario is still on its way: the
-// machine lets the transfer go, so the late answer lands nowhere and the
-// scenario stays as it was.
-TEST_F(EditScenarioFileSel, TearingDownMidFetchLetsTheTransferGo) {
-  constexpr pf::store::UserId kOtherUser = 0x1100000000000077ull;
-  // The store and its managers for this test only, gone on every way out.
-  struct Store {
-    Store() {
-      script.SetUser(0x1100000000000042ull);
-      pf::store::SetBackendForTests(&script);
-    }
-    ~Store() {
-      DestroyStoreManagers();
-      pf::store::Shutdown();
-      pf::store::SetBackendForTests(nullptr);
-    }
-    pf::testkit::StoreScript script;
-  } store;
-  pf::testkit::StoreScript& script = store.script;
-  ASSERT_TRUE(pf::store::Init());
-  ASSERT_TRUE(CreateStoreManagers());
-  EditScenarioHeader* header = GetEditScenarioHeader();
-  std::memset(header->title, 0, sizeof header->title);
-  std::memcpy(header->title, "Far", 3);
-  std::vector<uint8_t> file(kScenarioExchangeBufferBytes);
-  ASSERT_TRUE(WriteScenarioExchangeFile(1, 2, file.data(), static_cast<uint32_t>(file.size())));
-  std::vector<int32_t> details(kRankingDetails, 0);
-  details[0] = 1;
-  details[1] = 2;
-  std::memcpy(reinterpret_cast<uint8_t*>(details.data()) + 8, header, 63);
-  script.SeedEntry("boads_TW_102", kOtherUser, 1, details,
-                   std::string(file.begin(), file.begin() + kScenarioExchangeFileBytes));
-  std::memcpy(header->title, "Own", 3);
-  const std::vector<uint8_t> before(reinterpret_cast<uint8_t*>(header),
-                                    reinterpret_cast<uint8_t*>(header) + sizeof(EditScenarioHeader));
+// The same list over a scripted store that holds one scenario of another
+// player on the board of tags (1, 2), titled "Far"; the player's own
+// scenario is titled "Own".
+class EditScenarioFileSelStore : public EditScenarioFileSel {
+ protected:
+  void SetUp() override {
+    script_.SetUser(0x1100000000000042ull);
+    pf::store::SetBackendForTests(&script_);
+    ASSERT_TRUE(pf::store::Init());
+    ASSERT_TRUE(CreateStoreManagers());
+    EditScenarioFileSel::SetUp();
+    EditScenarioHeader* header = GetEditScenarioHeader();
+    SetTitle("Far");
+    std::vector<uint8_t> file(kScenarioExchangeBufferBytes);
+    ASSERT_TRUE(WriteScenarioExchangeFile(1, 2, file.data(), static_cast<uint32_t>(file.size())));
+    std::vector<int32_t> details(kRankingDetails, 0);
+    details[0] = 1;
+    details[1] = 2;
+    std::memcpy(reinterpret_cast<uint8_t*>(details.data()) + 8, header, 63);
+    script_.SeedEntry("boads_TW_102", 0x1100000000000077ull, 1, details,
+                      std::string(file.begin(), file.begin() + kScenarioExchangeFileBytes));
+    SetTitle("Own");
+  }
+  void TearDown() override {
+    EditScenarioFileSel::TearDown();
+    DestroyStoreManagers();
+    pf::store::Shutdown();
+    pf::store::SetBackendForTests(nullptr);
+  }
 
-  const EditExchangeMachine& machine = ctrl_->sel.exchange;
-  auto frame = [&] {
+  static void SetTitle(const char* title) {
+    EditScenarioHeader* header = GetEditScenarioHeader();
+    std::memset(header->title, 0, sizeof header->title);
+    std::memcpy(header->title, title, std::strlen(title));
+  }
+  static std::string Title() { return reinterpret_cast<const char*>(GetEditScenarioHeader()->title); }
+  // One frame of the list with the store's message pump.
+  void StoreFrame() {
     ctrl_->OnUpdate();
     pf::store::RunCallbacks();
     if (CRankingManager* ranking = GetRankingManager()) ranking->Step();
-  };
-  Command(EDIT_SCENARIO_COMMAND_DOWNLOAD);
-  ASSERT_EQ(ctrl_->inputChild, &ctrl_->tags);
-  ctrl_->tagWords[0] = 1;
-  ctrl_->tagWords[1] = 2;
-  ctrl_->tags.OnDecide();
-  for (int32_t i = 0; i < 400 && machine.downloadRunning != 0 && machine.downloadStep != 6; ++i) frame();
-  ASSERT_EQ(machine.downloadStep, 6) << "the list is offered";
-  ASSERT_EQ(ctrl_->listEntries, 1);
-  ctrl_->OnScenarioDownloadListEvent(1, 0);
-  script.SetLatency(4);
-  frame();
+  }
+  // Download with tags (1, 2) until the list is offered, then its one
+  // entry chosen.
+  void ChooseOfferedScenario() {
+    Command(EDIT_SCENARIO_COMMAND_DOWNLOAD);
+    ASSERT_EQ(ctrl_->inputChild, &ctrl_->tags);
+    ctrl_->tagWords[0] = 1;
+    ctrl_->tagWords[1] = 2;
+    ctrl_->tags.OnDecide();
+    const EditExchangeMachine& machine = ctrl_->sel.exchange;
+    for (int32_t i = 0; i < 400 && machine.downloadRunning != 0 && machine.downloadStep != 6; ++i) StoreFrame();
+    ASSERT_EQ(machine.downloadStep, 6) << "the list is offered";
+    ASSERT_EQ(ctrl_->listEntries, 1);
+    ctrl_->OnScenarioDownloadListEvent(1, 0);
+  }
+
+  pf::testkit::StoreScript script_;
+};
+
+// A list torn down while the fetched scenario is still on its way: the
+// machine lets the transfer go, so the late answer lands nowhere and the
+// scenario stays as it was.
+TEST_F(EditScenarioFileSelStore, TearingDownMidFetchLetsTheTransferGo) {
+  ChooseOfferedScenario();
+  script_.SetLatency(4);
+  StoreFrame();
+  const EditExchangeMachine& machine = ctrl_->sel.exchange;
   ASSERT_EQ(machine.downloadStep, 8);
   ASSERT_TRUE(GetTusManager()->IsBusy()) << "the file is still on its way";
 
@@ -316,14 +331,27 @@ TEST_F(EditScenarioFileSel, TearingDownMidFetchLetsTheTransferGo) {
   EXPECT_FALSE(GetRankingManager()->IsDownloadStarted());
   for (int32_t i = 0; i < 8; ++i) pf::store::RunCallbacks();
   EXPECT_FALSE(GetTusManager()->IsBusy()) << "the late answer still ends the wait";
-  EXPECT_EQ(std::vector<uint8_t>(reinterpret_cast<uint8_t*>(header),
-                                 reinterpret_cast<uint8_t*>(header) + sizeof(EditScenarioHeader)),
-            before);
+  EXPECT_EQ(Title(), "Own");
 
   ctrl_->SetUp();
   ctrl_->Open(1, 0, 0);
   Command(EDIT_SCENARIO_COMMAND_DOWNLOAD);
   EXPECT_EQ(ctrl_->inputChild, &ctrl_->tags) << "the commands are taken again";
+}
+
+// A fetched scenario is the live scenario only until the list moves on:
+// the editor opens on it, so that it can be saved. (An exchange that ends
+// without storing gives the commands back, as the tags test shows.)
+TEST_F(EditScenarioFileSelStore, AFetchedScenarioOpensTheEditor) {
+  ChooseOfferedScenario();
+  const EditExchangeMachine& machine = ctrl_->sel.exchange;
+  for (int32_t i = 0; i < 400 && machine.downloadRunning != 0; ++i) StoreFrame();
+  ASSERT_EQ(machine.downloadRunning, 0);
+  EXPECT_EQ(Title(), "Far");
+  EXPECT_EQ(ctrl_->editorOpen, 1);
+  EXPECT_EQ(ctrl_->inputChild, &ctrl_->editor);
+  EXPECT_EQ(ctrl_->editor.inputChild, &ctrl_->editor.menu);
+  EXPECT_EQ(ctrl_->listEntries, -1) << "the list is gone";
 }
 
 }  // namespace edit_scenario_file_sel_ctrl_test

@@ -110,7 +110,14 @@ void CEditScenarioFileSelCtrl::SetUp() {
   SetInputChild(&commands);
 }
 
+CEditScenarioFileSelCtrl::~CEditScenarioFileSelCtrl() { AbandonExchange(&sel.exchange); }
+
 void CEditScenarioFileSelCtrl::TearDown() {
+  // A transfer still on its way must not land in the machine's buffer once
+  // the list is gone.
+  AbandonExchange(&sel.exchange);
+  listEntries = -1;
+  waitShown = 0;
   CloseScenarioEditor();
   RemoveChild(&commands);
   RemoveChild(&tags);
@@ -276,8 +283,14 @@ void CEditScenarioFileSelCtrl::OpenExchangeList(int32_t entries) {
 
 int32_t CEditScenarioFileSelCtrl::GetExchangeTimeStep() { return GetStepTicks(); }
 
-void CEditScenarioFileSelCtrl::EndExchange(const EditExchangeEnd&) {
+void CEditScenarioFileSelCtrl::EndExchange(const EditExchangeEnd& end) {
   listEntries = -1;
   waitShown = 0;
+  // A fetched scenario lives only in the work tables: the editor opens on
+  // it, or leaving the list would lose it unsaved.
+  if (!end.upload && end.stored) {
+    OpenScenarioEditor();
+    return;
+  }
   CommandsInFront();
 }

@@ -57,8 +57,8 @@ class CEditSnrFileCommandSelectWin : public CDominyWindowBase {
 
 // ============================================================ the controller
 
-// The scenario editor opens over the commands once a scenario was read;
-// its end (saved or quit) ends this controller too, through the owner
+// The scenario editor opens over the commands once a scenario was read
+// from the file or fetched from another player; its end (saved or quit) ends this controller too, through the owner
 // callback the edit menu installs. Cancel at the commands ends it as well.
 // The upload and download tags are chosen on one tag window. The download
 // list is kept as its state here (`listEntries`, `listLine`); the window
@@ -70,7 +70,10 @@ class CEditScenarioFileSelCtrl : public CCtrlWindow, public IEditExchangeOwner {
   // the commands in front and listened to. The editor is registered while
   // it is open.
   void SetUp() override;
-  // Slot 15: the children removed; the pending words cleared.
+  // A running exchange abandoned (AbandonExchange).
+  ~CEditScenarioFileSelCtrl() override;
+  // Slot 15: a running exchange abandoned, without its finish; the
+  // children removed; the pending words cleared.
   void TearDown() override;
   // Slot 9: true clears the pending words and puts the commands in front
   // with screen guide 153 and help 8; false deactivates the commands.

@@ -14,12 +14,17 @@
 #include <vector>
 
 #include "game/app/mode_services.h"
+#include "game/app/ranking_manager.h"
+#include "game/app/tus_manager.h"
 #include "game/data/save/save_manager.h"
 #include "game/data/state/edit_scenario_header.h"
 #include "game/data/state/realm_calendar_block.h"
 #include "game/realm/realm_data_upkeep.h"
 #include "game/ui/pad_event.h"
 #include "game/ui/ui_services.h"
+#include "pf/store.h"
+#include "pf/store/backend.h"
+#include "platform/testkit/store_script.h"
 #include "tests/game/data/save/save_manager_fixture.h"
 #include "tests/support/scoped_services.h"
 
@@ -247,6 +252,106 @@ TEST_F(EditScenarioFileSel, TheDownloadListRefusesADecideOutsideItsOffer) {
   EXPECT_EQ(sounds_, std::vector<int32_t>{kUiSeRefused});
   EXPECT_EQ(ctrl_->sel.exchange.chosenEntry, -1);
   EXPECT_EQ(ctrl_->waitShown, 0);
+}
+
+// The same list over a scripted store that holds one scenario of another
+// player on the board of tags (1, 2), titled "Far"; the player's own
+// scenario is titled "Own".
+class EditScenarioFileSelStore : public EditScenarioFileSel {
+ protected:
+  void SetUp() override {
+    script_.SetUser(0x1100000000000042ull);
+    pf::store::SetBackendForTests(&script_);
+    ASSERT_TRUE(pf::store::Init());
+    ASSERT_TRUE(CreateStoreManagers());
+    EditScenarioFileSel::SetUp();
+    EditScenarioHeader* header = GetEditScenarioHeader();
+    SetTitle("Far");
+    std::vector<uint8_t> file(kScenarioExchangeBufferBytes);
+    ASSERT_TRUE(WriteScenarioExchangeFile(1, 2, file.data(), static_cast<uint32_t>(file.size())));
+    std::vector<int32_t> details(kRankingDetails, 0);
+    details[0] = 1;
+    details[1] = 2;
+    std::memcpy(reinterpret_cast<uint8_t*>(details.data()) + 8, header, 63);
+    script_.SeedEntry("boads_TW_102", 0x1100000000000077ull, 1, details,
+                      std::string(file.begin(), file.begin() + kScenarioExchangeFileBytes));
+    SetTitle("Own");
+  }
+  void TearDown() override {
+    EditScenarioFileSel::TearDown();
+    DestroyStoreManagers();
+    pf::store::Shutdown();
+    pf::store::SetBackendForTests(nullptr);
+  }
+
+  static void SetTitle(const char* title) {
+    EditScenarioHeader* header = GetEditScenarioHeader();
+    std::memset(header->title, 0, sizeof header->title);
+    std::memcpy(header->title, title, std::strlen(title));
+  }
+  static std::string Title() { return reinterpret_cast<const char*>(GetEditScenarioHeader()->title); }
+  // One frame of the list with the store's message pump.
+  void StoreFrame() {
+    ctrl_->OnUpdate();
+    pf::store::RunCallbacks();
+    if (CRankingManager* ranking = GetRankingManager()) ranking->Step();
+  }
+  // Download with tags (1, 2) until the list is offered, then its one
+  // entry chosen.
+  void ChooseOfferedScenario() {
+    Command(EDIT_SCENARIO_COMMAND_DOWNLOAD);
+    ASSERT_EQ(ctrl_->inputChild, &ctrl_->tags);
+    ctrl_->tagWords[0] = 1;
+    ctrl_->tagWords[1] = 2;
+    ctrl_->tags.OnDecide();
+    const EditExchangeMachine& machine = ctrl_->sel.exchange;
+    for (int32_t i = 0; i < 400 && machine.downloadRunning != 0 && machine.downloadStep != 6; ++i) StoreFrame();
+    ASSERT_EQ(machine.downloadStep, 6) << "the list is offered";
+    ASSERT_EQ(ctrl_->listEntries, 1);
+    ctrl_->OnScenarioDownloadListEvent(1, 0);
+  }
+
+  pf::testkit::StoreScript script_;
+};
+
+// A list torn down while the fetched scenario is still on its way: the
+// machine lets the transfer go, so the late answer lands nowhere and the
+// scenario stays as it was.
+TEST_F(EditScenarioFileSelStore, TearingDownMidFetchLetsTheTransferGo) {
+  ChooseOfferedScenario();
+  script_.SetLatency(4);
+  StoreFrame();
+  const EditExchangeMachine& machine = ctrl_->sel.exchange;
+  ASSERT_EQ(machine.downloadStep, 8);
+  ASSERT_TRUE(GetTusManager()->IsBusy()) << "the file is still on its way";
+
+  ctrl_->TearDown();
+  EXPECT_EQ(machine.downloadRunning, 0);
+  EXPECT_EQ(machine.buffer, nullptr);
+  EXPECT_FALSE(GetRankingManager()->IsDownloadStarted());
+  for (int32_t i = 0; i < 8; ++i) pf::store::RunCallbacks();
+  EXPECT_FALSE(GetTusManager()->IsBusy()) << "the late answer still ends the wait";
+  EXPECT_EQ(Title(), "Own");
+
+  ctrl_->SetUp();
+  ctrl_->Open(1, 0, 0);
+  Command(EDIT_SCENARIO_COMMAND_DOWNLOAD);
+  EXPECT_EQ(ctrl_->inputChild, &ctrl_->tags) << "the commands are taken again";
+}
+
+// A fetched scenario is the live scenario only until the list moves on:
+// the editor opens on it, so that it can be saved. (An exchange that ends
+// without storing gives the commands back, as the tags test shows.)
+TEST_F(EditScenarioFileSelStore, AFetchedScenarioOpensTheEditor) {
+  ChooseOfferedScenario();
+  const EditExchangeMachine& machine = ctrl_->sel.exchange;
+  for (int32_t i = 0; i < 400 && machine.downloadRunning != 0; ++i) StoreFrame();
+  ASSERT_EQ(machine.downloadRunning, 0);
+  EXPECT_EQ(Title(), "Far");
+  EXPECT_EQ(ctrl_->editorOpen, 1);
+  EXPECT_EQ(ctrl_->inputChild, &ctrl_->editor);
+  EXPECT_EQ(ctrl_->editor.inputChild, &ctrl_->editor.menu);
+  EXPECT_EQ(ctrl_->listEntries, -1) << "the list is gone";
 }
 
 }  // namespace edit_scenario_file_sel_ctrl_test

@@ -20,6 +20,7 @@
 #include "game/data/state/officer_record.h"
 #include "game/data/tables/text_tables.h"
 #include "game/modes/edit/edit_scenario_texts.h"
+#include "tests/game/data/tables/text_table_fixture.h"
 #include "tests/game/realm/realm_param_world.h"
 
 namespace edit_scenario_settings_test {
@@ -204,3 +205,47 @@ TEST_F(EditScenarioSettings, TheMinimumIsSplicedIntoTheTextNotUsedAsAFormat) {
 }
 
 }  // namespace edit_scenario_settings_test
+
+namespace edit_scenario_count_text_test {
+
+// System text 1297 as the archive gives it, with a second "%d" and a "%s"
+// that must stay text.
+class ScenarioCountText : public TextTableFixture {
+ protected:
+  void SetUp() override {
+    datawriters::LinkDataContainerWriter entry(0);
+    entry.SetAlignment(16);
+    for (uint32_t i = 0; i < kTextTableCount; ++i) {
+      if (i != TEXT_TABLE_SYSTEM) {
+        entry.Add(NumberedTextTable(kTextTablePrefixes[i], 4));
+        continue;
+      }
+      datawriters::XLTableWriter system({XL_KIND_TEXT});
+      for (int32_t r = 0; r < kTextTooFewOfficers; ++r) system.AddRow({"S"});
+      system.AddRow({"At least %d, not %s or %d%%"});
+      entry.Add(system.Build());
+    }
+    writer_.AddStored(kTextTableFileId, LanguageContainer(entry.Build()));
+    OpenArchive();
+    ASSERT_TRUE(LoadTextTables());
+  }
+};
+
+TEST_F(ScenarioCountText, TheMinimumReplacesTheFirstPercentDOnly) {
+  struct Case {
+    size_t size;
+    const char* text;
+  };
+  const Case cases[] = {
+      {64, "At least 12, not %s or %d%%"},
+      {9, "At least"},  // cut within the buffer
+  };
+  for (const Case& c : cases) {
+    char out[64];
+    std::memset(out, 'z', sizeof out);
+    FormatScenarioCountText(kTextTooFewOfficers, 12, out, c.size);
+    EXPECT_STREQ(out, c.text) << c.size;
+  }
+}
+
+}  // namespace edit_scenario_count_text_test

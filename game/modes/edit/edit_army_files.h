@@ -20,6 +20,7 @@
 
 #include <cstdint>
 
+#include "game/app/edit_record_checks.h"
 #include "game/modes/edit/edit_exchange.h"
 
 struct EditArmyPackage;
@@ -59,22 +60,9 @@ bool CopyArmyFile(int32_t first, int32_t second);
 
 // ===================================================== the army record check
 
-enum ARMY_FILE_CHECK_ID : int32_t {
-  ARMY_FILE_OK = 0,
-  ARMY_FILE_NO_RECORD,
-  ARMY_FILE_UNUSED,                 // the in-use bit is clear
-  ARMY_FILE_NAME_OPEN,              // no terminator in the 13 name bytes
-  ARMY_FILE_OFFICER_OUT_OF_RANGE,   // a slot names no officer file 0..849 (nor -1)
-  ARMY_FILE_OFFICER_REPEATED,       // one officer in two slots
-  ARMY_FILE_DESIGN_OUT_OF_RANGE,    // banner 0..41, horse 0..199, soldier 0..99 or 255
-  ARMY_FILE_MEMBER_INVALID,         // a named member's record is no officer
-};
-
-// Whether `army` can stand in an army slot.
-ARMY_FILE_CHECK_ID CheckArmyFileRecord(const EditArmyRecord* army);
-// The army record, then each member its slots name: an officer in use that
-// passes CheckOfficerFileRecord.
-ARMY_FILE_CHECK_ID CheckArmyPackage(const EditArmyPackage* package);
+// ARMY_FILE_CHECK_ID, CheckArmyFileRecord and CheckArmyPackage:
+// edit_record_checks.h (the realm's automatic fetch takes armies through
+// them too).
 
 // ========================================================= the received army
 

@@ -534,6 +534,16 @@ class AutoFetchTest : public RankingTest {
       Frame();
     }
   }
+  // The army listed on the first army board with its file, as another
+  // player's upload leaves them.
+  void SeedArmy(EditArmyPackage* army) {
+    std::string file(kAutoFetchArmyTransfer, '\0');
+    ASSERT_TRUE(WriteArmyExchangeFile(army, 2, reinterpret_cast<uint8_t*>(file.data()),
+                                      static_cast<int32_t>(file.size())));
+    std::vector<int32_t> details(kRankingDetails, 0);
+    BuildArmyDetails(army, 2, details.data());
+    script_.SeedEntry("boads_TW_075", 77, 10, details, file);
+  }
   // Lets a kind start on its next step.
   void Due(int32_t kind) { GetAutoFetchState().counter[kind] = kAutoFetchWaitFrames + 1; }
   void RunFetch() {
@@ -582,12 +592,7 @@ TEST_F(AutoFetchTest, AnArmyOfAnotherPlayerIsReceivedWhileNoOfficerFetchRuns) {
   InitEditArmyPackage(&army);
   SetEditArmyInUse(&army.army, true);
   SetName(army.army.name, "Wanderers");
-  std::string file(kAutoFetchArmyTransfer, '\0');
-  ASSERT_TRUE(WriteArmyExchangeFile(&army, 2, reinterpret_cast<uint8_t*>(file.data()),
-                                    static_cast<int32_t>(file.size())));
-  std::vector<int32_t> details(kRankingDetails, 0);
-  BuildArmyDetails(&army, 2, details.data());
-  script_.SeedEntry("boads_TW_075", 77, 10, details, file);
+  SeedArmy(&army);
 
   GetAutoFetchState().running[0] = 1;  // an officer fetch holds the turn
   Due(1);
@@ -625,12 +630,7 @@ TEST_P(RefusedArmyTest, IsNotReceivedAndTheWorkCopyStaysAsItWas) {
     SetName(army.officers[slot].data.name, slot == 0 ? "Lead" : "Second");
   }
   GetParam().spoil(&army);
-  std::string file(kAutoFetchArmyTransfer, '\0');
-  ASSERT_TRUE(WriteArmyExchangeFile(&army, 2, reinterpret_cast<uint8_t*>(file.data()),
-                                    static_cast<int32_t>(file.size())));
-  std::vector<int32_t> details(kRankingDetails, 0);
-  BuildArmyDetails(&army, 2, details.data());
-  script_.SeedEntry("boads_TW_075", 77, 10, details, file);
+  SeedArmy(&army);
   EditArmyPackage* workCopy = GetEditArmyPackage(GetEditDataBlock());
   std::memset(workCopy, 0x5A, sizeof(*workCopy));
   const EditArmyPackage before = *workCopy;

@@ -243,6 +243,9 @@ EditArmyFileOutcome CancelOnArmyFile(EditArmyFileList* list, int32_t cursor) {
       out.save = list->filesChanged != 0;
       list->saving = list->leaveAfterSave = out.save ? 1 : 0;
       list->filesChanged = 0;
+      // Refused while an earlier request cannot end yet; the update tries
+      // again, and waits for the save only once it runs.
+      if (out.save) list->saveStartPending = StartEditDataSave() ? 0 : 1;
       break;
     case ARMY_FILES_SWAP_SECOND:
       list->mode = ARMY_FILES_SWAP_FIRST;
@@ -412,6 +415,10 @@ ARMY_FILE_UPDATE_ID UpdateArmyFileList(EditArmyFileList* list, IEditExchangeOwne
                                        int32_t timeStep, bool viewerLoading) {
   if (list == nullptr) return ARMY_FILE_UPDATE_NONE;
   if (list->saving != 0) {
+    if (list->saveStartPending != 0) {
+      list->saveStartPending = StartEditDataSave() ? 0 : 1;
+      return ARMY_FILE_UPDATE_NONE;
+    }
     if (!saveManagerIdle) return ARMY_FILE_UPDATE_NONE;
     list->saving = 0;
     if (list->leaveAfterSave == 0) return ARMY_FILE_UPDATE_NONE;

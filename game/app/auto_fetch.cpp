@@ -6,6 +6,7 @@
 
 #include "engine/core/memory/program_heap.h"
 #include "engine/core/shared_random.h"
+#include "game/app/edit_record_checks.h"
 #include "game/app/ranking_manager.h"
 #include "game/app/tus_manager.h"
 #include "game/data/state/edit_army_record.h"
@@ -166,6 +167,16 @@ bool IsReceivedArmyValid(const uint8_t* file, int32_t bytes, const int32_t* deta
   return true;
 }
 
+bool ReadReceivedArmy(const uint8_t* file, uint32_t bytes, const int32_t* details, EditArmyPackage* out) {
+  if (file == nullptr || details == nullptr || out == nullptr ||
+      bytes < static_cast<uint32_t>(kAutoFetchArmyTransfer)) {
+    return false;
+  }
+  if (!IsReceivedArmyValid(file, static_cast<int32_t>(bytes), details)) return false;
+  InitEditArmyPackage(out);
+  return ReadArmy(file + kFileHeader, kArmyRecordCapacity, out) && CheckArmyPackage(out) == ARMY_FILE_OK;
+}
+
 namespace {
 
 // ------------------------------------------------------------ the fetch steps
@@ -263,9 +274,12 @@ void StepFetch(int32_t kind) {
       }
       const auto* file = static_cast<const uint8_t*>(tus->transferBuffers[kind]);
       const int32_t* details = ranking->GetEntryDetails(0);
+      // An army is taken only as the army files' download takes one: the
+      // same file, so the same checks (read into a scratch copy).
+      EditArmyPackage scratch;
       const bool valid = kind == AUTO_FETCH_OFFICER
                              ? IsReceivedOfficerValid(file, static_cast<int32_t>(info.buffer), details)
-                             : IsReceivedArmyValid(file, static_cast<int32_t>(info.buffer), details);
+                             : ReadReceivedArmy(file, info.buffer, details, &scratch);
       state = valid ? 9 : 10;
       break;
     }

@@ -59,3 +59,9 @@ bool WriteArmyExchangeFile(EditArmyPackage* army, int32_t t, uint8_t* out, int32
 // name against its board entry's details, then its own fields.
 bool IsReceivedOfficerValid(const uint8_t* file, int32_t bytes, const int32_t* details);
 bool IsReceivedArmyValid(const uint8_t* file, int32_t bytes, const int32_t* details);
+// A fetched army file (the kind's transfer size at least, `bytes` the
+// buffer's size) read into `out` when it may be taken: IsReceivedArmyValid,
+// then the army read whole and passing CheckArmyPackage
+// (edit_record_checks.h). False otherwise, `out` then holding what was
+// read so far.
+bool ReadReceivedArmy(const uint8_t* file, uint32_t bytes, const int32_t* details, EditArmyPackage* out);

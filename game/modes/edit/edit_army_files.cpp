@@ -1,6 +1,6 @@
 #include "game/modes/edit/edit_army_files.h"
 
-// Sections: slots, the army record check, the received army, the file list.
+// Sections: slots, the received army, the file list.
 
 #include <algorithm>
 #include <cstring>
@@ -18,9 +18,6 @@
 #include "game/modes/edit/edit_work_blocks.h"
 
 namespace {
-
-constexpr uint32_t kArmyFileHeader = 4;
-constexpr uint32_t kArmyReadWindow = 2336;  // the package's room in the file
 
 bool IsArmyFileSlot(int32_t n) { return n >= 0 && n < kEditArmyCount; }
 
@@ -78,55 +75,7 @@ bool CopyArmyFile(int32_t first, int32_t second) {
 
 // ===================================================== the army record check
 
-ARMY_FILE_CHECK_ID CheckArmyFileRecord(const EditArmyRecord* army) {
-  if (army == nullptr) return ARMY_FILE_NO_RECORD;
-  if (!IsEditArmyInUse(army)) return ARMY_FILE_UNUSED;
-  if (std::memchr(army->name, 0, sizeof(army->name)) == nullptr) return ARMY_FILE_NAME_OPEN;
-  for (int32_t slot = 0; slot < kArmyOfficerSlots; ++slot) {
-    const int32_t officer = army->officers[slot];
-    if (officer == -1) continue;
-    if (officer < 0 || officer >= kEditOfficerCount) return ARMY_FILE_OFFICER_OUT_OF_RANGE;
-    for (int32_t other = 0; other < slot; ++other) {
-      if (army->officers[other] == officer) return ARMY_FILE_OFFICER_REPEATED;
-    }
-  }
-  const auto designOk = [](uint8_t index, int32_t limit) { return index == kArmyNoIndex || index < limit; };
-  if (!designOk(army->flagIndex, kArmyFlagIndexLimit) || !designOk(army->horseIndex, kArmyHorseIndexLimit) ||
-      !designOk(army->soldierIndex, kArmySoldierIndexLimit)) {
-    return ARMY_FILE_DESIGN_OUT_OF_RANGE;
-  }
-  return ARMY_FILE_OK;
-}
-
-ARMY_FILE_CHECK_ID CheckArmyPackage(const EditArmyPackage* package) {
-  if (package == nullptr) return ARMY_FILE_NO_RECORD;
-  const ARMY_FILE_CHECK_ID army = CheckArmyFileRecord(&package->army);
-  if (army != ARMY_FILE_OK) return army;
-  for (int32_t slot = 0; slot < kArmyOfficerSlots; ++slot) {
-    if (package->army.officers[slot] == -1) continue;
-    if (CheckOfficerFileRecord(&package->officers[slot]) != OFFICER_FILE_READ_OK) return ARMY_FILE_MEMBER_INVALID;
-  }
-  return ARMY_FILE_OK;
-}
-
 // ========================================================= the received army
-
-namespace {
-
-// The package read from the file into `out` (whole, or false).
-bool ReadReceivedArmy(const uint8_t* file, uint32_t bytes, const int32_t* details, EditArmyPackage* out) {
-  if (file == nullptr || details == nullptr || bytes < kArmyExchangeFileBytes) return false;
-  if (!IsReceivedArmyValid(file, static_cast<int32_t>(bytes), details)) return false;
-  InitEditArmyPackage(out);
-  CArchive archive;
-  if (!archive.Open(const_cast<uint8_t*>(file + kArmyFileHeader), kArmyReadWindow, ARCHIVE_MODE_READ_SWAPPED) ||
-      SerializeEditArmy(archive, out) != kEditArmyPackageSavedBytes) {
-    return false;
-  }
-  return CheckArmyPackage(out) == ARMY_FILE_OK;
-}
-
-}  // namespace
 
 bool CheckReceivedArmyFile(const uint8_t* file, uint32_t bytes, const int32_t* details) {
   EditArmyPackage scratch;
@@ -294,6 +243,9 @@ EditArmyFileOutcome CancelOnArmyFile(EditArmyFileList* list, int32_t cursor) {
       out.save = list->filesChanged != 0;
       list->saving = list->leaveAfterSave = out.save ? 1 : 0;
       list->filesChanged = 0;
+      // Refused while an earlier request cannot end yet; the update tries
+      // again, and waits for the save only once it runs.
+      if (out.save) list->saveStartPending = StartEditDataSave() ? 0 : 1;
       break;
     case ARMY_FILES_SWAP_SECOND:
       list->mode = ARMY_FILES_SWAP_FIRST;
@@ -463,6 +415,10 @@ ARMY_FILE_UPDATE_ID UpdateArmyFileList(EditArmyFileList* list, IEditExchangeOwne
                                        int32_t timeStep, bool viewerLoading) {
   if (list == nullptr) return ARMY_FILE_UPDATE_NONE;
   if (list->saving != 0) {
+    if (list->saveStartPending != 0) {
+      list->saveStartPending = StartEditDataSave() ? 0 : 1;
+      return ARMY_FILE_UPDATE_NONE;
+    }
     if (!saveManagerIdle) return ARMY_FILE_UPDATE_NONE;
     list->saving = 0;
     if (list->leaveAfterSave == 0) return ARMY_FILE_UPDATE_NONE;

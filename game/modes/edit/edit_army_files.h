@@ -20,6 +20,7 @@
 
 #include <cstdint>
 
+#include "game/app/edit_record_checks.h"
 #include "game/modes/edit/edit_exchange.h"
 
 struct EditArmyPackage;
@@ -59,22 +60,9 @@ bool CopyArmyFile(int32_t first, int32_t second);
 
 // ===================================================== the army record check
 
-enum ARMY_FILE_CHECK_ID : int32_t {
-  ARMY_FILE_OK = 0,
-  ARMY_FILE_NO_RECORD,
-  ARMY_FILE_UNUSED,                 // the in-use bit is clear
-  ARMY_FILE_NAME_OPEN,              // no terminator in the 13 name bytes
-  ARMY_FILE_OFFICER_OUT_OF_RANGE,   // a slot names no officer file 0..849 (nor -1)
-  ARMY_FILE_OFFICER_REPEATED,       // one officer in two slots
-  ARMY_FILE_DESIGN_OUT_OF_RANGE,    // banner 0..41, horse 0..199, soldier 0..99 or 255
-  ARMY_FILE_MEMBER_INVALID,         // a named member's record is no officer
-};
-
-// Whether `army` can stand in an army slot.
-ARMY_FILE_CHECK_ID CheckArmyFileRecord(const EditArmyRecord* army);
-// The army record, then each member its slots name: an officer in use that
-// passes CheckOfficerFileRecord.
-ARMY_FILE_CHECK_ID CheckArmyPackage(const EditArmyPackage* package);
+// ARMY_FILE_CHECK_ID, CheckArmyFileRecord and CheckArmyPackage:
+// edit_record_checks.h (the realm's automatic fetch takes armies through
+// them too).
 
 // ========================================================= the received army
 
@@ -131,7 +119,7 @@ enum ARMY_FILE_ACTION_ID : int32_t {
   ARMY_FILE_ACTION_OPEN_COMMANDS,       // the command window
   ARMY_FILE_ACTION_OPEN_UPLOAD_TAGS,    // the upload tag controller
   ARMY_FILE_ACTION_OPEN_DOWNLOAD_TAGS,  // the download tag controller
-  ARMY_FILE_ACTION_LEAVE,               // the list closes (after the save when `save`)
+  ARMY_FILE_ACTION_LEAVE,               // the list closes (after the save when `save`; the list starts it)
 };
 
 struct EditArmyFileOutcome {
@@ -141,7 +129,7 @@ struct EditArmyFileOutcome {
   int32_t oneLineHelp = -1;   // 0: hidden
   int32_t screenGuide = -1;
   int32_t helpMessage = -1;
-  bool save = false;          // leaving: the files changed, the system save first
+  bool save = false;          // leaving: the files changed, the system save (started) first
   bool reselect = false;      // SelectArmyFile with the model
   bool select = false;        // SelectArmyFile without it (a cursor move)
 };
@@ -160,6 +148,8 @@ struct EditArmyFileList {
   // Leaving after a change: the system save runs, then the list closes.
   uint8_t saving = 0;
   uint8_t leaveAfterSave = 0;
+  // The save's start was refused (an earlier request could not end yet).
+  uint8_t saveStartPending = 0;
   EditExchangeMachine exchange;
 };
 
@@ -173,6 +163,7 @@ int32_t GetArmyFileHelpMessage(int32_t cursor);
 // no preview waiting; the files-changed flag cleared.
 void ResetArmyFileList(EditArmyFileList* list);
 // One list event on the army under `cursor`. Nothing for a null list.
+// Leaving after a change starts the system save (StartEditDataSave).
 EditArmyFileOutcome OnArmyFileListEvent(EditArmyFileList* list, int32_t event, int32_t cursor);
 // The answer to the question the last outcome asked: 2 confirms, any
 // other keeps every file. Nothing when no question waits.
@@ -196,7 +187,8 @@ enum ARMY_FILE_UPDATE_ID : int32_t {
   ARMY_FILE_UPDATE_SHOW_LEADER,  // the cursor rested: the leader of the army under it shown
 };
 // Once per frame, first matching case only: the save made on leaving
-// (waits for `saveManagerIdle`), one step of the upload, one step of the
+// (its start tried again while refused, then waits for `saveManagerIdle`),
+// one step of the upload, one step of the
 // download, the preview wait (StepArmyFilePreview).
 ARMY_FILE_UPDATE_ID UpdateArmyFileList(EditArmyFileList* list, IEditExchangeOwner* owner, bool saveManagerIdle,
                                        int32_t timeStep, bool viewerLoading);

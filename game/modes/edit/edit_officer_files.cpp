@@ -28,7 +28,6 @@
 namespace {
 
 constexpr int32_t kOfficerFileSavedCopy = 0;
-constexpr int32_t kOfficerFilePitchLimit = 10;
 
 bool IsOfficerFileSlot(int32_t n) { return n >= 0 && n < kEditOfficerCount; }
 
@@ -114,23 +113,6 @@ bool DeleteEditOfficer(EditOfficerRecord* record, int32_t n) {
 }
 
 // ========================================================== the officer file
-
-OFFICER_FILE_READ_ID CheckOfficerFileRecord(const EditOfficerRecord* record) {
-  if (record == nullptr) return OFFICER_FILE_NO_RECORD;
-  const EditOfficerData& data = record->data;
-  if (!IsEditOfficerInUse(&data)) return OFFICER_FILE_UNUSED;
-  // The name is shown and copied as a terminated text: one without its
-  // terminator would be read past its field.
-  if (std::memchr(data.name, '\0', sizeof data.name) == nullptr) return OFFICER_FILE_NAME_OPEN;
-  bool inRange = data.selector < kEditSelectorSizeCount && data.officerClass < kEditOfficerClassCount;
-  const int32_t pitch = static_cast<int8_t>(data.option103);
-  inRange = inRange && pitch >= -kOfficerFilePitchLimit && pitch <= kOfficerFilePitchLimit;
-  for (int32_t i = 0; i < kEditBodySteps && inRange; ++i) inRange = data.bodySteps[i] <= GetEditBodyStepMax(i);
-  for (int32_t i = 0; i < kEditColourStyleBytes && inRange; ++i) {
-    inRange = data.colourStyle[i] <= GetEditColourStyleMax(i);
-  }
-  return inRange ? OFFICER_FILE_READ_OK : OFFICER_FILE_VALUE_OUT_OF_RANGE;
-}
 
 EditOfficerRecord* GetFileOfficerRecord() { return GetEditSpareOfficer(GetEditDataBlock()); }
 

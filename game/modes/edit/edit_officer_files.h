@@ -21,6 +21,8 @@
 
 #include <cstdint>
 
+#include "game/app/edit_record_checks.h"
+
 struct EditOfficerRecord;
 
 // Edit data text row of the name a new officer starts with.
@@ -77,20 +79,9 @@ bool DeleteEditOfficer(EditOfficerRecord* record, int32_t n);
 
 // ========================================================== the officer file
 
-// What a read officer file's record was found to be.
-enum OFFICER_FILE_READ_ID : int32_t {
-  OFFICER_FILE_READ_OK = 0,
-  OFFICER_FILE_NO_RECORD,       // no file-officer record or no edit table
-  OFFICER_FILE_BAD_TARGET,      // the target is no slot 0..849
-  OFFICER_FILE_UNUSED,          // the record is no officer (in-use bit clear)
-  OFFICER_FILE_NAME_OPEN,       // the name has no terminator in its 13 bytes
-  OFFICER_FILE_VALUE_OUT_OF_RANGE,  // body shape, slider, voice pitch or ability type
-};
-
-// Whether `record` can stand in a slot: in use, its name terminated, body
-// shape 0..11, the 27 face and 6 body sliders within their caps, voice
-// pitch -10..10 and ability type 0..12. Null is OFFICER_FILE_NO_RECORD.
-OFFICER_FILE_READ_ID CheckOfficerFileRecord(const EditOfficerRecord* record);
+// What a read officer file's record was found to be (OFFICER_FILE_READ_ID)
+// and whether it can stand in a slot (CheckOfficerFileRecord):
+// edit_record_checks.h.
 
 // The file-officer record: what the officer file is written from and read
 // into (the stored edit block's spare officer). Null without the block.

@@ -534,6 +534,16 @@ class AutoFetchTest : public RankingTest {
       Frame();
     }
   }
+  // The army listed on the first army board with its file, as another
+  // player's upload leaves them.
+  void SeedArmy(EditArmyPackage* army) {
+    std::string file(kAutoFetchArmyTransfer, '\0');
+    ASSERT_TRUE(WriteArmyExchangeFile(army, 2, reinterpret_cast<uint8_t*>(file.data()),
+                                      static_cast<int32_t>(file.size())));
+    std::vector<int32_t> details(kRankingDetails, 0);
+    BuildArmyDetails(army, 2, details.data());
+    script_.SeedEntry("boads_TW_075", 77, 10, details, file);
+  }
   // Lets a kind start on its next step.
   void Due(int32_t kind) { GetAutoFetchState().counter[kind] = kAutoFetchWaitFrames + 1; }
   void RunFetch() {
@@ -580,13 +590,9 @@ TEST_F(AutoFetchTest, AnOfficerOfAnotherPlayerIsReceived) {
 TEST_F(AutoFetchTest, AnArmyOfAnotherPlayerIsReceivedWhileNoOfficerFetchRuns) {
   EditArmyPackage army{};
   InitEditArmyPackage(&army);
+  SetEditArmyInUse(&army.army, true);
   SetName(army.army.name, "Wanderers");
-  std::string file(kAutoFetchArmyTransfer, '\0');
-  ASSERT_TRUE(WriteArmyExchangeFile(&army, 2, reinterpret_cast<uint8_t*>(file.data()),
-                                    static_cast<int32_t>(file.size())));
-  std::vector<int32_t> details(kRankingDetails, 0);
-  BuildArmyDetails(&army, 2, details.data());
-  script_.SeedEntry("boads_TW_075", 77, 10, details, file);
+  SeedArmy(&army);
 
   GetAutoFetchState().running[0] = 1;  // an officer fetch holds the turn
   Due(1);
@@ -600,6 +606,50 @@ TEST_F(AutoFetchTest, AnArmyOfAnotherPlayerIsReceivedWhileNoOfficerFetchRuns) {
   EXPECT_EQ(GetAutoFetchState().received, 0xFF00);
   EXPECT_STREQ(GetEditArmyPackage(GetEditDataBlock())->army.name, "Wanderers");
 }
+
+// The fetch takes an army only as the army files' download would: one
+// that is no army, names an officer twice or a design beyond the tables,
+// or names a member whose record is no officer, is refused and the work
+// copy stays as it was.
+struct RefusedArmyCase {
+  const char* what;
+  void (*spoil)(EditArmyPackage*);
+};
+
+class RefusedArmyTest : public AutoFetchTest, public ::testing::WithParamInterface<RefusedArmyCase> {};
+
+TEST_P(RefusedArmyTest, IsNotReceivedAndTheWorkCopyStaysAsItWas) {
+  EditArmyPackage army{};
+  InitEditArmyPackage(&army);
+  SetEditArmyInUse(&army.army, true);
+  SetName(army.army.name, "Wanderers");
+  for (int32_t slot = 0; slot < 2; ++slot) {
+    army.army.officers[slot] = static_cast<int16_t>(20 + slot);
+    EditOfficer::InitWithParts(&army.officers[slot]);
+    SetEditOfficerInUse(&army.officers[slot].data, true);
+    SetName(army.officers[slot].data.name, slot == 0 ? "Lead" : "Second");
+  }
+  GetParam().spoil(&army);
+  SeedArmy(&army);
+  EditArmyPackage* workCopy = GetEditArmyPackage(GetEditDataBlock());
+  std::memset(workCopy, 0x5A, sizeof(*workCopy));
+  const EditArmyPackage before = *workCopy;
+  Due(1);
+  AutoFetchArmyStep();
+  RunFetch();
+  EXPECT_EQ(GetAutoFetchState().fetched[1], 0);
+  EXPECT_EQ(GetAutoFetchState().received, 0);
+  EXPECT_EQ(std::memcmp(&before, workCopy, sizeof(before)), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, RefusedArmyTest,
+    ::testing::Values(
+        RefusedArmyCase{"NotInUse", [](EditArmyPackage* p) { SetEditArmyInUse(&p->army, false); }},
+        RefusedArmyCase{"OfficerTwice", [](EditArmyPackage* p) { p->army.officers[4] = p->army.officers[0]; }},
+        RefusedArmyCase{"Banner42", [](EditArmyPackage* p) { p->army.flagIndex = 42; }},
+        RefusedArmyCase{"MemberNotInUse", [](EditArmyPackage* p) { SetEditOfficerInUse(&p->officers[1].data, false); }}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 struct DroppedCase {
   const char* what;

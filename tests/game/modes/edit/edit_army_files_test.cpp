@@ -16,6 +16,10 @@
 #include "game/app/edit_table_access.h"
 #include "game/app/auto_fetch.h"
 #include "game/app/ranking_manager.h"
+#include "game/app/save_requests.h"
+#include "game/data/save/save_request.h"
+#include "game/data/save/save_services.h"
+#include "game/data/save/save_shell_services.h"
 #include "game/data/state/edit_army_record.h"
 #include "game/data/state/edit_data_block.h"
 #include "game/data/tables/text_tables.h"
@@ -25,11 +29,18 @@
 #include "game/ui/window.h"
 #include "tests/game/app/edit_work_fixture.h"
 #include "tests/game/modes/edit/edit_officer_maker.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
 class EditArmyFilesTest : public EditWorkFixture {
  protected:
+  void TearDown() override {
+    // A save the list started ends for the tests after this one.
+    for (int32_t step = 0; step < 4 && StepSaveRequest(GetSaveRequest()); ++step) {
+    }
+    EditWorkFixture::TearDown();
+  }
   // Army slot n used, named, led by officer `leader` with one member.
   static EditArmyRecord* MakeArmy(int32_t n, const char* name, int32_t leader, int32_t member) {
     EditArmyRecord* army = GetEditTableArmy(n);
@@ -481,6 +492,40 @@ TEST_F(ArmyFileListTest, ExchangesEndInTheirModesAndLeavingWaitsForTheSave) {
   EXPECT_EQ(UpdateArmyFileList(&list_, &owner, true, 1, false), ARMY_FILE_UPDATE_NONE);
   OnArmyFileListEvent(&list_, kArmyFileEventUp, 0);
   EXPECT_EQ(UpdateArmyFileList(&list_, &owner, true, kArmyFilePreviewWait, false), ARMY_FILE_UPDATE_SHOW_LEADER);
+}
+
+class HeldMessageShell : public ISaveShellServices {
+ public:
+  bool IsPlatformMessageOpen() override { return open; }
+  void ClearSaveMessageState() override {}
+  void CloseScreenMessage() override {}
+  bool open = true;
+};
+
+// Leaving after a change while an earlier save request still waits on a
+// platform message: the list's own save starts once that request can end,
+// and only then does the list wait for it and close.
+TEST_F(ArmyFileListTest, LeavingStartsTheSaveOnceTheRunningRequestEnds) {
+  HeldMessageShell shell;
+  ScopedServices<&GetSaveServices, &InstallSaveServices> saveServices;
+  saveServices->shell = &shell;
+  SaveRequest* request = GetSaveRequest();
+  request->outcome = SAVE_OUTCOME_RUNNING;
+  request->waitForMessage = 1;
+  request->requestKind = 5;
+  EndingOwner owner;
+
+  Play({{kEvent, kArmyFileEventProtect, 0, -1, N, -1, 0}});
+  ASSERT_TRUE(OnArmyFileListEvent(&list_, kArmyFileEventCancel, 0).save);
+  for (int32_t frame = 0; frame < 3; ++frame) {
+    EXPECT_EQ(UpdateArmyFileList(&list_, &owner, true, 1, false), ARMY_FILE_UPDATE_NONE) << "not saved yet";
+  }
+  EXPECT_EQ(request->requestKind, 5) << "the earlier request still runs";
+  shell.open = false;
+  EXPECT_EQ(UpdateArmyFileList(&list_, &owner, true, 1, false), ARMY_FILE_UPDATE_NONE);
+  EXPECT_EQ(request->requestKind, 0) << "the list's save started";
+  EXPECT_EQ(UpdateArmyFileList(&list_, &owner, false, 1, false), ARMY_FILE_UPDATE_NONE) << "the save runs";
+  EXPECT_EQ(UpdateArmyFileList(&list_, &owner, true, 1, false), ARMY_FILE_UPDATE_LEAVE);
 }
 
 // ================================================================ windows

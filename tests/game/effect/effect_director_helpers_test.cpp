@@ -1,13 +1,13 @@
 // The director's helpers: slot kinds to indices, the span tests at their
 // ends and at a start where float rounding would move them, the weapon
-// effects, the slot table's reset and the work buffers' release.
+// effects and the work buffers' release (the slot table's reset is shown
+// with the slots' own tests).
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "game/effect/effect_director_helpers.h"
-#include "game/effect/player_effect_slots.h"
 #include "tests/support/test_allocator.h"
 
 namespace Effect {
@@ -71,19 +71,6 @@ TEST(EffectDirectorHelpersTest, WeaponEffects) {
     EXPECT_EQ(effect, c.effect) << c.weapon;
   }
   EXPECT_FALSE(GetWeaponEffect(4933, nullptr));
-}
-
-TEST(EffectDirectorHelpersTest, ResetClearsTheSlotTable) {
-  EXPECT_EQ(ResetEffectSlots(nullptr), nullptr);
-  PlayerEffectSlots slots;
-  EXPECT_EQ(ResetEffectSlots(&slots), &slots);
-  for (int32_t p = 0; p < kEffectSlotPlayers; ++p) {
-    for (int32_t i = 0; i < kEffectSlotsPerPlayer; ++i) {
-      EXPECT_EQ(slots.GetMainHandle(p, i), nullptr);
-      EXPECT_EQ(slots.GetGaugeHandle(p, i), nullptr);
-      EXPECT_EQ(slots.GetState(p, i), PSS_IDLE);
-    }
-  }
 }
 
 // Records the order of the returned blocks.

@@ -109,6 +109,9 @@ inline constexpr uint32_t kEffectDrawClassCount = 3;
 uint32_t DrawClassOf(int32_t id);
 // The weather effects: 1459, 1460, 1477..1496, 1608..1610, 1620, 2089.
 bool IsWeatherEffect(int32_t id);
+// The ids a demo lets through its filter: the event set (1964..2003) and
+// the weather effects.
+bool IsEffectIdClassC(int32_t id);
 
 // The cells that hold the handles of effect objects. A holder of a stored-
 // handle reference may keep it after the object is destroyed and its memory

@@ -172,5 +172,16 @@ TEST(EffectIdRulesTest, DemoAmbientAndDetailSkippedIds) {
   }
 }
 
+TEST(EffectIdRulesTest, DemoFilterPassesTheEventSetAndTheWeatherEffects) {
+  const struct Case {
+    int32_t id;
+    bool passes;
+  } cases[] = {
+      {1963, false}, {1964, true}, {2003, true},  {2004, false}, {1620, true}, {1459, true},
+      {2089, true},  {1458, false}, {0, false},   {-1, false},   {2680, false}, {2681, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsEffectIdClassC(c.id), c.passes) << c.id;
+}
+
 }  // namespace
 }  // namespace Effect::test

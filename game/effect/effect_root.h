@@ -241,6 +241,8 @@ struct SEffectRoot {
   // The range ends from the tables, with flag 0x10 set while they change.
   void SetMainTextureBounds();
   bool IsSingleInstanceEffect(int32_t id) const { return resources.IsSingleInstanceEffect(id); }
+  // The state byte of an effect id; null outside 0..2680.
+  uint8_t* GetIdStateByte(int32_t id) { return id >= 0 && id <= kMaxEffectId ? &idStates[id] : nullptr; }
   // Destroys every object of the ids first..last, or of one id.
   void DestroyObjectRange(int32_t last, int32_t first);
   void DestroyObjectChain(int32_t id) { DestroyEffectsOfId(id); }
@@ -370,6 +372,8 @@ struct SEffectRoot {
   // Objects destroyed while in a work channel, linked through their chain
   // link; destroyed when the channels' flags are cleared.
   CNormalEffectObject* retiredHead = nullptr;
+  // One byte of state per effect id, cleared with the root.
+  uint8_t idStates[kEffectIdCount] = {};
 };
 
 // The global root; null until created.

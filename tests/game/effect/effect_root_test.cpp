@@ -30,6 +30,18 @@ TEST_F(EffectRootTest, CreationGivesTheInitialState) {
   root_ = nullptr;
 }
 
+TEST_F(EffectRootTest, IdStateBytesStartClearedAndStopAtTheLastId) {
+  for (int32_t id : {0, 1964, kMaxEffectId}) {
+    uint8_t* state = root_->GetIdStateByte(id);
+    ASSERT_NE(state, nullptr) << id;
+    EXPECT_EQ(*state, 0) << id;
+    *state = 7;
+    EXPECT_EQ(root_->GetIdStateByte(id), state) << id;
+  }
+  EXPECT_NE(root_->GetIdStateByte(1), root_->GetIdStateByte(0));
+  for (int32_t id : {kMaxEffectId + 1, -1, INT32_MIN}) EXPECT_EQ(root_->GetIdStateByte(id), nullptr) << id;
+}
+
 TEST_F(EffectRootTest, TooLittleProgramHeapFailsCreation) {
   DestroyEffectRoot();
   ScopedProgramHeap small(64 << 10);

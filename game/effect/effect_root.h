@@ -109,6 +109,9 @@ inline constexpr uint32_t kEffectDrawClassCount = 3;
 uint32_t DrawClassOf(int32_t id);
 // The weather effects: 1459, 1460, 1477..1496, 1608..1610, 1620, 2089.
 bool IsWeatherEffect(int32_t id);
+// The ids a demo lets through its filter: the event set (1964..2003) and
+// the weather effects.
+bool IsEffectIdClassC(int32_t id);
 
 // The cells that hold the handles of effect objects. A holder of a stored-
 // handle reference may keep it after the object is destroyed and its memory
@@ -238,6 +241,8 @@ struct SEffectRoot {
   // The range ends from the tables, with flag 0x10 set while they change.
   void SetMainTextureBounds();
   bool IsSingleInstanceEffect(int32_t id) const { return resources.IsSingleInstanceEffect(id); }
+  // The state byte of an effect id; null outside 0..2680.
+  uint8_t* GetIdStateByte(int32_t id) { return id >= 0 && id <= kMaxEffectId ? &idStates[id] : nullptr; }
   // Destroys every object of the ids first..last, or of one id.
   void DestroyObjectRange(int32_t last, int32_t first);
   void DestroyObjectChain(int32_t id) { DestroyEffectsOfId(id); }
@@ -367,6 +372,8 @@ struct SEffectRoot {
   // Objects destroyed while in a work channel, linked through their chain
   // link; destroyed when the channels' flags are cleared.
   CNormalEffectObject* retiredHead = nullptr;
+  // One byte of state per effect id, cleared with the root.
+  uint8_t idStates[kEffectIdCount] = {};
 };
 
 // The global root; null until created.

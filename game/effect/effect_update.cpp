@@ -51,6 +51,7 @@ uint32_t DrawClassOf(int32_t id) {
 }
 
 bool IsWeatherEffect(int32_t id) { return IsDemoAmbientEffect(id); }
+bool IsEffectIdClassC(int32_t id) { return IsEventSetId(id) || IsWeatherEffect(id); }
 
 bool IsDemoEventOfType(int32_t type) {
   return (type == 6 || type == 7) && GetEffectServices().demoEventType() == type &&
@@ -157,7 +158,7 @@ void SEffectRoot::UpdateObjects() {
       if (eventSetHidden && IsEventSetId(id)) object->visibility = EVS_HIDDEN;
       if (frozen) continue;
       if (!object->AnyGroupUnfinished()) object->Release();
-      if (demoFilter && !IsEventSetId(id) && !IsWeatherEffect(id)) continue;
+      if (demoFilter && !IsEffectIdClassC(id)) continue;
       const int32_t view = (object->viewMask & 0x04) != 0 && (object->viewMask & 0x02) == 0 ? 1 : 0;
       if (view != copiedView && engineSystem != nullptr) {
         hxgl::S_CAMERA block{};

@@ -30,6 +30,18 @@ TEST_F(EffectRootTest, CreationGivesTheInitialState) {
   root_ = nullptr;
 }
 
+TEST_F(EffectRootTest, IdStateBytesStartClearedAndStopAtTheLastId) {
+  for (int32_t id : {0, 1964, kMaxEffectId}) {
+    uint8_t* state = root_->GetIdStateByte(id);
+    ASSERT_NE(state, nullptr) << id;
+    EXPECT_EQ(*state, 0) << id;
+    *state = 7;
+    EXPECT_EQ(root_->GetIdStateByte(id), state) << id;
+  }
+  EXPECT_NE(root_->GetIdStateByte(1), root_->GetIdStateByte(0));
+  for (int32_t id : {kMaxEffectId + 1, -1, INT32_MIN}) EXPECT_EQ(root_->GetIdStateByte(id), nullptr) << id;
+}
+
 TEST_F(EffectRootTest, TooLittleProgramHeapFailsCreation) {
   DestroyEffectRoot();
   ScopedProgramHeap small(64 << 10);
@@ -170,6 +182,17 @@ TEST(EffectIdRulesTest, DemoAmbientAndDetailSkippedIds) {
     EXPECT_EQ(IsDemoAmbientEffect(c.id), c.ambient) << c.id;
     EXPECT_EQ(IsDetailSkipped(c.id), c.skipped) << c.id;
   }
+}
+
+TEST(EffectIdRulesTest, DemoFilterPassesTheEventSetAndTheWeatherEffects) {
+  const struct Case {
+    int32_t id;
+    bool passes;
+  } cases[] = {
+      {1963, false}, {1964, true}, {2003, true},  {2004, false}, {1620, true}, {1459, true},
+      {2089, true},  {1458, false}, {0, false},   {-1, false},   {2680, false}, {2681, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsEffectIdClassC(c.id), c.passes) << c.id;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "game/effect/effect_director_helpers.h"
 #include "game/effect/effect_handles.h"
 #include "game/effect/effect_operations.h"
 #include "game/effect/normal_effect_object.h"
@@ -286,6 +287,23 @@ TEST_F(PlayerEffectSlotsTest, SlotsOutsideTheRowAreIgnoredAndTheTableLivesOnce) 
   EXPECT_EQ(g_pPlayerEffectSlots, nullptr);
   ClearSideEffectSlots();
   DestroyPlayerEffectSlots();
+}
+
+TEST_F(PlayerEffectSlotsTest, ResetEmptiesBothPlayersSlotsAndGivesTheTableBack) {
+  const ScreenPoint at{640.0f, 360.0f};
+  Slots().UpdateLoopA(0, 2, at, kNoTurn, false);
+  Slots().UpdateScaled(1, 5, at, kNoTurn, 0.5f, false);
+  ASSERT_NE(Slots().GetMainHandle(0, 2), nullptr);
+  ASSERT_NE(Slots().GetGaugeHandle(1, 5), nullptr);
+  ASSERT_EQ(Slots().GetState(1, 5), PSS_LOOP_B);
+
+  EXPECT_EQ(ResetEffectSlots(g_pPlayerEffectSlots), g_pPlayerEffectSlots);
+  for (const auto& [p, i] : {std::pair{0, 2}, std::pair{1, 5}}) {
+    EXPECT_EQ(Slots().GetMainHandle(p, i), nullptr);
+    EXPECT_EQ(Slots().GetGaugeHandle(p, i), nullptr);
+    EXPECT_EQ(Slots().GetState(p, i), PSS_IDLE);
+  }
+  EXPECT_EQ(ResetEffectSlots(nullptr), nullptr);
 }
 
 }  // namespace

@@ -33,6 +33,8 @@
 #include "game/realm/strategy/talk_event_choise_window.h"
 #include "game/realm/strategy_ctrl/strategy_command_rules.h"
 #include "game/ui/free_win.h"
+#include "game/ui/loading_windows.h"
+#include "game/ui/shared_ui_records.h"
 #include "game/ui/ui_services.h"
 #include "tests/engine/core/memory/system_fixture.h"
 #include "tests/game/app/frame_world.h"
@@ -198,6 +200,118 @@ TEST_F(ResidenceFrameTest, ALoadJobMissingFromTheReaderEndsTheFrameWithFour) {
     frame->Update();
     EXPECT_EQ(frame->resultCode.load(), kResidenceJobMissing) << phase;
     EXPECT_TRUE(frame->IsDone());
+  }
+  DeleteOnProgramHeap(frame);
+}
+
+// The loading window and the fade record of the load phases' tests, given
+// back at the end of the test.
+class ResidenceLoadWaitTest : public ResidenceFrameTest {
+ protected:
+  void TearDown() override {
+    CloseLoadingWindow();
+    ReleaseFadeRecord();
+    ResidenceFrameTest::TearDown();
+  }
+  // The loading window in `state`, or none for -1.
+  static CLoadingWin* MakeLoadingWindow(int32_t state) {
+    CloseLoadingWindow();
+    if (state < 0) return nullptr;
+    auto* window = new CLoadingWin();
+    SetLoadingWindow(window);
+    window->state = state;
+    return window;
+  }
+  static BackReadSlot* SlotOf(BackReadJob job) {
+    for (BackReadSlot& slot : GetBackReader(0).slots) {
+      if (slot.job.load() == job) return &slot;
+    }
+    return nullptr;
+  }
+};
+
+TEST_F(ResidenceLoadWaitTest, TheFirstLoadShowsAClosedLoadingWindowAndFadesInOnlyThen) {
+  struct Case {
+    int32_t window;  // -1 none
+    bool fades;
+  };
+  const Case cases[] = {{-1, true},          {kWindowClosed, true}, {kWindowIdle, true},
+                        {kWindowOpening, false}, {kWindowOpen, false}, {kWindowClosing, false}};
+  CDominyResidenceFrame* frame = NewFrame();
+  for (const Case& c : cases) {
+    ReleaseFadeRecord();
+    ASSERT_TRUE(CreateFadeRecord());
+    CLoadingWin* window = MakeLoadingWindow(c.window);
+    ASSERT_TRUE(RequestBackRead(0, &ResidenceFirstLoadJob, nullptr, 32));
+    Enter(frame, kResidenceFirstLoad);
+    frame->Update();
+    const FadeRecord* fade = GetFadeRecord();
+    EXPECT_EQ(fade->direction == kFadeIn && fade->total == 15, c.fades) << c.window;
+    if (window != nullptr) {
+      EXPECT_TRUE(IsLoadingShown()) << c.window;
+      if (!c.fades) {
+        EXPECT_EQ(window->state, c.window) << "a shown window is left as it is";
+      }
+    }
+    EXPECT_EQ(frame->GetRequestedPhase(), kResidenceFirstLoad) << "the job is still queued";
+    CancelBackRead(0, &ResidenceFirstLoadJob);
+  }
+  DeleteOnProgramHeap(frame);
+}
+
+TEST_F(ResidenceLoadWaitTest, TheSecondLoadKeepsItsFinishedJobUntilTheLoadingWindowHasGone) {
+  struct Case {
+    const char* name;
+    int32_t window;  // -1 none
+    uint8_t closing;
+    bool goesOn;
+  };
+  const Case cases[] = {
+      {"no window", -1, 0, true},
+      {"window closed", kWindowClosed, 0, true},
+      {"window open", kWindowOpen, 0, false},
+      {"window opening", kWindowOpening, 0, false},
+      {"window open and closing", kWindowOpen, 1, true},
+  };
+  CDominyResidenceFrame* frame = NewFrame();
+  for (const Case& c : cases) {
+    CLoadingWin* window = MakeLoadingWindow(c.window);
+    GetLoadingWinState().closing = c.closing;
+    ASSERT_TRUE(RequestBackRead(0, &ResidenceSecondLoadJob, nullptr, 32));
+    Enter(frame, kResidenceSecondLoad);
+    // Still running: nothing moves, not even the gauge.
+    SlotOf(&ResidenceSecondLoadJob)->state.store(kBackReadRunning);
+    if (window != nullptr) window->target = 0.5f;
+    frame->Update();
+    EXPECT_EQ(frame->GetRequestedPhase(), kResidenceSecondLoad) << c.name;
+    if (window != nullptr) {
+      EXPECT_FLOAT_EQ(window->target, 0.5f) << c.name;
+    }
+
+    SlotOf(&ResidenceSecondLoadJob)->state.store(kBackReadDone);
+    GetLoadingWinState().closing = c.closing;
+    frame->Update();
+    EXPECT_EQ(frame->resultCode.load(), kFrameRunning) << c.name;
+    EXPECT_EQ(frame->GetRequestedPhase(), c.goesOn ? kResidenceFadeIn : kResidenceSecondLoad) << c.name;
+    EXPECT_EQ(SlotOf(&ResidenceSecondLoadJob) != nullptr, !c.goesOn) << c.name << ": the slot is given back last";
+    if (window != nullptr) {
+      EXPECT_FLOAT_EQ(window->target, 1.0f) << c.name << ": the gauge is full once the job has finished";
+      if (c.goesOn) {
+        EXPECT_FALSE(IsLoadingShown()) << c.name;
+      }
+    }
+    if (!c.goesOn) {
+      // Waiting the next frames does not lose the job; the window closing
+      // lets the phase go on.
+      frame->Update();
+      EXPECT_EQ(frame->resultCode.load(), kFrameRunning) << c.name;
+      GetLoadingWinState().closing = 1;
+      frame->Update();
+      EXPECT_EQ(frame->GetRequestedPhase(), kResidenceFadeIn) << c.name;
+      EXPECT_EQ(SlotOf(&ResidenceSecondLoadJob), nullptr) << c.name;
+      EXPECT_FALSE(IsLoadingShown()) << c.name;
+    }
+    CancelBackRead(0, &ResidenceSecondLoadJob);
   }
   DeleteOnProgramHeap(frame);
 }

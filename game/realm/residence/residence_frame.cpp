@@ -268,6 +268,9 @@ void CDominyResidenceFrame::StepFirstLoad() {
     SetFadeIn(kLoadingFadeInSeconds);
   }
   if (!JobFinished(&ResidenceFirstLoadJob)) return;
+  // Here rather than in the job: the battle sound manager is stepped by the
+  // scene's thread without a lock.
+  RestartBattleSound();
   SetWorkerSceneState(kResidenceSecondLoad);
   RequestClearGameModeFlags(kResidenceSceneLoading, 0);
   if ((FlagsA() & kResidenceReturnOwner) != 0) HideInfoIndicator(false);
@@ -287,6 +290,8 @@ void CDominyResidenceFrame::StepSecondLoad() {
   // The player (or the window itself) closes the loading window.
   if (IsLoadingShown() && GetLoadingWinState().closing == 0) return;
   if (GetLoadingWindow() != nullptr) HideLoadingWindow();
+  // On this thread for the same reason as the restart after the first job.
+  (void)LoadAmbientTable();
   CancelBackRead(0, &ResidenceSecondLoadJob);
   SetWorkerSceneState(kResidenceFadeIn);
   RequestClearGameModeFlags(kResidenceSceneLoading, 0);
@@ -480,16 +485,30 @@ void CDominyResidenceFrame::ApplySceneRequest(const ResidenceSceneRequest& reque
 void ResidenceFirstLoadJob() {
   CreateSceneRenderSystems(0);
   LoadResidenceGameTables();
-  if (CSceneMain* current = GetCurrentScene(); current != nullptr && current->GetSceneKind() == kResidenceSceneKind) {
+  CSceneMain* current = GetCurrentScene();
+  if (current != nullptr && current->GetSceneKind() == kResidenceSceneKind) {
     LoadResidenceStageSets(&static_cast<CDominyResidenceFrame*>(current)->scene);
   }
+  if (current != nullptr) current->Hook43();
   // The scene's effects start with its render queue and load for the
   // residence's stage; the residence's own effects draw with its textures.
   (void)Effect::LoadSceneEffects();
+  if (current != nullptr) {
+    current->Hook49();
+    current->Hook46();
+  }
   (void)Effect::LoadResidenceTextures();
 }
 
-void ResidenceSecondLoadJob() {}
+void ResidenceSecondLoadJob() {
+  CSceneMain* current = GetCurrentScene();
+  if (current != nullptr) {
+    current->Hook48();
+    current->Hook44();
+  }
+  GetGameModeState()->flagsA.fetch_or(kResidenceScenePrepared, std::memory_order_relaxed);
+  if (current != nullptr) current->Hook47();
+}
 
 void LoadResidenceGameTables() {
   MessageTextStore* store = GetMessageTextStore();

@@ -33,6 +33,8 @@
 #include "game/realm/strategy/talk_event_choise_window.h"
 #include "game/realm/strategy_ctrl/strategy_command_rules.h"
 #include "game/ui/free_win.h"
+#include "game/app/render_systems.h"
+#include "game/app/scene_main.h"
 #include "game/ui/loading_windows.h"
 #include "game/ui/shared_ui_records.h"
 #include "game/ui/ui_services.h"
@@ -229,6 +231,54 @@ class ResidenceLoadWaitTest : public ResidenceFrameTest {
     return nullptr;
   }
 };
+
+// A scene that records which of its hooks the load jobs ran, in order.
+class HookRecordingScene : public CSceneMain {
+ public:
+  void Update() override {}
+  void PrepareDraw() override {}
+  bool IsDone() override { return false; }
+  void Draw() override {}
+  void Hook43() override { hooks.push_back(43); }
+  void Hook44() override { hooks.push_back(44); }
+  void Hook45() override { hooks.push_back(45); }
+  void Hook46() override { hooks.push_back(46); }
+  void Hook47() override { hooks.push_back(47); }
+  void Hook48() override {
+    hooks.push_back(48);
+    preparedAt48 = TestGameModeFlags(kResidenceScenePrepared, 0);
+  }
+  void Hook49() override { hooks.push_back(49); }
+  std::vector<int32_t> hooks;
+  bool preparedAt48 = true;
+};
+
+TEST_F(ResidenceLoadWaitTest, EachJobRunsTheCurrentScenesHooksInItsOrder) {
+  struct Case {
+    const char* name;
+    BackReadJob job;
+    std::vector<int32_t> hooks;
+    bool prepared;
+  };
+  const Case cases[] = {
+      {"first", &ResidenceFirstLoadJob, {43, 49, 46}, false},
+      {"second", &ResidenceSecondLoadJob, {48, 44, 47}, true},
+  };
+  for (const Case& c : cases) {
+    InitGameModeState();
+    HookRecordingScene* scene = NewOnProgramHeap<HookRecordingScene>();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_EQ(GetCurrentScene(), scene);
+    c.job();
+    EXPECT_EQ(scene->hooks, c.hooks) << c.name;
+    EXPECT_EQ(TestGameModeFlags(kResidenceScenePrepared, 0), c.prepared) << c.name;
+    if (c.prepared) {
+      EXPECT_FALSE(scene->preparedAt48) << "the flag follows the hooks that unload";
+    }
+    DeleteOnProgramHeap(scene);
+    ReleaseSceneRenderSystems();
+  }
+}
 
 TEST_F(ResidenceLoadWaitTest, TheFirstLoadShowsAClosedLoadingWindowAndFadesInOnlyThen) {
   struct Case {

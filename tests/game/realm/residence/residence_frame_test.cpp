@@ -40,6 +40,7 @@
 #include "game/ui/ui_services.h"
 #include "tests/engine/core/memory/system_fixture.h"
 #include "tests/game/app/frame_world.h"
+#include "tests/game/realm/startup/held_job_slot.h"
 #include "tests/support/pad_press.h"
 #include "tests/support/scene_effects_fixture.h"
 #include "tests/support/scoped_services.h"
@@ -224,12 +225,6 @@ class ResidenceLoadWaitTest : public ResidenceFrameTest {
     window->state = state;
     return window;
   }
-  static BackReadSlot* SlotOf(BackReadJob job) {
-    for (BackReadSlot& slot : GetBackReader(0).slots) {
-      if (slot.job.load() == job) return &slot;
-    }
-    return nullptr;
-  }
 };
 
 // A scene that records which of its hooks the load jobs ran, in order.
@@ -330,7 +325,7 @@ TEST_F(ResidenceLoadWaitTest, TheSecondLoadKeepsItsFinishedJobUntilTheLoadingWin
     ASSERT_TRUE(RequestBackRead(0, &ResidenceSecondLoadJob, nullptr, 32));
     Enter(frame, kResidenceSecondLoad);
     // Still running: nothing moves, not even the gauge.
-    SlotOf(&ResidenceSecondLoadJob)->state.store(kBackReadRunning);
+    HeldJobSlot(&ResidenceSecondLoadJob)->state.store(kBackReadRunning);
     if (window != nullptr) window->target = 0.5f;
     frame->Update();
     EXPECT_EQ(frame->GetRequestedPhase(), kResidenceSecondLoad) << c.name;
@@ -338,12 +333,12 @@ TEST_F(ResidenceLoadWaitTest, TheSecondLoadKeepsItsFinishedJobUntilTheLoadingWin
       EXPECT_FLOAT_EQ(window->target, 0.5f) << c.name;
     }
 
-    SlotOf(&ResidenceSecondLoadJob)->state.store(kBackReadDone);
+    HeldJobSlot(&ResidenceSecondLoadJob)->state.store(kBackReadDone);
     GetLoadingWinState().closing = c.closing;
     frame->Update();
     EXPECT_EQ(frame->resultCode.load(), kFrameRunning) << c.name;
     EXPECT_EQ(frame->GetRequestedPhase(), c.goesOn ? kResidenceFadeIn : kResidenceSecondLoad) << c.name;
-    EXPECT_EQ(SlotOf(&ResidenceSecondLoadJob) != nullptr, !c.goesOn) << c.name << ": the slot is given back last";
+    EXPECT_EQ(HeldJobSlot(&ResidenceSecondLoadJob) != nullptr, !c.goesOn) << c.name << ": the slot is given back last";
     if (window != nullptr) {
       EXPECT_FLOAT_EQ(window->target, 1.0f) << c.name << ": the gauge is full once the job has finished";
       if (c.goesOn) {
@@ -358,7 +353,7 @@ TEST_F(ResidenceLoadWaitTest, TheSecondLoadKeepsItsFinishedJobUntilTheLoadingWin
       GetLoadingWinState().closing = 1;
       frame->Update();
       EXPECT_EQ(frame->GetRequestedPhase(), kResidenceFadeIn) << c.name;
-      EXPECT_EQ(SlotOf(&ResidenceSecondLoadJob), nullptr) << c.name;
+      EXPECT_EQ(HeldJobSlot(&ResidenceSecondLoadJob), nullptr) << c.name;
       EXPECT_FALSE(IsLoadingShown()) << c.name;
     }
     CancelBackRead(0, &ResidenceSecondLoadJob);

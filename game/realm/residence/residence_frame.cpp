@@ -29,6 +29,7 @@
 #include "game/stage/stage_root.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/loading_windows.h"
+#include "game/ui/shared_ui_records.h"
 #include "sound/managers/battle_sound_manager.h"
 
 namespace {
@@ -37,6 +38,8 @@ namespace {
 constexpr uint32_t kResidenceJobPriority = 32;
 // The loading window's target once the first load is done: two quarters.
 constexpr int32_t kLoadingQuartersAfterFirst = 2;
+constexpr int32_t kLoadingQuartersFull = 4;
+constexpr float kLoadingFadeInSeconds = 0.25f;
 
 constexpr int32_t kLastCharacter = kSceneCharacters - 1;
 constexpr int32_t kLastPose = kScenePoses - 1;
@@ -257,7 +260,17 @@ bool CDominyResidenceFrame::JobFinished(void (*job)()) {
 }
 
 void CDominyResidenceFrame::StepFirstLoad() {
+  // The loading window comes up over the fade-in while the scene loads; one
+  // the player already sees (opening, open, closing) is left as it is.
+  CLoadingWin* loading = GetLoadingWindow();
+  if (loading == nullptr || !IsLoadingShown()) {
+    if (loading != nullptr) ShowLoadingWindow();
+    SetFadeIn(kLoadingFadeInSeconds);
+  }
   if (!JobFinished(&ResidenceFirstLoadJob)) return;
+  // Here rather than in the job: the battle sound manager is stepped by the
+  // scene's thread without a lock.
+  RestartBattleSound();
   SetWorkerSceneState(kResidenceSecondLoad);
   RequestClearGameModeFlags(kResidenceSceneLoading, 0);
   if ((FlagsA() & kResidenceReturnOwner) != 0) HideInfoIndicator(false);
@@ -265,9 +278,23 @@ void CDominyResidenceFrame::StepFirstLoad() {
 }
 
 void CDominyResidenceFrame::StepSecondLoad() {
-  if (IsLoadingShown()) return;
-  if (!JobFinished(&ResidenceSecondLoadJob)) return;
+  // Only looked at: the job keeps its slot until the loading window has
+  // gone, so that the next frame still finds it finished.
+  const uint32_t state = GetBackReadResult(0, &ResidenceSecondLoadJob);
+  if (state == kBackReadFree) {
+    resultCode.store(kResidenceJobMissing);
+    return;
+  }
+  if (state != kBackReadDone) return;
+  SetLoadingProgress(kLoadingQuartersFull);
+  // The player (or the window itself) closes the loading window.
+  if (IsLoadingShown() && GetLoadingWinState().closing == 0) return;
+  if (GetLoadingWindow() != nullptr) HideLoadingWindow();
+  // On this thread for the same reason as the restart after the first job.
+  (void)LoadAmbientTable();
+  CancelBackRead(0, &ResidenceSecondLoadJob);
   SetWorkerSceneState(kResidenceFadeIn);
+  RequestClearGameModeFlags(kResidenceSceneLoading, 0);
 }
 
 void CDominyResidenceFrame::StepFadeIn() {
@@ -458,16 +485,30 @@ void CDominyResidenceFrame::ApplySceneRequest(const ResidenceSceneRequest& reque
 void ResidenceFirstLoadJob() {
   CreateSceneRenderSystems(0);
   LoadResidenceGameTables();
-  if (CSceneMain* current = GetCurrentScene(); current != nullptr && current->GetSceneKind() == kResidenceSceneKind) {
+  CSceneMain* current = GetCurrentScene();
+  if (current != nullptr && current->GetSceneKind() == kResidenceSceneKind) {
     LoadResidenceStageSets(&static_cast<CDominyResidenceFrame*>(current)->scene);
   }
+  if (current != nullptr) current->Hook43();
   // The scene's effects start with its render queue and load for the
   // residence's stage; the residence's own effects draw with its textures.
   (void)Effect::LoadSceneEffects();
+  if (current != nullptr) {
+    current->Hook49();
+    current->Hook46();
+  }
   (void)Effect::LoadResidenceTextures();
 }
 
-void ResidenceSecondLoadJob() {}
+void ResidenceSecondLoadJob() {
+  CSceneMain* current = GetCurrentScene();
+  if (current != nullptr) {
+    current->Hook48();
+    current->Hook44();
+  }
+  GetGameModeState()->flagsA.fetch_or(kResidenceScenePrepared, std::memory_order_relaxed);
+  if (current != nullptr) current->Hook47();
+}
 
 void LoadResidenceGameTables() {
   MessageTextStore* store = GetMessageTextStore();

@@ -63,6 +63,8 @@ inline constexpr uint32_t kResidencePauseFlags = 0x20u | 0x40u;
 inline constexpr uint32_t kResidenceDemoHeld = 0x80000u;
 inline constexpr uint32_t kResidenceSceneLoading = 0x100u;
 inline constexpr uint32_t kResidenceReturnOwner = 0x400u;
+// Set by the second load job once the scene has been prepared to run.
+inline constexpr uint32_t kResidenceScenePrepared = 0x10000u;
 
 inline constexpr int32_t kResidenceSceneKind = 3;
 inline constexpr int32_t kResidencePlaces = 8;
@@ -231,10 +233,13 @@ class CDominyResidenceFrame : public CSceneMain, public IResidenceScene {
 
 // The frame's jobs on background reader 0: the first builds the scene's
 // render systems, loads the officer line tables not loaded yet and the
-// three stage sets of the residence, then starts and loads the scene's
-// effects (Effect::LoadSceneEffects) and the residence's effect textures
-// (which the frame's release gives back); the second has nothing left to load
-// and marks the loading done.
+// three stage sets of the residence, runs the current scene's hook 43,
+// starts and loads the scene's effects (Effect::LoadSceneEffects), runs
+// hooks 49 and 46, and loads the residence's effect textures (which the
+// frame's release gives back); the second runs the current scene's hooks
+// 48 and 44, sets game-mode flag 0x10000 and runs hook 47. The battle
+// sound's restart and its ambient table follow each job on the main
+// thread (StepFirstLoad, StepSecondLoad).
 void ResidenceFirstLoadJob();
 void ResidenceSecondLoadJob();
 // The first job's parts.

@@ -33,9 +33,14 @@
 #include "game/realm/strategy/talk_event_choise_window.h"
 #include "game/realm/strategy_ctrl/strategy_command_rules.h"
 #include "game/ui/free_win.h"
+#include "game/app/render_systems.h"
+#include "game/app/scene_main.h"
+#include "game/ui/loading_windows.h"
+#include "game/ui/shared_ui_records.h"
 #include "game/ui/ui_services.h"
 #include "tests/engine/core/memory/system_fixture.h"
 #include "tests/game/app/frame_world.h"
+#include "tests/game/realm/startup/held_job_slot.h"
 #include "tests/support/pad_press.h"
 #include "tests/support/scene_effects_fixture.h"
 #include "tests/support/scoped_services.h"
@@ -198,6 +203,160 @@ TEST_F(ResidenceFrameTest, ALoadJobMissingFromTheReaderEndsTheFrameWithFour) {
     frame->Update();
     EXPECT_EQ(frame->resultCode.load(), kResidenceJobMissing) << phase;
     EXPECT_TRUE(frame->IsDone());
+  }
+  DeleteOnProgramHeap(frame);
+}
+
+// The loading window and the fade record of the load phases' tests, given
+// back at the end of the test.
+class ResidenceLoadWaitTest : public ResidenceFrameTest {
+ protected:
+  void TearDown() override {
+    CloseLoadingWindow();
+    ReleaseFadeRecord();
+    ResidenceFrameTest::TearDown();
+  }
+  // The loading window in `state`, or none for -1.
+  static CLoadingWin* MakeLoadingWindow(int32_t state) {
+    CloseLoadingWindow();
+    if (state < 0) return nullptr;
+    auto* window = new CLoadingWin();
+    SetLoadingWindow(window);
+    window->state = state;
+    return window;
+  }
+};
+
+// A scene that records which of its hooks the load jobs ran, in order.
+class HookRecordingScene : public CSceneMain {
+ public:
+  void Update() override {}
+  void PrepareDraw() override {}
+  bool IsDone() override { return false; }
+  void Draw() override {}
+  void Hook43() override { hooks.push_back(43); }
+  void Hook44() override { hooks.push_back(44); }
+  void Hook45() override { hooks.push_back(45); }
+  void Hook46() override { hooks.push_back(46); }
+  void Hook47() override { hooks.push_back(47); }
+  void Hook48() override {
+    hooks.push_back(48);
+    preparedAt48 = TestGameModeFlags(kResidenceScenePrepared, 0);
+  }
+  void Hook49() override { hooks.push_back(49); }
+  std::vector<int32_t> hooks;
+  bool preparedAt48 = true;
+};
+
+TEST_F(ResidenceLoadWaitTest, EachJobRunsTheCurrentScenesHooksInItsOrder) {
+  struct Case {
+    const char* name;
+    BackReadJob job;
+    std::vector<int32_t> hooks;
+    bool prepared;
+  };
+  const Case cases[] = {
+      {"first", &ResidenceFirstLoadJob, {43, 49, 46}, false},
+      {"second", &ResidenceSecondLoadJob, {48, 44, 47}, true},
+  };
+  for (const Case& c : cases) {
+    InitGameModeState();
+    HookRecordingScene* scene = NewOnProgramHeap<HookRecordingScene>();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_EQ(GetCurrentScene(), scene);
+    c.job();
+    EXPECT_EQ(scene->hooks, c.hooks) << c.name;
+    EXPECT_EQ(TestGameModeFlags(kResidenceScenePrepared, 0), c.prepared) << c.name;
+    if (c.prepared) {
+      EXPECT_FALSE(scene->preparedAt48) << "the flag follows the hooks that unload";
+    }
+    DeleteOnProgramHeap(scene);
+    ReleaseSceneRenderSystems();
+  }
+}
+
+TEST_F(ResidenceLoadWaitTest, TheFirstLoadShowsAClosedLoadingWindowAndFadesInOnlyThen) {
+  struct Case {
+    int32_t window;  // -1 none
+    bool fades;
+  };
+  const Case cases[] = {{-1, true},          {kWindowClosed, true}, {kWindowIdle, true},
+                        {kWindowOpening, false}, {kWindowOpen, false}, {kWindowClosing, false}};
+  CDominyResidenceFrame* frame = NewFrame();
+  for (const Case& c : cases) {
+    ReleaseFadeRecord();
+    ASSERT_TRUE(CreateFadeRecord());
+    CLoadingWin* window = MakeLoadingWindow(c.window);
+    ASSERT_TRUE(RequestBackRead(0, &ResidenceFirstLoadJob, nullptr, 32));
+    Enter(frame, kResidenceFirstLoad);
+    frame->Update();
+    const FadeRecord* fade = GetFadeRecord();
+    EXPECT_EQ(fade->direction == kFadeIn && fade->total == 15, c.fades) << c.window;
+    if (window != nullptr) {
+      EXPECT_TRUE(IsLoadingShown()) << c.window;
+      if (!c.fades) {
+        EXPECT_EQ(window->state, c.window) << "a shown window is left as it is";
+      }
+    }
+    EXPECT_EQ(frame->GetRequestedPhase(), kResidenceFirstLoad) << "the job is still queued";
+    CancelBackRead(0, &ResidenceFirstLoadJob);
+  }
+  DeleteOnProgramHeap(frame);
+}
+
+TEST_F(ResidenceLoadWaitTest, TheSecondLoadKeepsItsFinishedJobUntilTheLoadingWindowHasGone) {
+  struct Case {
+    const char* name;
+    int32_t window;  // -1 none
+    uint8_t closing;
+    bool goesOn;
+  };
+  const Case cases[] = {
+      {"no window", -1, 0, true},
+      {"window closed", kWindowClosed, 0, true},
+      {"window open", kWindowOpen, 0, false},
+      {"window opening", kWindowOpening, 0, false},
+      {"window open and closing", kWindowOpen, 1, true},
+  };
+  CDominyResidenceFrame* frame = NewFrame();
+  for (const Case& c : cases) {
+    CLoadingWin* window = MakeLoadingWindow(c.window);
+    GetLoadingWinState().closing = c.closing;
+    ASSERT_TRUE(RequestBackRead(0, &ResidenceSecondLoadJob, nullptr, 32));
+    Enter(frame, kResidenceSecondLoad);
+    // Still running: nothing moves, not even the gauge.
+    HeldJobSlot(&ResidenceSecondLoadJob)->state.store(kBackReadRunning);
+    if (window != nullptr) window->target = 0.5f;
+    frame->Update();
+    EXPECT_EQ(frame->GetRequestedPhase(), kResidenceSecondLoad) << c.name;
+    if (window != nullptr) {
+      EXPECT_FLOAT_EQ(window->target, 0.5f) << c.name;
+    }
+
+    HeldJobSlot(&ResidenceSecondLoadJob)->state.store(kBackReadDone);
+    GetLoadingWinState().closing = c.closing;
+    frame->Update();
+    EXPECT_EQ(frame->resultCode.load(), kFrameRunning) << c.name;
+    EXPECT_EQ(frame->GetRequestedPhase(), c.goesOn ? kResidenceFadeIn : kResidenceSecondLoad) << c.name;
+    EXPECT_EQ(HeldJobSlot(&ResidenceSecondLoadJob) != nullptr, !c.goesOn) << c.name << ": the slot is given back last";
+    if (window != nullptr) {
+      EXPECT_FLOAT_EQ(window->target, 1.0f) << c.name << ": the gauge is full once the job has finished";
+      if (c.goesOn) {
+        EXPECT_FALSE(IsLoadingShown()) << c.name;
+      }
+    }
+    if (!c.goesOn) {
+      // Waiting the next frames does not lose the job; the window closing
+      // lets the phase go on.
+      frame->Update();
+      EXPECT_EQ(frame->resultCode.load(), kFrameRunning) << c.name;
+      GetLoadingWinState().closing = 1;
+      frame->Update();
+      EXPECT_EQ(frame->GetRequestedPhase(), kResidenceFadeIn) << c.name;
+      EXPECT_EQ(HeldJobSlot(&ResidenceSecondLoadJob), nullptr) << c.name;
+      EXPECT_FALSE(IsLoadingShown()) << c.name;
+    }
+    CancelBackRead(0, &ResidenceSecondLoadJob);
   }
   DeleteOnProgramHeap(frame);
 }

@@ -1,0 +1,196 @@
+// The officer file list's rules without windows: the set-up reset, the
+// guides and message owners, the resting preview, the load window's
+// decision and the realm store controller's list events.
+
+#include "game/modes/edit/edit_bushou_file_sel.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+EditBushouFileSel BusyFileSel() {
+  EditBushouFileSel sel;
+  sel.mode = EDIT_BUSHOU_FILE_SWAP_SECOND;
+  sel.firstPick = 12;
+  sel.secondPick = 40;
+  sel.blendStep = 3;
+  sel.pickWord = 7;
+  sel.changed = 1;
+  sel.savePending = 1;
+  sel.readPending = 1;
+  sel.previewPending = 1;
+  sel.previewTimer = 9;
+  sel.viewerSlot = 12;
+  sel.testBattleSlot = 33;
+  sel.tagWords[0] = 1;
+  sel.tagWords[1] = 0;
+  sel.tagWords[2] = 3;
+  return sel;
+}
+
+TEST(EditBushouFileSel, ResetClearsTheWordsButKeepsTheTestBattleAndTags) {
+  EditBushouFileSel sel = BusyFileSel();
+  ResetEditBushouFileSel(&sel);
+  EXPECT_EQ(sel.mode, EDIT_BUSHOU_FILE_BROWSE);
+  EXPECT_EQ(sel.firstPick, -1);
+  EXPECT_EQ(sel.secondPick, -1);
+  EXPECT_EQ(sel.blendStep, -1);
+  EXPECT_EQ(sel.pickWord, -1);
+  EXPECT_EQ(sel.viewerSlot, -1);
+  EXPECT_EQ(sel.changed + sel.savePending + sel.readPending + sel.previewPending, 0);
+  EXPECT_EQ(sel.previewTimer, 0);
+  EXPECT_EQ(sel.testBattleSlot, 33) << "the edit frame reads it after set-up";
+  EXPECT_EQ(sel.tagWords[0], 1);
+  EXPECT_EQ(sel.tagWords[2], 3);
+  ResetEditBushouFileSel(nullptr);
+}
+
+TEST(EditBushouFileSel, GuidesAndMessageOwnersFollowTheMode) {
+  const struct {
+    int32_t mode;
+    int32_t guide;
+  } guides[] = {{0, 117}, {1, 139}, {2, 117}, {3, 104}, {4, 117}, {5, 129}, {6, 117},
+                {7, 109}, {8, 144}, {9, 106}, {10, 105}, {11, 121}, {12, 117}, {-1, 117}};
+  for (const auto& c : guides) EXPECT_EQ(GetFileModeGuide(c.mode), c.guide) << "mode " << c.mode;
+
+  const struct {
+    int32_t mode;
+    int32_t blendStep;
+    int32_t downloadStep;
+    bool used;
+    int32_t owner;
+  } owners[] = {
+      {0, -1, -1, true, 236}, {0, -1, -1, false, 276}, {0, 0, -1, true, 105}, {0, 5, -1, false, 8},
+      {3, -1, -1, true, 105}, {6, -1, -1, false, 8},   {7, -1, 6, false, 105}, {7, -1, 5, false, 8},
+      {8, -1, 6, false, 8},
+  };
+  for (const auto& c : owners) {
+    EditBushouFileSel sel;
+    sel.mode = c.mode;
+    sel.blendStep = c.blendStep;
+    sel.downloadStep = c.downloadStep;
+    EXPECT_EQ(GetFileListMessageOwner(sel, c.used), c.owner)
+        << "mode " << c.mode << " blend " << c.blendStep << " download " << c.downloadStep << " used " << c.used;
+  }
+}
+
+TEST(EditBushouFileSel, PreviewLoadsOnlyAfterTheCursorRestedFifteenFrames) {
+  EditBushouFileSel sel;
+  sel.open = 1;
+  ASSERT_TRUE(MarkFilePreviewPending(&sel));
+  const struct {
+    int32_t step;
+    bool loading;
+    EDIT_FILE_PREVIEW_ID expected;
+    int32_t timer;
+  } frames[] = {
+      {1, false, EDIT_FILE_PREVIEW_RESTING, 1},  {-4, false, EDIT_FILE_PREVIEW_RESTING, 1},
+      {13, false, EDIT_FILE_PREVIEW_RESTING, 14}, {1, true, EDIT_FILE_PREVIEW_LOADING, 15},
+      {100, true, EDIT_FILE_PREVIEW_LOADING, 15}, {0, false, EDIT_FILE_PREVIEW_SHOW, 0},
+      {1, false, EDIT_FILE_PREVIEW_IDLE, 0},
+  };
+  int32_t frame = 0;
+  for (const auto& f : frames) {
+    EXPECT_EQ(StepFilePreview(&sel, f.step, f.loading), f.expected) << "frame " << frame;
+    EXPECT_EQ(sel.previewTimer, f.timer) << "frame " << frame;
+    ++frame;
+  }
+  EXPECT_EQ(sel.previewPending, 0);
+
+  // A move in the middle starts the rest again.
+  ASSERT_TRUE(MarkFilePreviewPending(&sel));
+  EXPECT_EQ(StepFilePreview(&sel, 14, false), EDIT_FILE_PREVIEW_RESTING);
+  ASSERT_TRUE(MarkFilePreviewPending(&sel));
+  EXPECT_EQ(StepFilePreview(&sel, 14, false), EDIT_FILE_PREVIEW_RESTING);
+  EXPECT_EQ(StepFilePreview(&sel, 1, false), EDIT_FILE_PREVIEW_SHOW);
+
+  // A closed list loads nothing; blend step 5 marks nothing.
+  ASSERT_TRUE(MarkFilePreviewPending(&sel));
+  sel.open = 0;
+  EXPECT_EQ(StepFilePreview(&sel, 20, false), EDIT_FILE_PREVIEW_IDLE);
+  EXPECT_EQ(sel.previewTimer, 0);
+  EditBushouFileSel blending;
+  blending.blendStep = 5;
+  EXPECT_FALSE(MarkFilePreviewPending(&blending));
+  EXPECT_EQ(blending.previewPending, 0);
+}
+
+TEST(EditBushouFileSel, LoadChoiceReadsOnlyWhatTheChoiceNames) {
+  const struct {
+    bool decided;
+    int32_t choice;
+    EDIT_LOAD_CHOICE_NEXT_ID next;
+    int32_t mode;
+    uint8_t readPending;
+    int32_t operation;
+    int32_t firstPick;
+  } cases[] = {
+      {false, 1, EDIT_LOAD_CHOICE_TO_LIST, EDIT_BUSHOU_FILE_BROWSE, 0, -1, -1},
+      {true, 0, EDIT_LOAD_CHOICE_REENTER, EDIT_BUSHOU_FILE_READ, 0, -1, 5},
+      {true, 1, EDIT_LOAD_CHOICE_READ, EDIT_BUSHOU_FILE_READ, 1, 9, 5},
+      {true, 2, EDIT_LOAD_CHOICE_READ, EDIT_BUSHOU_FILE_READ, 1, 8, 5},
+      // No read belongs to these: back to the list, never a read pending
+      // that nothing would clear.
+      {true, 3, EDIT_LOAD_CHOICE_TO_LIST, EDIT_BUSHOU_FILE_BROWSE, 0, -1, -1},
+      {true, -1, EDIT_LOAD_CHOICE_TO_LIST, EDIT_BUSHOU_FILE_BROWSE, 0, -1, -1},
+      {true, 4, EDIT_LOAD_CHOICE_TO_LIST, EDIT_BUSHOU_FILE_BROWSE, 0, -1, -1},
+  };
+  for (const auto& c : cases) {
+    EditBushouFileSel sel;
+    sel.firstPick = 5;
+    sel.secondPick = 6;
+    sel.pickWord = -1;
+    int32_t operation = 77;
+    EXPECT_EQ(ApplyLoadChoice(&sel, c.decided, c.choice, &operation), c.next) << "choice " << c.choice;
+    EXPECT_EQ(sel.loadChoice, c.choice);
+    EXPECT_EQ(sel.mode, c.mode) << "choice " << c.choice;
+    EXPECT_EQ(sel.readPending, c.readPending) << "choice " << c.choice;
+    EXPECT_EQ(operation, c.operation) << "choice " << c.choice;
+    EXPECT_EQ(sel.firstPick, c.firstPick) << "choice " << c.choice;
+    if (c.next != EDIT_LOAD_CHOICE_READ) {
+      EXPECT_EQ(sel.pickWord, 0) << "choice " << c.choice;
+    }
+  }
+  EXPECT_EQ(GetOfficerFileReadOperation(0), 11);
+  int32_t operation = 0;
+  EXPECT_EQ(ApplyLoadChoice(nullptr, true, 1, &operation), EDIT_LOAD_CHOICE_TO_LIST);
+  EXPECT_EQ(operation, -1);
+}
+
+TEST(EditBushouFileSel, StoreListStoresOnDecideAndPreviewsOnMoves) {
+  EditBushouFileSel begun;
+  BeginStoreEditOfficerWords(&begun, 130);
+  EXPECT_EQ(begun.firstPick, 130);
+  EXPECT_EQ(begun.mode, EDIT_BUSHOU_FILE_COPY_TARGET);
+
+  const struct {
+    int32_t mode;
+    int32_t blendStep;
+    uint8_t savePending;
+    uint8_t readPending;
+    int32_t event;
+    EDIT_STORE_LIST_NEXT_ID next;
+  } cases[] = {
+      {4, -1, 0, 0, 1, EDIT_STORE_LIST_STORE},    {0, -1, 0, 0, 1, EDIT_STORE_LIST_NOTHING},
+      {4, -1, 1, 0, 1, EDIT_STORE_LIST_NOTHING},  {4, -1, 0, 1, 13, EDIT_STORE_LIST_NOTHING},
+      {4, -1, 0, 0, 5, EDIT_STORE_LIST_PREVIEW},  {4, -1, 0, 0, 6, EDIT_STORE_LIST_PREVIEW},
+      {4, -1, 0, 0, 16, EDIT_STORE_LIST_PREVIEW}, {4, 5, 0, 0, 14, EDIT_STORE_LIST_OWNER},
+      {4, -1, 0, 0, 2, EDIT_STORE_LIST_NOTHING},  {4, -1, 0, 0, 12, EDIT_STORE_LIST_NOTHING},
+      {4, -1, 0, 0, 7, EDIT_STORE_LIST_NOTHING},  {4, -1, 0, 0, 17, EDIT_STORE_LIST_NOTHING},
+  };
+  for (const auto& c : cases) {
+    EditBushouFileSel sel;
+    sel.mode = c.mode;
+    sel.blendStep = c.blendStep;
+    sel.savePending = c.savePending;
+    sel.readPending = c.readPending;
+    sel.previewTimer = 4;
+    EXPECT_EQ(ApplyStoreListEvent(&sel, c.event), c.next) << "event " << c.event << " mode " << c.mode;
+    const bool previews = c.next == EDIT_STORE_LIST_PREVIEW;
+    EXPECT_EQ(sel.previewPending, previews ? 1 : 0) << "event " << c.event;
+    EXPECT_EQ(sel.previewTimer, previews ? 0 : 4) << "event " << c.event;
+  }
+  EXPECT_EQ(ApplyStoreListEvent(nullptr, 1), EDIT_STORE_LIST_NOTHING);
+}
+
+}  // namespace

@@ -1,10 +1,22 @@
 // The officer file list's rules without windows: the set-up reset, the
 // guides and message owners, the resting preview, the load window's
-// decision and the realm store controller's list events.
+// decision and the realm store controller's list events; the list's line
+// and tabs over the edit work world.
 
 #include "game/modes/edit/edit_bushou_file_sel.h"
 
+#include <cstring>
+#include <string>
+
 #include <gtest/gtest.h>
+
+#include "game/app/edit_table_access.h"
+#include "game/data/state/edit_officer_record.h"
+#include "game/data/state/game_progress_data.h"
+#include "game/data/tables/text_tables.h"
+#include "game/modes/edit/edit_bushou_file_list.h"
+#include "game/modes/edit/edit_file_ops.h"
+#include "tests/game/app/edit_work_fixture.h"
 
 namespace {
 
@@ -191,6 +203,76 @@ TEST(EditBushouFileSel, StoreListStoresOnDecideAndPreviewsOnMoves) {
     EXPECT_EQ(sel.previewTimer, previews ? 0 : 4) << "event " << c.event;
   }
   EXPECT_EQ(ApplyStoreListEvent(nullptr, 1), EDIT_STORE_LIST_NOTHING);
+}
+
+// ============================================ the line and tabs of the list
+
+class OfficerFileLineTest : public EditWorkFixture {
+ protected:
+  static EditOfficerRecord* UseOfficer(int32_t n, const char* name) {
+    EditOfficerRecord* officer = GetEditTableOfficer(n);
+    EXPECT_NE(officer, nullptr);
+    if (officer == nullptr) return nullptr;
+    officer->data.flags |= 0x1;
+    EXPECT_TRUE(StoreEditText(officer->data.name, kEditNameBytes, name));
+    return officer;
+  }
+};
+
+TEST_F(OfficerFileLineTest, LinesShowNameMarkOrTheEmptyText) {
+  UseOfficer(0, "Kan");
+  EditOfficerRecord* unterminated = UseOfficer(49, "x");
+  std::memset(unterminated->data.name, 'Z', kEditNameBytes);
+  ASSERT_TRUE(SetEditFileMark(GetEditTable(), EDIT_KIND_OFFICER, 49, true, false));
+  UseOfficer(852, "Got");
+  const struct {
+    int32_t n;
+    bool result;
+    std::string text;
+    bool mark;
+  } cases[] = {
+      {0, true, "Kan", false},
+      {49, true, std::string(kEditNameBytes, 'Z'), true},
+      {50, true, GetSystemText(272), false},
+      {852, true, "Got", false},
+      {1200, false, "", false},
+      {-1, false, "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.n);
+    OfficerFileLineTexts texts;
+    EXPECT_EQ(GetOfficerFileLineTexts(c.n, &texts), c.result);
+    EXPECT_EQ(std::string(texts.text), c.text);
+    EXPECT_EQ(texts.marked, c.mark);
+  }
+  EXPECT_FALSE(GetOfficerFileLineTexts(0, nullptr));
+
+  CUiLineEditBushouFileSel line;
+  line.item = 1200;
+  line.Draw();
+  EXPECT_TRUE(line.font.IsHidden()) << "a line past the slots shows nothing";
+}
+
+TEST_F(OfficerFileLineTest, TabsAreTheProgressCategoryNames) {
+  GameProgressData* progress = GetGameProgressData();
+  ASSERT_NE(progress, nullptr);
+  std::strcpy(progress->copies[0].texts[0], "First");
+  std::strcpy(progress->copies[0].texts[16], "Last");
+  const struct {
+    int32_t value;
+    const char* caption;
+  } cases[] = {{0, "First"}, {16, "Last"}, {17, ""}, {-1, ""}};
+  for (const auto& c : cases) {
+    CUiSimpleTabEditBushouFileSel tab;
+    tab.value = c.value;
+    tab.Update();
+    ASSERT_NE(tab.title, nullptr);
+    EXPECT_STREQ(tab.title, c.caption) << "tab " << c.value;
+  }
+  // Slot 49 is in tab 0, 50 in tab 1, 849 in tab 16.
+  EXPECT_TRUE(UiFilteringFunc::EditBushou::IsMatchCategory(49, 0));
+  EXPECT_TRUE(UiFilteringFunc::EditBushou::IsMatchCategory(50, 1));
+  EXPECT_TRUE(UiFilteringFunc::EditBushou::IsMatchCategory(849, 16));
 }
 
 }  // namespace

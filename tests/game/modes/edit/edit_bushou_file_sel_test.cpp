@@ -15,6 +15,7 @@
 #include "game/data/state/game_progress_data.h"
 #include "game/data/tables/text_tables.h"
 #include "game/modes/edit/edit_bushou_file_list.h"
+#include "game/modes/edit/edit_bushou_file_windows.h"
 #include "game/modes/edit/edit_file_ops.h"
 #include "game/realm/screens/dominy_store_edit_bushou_ctrl.h"
 #include "game/ui/window.h"
@@ -323,6 +324,20 @@ TEST_F(StoreEditBushouCtrlTest, DecideHandsTheSlotOnlyInTheStoreMode) {
   EXPECT_EQ(ctrl.sel.previewPending, 1);
   ctrl.TearDown();
   EXPECT_FALSE(ctrl.IsChild(&ctrl.list));
+}
+
+TEST(EditBushouLoadSelPrims, DrawShowsTheEntriesAndInitHidesThemAgain) {
+  CEditBushouLoadSelWin window;
+  const char* entryLabels[] = {"A", "B"};
+  const int32_t entryValues[] = {0, 1};
+  window.SetEntries(entryLabels, entryValues, 2);
+  window.DrawContents();
+  EXPECT_FALSE(window.labels[0].IsHidden());
+  EXPECT_FALSE(window.labels[1].IsHidden());
+  EXPECT_TRUE(window.labels[2].IsHidden()) << "past the count";
+  InitSelectGridPrims(&window);
+  for (const CPrimFont& label : window.labels) EXPECT_TRUE(label.IsHidden());
+  InitSelectGridPrims(nullptr);
 }
 
 }  // namespace

@@ -36,6 +36,10 @@ void CDominyStoreEditBushouCtrl::SetUp() {
 }
 
 void CDominyStoreEditBushouCtrl::TearDown() {
+  // A preview still resting must not load once the list is gone.
+  sel.open = 0;
+  sel.previewPending = 0;
+  sel.viewerSlot = -1;
   RemoveChild(&list);
   RemoveChild(&panel);
   RemoveChild(&help);

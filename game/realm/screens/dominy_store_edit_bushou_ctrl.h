@@ -29,7 +29,8 @@ class CDominyStoreEditBushouCtrl : public CCtrlWindow {
   // help entered and set up, placed, the list's events to
   // OnStoreListEvent.
   void SetUp() override;
-  // Slot 15: the three children removed, the input child cleared.
+  // Slot 15: the preview dropped, the three children removed, the input
+  // child cleared.
   void TearDown() override;
   // The pending preview (StepFilePreview), shown once the viewer is done.
   void OnUpdate() override;

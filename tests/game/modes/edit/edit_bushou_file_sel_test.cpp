@@ -324,6 +324,8 @@ TEST_F(StoreEditBushouCtrlTest, DecideHandsTheSlotOnlyInTheStoreMode) {
   EXPECT_EQ(ctrl.sel.previewPending, 1);
   ctrl.TearDown();
   EXPECT_FALSE(ctrl.IsChild(&ctrl.list));
+  EXPECT_EQ(ctrl.sel.previewPending, 0) << "no preview loads after tear-down";
+  EXPECT_EQ(StepFilePreview(&ctrl.sel, 30, false), EDIT_FILE_PREVIEW_IDLE);
 }
 
 TEST(EditBushouLoadSelPrims, DrawShowsTheEntriesAndInitHidesThemAgain) {

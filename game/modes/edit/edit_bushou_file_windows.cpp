@@ -123,8 +123,11 @@ void DrawFileCommandGrid(CEditBushouFileCommandSelectWin* window) {
 
 // ============================================================ the load window
 
-CEditBushouLoadSelWin::CEditBushouLoadSelWin() {
-  for (CPrimFont& label : labels) label.SetHidden(true);
+CEditBushouLoadSelWin::CEditBushouLoadSelWin() { InitSelectGridPrims(this); }
+
+void InitSelectGridPrims(CEditBushouLoadSelWin* window) {
+  if (window == nullptr) return;
+  for (CPrimFont& label : window->labels) label.SetHidden(true);
 }
 
 void CEditBushouLoadSelWin::SetUp() {

@@ -121,6 +121,10 @@ class CEditBushouLoadSelWin : public CDominyWindowBase {
   CPrimFont labels[kLoadChoiceEntries];
 };
 
+// The choice list's primitives hidden, as before the first draw; the
+// blend's gender window, built on this one, shares them.
+void InitSelectGridPrims(CEditBushouLoadSelWin* window);
+
 // ======================================================== the category tabs
 
 // The caption of category tab c (0..16): the player's name for that block

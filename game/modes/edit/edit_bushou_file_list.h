@@ -1,0 +1,73 @@
+#pragma once
+// The officer file list: the line of one edit officer slot, the caption
+// of its 17 category tabs, and the list over the 850 slots in slot order.
+//
+// Sections: the line, the tabs, the list.
+//
+// Threads: the thread that steps the edit screens.
+
+#include <cstdint>
+
+#include "game/modes/edit/edit_list_configs.h"
+#include "game/ui/list_model/list_mvc.h"
+#include "game/ui/list_model/list_window.h"
+#include "game/ui/list_view.h"
+#include "game/ui/prim_font.h"
+#include "game/ui/ui_index_tmpl.h"
+#include "game/ui/ui_line_tmpl.h"
+
+inline constexpr int32_t kEditBushouFileLines = 10;
+inline constexpr int32_t kEditBushouFileLayout = 8;
+// Slots a line can show: the files, the scratch entry, the received and
+// the preview officers.
+inline constexpr int32_t kEditOfficerLineSlots = 1200;
+
+// ================================================================= the line
+
+// What the line of edit officer slot n (0..1199) shows: the officer's name
+// (terminated even when the stored 13 bytes are not) when the slot is
+// used, else system text 272; `marked` for a used, marked slot. False,
+// `out` cleared, for an n outside 0..1199 or without the edit table.
+struct OfficerFileLineTexts {
+  char name[16];
+  const char* text;  // `name` for a used slot, else the system text
+  bool marked;
+};
+bool GetOfficerFileLineTexts(int32_t n, OfficerFileLineTexts* out);
+
+// The text at (+48, +14) from the line in colour 0 on the cursor line and
+// 4 otherwise; queued while the 2D draw list has room.
+class CUiLineEditBushouFileSel : public CUiLineTmpl<int32_t> {
+ public:
+  void Draw() override;
+
+  CPrimFont font;
+
+ private:
+  OfficerFileLineTexts texts_{};
+};
+
+// ================================================================= the tabs
+
+// Tab c's caption: the player's name of the block of 50 slots
+// (GetEditFileCategoryName); the empty text outside 0..16.
+class CUiSimpleTabEditBushouFileSel : public CUiSimpleTabTmpl<int32_t> {
+ public:
+  void Update() override;
+
+ private:
+  char caption_[16] = {};
+};
+
+// ================================================================= the list
+
+using EditBushouFileSelList =
+    CListMVCTmpl<kEditBushouFileItems, kEditBushouFileLines, CUiLineEditBushouFileSel, CUiSimpleTabEditBushouFileSel,
+                 CUiIndexTmpl<0>, CListLayout<kEditBushouFileLayout>, EditBushouFileSelFiltering,
+                 EditUnsortedSorting>;
+
+class CEditBushouFileListWin : public CListWindow<EditBushouFileSelList, int32_t> {
+ public:
+  // The base's binding, then the list built.
+  void SetUp() override;
+};

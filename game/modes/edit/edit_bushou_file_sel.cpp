@@ -1,0 +1,102 @@
+#include "game/modes/edit/edit_bushou_file_sel.h"
+
+namespace {
+
+constexpr int32_t kBlendPicksTarget = 5;
+constexpr int32_t kOfficerFileLoadChoices = 3;
+
+bool IsCursorEvent(int32_t event) { return event == 5 || event == 6 || (event >= 13 && event <= 16); }
+
+}  // namespace
+
+void ResetEditBushouFileSel(EditBushouFileSel* sel) {
+  if (sel == nullptr) return;
+  EditBushouFileSel fresh;
+  fresh.testBattleSlot = sel->testBattleSlot;
+  for (int32_t i = 0; i < 3; ++i) fresh.tagWords[i] = sel->tagWords[i];
+  *sel = fresh;
+}
+
+int32_t GetFileModeGuide(int32_t mode) {
+  switch (mode) {
+    case 1: return 139;
+    case 3: return 104;
+    case 5: return 129;
+    case 7: return 109;
+    case 8: return 144;
+    case 9: return 106;
+    case 10: return 105;
+    case 11: return 121;
+    default: return 117;
+  }
+}
+
+int32_t GetFileListMessageOwner(const EditBushouFileSel& sel, bool used) {
+  if (sel.mode == EDIT_BUSHOU_FILE_BROWSE && sel.blendStep < 0) {
+    return used ? kFileOwnerBrowseUsed : kFileOwnerBrowseEmpty;
+  }
+  const bool downloaded = sel.mode == EDIT_BUSHOU_FILE_DOWNLOAD && sel.downloadStep == kDownloadStepShowsOfficer;
+  return used || downloaded ? kFileOwnerPickUsed : kFileOwnerPickEmpty;
+}
+
+bool MarkFilePreviewPending(EditBushouFileSel* sel) {
+  if (sel == nullptr || sel->blendStep == kBlendPicksTarget) return false;
+  sel->previewPending = 1;
+  sel->previewTimer = 0;
+  return true;
+}
+
+EDIT_FILE_PREVIEW_ID StepFilePreview(EditBushouFileSel* sel, int32_t frameStep, bool viewerLoading) {
+  if (sel == nullptr || sel->previewPending == 0 || sel->open == 0) return EDIT_FILE_PREVIEW_IDLE;
+  if (frameStep > 0 && sel->previewTimer < kFilePreviewRestFrames) {
+    // Saturate: a long pause must not wrap the timer back under the rest.
+    const int32_t room = kFilePreviewRestFrames - sel->previewTimer;
+    sel->previewTimer += frameStep < room ? frameStep : room;
+  }
+  if (sel->previewTimer < kFilePreviewRestFrames) return EDIT_FILE_PREVIEW_RESTING;
+  if (viewerLoading) return EDIT_FILE_PREVIEW_LOADING;
+  sel->previewPending = 0;
+  sel->previewTimer = 0;
+  return EDIT_FILE_PREVIEW_SHOW;
+}
+
+int32_t GetOfficerFileReadOperation(int32_t loadChoice) {
+  static constexpr int32_t kOperations[kOfficerFileLoadChoices] = {11, 9, 8};
+  if (loadChoice < 0 || loadChoice >= kOfficerFileLoadChoices) return -1;
+  return kOperations[loadChoice];
+}
+
+EDIT_LOAD_CHOICE_NEXT_ID ApplyLoadChoice(EditBushouFileSel* sel, bool decided, int32_t choice,
+                                         int32_t* operation) {
+  if (operation != nullptr) *operation = -1;
+  if (sel == nullptr) return EDIT_LOAD_CHOICE_TO_LIST;
+  sel->loadChoice = choice;
+  const int32_t read = GetOfficerFileReadOperation(choice);
+  if (!decided || read < 0) {
+    sel->firstPick = -1;
+    sel->secondPick = -1;
+    sel->pickWord = 0;
+    return EDIT_LOAD_CHOICE_TO_LIST;
+  }
+  sel->mode = EDIT_BUSHOU_FILE_READ;
+  if (choice == 0) {
+    sel->pickWord = 0;
+    return EDIT_LOAD_CHOICE_REENTER;
+  }
+  sel->readPending = 1;
+  if (operation != nullptr) *operation = read;
+  return EDIT_LOAD_CHOICE_READ;
+}
+
+void BeginStoreEditOfficerWords(EditBushouFileSel* sel, int32_t value) {
+  if (sel == nullptr) return;
+  sel->firstPick = value;
+  sel->mode = EDIT_BUSHOU_FILE_COPY_TARGET;
+}
+
+EDIT_STORE_LIST_NEXT_ID ApplyStoreListEvent(EditBushouFileSel* sel, int32_t event) {
+  if (sel == nullptr || sel->savePending != 0 || sel->readPending != 0) return EDIT_STORE_LIST_NOTHING;
+  if (event == 1) return sel->mode == EDIT_BUSHOU_FILE_COPY_TARGET ? EDIT_STORE_LIST_STORE : EDIT_STORE_LIST_NOTHING;
+  if (!IsCursorEvent(event)) return EDIT_STORE_LIST_NOTHING;
+  return MarkFilePreviewPending(sel) ? EDIT_STORE_LIST_PREVIEW : EDIT_STORE_LIST_OWNER;
+}

@@ -1,0 +1,345 @@
+// The officer file list's rules without windows: the set-up reset, the
+// guides and message owners, the resting preview, the load window's
+// decision and the realm store controller's list events; the list's line
+// and tabs over the edit work world.
+
+#include "game/modes/edit/edit_bushou_file_sel.h"
+
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "game/app/edit_table_access.h"
+#include "game/data/state/edit_officer_record.h"
+#include "game/data/state/game_progress_data.h"
+#include "game/data/tables/text_tables.h"
+#include "game/modes/edit/edit_bushou_file_list.h"
+#include "game/modes/edit/edit_bushou_file_windows.h"
+#include "game/modes/edit/edit_file_ops.h"
+#include "game/realm/screens/dominy_store_edit_bushou_ctrl.h"
+#include "game/ui/window.h"
+#include "tests/game/app/edit_work_fixture.h"
+
+namespace {
+
+EditBushouFileSel BusyFileSel() {
+  EditBushouFileSel sel;
+  sel.mode = EDIT_BUSHOU_FILE_SWAP_SECOND;
+  sel.firstPick = 12;
+  sel.secondPick = 40;
+  sel.blendStep = 3;
+  sel.pickWord = 7;
+  sel.changed = 1;
+  sel.savePending = 1;
+  sel.readPending = 1;
+  sel.previewPending = 1;
+  sel.previewTimer = 9;
+  sel.viewerSlot = 12;
+  sel.testBattleSlot = 33;
+  sel.tagWords[0] = 1;
+  sel.tagWords[1] = 0;
+  sel.tagWords[2] = 3;
+  return sel;
+}
+
+TEST(EditBushouFileSel, ResetClearsTheWordsButKeepsTheTestBattleAndTags) {
+  EditBushouFileSel sel = BusyFileSel();
+  ResetEditBushouFileSel(&sel);
+  EXPECT_EQ(sel.mode, EDIT_BUSHOU_FILE_BROWSE);
+  EXPECT_EQ(sel.firstPick, -1);
+  EXPECT_EQ(sel.secondPick, -1);
+  EXPECT_EQ(sel.blendStep, -1);
+  EXPECT_EQ(sel.pickWord, -1);
+  EXPECT_EQ(sel.viewerSlot, -1);
+  EXPECT_EQ(sel.changed + sel.savePending + sel.readPending + sel.previewPending, 0);
+  EXPECT_EQ(sel.previewTimer, 0);
+  EXPECT_EQ(sel.testBattleSlot, 33) << "the edit frame reads it after set-up";
+  EXPECT_EQ(sel.tagWords[0], 1);
+  EXPECT_EQ(sel.tagWords[2], 3);
+  ResetEditBushouFileSel(nullptr);
+}
+
+TEST(EditBushouFileSel, GuidesAndMessageOwnersFollowTheMode) {
+  const struct {
+    int32_t mode;
+    int32_t guide;
+  } guides[] = {{0, 117}, {1, 139}, {2, 117}, {3, 104}, {4, 117}, {5, 129}, {6, 117},
+                {7, 109}, {8, 144}, {9, 106}, {10, 105}, {11, 121}, {12, 117}, {-1, 117}};
+  for (const auto& c : guides) EXPECT_EQ(GetFileModeGuide(c.mode), c.guide) << "mode " << c.mode;
+
+  const struct {
+    int32_t mode;
+    int32_t blendStep;
+    int32_t downloadStep;
+    bool used;
+    int32_t owner;
+  } owners[] = {
+      {0, -1, -1, true, 236}, {0, -1, -1, false, 276}, {0, 0, -1, true, 105}, {0, 5, -1, false, 8},
+      {3, -1, -1, true, 105}, {6, -1, -1, false, 8},   {7, -1, 6, false, 105}, {7, -1, 5, false, 8},
+      {8, -1, 6, false, 8},
+  };
+  for (const auto& c : owners) {
+    EditBushouFileSel sel;
+    sel.mode = c.mode;
+    sel.blendStep = c.blendStep;
+    sel.downloadStep = c.downloadStep;
+    EXPECT_EQ(GetFileListMessageOwner(sel, c.used), c.owner)
+        << "mode " << c.mode << " blend " << c.blendStep << " download " << c.downloadStep << " used " << c.used;
+  }
+}
+
+TEST(EditBushouFileSel, PreviewLoadsOnlyAfterTheCursorRestedFifteenFrames) {
+  EditBushouFileSel sel;
+  sel.open = 1;
+  ASSERT_TRUE(MarkFilePreviewPending(&sel));
+  const struct {
+    int32_t step;
+    bool loading;
+    EDIT_FILE_PREVIEW_ID expected;
+    int32_t timer;
+  } frames[] = {
+      {1, false, EDIT_FILE_PREVIEW_RESTING, 1},  {-4, false, EDIT_FILE_PREVIEW_RESTING, 1},
+      {13, false, EDIT_FILE_PREVIEW_RESTING, 14}, {1, true, EDIT_FILE_PREVIEW_LOADING, 15},
+      {100, true, EDIT_FILE_PREVIEW_LOADING, 15}, {0, false, EDIT_FILE_PREVIEW_SHOW, 0},
+      {1, false, EDIT_FILE_PREVIEW_IDLE, 0},
+  };
+  int32_t frame = 0;
+  for (const auto& f : frames) {
+    EXPECT_EQ(StepFilePreview(&sel, f.step, f.loading), f.expected) << "frame " << frame;
+    EXPECT_EQ(sel.previewTimer, f.timer) << "frame " << frame;
+    ++frame;
+  }
+  EXPECT_EQ(sel.previewPending, 0);
+
+  // A move in the middle starts the rest again.
+  ASSERT_TRUE(MarkFilePreviewPending(&sel));
+  EXPECT_EQ(StepFilePreview(&sel, 14, false), EDIT_FILE_PREVIEW_RESTING);
+  ASSERT_TRUE(MarkFilePreviewPending(&sel));
+  EXPECT_EQ(StepFilePreview(&sel, 14, false), EDIT_FILE_PREVIEW_RESTING);
+  EXPECT_EQ(StepFilePreview(&sel, 1, false), EDIT_FILE_PREVIEW_SHOW);
+
+  // A closed list loads nothing; blend step 5 marks nothing.
+  ASSERT_TRUE(MarkFilePreviewPending(&sel));
+  sel.open = 0;
+  EXPECT_EQ(StepFilePreview(&sel, 20, false), EDIT_FILE_PREVIEW_IDLE);
+  EXPECT_EQ(sel.previewTimer, 0);
+  EditBushouFileSel blending;
+  blending.blendStep = 5;
+  EXPECT_FALSE(MarkFilePreviewPending(&blending));
+  EXPECT_EQ(blending.previewPending, 0);
+}
+
+TEST(EditBushouFileSel, LoadChoiceReadsOnlyWhatTheChoiceNames) {
+  const struct {
+    bool decided;
+    int32_t choice;
+    EDIT_LOAD_CHOICE_NEXT_ID next;
+    int32_t mode;
+    uint8_t readPending;
+    int32_t operation;
+    int32_t firstPick;
+  } cases[] = {
+      {false, 1, EDIT_LOAD_CHOICE_TO_LIST, EDIT_BUSHOU_FILE_BROWSE, 0, -1, -1},
+      {true, 0, EDIT_LOAD_CHOICE_REENTER, EDIT_BUSHOU_FILE_READ, 0, -1, 5},
+      {true, 1, EDIT_LOAD_CHOICE_READ, EDIT_BUSHOU_FILE_READ, 1, 9, 5},
+      {true, 2, EDIT_LOAD_CHOICE_READ, EDIT_BUSHOU_FILE_READ, 1, 8, 5},
+      // No read belongs to these: back to the list, never a read pending
+      // that nothing would clear.
+      {true, 3, EDIT_LOAD_CHOICE_TO_LIST, EDIT_BUSHOU_FILE_BROWSE, 0, -1, -1},
+      {true, -1, EDIT_LOAD_CHOICE_TO_LIST, EDIT_BUSHOU_FILE_BROWSE, 0, -1, -1},
+      {true, 4, EDIT_LOAD_CHOICE_TO_LIST, EDIT_BUSHOU_FILE_BROWSE, 0, -1, -1},
+  };
+  for (const auto& c : cases) {
+    EditBushouFileSel sel;
+    sel.firstPick = 5;
+    sel.secondPick = 6;
+    sel.pickWord = -1;
+    int32_t operation = 77;
+    EXPECT_EQ(ApplyLoadChoice(&sel, c.decided, c.choice, &operation), c.next) << "choice " << c.choice;
+    EXPECT_EQ(sel.loadChoice, c.choice);
+    EXPECT_EQ(sel.mode, c.mode) << "choice " << c.choice;
+    EXPECT_EQ(sel.readPending, c.readPending) << "choice " << c.choice;
+    EXPECT_EQ(operation, c.operation) << "choice " << c.choice;
+    EXPECT_EQ(sel.firstPick, c.firstPick) << "choice " << c.choice;
+    if (c.next != EDIT_LOAD_CHOICE_READ) {
+      EXPECT_EQ(sel.pickWord, 0) << "choice " << c.choice;
+    }
+  }
+  EXPECT_EQ(GetOfficerFileReadOperation(0), 11);
+  int32_t operation = 0;
+  EXPECT_EQ(ApplyLoadChoice(nullptr, true, 1, &operation), EDIT_LOAD_CHOICE_TO_LIST);
+  EXPECT_EQ(operation, -1);
+}
+
+TEST(EditBushouFileSel, StoreListStoresOnDecideAndPreviewsOnMoves) {
+  EditBushouFileSel begun;
+  BeginStoreEditOfficerWords(&begun, 130);
+  EXPECT_EQ(begun.firstPick, 130);
+  EXPECT_EQ(begun.mode, EDIT_BUSHOU_FILE_COPY_TARGET);
+
+  const struct {
+    int32_t mode;
+    int32_t blendStep;
+    uint8_t savePending;
+    uint8_t readPending;
+    int32_t event;
+    EDIT_STORE_LIST_NEXT_ID next;
+  } cases[] = {
+      {4, -1, 0, 0, 1, EDIT_STORE_LIST_STORE},    {0, -1, 0, 0, 1, EDIT_STORE_LIST_NOTHING},
+      {4, -1, 1, 0, 1, EDIT_STORE_LIST_NOTHING},  {4, -1, 0, 1, 13, EDIT_STORE_LIST_NOTHING},
+      {4, -1, 0, 0, 5, EDIT_STORE_LIST_PREVIEW},  {4, -1, 0, 0, 6, EDIT_STORE_LIST_PREVIEW},
+      {4, -1, 0, 0, 16, EDIT_STORE_LIST_PREVIEW}, {4, 5, 0, 0, 14, EDIT_STORE_LIST_OWNER},
+      {4, -1, 0, 0, 2, EDIT_STORE_LIST_NOTHING},  {4, -1, 0, 0, 12, EDIT_STORE_LIST_NOTHING},
+      {4, -1, 0, 0, 7, EDIT_STORE_LIST_NOTHING},  {4, -1, 0, 0, 17, EDIT_STORE_LIST_NOTHING},
+  };
+  for (const auto& c : cases) {
+    EditBushouFileSel sel;
+    sel.mode = c.mode;
+    sel.blendStep = c.blendStep;
+    sel.savePending = c.savePending;
+    sel.readPending = c.readPending;
+    sel.previewTimer = 4;
+    EXPECT_EQ(ApplyStoreListEvent(&sel, c.event), c.next) << "event " << c.event << " mode " << c.mode;
+    const bool previews = c.next == EDIT_STORE_LIST_PREVIEW;
+    EXPECT_EQ(sel.previewPending, previews ? 1 : 0) << "event " << c.event;
+    EXPECT_EQ(sel.previewTimer, previews ? 0 : 4) << "event " << c.event;
+  }
+  EXPECT_EQ(ApplyStoreListEvent(nullptr, 1), EDIT_STORE_LIST_NOTHING);
+}
+
+// ============================================ the line and tabs of the list
+
+class OfficerFileLineTest : public EditWorkFixture {
+ protected:
+  static EditOfficerRecord* UseOfficer(int32_t n, const char* name) {
+    EditOfficerRecord* officer = GetEditTableOfficer(n);
+    EXPECT_NE(officer, nullptr);
+    if (officer == nullptr) return nullptr;
+    officer->data.flags |= 0x1;
+    EXPECT_TRUE(StoreEditText(officer->data.name, kEditNameBytes, name));
+    return officer;
+  }
+};
+
+TEST_F(OfficerFileLineTest, LinesShowNameMarkOrTheEmptyText) {
+  UseOfficer(0, "Kan");
+  EditOfficerRecord* unterminated = UseOfficer(49, "x");
+  std::memset(unterminated->data.name, 'Z', kEditNameBytes);
+  ASSERT_TRUE(SetEditFileMark(GetEditTable(), EDIT_KIND_OFFICER, 49, true, false));
+  UseOfficer(852, "Got");
+  const struct {
+    int32_t n;
+    bool result;
+    std::string text;
+    bool mark;
+  } cases[] = {
+      {0, true, "Kan", false},
+      {49, true, std::string(kEditNameBytes, 'Z'), true},
+      {50, true, GetSystemText(272), false},
+      {852, true, "Got", false},
+      {1200, false, "", false},
+      {-1, false, "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.n);
+    OfficerFileLineTexts texts;
+    EXPECT_EQ(GetOfficerFileLineTexts(c.n, &texts), c.result);
+    EXPECT_EQ(std::string(texts.text), c.text);
+    EXPECT_EQ(texts.marked, c.mark);
+  }
+  EXPECT_FALSE(GetOfficerFileLineTexts(0, nullptr));
+
+  CUiLineEditBushouFileSel line;
+  line.item = 1200;
+  line.Draw();
+  EXPECT_TRUE(line.font.IsHidden()) << "a line past the slots shows nothing";
+}
+
+TEST_F(OfficerFileLineTest, TabsAreTheProgressCategoryNames) {
+  GameProgressData* progress = GetGameProgressData();
+  ASSERT_NE(progress, nullptr);
+  std::strcpy(progress->copies[0].texts[0], "First");
+  std::strcpy(progress->copies[0].texts[16], "Last");
+  const struct {
+    int32_t value;
+    const char* caption;
+  } cases[] = {{0, "First"}, {16, "Last"}, {17, ""}, {-1, ""}};
+  for (const auto& c : cases) {
+    CUiSimpleTabEditBushouFileSel tab;
+    tab.value = c.value;
+    tab.Update();
+    ASSERT_NE(tab.title, nullptr);
+    EXPECT_STREQ(tab.title, c.caption) << "tab " << c.value;
+  }
+  // Slot 49 is in tab 0, 50 in tab 1, 849 in tab 16.
+  EXPECT_TRUE(UiFilteringFunc::EditBushou::IsMatchCategory(49, 0));
+  EXPECT_TRUE(UiFilteringFunc::EditBushou::IsMatchCategory(50, 1));
+  EXPECT_TRUE(UiFilteringFunc::EditBushou::IsMatchCategory(849, 16));
+}
+
+}  // namespace
+
+// ============================================ the realm's store controller
+
+namespace {
+
+struct StoreOwner {
+  int32_t calls = 0;
+  static void Count(void* owner) { ++static_cast<StoreOwner*>(owner)->calls; }
+};
+
+class StoreEditBushouCtrlTest : public OfficerFileLineTest {};
+
+TEST_F(StoreEditBushouCtrlTest, DecideHandsTheSlotOnlyInTheStoreMode) {
+  UseOfficer(0, "Kan");
+  CDominyStoreEditBushouCtrl ctrl;
+  StoreOwner owner;
+  SetWindowCallback(&ctrl, &owner, &StoreOwner::Count);
+  ctrl.SetUp();
+  EXPECT_EQ(ctrl.sel.mode, EDIT_BUSHOU_FILE_BROWSE);
+  EXPECT_EQ(ctrl.list.x, kStoreListX);
+  EXPECT_EQ(ctrl.panel.y, kStorePanelY);
+  EXPECT_EQ(ctrl.list.eventTarget, &ctrl);
+
+  ctrl.OnStoreListEvent(1);
+  EXPECT_EQ(owner.calls, 0) << "not begun: no store";
+
+  ctrl.BeginStoreEditOfficer(77);
+  EXPECT_EQ(ctrl.sel.firstPick, 77);
+  EXPECT_EQ(ctrl.sel.mode, EDIT_BUSHOU_FILE_COPY_TARGET);
+  EXPECT_EQ(ctrl.help.textId, kHelpCopyTarget);
+  EXPECT_EQ(ctrl.CurrentSlot(), 0);
+  EXPECT_EQ(ctrl.panel.record, GetEditTableOfficer(0));
+
+  ctrl.sel.savePending = 1;
+  ctrl.OnStoreListEvent(1);
+  EXPECT_EQ(owner.calls, 0) << "a pending save holds the list";
+  ctrl.sel.savePending = 0;
+  ctrl.OnStoreListEvent(1);
+  EXPECT_EQ(owner.calls, 1);
+  EXPECT_EQ(ctrl.storeSlot, 0);
+
+  ctrl.OnStoreListEvent(14);
+  EXPECT_EQ(ctrl.sel.previewPending, 1);
+  ctrl.TearDown();
+  EXPECT_FALSE(ctrl.IsChild(&ctrl.list));
+  EXPECT_EQ(ctrl.sel.previewPending, 0) << "no preview loads after tear-down";
+  EXPECT_EQ(StepFilePreview(&ctrl.sel, 30, false), EDIT_FILE_PREVIEW_IDLE);
+}
+
+TEST(EditBushouLoadSelPrims, DrawShowsTheEntriesAndInitHidesThemAgain) {
+  CEditBushouLoadSelWin window;
+  const char* entryLabels[] = {"A", "B"};
+  const int32_t entryValues[] = {0, 1};
+  window.SetEntries(entryLabels, entryValues, 2);
+  window.DrawContents();
+  EXPECT_FALSE(window.labels[0].IsHidden());
+  EXPECT_FALSE(window.labels[1].IsHidden());
+  EXPECT_TRUE(window.labels[2].IsHidden()) << "past the count";
+  InitSelectGridPrims(&window);
+  for (const CPrimFont& label : window.labels) EXPECT_TRUE(label.IsHidden());
+  InitSelectGridPrims(nullptr);
+}
+
+}  // namespace

@@ -37,6 +37,8 @@ set(PROJECT_THREADLESS_SUITES_engine_collision_test
     IntersectRayTriangle
     IntoFrame
     MeshCandidates
+    MeshContactReduction
+    MeshContactsTest
     MeshFeatures
     MeshPairsTest
     NarrowPhaseTest
@@ -82,6 +84,7 @@ set(PROJECT_THREADLESS_SOURCES_engine_collision_test
     tests/engine/collision/pairs/hull_contacts_test.cpp
     tests/engine/collision/pairs/hull_mesh_services_test.cpp
     tests/engine/collision/pairs/line_primitives_test.cpp
+    tests/engine/collision/pairs/mesh_contacts_test.cpp
     tests/engine/collision/pairs/mesh_pairs_test.cpp
     tests/engine/collision/pairs/pair_properties_test.cpp
     tests/engine/collision/pairs/plane_tests_test.cpp
@@ -398,10 +401,12 @@ set(PROJECT_THREADLESS_SOURCES_engine_scene_nature_test
     tests/engine/scene/nature/wind_test.cpp
     )
 set(PROJECT_THREADLESS_SUITES_game_actor_action_test
+    ActionQueriesTest
     ActionServicesTest
     ActionStateQueryTest
     AddStateClassTest
     AttackRowTest
+    CharacterClassTest
     DamageScalingTest
     DirectionClassTest
     EffectRecordTest
@@ -413,7 +418,9 @@ set(PROJECT_THREADLESS_SUITES_game_actor_action_test
     MotNodeRestartTest
     MotNodeTransitionTest
     NodeTransitionTest
+    ParallelVectorsTest
     PoseLayerResetTest
+    PoseLayerTest
     RateControllerTest
     ShotHitTest
     ShotLifeTest
@@ -421,6 +428,7 @@ set(PROJECT_THREADLESS_SUITES_game_actor_action_test
     )
 set(PROJECT_THREADLESS_SOURCES_game_actor_action_test
     tests/game/actor/action/act_module_action_aad_test.cpp
+    tests/game/actor/action/action_queries_test.cpp
     tests/game/actor/action/action_services_test.cpp
     tests/game/actor/action/action_state_query_test.cpp
     tests/game/actor/action/damage_scaling_test.cpp
@@ -638,6 +646,7 @@ set(PROJECT_THREADLESS_SUITES_game_app_test
     SceneWorldStepPhasesTest
     SetScreenGuide
     Setters/SetterTest
+    ShellEffectRootTest
     ShellPadDevices
     ShellSaveRequestTest
     ShellStaticsTest
@@ -651,6 +660,7 @@ set(PROJECT_THREADLESS_SUITES_game_app_test
     Values/GameSettingsLoadTest
     Values/GameSettingsSaveTest
     Values/OutOfRangeItemTest
+    Values/RefusedArmyTest
     WeaponViewer
     WindowFocusTargetsTest
     )

@@ -1039,6 +1039,10 @@ struct ActorServices {
   // Zeroes the 25 words of the unit record of officer actor 0..149 when it
   // names a valid officer; nothing without a battle.
   void (*clearUnitWords)(int32_t actor) = [](int32_t) {};
+
+  // ---- the ability table's second value (awaits the battle data)
+  // Value 2 (signed 16-bit) of ability entry 0..34; 0 without the table.
+  int32_t (*abilitySecondValue)(int32_t code) = [](int32_t) -> int32_t { return 0; };
 };
 
 // The set in place: the installed one, else the defaults.

@@ -1,0 +1,121 @@
+// The players' officer abilities: which ability numbers a side holds and
+// the amounts and rates read from the ability table for them.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "game/actor/collision/damage_amount.h"
+#include "game/actor/core/actor_services.h"
+
+namespace {
+
+// What the battle answers: each player slot's ability numbers (a row may
+// hold codes outside 0..34) and the table's two values per entry.
+struct AbilityWorld {
+  int32_t codes[2][6];
+  int32_t value1[40];
+  int32_t value2[40];
+};
+AbilityWorld g_world;
+
+class OfficerAbilitiesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::memset(&g_world, 0, sizeof g_world);
+    for (auto& row : g_world.codes) {
+      for (int32_t& code : row) code = -1;
+    }
+    services_.playerAbilityCodes = [](int32_t slot, int32_t out[6]) {
+      if (slot < 0 || slot > 1) return false;
+      std::memcpy(out, g_world.codes[slot], sizeof g_world.codes[slot]);
+      return true;
+    };
+    services_.abilityValue = [](int32_t code) { return code >= 0 && code < 40 ? g_world.value1[code] : 0; };
+    services_.abilitySecondValue = [](int32_t code) { return code >= 0 && code < 40 ? g_world.value2[code] : 0; };
+    InstallActorServices(&services_);
+  }
+  void TearDown() override { InstallActorServices(nullptr); }
+
+  ActorServices services_;
+};
+
+TEST_F(OfficerAbilitiesTest, ARowHoldsOnlyItsValidNumbers) {
+  // Slot 0's row lists 35, 3, -1 and 0.
+  g_world.codes[0][0] = 35;
+  g_world.codes[0][1] = 3;
+  g_world.codes[0][3] = 0;
+  g_world.codes[1][0] = 7;
+  struct Case {
+    int32_t side;
+    int32_t ability;
+    bool held;
+  };
+  const Case cases[] = {
+      {0, 3, true}, {0, 0, true}, {0, 35, false}, {0, -1, false}, {0, 7, false},
+      {1, 7, true}, {1, 3, false}, {2, 3, false}, {-1, 0, false}, {0, 1000, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(HasAbility(c.side, c.ability), c.held) << c.side << " " << c.ability;
+  }
+  EXPECT_TRUE(HasAbility0(0));
+  EXPECT_FALSE(HasAbility1(0));
+  EXPECT_TRUE(HasAbility3(0));
+  EXPECT_FALSE(HasAbility7(0));
+  EXPECT_TRUE(HasAbility7(1));
+  EXPECT_FALSE(HasAbility0(1));
+}
+
+TEST_F(OfficerAbilitiesTest, AmountsAndRatesNeedTheAbility) {
+  g_world.value1[1] = 250;
+  g_world.value2[1] = 5000;
+  g_world.value1[2] = 30;
+  g_world.value1[5] = 40;
+  struct Case {
+    const char* name;
+    int32_t heldBySlot0;  // -1: nothing held
+    int32_t side;
+    float amount1;
+    float rate1;
+    float amount5;
+    float factor2;
+  };
+  const Case cases[] = {
+      {"nothing held", -1, 0, 0.0f, 0.0f, 0.0f, 1.0f},
+      {"ability 1", 1, 0, 250.0f, (1.0f + 0.5f) * 0.01f, 0.0f, 1.0f},
+      {"ability 2", 2, 0, 0.0f, 0.0f, 0.0f, 1.3f},
+      {"ability 5", 5, 0, 0.0f, 0.0f, 40.0f, 1.0f},
+      {"ability 1 asked of the other slot", 1, 1, 0.0f, 0.0f, 0.0f, 1.0f},
+      {"a side that is no player", 1, 2, 0.0f, 0.0f, 0.0f, 1.0f},
+  };
+  for (const Case& c : cases) {
+    g_world.codes[0][2] = c.heldBySlot0;
+    EXPECT_FLOAT_EQ(GetAbility1Amount(c.side), c.amount1) << c.name;
+    EXPECT_FLOAT_EQ(GetAbility1Rate(c.side), c.rate1) << c.name;
+    EXPECT_FLOAT_EQ(GetAbility5Amount(c.side), c.amount5) << c.name;
+    EXPECT_FLOAT_EQ(GetAbility2Factor(c.side), c.factor2) << c.name;
+  }
+}
+
+TEST_F(OfficerAbilitiesTest, TheValuesAreSignedSixteenBitWords) {
+  g_world.codes[1][5] = 1;
+  g_world.value1[1] = 0xFF38;  // -200 as the table's word
+  g_world.value2[1] = -10000;
+  EXPECT_FLOAT_EQ(GetAbility1Amount(1), -200.0f);
+  EXPECT_FLOAT_EQ(GetAbility1Rate(1), 0.0f);
+
+  int32_t value1 = 7;
+  int32_t value2 = 7;
+  ASSERT_TRUE(GetAbilityValues(1, 1, &value1, &value2));
+  EXPECT_EQ(value1, -200);
+  EXPECT_EQ(value2, -10000);
+  EXPECT_TRUE(GetAbilityValues(1, 1, nullptr, nullptr));
+
+  value1 = value2 = 7;
+  EXPECT_FALSE(GetAbilityValues(1, 35, &value1, &value2)) << "entries above 34 give none";
+  EXPECT_FALSE(GetAbilityValues(0, 1, &value1, &value2)) << "not held";
+  EXPECT_EQ(value1, 7);
+  EXPECT_EQ(value2, 7);
+}
+
+}  // namespace

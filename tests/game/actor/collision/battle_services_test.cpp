@@ -1,10 +1,14 @@
-// The players' officer abilities: which ability numbers a side holds and
-// the amounts and rates read from the ability table for them.
+// The small battle services of the damage code: the players' officer
+// abilities (which numbers a side holds, the amounts and rates the ability
+// table gives them) and the battle statistics' hit records.
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
+#include "game/actor/collision/act_collide_damage.h"
 #include "game/actor/collision/damage_amount.h"
 #include "game/actor/core/actor_services.h"
 
@@ -16,13 +20,17 @@ struct AbilityWorld {
   int32_t codes[2][6];
   int32_t value1[40];
   int32_t value2[40];
+  std::vector<std::pair<int32_t, int32_t>> hits;
 };
 AbilityWorld g_world;
 
-class OfficerAbilitiesTest : public ::testing::Test {
+class BattleServicesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::memset(&g_world, 0, sizeof g_world);
+    std::memset(g_world.codes, 0, sizeof g_world.codes);
+    std::memset(g_world.value1, 0, sizeof g_world.value1);
+    std::memset(g_world.value2, 0, sizeof g_world.value2);
+    g_world.hits.clear();
     for (auto& row : g_world.codes) {
       for (int32_t& code : row) code = -1;
     }
@@ -33,6 +41,7 @@ class OfficerAbilitiesTest : public ::testing::Test {
     };
     services_.abilityValue = [](int32_t code) { return code >= 0 && code < 40 ? g_world.value1[code] : 0; };
     services_.abilitySecondValue = [](int32_t code) { return code >= 0 && code < 40 ? g_world.value2[code] : 0; };
+    services_.recordHitStatistics = [](int32_t killer, int32_t victim) { g_world.hits.emplace_back(killer, victim); };
     InstallActorServices(&services_);
   }
   void TearDown() override { InstallActorServices(nullptr); }
@@ -40,7 +49,7 @@ class OfficerAbilitiesTest : public ::testing::Test {
   ActorServices services_;
 };
 
-TEST_F(OfficerAbilitiesTest, ARowHoldsOnlyItsValidNumbers) {
+TEST_F(BattleServicesTest, ARowHoldsOnlyItsValidNumbers) {
   // Slot 0's row lists 35, 3, -1 and 0.
   g_world.codes[0][0] = 35;
   g_world.codes[0][1] = 3;
@@ -66,7 +75,7 @@ TEST_F(OfficerAbilitiesTest, ARowHoldsOnlyItsValidNumbers) {
   EXPECT_FALSE(HasAbility0(1));
 }
 
-TEST_F(OfficerAbilitiesTest, AmountsAndRatesNeedTheAbility) {
+TEST_F(BattleServicesTest, AmountsAndRatesNeedTheAbility) {
   g_world.value1[1] = 250;
   g_world.value2[1] = 5000;
   g_world.value1[2] = 30;
@@ -97,7 +106,7 @@ TEST_F(OfficerAbilitiesTest, AmountsAndRatesNeedTheAbility) {
   }
 }
 
-TEST_F(OfficerAbilitiesTest, TheValuesAreSignedSixteenBitWords) {
+TEST_F(BattleServicesTest, TheValuesAreSignedSixteenBitWords) {
   g_world.codes[1][5] = 1;
   g_world.value1[1] = 0xFF38;  // -200 as the table's word
   g_world.value2[1] = -10000;
@@ -116,6 +125,28 @@ TEST_F(OfficerAbilitiesTest, TheValuesAreSignedSixteenBitWords) {
   EXPECT_FALSE(GetAbilityValues(0, 1, &value1, &value2)) << "not held";
   EXPECT_EQ(value1, 7);
   EXPECT_EQ(value2, 7);
+}
+
+TEST_F(BattleServicesTest, AUnitKillerAlsoGetsTheReverseHitRecord) {
+  using Hits = std::vector<std::pair<int32_t, int32_t>>;
+  struct Case {
+    int32_t killer;
+    int32_t victim;
+    Hits expected;
+  };
+  const Case cases[] = {
+      {0, 12, {{0, 12}, {12, 0}}},
+      {149, 3, {{149, 3}, {3, 149}}},
+      {150, 3, {{150, 3}}},   // the credit of a kill without a master
+      {600, 40, {{600, 40}}},  // an actor that is no unit
+      {-1, 3, {}},
+      {5, -1, {}},
+  };
+  for (const Case& c : cases) {
+    g_world.hits.clear();
+    RecordHitStatistics(c.killer, c.victim);
+    EXPECT_EQ(g_world.hits, c.expected) << c.killer << " " << c.victim;
+  }
 }
 
 }  // namespace

@@ -1043,6 +1043,15 @@ struct ActorServices {
   // ---- the ability table's second value (awaits the battle data)
   // Value 2 (signed 16-bit) of ability entry 0..34; 0 without the table.
   int32_t (*abilitySecondValue)(int32_t code) = [](int32_t) -> int32_t { return 0; };
+
+  // ---- battle notices (await the battle data and the battle scene)
+  // The battle data's unit notice of an actor index that left, and its
+  // plain notice of a value; nothing without a battle.
+  void (*unitNotice)(int32_t actor) = [](int32_t) {};
+  void (*battleNotice)(int32_t value) = [](int32_t) {};
+  // Side 0..2's scene object takes request `request` and the side's request
+  // byte is set (begin), or the request ends and the byte is cleared.
+  void (*sideSceneRequest)(int32_t side, int32_t request, bool begin) = [](int32_t, int32_t, bool) {};
 };
 
 // The set in place: the installed one, else the defaults.

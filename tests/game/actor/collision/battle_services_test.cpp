@@ -11,6 +11,8 @@
 #include "game/actor/collision/act_collide_damage.h"
 #include "game/actor/collision/damage_amount.h"
 #include "game/actor/core/actor_services.h"
+#include "game/actor/core/battle_forwards.h"
+#include "tests/support/actor_fakes.h"
 
 namespace {
 
@@ -21,6 +23,8 @@ struct AbilityWorld {
   int32_t value1[40];
   int32_t value2[40];
   std::vector<std::pair<int32_t, int32_t>> hits;
+  std::vector<std::pair<int32_t, int32_t>> sideRequests;  // side, request (+100 when begun)
+  std::vector<int32_t> unitNotices;
 };
 AbilityWorld g_world;
 
@@ -31,6 +35,8 @@ class BattleServicesTest : public ::testing::Test {
     std::memset(g_world.value1, 0, sizeof g_world.value1);
     std::memset(g_world.value2, 0, sizeof g_world.value2);
     g_world.hits.clear();
+    g_world.sideRequests.clear();
+    g_world.unitNotices.clear();
     for (auto& row : g_world.codes) {
       for (int32_t& code : row) code = -1;
     }
@@ -42,6 +48,10 @@ class BattleServicesTest : public ::testing::Test {
     services_.abilityValue = [](int32_t code) { return code >= 0 && code < 40 ? g_world.value1[code] : 0; };
     services_.abilitySecondValue = [](int32_t code) { return code >= 0 && code < 40 ? g_world.value2[code] : 0; };
     services_.recordHitStatistics = [](int32_t killer, int32_t victim) { g_world.hits.emplace_back(killer, victim); };
+    services_.sideSceneRequest = [](int32_t side, int32_t request, bool begin) {
+      g_world.sideRequests.emplace_back(side, request + (begin ? 100 : 0));
+    };
+    services_.unitNotice = [](int32_t actor) { g_world.unitNotices.push_back(actor); };
     InstallActorServices(&services_);
   }
   void TearDown() override { InstallActorServices(nullptr); }
@@ -147,6 +157,24 @@ TEST_F(BattleServicesTest, AUnitKillerAlsoGetsTheReverseHitRecord) {
     RecordHitStatistics(c.killer, c.victim);
     EXPECT_EQ(g_world.hits, c.expected) << c.killer << " " << c.victim;
   }
+}
+
+TEST_F(BattleServicesTest, SideRequestsReachOnlyTheThreeScenes) {
+  for (int32_t side : {-1, 0, 2, 3, 150}) {
+    BeginSideRequest(side);
+    EndSideRequest(side);
+  }
+  using Requests = std::vector<std::pair<int32_t, int32_t>>;
+  EXPECT_EQ(g_world.sideRequests, (Requests{{0, 105}, {0, 5}, {2, 105}, {2, 5}}));
+}
+
+TEST_F(BattleServicesTest, AUnitThatLeftIsNoticedByItsIndex) {
+  FakeActor actor;
+  NotifyUnitLeft(&actor);  // not placed: no index yet
+  NotifyUnitLeft(nullptr);
+  actor.status.index = 37;
+  NotifyUnitLeft(&actor);
+  EXPECT_EQ(g_world.unitNotices, std::vector<int32_t>{37});
 }
 
 }  // namespace

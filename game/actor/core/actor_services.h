@@ -1052,6 +1052,22 @@ struct ActorServices {
   // Side 0..2's scene object takes request `request` and the side's request
   // byte is set (begin), or the request ends and the byte is cleared.
   void (*sideSceneRequest)(int32_t side, int32_t request, bool begin) = [](int32_t, int32_t, bool) {};
+
+  // ---- an NPC's target relation (awaits the actors' modules; the
+  // defaults set no relation flag)
+  // Whether a machine's driver seat is empty while its driver test passes.
+  bool (*driverSeatOpen)(CActDataBase* target) = [](CActDataBase*) { return false; };
+  // The actor's command test; whether its Action module is busy.
+  bool (*actorCommandTest)(CActDataBase* actor) = [](CActDataBase*) { return true; };
+  bool (*actorActionBusy)(CActDataBase* actor) = [](CActDataBase*) { return true; };
+  // The own side's relation test against the target.
+  bool (*sideRelationTest)(CActDataBase* own, CActDataBase* target) = [](CActDataBase*, CActDataBase*) {
+    return true;
+  };
+  // The target's two facing tests: bit 0 test A, bit 1 test B.
+  uint32_t (*facingTests)(CActDataBase* target) = [](CActDataBase*) -> uint32_t { return 0; };
+  // The yaw of the drive node of the target's model; false without one.
+  bool (*driveNodeYaw)(CActDataBase* target, float* out) = [](CActDataBase*, float*) { return false; };
 };
 
 // The set in place: the installed one, else the defaults.

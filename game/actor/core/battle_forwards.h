@@ -23,3 +23,20 @@ void ForwardBattleNotice(int32_t value);
 // another side.
 void BeginSideRequest(int32_t side);
 void EndSideRequest(int32_t side);
+
+// An NPC behaviour's target entry.
+struct NpcTargetEntry {
+  int32_t enabled = 0;
+  uint32_t flags = 0;  // bit 0: evaluate; bits 1..8: the relation flags
+  int32_t own = -1;    // actor indexes
+  int32_t target = -1;
+};
+inline constexpr uint32_t kTargetEvaluate = 0x1;
+inline constexpr uint32_t kTargetRelationFlags = 0x1FE;
+
+// With the evaluate bit: clears the relation flags and sets them anew from
+// the target (bit 8: an empty machine to drive; bits 1..7: how a free
+// mount faces the own actor), then clears the evaluate bit. Without it: a
+// target among the units and officers (0..149, 150..299, 525..576) is
+// dropped to -1 with the relation flags. Nothing for no entry.
+void EvaluateTargetRelation(NpcTargetEntry* entry);

@@ -12,6 +12,7 @@
 #include "game/actor/collision/damage_amount.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/battle_forwards.h"
+#include "tests/game/actor/collision/damage_collision_fixture.h"
 #include "tests/support/actor_fakes.h"
 
 namespace {
@@ -175,6 +176,113 @@ TEST_F(BattleServicesTest, AUnitThatLeftIsNoticedByItsIndex) {
   actor.status.index = 37;
   NotifyUnitLeft(&actor);
   EXPECT_EQ(g_world.unitNotices, std::vector<int32_t>{37});
+}
+
+// ------------------------------------------------ an NPC's target relation
+
+// How the target answers the module tests.
+struct RelationAnswers {
+  bool seatOpen;
+  bool commandPasses;
+  bool busy;
+  bool relationPasses;
+  uint32_t facingTests;
+  bool hasDriveYaw;
+  float driveYaw;
+};
+RelationAnswers g_relation;
+
+class TargetRelationTest : public DamageCollisionTest {
+ public:
+  void SetUp() override {
+    DamageCollisionTest::SetUp();
+    g_relation = {};
+    services_->driverSeatOpen = [](CActDataBase*) { return g_relation.seatOpen; };
+    services_->actorCommandTest = [](CActDataBase*) { return g_relation.commandPasses; };
+    services_->actorActionBusy = [](CActDataBase*) { return g_relation.busy; };
+    services_->sideRelationTest = [](CActDataBase*, CActDataBase*) { return g_relation.relationPasses; };
+    services_->facingTests = [](CActDataBase*) { return g_relation.facingTests; };
+    services_->driveNodeYaw = [](CActDataBase*, float* out) {
+      *out = g_relation.driveYaw;
+      return g_relation.hasDriveYaw;
+    };
+  }
+};
+
+TEST_F(TargetRelationTest, AFreeMountIsJudgedByWhereTheOwnActorStands) {
+  DamageUnit* own = Unit(0, 0);
+  DamageUnit* mount = Unit(1, 1, 46);
+  ASSERT_TRUE(own && mount);
+  own->position.Position = {0.0f, 0.0f, 0.0f, 1.0f};
+  mount->position.Position = {0.0f, 0.0f, 10.0f, 1.0f};  // straight ahead of the own actor: bearing 0
+  constexpr float kHalfPi = 1.5707964f;
+  struct Case {
+    const char* name;
+    float facing;
+    RelationAnswers answers;
+    uint32_t expected;
+  };
+  const Case cases[] = {
+      {"facing away, in front", 0.0f, {}, 0x0C},
+      {"w = pi/2", -kHalfPi, {}, 0x04},
+      {"w = -pi/2", kHalfPi, {}, 0x02},
+      {"w = -0.5, in front", 0.5f, {}, 0x0A},
+      {"test A, w >= 0", 0.0f, {false, false, false, false, 0x1, false, 0.0f}, 0x20},
+      {"test B, w >= 0", 0.0f, {false, false, false, false, 0x2, false, 0.0f}, 0x80},
+      {"test A, w < 0", 0.5f, {false, false, false, false, 0x3, false, 0.0f}, 0x10},
+      {"test B, w < 0", 0.5f, {false, false, false, false, 0x2, false, 0.0f}, 0x40},
+      {"the drive node turns the mount", 0.0f, {false, false, false, false, 0, true, -kHalfPi}, 0x04},
+      {"wrapped twice: -6 is 0.28", 3.0f, {false, false, false, false, 0, true, 3.0f}, 0x0C},
+      {"busy", 0.0f, {false, false, true, false, 0, false, 0.0f}, 0},
+      {"command test passes", 0.0f, {false, true, false, false, 0, false, 0.0f}, 0},
+      {"relation test passes", 0.0f, {false, false, false, true, 0, false, 0.0f}, 0},
+  };
+  for (const Case& c : cases) {
+    g_relation = c.answers;
+    mount->position.Rotation.y = c.facing;
+    NpcTargetEntry entry{1, 0x1FF, 0, 1};  // stale relation flags go
+    EvaluateTargetRelation(&entry);
+    EXPECT_EQ(entry.flags, c.expected) << c.name;
+    EXPECT_EQ(entry.target, 1) << c.name;
+  }
+  g_relation = {};
+  mount->status.rider = own;
+  NpcTargetEntry ridden{1, 0x1, 0, 1};
+  EvaluateTargetRelation(&ridden);
+  EXPECT_EQ(ridden.flags, 0u) << "a ridden mount";
+}
+
+TEST_F(TargetRelationTest, AnEmptyMachineAndTheTargetsThatAreDropped) {
+  DamageUnit* own = Unit(0, 0);
+  DamageUnit* machine = Unit(2, 1, 44);
+  ASSERT_TRUE(own && machine);
+  g_relation.seatOpen = true;
+  NpcTargetEntry entry{1, 0x1 | 0x40, 0, 2};
+  EvaluateTargetRelation(&entry);
+  EXPECT_EQ(entry.flags, 0x100u);
+  entry = {0, 0x1, 0, 2};
+  EvaluateTargetRelation(&entry);
+  EXPECT_EQ(entry.flags, 0u) << "a disabled entry drives nothing";
+  entry = {1, 0x1 | 0x8, 0, 900};
+  EvaluateTargetRelation(&entry);
+  EXPECT_EQ(entry.flags, 0u) << "no target actor";
+
+  struct Case {
+    int32_t target;
+    int32_t expectedTarget;
+    uint32_t expectedFlags;
+  };
+  const Case cases[] = {
+      {0, -1, 0}, {149, -1, 0}, {150, -1, 0}, {299, -1, 0}, {525, -1, 0}, {576, -1, 0},
+      {300, 300, 0x1FE}, {524, 524, 0x1FE}, {577, 577, 0x1FE}, {-1, -1, 0x1FE},
+  };
+  for (const Case& c : cases) {
+    NpcTargetEntry kept{1, 0x1FE, 0, c.target};
+    EvaluateTargetRelation(&kept);
+    EXPECT_EQ(kept.target, c.expectedTarget) << c.target;
+    EXPECT_EQ(kept.flags, c.expectedFlags) << c.target;
+  }
+  EvaluateTargetRelation(nullptr);
 }
 
 }  // namespace

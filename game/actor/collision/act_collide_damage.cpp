@@ -370,6 +370,13 @@ int32_t DamagePairBucket(CActDataBase* attacker, CActDataBase* target) {
   return (target->GetStatus()->FirstFlags() & kStatusOfficer) != 0 ? bucket - 1 : bucket;
 }
 
+void RecordHitStatistics(int32_t killer, int32_t victim) {
+  if (killer < 0 || victim < 0) return;
+  const ActorServices& services = GetActorServices();
+  services.recordHitStatistics(killer, victim);
+  if (killer < kDamageVictimCount) services.recordHitStatistics(victim, killer);
+}
+
 int32_t OrderDamagePairs(const DamageRecord* record, int16_t* order, int32_t capacity) {
   if (record == nullptr || order == nullptr || capacity <= 0) return 0;
   const int32_t count = std::clamp(record->pairCount, 0, kDamagePairCapacity);
@@ -543,10 +550,7 @@ int32_t CActCollideDamageObj2Unit::ApplyDamage() {
   }
 
   if (master != nullptr) {
-    const int32_t own = master->GetStatus()->index;
-    const ActorServices& services = GetActorServices();
-    services.recordHitStatistics(own, victim->index);
-    if (own >= 0 && own < kDamageVictimCount) services.recordHitStatistics(victim->index, own);
+    RecordHitStatistics(master->GetStatus()->index, victim->index);
   }
   return DownedResult(target) == 1 ? 0 : 2;
 }

@@ -123,6 +123,10 @@ int32_t DamagePairBucket(CActDataBase* attacker, CActDataBase* target);
 // the record, bucket by bucket from 0 to 4, in queue order within a
 // bucket; the count written (at most `capacity`).
 int32_t OrderDamagePairs(const DamageRecord* record, int16_t* order, int32_t capacity);
+// The battle statistics' hit record of a killer and a victim index and,
+// for a killer that is a unit (0..149), the reverse record. Nothing for a
+// negative index: the statistics count by index.
+void RecordHitStatistics(int32_t killer, int32_t victim);
 
 // The result record shared by every damage collision (initial values as
 // the resolution expects them).

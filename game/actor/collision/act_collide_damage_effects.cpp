@@ -72,7 +72,6 @@ constexpr float kShakeFrames = 600.0f;
 constexpr float kShakeStrength = 0.7f;
 constexpr int32_t kAttributeOverflow = 99;
 constexpr int32_t kNobody = 150;
-constexpr int32_t kAbilityKillLife = 5;
 constexpr int32_t kSkillKillVoice = 48;
 constexpr uint32_t kKillVoiceChance = 2;
 constexpr float kLowLifeShare = 0.2f;
@@ -415,9 +414,7 @@ void CActCollideDamageObj2Unit::ApplyKillRewards() {
   if (own == nullptr || slot < 0 || (own->FirstFlags() & kStatusDead) != 0) return;
   const ActorServices& services = GetActorServices();
   float life = services.sideDamageRate(slot, kSideRateKillDrain, 1.0f);
-  if (masterAction != nullptr && masterAction->TestActionState(15) && HasAbility(slot, kAbilityKillLife)) {
-    life += static_cast<float>(services.abilityValue(kAbilityKillLife));
-  }
+  if (masterAction != nullptr && masterAction->TestActionState(15)) life += GetAbility5Amount(slot);
   if (life > 0.0f) {
     own->Heal(life);
     flags |= 0x1;

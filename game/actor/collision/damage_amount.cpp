@@ -85,6 +85,39 @@ float GetAbility2Factor(int32_t side) {
   return 1.0f + static_cast<float>(GetActorServices().abilityValue(kAbilityRiderPower)) * 0.01f;
 }
 
+bool HasAbility0(int32_t side) { return HasAbility(side, 0); }
+bool HasAbility1(int32_t side) { return HasAbility(side, 1); }
+bool HasAbility3(int32_t side) { return HasAbility(side, 3); }
+bool HasAbility7(int32_t side) { return HasAbility(side, 7); }
+
+float GetAbility1Amount(int32_t side) {
+  int32_t value1 = 0;
+  if (!GetAbilityValues(side, 1, &value1, nullptr)) return 0.0f;
+  return static_cast<float>(value1);
+}
+
+float GetAbility1Rate(int32_t side) {
+  int32_t value2 = 0;
+  if (!GetAbilityValues(side, 1, nullptr, &value2)) return 0.0f;
+  return (1.0f + static_cast<float>(value2) * 0.0001f) * 0.01f;
+}
+
+float GetAbility5Amount(int32_t side) {
+  int32_t value1 = 0;
+  if (!GetAbilityValues(side, 5, &value1, nullptr)) return 0.0f;
+  return static_cast<float>(value1);
+}
+
+bool GetAbilityValues(int32_t side, int32_t ability, int32_t* value1, int32_t* value2) {
+  if (!HasAbility(side, ability)) return false;
+  const ActorServices& services = GetActorServices();
+  // The table's words are signed 16-bit; a hook that answers wider must
+  // not turn a negative entry into a large positive one.
+  if (value1 != nullptr) *value1 = static_cast<int16_t>(services.abilityValue(ability));
+  if (value2 != nullptr) *value2 = static_cast<int16_t>(services.abilitySecondValue(ability));
+  return true;
+}
+
 // ----------------------------------------------------------- the steps
 
 void ComputePowerDamage(DamageContext* context) {

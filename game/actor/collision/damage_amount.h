@@ -34,6 +34,23 @@ class CActModuleActionBase;
 bool HasAbility(int32_t side, int32_t ability);
 // 1 + value 1 of ability 2 x 0.01 when the side holds ability 2, else 1.0.
 float GetAbility2Factor(int32_t side);
+// The shortcuts the battle code asks by number: ability 0 (guard while
+// mounted), 1, 3 and 7.
+bool HasAbility0(int32_t side);
+bool HasAbility1(int32_t side);
+bool HasAbility3(int32_t side);
+bool HasAbility7(int32_t side);
+// Value 1 of ability 1 when the side holds it, else 0.
+float GetAbility1Amount(int32_t side);
+// (1 + value 2 of ability 1 x 0.0001) x 0.01 when the side holds ability
+// 1, else 0.
+float GetAbility1Rate(int32_t side);
+// Value 1 of ability 5 when the side holds it, else 0.
+float GetAbility5Amount(int32_t side);
+// Both values of entry `ability` when the side holds it; false, outs
+// untouched, when it does not or for a code outside 0..34. Either out may
+// be null.
+bool GetAbilityValues(int32_t side, int32_t ability, int32_t* value1, int32_t* value2);
 
 // ---------------------------------------------------------- the context
 struct DamageContext {

@@ -1039,6 +1039,35 @@ struct ActorServices {
   // Zeroes the 25 words of the unit record of officer actor 0..149 when it
   // names a valid officer; nothing without a battle.
   void (*clearUnitWords)(int32_t actor) = [](int32_t) {};
+
+  // ---- the ability table's second value (awaits the battle data)
+  // Value 2 (signed 16-bit) of ability entry 0..34; 0 without the table.
+  int32_t (*abilitySecondValue)(int32_t code) = [](int32_t) -> int32_t { return 0; };
+
+  // ---- battle notices (await the battle data and the battle scene)
+  // The battle data's unit notice of an actor index that left, and its
+  // plain notice of a value; nothing without a battle.
+  void (*unitNotice)(int32_t actor) = [](int32_t) {};
+  void (*battleNotice)(int32_t value) = [](int32_t) {};
+  // Side 0..2's scene object takes request `request` and the side's request
+  // byte is set (begin), or the request ends and the byte is cleared.
+  void (*sideSceneRequest)(int32_t side, int32_t request, bool begin) = [](int32_t, int32_t, bool) {};
+
+  // ---- an NPC's target relation (awaits the actors' modules; the
+  // defaults set no relation flag)
+  // Whether a machine's driver seat is empty while its driver test passes.
+  bool (*driverSeatOpen)(CActDataBase* target) = [](CActDataBase*) { return false; };
+  // The actor's command test; whether its Action module is busy.
+  bool (*actorCommandTest)(CActDataBase* actor) = [](CActDataBase*) { return true; };
+  bool (*actorActionBusy)(CActDataBase* actor) = [](CActDataBase*) { return true; };
+  // The own side's relation test against the target.
+  bool (*sideRelationTest)(CActDataBase* own, CActDataBase* target) = [](CActDataBase*, CActDataBase*) {
+    return true;
+  };
+  // The target's two facing tests: bit 0 test A, bit 1 test B.
+  uint32_t (*facingTests)(CActDataBase* target) = [](CActDataBase*) -> uint32_t { return 0; };
+  // The yaw of the drive node of the target's model; false without one.
+  bool (*driveNodeYaw)(CActDataBase* target, float* out) = [](CActDataBase*, float*) { return false; };
 };
 
 // The set in place: the installed one, else the defaults.

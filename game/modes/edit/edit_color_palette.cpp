@@ -4,7 +4,10 @@
 #include "game/modes/edit/edit_items.h"
 #include "game/modes/edit/edit_officer_look.h"
 #include "game/modes/edit/edit_palette_colors.h"
+#include "game/modes/edit/edit_widgets.h"
 #include "game/modes/edit/model_viewer_context.h"
+#include "game/ui/draw_list_2d.h"
+#include "game/ui/widget_frames.h"
 
 namespace {
 
@@ -25,6 +28,37 @@ constexpr PaletteShape kPaletteShapes[] = {
 
 bool IsOfficerColourKind(int32_t kind) { return kind >= 0 && kind <= kLastOfficerColourKind; }
 
+constexpr float kCellPitch = 30.0f;
+constexpr float kCellSide = 24.0f;
+constexpr float kCursorSide = 44.0f;
+constexpr int32_t kPlainFrameSide = 514;
+
+// The frame, the cells the grid shows (every other cell sprite hidden)
+// and the cursor on (column, row) when `cursor`; one block on the list.
+template <class ColourOf>
+void QueuePaletteBlock(EditPaletteBlock* block, float x, float y, const EditPaletteGrid& grid, ColourOf colourOf,
+                       int32_t column, int32_t row, bool cursor) {
+  SetupSheetFrame220(&block->frame, Point2D{x, y},
+                     Point2D{static_cast<float>(grid.frameWidth), static_cast<float>(grid.frameHeight)});
+  HideSprites(block->cells, kEditPaletteCells);
+  for (int32_t r = 0; r < grid.rows; ++r) {
+    for (int32_t c = 0; c < grid.columns; ++c) {
+      const int32_t cell = r * grid.columns + c;
+      if (cell >= grid.colours || cell >= kEditPaletteCells) continue;
+      const EditPaletteSpot spot = GetEditPaletteCellSpot(x, y, c, r);
+      SetupEditSwatch(&block->cells[cell], colourOf(cell, c, r), spot.x, spot.y, kCellSide, kCellSide);
+    }
+  }
+  const EditPaletteSpot at = GetEditPaletteCursorSpot(x, y, column, row);
+  DrawBlinkFrame(block->cursor, block->phase++, Point2D{at.x, at.y}, Point2D{kCursorSide, kCursorSide}, true);
+  if (!cursor) {
+    for (CPrimStretch9& part : block->cursor) part.SetHidden(true);
+  }
+  if (!Is2DDrawListFull()) PushDrawEntry(&block->frame, &block->frame + 1, kDrawLayerAll);
+  if (!Is2DDrawListFull()) PushDrawEntry(&block->cells[0], &block->cells[kEditPaletteCells], kDrawLayerAll);
+  if (!Is2DDrawListFull()) PushDrawEntry(&block->cursor[0], &block->cursor[3], kDrawLayerAll);
+}
+
 }  // namespace
 
 // ============================================================ grid shapes
@@ -41,6 +75,14 @@ int32_t StepEditPaletteCursor(int32_t position, int32_t size, int32_t step, bool
   if (next >= size) return fresh ? 0 : position;
   if (next < 0) return fresh ? size - 1 : position;
   return next;
+}
+
+EditPaletteSpot GetEditPaletteCellSpot(float x, float y, int32_t column, int32_t row) {
+  return {x + 20.0f + kCellPitch * static_cast<float>(column), y + 20.0f + kCellPitch * static_cast<float>(row)};
+}
+
+EditPaletteSpot GetEditPaletteCursorSpot(float x, float y, int32_t column, int32_t row) {
+  return {x + 9.0f + kCellPitch * static_cast<float>(column), y + 9.0f + kCellPitch * static_cast<float>(row)};
 }
 
 // ======================================================= the plain palette
@@ -75,6 +117,14 @@ uint32_t CEditColorPalettWin::CellColour(int32_t cellColumn, int32_t cellRow) co
     return kEditOpaqueBlack;
   }
   return GetEditPaletteGridColor(paletteNumber, cellRow, cellColumn) | kEditOpaqueBlack;
+}
+
+void CEditColorPalettWin::DrawContents() {
+  if (!ShowsGrid()) return;
+  const EditPaletteGrid grid{kEditPaletteCells, kEditPlainPaletteSide, kEditPlainPaletteSide, kPlainFrameSide,
+                             kPlainFrameSide};
+  QueuePaletteBlock(
+      &block, x, y, grid, [this](int32_t, int32_t c, int32_t r) { return CellColour(c, r); }, column, row, true);
 }
 
 // ======================================================== the live palette
@@ -161,6 +211,15 @@ void CEditNewColorPalettWin::OnUpdate() {
     timer = 0;
     pending = 1;
   }
+}
+
+void CEditNewColorPalettWin::DrawContents() {
+  if (visible == 0 || colourKind == -1) return;
+  const EditPaletteGrid grid = Grid();
+  if (grid.colours == 0) return;
+  QueuePaletteBlock(
+      &block, x, y, grid, [this](int32_t cell, int32_t, int32_t) { return CellColour(cell); }, column, row,
+      ShowsCursor());
 }
 
 bool CEditNewColorPalettWin::IsInputLocked() {

@@ -18,6 +18,8 @@
 
 #include "game/modes/edit/edit_param_desc.h"
 #include "game/ui/dominy_window.h"
+#include "game/ui/prim_sprt.h"
+#include "game/ui/prim_stretch9.h"
 
 // ============================================================ grid shapes
 
@@ -39,6 +41,25 @@ EditPaletteGrid GetEditPaletteGrid(int32_t kind);
 // end the cursor wraps only on a fresh press and stays otherwise.
 int32_t StepEditPaletteCursor(int32_t position, int32_t size, int32_t step, bool fresh);
 
+// The primitives of a palette: its frame, one sprite per cell and the
+// pulsing cursor, queued on the 2D draw list as one block.
+inline constexpr int32_t kEditPaletteCells = 256;
+struct EditPaletteBlock {
+  CPrimStretch9 frame;
+  CPrimSprt cells[kEditPaletteCells];
+  CPrimStretch9 cursor[3];
+  int32_t phase = 0;  // the cursor's pulse, in frames
+};
+
+// Where cell (column, row) of a palette at (x, y) stands (24 x 24), and
+// where the cursor on it stands (44 x 44).
+struct EditPaletteSpot {
+  float x;
+  float y;
+};
+EditPaletteSpot GetEditPaletteCellSpot(float x, float y, int32_t column, int32_t row);
+EditPaletteSpot GetEditPaletteCursorSpot(float x, float y, int32_t column, int32_t row);
+
 // ======================================================= the plain palette
 
 inline constexpr int32_t kEditPlainPaletteSide = 16;
@@ -56,6 +77,9 @@ class CEditColorPalettWin : public CDominyWindowBase {
   bool OnDown(bool fresh) override { return Move(&row, 1, fresh); }
   bool OnLeft(bool fresh) override { return Move(&column, -1, fresh); }
   bool OnRight(bool fresh) override { return Move(&column, 1, fresh); }
+  // The 16 x 16 grid of the palette shown with the cursor, while the
+  // palette number shows one and the cursor lies on it.
+  void DrawContents() override;
 
   // The colour of cell (column, row) of the palette shown; opaque black
   // for a palette number of 2 or more or a cell off the grid.
@@ -65,6 +89,7 @@ class CEditColorPalettWin : public CDominyWindowBase {
   int32_t column = 0;
   int32_t row = 0;
   int32_t chosenCell = kEditPaletteNoCell;
+  EditPaletteBlock block;
 
  private:
   bool ShowsGrid() const;
@@ -104,6 +129,9 @@ class CEditNewColorPalettWin : public CDominyWindowBase {
   bool OnDown(bool fresh) override { return Move(&row, Grid().rows, 1, fresh); }
   bool OnLeft(bool fresh) override { return Move(&column, Grid().columns, -1, fresh); }
   bool OnRight(bool fresh) override { return Move(&column, Grid().columns, 1, fresh); }
+  // The grid of the colour kind, while visible: the frame of its size, its
+  // cells and, on a current colour inside the grid, the cursor.
+  void DrawContents() override;
 
   EditPaletteGrid Grid() const { return GetEditPaletteGrid(colourKind); }
   // The colour index the cursor stands for (B for target B, else A).
@@ -126,6 +154,7 @@ class CEditNewColorPalettWin : public CDominyWindowBase {
   uint8_t pending = 0;     // applied; the preview waits to be rebuilt
   uint8_t busy = 0;        // the preview is being rebuilt
   uint8_t visible = 1;
+  EditPaletteBlock block;
 
  private:
   bool IsWorking() const { return busy != 0 || pending != 0; }

@@ -184,4 +184,44 @@ TEST(EditLivePalette, CellsPastTheColoursAreBlack) {
   EXPECT_EQ(win.CellColour(-1), kEditOpaqueBlack);
 }
 
+TEST(EditLivePalette, DrawingShowsOnlyTheGridsCells) {
+  struct Case {
+    int32_t kind, colourA;
+    bool cursor;
+  };
+  const Case cases[] = {{32, 4, true}, {60, 8, true}, {41, 18, false}};
+  for (const Case& c : cases) {
+    CEditNewColorPalettWin win = OpenLive(c.kind, EDIT_PALETTE_TARGET_A, c.colourA, 0);
+    win.x = 100.0f;
+    win.y = 50.0f;
+    win.value.number = c.colourA;
+    win.DrawContents();
+    const EditPaletteGrid grid = win.Grid();
+    int32_t shown = 0;
+    for (const CPrimSprt& cell : win.block.cells) shown += cell.IsHidden() ? 0 : 1;
+    EXPECT_EQ(shown, grid.colours) << c.kind;
+    // The last cell of the grid stands on its column and row.
+    const CPrimSprt& last = win.block.cells[grid.colours - 1];
+    const EditPaletteSpot spot =
+        GetEditPaletteCellSpot(100.0f, 50.0f, (grid.colours - 1) % grid.columns, (grid.colours - 1) / grid.columns);
+    EXPECT_FLOAT_EQ(last.x0, spot.x) << c.kind;
+    EXPECT_FLOAT_EQ(last.y1 - last.y0, 24.0f) << c.kind;
+    EXPECT_EQ(win.block.cursor[0].IsHidden(), !c.cursor) << c.kind;
+  }
+  EXPECT_FLOAT_EQ(GetEditPaletteCellSpot(0.0f, 0.0f, 3, 2).x, 110.0f);
+  EXPECT_FLOAT_EQ(GetEditPaletteCursorSpot(0.0f, 0.0f, 3, 2).y, 69.0f);
+}
+
+TEST(EditPlainPalette, DrawsNothingWithoutAPalette) {
+  CEditColorPalettWin win;
+  win.SetUp();
+  HideSprites(win.block.cells, kEditPaletteCells);
+  win.paletteNumber = 2;
+  win.DrawContents();
+  for (const CPrimSprt& cell : win.block.cells) EXPECT_TRUE(cell.IsHidden());
+  win.paletteNumber = 0;
+  win.DrawContents();
+  for (const CPrimSprt& cell : win.block.cells) EXPECT_FALSE(cell.IsHidden());
+}
+
 }  // namespace

@@ -7,12 +7,17 @@
 #include "game/modes/edit/edit_widgets.h"
 #include "game/modes/edit/model_viewer_context.h"
 #include "game/ui/draw_list_2d.h"
+#include "game/ui/ui_services.h"
 #include "game/ui/widget_frames.h"
 
 namespace {
 
 constexpr int32_t kLastOfficerColourKind = 58;
 constexpr int32_t kEditOfficerSlots = 850;  // edit officers 0..849, persons 850..
+// The help shown while a change waits for its preview, and the palette's
+// own help once the preview stands.
+constexpr int32_t kPreviewWaitHelp = 374;
+constexpr int32_t kPaletteHelp = 105;
 
 struct PaletteShape {
   int32_t kind;
@@ -208,6 +213,7 @@ void CEditNewColorPalettWin::OnUpdate() {
     }
   }
   if (IsOfficerColourKind(colourKind) && ApplyEditItem(&value, false)) {
+    GetUiServices().setCurrentMessageOwner(kPreviewWaitHelp, false);
     timer = 0;
     pending = 1;
   }
@@ -230,7 +236,10 @@ bool CEditNewColorPalettWin::IsInputLocked() {
   }
   const ModelViewerContext* viewer = GetModelViewerContext();
   if (IsViewerContentLoading(viewer)) return false;
-  if (IsOfficerColourKind(colourKind)) MarkViewerActor(viewer);
+  if (IsOfficerColourKind(colourKind)) {
+    MarkViewerActor(viewer);
+    GetUiServices().setCurrentMessageOwner(kPaletteHelp, false);
+  }
   busy = 0;
   return false;
 }

@@ -918,8 +918,11 @@ TEST_F(EditBushouFacePageTest, AColourButtonOpensThePaletteThatAppliesAndCancelR
     EXPECT_EQ(ctrl_.palette.colourKind, 36);
     EXPECT_EQ(ctrl_.palette.target, EDIT_PALETTE_TARGET_B);
   };
+  static std::vector<int32_t> helps;
+  services_->setCurrentMessageOwner = [](int32_t id, bool) { helps.push_back(id); };
   // One move applied and its preview rebuilt; returns the colour chosen.
   const auto moveAndSettle = [&] {
+    helps.clear();
     EXPECT_TRUE(ctrl_.palette.OnDown(true));
     const int32_t chosen = ctrl_.palette.CurrentIndex();
     ctrl_.palette.OnUpdate();
@@ -929,6 +932,7 @@ TEST_F(EditBushouFacePageTest, AColourButtonOpensThePaletteThatAppliesAndCancelR
     EXPECT_EQ(applied.number, before.number) << "colour A untouched";
     EXPECT_EQ(ctrl_.palette.pending, 1);
     EXPECT_FALSE(ctrl_.palette.OnCancel()) << "refused until the preview is rebuilt";
+    EXPECT_EQ(helps, std::vector<int32_t>{374});
     for (int32_t frame = 0; frame < 40 && (ctrl_.palette.pending != 0 || ctrl_.palette.busy != 0); ++frame) {
       ViewerIdle();
       (void)ctrl_.palette.IsInputLocked();
@@ -936,6 +940,7 @@ TEST_F(EditBushouFacePageTest, AColourButtonOpensThePaletteThatAppliesAndCancelR
     }
     EXPECT_EQ(ctrl_.palette.busy, 0);
     EXPECT_EQ(ctrl_.palette.pending, 0);
+    EXPECT_EQ(helps, (std::vector<int32_t>{374, 105}));
     return chosen;
   };
 

@@ -48,6 +48,7 @@ constexpr int32_t kFaceListHelp = 105;
 constexpr int32_t kHairPageGuide = 167;
 constexpr int32_t kEyePageGuide = 162;
 constexpr int32_t kHairColourKind = 30;
+constexpr int32_t kEyeColourKind = 36;
 
 bool IsEditedFemale() {
   const EditOfficerRecord* record = EditedRecord();
@@ -836,6 +837,11 @@ void CEditBushouGenderFaceCtrl::SetUp() {
     ListenToDominyWindow<CEditBushouGenderFaceCtrl, &CEditBushouGenderFaceCtrl::OnPartListEvent>(window, this);
     PlaceDominyWindow(window, kEditPageListX, kEditPageListY);
   }
+  if (!IsChild(&palette)) AddChild(&palette);
+  palette.SetUp();
+  ListenToDominyWindow<CEditBushouGenderFaceCtrl, &CEditBushouGenderFaceCtrl::OnPaletteEvent>(&palette, this);
+  PlaceDominyWindow(&palette, kEditPageListX, kEditPageListY);
+  paletteOpen = 0;
   openPage = -1;
   openList = -1;
   previewPending = 0;
@@ -1017,6 +1023,10 @@ void CEditBushouGenderFaceCtrl::OnPartPageEvent(int32_t event) {
         BackToOverview();
         return;
       }
+      if (IsFaceColourCode(code)) {
+        OpenPalette(page, code);
+        return;
+      }
       const int32_t list = GetFaceCodeList(code);
       CUiListBase* data = ListData(list);
       if (data == nullptr) return;
@@ -1068,6 +1078,42 @@ void CEditBushouGenderFaceCtrl::OnPartListEvent(int32_t event) {
     previewPending = 1;
     SetFaceHelp(kTemplatePreviewHelp);
   }
+}
+
+void CEditBushouGenderFaceCtrl::OpenPalette(CEditFacePartWin* page, int32_t code) {
+  palette.SetUp();
+  palette.colourKind = code;
+  // The eye colour button edits one or both eye colours: the palette
+  // writes the ones the button's target names.
+  palette.target = code == kEyeColourKind ? eyePage.eyeColourButton.target : EDIT_PALETTE_TARGET_BOTH;
+  (void)DescribeEditItem(&palette.value, code);
+  BackupEditRecordForList();
+  ShowPageList(this, page, &palette);
+  paletteOpen = 1;
+  SetFaceHelp(kFaceListHelp);
+  if (GetFaceCodeGuide(code) >= 0) SetScreenGuide(GetFaceCodeGuide(code), 0, -1);
+}
+
+void CEditBushouGenderFaceCtrl::OnPaletteEvent(int32_t event) {
+  CEditFacePartWin* page = Page(openPage);
+  if (paletteOpen == 0 || page == nullptr) return;
+  if (event != EDIT_PAGE_DECIDE && event != EDIT_PAGE_CANCEL) return;
+  if (event == EDIT_PAGE_DECIDE) {
+    BackupEditRecordForList();
+  } else {
+    RevertEditRecordForList();
+    // The preview shows the colour the palette last applied.
+    RefreshEditLook(EDIT_ITEM_LOOK, false);
+  }
+  const int32_t guide = GetFaceCodeGuide(palette.colourKind);
+  if (guide == GetFaceCodeGuide(kHairColourKind)) {
+    SetScreenGuide(kHairPageGuide, 0, -1);
+  } else if (guide >= 0) {
+    SetScreenGuide(kEyePageGuide, 0, -1);
+  }
+  HidePageList(this, page, &palette);
+  paletteOpen = 0;
+  SetFaceHelp(kFacePageHelp);
 }
 
 void CEditBushouGenderFaceCtrl::ClosePartList(bool keep) {

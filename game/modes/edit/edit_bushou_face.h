@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "game/modes/edit/edit_bushou_lists.h"
+#include "game/modes/edit/edit_color_palette.h"
 #include "game/modes/edit/edit_list_configs.h"
 #include "game/modes/edit/edit_page_support.h"
 #include "game/modes/edit/edit_param_desc.h"
@@ -431,8 +432,9 @@ int32_t GetFaceButtonGuide(int32_t button);
 
 // The face page: the overview, the face-template list (button 0) and the
 // seven part pages (buttons 1..8) with the hair, outline, eyebrow, eye,
-// nose and mouth lists. A colour code or a code of a list not built here
-// opens nothing; the page's colour buttons step their colours in place.
+// nose and mouth lists, and the live colour palette a colour code opens.
+// A code of a list not built here opens nothing; the page's colour buttons
+// also step their colours in place.
 // The completion button commits and cancel restores the committed copy,
 // both ending the page through the owner callback.
 class CEditBushouGenderFaceCtrl : public CCtrlWindow {
@@ -466,6 +468,11 @@ class CEditBushouGenderFaceCtrl : public CCtrlWindow {
   // move asks for a preview. Nothing while no list is open; decide and
   // cancel wait for the page's reload wait and a pending preview.
   void OnPartListEvent(int32_t event);
+  // The palette's events: decide keeps the colours the palette applied
+  // (a new list backup), cancel reverts to the list backup and shows the
+  // look again; both back to the page. The palette itself refuses both
+  // while its preview is being rebuilt.
+  void OnPaletteEvent(int32_t event);
 
   // Page `page` (EDIT_FACE_PAGE_...); null for another id.
   CEditFacePartWin* Page(int32_t page);
@@ -503,9 +510,12 @@ class CEditBushouGenderFaceCtrl : public CCtrlWindow {
   uint8_t previewDropped = 0;
   uint8_t applyAtOnce = 0;
   uint32_t previewHeld = 0;
+  CEditNewColorPalettWin palette;
+  uint8_t paletteOpen = 0;
 
  private:
   void OpenPartPage(int32_t button);
+  void OpenPalette(CEditFacePartWin* page, int32_t code);
   void BackToOverview();
   void ClosePartList(bool keep);
 };

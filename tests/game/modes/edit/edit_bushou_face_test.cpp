@@ -898,4 +898,71 @@ TEST_F(EditBushouFacePageTest, TheOverviewResetAppliesTheDefaultsAndReloadsOnce)
   EXPECT_FALSE(w.ResetOverviewItems());
 }
 
+
+TEST_F(EditBushouFacePageTest, AColourButtonOpensThePaletteThatAppliesAndCancelRestores) {
+  Focus(4);
+  ctrl_.OnOverviewEvent(EDIT_FACE_DECIDE);
+  CEditFacePartWin& page = ctrl_.eyePage;
+  ViewerIdle();
+  EditParamDesc before;
+  (void)DescribeEditItem(&before, 36);
+  // The eye colour button edits colour B only: so does the palette.
+  ctrl_.eyePage.eyeColourButton.target = EDIT_PALETTE_TARGET_B;
+  const auto openPalette = [&] {
+    page.buttons.SetFocus(page.controls[1], true);
+    Keys(GetButtonMaskA(pads_));
+    ASSERT_EQ(page.ReadPageInput(), EDIT_PAGE_DECIDE);
+    ctrl_.OnPartPageEvent(EDIT_PAGE_DECIDE);
+    ASSERT_EQ(ctrl_.paletteOpen, 1);
+    EXPECT_TRUE(ctrl_.palette.IsShown());
+    EXPECT_EQ(ctrl_.palette.colourKind, 36);
+    EXPECT_EQ(ctrl_.palette.target, EDIT_PALETTE_TARGET_B);
+  };
+  static std::vector<int32_t> helps;
+  services_->setCurrentMessageOwner = [](int32_t id, bool) { helps.push_back(id); };
+  // One move applied and its preview rebuilt; returns the colour chosen.
+  const auto moveAndSettle = [&] {
+    helps.clear();
+    EXPECT_TRUE(ctrl_.palette.OnDown(true));
+    const int32_t chosen = ctrl_.palette.CurrentIndex();
+    ctrl_.palette.OnUpdate();
+    EditParamDesc applied;
+    (void)DescribeEditItem(&applied, 36);
+    EXPECT_EQ(applied.secondCurrent, chosen) << "a move reaches the record at once";
+    EXPECT_EQ(applied.number, before.number) << "colour A untouched";
+    EXPECT_EQ(ctrl_.palette.pending, 1);
+    EXPECT_FALSE(ctrl_.palette.OnCancel()) << "refused until the preview is rebuilt";
+    EXPECT_EQ(helps, std::vector<int32_t>{374});
+    for (int32_t frame = 0; frame < 40 && (ctrl_.palette.pending != 0 || ctrl_.palette.busy != 0); ++frame) {
+      ViewerIdle();
+      (void)ctrl_.palette.IsInputLocked();
+      ctrl_.palette.OnUpdate();
+    }
+    EXPECT_EQ(ctrl_.palette.busy, 0);
+    EXPECT_EQ(ctrl_.palette.pending, 0);
+    EXPECT_EQ(helps, (std::vector<int32_t>{374, 105}));
+    return chosen;
+  };
+
+  openPalette();
+  (void)moveAndSettle();
+  ASSERT_TRUE(ctrl_.palette.OnCancel());
+  ctrl_.OnPaletteEvent(EDIT_PAGE_CANCEL);
+  EXPECT_EQ(ctrl_.paletteOpen, 0);
+  EXPECT_TRUE(page.IsShown());
+  EditParamDesc after;
+  (void)DescribeEditItem(&after, 36);
+  EXPECT_EQ(after.secondCurrent, before.secondCurrent) << "cancel restores";
+
+  ViewerIdle();
+  while (page.wait.waiting != 0) ctrl_.OnUpdate();
+  openPalette();
+  const int32_t chosen = moveAndSettle();
+  ASSERT_TRUE(ctrl_.palette.OnDecide());
+  ctrl_.OnPaletteEvent(EDIT_PAGE_DECIDE);
+  EXPECT_EQ(ctrl_.paletteOpen, 0);
+  (void)DescribeEditItem(&after, 36);
+  EXPECT_EQ(after.secondCurrent, chosen) << "decide keeps";
+}
+
 }  // namespace edit_bushou_face_test

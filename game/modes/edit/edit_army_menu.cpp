@@ -161,6 +161,11 @@ int32_t GetArmyMenuHelpId(int32_t cursor) {
   return kind >= 0 && HasArmyDesign(kind) ? kArmyMenuHelpClearable : kArmyMenuHelpDefault;
 }
 
+bool ClearArmyMenuItem(int32_t item) {
+  const int32_t kind = MenuItemKind(item);
+  return kind >= 0 && ClearArmyDesign(kind);
+}
+
 void ResetArmyMenu(EditArmyMenu* menu) {
   if (menu != nullptr) *menu = EditArmyMenu{};
 }
@@ -203,8 +208,10 @@ EditArmyOutcome OnArmyMenuEvent(EditArmyMenu* menu, int32_t event, int32_t curso
       }
       break;
     case kArmyEventClear: {
-      const int32_t kind = MenuItemKind(cursor);
-      if (kind >= 0 && ClearArmyDesign(kind)) out.helpMessage = GetArmyMenuHelpId(cursor);
+      // The menu's button handler cleared it already when it raised the
+      // event; clearing here too covers an event raised without it.
+      (void)ClearArmyMenuItem(cursor);
+      if (MenuItemKind(cursor) >= 0) out.helpMessage = GetArmyMenuHelpId(cursor);
       break;
     }
     case kArmyEventJump:

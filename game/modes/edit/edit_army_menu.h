@@ -105,6 +105,10 @@ inline constexpr int32_t kArmyMenuScreenGuide = 141;
 
 // 398 on items 2..4 whose design byte holds a selection, 23 otherwise.
 int32_t GetArmyMenuHelpId(int32_t cursor);
+// The clear button on menu item 2, 3 or 4: the item's design cleared;
+// true when there was one (the menu then raises event 3). The answer that
+// UiServices::startEditArmyAction is to give.
+bool ClearArmyMenuItem(int32_t item);
 // Set-up: both flags and the question cleared.
 void ResetArmyMenu(EditArmyMenu* menu);
 // One menu event with the cursor on `cursor`.

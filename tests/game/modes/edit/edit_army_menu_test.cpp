@@ -156,9 +156,14 @@ TEST_F(EditArmyMenuTest, ClearAndHelpFollowTheItemUnderTheCursor) {
   EditArmyMenu menu;
   EXPECT_EQ(GetArmyMenuHelpId(ARMY_MENU_BANNER), 398);
   EXPECT_EQ(GetArmyMenuHelpId(ARMY_MENU_HORSE), 23);
-  for (int32_t item : {ARMY_MENU_NAME, ARMY_MENU_OFFICERS, ARMY_MENU_HORSE, ARMY_MENU_FINISH}) {
+  for (int32_t item : {ARMY_MENU_NAME, ARMY_MENU_OFFICERS, ARMY_MENU_FINISH}) {
     EXPECT_EQ(OnArmyMenuEvent(&menu, kArmyEventClear, item).helpMessage, -1) << item;
   }
+  // On a design item without a design nothing is cleared (and the menu's
+  // button raises no event there, ClearArmyMenuItem answering false).
+  EXPECT_FALSE(ClearArmyMenuItem(ARMY_MENU_HORSE));
+  EXPECT_EQ(OnArmyMenuEvent(&menu, kArmyEventClear, ARMY_MENU_HORSE).helpMessage, 23);
+  EXPECT_TRUE(HasArmyDesign(EDIT_KIND_FLAG));
   EXPECT_EQ(OnArmyMenuEvent(&menu, kArmyEventClear, ARMY_MENU_BANNER).helpMessage, 23);
   EXPECT_FALSE(HasArmyDesign(EDIT_KIND_FLAG));
   EXPECT_EQ(OnArmyMenuEvent(&menu, kArmyEventJump, ARMY_MENU_NAME).item, ARMY_MENU_FINISH);

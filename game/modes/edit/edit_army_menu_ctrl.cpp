@@ -1,0 +1,154 @@
+#include "game/modes/edit/edit_army_menu_ctrl.h"
+
+#include "game/app/edit_table.h"
+#include "game/app/edit_table_access.h"
+#include "game/app/frame.h"
+#include "game/app/save_requests.h"
+#include "game/data/save/save_request.h"
+#include "game/data/tables/text_tables.h"
+#include "game/modes/edit/model_viewer_context.h"
+#include "game/ui/pad_event.h"
+#include "game/ui/ui_services.h"
+
+namespace {
+
+constexpr int32_t kBlinkPeriod = 60;
+constexpr float kMenuX = 91.0f;
+constexpr float kMenuY = 123.0f;
+constexpr float kInfoX = 890.0f;
+constexpr float kInfoY = 92.0f;
+constexpr int32_t kMenuLayer = 1;
+
+const EditArmyRecord* CurrentArmyShown() {
+  const int32_t army = GetEditCurrent(EDIT_CURRENT_ARMY);
+  return army >= 0 && army < kEditWorkArmyCount ? GetEditTableArmy(army) : nullptr;
+}
+
+void SetMenuHelp(int32_t id) { GetUiServices().setCurrentMessageOwner(id, false); }
+
+}  // namespace
+
+// ============================================================== the panel
+
+void CEditArmyInfoWin::SetUp() {
+  record = nullptr;
+  blink = 0;
+}
+
+void CEditArmyInfoWin::Rebuild() { SetUp(); }
+
+void CEditArmyInfoWin::OnUpdate() { blink = (blink + 1) % kBlinkPeriod; }
+
+// ========================================================= the controller
+
+void CEditArmyMenuCtrl::SetUp() {
+  ResetArmyMenu(&state);
+  if (!IsChild(&menu)) AddChild(&menu);
+  if (!IsChild(&info)) AddChild(&info);
+  menu.depth = kMenuLayer;
+  info.depth = kMenuLayer;
+  menu.SetUp();
+  info.SetUp();
+  PlaceDominyWindow(&menu, kMenuX, kMenuY);
+  PlaceDominyWindow(&info, kInfoX, kInfoY);
+  menu.eventTarget = this;
+  menu.eventHandler = [](void* target, int32_t event) { static_cast<CEditArmyMenuCtrl*>(target)->OnMenuEvent(event); };
+}
+
+void CEditArmyMenuCtrl::TearDown() {
+  RemoveChild(&menu);
+  RemoveChild(&info);
+}
+
+void CEditArmyMenuCtrl::MenuInFront(bool shown) {
+  menu.SetFocusWindow(shown);
+  menu.SetCursorLook(shown);
+  if (shown) {
+    menu.Activate(kTransitionOpenAtOnce);
+    info.Activate(kTransitionOpenAtOnce);
+    SetInputChild(&menu);
+  } else {
+    menu.Deactivate(kTransitionCloseAtOnce);
+    info.Deactivate(kTransitionCloseAtOnce);
+    ClearInputChild();
+  }
+}
+
+void CEditArmyMenuCtrl::ShowArmyEditorMenu() {
+  state.saving = 0;
+  state.asked = 0;
+  menu.m_cursor[0] = ARMY_MENU_NAME;
+  menu.m_cursor[1] = ARMY_MENU_NAME;
+  MenuInFront(true);
+  info.record = CurrentArmyShown();
+  SetScreenGuide(kArmyMenuScreenGuide, 0, -1);
+  SetMenuHelp(GetArmyMenuHelpId(ARMY_MENU_NAME));
+}
+
+void CEditArmyMenuCtrl::CloseArmyEditorMenu() {
+  if (state.saving == 0) {
+    CloseCurFrameScreenGuide(false);
+    SetMenuHelp(-1);
+    MenuInFront(false);
+  }
+  info.record = CurrentArmyShown();
+  GetModelViewerContext()->visible = 0;
+}
+
+void CEditArmyMenuCtrl::OnMenuEvent(int32_t event) {
+  Apply(OnArmyMenuEvent(&state, event, menu.GetCurrentItem()));
+}
+
+void CEditArmyMenuCtrl::OnMessageAnswer(int32_t answer) { Apply(AnswerArmyMenuQuestion(&state, answer)); }
+
+void CEditArmyMenuCtrl::OnUpdate() {
+  if (state.saving == 0) return;
+  const bool busy = state.saveStartPending == 0 && StepSaveRequest(GetSaveRequest());
+  Apply(UpdateArmyMenuSave(&state, busy, GetSaveRequest()->outcome == SAVE_OUTCOME_SUCCEEDED));
+}
+
+void CEditArmyMenuCtrl::Apply(const EditArmyOutcome& out) {
+  const UiServices& ui = GetUiServices();
+  switch (out.action) {
+    case ARMY_EDIT_ACTION_OPEN_SUB_EDITOR:
+      // The name entry, the officer slot page and the three selectors
+      // are not windows of this controller yet: the menu stays.
+      PlayUiSe(kUiSeRefused);
+      break;
+    case ARMY_EDIT_ACTION_INFORM:
+      (void)ui.openFrameNotice(GetSystemText(out.text), 0);
+      break;
+    case ARMY_EDIT_ACTION_ASK:
+      if (!ui.openFrameQuestion(GetSystemText(out.text), 0, 0)) {
+        // No screen to ask on: the menu again, as a declined answer does.
+        state.asked = 0;
+        MenuInFront(true);
+        break;
+      }
+      ui.setFrameMessageCallback(this, [](void* owner) {
+        static_cast<CEditArmyMenuCtrl*>(owner)->OnMessageAnswer(GetUiServices().frameMessageAnswer());
+      });
+      break;
+    case ARMY_EDIT_ACTION_SAVE_STARTED:
+      CloseCurFrameScreenGuide(false);
+      SetMenuHelp(-1);
+      GetModelViewerContext()->visible = 0;
+      MenuInFront(false);
+      break;
+    case ARMY_EDIT_ACTION_LEAVE:
+      GetModelViewerContext()->visible = 0;
+      CallWindowCallback(this);
+      break;
+    case ARMY_EDIT_ACTION_CURSOR:
+      menu.m_cursor[0] = out.item;
+      menu.m_cursor[1] = out.item;
+      break;
+    case ARMY_EDIT_ACTION_BACK:
+      MenuInFront(true);
+      break;
+    default:
+      break;
+  }
+  if (out.screenGuide >= 0) SetScreenGuide(out.screenGuide, 0, -1);
+  if (out.helpMessage >= 0) SetMenuHelp(out.helpMessage);
+}

@@ -95,6 +95,29 @@ TEST_F(EditArmyMenuTest, SettersKeepTheReferenceListsExact) {
   EXPECT_EQ(CountArmyReferences(GetEditSavedEntry(EDIT_KIND_SOLDIER, 3)), 2);
 }
 
+TEST_F(EditArmyMenuTest, ArmiesCompareByFlagsNameSlotsAndDesignsOnly) {
+  EditArmyRecord base{};
+  InitEditArmyRecord(&base);
+  std::memset(base.name, 'A', sizeof base.name);  // a full, unterminated name
+  struct Case {
+    const char* what;
+    void (*change)(EditArmyRecord*);
+    bool equal;
+  } const cases[] = {
+      {"unused bytes", [](EditArmyRecord* a) { a->armyBytes[0] = 9; a->tail[3] = 1; a->bits48.words[1] = 5; }, true},
+      {"flags", [](EditArmyRecord* a) { a->armyWord = 1; }, false},
+      {"name", [](EditArmyRecord* a) { a->name[12] = 'B'; }, false},
+      {"slot 9", [](EditArmyRecord* a) { a->officers[9] = 4; }, false},
+      {"horse", [](EditArmyRecord* a) { a->horseIndex = 3; }, false},
+  };
+  for (const Case& c : cases) {
+    EditArmyRecord other = base;
+    c.change(&other);
+    EXPECT_EQ(AreEditArmiesEqual(&base, &other), c.equal) << c.what;
+  }
+  EXPECT_FALSE(AreEditArmiesEqual(&base, nullptr));
+}
+
 TEST_F(EditArmyMenuTest, FinishChecksLeaderAndMembersThenLeavesOrSaves) {
   struct Case {
     const char* what;

@@ -1,12 +1,12 @@
 #include "game/modes/edit/edit_army_menu.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "game/app/edit_table.h"
 #include "game/app/edit_table_access.h"
 #include "game/app/edit_work_accessors.h"
 #include "game/data/state/edit_army_record.h"
+#include "game/modes/edit/edit_bushou_name.h"
 #include "game/modes/edit/edit_design_files.h"
 #include "game/modes/edit/edit_param_desc.h"
 #include "game/modes/edit/edit_work_blocks.h"
@@ -277,8 +277,10 @@ bool DecideArmyName(const char* text) {
   EditArmyRecord* army = CurrentArmyRecord();
   if (army == nullptr || text == nullptr || std::strlen(text) >= static_cast<size_t>(kArmyNameBytes)) return false;
   const char* name = text[0] != '\0' ? text : GetEditDataText(kNoArmyEditorNameText);
+  // Whole characters only: a double-byte character cut in two would show
+  // as a stray byte.
   std::memset(army->name, 0, sizeof(army->name));
-  if (name != nullptr) std::memcpy(army->name, name, std::min<size_t>(std::strlen(name), kArmyNameBytes - 1));
+  (void)CopyNameTextWhole(name, army->name, sizeof(army->name));
   CopyCurrentEditRecord(kPageCopy, EDIT_KIND_ARMY);
   return true;
 }

@@ -6,7 +6,9 @@
 #include "game/app/save_requests.h"
 #include "game/data/save/save_request.h"
 #include "game/data/tables/text_tables.h"
+#include "game/modes/edit/edit_bushou_name.h"
 #include "game/modes/edit/model_viewer_context.h"
+#include "game/modes/gallery/keyboard_text.h"
 #include "game/ui/pad_event.h"
 #include "game/ui/ui_services.h"
 
@@ -39,16 +41,66 @@ void CEditArmyInfoWin::Rebuild() { SetUp(); }
 
 void CEditArmyInfoWin::OnUpdate() { blink = (blink + 1) % kBlinkPeriod; }
 
+// ========================================================= the name entry
+
+namespace {
+constexpr int32_t kNameGuide = 142;
+constexpr int32_t kNameHelp = 339;
+}  // namespace
+
+void CEditArmyNameStringCtrl::SetUp() {
+  keyboard.OpenKeyboard(kEditNameKeyboardKind);
+  if (!IsChild(&keyboard)) AddCtrlChild(&keyboard);
+  SetWindowCallback(&keyboard.keyboard, this,
+                    [](void* self) { static_cast<CEditArmyNameStringCtrl*>(self)->OnKeyboardEnded(); });
+  SetInputChild(&keyboard);
+}
+
+void CEditArmyNameStringCtrl::TearDown() { RemoveChild(&keyboard); }
+
+void CEditArmyNameStringCtrl::Open(int32_t open, int32_t, int32_t) {
+  if (open == 0) {
+    keyboard.Open(0, 0, 0);
+    return;
+  }
+  char shown[kArmyNameBytes + 1] = {};
+  const EditArmyRecord* army = CurrentArmyShown();
+  if (army != nullptr) (void)GetEditArmyName(army, shown, sizeof shown);
+  ClearKeyboardText(&keyboard.keyboard);
+  (void)SetKeyboardText(&keyboard.keyboard, shown);
+  keyboard.display.SetText(shown);
+  keyboard.Open(1, 0, 0);
+  SetInputChild(&keyboard);
+  SetScreenGuide(kNameGuide, 0, -1);
+  SetMenuHelp(kNameHelp);
+}
+
+void CEditArmyNameStringCtrl::OnKeyboardEnded() {
+  if (keyboard.keyboard.result == kKeyboardConfirmed) {
+    char typed[kArmyNameBytes] = {};
+    (void)GetKeyboardText(&keyboard.keyboard, sizeof typed, typed);
+    (void)DecideArmyName(typed);
+  } else if (keyboard.keyboard.result == kKeyboardCancelled) {
+    RestoreArmyPageCopy();
+  } else {
+    return;
+  }
+  CallWindowCallback(this);
+}
+
 // ========================================================= the controller
 
 void CEditArmyMenuCtrl::SetUp() {
   ResetArmyMenu(&state);
   if (!IsChild(&menu)) AddChild(&menu);
+  if (!IsChild(&name)) AddCtrlChild(&name);
   if (!IsChild(&info)) AddChild(&info);
   menu.depth = kMenuLayer;
   info.depth = kMenuLayer;
   menu.SetUp();
+  name.SetUp();
   info.SetUp();
+  SetWindowCallback(&name, this, [](void* owner) { static_cast<CEditArmyMenuCtrl*>(owner)->OnArmySubEditorClosed(); });
   PlaceDominyWindow(&menu, kMenuX, kMenuY);
   PlaceDominyWindow(&info, kInfoX, kInfoY);
   menu.eventTarget = this;
@@ -56,7 +108,9 @@ void CEditArmyMenuCtrl::SetUp() {
 }
 
 void CEditArmyMenuCtrl::TearDown() {
+  name.TearDown();
   RemoveChild(&menu);
+  RemoveChild(&name);
   RemoveChild(&info);
 }
 
@@ -101,6 +155,13 @@ void CEditArmyMenuCtrl::OnMenuEvent(int32_t event) {
 
 void CEditArmyMenuCtrl::OnMessageAnswer(int32_t answer) { Apply(AnswerArmyMenuQuestion(&state, answer)); }
 
+void CEditArmyMenuCtrl::OnArmySubEditorClosed() {
+  MenuInFront(true);
+  if (menu.GetCurrentItem() == ARMY_MENU_NAME) name.Open(0, 0, 0);
+  SetScreenGuide(kArmyMenuScreenGuide, 0, -1);
+  SetMenuHelp(GetArmyMenuHelpId(menu.GetCurrentItem()));
+}
+
 void CEditArmyMenuCtrl::OnUpdate() {
   if (state.saving == 0) return;
   const bool busy = state.saveStartPending == 0 && StepSaveRequest(GetSaveRequest());
@@ -111,9 +172,15 @@ void CEditArmyMenuCtrl::Apply(const EditArmyOutcome& out) {
   const UiServices& ui = GetUiServices();
   switch (out.action) {
     case ARMY_EDIT_ACTION_OPEN_SUB_EDITOR:
-      // The name entry, the officer slot page and the three selectors
-      // are not windows of this controller yet: the menu stays.
-      PlayUiSe(kUiSeRefused);
+      // The officer slot page and the three selectors are not windows of
+      // this controller yet: for them the menu stays.
+      if (out.item != ARMY_MENU_NAME) {
+        PlayUiSe(kUiSeRefused);
+        break;
+      }
+      MenuInFront(false);
+      name.Open(1, 0, 0);
+      SetInputChild(&name);
       break;
     case ARMY_EDIT_ACTION_INFORM:
       (void)ui.openFrameNotice(GetSystemText(out.text), 0);

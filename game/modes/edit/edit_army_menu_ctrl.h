@@ -11,6 +11,7 @@
 #include "game/modes/edit/edit_army_menu.h"
 #include "game/ui/command_menus.h"
 #include "game/ui/dominy_window.h"
+#include "game/ui/keyboard_win.h"
 #include "game/ui/window.h"
 
 struct EditArmyRecord;
@@ -25,6 +26,22 @@ class CEditArmyInfoWin : public CDominyWindowBase {
 
   const EditArmyRecord* record = nullptr;
   int32_t blink = 0;
+};
+
+// The army's name on the keyboard of names (mode 0). Decide stores the
+// typed name (edit text 287 for an empty one) and takes the page copy;
+// cancel restores the page copy; both end through the window callback.
+class CEditArmyNameStringCtrl : public CCtrlWindow {
+ public:
+  void SetUp() override;
+  void TearDown() override;
+  // Slot 9: `open` non-zero shows the army's name on the keyboard and opens
+  // it, guide 142 and help 339; zero closes it.
+  void Open(int32_t open, int32_t, int32_t) override;
+  // The keyboard ended (confirmed or cancelled).
+  void OnKeyboardEnded();
+
+  CKeyboardCtrl keyboard;
 };
 
 class CEditArmyMenuCtrl : public CCtrlWindow {
@@ -47,10 +64,14 @@ class CEditArmyMenuCtrl : public CCtrlWindow {
   void OnMenuEvent(int32_t event);
   // The answer to the question asked.
   void OnMessageAnswer(int32_t answer);
+  // A sub-editor ended: the menu and panel in front, the sub-editor
+  // closed, guide 141 and the help of the item under the cursor.
+  void OnArmySubEditorClosed();
 
   EditArmyMenu state;
   CEditArmyMenu menu;
   CEditArmyInfoWin info;
+  CEditArmyNameStringCtrl name;
 
  private:
   void Apply(const EditArmyOutcome& out);

@@ -16,6 +16,8 @@
 #include "game/data/state/edit_army_record.h"
 #include "game/modes/edit/edit_record_ops.h"
 #include "game/modes/edit/edit_work_blocks.h"
+#include "game/modes/gallery/keyboard_text.h"
+#include "game/ui/keyboard_win.h"
 #include "game/ui/ui_services.h"
 #include "tests/game/app/edit_work_fixture.h"
 #include "tests/game/modes/edit/edit_officer_maker.h"
@@ -157,6 +159,33 @@ TEST_F(EditArmyMenuCtrlTest, ASaveEndsTheEditorOnlyOnceItSucceeded) {
     EXPECT_EQ(world_.ended, c.ended);
     EXPECT_EQ(ctrl_.state.saved, c.outcome == SAVE_OUTCOME_SUCCEEDED ? 1 : 0);
     EXPECT_EQ(ctrl_.inputChild == &ctrl_.menu, c.menuBack);
+  }
+}
+
+TEST_F(EditArmyMenuCtrlTest, TheNameEntryStoresOnDecideAndRestoresOnCancel) {
+  struct Case {
+    int32_t result;
+    const char* typed;
+    const char* stored;
+  } const cases[] = {
+      // The keyboard holds double-byte characters only.
+      {kKeyboardConfirmed, "\xA5\x42\xA4\x40", "\xA5\x42\xA4\x40"},
+      {kKeyboardCancelled, "\xA4\x40", "\xA5\x42\xA4\x40"},  // back to the page copy
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Event(ARMY_MENU_NAME, kArmyEventDecide);
+    ASSERT_EQ(ctrl_.inputChild, &ctrl_.name);
+    EXPECT_EQ(world_.help, 339);
+    ASSERT_GT(SetKeyboardText(&ctrl_.name.keyboard.keyboard, c.typed), 0);
+    std::strcpy(Army()->name, "Scratch");  // what a cancel must undo
+    ctrl_.name.keyboard.keyboard.result = c.result;
+    ctrl_.name.OnKeyboardEnded();
+    EXPECT_STREQ(Army()->name, c.stored);
+    EXPECT_STREQ(GetEditWorkArmy(1)->name, "\xA5\x42\xA4\x40");
+    EXPECT_EQ(ctrl_.inputChild, &ctrl_.menu);
+    EXPECT_EQ(world_.help, 23);
+    EXPECT_EQ(world_.ended, 0);
   }
 }
 

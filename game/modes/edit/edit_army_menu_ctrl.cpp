@@ -1,0 +1,221 @@
+#include "game/modes/edit/edit_army_menu_ctrl.h"
+
+#include "game/app/edit_table.h"
+#include "game/app/edit_table_access.h"
+#include "game/app/frame.h"
+#include "game/app/save_requests.h"
+#include "game/data/save/save_request.h"
+#include "game/data/tables/text_tables.h"
+#include "game/modes/edit/edit_bushou_name.h"
+#include "game/modes/edit/model_viewer_context.h"
+#include "game/modes/gallery/keyboard_text.h"
+#include "game/ui/pad_event.h"
+#include "game/ui/ui_services.h"
+
+namespace {
+
+constexpr int32_t kBlinkPeriod = 60;
+constexpr float kMenuX = 91.0f;
+constexpr float kMenuY = 123.0f;
+constexpr float kInfoX = 890.0f;
+constexpr float kInfoY = 92.0f;
+constexpr int32_t kMenuLayer = 1;
+
+const EditArmyRecord* CurrentArmyShown() {
+  const int32_t army = GetEditCurrent(EDIT_CURRENT_ARMY);
+  return army >= 0 && army < kEditWorkArmyCount ? GetEditTableArmy(army) : nullptr;
+}
+
+void SetMenuHelp(int32_t id) { GetUiServices().setCurrentMessageOwner(id, false); }
+
+}  // namespace
+
+// ============================================================== the panel
+
+void CEditArmyInfoWin::SetUp() {
+  record = nullptr;
+  blink = 0;
+}
+
+void CEditArmyInfoWin::Rebuild() { SetUp(); }
+
+void CEditArmyInfoWin::OnUpdate() { blink = (blink + 1) % kBlinkPeriod; }
+
+// ========================================================= the name entry
+
+namespace {
+constexpr int32_t kNameGuide = 142;
+constexpr int32_t kNameHelp = 339;
+}  // namespace
+
+void CEditArmyNameStringCtrl::SetUp() {
+  keyboard.OpenKeyboard(kEditNameKeyboardKind);
+  if (!IsChild(&keyboard)) AddCtrlChild(&keyboard);
+  SetWindowCallback(&keyboard.keyboard, this,
+                    [](void* self) { static_cast<CEditArmyNameStringCtrl*>(self)->OnKeyboardEnded(); });
+  SetInputChild(&keyboard);
+}
+
+void CEditArmyNameStringCtrl::TearDown() { RemoveChild(&keyboard); }
+
+void CEditArmyNameStringCtrl::Open(int32_t open, int32_t, int32_t) {
+  if (open == 0) {
+    keyboard.Open(0, 0, 0);
+    return;
+  }
+  char shown[kArmyNameBytes + 1] = {};
+  const EditArmyRecord* army = CurrentArmyShown();
+  if (army != nullptr) (void)GetEditArmyName(army, shown, sizeof shown);
+  ClearKeyboardText(&keyboard.keyboard);
+  (void)SetKeyboardText(&keyboard.keyboard, shown);
+  keyboard.display.SetText(shown);
+  keyboard.Open(1, 0, 0);
+  SetInputChild(&keyboard);
+  SetScreenGuide(kNameGuide, 0, -1);
+  SetMenuHelp(kNameHelp);
+}
+
+void CEditArmyNameStringCtrl::OnKeyboardEnded() {
+  if (keyboard.keyboard.result == kKeyboardConfirmed) {
+    char typed[kArmyNameBytes] = {};
+    (void)GetKeyboardText(&keyboard.keyboard, sizeof typed, typed);
+    (void)DecideArmyName(typed);
+  } else if (keyboard.keyboard.result == kKeyboardCancelled) {
+    RestoreArmyPageCopy();
+  } else {
+    return;
+  }
+  CallWindowCallback(this);
+}
+
+// ========================================================= the controller
+
+void CEditArmyMenuCtrl::SetUp() {
+  ResetArmyMenu(&state);
+  if (!IsChild(&menu)) AddChild(&menu);
+  if (!IsChild(&name)) AddCtrlChild(&name);
+  if (!IsChild(&info)) AddChild(&info);
+  menu.depth = kMenuLayer;
+  info.depth = kMenuLayer;
+  menu.SetUp();
+  name.SetUp();
+  info.SetUp();
+  SetWindowCallback(&name, this, [](void* owner) { static_cast<CEditArmyMenuCtrl*>(owner)->OnArmySubEditorClosed(); });
+  PlaceDominyWindow(&menu, kMenuX, kMenuY);
+  PlaceDominyWindow(&info, kInfoX, kInfoY);
+  menu.eventTarget = this;
+  menu.eventHandler = [](void* target, int32_t event) { static_cast<CEditArmyMenuCtrl*>(target)->OnMenuEvent(event); };
+}
+
+void CEditArmyMenuCtrl::TearDown() {
+  name.TearDown();
+  RemoveChild(&menu);
+  RemoveChild(&name);
+  RemoveChild(&info);
+}
+
+void CEditArmyMenuCtrl::MenuInFront(bool shown) {
+  menu.SetFocusWindow(shown);
+  menu.SetCursorLook(shown);
+  if (shown) {
+    menu.Activate(kTransitionOpenAtOnce);
+    info.Activate(kTransitionOpenAtOnce);
+    SetInputChild(&menu);
+  } else {
+    menu.Deactivate(kTransitionCloseAtOnce);
+    info.Deactivate(kTransitionCloseAtOnce);
+    ClearInputChild();
+  }
+}
+
+void CEditArmyMenuCtrl::ShowArmyEditorMenu() {
+  state.saving = 0;
+  state.asked = 0;
+  menu.m_cursor[0] = ARMY_MENU_NAME;
+  menu.m_cursor[1] = ARMY_MENU_NAME;
+  MenuInFront(true);
+  info.record = CurrentArmyShown();
+  SetScreenGuide(kArmyMenuScreenGuide, 0, -1);
+  SetMenuHelp(GetArmyMenuHelpId(ARMY_MENU_NAME));
+}
+
+void CEditArmyMenuCtrl::CloseArmyEditorMenu() {
+  if (state.saving == 0) {
+    CloseCurFrameScreenGuide(false);
+    SetMenuHelp(-1);
+    MenuInFront(false);
+  }
+  info.record = CurrentArmyShown();
+  GetModelViewerContext()->visible = 0;
+}
+
+void CEditArmyMenuCtrl::OnMenuEvent(int32_t event) {
+  Apply(OnArmyMenuEvent(&state, event, menu.GetCurrentItem()));
+}
+
+void CEditArmyMenuCtrl::OnMessageAnswer(int32_t answer) { Apply(AnswerArmyMenuQuestion(&state, answer)); }
+
+void CEditArmyMenuCtrl::OnArmySubEditorClosed() {
+  MenuInFront(true);
+  if (menu.GetCurrentItem() == ARMY_MENU_NAME) name.Open(0, 0, 0);
+  SetScreenGuide(kArmyMenuScreenGuide, 0, -1);
+  SetMenuHelp(GetArmyMenuHelpId(menu.GetCurrentItem()));
+}
+
+void CEditArmyMenuCtrl::OnUpdate() {
+  if (state.saving == 0) return;
+  const bool busy = state.saveStartPending == 0 && StepSaveRequest(GetSaveRequest());
+  Apply(UpdateArmyMenuSave(&state, busy, GetSaveRequest()->outcome == SAVE_OUTCOME_SUCCEEDED));
+}
+
+void CEditArmyMenuCtrl::Apply(const EditArmyOutcome& out) {
+  const UiServices& ui = GetUiServices();
+  switch (out.action) {
+    case ARMY_EDIT_ACTION_OPEN_SUB_EDITOR:
+      // The officer slot page and the three selectors are not windows of
+      // this controller yet: for them the menu stays.
+      if (out.item != ARMY_MENU_NAME) {
+        PlayUiSe(kUiSeRefused);
+        break;
+      }
+      MenuInFront(false);
+      name.Open(1, 0, 0);
+      SetInputChild(&name);
+      break;
+    case ARMY_EDIT_ACTION_INFORM:
+      (void)ui.openFrameNotice(GetSystemText(out.text), 0);
+      break;
+    case ARMY_EDIT_ACTION_ASK:
+      if (!ui.openFrameQuestion(GetSystemText(out.text), 0, 0)) {
+        // No screen to ask on: the menu again, as a declined answer does.
+        state.asked = 0;
+        MenuInFront(true);
+        break;
+      }
+      ui.setFrameMessageCallback(this, [](void* owner) {
+        static_cast<CEditArmyMenuCtrl*>(owner)->OnMessageAnswer(GetUiServices().frameMessageAnswer());
+      });
+      break;
+    case ARMY_EDIT_ACTION_SAVE_STARTED:
+      CloseCurFrameScreenGuide(false);
+      SetMenuHelp(-1);
+      GetModelViewerContext()->visible = 0;
+      MenuInFront(false);
+      break;
+    case ARMY_EDIT_ACTION_LEAVE:
+      GetModelViewerContext()->visible = 0;
+      CallWindowCallback(this);
+      break;
+    case ARMY_EDIT_ACTION_CURSOR:
+      menu.m_cursor[0] = out.item;
+      menu.m_cursor[1] = out.item;
+      break;
+    case ARMY_EDIT_ACTION_BACK:
+      MenuInFront(true);
+      break;
+    default:
+      break;
+  }
+  if (out.screenGuide >= 0) SetScreenGuide(out.screenGuide, 0, -1);
+  if (out.helpMessage >= 0) SetMenuHelp(out.helpMessage);
+}

@@ -289,6 +289,9 @@ void CDominyResidenceFrame::StepSecondLoad() {
   SetLoadingProgress(kLoadingQuartersFull);
   // The player (or the window itself) closes the loading window.
   if (IsLoadingShown() && GetLoadingWinState().closing == 0) return;
+  // Closing the wait cursor's record gives the message owner it saved back
+  // to the frame; a realm event that keeps the owner takes it over instead.
+  if (!DemoSystem::IsDemoType12ActiveOrKind014()) HideInfoIndicator(false);
   if (GetLoadingWindow() != nullptr) HideLoadingWindow();
   // On this thread for the same reason as the restart after the first job.
   (void)LoadAmbientTable();

@@ -35,6 +35,7 @@
 #include "game/ui/free_win.h"
 #include "game/app/render_systems.h"
 #include "game/app/scene_main.h"
+#include "game/event/realm/realm_event_player.h"
 #include "game/ui/loading_windows.h"
 #include "game/ui/shared_ui_records.h"
 #include "game/ui/ui_services.h"
@@ -356,6 +357,37 @@ TEST_F(ResidenceLoadWaitTest, TheSecondLoadKeepsItsFinishedJobUntilTheLoadingWin
       EXPECT_EQ(HeldJobSlot(&ResidenceSecondLoadJob), nullptr) << c.name;
       EXPECT_FALSE(IsLoadingShown()) << c.name;
     }
+    CancelBackRead(0, &ResidenceSecondLoadJob);
+  }
+  DeleteOnProgramHeap(frame);
+}
+
+// The wait cursor shown over the load closes with it and gives the message
+// owner back, unless a realm event that keeps the owner is starting.
+TEST_F(ResidenceLoadWaitTest, TheSecondLoadClosesTheWaitCursorUnlessAnEventKeepsTheOwner) {
+  struct Case {
+    const char* name;
+    int32_t requestState;  // -1: no realm event request
+    int32_t indicator;
+  };
+  const Case cases[] = {
+      {"no event", -1, kUiClosing},
+      {"event requested", 0, kUiShown},
+  };
+  CDominyResidenceFrame* frame = NewFrame();
+  for (const Case& c : cases) {
+    DemoRequest request{};
+    request.state = c.requestState;
+    gDemoRequest = c.requestState < 0 ? nullptr : &request;
+    MakeLoadingWindow(-1);
+    frame->infoIndicator.state = kUiShown;
+    ASSERT_TRUE(RequestBackRead(0, &ResidenceSecondLoadJob, nullptr, 32));
+    Enter(frame, kResidenceSecondLoad);
+    HeldJobSlot(&ResidenceSecondLoadJob)->state.store(kBackReadDone);
+    frame->Update();
+    gDemoRequest = nullptr;
+    EXPECT_EQ(frame->GetRequestedPhase(), kResidenceFadeIn) << c.name;
+    EXPECT_EQ(frame->infoIndicator.state, c.indicator) << c.name;
     CancelBackRead(0, &ResidenceSecondLoadJob);
   }
   DeleteOnProgramHeap(frame);

@@ -42,7 +42,7 @@ void NotifyUnitLeft(CActDataBase* actor) {
   if (actor == nullptr) return;
   CActModuleStatusBase* status = actor->GetStatus();
   if (status == nullptr || status->index < 0) return;
-  GetActorServices().unitNotice(status->index);
+  GetActorServices().reportUnit(status->index);
 }
 
 void ForwardBattleNotice(int32_t value) { GetActorServices().battleNotice(value); }

@@ -52,7 +52,7 @@ class BattleServicesTest : public ::testing::Test {
     services_.sideSceneRequest = [](int32_t side, int32_t request, bool begin) {
       g_world.sideRequests.emplace_back(side, request + (begin ? 100 : 0));
     };
-    services_.unitNotice = [](int32_t actor) { g_world.unitNotices.push_back(actor); };
+    services_.reportUnit = [](int32_t unit) { g_world.unitNotices.push_back(unit); };
     InstallActorServices(&services_);
   }
   void TearDown() override { InstallActorServices(nullptr); }

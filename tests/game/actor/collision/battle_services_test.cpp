@@ -123,6 +123,9 @@ TEST_F(BattleServicesTest, TheValuesAreSignedSixteenBitWords) {
   g_world.value2[1] = -10000;
   EXPECT_FLOAT_EQ(GetAbility1Amount(1), -200.0f);
   EXPECT_FLOAT_EQ(GetAbility1Rate(1), 0.0f);
+  g_world.codes[1][4] = 2;
+  g_world.value1[2] = 0xFFF6;  // -10: the rider's power lowered
+  EXPECT_FLOAT_EQ(GetAbility2Factor(1), 0.9f);
 
   int32_t value1 = 7;
   int32_t value2 = 7;

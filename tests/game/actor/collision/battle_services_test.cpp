@@ -236,6 +236,7 @@ TEST_F(TargetRelationTest, AFreeMountIsJudgedByWhereTheOwnActorStands) {
       {"test B, w < 0", 0.5f, {false, false, false, false, 0x2, false, 0.0f}, 0x40},
       {"the drive node turns the mount", 0.0f, {false, false, false, false, 0, true, -kHalfPi}, 0x04},
       {"wrapped twice: -6 is 0.28", 3.0f, {false, false, false, false, 0, true, 3.0f}, 0x0C},
+      {"wrapped twice: -9.5 is 3.07", 3.0f, {false, false, false, false, 0, true, 6.5f}, 0x04},
       {"busy", 0.0f, {false, false, true, false, 0, false, 0.0f}, 0},
       {"command test passes", 0.0f, {false, true, false, false, 0, false, 0.0f}, 0},
       {"relation test passes", 0.0f, {false, false, false, true, 0, false, 0.0f}, 0},

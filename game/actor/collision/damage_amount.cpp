@@ -81,8 +81,9 @@ bool HasAbility(int32_t side, int32_t ability) {
 }
 
 float GetAbility2Factor(int32_t side) {
-  if (!HasAbility(side, kAbilityRiderPower)) return 1.0f;
-  return 1.0f + static_cast<float>(GetActorServices().abilityValue(kAbilityRiderPower)) * 0.01f;
+  int32_t value1 = 0;
+  if (!GetAbilityValues(side, kAbilityRiderPower, &value1, nullptr)) return 1.0f;
+  return 1.0f + static_cast<float>(value1) * 0.01f;
 }
 
 bool HasAbility0(int32_t side) { return HasAbility(side, 0); }

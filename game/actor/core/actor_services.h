@@ -652,7 +652,8 @@ struct ActorServices {
   // The unit-group check of a non-player category-0 actor dealt to a pass
   // bucket. Awaits the unit groups' reactions.
   void (*checkUnitGroup)(UnitGroupBlock* block, CActDataBase* actor) = [](UnitGroupBlock*, CActDataBase*) {};
-  // Reports a unit taken out of play to the battle. Awaits the battle data.
+  // Reports a unit taken out of play to the battle (the frame's removed
+  // units and NotifyUnitLeft). Awaits the battle data.
   void (*reportUnit)(int32_t unit) = [](int32_t) {};
   // Camera view 0 or 1 has a view module (production: the view-module
   // slots); the other view questions are asked only when this holds.
@@ -1044,10 +1045,9 @@ struct ActorServices {
   // Value 2 (signed 16-bit) of ability entry 0..34; 0 without the table.
   int32_t (*abilitySecondValue)(int32_t code) = [](int32_t) -> int32_t { return 0; };
 
-  // ---- battle notices (await the battle data and the battle scene)
-  // The battle data's unit notice of an actor index that left, and its
-  // plain notice of a value; nothing without a battle.
-  void (*unitNotice)(int32_t actor) = [](int32_t) {};
+  // ---- battle notices (await the battle data and the battle scene; a
+  // unit that left goes to reportUnit)
+  // The battle data's plain notice of a value; nothing without a battle.
   void (*battleNotice)(int32_t value) = [](int32_t) {};
   // Side 0..2's scene object takes request `request` and the side's request
   // byte is set (begin), or the request ends and the byte is cleared.

@@ -23,7 +23,8 @@ uint32_t MountFacingFlags(const NpcTargetEntry& entry, CActDataBase* target) {
   float w = AngleToPoint(GetActorPosition(entry.own), GetActorPosition(entry.target)) - GetActorDirection(entry.target);
   float yaw = 0.0f;
   if (services.driveNodeYaw(target, &yaw)) w -= yaw;
-  // Three angles in (-pi, pi] differ by less than 3 pi: two steps suffice.
+  // One step brings back three angles in (-pi, pi]; the second covers a
+  // facing or a node yaw a turn outside it.
   w = WrapAngleOnce(WrapAngleOnce(w));
   const bool front = w > -kFrontHalfAngle && w < kFrontHalfAngle;
   if (w >= 0.0f) {
@@ -42,7 +43,7 @@ void NotifyUnitLeft(CActDataBase* actor) {
   if (actor == nullptr) return;
   CActModuleStatusBase* status = actor->GetStatus();
   if (status == nullptr || status->index < 0) return;
-  GetActorServices().unitNotice(status->index);
+  GetActorServices().reportUnit(status->index);
 }
 
 void ForwardBattleNotice(int32_t value) { GetActorServices().battleNotice(value); }

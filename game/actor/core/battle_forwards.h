@@ -13,8 +13,9 @@ inline constexpr int32_t kBattleSceneSides = 3;
 // The request a side's scene object takes while a side request runs.
 inline constexpr int32_t kSideSceneRequest = 5;
 
-// Hands the actor's index to the battle data's unit notice; nothing for no
-// actor or one without an index.
+// Hands the actor's index to the battle's unit report (the one the frame
+// gives the units taken out of play); nothing for no actor or one without
+// an index.
 void NotifyUnitLeft(CActDataBase* actor);
 // Hands `value` to the battle data's notice operation.
 void ForwardBattleNotice(int32_t value);

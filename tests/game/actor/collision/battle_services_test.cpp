@@ -52,7 +52,7 @@ class BattleServicesTest : public ::testing::Test {
     services_.sideSceneRequest = [](int32_t side, int32_t request, bool begin) {
       g_world.sideRequests.emplace_back(side, request + (begin ? 100 : 0));
     };
-    services_.unitNotice = [](int32_t actor) { g_world.unitNotices.push_back(actor); };
+    services_.reportUnit = [](int32_t unit) { g_world.unitNotices.push_back(unit); };
     InstallActorServices(&services_);
   }
   void TearDown() override { InstallActorServices(nullptr); }
@@ -123,6 +123,9 @@ TEST_F(BattleServicesTest, TheValuesAreSignedSixteenBitWords) {
   g_world.value2[1] = -10000;
   EXPECT_FLOAT_EQ(GetAbility1Amount(1), -200.0f);
   EXPECT_FLOAT_EQ(GetAbility1Rate(1), 0.0f);
+  g_world.codes[1][4] = 2;
+  g_world.value1[2] = 0xFFF6;  // -10: the rider's power lowered
+  EXPECT_FLOAT_EQ(GetAbility2Factor(1), 0.9f);
 
   int32_t value1 = 7;
   int32_t value2 = 7;
@@ -233,6 +236,7 @@ TEST_F(TargetRelationTest, AFreeMountIsJudgedByWhereTheOwnActorStands) {
       {"test B, w < 0", 0.5f, {false, false, false, false, 0x2, false, 0.0f}, 0x40},
       {"the drive node turns the mount", 0.0f, {false, false, false, false, 0, true, -kHalfPi}, 0x04},
       {"wrapped twice: -6 is 0.28", 3.0f, {false, false, false, false, 0, true, 3.0f}, 0x0C},
+      {"wrapped twice: -9.5 is 3.07", 3.0f, {false, false, false, false, 0, true, 6.5f}, 0x04},
       {"busy", 0.0f, {false, false, true, false, 0, false, 0.0f}, 0},
       {"command test passes", 0.0f, {false, true, false, false, 0, false, 0.0f}, 0},
       {"relation test passes", 0.0f, {false, false, false, true, 0, false, 0.0f}, 0},

@@ -28,6 +28,7 @@
 #include "game/modes/edit/edit_work_blocks.h"
 #include "game/ui/window.h"
 #include "tests/game/app/edit_work_fixture.h"
+#include "tests/game/modes/edit/held_save_request.h"
 #include "tests/game/modes/edit/edit_officer_maker.h"
 #include "tests/support/scoped_services.h"
 
@@ -494,25 +495,13 @@ TEST_F(ArmyFileListTest, ExchangesEndInTheirModesAndLeavingWaitsForTheSave) {
   EXPECT_EQ(UpdateArmyFileList(&list_, &owner, true, kArmyFilePreviewWait, false), ARMY_FILE_UPDATE_SHOW_LEADER);
 }
 
-class HeldMessageShell : public ISaveShellServices {
- public:
-  bool IsPlatformMessageOpen() override { return open; }
-  void ClearSaveMessageState() override {}
-  void CloseScreenMessage() override {}
-  bool open = true;
-};
-
 // Leaving after a change while an earlier save request still waits on a
 // platform message: the list's own save starts once that request can end,
 // and only then does the list wait for it and close.
 TEST_F(ArmyFileListTest, LeavingStartsTheSaveOnceTheRunningRequestEnds) {
-  HeldMessageShell shell;
-  ScopedServices<&GetSaveServices, &InstallSaveServices> saveServices;
-  saveServices->shell = &shell;
-  SaveRequest* request = GetSaveRequest();
-  request->outcome = SAVE_OUTCOME_RUNNING;
-  request->waitForMessage = 1;
-  request->requestKind = 5;
+  HeldSaveRequest held;
+  HeldMessageShell& shell = held.shell;
+  SaveRequest* request = held.request;
   EndingOwner owner;
 
   Play({{kEvent, kArmyFileEventProtect, 0, -1, N, -1, 0}});

@@ -26,6 +26,7 @@
 #include "game/modes/edit/model_viewer_context.h"
 #include "game/ui/ui_services.h"
 #include "tests/game/app/edit_work_fixture.h"
+#include "tests/game/modes/edit/held_save_request.h"
 #include "tests/support/scoped_services.h"
 
 namespace edit_bushou_menu_ctrl_test {
@@ -497,25 +498,13 @@ TEST_F(EditBushouMenuFlowTest, APreparedRecordReadsUnchangedBeforeAndAfterADisca
 
 namespace edit_bushou_menu_flow_test {
 
-class HeldMessageShell : public ISaveShellServices {
- public:
-  bool IsPlatformMessageOpen() override { return open; }
-  void ClearSaveMessageState() override {}
-  void CloseScreenMessage() override {}
-  bool open = true;
-};
-
 // A save asked for while an earlier request still waits on a platform
 // message starts once that request can end, and only its own outcome
 // ends the editor.
 TEST_F(EditBushouMenuFlowTest, ASaveWaitsForTheRunningRequestThenStarts) {
-  HeldMessageShell shell;
-  ScopedServices<&GetSaveServices, &InstallSaveServices> saveServices;
-  saveServices->shell = &shell;
-  SaveRequest* request = GetSaveRequest();
-  request->outcome = SAVE_OUTCOME_RUNNING;
-  request->waitForMessage = 1;
-  request->requestKind = 5;
+  HeldSaveRequest held;
+  HeldMessageShell& shell = held.shell;
+  SaveRequest* request = held.request;
 
   Change();
   Decide(EDIT_BUSHOU_FINISH);

@@ -187,7 +187,11 @@ EditArmyOutcome OnArmyMenuEvent(EditArmyMenu* menu, int32_t event, int32_t curso
   switch (event) {
     case kArmyEventDecide:
       if (cursor >= ARMY_MENU_NAME && cursor < ARMY_MENU_FINISH) {
-        if (cursor == ARMY_MENU_OFFICERS) CopyCurrentEditRecord(kPageCopy, EDIT_KIND_ARMY);
+        // The name entry's and the officer page's cancel put the page copy
+        // back, so it is taken on entering any sub-editor: a copy from an
+        // earlier page would also undo what changed since (a design cleared
+        // on the menu or chosen in a selector).
+        CopyCurrentEditRecord(kPageCopy, EDIT_KIND_ARMY);
         out.action = ARMY_EDIT_ACTION_OPEN_SUB_EDITOR;
         out.item = cursor;
       } else if (cursor == ARMY_MENU_FINISH) {

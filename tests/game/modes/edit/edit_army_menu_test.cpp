@@ -114,6 +114,21 @@ TEST_F(EditArmyMenuTest, AnOfficerNamedTwiceStaysListedUntilHisLastSlotGoes) {
   EXPECT_FALSE(Listed(EDIT_KIND_OFFICER, 1, 6));
 }
 
+// The name entry's cancel puts back the page copy: it must not also undo a
+// design cleared on the menu before the entry was opened.
+TEST_F(EditArmyMenuTest, NameCancelKeepsChangesMadeOnTheMenuBeforeIt) {
+  Open(7);
+  ASSERT_TRUE(SetArmyDesign(EDIT_KIND_FLAG, 7));
+  Open(7);  // reopened: the banner is part of the copies now
+  EditArmyMenu menu;
+  (void)OnArmyMenuEvent(&menu, kArmyEventClear, ARMY_MENU_BANNER);
+  ASSERT_FALSE(HasArmyDesign(EDIT_KIND_FLAG));
+  ASSERT_EQ(OnArmyMenuEvent(&menu, kArmyEventDecide, ARMY_MENU_NAME).action, ARMY_EDIT_ACTION_OPEN_SUB_EDITOR);
+  RestoreArmyPageCopy();
+  EXPECT_FALSE(HasArmyDesign(EDIT_KIND_FLAG));
+  EXPECT_FALSE(Listed(EDIT_KIND_FLAG, 7, 7));
+}
+
 TEST_F(EditArmyMenuTest, ArmiesCompareByFlagsNameSlotsAndDesignsOnly) {
   EditArmyRecord base{};
   InitEditArmyRecord(&base);

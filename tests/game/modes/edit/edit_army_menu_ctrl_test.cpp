@@ -11,6 +11,8 @@
 
 #include "game/app/edit_table.h"
 #include "game/app/edit_table_access.h"
+#include "game/app/frame.h"
+#include "game/app/game_system.h"
 #include "game/app/save_requests.h"
 #include "game/data/save/save_request.h"
 #include "game/data/state/edit_army_record.h"
@@ -18,8 +20,10 @@
 #include "game/modes/edit/edit_work_blocks.h"
 #include "game/modes/gallery/keyboard_text.h"
 #include "game/ui/keyboard_win.h"
+#include "game/ui/shared_ui_records.h"
 #include "game/ui/ui_services.h"
 #include "tests/game/app/edit_work_fixture.h"
+#include "tests/game/app/frame_world.h"
 #include "tests/game/modes/edit/edit_officer_maker.h"
 #include "tests/game/modes/edit/frame_question_fake.h"
 #include "tests/support/scoped_services.h"
@@ -148,6 +152,31 @@ TEST_F(EditArmyMenuCtrlTest, ASaveEndsTheEditorOnlyOnceItSucceeded) {
     EXPECT_EQ(ctrl_.state.saved, c.outcome == SAVE_OUTCOME_SUCCEEDED ? 1 : 0);
     EXPECT_EQ(ctrl_.inputChild == &ctrl_.menu, c.menuBack);
   }
+}
+
+// A failed save with no window to ask on comes back as a declined answer
+// does: the menu in front with its screen guide, which the save had hidden.
+TEST_F(EditArmyMenuCtrlTest, AFailedSaveWithoutAQuestionWindowShowsTheMenuAgain) {
+  ScriptedFrame frame;
+  GetGameSystem()->currentFrame.store(&frame);
+  ASSERT_TRUE(CreateScreenGuide());
+  services_->openFrameQuestion = [](const char*, int32_t, int32_t) { return false; };
+  ASSERT_TRUE(SetArmyOfficer(1, 0));
+  ASSERT_TRUE(SetArmyOfficer(2, 4));
+  Event(ARMY_MENU_FINISH, kArmyEventDecide);
+  ASSERT_EQ(ctrl_.state.saving, 1);
+  ctrl_.state.saveStartPending = 0;
+  for (int32_t step = 0; step < 4 && StepSaveRequest(GetSaveRequest()); ++step) {
+  }
+  GetSaveRequest()->outcome = SAVE_OUTCOME_FAILED;
+  SetScreenGuide(0, 0, -1);
+  ctrl_.OnUpdate();
+  EXPECT_EQ(ctrl_.inputChild, &ctrl_.menu);
+  EXPECT_EQ(ctrl_.state.asked, 0);
+  EXPECT_EQ(GetScreenGuide()->entry, kArmyMenuScreenGuide);
+  EXPECT_EQ(world_.ended, 0);
+  ReleaseScreenGuide();
+  GetGameSystem()->currentFrame.store(nullptr);
 }
 
 TEST_F(EditArmyMenuCtrlTest, TheNameEntryStoresOnDecideAndRestoresOnCancel) {

@@ -71,6 +71,16 @@ int32_t MenuItemKind(int32_t item) {
 // they stand, since a record from outside may hold them.
 int32_t SlotWord(const EditArmyRecord* army, int32_t slot) { return army->officers[slot]; }
 
+// A record from outside may name one officer in several slots; his list
+// keeps the army until the last of them lets him go.
+void ReleaseSlotOfficer(const EditArmyRecord* army, int32_t slot) {
+  const int32_t officer = SlotWord(army, slot);
+  for (int32_t s = 0; s < kArmyOfficerSlots; ++s) {
+    if (s != slot && SlotWord(army, s) == officer) return;
+  }
+  RemoveArmyReference(CurrentArmy(), officer, EDIT_KIND_OFFICER);
+}
+
 EditArmyOutcome Leave() {
   EditArmyOutcome out;
   out.action = ARMY_EDIT_ACTION_LEAVE;
@@ -96,7 +106,7 @@ bool SetArmyOfficer(int32_t officer, int32_t slot) {
   if (officer < -1 || officer >= kArmyEditorOfficerCount) return false;
   const int32_t old = SlotWord(army, slot);
   if (old == officer) return true;
-  RemoveArmyReference(CurrentArmy(), old, EDIT_KIND_OFFICER);
+  ReleaseSlotOfficer(army, slot);
   SetEditArmyOfficer(army, slot, officer);
   if (officer >= 0) AddArmyReference(CurrentArmy(), officer, EDIT_KIND_OFFICER);
   return true;
@@ -107,7 +117,7 @@ bool ClearArmyOfficer(int32_t slot) {
   if (army == nullptr || slot < 0 || slot >= kArmyOfficerSlots) return false;
   const int32_t old = SlotWord(army, slot);
   if (old < 0 || old >= kEditWorkOfficerCount) return false;
-  RemoveArmyReference(CurrentArmy(), old, EDIT_KIND_OFFICER);
+  ReleaseSlotOfficer(army, slot);
   army->officers[slot] = -1;
   return true;
 }
@@ -177,7 +187,11 @@ EditArmyOutcome OnArmyMenuEvent(EditArmyMenu* menu, int32_t event, int32_t curso
   switch (event) {
     case kArmyEventDecide:
       if (cursor >= ARMY_MENU_NAME && cursor < ARMY_MENU_FINISH) {
-        if (cursor == ARMY_MENU_OFFICERS) CopyCurrentEditRecord(kPageCopy, EDIT_KIND_ARMY);
+        // The name entry's and the officer page's cancel put the page copy
+        // back, so it is taken on entering any sub-editor: a copy from an
+        // earlier page would also undo what changed since (a design cleared
+        // on the menu or chosen in a selector).
+        CopyCurrentEditRecord(kPageCopy, EDIT_KIND_ARMY);
         out.action = ARMY_EDIT_ACTION_OPEN_SUB_EDITOR;
         out.item = cursor;
       } else if (cursor == ARMY_MENU_FINISH) {

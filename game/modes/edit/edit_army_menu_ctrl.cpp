@@ -187,9 +187,9 @@ void CEditArmyMenuCtrl::Apply(const EditArmyOutcome& out) {
       break;
     case ARMY_EDIT_ACTION_ASK:
       if (!ui.openFrameQuestion(GetSystemText(out.text), 0, 0)) {
-        // No screen to ask on: the menu again, as a declined answer does.
-        state.asked = 0;
-        MenuInFront(true);
+        // No screen to ask on: taken as a declined answer, which also
+        // brings back the guide a failed save had hidden.
+        Apply(AnswerArmyMenuQuestion(&state, 3));
         break;
       }
       ui.setFrameMessageCallback(this, [](void* owner) {

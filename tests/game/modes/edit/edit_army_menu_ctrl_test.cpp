@@ -11,6 +11,8 @@
 
 #include "game/app/edit_table.h"
 #include "game/app/edit_table_access.h"
+#include "game/app/frame.h"
+#include "game/app/game_system.h"
 #include "game/app/save_requests.h"
 #include "game/data/save/save_request.h"
 #include "game/data/state/edit_army_record.h"
@@ -18,21 +20,20 @@
 #include "game/modes/edit/edit_work_blocks.h"
 #include "game/modes/gallery/keyboard_text.h"
 #include "game/ui/keyboard_win.h"
+#include "game/ui/shared_ui_records.h"
 #include "game/ui/ui_services.h"
 #include "tests/game/app/edit_work_fixture.h"
+#include "tests/game/app/frame_world.h"
 #include "tests/game/modes/edit/edit_officer_maker.h"
+#include "tests/game/modes/edit/frame_question_fake.h"
 #include "tests/support/scoped_services.h"
 
 namespace edit_army_menu_ctrl_test {
 
 struct World {
   int32_t notices = 0;
-  int32_t questions = 0;
   int32_t help = -2;
   int32_t ended = 0;
-  int32_t answer = 0;
-  void* answerObject = nullptr;
-  void (*answerFunction)(void*) = nullptr;
 };
 World* g_world = nullptr;
 
@@ -48,15 +49,7 @@ class EditArmyMenuCtrlTest : public EditWorkFixture {
       ++g_world->notices;
       return true;
     };
-    services_->openFrameQuestion = [](const char*, int32_t, int32_t) {
-      ++g_world->questions;
-      return true;
-    };
-    services_->setFrameMessageCallback = [](void* object, void (*function)(void*)) {
-      g_world->answerObject = object;
-      g_world->answerFunction = function;
-    };
-    services_->frameMessageAnswer = []() { return g_world->answer; };
+    questions_.Install(&*services_);
     for (int32_t n : {1, 2}) MakeUsedEditOfficer(n, "Officer");
     RebuildArmyReferenceLists();
     SelectEditArmySlot(kArmy);
@@ -69,6 +62,7 @@ class EditArmyMenuCtrlTest : public EditWorkFixture {
     }
     ctrl_.TearDown();
     g_world = nullptr;
+    questions_.Uninstall();
     EditWorkFixture::TearDown();
   }
   void Event(int32_t item, int32_t event) {
@@ -76,14 +70,11 @@ class EditArmyMenuCtrlTest : public EditWorkFixture {
     ctrl_.menu.m_cursor[1] = item;
     ctrl_.OnMenuEvent(event);
   }
-  void Answer(int32_t answer) {
-    ASSERT_NE(world_.answerFunction, nullptr);
-    world_.answer = answer;
-    world_.answerFunction(world_.answerObject);
-  }
+  void Answer(int32_t answer) { questions_.Answer(answer); }
   static EditArmyRecord* Army() { return GetEditTableArmy(kArmy); }
 
   World world_;
+  edit_tests::FrameQuestions questions_;
   ScopedServices<&GetUiServices, &InstallUiServices> services_;
   CEditArmyMenuCtrl ctrl_;
 };
@@ -108,7 +99,7 @@ TEST_F(EditArmyMenuCtrlTest, FinishAndCancelGuardTheArmy) {
 
   ASSERT_TRUE(SetArmyOfficer(1, 0));
   Event(ARMY_MENU_NAME, kArmyEventCancel);
-  ASSERT_EQ(world_.questions, 1);
+  ASSERT_EQ(questions_.asked, 1);
   Answer(3);
   EXPECT_EQ(world_.ended, 0);
   EXPECT_EQ(Army()->officers[0], 1);
@@ -135,6 +126,7 @@ TEST_F(EditArmyMenuCtrlTest, ASaveEndsTheEditorOnlyOnceItSucceeded) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.outcome * 10 + c.answer);
     world_ = World{};
+    questions_.asked = 0;
     // The army as it was stored by the case before, opened again.
     (void)ClearArmyOfficer(0);
     (void)ClearArmyOfficer(4);
@@ -153,13 +145,38 @@ TEST_F(EditArmyMenuCtrlTest, ASaveEndsTheEditorOnlyOnceItSucceeded) {
     ctrl_.OnUpdate();
     EXPECT_EQ(ctrl_.state.saving, 0);
     if (c.answer != 0) {
-      EXPECT_EQ(world_.questions, 1);
+      EXPECT_EQ(questions_.asked, 1);
       Answer(c.answer);
     }
     EXPECT_EQ(world_.ended, c.ended);
     EXPECT_EQ(ctrl_.state.saved, c.outcome == SAVE_OUTCOME_SUCCEEDED ? 1 : 0);
     EXPECT_EQ(ctrl_.inputChild == &ctrl_.menu, c.menuBack);
   }
+}
+
+// A failed save with no window to ask on comes back as a declined answer
+// does: the menu in front with its screen guide, which the save had hidden.
+TEST_F(EditArmyMenuCtrlTest, AFailedSaveWithoutAQuestionWindowShowsTheMenuAgain) {
+  ScriptedFrame frame;
+  GetGameSystem()->currentFrame.store(&frame);
+  ASSERT_TRUE(CreateScreenGuide());
+  services_->openFrameQuestion = [](const char*, int32_t, int32_t) { return false; };
+  ASSERT_TRUE(SetArmyOfficer(1, 0));
+  ASSERT_TRUE(SetArmyOfficer(2, 4));
+  Event(ARMY_MENU_FINISH, kArmyEventDecide);
+  ASSERT_EQ(ctrl_.state.saving, 1);
+  ctrl_.state.saveStartPending = 0;
+  for (int32_t step = 0; step < 4 && StepSaveRequest(GetSaveRequest()); ++step) {
+  }
+  GetSaveRequest()->outcome = SAVE_OUTCOME_FAILED;
+  SetScreenGuide(0, 0, -1);
+  ctrl_.OnUpdate();
+  EXPECT_EQ(ctrl_.inputChild, &ctrl_.menu);
+  EXPECT_EQ(ctrl_.state.asked, 0);
+  EXPECT_EQ(GetScreenGuide()->entry, kArmyMenuScreenGuide);
+  EXPECT_EQ(world_.ended, 0);
+  ReleaseScreenGuide();
+  GetGameSystem()->currentFrame.store(nullptr);
 }
 
 TEST_F(EditArmyMenuCtrlTest, TheNameEntryStoresOnDecideAndRestoresOnCancel) {

@@ -95,6 +95,40 @@ TEST_F(EditArmyMenuTest, SettersKeepTheReferenceListsExact) {
   EXPECT_EQ(CountArmyReferences(GetEditSavedEntry(EDIT_KIND_SOLDIER, 3)), 2);
 }
 
+// A record from outside may name one officer in two slots: emptying or
+// refilling one of them must leave him listed while the other still names
+// him.
+TEST_F(EditArmyMenuTest, AnOfficerNamedTwiceStaysListedUntilHisLastSlotGoes) {
+  EditArmyRecord* army = Open(6);
+  army->officers[0] = 1;
+  army->officers[3] = 1;
+  army->officers[5] = 1;
+  RebuildArmyReferenceLists();
+  ASSERT_TRUE(Listed(EDIT_KIND_OFFICER, 1, 6));
+  ASSERT_TRUE(ClearArmyOfficer(3));
+  EXPECT_TRUE(Listed(EDIT_KIND_OFFICER, 1, 6));
+  ASSERT_TRUE(SetArmyOfficer(2, 5));
+  EXPECT_TRUE(Listed(EDIT_KIND_OFFICER, 1, 6));
+  EXPECT_TRUE(Listed(EDIT_KIND_OFFICER, 2, 6));
+  ASSERT_TRUE(ClearArmyOfficer(0));
+  EXPECT_FALSE(Listed(EDIT_KIND_OFFICER, 1, 6));
+}
+
+// The name entry's cancel puts back the page copy: it must not also undo a
+// design cleared on the menu before the entry was opened.
+TEST_F(EditArmyMenuTest, NameCancelKeepsChangesMadeOnTheMenuBeforeIt) {
+  Open(7);
+  ASSERT_TRUE(SetArmyDesign(EDIT_KIND_FLAG, 7));
+  Open(7);  // reopened: the banner is part of the copies now
+  EditArmyMenu menu;
+  (void)OnArmyMenuEvent(&menu, kArmyEventClear, ARMY_MENU_BANNER);
+  ASSERT_FALSE(HasArmyDesign(EDIT_KIND_FLAG));
+  ASSERT_EQ(OnArmyMenuEvent(&menu, kArmyEventDecide, ARMY_MENU_NAME).action, ARMY_EDIT_ACTION_OPEN_SUB_EDITOR);
+  RestoreArmyPageCopy();
+  EXPECT_FALSE(HasArmyDesign(EDIT_KIND_FLAG));
+  EXPECT_FALSE(Listed(EDIT_KIND_FLAG, 7, 7));
+}
+
 TEST_F(EditArmyMenuTest, ArmiesCompareByFlagsNameSlotsAndDesignsOnly) {
   EditArmyRecord base{};
   InitEditArmyRecord(&base);

@@ -26,6 +26,7 @@
 #include "game/modes/edit/model_viewer_context.h"
 #include "game/ui/ui_services.h"
 #include "tests/game/app/edit_work_fixture.h"
+#include "tests/game/modes/edit/frame_question_fake.h"
 #include "tests/game/modes/edit/held_save_request.h"
 #include "tests/support/scoped_services.h"
 
@@ -152,10 +153,6 @@ namespace edit_bushou_menu_flow_test {
 struct MenuWorld {
   std::vector<int32_t> sounds;
   std::vector<int32_t> help;
-  int32_t questions = 0;
-  int32_t answer = 0;
-  void* answerObject = nullptr;
-  void (*answerFunction)(void*) = nullptr;
 };
 MenuWorld* g_world = nullptr;
 
@@ -181,15 +178,7 @@ class EditBushouMenuFlowTest : public EditWorkFixture {
     g_world = &world_;
     services_->playSystemSe = [](int32_t id, float) { g_world->sounds.push_back(id); };
     services_->setCurrentMessageOwner = [](int32_t id, bool) { g_world->help.push_back(id); };
-    services_->openFrameQuestion = [](const char*, int32_t, int32_t) {
-      ++g_world->questions;
-      return true;
-    };
-    services_->setFrameMessageCallback = [](void* object, void (*function)(void*)) {
-      g_world->answerObject = object;
-      g_world->answerFunction = function;
-    };
-    services_->frameMessageAnswer = []() { return g_world->answer; };
+    questions_.Install(&*services_);
     SetSelectedEditOfficer(kSlot);
     SetEditCurrent(EDIT_CURRENT_OFFICER, kSlot);
     EditOfficer::InitWithParts(Record());
@@ -216,6 +205,7 @@ class EditBushouMenuFlowTest : public EditWorkFixture {
     SetRandomSeed(seed_);
     *GetModelViewerContext() = ModelViewerContext{};
     g_world = nullptr;
+    questions_.Uninstall();
     EditWorkFixture::TearDown();
   }
 
@@ -227,11 +217,7 @@ class EditBushouMenuFlowTest : public EditWorkFixture {
   }
   // The answer the message window gives, through the callback the
   // controller left with it.
-  void Answer(int32_t answer) {
-    ASSERT_NE(world_.answerFunction, nullptr);
-    world_.answer = answer;
-    world_.answerFunction(world_.answerObject);
-  }
+  void Answer(int32_t answer) { questions_.Answer(answer); }
   // The running save ends with `outcome`.
   void FinishSave(uint32_t outcome) {
     ASSERT_TRUE(ctrl_.saving);
@@ -240,6 +226,7 @@ class EditBushouMenuFlowTest : public EditWorkFixture {
   }
 
   MenuWorld world_;
+  edit_tests::FrameQuestions questions_;
   ScopedServices<&GetUiServices, &InstallUiServices> services_;
   CEditBushouMenuCtrl ctrl_;
   EditorOwner owner_;
@@ -355,11 +342,11 @@ TEST_F(EditBushouMenuFlowTest, FinishAndCancelLeaveAtOnceOnlyWhenUnchanged) {
     if (c.changed) Change();
     GetModelViewerContext()->visible = 1;
     owner_.ended = 0;
-    world_.questions = 0;
+    questions_.asked = 0;
     ctrl_.menu.m_cursor[0] = EDIT_BUSHOU_FINISH;
     ctrl_.OnMenuEvent(c.event);
     EXPECT_EQ(owner_.ended == 1, c.ends) << c.what;
-    EXPECT_EQ(world_.questions == 1, c.asks) << c.what;
+    EXPECT_EQ(questions_.asked == 1, c.asks) << c.what;
     EXPECT_EQ(ctrl_.saving, c.saves) << c.what;
     if (c.ends) {
       EXPECT_EQ(GetModelViewerContext()->visible, 0) << c.what;
@@ -387,7 +374,7 @@ TEST_F(EditBushouMenuFlowTest, FinishEndsOnlyWhenItsSaveSucceeds) {
   Decide(EDIT_BUSHOU_FINISH);
   ASSERT_TRUE(ctrl_.saving);
   EXPECT_FALSE(ctrl_.menu.IsShown());
-  EXPECT_EQ(world_.questions, 0) << "no question before the save";
+  EXPECT_EQ(questions_.asked, 0) << "no question before the save";
   // Failed: asked; answer 3 goes back to the menu, still changed.
   FinishSave(SAVE_OUTCOME_FAILED);
   EXPECT_FALSE(ctrl_.saving);
@@ -419,7 +406,7 @@ TEST_F(EditBushouMenuFlowTest, FinishEndsOnlyWhenItsSaveSucceeds) {
 TEST_F(EditBushouMenuFlowTest, TheSaveCommandAsksAndStaysInTheMenu) {
   Change();
   Decide(EDIT_BUSHOU_SAVE);
-  EXPECT_EQ(world_.questions, 1);
+  EXPECT_EQ(questions_.asked, 1);
   Answer(kEditBushouAnswerNo);
   EXPECT_FALSE(ctrl_.saving) << "declined";
 
@@ -458,10 +445,10 @@ TEST_F(EditBushouMenuFlowTest, ARandomLookAsksOnlyAfterAPageChangedTheRecord) {
     RevertEditRecordToSaved();
     if (c.changed) Change();
     ctrl_.edited = c.edited;
-    world_.questions = 0;
+    questions_.asked = 0;
     const uint32_t before = GetRandomSeed();
     ctrl_.OnMenuEvent(12);
-    EXPECT_EQ(world_.questions == 1, c.asks) << c.what;
+    EXPECT_EQ(questions_.asked == 1, c.asks) << c.what;
     if (c.asks) {
       EXPECT_EQ(GetRandomSeed(), before) << "nothing drawn before the answer";
       Answer(kEditBushouAnswerYes);
@@ -514,7 +501,7 @@ TEST_F(EditBushouMenuFlowTest, ASaveWaitsForTheRunningRequestThenStarts) {
   EXPECT_TRUE(ctrl_.saveStartPending);
   EXPECT_EQ(request->requestKind, 5) << "the earlier request still runs";
   EXPECT_EQ(owner_.ended, 0);
-  EXPECT_EQ(world_.questions, 0) << "its end is not this save's failure";
+  EXPECT_EQ(questions_.asked, 0) << "its end is not this save's failure";
 
   shell.open = false;
   ctrl_.OnUpdate();

@@ -917,6 +917,9 @@ TEST_F(EditBushouFacePageTest, AColourButtonOpensThePaletteThatAppliesAndCancelR
     EXPECT_TRUE(ctrl_.palette.IsShown());
     EXPECT_EQ(ctrl_.palette.colourKind, 36);
     EXPECT_EQ(ctrl_.palette.target, EDIT_PALETTE_TARGET_B);
+    // The palette stands beside the page, not on the part lists' spot.
+    EXPECT_FLOAT_EQ(ctrl_.palette.x, 91.0f);
+    EXPECT_FLOAT_EQ(ctrl_.palette.y, 123.0f);
   };
   static std::vector<int32_t> helps;
   services_->setCurrentMessageOwner = [](int32_t id, bool) { helps.push_back(id); };

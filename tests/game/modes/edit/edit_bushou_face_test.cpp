@@ -968,4 +968,37 @@ TEST_F(EditBushouFacePageTest, AColourButtonOpensThePaletteThatAppliesAndCancelR
   EXPECT_EQ(after.secondCurrent, chosen) << "decide keeps";
 }
 
+TEST_F(EditBushouFacePageTest, EveryOfficerColourMoveReachesTheRecordAndAsksForAPreview) {
+  // Most colour kinds change the record without a change code of their
+  // own: the palette must still rebuild the preview for them.
+  SetFemale(true);
+  Record()->data.partBytes1[0] = 0;
+  for (const int32_t kind : {30, 32, 34, 36, 38, 41, 43, 45}) {
+    if (kind == 38) {
+      EditParamDesc makeUp;
+      (void)DescribeEditItem(&makeUp, 37);
+      makeUp.current = 1;
+      (void)ApplyEditItem(&makeUp, false);
+    }
+    CEditNewColorPalettWin win;
+    win.SetUp();
+    win.colourKind = kind;
+    win.target = EDIT_PALETTE_TARGET_BOTH;
+    (void)DescribeEditItem(&win.value, kind);
+    win.value.number = 0;
+    win.value.secondCurrent = 0;
+    win.OnActivate();
+    win.OnUpdate();
+    win.pending = 0;
+    ASSERT_TRUE(win.OnRight(true) || win.OnDown(true)) << kind;
+    const int32_t chosen = win.CurrentIndex();
+    win.OnUpdate();
+    EditParamDesc applied;
+    (void)DescribeEditItem(&applied, kind);
+    EXPECT_EQ(applied.number, chosen) << kind;
+    EXPECT_EQ(win.pending, 1) << kind;
+    EXPECT_FALSE(win.OnDecide()) << kind;
+  }
+}
+
 }  // namespace edit_bushou_face_test

@@ -1116,7 +1116,7 @@ void CEditBushouGenderFaceCtrl::OnPaletteEvent(int32_t event) {
   }
   HidePageList(this, page, &palette);
   paletteOpen = 0;
-  SetFaceHelp(kFacePageHelp);
+  SetFaceHelp(GetFacePageHelp(openPage, page->FocusedId()));
 }
 
 void CEditBushouGenderFaceCtrl::ClosePartList(bool keep) {

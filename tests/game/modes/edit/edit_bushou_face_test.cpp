@@ -953,6 +953,9 @@ TEST_F(EditBushouFacePageTest, AColourButtonOpensThePaletteThatAppliesAndCancelR
   ctrl_.OnPaletteEvent(EDIT_PAGE_CANCEL);
   EXPECT_EQ(ctrl_.paletteOpen, 0);
   EXPECT_TRUE(page.IsShown());
+  EXPECT_EQ(ctrl_.palette.visible, 0);
+  // The page's help for its eye colour button, from the frame it returns.
+  EXPECT_EQ(helps.back(), 350);
   EditParamDesc after;
   (void)DescribeEditItem(&after, 36);
   EXPECT_EQ(after.secondCurrent, before.secondCurrent) << "cancel restores";

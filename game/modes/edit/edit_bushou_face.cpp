@@ -1105,8 +1105,10 @@ void CEditBushouGenderFaceCtrl::OnPaletteEvent(int32_t event) {
     BackupEditRecordForList();
   } else {
     RevertEditRecordForList();
-    // The preview shows the colour the palette last applied.
+    // The preview shows the colour the palette last applied; the page
+    // waits for the reload as after any other.
     RefreshEditLook(EDIT_ITEM_LOOK, false);
+    page->wait.Start();
   }
   const int32_t guide = GetFaceCodeGuide(palette.colourKind);
   if (guide == GetFaceCodeGuide(kHairColourKind)) {

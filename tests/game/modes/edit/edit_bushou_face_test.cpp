@@ -956,6 +956,7 @@ TEST_F(EditBushouFacePageTest, AColourButtonOpensThePaletteThatAppliesAndCancelR
   EXPECT_EQ(ctrl_.palette.visible, 0);
   // The page's help for its eye colour button, from the frame it returns.
   EXPECT_EQ(helps.back(), 350);
+  EXPECT_EQ(page.wait.waiting, 1) << "the look shown again holds the page like any reload";
   EditParamDesc after;
   (void)DescribeEditItem(&after, 36);
   EXPECT_EQ(after.secondCurrent, before.secondCurrent) << "cancel restores";

@@ -204,6 +204,9 @@ bool CEditNewColorPalettWin::Move(int32_t* axis, int32_t size, int32_t step, boo
 
 void CEditNewColorPalettWin::RebuildPreview() {
   ModelViewerContext* viewer = GetModelViewerContext();
+  // The model is asked for even while the viewer still loads: the rebuild
+  // follows as soon as it is idle.
+  viewer->visible = 1;
   if (IsViewerContentLoading(viewer)) return;
   if (IsOfficerColourKind(colourKind)) {
     const int32_t officer = GetSelectedEditOfficer();

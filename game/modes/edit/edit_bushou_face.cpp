@@ -49,6 +49,9 @@ constexpr int32_t kHairPageGuide = 167;
 constexpr int32_t kEyePageGuide = 162;
 constexpr int32_t kHairColourKind = 30;
 constexpr int32_t kEyeColourKind = 36;
+// The palette stands beside the page, left of and above the lists' spot.
+constexpr float kFacePaletteX = 91.0f;
+constexpr float kFacePaletteY = 123.0f;
 
 bool IsEditedFemale() {
   const EditOfficerRecord* record = EditedRecord();
@@ -840,7 +843,7 @@ void CEditBushouGenderFaceCtrl::SetUp() {
   if (!IsChild(&palette)) AddChild(&palette);
   palette.SetUp();
   ListenToDominyWindow<CEditBushouGenderFaceCtrl, &CEditBushouGenderFaceCtrl::OnPaletteEvent>(&palette, this);
-  PlaceDominyWindow(&palette, kEditPageListX, kEditPageListY);
+  PlaceDominyWindow(&palette, kFacePaletteX, kFacePaletteY);
   paletteOpen = 0;
   openPage = -1;
   openList = -1;
@@ -1102,8 +1105,10 @@ void CEditBushouGenderFaceCtrl::OnPaletteEvent(int32_t event) {
     BackupEditRecordForList();
   } else {
     RevertEditRecordForList();
-    // The preview shows the colour the palette last applied.
+    // The preview shows the colour the palette last applied; the page
+    // waits for the reload as after any other.
     RefreshEditLook(EDIT_ITEM_LOOK, false);
+    page->wait.Start();
   }
   const int32_t guide = GetFaceCodeGuide(palette.colourKind);
   if (guide == GetFaceCodeGuide(kHairColourKind)) {
@@ -1113,7 +1118,7 @@ void CEditBushouGenderFaceCtrl::OnPaletteEvent(int32_t event) {
   }
   HidePageList(this, page, &palette);
   paletteOpen = 0;
-  SetFaceHelp(kFacePageHelp);
+  SetFaceHelp(GetFacePageHelp(openPage, page->FocusedId()));
 }
 
 void CEditBushouGenderFaceCtrl::ClosePartList(bool keep) {

@@ -1,6 +1,9 @@
 #include "game/modes/edit/edit_color_palette.h"
 
+#include <cstring>
+
 #include "game/app/edit_selection.h"
+#include "game/app/edit_table_access.h"
 #include "game/modes/edit/edit_items.h"
 #include "game/modes/edit/edit_officer_look.h"
 #include "game/modes/edit/edit_palette_colors.h"
@@ -32,6 +35,17 @@ constexpr PaletteShape kPaletteShapes[] = {
 };
 
 bool IsOfficerColourKind(int32_t kind) { return kind >= 0 && kind <= kLastOfficerColourKind; }
+
+// Applies the item to the edited officer; true when the record changed.
+// Most colour kinds write their byte without a change code of their own,
+// so the record is compared rather than the code trusted.
+bool ApplyOfficerColour(EditParamDesc* item) {
+  const EditOfficerRecord* record = GetEditTableOfficer(GetSelectedEditOfficer());
+  if (record == nullptr) return ApplyEditItem(item, false);
+  const EditOfficerRecord before = *record;
+  const bool reported = ApplyEditItem(item, false);
+  return reported || std::memcmp(&before, record, sizeof before) != 0;
+}
 
 constexpr float kCellPitch = 30.0f;
 constexpr float kCellSide = 24.0f;
@@ -190,6 +204,9 @@ bool CEditNewColorPalettWin::Move(int32_t* axis, int32_t size, int32_t step, boo
 
 void CEditNewColorPalettWin::RebuildPreview() {
   ModelViewerContext* viewer = GetModelViewerContext();
+  // The model is asked for even while the viewer still loads: the rebuild
+  // follows as soon as it is idle.
+  viewer->visible = 1;
   if (IsViewerContentLoading(viewer)) return;
   if (IsOfficerColourKind(colourKind)) {
     const int32_t officer = GetSelectedEditOfficer();
@@ -212,7 +229,7 @@ void CEditNewColorPalettWin::OnUpdate() {
       RebuildPreview();
     }
   }
-  if (IsOfficerColourKind(colourKind) && ApplyEditItem(&value, false)) {
+  if (IsOfficerColourKind(colourKind) && ApplyOfficerColour(&value)) {
     GetUiServices().setCurrentMessageOwner(kPreviewWaitHelp, false);
     timer = 0;
     pending = 1;

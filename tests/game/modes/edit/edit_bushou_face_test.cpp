@@ -917,6 +917,9 @@ TEST_F(EditBushouFacePageTest, AColourButtonOpensThePaletteThatAppliesAndCancelR
     EXPECT_TRUE(ctrl_.palette.IsShown());
     EXPECT_EQ(ctrl_.palette.colourKind, 36);
     EXPECT_EQ(ctrl_.palette.target, EDIT_PALETTE_TARGET_B);
+    // The palette stands beside the page, not on the part lists' spot.
+    EXPECT_FLOAT_EQ(ctrl_.palette.x, 91.0f);
+    EXPECT_FLOAT_EQ(ctrl_.palette.y, 123.0f);
   };
   static std::vector<int32_t> helps;
   services_->setCurrentMessageOwner = [](int32_t id, bool) { helps.push_back(id); };
@@ -950,6 +953,10 @@ TEST_F(EditBushouFacePageTest, AColourButtonOpensThePaletteThatAppliesAndCancelR
   ctrl_.OnPaletteEvent(EDIT_PAGE_CANCEL);
   EXPECT_EQ(ctrl_.paletteOpen, 0);
   EXPECT_TRUE(page.IsShown());
+  EXPECT_EQ(ctrl_.palette.visible, 0);
+  // The page's help for its eye colour button, from the frame it returns.
+  EXPECT_EQ(helps.back(), 350);
+  EXPECT_EQ(page.wait.waiting, 1) << "the look shown again holds the page like any reload";
   EditParamDesc after;
   (void)DescribeEditItem(&after, 36);
   EXPECT_EQ(after.secondCurrent, before.secondCurrent) << "cancel restores";
@@ -963,6 +970,39 @@ TEST_F(EditBushouFacePageTest, AColourButtonOpensThePaletteThatAppliesAndCancelR
   EXPECT_EQ(ctrl_.paletteOpen, 0);
   (void)DescribeEditItem(&after, 36);
   EXPECT_EQ(after.secondCurrent, chosen) << "decide keeps";
+}
+
+TEST_F(EditBushouFacePageTest, EveryOfficerColourMoveReachesTheRecordAndAsksForAPreview) {
+  // Most colour kinds change the record without a change code of their
+  // own: the palette must still rebuild the preview for them.
+  SetFemale(true);
+  Record()->data.partBytes1[0] = 0;
+  for (const int32_t kind : {30, 32, 34, 36, 38, 41, 43, 45}) {
+    if (kind == 38) {
+      EditParamDesc makeUp;
+      (void)DescribeEditItem(&makeUp, 37);
+      makeUp.current = 1;
+      (void)ApplyEditItem(&makeUp, false);
+    }
+    CEditNewColorPalettWin win;
+    win.SetUp();
+    win.colourKind = kind;
+    win.target = EDIT_PALETTE_TARGET_BOTH;
+    (void)DescribeEditItem(&win.value, kind);
+    win.value.number = 0;
+    win.value.secondCurrent = 0;
+    win.OnActivate();
+    win.OnUpdate();
+    win.pending = 0;
+    ASSERT_TRUE(win.OnRight(true) || win.OnDown(true)) << kind;
+    const int32_t chosen = win.CurrentIndex();
+    win.OnUpdate();
+    EditParamDesc applied;
+    (void)DescribeEditItem(&applied, kind);
+    EXPECT_EQ(applied.number, chosen) << kind;
+    EXPECT_EQ(win.pending, 1) << kind;
+    EXPECT_FALSE(win.OnDecide()) << kind;
+  }
 }
 
 }  // namespace edit_bushou_face_test

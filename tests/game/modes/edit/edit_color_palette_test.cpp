@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "game/modes/edit/model_viewer_context.h"
+
 namespace {
 
 TEST(EditPaletteGrid, ShapesByKind) {
@@ -175,6 +177,24 @@ TEST(EditLivePalette, RebuildFinishesAfterTheSettleTicks) {
   }
   EXPECT_FALSE(win.IsInputLocked());
   EXPECT_EQ(win.busy, 0);
+}
+
+TEST(EditLivePalette, APendingChangeAsksForTheModelBeforeTheRebuild) {
+  ModelViewerContext* viewer = GetModelViewerContext();
+  const ModelViewerContext kept = *viewer;
+  *viewer = ModelViewerContext{};
+  viewer->visible = 0;
+  CEditNewColorPalettWin win = OpenLive(72, EDIT_PALETTE_TARGET_A, 0, 0);
+  win.pending = 1;
+  win.timer = -1;
+  win.OnUpdate();
+  EXPECT_EQ(viewer->visible, 0) << "a negative timer only counts";
+  EXPECT_EQ(win.timer, 0);
+  win.OnUpdate();
+  EXPECT_EQ(viewer->visible, 1);
+  EXPECT_EQ(win.pending, 0);
+  EXPECT_EQ(win.busy, 1);
+  *viewer = kept;
 }
 
 TEST(EditLivePalette, CellsPastTheColoursAreBlack) {

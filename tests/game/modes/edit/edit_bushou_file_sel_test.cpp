@@ -139,25 +139,30 @@ TEST(EditBushouFileSel, LoadChoiceReadsOnlyWhatTheChoiceNames) {
     uint8_t readPending;
     int32_t operation;
     int32_t firstPick;
+    int32_t loadChoice;  // after the call; it was 2 before
   } cases[] = {
-      {false, 1, EDIT_LOAD_CHOICE_TO_LIST, EDIT_BUSHOU_FILE_BROWSE, 0, -1, -1},
-      {true, 0, EDIT_LOAD_CHOICE_REENTER, EDIT_BUSHOU_FILE_READ, 0, -1, 5},
-      {true, 1, EDIT_LOAD_CHOICE_READ, EDIT_BUSHOU_FILE_READ, 1, 9, 5},
-      {true, 2, EDIT_LOAD_CHOICE_READ, EDIT_BUSHOU_FILE_READ, 1, 8, 5},
+      {false, 1, EDIT_LOAD_CHOICE_TO_LIST, EDIT_BUSHOU_FILE_BROWSE, 0, -1, -1, 1},
+      {true, 0, EDIT_LOAD_CHOICE_REENTER, EDIT_BUSHOU_FILE_READ, 0, -1, 5, 0},
+      {true, 1, EDIT_LOAD_CHOICE_READ, EDIT_BUSHOU_FILE_READ, 1, 9, 5, 1},
+      {true, 2, EDIT_LOAD_CHOICE_READ, EDIT_BUSHOU_FILE_READ, 1, 8, 5, 2},
       // No read belongs to these: back to the list, never a read pending
-      // that nothing would clear.
-      {true, 3, EDIT_LOAD_CHOICE_TO_LIST, EDIT_BUSHOU_FILE_BROWSE, 0, -1, -1},
-      {true, -1, EDIT_LOAD_CHOICE_TO_LIST, EDIT_BUSHOU_FILE_BROWSE, 0, -1, -1},
-      {true, 4, EDIT_LOAD_CHOICE_TO_LIST, EDIT_BUSHOU_FILE_BROWSE, 0, -1, -1},
+      // that nothing would clear, and the read command keeps the file of
+      // the choice before.
+      {true, 3, EDIT_LOAD_CHOICE_TO_LIST, EDIT_BUSHOU_FILE_BROWSE, 0, -1, -1, 2},
+      {true, -1, EDIT_LOAD_CHOICE_TO_LIST, EDIT_BUSHOU_FILE_BROWSE, 0, -1, -1, 2},
+      {true, 4, EDIT_LOAD_CHOICE_TO_LIST, EDIT_BUSHOU_FILE_BROWSE, 0, -1, -1, 2},
+      {false, 7, EDIT_LOAD_CHOICE_TO_LIST, EDIT_BUSHOU_FILE_BROWSE, 0, -1, -1, 2},
   };
   for (const auto& c : cases) {
     EditBushouFileSel sel;
     sel.firstPick = 5;
     sel.secondPick = 6;
     sel.pickWord = -1;
+    sel.loadChoice = 2;
     int32_t operation = 77;
     EXPECT_EQ(ApplyLoadChoice(&sel, c.decided, c.choice, &operation), c.next) << "choice " << c.choice;
-    EXPECT_EQ(sel.loadChoice, c.choice);
+    EXPECT_EQ(sel.loadChoice, c.loadChoice) << "choice " << c.choice;
+    EXPECT_GE(GetOfficerFileReadOperation(sel.loadChoice), 0) << "the read command must still name a file";
     EXPECT_EQ(sel.mode, c.mode) << "choice " << c.choice;
     EXPECT_EQ(sel.readPending, c.readPending) << "choice " << c.choice;
     EXPECT_EQ(operation, c.operation) << "choice " << c.choice;

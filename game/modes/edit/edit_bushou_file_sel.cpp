@@ -70,8 +70,10 @@ EDIT_LOAD_CHOICE_NEXT_ID ApplyLoadChoice(EditBushouFileSel* sel, bool decided, i
                                          int32_t* operation) {
   if (operation != nullptr) *operation = -1;
   if (sel == nullptr) return EDIT_LOAD_CHOICE_TO_LIST;
-  sel->loadChoice = choice;
   const int32_t read = GetOfficerFileReadOperation(choice);
+  // A choice without a file of its own is not kept: the read command reads
+  // the file of the load choice, and must always have one to read.
+  if (read >= 0) sel->loadChoice = choice;
   if (!decided || read < 0) {
     sel->firstPick = -1;
     sel->secondPick = -1;

@@ -45,7 +45,7 @@ inline constexpr int32_t kDownloadStepShowsOfficer = 6;
 struct EditBushouFileSel {
   int32_t viewerSlot = -1;
   int32_t command = -1;
-  int32_t loadChoice = 0;  // 0..3
+  int32_t loadChoice = 0;  // 0..2: the file the read command reads
   int32_t blendStep = -1;  // -1 off, 0..6
   int32_t blendFirst = 0;
   int32_t blendSecond = 1;
@@ -116,8 +116,9 @@ enum EDIT_LOAD_CHOICE_NEXT_ID : int32_t {
   EDIT_LOAD_CHOICE_REENTER,      // mode 10 again with help 3381
   EDIT_LOAD_CHOICE_READ,         // mode 10, read pending: start `*operation`
 };
-// The load window's decision (OnLoadChoice without its windows): the
-// choice is kept as the load choice. Not decided: both picks -1, pick
+// The load window's decision (OnLoadChoice without its windows): a
+// choice 0..2 is kept as the load choice; any other leaves the load choice
+// as it was, so the read command always names a file. Not decided: both picks -1, pick
 // word 0, back to the list. Choice 0 re-enters mode 10 (pick word 0);
 // choices 1 and 2 set mode 10 and the read-pending byte and name the read
 // in `*operation`. A choice with no read of its own (3, or outside 0..3)

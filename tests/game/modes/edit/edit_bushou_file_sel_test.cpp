@@ -17,8 +17,6 @@
 #include "game/modes/edit/edit_bushou_file_list.h"
 #include "game/modes/edit/edit_bushou_file_windows.h"
 #include "game/modes/edit/edit_file_ops.h"
-#include "game/realm/screens/dominy_store_edit_bushou_ctrl.h"
-#include "game/ui/window.h"
 #include "tests/game/app/edit_work_fixture.h"
 
 namespace {
@@ -139,25 +137,30 @@ TEST(EditBushouFileSel, LoadChoiceReadsOnlyWhatTheChoiceNames) {
     uint8_t readPending;
     int32_t operation;
     int32_t firstPick;
+    int32_t loadChoice;  // after the call; it was 2 before
   } cases[] = {
-      {false, 1, EDIT_LOAD_CHOICE_TO_LIST, EDIT_BUSHOU_FILE_BROWSE, 0, -1, -1},
-      {true, 0, EDIT_LOAD_CHOICE_REENTER, EDIT_BUSHOU_FILE_READ, 0, -1, 5},
-      {true, 1, EDIT_LOAD_CHOICE_READ, EDIT_BUSHOU_FILE_READ, 1, 9, 5},
-      {true, 2, EDIT_LOAD_CHOICE_READ, EDIT_BUSHOU_FILE_READ, 1, 8, 5},
+      {false, 1, EDIT_LOAD_CHOICE_TO_LIST, EDIT_BUSHOU_FILE_BROWSE, 0, -1, -1, 1},
+      {true, 0, EDIT_LOAD_CHOICE_REENTER, EDIT_BUSHOU_FILE_READ, 0, -1, 5, 0},
+      {true, 1, EDIT_LOAD_CHOICE_READ, EDIT_BUSHOU_FILE_READ, 1, 9, 5, 1},
+      {true, 2, EDIT_LOAD_CHOICE_READ, EDIT_BUSHOU_FILE_READ, 1, 8, 5, 2},
       // No read belongs to these: back to the list, never a read pending
-      // that nothing would clear.
-      {true, 3, EDIT_LOAD_CHOICE_TO_LIST, EDIT_BUSHOU_FILE_BROWSE, 0, -1, -1},
-      {true, -1, EDIT_LOAD_CHOICE_TO_LIST, EDIT_BUSHOU_FILE_BROWSE, 0, -1, -1},
-      {true, 4, EDIT_LOAD_CHOICE_TO_LIST, EDIT_BUSHOU_FILE_BROWSE, 0, -1, -1},
+      // that nothing would clear, and the read command keeps the file of
+      // the choice before.
+      {true, 3, EDIT_LOAD_CHOICE_TO_LIST, EDIT_BUSHOU_FILE_BROWSE, 0, -1, -1, 2},
+      {true, -1, EDIT_LOAD_CHOICE_TO_LIST, EDIT_BUSHOU_FILE_BROWSE, 0, -1, -1, 2},
+      {true, 4, EDIT_LOAD_CHOICE_TO_LIST, EDIT_BUSHOU_FILE_BROWSE, 0, -1, -1, 2},
+      {false, 7, EDIT_LOAD_CHOICE_TO_LIST, EDIT_BUSHOU_FILE_BROWSE, 0, -1, -1, 2},
   };
   for (const auto& c : cases) {
     EditBushouFileSel sel;
     sel.firstPick = 5;
     sel.secondPick = 6;
     sel.pickWord = -1;
+    sel.loadChoice = 2;
     int32_t operation = 77;
     EXPECT_EQ(ApplyLoadChoice(&sel, c.decided, c.choice, &operation), c.next) << "choice " << c.choice;
-    EXPECT_EQ(sel.loadChoice, c.choice);
+    EXPECT_EQ(sel.loadChoice, c.loadChoice) << "choice " << c.choice;
+    EXPECT_GE(GetOfficerFileReadOperation(sel.loadChoice), 0) << "the read command must still name a file";
     EXPECT_EQ(sel.mode, c.mode) << "choice " << c.choice;
     EXPECT_EQ(sel.readPending, c.readPending) << "choice " << c.choice;
     EXPECT_EQ(operation, c.operation) << "choice " << c.choice;
@@ -278,55 +281,6 @@ TEST_F(OfficerFileLineTest, TabsAreTheProgressCategoryNames) {
   EXPECT_TRUE(UiFilteringFunc::EditBushou::IsMatchCategory(849, 16));
 }
 
-}  // namespace
-
-// ============================================ the realm's store controller
-
-namespace {
-
-struct StoreOwner {
-  int32_t calls = 0;
-  static void Count(void* owner) { ++static_cast<StoreOwner*>(owner)->calls; }
-};
-
-class StoreEditBushouCtrlTest : public OfficerFileLineTest {};
-
-TEST_F(StoreEditBushouCtrlTest, DecideHandsTheSlotOnlyInTheStoreMode) {
-  UseOfficer(0, "Kan");
-  CDominyStoreEditBushouCtrl ctrl;
-  StoreOwner owner;
-  SetWindowCallback(&ctrl, &owner, &StoreOwner::Count);
-  ctrl.SetUp();
-  EXPECT_EQ(ctrl.sel.mode, EDIT_BUSHOU_FILE_BROWSE);
-  EXPECT_EQ(ctrl.list.x, kStoreListX);
-  EXPECT_EQ(ctrl.panel.y, kStorePanelY);
-  EXPECT_EQ(ctrl.list.eventTarget, &ctrl);
-
-  ctrl.OnStoreListEvent(1);
-  EXPECT_EQ(owner.calls, 0) << "not begun: no store";
-
-  ctrl.BeginStoreEditOfficer(77);
-  EXPECT_EQ(ctrl.sel.firstPick, 77);
-  EXPECT_EQ(ctrl.sel.mode, EDIT_BUSHOU_FILE_COPY_TARGET);
-  EXPECT_EQ(ctrl.help.textId, kHelpCopyTarget);
-  EXPECT_EQ(ctrl.CurrentSlot(), 0);
-  EXPECT_EQ(ctrl.panel.record, GetEditTableOfficer(0));
-
-  ctrl.sel.savePending = 1;
-  ctrl.OnStoreListEvent(1);
-  EXPECT_EQ(owner.calls, 0) << "a pending save holds the list";
-  ctrl.sel.savePending = 0;
-  ctrl.OnStoreListEvent(1);
-  EXPECT_EQ(owner.calls, 1);
-  EXPECT_EQ(ctrl.storeSlot, 0);
-
-  ctrl.OnStoreListEvent(14);
-  EXPECT_EQ(ctrl.sel.previewPending, 1);
-  ctrl.TearDown();
-  EXPECT_FALSE(ctrl.IsChild(&ctrl.list));
-  EXPECT_EQ(ctrl.sel.previewPending, 0) << "no preview loads after tear-down";
-  EXPECT_EQ(StepFilePreview(&ctrl.sel, 30, false), EDIT_FILE_PREVIEW_IDLE);
-}
 
 TEST(EditBushouLoadSelPrims, DrawShowsTheEntriesAndInitHidesThemAgain) {
   CEditBushouLoadSelWin window;

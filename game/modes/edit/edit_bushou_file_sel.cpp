@@ -5,7 +5,7 @@ namespace {
 constexpr int32_t kBlendPicksTarget = 5;
 constexpr int32_t kOfficerFileLoadChoices = 3;
 
-bool IsCursorEvent(int32_t event) { return event == 5 || event == 6 || (event >= 13 && event <= 16); }
+bool IsFileListCursorEvent(int32_t event) { return event == 5 || event == 6 || (event >= 13 && event <= 16); }
 
 }  // namespace
 
@@ -99,6 +99,6 @@ void BeginStoreEditOfficerWords(EditBushouFileSel* sel, int32_t value) {
 EDIT_STORE_LIST_NEXT_ID ApplyStoreListEvent(EditBushouFileSel* sel, int32_t event) {
   if (sel == nullptr || sel->savePending != 0 || sel->readPending != 0) return EDIT_STORE_LIST_NOTHING;
   if (event == 1) return sel->mode == EDIT_BUSHOU_FILE_COPY_TARGET ? EDIT_STORE_LIST_STORE : EDIT_STORE_LIST_NOTHING;
-  if (!IsCursorEvent(event)) return EDIT_STORE_LIST_NOTHING;
+  if (!IsFileListCursorEvent(event)) return EDIT_STORE_LIST_NOTHING;
   return MarkFilePreviewPending(sel) ? EDIT_STORE_LIST_PREVIEW : EDIT_STORE_LIST_OWNER;
 }

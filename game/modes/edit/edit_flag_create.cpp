@@ -1,0 +1,405 @@
+#include "game/modes/edit/edit_flag_create.h"
+
+#include <cstring>
+
+#include "game/modes/edit/edit_bushou_name.h"
+#include "game/ui/keyboard_win.h"
+#include "pf/os/codepage.h"
+
+namespace {
+
+constexpr int32_t kNewFlagBaseColour = 207;
+constexpr int32_t kNewFlagColourSet = 7;
+constexpr int32_t kFlagGuide = 118;
+constexpr int32_t kFlagListOwner = 8;
+constexpr int32_t kFlagPaletteOwner = 35;
+constexpr int32_t kFlagPictureListOwner = 375;
+constexpr int32_t kFlagKeyboardGuide = 103;
+constexpr int32_t kFlagCancelRow = 26;
+constexpr int32_t kFlagSaveFailedRow = 24;
+constexpr int32_t kFlagSaveFailedOwner = 17;
+constexpr int32_t kAnswerYes = 2;
+constexpr int32_t kAnswerNo = 3;
+constexpr uint16_t kFlagInUse = 0x1;
+
+bool InRange(int32_t value, int32_t count) { return value >= 0 && value < count; }
+
+int32_t KindOf(const EditFlagRecord* record) { return GetEditFlagByte(record, kFlagByteEmblemKind); }
+
+// The typed text's length with its trailing full-width spaces left out,
+// walked by whole characters.
+size_t TrimmedLength(const char* text) {
+  const auto* p = reinterpret_cast<const uint8_t*>(text);
+  size_t n = 0;
+  size_t kept = 0;
+  while (p[n] != 0) {
+    const size_t width = pf::os::IsTextLeadByte(p[n]) && p[n + 1] != 0 ? 2 : 1;
+    const bool space = width == 2 && p[n] == kFullWidthSpaceLead && p[n + 1] == kFullWidthSpaceTrail;
+    n += width;
+    if (!space) kept = n;
+  }
+  return kept;
+}
+
+void Leave(EditFlagCreate* flag, IEditFlagCreateOwner* owner) {
+  flag->focus = EDIT_FLAG_FOCUS_CLOSED;
+  flag->saving = false;
+  owner->CloseFlagDesigner(flag->slot);
+}
+
+void BackToWindow(EditFlagCreate* flag, IEditFlagCreateOwner* owner) {
+  flag->focus = EDIT_FLAG_FOCUS_WINDOW;
+  flag->listItem = -1;
+  owner->ReturnToFlagWindow();
+  owner->SetFlagGuide(kFlagGuide);
+}
+
+void Preview(EditFlagCreate* flag, IEditFlagCreateOwner* owner) { owner->RefreshFlagPreview(flag->slot); }
+
+void OpenPick(EditFlagCreate* flag, IEditFlagCreateOwner* owner, int32_t item) {
+  flag->pickCopy = *flag->record;
+  flag->listItem = item;
+  const EditFlagRecord* record = flag->record;
+  const int32_t kind = KindOf(record);
+  switch (item) {
+    case EDIT_FLAG_ITEM_SHAPE:
+    case EDIT_FLAG_ITEM_DESIGN:
+    case EDIT_FLAG_ITEM_EMBLEM_KIND: {
+      const int32_t position = item == EDIT_FLAG_ITEM_SHAPE    ? kFlagByteShape
+                               : item == EDIT_FLAG_ITEM_DESIGN ? kFlagByteDesign
+                                                               : kFlagByteEmblemKind;
+      flag->focus = EDIT_FLAG_FOCUS_LIST;
+      owner->OpenFlagList(item, GetEditFlagByte(record, position));
+      owner->SetFlagGuide(kFlagGuide);
+      owner->SetFlagMessageOwner(kFlagListOwner);
+      return;
+    }
+    case EDIT_FLAG_ITEM_BASE_COLOUR:
+    case EDIT_FLAG_ITEM_EMBLEM_COLOUR: {
+      const int32_t position = item == EDIT_FLAG_ITEM_BASE_COLOUR ? kFlagByteBaseColour : kFlagByteEmblemColour;
+      flag->focus = EDIT_FLAG_FOCUS_PALETTE;
+      owner->OpenFlagPalette(GetEditFlagPaletteCell(GetEditFlagByte(record, position)));
+      owner->SetFlagMessageOwner(kFlagPaletteOwner);
+      return;
+    }
+    case EDIT_FLAG_ITEM_EMBLEM:
+      if (kind == EMBLEM_KIND_TEXT) {
+        flag->focus = EDIT_FLAG_FOCUS_KEYBOARD;
+        owner->OpenFlagKeyboard();
+        owner->SetFlagGuide(kFlagKeyboardGuide);
+        owner->SetFlagMessageOwner(kFlagListOwner);
+        return;
+      }
+      flag->focus = EDIT_FLAG_FOCUS_LIST;
+      owner->OpenFlagList(item, GetEditFlagByte(record, kFlagByteEmblemId));
+      owner->SetFlagGuide(kFlagGuide);
+      owner->SetFlagMessageOwner(kind == EMBLEM_KIND_PICTURE ? kFlagPictureListOwner : kFlagListOwner);
+      return;
+    case EDIT_FLAG_ITEM_COLOUR_SET:
+      flag->focus = EDIT_FLAG_FOCUS_SET_PALETTE;
+      owner->OpenFlagSetPalette();
+      owner->SetFlagMessageOwner(kFlagPaletteOwner);
+      return;
+    default:
+      flag->listItem = -1;
+      return;
+  }
+}
+
+void Complete(EditFlagCreate* flag, IEditFlagCreateOwner* owner) {
+  if (!flag->newPicture && IsEditFlagUnchanged(flag->record, &flag->entryCopy)) {
+    Leave(flag, owner);
+    return;
+  }
+  if (!owner->StartFlagSave()) {
+    // A save that cannot start is a failed save: the player chooses
+    // between leaving and staying, the record kept as edited.
+    flag->focus = EDIT_FLAG_FOCUS_SAVE_FAILED;
+    owner->AskFlagQuestion(kFlagSaveFailedRow);
+    return;
+  }
+  flag->saving = true;
+  flag->focus = EDIT_FLAG_FOCUS_SAVING;
+}
+
+}  // namespace
+
+uint8_t GetEditFlagByte(const EditFlagRecord* record, int32_t position) {
+  if (record == nullptr || position < 5 || position > 15) return 0;
+  return record->bytes[position - 5];
+}
+
+void SetEditFlagByte(EditFlagRecord* record, int32_t position, uint8_t value) {
+  if (record == nullptr || position < 5 || position > 15) return;
+  record->bytes[position - 5] = value;
+}
+
+bool InitEditFlagSlot(EditFlagRecord* record, const char* defaultText) {
+  if (record == nullptr || (record->word & kFlagInUse) != 0) return false;
+  record->word = static_cast<uint16_t>(record->word | kFlagInUse);
+  (void)StoreEditFlagText(record, defaultText, "");
+  SetEditFlagByte(record, kFlagByteBaseColour, kNewFlagBaseColour);
+  SetEditFlagByte(record, kFlagByteEmblemColour, 0);
+  SetEditFlagByte(record, kFlagByteEmblemKind, EMBLEM_KIND_SYMBOL);
+  SetEditFlagByte(record, kFlagByteEmblemId, 0);
+  SetEditFlagByte(record, kFlagByteColourSet, kNewFlagColourSet);
+  return true;
+}
+
+bool IsEditFlagUnchanged(const EditFlagRecord* record, const EditFlagRecord* entry) {
+  if (record == nullptr || entry == nullptr) return false;
+  if (record->word != entry->word) return false;
+  if (std::strncmp(record->text, entry->text, sizeof record->text) != 0) return false;
+  for (int32_t position = kFlagByteBaseColour; position <= kFlagByteColourSet; ++position) {
+    if (GetEditFlagByte(record, position) != GetEditFlagByte(entry, position)) return false;
+  }
+  return true;
+}
+
+bool IsEditFlagEmblemIdValid(int32_t kind, int32_t id) {
+  switch (kind) {
+    case EMBLEM_KIND_TEXT: return id == 0;
+    case EMBLEM_KIND_SYMBOL: return id >= 0 && id <= kEditFlagSymbolLast;
+    case EMBLEM_KIND_LOGO: return id >= kEditFlagLogoFirst && id <= kEditFlagLogoLast;
+    case EMBLEM_KIND_PICTURE: return InRange(id, kEditFlagPictureCount);
+    default: return false;
+  }
+}
+
+bool ChangeEditFlagEmblemKind(EditFlagRecord* record, int32_t kind) {
+  if (record == nullptr || !InRange(kind, kEmblemKindCount) || kind == KindOf(record)) return false;
+  SetEditFlagByte(record, kFlagByteEmblemKind, static_cast<uint8_t>(kind));
+  SetEditFlagByte(record, kFlagByteEmblemId, kind == EMBLEM_KIND_LOGO ? kEditFlagLogoLast : 0);
+  return true;
+}
+
+bool StoreEditFlagItemValue(EditFlagRecord* record, int32_t item, int32_t value) {
+  if (record == nullptr) return false;
+  int32_t position = -1;
+  bool valid = false;
+  switch (item) {
+    case EDIT_FLAG_ITEM_SHAPE:
+      position = kFlagByteShape;
+      valid = InRange(value, kEditFlagShapeCount);
+      break;
+    case EDIT_FLAG_ITEM_DESIGN:
+      position = kFlagByteDesign;
+      valid = InRange(value, kEditFlagDesignCount);
+      break;
+    case EDIT_FLAG_ITEM_BASE_COLOUR:
+      position = kFlagByteBaseColour;
+      valid = InRange(value, kEditFlagColourCount);
+      break;
+    case EDIT_FLAG_ITEM_EMBLEM_KIND:
+      if (!InRange(value, kEmblemKindCount)) return false;
+      return ChangeEditFlagEmblemKind(record, value) || value == KindOf(record);
+    case EDIT_FLAG_ITEM_EMBLEM:
+      position = kFlagByteEmblemId;
+      valid = IsEditFlagEmblemIdValid(KindOf(record), value);
+      break;
+    case EDIT_FLAG_ITEM_EMBLEM_COLOUR:
+      position = kFlagByteEmblemColour;
+      valid = InRange(value, kEditFlagColourCount) && IsEditFlagEmblemColourEnabled(KindOf(record));
+      break;
+    case EDIT_FLAG_ITEM_COLOUR_SET:
+      position = kFlagByteColourSet;
+      valid = InRange(value, kEditFlagColourSetCount);
+      break;
+    default: return false;
+  }
+  if (!valid) return false;
+  SetEditFlagByte(record, position, static_cast<uint8_t>(value));
+  return true;
+}
+
+bool IsEditFlagEmblemColourEnabled(int32_t kind) { return kind == EMBLEM_KIND_TEXT || kind == EMBLEM_KIND_SYMBOL; }
+
+int32_t GetEditFlagItemChoices(int32_t item, int32_t kind) {
+  switch (item) {
+    case EDIT_FLAG_ITEM_SHAPE: return kEditFlagShapeCount;
+    case EDIT_FLAG_ITEM_DESIGN: return kEditFlagDesignCount;
+    case EDIT_FLAG_ITEM_BASE_COLOUR: return kEditFlagColourCount;
+    case EDIT_FLAG_ITEM_EMBLEM_KIND: return kEmblemKindCount;
+    case EDIT_FLAG_ITEM_EMBLEM:
+      if (kind == EMBLEM_KIND_SYMBOL || kind == EMBLEM_KIND_LOGO) return kEditFlagLogoLast + 1;
+      return kind == EMBLEM_KIND_PICTURE ? kEditFlagPictureCount : 0;
+    case EDIT_FLAG_ITEM_EMBLEM_COLOUR: return IsEditFlagEmblemColourEnabled(kind) ? kEditFlagColourCount : 0;
+    case EDIT_FLAG_ITEM_COLOUR_SET: return kEditFlagColourSetCount;
+    default: return 0;
+  }
+}
+
+EditFlagPaletteCell GetEditFlagPaletteCell(int32_t colour) {
+  const int32_t c = InRange(colour, kEditFlagColourCount) ? colour : 0;
+  return {c % 16, c / 16};
+}
+
+int32_t StoreEditFlagText(EditFlagRecord* record, const char* typed, const char* defaultText) {
+  if (record == nullptr) return 0;
+  // Trim into a copy first: the text may be the field itself.
+  char trimmed[kEditShortTextBytes + 8] = {};
+  const char* source = typed != nullptr ? typed : "";
+  size_t length = TrimmedLength(source);
+  if (length == 0) {
+    source = defaultText != nullptr ? defaultText : "";
+    length = TrimmedLength(source);
+  }
+  // Only the first whole character or two matter; more is cut below.
+  if (length > sizeof trimmed - 1) length = sizeof trimmed - 1;
+  std::memcpy(trimmed, source, length);
+  trimmed[length] = 0;
+  std::memset(record->text, 0, sizeof record->text);
+  const int32_t stored = CopyNameTextWhole(trimmed, record->text, sizeof record->text);
+  SetEditFlagByte(record, kFlagByteTextMark, 0);
+  return stored;
+}
+
+int32_t GetEditFlagMessageOwner(int32_t item, int32_t kind) {
+  switch (item) {
+    case EDIT_FLAG_ITEM_EMBLEM:
+      if (kind == EMBLEM_KIND_TEXT) return 361;
+      return kind == EMBLEM_KIND_PICTURE ? 362 : 360;
+    case EDIT_FLAG_ITEM_BASE_COLOUR: return 363;
+    case EDIT_FLAG_ITEM_EMBLEM_COLOUR: return IsEditFlagEmblemColourEnabled(kind) ? 363 : -1;
+    case EDIT_FLAG_ITEM_COMPLETION: return 23;
+    default: return 360;
+  }
+}
+
+bool OpenEditFlagCreate(EditFlagCreate* flag, IEditFlagCreateOwner* owner, int32_t slot, EditFlagRecord* record,
+                        const char* defaultText) {
+  if (flag == nullptr || owner == nullptr || record == nullptr || !InRange(slot, kEditFlagSlotCount)) return false;
+  *flag = EditFlagCreate{};
+  flag->slot = slot;
+  flag->record = record;
+  flag->defaultText = defaultText != nullptr ? defaultText : "";
+  flag->entryCopy = *record;
+  (void)InitEditFlagSlot(record, flag->defaultText);
+  Preview(flag, owner);
+  flag->pageCopy = *record;
+  flag->focus = EDIT_FLAG_FOCUS_WINDOW;
+  owner->SetFlagGuide(kFlagGuide);
+  owner->SetFlagMessageOwner(GetEditFlagMessageOwner(EDIT_FLAG_ITEM_SHAPE, KindOf(record)));
+  return true;
+}
+
+void OnEditFlagWindowEvent(EditFlagCreate* flag, IEditFlagCreateOwner* owner, int32_t event, int32_t item) {
+  if (flag == nullptr || owner == nullptr || flag->focus != EDIT_FLAG_FOCUS_WINDOW) return;
+  const int32_t kind = KindOf(flag->record);
+  switch (event) {
+    case 1:
+      if (item == EDIT_FLAG_ITEM_COMPLETION) {
+        Complete(flag, owner);
+      } else if (item == EDIT_FLAG_ITEM_EMBLEM_COLOUR && !IsEditFlagEmblemColourEnabled(kind)) {
+        return;
+      } else if (item == EDIT_FLAG_ITEM_EMBLEM && kind == EMBLEM_KIND_PICTURE) {
+        OpenPick(flag, owner, item);
+      } else {
+        OpenPick(flag, owner, item);
+      }
+      return;
+    case 2:
+      if (IsEditFlagUnchanged(flag->record, &flag->entryCopy)) {
+        Leave(flag, owner);
+      } else {
+        flag->focus = EDIT_FLAG_FOCUS_CANCEL_ASKED;
+        owner->AskFlagQuestion(kFlagCancelRow);
+      }
+      return;
+    case 4:
+      if (item == EDIT_FLAG_ITEM_EMBLEM && kind == EMBLEM_KIND_PICTURE) {
+        owner->StartFlagPictureImport(GetEditFlagByte(flag->record, kFlagByteEmblemId));
+      }
+      return;
+    case 5: case 6: case 7: case 8: case 11: case 13: case 14: case 15: case 16:
+      flag->refreshPending = true;
+      flag->refreshTimer = 0;
+      if (event == 11 || event == 13 || event == 14) {
+        const int32_t messageOwner = GetEditFlagMessageOwner(event == 11 ? EDIT_FLAG_ITEM_COMPLETION : item, kind);
+        if (messageOwner >= 0) owner->SetFlagMessageOwner(messageOwner);
+      }
+      return;
+    default: return;
+  }
+}
+
+void OnEditFlagPickMoved(EditFlagCreate* flag, int32_t value) {
+  if (flag == nullptr || (flag->focus != EDIT_FLAG_FOCUS_LIST && flag->focus != EDIT_FLAG_FOCUS_PALETTE)) return;
+  if (StoreEditFlagItemValue(flag->record, flag->listItem, value)) flag->refreshPending = true;
+}
+
+void OnEditFlagPickEnded(EditFlagCreate* flag, IEditFlagCreateOwner* owner, bool decided) {
+  if (flag == nullptr || owner == nullptr) return;
+  if (flag->focus != EDIT_FLAG_FOCUS_LIST && flag->focus != EDIT_FLAG_FOCUS_PALETTE &&
+      flag->focus != EDIT_FLAG_FOCUS_SET_PALETTE) {
+    return;
+  }
+  if (decided) {
+    flag->pickCopy = *flag->record;
+  } else {
+    *flag->record = flag->pickCopy;
+    Preview(flag, owner);
+  }
+  BackToWindow(flag, owner);
+}
+
+void OnEditFlagKeyboardEnded(EditFlagCreate* flag, IEditFlagCreateOwner* owner, const char* typed) {
+  if (flag == nullptr || owner == nullptr || flag->focus != EDIT_FLAG_FOCUS_KEYBOARD) return;
+  if (typed != nullptr) {
+    (void)StoreEditFlagText(flag->record, typed, flag->defaultText);
+    Preview(flag, owner);
+    flag->pageCopy = *flag->record;
+  }
+  BackToWindow(flag, owner);
+}
+
+void OnEditFlagImportEnded(EditFlagCreate* flag, int32_t cursor, int32_t result) {
+  if (flag == nullptr || flag->record == nullptr) return;
+  if (KindOf(flag->record) == EMBLEM_KIND_PICTURE) (void)StoreEditFlagItemValue(flag->record, EDIT_FLAG_ITEM_EMBLEM, cursor);
+  flag->refreshPending = true;
+  if (result == 0) flag->newPicture = true;
+}
+
+void OnEditFlagAnswer(EditFlagCreate* flag, IEditFlagCreateOwner* owner, int32_t answer) {
+  if (flag == nullptr || owner == nullptr) return;
+  if (flag->focus == EDIT_FLAG_FOCUS_CANCEL_ASKED) {
+    if (answer == kAnswerYes) {
+      *flag->record = flag->entryCopy;
+      Preview(flag, owner);
+      Leave(flag, owner);
+    } else {
+      flag->focus = EDIT_FLAG_FOCUS_WINDOW;
+    }
+  } else if (flag->focus == EDIT_FLAG_FOCUS_SAVE_FAILED) {
+    if (answer == kAnswerYes) {
+      Leave(flag, owner);
+    } else if (answer == kAnswerNo) {
+      BackToWindow(flag, owner);
+      owner->SetFlagMessageOwner(kFlagSaveFailedOwner);
+    }
+  }
+}
+
+void UpdateEditFlagCreate(EditFlagCreate* flag, IEditFlagCreateOwner* owner) {
+  if (flag == nullptr || owner == nullptr || flag->focus == EDIT_FLAG_FOCUS_CLOSED) return;
+  if (flag->saving) {
+    const int32_t step = owner->StepFlagSave();
+    if (step == EDIT_FLAG_SAVE_DONE) {
+      flag->saved = true;
+      Leave(flag, owner);
+    } else if (step == EDIT_FLAG_SAVE_FAILED) {
+      flag->saving = false;
+      flag->focus = EDIT_FLAG_FOCUS_SAVE_FAILED;
+      owner->AskFlagQuestion(kFlagSaveFailedRow);
+    }
+    return;
+  }
+  if (!flag->refreshPending) return;
+  const int32_t step = owner->GetFlagTimeStep();
+  if (step > 0) flag->refreshTimer += step;
+  if (flag->refreshTimer >= kEditFlagRefreshTicks && !owner->IsFlagPreviewLoading()) {
+    Preview(flag, owner);
+    flag->refreshPending = false;
+    flag->refreshTimer = 0;
+  }
+}

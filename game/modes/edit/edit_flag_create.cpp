@@ -24,7 +24,12 @@ constexpr uint16_t kFlagInUse = 0x1;
 
 bool InRange(int32_t value, int32_t count) { return value >= 0 && value < count; }
 
-int32_t KindOf(const EditFlagRecord* record) { return GetEditFlagByte(record, kFlagByteEmblemKind); }
+// A kind byte outside the table reads as a text emblem, as the stage
+// reads it.
+int32_t KindOf(const EditFlagRecord* record) {
+  const int32_t kind = GetEditFlagByte(record, kFlagByteEmblemKind);
+  return InRange(kind, kEmblemKindCount) ? kind : EMBLEM_KIND_TEXT;
+}
 
 // The typed text's length with its trailing full-width spaces left out,
 // walked by whole characters.
@@ -65,20 +70,16 @@ void OpenPick(EditFlagCreate* flag, IEditFlagCreateOwner* owner, int32_t item) {
     case EDIT_FLAG_ITEM_SHAPE:
     case EDIT_FLAG_ITEM_DESIGN:
     case EDIT_FLAG_ITEM_EMBLEM_KIND: {
-      const int32_t position = item == EDIT_FLAG_ITEM_SHAPE    ? kFlagByteShape
-                               : item == EDIT_FLAG_ITEM_DESIGN ? kFlagByteDesign
-                                                               : kFlagByteEmblemKind;
       flag->focus = EDIT_FLAG_FOCUS_LIST;
-      owner->OpenFlagList(item, GetEditFlagByte(record, position));
+      owner->OpenFlagList(item, GetEditFlagItemValue(record, item));
       owner->SetFlagGuide(kFlagGuide);
       owner->SetFlagMessageOwner(kFlagListOwner);
       return;
     }
     case EDIT_FLAG_ITEM_BASE_COLOUR:
     case EDIT_FLAG_ITEM_EMBLEM_COLOUR: {
-      const int32_t position = item == EDIT_FLAG_ITEM_BASE_COLOUR ? kFlagByteBaseColour : kFlagByteEmblemColour;
       flag->focus = EDIT_FLAG_FOCUS_PALETTE;
-      owner->OpenFlagPalette(GetEditFlagPaletteCell(GetEditFlagByte(record, position)));
+      owner->OpenFlagPalette(GetEditFlagPaletteCell(GetEditFlagItemValue(record, item)));
       owner->SetFlagMessageOwner(kFlagPaletteOwner);
       return;
     }
@@ -91,7 +92,7 @@ void OpenPick(EditFlagCreate* flag, IEditFlagCreateOwner* owner, int32_t item) {
         return;
       }
       flag->focus = EDIT_FLAG_FOCUS_LIST;
-      owner->OpenFlagList(item, GetEditFlagByte(record, kFlagByteEmblemId));
+      owner->OpenFlagList(item, GetEditFlagItemValue(record, item));
       owner->SetFlagGuide(kFlagGuide);
       owner->SetFlagMessageOwner(kind == EMBLEM_KIND_PICTURE ? kFlagPictureListOwner : kFlagListOwner);
       return;
@@ -212,6 +213,28 @@ bool StoreEditFlagItemValue(EditFlagRecord* record, int32_t item, int32_t value)
   return true;
 }
 
+int32_t GetEditFlagItemValue(const EditFlagRecord* record, int32_t item) {
+  int32_t position = -1;
+  int32_t count = 0;
+  switch (item) {
+    case EDIT_FLAG_ITEM_SHAPE: position = kFlagByteShape; count = kEditFlagShapeCount; break;
+    case EDIT_FLAG_ITEM_DESIGN: position = kFlagByteDesign; count = kEditFlagDesignCount; break;
+    case EDIT_FLAG_ITEM_BASE_COLOUR: position = kFlagByteBaseColour; count = kEditFlagColourCount; break;
+    case EDIT_FLAG_ITEM_EMBLEM_KIND: return KindOf(record);
+    case EDIT_FLAG_ITEM_EMBLEM_COLOUR: position = kFlagByteEmblemColour; count = kEditFlagColourCount; break;
+    case EDIT_FLAG_ITEM_COLOUR_SET: position = kFlagByteColourSet; count = kEditFlagColourSetCount; break;
+    case EDIT_FLAG_ITEM_EMBLEM: {
+      const int32_t kind = KindOf(record);
+      const int32_t id = GetEditFlagByte(record, kFlagByteEmblemId);
+      if (IsEditFlagEmblemIdValid(kind, id)) return id;
+      return kind == EMBLEM_KIND_LOGO ? kEditFlagLogoFirst : 0;
+    }
+    default: return 0;
+  }
+  const int32_t value = GetEditFlagByte(record, position);
+  return InRange(value, count) ? value : 0;
+}
+
 bool IsEditFlagEmblemColourEnabled(int32_t kind) { return kind == EMBLEM_KIND_TEXT || kind == EMBLEM_KIND_SYMBOL; }
 
 int32_t GetEditFlagItemChoices(int32_t item, int32_t kind) {
@@ -292,8 +315,6 @@ void OnEditFlagWindowEvent(EditFlagCreate* flag, IEditFlagCreateOwner* owner, in
         Complete(flag, owner);
       } else if (item == EDIT_FLAG_ITEM_EMBLEM_COLOUR && !IsEditFlagEmblemColourEnabled(kind)) {
         return;
-      } else if (item == EDIT_FLAG_ITEM_EMBLEM && kind == EMBLEM_KIND_PICTURE) {
-        OpenPick(flag, owner, item);
       } else {
         OpenPick(flag, owner, item);
       }
@@ -308,7 +329,7 @@ void OnEditFlagWindowEvent(EditFlagCreate* flag, IEditFlagCreateOwner* owner, in
       return;
     case 4:
       if (item == EDIT_FLAG_ITEM_EMBLEM && kind == EMBLEM_KIND_PICTURE) {
-        owner->StartFlagPictureImport(GetEditFlagByte(flag->record, kFlagByteEmblemId));
+        owner->StartFlagPictureImport(GetEditFlagItemValue(flag->record, item));
       }
       return;
     case 5: case 6: case 7: case 8: case 11: case 13: case 14: case 15: case 16:

@@ -95,6 +95,12 @@ bool ChangeEditFlagEmblemKind(EditFlagRecord* record, int32_t kind);
 // the emblem is a logo or picture.
 bool StoreEditFlagItemValue(EditFlagRecord* record, int32_t item, int32_t value);
 
+// The item's current value checked against its table: a byte loaded
+// from the edit data that lies outside it reads as the table's first
+// value (120 for a logo id), a kind outside 0..3 as text. The lists,
+// palettes and the import open on this value. 0 for completion or null.
+int32_t GetEditFlagItemValue(const EditFlagRecord* record, int32_t item);
+
 // Whether the emblem colour item is offered: text and symbol emblems.
 bool IsEditFlagEmblemColourEnabled(int32_t kind);
 

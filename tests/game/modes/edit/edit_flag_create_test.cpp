@@ -241,6 +241,41 @@ TEST(EditFlagRecordRules, ItemChoicesPaletteCellAndMessageOwners) {
   for (const Case& c : cases) EXPECT_EQ(GetEditFlagMessageOwner(c.item, c.kind), c.owner) << c.item << " " << c.kind;
 }
 
+TEST(EditFlagRecordRules, LoadedValuesOutsideTheirTablesReadAsTheFirstValue) {
+  struct Case {
+    int32_t kind;
+    int32_t item;
+    int32_t position;
+    uint8_t stored;
+    int32_t read;
+  };
+  const Case cases[] = {
+      {EMBLEM_KIND_SYMBOL, EDIT_FLAG_ITEM_SHAPE, kFlagByteShape, 6, 6},
+      {EMBLEM_KIND_SYMBOL, EDIT_FLAG_ITEM_SHAPE, kFlagByteShape, 13, 0},
+      {EMBLEM_KIND_SYMBOL, EDIT_FLAG_ITEM_DESIGN, kFlagByteDesign, 22, 0},
+      {EMBLEM_KIND_SYMBOL, EDIT_FLAG_ITEM_COLOUR_SET, kFlagByteColourSet, 10, 0},
+      {EMBLEM_KIND_SYMBOL, EDIT_FLAG_ITEM_EMBLEM, kFlagByteEmblemId, 119, 119},
+      {EMBLEM_KIND_SYMBOL, EDIT_FLAG_ITEM_EMBLEM, kFlagByteEmblemId, 140, 0},
+      {EMBLEM_KIND_LOGO, EDIT_FLAG_ITEM_EMBLEM, kFlagByteEmblemId, 200, 120},
+      {EMBLEM_KIND_PICTURE, EDIT_FLAG_ITEM_EMBLEM, kFlagByteEmblemId, 20, 0},
+      {9, EDIT_FLAG_ITEM_EMBLEM_KIND, kFlagByteEmblemKind, 9, EMBLEM_KIND_TEXT},
+  };
+  for (const Case& c : cases) {
+    EditFlagRecord record = UsedFlagRecord();
+    record.bytes[kFlagByteEmblemKind - 5] = static_cast<uint8_t>(c.kind);
+    record.bytes[c.position - 5] = c.stored;
+    EXPECT_EQ(GetEditFlagItemValue(&record, c.item), c.read) << c.item << " " << int{c.stored};
+  }
+}
+
+TEST_F(FlagDesigner, ListsOpenOnTheCheckedValue) {
+  EditFlagRecord bad = UsedFlagRecord();
+  bad.bytes[kFlagByteEmblemId - 5] = 200;  // no symbol
+  Open(bad);
+  OnEditFlagWindowEvent(&flag, &owner, 1, EDIT_FLAG_ITEM_EMBLEM);
+  EXPECT_TRUE(owner.Saw("list 4 0"));
+}
+
 TEST_F(FlagDesigner, OpeningANewSlotTakesTheEntryCopyBeforeInitialising) {
   EditFlagRecord empty{};
   record = empty;

@@ -4,6 +4,9 @@
 
 #include "game/modes/edit/edit_bushou_name.h"
 #include "game/ui/keyboard_win.h"
+#include "game/app/save_requests.h"
+#include "game/data/save/save_request.h"
+#include "game/modes/edit/edit_work_blocks.h"
 #include "pf/os/codepage.h"
 
 namespace {
@@ -112,13 +115,8 @@ void Complete(EditFlagCreate* flag, IEditFlagCreateOwner* owner) {
     Leave(flag, owner);
     return;
   }
-  if (!owner->StartFlagSave()) {
-    // A save that cannot start is a failed save: the player chooses
-    // between leaving and staying, the record kept as edited.
-    flag->focus = EDIT_FLAG_FOCUS_SAVE_FAILED;
-    owner->AskFlagQuestion(kFlagSaveFailedRow);
-    return;
-  }
+  // A busy save manager refuses the start: it is tried again each frame.
+  flag->saveStartPending = !owner->StartFlagSave();
   flag->saving = true;
   flag->focus = EDIT_FLAG_FOCUS_SAVING;
 }
@@ -404,6 +402,10 @@ void OnEditFlagAnswer(EditFlagCreate* flag, IEditFlagCreateOwner* owner, int32_t
 void UpdateEditFlagCreate(EditFlagCreate* flag, IEditFlagCreateOwner* owner) {
   if (flag == nullptr || owner == nullptr || flag->focus == EDIT_FLAG_FOCUS_CLOSED) return;
   if (flag->saving) {
+    if (flag->saveStartPending) {
+      flag->saveStartPending = !owner->StartFlagSave();
+      return;
+    }
     const int32_t step = owner->StepFlagSave();
     if (step == EDIT_FLAG_SAVE_DONE) {
       flag->saved = true;
@@ -423,4 +425,13 @@ void UpdateEditFlagCreate(EditFlagCreate* flag, IEditFlagCreateOwner* owner) {
     flag->refreshPending = false;
     flag->refreshTimer = 0;
   }
+}
+
+bool StartEditFlagSave() { return StartEditDataSave(); }
+
+int32_t StepEditFlagSave() {
+  SaveRequest* request = GetSaveRequest();
+  if (request == nullptr) return EDIT_FLAG_SAVE_FAILED;
+  if (StepSaveRequest(request)) return EDIT_FLAG_SAVE_RUNNING;
+  return request->outcome == SAVE_OUTCOME_SUCCEEDED ? EDIT_FLAG_SAVE_DONE : EDIT_FLAG_SAVE_FAILED;
 }

@@ -173,7 +173,9 @@ class IEditFlagCreateOwner {
   virtual void ReturnToFlagWindow() = 0;
   // The picture import asked for: it is the emblem catalogue's.
   virtual void StartFlagPictureImport(int32_t target) = 0;
-  // StartEditDataSave; false when the save could not start.
+  // The edit data's save (StartEditFlagSave and StepEditFlagSave in the
+  // shell): false when the save manager is busy and the start is to be
+  // tried again; one poll of the started save.
   virtual bool StartFlagSave() = 0;
   virtual int32_t StepFlagSave() = 0;  // EDIT_FLAG_SAVE_...
   virtual int32_t GetFlagTimeStep() = 0;
@@ -193,6 +195,7 @@ struct EditFlagCreate {
   int32_t refreshTimer = 0;
   bool refreshPending = false;
   bool saving = false;
+  bool saveStartPending = false;
   bool saved = false;
   bool newPicture = false;
 };
@@ -219,3 +222,8 @@ void OnEditFlagImportEnded(EditFlagCreate* flag, int32_t cursor, int32_t result)
 void OnEditFlagAnswer(EditFlagCreate* flag, IEditFlagCreateOwner* owner, int32_t answer);
 // Once per frame: the save's poll, or the preview's refresh timer.
 void UpdateEditFlagCreate(EditFlagCreate* flag, IEditFlagCreateOwner* owner);
+
+// The shell's save: StartEditDataSave, and one StepSaveRequest of the
+// shell's request turned into EDIT_FLAG_SAVE_... (failed without one).
+bool StartEditFlagSave();
+int32_t StepEditFlagSave();

@@ -5,6 +5,7 @@
 
 #include "game/modes/edit/edit_flag_create.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -395,13 +396,20 @@ TEST_F(FlagDesigner, SavePollsUntilDoneOrAsksOnFailure) {
   EXPECT_TRUE(flag.saved);
   EXPECT_TRUE(owner.Saw("close 5"));
 
-  // A save that cannot start is reported as a failure, never as done.
+  // A busy save manager: the start is tried again each frame and the
+  // save is not polled (nor reported done) before it has started.
   Open(UsedFlagRecord());
   StoreEditFlagItemValue(&record, EDIT_FLAG_ITEM_SHAPE, 0);
   owner.saveStarts = false;
   OnEditFlagWindowEvent(&flag, &owner, 1, EDIT_FLAG_ITEM_COMPLETION);
-  EXPECT_TRUE(owner.Saw("ask 24"));
-  EXPECT_FALSE(flag.saving);
+  UpdateEditFlagCreate(&flag, &owner);
+  EXPECT_EQ(std::count(owner.calls.begin(), owner.calls.end(), "save"), 2);
+  EXPECT_FALSE(owner.Saw("close 5"));
+  owner.saveStarts = true;
+  UpdateEditFlagCreate(&flag, &owner);
+  EXPECT_FALSE(owner.Saw("close 5"));
+  UpdateEditFlagCreate(&flag, &owner);
+  EXPECT_TRUE(owner.Saw("close 5"));
 }
 
 TEST_F(FlagDesigner, RefreshWaitsFifteenTicksAndTheLoader) {

@@ -233,6 +233,14 @@ int32_t GetEditFlagItemValue(const EditFlagRecord* record, int32_t item) {
   return InRange(value, count) ? value : 0;
 }
 
+bool ApplyEditFlagItemKind(EditFlagRecord* record, int32_t itemKind, int32_t value) {
+  if (record == nullptr) return false;
+  const int32_t item = itemKind - kEditFlagFirstItemKind;
+  if (item < EDIT_FLAG_ITEM_SHAPE || item > EDIT_FLAG_ITEM_COLOUR_SET) return false;
+  const EditFlagRecord before = *record;
+  return StoreEditFlagItemValue(record, item, value) && std::memcmp(&before, record, sizeof before) != 0;
+}
+
 bool IsEditFlagEmblemColourEnabled(int32_t kind) { return kind == EMBLEM_KIND_TEXT || kind == EMBLEM_KIND_SYMBOL; }
 
 int32_t GetEditFlagItemChoices(int32_t item, int32_t kind) {

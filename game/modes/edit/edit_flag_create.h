@@ -101,6 +101,13 @@ bool StoreEditFlagItemValue(EditFlagRecord* record, int32_t item, int32_t value)
 // palettes and the import open on this value. 0 for completion or null.
 int32_t GetEditFlagItemValue(const EditFlagRecord* record, int32_t item);
 
+// The apply routine of the window's write-back and of the colour-set
+// palette: the value of item kind 66..72 stored as
+// StoreEditFlagItemValue stores it. True only when the record changed
+// (an emblem kind change resets the id, and the caller refills the
+// emblem item).
+bool ApplyEditFlagItemKind(EditFlagRecord* record, int32_t itemKind, int32_t value);
+
 // Whether the emblem colour item is offered: text and symbol emblems.
 bool IsEditFlagEmblemColourEnabled(int32_t kind);
 

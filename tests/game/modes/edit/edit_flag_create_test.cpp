@@ -166,6 +166,32 @@ TEST(EditFlagRecordRules, ItemValuesAreCheckedAgainstTheirTables) {
   }
 }
 
+TEST(EditFlagRecordRules, ApplyReportsOnlyRealChanges) {
+  struct Case {
+    int32_t itemKind;
+    int32_t value;
+    bool changed;
+  };
+  const Case cases[] = {
+      {72, 2, false},   // colour set already 2
+      {72, 3, true},
+      {72, 10, false},  // outside the sets
+      {69, EMBLEM_KIND_LOGO, true},
+      {69, EMBLEM_KIND_SYMBOL, false},
+      {66, 4, false},
+      {66, 5, true},
+      {65, 1, false},   // no flag kind
+      {73, 1, false},
+  };
+  for (const Case& c : cases) {
+    EditFlagRecord record = UsedFlagRecord();
+    EXPECT_EQ(ApplyEditFlagItemKind(&record, c.itemKind, c.value), c.changed) << c.itemKind << " " << c.value;
+  }
+  EditFlagRecord record = UsedFlagRecord();
+  ASSERT_TRUE(ApplyEditFlagItemKind(&record, 69, EMBLEM_KIND_LOGO));
+  EXPECT_EQ(GetEditFlagByte(&record, kFlagByteEmblemId), 159);
+}
+
 TEST(EditFlagRecordRules, EmblemKindSwitchResetsTheId) {
   struct Case {
     int32_t from;

@@ -12,6 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include "game/modes/edit/edit_flag_string.h"
+#include "game/modes/gallery/keyboard_text.h"
+#include "game/ui/ui_services.h"
+#include "tests/game/app/edit_work_fixture.h"
+#include "tests/support/scoped_services.h"
+
 namespace {
 
 constexpr const char* kFlagDefaultText = "\xA4\x40";  // one double-byte character
@@ -463,6 +469,56 @@ TEST_F(FlagDesigner, PictureImportIsAskedAndItsEndStoresTheCursor) {
   EXPECT_TRUE(flag.newPicture);
   OnEditFlagImportEnded(&flag, 160, 1);
   EXPECT_EQ(GetEditFlagByte(&record, kFlagByteEmblemId), 7);
+}
+
+struct FlagKeyboardResult {
+  int32_t calls = 0;
+  bool cancelled = false;
+  std::string typed;
+  static void Ended(void* self, const char* typed) {
+    auto* r = static_cast<FlagKeyboardResult*>(self);
+    ++r->calls;
+    r->cancelled = typed == nullptr;
+    r->typed = typed != nullptr ? typed : "";
+  }
+};
+
+class FlagKeyboardTest : public EditWorkFixture {
+ protected:
+  void SetUp() override {
+    EditWorkFixture::SetUp();
+    FillKeyboardServices(&services_->keyboard);
+    ctrl_.owner = &result_;
+    ctrl_.onEnded = &FlagKeyboardResult::Ended;
+    ctrl_.SetUp();
+  }
+  void TearDown() override {
+    ctrl_.TearDown();
+    EditWorkFixture::TearDown();
+  }
+  ScopedServices<&GetUiServices, &InstallUiServices> services_;
+  CEditFlagStringCtrl ctrl_;
+  FlagKeyboardResult result_;
+};
+
+TEST_F(FlagKeyboardTest, OneCharacterKindClearedOnOpenAndBothEndsReported) {
+  EXPECT_EQ(ctrl_.keyboard.keyboard.kind, kEditFlagKeyboardKind);
+  (void)SetKeyboardText(&ctrl_.keyboard.keyboard, "\xA5\x42");
+  ctrl_.Open(1, 0, 0);
+  EXPECT_TRUE(ctrl_.keyboard.keyboard.IsShown());
+  char text[8] = {};
+  EXPECT_EQ(GetKeyboardText(&ctrl_.keyboard.keyboard, sizeof text, text), 0);
+
+  (void)SetKeyboardText(&ctrl_.keyboard.keyboard, "\xA5\x43");
+  ctrl_.keyboard.keyboard.Finish(kKeyboardConfirmed);
+  EXPECT_EQ(result_.calls, 1);
+  EXPECT_FALSE(result_.cancelled);
+  EXPECT_EQ(result_.typed, "\xA5\x43");
+
+  ctrl_.Open(1, 0, 0);
+  ctrl_.keyboard.keyboard.Finish(kKeyboardCancelled);
+  EXPECT_EQ(result_.calls, 2);
+  EXPECT_TRUE(result_.cancelled);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "game/modes/edit/edit_bushou_name.h"
+#include "game/modes/edit/edit_param_desc.h"
 #include "game/ui/keyboard_win.h"
 #include "game/app/save_requests.h"
 #include "game/data/save/save_request.h"
@@ -29,10 +30,7 @@ bool InRange(int32_t value, int32_t count) { return value >= 0 && value < count;
 
 // A kind byte outside the table reads as a text emblem, as the stage
 // reads it.
-int32_t KindOf(const EditFlagRecord* record) {
-  const int32_t kind = GetEditFlagByte(record, kFlagByteEmblemKind);
-  return InRange(kind, kEmblemKindCount) ? kind : EMBLEM_KIND_TEXT;
-}
+int32_t KindOf(const EditFlagRecord* record) { return ValidateFlagEmblemKind(GetEditFlagByte(record, kFlagByteEmblemKind)); }
 
 // The typed text's length with its trailing full-width spaces left out,
 // walked by whole characters.
@@ -123,6 +121,40 @@ void Complete(EditFlagCreate* flag, IEditFlagCreateOwner* owner) {
 
 }  // namespace
 
+int32_t ValidateFlagEmblemKind(int32_t kind) { return InRange(kind, kEmblemKindCount) ? kind : EMBLEM_KIND_TEXT; }
+
+int32_t GetFlagItemTitleRow(int32_t itemKind) {
+  static constexpr int32_t kTitleRows[] = {85, 86, 64, 87, 89, 65, 209};
+  const int32_t item = itemKind - kEditFlagFirstItemKind;
+  return InRange(item, EDIT_FLAG_ITEM_COMPLETION) ? kTitleRows[item] : -1;
+}
+
+const char* GetFlagItemLabel(const EditFlagRecord* record, int32_t itemKind) {
+  if (record == nullptr) return "";
+  int32_t row = -1;
+  switch (itemKind - kEditFlagFirstItemKind) {
+    case EDIT_FLAG_ITEM_SHAPE: row = 300 + GetEditFlagItemValue(record, EDIT_FLAG_ITEM_SHAPE); break;
+    case EDIT_FLAG_ITEM_DESIGN: row = 300 + GetEditFlagItemValue(record, EDIT_FLAG_ITEM_DESIGN); break;
+    case EDIT_FLAG_ITEM_EMBLEM_KIND: row = 210 + KindOf(record); break;
+    case EDIT_FLAG_ITEM_EMBLEM:
+      if (KindOf(record) == EMBLEM_KIND_TEXT) {
+        // The field is three bytes with no room promised for the zero.
+        static char text[kEditShortTextBytes + 1];
+        std::memcpy(text, record->text, sizeof record->text);
+        text[kEditShortTextBytes] = 0;
+        return text;
+      }
+      row = 300 + GetEditFlagItemValue(record, EDIT_FLAG_ITEM_EMBLEM);
+      break;
+    default: return "";
+  }
+  return GetEditDataText(row);
+}
+
+int32_t GetFlagItemChoices(int32_t itemKind, int32_t emblemKind) {
+  return GetEditFlagItemChoices(itemKind - kEditFlagFirstItemKind, emblemKind);
+}
+
 uint8_t GetEditFlagByte(const EditFlagRecord* record, int32_t position) {
   if (record == nullptr || position < 5 || position > 15) return 0;
   return record->bytes[position - 5];
@@ -133,7 +165,7 @@ void SetEditFlagByte(EditFlagRecord* record, int32_t position, uint8_t value) {
   record->bytes[position - 5] = value;
 }
 
-bool InitEditFlagSlot(EditFlagRecord* record, const char* defaultText) {
+bool InitEditFlag(EditFlagRecord* record, const char* defaultText) {
   if (record == nullptr || (record->word & kFlagInUse) != 0) return false;
   record->word = static_cast<uint16_t>(record->word | kFlagInUse);
   (void)StoreEditFlagText(record, defaultText, "");
@@ -303,7 +335,7 @@ bool OpenEditFlagCreate(EditFlagCreate* flag, IEditFlagCreateOwner* owner, int32
   flag->record = record;
   flag->defaultText = defaultText != nullptr ? defaultText : "";
   flag->entryCopy = *record;
-  (void)InitEditFlagSlot(record, flag->defaultText);
+  (void)InitEditFlag(record, flag->defaultText);
   Preview(flag, owner);
   flag->pageCopy = *record;
   flag->focus = EDIT_FLAG_FOCUS_WINDOW;

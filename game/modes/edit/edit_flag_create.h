@@ -64,6 +64,21 @@ enum EDIT_FLAG_ITEM_ID : int32_t {
 inline constexpr int32_t kEditFlagItemCount = 8;
 inline constexpr int32_t kEditFlagFirstItemKind = 66;
 
+// The kind when it is 0..3, else text (0).
+int32_t ValidateFlagEmblemKind(int32_t kind);
+
+// The edit data text row of item kind 66..72's title (85, 86, 64, 87,
+// 89, 65, 209); -1 for another kind.
+int32_t GetFlagItemTitleRow(int32_t itemKind);
+// The value label of item kind 66..72: row 300 + shape, row 300 +
+// design, row 210 + emblem kind, the flag text itself for a text emblem
+// or row 300 + emblem id; the empty text for the colour kinds, another
+// kind or null. Values are read checked (GetEditFlagItemValue); the text
+// lives in a buffer that the next call overwrites.
+const char* GetFlagItemLabel(const EditFlagRecord* record, int32_t itemKind);
+// GetEditFlagItemChoices by item kind 66..72.
+int32_t GetFlagItemChoices(int32_t itemKind, int32_t emblemKind);
+
 // Record byte `position` (5..15); 0 for null or another position.
 uint8_t GetEditFlagByte(const EditFlagRecord* record, int32_t position);
 void SetEditFlagByte(EditFlagRecord* record, int32_t position, uint8_t value);
@@ -72,7 +87,7 @@ void SetEditFlagByte(EditFlagRecord* record, int32_t position, uint8_t value);
 // default text, base colour 207, emblem colour 0, a symbol emblem with
 // id 0, colour set 7 and byte 12 cleared. A used slot is left alone;
 // answers whether the slot was initialised.
-bool InitEditFlagSlot(EditFlagRecord* record, const char* defaultText);
+bool InitEditFlag(EditFlagRecord* record, const char* defaultText);
 
 // Whether `record` equals `entry` in the flags word, the text (up to its
 // terminator) and bytes 5..11. False when either is null.

@@ -86,7 +86,7 @@ TEST(EditFlagRecordRules, NewSlotTakesTheNewFlagValuesAndKeepsTheRest) {
   record.word = 0x2;
   record.bytes[kFlagByteTextMark - 5] = 9;
   record.bytes[13 - 5] = 0x55;
-  ASSERT_TRUE(InitEditFlagSlot(&record, kFlagDefaultText));
+  ASSERT_TRUE(InitEditFlag(&record, kFlagDefaultText));
   EXPECT_EQ(record.word, 0x3);
   EXPECT_STREQ(record.text, kFlagDefaultText);
   EXPECT_EQ(GetEditFlagByte(&record, kFlagByteBaseColour), 207);
@@ -99,9 +99,9 @@ TEST(EditFlagRecordRules, NewSlotTakesTheNewFlagValuesAndKeepsTheRest) {
 
   EditFlagRecord used = UsedFlagRecord();
   const EditFlagRecord before = used;
-  EXPECT_FALSE(InitEditFlagSlot(&used, kFlagDefaultText));
+  EXPECT_FALSE(InitEditFlag(&used, kFlagDefaultText));
   EXPECT_EQ(std::memcmp(&used, &before, sizeof used), 0);
-  EXPECT_FALSE(InitEditFlagSlot(nullptr, kFlagDefaultText));
+  EXPECT_FALSE(InitEditFlag(nullptr, kFlagDefaultText));
 }
 
 TEST(EditFlagRecordRules, UnchangedComparesWordTextAndBytesFiveToEleven) {
@@ -254,6 +254,14 @@ TEST(EditFlagRecordRules, ItemChoicesPaletteCellAndMessageOwners) {
   EXPECT_EQ(GetEditFlagItemChoices(EDIT_FLAG_ITEM_EMBLEM, EMBLEM_KIND_PICTURE), 20);
   EXPECT_EQ(GetEditFlagItemChoices(EDIT_FLAG_ITEM_EMBLEM_COLOUR, EMBLEM_KIND_PICTURE), 0);
   EXPECT_EQ(GetEditFlagItemChoices(EDIT_FLAG_ITEM_COLOUR_SET, EMBLEM_KIND_TEXT), 10);
+  EXPECT_EQ(GetFlagItemChoices(66, EMBLEM_KIND_TEXT), 7);
+  EXPECT_EQ(GetFlagItemChoices(70, EMBLEM_KIND_SYMBOL), 160);
+  EXPECT_EQ(GetFlagItemChoices(73, EMBLEM_KIND_SYMBOL), 0);
+  EXPECT_EQ(GetFlagItemTitleRow(66), 85);
+  EXPECT_EQ(GetFlagItemTitleRow(72), 209);
+  EXPECT_EQ(GetFlagItemTitleRow(73), -1);
+  EXPECT_EQ(ValidateFlagEmblemKind(3), 3);
+  EXPECT_EQ(ValidateFlagEmblemKind(4), 0);
 
   const EditFlagPaletteCell cell = GetEditFlagPaletteCell(207);
   EXPECT_EQ(cell.column, 15);
@@ -483,7 +491,7 @@ struct FlagKeyboardResult {
   }
 };
 
-class FlagKeyboardTest : public EditWorkFixture {
+class FlagWorkTest : public EditWorkFixture {
  protected:
   void SetUp() override {
     EditWorkFixture::SetUp();
@@ -501,7 +509,21 @@ class FlagKeyboardTest : public EditWorkFixture {
   FlagKeyboardResult result_;
 };
 
-TEST_F(FlagKeyboardTest, OneCharacterKindClearedOnOpenAndBothEndsReported) {
+TEST_F(FlagWorkTest, ItemLabelsReadTheirRows) {
+  LoadEditTexts({{304, "shape four"}, {303, "design three"}, {211, "symbol kind"}, {350, "symbol fifty"}});
+  EditFlagRecord record = UsedFlagRecord();
+  EXPECT_STREQ(GetFlagItemLabel(&record, 66), "shape four");
+  EXPECT_STREQ(GetFlagItemLabel(&record, 67), "design three");
+  EXPECT_STREQ(GetFlagItemLabel(&record, 69), "symbol kind");
+  EXPECT_STREQ(GetFlagItemLabel(&record, 70), "symbol fifty");
+  EXPECT_STREQ(GetFlagItemLabel(&record, 68), "");
+  record.bytes[kFlagByteEmblemKind - 5] = EMBLEM_KIND_TEXT;
+  std::memcpy(record.text, "\xA5\x42\xA5", 3);  // no terminator in the field
+  EXPECT_STREQ(GetFlagItemLabel(&record, 70), "\xA5\x42\xA5");
+  EXPECT_STREQ(GetFlagItemLabel(nullptr, 66), "");
+}
+
+TEST_F(FlagWorkTest, OneCharacterKindClearedOnOpenAndBothEndsReported) {
   EXPECT_EQ(ctrl_.keyboard.keyboard.kind, kEditFlagKeyboardKind);
   (void)SetKeyboardText(&ctrl_.keyboard.keyboard, "\xA5\x42");
   ctrl_.Open(1, 0, 0);

@@ -22,19 +22,19 @@ constexpr int32_t kFlagKeyboardGuide = 103;
 constexpr int32_t kFlagCancelRow = 26;
 constexpr int32_t kFlagSaveFailedRow = 24;
 constexpr int32_t kFlagSaveFailedOwner = 17;
-constexpr int32_t kAnswerYes = 2;
-constexpr int32_t kAnswerNo = 3;
-constexpr uint16_t kFlagInUse = 0x1;
+constexpr int32_t kFlagAnswerYes = 2;
+constexpr int32_t kFlagAnswerNo = 3;
+constexpr uint16_t kFlagSlotInUse = 0x1;
 
-bool InRange(int32_t value, int32_t count) { return value >= 0 && value < count; }
+bool FlagInRange(int32_t value, int32_t count) { return value >= 0 && value < count; }
 
 // A kind byte outside the table reads as a text emblem, as the stage
 // reads it.
-int32_t KindOf(const EditFlagRecord* record) { return ValidateFlagEmblemKind(GetEditFlagByte(record, kFlagByteEmblemKind)); }
+int32_t FlagKindOf(const EditFlagRecord* record) { return ValidateFlagEmblemKind(GetEditFlagByte(record, kFlagByteEmblemKind)); }
 
 // The typed text's length with its trailing full-width spaces left out,
 // walked by whole characters.
-size_t TrimmedLength(const char* text) {
+size_t FlagTrimmedLength(const char* text) {
   const auto* p = reinterpret_cast<const uint8_t*>(text);
   size_t n = 0;
   size_t kept = 0;
@@ -47,26 +47,26 @@ size_t TrimmedLength(const char* text) {
   return kept;
 }
 
-void Leave(EditFlagCreate* flag, IEditFlagCreateOwner* owner) {
+void LeaveFlagDesigner(EditFlagCreate* flag, IEditFlagCreateOwner* owner) {
   flag->focus = EDIT_FLAG_FOCUS_CLOSED;
   flag->saving = false;
   owner->CloseFlagDesigner(flag->slot);
 }
 
-void BackToWindow(EditFlagCreate* flag, IEditFlagCreateOwner* owner) {
+void BackToFlagWindow(EditFlagCreate* flag, IEditFlagCreateOwner* owner) {
   flag->focus = EDIT_FLAG_FOCUS_WINDOW;
   flag->listItem = -1;
   owner->ReturnToFlagWindow();
   owner->SetFlagGuide(kFlagGuide);
 }
 
-void Preview(EditFlagCreate* flag, IEditFlagCreateOwner* owner) { owner->RefreshFlagPreview(flag->slot); }
+void PreviewFlag(EditFlagCreate* flag, IEditFlagCreateOwner* owner) { owner->RefreshFlagPreview(flag->slot); }
 
-void OpenPick(EditFlagCreate* flag, IEditFlagCreateOwner* owner, int32_t item) {
+void OpenFlagPick(EditFlagCreate* flag, IEditFlagCreateOwner* owner, int32_t item) {
   flag->pickCopy = *flag->record;
   flag->listItem = item;
   const EditFlagRecord* record = flag->record;
-  const int32_t kind = KindOf(record);
+  const int32_t kind = FlagKindOf(record);
   switch (item) {
     case EDIT_FLAG_ITEM_SHAPE:
     case EDIT_FLAG_ITEM_DESIGN:
@@ -108,9 +108,9 @@ void OpenPick(EditFlagCreate* flag, IEditFlagCreateOwner* owner, int32_t item) {
   }
 }
 
-void Complete(EditFlagCreate* flag, IEditFlagCreateOwner* owner) {
+void CompleteFlag(EditFlagCreate* flag, IEditFlagCreateOwner* owner) {
   if (!flag->newPicture && IsEditFlagUnchanged(flag->record, &flag->entryCopy)) {
-    Leave(flag, owner);
+    LeaveFlagDesigner(flag, owner);
     return;
   }
   // A busy save manager refuses the start: it is tried again each frame.
@@ -121,12 +121,12 @@ void Complete(EditFlagCreate* flag, IEditFlagCreateOwner* owner) {
 
 }  // namespace
 
-int32_t ValidateFlagEmblemKind(int32_t kind) { return InRange(kind, kEmblemKindCount) ? kind : EMBLEM_KIND_TEXT; }
+int32_t ValidateFlagEmblemKind(int32_t kind) { return FlagInRange(kind, kEmblemKindCount) ? kind : EMBLEM_KIND_TEXT; }
 
 int32_t GetFlagItemTitleRow(int32_t itemKind) {
   static constexpr int32_t kTitleRows[] = {85, 86, 64, 87, 89, 65, 209};
   const int32_t item = itemKind - kEditFlagFirstItemKind;
-  return InRange(item, EDIT_FLAG_ITEM_COMPLETION) ? kTitleRows[item] : -1;
+  return FlagInRange(item, EDIT_FLAG_ITEM_COMPLETION) ? kTitleRows[item] : -1;
 }
 
 const char* GetFlagItemLabel(const EditFlagRecord* record, int32_t itemKind) {
@@ -135,9 +135,9 @@ const char* GetFlagItemLabel(const EditFlagRecord* record, int32_t itemKind) {
   switch (itemKind - kEditFlagFirstItemKind) {
     case EDIT_FLAG_ITEM_SHAPE: row = 300 + GetEditFlagItemValue(record, EDIT_FLAG_ITEM_SHAPE); break;
     case EDIT_FLAG_ITEM_DESIGN: row = 300 + GetEditFlagItemValue(record, EDIT_FLAG_ITEM_DESIGN); break;
-    case EDIT_FLAG_ITEM_EMBLEM_KIND: row = 210 + KindOf(record); break;
+    case EDIT_FLAG_ITEM_EMBLEM_KIND: row = 210 + FlagKindOf(record); break;
     case EDIT_FLAG_ITEM_EMBLEM:
-      if (KindOf(record) == EMBLEM_KIND_TEXT) {
+      if (FlagKindOf(record) == EMBLEM_KIND_TEXT) {
         // The field is three bytes with no room promised for the zero.
         static char text[kEditShortTextBytes + 1];
         std::memcpy(text, record->text, sizeof record->text);
@@ -166,8 +166,8 @@ void SetEditFlagByte(EditFlagRecord* record, int32_t position, uint8_t value) {
 }
 
 bool InitEditFlag(EditFlagRecord* record, const char* defaultText) {
-  if (record == nullptr || (record->word & kFlagInUse) != 0) return false;
-  record->word = static_cast<uint16_t>(record->word | kFlagInUse);
+  if (record == nullptr || (record->word & kFlagSlotInUse) != 0) return false;
+  record->word = static_cast<uint16_t>(record->word | kFlagSlotInUse);
   (void)StoreEditFlagText(record, defaultText, "");
   SetEditFlagByte(record, kFlagByteBaseColour, kNewFlagBaseColour);
   SetEditFlagByte(record, kFlagByteEmblemColour, 0);
@@ -192,13 +192,13 @@ bool IsEditFlagEmblemIdValid(int32_t kind, int32_t id) {
     case EMBLEM_KIND_TEXT: return id == 0;
     case EMBLEM_KIND_SYMBOL: return id >= 0 && id <= kEditFlagSymbolLast;
     case EMBLEM_KIND_LOGO: return id >= kEditFlagLogoFirst && id <= kEditFlagLogoLast;
-    case EMBLEM_KIND_PICTURE: return InRange(id, kEditFlagPictureCount);
+    case EMBLEM_KIND_PICTURE: return FlagInRange(id, kEditFlagPictureCount);
     default: return false;
   }
 }
 
 bool ChangeEditFlagEmblemKind(EditFlagRecord* record, int32_t kind) {
-  if (record == nullptr || !InRange(kind, kEmblemKindCount) || kind == KindOf(record)) return false;
+  if (record == nullptr || !FlagInRange(kind, kEmblemKindCount) || kind == FlagKindOf(record)) return false;
   SetEditFlagByte(record, kFlagByteEmblemKind, static_cast<uint8_t>(kind));
   SetEditFlagByte(record, kFlagByteEmblemId, kind == EMBLEM_KIND_LOGO ? kEditFlagLogoLast : 0);
   return true;
@@ -211,30 +211,30 @@ bool StoreEditFlagItemValue(EditFlagRecord* record, int32_t item, int32_t value)
   switch (item) {
     case EDIT_FLAG_ITEM_SHAPE:
       position = kFlagByteShape;
-      valid = InRange(value, kEditFlagShapeCount);
+      valid = FlagInRange(value, kEditFlagShapeCount);
       break;
     case EDIT_FLAG_ITEM_DESIGN:
       position = kFlagByteDesign;
-      valid = InRange(value, kEditFlagDesignCount);
+      valid = FlagInRange(value, kEditFlagDesignCount);
       break;
     case EDIT_FLAG_ITEM_BASE_COLOUR:
       position = kFlagByteBaseColour;
-      valid = InRange(value, kEditFlagColourCount);
+      valid = FlagInRange(value, kEditFlagColourCount);
       break;
     case EDIT_FLAG_ITEM_EMBLEM_KIND:
-      if (!InRange(value, kEmblemKindCount)) return false;
-      return ChangeEditFlagEmblemKind(record, value) || value == KindOf(record);
+      if (!FlagInRange(value, kEmblemKindCount)) return false;
+      return ChangeEditFlagEmblemKind(record, value) || value == FlagKindOf(record);
     case EDIT_FLAG_ITEM_EMBLEM:
       position = kFlagByteEmblemId;
-      valid = IsEditFlagEmblemIdValid(KindOf(record), value);
+      valid = IsEditFlagEmblemIdValid(FlagKindOf(record), value);
       break;
     case EDIT_FLAG_ITEM_EMBLEM_COLOUR:
       position = kFlagByteEmblemColour;
-      valid = InRange(value, kEditFlagColourCount) && IsEditFlagEmblemColourEnabled(KindOf(record));
+      valid = FlagInRange(value, kEditFlagColourCount) && IsEditFlagEmblemColourEnabled(FlagKindOf(record));
       break;
     case EDIT_FLAG_ITEM_COLOUR_SET:
       position = kFlagByteColourSet;
-      valid = InRange(value, kEditFlagColourSetCount);
+      valid = FlagInRange(value, kEditFlagColourSetCount);
       break;
     default: return false;
   }
@@ -250,11 +250,11 @@ int32_t GetEditFlagItemValue(const EditFlagRecord* record, int32_t item) {
     case EDIT_FLAG_ITEM_SHAPE: position = kFlagByteShape; count = kEditFlagShapeCount; break;
     case EDIT_FLAG_ITEM_DESIGN: position = kFlagByteDesign; count = kEditFlagDesignCount; break;
     case EDIT_FLAG_ITEM_BASE_COLOUR: position = kFlagByteBaseColour; count = kEditFlagColourCount; break;
-    case EDIT_FLAG_ITEM_EMBLEM_KIND: return KindOf(record);
+    case EDIT_FLAG_ITEM_EMBLEM_KIND: return FlagKindOf(record);
     case EDIT_FLAG_ITEM_EMBLEM_COLOUR: position = kFlagByteEmblemColour; count = kEditFlagColourCount; break;
     case EDIT_FLAG_ITEM_COLOUR_SET: position = kFlagByteColourSet; count = kEditFlagColourSetCount; break;
     case EDIT_FLAG_ITEM_EMBLEM: {
-      const int32_t kind = KindOf(record);
+      const int32_t kind = FlagKindOf(record);
       const int32_t id = GetEditFlagByte(record, kFlagByteEmblemId);
       if (IsEditFlagEmblemIdValid(kind, id)) return id;
       return kind == EMBLEM_KIND_LOGO ? kEditFlagLogoFirst : 0;
@@ -262,7 +262,7 @@ int32_t GetEditFlagItemValue(const EditFlagRecord* record, int32_t item) {
     default: return 0;
   }
   const int32_t value = GetEditFlagByte(record, position);
-  return InRange(value, count) ? value : 0;
+  return FlagInRange(value, count) ? value : 0;
 }
 
 bool ApplyEditFlagItemKind(EditFlagRecord* record, int32_t itemKind, int32_t value) {
@@ -291,7 +291,7 @@ int32_t GetEditFlagItemChoices(int32_t item, int32_t kind) {
 }
 
 EditFlagPaletteCell GetEditFlagPaletteCell(int32_t colour) {
-  const int32_t c = InRange(colour, kEditFlagColourCount) ? colour : 0;
+  const int32_t c = FlagInRange(colour, kEditFlagColourCount) ? colour : 0;
   return {c % 16, c / 16};
 }
 
@@ -300,10 +300,10 @@ int32_t StoreEditFlagText(EditFlagRecord* record, const char* typed, const char*
   // Trim into a copy first: the text may be the field itself.
   char trimmed[kEditShortTextBytes + 8] = {};
   const char* source = typed != nullptr ? typed : "";
-  size_t length = TrimmedLength(source);
+  size_t length = FlagTrimmedLength(source);
   if (length == 0) {
     source = defaultText != nullptr ? defaultText : "";
-    length = TrimmedLength(source);
+    length = FlagTrimmedLength(source);
   }
   // Only the first whole character or two matter; more is cut below.
   if (length > sizeof trimmed - 1) length = sizeof trimmed - 1;
@@ -329,37 +329,37 @@ int32_t GetEditFlagMessageOwner(int32_t item, int32_t kind) {
 
 bool OpenEditFlagCreate(EditFlagCreate* flag, IEditFlagCreateOwner* owner, int32_t slot, EditFlagRecord* record,
                         const char* defaultText) {
-  if (flag == nullptr || owner == nullptr || record == nullptr || !InRange(slot, kEditFlagSlotCount)) return false;
+  if (flag == nullptr || owner == nullptr || record == nullptr || !FlagInRange(slot, kEditFlagSlotCount)) return false;
   *flag = EditFlagCreate{};
   flag->slot = slot;
   flag->record = record;
   flag->defaultText = defaultText != nullptr ? defaultText : "";
   flag->entryCopy = *record;
   (void)InitEditFlag(record, flag->defaultText);
-  Preview(flag, owner);
+  PreviewFlag(flag, owner);
   flag->pageCopy = *record;
   flag->focus = EDIT_FLAG_FOCUS_WINDOW;
   owner->SetFlagGuide(kFlagGuide);
-  owner->SetFlagMessageOwner(GetEditFlagMessageOwner(EDIT_FLAG_ITEM_SHAPE, KindOf(record)));
+  owner->SetFlagMessageOwner(GetEditFlagMessageOwner(EDIT_FLAG_ITEM_SHAPE, FlagKindOf(record)));
   return true;
 }
 
 void OnEditFlagWindowEvent(EditFlagCreate* flag, IEditFlagCreateOwner* owner, int32_t event, int32_t item) {
   if (flag == nullptr || owner == nullptr || flag->focus != EDIT_FLAG_FOCUS_WINDOW) return;
-  const int32_t kind = KindOf(flag->record);
+  const int32_t kind = FlagKindOf(flag->record);
   switch (event) {
     case 1:
       if (item == EDIT_FLAG_ITEM_COMPLETION) {
-        Complete(flag, owner);
+        CompleteFlag(flag, owner);
       } else if (item == EDIT_FLAG_ITEM_EMBLEM_COLOUR && !IsEditFlagEmblemColourEnabled(kind)) {
         return;
       } else {
-        OpenPick(flag, owner, item);
+        OpenFlagPick(flag, owner, item);
       }
       return;
     case 2:
       if (IsEditFlagUnchanged(flag->record, &flag->entryCopy)) {
-        Leave(flag, owner);
+        LeaveFlagDesigner(flag, owner);
       } else {
         flag->focus = EDIT_FLAG_FOCUS_CANCEL_ASKED;
         owner->AskFlagQuestion(kFlagCancelRow);
@@ -397,24 +397,24 @@ void OnEditFlagPickEnded(EditFlagCreate* flag, IEditFlagCreateOwner* owner, bool
     flag->pickCopy = *flag->record;
   } else {
     *flag->record = flag->pickCopy;
-    Preview(flag, owner);
+    PreviewFlag(flag, owner);
   }
-  BackToWindow(flag, owner);
+  BackToFlagWindow(flag, owner);
 }
 
 void OnEditFlagKeyboardEnded(EditFlagCreate* flag, IEditFlagCreateOwner* owner, const char* typed) {
   if (flag == nullptr || owner == nullptr || flag->focus != EDIT_FLAG_FOCUS_KEYBOARD) return;
   if (typed != nullptr) {
     (void)StoreEditFlagText(flag->record, typed, flag->defaultText);
-    Preview(flag, owner);
+    PreviewFlag(flag, owner);
     flag->pageCopy = *flag->record;
   }
-  BackToWindow(flag, owner);
+  BackToFlagWindow(flag, owner);
 }
 
 void OnEditFlagImportEnded(EditFlagCreate* flag, int32_t cursor, int32_t result) {
   if (flag == nullptr || flag->record == nullptr) return;
-  if (KindOf(flag->record) == EMBLEM_KIND_PICTURE) (void)StoreEditFlagItemValue(flag->record, EDIT_FLAG_ITEM_EMBLEM, cursor);
+  if (FlagKindOf(flag->record) == EMBLEM_KIND_PICTURE) (void)StoreEditFlagItemValue(flag->record, EDIT_FLAG_ITEM_EMBLEM, cursor);
   flag->refreshPending = true;
   if (result == 0) flag->newPicture = true;
 }
@@ -422,18 +422,18 @@ void OnEditFlagImportEnded(EditFlagCreate* flag, int32_t cursor, int32_t result)
 void OnEditFlagAnswer(EditFlagCreate* flag, IEditFlagCreateOwner* owner, int32_t answer) {
   if (flag == nullptr || owner == nullptr) return;
   if (flag->focus == EDIT_FLAG_FOCUS_CANCEL_ASKED) {
-    if (answer == kAnswerYes) {
+    if (answer == kFlagAnswerYes) {
       *flag->record = flag->entryCopy;
-      Preview(flag, owner);
-      Leave(flag, owner);
+      PreviewFlag(flag, owner);
+      LeaveFlagDesigner(flag, owner);
     } else {
       flag->focus = EDIT_FLAG_FOCUS_WINDOW;
     }
   } else if (flag->focus == EDIT_FLAG_FOCUS_SAVE_FAILED) {
-    if (answer == kAnswerYes) {
-      Leave(flag, owner);
-    } else if (answer == kAnswerNo) {
-      BackToWindow(flag, owner);
+    if (answer == kFlagAnswerYes) {
+      LeaveFlagDesigner(flag, owner);
+    } else if (answer == kFlagAnswerNo) {
+      BackToFlagWindow(flag, owner);
       owner->SetFlagMessageOwner(kFlagSaveFailedOwner);
     }
   }
@@ -449,7 +449,7 @@ void UpdateEditFlagCreate(EditFlagCreate* flag, IEditFlagCreateOwner* owner) {
     const int32_t step = owner->StepFlagSave();
     if (step == EDIT_FLAG_SAVE_DONE) {
       flag->saved = true;
-      Leave(flag, owner);
+      LeaveFlagDesigner(flag, owner);
     } else if (step == EDIT_FLAG_SAVE_FAILED) {
       flag->saving = false;
       flag->focus = EDIT_FLAG_FOCUS_SAVE_FAILED;
@@ -461,7 +461,7 @@ void UpdateEditFlagCreate(EditFlagCreate* flag, IEditFlagCreateOwner* owner) {
   const int32_t step = owner->GetFlagTimeStep();
   if (step > 0) flag->refreshTimer += step;
   if (flag->refreshTimer >= kEditFlagRefreshTicks && !owner->IsFlagPreviewLoading()) {
-    Preview(flag, owner);
+    PreviewFlag(flag, owner);
     flag->refreshPending = false;
     flag->refreshTimer = 0;
   }

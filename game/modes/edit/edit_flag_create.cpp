@@ -24,7 +24,6 @@ constexpr int32_t kFlagSaveFailedRow = 24;
 constexpr int32_t kFlagSaveFailedOwner = 17;
 constexpr int32_t kFlagAnswerYes = 2;
 constexpr int32_t kFlagAnswerNo = 3;
-constexpr uint16_t kFlagSlotInUse = 0x1;
 
 bool FlagInRange(int32_t value, int32_t count) { return value >= 0 && value < count; }
 
@@ -166,8 +165,8 @@ void SetEditFlagByte(EditFlagRecord* record, int32_t position, uint8_t value) {
 }
 
 bool InitEditFlag(EditFlagRecord* record, const char* defaultText) {
-  if (record == nullptr || (record->word & kFlagSlotInUse) != 0) return false;
-  record->word = static_cast<uint16_t>(record->word | kFlagSlotInUse);
+  if (record == nullptr || IsEditFlagInUse(record)) return false;
+  SetEditFlagInUse(record, true);
   (void)StoreEditFlagText(record, defaultText, "");
   SetEditFlagByte(record, kFlagByteBaseColour, kNewFlagBaseColour);
   SetEditFlagByte(record, kFlagByteEmblemColour, 0);

@@ -1,0 +1,106 @@
+#pragma once
+// The officer entry of the edit menu: the list of the 850 edit officer
+// slots with the slot's sheet and the model viewer. From it an officer is
+// edited (the officer editor opens on the slot), deleted or marked, and
+// the list is left, with the system save first when anything changed. The
+// rules that need no window are edit_bushou_file_sel's; this controller
+// carries them out on its windows.
+//
+// Threads: the thread that steps the edit screens; the save manager and
+// the store are polled once per frame, never waited on.
+
+#include <cstdint>
+
+#include "game/modes/edit/edit_bushou_file_list.h"
+#include "game/modes/edit/edit_bushou_file_sel.h"
+#include "game/modes/edit/edit_bushou_file_windows.h"
+#include "game/modes/edit/edit_bushou_info.h"
+#include "game/modes/edit/edit_bushou_menu_ctrl.h"
+#include "game/modes/edit/edit_exchange.h"
+#include "game/ui/window.h"
+
+// Events the officer list reports (OnFileListEvent).
+enum EDIT_FILE_LIST_EVENT_ID : int32_t {
+  EDIT_FILE_LIST_DECIDE = 1,
+  EDIT_FILE_LIST_CANCEL = 2,
+  EDIT_FILE_LIST_DELETE = 3,
+  EDIT_FILE_LIST_MARK = 4,
+  EDIT_FILE_LIST_COMMANDS = 11,
+  EDIT_FILE_LIST_TEST_BATTLE = 12,
+};
+
+// The question the controller waits on (its answer comes back to
+// OnQuestionAnswer).
+enum EDIT_FILE_QUESTION_ID : int32_t {
+  EDIT_FILE_QUESTION_NONE = 0,
+  EDIT_FILE_QUESTION_DELETE,
+};
+
+class CEditBushouFileSelCtrl : public CCtrlWindow, public IEditExchangeOwner {
+ public:
+  // Slot 14: the words reset (ResetEditBushouFileSel), the list, the sheet
+  // and the command window registered and set up, the list in front and
+  // listened to. The editor is registered while it is open.
+  void SetUp() override;
+  // A running exchange abandoned (AbandonExchange).
+  ~CEditBushouFileSelCtrl() override;
+  // Slot 15: a running exchange abandoned without its finish, the editor
+  // closed, the children removed.
+  void TearDown() override;
+  // Slot 9: both open and close go back to browse with no picks. Open:
+  // the list rebuilt with the cursor on its first line, in front, guide
+  // 117, the slot shown (ShowFileSelectList(1, 0, 0)). Close: the viewer
+  // slot forgotten.
+  void Open(int32_t open, int32_t, int32_t) override;
+  // Slot 17, first matching case only: the save (its start tried again
+  // while refused, then polled until the request is done), the exchange
+  // machines, the resting preview.
+  void OnUpdate() override;
+
+  // The list, the sheet and the frame's help brought in line with the
+  // list's current slot; with `refreshPreview` the viewer shows it
+  // (`forced` even when unused).
+  void ShowFileSelectList(bool refreshPreview, bool fromReceived, bool forced);
+  // The officer list's events (EDIT_FILE_LIST_EVENT_ID; 5, 6 and 13..16
+  // move the cursor). Nothing while a save or a read is pending.
+  void OnFileListEvent(int32_t event);
+  // The answer of the question asked (2 confirms).
+  void OnQuestionAnswer(int32_t answer);
+  // The officer editor ended.
+  void OnOfficerEditorEnded();
+  // The list's current slot, -1 for none.
+  int32_t CurrentSlot() const;
+
+  // IEditExchangeOwner.
+  void ShowExchangeWait(bool) override {}
+  void ShowExchangeText(int32_t) override {}
+  void ShowExchangeMessage(int32_t) override;
+  void DropExchangeFocus() override { ClearInputChild(); }
+  void OpenExchangeList(int32_t) override {}
+  int32_t GetExchangeSlot() override { return CurrentSlot(); }
+  int32_t GetExchangeListLine() override { return 0; }
+  int32_t GetExchangeTimeStep() override;
+  bool IsExchangePreviewLoading() override;
+  void ShowExchangePreview(int32_t entry) override;
+  void EndExchange(const EditExchangeEnd& end) override;
+
+  EditBushouFileSel sel;
+  EditExchangeMachine exchange;
+  CEditBushouFileListWin list;
+  CEditBushouInfoAllWin info;
+  CEditBushouFileCommandSelectWin commands;
+  CEditBushouMenuCtrl editor;
+  int32_t question = EDIT_FILE_QUESTION_NONE;
+  int32_t questionSlot = -1;
+  uint8_t editorOpen = 0;
+  // The save's start was refused (an earlier request could not end yet).
+  uint8_t saveStartPending = 0;
+
+ private:
+  void ListInFront();
+  void OpenOfficerEditor(int32_t slot);
+  void CloseOfficerEditor();
+  void LeaveOfficerFiles(bool close);
+  void DecideByMode(int32_t slot, bool used);
+  void AskDelete(int32_t slot);
+};

@@ -56,6 +56,10 @@ void CEditBushouFileSelCtrl::SetUp() {
   PlaceDominyWindow(&info, kOfInfoX, kOfInfoY);
   PlaceDominyWindow(&commands, kOfCommandsX, kOfCommandsY);
   commands.hidden = 1;
+  list.eventTarget = this;
+  list.eventHandler = [](void* self, int32_t event) {
+    static_cast<CEditBushouFileSelCtrl*>(self)->OnFileListEvent(event);
+  };
   SetInputChild(&list);
 }
 

@@ -1,0 +1,278 @@
+// The officer file list's controller: what decide does on a used and an
+// unused slot, the delete and mark buttons, and leaving, with the system
+// save first when anything changed (its start waiting for an earlier
+// request), and the exchange let go at tear-down.
+
+#include "game/modes/edit/edit_bushou_file_sel_ctrl.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "game/app/edit_selection.h"
+#include "game/app/edit_table.h"
+#include "game/app/edit_table_access.h"
+#include "game/app/save_requests.h"
+#include "game/data/save/save_request.h"
+#include "game/data/save/save_services.h"
+#include "game/data/save/save_shell_services.h"
+#include "game/data/state/edit_officer_record.h"
+#include "game/modes/edit/edit_file_ops.h"
+#include "game/ui/ui_services.h"
+#include "tests/game/app/edit_work_fixture.h"
+#include "tests/support/scoped_services.h"
+
+namespace edit_bushou_file_sel_ctrl_test {
+
+struct FileWorld {
+  std::vector<int32_t> sounds;
+  std::vector<int32_t> owners;
+  int32_t questions = 0;
+  int32_t notices = 0;
+  int32_t answer = 0;
+  void* answerObject = nullptr;
+  void (*answerFunction)(void*) = nullptr;
+};
+FileWorld* g_world = nullptr;
+
+class HeldMessageShell : public ISaveShellServices {
+ public:
+  bool IsPlatformMessageOpen() override { return open; }
+  void ClearSaveMessageState() override {}
+  void CloseScreenMessage() override {}
+  bool open = true;
+};
+
+class EditBushouFileSelCtrlTest : public EditWorkFixture {
+ protected:
+  void SetUp() override {
+    EditWorkFixture::SetUp();
+    g_world = &world_;
+    ui_->playSystemSe = [](int32_t id, float) { g_world->sounds.push_back(id); };
+    ui_->setCurrentMessageOwner = [](int32_t id, bool) { g_world->owners.push_back(id); };
+    ui_->openFrameQuestion = [](const char*, int32_t, int32_t) {
+      ++g_world->questions;
+      return true;
+    };
+    ui_->openFrameNotice = [](const char*, int32_t) {
+      ++g_world->notices;
+      return true;
+    };
+    ui_->setFrameMessageCallback = [](void* object, void (*function)(void*)) {
+      g_world->answerObject = object;
+      g_world->answerFunction = function;
+    };
+    ui_->frameMessageAnswer = []() { return g_world->answer; };
+    SetWindowCallback(&ctrl_, &ended_, [](void* owner) { ++*static_cast<int32_t*>(owner); });
+    ctrl_.SetUp();
+    ctrl_.Open(1, 0, 0);
+  }
+  void TearDown() override {
+    ctrl_.TearDown();
+    // The request ends for the tests after this one.
+    for (int32_t step = 0; step < 4 && StepSaveRequest(GetSaveRequest()); ++step) {
+    }
+    g_world = nullptr;
+    EditWorkFixture::TearDown();
+  }
+
+  static void Use(int32_t slot) {
+    EditOfficerRecord* record = GetEditTableOfficer(slot);
+    EditOfficer::InitWithParts(record);
+    SetEditOfficerInUse(&record->data, true);
+  }
+  static bool Used(int32_t slot) { return IsEditOfficerInUse(&GetEditTableOfficer(slot)->data); }
+  void Answer(int32_t answer) {
+    ASSERT_NE(world_.answerFunction, nullptr);
+    world_.answer = answer;
+    world_.answerFunction(world_.answerObject);
+  }
+
+  FileWorld world_;
+  ScopedServices<&GetUiServices, &InstallUiServices> ui_;
+  CEditBushouFileSelCtrl ctrl_;
+  int32_t ended_ = 0;
+};
+
+TEST_F(EditBushouFileSelCtrlTest, OpenShowsTheFirstSlotAndItsOwner) {
+  struct Case {
+    const char* what;
+    bool used;
+    int32_t owner;
+  };
+  const Case cases[] = {{"empty", false, kFileOwnerBrowseEmpty}, {"used", true, kFileOwnerBrowseUsed}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.used) Use(0);
+    ctrl_.Open(0, 0, 0);
+    EXPECT_EQ(ctrl_.sel.viewerSlot, -1);
+    world_.owners.clear();
+    ctrl_.Open(1, 0, 0);
+    EXPECT_EQ(ctrl_.CurrentSlot(), 0);
+    EXPECT_EQ(ctrl_.sel.open, 1);
+    EXPECT_EQ(ctrl_.sel.viewerSlot, 0);
+    EXPECT_EQ(ctrl_.inputChild, &ctrl_.list);
+    ASSERT_FALSE(world_.owners.empty());
+    EXPECT_EQ(world_.owners.back(), c.owner);
+  }
+}
+
+TEST_F(EditBushouFileSelCtrlTest, DecideEditsAUsedSlotAndTheEditorsEndGivesTheListBack) {
+  struct Case {
+    const char* what;
+    bool used;
+    bool editor;
+  };
+  const Case cases[] = {{"empty slot", false, false}, {"used slot", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.used) Use(0);
+    world_.sounds.clear();
+    ctrl_.OnFileListEvent(EDIT_FILE_LIST_DECIDE);
+    EXPECT_EQ(ctrl_.editorOpen, c.editor ? 1 : 0);
+    EXPECT_EQ(ctrl_.IsChild(&ctrl_.editor), c.editor);
+    if (!c.editor) {
+      EXPECT_EQ(ctrl_.inputChild, &ctrl_.list);
+      EXPECT_EQ(world_.sounds, std::vector<int32_t>{7});
+      continue;
+    }
+    EXPECT_EQ(ctrl_.inputChild, &ctrl_.editor);
+    EXPECT_EQ(GetSelectedEditOfficer(), 0);
+    // List events go to the editor while it is open.
+    ctrl_.OnFileListEvent(EDIT_FILE_LIST_CANCEL);
+    EXPECT_EQ(ended_, 0);
+    ctrl_.OnOfficerEditorEnded();
+    EXPECT_EQ(ctrl_.editorOpen, 0);
+    EXPECT_FALSE(ctrl_.IsChild(&ctrl_.editor));
+    EXPECT_EQ(ctrl_.inputChild, &ctrl_.list);
+  }
+}
+
+TEST_F(EditBushouFileSelCtrlTest, DeleteAsksAndEmptiesOnlyADeletableSlotOnYes) {
+  struct Case {
+    const char* what;
+    bool used;
+    bool marked;
+    int32_t answer;  // 0: nothing asked
+    int32_t notices;
+    bool usedAfter;
+  };
+  const Case cases[] = {
+      {"yes", true, false, 2, 0, false},
+      {"no", true, false, 3, 0, true},
+      {"marked", true, true, 0, 1, true},
+      {"empty", false, false, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ctrl_.TearDown();
+    ctrl_.SetUp();
+    ctrl_.Open(1, 0, 0);
+    world_ = FileWorld{};
+    GetEditTableOfficer(0)->data = EditOfficerData{};
+    if (c.used) Use(0);
+    if (c.marked) {
+      ASSERT_TRUE(SetEditFileMark(GetEditTable(), EDIT_KIND_OFFICER, 0, true, false));
+    }
+    ctrl_.OnFileListEvent(EDIT_FILE_LIST_DELETE);
+    EXPECT_EQ(world_.questions, c.answer != 0 ? 1 : 0);
+    EXPECT_EQ(world_.notices, c.notices);
+    if (c.answer != 0) Answer(c.answer);
+    EXPECT_EQ(Used(0), c.usedAfter);
+    EXPECT_EQ(ctrl_.sel.changed, c.answer == 2 ? 1 : 0);
+  }
+}
+
+// The answer comes frames after the question: a slot marked meanwhile is
+// kept.
+TEST_F(EditBushouFileSelCtrlTest, ASlotMarkedBeforeTheAnswerIsKept) {
+  Use(0);
+  ctrl_.OnFileListEvent(EDIT_FILE_LIST_DELETE);
+  ASSERT_EQ(world_.questions, 1);
+  ASSERT_TRUE(SetEditFileMark(GetEditTable(), EDIT_KIND_OFFICER, 0, true, false));
+  Answer(2);
+  EXPECT_TRUE(Used(0));
+  EXPECT_EQ(ctrl_.sel.changed, 0);
+}
+
+TEST_F(EditBushouFileSelCtrlTest, MarkTurnsAUsedSlotsMarkOver) {
+  ctrl_.OnFileListEvent(EDIT_FILE_LIST_MARK);
+  EXPECT_FALSE(IsEditFileMarked(GetEditTable(), EDIT_KIND_OFFICER, 0)) << "an empty slot has no mark";
+  EXPECT_EQ(ctrl_.sel.changed, 0);
+  Use(0);
+  for (const bool marked : {true, false}) {
+    ctrl_.OnFileListEvent(EDIT_FILE_LIST_MARK);
+    EXPECT_EQ(IsEditFileMarked(GetEditTable(), EDIT_KIND_OFFICER, 0), marked);
+    EXPECT_EQ(ctrl_.sel.changed, 1);
+  }
+  // Outside browse mode the button does nothing.
+  ctrl_.sel.mode = EDIT_BUSHOU_FILE_COPY_SOURCE;
+  ctrl_.OnFileListEvent(EDIT_FILE_LIST_MARK);
+  EXPECT_FALSE(IsEditFileMarked(GetEditTable(), EDIT_KIND_OFFICER, 0));
+}
+
+TEST_F(EditBushouFileSelCtrlTest, LeavingSavesFirstOnlyAfterAChange) {
+  struct Case {
+    const char* what;
+    bool changed;
+  };
+  const Case cases[] = {{"unchanged", false}, {"changed", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ended_ = 0;
+    ctrl_.sel.changed = c.changed ? 1 : 0;
+    GetSaveRequest()->requestKind = 9;
+    ctrl_.OnFileListEvent(EDIT_FILE_LIST_CANCEL);
+    EXPECT_EQ(ended_, c.changed ? 0 : 1);
+    EXPECT_EQ(ctrl_.sel.savePending, c.changed ? 1 : 0);
+    EXPECT_EQ(GetSaveRequest()->requestKind, c.changed ? 0 : 9) << "the system save is request kind 0";
+    if (!c.changed) continue;
+    ctrl_.OnFileListEvent(EDIT_FILE_LIST_CANCEL);
+    EXPECT_EQ(ended_, 0) << "no list event while the save runs";
+    GetSaveRequest()->outcome = SAVE_OUTCOME_SUCCEEDED;
+    ctrl_.OnUpdate();
+    EXPECT_EQ(ended_, 1);
+    EXPECT_EQ(ctrl_.sel.savePending, 0);
+    EXPECT_EQ(ctrl_.sel.changed, 0);
+  }
+}
+
+// A save asked for while an earlier request still waits on a platform
+// message starts once that request can end; the list closes after it.
+TEST_F(EditBushouFileSelCtrlTest, ARefusedSaveStartIsTriedAgain) {
+  HeldMessageShell shell;
+  ScopedServices<&GetSaveServices, &InstallSaveServices> saveServices;
+  saveServices->shell = &shell;
+  SaveRequest* request = GetSaveRequest();
+  request->outcome = SAVE_OUTCOME_RUNNING;
+  request->waitForMessage = 1;
+  request->requestKind = 5;
+  ctrl_.sel.changed = 1;
+  ctrl_.OnFileListEvent(EDIT_FILE_LIST_CANCEL);
+  EXPECT_EQ(ctrl_.saveStartPending, 1);
+  for (int32_t frame = 0; frame < 3; ++frame) ctrl_.OnUpdate();
+  EXPECT_EQ(ctrl_.saveStartPending, 1);
+  EXPECT_EQ(request->requestKind, 5) << "the earlier request still runs";
+  shell.open = false;
+  ctrl_.OnUpdate();
+  EXPECT_EQ(ctrl_.saveStartPending, 0);
+  EXPECT_EQ(request->requestKind, 0);
+  EXPECT_EQ(ended_, 0);
+  request->outcome = SAVE_OUTCOME_SUCCEEDED;
+  ctrl_.OnUpdate();
+  EXPECT_EQ(ended_, 1);
+}
+
+TEST_F(EditBushouFileSelCtrlTest, TearDownLetsARunningExchangeGo) {
+  ctrl_.exchange.uploadRunning = 1;
+  ctrl_.exchange.uploadStep = 3;
+  ctrl_.TearDown();
+  EXPECT_EQ(ctrl_.exchange.uploadRunning, 0);
+  EXPECT_EQ(ctrl_.exchange.buffer, nullptr);
+  ctrl_.OnUpdate();
+  EXPECT_EQ(ctrl_.exchange.uploadStep, kExchangeIdle);
+  ctrl_.SetUp();
+}
+
+}  // namespace edit_bushou_file_sel_ctrl_test

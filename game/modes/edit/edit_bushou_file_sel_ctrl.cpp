@@ -3,10 +3,14 @@
 #include "game/app/edit_table_access.h"
 #include "game/app/frame.h"
 #include "game/app/save_requests.h"
+#include "game/data/save/save_manager.h"
 #include "game/data/save/save_request.h"
 #include "game/data/state/edit_officer_record.h"
 #include "game/data/tables/text_tables.h"
+#include "game/modes/edit/edit_file_ops.h"
+#include "game/modes/edit/edit_items.h"
 #include "game/modes/edit/edit_officer_files.h"
+#include "game/modes/edit/edit_officer_look.h"
 #include "game/modes/edit/edit_work_blocks.h"
 #include "game/ui/dominy_window.h"
 #include "game/ui/pad_event.h"
@@ -20,6 +24,17 @@ constexpr int32_t kOfMarkedRefusedRow = 5;
 constexpr int32_t kOfInArmyRefusedText = 1327;
 constexpr int32_t kOfDeleteQuestionRow = 6;
 constexpr int32_t kOfAnswerConfirm = 2;
+constexpr int32_t kOfCopyOverQuestionRow = 10;
+constexpr int32_t kOfCopyOverArmyText = 1329;
+constexpr int32_t kOfSwapInArmyText = 1328;
+constexpr int32_t kOfSwapOverQuestionRow = 13;
+constexpr int32_t kOfEditInArmyText = 1326;
+constexpr int32_t kOfCommandCopy = 1;
+constexpr int32_t kOfCommandSwap = 2;
+constexpr int32_t kOfCommandWrite = 7;
+constexpr int32_t kOfCommandRead = 8;
+constexpr float kOfGenderX = 97.0f;
+constexpr float kOfGenderY = 136.0f;
 constexpr float kOfListX = 97.0f;
 constexpr float kOfListY = 136.0f;
 constexpr float kOfInfoX = 842.0f;
@@ -28,6 +43,8 @@ constexpr float kOfCommandsX = 97.0f;
 constexpr float kOfCommandsY = 136.0f;
 
 bool IsOfficerListCursorEvent(int32_t event) { return event == 5 || event == 6 || (event >= 13 && event <= 16); }
+
+bool IsOfficerSlotInArmy(int32_t slot) { return IsEditFileInAnyArmy(EDIT_KIND_OFFICER, slot); }
 
 bool IsOfficerSlotUsed(int32_t slot) {
   if (slot < 0 || slot >= kEditOfficerCount) return false;
@@ -49,6 +66,7 @@ void CEditBushouFileSelCtrl::SetUp() {
   if (!IsChild(&list)) AddChild(&list);
   if (!IsChild(&info)) AddChild(&info);
   if (!IsChild(&commands)) AddChild(&commands);
+  if (!IsChild(&genderMenu)) AddChild(&genderMenu);
   list.SetUp();
   info.SetUp();
   commands.SetUp();
@@ -56,6 +74,14 @@ void CEditBushouFileSelCtrl::SetUp() {
   PlaceDominyWindow(&info, kOfInfoX, kOfInfoY);
   PlaceDominyWindow(&commands, kOfCommandsX, kOfCommandsY);
   commands.hidden = 1;
+  genderMenu.SetUp();
+  PlaceDominyWindow(&genderMenu, kOfGenderX, kOfGenderY);
+  genderMenu.hidden = 1;
+  genderMenu.eventTarget = this;
+  genderMenu.eventHandler = [](void* self, int32_t event) {
+    static_cast<CEditBushouFileSelCtrl*>(self)->OnGenderMenuEvent(event);
+  };
+  SetWindowCallback(&commands, this, [](void* self) { static_cast<CEditBushouFileSelCtrl*>(self)->OnFileCommand(); });
   list.eventTarget = this;
   list.eventHandler = [](void* self, int32_t event) {
     static_cast<CEditBushouFileSelCtrl*>(self)->OnFileListEvent(event);
@@ -72,6 +98,7 @@ void CEditBushouFileSelCtrl::TearDown() {
   sel.uploadRunning = 0;
   sel.downloadRunning = 0;
   CloseOfficerEditor();
+  RemoveChild(&genderMenu);
   RemoveChild(&commands);
   RemoveChild(&info);
   RemoveChild(&list);
@@ -129,14 +156,16 @@ void CEditBushouFileSelCtrl::OnFileListEvent(int32_t event) {
     case EDIT_FILE_LIST_CANCEL:
       if (sel.mode == EDIT_BUSHOU_FILE_BROWSE) {
         LeaveOfficerFiles(true);
-        return;
+      } else if (sel.mode == EDIT_BUSHOU_FILE_COPY_TARGET) {
+        sel.mode = EDIT_BUSHOU_FILE_COPY_SOURCE;
+        sel.firstPick = -1;
+      } else if (sel.mode == EDIT_BUSHOU_FILE_SWAP_SECOND) {
+        sel.mode = EDIT_BUSHOU_FILE_SWAP_FIRST;
+        sel.firstPick = -1;
+      } else {
+        BackToBrowse();
+        if (sel.changed != 0) LeaveOfficerFiles(false);
       }
-      sel.mode = EDIT_BUSHOU_FILE_BROWSE;
-      sel.firstPick = -1;
-      sel.secondPick = -1;
-      SetScreenGuide(kOfBrowseGuide, 0, -1);
-      SetOfficerFilesOwner(GetFileListMessageOwner(sel, used));
-      if (sel.changed != 0) LeaveOfficerFiles(false);
       return;
     case EDIT_FILE_LIST_DELETE:
       if (!browsing) return;
@@ -148,17 +177,101 @@ void CEditBushouFileSelCtrl::OnFileListEvent(int32_t event) {
       PlayUiSe(kUiSeDecide);
       if (ToggleEditOfficerMark(slot)) sel.changed = 1;
       return;
+    case EDIT_FILE_LIST_COMMANDS:
+      if (!browsing) return;
+      PlayUiSe(kUiSeDecide);
+      commands.SetUp();
+      commands.hidden = 0;
+      commands.Activate(kTransitionOpenAtOnce);
+      SetInputChild(&commands);
+      SetOfficerFilesOwner(used ? kFileOwnerPickUsed : kFileOwnerPickEmpty);
+      return;
     default: break;
   }
   if (IsOfficerListCursorEvent(event) && MarkFilePreviewPending(&sel)) ShowFileSelectList(false, false, false);
 }
 
+void CEditBushouFileSelCtrl::BackToBrowse() {
+  sel.mode = EDIT_BUSHOU_FILE_BROWSE;
+  sel.firstPick = -1;
+  sel.secondPick = -1;
+  sel.pickWord = 0;
+  SetScreenGuide(kOfBrowseGuide, 0, -1);
+  SetOfficerFilesOwner(GetFileListMessageOwner(sel, IsOfficerSlotUsed(CurrentSlot())));
+}
+
+void CEditBushouFileSelCtrl::EnterFileMode(int32_t mode) {
+  sel.mode = mode;
+  sel.pickWord = 0;
+  SetScreenGuide(GetFileModeGuide(mode), 0, -1);
+  commands.Deactivate(kTransitionCloseAtOnce);
+  commands.hidden = 1;
+  ListInFront();
+  SetOfficerFilesOwner(IsOfficerSlotUsed(CurrentSlot()) ? kFileOwnerPickUsed : kFileOwnerPickEmpty);
+}
+
+void CEditBushouFileSelCtrl::OnFileCommand() {
+  switch (commands.command) {
+    case kOfCommandCopy: EnterFileMode(EDIT_BUSHOU_FILE_COPY_SOURCE); return;
+    case kOfCommandSwap: EnterFileMode(EDIT_BUSHOU_FILE_SWAP_FIRST); return;
+    case kOfCommandWrite: EnterFileMode(EDIT_BUSHOU_FILE_WRITE); return;
+    case kOfCommandRead: EnterFileMode(EDIT_BUSHOU_FILE_READ); return;
+    case -1: break;
+    default:
+      // The commands whose windows this list does not have yet are heard
+      // as refused and leave the list as it was.
+      PlayUiSe(kUiSeRefused);
+      break;
+  }
+  commands.Deactivate(kTransitionCloseAtOnce);
+  commands.hidden = 1;
+  ListInFront();
+  BackToBrowse();
+}
+
 void CEditBushouFileSelCtrl::DecideByMode(int32_t slot, bool used) {
-  if (sel.mode == EDIT_BUSHOU_FILE_BROWSE && sel.blendStep < 0 && used) {
-    OpenOfficerEditor(slot);
-    return;
+  switch (sel.mode) {
+    case EDIT_BUSHOU_FILE_BROWSE:
+      if (sel.blendStep >= 0 || slot < 0) break;
+      if (used) {
+        if (IsOfficerSlotInArmy(slot)) OfficerFilesNotice(GetSystemText(kOfEditInArmyText));
+        PrepareEditSlot(slot);
+        OpenOfficerEditor(slot);
+        return;
+      }
+      questionSlot = slot;
+      info.Deactivate(kTransitionCloseAtOnce);
+      genderMenu.SetUp();
+      genderMenu.hidden = 0;
+      genderMenu.Activate(kTransitionOpenAtOnce);
+      SetInputChild(&genderMenu);
+      return;
+    case EDIT_BUSHOU_FILE_COPY_SOURCE:
+      if (!used) break;
+      sel.firstPick = slot;
+      sel.mode = EDIT_BUSHOU_FILE_COPY_TARGET;
+      SetScreenGuide(GetFileModeGuide(EDIT_BUSHOU_FILE_COPY_SOURCE), 0, -1);
+      SetOfficerFilesOwner(kFileOwnerPickUsed);
+      return;
+    case EDIT_BUSHOU_FILE_COPY_TARGET: PickCopyTarget(slot, used); return;
+    case EDIT_BUSHOU_FILE_SWAP_FIRST: PickSwapSlot(slot, used, false); return;
+    case EDIT_BUSHOU_FILE_SWAP_SECOND: PickSwapSlot(slot, used, true); return;
+    case EDIT_BUSHOU_FILE_WRITE: StartFileWrite(slot, used); return;
+    case EDIT_BUSHOU_FILE_READ: StartFileRead(slot); return;
+    default: break;
   }
   PlayUiSe(kUiSeRefused);
+}
+
+bool CEditBushouFileSelCtrl::Ask(int32_t id, const char* text, int32_t slot) {
+  const UiServices& ui = GetUiServices();
+  if (!ui.openFrameQuestion(text, 0, 0)) return false;
+  question = id;
+  questionSlot = slot;
+  ui.setFrameMessageCallback(this, [](void* self) {
+    static_cast<CEditBushouFileSelCtrl*>(self)->OnQuestionAnswer(GetUiServices().frameMessageAnswer());
+  });
+  return true;
 }
 
 void CEditBushouFileSelCtrl::AskDelete(int32_t slot) {
@@ -168,13 +281,62 @@ void CEditBushouFileSelCtrl::AskDelete(int32_t slot) {
     case EDIT_OFFICER_MARKED: OfficerFilesNotice(GetEditDataText(kOfMarkedRefusedRow)); return;
     case EDIT_OFFICER_IN_ARMY: OfficerFilesNotice(GetSystemText(kOfInArmyRefusedText)); return;
   }
-  const UiServices& ui = GetUiServices();
-  if (!ui.openFrameQuestion(GetEditDataText(kOfDeleteQuestionRow), 0, 0)) return;
-  question = EDIT_FILE_QUESTION_DELETE;
-  questionSlot = slot;
-  ui.setFrameMessageCallback(this, [](void* self) {
-    static_cast<CEditBushouFileSelCtrl*>(self)->OnQuestionAnswer(GetUiServices().frameMessageAnswer());
-  });
+  (void)Ask(EDIT_FILE_QUESTION_DELETE, GetEditDataText(kOfDeleteQuestionRow), slot);
+}
+
+void CEditBushouFileSelCtrl::PickCopyTarget(int32_t slot, bool used) {
+  if (slot < 0 || slot == sel.firstPick) {
+    PlayUiSe(kUiSeRefused);
+    return;
+  }
+  sel.secondPick = slot;
+  if (!used) {
+    CopyPicked();
+    return;
+  }
+  const char* text = IsOfficerSlotInArmy(slot) ? GetSystemText(kOfCopyOverArmyText)
+                                               : GetEditDataText(kOfCopyOverQuestionRow);
+  (void)Ask(EDIT_FILE_QUESTION_COPY, text, slot);
+}
+
+void CEditBushouFileSelCtrl::PickSwapSlot(int32_t slot, bool used, bool second) {
+  if (slot < 0 || (second && slot == sel.firstPick)) {
+    PlayUiSe(kUiSeRefused);
+    return;
+  }
+  if (IsOfficerSlotInArmy(slot)) {
+    OfficerFilesNotice(GetSystemText(kOfSwapInArmyText));
+    return;
+  }
+  if (!second) {
+    sel.firstPick = slot;
+    sel.mode = EDIT_BUSHOU_FILE_SWAP_SECOND;
+    SetScreenGuide(GetFileModeGuide(EDIT_BUSHOU_FILE_SWAP_FIRST), 0, -1);
+    SetOfficerFilesOwner(used ? kFileOwnerPickUsed : kFileOwnerPickEmpty);
+    return;
+  }
+  sel.secondPick = slot;
+  if (!used) {
+    SwapPicked();
+    return;
+  }
+  (void)Ask(EDIT_FILE_QUESTION_SWAP, GetEditDataText(kOfSwapOverQuestionRow), slot);
+}
+
+void CEditBushouFileSelCtrl::CopyPicked() {
+  if (CopyEditOfficerFile(sel.firstPick, sel.secondPick)) sel.changed = 1;
+  sel.firstPick = -1;
+  sel.secondPick = -1;
+  sel.mode = EDIT_BUSHOU_FILE_COPY_SOURCE;
+  ShowFileSelectList(true, false, false);
+}
+
+void CEditBushouFileSelCtrl::SwapPicked() {
+  if (SwapEditFileSlotsInTable(EDIT_KIND_OFFICER, sel.firstPick, sel.secondPick)) sel.changed = 1;
+  sel.firstPick = -1;
+  sel.secondPick = -1;
+  sel.mode = EDIT_BUSHOU_FILE_SWAP_FIRST;
+  ShowFileSelectList(true, false, false);
 }
 
 void CEditBushouFileSelCtrl::OnQuestionAnswer(int32_t answer) {
@@ -182,16 +344,75 @@ void CEditBushouFileSelCtrl::OnQuestionAnswer(int32_t answer) {
   const int32_t slot = questionSlot;
   question = EDIT_FILE_QUESTION_NONE;
   questionSlot = -1;
-  if (answer != kOfAnswerConfirm || asked != EDIT_FILE_QUESTION_DELETE) return;
-  // The answer comes frames later: the slot is checked again, an army may
-  // have taken the officer or the mark been set in between.
-  if (CheckEditOfficerDelete(slot) != EDIT_OFFICER_DELETABLE) return;
-  if (DeleteEditOfficer(GetEditTableOfficer(slot), slot)) sel.changed = 1;
-  ShowFileSelectList(true, false, true);
+  if (answer != kOfAnswerConfirm) {
+    if (asked == EDIT_FILE_QUESTION_COPY || asked == EDIT_FILE_QUESTION_SWAP) sel.secondPick = -1;
+    return;
+  }
+  switch (asked) {
+    case EDIT_FILE_QUESTION_DELETE:
+      // The answer comes frames later: the slot is checked again, an army
+      // may have taken the officer or the mark been set in between.
+      if (CheckEditOfficerDelete(slot) != EDIT_OFFICER_DELETABLE) return;
+      if (DeleteEditOfficer(GetEditTableOfficer(slot), slot)) sel.changed = 1;
+      ShowFileSelectList(true, false, true);
+      return;
+    case EDIT_FILE_QUESTION_COPY: CopyPicked(); return;
+    case EDIT_FILE_QUESTION_SWAP:
+      if (IsOfficerSlotInArmy(sel.firstPick) || IsOfficerSlotInArmy(sel.secondPick)) {
+        sel.secondPick = -1;
+        return;
+      }
+      SwapPicked();
+      return;
+    default: return;
+  }
+}
+
+void CEditBushouFileSelCtrl::OnGenderMenuEvent(int32_t event) {
+  if (event != 1 && event != 2) return;
+  genderMenu.Deactivate(kTransitionCloseAtOnce);
+  genderMenu.hidden = 1;
+  const int32_t slot = questionSlot;
+  questionSlot = -1;
+  if (event == 2 || slot < 0) {
+    ListInFront();
+    ShowFileSelectList(true, false, false);
+    return;
+  }
+  PrepareEditSlot(slot);
+  SetEditCharaGender(genderMenu.GetCurrentItem() == EDIT_BUSHOU_SEX_MENU_0);
+  StoreEditOfficerLook(slot, EDIT_LOOK_STORE);
+  CommitEditRecord();
+  OpenOfficerEditor(slot);
+}
+
+void CEditBushouFileSelCtrl::StartFileWrite(int32_t slot, bool used) {
+  if (!used) {
+    PlayUiSe(kUiSeRefused);
+    return;
+  }
+  fileWriteSlot = slot;
+  sel.savePending = 1;
+  sel.closeAfterSave = 0;
+  sel.refocusAfterSave = 0;
+  saveStartPending = StartOfficerFileWrite(slot) ? 0 : 1;
+  ClearInputChild();
+}
+
+void CEditBushouFileSelCtrl::StartFileRead(int32_t slot) {
+  if (slot < 0) {
+    PlayUiSe(kUiSeRefused);
+    return;
+  }
+  PlayUiSe(kUiSeDecide);
+  ClearInputChild();
+  sel.firstPick = slot;
+  sel.loadChoice = 0;
+  sel.readPending = 1;
+  SaveData::BeginOperation(GetSaveManager(), GetOfficerFileReadOperation(sel.loadChoice), kOfficerFileSaveType, 0);
 }
 
 void CEditBushouFileSelCtrl::OpenOfficerEditor(int32_t slot) {
-  PrepareEditSlot(slot);
   ShowEditOfficerPreview(&sel.viewerSlot, slot, false);
   if (!IsChild(&editor)) AddCtrlChild(&editor);
   editorOpen = 1;
@@ -228,6 +449,7 @@ void CEditBushouFileSelCtrl::LeaveOfficerFiles(bool close) {
     return;
   }
   sel.changed = 0;
+  fileWriteSlot = -1;
   sel.savePending = 1;
   sel.closeAfterSave = close ? 1 : 0;
   sel.refocusAfterSave = close ? 0 : 1;
@@ -235,23 +457,53 @@ void CEditBushouFileSelCtrl::LeaveOfficerFiles(bool close) {
   ClearInputChild();
 }
 
+void CEditBushouFileSelCtrl::StepSave() {
+  if (saveStartPending != 0) {
+    const bool started = fileWriteSlot >= 0 ? StartOfficerFileWrite(fileWriteSlot) : StartEditDataSave();
+    saveStartPending = started ? 0 : 1;
+    return;
+  }
+  if (StepSaveRequest(GetSaveRequest())) return;
+  sel.savePending = 0;
+  if (sel.closeAfterSave != 0) {
+    sel.closeAfterSave = 0;
+    CallWindowCallback(this);
+    return;
+  }
+  if (fileWriteSlot >= 0) {
+    fileWriteSlot = -1;
+    if (EditOfficerRecord* record = GetFileOfficerRecord()) EditOfficer::InitForFile(record);
+  }
+  sel.refocusAfterSave = 0;
+  ListInFront();
+  SetScreenGuide(GetFileModeGuide(sel.mode), 0, -1);
+  ShowFileSelectList(true, false, false);
+}
+
+void CEditBushouFileSelCtrl::StepFileRead() {
+  if (SaveData::IsBusy()) return;
+  sel.readPending = 0;
+  const bool read = SaveData::GetFlag() && FinishFileRead(sel.firstPick) == OFFICER_FILE_READ_OK;
+  if (!read) {
+    // A file that did not read, or whose officer may not stand in a slot,
+    // leaves the slots as they were; the record is reset all the same.
+    if (EditOfficerRecord* record = GetFileOfficerRecord()) EditOfficer::InitForFile(record);
+  } else {
+    sel.changed = 1;
+  }
+  sel.firstPick = -1;
+  ListInFront();
+  BackToBrowse();
+  ShowFileSelectList(true, false, false);
+}
+
 void CEditBushouFileSelCtrl::OnUpdate() {
   if (sel.savePending != 0) {
-    if (saveStartPending != 0) {
-      saveStartPending = StartEditDataSave() ? 0 : 1;
-      return;
-    }
-    if (StepSaveRequest(GetSaveRequest())) return;
-    sel.savePending = 0;
-    if (sel.closeAfterSave != 0) {
-      sel.closeAfterSave = 0;
-      CallWindowCallback(this);
-      return;
-    }
-    sel.refocusAfterSave = 0;
-    ListInFront();
-    SetScreenGuide(kOfBrowseGuide, 0, -1);
-    ShowFileSelectList(true, false, false);
+    StepSave();
+    return;
+  }
+  if (sel.readPending != 0) {
+    StepFileRead();
     return;
   }
   if (exchange.uploadRunning != 0) {

@@ -17,6 +17,7 @@
 #include "game/modes/edit/edit_bushou_info.h"
 #include "game/modes/edit/edit_bushou_menu_ctrl.h"
 #include "game/modes/edit/edit_exchange.h"
+#include "game/ui/command_menus.h"
 #include "game/ui/window.h"
 
 // Events the officer list reports (OnFileListEvent).
@@ -34,6 +35,8 @@ enum EDIT_FILE_LIST_EVENT_ID : int32_t {
 enum EDIT_FILE_QUESTION_ID : int32_t {
   EDIT_FILE_QUESTION_NONE = 0,
   EDIT_FILE_QUESTION_DELETE,
+  EDIT_FILE_QUESTION_COPY,
+  EDIT_FILE_QUESTION_SWAP,
 };
 
 class CEditBushouFileSelCtrl : public CCtrlWindow, public IEditExchangeOwner {
@@ -68,6 +71,11 @@ class CEditBushouFileSelCtrl : public CCtrlWindow, public IEditExchangeOwner {
   void OnQuestionAnswer(int32_t answer);
   // The officer editor ended.
   void OnOfficerEditorEnded();
+  // The gender menu of a new officer: 1 decide (item 0 male, 1 female),
+  // 2 cancel.
+  void OnGenderMenuEvent(int32_t event);
+  // The command window decided (`commands.command` 0..9) or cancelled (-1).
+  void OnFileCommand();
   // The list's current slot, -1 for none.
   int32_t CurrentSlot() const;
 
@@ -90,11 +98,15 @@ class CEditBushouFileSelCtrl : public CCtrlWindow, public IEditExchangeOwner {
   CEditBushouInfoAllWin info;
   CEditBushouFileCommandSelectWin commands;
   CEditBushouMenuCtrl editor;
+  CEditBushouSexMenu genderMenu;
   int32_t question = EDIT_FILE_QUESTION_NONE;
   int32_t questionSlot = -1;
   uint8_t editorOpen = 0;
   // The save's start was refused (an earlier request could not end yet).
   uint8_t saveStartPending = 0;
+  // The slot the officer file is written from while that save runs; -1
+  // while the save is the system save.
+  int32_t fileWriteSlot = -1;
 
  private:
   void ListInFront();
@@ -103,4 +115,15 @@ class CEditBushouFileSelCtrl : public CCtrlWindow, public IEditExchangeOwner {
   void LeaveOfficerFiles(bool close);
   void DecideByMode(int32_t slot, bool used);
   void AskDelete(int32_t slot);
+  bool Ask(int32_t id, const char* text, int32_t slot);
+  void EnterFileMode(int32_t mode);
+  void BackToBrowse();
+  void PickCopyTarget(int32_t slot, bool used);
+  void PickSwapSlot(int32_t slot, bool used, bool second);
+  void CopyPicked();
+  void SwapPicked();
+  void StartFileWrite(int32_t slot, bool used);
+  void StartFileRead(int32_t slot);
+  void StepFileRead();
+  void StepSave();
 };

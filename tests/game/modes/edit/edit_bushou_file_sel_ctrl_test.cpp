@@ -118,28 +118,50 @@ TEST_F(EditBushouFileSelCtrlTest, OpenShowsTheFirstSlotAndItsOwner) {
   }
 }
 
-TEST_F(EditBushouFileSelCtrlTest, DecideEditsAUsedSlotAndTheEditorsEndGivesTheListBack) {
+// Decide on a used slot edits it; on an empty one the gender menu asks
+// first, and its choice makes the slot a new officer of that gender.
+TEST_F(EditBushouFileSelCtrlTest, DecideOpensTheEditorOnAUsedOrANewOfficer) {
   struct Case {
     const char* what;
     bool used;
+    int32_t genderEvent;  // 0: no gender menu
+    int32_t genderItem;
     bool editor;
+    bool female;
   };
-  const Case cases[] = {{"empty slot", false, false}, {"used slot", true, true}};
+  const Case cases[] = {
+      {"used slot", true, 0, 0, true, false},
+      {"new male", false, 1, 0, true, false},
+      {"new female", false, 1, 1, true, true},
+      {"gender cancelled", false, 2, 0, false, false},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    ctrl_.TearDown();
+    ctrl_.SetUp();
+    ctrl_.Open(1, 0, 0);
+    GetEditTableOfficer(0)->data = EditOfficerData{};
     if (c.used) Use(0);
-    world_.sounds.clear();
     ctrl_.OnFileListEvent(EDIT_FILE_LIST_DECIDE);
+    if (c.genderEvent != 0) {
+      ASSERT_EQ(ctrl_.inputChild, &ctrl_.genderMenu);
+      EXPECT_FALSE(Used(0)) << "nothing is made before the choice";
+      ctrl_.genderMenu.m_cursor[0] = c.genderItem;
+      ctrl_.genderMenu.m_cursor[1] = c.genderItem;
+      ctrl_.OnGenderMenuEvent(c.genderEvent);
+      EXPECT_EQ(ctrl_.genderMenu.hidden, 1);
+    }
     EXPECT_EQ(ctrl_.editorOpen, c.editor ? 1 : 0);
     EXPECT_EQ(ctrl_.IsChild(&ctrl_.editor), c.editor);
+    EXPECT_EQ(Used(0), c.used || c.editor);
     if (!c.editor) {
       EXPECT_EQ(ctrl_.inputChild, &ctrl_.list);
-      EXPECT_EQ(world_.sounds, std::vector<int32_t>{7});
       continue;
     }
+    EXPECT_EQ((GetEditOfficerFlags(&GetEditTableOfficer(0)->data) & 0x2) != 0, c.female);
     EXPECT_EQ(ctrl_.inputChild, &ctrl_.editor);
     EXPECT_EQ(GetSelectedEditOfficer(), 0);
-    // List events go to the editor while it is open.
+    // List events are not heard while the editor is open.
     ctrl_.OnFileListEvent(EDIT_FILE_LIST_CANCEL);
     EXPECT_EQ(ended_, 0);
     ctrl_.OnOfficerEditorEnded();

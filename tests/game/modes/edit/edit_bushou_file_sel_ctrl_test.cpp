@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "game/app/edit_selection.h"
@@ -21,6 +22,8 @@
 #include "game/modes/edit/edit_file_ops.h"
 #include "game/ui/ui_services.h"
 #include "tests/game/app/edit_work_fixture.h"
+#include "tests/game/data/save/save_manager_fixture.h"
+#include "tests/game/modes/edit/edit_officer_maker.h"
 #include "tests/support/scoped_services.h"
 
 namespace edit_bushou_file_sel_ctrl_test {
@@ -81,6 +84,25 @@ class EditBushouFileSelCtrlTest : public EditWorkFixture {
     EditOfficerRecord* record = GetEditTableOfficer(slot);
     EditOfficer::InitWithParts(record);
     SetEditOfficerInUse(&record->data, true);
+  }
+  static std::string Name(int32_t slot) {
+    char name[16] = {};
+    (void)GetEditOfficerName(&GetEditTableOfficer(slot)->data, name, sizeof name);
+    return name;
+  }
+  // The list's cursor on slot n of the first category (0..9), the mode
+  // kept.
+  void CursorTo(int32_t n) {
+    for (int32_t i = 0; i < 10; ++i) (void)ctrl_.list.OnUp(false);
+    for (int32_t i = 0; i < n; ++i) (void)ctrl_.list.OnDown(false);
+    ASSERT_EQ(ctrl_.CurrentSlot(), n);
+  }
+  void Command(int32_t command) {
+    ctrl_.OnFileListEvent(EDIT_FILE_LIST_COMMANDS);
+    ASSERT_EQ(ctrl_.inputChild, &ctrl_.commands);
+    ctrl_.commands.column = command / kFileCommandRows;
+    ctrl_.commands.row = command % kFileCommandRows;
+    ASSERT_TRUE(ctrl_.commands.OnDecide());
   }
   static bool Used(int32_t slot) { return IsEditOfficerInUse(&GetEditTableOfficer(slot)->data); }
   void Answer(int32_t answer) {
@@ -295,6 +317,97 @@ TEST_F(EditBushouFileSelCtrlTest, TearDownLetsARunningExchangeGo) {
   ctrl_.OnUpdate();
   EXPECT_EQ(ctrl_.exchange.uploadStep, kExchangeIdle);
   ctrl_.SetUp();
+}
+
+// Copy and swap: the first pick, then the target; a used target asks
+// first and only a yes changes it; the same slot twice is refused.
+TEST_F(EditBushouFileSelCtrlTest, CopyAndSwapPickTwoSlotsAndAskBeforeOverwriting) {
+  struct Case {
+    const char* what;
+    int32_t command;
+    int32_t target;
+    bool targetUsed;
+    int32_t answer;  // 0: nothing asked
+    const char* name0;
+    const char* name1;
+    int32_t modeAfter;
+  };
+  const Case cases[] = {
+      {"copy onto an empty slot", 1, 1, false, 0, "Aa", "Aa", EDIT_BUSHOU_FILE_COPY_SOURCE},
+      {"copy onto a used slot, yes", 1, 1, true, 2, "Aa", "Aa", EDIT_BUSHOU_FILE_COPY_SOURCE},
+      {"copy onto a used slot, no", 1, 1, true, 3, "Aa", "Bb", EDIT_BUSHOU_FILE_COPY_TARGET},
+      {"copy onto itself", 1, 0, true, 0, "Aa", "Bb", EDIT_BUSHOU_FILE_COPY_TARGET},
+      {"swap with an empty slot", 2, 1, false, 0, "", "Aa", EDIT_BUSHOU_FILE_SWAP_FIRST},
+      {"swap with a used slot, yes", 2, 1, true, 2, "Bb", "Aa", EDIT_BUSHOU_FILE_SWAP_FIRST},
+      {"swap with a used slot, no", 2, 1, true, 3, "Aa", "Bb", EDIT_BUSHOU_FILE_SWAP_SECOND},
+      {"swap with itself", 2, 0, true, 0, "Aa", "Bb", EDIT_BUSHOU_FILE_SWAP_SECOND},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ctrl_.Open(1, 0, 0);
+    world_ = FileWorld{};
+    ctrl_.sel.changed = 0;
+    (void)MakeUsedEditOfficer(0, "Aa");
+    GetEditTableOfficer(1)->data = EditOfficerData{};
+    if (c.targetUsed) (void)MakeUsedEditOfficer(1, "Bb");
+    CursorTo(0);
+    Command(c.command);
+    ctrl_.OnFileListEvent(EDIT_FILE_LIST_DECIDE);
+    EXPECT_EQ(ctrl_.sel.firstPick, 0);
+    CursorTo(c.target);
+    ctrl_.OnFileListEvent(EDIT_FILE_LIST_DECIDE);
+    EXPECT_EQ(world_.questions, c.answer != 0 ? 1 : 0);
+    if (c.answer != 0) Answer(c.answer);
+    EXPECT_EQ(Name(0), c.name0);
+    EXPECT_EQ(Name(1), c.name1);
+    const bool done = c.target != 0 && c.answer != 3;
+    EXPECT_EQ(ctrl_.sel.changed, done ? 1 : 0);
+    EXPECT_EQ(ctrl_.sel.mode, c.modeAfter);
+    if (done) {
+      EXPECT_EQ(ctrl_.sel.firstPick, -1);
+      EXPECT_EQ(ctrl_.sel.secondPick, -1);
+    }
+    if (done && c.command == 1) {
+      EXPECT_EQ(GetEditTableOfficer(1)->data.reference, -1) << "a copy is linked to no character";
+      EXPECT_FALSE(IsEditFileMarked(GetEditTable(), EDIT_KIND_OFFICER, 1));
+    }
+  }
+}
+
+// Cancel in a second pick goes back to the first; in a first pick back to
+// browse, with the system save when something changed meanwhile.
+TEST_F(EditBushouFileSelCtrlTest, CancelStepsBackOutOfTheCommandModes) {
+  struct Case {
+    const char* what;
+    int32_t mode;
+    bool changed;
+    int32_t modeAfter;
+    bool saving;
+  };
+  const Case cases[] = {
+      {"copy target", EDIT_BUSHOU_FILE_COPY_TARGET, true, EDIT_BUSHOU_FILE_COPY_SOURCE, false},
+      {"swap second", EDIT_BUSHOU_FILE_SWAP_SECOND, false, EDIT_BUSHOU_FILE_SWAP_FIRST, false},
+      {"copy source unchanged", EDIT_BUSHOU_FILE_COPY_SOURCE, false, EDIT_BUSHOU_FILE_BROWSE, false},
+      {"swap first changed", EDIT_BUSHOU_FILE_SWAP_FIRST, true, EDIT_BUSHOU_FILE_BROWSE, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ended_ = 0;
+    ctrl_.sel.mode = c.mode;
+    ctrl_.sel.firstPick = 4;
+    ctrl_.sel.changed = c.changed ? 1 : 0;
+    ctrl_.OnFileListEvent(EDIT_FILE_LIST_CANCEL);
+    EXPECT_EQ(ctrl_.sel.mode, c.modeAfter);
+    EXPECT_EQ(ctrl_.sel.firstPick, -1);
+    EXPECT_EQ(ctrl_.sel.savePending, c.saving ? 1 : 0);
+    EXPECT_EQ(ended_, 0) << "only browse leaves";
+    if (!c.saving) continue;
+    GetSaveRequest()->outcome = SAVE_OUTCOME_SUCCEEDED;
+    ctrl_.OnUpdate();
+    EXPECT_EQ(ctrl_.sel.savePending, 0);
+    EXPECT_EQ(ctrl_.inputChild, &ctrl_.list) << "the list is in front again";
+    EXPECT_EQ(ended_, 0);
+  }
 }
 
 }  // namespace edit_bushou_file_sel_ctrl_test

@@ -20,6 +20,7 @@
 #include "game/data/save/save_shell_services.h"
 #include "game/data/state/edit_officer_record.h"
 #include "game/modes/edit/edit_file_ops.h"
+#include "game/modes/edit/edit_officer_files.h"
 #include "game/ui/ui_services.h"
 #include "tests/game/app/edit_work_fixture.h"
 #include "tests/game/data/save/save_manager_fixture.h"
@@ -411,3 +412,111 @@ TEST_F(EditBushouFileSelCtrlTest, CancelStepsBackOutOfTheCommandModes) {
 }
 
 }  // namespace edit_bushou_file_sel_ctrl_test
+
+namespace edit_bushou_file_sel_ctrl_file_test {
+
+// The write and read commands through the save manager over a scripted
+// layer: what the write hands over is what the read is given back.
+class EditBushouOfficerFileTest : public SaveManagerFixture {
+ protected:
+  void SetUp() override {
+    SaveManagerFixture::SetUp();
+    ASSERT_TRUE(CreateEditTable());
+    ASSERT_TRUE(AllocSharedWork48());
+    ui_->playSystemSe = [](int32_t id, float) { g_sounds.push_back(id); };
+    g_sounds.clear();
+    ctrl_.SetUp();
+    ctrl_.Open(1, 0, 0);
+  }
+  void TearDown() override {
+    ctrl_.TearDown();
+    for (int32_t step = 0; step < 4 && StepSaveRequest(GetSaveRequest()); ++step) {
+    }
+    FreeSharedWork48();
+    DestroyEditTable();
+    SaveManagerFixture::TearDown();
+  }
+  void CursorTo(int32_t n) {
+    for (int32_t i = 0; i < 10; ++i) (void)ctrl_.list.OnUp(false);
+    for (int32_t i = 0; i < n; ++i) (void)ctrl_.list.OnDown(false);
+    ASSERT_EQ(ctrl_.CurrentSlot(), n);
+  }
+  void Command(int32_t command) {
+    ctrl_.OnFileListEvent(EDIT_FILE_LIST_COMMANDS);
+    ctrl_.commands.column = command / kFileCommandRows;
+    ctrl_.commands.row = command % kFileCommandRows;
+    ASSERT_TRUE(ctrl_.commands.OnDecide());
+  }
+  // Frames until nothing is pending; false when that does not come.
+  bool RunPending() {
+    for (int32_t i = 0; i < 32; ++i) {
+      if (ctrl_.sel.savePending == 0 && ctrl_.sel.readPending == 0) return true;
+      ctrl_.OnUpdate();
+    }
+    return false;
+  }
+  static std::string Name(int32_t slot) {
+    char name[16] = {};
+    (void)GetEditOfficerName(&GetEditTableOfficer(slot)->data, name, sizeof name);
+    return name;
+  }
+
+  static inline std::vector<int32_t> g_sounds;
+  ScopedServices<&GetUiServices, &InstallUiServices> ui_;
+  CEditBushouFileSelCtrl ctrl_;
+};
+
+TEST_F(EditBushouOfficerFileTest, TheWrittenOfficerReadsBackIntoTheChosenSlot) {
+  (void)MakeUsedEditOfficer(0, "Aa");
+  Command(7);
+  ASSERT_EQ(ctrl_.sel.mode, EDIT_BUSHOU_FILE_WRITE);
+  ctrl_.OnFileListEvent(EDIT_FILE_LIST_DECIDE);
+  EXPECT_EQ(ctrl_.sel.savePending, 1);
+  ASSERT_TRUE(RunPending());
+  ASSERT_FALSE(layer_.written.empty());
+  EXPECT_EQ(ctrl_.inputChild, &ctrl_.list);
+  EXPECT_FALSE(IsEditOfficerInUse(&GetFileOfficerRecord()->data)) << "the staged record is reset";
+
+  const std::vector<uint8_t> file = layer_.written;
+  struct Case {
+    const char* what;
+    int32_t result;
+    const char* name;
+  };
+  const Case cases[] = {{"read fails", 2, ""}, {"read", kSaveResultSuccess, "Aa"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    layer_.readData = layer_.written;
+    layer_.result = c.result;
+    ctrl_.Open(1, 0, 0);
+    ctrl_.sel.changed = 0;
+    CursorTo(2);
+    Command(8);
+    ASSERT_EQ(ctrl_.sel.mode, EDIT_BUSHOU_FILE_READ);
+    ctrl_.OnFileListEvent(EDIT_FILE_LIST_DECIDE);
+    EXPECT_EQ(ctrl_.sel.readPending, 1);
+    EXPECT_EQ(ctrl_.inputChild, nullptr) << "no input while the file is read";
+    ASSERT_TRUE(RunPending());
+    EXPECT_EQ(layer_.written, file) << "the read writes nothing over the file";
+    EXPECT_EQ(Name(2), c.name);
+    EXPECT_EQ(ctrl_.sel.changed, c.result == kSaveResultSuccess ? 1 : 0);
+    EXPECT_EQ(ctrl_.sel.mode, EDIT_BUSHOU_FILE_BROWSE);
+    EXPECT_EQ(ctrl_.sel.firstPick, -1);
+    EXPECT_EQ(ctrl_.inputChild, &ctrl_.list);
+  }
+  if (IsEditOfficerInUse(&GetEditTableOfficer(2)->data)) {
+    EXPECT_EQ(GetEditTableOfficer(2)->data.reference, -1) << "a read officer is linked to no character";
+  }
+}
+
+// Writing needs an officer: an empty slot is refused and starts nothing.
+TEST_F(EditBushouOfficerFileTest, WritingAnEmptySlotIsRefused) {
+  Command(7);
+  ctrl_.OnFileListEvent(EDIT_FILE_LIST_DECIDE);
+  EXPECT_EQ(ctrl_.sel.savePending, 0);
+  EXPECT_EQ(layer_.starts, 0);
+  ASSERT_FALSE(g_sounds.empty());
+  EXPECT_EQ(g_sounds.back(), 7);
+}
+
+}  // namespace edit_bushou_file_sel_ctrl_file_test

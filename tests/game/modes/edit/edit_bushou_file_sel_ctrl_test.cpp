@@ -29,6 +29,26 @@
 
 namespace edit_bushou_file_sel_ctrl_test {
 
+std::string SlotName(int32_t slot) {
+  char name[16] = {};
+  (void)GetEditOfficerName(&GetEditTableOfficer(slot)->data, name, sizeof name);
+  return name;
+}
+// The list's cursor on slot n of the first category (0..9), the mode kept.
+void MoveCursorTo(CEditBushouFileSelCtrl* ctrl, int32_t n) {
+  for (int32_t i = 0; i < 10; ++i) (void)ctrl->list.OnUp(false);
+  for (int32_t i = 0; i < n; ++i) (void)ctrl->list.OnDown(false);
+  ASSERT_EQ(ctrl->CurrentSlot(), n);
+}
+// Command `command` chosen on the command window the list opened.
+void ChooseCommand(CEditBushouFileSelCtrl* ctrl, int32_t command) {
+  ctrl->OnFileListEvent(EDIT_FILE_LIST_COMMANDS);
+  ASSERT_EQ(ctrl->inputChild, &ctrl->commands);
+  ctrl->commands.column = command / kFileCommandRows;
+  ctrl->commands.row = command % kFileCommandRows;
+  ASSERT_TRUE(ctrl->commands.OnDecide());
+}
+
 struct FileWorld {
   std::vector<int32_t> sounds;
   std::vector<int32_t> owners;
@@ -85,25 +105,6 @@ class EditBushouFileSelCtrlTest : public EditWorkFixture {
     EditOfficerRecord* record = GetEditTableOfficer(slot);
     EditOfficer::InitWithParts(record);
     SetEditOfficerInUse(&record->data, true);
-  }
-  static std::string Name(int32_t slot) {
-    char name[16] = {};
-    (void)GetEditOfficerName(&GetEditTableOfficer(slot)->data, name, sizeof name);
-    return name;
-  }
-  // The list's cursor on slot n of the first category (0..9), the mode
-  // kept.
-  void CursorTo(int32_t n) {
-    for (int32_t i = 0; i < 10; ++i) (void)ctrl_.list.OnUp(false);
-    for (int32_t i = 0; i < n; ++i) (void)ctrl_.list.OnDown(false);
-    ASSERT_EQ(ctrl_.CurrentSlot(), n);
-  }
-  void Command(int32_t command) {
-    ctrl_.OnFileListEvent(EDIT_FILE_LIST_COMMANDS);
-    ASSERT_EQ(ctrl_.inputChild, &ctrl_.commands);
-    ctrl_.commands.column = command / kFileCommandRows;
-    ctrl_.commands.row = command % kFileCommandRows;
-    ASSERT_TRUE(ctrl_.commands.OnDecide());
   }
   static bool Used(int32_t slot) { return IsEditOfficerInUse(&GetEditTableOfficer(slot)->data); }
   void Answer(int32_t answer) {
@@ -351,16 +352,16 @@ TEST_F(EditBushouFileSelCtrlTest, CopyAndSwapPickTwoSlotsAndAskBeforeOverwriting
     (void)MakeUsedEditOfficer(0, "Aa");
     GetEditTableOfficer(1)->data = EditOfficerData{};
     if (c.targetUsed) (void)MakeUsedEditOfficer(1, "Bb");
-    CursorTo(0);
-    Command(c.command);
+    MoveCursorTo(&ctrl_, 0);
+    ChooseCommand(&ctrl_, c.command);
     ctrl_.OnFileListEvent(EDIT_FILE_LIST_DECIDE);
     EXPECT_EQ(ctrl_.sel.firstPick, 0);
-    CursorTo(c.target);
+    MoveCursorTo(&ctrl_, c.target);
     ctrl_.OnFileListEvent(EDIT_FILE_LIST_DECIDE);
     EXPECT_EQ(world_.questions, c.answer != 0 ? 1 : 0);
     if (c.answer != 0) Answer(c.answer);
-    EXPECT_EQ(Name(0), c.name0);
-    EXPECT_EQ(Name(1), c.name1);
+    EXPECT_EQ(SlotName(0), c.name0);
+    EXPECT_EQ(SlotName(1), c.name1);
     const bool done = c.target != 0 && c.answer != 3;
     EXPECT_EQ(ctrl_.sel.changed, done ? 1 : 0);
     EXPECT_EQ(ctrl_.sel.mode, c.modeAfter);
@@ -413,7 +414,7 @@ TEST_F(EditBushouFileSelCtrlTest, CancelStepsBackOutOfTheCommandModes) {
 
 }  // namespace edit_bushou_file_sel_ctrl_test
 
-namespace edit_bushou_file_sel_ctrl_file_test {
+namespace edit_bushou_file_sel_ctrl_test {
 
 // The write and read commands through the save manager over a scripted
 // layer: what the write hands over is what the read is given back.
@@ -436,17 +437,6 @@ class EditBushouOfficerFileTest : public SaveManagerFixture {
     DestroyEditTable();
     SaveManagerFixture::TearDown();
   }
-  void CursorTo(int32_t n) {
-    for (int32_t i = 0; i < 10; ++i) (void)ctrl_.list.OnUp(false);
-    for (int32_t i = 0; i < n; ++i) (void)ctrl_.list.OnDown(false);
-    ASSERT_EQ(ctrl_.CurrentSlot(), n);
-  }
-  void Command(int32_t command) {
-    ctrl_.OnFileListEvent(EDIT_FILE_LIST_COMMANDS);
-    ctrl_.commands.column = command / kFileCommandRows;
-    ctrl_.commands.row = command % kFileCommandRows;
-    ASSERT_TRUE(ctrl_.commands.OnDecide());
-  }
   // Frames until nothing is pending; false when that does not come.
   bool RunPending() {
     for (int32_t i = 0; i < 32; ++i) {
@@ -454,11 +444,6 @@ class EditBushouOfficerFileTest : public SaveManagerFixture {
       ctrl_.OnUpdate();
     }
     return false;
-  }
-  static std::string Name(int32_t slot) {
-    char name[16] = {};
-    (void)GetEditOfficerName(&GetEditTableOfficer(slot)->data, name, sizeof name);
-    return name;
   }
 
   static inline std::vector<int32_t> g_sounds;
@@ -468,7 +453,7 @@ class EditBushouOfficerFileTest : public SaveManagerFixture {
 
 TEST_F(EditBushouOfficerFileTest, TheWrittenOfficerReadsBackIntoTheChosenSlot) {
   (void)MakeUsedEditOfficer(0, "Aa");
-  Command(7);
+  ChooseCommand(&ctrl_, 7);
   ASSERT_EQ(ctrl_.sel.mode, EDIT_BUSHOU_FILE_WRITE);
   ctrl_.OnFileListEvent(EDIT_FILE_LIST_DECIDE);
   EXPECT_EQ(ctrl_.sel.savePending, 1);
@@ -490,15 +475,15 @@ TEST_F(EditBushouOfficerFileTest, TheWrittenOfficerReadsBackIntoTheChosenSlot) {
     layer_.result = c.result;
     ctrl_.Open(1, 0, 0);
     ctrl_.sel.changed = 0;
-    CursorTo(2);
-    Command(8);
+    MoveCursorTo(&ctrl_, 2);
+    ChooseCommand(&ctrl_, 8);
     ASSERT_EQ(ctrl_.sel.mode, EDIT_BUSHOU_FILE_READ);
     ctrl_.OnFileListEvent(EDIT_FILE_LIST_DECIDE);
     EXPECT_EQ(ctrl_.sel.readPending, 1);
     EXPECT_EQ(ctrl_.inputChild, nullptr) << "no input while the file is read";
     ASSERT_TRUE(RunPending());
     EXPECT_EQ(layer_.written, file) << "the read writes nothing over the file";
-    EXPECT_EQ(Name(2), c.name);
+    EXPECT_EQ(SlotName(2), c.name);
     EXPECT_EQ(ctrl_.sel.changed, c.result == kSaveResultSuccess ? 1 : 0);
     EXPECT_EQ(ctrl_.sel.mode, EDIT_BUSHOU_FILE_BROWSE);
     EXPECT_EQ(ctrl_.sel.firstPick, -1);
@@ -511,7 +496,7 @@ TEST_F(EditBushouOfficerFileTest, TheWrittenOfficerReadsBackIntoTheChosenSlot) {
 
 // Writing needs an officer: an empty slot is refused and starts nothing.
 TEST_F(EditBushouOfficerFileTest, WritingAnEmptySlotIsRefused) {
-  Command(7);
+  ChooseCommand(&ctrl_, 7);
   ctrl_.OnFileListEvent(EDIT_FILE_LIST_DECIDE);
   EXPECT_EQ(ctrl_.sel.savePending, 0);
   EXPECT_EQ(layer_.starts, 0);
@@ -519,4 +504,4 @@ TEST_F(EditBushouOfficerFileTest, WritingAnEmptySlotIsRefused) {
   EXPECT_EQ(g_sounds.back(), 7);
 }
 
-}  // namespace edit_bushou_file_sel_ctrl_file_test
+}  // namespace edit_bushou_file_sel_ctrl_test

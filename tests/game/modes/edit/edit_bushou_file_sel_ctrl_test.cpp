@@ -25,6 +25,7 @@
 #include "tests/game/app/edit_work_fixture.h"
 #include "tests/game/data/save/save_manager_fixture.h"
 #include "tests/game/modes/edit/edit_officer_maker.h"
+#include "tests/game/data/save/held_message_shell.h"
 #include "tests/support/scoped_services.h"
 
 namespace edit_bushou_file_sel_ctrl_test {
@@ -59,14 +60,6 @@ struct FileWorld {
   void (*answerFunction)(void*) = nullptr;
 };
 FileWorld* g_world = nullptr;
-
-class HeldMessageShell : public ISaveShellServices {
- public:
-  bool IsPlatformMessageOpen() override { return open; }
-  void ClearSaveMessageState() override {}
-  void CloseScreenMessage() override {}
-  bool open = true;
-};
 
 class EditBushouFileSelCtrlTest : public EditWorkFixture {
  protected:
@@ -287,20 +280,15 @@ TEST_F(EditBushouFileSelCtrlTest, LeavingSavesFirstOnlyAfterAChange) {
 // A save asked for while an earlier request still waits on a platform
 // message starts once that request can end; the list closes after it.
 TEST_F(EditBushouFileSelCtrlTest, ARefusedSaveStartIsTriedAgain) {
-  HeldMessageShell shell;
-  ScopedServices<&GetSaveServices, &InstallSaveServices> saveServices;
-  saveServices->shell = &shell;
+  HeldSaveRequest held;
   SaveRequest* request = GetSaveRequest();
-  request->outcome = SAVE_OUTCOME_RUNNING;
-  request->waitForMessage = 1;
-  request->requestKind = 5;
   ctrl_.sel.changed = 1;
   ctrl_.OnFileListEvent(EDIT_FILE_LIST_CANCEL);
   EXPECT_EQ(ctrl_.saveStartPending, 1);
   for (int32_t frame = 0; frame < 3; ++frame) ctrl_.OnUpdate();
   EXPECT_EQ(ctrl_.saveStartPending, 1);
-  EXPECT_EQ(request->requestKind, 5) << "the earlier request still runs";
-  shell.open = false;
+  EXPECT_EQ(request->requestKind, HeldSaveRequest::kEarlierKind) << "the earlier request still runs";
+  held.shell.open = false;
   ctrl_.OnUpdate();
   EXPECT_EQ(ctrl_.saveStartPending, 0);
   EXPECT_EQ(request->requestKind, 0);

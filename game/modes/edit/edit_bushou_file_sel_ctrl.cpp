@@ -29,6 +29,7 @@ constexpr int32_t kOfCopyOverArmyText = 1329;
 constexpr int32_t kOfSwapInArmyText = 1328;
 constexpr int32_t kOfSwapOverQuestionRow = 13;
 constexpr int32_t kOfEditInArmyText = 1326;
+constexpr int32_t kOfTestBattleQuestionRow = 7;
 constexpr int32_t kOfCommandCopy = 1;
 constexpr int32_t kOfCommandSwap = 2;
 constexpr int32_t kOfCommandWrite = 7;
@@ -190,6 +191,12 @@ void CEditBushouFileSelCtrl::OnFileListEvent(int32_t event) {
       commands.Activate(kTransitionOpenAtOnce);
       SetInputChild(&commands);
       SetOfficerFilesOwner(used ? kFileOwnerPickUsed : kFileOwnerPickEmpty);
+      return;
+    case EDIT_FILE_LIST_TEST_BATTLE:
+      // Only an officer whose model the viewer has on show can fight.
+      if (!browsing || sel.previewPending != 0 || !GetUiServices().modelViewer().loaded) return;
+      PlayUiSe(kUiSeDecide);
+      (void)Ask(EDIT_FILE_QUESTION_TEST_BATTLE, GetEditDataText(kOfTestBattleQuestionRow), slot);
       return;
     default: break;
   }
@@ -362,6 +369,14 @@ void CEditBushouFileSelCtrl::OnQuestionAnswer(int32_t answer) {
       ShowFileSelectList(true, false, true);
       return;
     case EDIT_FILE_QUESTION_COPY: CopyPicked(); return;
+    case EDIT_FILE_QUESTION_TEST_BATTLE:
+      SetScreenGuide(kOfBrowseGuide, 0, -1);
+      SetOfficerFilesOwner(kFileOwnerBrowseUsed);
+      if (!IsOfficerSlotUsed(slot)) return;
+      sel.testBattleSlot = slot;
+      ClearInputChild();
+      CallWindowCallback(this);
+      return;
     case EDIT_FILE_QUESTION_SWAP:
       if (IsOfficerSlotInArmy(sel.firstPick) || IsOfficerSlotInArmy(sel.secondPick)) {
         sel.secondPick = -1;

@@ -1,10 +1,13 @@
 #pragma once
 // The officer entry of the edit menu: the list of the 850 edit officer
 // slots with the slot's sheet and the model viewer. From it an officer is
-// edited (the officer editor opens on the slot), deleted or marked, and
-// the list is left, with the system save first when anything changed. The
-// rules that need no window are edit_bushou_file_sel's; this controller
-// carries them out on its windows.
+// created (the gender menu first) or edited in the officer editor,
+// deleted, marked or asked for a test battle; the command window's copy,
+// swap, write-to-file and read-from-file run on the list; leaving (or
+// cancelling a command mode) after a change saves the system data first.
+// The rules that need no window are edit_bushou_file_sel's; this
+// controller carries them out on its windows. A test battle asked for ends
+// the controller with `sel.testBattleSlot` set (the edit frame reads it).
 //
 // Threads: the thread that steps the edit screens; the save manager and
 // the store are polled once per frame, never waited on.
@@ -37,6 +40,7 @@ enum EDIT_FILE_QUESTION_ID : int32_t {
   EDIT_FILE_QUESTION_DELETE,
   EDIT_FILE_QUESTION_COPY,
   EDIT_FILE_QUESTION_SWAP,
+  EDIT_FILE_QUESTION_TEST_BATTLE,
 };
 
 class CEditBushouFileSelCtrl : public CCtrlWindow, public IEditExchangeOwner {

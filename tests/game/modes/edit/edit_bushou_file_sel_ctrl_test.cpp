@@ -22,6 +22,7 @@
 #include "game/modes/edit/edit_file_ops.h"
 #include "game/modes/edit/edit_officer_files.h"
 #include "game/ui/ui_services.h"
+#include "game/ui/ui_state.h"
 #include "tests/game/app/edit_work_fixture.h"
 #include "tests/game/data/save/save_manager_fixture.h"
 #include "tests/game/modes/edit/edit_officer_maker.h"
@@ -307,6 +308,72 @@ TEST_F(EditBushouFileSelCtrlTest, TearDownLetsARunningExchangeGo) {
   ctrl_.OnUpdate();
   EXPECT_EQ(ctrl_.exchange.uploadStep, kExchangeIdle);
   ctrl_.SetUp();
+}
+
+// A test battle is asked only from browse, with the viewer's model loaded
+// and no preview pending; a yes on a used slot ends the list with the
+// request set.
+TEST_F(EditBushouFileSelCtrlTest, ATestBattleIsAskedOnlyOnALoadedOfficer) {
+  struct Case {
+    const char* what;
+    bool loaded;
+    bool pending;
+    int32_t mode;
+    int32_t answer;  // 0: nothing asked
+    int32_t request;
+  };
+  const Case cases[] = {
+      {"yes", true, false, EDIT_BUSHOU_FILE_BROWSE, 2, 0},
+      {"no", true, false, EDIT_BUSHOU_FILE_BROWSE, 3, -1},
+      {"model loading", false, false, EDIT_BUSHOU_FILE_BROWSE, 0, -1},
+      {"preview pending", true, true, EDIT_BUSHOU_FILE_BROWSE, 0, -1},
+      {"copy mode", true, false, EDIT_BUSHOU_FILE_COPY_SOURCE, 0, -1},
+  };
+  static bool s_loaded = false;
+  ui_->modelViewer = []() {
+    UiModelViewerState state;
+    state.exists = true;
+    state.loaded = s_loaded;
+    return state;
+  };
+  Use(0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    world_ = FileWorld{};
+    ended_ = 0;
+    ctrl_.sel.testBattleSlot = -1;
+    ctrl_.sel.mode = c.mode;
+    ctrl_.sel.previewPending = c.pending ? 1 : 0;
+    s_loaded = c.loaded;
+    ctrl_.OnFileListEvent(EDIT_FILE_LIST_TEST_BATTLE);
+    EXPECT_EQ(world_.questions, c.answer != 0 ? 1 : 0);
+    if (c.answer != 0) Answer(c.answer);
+    EXPECT_EQ(ctrl_.sel.testBattleSlot, c.request);
+    EXPECT_EQ(ended_, c.request >= 0 ? 1 : 0);
+  }
+}
+
+// A cursor move shows the slot's sheet at once but loads its model only
+// after the cursor has rested for 15 frames and the viewer is idle.
+TEST_F(EditBushouFileSelCtrlTest, ThePreviewWaitsForTheCursorToRest) {
+  ui_->modelViewer = []() {
+    UiModelViewerState state;
+    state.loaded = true;
+    return state;
+  };
+  Use(1);
+  (void)ctrl_.list.OnDown(false);
+  ctrl_.OnFileListEvent(13);
+  EXPECT_EQ(ctrl_.sel.previewPending, 1);
+  EXPECT_EQ(ctrl_.sel.viewerSlot, 0) << "the viewer still shows the slot it had";
+  int32_t frames = 0;
+  while (ctrl_.sel.previewPending != 0 && frames < 64) {
+    ctrl_.OnUpdate();
+    ++frames;
+  }
+  EXPECT_EQ(ctrl_.sel.viewerSlot, 1);
+  EXPECT_EQ(GetSelectedEditOfficer(), 1);
+  EXPECT_GE(frames * GetStepTicks(), kFilePreviewRestFrames);
 }
 
 // Copy and swap: the first pick, then the target; a used target asks

@@ -30,7 +30,10 @@ constexpr int32_t kOfSwapInArmyText = 1328;
 constexpr int32_t kOfSwapOverQuestionRow = 13;
 constexpr int32_t kOfEditInArmyText = 1326;
 constexpr int32_t kOfTestBattleQuestionRow = 7;
+constexpr int32_t kOfDownloadOverQuestionRow = 10;
 constexpr int32_t kOfCommandCopy = 1;
+constexpr int32_t kOfCommandUpload = 5;
+constexpr int32_t kOfCommandDownload = 6;
 constexpr int32_t kOfCommandSwap = 2;
 constexpr int32_t kOfCommandWrite = 7;
 constexpr int32_t kOfCommandRead = 8;
@@ -73,6 +76,9 @@ void CEditBushouFileSelCtrl::SetUp() {
   if (!IsChild(&info)) AddChild(&info);
   if (!IsChild(&commands)) AddChild(&commands);
   if (!IsChild(&genderMenu)) AddChild(&genderMenu);
+  if (!IsChild(&tags)) AddChild(&tags);
+  listEntries = -1;
+  listLine = 0;
   list.SetUp();
   info.SetUp();
   commands.SetUp();
@@ -87,6 +93,10 @@ void CEditBushouFileSelCtrl::SetUp() {
   genderMenu.eventHandler = [](void* self, int32_t event) {
     static_cast<CEditBushouFileSelCtrl*>(self)->OnGenderMenuEvent(event);
   };
+  tags.SetUp();
+  PlaceDominyWindow(&tags, kOfGenderX, kOfGenderY);
+  tags.hidden = 1;
+  SetWindowCallback(&tags, this, [](void* self) { static_cast<CEditBushouFileSelCtrl*>(self)->OnOfficerTagsEnded(); });
   SetWindowCallback(&commands, this, [](void* self) { static_cast<CEditBushouFileSelCtrl*>(self)->OnFileCommand(); });
   list.eventTarget = this;
   list.eventHandler = [](void* self, int32_t event) {
@@ -104,6 +114,8 @@ void CEditBushouFileSelCtrl::TearDown() {
   sel.uploadRunning = 0;
   sel.downloadRunning = 0;
   CloseOfficerEditor();
+  listEntries = -1;
+  RemoveChild(&tags);
   RemoveChild(&genderMenu);
   RemoveChild(&commands);
   RemoveChild(&info);
@@ -228,6 +240,8 @@ void CEditBushouFileSelCtrl::OnFileCommand() {
     case kOfCommandSwap: EnterFileMode(EDIT_BUSHOU_FILE_SWAP_FIRST); return;
     case kOfCommandWrite: EnterFileMode(EDIT_BUSHOU_FILE_WRITE); return;
     case kOfCommandRead: EnterFileMode(EDIT_BUSHOU_FILE_READ); return;
+    case kOfCommandUpload: EnterFileMode(EDIT_BUSHOU_FILE_UPLOAD); return;
+    case kOfCommandDownload: EnterFileMode(EDIT_BUSHOU_FILE_DOWNLOAD); return;
     case -1: break;
     default:
       // The commands whose windows this list does not have yet are heard
@@ -269,6 +283,23 @@ void CEditBushouFileSelCtrl::DecideByMode(int32_t slot, bool used) {
     case EDIT_BUSHOU_FILE_SWAP_FIRST: PickSwapSlot(slot, used, false); return;
     case EDIT_BUSHOU_FILE_SWAP_SECOND: PickSwapSlot(slot, used, true); return;
     case EDIT_BUSHOU_FILE_WRITE: StartFileWrite(slot, used); return;
+    case EDIT_BUSHOU_FILE_UPLOAD:
+      if (!used) break;
+      sel.firstPick = slot;
+      sel.tagWords[0] = (GetEditOfficerFlags(&GetEditTableOfficer(slot)->data) & 0x2) != 0 ? 1 : 0;
+      sel.tagWords[1] = 0;
+      sel.tagWords[2] = 0;
+      OpenTags(true);
+      return;
+    case EDIT_BUSHOU_FILE_DOWNLOAD:
+      if (slot < 0) break;
+      sel.firstPick = slot;
+      if (!used) {
+        OpenTags(false);
+      } else if (!Ask(EDIT_FILE_QUESTION_DOWNLOAD, GetEditDataText(kOfDownloadOverQuestionRow), slot)) {
+        sel.firstPick = -1;
+      }
+      return;
     case EDIT_BUSHOU_FILE_READ: StartFileRead(slot); return;
     default: break;
   }
@@ -358,6 +389,7 @@ void CEditBushouFileSelCtrl::OnQuestionAnswer(int32_t answer) {
   questionSlot = -1;
   if (answer != kOfAnswerConfirm) {
     if (asked == EDIT_FILE_QUESTION_COPY || asked == EDIT_FILE_QUESTION_SWAP) sel.secondPick = -1;
+    if (asked == EDIT_FILE_QUESTION_DOWNLOAD) sel.firstPick = -1;
     return;
   }
   switch (asked) {
@@ -369,6 +401,7 @@ void CEditBushouFileSelCtrl::OnQuestionAnswer(int32_t answer) {
       ShowFileSelectList(true, false, true);
       return;
     case EDIT_FILE_QUESTION_COPY: CopyPicked(); return;
+    case EDIT_FILE_QUESTION_DOWNLOAD: OpenTags(false); return;
     case EDIT_FILE_QUESTION_TEST_BATTLE:
       SetScreenGuide(kOfBrowseGuide, 0, -1);
       SetOfficerFilesOwner(kFileOwnerBrowseUsed);
@@ -542,6 +575,53 @@ void CEditBushouFileSelCtrl::OnUpdate() {
   }
 }
 
+void CEditBushouFileSelCtrl::OpenTags(bool upload) {
+  list.Deactivate(kTransitionCloseAtOnce);
+  info.Deactivate(kTransitionCloseAtOnce);
+  tags.SetUp();
+  tags.tags = sel.tagWords;
+  tags.upload = upload ? 1 : 0;
+  tags.hidden = 0;
+  tags.Activate(kTransitionOpenAtOnce);
+  SetInputChild(&tags);
+}
+
+void CEditBushouFileSelCtrl::OnOfficerTagsEnded() {
+  const bool upload = tags.upload != 0;
+  const int32_t rows = GetExchangeTagRows(EDIT_EXCHANGE_OFFICER);
+  const bool started = tags.active != 0 && (upload ? StartExchangeUpload(&exchange, sel.tagWords, rows)
+                                                   : StartExchangeDownload(&exchange, sel.tagWords, rows));
+  tags.Deactivate(kTransitionCloseAtOnce);
+  tags.hidden = 1;
+  ClearInputChild();
+  if (started) return;
+  sel.firstPick = -1;
+  ListInFront();
+  ShowFileSelectList(true, false, false);
+}
+
+void CEditBushouFileSelCtrl::OnDownloadListEvent(int32_t event, int32_t line) {
+  if (listEntries < 0) return;
+  if (event == 1) {
+    if (!DecideExchangeEntry(&exchange, line)) {
+      PlayUiSe(kUiSeRefused);
+      return;
+    }
+    PlayUiSe(kUiSeDecide);
+    listEntries = -1;
+    return;
+  }
+  if (event == 2) {
+    CancelExchangeList(&exchange);
+    listEntries = -1;
+  }
+}
+
+void CEditBushouFileSelCtrl::OpenExchangeList(int32_t entries) {
+  listEntries = entries;
+  listLine = 0;
+}
+
 // The short messages are not within the edit mode's reach: the refusal is
 // heard instead.
 void CEditBushouFileSelCtrl::ShowExchangeMessage(int32_t) { PlayUiSe(kUiSeRefused); }
@@ -554,7 +634,8 @@ void CEditBushouFileSelCtrl::ShowExchangePreview(int32_t entry) { ShowEditOffice
 
 void CEditBushouFileSelCtrl::EndExchange(const EditExchangeEnd& end) {
   if (!end.upload && end.stored) sel.changed = 1;
-  sel.mode = EDIT_BUSHOU_FILE_BROWSE;
+  listEntries = -1;
+  sel.firstPick = -1;
   ListInFront();
   ShowFileSelectList(true, false, false);
 }

@@ -20,6 +20,7 @@
 #include "game/modes/edit/edit_bushou_info.h"
 #include "game/modes/edit/edit_bushou_menu_ctrl.h"
 #include "game/modes/edit/edit_exchange.h"
+#include "game/modes/edit/edit_exchange_windows.h"
 #include "game/ui/command_menus.h"
 #include "game/ui/window.h"
 
@@ -41,6 +42,7 @@ enum EDIT_FILE_QUESTION_ID : int32_t {
   EDIT_FILE_QUESTION_COPY,
   EDIT_FILE_QUESTION_SWAP,
   EDIT_FILE_QUESTION_TEST_BATTLE,
+  EDIT_FILE_QUESTION_DOWNLOAD,
 };
 
 class CEditBushouFileSelCtrl : public CCtrlWindow, public IEditExchangeOwner {
@@ -80,6 +82,11 @@ class CEditBushouFileSelCtrl : public CCtrlWindow, public IEditExchangeOwner {
   void OnGenderMenuEvent(int32_t event);
   // The command window decided (`commands.command` 0..9) or cancelled (-1).
   void OnFileCommand();
+  // The tag window decided (the exchange started on the first pick) or
+  // cancelled (the list again).
+  void OnOfficerTagsEnded();
+  // The download list: 1 decide on `line`, 2 cancel; other events nothing.
+  void OnDownloadListEvent(int32_t event, int32_t line);
   // The list's current slot, -1 for none.
   int32_t CurrentSlot() const;
 
@@ -88,9 +95,10 @@ class CEditBushouFileSelCtrl : public CCtrlWindow, public IEditExchangeOwner {
   void ShowExchangeText(int32_t) override {}
   void ShowExchangeMessage(int32_t) override;
   void DropExchangeFocus() override { ClearInputChild(); }
-  void OpenExchangeList(int32_t) override {}
-  int32_t GetExchangeSlot() override { return CurrentSlot(); }
-  int32_t GetExchangeListLine() override { return 0; }
+  void OpenExchangeList(int32_t entries) override;
+  // The slot picked for the exchange, else the list's.
+  int32_t GetExchangeSlot() override { return sel.firstPick >= 0 ? sel.firstPick : CurrentSlot(); }
+  int32_t GetExchangeListLine() override { return listLine; }
   int32_t GetExchangeTimeStep() override;
   bool IsExchangePreviewLoading() override;
   void ShowExchangePreview(int32_t entry) override;
@@ -103,6 +111,11 @@ class CEditBushouFileSelCtrl : public CCtrlWindow, public IEditExchangeOwner {
   CEditBushouFileCommandSelectWin commands;
   CEditBushouMenuCtrl editor;
   CEditBushouSexMenu genderMenu;
+  CEditBushouULDLTagSelWin tags;
+  // The download list: offered with this many entries (-1: not offered),
+  // the line under its cursor.
+  int32_t listEntries = -1;
+  int32_t listLine = 0;
   int32_t question = EDIT_FILE_QUESTION_NONE;
   int32_t questionSlot = -1;
   uint8_t editorOpen = 0;
@@ -130,4 +143,5 @@ class CEditBushouFileSelCtrl : public CCtrlWindow, public IEditExchangeOwner {
   void StartFileRead(int32_t slot);
   void StepFileRead();
   void StepSave();
+  void OpenTags(bool upload);
 };

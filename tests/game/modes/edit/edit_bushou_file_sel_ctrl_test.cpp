@@ -376,6 +376,70 @@ TEST_F(EditBushouFileSelCtrlTest, ThePreviewWaitsForTheCursorToRest) {
   EXPECT_GE(frames * GetStepTicks(), kFilePreviewRestFrames);
 }
 
+// Upload and download: the tag window opens on the picked slot (upload
+// presets the officer's gender tag; a download over a used slot asks
+// first), its decide starts the machine and, with no store, the machine
+// ends and gives the list back; its cancel starts nothing.
+TEST_F(EditBushouFileSelCtrlTest, TheExchangeCommandsOpenTheTagsAndStartTheMachine) {
+  struct Case {
+    const char* what;
+    int32_t command;
+    bool used;
+    int32_t answer;  // 0: nothing asked
+    bool tagsOpen;
+    bool decideTags;
+  };
+  const Case cases[] = {
+      {"upload", 5, true, 0, true, true},
+      {"upload cancelled", 5, true, 0, true, false},
+      {"upload of an empty slot", 5, false, 0, false, false},
+      {"download to an empty slot", 6, false, 0, true, true},
+      {"download over a used slot, yes", 6, true, 2, true, true},
+      {"download over a used slot, no", 6, true, 3, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ctrl_.Open(1, 0, 0);
+    world_ = FileWorld{};
+    GetEditTableOfficer(3)->data = EditOfficerData{};
+    if (c.used) {
+      (void)MakeUsedEditOfficer(3, "Cc");
+      SetEditOfficerBodyVariant(&GetEditTableOfficer(3)->data, true);
+    }
+    MoveCursorTo(&ctrl_, 3);
+    ChooseCommand(&ctrl_, c.command);
+    ctrl_.OnFileListEvent(EDIT_FILE_LIST_DECIDE);
+    EXPECT_EQ(world_.questions, c.answer != 0 ? 1 : 0);
+    if (c.answer != 0) Answer(c.answer);
+    EXPECT_EQ(ctrl_.inputChild == &ctrl_.tags, c.tagsOpen);
+    if (!c.tagsOpen) {
+      EXPECT_EQ(ctrl_.sel.firstPick, -1);
+      continue;
+    }
+    EXPECT_EQ(ctrl_.GetExchangeSlot(), 3);
+    EXPECT_EQ(ctrl_.tags.upload, c.command == 5 ? 1 : 0);
+    if (c.command == 5) {
+      EXPECT_EQ(ctrl_.sel.tagWords[0], 1) << "the officer's gender";
+      EXPECT_EQ(ctrl_.sel.tagWords[1], 0);
+    }
+    if (c.decideTags) {
+      ASSERT_TRUE(ctrl_.tags.OnDecide());
+      EXPECT_EQ(c.command == 5 ? ctrl_.exchange.uploadRunning : ctrl_.exchange.downloadRunning, 1);
+      for (int32_t frame = 0; frame < 32 && (ctrl_.exchange.uploadRunning | ctrl_.exchange.downloadRunning); ++frame) {
+        ctrl_.OnUpdate();
+      }
+      EXPECT_EQ(ctrl_.exchange.uploadRunning | ctrl_.exchange.downloadRunning, 0);
+    } else {
+      ASSERT_TRUE(ctrl_.tags.OnCancel());
+      EXPECT_EQ(ctrl_.exchange.uploadRunning | ctrl_.exchange.downloadRunning, 0);
+    }
+    EXPECT_EQ(ctrl_.tags.hidden, 1);
+    EXPECT_EQ(ctrl_.inputChild, &ctrl_.list);
+    EXPECT_EQ(ctrl_.sel.firstPick, -1);
+    EXPECT_EQ(SlotName(3), c.used ? "Cc" : "") << "nothing was fetched";
+  }
+}
+
 // Copy and swap: the first pick, then the target; a used target asks
 // first and only a yes changes it; the same slot twice is refused.
 TEST_F(EditBushouFileSelCtrlTest, CopyAndSwapPickTwoSlotsAndAskBeforeOverwriting) {

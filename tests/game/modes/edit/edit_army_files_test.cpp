@@ -29,7 +29,6 @@
 #include "game/ui/window.h"
 #include "tests/game/app/edit_work_fixture.h"
 #include "tests/game/modes/edit/edit_officer_maker.h"
-#include "tests/game/data/save/held_message_shell.h"
 #include "tests/support/scoped_services.h"
 
 namespace {
@@ -494,6 +493,14 @@ TEST_F(ArmyFileListTest, ExchangesEndInTheirModesAndLeavingWaitsForTheSave) {
   OnArmyFileListEvent(&list_, kArmyFileEventUp, 0);
   EXPECT_EQ(UpdateArmyFileList(&list_, &owner, true, kArmyFilePreviewWait, false), ARMY_FILE_UPDATE_SHOW_LEADER);
 }
+
+class HeldMessageShell : public ISaveShellServices {
+ public:
+  bool IsPlatformMessageOpen() override { return open; }
+  void ClearSaveMessageState() override {}
+  void CloseScreenMessage() override {}
+  bool open = true;
+};
 
 // Leaving after a change while an earlier save request still waits on a
 // platform message: the list's own save starts once that request can end,

@@ -26,7 +26,7 @@
 #include "tests/game/app/edit_work_fixture.h"
 #include "tests/game/data/save/save_manager_fixture.h"
 #include "tests/game/modes/edit/edit_officer_maker.h"
-#include "tests/game/data/save/held_message_shell.h"
+#include "tests/game/modes/edit/held_save_request.h"
 #include "tests/support/scoped_services.h"
 
 namespace edit_bushou_file_sel_ctrl_test {
@@ -282,13 +282,13 @@ TEST_F(EditBushouFileSelCtrlTest, LeavingSavesFirstOnlyAfterAChange) {
 // message starts once that request can end; the list closes after it.
 TEST_F(EditBushouFileSelCtrlTest, ARefusedSaveStartIsTriedAgain) {
   HeldSaveRequest held;
-  SaveRequest* request = GetSaveRequest();
+  SaveRequest* request = held.request;
   ctrl_.sel.changed = 1;
   ctrl_.OnFileListEvent(EDIT_FILE_LIST_CANCEL);
   EXPECT_EQ(ctrl_.saveStartPending, 1);
   for (int32_t frame = 0; frame < 3; ++frame) ctrl_.OnUpdate();
   EXPECT_EQ(ctrl_.saveStartPending, 1);
-  EXPECT_EQ(request->requestKind, HeldSaveRequest::kEarlierKind) << "the earlier request still runs";
+  EXPECT_EQ(request->requestKind, 5) << "the earlier request still runs";
   held.shell.open = false;
   ctrl_.OnUpdate();
   EXPECT_EQ(ctrl_.saveStartPending, 0);

@@ -26,7 +26,6 @@
 #include "game/modes/edit/model_viewer_context.h"
 #include "game/ui/ui_services.h"
 #include "tests/game/app/edit_work_fixture.h"
-#include "tests/game/data/save/held_message_shell.h"
 #include "tests/support/scoped_services.h"
 
 namespace edit_bushou_menu_ctrl_test {
@@ -497,6 +496,14 @@ TEST_F(EditBushouMenuFlowTest, APreparedRecordReadsUnchangedBeforeAndAfterADisca
 }  // namespace edit_bushou_menu_flow_test
 
 namespace edit_bushou_menu_flow_test {
+
+class HeldMessageShell : public ISaveShellServices {
+ public:
+  bool IsPlatformMessageOpen() override { return open; }
+  void ClearSaveMessageState() override {}
+  void CloseScreenMessage() override {}
+  bool open = true;
+};
 
 // A save asked for while an earlier request still waits on a platform
 // message starts once that request can end, and only its own outcome

@@ -1,7 +1,7 @@
 #pragma once
-// A save request that cannot end yet: the shell reports a platform message
-// open until a test closes it, and the request waits for it. A save asked
-// for meanwhile must wait, then start once `shell.open` is cleared.
+// An earlier save request still waiting on a platform message when an
+// editor asks for its own save: the shell reports the message open until
+// the test sets `shell.open` false.
 
 #include "game/app/save_requests.h"
 #include "game/data/save/save_request.h"
@@ -17,16 +17,15 @@ class HeldMessageShell : public ISaveShellServices {
   bool open = true;
 };
 
-// The held shell installed and an earlier request of kind 5 running on it.
+// Installs the shell and leaves a request of kind 5 running on its message.
 struct HeldSaveRequest {
-  static constexpr int32_t kEarlierKind = 5;
   HeldSaveRequest() {
-    saveServices->shell = &shell;
-    SaveRequest* request = GetSaveRequest();
+    services->shell = &shell;
     request->outcome = SAVE_OUTCOME_RUNNING;
     request->waitForMessage = 1;
-    request->requestKind = kEarlierKind;
+    request->requestKind = 5;
   }
   HeldMessageShell shell;
-  ScopedServices<&GetSaveServices, &InstallSaveServices> saveServices;
+  ScopedServices<&GetSaveServices, &InstallSaveServices> services;
+  SaveRequest* request = GetSaveRequest();
 };

@@ -1,0 +1,641 @@
+#include "game/modes/edit/edit_bushou_file_sel_ctrl.h"
+
+#include "game/app/edit_table_access.h"
+#include "game/app/frame.h"
+#include "game/app/save_requests.h"
+#include "game/data/save/save_manager.h"
+#include "game/data/save/save_request.h"
+#include "game/data/state/edit_officer_record.h"
+#include "game/data/tables/text_tables.h"
+#include "game/modes/edit/edit_file_ops.h"
+#include "game/modes/edit/edit_items.h"
+#include "game/modes/edit/edit_officer_files.h"
+#include "game/modes/edit/edit_officer_look.h"
+#include "game/modes/edit/edit_work_blocks.h"
+#include "game/ui/dominy_window.h"
+#include "game/ui/pad_event.h"
+#include "game/ui/ui_services.h"
+#include "game/ui/ui_state.h"
+
+namespace {
+
+constexpr int32_t kOfBrowseGuide = 117;
+constexpr int32_t kOfMarkedRefusedRow = 5;
+constexpr int32_t kOfInArmyRefusedText = 1327;
+constexpr int32_t kOfDeleteQuestionRow = 6;
+constexpr int32_t kOfAnswerConfirm = 2;
+constexpr int32_t kOfCopyOverQuestionRow = 10;
+constexpr int32_t kOfCopyOverArmyText = 1329;
+constexpr int32_t kOfSwapInArmyText = 1328;
+constexpr int32_t kOfSwapOverQuestionRow = 13;
+constexpr int32_t kOfEditInArmyText = 1326;
+constexpr int32_t kOfTestBattleQuestionRow = 7;
+constexpr int32_t kOfDownloadOverQuestionRow = 10;
+constexpr int32_t kOfCommandCopy = 1;
+constexpr int32_t kOfCommandUpload = 5;
+constexpr int32_t kOfCommandDownload = 6;
+constexpr int32_t kOfCommandSwap = 2;
+constexpr int32_t kOfCommandWrite = 7;
+constexpr int32_t kOfCommandRead = 8;
+// The officer file is read with the save manager's confirm-then-read kind,
+// as the scenario file is. Its kind 11 is a write (with the import flag):
+// begun on the officer file it would overwrite the file with the blank
+// file-officer record instead of reading it.
+constexpr int32_t kOfFileReadOperation = 3;
+constexpr float kOfGenderX = 97.0f;
+constexpr float kOfGenderY = 136.0f;
+constexpr float kOfListX = 97.0f;
+constexpr float kOfListY = 136.0f;
+constexpr float kOfInfoX = 842.0f;
+constexpr float kOfInfoY = 122.0f;
+constexpr float kOfCommandsX = 97.0f;
+constexpr float kOfCommandsY = 136.0f;
+
+bool IsOfficerListCursorEvent(int32_t event) { return event == 5 || event == 6 || (event >= 13 && event <= 16); }
+
+bool IsOfficerSlotInArmy(int32_t slot) { return IsEditFileInAnyArmy(EDIT_KIND_OFFICER, slot); }
+
+bool IsOfficerSlotUsed(int32_t slot) {
+  if (slot < 0 || slot >= kEditOfficerCount) return false;
+  const EditOfficerRecord* record = GetEditTableOfficer(slot);
+  return record != nullptr && IsEditOfficerInUse(&record->data);
+}
+
+void SetOfficerFilesOwner(int32_t id) { GetUiServices().setCurrentMessageOwner(id, false); }
+
+void OfficerFilesNotice(const char* text) { (void)GetUiServices().openFrameNotice(text, 0); }
+
+}  // namespace
+
+void CEditBushouFileSelCtrl::SetUp() {
+  ResetEditBushouFileSel(&sel);
+  question = EDIT_FILE_QUESTION_NONE;
+  questionSlot = -1;
+  saveStartPending = 0;
+  if (!IsChild(&list)) AddChild(&list);
+  if (!IsChild(&info)) AddChild(&info);
+  if (!IsChild(&commands)) AddChild(&commands);
+  if (!IsChild(&genderMenu)) AddChild(&genderMenu);
+  if (!IsChild(&tags)) AddChild(&tags);
+  listEntries = -1;
+  listLine = 0;
+  list.SetUp();
+  info.SetUp();
+  commands.SetUp();
+  PlaceDominyWindow(&list, kOfListX, kOfListY);
+  PlaceDominyWindow(&info, kOfInfoX, kOfInfoY);
+  PlaceDominyWindow(&commands, kOfCommandsX, kOfCommandsY);
+  commands.hidden = 1;
+  genderMenu.SetUp();
+  PlaceDominyWindow(&genderMenu, kOfGenderX, kOfGenderY);
+  genderMenu.hidden = 1;
+  genderMenu.eventTarget = this;
+  genderMenu.eventHandler = [](void* self, int32_t event) {
+    static_cast<CEditBushouFileSelCtrl*>(self)->OnGenderMenuEvent(event);
+  };
+  tags.SetUp();
+  PlaceDominyWindow(&tags, kOfGenderX, kOfGenderY);
+  tags.hidden = 1;
+  SetWindowCallback(&tags, this, [](void* self) { static_cast<CEditBushouFileSelCtrl*>(self)->OnOfficerTagsEnded(); });
+  SetWindowCallback(&commands, this, [](void* self) { static_cast<CEditBushouFileSelCtrl*>(self)->OnFileCommand(); });
+  list.eventTarget = this;
+  list.eventHandler = [](void* self, int32_t event) {
+    static_cast<CEditBushouFileSelCtrl*>(self)->OnFileListEvent(event);
+  };
+  SetInputChild(&list);
+}
+
+CEditBushouFileSelCtrl::~CEditBushouFileSelCtrl() { AbandonExchange(&exchange); }
+
+void CEditBushouFileSelCtrl::TearDown() {
+  // A fetch still on its way must not land in the machine's buffer once
+  // the list is gone.
+  AbandonExchange(&exchange);
+  sel.uploadRunning = 0;
+  sel.downloadRunning = 0;
+  CloseOfficerEditor();
+  listEntries = -1;
+  RemoveChild(&tags);
+  RemoveChild(&genderMenu);
+  RemoveChild(&commands);
+  RemoveChild(&info);
+  RemoveChild(&list);
+  ClearInputChild();
+}
+
+void CEditBushouFileSelCtrl::Open(int32_t open, int32_t, int32_t) {
+  sel.mode = EDIT_BUSHOU_FILE_BROWSE;
+  sel.firstPick = -1;
+  sel.secondPick = -1;
+  sel.blendGenderResult = -1;
+  if (open == 0) {
+    sel.open = 0;
+    sel.viewerSlot = -1;
+    list.Deactivate(kTransitionCloseAtOnce);
+    info.Deactivate(kTransitionCloseAtOnce);
+    ClearInputChild();
+    return;
+  }
+  sel.open = 1;
+  list.SetFilterParam(0);
+  list.RebuildList();
+  ListInFront();
+  SetScreenGuide(kOfBrowseGuide, 0, -1);
+  ShowFileSelectList(true, false, false);
+}
+
+int32_t CEditBushouFileSelCtrl::CurrentSlot() const {
+  const int32_t n = list.GetCurrentItem();
+  return n >= 0 && n < kEditOfficerCount ? n : -1;
+}
+
+void CEditBushouFileSelCtrl::ShowFileSelectList(bool refreshPreview, bool, bool forced) {
+  const int32_t n = CurrentSlot();
+  if (n >= 0) SetSelectedEditOfficer(n);
+  PointEditBushouInfoAtSlot(&info, n);
+  const bool used = IsOfficerSlotUsed(n);
+  if (refreshPreview) ShowEditOfficerPreview(&sel.viewerSlot, n, forced);
+  SetOfficerFilesOwner(GetFileListMessageOwner(sel, used));
+}
+
+void CEditBushouFileSelCtrl::ListInFront() {
+  list.Activate(kTransitionOpenAtOnce);
+  info.Activate(kTransitionOpenAtOnce);
+  SetInputChild(&list);
+}
+
+void CEditBushouFileSelCtrl::OnFileListEvent(int32_t event) {
+  if (sel.savePending != 0 || sel.readPending != 0 || editorOpen != 0) return;
+  const int32_t slot = CurrentSlot();
+  const bool used = IsOfficerSlotUsed(slot);
+  const bool browsing = sel.mode == EDIT_BUSHOU_FILE_BROWSE && sel.blendStep < 0;
+  switch (event) {
+    case EDIT_FILE_LIST_DECIDE: DecideByMode(slot, used); return;
+    case EDIT_FILE_LIST_CANCEL:
+      if (sel.mode == EDIT_BUSHOU_FILE_BROWSE) {
+        LeaveOfficerFiles(true);
+      } else if (sel.mode == EDIT_BUSHOU_FILE_COPY_TARGET) {
+        sel.mode = EDIT_BUSHOU_FILE_COPY_SOURCE;
+        sel.firstPick = -1;
+      } else if (sel.mode == EDIT_BUSHOU_FILE_SWAP_SECOND) {
+        sel.mode = EDIT_BUSHOU_FILE_SWAP_FIRST;
+        sel.firstPick = -1;
+      } else {
+        BackToBrowse();
+        if (sel.changed != 0) LeaveOfficerFiles(false);
+      }
+      return;
+    case EDIT_FILE_LIST_DELETE:
+      if (!browsing) return;
+      PlayUiSe(kUiSeDecide);
+      AskDelete(slot);
+      return;
+    case EDIT_FILE_LIST_MARK:
+      if (!browsing) return;
+      PlayUiSe(kUiSeDecide);
+      if (ToggleEditOfficerMark(slot)) sel.changed = 1;
+      return;
+    case EDIT_FILE_LIST_COMMANDS:
+      if (!browsing) return;
+      PlayUiSe(kUiSeDecide);
+      commands.SetUp();
+      commands.hidden = 0;
+      commands.Activate(kTransitionOpenAtOnce);
+      SetInputChild(&commands);
+      SetOfficerFilesOwner(used ? kFileOwnerPickUsed : kFileOwnerPickEmpty);
+      return;
+    case EDIT_FILE_LIST_TEST_BATTLE:
+      // Only an officer whose model the viewer has on show can fight.
+      if (!browsing || sel.previewPending != 0 || !GetUiServices().modelViewer().loaded) return;
+      PlayUiSe(kUiSeDecide);
+      (void)Ask(EDIT_FILE_QUESTION_TEST_BATTLE, GetEditDataText(kOfTestBattleQuestionRow), slot);
+      return;
+    default: break;
+  }
+  if (IsOfficerListCursorEvent(event) && MarkFilePreviewPending(&sel)) ShowFileSelectList(false, false, false);
+}
+
+void CEditBushouFileSelCtrl::BackToBrowse() {
+  sel.mode = EDIT_BUSHOU_FILE_BROWSE;
+  sel.firstPick = -1;
+  sel.secondPick = -1;
+  sel.pickWord = 0;
+  SetScreenGuide(kOfBrowseGuide, 0, -1);
+  SetOfficerFilesOwner(GetFileListMessageOwner(sel, IsOfficerSlotUsed(CurrentSlot())));
+}
+
+void CEditBushouFileSelCtrl::EnterFileMode(int32_t mode) {
+  sel.mode = mode;
+  sel.pickWord = 0;
+  SetScreenGuide(GetFileModeGuide(mode), 0, -1);
+  commands.Deactivate(kTransitionCloseAtOnce);
+  commands.hidden = 1;
+  ListInFront();
+  SetOfficerFilesOwner(IsOfficerSlotUsed(CurrentSlot()) ? kFileOwnerPickUsed : kFileOwnerPickEmpty);
+}
+
+void CEditBushouFileSelCtrl::OnFileCommand() {
+  switch (commands.command) {
+    case kOfCommandCopy: EnterFileMode(EDIT_BUSHOU_FILE_COPY_SOURCE); return;
+    case kOfCommandSwap: EnterFileMode(EDIT_BUSHOU_FILE_SWAP_FIRST); return;
+    case kOfCommandWrite: EnterFileMode(EDIT_BUSHOU_FILE_WRITE); return;
+    case kOfCommandRead: EnterFileMode(EDIT_BUSHOU_FILE_READ); return;
+    case kOfCommandUpload: EnterFileMode(EDIT_BUSHOU_FILE_UPLOAD); return;
+    case kOfCommandDownload: EnterFileMode(EDIT_BUSHOU_FILE_DOWNLOAD); return;
+    case -1: break;
+    default:
+      // The commands whose windows this list does not have yet are heard
+      // as refused and leave the list as it was.
+      PlayUiSe(kUiSeRefused);
+      break;
+  }
+  commands.Deactivate(kTransitionCloseAtOnce);
+  commands.hidden = 1;
+  ListInFront();
+  BackToBrowse();
+}
+
+void CEditBushouFileSelCtrl::DecideByMode(int32_t slot, bool used) {
+  switch (sel.mode) {
+    case EDIT_BUSHOU_FILE_BROWSE:
+      if (sel.blendStep >= 0 || slot < 0) break;
+      if (used) {
+        if (IsOfficerSlotInArmy(slot)) OfficerFilesNotice(GetSystemText(kOfEditInArmyText));
+        PrepareEditSlot(slot);
+        OpenOfficerEditor(slot);
+        return;
+      }
+      questionSlot = slot;
+      info.Deactivate(kTransitionCloseAtOnce);
+      genderMenu.SetUp();
+      genderMenu.hidden = 0;
+      genderMenu.Activate(kTransitionOpenAtOnce);
+      SetInputChild(&genderMenu);
+      return;
+    case EDIT_BUSHOU_FILE_COPY_SOURCE:
+      if (!used) break;
+      sel.firstPick = slot;
+      sel.mode = EDIT_BUSHOU_FILE_COPY_TARGET;
+      SetScreenGuide(GetFileModeGuide(EDIT_BUSHOU_FILE_COPY_SOURCE), 0, -1);
+      SetOfficerFilesOwner(kFileOwnerPickUsed);
+      return;
+    case EDIT_BUSHOU_FILE_COPY_TARGET: PickCopyTarget(slot, used); return;
+    case EDIT_BUSHOU_FILE_SWAP_FIRST: PickSwapSlot(slot, used, false); return;
+    case EDIT_BUSHOU_FILE_SWAP_SECOND: PickSwapSlot(slot, used, true); return;
+    case EDIT_BUSHOU_FILE_WRITE: StartFileWrite(slot, used); return;
+    case EDIT_BUSHOU_FILE_UPLOAD:
+      if (!used) break;
+      sel.firstPick = slot;
+      sel.tagWords[0] = (GetEditOfficerFlags(&GetEditTableOfficer(slot)->data) & 0x2) != 0 ? 1 : 0;
+      sel.tagWords[1] = 0;
+      sel.tagWords[2] = 0;
+      OpenTags(true);
+      return;
+    case EDIT_BUSHOU_FILE_DOWNLOAD:
+      if (slot < 0) break;
+      sel.firstPick = slot;
+      if (!used) {
+        OpenTags(false);
+      } else if (!Ask(EDIT_FILE_QUESTION_DOWNLOAD, GetEditDataText(kOfDownloadOverQuestionRow), slot)) {
+        sel.firstPick = -1;
+      }
+      return;
+    case EDIT_BUSHOU_FILE_READ: StartFileRead(slot); return;
+    default: break;
+  }
+  PlayUiSe(kUiSeRefused);
+}
+
+bool CEditBushouFileSelCtrl::Ask(int32_t id, const char* text, int32_t slot) {
+  const UiServices& ui = GetUiServices();
+  if (!ui.openFrameQuestion(text, 0, 0)) return false;
+  question = id;
+  questionSlot = slot;
+  ui.setFrameMessageCallback(this, [](void* self) {
+    static_cast<CEditBushouFileSelCtrl*>(self)->OnQuestionAnswer(GetUiServices().frameMessageAnswer());
+  });
+  return true;
+}
+
+void CEditBushouFileSelCtrl::AskDelete(int32_t slot) {
+  switch (CheckEditOfficerDelete(slot)) {
+    case EDIT_OFFICER_DELETABLE: break;
+    case EDIT_OFFICER_NOT_USED: PlayUiSe(kUiSeRefused); return;
+    case EDIT_OFFICER_MARKED: OfficerFilesNotice(GetEditDataText(kOfMarkedRefusedRow)); return;
+    case EDIT_OFFICER_IN_ARMY: OfficerFilesNotice(GetSystemText(kOfInArmyRefusedText)); return;
+  }
+  (void)Ask(EDIT_FILE_QUESTION_DELETE, GetEditDataText(kOfDeleteQuestionRow), slot);
+}
+
+void CEditBushouFileSelCtrl::PickCopyTarget(int32_t slot, bool used) {
+  if (slot < 0 || slot == sel.firstPick) {
+    PlayUiSe(kUiSeRefused);
+    return;
+  }
+  sel.secondPick = slot;
+  if (!used) {
+    CopyPicked();
+    return;
+  }
+  const char* text = IsOfficerSlotInArmy(slot) ? GetSystemText(kOfCopyOverArmyText)
+                                               : GetEditDataText(kOfCopyOverQuestionRow);
+  (void)Ask(EDIT_FILE_QUESTION_COPY, text, slot);
+}
+
+void CEditBushouFileSelCtrl::PickSwapSlot(int32_t slot, bool used, bool second) {
+  if (slot < 0 || (second && slot == sel.firstPick)) {
+    PlayUiSe(kUiSeRefused);
+    return;
+  }
+  if (IsOfficerSlotInArmy(slot)) {
+    OfficerFilesNotice(GetSystemText(kOfSwapInArmyText));
+    return;
+  }
+  if (!second) {
+    sel.firstPick = slot;
+    sel.mode = EDIT_BUSHOU_FILE_SWAP_SECOND;
+    SetScreenGuide(GetFileModeGuide(EDIT_BUSHOU_FILE_SWAP_FIRST), 0, -1);
+    SetOfficerFilesOwner(used ? kFileOwnerPickUsed : kFileOwnerPickEmpty);
+    return;
+  }
+  sel.secondPick = slot;
+  if (!used) {
+    SwapPicked();
+    return;
+  }
+  (void)Ask(EDIT_FILE_QUESTION_SWAP, GetEditDataText(kOfSwapOverQuestionRow), slot);
+}
+
+void CEditBushouFileSelCtrl::CopyPicked() {
+  if (CopyEditOfficerFile(sel.firstPick, sel.secondPick)) sel.changed = 1;
+  sel.firstPick = -1;
+  sel.secondPick = -1;
+  sel.mode = EDIT_BUSHOU_FILE_COPY_SOURCE;
+  ShowFileSelectList(true, false, false);
+}
+
+void CEditBushouFileSelCtrl::SwapPicked() {
+  if (SwapEditFileSlotsInTable(EDIT_KIND_OFFICER, sel.firstPick, sel.secondPick)) sel.changed = 1;
+  sel.firstPick = -1;
+  sel.secondPick = -1;
+  sel.mode = EDIT_BUSHOU_FILE_SWAP_FIRST;
+  ShowFileSelectList(true, false, false);
+}
+
+void CEditBushouFileSelCtrl::OnQuestionAnswer(int32_t answer) {
+  const int32_t asked = question;
+  const int32_t slot = questionSlot;
+  question = EDIT_FILE_QUESTION_NONE;
+  questionSlot = -1;
+  if (answer != kOfAnswerConfirm) {
+    if (asked == EDIT_FILE_QUESTION_COPY || asked == EDIT_FILE_QUESTION_SWAP) sel.secondPick = -1;
+    if (asked == EDIT_FILE_QUESTION_DOWNLOAD) sel.firstPick = -1;
+    return;
+  }
+  switch (asked) {
+    case EDIT_FILE_QUESTION_DELETE:
+      // The answer comes frames later: the slot is checked again, an army
+      // may have taken the officer or the mark been set in between.
+      if (CheckEditOfficerDelete(slot) != EDIT_OFFICER_DELETABLE) return;
+      if (DeleteEditOfficer(GetEditTableOfficer(slot), slot)) sel.changed = 1;
+      ShowFileSelectList(true, false, true);
+      return;
+    case EDIT_FILE_QUESTION_COPY: CopyPicked(); return;
+    case EDIT_FILE_QUESTION_DOWNLOAD: OpenTags(false); return;
+    case EDIT_FILE_QUESTION_TEST_BATTLE:
+      SetScreenGuide(kOfBrowseGuide, 0, -1);
+      SetOfficerFilesOwner(kFileOwnerBrowseUsed);
+      if (!IsOfficerSlotUsed(slot)) return;
+      sel.testBattleSlot = slot;
+      ClearInputChild();
+      CallWindowCallback(this);
+      return;
+    case EDIT_FILE_QUESTION_SWAP:
+      if (IsOfficerSlotInArmy(sel.firstPick) || IsOfficerSlotInArmy(sel.secondPick)) {
+        sel.secondPick = -1;
+        return;
+      }
+      SwapPicked();
+      return;
+    default: return;
+  }
+}
+
+void CEditBushouFileSelCtrl::OnGenderMenuEvent(int32_t event) {
+  if (event != 1 && event != 2) return;
+  genderMenu.Deactivate(kTransitionCloseAtOnce);
+  genderMenu.hidden = 1;
+  const int32_t slot = questionSlot;
+  questionSlot = -1;
+  if (event == 2 || slot < 0) {
+    ListInFront();
+    ShowFileSelectList(true, false, false);
+    return;
+  }
+  PrepareEditSlot(slot);
+  SetEditCharaGender(genderMenu.GetCurrentItem() == EDIT_BUSHOU_SEX_MENU_0);
+  StoreEditOfficerLook(slot, EDIT_LOOK_STORE);
+  CommitEditRecord();
+  OpenOfficerEditor(slot);
+}
+
+void CEditBushouFileSelCtrl::StartFileWrite(int32_t slot, bool used) {
+  if (!used) {
+    PlayUiSe(kUiSeRefused);
+    return;
+  }
+  fileWriteSlot = slot;
+  sel.savePending = 1;
+  sel.closeAfterSave = 0;
+  sel.refocusAfterSave = 0;
+  saveStartPending = StartOfficerFileWrite(slot) ? 0 : 1;
+  ClearInputChild();
+}
+
+void CEditBushouFileSelCtrl::StartFileRead(int32_t slot) {
+  if (slot < 0) {
+    PlayUiSe(kUiSeRefused);
+    return;
+  }
+  PlayUiSe(kUiSeDecide);
+  ClearInputChild();
+  sel.firstPick = slot;
+  sel.loadChoice = 0;
+  sel.readPending = 1;
+  SaveData::BeginOperation(GetSaveManager(), kOfFileReadOperation, kOfficerFileSaveType, 0);
+}
+
+void CEditBushouFileSelCtrl::OpenOfficerEditor(int32_t slot) {
+  ShowEditOfficerPreview(&sel.viewerSlot, slot, false);
+  if (!IsChild(&editor)) AddCtrlChild(&editor);
+  editorOpen = 1;
+  editor.SetUp();
+  SetWindowCallback(&editor, this,
+                    [](void* self) { static_cast<CEditBushouFileSelCtrl*>(self)->OnOfficerEditorEnded(); });
+  list.Deactivate(kTransitionCloseAtOnce);
+  info.Deactivate(kTransitionCloseAtOnce);
+  editor.PrepareOfficerEditor();
+  SetInputChild(&editor);
+}
+
+void CEditBushouFileSelCtrl::CloseOfficerEditor() {
+  if (editorOpen == 0) return;
+  editor.TearDown();
+  RemoveChild(&editor);
+  editorOpen = 0;
+}
+
+void CEditBushouFileSelCtrl::OnOfficerEditorEnded() {
+  editor.ResetOfficerEditor();
+  CloseOfficerEditor();
+  ListInFront();
+  SetScreenGuide(kOfBrowseGuide, 0, -1);
+  ShowFileSelectList(true, false, false);
+}
+
+void CEditBushouFileSelCtrl::LeaveOfficerFiles(bool close) {
+  if (sel.changed == 0) {
+    if (close) {
+      ClearInputChild();
+      CallWindowCallback(this);
+    }
+    return;
+  }
+  sel.changed = 0;
+  fileWriteSlot = -1;
+  sel.savePending = 1;
+  sel.closeAfterSave = close ? 1 : 0;
+  sel.refocusAfterSave = close ? 0 : 1;
+  saveStartPending = StartEditDataSave() ? 0 : 1;
+  ClearInputChild();
+}
+
+void CEditBushouFileSelCtrl::StepSave() {
+  if (saveStartPending != 0) {
+    const bool started = fileWriteSlot >= 0 ? StartOfficerFileWrite(fileWriteSlot) : StartEditDataSave();
+    saveStartPending = started ? 0 : 1;
+    return;
+  }
+  if (StepSaveRequest(GetSaveRequest())) return;
+  sel.savePending = 0;
+  if (sel.closeAfterSave != 0) {
+    sel.closeAfterSave = 0;
+    CallWindowCallback(this);
+    return;
+  }
+  if (fileWriteSlot >= 0) {
+    fileWriteSlot = -1;
+    if (EditOfficerRecord* record = GetFileOfficerRecord()) EditOfficer::InitForFile(record);
+  }
+  sel.refocusAfterSave = 0;
+  ListInFront();
+  SetScreenGuide(GetFileModeGuide(sel.mode), 0, -1);
+  ShowFileSelectList(true, false, false);
+}
+
+void CEditBushouFileSelCtrl::StepFileRead() {
+  if (SaveData::IsBusy()) return;
+  sel.readPending = 0;
+  const bool read = SaveData::GetFlag() && FinishFileRead(sel.firstPick) == OFFICER_FILE_READ_OK;
+  if (!read) {
+    // A file that did not read, or whose officer may not stand in a slot,
+    // leaves the slots as they were; the record is reset all the same.
+    if (EditOfficerRecord* record = GetFileOfficerRecord()) EditOfficer::InitForFile(record);
+  } else {
+    sel.changed = 1;
+  }
+  sel.firstPick = -1;
+  ListInFront();
+  BackToBrowse();
+  ShowFileSelectList(true, false, false);
+}
+
+void CEditBushouFileSelCtrl::OnUpdate() {
+  if (sel.savePending != 0) {
+    StepSave();
+    return;
+  }
+  if (sel.readPending != 0) {
+    StepFileRead();
+    return;
+  }
+  if (exchange.uploadRunning != 0) {
+    UploadEditOfficerStep(&exchange, this);
+    return;
+  }
+  if (exchange.downloadRunning != 0) {
+    DownloadEditOfficerStep(&exchange, this);
+    return;
+  }
+  const bool loading = !GetUiServices().modelViewer().loaded;
+  if (StepFilePreview(&sel, GetStepTicks(), loading) == EDIT_FILE_PREVIEW_SHOW) {
+    const int32_t n = CurrentSlot();
+    if (n >= 0) SetSelectedEditOfficer(n);
+    ShowEditOfficerPreview(&sel.viewerSlot, n, false);
+  }
+}
+
+void CEditBushouFileSelCtrl::OpenTags(bool upload) {
+  list.Deactivate(kTransitionCloseAtOnce);
+  info.Deactivate(kTransitionCloseAtOnce);
+  tags.SetUp();
+  tags.tags = sel.tagWords;
+  tags.upload = upload ? 1 : 0;
+  tags.hidden = 0;
+  tags.Activate(kTransitionOpenAtOnce);
+  SetInputChild(&tags);
+}
+
+void CEditBushouFileSelCtrl::OnOfficerTagsEnded() {
+  const bool upload = tags.upload != 0;
+  const int32_t rows = GetExchangeTagRows(EDIT_EXCHANGE_OFFICER);
+  const bool started = tags.active != 0 && (upload ? StartExchangeUpload(&exchange, sel.tagWords, rows)
+                                                   : StartExchangeDownload(&exchange, sel.tagWords, rows));
+  tags.Deactivate(kTransitionCloseAtOnce);
+  tags.hidden = 1;
+  ClearInputChild();
+  if (started) return;
+  sel.firstPick = -1;
+  ListInFront();
+  ShowFileSelectList(true, false, false);
+}
+
+void CEditBushouFileSelCtrl::OnDownloadListEvent(int32_t event, int32_t line) {
+  if (listEntries < 0) return;
+  if (event == 1) {
+    if (!DecideExchangeEntry(&exchange, line)) {
+      PlayUiSe(kUiSeRefused);
+      return;
+    }
+    PlayUiSe(kUiSeDecide);
+    listEntries = -1;
+    return;
+  }
+  if (event == 2) {
+    CancelExchangeList(&exchange);
+    listEntries = -1;
+  }
+}
+
+void CEditBushouFileSelCtrl::OpenExchangeList(int32_t entries) {
+  listEntries = entries;
+  listLine = 0;
+}
+
+// The short messages are not within the edit mode's reach: the refusal is
+// heard instead.
+void CEditBushouFileSelCtrl::ShowExchangeMessage(int32_t) { PlayUiSe(kUiSeRefused); }
+
+int32_t CEditBushouFileSelCtrl::GetExchangeTimeStep() { return GetStepTicks(); }
+
+bool CEditBushouFileSelCtrl::IsExchangePreviewLoading() { return !GetUiServices().modelViewer().loaded; }
+
+void CEditBushouFileSelCtrl::ShowExchangePreview(int32_t entry) { ShowEditOfficerPreview(&sel.viewerSlot, entry, true); }
+
+void CEditBushouFileSelCtrl::EndExchange(const EditExchangeEnd& end) {
+  if (!end.upload && end.stored) sel.changed = 1;
+  listEntries = -1;
+  sel.firstPick = -1;
+  ListInFront();
+  ShowFileSelectList(true, false, false);
+}

@@ -1,0 +1,147 @@
+#pragma once
+// The officer entry of the edit menu: the list of the 850 edit officer
+// slots with the slot's sheet and the model viewer. From it an officer is
+// created (the gender menu first) or edited in the officer editor,
+// deleted, marked or asked for a test battle; the command window's copy,
+// swap, write-to-file and read-from-file run on the list; leaving (or
+// cancelling a command mode) after a change saves the system data first.
+// The rules that need no window are edit_bushou_file_sel's; this
+// controller carries them out on its windows. A test battle asked for ends
+// the controller with `sel.testBattleSlot` set (the edit frame reads it).
+//
+// Threads: the thread that steps the edit screens; the save manager and
+// the store are polled once per frame, never waited on.
+
+#include <cstdint>
+
+#include "game/modes/edit/edit_bushou_file_list.h"
+#include "game/modes/edit/edit_bushou_file_sel.h"
+#include "game/modes/edit/edit_bushou_file_windows.h"
+#include "game/modes/edit/edit_bushou_info.h"
+#include "game/modes/edit/edit_bushou_menu_ctrl.h"
+#include "game/modes/edit/edit_exchange.h"
+#include "game/modes/edit/edit_exchange_windows.h"
+#include "game/ui/command_menus.h"
+#include "game/ui/window.h"
+
+// Events the officer list reports (OnFileListEvent).
+enum EDIT_FILE_LIST_EVENT_ID : int32_t {
+  EDIT_FILE_LIST_DECIDE = 1,
+  EDIT_FILE_LIST_CANCEL = 2,
+  EDIT_FILE_LIST_DELETE = 3,
+  EDIT_FILE_LIST_MARK = 4,
+  EDIT_FILE_LIST_COMMANDS = 11,
+  EDIT_FILE_LIST_TEST_BATTLE = 12,
+};
+
+// The question the controller waits on (its answer comes back to
+// OnQuestionAnswer).
+enum EDIT_FILE_QUESTION_ID : int32_t {
+  EDIT_FILE_QUESTION_NONE = 0,
+  EDIT_FILE_QUESTION_DELETE,
+  EDIT_FILE_QUESTION_COPY,
+  EDIT_FILE_QUESTION_SWAP,
+  EDIT_FILE_QUESTION_TEST_BATTLE,
+  EDIT_FILE_QUESTION_DOWNLOAD,
+};
+
+class CEditBushouFileSelCtrl : public CCtrlWindow, public IEditExchangeOwner {
+ public:
+  // Slot 14: the words reset (ResetEditBushouFileSel), the list, the sheet
+  // and the command window registered and set up, the list in front and
+  // listened to. The editor is registered while it is open.
+  void SetUp() override;
+  // A running exchange abandoned (AbandonExchange).
+  ~CEditBushouFileSelCtrl() override;
+  // Slot 15: a running exchange abandoned without its finish, the editor
+  // closed, the children removed.
+  void TearDown() override;
+  // Slot 9: both open and close go back to browse with no picks. Open:
+  // the list rebuilt with the cursor on its first line, in front, guide
+  // 117, the slot shown (ShowFileSelectList(1, 0, 0)). Close: the viewer
+  // slot forgotten.
+  void Open(int32_t open, int32_t, int32_t) override;
+  // Slot 17, first matching case only: the save (its start tried again
+  // while refused, then polled until the request is done), the exchange
+  // machines, the resting preview.
+  void OnUpdate() override;
+
+  // The list, the sheet and the frame's help brought in line with the
+  // list's current slot; with `refreshPreview` the viewer shows it
+  // (`forced` even when unused).
+  void ShowFileSelectList(bool refreshPreview, bool fromReceived, bool forced);
+  // The officer list's events (EDIT_FILE_LIST_EVENT_ID; 5, 6 and 13..16
+  // move the cursor). Nothing while a save or a read is pending.
+  void OnFileListEvent(int32_t event);
+  // The answer of the question asked (2 confirms).
+  void OnQuestionAnswer(int32_t answer);
+  // The officer editor ended.
+  void OnOfficerEditorEnded();
+  // The gender menu of a new officer: 1 decide (item 0 male, 1 female),
+  // 2 cancel.
+  void OnGenderMenuEvent(int32_t event);
+  // The command window decided (`commands.command` 0..9) or cancelled (-1).
+  void OnFileCommand();
+  // The tag window decided (the exchange started on the first pick) or
+  // cancelled (the list again).
+  void OnOfficerTagsEnded();
+  // The download list: 1 decide on `line`, 2 cancel; other events nothing.
+  void OnDownloadListEvent(int32_t event, int32_t line);
+  // The list's current slot, -1 for none.
+  int32_t CurrentSlot() const;
+
+  // IEditExchangeOwner.
+  void ShowExchangeWait(bool) override {}
+  void ShowExchangeText(int32_t) override {}
+  void ShowExchangeMessage(int32_t) override;
+  void DropExchangeFocus() override { ClearInputChild(); }
+  void OpenExchangeList(int32_t entries) override;
+  // The slot picked for the exchange, else the list's.
+  int32_t GetExchangeSlot() override { return sel.firstPick >= 0 ? sel.firstPick : CurrentSlot(); }
+  int32_t GetExchangeListLine() override { return listLine; }
+  int32_t GetExchangeTimeStep() override;
+  bool IsExchangePreviewLoading() override;
+  void ShowExchangePreview(int32_t entry) override;
+  void EndExchange(const EditExchangeEnd& end) override;
+
+  EditBushouFileSel sel;
+  EditExchangeMachine exchange;
+  CEditBushouFileListWin list;
+  CEditBushouInfoAllWin info;
+  CEditBushouFileCommandSelectWin commands;
+  CEditBushouMenuCtrl editor;
+  CEditBushouSexMenu genderMenu;
+  CEditBushouULDLTagSelWin tags;
+  // The download list: offered with this many entries (-1: not offered),
+  // the line under its cursor.
+  int32_t listEntries = -1;
+  int32_t listLine = 0;
+  int32_t question = EDIT_FILE_QUESTION_NONE;
+  int32_t questionSlot = -1;
+  uint8_t editorOpen = 0;
+  // The save's start was refused (an earlier request could not end yet).
+  uint8_t saveStartPending = 0;
+  // The slot the officer file is written from while that save runs; -1
+  // while the save is the system save.
+  int32_t fileWriteSlot = -1;
+
+ private:
+  void ListInFront();
+  void OpenOfficerEditor(int32_t slot);
+  void CloseOfficerEditor();
+  void LeaveOfficerFiles(bool close);
+  void DecideByMode(int32_t slot, bool used);
+  void AskDelete(int32_t slot);
+  bool Ask(int32_t id, const char* text, int32_t slot);
+  void EnterFileMode(int32_t mode);
+  void BackToBrowse();
+  void PickCopyTarget(int32_t slot, bool used);
+  void PickSwapSlot(int32_t slot, bool used, bool second);
+  void CopyPicked();
+  void SwapPicked();
+  void StartFileWrite(int32_t slot, bool used);
+  void StartFileRead(int32_t slot);
+  void StepFileRead();
+  void StepSave();
+  void OpenTags(bool upload);
+};

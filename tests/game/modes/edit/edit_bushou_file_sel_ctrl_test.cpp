@@ -1,0 +1,626 @@
+// The officer file list's controller: what decide does on a used and an
+// unused slot, the delete and mark buttons, and leaving, with the system
+// save first when anything changed (its start waiting for an earlier
+// request), and the exchange let go at tear-down.
+
+#include "game/modes/edit/edit_bushou_file_sel_ctrl.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/app/edit_selection.h"
+#include "game/app/edit_table.h"
+#include "game/app/edit_table_access.h"
+#include "game/app/save_requests.h"
+#include "game/data/save/save_request.h"
+#include "game/data/save/save_services.h"
+#include "game/data/save/save_shell_services.h"
+#include "game/data/state/edit_officer_record.h"
+#include "game/modes/edit/edit_file_ops.h"
+#include "game/modes/edit/edit_officer_files.h"
+#include "game/ui/ui_services.h"
+#include "game/ui/ui_state.h"
+#include "tests/game/app/edit_work_fixture.h"
+#include "tests/game/data/save/save_manager_fixture.h"
+#include "tests/game/modes/edit/edit_officer_maker.h"
+#include "tests/game/modes/edit/held_save_request.h"
+#include "tests/support/scoped_services.h"
+
+namespace edit_bushou_file_sel_ctrl_test {
+
+std::string SlotName(int32_t slot) {
+  char name[16] = {};
+  (void)GetEditOfficerName(&GetEditTableOfficer(slot)->data, name, sizeof name);
+  return name;
+}
+// The list's cursor on slot n of the first category (0..9), the mode kept.
+void MoveCursorTo(CEditBushouFileSelCtrl* ctrl, int32_t n) {
+  for (int32_t i = 0; i < 10; ++i) (void)ctrl->list.OnUp(false);
+  for (int32_t i = 0; i < n; ++i) (void)ctrl->list.OnDown(false);
+  ASSERT_EQ(ctrl->CurrentSlot(), n);
+}
+// Command `command` chosen on the command window the list opened.
+void ChooseCommand(CEditBushouFileSelCtrl* ctrl, int32_t command) {
+  ctrl->OnFileListEvent(EDIT_FILE_LIST_COMMANDS);
+  ASSERT_EQ(ctrl->inputChild, &ctrl->commands);
+  ctrl->commands.column = command / kFileCommandRows;
+  ctrl->commands.row = command % kFileCommandRows;
+  ASSERT_TRUE(ctrl->commands.OnDecide());
+}
+
+struct FileWorld {
+  std::vector<int32_t> sounds;
+  std::vector<int32_t> owners;
+  int32_t questions = 0;
+  int32_t notices = 0;
+  int32_t answer = 0;
+  void* answerObject = nullptr;
+  void (*answerFunction)(void*) = nullptr;
+};
+FileWorld* g_world = nullptr;
+
+class EditBushouFileSelCtrlTest : public EditWorkFixture {
+ protected:
+  void SetUp() override {
+    EditWorkFixture::SetUp();
+    g_world = &world_;
+    ui_->playSystemSe = [](int32_t id, float) { g_world->sounds.push_back(id); };
+    ui_->setCurrentMessageOwner = [](int32_t id, bool) { g_world->owners.push_back(id); };
+    ui_->openFrameQuestion = [](const char*, int32_t, int32_t) {
+      ++g_world->questions;
+      return true;
+    };
+    ui_->openFrameNotice = [](const char*, int32_t) {
+      ++g_world->notices;
+      return true;
+    };
+    ui_->setFrameMessageCallback = [](void* object, void (*function)(void*)) {
+      g_world->answerObject = object;
+      g_world->answerFunction = function;
+    };
+    ui_->frameMessageAnswer = []() { return g_world->answer; };
+    SetWindowCallback(&ctrl_, &ended_, [](void* owner) { ++*static_cast<int32_t*>(owner); });
+    ctrl_.SetUp();
+    ctrl_.Open(1, 0, 0);
+  }
+  void TearDown() override {
+    ctrl_.TearDown();
+    // The request ends for the tests after this one.
+    for (int32_t step = 0; step < 4 && StepSaveRequest(GetSaveRequest()); ++step) {
+    }
+    g_world = nullptr;
+    EditWorkFixture::TearDown();
+  }
+
+  static void Use(int32_t slot) {
+    EditOfficerRecord* record = GetEditTableOfficer(slot);
+    EditOfficer::InitWithParts(record);
+    SetEditOfficerInUse(&record->data, true);
+  }
+  static bool Used(int32_t slot) { return IsEditOfficerInUse(&GetEditTableOfficer(slot)->data); }
+  void Answer(int32_t answer) {
+    ASSERT_NE(world_.answerFunction, nullptr);
+    world_.answer = answer;
+    world_.answerFunction(world_.answerObject);
+  }
+
+  FileWorld world_;
+  ScopedServices<&GetUiServices, &InstallUiServices> ui_;
+  CEditBushouFileSelCtrl ctrl_;
+  int32_t ended_ = 0;
+};
+
+TEST_F(EditBushouFileSelCtrlTest, OpenShowsTheFirstSlotAndItsOwner) {
+  struct Case {
+    const char* what;
+    bool used;
+    int32_t owner;
+  };
+  const Case cases[] = {{"empty", false, kFileOwnerBrowseEmpty}, {"used", true, kFileOwnerBrowseUsed}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.used) Use(0);
+    ctrl_.Open(0, 0, 0);
+    EXPECT_EQ(ctrl_.sel.viewerSlot, -1);
+    world_.owners.clear();
+    ctrl_.Open(1, 0, 0);
+    EXPECT_EQ(ctrl_.CurrentSlot(), 0);
+    EXPECT_EQ(ctrl_.sel.open, 1);
+    EXPECT_EQ(ctrl_.sel.viewerSlot, 0);
+    EXPECT_EQ(ctrl_.inputChild, &ctrl_.list);
+    ASSERT_FALSE(world_.owners.empty());
+    EXPECT_EQ(world_.owners.back(), c.owner);
+  }
+}
+
+// Decide on a used slot edits it; on an empty one the gender menu asks
+// first, and its choice makes the slot a new officer of that gender.
+TEST_F(EditBushouFileSelCtrlTest, DecideOpensTheEditorOnAUsedOrANewOfficer) {
+  struct Case {
+    const char* what;
+    bool used;
+    int32_t genderEvent;  // 0: no gender menu
+    int32_t genderItem;
+    bool editor;
+    bool female;
+  };
+  const Case cases[] = {
+      {"used slot", true, 0, 0, true, false},
+      {"new male", false, 1, 0, true, false},
+      {"new female", false, 1, 1, true, true},
+      {"gender cancelled", false, 2, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ctrl_.TearDown();
+    ctrl_.SetUp();
+    ctrl_.Open(1, 0, 0);
+    GetEditTableOfficer(0)->data = EditOfficerData{};
+    if (c.used) Use(0);
+    ctrl_.OnFileListEvent(EDIT_FILE_LIST_DECIDE);
+    if (c.genderEvent != 0) {
+      ASSERT_EQ(ctrl_.inputChild, &ctrl_.genderMenu);
+      EXPECT_FALSE(Used(0)) << "nothing is made before the choice";
+      ctrl_.genderMenu.m_cursor[0] = c.genderItem;
+      ctrl_.genderMenu.m_cursor[1] = c.genderItem;
+      ctrl_.OnGenderMenuEvent(c.genderEvent);
+      EXPECT_EQ(ctrl_.genderMenu.hidden, 1);
+    }
+    EXPECT_EQ(ctrl_.editorOpen, c.editor ? 1 : 0);
+    EXPECT_EQ(ctrl_.IsChild(&ctrl_.editor), c.editor);
+    EXPECT_EQ(Used(0), c.used || c.editor);
+    if (!c.editor) {
+      EXPECT_EQ(ctrl_.inputChild, &ctrl_.list);
+      continue;
+    }
+    EXPECT_EQ((GetEditOfficerFlags(&GetEditTableOfficer(0)->data) & 0x2) != 0, c.female);
+    EXPECT_EQ(ctrl_.inputChild, &ctrl_.editor);
+    EXPECT_EQ(GetSelectedEditOfficer(), 0);
+    // List events are not heard while the editor is open.
+    ctrl_.OnFileListEvent(EDIT_FILE_LIST_CANCEL);
+    EXPECT_EQ(ended_, 0);
+    ctrl_.OnOfficerEditorEnded();
+    EXPECT_EQ(ctrl_.editorOpen, 0);
+    EXPECT_FALSE(ctrl_.IsChild(&ctrl_.editor));
+    EXPECT_EQ(ctrl_.inputChild, &ctrl_.list);
+  }
+}
+
+TEST_F(EditBushouFileSelCtrlTest, DeleteAsksAndEmptiesOnlyADeletableSlotOnYes) {
+  struct Case {
+    const char* what;
+    bool used;
+    bool marked;
+    int32_t answer;  // 0: nothing asked
+    int32_t notices;
+    bool usedAfter;
+  };
+  const Case cases[] = {
+      {"yes", true, false, 2, 0, false},
+      {"no", true, false, 3, 0, true},
+      {"marked", true, true, 0, 1, true},
+      {"empty", false, false, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ctrl_.TearDown();
+    ctrl_.SetUp();
+    ctrl_.Open(1, 0, 0);
+    world_ = FileWorld{};
+    GetEditTableOfficer(0)->data = EditOfficerData{};
+    if (c.used) Use(0);
+    if (c.marked) {
+      ASSERT_TRUE(SetEditFileMark(GetEditTable(), EDIT_KIND_OFFICER, 0, true, false));
+    }
+    ctrl_.OnFileListEvent(EDIT_FILE_LIST_DELETE);
+    EXPECT_EQ(world_.questions, c.answer != 0 ? 1 : 0);
+    EXPECT_EQ(world_.notices, c.notices);
+    if (c.answer != 0) Answer(c.answer);
+    EXPECT_EQ(Used(0), c.usedAfter);
+    EXPECT_EQ(ctrl_.sel.changed, c.answer == 2 ? 1 : 0);
+  }
+}
+
+// The answer comes frames after the question: a slot marked meanwhile is
+// kept.
+TEST_F(EditBushouFileSelCtrlTest, ASlotMarkedBeforeTheAnswerIsKept) {
+  Use(0);
+  ctrl_.OnFileListEvent(EDIT_FILE_LIST_DELETE);
+  ASSERT_EQ(world_.questions, 1);
+  ASSERT_TRUE(SetEditFileMark(GetEditTable(), EDIT_KIND_OFFICER, 0, true, false));
+  Answer(2);
+  EXPECT_TRUE(Used(0));
+  EXPECT_EQ(ctrl_.sel.changed, 0);
+}
+
+TEST_F(EditBushouFileSelCtrlTest, MarkTurnsAUsedSlotsMarkOver) {
+  ctrl_.OnFileListEvent(EDIT_FILE_LIST_MARK);
+  EXPECT_FALSE(IsEditFileMarked(GetEditTable(), EDIT_KIND_OFFICER, 0)) << "an empty slot has no mark";
+  EXPECT_EQ(ctrl_.sel.changed, 0);
+  Use(0);
+  for (const bool marked : {true, false}) {
+    ctrl_.OnFileListEvent(EDIT_FILE_LIST_MARK);
+    EXPECT_EQ(IsEditFileMarked(GetEditTable(), EDIT_KIND_OFFICER, 0), marked);
+    EXPECT_EQ(ctrl_.sel.changed, 1);
+  }
+  // Outside browse mode the button does nothing.
+  ctrl_.sel.mode = EDIT_BUSHOU_FILE_COPY_SOURCE;
+  ctrl_.OnFileListEvent(EDIT_FILE_LIST_MARK);
+  EXPECT_FALSE(IsEditFileMarked(GetEditTable(), EDIT_KIND_OFFICER, 0));
+}
+
+TEST_F(EditBushouFileSelCtrlTest, LeavingSavesFirstOnlyAfterAChange) {
+  struct Case {
+    const char* what;
+    bool changed;
+  };
+  const Case cases[] = {{"unchanged", false}, {"changed", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ended_ = 0;
+    ctrl_.sel.changed = c.changed ? 1 : 0;
+    GetSaveRequest()->requestKind = 9;
+    ctrl_.OnFileListEvent(EDIT_FILE_LIST_CANCEL);
+    EXPECT_EQ(ended_, c.changed ? 0 : 1);
+    EXPECT_EQ(ctrl_.sel.savePending, c.changed ? 1 : 0);
+    EXPECT_EQ(GetSaveRequest()->requestKind, c.changed ? 0 : 9) << "the system save is request kind 0";
+    if (!c.changed) continue;
+    ctrl_.OnFileListEvent(EDIT_FILE_LIST_CANCEL);
+    EXPECT_EQ(ended_, 0) << "no list event while the save runs";
+    GetSaveRequest()->outcome = SAVE_OUTCOME_SUCCEEDED;
+    ctrl_.OnUpdate();
+    EXPECT_EQ(ended_, 1);
+    EXPECT_EQ(ctrl_.sel.savePending, 0);
+    EXPECT_EQ(ctrl_.sel.changed, 0);
+  }
+}
+
+// A save asked for while an earlier request still waits on a platform
+// message starts once that request can end; the list closes after it.
+TEST_F(EditBushouFileSelCtrlTest, ARefusedSaveStartIsTriedAgain) {
+  HeldSaveRequest held;
+  SaveRequest* request = held.request;
+  ctrl_.sel.changed = 1;
+  ctrl_.OnFileListEvent(EDIT_FILE_LIST_CANCEL);
+  EXPECT_EQ(ctrl_.saveStartPending, 1);
+  for (int32_t frame = 0; frame < 3; ++frame) ctrl_.OnUpdate();
+  EXPECT_EQ(ctrl_.saveStartPending, 1);
+  EXPECT_EQ(request->requestKind, 5) << "the earlier request still runs";
+  held.shell.open = false;
+  ctrl_.OnUpdate();
+  EXPECT_EQ(ctrl_.saveStartPending, 0);
+  EXPECT_EQ(request->requestKind, 0);
+  EXPECT_EQ(ended_, 0);
+  request->outcome = SAVE_OUTCOME_SUCCEEDED;
+  ctrl_.OnUpdate();
+  EXPECT_EQ(ended_, 1);
+}
+
+TEST_F(EditBushouFileSelCtrlTest, TearDownLetsARunningExchangeGo) {
+  ctrl_.exchange.uploadRunning = 1;
+  ctrl_.exchange.uploadStep = 3;
+  ctrl_.TearDown();
+  EXPECT_EQ(ctrl_.exchange.uploadRunning, 0);
+  EXPECT_EQ(ctrl_.exchange.buffer, nullptr);
+  ctrl_.OnUpdate();
+  EXPECT_EQ(ctrl_.exchange.uploadStep, kExchangeIdle);
+  ctrl_.SetUp();
+}
+
+// A test battle is asked only from browse, with the viewer's model loaded
+// and no preview pending; a yes on a used slot ends the list with the
+// request set.
+TEST_F(EditBushouFileSelCtrlTest, ATestBattleIsAskedOnlyOnALoadedOfficer) {
+  struct Case {
+    const char* what;
+    bool loaded;
+    bool pending;
+    int32_t mode;
+    int32_t answer;  // 0: nothing asked
+    int32_t request;
+  };
+  const Case cases[] = {
+      {"yes", true, false, EDIT_BUSHOU_FILE_BROWSE, 2, 0},
+      {"no", true, false, EDIT_BUSHOU_FILE_BROWSE, 3, -1},
+      {"model loading", false, false, EDIT_BUSHOU_FILE_BROWSE, 0, -1},
+      {"preview pending", true, true, EDIT_BUSHOU_FILE_BROWSE, 0, -1},
+      {"copy mode", true, false, EDIT_BUSHOU_FILE_COPY_SOURCE, 0, -1},
+  };
+  static bool s_loaded = false;
+  ui_->modelViewer = []() {
+    UiModelViewerState state;
+    state.exists = true;
+    state.loaded = s_loaded;
+    return state;
+  };
+  Use(0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    world_ = FileWorld{};
+    ended_ = 0;
+    ctrl_.sel.testBattleSlot = -1;
+    ctrl_.sel.mode = c.mode;
+    ctrl_.sel.previewPending = c.pending ? 1 : 0;
+    s_loaded = c.loaded;
+    ctrl_.OnFileListEvent(EDIT_FILE_LIST_TEST_BATTLE);
+    EXPECT_EQ(world_.questions, c.answer != 0 ? 1 : 0);
+    if (c.answer != 0) Answer(c.answer);
+    EXPECT_EQ(ctrl_.sel.testBattleSlot, c.request);
+    EXPECT_EQ(ended_, c.request >= 0 ? 1 : 0);
+  }
+}
+
+// A cursor move shows the slot's sheet at once but loads its model only
+// after the cursor has rested for 15 frames and the viewer is idle.
+TEST_F(EditBushouFileSelCtrlTest, ThePreviewWaitsForTheCursorToRest) {
+  ui_->modelViewer = []() {
+    UiModelViewerState state;
+    state.loaded = true;
+    return state;
+  };
+  Use(1);
+  (void)ctrl_.list.OnDown(false);
+  ctrl_.OnFileListEvent(13);
+  EXPECT_EQ(ctrl_.sel.previewPending, 1);
+  EXPECT_EQ(ctrl_.sel.viewerSlot, 0) << "the viewer still shows the slot it had";
+  int32_t frames = 0;
+  while (ctrl_.sel.previewPending != 0 && frames < 64) {
+    ctrl_.OnUpdate();
+    ++frames;
+  }
+  EXPECT_EQ(ctrl_.sel.viewerSlot, 1);
+  EXPECT_EQ(GetSelectedEditOfficer(), 1);
+  EXPECT_GE(frames * GetStepTicks(), kFilePreviewRestFrames);
+}
+
+// Upload and download: the tag window opens on the picked slot (upload
+// presets the officer's gender tag; a download over a used slot asks
+// first), its decide starts the machine and, with no store, the machine
+// ends and gives the list back; its cancel starts nothing.
+TEST_F(EditBushouFileSelCtrlTest, TheExchangeCommandsOpenTheTagsAndStartTheMachine) {
+  struct Case {
+    const char* what;
+    int32_t command;
+    bool used;
+    int32_t answer;  // 0: nothing asked
+    bool tagsOpen;
+    bool decideTags;
+  };
+  const Case cases[] = {
+      {"upload", 5, true, 0, true, true},
+      {"upload cancelled", 5, true, 0, true, false},
+      {"upload of an empty slot", 5, false, 0, false, false},
+      {"download to an empty slot", 6, false, 0, true, true},
+      {"download over a used slot, yes", 6, true, 2, true, true},
+      {"download over a used slot, no", 6, true, 3, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ctrl_.Open(1, 0, 0);
+    world_ = FileWorld{};
+    GetEditTableOfficer(3)->data = EditOfficerData{};
+    if (c.used) {
+      (void)MakeUsedEditOfficer(3, "Cc");
+      SetEditOfficerBodyVariant(&GetEditTableOfficer(3)->data, true);
+    }
+    MoveCursorTo(&ctrl_, 3);
+    ChooseCommand(&ctrl_, c.command);
+    ctrl_.OnFileListEvent(EDIT_FILE_LIST_DECIDE);
+    EXPECT_EQ(world_.questions, c.answer != 0 ? 1 : 0);
+    if (c.answer != 0) Answer(c.answer);
+    EXPECT_EQ(ctrl_.inputChild == &ctrl_.tags, c.tagsOpen);
+    if (!c.tagsOpen) {
+      EXPECT_EQ(ctrl_.sel.firstPick, -1);
+      continue;
+    }
+    EXPECT_EQ(ctrl_.GetExchangeSlot(), 3);
+    EXPECT_EQ(ctrl_.tags.upload, c.command == 5 ? 1 : 0);
+    if (c.command == 5) {
+      EXPECT_EQ(ctrl_.sel.tagWords[0], 1) << "the officer's gender";
+      EXPECT_EQ(ctrl_.sel.tagWords[1], 0);
+    }
+    if (c.decideTags) {
+      ASSERT_TRUE(ctrl_.tags.OnDecide());
+      EXPECT_EQ(c.command == 5 ? ctrl_.exchange.uploadRunning : ctrl_.exchange.downloadRunning, 1);
+      for (int32_t frame = 0; frame < 32 && (ctrl_.exchange.uploadRunning | ctrl_.exchange.downloadRunning); ++frame) {
+        ctrl_.OnUpdate();
+      }
+      EXPECT_EQ(ctrl_.exchange.uploadRunning | ctrl_.exchange.downloadRunning, 0);
+    } else {
+      ASSERT_TRUE(ctrl_.tags.OnCancel());
+      EXPECT_EQ(ctrl_.exchange.uploadRunning | ctrl_.exchange.downloadRunning, 0);
+    }
+    EXPECT_EQ(ctrl_.tags.hidden, 1);
+    EXPECT_EQ(ctrl_.inputChild, &ctrl_.list);
+    EXPECT_EQ(ctrl_.sel.firstPick, -1);
+    EXPECT_EQ(SlotName(3), c.used ? "Cc" : "") << "nothing was fetched";
+  }
+}
+
+// Copy and swap: the first pick, then the target; a used target asks
+// first and only a yes changes it; the same slot twice is refused.
+TEST_F(EditBushouFileSelCtrlTest, CopyAndSwapPickTwoSlotsAndAskBeforeOverwriting) {
+  struct Case {
+    const char* what;
+    int32_t command;
+    int32_t target;
+    bool targetUsed;
+    int32_t answer;  // 0: nothing asked
+    const char* name0;
+    const char* name1;
+    int32_t modeAfter;
+  };
+  const Case cases[] = {
+      {"copy onto an empty slot", 1, 1, false, 0, "Aa", "Aa", EDIT_BUSHOU_FILE_COPY_SOURCE},
+      {"copy onto a used slot, yes", 1, 1, true, 2, "Aa", "Aa", EDIT_BUSHOU_FILE_COPY_SOURCE},
+      {"copy onto a used slot, no", 1, 1, true, 3, "Aa", "Bb", EDIT_BUSHOU_FILE_COPY_TARGET},
+      {"copy onto itself", 1, 0, true, 0, "Aa", "Bb", EDIT_BUSHOU_FILE_COPY_TARGET},
+      {"swap with an empty slot", 2, 1, false, 0, "", "Aa", EDIT_BUSHOU_FILE_SWAP_FIRST},
+      {"swap with a used slot, yes", 2, 1, true, 2, "Bb", "Aa", EDIT_BUSHOU_FILE_SWAP_FIRST},
+      {"swap with a used slot, no", 2, 1, true, 3, "Aa", "Bb", EDIT_BUSHOU_FILE_SWAP_SECOND},
+      {"swap with itself", 2, 0, true, 0, "Aa", "Bb", EDIT_BUSHOU_FILE_SWAP_SECOND},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ctrl_.Open(1, 0, 0);
+    world_ = FileWorld{};
+    ctrl_.sel.changed = 0;
+    (void)MakeUsedEditOfficer(0, "Aa");
+    GetEditTableOfficer(1)->data = EditOfficerData{};
+    if (c.targetUsed) (void)MakeUsedEditOfficer(1, "Bb");
+    MoveCursorTo(&ctrl_, 0);
+    ChooseCommand(&ctrl_, c.command);
+    ctrl_.OnFileListEvent(EDIT_FILE_LIST_DECIDE);
+    EXPECT_EQ(ctrl_.sel.firstPick, 0);
+    MoveCursorTo(&ctrl_, c.target);
+    ctrl_.OnFileListEvent(EDIT_FILE_LIST_DECIDE);
+    EXPECT_EQ(world_.questions, c.answer != 0 ? 1 : 0);
+    if (c.answer != 0) Answer(c.answer);
+    EXPECT_EQ(SlotName(0), c.name0);
+    EXPECT_EQ(SlotName(1), c.name1);
+    const bool done = c.target != 0 && c.answer != 3;
+    EXPECT_EQ(ctrl_.sel.changed, done ? 1 : 0);
+    EXPECT_EQ(ctrl_.sel.mode, c.modeAfter);
+    if (done) {
+      EXPECT_EQ(ctrl_.sel.firstPick, -1);
+      EXPECT_EQ(ctrl_.sel.secondPick, -1);
+    }
+    if (done && c.command == 1) {
+      EXPECT_EQ(GetEditTableOfficer(1)->data.reference, -1) << "a copy is linked to no character";
+      EXPECT_FALSE(IsEditFileMarked(GetEditTable(), EDIT_KIND_OFFICER, 1));
+    }
+  }
+}
+
+// Cancel in a second pick goes back to the first; in a first pick back to
+// browse, with the system save when something changed meanwhile.
+TEST_F(EditBushouFileSelCtrlTest, CancelStepsBackOutOfTheCommandModes) {
+  struct Case {
+    const char* what;
+    int32_t mode;
+    bool changed;
+    int32_t modeAfter;
+    bool saving;
+  };
+  const Case cases[] = {
+      {"copy target", EDIT_BUSHOU_FILE_COPY_TARGET, true, EDIT_BUSHOU_FILE_COPY_SOURCE, false},
+      {"swap second", EDIT_BUSHOU_FILE_SWAP_SECOND, false, EDIT_BUSHOU_FILE_SWAP_FIRST, false},
+      {"copy source unchanged", EDIT_BUSHOU_FILE_COPY_SOURCE, false, EDIT_BUSHOU_FILE_BROWSE, false},
+      {"swap first changed", EDIT_BUSHOU_FILE_SWAP_FIRST, true, EDIT_BUSHOU_FILE_BROWSE, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ended_ = 0;
+    ctrl_.sel.mode = c.mode;
+    ctrl_.sel.firstPick = 4;
+    ctrl_.sel.changed = c.changed ? 1 : 0;
+    ctrl_.OnFileListEvent(EDIT_FILE_LIST_CANCEL);
+    EXPECT_EQ(ctrl_.sel.mode, c.modeAfter);
+    EXPECT_EQ(ctrl_.sel.firstPick, -1);
+    EXPECT_EQ(ctrl_.sel.savePending, c.saving ? 1 : 0);
+    EXPECT_EQ(ended_, 0) << "only browse leaves";
+    if (!c.saving) continue;
+    GetSaveRequest()->outcome = SAVE_OUTCOME_SUCCEEDED;
+    ctrl_.OnUpdate();
+    EXPECT_EQ(ctrl_.sel.savePending, 0);
+    EXPECT_EQ(ctrl_.inputChild, &ctrl_.list) << "the list is in front again";
+    EXPECT_EQ(ended_, 0);
+  }
+}
+
+}  // namespace edit_bushou_file_sel_ctrl_test
+
+namespace edit_bushou_file_sel_ctrl_test {
+
+// The write and read commands through the save manager over a scripted
+// layer: what the write hands over is what the read is given back.
+class EditBushouOfficerFileTest : public SaveManagerFixture {
+ protected:
+  void SetUp() override {
+    SaveManagerFixture::SetUp();
+    ASSERT_TRUE(CreateEditTable());
+    ASSERT_TRUE(AllocSharedWork48());
+    ui_->playSystemSe = [](int32_t id, float) { g_sounds.push_back(id); };
+    g_sounds.clear();
+    ctrl_.SetUp();
+    ctrl_.Open(1, 0, 0);
+  }
+  void TearDown() override {
+    ctrl_.TearDown();
+    for (int32_t step = 0; step < 4 && StepSaveRequest(GetSaveRequest()); ++step) {
+    }
+    FreeSharedWork48();
+    DestroyEditTable();
+    SaveManagerFixture::TearDown();
+  }
+  // Frames until nothing is pending; false when that does not come.
+  bool RunPending() {
+    for (int32_t i = 0; i < 32; ++i) {
+      if (ctrl_.sel.savePending == 0 && ctrl_.sel.readPending == 0) return true;
+      ctrl_.OnUpdate();
+    }
+    return false;
+  }
+
+  static inline std::vector<int32_t> g_sounds;
+  ScopedServices<&GetUiServices, &InstallUiServices> ui_;
+  CEditBushouFileSelCtrl ctrl_;
+};
+
+TEST_F(EditBushouOfficerFileTest, TheWrittenOfficerReadsBackIntoTheChosenSlot) {
+  (void)MakeUsedEditOfficer(0, "Aa");
+  ChooseCommand(&ctrl_, 7);
+  ASSERT_EQ(ctrl_.sel.mode, EDIT_BUSHOU_FILE_WRITE);
+  ctrl_.OnFileListEvent(EDIT_FILE_LIST_DECIDE);
+  EXPECT_EQ(ctrl_.sel.savePending, 1);
+  ASSERT_TRUE(RunPending());
+  ASSERT_FALSE(layer_.written.empty());
+  EXPECT_EQ(ctrl_.inputChild, &ctrl_.list);
+  EXPECT_FALSE(IsEditOfficerInUse(&GetFileOfficerRecord()->data)) << "the staged record is reset";
+
+  const std::vector<uint8_t> file = layer_.written;
+  struct Case {
+    const char* what;
+    int32_t result;
+    const char* name;
+  };
+  const Case cases[] = {{"read fails", 2, ""}, {"read", kSaveResultSuccess, "Aa"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    layer_.readData = layer_.written;
+    layer_.result = c.result;
+    ctrl_.Open(1, 0, 0);
+    ctrl_.sel.changed = 0;
+    MoveCursorTo(&ctrl_, 2);
+    ChooseCommand(&ctrl_, 8);
+    ASSERT_EQ(ctrl_.sel.mode, EDIT_BUSHOU_FILE_READ);
+    ctrl_.OnFileListEvent(EDIT_FILE_LIST_DECIDE);
+    EXPECT_EQ(ctrl_.sel.readPending, 1);
+    EXPECT_EQ(ctrl_.inputChild, nullptr) << "no input while the file is read";
+    ASSERT_TRUE(RunPending());
+    EXPECT_EQ(layer_.written, file) << "the read writes nothing over the file";
+    EXPECT_EQ(SlotName(2), c.name);
+    EXPECT_EQ(ctrl_.sel.changed, c.result == kSaveResultSuccess ? 1 : 0);
+    EXPECT_EQ(ctrl_.sel.mode, EDIT_BUSHOU_FILE_BROWSE);
+    EXPECT_EQ(ctrl_.sel.firstPick, -1);
+    EXPECT_EQ(ctrl_.inputChild, &ctrl_.list);
+  }
+  if (IsEditOfficerInUse(&GetEditTableOfficer(2)->data)) {
+    EXPECT_EQ(GetEditTableOfficer(2)->data.reference, -1) << "a read officer is linked to no character";
+  }
+}
+
+// Writing needs an officer: an empty slot is refused and starts nothing.
+TEST_F(EditBushouOfficerFileTest, WritingAnEmptySlotIsRefused) {
+  ChooseCommand(&ctrl_, 7);
+  ctrl_.OnFileListEvent(EDIT_FILE_LIST_DECIDE);
+  EXPECT_EQ(ctrl_.sel.savePending, 0);
+  EXPECT_EQ(layer_.starts, 0);
+  ASSERT_FALSE(g_sounds.empty());
+  EXPECT_EQ(g_sounds.back(), 7);
+}
+
+}  // namespace edit_bushou_file_sel_ctrl_test

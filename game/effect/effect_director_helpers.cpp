@@ -1,5 +1,7 @@
 #include "game/effect/effect_director_helpers.h"
 
+#include <initializer_list>
+
 #include "engine/core/memory/i_memory_allocator.h"
 #include "game/effect/player_effect_slots.h"
 

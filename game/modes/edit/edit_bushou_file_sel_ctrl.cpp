@@ -1,5 +1,6 @@
 #include "game/modes/edit/edit_bushou_file_sel_ctrl.h"
 
+#include "game/app/edit_selection.h"
 #include "game/app/edit_table_access.h"
 #include "game/app/frame.h"
 #include "game/app/save_requests.h"

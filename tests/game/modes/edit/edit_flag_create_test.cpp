@@ -233,6 +233,7 @@ TEST(EditFlagRecordRules, TypedTextKeepsOneWholeCharacter) {
       {"single byte then double byte", "a\xA5\x42", "a"},
       {"trailing full-width spaces", "\xA5\x42\xA1\x40\xA1\x40", "\xA5\x42"},
       {"only spaces: the default", "\xA1\x40", kFlagDefaultText},
+      {"a space kept by the cut: the default", "\xA1\x40\xA5\x42", kFlagDefaultText},
       {"empty: the default", "", kFlagDefaultText},
       {"null: the default", nullptr, kFlagDefaultText},
       {"lone lead byte", "\xA5", "\xA5"},

@@ -344,7 +344,7 @@ bool OpenEditFlagCreate(EditFlagCreate* flag, IEditFlagCreateOwner* owner, int32
 }
 
 void OnEditFlagWindowEvent(EditFlagCreate* flag, IEditFlagCreateOwner* owner, int32_t event, int32_t item) {
-  if (flag == nullptr || owner == nullptr || flag->focus != EDIT_FLAG_FOCUS_WINDOW) return;
+  if (flag == nullptr || owner == nullptr || flag->focus != EDIT_FLAG_FOCUS_WINDOW || flag->importing) return;
   const int32_t kind = FlagKindOf(flag->record);
   switch (event) {
     case 1:
@@ -366,6 +366,7 @@ void OnEditFlagWindowEvent(EditFlagCreate* flag, IEditFlagCreateOwner* owner, in
       return;
     case 4:
       if (item == EDIT_FLAG_ITEM_EMBLEM && kind == EMBLEM_KIND_PICTURE) {
+        flag->importing = true;
         owner->StartFlagPictureImport(GetEditFlagItemValue(flag->record, item));
       }
       return;
@@ -412,7 +413,8 @@ void OnEditFlagKeyboardEnded(EditFlagCreate* flag, IEditFlagCreateOwner* owner, 
 }
 
 void OnEditFlagImportEnded(EditFlagCreate* flag, int32_t cursor, int32_t result) {
-  if (flag == nullptr || flag->record == nullptr) return;
+  if (flag == nullptr || flag->record == nullptr || flag->focus == EDIT_FLAG_FOCUS_CLOSED) return;
+  flag->importing = false;
   if (FlagKindOf(flag->record) == EMBLEM_KIND_PICTURE) (void)StoreEditFlagItemValue(flag->record, EDIT_FLAG_ITEM_EMBLEM, cursor);
   flag->refreshPending = true;
   if (result == 0) flag->newPicture = true;

@@ -46,6 +46,17 @@ size_t FlagTrimmedLength(const char* text) {
   return kept;
 }
 
+// Cut to the field's whole characters first, then drop the trailing
+// full-width spaces the cut leaves: a space followed by a character that
+// does not fit would otherwise be stored as the whole text. Works on a
+// copy, since the text may be the field itself.
+size_t FitFlagText(const char* text, char (&out)[kEditShortTextBytes]) {
+  (void)CopyNameTextWhole(text, out, sizeof out);
+  const size_t length = FlagTrimmedLength(out);
+  out[length] = 0;
+  return length;
+}
+
 void LeaveFlagDesigner(EditFlagCreate* flag, IEditFlagCreateOwner* owner) {
   flag->focus = EDIT_FLAG_FOCUS_CLOSED;
   flag->saving = false;
@@ -296,22 +307,11 @@ EditFlagPaletteCell GetEditFlagPaletteCell(int32_t colour) {
 
 int32_t StoreEditFlagText(EditFlagRecord* record, const char* typed, const char* defaultText) {
   if (record == nullptr) return 0;
-  // Trim into a copy first: the text may be the field itself.
-  char trimmed[kEditShortTextBytes + 8] = {};
-  const char* source = typed != nullptr ? typed : "";
-  size_t length = FlagTrimmedLength(source);
-  if (length == 0) {
-    source = defaultText != nullptr ? defaultText : "";
-    length = FlagTrimmedLength(source);
-  }
-  // Only the first whole character or two matter; more is cut below.
-  if (length > sizeof trimmed - 1) length = sizeof trimmed - 1;
-  std::memcpy(trimmed, source, length);
-  trimmed[length] = 0;
-  std::memset(record->text, 0, sizeof record->text);
-  const int32_t stored = CopyNameTextWhole(trimmed, record->text, sizeof record->text);
+  char text[kEditShortTextBytes] = {};
+  if (FitFlagText(typed, text) == 0) (void)FitFlagText(defaultText, text);
+  std::memcpy(record->text, text, sizeof record->text);
   SetEditFlagByte(record, kFlagByteTextMark, 0);
-  return stored;
+  return static_cast<int32_t>(std::strlen(record->text));
 }
 
 int32_t GetEditFlagMessageOwner(int32_t item, int32_t kind) {
@@ -344,7 +344,7 @@ bool OpenEditFlagCreate(EditFlagCreate* flag, IEditFlagCreateOwner* owner, int32
 }
 
 void OnEditFlagWindowEvent(EditFlagCreate* flag, IEditFlagCreateOwner* owner, int32_t event, int32_t item) {
-  if (flag == nullptr || owner == nullptr || flag->focus != EDIT_FLAG_FOCUS_WINDOW) return;
+  if (flag == nullptr || owner == nullptr || flag->focus != EDIT_FLAG_FOCUS_WINDOW || flag->importing) return;
   const int32_t kind = FlagKindOf(flag->record);
   switch (event) {
     case 1:
@@ -366,6 +366,7 @@ void OnEditFlagWindowEvent(EditFlagCreate* flag, IEditFlagCreateOwner* owner, in
       return;
     case 4:
       if (item == EDIT_FLAG_ITEM_EMBLEM && kind == EMBLEM_KIND_PICTURE) {
+        flag->importing = true;
         owner->StartFlagPictureImport(GetEditFlagItemValue(flag->record, item));
       }
       return;
@@ -412,7 +413,8 @@ void OnEditFlagKeyboardEnded(EditFlagCreate* flag, IEditFlagCreateOwner* owner, 
 }
 
 void OnEditFlagImportEnded(EditFlagCreate* flag, int32_t cursor, int32_t result) {
-  if (flag == nullptr || flag->record == nullptr) return;
+  if (flag == nullptr || flag->record == nullptr || flag->focus == EDIT_FLAG_FOCUS_CLOSED) return;
+  flag->importing = false;
   if (FlagKindOf(flag->record) == EMBLEM_KIND_PICTURE) (void)StoreEditFlagItemValue(flag->record, EDIT_FLAG_ITEM_EMBLEM, cursor);
   flag->refreshPending = true;
   if (result == 0) flag->newPicture = true;

@@ -220,6 +220,9 @@ struct EditFlagCreate {
   bool saveStartPending = false;
   bool saved = false;
   bool newPicture = false;
+  // A picture import asked for from the window and not yet ended: the
+  // window waits, so no save or cancel runs before the picture is stored.
+  bool importing = false;
 };
 
 // Opens the designer on `record` of `slot` (0..41): the entry copy, an
@@ -238,7 +241,8 @@ void OnEditFlagPickEnded(EditFlagCreate* flag, IEditFlagCreateOwner* owner, bool
 // The keyboard decided with `typed` (null when cancelled).
 void OnEditFlagKeyboardEnded(EditFlagCreate* flag, IEditFlagCreateOwner* owner, const char* typed);
 // The picture import has ended on stored picture `cursor` with `result`
-// (0: a new picture stored).
+// (0: a new picture stored); the window takes events again. Nothing once
+// the designer has closed.
 void OnEditFlagImportEnded(EditFlagCreate* flag, int32_t cursor, int32_t result);
 // The answer to the question asked (2 confirms, 3 declines).
 void OnEditFlagAnswer(EditFlagCreate* flag, IEditFlagCreateOwner* owner, int32_t answer);

@@ -233,6 +233,7 @@ TEST(EditFlagRecordRules, TypedTextKeepsOneWholeCharacter) {
       {"single byte then double byte", "a\xA5\x42", "a"},
       {"trailing full-width spaces", "\xA5\x42\xA1\x40\xA1\x40", "\xA5\x42"},
       {"only spaces: the default", "\xA1\x40", kFlagDefaultText},
+      {"a space kept by the cut: the default", "\xA1\x40\xA5\x42", kFlagDefaultText},
       {"empty: the default", "", kFlagDefaultText},
       {"null: the default", nullptr, kFlagDefaultText},
       {"lone lead byte", "\xA5", "\xA5"},
@@ -477,6 +478,30 @@ TEST_F(FlagDesigner, PictureImportIsAskedAndItsEndStoresTheCursor) {
   EXPECT_TRUE(flag.newPicture);
   OnEditFlagImportEnded(&flag, 160, 1);
   EXPECT_EQ(GetEditFlagByte(&record, kFlagByteEmblemId), 7);
+}
+
+TEST_F(FlagDesigner, WindowWaitsWhileAPictureImportRuns) {
+  EditFlagRecord picture = UsedFlagRecord();
+  picture.bytes[kFlagByteEmblemKind - 5] = EMBLEM_KIND_PICTURE;
+  picture.bytes[kFlagByteEmblemId - 5] = 2;
+  Open(picture);
+  OnEditFlagWindowEvent(&flag, &owner, 4, EDIT_FLAG_ITEM_EMBLEM);
+  ASSERT_TRUE(owner.Saw("import 2"));
+  // Leaving now would save (or close) before the picture is stored.
+  OnEditFlagWindowEvent(&flag, &owner, 1, EDIT_FLAG_ITEM_COMPLETION);
+  OnEditFlagWindowEvent(&flag, &owner, 2, EDIT_FLAG_ITEM_SHAPE);
+  EXPECT_FALSE(owner.Saw("save"));
+  EXPECT_FALSE(owner.Saw("close 5"));
+  OnEditFlagImportEnded(&flag, 7, 0);
+  OnEditFlagWindowEvent(&flag, &owner, 1, EDIT_FLAG_ITEM_COMPLETION);
+  EXPECT_TRUE(owner.Saw("save"));
+
+  // An import end after the designer has left leaves the record alone.
+  Open(picture);
+  OnEditFlagWindowEvent(&flag, &owner, 2, EDIT_FLAG_ITEM_SHAPE);
+  ASSERT_TRUE(owner.Saw("close 5"));
+  OnEditFlagImportEnded(&flag, 7, 0);
+  EXPECT_EQ(GetEditFlagByte(&record, kFlagByteEmblemId), 2);
 }
 
 struct FlagKeyboardResult {

@@ -106,6 +106,10 @@ void CEditBushouFileSelCtrl::TearDown() {
   // A fetch still on its way must not land in the machine's buffer once
   // the list is gone.
   AbandonExchange(&exchange);
+  // The frame still holds the question's callback: its answer, when it
+  // comes, must find no question to act on.
+  question = EDIT_FILE_QUESTION_NONE;
+  questionSlot = -1;
   sel.uploadRunning = 0;
   sel.downloadRunning = 0;
   CloseOfficerEditor();

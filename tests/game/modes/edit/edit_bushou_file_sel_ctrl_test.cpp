@@ -312,6 +312,19 @@ TEST_F(EditBushouFileSelCtrlTest, TearDownLetsARunningExchangeGo) {
   ctrl_.SetUp();
 }
 
+// A question still up when the list is torn down is answered into nothing:
+// the answer comes through the frame, after the list has gone.
+TEST_F(EditBushouFileSelCtrlTest, AnAnswerAfterTearDownChangesNothing) {
+  Use(0);
+  ctrl_.OnFileListEvent(EDIT_FILE_LIST_DELETE);
+  ASSERT_EQ(world_.questions, 1);
+  ctrl_.TearDown();
+  Answer(2);
+  EXPECT_TRUE(Used(0));
+  EXPECT_EQ(ctrl_.sel.changed, 0);
+  ctrl_.SetUp();
+}
+
 // A test battle is asked only from browse, with the viewer's model loaded
 // and no preview pending; a yes on a used slot ends the list with the
 // request set.

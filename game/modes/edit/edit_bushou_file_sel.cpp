@@ -61,7 +61,10 @@ EDIT_FILE_PREVIEW_ID StepFilePreview(EditBushouFileSel* sel, int32_t frameStep, 
 }
 
 int32_t GetOfficerFileReadOperation(int32_t loadChoice) {
-  static constexpr int32_t kOperations[kOfficerFileLoadChoices] = {11, 9, 8};
+  // Choice 0 is read with the save manager's confirm-then-read kind, as the
+  // scenario file is: its kind 11 begins as a write (with the import flag)
+  // and would overwrite the officer file with the blank file-officer record.
+  static constexpr int32_t kOperations[kOfficerFileLoadChoices] = {3, 9, 8};
   if (loadChoice < 0 || loadChoice >= kOfficerFileLoadChoices) return -1;
   return kOperations[loadChoice];
 }

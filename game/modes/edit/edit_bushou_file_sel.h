@@ -107,7 +107,7 @@ EDIT_FILE_PREVIEW_ID StepFilePreview(EditBushouFileSel* sel, int32_t frameStep, 
 
 // ========================================================== the load choice
 
-// The save-data read of the officer file for a load choice: 11, 9 or 8
+// The save-data read of the officer file for a load choice: 3, 9 or 8
 // for choices 0, 1 and 2; -1 for any other choice (no read).
 int32_t GetOfficerFileReadOperation(int32_t loadChoice);
 

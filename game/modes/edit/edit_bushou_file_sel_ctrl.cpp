@@ -38,11 +38,6 @@ constexpr int32_t kOfCommandDownload = 6;
 constexpr int32_t kOfCommandSwap = 2;
 constexpr int32_t kOfCommandWrite = 7;
 constexpr int32_t kOfCommandRead = 8;
-// The officer file is read with the save manager's confirm-then-read kind,
-// as the scenario file is. Its kind 11 is a write (with the import flag):
-// begun on the officer file it would overwrite the file with the blank
-// file-officer record instead of reading it.
-constexpr int32_t kOfFileReadOperation = 3;
 constexpr float kOfGenderX = 97.0f;
 constexpr float kOfGenderY = 136.0f;
 constexpr float kOfListX = 97.0f;
@@ -112,6 +107,10 @@ void CEditBushouFileSelCtrl::TearDown() {
   // A fetch still on its way must not land in the machine's buffer once
   // the list is gone.
   AbandonExchange(&exchange);
+  // The frame still holds the question's callback: its answer, when it
+  // comes, must find no question to act on.
+  question = EDIT_FILE_QUESTION_NONE;
+  questionSlot = -1;
   sel.uploadRunning = 0;
   sel.downloadRunning = 0;
   CloseOfficerEditor();
@@ -463,7 +462,7 @@ void CEditBushouFileSelCtrl::StartFileRead(int32_t slot) {
   sel.firstPick = slot;
   sel.loadChoice = 0;
   sel.readPending = 1;
-  SaveData::BeginOperation(GetSaveManager(), kOfFileReadOperation, kOfficerFileSaveType, 0);
+  SaveData::BeginOperation(GetSaveManager(), GetOfficerFileReadOperation(sel.loadChoice), kOfficerFileSaveType, 0);
 }
 
 void CEditBushouFileSelCtrl::OpenOfficerEditor(int32_t slot) {

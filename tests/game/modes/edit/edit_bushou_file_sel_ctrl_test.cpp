@@ -18,9 +18,11 @@
 #include "game/data/save/save_request.h"
 #include "game/data/save/save_services.h"
 #include "game/data/save/save_shell_services.h"
+#include "game/data/state/edit_army_record.h"
 #include "game/data/state/edit_officer_record.h"
 #include "game/modes/edit/edit_file_ops.h"
 #include "game/modes/edit/edit_officer_files.h"
+#include "game/modes/edit/edit_work_blocks.h"
 #include "game/ui/ui_services.h"
 #include "game/ui/ui_state.h"
 #include "tests/game/app/edit_work_fixture.h"
@@ -310,6 +312,19 @@ TEST_F(EditBushouFileSelCtrlTest, TearDownLetsARunningExchangeGo) {
   ctrl_.SetUp();
 }
 
+// A question still up when the list is torn down is answered into nothing:
+// the answer comes through the frame, after the list has gone.
+TEST_F(EditBushouFileSelCtrlTest, AnAnswerAfterTearDownChangesNothing) {
+  Use(0);
+  ctrl_.OnFileListEvent(EDIT_FILE_LIST_DELETE);
+  ASSERT_EQ(world_.questions, 1);
+  ctrl_.TearDown();
+  Answer(2);
+  EXPECT_TRUE(Used(0));
+  EXPECT_EQ(ctrl_.sel.changed, 0);
+  ctrl_.SetUp();
+}
+
 // A test battle is asked only from browse, with the viewer's model loaded
 // and no preview pending; a yes on a used slot ends the list with the
 // request set.
@@ -492,6 +507,61 @@ TEST_F(EditBushouFileSelCtrlTest, CopyAndSwapPickTwoSlotsAndAskBeforeOverwriting
       EXPECT_EQ(GetEditTableOfficer(1)->data.reference, -1) << "a copy is linked to no character";
       EXPECT_FALSE(IsEditFileMarked(GetEditTable(), EDIT_KIND_OFFICER, 1));
     }
+  }
+}
+
+// An officer an army names keeps its slot: delete and swap refuse it, and
+// a swap asked before an army took the officer is not made on the answer.
+TEST_F(EditBushouFileSelCtrlTest, AnOfficerAnArmyNamesKeepsItsSlot) {
+  const auto enlist = [](int32_t officer) {
+    EditArmyRecord* army = GetEditTableArmy(0);
+    InitEditArmyRecord(army);
+    SetEditArmyInUse(army, true);
+    SetEditArmyOfficer(army, 0, officer);
+    RebuildArmyReferenceLists();
+    ASSERT_TRUE(IsEditFileInAnyArmy(EDIT_KIND_OFFICER, officer));
+  };
+  struct Case {
+    const char* what;
+    int32_t command;        // -1: delete from browse
+    int32_t armyBefore;     // officer in the army before the picks, -1 none
+    bool armyBeforeAnswer;  // the army takes slot 0 while the question is up
+  };
+  const Case cases[] = {
+      {"delete", -1, 0, false},
+      {"swap first pick", 2, 0, false},
+      {"swap second pick", 2, 1, false},
+      {"swap answered after the army took it", 2, -1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ctrl_.Open(1, 0, 0);
+    world_ = FileWorld{};
+    (void)MakeUsedEditOfficer(0, "Aa");
+    (void)MakeUsedEditOfficer(1, "Bb");
+    InitEditArmyRecord(GetEditTableArmy(0));
+    RebuildArmyReferenceLists();
+    if (c.armyBefore >= 0) enlist(c.armyBefore);
+    MoveCursorTo(&ctrl_, 0);
+    if (c.command < 0) {
+      ctrl_.OnFileListEvent(EDIT_FILE_LIST_DELETE);
+    } else {
+      ChooseCommand(&ctrl_, c.command);
+      ctrl_.OnFileListEvent(EDIT_FILE_LIST_DECIDE);
+      MoveCursorTo(&ctrl_, 1);
+      ctrl_.OnFileListEvent(EDIT_FILE_LIST_DECIDE);
+    }
+    if (c.armyBeforeAnswer) {
+      ASSERT_EQ(world_.questions, 1);
+      enlist(0);
+      Answer(2);
+    } else {
+      EXPECT_EQ(world_.questions, 0) << "refused, not asked";
+      EXPECT_EQ(world_.notices, 1);
+    }
+    EXPECT_EQ(SlotName(0), "Aa");
+    EXPECT_EQ(SlotName(1), "Bb");
+    EXPECT_EQ(ctrl_.sel.changed, 0);
   }
 }
 

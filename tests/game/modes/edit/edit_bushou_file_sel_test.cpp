@@ -169,7 +169,9 @@ TEST(EditBushouFileSel, LoadChoiceReadsOnlyWhatTheChoiceNames) {
       EXPECT_EQ(sel.pickWord, 0) << "choice " << c.choice;
     }
   }
-  EXPECT_EQ(GetOfficerFileReadOperation(0), 11);
+  // Kind 11 begins as a write with the import flag: the file of choice 0
+  // is read with the confirm-then-read kind, which writes nothing.
+  EXPECT_EQ(GetOfficerFileReadOperation(0), 3);
   int32_t operation = 0;
   EXPECT_EQ(ApplyLoadChoice(nullptr, true, 1, &operation), EDIT_LOAD_CHOICE_TO_LIST);
   EXPECT_EQ(operation, -1);

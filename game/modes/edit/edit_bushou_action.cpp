@@ -204,7 +204,7 @@ void CEditBushouRecommendCtrl::SetUp() {
   infoWindow.depth = kEditPageListLayer;
   list.SetUp();
   infoWindow.SetUp();
-  ListenToDominyWindow<CEditBushouRecommendCtrl, &CEditBushouRecommendCtrl::OnListEvent>(&list, this);
+  AttachDominyListener<CEditBushouRecommendCtrl, &CEditBushouRecommendCtrl::OnListEvent>(&list, this);
   PlaceDominyWindow(&list, kRecommendListX, kRecommendListY);
   PlaceDominyWindow(&infoWindow, kEditRecommendX, kEditRecommendY);
   shownOfficer = -1;
@@ -393,7 +393,7 @@ void CEditBushouActionCtrl::SetUp() {
   infoWindow.depth = kEditPageLayer;
   window.SetUp();
   infoWindow.SetUp();
-  ListenToDominyWindow<CEditBushouActionCtrl, &CEditBushouActionCtrl::OnWindowEvent>(&window, this);
+  AttachDominyListener<CEditBushouActionCtrl, &CEditBushouActionCtrl::OnWindowEvent>(&window, this);
   PlaceDominyWindow(&infoWindow, kActionInfoX, kActionInfoY);
   infoWindow.width = kActionInfoWidth;
   infoWindow.height = kActionInfoHeight;
@@ -402,7 +402,7 @@ void CEditBushouActionCtrl::SetUp() {
     if (!IsChild(list)) AddChild(list);
     list->depth = kEditPageLayer;
     list->SetUp();
-    ListenToDominyWindow<CEditBushouActionCtrl, &CEditBushouActionCtrl::OnListEvent>(list, this);
+    AttachDominyListener<CEditBushouActionCtrl, &CEditBushouActionCtrl::OnListEvent>(list, this);
     PlaceDominyWindow(list, kEditPageListX, kEditPageListY);
   }
   if (!IsChild(&recommend)) AddCtrlChild(&recommend);

@@ -242,8 +242,8 @@ void CEditBushouProtectorCtrl::SetUp() {
   list.depth = kEditPageLayer;
   entrance.SetUp();
   list.SetUp();
-  ListenToDominyWindow<CEditBushouProtectorCtrl, &CEditBushouProtectorCtrl::OnEntranceEvent>(&entrance, this);
-  ListenToDominyWindow<CEditBushouProtectorCtrl, &CEditBushouProtectorCtrl::OnListEvent>(&list, this);
+  AttachDominyListener<CEditBushouProtectorCtrl, &CEditBushouProtectorCtrl::OnEntranceEvent>(&entrance, this);
+  AttachDominyListener<CEditBushouProtectorCtrl, &CEditBushouProtectorCtrl::OnListEvent>(&list, this);
   PlaceDominyWindow(&list, kArmourListX, kArmourListY);
   handedKind = -1;
   zoomed = 0;

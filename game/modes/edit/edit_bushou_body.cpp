@@ -11,6 +11,7 @@
 #include "game/data/tables/text_tables.h"
 #include "game/modes/edit/edit_items.h"
 #include "game/modes/edit/edit_officer_look.h"
+#include "game/modes/edit/edit_page_support.h"
 #include "game/modes/edit/model_viewer_context.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/emit_2d.h"
@@ -53,12 +54,6 @@ void LayOutBodyText(CPrimFont* font, float x, float y, int32_t colour, const cha
   SetTextStyle(&context, TextPoint{x, y}, TextPoint{kBodyGlyph, kBodyGlyph}, colour, 0, kBodyShadow);
   font->SetString(&context, text != nullptr ? text : "", false, 0.0f);
   font->SetHidden(false);
-}
-
-template <class Owner, void (Owner::*Handler)(int32_t)>
-void AttachDominyListener(CDominyWindowBase* window, Owner* owner) {
-  window->eventTarget = owner;
-  window->eventHandler = [](void* target, int32_t event) { (static_cast<Owner*>(target)->*Handler)(event); };
 }
 
 }  // namespace

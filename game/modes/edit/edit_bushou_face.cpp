@@ -831,18 +831,18 @@ void CEditBushouGenderFaceCtrl::SetUp() {
   templateList.SetUp();
   for (int32_t p = 0; p < kFacePartPages; ++p) {
     Page(p)->SetUp();
-    ListenToDominyWindow<CEditBushouGenderFaceCtrl, &CEditBushouGenderFaceCtrl::OnPartPageEvent>(Page(p), this);
+    AttachDominyListener<CEditBushouGenderFaceCtrl, &CEditBushouGenderFaceCtrl::OnPartPageEvent>(Page(p), this);
   }
   for (int32_t list = 0; list < kEditFaceLists; ++list) {
     CDominyWindowBase* window = ListWindow(list);
     if (window == nullptr) continue;
     window->SetUp();
-    ListenToDominyWindow<CEditBushouGenderFaceCtrl, &CEditBushouGenderFaceCtrl::OnPartListEvent>(window, this);
+    AttachDominyListener<CEditBushouGenderFaceCtrl, &CEditBushouGenderFaceCtrl::OnPartListEvent>(window, this);
     PlaceDominyWindow(window, kEditPageListX, kEditPageListY);
   }
   if (!IsChild(&palette)) AddChild(&palette);
   palette.SetUp();
-  ListenToDominyWindow<CEditBushouGenderFaceCtrl, &CEditBushouGenderFaceCtrl::OnPaletteEvent>(&palette, this);
+  AttachDominyListener<CEditBushouGenderFaceCtrl, &CEditBushouGenderFaceCtrl::OnPaletteEvent>(&palette, this);
   PlaceDominyWindow(&palette, kFacePaletteX, kFacePaletteY);
   paletteOpen = 0;
   openPage = -1;

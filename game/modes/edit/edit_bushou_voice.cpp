@@ -209,9 +209,9 @@ void CEditBushouAbilityCtrl::SetUp() {
   infoWindow.SetUp();
   voiceList.SetUp();
   typeList.SetUp();
-  ListenToDominyWindow<CEditBushouAbilityCtrl, &CEditBushouAbilityCtrl::OnWindowEvent>(&window, this);
-  ListenToDominyWindow<CEditBushouAbilityCtrl, &CEditBushouAbilityCtrl::OnVoiceListEvent>(&voiceList, this);
-  ListenToDominyWindow<CEditBushouAbilityCtrl, &CEditBushouAbilityCtrl::OnTypeListEvent>(&typeList, this);
+  AttachDominyListener<CEditBushouAbilityCtrl, &CEditBushouAbilityCtrl::OnWindowEvent>(&window, this);
+  AttachDominyListener<CEditBushouAbilityCtrl, &CEditBushouAbilityCtrl::OnVoiceListEvent>(&voiceList, this);
+  AttachDominyListener<CEditBushouAbilityCtrl, &CEditBushouAbilityCtrl::OnTypeListEvent>(&typeList, this);
   PlaceDominyWindow(&window, kAbilityWindowX, kAbilityWindowY);
   PlaceDominyWindow(&infoWindow, kAbilityWindowX, kAbilityInfoY);
   PlaceDominyWindow(&voiceList, kEditPageListX, kEditPageListY);

@@ -49,7 +49,7 @@ inline constexpr uint32_t kEditPadJump = 0x8;
 
 // Window `window` reports its events to `Handler` of `owner`.
 template <class Owner, void (Owner::*Handler)(int32_t)>
-void ListenToDominyWindow(CDominyWindowBase* window, Owner* owner) {
+void AttachDominyListener(CDominyWindowBase* window, Owner* owner) {
   window->eventTarget = owner;
   window->eventHandler = [](void* target, int32_t event) { (static_cast<Owner*>(target)->*Handler)(event); };
 }

@@ -38,6 +38,7 @@ constexpr int32_t kOfCommandDownload = 6;
 constexpr int32_t kOfCommandSwap = 2;
 constexpr int32_t kOfCommandWrite = 7;
 constexpr int32_t kOfCommandRead = 8;
+constexpr int32_t kOfCommandRename = 4;
 constexpr float kOfGenderX = 97.0f;
 constexpr float kOfGenderY = 136.0f;
 constexpr float kOfListX = 97.0f;
@@ -114,6 +115,7 @@ void CEditBushouFileSelCtrl::TearDown() {
   sel.uploadRunning = 0;
   sel.downloadRunning = 0;
   CloseOfficerEditor();
+  EndRename();
   listEntries = -1;
   RemoveChild(&tags);
   RemoveChild(&genderMenu);
@@ -165,7 +167,7 @@ void CEditBushouFileSelCtrl::ListInFront() {
 }
 
 void CEditBushouFileSelCtrl::OnFileListEvent(int32_t event) {
-  if (sel.savePending != 0 || sel.readPending != 0 || editorOpen != 0) return;
+  if (sel.savePending != 0 || sel.readPending != 0 || editorOpen != 0 || renameSlot >= 0) return;
   const int32_t slot = CurrentSlot();
   const bool used = IsOfficerSlotUsed(slot);
   const bool browsing = sel.mode == EDIT_BUSHOU_FILE_BROWSE && sel.blendStep < 0;
@@ -242,6 +244,9 @@ void CEditBushouFileSelCtrl::OnFileCommand() {
     case kOfCommandRead: EnterFileMode(EDIT_BUSHOU_FILE_READ); return;
     case kOfCommandUpload: EnterFileMode(EDIT_BUSHOU_FILE_UPLOAD); return;
     case kOfCommandDownload: EnterFileMode(EDIT_BUSHOU_FILE_DOWNLOAD); return;
+    case kOfCommandRename:
+      if (StartRename()) return;
+      break;
     case -1: break;
     default:
       // The commands whose windows this list does not have yet are heard
@@ -483,6 +488,55 @@ void CEditBushouFileSelCtrl::CloseOfficerEditor() {
   editor.TearDown();
   RemoveChild(&editor);
   editorOpen = 0;
+}
+
+// An unused slot has no officer to name: the keyboard would only write a
+// name into a record the list shows as empty.
+bool CEditBushouFileSelCtrl::StartRename() {
+  const int32_t slot = CurrentSlot();
+  if (!IsOfficerSlotUsed(slot)) {
+    PlayUiSe(kUiSeRefused);
+    return false;
+  }
+  commands.Deactivate(kTransitionCloseAtOnce);
+  commands.hidden = 1;
+  list.Deactivate(kTransitionCloseAtOnce);
+  info.Deactivate(kTransitionCloseAtOnce);
+  if (!IsChild(&rename)) AddCtrlChild(&rename);
+  renameSlot = slot;
+  rename.SetUp();
+  rename.owner = this;
+  rename.onDone = [](void* self, const char* name) { static_cast<CEditBushouFileSelCtrl*>(self)->OnRenameDone(name); };
+  rename.onCancel = [](void* self) { static_cast<CEditBushouFileSelCtrl*>(self)->OnRenameCancelled(); };
+  rename.Open(1, 0, 0);
+  char current[kEditNameBytes] = {};
+  (void)CopyEditText(GetEditTableOfficer(slot)->data.name, kEditNameBytes, current, sizeof current);
+  rename.ShowOnKeyboard(current);
+  SetInputChild(&rename);
+  return true;
+}
+
+void CEditBushouFileSelCtrl::EndRename() {
+  if (renameSlot < 0) return;
+  rename.Open(0, 0, 0);
+  rename.TearDown();
+  RemoveChild(&rename);
+  renameSlot = -1;
+}
+
+void CEditBushouFileSelCtrl::OnRenameDone(const char* name) {
+  if (renameSlot < 0) return;
+  (void)StoreEditOfficerName(GetEditTableOfficer(renameSlot), name);
+  sel.changed = 1;
+  OnRenameCancelled();
+  ShowFileSelectList(true, false, false);
+}
+
+void CEditBushouFileSelCtrl::OnRenameCancelled() {
+  if (renameSlot < 0) return;
+  EndRename();
+  ListInFront();
+  BackToBrowse();
 }
 
 void CEditBushouFileSelCtrl::OnOfficerEditorEnded() {

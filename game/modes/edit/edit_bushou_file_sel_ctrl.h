@@ -19,6 +19,7 @@
 #include "game/modes/edit/edit_bushou_file_windows.h"
 #include "game/modes/edit/edit_bushou_info.h"
 #include "game/modes/edit/edit_bushou_menu_ctrl.h"
+#include "game/modes/edit/edit_bushou_name.h"
 #include "game/modes/edit/edit_exchange.h"
 #include "game/modes/edit/edit_exchange_windows.h"
 #include "game/ui/command_menus.h"
@@ -87,6 +88,11 @@ class CEditBushouFileSelCtrl : public CCtrlWindow, public IEditExchangeOwner {
   void OnOfficerTagsEnded();
   // The download list: 1 decide on `line`, 2 cancel; other events nothing.
   void OnDownloadListEvent(int32_t event, int32_t line);
+  // The rename keyboard confirmed (the name stored into the renamed slot,
+  // the list marked changed) or cancelled (the slot left as it was); both
+  // bring the list back.
+  void OnRenameDone(const char* name);
+  void OnRenameCancelled();
   // The list's current slot, -1 for none.
   int32_t CurrentSlot() const;
 
@@ -124,6 +130,10 @@ class CEditBushouFileSelCtrl : public CCtrlWindow, public IEditExchangeOwner {
   // The slot the officer file is written from while that save runs; -1
   // while the save is the system save.
   int32_t fileWriteSlot = -1;
+  // The software keyboard the rename command names a slot with; the slot
+  // being renamed, -1 while no rename runs.
+  CEditBushouNameStandardCtrl rename;
+  int32_t renameSlot = -1;
 
  private:
   void ListInFront();
@@ -144,4 +154,6 @@ class CEditBushouFileSelCtrl : public CCtrlWindow, public IEditExchangeOwner {
   void StepFileRead();
   void StepSave();
   void OpenTags(bool upload);
+  bool StartRename();
+  void EndRename();
 };

@@ -23,6 +23,7 @@
 #include "game/modes/edit/edit_file_ops.h"
 #include "game/modes/edit/edit_officer_files.h"
 #include "game/modes/edit/edit_work_blocks.h"
+#include "game/modes/gallery/keyboard_text.h"
 #include "game/ui/ui_services.h"
 #include "game/ui/ui_state.h"
 #include "tests/game/app/edit_work_fixture.h"
@@ -599,6 +600,74 @@ TEST_F(EditBushouFileSelCtrlTest, CancelStepsBackOutOfTheCommandModes) {
     EXPECT_EQ(ctrl_.inputChild, &ctrl_.list) << "the list is in front again";
     EXPECT_EQ(ended_, 0);
   }
+}
+
+// Rename (command 4): the keyboard opens on the slot's name; confirm
+// stores the typed name whole within the field and marks the list changed
+// (leaving then saves), cancel keeps the name; an unused slot is refused.
+TEST_F(EditBushouFileSelCtrlTest, RenameNamesAUsedSlotOnTheKeyboard) {
+  FillKeyboardServices(&ui_->keyboard);
+  // Big5 characters (two bytes each).
+  const std::string a = "\xA4\x40";
+  const std::string b = "\xA4\x41";
+  struct Case {
+    const char* what;
+    bool used;
+    bool confirm;
+    std::string typed;
+    std::string named;
+  };
+  const Case cases[] = {
+      {"confirmed", true, true, b + a + b, b + a + b},
+      {"confirmed past the field", true, true, b + b + b + b + b + b + b + b, b + b + b + b + b + b},
+      {"cancelled", true, false, b, a + a},
+      {"unused slot", false, false, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EditOfficerRecord* record = GetEditTableOfficer(3);
+    *record = EditOfficerRecord{};
+    if (c.used) {
+      Use(3);
+      ASSERT_TRUE(StoreEditText(record->data.name, kEditNameBytes, (a + a).c_str()));
+    }
+    ctrl_.sel.changed = 0;
+    world_.sounds.clear();
+    MoveCursorTo(&ctrl_, 3);
+    ChooseCommand(&ctrl_, 4);
+    if (!c.used) {
+      EXPECT_EQ(ctrl_.renameSlot, -1);
+      ASSERT_FALSE(world_.sounds.empty());
+      EXPECT_EQ(world_.sounds.back(), kUiSeRefused);
+      EXPECT_EQ(ctrl_.inputChild, &ctrl_.list);
+      EXPECT_EQ(SlotName(3), "");
+      continue;
+    }
+    ASSERT_EQ(ctrl_.inputChild, &ctrl_.rename);
+    char shown[kEditNameTextBytes] = {};
+    (void)ctrl_.rename.ReadKeyboard(shown);
+    EXPECT_EQ(std::string(shown), a + a) << "the keyboard starts on the slot's name";
+    ctrl_.OnFileListEvent(EDIT_FILE_LIST_CANCEL);
+    EXPECT_EQ(ended_, 0) << "the list hears nothing while the keyboard is open";
+    ClearKeyboardText(&ctrl_.rename.keyboard.keyboard);
+    (void)SetKeyboardText(&ctrl_.rename.keyboard.keyboard, c.typed.c_str());
+    ctrl_.rename.keyboard.keyboard.Finish(c.confirm ? kKeyboardConfirmed : kKeyboardCancelled);
+    EXPECT_EQ(ctrl_.renameSlot, -1);
+    EXPECT_EQ(ctrl_.inputChild, &ctrl_.list);
+    EXPECT_EQ(SlotName(3), c.named);
+    EXPECT_EQ(record->data.name[kEditNameBytes - 1], 0);
+    EXPECT_EQ(ctrl_.sel.changed, c.confirm ? 1 : 0);
+  }
+  // A confirmed rename is saved on leaving.
+  Use(3);
+  ctrl_.sel.changed = 0;
+  ChooseCommand(&ctrl_, 4);
+  ctrl_.rename.keyboard.keyboard.Finish(kKeyboardConfirmed);
+  ctrl_.OnFileListEvent(EDIT_FILE_LIST_CANCEL);
+  EXPECT_EQ(ctrl_.sel.savePending, 1);
+  GetSaveRequest()->outcome = SAVE_OUTCOME_SUCCEEDED;
+  ctrl_.OnUpdate();
+  EXPECT_EQ(ended_, 1);
 }
 
 }  // namespace edit_bushou_file_sel_ctrl_test

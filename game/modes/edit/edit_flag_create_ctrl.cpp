@@ -61,8 +61,17 @@ int32_t CEditFlagCreateWin::RowValue(const EditParamDesc& item) {
   return item.range >= 0 ? item.number : item.current;
 }
 
+void CEditFlagCreateWin::DescribeRow(int32_t item) {
+  BuildFlagParamDesc(slot, &items[item], kEditFlagFirstItemKind + item);
+  if (item != EDIT_FLAG_ITEM_EMBLEM || record == nullptr) return;
+  // The shared row builder reads the id byte signed, which turns logos
+  // 128..159 negative: the row would show no text and write nothing back.
+  items[item].current = GetEditFlagItemValue(record, item);
+  items[item].valueText = GetFlagItemLabel(record, kEditFlagFirstItemKind + item);
+}
+
 void CEditFlagCreateWin::Describe() {
-  for (int32_t i = 0; i < kEditFlagValueItems; ++i) BuildFlagParamDesc(slot, &items[i], kEditFlagFirstItemKind + i);
+  for (int32_t i = 0; i < kEditFlagValueItems; ++i) DescribeRow(i);
   DescribePageCompletion(&completionItem);
   UpdateEmblemColourRow();
 }
@@ -115,9 +124,8 @@ void CEditFlagCreateWin::WriteBack() {
     const int32_t before = GetEditFlagItemValue(record, EDIT_FLAG_ITEM_EMBLEM_KIND);
     if (!ApplyEditFlagItemKind(record, kEditFlagFirstItemKind + i, RowValue(items[i]))) continue;
     if (i == EDIT_FLAG_ITEM_EMBLEM_KIND && GetEditFlagItemValue(record, EDIT_FLAG_ITEM_EMBLEM_KIND) != before) {
-      BuildFlagParamDesc(slot, &items[EDIT_FLAG_ITEM_EMBLEM], kEditFlagFirstItemKind + EDIT_FLAG_ITEM_EMBLEM);
-      BuildFlagParamDesc(slot, &items[EDIT_FLAG_ITEM_EMBLEM_COLOUR],
-                         kEditFlagFirstItemKind + EDIT_FLAG_ITEM_EMBLEM_COLOUR);
+      DescribeRow(EDIT_FLAG_ITEM_EMBLEM);
+      DescribeRow(EDIT_FLAG_ITEM_EMBLEM_COLOUR);
     }
   }
   UpdateEmblemColourRow();

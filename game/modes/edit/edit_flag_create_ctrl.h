@@ -51,6 +51,7 @@ class CEditFlagCreateWin : public CEditPageWin {
   // The rows described from `record` of `slot`; the emblem colour row's
   // state follows the emblem kind.
   void Describe();
+  void DescribeRow(int32_t item);
   void UpdateEmblemColourRow();
   // The value a row holds: the number of a numeric row, else the choice.
   static int32_t RowValue(const EditParamDesc& item);

@@ -1,0 +1,299 @@
+#include "game/modes/edit/edit_flag_create_ctrl.h"
+
+#include "engine/core/pad_state_block.h"
+#include "game/app/edit_table.h"
+#include "game/app/edit_table_access.h"
+#include "game/app/frame.h"
+#include "game/modes/edit/model_viewer_context.h"
+#include "game/ui/pad_event.h"
+#include "game/ui/ui_services.h"
+#include "game/ui/ui_state.h"
+
+namespace {
+
+constexpr int32_t kFlagDefaultTextRow = 298;
+constexpr int32_t kFlagSetPaletteKind = 72;
+
+bool IsFlagMoveEvent(int32_t event) { return event >= EDIT_PAGE_UP && event <= EDIT_PAGE_RIGHT; }
+
+}  // namespace
+
+// ============================================================= the window
+
+CEditFlagCreateWin::CEditFlagCreateWin() {
+  rows[EDIT_FLAG_ITEM_SHAPE] = &shapeButton;
+  rows[EDIT_FLAG_ITEM_DESIGN] = &designButton;
+  rows[EDIT_FLAG_ITEM_BASE_COLOUR] = &baseColourButton;
+  rows[EDIT_FLAG_ITEM_EMBLEM_KIND] = &emblemKindButton;
+  rows[EDIT_FLAG_ITEM_EMBLEM] = &emblemButton;
+  rows[EDIT_FLAG_ITEM_EMBLEM_COLOUR] = &emblemColourButton;
+  rows[EDIT_FLAG_ITEM_COLOUR_SET] = &colourSetButton;
+  rows[EDIT_FLAG_ITEM_COMPLETION] = &completionButton;
+  for (int32_t i = 0; i < kEditFlagValueItems; ++i) rows[i]->Bind(&items[i], i, 0);
+  completionButton.Bind(&completionItem, EDIT_FLAG_ITEM_COMPLETION, 0);
+}
+
+// The chain names members of this window; it goes before they do.
+CEditFlagCreateWin::~CEditFlagCreateWin() { buttons.Clear(); }
+
+void CEditFlagCreateWin::SetUp() {
+  if (laidOut == 0) {
+    buttons.Init();
+    for (int32_t i = 0; i < kEditFlagValueItems; ++i) {
+      rows[i]->x = kEditPageRowX;
+      rows[i]->y = kEditPageFirstRowY + kEditPageRowStep * static_cast<float>(i);
+      (void)buttons.Append(rows[i]);
+    }
+    completionButton.x = kEditPageRowX;
+    completionButton.y = kEditFlagCompletionY;
+    (void)buttons.Append(&completionButton);
+    laidOut = 1;
+  }
+  buttons.SetFocus(&shapeButton, true);
+}
+
+void CEditFlagCreateWin::OnActivate() {
+  RunPageButtons(&buttons, true);
+  Describe();
+}
+
+int32_t CEditFlagCreateWin::RowValue(const EditParamDesc& item) {
+  return item.range >= 0 ? item.number : item.current;
+}
+
+void CEditFlagCreateWin::DescribeRow(int32_t item) {
+  BuildFlagParamDesc(slot, &items[item], kEditFlagFirstItemKind + item);
+  if (item != EDIT_FLAG_ITEM_EMBLEM || record == nullptr) return;
+  // The shared row builder reads the id byte signed, which turns logos
+  // 128..159 negative: the row would show no text and write nothing back.
+  items[item].current = GetEditFlagItemValue(record, item);
+  items[item].valueText = GetFlagItemLabel(record, kEditFlagFirstItemKind + item);
+}
+
+void CEditFlagCreateWin::Describe() {
+  for (int32_t i = 0; i < kEditFlagValueItems; ++i) DescribeRow(i);
+  DescribePageCompletion(&completionItem);
+  UpdateEmblemColourRow();
+}
+
+void CEditFlagCreateWin::UpdateEmblemColourRow() {
+  const int32_t kind = GetEditFlagItemValue(record, EDIT_FLAG_ITEM_EMBLEM_KIND);
+  const bool enabled = IsEditFlagEmblemColourEnabled(kind);
+  emblemColourButton.SetEnabled(enabled);
+  if (enabled) {
+    emblemColourButton.flags &= ~kButtonSkipped;
+  } else {
+    emblemColourButton.flags |= kButtonSkipped;
+  }
+}
+
+int32_t CEditFlagCreateWin::ReadPageInput() {
+  if (buttons.locked != 0) return EDIT_PAGE_NONE;
+  (void)DispatchWindowInput(&buttons);
+  const EditPageKeys keys = ReadEditPageKeys();
+  const int32_t focus = FocusedId();
+  const bool picture = GetEditFlagItemValue(record, EDIT_FLAG_ITEM_EMBLEM_KIND) == EMBLEM_KIND_PICTURE;
+  if (keys.Decided() && focus >= 0) {
+    PlayUiSe(kUiSeDecide);
+    return EDIT_PAGE_DECIDE;
+  }
+  if (keys.Cancelled()) {
+    PlayUiSe(kUiSeCancel);
+    return EDIT_PAGE_CANCEL;
+  }
+  if ((keys.fresh & kEditPadExtra2) != 0 && focus == EDIT_FLAG_ITEM_EMBLEM && picture) {
+    PlayUiSe(kUiSeDecide);
+    return EDIT_PAGE_EXTRA2;
+  }
+  if ((keys.fresh & kEditPadJump) != 0) {
+    if (focus != EDIT_FLAG_ITEM_COMPLETION) buttons.SetFocus(&completionButton, true);
+    return EDIT_PAGE_START;
+  }
+  if ((keys.fresh & kEditPadPageBack) != 0) return EDIT_PAGE_BACK;
+  if ((keys.fresh & kEditPadPageForward) != 0) return EDIT_PAGE_NEXT;
+  if ((keys.repeat & kPadUp) != 0) return EDIT_PAGE_UP;
+  if ((keys.repeat & kPadDown) != 0) return EDIT_PAGE_DOWN;
+  if ((keys.repeat & kPadLeft) != 0) return EDIT_PAGE_LEFT;
+  if ((keys.repeat & kPadRight) != 0) return EDIT_PAGE_RIGHT;
+  return EDIT_PAGE_NONE;
+}
+
+void CEditFlagCreateWin::WriteBack() {
+  if (record == nullptr) return;
+  for (int32_t i = 0; i < kEditFlagValueItems; ++i) {
+    const int32_t before = GetEditFlagItemValue(record, EDIT_FLAG_ITEM_EMBLEM_KIND);
+    if (!ApplyEditFlagItemKind(record, kEditFlagFirstItemKind + i, RowValue(items[i]))) continue;
+    if (i == EDIT_FLAG_ITEM_EMBLEM_KIND && GetEditFlagItemValue(record, EDIT_FLAG_ITEM_EMBLEM_KIND) != before) {
+      DescribeRow(EDIT_FLAG_ITEM_EMBLEM);
+      DescribeRow(EDIT_FLAG_ITEM_EMBLEM_COLOUR);
+    }
+  }
+  UpdateEmblemColourRow();
+}
+
+// ========================================================= the controller
+
+void CEditFlagCreateCtrl::SetUp() {
+  CDominyWindowBase* windows[] = {&window, &palette, &setPalette};
+  for (CDominyWindowBase* w : windows) {
+    if (!IsChild(w)) AddChild(w);
+    w->depth = kEditPageLayer;
+    w->SetUp();
+  }
+  if (!IsChild(&keyboard)) AddCtrlChild(&keyboard);
+  keyboard.SetUp();
+  keyboard.owner = this;
+  keyboard.onEnded = [](void* self, const char* typed) { static_cast<CEditFlagCreateCtrl*>(self)->OnKeyboardEnded(typed); };
+  AttachDominyListener<CEditFlagCreateCtrl, &CEditFlagCreateCtrl::OnWindowEvent>(&window, this);
+  AttachDominyListener<CEditFlagCreateCtrl, &CEditFlagCreateCtrl::OnPaletteEvent>(&palette, this);
+  AttachDominyListener<CEditFlagCreateCtrl, &CEditFlagCreateCtrl::OnSetPaletteEvent>(&setPalette, this);
+  PlaceDominyWindow(&palette, kEditFlagPaletteX, kEditFlagPaletteY);
+  PlaceDominyWindow(&setPalette, kEditFlagPaletteX, kEditFlagPaletteY);
+  state = EditFlagCreate{};
+  openPick = nullptr;
+}
+
+void CEditFlagCreateCtrl::TearDown() {
+  RemoveChild(&window);
+  RemoveChild(&palette);
+  RemoveChild(&setPalette);
+  RemoveChild(&keyboard);
+  ClearInputChild();
+}
+
+void CEditFlagCreateCtrl::Open(int32_t open, int32_t, int32_t) {
+  if (open == 0) {
+    ClosePick();
+    window.Deactivate(kTransitionFadeOut);
+    GetModelViewerContext()->visible = 0;
+    state.focus = EDIT_FLAG_FOCUS_CLOSED;
+    return;
+  }
+  const int32_t slot = GetEditCurrent(EDIT_CURRENT_FLAG);
+  EditFlagRecord* record = GetEditTableFlag(slot);
+  if (!OpenEditFlagCreate(&state, this, slot, record, GetEditDataText(kFlagDefaultTextRow))) return;
+  window.record = record;
+  window.slot = slot;
+  GetModelViewerContext()->visible = 1;
+  window.SetUp();
+  window.Activate(kTransitionFadeIn);
+  SetInputChild(&window);
+  SetFlagMessageOwner(GetEditFlagMessageOwner(window.FocusedId(), GetEditFlagItemValue(record, EDIT_FLAG_ITEM_EMBLEM_KIND)));
+}
+
+void CEditFlagCreateCtrl::OnUpdate() { UpdateEditFlagCreate(&state, this); }
+
+void CEditFlagCreateCtrl::OnWindowEvent(int32_t event) {
+  OnEditFlagWindowEvent(&state, this, event, window.FocusedId());
+}
+
+void CEditFlagCreateCtrl::OnPaletteEvent(int32_t event) {
+  if (IsFlagMoveEvent(event)) {
+    OnEditFlagPickMoved(&state, palette.column + kEditPlainPaletteSide * palette.row);
+  } else if (event == EDIT_PAGE_DECIDE || event == EDIT_PAGE_CANCEL) {
+    OnEditFlagPickEnded(&state, this, event == EDIT_PAGE_DECIDE);
+  }
+}
+
+void CEditFlagCreateCtrl::OnSetPaletteEvent(int32_t event) {
+  if (IsFlagMoveEvent(event)) {
+    if (ApplyEditFlagItemKind(state.record, kFlagSetPaletteKind, setPalette.CurrentIndex())) {
+      state.refreshPending = true;
+      state.refreshTimer = 0;
+    }
+  } else if (event == EDIT_PAGE_DECIDE || event == EDIT_PAGE_CANCEL) {
+    OnEditFlagPickEnded(&state, this, event == EDIT_PAGE_DECIDE);
+  }
+}
+
+void CEditFlagCreateCtrl::OnKeyboardEnded(const char* typed) { OnEditFlagKeyboardEnded(&state, this, typed); }
+
+void CEditFlagCreateCtrl::OnMessageAnswer(int32_t answer) { OnEditFlagAnswer(&state, this, answer); }
+
+void CEditFlagCreateCtrl::RefreshFlagPreview(int32_t slot) {
+  previewSlot = slot;
+  ++previewRequests;
+  if (window.record != nullptr) window.Describe();
+}
+
+bool CEditFlagCreateCtrl::IsFlagPreviewLoading() { return IsEditViewerBusy(); }
+
+void CEditFlagCreateCtrl::SetFlagGuide(int32_t guide) { SetScreenGuide(guide, 0, -1); }
+
+void CEditFlagCreateCtrl::SetFlagMessageOwner(int32_t owner) { GetUiServices().setCurrentMessageOwner(owner, false); }
+
+void CEditFlagCreateCtrl::AskFlagQuestion(int32_t row) {
+  const UiServices& ui = GetUiServices();
+  if (!ui.openFrameQuestion(GetEditDataText(row), 0, 0)) {
+    // No screen to ask on: taken as a declined answer, which keeps the
+    // record as edited and the designer open.
+    OnMessageAnswer(3);
+    return;
+  }
+  ui.setFrameMessageCallback(this, [](void* self) {
+    static_cast<CEditFlagCreateCtrl*>(self)->OnMessageAnswer(GetUiServices().frameMessageAnswer());
+  });
+}
+
+void CEditFlagCreateCtrl::OpenFlagList(int32_t item, int32_t value) {
+  CDominyWindowBase* list = item >= 0 && item < kEditFlagItemCount ? pickLists[item] : nullptr;
+  if (list == nullptr) {
+    OnEditFlagPickEnded(&state, this, false);
+    return;
+  }
+  (void)value;
+  openPick = list;
+  ShowPageList(this, &window, list);
+}
+
+void CEditFlagCreateCtrl::OpenFlagPalette(EditFlagPaletteCell cell) {
+  palette.SetUp();
+  palette.column = cell.column;
+  palette.row = cell.row;
+  openPick = &palette;
+  ShowPageList(this, &window, &palette);
+}
+
+void CEditFlagCreateCtrl::OpenFlagSetPalette() {
+  setPalette.colourKind = kFlagSetPaletteKind;
+  BuildFlagParamDesc(state.slot, &setPalette.value, kFlagSetPaletteKind);
+  openPick = &setPalette;
+  ShowPageList(this, &window, &setPalette);
+}
+
+void CEditFlagCreateCtrl::OpenFlagKeyboard() {
+  window.Deactivate(kTransitionFadeOut);
+  keyboard.Open(1, 0, 0);
+  SetInputChild(&keyboard);
+}
+
+void CEditFlagCreateCtrl::ClosePick() {
+  if (openPick != nullptr) HidePageList(this, &window, openPick);
+  openPick = nullptr;
+}
+
+void CEditFlagCreateCtrl::ReturnToFlagWindow() {
+  if (openPick != nullptr) {
+    ClosePick();
+    return;
+  }
+  keyboard.Open(0, 0, 0);
+  window.Activate(kTransitionFadeIn);
+  SetInputChild(&window);
+}
+
+void CEditFlagCreateCtrl::StartFlagPictureImport(int32_t target) {
+  // The import is the emblem catalogue's; without it the picture stays.
+  OnEditFlagImportEnded(&state, target, -1);
+}
+
+bool CEditFlagCreateCtrl::StartFlagSave() { return StartEditFlagSave(); }
+
+int32_t CEditFlagCreateCtrl::StepFlagSave() { return StepEditFlagSave(); }
+
+int32_t CEditFlagCreateCtrl::GetFlagTimeStep() { return GetStepTicks(); }
+
+void CEditFlagCreateCtrl::CloseFlagDesigner(int32_t) {
+  Open(0, 0, 0);
+  CallWindowCallback(this);
+}

@@ -1,0 +1,130 @@
+#pragma once
+// The banner designer's screen: its button window of eight rows and the
+// controller that carries out the designer's rules (edit_flag_create.h)
+// on the window, the two palettes, the flag keyboard, the frame messages
+// and the screen guide.
+//
+// The pick lists of the rows (shape, design, emblem kind, symbols, logos,
+// stored pictures) and the picture import are the emblem catalogue's:
+// it hands its list windows to `pickLists` and runs the import it is
+// asked for. A row whose list is not handed over ends its pick at once
+// as cancelled, so the window never stays inactive behind nothing.
+//
+// Threads: the thread that steps the edit screens.
+
+#include <cstdint>
+
+#include "game/modes/edit/edit_color_palette.h"
+#include "game/modes/edit/edit_flag_create.h"
+#include "game/modes/edit/edit_flag_string.h"
+#include "game/modes/edit/edit_page_support.h"
+#include "game/modes/edit/edit_param_desc.h"
+#include "game/modes/edit/edit_widgets.h"
+#include "game/ui/window.h"
+
+inline constexpr int32_t kEditFlagValueItems = 7;
+inline constexpr float kEditFlagCompletionY = 417.0f;
+inline constexpr float kEditFlagPaletteX = 91.0f;
+inline constexpr float kEditFlagPaletteY = 123.0f;
+
+class CEditFlagCreateWin : public CEditPageWin {
+ public:
+  CEditFlagCreateWin();
+  ~CEditFlagCreateWin() override;
+  CEditFlagCreateWin(const CEditFlagCreateWin&) = delete;
+  CEditFlagCreateWin& operator=(const CEditFlagCreateWin&) = delete;
+
+  // Lays the rows out once (x 76, y 137 + 38 x item, the completion at
+  // (76, 417)); the shape row takes the focus.
+  void SetUp() override;
+  // The chain running and the rows described from the record.
+  void OnActivate() override;
+  // Decide, cancel, the import key (4) on the emblem row of a picture, the
+  // page keys (5, 6), start (11, the focus to completion) and the four
+  // directions (13..16), with their sounds; EDIT_PAGE_NONE otherwise.
+  int32_t ReadPageInput() override;
+  // Rows 0..6 written into the record; an emblem kind change refills the
+  // emblem row; then the emblem colour row is enabled for text and symbol
+  // emblems only.
+  void WriteBack() override;
+
+  // The rows described from `record` of `slot`; the emblem colour row's
+  // state follows the emblem kind.
+  void Describe();
+  void DescribeRow(int32_t item);
+  void UpdateEmblemColourRow();
+  // The value a row holds: the number of a numeric row, else the choice.
+  static int32_t RowValue(const EditParamDesc& item);
+
+  CEditSelectTButton shapeButton;
+  CEditSelectTButton designButton;
+  CEditColorSelectButton baseColourButton;
+  CEditSelectTButton emblemKindButton;
+  CEditSelectTButton emblemButton;
+  CEditColorSelectButton emblemColourButton;
+  CEditColorSelectButton colourSetButton;
+  CEditCompletionButton completionButton;
+  CEditSelectButton* rows[kEditFlagItemCount] = {};
+  EditParamDesc items[kEditFlagValueItems];
+  EditParamDesc completionItem;
+  EditFlagRecord* record = nullptr;
+  int32_t slot = -1;
+  uint8_t laidOut = 0;
+};
+
+class CEditFlagCreateCtrl : public CCtrlWindow, public IEditFlagCreateOwner {
+ public:
+  CEditFlagCreateCtrl() = default;
+  ~CEditFlagCreateCtrl() override = default;
+  CEditFlagCreateCtrl(const CEditFlagCreateCtrl&) = delete;
+  CEditFlagCreateCtrl& operator=(const CEditFlagCreateCtrl&) = delete;
+
+  // Slot 14: the window, both palettes (at (91, 123)) and the keyboard as
+  // children with their listeners.
+  void SetUp() override;
+  void TearDown() override;
+  // Slot 9: `open` non-zero opens the designer on the current flag slot;
+  // zero closes it.
+  void Open(int32_t open, int32_t, int32_t) override;
+  // Slot 17: the save's poll and the preview's refresh timer.
+  void OnUpdate() override;
+
+  void OnWindowEvent(int32_t event);
+  void OnPaletteEvent(int32_t event);
+  void OnSetPaletteEvent(int32_t event);
+  void OnKeyboardEnded(const char* typed);
+  void OnMessageAnswer(int32_t answer);
+
+  // IEditFlagCreateOwner
+  void RefreshFlagPreview(int32_t slot) override;
+  bool IsFlagPreviewLoading() override;
+  void SetFlagGuide(int32_t guide) override;
+  void SetFlagMessageOwner(int32_t owner) override;
+  void AskFlagQuestion(int32_t row) override;
+  void OpenFlagList(int32_t item, int32_t value) override;
+  void OpenFlagPalette(EditFlagPaletteCell cell) override;
+  void OpenFlagSetPalette() override;
+  void OpenFlagKeyboard() override;
+  void ReturnToFlagWindow() override;
+  void StartFlagPictureImport(int32_t target) override;
+  bool StartFlagSave() override;
+  int32_t StepFlagSave() override;
+  int32_t GetFlagTimeStep() override;
+  void CloseFlagDesigner(int32_t slot) override;
+
+  EditFlagCreate state;
+  CEditFlagCreateWin window;
+  CEditColorPalettWin palette;
+  CEditNewColorPalettWin setPalette;
+  CEditFlagStringCtrl keyboard;
+  // The catalogue's list window of each row (by item); null where none.
+  CDominyWindowBase* pickLists[kEditFlagItemCount] = {};
+  CDominyWindowBase* openPick = nullptr;
+  // The slot the stage's flag objects were last asked to show, and how
+  // often they were asked.
+  int32_t previewSlot = -1;
+  int32_t previewRequests = 0;
+
+ private:
+  void ClosePick();
+};

@@ -1,0 +1,134 @@
+#include "game/modes/edit/edit_flag_create_ctrl.h"
+
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+#include "game/app/edit_table.h"
+#include "game/app/edit_table_access.h"
+#include "game/ui/button.h"
+#include "game/ui/ui_services.h"
+#include "tests/game/app/edit_work_fixture.h"
+#include "tests/support/scoped_services.h"
+
+namespace {
+
+constexpr int32_t kSlot = 5;
+
+class FlagScreenTest : public EditWorkFixture {
+ protected:
+  void SetUp() override {
+    EditWorkFixture::SetUp();
+    LoadEditTexts();
+    record_ = GetEditTableFlag(kSlot);
+    ASSERT_NE(record_, nullptr);
+    *record_ = EditFlagRecord{};
+    record_->word = 0x1;
+    std::memcpy(record_->text, "\xA4\x41", 3);
+    const uint8_t bytes[7] = {10, 20, 3, 4, EMBLEM_KIND_SYMBOL, 50, 2};
+    std::memcpy(record_->bytes, bytes, sizeof bytes);
+    SetEditCurrent(EDIT_CURRENT_FLAG, kSlot);
+    ctrl_.SetUp();
+  }
+  void TearDown() override {
+    ctrl_.TearDown();
+    EditWorkFixture::TearDown();
+  }
+  void OpenOn(int32_t item) {
+    ctrl_.Open(1, 0, 0);
+    ASSERT_EQ(ctrl_.state.focus, EDIT_FLAG_FOCUS_WINDOW);
+    ctrl_.window.buttons.SetFocus(ctrl_.window.rows[item], true);
+  }
+  ScopedServices<&GetUiServices, &InstallUiServices> services_;
+  CEditFlagCreateCtrl ctrl_;
+  EditFlagRecord* record_ = nullptr;
+};
+
+TEST_F(FlagScreenTest, RowsStandOneUnderAnotherWithCompletionBelow) {
+  CEditFlagCreateWin& win = ctrl_.window;
+  ASSERT_EQ(win.FocusedId(), EDIT_FLAG_ITEM_SHAPE);
+  const struct {
+    int32_t item;
+    float y;
+  } cases[] = {{0, 137.0f}, {1, 175.0f}, {2, 213.0f}, {3, 251.0f}, {4, 289.0f}, {5, 327.0f}, {6, 365.0f}, {7, 417.0f}};
+  for (const auto& c : cases) {
+    EXPECT_FLOAT_EQ(win.rows[c.item]->x, 76.0f) << c.item;
+    EXPECT_FLOAT_EQ(win.rows[c.item]->y, c.y) << c.item;
+  }
+}
+
+TEST_F(FlagScreenTest, EmblemKindRowResetsTheIdAndGatesTheColourRow) {
+  const struct {
+    int32_t kind;
+    int32_t id;
+    bool colourRow;
+  } cases[] = {
+      {EMBLEM_KIND_LOGO, 159, false},
+      {EMBLEM_KIND_PICTURE, 0, false},
+      {EMBLEM_KIND_TEXT, 0, true},
+      {EMBLEM_KIND_SYMBOL, 0, true},
+  };
+  OpenOn(EDIT_FLAG_ITEM_EMBLEM_KIND);
+  CEditFlagCreateWin& win = ctrl_.window;
+  for (const auto& c : cases) {
+    win.items[EDIT_FLAG_ITEM_EMBLEM_KIND].current = c.kind;
+    win.WriteBack();
+    EXPECT_EQ(GetEditFlagByte(record_, kFlagByteEmblemKind), c.kind);
+    EXPECT_EQ(GetEditFlagByte(record_, kFlagByteEmblemId), c.id) << c.kind;
+    EXPECT_EQ(CEditFlagCreateWin::RowValue(win.items[EDIT_FLAG_ITEM_EMBLEM]), c.id) << c.kind;
+    EXPECT_EQ(win.emblemColourButton.IsEnabled(), c.colourRow) << c.kind;
+    EXPECT_EQ((win.emblemColourButton.flags & kButtonSkipped) != 0, !c.colourRow) << c.kind;
+  }
+}
+
+TEST_F(FlagScreenTest, PaletteOpensOnTheColourCellAndCancelRestores) {
+  const struct {
+    int32_t item;
+    int32_t position;
+    uint8_t colour;
+  } cases[] = {
+      {EDIT_FLAG_ITEM_BASE_COLOUR, kFlagByteBaseColour, 0},
+      {EDIT_FLAG_ITEM_BASE_COLOUR, kFlagByteBaseColour, 207},
+      {EDIT_FLAG_ITEM_EMBLEM_COLOUR, kFlagByteEmblemColour, 255},
+      {EDIT_FLAG_ITEM_EMBLEM_COLOUR, kFlagByteEmblemColour, 17},
+  };
+  for (const auto& c : cases) {
+    SetEditFlagByte(record_, c.position, c.colour);
+    OpenOn(c.item);
+    ctrl_.OnWindowEvent(EDIT_PAGE_DECIDE);
+    ASSERT_EQ(ctrl_.state.focus, EDIT_FLAG_FOCUS_PALETTE) << int{c.colour};
+    EXPECT_EQ(ctrl_.palette.column, c.colour % 16);
+    EXPECT_EQ(ctrl_.palette.row, c.colour / 16);
+    ctrl_.palette.column = (ctrl_.palette.column + 1) % 16;
+    ctrl_.OnPaletteEvent(EDIT_PAGE_RIGHT);
+    EXPECT_EQ(GetEditFlagByte(record_, c.position), ctrl_.palette.column + 16 * ctrl_.palette.row);
+    ctrl_.OnPaletteEvent(EDIT_PAGE_CANCEL);
+    EXPECT_EQ(GetEditFlagByte(record_, c.position), c.colour);
+    EXPECT_EQ(ctrl_.state.focus, EDIT_FLAG_FOCUS_WINDOW);
+    ctrl_.Open(0, 0, 0);
+  }
+}
+
+TEST_F(FlagScreenTest, ListNotHandedOverEndsThePickAndTheWindowTakesInputAgain) {
+  for (int32_t item : {EDIT_FLAG_ITEM_SHAPE, EDIT_FLAG_ITEM_DESIGN, EDIT_FLAG_ITEM_EMBLEM_KIND, EDIT_FLAG_ITEM_EMBLEM}) {
+    OpenOn(item);
+    const EditFlagRecord before = *record_;
+    ctrl_.OnWindowEvent(EDIT_PAGE_DECIDE);
+    EXPECT_EQ(ctrl_.state.focus, EDIT_FLAG_FOCUS_WINDOW) << item;
+    EXPECT_EQ(std::memcmp(record_, &before, sizeof before), 0) << item;
+    EXPECT_EQ(ctrl_.openPick, nullptr);
+    ctrl_.Open(0, 0, 0);
+  }
+}
+
+TEST_F(FlagScreenTest, UnchangedCompletionLeavesThroughTheCallbackWithoutSaving) {
+  bool left = false;
+  SetWindowCallback(&ctrl_, &left, [](void* flag) { *static_cast<bool*>(flag) = true; });
+  OpenOn(EDIT_FLAG_ITEM_COMPLETION);
+  ctrl_.OnWindowEvent(EDIT_PAGE_DECIDE);
+  EXPECT_TRUE(left);
+  EXPECT_FALSE(ctrl_.state.saving);
+  EXPECT_EQ(ctrl_.state.focus, EDIT_FLAG_FOCUS_CLOSED);
+}
+
+}  // namespace

@@ -63,11 +63,6 @@ int32_t CEditFlagCreateWin::RowValue(const EditParamDesc& item) {
 
 void CEditFlagCreateWin::DescribeRow(int32_t item) {
   BuildFlagParamDesc(slot, &items[item], kEditFlagFirstItemKind + item);
-  if (item != EDIT_FLAG_ITEM_EMBLEM || record == nullptr) return;
-  // The shared row builder reads the id byte signed, which turns logos
-  // 128..159 negative: the row would show no text and write nothing back.
-  items[item].current = GetEditFlagItemValue(record, item);
-  items[item].valueText = GetFlagItemLabel(record, kEditFlagFirstItemKind + item);
 }
 
 void CEditFlagCreateWin::Describe() {

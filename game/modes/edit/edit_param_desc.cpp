@@ -194,7 +194,9 @@ void BuildFlagParamDesc(int32_t slot, EditParamDesc* desc, int32_t code) {
       desc->valueText = choiceText(210, PartKind(kind));
       return;
     case 70: {
-      const int32_t part = signedByte(10);
+      // The picture number is a whole byte (logos run up to 159); one past
+      // the pictures has no choice and no text.
+      const int32_t part = byte(10) < kPartCountWide ? byte(10) : -1;
       BuildMarkRow(desc, code, GetEditDataTableText(89), kind, part, MarkText(flag->text));
       if (kind >= 1 && kind <= 3 && part < 0) desc->valueText = kEmptyText;
       return;

@@ -184,6 +184,9 @@ TEST_F(EditParamDescTest, BannerChoiceRowsWithANegativeCurrentShowNoText) {
   BuildFlagParamDesc(4, &desc, 70);
   EXPECT_EQ(desc.count, 160);
   EXPECT_STREQ(desc.valueText, "");
+  FlagByte(10) = 159;  // the last logo: a whole byte, not a negative one
+  BuildFlagParamDesc(4, &desc, 70);
+  EXPECT_EQ(desc.current, 159);
   FlagByte(11) = 9;
   BuildFlagParamDesc(4, &desc, 72);
   EXPECT_EQ(desc.range, 10);

@@ -101,6 +101,10 @@ void CEditArmyMenuCtrl::SetUp() {
   name.SetUp();
   info.SetUp();
   SetWindowCallback(&name, this, [](void* owner) { static_cast<CEditArmyMenuCtrl*>(owner)->OnArmySubEditorClosed(); });
+  if (!IsChild(&officers)) AddCtrlChild(&officers);
+  officers.SetUp();
+  SetWindowCallback(&officers, this,
+                    [](void* owner) { static_cast<CEditArmyMenuCtrl*>(owner)->OnArmySubEditorClosed(); });
   for (int32_t item = ARMY_MENU_BANNER; item <= ARMY_MENU_SOLDIER; ++item) {
     CEditArmyDesignSelCtrl* selector = DesignSelector(item);
     if (!IsChild(selector)) AddCtrlChild(selector);
@@ -129,6 +133,8 @@ CEditArmyDesignSelCtrl* CEditArmyMenuCtrl::DesignSelector(int32_t item) {
 
 void CEditArmyMenuCtrl::TearDown() {
   name.TearDown();
+  officers.TearDown();
+  RemoveChild(&officers);
   for (int32_t item = ARMY_MENU_BANNER; item <= ARMY_MENU_SOLDIER; ++item) {
     DesignSelector(item)->TearDown();
     RemoveChild(DesignSelector(item));
@@ -182,6 +188,7 @@ void CEditArmyMenuCtrl::OnMessageAnswer(int32_t answer) { Apply(AnswerArmyMenuQu
 void CEditArmyMenuCtrl::OnArmySubEditorClosed() {
   MenuInFront(true);
   if (menu.GetCurrentItem() == ARMY_MENU_NAME) name.Open(0, 0, 0);
+  if (menu.GetCurrentItem() == ARMY_MENU_OFFICERS) officers.Open(0, 0, 0);
   if (CEditArmyDesignSelCtrl* selector = DesignSelector(menu.GetCurrentItem())) selector->Open(0, 0, 0);
   info.record = CurrentArmyShown();
   SetScreenGuide(kArmyMenuScreenGuide, 0, -1);
@@ -204,12 +211,13 @@ void CEditArmyMenuCtrl::Apply(const EditArmyOutcome& out) {
         SetInputChild(selector);
         break;
       }
-      // The officer slot page is not a window of this controller yet: for
-      // it the menu stays.
-      if (out.item != ARMY_MENU_NAME) {
-        PlayUiSe(kUiSeRefused);
+      if (out.item == ARMY_MENU_OFFICERS) {
+        MenuInFront(false);
+        officers.Open(1, 0, 0);
+        SetInputChild(&officers);
         break;
       }
+      if (out.item != ARMY_MENU_NAME) break;
       MenuInFront(false);
       name.Open(1, 0, 0);
       SetInputChild(&name);

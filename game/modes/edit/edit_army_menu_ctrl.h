@@ -73,6 +73,7 @@ class CEditArmyMenuCtrl : public CCtrlWindow {
   CEditArmyMenu menu;
   CEditArmyInfoWin info;
   CEditArmyNameStringCtrl name;
+  CEditArmyBushouSlotCtrl officers;
   CEditArmyFlagSelCtrl flag;
   CEditArmyHorseSelCtrl horse;
   CEditArmySoldierSelCtrl soldier;

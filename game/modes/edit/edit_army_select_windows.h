@@ -12,6 +12,8 @@
 #include "game/app/edit_table.h"
 #include "game/modes/edit/designer_list_predicates.h"
 #include "game/modes/edit/edit_army_menu.h"
+#include "game/modes/edit/edit_bushou_file_list.h"
+#include "game/modes/edit/edit_bushou_info.h"
 #include "game/modes/edit/edit_design_files.h"
 #include "game/modes/edit/edit_list_configs.h"
 #include "game/ui/list_data_base.h"
@@ -157,3 +159,58 @@ class CEditArmySoldierSelCtrl
     : public CEditArmyDesignSelCtrlTmpl<CUiEditArmySoldierFileSelListWin, EDIT_KIND_SOLDIER> {};
 class CEditArmyHorseSelCtrl : public CEditArmyDesignSelCtrlTmpl<CUiEditArmyHorseFileSelListWin, EDIT_KIND_HORSE> {};
 class CEditArmyFlagSelCtrl : public CEditArmyDesignSelCtrlTmpl<CUiEditArmyFlagFileSelListWin, EDIT_KIND_FLAG> {};
+
+// ====================================================== the officer slots
+
+// The ten slots of the current army and the OK row under them. Decide on
+// any row and cancel are reported; the clear button (event 3) only on a
+// fresh press over a filled slot; the jump button (event 11) moves the
+// cursor to the OK row unless it is there.
+class CEditArmyBushouSlotSelWin : public CDominyWindowBase {
+ public:
+  void Rebuild() override { cursor = 0; }
+  bool OnDecide() override { return true; }
+  bool OnCancel() override { return true; }
+  bool OnUp(bool fresh) override { return Step(-1, fresh); }
+  bool OnDown(bool fresh) override { return Step(1, fresh); }
+  bool OnButton20(bool fresh) override;
+  bool OnButton3() override;
+
+  int32_t cursor = 0;
+
+ private:
+  bool Step(int32_t step, bool fresh);
+};
+
+// The 850 officer files; an empty file or an officer standing in any army
+// is refused. Decide-refused (information 1390) is raised for a taken
+// officer, nothing at all for an empty file.
+class CUiEditArmyBushouFileSelListWin : public CListWindow<EditBushouFileSelList, int32_t> {
+ public:
+  void SetUp() override;
+  void RebuildOfficerList();
+  bool OnDecideRefused() override;
+  bool OnDecide() override;
+};
+
+// The officer page: the slot window, the officer list and the officer's
+// sheet. Ends through the window callback after OK or cancel.
+class CEditArmyBushouSlotCtrl : public CCtrlWindow {
+ public:
+  void SetUp() override;
+  void TearDown() override;
+  // `open` non-zero: the slots in front on row 0; zero: all closed.
+  void Open(int32_t open, int32_t, int32_t) override;
+
+  void OnSlotEvent(int32_t event);
+  void OnListEvent(int32_t event);
+
+  EditArmySlotPage page;
+  CEditArmyBushouSlotSelWin slots;
+  CUiEditArmyBushouFileSelListWin list;
+  CEditBushouInfoAllWin detail;
+
+ private:
+  void ShowOfficer(int32_t officer);
+  void BackToSlots();
+};

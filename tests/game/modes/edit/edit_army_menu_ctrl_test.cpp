@@ -302,4 +302,84 @@ TEST_F(EditArmyMenuCtrlTest, DesignPreviewsWaitForTheCursorToRest) {
   EXPECT_EQ(world_.help, 105);
 }
 
+// The officer page: a slot takes a free officer from the list; a taken
+// one (this army's leader too) is refused with 1390 and an empty file
+// with nothing; cancel restores the slots as the page found them, OK
+// keeps them.
+TEST_F(EditArmyMenuCtrlTest, TheOfficerPageFillsSlotsWithFreeOfficersOnly) {
+  ASSERT_TRUE(SetArmyOfficer(1, 0));
+  struct Case {
+    const char* name;
+    int32_t slot;
+    int32_t officer;  // under the list cursor
+    int32_t notices;
+    int32_t stored;   // slot word afterwards, before the page ends
+  } const cases[] = {
+      {"a free officer", 3, 2, 0, 2},
+      {"this army's leader again", 4, 1, 1, -1},
+      {"an empty file", 4, 7, 0, -1},
+  };
+  for (bool ok : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      world_ = World{};
+      Event(ARMY_MENU_OFFICERS, kArmyEventDecide);
+      ASSERT_EQ(ctrl_.inputChild, &ctrl_.officers);
+      EXPECT_EQ(world_.help, 254) << "slot 0 holds the leader";
+      ctrl_.officers.slots.cursor = c.slot;
+      ctrl_.officers.OnSlotEvent(kArmyEventDecide);
+      ASSERT_EQ(ctrl_.officers.inputChild, &ctrl_.officers.list);
+      UiListBase::SelectId(ctrl_.officers.list.Data(), c.officer);
+      ASSERT_EQ(ctrl_.officers.list.GetCurrentItem(), c.officer);
+      EXPECT_EQ(ctrl_.officers.list.OnDecide(), c.stored == c.officer);
+      if (ctrl_.officers.list.OnDecide()) {
+        ctrl_.officers.OnListEvent(kArmyEventDecide);
+      } else if (ctrl_.officers.list.OnDecideRefused()) {
+        ctrl_.officers.OnListEvent(0);
+        ctrl_.officers.OnListEvent(kArmyEventDecide);  // the rules refuse it too
+        ctrl_.officers.OnListEvent(kArmyEventCancel);
+      } else {
+        ctrl_.officers.OnListEvent(kArmyEventCancel);
+      }
+      EXPECT_EQ(world_.notices, c.notices);
+      EXPECT_EQ(ctrl_.officers.inputChild, &ctrl_.officers.slots);
+      EXPECT_EQ(Army()->officers[c.slot], c.stored);
+      EXPECT_EQ(Army()->officers[0], 1);
+      ctrl_.officers.slots.cursor = ok ? kArmySlotOkRow : 0;
+      ctrl_.officers.OnSlotEvent(ok ? kArmyEventDecide : kArmyEventCancel);
+      EXPECT_EQ(ctrl_.inputChild, &ctrl_.menu);
+      const bool kept = ok && c.stored >= 0;
+      EXPECT_EQ(Army()->officers[c.slot], kept ? c.stored : -1);
+      if (c.stored >= 0) {
+        EXPECT_EQ(IsArmyInReferenceList(c.stored, kArmy, EDIT_KIND_OFFICER), kept);
+      }
+      if (kept) {
+        ASSERT_TRUE(ClearArmyOfficer(c.slot));
+      }
+    }
+  }
+}
+
+// Clear empties a filled slot only; jump goes to the OK row unless there;
+// the cursor wraps on a fresh press only.
+TEST_F(EditArmyMenuCtrlTest, TheSlotWindowsButtons) {
+  ASSERT_TRUE(SetArmyOfficer(1, 2));
+  Event(ARMY_MENU_OFFICERS, kArmyEventDecide);
+  CEditArmyBushouSlotSelWin& slots = ctrl_.officers.slots;
+  EXPECT_FALSE(slots.OnButton20(true)) << "slot 0 is empty";
+  slots.cursor = 2;
+  EXPECT_FALSE(slots.OnButton20(false)) << "key repeat";
+  ASSERT_TRUE(slots.OnButton20(true));
+  ctrl_.officers.OnSlotEvent(kArmyEventClear);
+  EXPECT_EQ(Army()->officers[2], -1);
+  EXPECT_FALSE(IsArmyInReferenceList(1, kArmy, EDIT_KIND_OFFICER));
+  EXPECT_EQ(world_.help, 8);
+  EXPECT_TRUE(slots.OnButton3());
+  EXPECT_EQ(slots.cursor, kArmySlotOkRow);
+  EXPECT_FALSE(slots.OnButton3());
+  EXPECT_FALSE(slots.OnDown(false));
+  EXPECT_TRUE(slots.OnDown(true));
+  EXPECT_EQ(slots.cursor, 0);
+}
+
 }  // namespace edit_army_menu_ctrl_test

@@ -8,6 +8,7 @@
 #include "game/data/state/edit_army_record.h"
 #include "game/data/tables/text_tables.h"
 #include "game/modes/edit/edit_bushou_file_windows.h"
+#include "game/modes/edit/edit_param_desc.h"
 #include "game/modes/edit/model_viewer_context.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/dominy_window.h"
@@ -160,6 +161,30 @@ bool CEditArmyBushouSlotSelWin::Step(int32_t step, bool fresh) {
   if (next == cursor) return false;
   cursor = next;
   return true;
+}
+
+void CEditArmyBushouSlotSelWin::DrawContents() {
+  constexpr float kRowX = 97.0f;
+  constexpr float kRowY = 131.0f;
+  constexpr float kRowStep = 38.0f;
+  constexpr float kGlyph = 24.0f;
+  constexpr int32_t kFirstSlotLabel = 572;  // system text
+  constexpr int32_t kOtherSlotLabels = 288;  // edit texts, rows 1..9
+  constexpr int32_t kEmptySlotText = 23;
+  constexpr int32_t kOkText = 551;
+  for (int32_t r = 0; r < kArmySlotOkRow; ++r) {
+    const float y = kRowY + kRowStep * static_cast<float>(r);
+    const int32_t colour = r == cursor ? kFileWindowChosenColour : kFileWindowOtherColour;
+    const char* label = r == 0 ? GetSystemText(kFirstSlotLabel) : GetEditDataText(kOtherSlotLabels + r - 1);
+    QueueEditPanelText(&labels[r], kRowX + 27.0f, y + 14.0f, kGlyph, colour, TEXT_ALIGN_LEFT, label);
+    OfficerFileLineTexts officer{};
+    const int32_t n = SlotOfficer(r);
+    const char* name = n >= 0 && GetOfficerFileLineTexts(n, &officer) ? officer.text : GetSystemText(kEmptySlotText);
+    QueueEditPanelText(&names[r], kRowX + 135.0f, y + 14.0f, kGlyph, colour, TEXT_ALIGN_LEFT, name);
+  }
+  QueueEditPanelText(&labels[kArmySlotOkRow], kRowX + 153.0f, 550.0f + 14.0f, kGlyph,
+                     cursor == kArmySlotOkRow ? kFileWindowChosenColour : kFileWindowOtherColour, TEXT_ALIGN_CENTRE,
+                     GetSystemText(kOkText));
 }
 
 bool CEditArmyBushouSlotSelWin::OnButton20(bool fresh) { return fresh && SlotOfficer(cursor) >= 0; }

@@ -175,8 +175,14 @@ class CEditArmyBushouSlotSelWin : public CDominyWindowBase {
   bool OnDown(bool fresh) override { return Step(1, fresh); }
   bool OnButton20(bool fresh) override;
   bool OnButton3() override;
+  // Rows 0..9 at (97, 131 + 38 r): the row's label and the officer's name
+  // (system text 23 for an empty slot), then OK at (97, 550); colour 0 on
+  // the cursor row, 4 elsewhere, 24-pixel glyphs.
+  void DrawContents() override;
 
   int32_t cursor = 0;
+  CPrimFont labels[kArmySlotOkRow + 1];
+  CPrimFont names[kArmySlotOkRow];
 
  private:
   bool Step(int32_t step, bool fresh);

@@ -101,14 +101,44 @@ void CEditArmyMenuCtrl::SetUp() {
   name.SetUp();
   info.SetUp();
   SetWindowCallback(&name, this, [](void* owner) { static_cast<CEditArmyMenuCtrl*>(owner)->OnArmySubEditorClosed(); });
+  if (!IsChild(&officers)) AddCtrlChild(&officers);
+  officers.SetUp();
+  SetWindowCallback(&officers, this,
+                    [](void* owner) { static_cast<CEditArmyMenuCtrl*>(owner)->OnArmySubEditorClosed(); });
+  for (int32_t item = ARMY_MENU_BANNER; item <= ARMY_MENU_SOLDIER; ++item) {
+    CEditArmyDesignSelCtrl* selector = DesignSelector(item);
+    if (!IsChild(selector)) AddCtrlChild(selector);
+    selector->SetUp();
+    SetWindowCallback(selector, this,
+                      [](void* owner) { static_cast<CEditArmyMenuCtrl*>(owner)->OnArmySubEditorClosed(); });
+  }
   PlaceDominyWindow(&menu, kMenuX, kMenuY);
   PlaceDominyWindow(&info, kInfoX, kInfoY);
   menu.eventTarget = this;
   menu.eventHandler = [](void* target, int32_t event) { static_cast<CEditArmyMenuCtrl*>(target)->OnMenuEvent(event); };
 }
 
+CEditArmyDesignSelCtrl* CEditArmyMenuCtrl::DesignSelector(int32_t item) {
+  switch (item) {
+    case ARMY_MENU_BANNER:
+      return &flag;
+    case ARMY_MENU_HORSE:
+      return &horse;
+    case ARMY_MENU_SOLDIER:
+      return &soldier;
+    default:
+      return nullptr;
+  }
+}
+
 void CEditArmyMenuCtrl::TearDown() {
   name.TearDown();
+  officers.TearDown();
+  RemoveChild(&officers);
+  for (int32_t item = ARMY_MENU_BANNER; item <= ARMY_MENU_SOLDIER; ++item) {
+    DesignSelector(item)->TearDown();
+    RemoveChild(DesignSelector(item));
+  }
   RemoveChild(&menu);
   RemoveChild(&name);
   RemoveChild(&info);
@@ -158,6 +188,9 @@ void CEditArmyMenuCtrl::OnMessageAnswer(int32_t answer) { Apply(AnswerArmyMenuQu
 void CEditArmyMenuCtrl::OnArmySubEditorClosed() {
   MenuInFront(true);
   if (menu.GetCurrentItem() == ARMY_MENU_NAME) name.Open(0, 0, 0);
+  if (menu.GetCurrentItem() == ARMY_MENU_OFFICERS) officers.Open(0, 0, 0);
+  if (CEditArmyDesignSelCtrl* selector = DesignSelector(menu.GetCurrentItem())) selector->Open(0, 0, 0);
+  info.record = CurrentArmyShown();
   SetScreenGuide(kArmyMenuScreenGuide, 0, -1);
   SetMenuHelp(GetArmyMenuHelpId(menu.GetCurrentItem()));
 }
@@ -172,12 +205,19 @@ void CEditArmyMenuCtrl::Apply(const EditArmyOutcome& out) {
   const UiServices& ui = GetUiServices();
   switch (out.action) {
     case ARMY_EDIT_ACTION_OPEN_SUB_EDITOR:
-      // The officer slot page and the three selectors are not windows of
-      // this controller yet: for them the menu stays.
-      if (out.item != ARMY_MENU_NAME) {
-        PlayUiSe(kUiSeRefused);
+      if (CEditArmyDesignSelCtrl* selector = DesignSelector(out.item)) {
+        MenuInFront(false);
+        selector->Open(1, 0, 0);
+        SetInputChild(selector);
         break;
       }
+      if (out.item == ARMY_MENU_OFFICERS) {
+        MenuInFront(false);
+        officers.Open(1, 0, 0);
+        SetInputChild(&officers);
+        break;
+      }
+      if (out.item != ARMY_MENU_NAME) break;
       MenuInFront(false);
       name.Open(1, 0, 0);
       SetInputChild(&name);

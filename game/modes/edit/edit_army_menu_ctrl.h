@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "game/modes/edit/edit_army_menu.h"
+#include "game/modes/edit/edit_army_select_windows.h"
 #include "game/ui/command_menus.h"
 #include "game/ui/dominy_window.h"
 #include "game/ui/keyboard_win.h"
@@ -72,8 +73,14 @@ class CEditArmyMenuCtrl : public CCtrlWindow {
   CEditArmyMenu menu;
   CEditArmyInfoWin info;
   CEditArmyNameStringCtrl name;
+  CEditArmyBushouSlotCtrl officers;
+  CEditArmyFlagSelCtrl flag;
+  CEditArmyHorseSelCtrl horse;
+  CEditArmySoldierSelCtrl soldier;
 
  private:
+  // The design selector of menu item 2..4; null for the other items.
+  CEditArmyDesignSelCtrl* DesignSelector(int32_t item);
   void Apply(const EditArmyOutcome& out);
   void MenuInFront(bool shown);
 };

@@ -17,9 +17,11 @@
 #include "game/data/save/save_request.h"
 #include "game/data/state/edit_army_record.h"
 #include "game/modes/edit/edit_record_ops.h"
+#include "game/modes/edit/model_viewer_context.h"
 #include "game/modes/edit/edit_work_blocks.h"
 #include "game/modes/gallery/keyboard_text.h"
 #include "game/ui/keyboard_win.h"
+#include "game/ui/list_data_base.h"
 #include "game/ui/shared_ui_records.h"
 #include "game/ui/ui_services.h"
 #include "tests/game/app/edit_work_fixture.h"
@@ -72,6 +74,11 @@ class EditArmyMenuCtrlTest : public EditWorkFixture {
   }
   void Answer(int32_t answer) { questions_.Answer(answer); }
   static EditArmyRecord* Army() { return GetEditTableArmy(kArmy); }
+  template <typename T>
+  static void MarkUsed(T* record) {
+    ASSERT_NE(record, nullptr);
+    reinterpret_cast<uint8_t*>(record)[0] |= 1;
+  }
 
   World world_;
   edit_tests::FrameQuestions questions_;
@@ -204,6 +211,175 @@ TEST_F(EditArmyMenuCtrlTest, TheNameEntryStoresOnDecideAndRestoresOnCancel) {
     EXPECT_EQ(world_.help, 23);
     EXPECT_EQ(world_.ended, 0);
   }
+}
+
+// The three selectors open on the army's design (the top without one),
+// take a used design on decide, ignore an empty one and leave the army as
+// it was on cancel, whatever the cursor previewed meanwhile.
+TEST_F(EditArmyMenuCtrlTest, TheDesignSelectorsChooseTheArmysDesign) {
+  MarkUsed(GetEditTableFlag(7));
+  MarkUsed(GetEditTableFlag(2));
+  MarkUsed(GetEditTableHorse(9));
+  MarkUsed(GetEditTableSoldier(5));
+  struct Case {
+    const char* name;
+    int32_t item;
+    int32_t kind;
+    int32_t before;  // the design byte when opened, -1 none
+    int32_t start;   // the line the list opens on
+    int32_t line;    // the line the event is given on
+    int32_t event;
+    bool ends;
+    int32_t after;   // the design byte afterwards, -1 none
+  } const cases[] = {
+      {"no banner opens on the top", ARMY_MENU_BANNER, EDIT_KIND_FLAG, -1, 0, 7, kArmyEventDecide, true, 7},
+      {"banner 7 opens on its line", ARMY_MENU_BANNER, EDIT_KIND_FLAG, 7, 7, 2, kArmyEventDecide, true, 2},
+      {"the same banner again", ARMY_MENU_BANNER, EDIT_KIND_FLAG, 7, 7, 7, kArmyEventDecide, true, 7},
+      {"an empty banner is no choice", ARMY_MENU_BANNER, EDIT_KIND_FLAG, 7, 7, 3, kArmyEventDecide, false, 7},
+      {"horse", ARMY_MENU_HORSE, EDIT_KIND_HORSE, -1, 0, 9, kArmyEventDecide, true, 9},
+      {"soldier cancelled", ARMY_MENU_SOLDIER, EDIT_KIND_SOLDIER, -1, 0, 5, kArmyEventCancel, true, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    world_ = World{};
+    if (c.before < 0) {
+      (void)ClearArmyDesign(c.kind);
+    } else {
+      ASSERT_TRUE(SetArmyDesign(c.kind, c.before));
+    }
+    Event(c.item, kArmyEventDecide);
+    CEditArmyDesignSelCtrl* selector = c.item == ARMY_MENU_BANNER  ? static_cast<CEditArmyDesignSelCtrl*>(&ctrl_.flag)
+                                       : c.item == ARMY_MENU_HORSE ? static_cast<CEditArmyDesignSelCtrl*>(&ctrl_.horse)
+                                                                   : &ctrl_.soldier;
+    ASSERT_EQ(ctrl_.inputChild, selector);
+    EXPECT_EQ(selector->ListItem(), c.start);
+    EXPECT_FALSE(ctrl_.menu.IsShown());
+    EXPECT_EQ(selector->ListWindow().OnDecideRefused(), false) << "a refused line raises nothing";
+    UiListBase::SelectId(selector->ListData(), c.line);
+    selector->OnListEvent(kArmyEventDown);
+    ASSERT_EQ(selector->ListItem(), c.line);
+    EXPECT_EQ(selector->ListWindow().OnDecide(), IsEditFileUsed(c.kind, c.line));
+    selector->OnListEvent(c.event);
+    const EditArmyRecord* army = Army();
+    const int32_t stored = c.kind == EDIT_KIND_FLAG    ? army->flagIndex
+                           : c.kind == EDIT_KIND_HORSE ? army->horseIndex
+                                                       : army->soldierIndex;
+    EXPECT_EQ(stored, c.after < 0 ? kArmyNoIndex : c.after);
+    if (c.after >= 0) {
+      EXPECT_TRUE(IsArmyInReferenceList(c.after, kArmy, c.kind));
+    }
+    EXPECT_EQ(ctrl_.inputChild == &ctrl_.menu, c.ends);
+    if (!c.ends) selector->OnListEvent(kArmyEventCancel);
+    ASSERT_EQ(ctrl_.inputChild, &ctrl_.menu);
+    EXPECT_EQ(GetModelViewerContext()->visible, 0) << "the model hidden on close";
+  }
+}
+
+// Soldier and banner previews wait for the cursor to rest; the horse's
+// does not, and a further move restarts the wait.
+TEST_F(EditArmyMenuCtrlTest, DesignPreviewsWaitForTheCursorToRest) {
+  MarkUsed(GetEditTableSoldier(1));
+  MarkUsed(GetEditTableHorse(1));
+  Event(ARMY_MENU_SOLDIER, kArmyEventDecide);
+  UiListBase::SelectId(ctrl_.soldier.ListData(), 1);
+  ctrl_.soldier.OnListEvent(kArmyEventDown);
+  EXPECT_TRUE(ctrl_.soldier.previewPending);
+  EXPECT_EQ(GetModelViewerContext()->visible, 0);
+  for (int32_t frame = 0; frame < 14; ++frame) ctrl_.soldier.OnUpdate();
+  ctrl_.soldier.OnListEvent(kArmyEventDown);  // the same line: the wait starts again
+  for (int32_t frame = 0; frame < 14; ++frame) ctrl_.soldier.OnUpdate();
+  EXPECT_TRUE(ctrl_.soldier.previewPending);
+  ctrl_.soldier.OnUpdate();
+  EXPECT_FALSE(ctrl_.soldier.previewPending);
+  EXPECT_EQ(GetModelViewerContext()->visible, 1);
+  ctrl_.soldier.OnListEvent(kArmyEventCancel);
+
+  Event(ARMY_MENU_HORSE, kArmyEventDecide);
+  UiListBase::SelectId(ctrl_.horse.ListData(), 1);
+  ctrl_.horse.OnListEvent(kArmyEventDown);
+  EXPECT_FALSE(ctrl_.horse.previewPending);
+  EXPECT_EQ(GetModelViewerContext()->visible, 1);
+  EXPECT_EQ(world_.help, 105);
+}
+
+// The officer page: a slot takes a free officer from the list; a taken
+// one (this army's leader too) is refused with 1390 and an empty file
+// with nothing; cancel restores the slots as the page found them, OK
+// keeps them.
+TEST_F(EditArmyMenuCtrlTest, TheOfficerPageFillsSlotsWithFreeOfficersOnly) {
+  ASSERT_TRUE(SetArmyOfficer(1, 0));
+  struct Case {
+    const char* name;
+    int32_t slot;
+    int32_t officer;  // under the list cursor
+    int32_t notices;
+    int32_t stored;   // slot word afterwards, before the page ends
+  } const cases[] = {
+      {"a free officer", 3, 2, 0, 2},
+      {"this army's leader again", 4, 1, 1, -1},
+      {"an empty file", 4, 7, 0, -1},
+  };
+  for (bool ok : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      world_ = World{};
+      Event(ARMY_MENU_OFFICERS, kArmyEventDecide);
+      ASSERT_EQ(ctrl_.inputChild, &ctrl_.officers);
+      EXPECT_EQ(world_.help, 254) << "slot 0 holds the leader";
+      ctrl_.officers.slots.cursor = c.slot;
+      ctrl_.officers.OnSlotEvent(kArmyEventDecide);
+      ASSERT_EQ(ctrl_.officers.inputChild, &ctrl_.officers.list);
+      UiListBase::SelectId(ctrl_.officers.list.Data(), c.officer);
+      ASSERT_EQ(ctrl_.officers.list.GetCurrentItem(), c.officer);
+      EXPECT_EQ(ctrl_.officers.list.OnDecide(), c.stored == c.officer);
+      if (ctrl_.officers.list.OnDecide()) {
+        ctrl_.officers.OnListEvent(kArmyEventDecide);
+      } else if (ctrl_.officers.list.OnDecideRefused()) {
+        ctrl_.officers.OnListEvent(0);
+        ctrl_.officers.OnListEvent(kArmyEventDecide);  // the rules refuse it too
+        ctrl_.officers.OnListEvent(kArmyEventCancel);
+      } else {
+        ctrl_.officers.OnListEvent(kArmyEventCancel);
+      }
+      EXPECT_EQ(world_.notices, c.notices);
+      EXPECT_EQ(ctrl_.officers.inputChild, &ctrl_.officers.slots);
+      EXPECT_EQ(Army()->officers[c.slot], c.stored);
+      EXPECT_EQ(Army()->officers[0], 1);
+      ctrl_.officers.slots.cursor = ok ? kArmySlotOkRow : 0;
+      ctrl_.officers.OnSlotEvent(ok ? kArmyEventDecide : kArmyEventCancel);
+      EXPECT_EQ(ctrl_.inputChild, &ctrl_.menu);
+      const bool kept = ok && c.stored >= 0;
+      EXPECT_EQ(Army()->officers[c.slot], kept ? c.stored : -1);
+      if (c.stored >= 0) {
+        EXPECT_EQ(IsArmyInReferenceList(c.stored, kArmy, EDIT_KIND_OFFICER), kept);
+      }
+      if (kept) {
+        ASSERT_TRUE(ClearArmyOfficer(c.slot));
+      }
+    }
+  }
+}
+
+// Clear empties a filled slot only; jump goes to the OK row unless there;
+// the cursor wraps on a fresh press only.
+TEST_F(EditArmyMenuCtrlTest, TheSlotWindowsButtons) {
+  ASSERT_TRUE(SetArmyOfficer(1, 2));
+  Event(ARMY_MENU_OFFICERS, kArmyEventDecide);
+  CEditArmyBushouSlotSelWin& slots = ctrl_.officers.slots;
+  EXPECT_FALSE(slots.OnButton20(true)) << "slot 0 is empty";
+  slots.cursor = 2;
+  EXPECT_FALSE(slots.OnButton20(false)) << "key repeat";
+  ASSERT_TRUE(slots.OnButton20(true));
+  ctrl_.officers.OnSlotEvent(kArmyEventClear);
+  EXPECT_EQ(Army()->officers[2], -1);
+  EXPECT_FALSE(IsArmyInReferenceList(1, kArmy, EDIT_KIND_OFFICER));
+  EXPECT_EQ(world_.help, 8);
+  EXPECT_TRUE(slots.OnButton3());
+  EXPECT_EQ(slots.cursor, kArmySlotOkRow);
+  EXPECT_FALSE(slots.OnButton3());
+  EXPECT_FALSE(slots.OnDown(false));
+  EXPECT_TRUE(slots.OnDown(true));
+  EXPECT_EQ(slots.cursor, 0);
 }
 
 }  // namespace edit_army_menu_ctrl_test

@@ -13,6 +13,7 @@
 #include "game/modes/edit/edit_officer_files.h"
 #include "game/modes/edit/edit_officer_look.h"
 #include "game/modes/edit/edit_work_blocks.h"
+#include "game/modes/edit/model_viewer_context.h"
 #include "game/ui/dominy_window.h"
 #include "game/ui/pad_event.h"
 #include "game/ui/ui_services.h"
@@ -503,6 +504,11 @@ bool CEditBushouFileSelCtrl::StartRename() {
   list.Deactivate(kTransitionCloseAtOnce);
   info.Deactivate(kTransitionCloseAtOnce);
   if (!IsChild(&rename)) AddCtrlChild(&rename);
+  // The keyboard frames the officer for naming; the list keeps its own
+  // framing once the name is in.
+  const ModelViewerContext* viewer = GetModelViewerContext();
+  renameCameraPreset = viewer->cameraPreset;
+  renameCameraFlags = viewer->cameraFlags;
   renameSlot = slot;
   rename.SetUp();
   rename.owner = this;
@@ -521,6 +527,9 @@ void CEditBushouFileSelCtrl::EndRename() {
   rename.Open(0, 0, 0);
   rename.TearDown();
   RemoveChild(&rename);
+  ModelViewerContext* viewer = GetModelViewerContext();
+  viewer->cameraPreset = renameCameraPreset;
+  viewer->cameraFlags = renameCameraFlags;
   renameSlot = -1;
 }
 

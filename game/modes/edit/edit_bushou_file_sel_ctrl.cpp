@@ -134,6 +134,8 @@ void CEditBushouFileSelCtrl::Open(int32_t open, int32_t, int32_t) {
   if (open == 0) {
     sel.open = 0;
     sel.viewerSlot = -1;
+    // A keyboard left open would still answer into a closed list.
+    EndRename();
     list.Deactivate(kTransitionCloseAtOnce);
     info.Deactivate(kTransitionCloseAtOnce);
     ClearInputChild();

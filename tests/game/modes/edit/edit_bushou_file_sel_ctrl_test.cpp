@@ -672,11 +672,11 @@ TEST_F(EditBushouFileSelCtrlTest, RenameNamesAUsedSlotOnTheKeyboard) {
 }
 
 // The keyboard frames the officer for naming; the list gets back the
-// framing it had however the rename ends (confirmed, cancelled, or the
-// list torn down under it).
+// framing it had however the rename ends (confirmed, cancelled, the list
+// torn down (-1) or closed (-2) under it), and no keyboard is left behind.
 TEST_F(EditBushouFileSelCtrlTest, RenameGivesTheListBackItsCamera) {
   FillKeyboardServices(&ui_->keyboard);
-  const int ends[] = {kKeyboardConfirmed, kKeyboardCancelled, -1};
+  const int ends[] = {kKeyboardConfirmed, kKeyboardCancelled, -1, -2};
   for (const int end : ends) {
     SCOPED_TRACE(end);
     Use(3);
@@ -686,18 +686,19 @@ TEST_F(EditBushouFileSelCtrlTest, RenameGivesTheListBackItsCamera) {
     viewer->cameraFlags = 257;
     ChooseCommand(&ctrl_, 4);
     ASSERT_EQ(ctrl_.renameSlot, 3);
-    if (end < 0) {
+    if (end == -1) {
       ctrl_.TearDown();
+    } else if (end == -2) {
+      ctrl_.Open(0, 0, 0);
     } else {
       ctrl_.rename.keyboard.keyboard.Finish(end);
     }
     EXPECT_EQ(ctrl_.renameSlot, -1);
+    EXPECT_FALSE(ctrl_.IsChild(&ctrl_.rename));
     EXPECT_EQ(viewer->cameraPreset, 0);
     EXPECT_EQ(viewer->cameraFlags, 257);
-    if (end < 0) {
-      ctrl_.SetUp();
-      ctrl_.Open(1, 0, 0);
-    }
+    if (end == -1) ctrl_.SetUp();
+    if (end < 0) ctrl_.Open(1, 0, 0);
   }
 }
 

@@ -13,6 +13,7 @@
 #include "game/modes/edit/edit_officer_files.h"
 #include "game/modes/edit/edit_officer_look.h"
 #include "game/modes/edit/edit_work_blocks.h"
+#include "game/modes/edit/model_viewer_context.h"
 #include "game/ui/dominy_window.h"
 #include "game/ui/pad_event.h"
 #include "game/ui/ui_services.h"
@@ -133,6 +134,8 @@ void CEditBushouFileSelCtrl::Open(int32_t open, int32_t, int32_t) {
   if (open == 0) {
     sel.open = 0;
     sel.viewerSlot = -1;
+    // A keyboard left open would still answer into a closed list.
+    EndRename();
     list.Deactivate(kTransitionCloseAtOnce);
     info.Deactivate(kTransitionCloseAtOnce);
     ClearInputChild();
@@ -503,6 +506,11 @@ bool CEditBushouFileSelCtrl::StartRename() {
   list.Deactivate(kTransitionCloseAtOnce);
   info.Deactivate(kTransitionCloseAtOnce);
   if (!IsChild(&rename)) AddCtrlChild(&rename);
+  // The keyboard frames the officer for naming; the list keeps its own
+  // framing once the name is in.
+  const ModelViewerContext* viewer = GetModelViewerContext();
+  renameCameraPreset = viewer->cameraPreset;
+  renameCameraFlags = viewer->cameraFlags;
   renameSlot = slot;
   rename.SetUp();
   rename.owner = this;
@@ -521,6 +529,9 @@ void CEditBushouFileSelCtrl::EndRename() {
   rename.Open(0, 0, 0);
   rename.TearDown();
   RemoveChild(&rename);
+  ModelViewerContext* viewer = GetModelViewerContext();
+  viewer->cameraPreset = renameCameraPreset;
+  viewer->cameraFlags = renameCameraFlags;
   renameSlot = -1;
 }
 

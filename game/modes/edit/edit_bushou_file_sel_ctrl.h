@@ -134,6 +134,9 @@ class CEditBushouFileSelCtrl : public CCtrlWindow, public IEditExchangeOwner {
   // being renamed, -1 while no rename runs.
   CEditBushouNameStandardCtrl rename;
   int32_t renameSlot = -1;
+  // The viewer's framing from before the rename, given back when it ends.
+  int32_t renameCameraPreset = 0;
+  uint16_t renameCameraFlags = 0;
 
  private:
   void ListInFront();

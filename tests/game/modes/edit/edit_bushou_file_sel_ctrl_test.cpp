@@ -23,6 +23,7 @@
 #include "game/modes/edit/edit_file_ops.h"
 #include "game/modes/edit/edit_officer_files.h"
 #include "game/modes/edit/edit_work_blocks.h"
+#include "game/modes/edit/model_viewer_context.h"
 #include "game/modes/gallery/keyboard_text.h"
 #include "game/ui/ui_services.h"
 #include "game/ui/ui_state.h"
@@ -668,6 +669,37 @@ TEST_F(EditBushouFileSelCtrlTest, RenameNamesAUsedSlotOnTheKeyboard) {
   GetSaveRequest()->outcome = SAVE_OUTCOME_SUCCEEDED;
   ctrl_.OnUpdate();
   EXPECT_EQ(ended_, 1);
+}
+
+// The keyboard frames the officer for naming; the list gets back the
+// framing it had however the rename ends (confirmed, cancelled, the list
+// torn down (-1) or closed (-2) under it), and no keyboard is left behind.
+TEST_F(EditBushouFileSelCtrlTest, RenameGivesTheListBackItsCamera) {
+  FillKeyboardServices(&ui_->keyboard);
+  const int ends[] = {kKeyboardConfirmed, kKeyboardCancelled, -1, -2};
+  for (const int end : ends) {
+    SCOPED_TRACE(end);
+    Use(3);
+    MoveCursorTo(&ctrl_, 3);
+    ModelViewerContext* viewer = GetModelViewerContext();
+    viewer->cameraPreset = 0;
+    viewer->cameraFlags = 257;
+    ChooseCommand(&ctrl_, 4);
+    ASSERT_EQ(ctrl_.renameSlot, 3);
+    if (end == -1) {
+      ctrl_.TearDown();
+    } else if (end == -2) {
+      ctrl_.Open(0, 0, 0);
+    } else {
+      ctrl_.rename.keyboard.keyboard.Finish(end);
+    }
+    EXPECT_EQ(ctrl_.renameSlot, -1);
+    EXPECT_FALSE(ctrl_.IsChild(&ctrl_.rename));
+    EXPECT_EQ(viewer->cameraPreset, 0);
+    EXPECT_EQ(viewer->cameraFlags, 257);
+    if (end == -1) ctrl_.SetUp();
+    if (end < 0) ctrl_.Open(1, 0, 0);
+  }
 }
 
 }  // namespace edit_bushou_file_sel_ctrl_test

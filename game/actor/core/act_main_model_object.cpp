@@ -26,22 +26,19 @@ uint32_t RenderFrameBeingDrawn() {
 void CActMainModelObject::ResetFrameSlots() {
   for (int32_t f = 0; f < kActorFrameBuffers; ++f) {
     stencilTag[f] = 0;
-    rimSlot[f] = kNoActorParamRow;
-    shadeSlot[f] = kNoActorParamRow;
-    colourIndex[f] = kNoColourIndex;
-    blendSlot[f] = kNoActorParamRow;
-    controllerSlot[f] = kNoActorParamRow;
+    ClearSlotsOfFrame(static_cast<uint32_t>(f));
   }
 }
 
-void CActMainModelObject::ClearBuiltSlots() {
-  const uint32_t f = RenderFrameBeingBuilt() % kActorFrameBuffers;
+void CActMainModelObject::ClearSlotsOfFrame(uint32_t f) {
   rimSlot[f] = kNoActorParamRow;
   shadeSlot[f] = kNoActorParamRow;
   colourIndex[f] = kNoColourIndex;
   blendSlot[f] = kNoActorParamRow;
   controllerSlot[f] = kNoActorParamRow;
 }
+
+void CActMainModelObject::ClearBuiltSlots() { ClearSlotsOfFrame(RenderFrameBeingBuilt() % kActorFrameBuffers); }
 
 void CActMainModelObject::ReleaseOwnedParts() {
   SetDirtSource(nullptr);

@@ -72,6 +72,8 @@ class CActMainModelObject : public CActModelObjectBase {
 
  protected:
   void ResetFrameSlots();
+  // The parameter rows and colour of frame buffer `f` (below the buffer count).
+  void ClearSlotsOfFrame(uint32_t f);
 };
 
 // ------------------------------------------------------------ the dirt object

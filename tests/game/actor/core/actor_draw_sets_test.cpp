@@ -14,6 +14,7 @@
 #include "engine/scene/scene.h"
 #include "game/actor/core/act_main_model_object.h"
 #include "game/render/frame/prim_draw_run.h"
+#include "pf/gfx.h"
 #include "platform/testkit/sandbox.h"
 #include "tests/engine/core/memory/system_fixture.h"
 #include "tests/engine/gfx/recording_test_device.h"
@@ -21,9 +22,9 @@
 
 namespace {
 
-constexpr uint32_t kCullNone = 1;
-constexpr uint32_t kCullClockwise = 2;
-constexpr uint32_t kCullCounterClockwise = 3;
+using pf::gfx::kCullClockwise;
+using pf::gfx::kCullCounterClockwise;
+using pf::gfx::kCullNone;
 
 class ActorDrawSetRunTest : public ::testing::Test {
  protected:

@@ -193,7 +193,6 @@ constexpr int32_t kCampaignMonth = 0;
 constexpr int32_t kCampaignFlag = 1;
 constexpr int32_t kCampaignLands = 24;
 constexpr int32_t kCampaignFlagLimit = 999;
-constexpr int32_t kCampaignOtherOfficers = kCampaignArmyMax - 1;
 constexpr int32_t kPercentRolls = 100;
 constexpr int32_t kHalfChance = 50;
 // Land-holding influences the chance rows are tuned for.
@@ -549,7 +548,9 @@ bool StartDueCampaign(CampaignPhaseContext* context) {
     const int32_t count = DrawCampaignArmy(i, true, army);
     campaign->counts[kCampaignMonth] = 0;
     campaign->counts[kCampaignFlag] = 1;
-    for (int16_t& officer : campaign->officers) officer = -1;
+    // The eight army words are rewritten; the word after them is not the
+    // army's.
+    for (int32_t k = 0; k < kCampaignArmyMax; ++k) campaign->officers[k] = -1;
     campaign->stateOfficer = -1;
     int64_t strength = 0;
     if (count > 0) {

@@ -427,6 +427,8 @@ TEST_F(Campaigns, ADueCampaignStartsWithAFreshArmy) {
   realm_world::OfficerAt(200)->live.counters.counter1 = 50000;
   realm_world::OfficerAt(201)->live.counters.counter1 = 3000;
   realm_world::OfficerAt(202)->live.counters.counter1 = -500;
+  Campaign(1).officers[3] = 103;  // a stale army entry
+  Campaign(1).officers[8] = 77;   // the word after the army
   CampaignPhaseContext context;
   ASSERT_TRUE(StartDueCampaign(&context));
   EXPECT_EQ(context.influence, 1);
@@ -438,6 +440,8 @@ TEST_F(Campaigns, ADueCampaignStartsWithAFreshArmy) {
   EXPECT_EQ(campaign.officers[0], 202) << "level 6 before level 2";
   EXPECT_EQ(campaign.officers[1], 201);
   EXPECT_EQ(campaign.officers[2], -1);
+  EXPECT_EQ(campaign.officers[3], -1) << "the army is written anew";
+  EXPECT_EQ(campaign.officers[8], 77);
   EXPECT_EQ(campaign.value, static_cast<uint32_t>(kCampaignOfficerTroopsMax + 3000 - 500))
       << "an officer brings at most 10,000";
   EXPECT_FALSE(StartDueCampaign(&context)) << "now active, no longer due";

@@ -53,10 +53,10 @@ TEST_F(InfluencePower, ThePowerStaysWithinItsBoundsAndIsOneWithoutLands) {
     int32_t power;
   };
   const Case cases[] = {
-      {5, 1, 1},           // below ten per land rounds to 0, kept at 1
-      {60000, 1, 6000},    // 6,000 exactly
-      {65535, 1, 6000},    // above the bound
-      {65535, 0, 1},       // need without a land
+      {5, 1, 1},         // below ten per land rounds to 0, kept at 1
+      {60000, 1, 6000},  // 6,000 exactly
+      {65535, 1, 6000},  // above the bound
+      {65535, 0, 1},     // need without a land
       {0, 0, 1},
   };
   for (const Case& c : cases) {

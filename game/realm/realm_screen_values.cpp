@@ -162,19 +162,3 @@ const char* GetOfficerNameText(int32_t officer) {
   const char* name = GetOfficerName(GetRealmOfficer(officer));
   return name != nullptr ? name : "";
 }
-
-// ----------------------------------------------------- the influence summary
-
-void FillInfluenceSummary(InfluenceSummary* summary) {
-  if (summary == nullptr) return;
-  const InfluenceRecord* record = GetRealmInfluence(GetPlayerOfficerValue());
-  int32_t holders[kInfluenceSummaryHolders];
-  for (int32_t& holder : holders) holder = -1;
-  if (record != nullptr) {
-    holders[0] = record->third;
-    holders[1] = record->second;
-    for (int32_t i = 0; i < kInfluenceMemberCount; ++i) holders[2 + i] = record->members[i];
-  }
-  for (int32_t i = 0; i < kInfluenceSummaryHolders; ++i) summary->holders[i] = BuildOfficerHoldings(holders[i]);
-  summary->landCount = CountPlayerInfluenceLands();
-}

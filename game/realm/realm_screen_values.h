@@ -1,18 +1,14 @@
 #pragma once
 // Small values the realm screens ask the realm for: the highlights of a
 // command's land map, the walk over the player's household, the realm
-// screens' selection record, and the texts and holdings the screens show
-// of officers and of the player's influence.
+// screens' selection record, and the texts the screens show of officers.
 //
-// Sections: land highlights, the household, the selection record, texts,
-// the influence summary.
+// Sections: land highlights, the household, the selection record, texts.
 //
 // Threads: the thread that steps the realm screens.
 
 #include <cstddef>
 #include <cstdint>
-
-#include "game/realm/realm_shop_rules.h"
 
 // ----------------------------------------------------------- land highlights
 // What a command's map highlights, by kind.
@@ -84,16 +80,3 @@ inline constexpr int32_t kNoAllegianceTextRow = 23;
 void FormatOfficerAllegiance(int32_t officer, char* destination, size_t size);
 // The officer's display name; the empty text outside 0..2102.
 const char* GetOfficerNameText(int32_t officer);
-
-// ----------------------------------------------------- the influence summary
-inline constexpr int32_t kInfluenceSummaryHolders = 7;
-// The player's influence as its screen shows it: the holdings of the
-// holders of posts 3 and 2 and of the five member slots, in that order,
-// and the lands it holds.
-struct InfluenceSummary {
-  OfficerHoldings holders[kInfluenceSummaryHolders];
-  int32_t landCount;
-};
-// Fills `summary` (nothing when null); without an influence of the
-// player's every holder reads {-1, -1, 0, 0} and the land count 0.
-void FillInfluenceSummary(InfluenceSummary* summary);

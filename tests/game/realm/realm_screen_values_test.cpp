@@ -1,6 +1,6 @@
 // The realm's small screen values: a command map's land highlights, the
-// household walk, the selection record, the allegiance and name texts and
-// the summary of the player's influence.
+// household walk, the selection record, and the allegiance and name
+// texts.
 
 #include "game/realm/realm_screen_values.h"
 
@@ -144,33 +144,6 @@ TEST_F(ScreenValues, TheSelectionSetKeepsBitsZeroToThirtyNineUntilReset) {
   EXPECT_EQ(selection->state, kRealmSelectionIdle);
   EXPECT_EQ(selection->remembered, -1);
   for (int32_t n = 0; n < kRealmSelectionBits; ++n) EXPECT_FALSE(IsSelectionBitSet(n)) << n;
-}
-
-TEST_F(ScreenValues, TheSummaryListsThePostsAndMembersOfThePlayersInfluence) {
-  SetPlayerOfficer(20);
-  InfluenceRecord* influence = InfluenceAt(3);
-  influence->third = 21;
-  influence->second = -1;
-  for (int16_t& member : influence->members) member = -1;
-  influence->members[4] = 20;
-  JoinAs(22, 3, 6, 12, 21);
-  InfluenceSummary summary{};
-  FillInfluenceSummary(&summary);
-  EXPECT_EQ(summary.holders[0].officer, 21);
-  EXPECT_EQ(summary.holders[0].land, 12);
-  EXPECT_EQ(summary.holders[0].followers, 1);
-  EXPECT_EQ(summary.holders[0].lands, 1);
-  for (int32_t i = 1; i < 6; ++i) EXPECT_EQ(summary.holders[i].officer, -1) << i;
-  EXPECT_EQ(summary.holders[6].officer, 20);
-  EXPECT_EQ(summary.holders[6].lands, 1);
-  EXPECT_EQ(summary.landCount, 2);
-
-  realm_world::Serve(40, -1);
-  SetPlayerOfficer(40);
-  FillInfluenceSummary(&summary);
-  for (const OfficerHoldings& holder : summary.holders) EXPECT_EQ(holder.officer, -1);
-  EXPECT_EQ(summary.landCount, 0);
-  FillInfluenceSummary(nullptr);
 }
 
 // ------------------------------------------------------------------- texts

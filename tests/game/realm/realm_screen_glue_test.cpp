@@ -197,6 +197,19 @@ TEST_F(ScreenGlue, TheSidesTraitsSetTheCommandsTheyUnlock) {
   BuildCommandSets(nullptr);
 }
 
+TEST_F(ScreenGlue, ADefinitionAllowsThePositionsOfItsMaskAndNoOther) {
+  Row(21).Half(4, 0xFFFF);
+  Row(22).Half(4, (1 << 0) | (1 << 9));
+  const WorkRecord220* all = GetCommandDefinition(21);
+  const WorkRecord220* ends = GetCommandDefinition(22);
+  for (int32_t position = 0; position < 10; ++position) {
+    EXPECT_TRUE(IsPositionAllowed(position, all)) << position;
+    EXPECT_EQ(IsPositionAllowed(position, ends), position == 0 || position == 9) << position;
+  }
+  for (const int32_t position : {10, 15, -1, 255}) EXPECT_FALSE(IsPositionAllowed(position, all)) << position;
+  EXPECT_FALSE(IsPositionAllowed(0, nullptr));
+}
+
 TEST_F(ScreenGlue, TheIndexsCommandSetHoldsBackAnAvailableCommand) {
   Row(20).Half(4, 1 << kPosition);
   DestroyWeaponIndex();

@@ -10,6 +10,7 @@
 #include "game/data/state/officer_record.h"
 #include "game/data/state/officer_start_values.h"
 #include "game/data/state/realm_player_record.h"
+#include "game/realm/influence_power.h"
 #include "game/realm/month_end_rules.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_command_rules.h"
@@ -408,22 +409,6 @@ bool AreInfluencesAtWar(int32_t a, int32_t b) {
     return IsCampaignLand(target) && GetLandHolderInfluence(target) == defender;
   };
   return aims(a, b) || aims(b, a);
-}
-
-void ComputeInfluencePower(WeaponIndexBlock* index) {
-  if (index == nullptr) return;
-  int64_t needs[kInfluenceCount] = {};
-  for (int32_t officer = 0; officer < kOfficerCount; ++officer) {
-    const OfficerRecord* record = GetRealmPersonOfficer(officer);
-    if (record == nullptr) continue;
-    const int32_t influence = GetOfficerInfluence(officer);
-    if (IsRealmInfluence(influence)) needs[influence] += record->live.statW4;
-  }
-  for (int32_t i = 0; i < kInfluenceCount; ++i) {
-    const int32_t lands = CountInfluenceLands(i);
-    const int64_t power = lands > 0 ? needs[i] / lands / 10 : 1;
-    index->influencePower[i] = static_cast<int32_t>(std::clamp<int64_t>(power, 1, kInfluencePowerMax));
-  }
 }
 
 int32_t FilterCampaignTargets(int32_t* candidates, int32_t count) {

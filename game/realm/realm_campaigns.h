@@ -94,7 +94,6 @@ inline constexpr int32_t kParamCampaignTroopsFloor = 216;
 // the player's lands that may be aimed at at once.
 inline constexpr int32_t kParamPlayerTargetPull = 234;
 inline constexpr int32_t kParamPlayerTargetLimit = 240;
-inline constexpr int32_t kInfluencePowerMax = 6000;
 // An officer of a started campaign brings at most this much of its troops.
 inline constexpr int32_t kCampaignOfficerTroopsMax = 10000;
 inline constexpr int32_t kCampaignArmyMax = 8;
@@ -115,11 +114,6 @@ void ClearCampaigns();
 // Influence a has an active campaign whose target land b holds, or b one
 // whose target land a holds; false for either outside 0..39.
 bool AreInfluencesAtWar(int32_t a, int32_t b);
-
-// The power table of `index`: per influence the needs of its officers
-// with a person summed, divided by its land count and by 10, within
-// 1..6,000; 1 for an influence without lands. Nothing for a null block.
-void ComputeInfluencePower(WeaponIndexBlock* index);
 
 // Removes the player's influence from the `count` candidates (in place,
 // order kept) once ListTargetedLandsOf it reaches row 240 + turn-length

@@ -24,6 +24,7 @@
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
 #include "game/data/state/realm_table2_record.h"
+#include "game/realm/influence_power.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_front_lists.h"
 #include "game/realm/realm_land_lists.h"
@@ -188,7 +189,7 @@ TEST_F(Campaigns, PowerIsTheNeedPerLandOverTenWithinItsRange) {
   ComputeInfluencePower(index.get());
   EXPECT_EQ(index->influencePower[0], (100 + 100 + 1000) / 2 / 10);
   EXPECT_EQ(index->influencePower[1], 300 / 3 / 10);
-  EXPECT_EQ(index->influencePower[2], kInfluencePowerMax);
+  EXPECT_EQ(index->influencePower[2], kInfluencePowerMost);
   EXPECT_EQ(index->influencePower[3], 1);
   EXPECT_EQ(index->influencePower[39], 1);
   ComputeInfluencePower(nullptr);

@@ -357,6 +357,34 @@ TEST_F(EditBushouFaceTest, HairTypeLinesNameTheirItemsByRow) {
                 sizeof(CEditEyeListWin) > 0 && sizeof(CEditNoseListWin) > 0 && sizeof(CEditMouthListWin) > 0);
 }
 
+TEST_F(EditBushouFaceTest, PartNameLinesNameEachItemsPartByItsCell) {
+  LoadEditTexts({{0, "none"}});
+  // Every cell names model 0 (row 0 of its name table, "R0") but the ones
+  // set to none here: the first accessory's male part 2 and female part 0.
+  const auto noModel = [](int32_t partType, int32_t bodyRow, int32_t number) {
+    const int32_t at = GetEditPartCellOffset(partType, bodyRow, number);
+    ASSERT_GE(at, 0);
+    const int16_t none = -1;
+    std::memcpy(reinterpret_cast<uint8_t*>(GetEditTable()->block.partCells) + at, &none, sizeof none);
+  };
+  noModel(10, 0, 2);
+  noModel(10, 1, 0);
+  Record()->data.flags &= static_cast<uint16_t>(~0x2);
+  EXPECT_STREQ(GetFacePartNameLineText(10, 0), "none");
+  EXPECT_STREQ(GetFacePartNameLineText(10, 1), "R0");
+  EXPECT_STREQ(GetFacePartNameLineText(10, 3), "none");  // item 3 is part 2
+  EXPECT_STREQ(GetFacePartNameLineText(10, -1), "");
+  EXPECT_STREQ(GetFacePartNameLineText(11, 3), "R0");
+  EXPECT_STREQ(GetFacePartNameLineText(13, 51), "none");  // past the beard's 50 cells
+  Record()->data.flags |= 0x2;
+  EXPECT_STREQ(GetFacePartNameLineText(10, 1), "none");
+  EXPECT_STREQ(GetFacePartNameLineText(10, 3), "R0");
+  // The make-up lines are the make-up item's texts.
+  EXPECT_STREQ(GetMakeUpLineText(0), "none");
+  EXPECT_STREQ(GetMakeUpLineText(3), "R302");
+  EXPECT_STREQ(GetMakeUpLineText(-1), "");
+}
+
 // What a named face list holds once built for a gender: its capacity and
 // the items it keeps, in order.
 struct BuiltFaceList {
@@ -608,6 +636,50 @@ TEST_F(EditBushouFacePageTest, EachButtonOpensItsPartPageAndCompletionCommits) {
   EXPECT_EQ(GetEditWorkOfficer(1)->data.appearanceWords[0], 9);
   ctrl_.CloseGenderFacePage();
   EXPECT_FALSE(ctrl_.overview.IsShown());
+}
+
+TEST_F(EditBushouFacePageTest, TheAccessoryAndMustacheListsOpenWithTheirPages) {
+  Record()->data.appearanceWords[10] = 4;
+  Record()->data.appearanceWords[12] = 2;
+  Focus(1);
+  ctrl_.OnOverviewEvent(EDIT_FACE_DECIDE);
+  ASSERT_EQ(ctrl_.openPage, EDIT_FACE_PAGE_HAIR_AND_ACCESSORY);
+  EXPECT_TRUE(ctrl_.IsChild(&ctrl_.accessory1List));
+  EXPECT_TRUE(ctrl_.IsChild(&ctrl_.accessory2List));
+  EXPECT_FALSE(ctrl_.IsChild(&ctrl_.mustacheList));
+  ViewerIdle();
+  CEditFacePartWin& hair = ctrl_.hairPage;
+  hair.buttons.SetFocus(hair.controls[2], true);
+  Keys(GetButtonMaskA(pads_));
+  ASSERT_EQ(hair.ReadPageInput(), EDIT_PAGE_DECIDE);
+  ctrl_.OnPartPageEvent(EDIT_PAGE_DECIDE);
+  ASSERT_EQ(ctrl_.openList, EDIT_FACE_LIST_ACCESSORY1);
+  EXPECT_TRUE(ctrl_.accessory1List.IsShown());
+  EXPECT_EQ(ctrl_.accessory1List.GetCurrentItem(), 5);  // part 4, after the none item
+  ctrl_.OnPartListEvent(EDIT_PAGE_CANCEL);
+  EXPECT_EQ(ctrl_.openList, -1);
+  ctrl_.OnPartPageEvent(EDIT_PAGE_CANCEL);
+
+  Keys(0);
+  ViewerIdle();
+  ctrl_.overview.OnActivate();
+  Focus(8);
+  ctrl_.OnOverviewEvent(EDIT_FACE_DECIDE);
+  ASSERT_EQ(ctrl_.openPage, EDIT_FACE_PAGE_MUSTACHE_AND_BEARD);
+  EXPECT_FALSE(ctrl_.IsChild(&ctrl_.accessory1List));
+  EXPECT_FALSE(ctrl_.IsChild(&ctrl_.hairList));
+  EXPECT_TRUE(ctrl_.IsChild(&ctrl_.mustacheList));
+  EXPECT_TRUE(ctrl_.IsChild(&ctrl_.beardList));
+  ViewerIdle();
+  CEditFacePartWin& mustache = ctrl_.mustachePage;
+  mustache.buttons.SetFocus(mustache.controls[0], true);
+  Keys(GetButtonMaskA(pads_));
+  ASSERT_EQ(mustache.ReadPageInput(), EDIT_PAGE_DECIDE);
+  ctrl_.OnPartPageEvent(EDIT_PAGE_DECIDE);
+  ASSERT_EQ(ctrl_.openList, EDIT_FACE_LIST_MUSTACHE);
+  EXPECT_TRUE(ctrl_.mustacheList.IsShown());
+  EXPECT_EQ(ctrl_.mustacheList.GetCurrentItem(), 3);
+  EXPECT_TRUE(ctrl_.IsChild(&ctrl_.makeUpList));  // the eye page's list stays a child
 }
 
 TEST_F(EditBushouFacePageTest, PagesLayTheirControlsOutByGender) {

@@ -76,13 +76,7 @@ class EditAppearanceDataTest : public EditWorkFixture {
         package.Add(other.Build());
       }
     }
-    const std::vector<uint8_t> bytes = package.Build();
-    EditTable* edit = GetEditTable();
-    ReleaseEditTexts(&edit->texts);
-    auto* block = static_cast<uint8_t*>(GetProgramHeap().heap.AllocAligned(static_cast<uint32_t>(bytes.size()), 16));
-    ASSERT_NE(block, nullptr);
-    std::memcpy(block, bytes.data(), bytes.size());
-    ASSERT_TRUE(AttachEditTexts(&edit->texts, block, static_cast<uint32_t>(bytes.size())));
+    AttachEditTextPackage(package.Build());
   }
 };
 

@@ -361,14 +361,8 @@ TEST_F(EditBushouFaceTest, PartNameLinesNameEachItemsPartByItsCell) {
   LoadEditTexts({{0, "none"}});
   // Every cell names model 0 (row 0 of its name table, "R0") but the ones
   // set to none here: the first accessory's male part 2 and female part 0.
-  const auto noModel = [](int32_t partType, int32_t bodyRow, int32_t number) {
-    const int32_t at = GetEditPartCellOffset(partType, bodyRow, number);
-    ASSERT_GE(at, 0);
-    const int16_t none = -1;
-    std::memcpy(reinterpret_cast<uint8_t*>(GetEditTable()->block.partCells) + at, &none, sizeof none);
-  };
-  noModel(10, 0, 2);
-  noModel(10, 1, 0);
+  SetEditPartCellModel(10, 0, 2, -1);
+  SetEditPartCellModel(10, 1, 0, -1);
   Record()->data.flags &= static_cast<uint16_t>(~0x2);
   EXPECT_STREQ(GetFacePartNameLineText(10, 0), "none");
   EXPECT_STREQ(GetFacePartNameLineText(10, 1), "R0");
@@ -641,18 +635,25 @@ TEST_F(EditBushouFacePageTest, EachButtonOpensItsPartPageAndCompletionCommits) {
 TEST_F(EditBushouFacePageTest, TheAccessoryAndMustacheListsOpenWithTheirPages) {
   Record()->data.appearanceWords[10] = 4;
   Record()->data.appearanceWords[12] = 2;
-  Focus(1);
-  ctrl_.OnOverviewEvent(EDIT_FACE_DECIDE);
-  ASSERT_EQ(ctrl_.openPage, EDIT_FACE_PAGE_HAIR_AND_ACCESSORY);
+  // Open the overview button's page and decide on its control.
+  const auto decide = [this](int32_t button, CEditFacePartWin& page, int32_t control) {
+    Keys(0);
+    ViewerIdle();
+    ctrl_.overview.OnActivate();
+    Focus(button);
+    ctrl_.OnOverviewEvent(EDIT_FACE_DECIDE);
+    ASSERT_EQ(ctrl_.openPage, page.page);
+    ViewerIdle();
+    page.buttons.SetFocus(page.controls[control], true);
+    Keys(GetButtonMaskA(pads_));
+    ASSERT_EQ(page.ReadPageInput(), EDIT_PAGE_DECIDE);
+    ctrl_.OnPartPageEvent(EDIT_PAGE_DECIDE);
+  };
+
+  decide(1, ctrl_.hairPage, 2);
   EXPECT_TRUE(ctrl_.IsChild(&ctrl_.accessory1List));
   EXPECT_TRUE(ctrl_.IsChild(&ctrl_.accessory2List));
   EXPECT_FALSE(ctrl_.IsChild(&ctrl_.mustacheList));
-  ViewerIdle();
-  CEditFacePartWin& hair = ctrl_.hairPage;
-  hair.buttons.SetFocus(hair.controls[2], true);
-  Keys(GetButtonMaskA(pads_));
-  ASSERT_EQ(hair.ReadPageInput(), EDIT_PAGE_DECIDE);
-  ctrl_.OnPartPageEvent(EDIT_PAGE_DECIDE);
   ASSERT_EQ(ctrl_.openList, EDIT_FACE_LIST_ACCESSORY1);
   EXPECT_TRUE(ctrl_.accessory1List.IsShown());
   EXPECT_EQ(ctrl_.accessory1List.GetCurrentItem(), 5);  // part 4, after the none item
@@ -660,22 +661,11 @@ TEST_F(EditBushouFacePageTest, TheAccessoryAndMustacheListsOpenWithTheirPages) {
   EXPECT_EQ(ctrl_.openList, -1);
   ctrl_.OnPartPageEvent(EDIT_PAGE_CANCEL);
 
-  Keys(0);
-  ViewerIdle();
-  ctrl_.overview.OnActivate();
-  Focus(8);
-  ctrl_.OnOverviewEvent(EDIT_FACE_DECIDE);
-  ASSERT_EQ(ctrl_.openPage, EDIT_FACE_PAGE_MUSTACHE_AND_BEARD);
+  decide(8, ctrl_.mustachePage, 0);
   EXPECT_FALSE(ctrl_.IsChild(&ctrl_.accessory1List));
   EXPECT_FALSE(ctrl_.IsChild(&ctrl_.hairList));
   EXPECT_TRUE(ctrl_.IsChild(&ctrl_.mustacheList));
   EXPECT_TRUE(ctrl_.IsChild(&ctrl_.beardList));
-  ViewerIdle();
-  CEditFacePartWin& mustache = ctrl_.mustachePage;
-  mustache.buttons.SetFocus(mustache.controls[0], true);
-  Keys(GetButtonMaskA(pads_));
-  ASSERT_EQ(mustache.ReadPageInput(), EDIT_PAGE_DECIDE);
-  ctrl_.OnPartPageEvent(EDIT_PAGE_DECIDE);
   ASSERT_EQ(ctrl_.openList, EDIT_FACE_LIST_MUSTACHE);
   EXPECT_TRUE(ctrl_.mustacheList.IsShown());
   EXPECT_EQ(ctrl_.mustacheList.GetCurrentItem(), 3);

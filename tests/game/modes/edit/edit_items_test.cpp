@@ -453,14 +453,8 @@ TEST_F(EditItemsTest, AccessoryAndArmourTextsNameTheRecordsPart) {
   LoadEditTexts({{0, "none"}});
   // Every cell's model is 0 (the name tables' row 0, "R0") but the ones
   // set to none here.
-  const auto noModel = [](int32_t partType, int32_t bodyRow, int32_t number) {
-    const int32_t at = GetEditPartCellOffset(partType, bodyRow, number);
-    ASSERT_GE(at, 0);
-    const int16_t none = -1;
-    std::memcpy(reinterpret_cast<uint8_t*>(GetEditTable()->block.partCells) + at, &none, sizeof none);
-  };
-  noModel(10, 0, 4);
-  noModel(6, 1, 2);
+  SetEditPartCellModel(10, 0, 4, -1);
+  SetEditPartCellModel(6, 1, 2, -1);
   Record()->data.appearanceWords[10] = 3;
   Record()->data.appearanceWords[11] = -1;
   Record()->data.appearanceWords[6] = 2;

@@ -32,8 +32,11 @@ float ShapeFactor(int32_t shape, int32_t size, int32_t selector, int32_t variant
   const float b = block.shapeTriples[2 * variant + (t < 0.0f ? 0 : 1)][kTripleMiddle];
   const float base = static_cast<float>(static_cast<double>(block.selectorSizes[selector]) *
                                         block.styleSizes[size]);
+  // Each product and the sum in single precision, as the scale tables
+  // were made.
   const float rest = static_cast<float>(1.0 - m);
-  const float factor = static_cast<float>(rest + static_cast<double>(m) * b);
+  const float moved = static_cast<float>(static_cast<double>(m) * b);
+  const float factor = static_cast<float>(static_cast<double>(moved) + rest);
   return static_cast<float>(static_cast<double>(base) * factor);
 }
 

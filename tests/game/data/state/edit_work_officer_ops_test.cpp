@@ -99,6 +99,15 @@ TEST_F(EditWorkTest, ShapeFactorBlendsTowardTheTriplesMiddleValue) {
   }
 }
 
+TEST_F(EditWorkTest, ShapeFactorRoundsTheBlendsProductBeforeTheSum) {
+  // m = 0.7 and a middle value of 1.1: m x 1.1 rounded to single precision
+  // first gives 1.0699999; the sum taken in double would give 1.0700001.
+  block_->triples[0][1] = 1.1f;
+  EditOfficerRecord& officer = block_->officers[7];
+  officer.data.colourStyle[2] = 3;
+  EXPECT_EQ(GetWorkOfficerShapeFactor(7), 0x1.9ae146p+1f);
+}
+
 TEST_F(EditWorkTest, ShapeFactorWithoutSizesIsOne) {
   EditOfficerRecord& officer = block_->officers[7];
   officer.data.colourStyle[2] = 0;

@@ -35,10 +35,6 @@ ActorCodes ReadCodes(int32_t kind, int32_t number) {
   return out;
 }
 
-void EmptyPairs(int32_t* pairs, int32_t count) {
-  for (int32_t i = 0; i < 2 * count; ++i) pairs[i] = -1;
-}
-
 // One pass over the pairs: the first takes the fixed codes only, the
 // second every pair still without an officer. A message keeps an officer
 // out of play out of its pair; a scene stores whatever the code names.
@@ -53,6 +49,15 @@ void ResolvePass(const ActorCodes& record, int32_t* pairs, int32_t a, int32_t b,
     pairs[2 * i] = officer;
     pairs[2 * i + 1] = IsOfficer(officer) ? GetOfficerSideValue(officer) : -1;
   }
+}
+
+// The pairs emptied, then both passes over the record's codes.
+ActorCodes ResolveCodes(int32_t kind, int32_t number, int32_t* pairs, int32_t a, int32_t b, int32_t c) {
+  const ActorCodes record = ReadCodes(kind, number);
+  for (int32_t i = 0; i < 2 * record.count; ++i) pairs[i] = -1;
+  ResolvePass(record, pairs, a, b, c, true);
+  ResolvePass(record, pairs, a, b, c, false);
+  return record;
 }
 
 bool IsInPairs(const int32_t* pairs, int32_t count, int32_t officer) {
@@ -117,20 +122,11 @@ int32_t GetOfficerSideValue(int32_t officer) {
 // ------------------------------------------------------------ the resolution
 
 void ResolveEventActorSlots(int32_t message, int32_t* pairs, int32_t a, int32_t b, int32_t c) {
-  if (pairs == nullptr) return;
-  EmptyPairs(pairs, kEventMessageActors);
-  const ActorCodes record = ReadCodes(kEventActorsOfMessage, message);
-  ResolvePass(record, pairs, a, b, c, true);
-  ResolvePass(record, pairs, a, b, c, false);
+  if (pairs != nullptr) ResolveCodes(kEventActorsOfMessage, message, pairs, a, b, c);
 }
 
 void ResolveSceneActorSlots(int32_t scene, int32_t* pairs, int32_t a, int32_t b, int32_t c) {
-  if (pairs == nullptr) return;
-  EmptyPairs(pairs, kEventSceneActors);
-  const ActorCodes record = ReadCodes(kEventActorsOfScene, scene);
-  ResolvePass(record, pairs, a, b, c, true);
-  ResolvePass(record, pairs, a, b, c, false);
-  FillSceneExtras(record, pairs);
+  if (pairs != nullptr) FillSceneExtras(ResolveCodes(kEventActorsOfScene, scene, pairs, a, b, c), pairs);
 }
 
 // ---------------------------------------------------- the service's production

@@ -36,6 +36,26 @@ int32_t FirstFreeOfficerEntry(const int16_t* officers, int32_t entries) {
   return -1;
 }
 
+// An entry of (stamp, name, officer) in the first free entry of a list;
+// the entry taken, -1 when the list is full.
+int32_t AddNamedEntry(PlayerBlock* block, int16_t* officers, uint16_t* stamps, int32_t entries, PLAYER_BLOCK_TEXT_ID text,
+                   int32_t stamp, const char* name, int32_t officer) {
+  const int32_t i = FirstFreeOfficerEntry(officers, entries);
+  if (i < 0) return -1;
+  StoreStamp(&stamps[i], stamp);
+  SetPlayerBlockText(block, text, name, i);
+  StoreOfficer(&officers[i], officer);
+  return i;
+}
+
+// A single record of (stamp, name, officer), overwritten.
+void SetNamedRecord(PlayerBlock* block, uint16_t* stamps, int16_t* officers, PLAYER_BLOCK_TEXT_ID text, int32_t stamp,
+                    const char* name, int32_t officer) {
+  StoreStamp(stamps, stamp);
+  SetPlayerBlockText(block, text, name);
+  StoreOfficer(officers, officer);
+}
+
 }  // namespace
 
 void AddLandEventEntry(int32_t stamp, int32_t land) {
@@ -52,40 +72,27 @@ void AddLandEventEntry(int32_t stamp, int32_t land) {
 void AddOfficerEventEntry(int32_t stamp, const char* name, int32_t officer, int32_t position) {
   PlayerBlock* block = History();
   if (block == nullptr) return;
-  const int32_t i = FirstFreeOfficerEntry(block->listAOfficers, kPlayerBlockListEntries);
-  if (i < 0) return;
-  StoreStamp(&block->listAThird[i], stamp);
-  SetPlayerBlockText(block, PLAYER_BLOCK_LIST_A_NAME, name, i);
-  StoreOfficer(&block->listAOfficers[i], officer);
-  if (position >= -1 && position < kPositions) block->listASixth[i] = static_cast<int8_t>(position);
+  const int32_t i = AddNamedEntry(block, block->listAOfficers, block->listAThird, kPlayerBlockListEntries,
+                                  PLAYER_BLOCK_LIST_A_NAME, stamp, name, officer);
+  if (i >= 0 && position >= -1 && position < kPositions) block->listASixth[i] = static_cast<int8_t>(position);
 }
 
 void AddPairRecordEntry(int32_t stamp, const char* name, int32_t officer) {
-  PlayerBlock* block = History();
-  if (block == nullptr) return;
-  const int32_t i = FirstFreeOfficerEntry(block->pairOfficers, kPairRecordEntries);
-  if (i < 0) return;
-  StoreStamp(&block->pairValues[i], stamp);
-  SetPlayerBlockText(block, PLAYER_BLOCK_PAIR_NAME, name, i);
-  StoreOfficer(&block->pairOfficers[i], officer);
+  if (PlayerBlock* block = History()) {
+    AddNamedEntry(block, block->pairOfficers, block->pairValues, kPairRecordEntries, PLAYER_BLOCK_PAIR_NAME, stamp, name,
+                  officer);
+  }
 }
 
 void AddFourRecordEntry(int32_t stamp, const char* name, int32_t officer) {
-  PlayerBlock* block = History();
-  if (block == nullptr) return;
-  const int32_t i = FirstFreeOfficerEntry(block->quadOfficers, kFourRecordEntries);
-  if (i < 0) return;
-  StoreStamp(&block->quadValues[i], stamp);
-  SetPlayerBlockText(block, PLAYER_BLOCK_QUAD_NAME, name, i);
-  StoreOfficer(&block->quadOfficers[i], officer);
+  if (PlayerBlock* block = History()) {
+    AddNamedEntry(block, block->quadOfficers, block->quadValues, kFourRecordEntries, PLAYER_BLOCK_QUAD_NAME, stamp, name,
+                  officer);
+  }
 }
 
 void SetSingleRecord1(int32_t stamp, const char* name, int32_t officer) {
-  PlayerBlock* block = History();
-  if (block == nullptr) return;
-  StoreStamp(&block->valueA, stamp);
-  SetPlayerBlockText(block, PLAYER_BLOCK_NAME_A, name);
-  StoreOfficer(&block->officerA, officer);
+  if (PlayerBlock* block = History()) SetNamedRecord(block, &block->valueA, &block->officerA, PLAYER_BLOCK_NAME_A, stamp, name, officer);
 }
 
 void SetSingleRecord2(int32_t stamp, const char* data) {
@@ -103,11 +110,7 @@ void SetSingleRecord2(int32_t stamp, const char* data) {
 }
 
 void SetSingleRecord3(int32_t stamp, const char* name, int32_t officer) {
-  PlayerBlock* block = History();
-  if (block == nullptr) return;
-  StoreStamp(&block->valueC, stamp);
-  SetPlayerBlockText(block, PLAYER_BLOCK_NAME_C, name);
-  StoreOfficer(&block->officerC, officer);
+  if (PlayerBlock* block = History()) SetNamedRecord(block, &block->valueC, &block->officerC, PLAYER_BLOCK_NAME_C, stamp, name, officer);
 }
 
 void SetValueRowEntry(int32_t index, int32_t value) {

@@ -1068,6 +1068,12 @@ struct ActorServices {
   uint32_t (*facingTests)(CActDataBase* target) = [](CActDataBase*) -> uint32_t { return 0; };
   // The yaw of the drive node of the target's model; false without one.
   bool (*driveNodeYaw)(CActDataBase* target, float* out) = [](CActDataBase*, float*) { return false; };
+
+  // ---- the damage box table (awaits the motion resources)
+  // Row `id` of the motion resources' damage box table (104 bytes: the
+  // corner pairs, the mode byte, the pair index of each corner set); null
+  // for an id outside the table and by default.
+  const uint8_t* (*damageBoxRow)(int32_t id) = [](int32_t) -> const uint8_t* { return nullptr; };
 };
 
 // The set in place: the installed one, else the defaults.

@@ -48,11 +48,8 @@ class DamageContactTest : public DamageCollisionTest {
   void SetUp() override {
     DamageCollisionTest::SetUp();
     // The manager again, with blocks that also take the polygon projectile.
-    services_->kindSize = [](int32_t) -> uint32_t { return kContactBlock; };
-    DestroyActorSystem();
-    manager_ = CreateActorManager();
-    ASSERT_NE(manager_, nullptr);
-    ASSERT_TRUE(SetUpActorManager(manager_));
+    RebuildManager(kContactBlock);
+    if (HasFatalFailure()) return;
     services_->constructKind = [](int32_t kind, void* block) -> CActDataBase* {
       if (kind == kProjectileKind) return new (block) ContactShot();
       if (kind >= 107 && kind <= 118) return new (block) DamageShot();

@@ -119,8 +119,8 @@ bool GetProjectileContact(CActDataBase* object, hxgl::S_VECTOR4* direction, hxgl
   if (poly == nullptr || shot == nullptr || status == nullptr) return false;
   CActDataBase* owner = status->ownerLink.Get();
   const auto* ownerAction = owner != nullptr ? dynamic_cast<const CActModuleActionMotNode*>(owner->GetAction()) : nullptr;
-  if (ownerAction == nullptr) return false;
-  const CActModulePositionBase* ownerPosition = owner->GetPosition();
+  const CActModulePositionBase* ownerPosition = ownerAction != nullptr ? ActivePositionOf(ownerAction) : nullptr;
+  if (ownerPosition == nullptr) return false;
 
   // One frame back: the collision step runs after the object has aged.
   const float age = poly->lastLength < 1.0f ? 0.0f : poly->lastLength - 1.0f;

@@ -55,7 +55,7 @@ bool GetHitCenter(CActModuleActionMotNode* action, hxgl::S_VECTOR4* out);
 // A projectile's damage volume along its owner's launch track: the track
 // of the object's event (the shot's row) in the owner's current node,
 // sampled one frame before the object's age and placed at the owner's
-// position and yaw; the object's box of corner set 0, moved by the
+// active position and yaw (as the launch of the event placed it); the object's box of corner set 0, moved by the
 // object's own position (its place within the track), taken into that
 // transform. centre: the mean of the transform's origin and the two box
 // points (w 1); direction: the unit vector from the origin towards the
@@ -67,8 +67,10 @@ bool GetProjectileContact(CActDataBase* object, hxgl::S_VECTOR4* direction, hxgl
 // The contact of a damage collision: facing away from the attacker (the
 // collision's hit angle + pi about the vertical axis), placed on the hit
 // actor's sphere (its body radius around GetHitCenter) towards the source
-// (a projectile's damage volume centre for a kind-119 attacker, else the
-// attacker's position; the centre itself when they meet), raised to at
+// (a projectile's damage volume centre for a kind-119 attacker, or its
+// position when it has no volume; else the attacker's position; the
+// centre itself when they meet; the victim's position stands for the
+// centre when its action is not a motion-node one), raised to at
 // least 10 above the ground for an actor lying down (state 2), else to half
 // its body height above its position. False, out untouched, without a
 // target or an attacker.

@@ -639,6 +639,7 @@ void InstallGameServices(GameSystem* system) {
   };
   g_ui.setFrameMessageCallback = &SetCurFrameMessageCallback;
   g_ui.frameMessageAnswer = &GetCurFrameMessageResult;
+  g_ui.dropFrameMessageCallbacks = &DropCurFrameCallbacksOf;
   InstallUiServices(&g_ui);
   // The residence turn starts the exchange fetches of the user-storage
   // manager. The libraries above the shell install their members first

@@ -19,6 +19,7 @@
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_influence_changes.h"
 #include "game/realm/realm_residence_rules.h"
+#include "game/realm/residence/campaign_phase_install.h"
 #include "game/realm/residence/residence_frame.h"
 #include "game/realm/residence/residence_glue_install.h"
 #include "game/realm/residence/residence_turn_controller.h"
@@ -173,5 +174,6 @@ void InstallMonthEndSteps() {
   g_turnRules.monthLandStep = &AgeLandSlots;
   g_turnRules.summarisePlayerMonth = &SummarisePlayerMonth;
   g_turnRules.monthPartnerStep = &RecordDepartedCompanions;
+  InstallCampaignPhase(&g_turnRules);
   InstallResidenceTurnRules(&g_turnRules);
 }

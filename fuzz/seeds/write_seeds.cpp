@@ -908,6 +908,48 @@ Seeds AttackEmissionSeeds() {
   return seeds;
 }
 
+// A damage box row of two corner pairs (corner sets 0 and 1), then a
+// launch track of one event with two keys on channel 0.
+Seeds DamageContactSeeds() {
+  auto put16 = [](Bytes* out, int32_t v) {
+    out->push_back(static_cast<uint8_t>(v & 0xFF));
+    out->push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
+  };
+  auto putFloat = [](Bytes* out, float f) {
+    uint8_t b[4];
+    std::memcpy(b, &f, sizeof b);
+    out->insert(out->end(), b, b + 4);
+  };
+  auto row = [&](uint8_t mode) {
+    Bytes out;
+    for (int32_t v : {10, 20, 30, 4, -5, -6, 1, 2, 3, -1, -2, -3}) put16(&out, v);
+    out.resize(104, 0);
+    out[24] = mode;
+    out[27] = 0;
+    out[30] = 1;
+    return out;
+  };
+  Seeds seeds;
+  Bytes rowOnly = row(0);
+  rowOnly.insert(rowOnly.end(), {0, 0, 0, 0, 0, 0});
+  putFloat(&rowOnly, 0.0f);
+  seeds["row_only"] = rowOnly;
+  Bytes track = row(2);
+  track.insert(track.end(), {1, 1, 0, 1, 2, 0});
+  putFloat(&track, 5.0f);
+  put16(&track, 0);
+  put16(&track, 2);
+  put16(&track, 0);
+  put16(&track, 10);
+  for (float z : {0.0f, 100.0f}) {
+    for (int r = 0; r < 4; ++r) {
+      for (int c = 0; c < 4; ++c) putFloat(&track, r == 3 && c == 2 ? z : (r == c ? 1.0f : 0.0f));
+    }
+  }
+  seeds["box_and_track"] = track;
+  return seeds;
+}
+
 Seeds MotionEffectEventSeeds() {
   // Frame, step in quarters, action flags, the list's first row, the count
   // beside the records, the harness's modes and the handle id bias.
@@ -3432,6 +3474,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"fb_ik_definitions", FbIkDefinitionSeeds},
       {"motion_effect_events", MotionEffectEventSeeds},
       {"attack_emission", AttackEmissionSeeds},
+      {"damage_contact", DamageContactSeeds},
       {"effect_mesh", EffectMeshSeeds},
       {"effect_archive_files", EffectArchiveFilesSeeds},
       {"battle_fx_files", BattleFxFilesSeeds},

@@ -1076,6 +1076,12 @@ struct ActorServices {
   void (*deferredDirtHook)(const CActMainModelObject* object, const hxgl::S_VECTOR4& dirt, const void* tileTexture,
                            const void* maskTexture) = [](const CActMainModelObject*, const hxgl::S_VECTOR4&,
                                                          const void*, const void*) {};
+
+  // ---- the damage box table (awaits the motion resources)
+  // Row `id` of the motion resources' damage box table (104 bytes: the
+  // corner pairs, the mode byte, the pair index of each corner set); null
+  // for an id outside the table and by default.
+  const uint8_t* (*damageBoxRow)(int32_t id) = [](int32_t) -> const uint8_t* { return nullptr; };
 };
 
 // The set in place: the installed one, else the defaults.

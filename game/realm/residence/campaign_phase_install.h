@@ -17,9 +17,9 @@ struct ResidenceTurnRules;
 // prediction at (97, 380), the land information at (97, 136), on the
 // first land of the player's influence that a campaign aims at, else on
 // the target of the campaign started last while it still runs, else on
-// none), and the residence frame's
-// waiting message with system text row 2204 opened; its close confirms the
-// notice. Nothing for a null notice; the windows only without a frame.
+// none), and the residence frame's waiting message with system text row
+// 2204 opened; its close confirms the notice. Nothing for a null notice;
+// the windows only without a frame.
 void ShowCampaignNotice(CDominyStrategyEventInvadeWin* notice);
 
 // The campaign members put into `rules` (the others kept); nothing for

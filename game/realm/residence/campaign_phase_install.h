@@ -16,9 +16,10 @@ struct ResidenceTurnRules;
 // The windows of the notice placed (the land map at (364, 100), the damage
 // prediction at (97, 380), the land information at (97, 136), on the
 // first land of the player's influence that a campaign aims at, else on
-// the target of the campaign started last), and the residence frame's
-// waiting message with system text row 2204 opened; its close confirms the
-// notice. Nothing for a null notice; the windows only without a frame.
+// the target of the campaign started last while it still runs, else on
+// none), and the residence frame's waiting message with system text row
+// 2204 opened; its close confirms the notice. Nothing for a null notice;
+// the windows only without a frame.
 void ShowCampaignNotice(CDominyStrategyEventInvadeWin* notice);
 
 // The campaign members put into `rules` (the others kept); nothing for

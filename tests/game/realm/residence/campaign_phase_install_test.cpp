@@ -152,4 +152,21 @@ TEST_F(CampaignPhase, TheNoticeShowsTheAimedAtLandAndItsMessageConfirmsIt) {
   EXPECT_EQ(scene.messages.size(), 1u) << "no frame, no message";
 }
 
+TEST_F(CampaignPhase, TheNoticeDoesNotShowTheLandOfACampaignThatHasEnded) {
+  // Month 3 starts influence 1's campaign on land 1; the next phase start
+  // ends it, and a notice of that month (the player not aimed at) has no
+  // land of it to show.
+  Front(1, 2, 1, 3, 0);
+  InstallMonthEndSteps();
+  ASSERT_TRUE(GetResidenceTurnRules().stepComputerInvasions());
+  CDominyStrategyEventInvadeWin notice;
+  notice.SetUp();
+  ShowCampaignNotice(&notice);
+  EXPECT_EQ(notice.selectedLand, 1) << "the campaign started this phase";
+  GetRealmCalendarBlock()->monthCount = 4;
+  GetResidenceTurnRules().resetInfluenceArmies();
+  ShowCampaignNotice(&notice);
+  EXPECT_EQ(notice.selectedLand, -1);
+}
+
 }  // namespace campaign_phase_test

@@ -1,0 +1,140 @@
+#include "game/modes/edit/edit_emblem_catalogue.h"
+
+// Sections: the pick lists, the picture import.
+
+#include <cstring>
+
+#include "game/modes/edit/edit_flag_create.h"
+#include "game/modes/edit/edit_page_support.h"
+#include "game/modes/edit/edit_param_desc.h"
+#include "pf/os/codepage.h"
+
+namespace {
+
+constexpr float kEmblemLineTextX = 24.0f;
+constexpr float kEmblemLineTextY = 14.0f;
+
+int32_t LineColour(bool cursor) { return cursor ? 0 : 4; }
+
+bool IsImportFile(const ImportState* state, int32_t index) {
+  return state != nullptr && index >= 0 && static_cast<uint32_t>(index) < state->fileCount &&
+         static_cast<uint32_t>(index) < kImportMaxFiles;
+}
+
+}  // namespace
+
+// ============================================================ the pick lists
+
+const char* GetEmblemLineCaption(int32_t firstRow, int32_t item) {
+  return item < 0 ? "" : GetEditDataText(firstRow + item);
+}
+
+const char* GetImportLineName(int32_t item) {
+  static char name[kImportLineNameBytes + 1];
+  name[0] = 0;
+  const ImportState* state = FindImportState();
+  if (!IsImportFile(state, item)) return name;
+  const auto* source = reinterpret_cast<const uint8_t*>(state->names[item]);
+  // The names come from the folder listing: walk them by whole characters
+  // so that the cut never leaves half of one, and stop at the field's end
+  // even when a name has no terminator.
+  uint32_t n = 0;
+  while (n < kImportNameBytes && source[n] != 0) {
+    const bool wide = pf::os::IsTextLeadByte(source[n]) && n + 1 < kImportNameBytes && source[n + 1] != 0;
+    const uint32_t width = wide ? 2 : 1;
+    if (n + width > kImportLineNameBytes) break;
+    n += width;
+  }
+  std::memcpy(name, source, n);
+  name[n] = 0;
+  return name;
+}
+
+void CUiEmblemCaptionLine::Draw() {
+  if (!active) return;
+  DrawPageLineText(&name_, x + kEmblemLineTextX, y + kEmblemLineTextY, LineColour(cursor), Caption());
+}
+
+void CUiImportFileLine::Draw() {
+  if (!active) return;
+  DrawPageLineText(&name_, x + kEmblemLineTextX, y + kEmblemLineTextY, LineColour(cursor), GetImportLineName(item));
+}
+
+// ========================================================= the picture import
+
+int32_t GetImportResultRow(int32_t result) {
+  switch (result) {
+    case kImportResultNoPicture: return 32;
+    case kImportResultFolderError:
+    case kImportResultSaveFailed: return 31;
+    case kImportResultNoFiles: return 30;
+    default: return -1;
+  }
+}
+
+ImportState* GetEmblemImportState() {
+  if (ImportState* state = FindImportState()) return state;
+  return GetImportState(CreateImportAllocator());
+}
+
+bool IsImportBrowsing() {
+  const ImportState* state = FindImportState();
+  return state != nullptr && (state->state == kImportStateChoosing || state->previousState == kImportStateChoosing);
+}
+
+bool StartEmblemImport(EmblemImportRun* run, IEmblemImportOwner* owner, ImportState* state, int32_t target) {
+  if (run == nullptr || owner == nullptr || state == nullptr || target < 0 || target >= kEditFlagPictureCount) {
+    return false;
+  }
+  *run = EmblemImportRun{};
+  run->importing = true;
+  run->target = target;
+  ResetImportState(state, target);
+  owner->OpenImportDeviceList();
+  return true;
+}
+
+void StepEmblemImport(EmblemImportRun* run, IEmblemImportOwner* owner, ImportState* state) {
+  if (run == nullptr || owner == nullptr || !run->importing) return;
+  // A state that went away ends the run as a cancel would.
+  const int32_t result = state != nullptr ? state->result : kImportResultCancelled;
+  if (state != nullptr && state->state == kImportStateChoosing && result == kImportResultNone) {
+    ImportStep(state);
+    if (!run->fileListOpen && state->state == kImportStateChoosing && state->result == kImportResultNone) {
+      run->fileListOpen = true;
+      owner->OpenImportFileList();
+    }
+    return;
+  }
+  if (result == kImportResultNone) return;
+  const int32_t row = GetImportResultRow(result);
+  if (row >= 0) owner->ShowImportResult(row);
+  run->importing = false;
+  run->fileListOpen = false;
+  owner->CloseImportLists();
+  owner->OnImportEnded(owner->GetStillListCursor(), result);
+}
+
+void MoveEmblemImportCursor(ImportState* state, int32_t index) {
+  if (state == nullptr || state->state != kImportStateChoosing || !IsImportFile(state, index)) return;
+  state->currentIndex = static_cast<uint32_t>(index);
+}
+
+void DecideEmblemImport(ImportState* state, int32_t index) {
+  if (state == nullptr || state->state != kImportStateChoosing) return;
+  MoveEmblemImportCursor(state, index);
+  state->confirm = 1;
+}
+
+void CancelEmblemImport(ImportState* state) {
+  if (state == nullptr || state->state != kImportStateChoosing) return;
+  state->cancel = 1;
+}
+
+bool OpenFlagPictureImport(EmblemImportRun* run, IEmblemImportOwner* owner, int32_t target) {
+  return StartEmblemImport(run, owner, GetEmblemImportState(), target);
+}
+
+bool OpenSoldierPictureImport(EmblemImportRun* run, IEmblemImportOwner* owner, int32_t target) {
+  return StartEmblemImport(run, owner, GetEmblemImportState(), target);
+}

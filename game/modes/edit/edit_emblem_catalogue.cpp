@@ -96,16 +96,18 @@ bool StartEmblemImport(EmblemImportRun* run, IEmblemImportOwner* owner, ImportSt
 
 void StepEmblemImport(EmblemImportRun* run, IEmblemImportOwner* owner, ImportState* state) {
   if (run == nullptr || owner == nullptr || !run->importing) return;
+  if (state != nullptr && state->state == kImportStateChoosing && state->result == kImportResultNone) {
+    ImportStep(state);
+    if (state->result == kImportResultNone) {
+      if (!run->fileListOpen && state->state == kImportStateChoosing) {
+        run->fileListOpen = true;
+        owner->OpenImportFileList();
+      }
+      return;
+    }
+  }
   // A state that went away ends the run as a cancel would.
   const int32_t result = state != nullptr ? state->result : kImportResultCancelled;
-  if (state != nullptr && state->state == kImportStateChoosing && result == kImportResultNone) {
-    ImportStep(state);
-    if (!run->fileListOpen && state->state == kImportStateChoosing && state->result == kImportResultNone) {
-      run->fileListOpen = true;
-      owner->OpenImportFileList();
-    }
-    return;
-  }
   if (result == kImportResultNone) return;
   const int32_t row = GetImportResultRow(result);
   if (row >= 0) owner->ShowImportResult(row);

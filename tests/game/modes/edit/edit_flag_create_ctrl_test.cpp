@@ -110,6 +110,7 @@ TEST_F(FlagScreenTest, PaletteOpensOnTheColourCellAndCancelRestores) {
 }
 
 TEST_F(FlagScreenTest, ListNotHandedOverEndsThePickAndTheWindowTakesInputAgain) {
+  for (CDominyWindowBase*& list : ctrl_.pickLists) list = nullptr;
   for (int32_t item : {EDIT_FLAG_ITEM_SHAPE, EDIT_FLAG_ITEM_DESIGN, EDIT_FLAG_ITEM_EMBLEM_KIND, EDIT_FLAG_ITEM_EMBLEM}) {
     OpenOn(item);
     const EditFlagRecord before = *record_;

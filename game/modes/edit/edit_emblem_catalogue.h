@@ -116,35 +116,29 @@ using CFlagShapeListWin = EmblemPickListWin<kFlagShapeItems, CUiSimpleLineFlagSh
                                             FlagShapeFiltering>;
 using CFlagDesignListWin = EmblemPickListWin<kFlagDesignItems, CUiSimpleLineFlagDesign, kEmblemListLayout,
                                              FlagDesignFiltering>;
-using CFlagSymbolTypeListWin = EmblemPickListWin<kFlagSymbolTypeItems, CUiSimpleLineFlagSymbolType,
-                                                 kEmblemListLayout, FlagSymbolTypeFiltering>;
-using CFlagSymbolListWin = EmblemPickListWin<kFlagSymbolItems, CUiSimpleLineFlagSymbol, kEmblemListLayout,
-                                             FlagSymbolFiltering>;
-using CFlagLogoListWin = EmblemPickListWin<kFlagLogoItems, CUiSimpleLineFlagLogo, kEmblemListLayout,
-                                           FlagLogoFiltering>;
-using CFlagImportStillListWin = CImportStillKeyListWin<
-    EmblemPickListWin<kImportStillItems, CUiSimpleLineFlagImportStill, kEmblemListLayout, ImportStillFiltering>>;
-using CFlagImportDeviceListWin = EmblemPickListWin<kImportDeviceItems, CUiSimpleLineDevice, kImportDeviceLayout,
-                                                   ImportDeviceFiltering>;
-using CFlagImportImageListWin = EmblemPickListWin<kImportImageItems, CUiSimpleLineImage, kImportFileLayout,
-                                                  ImportImageFiltering>;
-
 using CSoldierProtectorListWin = EmblemPickListWin<kSoldierProtectorItems, CUiLineSoldierProtector,
                                                    kEmblemListLayout, SoldierProtectorFiltering>;
 using CSoldierShapeTypeListWin = EmblemPickListWin<kSoldierShapeTypeItems, CUiSimpleLineSoldierShapeType,
                                                    kEmblemListLayout, SoldierShapeTypeFiltering>;
-using CSoldierSymbolTypeListWin = EmblemPickListWin<kFlagSymbolTypeItems, CUiSimpleLineSoldierSymbolType,
-                                                    kEmblemListLayout, FlagSymbolTypeFiltering>;
-using CSoldierSymbolListWin = EmblemPickListWin<kFlagSymbolItems, CUiSimpleLineSoldierSymbol, kEmblemListLayout,
-                                                FlagSymbolFiltering>;
-using CSoldierLogoListWin = EmblemPickListWin<kFlagLogoItems, CUiSimpleLineSoldierLogo, kEmblemListLayout,
-                                              FlagLogoFiltering>;
-using CSoldierImportStillListWin = CImportStillKeyListWin<
-    EmblemPickListWin<kImportStillItems, CUiSimpleLineSoldierImportStill, kEmblemListLayout, ImportStillFiltering>>;
-using CSoldierImportDeviceListWin = EmblemPickListWin<kImportDeviceItems, CUiSoldierLineDevice,
-                                                      kImportDeviceLayout, ImportDeviceFiltering>;
-using CSoldierImportImageListWin = EmblemPickListWin<kImportImageItems, CUiSoldierLineImage, kImportFileLayout,
-                                                     ImportImageFiltering>;
+
+// The emblem lists both designers have, each with its own line classes:
+// the emblem kinds, symbols, logos, stored pictures and the two import
+// lists.
+template <class KindLine, class SymbolLine, class LogoLine, class StillLine, class DeviceLine, class FileLine>
+struct EmblemListSet {
+  using KindList = EmblemPickListWin<kFlagSymbolTypeItems, KindLine, kEmblemListLayout, FlagSymbolTypeFiltering>;
+  using SymbolList = EmblemPickListWin<kFlagSymbolItems, SymbolLine, kEmblemListLayout, FlagSymbolFiltering>;
+  using LogoList = EmblemPickListWin<kFlagLogoItems, LogoLine, kEmblemListLayout, FlagLogoFiltering>;
+  using StillList =
+      CImportStillKeyListWin<EmblemPickListWin<kImportStillItems, StillLine, kEmblemListLayout, ImportStillFiltering>>;
+  using DeviceList = EmblemPickListWin<kImportDeviceItems, DeviceLine, kImportDeviceLayout, ImportDeviceFiltering>;
+  using FileList = EmblemPickListWin<kImportImageItems, FileLine, kImportFileLayout, ImportImageFiltering>;
+};
+using FlagEmblemLists = EmblemListSet<CUiSimpleLineFlagSymbolType, CUiSimpleLineFlagSymbol, CUiSimpleLineFlagLogo,
+                                      CUiSimpleLineFlagImportStill, CUiSimpleLineDevice, CUiSimpleLineImage>;
+using SoldierEmblemLists =
+    EmblemListSet<CUiSimpleLineSoldierSymbolType, CUiSimpleLineSoldierSymbol, CUiSimpleLineSoldierLogo,
+                  CUiSimpleLineSoldierImportStill, CUiSoldierLineDevice, CUiSoldierLineImage>;
 
 // ========================================================= the picture import
 

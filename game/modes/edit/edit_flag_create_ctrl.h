@@ -139,12 +139,12 @@ class CEditFlagCreateCtrl : public CCtrlWindow, public IEditFlagCreateOwner, pub
   CEditFlagStringCtrl keyboard;
   CFlagShapeListWin shapeList;
   CFlagDesignListWin designList;
-  CFlagSymbolTypeListWin kindList;
-  CFlagSymbolListWin symbolList;
-  CFlagLogoListWin logoList;
-  CFlagImportStillListWin stillList;
-  CFlagImportDeviceListWin deviceList;
-  CFlagImportImageListWin imageList;
+  FlagEmblemLists::KindList kindList;
+  FlagEmblemLists::SymbolList symbolList;
+  FlagEmblemLists::LogoList logoList;
+  FlagEmblemLists::StillList stillList;
+  FlagEmblemLists::DeviceList deviceList;
+  FlagEmblemLists::FileList imageList;
   // The list window of each row (by item); null where none. The emblem
   // row's entry is the symbol list; PickListFor picks by emblem kind.
   CDominyWindowBase* pickLists[kEditFlagItemCount] = {};

@@ -108,13 +108,15 @@ TEST_F(EmblemCatalogueTest, ListsHoldTheirItemsWithAllContentPresent) {
   for (uint32_t id = 6700; id < 9000; ++id) dlc.RegisterDlcItem(0, id, nullptr, 0, DlcView{});
   CFlagShapeListWin shape;
   CFlagDesignListWin design;
-  CFlagSymbolTypeListWin kinds;
-  CFlagSymbolListWin symbols;
-  CFlagLogoListWin logos;
-  CFlagImportStillListWin stills;
-  CFlagImportDeviceListWin device;
+  FlagEmblemLists::KindList kinds;
+  FlagEmblemLists::SymbolList symbols;
+  FlagEmblemLists::LogoList logos;
+  FlagEmblemLists::StillList stills;
+  FlagEmblemLists::DeviceList device;
   CSoldierProtectorListWin armour;
   CSoldierShapeTypeListWin soldierShape;
+  SoldierEmblemLists::KindList soldierKinds;
+  SoldierEmblemLists::LogoList soldierLogos;
   EXPECT_EQ(ListCount(shape), 7);
   EXPECT_EQ(ListCount(design), 22);
   EXPECT_EQ(ListCount(kinds), 4) << "a logo is present: all four kinds";
@@ -124,17 +126,21 @@ TEST_F(EmblemCatalogueTest, ListsHoldTheirItemsWithAllContentPresent) {
   EXPECT_EQ(ListCount(device), 0);
   EXPECT_EQ(ListCount(armour), 60);
   EXPECT_EQ(ListCount(soldierShape), 6);
+  EXPECT_EQ(ListCount(soldierKinds), 4);
+  EXPECT_EQ(ListCount(soldierLogos), 40);
   dlc.Init();
 }
 
 TEST_F(EmblemCatalogueTest, FileListShowsAtMostTwentyOfTheFilesFound) {
   ImportState* state = GetImportState(nullptr);
   ASSERT_NE(state, nullptr);
-  CFlagImportImageListWin files;
+  FlagEmblemLists::FileList files;
+  SoldierEmblemLists::FileList soldierFiles;
   state->fileCount = 3;
   EXPECT_EQ(ListCount(files), 3);
   state->fileCount = 25;
   EXPECT_EQ(ListCount(files), 20);
+  EXPECT_EQ(ListCount(soldierFiles), 20);
 }
 
 // --------------------------------------------------------- the picture import

@@ -311,13 +311,6 @@ bool PopPictureRequest(PictureRequestQueue* queue, PictureRequest* out) {
 
 namespace {
 
-bool IsServingRequest(const PictureRequests* object) {
-  for (uint32_t b = 0; b < kPictureBuffers; ++b) {
-    if (object->face[b].picture >= 0 || object->cloth[b].picture >= 0) return true;
-  }
-  return false;
-}
-
 // The load block for `request`; false when it needs no load (a soldier's
 // text emblem, a record that is not there).
 bool FillPictureLoad(PictureLoadState* load, const PictureRequest& request) {
@@ -355,29 +348,33 @@ bool StepPictureRequests(PictureRequests* object, uint32_t block) {
   const bool pending = object->loadPending != 0;
   LeaveLockOrGlobal(object->lock);
   if (pending || HasBackReadRequest(0, &LoadPictureData) ||
-      load->state.load(std::memory_order_acquire) == kPictureLoadRunning || IsServingRequest(object)) {
+      load->state.load(std::memory_order_acquire) == kPictureLoadRunning) {
     return false;
   }
+  // Only the write block's requests are touched: the passes serve the
+  // others on the main thread.
   const uint32_t b = block % kPictureBuffers;
+  bool prepared = false;
   PictureRequest request;
-  bool moved = false;
-  while (PopPictureRequest(&object->faceQueues[b], &request)) {
-    const bool kindOk = request.kind >= 0 && request.kind < kPictureKinds;
-    const bool slotOk = request.slot >= 0 && request.slot < kPictureFaceSlots;
-    if (!kindOk || !slotOk) continue;
-    if (object->faceDone[request.kind][request.slot] != 0) {
-      InstallFace(object, request);
-      continue;
+  if (object->face[b].picture < 0) {
+    while (PopPictureRequest(&object->faceQueues[b], &request)) {
+      const bool kindOk = request.kind >= 0 && request.kind < kPictureKinds;
+      const bool slotOk = request.slot >= 0 && request.slot < kPictureFaceSlots;
+      if (!kindOk || !slotOk) continue;
+      if (object->faceDone[request.kind][request.slot] != 0) {
+        InstallFace(object, request);
+        continue;
+      }
+      object->face[b] = request;
+      prepared = FillPictureLoad(load, request);
+      break;
     }
-    object->face[b] = request;
-    moved = true;
-    break;
   }
-  if (!moved && PopPictureRequest(&object->clothQueues[b], &request)) {
+  if (object->cloth[b].picture < 0 && PopPictureRequest(&object->clothQueues[b], &request)) {
     object->cloth[b] = request;
-    moved = true;
+    prepared = FillPictureLoad(load, request) || prepared;
   }
-  if (!moved || !FillPictureLoad(load, request)) return false;
+  if (!prepared) return false;
   EnterLockOrGlobal(object->lock);
   object->loadPending = 1;
   LeaveLockOrGlobal(object->lock);

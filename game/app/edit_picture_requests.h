@@ -172,16 +172,15 @@ bool PushPictureRequest(PictureRequests* object, PictureQueue queue, uint32_t bl
 bool PopPictureRequest(PictureRequestQueue* queue, PictureRequest* out);
 
 // The request step for `block` (the write block): nothing while the loader
-// is queued or running, a load is pending, or any buffer still serves a
-// request (one load feeds one request, so a new load never overwrites the
-// textures a served request still waits to compose with). Otherwise the
-// next face request of the block's queue whose picture is not composed
-// yet, else the next cloth request, moves into the block's request and
-// the load block is filled from its record: a flag's mask (byte 8),
-// design (7), flag base (11), emblem kind (9) and id (10, none for a text
-// emblem); a soldier's emblem kind (14) and id (15), and no load at all
-// for a soldier's text emblem (load state -1). A prepared load sets load
-// state 0 and the load-pending byte. True when it prepared a load.
+// is queued or running or a load is pending. Otherwise, when the block's
+// face request is free, the next face request of its queue whose picture
+// is not composed yet moves into it (composed ones are installed on the
+// way), and when its cloth request is free, the next cloth request; the
+// load block is filled from each record moved, the cloth's last: a flag's
+// mask (byte 8), design (7), flag base (11), emblem kind (9) and id (10,
+// none for a text emblem); a soldier's emblem kind (14) and id (15), and
+// no load for a soldier's text emblem (load state -1). A prepared load
+// sets load state 0 and the load-pending byte. True when it prepared one.
 bool StepPictureRequests(PictureRequests* object, uint32_t block);
 // Under the object's lock takes and clears the load-pending byte; when it
 // was set, queues LoadPictureData with PictureLoadDone on background

@@ -739,24 +739,25 @@ TEST_F(EditPictureTest, RequestStepFillsTheLoadFromTheRecord) {
   }
 }
 
-TEST_F(EditPictureTest, RequestStepServesOneRequestAtATime) {
+TEST_F(EditPictureTest, RequestStepMovesAFaceAndAClothRequestIntoFreeFields) {
   SetFlag(3, 1, 1, 1, 2, 1);
   SoldierAt(6, 14) = 0;  // a text emblem: drawn from its glyph, no load
   ASSERT_TRUE(PushPictureRequest(object_, PictureQueue::kFace, 0, kPictureKindSoldier, 2, context_, 0, nullptr, 6));
-  ASSERT_TRUE(PushPictureRequest(object_, PictureQueue::kCloth, 0, 0, 1, context_, 0, nullptr, 3));
-  EXPECT_FALSE(StepPictureRequests(object_, 0));
+  EXPECT_FALSE(StepPictureRequests(object_, 0)) << "nothing to load";
   EXPECT_EQ(object_->face[0].picture, 6);
   EXPECT_EQ(GetPictureLoadState()->state.load(), kPictureLoadNone);
   EXPECT_EQ(object_->loadPending, 0);
-  EXPECT_FALSE(StepPictureRequests(object_, 0)) << "the face request is still served";
-  EXPECT_EQ(object_->cloth[0].picture, -1);
-  ClearPictureRequest(&object_->face[0]);
-  EXPECT_TRUE(StepPictureRequests(object_, 0)) << "then the cloth request";
-  EXPECT_EQ(object_->cloth[0].picture, 3);
-  ClearPictureRequest(&object_->cloth[0]);
+  ASSERT_TRUE(PushPictureRequest(object_, PictureQueue::kFace, 0, 0, 3, context_, 0, nullptr, 3));
   ASSERT_TRUE(PushPictureRequest(object_, PictureQueue::kCloth, 0, 0, 1, context_, 0, nullptr, 3));
+  EXPECT_TRUE(StepPictureRequests(object_, 0));
+  EXPECT_EQ(object_->face[0].picture, 6) << "the face field is still taken";
+  EXPECT_EQ(object_->faceQueues[0].count, 1u);
+  EXPECT_EQ(object_->cloth[0].picture, 3);
+  EXPECT_EQ(GetPictureLoadState()->block.mask, 1);
+  EXPECT_EQ(object_->loadPending, 1);
+  ClearPictureRequest(&object_->face[0]);
   EXPECT_FALSE(StepPictureRequests(object_, 0)) << "a pending load first";
-  EXPECT_EQ(object_->cloth[0].picture, -1);
+  EXPECT_EQ(object_->face[0].picture, -1);
 }
 
 TEST_F(EditPictureTest, RequestStepInstallsComposedFacesWithoutALoad) {

@@ -89,7 +89,9 @@ bool StartEmblemImport(EmblemImportRun* run, IEmblemImportOwner* owner, ImportSt
   *run = EmblemImportRun{};
   run->importing = true;
   run->target = target;
+  // The reset shows the first file already.
   ResetImportState(state, target);
+  run->shownIndex = 0;
   owner->OpenImportDeviceList();
   return true;
 }
@@ -97,7 +99,12 @@ bool StartEmblemImport(EmblemImportRun* run, IEmblemImportOwner* owner, ImportSt
 void StepEmblemImport(EmblemImportRun* run, IEmblemImportOwner* owner, ImportState* state) {
   if (run == nullptr || owner == nullptr || !run->importing) return;
   if (state != nullptr && state->state == kImportStateChoosing && state->result == kImportResultNone) {
-    ImportStep(state);
+    // The step decodes the chosen file again each time it runs: it runs
+    // only for a new choice, a confirm or a cancel, not every frame.
+    if (state->confirm != 0 || state->cancel != 0 || state->currentIndex != run->shownIndex) {
+      ImportStep(state);
+      run->shownIndex = state->currentIndex;
+    }
     if (state->result == kImportResultNone) {
       if (!run->fileListOpen && state->state == kImportStateChoosing) {
         run->fileListOpen = true;

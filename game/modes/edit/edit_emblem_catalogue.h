@@ -180,6 +180,8 @@ struct EmblemImportRun {
   bool importing = false;
   bool fileListOpen = false;
   int32_t target = -1;
+  // The file the preview shows.
+  uint32_t shownIndex = 0;
 };
 
 // Starts a run for stored picture `target` (0..19): the state is reset
@@ -188,8 +190,10 @@ struct EmblemImportRun {
 // started. A scan that fails or finds nothing leaves its result for the
 // first step.
 bool StartEmblemImport(EmblemImportRun* run, IEmblemImportOwner* owner, ImportState* state, int32_t target);
-// Once per frame while importing: the import step while browsing, the
-// file list opened once browsing with no result, and the end of the run
+// Once per frame while importing: the import step while browsing (only
+// when the choice changed or was confirmed or cancelled: the step decodes
+// the chosen file each time it runs), the file list opened once browsing
+// with no result, and the end of the run
 // once a result is there (its message first, then the lists closed and
 // OnImportEnded with the stored-picture list's cursor).
 void StepEmblemImport(EmblemImportRun* run, IEmblemImportOwner* owner, ImportState* state);

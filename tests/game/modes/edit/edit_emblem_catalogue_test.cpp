@@ -239,7 +239,12 @@ TEST_F(EmblemCatalogueTest, ConfirmedPictureIsStoredInTheTargetSlot) {
   owner.stillCursor = 12;
   EmblemImportRun run;
   ASSERT_TRUE(OpenFlagPictureImport(&run, &owner, 12));
+  ASSERT_EQ(GetEmblemImportState()->hasPicture, 1);
+  // The file shown is not read again while the choice stays.
+  std::filesystem::remove(Folder("Import") + "a.bmp");
   StepEmblemImport(&run, &owner, GetEmblemImportState());
+  StepEmblemImport(&run, &owner, GetEmblemImportState());
+  EXPECT_EQ(GetEmblemImportState()->hasPicture, 1);
   DecideEmblemImport(GetEmblemImportState(), 0);
   StepEmblemImport(&run, &owner, GetEmblemImportState());
   EXPECT_EQ(owner.calls, (Calls{"device", "files", "close", "ended 12 0"}));

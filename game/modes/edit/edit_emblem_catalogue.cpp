@@ -96,8 +96,19 @@ bool StartEmblemImport(EmblemImportRun* run, IEmblemImportOwner* owner, ImportSt
   return true;
 }
 
+namespace {
+
+void EndEmblemImport(EmblemImportRun* run, IEmblemImportOwner* owner) {
+  const int32_t result = run->endResult;
+  *run = EmblemImportRun{};
+  owner->CloseImportLists();
+  owner->OnImportEnded(owner->GetStillListCursor(), result);
+}
+
+}  // namespace
+
 void StepEmblemImport(EmblemImportRun* run, IEmblemImportOwner* owner, ImportState* state) {
-  if (run == nullptr || owner == nullptr || !run->importing) return;
+  if (run == nullptr || owner == nullptr || !run->importing || run->noticeShown) return;
   if (state != nullptr && state->state == kImportStateChoosing && state->result == kImportResultNone) {
     // The step decodes the chosen file again each time it runs: it runs
     // only for a new choice, a confirm or a cancel, not every frame.
@@ -117,11 +128,17 @@ void StepEmblemImport(EmblemImportRun* run, IEmblemImportOwner* owner, ImportSta
   const int32_t result = state != nullptr ? state->result : kImportResultCancelled;
   if (result == kImportResultNone) return;
   const int32_t row = GetImportResultRow(result);
-  if (row >= 0) owner->ShowImportResult(row);
-  run->importing = false;
-  run->fileListOpen = false;
-  owner->CloseImportLists();
-  owner->OnImportEnded(owner->GetStillListCursor(), result);
+  run->endResult = result;
+  if (row >= 0 && owner->ShowImportResult(row)) {
+    run->noticeShown = true;
+    return;
+  }
+  EndEmblemImport(run, owner);
+}
+
+void OnEmblemImportNoticeClosed(EmblemImportRun* run, IEmblemImportOwner* owner) {
+  if (run == nullptr || owner == nullptr || !run->importing || !run->noticeShown) return;
+  EndEmblemImport(run, owner);
 }
 
 void MoveEmblemImportCursor(ImportState* state, int32_t index) {

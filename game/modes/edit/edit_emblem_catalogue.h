@@ -165,8 +165,10 @@ class IEmblemImportOwner {
   // The scan has found files: the import-file list opened with its cursor
   // on 0, the device list closed.
   virtual void OpenImportFileList() = 0;
-  // A result message (edit-data row) shown; the caller waits for it.
-  virtual void ShowImportResult(int32_t row) = 0;
+  // A result message (edit-data row) shown as a notice; true when it is
+  // up, and OnEmblemImportNoticeClosed follows once it has closed. False
+  // when nothing could be shown (the run then ends at once).
+  virtual bool ShowImportResult(int32_t row) = 0;
   // The import lists closed, the page window given the focus again, the
   // model display told to refresh.
   virtual void CloseImportLists() = 0;
@@ -182,6 +184,9 @@ struct EmblemImportRun {
   int32_t target = -1;
   // The file the preview shows.
   uint32_t shownIndex = 0;
+  // A result's notice is up; the run ends with `endResult` when it closes.
+  bool noticeShown = false;
+  int32_t endResult = kImportResultNone;
 };
 
 // Starts a run for stored picture `target` (0..19): the state is reset
@@ -194,9 +199,12 @@ bool StartEmblemImport(EmblemImportRun* run, IEmblemImportOwner* owner, ImportSt
 // when the choice changed or was confirmed or cancelled: the step decodes
 // the chosen file each time it runs), the file list opened once browsing
 // with no result, and the end of the run
-// once a result is there (its message first, then the lists closed and
-// OnImportEnded with the stored-picture list's cursor).
+// once a result is there (its message first, waited for, then the lists
+// closed and OnImportEnded with the stored-picture list's cursor).
 void StepEmblemImport(EmblemImportRun* run, IEmblemImportOwner* owner, ImportState* state);
+// The result's notice has closed: the run ends as StepEmblemImport would
+// have ended it. Nothing while no notice is up.
+void OnEmblemImportNoticeClosed(EmblemImportRun* run, IEmblemImportOwner* owner);
 // The file list's cursor moved onto `index` (while browsing; an index
 // outside the files found is ignored).
 void MoveEmblemImportCursor(ImportState* state, int32_t index);

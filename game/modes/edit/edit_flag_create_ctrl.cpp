@@ -392,9 +392,15 @@ void CEditFlagCreateCtrl::OpenImportFileList() {
   openImportList = &imageList;
 }
 
-void CEditFlagCreateCtrl::ShowImportResult(int32_t row) {
+bool CEditFlagCreateCtrl::ShowImportResult(int32_t row) {
+  const UiServices& ui = GetUiServices();
   // A notice that cannot be shown leaves nothing to wait for.
-  (void)GetUiServices().openFrameNotice(GetEditDataText(row), 0);
+  if (!ui.openFrameNotice(GetEditDataText(row), 0)) return false;
+  ui.setFrameMessageCallback(this, [](void* self) {
+    auto* ctrl = static_cast<CEditFlagCreateCtrl*>(self);
+    OnEmblemImportNoticeClosed(&ctrl->importRun, ctrl);
+  });
+  return true;
 }
 
 void CEditFlagCreateCtrl::CloseImportLists() {

@@ -127,7 +127,7 @@ class CEditFlagCreateCtrl : public CCtrlWindow, public IEditFlagCreateOwner, pub
   // IEmblemImportOwner
   void OpenImportDeviceList() override;
   void OpenImportFileList() override;
-  void ShowImportResult(int32_t row) override;
+  bool ShowImportResult(int32_t row) override;
   void CloseImportLists() override;
   int32_t GetStillListCursor() override;
   void OnImportEnded(int32_t cursor, int32_t result) override;

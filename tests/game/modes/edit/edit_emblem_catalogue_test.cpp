@@ -148,7 +148,10 @@ TEST_F(EmblemCatalogueTest, FileListShowsAtMostTwentyOfTheFilesFound) {
 struct FakeImportOwner : IEmblemImportOwner {
   void OpenImportDeviceList() override { calls.push_back("device"); }
   void OpenImportFileList() override { calls.push_back("files"); }
-  void ShowImportResult(int32_t row) override { calls.push_back("message " + std::to_string(row)); }
+  bool ShowImportResult(int32_t row) override {
+    calls.push_back("message " + std::to_string(row));
+    return noticeUp;
+  }
   void CloseImportLists() override { calls.push_back("close"); }
   int32_t GetStillListCursor() override { return stillCursor; }
   void OnImportEnded(int32_t cursor, int32_t result) override {
@@ -156,6 +159,7 @@ struct FakeImportOwner : IEmblemImportOwner {
   }
   std::vector<std::string> calls;
   int32_t stillCursor = 0;
+  bool noticeUp = false;
 };
 
 using Calls = std::vector<std::string>;
@@ -183,6 +187,24 @@ TEST_F(EmblemCatalogueTest, FolderProblemsEndWithTheirMessageAndNoPictureStored)
     pf::os::SetDocumentsFolderHidden(false);
   }
   EXPECT_FALSE(std::filesystem::exists(Folder("Savedata") + "ImportImageSave07.dat"));
+}
+
+TEST_F(EmblemCatalogueTest, RunEndsOnlyOnceTheResultNoticeHasClosed) {
+  FakeImportOwner owner;
+  owner.noticeUp = true;
+  owner.stillCursor = 2;
+  EmblemImportRun run;
+  OnEmblemImportNoticeClosed(&run, &owner);
+  ASSERT_TRUE(OpenFlagPictureImport(&run, &owner, 2));
+  OnEmblemImportNoticeClosed(&run, &owner);
+  EXPECT_EQ(owner.calls, (Calls{"device"})) << "no notice is up yet";
+  StepEmblemImport(&run, &owner, GetEmblemImportState());
+  StepEmblemImport(&run, &owner, GetEmblemImportState());
+  EXPECT_EQ(owner.calls, (Calls{"device", "message 30"}));
+  EXPECT_TRUE(run.importing);
+  OnEmblemImportNoticeClosed(&run, &owner);
+  EXPECT_EQ(owner.calls, (Calls{"device", "message 30", "close", "ended 2 6"}));
+  EXPECT_FALSE(run.importing);
 }
 
 TEST_F(EmblemCatalogueTest, CancelInTheFileListEndsWithoutAMessage) {

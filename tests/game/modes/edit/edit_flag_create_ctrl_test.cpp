@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 
@@ -214,7 +215,11 @@ class FlagImportTest : public FlagScreenTest {
       Notices().push_back(text);
       return true;
     };
+    services_->setFrameMessageCallback = [](void* object, void (*function)(void*)) {
+      NoticeClose() = [object, function] { function(object); };
+    };
     Notices().clear();
+    NoticeClose() = nullptr;
   }
   void TearDown() override {
     ctrl_.Open(0, 0, 0);
@@ -229,6 +234,17 @@ class FlagImportTest : public FlagScreenTest {
     static std::vector<std::string> notices;
     return notices;
   }
+  // The notice's close, as the frame runs it.
+  static std::function<void()>& NoticeClose() {
+    static std::function<void()> close;
+    return close;
+  }
+  void CloseNotice() {
+    ASSERT_TRUE(NoticeClose());
+    const std::function<void()> close = NoticeClose();
+    NoticeClose() = nullptr;
+    close();
+  }
   pf::testkit::Sandbox sandbox_;
 };
 
@@ -242,6 +258,9 @@ TEST_F(FlagImportTest, FolderWithoutPicturesSaysSoAndTheWindowTakesInputAgain) {
   EXPECT_EQ(ctrl_.openPick, nullptr);
   ctrl_.OnUpdate();
   EXPECT_EQ(Notices(), (std::vector<std::string>{"R30"}));
+  EXPECT_TRUE(ctrl_.state.importing) << "the notice is waited for";
+  EXPECT_EQ(ctrl_.openImportList, &ctrl_.deviceList);
+  CloseNotice();
   EXPECT_FALSE(ctrl_.state.importing);
   EXPECT_FALSE(ctrl_.state.newPicture);
   EXPECT_EQ(ctrl_.openImportList, nullptr);
@@ -284,6 +303,7 @@ TEST_F(FlagImportTest, ImportKeyInTheStoredPictureListImportsOntoTheCursor) {
   ctrl_.OnImportListEvent(EDIT_PAGE_DECIDE);
   ctrl_.OnUpdate();
   EXPECT_EQ(Notices(), (std::vector<std::string>{"R32"})) << "the file holds no picture";
+  CloseNotice();
   EXPECT_FALSE(ctrl_.state.importing);
   EXPECT_EQ(GetEditFlagByte(record_, kFlagByteEmblemId), 9);
 }

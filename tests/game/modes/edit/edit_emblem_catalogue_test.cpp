@@ -72,6 +72,15 @@ TEST_F(EmblemCatalogueTest, LinesShowTheirEditDataRow) {
   }
 }
 
+TEST_F(EmblemCatalogueTest, EditDataTextOfANegativeRowIsRowZero) {
+  EXPECT_STREQ(GetEditDataText(-1), "R0");
+  EXPECT_STREQ(GetEditDataText(699), "R699");
+  EXPECT_STREQ(GetEditDataText(700), "") << "past the table";
+  DestroyEditTable();
+  EXPECT_STREQ(GetEditDataText(-1), "") << "no table";
+  ASSERT_TRUE(CreateEditTable());
+}
+
 TEST_F(EmblemCatalogueTest, ImportNamesAreCutTo40BytesOfWholeCharacters) {
   EXPECT_STREQ(GetImportLineName(0), "") << "no import state";
   ImportState* state = GetImportState(nullptr);

@@ -4,6 +4,9 @@
 
 #include <cstring>
 
+#include "engine/gfx/dx9_graphics_device.h"
+#include "engine/gfx/dx9_surface.h"
+
 #include "game/modes/edit/edit_flag_create.h"
 #include "game/modes/edit/edit_page_support.h"
 #include "game/modes/edit/edit_param_desc.h"
@@ -82,6 +85,22 @@ bool IsImportBrowsing() {
   return state != nullptr && (state->state == kImportStateChoosing || state->previousState == kImportStateChoosing);
 }
 
+bool DrawImportPreview() {
+  if (!IsImportBrowsing()) return false;
+  hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
+  if (device == nullptr) return false;
+  int32_t width = 1280;
+  int32_t height = 720;
+  hxgl::S_DX9_GD_TARGET_SET* top = device->GetTopTargets();
+  if (const hxgl::CDX9Surface* surface = top != nullptr && top->colorCount > 0 ? top->Color(0) : nullptr) {
+    if (surface->width > 0 && surface->height > 0) {
+      width = static_cast<int32_t>(surface->width);
+      height = static_cast<int32_t>(surface->height);
+    }
+  }
+  return BuildImportTexture(FindImportState(), width, height);
+}
+
 bool StartEmblemImport(EmblemImportRun* run, IEmblemImportOwner* owner, ImportState* state, int32_t target) {
   if (run == nullptr || owner == nullptr || state == nullptr || target < 0 || target >= kEditFlagPictureCount) {
     return false;
@@ -127,6 +146,10 @@ void StepEmblemImport(EmblemImportRun* run, IEmblemImportOwner* owner, ImportSta
   // A state that went away ends the run as a cancel would.
   const int32_t result = state != nullptr ? state->result : kImportResultCancelled;
   if (result == kImportResultNone) return;
+  // The step keeps the state word of the frame before; no step follows
+  // the end, so it is settled here or the state would read as browsing
+  // until the next import.
+  if (state != nullptr) state->previousState = state->state;
   const int32_t row = GetImportResultRow(result);
   run->endResult = result;
   if (row >= 0 && owner->ShowImportResult(row)) {

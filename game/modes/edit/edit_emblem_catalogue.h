@@ -155,6 +155,10 @@ ImportState* GetEmblemImportState();
 // Whether either of the import state's two state words is 1 (browsing);
 // false without an import state.
 bool IsImportBrowsing();
+// The edit frame's draw of the picture being browsed: BuildImportTexture
+// on the size of the device's current target (1,280 x 720 without one)
+// while IsImportBrowsing. True when the preview was drawn or queued.
+bool DrawImportPreview();
 
 class IEmblemImportOwner {
  public:

@@ -232,10 +232,12 @@ TEST_F(EmblemCatalogueTest, CancelInTheFileListEndsWithoutAMessage) {
   EXPECT_EQ(state->currentIndex, 1u);
   MoveEmblemImportCursor(state, 2);
   EXPECT_EQ(state->currentIndex, 1u) << "past the files found";
+  StepEmblemImport(&run, &owner, state);
   CancelEmblemImport(state);
   StepEmblemImport(&run, &owner, state);
   EXPECT_EQ(owner.calls, (Calls{"device", "files", "close", "ended 3 1"}));
   EXPECT_FALSE(run.importing);
+  EXPECT_FALSE(IsImportBrowsing()) << "the ended run no longer browses";
 }
 
 TEST_F(EmblemCatalogueTest, ConfirmWithoutADecodablePictureSaysSo) {
@@ -269,8 +271,12 @@ TEST_F(EmblemCatalogueTest, ConfirmedPictureIsStoredInTheTargetSlot) {
   FakeImportOwner owner;
   owner.stillCursor = 12;
   EmblemImportRun run;
+  EXPECT_FALSE(DrawImportPreview()) << "no import yet";
   ASSERT_TRUE(OpenFlagPictureImport(&run, &owner, 12));
   ASSERT_EQ(GetEmblemImportState()->hasPicture, 1);
+  ASSERT_TRUE(device->BeginScene(0, hxgl::S_DX9_GD_COLOR{}, 1.0f, 0));
+  EXPECT_TRUE(DrawImportPreview()) << "browsing: the preview is drawn";
+  device->EndScene();
   // The file shown is not read again while the choice stays.
   std::filesystem::remove(Folder("Import") + "a.bmp");
   StepEmblemImport(&run, &owner, GetEmblemImportState());
@@ -279,6 +285,7 @@ TEST_F(EmblemCatalogueTest, ConfirmedPictureIsStoredInTheTargetSlot) {
   DecideEmblemImport(GetEmblemImportState(), 0);
   StepEmblemImport(&run, &owner, GetEmblemImportState());
   EXPECT_EQ(owner.calls, (Calls{"device", "files", "close", "ended 12 0"}));
+  EXPECT_FALSE(IsImportBrowsing());
   EXPECT_EQ(std::filesystem::file_size(Folder("Savedata") + "ImportImageSave12.dat"), kImportPictureBytes);
   FreeImportState();
   while (hxgl::GetGraphicsDevice() != nullptr) hxgl::GetGraphicsDevice()->Release();

@@ -38,6 +38,7 @@
 #include "game/battle/mode/battle_save_entries.h"
 #include "tests/support/battle_save_fill.h"
 #include "game/battle/event/battle_event_system.h"
+#include "game/data/picture/picture_import.h"
 #include "game/data/save/save_payload.h"
 #include "game/modes/edit/edit_army_files.h"
 #include "game/modes/edit/edit_exchange.h"
@@ -461,6 +462,16 @@ Bytes Bmp(int32_t w, int32_t h, uint32_t bits, bool topDown) {
 
 Seeds BmpSeeds() {
   return {{"8-bit", Bmp(5, 3, 8, false)}, {"24-bit", Bmp(7, 4, 24, false)}, {"32-bit-top-down", Bmp(3, 3, 32, true)}};
+}
+
+// Import file names as the scan stores them: a short one, one longer than
+// the file list shows, one with a double-byte character across the cut.
+Seeds ImportLineNameSeeds() {
+  Bytes names(3 * kImportNameBytes, 0);
+  const std::string texts[3] = {"photo.jpg", std::string(60, 'a') + ".bmp",
+                                std::string(39, 'b') + "\xA4\x41" + ".jpe"};
+  for (size_t i = 0; i < 3; ++i) std::memcpy(names.data() + i * kImportNameBytes, texts[i].data(), texts[i].size());
+  return {{"three-names", names}};
 }
 
 Bytes Jpeg(int32_t w, int32_t h, bool grey) {
@@ -3405,6 +3416,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"officer_file", OfficerFileSeeds},
       {"legacy_edit", LegacyEditSeeds},    {"dlc_bundle", DlcSeeds},
       {"bmp_decoder", BmpSeeds},           {"jpeg_decoder", JpegSeeds},
+      {"import_line_name", ImportLineNameSeeds},
       {"curve_table", CurveTableSeeds},    {"zlib_block", ZlibBlockSeeds},
       {"registry_file", RegistrySeeds},    {"cp950_path", Cp950PathSeeds},
       {"notice_text", NoticeTextSeeds},        {"subtitle_table", SubtitleTableSeeds},

@@ -1,6 +1,5 @@
 #include "game/modes/edit/edit_design_viewer.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "game/actor/core/actor_lead_links.h"
@@ -9,6 +8,7 @@
 #include "game/data/appearance/counted_id_table.h"
 #include "game/data/state/edit_design_records.h"
 #include "game/data/state/edit_look_bytes.h"
+#include "game/modes/edit/edit_horse_create.h"
 #include "game/modes/edit/edit_param_desc.h"
 #include "game/modes/edit/edit_record_ops.h"
 #include "game/modes/edit/model_viewer_context.h"
@@ -24,9 +24,7 @@ constexpr int32_t kLastSoldierBodyShape = 5;
 // Record bytes from 2 on for the soldier, from 15 on for the horse look.
 constexpr int32_t kSoldierArmourByte = 7 - 2;
 constexpr int32_t kSoldierBodyShapeByte = 9 - 2;
-constexpr int32_t kHorseTypeByte = 15 - 15;
 constexpr int32_t kHorseFirstSliderByte = 16 - 15;
-constexpr int32_t kHorseModelWord = 1;  // the word at byte 30
 constexpr int32_t kFlagBasePalette = 1;
 
 constexpr int32_t kPoseListSoldiers = 1;
@@ -148,18 +146,11 @@ void RevertEditSoldierToCopy2() { RevertSoldier(1); }
 void RevertEditSoldierToCopy3() { RevertSoldier(2); }
 
 void SetEditHorseType(int32_t slot, int32_t type) {
-  EditHorseRecord* horse = GetEditTableHorse(slot);
-  if (horse == nullptr) return;
-  const int32_t clamped = std::clamp(type, 0, kEditHorseTypes - 1);
-  if (clamped == horse->look.bytes[kHorseTypeByte]) return;
-  horse->look.bytes[kHorseTypeByte] = static_cast<uint8_t>(clamped);
-  const int16_t* models = GetEditHorseModels();
-  if (models != nullptr) {
-    const int32_t model = models[clamped];
-    if (model == -1 || (model >= 0 && model < kEditHorseModelLimit)) {
-      horse->words28[kHorseModelWord] = static_cast<uint16_t>(model);
-    }
-  }
+  if (!StoreEditHorseType(GetEditTableHorse(slot), type)) return;
+  ShowEditHorseModel(slot);
+}
+
+void ShowEditHorseModel(int32_t slot) {
   ShowHorse(slot);
   Repose(kPoseListHorses, slot);
 }

@@ -46,6 +46,8 @@ void RevertEditSoldierToCopy3();
 // its model id (the word at byte 30) := the type's horse-model entry when
 // that is below 2918 or -1 (other entries keep it); shown and re-posed.
 void SetEditHorseType(int32_t slot, int32_t type);
+// Horse `slot` shown as its subject and re-posed.
+void ShowEditHorseModel(int32_t slot);
 // A coat slider (kinds 34..40): byte 16 + (kind - 34) of horse `slot` :=
 // its value (clamped to 0..4) when it differs; re-posed. Other kinds and a
 // null item change nothing.

@@ -157,12 +157,6 @@ void OpenPick(EditHorseCreate* horse, IEditHorseCreateOwner* owner, int32_t focu
   }
 }
 
-void OpenDetail(EditHorseCreate* horse, IEditHorseCreateOwner* owner) {
-  horse->detailFrom = horse->focus;
-  horse->focus = EDIT_HORSE_FOCUS_DETAIL;
-  owner->OpenHorseDetail();
-}
-
 void OnColorBodyEvent(EditHorseCreate* horse, IEditHorseCreateOwner* owner, int32_t event, int32_t item) {
   switch (event) {
     case kEditHorseEventDecide:
@@ -195,7 +189,7 @@ void OnAbilityEvent(EditHorseCreate* horse, IEditHorseCreateOwner* owner, int32_
       if (item == kEditHorseAbilityCompletion) EndPage(horse, owner, true);
       return;
     case kEditHorseEventCancel: EndPage(horse, owner, false); return;
-    case kEditHorseEventDetail: OpenDetail(horse, owner); return;
+    case kEditHorseEventDetail: OnEditHorseDetailKey(horse, owner); return;
     default:
       if (event >= kEditHorseEventUp && event <= kEditHorseEventUp + 3) {
         owner->SetHorseMessageOwner(GetEditHorseAbilityMessageOwner(item));
@@ -375,6 +369,14 @@ bool WriteBackEditHorseColorBody(const EditHorseCreate* horse, int32_t type, int
     ApplyEditHorseSlider(&slider, slot);
   }
   return stored != before;
+}
+
+void OnEditHorseDetailKey(EditHorseCreate* horse, IEditHorseCreateOwner* owner) {
+  if (horse == nullptr || owner == nullptr || horse->page != EDIT_HORSE_PAGE_ABILITY) return;
+  if (horse->focus != EDIT_HORSE_FOCUS_WINDOW && horse->focus != EDIT_HORSE_FOCUS_ABILITY_LIST) return;
+  horse->detailFrom = horse->focus;
+  horse->focus = EDIT_HORSE_FOCUS_DETAIL;
+  owner->OpenHorseDetail();
 }
 
 void OnEditHorsePickMoved(EditHorseCreate* horse, IEditHorseCreateOwner* owner, int32_t value) {

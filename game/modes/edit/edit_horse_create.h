@@ -212,6 +212,10 @@ void OnEditHorsePageEvent(EditHorseCreate* horse, IEditHorseCreateOwner* owner, 
 // page re-evaluates the limited slider.
 bool WriteBackEditHorseColorBody(const EditHorseCreate* horse, int32_t type, int32_t colour,
                                  const int32_t (&sliders)[kEditHorseCoatSliders]);
+// The detail key on the ability page, from its window or its list: the
+// skill detail panel opens; closing it (OnEditHorsePickEnded) gives the
+// focus back to where it was.
+void OnEditHorseDetailKey(EditHorseCreate* horse, IEditHorseCreateOwner* owner);
 // An open list's or the palette's cursor moved onto `value` (row x 16 +
 // column for the palette).
 void OnEditHorsePickMoved(EditHorseCreate* horse, IEditHorseCreateOwner* owner, int32_t value);

@@ -279,7 +279,10 @@ TEST_F(EditHorseCreateTest, AbilityListAndDetailPanel) {
   // The detail panel from the list goes back to the list.
   OnEditHorsePageEvent(&horse_, &owner_, kEditHorseEventDetail, 0);  // the window has not the focus
   EXPECT_FALSE(owner_.Called("detail"));
-  horse_.detailFrom = EDIT_HORSE_FOCUS_WINDOW;
+  OnEditHorseDetailKey(&horse_, &owner_);
+  EXPECT_TRUE(owner_.Called("detail"));
+  OnEditHorsePickEnded(&horse_, &owner_, true);
+  EXPECT_EQ(horse_.focus, EDIT_HORSE_FOCUS_ABILITY_LIST);
   OnEditHorsePickEnded(&horse_, &owner_, false);
   EXPECT_EQ(GetEditHorseByte(Horse(), kHorseByteAbility), 0);
   EXPECT_EQ(owner_.help, 365);

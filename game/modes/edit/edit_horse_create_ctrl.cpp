@@ -1,6 +1,5 @@
 #include "game/modes/edit/edit_horse_create_ctrl.h"
 
-#include "engine/core/pad_state_block.h"
 #include "game/app/edit_table.h"
 #include "game/app/edit_table_access.h"
 #include "game/app/frame.h"
@@ -128,13 +127,7 @@ void CEditHorseColorBodyWin::UpdateLimitedSlider() {
   const int32_t type = GetEditHorseByte(GetEditTableHorse(slot), kHorseByteType);
   for (int32_t i = 0; i < kEditHorseCoatSliders; ++i) {
     if (kEditHorseSliderKinds[i] != kEditHorseLimitedSliderKind) continue;
-    const bool enabled = IsEditHorseSliderEnabled(kEditHorseLimitedSliderKind, type);
-    sliders[i].SetEnabled(enabled);
-    if (enabled) {
-      sliders[i].flags &= ~kButtonSkipped;
-    } else {
-      sliders[i].flags |= kButtonSkipped;
-    }
+    SetPageRowEnabled(&sliders[i], IsEditHorseSliderEnabled(kEditHorseLimitedSliderKind, type));
   }
 }
 
@@ -145,25 +138,14 @@ int32_t CEditHorseColorBodyWin::ReadPageInput() {
   const int32_t focus = FocusedId();
   const bool decidable = focus == kEditHorseColorBodyType || focus == kEditHorseColorBodyColour ||
                          focus == kEditHorseColorBodyCompletion;
-  if (keys.Decided() && decidable) {
-    PlayUiSe(kUiSeDecide);
-    return EDIT_PAGE_DECIDE;
-  }
-  if (keys.Cancelled()) {
-    PlayUiSe(kUiSeCancel);
-    return EDIT_PAGE_CANCEL;
-  }
+  int32_t event = ReadPageDecideCancel(keys, decidable);
+  if (event != EDIT_PAGE_NONE) return event;
   if ((keys.fresh & kEditPadExtra) != 0) {
     PlayUiSe(kUiSeDecide);
     return EDIT_PAGE_EXTRA;
   }
-  if ((keys.fresh & kEditPadJump) != 0) {
-    if (focus != kEditHorseColorBodyCompletion) buttons.SetFocus(&completionButton, true);
-    return EDIT_PAGE_START;
-  }
-  if ((keys.repeat & kPadUp) != 0) return EDIT_PAGE_UP;
-  if ((keys.repeat & kPadDown) != 0) return EDIT_PAGE_DOWN;
-  return EDIT_PAGE_NONE;
+  event = ReadPageJump(keys, &buttons, &completionButton);
+  return event != EDIT_PAGE_NONE ? event : ReadPageMoves(keys, false);
 }
 
 void CEditHorseColorBodyWin::WriteBack() {
@@ -211,28 +193,14 @@ int32_t CEditHorseAbilityWin::ReadPageInput() {
   if (buttons.locked != 0) return EDIT_PAGE_NONE;
   (void)DispatchWindowInput(&buttons);
   const EditPageKeys keys = ReadEditPageKeys();
-  const int32_t focus = FocusedId();
-  if (keys.Decided() && focus >= 0) {
-    PlayUiSe(kUiSeDecide);
-    return EDIT_PAGE_DECIDE;
-  }
-  if (keys.Cancelled()) {
-    PlayUiSe(kUiSeCancel);
-    return EDIT_PAGE_CANCEL;
-  }
+  int32_t event = ReadPageDecideCancel(keys, FocusedId() >= 0);
+  if (event != EDIT_PAGE_NONE) return event;
   if ((keys.fresh & kEditPadExtra2) != 0) {
     PlayUiSe(kUiSeDecide);
     return EDIT_PAGE_EXTRA2;
   }
-  if ((keys.fresh & kEditPadJump) != 0) {
-    if (focus != kEditHorseAbilityCompletion) buttons.SetFocus(&completionButton, true);
-    return EDIT_PAGE_START;
-  }
-  if ((keys.repeat & kPadUp) != 0) return EDIT_PAGE_UP;
-  if ((keys.repeat & kPadDown) != 0) return EDIT_PAGE_DOWN;
-  if ((keys.repeat & kPadLeft) != 0) return EDIT_PAGE_LEFT;
-  if ((keys.repeat & kPadRight) != 0) return EDIT_PAGE_RIGHT;
-  return EDIT_PAGE_NONE;
+  event = ReadPageJump(keys, &buttons, &completionButton);
+  return event != EDIT_PAGE_NONE ? event : ReadPageMoves(keys, true);
 }
 
 void CEditHorseAbilityWin::WriteBack() {

@@ -99,13 +99,16 @@ void ClearViewerContent(ModelViewerContext* viewer) {
   if (Within(viewer->appliedVariant, 0, kViewerArmourVariants - 1) && viewer->appliedVariant != viewer->variant) {
     viewer->appliedVariant = -1;
   }
+  // The model display's soldier and subject are the viewer's only once
+  // the viewer has shown one; other screens fill them for themselves.
+  const bool mirrored = viewer->variantId != -1 || viewer->subject != -1 || viewer->charaId != -1;
   viewer->officerId = -1;
   viewer->costume = -1;
   viewer->variantId = -1;
   viewer->charaId = -1;
   viewer->subject = -1;
   viewer->weapon = -1;
-  MirrorOnModelDisplay(viewer);
+  if (mirrored) MirrorOnModelDisplay(viewer);
 }
 
 void SetViewerVariant(ModelViewerContext* viewer, int32_t slot, int32_t variant) {

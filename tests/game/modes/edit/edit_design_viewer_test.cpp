@@ -171,4 +171,30 @@ TEST_F(EditDesignViewerTest, FileListPreviewMovesItsReference) {
   ShowHorseInFileList(nullptr, 1);
 }
 
+// Opening a banner works as opening a soldier: the entry copy still shows
+// an unused slot, the page copy the new banner; a slot above 41 keeps the
+// current banner. The stage's banner takes the design.
+TEST_F(EditDesignViewerTest, ShowEditFlagTakesTheCopiesAroundTheNewFlag) {
+  SetEditCurrent(EDIT_CURRENT_FLAG, 9);
+  EditFlagRecord* flag = GetEditTableFlag(9);
+  std::memset(flag, 0, sizeof(*flag));
+  ShowEditFlag(9);
+  EXPECT_TRUE(IsEditFlagInUse(flag));
+  EXPECT_FALSE(IsEditFlagInUse(GetEditWorkFlag(0)));
+  EXPECT_EQ(std::memcmp(GetEditWorkFlag(1), flag, sizeof(*flag)), 0);
+
+  std::memset(GetEditWorkFlag(2), 0x33, sizeof(EditFlagRecord));
+  RevertEditFlagToCopy3();
+  EXPECT_EQ(std::memcmp(GetEditWorkFlag(2), flag, sizeof(*flag)), 0);
+  RevertEditFlagToCopy1();
+  EXPECT_FALSE(IsEditFlagInUse(flag));
+
+  // Another slot opens the current banner again, its copies taken anew.
+  ShowEditFlag(42);
+  EXPECT_EQ(GetEditCurrent(EDIT_CURRENT_FLAG), 9);
+  EXPECT_TRUE(IsEditFlagInUse(flag));
+  ShowEditFlag(-1);
+  EXPECT_EQ(GetEditCurrent(EDIT_CURRENT_FLAG), -1);
+}
+
 }  // namespace edit_design_viewer_test

@@ -173,4 +173,17 @@ TEST_F(ModelViewerContextTest, OfficerLoadedWithoutAnOfficer) {
   EXPECT_EQ(GetViewerContentKind(&viewer_), 4);
 }
 
+// An edit officer's look changes under the same person, so a reload builds
+// him again each time; without it the second call changes nothing.
+TEST_F(ModelViewerContextTest, EditOfficersReloadOnlyWhenAsked) {
+  SetViewerPerson(&viewer_, 900, true, false);
+  ASSERT_EQ(viewer_.officerId, 900);
+  viewer_.costume = 11;
+  SetViewerPerson(&viewer_, 900, false, false);
+  EXPECT_EQ(viewer_.costume, 11);
+  SetViewerPerson(&viewer_, 900, true, false);
+  EXPECT_EQ(viewer_.costume, -1);
+  EXPECT_EQ(viewer_.previousPerson, -1);
+}
+
 }  // namespace model_viewer_context_test

@@ -22,10 +22,10 @@ constexpr int32_t kHorseSkills = 4;
 constexpr int32_t kAbilityNameRow = 3617;
 constexpr int32_t kLastAbilityNameRow = 3685;
 
-constexpr int32_t kMenuGuide = 124;
-constexpr int32_t kMenuOwner = 234;
-constexpr int32_t kNameGuide = 125;
-constexpr int32_t kNameOwner = 244;
+constexpr int32_t kHorseMenuGuide = 124;
+constexpr int32_t kHorseMenuOwner = 234;
+constexpr int32_t kHorseNameGuide = 125;
+constexpr int32_t kHorseNameOwner = 244;
 constexpr int32_t kColorBodyGuide = 146;
 constexpr int32_t kAbilityGuide = 100;
 constexpr int32_t kPickOwner = 105;
@@ -36,13 +36,13 @@ constexpr int32_t kAnswerYes = 2;
 constexpr int32_t kAnswerNo = 3;
 
 // The copies in the edit table's horse work slots.
-constexpr int32_t kEntryCopy = 0;
-constexpr int32_t kPageCopy = 1;
-constexpr int32_t kPickCopy = 2;
+constexpr int32_t kHorseEntryCopy = 0;
+constexpr int32_t kHorsePageCopy = 1;
+constexpr int32_t kHorsePickCopy = 2;
 
-EditHorseRecord* CurrentHorse() { return GetEditTableHorse(GetEditCurrent(EDIT_CURRENT_HORSE)); }
+EditHorseRecord* CurrentEditHorse() { return GetEditTableHorse(GetEditCurrent(EDIT_CURRENT_HORSE)); }
 
-void TakeCopy(int32_t copy) { CopyCurrentEditRecord(copy, EDIT_KIND_HORSE); }
+void TakeHorseCopy(int32_t copy) { CopyCurrentEditRecord(copy, EDIT_KIND_HORSE); }
 
 // The animal row of the record (bytes 28..75) laid out as an animal
 // record.
@@ -62,36 +62,36 @@ void StoreModelOfType(EditHorseRecord* record, int32_t type) {
   }
 }
 
-void ShowMenu(EditHorseCreate* horse, IEditHorseCreateOwner* owner) {
+void ShowHorseMenu(EditHorseCreate* horse, IEditHorseCreateOwner* owner) {
   horse->page = EDIT_HORSE_PAGE_MENU;
   horse->focus = EDIT_HORSE_FOCUS_WINDOW;
-  owner->SetHorseGuide(kMenuGuide);
-  owner->SetHorseMessageOwner(kMenuOwner);
+  owner->SetHorseGuide(kHorseMenuGuide);
+  owner->SetHorseMessageOwner(kHorseMenuOwner);
 }
 
-void ReturnToMenu(EditHorseCreate* horse, IEditHorseCreateOwner* owner) {
+void ReturnToHorseMenu(EditHorseCreate* horse, IEditHorseCreateOwner* owner) {
   owner->CloseHorsePage(horse->page);
-  ShowMenu(horse, owner);
+  ShowHorseMenu(horse, owner);
 }
 
-void Leave(EditHorseCreate* horse, IEditHorseCreateOwner* owner) {
+void LeaveHorseDesigner(EditHorseCreate* horse, IEditHorseCreateOwner* owner) {
   horse->page = EDIT_HORSE_PAGE_CLOSED;
   horse->focus = EDIT_HORSE_FOCUS_WINDOW;
   horse->saveStartPending = false;
   owner->CloseHorseDesigner(horse->slot);
 }
 
-bool IsUnchanged() { return IsEditHorseUnchanged(CurrentHorse(), GetEditWorkHorse(kEntryCopy)); }
+bool IsHorseUnchanged() { return IsEditHorseUnchanged(CurrentEditHorse(), GetEditWorkHorse(kHorseEntryCopy)); }
 
-void OpenPage(EditHorseCreate* horse, IEditHorseCreateOwner* owner, int32_t page) {
+void OpenHorsePageOf(EditHorseCreate* horse, IEditHorseCreateOwner* owner, int32_t page) {
   horse->page = page;
   horse->focus = EDIT_HORSE_FOCUS_WINDOW;
   owner->OpenHorsePage(page);
   switch (page) {
     case EDIT_HORSE_PAGE_NAME: {
-      owner->SetHorseGuide(kNameGuide);
-      owner->SetHorseMessageOwner(kNameOwner);
-      const EditHorseRecord* record = CurrentHorse();
+      owner->SetHorseGuide(kHorseNameGuide);
+      owner->SetHorseMessageOwner(kHorseNameOwner);
+      const EditHorseRecord* record = CurrentEditHorse();
       owner->FillHorseKeyboard(record != nullptr ? record->look.name : "");
       return;
     }
@@ -107,18 +107,18 @@ void OpenPage(EditHorseCreate* horse, IEditHorseCreateOwner* owner, int32_t page
   }
 }
 
-void Finish(EditHorseCreate* horse, IEditHorseCreateOwner* owner) {
-  if (IsUnchanged()) {
-    Leave(horse, owner);
+void FinishHorse(EditHorseCreate* horse, IEditHorseCreateOwner* owner) {
+  if (IsHorseUnchanged()) {
+    LeaveHorseDesigner(horse, owner);
     return;
   }
   horse->focus = EDIT_HORSE_FOCUS_SAVING;
   horse->saveStartPending = !owner->StartHorseSave();
 }
 
-void Cancel(EditHorseCreate* horse, IEditHorseCreateOwner* owner) {
-  if (IsUnchanged()) {
-    Leave(horse, owner);
+void CancelHorse(EditHorseCreate* horse, IEditHorseCreateOwner* owner) {
+  if (IsHorseUnchanged()) {
+    LeaveHorseDesigner(horse, owner);
     return;
   }
   horse->focus = EDIT_HORSE_FOCUS_CANCEL_ASKED;
@@ -127,19 +127,19 @@ void Cancel(EditHorseCreate* horse, IEditHorseCreateOwner* owner) {
 
 // A page completed keeps its changes in the page copy; cancelled, the
 // page copy comes back.
-void EndPage(EditHorseCreate* horse, IEditHorseCreateOwner* owner, bool decided) {
+void EndHorsePage(EditHorseCreate* horse, IEditHorseCreateOwner* owner, bool decided) {
   if (decided) {
-    TakeCopy(kPageCopy);
+    TakeHorseCopy(kHorsePageCopy);
   } else {
     RevertEditHorseToCopy2();
   }
-  ReturnToMenu(horse, owner);
+  ReturnToHorseMenu(horse, owner);
 }
 
-void OpenPick(EditHorseCreate* horse, IEditHorseCreateOwner* owner, int32_t focus) {
-  const EditHorseRecord* record = CurrentHorse();
+void OpenHorsePick(EditHorseCreate* horse, IEditHorseCreateOwner* owner, int32_t focus) {
+  const EditHorseRecord* record = CurrentEditHorse();
   if (record == nullptr) return;
-  TakeCopy(kPickCopy);
+  TakeHorseCopy(kHorsePickCopy);
   horse->focus = focus;
   switch (focus) {
     case EDIT_HORSE_FOCUS_TYPE_LIST:
@@ -160,11 +160,11 @@ void OpenPick(EditHorseCreate* horse, IEditHorseCreateOwner* owner, int32_t focu
 void OnColorBodyEvent(EditHorseCreate* horse, IEditHorseCreateOwner* owner, int32_t event, int32_t item) {
   switch (event) {
     case kEditHorseEventDecide:
-      if (item == kEditHorseColorBodyType) OpenPick(horse, owner, EDIT_HORSE_FOCUS_TYPE_LIST);
-      if (item == kEditHorseColorBodyColour) OpenPick(horse, owner, EDIT_HORSE_FOCUS_PALETTE);
-      if (item == kEditHorseColorBodyCompletion) EndPage(horse, owner, true);
+      if (item == kEditHorseColorBodyType) OpenHorsePick(horse, owner, EDIT_HORSE_FOCUS_TYPE_LIST);
+      if (item == kEditHorseColorBodyColour) OpenHorsePick(horse, owner, EDIT_HORSE_FOCUS_PALETTE);
+      if (item == kEditHorseColorBodyCompletion) EndHorsePage(horse, owner, true);
       return;
-    case kEditHorseEventCancel: EndPage(horse, owner, false); return;
+    case kEditHorseEventCancel: EndHorsePage(horse, owner, false); return;
     case kEditHorseEventReset: {
       // Written through the page's write-back, so the model follows; type
       // 0 takes every slider, the limited one too.
@@ -185,10 +185,10 @@ void OnColorBodyEvent(EditHorseCreate* horse, IEditHorseCreateOwner* owner, int3
 void OnAbilityEvent(EditHorseCreate* horse, IEditHorseCreateOwner* owner, int32_t event, int32_t item) {
   switch (event) {
     case kEditHorseEventDecide:
-      if (item == kEditHorseAbilityPreset) OpenPick(horse, owner, EDIT_HORSE_FOCUS_ABILITY_LIST);
-      if (item == kEditHorseAbilityCompletion) EndPage(horse, owner, true);
+      if (item == kEditHorseAbilityPreset) OpenHorsePick(horse, owner, EDIT_HORSE_FOCUS_ABILITY_LIST);
+      if (item == kEditHorseAbilityCompletion) EndHorsePage(horse, owner, true);
       return;
-    case kEditHorseEventCancel: EndPage(horse, owner, false); return;
+    case kEditHorseEventCancel: EndHorsePage(horse, owner, false); return;
     case kEditHorseEventDetail: OnEditHorseDetailKey(horse, owner); return;
     default:
       if (event >= kEditHorseEventUp && event <= kEditHorseEventUp + 3) {
@@ -304,11 +304,11 @@ bool OpenEditHorseCreate(EditHorseCreate* horse, IEditHorseCreateOwner* owner, c
   horse->slot = slot;
   horse->defaultName = defaultName != nullptr ? defaultName : "";
   // The entry copy is taken first, so a new horse counts as a change.
-  TakeCopy(kEntryCopy);
+  TakeHorseCopy(kHorseEntryCopy);
   (void)InitEditHorse(record, slot, horse->defaultName);
-  TakeCopy(kPageCopy);
+  TakeHorseCopy(kHorsePageCopy);
   ShowEditHorseModel(slot);
-  ShowMenu(horse, owner);
+  ShowHorseMenu(horse, owner);
   return true;
 }
 
@@ -320,13 +320,13 @@ void OnEditHorseMenuEvent(EditHorseCreate* horse, IEditHorseCreateOwner* owner, 
   if (event == kEditHorseEventStart) {
     owner->SetHorseMenuCursor(kEditHorseMenuFinish);
   } else if (event == kEditHorseEventCancel) {
-    Cancel(horse, owner);
+    CancelHorse(horse, owner);
   } else if (event == kEditHorseEventDecide) {
     switch (item) {
-      case kEditHorseMenuName: OpenPage(horse, owner, EDIT_HORSE_PAGE_NAME); return;
-      case kEditHorseMenuColorBody: OpenPage(horse, owner, EDIT_HORSE_PAGE_COLOR_BODY); return;
-      case kEditHorseMenuAbility: OpenPage(horse, owner, EDIT_HORSE_PAGE_ABILITY); return;
-      case kEditHorseMenuFinish: Finish(horse, owner); return;
+      case kEditHorseMenuName: OpenHorsePageOf(horse, owner, EDIT_HORSE_PAGE_NAME); return;
+      case kEditHorseMenuColorBody: OpenHorsePageOf(horse, owner, EDIT_HORSE_PAGE_COLOR_BODY); return;
+      case kEditHorseMenuAbility: OpenHorsePageOf(horse, owner, EDIT_HORSE_PAGE_ABILITY); return;
+      case kEditHorseMenuFinish: FinishHorse(horse, owner); return;
       default: return;
     }
   }
@@ -334,15 +334,15 @@ void OnEditHorseMenuEvent(EditHorseCreate* horse, IEditHorseCreateOwner* owner, 
 
 void OnEditHorseNameEnded(EditHorseCreate* horse, IEditHorseCreateOwner* owner, const char* typed) {
   if (horse == nullptr || owner == nullptr || horse->page != EDIT_HORSE_PAGE_NAME) return;
-  EditHorseRecord* record = CurrentHorse();
+  EditHorseRecord* record = CurrentEditHorse();
   if (typed != nullptr) {
     (void)StoreEditHorseName(record, typed, horse->defaultName);
-    TakeCopy(kPageCopy);
+    TakeHorseCopy(kHorsePageCopy);
   } else {
     RevertEditHorseToCopy2();
     if (record != nullptr) owner->FillHorseKeyboard(record->look.name);
   }
-  ReturnToMenu(horse, owner);
+  ReturnToHorseMenu(horse, owner);
 }
 
 void OnEditHorsePageEvent(EditHorseCreate* horse, IEditHorseCreateOwner* owner, int32_t event, int32_t item) {
@@ -385,10 +385,10 @@ void OnEditHorsePickMoved(EditHorseCreate* horse, IEditHorseCreateOwner* owner, 
   switch (horse->focus) {
     case EDIT_HORSE_FOCUS_TYPE_LIST: SetEditHorseType(slot, value); return;
     case EDIT_HORSE_FOCUS_PALETTE:
-      if (value >= 0 && value <= 255) SetEditHorseByte(CurrentHorse(), kHorseByteColour, static_cast<uint8_t>(value));
+      if (value >= 0 && value <= 255) SetEditHorseByte(CurrentEditHorse(), kHorseByteColour, static_cast<uint8_t>(value));
       return;
     case EDIT_HORSE_FOCUS_ABILITY_LIST:
-      if (StoreEditHorseAbility(CurrentHorse(), value)) owner->ShowHorseStatus();
+      if (StoreEditHorseAbility(CurrentEditHorse(), value)) owner->ShowHorseStatus();
       return;
     default: return;
   }
@@ -403,7 +403,7 @@ void OnEditHorsePickEnded(EditHorseCreate* horse, IEditHorseCreateOwner* owner, 
   }
   if (horse->focus < EDIT_HORSE_FOCUS_TYPE_LIST || horse->focus > EDIT_HORSE_FOCUS_ABILITY_LIST) return;
   if (decided) {
-    TakeCopy(kPickCopy);
+    TakeHorseCopy(kHorsePickCopy);
   } else {
     RevertEditHorseToCopy3();
   }
@@ -425,15 +425,15 @@ void OnEditHorseAnswer(EditHorseCreate* horse, IEditHorseCreateOwner* owner, int
   if (horse->focus == EDIT_HORSE_FOCUS_CANCEL_ASKED) {
     if (answer == kAnswerYes) {
       RevertEditHorseToCopy1();
-      Leave(horse, owner);
+      LeaveHorseDesigner(horse, owner);
     } else if (answer == kAnswerNo) {
       horse->focus = EDIT_HORSE_FOCUS_WINDOW;
     }
   } else if (horse->focus == EDIT_HORSE_FOCUS_SAVE_FAILED) {
     if (answer == kAnswerYes) {
-      Leave(horse, owner);
+      LeaveHorseDesigner(horse, owner);
     } else if (answer == kAnswerNo) {
-      ShowMenu(horse, owner);
+      ShowHorseMenu(horse, owner);
     }
   }
 }
@@ -447,7 +447,7 @@ void UpdateEditHorseCreate(EditHorseCreate* horse, IEditHorseCreateOwner* owner)
   const int32_t step = owner->StepHorseSave();
   if (step == EDIT_FLAG_SAVE_DONE) {
     horse->saved = true;
-    Leave(horse, owner);
+    LeaveHorseDesigner(horse, owner);
   } else if (step == EDIT_FLAG_SAVE_FAILED) {
     horse->focus = EDIT_HORSE_FOCUS_SAVE_FAILED;
     owner->AskHorseQuestion(kSaveFailedRow);

@@ -13,25 +13,25 @@
 
 namespace {
 
-constexpr int32_t kMenuLayer = 1;
+constexpr int32_t kHorseMenuLayer = 1;
 constexpr int32_t kSkillRows = 4;
 
 const EditHorseRecord* CurrentHorseShown() { return GetEditTableHorse(GetEditCurrent(EDIT_CURRENT_HORSE)); }
 
-void ShowOn(CEditHorseInfoStatusWin* panel) {
+void ShowHorseOn(CEditHorseInfoStatusWin* panel) {
   panel->slot = GetEditCurrent(EDIT_CURRENT_HORSE);
   panel->record = CurrentHorseShown();
 }
 
-void AddWindow(CCtrlWindow* owner, CDominyWindowBase* window, int32_t depth) {
+void AddHorseWindow(CCtrlWindow* owner, CDominyWindowBase* window, int32_t depth) {
   if (!owner->IsChild(window)) owner->AddChild(window);
   window->depth = depth;
   window->SetUp();
 }
 
-int32_t RowValue(const EditParamDesc& item) { return item.range >= 0 ? item.number : item.current; }
+int32_t HorseRowValue(const EditParamDesc& item) { return item.range >= 0 ? item.number : item.current; }
 
-bool IsListMove(int32_t event) { return event >= EDIT_PAGE_UP && event <= EDIT_PAGE_RIGHT; }
+bool IsHorseListMove(int32_t event) { return event >= EDIT_PAGE_UP && event <= EDIT_PAGE_RIGHT; }
 
 }  // namespace
 
@@ -151,7 +151,7 @@ int32_t CEditHorseColorBodyWin::ReadPageInput() {
 void CEditHorseColorBodyWin::WriteBack() {
   int32_t values[kEditHorseCoatSliders];
   for (int32_t i = 0; i < kEditHorseCoatSliders; ++i) values[i] = sliderItems[i].value;
-  if (!WriteBackEditHorseColorBody(designer, RowValue(typeItem), RowValue(colourItem), values)) return;
+  if (!WriteBackEditHorseColorBody(designer, HorseRowValue(typeItem), HorseRowValue(colourItem), values)) return;
   BuildHorseParamDesc(slot, &typeItem, kEditHorseTypeKind);
   UpdateLimitedSlider();
 }
@@ -205,7 +205,7 @@ int32_t CEditHorseAbilityWin::ReadPageInput() {
 
 void CEditHorseAbilityWin::WriteBack() {
   EditHorseRecord* record = GetEditTableHorse(slot);
-  const int32_t preset = RowValue(abilityItem);
+  const int32_t preset = HorseRowValue(abilityItem);
   if (record == nullptr || preset == GetEditHorseByte(record, kHorseByteAbility)) return;
   if (StoreEditHorseAbility(record, preset)) BuildHorseParamDesc(slot, &abilityItem, kEditHorseAbilityKind);
 }
@@ -253,9 +253,9 @@ void CEditHorseNameCtrl::OnKeyboardEnded() {
 // ======================================================== the type and coat
 
 void CEditHorseColorBodyCtrl::SetUp() {
-  AddWindow(this, &window, kEditPageLayer);
-  AddWindow(this, &palette, kEditPageLayer);
-  AddWindow(this, &typeList, kEditPageListLayer);
+  AddHorseWindow(this, &window, kEditPageLayer);
+  AddHorseWindow(this, &palette, kEditPageLayer);
+  AddHorseWindow(this, &typeList, kEditPageListLayer);
   AttachDominyListener<CEditHorseColorBodyCtrl, &CEditHorseColorBodyCtrl::OnWindowEvent>(&window, this);
   AttachDominyListener<CEditHorseColorBodyCtrl, &CEditHorseColorBodyCtrl::OnPaletteEvent>(&palette, this);
   AttachDominyListener<CEditHorseColorBodyCtrl, &CEditHorseColorBodyCtrl::OnTypeListEvent>(&typeList, this);
@@ -292,7 +292,7 @@ void CEditHorseColorBodyCtrl::OnWindowEvent(int32_t event) {
 
 void CEditHorseColorBodyCtrl::OnTypeListEvent(int32_t event) {
   if (menu == nullptr) return;
-  if (IsListMove(event)) {
+  if (IsHorseListMove(event)) {
     OnEditHorsePickMoved(&menu->state, menu, typeList.GetCurrentItem());
   } else if (event == EDIT_PAGE_DECIDE || event == EDIT_PAGE_CANCEL) {
     OnEditHorsePickEnded(&menu->state, menu, event == EDIT_PAGE_DECIDE);
@@ -301,7 +301,7 @@ void CEditHorseColorBodyCtrl::OnTypeListEvent(int32_t event) {
 
 void CEditHorseColorBodyCtrl::OnPaletteEvent(int32_t event) {
   if (menu == nullptr) return;
-  if (IsListMove(event)) {
+  if (IsHorseListMove(event)) {
     OnEditHorsePickMoved(&menu->state, menu, palette.column + kEditPlainPaletteSide * palette.row);
   } else if (event == EDIT_PAGE_DECIDE || event == EDIT_PAGE_CANCEL) {
     OnEditHorsePickEnded(&menu->state, menu, event == EDIT_PAGE_DECIDE);
@@ -311,10 +311,10 @@ void CEditHorseColorBodyCtrl::OnPaletteEvent(int32_t event) {
 // ================================================================ the ability
 
 void CEditHorseAbilityCtrl::SetUp() {
-  AddWindow(this, &window, kEditPageLayer);
-  AddWindow(this, &status, kEditPageLayer);
-  AddWindow(this, &list, kEditPageListLayer);
-  AddWindow(this, &detail, kEditPageListLayer + 1);
+  AddHorseWindow(this, &window, kEditPageLayer);
+  AddHorseWindow(this, &status, kEditPageLayer);
+  AddHorseWindow(this, &list, kEditPageListLayer);
+  AddHorseWindow(this, &detail, kEditPageListLayer + 1);
   AttachDominyListener<CEditHorseAbilityCtrl, &CEditHorseAbilityCtrl::OnWindowEvent>(&window, this);
   AttachDominyListener<CEditHorseAbilityCtrl, &CEditHorseAbilityCtrl::OnListEvent>(&list, this);
   AttachDominyListener<CEditHorseAbilityCtrl, &CEditHorseAbilityCtrl::OnDetailEvent>(&detail, this);
@@ -346,7 +346,7 @@ void CEditHorseAbilityCtrl::Open(int32_t open, int32_t, int32_t) {
   window.slot = GetEditCurrent(EDIT_CURRENT_HORSE);
   window.SetUp();
   window.Activate(kTransitionFadeIn);
-  ShowOn(&status);
+  ShowHorseOn(&status);
   status.Activate(kTransitionFadeIn);
   SetInputChild(&window);
 }
@@ -359,7 +359,7 @@ void CEditHorseAbilityCtrl::OnWindowEvent(int32_t event) {
 
 void CEditHorseAbilityCtrl::OnListEvent(int32_t event) {
   if (menu == nullptr) return;
-  if (IsListMove(event)) {
+  if (IsHorseListMove(event)) {
     OnEditHorsePickMoved(&menu->state, menu, list.GetCurrentItem());
   } else if (event == EDIT_PAGE_DECIDE || event == EDIT_PAGE_CANCEL) {
     OnEditHorsePickEnded(&menu->state, menu, event == EDIT_PAGE_DECIDE);
@@ -381,8 +381,8 @@ void CEditHorseMenuCtrl::SetUp() {
   state = EditHorseCreate{};
   saving = 0;
   saved = 0;
-  AddWindow(this, &menu, kMenuLayer);
-  AddWindow(this, &status, kMenuLayer);
+  AddHorseWindow(this, &menu, kHorseMenuLayer);
+  AddHorseWindow(this, &status, kHorseMenuLayer);
   CCtrlWindow* pages[] = {&name, &colorBody, &ability};
   for (CCtrlWindow* page : pages) {
     if (!IsChild(page)) AddCtrlChild(page);
@@ -413,7 +413,7 @@ void CEditHorseMenuCtrl::MenuInFront(bool shown) {
   menu.SetCursorLook(shown);
   if (shown) {
     menu.Activate(kTransitionOpenAtOnce);
-    ShowOn(&status);
+    ShowHorseOn(&status);
     status.Activate(kTransitionOpenAtOnce);
     SetInputChild(&menu);
   } else {
@@ -551,8 +551,8 @@ void CEditHorseMenuCtrl::CloseHorsePick() {
 }
 
 void CEditHorseMenuCtrl::ShowHorseStatus() {
-  ShowOn(&ability.status);
-  ShowOn(&status);
+  ShowHorseOn(&ability.status);
+  ShowHorseOn(&status);
 }
 
 bool CEditHorseMenuCtrl::StartHorseSave() {

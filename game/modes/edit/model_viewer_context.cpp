@@ -35,7 +35,7 @@ constexpr int32_t kLoaderSubSlots = 9;
 constexpr int32_t kLastSoldierSlot = 99;
 constexpr int32_t kLastSubject = kAnimalRecordCount - 1;
 
-bool Within(int32_t value, int32_t first, int32_t last) { return value >= first && value <= last; }
+bool ViewerWithin(int32_t value, int32_t first, int32_t last) { return value >= first && value <= last; }
 
 // The model display record reads the soldier and subject shown from its
 // own fields, so the viewer keeps them in step.
@@ -66,7 +66,7 @@ void ShowSubject(ModelViewerContext* viewer, int32_t id, bool horse) {
   int32_t& shown = horse ? viewer->subject : viewer->charaId;
   shown = id;
   if (horse) PrepareEditHorseSubject(id);
-  if (Within(id, 0, kLastSubject)) AssignCharaRscSlot(GetCharaRscLoader(), id);
+  if (ViewerWithin(id, 0, kLastSubject)) AssignCharaRscSlot(GetCharaRscLoader(), id);
   SpawnGalleryVehicleDefault(id);
   RefreshDisplayAndCamera(viewer);
 }
@@ -93,10 +93,10 @@ int32_t FirstCostumeOf(int32_t person) {
 void ClearViewerContent(ModelViewerContext* viewer) {
   if (viewer == nullptr) return;
   // A weapon or an item stands in the scene without actor 0.
-  if (!Within(viewer->weapon, 0, kLastViewerWeapon) && !Within(viewer->item, 0, kLastViewerItem)) {
+  if (!ViewerWithin(viewer->weapon, 0, kLastViewerWeapon) && !ViewerWithin(viewer->item, 0, kLastViewerItem)) {
     DespawnActor(kViewerActor);
   }
-  if (Within(viewer->appliedVariant, 0, kViewerArmourVariants - 1) && viewer->appliedVariant != viewer->variant) {
+  if (ViewerWithin(viewer->appliedVariant, 0, kViewerArmourVariants - 1) && viewer->appliedVariant != viewer->variant) {
     viewer->appliedVariant = -1;
   }
   // The model display's soldier and subject are the viewer's only once
@@ -112,13 +112,13 @@ void ClearViewerContent(ModelViewerContext* viewer) {
 }
 
 void SetViewerVariant(ModelViewerContext* viewer, int32_t slot, int32_t variant) {
-  if (viewer == nullptr || !Within(variant, 0, kViewerArmourVariants - 1)) return;
+  if (viewer == nullptr || !ViewerWithin(variant, 0, kViewerArmourVariants - 1)) return;
   if (slot == viewer->variantId && variant == viewer->variant) return;
   viewer->variant = variant;
   ClearViewerContent(viewer);
   viewer->variantId = slot;
   SpawnGalleryFigureDefault();
-  if (viewer->appliedVariant != variant && Within(slot, 0, kLastSoldierSlot)) {
+  if (viewer->appliedVariant != variant && ViewerWithin(slot, 0, kLastSoldierSlot)) {
     for (int32_t i = 0; i < kLoaderSubSlots; ++i) FindLoaderSubSlot(GetCharaRscLoader(), slot, variant);
     MarkFocusActor();
     viewer->appliedVariant = variant;
@@ -148,10 +148,10 @@ bool IsViewerOfficerLoaded(const ModelViewerContext* viewer) {
 int32_t GetViewerContentKind(const ModelViewerContext* viewer) {
   if (viewer == nullptr) return kModelShowsNothing;
   if (IsViewerOfficerShown(viewer)) return kModelShowsOfficer;
-  if (Within(viewer->variantId, 0, kLastSoldierSlot)) return 1;
-  if (Within(viewer->subject, 0, kLastSubject) || Within(viewer->charaId, 0, kLastSubject)) return 2;
-  if (Within(viewer->weapon, 0, kLastViewerWeapon)) return 3;
-  if (Within(viewer->item, 0, kLastViewerItem)) return 4;
+  if (ViewerWithin(viewer->variantId, 0, kLastSoldierSlot)) return 1;
+  if (ViewerWithin(viewer->subject, 0, kLastSubject) || ViewerWithin(viewer->charaId, 0, kLastSubject)) return 2;
+  if (ViewerWithin(viewer->weapon, 0, kLastViewerWeapon)) return 3;
+  if (ViewerWithin(viewer->item, 0, kLastViewerItem)) return 4;
   return kModelShowsNothing;
 }
 

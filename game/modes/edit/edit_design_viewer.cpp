@@ -8,6 +8,7 @@
 #include "game/data/appearance/counted_id_table.h"
 #include "game/data/state/edit_design_records.h"
 #include "game/data/state/edit_look_bytes.h"
+#include "game/modes/edit/edit_flag_create.h"
 #include "game/modes/edit/edit_horse_create.h"
 #include "game/modes/edit/edit_param_desc.h"
 #include "game/modes/edit/edit_record_ops.h"
@@ -171,7 +172,7 @@ void RevertEditHorseToCopy2() { RevertHorse(1); }
 void RevertEditHorseToCopy3() { RevertHorse(2); }
 
 void ShowEditFlag(int32_t slot) {
-  if (!StoreCurrent(EDIT_CURRENT_FLAG, slot, kEditFlagSlots)) return;
+  if (!StoreCurrent(EDIT_CURRENT_FLAG, slot, kEditFlagSlotCount)) return;
   const int32_t current = CurrentOf(EDIT_CURRENT_FLAG);
   EditFlagRecord* flag = GetEditTableFlag(current);
   if (flag == nullptr) return;

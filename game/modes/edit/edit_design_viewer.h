@@ -17,7 +17,6 @@ struct EditSliderDesc;
 
 inline constexpr int32_t kEditSoldierSlots = 50;
 inline constexpr int32_t kEditHorseSlots = 150;
-inline constexpr int32_t kEditFlagSlots = 42;
 inline constexpr int32_t kEditHorseTypes = 58;
 inline constexpr int32_t kEditHorseFirstSlider = 34;
 inline constexpr int32_t kEditHorseLastSlider = 40;

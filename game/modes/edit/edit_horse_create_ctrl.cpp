@@ -3,6 +3,7 @@
 #include "game/app/edit_table.h"
 #include "game/app/edit_table_access.h"
 #include "game/app/frame.h"
+#include "game/data/tables/text_tables.h"
 #include "game/modes/edit/edit_bushou_name.h"
 #include "game/modes/edit/edit_record_ops.h"
 #include "game/modes/edit/model_viewer_context.h"
@@ -45,6 +46,10 @@ void CEditHorseInfoStatusWin::SetUp() {
 
 void CEditHorseInfoStatusWin::OnUpdate() { blink = (blink + 1) % kEditHorseBlinkPeriod; }
 
+void CEditHorseInfoStatusWin::DrawContents() {
+  if (record != nullptr) DrawPageLineText(&name_, x + 40.0f, y + 30.0f, 0, ShownName());
+}
+
 const char* CEditHorseInfoStatusWin::ShownName() const {
   if (record == nullptr) return "";
   return IsEditHorseInUse(record) ? record->look.name : GetEditDataText(kEditHorseDefaultNameRow);
@@ -60,6 +65,18 @@ void CEditHorseInfoStatusDetailWin::OnUpdate() { blink = (blink + 1) % kEditHors
 
 bool CEditHorseInfoStatusDetailWin::IsSkillRowShown(int32_t row) const {
   return record != nullptr && row >= 0 && row < kSkillRows && record->bytes46[row] <= kEditHorseSkillMax;
+}
+
+const char* CEditHorseInfoStatusDetailWin::SkillName(int32_t row) const {
+  return IsSkillRowShown(row) ? GetMainText(kEditHorseSkillNameRow + record->bytes46[row]) : "";
+}
+
+void CEditHorseInfoStatusDetailWin::DrawContents() {
+  for (int32_t row = 0; row < kSkillRows; ++row) {
+    if (!IsSkillRowShown(row)) continue;
+    DrawPageLineText(&names_[row], x + 80.0f, y + 40.0f + kEditHorseSkillRowStep * static_cast<float>(row), 0,
+                     SkillName(row));
+  }
 }
 
 // ================================================================= the lists

@@ -6,9 +6,10 @@
 // rules (edit_horse_create.h) on these windows, the frame messages and
 // the screen guide.
 //
-// The status panels keep the horse they show and a frame counter; the
-// status values and skill rows are drawn by the shared horse-status
-// drawer of the in-battle info menu, which is not part of this library.
+// The status panels keep the horse they show and a frame counter and draw
+// its name and skill names; the status values are the shared horse-status
+// drawer's (the in-battle info menu's) and the skill frames and icons the
+// list icons' drawer's, neither of them part of this library.
 //
 // Threads: the thread that steps the edit screens.
 
@@ -47,6 +48,8 @@ inline constexpr int32_t kEditHorseListLines = 10;
 inline constexpr int32_t kEditHorseBlinkPeriod = 60;
 // The skill detail panel's backdrop: the whole screen at alpha 128.
 inline constexpr int32_t kEditHorseBackdropAlpha = 128;
+inline constexpr float kEditHorseSkillRowStep = 66.0f;
+inline constexpr int32_t kEditHorseSkillNameRow = 13446;
 
 // ================================================================ the panels
 
@@ -59,10 +62,15 @@ class CEditHorseInfoStatusWin : public CDominyWindowBase {
   // The name the panel shows: the slot's name, or edit-data row 225 for a
   // slot not in use; the empty text without a record.
   const char* ShownName() const;
+  // The name at the panel's top; the values are the status drawer's.
+  void DrawContents() override;
 
   const EditHorseRecord* record = nullptr;
   int32_t slot = -1;
   int32_t blink = 0;
+
+ private:
+  CPrimFont name_;
 };
 
 // The horse's four skills: a row for each skill id of 0..34 (a larger id
@@ -76,12 +84,20 @@ class CEditHorseInfoStatusDetailWin : public CDominyWindowBase {
   // Decide and cancel both close the panel.
   bool OnDecide() override { return true; }
   bool OnCancel() override { return true; }
-  // Whether skill row `row` (0..3) is shown.
+  // Whether skill row `row` (0..3) is shown, and the name it shows: row
+  // 13446 + skill of the main text table (empty for a hidden row).
   bool IsSkillRowShown(int32_t row) const;
+  const char* SkillName(int32_t row) const;
+  // The shown rows' names, 66 pixels apart; the frames and skill icons
+  // are the list icons' drawer's.
+  void DrawContents() override;
 
   const EditHorseRecord* record = nullptr;
   int32_t blink = 0;
   uint8_t backdrop = 0;
+
+ private:
+  CPrimFont names_[4];
 };
 
 // ================================================================= the lists

@@ -107,7 +107,10 @@ TEST_F(HorseScreenTest, AbilityPagePanels) {
   ASSERT_EQ(ctrl_.state.focus, EDIT_HORSE_FOCUS_DETAIL);
   EXPECT_EQ(ctrl_.ability.detail.record, Horse());
   const bool shown[4] = {true, false, true, false};
-  for (int32_t row = 0; row < 4; ++row) EXPECT_EQ(ctrl_.ability.detail.IsSkillRowShown(row), shown[row]) << row;
+  for (int32_t row = 0; row < 4; ++row) {
+    EXPECT_EQ(ctrl_.ability.detail.IsSkillRowShown(row), shown[row]) << row;
+    if (!shown[row]) EXPECT_STREQ(ctrl_.ability.detail.SkillName(row), "") << row;
+  }
   ctrl_.ability.OnDetailEvent(EDIT_PAGE_CANCEL);
   EXPECT_EQ(ctrl_.state.focus, EDIT_HORSE_FOCUS_WINDOW);
   EXPECT_EQ(ctrl_.ability.detail.record, nullptr);

@@ -109,7 +109,9 @@ TEST_F(HorseScreenTest, AbilityPagePanels) {
   const bool shown[4] = {true, false, true, false};
   for (int32_t row = 0; row < 4; ++row) {
     EXPECT_EQ(ctrl_.ability.detail.IsSkillRowShown(row), shown[row]) << row;
-    if (!shown[row]) EXPECT_STREQ(ctrl_.ability.detail.SkillName(row), "") << row;
+    if (!shown[row]) {
+      EXPECT_STREQ(ctrl_.ability.detail.SkillName(row), "") << row;
+    }
   }
   ctrl_.ability.OnDetailEvent(EDIT_PAGE_CANCEL);
   EXPECT_EQ(ctrl_.state.focus, EDIT_HORSE_FOCUS_WINDOW);

@@ -62,6 +62,14 @@ void StoreModelOfType(EditHorseRecord* record, int32_t type) {
   }
 }
 
+// The stored name through its checked copy: a loaded name field may lack
+// its terminator.
+void FillKeyboardWithName(IEditHorseCreateOwner* owner, const EditHorseRecord* record) {
+  char name[kHorseNameBytes + 1] = {};
+  if (record != nullptr) (void)GetHorseName(&record->look, name, sizeof name);
+  owner->FillHorseKeyboard(name);
+}
+
 void ShowHorseMenu(EditHorseCreate* horse, IEditHorseCreateOwner* owner) {
   horse->page = EDIT_HORSE_PAGE_MENU;
   horse->focus = EDIT_HORSE_FOCUS_WINDOW;
@@ -92,7 +100,7 @@ void OpenHorsePageOf(EditHorseCreate* horse, IEditHorseCreateOwner* owner, int32
       owner->SetHorseGuide(kHorseNameGuide);
       owner->SetHorseMessageOwner(kHorseNameOwner);
       const EditHorseRecord* record = CurrentEditHorse();
-      owner->FillHorseKeyboard(record != nullptr ? record->look.name : "");
+      FillKeyboardWithName(owner, record);
       return;
     }
     case EDIT_HORSE_PAGE_COLOR_BODY:
@@ -340,7 +348,7 @@ void OnEditHorseNameEnded(EditHorseCreate* horse, IEditHorseCreateOwner* owner, 
     TakeHorseCopy(kHorsePageCopy);
   } else {
     RevertEditHorseToCopy2();
-    if (record != nullptr) owner->FillHorseKeyboard(record->look.name);
+    FillKeyboardWithName(owner, record);
   }
   ReturnToHorseMenu(horse, owner);
 }

@@ -50,9 +50,12 @@ void CEditHorseInfoStatusWin::DrawContents() {
   if (record != nullptr) DrawPageLineText(&name_, x + 40.0f, y + 30.0f, 0, ShownName());
 }
 
-const char* CEditHorseInfoStatusWin::ShownName() const {
+const char* CEditHorseInfoStatusWin::ShownName() {
   if (record == nullptr) return "";
-  return IsEditHorseInUse(record) ? record->look.name : GetEditDataText(kEditHorseDefaultNameRow);
+  if (!IsEditHorseInUse(record)) return GetEditDataText(kEditHorseDefaultNameRow);
+  // Through the checked copy: a loaded name field may lack its terminator.
+  (void)GetHorseName(&record->look, shownName_, sizeof shownName_);
+  return shownName_;
 }
 
 void CEditHorseInfoStatusDetailWin::SetUp() {

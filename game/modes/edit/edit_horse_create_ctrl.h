@@ -61,7 +61,8 @@ class CEditHorseInfoStatusWin : public CDominyWindowBase {
   void OnUpdate() override;
   // The name the panel shows: the slot's name, or edit-data row 225 for a
   // slot not in use; the empty text without a record.
-  const char* ShownName() const;
+  // The answer lives in the panel and the next call overwrites it.
+  const char* ShownName();
   // The name at the panel's top; the values are the status drawer's.
   void DrawContents() override;
 
@@ -71,6 +72,7 @@ class CEditHorseInfoStatusWin : public CDominyWindowBase {
 
  private:
   CPrimFont name_;
+  char shownName_[kHorseNameBytes + 1] = {};
 };
 
 // The horse's four skills: a row for each skill id of 0..34 (a larger id
@@ -110,6 +112,7 @@ class CUiSimpleLineHorseType : public CUiLineTmpl<int32_t> {
 
  private:
   CPrimFont name_;
+  char shownName_[kHorseNameBytes + 1] = {};
 };
 class CUiSimpleLineAbilityType : public CUiLineTmpl<int32_t> {
  public:
@@ -117,6 +120,7 @@ class CUiSimpleLineAbilityType : public CUiLineTmpl<int32_t> {
 
  private:
   CPrimFont name_;
+  char shownName_[kHorseNameBytes + 1] = {};
 };
 
 using EditHorseTypeList = CListMVCTmpl<kHorseTypeItems, kEditHorseListLines, CUiSimpleLineHorseType,

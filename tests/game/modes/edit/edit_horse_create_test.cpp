@@ -202,6 +202,13 @@ TEST_F(EditHorseCreateTest, NameKeyboardStoresOrRestores) {
   ASSERT_GT(StoreEditHorseName(Horse(), "TYPED", ""), 0);
   OnEditHorseNameEnded(&horse_, &owner_, nullptr);
   EXPECT_STREQ(Horse()->look.name, "ABCDEFGHIJKL");
+
+  // A loaded name without its terminator reaches the keyboard cut at the
+  // field's end, not run on into the bytes after it.
+  std::memset(Horse()->look.name, 'A', sizeof Horse()->look.name);
+  SetEditHorseByte(Horse(), kHorseByteType, 'B');
+  OnEditHorseMenuEvent(&horse_, &owner_, kEditHorseEventDecide, kEditHorseMenuName);
+  EXPECT_TRUE(owner_.Called("keyboard AAAAAAAAAAAA"));
 }
 
 // The limited slider takes no change from type 5 on; the reset key gives

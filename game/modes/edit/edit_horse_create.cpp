@@ -63,9 +63,9 @@ void StoreModelOfType(EditHorseRecord* record, int32_t type) {
 }
 
 // The stored name through its checked copy: a loaded name field may lack
-// its terminator.
+// its terminator, and the name is at most 12 bytes.
 void FillKeyboardWithName(IEditHorseCreateOwner* owner, const EditHorseRecord* record) {
-  char name[kHorseNameBytes + 1] = {};
+  char name[kHorseNameBytes] = {};
   if (record != nullptr) (void)GetHorseName(&record->look, name, sizeof name);
   owner->FillHorseKeyboard(name);
 }

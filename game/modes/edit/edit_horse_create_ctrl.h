@@ -72,7 +72,7 @@ class CEditHorseInfoStatusWin : public CDominyWindowBase {
 
  private:
   CPrimFont name_;
-  char shownName_[kHorseNameBytes + 1] = {};
+  char shownName_[kHorseNameBytes] = {};
 };
 
 // The horse's four skills: a row for each skill id of 0..34 (a larger id
@@ -112,7 +112,7 @@ class CUiSimpleLineHorseType : public CUiLineTmpl<int32_t> {
 
  private:
   CPrimFont name_;
-  char shownName_[kHorseNameBytes + 1] = {};
+  char shownName_[kHorseNameBytes] = {};
 };
 class CUiSimpleLineAbilityType : public CUiLineTmpl<int32_t> {
  public:
@@ -120,7 +120,7 @@ class CUiSimpleLineAbilityType : public CUiLineTmpl<int32_t> {
 
  private:
   CPrimFont name_;
-  char shownName_[kHorseNameBytes + 1] = {};
+  char shownName_[kHorseNameBytes] = {};
 };
 
 using EditHorseTypeList = CListMVCTmpl<kHorseTypeItems, kEditHorseListLines, CUiSimpleLineHorseType,

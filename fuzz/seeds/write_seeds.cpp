@@ -38,6 +38,7 @@
 #include "game/battle/mode/battle_save_entries.h"
 #include "tests/support/battle_save_fill.h"
 #include "game/battle/event/battle_event_system.h"
+#include "game/data/picture/picture_import.h"
 #include "game/data/save/save_payload.h"
 #include "game/modes/edit/edit_army_files.h"
 #include "game/modes/edit/edit_exchange.h"
@@ -461,6 +462,16 @@ Bytes Bmp(int32_t w, int32_t h, uint32_t bits, bool topDown) {
 
 Seeds BmpSeeds() {
   return {{"8-bit", Bmp(5, 3, 8, false)}, {"24-bit", Bmp(7, 4, 24, false)}, {"32-bit-top-down", Bmp(3, 3, 32, true)}};
+}
+
+// Import file names as the scan stores them: a short one, one longer than
+// the file list shows, one with a double-byte character across the cut.
+Seeds ImportLineNameSeeds() {
+  Bytes names(3 * kImportNameBytes, 0);
+  const std::string texts[3] = {"photo.jpg", std::string(60, 'a') + ".bmp",
+                                std::string(39, 'b') + "\xA4\x41" + ".jpe"};
+  for (size_t i = 0; i < 3; ++i) std::memcpy(names.data() + i * kImportNameBytes, texts[i].data(), texts[i].size());
+  return {{"three-names", names}};
 }
 
 Bytes Jpeg(int32_t w, int32_t h, bool grey) {
@@ -905,6 +916,48 @@ Seeds AttackEmissionSeeds() {
   append(&vertical, {fan, marks, second, second});
   seeds["vertical_launch"] = vertical;
   seeds["no_rows"] = header(1, 0, 1, 1, 3, 0, 1, 0);
+  return seeds;
+}
+
+// A damage box row of two corner pairs (corner sets 0 and 1), then a
+// launch track of one event with two keys on channel 0.
+Seeds DamageContactSeeds() {
+  auto put16 = [](Bytes* out, int32_t v) {
+    out->push_back(static_cast<uint8_t>(v & 0xFF));
+    out->push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
+  };
+  auto putFloat = [](Bytes* out, float f) {
+    uint8_t b[4];
+    std::memcpy(b, &f, sizeof b);
+    out->insert(out->end(), b, b + 4);
+  };
+  auto row = [&](uint8_t mode) {
+    Bytes out;
+    for (int32_t v : {10, 20, 30, 4, -5, -6, 1, 2, 3, -1, -2, -3}) put16(&out, v);
+    out.resize(104, 0);
+    out[24] = mode;
+    out[27] = 0;
+    out[30] = 1;
+    return out;
+  };
+  Seeds seeds;
+  Bytes rowOnly = row(0);
+  rowOnly.insert(rowOnly.end(), {0, 0, 0, 0, 0, 0});
+  putFloat(&rowOnly, 0.0f);
+  seeds["row_only"] = rowOnly;
+  Bytes track = row(2);
+  track.insert(track.end(), {1, 1, 0, 1, 2, 0});
+  putFloat(&track, 5.0f);
+  put16(&track, 0);
+  put16(&track, 2);
+  put16(&track, 0);
+  put16(&track, 10);
+  for (float z : {0.0f, 100.0f}) {
+    for (int r = 0; r < 4; ++r) {
+      for (int c = 0; c < 4; ++c) putFloat(&track, r == 3 && c == 2 ? z : (r == c ? 1.0f : 0.0f));
+    }
+  }
+  seeds["box_and_track"] = track;
   return seeds;
 }
 
@@ -3363,6 +3416,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"officer_file", OfficerFileSeeds},
       {"legacy_edit", LegacyEditSeeds},    {"dlc_bundle", DlcSeeds},
       {"bmp_decoder", BmpSeeds},           {"jpeg_decoder", JpegSeeds},
+      {"import_line_name", ImportLineNameSeeds},
       {"curve_table", CurveTableSeeds},    {"zlib_block", ZlibBlockSeeds},
       {"registry_file", RegistrySeeds},    {"cp950_path", Cp950PathSeeds},
       {"notice_text", NoticeTextSeeds},        {"subtitle_table", SubtitleTableSeeds},
@@ -3432,6 +3486,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"fb_ik_definitions", FbIkDefinitionSeeds},
       {"motion_effect_events", MotionEffectEventSeeds},
       {"attack_emission", AttackEmissionSeeds},
+      {"damage_contact", DamageContactSeeds},
       {"effect_mesh", EffectMeshSeeds},
       {"effect_archive_files", EffectArchiveFilesSeeds},
       {"battle_fx_files", BattleFxFilesSeeds},

@@ -46,6 +46,7 @@ constexpr uint32_t kFrameFlagEditScreen = 0x40;
 constexpr uint32_t kGameModeNoPictureReuse = 0x1000;
 
 // Picture load priority on reader 0.
+constexpr uint32_t kPictureLoadPriority = 32;
 
 // Record bytes: a soldier's emblem kind, picture and colour (14, 15, 16);
 // a flag's colour, design, mask, emblem kind, picture and base (6..11).
@@ -306,6 +307,98 @@ bool PopPictureRequest(PictureRequestQueue* queue, PictureRequest* out) {
   queue->head = (queue->head + 1) % queue->capacity;
   --queue->count;
   return true;
+}
+
+namespace {
+
+// The load block for `request`; false when it needs no load (a soldier's
+// text emblem, a record that is not there).
+bool FillPictureLoad(PictureLoadState* load, const PictureRequest& request) {
+  PictureLoadBlock b;
+  b.slot = request.slot;
+  if (request.kind == kPictureKindSoldier) {
+    const EditSoldierRecord* soldier = GetEditTableSoldier(request.picture);
+    if (soldier == nullptr || SoldierEmblemKind(*soldier) == 0) {
+      load->state.store(kPictureLoadNone, std::memory_order_release);
+      return false;
+    }
+    b.pictureKind = SoldierEmblemKind(*soldier);
+    b.picture = GetSoldierEmblemId(request.picture);
+  } else {
+    const EditFlagRecord* flag = GetEditTableFlag(request.picture);
+    if (flag == nullptr) return false;
+    b.mask = FlagByte(*flag, 8);
+    b.design = GetFlagDesign(request.picture);
+    b.flagBase = FlagByte(*flag, 11);
+    b.pictureKind = FlagByte(*flag, kFlagEmblemKind);
+    // A text emblem is drawn from its glyph, not from a picture.
+    b.picture = b.pictureKind == 0 ? -1 : FlagByte(*flag, 10);
+  }
+  load->block = b;
+  load->state.store(kPictureLoadRequested, std::memory_order_release);
+  return true;
+}
+
+}  // namespace
+
+bool StepPictureRequests(PictureRequests* object, uint32_t block) {
+  if (object == nullptr) return false;
+  PictureLoadState* load = GetPictureLoadState();
+  EnterLockOrGlobal(object->lock);
+  const bool pending = object->loadPending != 0;
+  LeaveLockOrGlobal(object->lock);
+  if (pending || HasBackReadRequest(0, &LoadPictureData) ||
+      load->state.load(std::memory_order_acquire) == kPictureLoadRunning) {
+    return false;
+  }
+  // Only the write block's requests are touched: the passes serve the
+  // others on the main thread.
+  const uint32_t b = block % kPictureBuffers;
+  bool prepared = false;
+  PictureRequest request;
+  if (object->face[b].picture < 0) {
+    while (PopPictureRequest(&object->faceQueues[b], &request)) {
+      const bool kindOk = request.kind >= 0 && request.kind < kPictureKinds;
+      const bool slotOk = request.slot >= 0 && request.slot < kPictureFaceSlots;
+      if (!kindOk || !slotOk) continue;
+      if (object->faceDone[request.kind][request.slot] != 0) {
+        InstallFace(object, request);
+        continue;
+      }
+      object->face[b] = request;
+      prepared = FillPictureLoad(load, request);
+      break;
+    }
+  }
+  if (object->cloth[b].picture < 0 && PopPictureRequest(&object->clothQueues[b], &request)) {
+    object->cloth[b] = request;
+    prepared = FillPictureLoad(load, request) || prepared;
+  }
+  if (!prepared) return false;
+  EnterLockOrGlobal(object->lock);
+  object->loadPending = 1;
+  LeaveLockOrGlobal(object->lock);
+  return true;
+}
+
+bool KickPictureLoad(PictureRequests* object) {
+  if (object == nullptr) return false;
+  EnterLockOrGlobal(object->lock);
+  const bool pending = object->loadPending != 0;
+  object->loadPending = 0;
+  LeaveLockOrGlobal(object->lock);
+  if (!pending || HasBackReadRequest(0, &LoadPictureData)) return false;
+  if (RequestBackRead(0, &LoadPictureData, &PictureLoadDone, kPictureLoadPriority)) return true;
+  // A full reader is asked again on the next step.
+  EnterLockOrGlobal(object->lock);
+  object->loadPending = 1;
+  LeaveLockOrGlobal(object->lock);
+  return false;
+}
+
+void ScheduleEmblemTextures(PictureRequests* object, uint32_t block) {
+  (void)StepPictureRequests(object, block);
+  (void)KickPictureLoad(object);
 }
 
 // --------------------------------------------------------------------- loading

@@ -171,6 +171,24 @@ bool PushPictureRequest(PictureRequests* object, PictureQueue queue, uint32_t bl
 // Takes the request at the head of a queue; false when it is empty.
 bool PopPictureRequest(PictureRequestQueue* queue, PictureRequest* out);
 
+// The request step for `block` (the write block): nothing while the loader
+// is queued or running or a load is pending. Otherwise, when the block's
+// face request is free, the next face request of its queue whose picture
+// is not composed yet moves into it (composed ones are installed on the
+// way), and when its cloth request is free, the next cloth request; the
+// load block is filled from each record moved, the cloth's last: a flag's
+// mask (byte 8), design (7), flag base (11), emblem kind (9) and id (10,
+// none for a text emblem); a soldier's emblem kind (14) and id (15), and
+// no load for a soldier's text emblem (load state -1). A prepared load
+// sets load state 0 and the load-pending byte. True when it prepared one.
+bool StepPictureRequests(PictureRequests* object, uint32_t block);
+// Under the object's lock takes and clears the load-pending byte; when it
+// was set, queues LoadPictureData with PictureLoadDone on background
+// reader 0 unless it is queued already. True when it queued the loader.
+bool KickPictureLoad(PictureRequests* object);
+// Once per step: the request step, then the load kick.
+void ScheduleEmblemTextures(PictureRequests* object, uint32_t block);
+
 // ----------------------------------------------------------------- loading
 
 // The loader's body on background reader 0: load state 1, then the

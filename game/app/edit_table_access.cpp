@@ -390,6 +390,28 @@ uint32_t GetFlagEmblemColor(int32_t flag) {
   return record != nullptr ? GetEditPaletteColor(1, record->bytes[1]) : 0;
 }
 
+// ============================================================ emblem bytes
+
+namespace {
+
+int32_t SoldierTailByte(int32_t soldier, int32_t i) {
+  const EditSoldierRecord* record = GetEditTableSoldier(soldier);
+  return record != nullptr ? record->tail[i] : -1;
+}
+
+int32_t FlagRecordByte(int32_t flag, int32_t position) {
+  const EditFlagRecord* record = GetEditTableFlag(flag);
+  return record != nullptr ? record->bytes[position - 5] : -1;
+}
+
+}  // namespace
+
+int32_t GetSoldierEmblemId(int32_t soldier) { return SoldierTailByte(soldier, 1); }
+int32_t GetCurrentSoldierEmblemKind() { return SoldierTailByte(GetEditCurrent(EDIT_CURRENT_SOLDIER), 0); }
+int32_t GetFlagDesign(int32_t flag) { return FlagRecordByte(flag, 7); }
+int32_t GetCurrentFlagEmblemKind() { return FlagRecordByte(GetEditCurrent(EDIT_CURRENT_FLAG), 9); }
+int32_t GetCurrentFlagEmblemId() { return FlagRecordByte(GetEditCurrent(EDIT_CURRENT_FLAG), 10); }
+
 // ================================================================ edit texts
 
 const char* GetEditText(int32_t table, int32_t row) {

@@ -158,6 +158,17 @@ hxgl::S_VECTOR4 GetEditPaletteColorF(int32_t palette, int32_t index);
 uint32_t GetSoldierEmblemColor(int32_t soldier);
 uint32_t GetFlagEmblemColor(int32_t flag);
 
+// ============================================================ emblem bytes
+// The stored bytes as they are (no range check): a soldier's emblem kind
+// (byte 14) and id (byte 15), a flag's design (byte 7), emblem kind (9)
+// and id (10). The current ones read the edit table's current soldier or
+// flag slot. -1 without the record.
+int32_t GetSoldierEmblemId(int32_t soldier);
+int32_t GetCurrentSoldierEmblemKind();
+int32_t GetFlagDesign(int32_t flag);
+int32_t GetCurrentFlagEmblemKind();
+int32_t GetCurrentFlagEmblemId();
+
 // ================================================================ edit texts
 
 // Column 0 of `row` of edit text table `table` (0..12); the empty text

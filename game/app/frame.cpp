@@ -474,6 +474,21 @@ void CFrame::SetMessageCallback(void* object, Callback function) {
   CurrentMessageWindow().SetCloseCallback(object, function);
 }
 
+void CFrame::DropCallbacksOf(const void* object) {
+  if (object == nullptr) return;
+  for (CFreeWin& window : messageWindows_) {
+    if (window.callbackObject == object) window.SetCloseCallback(nullptr, nullptr);
+  }
+  if (reopenCallbackObject_ == object) {
+    reopenCallbackObject_ = nullptr;
+    reopenCallback_ = nullptr;
+  }
+  if (closeCallbackObject_ == object) {
+    closeCallbackObject_ = nullptr;
+    closeCallback_ = nullptr;
+  }
+}
+
 void CFrame::SetCloseCallback(void* object, Callback function) {
   closeCallbackObject_ = object;
   closeCallback_ = function;
@@ -547,6 +562,10 @@ void SetCurFrameMessageCallback(void* object, CFrame::Callback function) {
   if (CFrame* frame = CurrentFrame()) {
     frame->SetMessageCallback(object, function);
   }
+}
+
+void DropCurFrameCallbacksOf(const void* object) {
+  if (CFrame* frame = CurrentFrame()) frame->DropCallbacksOf(object);
 }
 
 int32_t GetCurFrameMessageResult() {

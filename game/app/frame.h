@@ -140,6 +140,10 @@ class CFrame {
   // message still waiting for its window (the one before is closing in it)
   // gets the pair when it opens: the closing text keeps its own.
   void SetMessageCallback(void* object, Callback function);
+  // Forgets every stored pair (either message window's, the one waiting
+  // for a reopen, the speaker panel's) whose object is `object`: an owner
+  // that goes away with a question open must not be called back after.
+  void DropCallbacksOf(const void* object);
   CFreeWin& CurrentMessageWindow() { return messageWindows_[currentMessage_]; }
   const CFreeWin& CurrentMessageWindow() const { return messageWindows_[currentMessage_]; }
   CFreeWin& MessageWindow(int32_t index) { return messageWindows_[index & 1]; }
@@ -215,6 +219,7 @@ bool IsCurFrameMessageOwned();                        // false
 int32_t ReleaseCurFrameMessage(bool immediate);       // 1
 void SetCurFrameMessageOwner(int32_t id, bool immediate);
 void SetCurFrameMessageCallback(void* object, CFrame::Callback function);
+void DropCurFrameCallbacksOf(const void* object);
 int32_t GetCurFrameMessageResult();                   // 0
 // The current message window's result word back to 0 (answer taken).
 void ClearCurFrameMessageResult();

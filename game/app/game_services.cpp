@@ -104,6 +104,7 @@
 #include "game/data/tables/text_tables.h"
 #include "game/modes/gallery/keyboard_text.h"
 #include "game/realm/command_effects.h"
+#include "game/realm/event_actor_slots.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_officer_lists.h"
 #include "game/realm/realm_services.h"
@@ -639,6 +640,7 @@ void InstallGameServices(GameSystem* system) {
   };
   g_ui.setFrameMessageCallback = &SetCurFrameMessageCallback;
   g_ui.frameMessageAnswer = &GetCurFrameMessageResult;
+  g_ui.dropFrameMessageCallbacks = &DropCurFrameCallbacksOf;
   InstallUiServices(&g_ui);
   // The residence turn starts the exchange fetches of the user-storage
   // manager. The libraries above the shell install their members first
@@ -647,6 +649,7 @@ void InstallGameServices(GameSystem* system) {
   g_realm.triggerOfficerFetch = &TriggerOfficerFetch;
   g_realm.triggerArmyFetch = &TriggerArmyFetch;
   g_realm.applyCommandEffect = &ApplyCommandEffect;
+  g_realm.resolveEventActors = &ResolveEventActors;
   InstallRealmServices(&g_realm);
   InstallGameModeServices(&g_gameMode);
   InstallRenderFrameServices(&g_renderFrame);

@@ -158,5 +158,6 @@ void CSceneMain::PrepareViews() {
     services.queueEffectRootView(view);
     if (drawMgr != nullptr) drawMgr->FinishView(view);
   }
+  ScheduleEmblemTextures(GetPictureRequests(), block);
   QueueEmblemLabel(GetPictureRequests(), block);
 }

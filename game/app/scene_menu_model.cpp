@@ -229,6 +229,7 @@ void PrepareMenuModelSceneDraw(CModelDispMgr* record, SceneRenderSystems* system
   // Only a block this step opened takes the labels: block W is otherwise
   // the one before, maybe the drawer's.
   if (RenderQueue* queue = GetRenderQueue(); queue != nullptr && queue->GetIndices().frameOpen != 0) {
+    ScheduleEmblemTextures(GetPictureRequests(), queue->GetWriteIndex());
     QueueEmblemLabel(GetPictureRequests(), queue->GetWriteIndex());
   }
   if (record == nullptr || record->active == 0) return;

@@ -82,6 +82,12 @@ CommandDefinitionFields ReadCommandDefinition(const WorkRecord220* row) {
   return f;
 }
 
+bool IsPositionAllowed(int32_t position, const WorkRecord220* row) {
+  constexpr int32_t kPositions = 10;
+  if (row == nullptr || position < 0 || position >= kPositions) return false;
+  return (ReadCommandDefinition(row).positionMask >> position & 1u) != 0;
+}
+
 StepDescriptorFields ReadStepDescriptor(const WorkRecord220* row, int32_t i) {
   StepDescriptorFields d{-1, 0, {0, 0, 0}, 0, 0};
   if (i < 0 || i > 2) return d;

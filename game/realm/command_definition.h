@@ -68,6 +68,9 @@ struct CommandDefinitionFields {
   int32_t talkEventBase;     // bytes 36-37: a row of the command result table
 };
 CommandDefinitionFields ReadCommandDefinition(const WorkRecord220* row);
+// Position 0..9 is allowed by the row's position mask; false for another
+// position or a null row.
+bool IsPositionAllowed(int32_t position, const WorkRecord220* row);
 
 // -------------------------------------------------------- the step descriptors
 struct StepDescriptorFields {

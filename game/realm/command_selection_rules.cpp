@@ -22,7 +22,6 @@
 namespace {
 
 constexpr int32_t kOfficerCount = 2103;
-constexpr int32_t kPositions = 10;
 constexpr int32_t kTraitRows = 100;
 constexpr int32_t kSideOfficers = 60;
 constexpr uint32_t kAllCommandsOpenBit = 1u << 1;
@@ -225,10 +224,8 @@ bool IsCommandAvailable(int32_t k) {
   if (row == nullptr) return false;
   const int32_t player = GetPlayerOfficerIndex();
   const int32_t position = player >= 0 ? GetOfficerPosition(player) : -1;
-  if (position < 0 || position >= kPositions) return false;
-  const CommandDefinitionFields def = ReadCommandDefinition(row);
-  if ((def.positionMask >> position & 1u) == 0) return false;
-  if (!CheckEventCondition(def.availability)) return false;
+  if (!IsPositionAllowed(position, row)) return false;
+  if (!CheckEventCondition(ReadCommandDefinition(row).availability)) return false;
   // Before the residence builds the index no command set exists to hold
   // the command back.
   const WeaponIndexBlock* index = GetWeaponIndex();

@@ -11,6 +11,7 @@
 #include "game/data/state/officer_record.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/data/state/record_text_getters.h"
+#include "game/realm/history_entries.h"
 #include "game/realm/month_end_rules.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_influence_changes.h"

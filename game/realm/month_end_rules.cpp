@@ -13,6 +13,7 @@
 #include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/data/state/record_text_getters.h"
+#include "game/realm/history_entries.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_influence_changes.h"
 #include "game/realm/realm_officer_lists.h"
@@ -36,8 +37,6 @@ constexpr int32_t kStartBytes = 3;
 constexpr int32_t kMeritBonusFactor = 5;
 constexpr int32_t kMeritDrawOffset = 50;
 constexpr int32_t kUsableBand = 9999;
-constexpr int32_t kFourRecordEntries = 4;
-constexpr int32_t kStampLimit = 1000;
 constexpr int32_t kWayOfLifeRows = 100;
 constexpr uint32_t kPercent = 100;
 constexpr int32_t kCounterBLimit = 1000000;
@@ -125,19 +124,6 @@ void RecordIfDeparted(const PlayerBlock* block, int32_t officer) {
   const OfficerRecord* record = GetRealmOfficer(officer);
   if (record == nullptr || record->live.state != kStateLeft || InFourRecord(block, officer)) return;
   AddFourRecordEntry(GetMonthCounter(), GetOfficerName(record), officer);
-}
-
-bool IsStamp(int32_t stamp) { return stamp >= 0 && stamp < kStampLimit; }
-
-// A history list's first free entry (its officer outside 0..2102) takes the
-// officer; -1 when every entry is used.
-int32_t TakeHistoryEntry(int16_t* officers, int32_t entries, int32_t officer) {
-  for (int32_t i = 0; i < entries; ++i) {
-    if (IsOfficer(officers[i])) continue;
-    officers[i] = static_cast<int16_t>(officer);
-    return i;
-  }
-  return -1;
 }
 
 }  // namespace
@@ -341,25 +327,4 @@ void RecordDepartedCompanions() {
   if (player == nullptr) return;
   RecordIfDeparted(&player->player, GetSecondOfficer(player));
   for (int32_t slot = 0; slot < kRealmPartnerSlots; ++slot) RecordIfDeparted(&player->player, GetPartnerSlot(slot));
-}
-
-void AddFourRecordEntry(int32_t stamp, const char* name, int32_t officer) {
-  RealmPlayerRecord* player = GetRealmPlayerRecord();
-  if (player == nullptr) return;
-  PlayerBlock* block = &player->player;
-  const int32_t i = TakeHistoryEntry(block->quadOfficers, kFourRecordEntries, officer);
-  if (i < 0) return;
-  if (IsStamp(stamp)) block->quadValues[i] = static_cast<uint16_t>(stamp);
-  SetPlayerBlockText(block, PLAYER_BLOCK_QUAD_NAME, name, i);
-}
-
-void AddOfficerEventEntry(int32_t stamp, const char* name, int32_t officer, int32_t position) {
-  RealmPlayerRecord* player = GetRealmPlayerRecord();
-  if (player == nullptr) return;
-  PlayerBlock* block = &player->player;
-  const int32_t i = TakeHistoryEntry(block->listAOfficers, kPlayerBlockListEntries, officer);
-  if (i < 0) return;
-  if (IsStamp(stamp)) block->listAThird[i] = static_cast<uint16_t>(stamp);
-  SetPlayerBlockText(block, PLAYER_BLOCK_LIST_A_NAME, name, i);
-  block->listASixth[i] = static_cast<int8_t>(position >= 0 && position <= kPositionFree ? position : -1);
 }

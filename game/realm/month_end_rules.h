@@ -80,13 +80,6 @@ void AddLandDevelopment(int32_t land);
 // report is only skipped for the clearing.
 void UpdatePlayerMonthRecord(int32_t monthReport[kMonthReportWords]);
 // The second officer and the two partners that are out of play (state 2)
-// and not yet in the four record are written into it.
+// and not yet in the four record are written into it
+// (AddFourRecordEntry, history_entries.h).
 void RecordDepartedCompanions();
-// The first free entry (officer outside 0..2102) of the player's four
-// record takes the stamp (only when below 1000), the name and the officer;
-// nothing when all four are used or without a player record.
-void AddFourRecordEntry(int32_t stamp, const char* name, int32_t officer);
-// The first free officer event of the player record (officer outside
-// 0..2102) takes the stamp (only when below 1000), the name, the officer
-// and the position (0..9, else none); nothing when all 200 are used.
-void AddOfficerEventEntry(int32_t stamp, const char* name, int32_t officer, int32_t position);

@@ -1,9 +1,11 @@
 #include "game/realm/player_purse.h"
 
 #include <cstdint>
+#include <iterator>
 
 #include "game/data/state/counter_block.h"
 #include "game/data/state/influence_record.h"
+#include "game/data/state/master_data_load.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/realm/realm_accessors.h"
@@ -54,4 +56,47 @@ void AddPlayerGold(int32_t amount) { AddToPlayerAmount(&AddClampedCounterFirst, 
 
 void AddToPlayerPurseThird(int32_t amount) {
   AddToPlayerAmount(&AddClampedCounterThird, &CounterBlock::counter2, amount);
+}
+
+// ------------------------------------------------------------ action costs
+
+namespace {
+
+constexpr int32_t kActionCostRows[] = {46, 47, 48, 49};
+// The amount each action type costs in; type 3 costs in all three.
+constexpr int32_t kActionCostAmount[] = {0, 2, 1, -1};
+constexpr int32_t kPurseAmounts = 3;
+constexpr int32_t kFirstKindRow = 54;
+constexpr int32_t kLastKind = 11;
+constexpr int32_t kMostPurseAmount = 999999;
+
+bool IsPurseAmount(int32_t value) { return value >= -kMostPurseAmount && value <= kMostPurseAmount; }
+
+}  // namespace
+
+int32_t GetActionCost(int32_t actionType, int32_t amountIndex) {
+  if (actionType < 0 || actionType >= static_cast<int32_t>(std::size(kActionCostRows))) return 0;
+  if (amountIndex < 0 || amountIndex >= kPurseAmounts) return 0;
+  const int32_t amount = kActionCostAmount[actionType];
+  if (amount >= 0 && amount != amountIndex) return 0;
+  return GetParameterAInt(kActionCostRows[actionType]);
+}
+
+bool CanAffordAction(int32_t actionType) {
+  const CounterBlock* purse = GetPlayerPurse();
+  if (purse == nullptr) return false;
+  CounterBlock cost{0, 0, 0};
+  int32_t* amounts[kPurseAmounts] = {&cost.counter0, &cost.counter1, &cost.counter2};
+  for (int32_t i = 0; i < kPurseAmounts; ++i) {
+    const int32_t value = GetActionCost(actionType, i);
+    if (IsPurseAmount(value)) *amounts[i] = value;
+  }
+  return !AnyCounterExceeds(&cost, purse);
+}
+
+int32_t GetKindRowValue(int32_t kind) {
+  if (kind < 0 || kind > kLastKind) return 0;
+  // Kinds 0..3 share the first row; after them every two kinds share one.
+  const int32_t row = kind < 4 ? kFirstKindRow : kFirstKindRow + kind / 2 - 1;
+  return GetParameterAInt(row);
 }

@@ -24,3 +24,17 @@ void AddToPlayerPurseThird(int32_t amount);
 // The purse of influence `influence` (0..39); null for
 // another id or without the influence table.
 CounterBlock* GetInfluencePurse(int32_t influence);
+
+// ------------------------------------------------------------ action costs
+// The cost of action type 0..3 in purse amount 0..2, a realm parameter
+// row read in whole units: type 0 row 46 in amount 0, type 1 row 47 in
+// amount 2, type 2 row 48 in amount 1, type 3 row 49 in every amount. 0
+// for another type, amount or combination.
+int32_t GetActionCost(int32_t actionType, int32_t amountIndex);
+// Every amount of the player's purse covers the action's cost (a cost
+// amount outside -999,999..999,999 counts as 0). False without a player
+// purse: there is nothing to pay from.
+bool CanAffordAction(int32_t actionType);
+// The value of kind row 54 (kinds 0..3), 55 (4, 5), 56 (6, 7), 57 (8, 9)
+// or 58 (10, 11) in whole units; 0 for any other kind.
+int32_t GetKindRowValue(int32_t kind);

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 struct InfluenceState;
+struct WeaponIndexBlock;
 
 inline constexpr uint32_t kCampaignTroopsMax = 100000;
 
@@ -31,11 +32,14 @@ int32_t GetInfluenceCampaignLand(int32_t influence);
 // The land (0..23) has the shielding specialty in one of its two slots.
 bool LandHasSpecialtyKind7(int32_t land);
 
-// For every influence: a campaign whose leader is an officer not in play
+// For influence 0..39: a campaign whose leader is an officer not in play
 // or not of the influence is cleared; otherwise members that are officers
 // not in play or not of the influence leave it (-1), and the troops become
 // min(leader's own troops (0 without a leader) + ten times the scaled
 // battle stat of each member, the influence's troops), within 0..100,000.
+// Nothing for another influence.
+void RevalidateInfluenceCampaign(int32_t influence);
+// RevalidateInfluenceCampaign for every influence.
 void RefreshInfluenceCampaigns();
 
 // The siege gain of one step of `campaign`, with the troops it costs the
@@ -67,3 +71,86 @@ int32_t EstimateCampaignDamage(int32_t influence, int32_t* attackerLoss, int32_t
 // that is no vagabond band and that holds the land, and -1 when nobody
 // aims at it or for a land outside 0..23.
 int32_t ProjectedLandLevel(int32_t land);
+
+// ------------------------------------------------------ the campaign phase
+// The residence runs a campaign phase at the start of each month from the
+// second on: ClearCampaigns and the revalidation of every influence's
+// army, then StartDueCampaign once per frame until it answers false, then
+// PlanCampaigns, and the campaign notice when that planned anything.
+//
+// A campaign (the InfluenceState part) is scheduled while its flag (count
+// 1) is 0 and its month (count 0) still to come; it is active while the
+// flag is not 0 and the month is 0 (or already reached). Only active
+// campaigns count as war and as an influence's own attack.
+//
+// Tuning rows of the game parameter file, read as trunc(entry / 1000).
+inline constexpr int32_t kParamCampaignChanceShort = 134;
+inline constexpr int32_t kParamCampaignChanceMiddle = 135;
+inline constexpr int32_t kParamCampaignChanceLong = 136;
+inline constexpr int32_t kParamCampaignChanceCap = 137;
+inline constexpr int32_t kParamCampaignTroopsPerLand = 215;
+inline constexpr int32_t kParamCampaignTroopsFloor = 216;
+// Row base + turn-length class: the pull towards a large player realm and
+// the player's lands that may be aimed at at once.
+inline constexpr int32_t kParamPlayerTargetPull = 234;
+inline constexpr int32_t kParamPlayerTargetLimit = 240;
+// An officer of a started campaign brings at most this much of its troops.
+inline constexpr int32_t kCampaignOfficerTroopsMax = 10000;
+inline constexpr int32_t kCampaignArmyMax = 8;
+
+// What StartDueCampaign hands to the computer battles: the attacking
+// influence and the land it aims at (-1 before a campaign started).
+struct CampaignPhaseContext {
+  int32_t influence = -1;
+  int32_t targetLand = -1;
+};
+
+// Every used influence whose campaign flag is not 0: the flag rises by one
+// (kept while at most 999), and a flag above 1 clears the whole campaign,
+// so every active campaign ends at the next phase; scheduled campaigns
+// stay.
+void ClearCampaigns();
+
+// Influence a has an active campaign whose target land b holds, or b one
+// whose target land a holds; false for either outside 0..39.
+bool AreInfluencesAtWar(int32_t a, int32_t b);
+
+// Removes the player's influence from the `count` candidates (in place,
+// order kept) once ListTargetedLandsOf it reaches row 240 + turn-length
+// class; returns the new count.
+int32_t FilterCampaignTargets(int32_t* candidates, int32_t count);
+
+// How much attacker a wants to attack t: half the power difference, 10 per
+// influence a is at war with, the player's affinity towards t and the
+// second relation byte of a towards t taken off, 500 off unless a's
+// relation value towards t is 0; towards the player's influence with h
+// lands a pull trunc(h / h^1.1 x r - r) (r row 234 + turn-length class)
+// that grows with the player's realm. Power and affinity come from the
+// weapon index (1 and 0 without it).
+int32_t ScoreCampaignTarget(int32_t a, int32_t t);
+
+// Influence 0..39 plans an active campaign against a neighbour with the
+// percent chance `chance`: troops, busy lands, target influence and land,
+// commander and source land, army and strength as the campaign rules give
+// them. True when the campaign was written.
+bool PlanInfluenceCampaign(int32_t influence, int32_t chance);
+
+// The percent chance every influence plans with: with n land-holding
+// influences row (134, 134, 135, 135, 136, 136)[turn-length class] x 24 / n,
+// row 135 without any, at most row 137.
+int32_t GetCampaignChance();
+
+// The planning pass of the phase: the influences in a shuffled order, the
+// affinity and power tables of the weapon index filled first, one chance
+// for all from the land-holding influences and the turn-length class. True
+// when any influence planned a campaign.
+bool PlanCampaigns();
+
+// The first influence (in index order) with a ruler whose scheduled
+// campaign is due and whose source land it still holds, unless its target
+// land is already the source or target of an active campaign: its army is
+// drawn anew, the campaign becomes active and `context` (when not null)
+// receives the influence and the target land; true then. False when no
+// campaign started. A scheduled campaign without a target land 0..23
+// stays scheduled.
+bool StartDueCampaign(CampaignPhaseContext* context);

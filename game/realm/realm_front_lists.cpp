@@ -81,6 +81,17 @@ int32_t ListRelatedInfluences(int32_t a, int32_t* list) {
   return count;
 }
 
+void DropRelatedInfluences(int32_t a, int32_t* list, int32_t* count) {
+  if (list == nullptr || count == nullptr || a < 0 || a >= kRealmInfluenceCount) return;
+  int32_t kept = 0;
+  for (int32_t i = 0; i < *count; ++i) {
+    const int32_t b = list[i];
+    if (b >= 0 && b < kRealmInfluenceCount && IsInfluenceRelationSet(a, b)) continue;
+    list[kept++] = b;
+  }
+  *count = kept;
+}
+
 int32_t ListLandsHeldBy(int32_t officer, int32_t* list) {
   if (list == nullptr) return 0;
   int32_t count = ClearLandList(list);

@@ -29,6 +29,10 @@ bool IsInfluenceFrontActive(int32_t influence);
 // Every influence b (0..39, ascending) towards which influence a has a
 // relation value; 0 for an a outside 0..39.
 int32_t ListRelatedInfluences(int32_t a, int32_t* list);
+// Keeps, in order, the first `*count` candidates towards which influence
+// a's relation value is 0 (and any entry outside 0..39) and updates the
+// count; nothing for an a outside 0..39 or a null list.
+void DropRelatedInfluences(int32_t a, int32_t* list, int32_t* count);
 // The lands whose holder is `officer`, ascending.
 int32_t ListLandsHeldBy(int32_t officer, int32_t* list);
 // The lands whose holder serves `influence`, ascending.

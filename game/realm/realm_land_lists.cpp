@@ -143,6 +143,15 @@ int32_t ListInfluencesBorderingInfluence(int32_t* list, int32_t influence) {
   return count;
 }
 
+int32_t FindLordLand(int32_t officer) {
+  constexpr int32_t kPositionLord = 4;
+  if (!IsOfficer(officer) || GetOfficerPosition(officer) != kPositionLord) return -1;
+  for (int32_t land = 0; land < kLands; ++land) {
+    if (GetLandHolder(land) == officer) return land;
+  }
+  return -1;
+}
+
 void RemoveFromLandList(int32_t* list, int32_t* count, int32_t value) {
   if (list == nullptr || count == nullptr) return;
   for (int32_t i = 0; i < *count && i < kRealmLandListRoom; ++i) {

@@ -38,6 +38,9 @@ int32_t ListAdjacentForeignLands(int32_t* list, int32_t influence);
 // neighbours, once each in order of discovery; `list` needs room for 40
 // and is set to -1 first. None for an influence outside 0..39.
 int32_t ListInfluencesBorderingInfluence(int32_t* list, int32_t influence);
+// The first land, in land order, that `officer` holds when the officer is
+// a lord (position 4); -1 otherwise.
+int32_t FindLordLand(int32_t officer);
 // Removes the first `value` from a land list, moving later entries down;
 // the count drops by one when it was found.
 void RemoveFromLandList(int32_t* list, int32_t* count, int32_t value);

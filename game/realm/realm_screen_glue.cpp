@@ -99,8 +99,7 @@ bool IsCommandCategoryOpen(int32_t category) {
   for (int32_t k = 0; k < kCommandDefinitionCount; ++k) {
     const WorkRecord220* row = GetCommandDefinition(k);
     if (row == nullptr || !IsCommandBitSet(index, k)) continue;
-    const CommandDefinitionFields def = ReadCommandDefinition(row);
-    if (def.successKind == category && (def.positionMask >> position & 1u) != 0) return true;
+    if (ReadCommandDefinition(row).successKind == category && IsPositionAllowed(position, row)) return true;
   }
   return false;
 }

@@ -134,8 +134,9 @@ struct RealmServices {
   // The actor codes of message `number` (kind 0: 0..399, eight pairs) or
   // scene `number` (kind 1: 0..39, nine pairs) resolved into (officer,
   // side value) pairs, given up to three named officers (-1 none); the
-  // pairs arrive empty (-1). Production: the event actor slot resolution,
-  // once it is built. Default: the pairs stay empty.
+  // pairs arrive empty (-1). Production: ResolveEventActors
+  // (event_actor_slots.h), installed by the shell. Default: the pairs stay
+  // empty.
   void (*resolveEventActors)(int32_t kind, int32_t number, int32_t* pairs, int32_t a, int32_t b, int32_t c) =
       [](int32_t, int32_t, int32_t*, int32_t, int32_t, int32_t) {};
   // Officer 1700's record made from the player's officer and the player's
@@ -172,6 +173,28 @@ struct RealmServices {
   // index's command set (InstallResidenceGlue). Default: no category is
   // open, so the task kinds that need one are not offered.
   bool (*commandCategoryOpen)(int32_t category) = [](int32_t) { return false; };
+  // The actor codes of message 0..399 (kind 0: eight codes) or scene 0..39
+  // (kind 1: nine codes) of the event tables, -1 for no participant; null
+  // for another number or while the tables are not loaded. Production: the
+  // event presentation's message and scene tables, once they are loaded.
+  // Default: none, so every pair stays empty.
+  const int8_t* (*eventActorCodes)(int32_t kind, int32_t number) = [](int32_t, int32_t) -> const int8_t* {
+    return nullptr;
+  };
+  // The officer that actor code `code` of a message (kind 0) or scene
+  // (kind 1) names, given the pairs resolved so far (officer, value; 16 or
+  // 18 words) and the event's named officers a, b and c (-1 none); -1 when
+  // it names none. Production: the list model's ResolveActorCode and
+  // ResolveSceneActorCode, once they are built. Default: -1.
+  int32_t (*resolveActorCode)(int32_t kind, int32_t code, const int32_t* pairs, int32_t a, int32_t b, int32_t c) =
+      [](int32_t, int32_t, const int32_t*, int32_t, int32_t, int32_t) { return -1; };
+  // The sub-kind 0..4 kept in the event presentation record, and a message
+  // with its eight actor pairs (16 words) queued there to be shown after
+  // the one on screen (storeEventMessage shows one at once). Production:
+  // the residence screens' event presentation, once it is built. Default:
+  // sub-kind 0; nothing is queued.
+  int32_t (*eventPresentationSubKind)() = [] { return 0; };
+  void (*queueEventMessage)(int32_t message, const int32_t* pairs) = [](int32_t, const int32_t*) {};
 };
 
 // The set in place: the installed one, else the defaults.

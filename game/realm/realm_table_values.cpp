@@ -1,5 +1,6 @@
 #include "game/realm/realm_table_values.h"
 
+#include <cmath>
 #include <cstdint>
 
 #include "game/data/state/equip_item_record.h"
@@ -55,6 +56,17 @@ int32_t GetEquipItemPrice(int32_t item, int32_t kind) {
   const EquipItemTable* table = GetEquipItemTable();
   if (table == nullptr || item < 0 || item >= kEquipItemRecordCount) return 0;
   return ForKind(table->records[item].word0, kind);
+}
+
+int32_t GetWeaponPriceWithRate(int32_t weapon, int32_t kind, const IPriceRateOwner* owner) {
+  const int32_t price = GetWeaponPrice(weapon, kind);
+  if (owner == nullptr || !owner->HasPriceRate()) return price;
+  const float rate = owner->GetPriceRate();
+  if (std::isnan(rate)) return price;
+  const float value = static_cast<float>(price) * rate;
+  // Compared in float: INT32_MAX itself rounds up to 2^31 there.
+  if (!(value < 2147483648.0f)) return INT32_MAX;
+  return value <= 0.0f ? 0 : static_cast<int32_t>(value);
 }
 
 // -------------------------------------------------------------- step choices

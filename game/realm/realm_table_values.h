@@ -24,6 +24,22 @@ int32_t GetWeaponPrice(int32_t weapon, int32_t kind);
 int32_t GetStratagemPrice(int32_t stratagem, int32_t kind);
 int32_t GetEquipItemPrice(int32_t item, int32_t kind);
 
+// Whoever sells at a rate of its own (the shell's shops): whether it
+// applies one, and the factor.
+class IPriceRateOwner {
+ public:
+  virtual bool HasPriceRate() const = 0;
+  virtual float GetPriceRate() const = 0;
+
+ protected:
+  ~IPriceRateOwner() = default;
+};
+// GetWeaponPrice times the owner's rate in single precision, truncated,
+// when the owner applies one; the plain price without an owner or for a
+// rate that is not a number. A negative product gives 0, one beyond the
+// 32-bit range the largest price.
+int32_t GetWeaponPriceWithRate(int32_t weapon, int32_t kind, const IPriceRateOwner* owner);
+
 // -------------------------------------------------------------- step choices
 // Step kinds of a command definition that choose an influence, a land and
 // members.

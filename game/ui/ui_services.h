@@ -207,6 +207,11 @@ struct UiServices {
   // music; the realm keeps nothing).
   int32_t (*defaultBattleBgm)() = []() { return -1; };
   void (*storeRealmLoadingBgm)(int32_t music) = [](int32_t) {};
+  // Forgets the message-close pairs (setFrameMessageCallback) stored for
+  // `object`: an owner that is torn down with its question still open calls
+  // it, so the close never calls into freed memory. Production: the current
+  // frame's.
+  void (*dropFrameMessageCallbacks)(const void* object) = [](const void*) {};
 };
 
 // The set in place: the installed one, else the defaults.

@@ -148,6 +148,10 @@ CCtrlWindow::CCtrlWindow() {
   for (int32_t& kind : childKind) kind = kCtrlChildFree;
 }
 
+// The pairs name the controller by its own address, which is this base's:
+// every controller derives from CCtrlWindow first.
+CCtrlWindow::~CCtrlWindow() { GetUiServices().dropFrameMessageCallbacks(this); }
+
 void CCtrlWindow::Update() {
   if (IsSuspended() || paused != 0) return;
   OnUpdate();

@@ -160,6 +160,9 @@ inline constexpr int32_t kCtrlChildFree = 3;
 class CCtrlWindow : public CUIWindow {
  public:
   CCtrlWindow();
+  // A controller torn down while its question is open takes its
+  // message-close pair with it (UiServices::dropFrameMessageCallbacks).
+  ~CCtrlWindow() override;
   // Nothing while suspended or paused; else OnUpdate, then every child
   // entry's chain in entry order.
   void Update() override;

@@ -326,6 +326,45 @@ hxgl::S_VECTOR4 TurnByRecord(const hxgl::S_VECTOR4& angles, const uint8_t* row) 
   return DirectionToPitchYaw(direction);
 }
 
+bool SampleLaunchTrack(int32_t e, const MotNodeRecord* node, hxgl::S_MATRIX44* out, float age, int32_t channel) {
+  if (out == nullptr) return false;
+  const hxgl::S_VECTOR4 origin{0.0f, 0.0f, 0.0f, 1.0f};
+  hxgl::MatrixTranslation(out, &origin);
+  const MotNodeLaunchTrack* track = node != nullptr ? node->launchTrack : nullptr;
+  if (track == nullptr || track->eventRanges == nullptr || track->keys == nullptr || track->transforms == nullptr)
+    return false;
+  if (e < 0 || static_cast<uint32_t>(e) >= track->eventCount || channel < 0 || channel > 15) return false;
+  const uint32_t first = track->eventRanges[2 * e];
+  const uint32_t end = track->eventRanges[2 * e + 1];
+  if (first > end || end > track->keyCount) return false;
+  constexpr uint16_t kFrameBits = 0x0FFF;
+  int32_t last = -1;  // the latest key of the channel at or before the age
+  for (uint32_t i = first; i < end; ++i) {
+    const uint16_t key = track->keys[i];
+    if ((key >> 12) != channel) continue;
+    const float frame = static_cast<float>(key & kFrameBits);
+    if (age < frame) {
+      if (last < 0) {
+        *out = track->transforms[i];
+        return true;
+      }
+      const float from = static_cast<float>(track->keys[last] & kFrameBits);
+      // A channel's keys rise, so frame > from here.
+      const float t = (age - from) / (frame - from);
+      const hxgl::S_MATRIX44& a = track->transforms[last];
+      const hxgl::S_MATRIX44& b = track->transforms[i];
+      for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) out->m[r][c] = a.m[r][c] + (b.m[r][c] - a.m[r][c]) * t;
+      }
+      return true;
+    }
+    last = static_cast<int32_t>(i);
+  }
+  if (last < 0) return false;
+  *out = track->transforms[last];
+  return true;
+}
+
 // ------------------------------------------------- object pools and request
 
 int32_t AllocAttackObject(ActorManager* manager, int32_t attackClass) {

@@ -26,6 +26,7 @@
 
 class CActDataBase;
 class CActModuleActionMotNode;
+struct MotNodeRecord;
 struct ActorManager;
 struct ObjectSpawnRequest;
 
@@ -112,6 +113,15 @@ hxgl::S_VECTOR4 AimAtPoint(const hxgl::S_VECTOR4& from, const hxgl::S_VECTOR4& t
 // the launch direction: yaw about the vertical, then pitch about the
 // launch frame's side axis. Both 0: unchanged.
 hxgl::S_VECTOR4 TurnByRecord(const hxgl::S_VECTOR4& angles, const uint8_t* row);
+
+// The launch transform of event `e` of a node `age` frames into the event,
+// from the node's launch track: of the event's keys on `channel` (0..15),
+// the two that bracket the age (key frame <= age < next key frame)
+// interpolated component by component; before the first key the first
+// transform, from the last key on the last. False, with the identity in
+// *out, when the node has no track, the event lies outside it, its range
+// leaves the key list or no key of the event is on the channel.
+bool SampleLaunchTrack(int32_t e, const MotNodeRecord* node, hxgl::S_MATRIX44* out, float age, int32_t channel);
 
 // ------------------------------------------------- object pools and request
 

@@ -9,6 +9,9 @@
 #include <cstring>
 
 struct ActorMotionData;
+namespace hxgl {
+struct S_MATRIX44;
+}
 
 inline constexpr int32_t kMotNodeTableCount = 6;
 // Condition codes 0..261 take part in a transition; others are skipped.
@@ -75,6 +78,19 @@ inline uint32_t EventRowFlags2(const uint8_t* row) {
   return word;
 }
 
+// The launch tracks of a node's events: where along the node's motion each
+// event's attack travels. Event e owns keys eventRanges[2e] up to (not
+// including) eventRanges[2e + 1]; a key's top 4 bits name its channel and
+// its low 12 bits a node frame; transforms[i] belongs to keys[i]. A
+// channel's keys stand in rising frame order.
+struct MotNodeLaunchTrack {
+  const uint16_t* eventRanges = nullptr;  // two entries per event
+  uint32_t eventCount = 0;
+  const uint16_t* keys = nullptr;
+  const hxgl::S_MATRIX44* transforms = nullptr;
+  uint32_t keyCount = 0;
+};
+
 struct MotNodeTable;
 
 struct MotNodeRecord {
@@ -94,6 +110,7 @@ struct MotNodeRecord {
   // The motion effect events the effect modules play while the node runs:
   // rows of 40-byte effect event records, in the same list form.
   const MotNodeEventList* effectEvents = nullptr;  // null: the node plays no effects
+  const MotNodeLaunchTrack* launchTrack = nullptr;  // null: the events launch from the actor
 };
 
 struct MotNodeTable {

@@ -316,7 +316,8 @@ class CActCollideDamageNoMasterObj2Unit : public CActCollideDamageBase {
   // knockback class and strength have no place in the shot row, so no hit
   // knocks back yet.
   bool HasKnockback() const;
-  // Where the shot meets the victim: the shot's own position.
+  // Where the shot meets the victim: the contact point PlaceDamageContact
+  // puts on the victim's sphere; (0, 0, 0, 1) without a target.
   hxgl::S_VECTOR4 HitPoint() const;
 
   CActDataBase* attacker = nullptr;

@@ -21,6 +21,7 @@
 #include "game/actor/action/mot_node_added_states.h"
 #include "game/actor/collision/act_collide_damage.h"
 #include "game/actor/collision/damage_amount.h"
+#include "game/actor/collision/damage_contact.h"
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/act_module_effect_base.h"
 #include "game/actor/core/act_module_position_base.h"
@@ -132,8 +133,9 @@ bool CActCollideDamageNoMasterObj2Unit::HasKnockback() const {
 }
 
 hxgl::S_VECTOR4 CActCollideDamageNoMasterObj2Unit::HitPoint() const {
-  if (attacker == nullptr) return hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};
-  return attacker->GetPosition()->Position;
+  hxgl::S_MATRIX44 contact;
+  if (!PlaceDamageContact(this, &contact)) return hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};
+  return hxgl::S_VECTOR4{contact.m[3][0], contact.m[3][1], contact.m[3][2], contact.m[3][3]};
 }
 
 int32_t CActCollideDamageNoMasterObj2Unit::GetGuardResult(bool knockback, bool guardFlag) {
@@ -199,11 +201,11 @@ void CActCollideDamageNoMasterObj2Unit::SpawnHitEffects() {
     for (int32_t kind : kFlourishKinds) services.requestActionEffectKind(kind, &request, -1);
   }
   if (attackRecord == nullptr || (AttackRowWord1(attackRecord) & kRowNoHitEffects) != 0 || hitType == 4) return;
-  hxgl::S_VECTOR4 point = HitPoint();
+  hxgl::S_MATRIX44 placement;
+  if (!PlaceDamageContact(this, &placement)) return;
+  hxgl::S_VECTOR4 point{placement.m[3][0], placement.m[3][1], placement.m[3][2], placement.m[3][3]};
   const int32_t kind = ChooseReactionCode();
   if (CActModuleEffectBase* effect = target->GetEffect()) {
-    hxgl::S_MATRIX44 placement;
-    hxgl::MatrixTranslation(&placement, &point);
     // The chosen kind is the victim's voice; the flag byte is the hit's
     // attribute mask.
     effect->OnActionEvent(&placement, result != 0 ? 1 : 0, static_cast<int32_t>(reactionParam2), 0, kind,

@@ -1,12 +1,36 @@
 #pragma once
-// CActModuleCollisionPoly: built on the collision role base with the base's answers; its
-// own state and slots arrive with the collision modules. Actor kinds hold it
-// by value, so its size is part of their pool's block size.
+// CActModuleCollisionPoly: the collision module of a moving attack object:
+// seven segments, each swept by two boxes between its previous and its
+// current end points; the segments come from the object's row of the
+// damage box table. Built on the collision role base with the base's
+// answers until its own slots arrive. Actor kinds hold it by value, so its
+// size is part of their pool's block size.
 
+#include <cstdint>
+
+#include "engine/core/math/vector4.h"
 #include "game/actor/core/act_module_collision_base.h"
+
+inline constexpr int32_t kPolySegmentCount = 7;
 
 class CActModuleCollisionPoly : public CActModuleCollisionBase {
  public:
   CActModuleCollisionPoly() = default;
   ~CActModuleCollisionPoly() override;
+
+  int32_t ids[2 * kPolySegmentCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  hxgl::S_VECTOR4 prevStart[kPolySegmentCount] = {
+      {0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f},
+      {0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f}};
+  hxgl::S_VECTOR4 prevEnd[kPolySegmentCount] = {
+      {0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f},
+      {0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f}};
+  int32_t kind = -1;
+  int32_t shapeType = 8;
+  // The object's age in frames along its owner's launch track.
+  float lastLength = -1.0f;
+  int32_t segmentTableIndex = -1;  // the object's row of the damage box table
+  float scale = 1.0f;              // the box scale
+  int32_t spare = 0;
+  int32_t mergeMode = 0;  // 1: the first box point joins the midpoint; 2: the second
 };

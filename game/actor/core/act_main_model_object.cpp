@@ -69,7 +69,7 @@ void CActDirtModelObject::ApplyDrawParams(ActorDrawSet* set, hxgl::CShader* shad
   // or fewer gives no tile, an empty dirt source no mask.
   const hxgl::S_DX9_GD_TEX_SLOT* tile = textureSet != nullptr ? textureSet->GetSlot(kDirtTileTextureIndex) : nullptr;
   const hxgl::S_DX9_GD_TEX_SLOT* mask = dirtSource != nullptr ? dirtSource->GetSlot(0) : nullptr;
-  ApplyDirtParameters(set, shader, dirtSlot[f], f, tile, mask);
+  ApplyDirtParameters(set, shader, dirtSlot[f], f, tile, mask, this);
 }
 
 // ------------------------------------------------------------ pool and cloth

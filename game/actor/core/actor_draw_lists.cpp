@@ -163,13 +163,13 @@ void CreateActorCommandBuffer(ActorDrawSet* set, hxgl::IMemoryAllocator* allocat
     }
   }
   for (int32_t v = 0; v < kActorDrawViews; ++v) {
-    lists.List(v, 0)->modeBytes[1] = 1;
-    lists.List(v, 2)->modeBytes[1] = 1;
-    lists.List(v, 5)->modeBytes[1] = 1;
-    lists.List(v, 3)->modeBytes[1] = 0;
-    lists.List(v, 4)->modeBytes[1] = 0;
-    lists.List(v, 1)->modeBytes[0] = 0;
-    lists.List(v, 6)->modeBytes[0] = 0;
+    lists.List(v, 0)->cullOpaque = 1;
+    lists.List(v, 2)->cullOpaque = 1;
+    lists.List(v, 5)->cullOpaque = 1;
+    lists.List(v, 3)->cullOpaque = 0;
+    lists.List(v, 4)->cullOpaque = 0;
+    lists.List(v, 1)->keepCull = 0;
+    lists.List(v, 6)->keepCull = 0;
   }
 }
 
@@ -345,7 +345,7 @@ void DrawActorViewMainList(ActorDrawSet* set, int32_t view, hxgl::CDX9GraphicsDe
   if (set == nullptr || view < 0 || view >= kActorDrawViews) return;
   PassScope scope(set, device);
   scope.Attach(view, true);
-  if (SDisplayList* list = QueueList(view, 1)) list->DrawOpaqueAndTranslucent(DrawFrame(), DrawContextFor(device));
+  DrawActorDrawSetBlock(set->lists.List(view, 1), QueueList(view, 1), DrawFrame(), DrawContextFor(device));
 }
 
 void DrawActorViewSubList(ActorDrawSet* set, int32_t view, hxgl::CDX9GraphicsDevice* device) {
@@ -382,7 +382,7 @@ void DrawActorSpecialLists(ActorDrawSet* set, int32_t view, hxgl::CDX9GraphicsDe
     list->DrawOpaqueCutout(f, context);
     list->DrawTranslucentBlended(f, context);
   }
-  if (SDisplayList* list = QueueList(view, 6)) list->DrawOpaqueAndTranslucent(f, context);
+  DrawActorDrawSetBlock(set->lists.List(view, 6), QueueList(view, 6), f, context);
 }
 
 void DrawActorViewDeferredList(ActorDrawSet* set, int32_t view, hxgl::CDX9GraphicsDevice* device) {
@@ -402,8 +402,8 @@ void DrawActorViewDeferredList(ActorDrawSet* set, int32_t view, hxgl::CDX9Graphi
   RefreshRimEntries(set);
   scope.Attach(view, true);
   const PrimDrawContext context = DrawContextFor(device);
-  if (rimLow != nullptr) rimLow->DrawOpaqueAndTranslucent(f, context);
-  if (rimHigh != nullptr) rimHigh->DrawOpaqueAndTranslucent(f, context);
+  DrawActorDrawSetBlock(set->lists.List(view, 2), rimLow, f, context);
+  DrawActorDrawSetBlock(set->lists.List(view, 4), rimHigh, f, context);
 }
 
 namespace {

@@ -26,6 +26,7 @@
 #include <cstdint>
 
 #include "engine/core/math/vector4.h"
+#include "game/actor/core/actor_draw_sets.h"
 #include "game/render/frame/display_list.h"
 
 class CActModuleModelBase;
@@ -88,7 +89,7 @@ struct ActorDrawLists {
   DrawScratchStack commands;
   hxgl::IMemoryAllocator* commandOwner = nullptr;
   // List-major: list k of view v is lists[k * 2 + v].
-  CSceneCoordinatorTemplate lists[kActorListsPerView * kActorDrawViews];
+  CSceneCoordinatorCloth lists[kActorListsPerView * kActorDrawViews];
   uint32_t counters[3][kActorDrawCounters] = {};
   uint8_t viewDrawn[kActorDrawViews][3] = {};
   uint32_t viewCounter[kActorDrawViews][3] = {};
@@ -97,7 +98,7 @@ struct ActorDrawLists {
   // The pass running on the drawing thread (0..4), -1 between passes.
   std::atomic<int32_t> drawPass{kNoActorDrawPass};
 
-  CSceneCoordinatorTemplate* List(int32_t view, int32_t k) { return &lists[k * kActorDrawViews + view]; }
+  CSceneCoordinatorCloth* List(int32_t view, int32_t k) { return &lists[k * kActorDrawViews + view]; }
   // Every attachment slot free with its markers clear; the counters 0.
   void ResetSlots();
 };
@@ -106,7 +107,7 @@ struct ActorDrawLists {
 
 // The command buffer (kActorCommandWords words, tag 41, from the program
 // heap's engine allocator or `allocator` when given) and the 14 lists with their
-// mode bytes. A failed buffer leaves capacity 0; a list that cannot be
+// draw flags (lists 3 and 4 draw their opaque sets without culling). A failed buffer leaves capacity 0; a list that cannot be
 // made stays without storage and takes nothing.
 void CreateActorCommandBuffer(ActorDrawSet* set, hxgl::IMemoryAllocator* allocator = nullptr);
 bool InitActorDisplayList(CSceneCoordinatorTemplate* list, uint32_t entries, hxgl::IMemoryAllocator* allocator,

@@ -24,6 +24,7 @@ struct S_MATRIX44;
 }  // namespace hxgl
 
 class CActDataBase;
+class CActMainModelObject;
 class CActModuleActionBase;
 class CActPairBase;
 class CActActSeqBase;
@@ -1068,6 +1069,19 @@ struct ActorServices {
   uint32_t (*facingTests)(CActDataBase* target) = [](CActDataBase*) -> uint32_t { return 0; };
   // The yaw of the drive node of the target's model; false without one.
   bool (*driveNodeYaw)(CActDataBase* target, float* out) = [](CActDataBase*, float*) { return false; };
+
+  // ---- the deferred renderer's dirt hook (shader mode 1): the drawn render
+  // object, its dirt row (zero without one), its dirt tile and mask (null:
+  // none). The default draws no dirt.
+  void (*deferredDirtHook)(const CActMainModelObject* object, const hxgl::S_VECTOR4& dirt, const void* tileTexture,
+                           const void* maskTexture) = [](const CActMainModelObject*, const hxgl::S_VECTOR4&,
+                                                         const void*, const void*) {};
+
+  // ---- the damage box table (awaits the motion resources)
+  // Row `id` of the motion resources' damage box table (104 bytes: the
+  // corner pairs, the mode byte, the pair index of each corner set); null
+  // for an id outside the table and by default.
+  const uint8_t* (*damageBoxRow)(int32_t id) = [](int32_t) -> const uint8_t* { return nullptr; };
 };
 
 // The set in place: the installed one, else the defaults.

@@ -274,8 +274,8 @@ void SetActorShaderVector(ActorDrawSet* set, hxgl::CShader* shader, uint32_t ind
 }
 
 void ApplyDirtParameters(ActorDrawSet* set, hxgl::CShader* shader, uint32_t slot, uint32_t buffer,
-                         const void* tileTexture, const void* maskTexture) {
-  if (set == nullptr || shader == nullptr || (set->shaderMode != 2 && set->shaderMode != 3)) return;
+                         const void* tileTexture, const void* maskTexture, const CActMainModelObject* object) {
+  if (set == nullptr) return;
   // The shader is shared by every actor drawn with it: an actor without a
   // row (the table was full) draws clean, not with the last actor's dirt
   // rate and textures, whose lists may be gone when the shader binds them.
@@ -283,6 +283,11 @@ void ApplyDirtParameters(ActorDrawSet* set, hxgl::CShader* shader, uint32_t slot
   const bool clean = slot >= kActorDirtRows;
   const hxgl::S_VECTOR4& v = clean ? kClean : set->frames[BufferOf(buffer)].dirt[slot];
   if (clean) tileTexture = maskTexture = nullptr;
+  if (set->shaderMode == 1) {
+    GetActorServices().deferredDirtHook(object, v, tileTexture, maskTexture);
+    return;
+  }
+  if (shader == nullptr || (set->shaderMode != 2 && set->shaderMode != 3)) return;
   for (int32_t k : kDirtEntries) {
     ActorShaderEntry& entry = set->entries[k];
     if ((entry.flags & kActorEntryDirt) == 0 || entry.shader != shader) continue;

@@ -12,6 +12,7 @@
 namespace hxgl {
 class CShader;
 }
+class CActMainModelObject;
 
 inline constexpr int32_t kActorShaderPackFile = 23080;
 inline constexpr int32_t kActorShaderPackFileFloat16 = 23082;
@@ -59,9 +60,12 @@ void SetEntryColourParams(ActorShaderEntry* entry, hxgl::CShader* shader, const 
 // Modes 2 and 3: dirt row `slot` of the frame on entries 15, 21, 38, 49
 // flagged 0x10 that hold `shader`; a dirt shader (type 5) also takes the
 // two textures. A slot outside the rows (255: none) puts the entries back
-// to no dirt: a zero row and no textures.
+// to no dirt: a zero row and no textures. Mode 1 hands the row and both
+// textures, with `object`, to the deferred renderer's dirt hook
+// (ActorServices::deferredDirtHook) instead.
 void ApplyDirtParameters(ActorDrawSet* set, hxgl::CShader* shader, uint32_t slot, uint32_t buffer,
-                              const void* tileTexture, const void* maskTexture);
+                         const void* tileTexture, const void* maskTexture,
+                         const CActMainModelObject* object = nullptr);
 
 // Once per drawn frame before the actors: the actor render states, then
 // RefreshEntry on every entry without the rim flag. The rim twin

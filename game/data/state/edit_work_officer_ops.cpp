@@ -21,21 +21,29 @@ constexpr int32_t kShapeMiddle = 10;
 constexpr double kShapeSpan = 10.0;
 constexpr int32_t kTripleMiddle = 1;
 
-float ShapeFactor(const EditOfficerRecord& record, const EditWorkBlockView& block) {
-  const EditOfficerData& data = record.data;
-  const int32_t selector = data.selector;
-  const int32_t size = data.colourStyle[kSizeElement];
-  if (selector >= block.selectorSizeCount || size >= kEditStyleSizeCount) return 1.0f;
-
-  const float t = static_cast<float>((data.colourStyle[kShapeElement] - kShapeMiddle) / kShapeSpan);
+// The factor of a look whose size value is `shape` (10 the middle), whose
+// style size is `size` and whose selector size is `selector`, with the
+// triple pair of body variant `variant`; 1.0 for a size or selector without
+// a size value.
+float ShapeFactor(int32_t shape, int32_t size, int32_t selector, int32_t variant, const EditWorkBlockView& block) {
+  if (selector < 0 || selector >= block.selectorSizeCount || size < 0 || size >= kEditStyleSizeCount) return 1.0f;
+  const float t = static_cast<float>((shape - kShapeMiddle) / kShapeSpan);
   const float m = std::fabs(t);
-  const int32_t variant = IsEditOfficerBodyVariant(&data) ? 1 : 0;
   const float b = block.shapeTriples[2 * variant + (t < 0.0f ? 0 : 1)][kTripleMiddle];
   const float base = static_cast<float>(static_cast<double>(block.selectorSizes[selector]) *
                                         block.styleSizes[size]);
+  // Each product and the sum in single precision, as the scale tables
+  // were made.
   const float rest = static_cast<float>(1.0 - m);
-  const float factor = static_cast<float>(rest + static_cast<double>(m) * b);
+  const float moved = static_cast<float>(static_cast<double>(m) * b);
+  const float factor = static_cast<float>(static_cast<double>(moved) + rest);
   return static_cast<float>(static_cast<double>(base) * factor);
+}
+
+float ShapeFactor(const EditOfficerRecord& record, const EditWorkBlockView& block) {
+  const EditOfficerData& data = record.data;
+  return ShapeFactor(data.colourStyle[kShapeElement], data.colourStyle[kSizeElement], data.selector,
+                     IsEditOfficerBodyVariant(&data) ? 1 : 0, block);
 }
 
 }  // namespace
@@ -52,6 +60,16 @@ float GetWorkOfficerShapeFactor(int32_t n) {
   EditWorkBlockView block{};
   if (!GetEditWorkBlock(&block) || n < 0 || n >= kEditWorkOfficerCount) return 1.0f;
   return ShapeFactor(block.officers[n], block);
+}
+
+float GetWorkSoldierShapeFactor(int32_t n) {
+  EditWorkBlockView block{};
+  if (!GetEditWorkBlock(&block) || n < 0 || n >= kEditWorkSoldierCount) return 1.0f;
+  // Signed bytes 4 (the size value), 6 (the style size) and 9 (the
+  // selector size) of the design; a soldier takes the first pair.
+  const EditSoldierRecord& soldier = block.soldiers[n];
+  const auto at = [&soldier](int32_t position) { return static_cast<int32_t>(static_cast<int8_t>(soldier.bytes[position - 2])); };
+  return ShapeFactor(at(4), at(6), at(9), 0, block);
 }
 
 // ===================================================== reference comparison

@@ -34,6 +34,12 @@ float GetEditOfficerShapeFactor(const EditOfficerRecord* record);
 // The factor of the work block's officer n (0..1199); 1.0 without the block
 // or for another n.
 float GetWorkOfficerShapeFactor(int32_t n);
+// The same factor for the work block's soldier design n (0..99), from its
+// signed bytes 4 (the size value), 6 (the style size) and 9 (the selector
+// size) with body variant 0's triples; 1.0 without the block, for another
+// n, and for a style or selector size (negative ones too) that has no size
+// value.
+float GetWorkSoldierShapeFactor(int32_t n);
 
 // ---------------------------------------------------- reference comparison
 // True when the work block's officer n (0..1199) looks like the block's

@@ -7,6 +7,7 @@
 
 #include "engine/core/pad_state_block.h"
 #include "game/app/frame.h"
+#include "game/modes/edit/edit_appearance_data.h"
 #include "game/modes/edit/edit_items.h"
 #include "game/modes/edit/edit_officer_look.h"
 #include "game/modes/edit/model_viewer_context.h"
@@ -43,6 +44,7 @@ constexpr int32_t kTemplatePreviewHelp = 374;
 constexpr int32_t kFaceCameraPreset = 2;
 constexpr uint16_t kFaceCameraFlags = 257;
 constexpr int32_t kFaceTemplateKind = 1;
+constexpr int32_t kFaceMakeUpKind = 37;
 constexpr int32_t kFacePageHelp = 349;
 constexpr int32_t kFaceListHelp = 105;
 constexpr int32_t kHairPageGuide = 167;
@@ -765,6 +767,27 @@ void CUiSimpleLineHairType::Draw() {
   if (active) DrawFaceListLine(&name_, x + 24.0f, y, cursor, GetHairTypeLineText(item));
 }
 
+const char* GetFacePartNameLineText(int32_t partType, int32_t item) {
+  if (item < 0) return "";
+  if (item == 0) return GetEditPartNameText(partType, -1, 1);
+  return GetEditPartNumberName(GetSelectedEditOfficer(), partType, item - 1, 1);
+}
+
+const char* GetMakeUpLineText(int32_t item) { return item >= 0 ? GetEditItemValueText(item, kFaceMakeUpKind) : ""; }
+
+template <int32_t PartType>
+void CUiSimpleLinePartNameType<PartType>::Draw() {
+  if (active) DrawFaceListLine(&name_, x + 24.0f, y, cursor, GetFacePartNameLineText(PartType, item));
+}
+template class CUiSimpleLinePartNameType<10>;
+template class CUiSimpleLinePartNameType<11>;
+template class CUiSimpleLinePartNameType<12>;
+template class CUiSimpleLinePartNameType<13>;
+
+void CUiSimpleLineMakeUpType::Draw() {
+  if (active) DrawFaceListLine(&name_, x + 24.0f, y, cursor, GetMakeUpLineText(item));
+}
+
 void CUiSimpleLinePresetEditBushouSel::Draw() {
   if (active) DrawFaceListLine(&name_, x + 153.0f, y, cursor, GetEditItemValueText(item, kFaceTemplateKind));
 }
@@ -811,6 +834,11 @@ CEditBushouGenderFaceCtrl::FaceList CEditBushouGenderFaceCtrl::List(int32_t list
     case EDIT_FACE_LIST_EYE: return of(eyeList);
     case EDIT_FACE_LIST_NOSE: return of(noseList);
     case EDIT_FACE_LIST_MOUTH: return of(mouthList);
+    case EDIT_FACE_LIST_ACCESSORY1: return of(accessory1List);
+    case EDIT_FACE_LIST_ACCESSORY2: return of(accessory2List);
+    case EDIT_FACE_LIST_MUSTACHE: return of(mustacheList);
+    case EDIT_FACE_LIST_BEARD: return of(beardList);
+    case EDIT_FACE_LIST_MAKEUP: return of(makeUpList);
     default: return FaceList{};
   }
 }
@@ -821,10 +849,10 @@ void CEditBushouGenderFaceCtrl::SetUp() {
   for (int32_t p = 0; p < kFacePartPages; ++p) {
     if (!IsChild(Page(p))) AddChild(Page(p));
   }
-  // The hair list joins the children only while the hair page is the
-  // last one opened.
+  // The hair and accessory lists, and the mustache and beard lists, join
+  // the children only while their page is the last one opened.
   for (const int32_t list : {EDIT_FACE_LIST_OUTLINE, EDIT_FACE_LIST_EYEBROW, EDIT_FACE_LIST_EYE, EDIT_FACE_LIST_NOSE,
-                             EDIT_FACE_LIST_MOUTH}) {
+                             EDIT_FACE_LIST_MOUTH, EDIT_FACE_LIST_MAKEUP}) {
     if (!IsChild(ListWindow(list))) AddChild(ListWindow(list));
   }
   overview.SetUp();
@@ -993,8 +1021,16 @@ void CEditBushouGenderFaceCtrl::OpenPartPage(int32_t button) {
   const int32_t id = GetFaceButtonPage(button);
   CEditFacePartWin* page = Page(id);
   if (page == nullptr || EditedRecord() == nullptr) return;
-  if (id == EDIT_FACE_PAGE_HAIR_AND_ACCESSORY && !IsChild(&hairList)) AddChild(&hairList);
-  if (id == EDIT_FACE_PAGE_MUSTACHE_AND_BEARD && IsChild(&hairList)) RemoveChild(&hairList);
+  if (id == EDIT_FACE_PAGE_HAIR_AND_ACCESSORY || id == EDIT_FACE_PAGE_MUSTACHE_AND_BEARD) {
+    const bool hair = id == EDIT_FACE_PAGE_HAIR_AND_ACCESSORY;
+    for (const int32_t list : {EDIT_FACE_LIST_HAIR, EDIT_FACE_LIST_ACCESSORY1, EDIT_FACE_LIST_ACCESSORY2,
+                               EDIT_FACE_LIST_MUSTACHE, EDIT_FACE_LIST_BEARD}) {
+      CDominyWindowBase* window = ListWindow(list);
+      const bool ofThisPage = (list == EDIT_FACE_LIST_MUSTACHE || list == EDIT_FACE_LIST_BEARD) != hair;
+      if (ofThisPage && !IsChild(window)) AddChild(window);
+      if (!ofThisPage && IsChild(window)) RemoveChild(window);
+    }
+  }
   overview.Deactivate(kTransitionCloseAtOnce);
   page->Activate(kTransitionFadeIn);
   SetInputChild(page);

@@ -175,6 +175,53 @@ using CEditEyeListWin = CListWindow<FaceHairTypeList<kEyeItems, EyeFiltering>, i
 using CEditNoseListWin = CListWindow<FaceHairTypeList<kNoseItems, NoseFiltering>, int32_t>;
 using CEditMouthListWin = CListWindow<FaceHairTypeList<kMouthItems, MouthFiltering>, int32_t>;
 
+// The lines of the lists whose items name parts (accessory 1 and 2,
+// mustache, beard): item 0 the none text (edit-data text 0), item i the
+// part name of part number i - 1 of `partType` as the edited officer's
+// gender has it (GetEditPartNumberName, the male column); an empty line
+// for a negative item.
+const char* GetFacePartNameLineText(int32_t partType, int32_t item);
+// The make-up list's line: the make-up item's own text (item 0 none,
+// GetEditItemValueText of kind 37); an empty line for a negative item.
+// The make-ups have no part names: a line of the second accessory's
+// class would name accessories on them.
+const char* GetMakeUpLineText(int32_t item);
+
+template <int32_t PartType>
+class CUiSimpleLinePartNameType : public CUiLineTmpl<int32_t> {
+ public:
+  void Draw() override;
+
+ private:
+  CPrimFont name_;
+};
+using CUiSimpleLineAccessory1Type = CUiSimpleLinePartNameType<10>;
+using CUiSimpleLineAccessory2Type = CUiSimpleLinePartNameType<11>;
+using CUiSimpleLineMustacheType = CUiSimpleLinePartNameType<12>;
+using CUiSimpleLineBeardType = CUiSimpleLinePartNameType<13>;
+
+class CUiSimpleLineMakeUpType : public CUiLineTmpl<int32_t> {
+ public:
+  void Draw() override;
+
+ private:
+  CPrimFont name_;
+};
+
+template <int32_t Items, class Line, class Filtering>
+using FacePartNameList = CListMVCTmpl<Items, 10, Line, CUiTabTmpl<int32_t>, CUiIndexTmpl<0>, CListLayout<9>,
+                                      Filtering, EditUnsortedSorting>;
+using CEditAccessory1ListWin =
+    CListWindow<FacePartNameList<kAccessoryItems, CUiSimpleLineAccessory1Type, Accessory1TypeFiltering>, int32_t>;
+using CEditAccessory2ListWin =
+    CListWindow<FacePartNameList<kAccessoryItems, CUiSimpleLineAccessory2Type, Accessory2TypeFiltering>, int32_t>;
+using CEditMustacheListWin =
+    CListWindow<FacePartNameList<kMustacheItems, CUiSimpleLineMustacheType, MustacheTypeFiltering>, int32_t>;
+using CEditBeardListWin =
+    CListWindow<FacePartNameList<kBeardItems, CUiSimpleLineBeardType, BeardTypeFiltering>, int32_t>;
+using CEditMakeUpListWin =
+    CListWindow<FacePartNameList<kMakeUpItems, CUiSimpleLineMakeUpType, MakeUpFiltering>, int32_t>;
+
 // ==================================================== the part page windows
 
 // A face-part page: its controls in one column (x 76, one every 38 pixels
@@ -431,10 +478,11 @@ int32_t GetFaceButtonPage(int32_t button);
 int32_t GetFaceButtonGuide(int32_t button);
 
 // The face page: the overview, the face-template list (button 0) and the
-// seven part pages (buttons 1..8) with the hair, outline, eyebrow, eye,
-// nose and mouth lists, and the live colour palette a colour code opens.
-// A code of a list not built here opens nothing; the page's colour buttons
-// also step their colours in place.
+// seven part pages (buttons 1..8) with their eleven part lists, and the
+// live colour palette a colour code opens. The hair and accessory lists
+// are children only while the hair page is the last one opened, the
+// mustache and beard lists only while the mustache page is. The page's
+// colour buttons also step their colours in place.
 // The completion button commits and cancel restores the committed copy,
 // both ending the page through the owner callback.
 class CEditBushouGenderFaceCtrl : public CCtrlWindow {
@@ -476,9 +524,8 @@ class CEditBushouGenderFaceCtrl : public CCtrlWindow {
 
   // Page `page` (EDIT_FACE_PAGE_...); null for another id.
   CEditFacePartWin* Page(int32_t page);
-  // Part list `list`'s window and its list data; both null for a list
-  // that is not built here (the accessory, mustache, beard and make-up
-  // lists: their lines name parts by the part-name table).
+  // Part list `list`'s window and its list data; both null for another
+  // list.
   struct FaceList {
     CDominyWindowBase* window = nullptr;
     CUiListBase* data = nullptr;
@@ -502,6 +549,11 @@ class CEditBushouGenderFaceCtrl : public CCtrlWindow {
   CEditEyeListWin eyeList;
   CEditNoseListWin noseList;
   CEditMouthListWin mouthList;
+  CEditAccessory1ListWin accessory1List;
+  CEditAccessory2ListWin accessory2List;
+  CEditMustacheListWin mustacheList;
+  CEditBeardListWin beardList;
+  CEditMakeUpListWin makeUpList;
   uint8_t listOpen = 0;
   int32_t openPage = -1;
   int32_t openList = -1;

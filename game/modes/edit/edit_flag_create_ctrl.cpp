@@ -13,6 +13,9 @@ namespace {
 
 constexpr int32_t kFlagDefaultTextRow = 298;
 constexpr int32_t kFlagSetPaletteKind = 72;
+constexpr int32_t kFlagImportGuide = 118;
+constexpr int32_t kFlagImportOwner = 8;
+constexpr int32_t kFlagImportKeyEvent = 4;
 
 bool IsFlagMoveEvent(int32_t event) { return event >= EDIT_PAGE_UP && event <= EDIT_PAGE_RIGHT; }
 
@@ -110,12 +113,28 @@ void CEditFlagCreateWin::WriteBack() {
 // ========================================================= the controller
 
 void CEditFlagCreateCtrl::SetUp() {
-  CDominyWindowBase* windows[] = {&window, &palette, &setPalette};
+  CDominyWindowBase* windows[] = {&window,     &palette,  &setPalette, &shapeList,  &designList, &kindList,
+                                  &symbolList, &logoList, &stillList,  &deviceList, &imageList};
   for (CDominyWindowBase* w : windows) {
     if (!IsChild(w)) AddChild(w);
     w->depth = kEditPageLayer;
     w->SetUp();
   }
+  CDominyWindowBase* picks[] = {&shapeList, &designList, &kindList, &symbolList, &logoList, &stillList};
+  for (CDominyWindowBase* w : picks) {
+    AttachDominyListener<CEditFlagCreateCtrl, &CEditFlagCreateCtrl::OnPickListEvent>(w, this);
+    PlaceDominyWindow(w, kEmblemListX, kEmblemListY);
+  }
+  for (CDominyWindowBase* w : {static_cast<CDominyWindowBase*>(&deviceList), static_cast<CDominyWindowBase*>(&imageList)}) {
+    AttachDominyListener<CEditFlagCreateCtrl, &CEditFlagCreateCtrl::OnImportListEvent>(w, this);
+    PlaceDominyWindow(w, kEmblemListX, kEmblemListY);
+  }
+  pickLists[EDIT_FLAG_ITEM_SHAPE] = &shapeList;
+  pickLists[EDIT_FLAG_ITEM_DESIGN] = &designList;
+  pickLists[EDIT_FLAG_ITEM_EMBLEM_KIND] = &kindList;
+  pickLists[EDIT_FLAG_ITEM_EMBLEM] = &symbolList;
+  importRun = EmblemImportRun{};
+  openImportList = nullptr;
   if (!IsChild(&keyboard)) AddCtrlChild(&keyboard);
   keyboard.SetUp();
   keyboard.owner = this;
@@ -130,15 +149,20 @@ void CEditFlagCreateCtrl::SetUp() {
 }
 
 void CEditFlagCreateCtrl::TearDown() {
-  RemoveChild(&window);
-  RemoveChild(&palette);
-  RemoveChild(&setPalette);
+  CDominyWindowBase* windows[] = {&window,     &palette,  &setPalette, &shapeList,  &designList, &kindList,
+                                  &symbolList, &logoList, &stillList,  &deviceList, &imageList};
+  for (CDominyWindowBase* w : windows) RemoveChild(w);
   RemoveChild(&keyboard);
   ClearInputChild();
 }
 
 void CEditFlagCreateCtrl::Open(int32_t open, int32_t, int32_t) {
   if (open == 0) {
+    if (importRun.importing) {
+      CancelEmblemImport(GetEmblemImportState());
+      importRun = EmblemImportRun{};
+      CloseImportLists();
+    }
     ClosePick();
     window.Deactivate(kTransitionFadeOut);
     GetModelViewerContext()->visible = 0;
@@ -157,7 +181,10 @@ void CEditFlagCreateCtrl::Open(int32_t open, int32_t, int32_t) {
   SetFlagMessageOwner(GetEditFlagMessageOwner(window.FocusedId(), GetEditFlagItemValue(record, EDIT_FLAG_ITEM_EMBLEM_KIND)));
 }
 
-void CEditFlagCreateCtrl::OnUpdate() { UpdateEditFlagCreate(&state, this); }
+void CEditFlagCreateCtrl::OnUpdate() {
+  if (importRun.importing) StepEmblemImport(&importRun, this, GetEmblemImportState());
+  UpdateEditFlagCreate(&state, this);
+}
 
 void CEditFlagCreateCtrl::OnWindowEvent(int32_t event) {
   OnEditFlagWindowEvent(&state, this, event, window.FocusedId());
@@ -179,6 +206,65 @@ void CEditFlagCreateCtrl::OnSetPaletteEvent(int32_t event) {
     }
   } else if (event == EDIT_PAGE_DECIDE || event == EDIT_PAGE_CANCEL) {
     OnEditFlagPickEnded(&state, this, event == EDIT_PAGE_DECIDE);
+  }
+}
+
+CDominyWindowBase* CEditFlagCreateCtrl::PickListFor(int32_t item, int32_t kind) {
+  if (item < 0 || item >= kEditFlagItemCount || pickLists[item] == nullptr) return nullptr;
+  if (item != EDIT_FLAG_ITEM_EMBLEM) return pickLists[item];
+  switch (kind) {
+    case EMBLEM_KIND_SYMBOL: return pickLists[item];
+    case EMBLEM_KIND_LOGO: return &logoList;
+    case EMBLEM_KIND_PICTURE: return &stillList;
+    default: return nullptr;
+  }
+}
+
+namespace {
+
+// The list data behind one of the designer's list windows; null for
+// another window.
+CUiListBase* FlagListData(CEditFlagCreateCtrl& ctrl, const CDominyWindowBase* list) {
+  if (list == &ctrl.shapeList) return ctrl.shapeList.Data();
+  if (list == &ctrl.designList) return ctrl.designList.Data();
+  if (list == &ctrl.kindList) return ctrl.kindList.Data();
+  if (list == &ctrl.symbolList) return ctrl.symbolList.Data();
+  if (list == &ctrl.logoList) return ctrl.logoList.Data();
+  if (list == &ctrl.stillList) return ctrl.stillList.Data();
+  if (list == &ctrl.deviceList) return ctrl.deviceList.Data();
+  if (list == &ctrl.imageList) return ctrl.imageList.Data();
+  return nullptr;
+}
+
+}  // namespace
+
+void CEditFlagCreateCtrl::OnPickListEvent(int32_t event) {
+  if (openPick == nullptr || state.focus != EDIT_FLAG_FOCUS_LIST) return;
+  const int32_t item = GetListCursorItem(FlagListData(*this, openPick));
+  if (IsFlagMoveEvent(event)) {
+    OnEditFlagPickMoved(&state, item);
+  } else if (event == EDIT_PAGE_DECIDE || event == EDIT_PAGE_CANCEL) {
+    OnEditFlagPickEnded(&state, this, event == EDIT_PAGE_DECIDE);
+  } else if (event == kFlagImportKeyEvent && openPick == &stillList && item >= 0) {
+    // The picture under the cursor is kept as the emblem, and the import
+    // writes over it.
+    OnEditFlagPickMoved(&state, item);
+    OnEditFlagPickEnded(&state, this, true);
+    state.importing = true;
+    StartFlagPictureImport(item);
+  }
+}
+
+void CEditFlagCreateCtrl::OnImportListEvent(int32_t event) {
+  if (!importRun.importing) return;
+  ImportState* import = GetEmblemImportState();
+  const int32_t item = GetListCursorItem(imageList.Data());
+  if (event == EDIT_PAGE_CANCEL) {
+    CancelEmblemImport(import);
+  } else if (event == EDIT_PAGE_DECIDE && openImportList == &imageList) {
+    DecideEmblemImport(import, item);
+  } else if (IsFlagMoveEvent(event) && openImportList == &imageList) {
+    MoveEmblemImportCursor(import, item);
   }
 }
 
@@ -212,12 +298,14 @@ void CEditFlagCreateCtrl::AskFlagQuestion(int32_t row) {
 }
 
 void CEditFlagCreateCtrl::OpenFlagList(int32_t item, int32_t value) {
-  CDominyWindowBase* list = item >= 0 && item < kEditFlagItemCount ? pickLists[item] : nullptr;
-  if (list == nullptr) {
+  CDominyWindowBase* list = PickListFor(item, GetEditFlagItemValue(state.record, EDIT_FLAG_ITEM_EMBLEM_KIND));
+  CUiListBase* data = FlagListData(*this, list);
+  if (list == nullptr || data == nullptr) {
     OnEditFlagPickEnded(&state, this, false);
     return;
   }
-  (void)value;
+  UiListBase::Rebuild(data);
+  UiListBase::SelectId(data, value);
   openPick = list;
   ShowPageList(this, &window, list);
 }
@@ -259,8 +347,54 @@ void CEditFlagCreateCtrl::ReturnToFlagWindow() {
 }
 
 void CEditFlagCreateCtrl::StartFlagPictureImport(int32_t target) {
-  // The import is the emblem catalogue's; without it the picture stays.
-  OnEditFlagImportEnded(&state, target, -1);
+  // The run ends with the emblem on the stored-picture list's cursor, so
+  // the cursor starts on the picture being written.
+  UiListBase::Rebuild(stillList.Data());
+  UiListBase::SelectId(stillList.Data(), target);
+  if (!OpenFlagPictureImport(&importRun, this, target)) OnEditFlagImportEnded(&state, target, -1);
+}
+
+void CEditFlagCreateCtrl::OpenImportDeviceList() {
+  SetFlagGuide(kFlagImportGuide);
+  SetFlagMessageOwner(kFlagImportOwner);
+  UiListBase::Rebuild(deviceList.Data());
+  openImportList = &deviceList;
+  ShowPageList(this, &window, &deviceList);
+}
+
+void CEditFlagCreateCtrl::OpenImportFileList() {
+  UiListBase::Rebuild(imageList.Data());
+  UiListBase::SelectId(imageList.Data(), 0);
+  deviceList.Deactivate(kTransitionCloseAtOnce);
+  deviceList.depth = kEditPageLayer;
+  imageList.Activate(kTransitionFadeIn);
+  imageList.depth = kEditPageListLayer;
+  SetInputChild(&imageList);
+  openImportList = &imageList;
+}
+
+bool CEditFlagCreateCtrl::ShowImportResult(int32_t row) {
+  const UiServices& ui = GetUiServices();
+  // A notice that cannot be shown leaves nothing to wait for.
+  if (!ui.openFrameNotice(GetEditDataText(row), 0)) return false;
+  ui.setFrameMessageCallback(this, [](void* self) {
+    auto* ctrl = static_cast<CEditFlagCreateCtrl*>(self);
+    OnEmblemImportNoticeClosed(&ctrl->importRun, ctrl);
+  });
+  return true;
+}
+
+void CEditFlagCreateCtrl::CloseImportLists() {
+  if (openImportList != nullptr) HidePageList(this, &window, openImportList);
+  openImportList = nullptr;
+  SetFlagGuide(kFlagImportGuide);
+  SetFlagMessageOwner(GetEditFlagMessageOwner(window.FocusedId(), GetEditFlagItemValue(state.record, EDIT_FLAG_ITEM_EMBLEM_KIND)));
+}
+
+int32_t CEditFlagCreateCtrl::GetStillListCursor() { return GetListCursorItem(stillList.Data()); }
+
+void CEditFlagCreateCtrl::OnImportEnded(int32_t cursor, int32_t result) {
+  OnEditFlagImportEnded(&state, cursor, result);
 }
 
 bool CEditFlagCreateCtrl::StartFlagSave() { return StartEditFlagSave(); }

@@ -5,16 +5,18 @@
 // and the screen guide.
 //
 // The pick lists of the rows (shape, design, emblem kind, symbols, logos,
-// stored pictures) and the picture import are the emblem catalogue's:
-// it hands its list windows to `pickLists` and runs the import it is
-// asked for. A row whose list is not handed over ends its pick at once
-// as cancelled, so the window never stays inactive behind nothing.
+// stored pictures) and the picture import are the emblem catalogue's
+// (edit_emblem_catalogue.h); the controller holds the list windows and
+// names each row's in `pickLists` at set-up (the emblem row's list
+// follows the emblem kind). A row whose list is not named ends its pick at
+// once as cancelled, so the window never stays inactive behind nothing.
 //
 // Threads: the thread that steps the edit screens.
 
 #include <cstdint>
 
 #include "game/modes/edit/edit_color_palette.h"
+#include "game/modes/edit/edit_emblem_catalogue.h"
 #include "game/modes/edit/edit_flag_create.h"
 #include "game/modes/edit/edit_flag_string.h"
 #include "game/modes/edit/edit_page_support.h"
@@ -72,7 +74,7 @@ class CEditFlagCreateWin : public CEditPageWin {
   uint8_t laidOut = 0;
 };
 
-class CEditFlagCreateCtrl : public CCtrlWindow, public IEditFlagCreateOwner {
+class CEditFlagCreateCtrl : public CCtrlWindow, public IEditFlagCreateOwner, public IEmblemImportOwner {
  public:
   CEditFlagCreateCtrl() = default;
   ~CEditFlagCreateCtrl() override = default;
@@ -94,6 +96,16 @@ class CEditFlagCreateCtrl : public CCtrlWindow, public IEditFlagCreateOwner {
   void OnSetPaletteEvent(int32_t event);
   void OnKeyboardEnded(const char* typed);
   void OnMessageAnswer(int32_t answer);
+  // A pick list's event: a cursor move stores the item under the cursor,
+  // decide and cancel end the pick; event 4 of the stored-picture list
+  // keeps the picture under the cursor and imports onto it.
+  void OnPickListEvent(int32_t event);
+  // The import lists' events: a move or decide names the file under the
+  // cursor (decide confirms it), cancel ends the import.
+  void OnImportListEvent(int32_t event);
+  // The list window of the emblem row for an emblem of `kind`, or of
+  // another row; null where none.
+  CDominyWindowBase* PickListFor(int32_t item, int32_t kind);
 
   // IEditFlagCreateOwner
   void RefreshFlagPreview(int32_t slot) override;
@@ -112,14 +124,34 @@ class CEditFlagCreateCtrl : public CCtrlWindow, public IEditFlagCreateOwner {
   int32_t GetFlagTimeStep() override;
   void CloseFlagDesigner(int32_t slot) override;
 
+  // IEmblemImportOwner
+  void OpenImportDeviceList() override;
+  void OpenImportFileList() override;
+  bool ShowImportResult(int32_t row) override;
+  void CloseImportLists() override;
+  int32_t GetStillListCursor() override;
+  void OnImportEnded(int32_t cursor, int32_t result) override;
+
   EditFlagCreate state;
   CEditFlagCreateWin window;
   CEditColorPalettWin palette;
   CEditNewColorPalettWin setPalette;
   CEditFlagStringCtrl keyboard;
-  // The catalogue's list window of each row (by item); null where none.
+  CFlagShapeListWin shapeList;
+  CFlagDesignListWin designList;
+  FlagEmblemLists::KindList kindList;
+  FlagEmblemLists::SymbolList symbolList;
+  FlagEmblemLists::LogoList logoList;
+  FlagEmblemLists::StillList stillList;
+  FlagEmblemLists::DeviceList deviceList;
+  FlagEmblemLists::FileList imageList;
+  // The list window of each row (by item); null where none. The emblem
+  // row's entry is the symbol list; PickListFor picks by emblem kind.
   CDominyWindowBase* pickLists[kEditFlagItemCount] = {};
   CDominyWindowBase* openPick = nullptr;
+  EmblemImportRun importRun;
+  // The import list shown (device or file), null when none.
+  CDominyWindowBase* openImportList = nullptr;
   // The slot the stage's flag objects were last asked to show, and how
   // often they were asked.
   int32_t previewSlot = -1;

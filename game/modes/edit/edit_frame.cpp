@@ -12,6 +12,7 @@
 #include "game/modes/edit/edit_menu_work.h"
 #include "game/modes/edit/edit_work_records.h"
 #include "game/realm/edit_work_heap.h"
+#include "game/modes/edit/edit_emblem_catalogue.h"
 #include "game/ui/draw_list_2d.h"
 #include "sound/managers/bgm_manager.h"
 
@@ -76,5 +77,6 @@ void CEditFrame::PrepareDraw() {
 void CEditFrame::Draw() {
   DrawMenuModelScene(GetModelDispMgr(), hxgl::GetGraphicsDevice(), GetSceneRenderSystems());
   Flush2DDrawList(kBackgroundLayer);
+  (void)DrawImportPreview();
   UpdateCharaRscLoaderJob(GetCharaRscLoader());
 }

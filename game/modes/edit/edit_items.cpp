@@ -15,6 +15,7 @@
 #include "game/data/state/edit_officer_record.h"
 #include "game/data/state/edit_part_cells.h"
 #include "game/data/tables/text_tables.h"
+#include "game/modes/edit/edit_appearance_data.h"
 #include "game/modes/edit/edit_officer_look.h"
 #include "game/modes/edit/edit_record_ops.h"
 #include "game/modes/edit/model_viewer_context.h"
@@ -382,11 +383,18 @@ const char* GetEditItemValueText(int32_t value, int32_t kind) {
       return bank >= kFirstEditVoice ? GetEditVoiceName(bank) : kEmptyText;
     }
     case kAbility: return value >= 0 ? GetSystemText(3341 + value) : kEmptyText;
+    // The accessory and armour rows name the record's part by its part
+    // name; the armour names differ by gender, the accessories' do not.
+    case kAccessory1: return GetEditPartName(Slot(), 10, 1);
+    case kAccessory2: return GetEditPartName(Slot(), 11, 1);
+    case kArmour5: case kArmour6: case kArmour8: case kArmour7: case kArmour9: {
+      if (kItemKinds[kind].role == kColourOnly) return kEmptyText;
+      constexpr int32_t kArmourPart[5] = {5, 6, 8, 7, 9};
+      return GetEditPartName(Slot(), kArmourPart[group - kArmour5], IsFemale(Record()) ? 0 : 1);
+    }
     default: break;
   }
-  // The accessory and armour rows are named by their part's name, which
-  // the part-name lookup gives; it is not read here. The completion has no
-  // text.
+  // The completion has no text.
   return kEmptyText;
 }
 

@@ -36,8 +36,8 @@ constexpr int32_t kHorseModelCount = 58;
 const char* GetEditDataTableText(int32_t n) { return GetEditDataRowText(GetEditDataTextTable(), n); }
 
 // The character data's text block is the edit data text table the edit
-// table holds.
-const char* GetEditDataText(int32_t n) { return GetEditDataRowText(GetEditDataTextTable(), n); }
+// table holds. A negative row reads row 0.
+const char* GetEditDataText(int32_t n) { return GetEditDataRowText(GetEditDataTextTable(), n < 0 ? 0 : n); }
 
 const char* GetHorseModelName(int32_t model) {
   if (model < kFirstDlcHorseModel || model >= kHorseModelCount) return kEmptyText;

@@ -60,7 +60,8 @@ struct EditSliderDesc {
 
 // ================================================================== texts
 // Edit text n (the edit data text table) and character data text n; the
-// empty text for a negative n, a missing table or a row outside it.
+// empty text for a missing table or a row outside it. For a negative n
+// the first is empty and the second reads row 0.
 const char* GetEditDataTableText(int32_t n);
 const char* GetEditDataText(int32_t n);
 // Horse model n (0..57): models 8..57 are named by their additional

@@ -20,6 +20,7 @@
 #include "game/realm/realm_campaigns.h"
 #include "game/realm/realm_influence_changes.h"
 #include "game/realm/realm_officer_lists.h"
+#include "game/realm/screens/realm_captions.h"
 #include "game/realm/screens/realm_text_lookups.h"
 #include "game/ui/list_sort/list_sort.h"
 #include "game/ui/sprite_text.h"
@@ -51,8 +52,6 @@ constexpr uint32_t kBreakAwayBelow = 5;
 // The land map's show and hide transitions.
 constexpr int32_t kMapShowKind = 6;
 constexpr int32_t kMapHideKind = 19;
-constexpr float kScreenHeight = 720.0f;
-constexpr float kMessageBottomMargin = 100.0f;
 
 enum ConquestKind : int32_t { kCapitalFall = 0, kResidenceTaken = 1, kLandTaken = 2 };
 
@@ -113,15 +112,7 @@ void OpenProcessMessage(CNpcBtlProcess* process, int32_t row, const char* const*
   char* text = process->messageTexts[process->messageCount & 1];
   ++process->messageCount;
   (void)FormatTextWithTexts(text, kNpcBtlTextBytes, GetSystemText(row), args, count);
-  TextPoint position{};
-  TextPoint size{};
-  CalcMessageBoxLayout(text, false, &position, &size);
-  const FrameRect place{position.x, kScreenHeight - size.y - kMessageBottomMargin, size.x, size.y};
-  if (OpenFrameMessageAndWait(text, 0, 0, &place) != 0) {
-    callback(process);
-    return;
-  }
-  SetCurFrameMessageCallback(process, callback);
+  if (!ShowCenteredMessage(text, CaptionOwner{process, callback})) callback(process);
 }
 
 // ------------------------------------------------------ the conquest's steps

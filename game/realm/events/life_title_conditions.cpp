@@ -162,9 +162,15 @@ bool IsLifeTitleConditionMet(int32_t title, const LifeTitleContext* context) {
 
 // ------------------------------------------------------------ the turn's search
 
-int32_t EvaluateTurnLifeTitle() {
+int32_t FindNextLifeTitle(const LifeTitleContext* summary) {
+  if (summary == nullptr) return -1;
   for (int32_t title = 0; title < kLifeTitleCount; ++title) {
-    if (IsLifeTitleConditionMet(title, GetLifeTitleContext())) return title;
+    if (IsLifeTitleConditionMet(title, summary)) return title;
   }
-  return kNoLifeTitle;
+  return -1;
+}
+
+int32_t EvaluateTurnLifeTitle() {
+  const int32_t title = FindNextLifeTitle(GetLifeTitleContext());
+  return title >= 0 ? title : kNoLifeTitle;
 }

@@ -6,6 +6,10 @@
 //
 // Sections: the title context, the conditions, the turn's search.
 //
+// The status summary of the titles is the context's first eight words:
+// the residence's month report (UpdatePlayerMonthRecord) and the counts of
+// UpdateLifeTitleSummary (event_bookkeeping.h).
+//
 // The title record lives in the realm player record's statistics: the 100
 // title counters (counters), the earned-title set (flags), the two virtue
 // words (scores) and the 18 title words after them (pairCounters 0..1,
@@ -60,6 +64,10 @@ bool IsLifeTitleConditionMet(int32_t title, const LifeTitleContext* context);
 
 // ------------------------------------------------------------ the turn's search
 
-// The first title 0..255 that IsLifeTitleConditionMet finds with the
-// process-wide context; kNoLifeTitle when there is none.
+// The first title 0..255 (in order) that IsLifeTitleConditionMet finds
+// with `summary`; -1 when there is none, without a player officer and for
+// a null summary.
+int32_t FindNextLifeTitle(const LifeTitleContext* summary);
+// FindNextLifeTitle with the process-wide context; kNoLifeTitle when there
+// is none.
 int32_t EvaluateTurnLifeTitle();

@@ -12,6 +12,8 @@
 #include "game/realm/battles/battle_rules_install.h"
 #include "game/realm/computer_influence_month.h"
 #include "game/realm/direction/direction_install.h"
+#include "game/realm/events/event_bookkeeping.h"
+#include "game/realm/events/life_title_conditions.h"
 #include "game/realm/influence_month_settlement.h"
 #include "game/realm/land_requests.h"
 #include "game/realm/month_appointments.h"
@@ -19,6 +21,7 @@
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_influence_changes.h"
 #include "game/realm/realm_residence_rules.h"
+#include "game/realm/residence/campaign_phase_install.h"
 #include "game/realm/residence/residence_frame.h"
 #include "game/realm/residence/residence_glue_install.h"
 #include "game/realm/residence/residence_turn_controller.h"
@@ -35,11 +38,15 @@ ModeServices g_mode;
 int32_t (*g_otherStep)(int32_t) = nullptr;
 void (*g_otherRelease)() = nullptr;
 ResidenceTurnRules g_turnRules;
-// The month report the player's month summary fills; the residence's month
-// windows are its readers.
-int32_t g_monthReport[kMonthReportWords] = {};
-
-void SummarisePlayerMonth() { UpdatePlayerMonthRecord(g_monthReport); }
+// The month report is the first eight words of the summary the life
+// titles read; the counts of the month go after it.
+void SummarisePlayerMonth() {
+  int32_t report[kMonthReportWords];
+  UpdatePlayerMonthRecord(report);
+  LifeTitleContext* summary = GetLifeTitleContext();
+  for (int32_t i = 0; i < kMonthReportWords; ++i) summary->words[i] = static_cast<uint32_t>(report[i]);
+  UpdateLifeTitleSummary(summary);
+}
 
 void ResetMonthStatistics() { ClearMonthStatistics(GetMonthStatisticsRecord()); }
 void BuildMonthStatistics() { RebuildMonthRecord(GetMonthStatisticsRecord()); }
@@ -173,5 +180,6 @@ void InstallMonthEndSteps() {
   g_turnRules.monthLandStep = &AgeLandSlots;
   g_turnRules.summarisePlayerMonth = &SummarisePlayerMonth;
   g_turnRules.monthPartnerStep = &RecordDepartedCompanions;
+  InstallCampaignPhase(&g_turnRules);
   InstallResidenceTurnRules(&g_turnRules);
 }

@@ -75,5 +75,6 @@ void InstallDominyResidence();
 // joining bands, land development decayed, free officers supplied, the
 // officers' merit, the month's incomes, the computer influences' month,
 // the settlement of the purses, the month's appointments, the player's
-// month summary and departed companions. InstallDominyResidence runs it.
+// month summary and departed companions, and the campaign phase of the
+// computer phase (InstallCampaignPhase). InstallDominyResidence runs it.
 void InstallMonthEndSteps();

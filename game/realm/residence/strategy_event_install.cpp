@@ -2,6 +2,7 @@
 
 #include "game/data/state/realm_calendar_block.h"
 #include "game/realm/direction/strategy_direction_mgr.h"
+#include "game/realm/events/event_bookkeeping.h"
 #include "game/realm/events/strategy_event_actions.h"
 #include "game/realm/events/strategy_event_rules.h"
 #include "game/realm/events/strategy_event_runner.h"
@@ -85,9 +86,11 @@ void MarkHappened(int32_t id) {
   calendar->happenedSet[id / 32] |= 1u << (id % 32);
 }
 
-void EndEvent(StrategyEventRunner*) {
+void EndEvent(StrategyEventRunner* runner) {
   StrategyEventContext* context = GetStrategyEventContext();
   if (context == nullptr) return;
+  // The context still follows the run's last step.
+  if (runner != nullptr) RecordEventOutcome(runner->state.eventId, context->state.step);
   InitStrategyEventState(&context->state);
   context->genericMode = 0;
   context->runnerState = -1;

@@ -203,8 +203,8 @@ class CSceneCoordinatorTemplate {
   float depthMin = 0.0f;
   uint32_t depthNodeCount = 0;
   // Two mode bytes the owner sets per list: the shadow kinds read them as
-  // "translucent cull kept" and "opaque cull"; the actor lists set them at
-  // creation.
+  // "translucent cull kept" and "opaque cull". The actor lists keep theirs
+  // as named draw flags of their own coordinator (CSceneCoordinatorCloth).
   uint8_t modeBytes[2] = {0, 0};
 
  private:

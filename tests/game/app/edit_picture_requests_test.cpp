@@ -692,3 +692,101 @@ TEST_F(EditPictureTest, ResetAndReleaseGiveTheProgramHeapBack) {
 }
 
 }  // namespace
+
+// ------------------------------------------------- the request step and kick
+
+namespace {
+
+void SetFlag(int32_t flag, uint8_t design, uint8_t shape, uint8_t kind, uint8_t id, uint8_t colourSet) {
+  FlagAt(flag, 7) = design;
+  FlagAt(flag, 8) = shape;
+  FlagAt(flag, 9) = kind;
+  FlagAt(flag, 10) = id;
+  FlagAt(flag, 11) = colourSet;
+}
+
+bool SameBlock(const PictureLoadBlock& a, const PictureLoadBlock& b) {
+  return a.mask == b.mask && a.design == b.design && a.flagBase == b.flagBase && a.picture == b.picture &&
+         a.pictureKind == b.pictureKind && a.slot == b.slot;
+}
+
+}  // namespace
+
+TEST_F(EditPictureTest, RequestStepFillsTheLoadFromTheRecord) {
+  SetFlag(3, 12, 2, 1, 90, 5);
+  SetFlag(4, 1, 0, 0, 7, 2);
+  SoldierAt(6, 14) = 2;
+  SoldierAt(6, 15) = 130;
+  const struct {
+    int32_t kind;
+    int32_t picture;
+    PictureLoadBlock block;  // mask, design, flag base, picture, kind, slot
+  } cases[] = {
+      {0, 3, {2, 12, 5, 90, 1, 1}},
+      {1, 4, {0, 1, 2, -1, 0, 1}},  // a text emblem loads no picture
+      {kPictureKindSoldier, 6, {-1, -1, -1, 130, 2, 1}},
+  };
+  for (const auto& c : cases) {
+    ClearPictureRequests(object_);
+    object_->loadPending = 0;
+    SetLoadState(kPictureLoadNone);
+    ASSERT_TRUE(PushPictureRequest(object_, PictureQueue::kFace, 4, c.kind, 1, context_, 0, nullptr, c.picture));
+    EXPECT_TRUE(StepPictureRequests(object_, 4)) << c.picture;
+    EXPECT_EQ(object_->face[1].picture, c.picture);
+    EXPECT_TRUE(SameBlock(GetPictureLoadState()->block, c.block)) << c.picture;
+    EXPECT_EQ(GetPictureLoadState()->state.load(), kPictureLoadRequested);
+    EXPECT_EQ(object_->loadPending, 1);
+  }
+}
+
+TEST_F(EditPictureTest, RequestStepMovesAFaceAndAClothRequestIntoFreeFields) {
+  SetFlag(3, 1, 1, 1, 2, 1);
+  SoldierAt(6, 14) = 0;  // a text emblem: drawn from its glyph, no load
+  ASSERT_TRUE(PushPictureRequest(object_, PictureQueue::kFace, 0, kPictureKindSoldier, 2, context_, 0, nullptr, 6));
+  EXPECT_FALSE(StepPictureRequests(object_, 0)) << "nothing to load";
+  EXPECT_EQ(object_->face[0].picture, 6);
+  EXPECT_EQ(GetPictureLoadState()->state.load(), kPictureLoadNone);
+  EXPECT_EQ(object_->loadPending, 0);
+  ASSERT_TRUE(PushPictureRequest(object_, PictureQueue::kFace, 0, 0, 3, context_, 0, nullptr, 3));
+  ASSERT_TRUE(PushPictureRequest(object_, PictureQueue::kCloth, 0, 0, 1, context_, 0, nullptr, 3));
+  EXPECT_TRUE(StepPictureRequests(object_, 0));
+  EXPECT_EQ(object_->face[0].picture, 6) << "the face field is still taken";
+  EXPECT_EQ(object_->faceQueues[0].count, 1u);
+  EXPECT_EQ(object_->cloth[0].picture, 3);
+  EXPECT_EQ(GetPictureLoadState()->block.mask, 1);
+  EXPECT_EQ(object_->loadPending, 1);
+  ClearPictureRequest(&object_->face[0]);
+  EXPECT_FALSE(StepPictureRequests(object_, 0)) << "a pending load first";
+  EXPECT_EQ(object_->face[0].picture, -1);
+}
+
+TEST_F(EditPictureTest, RequestStepInstallsComposedFacesWithoutALoad) {
+  object_->faceDone[0][2] = 1;
+  object_->faceDone[0][3] = 0;
+  object_->faceQueues[0].ring[0] = PictureRequest{0, context_, nullptr, 1, 3, 0, 2};
+  object_->faceQueues[0].ring[1] = PictureRequest{0, context_, nullptr, 0, 4, 0, 3};
+  object_->faceQueues[0].count = 2;
+  SetFlag(4, 0, 0, 1, 1, 0);
+  EXPECT_TRUE(StepPictureRequests(object_, 0));
+  EXPECT_EQ(Entry(1), &object_->faceTargets[2]->slot) << "the composed one installed";
+  EXPECT_EQ(object_->face[0].picture, 4) << "the next one served";
+}
+
+TEST_F(PictureLoaderTest, KickQueuesTheLoaderOnceAndTheLoadCompletes) {
+  ASSERT_TRUE(StartBackReaders());
+  SetFlag(3, 12, 1, 1, 90, 1);
+  ASSERT_TRUE(PushPictureRequest(object_, PictureQueue::kCloth, 0, 0, 1, context_, 0, nullptr, 3));
+  EXPECT_FALSE(KickPictureLoad(object_)) << "nothing pending";
+  ScheduleEmblemTextures(object_, 0);
+  EXPECT_EQ(object_->loadPending, 0) << "taken by the kick";
+  PictureLoadState* load = GetPictureLoadState();
+  ASSERT_TRUE(WaitFor([&] {
+    PollBackReaders();
+    return load->state.load() == kPictureLoadDone;
+  }));
+  EXPECT_EQ(FirstByte(load->picture), 0x50);
+  EXPECT_EQ(FirstByte(load->mask), 0x21);
+  EXPECT_EQ(FirstByte(load->designs[1][0]), 0x60);
+  EXPECT_EQ(FirstByte(load->flagBases[1][0]), 0x42);
+  ShutdownBackReaders();
+}

@@ -556,6 +556,29 @@ const AccessorCase kAccessorCases[] = {
        SetPaletteEntry(b, 1, 255, {0xAA, 0xBB, 0xCC});
      },
      [] { return GetFlagEmblemColor(41); }, 0xFFCCBBAAu},
+    {"SoldierEmblemIdIsByte15", [](EditTableBlock& b) { b.soldiers[99].tail[1] = 131; },
+     [] { return GetSoldierEmblemId(99); }, 131},
+    {"CurrentSoldierEmblemKindIsByte14",
+     [](EditTableBlock& b) {
+       b.soldiers[7].tail[0] = 3;
+       SetEditCurrent(EDIT_CURRENT_SOLDIER, 7);
+     },
+     [] { return GetCurrentSoldierEmblemKind(); }, 3},
+    {"FlagDesignIsByte7", [](EditTableBlock& b) { b.flags[41].bytes[2] = 21; }, [] { return GetFlagDesign(41); }, 21},
+    {"CurrentFlagEmblemKindIsByte9",
+     [](EditTableBlock& b) {
+       b.flags[40].bytes[4] = 2;
+       SetEditCurrent(EDIT_CURRENT_FLAG, 40);
+     },
+     [] { return GetCurrentFlagEmblemKind(); }, 2},
+    {"CurrentFlagEmblemIdIsByte10",
+     [](EditTableBlock& b) {
+       b.flags[40].bytes[5] = 155;
+       SetEditCurrent(EDIT_CURRENT_FLAG, 40);
+     },
+     [] { return GetCurrentFlagEmblemId(); }, 155},
+    {"NoFlagNoEmblemId", [](EditTableBlock&) { SetEditCurrent(EDIT_CURRENT_FLAG, 42); },
+     [] { return GetCurrentFlagEmblemId(); }, -1},
     {"InUseOfKind5IsFalse",
      [](EditTableBlock& b) {
        for (EditOfficerRecord& officer : b.officers) SetEditOfficerInUse(&officer.data, true);

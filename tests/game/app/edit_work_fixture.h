@@ -48,13 +48,23 @@ class EditWorkFixture : public ::testing::Test {
       }
       package.Add(table.Build());
     }
-    const std::vector<uint8_t> bytes = package.Build();
+    AttachEditTextPackage(package.Build());
+  }
+  // A package's bytes as the edit table's texts, in place of its old ones.
+  static void AttachEditTextPackage(const std::vector<uint8_t>& bytes) {
     EditTable* edit = GetEditTable();
     ReleaseEditTexts(&edit->texts);
     auto* block = static_cast<uint8_t*>(GetProgramHeap().heap.AllocAligned(static_cast<uint32_t>(bytes.size()), 16));
     ASSERT_NE(block, nullptr);
     std::memcpy(block, bytes.data(), bytes.size());
     ASSERT_TRUE(AttachEditTexts(&edit->texts, block, static_cast<uint32_t>(bytes.size())));
+  }
+  // The model word of part-cell `number` of `partType` in body row
+  // `bodyRow` (0 male, 1 female).
+  static void SetEditPartCellModel(int32_t partType, int32_t bodyRow, int32_t number, int16_t model) {
+    const int32_t at = GetEditPartCellOffset(partType, bodyRow, number);
+    ASSERT_GE(at, 0);
+    std::memcpy(reinterpret_cast<uint8_t*>(GetEditTable()->block.partCells) + at, &model, sizeof model);
   }
 
   ScopedProgramHeap heap_{16u << 20};

@@ -12,6 +12,7 @@
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/item_picture_viewer.h"
 #include "game/ui/shared_ui_records.h"
+#include "game/ui/ui_services.h"
 #include "game/ui/window.h"
 #include "platform/testkit/audio_capture.h"
 #include "sound/front_end/sound_device.h"
@@ -77,6 +78,53 @@ TEST_F(FrameTest, AMessagesCallbackWaitsForItsWindowAndTheClosingTextKeepsItsOwn
   window.Close(false);
   Steps(kFreeWinCloseTicks);
   EXPECT_EQ(calls, (std::vector<std::string>{"first", "third"}));
+}
+
+// An owner that goes away with its question open must not be called when
+// the question closes: its pairs go, wherever they wait, and others stay.
+TEST_F(FrameTest, DroppingAnOwnersCallbacksForgetsEveryPairItStored) {
+  int32_t goneCalls = 0;
+  int32_t keptCalls = 0;
+  const auto count = [](void* counter) { ++*static_cast<int32_t*>(counter); };
+  frame_.OpenMessage("first", 0, 0, nullptr);
+  frame_.SetMessageCallback(&goneCalls, count);
+  frame_.SetCloseCallback(&goneCalls, count);
+  frame_.OpenMessage("second", 0, 0, nullptr);
+  frame_.SetMessageCallback(&keptCalls, count);
+  Steps(12);
+  // The third text waits for window 1; its pair waits with it.
+  frame_.OpenMessage("third", 0, 0, nullptr);
+  frame_.SetMessageCallback(&goneCalls, count);
+  ASSERT_TRUE(frame_.IsReopenPending());
+
+  frame_.DropCallbacksOf(&goneCalls);
+  Steps(kFreeWinCloseTicks + 12);
+  frame_.MessageWindow(0).Close(false);
+  frame_.MessageWindow(1).Close(false);
+  Steps(kFreeWinCloseTicks + 1);
+  EXPECT_EQ(goneCalls, 0);
+  EXPECT_EQ(keptCalls, 1);
+}
+
+class AskingCtrl : public CCtrlWindow {};
+
+TEST_F(FrameTest, AControllerTornDownWithItsQuestionOpenIsNotCalledBack) {
+  UiServices ui = GetUiServices();
+  ui.dropFrameMessageCallbacks = &DropCurFrameCallbacksOf;
+  InstallUiServices(&ui);
+  world_.system->currentFrame.store(&frame_);
+  static int32_t calls = 0;
+  calls = 0;
+  frame_.OpenMessage("question", 0, 0, nullptr);
+  {
+    AskingCtrl ctrl;
+    SetCurFrameMessageCallback(&ctrl, [](void*) { ++calls; });
+  }
+  frame_.CurrentMessageWindow().Close(false);
+  Steps(kFreeWinCloseTicks + 1);
+  EXPECT_EQ(calls, 0);
+  world_.system->currentFrame.store(nullptr);
+  InstallUiServices(nullptr);
 }
 
 // The window is the text at size 22 in lines of 640 plus its margins: with

@@ -48,6 +48,7 @@
 #include "game/actor/core/act_module_effect_base.h"
 #include "game/modes/gallery/keyboard_text.h"
 #include "game/realm/command_effects.h"
+#include "game/realm/event_actor_slots.h"
 #include "game/realm/realm_officer_lists.h"
 #include "game/realm/realm_services.h"
 #include "game/render/deferred/render_utilities.h"
@@ -227,6 +228,7 @@ TEST(GameServices, InstallsTheRealmsServicesUntilRemoved) {
   EXPECT_EQ(GetRealmServices().triggerOfficerFetch, &TriggerOfficerFetch);
   EXPECT_EQ(GetRealmServices().triggerArmyFetch, &TriggerArmyFetch);
   EXPECT_EQ(GetRealmServices().applyCommandEffect, &ApplyCommandEffect) << "resolved commands take their effects";
+  EXPECT_EQ(GetRealmServices().resolveEventActors, &ResolveEventActors) << "event messages and scenes get their actors";
   EXPECT_EQ(GetStateServices().realmData.listInfluenceOfficers, &ListInfluenceOfficersInPlay)
       << "the game data's rules list the realm's officers";
   EXPECT_EQ(GetStateServices().realmData.listOfficersLinkedTo, &ListOfficersInPlayLinkedTo);

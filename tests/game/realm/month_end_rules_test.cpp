@@ -26,6 +26,7 @@
 #include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/data/state/strategy_event_record.h"
+#include "game/realm/history_entries.h"
 #include "game/realm/realm_accessors.h"
 #include "tests/game/realm/realm_param_world.h"
 

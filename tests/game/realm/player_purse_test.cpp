@@ -10,6 +10,7 @@
 #include "game/data/state/counter_block.h"
 #include "game/data/state/influence_record.h"
 #include "game/realm/realm_accessors.h"
+#include "tests/game/realm/realm_param_world.h"
 #include "tests/game/realm/realm_world.h"
 
 namespace {
@@ -63,6 +64,69 @@ TEST_F(PlayerPurse, TheThirdAmountStaysWithinZeroAndTheLimitAndLeavesTheOthers) 
   SetRootOfficerPerson(kPlayer, -1);
   AddToPlayerPurseThird(5);
   EXPECT_EQ(Influence()->counter2, 999000) << "without a purse nothing changes";
+}
+
+// ------------------------------------------------------------ action costs
+
+class ActionCosts : public realm_world::RealmParamWorld {
+ protected:
+  static constexpr int32_t kPlayer = 50;
+  static constexpr int32_t kInfluence = 6;
+  void StartCosts() {
+    ASSERT_NO_FATAL_FAILURE(Start({{46, 100999},
+                                   {47, 200000},
+                                   {48, 300000},
+                                   {49, 1500000000},
+                                   {54, 1000},
+                                   {55, 2500},
+                                   {56, 3000},
+                                   {57, 4000},
+                                   {58, -5000}}));
+    realm_world::Serve(kPlayer, kInfluence);
+    SetPlayerOfficer(kPlayer);
+  }
+  static CounterBlock* Purse() { return GetInfluenceResources(GetInfluenceRecord(GetInfluenceTable(), kInfluence)); }
+};
+
+TEST_F(ActionCosts, EachActionCostsItsRowInItsOwnAmounts) {
+  StartCosts();
+  const int32_t want[5][3] = {{100, 0, 0}, {0, 0, 200}, {0, 300, 0}, {1500000, 1500000, 1500000}, {0, 0, 0}};
+  for (int32_t type = 0; type < 5; ++type) {
+    for (int32_t amount = 0; amount < 3; ++amount) {
+      EXPECT_EQ(GetActionCost(type, amount), want[type][amount]) << type << ", " << amount;
+    }
+  }
+  EXPECT_EQ(GetActionCost(-1, 0), 0);
+  EXPECT_EQ(GetActionCost(0, 3), 0);
+  EXPECT_EQ(GetActionCost(3, -1), 0);
+}
+
+TEST_F(ActionCosts, AnActionIsAffordableWhenEveryAmountCoversItsCost) {
+  StartCosts();
+  struct Case {
+    int32_t type;
+    CounterBlock purse;
+    bool affordable;
+  };
+  for (const Case& c : {Case{0, {100, 0, 0}, true}, Case{0, {99, 999, 999}, false}, Case{1, {0, 0, 200}, true},
+                        Case{1, {999, 999, 199}, false}, Case{2, {0, 299, 0}, false}, Case{4, {-5, -5, -5}, false},
+                        Case{4, {0, 0, 0}, true},
+                        // a cost beyond the purse range counts as nothing
+                        Case{3, {0, 0, 0}, true}}) {
+    *Purse() = c.purse;
+    EXPECT_EQ(CanAffordAction(c.type), c.affordable) << c.type << ": " << c.purse.counter0 << ", "
+                                                     << c.purse.counter1 << ", " << c.purse.counter2;
+  }
+  SetPlayerOfficer(2102);  // no person, no influence: no purse
+  GetOfficerRecord(GetOfficerTable(), 2102)->live.officerClass = 5;
+  EXPECT_FALSE(CanAffordAction(4));
+}
+
+TEST_F(ActionCosts, KindsShareTheirRowsInPairsAfterTheFirstFour) {
+  StartCosts();
+  const int32_t want[] = {1, 1, 1, 1, 2, 2, 3, 3, 4, 4, -5, -5};
+  for (int32_t kind = 0; kind < 12; ++kind) EXPECT_EQ(GetKindRowValue(kind), want[kind]) << kind;
+  for (const int32_t kind : {-1, 12, 255}) EXPECT_EQ(GetKindRowValue(kind), 0) << kind;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "game/data/state/counter_block.h"
@@ -196,6 +197,19 @@ TEST_F(ScreenGlue, TheSidesTraitsSetTheCommandsTheyUnlock) {
   BuildCommandSets(nullptr);
 }
 
+TEST_F(ScreenGlue, ADefinitionAllowsThePositionsOfItsMaskAndNoOther) {
+  Row(21).Half(4, 0xFFFF);
+  Row(22).Half(4, (1 << 0) | (1 << 9));
+  const WorkRecord220* all = GetCommandDefinition(21);
+  const WorkRecord220* ends = GetCommandDefinition(22);
+  for (int32_t position = 0; position < 10; ++position) {
+    EXPECT_TRUE(IsPositionAllowed(position, all)) << position;
+    EXPECT_EQ(IsPositionAllowed(position, ends), position == 0 || position == 9) << position;
+  }
+  for (const int32_t position : {10, 15, -1, 255}) EXPECT_FALSE(IsPositionAllowed(position, all)) << position;
+  EXPECT_FALSE(IsPositionAllowed(0, nullptr));
+}
+
 TEST_F(ScreenGlue, TheIndexsCommandSetHoldsBackAnAvailableCommand) {
   Row(20).Half(4, 1 << kPosition);
   DestroyWeaponIndex();
@@ -377,6 +391,45 @@ TEST_F(ScreenGlue, PricesDoubleForKindsSevenToNineAndAreZeroOutsideTheTables) {
                         Case{"item -1", GetEquipItemPrice(-1, 0), 0}}) {
     EXPECT_EQ(c.got, c.want) << c.what;
   }
+}
+
+class RateOwner : public IPriceRateOwner {
+ public:
+  RateOwner(bool applies, float rate) : applies_(applies), rate_(rate) {}
+  bool HasPriceRate() const override { return applies_; }
+  float GetPriceRate() const override { return rate_; }
+
+ private:
+  bool applies_;
+  float rate_;
+};
+
+TEST_F(ScreenGlue, AnOwnersRateScalesTheWeaponPriceOnlyWhenItAppliesOne) {
+  WeaponRecord* weapon = GetWeaponRecord(GetWeaponTable(), 20);
+  weapon->type = 5;
+  weapon->price = 300;
+  GetWeaponRecord(GetWeaponTable(), 21)->type = 5;
+  GetWeaponRecord(GetWeaponTable(), 21)->price = 0x7FFFFFFFu;
+  struct Case {
+    const char* what;
+    int32_t weapon;
+    int32_t kind;
+    bool applies;
+    float rate;
+    int32_t want;
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  for (const Case& c : {Case{"no rate", 20, 0, false, 2.0f, 300}, Case{"rate 1.5", 20, 0, true, 1.5f, 450},
+                        Case{"truncated", 20, 0, true, 0.333f, 99}, Case{"kind 8 doubled first", 20, 8, true, 1.5f, 900},
+                        Case{"negative rate", 20, 0, true, -1.0f, 0}, Case{"not a number", 20, 0, true, nan, 300},
+                        Case{"infinite", 20, 0, true, inf, INT32_MAX},
+                        Case{"beyond the range", 21, 0, true, 2.0f, INT32_MAX},
+                        Case{"no weapon", 4944, 0, true, 2.0f, 0}}) {
+    const RateOwner owner(c.applies, c.rate);
+    EXPECT_EQ(GetWeaponPriceWithRate(c.weapon, c.kind, &owner), c.want) << c.what;
+  }
+  EXPECT_EQ(GetWeaponPriceWithRate(20, 0, nullptr), 300);
 }
 
 // -------------------------------------------------------------- step choices

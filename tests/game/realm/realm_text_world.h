@@ -1,7 +1,8 @@
 #pragma once
 // RealmTextWorld: the whole game state with the game parameter file and a
 // text file read from a generated archive, and officers named through the
-// game-state root's person map, for the realm rules that show texts.
+// game-state root's person map, for the realm rules that show texts;
+// all of it released when the fixture goes.
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,15 @@ inline Bytes RealmTextFile(const std::map<int32_t, std::string>& systemRows) {
 
 class RealmTextWorld : public ArchiveFixture {
  protected:
+  // What StartWithTexts loaded lives in the fixture's heap arena, which the
+  // base frees next: it is released here whatever a subclass's teardown
+  // did, so no later test finds the tables marked loaded over freed memory.
+  ~RealmTextWorld() override {
+    ReleaseFixedTables47And49();
+    UnloadTextTables();
+    ReleaseGameState();
+  }
+
   // `master` (its parameters set) with `textFile` as the text file and an
   // empty second parameter file, written and opened; the parameter files,
   // the text tables and the game state loaded.

@@ -20,6 +20,7 @@
 #include "game/actor/action/act_add_state.h"
 #include "game/actor/action/action_services.h"
 #include "game/actor/action/mot_node_added_states.h"
+#include "game/actor/action/mot_node_records.h"
 #include "game/actor/collision/act_collide_damage.h"
 #include "game/actor/core/actor_link.h"
 #include "game/actor/core/actor_pair_registry.h"
@@ -291,6 +292,83 @@ uint32_t SurfaceSeed(bool rare) {
     const uint32_t value = ((seed * 1103515245u + 12345u) >> 16) & 0xFFFFu;
     if ((value % 100u < 5u) == rare) return seed;
   }
+}
+
+// A launch track of two events. Event 0 owns keys 0..4: channel 0 at
+// frames 10, 20 and 40, with channel 1 keys between them that channel 0
+// must step over. Event 1 owns key 5 alone, on channel 1. Each key's
+// transform is the identity moved to (v, 2 v, 0) with v its frame on
+// channel 0 and 1000 + its frame on channel 1, so a sample's x tells the
+// keys it was drawn from.
+struct LaunchTrackFixture {
+  LaunchTrackFixture() {
+    const uint16_t values[] = {10, 1015, 20, 1030, 40, 1007};
+    for (int i = 0; i < 6; ++i) {
+      const float f = static_cast<float>(values[i]);
+      const hxgl::S_VECTOR4 t{f, 2.0f * f, 0.0f, 1.0f};
+      hxgl::MatrixTranslation(&transforms[i], &t);
+    }
+    track.eventRanges = ranges;
+    track.eventCount = 2;
+    track.keys = keys;
+    track.transforms = transforms;
+    track.keyCount = 6;
+    node.launchTrack = &track;
+  }
+  uint16_t ranges[4] = {0, 5, 5, 6};
+  uint16_t keys[6] = {10, 0x1000 | 15, 20, 0x1000 | 30, 40, 0x1000 | 7};
+  hxgl::S_MATRIX44 transforms[6];
+  MotNodeLaunchTrack track;
+  MotNodeRecord node;
+};
+
+TEST(LaunchTrackTest, SamplesBracketTheAgeOnTheWantedChannel) {
+  LaunchTrackFixture fixture;
+  struct Case {
+    int32_t event;
+    int32_t channel;
+    float age;
+    float x;
+    const char* what;
+  };
+  const Case cases[] = {
+      {0, 0, 0.0f, 10.0f, "before the first key: the first transform"},
+      {0, 0, 10.0f, 10.0f, "on a key"},
+      {0, 0, 15.0f, 15.0f, "halfway between the keys of frames 10 and 20"},
+      {0, 0, 25.0f, 25.0f, "the channel-1 key at 30 does not split 20..40"},
+      {0, 0, 40.0f, 40.0f, "on the last key"},
+      {0, 0, 400.0f, 40.0f, "after the last key: the last transform"},
+      {0, 1, 20.0f, 1020.0f, "channel 1 of the same event: a third of the way from key 15 to 30"},
+      {1, 1, 3.0f, 1007.0f, "an event of one key"},
+  };
+  for (const Case& c : cases) {
+    hxgl::S_MATRIX44 out;
+    ASSERT_TRUE(SampleLaunchTrack(c.event, &fixture.node, &out, c.age, c.channel)) << c.what;
+    EXPECT_FLOAT_EQ(out.m[3][0], c.x) << c.what;
+    EXPECT_FLOAT_EQ(out.m[3][1], 2.0f * c.x) << c.what;
+    EXPECT_FLOAT_EQ(out.m[3][3], 1.0f) << c.what;
+    EXPECT_FLOAT_EQ(out.m[0][0], 1.0f) << c.what;
+  }
+}
+
+TEST(LaunchTrackTest, TracksThatCannotAnswerGiveTheIdentity) {
+  LaunchTrackFixture fixture;
+  MotNodeRecord bare;
+  hxgl::S_MATRIX44 out;
+  EXPECT_FALSE(SampleLaunchTrack(0, &bare, &out, 5.0f, 0)) << "a node without a track";
+  EXPECT_FALSE(SampleLaunchTrack(0, nullptr, &out, 5.0f, 0)) << "no node";
+  EXPECT_FALSE(SampleLaunchTrack(2, &fixture.node, &out, 5.0f, 0)) << "an event past the track";
+  EXPECT_FALSE(SampleLaunchTrack(-1, &fixture.node, &out, 5.0f, 0)) << "a negative event";
+  EXPECT_FALSE(SampleLaunchTrack(1, &fixture.node, &out, 5.0f, 0)) << "no key of the event on channel 0";
+  EXPECT_FALSE(SampleLaunchTrack(0, &fixture.node, &out, 5.0f, 16)) << "a channel keys cannot name";
+  fixture.ranges[3] = 7;
+  EXPECT_FALSE(SampleLaunchTrack(1, &fixture.node, &out, 5.0f, 1)) << "a range past the key list";
+  fixture.ranges[2] = 6;
+  fixture.ranges[3] = 5;
+  EXPECT_FALSE(SampleLaunchTrack(1, &fixture.node, &out, 5.0f, 1)) << "a range that ends before it starts";
+  EXPECT_FLOAT_EQ(out.m[3][0], 0.0f);
+  EXPECT_FLOAT_EQ(out.m[0][0], 1.0f);
+  EXPECT_FLOAT_EQ(out.m[3][3], 1.0f);
 }
 
 TEST_F(AttackEmissionTest, SurfaceClassesByTypeAndTheRareDraw) {

@@ -124,11 +124,8 @@ class DamageCollisionTest : public ActionTest {
     ActionTest::SetUp();
     // The pools already built took blocks of the action tests' actor; the
     // manager is built again with blocks that fit every actor here.
-    services_->kindSize = [](int32_t) -> uint32_t { return kDamageActorBlock; };
-    DestroyActorSystem();
-    manager_ = CreateActorManager();
-    ASSERT_NE(manager_, nullptr);
-    ASSERT_TRUE(SetUpActorManager(manager_));
+    RebuildManager(kDamageActorBlock);
+    if (HasFatalFailure()) return;
     services_->constructKind = [](int32_t kind, void* block) -> CActDataBase* {
       if (kind >= 107 && kind <= 119) return new (block) DamageShot();
       if (kind >= 67 && kind <= 86) return new (block) DamageClone();
@@ -155,6 +152,16 @@ class DamageCollisionTest : public ActionTest {
       pointers_[i] = rows_[i];
     }
     node_.attributes = &attributes_;
+  }
+
+  // The manager built again with pool blocks of `block` bytes.
+  void RebuildManager(uint32_t block) {
+    blockBytes_ = block;
+    services_->kindSize = [](int32_t) -> uint32_t { return blockBytes_; };
+    DestroyActorSystem();
+    manager_ = CreateActorManager();
+    ASSERT_NE(manager_, nullptr);
+    ASSERT_TRUE(SetUpActorManager(manager_));
   }
 
   DamageUnit* Unit(int32_t index, int32_t side, int32_t kind = 5) {
@@ -198,6 +205,7 @@ class DamageCollisionTest : public ActionTest {
   void SetWord3(int32_t row, uint16_t word) { std::memcpy(rows_[row] + 148, &word, sizeof word); }
   void SetAngleOffset(int32_t row, int16_t degrees) { std::memcpy(rows_[row] + 98, &degrees, sizeof degrees); }
 
+  static inline uint32_t blockBytes_ = kDamageActorBlock;
   uint8_t rows_[kDamageRows][160];
   const uint8_t* pointers_[kDamageRows];
   MotNodeAttributes attributes_;

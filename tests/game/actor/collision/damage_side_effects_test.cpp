@@ -2,6 +2,7 @@
 // reaction, by table, and one pass that shows them running in order.
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -810,11 +811,15 @@ TEST_F(DamageSideEffectsTest, AnOrdinaryHitRunsTheSideEffectsInOrderAndReachesTh
   EXPECT_EQ(g_hitEffects.a, 1) << "the victim lives";
   EXPECT_EQ(g_hitEffects.voice, -1) << "an ordinary hit hands no reaction yet, so no reaction code";
   EXPECT_EQ(g_hitEffects.flags, 0x04u);
-  EXPECT_FLOAT_EQ(g_hitEffects.placement.m[3][0], 10.0f);
-  EXPECT_FLOAT_EQ(g_hitEffects.placement.m[3][2], 20.0f);
+  // The effects sit where the shot meets the victim's sphere (radius 50
+  // about its centre at the origin), towards the shot at (10, 50, 20):
+  // the shot's position times 50 / sqrt(3000).
+  const float onSphere = 50.0f / std::sqrt(3000.0f);
+  EXPECT_FLOAT_EQ(g_hitEffects.placement.m[3][0], 10.0f * onSphere);
+  EXPECT_FLOAT_EQ(g_hitEffects.placement.m[3][2], 20.0f * onSphere);
   const HitMarkerSlot& marker = manager_->contacts.damageTables.hitMarkers[0];
   EXPECT_FLOAT_EQ(marker.remaining, 30.0f);
-  EXPECT_FLOAT_EQ(marker.point.x, 10.0f);
+  EXPECT_FLOAT_EQ(marker.point.x, 10.0f * onSphere);
   EXPECT_EQ(marker.style, 1) << "a hit the victim lives through";
 }
 

@@ -18,7 +18,10 @@
 #include "game/render/frame/render_queue.h"
 #include "game/render/frame/shader_slot_table.h"
 #include "game/render/frame/shadow_caster_list.h"
+#include "engine/gfx/dx9_render_state_set.h"
+#include "platform/testkit/sandbox.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
+#include "tests/engine/gfx/recording_test_device.h"
 #include "tests/game/actor/core/frame_fixture.h"
 #include "tests/game/render/frame/render_queue_fixture.h"
 #include "tests/support/draw_model_fake.h"
@@ -506,6 +509,85 @@ TEST_F(ActorDeferredPassTest, SubmissionWritesBlockWAndThePassesDrawBlockR) {
   EXPECT_EQ(g_runLog.entries, 1u);
   EXPECT_EQ(g_runLog.first, drawn);
   queue_->ReleasePicture();
+}
+
+TEST_F(ActorDrawListsTest, TheListsStartAsDrawSetsAndOnlyListsThreeAndFourDrawOpaqueTwoSided) {
+  for (int32_t v = 0; v < kActorDrawViews; ++v) {
+    for (int32_t k = 0; k < kActorListsPerView; ++k) {
+      SCOPED_TRACE(testing::Message() << "view " << v << " list " << k);
+      const CSceneCoordinatorCloth* list = set_->lists.List(v, k);
+      EXPECT_EQ(list->setId, -1);
+      EXPECT_EQ(list->alphaRef128, 1);
+      EXPECT_EQ(list->keepCull, 0);
+      EXPECT_EQ(list->cullOpaque, k == 3 || k == 4 ? 0 : 1);
+    }
+  }
+}
+
+// The cull mode and alpha reference each run of a pass draws with.
+struct StateAtRun {
+  std::vector<uint32_t> cull;
+  std::vector<uint32_t> alphaRef;
+};
+StateAtRun g_stateAtRun;
+hxgl::CDX9GraphicsDevice* g_passDevice = nullptr;
+
+class ActorPassDrawSetTest : public ActorDeferredPassTest {
+ protected:
+  void SetUp() override {
+    ActorDeferredPassTest::SetUp();
+    device_ = MakeRecordingTestDevice("ActorPassDrawSetTest", 64, 64);
+    ASSERT_NE(device_, nullptr);
+    g_passDevice = device_;
+    g_stateAtRun = StateAtRun{};
+    services_->actorDrawRuns = [](PrimDrawContext* context) {
+      context->stridedRun = [](const PrimDrawContext*, const PrimSetEntry*, uint32_t, uint32_t) {
+        hxgl::S_DX9_GD_RENDER_STATE_SET states{};
+        g_passDevice->GetRenderStateSet(&states);
+        g_stateAtRun.cull.push_back(states.cull);
+        g_stateAtRun.alphaRef.push_back(states.alphaRef);
+      };
+    };
+  }
+  void TearDown() override {
+    g_passDevice = nullptr;
+    while (hxgl::GetGraphicsDevice() != nullptr) hxgl::GetGraphicsDevice()->Release();
+    ActorDeferredPassTest::TearDown();
+  }
+  // One opaque and one translucent entry in block R of list k of view 0.
+  void Hold(int32_t k) {
+    const uint32_t held = queue_->GetReadIndex();
+    SDisplayList* list = queue_->GetDisplayList(0, kActorListQueueSlots[k]);
+    list->opaqueEntries[held] = &entries_[0];
+    list->opaqueCount[held] = 1;
+    list->translucentEntries[held] = &entries_[1];
+    list->translucentCount[held] = 1;
+  }
+
+  // The device's memory is the program heap world's system arena.
+  pf::testkit::Sandbox sandbox_;
+  hxgl::CDX9GraphicsDevice* device_ = nullptr;
+  PrimSetEntry entries_[2] = {};
+};
+
+TEST_F(ActorPassDrawSetTest, EachListOfAPassIsDrawnWithItsOwnDrawSetStates) {
+  // The rim lists: list 2 culls its opaque sets, list 4 does not; both
+  // draw their translucent sets culled with reference 128.
+  Hold(2);
+  Hold(4);
+  DrawActorViewDeferredList(set_.get(), 0, device_);
+  EXPECT_EQ(g_stateAtRun.cull, (std::vector<uint32_t>{2, 2, 1, 2}));
+  EXPECT_EQ(g_stateAtRun.alphaRef, (std::vector<uint32_t>{100, 128, 128, 128}));
+
+  // A list whose translucent sets keep the cull mode and use reference 0.
+  g_stateAtRun = StateAtRun{};
+  set_->lists.List(0, 1)->keepCull = 1;
+  set_->lists.List(0, 1)->alphaRef128 = 0;
+  set_->lists.List(0, 1)->cullOpaque = 0;
+  Hold(1);
+  DrawActorViewMainList(set_.get(), 0, device_);
+  EXPECT_EQ(g_stateAtRun.cull, (std::vector<uint32_t>{1, 1}));
+  EXPECT_EQ(g_stateAtRun.alphaRef.back(), 0u);
 }
 
 TEST_F(ActorDrawListsTest, WrappedPassesSetThePassWordAroundTheCall) {

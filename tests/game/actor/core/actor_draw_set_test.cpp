@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 #include "engine/gfx/dx9_tex_context.h"
 #include "engine/gfx/dx9_texture.h"
@@ -98,6 +99,45 @@ TEST_F(ActorDrawSetTest, WithoutTheFileNothingIsMadeOrBound) {
   EXPECT_EQ(set_->whiteTexture, nullptr);
   EXPECT_EQ(set_->clearTexture, nullptr);
   for (const hxgl::test::TestShader& shader : shaders_) EXPECT_EQ(shader.lastResource.kind, 99u);
+}
+
+// What a new render block holds before anything is set up: every entry
+// unused, no render mode, the controller records neutral, every table
+// empty in all three frames, the attachment slots free and the draw sets
+// without entries.
+TEST(ActorRenderBlockTest, ANewBlockHoldsItsStartValues) {
+  const auto block = std::make_unique<ActorDrawSet>();
+  for (const ActorShaderEntry& entry : block->entries) {
+    EXPECT_EQ(entry.shader, nullptr);
+    EXPECT_EQ(entry.slotIndex, -1);
+    EXPECT_EQ(entry.type, -1);
+    EXPECT_EQ(entry.flags, 0u);
+    EXPECT_EQ(entry.paramHandleA, -1);
+    EXPECT_EQ(entry.paramHandleB, -1);
+  }
+  EXPECT_EQ(block->shaderMode, -1);
+  EXPECT_EQ(block->viewParam.w, 0.0f);
+  for (const ActorFrameParams& frame : block->frames) {
+    for (int32_t fill : frame.fill) EXPECT_EQ(fill, 0);
+    const ActorControllerRecord& record = frame.controllers[kActorRecordRows - 1];
+    EXPECT_EQ(record.textures, nullptr);
+    for (const ActorColourChannel& channel : record.channels) {
+      EXPECT_EQ(channel.colour[0], 1.0f);
+      EXPECT_EQ(channel.colour[2], 1.0f);
+      EXPECT_EQ(channel.textureIndex, -1);
+      EXPECT_EQ(channel.enabled, 0);
+    }
+    EXPECT_EQ(frame.blends[0].textures, nullptr);
+    EXPECT_EQ(frame.blends[0].ratio1, 0.0f);
+  }
+  for (const ActorAttachmentSlot& slot : block->lists.attachments) {
+    EXPECT_EQ(slot.actorIndex, -1);
+    EXPECT_EQ(slot.value, 0);
+  }
+  for (const CSceneCoordinatorCloth& set : block->lists.lists) {
+    EXPECT_EQ(set.setId, -1);
+    EXPECT_FALSE(set.HasBlock());
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "engine/gfx/shader.h"
 #include "engine/gfx/shader_register_block.h"
 #include "engine/scene/scene.h"
+#include "game/actor/core/act_main_model_object.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_shader_entries.h"
 #include "game/actor/core/actor_shaders.h"
@@ -255,6 +256,51 @@ TEST_F(ActorShaderEntriesTest, DirtRowsReachOnlyTheDirtShadersInTheirModes) {
   SetActorShaderVector(set_.get(), Entry(4).shader, 0x312, 4,
                        [](const hxgl::S_VECTOR4& v) { handed = v; });
   EXPECT_EQ(handed.x, 2.0f);
+}
+
+// In mode 1 the dirt goes to the deferred renderer's hook with the drawn
+// object, never into the shaders.
+struct DirtHookCall {
+  int32_t calls = 0;
+  const CActMainModelObject* object = nullptr;
+  hxgl::S_VECTOR4 dirt{};
+  const void* tile = nullptr;
+  const void* mask = nullptr;
+};
+DirtHookCall g_dirtHook;
+
+TEST_F(ActorShaderEntriesTest, ModeOneDirtGoesToTheDeferredHookWithTheObject) {
+  Build(ShaderPackBytes({library_}, kActorShaderPackEntries));
+  auto* dirt = static_cast<CActDirtShader*>(Entry(15).shader);
+  ASSERT_NE(dirt, nullptr);
+  ScopedServices<&GetActorServices, &InstallActorServices> services;
+  services->deferredDirtHook = [](const CActMainModelObject* object, const hxgl::S_VECTOR4& row, const void* tile,
+                                  const void* mask) {
+    ++g_dirtHook.calls;
+    g_dirtHook.object = object;
+    g_dirtHook.dirt = row;
+    g_dirtHook.tile = tile;
+    g_dirtHook.mask = mask;
+  };
+  g_dirtHook = DirtHookCall{};
+  set_->frames[2].dirt[6] = {0.5f, 0.25f, 0.0f, 0.0f};
+  set_->shaderMode = 1;
+  const CActMainModelObject object;
+  int tile = 0, mask = 0;
+  ApplyDirtParameters(set_.get(), dirt, 6, 5, &tile, &mask, &object);  // buffer 5 mod 3
+  EXPECT_EQ(g_dirtHook.calls, 1);
+  EXPECT_EQ(g_dirtHook.object, &object);
+  EXPECT_EQ(g_dirtHook.dirt.y, 0.25f);
+  EXPECT_EQ(g_dirtHook.tile, &tile);
+  EXPECT_EQ(g_dirtHook.mask, &mask);
+  EXPECT_EQ(dirt->dirtTileTexture, nullptr);
+  EXPECT_EQ(OwnFloat(dirt, 0, 0), 0.0f);
+  // Without a row the hook still hears of the object, clean.
+  ApplyDirtParameters(set_.get(), dirt, kNoActorParamRow, 2, &tile, &mask, &object);
+  EXPECT_EQ(g_dirtHook.calls, 2);
+  EXPECT_EQ(g_dirtHook.dirt.x, 0.0f);
+  EXPECT_EQ(g_dirtHook.tile, nullptr);
+  EXPECT_EQ(g_dirtHook.mask, nullptr);
 }
 
 // The deferred pass hands its screen-copy values and the camera direction

@@ -99,6 +99,15 @@ TEST_F(EditWorkTest, ShapeFactorBlendsTowardTheTriplesMiddleValue) {
   }
 }
 
+TEST_F(EditWorkTest, ShapeFactorRoundsTheBlendsProductBeforeTheSum) {
+  // m = 0.7 and a middle value of 1.1: m x 1.1 rounded to single precision
+  // first gives 1.0699999; the sum taken in double would give 1.0700001.
+  block_->triples[0][1] = 1.1f;
+  EditOfficerRecord& officer = block_->officers[7];
+  officer.data.colourStyle[2] = 3;
+  EXPECT_EQ(GetWorkOfficerShapeFactor(7), 0x1.9ae146p+1f);
+}
+
 TEST_F(EditWorkTest, ShapeFactorWithoutSizesIsOne) {
   EditOfficerRecord& officer = block_->officers[7];
   officer.data.colourStyle[2] = 0;
@@ -113,6 +122,29 @@ TEST_F(EditWorkTest, ShapeFactorWithoutSizesIsOne) {
   g_block = nullptr;
   EXPECT_EQ(GetEditOfficerShapeFactor(&officer), 1.0f);
   EXPECT_EQ(GetWorkOfficerShapeFactor(7), 1.0f);
+}
+
+TEST_F(EditWorkTest, ASoldiersFactorReadsItsOwnSignedBytes) {
+  struct Case {
+    int8_t size, style, selector;
+    float factor;
+  };
+  const Case cases[] = {
+      {10, 4, 2, 3.0f},  {0, 4, 2, 1.5f},   {20, 4, 2, 6.0f},  // variant 0's pair only
+      {10, 0, 0, 1.0f},  {10, 4, 3, 1.0f},  {10, 5, 2, 1.0f},  // sizes it has not
+      {10, -1, 2, 1.0f}, {10, 4, -2, 1.0f},                     // a negative index names none
+  };
+  EditSoldierRecord& soldier = block_->soldiers[6];
+  for (const Case& c : cases) {
+    soldier.bytes[2] = static_cast<uint8_t>(c.size);
+    soldier.bytes[4] = static_cast<uint8_t>(c.style);
+    soldier.bytes[7] = static_cast<uint8_t>(c.selector);
+    EXPECT_EQ(GetWorkSoldierShapeFactor(6), c.factor) << int{c.size} << " " << int{c.style} << " " << int{c.selector};
+  }
+  EXPECT_EQ(GetWorkSoldierShapeFactor(kEditWorkSoldierCount), 1.0f);
+  EXPECT_EQ(GetWorkSoldierShapeFactor(-1), 1.0f);
+  g_block = nullptr;
+  EXPECT_EQ(GetWorkSoldierShapeFactor(6), 1.0f);
 }
 
 // ---------------------------------------------------- reference comparison

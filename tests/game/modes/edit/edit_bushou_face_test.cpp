@@ -357,6 +357,28 @@ TEST_F(EditBushouFaceTest, HairTypeLinesNameTheirItemsByRow) {
                 sizeof(CEditEyeListWin) > 0 && sizeof(CEditNoseListWin) > 0 && sizeof(CEditMouthListWin) > 0);
 }
 
+TEST_F(EditBushouFaceTest, PartNameLinesNameEachItemsPartByItsCell) {
+  LoadEditTexts({{0, "none"}});
+  // Every cell names model 0 (row 0 of its name table, "R0") but the ones
+  // set to none here: the first accessory's male part 2 and female part 0.
+  SetEditPartCellModel(10, 0, 2, -1);
+  SetEditPartCellModel(10, 1, 0, -1);
+  Record()->data.flags &= static_cast<uint16_t>(~0x2);
+  EXPECT_STREQ(GetFacePartNameLineText(10, 0), "none");
+  EXPECT_STREQ(GetFacePartNameLineText(10, 1), "R0");
+  EXPECT_STREQ(GetFacePartNameLineText(10, 3), "none");  // item 3 is part 2
+  EXPECT_STREQ(GetFacePartNameLineText(10, -1), "");
+  EXPECT_STREQ(GetFacePartNameLineText(11, 3), "R0");
+  EXPECT_STREQ(GetFacePartNameLineText(13, 51), "none");  // past the beard's 50 cells
+  Record()->data.flags |= 0x2;
+  EXPECT_STREQ(GetFacePartNameLineText(10, 1), "none");
+  EXPECT_STREQ(GetFacePartNameLineText(10, 3), "R0");
+  // The make-up lines are the make-up item's texts.
+  EXPECT_STREQ(GetMakeUpLineText(0), "none");
+  EXPECT_STREQ(GetMakeUpLineText(3), "R302");
+  EXPECT_STREQ(GetMakeUpLineText(-1), "");
+}
+
 // What a named face list holds once built for a gender: its capacity and
 // the items it keeps, in order.
 struct BuiltFaceList {
@@ -608,6 +630,46 @@ TEST_F(EditBushouFacePageTest, EachButtonOpensItsPartPageAndCompletionCommits) {
   EXPECT_EQ(GetEditWorkOfficer(1)->data.appearanceWords[0], 9);
   ctrl_.CloseGenderFacePage();
   EXPECT_FALSE(ctrl_.overview.IsShown());
+}
+
+TEST_F(EditBushouFacePageTest, TheAccessoryAndMustacheListsOpenWithTheirPages) {
+  Record()->data.appearanceWords[10] = 4;
+  Record()->data.appearanceWords[12] = 2;
+  // Open the overview button's page and decide on its control.
+  const auto decide = [this](int32_t button, CEditFacePartWin& page, int32_t control) {
+    Keys(0);
+    ViewerIdle();
+    ctrl_.overview.OnActivate();
+    Focus(button);
+    ctrl_.OnOverviewEvent(EDIT_FACE_DECIDE);
+    ASSERT_EQ(ctrl_.openPage, page.page);
+    ViewerIdle();
+    page.buttons.SetFocus(page.controls[control], true);
+    Keys(GetButtonMaskA(pads_));
+    ASSERT_EQ(page.ReadPageInput(), EDIT_PAGE_DECIDE);
+    ctrl_.OnPartPageEvent(EDIT_PAGE_DECIDE);
+  };
+
+  decide(1, ctrl_.hairPage, 2);
+  EXPECT_TRUE(ctrl_.IsChild(&ctrl_.accessory1List));
+  EXPECT_TRUE(ctrl_.IsChild(&ctrl_.accessory2List));
+  EXPECT_FALSE(ctrl_.IsChild(&ctrl_.mustacheList));
+  ASSERT_EQ(ctrl_.openList, EDIT_FACE_LIST_ACCESSORY1);
+  EXPECT_TRUE(ctrl_.accessory1List.IsShown());
+  EXPECT_EQ(ctrl_.accessory1List.GetCurrentItem(), 5);  // part 4, after the none item
+  ctrl_.OnPartListEvent(EDIT_PAGE_CANCEL);
+  EXPECT_EQ(ctrl_.openList, -1);
+  ctrl_.OnPartPageEvent(EDIT_PAGE_CANCEL);
+
+  decide(8, ctrl_.mustachePage, 0);
+  EXPECT_FALSE(ctrl_.IsChild(&ctrl_.accessory1List));
+  EXPECT_FALSE(ctrl_.IsChild(&ctrl_.hairList));
+  EXPECT_TRUE(ctrl_.IsChild(&ctrl_.mustacheList));
+  EXPECT_TRUE(ctrl_.IsChild(&ctrl_.beardList));
+  ASSERT_EQ(ctrl_.openList, EDIT_FACE_LIST_MUSTACHE);
+  EXPECT_TRUE(ctrl_.mustacheList.IsShown());
+  EXPECT_EQ(ctrl_.mustacheList.GetCurrentItem(), 3);
+  EXPECT_TRUE(ctrl_.IsChild(&ctrl_.makeUpList));  // the eye page's list stays a child
 }
 
 TEST_F(EditBushouFacePageTest, PagesLayTheirControlsOutByGender) {

@@ -4,7 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <string>
+
 #include "game/app/edit_table.h"
+#include "game/data/dlc/dlc_registry.h"
+#include "game/data/picture/picture_import.h"
+#include "pf/os/path.h"
+#include "platform/testkit/sandbox.h"
 #include "game/app/edit_table_access.h"
 #include "game/ui/button.h"
 #include "game/ui/ui_services.h"
@@ -110,6 +119,7 @@ TEST_F(FlagScreenTest, PaletteOpensOnTheColourCellAndCancelRestores) {
 }
 
 TEST_F(FlagScreenTest, ListNotHandedOverEndsThePickAndTheWindowTakesInputAgain) {
+  for (CDominyWindowBase*& list : ctrl_.pickLists) list = nullptr;
   for (int32_t item : {EDIT_FLAG_ITEM_SHAPE, EDIT_FLAG_ITEM_DESIGN, EDIT_FLAG_ITEM_EMBLEM_KIND, EDIT_FLAG_ITEM_EMBLEM}) {
     OpenOn(item);
     const EditFlagRecord before = *record_;
@@ -129,6 +139,173 @@ TEST_F(FlagScreenTest, UnchangedCompletionLeavesThroughTheCallbackWithoutSaving)
   EXPECT_TRUE(left);
   EXPECT_FALSE(ctrl_.state.saving);
   EXPECT_EQ(ctrl_.state.focus, EDIT_FLAG_FOCUS_CLOSED);
+}
+
+// ------------------------------------------------ the catalogue's lists
+
+TEST_F(FlagScreenTest, RowListOpensOnTheValueAMoveStoresAndCancelRestores) {
+  DlcRegistry& dlc = GetDlcRegistry();
+  dlc.Init();
+  for (uint32_t id = 6700; id < 9000; ++id) dlc.RegisterDlcItem(0, id, nullptr, 0, DlcView{});
+  const struct {
+    int32_t item;
+    int32_t kind;
+    int32_t position;
+    uint8_t value;
+    int32_t moveTo;
+    CDominyWindowBase* list;
+  } cases[] = {
+      {EDIT_FLAG_ITEM_SHAPE, EMBLEM_KIND_SYMBOL, kFlagByteShape, 4, 6, &ctrl_.shapeList},
+      {EDIT_FLAG_ITEM_DESIGN, EMBLEM_KIND_SYMBOL, kFlagByteDesign, 3, 21, &ctrl_.designList},
+      {EDIT_FLAG_ITEM_EMBLEM, EMBLEM_KIND_SYMBOL, kFlagByteEmblemId, 50, 79, &ctrl_.symbolList},
+      {EDIT_FLAG_ITEM_EMBLEM, EMBLEM_KIND_LOGO, kFlagByteEmblemId, 130, 159, &ctrl_.logoList},
+      {EDIT_FLAG_ITEM_EMBLEM, EMBLEM_KIND_PICTURE, kFlagByteEmblemId, 5, 19, &ctrl_.stillList},
+  };
+  for (const auto& c : cases) {
+    SetEditFlagByte(record_, kFlagByteEmblemKind, static_cast<uint8_t>(c.kind));
+    SetEditFlagByte(record_, c.position, c.value);
+    OpenOn(c.item);
+    ctrl_.OnWindowEvent(EDIT_PAGE_DECIDE);
+    ASSERT_EQ(ctrl_.state.focus, EDIT_FLAG_FOCUS_LIST) << c.item << " " << c.kind;
+    ASSERT_EQ(ctrl_.openPick, c.list);
+    EXPECT_EQ(ctrl_.inputChild, c.list);
+    CUiListBase* data = c.list == &ctrl_.stillList ? ctrl_.stillList.Data()
+                        : c.list == &ctrl_.logoList ? ctrl_.logoList.Data()
+                        : c.list == &ctrl_.symbolList ? ctrl_.symbolList.Data()
+                        : c.list == &ctrl_.designList ? ctrl_.designList.Data()
+                                                      : ctrl_.shapeList.Data();
+    EXPECT_EQ(GetListCursorItem(data), c.value) << "the cursor starts on the record's value";
+    UiListBase::SelectId(data, c.moveTo);
+    ctrl_.OnPickListEvent(EDIT_PAGE_DOWN);
+    EXPECT_EQ(GetEditFlagByte(record_, c.position), c.moveTo);
+    ctrl_.OnPickListEvent(EDIT_PAGE_CANCEL);
+    EXPECT_EQ(GetEditFlagByte(record_, c.position), c.value) << "cancel gives the value back";
+    EXPECT_EQ(ctrl_.state.focus, EDIT_FLAG_FOCUS_WINDOW);
+    EXPECT_EQ(ctrl_.openPick, nullptr);
+    ctrl_.Open(0, 0, 0);
+  }
+  dlc.Init();
+}
+
+TEST_F(FlagScreenTest, KindListDecidedKeepsTheKindWithItsFirstId) {
+  OpenOn(EDIT_FLAG_ITEM_EMBLEM_KIND);
+  ctrl_.OnWindowEvent(EDIT_PAGE_DECIDE);
+  ASSERT_EQ(ctrl_.openPick, &ctrl_.kindList);
+  EXPECT_EQ(ctrl_.kindList.GetCurrentItem(), EMBLEM_KIND_SYMBOL);
+  UiListBase::SelectId(ctrl_.kindList.Data(), EMBLEM_KIND_PICTURE);
+  ctrl_.OnPickListEvent(EDIT_PAGE_DOWN);
+  ctrl_.OnPickListEvent(EDIT_PAGE_DECIDE);
+  EXPECT_EQ(GetEditFlagByte(record_, kFlagByteEmblemKind), EMBLEM_KIND_PICTURE);
+  EXPECT_EQ(GetEditFlagByte(record_, kFlagByteEmblemId), 0);
+  EXPECT_EQ(ctrl_.state.focus, EDIT_FLAG_FOCUS_WINDOW);
+}
+
+// ---------------------------------------------------------- picture import
+
+class FlagImportTest : public FlagScreenTest {
+ protected:
+  void SetUp() override {
+    FlagScreenTest::SetUp();
+    SetImportFolderWords("Maker", "Product");
+    pf::os::SetDocumentsFolderHidden(false);
+    std::filesystem::create_directories(sandbox_.Documents() + "/Maker/Product/Import");
+    SetEditFlagByte(record_, kFlagByteEmblemKind, EMBLEM_KIND_PICTURE);
+    SetEditFlagByte(record_, kFlagByteEmblemId, 4);
+    services_->openFrameNotice = [](const char* text, int32_t) {
+      Notices().push_back(text);
+      return true;
+    };
+    services_->setFrameMessageCallback = [](void* object, void (*function)(void*)) {
+      NoticeClose() = [object, function] { function(object); };
+    };
+    Notices().clear();
+    NoticeClose() = nullptr;
+  }
+  void TearDown() override {
+    ctrl_.Open(0, 0, 0);
+    FreeImportState();
+    SetImportFolderWords(nullptr, nullptr);
+    FlagScreenTest::TearDown();
+  }
+  void WriteImport(const std::string& name) const {
+    std::ofstream(sandbox_.Documents() + "/Maker/Product/Import/" + name, std::ios::binary).put('x');
+  }
+  static std::vector<std::string>& Notices() {
+    static std::vector<std::string> notices;
+    return notices;
+  }
+  // The notice's close, as the frame runs it.
+  static std::function<void()>& NoticeClose() {
+    static std::function<void()> close;
+    return close;
+  }
+  void CloseNotice() {
+    ASSERT_TRUE(NoticeClose());
+    const std::function<void()> close = NoticeClose();
+    NoticeClose() = nullptr;
+    close();
+  }
+  pf::testkit::Sandbox sandbox_;
+};
+
+TEST_F(FlagImportTest, FolderWithoutPicturesSaysSoAndTheWindowTakesInputAgain) {
+  OpenOn(EDIT_FLAG_ITEM_EMBLEM);
+  ctrl_.OnWindowEvent(4);
+  EXPECT_TRUE(ctrl_.state.importing);
+  EXPECT_EQ(ctrl_.openImportList, &ctrl_.deviceList);
+  ctrl_.OnWindowEvent(EDIT_PAGE_DECIDE);
+  EXPECT_EQ(ctrl_.state.focus, EDIT_FLAG_FOCUS_WINDOW) << "the window waits while importing";
+  EXPECT_EQ(ctrl_.openPick, nullptr);
+  ctrl_.OnUpdate();
+  EXPECT_EQ(Notices(), (std::vector<std::string>{"R30"}));
+  EXPECT_TRUE(ctrl_.state.importing) << "the notice is waited for";
+  EXPECT_EQ(ctrl_.openImportList, &ctrl_.deviceList);
+  CloseNotice();
+  EXPECT_FALSE(ctrl_.state.importing);
+  EXPECT_FALSE(ctrl_.state.newPicture);
+  EXPECT_EQ(ctrl_.openImportList, nullptr);
+  EXPECT_EQ(ctrl_.inputChild, &ctrl_.window);
+  EXPECT_EQ(GetEditFlagByte(record_, kFlagByteEmblemId), 4);
+}
+
+TEST_F(FlagImportTest, CancelInTheFileListKeepsThePictureWithoutAMessage) {
+  WriteImport("a.bmp");
+  WriteImport("b.jpg");
+  OpenOn(EDIT_FLAG_ITEM_EMBLEM);
+  ctrl_.OnWindowEvent(4);
+  ctrl_.OnUpdate();
+  ASSERT_EQ(ctrl_.openImportList, &ctrl_.imageList);
+  EXPECT_EQ(ctrl_.inputChild, &ctrl_.imageList);
+  EXPECT_EQ(ctrl_.imageList.Data()->count, 2);
+  UiListBase::SelectId(ctrl_.imageList.Data(), 1);
+  ctrl_.OnImportListEvent(EDIT_PAGE_DOWN);
+  EXPECT_EQ(FindImportState()->currentIndex, 1u);
+  ctrl_.OnImportListEvent(EDIT_PAGE_CANCEL);
+  ctrl_.OnUpdate();
+  EXPECT_TRUE(Notices().empty());
+  EXPECT_FALSE(ctrl_.state.importing);
+  EXPECT_EQ(ctrl_.inputChild, &ctrl_.window);
+  EXPECT_EQ(GetEditFlagByte(record_, kFlagByteEmblemId), 4);
+}
+
+TEST_F(FlagImportTest, ImportKeyInTheStoredPictureListImportsOntoTheCursor) {
+  WriteImport("broken.bmp");
+  OpenOn(EDIT_FLAG_ITEM_EMBLEM);
+  ctrl_.OnWindowEvent(EDIT_PAGE_DECIDE);
+  ASSERT_EQ(ctrl_.openPick, &ctrl_.stillList);
+  UiListBase::SelectId(ctrl_.stillList.Data(), 9);
+  ctrl_.OnPickListEvent(4);
+  EXPECT_EQ(GetEditFlagByte(record_, kFlagByteEmblemId), 9);
+  EXPECT_TRUE(ctrl_.state.importing);
+  ASSERT_NE(FindImportState(), nullptr);
+  EXPECT_EQ(FindImportState()->slot, 9);
+  ctrl_.OnUpdate();
+  ctrl_.OnImportListEvent(EDIT_PAGE_DECIDE);
+  ctrl_.OnUpdate();
+  EXPECT_EQ(Notices(), (std::vector<std::string>{"R32"})) << "the file holds no picture";
+  CloseNotice();
+  EXPECT_FALSE(ctrl_.state.importing);
+  EXPECT_EQ(GetEditFlagByte(record_, kFlagByteEmblemId), 9);
 }
 
 }  // namespace

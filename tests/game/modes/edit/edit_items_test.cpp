@@ -449,6 +449,29 @@ TEST_F(EditItemsTest, ValueTexts) {
   for (const Case& c : cases) EXPECT_STREQ(GetEditItemValueText(c.value, c.kind), c.text) << c.kind << " " << c.value;
 }
 
+TEST_F(EditItemsTest, AccessoryAndArmourTextsNameTheRecordsPart) {
+  LoadEditTexts({{0, "none"}});
+  // Every cell's model is 0 (the name tables' row 0, "R0") but the ones
+  // set to none here.
+  SetEditPartCellModel(10, 0, 4, -1);
+  SetEditPartCellModel(6, 1, 2, -1);
+  Record()->data.appearanceWords[10] = 3;
+  Record()->data.appearanceWords[11] = -1;
+  Record()->data.appearanceWords[6] = 2;
+  // The record's part is named, whatever value the item shows.
+  EXPECT_STREQ(GetEditItemValueText(4, 12), "R0");
+  EXPECT_STREQ(GetEditItemValueText(4, 46), "R0");
+  EXPECT_STREQ(GetEditItemValueText(0, 13), "none");
+  Record()->data.appearanceWords[10] = 4;
+  EXPECT_STREQ(GetEditItemValueText(4, 12), "none");
+  // Armour names by the record's gender; the colour rows have none.
+  EXPECT_STREQ(GetEditItemValueText(2, 17), "R0");
+  EXPECT_STREQ(GetEditItemValueText(2, 50), "R0");
+  EXPECT_STREQ(GetEditItemValueText(2, 51), "");
+  Bytes()[0] |= 0x2;
+  EXPECT_STREQ(GetEditItemValueText(2, 17), "none");
+}
+
 TEST_F(EditItemsTest, LookRefreshOnlyForSavedSlots) {
   Row()->lookWords[0] = 45;
   RefreshEditLook(EDIT_ITEM_FIGHTING, false);

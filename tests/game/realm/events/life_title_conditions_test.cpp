@@ -258,4 +258,20 @@ TEST(LifeTitleContextTest, BitsAndFlags) {
   for (uint32_t w : c.words) EXPECT_EQ(w, 0u);
 }
 
+TEST_F(LifeTitleConditions, FindNextLifeTitleReadsTheGivenSummary) {
+  LifeTitleContext summary{};
+  Define(3, 41, 0, 0);    // no condition 41: never found
+  Define(5, -1, 0, 0);    // nor a negative one
+  Define(7, 15, 2, 0);    // summary word 3 at least 2
+  Define(9, 0, 0, 0);     // virtue at least 0
+  SetStatisticsFlag(Player(), 9);
+  EXPECT_EQ(FindNextLifeTitle(&summary), -1) << "title 9 is earned already";
+  summary.words[3] = 2;
+  EXPECT_EQ(FindNextLifeTitle(&summary), 7);
+  EXPECT_EQ(EvaluateTurnLifeTitle(), kNoLifeTitle) << "the process-wide context is another summary";
+  EXPECT_EQ(FindNextLifeTitle(nullptr), -1);
+  Player()->playerOfficer = -1;
+  EXPECT_EQ(FindNextLifeTitle(&summary), -1) << "without a player officer";
+}
+
 }  // namespace

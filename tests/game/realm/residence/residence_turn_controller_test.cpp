@@ -14,6 +14,7 @@
 #include "game/realm/battle/war_council_ctrl_window.h"
 #include "game/realm/battles/npc_btl_process.h"
 #include "game/realm/dominy_cmd_base.h"
+#include "game/realm/events/life_title_conditions.h"
 #include "game/realm/month_end_rules.h"
 #include "game/realm/realm_residence_rules.h"
 #include "game/realm/realm_accessors.h"
@@ -731,6 +732,7 @@ TEST_F(ResidenceTurnTest, TheTurnStartRunsTheInstalledMonthEndStepsInOrderAndKee
   SetInfluenceLeader(GetInfluenceRecord(GetInfluenceTable(), 4), 20);
   SetLandTrailingByte(GetLandRecord(2), 3);
   SetLandHolder(5, 10);  // the player's influence holds a land
+  GetLandRecord(5)->adjustment = -20;  // in unrest
   // Influence 6: ruler 30 and officer 31 with post 2 vacant; rows 34..38
   // are 0 here, so any merit will do. The record left from last month
   // says post 2 is held and lists nobody: only a record rebuilt from the
@@ -756,6 +758,8 @@ TEST_F(ResidenceTurnTest, TheTurnStartRunsTheInstalledMonthEndStepsInOrderAndKee
   // The summary ran after the month advanced: in month 2 the player's month
   // without land loss counts, where the first month would have reset it.
   EXPECT_EQ(GetStatisticsLimited(Player(), 2), 1);
+  EXPECT_EQ(GetLifeTitleContext()->words[7], 1u) << "the life titles' summary counts the land in unrest";
+  ClearLifeTitleContext(GetLifeTitleContext());
   EXPECT_EQ(GetOfficerPosition(31), 2) << "the month's appointments ran";
   EXPECT_EQ(block.position2Holder, 31);
   EXPECT_EQ(c->turnStart.position, 5) << "the player's position after them";

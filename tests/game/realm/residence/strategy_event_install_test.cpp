@@ -184,6 +184,26 @@ TEST_F(StrategyEventInstallTest, TheTurnStartChoosesTheOfferedEventAndTheTurnEve
   EXPECT_EQ(context->runnerState, -1);
 }
 
+// Event 44 plays its generic message 19 and ends: its end is booked for
+// the player (events 36..52 raise achievement flag 42).
+TEST_F(StrategyEventInstallTest, AnEventsEndIsBookedForThePlayer) {
+  constexpr int32_t kBookedEvent = 44;
+  firstNodes[kEvent] = -1;
+  firstNodes[kBookedEvent] = kFirstNode;
+  definitions[kBookedEvent].priority = kEventPriority;
+  actions[0] = {kEventActionRule, 19};
+  nodes[kFirstNode].actions[0] = 0;
+  StrategyEventContext* context = Enter();
+  context->handlers[kEvent] = nullptr;
+  context->handlers[kBookedEvent] = [](StrategyEventContext* c) { OfferStrategyEvent(-1, c, kBookedEvent, false); };
+  realm_world::PostedEvents().clear();
+  ResidenceTurnController* c = Controller();
+  ASSERT_TRUE(StepUntil(c, kTurnComputerPhase));
+  EXPECT_EQ(g_messages, (std::vector<int32_t>{19}));
+  EXPECT_TRUE(Happened(kBookedEvent));
+  EXPECT_EQ(realm_world::PostedEvents(), (std::vector<int32_t>{42}));
+}
+
 TEST_F(StrategyEventInstallTest, TheFirstMonthBringsNoEvent) {
   SceneNode(kFirstNode, 0, 209, -1);
   Enter();

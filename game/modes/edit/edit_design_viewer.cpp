@@ -8,6 +8,7 @@
 #include "game/data/appearance/counted_id_table.h"
 #include "game/data/state/edit_design_records.h"
 #include "game/data/state/edit_look_bytes.h"
+#include "game/modes/edit/edit_appearance_data.h"
 #include "game/modes/edit/edit_flag_create.h"
 #include "game/modes/edit/edit_horse_create.h"
 #include "game/modes/edit/edit_param_desc.h"
@@ -26,7 +27,6 @@ constexpr int32_t kLastSoldierBodyShape = 5;
 constexpr int32_t kSoldierArmourByte = 7 - 2;
 constexpr int32_t kSoldierBodyShapeByte = 9 - 2;
 constexpr int32_t kHorseFirstSliderByte = 16 - 15;
-constexpr int32_t kFlagBasePalette = 1;
 
 constexpr int32_t kPoseListSoldiers = 1;
 constexpr int32_t kPoseListHorses = 2;
@@ -193,8 +193,8 @@ void RefreshEditFlagColour(int32_t slot) {
   StageGimmickSet* set = GetCurStageSetSlot7();
   if (flag == nullptr || set == nullptr) return;
   SetBaseFlagDesignWord(set->flags.banner, slot);
-  // The flag's base colour: colour table 1 at byte 5.
-  const hxgl::S_VECTOR4 base = GetEditPaletteColorF(kFlagBasePalette, flag->bytes[0]);
+  hxgl::S_VECTOR4 base{1.0f, 1.0f, 1.0f, 1.0f};
+  GetCharaPartColor(CHARA_COLOUR_FLAG, 0, slot, &base);
   const float colour[4] = {base.x, base.y, base.z, base.w};
   GetStageBaseFlag(colour, set);
 }

@@ -63,7 +63,7 @@ void ShowEditFlag(int32_t slot);
 void RevertEditFlagToCopy1();
 void RevertEditFlagToCopy3();
 // The stage's banner takes flag `slot` as its design and the flag's base
-// colour (colour table 1 at flag byte 5) on every flag holder.
+// colour (GetCharaPartColor of the flag) on every flag holder.
 void RefreshEditFlagColour(int32_t slot);
 
 // A file list's preview of soldier or horse `slot`: the slot the list

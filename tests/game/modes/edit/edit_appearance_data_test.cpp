@@ -53,31 +53,6 @@ class EditAppearanceDataTest : public EditWorkFixture {
   static void SetPalette(int32_t palette, int32_t entry, uint8_t c0, uint8_t c1, uint8_t c2) {
     GetEditPalettes()[GetEditPaletteFirst(palette) + entry] = {c0, c1, c2};
   }
-  // Edit texts whose table 1 + k holds `names[k]` (a row per name, a
-  // second column when `female` is given), the others as the fixture makes
-  // them.
-  static void LoadNameTables(int32_t table, const std::vector<std::string>& male,
-                             const std::vector<std::string>& female) {
-    datawriters::LinkDataContainerWriter package(0);
-    for (int32_t t = 0; t < kEditTextTableCount; ++t) {
-      if (t == table) {
-        datawriters::XLTableWriter names(female.empty() ? std::vector<uint8_t>{0} : std::vector<uint8_t>{0, 0});
-        for (size_t r = 0; r < male.size(); ++r) {
-          if (female.empty()) {
-            names.AddRow({male[r]});
-          } else {
-            names.AddRow({male[r], female[r]});
-          }
-        }
-        package.Add(names.Build());
-      } else {
-        datawriters::XLTableWriter other({0});
-        other.AddRow({t == 0 ? "none" : "R0"});
-        package.Add(other.Build());
-      }
-    }
-    AttachEditTextPackage(package.Build());
-  }
 };
 
 void ExpectColour(const hxgl::S_VECTOR4& colour, float r, float g, float b, float a = 1.0f) {

@@ -98,7 +98,7 @@ TEST_F(EditAppearanceDataTest, PartNamesComeFromTheTypesNameTableByModel) {
   // Part type 10's names are text table 6.
   LoadNameTables(6, {"Helm", "Band", "Crown"}, {"Veil", "Comb", "Tiara"});
   EXPECT_STREQ(GetEditPartNameText(10, 2, 1), "Crown");
-  EXPECT_STREQ(GetEditPartNameText(10, 2, 0), "Tiara");
+  EXPECT_STREQ(GetEditPartNameText(10, 2, 0), "Crown");  // accessories: column 0 for both
   EXPECT_STREQ(GetEditPartNameText(10, -1, 1), "none");  // the default text
   EXPECT_STREQ(GetEditPartNameText(10, 30, 1), "");      // past the table
   EXPECT_STREQ(GetEditPartNameText(4, 0, 1), "");         // hair has no name table
@@ -111,11 +111,15 @@ TEST_F(EditAppearanceDataTest, PartNamesComeFromTheTypesNameTableByModel) {
   EXPECT_STREQ(GetEditPartName(2, 10, 1), "Band");
   Officer(2)->data.flags |= kFemale;
   EXPECT_STREQ(GetEditPartName(2, 10, 1), "Helm");
-  EXPECT_STREQ(GetEditPartNumberName(2, 10, 5, 0), "Veil");
+  EXPECT_STREQ(GetEditPartNumberName(2, 10, 5, 0), "Helm");
   Officer(2)->data.appearanceWords[10] = -1;
   EXPECT_STREQ(GetEditPartName(2, 10, 1), "none");
   EXPECT_STREQ(GetEditPartName(1200, 10, 1), "none");
 
+  // An armour's female names are its table's second column.
+  LoadNameTables(2, {"Plate", "Scale"}, {"Robe", "Silk"});
+  EXPECT_STREQ(GetEditPartNameText(6, 1, 1), "Scale");
+  EXPECT_STREQ(GetEditPartNameText(6, 1, 0), "Silk");
   // A table with one column serves both genders.
   LoadNameTables(8, {"Thin", "Full"}, {});
   SetCell(12, true, 1, 1);

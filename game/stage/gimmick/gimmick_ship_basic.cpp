@@ -63,6 +63,17 @@ float GetShipRampHeight(const CGimmickShipBasic* ship, int32_t i) {
   return part != nullptr ? part->localMax.z - 100.0f : 0.0f;
 }
 
+bool IsShipRampEntry(const CGimmickShipBasic* ship, int32_t entryId, bool* isRamp) {
+  if (ship == nullptr || entryId < 0) return false;
+  const StageObjectRecord* owner = ship->owner;
+  if (owner == nullptr || owner->firstEntry == nullptr || owner->entryCount <= 0) return false;
+  // A group's parts carry consecutive ids from its first part's.
+  const int32_t n = entryId - static_cast<int32_t>(owner->firstEntry[0].objectId);
+  if (n < 0 || n >= owner->entryCount) return false;
+  if (isRamp != nullptr) *isRamp = n >= kShipFirstRampPart && n < kShipFirstRampPart + kShipRampCount;
+  return true;
+}
+
 bool GetShipRampPosition(const CGimmickShipBasic* ship, int32_t i, S_VECTOR4* out) {
   const StageObjectPart* part = ship != nullptr && i >= 0 && i < kShipRampCount ? ship->RampPart(i) : nullptr;
   if (part == nullptr || out == nullptr) return false;
@@ -85,6 +96,23 @@ void CGimmickShipBasic::Reset() {
   inverseHull = hullMotion = objectMatrix_ = placedHullInverse_ = kIdentity;
   parts.fill(nullptr);
   placedParts_ = 0;
+}
+
+bool CGimmickShipBasic::HitTest(S_VECTOR4* outForce, S_VECTOR4* outCopy, const S_VECTOR4* point, const S_VECTOR4*,
+                                int32_t entryId) {
+  bool isRamp = false;
+  if (point == nullptr || !IsShipRampEntry(this, entryId, &isRamp)) return false;
+  const int32_t ramp = entryId - static_cast<int32_t>(owner->firstEntry[0].objectId) - kShipFirstRampPart;
+  const S_MATRIX44& motion =
+      isRamp && ramps_ != nullptr && ramps_->ramps[ramp].state == kRampLowered ? ramps_->ramps[ramp].matrix : hullMotion;
+  const S_VECTOR4 from{point->x, point->y, point->z, 1.0f};
+  S_VECTOR4 to;
+  hxgl::TransformPoint(&motion, &from, &to);
+  const S_VECTOR4 push{to.x - from.x, to.y - from.y, to.z - from.z, 0.0f};
+  if (!std::isfinite(push.x) || !std::isfinite(push.y) || !std::isfinite(push.z)) return false;
+  if (outForce != nullptr) *outForce = push;
+  if (outCopy != nullptr) *outCopy = push;
+  return true;
 }
 
 S_MATRIX44 CGimmickShipBasic::HullMatrix() const {

@@ -32,7 +32,7 @@ class AnsweringGimmick : public CGimmickBasic {
     return accepts;
   }
   bool IsRequestDone(int32_t request) override { return request == doneRequest; }
-  bool HitTest(hxgl::S_VECTOR4*, hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*) override {
+  bool HitTest(hxgl::S_VECTOR4*, hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*, int32_t) override {
     ++hitTests;
     return hits;
   }
@@ -121,7 +121,7 @@ TEST_F(StageGimmickQueriesTest, ActionSequencesShipsAndTheTable) {
   ASSERT_TRUE(RegisterStageGimmick(set_.get(), ship));
   AnsweringGimmick* third = Answering(35);
   ship->hits = true;
-  EXPECT_TRUE(HitTestStageShips(set_.get(), nullptr, nullptr, nullptr, nullptr));
+  EXPECT_TRUE(HitTestStageShips(set_.get(), nullptr, nullptr, nullptr, nullptr, -1));
   EXPECT_EQ(first->hitTests, 1);
   EXPECT_EQ(third->hitTests, 0) << "the walk stops at the first hit";
   EXPECT_TRUE(IsMoveShipBeforeRequest3(set_.get(), 3));

@@ -29,6 +29,21 @@ constexpr float kFireDistance = 3000.0f;
 // A time past the end of any recorded path.
 constexpr float kPathEnd = 1.0e9f;
 
+// The hull closes this share a frame of the gap between its height above
+// its base and the water's swell above the water's base.
+constexpr float kWaterFollowShare = 0.1f;
+
+// The hull's height as it rides the water: without water it keeps its
+// base height.
+float HeightOnWater(float base, float aboveBase, const S_VECTOR4& centre) {
+  float water = 0.0f;
+  float waterBase = 0.0f;
+  if (!GetGimmickServices().waterHeightAt(&centre, &water, &waterBase)) return base;
+  const float height = base + aboveBase + ((water - waterBase) - aboveBase) * kWaterFollowShare;
+  // A swell that is no number would take the ship and its riders with it.
+  return std::isfinite(height) ? height : base;
+}
+
 S_MATRIX44 Placement(const S_VECTOR4& rotation, const S_VECTOR4& position) {
   S_MATRIX44 out;
   hxgl::MatrixFromQuatTrans(&out, &rotation, &position);
@@ -525,7 +540,9 @@ void CGimmickShipBasic::RockShip(float phase) {
   const float s = std::sin((1.0f - std::cos(hxgl::kPi * phase)) * hxgl::kPi * 0.5f);
   const float tiltX = rocking_ != nullptr ? rocking_->tiltX * s : 0.0f;
   const float tiltZ = rocking_ != nullptr ? rocking_->tiltZ * s : 0.0f;
+  const float aboveBase = owner->position.y - basePosition.y;
   owner->position = basePosition;
+  owner->position.y = HeightOnWater(basePosition.y, std::isfinite(aboveBase) ? aboveBase : 0.0f, owner->centre);
   owner->rotation = TurnAboutLocalX(baseRotation, tiltX);
   const S_VECTOR4 zAxis{0.0f, 0.0f, 1.0f, 0.0f};
   S_VECTOR4 turn;

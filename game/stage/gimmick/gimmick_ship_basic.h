@@ -251,8 +251,8 @@ class CGimmickShipBasic : public CGimmickBasic {
   void StopAllEffects();
   void SinkShip(bool quiet);
   void RestoreShipParts();
-  // The hull posed at the rocking phase (0 at rest), every part but the
-  // ramps re-placed, the ramps re-posed.
+  // The hull posed at the rocking phase (0 at rest) and riding the water's
+  // swell, every part but the ramps re-placed, the ramps re-posed.
   void RockShip(float phase);
   void PlaceParts(bool withRamps);
   void PoseShipRamp(int32_t i);

@@ -602,6 +602,31 @@ TEST_F(GimmickShipTest, ASailingShipCarriesItsDeckByTheFramesMotion) {
   EXPECT_NEAR(push.z, 0.0f, 1e-4f);
 }
 
+TEST_F(GimmickShipTest, ARockingShipRidesTheWatersSwellATenthAFrame) {
+  auto ship = Make<CGimmickChainShip>(kGimmickKindChainShip);
+  ASSERT_EQ(ship->RockingState(), kRockingOn);
+  services_->waterHeightAt = [](const S_VECTOR4*, float* height, float* base) {
+    *height = 130.0f;
+    *base = 100.0f;
+    return true;
+  };
+  ship->Update(1.0f / 60.0f);
+  EXPECT_NEAR(owner_.position.y, 3.0f, 1e-4f) << "a tenth of the 30-unit swell";
+  ship->Update(1.0f / 60.0f);
+  EXPECT_NEAR(owner_.position.y, 5.7f, 1e-4f) << "a tenth of what is left";
+  EXPECT_NEAR(shipParts_[kShipHullPart].position.y, 5.7f, 1e-4f) << "the hull rides with it";
+  services_->waterHeightAt = [](const S_VECTOR4*, float* height, float* base) {
+    *height = std::nanf("");
+    *base = 100.0f;
+    return true;
+  };
+  ship->Update(1.0f / 60.0f);
+  EXPECT_EQ(owner_.position.y, 0.0f) << "a swell that is no number leaves the base height";
+  services_->waterHeightAt = [](const S_VECTOR4*, float*, float*) { return false; };
+  ship->Update(1.0f / 60.0f);
+  EXPECT_EQ(owner_.position.y, 0.0f) << "without water the base height";
+}
+
 // Two harbours in slot 0, positions 0 and 1, whose ramps 0 face each other
 // across a gap; the second's ramp part stands `dx` along x and `dy` up from
 // the first's.

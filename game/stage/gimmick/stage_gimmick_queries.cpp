@@ -105,6 +105,14 @@ bool HitTestStageShips(const StageGimmickSet* set, hxgl::S_VECTOR4* outForce, hx
   return false;
 }
 
+bool RequestShipListEntry(const StageGimmickSet* set, int32_t n) {
+  constexpr int32_t kAddressedShips = 4;
+  constexpr int32_t kShipListRequest = 2;
+  if (set == nullptr) return false;
+  CGimmickBasic* ship = ListEntry(set->shipsHarboursGusts, n, kAddressedShips);
+  return ship != nullptr && ship->ApplyRequest(kShipListRequest);
+}
+
 bool IsMoveShipBeforeRequest3(const StageGimmickSet* set, int32_t n) {
   CGimmickBasic* ship = FindMovingShipByObject(set, n);
   return ship != nullptr && !ship->IsRequestDone(3);

@@ -573,19 +573,29 @@ TEST_F(GimmickBreakableTest, BaseFlagRaisesOneDesignAtATime) {
 
 // --- ship riders ---
 
-TEST_F(GimmickBreakableTest, ShipFireFindsItsShipAndRidesWithTheHull) {
+// A one-part dummy ship for the riders to find below them.
+struct RiddenShip {
   StageObjectPart hull;
-  StageObjectRecord shipOwner;
-  StageObjectDefinition shipDefinition;
-  shipDefinition.gimmickKind = kGimmickKindDummyShip;
-  shipOwner.definition = &shipDefinition;
-  shipOwner.firstEntry = &hull;
-  shipOwner.entryCount = 1;
-  hull.owner = &shipOwner;
+  StageObjectRecord owner;
+  StageObjectDefinition definition;
   CGimmickDummyShip ship;
-  ship.kind = kGimmickKindDummyShip;
-  ship.Attach(&shipOwner);
-  shipOwner.gimmick = &ship;
+  RiddenShip() {
+    definition.gimmickKind = kGimmickKindDummyShip;
+    owner.definition = &definition;
+    owner.firstEntry = &hull;
+    owner.entryCount = 1;
+    hull.owner = &owner;
+    ship.kind = kGimmickKindDummyShip;
+    ship.Attach(&owner);
+    owner.gimmick = &ship;
+  }
+};
+
+TEST_F(GimmickBreakableTest, ShipFireFindsItsShipAndRidesWithTheHull) {
+  RiddenShip ridden;
+  StageObjectPart& hull = ridden.hull;
+  StageObjectRecord& shipOwner = ridden.owner;
+  CGimmickDummyShip& ship = ridden.ship;
   bw_.carrier = &shipOwner;
 
   CGimmickShipAttachmentTemplate<CGimmickFire> fire;
@@ -624,18 +634,10 @@ TEST_F(GimmickBreakableTest, RiderWithoutAShipStaysWhereItIs) {
 }
 
 TEST_F(GimmickBreakableTest, RiderKeepsLookingUntilAShipLiesBelowIt) {
-  StageObjectPart hull;
-  StageObjectRecord shipOwner;
-  StageObjectDefinition shipDefinition;
-  shipDefinition.gimmickKind = kGimmickKindDummyShip;
-  shipOwner.definition = &shipDefinition;
-  shipOwner.firstEntry = &hull;
-  shipOwner.entryCount = 1;
-  hull.owner = &shipOwner;
-  CGimmickDummyShip ship;
-  ship.kind = kGimmickKindDummyShip;
-  ship.Attach(&shipOwner);
-  shipOwner.gimmick = &ship;
+  RiddenShip ridden;
+  StageObjectPart& hull = ridden.hull;
+  StageObjectRecord& shipOwner = ridden.owner;
+  CGimmickDummyShip& ship = ridden.ship;
 
   CGimmickShipAttachmentTemplate<CGimmickBasic> rider;
   AttachAs(&rider, 47);

@@ -1,7 +1,5 @@
 #include "game/stage/gimmick/gimmick_entry_motion.h"
 
-#include <cmath>
-
 #include "engine/core/math/matrix_product.h"
 #include "engine/core/math/quaternion.h"
 #include "game/actor/collision/collision_world_context.h"
@@ -16,10 +14,6 @@ namespace {
 
 // The id a slot the definition lacks reports.
 constexpr int32_t kNoEffectId = 255;
-
-bool IsFinite(const S_VECTOR4& v) {
-  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.w);
-}
 
 bool OwnedByGimmick(const StageObjectPart& part) {
   return part.definition == nullptr || part.definition->effectControl == 0;
@@ -72,7 +66,7 @@ void FollowEntryCollisionBody(StageObjectPart* entry) {
   GetCollisionTransform(id, &body);
   const S_VECTOR4 centre{body.m[3][0], body.m[3][1], body.m[3][2], 1.0f};
   // A body the solver blew up would carry the part off to nowhere.
-  if (!IsFinite(rotation) || !IsFinite(centre)) return;
+  if (!hxgl::Vec4IsFinite(&rotation) || !hxgl::Vec4IsFinite(&centre)) return;
   // The object stands at the part's collision local matrix times the part's
   // world; undoing that local matrix gives the part back exactly, wherever
   // the shape sits in the part's box.

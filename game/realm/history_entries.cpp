@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "game/data/state/officer_record.h"
 #include "game/data/state/player_block.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/realm/realm_accessors.h"

@@ -155,6 +155,7 @@ bool ResetPictureRequests(PictureRequests* object) {
   object->lock = hxgl::CDX9CriticalSection::Create(hxgl::GetGlobalSystem());
   if (object->lock == nullptr) all = false;
   object->loadPending = 0;
+  object->loadBuffer.store(-1, std::memory_order_release);
   load->state.store(kPictureLoadNone, std::memory_order_release);
   load->block = PictureLoadBlock{};
   // 3. The six queues.
@@ -247,6 +248,7 @@ void ClearPictureRequests(PictureRequests* object) {
     ClearPictureRequest(&object->face[b]);
     ClearPictureRequest(&object->cloth[b]);
   }
+  object->loadBuffer.store(-1, std::memory_order_release);
 }
 
 namespace {
@@ -348,7 +350,8 @@ bool StepPictureRequests(PictureRequests* object, uint32_t block) {
   const bool pending = object->loadPending != 0;
   LeaveLockOrGlobal(object->lock);
   if (pending || HasBackReadRequest(0, &LoadPictureData) ||
-      load->state.load(std::memory_order_acquire) == kPictureLoadRunning) {
+      load->state.load(std::memory_order_acquire) == kPictureLoadRunning ||
+      object->loadBuffer.load(std::memory_order_acquire) >= 0) {
     return false;
   }
   // Only the write block's requests are touched: the passes serve the
@@ -375,6 +378,7 @@ bool StepPictureRequests(PictureRequests* object, uint32_t block) {
     prepared = FillPictureLoad(load, request) || prepared;
   }
   if (!prepared) return false;
+  object->loadBuffer.store(static_cast<int32_t>(b), std::memory_order_release);
   EnterLockOrGlobal(object->lock);
   object->loadPending = 1;
   LeaveLockOrGlobal(object->lock);
@@ -759,6 +763,14 @@ void ComposeFlagFace(PictureRequests* object, const PictureRequest& request, hxg
   InstallFace(object, request);
 }
 
+// Once neither request of buffer `b` is left, a load prepared for them is
+// theirs no longer and the request step may prepare the next one.
+void ReleaseServedLoad(PictureRequests* object, uint32_t b) {
+  if (object->face[b].picture >= 0 || object->cloth[b].picture >= 0) return;
+  int32_t served = static_cast<int32_t>(b);
+  (void)object->loadBuffer.compare_exchange_strong(served, -1, std::memory_order_acq_rel);
+}
+
 // The label of a text emblem was queued and its glyph can be drawn.
 bool IsTextLabelReady(const PictureRequest& request, const char* text) {
   return request.labelQueued != 0 && IsEmblemGlyphReady(text);
@@ -789,6 +801,7 @@ void ComposeFacePictures(PictureRequests* object, uint32_t block) {
     ComposeFlagFace(object, request, device);
   }
   ClearPictureRequest(&request);
+  ReleaseServedLoad(object, block % kPictureBuffers);
 }
 
 void ComposeFlagCloth(PictureRequests* object, uint32_t block) {
@@ -825,4 +838,5 @@ void ComposeFlagCloth(PictureRequests* object, uint32_t block) {
   InstallSlot(request.context, request.entry + 1, design[1]);
   InstallSlot(request.context, request.entry + 2, design[2]);
   ClearPictureRequest(&request);
+  ReleaseServedLoad(object, block % kPictureBuffers);
 }

@@ -790,3 +790,50 @@ TEST_F(PictureLoaderTest, KickQueuesTheLoaderOnceAndTheLoadCompletes) {
   EXPECT_EQ(FirstByte(load->flagBases[1][0]), 0x42);
   ShutdownBackReaders();
 }
+
+TEST_F(EditPictureTest, RequestStepLeavesTheLoadAloneUntilTheRequestsItServesAreComposed) {
+  // Flag 3 waits in block 0 for its load; a request of another block, or a
+  // face of the same block behind a waiting cloth, would take the one load
+  // block and its textures from it (a text emblem by making the load
+  // state -1, which no load ever turns into 2 again).
+  SetFlag(3, 1, 1, 1, 2, 1);
+  SetFlag(4, 2, 0, 1, 5, 2);
+  SoldierAt(6, 14) = 0;
+  const struct {
+    const char* name;
+    PictureQueue waiting;
+    PictureQueue next;
+    uint32_t nextBlock;
+    int32_t nextKind;
+    int32_t nextPicture;
+  } cases[] = {
+      {"a flag face of block 1", PictureQueue::kFace, PictureQueue::kFace, 1, 0, 4},
+      {"a soldier text emblem of block 2", PictureQueue::kFace, PictureQueue::kFace, 2, kPictureKindSoldier, 6},
+      {"a face of block 0 behind its cloth", PictureQueue::kCloth, PictureQueue::kFace, 0, 0, 4},
+  };
+  for (const auto& c : cases) {
+    ClearPictureRequests(object_);
+    object_->loadPending = 0;
+    SetLoadState(kPictureLoadNone);
+    ASSERT_TRUE(PushPictureRequest(object_, c.waiting, 0, 0, 1, context_, 0, nullptr, 3));
+    ASSERT_TRUE(StepPictureRequests(object_, 0)) << c.name;
+    const PictureLoadBlock served = GetPictureLoadState()->block;
+    // The kick queued the loader and it has finished.
+    object_->loadPending = 0;
+    SetLoadState(kPictureLoadDone);
+    ASSERT_TRUE(PushPictureRequest(object_, c.next, c.nextBlock, c.nextKind, 2, context_, 0, nullptr, c.nextPicture));
+    EXPECT_FALSE(StepPictureRequests(object_, c.nextBlock)) << c.name;
+    EXPECT_EQ(GetPictureLoadState()->state.load(), kPictureLoadDone) << c.name;
+    EXPECT_TRUE(SameBlock(GetPictureLoadState()->block, served)) << c.name;
+    EXPECT_EQ(object_->face[c.nextBlock].picture, -1) << c.name << ": still queued";
+    // Once block 0 is drawn, the next request is served.
+    InScene([&] {
+      ComposeFacePictures(object_, 0);
+      ComposeFlagCloth(object_, 0);
+    });
+    ASSERT_EQ(object_->face[0].picture, -1) << c.name;
+    ASSERT_EQ(object_->cloth[0].picture, -1) << c.name;
+    (void)StepPictureRequests(object_, c.nextBlock);
+    EXPECT_EQ(object_->face[c.nextBlock].picture, c.nextPicture) << c.name;
+  }
+}

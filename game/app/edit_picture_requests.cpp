@@ -68,6 +68,12 @@ void ReleaseLoadTextures(PictureLoadState* load) {
   }
 }
 
+// A face slot's composed mark: the passes set it on the drawing thread
+// while the stepping side (the push, the request step, the label) asks.
+bool IsFaceDone(PictureRequests* object, int32_t kind, int32_t slot) {
+  return std::atomic_ref<uint8_t>(object->faceDone[kind][slot]).load(std::memory_order_acquire) != 0;
+}
+
 void ClearDone(PictureRequests* object) {
   std::memset(object->faceDone, 0, sizeof object->faceDone);
   std::memset(object->clothDone, 0, sizeof object->clothDone);
@@ -291,7 +297,7 @@ bool PushPictureRequest(PictureRequests* object, PictureQueue queue, uint32_t bl
   request.entry = entry;
   request.picture = picture;
   request.slot = slot;
-  if (face && object->faceDone[kind][slot] != 0) {
+  if (face && IsFaceDone(object, kind, slot)) {
     InstallFace(object, request);
     return true;
   }
@@ -364,7 +370,7 @@ bool StepPictureRequests(PictureRequests* object, uint32_t block) {
       const bool kindOk = request.kind >= 0 && request.kind < kPictureKinds;
       const bool slotOk = request.slot >= 0 && request.slot < kPictureFaceSlots;
       if (!kindOk || !slotOk) continue;
-      if (object->faceDone[request.kind][request.slot] != 0) {
+      if (IsFaceDone(object, request.kind, request.slot)) {
         InstallFace(object, request);
         continue;
       }
@@ -557,7 +563,7 @@ void QueueEmblemLabel(PictureRequests* object, uint32_t block) {
   if (object == nullptr) return;
   PictureRequest& request = object->face[block % kPictureBuffers];
   if (request.picture < 0 || request.kind < 0 || request.kind >= kPictureKinds || request.slot < 0 ||
-      request.slot >= kPictureFaceSlots || object->faceDone[request.kind][request.slot] != 0) {
+      request.slot >= kPictureFaceSlots || IsFaceDone(object, request.kind, request.slot)) {
     return;
   }
   const char* text = nullptr;
@@ -688,7 +694,7 @@ void DrawLabelLayerIntoTarget(PictureRequests* object, int32_t slot, hxgl::CDX9G
 // forbids keeping pictures.
 void MarkDone(uint8_t* done) {
   if (IsCurrentFrameFlag(kFrameFlagEditScreen) || TestGameModeFlags(kGameModeNoPictureReuse, 0)) return;
-  *done = 1;
+  std::atomic_ref<uint8_t>(*done).store(1, std::memory_order_release);
 }
 
 void WriteInterimSlot(const PictureRequest& request) {

@@ -21,7 +21,9 @@
 // load never overlaps a composition. No new load is prepared either until
 // the passes have composed the requests the last one serves (the load
 // buffer word), so a load's textures are never taken from the requests
-// that wait for them. The object's lock guards only the load-pending byte.
+// that wait for them. The composed marks of the face slots are set by the
+// passes and read by the stepping side (push, request step, label) through
+// atomic access. The object's lock guards only the load-pending byte.
 
 #include <atomic>
 #include <cstdint>

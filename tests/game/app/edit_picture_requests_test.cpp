@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "engine/core/memory/program_heap.h"
@@ -836,4 +837,27 @@ TEST_F(EditPictureTest, RequestStepLeavesTheLoadAloneUntilTheRequestsItServesAre
     (void)StepPictureRequests(object_, c.nextBlock);
     EXPECT_EQ(object_->face[c.nextBlock].picture, c.nextPicture) << c.name;
   }
+}
+
+TEST_F(EditPictureTest, TheSteppingSideSeesASlotThePassesComposeOnTheDrawingThread) {
+  // The 3D scenes step on their worker while the main thread draws: a push
+  // (and the request step) asks whether a slot is composed while a pass
+  // marks it so.
+  Replace(&GetPictureLoadState()->picture, 0xFFFFFFFFu);
+  SoldierAt(7, 14) = 1;
+  SetLoadState(kPictureLoadDone);
+  ASSERT_TRUE(PushPictureRequest(object_, PictureQueue::kFace, 1, kPictureKindSoldier, 3, context_, 0, nullptr, 7));
+  Serve(PictureQueue::kFace, 1);
+  std::thread stepper([this] {
+    PictureRequest drained;
+    for (;;) {
+      if (!PushPictureRequest(object_, PictureQueue::kFace, 0, kPictureKindSoldier, 3, nullptr, 0, nullptr, 7)) continue;
+      // Installed at once, nothing queued, once the slot reads composed.
+      if (!PopPictureRequest(&object_->faceQueues[0], &drained)) return;
+    }
+  });
+  InScene([&] { ComposeFacePictures(object_, 1); });
+  stepper.join();
+  EXPECT_EQ(object_->faceQueues[0].count, 0u);
+  EXPECT_EQ(Entry(0), &object_->faceTargets[3]->slot);
 }

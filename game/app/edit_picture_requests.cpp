@@ -364,6 +364,7 @@ bool StepPictureRequests(PictureRequests* object, uint32_t block) {
   // others on the main thread.
   const uint32_t b = block % kPictureBuffers;
   bool prepared = false;
+  const PictureRequest* faceLoad = nullptr;
   PictureRequest request;
   if (object->face[b].picture < 0) {
     while (PopPictureRequest(&object->faceQueues[b], &request)) {
@@ -376,10 +377,18 @@ bool StepPictureRequests(PictureRequests* object, uint32_t block) {
       }
       object->face[b] = request;
       prepared = FillPictureLoad(load, request);
+      if (prepared) faceLoad = &object->face[b];
       break;
     }
   }
-  if (object->cloth[b].picture < 0 && PopPictureRequest(&object->clothQueues[b], &request)) {
+  // The load block holds one picture and one slot's rows: after a face's
+  // load only the cloth of the same flag and slot shares it; another waits.
+  const PictureRequestQueue& cloths = object->clothQueues[b];
+  const PictureRequest* nextCloth = cloths.ring != nullptr && cloths.count != 0 ? &cloths.ring[cloths.head] : nullptr;
+  const bool sameFlag = faceLoad != nullptr && nextCloth != nullptr && faceLoad->kind != kPictureKindSoldier &&
+                        nextCloth->picture == faceLoad->picture && nextCloth->slot == faceLoad->slot;
+  const bool clothFits = faceLoad == nullptr || sameFlag;
+  if (object->cloth[b].picture < 0 && clothFits && PopPictureRequest(&object->clothQueues[b], &request)) {
     object->cloth[b] = request;
     prepared = FillPictureLoad(load, request) || prepared;
   }

@@ -184,7 +184,8 @@ bool PopPictureRequest(PictureRequestQueue* queue, PictureRequest* out);
 // prepared last are not composed yet. Otherwise, when the block's
 // face request is free, the next face request of its queue whose picture
 // is not composed yet moves into it (composed ones are installed on the
-// way), and when its cloth request is free, the next cloth request; the
+// way), and when its cloth request is free, the next cloth request (after
+// a face that needs a load, only a cloth of the same flag and slot); the
 // load block is filled from each record moved, the cloth's last: a flag's
 // mask (byte 8), design (7), flag base (11), emblem kind (9) and id (10,
 // none for a text emblem); a soldier's emblem kind (14) and id (15), and

@@ -851,7 +851,9 @@ TEST_F(EditPictureTest, TheSteppingSideSeesASlotThePassesComposeOnTheDrawingThre
   std::thread stepper([this] {
     PictureRequest drained;
     for (;;) {
-      if (!PushPictureRequest(object_, PictureQueue::kFace, 0, kPictureKindSoldier, 3, nullptr, 0, nullptr, 7)) continue;
+      const bool pushed =
+          PushPictureRequest(object_, PictureQueue::kFace, 0, kPictureKindSoldier, 3, nullptr, 0, nullptr, 7);
+      if (!pushed) continue;
       // Installed at once, nothing queued, once the slot reads composed.
       if (!PopPictureRequest(&object_->faceQueues[0], &drained)) return;
     }
@@ -860,4 +862,41 @@ TEST_F(EditPictureTest, TheSteppingSideSeesASlotThePassesComposeOnTheDrawingThre
   stepper.join();
   EXPECT_EQ(object_->faceQueues[0].count, 0u);
   EXPECT_EQ(Entry(0), &object_->faceTargets[3]->slot);
+}
+
+TEST_F(EditPictureTest, OneStepSharesTheLoadOnlyBetweenTheFaceAndClothOfOneFlag) {
+  // The one load block holds one picture and one slot's rows: a cloth of
+  // another flag, of another slot or behind a soldier's emblem waits for
+  // the next load instead of taking the face's picture from it.
+  SetFlag(3, 1, 1, 1, 2, 1);
+  SetFlag(4, 2, 0, 1, 5, 2);
+  SoldierAt(6, 14) = 2;
+  SoldierAt(6, 15) = 130;
+  const struct {
+    const char* name;
+    int32_t faceKind;
+    int32_t facePicture;
+    int32_t faceSlot;
+    int32_t clothPicture;
+    bool shared;
+    PictureLoadBlock block;  // mask, design, flag base, picture, kind, slot
+  } cases[] = {
+      {"one flag", 0, 3, 1, 3, true, {1, 1, 1, 2, 1, 1}},
+      {"another flag", 0, 4, 1, 3, false, {0, 2, 2, 5, 1, 1}},
+      {"another slot", 0, 3, 2, 3, false, {1, 1, 1, 2, 1, 2}},
+      {"a soldier", kPictureKindSoldier, 6, 1, 3, false, {-1, -1, -1, 130, 2, 1}},
+  };
+  for (const auto& c : cases) {
+    ClearPictureRequests(object_);
+    object_->loadPending = 0;
+    SetLoadState(kPictureLoadNone);
+    ASSERT_TRUE(PushPictureRequest(object_, PictureQueue::kFace, 0, c.faceKind, c.faceSlot, context_, 0, nullptr,
+                                   c.facePicture));
+    ASSERT_TRUE(PushPictureRequest(object_, PictureQueue::kCloth, 0, 0, 1, context_, 0, nullptr, c.clothPicture));
+    EXPECT_TRUE(StepPictureRequests(object_, 0)) << c.name;
+    EXPECT_EQ(object_->face[0].picture, c.facePicture) << c.name;
+    EXPECT_EQ(object_->cloth[0].picture, c.shared ? c.clothPicture : -1) << c.name;
+    EXPECT_EQ(object_->clothQueues[0].count, c.shared ? 0u : 1u) << c.name;
+    EXPECT_TRUE(SameBlock(GetPictureLoadState()->block, c.block)) << c.name;
+  }
 }

@@ -711,13 +711,26 @@ bool SameBlock(const PictureLoadBlock& a, const PictureLoadBlock& b) {
          a.pictureKind == b.pictureKind && a.slot == b.slot;
 }
 
-}  // namespace
-
-TEST_F(EditPictureTest, RequestStepFillsTheLoadFromTheRecord) {
+// Flag 3 with a symbol emblem, flag 4 with a text emblem, soldier 6 with
+// a logo.
+void SetStepRecords() {
   SetFlag(3, 12, 2, 1, 90, 5);
   SetFlag(4, 1, 0, 0, 7, 2);
   SoldierAt(6, 14) = 2;
   SoldierAt(6, 15) = 130;
+}
+
+// No request, no load pending, nothing loaded.
+void ResetStep(PictureRequests* object) {
+  ClearPictureRequests(object);
+  object->loadPending = 0;
+  GetPictureLoadState()->state.store(kPictureLoadNone);
+}
+
+}  // namespace
+
+TEST_F(EditPictureTest, RequestStepFillsTheLoadFromTheRecord) {
+  SetStepRecords();
   const struct {
     int32_t kind;
     int32_t picture;
@@ -728,9 +741,7 @@ TEST_F(EditPictureTest, RequestStepFillsTheLoadFromTheRecord) {
       {kPictureKindSoldier, 6, {-1, -1, -1, 130, 2, 1}},
   };
   for (const auto& c : cases) {
-    ClearPictureRequests(object_);
-    object_->loadPending = 0;
-    SetLoadState(kPictureLoadNone);
+    ResetStep(object_);
     ASSERT_TRUE(PushPictureRequest(object_, PictureQueue::kFace, 4, c.kind, 1, context_, 0, nullptr, c.picture));
     EXPECT_TRUE(StepPictureRequests(object_, 4)) << c.picture;
     EXPECT_EQ(object_->face[1].picture, c.picture);
@@ -813,9 +824,7 @@ TEST_F(EditPictureTest, RequestStepLeavesTheLoadAloneUntilTheRequestsItServesAre
       {"a face of block 0 behind its cloth", PictureQueue::kCloth, PictureQueue::kFace, 0, 0, 4},
   };
   for (const auto& c : cases) {
-    ClearPictureRequests(object_);
-    object_->loadPending = 0;
-    SetLoadState(kPictureLoadNone);
+    ResetStep(object_);
     ASSERT_TRUE(PushPictureRequest(object_, c.waiting, 0, 0, 1, context_, 0, nullptr, 3));
     ASSERT_TRUE(StepPictureRequests(object_, 0)) << c.name;
     const PictureLoadBlock served = GetPictureLoadState()->block;
@@ -868,10 +877,7 @@ TEST_F(EditPictureTest, OneStepSharesTheLoadOnlyBetweenTheFaceAndClothOfOneFlag)
   // The one load block holds one picture and one slot's rows: a cloth of
   // another flag, of another slot or behind a soldier's emblem waits for
   // the next load instead of taking the face's picture from it.
-  SetFlag(3, 1, 1, 1, 2, 1);
-  SetFlag(4, 2, 0, 1, 5, 2);
-  SoldierAt(6, 14) = 2;
-  SoldierAt(6, 15) = 130;
+  SetStepRecords();
   const struct {
     const char* name;
     int32_t faceKind;
@@ -881,15 +887,13 @@ TEST_F(EditPictureTest, OneStepSharesTheLoadOnlyBetweenTheFaceAndClothOfOneFlag)
     bool shared;
     PictureLoadBlock block;  // mask, design, flag base, picture, kind, slot
   } cases[] = {
-      {"one flag", 0, 3, 1, 3, true, {1, 1, 1, 2, 1, 1}},
-      {"another flag", 0, 4, 1, 3, false, {0, 2, 2, 5, 1, 1}},
-      {"another slot", 0, 3, 2, 3, false, {1, 1, 1, 2, 1, 2}},
+      {"one flag", 0, 3, 1, 3, true, {2, 12, 5, 90, 1, 1}},
+      {"another flag", 0, 4, 1, 3, false, {0, 1, 2, -1, 0, 1}},
+      {"another slot", 0, 3, 2, 3, false, {2, 12, 5, 90, 1, 2}},
       {"a soldier", kPictureKindSoldier, 6, 1, 3, false, {-1, -1, -1, 130, 2, 1}},
   };
   for (const auto& c : cases) {
-    ClearPictureRequests(object_);
-    object_->loadPending = 0;
-    SetLoadState(kPictureLoadNone);
+    ResetStep(object_);
     ASSERT_TRUE(PushPictureRequest(object_, PictureQueue::kFace, 0, c.faceKind, c.faceSlot, context_, 0, nullptr,
                                    c.facePicture));
     ASSERT_TRUE(PushPictureRequest(object_, PictureQueue::kCloth, 0, 0, 1, context_, 0, nullptr, c.clothPicture));

@@ -37,6 +37,7 @@
 #include "game/actor/core/actor_snapshot.h"
 #include "game/battle/mode/battle_save_entries.h"
 #include "game/battle/mode/battle_snapshot_copies.h"
+#include "game/battle/mode/fixed_containers.h"
 #include "tests/support/battle_save_fill.h"
 #include "tests/support/layout_entries_image.h"
 #include "game/battle/event/battle_event_system.h"
@@ -2908,7 +2909,15 @@ Seeds BattleSnapshotCopiesSeeds() {
   table.words[2] = 3;
   Bytes entries(kEntryTableSnapshotBytes);
   SnapshotEntryTable(&table, entries.data(), kEntryTableSnapshotBytes);
+  SlotQueueRecord8 queue{};
+  int32_t ring[kQueueSlots8];
+  InitPointerArray<int32_t>(ring, &queue.queue, kQueueSlots8);
+  for (int32_t slot : {4, 0, 7}) RingPush(&queue.queue, slot);
+  queue.slots[3][10] = 9;
+  Bytes queued(kSlotQueue8SnapshotBytes);
+  SnapshotSlotQueue8(&queue, queued.data(), kSlotQueue8SnapshotBytes);
   return {{"entry-table", entries},
+          {"slot-queue", queued},
           {"layout-image", BuildLayoutEntriesImage(PatternedLayoutTable())},
           {"layout-image-gap", BuildLayoutEntriesImage(PatternedLayoutTable(), 40)}};
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "game/battle/mode/fixed_containers.h"
 #include "game/battle/mode/save_entry_io.h"
 
 namespace {
@@ -62,6 +63,38 @@ bool SnapshotSlotQueue8(const SlotQueueRecord8* record, uint8_t* dst, uint32_t b
   }
   for (; written < kQueueSlots8; ++written) io.I32(kQueueSlots8);
   return io.Clean();
+}
+
+bool RestoreSlotQueue8(SlotQueueRecord8* record, const uint8_t* src, uint32_t bytes) {
+  if (record == nullptr || src == nullptr || bytes < kSlotQueue8SnapshotBytes) return false;
+  PointerArray<int32_t>& ring = record->queue;
+  if (ring.buffer == nullptr || ring.capacity < static_cast<uint32_t>(kQueueSlots8)) return false;
+  SaveEntryReader io(src, kSlotQueue8SnapshotBytes);
+  uint8_t slots[kQueueSlots8][kQueueSlot8Bytes];
+  for (auto& slot : slots) {
+    for (uint8_t& b : slot) io.U8(b);
+  }
+  int32_t queued[kQueueSlots8];
+  int32_t count = 0;
+  bool ended = false;
+  bool seen[kQueueSlots8] = {};
+  for (int32_t i = 0; i < kQueueSlots8; ++i) {
+    int32_t slot = 0;
+    io.I32(slot);
+    if (slot == kQueueSlots8) {
+      ended = true;
+      continue;
+    }
+    if (ended || slot < 0 || slot >= kQueueSlots8 || seen[slot]) return false;
+    seen[slot] = true;
+    queued[count++] = slot;
+  }
+  if (io.Overrun()) return false;
+  std::memcpy(record->slots, slots, sizeof slots);
+  ring.head = 0;
+  ring.size = 0;
+  for (int32_t i = 0; i < count; ++i) RingPush(&ring, queued[i]);
+  return true;
 }
 
 void CopySixPartRecord(SixPartRecord* dst, const SixPartRecord* src) {

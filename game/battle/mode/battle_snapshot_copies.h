@@ -1,7 +1,7 @@
 #pragma once
 // Battle records copied into and out of the battle snapshot, and the small
 // copies that move loaded tables into battle records: the 20-entry work
-// table with its restore, the eight-slot queue record, the six-part
+// table and the eight-slot queue record with their restores, the six-part
 // record, the 30-entry layout table taken from a loaded image, the 64-row
 // node table and the process-wide 6 x 6 table.
 //
@@ -9,7 +9,7 @@
 // six-part record, loaded tables.
 //
 // Snapshot images are little-endian and keep their byte layout
-// (save_entry_io.h). The two readers here take outside data: each reads
+// (save_entry_io.h). The three readers here take outside data: each reads
 // into a copy and takes it only when every size, offset and index is in
 // range, so a damaged image leaves the record as it was.
 
@@ -61,6 +61,11 @@ inline constexpr uint32_t kSlotQueue8SnapshotBytes = kQueueSlots8 * kQueueSlot8B
 // (head included); a queued number outside 0..7 is not written. False
 // (nothing written) without a record, a ring or room.
 bool SnapshotSlotQueue8(const SlotQueueRecord8* record, uint8_t* dst, uint32_t bytes);
+// The snapshot back into `record`: the slots, and the ring refilled from
+// its head with the stored numbers. False, the record as it was, for a
+// short or null image, a ring with room for fewer than eight, or a queue
+// list that is not distinct slot numbers followed only by 8s.
+bool RestoreSlotQueue8(SlotQueueRecord8* record, const uint8_t* src, uint32_t bytes);
 
 // ------------------------------------------------------------ the six-part record
 struct SixPartRecord {

@@ -128,6 +128,51 @@ TEST_F(SlotQueue8Test, NumbersOutsideTheSlotsAreNotWritten) {
   EXPECT_FALSE(SnapshotSlotQueue8(nullptr, image.data(), kSlotQueue8SnapshotBytes));
 }
 
+TEST_F(SlotQueue8Test, RestoreGivesBackTheSlotsAndTheQueueInOrder) {
+  for (int32_t slot : {6, 1, 3}) RingPush(&record_->queue, slot);
+  const std::vector<uint8_t> image = Snapshot();
+
+  auto restored = std::make_unique<SlotQueueRecord8>();
+  std::memset(restored->slots, 0, sizeof restored->slots);
+  int32_t ring[kQueueSlots8];
+  ASSERT_TRUE(InitPointerArray<int32_t>(ring, &restored->queue, kQueueSlots8));
+  RingPush(&restored->queue, 4);  // what the record held before is replaced
+  ASSERT_TRUE(RestoreSlotQueue8(restored.get(), image.data(), kSlotQueue8SnapshotBytes));
+  EXPECT_EQ(std::memcmp(restored->slots, record_->slots, sizeof record_->slots), 0);
+  ASSERT_EQ(restored->queue.size, 3u);
+  for (int32_t want : {6, 1, 3}) EXPECT_EQ(RingPop(&restored->queue), want);
+}
+
+TEST_F(SlotQueue8Test, DamagedQueueListsTakeNothing) {
+  struct Case {
+    const char* what;
+    std::vector<int32_t> list;
+  } cases[] = {
+      {"slot past the record", {2, 9, 8, 8, 8, 8, 8, 8}},
+      {"negative slot", {-1, 8, 8, 8, 8, 8, 8, 8}},
+      {"slot queued twice", {2, 5, 2, 8, 8, 8, 8, 8}},
+      {"slot after the end value", {2, 8, 5, 8, 8, 8, 8, 8}},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> image = Snapshot();
+    image[0] = 0xEE;
+    for (int32_t i = 0; i < kQueueSlots8; ++i) {
+      std::memcpy(image.data() + kQueueSlots8 * kQueueSlot8Bytes + i * 4, &c.list[i], 4);
+    }
+    RingPush(&record_->queue, 7);
+    EXPECT_FALSE(RestoreSlotQueue8(record_.get(), image.data(), kSlotQueue8SnapshotBytes)) << c.what;
+    EXPECT_EQ(record_->slots[0][0], 0) << c.what;
+    EXPECT_EQ(RingPop(&record_->queue), 7) << c.what;
+  }
+  const std::vector<uint8_t> good = Snapshot();
+  EXPECT_FALSE(RestoreSlotQueue8(record_.get(), good.data(), kSlotQueue8SnapshotBytes - 1));
+  PointerArray<int32_t> small{};
+  int32_t four[4];
+  ASSERT_TRUE(InitPointerArray<int32_t>(four, &small, 4));
+  record_->queue = small;
+  EXPECT_FALSE(RestoreSlotQueue8(record_.get(), good.data(), kSlotQueue8SnapshotBytes));
+}
+
 TEST(SixPartRecordTest, EveryPartIsCopied) {
   auto src = std::make_unique<SixPartRecord>();
   auto dst = std::make_unique<SixPartRecord>();

@@ -441,7 +441,8 @@ void OnEditHorseAnswer(EditHorseCreate* horse, IEditHorseCreateOwner* owner, int
     if (answer == kAnswerYes) {
       LeaveHorseDesigner(horse, owner);
     } else if (answer == kAnswerNo) {
-      ShowHorseMenu(horse, owner);
+      // The save put the menu away; it takes the focus back as after a page.
+      ReturnToHorseMenu(horse, owner);
     }
   }
 }

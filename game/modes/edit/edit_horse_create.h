@@ -157,7 +157,8 @@ class IEditHorseCreateOwner {
   // A frame message row asked; OnEditHorseAnswer follows.
   virtual void AskHorseQuestion(int32_t row) = 0;
   // A page opened over the menu (the menu and its status panel put
-  // away), or closed with the menu and its panel given the focus again.
+  // away), or closed with the menu and its panel given the focus again
+  // (the menu page closes nothing: the menu comes back after a save).
   virtual void OpenHorsePage(int32_t page) = 0;  // EDIT_HORSE_PAGE_...
   virtual void CloseHorsePage(int32_t page) = 0;
   // The menu's cursor put on an item.

@@ -12,8 +12,8 @@
 // designer's words (EditHorseCreate) and the record; what they show goes
 // to the screen through the owner (IEditHorseCreateOwner). The three
 // copies are the edit table's horse copies (edit_design_viewer.h): copy 1
-// taken at entry, copy 2 when a page opens or is completed, copy 3 when a
-// list or the palette opens or is decided.
+// taken at entry, copy 2 at entry too and when a page is completed or a
+// name decided, copy 3 when a list or the palette opens or is decided.
 //
 // Threads: the thread that steps the edit screens.
 

@@ -126,20 +126,22 @@ void StoreHorseValue(EditHorseRecord* horse, int32_t i, int32_t value) {
   horse->words36[i] = static_cast<uint16_t>(std::clamp(value, 0, kHorseValueCap));
 }
 
-void SetEditHorseKind(int32_t kind) {
-  EditHorseRecord* horse = Horse(-1);
-  if (horse == nullptr || kind < 0 || kind >= kHorseKindCount) return;
+bool StoreEditHorseKind(EditHorseRecord* horse, int32_t kind) {
+  if (horse == nullptr || kind < 0 || kind >= kHorseKindCount) return false;
   horse->look.bytes[24 - 15] = static_cast<uint8_t>(kind);
   // The horse's animal row (from byte 28, laid out as an animal record)
   // takes its status values and abilities from the kind.
   const Table9Record* preset = GetTable9Record(GetTable9Table(), kind);
-  if (preset == nullptr) return;
+  if (preset == nullptr) return true;
   for (int32_t i = 0; i < kHorseValueCount; ++i) StoreHorseValue(horse, i, preset->stats[i]);
   for (int32_t i = 0; i < 4; ++i) {
     const int32_t ability = preset->links[i];
     horse->bytes46[i] = ability >= 0 && ability <= kHorseAbilityMax ? static_cast<uint8_t>(ability) : 255;
   }
+  return true;
 }
+
+void SetEditHorseKind(int32_t kind) { (void)StoreEditHorseKind(Horse(-1), kind); }
 
 namespace {
 

@@ -52,6 +52,9 @@ void SetEditSoldierByte15(int32_t value);
 // row its five status values (StoreHorseValue) and its four ability bytes
 // (an ability above 34 stored as 255). Other kinds change nothing.
 void SetEditHorseKind(int32_t kind);
+// The same on `horse`: false, nothing changed, for null or another kind;
+// without the kind table only byte 24 is stored.
+bool StoreEditHorseKind(EditHorseRecord* horse, int32_t kind);
 // Status value i (0..4) of the horse's animal row := value capped at 500
 // (the most the animal rows hold; negative values read as 0).
 void StoreHorseValue(EditHorseRecord* horse, int32_t i, int32_t value);

@@ -17,8 +17,6 @@ namespace {
 constexpr int32_t kFirstLookByte = 15;
 constexpr int32_t kLastLookByte = 27;
 constexpr int32_t kHorseModelWord = 1;  // the word at byte 30
-constexpr int32_t kHorseValues = 5;
-constexpr int32_t kHorseSkills = 4;
 constexpr int32_t kAbilityNameRow = 3617;
 constexpr int32_t kLastAbilityNameRow = 3685;
 
@@ -229,18 +227,7 @@ bool StoreEditHorseType(EditHorseRecord* record, int32_t type) {
   return true;
 }
 
-bool StoreEditHorseAbility(EditHorseRecord* record, int32_t preset) {
-  if (record == nullptr || preset < 0 || preset >= kEditHorseAbilityPresets) return false;
-  SetEditHorseByte(record, kHorseByteAbility, static_cast<uint8_t>(preset));
-  const HorseAbilityPreset* row = GetTable9Record(GetTable9Table(), preset);
-  if (row == nullptr) return true;
-  for (int32_t i = 0; i < kHorseValues; ++i) StoreHorseValue(record, i, row->stats[i]);
-  for (int32_t i = 0; i < kHorseSkills; ++i) {
-    const int32_t skill = row->links[i];
-    record->bytes46[i] = static_cast<uint8_t>(skill >= 0 && skill <= kEditHorseSkillMax ? skill : kEditHorseNoSkill);
-  }
-  return true;
-}
+bool StoreEditHorseAbility(EditHorseRecord* record, int32_t preset) { return StoreEditHorseKind(record, preset); }
 
 void ApplyEditHorseDerived(int32_t slot) {
   EditHorseRecord* record = GetEditTableHorse(slot);
@@ -441,7 +428,8 @@ void OnEditHorseAnswer(EditHorseCreate* horse, IEditHorseCreateOwner* owner, int
     if (answer == kAnswerYes) {
       LeaveHorseDesigner(horse, owner);
     } else if (answer == kAnswerNo) {
-      ShowHorseMenu(horse, owner);
+      // The save put the menu away; it takes the focus back as after a page.
+      ReturnToHorseMenu(horse, owner);
     }
   }
 }

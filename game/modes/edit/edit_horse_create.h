@@ -12,8 +12,8 @@
 // designer's words (EditHorseCreate) and the record; what they show goes
 // to the screen through the owner (IEditHorseCreateOwner). The three
 // copies are the edit table's horse copies (edit_design_viewer.h): copy 1
-// taken at entry, copy 2 when a page opens or is completed, copy 3 when a
-// list or the palette opens or is decided.
+// taken at entry, copy 2 at entry too and when a page is completed or a
+// name decided, copy 3 when a list or the palette opens or is decided.
 //
 // Threads: the thread that steps the edit screens.
 
@@ -157,7 +157,8 @@ class IEditHorseCreateOwner {
   // A frame message row asked; OnEditHorseAnswer follows.
   virtual void AskHorseQuestion(int32_t row) = 0;
   // A page opened over the menu (the menu and its status panel put
-  // away), or closed with the menu and its panel given the focus again.
+  // away), or closed with the menu and its panel given the focus again
+  // (the menu page closes nothing: the menu comes back after a save).
   virtual void OpenHorsePage(int32_t page) = 0;  // EDIT_HORSE_PAGE_...
   virtual void CloseHorsePage(int32_t page) = 0;
   // The menu's cursor put on an item.

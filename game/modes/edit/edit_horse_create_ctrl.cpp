@@ -432,6 +432,7 @@ void CEditHorseMenuCtrl::MenuInFront(bool shown) {
   menu.SetFocusWindow(shown);
   menu.SetCursorLook(shown);
   if (shown) {
+    GetModelViewerContext()->visible = 1;
     menu.Activate(kTransitionOpenAtOnce);
     ShowHorseOn(&status);
     status.Activate(kTransitionOpenAtOnce);

@@ -138,6 +138,7 @@ void SetViewerSubject(ModelViewerContext* viewer, int32_t subject) {
 void SetViewerCharaId(ModelViewerContext* viewer, int32_t id) {
   if (viewer == nullptr || id == viewer->charaId) return;
   ClearViewerContent(viewer);
+  if (id == -1) return;
   ShowSubject(viewer, id, false);
 }
 

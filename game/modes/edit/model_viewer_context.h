@@ -79,8 +79,8 @@ void SetViewerVariant(ModelViewerContext* viewer, int32_t slot, int32_t variant)
 // is spawned, the model display refreshed and the camera put back. A
 // subject without horse data is still requested; the loader decides.
 void SetViewerSubject(ModelViewerContext* viewer, int32_t subject);
-// The same for a character id without the horse preparation; nothing at
-// all when the id is shown already.
+// The same for a character id without the horse preparation (-1 only
+// drops the content); nothing at all when the id is shown already.
 void SetViewerCharaId(ModelViewerContext* viewer, int32_t id);
 // Drops what the viewer shows: actor 0 despawned (unless a weapon or an
 // item is on show), a variant the loader holds but no longer wanted

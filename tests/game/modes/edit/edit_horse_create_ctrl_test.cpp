@@ -8,6 +8,7 @@
 
 #include "game/app/edit_table.h"
 #include "game/app/edit_table_access.h"
+#include "game/modes/edit/model_viewer_context.h"
 #include "game/ui/button.h"
 #include "game/ui/ui_services.h"
 #include "tests/game/app/edit_work_fixture.h"
@@ -120,6 +121,22 @@ TEST_F(HorseScreenTest, AbilityPagePanels) {
   // A slot not in use is shown under the default name.
   SetEditHorseInUse(Horse(), false);
   EXPECT_STREQ(ctrl_.ability.status.ShownName(), GetEditDataText(kEditHorseDefaultNameRow));
+}
+
+// A failed save answered with "back to the menu" gives the menu its input
+// and the model back; the save had put both away.
+TEST_F(HorseScreenTest, FailedSaveGivesTheMenuBack) {
+  SetEditHorseByte(Horse(), kHorseByteColour, 9);
+  OnEditHorseMenuEvent(&ctrl_.state, &ctrl_, kEditHorseEventDecide, kEditHorseMenuFinish);
+  ASSERT_EQ(ctrl_.state.focus, EDIT_HORSE_FOCUS_SAVING);
+  ASSERT_EQ(ctrl_.inputChild, nullptr);
+  ctrl_.state.saveStartPending = false;
+  ctrl_.state.focus = EDIT_HORSE_FOCUS_SAVE_FAILED;
+  ctrl_.OnMessageAnswer(3);
+  EXPECT_EQ(ctrl_.state.page, EDIT_HORSE_PAGE_MENU);
+  EXPECT_EQ(ctrl_.inputChild, &ctrl_.menu);
+  EXPECT_EQ(ctrl_.status.record, Horse());
+  EXPECT_EQ(GetModelViewerContext()->visible, 1);
 }
 
 }  // namespace edit_horse_create_ctrl_test

@@ -177,6 +177,7 @@ TEST_F(EditHorseCreateTest, SaveFailureAsksAndCanReturnToTheMenu) {
   EXPECT_EQ(owner_.guide, 124);
   EXPECT_EQ(owner_.help, 234);
   EXPECT_EQ(GetEditHorseByte(Horse(), kHorseByteColour), 9);
+  EXPECT_TRUE(owner_.Called("close page 1"));
   EXPECT_FALSE(owner_.Called("closed 5"));
   // The start key puts the cursor on finish.
   OnEditHorseMenuEvent(&horse_, &owner_, kEditHorseEventStart, 0);

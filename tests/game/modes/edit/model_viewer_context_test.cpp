@@ -9,10 +9,12 @@
 
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_services.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/game_progress_data.h"
 #include "game/data/state/game_state_root.h"
 #include "tests/support/scoped_program_heap.h"
+#include "tests/support/scoped_services.h"
 
 namespace model_viewer_context_test {
 
@@ -160,6 +162,27 @@ TEST_F(ModelViewerContextTest, SubjectsReloadCharacterIdsDoNot) {
   viewer_.variantId = 3;
   SetViewerCharaId(&viewer_, 200);
   EXPECT_EQ(viewer_.variantId, 3);
+}
+
+int32_t g_vehiclesSpawned = 0;
+
+// No subject and no character id only drop what was shown: no preview
+// actor is spawned for them.
+TEST_F(ModelViewerContextTest, NoSubjectOrCharacterIdSpawnsNothing) {
+  ScopedServices<&GetActorServices, &InstallActorServices> actors;
+  g_vehiclesSpawned = 0;
+  actors->setUnitCharacter = [](int32_t, int32_t) {
+    ++g_vehiclesSpawned;
+    return true;
+  };
+  SetViewerCharaId(&viewer_, 200);
+  SetViewerCharaId(&viewer_, -1);
+  EXPECT_EQ(viewer_.charaId, -1);
+  SetViewerSubject(&viewer_, 40);
+  SetViewerSubject(&viewer_, -1);
+  EXPECT_EQ(viewer_.subject, -1);
+  EXPECT_EQ(g_vehiclesSpawned, 2);
+  EXPECT_EQ(GetViewerContentKind(&viewer_), 5);
 }
 
 TEST_F(ModelViewerContextTest, OfficerLoadedWithoutAnOfficer) {

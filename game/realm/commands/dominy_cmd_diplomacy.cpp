@@ -173,7 +173,7 @@ bool CDominyCmdDiplomacyCtrl::IsPersonal() const { return envoy == GetPlayerOffi
 
 bool CDominyCmdDiplomacyCtrl::HasOfferedGift() const {
   for (int32_t gift = 0; gift < kNegotiationItems; ++gift) {
-    if (IsDiplomacyGiftAllowed(gift) && DiplomacyTalkClass(ctrlMode, DiplomacyGiftClass(gift)) >= 0) return true;
+    if (IsDiplomacyGiftAllowed(gift) && GetNegotiationBonus(gift, window.grade) != -1) return true;
   }
   return false;
 }
@@ -248,7 +248,8 @@ void CDominyCmdDiplomacyCtrl::OnUpdate() {
 
 void CDominyCmdDiplomacyCtrl::FinishDiplomacyGift() {
   const int32_t gift = window.GetChosenItem();
-  const int32_t rate = window.GetSuccessRate();
+  // Not the window's shown rate: a sum below 0 never succeeds here.
+  const int32_t rate = std::min(GetNegotiationBonus(gift, window.grade) + window.baseRate, kPercent);
   window.Open(0, 0, 0);
   chosenGift = gift;
   succeeded = static_cast<int32_t>(NextRandom() % kPercent) < rate ? 1 : 0;

@@ -94,7 +94,7 @@ class CDominyCmdDiplomacyCtrl : public CCtrlWindow {
   void SetPersonalEventId(int32_t id) { personalEventId = id; }
   // Whether the player goes in person (the envoy is the player's officer).
   bool IsPersonal() const;
-  // Some gift 0..11 is offered for the mode (allowed and with a bonus).
+  // Some gift 0..11 is offered (allowed, and with a bonus for the grade).
   bool HasOfferedGift() const;
 
   CDominyDiplomacyCtrlWindow window;

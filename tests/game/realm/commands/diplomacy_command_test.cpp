@@ -408,6 +408,26 @@ TEST_F(DiplomacyCommand, APlainGiftForATributeHasNoEventAndTheMissionGoesOn) {
   EXPECT_EQ(command->ctrl.missionState, kMissionDone);
 }
 
+TEST_F(DiplomacyCommand, ANegativeRateNeverSucceedsInPersonThoughTheWindowShows100) {
+  ShowFrame();
+  for (uint32_t seed = 1; seed <= 20; ++seed) {
+    SetRandomSeed(seed * 104729u);
+    auto command = Command(0);
+    command->Execute();
+    command->ctrl.OnUpdate();
+    FinishEvent();
+    command->ctrl.OnUpdate();
+    command->ctrl.window.baseRate = -20;
+    command->ctrl.window.negotiateChoice.cursor = 1;
+    command->ctrl.window.OnNegotiateChoiceCode(1);
+    EXPECT_EQ(command->ctrl.window.GetSuccessRate(), 100);
+    EXPECT_EQ(command->ctrl.chosenGift, -1);
+    EXPECT_EQ(command->ctrl.succeeded, 0) << seed;
+    EXPECT_EQ(Events()->state.pendingEvent, 449) << "the gift event of no gift";
+    FinishEvent();
+  }
+}
+
 TEST_F(DiplomacyCommand, WithoutAFrameTheCommandEndsAtOnceAndResolvingSkipsTheCost) {
   Influence(kHome)->resources = CounterBlock{1000, 0, 0};
   auto command = Command(3);

@@ -109,10 +109,6 @@ class DiplomacyCommand : public CommandWorld {
   // The started event plays until the residence reports it finished.
   static void FinishEvent() { Events()->runnerState = -1; }
   void ShowFrame() { GetGameSystem()->currentFrame.store(&screen_); }
-  static std::string MessageText() {
-    const char* text = CurrentFrame()->CurrentMessageWindow().text;
-    return text != nullptr ? text : "";
-  }
 
   RealmServices services_;
   IdleFrame screen_;

@@ -62,12 +62,11 @@ void StartMissionEvent(int32_t id, const int32_t* officers, int32_t count) {
   for (int32_t i = 0; i < count && i < kEventOfficerSlots; ++i) context->state.officers[i] = officers[i];
 }
 
-// The envoy's report names its officers in the first action slot.
-void StartEnvoyEvent(int32_t id, int32_t envoy, int32_t ruler) {
+// An event that names its officers in the first action slot.
+void StartEventWithSlot(int32_t id, const int32_t (&words)[kActionParamWords]) {
   StartMissionEvent(id, nullptr, 0);
   StrategyEventContext* context = GetStrategyEventContext();
   if (context == nullptr || context->state.pendingEvent != id) return;
-  const int32_t words[kActionParamWords] = {envoy, ruler, -1, envoy, ruler, -1, -1, -1, -1, -1};
   std::memcpy(context->paramSlots[0].words, words, sizeof words);
 }
 
@@ -207,11 +206,11 @@ void CDominyCmdDiplomacyCtrl::OnUpdate() {
       services.setResidenceMissionFlag(true);
       if (IsPersonal()) {
         nextState = kMissionChoices;
-        const int32_t officers[2] = {targetRuler, envoy};
-        StartMissionEvent(personalEventId, officers, 2);
+        StartEventWithSlot(personalEventId, {targetRuler, envoy, -1, -1, -1, -1, -1, -1, -1, -1});
       } else {
         nextState = kMissionReport;
-        StartEnvoyEvent(DiplomacyEnvoyEvent(ctrlMode, succeeded != 0), envoy, targetRuler);
+        StartEventWithSlot(DiplomacyEnvoyEvent(ctrlMode, succeeded != 0),
+                           {envoy, targetRuler, -1, envoy, targetRuler, -1, -1, -1, -1, -1});
       }
       break;
     }

@@ -355,8 +355,8 @@ TEST_F(DiplomacyCommand, InPersonThePlayerChoosesAGiftPaysItAndTalks) {
   EXPECT_EQ(command->ctrl.envoy, kPlayer);
   command->ctrl.OnUpdate();
   EXPECT_EQ(Events()->state.pendingEvent, kPersonalEvent);
-  EXPECT_EQ(Events()->state.officers[0], kTargetRuler);
-  EXPECT_EQ(Events()->state.officers[1], kPlayer);
+  EXPECT_EQ(Events()->paramSlots[0].words[0], kTargetRuler);
+  EXPECT_EQ(Events()->paramSlots[0].words[1], kPlayer);
   command->ctrl.OnUpdate();
   EXPECT_EQ(command->ctrl.window.phase, -1) << "the choices wait for the event";
   FinishEvent();
@@ -377,6 +377,8 @@ TEST_F(DiplomacyCommand, InPersonThePlayerChoosesAGiftPaysItAndTalks) {
   FinishEvent();
   command->ctrl.OnUpdate();
   EXPECT_EQ(Events()->state.pendingEvent, 455);
+  EXPECT_EQ(Events()->state.officers[0], kTargetRuler);
+  EXPECT_EQ(Events()->state.officers[1], kPlayer);
   FinishEvent();
   for (int32_t i = 0; i < 3; ++i) command->ctrl.OnUpdate();
   EXPECT_EQ(RelationOf(kHome, kOther), kAllianceTerm);

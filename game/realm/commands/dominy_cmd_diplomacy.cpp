@@ -161,7 +161,8 @@ CDominyCmdDiplomacyCtrl::CDominyCmdDiplomacyCtrl() = default;
 void CDominyCmdDiplomacyCtrl::SetUp() {
   window.SetUp();
   if (!IsChild(&window)) AddCtrlChild(&window);
-  SetWindowCallback(&window, this, [](void* ctrl) { static_cast<CDominyCmdDiplomacyCtrl*>(ctrl)->FinishDiplomacyGift(); });
+  SetWindowCallback(&window, this,
+                    [](void* ctrl) { static_cast<CDominyCmdDiplomacyCtrl*>(ctrl)->FinishDiplomacyGift(); });
 }
 
 void CDominyCmdDiplomacyCtrl::SetMode(int32_t mode) {

@@ -9,10 +9,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "game/data/state/counter_block.h"
+#include "game/data/tables/text_tables.h"
 #include "game/realm/player_purse.h"
+#include "game/ui/text_arena.h"
+#include "tests/game/app/frame_world.h"
 #include "tests/game/realm/commands/command_world.h"
+#include "tests/game/realm/screens/residence_panel_world.h"
 
 namespace command_world::diplomacy_window_test {
 
@@ -28,6 +34,14 @@ class DiplomacyWindow : public CommandWorld {
     SetPlayerOfficer(kPlayer);
     window_.SetUp();
     SetWindowCallback(&window_, &listenerCalls_, [](void* calls) { ++*static_cast<int32_t*>(calls); });
+    // The laid-out texts live in the frame's text arena.
+    frames_ = std::make_unique<FrameWorld>(FrameWorld::Heap::kCallers);
+    ASSERT_TRUE(CreateTextArena());
+  }
+  void TearDown() override {
+    ReleaseTextArena();
+    frames_.reset();
+    CommandWorld::TearDown();
   }
   // The strip's cursor on `item`, as a move would leave it.
   void MoveStripTo(int32_t item) {
@@ -39,6 +53,7 @@ class DiplomacyWindow : public CommandWorld {
     window_.OnNegotiateChoiceCode(1);
   }
 
+  std::unique_ptr<FrameWorld> frames_;
   CDominyDiplomacyCtrlWindow window_;
   int32_t listenerCalls_ = 0;
 };
@@ -196,6 +211,31 @@ TEST_F(DiplomacyWindow, TheInformationWindowDrawsOnlyWithAGradeAndAKnownItem) {
   EXPECT_STREQ(info.textC, "C") << "the third text outlives a set-up";
   EXPECT_EQ(LimitNegotiationRate(0), 0);
   EXPECT_EQ(LimitNegotiationRate(101), 100);
+}
+
+TEST_F(DiplomacyWindow, TheInformationWindowShowsTheTableRows) {
+  using residence_panels::Text;
+  CDominyStrategyNegotiationInfoWin& info = window_.info;
+  info.SetNegotiationTexts("left", "right", "third", 5, 1);
+  struct Case {
+    int32_t rate;
+    int32_t item;
+    std::string rateText;
+  };
+  for (const Case& c : {Case{100, 3, "100S509"}, Case{0, -1, "0S509"}}) {
+    info.successRate = c.rate;
+    info.item = c.item;
+    info.DrawContents();
+    EXPECT_EQ(Text(info.prims.names[0]), "left");
+    EXPECT_EQ(Text(info.prims.names[1]), "right");
+    const std::string labels[5] = {"S795", "S796", "S797", "S723", "S798"};
+    for (int32_t row = 0; row < 5; ++row) EXPECT_EQ(Text(info.prims.cells[row]), labels[row]) << row;
+    EXPECT_EQ(Text(info.prims.cells[5]), "S965") << "friendship 5";
+    EXPECT_EQ(Text(info.prims.cells[6]), "S2719") << "grade 1";
+    EXPECT_EQ(Text(info.prims.cells[7]), "third");
+    EXPECT_EQ(Text(info.prims.cells[8]), c.rateText);
+    EXPECT_EQ(Text(info.prims.cells[9]), std::string(GetStratagemName(c.item >= 0 ? 112 + c.item : -1)));
+  }
 }
 
 }  // namespace command_world::diplomacy_window_test

@@ -36,7 +36,10 @@
 #include "game/app/ranking_manager.h"
 #include "game/actor/core/actor_snapshot.h"
 #include "game/battle/mode/battle_save_entries.h"
+#include "game/battle/mode/battle_snapshot_copies.h"
+#include "game/battle/mode/fixed_containers.h"
 #include "tests/support/battle_save_fill.h"
+#include "tests/support/layout_entries_image.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/data/picture/picture_import.h"
 #include "game/data/save/save_payload.h"
@@ -2895,6 +2898,30 @@ Seeds MessageTagSeeds() {
 // Battle messages with side and colour escapes: sides 0 and 1 with S1 5
 // and 9, a text naming both with "%s" arguments and colours, and one cut by
 // the 159-byte limit in the middle of an escape after a lead byte.
+Seeds BattleSnapshotCopiesSeeds() {
+  BattleWorkEntryTable table{};
+  for (int32_t i = 0; i < kWorkEntries; ++i) {
+    table.entries[i].mode = i % 3;
+    table.entries[i].row = i % 5 == 4 ? kWorkEntryNoRow : i * 6;
+    table.entries[i].key = 100 + i;
+    table.entries[i].key2 = 200 + i;
+  }
+  table.words[2] = 3;
+  Bytes entries(kEntryTableSnapshotBytes);
+  SnapshotEntryTable(&table, entries.data(), kEntryTableSnapshotBytes);
+  SlotQueueRecord8 queue{};
+  int32_t ring[kQueueSlots8];
+  InitPointerArray<int32_t>(ring, &queue.queue, kQueueSlots8);
+  for (int32_t slot : {4, 0, 7}) RingPush(&queue.queue, slot);
+  queue.slots[3][10] = 9;
+  Bytes queued(kSlotQueue8SnapshotBytes);
+  SnapshotSlotQueue8(&queue, queued.data(), kSlotQueue8SnapshotBytes);
+  return {{"entry-table", entries},
+          {"slot-queue", queued},
+          {"layout-image", BuildLayoutEntriesImage(PatternedLayoutTable())},
+          {"layout-image-gap", BuildLayoutEntriesImage(PatternedLayoutTable(), 40)}};
+}
+
 Seeds BattleMessageSeeds() {
   const std::string sides("\x05\x00\x09\x01", 4);
   std::string cut(156, 'a');
@@ -3496,6 +3523,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"table_format", TableFormatSeeds},
       {"message_tags", MessageTagSeeds},
       {"battle_message", BattleMessageSeeds},
+      {"battle_snapshot_copies", BattleSnapshotCopiesSeeds},
       {"actor_snapshot", ActorSnapshotSeeds},
       {"battle_save", BattleSaveSeeds},
       {"dictionary_data", DictionaryDataSeeds},

@@ -68,6 +68,12 @@ void ReleaseLoadTextures(PictureLoadState* load) {
   }
 }
 
+// A face slot's composed mark: the passes set it on the drawing thread
+// while the stepping side (the push, the request step, the label) asks.
+bool IsFaceDone(PictureRequests* object, int32_t kind, int32_t slot) {
+  return std::atomic_ref<uint8_t>(object->faceDone[kind][slot]).load(std::memory_order_acquire) != 0;
+}
+
 void ClearDone(PictureRequests* object) {
   std::memset(object->faceDone, 0, sizeof object->faceDone);
   std::memset(object->clothDone, 0, sizeof object->clothDone);
@@ -155,6 +161,7 @@ bool ResetPictureRequests(PictureRequests* object) {
   object->lock = hxgl::CDX9CriticalSection::Create(hxgl::GetGlobalSystem());
   if (object->lock == nullptr) all = false;
   object->loadPending = 0;
+  object->loadBuffer.store(-1, std::memory_order_release);
   load->state.store(kPictureLoadNone, std::memory_order_release);
   load->block = PictureLoadBlock{};
   // 3. The six queues.
@@ -247,6 +254,7 @@ void ClearPictureRequests(PictureRequests* object) {
     ClearPictureRequest(&object->face[b]);
     ClearPictureRequest(&object->cloth[b]);
   }
+  object->loadBuffer.store(-1, std::memory_order_release);
 }
 
 namespace {
@@ -289,7 +297,7 @@ bool PushPictureRequest(PictureRequests* object, PictureQueue queue, uint32_t bl
   request.entry = entry;
   request.picture = picture;
   request.slot = slot;
-  if (face && object->faceDone[kind][slot] != 0) {
+  if (face && IsFaceDone(object, kind, slot)) {
     InstallFace(object, request);
     return true;
   }
@@ -348,33 +356,44 @@ bool StepPictureRequests(PictureRequests* object, uint32_t block) {
   const bool pending = object->loadPending != 0;
   LeaveLockOrGlobal(object->lock);
   if (pending || HasBackReadRequest(0, &LoadPictureData) ||
-      load->state.load(std::memory_order_acquire) == kPictureLoadRunning) {
+      load->state.load(std::memory_order_acquire) == kPictureLoadRunning ||
+      object->loadBuffer.load(std::memory_order_acquire) >= 0) {
     return false;
   }
   // Only the write block's requests are touched: the passes serve the
   // others on the main thread.
   const uint32_t b = block % kPictureBuffers;
   bool prepared = false;
+  const PictureRequest* faceLoad = nullptr;
   PictureRequest request;
   if (object->face[b].picture < 0) {
     while (PopPictureRequest(&object->faceQueues[b], &request)) {
       const bool kindOk = request.kind >= 0 && request.kind < kPictureKinds;
       const bool slotOk = request.slot >= 0 && request.slot < kPictureFaceSlots;
       if (!kindOk || !slotOk) continue;
-      if (object->faceDone[request.kind][request.slot] != 0) {
+      if (IsFaceDone(object, request.kind, request.slot)) {
         InstallFace(object, request);
         continue;
       }
       object->face[b] = request;
       prepared = FillPictureLoad(load, request);
+      if (prepared) faceLoad = &object->face[b];
       break;
     }
   }
-  if (object->cloth[b].picture < 0 && PopPictureRequest(&object->clothQueues[b], &request)) {
+  // The load block holds one picture and one slot's rows: after a face's
+  // load only the cloth of the same flag and slot shares it; another waits.
+  const PictureRequestQueue& cloths = object->clothQueues[b];
+  const PictureRequest* nextCloth = cloths.ring != nullptr && cloths.count != 0 ? &cloths.ring[cloths.head] : nullptr;
+  const bool sameFlag = faceLoad != nullptr && nextCloth != nullptr && faceLoad->kind != kPictureKindSoldier &&
+                        nextCloth->picture == faceLoad->picture && nextCloth->slot == faceLoad->slot;
+  const bool clothFits = faceLoad == nullptr || sameFlag;
+  if (object->cloth[b].picture < 0 && clothFits && PopPictureRequest(&object->clothQueues[b], &request)) {
     object->cloth[b] = request;
     prepared = FillPictureLoad(load, request) || prepared;
   }
   if (!prepared) return false;
+  object->loadBuffer.store(static_cast<int32_t>(b), std::memory_order_release);
   EnterLockOrGlobal(object->lock);
   object->loadPending = 1;
   LeaveLockOrGlobal(object->lock);
@@ -553,7 +572,7 @@ void QueueEmblemLabel(PictureRequests* object, uint32_t block) {
   if (object == nullptr) return;
   PictureRequest& request = object->face[block % kPictureBuffers];
   if (request.picture < 0 || request.kind < 0 || request.kind >= kPictureKinds || request.slot < 0 ||
-      request.slot >= kPictureFaceSlots || object->faceDone[request.kind][request.slot] != 0) {
+      request.slot >= kPictureFaceSlots || IsFaceDone(object, request.kind, request.slot)) {
     return;
   }
   const char* text = nullptr;
@@ -684,7 +703,7 @@ void DrawLabelLayerIntoTarget(PictureRequests* object, int32_t slot, hxgl::CDX9G
 // forbids keeping pictures.
 void MarkDone(uint8_t* done) {
   if (IsCurrentFrameFlag(kFrameFlagEditScreen) || TestGameModeFlags(kGameModeNoPictureReuse, 0)) return;
-  *done = 1;
+  std::atomic_ref<uint8_t>(*done).store(1, std::memory_order_release);
 }
 
 void WriteInterimSlot(const PictureRequest& request) {
@@ -759,6 +778,14 @@ void ComposeFlagFace(PictureRequests* object, const PictureRequest& request, hxg
   InstallFace(object, request);
 }
 
+// Once neither request of buffer `b` is left, a load prepared for them is
+// theirs no longer and the request step may prepare the next one.
+void ReleaseServedLoad(PictureRequests* object, uint32_t b) {
+  if (object->face[b].picture >= 0 || object->cloth[b].picture >= 0) return;
+  int32_t served = static_cast<int32_t>(b);
+  (void)object->loadBuffer.compare_exchange_strong(served, -1, std::memory_order_acq_rel);
+}
+
 // The label of a text emblem was queued and its glyph can be drawn.
 bool IsTextLabelReady(const PictureRequest& request, const char* text) {
   return request.labelQueued != 0 && IsEmblemGlyphReady(text);
@@ -789,6 +816,7 @@ void ComposeFacePictures(PictureRequests* object, uint32_t block) {
     ComposeFlagFace(object, request, device);
   }
   ClearPictureRequest(&request);
+  ReleaseServedLoad(object, block % kPictureBuffers);
 }
 
 void ComposeFlagCloth(PictureRequests* object, uint32_t block) {
@@ -825,4 +853,5 @@ void ComposeFlagCloth(PictureRequests* object, uint32_t block) {
   InstallSlot(request.context, request.entry + 1, design[1]);
   InstallSlot(request.context, request.entry + 2, design[2]);
   ClearPictureRequest(&request);
+  ReleaseServedLoad(object, block % kPictureBuffers);
 }

@@ -18,8 +18,12 @@
 // LoadPictureData alone runs on the reader and writes the load textures,
 // the load block and the load state. The passes read the load textures only
 // at load state 2 and no new load starts while the loader is queued, so a
-// load never overlaps a composition. The object's lock guards only the
-// load-pending byte.
+// load never overlaps a composition. No new load is prepared either until
+// the passes have composed the requests the last one serves (the load
+// buffer word), so a load's textures are never taken from the requests
+// that wait for them. The composed marks of the face slots are set by the
+// passes and read by the stepping side (push, request step, label) through
+// atomic access. The object's lock guards only the load-pending byte.
 
 #include <atomic>
 #include <cstdint>
@@ -86,6 +90,10 @@ struct PictureRequests {
   // -1 after a reset; the second is read by the stage's flag objects.
   int32_t words[2] = {-1, -1};
   uint8_t loadPending = 0;
+  // The buffer whose requests the load last prepared serves, -1 once they
+  // are composed: the one load block and its textures stay theirs until
+  // then. Set by the request step, given back by the passes.
+  std::atomic<int32_t> loadBuffer{-1};
   uint8_t faceDone[kPictureKinds][kPictureFaceSlots] = {};
   uint8_t clothDone[kPictureKinds][kPictureClothSlots] = {};
 };
@@ -172,10 +180,12 @@ bool PushPictureRequest(PictureRequests* object, PictureQueue queue, uint32_t bl
 bool PopPictureRequest(PictureRequestQueue* queue, PictureRequest* out);
 
 // The request step for `block` (the write block): nothing while the loader
-// is queued or running or a load is pending. Otherwise, when the block's
+// is queued or running, a load is pending or the requests of the load it
+// prepared last are not composed yet. Otherwise, when the block's
 // face request is free, the next face request of its queue whose picture
 // is not composed yet moves into it (composed ones are installed on the
-// way), and when its cloth request is free, the next cloth request; the
+// way), and when its cloth request is free, the next cloth request (after
+// a face that needs a load, only a cloth of the same flag and slot); the
 // load block is filled from each record moved, the cloth's last: a flag's
 // mask (byte 8), design (7), flag base (11), emblem kind (9) and id (10,
 // none for a text emblem); a soldier's emblem kind (14) and id (15), and

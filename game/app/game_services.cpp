@@ -263,8 +263,9 @@ GimmickServices g_gimmick;
 // visibility bits, the demo events, the attack behind a hit and the attack
 // actors, the players' links and ground objects, the actors' action
 // events, the battle map's passages, the item drops and battle objects,
-// the burnt models, the stage's ramp, rocking, path, gust and water tables
-// and the carrying-ship ray keep their defaults until their owners exist
+// the burnt models, the stage's ramp, rocking, path, gust and water tables,
+// the carrying-ship ray and the water heights keep their defaults until
+// their owners exist
 // (gimmick_services.h).
 void InstallGimmickServicesOfShell() {
   g_gimmick = GimmickServices{};

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "game/data/state/officer_record.h"
 #include "game/data/state/player_block.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/realm/realm_accessors.h"
@@ -37,14 +38,17 @@ int32_t FirstFreeOfficerEntry(const int16_t* officers, int32_t entries) {
 }
 
 // An entry of (stamp, name, officer) in the first free entry of a list;
-// the entry taken, -1 when the list is full.
+// the entry taken, -1 when the list is full. Without an officer the entry
+// would stay free yet show its stamp in the chronology, so nothing is
+// written.
 int32_t AddNamedEntry(PlayerBlock* block, int16_t* officers, uint16_t* stamps, int32_t entries, PLAYER_BLOCK_TEXT_ID text,
                    int32_t stamp, const char* name, int32_t officer) {
+  if (!IsOfficer(officer)) return -1;
   const int32_t i = FirstFreeOfficerEntry(officers, entries);
   if (i < 0) return -1;
   StoreStamp(&stamps[i], stamp);
   SetPlayerBlockText(block, text, name, i);
-  StoreOfficer(&officers[i], officer);
+  officers[i] = static_cast<int16_t>(officer);
   return i;
 }
 

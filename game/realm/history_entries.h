@@ -4,10 +4,12 @@
 //
 // A list entry is free while its officer (for the land events: its land)
 // is none; a writer takes the first free entry and drops the entry when
-// every one is used. Within an entry a stamp is stored only when below
-// 1,000 (the callers pass the month counter), an officer only when
-// 0..2102, a land only when 0..23 and a position only when 0..9 or -1; a
-// field not stored keeps what it held. Names are 13-byte fields: a longer
+// every one is used, or when it brings no officer 0..2102 (no land 0..23
+// for the land events), since such an entry would stay free. Within an
+// entry a stamp is stored only when below 1,000 (the callers pass the
+// month counter) and a position only when 0..9 or -1; in the single
+// records an officer only when 0..2102. A field not stored keeps what it
+// held. Names are 13-byte fields: a longer
 // name leaves the field empty. Every writer does nothing without the realm
 // player record.
 //

@@ -118,6 +118,12 @@ void SetLandHolder(int32_t land, int32_t officer);
 // The holder's influence, and that influence's ruler; -1 without a holder.
 int32_t GetLandHolderInfluence(int32_t land);
 int32_t GetLandHolderRuler(int32_t land);
+// Sets of lands as one bit per land 0..23: the bit of one land (0 for
+// another value), the lands an officer holds and the lands whose holder
+// serves an influence (empty for an officer or influence out of range).
+uint32_t RealmLandBit(int32_t land);
+uint32_t GetLandsHeldBy(int32_t officer);
+uint32_t GetLandsOfInfluence(int32_t influence);
 
 // ------------------------------------------------------- the player record
 // Stores the player officer, 0..2102 only; GetPlayerOfficerIndex

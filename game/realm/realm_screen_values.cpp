@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "game/data/state/influence_record.h"
-#include "game/data/state/land_record.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/officer_start_values.h"
 #include "game/data/state/realm_player_record.h"
@@ -14,28 +13,8 @@
 
 namespace {
 
-uint32_t LandBit(int32_t land) { return IsRealmLand(land) ? 1u << land : 0u; }
-
-uint32_t HeldBy(int32_t officer) {
-  uint32_t mask = 0;
-  if (!IsOfficer(officer)) return mask;
-  for (int32_t land = 0; land < kLandCount; ++land) {
-    if (GetLandHolder(land) == officer) mask |= LandBit(land);
-  }
-  return mask;
-}
-
-uint32_t HeldByInfluenceOf(int32_t officer) {
-  const int32_t influence = GetOfficerInfluence(officer);
-  uint32_t mask = 0;
-  if (!IsRealmInfluence(influence)) return mask;
-  for (int32_t land = 0; land < kLandCount; ++land) {
-    if (GetLandHolderInfluence(land) == influence) mask |= LandBit(land);
-  }
-  return mask;
-}
-
-uint32_t OwnLand(int32_t officer) { return LandBit(GetOfficerLand(officer)); }
+uint32_t HeldByInfluenceOf(int32_t officer) { return GetLandsOfInfluence(GetOfficerInfluence(officer)); }
+uint32_t OwnLand(int32_t officer) { return RealmLandBit(GetOfficerLand(officer)); }
 
 RealmUiSelection g_selection;
 
@@ -61,11 +40,11 @@ void BuildLandHighlightMasks(int32_t kind, const LandHighlightPair& pair, uint32
       masks[1] = OwnLand(pair.first);
       break;
     case LAND_HIGHLIGHT_SECOND_HOLDINGS:
-      masks[0] = HeldBy(pair.second);
+      masks[0] = GetLandsHeldBy(pair.second);
       masks[1] = OwnLand(pair.second);
       break;
     case LAND_HIGHLIGHT_BOTH_HOLDINGS:
-      masks[0] = OwnLand(pair.first) | HeldBy(pair.first) | HeldBy(pair.second);
+      masks[0] = OwnLand(pair.first) | GetLandsHeldBy(pair.first) | GetLandsHeldBy(pair.second);
       masks[1] = OwnLand(pair.second);
       break;
     case LAND_HIGHLIGHT_FIRST_INFLUENCE:
@@ -81,7 +60,7 @@ void BuildLandHighlightMasks(int32_t kind, const LandHighlightPair& pair, uint32
       masks[1] = HeldByInfluenceOf(pair.second) | OwnLand(pair.second);
       break;
     case LAND_HIGHLIGHT_GIVEN_LAND:
-      masks[0] = LandBit(pair.land);
+      masks[0] = RealmLandBit(pair.land);
       break;
     default:
       break;

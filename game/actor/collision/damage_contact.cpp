@@ -168,14 +168,16 @@ bool PlaceDamageContact(const CActCollideDamageNoMasterObj2Unit* collision, hxgl
   hxgl::MatrixRotationY(out, WrapAngleOnce(collision->hitAngle + hxgl::kPi));
   const float r = targetStatus->GetBodyRadius();
 
-  hxgl::S_VECTOR4 s = attacker->GetPosition()->Position;
-  if (attacker->GetStatus()->kind == kTrackedProjectileKind) {
-    hxgl::S_VECTOR4 direction;
-    hxgl::S_VECTOR4 centre;
-    if (GetProjectileContact(attacker, &direction, &centre)) s = centre;
-  }
   hxgl::S_VECTOR4 c = targetPosition->Position;
   if (collision->targetAction != nullptr) GetHitCenter(collision->targetAction, &c);
+  hxgl::S_VECTOR4 s = attacker->GetPosition()->Position;
+  if (attacker->GetStatus()->kind == kTrackedProjectileKind) {
+    // Such a projectile's own position is its place within the launch
+    // track, not a point in the world: without its volume there is nothing
+    // to aim from, and the contact stays at the centre.
+    hxgl::S_VECTOR4 direction;
+    if (!GetProjectileContact(attacker, &direction, &s)) s = c;
+  }
 
   hxgl::S_VECTOR4 point = c;
   const hxgl::S_VECTOR4 d{s.x - c.x, s.y - c.y, s.z - c.z, s.w - c.w};

@@ -67,10 +67,11 @@ bool GetProjectileContact(CActDataBase* object, hxgl::S_VECTOR4* direction, hxgl
 // The contact of a damage collision: facing away from the attacker (the
 // collision's hit angle + pi about the vertical axis), placed on the hit
 // actor's sphere (its body radius around GetHitCenter) towards the source
-// (a projectile's damage volume centre for a kind-119 attacker, or its
-// position when it has no volume; else the attacker's position; the
-// centre itself when they meet; the victim's position stands for the
-// centre when its action is not a motion-node one), raised to at
+// (a projectile's damage volume centre for a kind-119 attacker, whose own
+// position lies within its launch track, so that without a volume the
+// contact stays at the centre; else the attacker's position; the centre
+// itself when they meet; the victim's position stands for the centre when
+// its action is not a motion-node one), raised to at
 // least 10 above the ground for an actor lying down (state 2), else to half
 // its body height above its position. False, out untouched, without a
 // target or an attacker.

@@ -35,6 +35,7 @@ constexpr int32_t kBlendLastMasterRow = 2359;
 constexpr int32_t kBlendLastVoiceModel = 238;
 
 const char* const kNoPartNameText = "";
+constexpr int32_t kEditPartNameLastArmour = 9;
 
 // Record byte 46 + b, b 0..23; -1 outside.
 int32_t LookPartByte(const EditOfficerRecord* record, int32_t b) {
@@ -84,7 +85,10 @@ const char* GetEditPartNameText(int32_t partType, int32_t model, int32_t male) {
   if (table == nullptr) return kNoPartNameText;
   if (model < 0) return GetEditDataText(0);
   const CXLSBinary& names = table->texts.tables[partType - kEditPartNameFirstType + 1];
-  const uint32_t column = male == 0 && names.GetColumnCount() > 1 ? 1u : 0u;
+  // Only the armours (parts 5..9) name by gender; the accessories,
+  // mustaches and beards read their first column for everyone.
+  const bool byGender = partType <= kEditPartNameLastArmour && male == 0;
+  const uint32_t column = byGender && names.GetColumnCount() > 1 ? 1u : 0u;
   return names.GetString(column, static_cast<uint32_t>(model));
 }
 

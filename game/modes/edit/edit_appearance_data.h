@@ -40,11 +40,12 @@ int32_t GetEditSoldierArmour(int32_t slot);
 
 // ================================================================ part names
 // Part types 5..13 each have a name table among the edit texts: text table
-// partType - 4, row = the part's model number. `male` (the callers' flag:
-// 1 for a male officer or a part both genders share) reads column 0; 0
-// reads column 1, the female names, where the table has one, else column
-// 0. A negative model number, or a part without a model, reads the default
-// text (edit-data text 0); another part type the empty text.
+// partType - 4, row = the part's model number. Types 10..13 read column
+// 0. For the armours (types 5..9) `male` (the callers' flag: 1 for a male
+// officer) reads column 0; 0 reads column 1, the female names, where the
+// table has one, else column 0. A negative model number, or a part without
+// a model, reads the default text (edit-data text 0); another part type
+// the empty text.
 
 inline constexpr int32_t kEditPartNameFirstType = 5;
 inline constexpr int32_t kEditPartNameLastType = 13;

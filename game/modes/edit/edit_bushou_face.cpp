@@ -768,9 +768,8 @@ void CUiSimpleLineHairType::Draw() {
 }
 
 const char* GetFacePartNameLineText(int32_t partType, int32_t item) {
-  if (item < 0) return "";
-  if (item == 0) return GetEditPartNameText(partType, -1, 1);
-  return GetEditPartNumberName(GetSelectedEditOfficer(), partType, item - 1, 1);
+  // Item 0 is row -1 of the names: the none text.
+  return item >= 0 ? GetEditPartNameText(partType, item - 1, 1) : "";
 }
 
 const char* GetMakeUpLineText(int32_t item) { return item >= 0 ? GetEditItemValueText(item, kFaceMakeUpKind) : ""; }

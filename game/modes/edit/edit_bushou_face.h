@@ -176,10 +176,9 @@ using CEditNoseListWin = CListWindow<FaceHairTypeList<kNoseItems, NoseFiltering>
 using CEditMouthListWin = CListWindow<FaceHairTypeList<kMouthItems, MouthFiltering>, int32_t>;
 
 // The lines of the lists whose items name parts (accessory 1 and 2,
-// mustache, beard): item 0 the none text (edit-data text 0), item i the
-// part name of part number i - 1 of `partType` as the edited officer's
-// gender has it (GetEditPartNumberName, the male column); an empty line
-// for a negative item.
+// mustache, beard): item 0 the none text (edit-data text 0), item i row
+// i - 1 of the name table of `partType` (GetEditPartNameText), the same
+// for both genders; an empty line for a negative item.
 const char* GetFacePartNameLineText(int32_t partType, int32_t item);
 // The make-up list's line: the make-up item's own text (item 0 none,
 // GetEditItemValueText of kind 37); an empty line for a negative item.

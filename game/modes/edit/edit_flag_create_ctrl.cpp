@@ -76,13 +76,7 @@ void CEditFlagCreateWin::Describe() {
 
 void CEditFlagCreateWin::UpdateEmblemColourRow() {
   const int32_t kind = GetEditFlagItemValue(record, EDIT_FLAG_ITEM_EMBLEM_KIND);
-  const bool enabled = IsEditFlagEmblemColourEnabled(kind);
-  emblemColourButton.SetEnabled(enabled);
-  if (enabled) {
-    emblemColourButton.flags &= ~kButtonSkipped;
-  } else {
-    emblemColourButton.flags |= kButtonSkipped;
-  }
+  SetPageRowEnabled(&emblemColourButton, IsEditFlagEmblemColourEnabled(kind));
 }
 
 int32_t CEditFlagCreateWin::ReadPageInput() {
@@ -91,29 +85,16 @@ int32_t CEditFlagCreateWin::ReadPageInput() {
   const EditPageKeys keys = ReadEditPageKeys();
   const int32_t focus = FocusedId();
   const bool picture = GetEditFlagItemValue(record, EDIT_FLAG_ITEM_EMBLEM_KIND) == EMBLEM_KIND_PICTURE;
-  if (keys.Decided() && focus >= 0) {
-    PlayUiSe(kUiSeDecide);
-    return EDIT_PAGE_DECIDE;
-  }
-  if (keys.Cancelled()) {
-    PlayUiSe(kUiSeCancel);
-    return EDIT_PAGE_CANCEL;
-  }
+  const int32_t event = ReadPageDecideCancel(keys, focus >= 0);
+  if (event != EDIT_PAGE_NONE) return event;
   if ((keys.fresh & kEditPadExtra2) != 0 && focus == EDIT_FLAG_ITEM_EMBLEM && picture) {
     PlayUiSe(kUiSeDecide);
     return EDIT_PAGE_EXTRA2;
   }
-  if ((keys.fresh & kEditPadJump) != 0) {
-    if (focus != EDIT_FLAG_ITEM_COMPLETION) buttons.SetFocus(&completionButton, true);
-    return EDIT_PAGE_START;
-  }
+  if (ReadPageJump(keys, &buttons, &completionButton) == EDIT_PAGE_START) return EDIT_PAGE_START;
   if ((keys.fresh & kEditPadPageBack) != 0) return EDIT_PAGE_BACK;
   if ((keys.fresh & kEditPadPageForward) != 0) return EDIT_PAGE_NEXT;
-  if ((keys.repeat & kPadUp) != 0) return EDIT_PAGE_UP;
-  if ((keys.repeat & kPadDown) != 0) return EDIT_PAGE_DOWN;
-  if ((keys.repeat & kPadLeft) != 0) return EDIT_PAGE_LEFT;
-  if ((keys.repeat & kPadRight) != 0) return EDIT_PAGE_RIGHT;
-  return EDIT_PAGE_NONE;
+  return ReadPageMoves(keys, true);
 }
 
 void CEditFlagCreateWin::WriteBack() {

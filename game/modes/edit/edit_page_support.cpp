@@ -53,6 +53,42 @@ EditPageKeys ReadEditPageKeys() {
 
 uint32_t GetEditPageHeldKeys() { return GetHeld(GetPadStateBlock(), 0); }
 
+int32_t ReadPageDecideCancel(const EditPageKeys& keys, bool decidable) {
+  if (keys.Decided() && decidable) {
+    PlayUiSe(kUiSeDecide);
+    return EDIT_PAGE_DECIDE;
+  }
+  if (keys.Cancelled()) {
+    PlayUiSe(kUiSeCancel);
+    return EDIT_PAGE_CANCEL;
+  }
+  return EDIT_PAGE_NONE;
+}
+
+int32_t ReadPageJump(const EditPageKeys& keys, CButtonManager* buttons, CButton* completion) {
+  if ((keys.fresh & kEditPadJump) == 0) return EDIT_PAGE_NONE;
+  if (buttons->focused != completion) buttons->SetFocus(completion, true);
+  return EDIT_PAGE_START;
+}
+
+int32_t ReadPageMoves(const EditPageKeys& keys, bool sideways) {
+  if ((keys.repeat & kPadUp) != 0) return EDIT_PAGE_UP;
+  if ((keys.repeat & kPadDown) != 0) return EDIT_PAGE_DOWN;
+  if (!sideways) return EDIT_PAGE_NONE;
+  if ((keys.repeat & kPadLeft) != 0) return EDIT_PAGE_LEFT;
+  if ((keys.repeat & kPadRight) != 0) return EDIT_PAGE_RIGHT;
+  return EDIT_PAGE_NONE;
+}
+
+void SetPageRowEnabled(CButton* row, bool enabled) {
+  row->SetEnabled(enabled);
+  if (enabled) {
+    row->flags &= ~kButtonSkipped;
+  } else {
+    row->flags |= kButtonSkipped;
+  }
+}
+
 // ============================================================== the lists
 
 void DrawPageLineText(CPrimFont* font, float x, float y, int32_t colour, const char* text) {

@@ -78,6 +78,16 @@ struct EditPageKeys {
   bool Cancelled() const { return cancel != 0 && (fresh & cancel) != 0; }
 };
 EditPageKeys ReadEditPageKeys();
+// The parts of a page window's input step that the pages share: decide
+// (only when `decidable`) or cancel with its sound; the start key, which
+// puts the focus on `completion` unless it has it; up and down and, with
+// `sideways`, left and right, pressed or repeating. EDIT_PAGE_NONE when
+// the keys hold none of them.
+int32_t ReadPageDecideCancel(const EditPageKeys& keys, bool decidable);
+int32_t ReadPageJump(const EditPageKeys& keys, CButtonManager* buttons, CButton* completion);
+int32_t ReadPageMoves(const EditPageKeys& keys, bool sideways);
+// A row that takes changes, or one disabled and skipped by the moves.
+void SetPageRowEnabled(CButton* row, bool enabled);
 // The keys of pad 0 held in this frame.
 uint32_t GetEditPageHeldKeys();
 

@@ -245,26 +245,6 @@ bool FindSideEntry(int32_t side, int32_t officer, int32_t* status) {
   return false;
 }
 
-// ------------------------------------------------------------- land sets
-
-uint32_t RealmLandBit(int32_t land) { return IsRealmLand(land) ? 1u << land : 0u; }
-
-uint32_t GetLandsHeldBy(int32_t officer) {
-  uint32_t lands = 0;
-  for (int32_t land = 0; IsOfficer(officer) && land < kLandCount; ++land) {
-    if (GetLandHolder(land) == officer) lands |= RealmLandBit(land);
-  }
-  return lands;
-}
-
-uint32_t GetLandsOfInfluence(int32_t influence) {
-  uint32_t lands = 0;
-  for (int32_t land = 0; IsRealmInfluence(influence) && land < kLandCount; ++land) {
-    if (GetLandHolderInfluence(land) == influence) lands |= RealmLandBit(land);
-  }
-  return lands;
-}
-
 // ------------------------------------------------------------ the aftermath
 
 void RunRealmBattleAftermath() {

@@ -125,14 +125,6 @@ bool IsRealmBattle();
 // The officer stands in the side's table; its status there in `status`.
 bool FindSideEntry(int32_t side, int32_t officer, int32_t* status);
 
-// ------------------------------------------------------------- land sets
-// Sets of lands as one bit per land 0..23: the bit of one land (0 for
-// another value), the lands an officer holds and the lands whose holder
-// serves an influence (empty for an officer or influence out of range).
-uint32_t RealmLandBit(int32_t land);
-uint32_t GetLandsHeldBy(int32_t officer);
-uint32_t GetLandsOfInfluence(int32_t influence);
-
 // ------------------------------------------------------------ the aftermath
 // The first half of the result processing: the context built; after a
 // realm battle the troops left go back to the purses, then merit,

@@ -10,12 +10,9 @@
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_services.h"
 #include "game/realm/realm_shop_rules.h"
-#include "game/ui/sprite_text.h"
+#include "game/realm/screens/realm_captions.h"
 
 namespace {
-
-constexpr float kScreenWidth = 1280.0f;
-constexpr float kScreenHeight = 720.0f;
 
 struct ShopEntry {
   int32_t commandId;
@@ -126,12 +123,7 @@ void CDominyCmdImmigration::Execute() {
   SetLandMaskAll(&landMap, true);
   (void)frame->AttachWindow(&landMap);
   landMap.Activate(kTransitionFadeIn);
-  TextPoint position{};
-  TextPoint size{};
-  CalcMessageBoxLayout(followUpText, false, &position, &size);
-  const FrameRect place{kScreenWidth, kScreenHeight - kImmigrationNoticeMargin - size.y, size.x, size.y};
-  frame->OpenMessageAndWait(followUpText, 0, 0, &place);
-  SetCurFrameMessageCallback(this, &FinishImmigration);
+  (void)ShowCenteredMessage(followUpText, CaptionOwner{this, &FinishImmigration});
 }
 
 void FinishImmigration(void* object) {

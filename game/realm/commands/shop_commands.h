@@ -36,10 +36,9 @@ inline constexpr int32_t kEquipItemShopPicture = 26;
 inline constexpr int32_t kStratagemShopPicture = 0;
 inline constexpr int32_t kTradeShopPicture = 27;
 inline constexpr int32_t kAppointmentPicture = 10;
-// Where immigration's land map and notice stand.
+// Where immigration's land map stands; its notice is a realm caption.
 inline constexpr float kImmigrationMapX = 364.0f;
 inline constexpr float kImmigrationMapY = 100.0f;
-inline constexpr float kImmigrationNoticeMargin = 100.0f;
 
 // ------------------------------------------------------------------ the shops
 // Command 58 the weapon shop, 59 the equipment items, 60 the stratagems,

@@ -36,10 +36,12 @@ constexpr int32_t kSummaryCampaigns = 5;
 constexpr int32_t kSummaryHighOrder = 6;
 constexpr int32_t kSummaryLowOrder = 7;
 
-constexpr int32_t kPairCounterEvents = 0;
-constexpr int32_t kPairCounterEvents14And15 = 1;
 constexpr int32_t kCounterOfEvent404 = 73;
 constexpr int32_t kCounterOfEvent470 = 74;
+// The pair counters are the title words of the player's battles by
+// result, so these two events count among the title counters instead.
+constexpr int32_t kCounterOfEvents20And107To113 = 75;
+constexpr int32_t kCounterOfEvents14And15 = 76;
 constexpr int32_t kEventCounterOffset267 = 200;
 constexpr int32_t kAchievementEvents36To52 = 42;
 constexpr int32_t kAchievementEvents271And272 = 29;
@@ -80,8 +82,8 @@ void CountEvent(RealmPlayerRecord* player, int32_t e, int32_t finalStep) {
   if (counter >= 0) IncrementStatisticsCounter(player, counter);
   if (finalStep == 1 && Within(e, 4, 6)) SetLifeTitleContextFlag(GetLifeTitleContext(), true);
   if (finalStep == 1 && Within(e, 8, 10)) SetLifeTitleContextFlag(GetLifeTitleContext(), false);
-  if (finalStep == 1 && (e == 14 || e == 15)) IncrementStatisticsPair(player, kPairCounterEvents14And15);
-  if (e == 20 || Within(e, 107, 113)) IncrementStatisticsPair(player, kPairCounterEvents);
+  if (finalStep == 1 && (e == 14 || e == 15)) IncrementStatisticsCounter(player, kCounterOfEvents14And15);
+  if (e == 20 || Within(e, 107, 113)) IncrementStatisticsCounter(player, kCounterOfEvents20And107To113);
 }
 
 const char* OfficerName(int32_t officer) { return GetOfficerName(GetRealmOfficer(officer)); }

@@ -11,8 +11,10 @@
 // Counters the end of an event raises, in the player record's statistics
 // (realm_player_record.h): events 3..11 title counter e; events 267..272
 // title counters 67..72, event 404 counter 73 and event 470 counter 74;
-// events 20 and 107..113 pair counter 0; events 14 and 15, when they end
-// at step 1, pair counter 1. Every counter stops at 999.
+// events 20 and 107..113 counter 75; events 14 and 15, when they end at
+// step 1, counter 76. Every counter stops at 999. The title words (the
+// pair counters among them, which count the player's battles) are not
+// touched.
 //
 // Threads: the thread that steps the residence.
 

@@ -6,18 +6,14 @@
 #include "game/app/frame.h"
 #include "game/data/tables/text_tables.h"
 #include "game/realm/realm_accessors.h"
+#include "game/realm/screens/realm_captions.h"
 #include "game/realm/screens/realm_text_lookups.h"
-#include "game/ui/sprite_text.h"
 
 namespace {
 
 constexpr int32_t kInfluences = 40;
 // The map's highlight is the owner's: neither the cursor nor selection.
 constexpr int32_t kMapOwnerHighlight = 2;
-// The message sits this far above the screen's bottom edge.
-constexpr float kMessageBottomGap = 100.0f;
-constexpr float kScreenWidth = 1280.0f;
-constexpr float kScreenHeight = 720.0f;
 
 uint32_t HeldLands(int32_t influence) {
   uint32_t lands = 0;
@@ -57,14 +53,8 @@ bool CDominyChangeAllianceInfo::ShowNextNotice() {
     const char* name = FormatInfluenceName(influence);
     FormatTextWithTexts(noticeText, sizeof noticeText, GetSystemText(kAllianceNoticeText), &name, 1);
     // A notice without choices: it waits for the player's press, whose
-    // close runs the callback. Measured as that window is, so its bottom
-    // edge sits the gap above the screen's.
-    TextPoint size{};
-    CalcMessageBoxLayout(noticeText, false, nullptr, &size);
-    // An x past the screen keeps the message centred across it.
-    const FrameRect place{kScreenWidth, kScreenHeight - size.y - kMessageBottomGap, 0.0f, 0.0f};
-    (void)OpenFrameMessageAndWait(noticeText, 0, 0, &place);
-    SetCurFrameMessageCallback(this, &OnNoticeAnswered);
+    // close runs the callback.
+    (void)ShowCenteredMessage(noticeText, CaptionOwner{this, &OnNoticeAnswered});
     return true;
   }
   return false;

@@ -91,11 +91,15 @@ void CDominyCommandAppointmentCtrlWindow::Open(int32_t show, int32_t, int32_t) {
 }
 
 void CDominyCommandAppointmentCtrlWindow::ShowStepHelp() {
+  // The cancel question and the closed window keep the line they have.
+  if (step < kAppointmentStepPosts || step > kAppointmentStepMinions) return;
   int32_t help = kAppointmentHelpChoose;
   if (step == kAppointmentStepPosts) {
     help = positionSel.CursorOfficer() < 0                          ? kAppointmentHelpVacant
            : positionSel.cursorRow < kAppointmentFirstPrefectRow ? kAppointmentHelpPost
                                                                    : kAppointmentHelpMemberPost;
+  } else if (step == kAppointmentStepMinions) {
+    help = kAppointmentHelpPost;
   }
   ShowSpeakerPanel(help, true);
 }

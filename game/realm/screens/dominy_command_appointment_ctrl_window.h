@@ -88,7 +88,8 @@ class CDominyCommandAppointmentCtrlWindow : public CCtrlWindow {
   // The answer to question 2368: 2 removes the cursor row's officer.
   void AnswerRemoveMessage(int32_t answer);
   static void OnRemoveMessage(void* window);
-  // Step 0's help for the cursor row, 260 while a candidate list is open.
+  // Step 0's help for the cursor row, 261 in the followers step, 260 while
+  // a candidate list or the land map is open; other steps keep the line.
   void ShowStepHelp();
   // The rows and the current snapshot taken again.
   void Refresh();

@@ -22,7 +22,8 @@ struct CaptionOwner {
 // The place of a caption of `text` (the empty text for null): the size of
 // its message box (CalcMessageBoxLayout), centred across and its bottom
 // 100 pixels above the bottom of the screen. Without an anchor frame the
-// caption is parked at (1280, 720), off the screen, with the same size.
+// place is (1280, 720) with the same size, which a frame reads as centred
+// both ways.
 // Nothing when `out` is null.
 void PlaceCaption(const CFrame* anchor, const char* text, FrameRect* out);
 // Opens `text` on the current frame at the caption's place as a message

@@ -55,7 +55,8 @@ void CGimmickBasic::OnActorContact(int32_t, int32_t, const hxgl::S_VECTOR4*) {}
 
 bool CGimmickBasic::WantsActorContact() { return false; }
 
-bool CGimmickBasic::HitTest(hxgl::S_VECTOR4*, hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*) {
+bool CGimmickBasic::HitTest(hxgl::S_VECTOR4*, hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*,
+                           int32_t) {
   return false;
 }
 

@@ -107,10 +107,11 @@ class CGimmickBasic {
   // 10: it wants the contacts of slot 9. Base: false.
   virtual bool WantsActorContact();
   // 11: whether a point (moving with `vector`) is inside the gimmick's
-  // volume; when it is, the push it gets is written to both outputs (the
-  // gusts). Base: false.
+  // volume, or rides on the part of object id `entryId` (-1 none); when it
+  // is, the push it gets is written to both outputs (the gusts; the ships
+  // carry what stands on them). Base: false.
   virtual bool HitTest(hxgl::S_VECTOR4* outForce, hxgl::S_VECTOR4* outCopy, const hxgl::S_VECTOR4* point,
-                       const hxgl::S_VECTOR4* vector);
+                       const hxgl::S_VECTOR4* vector, int32_t entryId);
   // 12: base: stores the state, true.
   virtual bool SetState(int32_t state);
   // 13: base: false.

@@ -2,6 +2,7 @@
 
 #include "engine/core/math/matrix_product.h"
 #include "engine/core/math/quaternion.h"
+#include "game/actor/collision/collision_world_context.h"
 #include "game/stage/gimmick/gimmick_basic.h"
 #include "game/stage/gimmick/gimmick_parts.h"
 #include "game/stage/gimmick/gimmick_services.h"
@@ -50,6 +51,32 @@ void PlaceEntryFromGroup(const StageObjectRecord* group, StageObjectPart* entry)
   S_VECTOR4 scale;
   hxgl::MatrixDecomposeToTransform(&translation, &rotation, &scale, &turned);
   if (!hxgl::Vec4SafeNormalize(&rotation, &entry->rotation)) entry->rotation = kept;
+}
+
+void FollowEntryCollisionBody(StageObjectPart* entry) {
+  if (entry == nullptr || entry->collisionIds == nullptr || entry->collisionLocal == nullptr ||
+      entry->collisionSlots <= 0) {
+    return;
+  }
+  const int32_t id = entry->collisionIds[0];
+  if (id < 0 || id >= kCollisionIdCount || GetCollisionObject(id) == nullptr) return;
+  S_VECTOR4 rotation{0.0f, 0.0f, 0.0f, 1.0f};
+  GetCollisionOrientation(id, &rotation);
+  S_MATRIX44 body;
+  GetCollisionTransform(id, &body);
+  const S_VECTOR4 centre{body.m[3][0], body.m[3][1], body.m[3][2], 1.0f};
+  // A body the solver blew up would carry the part off to nowhere.
+  if (!hxgl::Vec4IsFinite(&rotation) || !hxgl::Vec4IsFinite(&centre)) return;
+  // The object stands at the part's collision local matrix times the part's
+  // world; undoing that local matrix gives the part back exactly, wherever
+  // the shape sits in the part's box.
+  const S_MATRIX44 world = hxgl::MatrixProductOf(hxgl::MatrixInverseAffineOf(entry->collisionLocal[0]), body);
+  S_VECTOR4 unit;
+  if (!hxgl::Vec4SafeNormalize(&rotation, &unit)) return;
+  entry->rotation = unit;
+  entry->position = S_VECTOR4{world.m[3][0], world.m[3][1], world.m[3][2], 1.0f};
+  RebuildPartMatrix(entry);
+  UpdatePartBounds(entry);
 }
 
 void TransformEntryLocalPose(const StageObjectPart* entry, const S_VECTOR4& localPosition,

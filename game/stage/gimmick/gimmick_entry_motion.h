@@ -37,6 +37,13 @@ void SyncEntryCollisionFromPose(StageObjectPart* entry, const hxgl::S_VECTOR4& p
 // scale, so a flat or mirrored part still turns truly. Nothing for a null
 // object or part, or a part without definition.
 void PlaceEntryFromGroup(const StageObjectRecord* group, StageObjectPart* entry);
+// The part follows its first collision object (a body the physics moved):
+// it takes the object's rotation and stands where the object's placement
+// puts it through the part's collision local matrix; its matrix and
+// bounds follow, its collision is left as it is. Nothing for a null part,
+// a part without a collision object, or an object whose pose is not
+// finite.
+void FollowEntryCollisionBody(StageObjectPart* entry);
 // A pose in the part's frame carried into the world: the position through
 // the part's world matrix (w 1), the rotation as the part's rotation times
 // the local one. Nothing for a null part or output.

@@ -77,7 +77,7 @@ void CGimmickGust::Update(float dt) {
 }
 
 bool CGimmickGust::HitTest(S_VECTOR4* outForce, S_VECTOR4* outCopy, const S_VECTOR4* point,
-                           const S_VECTOR4* vector) {
+                           const S_VECTOR4* vector, int32_t) {
   if (state != kStateBlowing || point == nullptr) return false;
   if (width <= 0.0f || length <= 0.0f) return false;
   S_VECTOR4 local;
@@ -132,7 +132,7 @@ bool IsPlayerInActiveGust(const StageGimmickSet* set) {
     if (gimmick == nullptr || gimmick->kind != kGimmickKindGust) continue;
     S_VECTOR4 force;
     S_VECTOR4 copy;
-    if (gimmick->HitTest(&force, &copy, &player, &still)) return true;
+    if (gimmick->HitTest(&force, &copy, &player, &still, -1)) return true;
   }
   return false;
 }

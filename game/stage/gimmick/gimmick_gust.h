@@ -43,7 +43,7 @@ class CGimmickGust : public CGimmickBasic {
   // the faded push of the frame, at least the length of `vector` in the
   // first 1,000 units; w 0) into both outputs, true. Otherwise false.
   bool HitTest(hxgl::S_VECTOR4* outForce, hxgl::S_VECTOR4* outCopy, const hxgl::S_VECTOR4* point,
-               const hxgl::S_VECTOR4* vector) override;
+               const hxgl::S_VECTOR4* vector, int32_t entryId) override;
   bool SetState(int32_t state) override;
   bool IsRequestDone(int32_t request) override;
   bool ApplyRequest(int32_t request) override;

@@ -15,9 +15,9 @@
 // visibility bits, the demo event test, the attack behind a hit and the
 // attack actors, the player link and ground object, the battle map's
 // passages, the action events, the item drop and battle-object loss, the
-// burnt models, the stage's ramp, rocking, path, gust and water tables and
-// the carrying-ship ray. Tests install fakes through ScopedServices
-// (tests/support/scoped_services.h). Every member starts as the answer of
+// burnt models, the stage's ramp, rocking, path, gust and water tables,
+// the carrying-ship ray and the water heights. Tests install fakes through
+// ScopedServices (tests/support/scoped_services.h). Every member starts as the answer of
 // a world without that owner: no effect starts, no camera sees anything,
 // no hit can be read, no attack is created. "Installed by" names the owner
 // that fills the member.
@@ -210,6 +210,14 @@ struct GimmickServices {
   // point (0, -60, 0), or its anchor for display kind 4. False without a
   // model display. Awaits the model display screen. Default: none.
   bool (*modelDisplayBannerPoint)(hxgl::S_VECTOR4* out) = [](hxgl::S_VECTOR4*) { return false; };
+
+  // --- the water (installed by the stage environment) ---
+  // `GetWaterHeightAt` and `GetWaterBaseHeight`: the water's height at the
+  // point and its base height; false when the stage has no water or its
+  // surface cannot be sampled. Awaits a water surface that answers heights.
+  // Default: no water (the ships keep their base height).
+  bool (*waterHeightAt)(const hxgl::S_VECTOR4* point, float* height, float* baseHeight) =
+      [](const hxgl::S_VECTOR4*, float*, float*) { return false; };
 };
 
 const GimmickServices& GetGimmickServices();

@@ -1,9 +1,10 @@
 #pragma once
 // CGimmickShipAttachmentTemplate<T>: a gimmick of class T that rides on a
 // ship (kinds 40, 47, 49, 50, 51: a crate, a plain object, a fire, an
-// effect object). On its first update it finds the ship under it and
-// keeps its placement relative to the ship's hull; from then on the object
-// goes wherever the hull goes, then T's own update runs.
+// effect object). Until it has a ship, each update looks for the ship
+// under it (one may sail in below it later) and, once found, keeps its
+// placement relative to the ship's hull; from then on the object goes
+// wherever the hull goes. T's own update runs after either.
 
 #include "engine/core/math/matrix44.h"
 #include "game/stage/gimmick/gimmick_basic.h"
@@ -25,20 +26,17 @@ class CGimmickShipAttachmentTemplate : public T {
  public:
   void Attach(StageObjectRecord* owner) override {
     ship_ = nullptr;
-    searched_ = false;
     T::Attach(owner);
   }
   void Reset() override {
     ship_ = nullptr;
-    searched_ = false;
     T::Reset();
   }
   void Update(float dt) override {
-    if (!searched_) {
-      searched_ = true;
+    if (ship_ == nullptr) {
       ship_ = FindCarryingShip(this->owner);
       if (ship_ != nullptr) relative_ = GetPlacementOnShip(this->owner, ship_);
-    } else if (ship_ != nullptr) {
+    } else {
       FollowCarryingShip(this->owner, ship_, relative_);
     }
     T::Update(dt);
@@ -48,6 +46,5 @@ class CGimmickShipAttachmentTemplate : public T {
 
  private:
   CGimmickShipBasic* ship_ = nullptr;
-  bool searched_ = false;
   hxgl::S_MATRIX44 relative_{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
 };

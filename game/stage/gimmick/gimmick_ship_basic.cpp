@@ -29,6 +29,21 @@ constexpr float kFireDistance = 3000.0f;
 // A time past the end of any recorded path.
 constexpr float kPathEnd = 1.0e9f;
 
+// The hull closes this share a frame of the gap between its height above
+// its base and the water's swell above the water's base.
+constexpr float kWaterFollowShare = 0.1f;
+
+// The hull's height as it rides the water: without water it keeps its
+// base height.
+float HeightOnWater(float base, float aboveBase, const S_VECTOR4& centre) {
+  float water = 0.0f;
+  float waterBase = 0.0f;
+  if (!GetGimmickServices().waterHeightAt(&centre, &water, &waterBase)) return base;
+  const float height = base + aboveBase + ((water - waterBase) - aboveBase) * kWaterFollowShare;
+  // A swell that is no number would take the ship and its riders with it.
+  return std::isfinite(height) ? height : base;
+}
+
 S_MATRIX44 Placement(const S_VECTOR4& rotation, const S_VECTOR4& position) {
   S_MATRIX44 out;
   hxgl::MatrixFromQuatTrans(&out, &rotation, &position);
@@ -63,6 +78,17 @@ float GetShipRampHeight(const CGimmickShipBasic* ship, int32_t i) {
   return part != nullptr ? part->localMax.z - 100.0f : 0.0f;
 }
 
+bool IsShipRampEntry(const CGimmickShipBasic* ship, int32_t entryId, bool* isRamp) {
+  if (ship == nullptr || entryId < 0) return false;
+  const StageObjectRecord* owner = ship->owner;
+  if (owner == nullptr || owner->firstEntry == nullptr || owner->entryCount <= 0) return false;
+  // A group's parts carry consecutive ids from its first part's.
+  const int32_t n = entryId - static_cast<int32_t>(owner->firstEntry[0].objectId);
+  if (n < 0 || n >= owner->entryCount) return false;
+  if (isRamp != nullptr) *isRamp = n >= kShipFirstRampPart && n < kShipFirstRampPart + kShipRampCount;
+  return true;
+}
+
 bool GetShipRampPosition(const CGimmickShipBasic* ship, int32_t i, S_VECTOR4* out) {
   const StageObjectPart* part = ship != nullptr && i >= 0 && i < kShipRampCount ? ship->RampPart(i) : nullptr;
   if (part == nullptr || out == nullptr) return false;
@@ -85,6 +111,23 @@ void CGimmickShipBasic::Reset() {
   inverseHull = hullMotion = objectMatrix_ = placedHullInverse_ = kIdentity;
   parts.fill(nullptr);
   placedParts_ = 0;
+}
+
+bool CGimmickShipBasic::HitTest(S_VECTOR4* outForce, S_VECTOR4* outCopy, const S_VECTOR4* point, const S_VECTOR4*,
+                                int32_t entryId) {
+  bool isRamp = false;
+  if (point == nullptr || !IsShipRampEntry(this, entryId, &isRamp)) return false;
+  const int32_t ramp = entryId - static_cast<int32_t>(owner->firstEntry[0].objectId) - kShipFirstRampPart;
+  const S_MATRIX44& motion =
+      isRamp && ramps_ != nullptr && ramps_->ramps[ramp].state == kRampLowered ? ramps_->ramps[ramp].matrix : hullMotion;
+  const S_VECTOR4 from{point->x, point->y, point->z, 1.0f};
+  S_VECTOR4 to;
+  hxgl::TransformPoint(&motion, &from, &to);
+  const S_VECTOR4 push{to.x - from.x, to.y - from.y, to.z - from.z, 0.0f};
+  if (!std::isfinite(push.x) || !std::isfinite(push.y) || !std::isfinite(push.z)) return false;
+  if (outForce != nullptr) *outForce = push;
+  if (outCopy != nullptr) *outCopy = push;
+  return true;
 }
 
 S_MATRIX44 CGimmickShipBasic::HullMatrix() const {
@@ -497,7 +540,9 @@ void CGimmickShipBasic::RockShip(float phase) {
   const float s = std::sin((1.0f - std::cos(hxgl::kPi * phase)) * hxgl::kPi * 0.5f);
   const float tiltX = rocking_ != nullptr ? rocking_->tiltX * s : 0.0f;
   const float tiltZ = rocking_ != nullptr ? rocking_->tiltZ * s : 0.0f;
+  const float aboveBase = owner->position.y - basePosition.y;
   owner->position = basePosition;
+  owner->position.y = HeightOnWater(basePosition.y, std::isfinite(aboveBase) ? aboveBase : 0.0f, owner->centre);
   owner->rotation = TurnAboutLocalX(baseRotation, tiltX);
   const S_VECTOR4 zAxis{0.0f, 0.0f, 1.0f, 0.0f};
   S_VECTOR4 turn;

@@ -156,6 +156,13 @@ class CGimmickShipBasic : public CGimmickBasic {
   // the durability repaired), movement at the start of its path.
   void Start() override;
   void Reset() override;
+  // What stands on the part of object id entryId is carried by the ship's
+  // motion of the last update: by its ramp's motion when the part is a
+  // lowered ramp, else by the hull's. The push (the point's motion, w 0)
+  // goes into both outputs (each may be null). False for id -1, a part
+  // not of this ship, a null point, or a push that is not finite.
+  bool HitTest(hxgl::S_VECTOR4* outForce, hxgl::S_VECTOR4* outCopy, const hxgl::S_VECTOR4* point,
+               const hxgl::S_VECTOR4* vector, int32_t entryId) override;
 
   bool SetShipState(int32_t shipState);
   // 0: new tilt, timer 10 s, hull at rest, rocking; 1 (from 0): finish the
@@ -244,8 +251,8 @@ class CGimmickShipBasic : public CGimmickBasic {
   void StopAllEffects();
   void SinkShip(bool quiet);
   void RestoreShipParts();
-  // The hull posed at the rocking phase (0 at rest), every part but the
-  // ramps re-placed, the ramps re-posed.
+  // The hull posed at the rocking phase (0 at rest) and riding the water's
+  // swell, every part but the ramps re-placed, the ramps re-posed.
   void RockShip(float phase);
   void PlaceParts(bool withRamps);
   void PoseShipRamp(int32_t i);
@@ -277,6 +284,10 @@ float ShipRockingDegrees(int32_t seaDirectionIndex);
 // minus 100); 0 for a missing ramp. `GetShipRampPosition`: the ramp
 // part's position; false for a missing ramp.
 float GetShipRampHeight(const CGimmickShipBasic* ship, int32_t i);
+// Whether the object id names one of the ship's parts; isRamp (may be
+// null) then tells whether it is one of the ramp parts 1..4. False, with
+// isRamp untouched, for a null ship or an id of none of its parts.
+bool IsShipRampEntry(const CGimmickShipBasic* ship, int32_t entryId, bool* isRamp);
 bool GetShipRampPosition(const CGimmickShipBasic* ship, int32_t i, hxgl::S_VECTOR4* out);
 
 // `AttachPartToOwner`: the part's placement in its owner's frame (its

@@ -166,6 +166,10 @@ void SetBaseFlagDesignWord(CGimmickBaseFlag* flag, int32_t design) {
   cloth.clothSubDesign = 0;
 }
 
+CGimmickBaseFlag* GetStageBaseFlag(const float colour[4], StageGimmickSet* set) {
+  return set != nullptr ? SetStageBaseFlagColours(&set->flags, colour) : nullptr;
+}
+
 CGimmickBaseFlag* SetStageBaseFlagColours(StageFlagTable* table, const float colour[4]) {
   if (table == nullptr || colour == nullptr) return nullptr;
   if (GetGimmickServices().previewMode() || ShowsModelDisplay()) {

@@ -39,6 +39,9 @@ void SetBaseFlagDesignWord(CGimmickBaseFlag* flag, int32_t design);
 // flag 0x1000 with one of 0x60), only the single banner. The last flag
 // coloured (null when none).
 CGimmickBaseFlag* SetStageBaseFlagColours(StageFlagTable* table, const float colour[4]);
+// The same on a stage set's flag table (the edit designers pass the one
+// GetCurStageSetSlot7 answers); null for a null set.
+CGimmickBaseFlag* GetStageBaseFlag(const float colour[4], StageGimmickSet* set);
 
 // --- 2. Setting flags ---
 

@@ -96,13 +96,21 @@ bool GetStageActionSequenceCentre(const StageGimmickSet* set, int32_t n, hxgl::S
 // --- 2. Ships ---
 
 bool HitTestStageShips(const StageGimmickSet* set, hxgl::S_VECTOR4* outForce, hxgl::S_VECTOR4* outCopy,
-                       const hxgl::S_VECTOR4* point, const hxgl::S_VECTOR4* vector) {
+                       const hxgl::S_VECTOR4* point, const hxgl::S_VECTOR4* vector, int32_t entryId) {
   if (set == nullptr) return false;
   for (int32_t i = 0; i < set->shipsHarboursGusts.count; ++i) {
     CGimmickBasic* ship = set->shipsHarboursGusts.items[i];
-    if (ship != nullptr && ship->HitTest(outForce, outCopy, point, vector)) return true;
+    if (ship != nullptr && ship->HitTest(outForce, outCopy, point, vector, entryId)) return true;
   }
   return false;
+}
+
+bool RequestShipListEntry(const StageGimmickSet* set, int32_t n) {
+  constexpr int32_t kAddressedShips = 4;
+  constexpr int32_t kShipListRequest = 2;
+  if (set == nullptr) return false;
+  CGimmickBasic* ship = ListEntry(set->shipsHarboursGusts, n, kAddressedShips);
+  return ship != nullptr && ship->ApplyRequest(kShipListRequest);
 }
 
 bool IsMoveShipBeforeRequest3(const StageGimmickSet* set, int32_t n) {

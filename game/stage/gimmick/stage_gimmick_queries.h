@@ -51,9 +51,14 @@ bool GetStageActionSequenceCentre(const StageGimmickSet* set, int32_t n, hxgl::S
 // --- 2. Ships ---
 
 // HitTest of each ship, harbour and gust in turn until one answers true
-// (that one's push is in the outputs).
+// (that one's push is in the outputs); entryId is the object id of the
+// part the point stands on (-1 none).
 bool HitTestStageShips(const StageGimmickSet* set, hxgl::S_VECTOR4* outForce, hxgl::S_VECTOR4* outCopy,
-                       const hxgl::S_VECTOR4* point, const hxgl::S_VECTOR4* vector);
+                       const hxgl::S_VECTOR4* point, const hxgl::S_VECTOR4* vector, int32_t entryId);
+// Request 2 applied to entry n of the ships list (only its first four
+// entries are addressed this way); true when the gimmick took it. False
+// for n outside 0..3 or past the list.
+bool RequestShipListEntry(const StageGimmickSet* set, int32_t n);
 // The moving ship of object index n has not yet arrived where request 3
 // takes it (moving ships are named by object index, as gates are).
 bool IsMoveShipBeforeRequest3(const StageGimmickSet* set, int32_t n);

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "engine/core/memory/program_heap.h"
@@ -710,13 +711,26 @@ bool SameBlock(const PictureLoadBlock& a, const PictureLoadBlock& b) {
          a.pictureKind == b.pictureKind && a.slot == b.slot;
 }
 
-}  // namespace
-
-TEST_F(EditPictureTest, RequestStepFillsTheLoadFromTheRecord) {
+// Flag 3 with a symbol emblem, flag 4 with a text emblem, soldier 6 with
+// a logo.
+void SetStepRecords() {
   SetFlag(3, 12, 2, 1, 90, 5);
   SetFlag(4, 1, 0, 0, 7, 2);
   SoldierAt(6, 14) = 2;
   SoldierAt(6, 15) = 130;
+}
+
+// No request, no load pending, nothing loaded.
+void ResetStep(PictureRequests* object) {
+  ClearPictureRequests(object);
+  object->loadPending = 0;
+  GetPictureLoadState()->state.store(kPictureLoadNone);
+}
+
+}  // namespace
+
+TEST_F(EditPictureTest, RequestStepFillsTheLoadFromTheRecord) {
+  SetStepRecords();
   const struct {
     int32_t kind;
     int32_t picture;
@@ -727,9 +741,7 @@ TEST_F(EditPictureTest, RequestStepFillsTheLoadFromTheRecord) {
       {kPictureKindSoldier, 6, {-1, -1, -1, 130, 2, 1}},
   };
   for (const auto& c : cases) {
-    ClearPictureRequests(object_);
-    object_->loadPending = 0;
-    SetLoadState(kPictureLoadNone);
+    ResetStep(object_);
     ASSERT_TRUE(PushPictureRequest(object_, PictureQueue::kFace, 4, c.kind, 1, context_, 0, nullptr, c.picture));
     EXPECT_TRUE(StepPictureRequests(object_, 4)) << c.picture;
     EXPECT_EQ(object_->face[1].picture, c.picture);
@@ -789,4 +801,106 @@ TEST_F(PictureLoaderTest, KickQueuesTheLoaderOnceAndTheLoadCompletes) {
   EXPECT_EQ(FirstByte(load->designs[1][0]), 0x60);
   EXPECT_EQ(FirstByte(load->flagBases[1][0]), 0x42);
   ShutdownBackReaders();
+}
+
+TEST_F(EditPictureTest, RequestStepLeavesTheLoadAloneUntilTheRequestsItServesAreComposed) {
+  // Flag 3 waits in block 0 for its load; a request of another block, or a
+  // face of the same block behind a waiting cloth, would take the one load
+  // block and its textures from it (a text emblem by making the load
+  // state -1, which no load ever turns into 2 again).
+  SetFlag(3, 1, 1, 1, 2, 1);
+  SetFlag(4, 2, 0, 1, 5, 2);
+  SoldierAt(6, 14) = 0;
+  const struct {
+    const char* name;
+    PictureQueue waiting;
+    PictureQueue next;
+    uint32_t nextBlock;
+    int32_t nextKind;
+    int32_t nextPicture;
+  } cases[] = {
+      {"a flag face of block 1", PictureQueue::kFace, PictureQueue::kFace, 1, 0, 4},
+      {"a soldier text emblem of block 2", PictureQueue::kFace, PictureQueue::kFace, 2, kPictureKindSoldier, 6},
+      {"a face of block 0 behind its cloth", PictureQueue::kCloth, PictureQueue::kFace, 0, 0, 4},
+  };
+  for (const auto& c : cases) {
+    ResetStep(object_);
+    ASSERT_TRUE(PushPictureRequest(object_, c.waiting, 0, 0, 1, context_, 0, nullptr, 3));
+    ASSERT_TRUE(StepPictureRequests(object_, 0)) << c.name;
+    const PictureLoadBlock served = GetPictureLoadState()->block;
+    // The kick queued the loader and it has finished.
+    object_->loadPending = 0;
+    SetLoadState(kPictureLoadDone);
+    ASSERT_TRUE(PushPictureRequest(object_, c.next, c.nextBlock, c.nextKind, 2, context_, 0, nullptr, c.nextPicture));
+    EXPECT_FALSE(StepPictureRequests(object_, c.nextBlock)) << c.name;
+    EXPECT_EQ(GetPictureLoadState()->state.load(), kPictureLoadDone) << c.name;
+    EXPECT_TRUE(SameBlock(GetPictureLoadState()->block, served)) << c.name;
+    EXPECT_EQ(object_->face[c.nextBlock].picture, -1) << c.name << ": still queued";
+    // Once block 0 is drawn, the next request is served.
+    InScene([&] {
+      ComposeFacePictures(object_, 0);
+      ComposeFlagCloth(object_, 0);
+    });
+    ASSERT_EQ(object_->face[0].picture, -1) << c.name;
+    ASSERT_EQ(object_->cloth[0].picture, -1) << c.name;
+    (void)StepPictureRequests(object_, c.nextBlock);
+    EXPECT_EQ(object_->face[c.nextBlock].picture, c.nextPicture) << c.name;
+  }
+}
+
+TEST_F(EditPictureTest, TheSteppingSideSeesASlotThePassesComposeOnTheDrawingThread) {
+  // The 3D scenes step on their worker while the main thread draws: a push
+  // (and the request step) asks whether a slot is composed while a pass
+  // marks it so.
+  Replace(&GetPictureLoadState()->picture, 0xFFFFFFFFu);
+  SoldierAt(7, 14) = 1;
+  SetLoadState(kPictureLoadDone);
+  ASSERT_TRUE(PushPictureRequest(object_, PictureQueue::kFace, 1, kPictureKindSoldier, 3, context_, 0, nullptr, 7));
+  Serve(PictureQueue::kFace, 1);
+  std::thread stepper([this] {
+    PictureRequest drained;
+    for (;;) {
+      const bool pushed =
+          PushPictureRequest(object_, PictureQueue::kFace, 0, kPictureKindSoldier, 3, nullptr, 0, nullptr, 7);
+      if (!pushed) continue;
+      // Installed at once, nothing queued, once the slot reads composed.
+      if (!PopPictureRequest(&object_->faceQueues[0], &drained)) return;
+    }
+  });
+  InScene([&] { ComposeFacePictures(object_, 1); });
+  stepper.join();
+  EXPECT_EQ(object_->faceQueues[0].count, 0u);
+  EXPECT_EQ(Entry(0), &object_->faceTargets[3]->slot);
+}
+
+TEST_F(EditPictureTest, OneStepSharesTheLoadOnlyBetweenTheFaceAndClothOfOneFlag) {
+  // The one load block holds one picture and one slot's rows: a cloth of
+  // another flag, of another slot or behind a soldier's emblem waits for
+  // the next load instead of taking the face's picture from it.
+  SetStepRecords();
+  const struct {
+    const char* name;
+    int32_t faceKind;
+    int32_t facePicture;
+    int32_t faceSlot;
+    int32_t clothPicture;
+    bool shared;
+    PictureLoadBlock block;  // mask, design, flag base, picture, kind, slot
+  } cases[] = {
+      {"one flag", 0, 3, 1, 3, true, {2, 12, 5, 90, 1, 1}},
+      {"another flag", 0, 4, 1, 3, false, {0, 1, 2, -1, 0, 1}},
+      {"another slot", 0, 3, 2, 3, false, {2, 12, 5, 90, 1, 2}},
+      {"a soldier", kPictureKindSoldier, 6, 1, 3, false, {-1, -1, -1, 130, 2, 1}},
+  };
+  for (const auto& c : cases) {
+    ResetStep(object_);
+    ASSERT_TRUE(PushPictureRequest(object_, PictureQueue::kFace, 0, c.faceKind, c.faceSlot, context_, 0, nullptr,
+                                   c.facePicture));
+    ASSERT_TRUE(PushPictureRequest(object_, PictureQueue::kCloth, 0, 0, 1, context_, 0, nullptr, c.clothPicture));
+    EXPECT_TRUE(StepPictureRequests(object_, 0)) << c.name;
+    EXPECT_EQ(object_->face[0].picture, c.facePicture) << c.name;
+    EXPECT_EQ(object_->cloth[0].picture, c.shared ? c.clothPicture : -1) << c.name;
+    EXPECT_EQ(object_->clothQueues[0].count, c.shared ? 0u : 1u) << c.name;
+    EXPECT_TRUE(SameBlock(GetPictureLoadState()->block, c.block)) << c.name;
+  }
 }

@@ -59,6 +59,31 @@ class EditWorkFixture : public ::testing::Test {
     std::memcpy(block, bytes.data(), bytes.size());
     ASSERT_TRUE(AttachEditTexts(&edit->texts, block, static_cast<uint32_t>(bytes.size())));
   }
+  // Edit texts whose table `table` holds the rows `male` (and a second
+  // column `female` when given), table 0 the one row "none" and the
+  // others the one row "R0".
+  static void LoadNameTables(int32_t table, const std::vector<std::string>& male,
+                             const std::vector<std::string>& female) {
+    datawriters::LinkDataContainerWriter package(0);
+    for (int32_t t = 0; t < kEditTextTableCount; ++t) {
+      if (t == table) {
+        datawriters::XLTableWriter names(female.empty() ? std::vector<uint8_t>{0} : std::vector<uint8_t>{0, 0});
+        for (size_t r = 0; r < male.size(); ++r) {
+          if (female.empty()) {
+            names.AddRow({male[r]});
+          } else {
+            names.AddRow({male[r], female[r]});
+          }
+        }
+        package.Add(names.Build());
+      } else {
+        datawriters::XLTableWriter other({0});
+        other.AddRow({t == 0 ? "none" : "R0"});
+        package.Add(other.Build());
+      }
+    }
+    AttachEditTextPackage(package.Build());
+  }
   // The model word of part-cell `number` of `partType` in body row
   // `bodyRow` (0 male, 1 female).
   static void SetEditPartCellModel(int32_t partType, int32_t bodyRow, int32_t number, int16_t model) {

@@ -646,6 +646,7 @@ TEST(GameServices, TheStageReachesItsGimmicksAndTheGimmicksReachTheShell) {
   EXPECT_EQ(gimmick.readAttack, defaults.readAttack);
   EXPECT_EQ(gimmick.createAttackActor, defaults.createAttackActor);
   EXPECT_EQ(gimmick.findCarryingShip, defaults.findCarryingShip);
+  EXPECT_EQ(gimmick.waterHeightAt, defaults.waterHeightAt);
 
   // Without their owners the installed members answer "none".
   if (GetRenderMgr() != nullptr) DestroyRenderMgr();

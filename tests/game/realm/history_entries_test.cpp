@@ -47,6 +47,13 @@ TEST_F(HistoryEntries, OfficerListsTakeTheFirstFreeEntryUntilFull) {
     c.add(1000, "late", 2103);  // nothing in range: the entry stays free
     EXPECT_EQ(c.officers(Block())[0], -1);
     EXPECT_EQ(c.stamps(Block())[0], 0);
+    // The chronology lists an entry by its stamp: an entry without an
+    // officer must leave the free entry untouched.
+    c.add(12, "ghost", -1);
+    EXPECT_EQ(c.officers(Block())[0], -1);
+    EXPECT_EQ(c.stamps(Block())[0], 0) << "an entry without an officer is not written";
+    EXPECT_STREQ(GetPlayerBlockText(&Block(), c.text, 0), "");
+    EXPECT_EQ(Block().listASixth[0], -1);
     c.add(999, "first", 7);
     EXPECT_EQ(c.officers(Block())[0], 7);
     EXPECT_EQ(c.stamps(Block())[0], 999);

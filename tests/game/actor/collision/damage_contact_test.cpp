@@ -321,15 +321,23 @@ TEST_F(ProjectileContactTest, AProjectilesContactAimsAtItsDamageVolume) {
   EXPECT_NEAR(out.m[0][0], -1.0f, 1e-6f);
   EXPECT_NEAR(out.m[2][2], -1.0f, 1e-6f);
 
-  // Without a volume (the owner's node lost its track) the projectile's
-  // own position is the source: 150 back along x and 20 up, so the contact
-  // moves 10 along (-150, 20, 0) / sqrt(22900).
+  // Without a volume (the owner's node lost its track, or the projectile
+  // its owner) nothing places it in the world: its own position (0, 6, 0)
+  // is its place within the track. The contact stays at the victim's hit
+  // centre rather than leaning towards the world's origin.
   node_.launchTrack = nullptr;
   victim->position.Position = hxgl::S_VECTOR4{150.0f, -14.0f, 0.0f, 1.0f};
   ASSERT_TRUE(PlaceDamageContact(&collision, &out));
-  const float k = 10.0f / std::sqrt(22900.0f);
-  const hxgl::S_VECTOR4 fallback{out.m[3][0], out.m[3][1], out.m[3][2], out.m[3][3]};
-  ExpectPoint(fallback, 150.0f - 150.0f * k, -14.0f + 20.0f * k, 0.0f, 1.0f, "towards the projectile itself");
+  const hxgl::S_VECTOR4 noTrack{out.m[3][0], out.m[3][1], out.m[3][2], out.m[3][3]};
+  ExpectPoint(noTrack, 150.0f, -14.0f, 0.0f, 1.0f, "no track: the hit centre");
+  node_.launchTrack = &track_;
+  ContactShot* orphan = Projectile(1253, nullptr);
+  ASSERT_NE(orphan, nullptr);
+  orphan->position.Position = hxgl::S_VECTOR4{0.0f, 6.0f, 0.0f, 1.0f};
+  CActCollideDamageNoMasterObj2Unit orphanHit(orphan, victim);
+  ASSERT_TRUE(PlaceDamageContact(&orphanHit, &out));
+  const hxgl::S_VECTOR4 noOwner{out.m[3][0], out.m[3][1], out.m[3][2], out.m[3][3]};
+  ExpectPoint(noOwner, 150.0f, -14.0f, 0.0f, 1.0f, "no owner: the hit centre");
 }
 
 TEST_F(DamageContactTest, NoContactWithoutBothActors) {

@@ -53,31 +53,6 @@ class EditAppearanceDataTest : public EditWorkFixture {
   static void SetPalette(int32_t palette, int32_t entry, uint8_t c0, uint8_t c1, uint8_t c2) {
     GetEditPalettes()[GetEditPaletteFirst(palette) + entry] = {c0, c1, c2};
   }
-  // Edit texts whose table 1 + k holds `names[k]` (a row per name, a
-  // second column when `female` is given), the others as the fixture makes
-  // them.
-  static void LoadNameTables(int32_t table, const std::vector<std::string>& male,
-                             const std::vector<std::string>& female) {
-    datawriters::LinkDataContainerWriter package(0);
-    for (int32_t t = 0; t < kEditTextTableCount; ++t) {
-      if (t == table) {
-        datawriters::XLTableWriter names(female.empty() ? std::vector<uint8_t>{0} : std::vector<uint8_t>{0, 0});
-        for (size_t r = 0; r < male.size(); ++r) {
-          if (female.empty()) {
-            names.AddRow({male[r]});
-          } else {
-            names.AddRow({male[r], female[r]});
-          }
-        }
-        package.Add(names.Build());
-      } else {
-        datawriters::XLTableWriter other({0});
-        other.AddRow({t == 0 ? "none" : "R0"});
-        package.Add(other.Build());
-      }
-    }
-    AttachEditTextPackage(package.Build());
-  }
 };
 
 void ExpectColour(const hxgl::S_VECTOR4& colour, float r, float g, float b, float a = 1.0f) {
@@ -123,7 +98,7 @@ TEST_F(EditAppearanceDataTest, PartNamesComeFromTheTypesNameTableByModel) {
   // Part type 10's names are text table 6.
   LoadNameTables(6, {"Helm", "Band", "Crown"}, {"Veil", "Comb", "Tiara"});
   EXPECT_STREQ(GetEditPartNameText(10, 2, 1), "Crown");
-  EXPECT_STREQ(GetEditPartNameText(10, 2, 0), "Tiara");
+  EXPECT_STREQ(GetEditPartNameText(10, 2, 0), "Crown");  // accessories: column 0 for both
   EXPECT_STREQ(GetEditPartNameText(10, -1, 1), "none");  // the default text
   EXPECT_STREQ(GetEditPartNameText(10, 30, 1), "");      // past the table
   EXPECT_STREQ(GetEditPartNameText(4, 0, 1), "");         // hair has no name table
@@ -136,11 +111,15 @@ TEST_F(EditAppearanceDataTest, PartNamesComeFromTheTypesNameTableByModel) {
   EXPECT_STREQ(GetEditPartName(2, 10, 1), "Band");
   Officer(2)->data.flags |= kFemale;
   EXPECT_STREQ(GetEditPartName(2, 10, 1), "Helm");
-  EXPECT_STREQ(GetEditPartNumberName(2, 10, 5, 0), "Veil");
+  EXPECT_STREQ(GetEditPartNumberName(2, 10, 5, 0), "Helm");
   Officer(2)->data.appearanceWords[10] = -1;
   EXPECT_STREQ(GetEditPartName(2, 10, 1), "none");
   EXPECT_STREQ(GetEditPartName(1200, 10, 1), "none");
 
+  // An armour's female names are its table's second column.
+  LoadNameTables(2, {"Plate", "Scale"}, {"Robe", "Silk"});
+  EXPECT_STREQ(GetEditPartNameText(6, 1, 1), "Scale");
+  EXPECT_STREQ(GetEditPartNameText(6, 1, 0), "Silk");
   // A table with one column serves both genders.
   LoadNameTables(8, {"Thin", "Full"}, {});
   SetCell(12, true, 1, 1);

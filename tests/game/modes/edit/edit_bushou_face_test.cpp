@@ -357,23 +357,25 @@ TEST_F(EditBushouFaceTest, HairTypeLinesNameTheirItemsByRow) {
                 sizeof(CEditEyeListWin) > 0 && sizeof(CEditNoseListWin) > 0 && sizeof(CEditMouthListWin) > 0);
 }
 
-TEST_F(EditBushouFaceTest, PartNameLinesNameEachItemsPartByItsCell) {
-  LoadEditTexts({{0, "none"}});
-  // Every cell names model 0 (row 0 of its name table, "R0") but the ones
-  // set to none here: the first accessory's male part 2 and female part 0.
-  SetEditPartCellModel(10, 0, 2, -1);
-  SetEditPartCellModel(10, 1, 0, -1);
+TEST_F(EditBushouFaceTest, PartNameLinesNameTheirItemsByRow) {
+  // The first accessory's names: text table 6.
+  LoadNameTables(6, {"Helm", "Band", "Crown"}, {"Veil", "Comb", "Tiara"});
+  // A list line names row item - 1 of its name table, whatever cell the
+  // edited officer's gender gives that part number.
+  SetEditPartCellModel(10, 0, 2, 0);
+  SetEditPartCellModel(10, 1, 2, -1);
   Record()->data.flags &= static_cast<uint16_t>(~0x2);
   EXPECT_STREQ(GetFacePartNameLineText(10, 0), "none");
-  EXPECT_STREQ(GetFacePartNameLineText(10, 1), "R0");
-  EXPECT_STREQ(GetFacePartNameLineText(10, 3), "none");  // item 3 is part 2
+  EXPECT_STREQ(GetFacePartNameLineText(10, 1), "Helm");
+  EXPECT_STREQ(GetFacePartNameLineText(10, 3), "Crown");
   EXPECT_STREQ(GetFacePartNameLineText(10, -1), "");
-  EXPECT_STREQ(GetFacePartNameLineText(11, 3), "R0");
-  EXPECT_STREQ(GetFacePartNameLineText(13, 51), "none");  // past the beard's 50 cells
+  EXPECT_STREQ(GetFacePartNameLineText(10, 4), "");  // past the table
   Record()->data.flags |= 0x2;
-  EXPECT_STREQ(GetFacePartNameLineText(10, 1), "none");
-  EXPECT_STREQ(GetFacePartNameLineText(10, 3), "R0");
+  EXPECT_STREQ(GetFacePartNameLineText(10, 3), "Crown");
+  EXPECT_STREQ(GetFacePartNameLineText(11, 1), "R0");
+  EXPECT_STREQ(GetFacePartNameLineText(13, 51), "");
   // The make-up lines are the make-up item's texts.
+  LoadEditTexts({{0, "none"}});
   EXPECT_STREQ(GetMakeUpLineText(0), "none");
   EXPECT_STREQ(GetMakeUpLineText(3), "R302");
   EXPECT_STREQ(GetMakeUpLineText(-1), "");

@@ -113,4 +113,77 @@ TEST_F(ModelViewerContextTest, MarkViewerActorFlagsActorZeroOfAShownOfficer) {
   EXPECT_EQ(actor.status.flags.load(), kOtherFlags);
 }
 
+// A soldier in an armour: shown once per slot and variant; a variant of 60
+// or more is refused; the loader's variant survives a clear only while it
+// is the one asked for.
+TEST_F(ModelViewerContextTest, SoldierVariantsShowOncePerSlotAndVariant) {
+  SetViewerVariant(&viewer_, 4, 12);
+  EXPECT_EQ(viewer_.variantId, 4);
+  EXPECT_EQ(viewer_.variant, 12);
+  EXPECT_EQ(viewer_.appliedVariant, 12);
+  EXPECT_EQ(GetViewerContentKind(&viewer_), 1);
+
+  // The same slot and variant, or a variant out of range, change nothing.
+  viewer_.subject = 77;
+  SetViewerVariant(&viewer_, 4, 12);
+  SetViewerVariant(&viewer_, 5, 60);
+  EXPECT_EQ(viewer_.subject, 77);
+  EXPECT_EQ(viewer_.variantId, 4);
+
+  ClearViewerContent(&viewer_);
+  EXPECT_EQ(viewer_.appliedVariant, 12);
+  viewer_.variant = 13;
+  ClearViewerContent(&viewer_);
+  EXPECT_EQ(viewer_.appliedVariant, -1);
+  for (int32_t field : {viewer_.officerId, viewer_.costume, viewer_.variantId, viewer_.subject, viewer_.charaId,
+                        viewer_.weapon}) {
+    EXPECT_EQ(field, -1);
+  }
+  EXPECT_EQ(GetViewerContentKind(&viewer_), 5);
+}
+
+// A subject is built again even when it is shown (the designers change a
+// horse under its subject); a character id shown already is left alone.
+TEST_F(ModelViewerContextTest, SubjectsReloadCharacterIdsDoNot) {
+  SetViewerSubject(&viewer_, 40);
+  EXPECT_EQ(viewer_.subject, 40);
+  EXPECT_EQ(GetViewerContentKind(&viewer_), 2);
+  viewer_.variantId = 3;
+  SetViewerSubject(&viewer_, 40);
+  EXPECT_EQ(viewer_.subject, 40);
+  EXPECT_EQ(viewer_.variantId, -1);
+  SetViewerSubject(&viewer_, -1);
+  EXPECT_EQ(viewer_.subject, -1);
+
+  SetViewerCharaId(&viewer_, 200);
+  EXPECT_EQ(viewer_.charaId, 200);
+  viewer_.variantId = 3;
+  SetViewerCharaId(&viewer_, 200);
+  EXPECT_EQ(viewer_.variantId, 3);
+}
+
+TEST_F(ModelViewerContextTest, OfficerLoadedWithoutAnOfficer) {
+  EXPECT_TRUE(IsViewerOfficerLoaded(nullptr));
+  EXPECT_TRUE(IsViewerOfficerLoaded(&viewer_));
+  viewer_.weapon = 10;
+  EXPECT_EQ(GetViewerContentKind(&viewer_), 3);
+  EXPECT_FALSE(IsViewerContentLoading(&viewer_));
+  viewer_.weapon = -1;
+  viewer_.item = 41;
+  EXPECT_EQ(GetViewerContentKind(&viewer_), 4);
+}
+
+// An edit officer's look changes under the same person, so a reload builds
+// him again each time; without it the second call changes nothing.
+TEST_F(ModelViewerContextTest, EditOfficersReloadOnlyWhenAsked) {
+  SetViewerPerson(&viewer_, 900, true, false);
+  ASSERT_EQ(viewer_.officerId, 900);
+  viewer_.costume = 11;
+  SetViewerPerson(&viewer_, 900, false, false);
+  EXPECT_EQ(viewer_.costume, 11);
+  SetViewerPerson(&viewer_, 900, true, false);
+  EXPECT_EQ(viewer_.costume, -1);
+  EXPECT_EQ(viewer_.previousPerson, -1);
+}
+
 }  // namespace model_viewer_context_test

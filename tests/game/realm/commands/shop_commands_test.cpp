@@ -243,6 +243,8 @@ TEST_F(ShopCommands, ImmigrationShowsItsLandAndMovesThePlayerWhenResolved) {
   EXPECT_EQ(command.landMap.view.targetLands, kLandMapAllLands);
   EXPECT_FLOAT_EQ(command.landMap.x, kImmigrationMapX);
   EXPECT_EQ(MessageText(), "moved to <M" + std::to_string(22686 + 11) + ">");
+  const FrameRect& notice = screen_.CurrentMessageWindow().frame;
+  EXPECT_FLOAT_EQ(notice.y + notice.height, 720.0f - 100.0f) << "a caption above the screen's bottom";
   EXPECT_EQ(command.ended, 0);
   (void)FinishCurFrameMessage();
   EXPECT_EQ(command.ended, 1);

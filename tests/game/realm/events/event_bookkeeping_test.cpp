@@ -173,27 +173,26 @@ TEST_F(EventBookkeeping, AnEventsEndCountsFlagsAndWritesHistory) {
     int32_t event;
     int32_t step;
     int32_t counter;       // title counter raised, -1 none
-    int32_t pair;          // pair counter raised, -1 none
     uint32_t flags;        // summary word 0 afterwards
     bool officerEvent;     // the ruler's officer event
     bool singleRecord1;    // the second officer's record
   };
   const Case cases[] = {
-      {3, 1, 3, -1, 0, true, false},
-      {5, 1, 5, -1, 0x01000000u, true, false},  // flag B
-      {9, 1, 9, -1, 0x00010000u, true, false},  // flag A
-      {4, 2, 4, -1, 0, false, false},
-      {11, 1, 11, -1, 0, false, false},
-      {14, 1, -1, 1, 0, false, false},
-      {15, 0, -1, -1, 0, false, false},
-      {20, 3, -1, 0, 0, false, true},
-      {110, 2, -1, 0, 0, false, false},
-      {448, 0, -1, -1, 0, false, true},
-      {491, 1, -1, -1, 0, false, false},
-      {565, 7, -1, -1, 0, false, true},
-      {267, 0, 67, -1, 0, false, false},
-      {404, 0, 73, -1, 0, false, false},
-      {470, 0, 74, -1, 0, false, false},
+      {3, 1, 3, 0, true, false},
+      {5, 1, 5, 0x01000000u, true, false},  // flag B
+      {9, 1, 9, 0x00010000u, true, false},  // flag A
+      {4, 2, 4, 0, false, false},
+      {11, 1, 11, 0, false, false},
+      {14, 1, 76, 0, false, false},
+      {15, 0, -1, 0, false, false},
+      {20, 3, 75, 0, false, true},
+      {110, 2, 75, 0, false, false},
+      {448, 0, -1, 0, false, true},
+      {491, 1, -1, 0, false, false},
+      {565, 7, -1, 0, false, true},
+      {267, 0, 67, 0, false, false},
+      {404, 0, 73, 0, false, false},
+      {470, 0, 74, 0, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.event * 10 + c.step);
@@ -203,7 +202,11 @@ TEST_F(EventBookkeeping, AnEventsEndCountsFlagsAndWritesHistory) {
     SetSecondOfficer(41);
     RecordEventOutcome(c.event, c.step);
     for (int32_t i = 0; i < 100; ++i) EXPECT_EQ(Player()->statistics.counters[i], i == c.counter ? 1 : 0) << i;
-    for (int32_t i = 0; i < 2; ++i) EXPECT_EQ(Player()->statistics.pairCounters[i], i == c.pair ? 1 : 0) << i;
+    // Title words 0 and 1 count the player's battles by result; no event
+    // end may raise them.
+    for (int32_t word = 0; word < kTitleWordCount; ++word) {
+      EXPECT_EQ(GetTitleWord(&Player()->statistics, word), 0) << "title word " << word;
+    }
     EXPECT_EQ(Summary().words[0], c.flags);
     EXPECT_EQ(History().listAOfficers[0], c.officerEvent ? kRuler : -1);
     if (c.officerEvent) {

@@ -26,6 +26,7 @@
 #include "game/realm/realm_list_predicates.h"
 #include "game/ui/list_data_base.h"
 #include "game/realm/realm_services.h"
+#include "game/ui/shared_ui_records.h"
 #include "tests/game/realm/realm_world.h"
 #include "tests/support/scoped_services.h"
 
@@ -560,6 +561,37 @@ TEST_F(AppointmentWindow, EventsOutsideTheirStepDoNothing) {
   window.OnPostEvent(11);  // the post list is not the step
   EXPECT_EQ(finished, 0);
   EXPECT_FALSE(HasAppointmentChanged(window.snapshots[0]));
+}
+
+// The help line names what the cursor row's post asks for on the posts,
+// and what each later step asks for.
+TEST_F(AppointmentWindow, TheHelpLineFollowsTheStepAndThePostRow) {
+  Start();
+  ASSERT_TRUE(CreateSharedMessageRecord());
+  struct Case {
+    int32_t step;
+    int32_t row;
+    int32_t help;
+  };
+  const Case cases[] = {
+      {kAppointmentStepPosts, 0, kAppointmentHelpPost},        {kAppointmentStepPosts, 1, kAppointmentHelpPost},
+      {kAppointmentStepPosts, 2, kAppointmentHelpMemberPost},  {kAppointmentStepPosts, 3, kAppointmentHelpVacant},
+      {kAppointmentStepStrategist, 0, kAppointmentHelpChoose}, {kAppointmentStepMarshal, 0, kAppointmentHelpChoose},
+      {kAppointmentStepPrefect, 2, kAppointmentHelpChoose},    {kAppointmentStepLand, 2, kAppointmentHelpChoose},
+      {kAppointmentStepMinions, 2, kAppointmentHelpPost},
+  };
+  for (const Case& c : cases) {
+    window.step = c.step;
+    window.positionSel.cursorRow = c.row;
+    GetSpeakerPanel()->ownerId = -1;
+    window.ShowStepHelp();
+    EXPECT_EQ(GetSpeakerPanel()->ownerId, c.help) << "step " << c.step << " row " << c.row;
+  }
+  window.step = kAppointmentStepCancelQuestion;
+  GetSpeakerPanel()->ownerId = -1;
+  window.ShowStepHelp();
+  EXPECT_EQ(GetSpeakerPanel()->ownerId, -1) << "the cancel question keeps the line it has";
+  ReleaseSharedMessageRecord();
 }
 
 // The panel beside a candidate list follows its cursor and closes with it;

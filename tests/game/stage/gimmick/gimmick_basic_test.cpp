@@ -83,7 +83,7 @@ TEST(GimmickBasic, AttachResetAndBaseOperations) {
   EXPECT_FALSE(gimmick.GetSaveState(nullptr));
   EXPECT_FALSE(gimmick.IsTargetable());
   EXPECT_FALSE(gimmick.WantsActorContact());
-  EXPECT_FALSE(gimmick.HitTest(nullptr, nullptr, nullptr, nullptr));
+  EXPECT_FALSE(gimmick.HitTest(nullptr, nullptr, nullptr, nullptr, -1));
   EXPECT_FALSE(gimmick.ApplyRequest(0));
   EXPECT_FALSE(gimmick.IsRequestDone(0));
   EXPECT_TRUE(gimmick.SetState(6));

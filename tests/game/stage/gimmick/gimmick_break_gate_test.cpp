@@ -177,6 +177,33 @@ TEST_F(BreakGateTest, ALastHitBreaksTheGateInTheNextUpdate) {
   }
 }
 
+TEST_F(BreakGateTest, TheDamageStageChangesAtTheMaximumAndAtHalfOfIt) {
+  struct Case {
+    float durability;
+    int32_t stage;
+  };
+  // Durability class 2: a maximum of 50.
+  const Case cases[] = {{50.0f, 0}, {49.9f, 1}, {25.0f, 1}, {24.99f, 2}, {1.0f, 2}};
+  for (const Case& c : cases) {
+    CGimmickShoushaGate gate;
+    Attach(&gate, 19);
+    gate.durability = c.durability;
+    gate.Update(1.0f / 60.0f);
+    EXPECT_EQ(gate.damageStage, 0) << c.durability << ": an open gate's damage is not looked at";
+    ASSERT_TRUE(gate.ApplyRequest(1));
+    ASSERT_TRUE(gate.ApplyRequest(3));
+    StepGate(&gate, 1.6f);
+    ASSERT_EQ(gate.state, 2);
+    EXPECT_EQ(gate.damageStage, c.stage) << c.durability;
+    EXPECT_EQ(gate.durability, c.durability) << "above 1 the gate stands";
+    gate.Reset();
+    for (StageObjectPart& p : gateParts_) {
+      ReleasePartCollision(&p);
+      p.flags = 0;
+    }
+  }
+}
+
 TEST_F(BreakGateTest, CatapultGateLosesOnlyTheLowerWallPieceWhenItSkipsAStage) {
   CGimmickCatapultGate gate;
   Attach(&gate, 20);

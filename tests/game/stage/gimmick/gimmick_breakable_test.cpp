@@ -37,6 +37,7 @@ struct BreakWorld {
   int32_t writeIndex = 0;
   StageObjectRecord* carrier = nullptr;
   S_VECTOR4 carrierRayFrom{};
+  int32_t carrierSearches = 0;
 
   static BreakWorld*& Current() {
     static BreakWorld* current = nullptr;
@@ -62,6 +63,7 @@ class GimmickBreakableTest : public GimmickFixture {
     services_->renderWriteIndex = [] { return B().writeIndex; };
     services_->findCarryingShip = [](const S_VECTOR4* from) {
       B().carrierRayFrom = *from;
+      ++B().carrierSearches;
       return B().carrier;
     };
     world_.attack.damage = 10;
@@ -571,19 +573,29 @@ TEST_F(GimmickBreakableTest, BaseFlagRaisesOneDesignAtATime) {
 
 // --- ship riders ---
 
-TEST_F(GimmickBreakableTest, ShipFireFindsItsShipAndRidesWithTheHull) {
+// A one-part dummy ship for the riders to find below them.
+struct RiddenShip {
   StageObjectPart hull;
-  StageObjectRecord shipOwner;
-  StageObjectDefinition shipDefinition;
-  shipDefinition.gimmickKind = kGimmickKindDummyShip;
-  shipOwner.definition = &shipDefinition;
-  shipOwner.firstEntry = &hull;
-  shipOwner.entryCount = 1;
-  hull.owner = &shipOwner;
+  StageObjectRecord owner;
+  StageObjectDefinition definition;
   CGimmickDummyShip ship;
-  ship.kind = kGimmickKindDummyShip;
-  ship.Attach(&shipOwner);
-  shipOwner.gimmick = &ship;
+  RiddenShip() {
+    definition.gimmickKind = kGimmickKindDummyShip;
+    owner.definition = &definition;
+    owner.firstEntry = &hull;
+    owner.entryCount = 1;
+    hull.owner = &owner;
+    ship.kind = kGimmickKindDummyShip;
+    ship.Attach(&owner);
+    owner.gimmick = &ship;
+  }
+};
+
+TEST_F(GimmickBreakableTest, ShipFireFindsItsShipAndRidesWithTheHull) {
+  RiddenShip ridden;
+  StageObjectPart& hull = ridden.hull;
+  StageObjectRecord& shipOwner = ridden.owner;
+  CGimmickDummyShip& ship = ridden.ship;
   bw_.carrier = &shipOwner;
 
   CGimmickShipAttachmentTemplate<CGimmickFire> fire;
@@ -619,6 +631,28 @@ TEST_F(GimmickBreakableTest, RiderWithoutAShipStaysWhereItIs) {
   rider.Update(1.0f / 60.0f);
   EXPECT_EQ(rider.CarryingShip(), nullptr);
   EXPECT_FLOAT_EQ(parts_[1].worldMatrix.m[3][0], 100.0f);
+}
+
+TEST_F(GimmickBreakableTest, RiderKeepsLookingUntilAShipLiesBelowIt) {
+  RiddenShip ridden;
+  StageObjectPart& hull = ridden.hull;
+  StageObjectRecord& shipOwner = ridden.owner;
+  CGimmickDummyShip& ship = ridden.ship;
+
+  CGimmickShipAttachmentTemplate<CGimmickBasic> rider;
+  AttachAs(&rider, 47);
+  rider.Update(1.0f / 60.0f);
+  rider.Update(1.0f / 60.0f);
+  EXPECT_EQ(bw_.carrierSearches, 2) << "each frame without a ship looks again";
+  EXPECT_FLOAT_EQ(parts_[1].worldMatrix.m[3][0], 100.0f);
+
+  bw_.carrier = &shipOwner;
+  rider.Update(1.0f / 60.0f);
+  EXPECT_EQ(rider.CarryingShip(), &ship);
+  hull.worldMatrix.m[3][0] += 500.0f;
+  rider.Update(1.0f / 60.0f);
+  EXPECT_EQ(bw_.carrierSearches, 3) << "a rider that has its ship stops looking";
+  EXPECT_FLOAT_EQ(parts_[1].worldMatrix.m[3][0], 600.0f);
 }
 
 TEST_F(GimmickBreakableTest, ProductCreatorsMakeTheBreakableClasses) {

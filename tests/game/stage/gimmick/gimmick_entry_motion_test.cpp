@@ -171,6 +171,39 @@ TEST_F(EntryMotionTest, CollisionFollowsAPoseWhileThePartStays) {
   SyncEntryCollisionFromPose(nullptr, before, QuarterTurnY());  // nothing
 }
 
+TEST_F(EntryMotionTest, APartFollowsItsCollisionBody) {
+  StageObjectPart& p = parts_[0];
+  ASSERT_TRUE(CreatePartCollision(&p));
+  const int32_t id = p.collisionIds[0];
+  // The body stands where a part at x = 500, turned a quarter, puts its
+  // first shape (1, 2, 3) off the part.
+  const S_VECTOR4 turn = QuarterTurnY();
+  const S_VECTOR4 bodyCentre{503.0f, 2.0f, -1.0f, 1.0f};
+  SetCollisionOrientation(id, &turn);
+  SetCollisionCentre(id, &bodyCentre);
+  FollowEntryCollisionBody(&p);
+  EXPECT_NEAR(p.position.x, 500.0f, kNear);
+  EXPECT_NEAR(p.position.y, 0.0f, kNear);
+  EXPECT_NEAR(p.position.z, 0.0f, kNear);
+  EXPECT_NEAR(std::fabs(p.rotation.y), std::fabs(turn.y), kTurnNear);
+  EXPECT_NEAR(p.worldMatrix.m[3][0], 500.0f, kNear) << "the matrix follows";
+  EXPECT_NEAR(p.centre.x, 500.0f, 0.1f) << "and the bounds";
+
+  // A body the solver lost leaves the part where it stood.
+  const S_VECTOR4 lost{std::nanf(""), 0.0f, 0.0f, 1.0f};
+  SetCollisionCentre(id, &lost);
+  FollowEntryCollisionBody(&p);
+  EXPECT_NEAR(p.position.x, 500.0f, kNear);
+  EXPECT_TRUE(std::isfinite(p.worldMatrix.m[3][0]));
+
+  // Without a collision object nothing moves.
+  StageObjectPart& bare = parts_[2];
+  const S_VECTOR4 before = bare.position;
+  FollowEntryCollisionBody(&bare);
+  EXPECT_EQ(bare.position.x, before.x);
+  FollowEntryCollisionBody(nullptr);
+}
+
 TEST_F(EntryMotionTest, APartIsPlacedBackWhereTheStageDataPutsItOnItsObject) {
   const S_VECTOR4 turn = QuarterTurnY();
   const S_VECTOR4 at{1000.0f, 0.0f, 0.0f, 1.0f};

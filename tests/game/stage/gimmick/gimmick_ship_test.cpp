@@ -539,6 +539,94 @@ TEST_F(GimmickShipTest, RockingTiltsTheHullAndStopsAtRest) {
   EXPECT_EQ(owner_.rotation.z, before.z);
 }
 
+hxgl::S_MATRIX44 Shift(float x, float y, float z) { return hxgl::S_MATRIX44{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {x, y, z, 1}}}; }
+
+TEST_F(GimmickShipTest, WhatStandsOnAShipIsCarriedByTheHullOrItsLoweredRamp) {
+  LowerRampZeroByTable();
+  auto ship = Make<CGimmickChainShip>(kGimmickKindChainShip);
+  ASSERT_EQ(ship->RampState(0), kRampLowered);
+  ASSERT_EQ(ship->RampState(1), kRampRaised);
+  ship->hullMotion = Shift(5.0f, 0.0f, 0.0f);
+  ship->Ramps()->ramps[0].matrix = Shift(0.0f, 2.0f, 0.0f);
+  ship->Ramps()->ramps[1].matrix = Shift(0.0f, 0.0f, 7.0f);
+  const S_VECTOR4 point{10.0f, 0.0f, 0.0f, 1.0f};
+  struct Case {
+    int32_t id;
+    bool carried;
+    bool ramp;
+    float dx, dy, dz;
+    const char* what;
+  };
+  const Case cases[] = {
+      {-1, false, false, 0, 0, 0, "no part"},
+      {199, false, false, 0, 0, 0, "an id before the ship's parts"},
+      {200 + kShipParts, false, false, 0, 0, 0, "an id past them"},
+      {200, true, false, 5, 0, 0, "the hull"},
+      {201, true, true, 0, 2, 0, "a lowered ramp by its own motion"},
+      {202, true, true, 5, 0, 0, "a raised ramp by the hull's"},
+      {205, true, false, 5, 0, 0, "a blocker by the hull's"},
+  };
+  for (const Case& c : cases) {
+    S_VECTOR4 force{9, 9, 9, 9};
+    S_VECTOR4 copy{9, 9, 9, 9};
+    ASSERT_EQ(ship->HitTest(&force, &copy, &point, nullptr, c.id), c.carried) << c.what;
+    bool ramp = !c.ramp;
+    EXPECT_EQ(IsShipRampEntry(ship.get(), c.id, &ramp), c.carried) << c.what;
+    if (!c.carried) continue;
+    EXPECT_EQ(ramp, c.ramp) << c.what;
+    EXPECT_NEAR(force.x, c.dx, 1e-4f) << c.what;
+    EXPECT_NEAR(force.y, c.dy, 1e-4f) << c.what;
+    EXPECT_NEAR(force.z, c.dz, 1e-4f) << c.what;
+    EXPECT_EQ(force.w, 0.0f) << c.what;
+    EXPECT_EQ(copy.x, force.x) << c.what;
+    EXPECT_EQ(copy.z, force.z) << c.what;
+  }
+  const S_VECTOR4 lost{std::nanf(""), 0.0f, 0.0f, 1.0f};
+  EXPECT_FALSE(ship->HitTest(nullptr, nullptr, &lost, nullptr, 200)) << "a push that is no number";
+  EXPECT_FALSE(ship->HitTest(nullptr, nullptr, nullptr, nullptr, 200));
+  EXPECT_TRUE(ship->HitTest(nullptr, nullptr, &point, nullptr, 200)) << "the outputs may be null";
+  EXPECT_FALSE(IsShipRampEntry(nullptr, 200, nullptr));
+}
+
+TEST_F(GimmickShipTest, ASailingShipCarriesItsDeckByTheFramesMotion) {
+  auto ship = Make<CGimmickMoveShip>(kGimmickKindMoveShip);
+  ASSERT_TRUE(ship->ApplyRequest(25));
+  SailStep(ship.get(), 2.0f);
+  ASSERT_EQ(ship->MoveState(), kMoveSailing);
+  ship->Update(1.0f / 60.0f);
+  const S_VECTOR4 deck{0.0f, 0.0f, 0.0f, 1.0f};
+  S_VECTOR4 push{};
+  ASSERT_TRUE(ship->HitTest(&push, nullptr, &deck, nullptr, 200));
+  EXPECT_NEAR(push.x, 100.0f / 60.0f, 1e-3f) << "the path moves it 100 units a second";
+  EXPECT_NEAR(push.y, 0.0f, 1e-4f);
+  EXPECT_NEAR(push.z, 0.0f, 1e-4f);
+}
+
+TEST_F(GimmickShipTest, ARockingShipRidesTheWatersSwellATenthAFrame) {
+  auto ship = Make<CGimmickChainShip>(kGimmickKindChainShip);
+  ASSERT_EQ(ship->RockingState(), kRockingOn);
+  services_->waterHeightAt = [](const S_VECTOR4*, float* height, float* base) {
+    *height = 130.0f;
+    *base = 100.0f;
+    return true;
+  };
+  ship->Update(1.0f / 60.0f);
+  EXPECT_NEAR(owner_.position.y, 3.0f, 1e-4f) << "a tenth of the 30-unit swell";
+  ship->Update(1.0f / 60.0f);
+  EXPECT_NEAR(owner_.position.y, 5.7f, 1e-4f) << "a tenth of what is left";
+  EXPECT_NEAR(shipParts_[kShipHullPart].position.y, 5.7f, 1e-4f) << "the hull rides with it";
+  services_->waterHeightAt = [](const S_VECTOR4*, float* height, float* base) {
+    *height = std::nanf("");
+    *base = 100.0f;
+    return true;
+  };
+  ship->Update(1.0f / 60.0f);
+  EXPECT_EQ(owner_.position.y, 0.0f) << "a swell that is no number leaves the base height";
+  services_->waterHeightAt = [](const S_VECTOR4*, float*, float*) { return false; };
+  ship->Update(1.0f / 60.0f);
+  EXPECT_EQ(owner_.position.y, 0.0f) << "without water the base height";
+}
+
 // Two harbours in slot 0, positions 0 and 1, whose ramps 0 face each other
 // across a gap; the second's ramp part stands `dx` along x and `dy` up from
 // the first's.

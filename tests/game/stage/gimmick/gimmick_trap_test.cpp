@@ -393,7 +393,7 @@ class GustTest : public TrapTest {
   bool PushAt(CGimmickGust* gust, float depth, float side, S_VECTOR4* force, const S_VECTOR4* vector = nullptr) {
     const S_VECTOR4 point{1000.0f + depth, 0.0f, -side, 1.0f};
     S_VECTOR4 copy{};
-    const bool inside = gust->HitTest(force, &copy, &point, vector);
+    const bool inside = gust->HitTest(force, &copy, &point, vector, -1);
     if (inside) {
       EXPECT_FLOAT_EQ(copy.x, force->x);
       EXPECT_FLOAT_EQ(copy.w, 0.0f);
@@ -494,7 +494,7 @@ TEST_F(GustTest, AGustNoLongerThanItsFullDepthPushesFullyWithoutDividingByNothin
     const S_VECTOR4 point{0.0f, 0.0f, c.depth, 1.0f};
     S_VECTOR4 force{};
     S_VECTOR4 copy{};
-    ASSERT_TRUE(gust.HitTest(&force, &copy, &point, nullptr)) << c.length;
+    ASSERT_TRUE(gust.HitTest(&force, &copy, &point, nullptr, -1)) << c.length;
     EXPECT_TRUE(std::isfinite(force.z)) << c.length;
     EXPECT_NEAR(force.z, kTrapFrame * 1500.0f, 1e-4f) << c.length << " at " << c.depth;
   }
@@ -531,7 +531,7 @@ TEST_F(GustTest, AGustWithoutAUsableBoxOrPointPushesNothing) {
     for (const S_VECTOR4& p : {S_VECTOR4{1500.0f, 0.0f, 0.0f, 1.0f}, S_VECTOR4{0.0f, 0.0f, 500.0f, 1.0f}}) {
       S_VECTOR4 force{};
       S_VECTOR4 copy{};
-      EXPECT_FALSE(gust.HitTest(&force, &copy, &p, nullptr)) << c.what;
+      EXPECT_FALSE(gust.HitTest(&force, &copy, &p, nullptr, -1)) << c.what;
     }
   }
   owner_.entryCount = kTrapParts;
@@ -547,7 +547,7 @@ TEST_F(GustTest, AGustWithoutAUsableBoxOrPointPushesNothing) {
   const float nan = std::nanf("");
   for (const S_VECTOR4& p : {S_VECTOR4{nan, 0.0f, 0.0f, 1.0f}, S_VECTOR4{1500.0f, 0.0f, nan, 1.0f}}) {
     S_VECTOR4 copy{};
-    EXPECT_FALSE(gust.HitTest(&force, &copy, &p, nullptr)) << "a point that is not a number is in no gust";
+    EXPECT_FALSE(gust.HitTest(&force, &copy, &p, nullptr, -1)) << "a point that is not a number is in no gust";
   }
 }
 

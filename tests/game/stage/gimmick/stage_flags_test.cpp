@@ -328,6 +328,12 @@ TEST_F(StageFlagsTest, StageColoursGoToEveryFlagOrOnlyToTheBannerOfTheModelDispl
   EXPECT_EQ(SetStageBaseFlagColours(table_, other), &banner);
   EXPECT_FLOAT_EQ(banner.colour[0], 0.1f);
   EXPECT_FLOAT_EQ(Cloth().x, 0.9f);
+  // The designers' form over a whole stage set: the same flags; no set
+  // colours nothing.
+  const float third[4] = {0.3f, 0.3f, 0.3f, 1.0f};
+  EXPECT_EQ(GetStageBaseFlag(third, &set_), &banner);
+  EXPECT_FLOAT_EQ(banner.colour[0], 0.3f);
+  EXPECT_EQ(GetStageBaseFlag(third, nullptr), nullptr);
 }
 
 TEST_F(StageFlagsTest, RebuildingTakesTheRecordsPartsAndMakesTheirCollisionAgain) {

@@ -32,7 +32,7 @@ class AnsweringGimmick : public CGimmickBasic {
     return accepts;
   }
   bool IsRequestDone(int32_t request) override { return request == doneRequest; }
-  bool HitTest(hxgl::S_VECTOR4*, hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*) override {
+  bool HitTest(hxgl::S_VECTOR4*, hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*, int32_t) override {
     ++hitTests;
     return hits;
   }
@@ -121,9 +121,17 @@ TEST_F(StageGimmickQueriesTest, ActionSequencesShipsAndTheTable) {
   ASSERT_TRUE(RegisterStageGimmick(set_.get(), ship));
   AnsweringGimmick* third = Answering(35);
   ship->hits = true;
-  EXPECT_TRUE(HitTestStageShips(set_.get(), nullptr, nullptr, nullptr, nullptr));
+  EXPECT_TRUE(HitTestStageShips(set_.get(), nullptr, nullptr, nullptr, nullptr, -1));
   EXPECT_EQ(first->hitTests, 1);
   EXPECT_EQ(third->hitTests, 0) << "the walk stops at the first hit";
+  EXPECT_TRUE(RequestShipListEntry(set_.get(), 2));
+  EXPECT_EQ(third->requests, std::vector<int32_t>{2}) << "the third ship of the list takes request 2";
+  third->accepts = false;
+  EXPECT_FALSE(RequestShipListEntry(set_.get(), 2)) << "a refused request";
+  EXPECT_FALSE(RequestShipListEntry(set_.get(), 3)) << "past the list";
+  EXPECT_FALSE(RequestShipListEntry(set_.get(), -1));
+  EXPECT_FALSE(RequestShipListEntry(nullptr, 0));
+  EXPECT_TRUE(first->requests.empty());
   EXPECT_TRUE(IsMoveShipBeforeRequest3(set_.get(), 3));
   EXPECT_FALSE(IsMoveShipBeforeRequest3(set_.get(), 0)) << "no moving ship of object index 0";
   ship->doneRequest = 3;

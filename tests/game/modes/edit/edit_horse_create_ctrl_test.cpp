@@ -1,0 +1,125 @@
+// The horse designer's screen: the type-and-coat page's layout and its
+// limited slider, the pages opened from the menu and closed back to it,
+// and the picks opened on the record's values.
+
+#include "game/modes/edit/edit_horse_create_ctrl.h"
+
+#include <gtest/gtest.h>
+
+#include "game/app/edit_table.h"
+#include "game/app/edit_table_access.h"
+#include "game/ui/button.h"
+#include "game/ui/ui_services.h"
+#include "tests/game/app/edit_work_fixture.h"
+#include "tests/support/scoped_services.h"
+
+namespace edit_horse_create_ctrl_test {
+
+constexpr int32_t kSlot = 8;
+
+class HorseScreenTest : public EditWorkFixture {
+ protected:
+  void SetUp() override {
+    EditWorkFixture::SetUp();
+    LoadEditTexts();
+    EditHorseRecord* horse = GetEditTableHorse(kSlot);
+    ASSERT_NE(horse, nullptr);
+    ResetHorseLook(&horse->look);
+    SetEditHorseInUse(horse, true);
+    ASSERT_GT(SetHorseName(&horse->look, "OLD") ? 1 : 0, 0);
+    SetEditCurrent(EDIT_CURRENT_HORSE, kSlot);
+    ctrl_.SetUp();
+    ctrl_.Open(1, 0, 0);
+    ASSERT_EQ(ctrl_.state.page, EDIT_HORSE_PAGE_MENU);
+  }
+  void TearDown() override {
+    ctrl_.TearDown();
+    EditWorkFixture::TearDown();
+  }
+  static EditHorseRecord* Horse() { return GetEditTableHorse(kSlot); }
+
+  ScopedServices<&GetUiServices, &InstallUiServices> services_;
+  CEditHorseMenuCtrl ctrl_;
+};
+
+TEST_F(HorseScreenTest, TypeAndCoatItemsStandOneUnderAnother) {
+  OnEditHorseMenuEvent(&ctrl_.state, &ctrl_, kEditHorseEventDecide, kEditHorseMenuColorBody);
+  ASSERT_EQ(ctrl_.state.page, EDIT_HORSE_PAGE_COLOR_BODY);
+  CEditHorseColorBodyWin& win = ctrl_.colorBody.window;
+  EXPECT_EQ(win.FocusedId(), kEditHorseColorBodyType);
+  EXPECT_FLOAT_EQ(win.typeButton.y, 137.0f);
+  EXPECT_FLOAT_EQ(win.colourButton.y, 175.0f);
+  for (int32_t i = 0; i < kEditHorseCoatSliders; ++i) {
+    EXPECT_FLOAT_EQ(win.sliders[i].x, 76.0f) << i;
+    EXPECT_FLOAT_EQ(win.sliders[i].y, 213.0f + 38.0f * static_cast<float>(i)) << i;
+  }
+  EXPECT_FLOAT_EQ(win.completionButton.y, 493.0f);
+  EXPECT_EQ(win.sliderItems[1].code, 40);
+}
+
+// The second slider (kind 40) is disabled and skipped from type 5 on, and
+// its value then stays as it was whatever the slider holds.
+TEST_F(HorseScreenTest, LimitedSliderFollowsTheType) {
+  OnEditHorseMenuEvent(&ctrl_.state, &ctrl_, kEditHorseEventDecide, kEditHorseMenuColorBody);
+  CEditHorseColorBodyWin& win = ctrl_.colorBody.window;
+  for (int32_t type : {5, 2, 57, 4}) {
+    const bool enabled = type <= 4;
+    const uint8_t before = GetEditHorseByte(Horse(), 22);
+    win.typeItem.current = type;
+    win.sliderItems[1].value = before == 4 ? 3 : 4;
+    win.WriteBack();
+    EXPECT_EQ(GetEditHorseByte(Horse(), kHorseByteType), type);
+    EXPECT_EQ(win.sliders[1].IsEnabled(), enabled) << type;
+    EXPECT_EQ((win.sliders[1].flags & kButtonSkipped) != 0, !enabled) << type;
+    EXPECT_EQ(GetEditHorseByte(Horse(), 22) != before, enabled) << type;
+  }
+}
+
+TEST_F(HorseScreenTest, PicksOpenOnTheRecordsValues) {
+  SetEditHorseByte(Horse(), kHorseByteColour, 35);
+  SetEditHorseByte(Horse(), kHorseByteType, 6);
+  OnEditHorseMenuEvent(&ctrl_.state, &ctrl_, kEditHorseEventDecide, kEditHorseMenuColorBody);
+  OnEditHorsePageEvent(&ctrl_.state, &ctrl_, kEditHorseEventDecide, kEditHorseColorBodyColour);
+  EXPECT_EQ(ctrl_.colorBody.palette.column, 3);
+  EXPECT_EQ(ctrl_.colorBody.palette.row, 2);
+  EXPECT_EQ(ctrl_.colorBody.openPick, &ctrl_.colorBody.palette);
+  OnEditHorsePickEnded(&ctrl_.state, &ctrl_, true);
+  EXPECT_EQ(ctrl_.colorBody.openPick, nullptr);
+
+  OnEditHorsePageEvent(&ctrl_.state, &ctrl_, kEditHorseEventDecide, kEditHorseColorBodyType);
+  EXPECT_EQ(ctrl_.colorBody.typeList.GetCurrentItem(), 6);
+  OnEditHorsePickEnded(&ctrl_.state, &ctrl_, false);
+  OnEditHorsePageEvent(&ctrl_.state, &ctrl_, kEditHorseEventDecide, kEditHorseColorBodyCompletion);
+  EXPECT_EQ(ctrl_.state.page, EDIT_HORSE_PAGE_MENU);
+}
+
+// The ability page shows the current horse on its status panel; the
+// detail panel shows it too and hides the rows of unknown skills.
+TEST_F(HorseScreenTest, AbilityPagePanels) {
+  Horse()->bytes46[0] = 3;
+  Horse()->bytes46[1] = 255;
+  Horse()->bytes46[2] = 34;
+  Horse()->bytes46[3] = 35;
+  OnEditHorseMenuEvent(&ctrl_.state, &ctrl_, kEditHorseEventDecide, kEditHorseMenuAbility);
+  EXPECT_EQ(ctrl_.ability.status.record, Horse());
+  EXPECT_STREQ(ctrl_.ability.status.ShownName(), "OLD");
+  ctrl_.ability.OnWindowEvent(EDIT_PAGE_EXTRA2);
+  ASSERT_EQ(ctrl_.state.focus, EDIT_HORSE_FOCUS_DETAIL);
+  EXPECT_EQ(ctrl_.ability.detail.record, Horse());
+  const bool shown[4] = {true, false, true, false};
+  for (int32_t row = 0; row < 4; ++row) {
+    EXPECT_EQ(ctrl_.ability.detail.IsSkillRowShown(row), shown[row]) << row;
+    if (!shown[row]) {
+      EXPECT_STREQ(ctrl_.ability.detail.SkillName(row), "") << row;
+    }
+  }
+  ctrl_.ability.OnDetailEvent(EDIT_PAGE_CANCEL);
+  EXPECT_EQ(ctrl_.state.focus, EDIT_HORSE_FOCUS_WINDOW);
+  EXPECT_EQ(ctrl_.ability.detail.record, nullptr);
+
+  // A slot not in use is shown under the default name.
+  SetEditHorseInUse(Horse(), false);
+  EXPECT_STREQ(ctrl_.ability.status.ShownName(), GetEditDataText(kEditHorseDefaultNameRow));
+}
+
+}  // namespace edit_horse_create_ctrl_test

@@ -70,15 +70,6 @@ void StartEventWithSlot(int32_t id, const int32_t (&words)[kActionParamWords]) {
   std::memcpy(context->paramSlots[0].words, words, sizeof words);
 }
 
-uint32_t LandsOfInfluence(int32_t influence) {
-  uint32_t mask = 0;
-  if (influence < 0 || influence >= kInfluenceCount) return 0;
-  for (int32_t land = 0; land < kLands; ++land) {
-    if (GetLandHolderInfluence(land) == influence) mask |= 1u << land;
-  }
-  return mask;
-}
-
 void ChangeMutualRelation(InfluenceRecord* a, int32_t ia, InfluenceRecord* b, int32_t ib, int32_t amount) {
   AddClampedByte(&GetInfluenceRelation(a, ib)->relation, amount);
   AddClampedByte(&GetInfluenceRelation(b, ia)->relation, amount);
@@ -393,7 +384,7 @@ void ApplyDiplomacyResult(CDominyCmdDiplomacy* command) {
       }
       CallOffFrontAgainst(p, t);
       CallOffFrontAgainst(t, p);
-      r.landMask = LandsOfInfluence(t);
+      r.landMask = GetLandsOfInfluence(t);
       return;
     case 1: {
       r.resultLand = GetCommandResultLand(command);
@@ -402,7 +393,7 @@ void ApplyDiplomacyResult(CDominyCmdDiplomacy* command) {
       ChangeMutualRelation(recordP, p, recordT, t, GetRelationChange(g, 1, s));
       if (!s) return;
       const int32_t start = ScheduleRequestedCampaign(t, r.resultLand);
-      if (start >= 0) r.landMask = (1u << start) | (1u << r.resultLand);
+      if (start >= 0) r.landMask = RealmLandBit(start) | RealmLandBit(r.resultLand);
       return;
     }
     case 2: {
@@ -414,13 +405,13 @@ void ApplyDiplomacyResult(CDominyCmdDiplomacy* command) {
         r.amounts[k] = amount >= -kAmountLimit && amount <= kAmountLimit ? static_cast<int32_t>(amount) : 0;
       }
       ApplyTributeResult(p, g, t, r.amounts, s);
-      if (s) r.landMask = LandsOfInfluence(t);
+      if (s) r.landMask = GetLandsOfInfluence(t);
       return;
     }
     case 3:
       if (!both) return;
       ApplySubmissionResult(t, g, p, s);
-      if (s) r.landMask = LandsOfInfluence(t);
+      if (s) r.landMask = GetLandsOfInfluence(t);
       return;
     default: return;
   }

@@ -153,9 +153,9 @@ TEST_F(BushouInfoTest, TheSettersAndThePanelsWithoutAnOfficer) {
   EXPECT_EQ(queued(), 0);
   info.SetOfficer(20);
   info.DrawContents();
-  EXPECT_GT(queued(), 0);
+  EXPECT_EQ(queued(), 1);  // the whole panel as one range
   second.DrawContents();
-  EXPECT_GT(queued(), 0);
+  EXPECT_EQ(queued(), 1);
   Release2DDrawList();
 }
 

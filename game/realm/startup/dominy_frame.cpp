@@ -110,7 +110,7 @@ StartBonuses GetStartBonuses() {
 }
 
 void ApplyChosenScenario(int32_t id) {
-  if (LoadScenarioData(id)) ApplyScenarioPreset(GetScenarioSetupData());
+  if (LoadScenarioData(id)) (void)ApplyScenarioStartData(id, false);
 }
 
 void PrepareScenarioStart(int32_t id, int32_t difficulty, int32_t option1) {

@@ -1,15 +1,21 @@
 #include "game/realm/startup/dominy_load_frame.h"
 
+#include "game/app/frame.h"
 #include "game/data/state/realm_master_file.h"
 #include "game/ui/shared_ui_records.h"
 
 namespace {
 
 constexpr int32_t kLoadReader = 0;
+// A screen with this flag starts a realm without additional content.
+constexpr uint32_t kFrameFlagNoAddOnKinds = 0x40;
 
 }  // namespace
 
-void RealmInitJob() { (void)LoadRealmMasterTables(); }
+void RealmInitJob() {
+  // A missing or damaged file leaves every realm table as it was.
+  (void)LoadRealmMasterData(IsCurrentFrameFlag(kFrameFlagNoAddOnKinds));
+}
 
 CDominyLoadFrame::CDominyLoadFrame(BackReadJob job) : job_(job != nullptr ? job : &RealmInitJob) {}
 

@@ -1,7 +1,7 @@
 // The realm master file (LINKDATA file 1) as the realm's start-up meets it:
-// read from the archive by LoadRealmMasterTables as a kind-0 container of
-// twenty XL tables, each read into its game-side singleton by its record
-// reader.
+// read from the archive by LoadRealmMasterData as a kind-0 container of
+// twenty XL tables, checked whole and then each read into its game-side
+// singleton by its record reader.
 //
 // Input: the file.
 
@@ -22,6 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   archive = fuzz::ArchivePair::Empty();
   archive.AddStored(kRealmMasterFileId, data, size);
   if (!fuzz::MountArchive(archive)) return 0;
-  (void)LoadRealmMasterTables();
+  (void)LoadRealmMasterData(true);
   return 0;
 }

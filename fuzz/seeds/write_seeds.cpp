@@ -336,6 +336,22 @@ Seeds RealmMasterSeeds() {
   return {{"twenty-tables", file.Build()}};
 }
 
+// One weapon kind file per column kind the reader tells apart.
+Seeds AddOnWeaponKindSeeds() {
+  Seeds seeds;
+  const struct {
+    const char* name;
+    uint8_t kind;
+    int value;
+  } kFiles[] = {{"byte", XL_KIND_UINT8, 200}, {"signed-byte", XL_KIND_INT8, -5}, {"word", XL_KIND_INT16, 7}};
+  for (const auto& f : kFiles) {
+    XLTableWriter writer(std::vector<uint8_t>{f.kind});
+    writer.AddRow({f.value});
+    seeds[f.name] = writer.Build();
+  }
+  return seeds;
+}
+
 // ------------------------------------------------------------------- saves ---
 
 // What the save manager writes for each type, from the fresh game state.
@@ -3413,6 +3429,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"text_tables", TextTableSeeds},     {"master_data", MasterDataSeeds},
       {"gallery_tables", GalleryTablesSeeds},
       {"realm_master", RealmMasterSeeds},  {"save_payload", SavePayloadSeeds},
+      {"addon_weapon_kind", AddOnWeaponKindSeeds},
       {"officer_file", OfficerFileSeeds},
       {"legacy_edit", LegacyEditSeeds},    {"dlc_bundle", DlcSeeds},
       {"bmp_decoder", BmpSeeds},           {"jpeg_decoder", JpegSeeds},

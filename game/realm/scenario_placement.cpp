@@ -3,6 +3,7 @@
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
 #include "game/data/state/officer_record.h"
+#include "game/data/state/realm_officer_slots.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/wandering_groups.h"
 
@@ -54,6 +55,14 @@ void ClearScenarioPlacement() {
       const int32_t state = static_cast<uint8_t>(live.state);
       if (state == 0 || state == 2 || state == 255) continue;
       ReleaseFromScenario(&live);
+    }
+  }
+  // A special slot left to an officer who now stands nowhere would name
+  // him in a realm that no longer places him. A word that names no officer
+  // is not the map's and stays.
+  if (RealmOfficerSlots* slots = GetRealmOfficerSlotTable(); slots != nullptr) {
+    for (RealmOfficerSlot& slot : slots->slots) {
+      if (IsOfficer(slot.officer)) slot.officer = -1;
     }
   }
   for (int32_t land = 0; land < kLandCount; ++land) {

@@ -333,21 +333,21 @@ Seeds RealmMasterSeeds() {
       file.Add(writer.Build());
     }
   }
-  return {{"twenty-tables", file.Build()}};
-}
-
-// One weapon kind file per column kind the reader tells apart.
-Seeds AddOnWeaponKindSeeds() {
-  Seeds seeds;
+  const Bytes master = file.Build();
+  Seeds seeds = {{"twenty-tables", master}};
+  // With an additional-content file of each column kind the reader tells
+  // apart.
   const struct {
     const char* name;
     uint8_t kind;
     int value;
-  } kFiles[] = {{"byte", XL_KIND_UINT8, 200}, {"signed-byte", XL_KIND_INT8, -5}, {"word", XL_KIND_INT16, 7}};
-  for (const auto& f : kFiles) {
+  } kAddOnFiles[] = {{"with-byte-kind", XL_KIND_UINT8, 200},
+                     {"with-signed-byte-kind", XL_KIND_INT8, -5},
+                     {"with-word-kind", XL_KIND_INT16, 7}};
+  for (const auto& f : kAddOnFiles) {
     XLTableWriter writer(std::vector<uint8_t>{f.kind});
     writer.AddRow({f.value});
-    seeds[f.name] = writer.Build();
+    seeds[f.name] = fuzz::JoinParts({master, writer.Build()});
   }
   return seeds;
 }
@@ -3429,7 +3429,6 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"text_tables", TextTableSeeds},     {"master_data", MasterDataSeeds},
       {"gallery_tables", GalleryTablesSeeds},
       {"realm_master", RealmMasterSeeds},  {"save_payload", SavePayloadSeeds},
-      {"addon_weapon_kind", AddOnWeaponKindSeeds},
       {"officer_file", OfficerFileSeeds},
       {"legacy_edit", LegacyEditSeeds},    {"dlc_bundle", DlcSeeds},
       {"bmp_decoder", BmpSeeds},           {"jpeg_decoder", JpegSeeds},

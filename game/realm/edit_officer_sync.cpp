@@ -112,13 +112,13 @@ void ApplyCreatedOfficerLinks() {
 namespace {
 
 constexpr int32_t kLastGroupAOfficer = 99;
-constexpr uint16_t kRegisteredFlag = 0x4;
-constexpr int32_t kExtraEntries = 306;
+constexpr uint16_t kPlacementRegisteredFlag = 0x4;
+constexpr int32_t kPlacementExtraEntries = 306;
 
 // Whether a group's setting lets this created officer in.
-bool GroupTakes(int32_t setting, const EditOfficerPlacement& settings, const EditOfficerData& data) {
+bool PlacementGroupTakes(int32_t setting, const EditOfficerPlacement& settings, const EditOfficerData& data) {
   if (setting == 0) return true;
-  return setting == settings.registeredOnly && (data.flags & kRegisteredFlag) != 0;
+  return setting == settings.registeredOnly && (data.flags & kPlacementRegisteredFlag) != 0;
 }
 
 }  // namespace
@@ -134,17 +134,17 @@ void PlaceEditOfficersInRealm(const EditOfficerPlacement& settings, std::span<co
     if (!IsEditOfficerInUse(&data) || row < 0 || row > kLastLinkedRow) continue;
     if (settings.check) {
       const int32_t setting = row <= kLastGroupAOfficer ? settings.groupA : settings.groupB;
-      if (!GroupTakes(setting, settings, data)) data.reference = -1;
+      if (!PlacementGroupTakes(setting, settings, data)) data.reference = -1;
     }
     const CharacterRecord* character = GetCharacterRecord(characters, row);
     const int32_t officer = character != nullptr ? character->officer : -1;
     if (officer < 0 || officer > kLastReplacedOfficer || replaced.test(static_cast<size_t>(officer))) continue;
     const int32_t setting = officer <= kLastGroupAOfficer ? settings.groupA : settings.groupB;
-    if (!GroupTakes(setting, settings, data)) continue;
+    if (!PlacementGroupTakes(setting, settings, data)) continue;
     ReplaceOfficerWithEditOfficer(slot, officer);
     replaced.set(static_cast<size_t>(officer));
   }
-  const size_t entries = std::min(extra.size(), static_cast<size_t>(kExtraEntries));
+  const size_t entries = std::min(extra.size(), static_cast<size_t>(kPlacementExtraEntries));
   for (size_t j = 0; j < entries; ++j) {
     const int32_t officer = static_cast<int16_t>(extra[j].word2);
     const int32_t slot = kFirstReceivedSlot + static_cast<int32_t>(j);

@@ -36,7 +36,7 @@ struct RealmTableLoad {
 };
 
 template <typename T, T* (*Get)(), bool (*Read)(CArchive*, T*)>
-constexpr RealmTableLoad Load(uint32_t table) {
+constexpr RealmTableLoad MakeRealmTableLoad(uint32_t table) {
   return {table, [](CArchive* a) { return Read(a, Get()); },
           [](CArchive* a) {
             // Some destinations are tens of kilobytes: not on a reader's stack.
@@ -46,26 +46,26 @@ constexpr RealmTableLoad Load(uint32_t table) {
 }
 
 const RealmTableLoad kRealmTables[] = {
-    Load<RealmTable0, &GetRealmTable0, &ReadRealmTable0>(0),
-    Load<RealmTable1, &GetRealmTable1, &ReadRealmRecords3>(1),
-    Load<WorkRecord220Table, &GetWorkRecord220Table, &ReadRealmTable3>(3),
-    Load<EventRunTable, &GetEventRunTable, &ReadRealmTable4>(4),
-    Load<RealmTable2, &GetRealmTable2, &ReadRealmRecords24>(2),
-    Load<RealmTable5, &GetRealmTable5, &ReadRealmTable5>(5),
-    Load<RealmTable6, &GetRealmTable6, &ReadRealmRecords64>(6),
-    Load<RealmTable7, &GetRealmTable7, &ReadRealmTable7>(7),
-    Load<RealmTable8, &GetRealmTable8, &ReadRealmTable8>(8),
-    Load<RealmTable9, &GetRealmTable9, &ReadRealmTable9>(9),
-    Load<RealmTable10, &GetRealmTable10, &ReadRealmTable10>(10),
-    Load<WorkRecord96Table, &GetWorkRecord96Table, &ReadRealmTable11>(11),
-    Load<WorkRecord8Table, &GetWorkRecord8Table, &ReadRealmTable12>(12),
-    Load<RealmTable13, &GetRealmTable13, &ReadRealmTable13>(13),
-    Load<RealmTable14, &GetRealmTable14, &ReadRealmTable14>(14),
-    Load<WorkRecord28Table, &GetWorkRecord28Table, &ReadRealmTable15>(15),
-    Load<WeaponKindTable, &GetWeaponKindTable, &ReadRealmTable16>(16),
-    Load<WorkRecord24Table, &GetWorkRecord24Table, &ReadRealmRecords32>(17),
-    Load<WorkValueTable, &GetWorkValueTable, &ReadRealmTable18>(18),
-    Load<RealmTable19, &GetRealmTable19, &ReadRealmTable19>(19),
+    MakeRealmTableLoad<RealmTable0, &GetRealmTable0, &ReadRealmTable0>(0),
+    MakeRealmTableLoad<RealmTable1, &GetRealmTable1, &ReadRealmRecords3>(1),
+    MakeRealmTableLoad<WorkRecord220Table, &GetWorkRecord220Table, &ReadRealmTable3>(3),
+    MakeRealmTableLoad<EventRunTable, &GetEventRunTable, &ReadRealmTable4>(4),
+    MakeRealmTableLoad<RealmTable2, &GetRealmTable2, &ReadRealmRecords24>(2),
+    MakeRealmTableLoad<RealmTable5, &GetRealmTable5, &ReadRealmTable5>(5),
+    MakeRealmTableLoad<RealmTable6, &GetRealmTable6, &ReadRealmRecords64>(6),
+    MakeRealmTableLoad<RealmTable7, &GetRealmTable7, &ReadRealmTable7>(7),
+    MakeRealmTableLoad<RealmTable8, &GetRealmTable8, &ReadRealmTable8>(8),
+    MakeRealmTableLoad<RealmTable9, &GetRealmTable9, &ReadRealmTable9>(9),
+    MakeRealmTableLoad<RealmTable10, &GetRealmTable10, &ReadRealmTable10>(10),
+    MakeRealmTableLoad<WorkRecord96Table, &GetWorkRecord96Table, &ReadRealmTable11>(11),
+    MakeRealmTableLoad<WorkRecord8Table, &GetWorkRecord8Table, &ReadRealmTable12>(12),
+    MakeRealmTableLoad<RealmTable13, &GetRealmTable13, &ReadRealmTable13>(13),
+    MakeRealmTableLoad<RealmTable14, &GetRealmTable14, &ReadRealmTable14>(14),
+    MakeRealmTableLoad<WorkRecord28Table, &GetWorkRecord28Table, &ReadRealmTable15>(15),
+    MakeRealmTableLoad<WeaponKindTable, &GetWeaponKindTable, &ReadRealmTable16>(16),
+    MakeRealmTableLoad<WorkRecord24Table, &GetWorkRecord24Table, &ReadRealmRecords32>(17),
+    MakeRealmTableLoad<WorkValueTable, &GetWorkValueTable, &ReadRealmTable18>(18),
+    MakeRealmTableLoad<RealmTable19, &GetRealmTable19, &ReadRealmTable19>(19),
 };
 static_assert(sizeof(kRealmTables) / sizeof(kRealmTables[0]) == kRealmMasterTableCount);
 

@@ -110,6 +110,10 @@ StartBonuses GetStartBonuses() {
 }
 
 void ApplyChosenScenario(int32_t id) {
+  // An edit scenario's realm was loaded from its own file when it was
+  // chosen; its id has no scenario file and would read the default one
+  // over it.
+  if (IsEditScenarioSlot(id)) return;
   if (LoadScenarioData(id)) (void)ApplyScenarioStartData(id, false);
 }
 

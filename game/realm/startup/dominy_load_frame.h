@@ -18,7 +18,8 @@ inline constexpr float kDominyLoadFadeSeconds = 0.25f;
 
 // The realm initialisation job: the realm master file read from the
 // archive into the realm tables (LoadRealmMasterData), the weapon kinds of
-// additional content with it unless the running screen has flag 0x40.
+// additional content with it unless the screen that queued the job had
+// flag 0x40.
 void RealmInitJob();
 
 class CDominyLoadFrame : public CFrame {

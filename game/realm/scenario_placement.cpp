@@ -60,11 +60,7 @@ void ClearScenarioPlacement() {
   // A special slot left to an officer who now stands nowhere would name
   // him in a realm that no longer places him. A word that names no officer
   // is not the map's and stays.
-  if (RealmOfficerSlots* slots = GetRealmOfficerSlotTable(); slots != nullptr) {
-    for (RealmOfficerSlot& slot : slots->slots) {
-      if (IsOfficer(slot.officer)) slot.officer = -1;
-    }
-  }
+  ReleaseSlotOfficers(GetRealmOfficerSlotTable());
   for (int32_t land = 0; land < kLandCount; ++land) {
     if (LandRecord* record = GetLandRecord(land); record != nullptr) record->rulingOfficer = -1;
   }

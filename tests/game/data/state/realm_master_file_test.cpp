@@ -234,7 +234,10 @@ int32_t KindValue(int32_t kind) { return GetWeaponKindValue(GetWeaponKindEntry(G
 
 class RealmMasterDataTest : public RealmMasterLoadTest {
  protected:
-  void SetUp() override { CreateWorkSingletons(); }
+  void SetUp() override {
+    RealmMasterLoadTest::SetUp();
+    CreateWorkSingletons();
+  }
   bool Mount() { return WriteArchive(archive_) && InitFileSystem(); }
   datawriters::LinkDataArchiveWriter archive_;
 };

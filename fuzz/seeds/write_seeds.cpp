@@ -336,7 +336,23 @@ Seeds RealmMasterSeeds() {
       file.Add(writer.Build());
     }
   }
-  return {{"twenty-tables", file.Build()}};
+  const Bytes master = file.Build();
+  Seeds seeds = {{"twenty-tables", master}};
+  // With an additional-content file of each column kind the reader tells
+  // apart.
+  const struct {
+    const char* name;
+    uint8_t kind;
+    int value;
+  } kAddOnFiles[] = {{"with-byte-kind", XL_KIND_UINT8, 200},
+                     {"with-signed-byte-kind", XL_KIND_INT8, -5},
+                     {"with-word-kind", XL_KIND_INT16, 7}};
+  for (const auto& f : kAddOnFiles) {
+    XLTableWriter writer(std::vector<uint8_t>{f.kind});
+    writer.AddRow({f.value});
+    seeds[f.name] = fuzz::JoinParts({master, writer.Build()});
+  }
+  return seeds;
 }
 
 // ------------------------------------------------------------------- saves ---

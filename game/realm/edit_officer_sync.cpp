@@ -1,5 +1,7 @@
 #include "game/realm/edit_officer_sync.h"
 
+#include <algorithm>
+#include <bitset>
 #include <cstring>
 
 #include "game/data/state/character_record.h"
@@ -7,6 +9,7 @@
 #include "game/data/state/edit_officer_table.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/tables/serial_stream.h"
+#include "game/data/state/officer_start_values.h"
 #include "game/realm/realm_command_routines.h"
 
 namespace {
@@ -126,5 +129,51 @@ void ApplyCreatedOfficerLinks() {
     const CharacterRecord* row = GetCharacterRecord(characters, data.reference);
     if (row == nullptr || row->officer < 0 || row->officer > kLastReplacedOfficer) continue;
     ReplaceOfficerWithEditOfficer(slot, row->officer);
+  }
+}
+
+namespace {
+
+constexpr int32_t kLastGroupAOfficer = 99;
+constexpr uint16_t kPlacementRegisteredFlag = 0x4;
+constexpr int32_t kPlacementExtraEntries = 306;
+
+// Whether a group's setting lets this created officer in.
+bool PlacementGroupTakes(int32_t setting, const EditOfficerPlacement& settings, const EditOfficerData& data) {
+  if (setting == 0) return true;
+  return setting == settings.registeredOnly && (data.flags & kPlacementRegisteredFlag) != 0;
+}
+
+}  // namespace
+
+void PlaceEditOfficersInRealm(const EditOfficerPlacement& settings, std::span<const ScenarioOfficerEntry> extra) {
+  EditOfficerTable* edit = GetEditOfficerTable();
+  const CharacterTable* characters = GetCharacterTable();
+  if (edit == nullptr || characters == nullptr || GetOfficerTable() == nullptr) return;
+  std::bitset<kOfficerCount> replaced;
+  for (int32_t slot = 0; slot < kScenarioSlots; ++slot) {
+    EditOfficerData& data = edit->officers[slot];
+    const int32_t row = data.reference;
+    if (!IsEditOfficerInUse(&data) || row < 0 || row > kLastLinkedRow) continue;
+    if (settings.check) {
+      const int32_t setting = row <= kLastGroupAOfficer ? settings.groupA : settings.groupB;
+      if (!PlacementGroupTakes(setting, settings, data)) data.reference = -1;
+    }
+    const CharacterRecord* character = GetCharacterRecord(characters, row);
+    const int32_t officer = character != nullptr ? character->officer : -1;
+    if (officer < 0 || officer > kLastReplacedOfficer || replaced.test(static_cast<size_t>(officer))) continue;
+    const int32_t setting = officer <= kLastGroupAOfficer ? settings.groupA : settings.groupB;
+    if (!PlacementGroupTakes(setting, settings, data)) continue;
+    ReplaceOfficerWithEditOfficer(slot, officer);
+    replaced.set(static_cast<size_t>(officer));
+  }
+  const size_t entries = std::min(extra.size(), static_cast<size_t>(kPlacementExtraEntries));
+  for (size_t j = 0; j < entries; ++j) {
+    const int32_t officer = static_cast<int16_t>(extra[j].word2);
+    const int32_t slot = kFirstReceivedSlot + static_cast<int32_t>(j);
+    if (officer < 0 || officer >= kOfficerCount || replaced.test(static_cast<size_t>(officer))) continue;
+    if (!IsEditOfficerInUse(&edit->officers[slot])) continue;
+    ReplaceOfficerWithEditOfficer(slot, officer);
+    replaced.set(static_cast<size_t>(officer));
   }
 }

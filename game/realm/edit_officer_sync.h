@@ -10,8 +10,10 @@
 // Threads: the thread that steps the screen.
 
 #include <cstdint>
+#include <span>
 
 struct EditOfficerRecord;
+struct ScenarioOfficerEntry;
 
 inline constexpr int32_t kRealmEditSlots = 1158;  // slots 0..1157
 
@@ -65,3 +67,31 @@ bool ImportSerializedEditOfficer(const void* data, uint32_t bytes, int32_t slot)
 // have cleared the links that must not replace, so every link left is
 // followed. Nothing without the edit officer, character or officer table.
 void ApplyCreatedOfficerLinks();
+
+// Which created officers take the place of the master officers their
+// look part copies, by the group the replaced officer is in: group A
+// officers 0..99, group B officers 100..837. A group's setting is 0 (all)
+// or `registeredOnly` (only the created officers whose edit record has
+// bit 2 of its first byte set); any other value takes none.
+struct EditOfficerPlacement {
+  int32_t groupA = 0;
+  int32_t groupB = 0;
+  // The value that stands for "registered only": 1 in the edit scenario's
+  // play settings, 2 in the realm game configuration.
+  int32_t registeredOnly = 1;
+  // Edit-scenario play: a created officer whose master row lies in a
+  // group its setting refuses loses that row (reference -1), so that
+  // nothing later follows it.
+  bool check = false;
+};
+
+// For each slot 0..849 in use whose master row m is 0..849: with `check`,
+// the row dropped as above (rows 0..99 by group A's setting, 100..849 by
+// group B's); then officer o of row m (0..99 by A, 100..837 by B), when
+// its group's setting takes the slot, is replaced by officer 850 + slot
+// (ReplaceOfficerWithEditOfficer) and marked. Then each extra entry j of
+// `extra` (at most 306) whose second word names an officer 0..2102 not
+// yet marked has that officer replaced by slot 852 + j, when that slot is
+// in use, and marks him. Nothing without the edit officer, character or
+// officer table.
+void PlaceEditOfficersInRealm(const EditOfficerPlacement& settings, std::span<const ScenarioOfficerEntry> extra);

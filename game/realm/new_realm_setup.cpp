@@ -79,8 +79,9 @@ void ClearRealmPlacements() {
     for (LandRecord& land : lands->records) land.rulingOfficer = -1;
   }
   // A post left to an officer who now serves nobody would also be one post
-  // fewer for the land distribution to fill.
-  ClearRealmOfficerSlots(GetRealmOfficerSlotTable());
+  // fewer for the land distribution to fill. A word that names no officer
+  // holds no post and is not the placements' to clear.
+  ReleaseSlotOfficers(GetRealmOfficerSlotTable());
 }
 
 // In play at `position` in `land` under `influence`, led by `leader`; the

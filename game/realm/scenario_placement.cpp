@@ -3,6 +3,7 @@
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
 #include "game/data/state/officer_record.h"
+#include "game/data/state/realm_officer_slots.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/wandering_groups.h"
 
@@ -56,6 +57,10 @@ void ClearScenarioPlacement() {
       ReleaseFromScenario(&live);
     }
   }
+  // A special slot left to an officer who now stands nowhere would name
+  // him in a realm that no longer places him. A word that names no officer
+  // is not the map's and stays.
+  ReleaseSlotOfficers(GetRealmOfficerSlotTable());
   for (int32_t land = 0; land < kLandCount; ++land) {
     if (LandRecord* record = GetLandRecord(land); record != nullptr) record->rulingOfficer = -1;
   }

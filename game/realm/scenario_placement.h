@@ -18,7 +18,9 @@ bool AssignLandToInfluence(int32_t influence, int32_t land);
 bool AssignLandToOfficer(int32_t land, int32_t officer);
 // Every officer whose state is neither 0, 2 nor 255 goes back to state 1
 // without position, influence and land (255) and with service word -1;
-// every land is unheld and all 40 influences are re-initialised.
+// each of the 20 special officer slots that names an officer 0..2102
+// becomes -1; every land is unheld and all 40 influences are
+// re-initialised.
 void ClearScenarioPlacement();
 
 // One land's officers installed from `count` (1..10) slots: `officers[i]`

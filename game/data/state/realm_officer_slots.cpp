@@ -52,6 +52,13 @@ void ClearRealmOfficerSlots(RealmOfficerSlots* slots) {
   for (RealmOfficerSlot& slot : slots->slots) ResetSlotOfficer(&slot);
 }
 
+void ReleaseSlotOfficers(RealmOfficerSlots* slots) {
+  if (slots == nullptr) return;
+  for (RealmOfficerSlot& slot : slots->slots) {
+    if (GetSlotOfficer(&slot) >= 0) ResetSlotOfficer(&slot);
+  }
+}
+
 // -------------------------------------------------------------- serialisation
 
 bool SerializeRealmOfficerSlots(CArchive* archive, RealmOfficerSlots* slots) {

@@ -46,6 +46,9 @@ void SetRealmOfficerSlots(RealmOfficerSlots* slots,
                           const int16_t (&officers)[kRealmOfficerSlotCount]);
 // Every slot's officer -1.
 void ClearRealmOfficerSlots(RealmOfficerSlots* slots);
+// Every slot whose word names an officer 0..2102 becomes -1; a word that
+// names none is left as stored. Nothing for null.
+void ReleaseSlotOfficers(RealmOfficerSlots* slots);
 
 // ------------------------------------------------------ serialisation
 // 20 x (16-bit officer, byte, byte) = 80 bytes; false, with the slots as

@@ -110,7 +110,11 @@ StartBonuses GetStartBonuses() {
 }
 
 void ApplyChosenScenario(int32_t id) {
-  if (LoadScenarioData(id)) ApplyScenarioPreset(GetScenarioSetupData());
+  // An edit scenario's realm was loaded from its own file when it was
+  // chosen; its id has no scenario file and would read the default one
+  // over it.
+  if (IsEditScenarioSlot(id)) return;
+  if (LoadScenarioData(id)) (void)ApplyScenarioStartData(id, false);
 }
 
 void PrepareScenarioStart(int32_t id, int32_t difficulty, int32_t option1) {

@@ -94,9 +94,10 @@ int32_t GetStartOption1();
 // The start bonuses the start record holds, none without it. Bonus 2 (the
 // skills) is left out: the progress data keeps no skills to grant.
 StartBonuses GetStartBonuses();
-// The scenario's data read and applied to the realm tables (a file that
-// cannot be read applies nothing): before the character select lists from
-// them, and again at the start.
+// The scenario's data read and applied to the realm tables
+// (ApplyScenarioStartData; a file that cannot be read applies nothing):
+// before the character select lists from them, and again at the start.
+// Nothing for an edit scenario (28..77), whose realm is already loaded.
 void ApplyChosenScenario(int32_t scenario);
 // The realm of a scenario start: the scenario's data read and applied to
 // the realm tables (a file that cannot be read applies nothing), then the

@@ -1,15 +1,26 @@
 #include "game/realm/startup/dominy_load_frame.h"
 
+#include <atomic>
+
+#include "game/app/frame.h"
 #include "game/data/state/realm_master_file.h"
 #include "game/ui/shared_ui_records.h"
 
 namespace {
 
 constexpr int32_t kLoadReader = 0;
+// A screen with this flag starts a realm without additional content.
+constexpr uint32_t kFrameFlagNoAddOnKinds = 0x40;
+// The flag as the frame that queued the job saw it: the job runs on the
+// reader's thread, which must not read the shell's frames.
+std::atomic<bool> g_skipAddOnKinds{false};
 
 }  // namespace
 
-void RealmInitJob() { (void)LoadRealmMasterTables(); }
+void RealmInitJob() {
+  // A missing or damaged file leaves every realm table as it was.
+  (void)LoadRealmMasterData(g_skipAddOnKinds.load());
+}
 
 CDominyLoadFrame::CDominyLoadFrame(BackReadJob job) : job_(job != nullptr ? job : &RealmInitJob) {}
 
@@ -21,6 +32,7 @@ void CDominyLoadFrame::Finish() {
 
 void CDominyLoadFrame::Update() {
   if (step == 0) {
+    g_skipAddOnKinds.store(IsCurrentFrameFlag(kFrameFlagNoAddOnKinds));
     // A request the reader drops (every slot taken) leaves nothing to
     // wait for: the next step finds the job absent and ends.
     (void)RequestBackRead(kLoadReader, job_, nullptr, kDominyLoadReadPriority);

@@ -16,8 +16,10 @@ inline constexpr int32_t kDominyLoadFinished = 1;
 inline constexpr uint32_t kDominyLoadReadPriority = 32;
 inline constexpr float kDominyLoadFadeSeconds = 0.25f;
 
-// The realm initialisation job: the realm master tables read from the
-// archive into the realm tables.
+// The realm initialisation job: the realm master file read from the
+// archive into the realm tables (LoadRealmMasterData), the weapon kinds of
+// additional content with it unless the screen that queued the job had
+// flag 0x40.
 void RealmInitJob();
 
 class CDominyLoadFrame : public CFrame {

@@ -95,7 +95,7 @@ int32_t RunDominyStartStep(DominyFrameHost host) {
 namespace {
 bool PrepareNewEditScenario() {
   ResetRealmTables();
-  return LoadScenarioStartData(kEditScenarioStartData);
+  return LoadScenarioStartData(kEditScenarioStartData, true);
 }
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <span>
 
 #include "engine/core/memory/program_heap.h"
 #include "game/data/archive/linkdata_container.h"
@@ -143,10 +144,38 @@ void ApplyScenarioPreset(const ScenarioSetupData& data) {
   }
 }
 
-bool LoadScenarioStartData(int32_t n) {
-  if (!LoadScenarioData(n)) return false;
-  ApplyScenarioPreset(GetScenarioSetupData());
+bool ApplyScenarioStartData(int32_t scenario, bool editFlag) {
+  constexpr int32_t kLastScenario = 127;
+  constexpr int32_t kEditedStartData = 22;
+  if (scenario < 0 || scenario > kLastScenario) return false;
+  if (RealmCalendarBlock* calendar = GetRealmCalendarBlock()) {
+    InitRealmCalendarBlock(calendar);
+    calendar->word3868 = static_cast<uint16_t>(scenario);
+  }
+  const ScenarioSetupData& data = GetScenarioSetupData();
+  ApplyScenarioPreset(data);
+  OfficerTable* officers = GetOfficerTable();
+  if (officers == nullptr) return true;
+  const bool editStates = (scenario >= kFirstEditScenarioSlot && scenario <= kLastEditScenarioSlot) ||
+                          (scenario == kEditedStartData && editFlag);
+  // Static: 17,000 bytes is too much for the screen thread's stack.
+  static ScenarioOfficerEntry entries[kScenarioOfficerEntryCount];
+  if (editStates) {
+    static_assert(sizeof(data.officersB) == sizeof(entries));
+    std::memcpy(entries, data.officersB, sizeof(entries));
+    (void)InitRealmOfficers(officers, entries);
+  } else {
+    constexpr size_t kLateBytes = sizeof(ScenarioOfficerEntry) * kLateScenarioEntryCount;
+    static_assert(sizeof(data.lastBlock) >= kLateBytes);
+    std::memcpy(entries, data.lastBlock, kLateBytes);
+    (void)InitRealmOfficersLate(officers, std::span<const ScenarioOfficerEntry>(entries, kLateScenarioEntryCount));
+  }
   return true;
+}
+
+bool LoadScenarioStartData(int32_t n, bool editFlag) {
+  if (!LoadScenarioData(n)) return false;
+  return ApplyScenarioStartData(n, editFlag);
 }
 
 // ------------------------------------------------- the additional-content tables

@@ -88,9 +88,22 @@ bool LoadScenarioData(int32_t id);
 // over.
 void ApplyScenarioPreset(const ScenarioSetupData& data);
 
+// The realm's set-up data applied as the start of scenario `scenario`
+// (0..127; false, nothing changed, for another id): the calendar reset
+// (InitRealmCalendarBlock) and given the scenario's id; the influences, the
+// 20 slots, the lands, officers 0..849 and the start year
+// (ApplyScenarioPreset); then the created officers 850..2049, from the
+// second officer block (InitRealmOfficers) for the edit scenarios 28..77
+// and for the edited scenarios' start data 22 with `editFlag`, otherwise
+// from the first 306 entries of the last block (InitRealmOfficersLate,
+// officers 1702..2007). Without the officer table the created officers are
+// passed over like the other missing tables.
+bool ApplyScenarioStartData(int32_t scenario, bool editFlag);
+
 // Start data n read (LoadScenarioData) and applied to the realm tables
-// (ApplyScenarioPreset); false, nothing applied, when it cannot be read.
-bool LoadScenarioStartData(int32_t n);
+// (ApplyScenarioStartData with `editFlag`); false, nothing applied, when
+// it cannot be read.
+bool LoadScenarioStartData(int32_t n, bool editFlag);
 
 // ------------------------------------------------- the additional-content tables
 

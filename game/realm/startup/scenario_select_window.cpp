@@ -465,7 +465,8 @@ void CDominyScenarioSelectWindow::SetUp() {
   // scenario left it; its copy is kept empty rather than previewing that
   // scenario's data under this one's item.
   for (int32_t k = 0; k < kBuiltinScenarios; ++k) {
-    stored[k] = LoadScenarioData(k) ? GetScenarioSetupData() : ScenarioSetupData{};
+    storedRead[k] = LoadScenarioData(k);
+    stored[k] = storedRead[k] ? GetScenarioSetupData() : ScenarioSetupData{};
   }
 }
 
@@ -526,7 +527,15 @@ void CDominyScenarioSelectWindow::PreviewWheelItem(int32_t item) {
 }
 
 void CDominyScenarioSelectWindow::ApplyStoredScenarioData(int32_t item) {
-  if (item >= 0 && item < kBuiltinScenarios) GetScenarioSetupData() = stored[item];
+  if (item < 0 || item >= kBuiltinScenarios) return;
+  GetScenarioSetupData() = stored[item];
+  // Applied whole: a copy alone would leave the previous scenario's rulers
+  // in the realm's tables that the preview reads.
+  if (storedRead[item]) {
+    (void)ApplyScenarioStartData(item, false);
+  } else {
+    ResetScenarioPreview();
+  }
 }
 
 void CDominyScenarioSelectWindow::PreviewDlc(int32_t id) {

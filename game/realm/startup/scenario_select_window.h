@@ -306,12 +306,16 @@ class CDominyScenarioSelectWindow : public CCtrlWindow {
   ScenarioMapPreview dlcMapPreview{};
   DlcScenarioTables ownTables{};
   ScenarioSetupData stored[kBuiltinScenarios]{};
+  // Whether copy k came from its file (an unread one is kept empty).
+  bool storedRead[kBuiltinScenarios]{};
 
  private:
   void Report(int32_t scenario);
   void PreviewWheelItem(int32_t item);
   void PreviewDlc(int32_t id);
-  // Stored copy `item` (0..4) into the global set-up data.
+  // Stored copy `item` (0..4) into the global set-up data and applied to
+  // the realm (ApplyScenarioStartData), whose influences the rulers' grid
+  // reads; a copy that was never read empties the realm's preview instead.
   void ApplyStoredScenarioData(int32_t item);
   void ShowMainView();
   void HideMainView();

@@ -1,7 +1,8 @@
 // The created officers written back for the edit mode: each slot's entry
 // built from the realm's edit record, its character's look part and its
 // officer's leading fields, within the realm's 1,158 slots; the characters'
-// defaults refreshed; and a slot's realm officer.
+// defaults refreshed; a slot's realm officer; and the created officers
+// placed into the realm by the groups' settings.
 
 #include "game/realm/edit_officer_sync.h"
 
@@ -15,6 +16,7 @@
 #include "game/data/state/edit_officer_table.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/tables/serial_stream.h"
+#include "game/data/state/officer_start_values.h"
 #include "tests/game/realm/realm_world.h"
 
 namespace {
@@ -159,6 +161,84 @@ TEST_F(EditOfficerSyncTest, ABadReceivedOfficerWritesNothing) {
     EXPECT_EQ(Character(856)->model, model);
   }
   EXPECT_FALSE(ImportSerializedEditOfficer(nullptr, kEditOfficerPresetBytes, 6));
+// Created officers of slots 0..4 copying master rows that name officers of
+// both groups, and extra entries naming officers for slots 852..854.
+class EditOfficerPlacementTest : public EditOfficerSyncTest {
+ protected:
+  struct Slot {
+    int32_t slot;
+    uint16_t flags;  // bit 0 in use, bit 2 registered
+    int32_t officer;  // named by master row = officer
+  };
+  static constexpr Slot kSlots[] = {
+      {0, 0x5, 10},   // group A, registered
+      {1, 0x1, 20},   // group A
+      {2, 0x1, 200},  // group B
+      {3, 0x4, 30},   // not in use
+      {4, 0x5, 40},   // group A, registered; also named by extra entry 0
+  };
+  void Prepare() {
+    EditOfficerTable* edit = GetEditOfficerTable();
+    for (const Slot& s : kSlots) {
+      edit->officers[s.slot].flags = s.flags;
+      edit->officers[s.slot].reference = static_cast<int16_t>(s.officer);
+      Character(s.officer)->officer = static_cast<int16_t>(s.officer);
+      OfficerAt(s.officer)->live.state = 1;
+      OfficerAt(850 + s.slot)->live.state = 0;
+    }
+    for (int32_t officer : {50, 60}) OfficerAt(officer)->live.state = 1;
+    edit->officers[853].flags = 0x1;
+    edit->officers[854].flags = 0;
+    for (int32_t officer : {1702, 1703, 1704}) OfficerAt(officer)->live.state = 0;
+    extra_.assign(kLateScenarioEntryCount, ScenarioOfficerEntry{});
+    for (ScenarioOfficerEntry& entry : extra_) entry.word2 = 0xFFFF;
+    extra_[0].word2 = 40;
+    extra_[1].word2 = 50;
+    extra_[2].word2 = 60;
+  }
+  static OfficerRecord* OfficerAt(int32_t officer) { return GetOfficerRecord(GetOfficerTable(), officer); }
+  // Officer `officer` handed his place to `by`.
+  static bool Replaced(int32_t officer, int32_t by) {
+    return OfficerAt(officer)->live.state == -1 && OfficerAt(by)->live.state == 1;
+  }
+  std::vector<ScenarioOfficerEntry> extra_;
+};
+
+TEST_F(EditOfficerPlacementTest, EachGroupsSettingDecidesWhoseOfficersAreReplaced) {
+  struct Case {
+    const char* name;
+    EditOfficerPlacement settings;
+    bool slot0, slot1, slot2;  // replaced
+    int32_t slot1Row;          // slot 1's master row afterwards
+  } const kCases[] = {
+      {"play: A registered only, B all", {1, 0, 1, true}, true, false, true, -1},
+      {"configuration: A all, B registered only", {0, 2, 2, false}, true, true, false, 20},
+      {"play: A all, B none", {0, 3, 1, true}, true, true, false, 20},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Prepare();
+    PlaceEditOfficersInRealm(c.settings, extra_);
+    EXPECT_EQ(Replaced(10, 850), c.slot0);
+    EXPECT_EQ(Replaced(20, 851), c.slot1);
+    EXPECT_EQ(Replaced(200, 852), c.slot2);
+    EXPECT_EQ(GetEditOfficerTable()->officers[1].reference, c.slot1Row);
+    EXPECT_FALSE(Replaced(30, 853)) << "a slot not in use replaces nobody";
+  }
+  // Check mode drops the row of a group the setting refuses, B's here.
+  Prepare();
+  PlaceEditOfficersInRealm({0, 3, 1, true}, extra_);
+  EXPECT_EQ(GetEditOfficerTable()->officers[2].reference, -1);
+}
+
+TEST_F(EditOfficerPlacementTest, ExtraEntriesSkipTheReplacedAndTheEmptySlots) {
+  Prepare();
+  PlaceEditOfficersInRealm({0, 0, 1, false}, extra_);
+  EXPECT_TRUE(Replaced(40, 854)) << "slot 4 took officer 40 first";
+  EXPECT_EQ(OfficerAt(1702)->live.state, 0) << "extra entry 0 names an officer already replaced";
+  EXPECT_TRUE(Replaced(50, 1703));
+  EXPECT_EQ(OfficerAt(60)->live.state, 1) << "slot 854 holds no created officer";
+  EXPECT_EQ(OfficerAt(1704)->live.state, 0);
 }
 
 }  // namespace edit_officer_sync

@@ -1,6 +1,8 @@
 // The realm master file as a container of twenty XL tables: every table
 // into its game-side destination, damaged tables skipped without touching
-// their destination, and the read of LINKDATA file 1 itself.
+// their destination, and the read of LINKDATA file 1 itself; the realm's
+// start-up load, which reads nothing from a damaged file, with the weapon
+// kinds of additional content.
 
 #include "game/data/state/realm_master_file.h"
 
@@ -13,6 +15,7 @@
 #include "game/data/archive/linkdata_archive.h"
 #include "game/data/archive/linkdata_container.h"
 #include "game/data/state/game_singletons.h"
+#include "game/data/state/weapon_kind_table.h"
 #include "game/data/tables/serial_stream.h"
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tests/game/data/state/realm_reader_cases.h"
@@ -216,6 +219,139 @@ TEST_F(RealmMasterLoadTest, MissingFileReadsNothing) {
   std::memset(GetRealmTable7(), 0xEE, sizeof(RealmTable7));
   EXPECT_EQ(LoadRealmMasterTables(), 0u);
   EXPECT_EQ(GetRealmTable7()->records[0].bytes[0], 0xEE);
+}
+
+// ------------------------------------------------ the realm's start-up load
+
+// An additional-content file: one column of `kind`, `rows` rows of `value`.
+realmcases::Bytes AddOnKindFile(uint8_t kind, int value, int rows = 1) {
+  datawriters::XLTableWriter writer(std::vector<uint8_t>{kind});
+  for (int r = 0; r < rows; ++r) writer.AddRow({value});
+  return writer.Build();
+}
+
+int32_t KindValue(int32_t kind) { return GetWeaponKindValue(GetWeaponKindEntry(GetWeaponKindTable(), kind)); }
+
+class RealmMasterDataTest : public RealmMasterLoadTest {
+ protected:
+  void SetUp() override {
+    RealmMasterLoadTest::SetUp();
+    CreateWorkSingletons();
+  }
+  bool Mount() { return WriteArchive(archive_) && InitFileSystem(); }
+  datawriters::LinkDataArchiveWriter archive_;
+};
+
+TEST_F(RealmMasterDataTest, AddOnFilesGiveTheirKindsAndAbsentOnesKeepTheMasterValue) {
+  archive_.AddStored(kRealmMasterFileId, MasterFile());
+  // Every file present but four, which stand for each way a file can fail.
+  struct Case {
+    int32_t k;
+    realmcases::Bytes file;  // empty: absent
+    int32_t value;           // the kind afterwards; INT32_MIN: the master's
+  };
+  constexpr int32_t kMaster = INT32_MIN;
+  std::vector<Case> cases;
+  for (int32_t k = 0; k < kAddOnWeaponKindFiles; ++k) cases.push_back({k, AddOnKindFile(XL_KIND_UINT8, k + 1), k + 1});
+  cases[0] = {0, AddOnKindFile(XL_KIND_UINT8, 200), static_cast<int8_t>(200)};  // the byte as stored
+  cases[1] = {1, AddOnKindFile(XL_KIND_INT8, -5), -5};
+  cases[2] = {2, AddOnKindFile(XL_KIND_INT16, 7), 0};  // no byte column
+  cases[3] = {3, {}, kMaster};
+  realmcases::Bytes notXl = AddOnKindFile(XL_KIND_UINT8, 9);
+  notXl[0] = 'Y';
+  cases[4] = {4, notXl, kMaster};
+  cases[5] = {5, AddOnKindFile(XL_KIND_UINT8, 9, 0), kMaster};  // no row 0
+  cases[28] = {28, AddOnKindFile(XL_KIND_UINT8, 99, 3), 99};
+  uint32_t expected = 0;
+  for (const Case& c : cases) {
+    if (!c.file.empty()) archive_.AddStored(kAddOnWeaponKindFileBase + c.k, c.file);
+    if (c.value != kMaster) expected |= 1u << c.k;
+  }
+  ASSERT_TRUE(Mount());
+
+  const RealmMasterLoadResult result = LoadRealmMasterData(false);
+  EXPECT_EQ(result.status, REALM_MASTER_LOADED);
+  EXPECT_EQ(result.damagedTable, -1);
+  EXPECT_EQ(result.tables, kAllTables);
+  EXPECT_EQ(result.addOnKinds, expected);
+  const realmcases::Bytes master = Rows(16);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.k);
+    const int32_t kind = kFirstAddOnWeaponKind + c.k;
+    EXPECT_EQ(KindValue(kind), c.value == kMaster ? static_cast<int8_t>(master[kind]) : c.value);
+  }
+  // The kinds before the additional content are the master's.
+  EXPECT_EQ(KindValue(51), static_cast<int8_t>(master[51]));
+
+  // The screen flag leaves every kind to the master file.
+  const RealmMasterLoadResult plain = LoadRealmMasterData(true);
+  EXPECT_EQ(plain.status, REALM_MASTER_LOADED);
+  EXPECT_EQ(plain.addOnKinds, 0u);
+  EXPECT_EQ(WrittenBack(16), master);
+}
+
+TEST_F(RealmMasterFileTest, CheckNamesTheFirstDamagedTable) {
+  struct Case {
+    const char* name;
+    uint32_t tables;
+    int32_t damaged;  // -1: none
+    int32_t rows;     // the damaged table's rows; -1 cut in half
+  } const kCases[] = {
+      {"whole", kRealmMasterTableCount, -1, 0},
+      {"one row short", kRealmMasterTableCount, 8, 1023},
+      {"no rows", kRealmMasterTableCount, 16, 0},
+      {"cut off", kRealmMasterTableCount, 0, -1},
+      {"last table missing", 19, 19, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    realmcases::Bytes file = MasterFile(
+        [&](uint32_t t, realmcases::Bytes* image) {
+          if (static_cast<int32_t>(t) != c.damaged) return;
+          if (c.rows < 0) {
+            image->resize(image->size() / 2);
+          } else {
+            *image = TableImage(t, c.rows);
+          }
+        },
+        c.tables);
+    LinkDataContainer container;
+    ASSERT_TRUE(container.Attach(0, file.data(), static_cast<uint32_t>(file.size())));
+    EXPECT_EQ(FindDamagedRealmMasterTable(container), c.damaged);
+    container.Release();
+  }
+}
+
+TEST_F(RealmMasterDataTest, DamagedFileLoadsNothingAndNamesTheTable) {
+  archive_.AddStored(kRealmMasterFileId, MasterFile([](uint32_t t, realmcases::Bytes* image) {
+                       if (t == 8) *image = TableImage(t, 1023);
+                     }));
+  archive_.AddStored(kAddOnWeaponKindFileBase, AddOnKindFile(XL_KIND_UINT8, 1));
+  ASSERT_TRUE(Mount());
+  for (uint32_t t = 0; t < kRealmMasterTableCount; ++t) std::memset(Destination(t), 0xEE, CaseOf(t).destinationBytes);
+
+  const RealmMasterLoadResult result = LoadRealmMasterData(false);
+  EXPECT_EQ(result.status, REALM_MASTER_DAMAGED);
+  EXPECT_EQ(result.damagedTable, 8);
+  EXPECT_EQ(result.tables, 0u);
+  EXPECT_EQ(result.addOnKinds, 0u);
+  // Tables before and after the damaged one alike, and the add-on kinds.
+  for (uint32_t t = 0; t < kRealmMasterTableCount; ++t) {
+    SCOPED_TRACE(t);
+    const realmcases::Bytes before(CaseOf(t).destinationBytes, 0xEE);
+    EXPECT_EQ(0, std::memcmp(Destination(t), before.data(), before.size()));
+  }
+}
+
+TEST_F(RealmMasterDataTest, MissingFileLoadsNothing) {
+  archive_.AddStored(kAddOnWeaponKindFileBase, AddOnKindFile(XL_KIND_UINT8, 1));
+  ASSERT_TRUE(Mount());
+  std::memset(GetWeaponKindTable(), 0xEE, sizeof(WeaponKindTable));
+  const RealmMasterLoadResult result = LoadRealmMasterData(false);
+  EXPECT_EQ(result.status, REALM_MASTER_MISSING);
+  EXPECT_EQ(result.addOnKinds, 0u);
+  EXPECT_EQ(KindValue(kFirstAddOnWeaponKind), static_cast<int8_t>(0xEE));
+  EXPECT_EQ(LoadAddOnWeaponKinds(nullptr), 0u);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// Realm officer slots: officer bounds and the fill from a scenario.
+// Realm officer slots: officer bounds, the fill from a scenario and the
+// release of the slots that name officers.
 
 #include "game/data/state/realm_officer_slots.h"
 
@@ -26,6 +27,18 @@ TEST(RealmOfficerSlotsTest, SlotsTakeOfficersOrNone) {
   EXPECT_EQ(GetSlotOfficer(slot), -1);
   EXPECT_EQ(GetRealmOfficerSlot(&slots, 20), nullptr);
   EXPECT_EQ(GetSlotOfficer(nullptr), -1);
+}
+
+TEST(RealmOfficerSlotsTest, ReleaseEmptiesOnlyTheSlotsNamingOfficers) {
+  RealmOfficerSlots slots{};
+  const int16_t words[] = {0, 2102, 2103, -1, -7};
+  for (int32_t i = 0; i < 5; ++i) slots.slots[i].officer = words[i];
+  slots.slots[0].bytes[0] = 9;
+  ReleaseSlotOfficers(&slots);
+  const int16_t expected[] = {-1, -1, 2103, -1, -7};
+  for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(slots.slots[i].officer, expected[i]) << i;
+  EXPECT_EQ(slots.slots[0].bytes[0], 9) << "only the officer word";
+  ReleaseSlotOfficers(nullptr);
 }
 
 TEST(RealmOfficerSlotsTest, ScenarioWordsOutsideTheIdsKeepTheSlot) {

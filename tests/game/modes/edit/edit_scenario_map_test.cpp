@@ -15,6 +15,7 @@
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
 #include "game/data/state/officer_record.h"
+#include "game/data/state/realm_officer_slots.h"
 #include "game/modes/edit/edit_scenario_wandering.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/scenario_placement.h"
@@ -110,7 +111,16 @@ TEST_F(EditScenarioMap, ClearingTheMapReleasesOfficersInPlayAndKeepsTheOthers) {
   OfficerAt(30)->live.officerClass = 5;
   OfficerAt(31)->live.officerClass = 5;
   OfficerAt(32)->live.officerClass = 5;
+  // Slots naming an officer are emptied, a word naming none is left.
+  RealmOfficerSlots* slots = GetRealmOfficerSlotTable();
+  ASSERT_NE(slots, nullptr);
+  slots->slots[0].officer = static_cast<int16_t>(kRulerA);
+  slots->slots[1].officer = 2103;
+  slots->slots[2].officer = 30;
   ClearScenarioPlacement();
+  EXPECT_EQ(slots->slots[0].officer, -1);
+  EXPECT_EQ(slots->slots[1].officer, 2103);
+  EXPECT_EQ(slots->slots[2].officer, -1);
   for (int32_t officer : {kRulerA, kLordA, kRulerB}) {
     const OfficerStateBlock& live = OfficerAt(officer)->live;
     EXPECT_EQ(live.state, 1) << officer;

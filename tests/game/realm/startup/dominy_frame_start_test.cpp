@@ -111,6 +111,8 @@ class DominyFrameStartTest : public ArchiveFixture {
     ArchiveFixture::SetUp();
     datawriters::LinkDataArchiveWriter archive;
     archive.AddStored(ScenarioFileId(kScenario), ScenarioFile());
+    // The default file, which ids without a file of their own read.
+    archive.AddStored(ScenarioFileId(kFirstEditScenarioSlot), ScenarioFile());
     ASSERT_TRUE(WriteArchive(archive));
     ASSERT_TRUE(InitFileSystem());
     ASSERT_TRUE(InitGameState());
@@ -185,6 +187,16 @@ class DominyFrameStartTest : public ArchiveFixture {
 
   std::unique_ptr<FrameWorld> world_;
 };
+
+TEST_F(DominyFrameStartTest, AnEditScenarioKeepsTheRealmItWasLoadedInto) {
+  ASSERT_NE(GetInfluenceRuler(kInfluence), kRuler);
+  for (int32_t id : {kFirstEditScenarioSlot, kLastEditScenarioSlot}) {
+    ApplyChosenScenario(id);
+    EXPECT_NE(GetInfluenceRuler(kInfluence), kRuler) << id;
+  }
+  ApplyChosenScenario(kScenario);
+  EXPECT_EQ(GetInfluenceRuler(kInfluence), kRuler);
+}
 
 TEST_F(DominyFrameStartTest, TheCharacterSelectListsFromTheChosenScenariosRealm) {
   Seen() = {};

@@ -1,6 +1,8 @@
 // Scenario data loading: the scenario ids' files, a scenario container read
-// whole or refused without a change, and the additional-content scenario
-// tables with their range checks and name references.
+// whole or refused without a change, the set-up data applied as a
+// scenario's start with the created officers from the block the scenario
+// calls for, and the additional-content scenario tables with their range
+// checks and name references.
 
 #include "game/realm/startup/scenario_data.h"
 
@@ -10,8 +12,13 @@
 #include <memory>
 #include <vector>
 
+#include "game/data/state/game_state_root.h"
+#include "game/data/state/officer_record.h"
+#include "game/data/state/officer_start_values.h"
+#include "game/data/state/realm_calendar_block.h"
 #include "game/data/tables/xls_binary.h"
 #include "game/realm/startup/realm_start_flags.h"
+#include "tests/game/data/archive/archive_fixture.h"
 #include "tools/data_writers/linkdata_container_writer.h"
 #include "tools/data_writers/xl_table_writer.h"
 
@@ -108,6 +115,86 @@ TEST(ScenarioContainerTest, NothingIsReadWhileALoadedRealmRuns) {
   EXPECT_FALSE(LoadScenarioData(0));
   EXPECT_EQ(data.header, 77);
   SetRealmLoaded(false);
+}
+
+// ------------------------------------------------------- the scenario's start ---
+
+// The program heap the game state lives in; no file is read.
+class ScenarioStartTest : public ArchiveFixture {
+ protected:
+  static constexpr int16_t kMasterScore = 5;
+  static constexpr int16_t kEditStateScore = 111;
+  static constexpr int16_t kExtraScore = 222;
+  static constexpr uint16_t kYear = 184;
+
+  void SetUp() override {
+    ArchiveFixture::SetUp();
+    ASSERT_TRUE(InitGameState());
+    ScenarioSetupData& data = GetScenarioSetupData();
+    data.header = kYear;
+    FillEntries(data.officers, kMasterScore);
+    FillEntries(data.officersB, kEditStateScore);
+    FillEntries(data.lastBlock, kExtraScore);
+  }
+  void TearDown() override { ReleaseGameState(); }
+
+  template <size_t N>
+  static void FillEntries(uint8_t (&block)[N], int16_t score) {
+    for (size_t at = 0; at + sizeof(ScenarioOfficerEntry) <= N; at += sizeof(ScenarioOfficerEntry)) {
+      ScenarioOfficerEntry entry{};
+      entry.link = -1;
+      entry.influence = -1;
+      entry.score = score;
+      std::memcpy(block + at, &entry, sizeof(entry));
+    }
+  }
+  static int16_t Score(int32_t officer) { return GetOfficerRecord(GetOfficerTable(), officer)->live.score; }
+};
+
+TEST_F(ScenarioStartTest, CreatedOfficersComeFromTheBlockTheScenarioCallsFor) {
+  struct Case {
+    int32_t scenario;
+    bool editFlag;
+    bool editStates;  // else the extra officers
+  } const kCases[] = {
+      {28, false, true}, {77, false, true}, {22, true, true},  {22, false, false},
+      {0, false, false}, {5, true, false},  {78, false, false}, {127, false, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.scenario);
+    SCOPED_TRACE(c.editFlag);
+    for (int32_t officer : {0, 850, 1699, 1700, 1702, 2007, 2008}) GetOfficerRecord(GetOfficerTable(), officer)->live.score = -1;
+    ASSERT_TRUE(ApplyScenarioStartData(c.scenario, c.editFlag));
+    EXPECT_EQ(GetRealmCalendarBlock()->word3868, c.scenario);
+    EXPECT_EQ(GetRealmCalendarBlock()->baseYear, kYear);
+    EXPECT_EQ(Score(0), kMasterScore);
+    // The edit states serve 850..1699; the extra officers 1702..2007; the
+    // rest of 850..2049 is cleared (score 0).
+    EXPECT_EQ(Score(850), c.editStates ? kEditStateScore : 0);
+    EXPECT_EQ(Score(1699), c.editStates ? kEditStateScore : 0);
+    EXPECT_EQ(Score(1700), 0);
+    EXPECT_EQ(Score(1702), c.editStates ? 0 : kExtraScore);
+    EXPECT_EQ(Score(2007), c.editStates ? 0 : kExtraScore);
+    EXPECT_EQ(Score(2008), 0);
+  }
+}
+
+TEST_F(ScenarioStartTest, AnIdOutsideTheScenariosChangesNothing) {
+  GetRealmCalendarBlock()->word3868 = 9;
+  GetOfficerRecord(GetOfficerTable(), 850)->live.score = -1;
+  for (int32_t id : {-1, 128}) EXPECT_FALSE(ApplyScenarioStartData(id, true)) << id;
+  EXPECT_EQ(GetRealmCalendarBlock()->word3868, 9);
+  EXPECT_EQ(Score(850), -1);
+}
+
+TEST_F(ScenarioStartTest, AStartYearFrom9999OnKeepsTheCalendarsYear) {
+  GetScenarioSetupData().header = 9999;
+  ASSERT_TRUE(ApplyScenarioStartData(1, false));
+  const uint16_t year = GetRealmCalendarBlock()->baseYear;
+  GetScenarioSetupData().header = 9998;
+  ASSERT_TRUE(ApplyScenarioStartData(1, false));
+  EXPECT_EQ(GetRealmCalendarBlock()->baseYear, 9998);
+  EXPECT_NE(year, 9999);
 }
 
 // ------------------------------------------------- the additional-content tables ---

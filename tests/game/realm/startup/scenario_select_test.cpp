@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
 #include "game/data/state/record_text_getters.h"
+#include "game/data/state/scenario_source_tables.h"
 #include "game/data/tables/text_tables.h"
 #include "game/realm/realm_accessors.h"
 #include "game/ui/draw_list_2d.h"
@@ -456,6 +458,35 @@ TEST_F(ScenarioSelectTest, ABuiltInScenariosRulersAreTheRealmsInfluenceLeaders) 
   EXPECT_EQ(cells[1].colour, -1) << "colour 30 is outside the table";
   EXPECT_STREQ(cells[1].name, GetOfficerName(GetOfficerRecord(GetOfficerTable(), 11)));
   EXPECT_EQ(CollectRulerCells(30, window_->tables, cells), 2) << "an edit scenario reads the realm too";
+}
+
+TEST_F(ScenarioSelectTest, ArrivingOnAReadItemPutsItsRulersIntoTheRealm) {
+  // Copy 1 as its file gave it: officer 40 rules influence 3 under name 3.
+  ScenarioInfluenceTable influences{};
+  for (ScenarioInfluenceRecord& record : influences.records) {
+    record.leader = record.second = record.third = -1;
+    for (int16_t& member : record.members) member = -1;
+    record.nameId = record.homeLand = record.colour = -1;
+  }
+  influences.records[3].leader = 40;
+  influences.records[3].nameId = 3;
+  influences.records[3].colour = 2;
+  static_assert(sizeof(influences) == sizeof(window_->stored[1].influences));
+  std::memcpy(window_->stored[1].influences, &influences, sizeof(influences));
+  window_->storedRead[1] = true;
+  // A copy that was never read: the same bytes, but the realm empties.
+  std::memcpy(window_->stored[2].influences, &influences, sizeof(influences));
+  window_->storedRead[2] = false;
+
+  OpenOn(1);
+  EXPECT_EQ(GetInfluenceRuler(3), 40);
+  RulerCell cells[kRulerCells];
+  ASSERT_EQ(CollectRulerCells(1, window_->tables, cells), 1);
+  EXPECT_STREQ(cells[0].name, GetInfluenceName(3));
+
+  OpenOn(2);
+  EXPECT_EQ(GetInfluenceRuler(3), -1);
+  EXPECT_EQ(CollectRulerCells(2, window_->tables, cells), 0);
 }
 
 TEST(ScenarioRulerTest, TheGridTakesValidOfficersAndAtMostTwentyFour) {

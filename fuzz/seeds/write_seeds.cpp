@@ -2927,9 +2927,10 @@ Seeds MessageTagSeeds() {
           {"greedy-row", fuzz::JoinParts({Text("%s%d%*s%w%s%s%%%-99s"), Text(""), words({4, 10, 4, 65535, 0, 7})})}};
 }
 
-// Battle messages with side and colour escapes: sides 0 and 1 with S1 5
-// and 9, a text naming both with "%s" arguments and colours, and one cut by
-// the 159-byte limit in the middle of an escape after a lead byte.
+// The battle snapshot copies' three inputs, each from its own writer: a
+// work table with rows and empty entries, a queue record holding three
+// slots, and the layout image with its entries right after the header and
+// after a gap.
 Seeds BattleSnapshotCopiesSeeds() {
   BattleWorkEntryTable table{};
   for (int32_t i = 0; i < kWorkEntries; ++i) {
@@ -2954,6 +2955,9 @@ Seeds BattleSnapshotCopiesSeeds() {
           {"layout-image-gap", BuildLayoutEntriesImage(PatternedLayoutTable(), 40)}};
 }
 
+// Battle messages with side and colour escapes: sides 0 and 1 with S1 5
+// and 9, a text naming both with "%s" arguments and colours, and one cut by
+// the 159-byte limit in the middle of an escape after a lead byte.
 Seeds BattleMessageSeeds() {
   const std::string sides("\x05\x00\x09\x01", 4);
   std::string cut(156, 'a');

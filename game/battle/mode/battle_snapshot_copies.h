@@ -58,8 +58,9 @@ inline constexpr uint32_t kSlotQueue8SnapshotBytes = kQueueSlots8 * kQueueSlot8B
 
 // The slots, then the queued slot numbers oldest first with the rest 8.
 // The ring is read in place, never drained, so the record keeps its ring
-// (head included); a queued number outside 0..7 is not written. False
-// (nothing written) without a record, a ring or room.
+// (head included); a queued number outside 0..7 is not written. A ring
+// without storage writes an empty queue. False (nothing written) without a
+// record or room, or for a ring that counts entries but has no storage.
 bool SnapshotSlotQueue8(const SlotQueueRecord8* record, uint8_t* dst, uint32_t bytes);
 // The snapshot back into `record`: the slots, and the ring refilled from
 // its head with the stored numbers. False, the record as it was, for a

@@ -137,6 +137,18 @@ S_MATRIX44 CGimmickShipBasic::HullMatrix() const {
 void CGimmickShipBasic::ResetHullMotion() {
   inverseHull = placedHullInverse_ = MatrixInverseAffineOf(HullMatrix());
   hullMotion = kIdentity;
+  TakeRampMotion(true);
+}
+
+void CGimmickShipBasic::TakeRampMotion(bool reset) {
+  if (ramps_ == nullptr) return;
+  for (int32_t i = 0; i < kShipRampCount; ++i) {
+    ShipRamp& ramp = ramps_->ramps[i];
+    const StageObjectPart* part = RampPart(i);
+    const S_MATRIX44 world = part != nullptr ? part->worldMatrix : kIdentity;
+    ramp.matrix = reset ? kIdentity : MatrixProductOf(ramp.inverse, world);
+    ramp.inverse = MatrixInverseAffineOf(world);
+  }
 }
 
 void CGimmickShipBasic::AttachShip(StageObjectRecord* newOwner) {
@@ -230,6 +242,9 @@ void CGimmickShipBasic::Update(float dt) {
   const S_MATRIX44 hull = HullMatrix();
   hullMotion = MatrixProductOf(inverseHull, hull);
   inverseHull = MatrixInverseAffineOf(hull);
+  // Taken once the frame's poses are done: a frame may pose a ramp more
+  // than once (on the path, rocking, its own step).
+  TakeRampMotion(false);
 }
 
 void CGimmickShipBasic::PlaceParts(bool withRamps) {
@@ -618,8 +633,6 @@ void CGimmickShipBasic::PoseShipRamp(int32_t i) {
   const int32_t n = kShipFirstRampPart + i;
   if (part == nullptr || n >= placedParts_) return;
   PlacePartUnder(part, localPosition_[n], TurnAboutLocalX(ramp.restRotation, ramp.angle), objectMatrix_);
-  ramp.matrix = MatrixProductOf(ramp.inverse, part->worldMatrix);
-  ramp.inverse = MatrixInverseAffineOf(part->worldMatrix);
   ramp.moved = 1;
 }
 
@@ -665,9 +678,9 @@ void CGimmickShipBasic::InitShipRamps() {
     } else {
       ApplyRaised(i, true);
     }
-    // The ramp starts where it stands: no motion of its own yet.
-    ramp.matrix = kIdentity;
   }
+  // The ramps start where they stand: no motion of their own yet.
+  TakeRampMotion(true);
 }
 
 bool CGimmickShipBasic::SetRampState(int32_t i, int32_t next) {
@@ -745,8 +758,6 @@ void CGimmickShipBasic::UpdateRamps(float dt) {
         if (hullMoved || ramp.repose != 0) {
           ramp.repose = 0;
           PoseShipRamp(i);
-        } else {
-          ramp.matrix = kIdentity;
         }
         break;
     }

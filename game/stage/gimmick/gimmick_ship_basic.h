@@ -100,8 +100,9 @@ struct ShipRamp {
   // The ramp's rotation in the object's frame when attached.
   hxgl::S_VECTOR4 restRotation{0.0f, 0.0f, 0.0f, 1.0f};
   float startAngle = 0.0f;  // where raising began
-  // The ramp's motion of its last pose (identity while it does not move)
-  // and the inverse of its world matrix after that pose.
+  // The ramp's motion during the last update (previous inverse x current
+  // world matrix; identity while it does not move) and the inverse of its
+  // world matrix after that update.
   hxgl::S_MATRIX44 matrix{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
   hxgl::S_MATRIX44 inverse{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
   // Set when the ramp was posed during this frame's step (the ramp joins
@@ -205,8 +206,11 @@ class CGimmickShipBasic : public CGimmickBasic {
   // the components bound by the class are initialised.
   void AttachShip(StageObjectRecord* newOwner);
   virtual bool AssignsGroup(int32_t part) const = 0;
-  // After a restore: the hull matrices taken again.
+  // After a restore: the hull and ramp matrices taken again.
   void ResetHullMotion();
+  // Each ramp's motion since the last update, and the inverse of its world
+  // matrix now; with reset, no motion.
+  void TakeRampMotion(bool reset);
 
   // The requests the ship classes share. Ramp request k of ramp r: 0
   // lowered at once, 1 raised at once, 2 start lowering, 3 start raising;

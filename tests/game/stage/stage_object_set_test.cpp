@@ -156,6 +156,23 @@ TEST_F(StageAreaIndexTest, TheHeightWalkReadsOnlyTheHeightListAndSurvivesABroken
   EXPECT_FALSE(GetGridObjectHeight(&p, nullptr, &height));
 }
 
+// A part tilted about x (a lowered ramp, a rocking hull) has corners off
+// the box's diagonal that reach farthest up and down.
+TEST(StageObjectBounds, ATiltedPartIsBoundedByEveryCorner) {
+  StageObjectEntry part;
+  part.localMin = S_VECTOR4{-10.0f, -10.0f, -10.0f, 1.0f};
+  part.localMax = S_VECTOR4{10.0f, 10.0f, 10.0f, 1.0f};
+  part.rotation = S_VECTOR4{0.38268343f, 0.0f, 0.0f, 0.92387953f};  // 45 degrees about x
+  RebuildPartMatrix(&part);
+  UpdatePartBounds(&part);
+  const float reach = 10.0f * std::sqrt(2.0f);
+  EXPECT_NEAR(part.worldMin.y, -reach, 1e-3f);
+  EXPECT_NEAR(part.worldMax.y, reach, 1e-3f);
+  EXPECT_NEAR(part.worldMin.z, -reach, 1e-3f);
+  EXPECT_NEAR(part.worldMax.z, reach, 1e-3f);
+  EXPECT_NEAR(part.worldMax.x, 10.0f, 1e-3f);
+}
+
 TEST(StageObjectBounds, PartsFollowTheirPlacementAndTheObjectSpansItsParts) {
   StagePartDefinition farClass;
   farClass.lodClass = 3;

@@ -15,6 +15,7 @@
 #include "game/stage/gimmick/stage_gimmick_queries.h"
 #include "game/stage/gimmick/gimmick_ship_slots.h"
 #include "game/stage/stage_gimmick_set.h"
+#include "engine/core/math/matrix_product.h"
 #include "engine/core/shared_random.h"
 #include "tests/support/gimmick_fixture.h"
 #include "tests/support/test_allocator.h"
@@ -600,6 +601,39 @@ TEST_F(GimmickShipTest, ASailingShipCarriesItsDeckByTheFramesMotion) {
   EXPECT_NEAR(push.x, 100.0f / 60.0f, 1e-3f) << "the path moves it 100 units a second";
   EXPECT_NEAR(push.y, 0.0f, 1e-4f);
   EXPECT_NEAR(push.z, 0.0f, 1e-4f);
+}
+
+// The ramp is posed more than once in a frame (rocking, then its own
+// step); what stands on it moves by the whole frame's motion.
+TEST_F(GimmickShipTest, ALoweredRampCarriesByItsWholeFramesMotion) {
+  ships_.rockingAngle = 5.0f;
+  SetRandomSeed(1234);
+  LowerRampZeroByTable();
+  auto ship = Make<CGimmickChainShip>(kGimmickKindChainShip);
+  ASSERT_EQ(ship->RampState(0), kRampLowered);
+  ASSERT_EQ(ship->RockingState(), kRockingOn);
+  SailStep(ship.get(), 1.0f);
+  const hxgl::S_MATRIX44 before = shipParts_[1].worldMatrix;
+  ship->Update(1.0f / 60.0f);
+  const hxgl::S_MATRIX44 motion =
+      hxgl::MatrixProductOf(hxgl::MatrixInverseAffineOf(before), shipParts_[1].worldMatrix);
+  const S_VECTOR4 point{shipParts_[1].position.x, shipParts_[1].position.y + 10.0f, shipParts_[1].position.z + 300.0f,
+                        1.0f};
+  S_VECTOR4 moved;
+  hxgl::TransformPoint(&motion, &point, &moved);
+  ASSERT_GT(std::fabs(moved.y - point.y), 1e-3f) << "the rocking moves the ramp";
+  S_VECTOR4 push{};
+  ASSERT_TRUE(ship->HitTest(&push, nullptr, &point, nullptr, 201));
+  EXPECT_NEAR(push.x, moved.x - point.x, 2e-4f);
+  EXPECT_NEAR(push.y, moved.y - point.y, 2e-4f);
+  EXPECT_NEAR(push.z, moved.z - point.z, 2e-4f);
+
+  // A frame in which nothing moves the ramp carries nothing.
+  world_.cameras[0] = S_VECTOR4{0.0f, 0.0f, 20000.0f, 1.0f};
+  world_.drawDistance = 100.0f;
+  ship->Update(1.0f / 60.0f);
+  ASSERT_TRUE(ship->HitTest(&push, nullptr, &point, nullptr, 201));
+  EXPECT_NEAR(std::hypot(push.x, push.y, push.z), 0.0f, 1e-4f);
 }
 
 TEST_F(GimmickShipTest, ARockingShipRidesTheWatersSwellATenthAFrame) {

@@ -313,6 +313,65 @@ TEST_F(StratagemActivationTest, SceneStartsOnlyForDemoIdsAndNotUnderTheNoSceneFl
   EXPECT_FALSE(StartStratagemScene(&board_, 0));
 }
 
+bool g_scenePlaying = false;
+int32_t g_castsShown = 0;
+
+// Both kinds of waiting stratagem hand over to their scene when they are
+// due, wait while it plays (watched every 60 ticks, never starting it
+// again) and fire at the first watch after it ended.
+TEST_F(StratagemActivationTest, DueStratagemWaitsForItsSceneThenFires) {
+  g_scenePlaying = true;
+  g_castsShown = 0;
+  services_->isDemoScenePlaying = [] { return g_scenePlaying; };
+  services_->playStratagemAtArmy = [](int32_t, int32_t) { ++g_castsShown; };
+  services_->playStratagemOnOfficer = [](int32_t, int32_t) { ++g_castsShown; };
+  BattleGridCell& cell = data_->grid[5 * kBattleGridSide + 5];
+  cell.routeNodes[0] = cell.routeNodes[1] = 9;
+  FieldArmy(1, 0, 0.0f, 0.0f);
+  FieldArmy(5, 1, 5500.0f, 5500.0f, 20, 9);  // an enemy on the trap's point
+
+  struct Case {
+    const char* name;
+    int32_t stratagem;
+    int16_t mode;
+  } cases[] = {{"officer-led", 68, 0}, {"tested", 71, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetNow(0);
+    g_scenePlaying = true;
+    g_castsShown = 0;
+    g_startedScene = -1;
+    if (c.mode == 0) {
+      GatheringRow(c.stratagem, 0, 0);
+      Row(c.stratagem, 40, 0);  // due at its first watch
+    } else {
+      Row(c.stratagem, 36, 1);
+      Row(c.stratagem, 52, 2000);
+    }
+    Row(c.stratagem, 56, 20);
+    ASSERT_EQ(Start(1, c.stratagem), 0);
+    board_.records[0].point = {5500.0f, 0.0f, 5500.0f, 1.0f};
+    const ActiveStratagem& record = board_.records[0];
+
+    RunTo(2);  // started, then due at its first watch
+    EXPECT_EQ(record.state, kStratagemSceneWaiting);
+    EXPECT_EQ(g_startedScene, 20);
+    g_startedScene = -1;
+    RunTo(180);  // three more watches while the scene plays
+    EXPECT_EQ(record.state, kStratagemSceneWaiting);
+    EXPECT_EQ(g_startedScene, -1);
+    EXPECT_EQ(g_castsShown, 0);
+
+    g_scenePlaying = false;
+    RunTo(181);
+    EXPECT_EQ(record.state, kStratagemSceneWaiting);  // not watched yet
+    RunTo(182);
+    EXPECT_EQ(g_castsShown, 1);
+    EXPECT_EQ(record.state, kStratagemEmpty);
+    EXPECT_EQ(g_startedScene, -1);
+  }
+}
+
 TEST_F(StratagemActivationTest, ConclusionResetsTheWeatherAndPutsOutTheFire) {
   Effect(80, 0, kSideTimedEffectKind, 3);
   Effect(80, 2, kFireEffectKind);

@@ -24,6 +24,8 @@ int32_t g_stoppedFire = -1;
 int32_t g_stopAllCalls = 0;
 int32_t g_startedScene = -1;
 int32_t g_fireNotices = 0;
+bool g_scenePlaying = false;
+int32_t g_castsShown = 0;
 
 class StratagemActivationTest : public StratagemFixture {
  protected:
@@ -217,6 +219,36 @@ TEST_F(StratagemActivationTest, GatheringMarksOwnBasesAndALostBaseCancelsIt) {
   EXPECT_EQ(board_.records[1].failed, 1);
 }
 
+// A gathering cancelled after it withdrew its allies ends at its next
+// watch without firing: the allies' entries are let go and the caster's
+// slot is given up.
+TEST_F(StratagemActivationTest, CancelledGatheringLetsItsAlliesGoWithoutFiring) {
+  g_castsShown = 0;
+  services_->playStratagemAtArmy = [](int32_t, int32_t) { ++g_castsShown; };
+  services_->playStratagemOnOfficer = [](int32_t, int32_t) { ++g_castsShown; };
+  GatheringRow(60, 2, 25);
+  PlaceBase(0, 0, 500.0f, 500.0f);
+  data_->sides[0].homeBase = 0;
+  FieldArmy(1, 0, 9000.0f, 9000.0f);
+  FieldArmy(2, 0, 5000.0f, 5000.0f, 10);
+  FieldArmy(3, 0, 800.0f, 800.0f, 11);
+  ASSERT_EQ(Start(1, 60), 0);
+  StepStratagemInstances(&board_, 1);
+  ASSERT_EQ(board_.records[0].chosen[0], 3);
+  ASSERT_EQ(board_.records[0].chosen[1], 2);
+  const size_t notices = QueuedIds(kStratagemNoticeEventId).size();
+
+  CancelGatheringOfSide(&board_, 0);
+  RunTo(60);
+  EXPECT_EQ(board_.records[0].state, kStratagemEmpty);
+  EXPECT_EQ(g_castsShown, 0);
+  EXPECT_EQ(data_->sideSetup[2].gathering, 2);
+  EXPECT_EQ(data_->sideSetup[3].gathering, 2);
+  EXPECT_EQ(data_->sideSetup[1].itemStates[0].state, 2);
+  EXPECT_EQ(board_.remainingSeconds[0], -1);
+  EXPECT_EQ(QueuedIds(kStratagemNoticeEventId).size(), notices + 1);  // the end message only
+}
+
 TEST_F(StratagemActivationTest, TrapWithoutRadiusNeverSpringsNorEnds) {
   Row(70, 36, 1);
   Row(70, 52, 0);
@@ -312,9 +344,6 @@ TEST_F(StratagemActivationTest, SceneStartsOnlyForDemoIdsAndNotUnderTheNoSceneFl
   GetGameModeState()->flagsA.store(kModeNoStratagemScene);
   EXPECT_FALSE(StartStratagemScene(&board_, 0));
 }
-
-bool g_scenePlaying = false;
-int32_t g_castsShown = 0;
 
 // Both kinds of waiting stratagem hand over to their scene when they are
 // due, wait while it plays (watched every 60 ticks, never starting it

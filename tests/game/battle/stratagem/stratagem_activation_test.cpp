@@ -62,6 +62,17 @@ class StratagemActivationTest : public StratagemFixture {
     data_->sideSetup[caster].itemSlots[0] = static_cast<int16_t>(stratagem);
     return AllocStratagemRecord(caster, &board_, 0, nullptr);
   }
+  // Gathering 60 of army 1 in record 0, with armies 2 and 3 to withdraw
+  // and side 0's main base 0 (a base count above 20 marks no base).
+  void StartTwoAllyGathering() {
+    GatheringRow(60, 2, 25);
+    PlaceBase(0, 0, 500.0f, 500.0f);
+    data_->sides[0].homeBase = 0;
+    FieldArmy(1, 0, 9000.0f, 9000.0f);
+    FieldArmy(2, 0, 5000.0f, 5000.0f, 10);
+    FieldArmy(3, 0, 800.0f, 800.0f, 11);
+    ASSERT_EQ(Start(1, 60), 0);
+  }
   // Steps frames of one tick until the mode frame counter reaches `frame`.
   void RunTo(uint32_t frame) {
     while (GetModeFrameCounter() < frame) {
@@ -74,13 +85,7 @@ class StratagemActivationTest : public StratagemFixture {
 };
 
 TEST_F(StratagemActivationTest, GatheringWithdrawsItsAlliesWaitsAndFiresWhenTimeIsUp) {
-  GatheringRow(60, 2, 25);  // a base count above 20 marks no base
-  PlaceBase(0, 0, 500.0f, 500.0f);
-  data_->sides[0].homeBase = 0;
-  FieldArmy(1, 0, 9000.0f, 9000.0f);
-  FieldArmy(2, 0, 5000.0f, 5000.0f, 10);
-  FieldArmy(3, 0, 800.0f, 800.0f, 11);
-  ASSERT_EQ(Start(1, 60), 0);
+  StartTwoAllyGathering();
 
   StepStratagemInstances(&board_, 1);
   const ActiveStratagem& record = board_.records[0];
@@ -226,13 +231,7 @@ TEST_F(StratagemActivationTest, CancelledGatheringLetsItsAlliesGoWithoutFiring) 
   g_castsShown = 0;
   services_->playStratagemAtArmy = [](int32_t, int32_t) { ++g_castsShown; };
   services_->playStratagemOnOfficer = [](int32_t, int32_t) { ++g_castsShown; };
-  GatheringRow(60, 2, 25);
-  PlaceBase(0, 0, 500.0f, 500.0f);
-  data_->sides[0].homeBase = 0;
-  FieldArmy(1, 0, 9000.0f, 9000.0f);
-  FieldArmy(2, 0, 5000.0f, 5000.0f, 10);
-  FieldArmy(3, 0, 800.0f, 800.0f, 11);
-  ASSERT_EQ(Start(1, 60), 0);
+  StartTwoAllyGathering();
   StepStratagemInstances(&board_, 1);
   ASSERT_EQ(board_.records[0].chosen[0], 3);
   ASSERT_EQ(board_.records[0].chosen[1], 2);

@@ -24,6 +24,8 @@ int32_t g_stoppedFire = -1;
 int32_t g_stopAllCalls = 0;
 int32_t g_startedScene = -1;
 int32_t g_fireNotices = 0;
+bool g_scenePlaying = false;
+int32_t g_castsShown = 0;
 
 class StratagemActivationTest : public StratagemFixture {
  protected:
@@ -60,6 +62,17 @@ class StratagemActivationTest : public StratagemFixture {
     data_->sideSetup[caster].itemSlots[0] = static_cast<int16_t>(stratagem);
     return AllocStratagemRecord(caster, &board_, 0, nullptr);
   }
+  // Gathering 60 of army 1 in record 0, with armies 2 and 3 to withdraw
+  // and side 0's main base 0 (a base count above 20 marks no base).
+  void StartTwoAllyGathering() {
+    GatheringRow(60, 2, 25);
+    PlaceBase(0, 0, 500.0f, 500.0f);
+    data_->sides[0].homeBase = 0;
+    FieldArmy(1, 0, 9000.0f, 9000.0f);
+    FieldArmy(2, 0, 5000.0f, 5000.0f, 10);
+    FieldArmy(3, 0, 800.0f, 800.0f, 11);
+    ASSERT_EQ(Start(1, 60), 0);
+  }
   // Steps frames of one tick until the mode frame counter reaches `frame`.
   void RunTo(uint32_t frame) {
     while (GetModeFrameCounter() < frame) {
@@ -72,13 +85,7 @@ class StratagemActivationTest : public StratagemFixture {
 };
 
 TEST_F(StratagemActivationTest, GatheringWithdrawsItsAlliesWaitsAndFiresWhenTimeIsUp) {
-  GatheringRow(60, 2, 25);  // a base count above 20 marks no base
-  PlaceBase(0, 0, 500.0f, 500.0f);
-  data_->sides[0].homeBase = 0;
-  FieldArmy(1, 0, 9000.0f, 9000.0f);
-  FieldArmy(2, 0, 5000.0f, 5000.0f, 10);
-  FieldArmy(3, 0, 800.0f, 800.0f, 11);
-  ASSERT_EQ(Start(1, 60), 0);
+  StartTwoAllyGathering();
 
   StepStratagemInstances(&board_, 1);
   const ActiveStratagem& record = board_.records[0];
@@ -217,6 +224,30 @@ TEST_F(StratagemActivationTest, GatheringMarksOwnBasesAndALostBaseCancelsIt) {
   EXPECT_EQ(board_.records[1].failed, 1);
 }
 
+// A gathering cancelled after it withdrew its allies ends at its next
+// watch without firing: the allies' entries are let go and the caster's
+// slot is given up.
+TEST_F(StratagemActivationTest, CancelledGatheringLetsItsAlliesGoWithoutFiring) {
+  g_castsShown = 0;
+  services_->playStratagemAtArmy = [](int32_t, int32_t) { ++g_castsShown; };
+  services_->playStratagemOnOfficer = [](int32_t, int32_t) { ++g_castsShown; };
+  StartTwoAllyGathering();
+  StepStratagemInstances(&board_, 1);
+  ASSERT_EQ(board_.records[0].chosen[0], 3);
+  ASSERT_EQ(board_.records[0].chosen[1], 2);
+  const size_t notices = QueuedIds(kStratagemNoticeEventId).size();
+
+  CancelGatheringOfSide(&board_, 0);
+  RunTo(60);
+  EXPECT_EQ(board_.records[0].state, kStratagemEmpty);
+  EXPECT_EQ(g_castsShown, 0);
+  EXPECT_EQ(data_->sideSetup[2].gathering, 2);
+  EXPECT_EQ(data_->sideSetup[3].gathering, 2);
+  EXPECT_EQ(data_->sideSetup[1].itemStates[0].state, 2);
+  EXPECT_EQ(board_.remainingSeconds[0], -1);
+  EXPECT_EQ(QueuedIds(kStratagemNoticeEventId).size(), notices + 1);  // the end message only
+}
+
 TEST_F(StratagemActivationTest, TrapWithoutRadiusNeverSpringsNorEnds) {
   Row(70, 36, 1);
   Row(70, 52, 0);
@@ -311,6 +342,62 @@ TEST_F(StratagemActivationTest, SceneStartsOnlyForDemoIdsAndNotUnderTheNoSceneFl
   Row(72, 56, 20);
   GetGameModeState()->flagsA.store(kModeNoStratagemScene);
   EXPECT_FALSE(StartStratagemScene(&board_, 0));
+}
+
+// Both kinds of waiting stratagem hand over to their scene when they are
+// due, wait while it plays (watched every 60 ticks, never starting it
+// again) and fire at the first watch after it ended.
+TEST_F(StratagemActivationTest, DueStratagemWaitsForItsSceneThenFires) {
+  g_scenePlaying = true;
+  g_castsShown = 0;
+  services_->isDemoScenePlaying = [] { return g_scenePlaying; };
+  services_->playStratagemAtArmy = [](int32_t, int32_t) { ++g_castsShown; };
+  services_->playStratagemOnOfficer = [](int32_t, int32_t) { ++g_castsShown; };
+  BattleGridCell& cell = data_->grid[5 * kBattleGridSide + 5];
+  cell.routeNodes[0] = cell.routeNodes[1] = 9;
+  FieldArmy(1, 0, 0.0f, 0.0f);
+  FieldArmy(5, 1, 5500.0f, 5500.0f, 20, 9);  // an enemy on the trap's point
+
+  struct Case {
+    const char* name;
+    int32_t stratagem;
+    int16_t mode;
+  } cases[] = {{"officer-led", 68, 0}, {"tested", 71, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetNow(0);
+    g_scenePlaying = true;
+    g_castsShown = 0;
+    g_startedScene = -1;
+    if (c.mode == 0) {
+      GatheringRow(c.stratagem, 0, 0);
+      Row(c.stratagem, 40, 0);  // due at its first watch
+    } else {
+      Row(c.stratagem, 36, 1);
+      Row(c.stratagem, 52, 2000);
+    }
+    Row(c.stratagem, 56, 20);
+    ASSERT_EQ(Start(1, c.stratagem), 0);
+    board_.records[0].point = {5500.0f, 0.0f, 5500.0f, 1.0f};
+    const ActiveStratagem& record = board_.records[0];
+
+    RunTo(2);  // started, then due at its first watch
+    EXPECT_EQ(record.state, kStratagemSceneWaiting);
+    EXPECT_EQ(g_startedScene, 20);
+    g_startedScene = -1;
+    RunTo(180);  // three more watches while the scene plays
+    EXPECT_EQ(record.state, kStratagemSceneWaiting);
+    EXPECT_EQ(g_startedScene, -1);
+    EXPECT_EQ(g_castsShown, 0);
+
+    g_scenePlaying = false;
+    RunTo(181);
+    EXPECT_EQ(record.state, kStratagemSceneWaiting);  // not watched yet
+    RunTo(182);
+    EXPECT_EQ(g_castsShown, 1);
+    EXPECT_EQ(record.state, kStratagemEmpty);
+    EXPECT_EQ(g_startedScene, -1);
+  }
 }
 
 TEST_F(StratagemActivationTest, ConclusionResetsTheWeatherAndPutsOutTheFire) {

@@ -260,6 +260,49 @@ TEST_F(StratagemChoiceTest, GatesKeepTheArmyFromCasting) {
   }
 }
 
+// A slot whose stratagem the battle keeps back, or that the army's cast
+// order is already carrying out, is passed over before its rarity draw:
+// the next slot is cast with the only draw of the decision.
+TEST_F(StratagemChoiceTest, BlockedAndRunningStratagemsLeaveTheCastToTheNextSlot) {
+  struct Case {
+    const char* name;
+    bool blocked;
+    bool running;
+    int32_t slot;
+    int32_t stratagem;
+  } cases[] = {
+      {"both free", false, false, 0, kId},
+      {"blocked", true, false, 1, kOtherId},
+      {"running", false, true, 1, kOtherId},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetCase();
+    Officer(kArmy, 0, kId, 50);
+    Officer(kArmy, 1, kOtherId, 50);
+    if (c.blocked) {
+      strat_->isStratagemBlocked = [](int32_t stratagem) { return stratagem == kId; };
+    } else {
+      strat_->isStratagemBlocked = [](int32_t) { return false; };
+    }
+    ArmyAiRecord* ai = GetArmyAiRecord(kArmy);
+    ai->order = c.running ? 35 : 0;
+    ai->itemSlot = 0;
+    SetNow(3 * 60);
+    SetRandomSeed(1u);
+    ChooseArmyStratagem(kArmy);
+
+    ASSERT_EQ(RecordsOf(kArmy), 1);
+    const ActiveStratagem& record = GetStratagemBoard()->records[0];
+    EXPECT_EQ(record.itemSlot, c.slot);
+    EXPECT_EQ(record.stratagem, c.stratagem);
+    EXPECT_EQ(data_->sideSetup[kArmy].costPool, 40);
+    uint32_t seed = 1u;
+    Step(&seed);  // the cast slot's rarity draw; no spread is set
+    EXPECT_EQ(GetRandomSeed(), seed);
+  }
+}
+
 TEST_F(StratagemChoiceTest, FullBoardStillChargesPointsAndWait) {
   for (ActiveStratagem& record : GetStratagemBoard()->records) {
     record.state = kStratagemWaiting;

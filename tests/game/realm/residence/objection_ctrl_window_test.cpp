@@ -10,7 +10,6 @@
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
 #include "game/data/state/realm_player_record.h"
-#include "game/data/state/realm_table2_record.h"
 #include "game/data/tables/text_tables.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/residence/residence_turn_rules.h"
@@ -45,13 +44,8 @@ class ObjectionTest : public realm_world::RealmParamWorld {
   void SetUp() override {
     RealmParamWorld::SetUp();
     Start({});
-    for (int32_t land = 0; land < kLands; ++land) {
-      RealmTable2Record* side = GetRealmTable2Record(GetRealmTable2(), land);
-      for (int8_t& neighbour : side->five) neighbour = -1;
-      side->five[0] = static_cast<int8_t>((land + kLands - 1) % kLands);
-      side->five[1] = static_cast<int8_t>((land + 1) % kLands);
-      SetLandHolder(land, -1);
-    }
+    LinkLandsInARing();
+    for (int32_t land = 0; land < kLands; ++land) SetLandHolder(land, -1);
     struct Officer {
       int32_t officer, influence, position, land;
     };

@@ -385,6 +385,22 @@ Seeds OfficerFileSeeds() {
   return seeds;
 }
 
+// A received officer in its preset form, for slot 5 and for a slot past
+// the last.
+Seeds EditOfficerImportSeeds() {
+  EditOfficerRecord record;
+  EditOfficer::InitWithParts(&record);
+  SetEditOfficerInUse(&record.data, true);
+  SetEditOfficerName(&record.data, "Officer");
+  Bytes preset(kEditOfficerPresetBytes);
+  CArchive archive;
+  if (!archive.Open(preset.data(), static_cast<uint32_t>(preset.size()), ARCHIVE_MODE_WRITE) ||
+      !SerializeEditOfficerPreset(archive, &record)) {
+    return {};
+  }
+  return {{"slot-5", Prefixed(1, preset)}, {"past-last", Prefixed(250, preset)}};
+}
+
 // An earlier edition's payload: three officers in use, the rest empty.
 Bytes LegacyPayload(bool editVariant) {
   auto record = std::make_unique<LegacyWorkRecord>();
@@ -3441,6 +3457,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"gallery_tables", GalleryTablesSeeds},
       {"realm_master", RealmMasterSeeds},  {"save_payload", SavePayloadSeeds},
       {"officer_file", OfficerFileSeeds},
+      {"edit_officer_import", EditOfficerImportSeeds},
       {"legacy_edit", LegacyEditSeeds},    {"dlc_bundle", DlcSeeds},
       {"bmp_decoder", BmpSeeds},           {"jpeg_decoder", JpegSeeds},
       {"import_line_name", ImportLineNameSeeds},

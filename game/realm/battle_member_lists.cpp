@@ -17,6 +17,7 @@
 #include "game/realm/realm_front_lists.h"
 #include "game/realm/realm_land_lists.h"
 #include "game/realm/realm_officer_lists.h"
+#include "game/realm/realm_officer_selections.h"
 #include "game/realm/realm_record_routines.h"
 #include "game/ui/list_sort/list_sort.h"
 
@@ -287,12 +288,12 @@ int32_t BuildFilteredMembers(BattleMemberRecord* record) {
   const int32_t player = GetPlayerOfficerIndex();
   const int32_t ruler = GetLandHolderRuler(GetPlayerLand());
   int32_t candidates[kOfficerCount];
-  const int32_t found = ListActiveOfficers(candidates);
+  const int32_t found = SelectRulerFollowers(ruler, candidates);
   int32_t kept = 0;
   for (int32_t i = 0; i < found; ++i) {
     const int32_t officer = candidates[i];
-    if (officer == player || IsPlayerCompanion(officer)) continue;
-    if (IsOfficer(ruler) && GetOfficerLinkedOfficer(officer) == ruler) candidates[kept++] = officer;
+    if (officer == player || IsPlayerCompanion(officer) || !IsOfficerInPlay(officer)) continue;
+    candidates[kept++] = officer;
   }
   ListSide(record, candidates, kept, kPlayerArmyMembers);
   ComputeBattleMemberScores(record, 1.0f);
@@ -315,14 +316,13 @@ int32_t LandValue(int32_t land) {
   return record != nullptr ? record->bytes[0] : 0;
 }
 
-// The officers in play who follow `holder`, but the player.
-int32_t FollowersOf(int32_t holder, int32_t* out) {
-  int32_t all[kOfficerCount];
-  const int32_t found = IsOfficer(holder) ? ListOfficersWithLinked(all, holder) : 0;
+// The officers in play who follow the holder of `land`, but the player.
+int32_t FollowersOfHolder(int32_t land, int32_t* out) {
+  const int32_t found = SelectDominatorFollowers(land, out);
   const int32_t player = GetPlayerOfficerIndex();
   int32_t kept = 0;
   for (int32_t i = 0; i < found; ++i) {
-    if (all[i] != player && IsOfficerInPlay(all[i])) out[kept++] = all[i];
+    if (out[i] != player && IsOfficerInPlay(out[i])) out[kept++] = out[i];
   }
   return kept;
 }
@@ -339,7 +339,7 @@ int32_t ListLandOfficers(BattleMemberRecord* record, int32_t land, int32_t limit
     Append(record, &count, holder);
   }
   int32_t followers[kOfficerCount];
-  const int32_t found = FollowersOf(holder, followers);
+  const int32_t found = FollowersOfHolder(land, followers);
   SortCandidates(followers, found, keys);
   for (int32_t i = 0; i < found && count < limit; ++i) Append(record, &count, followers[i]);
   if (count > 0) record->slots[0].role = kMemberRoleGeneral;
@@ -364,7 +364,7 @@ int32_t BuildLandDefenders(BattleMemberRecord* record, int32_t land) {
   InitBattleMemberRecord(record);
   const int32_t holder = GetLandHolder(land);
   int32_t followers[kOfficerCount];
-  const int32_t found = FollowersOf(holder, followers);
+  const int32_t found = FollowersOfHolder(land, followers);
   SortCandidates(followers, found, {&HigherStandingFirst, &GroupFirst, &HigherNeedFirst});
   int32_t count = 0;
   const int32_t position = IsOfficer(holder) ? GetOfficerPosition(holder) : -1;
@@ -682,7 +682,7 @@ int32_t BuildHolderSideMembers(BattleMemberRecord* record, int32_t land, bool fr
     if (IsInfluenceCapitalLand(land)) Append(record, &count, GetInfluenceRuler(InfluenceOf(holder)));
     if (IsOfficerInPlay(holder)) Append(record, &count, holder);
     int32_t followers[kOfficerCount];
-    const int32_t found = FollowersOf(holder, followers);
+    const int32_t found = FollowersOfHolder(land, followers);
     SortCandidates(followers, found, {&HigherStandingFirst, &GroupFirst, &LowerPositionFirst, &HigherNeedFirst});
     const int32_t limit = kPlayerArmyMembers - UsedRequestSlots(land);
     for (int32_t i = 0; i < found && count < limit; ++i) Append(record, &count, followers[i]);

@@ -14,6 +14,7 @@
 #include "game/realm/player_purse.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_officer_lists.h"
+#include "game/realm/realm_officer_selections.h"
 
 namespace {
 
@@ -54,12 +55,15 @@ void AddTriple(CounterBlock* purse, const int32_t amounts[kPurseAmounts]) {
 // Officers with a person whose influence is `influence` (0..39), but for
 // `skipped`.
 int32_t ListInfluenceMembers(int32_t influence, int32_t skipped, int32_t* out) {
+  // No clamping here: an influence outside 0..39 reaches nobody rather
+  // than the officers of influence 0 or 39.
   if (!IsRealmInfluence(influence)) return 0;
+  const int32_t found = SelectInfluenceOfficers(influence, out);
   int32_t count = 0;
-  for (int32_t officer = 0; officer <= kLastOfficer; ++officer) {
-    if (officer == skipped || GetRealmPersonOfficer(officer) == nullptr) continue;
-    if (GetOfficerInfluence(officer) == influence) out[count++] = officer;
+  for (int32_t i = 0; i < found; ++i) {
+    if (out[i] != skipped) out[count++] = out[i];
   }
+  if (count < found) out[count] = -1;
   return count;
 }
 

@@ -6,6 +6,7 @@
 #include "game/data/state/edit_officer_record.h"
 #include "game/data/state/edit_officer_table.h"
 #include "game/data/state/officer_record.h"
+#include "game/data/tables/serial_stream.h"
 #include "game/realm/realm_command_routines.h"
 
 namespace {
@@ -19,6 +20,10 @@ constexpr int32_t kLastLinkedRow = 849;
 constexpr int32_t kLastReplacedOfficer = 837;
 // Slot n's person in the person table.
 constexpr int32_t kFirstEditPerson = 1020;
+// An imported officer without values of its own (flag bit 6 clear) takes
+// this default in its officer block, as the edit mode's look store gives.
+constexpr uint16_t kOwnOfficerValuesBit = 0x40;
+constexpr int8_t kDefaultOfficerByteG = 24;
 
 // The entry of `slot` built afresh from the realm's three parts.
 EditOfficerRecord BuildRealmEntry(const EditOfficerTable& edit, const CharacterTable* characters,
@@ -89,6 +94,24 @@ void StoreEditOfficerSlot(int32_t slot, const EditOfficerRecord* record) {
   if (officer != nullptr && static_cast<const void*>(&officer->master) != static_cast<const void*>(&record->officer)) {
     officer->master = record->officer;
   }
+}
+
+bool ImportSerializedEditOfficer(const void* data, uint32_t bytes, int32_t slot) {
+  if (data == nullptr || bytes < kEditOfficerPresetBytes || slot < 0 || slot >= kEditOfficerEntryCount) return false;
+  EditOfficerRecord record;
+  EditOfficer::InitWithParts(&record);
+  CArchive archive;
+  if (!archive.OpenTable(data, kEditOfficerPresetBytes) || !SerializeEditOfficerPreset(archive, &record)) return false;
+  // The name is shown and copied as a terminated text; a record that is no
+  // officer has nothing to take.
+  if (!IsEditOfficerInUse(&record.data) || std::memchr(record.data.name, '\0', sizeof record.data.name) == nullptr) {
+    return false;
+  }
+  const int32_t officer = kFirstEditCharacter + slot;
+  record.appearance.officer = static_cast<int16_t>(IsOfficer(officer) ? officer : -1);
+  if ((record.data.flags & kOwnOfficerValuesBit) == 0) record.officer.byteG = kDefaultOfficerByteG;
+  StoreEditOfficerSlot(slot, &record);
+  return true;
 }
 
 void ApplyCreatedOfficerLinks() {

@@ -47,6 +47,17 @@ bool CopyRealmEditOfficers(EditOfficerRecord* table, int32_t count);
 // character or officer table only what has a table is written.
 void StoreEditOfficerSlot(int32_t slot, const EditOfficerRecord* record);
 
+// A created officer received as its 208-byte preset form (`bytes` at
+// least that) taken into edit slot `slot` (0..1199): a fresh record is
+// read from the data; its data part is the header, valid when it marks an
+// officer in use and its name is terminated within its field. A valid
+// record names realm officer 850 + slot; one that does not keep its own
+// officer values (flag bit 6 clear) takes the default value 24 in its
+// officer block's last signed byte; then StoreEditOfficerSlot. False, with
+// nothing written, for null or short data, a slot outside 0..1199, a
+// stream that does not hold the whole record or an invalid header.
+bool ImportSerializedEditOfficer(const void* data, uint32_t bytes, int32_t slot);
+
 // Each scenario slot 0..849 in use whose created officer is in play
 // (officer 850 + slot, state 1) and still copies a master row (its
 // reference 0..849) takes the place of the officer that row names, when

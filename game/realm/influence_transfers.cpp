@@ -166,6 +166,45 @@ void ApplySubmissionResult(int32_t a, int32_t gift, int32_t b, bool success) {
   AddClampedByte(&GetInfluenceRelation(recordA, b)->relation, step);
 }
 
+// ------------------------------------------------------------ diplomacy results
+
+int32_t DiplomacyGiftClass(int32_t gift) {
+  if (gift == -1) return 0;
+  if (gift >= 0 && gift <= 3) return 1;
+  if (gift >= 4 && gift <= 11) return 2 + (gift - 4) / 2;
+  return -1;
+}
+
+int32_t GetRelationChange(int32_t gift, int32_t mode, bool success) {
+  constexpr int32_t kWeights[] = {1, 0, 1, 2, 2, 1};
+  // [mode][failure][weight]
+  constexpr int32_t kChanges[4][2][3] = {
+      {{20, 10, 5}, {0, -5, -10}},
+      {{10, 5, 0}, {0, -5, -10}},
+      {{20, 10, 5}, {5, -10, -20}},
+      {{0, 0, 0}, {0, -5, -10}},
+  };
+  const int32_t giftClass = DiplomacyGiftClass(gift);
+  if (giftClass < 0 || mode < 0 || mode > 3) return 0;
+  return kChanges[mode][success ? 0 : 1][kWeights[giftClass]];
+}
+
+void ApplyTributeResult(int32_t a, int32_t gift, int32_t b, const int32_t amounts[3], bool success) {
+  InfluenceRecord* recordA = GetRealmInfluence(a);
+  InfluenceRecord* recordB = GetRealmInfluence(b);
+  if (recordA == nullptr || recordB == nullptr) return;
+  const int32_t step = GetRelationChange(gift, 2, success);
+  AddClampedByte(&GetInfluenceRelation(recordB, a)->relation, step);
+  AddClampedByte(&GetInfluenceRelation(recordA, b)->relation, step);
+  if (!success || amounts == nullptr) return;
+  AddClampedCounterFirst(&recordA->resources, amounts[0]);
+  AddClampedCounterSecond(&recordA->resources, amounts[1]);
+  AddClampedCounterThird(&recordA->resources, amounts[2]);
+  AddClampedCounterFirst(&recordB->resources, -amounts[0]);
+  AddClampedCounterSecond(&recordB->resources, -amounts[1]);
+  AddClampedCounterThird(&recordB->resources, -amounts[2]);
+}
+
 // ----------------------------------------------------------- relations and posts
 
 void SetInfluenceSecondRelation(int32_t a, int32_t b, int32_t value) {

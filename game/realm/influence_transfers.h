@@ -47,6 +47,22 @@ void ApplySubmissionResult(int32_t a, int32_t gift, int32_t b, bool success);
 // The relation step of a failed submission with `gift`.
 int32_t SubmissionRelationStep(int32_t gift);
 
+// ------------------------------------------------------------ diplomacy results
+// The class of a diplomacy gift -1..11: -1 -> 0, 0..3 -> 1, 4/5 -> 2,
+// 6/7 -> 3, 8/9 -> 4, 10/11 -> 5; -1 for any other gift.
+int32_t DiplomacyGiftClass(int32_t gift);
+// The relation change of a diplomacy result of `mode` with `gift`: the
+// weight 1, 0, 1, 2, 2, 1 of the gift's class picks the amount
+// (mode 0: success 20, 10, 5, failure 0, -5, -10; mode 1: 10, 5, 0 and
+// 0, -5, -10; mode 2: 20, 10, 5 and 5, -10, -20; mode 3: 0 on success and
+// 0, -5, -10 on failure); 0 for another mode or gift.
+int32_t GetRelationChange(int32_t gift, int32_t mode, bool success);
+// A tribute demanded by a from b: the relation values of b towards a and
+// of a towards b each change by the mode-2 amount, kept within -128..127;
+// with success each of the three amounts goes from b's purse to a's, both
+// through the clamped purse adders. Nothing for either outside 0..39.
+void ApplyTributeResult(int32_t a, int32_t gift, int32_t b, const int32_t amounts[3], bool success);
+
 // ----------------------------------------------------------- relations and posts
 // The second relation byte of a's entry for b and of b's entry for a.
 void SetInfluenceSecondRelation(int32_t a, int32_t b, int32_t value);

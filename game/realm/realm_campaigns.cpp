@@ -485,6 +485,36 @@ bool PlanInfluenceCampaign(int32_t i, int32_t chance) {
   return true;
 }
 
+int32_t ScheduleRequestedCampaign(int32_t i, int32_t target) {
+  InfluenceRecord* record = Influence(i);
+  if (record == nullptr || !IsCampaignLand(target)) return -1;
+  int32_t neighbours[kRealmLandListRoom];
+  int32_t held[kRealmLandNeighbours];
+  int32_t count = 0;
+  const int32_t n = ListNeighbourLands(neighbours, target);
+  for (int32_t k = 0; k < n && count < kRealmLandNeighbours; ++k) {
+    if (GetLandHolderInfluence(neighbours[k]) == i) held[count++] = neighbours[k];
+  }
+  // Without a land of its own beside the target the campaign has nowhere
+  // to start from; a front from no land would never be fought.
+  if (count == 0) return -1;
+  const int32_t source = held[RandomInt(static_cast<uint32_t>(count))];
+  int32_t army[kCampaignArmyMax];
+  const int32_t size = DrawCampaignArmy(i, true, army);
+  if (size == 0) return -1;
+  InfluenceState& campaign = record->state;
+  const int32_t month = GetMonthCounter() + 2 + static_cast<int32_t>(NextRandom() & 1u);
+  if (month <= kCampaignFlagLimit) campaign.counts[kCampaignMonth] = static_cast<uint16_t>(month);
+  campaign.counts[kCampaignFlag] = 0;
+  StoreCampaignArmy(&campaign, army, size);
+  int64_t strength = 0;
+  for (int32_t k = 0; k < size; ++k) strength += std::min<int64_t>(OwnTroops(army[k]), kCampaignOfficerTroopsMax);
+  campaign.value = static_cast<uint32_t>(std::clamp<int64_t>(strength, 0, kCampaignTroopsMax));
+  campaign.landBytes[kCampaignSourceLand] = static_cast<int8_t>(source);
+  campaign.landBytes[kCampaignTargetLand] = static_cast<int8_t>(target);
+  return source;
+}
+
 int32_t GetCampaignChance() {
   int32_t holding = 0;
   for (int32_t i = 0; i < kInfluenceCount; ++i) holding += CountInfluenceLands(i) > 0 ? 1 : 0;

@@ -135,6 +135,16 @@ int32_t ScoreCampaignTarget(int32_t a, int32_t t);
 // them. True when the campaign was written.
 bool PlanInfluenceCampaign(int32_t influence, int32_t chance);
 
+// Influence 0..39 schedules a campaign against land `target` on another
+// influence's request, for two or three months ahead: its start land is
+// one of the target's neighbours that it holds (drawn when there are
+// several), its army the ruler and the two post holders by their rolls and
+// then its officers in play shuffled and by standing, up to eight; the
+// strength is their own troops, each at most 10,000, at most 100,000 in
+// all. Writes nothing, and answers -1, when the influence holds no
+// neighbour of the target or fields no army; else the start land.
+int32_t ScheduleRequestedCampaign(int32_t influence, int32_t target);
+
 // The percent chance every influence plans with: with n land-holding
 // influences row (134, 134, 135, 135, 136, 136)[turn-length class] x 24 / n,
 // row 135 without any, at most row 137.

@@ -190,6 +190,8 @@ bool IsInCommunityInfluence(int32_t officer, int32_t land) {
   return GetOfficerInfluence(officer) == GetLandHolderInfluence(land);
 }
 
+bool IsInInfluence(int32_t officer, int32_t influence) { return UiFilteringFunc::IsInInfluence(officer, influence); }
+
 }  // namespace ScenarioEdit
 
 namespace Influence {
@@ -263,7 +265,18 @@ bool IsInInfluenceNotPlayer(int32_t officer, int32_t influence) {
   return IsInInfluence(officer, influence) && IsOfficerInPlay(officer) && officer != GetPlayerOfficerIndex();
 }
 
+bool IsInCommunity(int32_t officer, int32_t land) { return IsOfficerInPlay(officer) && GetOfficerLand(officer) == land; }
+
 }  // namespace Community
+
+bool IsSuperiorRuler(int32_t officer, int32_t ruler) {
+  return IsOfficer(officer) && GetOfficerLinkedOfficer(officer) == ruler;
+}
+
+bool IsSuperiorDominator(int32_t officer, int32_t land) {
+  const int32_t holder = GetLandHolder(land);
+  return IsOfficer(holder) && IsSuperiorRuler(officer, holder);
+}
 
 namespace {
 

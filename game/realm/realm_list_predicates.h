@@ -100,6 +100,8 @@ bool IsInCommunityVagavond(int32_t influence, int32_t land);
 // holder with a person). So in a land without a holder the officers
 // without influence pass.
 bool IsInCommunityInfluence(int32_t officer, int32_t land);
+// The influence-member placement: IsInInfluence under the editor's name.
+bool IsInInfluence(int32_t officer, int32_t influence);
 
 }  // namespace ScenarioEdit
 
@@ -157,8 +159,19 @@ namespace Community {
 // The officer is in play in influence `influence` (0..39) and is not the
 // player's officer.
 bool IsInInfluenceNotPlayer(int32_t officer, int32_t influence);
+// The officers of one land: in play (a person, state 1) and standing in
+// `land`.
+bool IsInCommunity(int32_t officer, int32_t land);
 
 }  // namespace Community
+
+// The battle member selections. An officer 0..2102 whose superior is
+// officer `ruler`.
+bool IsSuperiorRuler(int32_t officer, int32_t ruler);
+// An officer 0..2102 whose superior is the holder of `land`; false while
+// nobody (no officer 0..2102) holds the land, so that the officers without
+// a superior are not taken for the followers of an empty land.
+bool IsSuperiorDominator(int32_t officer, int32_t land);
 
 // False for positions 0 and 1; true for the others and outside 0..2102.
 bool IsPositionNotEmperorOrRuler(int32_t officer, int32_t parameter);

@@ -84,6 +84,11 @@ int32_t PlayerBattleSide(const BattleSetup* setup) {
 
 }  // namespace
 
+int32_t GetPlayerPartnerOfficer() {
+  const RealmPlayerRecord* player = GetRealmPlayerRecord();
+  return player != nullptr ? GetSecondOfficer(player) : -1;
+}
+
 int32_t GetBattleSideLeadOfficer() {
   const BattleSetup* setup = GetBattleSetup();
   return GetSideCommander(PlayerBattleSide(setup), setup);

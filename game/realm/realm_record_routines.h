@@ -44,6 +44,10 @@ int32_t GetOfficerBandedValue10(int32_t officer);
 // Nothing otherwise.
 void ClearPlayerInfluencePlan();
 
+// The realm player record's partner word (the second officer); -1 without
+// the record.
+int32_t GetPlayerPartnerOfficer();
+
 // The lead officer of the side the player's battle kind stands on: side 0
 // for the battle kinds 0, 2, 4, 6, 8, 10 and 11, side 1 for the others and
 // without a set-up; the officer of that side's first slot with the

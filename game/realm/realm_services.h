@@ -195,6 +195,12 @@ struct RealmServices {
   // sub-kind 0; nothing is queued.
   int32_t (*eventPresentationSubKind)() = [] { return 0; };
   void (*queueEventMessage)(int32_t message, const int32_t* pairs) = [](int32_t, const int32_t*) {};
+  // The residence screen is in its command state (6), where a command's
+  // own controller may play its mission; and the residence's mission flag,
+  // raised while such a controller plays its events. Default: always in
+  // that state, no flag.
+  bool (*residenceInCommandState)() = [] { return true; };
+  void (*setResidenceMissionFlag)(bool on) = [](bool) {};
 };
 
 // The set in place: the installed one, else the defaults.

@@ -254,3 +254,8 @@ void SetupTripleGauge(CPrimStretch3* frame, CPrimSprt layers[3], Point2D positio
     }
   }
 }
+
+void DrawGaugeBar(CPrimStretch3* frame, CPrimSprt layers[3], Point2D position, float width, float fill,
+                  float marker) {
+  SetupTripleGauge(frame, layers, position, width, fill, marker, 0.0f);
+}

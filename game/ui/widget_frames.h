@@ -96,6 +96,12 @@ void SetupProgressGauge(CPrimStretch3* frame, CPrimSprt* fill, Point2D position,
 void SetupTripleGauge(CPrimStretch3* frame, CPrimSprt layers[3], Point2D position, float width, float first,
                       float second, float third);
 
+// The two-value gauge of the officer panels: SetupTripleGauge with the
+// fill as its first value and the marker as its second (shown only where it
+// exceeds the fill); pass a marker of 0 for none.
+void DrawGaugeBar(CPrimStretch3* frame, CPrimSprt layers[3], Point2D position, float width, float fill,
+                  float marker);
+
 // The row bar over two separate primitives, the bar and then its glow (the
 // command menus keep them as members of a row).
 void SetupListRowBar(CPrimStretch3* bar, CPrimStretch3* glow, int32_t phase, Point2D position, float length,

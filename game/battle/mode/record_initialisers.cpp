@@ -139,6 +139,23 @@ void InitEightEntryTable(EightEntryTableEntry table[8]) {
   for (int32_t k = 0; k < 8; ++k) table[k] = EightEntryTableEntry{19, 250, 250, 255, -1, 0};
 }
 
+void ResetFiveEntryLists(EntryListRecord* const lists[kEntryListTableSize]) {
+  if (lists == nullptr) return;
+  for (int32_t k = 0; k < kEntryListTableSize; ++k) {
+    EntryListRecord* list = lists[k];
+    if (list == nullptr) continue;
+    for (EntryListRecord::Entry& entry : list->entries) entry = {-1, -1, 0, -1};
+    list->count = 0;
+  }
+}
+
+void InitIdListRecord(IdListRecord* record) {
+  if (record == nullptr) return;
+  for (auto& list : record->lists) {
+    for (IdListRecord::Pair& pair : list) pair = {-1, 0};
+  }
+}
+
 // --------------------------------------------------------------- builders ---
 void PackPairsToBytes(PackedPairs* record, const int32_t pairs[10][2], const int32_t values[10], int32_t v) {
   if (record == nullptr || pairs == nullptr || values == nullptr) return;

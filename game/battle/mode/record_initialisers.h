@@ -147,6 +147,35 @@ struct EightEntryTableEntry {
 };
 void InitEightEntryTable(EightEntryTableEntry table[8]);
 
+// An entry list of the battle scene: 20 entries of two ids, a value and a
+// third id (ids -1 none), and how many are in use. The scene keeps five of
+// them behind one table; a list it has not made is a null entry there.
+inline constexpr int32_t kEntryListEntries = 20;
+inline constexpr int32_t kEntryListTableSize = 5;
+struct EntryListRecord {
+  struct Entry {
+    int32_t first;
+    int32_t second;
+    int32_t value;
+    int32_t third;
+  } entries[kEntryListEntries];
+  int32_t count;
+};
+// Every list the table holds emptied: its entries (-1, -1, 0, -1), its
+// count 0. Null entries and a null table are passed over.
+void ResetFiveEntryLists(EntryListRecord* const lists[kEntryListTableSize]);
+
+// A record of 16-bit ids: two lists of 20 (id, value) pairs, ids -1 none.
+inline constexpr int32_t kIdListPairs = 20;
+struct IdListRecord {
+  struct Pair {
+    int16_t id;
+    int16_t value;
+  } lists[2][kIdListPairs];
+};
+// Every id -1 and every value 0.
+void InitIdListRecord(IdListRecord* record);
+
 // --------------------------------------------------------------- builders ---
 // Ten pairs and ten values packed into bytes, after a word.
 struct PackedPairs {

@@ -281,6 +281,9 @@ bool FillLandPlacement(CEditBushouPositionWin* window, int32_t land, int32_t mod
   window->mode = mode;
   int32_t count = 0;
   for (int32_t officer = 0; officer <= kLastOfficer && count < kPlacementSlots; ++officer) {
+    // An officer record without a person reads influence -1, which matches
+    // a land held by nobody: the person test keeps such records out.
+    if (GetRealmPersonOfficer(officer) == nullptr) continue;
     if (!UiFilteringFunc::ScenarioEdit::IsInCommunityInfluence(officer, land)) continue;
     InsertByBushouPosition(window->slots, count++, PlacementSlot{officer, GetOfficerPosition(officer)},
                            [](const PlacementSlot& slot) { return slot.officer; });
@@ -462,6 +465,7 @@ void FillLandOfficers(CEditKingdomBushouWin* window, int32_t land, int32_t listM
   window->listMode = valid ? listMode : kLandListInfluence;
   if (!valid) return;
   for (int32_t officer = 0; officer <= kLastOfficer; ++officer) {
+    if (GetRealmPersonOfficer(officer) == nullptr) continue;
     if (!UiFilteringFunc::IsInLand(officer, land) || !TakenByListMode(officer, listMode)) continue;
     InsertByBushouPosition(window->officers, window->count++, officer, [](int32_t entry) { return entry; });
   }

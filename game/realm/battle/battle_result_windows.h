@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "game/data/state/slot_setting_hook.h"
+#include "game/realm/battle/dominy_bushou_info.h"
 #include "game/ui/dominy_window.h"
 
 struct BattleSetup;
@@ -121,12 +122,6 @@ class CDominyBattleResultArrestInfoWindow : public CDominyWindowBase {
 
   int32_t officer = -1;
   uint8_t captionShown = 1;
-};
-
-// The officer information beside a captive or a list.
-class CDominyBushouInfo_2 : public CDominyWindowBase {
- public:
-  int32_t officer = -1;
 };
 
 // The treatment of a captive: recruit (0, while offered), release (1,

@@ -6,6 +6,7 @@
 #include "game/realm/command_definition.h"
 #include "game/realm/commands/battle_commands.h"
 #include "game/realm/commands/confession_commands.h"
+#include "game/realm/commands/dominy_cmd_diplomacy.h"
 #include "game/realm/commands/shop_commands.h"
 #include "game/realm/dominy_cmd_base.h"
 #include "game/realm/realm_turn_commands.h"
@@ -38,6 +39,10 @@ CommandBuilder BuilderOf(int32_t kind) {
     case kCommandKindPlant: return &Build<CDominyCmdPlant>;
     case kCommandKindImmigration: return &Build<CDominyCmdImmigration>;
     case kCommandKindAppointment: return &Build<CDominyCmdAppointment>;
+    case kCommandKindDiplomacyFirst: return &Build<CDominyCmdDiplomacyOfKind<kCommandKindDiplomacyFirst>>;
+    case kCommandKindDiplomacyFirst + 1: return &Build<CDominyCmdDiplomacyOfKind<kCommandKindDiplomacyFirst + 1>>;
+    case kCommandKindDiplomacyFirst + 2: return &Build<CDominyCmdDiplomacyOfKind<kCommandKindDiplomacyFirst + 2>>;
+    case kCommandKindDiplomacyLast: return &Build<CDominyCmdDiplomacyOfKind<kCommandKindDiplomacyLast>>;
     default: return nullptr;
   }
 }

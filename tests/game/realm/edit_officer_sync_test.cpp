@@ -14,6 +14,7 @@
 #include "game/data/state/edit_officer_record.h"
 #include "game/data/state/edit_officer_table.h"
 #include "game/data/state/officer_record.h"
+#include "game/data/tables/serial_stream.h"
 #include "tests/game/realm/realm_world.h"
 
 namespace {
@@ -85,6 +86,79 @@ TEST_F(EditOfficerSyncTest, TheImportTakesOnlyTheReceivedOfficers) {
   EXPECT_EQ(reinterpret_cast<const uint8_t*>(&table[851])[0], 0xA5) << "the officer files and the scratch entry stay";
   EXPECT_EQ(reinterpret_cast<const uint8_t*>(&table[1158])[0], 0xA5);
   EXPECT_EQ(GetCharacterDefaultRecord(GetCharacterTable(), 1702)->model, keptModel) << "the defaults stay";
+}
+
+// A created officer in its 208-byte preset form, as another game hands it.
+std::vector<uint8_t> PresetBytes(const EditOfficerRecord& record) {
+  std::vector<uint8_t> bytes(kEditOfficerPresetBytes);
+  EditOfficerRecord copy = record;
+  CArchive archive;
+  EXPECT_TRUE(archive.Open(bytes.data(), static_cast<uint32_t>(bytes.size()), ARCHIVE_MODE_WRITE));
+  EXPECT_TRUE(SerializeEditOfficerPreset(archive, &copy));
+  return bytes;
+}
+
+EditOfficerRecord ReceivedOfficer(const char* name, uint16_t extraFlags) {
+  EditOfficerRecord record;
+  EditOfficer::InitWithParts(&record);
+  SetEditOfficerInUse(&record.data, true);
+  record.data.flags = static_cast<uint16_t>(record.data.flags | extraFlags);
+  SetEditOfficerName(&record.data, name);
+  record.appearance.model = 31;
+  record.appearance.officer = 17;  // another game's officer: replaced
+  record.officer.wordB = 55;
+  record.officer.byteG = 9;
+  return record;
+}
+
+TEST_F(EditOfficerSyncTest, AReceivedOfficerIsStoredIntoItsSlot) {
+  struct Case {
+    const char* name;
+    uint16_t flags;
+    int8_t byteG;
+  } const cases[] = {{"without values of its own", 0, 24}, {"with its own values", 0x40, 9}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<uint8_t> bytes = PresetBytes(ReceivedOfficer("Ryo", c.flags));
+    ASSERT_TRUE(ImportSerializedEditOfficer(bytes.data(), static_cast<uint32_t>(bytes.size()), 5));
+    EXPECT_STREQ(GetEditOfficerEntry(GetEditOfficerTable(), 5)->name, "Ryo");
+    EXPECT_EQ(Character(855)->model, 31);
+    EXPECT_EQ(Character(855)->officer, 855) << "the slot's own realm officer";
+    EXPECT_EQ(Character(855)->person, 1025);
+    EXPECT_EQ(GetOfficerRecord(GetOfficerTable(), 855)->master.wordB, 55);
+    EXPECT_EQ(GetOfficerRecord(GetOfficerTable(), 855)->master.byteG, c.byteG);
+    EXPECT_NE(GetOfficerRecord(GetOfficerTable(), 17)->master.wordB, 55) << "not the sender's officer";
+  }
+}
+
+TEST_F(EditOfficerSyncTest, ABadReceivedOfficerWritesNothing) {
+  std::strcpy(GetEditOfficerEntry(GetEditOfficerTable(), 6)->name, "Kept");
+  const int16_t model = Character(856)->model;
+  const std::vector<uint8_t> good = PresetBytes(ReceivedOfficer("New", 0));
+  EditOfficerRecord unused = ReceivedOfficer("Off", 0);
+  SetEditOfficerInUse(&unused.data, false);
+  std::vector<uint8_t> openName = good;
+  // The name's 13 bytes follow the two-byte flags word in the stream.
+  std::memset(openName.data() + 2, 'x', kEditNameBytes);
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    uint32_t size;
+    int32_t slot;
+  } const cases[] = {
+      {"short data", good, kEditOfficerPresetBytes - 1, 6},
+      {"a slot before the first", good, kEditOfficerPresetBytes, -1},
+      {"a slot past the last", good, kEditOfficerPresetBytes, kEditOfficerEntryCount},
+      {"no officer", PresetBytes(unused), kEditOfficerPresetBytes, 6},
+      {"a name without its end", openName, kEditOfficerPresetBytes, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(ImportSerializedEditOfficer(c.bytes.data(), c.size, c.slot));
+    EXPECT_STREQ(GetEditOfficerEntry(GetEditOfficerTable(), 6)->name, "Kept");
+    EXPECT_EQ(Character(856)->model, model);
+  }
+  EXPECT_FALSE(ImportSerializedEditOfficer(nullptr, kEditOfficerPresetBytes, 6));
 }
 
 }  // namespace edit_officer_sync

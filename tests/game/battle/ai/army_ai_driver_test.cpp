@@ -411,6 +411,39 @@ TEST_F(ArmyAiDriverTest, PolicyRequestAtASpecialNodeTakesTheNearestOrdinaryNode)
   EXPECT_EQ(record.policyGoal.w, 1.0f);
 }
 
+TEST_F(ArmyAiDriverTest, AnArmysOwnRequestIsItsEntryOfEitherSecondaryTable) {
+  AiRequestArea& area = sim_->requests;
+  AiRequestRecord claimed;
+  ResetAiRequest(&claimed);
+  struct Case {
+    const char* name;
+    int32_t army;
+    int32_t firstArmy;   // army word of the first table's entry
+    int32_t secondArmy;  // and of the second's
+    int32_t table;       // 1, 2; 0 none found
+  } const cases[] = {
+      {"the first table's entry", 7, 7, 7, 1},
+      {"the second table's entry", 7, 250, 7, 2},
+      {"neither names the army", 7, 8, 6, 0},
+      {"the last army with entries", 119, 250, 119, 2},
+      {"an army without entries", 120, 120, 120, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int32_t slot = c.army < kSimSecondaryRequests ? c.army : 0;
+    area.firstSecondary[slot].army = c.firstArmy;
+    area.secondSecondary[slot].army = c.secondArmy;
+    ArmyAiRecord record{};
+    record.army = c.army;
+    ArmyAiContext context{&record, &claimed, 0};
+    EXPECT_EQ(FindArmyOwnRequest(context), c.table != 0);
+    const AiRequestRecord* expected =
+        c.table == 1 ? &area.firstSecondary[slot] : c.table == 2 ? &area.secondSecondary[slot] : &claimed;
+    EXPECT_EQ(context.claimedRequest, expected) << "a failed search leaves the context as it was";
+    area.firstSecondary[slot].army = area.secondSecondary[slot].army = kSimNoArmy;
+  }
+}
+
 TEST_F(ArmyAiDriverTest, RequestWithNeitherPolicyNorOrderChangesNothing) {
   ArmyAiRecord& record = ActivateArmy(15, 0, 3);
   SetArmyOrder(5, &record);

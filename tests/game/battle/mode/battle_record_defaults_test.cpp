@@ -185,4 +185,27 @@ TEST(BattleRecordDefaultsTest, MapRecordResetClearsTheSetUpPart) {
   EXPECT_EQ(setup.firstEntries[1], kBattleNoArmy);
 }
 
+TEST(BattleRecordDefaultsTest, TheWorkTablesAndDropSlotsStartEmpty) {
+  auto block = std::make_unique<BattleDataBlock>();
+  BattleSideOrderArea& area = block->sideOrder;
+  area.sideRows[1][6] = 5;
+  for (int32_t& word : area.baseSetup[19].words) word = 9;
+  for (int32_t w = 0; w < kOrderEntryWords; ++w) *OrderEntryWordAt(&area.orders[119], w) = 9;
+  block->map.weaponDrops[19] = {44, 3, 1};
+  ConstructBattleData(block.get());
+  for (const auto& row : area.sideRows) {
+    for (int32_t word : row) ASSERT_EQ(word, -1);
+  }
+  for (const BattleBaseSetupEntry& entry : area.baseSetup) {
+    for (int32_t w = 0; w < kBaseSetupWords; ++w) ASSERT_EQ(entry.words[w], w == 0 ? 2 : w == 2 ? -1 : 0) << w;
+  }
+  for (BattleOrderEntry& entry : area.orders) {
+    for (int32_t w = 0; w < kOrderEntryWords; ++w) ASSERT_EQ(*OrderEntryWordAt(&entry, w), w < 4 ? -1 : 0) << w;
+  }
+  const BattleMapRecord::WeaponDropSlot& drop = block->map.weaponDrops[19];
+  EXPECT_EQ(drop.item, -1);
+  EXPECT_EQ(drop.weapon, -1);
+  EXPECT_EQ(drop.shown, 0);
+}
+
 }  // namespace

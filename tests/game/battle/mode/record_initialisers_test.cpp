@@ -68,4 +68,34 @@ TEST(RecordInitialisersTest, EntryRefChecksItsIds) {
   EXPECT_EQ(packed.valueBytes[0], 0xFF);
 }
 
+TEST(RecordInitialisersTest, EntryListsAreEmptiedThroughTheirTable) {
+  EntryListRecord lists[2];
+  std::memset(lists, 0x5A, sizeof(lists));
+  EntryListRecord* const table[kEntryListTableSize] = {&lists[0], nullptr, nullptr, &lists[1], nullptr};
+  ResetFiveEntryLists(table);
+  for (const EntryListRecord& list : lists) {
+    EXPECT_EQ(list.count, 0);
+    for (const EntryListRecord::Entry& entry : list.entries) {
+      ASSERT_EQ(entry.first, -1);
+      ASSERT_EQ(entry.second, -1);
+      ASSERT_EQ(entry.value, 0);
+      ASSERT_EQ(entry.third, -1);
+    }
+  }
+  ResetFiveEntryLists(nullptr);  // a scene without the table
+}
+
+TEST(RecordInitialisersTest, IdListsStartEmpty) {
+  IdListRecord record;
+  std::memset(&record, 0x5A, sizeof(record));
+  InitIdListRecord(&record);
+  for (const auto& list : record.lists) {
+    for (const IdListRecord::Pair& pair : list) {
+      ASSERT_EQ(pair.id, -1);
+      ASSERT_EQ(pair.value, 0);
+    }
+  }
+  InitIdListRecord(nullptr);
+}
+
 }  // namespace

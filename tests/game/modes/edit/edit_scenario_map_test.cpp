@@ -441,6 +441,24 @@ TEST_F(EditScenarioMap, PlacementSlotsTakeEachOfficerOnceWithItsDefaultCode) {
   EXPECT_FALSE(CanApplyPlacement(nullptr));
 }
 
+TEST_F(EditScenarioMap, RecordsWithoutAPersonStayOffTheLandWindows) {
+  // Land 23 is held by nobody: a record without a person reads influence
+  // -1 there, as the free officer 61 does.
+  JoinAs(60, -1, 5, 23, -1);
+  SetRootOfficerPerson(60, -1);
+  JoinAs(61, -1, 9, 23, -1);
+  CEditBushouPositionWin placement;
+  ASSERT_TRUE(FillLandPlacement(&placement, 23, kPlacementOtherLand));
+  EXPECT_EQ(placement.slots[0].officer, 61);
+  EXPECT_EQ(placement.slots[1].officer, -1);
+  CEditKingdomBushouWin window;
+  FillLandOfficers(&window, 23, kLandListInfluence);
+  EXPECT_EQ(window.count, 0);
+  FillLandOfficers(&window, 23, kLandListFree);
+  EXPECT_EQ(window.count, 1);
+  EXPECT_EQ(window.officers[0], 61);
+}
+
 // ---------------------------------------------------- the land officers window
 
 TEST_F(EditScenarioMap, LandOfficersAreListedByListModeAndPaged) {

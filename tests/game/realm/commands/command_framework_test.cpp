@@ -38,8 +38,8 @@ namespace {
 constexpr int32_t kPlayer = 50;
 constexpr int32_t kInfluence = 6;
 constexpr int32_t kMessageRequest = 6;
-// Request 1 builds kind 10, whose class is not here yet.
-constexpr int32_t kUnbuiltRequest = 1;
+// Request 10 builds kind 14, whose class is not here yet.
+constexpr int32_t kUnbuiltRequest = 10;
 
 using command_rows::RowWriter;
 

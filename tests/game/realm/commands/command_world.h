@@ -81,6 +81,11 @@ class CommandWorld : public realm_world::RealmTextWorld {
     ReleaseGameState();
   }
 
+  // The text of the current frame's message window.
+  static std::string MessageText() {
+    const char* text = CurrentFrame()->CurrentMessageWindow().text;
+    return text != nullptr ? text : "";
+  }
   static OfficerRecord* Rec(int32_t officer) { return GetRealmOfficer(officer); }
   static InfluenceRecord* Influence(int32_t i) { return GetInfluenceRecord(GetInfluenceTable(), i); }
   // An officer in play (with a person) of `influence` (-1 none) at

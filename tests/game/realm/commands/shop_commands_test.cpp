@@ -74,10 +74,6 @@ class ShopCommands : public CommandWorld {
     CommandWorld::TearDown();
   }
   void ShowFrame() { GetGameSystem()->currentFrame.store(&screen_); }
-  static std::string MessageText() {
-    const char* text = CurrentFrame()->CurrentMessageWindow().text;
-    return text != nullptr ? text : "";
-  }
 
   RealmServices services_;
   IdleFrame screen_;

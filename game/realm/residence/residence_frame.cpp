@@ -337,6 +337,9 @@ void CDominyResidenceFrame::SetUpWindows() {
   allianceChange.SetUp();
   councilPromotion.SetUp();
   council.AttachControlPart(kCouncilPartPromotion, &councilPromotion);
+  councilObjection.SetUp();
+  councilObjection.outcome = &council.objection;
+  council.AttachControlPart(kCouncilPartObjection, &councilObjection);
   council.AttachWindowPart(kCouncilPartLevelUp, &councilLevelUp);
   council.prepareLevelUp = WindowHandler{this, &PrepareCouncilLevelUp};
   council.SetUp();

@@ -26,6 +26,7 @@
 #include "game/realm/battle/battle_result_ctrl.h"
 #include "game/realm/battle/battle_result_info_ctrl.h"
 #include "game/realm/battle/war_council_ctrl_window.h"
+#include "game/realm/residence/objection_ctrl_window.h"
 #include "game/realm/battle/screens/level_up_bushou_ctrl.h"
 #include "game/realm/battle/screens/promotion_bushou_window.h"
 #include "game/realm/battle/strategy_event_invade_win.h"
@@ -195,6 +196,7 @@ class CDominyResidenceFrame : public CSceneMain, public IResidenceScene {
   // they are built.
   CDominyPromotionBushouWindow councilPromotion;
   CDominyLevelUpBushouWindow councilLevelUp;
+  CDominyObjectionCtrlWindow councilObjection;
   CWarCouncilCtrlWindow council;
   // The computer-run battles the turn end sweeps.
   CNpcBtlProcess computerBattles;

@@ -40,7 +40,7 @@ constexpr int32_t kSeasonSound = 166;
 constexpr int32_t kNoInfluencePosition = 9;
 constexpr int32_t kCommandDelayTicks = 10;
 constexpr int32_t kSceneBusyState = 4;
-constexpr int32_t kLandCount = 24;
+constexpr int32_t kTurnLandCount = 24;
 constexpr int32_t kInfluences = 40;
 constexpr int32_t kTitleEventId = 393;
 constexpr int32_t kTurnEndTutorials = 4;
@@ -186,7 +186,7 @@ void ShowAllianceNotices(ResidenceTurnController* c) {
 bool UnifyingInfluence(int32_t* influence) {
   const int32_t holder = GetLandHolderInfluence(0);
   if (holder < 0 || holder >= kInfluences) return false;
-  for (int32_t land = 1; land < kLandCount; ++land) {
+  for (int32_t land = 1; land < kTurnLandCount; ++land) {
     if (GetLandHolderInfluence(land) != holder) return false;
   }
   *influence = holder;

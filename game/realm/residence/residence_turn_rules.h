@@ -63,6 +63,9 @@ class IResidenceScene {
   virtual bool ShowTutorialNow(int32_t /*tutorial*/) { return false; }
 };
 
+inline constexpr int32_t kEventSceneNone = -1;
+inline constexpr int32_t kEventSceneNoTalk = -2;
+
 struct ResidenceTurnRules {
   // --- shared
   void (*buildPlayerResultSlots)(int32_t flag) = [](int32_t) {};
@@ -174,6 +177,10 @@ struct ResidenceTurnRules {
       [](int32_t, int32_t*, int32_t*) { return 0; };
   // The realm player record's objection counter up by one (at most 999).
   void (*countObjection)() = [] {};
+  // The running event scene's talk: kEventSceneNone without a scene,
+  // kEventSceneNoTalk while it has no talk object, else that object's
+  // state word. Until the event scenes report it, a scene without talk.
+  int32_t (*eventSceneTalkState)() = [] { return kEventSceneNoTalk; };
 };
 
 const ResidenceTurnRules& GetResidenceTurnRules();

@@ -12,7 +12,6 @@
 
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
-#include "game/data/state/realm_table2_record.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_front_lists.h"
 #include "game/realm/realm_land_lists.h"
@@ -41,12 +40,7 @@ class LandChoice : public realm_world::RealmParamWorld {
   void SetUp() override {
     RealmParamWorld::SetUp();
     Start({{28, kOrderLimit * 1000}});
-    for (int32_t land = 0; land < kLands; ++land) {
-      RealmTable2Record* side = GetRealmTable2Record(GetRealmTable2(), land);
-      for (int8_t& neighbour : side->five) neighbour = -1;
-      side->five[0] = static_cast<int8_t>((land + kLands - 1) % kLands);
-      side->five[1] = static_cast<int8_t>((land + 1) % kLands);
-    }
+    LinkLandsInARing();
     struct Officer {
       int32_t officer, influence, position, land;
     };

@@ -15,6 +15,7 @@
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/master_data_load.h"
 #include "game/data/state/officer_record.h"
+#include "game/data/state/realm_table2_record.h"
 #include "game/data/state/state_services.h"
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tests/game/realm/realm_world.h"
@@ -71,6 +72,17 @@ class RealmParamWorld : public ArchiveFixture {
   }
   static void Serve(int32_t officer, int32_t influence, int8_t state = 1) {
     realm_world::Serve(officer, influence, state);
+  }
+  // Every land next to the one before and the one after it (land 23 next
+  // to land 0), and to no other.
+  static void LinkLandsInARing() {
+    constexpr int32_t kLands = 24;
+    for (int32_t land = 0; land < kLands; ++land) {
+      RealmTable2Record* side = GetRealmTable2Record(GetRealmTable2(), land);
+      for (int8_t& neighbour : side->five) neighbour = -1;
+      side->five[0] = static_cast<int8_t>((land + kLands - 1) % kLands);
+      side->five[1] = static_cast<int8_t>((land + 1) % kLands);
+    }
   }
 
   ScopedServices<&GetStateServices, &InstallStateServices> services_;

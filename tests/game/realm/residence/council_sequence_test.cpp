@@ -21,6 +21,7 @@
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_residence_rules.h"
 #include "game/realm/realm_services.h"
+#include "game/realm/residence/objection_ctrl_window.h"
 #include "game/realm/residence/residence_turn_controller.h"
 #include "tests/game/realm/realm_param_world.h"
 #include "tests/game/realm/residence/battle_event_script.h"
@@ -598,6 +599,16 @@ TEST_F(CouncilTest, TheCouncilEndsAtOnceWhenItIsNoLongerDue) {
   EXPECT_TRUE(CouncilStep(c, &council));
   EXPECT_TRUE(scene.scenes.empty());
   EXPECT_TRUE(CouncilStep(c, nullptr)) << "without a council window nothing can be held";
+}
+
+TEST_F(CouncilTest, TheObjectionEventIsTheResidencesScene250) {
+  EXPECT_TRUE(StartObjectionEvent());
+  EXPECT_EQ(scene.scenes, std::vector<int32_t>{kObjectionEvent});
+  rules.resolveSceneActors = [](int32_t, int32_t*, int32_t*, int32_t*) { return false; };
+  EXPECT_FALSE(StartObjectionEvent()) << "without its cast nothing starts";
+  DeleteResidenceTurnController();
+  EXPECT_FALSE(StartObjectionEvent()) << "nor without a turn";
+  EXPECT_EQ(scene.scenes.size(), 1u);
 }
 
 TEST_F(CouncilTest, TheResetKeepsOnlyThePromotionAnswer) {

@@ -432,6 +432,10 @@ TEST_F(ResidenceFrameTest, TheFadeInAsksForTheResidenceAndItsStartSetsTheWindows
   EXPECT_EQ(frame->council.GetPart(kCouncilPartLevelUp), &frame->councilLevelUp);
   EXPECT_EQ(frame->council.GetPart(kCouncilPartInvaderPolicy), &frame->council.invaderPolicy);
   EXPECT_EQ(frame->councilPromotion.acceptListener.object, &frame->council);
+  // The objection window reports its outcome into the council's record.
+  EXPECT_EQ(frame->council.GetPart(kCouncilPartObjection), &frame->councilObjection);
+  EXPECT_EQ(frame->councilObjection.outcome, &frame->council.objection);
+  EXPECT_EQ(frame->councilObjection.acceptListener.object, &frame->council);
   EXPECT_EQ(c->exitCode, kExitNone) << "an exit code other than 2 or 3 is spent by the start";
   frame->SceneShutdown();
   EXPECT_EQ(c->windows.frame, nullptr);

@@ -101,6 +101,9 @@ void StoreEditOfficerSlot(int32_t slot, const EditOfficerRecord* record) {
 
 bool ImportSerializedEditOfficer(const void* data, uint32_t bytes, int32_t slot) {
   if (data == nullptr || bytes < kEditOfficerPresetBytes || slot < 0 || slot >= kEditOfficerEntryCount) return false;
+  // The store writes what has a table; a received officer is taken whole
+  // or refused, never left in the edit table without its look or values.
+  if (GetEditOfficerTable() == nullptr || GetCharacterTable() == nullptr || GetOfficerTable() == nullptr) return false;
   EditOfficerRecord record;
   EditOfficer::InitWithParts(&record);
   CArchive archive;

@@ -57,7 +57,8 @@ void StoreEditOfficerSlot(int32_t slot, const EditOfficerRecord* record);
 // officer values (flag bit 6 clear) takes the default value 24 in its
 // officer block's last signed byte; then StoreEditOfficerSlot. False, with
 // nothing written, for null or short data, a slot outside 0..1199, a
-// stream that does not hold the whole record or an invalid header.
+// stream that does not hold the whole record, an invalid header, or a
+// missing edit officer, character or officer table.
 bool ImportSerializedEditOfficer(const void* data, uint32_t bytes, int32_t slot);
 
 // Each scenario slot 0..849 in use whose created officer is in play

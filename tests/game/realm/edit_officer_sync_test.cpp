@@ -163,6 +163,39 @@ TEST_F(EditOfficerSyncTest, ABadReceivedOfficerWritesNothing) {
   EXPECT_FALSE(ImportSerializedEditOfficer(nullptr, kEditOfficerPresetBytes, 6));
 }
 
+// The received officer is taken whole or not at all: without one of the
+// three tables it lands in, the import fails and leaves the other two.
+TEST_F(EditOfficerSyncTest, AnImportWithoutItsTablesWritesNothing) {
+  const std::vector<uint8_t> good = PresetBytes(ReceivedOfficer("New", 0));
+  struct Case {
+    const char* name;
+    void (*release)();
+    bool (*allocate)();
+  } const cases[] = {
+      {"no edit officer table", &ReleaseEditOfficerTable, &AllocateEditOfficerTable},
+      {"no character table", &ReleaseCharacterTable, &AllocateCharacterTable},
+      {"no officer table", &ReleaseOfficerTable, &AllocateOfficerTable},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (EditOfficerTable* edit = GetEditOfficerTable()) std::strcpy(GetEditOfficerEntry(edit, 6)->name, "Kept");
+    if (CharacterTable* characters = GetCharacterTable()) GetCharacterRecord(characters, 856)->model = 4;
+    if (OfficerTable* officers = GetOfficerTable()) GetOfficerRecord(officers, 856)->master.wordB = 3;
+    c.release();
+    EXPECT_FALSE(ImportSerializedEditOfficer(good.data(), kEditOfficerPresetBytes, 6));
+    if (EditOfficerTable* edit = GetEditOfficerTable()) {
+      EXPECT_STREQ(GetEditOfficerEntry(edit, 6)->name, "Kept");
+    }
+    if (CharacterTable* characters = GetCharacterTable()) {
+      EXPECT_EQ(GetCharacterRecord(characters, 856)->model, 4);
+    }
+    if (OfficerTable* officers = GetOfficerTable()) {
+      EXPECT_EQ(GetOfficerRecord(officers, 856)->master.wordB, 3);
+    }
+    ASSERT_TRUE(c.allocate());
+  }
+}
+
 // Created officers of slots 0..4 copying master rows that name officers of
 // both groups, and extra entries naming officers for slots 852..854.
 class EditOfficerPlacementTest : public EditOfficerSyncTest {

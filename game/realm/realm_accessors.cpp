@@ -66,6 +66,8 @@ bool IsOfficerInPlay(int32_t officer) { return IsOfficerPersonActive(GetRealmOff
 
 bool IsOfficer1700InPlay() { return IsOfficerInPlay(kRealmOfficer1700); }
 
+OfficerRecord* GetOfficer1700Record() { return GetRealmOfficer(kRealmOfficer1700); }
+
 int32_t GetOfficerInfluence(int32_t officer) {
   const OfficerRecord* record = PersonRecord(officer);
   return record != nullptr ? record->live.influence : -1;
@@ -163,6 +165,11 @@ int32_t GetInfluenceOfficer2(int32_t influence) {
 int32_t GetInfluenceOfficer4(int32_t influence) {
   const InfluenceRecord* record = Influence(influence);
   return record != nullptr ? record->third : -1;
+}
+
+int32_t GetInfluenceCampaignStrength(int32_t influence) {
+  const InfluenceRecord* record = Influence(influence);
+  return record != nullptr ? static_cast<int32_t>(record->state.value) : 0;
 }
 
 int32_t GetInfluenceCapitalLand(int32_t influence) {
@@ -375,10 +382,12 @@ int32_t GetLifeTitlePositionMask(int32_t title) {
   return record != nullptr ? record->flags : 0;
 }
 
-bool IsUnlockRecordSet(int32_t n) {
+bool IsUnlockRecordSet(int32_t n) { return GetSceneFlag(n) != 0; }
+
+int32_t GetSceneFlag(int32_t n) {
   ForceSlotTable* table = GetForceSlotTable();
-  if (table == nullptr || static_cast<uint32_t>(n) >= static_cast<uint32_t>(kRealmUnlockRecords)) return false;
-  return GetForceSlotAchieved(GetForceSlotRecord(table, n)) != 0;
+  if (table == nullptr || static_cast<uint32_t>(n) >= static_cast<uint32_t>(kRealmUnlockRecords)) return 0;
+  return GetForceSlotAchieved(GetForceSlotRecord(table, n));
 }
 
 void MarkUnlockRecord(int32_t n) {

@@ -35,6 +35,8 @@ bool IsOfficerInPlay(int32_t officer);
 // IsOfficerInPlay of officer 1700, the officer the realm's candidate lists
 // leave out.
 bool IsOfficer1700InPlay();
+// The record of officer 1700; null without the officer table.
+OfficerRecord* GetOfficer1700Record();
 // The influence byte sign-extended (the stored 255 reads -1); -1 for an
 // officer outside 0..2102 or without a person.
 int32_t GetOfficerInfluence(int32_t officer);
@@ -83,6 +85,9 @@ int32_t CountInfluencePosition4Officers(int32_t influence);
 int32_t GetInfluenceRuler(int32_t influence);
 int32_t GetInfluenceOfficer2(int32_t influence);
 int32_t GetInfluenceOfficer4(int32_t influence);
+// The troop strength of the influence's campaign army (the value of its
+// state part); 0 outside 0..39 or without the table.
+int32_t GetInfluenceCampaignStrength(int32_t influence);
 // The capital: the land of the influence's ruler; -1 without a ruler
 // 0..2102 (or outside 0..39).
 int32_t GetInfluenceCapitalLand(int32_t influence);
@@ -194,6 +199,9 @@ int32_t GetWayOfLifeTrait(int32_t row, WAY_OF_LIFE_TRAIT_ID trait);
 // bytes); false outside or without the table.
 inline constexpr int32_t kRealmUnlockRecords = 40;
 bool IsUnlockRecordSet(int32_t n);
+// The flag byte itself of unlock record n (0..39), the scene flag the
+// residence screens read; 0 outside or without the table.
+int32_t GetSceneFlag(int32_t n);
 // Sets the flag of unlock record n (0..39) and posts achievement event 13;
 // nothing for another n or without the table.
 void MarkUnlockRecord(int32_t n);

@@ -25,15 +25,6 @@ bool Contains(const int32_t* list, int32_t count, int32_t value) {
   return false;
 }
 
-// The neighbour bytes are unsigned on disk: a stored byte above 23 (the
-// signed field reads it negative) is none.
-int32_t Neighbour(int32_t land, int32_t n) {
-  const RealmTable2Record* side = GetRealmTable2Record(GetRealmTable2(), land);
-  if (side == nullptr) return -1;
-  const int32_t value = static_cast<uint8_t>(side->five[n]);
-  return IsLand(value) ? value : -1;
-}
-
 void RemoveAt(int32_t* list, int32_t* count, int32_t at) {
   for (int32_t i = at; i + 1 < *count; ++i) list[i] = list[i + 1];
   --*count;
@@ -41,6 +32,17 @@ void RemoveAt(int32_t* list, int32_t* count, int32_t at) {
 }
 
 }  // namespace
+
+const RealmTable2Record* GetLandSide(int32_t land) { return GetRealmTable2Record(GetRealmTable2(), land); }
+
+// The neighbour bytes are unsigned on disk: a stored byte above 23 (the
+// signed field reads it negative) is none.
+int32_t GetNeighbourLand(int32_t land, int32_t n) {
+  const RealmTable2Record* side = GetLandSide(land);
+  if (side == nullptr || n < 0 || n >= kRealmLandNeighbours) return -1;
+  const int32_t value = static_cast<uint8_t>(side->five[n]);
+  return IsLand(value) ? value : -1;
+}
 
 int32_t ListFreeLands(int32_t* list) {
   if (list == nullptr) return 0;
@@ -58,7 +60,7 @@ int32_t ListNeighbourLands(int32_t* list, int32_t land) {
   Clear(list);
   int32_t count = 0;
   for (int32_t n = 0; IsLand(land) && n < kRealmLandNeighbours; ++n) {
-    const int32_t neighbour = Neighbour(land, n);
+    const int32_t neighbour = GetNeighbourLand(land, n);
     if (neighbour >= 0 && !Contains(list, count, neighbour)) list[count++] = neighbour;
   }
   return count;
@@ -104,7 +106,7 @@ int32_t FindAdjacentLand(int32_t* list, int32_t land, const int32_t* candidates,
   if (candidateCount > kRealmLandListRoom) candidateCount = kRealmLandListRoom;
   int32_t count = 0;
   for (int32_t n = 0; IsLand(land) && n < kRealmLandNeighbours; ++n) {
-    const int32_t neighbour = Neighbour(land, n);
+    const int32_t neighbour = GetNeighbourLand(land, n);
     if (neighbour >= 0 && Contains(candidates, candidateCount, neighbour) && !Contains(list, count, neighbour)) {
       list[count++] = neighbour;
     }
@@ -119,7 +121,7 @@ int32_t ListAdjacentForeignLands(int32_t* list, int32_t influence) {
   for (int32_t land = 0; land < kLands; ++land) {
     if (GetLandHolderInfluence(land) != influence) continue;
     for (int32_t n = 0; n < kRealmLandNeighbours; ++n) {
-      const int32_t neighbour = Neighbour(land, n);
+      const int32_t neighbour = GetNeighbourLand(land, n);
       if (neighbour < 0 || GetLandHolderInfluence(neighbour) == influence) continue;
       if (!Contains(list, count, neighbour)) list[count++] = neighbour;
     }

@@ -10,8 +10,17 @@
 
 #include <cstdint>
 
+struct RealmTable2Record;
+
 inline constexpr int32_t kRealmLandListRoom = 24;
 inline constexpr int32_t kRealmLandNeighbours = 5;
+
+// The static side record of land 0..23 (its facility count, neighbours and
+// the bytes the land windows read); null otherwise or without the table.
+const RealmTable2Record* GetLandSide(int32_t land);
+// Neighbour n (0..4) of land 0..23; -1 for a stored byte above 23 and for
+// any other land or n.
+int32_t GetNeighbourLand(int32_t land, int32_t n);
 
 // The lands whose holder is outside 0..2102, ascending.
 int32_t ListFreeLands(int32_t* list);

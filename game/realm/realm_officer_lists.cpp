@@ -43,6 +43,20 @@ int32_t ListOfficersByState(int32_t* out, int32_t state) {
   return BuildList(out, kOfficerCount, [state](const OfficerRecord* r) { return r->live.state == state; });
 }
 
+int32_t ListOfficersWithState(int32_t* out) {
+  return BuildList(out, kOfficerCount, [](const OfficerRecord* r) { return r->live.state != 0; });
+}
+
+int32_t FilterOfficersNotState(int32_t* out, const int32_t* list, int32_t count, int32_t state) {
+  if (out == nullptr || list == nullptr) return 0;
+  int32_t kept = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    const OfficerRecord* record = GetRealmOfficer(list[i]);
+    if (record != nullptr && record->live.state != state) out[kept++] = list[i];
+  }
+  return kept;
+}
+
 int32_t ListActiveOfficers(int32_t* out) { return BuildList(out, kOfficerCount, &InPlay); }
 
 int32_t ListInfluenceOfficersInPlay(int32_t* out, int32_t influence) {

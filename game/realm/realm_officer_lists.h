@@ -17,6 +17,12 @@ inline constexpr int32_t kRealmOfficerListLimit = 60;
 // Every officer whose state byte equals `state` (sign-extended; no person
 // test).
 int32_t ListOfficersByState(int32_t* out, int32_t state);
+// Every officer whose state byte is not 0 (no person test).
+int32_t ListOfficersWithState(int32_t* out);
+// The first `count` officers of `list`, in their order, whose state byte
+// differs from `state`; an entry outside 0..2102 is dropped. `out` may be
+// `list`. 0 for a null list or out, or a count below 1.
+int32_t FilterOfficersNotState(int32_t* out, const int32_t* list, int32_t count, int32_t state);
 // Every officer in play.
 int32_t ListActiveOfficers(int32_t* out);
 // Officers in play whose influence is `influence`, at most 60; 0 outside

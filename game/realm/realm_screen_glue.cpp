@@ -5,6 +5,7 @@
 #include "game/data/state/achievement_hook.h"
 #include "game/data/state/counter_block.h"
 #include "game/data/state/officer_record.h"
+#include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/data/state/strategy_event_record.h"
 #include "game/realm/command_definition.h"
@@ -12,6 +13,7 @@
 #include "game/realm/realm_command_rules.h"
 #include "game/realm/realm_land_lists.h"
 #include "game/realm/realm_residence_rules.h"
+#include "game/realm/realm_screen_values.h"
 #include "game/realm/weapon_index.h"
 
 namespace {
@@ -73,6 +75,8 @@ int32_t GetPlayerCounterB() {
   return player != nullptr ? static_cast<int32_t>(player->live.counterB) : 0;
 }
 
+const char* GetPlayerOfficerName() { return GetOfficerNameText(GetPlayerOfficerIndex()); }
+
 bool IsOfficerLevel10(int32_t officer) {
   const OfficerRecord* record = GetRealmOfficer(officer);
   return record != nullptr && record->live.rank == kTopLevel;
@@ -86,6 +90,33 @@ void RecordAchievementByType(int32_t type) {
 bool HasFreeLand() {
   int32_t lands[kRealmLandListRoom];
   return ListFreeLands(lands) > 0;
+}
+
+// ---------------------------------------------------------------- influences
+
+namespace {
+
+int32_t RulerGroup(int32_t influence) {
+  const int32_t ruler = IsRealmInfluence(influence) ? GetInfluenceRuler(influence) : -1;
+  if (ruler >= 0 && ruler < 100) return 0;
+  if (ruler >= 850 && ruler <= 2049) return 1;
+  return 2;
+}
+
+}  // namespace
+
+bool CompareInfluencesByRulerGroup(const int32_t* left, const int32_t* right) {
+  return RulerGroup(*left) > RulerGroup(*right);
+}
+
+// -------------------------------------------------------------- the calendar
+
+void SetCalendarChoiceByte(int32_t choice, int32_t value) {
+  RealmCalendarBlock* calendar = GetRealmCalendarBlock();
+  if (calendar == nullptr || choice < 0 || choice >= kCalendarChoiceBytes) return;
+  const int32_t lowest = choice == 0 ? 0 : -1;
+  if (value < lowest || value > kCalendarLastChoice) return;
+  calendar->weaponSlots[choice] = static_cast<uint8_t>(value);
 }
 
 // ------------------------------------------------------------------ commands

@@ -27,6 +27,8 @@ void AddOfficerMeritAndCounters(int32_t officer, int32_t b, int32_t c);
 int32_t GetPlayerMerit();
 int32_t GetPlayerCounterA();
 int32_t GetPlayerCounterB();
+// The player's officer's display name; the empty text without one.
+const char* GetPlayerOfficerName();
 // The officer's level (its rank byte, 1..10) is 10.
 bool IsOfficerLevel10(int32_t officer);
 
@@ -36,6 +38,22 @@ void RecordAchievementByType(int32_t type);
 
 // Some land is held by nobody (its holder lies outside 0..2102).
 bool HasFreeLand();
+
+// ---------------------------------------------------------------- influences
+// A sort order (MergeSortIds' IdOrder: the left one goes after the right
+// one) of influence ids by the group of their rulers: officers 0..99
+// first, then officers 850..2049, then every other ruler, an influence
+// without one and an id outside 0..39. Equal groups are not ordered.
+bool CompareInfluencesByRulerGroup(const int32_t* left, const int32_t* right);
+
+// -------------------------------------------------------------- the calendar
+// The calendar's three choice bytes (the stage sets the start-up copies
+// from the player's officer): byte 0 takes 0..80, bytes 1 and 2 take 0..80
+// or -1 (stored as 255). Another value or choice, or no calendar, changes
+// nothing.
+inline constexpr int32_t kCalendarChoiceBytes = 3;
+inline constexpr int32_t kCalendarLastChoice = 80;
+void SetCalendarChoiceByte(int32_t choice, int32_t value);
 
 // ------------------------------------------------------------------ commands
 // Some command definition whose success kind (its category for the task

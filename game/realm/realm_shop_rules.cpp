@@ -213,13 +213,16 @@ bool IsShopStocked(int32_t commandId) {
 
 // ---------------------------------------------------------------- facilities
 
-void BuildFacility(int32_t kind, int32_t land, int32_t slot) {
-  const bool kindInRange = kind >= 0 && kind < kFacilityKinds;
-  if (kindInRange && IsRealmLand(land) && slot >= 0 && slot < kLandFacilitySlots &&
+void SetLandFacility(int32_t land, int32_t slot, int32_t kind) {
+  if (kind >= 0 && kind < kFacilityKinds && IsRealmLand(land) && slot >= 0 && slot < kLandFacilitySlots &&
       GetRealmInfluence(GetLandHolderInfluence(land)) != nullptr) {
     SetLandState(GetLandRecord(land), slot, kind);
   }
-  if (kindInRange) IncrementCounter16(GetRealmPlayerRecord(), kind);
+}
+
+void BuildFacility(int32_t kind, int32_t land, int32_t slot) {
+  SetLandFacility(land, slot, kind);
+  if (kind >= 0 && kind < kFacilityKinds) IncrementCounter16(GetRealmPlayerRecord(), kind);
   AdvancePlayerGoals(kFacilityBuiltDeed, kind);
 }
 

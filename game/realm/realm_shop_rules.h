@@ -84,9 +84,10 @@ bool IsStratagemPurchasableFromCommunityData(int32_t stratagem, int32_t category
 bool IsShopStocked(int32_t commandId);
 
 // ---------------------------------------------------------------- facilities
-// The facility a command builds: with land 0..23, kind 0..15 and slot 0..1
-// and a land holder serving an existing influence 0..39, the land's slot
-// takes the kind. Then, for kind 0..15, the player's built counter of that
+// Facility slot 0..1 of land 0..23 takes kind 0..15 while the land's holder
+// serves an existing influence 0..39; anything else changes nothing.
+void SetLandFacility(int32_t land, int32_t slot, int32_t kind);
+// The facility a command builds: SetLandFacility, then, for kind 0..15, the player's built counter of that
 // kind rises by one (stopping at 255); then the deed is counted
 // (AdvancePlayerGoals (23, kind)). A value out of range skips the land
 // write only.

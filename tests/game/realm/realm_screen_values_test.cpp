@@ -15,6 +15,7 @@
 #include "game/data/state/officer_record.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/realm/realm_accessors.h"
+#include "game/realm/realm_screen_glue.h"
 #include "tests/game/realm/realm_text_world.h"
 #include "tests/game/realm/realm_world.h"
 
@@ -200,6 +201,18 @@ TEST_F(AllegianceTexts, AnOfficersNameTextIsItsPersonsNameAndEmptyOutsideTheOffi
   EXPECT_STREQ(GetOfficerNameText(30), "M542");
   EXPECT_STREQ(GetOfficerNameText(2103), "");
   EXPECT_STREQ(GetOfficerNameText(-1), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AllegianceTexts, ThePlayersNameIsItsOfficersNameAndEmptyWithoutOne) {
+  realm_world::Serve(30, -1);
+  SetPlayerOfficer(30);
+  EXPECT_STREQ(GetPlayerOfficerName(), "M542");
+  GetRealmPlayerRecord()->playerOfficer = -1;
+  EXPECT_STREQ(GetPlayerOfficerName(), "") << "no player officer";
 }
 
 }  // namespace

@@ -325,6 +325,23 @@ bool CActModuleModelCommon::IsFixedDetailKind() { return IsFixedDetailKindCode(K
 
 bool CActModuleModelCommon::PassesStatusTest() { return category == 0 && IsKindInSubSet(Kind()); }
 
+void CActModuleModelCommon::SelectModelClass(uint32_t boxSkeletonNodes) {
+  // Class 3 covers everything drawn without the character classes: other
+  // categories, models without a fixed box, and the kinds that never
+  // stand as a character (fixed objects, still props, kinds past 66).
+  constexpr uint32_t kFullBodyNodes = 63;
+  const int32_t k = Kind();
+  const bool characterKind = (k >= 0 && k <= 42) || (k >= 49 && k <= 66);
+  const bool excluded = k == 23 || k == 24 || k == 28 || k == 29 || k == 106;
+  if (category < 0 || category > 2 || fixedBox == nullptr || !characterKind || excluded) {
+    spareId = 3;
+  } else if (boxSkeletonNodes == kFullBodyNodes) {
+    spareId = 1;
+  } else {
+    spareId = IsKindInSubSet(k) ? 2 : 0;
+  }
+}
+
 bool CActModuleModelCommon::IsCulledInView(int32_t view) {
   if (status == nullptr || (view != 0 && view != 1)) return false;
   const int32_t k = Kind();

@@ -167,6 +167,12 @@ class CActModuleModelCommon : public CActModuleModelBase {
   virtual bool NeedsOwnPose();                                                           // 146
   virtual const hxgl::S_VECTOR4* GetHierarchyScale(ActorScaleCache* cache);              // 147
 
+  // Chooses the class word GetSpareId answers (0..3) from the category, the
+  // fixed box record and the status kind. `boxSkeletonNodes` is the node
+  // count of the skeleton of the model resource the fixed box record comes
+  // from (the record itself carries only the box).
+  void SelectModelClass(uint32_t boxSkeletonNodes);
+
   static constexpr uint32_t kPartMaskBits = 0xFFF;
 
   hxgl::S_MATRIX44 worldMatrix = kIdentity;

@@ -4,6 +4,7 @@
 
 #include "engine/core/memory/program_heap.h"
 #include "engine/scene/scene.h"
+#include "engine/gfx/dx9_graphics_device.h"
 #include "engine/gfx/dx9_tex_context.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/resource/chara_rsc_category.h"
@@ -150,6 +151,36 @@ namespace {
 hxgl::CDX9TexContext* LoadedTexSet(const CActTextureRscMgrBase* manager, int32_t id) {
   return manager != nullptr ? manager->FindTexContext(id, -1) : nullptr;
 }
+
+constexpr int32_t kSharedTextureSetId = 14955;
+constexpr uint32_t kSharedContextSlots = 5;
+
+}  // namespace
+
+bool CreateTextureContexts(CActTextureRscMgrBase* textureMgr, bool fill) {
+  if (textureMgr == nullptr) return false;
+  const hxgl::CDX9TexContext* source = nullptr;
+  if (fill) {
+    source = LoadedTexSet(textureMgr, kSharedTextureSetId);
+    if (source == nullptr) return false;
+  }
+  hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
+  if (device == nullptr) return false;
+  for (void*& ref : textureMgr->sharedTextureRefs) {
+    // A reference already held would be lost when the word is overwritten.
+    DropTexContext(static_cast<hxgl::CDX9TexContext*>(ref));
+    ref = nullptr;
+    hxgl::CDX9TexContext* context = device->CreateTexContext(kSharedContextSlots, 0, 0);
+    if (context == nullptr) return false;
+    if (source != nullptr) {
+      for (uint32_t i = 0; i < kSharedContextSlots; ++i) context->SetSlot(i, source->GetSlot(i));
+    }
+    ref = context;
+  }
+  return true;
+}
+
+namespace {
 
 bool IsLaterVordaTexture(int32_t id) {
   return (id >= 14956 && id <= 23981) || (id >= 27334 && id <= 42487) || (id >= 43138 && id <= 43775);

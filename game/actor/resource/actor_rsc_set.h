@@ -91,6 +91,14 @@ bool IsActorRscSetLoaded(ActorRscSet* set);
 // Drops the texture manager's four shared texture references (texture
 // contexts; the last reference destroys one) and empties them.
 void DropSharedTextureRefs(CActTextureRscMgrBase* textureMgr);
+// Makes the four shared texture references anew: each a texture context of
+// five slots with a count of 1, from the graphics device's allocator (a
+// reference held before is dropped first). With `fill` the slots take
+// textures 0..4 of the manager's texture set 14955 (null past its count);
+// without that set nothing is made. Without `fill` the slots stay empty.
+// False when nothing could be made for want of the set, the device or room
+// (the references made before a failure stay for DropSharedTextureRefs).
+bool CreateTextureContexts(CActTextureRscMgrBase* textureMgr, bool fill);
 // Binds the first texture of the shared texture `sharedTextureId` into the
 // loaded texture set of `textureId`: the Vorda manager's sets take it in
 // slot 5 (the later id ranges) or 3, the Human manager's in slots 4 and 5

@@ -15,6 +15,7 @@
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_scale_cache.h"
+#include "game/actor/model/actor_fixed_box.h"
 #include "game/actor/skeleton/actor_skeleton_context.h"
 #include "game/render/frame/frame_arena.h"
 
@@ -584,6 +585,40 @@ TEST_F(ModelCommonTest, FrameBlocksFollowTheDetailAndTheAttachmentFlag) {
   model.AllocateFrameBlocks(nullptr);
   EXPECT_EQ(object.GetRootMatrix(), nullptr);
   EXPECT_EQ(model.flags & kModelFrameBlocksWanted, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ModelCommonTest, ModelClassFollowsCategoryBoxSkeletonAndKind) {
+  const ActorFixedBox box{};
+  const struct {
+    int32_t category;
+    bool withBox;
+    int32_t kind;
+    uint32_t nodes;
+    int32_t expected;
+  } cases[] = {
+      {0, true, 10, 63, 1},  {0, true, 23, 63, 3},  {2, true, 10, 63, 1},  {0, true, 10, 62, 0},
+      {1, true, 14, 40, 2},  {1, true, 14, 63, 1},  {3, true, 10, 63, 3},  {-1, true, 10, 63, 3},
+      {0, false, 10, 63, 3}, {0, true, 42, 10, 0},  {0, true, 43, 63, 3},  {0, true, 48, 63, 3},
+      {0, true, 49, 63, 1},  {0, true, 66, 10, 0},  {0, true, 67, 63, 3},  {0, true, 106, 63, 3},
+      {0, true, 24, 63, 3},  {0, true, 28, 63, 3},  {0, true, 29, 63, 3},  {0, true, -1, 63, 3},
+  };
+  for (const auto& c : cases) {
+    model_->category = c.category;
+    model_->fixedBox = c.withBox ? &box : nullptr;
+    status_->kind = c.kind;
+    model_->spareId = -1;
+    model_->SelectModelClass(c.nodes);
+    EXPECT_EQ(model_->GetSpareId(), c.expected) << c.category << " " << c.withBox << " " << c.kind << " " << c.nodes;
+  }
+  model_->status = nullptr;  // no status: no kind, so no character class
+  model_->category = 0;
+  model_->fixedBox = &box;
+  model_->SelectModelClass(63);
+  EXPECT_EQ(model_->GetSpareId(), 3);
 }
 
 }  // namespace

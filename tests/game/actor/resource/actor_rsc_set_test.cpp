@@ -182,6 +182,43 @@ TEST_F(RscSetTest, SharedCharaTexturesBindIntoTheirManagersSlots) {
   for (hxgl::CDX9TexContext* context : {vorda, early, human, kindTwo}) device->DestroyTexContext(context);
 }
 
+TEST_F(RscSetTest, SharedTextureContextsTakeTheSharedSetsTextures) {
+  hxgl::CDX9GraphicsDevice* device = MakeDevice();
+  ASSERT_NE(device, nullptr);
+  CActTextureRscMgrBase* manager = &set_->humanTextures;
+  EXPECT_FALSE(CreateTextureContexts(manager, true));  // no set 14,955: nothing made
+  for (void* ref : manager->sharedTextureRefs) EXPECT_EQ(ref, nullptr);
+
+  hxgl::CDX9TexContext* three = device->CreateTexContext(3, 3, 0);
+  ASSERT_NE(three, nullptr);
+  RscSetTexEntry entry;
+  entry.Put(manager, 14955, three, 0);
+  ASSERT_TRUE(CreateTextureContexts(manager, true));
+  for (void* ref : manager->sharedTextureRefs) {
+    const auto* context = static_cast<const hxgl::CDX9TexContext*>(ref);
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(context->GetSlotCount(), 5u);
+    for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(context->GetSlot(i), three->GetSlot(i)) << i;
+    EXPECT_EQ(context->GetSlot(3), nullptr);
+    EXPECT_EQ(context->GetSlot(4), nullptr);
+  }
+  // Made again, without fill: the contexts held before are given back and
+  // the new ones are empty.
+  hxgl::IMemoryAllocator* allocator = device->GetAllocator();
+  const uint32_t usedWithFour = allocator->GetUsedSize();
+  ASSERT_TRUE(CreateTextureContexts(manager, false));
+  EXPECT_EQ(allocator->GetUsedSize(), usedWithFour);
+  for (void* ref : manager->sharedTextureRefs) {
+    const auto* context = static_cast<const hxgl::CDX9TexContext*>(ref);
+    ASSERT_NE(context, nullptr);
+    for (uint32_t i = 0; i < 5; ++i) EXPECT_EQ(context->GetSlot(i), nullptr);
+  }
+  DropSharedTextureRefs(manager);
+  RscSetDropEntries(manager);
+  device->DestroyTexContext(three);
+  EXPECT_FALSE(CreateTextureContexts(nullptr, false));
+}
+
 TEST_F(RscSetTest, BodyHeightsComeFromTheModelTable) {
   const uint32_t at = GetActorRscTableLayout(2).offset + 22 * 318;
   const int16_t percent = 120;

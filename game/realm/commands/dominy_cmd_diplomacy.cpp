@@ -170,8 +170,10 @@ bool CDominyCmdDiplomacyCtrl::HasOfferedGift() const {
 }
 
 bool CDominyCmdDiplomacyCtrl::IsEventPlaying() const {
-  const StrategyEventContext* context = GetStrategyEventContext();
-  return context != nullptr && context->runnerState >= 0;
+  // The context's own state only says an event was started: whoever plays
+  // it steps it here, and without such a player the mission goes on rather
+  // than wait for an event that nothing will ever finish.
+  return !GetRealmServices().stepStrategyEventContext();
 }
 
 void CDominyCmdDiplomacyCtrl::StartTalkEvent() {

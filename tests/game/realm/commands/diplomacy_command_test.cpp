@@ -62,6 +62,8 @@ class DiplomacyCommand : public CommandWorld {
     services_.applyCommandEffect = [](CDominyCmdBase*, int32_t effect) {
       Calls().push_back("effect " + std::to_string(effect));
     };
+    // The residence plays a started event until FinishEvent.
+    services_.stepStrategyEventContext = [] { return Events() == nullptr || Events()->runnerState < 0; };
     InstallRealmServices(&services_);
     for (int32_t land = 0; land < kLandCount; ++land) {
       Hold(land, -1);
@@ -424,6 +426,35 @@ TEST_F(DiplomacyCommand, ANegativeRateNeverSucceedsInPersonThoughTheWindowShows1
     EXPECT_EQ(Events()->state.pendingEvent, 449) << "the gift event of no gift";
     FinishEvent();
   }
+}
+
+TEST_F(DiplomacyCommand, WithNothingToPlayTheEventsTheMissionStillEnds) {
+  // No player of the context installed: nothing ever finishes a started
+  // event, so waiting on the context alone would hold the residence in
+  // the command forever.
+  services_.stepStrategyEventContext = RealmServices{}.stepStrategyEventContext;
+  Row(kRow).Word(88, 3);
+  Officer(33, kHome, 5, kHomeLand);
+  ShowFrame();
+  auto envoy = Command(0);
+  envoy->elementResults[2].officer = 33;
+  envoy->ctrl.succeeded = 0;
+  envoy->Execute();
+  for (int32_t i = 0; i < 8 && envoy->ended == 0; ++i) envoy->ctrl.OnUpdate();
+  EXPECT_EQ(envoy->ended, 1);
+
+  Row(kRow).Word(88, -1);
+  auto personal = Command(0);
+  personal->ctrl.succeeded = 0;
+  personal->Execute();
+  for (int32_t i = 0; i < 4; ++i) personal->ctrl.OnUpdate();
+  ASSERT_EQ(personal->ctrl.missionState, kMissionGiftWindow) << "the choices open after the opening event";
+  personal->ctrl.window.baseRate = 0;
+  personal->ctrl.window.negotiateChoice.cursor = 1;
+  personal->ctrl.window.OnNegotiateChoiceCode(1);
+  for (int32_t i = 0; i < 8 && personal->ended == 0; ++i) personal->ctrl.OnUpdate();
+  EXPECT_EQ(personal->ended, 1);
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"flag on", "flag off", "flag on", "flag on", "flag off"}));
 }
 
 TEST_F(DiplomacyCommand, WithoutAFrameTheCommandEndsAtOnceAndResolvingSkipsTheCost) {

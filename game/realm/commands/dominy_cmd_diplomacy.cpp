@@ -249,9 +249,15 @@ void CDominyCmdDiplomacyCtrl::FinishDiplomacyGift() {
   if (gift >= -1 && gift < kNegotiationItems) {
     if (CounterBlock* purse = GetPlayerPurse()) {
       int32_t* amounts[3] = {&purse->counter0, &purse->counter1, &purse->counter2};
+      int32_t costs[3] = {};
+      GetNegotiationItemCosts(gift, costs);
       for (int32_t k = 0; k < 3; ++k) {
-        const int64_t left = static_cast<int64_t>(*amounts[k]) - GetNegotiationItemCost(gift, k);
-        *amounts[k] = left < 0 ? 0 : static_cast<int32_t>(left);
+        // An amount the gift does not cost keeps its debt; a payment stops
+        // at 0 and a cost below 0 (a refund) at the purse's top.
+        if (costs[k] == 0) continue;
+        int64_t left = static_cast<int64_t>(*amounts[k]) - costs[k];
+        if (costs[k] > 0 && left < 0) left = 0;
+        *amounts[k] = static_cast<int32_t>(std::min<int64_t>(left, kAmountLimit));
       }
     }
     const int32_t officers[2] = {targetRuler, envoy};

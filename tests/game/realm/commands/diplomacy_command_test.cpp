@@ -457,6 +457,46 @@ TEST_F(DiplomacyCommand, WithNothingToPlayTheEventsTheMissionStillEnds) {
   EXPECT_EQ(Calls(), (std::vector<std::string>{"flag on", "flag off", "flag on", "flag on", "flag off"}));
 }
 
+TEST_F(DiplomacyCommand, NoItemLeavesADebtInThePurseAsItIs) {
+  ShowFrame();
+  auto command = Command(0);
+  command->Execute();
+  command->ctrl.OnUpdate();
+  FinishEvent();
+  command->ctrl.OnUpdate();
+  Influence(kHome)->resources = CounterBlock{500, -400, -700};
+  command->ctrl.window.negotiateChoice.cursor = 1;
+  command->ctrl.window.OnNegotiateChoiceCode(1);
+  EXPECT_EQ(command->ctrl.chosenGift, -1);
+  EXPECT_EQ(Influence(kHome)->resources.counter0, 500);
+  EXPECT_EQ(Influence(kHome)->resources.counter1, -400) << "nothing was paid, so nothing is forgiven";
+  EXPECT_EQ(Influence(kHome)->resources.counter2, -700);
+}
+
+// Rows outside what a byte or a purse holds.
+class DiplomacyOddRows : public DiplomacyCommand {
+ protected:
+  DiplomacyOddRows() {
+    parameters_.push_back({47, -300 * 1000});
+  }
+};
+
+TEST_F(DiplomacyOddRows, AGiftThatPaysBackKeepsThePurseInRange) {
+  ShowFrame();
+  auto command = Command(0);
+  command->Execute();
+  command->ctrl.OnUpdate();
+  FinishEvent();
+  command->ctrl.OnUpdate();
+  Influence(kHome)->resources = CounterBlock{0, 999900, 0};
+  command->ctrl.window.negotiateChoice.cursor = 0;
+  command->ctrl.window.OnNegotiateChoiceCode(1);
+  command->ctrl.window.itemSelect.cardCursor = 1;
+  command->ctrl.window.OnItemSelectCode(1);
+  EXPECT_EQ(command->ctrl.chosenGift, 1);
+  EXPECT_EQ(Influence(kHome)->resources.counter1, 999999);
+}
+
 TEST_F(DiplomacyCommand, WithoutAFrameTheCommandEndsAtOnceAndResolvingSkipsTheCost) {
   Influence(kHome)->resources = CounterBlock{1000, 0, 0};
   auto command = Command(3);

@@ -285,8 +285,10 @@ CDominyCmdDiplomacy::~CDominyCmdDiplomacy() {
 
 bool CDominyCmdDiplomacy::RollSuccess(float rate) {
   const uint32_t draw = NextRandom() % kPercent;
-  // A NaN rate never succeeds; others are truncated, not clamped.
-  const int32_t r = rate == rate && rate > -2.0e9f && rate < 2.0e9f ? static_cast<int32_t>(rate) : 0;
+  // A NaN rate never succeeds; others are truncated, not clamped to
+  // 0..100 (only kept where an integer holds them, so a huge rate still
+  // always succeeds).
+  const int32_t r = rate == rate ? static_cast<int32_t>(std::clamp(rate, -2.0e9f, 2.0e9f)) : 0;
   ctrl.window.baseRate = r;
   ctrl.window.info.successRate = r;
   ctrl.succeeded = static_cast<int32_t>(draw) < r ? 1 : 0;

@@ -473,6 +473,16 @@ TEST_F(DiplomacyCommand, NoItemLeavesADebtInThePurseAsItIs) {
   EXPECT_EQ(Influence(kHome)->resources.counter2, -700);
 }
 
+TEST_F(DiplomacyCommand, AHugeRateAlwaysSucceeds) {
+  auto command = Command(0);
+  for (uint32_t seed = 0; seed < 20; ++seed) {
+    SetRandomSeed(seed * 7919u);
+    EXPECT_TRUE(command->RollSuccess(3.0e9f)) << seed;
+    EXPECT_TRUE(command->RollSuccess(std::numeric_limits<float>::infinity())) << seed;
+    EXPECT_FALSE(command->RollSuccess(-3.0e9f)) << seed;
+  }
+}
+
 // Rows outside what a byte or a purse holds.
 class DiplomacyOddRows : public DiplomacyCommand {
  protected:

@@ -388,7 +388,9 @@ void ApplyDiplomacyResult(CDominyCmdDiplomacy* command) {
       ChangeMutualRelation(recordP, p, recordT, t, GetRelationChange(g, 0, s));
       if (!s) return;
       {
-        const int8_t term = static_cast<int8_t>(GetParameterAInt(kParamAllianceTerm));
+        // A row beyond a signed byte is held at its end, not wrapped into
+        // hostility.
+        const int8_t term = static_cast<int8_t>(std::clamp(GetParameterAInt(kParamAllianceTerm), -128, 127));
         GetInfluenceRelation(recordP, t)->relation = term;
         GetInfluenceRelation(recordT, p)->relation = term;
       }

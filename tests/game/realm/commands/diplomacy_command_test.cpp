@@ -487,9 +487,19 @@ TEST_F(DiplomacyCommand, AHugeRateAlwaysSucceeds) {
 class DiplomacyOddRows : public DiplomacyCommand {
  protected:
   DiplomacyOddRows() {
+    parameters_.push_back({kParamAllianceTerm, 200 * 1000});
     parameters_.push_back({47, -300 * 1000});
   }
 };
+
+TEST_F(DiplomacyOddRows, AnAllianceTermBeyondAByteStaysTheFriendliest) {
+  SetRelations(0);
+  auto command = Command(0);
+  Outcome(command.get(), true, -1);
+  ApplyDiplomacyResult(command.get());
+  EXPECT_EQ(RelationOf(kHome, kOther), 127);
+  EXPECT_EQ(RelationOf(kOther, kHome), 127);
+}
 
 TEST_F(DiplomacyOddRows, AGiftThatPaysBackKeepsThePurseInRange) {
   ShowFrame();

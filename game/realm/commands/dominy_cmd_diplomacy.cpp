@@ -414,7 +414,9 @@ void ApplyDiplomacyResult(CDominyCmdDiplomacy* command) {
       const int32_t purse[3] = {recordT->resources.counter0, recordT->resources.counter1, recordT->resources.counter2};
       for (int32_t k = 0; k < 3; ++k) {
         const int64_t amount = static_cast<int64_t>(purse[k]) * percent / kPercent;
-        r.amounts[k] = amount >= -kAmountLimit && amount <= kAmountLimit ? static_cast<int32_t>(amount) : 0;
+        // A share of a debt (or a negative percentage) would make the
+        // demander pay the target: such a share is nothing.
+        r.amounts[k] = amount >= 0 && amount <= kAmountLimit ? static_cast<int32_t>(amount) : 0;
       }
       ApplyTributeResult(p, g, t, r.amounts, s);
       if (s) r.landMask = GetLandsOfInfluence(t);

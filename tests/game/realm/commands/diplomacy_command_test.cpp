@@ -220,7 +220,9 @@ TEST_F(DiplomacyCommand, ATributeMovesTheRelationsAndOnSuccessAShareOfThePurse) 
   EXPECT_EQ(RelationOf(kHome, kOther), 127);
   EXPECT_EQ(paid->result.amounts[0], 500);
   EXPECT_EQ(paid->result.amounts[1], 123);
-  EXPECT_EQ(paid->result.amounts[2], -300);
+  EXPECT_EQ(paid->result.amounts[2], 0) << "a debt is no tribute";
+  EXPECT_EQ(Influence(kHome)->resources.counter2, 0);
+  EXPECT_EQ(Influence(kOther)->resources.counter2, -3000);
   EXPECT_EQ(Influence(kHome)->resources.counter0, 600);
   EXPECT_EQ(Influence(kHome)->resources.counter1, 123);
   EXPECT_EQ(Influence(kOther)->resources.counter0, 4500);

@@ -111,6 +111,17 @@ class DiplomacyCommand : public CommandWorld {
   // The started event plays until the residence reports it finished.
   static void FinishEvent() { Events()->runnerState = -1; }
   void ShowFrame() { GetGameSystem()->currentFrame.store(&screen_); }
+  // A mode-0 mission in person, shown on the frame, its opening event
+  // played and its choices open.
+  std::unique_ptr<CDominyCmdDiplomacy> PersonalAtTheChoices() {
+    ShowFrame();
+    auto command = Command(0);
+    command->Execute();
+    command->ctrl.OnUpdate();
+    FinishEvent();
+    command->ctrl.OnUpdate();
+    return command;
+  }
 
   RealmServices services_;
   IdleFrame screen_;
@@ -460,12 +471,7 @@ TEST_F(DiplomacyCommand, WithNothingToPlayTheEventsTheMissionStillEnds) {
 }
 
 TEST_F(DiplomacyCommand, NoItemLeavesADebtInThePurseAsItIs) {
-  ShowFrame();
-  auto command = Command(0);
-  command->Execute();
-  command->ctrl.OnUpdate();
-  FinishEvent();
-  command->ctrl.OnUpdate();
+  auto command = PersonalAtTheChoices();
   Influence(kHome)->resources = CounterBlock{500, -400, -700};
   command->ctrl.window.negotiateChoice.cursor = 1;
   command->ctrl.window.OnNegotiateChoiceCode(1);
@@ -504,12 +510,7 @@ TEST_F(DiplomacyOddRows, AnAllianceTermBeyondAByteStaysTheFriendliest) {
 }
 
 TEST_F(DiplomacyOddRows, AGiftThatPaysBackKeepsThePurseInRange) {
-  ShowFrame();
-  auto command = Command(0);
-  command->Execute();
-  command->ctrl.OnUpdate();
-  FinishEvent();
-  command->ctrl.OnUpdate();
+  auto command = PersonalAtTheChoices();
   Influence(kHome)->resources = CounterBlock{0, 999900, 0};
   command->ctrl.window.negotiateChoice.cursor = 0;
   command->ctrl.window.OnNegotiateChoiceCode(1);

@@ -300,7 +300,8 @@ void CDominyCmdDiplomacy::Execute() {
   landMap.SetUp();
   landMap.x = kDiplomacyWindowX;
   landMap.y = kDiplomacyWindowY;
-  ctrl.envoy = GetCommandEnvoyOfficer(this);
+  const int32_t envoy = GetCommandEnvoyOfficer(this);
+  ctrl.envoy = IsOfficerId(envoy) ? envoy : -1;
   ctrl.SetMode(mode);
   ctrl.targetInfluence = GetCommandLandHolderInfluence(this);
   ctrl.SetPersonalEventId(parameter);

@@ -520,6 +520,21 @@ TEST_F(DiplomacyOddRows, AGiftThatPaysBackKeepsThePurseInRange) {
   EXPECT_EQ(Influence(kHome)->resources.counter1, 999999);
 }
 
+TEST_F(DiplomacyCommand, AnEnvoyOutsideTheOfficersIsNone) {
+  Row(kRow).Word(88, 3);
+  ShowFrame();
+  for (const int32_t stored : {2103, 40000, -7}) {
+    auto command = Command(0);
+    command->elementResults[2].officer = stored;
+    command->Execute();
+    EXPECT_EQ(command->ctrl.envoy, -1) << stored;
+    command->ctrl.OnUpdate();
+    EXPECT_EQ(Events()->paramSlots[0].words[0], -1) << stored;
+    EXPECT_EQ(Events()->paramSlots[0].words[3], -1) << stored;
+    FinishEvent();
+  }
+}
+
 TEST_F(DiplomacyCommand, WithoutAFrameTheCommandEndsAtOnceAndResolvingSkipsTheCost) {
   Influence(kHome)->resources = CounterBlock{1000, 0, 0};
   auto command = Command(3);

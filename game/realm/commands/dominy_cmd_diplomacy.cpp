@@ -213,6 +213,8 @@ void CDominyCmdDiplomacyCtrl::OnUpdate() {
       services.setResidenceMissionFlag(true);
       if (IsPersonal() && HasOfferedGift()) {
         window.Open(1, 0, 0);
+        // Only the frame's focus window hears the pad.
+        window.SetFocusWindow(true);
         nextState = kMissionGiftWindow;
         break;
       }
@@ -244,6 +246,7 @@ void CDominyCmdDiplomacyCtrl::FinishDiplomacyGift() {
   // Not the window's shown rate: a sum below 0 never succeeds here.
   const int32_t rate = std::min(GetNegotiationBonus(gift, window.grade) + window.baseRate, kPercent);
   window.Open(0, 0, 0);
+  window.SetFocusWindow(false);
   chosenGift = gift;
   succeeded = static_cast<int32_t>(NextRandom() % kPercent) < rate ? 1 : 0;
   if (gift >= -1 && gift < kNegotiationItems) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/core/shared_random.h"
+#include "game/app/frame.h"
 #include "game/data/state/realm_table2_record.h"
 #include "game/realm/command_pool.h"
 #include "game/realm/commands/command_factory.h"
@@ -23,6 +24,7 @@
 #include "game/realm/player_purse.h"
 #include "game/realm/realm_campaigns.h"
 #include "game/realm/realm_services.h"
+#include "game/ui/ui_services.h"
 #include "tests/game/app/idle_frame.h"
 #include "tests/game/realm/commands/command_world.h"
 
@@ -479,6 +481,20 @@ TEST_F(DiplomacyCommand, NoItemLeavesADebtInThePurseAsItIs) {
   EXPECT_EQ(Influence(kHome)->resources.counter0, 500);
   EXPECT_EQ(Influence(kHome)->resources.counter1, -400) << "nothing was paid, so nothing is forgiven";
   EXPECT_EQ(Influence(kHome)->resources.counter2, -700);
+}
+
+TEST_F(DiplomacyCommand, TheChoicesHoldTheFocusWhileTheyAreOpen) {
+  // Only the frame's focus window hears the pad: without it the player
+  // could never answer and the mission would wait in its choices forever.
+  UiServices ui = GetUiServices();
+  ui.currentFocusSlot = &GetCurrentFrameFocusSlot;
+  InstallUiServices(&ui);
+  auto command = PersonalAtTheChoices();
+  EXPECT_TRUE(IsCurFrameFocusWindow(&command->ctrl.window));
+  command->ctrl.window.negotiateChoice.cursor = 1;
+  command->ctrl.window.OnNegotiateChoiceCode(1);
+  EXPECT_FALSE(IsCurFrameFocusWindow(&command->ctrl.window));
+  InstallUiServices(nullptr);
 }
 
 TEST_F(DiplomacyCommand, AHugeRateAlwaysSucceeds) {

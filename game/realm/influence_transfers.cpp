@@ -138,20 +138,7 @@ void AnnexInfluence(int32_t a, int32_t b) {
   }
 }
 
-int32_t SubmissionRelationStep(int32_t gift) {
-  switch (gift) {
-    case -1:
-    case 4:
-    case 5:
-    case 10:
-    case 11: return -5;
-    case 6:
-    case 7:
-    case 8:
-    case 9: return -10;
-    default: return 0;
-  }
-}
+int32_t SubmissionRelationStep(int32_t gift) { return GetRelationChange(gift, 3, false); }
 
 void ApplySubmissionResult(int32_t a, int32_t gift, int32_t b, bool success) {
   if (success) {

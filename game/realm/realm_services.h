@@ -72,8 +72,8 @@ struct RealmServices {
   void (*presentOfficerScene)(int32_t scene, int32_t officer) = [](int32_t, int32_t) {};
   bool (*officerSceneBusy)() = [] { return false; };
   // Starts the execution event of captive `officer` in the strategy-event
-  // context, and steps that context: true once it is idle. Default: no
-  // event runs.
+  // context, and steps that context: true once it is idle (the diplomacy
+  // mission waits on it for its own events too). Default: no event runs.
   void (*startCaptiveExecution)(int32_t officer) = [](int32_t) {};
   bool (*stepStrategyEventContext)() = [] { return true; };
   // The points byte of the request kind of the finished request battle's

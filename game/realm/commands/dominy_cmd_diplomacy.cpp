@@ -170,8 +170,10 @@ bool CDominyCmdDiplomacyCtrl::HasOfferedGift() const {
 }
 
 bool CDominyCmdDiplomacyCtrl::IsEventPlaying() const {
-  const StrategyEventContext* context = GetStrategyEventContext();
-  return context != nullptr && context->runnerState >= 0;
+  // The context's own state only says an event was started: whoever plays
+  // it steps it here, and without such a player the mission goes on rather
+  // than wait for an event that nothing will ever finish.
+  return !GetRealmServices().stepStrategyEventContext();
 }
 
 void CDominyCmdDiplomacyCtrl::StartTalkEvent() {
@@ -211,6 +213,8 @@ void CDominyCmdDiplomacyCtrl::OnUpdate() {
       services.setResidenceMissionFlag(true);
       if (IsPersonal() && HasOfferedGift()) {
         window.Open(1, 0, 0);
+        // Only the frame's focus window hears the pad.
+        window.SetFocusWindow(true);
         nextState = kMissionGiftWindow;
         break;
       }
@@ -242,14 +246,21 @@ void CDominyCmdDiplomacyCtrl::FinishDiplomacyGift() {
   // Not the window's shown rate: a sum below 0 never succeeds here.
   const int32_t rate = std::min(GetNegotiationBonus(gift, window.grade) + window.baseRate, kPercent);
   window.Open(0, 0, 0);
+  window.SetFocusWindow(false);
   chosenGift = gift;
   succeeded = static_cast<int32_t>(NextRandom() % kPercent) < rate ? 1 : 0;
   if (gift >= -1 && gift < kNegotiationItems) {
     if (CounterBlock* purse = GetPlayerPurse()) {
       int32_t* amounts[3] = {&purse->counter0, &purse->counter1, &purse->counter2};
+      int32_t costs[3] = {};
+      GetNegotiationItemCosts(gift, costs);
       for (int32_t k = 0; k < 3; ++k) {
-        const int64_t left = static_cast<int64_t>(*amounts[k]) - GetNegotiationItemCost(gift, k);
-        *amounts[k] = left < 0 ? 0 : static_cast<int32_t>(left);
+        // An amount the gift does not cost keeps its debt; a payment stops
+        // at 0 and a cost below 0 (a refund) at the purse's top.
+        if (costs[k] == 0) continue;
+        int64_t left = static_cast<int64_t>(*amounts[k]) - costs[k];
+        if (costs[k] > 0 && left < 0) left = 0;
+        *amounts[k] = static_cast<int32_t>(std::min<int64_t>(left, kAmountLimit));
       }
     }
     const int32_t officers[2] = {targetRuler, envoy};
@@ -277,8 +288,10 @@ CDominyCmdDiplomacy::~CDominyCmdDiplomacy() {
 
 bool CDominyCmdDiplomacy::RollSuccess(float rate) {
   const uint32_t draw = NextRandom() % kPercent;
-  // A NaN rate never succeeds; others are truncated, not clamped.
-  const int32_t r = rate == rate && rate > -2.0e9f && rate < 2.0e9f ? static_cast<int32_t>(rate) : 0;
+  // A NaN rate never succeeds; others are truncated, not clamped to
+  // 0..100 (only kept where an integer holds them, so a huge rate still
+  // always succeeds).
+  const int32_t r = rate == rate ? static_cast<int32_t>(std::clamp(rate, -2.0e9f, 2.0e9f)) : 0;
   ctrl.window.baseRate = r;
   ctrl.window.info.successRate = r;
   ctrl.succeeded = static_cast<int32_t>(draw) < r ? 1 : 0;
@@ -290,7 +303,8 @@ void CDominyCmdDiplomacy::Execute() {
   landMap.SetUp();
   landMap.x = kDiplomacyWindowX;
   landMap.y = kDiplomacyWindowY;
-  ctrl.envoy = GetCommandEnvoyOfficer(this);
+  const int32_t envoy = GetCommandEnvoyOfficer(this);
+  ctrl.envoy = IsOfficerId(envoy) ? envoy : -1;
   ctrl.SetMode(mode);
   ctrl.targetInfluence = GetCommandLandHolderInfluence(this);
   ctrl.SetPersonalEventId(parameter);
@@ -378,7 +392,9 @@ void ApplyDiplomacyResult(CDominyCmdDiplomacy* command) {
       ChangeMutualRelation(recordP, p, recordT, t, GetRelationChange(g, 0, s));
       if (!s) return;
       {
-        const int8_t term = static_cast<int8_t>(GetParameterAInt(kParamAllianceTerm));
+        // A row beyond a signed byte is held at its end, not wrapped into
+        // hostility.
+        const int8_t term = static_cast<int8_t>(std::clamp(GetParameterAInt(kParamAllianceTerm), -128, 127));
         GetInfluenceRelation(recordP, t)->relation = term;
         GetInfluenceRelation(recordT, p)->relation = term;
       }
@@ -402,7 +418,9 @@ void ApplyDiplomacyResult(CDominyCmdDiplomacy* command) {
       const int32_t purse[3] = {recordT->resources.counter0, recordT->resources.counter1, recordT->resources.counter2};
       for (int32_t k = 0; k < 3; ++k) {
         const int64_t amount = static_cast<int64_t>(purse[k]) * percent / kPercent;
-        r.amounts[k] = amount >= -kAmountLimit && amount <= kAmountLimit ? static_cast<int32_t>(amount) : 0;
+        // A share of a debt (or a negative percentage) would make the
+        // demander pay the target: such a share is nothing.
+        r.amounts[k] = amount >= 0 && amount <= kAmountLimit ? static_cast<int32_t>(amount) : 0;
       }
       ApplyTributeResult(p, g, t, r.amounts, s);
       if (s) r.landMask = GetLandsOfInfluence(t);

@@ -113,7 +113,8 @@ class CDominyCmdDiplomacyCtrl : public CCtrlWindow {
   WindowHandler owner;
 
  private:
-  // The event was started and has not finished yet.
+  // Steps the strategy-event context once: the started event has not
+  // finished yet.
   bool IsEventPlaying() const;
   void StartTalkEvent();
 };

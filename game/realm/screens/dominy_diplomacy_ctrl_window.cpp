@@ -105,17 +105,17 @@ int32_t GetNegotiationItemCost(int32_t item, int32_t kind) {
 }
 
 bool GetNegotiationItemCosts(int32_t item, int32_t cost[3]) {
-  for (int32_t k = 0; k < 3; ++k) cost[k] = GetNegotiationItemCost(item, k);
+  for (int32_t k = 0; k < 3; ++k) {
+    const int32_t amount = GetNegotiationItemCost(item, k);
+    // A cost outside the purse's range is not a cost at all.
+    cost[k] = amount >= -kPurseLimit && amount <= kPurseLimit ? amount : 0;
+  }
   return true;
 }
 
 bool IsNegotiationItemAffordable(int32_t item) {
   int32_t cost[3] = {};
   GetNegotiationItemCosts(item, cost);
-  for (int32_t& amount : cost) {
-    // A cost outside the purse's range is not a cost at all.
-    if (amount < -kPurseLimit || amount > kPurseLimit) amount = 0;
-  }
   return IsStratagemAffordable(cost);
 }
 

@@ -46,7 +46,8 @@ int32_t GetNegotiationBonus(int32_t kind, int32_t grade);
 // row 46 in amount 0, item 1 row 47 in amount 1, item 2 row 48 in amount
 // 2, item 3 row 49 in each; 0 otherwise.
 int32_t GetNegotiationItemCost(int32_t item, int32_t kind);
-// The three costs of `item` (the item strip's cost lookup); always true.
+// The three costs of `item` as the strip refuses and the command pays
+// them: a cost outside -999,999..999,999 counts as 0. Always true.
 bool GetNegotiationItemCosts(int32_t item, int32_t cost[3]);
 // The player's purse covers the item's three costs; false without a purse.
 bool IsNegotiationItemAffordable(int32_t item);

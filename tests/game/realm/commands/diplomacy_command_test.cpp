@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/core/shared_random.h"
+#include "game/app/frame.h"
 #include "game/data/state/realm_table2_record.h"
 #include "game/realm/command_pool.h"
 #include "game/realm/commands/command_factory.h"
@@ -23,6 +24,7 @@
 #include "game/realm/player_purse.h"
 #include "game/realm/realm_campaigns.h"
 #include "game/realm/realm_services.h"
+#include "game/ui/ui_services.h"
 #include "tests/game/app/idle_frame.h"
 #include "tests/game/realm/commands/command_world.h"
 
@@ -62,6 +64,8 @@ class DiplomacyCommand : public CommandWorld {
     services_.applyCommandEffect = [](CDominyCmdBase*, int32_t effect) {
       Calls().push_back("effect " + std::to_string(effect));
     };
+    // The residence plays a started event until FinishEvent.
+    services_.stepStrategyEventContext = [] { return Events() == nullptr || Events()->runnerState < 0; };
     InstallRealmServices(&services_);
     for (int32_t land = 0; land < kLandCount; ++land) {
       Hold(land, -1);
@@ -109,6 +113,17 @@ class DiplomacyCommand : public CommandWorld {
   // The started event plays until the residence reports it finished.
   static void FinishEvent() { Events()->runnerState = -1; }
   void ShowFrame() { GetGameSystem()->currentFrame.store(&screen_); }
+  // A mode-0 mission in person, shown on the frame, its opening event
+  // played and its choices open.
+  std::unique_ptr<CDominyCmdDiplomacy> PersonalAtTheChoices() {
+    ShowFrame();
+    auto command = Command(0);
+    command->Execute();
+    command->ctrl.OnUpdate();
+    FinishEvent();
+    command->ctrl.OnUpdate();
+    return command;
+  }
 
   RealmServices services_;
   IdleFrame screen_;
@@ -218,7 +233,9 @@ TEST_F(DiplomacyCommand, ATributeMovesTheRelationsAndOnSuccessAShareOfThePurse) 
   EXPECT_EQ(RelationOf(kHome, kOther), 127);
   EXPECT_EQ(paid->result.amounts[0], 500);
   EXPECT_EQ(paid->result.amounts[1], 123);
-  EXPECT_EQ(paid->result.amounts[2], -300);
+  EXPECT_EQ(paid->result.amounts[2], 0) << "a debt is no tribute";
+  EXPECT_EQ(Influence(kHome)->resources.counter2, 0);
+  EXPECT_EQ(Influence(kOther)->resources.counter2, -3000);
   EXPECT_EQ(Influence(kHome)->resources.counter0, 600);
   EXPECT_EQ(Influence(kHome)->resources.counter1, 123);
   EXPECT_EQ(Influence(kOther)->resources.counter0, 4500);
@@ -422,6 +439,114 @@ TEST_F(DiplomacyCommand, ANegativeRateNeverSucceedsInPersonThoughTheWindowShows1
     EXPECT_EQ(command->ctrl.chosenGift, -1);
     EXPECT_EQ(command->ctrl.succeeded, 0) << seed;
     EXPECT_EQ(Events()->state.pendingEvent, 449) << "the gift event of no gift";
+    FinishEvent();
+  }
+}
+
+TEST_F(DiplomacyCommand, WithNothingToPlayTheEventsTheMissionStillEnds) {
+  // No player of the context installed: nothing ever finishes a started
+  // event, so waiting on the context alone would hold the residence in
+  // the command forever.
+  services_.stepStrategyEventContext = RealmServices{}.stepStrategyEventContext;
+  Row(kRow).Word(88, 3);
+  Officer(33, kHome, 5, kHomeLand);
+  ShowFrame();
+  auto envoy = Command(0);
+  envoy->elementResults[2].officer = 33;
+  envoy->ctrl.succeeded = 0;
+  envoy->Execute();
+  for (int32_t i = 0; i < 8 && envoy->ended == 0; ++i) envoy->ctrl.OnUpdate();
+  EXPECT_EQ(envoy->ended, 1);
+
+  Row(kRow).Word(88, -1);
+  auto personal = Command(0);
+  personal->ctrl.succeeded = 0;
+  personal->Execute();
+  for (int32_t i = 0; i < 4; ++i) personal->ctrl.OnUpdate();
+  ASSERT_EQ(personal->ctrl.missionState, kMissionGiftWindow) << "the choices open after the opening event";
+  personal->ctrl.window.baseRate = 0;
+  personal->ctrl.window.negotiateChoice.cursor = 1;
+  personal->ctrl.window.OnNegotiateChoiceCode(1);
+  for (int32_t i = 0; i < 8 && personal->ended == 0; ++i) personal->ctrl.OnUpdate();
+  EXPECT_EQ(personal->ended, 1);
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"flag on", "flag off", "flag on", "flag on", "flag off"}));
+}
+
+TEST_F(DiplomacyCommand, NoItemLeavesADebtInThePurseAsItIs) {
+  auto command = PersonalAtTheChoices();
+  Influence(kHome)->resources = CounterBlock{500, -400, -700};
+  command->ctrl.window.negotiateChoice.cursor = 1;
+  command->ctrl.window.OnNegotiateChoiceCode(1);
+  EXPECT_EQ(command->ctrl.chosenGift, -1);
+  EXPECT_EQ(Influence(kHome)->resources.counter0, 500);
+  EXPECT_EQ(Influence(kHome)->resources.counter1, -400) << "nothing was paid, so nothing is forgiven";
+  EXPECT_EQ(Influence(kHome)->resources.counter2, -700);
+}
+
+TEST_F(DiplomacyCommand, TheChoicesHoldTheFocusWhileTheyAreOpen) {
+  // Only the frame's focus window hears the pad: without it the player
+  // could never answer and the mission would wait in its choices forever.
+  UiServices ui = GetUiServices();
+  ui.currentFocusSlot = &GetCurrentFrameFocusSlot;
+  InstallUiServices(&ui);
+  auto command = PersonalAtTheChoices();
+  EXPECT_TRUE(IsCurFrameFocusWindow(&command->ctrl.window));
+  command->ctrl.window.negotiateChoice.cursor = 1;
+  command->ctrl.window.OnNegotiateChoiceCode(1);
+  EXPECT_FALSE(IsCurFrameFocusWindow(&command->ctrl.window));
+  InstallUiServices(nullptr);
+}
+
+TEST_F(DiplomacyCommand, AHugeRateAlwaysSucceeds) {
+  auto command = Command(0);
+  for (uint32_t seed = 0; seed < 20; ++seed) {
+    SetRandomSeed(seed * 7919u);
+    EXPECT_TRUE(command->RollSuccess(3.0e9f)) << seed;
+    EXPECT_TRUE(command->RollSuccess(std::numeric_limits<float>::infinity())) << seed;
+    EXPECT_FALSE(command->RollSuccess(-3.0e9f)) << seed;
+  }
+}
+
+// Rows outside what a byte or a purse holds.
+class DiplomacyOddRows : public DiplomacyCommand {
+ protected:
+  DiplomacyOddRows() {
+    parameters_.push_back({kParamAllianceTerm, 200 * 1000});
+    parameters_.push_back({47, -300 * 1000});
+  }
+};
+
+TEST_F(DiplomacyOddRows, AnAllianceTermBeyondAByteStaysTheFriendliest) {
+  SetRelations(0);
+  auto command = Command(0);
+  Outcome(command.get(), true, -1);
+  ApplyDiplomacyResult(command.get());
+  EXPECT_EQ(RelationOf(kHome, kOther), 127);
+  EXPECT_EQ(RelationOf(kOther, kHome), 127);
+}
+
+TEST_F(DiplomacyOddRows, AGiftThatPaysBackKeepsThePurseInRange) {
+  auto command = PersonalAtTheChoices();
+  Influence(kHome)->resources = CounterBlock{0, 999900, 0};
+  command->ctrl.window.negotiateChoice.cursor = 0;
+  command->ctrl.window.OnNegotiateChoiceCode(1);
+  command->ctrl.window.itemSelect.cardCursor = 1;
+  command->ctrl.window.OnItemSelectCode(1);
+  EXPECT_EQ(command->ctrl.chosenGift, 1);
+  EXPECT_EQ(Influence(kHome)->resources.counter1, 999999);
+}
+
+TEST_F(DiplomacyCommand, AnEnvoyOutsideTheOfficersIsNone) {
+  Row(kRow).Word(88, 3);
+  ShowFrame();
+  for (const int32_t stored : {2103, 40000, -7}) {
+    auto command = Command(0);
+    command->elementResults[2].officer = stored;
+    command->Execute();
+    EXPECT_EQ(command->ctrl.envoy, -1) << stored;
+    command->ctrl.OnUpdate();
+    EXPECT_EQ(Events()->paramSlots[0].words[0], -1) << stored;
+    EXPECT_EQ(Events()->paramSlots[0].words[3], -1) << stored;
     FinishEvent();
   }
 }

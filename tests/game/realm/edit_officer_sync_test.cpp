@@ -1,8 +1,8 @@
 // The created officers written back for the edit mode: each slot's entry
 // built from the realm's edit record, its character's look part and its
 // officer's leading fields, within the realm's 1,158 slots; the characters'
-// defaults refreshed; a slot's realm officer; and the created officers
-// placed into the realm by the groups' settings.
+// defaults refreshed; a slot's realm officer; a received officer's import;
+// and the created officers placed into the realm by the groups' settings.
 
 #include "game/realm/edit_officer_sync.h"
 
@@ -15,8 +15,8 @@
 #include "game/data/state/edit_officer_record.h"
 #include "game/data/state/edit_officer_table.h"
 #include "game/data/state/officer_record.h"
-#include "game/data/tables/serial_stream.h"
 #include "game/data/state/officer_start_values.h"
+#include "game/data/tables/serial_stream.h"
 #include "tests/game/realm/realm_world.h"
 
 namespace {
@@ -161,6 +161,8 @@ TEST_F(EditOfficerSyncTest, ABadReceivedOfficerWritesNothing) {
     EXPECT_EQ(Character(856)->model, model);
   }
   EXPECT_FALSE(ImportSerializedEditOfficer(nullptr, kEditOfficerPresetBytes, 6));
+}
+
 // Created officers of slots 0..4 copying master rows that name officers of
 // both groups, and extra entries naming officers for slots 852..854.
 class EditOfficerPlacementTest : public EditOfficerSyncTest {

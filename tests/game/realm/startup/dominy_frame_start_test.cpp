@@ -17,6 +17,7 @@
 
 #include "game/actor/core/actor_services.h"
 #include "game/actor/resource/actor_rsc_set.h"
+#include "game/actor/resource/chara_rsc_loader.h"
 #include "game/app/edit_table.h"
 #include "game/data/archive/back_readers.h"
 #include "game/data/state/character_record.h"
@@ -134,6 +135,9 @@ class DominyFrameStartTest : public ArchiveFixture {
     SetNewRealmCreated(false);
   }
   void TearDown() override {
+    // The frame has left: a loader still here would outlive the heap it
+    // stands on.
+    EXPECT_EQ(GetCharaRscLoader(), nullptr);
     ClearHeldJobSlot(&DominyFrameLoadJob);
     SetNewRealmCreated(false);
     DestroyEditTable();

@@ -4,6 +4,9 @@
 // player's start follows, and the start step goes on to the residence.
 //
 // Reader 0's threads are not started: the job's slot is driven by hand.
+// The frame's model scene makes the character loader on the fixture's heap;
+// the production actor services let the frame's leave destroy it again, so
+// that no later test meets it in freed memory.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +15,9 @@
 #include <memory>
 #include <vector>
 
+#include "game/actor/core/actor_services.h"
+#include "game/actor/resource/actor_rsc_set.h"
+#include "game/actor/resource/chara_rsc_loader.h"
 #include "game/app/edit_table.h"
 #include "game/data/archive/back_readers.h"
 #include "game/data/state/character_record.h"
@@ -32,6 +38,7 @@
 #include "tests/game/app/frame_world.h"
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tests/game/realm/startup/held_job_slot.h"
+#include "tests/support/scoped_services.h"
 #include "tools/data_writers/linkdata_archive_writer.h"
 #include "tools/data_writers/linkdata_container_writer.h"
 
@@ -109,6 +116,7 @@ class DominyFrameStartTest : public ArchiveFixture {
  protected:
   void SetUp() override {
     ArchiveFixture::SetUp();
+    InstallActorResourceServices(&*actorServices_);
     datawriters::LinkDataArchiveWriter archive;
     archive.AddStored(ScenarioFileId(kScenario), ScenarioFile());
     // The default file, which ids without a file of their own read.
@@ -127,6 +135,9 @@ class DominyFrameStartTest : public ArchiveFixture {
     SetNewRealmCreated(false);
   }
   void TearDown() override {
+    // The frame has left: a loader still here would outlive the heap it
+    // stands on.
+    EXPECT_EQ(GetCharaRscLoader(), nullptr);
     ClearHeldJobSlot(&DominyFrameLoadJob);
     SetNewRealmCreated(false);
     DestroyEditTable();
@@ -185,6 +196,7 @@ class DominyFrameStartTest : public ArchiveFixture {
     return result;
   }
 
+  ScopedServices<&GetActorServices, &InstallActorServices> actorServices_;
   std::unique_ptr<FrameWorld> world_;
 };
 

@@ -29,9 +29,8 @@ uint32_t ReadRealmMasterTables(const LinkDataContainer& container);
 
 // Reads file 1 whole (a kind-0 container), reads its tables as above and
 // frees the file again; 0 when the file cannot be read. The weapon kinds of
-// additional content (52..80) come from the items' own tables afterwards:
-// the caller, which knows which items are present, stores them with
-// StoreAddOnWeaponKindValue.
+// additional content (52..80) come from the items' own tables afterwards
+// (LoadAddOnWeaponKinds, which the realm's start-up load runs).
 uint32_t LoadRealmMasterTables();
 
 // ------------------------------------------------ the realm's start-up load

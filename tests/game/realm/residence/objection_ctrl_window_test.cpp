@@ -35,7 +35,7 @@ struct Question {
 };
 
 // Lands form a ring (land n next to n - 1 and n + 1). Influence 0: the
-// player 10 (strategist) stands on land 5, its ruler 20 holds land 4,
+// player 10 (its strategist, the third post) stands on land 5, its ruler 20 holds land 4,
 // prefect 21 holds land 6, prefect 22 holds land 9, 23 is a plain officer
 // on land 5. Influence 1 (ruler 40) holds lands 3 and 7, influence 2
 // (ruler 50) holds land 10. Influence 0 plans to invade land 3 from 4.
@@ -58,7 +58,10 @@ class ObjectionTest : public realm_world::RealmParamWorld {
     }
     SetPlayerOfficer(10);
     for (auto [influence, ruler] : {std::pair{0, 20}, std::pair{1, 40}, std::pair{2, 50}}) {
-      SetInfluenceLeader(GetInfluenceRecord(GetInfluenceTable(), influence), ruler);
+      InfluenceRecord* record = GetInfluenceRecord(GetInfluenceTable(), influence);
+      SetInfluenceLeader(record, ruler);
+      SetInfluenceSecond(record, -1);
+      SetInfluenceThird(record, influence == 0 ? 10 : -1);
     }
     for (auto [land, holder] : {std::pair{4, 20}, std::pair{6, 21}, std::pair{9, 22}, std::pair{3, 40},
                                 std::pair{7, 41}, std::pair{10, 50}}) {
@@ -234,6 +237,26 @@ TEST_F(ObjectionTest, TheCandidatesAreTheLeadersAndTheHoldersBesideTheChosenLand
   CDominyObjectionCtrlWindow::OnMapEvent(&window_, 1);
   const std::vector<int32_t> against10 = Candidates();
   EXPECT_EQ(std::set<int32_t>(against10.begin(), against10.end()), (std::set<int32_t>{10, 20, 22}));
+}
+
+TEST_F(ObjectionTest, TheCandidatesAreTheInfluencesPostsAndEveryHolderBesideTheLand) {
+  // Prefect 21 holds land 11 as well; officer 24 carries the marshal's
+  // position byte without holding the influence's second post.
+  SetLandHolder(11, 21);
+  Serve(24, 0);
+  SetOfficerPosition(24, 2);
+  SetOfficerLand(24, 5);
+  ToLandChoice();
+  window_.landMap.cursorLand = 10;
+  CDominyObjectionCtrlWindow::OnMapEvent(&window_, 1);
+  const std::vector<int32_t> against10 = Candidates();
+  EXPECT_EQ(std::set<int32_t>(against10.begin(), against10.end()), (std::set<int32_t>{10, 20, 21, 22}))
+      << "21 holds land 11 beside land 10 though the land he governs first is 6; 24 holds no post";
+  // The posts of the influence's record count, whatever the officer's position byte.
+  SetInfluenceSecond(GetInfluenceRecord(GetInfluenceTable(), 0), 23);
+  EXPECT_TRUE(IsObjectionCommanderCandidate(23, 10));
+  EXPECT_FALSE(IsObjectionCommanderCandidate(24, 10));
+  EXPECT_FALSE(IsObjectionCommanderCandidate(41, 8)) << "the holder of land 7 serves another influence";
 }
 
 TEST_F(ObjectionTest, CancellingTheCandidatesReturnsToTheMap) {

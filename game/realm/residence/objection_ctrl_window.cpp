@@ -250,13 +250,19 @@ void CDominyObjectionCtrlWindow::OnSecondAnswer(void* window) {
     (void)StartObjectionEvent();
     self->ToStratagems();
   } else if (answer == kAnswerSecond) {
+    // The map takes no cancel: a land choice without a land to choose, or
+    // with the cursor on none, would hold the council for good. Without a
+    // target the answer leaves the notice as it was.
+    const int32_t influence = PlayerInfluence();
+    int32_t targets[kRealmLandListRoom];
+    const int32_t count = influence >= 0 ? ListAdjacentForeignLands(targets, influence) : 0;
+    if (count == 0) return;
     CLandMap& map = self->landMap;
     SetLandMaskAll(&map, false);
     map.mode = 1;
     map.highlightMode = 0;
-    map.cursorLand = PlayerLand();
-    int32_t targets[kRealmLandListRoom];
-    const int32_t count = ListAdjacentForeignLands(targets, PlayerInfluence());
+    const int32_t land = PlayerLand();
+    map.cursorLand = IsLand(land) ? land : targets[0];
     for (int32_t i = 0; i < count; ++i) SetLandTarget(&map.view, targets[i], true);
     self->ToLandChoice();
     (void)StartObjectionEvent();

@@ -130,6 +130,21 @@ class ObjectionTest : public realm_world::RealmParamWorld {
     Answer(kAnswerSecond);
   }
 
+  // "Another plan" answered while no land can be chosen: the notice stays
+  // the step, and the decision can still be accepted.
+  void ExpectAnotherPlanRefused() {
+    ToLandChoice();
+    EXPECT_EQ(window_.inputChild, &window_.notice);
+    EXPECT_EQ(window_.landMap.mode, 0) << "no land choice was offered";
+    EXPECT_TRUE(IsClosed(window_.landInfoA));
+    const size_t asked = questions_.size();
+    CDominyObjectionCtrlWindow::OnNoticeEvent(&window_, 1);
+    ASSERT_EQ(questions_.size(), asked + 1) << "the notice asks again";
+    Answer(kAnswerSecond);
+    EXPECT_EQ(reports_, 1);
+    EXPECT_EQ(outcome_.objected, 0);
+  }
+
   static inline std::vector<Question> questions_;
   static inline std::vector<int32_t> owners_;
   static inline int32_t answer_ = 0;
@@ -212,6 +227,28 @@ TEST_F(ObjectionTest, AnotherPlanOffersTheForeignLandsBesideTheInfluence) {
   CDominyObjectionCtrlWindow::OnMapEvent(&window_, 16);
   EXPECT_EQ(window_.landInfoA.land, 7);
   EXPECT_EQ(window_.inputChild, &window_.landMap);
+}
+
+// The map ignores cancel, so a land choice that cannot be made would hold
+// the council for good.
+TEST_F(ObjectionTest, AnotherPlanIsOfferedOnlyWhenALandCanBeChosen) {
+  // The player's land byte names no land: the cursor starts on a land to
+  // choose, not on nothing where no move or decide could take it.
+  realm_world::OfficerAt(10)->live.extra = 40;
+  ToLandChoice();
+  EXPECT_EQ(window_.inputChild, &window_.landMap);
+  EXPECT_TRUE(IsLandTarget(&window_.landMap.view, window_.landMap.cursorLand));
+  EXPECT_EQ(window_.landInfoA.land, window_.landMap.cursorLand);
+}
+
+TEST_F(ObjectionTest, WithoutALandToChooseAnotherPlanKeepsTheNotice) {
+  for (int32_t land : {4, 6, 9}) SetLandHolder(land, 40);
+  ExpectAnotherPlanRefused();
+}
+
+TEST_F(ObjectionTest, APlayerOutsideEveryInfluenceIsOfferedNoLandChoice) {
+  Serve(10, -1);
+  ExpectAnotherPlanRefused();
 }
 
 TEST_F(ObjectionTest, TheMapNeverGivesUpOnCancel) {

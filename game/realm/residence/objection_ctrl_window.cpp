@@ -97,8 +97,8 @@ bool IsObjectionCommanderCandidate(int32_t officer, int32_t land) {
   if (!IsLand(land) || !IsOfficerInPlay(officer)) return false;
   const int32_t influence = PlayerInfluence();
   if (influence < 0 || GetOfficerInfluence(officer) != influence) return false;
-  // The posts the influence's record names, not the position bytes: those
-  // are who leads its armies.
+  // The ruler's, second and third posts as the influence's record holds
+  // them (as the council draws its own commander), not position bytes.
   if (officer == GetInfluenceRuler(influence) || officer == GetInfluenceOfficer2(influence) ||
       officer == GetInfluenceOfficer4(influence)) {
     return true;

@@ -9,7 +9,6 @@
 #include "game/realm/event_actor_slots.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_land_lists.h"
-#include "game/realm/realm_residence_rules.h"
 #include "game/realm/residence/council_sequence.h"
 #include "game/realm/residence/residence_turn_controller.h"
 #include "game/realm/residence/residence_turn_rules.h"
@@ -42,10 +41,6 @@ constexpr int32_t kListCloseKind = 14;
 constexpr int32_t kSourceLandByte = 0;
 constexpr int32_t kTargetLandByte = 1;
 
-constexpr int32_t kFirstLeaderPosition = 1;
-constexpr int32_t kLastLeaderPosition = 3;
-constexpr int32_t kGovernorPosition = 4;
-
 struct Place {
   float x, y;
 };
@@ -60,9 +55,11 @@ CDominyObjectionCtrlWindow* Self(void* window) { return static_cast<CDominyObjec
 
 bool IsLand(int32_t land) { return land >= 0 && land < kLands; }
 
+// -1 unless the player serves an influence 0..39.
 int32_t PlayerInfluence() {
   const int32_t officer = GetPlayerOfficerIndex();
-  return officer >= 0 ? GetOfficerInfluence(officer) : -1;
+  const int32_t influence = officer >= 0 ? GetOfficerInfluence(officer) : -1;
+  return influence >= 0 && influence < kInfluences ? influence : -1;
 }
 
 int32_t PlayerLand() {
@@ -99,12 +96,20 @@ void OfferCandidatesFor(CBossBushouCandidateListWin* list, int32_t land) {
 bool IsObjectionCommanderCandidate(int32_t officer, int32_t land) {
   if (!IsLand(land) || !IsOfficerInPlay(officer)) return false;
   const int32_t influence = PlayerInfluence();
-  if (influence < 0 || influence >= kInfluences || GetOfficerInfluence(officer) != influence) return false;
-  const int32_t position = GetOfficerPosition(officer);
-  if (position >= kFirstLeaderPosition && position <= kLastLeaderPosition) return true;
-  if (position != kGovernorPosition) return false;
-  const int32_t held = GetHeldLandOfGovernor(officer);
-  return IsLand(held) && IsNeighbourLand(land, held);
+  if (influence < 0 || GetOfficerInfluence(officer) != influence) return false;
+  // The ruler's, second and third posts as the influence's record holds
+  // them (as the council draws its own commander), not position bytes.
+  if (officer == GetInfluenceRuler(influence) || officer == GetInfluenceOfficer2(influence) ||
+      officer == GetInfluenceOfficer4(influence)) {
+    return true;
+  }
+  // Any land beside `land` that he holds, not only the first he governs.
+  int32_t beside[kRealmLandListRoom];
+  const int32_t count = ListNeighbourLands(beside, land);
+  for (int32_t i = 0; i < count; ++i) {
+    if (GetLandHolder(beside[i]) == officer) return true;
+  }
+  return false;
 }
 
 // ----------------------------------------------------------- the window's set-up ---
@@ -245,13 +250,19 @@ void CDominyObjectionCtrlWindow::OnSecondAnswer(void* window) {
     (void)StartObjectionEvent();
     self->ToStratagems();
   } else if (answer == kAnswerSecond) {
+    // The map takes no cancel: a land choice without a land to choose, or
+    // with the cursor on none, would hold the council for good. Without a
+    // target the answer leaves the notice as it was.
+    const int32_t influence = PlayerInfluence();
+    int32_t targets[kRealmLandListRoom];
+    const int32_t count = influence >= 0 ? ListAdjacentForeignLands(targets, influence) : 0;
+    if (count == 0) return;
     CLandMap& map = self->landMap;
     SetLandMaskAll(&map, false);
     map.mode = 1;
     map.highlightMode = 0;
-    map.cursorLand = PlayerLand();
-    int32_t targets[kRealmLandListRoom];
-    const int32_t count = ListAdjacentForeignLands(targets, PlayerInfluence());
+    const int32_t land = PlayerLand();
+    map.cursorLand = IsLand(land) ? land : targets[0];
     for (int32_t i = 0; i < count; ++i) SetLandTarget(&map.view, targets[i], true);
     self->ToLandChoice();
     (void)StartObjectionEvent();

@@ -33,8 +33,9 @@ inline constexpr int32_t kObjectionEvent = 250;
 inline constexpr int32_t kObjectionTalkReady = 6;
 
 // The commanders the player may propose against `land`: officers in play
-// of the player's influence who lead it (positions 1..3) or hold one of
-// its lands beside `land` (position 4). False for a land outside 0..23.
+// of the player's influence who hold its ruler's, second or third post in
+// the influence's record, or hold a land beside `land`. False for a land
+// outside 0..23.
 bool IsObjectionCommanderCandidate(int32_t officer, int32_t land);
 
 using CBossBushouCandidateFiltering =

@@ -35,7 +35,7 @@ struct Question {
 };
 
 // Lands form a ring (land n next to n - 1 and n + 1). Influence 0: the
-// player 10 (strategist) stands on land 5, its ruler 20 holds land 4,
+// player 10 (its strategist, the third post) stands on land 5, its ruler 20 holds land 4,
 // prefect 21 holds land 6, prefect 22 holds land 9, 23 is a plain officer
 // on land 5. Influence 1 (ruler 40) holds lands 3 and 7, influence 2
 // (ruler 50) holds land 10. Influence 0 plans to invade land 3 from 4.
@@ -58,7 +58,10 @@ class ObjectionTest : public realm_world::RealmParamWorld {
     }
     SetPlayerOfficer(10);
     for (auto [influence, ruler] : {std::pair{0, 20}, std::pair{1, 40}, std::pair{2, 50}}) {
-      SetInfluenceLeader(GetInfluenceRecord(GetInfluenceTable(), influence), ruler);
+      InfluenceRecord* record = GetInfluenceRecord(GetInfluenceTable(), influence);
+      SetInfluenceLeader(record, ruler);
+      SetInfluenceSecond(record, -1);
+      SetInfluenceThird(record, influence == 0 ? 10 : -1);
     }
     for (auto [land, holder] : {std::pair{4, 20}, std::pair{6, 21}, std::pair{9, 22}, std::pair{3, 40},
                                 std::pair{7, 41}, std::pair{10, 50}}) {
@@ -125,6 +128,21 @@ class ObjectionTest : public realm_world::RealmParamWorld {
     CDominyObjectionCtrlWindow::OnNoticeEvent(&window_, 1);
     Answer(kAnswerFirst);
     Answer(kAnswerSecond);
+  }
+
+  // "Another plan" answered while no land can be chosen: the notice stays
+  // the step, and the decision can still be accepted.
+  void ExpectAnotherPlanRefused() {
+    ToLandChoice();
+    EXPECT_EQ(window_.inputChild, &window_.notice);
+    EXPECT_EQ(window_.landMap.mode, 0) << "no land choice was offered";
+    EXPECT_TRUE(IsClosed(window_.landInfoA));
+    const size_t asked = questions_.size();
+    CDominyObjectionCtrlWindow::OnNoticeEvent(&window_, 1);
+    ASSERT_EQ(questions_.size(), asked + 1) << "the notice asks again";
+    Answer(kAnswerSecond);
+    EXPECT_EQ(reports_, 1);
+    EXPECT_EQ(outcome_.objected, 0);
   }
 
   static inline std::vector<Question> questions_;
@@ -211,6 +229,28 @@ TEST_F(ObjectionTest, AnotherPlanOffersTheForeignLandsBesideTheInfluence) {
   EXPECT_EQ(window_.inputChild, &window_.landMap);
 }
 
+// The map ignores cancel, so a land choice that cannot be made would hold
+// the council for good.
+TEST_F(ObjectionTest, AnotherPlanIsOfferedOnlyWhenALandCanBeChosen) {
+  // The player's land byte names no land: the cursor starts on a land to
+  // choose, not on nothing where no move or decide could take it.
+  realm_world::OfficerAt(10)->live.extra = 40;
+  ToLandChoice();
+  EXPECT_EQ(window_.inputChild, &window_.landMap);
+  EXPECT_TRUE(IsLandTarget(&window_.landMap.view, window_.landMap.cursorLand));
+  EXPECT_EQ(window_.landInfoA.land, window_.landMap.cursorLand);
+}
+
+TEST_F(ObjectionTest, WithoutALandToChooseAnotherPlanKeepsTheNotice) {
+  for (int32_t land : {4, 6, 9}) SetLandHolder(land, 40);
+  ExpectAnotherPlanRefused();
+}
+
+TEST_F(ObjectionTest, APlayerOutsideEveryInfluenceIsOfferedNoLandChoice) {
+  Serve(10, -1);
+  ExpectAnotherPlanRefused();
+}
+
 TEST_F(ObjectionTest, TheMapNeverGivesUpOnCancel) {
   EXPECT_FALSE(window_.landMap.OnCancel());
   EXPECT_TRUE(static_cast<CLandMap&>(window_.landMap).CLandMap::OnCancel());
@@ -234,6 +274,26 @@ TEST_F(ObjectionTest, TheCandidatesAreTheLeadersAndTheHoldersBesideTheChosenLand
   CDominyObjectionCtrlWindow::OnMapEvent(&window_, 1);
   const std::vector<int32_t> against10 = Candidates();
   EXPECT_EQ(std::set<int32_t>(against10.begin(), against10.end()), (std::set<int32_t>{10, 20, 22}));
+}
+
+TEST_F(ObjectionTest, TheCandidatesAreTheInfluencesPostsAndEveryHolderBesideTheLand) {
+  // Prefect 21 holds land 11 as well; officer 24 carries the marshal's
+  // position byte without holding the influence's second post.
+  SetLandHolder(11, 21);
+  Serve(24, 0);
+  SetOfficerPosition(24, 2);
+  SetOfficerLand(24, 5);
+  ToLandChoice();
+  window_.landMap.cursorLand = 10;
+  CDominyObjectionCtrlWindow::OnMapEvent(&window_, 1);
+  const std::vector<int32_t> against10 = Candidates();
+  EXPECT_EQ(std::set<int32_t>(against10.begin(), against10.end()), (std::set<int32_t>{10, 20, 21, 22}))
+      << "21 holds land 11 beside land 10 though the land he governs first is 6; 24 holds no post";
+  // The posts of the influence's record count, whatever the officer's position byte.
+  SetInfluenceSecond(GetInfluenceRecord(GetInfluenceTable(), 0), 23);
+  EXPECT_TRUE(IsObjectionCommanderCandidate(23, 10));
+  EXPECT_FALSE(IsObjectionCommanderCandidate(24, 10));
+  EXPECT_FALSE(IsObjectionCommanderCandidate(41, 8)) << "the holder of land 7 serves another influence";
 }
 
 TEST_F(ObjectionTest, CancellingTheCandidatesReturnsToTheMap) {

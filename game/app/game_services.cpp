@@ -854,6 +854,7 @@ void InstallGameServices(GameSystem* system) {
   // The selected edit officer is the first word of the shared edit
   // selection record.
   g_actor.selectedEditNumber = &GetSelectedEditOfficer;
+  g_actor.isDlcItemRegistered = [](uint32_t item) { return GetDlcRegistry().IsItemRegistered(item); };
   // The horse (vehicle) records are the game state's 280 animal records.
   g_actor.horseRecordFlags = [](int32_t horse, uint8_t* out) {
     const AnimalTable* table = GetAnimalTable();

@@ -149,6 +149,17 @@ struct StageObjectParameters {
   int32_t heightKind = 0;
 };
 
+// What the look queries read of one edit officer record: its flag word,
+// its colour id and colour id 10, and the resource ids of the models its
+// look slots 16, 17 and 18 (with its sub-index) resolve to in the look
+// tables (-1 for none).
+struct ActorEditOfficerLook {
+  uint32_t flags = 0;
+  int32_t colourId = -1;
+  int32_t colourId10 = -1;
+  int32_t slotModel[3] = {-1, -1, -1};
+};
+
 struct ActorServices {
   // ---- kinds (awaits the actor kinds)
   // Bytes of the actor class of a kind code 0..130; 0 for a kind that
@@ -1082,6 +1093,28 @@ struct ActorServices {
   // corner pairs, the mode byte, the pair index of each corner set); null
   // for an id outside the table and by default.
   const uint8_t* (*damageBoxRow)(int32_t id) = [](int32_t) -> const uint8_t* { return nullptr; };
+
+  // ---- the model look queries (production: the look tables of the game
+  // data, the edit officer records, the additional-content registry and the
+  // edit-mode part colours)
+  // The 3-byte RGB entry `index` of the look colour table; false for an
+  // index outside it and by default.
+  bool (*lookColourEntry)(int32_t index, uint8_t rgb[3]) = [](int32_t, uint8_t*) { return false; };
+  // The colour index of character row `row`; -1 for none and by default.
+  int32_t (*characterLookColourIndex)(int32_t row) = [](int32_t) -> int32_t { return -1; };
+  // The part colour of a character (source 0 officer, 1 soldier, 2 horse,
+  // 3 flag); false, nothing written, by default.
+  bool (*charaPartColour)(int32_t source, int32_t character, int32_t part, hxgl::S_VECTOR4* out) =
+      [](int32_t, int32_t, int32_t, hxgl::S_VECTOR4*) { return false; };
+  // The look facts of edit officer `index`; false for no such record and by
+  // default.
+  bool (*editOfficerLook)(int32_t index, ActorEditOfficerLook* out) = [](int32_t, ActorEditOfficerLook*) {
+    return false;
+  };
+  // Whether the look tables hold a usable colour entry for colour id `id`.
+  bool (*isLookColourUsable)(int32_t id) = [](int32_t) { return false; };
+  // DlcRegistry::IsItemRegistered of the registry in place.
+  bool (*isDlcItemRegistered)(uint32_t item) = [](uint32_t) { return false; };
 };
 
 // The set in place: the installed one, else the defaults.

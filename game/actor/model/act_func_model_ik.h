@@ -1,8 +1,25 @@
 #pragma once
-// CActFuncModelIk: a function object that a model template inherits. It
-// carries no state yet; its fields and operations come with the model modules.
+// CActFuncModelIk: a function object that a model template inherits; it
+// plants the actor's feet on the ground. The ground probe is what the
+// engine's foot placement asks for each foot.
+
+#include <cstdint>
+
+#include "engine/core/math/vector4.h"
 
 class CActFuncModelIk {
  public:
   CActFuncModelIk() = default;
+
+  // The ground under the foot at `origin`, searched downwards from 100
+  // above it (the stage's ground height through the actor services). True,
+  // with the foot target (x, ground, z), the up normal and the foot's
+  // height above the ground in `outDistance`, when the ground lies no more
+  // than `maxDistance` (the solver's step limit) above the foot; false for
+  // higher ground and for an origin or limit that is not a number, so that
+  // foot keeps its animated pose. `userData` is the model; the probe needs
+  // nothing of it. Its form is the engine's FbIkGroundQuery.
+  static bool ProbeGround(void* userData, const hxgl::S_VECTOR4* origin, const hxgl::S_VECTOR4* direction,
+                          float maxDistance, float* outDistance, hxgl::S_VECTOR4* outPosition,
+                          hxgl::S_VECTOR4* outNormal);
 };

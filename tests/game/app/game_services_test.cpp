@@ -119,6 +119,8 @@ TEST(GameServices, InstallsTheActorKindsUntilRemoved) {
   EXPECT_NE(GetActorServices().configureRscList, defaults.configureRscList);
   EXPECT_NE(GetActorServices().configureRscManager, defaults.configureRscManager);
   EXPECT_NE(GetActorServices().configureMotionStore, defaults.configureMotionStore);
+  // The look queries ask the add-on registry for the add-on colours.
+  EXPECT_NE(GetActorServices().isDlcItemRegistered, defaults.isDlcItemRegistered);
   uint8_t horseFlags = 0x5A;
   EXPECT_FALSE(GetActorServices().horseRecordFlags(280, &horseFlags)) << "horse records are animals 0..279";
   EXPECT_EQ(horseFlags, 0x5A);

@@ -1,6 +1,7 @@
 #include "game/realm/player_purse.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <iterator>
 
 #include "game/data/state/counter_block.h"
@@ -56,6 +57,32 @@ void AddPlayerGold(int32_t amount) { AddToPlayerAmount(&AddClampedCounterFirst, 
 
 void AddToPlayerPurseThird(int32_t amount) {
   AddToPlayerAmount(&AddClampedCounterThird, &CounterBlock::counter2, amount);
+}
+
+void AddRewardToPlayerPurse(const CounterBlock* reward) {
+  CounterBlock* purse = GetPlayerPurse();
+  if (purse == nullptr || reward == nullptr) return;
+  AddWithHistory(purse, reward);
+  for (int32_t CounterBlock::*field : {&CounterBlock::counter0, &CounterBlock::counter1, &CounterBlock::counter2}) {
+    if (purse->*field < 0) purse->*field = 0;
+    if (purse->*field > kMostGold) purse->*field = kMostGold;
+  }
+}
+
+void GrantPlayerWeapon(int32_t weapon) {
+  if (RealmPlayerRecord* record = GetRealmPlayerRecord()) SetWeaponFlag(weapon, record, true);
+}
+
+void GrantPlayerEquipItem(int32_t item) {
+  if (RealmPlayerRecord* record = GetRealmPlayerRecord()) SetEquipmentItemFlag(item, record, true);
+}
+
+void GrantPlayerStratagem(int32_t stratagem) {
+  constexpr int32_t kStratagems = 128;
+  if (stratagem < 0 || stratagem >= kStratagems || GetRealmPlayerRecord() == nullptr) return;
+  if (OfficerRecord* officer = GetRealmOfficer(GetPlayerOfficerIndex())) {
+    SetOfficerFlag128(&officer->live, stratagem, true);
+  }
 }
 
 // ------------------------------------------------------------ action costs

@@ -20,6 +20,19 @@ CounterBlock* GetPlayerPurse();
 void AddPlayerGold(int32_t amount);
 // The same on amount 2 (counter2), the money officer appointments cost.
 void AddToPlayerPurseThird(int32_t amount);
+// A reward of three amounts added to the player's purse (AddWithHistory),
+// then every amount brought within 0..999,999. Nothing without a purse or
+// for a null reward.
+void AddRewardToPlayerPurse(const CounterBlock* reward);
+
+// ------------------------------------------------------------ reward grants
+// The player comes to own weapon 0..4,943 (reported as achievement event
+// 10), equipment item 0..127 (event 11), or learns stratagem 0..127 (his
+// officer's stratagem set). Other ids, or no player record or officer,
+// change nothing.
+void GrantPlayerWeapon(int32_t weapon);
+void GrantPlayerEquipItem(int32_t item);
+void GrantPlayerStratagem(int32_t stratagem);
 
 // The purse of influence `influence` (0..39); null for
 // another id or without the influence table.

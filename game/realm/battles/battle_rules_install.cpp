@@ -10,6 +10,7 @@
 #include "game/realm/battles/event_battle_outcomes.h"
 #include "game/realm/battles/realm_battle_context.h"
 #include "game/realm/battles/realm_battle_outcome.h"
+#include "game/realm/battles/request_battle_results.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_services.h"
 
@@ -44,6 +45,13 @@ void SettleRealmBattle() {
 void ApplyOutcome(BattleAftermathItems*) {
   ClearBattleResultText(&g_resultText);
   ApplyRealmBattleOutcome(&g_resultText);
+}
+
+// Runs ahead of every result; only a request battle writes a text.
+void SettleRequestBattle(BattleAftermathItems* items) {
+  ClearBattleResultText(&g_resultText);
+  ApplyRequestBattleResult(&g_resultText);
+  AddResultTextItems(&g_resultText, items);
 }
 
 void ComposeOutcomeTexts(BattleAftermathItems* items) {
@@ -97,5 +105,6 @@ void InstallRealmBattleRules() {
   g_battleRules.resolveDestroyedInfluences = &DestroyFallenInfluence;
   g_battleRules.composeBattleOutcomeMessage = &ComposeOutcomeTexts;
   g_battleRules.eventBattleRule = &ApplyEventBattleRule;
+  g_battleRules.settleRequestBattle = &SettleRequestBattle;
   InstallRealmServices(&g_battleRules);
 }

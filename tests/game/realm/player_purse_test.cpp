@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "game/data/state/counter_block.h"
 #include "game/data/state/influence_record.h"
+#include "game/data/state/officer_record.h"
+#include "game/data/state/realm_player_record.h"
 #include "game/realm/realm_accessors.h"
 #include "tests/game/realm/realm_param_world.h"
 #include "tests/game/realm/realm_world.h"
@@ -127,6 +130,37 @@ TEST_F(ActionCosts, KindsShareTheirRowsInPairsAfterTheFirstFour) {
   const int32_t want[] = {1, 1, 1, 1, 2, 2, 3, 3, 4, 4, -5, -5};
   for (int32_t kind = 0; kind < 12; ++kind) EXPECT_EQ(GetKindRowValue(kind), want[kind]) << kind;
   for (const int32_t kind : {-1, 12, 255}) EXPECT_EQ(GetKindRowValue(kind), 0) << kind;
+}
+
+TEST_F(PlayerPurse, ARewardEndsEveryAmountWithinZeroAndTheLimit) {
+  SetOfficerPosition(kPlayer, 3);
+  *Influence() = {50, 999000, 7};
+  const CounterBlock reward{-80, 5000, 3};
+  AddRewardToPlayerPurse(&reward);
+  EXPECT_EQ(Influence()->counter0, 0);
+  EXPECT_EQ(Influence()->counter1, 999999);
+  EXPECT_EQ(Influence()->counter2, 10);
+  AddRewardToPlayerPurse(nullptr);
+  EXPECT_EQ(Influence()->counter2, 10);
+}
+
+TEST_F(PlayerPurse, GrantsSetTheOwnedBitsAndReportTheirEvents) {
+  realm_world::PostedEvents().clear();
+  GrantPlayerWeapon(4943);
+  GrantPlayerEquipItem(127);
+  GrantPlayerStratagem(127);
+  EXPECT_TRUE(TestOwnedWeapon(Player(), 4943));
+  EXPECT_TRUE(TestOwnedEquipItem(Player(), 127));
+  EXPECT_TRUE(TestOfficerFlag128(&GetRealmOfficer(kPlayer)->live, 127));
+  EXPECT_EQ(realm_world::PostedEvents(), (std::vector<int32_t>{10, 11}));
+  realm_world::PostedEvents().clear();
+  for (const int32_t bad : {-1, 4944}) GrantPlayerWeapon(bad);
+  for (const int32_t bad : {-1, 128}) {
+    GrantPlayerEquipItem(bad);
+    GrantPlayerStratagem(bad);
+  }
+  EXPECT_TRUE(realm_world::PostedEvents().empty());
+  EXPECT_FALSE(TestOfficerFlag128(&GetRealmOfficer(kPlayer)->live, 0));
 }
 
 }  // namespace

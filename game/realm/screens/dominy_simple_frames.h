@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "game/realm/screens/dominy_game_clear_ctrl_window.h"
 #include "game/realm/screens/dominy_simple_frame_tmpl.h"
 #include "game/realm/screens/wayoflife_ctrl_window.h"
 
@@ -43,6 +44,15 @@ class CDominyChronologyFrame : public CDominySimpleFrameTmpl<CDominyChronologyFr
 class CDominyGameClearFrame : public CDominySimpleFrameTmpl<CDominyGameClearFrame> {
  public:
   static SimpleFrameKind SimpleKind();
+
+  // The control on the frame, its owner listener ending the screen.
+  void OnSetUp() override;
+  // The control off the frame and torn down.
+  void OnTearDown() override;
+  // The first question asked, the focus on the control.
+  void OnStart() override;
+
+  CDominyGameClearCtrlWindow control;
 };
 
 // -------------------------------------------------------------- the load jobs ---

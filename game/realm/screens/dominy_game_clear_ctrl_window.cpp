@@ -1,0 +1,117 @@
+#include "game/realm/screens/dominy_game_clear_ctrl_window.h"
+
+#include "game/data/state/realm_player_record.h"
+#include "game/data/tables/text_tables.h"
+#include "game/realm/realm_accessors.h"
+#include "game/ui/ui_services.h"
+
+namespace {
+
+constexpr int32_t kAnswerYes = 2;
+constexpr int32_t kAnswerNo = 3;
+// A yes/no question of the current frame.
+constexpr int32_t kYesNoKind = 1;
+
+CDominyGameClearCtrlWindow* AsClearCtrl(void* control) { return static_cast<CDominyGameClearCtrlWindow*>(control); }
+
+void OnClearStoreAnswer(void* control) {
+  if (control != nullptr) AsClearCtrl(control)->OnStoreQuestionAnswered();
+}
+void OnClearSaveAnswer(void* control) {
+  if (control != nullptr) AsClearCtrl(control)->OnSaveQuestionAnswered();
+}
+void OnClearEndAnswer(void* control) {
+  if (control != nullptr) AsClearCtrl(control)->OnEndQuestionAnswered();
+}
+void OnClearStoreEnd(void* control) {
+  if (control != nullptr) AsClearCtrl(control)->OnStoreEditBushouEnd();
+}
+
+bool IsEditOfficer(int32_t officer) {
+  return officer >= kGameClearEditOfficerFirst && officer <= kGameClearEditOfficerLast;
+}
+
+}  // namespace
+
+void CDominyGameClearCtrlWindow::SetUp() {
+  store.SetUp();
+  if (!IsChild(&store)) AddCtrlChild(&store);
+  const RealmPlayerRecord* player = GetRealmPlayerRecord();
+  const int32_t officer = player != nullptr ? player->playerOfficer : -1;
+  pendingPlayer = IsEditOfficer(officer) ? officer : -1;
+  pending1700 = kRealmOfficer1700;
+  askedWord = nullptr;
+  askedRecord = -1;
+}
+
+void CDominyGameClearCtrlWindow::TearDown() {
+  ClearWindowCallback(&store);
+  ClearInputChild();
+  RemoveChild(&store);
+  store.TearDown();
+}
+
+void CDominyGameClearCtrlWindow::Ask(int32_t row, void (*answer)(void* control)) {
+  const UiServices& ui = GetUiServices();
+  // No screen to ask on: registering the answer would leave it waiting on
+  // a message that never closes.
+  if (!ui.openFrameQuestion(GetSystemText(row), kYesNoKind, 0)) return;
+  ui.setFrameMessageCallback(this, answer);
+}
+
+void CDominyGameClearCtrlWindow::AskNextQuestion() {
+  if (IsEditOfficer(pendingPlayer)) {
+    askedWord = &pendingPlayer;
+    askedRecord = kGameClearPlayerRecord;
+    Ask(kGameClearStorePlayerRow, &OnClearStoreAnswer);
+    return;
+  }
+  if (pending1700 == kRealmOfficer1700 && IsOfficerInPlay(kRealmOfficer1700)) {
+    askedWord = &pending1700;
+    askedRecord = kGameClear1700Record;
+    Ask(kGameClearStore1700Row, &OnClearStoreAnswer);
+    return;
+  }
+  AskGameClearSave();
+}
+
+void CDominyGameClearCtrlWindow::AskGameClearSave() { Ask(kGameClearSaveRow, &OnClearSaveAnswer); }
+
+void CDominyGameClearCtrlWindow::AskGameClearEnd() { Ask(kGameClearEndRow, &OnClearEndAnswer); }
+
+void CDominyGameClearCtrlWindow::OnStoreQuestionAnswered() {
+  if (askedWord == nullptr) return;
+  const int32_t answer = GetUiServices().frameMessageAnswer();
+  if (answer != kAnswerYes && answer != kAnswerNo) return;
+  int32_t* word = askedWord;
+  askedWord = nullptr;
+  *word = -1;
+  if (answer == kAnswerNo) {
+    AskNextQuestion();
+    return;
+  }
+  store.BeginStoreEditOfficer(askedRecord);
+  SetInputChild(&store);
+  SetWindowCallback(&store, this, &OnClearStoreEnd);
+}
+
+void CDominyGameClearCtrlWindow::OnSaveQuestionAnswered() {
+  if (GetUiServices().frameMessageAnswer() == kAnswerNo) AskGameClearEnd();
+}
+
+void CDominyGameClearCtrlWindow::OnStoreEditBushouEnd() {
+  ClearWindowCallback(&store);
+  ClearInputChild();
+  GetUiServices().releaseCurrentMessage(false);
+  AskNextQuestion();
+}
+
+void CDominyGameClearCtrlWindow::OnEndQuestionAnswered() {
+  switch (GetUiServices().frameMessageAnswer()) {
+    case kAnswerYes:
+      CallWindowCallback(this);
+      return;
+    case kAnswerNo: AskGameClearSave(); return;
+    default: return;
+  }
+}

@@ -7,10 +7,10 @@
 
 namespace {
 
-constexpr int32_t kAnswerYes = 2;
-constexpr int32_t kAnswerNo = 3;
+constexpr int32_t kClearAnswerYes = 2;
+constexpr int32_t kClearAnswerNo = 3;
 // A yes/no question of the current frame.
-constexpr int32_t kYesNoKind = 1;
+constexpr int32_t kClearYesNoKind = 1;
 
 CDominyGameClearCtrlWindow* AsClearCtrl(void* control) { return static_cast<CDominyGameClearCtrlWindow*>(control); }
 
@@ -27,7 +27,7 @@ void OnClearStoreEnd(void* control) {
   if (control != nullptr) AsClearCtrl(control)->OnStoreEditBushouEnd();
 }
 
-bool IsEditOfficer(int32_t officer) {
+bool IsClearEditOfficer(int32_t officer) {
   return officer >= kGameClearEditOfficerFirst && officer <= kGameClearEditOfficerLast;
 }
 
@@ -38,7 +38,7 @@ void CDominyGameClearCtrlWindow::SetUp() {
   if (!IsChild(&store)) AddCtrlChild(&store);
   const RealmPlayerRecord* player = GetRealmPlayerRecord();
   const int32_t officer = player != nullptr ? player->playerOfficer : -1;
-  pendingPlayer = IsEditOfficer(officer) ? officer : -1;
+  pendingPlayer = IsClearEditOfficer(officer) ? officer : -1;
   pending1700 = kRealmOfficer1700;
   askedWord = nullptr;
   askedRecord = -1;
@@ -55,12 +55,12 @@ void CDominyGameClearCtrlWindow::Ask(int32_t row, void (*answer)(void* control))
   const UiServices& ui = GetUiServices();
   // No screen to ask on: registering the answer would leave it waiting on
   // a message that never closes.
-  if (!ui.openFrameQuestion(GetSystemText(row), kYesNoKind, 0)) return;
+  if (!ui.openFrameQuestion(GetSystemText(row), kClearYesNoKind, 0)) return;
   ui.setFrameMessageCallback(this, answer);
 }
 
 void CDominyGameClearCtrlWindow::AskNextQuestion() {
-  if (IsEditOfficer(pendingPlayer)) {
+  if (IsClearEditOfficer(pendingPlayer)) {
     askedWord = &pendingPlayer;
     askedRecord = kGameClearPlayerRecord;
     Ask(kGameClearStorePlayerRow, &OnClearStoreAnswer);
@@ -82,11 +82,11 @@ void CDominyGameClearCtrlWindow::AskGameClearEnd() { Ask(kGameClearEndRow, &OnCl
 void CDominyGameClearCtrlWindow::OnStoreQuestionAnswered() {
   if (askedWord == nullptr) return;
   const int32_t answer = GetUiServices().frameMessageAnswer();
-  if (answer != kAnswerYes && answer != kAnswerNo) return;
+  if (answer != kClearAnswerYes && answer != kClearAnswerNo) return;
   int32_t* word = askedWord;
   askedWord = nullptr;
   *word = -1;
-  if (answer == kAnswerNo) {
+  if (answer == kClearAnswerNo) {
     AskNextQuestion();
     return;
   }
@@ -96,7 +96,7 @@ void CDominyGameClearCtrlWindow::OnStoreQuestionAnswered() {
 }
 
 void CDominyGameClearCtrlWindow::OnSaveQuestionAnswered() {
-  if (GetUiServices().frameMessageAnswer() == kAnswerNo) AskGameClearEnd();
+  if (GetUiServices().frameMessageAnswer() == kClearAnswerNo) AskGameClearEnd();
 }
 
 void CDominyGameClearCtrlWindow::OnStoreEditBushouEnd() {
@@ -108,10 +108,10 @@ void CDominyGameClearCtrlWindow::OnStoreEditBushouEnd() {
 
 void CDominyGameClearCtrlWindow::OnEndQuestionAnswered() {
   switch (GetUiServices().frameMessageAnswer()) {
-    case kAnswerYes:
+    case kClearAnswerYes:
       CallWindowCallback(this);
       return;
-    case kAnswerNo: AskGameClearSave(); return;
+    case kClearAnswerNo: AskGameClearSave(); return;
     default: return;
   }
 }

@@ -1,9 +1,9 @@
 #pragma once
 // The three plain realm screens on CDominySimpleFrameTmpl, and the realm
-// mode's steps that run them. Their control windows (the way-of-life
-// choice, the chronology list, the game-clear pages) come with the realm's
-// screens; until then the hooks stand empty and a screen runs until it is
-// told to finish (SetFrameFinishing) or to abort (state 3).
+// mode's steps that run them. The way-of-life choice and the game-clear
+// questions hold their controls; the chronology's list comes with the
+// realm's screens, and until then its hooks stand empty and it runs until
+// it is told to finish (SetFrameFinishing) or to abort (state 3).
 //
 // Sections: the screens, the load jobs, the realm mode's steps.
 

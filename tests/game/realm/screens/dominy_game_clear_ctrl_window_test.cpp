@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "game/realm/screens/dominy_simple_frames.h"
 #include "game/ui/ui_services.h"
 #include "game/ui/window.h"
 #include "tests/game/app/edit_work_fixture.h"
@@ -132,6 +133,31 @@ TEST_F(GameClearCtrlTest, OnlyEditOfficersAreOffered) {
     asked_[0].callback(asked_[0].object);
     EXPECT_EQ(ctrl_.inputChild, nullptr) << officer << ": the save question, no store";
   }
+}
+
+// Without a screen to ask on no answer is registered, so nothing waits on
+// a message that was never shown.
+TEST_F(GameClearCtrlTest, NoScreenNoQuestionRegistered) {
+  ui_->openFrameQuestion = [](const char*, int32_t, int32_t) { return false; };
+  ctrl_.AskNextQuestion();
+  ctrl_.AskGameClearEnd();
+  EXPECT_TRUE(asked_.empty());
+}
+
+// The game-clear screen asks the chain's first question when it starts,
+// and a yes to the end finishes the screen.
+TEST_F(GameClearCtrlTest, TheScreenEndsOnAYesToTheEnd) {
+  CDominyGameClearFrame frame;
+  frame.OnSetUp();
+  EXPECT_EQ(frame.control.userData, &frame);
+  asked_.clear();
+  frame.OnStart();
+  ASSERT_EQ(asked_.size(), 1u);
+  EXPECT_EQ(asked_[0].object, &frame.control);
+  Answer(3);
+  Answer(2);
+  EXPECT_EQ(frame.state, kSimpleFrameFinishing);
+  frame.OnTearDown();
 }
 
 }  // namespace game_clear_test

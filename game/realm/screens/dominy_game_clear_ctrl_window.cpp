@@ -2,6 +2,7 @@
 
 #include "game/data/state/realm_player_record.h"
 #include "game/data/tables/text_tables.h"
+#include "game/modes/edit/edit_officer_files.h"
 #include "game/realm/realm_accessors.h"
 #include "game/ui/ui_services.h"
 
@@ -64,12 +65,14 @@ void CDominyGameClearCtrlWindow::AskNextQuestion() {
     askedWord = &pendingPlayer;
     askedRecord = kGameClearPlayerRecord;
     Ask(kGameClearStorePlayerRow, &OnClearStoreAnswer);
+    ShowEditOfficerPreview(&store.sel.viewerSlot, askedRecord, false);
     return;
   }
   if (pending1700 == kRealmOfficer1700 && IsOfficerInPlay(kRealmOfficer1700)) {
     askedWord = &pending1700;
     askedRecord = kGameClear1700Record;
     Ask(kGameClearStore1700Row, &OnClearStoreAnswer);
+    ShowEditOfficerPreview(&store.sel.viewerSlot, askedRecord, false);
     return;
   }
   AskGameClearSave();
@@ -87,6 +90,7 @@ void CDominyGameClearCtrlWindow::OnStoreQuestionAnswered() {
   askedWord = nullptr;
   *word = -1;
   if (answer == kClearAnswerNo) {
+    ShowEditOfficerPreview(&store.sel.viewerSlot, -1, false);
     AskNextQuestion();
     return;
   }

@@ -32,7 +32,8 @@ class CDominyGameClearCtrlWindow : public CCtrlWindow {
   void TearDown() override;
 
   // Asks the first question still due: row 1348 while the player officer
-  // is pending, row 1353 while 1700 is pending and in play, else row 1354.
+  // is pending, row 1353 while 1700 is pending and in play (each with its
+  // record on the store control's preview), else row 1354.
   void AskNextQuestion();
   // Row 1354; its no asks AskGameClearEnd.
   void AskGameClearSave();
@@ -46,8 +47,8 @@ class CDominyGameClearCtrlWindow : public CCtrlWindow {
   // (userData/callback), no asks the save again, anything else nothing.
   void OnEndQuestionAnswered();
   // Rows 1348 and 1353 closed: yes opens the store control on the
-  // officer's record, no goes on with the chain; either way the question
-  // is not asked again.
+  // officer's record, no closes the preview and goes on with the chain;
+  // either way the question is not asked again.
   void OnStoreQuestionAnswered();
   // Row 1354 closed: no asks AskGameClearEnd.
   void OnSaveQuestionAnswered();

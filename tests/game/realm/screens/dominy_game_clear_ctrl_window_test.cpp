@@ -66,8 +66,10 @@ TEST_F(GameClearCtrlTest, NoAnswersWalkTheChainAndSaveAndEndAlternate) {
   ctrl_.AskNextQuestion();
   ASSERT_EQ(asked_.size(), 1u);
   EXPECT_EQ(asked_[0].object, &ctrl_);
+  EXPECT_EQ(ctrl_.store.sel.viewerSlot, kGameClearPlayerRecord) << "the offered record on the preview";
   Answer(3);
   EXPECT_EQ(ctrl_.pendingPlayer, -1);
+  EXPECT_EQ(ctrl_.store.sel.viewerSlot, -1) << "the preview closed";
   ASSERT_EQ(asked_.size(), 2u);
   EXPECT_NE(asked_[1].callback, asked_[0].callback) << "the save question, not the store offer again";
   const auto save = asked_[1].callback;

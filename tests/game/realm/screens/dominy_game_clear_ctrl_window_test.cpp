@@ -11,7 +11,9 @@
 #include "game/realm/screens/dominy_simple_frames.h"
 #include "game/ui/ui_services.h"
 #include "game/ui/window.h"
+#include "game/realm/realm_accessors.h"
 #include "tests/game/app/edit_work_fixture.h"
+#include "tests/game/realm/realm_world.h"
 #include "tests/support/scoped_services.h"
 
 namespace game_clear_test {
@@ -160,6 +162,40 @@ TEST_F(GameClearCtrlTest, TheScreenEndsOnAYesToTheEnd) {
   Answer(2);
   EXPECT_EQ(frame.state, kSimpleFrameFinishing);
   frame.OnTearDown();
+}
+
+// Over a realm: the player officer is offered only as an edit officer,
+// and officer 1700 only while in play, each with its own record on the
+// preview; otherwise the save question comes first.
+class GameClearRealmTest : public realm_world::RealmWorld {
+ protected:
+  void SetUp() override {
+    RealmWorld::SetUp();
+    ui_->openFrameQuestion = [](const char*, int32_t, int32_t) { return true; };
+  }
+  // The preview slot once the chain's first question is asked (1198 the
+  // player's offer, 1199 officer 1700's, -1 the save question).
+  static int32_t FirstOffer(int32_t player) {
+    SetPlayerOfficer(player);
+    CDominyGameClearCtrlWindow ctrl;
+    ctrl.SetUp();
+    ctrl.AskNextQuestion();
+    const int32_t shown = ctrl.store.sel.viewerSlot;
+    ctrl.TearDown();
+    return shown;
+  }
+
+  ScopedServices<&GetUiServices, &InstallUiServices> ui_;
+};
+
+TEST_F(GameClearRealmTest, TheStoreOffersFollowTheRealm) {
+  Serve(10, 0);
+  Serve(900, 0);
+  EXPECT_EQ(FirstOffer(900), kGameClearPlayerRecord);
+  EXPECT_EQ(FirstOffer(10), -1) << "not an edit officer, 1700 not in play";
+  Serve(kRealmOfficer1700, 0);
+  EXPECT_EQ(FirstOffer(10), kGameClear1700Record);
+  EXPECT_EQ(FirstOffer(900), kGameClearPlayerRecord) << "the player's offer first";
 }
 
 }  // namespace game_clear_test

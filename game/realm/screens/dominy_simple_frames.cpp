@@ -61,6 +61,22 @@ SimpleFrameKind CDominyChronologyFrame::SimpleKind() {
 
 SimpleFrameKind CDominyGameClearFrame::SimpleKind() { return {true, &LoadGameClearResources, &GameClearLoadedFlag()}; }
 
+void CDominyGameClearFrame::OnSetUp() {
+  control.SetUp();
+  SetWindowCallback(&control, this, &CDominySimpleFrameBase::SetFrameFinishing);
+  AttachWindow(&control);
+}
+
+void CDominyGameClearFrame::OnTearDown() {
+  DetachWindow(&control);
+  control.TearDown();
+}
+
+void CDominyGameClearFrame::OnStart() {
+  control.AskNextQuestion();
+  control.SetFocusWindow(true);
+}
+
 // -------------------------------------------------------------- the load jobs ---
 
 std::atomic<uint8_t>& WayoflifeLoadedFlag() {

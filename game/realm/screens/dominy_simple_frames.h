@@ -1,15 +1,16 @@
 #pragma once
 // The three plain realm screens on CDominySimpleFrameTmpl, and the realm
-// mode's steps that run them. Their control windows (the way-of-life
-// choice, the chronology list, the game-clear pages) come with the realm's
-// screens; until then the hooks stand empty and a screen runs until it is
-// told to finish (SetFrameFinishing) or to abort (state 3).
+// mode's steps that run them. The way-of-life choice and the game-clear
+// questions hold their controls; the chronology's list comes with the
+// realm's screens, and until then its hooks stand empty and it runs until
+// it is told to finish (SetFrameFinishing) or to abort (state 3).
 //
 // Sections: the screens, the load jobs, the realm mode's steps.
 
 #include <atomic>
 #include <cstdint>
 
+#include "game/realm/screens/dominy_game_clear_ctrl_window.h"
 #include "game/realm/screens/dominy_simple_frame_tmpl.h"
 #include "game/realm/screens/wayoflife_ctrl_window.h"
 
@@ -43,6 +44,15 @@ class CDominyChronologyFrame : public CDominySimpleFrameTmpl<CDominyChronologyFr
 class CDominyGameClearFrame : public CDominySimpleFrameTmpl<CDominyGameClearFrame> {
  public:
   static SimpleFrameKind SimpleKind();
+
+  // The control on the frame, its owner listener ending the screen.
+  void OnSetUp() override;
+  // The control off the frame and torn down.
+  void OnTearDown() override;
+  // The first question asked, the focus on the control.
+  void OnStart() override;
+
+  CDominyGameClearCtrlWindow control;
 };
 
 // -------------------------------------------------------------- the load jobs ---

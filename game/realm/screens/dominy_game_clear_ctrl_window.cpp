@@ -1,0 +1,121 @@
+#include "game/realm/screens/dominy_game_clear_ctrl_window.h"
+
+#include "game/data/state/realm_player_record.h"
+#include "game/data/tables/text_tables.h"
+#include "game/modes/edit/edit_officer_files.h"
+#include "game/realm/realm_accessors.h"
+#include "game/ui/ui_services.h"
+
+namespace {
+
+constexpr int32_t kClearAnswerYes = 2;
+constexpr int32_t kClearAnswerNo = 3;
+// A yes/no question of the current frame.
+constexpr int32_t kClearYesNoKind = 1;
+
+CDominyGameClearCtrlWindow* AsClearCtrl(void* control) { return static_cast<CDominyGameClearCtrlWindow*>(control); }
+
+void OnClearStoreAnswer(void* control) {
+  if (control != nullptr) AsClearCtrl(control)->OnStoreQuestionAnswered();
+}
+void OnClearSaveAnswer(void* control) {
+  if (control != nullptr) AsClearCtrl(control)->OnSaveQuestionAnswered();
+}
+void OnClearEndAnswer(void* control) {
+  if (control != nullptr) AsClearCtrl(control)->OnEndQuestionAnswered();
+}
+void OnClearStoreEnd(void* control) {
+  if (control != nullptr) AsClearCtrl(control)->OnStoreEditBushouEnd();
+}
+
+bool IsClearEditOfficer(int32_t officer) {
+  return officer >= kGameClearEditOfficerFirst && officer <= kGameClearEditOfficerLast;
+}
+
+}  // namespace
+
+void CDominyGameClearCtrlWindow::SetUp() {
+  store.SetUp();
+  if (!IsChild(&store)) AddCtrlChild(&store);
+  const RealmPlayerRecord* player = GetRealmPlayerRecord();
+  const int32_t officer = player != nullptr ? player->playerOfficer : -1;
+  pendingPlayer = IsClearEditOfficer(officer) ? officer : -1;
+  pending1700 = kRealmOfficer1700;
+  askedWord = nullptr;
+  askedRecord = -1;
+}
+
+void CDominyGameClearCtrlWindow::TearDown() {
+  ClearWindowCallback(&store);
+  ClearInputChild();
+  RemoveChild(&store);
+  store.TearDown();
+}
+
+void CDominyGameClearCtrlWindow::Ask(int32_t row, void (*answer)(void* control)) {
+  const UiServices& ui = GetUiServices();
+  // No screen to ask on: registering the answer would leave it waiting on
+  // a message that never closes.
+  if (!ui.openFrameQuestion(GetSystemText(row), kClearYesNoKind, 0)) return;
+  ui.setFrameMessageCallback(this, answer);
+}
+
+void CDominyGameClearCtrlWindow::AskNextQuestion() {
+  if (IsClearEditOfficer(pendingPlayer)) {
+    askedWord = &pendingPlayer;
+    askedRecord = kGameClearPlayerRecord;
+    Ask(kGameClearStorePlayerRow, &OnClearStoreAnswer);
+    ShowEditOfficerPreview(&store.sel.viewerSlot, askedRecord, false);
+    return;
+  }
+  if (pending1700 == kRealmOfficer1700 && IsOfficerInPlay(kRealmOfficer1700)) {
+    askedWord = &pending1700;
+    askedRecord = kGameClear1700Record;
+    Ask(kGameClearStore1700Row, &OnClearStoreAnswer);
+    ShowEditOfficerPreview(&store.sel.viewerSlot, askedRecord, false);
+    return;
+  }
+  AskGameClearSave();
+}
+
+void CDominyGameClearCtrlWindow::AskGameClearSave() { Ask(kGameClearSaveRow, &OnClearSaveAnswer); }
+
+void CDominyGameClearCtrlWindow::AskGameClearEnd() { Ask(kGameClearEndRow, &OnClearEndAnswer); }
+
+void CDominyGameClearCtrlWindow::OnStoreQuestionAnswered() {
+  if (askedWord == nullptr) return;
+  const int32_t answer = GetUiServices().frameMessageAnswer();
+  if (answer != kClearAnswerYes && answer != kClearAnswerNo) return;
+  int32_t* word = askedWord;
+  askedWord = nullptr;
+  *word = -1;
+  if (answer == kClearAnswerNo) {
+    ShowEditOfficerPreview(&store.sel.viewerSlot, -1, false);
+    AskNextQuestion();
+    return;
+  }
+  store.BeginStoreEditOfficer(askedRecord);
+  SetInputChild(&store);
+  SetWindowCallback(&store, this, &OnClearStoreEnd);
+}
+
+void CDominyGameClearCtrlWindow::OnSaveQuestionAnswered() {
+  if (GetUiServices().frameMessageAnswer() == kClearAnswerNo) AskGameClearEnd();
+}
+
+void CDominyGameClearCtrlWindow::OnStoreEditBushouEnd() {
+  ClearWindowCallback(&store);
+  ClearInputChild();
+  GetUiServices().releaseCurrentMessage(false);
+  AskNextQuestion();
+}
+
+void CDominyGameClearCtrlWindow::OnEndQuestionAnswered() {
+  switch (GetUiServices().frameMessageAnswer()) {
+    case kClearAnswerYes:
+      CallWindowCallback(this);
+      return;
+    case kClearAnswerNo: AskGameClearSave(); return;
+    default: return;
+  }
+}

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include "game/actor/action/act_module_action_mot_node.h"
+#include "game/actor/action/mot_node_added_states.h"
+#include "tests/game/actor/action/action_fixture.h"
+
+namespace {
+
+class AddedStateEffectsTest : public ActionTest {
+ protected:
+  void SetUp() override {
+    ActionTest::SetUp();
+    actor_ = Place(5, 10);
+    ASSERT_NE(actor_, nullptr);
+    action_ = &actor_->action;
+    action_->Setup();
+    actor_->status.moveSpeed = 6.0f;
+  }
+
+  void Give(int32_t kind, float value) {
+    CActAddStateBase* state = CreateAddedState(kind, manager_);
+    ASSERT_NE(state, nullptr);
+    state->InitTimed(kind, 600.0f, value);
+    CountAddStateKind(action_, state);
+  }
+
+  float Rate(int32_t i) const { return actor_->status.rates[i]; }
+
+  ActionTestActor* actor_ = nullptr;
+  CActModuleActionMotNode* action_ = nullptr;
+};
+
+TEST_F(AddedStateEffectsTest, RatesTakeTheLargestStateThenTheBoostAndCapSpeed) {
+  action_->ApplyAddedStateEffects();
+  EXPECT_FLOAT_EQ(Rate(0), 1.0f) << "no state: every rate 1";
+  EXPECT_FLOAT_EQ(Rate(1), 1.0f);
+  EXPECT_FLOAT_EQ(Rate(2), 1.0f);
+
+  Give(0, 1.2f);
+  Give(49, 1.5f);
+  Give(1, 0.5f);
+  Give(2, 1.4f);
+  Give(51, 3.0f);
+  action_->ApplyAddedStateEffects();
+  EXPECT_FLOAT_EQ(Rate(0), 1.5f) << "the largest, not the product";
+  EXPECT_FLOAT_EQ(Rate(1), 1.0f) << "a value below 1 never lowers the rate";
+  EXPECT_FLOAT_EQ(Rate(2), 1.5f) << "speed capped";
+
+  Give(48, 2.0f);
+  action_->ApplyAddedStateEffects();
+  EXPECT_FLOAT_EQ(Rate(0), 3.0f) << "kind 48 multiplies the folded attack rate";
+}
+
+TEST_F(AddedStateEffectsTest, Kind34RaisesEveryRateBySpeedStep) {
+  Give(34, 0.0f);
+  action_->ApplyAddedStateEffects();
+  EXPECT_FLOAT_EQ(Rate(0), 2.0f);
+  EXPECT_FLOAT_EQ(Rate(1), 2.0f);
+  EXPECT_FLOAT_EQ(Rate(2), 1.5f) << "(6 + 6) / 6 = 2, capped at 1.5";
+}
+
+TEST_F(AddedStateEffectsTest, DifficultyTierScalesAttackAndDefenceUnlessExempt) {
+  services_->gameModeSelector = [] { return 5; };
+  struct Case {
+    uint32_t flags;
+    float attack;
+    float defence;
+  };
+  const Case cases[] = {
+      {0x0, 1.0f, 1.0f}, {0x4000000, 2.0f, 3.4f}, {0x8000000, 8.0f, 25.0f}, {0x8000000 | 0x2000000, 1.0f, 1.0f}};
+  for (const Case& c : cases) {
+    actor_->status.ClearFlags(0xFFFFFFFFu, 0);
+    actor_->status.SetFlags(c.flags, 0);
+    action_->ApplyAddedStateEffects();
+    EXPECT_FLOAT_EQ(Rate(0), c.attack) << std::hex << c.flags;
+    EXPECT_FLOAT_EQ(Rate(1), c.defence) << std::hex << c.flags;
+  }
+  services_->gameModeSelector = [] { return -1; };
+  action_->ApplyAddedStateEffects();
+  EXPECT_FLOAT_EQ(Rate(0), 1.0f) << "no battle mode: no tier";
+}
+
+TEST_F(AddedStateEffectsTest, PerFrameEffectsReachTheStatusAndMarksEndOnFlag) {
+  CActAddStateBase* burn = CreateAddedState(7, manager_);
+  ASSERT_NE(burn, nullptr);
+  burn->InitTimed(7, 30.0f, 30.0f);  // a pulse every 30 frames
+  CountAddStateKind(action_, burn);
+  GiveTimedIntervalState(action_, 53, 600.0f, 30.0f, 40.0f);
+  GiveTimedIntervalState(action_, 54, 600.0f, 30.0f, 50.0f);
+  Give(42, 0.0f);
+  Give(23, 0.0f);
+  action_->ApplyAddedStateEffects();
+  EXPECT_TRUE(actor_->status.changes.empty()) << "between pulses nothing reaches the status";
+  for (int32_t kind : {7, 53, 54}) FindAddState(action_, kind)->Step(30.0f);
+  action_->ApplyAddedStateEffects();
+  EXPECT_EQ(actor_->status.changes, (std::vector<std::string>{"Damage 30 1", "Heal 40", "Gauge 50"}));
+  EXPECT_TRUE(HasAddState(action_, 42)) << "marks stay without Status flag 0x100";
+  EXPECT_EQ(actor_->status.FirstFlags() & 0x60000000u, 0x60000000u) << "kind 23 sets the boost flags";
+
+  actor_->status.SetFlags(0x100, 0);
+  action_->ApplyAddedStateEffects();
+  EXPECT_FALSE(HasAddState(action_, 42));
+  EXPECT_TRUE(HasAddState(action_, 7)) << "the walk goes on past an ended state";
+}
+
+TEST_F(AddedStateEffectsTest, MountsAreLeftAlone) {
+  actor_->status.kind = 47;
+  Give(0, 1.5f);
+  action_->ApplyAddedStateEffects();
+  EXPECT_FLOAT_EQ(Rate(0), 0.0f) << "nothing handed over";
+}
+
+}  // namespace

@@ -3,6 +3,8 @@
 #include "game/actor/action/act_add_state.h"
 #include "game/actor/action/act_module_action_mot_node.h"
 #include "game/actor/action/mot_node_added_states.h"
+#include "game/actor/action/f_rate_controller.h"
+#include "game/actor/core/act_module_input_base.h"
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_queries.h"
@@ -20,6 +22,12 @@ constexpr uint32_t kTier2 = 0x8000000;
 constexpr uint32_t kStatusEndsMarks = 0x100;
 constexpr uint32_t kStatusBoosted = 0x60000000;
 constexpr float kSpeedCap = 1.5f;
+constexpr uint64_t kActNodeLock = uint64_t{0x800000} << 32;
+constexpr uint32_t kTransitionKeepsLock = 0x2;
+constexpr int32_t kFreezeController = 4;
+constexpr int32_t kFreezeTimer = 10;
+constexpr float kFreezeGrace = 10.0f;
+constexpr int32_t kFreezeBreakCount = 20;
 
 // Columns: the game-mode selector 0..5.
 constexpr float kTierAttack[2][6] = {{1.15f, 1.25f, 1.3f, 1.35f, 1.4f, 2.0f}, {3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f}};
@@ -31,6 +39,37 @@ struct Rates {
   float defence = 1.0f;
   float speed = 1.0f;
 };
+
+// Mashing frees a frozen actor: every frame with a struggle input raises
+// the kind-8 state's counter; at 20 the freeze is broken.
+bool IsFreezeBroken(CActModuleActionMotNode* action, CActAddStateBase* freeze) {
+  const int32_t counter = freeze->GetValueInt();
+  if (counter >= kFreezeBreakCount) return true;
+  CActModuleInputBase* input = action->input;
+  if (input == nullptr) return false;
+  bool struggled = input->TestInput(23, 4, 0.0f);
+  for (int32_t button = 0; button < 4 && !struggled; ++button) struggled = input->TestInput(button, 1, 0.0f);
+  if (struggled) freeze->SetValueInt(counter + 1);
+  return false;
+}
+
+// The freeze's controller starts once the state is 10 frames old and runs
+// for what is left of it (a third for a tier-2 actor); the state ends when
+// the controller's timer runs out or the actor breaks free.
+void StepFreeze(CActModuleActionMotNode* action, CActAddStateBase* freeze) {
+  CFRateController* controller = action->rateControllerList[kFreezeController];
+  const float elapsed = freeze->GetElapsed();
+  if (elapsed < kFreezeGrace && elapsed + action->frameStep >= kFreezeGrace) {
+    float d = freeze->GetRemaining();
+    if ((action->status->FirstFlags() & kTier2) != 0) d *= 0.33333334f;
+    if (controller != nullptr) controller->Start(d, 0.0f, nullptr);
+    action->nodeTimers[kFreezeTimer] = d;
+    return;
+  }
+  if (controller == nullptr || !controller->IsActive()) return;
+  const float timer = action->nodeTimers[kFreezeTimer];
+  if (timer <= 0.0f || IsFreezeBroken(action, freeze)) EndAddStateKind(action, 8);
+}
 
 // Folds one state into the rates or applies its effect.
 void FoldState(CActModuleActionMotNode* action, CActAddStateBase* state, Rates* rates) {
@@ -44,6 +83,12 @@ void FoldState(CActModuleActionMotNode* action, CActAddStateBase* state, Rates* 
       if (value > 0.0f) status->Damage(value, true);
       break;
     }
+    case 9: {
+      const float value = GetAilment9Tick(state->GetValueInt(), state->GetElapsed(), action->frameStep);
+      if (value > 0.0f) status->Damage(value, true);
+      break;
+    }
+    case 8: StepFreeze(action, state); break;
     case 53: {
       const float value = state->GetValue();
       if (value > 0.0f) status->Heal(value);
@@ -77,6 +122,14 @@ void FoldState(CActModuleActionMotNode* action, CActAddStateBase* state, Rates* 
 
 void CActModuleActionMotNode::ApplyAddedStateEffects() {
   if (status == nullptr || IsVehicleKind(status->kind)) return;
+  if ((actionFlags & kActNodeLock) != 0) {
+    if (!HasAddState(this, 41)) {
+      GiveTimedState(this, 41, 360.0f);
+    } else if (transition == nullptr || (transition->transitionFlags & kTransitionKeepsLock) == 0) {
+      EndAddStateKind(this, 41);
+    }
+  }
+
   Rates rates;
   for (CActAddStateBase* state = actionRequest.addedStates; state != nullptr;) {
     CActAddStateBase* next = state->next;
@@ -93,6 +146,12 @@ void CActModuleActionMotNode::ApplyAddedStateEffects() {
       rates.attack *= kTierAttack[tier][selector];
       rates.defence *= kTierDefence[tier][selector];
     }
+  }
+
+  // The unit's march speed carries over to a computer unit's actor.
+  if ((flags & kStatusPlayerMask) == 0 && status->kind >= 0 && status->kind <= 46) {
+    const int32_t percent = GetActorServices().unitSpeedPercent(status->index);
+    if (percent != 100) rates.speed *= static_cast<float>(percent) * 0.01f;
   }
 
   rates.speed = std::min(rates.speed, kSpeedCap);

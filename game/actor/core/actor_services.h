@@ -1082,6 +1082,11 @@ struct ActorServices {
   // corner pairs, the mode byte, the pair index of each corner set); null
   // for an id outside the table and by default.
   const uint8_t* (*damageBoxRow)(int32_t id) = [](int32_t) -> const uint8_t* { return nullptr; };
+
+  // ---- the march speed (the battle scene installs the army's)
+  // The speed percentage of unit 0..149 (its army's march speed); 100, no
+  // change, without a battle or for no such unit.
+  int32_t (*unitSpeedPercent)(int32_t unit) = [](int32_t) -> int32_t { return 100; };
 };
 
 // The set in place: the installed one, else the defaults.

@@ -2,6 +2,7 @@
 
 #include "game/actor/action/act_module_action_mot_node.h"
 #include "game/actor/action/mot_node_added_states.h"
+#include "game/data/state/weapon_skill_record.h"
 #include "tests/game/actor/action/action_fixture.h"
 
 namespace {
@@ -101,6 +102,71 @@ TEST_F(AddedStateEffectsTest, PerFrameEffectsReachTheStatusAndMarksEndOnFlag) {
   action_->ApplyAddedStateEffects();
   EXPECT_FALSE(HasAddState(action_, 42));
   EXPECT_TRUE(HasAddState(action_, 7)) << "the walk goes on past an ended state";
+}
+
+TEST_F(AddedStateEffectsTest, ComputerUnitsMarchAtTheirUnitSpeed) {
+  services_->unitSpeedPercent = [](int32_t unit) { return unit == 10 ? 50 : 100; };
+  Give(2, 1.4f);
+  action_->ApplyAddedStateEffects();
+  EXPECT_FLOAT_EQ(Rate(2), 0.7f);
+  actor_->status.SetFlags(0x1, 0);
+  action_->ApplyAddedStateEffects();
+  EXPECT_FLOAT_EQ(Rate(2), 1.4f) << "a player's actor keeps its own speed";
+}
+
+TEST_F(AddedStateEffectsTest, Ailment9PulsesOnMultiplesOfItsPeriod) {
+  ASSERT_TRUE(AllocateWeaponSkillTable());
+  GetWeaponSkillRecord(GetWeaponSkillTable(), 14)->words[1] = 3;  // level 7: period 3 x 3 = 9
+  struct Case {
+    float elapsed;
+    float step;
+    float tick;
+  };
+  const Case cases[] = {{0.0f, 1.0f, 1.0f},   {1.0f, 1.0f, 0.0f},    {8.5f, 1.0f, 1.0f},  {9.0f, 2.0f, 1.0f},
+                        {10.0f, 2.0f, 0.0f},  {3599.0f, 2.0f, 0.0f}, {3591.0f, 2.0f, 1.0f}};
+  for (const Case& c : cases) EXPECT_FLOAT_EQ(GetAilment9Tick(7, c.elapsed, c.step), c.tick) << c.elapsed;
+  GetWeaponSkillRecord(GetWeaponSkillTable(), 14)->words[1] = 0;
+  EXPECT_FLOAT_EQ(GetAilment9Tick(0, 5.0f, 1.0f), 1.0f) << "a period of 0 counts as every frame";
+  ReleaseWeaponSkillTable();
+}
+
+TEST_F(AddedStateEffectsTest, FreezeStartsAfterTenFramesAndBreaksByMashing) {
+  CActAddStateBase* freeze = CreateAddedState(8, manager_);
+  ASSERT_NE(freeze, nullptr);
+  freeze->InitTimedInt(8, 100.0f, 0);
+  CountAddStateKind(action_, freeze);
+  freeze->Step(9.5f);
+  action_->ApplyAddedStateEffects();
+  CFRateController* controller = action_->rateControllerList[4];
+  ASSERT_NE(controller, nullptr);
+  EXPECT_TRUE(controller->IsActive()) << "10 frames reached in this step";
+  EXPECT_FLOAT_EQ(action_->nodeTimers[10], 90.5f) << "what is left of the state";
+
+  freeze->Step(1.0f);
+  action_->nodeTimers[10] = 50.0f;
+  actor_->input.held.insert({2, 1});
+  for (int32_t frame = 0; frame < 20; ++frame) action_->ApplyAddedStateEffects();
+  EXPECT_TRUE(HasAddState(action_, 8)) << "20 struggles raise the counter to 20";
+  EXPECT_EQ(freeze->GetValueInt(), 20);
+  action_->ApplyAddedStateEffects();
+  EXPECT_FALSE(HasAddState(action_, 8)) << "the 21st frame breaks it";
+  EXPECT_FALSE(controller->IsActive());
+  EXPECT_NE(action_->flagWord & 0x80, 0);
+}
+
+TEST_F(AddedStateEffectsTest, NodeLockFollowsTheEnteringTransition) {
+  action_->actionFlags |= uint64_t{0x800000} << 32;
+  action_->ApplyAddedStateEffects();
+  ASSERT_TRUE(HasAddState(action_, 41));
+  EXPECT_FLOAT_EQ(FindAddState(action_, 41)->GetRemaining(), 360.0f);
+  MotNodeTransition keeps;
+  keeps.transitionFlags = 0x2;
+  action_->transition = &keeps;
+  action_->ApplyAddedStateEffects();
+  EXPECT_TRUE(HasAddState(action_, 41)) << "a transition with flag 0x2 keeps the lock";
+  action_->transition = nullptr;
+  action_->ApplyAddedStateEffects();
+  EXPECT_FALSE(HasAddState(action_, 41));
 }
 
 TEST_F(AddedStateEffectsTest, MountsAreLeftAlone) {

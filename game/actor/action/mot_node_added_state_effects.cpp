@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 
 #include "game/actor/action/act_add_state.h"
 #include "game/actor/action/act_module_action_mot_node.h"
@@ -8,7 +9,9 @@
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_queries.h"
+#include "game/actor/core/act_module_position_base.h"
 #include "game/actor/core/actor_services.h"
+#include "game/data/state/stratagem_effect_record.h"
 
 // The rates every frame starts from 1.0; the states raise them to their
 // largest value (never the product), then the kind-48 boost, the
@@ -118,7 +121,111 @@ void FoldState(CActModuleActionMotNode* action, CActAddStateBase* state, Rates* 
   }
 }
 
+constexpr uint32_t kStatusSyncsEffects = 0x80000000u;
+constexpr uint32_t kSecondNoZone = 0x10000;
+constexpr uint16_t kZoneMarkGiven = 0x8;
+constexpr int32_t kFirstHigh = 49;
+constexpr int32_t kHighKinds = 12;  // 49..60
+
+// The 18-second mark of the current 30-second cycle falls in this frame.
+bool IsCycleMarkNow(float seconds, float stepSeconds) {
+  const float t = std::fmod(seconds, 30.0f);
+  return t <= 18.0f && 18.0f < t + stepSeconds;
+}
+
+struct HighKindGrant {
+  float duration[kHighKinds] = {};
+  float value[kHighKinds] = {};
+  bool valued[kHighKinds] = {};
+};
+
+void Grant(HighKindGrant* grant, int32_t kind, float d, float value, bool valued) {
+  const int32_t i = kind - kFirstHigh;
+  grant->duration[i] = std::max(grant->duration[i], d);
+  if (!valued) return;
+  grant->value[i] = grant->valued[i] ? std::max(grant->value[i], value) : value;
+  grant->valued[i] = true;
+}
+
+void GrantEntry(HighKindGrant* grant, const int16_t entry[4], float d, float h) {
+  const int32_t code = entry[0];
+  if (code < 3 || code > 64) return;
+  const float v = entry[1];
+  switch (code - 3) {
+    case 0: Grant(grant, 56, d, 0.0f, false); break;
+    case 3: case 59: Grant(grant, 49, d, 1.0f + 0.01f * v, true); break;
+    case 4: case 60: Grant(grant, 50, d, 1.0f + v / 100.0f, true); break;
+    case 5:
+      Grant(grant, 49, d, 1.0f + 0.01f * v, true);
+      Grant(grant, 50, d, 1.0f + 0.01f * v, true);
+      break;
+    case 7: case 61:
+      // Without a move speed there is no step to scale: the plain rate.
+      Grant(grant, 51, d, h != 0.0f ? (h + 0.1f * v) / h : 1.0f, true);
+      break;
+    case 9: Grant(grant, 52, d, std::trunc(1.0f + 0.01f * (1.0f + v / 100.0f)), true); break;
+    case 22: Grant(grant, 60, d, 0.0f, false); break;
+    case 38: Grant(grant, 58, d, 0.0f, false); break;
+    case 40: Grant(grant, 57, d, 0.0f, false); break;
+    case 41: Grant(grant, 55, d, 0.0f, false); break;
+    case 44: Grant(grant, 59, d, 0.0f, false); break;
+    case 50:
+      Grant(grant, 50, d, 1.0f + 0.01f * static_cast<float>(entry[2]), true);
+      Grant(grant, 53, d, v, true);
+      break;
+    default: break;
+  }
+}
+
 }  // namespace
+
+void SyncUnitEffectStates(CActModuleActionMotNode* action) {
+  CActModuleStatusBase* status = action->status;
+  if (status == nullptr || status->kind < 0 || status->kind > 46) return;
+  if ((status->FirstFlags() & kStatusSyncsEffects) == 0) return;
+  const ActorServices& services = GetActorServices();
+  const float stepSeconds = action->frameStep / 60.0f;
+  if ((status->SecondFlags() & kSecondNoZone) == 0 && !HasAddState(action, 40) && action->position != nullptr &&
+      services.isInZoneOfType6(action->position->GetMotionPosition()) &&
+      IsCycleMarkNow(services.battleSeconds(), stepSeconds)) {
+    action->flagWord |= kZoneMarkGiven;
+    GiveTimedState(action, 40, 30.0f);
+  }
+
+  uint64_t mask = 0;
+  if (!services.unitEffectMask(status->index, &mask)) return;
+  StratagemEffectTable* table = GetStratagemEffectTable();
+  const float h = status->GetMoveSpeed();
+  HighKindGrant grant;
+  for (int32_t bit = 0; bit < 64; ++bit) {
+    if ((mask & (uint64_t{1} << bit)) == 0) continue;
+    const StratagemEffectRecord* record =
+        table != nullptr ? GetStratagemEffectRecord(table, services.unitEffectRecord(status->index, bit)) : nullptr;
+    if (record == nullptr) continue;
+    const float d = static_cast<float>(record->pair[1]) * 60.0f;
+    for (const auto& entry : record->groups) GrantEntry(&grant, entry, d, h);
+  }
+
+  for (int32_t i = 0; i < kHighKinds; ++i) {
+    const int32_t kind = kFirstHigh + i;
+    const float d = grant.duration[i];
+    const float value = grant.value[i];
+    CActAddStateBase* linked = FindAddState(action, kind);
+    if (d <= 0.0f) {
+      if (linked != nullptr) EndAddStateKind(action, kind);
+      continue;
+    }
+    if (linked != nullptr) {
+      const float held = linked->GetValue();
+      // A stronger speed replaces the state; a weaker value of any other
+      // kind replaces it (the lost effect no longer holds it up).
+      const bool renew = kind == 51 ? value > held : value < held;
+      if (!renew) continue;
+      EndAddStateKind(action, kind);
+    }
+    ApplyAddStateHigh(action, kind, d, value);
+  }
+}
 
 void CActModuleActionMotNode::ApplyAddedStateEffects() {
   if (status == nullptr || IsVehicleKind(status->kind)) return;
@@ -129,6 +236,8 @@ void CActModuleActionMotNode::ApplyAddedStateEffects() {
       EndAddStateKind(this, 41);
     }
   }
+
+  SyncUnitEffectStates(this);
 
   Rates rates;
   for (CActAddStateBase* state = actionRequest.addedStates; state != nullptr;) {

@@ -68,6 +68,13 @@ void ApplyItemEffectState(CActDataBase* actor, CActModuleActionMotNode* action, 
 // level's factor (as kind 7's), at least 1 frame; else 0.0.
 float GetAilment9Tick(int32_t level, float elapsed, float step);
 
+// Keeps the states of kinds 49..60 in line with the tactic effects active
+// for the actor's unit (actors of kinds 0..46 with Status flag bit 31):
+// each kind takes the largest time and value over the effect entries, a
+// kind no effect grants any longer ends, and a zone of type 6 gives a
+// kind-40 state at the 18-second mark of every 30-second cycle.
+void SyncUnitEffectStates(CActModuleActionMotNode* action);
+
 // ------------------------------------------------------------------ the givers
 
 // A kind-42 mark for a player's attacker, then the cap of ten marks per

@@ -2,6 +2,7 @@
 
 #include "game/actor/action/act_module_action_mot_node.h"
 #include "game/actor/action/mot_node_added_states.h"
+#include "game/data/state/stratagem_effect_record.h"
 #include "game/data/state/weapon_skill_record.h"
 #include "tests/game/actor/action/action_fixture.h"
 
@@ -167,6 +168,76 @@ TEST_F(AddedStateEffectsTest, NodeLockFollowsTheEnteringTransition) {
   action_->transition = nullptr;
   action_->ApplyAddedStateEffects();
   EXPECT_FALSE(HasAddState(action_, 41));
+}
+
+// Unit effects: bit 0 names record 3 and bit 1 record 4.
+class UnitEffectSyncTest : public AddedStateEffectsTest {
+ protected:
+  void SetUp() override {
+    AddedStateEffectsTest::SetUp();
+    ASSERT_TRUE(AllocateStratagemEffectTable());
+    services_->unitEffectMask = [](int32_t, uint64_t* out) {
+      *out = mask;
+      return true;
+    };
+    services_->unitEffectRecord = [](int32_t, int32_t bit) { return bit + 3; };
+    actor_->status.SetFlags(0x80000000u, 0);
+    mask = 0;
+  }
+  void TearDown() override {
+    ReleaseStratagemEffectTable();
+    AddedStateEffectsTest::TearDown();
+  }
+  static void Entry(int32_t record, int32_t i, int16_t code, int16_t v, int16_t v2, int16_t seconds) {
+    StratagemEffectRecord* r = GetStratagemEffectRecord(GetStratagemEffectTable(), record);
+    r->pair[1] = seconds;
+    r->groups[i][0] = code;
+    r->groups[i][1] = v;
+    r->groups[i][2] = v2;
+  }
+  static inline uint64_t mask = 0;
+};
+
+TEST_F(UnitEffectSyncTest, EffectsGrantTheLargestTimeAndValueAndEndWithTheirEffect) {
+  Entry(3, 0, 6, 20, 0, 10);  // attack +20 % for 10 s
+  Entry(3, 1, 53, 5, 30, 10);  // defence +30 % and a recovery of 5
+  Entry(4, 0, 7, 40, 0, 2);   // defence +40 % for 2 s
+  Entry(4, 1, 2, 99, 0, 2);   // code below 3: nothing
+  mask = 0x3;
+  action_->ApplyAddedStateEffects();
+  ASSERT_TRUE(HasAddState(action_, 49));
+  EXPECT_FLOAT_EQ(FindAddState(action_, 49)->GetRemaining(), 600.0f);
+  EXPECT_FLOAT_EQ(FindAddState(action_, 50)->GetValue(), 1.4f) << "the largest value over the entries";
+  EXPECT_FLOAT_EQ(FindAddState(action_, 50)->GetRemaining(), 600.0f) << "the largest time";
+  EXPECT_TRUE(HasAddState(action_, 53));
+  EXPECT_FLOAT_EQ(Rate(0), 1.2f);
+  EXPECT_FLOAT_EQ(Rate(1), 1.4f);
+
+  mask = 0x1;
+  action_->ApplyAddedStateEffects();
+  EXPECT_FLOAT_EQ(FindAddState(action_, 50)->GetValue(), 1.3f) << "a weaker value replaces the state";
+  Entry(3, 0, 6, 20, 0, 0);
+  Entry(3, 1, 0, 0, 0, 0);
+  action_->ApplyAddedStateEffects();
+  EXPECT_FALSE(HasAddState(action_, 49)) << "a duration of 0 ends the state";
+  EXPECT_FALSE(HasAddState(action_, 50));
+}
+
+TEST_F(UnitEffectSyncTest, OnlyFlaggedUnitActorsTakePart) {
+  Entry(3, 0, 6, 20, 0, 10);
+  mask = 0x1;
+  actor_->status.ClearFlags(0x80000000u, 0);
+  action_->ApplyAddedStateEffects();
+  EXPECT_FALSE(HasAddState(action_, 49)) << "without Status bit 31";
+  actor_->status.SetFlags(0x80000000u, 0);
+  actor_->status.kind = 50;
+  action_->ApplyAddedStateEffects();
+  EXPECT_FALSE(HasAddState(action_, 49)) << "kind above 46";
+  actor_->status.kind = 5;
+  services_->unitEffectMask = [](int32_t, uint64_t*) { return false; };
+  GiveTimedKind(action_, 57, 100.0f, 0.0f);
+  action_->ApplyAddedStateEffects();
+  EXPECT_TRUE(HasAddState(action_, 57)) << "no battle data: given states stay";
 }
 
 TEST_F(AddedStateEffectsTest, MountsAreLeftAlone) {

@@ -234,7 +234,13 @@ class AnswerStatus : public CActModuleStatusBase {
   float GetLife() override { return life; }
   float GetMaxLife() override { return maxLife; }
   int32_t GetSide() override { return side; }
-  void SetRateC(float x) override { calls.push_back("RateC " + std::to_string(static_cast<int32_t>(x))); }
+  void SetRateA(float x) override { rates[0] = x; }
+  void SetRateB(float x) override { rates[1] = x; }
+  void SetRateC(float x) override {
+    rates[2] = x;
+    calls.push_back("RateC " + std::to_string(static_cast<int32_t>(x)));
+  }
+  float rates[3] = {0.0f, 0.0f, 0.0f};  // attack, defence, speed as last handed over
   // Life and gauge changes, in whole units.
   bool Heal(float x) override {
     changes.push_back("Heal " + std::to_string(static_cast<int32_t>(x)));

@@ -137,7 +137,9 @@ class CActModuleActionMotNode : public CActModuleActionMotNodeCommon {
   virtual void AdvanceNow(bool onlyReset);                                              // 74
   virtual void SpawnAddedStateEffects() {}                                              // 75
   virtual void SpareOperationC() {}                                                     // 76
-  virtual void ApplyAddedStateEffects() {}                                              // 77
+  // Folds the added states into the Status module's rates and applies
+  // their per-frame effects (mot_node_added_state_effects.cpp).
+  virtual void ApplyAddedStateEffects();                                                // 77
   virtual void StepAddedStates(float) {}                                                // 78
   virtual void AddLayerSlot(int32_t) {}                                                 // 79
   virtual void UpdateHoldGate() {}                                                      // 80

@@ -36,6 +36,13 @@ int32_t GetWeaponSkillValue(int32_t skill) {
   return record != nullptr ? GetWeaponSkillWord(record, 0) : 0;
 }
 
+int32_t GetWeaponSkillSecondWord(int32_t skill) {
+  WeaponSkillTable* table = GetWeaponSkillTable();
+  if (table == nullptr || skill < 0 || skill >= kWeaponSkillCount) return 0;
+  const WeaponSkillRecord* record = GetWeaponSkillRecord(table, skill);
+  return record != nullptr ? GetWeaponSkillWord(record, 1) : 0;
+}
+
 int32_t GetActorSideFromFlags(const CActModuleStatusBase* status) {
   if (status == nullptr) return -1;
   const uint32_t flags = status->FirstFlags();

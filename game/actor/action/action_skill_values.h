@@ -14,6 +14,8 @@ float GetItemBonusRate(int32_t player);
 // The signed value word (byte 18) of weapon skill n; 0 without the table
 // or for n outside 0..49.
 int32_t GetWeaponSkillValue(int32_t skill);
+// The signed word at byte 20 of weapon skill n; 0 as for the value word.
+int32_t GetWeaponSkillSecondWord(int32_t skill);
 
 class CActModuleStatusBase;
 

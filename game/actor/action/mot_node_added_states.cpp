@@ -1,6 +1,7 @@
 #include "game/actor/action/mot_node_added_states.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "game/actor/action/act_add_state.h"
 #include "game/actor/action/act_module_action_mot_node.h"
@@ -23,6 +24,9 @@ bool IsCountedKind(int32_t kind) { return kind == 4 || kind == 5 || kind == kMar
 bool IsKind(int32_t kind) { return kind >= 0 && kind < kAddedStateKindCount; }
 
 ActorManager* Pool() { return GetActorManager(); }
+
+// Higher ailment levels pulse more often: 10 at level 0 down to 1 from 9.
+int32_t AilmentFactor(int32_t level) { return level >= 9 ? 1 : 10 - std::max(level, 0); }
 
 // Takes a new record of the kind from the pool; null when it has none.
 CActAddStateBase* Take(int32_t kind) { return CreateAddedState(kind, Pool()); }
@@ -160,9 +164,8 @@ void ApplyAilment(CActModuleActionMotNode* action, int32_t kind, int32_t level) 
   if (state == nullptr) return;
   switch (kind) {
     case 7: {
-      const int32_t f = level >= 9 ? 1 : 10 - std::max(level, 0);
       // The value is the pulse period in frames.
-      state->InitTimed(7, static_cast<float>(GetWeaponSkillValue(9) * f), 1.0f);
+      state->InitTimed(7, static_cast<float>(GetWeaponSkillValue(9) * AilmentFactor(level)), 1.0f);
       break;
     }
     case 8: state->InitTimedInt(8, static_cast<float>((level + 1) * 45 + 10), 0); break;
@@ -173,6 +176,13 @@ void ApplyAilment(CActModuleActionMotNode* action, int32_t kind, int32_t level) 
   if (!linked) CountAddStateKind(action, state);
   if (kind == 8 && HasAddState(action, 7)) EndAddStateKind(action, 7);
   if (kind == 7 || kind == 8) DropKind(action, 9);
+}
+
+float GetAilment9Tick(int32_t level, float elapsed, float step) {
+  constexpr float kLastPulse = 3600.0f;
+  const float period = static_cast<float>(std::max(1, GetWeaponSkillSecondWord(14) * AilmentFactor(level)));
+  const float pulse = std::ceil(std::max(elapsed, 0.0f) / period) * period;
+  return pulse < kLastPulse && pulse >= elapsed && pulse < elapsed + step ? 1.0f : 0.0f;
 }
 
 void ApplyAddState(CActModuleActionMotNode* action, int32_t kind, float value) {

@@ -62,6 +62,19 @@ bool IsItemEffectActive(const CActModuleActionMotNode* action, int32_t itemEffec
 // Item effect 0..82 as an added state on the actor.
 void ApplyItemEffectState(CActDataBase* actor, CActModuleActionMotNode* action, int32_t itemEffect);
 
+// 1.0 when a pulse of a level's kind-9 ailment falls in [elapsed,
+// elapsed + step): the pulses are the multiples of the period below 3600
+// frames, the period the word at byte 20 of weapon skill 14 times the
+// level's factor (as kind 7's), at least 1 frame; else 0.0.
+float GetAilment9Tick(int32_t level, float elapsed, float step);
+
+// Keeps the states of kinds 49..60 in line with the tactic effects active
+// for the actor's unit (actors of kinds 0..46 with Status flag bit 31):
+// each kind takes the largest time and value over the effect entries, a
+// kind no effect grants any longer ends, and a zone of type 6 gives a
+// kind-40 state at the 18-second mark of every 30-second cycle.
+void SyncUnitEffectStates(CActModuleActionMotNode* action);
+
 // ------------------------------------------------------------------ the givers
 
 // A kind-42 mark for a player's attacker, then the cap of ten marks per

@@ -136,7 +136,9 @@ class CActModuleStatusBase {
   virtual bool Heal(float) { return false; }                   // 119
   virtual bool Damage(float, bool) { return false; }           // 120
   virtual bool IsHoldTimeAOver() { return false; }             // 122
-  virtual void SetRateC(float) {}                              // 127
+  virtual void SetRateA(float) {}                              // 125: attack
+  virtual void SetRateB(float) {}                              // 126: defence
+  virtual void SetRateC(float) {}                              // 127: speed
   virtual float GetMoveSpeed() { return 0.0f; }                // 132
   // The value a value effect scales (a share of it is added through
   // AddStoredValue); kinds without one answer 0 and take nothing.

@@ -1115,6 +1115,25 @@ struct ActorServices {
   bool (*isLookColourUsable)(int32_t id) = [](int32_t) { return false; };
   // DlcRegistry::IsItemRegistered of the registry in place.
   bool (*isDlcItemRegistered)(uint32_t item) = [](uint32_t) { return false; };
+
+  // ---- the march speed (the battle scene installs the army's)
+  // The speed percentage of unit 0..149 (its army's march speed); 100, no
+  // change, without a battle or for no such unit.
+  int32_t (*unitSpeedPercent)(int32_t unit) = [](int32_t) -> int32_t { return 100; };
+
+  // ---- the unit effects (awaits the battle data)
+  // The 64-bit mask of the tactic effects active for the actor's unit;
+  // false (out untouched) while the battle data keeps none, and then the
+  // actor's effect-granted states are left as they are.
+  bool (*unitEffectMask)(int32_t actor, uint64_t* out) = [](int32_t, uint64_t*) { return false; };
+  // The effect record 0..111 that bit 0..63 of the actor's mask names; -1
+  // for none.
+  int32_t (*unitEffectRecord)(int32_t actor, int32_t bit) = [](int32_t, int32_t) -> int32_t { return -1; };
+  // The battle time in seconds; 0 without a battle.
+  float (*battleSeconds)() = [] { return 0.0f; };
+  // The position is inside one of the battle vision map's zones of type 6
+  // whose state word is 0; false without a battle.
+  bool (*isInZoneOfType6)(const hxgl::S_VECTOR4* position) = [](const hxgl::S_VECTOR4*) { return false; };
 };
 
 // The set in place: the installed one, else the defaults.

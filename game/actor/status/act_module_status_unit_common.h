@@ -140,8 +140,8 @@ class CActModuleStatusUnitCommon : public CActModuleStatusBase {
   bool IsHoldTimeAOver() override = 0;                              // 122
   virtual void ResetHoldTimeB() = 0;                                // 123
   virtual bool IsHoldTimeBAtLeast(float t) = 0;                     // 124
-  virtual void SetRateA(float x) = 0;                               // 125
-  virtual void SetRateB(float x) = 0;                               // 126
+  void SetRateA(float x) override = 0;                               // 125
+  void SetRateB(float x) override = 0;                               // 126
   void SetRateC(float x) override = 0;                               // 127
   virtual void KeepRates() = 0;                                     // 128: does nothing
   virtual float GetRateA() = 0;                                     // 129

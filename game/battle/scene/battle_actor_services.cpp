@@ -4,6 +4,7 @@
 
 #include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_services.h"
+#include "game/battle/ai/army_services.h"
 #include "game/battle/behaviour/idle_decision.h"
 #include "game/battle/behaviour/unit_hits.h"
 #include "game/battle/mode/battle_data_block.h"
@@ -148,6 +149,7 @@ void InstallBattleActorServices() {
     services.playerWeaponSkillLevel = &PlayerWeaponSkillLevel;
     // The mount a player's actor rides is the partner of its riding pair.
     services.riddenActorIndex = &GetActorType6Partner;
+    services.unitSpeedPercent = &GetUnitArmySpeed;
   });
 }
 

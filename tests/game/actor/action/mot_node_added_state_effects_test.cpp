@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include "game/actor/action/act_module_action_mot_node.h"
+#include "game/actor/action/mot_node_added_states.h"
+#include "game/data/state/stratagem_effect_record.h"
+#include "game/data/state/weapon_skill_record.h"
+#include "tests/game/actor/action/action_fixture.h"
+
+namespace {
+
+class AddedStateEffectsTest : public ActionTest {
+ protected:
+  void SetUp() override {
+    ActionTest::SetUp();
+    actor_ = Place(5, 10);
+    ASSERT_NE(actor_, nullptr);
+    action_ = &actor_->action;
+    action_->Setup();
+    actor_->status.moveSpeed = 6.0f;
+  }
+
+  void Give(int32_t kind, float value) {
+    CActAddStateBase* state = CreateAddedState(kind, manager_);
+    ASSERT_NE(state, nullptr);
+    state->InitTimed(kind, 600.0f, value);
+    CountAddStateKind(action_, state);
+  }
+
+  float Rate(int32_t i) const { return actor_->status.rates[i]; }
+
+  ActionTestActor* actor_ = nullptr;
+  CActModuleActionMotNode* action_ = nullptr;
+};
+
+TEST_F(AddedStateEffectsTest, RatesTakeTheLargestStateThenTheBoostAndCapSpeed) {
+  action_->ApplyAddedStateEffects();
+  EXPECT_FLOAT_EQ(Rate(0), 1.0f) << "no state: every rate 1";
+  EXPECT_FLOAT_EQ(Rate(1), 1.0f);
+  EXPECT_FLOAT_EQ(Rate(2), 1.0f);
+
+  Give(0, 1.2f);
+  Give(49, 1.5f);
+  Give(1, 0.5f);
+  Give(2, 1.4f);
+  Give(51, 3.0f);
+  action_->ApplyAddedStateEffects();
+  EXPECT_FLOAT_EQ(Rate(0), 1.5f) << "the largest, not the product";
+  EXPECT_FLOAT_EQ(Rate(1), 1.0f) << "a value below 1 never lowers the rate";
+  EXPECT_FLOAT_EQ(Rate(2), 1.5f) << "speed capped";
+
+  Give(48, 2.0f);
+  action_->ApplyAddedStateEffects();
+  EXPECT_FLOAT_EQ(Rate(0), 3.0f) << "kind 48 multiplies the folded attack rate";
+}
+
+TEST_F(AddedStateEffectsTest, Kind34RaisesEveryRateBySpeedStep) {
+  Give(34, 0.0f);
+  action_->ApplyAddedStateEffects();
+  EXPECT_FLOAT_EQ(Rate(0), 2.0f);
+  EXPECT_FLOAT_EQ(Rate(1), 2.0f);
+  EXPECT_FLOAT_EQ(Rate(2), 1.5f) << "(6 + 6) / 6 = 2, capped at 1.5";
+}
+
+TEST_F(AddedStateEffectsTest, DifficultyTierScalesAttackAndDefenceUnlessExempt) {
+  services_->gameModeSelector = [] { return 5; };
+  struct Case {
+    uint32_t flags;
+    float attack;
+    float defence;
+  };
+  const Case cases[] = {
+      {0x0, 1.0f, 1.0f}, {0x4000000, 2.0f, 3.4f}, {0x8000000, 8.0f, 25.0f}, {0x8000000 | 0x2000000, 1.0f, 1.0f}};
+  for (const Case& c : cases) {
+    actor_->status.ClearFlags(0xFFFFFFFFu, 0);
+    actor_->status.SetFlags(c.flags, 0);
+    action_->ApplyAddedStateEffects();
+    EXPECT_FLOAT_EQ(Rate(0), c.attack) << std::hex << c.flags;
+    EXPECT_FLOAT_EQ(Rate(1), c.defence) << std::hex << c.flags;
+  }
+  services_->gameModeSelector = [] { return -1; };
+  action_->ApplyAddedStateEffects();
+  EXPECT_FLOAT_EQ(Rate(0), 1.0f) << "no battle mode: no tier";
+}
+
+TEST_F(AddedStateEffectsTest, PerFrameEffectsReachTheStatusAndMarksEndOnFlag) {
+  CActAddStateBase* burn = CreateAddedState(7, manager_);
+  ASSERT_NE(burn, nullptr);
+  burn->InitTimed(7, 30.0f, 30.0f);  // a pulse every 30 frames
+  CountAddStateKind(action_, burn);
+  GiveTimedIntervalState(action_, 53, 600.0f, 30.0f, 40.0f);
+  GiveTimedIntervalState(action_, 54, 600.0f, 30.0f, 50.0f);
+  Give(42, 0.0f);
+  Give(23, 0.0f);
+  action_->ApplyAddedStateEffects();
+  EXPECT_TRUE(actor_->status.changes.empty()) << "between pulses nothing reaches the status";
+  for (int32_t kind : {7, 53, 54}) FindAddState(action_, kind)->Step(30.0f);
+  action_->ApplyAddedStateEffects();
+  EXPECT_EQ(actor_->status.changes, (std::vector<std::string>{"Damage 30 1", "Heal 40", "Gauge 50"}));
+  EXPECT_TRUE(HasAddState(action_, 42)) << "marks stay without Status flag 0x100";
+  EXPECT_EQ(actor_->status.FirstFlags() & 0x60000000u, 0x60000000u) << "kind 23 sets the boost flags";
+
+  actor_->status.SetFlags(0x100, 0);
+  action_->ApplyAddedStateEffects();
+  EXPECT_FALSE(HasAddState(action_, 42));
+  EXPECT_TRUE(HasAddState(action_, 7)) << "the walk goes on past an ended state";
+}
+
+TEST_F(AddedStateEffectsTest, ComputerUnitsMarchAtTheirUnitSpeed) {
+  services_->unitSpeedPercent = [](int32_t unit) { return unit == 10 ? 50 : 100; };
+  Give(2, 1.4f);
+  action_->ApplyAddedStateEffects();
+  EXPECT_FLOAT_EQ(Rate(2), 0.7f);
+  actor_->status.SetFlags(0x1, 0);
+  action_->ApplyAddedStateEffects();
+  EXPECT_FLOAT_EQ(Rate(2), 1.4f) << "a player's actor keeps its own speed";
+}
+
+TEST_F(AddedStateEffectsTest, Ailment9PulsesOnMultiplesOfItsPeriod) {
+  ASSERT_TRUE(AllocateWeaponSkillTable());
+  GetWeaponSkillRecord(GetWeaponSkillTable(), 14)->words[1] = 3;  // level 7: period 3 x 3 = 9
+  struct Case {
+    float elapsed;
+    float step;
+    float tick;
+  };
+  const Case cases[] = {{0.0f, 1.0f, 1.0f},   {1.0f, 1.0f, 0.0f},    {8.5f, 1.0f, 1.0f},  {9.0f, 2.0f, 1.0f},
+                        {10.0f, 2.0f, 0.0f},  {3599.0f, 2.0f, 0.0f}, {3591.0f, 2.0f, 1.0f}};
+  for (const Case& c : cases) EXPECT_FLOAT_EQ(GetAilment9Tick(7, c.elapsed, c.step), c.tick) << c.elapsed;
+  GetWeaponSkillRecord(GetWeaponSkillTable(), 14)->words[1] = 0;
+  EXPECT_FLOAT_EQ(GetAilment9Tick(0, 5.0f, 1.0f), 1.0f) << "a period of 0 counts as every frame";
+  ReleaseWeaponSkillTable();
+}
+
+TEST_F(AddedStateEffectsTest, FreezeStartsAfterTenFramesAndBreaksByMashing) {
+  CActAddStateBase* freeze = CreateAddedState(8, manager_);
+  ASSERT_NE(freeze, nullptr);
+  freeze->InitTimedInt(8, 100.0f, 0);
+  CountAddStateKind(action_, freeze);
+  freeze->Step(9.5f);
+  action_->ApplyAddedStateEffects();
+  CFRateController* controller = action_->rateControllerList[4];
+  ASSERT_NE(controller, nullptr);
+  EXPECT_TRUE(controller->IsActive()) << "10 frames reached in this step";
+  EXPECT_FLOAT_EQ(action_->nodeTimers[10], 90.5f) << "what is left of the state";
+
+  freeze->Step(1.0f);
+  action_->nodeTimers[10] = 50.0f;
+  actor_->input.held.insert({2, 1});
+  for (int32_t frame = 0; frame < 20; ++frame) action_->ApplyAddedStateEffects();
+  EXPECT_TRUE(HasAddState(action_, 8)) << "20 struggles raise the counter to 20";
+  EXPECT_EQ(freeze->GetValueInt(), 20);
+  action_->ApplyAddedStateEffects();
+  EXPECT_FALSE(HasAddState(action_, 8)) << "the 21st frame breaks it";
+  EXPECT_FALSE(controller->IsActive());
+  EXPECT_NE(action_->flagWord & 0x80, 0);
+}
+
+TEST_F(AddedStateEffectsTest, NodeLockFollowsTheEnteringTransition) {
+  action_->actionFlags |= uint64_t{0x800000} << 32;
+  action_->ApplyAddedStateEffects();
+  ASSERT_TRUE(HasAddState(action_, 41));
+  EXPECT_FLOAT_EQ(FindAddState(action_, 41)->GetRemaining(), 360.0f);
+  MotNodeTransition keeps;
+  keeps.transitionFlags = 0x2;
+  action_->transition = &keeps;
+  action_->ApplyAddedStateEffects();
+  EXPECT_TRUE(HasAddState(action_, 41)) << "a transition with flag 0x2 keeps the lock";
+  action_->transition = nullptr;
+  action_->ApplyAddedStateEffects();
+  EXPECT_FALSE(HasAddState(action_, 41));
+}
+
+// Unit effects: bit 0 names record 3 and bit 1 record 4.
+class UnitEffectSyncTest : public AddedStateEffectsTest {
+ protected:
+  void SetUp() override {
+    AddedStateEffectsTest::SetUp();
+    ASSERT_TRUE(AllocateStratagemEffectTable());
+    services_->unitEffectMask = [](int32_t, uint64_t* out) {
+      *out = mask;
+      return true;
+    };
+    services_->unitEffectRecord = [](int32_t, int32_t bit) { return bit + 3; };
+    actor_->status.SetFlags(0x80000000u, 0);
+    mask = 0;
+  }
+  void TearDown() override {
+    ReleaseStratagemEffectTable();
+    AddedStateEffectsTest::TearDown();
+  }
+  static void Entry(int32_t record, int32_t i, int16_t code, int16_t v, int16_t v2, int16_t seconds) {
+    StratagemEffectRecord* r = GetStratagemEffectRecord(GetStratagemEffectTable(), record);
+    r->pair[1] = seconds;
+    r->groups[i][0] = code;
+    r->groups[i][1] = v;
+    r->groups[i][2] = v2;
+  }
+  static inline uint64_t mask = 0;
+};
+
+TEST_F(UnitEffectSyncTest, EffectsGrantTheLargestTimeAndValueAndEndWithTheirEffect) {
+  Entry(3, 0, 6, 20, 0, 10);  // attack +20 % for 10 s
+  Entry(3, 1, 53, 5, 30, 10);  // defence +30 % and a recovery of 5
+  Entry(4, 0, 7, 40, 0, 2);   // defence +40 % for 2 s
+  Entry(4, 1, 2, 99, 0, 2);   // code below 3: nothing
+  mask = 0x3;
+  action_->ApplyAddedStateEffects();
+  ASSERT_TRUE(HasAddState(action_, 49));
+  EXPECT_FLOAT_EQ(FindAddState(action_, 49)->GetRemaining(), 600.0f);
+  EXPECT_FLOAT_EQ(FindAddState(action_, 50)->GetValue(), 1.4f) << "the largest value over the entries";
+  EXPECT_FLOAT_EQ(FindAddState(action_, 50)->GetRemaining(), 600.0f) << "the largest time";
+  EXPECT_TRUE(HasAddState(action_, 53));
+  EXPECT_FLOAT_EQ(Rate(0), 1.2f);
+  EXPECT_FLOAT_EQ(Rate(1), 1.4f);
+
+  mask = 0x1;
+  action_->ApplyAddedStateEffects();
+  EXPECT_FLOAT_EQ(FindAddState(action_, 50)->GetValue(), 1.3f) << "a weaker value replaces the state";
+  Entry(3, 0, 6, 20, 0, 0);
+  Entry(3, 1, 0, 0, 0, 0);
+  action_->ApplyAddedStateEffects();
+  EXPECT_FALSE(HasAddState(action_, 49)) << "a duration of 0 ends the state";
+  EXPECT_FALSE(HasAddState(action_, 50));
+}
+
+TEST_F(UnitEffectSyncTest, OnlyFlaggedUnitActorsTakePart) {
+  Entry(3, 0, 6, 20, 0, 10);
+  mask = 0x1;
+  actor_->status.ClearFlags(0x80000000u, 0);
+  action_->ApplyAddedStateEffects();
+  EXPECT_FALSE(HasAddState(action_, 49)) << "without Status bit 31";
+  actor_->status.SetFlags(0x80000000u, 0);
+  actor_->status.kind = 50;
+  action_->ApplyAddedStateEffects();
+  EXPECT_FALSE(HasAddState(action_, 49)) << "kind above 46";
+  actor_->status.kind = 5;
+  services_->unitEffectMask = [](int32_t, uint64_t*) { return false; };
+  GiveTimedKind(action_, 57, 100.0f, 0.0f);
+  action_->ApplyAddedStateEffects();
+  EXPECT_TRUE(HasAddState(action_, 57)) << "no battle data: given states stay";
+}
+
+TEST_F(AddedStateEffectsTest, MountsAreLeftAlone) {
+  actor_->status.kind = 47;
+  Give(0, 1.5f);
+  action_->ApplyAddedStateEffects();
+  EXPECT_FLOAT_EQ(Rate(0), 0.0f) << "nothing handed over";
+}
+
+}  // namespace

@@ -78,7 +78,7 @@ TEST_F(ModelLookQueriesTest, PartColourIsCopiedOrWhite) {
   FetchCharaPartColour(2, 7, 4, nullptr);  // nothing to write to
 }
 
-TEST_F(ModelLookQueriesTest, ColourVariationNeedsTheFlagAnAllowedIdAndAUsableEntry) {
+TEST_F(ModelLookQueriesTest, ColourVariationNeedsAnAllowedIdOfTheBodyRowAndAUsableEntry) {
   struct Case {
     uint32_t flags;
     int32_t colourId;
@@ -88,7 +88,16 @@ TEST_F(ModelLookQueriesTest, ColourVariationNeedsTheFlagAnAllowedIdAndAUsableEnt
   };
   const Case cases[] = {
       {0x2, 12, 0, 12, true},            // a fixed colour with a usable entry
-      {0x0, 12, 0, 12, false},           // without the flag
+      {0x0, 12, 0, 12, true},            // the other body row has its colours too
+      {0x0, 65, 0, 65, true},
+      {0x0, 66, 0, 66, false},           // 66 and 67 are not colours of that row
+      {0x0, 67, 0, 67, false},
+      {0x2, 66, 0, 66, true},
+      {0x0, 68, 7747 + 68, 68, true},    // its add-on colours are items from 7,747
+      {0x0, 68, 7879 + 68, 68, false},
+      {0x0, 199, 7747 + 199, 199, true},
+      {0x0, 200, 0, 200, true},
+      {0x0, 12, 0, 13, false},           // the entry is not usable
       {0x2, 12, 0, 13, false},           // the entry is not usable
       {0x2, 67, 0, 67, true},            // last fixed id below the add-ons
       {0x2, 68, 0, 68, false},           // an add-on colour not registered

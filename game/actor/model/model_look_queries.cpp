@@ -58,7 +58,7 @@ bool IsPartModelClass(int32_t index, int32_t kind) {
     case 1:
       return look.slotModel[0] >= 23664;
     case 2:
-      return IsModelIdWithin(look.slotModel[1], 23664, 23770) || IsModelIdWithin(look.slotModel[1], 43469, 43540);
+      return IsModelIdWithin(look.slotModel[1], 23664, 23770) || IsModelIdWithin(look.slotModel[2], 43469, 43540);
     case 3:
       return look.slotModel[2] >= 23771 || IsModelIdWithin(look.slotModel[2], 43541, 43590);
     case 4:

@@ -26,7 +26,8 @@ void FetchCharaPartColour(int32_t source, int32_t character, int32_t part, hxgl:
 bool HasColourVariation(int32_t index);
 // Whether the model of a look slot of edit officer `index` is of part
 // class `kind`: 1 (slot 16) a model id from 23,664 up; 2 (slot 17) an id
-// in 23,664..23,770 or 43,469..43,540; 3 (slot 18) an id from 23,771 up or
-// in 43,541..43,590; 4 whether colour id 10 has a usable colour entry.
+// in 23,664..23,770, or slot 18 holding one in 43,469..43,540; 3 (slot 18)
+// an id from 23,771 up or in 43,541..43,590; 4 whether colour id 10 has a
+// usable colour entry.
 // False for another kind or no record.
 bool IsPartModelClass(int32_t index, int32_t kind);

@@ -123,22 +123,27 @@ TEST_F(ModelLookQueriesTest, ColourVariationNeedsAnAllowedIdOfTheBodyRowAndAUsab
 }
 
 TEST_F(ModelLookQueriesTest, PartModelClassesFollowTheResourceIdRanges) {
+  // The model sits in look slot 16, 17 or 18 (0, 1, 2); the others are empty.
   struct Case {
     int32_t kind;
+    int32_t slot;
     int32_t model;
     bool expected;
   };
   const Case cases[] = {
-      {1, 23663, false}, {1, 23664, true},  {1, 50000, true},  {1, -1, false},
-      {2, 23663, false}, {2, 23664, true},  {2, 23770, true},  {2, 23771, false},
-      {2, 43468, false}, {2, 43469, true},  {2, 43540, true},  {2, 43541, false},
-      {3, 23770, false}, {3, 23771, true},  {3, 43541, true},  {3, 43590, true},
-      {3, 20000, false}, {3, -1, false},
+      {1, 0, 23663, false}, {1, 0, 23664, true},  {1, 0, 50000, true},  {1, 0, -1, false},
+      {2, 1, 23663, false}, {2, 1, 23664, true},  {2, 1, 23770, true},  {2, 1, 23771, false},
+      // kind 2 also takes the third slot's range
+      {2, 2, 43468, false}, {2, 2, 43469, true},  {2, 2, 43540, true},  {2, 2, 43541, false},
+      {2, 1, 43469, false}, {2, 2, 23664, false},
+      {3, 2, 23770, false}, {3, 2, 23771, true},  {3, 2, 43541, true},  {3, 2, 43590, true},
+      {3, 2, 20000, false}, {3, 2, -1, false},
   };
   for (const Case& c : cases) {
     world_.officer.slotModel[0] = world_.officer.slotModel[1] = world_.officer.slotModel[2] = -1;
-    world_.officer.slotModel[c.kind - 1] = c.model;
-    EXPECT_EQ(IsPartModelClass(5, c.kind), c.expected) << "kind " << c.kind << " model " << c.model;
+    world_.officer.slotModel[c.slot] = c.model;
+    EXPECT_EQ(IsPartModelClass(5, c.kind), c.expected)
+        << "kind " << c.kind << " slot " << c.slot << " model " << c.model;
   }
   // Each kind reads its own slot only.
   world_.officer.slotModel[0] = 30000;

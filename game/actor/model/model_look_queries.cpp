@@ -5,10 +5,13 @@
 namespace {
 
 constexpr hxgl::S_VECTOR4 kLookWhite{1.0f, 1.0f, 1.0f, 1.0f};
-constexpr uint32_t kColourVariationFlag = 0x2;
+// Bit 0x2 of an edit officer's flag word selects the second body row;
+// each row has its own block of add-on colour items.
+constexpr uint32_t kSecondBodyRowFlag = 0x2;
 constexpr int32_t kFirstAddOnColour = 68;
 constexpr int32_t kFirstFixedColourAfterAddOns = 200;
-constexpr uint32_t kAddOnColourItemBase = 7879;
+constexpr uint32_t kFirstRowAddOnColourItemBase = 7747;
+constexpr uint32_t kSecondRowAddOnColourItemBase = 7879;
 
 bool IsModelIdWithin(int32_t value, int32_t first, int32_t last) { return value >= first && value <= last; }
 
@@ -36,12 +39,13 @@ bool HasColourVariation(int32_t index) {
   const ActorServices& services = GetActorServices();
   ActorEditOfficerLook look;
   if (!services.editOfficerLook(index, &look)) return false;
-  if ((look.flags & kColourVariationFlag) == 0) return false;
+  const bool secondRow = (look.flags & kSecondBodyRowFlag) != 0;
   const int32_t id = look.colourId;
   if (id < 0) return false;
-  if (id >= kFirstAddOnColour && id < kFirstFixedColourAfterAddOns &&
-      !services.isDlcItemRegistered(kAddOnColourItemBase + static_cast<uint32_t>(id))) {
-    return false;
+  if (!secondRow && (id == 66 || id == 67)) return false;
+  if (id >= kFirstAddOnColour && id < kFirstFixedColourAfterAddOns) {
+    const uint32_t base = secondRow ? kSecondRowAddOnColourItemBase : kFirstRowAddOnColourItemBase;
+    if (!services.isDlcItemRegistered(base + static_cast<uint32_t>(id))) return false;
   }
   return services.isLookColourUsable(id);
 }
@@ -54,7 +58,7 @@ bool IsPartModelClass(int32_t index, int32_t kind) {
     case 1:
       return look.slotModel[0] >= 23664;
     case 2:
-      return IsModelIdWithin(look.slotModel[1], 23664, 23770) || IsModelIdWithin(look.slotModel[1], 43469, 43540);
+      return IsModelIdWithin(look.slotModel[1], 23664, 23770) || IsModelIdWithin(look.slotModel[2], 43469, 43540);
     case 3:
       return look.slotModel[2] >= 23771 || IsModelIdWithin(look.slotModel[2], 43541, 43590);
     case 4:

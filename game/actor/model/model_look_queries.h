@@ -18,14 +18,16 @@ hxgl::S_VECTOR4 GetCharacterLookColour(int32_t row);
 // The part colour of `character` of `source` (white when there is none)
 // into `out`; nothing for null.
 void FetchCharaPartColour(int32_t source, int32_t character, int32_t part, hxgl::S_VECTOR4* out);
-// Whether edit officer `index` has a colour variation: the record carries
-// flag 0x2, its colour id counts (below 68 or from 200 up as it stands,
-// 68..199 only while the add-on item 7,879 + id is registered) and the
-// look tables hold a usable colour entry for it.
+// Whether edit officer `index` has a colour variation: its colour id
+// counts (below 68 or from 200 up as it stands, except 66 and 67 on the
+// first body row; 68..199 only while the add-on item 7,747 + id, or on the
+// second body row, flag 0x2, 7,879 + id, is registered) and the look
+// tables hold a usable colour entry for it.
 bool HasColourVariation(int32_t index);
 // Whether the model of a look slot of edit officer `index` is of part
 // class `kind`: 1 (slot 16) a model id from 23,664 up; 2 (slot 17) an id
-// in 23,664..23,770 or 43,469..43,540; 3 (slot 18) an id from 23,771 up or
-// in 43,541..43,590; 4 whether colour id 10 has a usable colour entry.
+// in 23,664..23,770, or slot 18 holding one in 43,469..43,540; 3 (slot 18)
+// an id from 23,771 up or in 43,541..43,590; 4 whether colour id 10 has a
+// usable colour entry.
 // False for another kind or no record.
 bool IsPartModelClass(int32_t index, int32_t kind);

@@ -78,7 +78,7 @@ TEST_F(ModelLookQueriesTest, PartColourIsCopiedOrWhite) {
   FetchCharaPartColour(2, 7, 4, nullptr);  // nothing to write to
 }
 
-TEST_F(ModelLookQueriesTest, ColourVariationNeedsTheFlagAnAllowedIdAndAUsableEntry) {
+TEST_F(ModelLookQueriesTest, ColourVariationNeedsAnAllowedIdOfTheBodyRowAndAUsableEntry) {
   struct Case {
     uint32_t flags;
     int32_t colourId;
@@ -88,7 +88,16 @@ TEST_F(ModelLookQueriesTest, ColourVariationNeedsTheFlagAnAllowedIdAndAUsableEnt
   };
   const Case cases[] = {
       {0x2, 12, 0, 12, true},            // a fixed colour with a usable entry
-      {0x0, 12, 0, 12, false},           // without the flag
+      {0x0, 12, 0, 12, true},            // the other body row has its colours too
+      {0x0, 65, 0, 65, true},
+      {0x0, 66, 0, 66, false},           // 66 and 67 are not colours of that row
+      {0x0, 67, 0, 67, false},
+      {0x2, 66, 0, 66, true},
+      {0x0, 68, 7747 + 68, 68, true},    // its add-on colours are items from 7,747
+      {0x0, 68, 7879 + 68, 68, false},
+      {0x0, 199, 7747 + 199, 199, true},
+      {0x0, 200, 0, 200, true},
+      {0x0, 12, 0, 13, false},           // the entry is not usable
       {0x2, 12, 0, 13, false},           // the entry is not usable
       {0x2, 67, 0, 67, true},            // last fixed id below the add-ons
       {0x2, 68, 0, 68, false},           // an add-on colour not registered
@@ -114,22 +123,27 @@ TEST_F(ModelLookQueriesTest, ColourVariationNeedsTheFlagAnAllowedIdAndAUsableEnt
 }
 
 TEST_F(ModelLookQueriesTest, PartModelClassesFollowTheResourceIdRanges) {
+  // The model sits in look slot 16, 17 or 18 (0, 1, 2); the others are empty.
   struct Case {
     int32_t kind;
+    int32_t slot;
     int32_t model;
     bool expected;
   };
   const Case cases[] = {
-      {1, 23663, false}, {1, 23664, true},  {1, 50000, true},  {1, -1, false},
-      {2, 23663, false}, {2, 23664, true},  {2, 23770, true},  {2, 23771, false},
-      {2, 43468, false}, {2, 43469, true},  {2, 43540, true},  {2, 43541, false},
-      {3, 23770, false}, {3, 23771, true},  {3, 43541, true},  {3, 43590, true},
-      {3, 20000, false}, {3, -1, false},
+      {1, 0, 23663, false}, {1, 0, 23664, true},  {1, 0, 50000, true},  {1, 0, -1, false},
+      {2, 1, 23663, false}, {2, 1, 23664, true},  {2, 1, 23770, true},  {2, 1, 23771, false},
+      // kind 2 also takes the third slot's range
+      {2, 2, 43468, false}, {2, 2, 43469, true},  {2, 2, 43540, true},  {2, 2, 43541, false},
+      {2, 1, 43469, false}, {2, 2, 23664, false},
+      {3, 2, 23770, false}, {3, 2, 23771, true},  {3, 2, 43541, true},  {3, 2, 43590, true},
+      {3, 2, 20000, false}, {3, 2, -1, false},
   };
   for (const Case& c : cases) {
     world_.officer.slotModel[0] = world_.officer.slotModel[1] = world_.officer.slotModel[2] = -1;
-    world_.officer.slotModel[c.kind - 1] = c.model;
-    EXPECT_EQ(IsPartModelClass(5, c.kind), c.expected) << "kind " << c.kind << " model " << c.model;
+    world_.officer.slotModel[c.slot] = c.model;
+    EXPECT_EQ(IsPartModelClass(5, c.kind), c.expected)
+        << "kind " << c.kind << " slot " << c.slot << " model " << c.model;
   }
   // Each kind reads its own slot only.
   world_.officer.slotModel[0] = 30000;

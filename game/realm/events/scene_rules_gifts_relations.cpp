@@ -131,21 +131,18 @@ int32_t SceneGiftSlot(SceneGiftKind kind) {
 }
 
 void RecordSceneGift(SceneGiftKind kind, int32_t item, DirectionSceneRequest* request) {
-  RealmPlayerRecord* record = GetRealmPlayerRecord();
   switch (kind) {
     case SceneGiftKind::kWeapon:
       request->weapon = item;
-      SetWeaponFlag(item, record, true);
+      GrantPlayerWeapon(item);
       return;
     case SceneGiftKind::kEquipItem:
       request->equipItem = item;
-      SetEquipmentItemFlag(item, record, true);
+      GrantPlayerEquipItem(item);
       return;
     case SceneGiftKind::kStratagem:
       request->stratagem = item;
-      if (OfficerRecord* officer = GetRealmOfficer(GetPlayerOfficerIndex())) {
-        SetOfficerFlag128(&officer->live, item, true);
-      }
+      GrantPlayerStratagem(item);
       return;
   }
 }

@@ -121,6 +121,19 @@ TEST_F(RequestBattleTest, AWonBattlePaysEveryPartOfTheRewardWithinItsBounds) {
       << "a ruler's request";
 }
 
+TEST_F(RequestBattleTest, ASecondSettlementOfTheSameBattlePaysNothingMore) {
+  Kind(5, {100, 0, 0}, 40, 0, 1, 1);
+  Post(5, 22, 0, 77);
+  Purse() = {0, 0, 0};
+  Rec(kPlayer)->live.total = 0;
+  RequestBattle(0);
+  for (int32_t run = 0; run < 2; ++run) ApplyRequestBattleResult(&text_);
+  EXPECT_EQ(Purse().counter0, 100);
+  EXPECT_EQ(Rec(kPlayer)->live.total, 40u);
+  EXPECT_EQ(GetRealmCalendarBlock()->progressWords[5], 1);
+  EXPECT_TRUE(SlotIsFree());
+}
+
 TEST_F(RequestBattleTest, FallsAndOtherRewardClasses) {
   struct Case {
     int32_t rewardClass;

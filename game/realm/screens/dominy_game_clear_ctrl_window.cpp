@@ -100,7 +100,11 @@ void CDominyGameClearCtrlWindow::OnStoreQuestionAnswered() {
 }
 
 void CDominyGameClearCtrlWindow::OnSaveQuestionAnswered() {
-  if (GetUiServices().frameMessageAnswer() == kClearAnswerNo) AskGameClearEnd();
+  // This screen holds no clear-data save, so a yes saves nothing; it goes
+  // on to the end question like a no, or the player would be left with no
+  // question and no way off the screen.
+  const int32_t answer = GetUiServices().frameMessageAnswer();
+  if (answer == kClearAnswerYes || answer == kClearAnswerNo) AskGameClearEnd();
 }
 
 void CDominyGameClearCtrlWindow::OnStoreEditBushouEnd() {

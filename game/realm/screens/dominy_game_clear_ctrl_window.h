@@ -2,8 +2,9 @@
 // The game-clear screen's control: the chain of yes/no questions that
 // follows a won realm game. It offers to store the player's edit officer,
 // then officer 1700, into an edit officer slot (through the store
-// control), then to save the clear data; a no to the save asks whether to
-// end, and a no to that asks the save again.
+// control), then asks the save question; its answer (the save itself is
+// not held here) asks whether to end, and a no to that asks the save
+// again.
 //
 // Threads: the thread that steps the realm screens.
 
@@ -35,7 +36,7 @@ class CDominyGameClearCtrlWindow : public CCtrlWindow {
   // is pending, row 1353 while 1700 is pending and in play (each with its
   // record on the store control's preview), else row 1354.
   void AskNextQuestion();
-  // Row 1354; its no asks AskGameClearEnd.
+  // Row 1354, answered into OnSaveQuestionAnswered.
   void AskGameClearSave();
   // Row 1355, answered into OnEndQuestionAnswered.
   void AskGameClearEnd();
@@ -50,7 +51,8 @@ class CDominyGameClearCtrlWindow : public CCtrlWindow {
   // officer's record, no closes the preview and goes on with the chain;
   // either way the question is not asked again.
   void OnStoreQuestionAnswered();
-  // Row 1354 closed: no asks AskGameClearEnd.
+  // Row 1354 closed: yes or no asks AskGameClearEnd (no save is held
+  // here to run on a yes); anything else nothing.
   void OnSaveQuestionAnswered();
 
   CDominyStoreEditBushouCtrl store;

@@ -87,6 +87,21 @@ TEST_F(GameClearCtrlTest, NoAnswersWalkTheChainAndSaveAndEndAlternate) {
   }
 }
 
+// A yes to the save cannot save on this screen; the end question follows,
+// so the player is never left with no question and no way on.
+TEST_F(GameClearCtrlTest, AYesToTheSaveGoesOnToTheEnd) {
+  ctrl_.AskGameClearSave();
+  ASSERT_EQ(asked_.size(), 1u);
+  const auto save = asked_[0].callback;
+  Answer(2);
+  ASSERT_EQ(asked_.size(), 2u) << "a question follows the yes";
+  EXPECT_NE(asked_[1].callback, save);
+  Owner owner;
+  SetWindowCallback(&ctrl_, &owner, &Owner::Count);
+  Answer(2);
+  EXPECT_EQ(owner.calls, 1) << "the end question: its yes ends the screen";
+}
+
 // Yes to the end reaches the owner listener once; without an owner, with
 // an answer of 0 (no screen) or a cancelled message nothing happens.
 TEST_F(GameClearCtrlTest, OnlyAYesToTheEndWithAnOwnerEndsTheScreen) {

@@ -238,13 +238,19 @@ bool OrderArmyToRandomBase(int32_t army) {
 
 // -------------------------------------------------------------------- speed
 
-int32_t GetArmySpeedPercent(ArmyAiRecord* record) {
+namespace {
+
+// `refresh` is false for the readers that run beside each other (the
+// actor pass's workers): they only count a change still running.
+int32_t ArmySpeedPercent(ArmyAiRecord* record, bool refresh) {
   if (record == nullptr) return 100;
   if (record->holdByte != 0) return kArmySlowestPercent;
   int32_t percent = record->byte100;
   if (record->stratagemStrengthBonus != 0) {
     const uint32_t now = GetModeFrameCounter();
-    if (record->stratagemBonusEndFrame <= now) GetBattleAiServices().refreshArmyStratagemBonus(record->army);
+    if (refresh && record->stratagemBonusEndFrame <= now) {
+      GetBattleAiServices().refreshArmyStratagemBonus(record->army);
+    }
     // A change the refresh left expired (or could not refresh) no longer
     // counts.
     if (record->stratagemStrengthBonus != 0 && record->stratagemBonusEndFrame > now) {
@@ -255,11 +261,18 @@ int32_t GetArmySpeedPercent(ArmyAiRecord* record) {
   return std::clamp(percent, kArmySlowestPercent, kArmyFastestPercent);
 }
 
-int32_t GetUnitArmySpeed(int32_t unit) {
+ArmyAiRecord* UnitArmyAiRecord(int32_t unit) {
   const BattleArmyRecord* army = UnitArmy(unit);
-  ArmyAiRecord* record = army != nullptr ? GetArmyAiRecord(army->index) : nullptr;
-  return record != nullptr ? GetArmySpeedPercent(record) : 100;
+  return army != nullptr ? GetArmyAiRecord(army->index) : nullptr;
 }
+
+}  // namespace
+
+int32_t GetArmySpeedPercent(ArmyAiRecord* record) { return ArmySpeedPercent(record, true); }
+
+int32_t GetUnitArmySpeed(int32_t unit) { return ArmySpeedPercent(UnitArmyAiRecord(unit), true); }
+
+int32_t ReadUnitArmySpeed(int32_t unit) { return ArmySpeedPercent(UnitArmyAiRecord(unit), false); }
 
 // ------------------------------------------------------------------ queries
 

@@ -95,6 +95,10 @@ int32_t GetArmySpeedPercent(ArmyAiRecord* record);
 // The same for unit `unit`'s army; 100 for a unit outside 0..149 or
 // without an army.
 int32_t GetUnitArmySpeed(int32_t unit);
+// The same for readers on the actor pass's workers: it writes nothing, so
+// an expired change is not refreshed here and does not count until the AI
+// step refreshes it.
+int32_t ReadUnitArmySpeed(int32_t unit);
 
 // ------------------------------------------------------------------ queries
 

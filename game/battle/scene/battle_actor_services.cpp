@@ -149,7 +149,7 @@ void InstallBattleActorServices() {
     services.playerWeaponSkillLevel = &PlayerWeaponSkillLevel;
     // The mount a player's actor rides is the partner of its riding pair.
     services.riddenActorIndex = &GetActorType6Partner;
-    services.unitSpeedPercent = &GetUnitArmySpeed;
+    services.unitSpeedPercent = &ReadUnitArmySpeed;
   });
 }
 

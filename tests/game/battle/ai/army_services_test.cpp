@@ -199,6 +199,22 @@ TEST_F(ArmyServicesTest, AUnitReadsItsArmysSpeedAndAnInvalidUnit100) {
   EXPECT_EQ(GetUnitArmySpeed(-1), 100);
 }
 
+// The actor pass reads the speed on its workers, several actors of one
+// army at once: the read must leave the army's record as it is.
+TEST_F(ArmyServicesTest, TheActorsReadOfTheSpeedNeverRefreshesTheArmy) {
+  data_->units[3].group = 5;
+  ArmyAiRecord& ai = Sim()->armies[kArmy];
+  ai.byte100 = 80;
+  ai.stratagemStrengthBonus = 130;
+  ai.stratagemBonusEndFrame = 2000;
+  EXPECT_EQ(ReadUnitArmySpeed(3), 110) << "a running change counts";
+  ai.stratagemBonusEndFrame = 1000;
+  EXPECT_EQ(ReadUnitArmySpeed(3), 80) << "an expired change does not";
+  EXPECT_EQ(g_refreshedArmy, -1) << "and is left for the AI step to refresh";
+  EXPECT_EQ(ai.stratagemStrengthBonus, 130);
+  EXPECT_EQ(ReadUnitArmySpeed(-1), 100);
+}
+
 TEST_F(ArmyServicesTest, OrdersAreRefusedForArmiesOffTheFieldAndSetPolicyOrderAndOrderWord) {
   data_->armies[kArmy].flags = 0x1u;
   EXPECT_FALSE(OrderArmyToBase(kArmy, 0));

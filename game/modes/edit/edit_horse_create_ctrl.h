@@ -112,7 +112,6 @@ class CUiSimpleLineHorseType : public CUiLineTmpl<int32_t> {
 
  private:
   CPrimFont name_;
-  char shownName_[kHorseNameBytes] = {};
 };
 class CUiSimpleLineAbilityType : public CUiLineTmpl<int32_t> {
  public:
@@ -120,7 +119,6 @@ class CUiSimpleLineAbilityType : public CUiLineTmpl<int32_t> {
 
  private:
   CPrimFont name_;
-  char shownName_[kHorseNameBytes] = {};
 };
 
 using EditHorseTypeList = CListMVCTmpl<kHorseTypeItems, kEditHorseListLines, CUiSimpleLineHorseType,

@@ -31,7 +31,8 @@ inline constexpr uint32_t kActorSetAlphaRefLow = 0;
 
 class CSceneCoordinatorCloth final : public CSceneCoordinatorTemplate, public hxgl::ISceneCoordinator {
  public:
-  CSceneCoordinatorCloth() = default;
+  // The actor sets cull their opaque sets unless their list says not.
+  CSceneCoordinatorCloth() { cullOpaque = 1; }
   ~CSceneCoordinatorCloth() override = default;
 
   // The coordinator's sorted windows, drawn in `scene` (its shader rows)
@@ -40,8 +41,6 @@ class CSceneCoordinatorCloth final : public CSceneCoordinatorTemplate, public hx
 
   int32_t setId = -1;
   uint8_t alphaRef128 = 1;  // translucent reference 128, else 0
-  uint8_t keepCull = 0;     // translucent sets keep the cull mode
-  uint8_t cullOpaque = 1;   // opaque sets cull clockwise, else none
 };
 
 // The set's draw over block `block` of `list` (the copies the set was

@@ -202,10 +202,11 @@ class CSceneCoordinatorTemplate {
   float depthMax = 0.0f;
   float depthMin = 0.0f;
   uint32_t depthNodeCount = 0;
-  // Two mode bytes the owner sets per list: the shadow kinds read them as
-  // "translucent cull kept" and "opaque cull". The actor lists keep theirs
-  // as named draw flags of their own coordinator (CSceneCoordinatorCloth).
-  uint8_t modeBytes[2] = {0, 0};
+  // The two cull flags the owner sets per list: translucent sets keep the
+  // cull mode, and opaque sets cull clockwise (else none). The shadow kinds
+  // and the actor draw sets (CSceneCoordinatorCloth) both keep theirs here.
+  uint8_t keepCull = 0;
+  uint8_t cullOpaque = 0;
 
  private:
   void CountNode(const PrimSetNode* node);

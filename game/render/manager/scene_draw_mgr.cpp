@@ -81,14 +81,14 @@ void RunClothShadowCasters(const PrimDrawContext* context, const PrimSetEntry* e
 
 CActShadowSceneCoordinator::CActShadowSceneCoordinator() {
   state = kCoordinatorClosed;
-  modeBytes[0] = 0;
-  modeBytes[1] = 1;
+  keepCull = 0;
+  cullOpaque = 1;
 }
 
 CStgShadowSceneCoordinator::CStgShadowSceneCoordinator() {
   state = kCoordinatorClosed;
-  modeBytes[0] = 0;
-  modeBytes[1] = 1;
+  keepCull = 0;
+  cullOpaque = 1;
 }
 
 SceneDrawMgr::SceneDrawMgr() {

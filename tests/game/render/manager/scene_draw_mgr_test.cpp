@@ -114,8 +114,8 @@ TEST_F(SceneDrawMgrTest, DrawResourcesTakeTheirDefaultsAndGoBackWhole) {
   EXPECT_EQ(fresh->viewCascade[1][0], 2000.0f);
   EXPECT_EQ(fresh->viewCascade[1][1], 6000.0f);
   EXPECT_EQ(fresh->actorShadowCoordinators[3].state, kCoordinatorClosed);
-  EXPECT_EQ(fresh->stageShadowCoordinators[0].modeBytes[0], 0);
-  EXPECT_EQ(fresh->stageShadowCoordinators[0].modeBytes[1], 1);
+  EXPECT_EQ(fresh->stageShadowCoordinators[0].keepCull, 0);
+  EXPECT_EQ(fresh->stageShadowCoordinators[0].cullOpaque, 1);
 
   SceneDrawMgr* manager = MakeManager();
   ASSERT_EQ(manager, fresh);

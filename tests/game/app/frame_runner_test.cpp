@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -85,6 +86,12 @@ class HandOverFrame : public CFrame {
     const int32_t phase = phase_.load();
     if (phase == 1) {
       if (onMain) wrongThread.fetch_add(1);
+      // A loaded machine could run every worker step between two of the
+      // main thread's pictures; each step waits (a while at most) for the
+      // last one's picture to be drawn, so the worker's pictures are seen.
+      for (int32_t wait = 0; wait < 2000 && asyncSteps > 0 && picture_.load(); ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
       // Queued on a layer no flush of this screen takes.
       PushDrawEntry(&workerRange_[0], &workerRange_[1], 5);
       picture_.store(true);

@@ -172,6 +172,49 @@ TEST_F(LeaderActionChoiceTest, AHeldOrStoppedUnitWaitsOrTakesTheNotice) {
   EXPECT_EQ(Choose(), kChoiceNone);
 }
 
+// The rules that write the unit's flags write them only when the chain
+// reaches them: the mount flag (bit 21) goes whenever rule 7 is asked, the
+// stop request (bit 20) whenever rule 11 is, also when game-mode flag 4
+// keeps it from choosing; the army's timed request marks the unit (bit
+// 15) only when it is the army's request that gives kind 10.
+TEST_F(LeaderActionChoiceTest, TheRulesWriteTheUnitsFlagsOnlyWhereTheChainReachesThem) {
+  constexpr uint32_t kArmyTimed = 1u << 14;
+  constexpr uint32_t kMountOwned = 1u << 21;
+  constexpr uint32_t kWatched = kChoiceTimedAction | kChoiceTimedByArmy | kUnitStopRequest | kMountOwned;
+  struct Case {
+    const char* name;
+    uint32_t flags;
+    uint32_t flags2;
+    uint32_t armyFlags;
+    uint8_t role;
+    uint32_t modeA;
+    int32_t kind;
+    uint32_t after;  // the watched flags after the choice
+  };
+  const Case cases[] = {
+      {"role 23 stops before the mount flag is asked", kMountOwned, 0, 0, 23, 0, 0, kMountOwned},
+      {"the mount flag goes when rule 7 is asked", kMountOwned, 0, 0, 0, 0, kChoiceNone, 0},
+      {"the stop request gives the notice", kUnitStopRequest, 0, 0, 0, 0, 56, 0},
+      {"role 23 keeps the stop request", kUnitStopRequest, 0, 0, 23, 0, 0, kUnitStopRequest},
+      {"game-mode flag 4 still takes the stop request", kUnitStopRequest, 0, 0, 0, 4, kChoiceNone, 0},
+      {"the unit's own timed request", kChoiceTimedAction, kUnitExtraRules, 0, 0, 0, 10, kChoiceTimedAction},
+      {"the army's timed request marks the unit", 0, kUnitExtraRules, kArmyTimed, 0, 0, 10, kChoiceTimedByArmy},
+      {"both: the unit's own wins", kChoiceTimedAction, kUnitExtraRules, kArmyTimed, 0, 0, 10, kChoiceTimedAction},
+      {"the army's request without the extra rules", 0, 0, kArmyTimed, 0, 0, kChoiceNone, 0},
+  };
+  const uint32_t baseFlags = unit_->flags;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    unit_->flags = baseFlags | c.flags;
+    unit_->flags2 = c.flags2;
+    unit_->role = c.role;
+    Army().flags = kArmyAiActive | c.armyFlags;
+    SetModeFlags(c.modeA, 0);
+    EXPECT_EQ(Choose(), c.kind);
+    EXPECT_EQ(unit_->flags & kWatched, c.after);
+  }
+}
+
 TEST_F(LeaderActionChoiceTest, TheHoldRangeRuleMeasuresFromTheGuardPoint) {
   struct Case {
     const char* name;

@@ -19,17 +19,18 @@ inline constexpr int32_t kAiEntryNoKey = -1;
 // The entry timer's reload: one second of 60 Hz ticks.
 inline constexpr int32_t kAiEntryTimerTicks = 60;
 
+// Words in table order; the aiWords groups are the AI's own.
 struct AiEntry {
   int32_t type;
   int32_t side;
   int32_t key;  // -1 none
-  int32_t words3[2];
+  int32_t aiWordsA[2];
   int32_t army;
-  int32_t words6[3];
+  int32_t aiWordsB[3];
   int32_t value;
-  int32_t timer;  // ticks to the next second
+  int32_t timer;       // ticks to the next second
   int32_t secondFlag;  // 1 once a second ran out
-  int32_t words12[12];
+  int32_t aiWordsC[12];
 };
 static_assert(sizeof(AiEntry) == kAiEntryWords * 4);
 

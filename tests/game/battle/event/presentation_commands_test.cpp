@@ -605,6 +605,7 @@ TEST_F(PresentationTest, StanceAndArmyFlagCommands) {
       {"stance 2", 3, 0x401, 0, {600, 3, 2}, 0x801, 0},
       {"stance 3 through the player slot", 3, 0, 0, {600, 120, 3}, 0x1000, 0},
       {"another stance clears them", 3, 0x1C00, 0, {600, 3, 4}, 0, 0},
+      {"code 0 only clears them", 3, 0x1C01, 0, {600, 3, 0}, 0x1, 0},
       {"fixed army", 3, 0x400, 0x100, {600, 3, 2}, 0x400, 0x100},
       {"held back", 3, 0x402, 0, {600, 3, 2}, 0x402, 0},
       {"off the field", 5, 0x400, 0, {600, 5, 2}, 0x400, 0},

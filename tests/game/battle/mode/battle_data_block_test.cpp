@@ -1,8 +1,12 @@
-// The army record's current-group reader.
+// The army record's current-group reader, and the index rings that hand
+// out free group, army and unit numbers.
 
 #include "game/battle/mode/battle_data_block.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <type_traits>
 
 namespace {
 
@@ -29,6 +33,75 @@ TEST(ArmyCurrentGroupTest, ReadsTheListEntryOnlyInsideTheList) {
     army.groupCount = c.count;
     army.groupPosition = c.position;
     EXPECT_EQ(GetArmyCurrentGroup(army), c.group) << c.name;
+  }
+}
+
+// One pop of `ring` through `pop` after slot `slot` was given `value` and
+// the head and count were set; the head and count after it.
+template <typename Ring, typename Pop>
+int32_t PopFrom(Ring& ring, Pop pop, int32_t head, int32_t count, int32_t slot, int32_t value, int32_t* headAfter,
+                int32_t* countAfter) {
+  ring.entries[slot] = static_cast<std::remove_reference_t<decltype(ring.entries[0])>>(value);
+  ring.head = head;
+  ring.count = count;
+  const int32_t popped = pop();
+  *headAfter = ring.head;
+  *countAfter = ring.count;
+  return popped;
+}
+
+// Each ring with its none value: a pop takes the head, counts down and
+// moves the head on past the last slot to the first; an empty ring answers
+// its none value and keeps its head and count.
+TEST(IndexRingTest, APopTakesTheHeadAndWrapsAndAnEmptyRingAnswersItsNoneValue) {
+  using PopCall = int32_t (*)(int32_t head, int32_t count, int32_t slot, int32_t value, int32_t* headAfter,
+                              int32_t* countAfter);
+  struct Ring {
+    const char* name;
+    int32_t capacity;
+    int32_t none;
+    PopCall pop;
+  };
+  const Ring rings[] = {
+      {"free groups", kBattleGroups, kBattleNoGroup,
+       [](int32_t head, int32_t count, int32_t slot, int32_t value, int32_t* headAfter, int32_t* countAfter) {
+         auto block = std::make_unique<BattleDataBlock>();
+         BattleGroupRing& ring = block->freeGroups;
+         return PopFrom(ring, [&] { return ring.Pop(); }, head, count, slot, value, headAfter, countAfter);
+       }},
+      {"released armies", kBattleArmies, kBattleNoArmy,
+       [](int32_t head, int32_t count, int32_t slot, int32_t value, int32_t* headAfter, int32_t* countAfter) {
+         auto block = std::make_unique<BattleDataBlock>();
+         BattleArmyRing& ring = block->freeArmies;
+         return PopFrom(ring, [&] { return ring.Pop(); }, head, count, slot, value, headAfter, countAfter);
+       }},
+      {"first army ring", kArmyRingCapacity, kBattleNoArmy,
+       [](int32_t head, int32_t count, int32_t slot, int32_t value, int32_t* headAfter, int32_t* countAfter) {
+         auto queues = std::make_unique<BattleUnitIndexQueues>();
+         queues->rings[kFirstArmyRing].capacity = kArmyRingCapacity;
+         const auto pop = [&] { return PopIndexRing(queues.get(), kFirstArmyRing, kBattleNoArmy); };
+         return PopFrom(queues->rings[kFirstArmyRing], pop, head, count, slot, value, headAfter, countAfter);
+       }},
+      {"unit queue", kBattleUnits, kBattleNoUnit,
+       [](int32_t head, int32_t count, int32_t slot, int32_t value, int32_t* headAfter, int32_t* countAfter) {
+         auto queues = std::make_unique<BattleUnitIndexQueues>();
+         queues->rings[kUnitQueueRing].capacity = kBattleUnits;
+         const auto pop = [&] { return PopUnitRing(queues.get()); };
+         return PopFrom(queues->rings[kUnitQueueRing], pop, head, count, slot, value, headAfter, countAfter);
+       }},
+  };
+  for (const Ring& r : rings) {
+    int32_t head = -1;
+    int32_t count = -1;
+    EXPECT_EQ(r.pop(3, 2, 3, 17, &head, &count), 17) << r.name;
+    EXPECT_EQ(head, 4) << r.name;
+    EXPECT_EQ(count, 1) << r.name;
+    EXPECT_EQ(r.pop(r.capacity - 1, 5, r.capacity - 1, 9, &head, &count), 9) << r.name;
+    EXPECT_EQ(head, 0) << r.name << ": the head wraps";
+    EXPECT_EQ(count, 4) << r.name;
+    EXPECT_EQ(r.pop(7, 0, 7, 12, &head, &count), r.none) << r.name;
+    EXPECT_EQ(head, 7) << r.name << ": an empty ring keeps its head";
+    EXPECT_EQ(count, 0) << r.name;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <span>
 
 namespace hxgl {
 namespace {
@@ -82,12 +83,6 @@ TEST(ParamCurveTest, EveryRampKindReachesItsFinalLevelAndReportsFadeOut) {
   EXPECT_FLOAT_EQ(CurveEval(smooth, 0.0f, 0.25f, 0.1f), 0.15625f);
 }
 
-}  // namespace
-}  // namespace hxgl
-
-namespace hxgl {
-namespace {
-
 struct CurveCase {
   const char* name;
   int32_t kind;
@@ -96,6 +91,14 @@ struct CurveCase {
   float value;
   bool active;
 };
+
+void ExpectCurveCases(std::span<const CurveCase> cases) {
+  for (const CurveCase& c : cases) {
+    const ParamCurve curve = CurveOfKind(c.kind, c.a, c.b, c.c, c.d, c.e, c.f, c.g);
+    EXPECT_FLOAT_EQ(CurveEval(curve, c.prev, c.t, c.dt), c.value) << c.name;
+    EXPECT_EQ(CurveActive(curve, c.t), c.active) << c.name;
+  }
+}
 
 // One shape per parameter set, read before the range, inside it, at its
 // end and beyond it. Ramps: A = 0, B = 0.5 runs 0..2 (kinds 0, 2); the
@@ -127,11 +130,7 @@ TEST(ParamCurveTest, RampKindsBeforeInsideAtTheEndAndBeyondTheirRange) {
       {"two smooth: second quarter", 11, 0, 1, -1, 1, 0.5f, 2, -2.5f, 9, 1.25f, 0.1f, 2.109375f, true},
       {"two smooth: end", 11, 0, 1, -1, 1, 0.5f, 2, -2.5f, 9, 2.0f, 0.1f, 0.0f, false},
   };
-  for (const CurveCase& c : cases) {
-    const ParamCurve curve = CurveOfKind(c.kind, c.a, c.b, c.c, c.d, c.e, c.f, c.g);
-    EXPECT_FLOAT_EQ(CurveEval(curve, c.prev, c.t, c.dt), c.value) << c.name;
-    EXPECT_EQ(CurveActive(curve, c.t), c.active) << c.name;
-  }
+  ExpectCurveCases(cases);
 }
 
 // The approach kinds step from the previous value; each case is one step
@@ -180,11 +179,7 @@ TEST(ParamCurveTest, ApproachKindsStepFromThePreviousValueAndSettle) {
       {"two approaches: second running", 7, 0, 1, 2, 3, 4, 2, 0, 1, 3.0f, 0.5f, 0.4f, true},
       {"two approaches: settled", 7, 0, 1, 2, 3, 4, 2, 0, 0.4f, 5.0f, 0.5f, 0.16f, false},
   };
-  for (const CurveCase& c : cases) {
-    const ParamCurve curve = CurveOfKind(c.kind, c.a, c.b, c.c, c.d, c.e, c.f, c.g);
-    EXPECT_FLOAT_EQ(CurveEval(curve, c.prev, c.t, c.dt), c.value) << c.name;
-    EXPECT_EQ(CurveActive(curve, c.t), c.active) << c.name;
-  }
+  ExpectCurveCases(cases);
 }
 
 // Scale 2: the ramp kinds double their result; the approach kinds double

@@ -32,8 +32,10 @@ bool DelayedStart(float prev, float t, float dt, float t0, float l0, float* v, f
 }
 
 bool Faded(float level) { return static_cast<double>(level) > ParamCurveEpsilon; }
+// In single precision like every other step of a curve: the settling time
+// decides the very step in which a particle may die.
 bool Settling(float start, float rate, float t) {
-  return static_cast<double>(start) + ParamCurveSettleFactor / static_cast<double>(rate) > static_cast<double>(t);
+  return start + static_cast<float>(ParamCurveSettleFactor) / rate > t;
 }
 
 // The ramp kinds: levels scale with the result.

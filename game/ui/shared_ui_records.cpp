@@ -108,13 +108,13 @@ bool CreateFadeRecord() { return g_fade.Create(); }
 void ReleaseFadeRecord() { g_fade.created = false; }
 FadeRecord* GetFadeRecord() { return g_fade.Get(); }
 
-void SetFadeOut(float seconds) {
-  if (FadeRecord* fade = GetFadeRecord()) fade->Start(kFadeOut, SecondsToTicks(seconds));
+void StartScreenFade(int32_t direction, float seconds) {
+  if (FadeRecord* fade = GetFadeRecord()) fade->Start(direction, SecondsToTicks(seconds));
 }
 
-void SetFadeIn(float seconds) {
-  if (FadeRecord* fade = GetFadeRecord()) fade->Start(kFadeIn, SecondsToTicks(seconds));
-}
+void SetFadeOut(float seconds) { StartScreenFade(kFadeOut, seconds); }
+
+void SetFadeIn(float seconds) { StartScreenFade(kFadeIn, seconds); }
 
 void DrawScreenFade() {
   FadeRecord* record = GetFadeRecord();

@@ -72,6 +72,9 @@ bool CreateFadeRecord();
 void ReleaseFadeRecord();
 FadeRecord* GetFadeRecord();
 
+// A fade over seconds x 60 ticks (truncated): from black for direction
+// kFadeIn, to black for any other direction. It ends the dim.
+void StartScreenFade(int32_t direction, float seconds);
 // A fade to black over seconds x 60 ticks; 0 seconds leaves the screen
 // black at once.
 void SetFadeOut(float seconds);

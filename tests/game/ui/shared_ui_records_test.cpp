@@ -177,6 +177,34 @@ TEST_F(FadeDrawTest, TheFadeAlphaFollowsTheTicksLeft) {
   }
 }
 
+// Direction 0 fades from black and switches itself off; every other
+// direction fades to black and stays black. Starting ends the dim.
+TEST_F(FadeDrawTest, StartScreenFadeTakesAnyNonZeroDirectionAsAFadeToBlack) {
+  struct Case {
+    int32_t direction;
+    float seconds;
+    int32_t steps;  // steps of one tick before the draw
+    int32_t alpha;  // -1: not drawn
+  };
+  const Case cases[] = {
+      {0, 0.5f, 0, 255},  {0, 0.5f, 15, 127}, {0, 0.5f, 30, -1},  {0, 0.0f, 0, -1},
+      {1, 0.5f, 15, 128}, {2, 0.5f, 15, 128}, {-3, 0.5f, 15, 128}, {-3, 0.25f, 40, 255},
+      {7, 0.0f, 0, 255},  {2, 0.0f, 5, 255},
+  };
+  for (const Case& c : cases) {
+    FadeRecord* fade = GetFadeRecord();
+    fade->busySignKind = kDimmed;
+    StartScreenFade(c.direction, c.seconds);
+    EXPECT_EQ(fade->busySignKind, kDimNone) << c.direction << " " << c.seconds;
+    EXPECT_EQ(fade->direction, c.direction);
+    for (int32_t i = 0; i < c.steps; ++i) fade->Update(1);
+    const FadeDrawn drawn = DrawFadeOnce();
+    EXPECT_EQ(drawn.fadeAlpha, c.alpha) << c.direction << " " << c.seconds << " after " << c.steps;
+    EXPECT_EQ(drawn.dimAlpha, -1);
+  }
+  SetFadeIn(0.0f);
+}
+
 // A step of two ticks runs the fade twice as fast and never below 0.
 TEST_F(FadeDrawTest, TwoTickStepsRunTheFadeDownToZero) {
   SetFadeIn(0.25f);

@@ -18,6 +18,7 @@
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
 #include "game/data/state/officer_record.h"
+#include "game/data/state/realm_player_record.h"
 #include "game/data/state/realm_table2_record.h"
 #include "game/data/state/realm_work_tables.h"
 #include "game/realm/player_purse.h"
@@ -184,6 +185,78 @@ TEST_F(ComputerMonth, NoFacilityAndNoDrawWithoutAnEmptySlotACostedKindOrAnInflue
   BuildFacilityInLand(24);
   BuildFacilityInLand(-1);
   EXPECT_EQ(GetRandomSeed(), 7u);
+}
+
+// Pass thresholds 2, 4, 3 and 5 lands (the third below the second, so a
+// pass that lets nobody act visibly ends the month's passes); no officer is paid (row 181 asks
+// affinity 1) and the levies yield nothing. On lands with built slots and
+// order 0, and with 60 evaluation entries naming nobody (no recruit land,
+// no merit draw), only the levies apply: every action takes exactly two
+// draws, the levy land and the weighted choice.
+class ComputerMonthPasses : public realm_world::RealmParamWorld {
+ protected:
+  void SetUp() override {
+    RealmParamWorld::SetUp();
+    Start({{kParamLandCounterCandidate, 100000},
+           {kParamFirstPassLands, 2000},
+           {kParamFirstPassLands + 1, 4000},
+           {kParamFirstPassLands + 2, 3000},
+           {kParamFirstPassLands + 3, 5000},
+           {kParamPayAffinity, 1000}});
+    Serve(20, 2);
+    SetOfficerPosition(20, 1);
+    SetOfficerLand(20, 0);
+    SetInfluenceLeader(GetInfluenceRecord(GetInfluenceTable(), 2), 20);
+  }
+  // The number of actions the month took, by the draws it made.
+  static int32_t ActionsOfMonth(MonthStatisticsRecord* record) {
+    const uint32_t seed = 11;
+    SetRandomSeed(seed);
+    RunComputerInfluenceMonth(record);
+    const uint32_t after = GetRandomSeed();
+    SetRandomSeed(seed);
+    for (int32_t draws = 0; draws < 100; ++draws) {
+      if (GetRandomSeed() == after) return draws % 2 == 0 ? draws / 2 : -1;
+      NextRandom();
+    }
+    return -1;
+  }
+};
+
+TEST_F(ComputerMonthPasses, AnInfluenceActsInEveryPassWhoseThresholdItsLandsExceed) {
+  const struct {
+    int32_t lands;
+    bool player;
+    int32_t actions;
+  } cases[] = {
+      {1, false, 1},  // pass 0 only
+      {2, false, 1},  // exactly row 157: pass 0 only
+      {3, false, 2},  // passes 0 and 1
+      {4, false, 2},  // pass 2 lets nobody act, so pass 3 (above 3) does not run
+      {5, false, 4},
+      {6, false, 5},  // above row 160: all five
+      {6, true, 0},   // the player's influence never acts
+  };
+  auto record = std::make_unique<MonthStatisticsRecord>();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lands);
+    SetRealmPlayerOfficer(GetRealmPlayerRecord(), c.player ? 20 : 999);
+    for (int32_t land = 0; land < kLandCount; ++land) {
+      SetLandHolder(land, 20);
+      if (land >= c.lands) GetLandRecord(land)->rulingOfficer = -1;
+      SetLandFacilities(land, 2, 3, 4);
+      SetLandAdjustment(GetLandRecord(land), 0);
+    }
+    SetCounterBlock(GetInfluencePurse(2), 0, 0, 0);
+    ResetMonthRecord(record.get());
+    InfluenceMeritList& block = record->influences[2];
+    for (int32_t i = 0; i < kMonthMeritEntries; ++i) {
+      block.entries[i] = MonthMeritEntry{};
+      block.entries[i].officer = -1;
+    }
+    block.count = kMonthMeritEntries;
+    EXPECT_EQ(ActionsOfMonth(record.get()), c.actions);
+  }
 }
 
 TEST_F(ComputerMonth, TwoPoorStandingsDismissTheLowestOneDismissesNobody) {

@@ -63,7 +63,7 @@ bool IsShopOrGuardFacility(int32_t kind) {
 
 // The amount that takes `value` away; the lowest word, which has no
 // negation, takes away as much as the highest.
-int32_t Negated(int32_t value) {
+int32_t AmountTakenAway(int32_t value) {
   return value == std::numeric_limits<int32_t>::min() ? std::numeric_limits<int32_t>::max() : -value;
 }
 
@@ -210,9 +210,9 @@ void BuildFacilityInLand(int32_t land) {
     if (record->stateBytes[slot] != 0) continue;
     const int32_t pick = static_cast<int32_t>(Draw(count));
     const CounterBlock& cost = costs[pick];
-    AddClampedCounterFirst(purse, Negated(cost.counter0));
-    AddClampedCounterSecond(purse, Negated(cost.counter1));
-    AddClampedCounterThird(purse, Negated(cost.counter2));
+    AddClampedCounterFirst(purse, AmountTakenAway(cost.counter0));
+    AddClampedCounterSecond(purse, AmountTakenAway(cost.counter1));
+    AddClampedCounterThird(purse, AmountTakenAway(cost.counter2));
     SetLandFacility(land, slot, kinds[pick]);
     // A facility bought on credit leaves the purse empty, not in debt.
     if (purse->counter0 < 0) purse->counter0 = 0;

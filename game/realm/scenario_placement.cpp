@@ -143,10 +143,10 @@ void DropFromFollowerPosts(int32_t officer) {
 
 // Only influences 0..29 are founded on the map; the others are kept for
 // the realm's own rules.
-constexpr int32_t kFoundableInfluences = 30;
+constexpr int32_t kMapFoundedInfluences = 30;
 
 bool HasFoundableInfluence(const InfluenceTable* table) {
-  for (int32_t i = 0; i < kFoundableInfluences; ++i) {
+  for (int32_t i = 0; i < kMapFoundedInfluences; ++i) {
     if (!IsOfficer(table->records[i].leader)) return true;
   }
   return false;

@@ -638,7 +638,7 @@ TEST_F(EditScenarioMap, AFoundedInfluenceTakesAFreeColourAndNoOldName) {
   EXPECT_EQ(founded->nameId, -1);
   EXPECT_EQ(founded->scenarioValue, 1);
   EXPECT_EQ(founded->homeLand, 2);  // the first colour index no influence carries
-  EXPECT_EQ(founded->colour, GetHomeLandColour(2));
+  EXPECT_EQ(founded->colour, 2);     // the style of colour index 2
 }
 
 TEST_F(EditScenarioMap, NoInfluenceIsFoundedWhenInfluences0To29AreTaken) {

@@ -1,6 +1,8 @@
 #include "game/realm/computer_influence_month.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/shared_random.h"
 #include "game/data/state/clamped_counter.h"
@@ -11,12 +13,14 @@
 #include "game/data/state/officer_record.h"
 #include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_player_record.h"
+#include "game/data/state/realm_table2_record.h"
 #include "game/realm/influence_month_settlement.h"
 #include "game/realm/month_end_rules.h"
 #include "game/realm/player_purse.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_influence_changes.h"
 #include "game/realm/realm_officer_lists.h"
+#include "game/realm/realm_shop_rules.h"
 
 namespace {
 
@@ -29,6 +33,7 @@ constexpr int32_t kDevelopmentSpendFactor = 5;
 constexpr int32_t kPayFundsFactor = 50;
 constexpr int32_t kMeritSpread = 40;
 constexpr int32_t kMeritOffset = 20;
+constexpr int32_t kPlantKindGuardedFacility = 7;
 
 enum Action : int32_t {
   kRecruit = 0,
@@ -48,6 +53,19 @@ constexpr int32_t kLevyTraitWeights[6] = {0, 0, 0, 5, 10, 15};
 constexpr int32_t kPayTraitWeights[6] = {0, 0, 0, 5, 10, 10};
 
 uint32_t Draw(int32_t n) { return NextRandom() % static_cast<uint32_t>(n); }
+
+// The shops (1, 2, 3) and the guard facility (7) are built by the player's
+// commands only.
+bool IsShopOrGuardFacility(int32_t kind) {
+  return kind == kFacilityWeaponShop || kind == kFacilityStratagemShop || kind == kFacilityEquipItemShop ||
+         kind == kPlantKindGuardedFacility;
+}
+
+// The amount that takes `value` away; the lowest word, which has no
+// negation, takes away as much as the highest.
+int32_t AmountTakenAway(int32_t value) {
+  return value == std::numeric_limits<int32_t>::min() ? std::numeric_limits<int32_t>::max() : -value;
+}
 
 // Amount `amount` (0..2) of the purse of the influence that holds `land`;
 // 0 without one.
@@ -172,7 +190,37 @@ int32_t FilterOfficersByAffinity(int32_t* list, int32_t count, int32_t minimum) 
   return kept;
 }
 
-void BuildFacilityInLand(int32_t /*land*/) {}
+void BuildFacilityInLand(int32_t land) {
+  const int32_t influence = GetLandHolderInfluence(land);
+  CounterBlock* purse = GetInfluencePurse(influence);
+  const LandRecord* record = GetLandRecord(land);
+  const RealmTable2Record* side = GetRealmTable2Record(GetRealmTable2(), land);
+  if (!IsRealmInfluence(influence) || purse == nullptr || record == nullptr || side == nullptr) return;
+  int32_t kinds[kFacilityKinds];
+  CounterBlock costs[kFacilityKinds];
+  int32_t count = 0;
+  for (int32_t kind = 0; kind < kFacilityKinds; ++kind) {
+    if (IsShopOrGuardFacility(kind) || !GetFacilityCost(kind, &costs[count])) continue;
+    const CounterBlock& cost = costs[count];
+    if (cost.counter0 > 0 || cost.counter1 > 0 || cost.counter2 > 0) kinds[count++] = kind;
+  }
+  if (count == 0) return;
+  const int32_t slots = std::min<int32_t>(side->byte12, kLandFacilitySlots);
+  for (int32_t slot = 0; slot < slots; ++slot) {
+    if (record->stateBytes[slot] != 0) continue;
+    const int32_t pick = static_cast<int32_t>(Draw(count));
+    const CounterBlock& cost = costs[pick];
+    AddClampedCounterFirst(purse, AmountTakenAway(cost.counter0));
+    AddClampedCounterSecond(purse, AmountTakenAway(cost.counter1));
+    AddClampedCounterThird(purse, AmountTakenAway(cost.counter2));
+    SetLandFacility(land, slot, kinds[pick]);
+    // A facility bought on credit leaves the purse empty, not in debt.
+    if (purse->counter0 < 0) purse->counter0 = 0;
+    if (purse->counter1 < 0) purse->counter1 = 0;
+    if (purse->counter2 < 0) purse->counter2 = 0;
+    return;
+  }
+}
 
 void RecruitOfficerInLand(int32_t land) {
   const int32_t influence = GetLandHolderInfluence(land);

@@ -42,9 +42,13 @@ bool ChooseInfluenceAction(InfluencePlan* plan, int32_t entries);
 // The officers of `list` whose affinity is at least `minimum`, in order;
 // the count kept.
 int32_t FilterOfficersByAffinity(int32_t* list, int32_t count, int32_t minimum);
-// The land's holder influence builds one facility of a drawn kind in the
-// first empty of the land's first two slots. The realm holds no facility
-// definitions, so no kind has a cost and nothing is built.
+// The land's holder influence (0..39) builds one facility in the first
+// empty (kind 0) of the land's first min(facility count, 2) slots: one
+// draw among the kinds other than 1, 2, 3 and 7 whose cost
+// (GetFacilityCost) has an amount above 0, the cost taken from the
+// influence's purse (each amount clamped), the kind written, then every
+// amount below 0 raised to 0. Nothing, and no draw, without such a kind
+// or an empty slot.
 void BuildFacilityInLand(int32_t land);
 // The land's holder influence takes an officer in play without influence,
 // one standing in the land when there is any, never the player's.

@@ -3,11 +3,14 @@
 // Sections: facility counts, the shop lists' filters, shop stock,
 // facilities, goals, appointments, the residence lists' counts.
 
+#include <cstring>
+
 #include "game/data/state/equip_item_record.h"
 #include "game/data/state/land_record.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/data/state/realm_table2_record.h"
+#include "game/data/state/realm_work_tables.h"
 #include "game/data/state/stratagem_record.h"
 #include "game/data/state/weapon_record.h"
 #include "game/data/state/work_record24.h"
@@ -212,6 +215,14 @@ bool IsShopStocked(int32_t commandId) {
 }
 
 // ---------------------------------------------------------------- facilities
+
+bool GetFacilityCost(int32_t kind, CounterBlock* cost) {
+  const RealmTable7Record* row = GetRealmTable7Record(GetRealmTable7(), kind);
+  if (row == nullptr || cost == nullptr || kind >= kFacilityKinds) return false;
+  static_assert(sizeof(row->bytes) == sizeof(CounterBlock));
+  std::memcpy(cost, row->bytes, sizeof(CounterBlock));
+  return true;
+}
 
 void SetLandFacility(int32_t land, int32_t slot, int32_t kind) {
   if (kind >= 0 && kind < kFacilityKinds && IsRealmLand(land) && slot >= 0 && slot < kLandFacilitySlots &&

@@ -15,6 +15,8 @@
 
 #include <cstdint>
 
+#include "game/data/state/counter_block.h"
+
 // Facility kinds 0..15; these three open the shops.
 inline constexpr int32_t kFacilityKinds = 16;
 inline constexpr int32_t kFacilityWeaponShop = 1;
@@ -84,6 +86,11 @@ bool IsStratagemPurchasableFromCommunityData(int32_t stratagem, int32_t category
 bool IsShopStocked(int32_t commandId);
 
 // ---------------------------------------------------------------- facilities
+// The cost of facility kind 0..15 in purse order: the first twelve bytes of
+// its row of the realm master's 16-row facility table (realm table 7),
+// amounts 0, 1, 2. False, with `cost` untouched, for another kind, a null
+// `cost` or while the table does not exist.
+bool GetFacilityCost(int32_t kind, CounterBlock* cost);
 // Facility slot 0..1 of land 0..23 takes kind 0..15 while the land's holder
 // serves an existing influence 0..39; anything else changes nothing.
 void SetLandFacility(int32_t land, int32_t slot, int32_t kind);

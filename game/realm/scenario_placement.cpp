@@ -75,6 +75,8 @@ constexpr int32_t kPlaceSlots = 10;
 constexpr int32_t kRulerCode = 1;
 constexpr int32_t kLordCode = 4;
 constexpr int32_t kOfficerCode = 5;
+// The size class of an influence founded on the map.
+constexpr int16_t kFoundedSizeClass = 1;
 
 bool HasPerson(int32_t officer) { return GetRealmPersonOfficer(officer) != nullptr; }
 
@@ -129,6 +131,61 @@ void DropFromInfluenceWords(InfluenceRecord* record, int32_t officer) {
   if (slot >= 0) record->members[slot] = -1;
 }
 
+// A follower post is a lord's: an officer who leaves the map or the lord's
+// post gives it up.
+void DropFromFollowerPosts(int32_t officer) {
+  RealmOfficerSlots* posts = GetRealmOfficerSlotTable();
+  if (posts == nullptr) return;
+  for (RealmOfficerSlot& post : posts->slots) {
+    if (GetSlotOfficer(&post) == officer) ResetSlotOfficer(&post);
+  }
+}
+
+// Only influences 0..29 are founded on the map; the others are kept for
+// the realm's own rules.
+constexpr int32_t kMapFoundedInfluences = 30;
+
+bool HasFoundableInfluence(const InfluenceTable* table) {
+  for (int32_t i = 0; i < kMapFoundedInfluences; ++i) {
+    if (!IsOfficer(table->records[i].leader)) return true;
+  }
+  return false;
+}
+
+bool AllSlotsEmpty(int32_t count, const int32_t* officers) {
+  for (int32_t i = 0; i < count; ++i) {
+    if (officers[i] != -1) return false;
+  }
+  return true;
+}
+
+// Land `land` of influence `influence` loses its occupants. Emptying the
+// ruler's seat dissolves the influence whole, so no officer or land is
+// left serving a record without a ruler; a lord taken off gives up the
+// lands he held, and his followers elsewhere follow the ruler.
+bool EmptyPlacedLand(InfluenceRecord* record, int32_t land, int32_t influence) {
+  const int32_t ruler = record->leader;
+  if (GetOfficerLand(ruler) == land) return DissolveScenarioInfluence(influence);
+  for (int32_t officer = 0; officer <= kLastOfficer; ++officer) {
+    if (GetOfficerLand(officer) != land || GetOfficerInfluence(officer) != influence) continue;
+    if (GetOfficerPosition(officer) == kLordCode) {
+      for (int32_t other = 0; other < kLandCount; ++other) {
+        LandRecord* held = GetLandRecord(other);
+        if (held != nullptr && held->rulingOfficer == officer) held->rulingOfficer = -1;
+      }
+      for (int32_t follower = 0; follower <= kLastOfficer; ++follower) {
+        OfficerRecord* followerRecord = GetRealmOfficer(follower);
+        if (followerRecord == nullptr || GetOfficerInfluence(follower) != influence) continue;
+        if (followerRecord->live.link == officer) followerRecord->live.link = static_cast<int16_t>(ruler);
+      }
+    }
+    DropFromInfluenceWords(record, officer);
+    DropFromFollowerPosts(officer);
+    ReleaseFromScenario(&GetRealmOfficer(officer)->live);
+  }
+  return true;
+}
+
 }  // namespace
 
 bool PlaceLandOfficers(int32_t land, int32_t count, const int32_t* officers, const int32_t* codes) {
@@ -140,22 +197,34 @@ bool PlaceLandOfficers(int32_t land, int32_t count, const int32_t* officers, con
   const int32_t holder = GetLandHolder(land);
   int32_t influence = IsOfficer(holder) ? GetOfficerInfluence(holder) : -1;
   if (influence >= kInfluenceCount) influence = -1;
+  if (AllSlotsEmpty(count, officers)) {
+    InfluenceRecord* emptied = GetInfluenceRecord(table, influence);
+    return emptied != nullptr && IsOfficer(emptied->leader) && EmptyPlacedLand(emptied, land, influence);
+  }
   if (!CheckSlots(land, count, officers, codes, influence)) return false;
   // The head's code must fit the land: founding or the capital for a
   // ruler, a further land of the influence for a lord.
   if (headCode == kRulerCode) {
     if (influence >= 0 && GetInfluenceCapitalLand(influence) != land) return false;
-    if (influence < 0 && CountInfluences(table) >= kInfluenceCount) return false;
+    if (influence < 0 && !HasFoundableInfluence(table)) return false;
   } else {
     if (influence < 0 || GetInfluenceCapitalLand(influence) == land) return false;
     InfluenceRecord* record = GetInfluenceRecord(table, influence);
     if (FindMemberSlot(record, head) < 0 && FreeMemberSlot(record) < 0) return false;
   }
 
-  if (influence < 0) influence = CreateForce(table, head);
+  const bool founded = influence < 0;
+  if (founded) influence = CreateForce(table, head);
   if (influence < 0) return false;
   InfluenceRecord* record = GetInfluenceRecord(table, influence);
   const int32_t oldHead = IsOfficer(holder) && GetOfficerLand(holder) == land ? holder : -1;
+  // A founded influence, or one whose ruler changes, goes by its ruler's
+  // name; a reused record would otherwise carry the last influence's name.
+  if (founded) {
+    record->nameId = -1;
+    record->scenarioValue = kFoundedSizeClass;
+  }
+  if (headCode == kRulerCode && oldHead != head) record->nameId = -1;
   if (headCode == kRulerCode) record->leader = static_cast<int16_t>(head);
   const int32_t ruler = record->leader;
 
@@ -166,6 +235,7 @@ bool PlaceLandOfficers(int32_t land, int32_t count, const int32_t* officers, con
     for (int32_t i = 0; i < count; ++i) kept = kept || officers[i] == officer;
     if (kept) continue;
     DropFromInfluenceWords(record, officer);
+    DropFromFollowerPosts(officer);
     ReleaseFromScenario(&GetRealmOfficer(officer)->live);
   }
   // What the replaced head held and led passes on.
@@ -187,6 +257,7 @@ bool PlaceLandOfficers(int32_t land, int32_t count, const int32_t* officers, con
     const int32_t officer = officers[i];
     if (officer == -1) continue;
     DropFromInfluenceWords(record, officer);
+    if (codes[i] != kLordCode) DropFromFollowerPosts(officer);
     OfficerStateBlock& live = GetRealmOfficer(officer)->live;
     live.state = 1;
     live.officerClass = static_cast<int8_t>(codes[i]);

@@ -25,20 +25,30 @@ void ClearScenarioPlacement();
 
 // One land's officers installed from `count` (1..10) slots: `officers[i]`
 // (0..2102, -1 an empty slot) with position code `codes[i]`. Slot 0 is the
-// land's head: code 1 founds an influence on an unheld land or sets the
-// ruler of the influence whose capital the land is; code 4 sets the land
-// lord of a land of the holder's influence other than its capital (one of
-// at most five). The other slots take codes 2 and 3 (at most once each)
-// or 5. Every officer needs a person, appears once, serves no influence or
-// the land's, and stands in no land or in this one.
+// land's head: code 1 founds an influence on an unheld land (while one of
+// influences 0..29 is free) or sets the ruler of the influence whose
+// capital the land is; code 4 sets the land lord of a land of the holder's
+// influence other than its capital (one of at most five). The other slots
+// take codes 2 and 3 (at most once each) or 5. Every officer needs a
+// person, appears once, serves no influence or the land's, and stands in no
+// land or in this one.
 //
 // The officers of the land's influence standing in the land that are in no
-// slot are released; lands the replaced head held go to the new head (the
-// ruler's lands) or back to the ruler (a lord's); the influence's officers
-// that followed the replaced head follow the new one. The slots' officers
-// then serve the influence in this land: the head follows the ruler (none
-// for the ruler himself), the others the head; codes 2 and 3 fill the
-// influence's second and third words, a lord a member slot.
+// slot are released and leave the follower posts; lands the replaced head
+// held go to the new head (the ruler's lands) or back to the ruler (a
+// lord's); the influence's officers that followed the replaced head follow
+// the new one. The slots' officers then serve the influence in this land:
+// the head follows the ruler (none for the ruler himself), the others the
+// head; codes 2 and 3 fill the influence's second and third words, a lord
+// a member slot, and a slot officer who is no lord leaves the follower
+// posts. A founded influence has name id -1 and size class 1; a new ruler
+// on the capital leaves the influence named after him (name id -1).
+//
+// Slots that are all empty empty the land of an influence with a ruler:
+// on its capital the influence is dissolved (DissolveScenarioInfluence);
+// on another land its officers standing there are released as above, a
+// lord among them leaving the lands he held unheld and his followers to
+// the ruler. False for such slots on an unheld land.
 //
 // False, with nothing changed, when the slots or the land refuse it.
 bool PlaceLandOfficers(int32_t land, int32_t count, const int32_t* officers, const int32_t* codes);

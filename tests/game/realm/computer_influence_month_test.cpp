@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,9 @@
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
 #include "game/data/state/officer_record.h"
+#include "game/data/state/realm_player_record.h"
+#include "game/data/state/realm_table2_record.h"
+#include "game/data/state/realm_work_tables.h"
 #include "game/realm/player_purse.h"
 #include "game/realm/realm_accessors.h"
 #include "tests/game/realm/realm_param_world.h"
@@ -89,6 +93,169 @@ TEST_F(ComputerMonth, AnInfluenceWith1999InAmount0NeverRaisesOrder) {
       raised = GetInfluencePurse(2)->counter0 == funds - 2000;
     }
     EXPECT_EQ(raised, funds == 2000);
+  }
+}
+
+// Facility costs in purse order (realm table 7 rows) and land 4's
+// facility slots.
+void SetFacilityCost(int32_t kind, CounterBlock cost) {
+  std::memcpy(GetRealmTable7Record(GetRealmTable7(), kind)->bytes, &cost, sizeof(cost));
+}
+void SetLandFacilities(int32_t land, int32_t slotCount, uint8_t slot0, uint8_t slot1) {
+  GetRealmTable2Record(GetRealmTable2(), land)->byte12 = static_cast<uint8_t>(slotCount);
+  GetLandRecord(land)->stateBytes[0] = slot0;
+  GetLandRecord(land)->stateBytes[1] = slot1;
+}
+
+TEST_F(ComputerMonth, ABuiltFacilityIsOneDrawnKindWithACostPaidDownToZero) {
+  // Candidates 0, 5 and 9; the shops, the guard facility and a kind
+  // without cost are never built.
+  SetFacilityCost(0, {100, 0, 0});
+  SetFacilityCost(1, {1, 1, 1});
+  SetFacilityCost(3, {1, 0, 0});
+  SetFacilityCost(4, {0, 0, 0});
+  SetFacilityCost(5, {0, 300, -50});
+  SetFacilityCost(7, {5, 5, 5});
+  SetFacilityCost(9, {-10, 0, 20});
+  const struct {
+    int32_t kind;
+    CounterBlock purse;  // from 150, 200, 10
+  } outcomes[] = {{0, {50, 200, 10}}, {5, {150, 0, 60}}, {9, {160, 200, 0}}};
+  bool seen[3] = {};
+  for (uint32_t seed = 0; seed < 30; ++seed) {
+    SCOPED_TRACE(seed);
+    SetLandFacilities(4, 2, 6, 0);
+    SetCounterBlock(GetInfluencePurse(2), 150, 200, 10);
+    SetRandomSeed(seed);
+    const uint32_t pick = NextRandom() % 3;
+    const uint32_t after = GetRandomSeed();
+    SetRandomSeed(seed);
+    BuildFacilityInLand(4);
+    EXPECT_EQ(GetRandomSeed(), after);  // one draw
+    seen[pick] = true;
+    EXPECT_EQ(GetLandRecord(4)->stateBytes[0], 6);
+    EXPECT_EQ(GetLandRecord(4)->stateBytes[1], outcomes[pick].kind);
+    const CounterBlock* purse = GetInfluencePurse(2);
+    EXPECT_EQ(purse->counter0, outcomes[pick].purse.counter0);
+    EXPECT_EQ(purse->counter1, outcomes[pick].purse.counter1);
+    EXPECT_EQ(purse->counter2, outcomes[pick].purse.counter2);
+  }
+  EXPECT_TRUE(seen[0] && seen[1] && seen[2]);
+  // A cost beyond the purse bounds still leaves the amount at 0.
+  SetFacilityCost(0, {2000000000, 0, 0});
+  SetFacilityCost(5, {0, 0, 0});
+  SetFacilityCost(9, {0, 0, 0});
+  SetLandFacilities(4, 2, 0, 0);
+  SetCounterBlock(GetInfluencePurse(2), -999999, 5, 5);
+  BuildFacilityInLand(4);
+  EXPECT_EQ(GetLandRecord(4)->stateBytes[0], 0);  // kind 0 in slot 0
+  EXPECT_EQ(GetInfluencePurse(2)->counter0, 0);
+}
+
+TEST_F(ComputerMonth, NoFacilityAndNoDrawWithoutAnEmptySlotACostedKindOrAnInfluence) {
+  SetFacilityCost(6, {10, 10, 10});
+  Serve(60, -1);
+  SetLandHolder(9, 60);
+  const struct {
+    const char* name;
+    int32_t land;
+    int32_t slotCount;
+    uint8_t slots[2];
+    bool costed;
+  } cases[] = {
+      {"the empty slot lies past the facility count", 4, 1, {3, 0}, true},
+      {"both slots built", 4, 2, {3, 4}, true},
+      {"slots after reset", 4, 2, {255, 255}, true},
+      {"no kind with a cost", 4, 2, {0, 0}, false},
+      {"a holder without influence", 9, 2, {0, 0}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetFacilityCost(6, c.costed ? CounterBlock{10, 10, 10} : CounterBlock{0, 0, 0});
+    SetLandFacilities(c.land, c.slotCount, c.slots[0], c.slots[1]);
+    SetCounterBlock(GetInfluencePurse(2), 100, 100, 100);
+    SetRandomSeed(7);
+    BuildFacilityInLand(c.land);
+    EXPECT_EQ(GetRandomSeed(), 7u);
+    EXPECT_EQ(GetLandRecord(c.land)->stateBytes[0], c.slots[0]);
+    EXPECT_EQ(GetLandRecord(c.land)->stateBytes[1], c.slots[1]);
+    EXPECT_EQ(GetInfluencePurse(2)->counter0, 100);
+  }
+  SetRandomSeed(7);
+  BuildFacilityInLand(24);
+  BuildFacilityInLand(-1);
+  EXPECT_EQ(GetRandomSeed(), 7u);
+}
+
+// Pass thresholds 2, 4, 3 and 5 lands (the third below the second, so a
+// pass that lets nobody act visibly ends the month's passes); no officer is paid (row 181 asks
+// affinity 1) and the levies yield nothing. On lands with built slots and
+// order 0, and with 60 evaluation entries naming nobody (no recruit land,
+// no merit draw), only the levies apply: every action takes exactly two
+// draws, the levy land and the weighted choice.
+class ComputerMonthPasses : public realm_world::RealmParamWorld {
+ protected:
+  void SetUp() override {
+    RealmParamWorld::SetUp();
+    Start({{kParamLandCounterCandidate, 100000},
+           {kParamFirstPassLands, 2000},
+           {kParamFirstPassLands + 1, 4000},
+           {kParamFirstPassLands + 2, 3000},
+           {kParamFirstPassLands + 3, 5000},
+           {kParamPayAffinity, 1000}});
+    Serve(20, 2);
+    SetOfficerPosition(20, 1);
+    SetOfficerLand(20, 0);
+    SetInfluenceLeader(GetInfluenceRecord(GetInfluenceTable(), 2), 20);
+  }
+  // The number of actions the month took, by the draws it made.
+  static int32_t ActionsOfMonth(MonthStatisticsRecord* record) {
+    const uint32_t seed = 11;
+    SetRandomSeed(seed);
+    RunComputerInfluenceMonth(record);
+    const uint32_t after = GetRandomSeed();
+    SetRandomSeed(seed);
+    for (int32_t draws = 0; draws < 100; ++draws) {
+      if (GetRandomSeed() == after) return draws % 2 == 0 ? draws / 2 : -1;
+      NextRandom();
+    }
+    return -1;
+  }
+};
+
+TEST_F(ComputerMonthPasses, AnInfluenceActsInEveryPassWhoseThresholdItsLandsExceed) {
+  const struct {
+    int32_t lands;
+    bool player;
+    int32_t actions;
+  } cases[] = {
+      {1, false, 1},  // pass 0 only
+      {2, false, 1},  // exactly row 157: pass 0 only
+      {3, false, 2},  // passes 0 and 1
+      {4, false, 2},  // pass 2 lets nobody act, so pass 3 (above 3) does not run
+      {5, false, 4},
+      {6, false, 5},  // above row 160: all five
+      {6, true, 0},   // the player's influence never acts
+  };
+  auto record = std::make_unique<MonthStatisticsRecord>();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lands);
+    SetRealmPlayerOfficer(GetRealmPlayerRecord(), c.player ? 20 : 999);
+    for (int32_t land = 0; land < kLandCount; ++land) {
+      SetLandHolder(land, 20);
+      if (land >= c.lands) GetLandRecord(land)->rulingOfficer = -1;
+      SetLandFacilities(land, 2, 3, 4);
+      SetLandAdjustment(GetLandRecord(land), 0);
+    }
+    SetCounterBlock(GetInfluencePurse(2), 0, 0, 0);
+    ResetMonthRecord(record.get());
+    InfluenceMeritList& block = record->influences[2];
+    for (int32_t i = 0; i < kMonthMeritEntries; ++i) {
+      block.entries[i] = MonthMeritEntry{};
+      block.entries[i].officer = -1;
+    }
+    block.count = kMonthMeritEntries;
+    EXPECT_EQ(ActionsOfMonth(record.get()), c.actions);
   }
 }
 

@@ -116,6 +116,18 @@ TEST_F(InfluenceIncomes, SumsStayWithinTheCounterBounds) {
   EXPECT_EQ(table_[3].counter1, -999999 + 30);
 }
 
+TEST_F(InfluenceIncomes, ScaledAmountsAreTruncatedTowardZeroAndBothFactorsApply) {
+  Start(kRows);
+  Rule(3, 30);
+  Hold(0, 30, {-15, 7, -1}, 0, 0, 5);        // x 0.5: -7, 3, 0
+  Hold(1, 30, {-15, 7, 1}, 0, 0, 0, 10);     // x 1.5: -22, 10, 1
+  Hold(2, 30, {100, 0, 0}, 0, 0, 5, -11);    // x 0.5 x 0.5: 25
+  ComputeInfluenceIncomes(table_);
+  EXPECT_EQ(table_[3].counter0, -7 - 22 + 25 + 10);
+  EXPECT_EQ(table_[3].counter1, 3 + 10 + 30);
+  EXPECT_EQ(table_[3].counter2, 0 + 1 + 20);
+}
+
 // A parameter file without the level divisor would divide by zero; such a
 // file leaves the land amounts unscaled by the level.
 TEST_F(InfluenceIncomes, WithoutALevelDivisorTheLevelScalesNothing) {

@@ -623,6 +623,109 @@ TEST_F(EditScenarioMap, RefusedPlacementsWriteNothing) {
   EXPECT_EQ(GetLandHolder(5), kRulerA);
 }
 
+TEST_F(EditScenarioMap, AFoundedInfluenceTakesAFreeColourAndNoOldName) {
+  for (int32_t officer : {60, 61}) Loose(officer);
+  InfluenceAt(0)->homeLand = 0;
+  InfluenceAt(1)->homeLand = 1;
+  // The record to be reused still holds a dissolved influence's name and size.
+  InfluenceAt(2)->nameId = 5;
+  InfluenceAt(2)->scenarioValue = 3;
+  const int32_t officers[] = {60, 61};
+  const int32_t codes[] = {1, 5};
+  ASSERT_TRUE(PlaceLandOfficers(kUnheld, 2, officers, codes));
+  const InfluenceRecord* founded = InfluenceAt(2);
+  EXPECT_EQ(founded->leader, 60);
+  EXPECT_EQ(founded->nameId, -1);
+  EXPECT_EQ(founded->scenarioValue, 1);
+  EXPECT_EQ(founded->homeLand, 2);  // the first colour index no influence carries
+  EXPECT_EQ(founded->colour, 2);     // the style of colour index 2
+}
+
+TEST_F(EditScenarioMap, NoInfluenceIsFoundedWhenInfluences0To29AreTaken) {
+  for (int32_t officer : {60, 61}) Loose(officer);
+  for (int32_t i = 2; i < 30; ++i) RuleFrom(i, 100 + i, kUnheld - 1);
+  SetLandHolder(kUnheld - 1, kRulerB);
+  const std::vector<uint8_t> before = Snapshot();
+  const int32_t officers[] = {60, 61};
+  const int32_t codes[] = {1, 5};
+  EXPECT_FALSE(PlaceLandOfficers(kUnheld, 2, officers, codes));
+  EXPECT_TRUE(Snapshot() == before);
+  EXPECT_EQ(GetInfluenceRuler(30), -1);
+}
+
+TEST_F(EditScenarioMap, ANewRulerOnTheCapitalLeavesTheInfluenceNamedAfterHim) {
+  Loose(62);
+  JoinAs(63, 0, 5, 0, kRulerA);
+  InfluenceAt(0)->nameId = 4;
+  // The same ruler placed again keeps the name.
+  const int32_t same[] = {kRulerA, 63};
+  const int32_t sameCodes[] = {1, 5};
+  ASSERT_TRUE(PlaceLandOfficers(0, 2, same, sameCodes));
+  EXPECT_EQ(InfluenceAt(0)->nameId, 4);
+  const int32_t next[] = {62, 63};
+  ASSERT_TRUE(PlaceLandOfficers(0, 2, next, sameCodes));
+  EXPECT_EQ(GetInfluenceRuler(0), 62);
+  EXPECT_EQ(InfluenceAt(0)->nameId, -1);
+  EXPECT_EQ(GetLandHolder(5), 62);  // the old ruler's lands pass on
+  ExpectPlaced(kRulerA, {-1, -1, -1, -1});
+}
+
+TEST_F(EditScenarioMap, PlacementsTakeReleasedAndDemotedOfficersOffTheFollowerPosts) {
+  for (int32_t officer : {70, 71}) Loose(officer);
+  JoinAs(72, 0, 4, 1, kRulerA);  // a second officer in the lord's land
+  RealmOfficerSlots* posts = GetRealmOfficerSlotTable();
+  ASSERT_NE(posts, nullptr);
+  posts->slots[0].officer = static_cast<int16_t>(kLordA);
+  posts->slots[1].officer = 72;
+  posts->slots[2].officer = 30;  // someone elsewhere
+  // Lord 11 is replaced; 72 stays in the land as an ordinary officer.
+  const int32_t officers[] = {70, 72};
+  const int32_t codes[] = {4, 5};
+  ASSERT_TRUE(PlaceLandOfficers(1, 2, officers, codes));
+  EXPECT_EQ(posts->slots[0].officer, -1);
+  EXPECT_EQ(posts->slots[1].officer, -1);
+  EXPECT_EQ(posts->slots[2].officer, 30);
+  // A lord placed again in his own land keeps his post.
+  posts->slots[3].officer = 70;
+  const int32_t again[] = {70, 71};
+  ASSERT_TRUE(PlaceLandOfficers(1, 2, again, codes));
+  EXPECT_EQ(posts->slots[3].officer, 70);
+  ExpectPlaced(72, {-1, -1, -1, -1});
+}
+
+TEST_F(EditScenarioMap, EmptySlotsEmptyTheLand) {
+  const int32_t none[] = {-1, -1, -1};
+  const int32_t noCodes[] = {-1, -1, -1};
+  // An unheld land: refused.
+  {
+    const std::vector<uint8_t> before = Snapshot();
+    EXPECT_FALSE(PlaceLandOfficers(kUnheld, 3, none, noCodes));
+    EXPECT_TRUE(Snapshot() == before);
+  }
+  // A lord's land: he and his officers there leave, his lands become
+  // unheld and a follower standing elsewhere follows the ruler.
+  JoinAs(40, 0, 5, 1, kLordA);
+  JoinAs(41, 0, 5, 2, kLordA);
+  SetLandHolder(6, kLordA);
+  InfluenceAt(0)->members[0] = static_cast<int16_t>(kLordA);
+  ASSERT_TRUE(PlaceLandOfficers(1, 3, none, noCodes));
+  EXPECT_EQ(GetLandHolder(1), -1);
+  EXPECT_EQ(GetLandHolder(6), -1);
+  EXPECT_EQ(GetLandHolder(2), kRulerA);
+  ExpectPlaced(kLordA, {-1, -1, -1, -1});
+  ExpectPlaced(40, {-1, -1, -1, -1});
+  ExpectPlaced(41, {5, 0, 2, kRulerA});
+  EXPECT_EQ(FindMemberSlot(InfluenceAt(0), kLordA), -1);
+  EXPECT_EQ(GetInfluenceRuler(0), kRulerA);
+  // The capital: the influence is dissolved with all its lands and officers.
+  ASSERT_TRUE(PlaceLandOfficers(0, 3, none, noCodes));
+  EXPECT_EQ(GetInfluenceRuler(0), -1);
+  ExpectPlaced(kRulerA, {-1, -1, -1, -1});
+  ExpectPlaced(41, {-1, -1, -1, -1});
+  for (int32_t land = 0; land < 12; ++land) EXPECT_EQ(GetLandHolder(land), -1) << land;
+  EXPECT_EQ(GetInfluenceRuler(1), kRulerB);
+}
+
 TEST_F(EditScenarioMap, ADissolvedInfluenceLeavesItsLandsAndOfficers) {
   CEditScenarioAllianceState state;
   StartInfluenceEditor(&state);

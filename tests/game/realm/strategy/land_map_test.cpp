@@ -631,6 +631,38 @@ TEST(LandMapViewData, ThePaletteHasTwentyFourColoursAndBlackBeyond) {
   for (const int32_t key : {-1, 24, 1000}) EXPECT_TRUE(same(GetInfluenceColour(key), PrimColor{0, 0, 0, 255})) << key;
 }
 
+TEST(LandMapViewData, ThePaletteIsStoredConvertedAndNoCopyChangesIt) {
+  struct Case {
+    int32_t key;
+    uint8_t r, g, b;
+  };
+  // Ends, the mid-table greys and greens, and keys that sit next to each
+  // other in the table, so a shifted or reordered row shows.
+  const Case cases[] = {
+      {1, 255, 58, 0},  {2, 86, 183, 0},    {7, 158, 89, 255}, {8, 90, 27, 179},  {11, 0, 242, 161},
+      {12, 185, 201, 6}, {17, 45, 67, 179}, {19, 0, 191, 127}, {22, 0, 140, 93},
+  };
+  for (const Case& c : cases) {
+    const PrimColor want = ToLinearColor(c.r, c.g, c.b, 255);
+    const PrimColor& got = GetInfluenceColour(c.key);
+    EXPECT_EQ(got.r, want.r) << c.key;
+    EXPECT_EQ(got.g, want.g) << c.key;
+    EXPECT_EQ(got.b, want.b) << c.key;
+    EXPECT_EQ(got.a, 255) << c.key;
+  }
+  EXPECT_LT(GetInfluenceColour(18).r, 115) << "grey 115 is stored in linear light";
+  for (const int32_t key : {5, -1, INT32_MIN, INT32_MAX}) {
+    const PrimColor before = GetInfluenceColour(key);
+    PrimColor copy = GetInfluenceColour(key);
+    copy.a = 64;
+    copy.r = 1;
+    EXPECT_NE(GetInfluenceColour(key).a, copy.a) << key;
+    EXPECT_EQ(GetInfluenceColour(key).a, before.a) << key;
+    EXPECT_EQ(GetInfluenceColour(key).r, before.r) << key;
+    EXPECT_EQ(&GetInfluenceColour(key), &GetInfluenceColour(key)) << key;
+  }
+}
+
 TEST(LandMapRoutes, TheTableAnswersOnlyOrderedPairs) {
   EXPECT_EQ(GetLandRouteIndex(2, 5), 6);
   EXPECT_EQ(GetLandRouteIndex(5, 2), -1) << "only a < b";

@@ -636,11 +636,14 @@ TEST(LandMapViewData, ThePaletteIsStoredConvertedAndNoCopyChangesIt) {
     int32_t key;
     uint8_t r, g, b;
   };
-  // Ends, the mid-table greys and greens, and keys that sit next to each
-  // other in the table, so a shifted or reordered row shows.
+  // Every number the previous test leaves out, so a shifted or mistyped
+  // row shows.
   const Case cases[] = {
-      {1, 255, 58, 0},  {2, 86, 183, 0},    {7, 158, 89, 255}, {8, 90, 27, 179},  {11, 0, 242, 161},
-      {12, 185, 201, 6}, {17, 45, 67, 179}, {19, 0, 191, 127}, {22, 0, 140, 93},
+      {1, 255, 58, 0},    {2, 86, 183, 0},    {3, 255, 238, 0},   {4, 255, 162, 65},  {5, 255, 105, 0},
+      {6, 204, 164, 20},  {7, 158, 89, 255},  {8, 90, 27, 179},   {9, 166, 39, 0},    {10, 129, 38, 255},
+      {11, 0, 242, 161},  {12, 185, 201, 6},  {13, 138, 191, 38}, {14, 115, 213, 255}, {15, 102, 128, 255},
+      {16, 41, 181, 255}, {17, 45, 67, 179},  {19, 0, 191, 127},  {20, 240, 127, 255}, {21, 172, 27, 191},
+      {22, 0, 140, 93},
   };
   for (const Case& c : cases) {
     const PrimColor want = ToLinearColor(c.r, c.g, c.b, 255);

@@ -14,6 +14,8 @@
 
 inline constexpr int32_t kBattleMapColourCount = 19;
 inline constexpr int32_t kBattleMapSideColourGroup = 3;
+// Entries 0..8: the three groups of side colours.
+inline constexpr int32_t kBattleMapSideColourEntries = 3 * kBattleMapSideColourGroup;
 
 // Entry 0..18 while the UI's text colour block is loaded
 // (UiServices::textColours answers a table); opaque black before it is

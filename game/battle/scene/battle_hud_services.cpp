@@ -25,7 +25,7 @@
 #include "game/data/state/growth_rules.h"
 #include "game/data/state/state_services.h"
 #include "game/data/state/weapon_record.h"
-#include "game/ui/battle_map_colours.h"
+#include "game/ui/map_colour_tables.h"
 #include "game/ui/ui_services.h"
 
 namespace {

@@ -184,48 +184,6 @@ void SetLandMapScale(LandMapViewData* view, int32_t percent) {
 
 int32_t GetLandMapScale(const LandMapViewData* view) { return view != nullptr ? view->scalePercent : 100; }
 
-// ------------------------------------------------------------ the palette
-
-namespace {
-
-struct InfluenceColourValues {
-  uint8_t r, g, b;
-};
-
-// Colour number n's values before the gamma conversion.
-constexpr InfluenceColourValues kInfluenceColourValues[kLandMapLands] = {
-    {64, 96, 255},   {255, 58, 0},   {86, 183, 0},    {255, 238, 0},  {255, 162, 65},  {255, 105, 0},
-    {204, 164, 20},  {158, 89, 255}, {90, 27, 179},   {166, 39, 0},   {129, 38, 255},  {0, 242, 161},
-    {185, 201, 6},   {138, 191, 38}, {115, 213, 255}, {102, 128, 255}, {41, 181, 255}, {45, 67, 179},
-    {115, 115, 115}, {0, 191, 127},  {240, 127, 255}, {172, 27, 191}, {0, 140, 93},    {229, 36, 255},
-};
-
-struct InfluenceColourTable {
-  PrimColor entries[kLandMapLands];
-  PrimColor fallback;
-};
-
-// Converted once: every land of every map frame reads it.
-const InfluenceColourTable& StoredInfluenceColours() {
-  static const InfluenceColourTable table = [] {
-    InfluenceColourTable built{};
-    for (int32_t n = 0; n < kLandMapLands; ++n) {
-      const InfluenceColourValues& v = kInfluenceColourValues[n];
-      built.entries[n] = ToLinearColor(v.r, v.g, v.b, 255);
-    }
-    built.fallback = ToLinearColor(0, 0, 0, 255);
-    return built;
-  }();
-  return table;
-}
-
-}  // namespace
-
-const PrimColor& GetInfluenceColour(int32_t key) {
-  const InfluenceColourTable& table = StoredInfluenceColours();
-  return IsLand(key) ? table.entries[key] : table.fallback;
-}
-
 // ---------------------------------------------------------------- the routes
 
 int32_t GetLandRouteIndex(int32_t a, int32_t b) {

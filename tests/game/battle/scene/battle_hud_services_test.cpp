@@ -18,7 +18,7 @@
 #include "game/data/state/growth_rules.h"
 #include "game/data/state/stratagem_effect_record.h"
 #include "game/data/state/weapon_record.h"
-#include "game/ui/battle_map_colours.h"
+#include "game/ui/map_colour_tables.h"
 #include "game/ui/ui_services.h"
 #include "tests/support/hud_fixture.h"
 #include "tests/support/scoped_battle_data.h"

@@ -18,6 +18,7 @@
 #include "game/data/state/land_record.h"
 #include "game/data/state/realm_table2_record.h"
 #include "game/realm/realm_accessors.h"
+#include "game/ui/map_colour_tables.h"
 #include "game/ui/ui_services.h"
 #include "tests/game/data/state/state_rules_fixture.h"
 #include "tests/game/realm/realm_world.h"
@@ -629,41 +630,6 @@ TEST(LandMapViewData, ThePaletteHasTwentyFourColoursAndBlackBeyond) {
   EXPECT_TRUE(same(GetInfluenceColour(18), ToLinearColor(115, 115, 115, 255)));
   EXPECT_TRUE(same(GetInfluenceColour(23), ToLinearColor(229, 36, 255, 255)));
   for (const int32_t key : {-1, 24, 1000}) EXPECT_TRUE(same(GetInfluenceColour(key), PrimColor{0, 0, 0, 255})) << key;
-}
-
-TEST(LandMapViewData, ThePaletteIsStoredConvertedAndNoCopyChangesIt) {
-  struct Case {
-    int32_t key;
-    uint8_t r, g, b;
-  };
-  // Every number the previous test leaves out, so a shifted or mistyped
-  // row shows.
-  const Case cases[] = {
-      {1, 255, 58, 0},    {2, 86, 183, 0},    {3, 255, 238, 0},   {4, 255, 162, 65},  {5, 255, 105, 0},
-      {6, 204, 164, 20},  {7, 158, 89, 255},  {8, 90, 27, 179},   {9, 166, 39, 0},    {10, 129, 38, 255},
-      {11, 0, 242, 161},  {12, 185, 201, 6},  {13, 138, 191, 38}, {14, 115, 213, 255}, {15, 102, 128, 255},
-      {16, 41, 181, 255}, {17, 45, 67, 179},  {19, 0, 191, 127},  {20, 240, 127, 255}, {21, 172, 27, 191},
-      {22, 0, 140, 93},
-  };
-  for (const Case& c : cases) {
-    const PrimColor want = ToLinearColor(c.r, c.g, c.b, 255);
-    const PrimColor& got = GetInfluenceColour(c.key);
-    EXPECT_EQ(got.r, want.r) << c.key;
-    EXPECT_EQ(got.g, want.g) << c.key;
-    EXPECT_EQ(got.b, want.b) << c.key;
-    EXPECT_EQ(got.a, 255) << c.key;
-  }
-  EXPECT_LT(GetInfluenceColour(18).r, 115) << "grey 115 is stored in linear light";
-  for (const int32_t key : {5, -1, INT32_MIN, INT32_MAX}) {
-    const PrimColor before = GetInfluenceColour(key);
-    PrimColor copy = GetInfluenceColour(key);
-    copy.a = 64;
-    copy.r = 1;
-    EXPECT_NE(GetInfluenceColour(key).a, copy.a) << key;
-    EXPECT_EQ(GetInfluenceColour(key).a, before.a) << key;
-    EXPECT_EQ(GetInfluenceColour(key).r, before.r) << key;
-    EXPECT_EQ(&GetInfluenceColour(key), &GetInfluenceColour(key)) << key;
-  }
 }
 
 TEST(LandMapRoutes, TheTableAnswersOnlyOrderedPairs) {

@@ -1,8 +1,9 @@
-// The battle map's marker colours: the gamma-converted entries while the
-// UI's text colour block is loaded, opaque black before it and for any
-// entry outside the table, and a table that no caller's copy can change.
+// The maps' colour tables: the influence colours and the battle map's
+// marker colours are the gamma-converted values (the battle map's only
+// while the UI's text colour block is loaded), opaque black for a number
+// or entry outside the table, and no caller's copy changes a table.
 
-#include "game/ui/battle_map_colours.h"
+#include "game/ui/map_colour_tables.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,47 @@ void LoadTextColours(ScopedUi& ui) {
   ui->textColours = []() -> const uint32_t* { return kLoadedTextColours; };
 }
 
-TEST(BattleMapColours, EntriesAreTheConvertedValuesOnceTheUiColoursAreLoaded) {
+TEST(MapColourTables, InfluenceColoursAreStoredConvertedAndNoCopyChangesThem) {
+  struct Case {
+    int32_t key;
+    uint8_t r, g, b;
+  };
+  // Every number, so a shifted or mistyped row shows.
+  const Case cases[] = {
+      {0, 64, 96, 255},    {1, 255, 58, 0},     {2, 86, 183, 0},     {3, 255, 238, 0},    {4, 255, 162, 65},
+      {5, 255, 105, 0},    {6, 204, 164, 20},   {7, 158, 89, 255},   {8, 90, 27, 179},    {9, 166, 39, 0},
+      {10, 129, 38, 255},  {11, 0, 242, 161},   {12, 185, 201, 6},   {13, 138, 191, 38},  {14, 115, 213, 255},
+      {15, 102, 128, 255}, {16, 41, 181, 255},  {17, 45, 67, 179},   {18, 115, 115, 115}, {19, 0, 191, 127},
+      {20, 240, 127, 255}, {21, 172, 27, 191},  {22, 0, 140, 93},    {23, 229, 36, 255},
+  };
+  for (const Case& c : cases) {
+    const PrimColor want = ToLinearColor(c.r, c.g, c.b, 255);
+    const PrimColor& got = GetInfluenceColour(c.key);
+    EXPECT_EQ(got.r, want.r) << c.key;
+    EXPECT_EQ(got.g, want.g) << c.key;
+    EXPECT_EQ(got.b, want.b) << c.key;
+    EXPECT_EQ(got.a, 255) << c.key;
+  }
+  EXPECT_LT(GetInfluenceColour(18).r, 115) << "grey 115 is stored in linear light";
+  for (const int32_t key : {5, -1, INT32_MIN, INT32_MAX}) {
+    const PrimColor before = GetInfluenceColour(key);
+    PrimColor copy = GetInfluenceColour(key);
+    copy.a = 64;
+    copy.r = 1;
+    EXPECT_NE(GetInfluenceColour(key).a, copy.a) << key;
+    EXPECT_EQ(GetInfluenceColour(key).a, before.a) << key;
+    EXPECT_EQ(GetInfluenceColour(key).r, before.r) << key;
+    EXPECT_EQ(&GetInfluenceColour(key), &GetInfluenceColour(key)) << key;
+  }
+  ScopedUi ui;
+  ui->textColours = []() -> const uint32_t* { return nullptr; };
+  EXPECT_TRUE(Same(GetInfluenceColour(3), ToLinearColor(255, 238, 0, 255))) << "no other table is asked";
+  for (const int32_t key : {-1, 24, INT32_MIN, INT32_MAX}) {
+    EXPECT_TRUE(Same(GetInfluenceColour(key), PrimColor{0, 0, 0, 255})) << key;
+  }
+}
+
+TEST(MapColourTables, BattleMapEntriesAreTheConvertedValuesOnceTheUiColoursAreLoaded) {
   ScopedUi ui;
   LoadTextColours(ui);
   struct Case {
@@ -44,7 +85,7 @@ TEST(BattleMapColours, EntriesAreTheConvertedValuesOnceTheUiColoursAreLoaded) {
   EXPECT_EQ(GetBattleMapColour(4).a, 255);
 }
 
-TEST(BattleMapColours, TheThreeGroupsShareTheSideColoursWithDarkerLeaders) {
+TEST(MapColourTables, TheBattleMapGroupsShareTheSideColoursWithDarkerLeaders) {
   ScopedUi ui;
   LoadTextColours(ui);
   for (int32_t side = 0; side < 3; ++side) {
@@ -60,7 +101,7 @@ TEST(BattleMapColours, TheThreeGroupsShareTheSideColoursWithDarkerLeaders) {
   }
 }
 
-TEST(BattleMapColours, OpaqueBlackBeforeTheUiColoursAndOutsideTheTable) {
+TEST(MapColourTables, BattleMapIsOpaqueBlackBeforeTheUiColoursAndOutsideTheTable) {
   const PrimColor black{0, 0, 0, 255};
   {
     ScopedUi ui;
@@ -75,7 +116,7 @@ TEST(BattleMapColours, OpaqueBlackBeforeTheUiColoursAndOutsideTheTable) {
   }
 }
 
-TEST(BattleMapColours, ACallersCopyLeavesTheTableAsItWas) {
+TEST(MapColourTables, ACallersCopyLeavesTheBattleMapTableAsItWas) {
   ScopedUi ui;
   LoadTextColours(ui);
   const PrimColor before = GetBattleMapColour(10);

@@ -316,8 +316,9 @@ struct HudServices {
   // side colour (by the side's colour index; + 3 for army leaders, + 6 for
   // special units), in kBattlePlayerColours the colour of player `index`,
   // in kBattleRouteNodeColours control colour A..D (0..3). False without
-  // the table: the maps and the radar then use opaque black. Awaits the
-  // battle scene's colour table.
+  // the table: the maps and the radar then use opaque black. The battle
+  // scene installs the side colours (GetBattleMapColour, while the UI
+  // colours are loaded); the player and route-node sets await their table.
   bool (*battleColour)(int32_t set, int32_t index, PrimColor* out) = nullptr;
   // The HUD colour generator's next colour. Awaits its owner: opaque
   // white.

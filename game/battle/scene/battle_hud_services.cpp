@@ -25,6 +25,8 @@
 #include "game/data/state/growth_rules.h"
 #include "game/data/state/state_services.h"
 #include "game/data/state/weapon_record.h"
+#include "game/ui/map_colour_tables.h"
+#include "game/ui/ui_services.h"
 
 namespace {
 
@@ -264,6 +266,17 @@ void InstallBattleHudServices() {
     services.playerDefeatCount = [](int32_t player) {
       const BattlePlayerRecord* record = InUse(player);
       return record != nullptr ? record->killCount : 0;
+    };
+    // The side colours are the battle map table's three groups (3 x group
+    // + the side's colour index). The players' and the route nodes' colours
+    // are not answered: their markers keep their own defaults.
+    services.battleColour = [](int32_t set, int32_t index, PrimColor* out) {
+      if (set != kBattleSideColours || out == nullptr || index < 0 || index >= kBattleMapSideColourEntries) {
+        return false;
+      }
+      if (GetUiServices().textColours() == nullptr) return false;
+      *out = GetBattleMapColour(index);
+      return true;
     };
   });
 }

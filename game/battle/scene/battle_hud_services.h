@@ -1,8 +1,9 @@
 #pragma once
 // What the battle HUD reads of the battle scene: the in-battle info menu's
 // state, the players' records (the side set-up entry of each player's
-// army, its score word and defeat count, its radar's place), and the
-// stratagems' count-down words, installed over the HUD's services in place
+// army, its score word and defeat count, its radar's place), the
+// stratagems' count-down words and the maps' side colours (the battle map
+// colour table), installed over the HUD's services in place
 // while the scene is set up, and put back by its leave.
 
 // The battle's set installed over the one in place (which is remembered).

@@ -184,23 +184,6 @@ void SetLandMapScale(LandMapViewData* view, int32_t percent) {
 
 int32_t GetLandMapScale(const LandMapViewData* view) { return view != nullptr ? view->scalePercent : 100; }
 
-// ------------------------------------------------------------ the palette
-
-PrimColor GetInfluenceColour(int32_t key) {
-  struct Rgb {
-    uint8_t r, g, b;
-  };
-  static constexpr Rgb kPalette[kLandMapLands] = {
-      {64, 96, 255},   {255, 58, 0},   {86, 183, 0},    {255, 238, 0},  {255, 162, 65},  {255, 105, 0},
-      {204, 164, 20},  {158, 89, 255}, {90, 27, 179},   {166, 39, 0},   {129, 38, 255},  {0, 242, 161},
-      {185, 201, 6},   {138, 191, 38}, {115, 213, 255}, {102, 128, 255}, {41, 181, 255}, {45, 67, 179},
-      {115, 115, 115}, {0, 191, 127},  {240, 127, 255}, {172, 27, 191}, {0, 140, 93},    {229, 36, 255},
-  };
-  if (!IsLand(key)) return ToLinearColor(0, 0, 0, 255);
-  const Rgb& c = kPalette[key];
-  return ToLinearColor(c.r, c.g, c.b, 255);
-}
-
 // ---------------------------------------------------------------- the routes
 
 int32_t GetLandRouteIndex(int32_t a, int32_t b) {

@@ -114,10 +114,6 @@ int32_t GetLandMapArrowCount(const LandMapViewData* view);
 // 100 for a null view.
 int32_t GetLandMapScale(const LandMapViewData* view);
 
-// The colour a target land is filled with for colour key 0..23 (stored
-// linear, as every UI colour); opaque black for any other key.
-PrimColor GetInfluenceColour(int32_t key);
-
 // The routes between neighbouring lands, each a pair a < b: the index of
 // the pair in the route table, -1 for a pair that is not a route (also
 // for a >= b).

@@ -18,9 +18,12 @@
 #include "game/data/state/growth_rules.h"
 #include "game/data/state/stratagem_effect_record.h"
 #include "game/data/state/weapon_record.h"
+#include "game/ui/map_colour_tables.h"
+#include "game/ui/ui_services.h"
 #include "tests/support/hud_fixture.h"
 #include "tests/support/scoped_battle_data.h"
 #include "tests/support/scoped_program_heap.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
@@ -130,6 +133,41 @@ TEST(BattleHudServices, CountDownsComeFromTheBoardAndRadarsFromThePlayersUnit) {
   RestoreBattleHudServices();
   ResetBattlePlayerRecords(players, false);
   ClearCurrentBattlePlayerBlock();
+}
+
+// The maps' side colours are the battle map table's first nine entries
+// once the UI colours are loaded; the other sets, entries past the side
+// groups and a missing table answer nothing (the maps use black).
+TEST(BattleHudServices, SideColoursComeFromTheBattleMapTable) {
+  static const uint32_t textColours[40] = {};
+  ScopedServices<&GetUiServices, &InstallUiServices> ui;
+  ui->textColours = []() -> const uint32_t* { return textColours; };
+  InstallBattleHudServices();
+  const auto colour = GetHudServices().battleColour;
+  ASSERT_NE(colour, nullptr);
+  const auto same = [](PrimColor a, PrimColor b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; };
+  for (const int32_t index : {0, 4, 8}) {
+    PrimColor got{1, 2, 3, 4};
+    ASSERT_TRUE(colour(kBattleSideColours, index, &got)) << index;
+    EXPECT_TRUE(same(got, GetBattleMapColour(index))) << index;
+  }
+  PrimColor leader{};
+  ASSERT_TRUE(colour(kBattleSideColours, 4, &leader));
+  EXPECT_TRUE(same(leader, ToLinearColor(160, 0, 0, 255))) << "a leader of side colour 1";
+  struct Case {
+    int32_t set, index;
+  };
+  for (const Case c : {Case{kBattleSideColours, -1}, Case{kBattleSideColours, 9}, Case{kBattlePlayerColours, 0},
+                       Case{kBattleRouteNodeColours, 0}, Case{7, 0}}) {
+    PrimColor untouched{1, 2, 3, 4};
+    EXPECT_FALSE(colour(c.set, c.index, &untouched)) << c.set << " " << c.index;
+    EXPECT_TRUE(same(untouched, PrimColor{1, 2, 3, 4})) << c.set << " " << c.index;
+  }
+  EXPECT_FALSE(colour(kBattleSideColours, 0, nullptr));
+  ui->textColours = []() -> const uint32_t* { return nullptr; };
+  PrimColor before{1, 2, 3, 4};
+  EXPECT_FALSE(colour(kBattleSideColours, 0, &before)) << "no UI colours loaded";
+  RestoreBattleHudServices();
 }
 
 // The action palette as the scene answers it: the player's set-up

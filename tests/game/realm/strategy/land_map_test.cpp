@@ -18,6 +18,7 @@
 #include "game/data/state/land_record.h"
 #include "game/data/state/realm_table2_record.h"
 #include "game/realm/realm_accessors.h"
+#include "game/ui/map_colour_tables.h"
 #include "game/ui/ui_services.h"
 #include "tests/game/data/state/state_rules_fixture.h"
 #include "tests/game/realm/realm_world.h"

@@ -291,4 +291,18 @@ TEST_F(EditScenarioUnionCtrl, SelectableFlagsAreKeptWithStartAndPutBackOnCancel)
   EXPECT_FALSE(Roster().snapshot.taken);
 }
 
+TEST_F(EditScenarioUnionCtrl, TheRemoveLineNamesASlotInUseWithinItsField) {
+  EditOfficerData& slot = GetEditOfficerTable()->officers[2];
+  SetEditOfficerInUse(&slot, true);
+  std::memset(slot.name, 'A', sizeof slot.name);  // no terminator, as a damaged save can hold
+  char out[kEditNameBytes + 3];
+  EXPECT_EQ(std::string(GetScenarioSlotLineName(2, out, sizeof out)), std::string(kEditNameBytes, 'A'));
+  char small[4];
+  EXPECT_STREQ(GetScenarioSlotLineName(2, small, sizeof small), "AAA");
+  SetEditOfficerInUse(&slot, false);
+  EXPECT_STREQ(GetScenarioSlotLineName(2, out, sizeof out), "") << "not in use";
+  for (const int32_t outside : {-1, 850}) EXPECT_STREQ(GetScenarioSlotLineName(outside, out, sizeof out), "") << outside;
+  EXPECT_STREQ(GetScenarioSlotLineName(2, nullptr, 0), "");
+}
+
 }  // namespace edit_scenario_union_ctrl_test

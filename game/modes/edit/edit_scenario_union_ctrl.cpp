@@ -110,7 +110,6 @@ void CEditRecommendBushouSelectListWin::SetUp() {
 void CEditScenarioUnionMenuCtrl::SetUp() {
   for (CDominyWindowBase* window : Windows()) {
     if (!IsChild(window)) AddChild(window);
-    window->hidden = 1;
   }
   menu.SetUp();
   addList.SetUp();

@@ -141,6 +141,12 @@ TEST_F(EditScenarioUnionCtrl, TheScenarioMenuOpensTheRosterAndTakesTheFocusBackW
   Roster().menu.m_cursor[0] = kRosterItemAdd;
   Roster().OnRosterMenuEvent(1);
   ASSERT_EQ(Roster().inputChild, &Roster().addList);
+  EXPECT_TRUE(Roster().sheet.IsShown());
+  for (CDominyWindowBase* window : {static_cast<CDominyWindowBase*>(&Roster().menu),
+                                    static_cast<CDominyWindowBase*>(&Roster().addList),
+                                    static_cast<CDominyWindowBase*>(&Roster().sheet)}) {
+    EXPECT_EQ(window->hidden, 0) << "drawn while shown";
+  }
   Roster().OnAddCreatedOfficerEvent(2);
   EXPECT_EQ(Roster().inputChild, &Roster().menu);
   EXPECT_FALSE(Roster().addList.IsShown());

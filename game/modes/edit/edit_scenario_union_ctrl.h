@@ -134,9 +134,9 @@ class CEditRecommendBushouSelectListWin
 
 class CEditScenarioUnionMenuCtrl : public CEditScenarioMapCtrlWindow {
  public:
-  // The menu and the windows registered hidden and placed (the lists at
-  // (97, 136), the sheet and the card beside them); the menu and the lists
-  // report to their handlers.
+  // The menu and the windows registered, not shown, and placed (the lists
+  // at (97, 136), the selectable list at (97, 138), the sheet and the card
+  // beside them); the menu and the lists report to their handlers.
   void SetUp() override;
   void TearDown() override;
 

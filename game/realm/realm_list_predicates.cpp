@@ -1,5 +1,7 @@
 #include "game/realm/realm_list_predicates.h"
 
+#include <algorithm>
+
 #include "game/data/state/counter_block.h"
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
@@ -315,4 +317,55 @@ bool IsRequestHappenLand(int32_t id, int32_t land) {
 
 bool IsNotAcceptableRequest(int32_t) { return false; }
 
+}  // namespace UiFilteringFunc
+
+// ------------------------------------------------ the character choice's tabs
+
+namespace {
+
+constexpr int32_t kChoiceTabNoInfluence = 40;
+constexpr int32_t kChoiceLastMainOfficer = 99;
+constexpr int32_t kChoiceMarkerFlag = 0;
+constexpr int32_t kChoicePositionTabs = 10;
+constexpr int32_t kChoiceFirstPagedOfficer = 850;
+constexpr int32_t kChoiceLastPagedOfficer = 1699;
+constexpr int32_t kChoiceOfficersPerPage = 50;
+constexpr int32_t kChoiceLastPage = 16;
+
+const OfficerRecord* ChoicePerson(int32_t officer) {
+  const OfficerRecord* record = GetRealmOfficer(officer);
+  return record != nullptr && OfficerHasPerson(record) ? record : nullptr;
+}
+
+bool ChoiceWithin(int32_t v, int32_t first, int32_t last) { return v >= first && v <= last; }
+
+}  // namespace
+
+namespace UiFilteringFunc {
+namespace DominyCharacterSelect {
+
+bool IsMatchInfluence(int32_t officer, int32_t tab) {
+  if (tab == kInfluenceTabAll) return true;
+  const OfficerRecord* record = ChoicePerson(officer);
+  if (record == nullptr) return false;
+  if (tab == kInfluenceTabMarked) return TestOfficerStateFlag(&record->live, kChoiceMarkerFlag);
+  if (tab == kInfluenceTabMain) return officer <= kChoiceLastMainOfficer;
+  const int32_t influence = record->live.influence;
+  return influence == tab || (influence == -1 && tab == kChoiceTabNoInfluence);
+}
+
+bool IsMatchPosition(int32_t officer, int32_t tab) {
+  if (tab == kPositionTabAll) return true;
+  if (ChoiceWithin(tab, 1, kChoicePositionTabs)) {
+    return ChoicePerson(officer) != nullptr && GetOfficerPosition(officer) == tab - 1;
+  }
+  if (ChoiceWithin(tab, kPositionTabFirstPage, kPositionTabLast)) {
+    if (!ChoiceWithin(officer, kChoiceFirstPagedOfficer, kChoiceLastPagedOfficer)) return false;
+    const int32_t page = std::min((officer - kChoiceFirstPagedOfficer) / kChoiceOfficersPerPage, kChoiceLastPage);
+    return page == tab - kPositionTabFirstPage;
+  }
+  return false;
+}
+
+}  // namespace DominyCharacterSelect
 }  // namespace UiFilteringFunc

@@ -188,6 +188,35 @@ bool IsNotLandBushou(int32_t officer, int32_t land);
 
 }  // namespace UiFilteringFunc
 
+// The two tab rows of the officer lists that choose a character: the
+// realm start-up's and the scenario roster's selectable officers.
+// Influence tabs below the influences: the officers 0..99, the marked
+// officers, everybody.
+inline constexpr int32_t kInfluenceTabMain = -3;
+inline constexpr int32_t kInfluenceTabMarked = -2;
+inline constexpr int32_t kInfluenceTabAll = -1;
+inline constexpr int32_t kInfluenceTabLast = 39;
+// Position tabs: 0 everybody, 1..10 positions 0..9, 11..27 the pages of
+// 50 edit officers.
+inline constexpr int32_t kPositionTabAll = 0;
+inline constexpr int32_t kPositionTabFirstPage = 11;
+inline constexpr int32_t kPositionTabLast = 27;
+
+namespace UiFilteringFunc {
+namespace DominyCharacterSelect {
+
+// Tab -1: every item. Otherwise the item must be an officer 0..2102 with a
+// person: tab -2 his marker bit (bit 0 of his flag byte), -3 officers
+// 0..99, 40 the officers without influence, any other tab his influence.
+bool IsMatchInfluence(int32_t officer, int32_t tab);
+// Tab 0: every item. 1..10: an officer with a person whose position is tab
+// - 1. 11..27: an edit officer 850..1699 on page tab - 11 (50 to a page,
+// the last page 16). Other tabs: none.
+bool IsMatchPosition(int32_t officer, int32_t tab);
+
+}  // namespace DominyCharacterSelect
+}  // namespace UiFilteringFunc
+
 // The request list (request ids 0..191 = land x 8 + slot).
 namespace UiFilteringFunc {
 

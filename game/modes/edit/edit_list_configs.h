@@ -21,6 +21,7 @@
 #include "game/modes/edit/design_part_predicates.h"
 #include "game/modes/edit/designer_list_predicates.h"
 #include "game/modes/edit/edit_file_list_predicates.h"
+#include "game/realm/realm_list_predicates.h"
 #include "game/ui/list_filter_predicates.h"
 #include "game/ui/list_sort/filtering_manager_tmpl.h"
 #include "game/ui/list_sort/list_sort.h"
@@ -205,3 +206,16 @@ using EditScenarioBushouAddFiltering =
 using EditScenarioBushouDelFiltering =
     CFilteringManagerTmpl<CFilterTmpl<&UiFilteringFunc::EditBushou::IsMatchCategory, 0, kEditFileCategories - 1, 0>,
                           CFilterTmpl<&UiFilteringFunc::EditBushou::IsUseAllEditData, 0, 0, 0>>;
+
+// The scenario roster's selectable officers over the 2,103 realm officers:
+// the influence row (-3 the officers 0..99, -2 the selectable ones, -1
+// all, 0..39 one influence), the position row (0 all, 1..10 a position,
+// 11..27 the blocks of 50 created officers) and the officers a scenario
+// may offer.
+inline constexpr int32_t kEditRecommendBushouItems = 2103;
+inline constexpr int32_t kRecommendInfluenceSlot = 0;
+inline constexpr int32_t kRecommendPositionSlot = 1;
+using EditRecommendBushouSelectFiltering = CFilteringManagerTmpl<
+    CFilterTmpl<&UiFilteringFunc::DominyCharacterSelect::IsMatchInfluence, kInfluenceTabMain, kInfluenceTabLast, 0>,
+    CFilterTmpl<&UiFilteringFunc::DominyCharacterSelect::IsMatchPosition, kPositionTabAll, kPositionTabLast, 0>,
+    CFilterTmpl<&UiFilteringFunc::ScenarioEdit::IsSelectableBushou, 0, 0, 0>>;

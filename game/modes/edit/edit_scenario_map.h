@@ -237,6 +237,7 @@ void TurnLandOfficerPage(CEditKingdomBushouWin* window, int32_t step);
 int32_t GetInfluenceTypeText(int32_t type);
 
 // ------------------------------------------------------------ the scenario menu
+inline constexpr int32_t kScenarioMenuRosterItem = 3;
 inline constexpr int32_t kScenarioMenuFinishItem = 4;
 inline constexpr int32_t kTextQuitScenarioEdit = 1309;
 inline constexpr int32_t kRulerOverviewColumns = 4;

@@ -55,10 +55,12 @@ void CEditScenarioMapCtrlWindow::ListenToMap() {
   };
 }
 
-void CEditScenarioMapCtrlWindow::Ask(int32_t text) {
+void CEditScenarioMapCtrlWindow::Ask(int32_t text) { AskText(text, GetSystemText(text)); }
+
+void CEditScenarioMapCtrlWindow::AskText(int32_t id, const char* text) {
   const UiServices& ui = GetUiServices();
-  if (!ui.openFrameQuestion(GetSystemText(text), 0, 0)) return;
-  question = text;
+  if (!ui.openFrameQuestion(text, 0, 0)) return;
+  question = id;
   ui.setFrameMessageCallback(this, [](void* owner) {
     auto* ctrl = static_cast<CEditScenarioMapCtrlWindow*>(owner);
     const int32_t answer = GetUiServices().frameMessageAnswer();

@@ -61,6 +61,9 @@ class CEditScenarioMapCtrlWindow : public CCtrlWindow {
   // Asks system text `text` yes or no; the answer comes to
   // OnMessageAnswer. Without a screen to ask on nothing is asked.
   void Ask(int32_t text);
+  // The same for a question of another table: `text` is asked and `id`
+  // (not 0) stands for it in `question` until the answer.
+  void AskText(int32_t id, const char* text);
 
   // An editor's four windows registered as hidden children and placed: the
   // two that take turns at (97, 136), the chooser at (97, 138), built with

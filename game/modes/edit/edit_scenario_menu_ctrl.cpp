@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int32_t kScenarioMenuRosterItem = 3;
 constexpr float kScenarioMenuX = 97.0f;
 constexpr float kScenarioMenuY = 136.0f;
 constexpr float kExplanationX = 654.0f;
@@ -68,13 +67,14 @@ void CEditScenarioMenuCtrl::SetUp() {
                           static_cast<CWindow*>(&rulers), static_cast<CWindow*>(&map)}) {
     if (!IsChild(window)) AddChild(window);
   }
-  for (CWindow* editor : {static_cast<CWindow*>(&area), static_cast<CWindow*>(&titleEditor),
-                          static_cast<CWindow*>(&explanationEditor)}) {
+  for (CWindow* editor : {static_cast<CWindow*>(&area), static_cast<CWindow*>(&roster),
+                          static_cast<CWindow*>(&titleEditor), static_cast<CWindow*>(&explanationEditor)}) {
     if (!IsChild(editor)) AddCtrlChild(editor);
   }
   menu.SetUp();
   map.SetUp();
   area.SetUp();
+  roster.SetUp();
   titleEditor.SetUp();
   explanationEditor.SetUp();
   PlaceDominyWindow(&menu, kScenarioMenuX, kScenarioMenuY);
@@ -88,8 +88,8 @@ void CEditScenarioMenuCtrl::SetUp() {
   menu.eventHandler = [](void* target, int32_t event) {
     static_cast<CEditScenarioMenuCtrl*>(target)->OnMenuEvent(event);
   };
-  for (CUIWindow* editor : {static_cast<CUIWindow*>(&area), static_cast<CUIWindow*>(&titleEditor),
-                            static_cast<CUIWindow*>(&explanationEditor)}) {
+  for (CUIWindow* editor : {static_cast<CUIWindow*>(&area), static_cast<CUIWindow*>(&roster),
+                            static_cast<CUIWindow*>(&titleEditor), static_cast<CUIWindow*>(&explanationEditor)}) {
     SetWindowCallback(editor, this,
                       [](void* owner) { static_cast<CEditScenarioMenuCtrl*>(owner)->ReturnToScenarioMenu(); });
   }
@@ -113,9 +113,10 @@ void CEditScenarioMenuCtrl::TearDown() {
   // The map holds one of the two shared draw contexts while shown.
   if (map.IsShown()) map.Deactivate(kTransitionCloseAtOnce);
   area.TearDown();
+  roster.TearDown();
   titleEditor.TearDown();
   explanationEditor.TearDown();
-  for (CWindow* window : {static_cast<CWindow*>(&menu), static_cast<CWindow*>(&area),
+  for (CWindow* window : {static_cast<CWindow*>(&menu), static_cast<CWindow*>(&area), static_cast<CWindow*>(&roster),
                           static_cast<CWindow*>(&titleEditor), static_cast<CWindow*>(&explanationEditor),
                           static_cast<CWindow*>(&explanation), static_cast<CWindow*>(&rulers),
                           static_cast<CWindow*>(&map)}) {
@@ -161,11 +162,6 @@ void CEditScenarioMenuCtrl::MenuInFront(bool active) {
 
 void CEditScenarioMenuCtrl::OnMenuEvent(int32_t event) {
   const int32_t item = menu.GetCurrentItem();
-  // The roster editor is not part of the menu: its item opens nothing.
-  if (event == 1 && item == kScenarioMenuRosterItem && state.openItem < 0 && state.question == 0 && !state.saving) {
-    PlayUiSe(kUiSeRefused);
-    return;
-  }
   const bool wasQuestion = state.question != 0;
   const ScenarioMenuOutcome outcome = OnScenarioMenuEvent(&state, event, item);
   if (outcome.opened == 0) {
@@ -181,6 +177,13 @@ void CEditScenarioMenuCtrl::OnMenuEvent(int32_t event) {
         outcome.opened == 1 ? static_cast<CEditScenarioTextCtrl*>(&titleEditor) : &explanationEditor;
     editor->Open(1, 0, 0);
     SetInputChild(editor);
+    return;
+  }
+  if (outcome.opened == kScenarioMenuRosterItem) {
+    MenuInFront(false);
+    map.Deactivate(kTransitionCloseAtOnce);
+    roster.OpenScenarioUnionMenu();
+    SetInputChild(&roster);
     return;
   }
   if (outcome.text != 0) {
@@ -227,6 +230,7 @@ void CEditScenarioMenuCtrl::ReturnToScenarioMenu() {
   if (item == 0) area.CloseScenarioAreaMenu();
   if (item == 1) titleEditor.Open(0, 0, 0);
   if (item == 2) explanationEditor.Open(0, 0, 0);
+  if (item == kScenarioMenuRosterItem) roster.CloseScenarioUnionMenu();
   map.eventTarget = nullptr;
   map.eventHandler = nullptr;
   ShowScreenMessage(kScenarioMenuMessage, kScenarioMenuMessageResource);

@@ -14,6 +14,7 @@
 #include "game/modes/edit/edit_scenario_map.h"
 #include "game/modes/edit/edit_scenario_panels.h"
 #include "game/modes/edit/edit_scenario_texts.h"
+#include "game/modes/edit/edit_scenario_union_ctrl.h"
 #include "game/realm/strategy/land_map.h"
 #include "game/ui/command_menus.h"
 #include "game/ui/window.h"
@@ -45,8 +46,9 @@ inline constexpr int32_t kScenarioEditSaved = 1;
 
 class CEditScenarioMenuCtrl : public CCtrlWindow {
  public:
-  // The menu, the area menu, the title and explanation editors, the two
-  // panels and the map as children (the editors hidden), placed; the menu in front and listened to; the
+  // The menu, the area menu, the roster, the title and explanation
+  // editors, the two panels and the map as children (the editors hidden),
+  // placed; the menu in front and listened to; the
   // explanation panel shown, the ruler overview hidden; the panels show
   // the scenario's title and explanation.
   void SetUp() override;
@@ -72,6 +74,7 @@ class CEditScenarioMenuCtrl : public CCtrlWindow {
   CEditScenarioMenuState state;
   CEditScenarioMenu menu;
   CEditScenarioAreaMenuCtrl area;
+  CEditScenarioUnionMenuCtrl roster;
   CEditScenarioTitleCtrl titleEditor;
   CEditScenarioExplainCtrl explanationEditor;
   CEditScenarioScenarioExplWin explanation;

@@ -46,10 +46,6 @@ constexpr int32_t kFirstEditOfficer = 850;
 constexpr int32_t kLastEditOfficer = 1699;
 constexpr int32_t kFirstLateEditOfficer = 1702;
 constexpr int32_t kLastLateEditOfficer = 2007;
-constexpr int32_t kLastMainOfficer = 99;
-constexpr int32_t kEditOfficersPerPage = 50;
-constexpr int32_t kLastEditPage = 16;
-constexpr int32_t kNoInfluenceTab = 40;
 constexpr int32_t kVagabondMemberPosition = 8;
 constexpr int32_t kPositionTabs = 10;
 constexpr int32_t kLandColours = 24;
@@ -115,29 +111,6 @@ bool IsEditRecordUsed(int32_t officer) {
 
 namespace UiFilteringFunc {
 namespace DominyCharacterSelect {
-
-bool IsMatchInfluence(int32_t officer, int32_t tab) {
-  if (tab == kInfluenceTabAll) return true;
-  const OfficerRecord* record = PersonRecord(officer);
-  if (record == nullptr) return false;
-  if (tab == kInfluenceTabMarked) return TestOfficerStateFlag(&record->live, kMarkerFlag);
-  if (tab == kInfluenceTabMain) return officer <= kLastMainOfficer;
-  const int32_t influence = record->live.influence;
-  return influence == tab || (influence == -1 && tab == kNoInfluenceTab);
-}
-
-bool IsMatchPosition(int32_t officer, int32_t tab) {
-  if (tab == kPositionTabAll) return true;
-  if (InRange(tab, 1, kPositionTabs)) {
-    return PersonRecord(officer) != nullptr && GetOfficerPosition(officer) == tab - 1;
-  }
-  if (InRange(tab, kPositionTabFirstPage, kPositionTabLast)) {
-    if (!InRange(officer, kFirstEditOfficer, kLastEditOfficer)) return false;
-    const int32_t page = std::min((officer - kFirstEditOfficer) / kEditOfficersPerPage, kLastEditPage);
-    return page == tab - kPositionTabFirstPage;
-  }
-  return false;
-}
 
 bool IsMatchBushou(int32_t officer, int32_t) {
   if (InRange(officer, 0, kLastStoryOfficer) || InRange(officer, kFirstSecondOfficer, kLastSecondOfficer)) {
@@ -239,42 +212,6 @@ void CDominyCharacterSelectListWin::SetUp() {
   RebuildList();
   SetTabHidden(kCharacterPositionSlot, 1, true);
   SetTabHidden(kCharacterPositionSlot, 1 + kVagabondMemberPosition, true);
-}
-
-void CDominyCharacterSelectListWin::SetTabHidden(int32_t slot, int32_t tab, bool hidden) {
-  const ListModelLinks links = GetListModelLinks(listObject);
-  CFilter* filter = links.filtering != nullptr ? links.filtering->GetFilter(slot) : nullptr;
-  if (filter == nullptr) return;
-  const int32_t bit = tab - filter->minimum;
-  if (bit < 0 || bit >= kFilterSkipValueBits || tab > filter->maximum) return;
-  const uint32_t mask = 1u << (bit % 32);
-  if (hidden) {
-    filter->skipValues[bit / 32] |= mask;
-  } else {
-    filter->skipValues[bit / 32] &= ~mask;
-  }
-}
-
-bool CDominyCharacterSelectListWin::IsTabHidden(int32_t slot, int32_t tab) const {
-  const ListModelLinks links = GetListModelLinks(listObject);
-  const CFilter* filter = links.filtering != nullptr ? links.filtering->GetFilter(slot) : nullptr;
-  if (filter == nullptr) return false;
-  const int32_t bit = tab - filter->minimum;
-  if (bit < 0 || bit >= kFilterSkipValueBits) return false;
-  return (filter->skipValues[bit / 32] & (1u << (bit % 32))) != 0;
-}
-
-int32_t CDominyCharacterSelectListWin::Tab(int32_t slot) const {
-  const ListModelLinks links = GetListModelLinks(listObject);
-  const CFilter* filter = links.filtering != nullptr ? links.filtering->GetFilter(slot) : nullptr;
-  return filter != nullptr ? filter->parameter : -99;
-}
-
-bool CDominyCharacterSelectListWin::StepTab(int32_t slot, bool forward, bool wrap) {
-  if (locked != 0) return false;
-  const bool moved = StepListFilterParam(Data(), slot, forward, wrap);
-  if (moved) UiListBase::CopyVisibleIds(Data());
-  return moved;
 }
 
 // ---------------------------------------------------------------- the previews

@@ -20,11 +20,13 @@
 
 #include <cstdint>
 
+#include "game/realm/realm_list_predicates.h"
 #include "game/realm/startup/scenario_select_window.h"
 #include "game/realm/strategy/land_map.h"
 #include "game/ui/dominy_window.h"
 #include "game/ui/list_model/list_mvc.h"
 #include "game/ui/list_model/list_window.h"
+#include "game/ui/list_model/two_row_list_window.h"
 #include "game/ui/list_sort/filtering_manager_tmpl.h"
 #include "game/ui/list_sort/list_sort.h"
 #include "game/ui/list_sort/sorting_manager_tmpl.h"
@@ -47,34 +49,18 @@ inline constexpr int32_t kCharacterSelectCancelled = -1;
 // Filter slots of the list: the influence row, the position row.
 inline constexpr int32_t kCharacterInfluenceSlot = 0;
 inline constexpr int32_t kCharacterPositionSlot = 1;
-// Influence tabs below the influences: the officers 0..99, the marked
-// officers, everybody.
-inline constexpr int32_t kInfluenceTabMain = -3;
-inline constexpr int32_t kInfluenceTabMarked = -2;
-inline constexpr int32_t kInfluenceTabAll = -1;
-inline constexpr int32_t kInfluenceTabLast = 39;
-// Position tabs: 0 everybody, 1..10 positions 0..9, 11..27 the pages of
-// 50 edit officers.
-inline constexpr int32_t kPositionTabAll = 0;
-inline constexpr int32_t kPositionTabFirstPage = 11;
-inline constexpr int32_t kPositionTabLast = 27;
+// The influence and position tabs (kInfluenceTab..., kPositionTab...)
+// are realm_list_predicates'.
 inline constexpr float kCharacterTabWidth = 294.0f;
 
 enum DOMINY_CHARACTER_SELECT_LIST_TAB_ID : int32_t {};
 
 // ------------------------------------------------------------- the list filters
 
+// The influence and position tabs' filters are realm_list_predicates'.
 namespace UiFilteringFunc {
 namespace DominyCharacterSelect {
 
-// Tab -1: every item. Otherwise the item must be an officer 0..2102 with a
-// person: tab -2 his marker bit (bit 0 of his flag byte), -3 officers
-// 0..99, 40 the officers without influence, any other tab his influence.
-bool IsMatchInfluence(int32_t officer, int32_t tab);
-// Tab 0: every item. 1..10: an officer with a person whose position is tab
-// - 1. 11..27: an edit officer 850..1699 on page tab - 11 (50 to a page,
-// the last page 16). Other tabs: none.
-bool IsMatchPosition(int32_t officer, int32_t tab);
 // The officers that may be played: 0..82 and 100..837 in play; the edit
 // officers 850..1699 whose edit record is in use; 1702..2007 in play with
 // their edit record in use. No other id.
@@ -153,30 +139,14 @@ using DominyCharacterList =
                  CUiIndexTmpl<0>, CListLayout<29>, DominyCharacterFiltering,
                  CSortingManagerTmpl<CUiSortTmpl<&CUiSortFunc::BushouRuby, 0>>>;
 
-// The category keys (pad bits 0x40000 / 0x80000) step the influence row,
-// pad bits 0x10000 / 0x20000 the position row, each to its previous or
-// next shown tab; ignored while the list is locked.
-class CDominyCharacterSelectListWin : public CListWindow<DominyCharacterList, int32_t> {
+// The category keys step the influence row, pad bits 0x10000 / 0x20000
+// the position row (CTwoRowListWindow); ignored while the list is locked.
+class CDominyCharacterSelectListWin
+    : public CTwoRowListWindow<DominyCharacterList, kCharacterInfluenceSlot, kCharacterPositionSlot> {
  public:
   // The base's binding, the list rebuilt, then the position tabs of
   // positions 0 and 8 (tabs 1 and 9) hidden.
   void SetUp() override;
-  bool OnButton18(bool wrap) override { return StepTab(kCharacterInfluenceSlot, false, wrap); }
-  bool OnButton19(bool wrap) override { return StepTab(kCharacterInfluenceSlot, true, wrap); }
-  bool OnButton16(bool wrap) override { return StepTab(kCharacterPositionSlot, false, wrap); }
-  bool OnButton17(bool wrap) override { return StepTab(kCharacterPositionSlot, true, wrap); }
-
-  // Hides (or shows again) tab `tab` of row `slot`: the steps pass over it.
-  void SetTabHidden(int32_t slot, int32_t tab, bool hidden);
-  bool IsTabHidden(int32_t slot, int32_t tab) const;
-  // The row's tab, -99 without the row.
-  int32_t Tab(int32_t slot) const;
-
-  // Set by the owner while the list must not move.
-  uint8_t locked = 0;
-
- private:
-  bool StepTab(int32_t slot, bool forward, bool wrap);
 };
 
 // ---------------------------------------------------------------- the previews

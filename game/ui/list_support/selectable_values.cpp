@@ -43,3 +43,39 @@ int32_t PrevSelectableIndex(const CFilter& filter, int32_t current, bool wrap) {
   }
   return current;
 }
+
+bool IsValueSkipped(const CFilter& filter, int32_t value) { return IsSkipped(filter, value); }
+
+void SetValueSkipped(CFilter* filter, int32_t value, bool skipped) {
+  if (filter == nullptr || value > filter->maximum) return;
+  const int64_t bit = int64_t{value} - filter->minimum;
+  if (bit < 0 || bit >= kFilterSkipValueBits) return;
+  const uint32_t mask = 1u << (bit % 32);
+  if (skipped) {
+    filter->skipValues[bit / 32] |= mask;
+  } else {
+    filter->skipValues[bit / 32] &= ~mask;
+  }
+}
+
+namespace {
+
+CFilter* FilterRow(const CFilteringManagerBase* filtering, int32_t slot) {
+  return filtering != nullptr ? filtering->GetFilter(slot) : nullptr;
+}
+
+}  // namespace
+
+void SetFilterValueSkipped(const CFilteringManagerBase* filtering, int32_t slot, int32_t value, bool skipped) {
+  SetValueSkipped(FilterRow(filtering, slot), value, skipped);
+}
+
+bool IsFilterValueSkipped(const CFilteringManagerBase* filtering, int32_t slot, int32_t value) {
+  const CFilter* filter = FilterRow(filtering, slot);
+  return filter != nullptr && IsValueSkipped(*filter, value);
+}
+
+int32_t GetFilterValue(const CFilteringManagerBase* filtering, int32_t slot) {
+  const CFilter* filter = FilterRow(filtering, slot);
+  return filter != nullptr ? filter->parameter : -99;
+}

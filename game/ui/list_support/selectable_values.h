@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class CFilter;
+class CFilteringManagerBase;
 
 // The lowest selectable value below the maximum; the minimum when every
 // value from it up to (not including) the maximum is skipped, or when the
@@ -24,3 +25,14 @@ int32_t LastSelectableValue(const CFilter& filter);
 int32_t NextSelectableIndex(const CFilter& filter, int32_t current, bool wrap);
 // The mirror image: the next selectable value below `current`.
 int32_t PrevSelectableIndex(const CFilter& filter, int32_t current, bool wrap);
+
+// Whether value `value` is skipped: false for a value without a skip bit.
+bool IsValueSkipped(const CFilter& filter, int32_t value);
+// Skips value `value` (or makes it selectable again); nothing for a null
+// filter or a value outside [minimum, maximum] or without a skip bit.
+void SetValueSkipped(CFilter* filter, int32_t value, bool skipped);
+// The same for row `slot` of a list's filters (nothing, false, without
+// the manager or the row); the row's parameter, -99 without them.
+void SetFilterValueSkipped(const CFilteringManagerBase* filtering, int32_t slot, int32_t value, bool skipped);
+bool IsFilterValueSkipped(const CFilteringManagerBase* filtering, int32_t slot, int32_t value);
+int32_t GetFilterValue(const CFilteringManagerBase* filtering, int32_t slot);

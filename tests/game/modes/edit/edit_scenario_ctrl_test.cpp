@@ -203,12 +203,12 @@ TEST_F(EditScenarioCtrl, MenuOpensWithTheExplanationAndSwapsPanelsOnEvent3) {
   EXPECT_EQ(ctrl_.menu.GetCurrentItem(), kScenarioMenuFinishItem);
   EXPECT_FALSE(ctrl_.state.saving);
   EXPECT_EQ(world_.notices, 0);
-  // The roster, which the menu does not hold, is refused.
+  // Item 3 opens the roster in front of the menu.
   world_.sounds.clear();
   Decide(3);
-  EXPECT_EQ(world_.sounds, std::vector<int32_t>{7});
-  EXPECT_EQ(ctrl_.state.openItem, -1);
-  EXPECT_EQ(ctrl_.inputChild, &ctrl_.menu);
+  EXPECT_EQ(world_.sounds, std::vector<int32_t>{});
+  EXPECT_EQ(ctrl_.state.openItem, 3);
+  EXPECT_EQ(ctrl_.inputChild, &ctrl_.roster);
 }
 
 // Items 1 and 2 open the keyboard on the title or the explanation; its

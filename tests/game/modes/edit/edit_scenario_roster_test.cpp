@@ -1,7 +1,8 @@
 // The scenario roster over a small realm with the minimum officer count
-// read from the parameter file: which slot an added officer would take,
-// when a created officer may leave the scenario and what its removal
-// writes, and the selectable flags with their snapshot.
+// read from the parameter file: which slot an added officer takes and
+// what its addition or replacement writes, when a created officer may
+// leave the scenario and what its removal writes, and the selectable
+// flags with their snapshot.
 
 #include "game/modes/edit/edit_scenario_roster.h"
 
@@ -14,6 +15,7 @@
 #include "game/data/state/edit_officer_record.h"
 #include "game/data/state/edit_officer_table.h"
 #include "game/data/state/character_record.h"
+#include "game/data/state/edit_data_block.h"
 #include "game/data/state/officer_record.h"
 #include "game/realm/edit_officer_sync.h"
 #include "tests/game/realm/realm_param_world.h"
@@ -43,6 +45,24 @@ class EditScenarioRoster : public realm_world::RealmParamWorld {
   static void InPlay(int32_t first, int32_t count) {
     for (int32_t officer = first; officer < first + count; ++officer) Officer(officer)->live.state = 1;
   }
+  static EditOfficerRecord& Created(int32_t created) { return GetEditDataBlock()->officers[created]; }
+  // Stored created officer `created` in use as the officer files leave
+  // it: it names its own realm officer 850 + created.
+  static void StoreCreated(int32_t created, const char* name) {
+    EditOfficerRecord& record = Created(created);
+    EditOfficer::InitWithParts(&record);
+    SetEditOfficerInUse(&record.data, true);
+    std::strcpy(record.data.name, name);
+    record.data.reference = 30;
+    record.appearance.officer = static_cast<int16_t>(850 + created);
+  }
+  static void Stats(int32_t created, int16_t stat1, int16_t stat2, int16_t stat3, uint16_t wordB) {
+    EditOfficerRecord& record = Created(created);
+    record.appearance.stats[0] = stat1;
+    record.appearance.stats[1] = stat2;
+    record.appearance.stats[2] = stat3;
+    record.officer.wordB = wordB;
+  }
 };
 
 TEST_F(EditScenarioRoster, AnAddedOfficerTakesTheFirstFreeSlot) {
@@ -54,6 +74,124 @@ TEST_F(EditScenarioRoster, AnAddedOfficerTakesTheFirstFreeSlot) {
   EXPECT_EQ(FindFreeScenarioSlot(), -1) << "system text " << kTextNoFreeScenarioSlot;
   SetEditOfficerInUse(SlotData(kScenarioCreatedSlots), false);
   EXPECT_EQ(FindFreeScenarioSlot(), -1) << "slot 850 is no scenario slot";
+}
+
+TEST_F(EditScenarioRoster, ANewCreatedOfficerTakesTheFirstFreeSlotAndItsValues) {
+  UseSlot(0);
+  StoreCreated(7, "Seven");
+  Stats(7, 300, 400, 500, 600);
+  const CreatedOfficerAddition added = DecideCreatedOfficer(7);
+  EXPECT_EQ(added.slot, 1);
+  EXPECT_FALSE(added.replaces);
+  EXPECT_EQ(added.text, 0);
+  const EditOfficerData* slot = SlotData(1);
+  EXPECT_TRUE(IsEditOfficerInUse(slot));
+  EXPECT_STREQ(slot->name, "Seven");
+  EXPECT_EQ(slot->reference, -1) << "a new slot copies no master officer";
+  EXPECT_EQ(Officer(851)->live.state, 1);
+  // Stat 3, stat 1, stat 2 and the officer block's second word.
+  EXPECT_EQ(Officer(851)->live.statW1, 500);
+  EXPECT_EQ(Officer(851)->live.statW2, 300);
+  EXPECT_EQ(Officer(851)->live.statW3, 400);
+  EXPECT_EQ(Officer(851)->live.statW4, 600);
+  const CharacterRecord* character = GetCharacterRecord(GetCharacterTable(), 851);
+  EXPECT_EQ(character->person, 1021);
+  EXPECT_EQ(character->officer, 851) << "the slot's look names the slot's own officer";
+  EXPECT_EQ(Officer(851)->master.wordB, 600);
+  EXPECT_EQ(Officer(857)->master.wordB, 0) << "the created officer's number names no officer here";
+  EXPECT_EQ(FindCreatedOfficerSlot(7), 1);
+}
+
+TEST_F(EditScenarioRoster, AnOfficerAlreadyInTheScenarioIsReplacedOnlyOnConfirmAndKeepsItsLink) {
+  StoreCreated(7, "Seven");
+  ASSERT_EQ(AddCreatedOfficer(7), 0);
+  ASSERT_EQ(AddCreatedOfficer(7), 1) << "added twice straight, as a save from before could hold";
+  SlotData(1)->reference = 12;
+  Created(7).data.option103 = 9;  // changed in the editor since, the same officer still
+  Stats(7, 20, 30, 40, 50);
+  const CreatedOfficerAddition asked = DecideCreatedOfficer(7);
+  EXPECT_EQ(asked.slot, 1) << "the last slot that holds the officer";
+  EXPECT_TRUE(asked.replaces);
+  EXPECT_EQ(asked.text, 0);
+  EXPECT_NE(SlotData(1)->option103, 9) << "nothing written before the answer";
+  EXPECT_FALSE(IsEditOfficerInUse(SlotData(2))) << "no new slot taken";
+
+  EXPECT_FALSE(ConfirmReplaceCreatedOfficer(7, 2)) << "a slot not in use";
+  StoreCreated(8, "Eight");
+  EXPECT_FALSE(ConfirmReplaceCreatedOfficer(8, 1)) << "a slot holding another officer";
+  ASSERT_TRUE(ConfirmReplaceCreatedOfficer(7, 1));
+  EXPECT_EQ(SlotData(1)->option103, 9);
+  EXPECT_EQ(SlotData(1)->reference, 12) << "the master link stays";
+  EXPECT_EQ(Officer(851)->live.statW1, 40);
+  EXPECT_EQ(Officer(851)->live.statW4, 50);
+  EXPECT_NE(SlotData(0)->option103, 9) << "the other copy is left";
+}
+
+TEST_F(EditScenarioRoster, WithEverySlotInUseANewOfficerIsRefused) {
+  for (int32_t slot = 0; slot < kScenarioCreatedSlots; ++slot) UseSlot(slot);
+  StoreCreated(7, "Seven");
+  const EditOfficerData before = *SlotData(0);
+  const CreatedOfficerAddition refused = DecideCreatedOfficer(7);
+  EXPECT_EQ(refused.slot, -1);
+  EXPECT_FALSE(refused.replaces);
+  EXPECT_EQ(refused.text, kTextNoFreeScenarioSlot);
+  EXPECT_EQ(std::memcmp(SlotData(0), &before, sizeof before), 0);
+  EXPECT_EQ(AddCreatedOfficer(7), -1);
+}
+
+TEST_F(EditScenarioRoster, OnlyStoredCreatedOfficersInUseCanBeAdded) {
+  StoreCreated(7, "");
+  SetEditOfficerInUse(&Created(7).data, false);
+  // An unused slot's reset record equals an unnamed record: never a match.
+  EXPECT_EQ(FindCreatedOfficerSlot(7), -1);
+  for (const int32_t created : {-1, 7, 850}) {
+    const CreatedOfficerAddition refused = DecideCreatedOfficer(created);
+    EXPECT_EQ(refused.slot, -1) << created;
+    EXPECT_EQ(refused.text, -1) << created;
+    EXPECT_EQ(AddCreatedOfficer(created), -1) << created;
+  }
+  EXPECT_FALSE(IsEditOfficerInUse(SlotData(0)));
+  EXPECT_EQ(Officer(850)->live.state, 0);
+}
+
+TEST_F(EditScenarioRoster, TheValuesAreTakenOnlyWithinTheirRanges) {
+  struct Case {
+    const char* name;
+    int16_t stat1, stat2, stat3;
+    uint16_t wordB;
+    uint16_t w1, w2, w3, w4;  // expected; the officer starts at 7, 8, 9, 10
+  };
+  const Case cases[] = {
+      {"all in range", 1, 1, 0, 0, 0, 1, 1, 0},
+      {"the tops", 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000},
+      {"above", 1001, 1001, 1001, 1001, 7, 8, 9, 10},
+      {"zero where 1 is the least", 0, 0, 0, 0, 0, 8, 9, 0},
+      {"negative", -1, -1, -1, 0, 7, 8, 9, 0},
+  };
+  StoreCreated(7, "Seven");
+  for (const Case& c : cases) {
+    OfficerStateBlock& live = Officer(853)->live;
+    live.statW1 = 7;
+    live.statW2 = 8;
+    live.statW3 = 9;
+    live.statW4 = 10;
+    Stats(7, c.stat1, c.stat2, c.stat3, c.wordB);
+    CopyCreatedOfficerValues(7, 3);
+    EXPECT_EQ(live.statW1, c.w1) << c.name;
+    EXPECT_EQ(live.statW2, c.w2) << c.name;
+    EXPECT_EQ(live.statW3, c.w3) << c.name;
+    EXPECT_EQ(live.statW4, c.w4) << c.name;
+  }
+  // Without a stored record: 0, 1, 1, the fourth left.
+  Officer(853)->live.statW4 = 10;
+  CopyCreatedOfficerValues(850, 3);
+  EXPECT_EQ(Officer(853)->live.statW1, 0);
+  EXPECT_EQ(Officer(853)->live.statW2, 1);
+  EXPECT_EQ(Officer(853)->live.statW3, 1);
+  EXPECT_EQ(Officer(853)->live.statW4, 10);
+  Officer(1700)->live.statW1 = 5;
+  for (const int32_t slot : {-1, 850}) CopyCreatedOfficerValues(7, slot);
+  EXPECT_EQ(Officer(1700)->live.statW1, 5) << "slot 850 is no scenario slot";
 }
 
 TEST_F(EditScenarioRoster, RemovalIsRefusedForPlacedOfficersAndASmallCast) {

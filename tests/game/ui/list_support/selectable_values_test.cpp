@@ -67,3 +67,26 @@ TEST(SelectableValuesTest, FirstAndLastFallBackToTheEnds) {
 }
 
 }  // namespace
+
+TEST(SelectableValuesTest, AValueIsSkippedAndShownAgainOnlyWithinItsRange) {
+  CFilter f = Range(-3, 39, {});
+  SetValueSkipped(&f, -2, true);
+  SetValueSkipped(&f, 39, true);
+  EXPECT_TRUE(IsValueSkipped(f, -2));
+  EXPECT_TRUE(IsValueSkipped(f, 39));
+  EXPECT_EQ(NextSelectableIndex(f, -3, false), -1) << "the steps pass over it";
+  SetValueSkipped(&f, -2, false);
+  EXPECT_FALSE(IsValueSkipped(f, -2));
+  EXPECT_TRUE(IsValueSkipped(f, 39)) << "the other bit stays";
+  // Outside the range or the skip set nothing is written.
+  for (const int32_t value : {-4, 40}) {
+    SetValueSkipped(&f, value, true);
+    EXPECT_FALSE(IsValueSkipped(f, value)) << value;
+  }
+  EXPECT_EQ(f.skipValues[0], 0u);
+  EXPECT_EQ(f.skipValues[1], 1u << 10) << "value 39 alone";
+  CFilter wide = Range(0, 1000, {});
+  SetValueSkipped(&wide, 300, true);
+  EXPECT_FALSE(IsValueSkipped(wide, 300)) << "no skip bit that far up";
+  SetValueSkipped(nullptr, 0, true);
+}

@@ -1,0 +1,333 @@
+#include "game/modes/edit/edit_scenario_union_ctrl.h"
+
+// Sections: the created-officer lists, the selectable-officer list, the
+// controller.
+
+#include "game/data/state/character_record.h"
+#include "game/data/state/edit_officer_table.h"
+#include "game/data/tables/text_tables.h"
+#include "game/modes/edit/edit_bushou_file_windows.h"
+#include "game/modes/edit/edit_param_desc.h"
+#include "game/modes/edit/edit_scenario_wandering.h"
+#include "game/realm/realm_accessors.h"
+#include "game/ui/pad_event.h"
+#include "game/ui/screen_message.h"
+
+namespace {
+
+constexpr float kRosterWindowX = 97.0f;
+constexpr float kRosterWindowY = 136.0f;
+constexpr float kRosterChooserY = 138.0f;
+constexpr float kRosterSheetX = 842.0f;
+constexpr float kRosterSheetY = 122.0f;
+constexpr float kRosterCardX = 905.0f;
+constexpr float kRosterCardY = 200.0f;
+
+constexpr float kLineGlyph = 22.0f;
+constexpr int32_t kLineCursorColour = 0;
+constexpr int32_t kLineColour = 4;
+constexpr int32_t kLineSelectableColour = 5;
+
+constexpr int32_t kInfluenceMainText = 71;
+constexpr int32_t kInfluenceSelectableText = 852;
+constexpr int32_t kInfluenceAllText = 319;
+constexpr int32_t kPositionAllText = 70;
+constexpr int32_t kPositionTabs = 10;
+
+// Edit-data texts ask by minus their row, so that they never meet a
+// system text id in `question`.
+constexpr int32_t kRemoveQuestion = -kEditTextRemoveCreatedOfficer;
+
+bool Within(int32_t v, int32_t first, int32_t last) { return v >= first && v <= last; }
+
+}  // namespace
+
+// ================================================== the created-officer lists
+
+const char* GetScenarioSlotLineName(int32_t slot, char* out, int32_t outBytes) {
+  if (out == nullptr || outBytes <= 0) return "";
+  out[0] = '\0';
+  const EditOfficerData* data = Within(slot, 0, kScenarioCreatedSlots - 1)
+                                    ? GetEditOfficerEntry(static_cast<const EditOfficerTable*>(GetEditOfficerTable()), slot)
+                                    : nullptr;
+  if (data != nullptr && IsEditOfficerInUse(data)) (void)CopyEditText(data->name, kEditNameBytes, out, outBytes);
+  return out;
+}
+
+void CUiLineEditScenarioBushouDel::Draw() {
+  if (!active) return;
+  QueueFontText(&font, x + 48.0f, y + 14.0f, kLineGlyph, cursor ? kLineCursorColour : kLineColour, TEXT_ALIGN_LEFT,
+                GetScenarioSlotLineName(item, name_, sizeof name_), 0.0f);
+}
+
+void CEditScenarioBushouAddListWin::SetUp() {
+  CListWindow::SetUp();
+  RebuildList();
+}
+
+void CEditScenarioBushouDelListWin::SetUp() {
+  CListWindow::SetUp();
+  RebuildList();
+}
+
+// ============================================== the selectable-officer list
+
+const char* GetRecommendInfluenceTabTitle(int32_t tab) {
+  switch (tab) {
+    case kInfluenceTabMain: return GetSystemText(kInfluenceMainText);
+    case kInfluenceTabMarked: return GetSystemText(kInfluenceSelectableText);
+    case kInfluenceTabAll: return GetSystemText(kInfluenceAllText);
+    default: return Within(tab, 0, kInfluenceTabLast) ? FormatInfluenceName(tab) : "";
+  }
+}
+
+const char* GetRecommendPositionTabTitle(int32_t tab, char* buffer, int32_t bytes) {
+  if (tab == kPositionTabAll) return GetSystemText(kPositionAllText);
+  if (Within(tab, 1, kPositionTabs)) return GetPositionName(tab - 1);
+  if (buffer == nullptr || bytes <= 0) return "";
+  buffer[0] = '\0';
+  if (Within(tab, kPositionTabFirstPage, kPositionTabLast)) GetEditFileCategoryName(tab - kPositionTabFirstPage, buffer, bytes);
+  return buffer;
+}
+
+void CUiLineRecommendBushouSelect::Draw() {
+  if (!active) return;
+  const bool officer = Within(item, 0, kEditRecommendBushouItems - 1);
+  const int32_t colour = officer && IsOfficerSelectable(item) ? kLineSelectableColour
+                         : cursor                             ? kLineCursorColour
+                                                              : kLineColour;
+  QueueFontText(&name_, x + 24.0f, y + 15.0f, kLineGlyph, colour, TEXT_ALIGN_LEFT,
+                officer ? GetScenarioOfficerName(item) : "", 0.0f);
+}
+
+void CEditRecommendBushouSelectListWin::SetUp() {
+  CListWindow::SetUp();
+  RebuildList();
+}
+
+// ================================================================ the controller
+
+void CEditScenarioUnionMenuCtrl::SetUp() {
+  for (CDominyWindowBase* window : Windows()) {
+    if (!IsChild(window)) AddChild(window);
+  }
+  menu.SetUp();
+  addList.SetUp();
+  removeList.SetUp();
+  selectableList.SetUp();
+  PlaceDominyWindow(&menu, kRosterWindowX, kRosterWindowY);
+  PlaceDominyWindow(&addList, kRosterWindowX, kRosterWindowY);
+  PlaceDominyWindow(&removeList, kRosterWindowX, kRosterWindowY);
+  PlaceDominyWindow(&selectableList, kRosterWindowX, kRosterChooserY);
+  PlaceDominyWindow(&sheet, kRosterSheetX, kRosterSheetY);
+  PlaceDominyWindow(&card, kRosterCardX, kRosterCardY);
+  Listen<CEditScenarioUnionMenuCtrl, &CEditScenarioUnionMenuCtrl::OnRosterMenuEvent>(&menu);
+  Listen<CEditScenarioUnionMenuCtrl, &CEditScenarioUnionMenuCtrl::OnAddCreatedOfficerEvent>(&addList);
+  Listen<CEditScenarioUnionMenuCtrl, &CEditScenarioUnionMenuCtrl::OnRemoveCreatedOfficerEvent>(&removeList);
+  Listen<CEditScenarioUnionMenuCtrl, &CEditScenarioUnionMenuCtrl::OnSelectableOfficerEvent>(&selectableList);
+  question = 0;
+  addingOfficer = -1;
+  targetSlot = -1;
+}
+
+void CEditScenarioUnionMenuCtrl::TearDown() {
+  for (CDominyWindowBase* window : Windows()) RemoveChild(window);
+  ClearInputChild();
+}
+
+void CEditScenarioUnionMenuCtrl::OpenScenarioUnionMenu() {
+  ClearSelectableSnapshot(&snapshot);
+  question = 0;
+  addingOfficer = -1;
+  targetSlot = -1;
+  MenuInFront();
+  ShowScreenMessage(kRosterMenuMessage, kRosterMenuMessageResource);
+}
+
+void CEditScenarioUnionMenuCtrl::CloseScenarioUnionMenu() {
+  question = 0;
+  ResetScreenMessage();
+  CloseLists();
+  menu.SetCursorLook(false);
+  if (menu.IsShown()) menu.Deactivate(kTransitionCloseAtOnce);
+  ClearInputChild();
+}
+
+void CEditScenarioUnionMenuCtrl::CloseLists() {
+  for (CDominyWindowBase* window : Windows()) {
+    if (window != &menu && window->IsShown()) window->Deactivate(kTransitionCloseAtOnce);
+  }
+}
+
+void CEditScenarioUnionMenuCtrl::MenuInFront() {
+  CloseLists();
+  menu.Activate(kTransitionOpenAtOnce);
+  menu.SetCursorLook(true);
+  SetInputChild(&menu);
+  SetScenarioHelp(kHelpRosterMenu);
+}
+
+void CEditScenarioUnionMenuCtrl::ListInFront(CDominyWindowBase* list, CDominyWindowBase* beside) {
+  menu.SetCursorLook(false);
+  list->Activate(kTransitionOpenAtOnce);
+  beside->Activate(kTransitionOpenAtOnce);
+  SetInputChild(list);
+}
+
+void CEditScenarioUnionMenuCtrl::OnRosterMenuEvent(int32_t event) {
+  if (question != 0 || inputChild != &menu) return;
+  if (event == 2) {
+    CallWindowCallback(this);
+    return;
+  }
+  if (event != 1) return;
+  switch (menu.GetCurrentItem()) {
+    case kRosterItemAdd:
+      addList.RebuildList();
+      ListInFront(&addList, &sheet);
+      ShowCreatedOfficer(addList.GetCurrentItem());
+      return;
+    case kRosterItemRemove:
+      removeList.RebuildList();
+      ListInFront(&removeList, &sheet);
+      ShowScenarioSlot(removeList.GetCurrentItem());
+      return;
+    case kRosterItemSelectable:
+      OpenSelectableList();
+      return;
+    default:
+      return;
+  }
+}
+
+void CEditScenarioUnionMenuCtrl::OpenSelectableList() {
+  TakeSelectableSnapshot(&snapshot);
+  selectableList.SetFilterParamAt(kRecommendInfluenceSlot, kInfluenceTabMarked);
+  selectableList.SetFilterParamAt(kRecommendPositionSlot, 0);
+  const bool anySelectable = CountSelectableOfficers() > 0;
+  selectableList.SetTabHidden(kRecommendInfluenceSlot, kInfluenceTabMarked, !anySelectable);
+  if (!anySelectable) selectableList.SetFilterParamAt(kRecommendInfluenceSlot, kInfluenceTabAll);
+  for (int32_t influence = 0; influence <= kInfluenceTabLast; ++influence) {
+    selectableList.SetTabHidden(kRecommendInfluenceSlot, influence, !IsOfficer(GetInfluenceRuler(influence)));
+  }
+  selectableList.RebuildList();
+  ListInFront(&selectableList, &card);
+  card.Show(selectableList.GetCurrentItem(), -1, -1, -1);
+  SetScenarioHelp(kHelpSelectableOfficers);
+}
+
+void CEditScenarioUnionMenuCtrl::ShowCreatedOfficer(int32_t created) {
+  if (!Within(created, 0, kScenarioCreatedSlots - 1)) {
+    sheet.SetShownOfficer(nullptr, nullptr);
+    return;
+  }
+  PointEditBushouInfoAtSlot(&sheet, created);
+}
+
+void CEditScenarioUnionMenuCtrl::ShowScenarioSlot(int32_t slot) {
+  const EditOfficerData* data =
+      Within(slot, 0, kScenarioCreatedSlots - 1) ? GetEditOfficerEntry(GetEditOfficerTable(), slot) : nullptr;
+  if (data == nullptr) {
+    sheet.SetShownOfficer(nullptr, nullptr);
+    return;
+  }
+  shownSlot_.data = *data;
+  const CharacterRecord* master = data->reference >= 0 ? GetCharacterRecord(GetCharacterTable(), data->reference) : nullptr;
+  sheet.SetShownOfficer(&shownSlot_, master);
+}
+
+void CEditScenarioUnionMenuCtrl::OnAddCreatedOfficerEvent(int32_t event) {
+  if (question != 0 || inputChild != &addList) return;
+  const int32_t created = addList.GetCurrentItem();
+  switch (event) {
+    case 1: {
+      const CreatedOfficerAddition addition = DecideCreatedOfficer(created);
+      if (addition.replaces) {
+        addingOfficer = created;
+        targetSlot = addition.slot;
+        Ask(kTextReplaceCreatedOfficer);
+        if (question == 0) addingOfficer = targetSlot = -1;
+      } else if (addition.text > 0) {
+        ShowScenarioNotice(addition.text);
+      } else if (addition.text < 0) {
+        PlayUiSe(kUiSeRefused);
+      }
+      ShowCreatedOfficer(created);
+      return;
+    }
+    case 2:
+      MenuInFront();
+      return;
+    case 5: case 6: case 13: case 14: case 15: case 16:
+      ShowCreatedOfficer(created);
+      return;
+    default:
+      return;
+  }
+}
+
+void CEditScenarioUnionMenuCtrl::OnRemoveCreatedOfficerEvent(int32_t event) {
+  if (question != 0 || inputChild != &removeList) return;
+  const int32_t slot = removeList.GetCurrentItem();
+  switch (event) {
+    case 1: {
+      const int32_t refusal = CheckRemoveCreatedOfficer(slot);
+      if (refusal > 0) {
+        ShowScenarioNotice(refusal);
+      } else if (refusal < 0) {
+        PlayUiSe(kUiSeRefused);
+      } else {
+        targetSlot = slot;
+        AskText(kRemoveQuestion, GetEditDataText(kEditTextRemoveCreatedOfficer));
+        if (question == 0) targetSlot = -1;
+      }
+      return;
+    }
+    case 2:
+      MenuInFront();
+      return;
+    case 5: case 6: case 13: case 14: case 15: case 16:
+      ShowScenarioSlot(slot);
+      return;
+    default:
+      return;
+  }
+}
+
+void CEditScenarioUnionMenuCtrl::OnSelectableOfficerEvent(int32_t event) {
+  if (question != 0 || inputChild != &selectableList) return;
+  const int32_t officer = selectableList.GetCurrentItem();
+  switch (event) {
+    case 1:
+      if (!ToggleSelectableOfficer(officer)) PlayUiSe(kUiSeRefused);
+      return;
+    case 11:
+      ClearSelectableSnapshot(&snapshot);
+      MenuInFront();
+      return;
+    case 2:
+      (void)RestoreSelectableSnapshot(&snapshot);
+      MenuInFront();
+      return;
+    default:
+      card.Show(officer, -1, -1, -1);
+      return;
+  }
+}
+
+void CEditScenarioUnionMenuCtrl::OnMessageAnswer(int32_t answer) {
+  const int32_t asked = question;
+  const int32_t created = addingOfficer;
+  const int32_t slot = targetSlot;
+  question = 0;
+  addingOfficer = -1;
+  targetSlot = -1;
+  if (answer != kScenarioAnswerYes) return;
+  if (asked == kTextReplaceCreatedOfficer) {
+    (void)ConfirmReplaceCreatedOfficer(created, slot);
+    ShowCreatedOfficer(addList.GetCurrentItem());
+  } else if (asked == kRemoveQuestion && ConfirmRemoveCreatedOfficer(slot)) {
+    removeList.RebuildList();
+    ShowScenarioSlot(removeList.GetCurrentItem());
+  }
+}

@@ -1,0 +1,314 @@
+// The scenario roster opened from the scenario menu over a small realm
+// and driven by its windows' events: created officers added to the
+// scenario, replaced only after a yes and removed within the limits, and
+// the selectable officers toggled, kept or put back on cancel.
+
+#include "game/modes/edit/edit_scenario_union_ctrl.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game/app/edit_table.h"
+#include "game/app/edit_table_access.h"
+#include "game/data/state/character_record.h"
+#include "game/data/state/edit_data_block.h"
+#include "game/data/state/edit_officer_record.h"
+#include "game/data/state/edit_officer_table.h"
+#include "game/data/state/influence_record.h"
+#include "game/data/state/officer_record.h"
+#include "game/modes/edit/edit_scenario_menu_ctrl.h"
+#include "game/ui/list_data_base.h"
+#include "game/ui/screen_message.h"
+#include "game/ui/ui_services.h"
+#include "tests/game/modes/edit/frame_question_fake.h"
+#include "tests/game/realm/realm_world.h"
+#include "tests/support/scoped_services.h"
+
+namespace edit_scenario_union_ctrl_test {
+
+using realm_world::InfluenceAt;
+using realm_world::OfficerAt;
+
+constexpr int32_t kAnswerYes = 2;
+constexpr int32_t kAnswerNo = 3;
+
+struct RosterUi {
+  std::vector<int32_t> sounds;
+  std::vector<int32_t> help;
+  int32_t notices = 0;
+};
+RosterUi* g_roster = nullptr;
+
+struct RosterOwner {
+  int32_t ended = 0;
+  static void End(void* object) { ++static_cast<RosterOwner*>(object)->ended; }
+};
+
+// Officers 0..9 are in play; created officers 3 and 4 are the player's,
+// in the work area and stored alike.
+class EditScenarioUnionCtrl : public realm_world::RealmWorld {
+ protected:
+  void SetUp() override {
+    RealmWorld::SetUp();
+    ASSERT_TRUE(CreateEditTable());
+    ASSERT_NE(GetEditDataBlock(), nullptr);
+    g_roster = &ui_world_;
+    ui_->playSystemSe = [](int32_t id, float) { g_roster->sounds.push_back(id); };
+    ui_->setCurrentMessageOwner = [](int32_t id, bool) { g_roster->help.push_back(id); };
+    ui_->openFrameNotice = [](const char*, int32_t) {
+      ++g_roster->notices;
+      return true;
+    };
+    questions_.Install(&*ui_);
+    for (int32_t officer = 0; officer < kOfficerCount; ++officer) OfficerAt(officer)->live.state = 0;
+    for (int32_t officer = 0; officer < 10; ++officer) Serve(officer, -1);
+    Create(3, "Three");
+    Create(4, "Four");
+    *GetScreenMessageState() = ScreenMessageState{};
+    SetWindowCallback(&scenario_, &owner_, &RosterOwner::End);
+    scenario_.SetUp();
+  }
+  void TearDown() override {
+    scenario_.TearDown();
+    questions_.Uninstall();
+    g_roster = nullptr;
+    DestroyEditTable();
+    RealmWorld::TearDown();
+  }
+
+  static void Create(int32_t created, const char* name) {
+    EditOfficerRecord& stored = GetEditDataBlock()->officers[created];
+    EditOfficer::InitWithParts(&stored);
+    SetEditOfficerInUse(&stored.data, true);
+    std::strcpy(stored.data.name, name);
+    stored.appearance.officer = static_cast<int16_t>(850 + created);
+    stored.appearance.stats[2] = 250;
+    *GetEditTableOfficer(created) = stored;
+  }
+  static const EditOfficerData* Slot(int32_t slot) { return GetEditOfficerEntry(GetEditOfficerTable(), slot); }
+  template <class List>
+  static void Select(List& list, int32_t item) {
+    UiListBase::SelectId(list.Data(), item);
+    UiListBase::CopyVisibleIds(list.Data());
+    ASSERT_EQ(list.GetCurrentItem(), item);
+  }
+  // The scenario menu's roster item, then roster item `item`.
+  void OpenRosterItem(int32_t item) {
+    scenario_.menu.m_cursor[0] = kScenarioMenuRosterItem;
+    scenario_.OnMenuEvent(1);
+    ASSERT_EQ(scenario_.inputChild, &Roster());
+    Roster().menu.m_cursor[0] = item;
+    Roster().OnRosterMenuEvent(1);
+  }
+  // Created officer `created` decided in the add list.
+  void Add(int32_t created) {
+    Select(Roster().addList, created);
+    Roster().OnAddCreatedOfficerEvent(1);
+  }
+  CEditScenarioUnionMenuCtrl& Roster() { return scenario_.roster; }
+
+  RosterUi ui_world_;
+  ScopedServices<&GetUiServices, &InstallUiServices> ui_;
+  edit_tests::FrameQuestions questions_;
+  CEditScenarioMenuCtrl scenario_;
+  RosterOwner owner_;
+};
+
+TEST_F(EditScenarioUnionCtrl, TheScenarioMenuOpensTheRosterAndTakesTheFocusBackWhenItEnds) {
+  scenario_.menu.m_cursor[0] = kScenarioMenuRosterItem;
+  scenario_.OnMenuEvent(1);
+  EXPECT_EQ(scenario_.inputChild, &Roster());
+  EXPECT_EQ(Roster().inputChild, &Roster().menu);
+  EXPECT_TRUE(Roster().menu.IsShown());
+  EXPECT_FALSE(scenario_.map.IsShown());
+  EXPECT_EQ(GetScreenMessageState()->message, kRosterMenuMessage);
+  EXPECT_EQ(ui_world_.help.back(), kHelpRosterMenu);
+  for (CDominyWindowBase* window : {static_cast<CDominyWindowBase*>(&Roster().addList),
+                                    static_cast<CDominyWindowBase*>(&Roster().removeList),
+                                    static_cast<CDominyWindowBase*>(&Roster().selectableList)}) {
+    EXPECT_FALSE(window->IsShown());
+    EXPECT_EQ(window->x, 97.0f);
+  }
+  EXPECT_EQ(Roster().addList.y, 136.0f);
+  EXPECT_EQ(Roster().selectableList.y, 138.0f);
+
+  // A list's cancel comes back to the roster menu, the menu's to the
+  // scenario menu.
+  Roster().menu.m_cursor[0] = kRosterItemAdd;
+  Roster().OnRosterMenuEvent(1);
+  ASSERT_EQ(Roster().inputChild, &Roster().addList);
+  EXPECT_TRUE(Roster().sheet.IsShown());
+  for (CDominyWindowBase* window : {static_cast<CDominyWindowBase*>(&Roster().menu),
+                                    static_cast<CDominyWindowBase*>(&Roster().addList),
+                                    static_cast<CDominyWindowBase*>(&Roster().sheet)}) {
+    EXPECT_EQ(window->hidden, 0) << "drawn while shown";
+  }
+  Roster().OnAddCreatedOfficerEvent(2);
+  EXPECT_EQ(Roster().inputChild, &Roster().menu);
+  EXPECT_FALSE(Roster().addList.IsShown());
+  EXPECT_FALSE(Roster().sheet.IsShown());
+  Roster().OnRosterMenuEvent(2);
+  EXPECT_EQ(scenario_.inputChild, &scenario_.menu);
+  EXPECT_EQ(scenario_.state.openItem, -1);
+  EXPECT_FALSE(Roster().menu.IsShown());
+  EXPECT_TRUE(scenario_.map.IsShown());
+  EXPECT_EQ(GetScreenMessageState()->message, kScenarioMenuMessage);
+  EXPECT_EQ(owner_.ended, 0) << "the scenario editor itself goes on";
+}
+
+TEST_F(EditScenarioUnionCtrl, AddingTakesAFreeSlotAndAnOfficerAlreadyThereIsReplacedOnlyOnYes) {
+  OpenRosterItem(kRosterItemAdd);
+  ASSERT_EQ(Roster().inputChild, &Roster().addList);
+  EXPECT_EQ(Roster().addList.Data()->count, 2) << "only the created officers in use";
+  EXPECT_EQ(Roster().sheet.record, GetEditTableOfficer(3)) << "the sheet on the first line";
+  Roster().OnAddCreatedOfficerEvent(14);
+  Select(Roster().addList, 4);
+  Roster().OnAddCreatedOfficerEvent(14);
+  EXPECT_EQ(Roster().sheet.record, GetEditTableOfficer(4));
+
+  Add(4);
+  EXPECT_EQ(questions_.asked, 0);
+  ASSERT_TRUE(IsEditOfficerInUse(Slot(0)));
+  EXPECT_STREQ(Slot(0)->name, "Four");
+  EXPECT_EQ(OfficerAt(850)->live.state, 1);
+  EXPECT_EQ(OfficerAt(850)->live.statW1, 250);
+
+  // The same officer again asks first; no keeps the slot as it was.
+  GetEditOfficerTable()->officers[0].reference = 40;
+  GetEditDataBlock()->officers[4].data.option103 = 9;
+  Add(4);
+  EXPECT_EQ(questions_.asked, 1);
+  EXPECT_EQ(Roster().question, kTextReplaceCreatedOfficer);
+  Roster().OnAddCreatedOfficerEvent(2);
+  EXPECT_EQ(Roster().inputChild, &Roster().addList) << "the list waits for the answer";
+  questions_.Answer(kAnswerNo);
+  EXPECT_NE(Slot(0)->option103, 9);
+  EXPECT_FALSE(IsEditOfficerInUse(Slot(1))) << "no second copy";
+  Add(4);
+  questions_.Answer(kAnswerYes);
+  EXPECT_EQ(Slot(0)->option103, 9);
+  EXPECT_EQ(Slot(0)->reference, 40) << "the master link stays";
+  EXPECT_FALSE(IsEditOfficerInUse(Slot(1)));
+  EXPECT_EQ(Roster().question, 0);
+
+  Add(3);
+  EXPECT_STREQ(Slot(1)->name, "Three");
+  EXPECT_EQ(questions_.asked, 2);
+}
+
+TEST_F(EditScenarioUnionCtrl, WithEverySlotInUseAddingShowsTheRefusal) {
+  for (int32_t slot = 0; slot < kScenarioCreatedSlots; ++slot) {
+    SetEditOfficerInUse(&GetEditOfficerTable()->officers[slot], true);
+  }
+  OpenRosterItem(kRosterItemAdd);
+  Add(3);
+  EXPECT_EQ(ui_world_.notices, 1);
+  EXPECT_EQ(questions_.asked, 0);
+  EXPECT_EQ(OfficerAt(850)->live.state, 0);
+  EXPECT_EQ(Roster().inputChild, &Roster().addList);
+}
+
+TEST_F(EditScenarioUnionCtrl, RemovingIsRefusedForAPlacedOfficerAndOtherwiseAsked) {
+  OpenRosterItem(kRosterItemAdd);
+  Add(3);
+  Add(4);
+  GetEditOfficerTable()->officers[1].reference = 5;
+  Roster().OnAddCreatedOfficerEvent(2);
+  Roster().menu.m_cursor[0] = kRosterItemRemove;
+  Roster().OnRosterMenuEvent(1);
+  ASSERT_EQ(Roster().inputChild, &Roster().removeList);
+  EXPECT_EQ(Roster().removeList.Data()->count, 2);
+  Select(Roster().removeList, 1);
+  Roster().OnRemoveCreatedOfficerEvent(13);
+  ASSERT_NE(Roster().sheet.record, nullptr);
+  EXPECT_STREQ(Roster().sheet.record->data.name, "Four");
+  EXPECT_EQ(Roster().sheet.row, GetCharacterRecord(GetCharacterTable(), 5)) << "the master row it copies";
+
+  OfficerAt(851)->live.extra = 3;
+  Roster().OnRemoveCreatedOfficerEvent(1);
+  EXPECT_EQ(ui_world_.notices, 1) << "placed in a land";
+  EXPECT_EQ(questions_.asked, 0);
+  OfficerAt(851)->live.extra = -1;
+  Roster().OnRemoveCreatedOfficerEvent(1);
+  ASSERT_EQ(questions_.asked, 1);
+  questions_.Answer(kAnswerNo);
+  EXPECT_TRUE(IsEditOfficerInUse(Slot(1)));
+  Roster().OnRemoveCreatedOfficerEvent(1);
+  questions_.Answer(kAnswerYes);
+  EXPECT_FALSE(IsEditOfficerInUse(Slot(1)));
+  EXPECT_EQ(OfficerAt(851)->live.state, 0);
+  EXPECT_EQ(Roster().removeList.Data()->count, 1) << "the list rebuilt";
+  EXPECT_EQ(Roster().sheet.record->data.name, std::string("Three"));
+  EXPECT_TRUE(IsEditOfficerInUse(Slot(0)));
+}
+
+TEST_F(EditScenarioUnionCtrl, SelectableFlagsAreKeptWithStartAndPutBackOnCancel) {
+  InfluenceAt(2)->leader = 7;
+  OpenRosterItem(kRosterItemSelectable);
+  CEditRecommendBushouSelectListWin& list = Roster().selectableList;
+  ASSERT_EQ(Roster().inputChild, &list);
+  EXPECT_TRUE(Roster().card.IsShown());
+  EXPECT_EQ(ui_world_.help.back(), kHelpSelectableOfficers);
+  // Nobody selectable yet: the selectable tab is hidden and every officer
+  // shown; only influence 2 has a ruler.
+  EXPECT_TRUE(list.IsTabHidden(kRecommendInfluenceSlot, kInfluenceTabMarked));
+  EXPECT_EQ(list.Tab(kRecommendInfluenceSlot), kInfluenceTabAll);
+  EXPECT_EQ(list.Tab(kRecommendPositionSlot), 0);
+  EXPECT_FALSE(list.IsTabHidden(kRecommendInfluenceSlot, 2));
+  EXPECT_TRUE(list.IsTabHidden(kRecommendInfluenceSlot, 3));
+  EXPECT_EQ(list.Data()->count, 10);
+  EXPECT_TRUE(Roster().snapshot.taken);
+
+  Select(list, 4);
+  Roster().OnSelectableOfficerEvent(14);
+  EXPECT_EQ(Roster().card.officer, 4);
+  Roster().OnSelectableOfficerEvent(1);
+  Select(list, 6);
+  Roster().OnSelectableOfficerEvent(1);
+  EXPECT_TRUE(IsOfficerSelectable(4));
+  EXPECT_TRUE(IsOfficerSelectable(6));
+  Roster().OnSelectableOfficerEvent(11);
+  EXPECT_EQ(Roster().inputChild, &Roster().menu);
+  EXPECT_EQ(ui_world_.help.back(), kHelpRosterMenu);
+  EXPECT_TRUE(IsOfficerSelectable(4)) << "start keeps the flags";
+  EXPECT_FALSE(Roster().snapshot.taken);
+
+  // Opened again with officers selectable: their tab is shown and chosen.
+  Roster().OnRosterMenuEvent(1);
+  EXPECT_FALSE(list.IsTabHidden(kRecommendInfluenceSlot, kInfluenceTabMarked));
+  EXPECT_EQ(list.Tab(kRecommendInfluenceSlot), kInfluenceTabMarked);
+  EXPECT_EQ(list.Data()->count, 2);
+  Select(list, 4);
+  Roster().OnSelectableOfficerEvent(1);
+  list.SetFilterParamAt(kRecommendInfluenceSlot, kInfluenceTabAll);
+  Select(list, 8);
+  Roster().OnSelectableOfficerEvent(1);
+  EXPECT_FALSE(IsOfficerSelectable(4));
+  EXPECT_TRUE(IsOfficerSelectable(8));
+  Roster().OnSelectableOfficerEvent(2);
+  EXPECT_EQ(Roster().inputChild, &Roster().menu);
+  EXPECT_TRUE(IsOfficerSelectable(4));
+  EXPECT_TRUE(IsOfficerSelectable(6));
+  EXPECT_FALSE(IsOfficerSelectable(8)) << "cancel puts every flag back";
+  EXPECT_FALSE(Roster().snapshot.taken);
+}
+
+TEST_F(EditScenarioUnionCtrl, TheRemoveLineNamesASlotInUseWithinItsField) {
+  EditOfficerData& slot = GetEditOfficerTable()->officers[2];
+  SetEditOfficerInUse(&slot, true);
+  std::memset(slot.name, 'A', sizeof slot.name);  // no terminator, as a damaged save can hold
+  char out[kEditNameBytes + 3];
+  EXPECT_EQ(std::string(GetScenarioSlotLineName(2, out, sizeof out)), std::string(kEditNameBytes, 'A'));
+  char small[4];
+  EXPECT_STREQ(GetScenarioSlotLineName(2, small, sizeof small), "AAA");
+  SetEditOfficerInUse(&slot, false);
+  EXPECT_STREQ(GetScenarioSlotLineName(2, out, sizeof out), "") << "not in use";
+  for (const int32_t outside : {-1, 850}) EXPECT_STREQ(GetScenarioSlotLineName(outside, out, sizeof out), "") << outside;
+  EXPECT_STREQ(GetScenarioSlotLineName(2, nullptr, 0), "");
+}
+
+}  // namespace edit_scenario_union_ctrl_test

@@ -24,6 +24,7 @@
 #include "game/realm/residence/campaign_phase_install.h"
 #include "game/realm/residence/residence_frame.h"
 #include "game/realm/residence/residence_glue_install.h"
+#include "game/realm/residence/residence_month_rules.h"
 #include "game/realm/residence/residence_turn_controller.h"
 #include "game/realm/residence/strategy_command_install.h"
 #include "game/realm/residence/strategy_event_install.h"
@@ -180,6 +181,12 @@ void InstallMonthEndSteps() {
   g_turnRules.monthLandStep = &AgeLandSlots;
   g_turnRules.summarisePlayerMonth = &SummarisePlayerMonth;
   g_turnRules.monthPartnerStep = &RecordDepartedCompanions;
+  g_turnRules.quarterlyFriendshipDecay = &QuarterlyFriendshipDecay;
+  g_turnRules.playerLevelUp = &PlayerLevelUp;
+  g_turnRules.otherOfficerLevelUps = &OtherOfficerLevelUps;
+  g_turnRules.recordBattleOutcome = &RecordTurnBattleOutcome;
+  g_turnRules.recordUnification = &RecordUnification;
+  g_turnRules.clearTurnBattleResult = &ClearTurnBattleResult;
   InstallCampaignPhase(&g_turnRules);
   InstallResidenceTurnRules(&g_turnRules);
 }

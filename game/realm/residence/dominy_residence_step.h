@@ -77,6 +77,7 @@ void InstallDominyResidence();
 // the settlement of the purses, the month's appointments, the player's
 // month summary and departed companions, the residence's own month rules
 // (friendship decay, level-ups, the turn's battle and the unification
-// records, residence_month_rules.h), and the campaign phase of the
+// records, residence_month_rules.h), the month banner and the residence
+// effects (residence_month_banner.h), and the campaign phase of the
 // computer phase (InstallCampaignPhase). InstallDominyResidence runs it.
 void InstallMonthEndSteps();

@@ -25,7 +25,10 @@
 #include "game/realm/month_end_rules.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/residence/dominy_residence_step.h"
+#include "game/realm/residence/residence_month_banner.h"
 #include "game/realm/residence/residence_turn_controller.h"
+#include "game/ui/resource_slots.h"
+#include "game/ui/texture_slots.h"
 #include "tests/game/realm/realm_param_world.h"
 
 namespace {
@@ -318,6 +321,48 @@ TEST_F(MonthRules, TheUnificationEntersTheChronicleWithTheRulersName) {
   RecordUnification(1000, 4000);  // neither a month nor an officer: kept
   EXPECT_EQ(Player()->player.valueC, 120);
   EXPECT_EQ(Player()->player.officerC, 40);
+}
+
+// ---------------------------------------------------------- the month banner
+
+TEST(MonthBanner, EachMonthAsksForItsOwnBannerInSlot34) {
+  const struct {
+    int32_t index, picture;
+  } cases[] = {{0, 24163}, {5, 24168}, {11, 24174}, {12, 24163}, {-1, 24163}};
+  TextureSlotTable table;
+  ClearTextureSlotTable(&table);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.index);
+    EXPECT_EQ(GetMonthBannerPicture(c.index), c.picture);
+    RequestMonthBanner(&table, c.index);
+    EXPECT_EQ(table.slots[kMonthBannerSlot].resourceId, c.picture);
+  }
+}
+
+TEST(MonthBanner, TheTurnWaitsOnlyForABannerThatCanCome) {
+  EXPECT_TRUE(IsMonthBannerReady(nullptr)) << "no slot table";
+  TextureSlotTable table;
+  ClearTextureSlotTable(&table);
+  RequestMonthBanner(&table, 3);
+  EXPECT_TRUE(IsMonthBannerReady(&table)) << "a slot without its texture";
+  // The slot's texture is only stored, never used, here.
+  int32_t texture = 0;
+  TextureSlot& slot = table.slots[kMonthBannerSlot];
+  slot.texture = reinterpret_cast<hxgl::CDX9Texture*>(&texture);
+  EXPECT_FALSE(IsMonthBannerReady(&table)) << "still loading";
+  ResourceLoaderState& loader = GetResourceLoaderState();
+  const int32_t failedSlot = loader.failedSlot;
+  const int32_t failedId = loader.failedId;
+  loader.failedSlot = kMonthBannerSlot;
+  loader.failedId = GetMonthBannerPicture(4);
+  EXPECT_FALSE(IsMonthBannerReady(&table)) << "another picture failed";
+  loader.failedId = GetMonthBannerPicture(3);
+  EXPECT_TRUE(IsMonthBannerReady(&table)) << "the banner failed";
+  loader.failedSlot = failedSlot;
+  loader.failedId = failedId;
+  slot.ready = 1;
+  EXPECT_TRUE(IsMonthBannerReady(&table));
+  slot.texture = nullptr;
 }
 
 // ------------------------------------------------------- in the turn start

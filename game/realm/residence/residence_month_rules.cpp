@@ -11,6 +11,7 @@
 #include "game/data/state/officer_record.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/data/state/record_text_getters.h"
+#include "game/realm/events/event_bookkeeping.h"
 #include "game/realm/events/life_title_conditions.h"
 #include "game/realm/history_entries.h"
 #include "game/realm/month_end_rules.h"
@@ -237,6 +238,14 @@ void RecordTurnBattleOutcome() {
   const bool counted = result.participation == kTookPart ||
                        (result.outcome == kOutcomeRealmBattle && result.participation == kTookPartAsSupport);
   RecordBattleOutcome(result.outcome, counted);
+}
+
+// ----------------------------------------------------- the turn end's title
+
+bool BuildLifeTitleConditions() {
+  LifeTitleContext* summary = GetLifeTitleContext();
+  UpdateLifeTitleSummary(summary);
+  return IsLifeTitleConditionMet(kTurnEndLifeTitle, summary);
 }
 
 // ------------------------------------------------------------ the unification

@@ -7,7 +7,7 @@
 // in the order the turn gives; InstallMonthEndSteps puts them there.
 //
 // Sections: the growth rows, the month's officer rules, the turn's battle
-// result, the unification.
+// result, the turn end's title, the unification.
 //
 // Tuning values are realm parameter rows read as trunc(entry / 1000); a
 // missing parameter file reads them as 0. Draws are single steps of the
@@ -96,6 +96,14 @@ void RecordBattleOutcome(int32_t outcome, bool counted);
 // RecordBattleOutcome of the turn's result: counted when the player took
 // part (participation 0; for outcome 10 also participation 2).
 void RecordTurnBattleOutcome();
+
+// ----------------------------------------------------- the turn end's title
+// The life title the turn end offers as strategy event 393.
+inline constexpr int32_t kTurnEndLifeTitle = 86;
+// The titles' status summary gathered again from the realm as the turn
+// ends (UpdateLifeTitleSummary), then whether the player has newly met
+// title 86.
+bool BuildLifeTitleConditions();
 
 // ------------------------------------------------------------ the unification
 // The month and the ruler that unified the realm, into the player's

@@ -21,6 +21,7 @@
 #include "game/data/state/player_block.h"
 #include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_player_record.h"
+#include "game/data/state/work_record28.h"
 #include "game/realm/events/life_title_conditions.h"
 #include "game/realm/month_end_rules.h"
 #include "game/realm/realm_accessors.h"
@@ -311,6 +312,22 @@ TEST_F(MonthRules, ClearingTheBattleKeepsTheTurnsOtherTitleFlags) {
   // A new turn records its battle again.
   RecordBattleOutcome(0, true);
   EXPECT_EQ(Player()->statistics.pairCounters[0], 1);
+}
+
+TEST_F(MonthRules, TheTurnEndGathersTheTitlesSummaryBeforeItTestsTitle86) {
+  // Title 86: at least two officers in play with a friendship above 7.
+  WorkRecord28& title = GetWorkRecord28Table()->records[kTurnEndLifeTitle];
+  title.wordA = 16;
+  title.valueA = 2;
+  title.flags = 1u << 5;
+  Friend(20, 5, 2, 8);
+  Friend(21, 5, 2, 7);
+  EXPECT_FALSE(BuildLifeTitleConditions());
+  EXPECT_EQ(GetLifeTitleContext()->words[2], 1u);
+  Rec(21)->live.rank = 8;
+  EXPECT_TRUE(BuildLifeTitleConditions()) << "the friendships of the month, not of its start";
+  SetStatisticsFlag(Player(), kTurnEndLifeTitle);
+  EXPECT_FALSE(BuildLifeTitleConditions()) << "an earned title is not met again";
 }
 
 TEST_F(MonthRules, TheUnificationEntersTheChronicleWithTheRulersName) {

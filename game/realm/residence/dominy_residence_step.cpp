@@ -188,6 +188,7 @@ void InstallMonthEndSteps() {
   g_turnRules.recordBattleOutcome = &RecordTurnBattleOutcome;
   g_turnRules.recordUnification = &RecordUnification;
   g_turnRules.holdsLifeTitle86 = &BuildLifeTitleConditions;
+  g_turnRules.markServedOfficers = &MarkServedOfficers;
   g_turnRules.clearTurnBattleResult = &ClearTurnBattleResult;
   g_turnRules.requestMonthBanner = [](int32_t monthIndex) { RequestMonthBanner(monthIndex); };
   g_turnRules.isMonthBannerReady = [] { return IsMonthBannerReady(); };

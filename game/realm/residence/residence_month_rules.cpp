@@ -6,6 +6,7 @@
 
 #include "engine/core/shared_random.h"
 #include "game/data/state/clamped_counter.h"
+#include "game/data/state/game_progress_data.h"
 #include "game/data/state/growth_curve_block.h"
 #include "game/data/state/master_data_load.h"
 #include "game/data/state/officer_record.h"
@@ -31,6 +32,8 @@ constexpr int32_t kParamSharedMerit = 138;
 constexpr double kMeritPerTurnLength = 0.15;
 constexpr int32_t kCounterMax = 999999;
 constexpr int32_t kGoalSlots = 3;
+constexpr int32_t kLastNamedOfficer = 82;
+constexpr int32_t kServedBit = 0;
 
 // The columns of a position's growth as the data lays them out: stat 1,
 // a column no level-up reads, stats 2, 3 and 4, the ability step.
@@ -252,4 +255,19 @@ bool BuildLifeTitleConditions() {
 
 void RecordUnification(int32_t month, int32_t ruler) {
   SetSingleRecord3(month, GetOfficerName(GetRealmOfficer(ruler)), ruler);
+}
+
+// ------------------------------------------------------- the served officers
+
+void MarkServedOfficers() {
+  const int32_t player = GetPlayerOfficerIndex();
+  const int32_t position = GetOfficerPosition(player);
+  if (position != 1 && position != 7) return;
+  GameProgressCopy* progress = SelectProgressCopy(GetGameProgressData(), false);
+  if (progress == nullptr) return;
+  for (int32_t officer = 0; officer <= kLastNamedOfficer; ++officer) {
+    if (GetRealmPersonOfficer(officer) != nullptr && GetOfficerLinkedOfficer(officer) == player) {
+      SetProgressFlagByte(progress, officer, kServedBit);
+    }
+  }
 }

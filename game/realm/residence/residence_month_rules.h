@@ -7,7 +7,7 @@
 // in the order the turn gives; InstallMonthEndSteps puts them there.
 //
 // Sections: the growth rows, the month's officer rules, the turn's battle
-// result, the turn end's title, the unification.
+// result, the turn end's title, the unification, the served officers.
 //
 // Tuning values are realm parameter rows read as trunc(entry / 1000); a
 // missing parameter file reads them as 0. Draws are single steps of the
@@ -109,3 +109,10 @@ bool BuildLifeTitleConditions();
 // The month and the ruler that unified the realm, into the player's
 // chronicle (its last single record, with the ruler's name).
 void RecordUnification(int32_t month, int32_t ruler);
+
+// ------------------------------------------------------- the served officers
+// While the player rules an influence or leads a band (position 1 or 7),
+// the named officers 0..82 with a person who follow him are marked as
+// officers that served him (bit 0 of their flag byte in the current
+// progress copy, which the achievements read).
+void MarkServedOfficers();

@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "engine/core/shared_random.h"
+#include "game/data/state/game_progress_data.h"
 #include "game/data/state/growth_curve_block.h"
 #include "game/data/state/player_block.h"
 #include "game/data/state/realm_calendar_block.h"
@@ -338,6 +339,50 @@ TEST_F(MonthRules, TheUnificationEntersTheChronicleWithTheRulersName) {
   RecordUnification(1000, 4000);  // neither a month nor an officer: kept
   EXPECT_EQ(Player()->player.valueC, 120);
   EXPECT_EQ(Player()->player.officerC, 40);
+}
+
+TEST_F(MonthRules, OfficersWhoFollowARulingPlayerAreMarkedAsServed) {
+  GameProgressCopy* progress = SelectProgressCopy(GetGameProgressData(), false);
+  ASSERT_NE(progress, nullptr);
+  const auto follow = [](int32_t officer, int32_t leader) {
+    Place(officer, kMonthPlayerInfluence, 6, 2);
+    Rec(officer)->live.link = static_cast<int16_t>(leader);
+  };
+  follow(0, kMonthPlayer);
+  follow(82, kMonthPlayer);
+  follow(83, kMonthPlayer);  // not a named officer
+  follow(5, 30);             // follows another
+  Rec(7)->live.link = kMonthPlayer;  // without a person
+  const struct {
+    int32_t position;
+    bool marks;
+  } cases[] = {{5, false}, {2, false}, {1, true}, {7, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.position);
+    std::memset(progress->flagBytes, 0, sizeof progress->flagBytes);
+    Rec(kMonthPlayer)->live.officerClass = static_cast<int8_t>(c.position);
+    MarkServedOfficers();
+    EXPECT_EQ(TestProgressFlagByte(progress, 0, 0), c.marks);
+    EXPECT_EQ(TestProgressFlagByte(progress, 82, 0), c.marks);
+    for (int32_t n : {5, 7, 83}) EXPECT_FALSE(TestProgressFlagByte(progress, n, 0)) << n;
+    EXPECT_FALSE(TestProgressFlagByte(progress, 0, 1));
+  }
+}
+
+TEST_F(MonthRules, TheMonthEndInstallationPutsTheResidencesRulesIntoTheTurn) {
+  InstallMonthEndSteps();
+  const ResidenceTurnRules& installed = GetResidenceTurnRules();
+  EXPECT_EQ(installed.quarterlyFriendshipDecay, &QuarterlyFriendshipDecay);
+  EXPECT_EQ(installed.playerLevelUp, &PlayerLevelUp);
+  EXPECT_EQ(installed.otherOfficerLevelUps, &OtherOfficerLevelUps);
+  EXPECT_EQ(installed.recordBattleOutcome, &RecordTurnBattleOutcome);
+  EXPECT_EQ(installed.recordUnification, &RecordUnification);
+  EXPECT_EQ(installed.clearTurnBattleResult, &ClearTurnBattleResult);
+  EXPECT_EQ(installed.holdsLifeTitle86, &BuildLifeTitleConditions);
+  EXPECT_EQ(installed.markServedOfficers, &MarkServedOfficers);
+  EXPECT_EQ(installed.playSeasonEffect, &PlaySeasonEffect);
+  EXPECT_EQ(installed.playEffect, &PlayResidenceEffect);
+  InstallResidenceTurnRules(nullptr);
 }
 
 // ---------------------------------------------------------- the month banner

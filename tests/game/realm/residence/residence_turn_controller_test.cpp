@@ -779,7 +779,7 @@ TEST_F(ResidenceTurnTest, TheTurnStartRunsTheInstalledMonthEndStepsInOrderAndKee
   for (const auto& step : steps) EXPECT_EQ(step.member, step.rule) << step.name;
   EXPECT_EQ(installed.influenceTurnStartStep, &RefillSmallInfluence);
   EXPECT_NE(installed.monthMeritStep, rules.monthMeritStep) << "the appointments";
-  EXPECT_EQ(installed.markServedOfficers, rules.markServedOfficers) << "the rules it does not own stay";
+  EXPECT_EQ(installed.hasPushedCommand, rules.hasPushedCommand) << "the rules it does not own stay";
   EXPECT_NE(installed.closeMonthStatistics, rules.closeMonthStatistics) << "the purses' settlement";
   EXPECT_NE(installed.runComputerMonth, rules.runComputerMonth) << "the computer influences' month";
   EXPECT_NE(installed.resetMonthStatistics, rules.resetMonthStatistics) << "the month record reset";

@@ -238,6 +238,8 @@ void RecordBattleOutcome(int32_t outcome, bool counted) {
 
 void RecordTurnBattleOutcome() {
   const TurnBattleResult& result = g_turnBattle;
+  // The frame also resumes after a scene that fought no battle.
+  if (result.outcome < 0) return;
   const bool counted = result.participation == kTookPart ||
                        (result.outcome == kOutcomeRealmBattle && result.participation == kTookPartAsSupport);
   RecordBattleOutcome(result.outcome, counted);

@@ -94,7 +94,8 @@ void ClearTurnBattleResult();
 // battle months.
 void RecordBattleOutcome(int32_t outcome, bool counted);
 // RecordBattleOutcome of the turn's result: counted when the player took
-// part (participation 0; for outcome 10 also participation 2).
+// part (participation 0; for outcome 10 also participation 2). Nothing
+// while the turn has no result (outcome -1).
 void RecordTurnBattleOutcome();
 
 // ----------------------------------------------------- the turn end's title

@@ -305,6 +305,16 @@ TEST_F(MonthRules, TheTurnsBattleIsRecordedOncePerTurn) {
   }
 }
 
+TEST_F(MonthRules, AResumeWithoutABattleResultRecordsNothing) {
+  RecordTurnBattleOutcome();
+  EXPECT_EQ(GetLifeTitleContext()->words[0], 0u);
+  // The battle that follows in the same turn is still recorded.
+  *GetTurnBattleResult() = TurnBattleResult{1, 0, 0, 0};
+  RecordTurnBattleOutcome();
+  EXPECT_EQ(GetLifeTitleContext()->words[0], 1u);
+  EXPECT_EQ(Player()->statistics.pairCounters[1], 1);
+}
+
 TEST_F(MonthRules, ClearingTheBattleKeepsTheTurnsOtherTitleFlags) {
   SetLifeTitleContextFlag(GetLifeTitleContext(), true);
   RecordBattleOutcome(7, true);

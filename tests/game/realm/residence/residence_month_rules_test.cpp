@@ -32,6 +32,7 @@
 #include "game/ui/resource_slots.h"
 #include "game/ui/texture_slots.h"
 #include "tests/game/realm/realm_param_world.h"
+#include "tests/game/realm/residence/ready_residence_scene.h"
 
 namespace {
 
@@ -439,28 +440,12 @@ TEST(MonthBanner, TheTurnWaitsOnlyForABannerThatCanCome) {
 
 // ------------------------------------------------------- in the turn start
 
-class MonthRulesScene : public IResidenceScene {
- public:
-  bool IsSceneReady() override { return true; }
-  int32_t GetSceneStateWord() override { return 0; }
-  void SetSceneShown(bool) override {}
-  void EndFrame(int32_t) override {}
-  void OpenMessage(const char*, float, void*, void (*)(void*)) override {}
-  bool IsMessageFinished() override { return true; }
-  bool CanChangeScene() override { return true; }
-  int32_t GetActiveStageSet() override { return 0; }
-  int32_t GetMainOfficerLook() override { return 0; }
-  void SetActiveStageSet(int32_t, bool) override {}
-  void StartFade(bool, float) override {}
-  void ApplySceneRequest(const ResidenceSceneRequest&) override {}
-  bool IsTutorialQueueEmpty() override { return true; }
-};
 
 TEST_F(MonthRules, TheTurnStartRunsTheResidencesMonthRulesAndKeepsThePlayersLevels) {
   InstallMonthEndSteps();
   ASSERT_TRUE(CreateResidenceTurnController());
   ResidenceTurnController* c = GetResidenceTurnController();
-  MonthRulesScene scene;
+  residence_test::ReadyResidenceScene scene;
   c->windows.frame = &scene;
   // The month about to start is the third: the friendship decay runs.
   GetRealmCalendarBlock()->monthCount = 2;

@@ -66,8 +66,6 @@ constexpr uint32_t kOutcome7Byte = 0x0000FF00u;
 constexpr uint32_t kOutcome7Mark = 0x00000100u;
 constexpr int32_t kShortfallWord = 1;
 
-TurnBattleResult g_turnBattle;
-
 bool IsPosition(int32_t position) { return position >= 0 && position < kPositions; }
 
 // The four stats grown by `levels` times the row. Stat 1 may rest at 0,
@@ -197,10 +195,8 @@ void OtherOfficerLevelUps() {
 
 // ------------------------------------------------------- the turn's battle result
 
-TurnBattleResult* GetTurnBattleResult() { return &g_turnBattle; }
-
 void ClearTurnBattleResult() {
-  g_turnBattle = TurnBattleResult{};
+  *GetTurnBattleResult() = TurnBattleResult{};
   LifeTitleContext* turn = GetLifeTitleContext();
   turn->words[0] &= ~(kRecordedByte | kOutcome7Byte);
   turn->words[kShortfallWord] = 0;
@@ -212,7 +208,7 @@ void RecordBattleOutcome(int32_t outcome, bool counted) {
   if ((turn->words[0] & kRecordedByte) != 0) return;
   turn->words[0] |= kRecordedMark;
   RealmPlayerRecord* player = GetRealmPlayerRecord();
-  const TurnBattleResult& result = g_turnBattle;
+  const TurnBattleResult& result = *GetTurnBattleResult();
   if (result.participation == kTookPart) {
     if (outcome == kOutcomeWon || outcome == kOutcomeLost) IncrementStatisticsPair(player, outcome);
     if (outcome == kOutcomeMarked) turn->words[0] |= kOutcome7Mark;
@@ -237,7 +233,7 @@ void RecordBattleOutcome(int32_t outcome, bool counted) {
 }
 
 void RecordTurnBattleOutcome() {
-  const TurnBattleResult& result = g_turnBattle;
+  const TurnBattleResult& result = *GetTurnBattleResult();
   // The frame also resumes after a scene that fought no battle.
   if (result.outcome < 0) return;
   const bool counted = result.participation == kTookPart ||

@@ -19,6 +19,8 @@
 
 #include <cstdint>
 
+#include "game/realm/realm_residence_rules.h"
+
 // Parameter rows the rules read.
 inline constexpr int32_t kParamFriendshipDecayBase = 188;
 inline constexpr int32_t kParamFriendshipDecayStep = 189;
@@ -69,17 +71,7 @@ int32_t PlayerLevelUp();
 void OtherOfficerLevelUps();
 
 // ------------------------------------------------------- the turn's battle result
-// What the battle the player fought in this turn left for the residence:
-// its outcome kind, whether (and how) the player took part, and two words
-// of the result (a value and the mark it was measured against). The
-// battle's result screen writes it; the turn end clears it.
-struct TurnBattleResult {
-  int32_t outcome = -1;
-  uint8_t participation = 0;
-  int32_t value = 0;
-  int32_t mark = 0;
-};
-TurnBattleResult* GetTurnBattleResult();
+// The turn's result record is TurnBattleResult (realm_residence_rules.h).
 // The record back to "no battle" and the turn's battle marks of the life
 // titles' context (recorded, outcome 7, the shortfall) cleared.
 void ClearTurnBattleResult();

@@ -23,8 +23,6 @@ namespace {
 constexpr int32_t kPositions = 10;
 constexpr int32_t kAbilities = 4;
 constexpr int32_t kAbilityMax = 100;
-constexpr int32_t kStatMax = 1000;
-constexpr int32_t kStateInPlay = 1;
 constexpr int32_t kNeutralBand = 2;
 constexpr int32_t kBandDistanceMax = 2;
 constexpr int32_t kFriendshipLowest = 1;
@@ -35,8 +33,8 @@ constexpr int32_t kGoalSlots = 3;
 constexpr int32_t kLastNamedOfficer = 82;
 constexpr int32_t kServedBit = 0;
 
-// The columns of a position's growth as the data lays them out: stat 1,
-// a column no level-up reads, stats 2, 3 and 4, the ability step.
+// What a level brings each position 0..9. The table these rows come from
+// holds one more column, after stat 1, that no level-up reads.
 constexpr PositionGrowthRow kGrowthRows[kPositions] = {
     {6, 5, 7, 8, 4}, {6, 5, 7, 8, 4}, {8, 6, 7, 7, 4}, {5, 5, 8, 7, 4}, {6, 6, 8, 6, 4},
     {7, 6, 7, 5, 4}, {8, 7, 6, 5, 4}, {7, 7, 7, 5, 4}, {7, 7, 6, 5, 4}, {8, 8, 5, 5, 4},
@@ -214,7 +212,7 @@ void RecordBattleOutcome(int32_t outcome, bool counted) {
     if (outcome == kOutcomeMarked) turn->words[0] |= kOutcome7Mark;
   }
   if ((outcome == kOutcomeWon || outcome == kOutcomeLost) && result.value < result.mark) {
-    turn->words[kShortfallWord] = static_cast<uint32_t>(result.mark - result.value);
+    turn->words[kShortfallWord] = static_cast<uint32_t>(int64_t{result.mark} - result.value);
   }
   if (!counted || player == nullptr) return;
   for (int32_t slot = 0; slot < kGoalSlots; ++slot) {

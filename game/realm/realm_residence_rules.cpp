@@ -324,3 +324,8 @@ void ReleaseTurnRecord() {
   DeleteOnProgramHeap(g_turnRecord);
   g_turnRecord = nullptr;
 }
+
+TurnBattleResult* GetTurnBattleResult() {
+  static TurnBattleResult result;
+  return &result;
+}

@@ -192,3 +192,17 @@ bool AllocTurnRecord();
 ResidenceTurnRecord* GetTurnRecord();
 // Frees it at the end of the realm game.
 void ReleaseTurnRecord();
+
+// What the battle the player fought in this turn left for the residence:
+// its outcome kind (-1 none), whether and how the player took part (0 in
+// person, 2 in support), and two words of the result (a value and the mark
+// it was measured against). The battle's result screen writes it; the
+// residence records it when it resumes and clears it at the turn's end.
+struct TurnBattleResult {
+  int32_t outcome = -1;
+  uint8_t participation = 0;
+  int32_t value = 0;
+  int32_t mark = 0;
+};
+// The process-wide record.
+TurnBattleResult* GetTurnBattleResult();

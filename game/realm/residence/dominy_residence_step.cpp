@@ -24,6 +24,8 @@
 #include "game/realm/residence/campaign_phase_install.h"
 #include "game/realm/residence/residence_frame.h"
 #include "game/realm/residence/residence_glue_install.h"
+#include "game/realm/residence/residence_month_banner.h"
+#include "game/realm/residence/residence_month_rules.h"
 #include "game/realm/residence/residence_turn_controller.h"
 #include "game/realm/residence/strategy_command_install.h"
 #include "game/realm/residence/strategy_event_install.h"
@@ -180,6 +182,18 @@ void InstallMonthEndSteps() {
   g_turnRules.monthLandStep = &AgeLandSlots;
   g_turnRules.summarisePlayerMonth = &SummarisePlayerMonth;
   g_turnRules.monthPartnerStep = &RecordDepartedCompanions;
+  g_turnRules.quarterlyFriendshipDecay = &QuarterlyFriendshipDecay;
+  g_turnRules.playerLevelUp = &PlayerLevelUp;
+  g_turnRules.otherOfficerLevelUps = &OtherOfficerLevelUps;
+  g_turnRules.recordBattleOutcome = &RecordTurnBattleOutcome;
+  g_turnRules.recordUnification = &RecordUnification;
+  g_turnRules.holdsLifeTitle86 = &BuildLifeTitleConditions;
+  g_turnRules.markServedOfficers = &MarkServedOfficers;
+  g_turnRules.clearTurnBattleResult = &ClearTurnBattleResult;
+  g_turnRules.requestMonthBanner = [](int32_t monthIndex) { RequestMonthBanner(monthIndex); };
+  g_turnRules.isMonthBannerReady = [] { return IsMonthBannerReady(); };
+  g_turnRules.playSeasonEffect = &PlaySeasonEffect;
+  g_turnRules.playEffect = &PlayResidenceEffect;
   InstallCampaignPhase(&g_turnRules);
   InstallResidenceTurnRules(&g_turnRules);
 }

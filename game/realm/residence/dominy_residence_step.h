@@ -75,6 +75,9 @@ void InstallDominyResidence();
 // joining bands, land development decayed, free officers supplied, the
 // officers' merit, the month's incomes, the computer influences' month,
 // the settlement of the purses, the month's appointments, the player's
-// month summary and departed companions, and the campaign phase of the
+// month summary and departed companions, the residence's own month rules
+// (friendship decay, level-ups, the turn's battle and the unification
+// records, residence_month_rules.h), the month banner and the residence
+// effects (residence_month_banner.h), and the campaign phase of the
 // computer phase (InstallCampaignPhase). InstallDominyResidence runs it.
 void InstallMonthEndSteps();

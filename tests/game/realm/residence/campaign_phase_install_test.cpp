@@ -21,30 +21,19 @@
 #include "game/realm/residence/residence_turn_rules.h"
 #include "tests/game/realm/realm_text_world.h"
 #include "tests/game/realm/realm_world.h"
+#include "tests/game/realm/residence/ready_residence_scene.h"
 
 namespace campaign_phase_test {
 
 // The residence scene: records the messages and keeps the last
 // continuation.
-class NoticeScene : public IResidenceScene {
+class NoticeScene : public residence_test::ReadyResidenceScene {
  public:
-  bool IsSceneReady() override { return true; }
-  int32_t GetSceneStateWord() override { return 0; }
-  void SetSceneShown(bool) override {}
-  void EndFrame(int32_t) override {}
   void OpenMessage(const char* text, float, void* o, void (*c)(void*)) override {
     messages.emplace_back(text);
     object = o;
     continuation = c;
   }
-  bool IsMessageFinished() override { return true; }
-  bool CanChangeScene() override { return true; }
-  int32_t GetActiveStageSet() override { return 0; }
-  int32_t GetMainOfficerLook() override { return 0; }
-  void SetActiveStageSet(int32_t, bool) override {}
-  void StartFade(bool, float) override {}
-  void ApplySceneRequest(const ResidenceSceneRequest&) override {}
-  bool IsTutorialQueueEmpty() override { return true; }
 
   std::vector<std::string> messages;
   void* object = nullptr;

@@ -170,6 +170,65 @@ TEST_F(ResidenceTurnTest, TheTurnStartPauseLastsThreeSecondsOfTicksAtEitherRate)
   }
 }
 
+TEST_F(ResidenceTurnTest, TheTurnStartRunsEveryMonthStepInItsOrder) {
+#define STEP(member, name) rules.member = [] { g_log.calls.push_back(name); }
+  STEP(enterEditOfficers, "edit officers");
+  STEP(enterNewOfficers, "new officers");
+  rules.advanceRealmMonth = [] {
+    g_log.calls.push_back("advance");
+    ++GetRealmCalendarBlock()->monthCount;
+  };
+  STEP(dissolveVagabondGroups, "dissolve");
+  rules.influenceTurnStartStep = [](int32_t i) {
+    if (i == 0 || i == 39) g_log.calls.push_back("influence " + std::to_string(i));
+  };
+  STEP(monthValueStep, "value");
+  STEP(tickLandCounters, "land counters");
+  STEP(monthOfficerListStep, "officer list");
+  STEP(monthOfficerValueStep, "officer value");
+  STEP(quarterlyFriendshipDecay, "friendship");
+  STEP(monthOfficerCounterStep, "officer counter");
+  STEP(resetMonthStatistics, "reset statistics");
+  STEP(buildMonthStatistics, "build statistics");
+  STEP(runComputerMonth, "computer month");
+  STEP(closeMonthStatistics, "close statistics");
+  rules.playerLevelUp = [] {
+    g_log.calls.push_back("player level-up");
+    return 0;
+  };
+  rules.monthMeritStep = [] {
+    g_log.calls.push_back("merit");
+    return 5;
+  };
+  STEP(otherOfficerLevelUps, "other level-ups");
+  STEP(monthLandStep, "land");
+  STEP(summarisePlayerMonth, "summary");
+  STEP(monthPartnerStep, "partner");
+#undef STEP
+  const std::vector<std::string> before = {"edit officers", "new officers", "advance", "dissolve", "influence 0",
+                                           "influence 39", "value", "land counters", "officer list", "officer value"};
+  const std::vector<std::string> after = {"officer counter", "reset statistics", "build statistics", "computer month",
+                                          "close statistics", "player level-up", "merit", "other level-ups", "land",
+                                          "summary", "partner"};
+  // The friendship decays in the months the new counter makes a multiple
+  // of 3.
+  for (uint16_t counter : {2, 3, 5}) {
+    SCOPED_TRACE(counter);
+    Calendar()->monthCount = counter;
+    g_log.calls.clear();
+    c->turnStart = TurnStartState{};
+    c->turnStart.subStep = 2;
+    bool done = false;
+    for (int32_t i = 0; i < 400 && !done; ++i) done = TurnStartStep(c);
+    ASSERT_TRUE(done);
+    std::vector<std::string> expected = before;
+    if ((counter + 1) % 3 == 0) expected.push_back("friendship");
+    expected.insert(expected.end(), after.begin(), after.end());
+    EXPECT_EQ(g_log.calls, expected);
+    EXPECT_EQ(c->turnStart.position, 5);
+  }
+}
+
 TEST_F(ResidenceTurnTest, TheTurnStartWaitsForTheIncomesWindowAndGoesOnAfterItsListener) {
   FakeControl incomes;
   c->windows.incomes = &incomes;
@@ -720,7 +779,7 @@ TEST_F(ResidenceTurnTest, TheTurnStartRunsTheInstalledMonthEndStepsInOrderAndKee
   for (const auto& step : steps) EXPECT_EQ(step.member, step.rule) << step.name;
   EXPECT_EQ(installed.influenceTurnStartStep, &RefillSmallInfluence);
   EXPECT_NE(installed.monthMeritStep, rules.monthMeritStep) << "the appointments";
-  EXPECT_EQ(installed.markServedOfficers, rules.markServedOfficers) << "the rules it does not own stay";
+  EXPECT_EQ(installed.hasPushedCommand, rules.hasPushedCommand) << "the rules it does not own stay";
   EXPECT_NE(installed.closeMonthStatistics, rules.closeMonthStatistics) << "the purses' settlement";
   EXPECT_NE(installed.runComputerMonth, rules.runComputerMonth) << "the computer influences' month";
   EXPECT_NE(installed.resetMonthStatistics, rules.resetMonthStatistics) << "the month record reset";

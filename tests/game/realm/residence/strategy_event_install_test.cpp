@@ -26,6 +26,7 @@
 #include "game/realm/residence/residence_turn_rules.h"
 #include "game/realm/strategy_ctrl/strategy_command_rules.h"
 #include "tests/game/realm/realm_world.h"
+#include "tests/game/realm/residence/ready_residence_scene.h"
 #include "tests/support/scoped_services.h"
 
 namespace {
@@ -38,21 +39,10 @@ constexpr int16_t kEventPriority = 30000;
 
 // The residence scene the turn runs on: always ready, in the state word
 // set.
-class ReadyScene : public IResidenceScene {
+class ReadyScene : public residence_test::ReadyResidenceScene {
  public:
-  bool IsSceneReady() override { return true; }
   int32_t GetSceneStateWord() override { return stateWord; }
   void SetSceneShown(bool s) override { shown = s; }
-  void EndFrame(int32_t) override {}
-  void OpenMessage(const char*, float, void*, void (*)(void*)) override {}
-  bool IsMessageFinished() override { return true; }
-  bool CanChangeScene() override { return true; }
-  int32_t GetActiveStageSet() override { return 0; }
-  int32_t GetMainOfficerLook() override { return 0; }
-  void SetActiveStageSet(int32_t, bool) override {}
-  void StartFade(bool, float) override {}
-  void ApplySceneRequest(const ResidenceSceneRequest&) override {}
-  bool IsTutorialQueueEmpty() override { return true; }
 
   int32_t stateWord = 0;
   bool shown = true;

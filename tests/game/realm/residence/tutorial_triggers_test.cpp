@@ -18,25 +18,13 @@
 #include "game/realm/residence/residence_turn_controller.h"
 #include "game/realm/strategy_ctrl/strategy_command_rules.h"
 #include "tests/game/realm/realm_world.h"
+#include "tests/game/realm/residence/ready_residence_scene.h"
 #include "tests/support/scoped_services.h"
 
 namespace tutorial_triggers_test {
 
-class TutorialScene : public IResidenceScene {
+class TutorialScene : public residence_test::ReadyResidenceScene {
  public:
-  bool IsSceneReady() override { return true; }
-  int32_t GetSceneStateWord() override { return 0; }
-  void SetSceneShown(bool) override {}
-  void EndFrame(int32_t) override {}
-  void OpenMessage(const char*, float, void*, void (*)(void*)) override {}
-  bool IsMessageFinished() override { return true; }
-  bool CanChangeScene() override { return true; }
-  int32_t GetActiveStageSet() override { return 0; }
-  int32_t GetMainOfficerLook() override { return 0; }
-  void SetActiveStageSet(int32_t, bool) override {}
-  void StartFade(bool, float) override {}
-  void ApplySceneRequest(const ResidenceSceneRequest&) override {}
-  bool IsTutorialQueueEmpty() override { return true; }
   bool IsTutorialBusy() override { return busy; }
   bool QueueTutorials(const int32_t* tutorials, int32_t count) override {
     queued.emplace_back(tutorials, tutorials + count);

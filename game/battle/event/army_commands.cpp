@@ -62,6 +62,12 @@ constexpr int32_t kTargetPointOrders[] = {5, 15, 19};
 constexpr int32_t kFirstUsableArea = 24;
 constexpr int32_t kMostSpeed = 150;
 constexpr int32_t kLeastSpeed = 50;
+// The AI speed byte a script value asks for: under the least raised to it,
+// anything outside 0..150 (a negative value too) the most.
+int32_t ScriptSpeed(int32_t value) {
+  if (value < 0 || value > kMostSpeed) return kMostSpeed;
+  return std::max(value, kLeastSpeed);
+}
 constexpr int32_t kMostItem = 82;
 constexpr int32_t kMostOfficerRow = 2269;
 // Officers from this id on are not low officers.
@@ -858,7 +864,7 @@ bool RunArmyCommand(BattleEventSystem* system, int32_t playerSlot, int32_t kind,
     case 510:
       if (BattleArmyRecord* record = CommandArmy(r, 1, playerSlot, &army); record != nullptr && !IsFixed(*record)) {
         if (ArmyAiRecord* ai = AiRecordOf(army)) {
-          ai->byte100 = static_cast<uint8_t>(std::clamp(Operand(r, 2), kLeastSpeed, kMostSpeed));
+          ai->byte100 = static_cast<uint8_t>(ScriptSpeed(Operand(r, 2)));
         }
       }
       return true;

@@ -315,8 +315,10 @@ TEST_F(ArmyCommandTest, SwitchesWordsDeploymentPointsAndSides) {
     int32_t value;
     int32_t speed;
   };
-  for (const SpeedCase& c : {SpeedCase{10, 50}, SpeedCase{49, 50}, SpeedCase{50, 50}, SpeedCase{120, 120},
-                            SpeedCase{150, 150}, SpeedCase{151, 150}, SpeedCase{400, 150}}) {
+  // A negative value lies outside 0..150 like one above it: the most.
+  for (const SpeedCase& c : {SpeedCase{10, 50}, SpeedCase{0, 50}, SpeedCase{49, 50}, SpeedCase{50, 50},
+                            SpeedCase{120, 120}, SpeedCase{150, 150}, SpeedCase{151, 150}, SpeedCase{-1, 150},
+                            SpeedCase{400, 150}}) {
     RunArmy(system_, {510, 3, c.value});
     EXPECT_EQ(sim->armies[3].byte100, c.speed) << c.value;
   }

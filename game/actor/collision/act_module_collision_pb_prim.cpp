@@ -19,6 +19,11 @@ constexpr int32_t kThirdBodyUnit = 8;
 constexpr int32_t kWideSoldierType = 179;
 // Unit kind codes whose body 0 sits a little above the ground.
 constexpr float kUnitBodyRaise = 10.0f;
+constexpr int32_t kThirdBodyClass = 9;
+constexpr float kWideBodyHalfSize = 200.0f;
+constexpr float kThirdBodyRadius = 400.0f;
+// The wide soldier's box stands behind it.
+constexpr float kWideBodyBehind = -170.0f;
 
 bool PbKindIn(int32_t kind, int32_t low, int32_t high) { return kind >= low && kind <= high; }
 
@@ -121,7 +126,64 @@ void CActModuleCollisionPBPrim::SyncBody() {
   if (body0.id < 0 || body0.id >= kCollisionIdCount || status == nullptr || status->owner == nullptr) return;
   const int32_t code = status->kind;
   const float raise = PbKindIn(code, 0, 42) || PbKindIn(code, 49, 66) ? kUnitBodyRaise : 0.0f;
-  PlaceBody0(raise + CollisionBodyHeight(&body0) * 0.5f);
+  const float lift = raise + CollisionBodyHeight(&body0) * 0.5f;
+  PlaceBody0(lift);
+  SyncRiderBody(lift);
+  SyncThirdBody(BodyCentre(lift));
+}
+
+void CActModuleCollisionPBPrim::SyncRiderBody(float lift) {
+  const int32_t code = status->kind;
+  const bool machine = code == 44;
+  if (!machine && !IsMountKindCode(code)) return;
+  const uint32_t linkedFlag = machine ? kCollisionOperatorLinked : kCollisionRiderLinked;
+  CActDataBase* rider = status->GetRider();
+  const bool linked = (flags & linkedFlag) != 0;
+  if ((rider != nullptr) == linked) return;
+  ReleaseCollisionBody(&body0);
+  if (rider != nullptr) {
+    CActModuleStatusBase* riderStatus = rider->GetStatus();
+    body0.actorIndex = static_cast<int16_t>(riderStatus->index);
+    stageFilter = SetStagePushFilterForRider(riderStatus->kind, machine);
+    flags |= linkedFlag;
+  } else {
+    body0.actorIndex = static_cast<int16_t>(status->index);
+    stageFilter = SetStagePushFilter(code);
+    flags &= ~linkedFlag;
+  }
+  body0.collisionClass = GetCollisionClass(false);
+  body0.dirty = 1;
+  const hxgl::S_VECTOR4 centre = BodyCentre(lift);
+  if (EnsureCollisionBodyObject(&body0, &centre) >= 0) PlaceBody0(lift);
+}
+
+void CActModuleCollisionPBPrim::SyncThirdBody(const hxgl::S_VECTOR4& centre) {
+  if ((flags & kCollisionThirdBody) == 0) {
+    ReleaseCollisionBody(&body2);
+    return;
+  }
+  if (body2.kind < 0) return;  // this kind has no third body
+  const bool wide = body2.kind == kThirdBodyWideSoldier;
+  hxgl::S_VECTOR4 at = centre;
+  if (wide) {
+    const float yaw = status->owner->GetPosition()->Rotation.y;
+    at.x += kWideBodyBehind * std::sin(yaw);
+    at.z += kWideBodyBehind * std::cos(yaw);
+  }
+  if (body2.id < 0 || body2.id >= kCollisionIdCount) {
+    body2.shapeType = wide ? kBodyShapeBox : kBodyShapeSphere;
+    if (wide) {
+      SetCollisionBodyDims(&body2, kWideBodyHalfSize, kWideBodyHalfSize, kWideBodyHalfSize);
+    } else {
+      SetCollisionBodyDims(&body2, kThirdBodyRadius, 0.0f, 0.0f);
+    }
+    body2.collisionClass = kThirdBodyClass;
+    body2.dirty = 1;
+    body2.actorIndex = static_cast<int16_t>(status->index);
+    EnsureCollisionBodyObject(&body2, &at);
+    return;
+  }
+  SetCollisionCentre(body2.id, &at);
 }
 
 void CActModuleCollisionPBPrim::CheckContactsIfBuilt(CActModulePositionBase*) {

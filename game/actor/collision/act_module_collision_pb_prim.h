@@ -15,6 +15,12 @@
 // stageSeen bit 0x10: a stage contact that the transition conditions ask
 // about (IsStageContactFlagged).
 inline constexpr uint8_t kStageContact10 = 0x10;
+// Module flags the action sets every frame: 0x8 the third body stands.
+inline constexpr uint32_t kCollisionThirdBody = 0x8;
+// Body 0 stands for the linked rider of a mount (0x20) or the operator of
+// a kind-44 machine (0x40).
+inline constexpr uint32_t kCollisionRiderLinked = 0x20;
+inline constexpr uint32_t kCollisionOperatorLinked = 0x40;
 
 class CActModuleCollisionPBPrim : public CActModuleCollisionPrim {
  public:
@@ -63,6 +69,13 @@ class CActModuleCollisionPBPrim : public CActModuleCollisionPrim {
 
  private:
   void ClearPushes();
+  // A mount's or machine's body 0 changes hands when its rider comes or
+  // goes: it is made again under the rider's index (or its own), and the
+  // stage filter follows the rider.
+  void SyncRiderBody(float lift);
+  // The third body (a box of 200 for the wide soldiers, else a sphere of
+  // 400) stands while the action asks for it.
+  void SyncThirdBody(const hxgl::S_VECTOR4& centre);
 };
 
 // The stage filter of an actor kind code: 1 for the foot units, 12 for

@@ -586,6 +586,109 @@ TEST_F(CollisionModuleWorldTest, APushedActorsBodyStandsOnTheGroundAndTakesItsPu
   EXPECT_EQ(actor.collision.body2.kind, -1);
 }
 
+TEST_F(CollisionModuleWorldTest, AMountsBodyChangesHandsWithItsRider) {
+  PushActor rider;
+  Wire(&rider, 0, 5, 0x1);
+  PushActor mount;
+  Wire(&mount, 47, 160);
+  mount.status.shape = kBodyShapeSphere;
+  mount.collision.Setup();
+  mount.collision.ClearContacts();
+  CollisionBody& body = mount.collision.body0;
+  ASSERT_GE(body.id, 0);
+  mount.collision.SyncBody();
+  EXPECT_EQ(GetCollisionOwnerById(body.id), 160u);
+  EXPECT_EQ(GetCollisionExcludeMask(body.id), 2034u) << "no rider: class 1";
+  EXPECT_TRUE(QueuedReleases().empty()) << "nothing changes hands without a rider";
+
+  // A player mounts: the body is made again as the rider's.
+  const int32_t first = body.id;
+  mount.status.rider = &rider;
+  mount.collision.SyncBody();
+  ASSERT_GE(body.id, 0);
+  EXPECT_EQ(QueuedReleases(), std::vector<int32_t>{first});
+  EXPECT_EQ(GetCollisionOwnerById(body.id), 5u);
+  EXPECT_EQ(GetCollisionExcludeMask(body.id), 1954u) << "a player rider: class 4";
+  EXPECT_EQ(mount.collision.flags & kCollisionRiderLinked, kCollisionRiderLinked);
+  EXPECT_EQ(mount.collision.stageFilter, 11);
+  mount.collision.SyncBody();
+  EXPECT_EQ(QueuedReleases().size(), 1u) << "a rider still riding changes nothing";
+
+  // The rider leaves: the mount's own body again.
+  mount.status.rider = nullptr;
+  mount.collision.SyncBody();
+  EXPECT_EQ(QueuedReleases().size(), 2u);
+  EXPECT_EQ(GetCollisionOwnerById(body.id), 160u);
+  EXPECT_EQ(mount.collision.flags & kCollisionRiderLinked, 0u);
+  EXPECT_EQ(mount.collision.stageFilter, 10);
+
+  // A kind-44 machine follows its operator under its own flag.
+  PushActor machine;
+  Wire(&machine, 44, 170);
+  machine.collision.Setup();
+  machine.collision.ClearContacts();
+  PushActor operatorActor;
+  Wire(&operatorActor, 20, 6);
+  machine.status.rider = &operatorActor;
+  machine.collision.SyncBody();
+  EXPECT_EQ(GetCollisionOwnerById(machine.collision.body0.id), 6u);
+  EXPECT_EQ(machine.collision.flags & (kCollisionOperatorLinked | kCollisionRiderLinked), kCollisionOperatorLinked);
+  EXPECT_EQ(machine.collision.stageFilter, 12);
+}
+
+TEST_F(CollisionModuleWorldTest, TheThirdBodyStandsWhileTheActionAsksForIt) {
+  PushActor wide;
+  Wire(&wide, 0, 7);
+  wide.status.charaType = 179;
+  wide.collision.Setup();
+  ASSERT_EQ(wide.collision.body2.kind, 10);
+  wide.position.Position = {0.0f, 0.0f, 0.0f, 1.0f};
+  wide.position.Rotation = {0.0f, hxgl::kHalfPi, 0.0f, 0.0f};
+  wide.collision.ClearContacts();
+  wide.collision.SyncBody();
+  EXPECT_EQ(wide.collision.body2.id, -1) << "not asked for";
+
+  wide.collision.flags |= kCollisionThirdBody;
+  wide.collision.SyncBody();
+  CollisionBody& third = wide.collision.body2;
+  ASSERT_GE(third.id, 0);
+  EXPECT_EQ(third.shapeType, kBodyShapeBox);
+  ExpectVector(GetCollisionObject(third.id)->data.box.half_extents, 200.0f, 200.0f, 200.0f, "wide box");
+  EXPECT_EQ(GetCollisionExcludeMask(third.id), 4094u);
+  EXPECT_EQ(GetCollisionObject(third.id)->GetCategoryIndex(), 10);
+  EXPECT_EQ(GetCollisionOwnerById(third.id), 7u);
+  // Behind the soldier: facing +x, so 170 towards -x, at body 0's height.
+  const hxgl::S_VECTOR4 main = ObjectCentre(wide.collision.body0.id);
+  ExpectVector(ObjectCentre(third.id), main.x - 170.0f, main.y, main.z, "behind");
+  wide.position.Position = {50.0f, 0.0f, 0.0f, 1.0f};
+  wide.collision.SyncBody();
+  ExpectVector(ObjectCentre(third.id), main.x + 50.0f - 170.0f, main.y, main.z, "follows");
+
+  const int32_t id = third.id;
+  wide.collision.flags &= ~kCollisionThirdBody;
+  wide.collision.SyncBody();
+  EXPECT_EQ(third.id, -1);
+  EXPECT_EQ(QueuedReleases(), std::vector<int32_t>{id});
+
+  // Other units stand in a sphere of 400; kinds without the body get none.
+  PushActor unit;
+  Wire(&unit, 5, 8);
+  unit.collision.Setup();
+  unit.collision.flags |= kCollisionThirdBody;
+  unit.collision.ClearContacts();
+  unit.collision.SyncBody();
+  ASSERT_GE(unit.collision.body2.id, 0);
+  EXPECT_FLOAT_EQ(GetCollisionObject(unit.collision.body2.id)->data.sphere.radius, 400.0f);
+  EXPECT_EQ(GetCollisionObject(unit.collision.body2.id)->GetCategoryIndex(), 8);
+  PushActor talker;
+  Wire(&talker, 33, 9);
+  talker.collision.Setup();
+  talker.collision.flags |= kCollisionThirdBody;
+  talker.collision.ClearContacts();
+  talker.collision.SyncBody();
+  EXPECT_EQ(talker.collision.body2.id, -1);
+}
+
 // --- Poly -----------------------------------------------------------------
 
 TEST_F(CollisionModuleWorldTest, APolyModuleReleasesItsBoxesAndResetsItsFields) {

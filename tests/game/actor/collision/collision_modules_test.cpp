@@ -671,21 +671,20 @@ TEST_F(CollisionModuleWorldTest, TheThirdBodyStandsWhileTheActionAsksForIt) {
   EXPECT_EQ(QueuedReleases(), std::vector<int32_t>{id});
 
   // Other units stand in a sphere of 400; kinds without the body get none.
+  const auto stepAsked = [](PushActor* actor, int32_t kind, int32_t index) {
+    Wire(actor, kind, index);
+    actor->collision.Setup();
+    actor->collision.flags |= kCollisionThirdBody;
+    actor->collision.ClearContacts();
+    actor->collision.SyncBody();
+  };
   PushActor unit;
-  Wire(&unit, 5, 8);
-  unit.collision.Setup();
-  unit.collision.flags |= kCollisionThirdBody;
-  unit.collision.ClearContacts();
-  unit.collision.SyncBody();
+  stepAsked(&unit, 5, 8);
   ASSERT_GE(unit.collision.body2.id, 0);
   EXPECT_FLOAT_EQ(GetCollisionObject(unit.collision.body2.id)->data.sphere.radius, 400.0f);
   EXPECT_EQ(GetCollisionObject(unit.collision.body2.id)->GetCategoryIndex(), 8);
   PushActor talker;
-  Wire(&talker, 33, 9);
-  talker.collision.Setup();
-  talker.collision.flags |= kCollisionThirdBody;
-  talker.collision.ClearContacts();
-  talker.collision.SyncBody();
+  stepAsked(&talker, 33, 9);
   EXPECT_EQ(talker.collision.body2.id, -1);
 }
 

@@ -1,4 +1,270 @@
 #include "game/actor/collision/act_module_collision_pb_prim.h"
 
+#include <cmath>
+
+#include "game/actor/collision/collision_world_context.h"
+#include "game/actor/core/act_data.h"
+#include "game/actor/core/act_module_position_base.h"
+#include "game/actor/core/act_module_status_base.h"
+#include "game/actor/core/actor_services.h"
+
+namespace {
+
+constexpr uint8_t kStageType1 = 0x1;
+constexpr uint8_t kStageTypes234 = 0xe;
+constexpr int32_t kThirdBodyPlayer = 9;
+constexpr int32_t kThirdBodyWideSoldier = 10;
+constexpr int32_t kThirdBodyUnit = 8;
+// The soldier type whose third body is the wide one.
+constexpr int32_t kWideSoldierType = 179;
+// Unit kind codes whose body 0 sits a little above the ground.
+constexpr float kUnitBodyRaise = 10.0f;
+constexpr int32_t kThirdBodyClass = 9;
+constexpr float kWideBodyHalfSize = 200.0f;
+constexpr float kThirdBodyRadius = 400.0f;
+// The wide soldier's box stands behind it.
+constexpr float kWideBodyBehind = -170.0f;
+
+bool PbKindIn(int32_t kind, int32_t low, int32_t high) { return kind >= low && kind <= high; }
+
+// Mounts and the kind-44 machine: their second body is of kind 7.
+bool IsCarrierKindCode(int32_t kind) { return kind == 44 || kind == 46 || kind == 47 || kind == 48 || kind == 90; }
+
+bool HasThirdBody(int32_t kind) {
+  return (PbKindIn(kind, 0, 42) || PbKindIn(kind, 49, 66)) && !PbKindIn(kind, 32, 38);
+}
+
+void AddHorizontal(hxgl::S_VECTOR4* sum, const hxgl::S_VECTOR4* v) {
+  sum->x += v->x;
+  sum->y += v->y;
+  sum->z += v->z;
+  sum->y = 0.0f;
+}
+
+void MovePosition(CActModulePositionBase* position, const hxgl::S_VECTOR4* push) {
+  position->AddMotionOffset(push);
+  position->Position.x += push->x;
+  position->Position.y += push->y;
+  position->Position.z += push->z;
+}
+
+}  // namespace
+
+uint8_t SetStagePushFilter(int32_t kind) {
+  switch (kind) {
+    case 0: case 1: case 2: case 3: case 5: case 6: case 7: case 9: case 10: case 11: case 13: case 14: case 15:
+    case 57: return 1;
+    case 44: return 12;
+    case 47: return 10;
+    default: return 0;
+  }
+}
+
+uint8_t SetStagePushFilterForRider(int32_t riderKind, bool linked44) {
+  const uint8_t carrier = linked44 ? 12 : 10;
+  if (PbKindIn(riderKind, 0, 16) || riderKind == 32 || riderKind == 33 || riderKind == 57) {
+    return static_cast<uint8_t>(1 | carrier);
+  }
+  if (PbKindIn(riderKind, 18, 22) || riderKind == 26 || riderKind == 27 || riderKind == 89) return carrier;
+  return 0;
+}
+
 // The destructor out of line keeps the class's virtual table in this file.
 CActModuleCollisionPBPrim::~CActModuleCollisionPBPrim() = default;
+
+void CActModuleCollisionPBPrim::Setup() {
+  CActModuleCollisionPrim::Setup();
+  if (status == nullptr) return;
+  const int32_t code = status->kind;
+  stageFilter = SetStagePushFilter(code);
+  if (IsCarrierKindCode(code)) {
+    body1.kind = kBodyKindCarrier;
+  } else if (PbKindIn(code, 0, 46)) {
+    body1.kind = kBodyKindCharacter;
+  }
+  if (HasThirdBody(code)) {
+    if ((status->FirstFlags() & kStatusPlayerMask) != 0) {
+      body2.kind = kThirdBodyPlayer;
+    } else if (code < 47 && status->GetCharaTypeId() == kWideSoldierType) {
+      body2.kind = kThirdBodyWideSoldier;
+    } else {
+      body2.kind = kThirdBodyUnit;
+    }
+  }
+}
+
+void CActModuleCollisionPBPrim::ClearPushes() {
+  actorPush = {0.0f, 0.0f, 0.0f, 0.0f};
+  stagePush = {0.0f, 0.0f, 0.0f, 0.0f};
+  actorPushCount = 0;
+  stagePushCount = 0;
+  stageSeen = 0;
+}
+
+void CActModuleCollisionPBPrim::Reset() {
+  ClearPushes();
+  stageFilter = 0;
+  ResetCollisionBody(&body2);
+  ResetCollisionBody(&body1);
+  ResetCollisionBody(&body0);
+  flags = 0;
+}
+
+void CActModuleCollisionPBPrim::ClearContacts() {
+  ClearPushes();
+  CActModuleCollisionPrim::ClearContacts();
+}
+
+void CActModuleCollisionPBPrim::Rebuild() {
+  ClearPushes();
+  ReleaseCollisionBody(&body2);
+  ReleaseCollisionBody(&body1);
+  CActModuleCollisionPrim::Rebuild();
+}
+
+void CActModuleCollisionPBPrim::SyncBody() {
+  if (body0.id < 0 || body0.id >= kCollisionIdCount || status == nullptr || status->owner == nullptr) return;
+  const int32_t code = status->kind;
+  const float raise = PbKindIn(code, 0, 42) || PbKindIn(code, 49, 66) ? kUnitBodyRaise : 0.0f;
+  const float lift = raise + CollisionBodyHeight(&body0) * 0.5f;
+  PlaceBody0(lift);
+  SyncRiderBody(lift);
+  SyncThirdBody(BodyCentre(lift));
+}
+
+void CActModuleCollisionPBPrim::SyncRiderBody(float lift) {
+  const int32_t code = status->kind;
+  const bool machine = code == 44;
+  if (!machine && !IsMountKindCode(code)) return;
+  const uint32_t linkedFlag = machine ? kCollisionOperatorLinked : kCollisionRiderLinked;
+  CActDataBase* rider = status->GetRider();
+  const bool linked = (flags & linkedFlag) != 0;
+  if ((rider != nullptr) == linked) return;
+  ReleaseCollisionBody(&body0);
+  if (rider != nullptr) {
+    CActModuleStatusBase* riderStatus = rider->GetStatus();
+    body0.actorIndex = static_cast<int16_t>(riderStatus->index);
+    stageFilter = SetStagePushFilterForRider(riderStatus->kind, machine);
+    flags |= linkedFlag;
+  } else {
+    body0.actorIndex = static_cast<int16_t>(status->index);
+    stageFilter = SetStagePushFilter(code);
+    flags &= ~linkedFlag;
+  }
+  body0.collisionClass = GetCollisionClass(false);
+  body0.dirty = 1;
+  const hxgl::S_VECTOR4 centre = BodyCentre(lift);
+  if (EnsureCollisionBodyObject(&body0, &centre) >= 0) PlaceBody0(lift);
+}
+
+void CActModuleCollisionPBPrim::SyncThirdBody(const hxgl::S_VECTOR4& centre) {
+  if ((flags & kCollisionThirdBody) == 0) {
+    ReleaseCollisionBody(&body2);
+    return;
+  }
+  if (body2.kind < 0) return;  // this kind has no third body
+  const bool wide = body2.kind == kThirdBodyWideSoldier;
+  hxgl::S_VECTOR4 at = centre;
+  if (wide) {
+    const float yaw = status->owner->GetPosition()->Rotation.y;
+    at.x += kWideBodyBehind * std::sin(yaw);
+    at.z += kWideBodyBehind * std::cos(yaw);
+  }
+  if (body2.id < 0 || body2.id >= kCollisionIdCount) {
+    body2.shapeType = wide ? kBodyShapeBox : kBodyShapeSphere;
+    if (wide) {
+      SetCollisionBodyDims(&body2, kWideBodyHalfSize, kWideBodyHalfSize, kWideBodyHalfSize);
+    } else {
+      SetCollisionBodyDims(&body2, kThirdBodyRadius, 0.0f, 0.0f);
+    }
+    body2.collisionClass = kThirdBodyClass;
+    body2.dirty = 1;
+    body2.actorIndex = static_cast<int16_t>(status->index);
+    EnsureCollisionBodyObject(&body2, &at);
+    return;
+  }
+  SetCollisionCentre(body2.id, &at);
+}
+
+void CActModuleCollisionPBPrim::CheckContactsIfBuilt(CActModulePositionBase*) {
+  if (body0.id >= 0 && body0.id < kCollisionIdCount) CheckContacts();
+}
+
+void CActModuleCollisionPBPrim::ApplyToPosition(CActModulePositionBase* position, bool) {
+  if (position == nullptr || body0.id < 0 || body0.id >= kCollisionIdCount) return;
+  ApplyActorPush(position);
+  ApplyStagePush(position);
+}
+
+void CActModuleCollisionPBPrim::AddActorPush(const hxgl::S_VECTOR4* push) {
+  AddHorizontal(&actorPush, push);
+  ++actorPushCount;
+}
+
+void CActModuleCollisionPBPrim::AddStagePush(int32_t stageObject, const hxgl::S_VECTOR4* push) {
+  StageObjectParameters parameters;
+  if (!GetActorServices().stageObjectParameters(stageObject, &parameters)) return;
+  bool accumulate = false;
+  switch (parameters.pushType) {
+    case 0: accumulate = true; break;
+    case 1:
+      if ((stageFilter & kStageType1) != 0) {
+        stageSeen |= kStageType1;
+        accumulate = true;
+      } else if ((stageFilter & kStageTypes234) != 0) {
+        stageSeen |= kStageType1;  // met, but it does not move this actor
+      }
+      break;
+    case 2:
+    case 3:
+    case 4: {
+      const uint8_t bit = static_cast<uint8_t>(1u << (parameters.pushType - 1));
+      if ((stageFilter & bit) != 0) {
+        stageSeen |= bit;
+        accumulate = true;
+      }
+      break;
+    }
+    default: break;
+  }
+  if (!accumulate) return;
+  AddHorizontal(&stagePush, push);
+  ++stagePushCount;
+}
+
+void CActModuleCollisionPBPrim::ApplyActorPush(CActModulePositionBase* position) {
+  if (actorPushCount == 0) return;
+  hxgl::S_VECTOR4 push = actorPush;
+  if (stagePushCount > 0) {
+    const float d = actorPush.x * stagePush.x + actorPush.y * stagePush.y + actorPush.z * stagePush.z;
+    const float lengthSq = stagePush.x * stagePush.x + stagePush.y * stagePush.y + stagePush.z * stagePush.z;
+    const float length = std::sqrt(lengthSq);
+    if (length > hxgl::kSmallLength && d <= 0.0f) {
+      // The part that drives into the wall is taken off.
+      const float s = d / lengthSq;
+      push.x -= s * stagePush.x;
+      push.y -= s * stagePush.y;
+      push.z -= s * stagePush.z;
+    }
+  }
+  MovePosition(position, &push);
+}
+
+void CActModuleCollisionPBPrim::ApplyStagePush(CActModulePositionBase* position) {
+  if (stagePushCount == 0) return;
+  MovePosition(position, &stagePush);
+}
+
+int32_t CActModuleCollisionPBPrim::GetCollisionClass(bool second) {
+  if (!second || status == nullptr) return CActModuleCollisionPrim::GetCollisionClass(second);
+  const int32_t code = status->kind;
+  if (IsCarrierKindCode(code)) return 1;
+  if (code < 0 || code > 46) return 9;
+  return (status->FirstFlags() & kStatusPlayerMask) != 0 ? 2 : 1;
+}
+
+int32_t CActModuleCollisionPBPrim::GetSecondBodyClass() {
+  const int32_t code = status != nullptr ? status->kind : -1;
+  if (IsCarrierKindCode(code) || code < 0 || code > 46) return 9;
+  return 3;
+}

@@ -1,12 +1,87 @@
 #pragma once
-// CActModuleCollisionPBPrim: built on the collision role base with the base's answers; its
-// own state and slots arrive with the collision modules. Actor kinds hold it
-// by value, so its size is part of their pool's block size.
+// CActModuleCollisionPBPrim: the collision module of units, officers,
+// mounts and other pushed actors: body 0 of the Prim, a second and a third
+// body, and two push accumulators that collect one frame's contacts, the
+// pushes by other actors and the pushes by stage objects. The accumulators
+// are cleared before the collision step (ClearContacts) and consumed after
+// it (ApplyToPosition). Actor kinds hold the module by value, so its size
+// is part of their pool's block size.
 
-#include "game/actor/core/act_module_collision_base.h"
+#include <cstdint>
 
-class CActModuleCollisionPBPrim : public CActModuleCollisionBase {
+#include "engine/core/math/vector4.h"
+#include "game/actor/collision/act_module_collision_prim.h"
+
+// stageSeen bit 0x10: a stage contact that the transition conditions ask
+// about (IsStageContactFlagged).
+inline constexpr uint8_t kStageContact10 = 0x10;
+// Module flags the action sets every frame: 0x8 the third body stands.
+inline constexpr uint32_t kCollisionThirdBody = 0x8;
+// Body 0 stands for the linked rider of a mount (0x20) or the operator of
+// a kind-44 machine (0x40).
+inline constexpr uint32_t kCollisionRiderLinked = 0x20;
+inline constexpr uint32_t kCollisionOperatorLinked = 0x40;
+
+class CActModuleCollisionPBPrim : public CActModuleCollisionPrim {
  public:
   CActModuleCollisionPBPrim() = default;
   ~CActModuleCollisionPBPrim() override;
+
+  void Setup() override;
+  void Reset() override;
+  void ClearContacts() override;
+  void Rebuild() override;
+  void SyncBody() override;
+  void ApplyToPosition(CActModulePositionBase* position, bool noSlide) override;
+  void CheckContactsIfBuilt(CActModulePositionBase* position) override;
+  void AddActorPush(const hxgl::S_VECTOR4* push) override;
+  // AccumulateStagePush: only the push types the stage filter lets through
+  // move the actor; every type met is recorded in stageSeen.
+  void AddStagePush(int32_t stageObject, const hxgl::S_VECTOR4* push) override;
+  bool HasStagePush() override { return stagePushCount > 0; }
+  bool IsStageContactFlagged() override { return (stageSeen & kStageContact10) != 0; }
+  void SetPushPriority(uint32_t value) override { pushPriority = value; }
+  uint32_t GetPushPriority() override { return pushPriority; }
+  // With `second` false the Prim's class; with it true the class body 0
+  // takes while the second body stands beside it.
+  int32_t GetCollisionClass(bool second) override;
+  // The class of body 1.
+  int32_t GetSecondBodyClass();
+  void MarkStageContact10() { stageSeen |= kStageContact10; }
+
+  // The actor push, cut so that it never drives the actor into a stage
+  // object that pushes back, handed to the Position module and added to
+  // its position. Nothing without an actor push.
+  void ApplyActorPush(CActModulePositionBase* position);
+  // The stage push, the same way; nothing without one.
+  void ApplyStagePush(CActModulePositionBase* position);
+
+  uint32_t pushPriority = 0xFFFFFFFFu;  // the lower value takes the whole push
+  hxgl::S_VECTOR4 actorPush{0.0f, 0.0f, 0.0f, 0.0f};
+  hxgl::S_VECTOR4 stagePush{0.0f, 0.0f, 0.0f, 0.0f};
+  uint16_t actorPushCount = 0;
+  uint16_t stagePushCount = 0;
+  uint8_t stageFilter = 0;  // the stage push types (bits 0x1..0x8) that move the actor
+  uint8_t stageSeen = 0;    // the types met this frame
+  CollisionBody body1;
+  CollisionBody body2;
+  int32_t spare = 0;
+
+ private:
+  void ClearPushes();
+  // A mount's or machine's body 0 changes hands when its rider comes or
+  // goes: it is made again under the rider's index (or its own), and the
+  // stage filter follows the rider.
+  void SyncRiderBody(float lift);
+  // The third body (a box of 200 for the wide soldiers, else a sphere of
+  // 400) stands while the action asks for it.
+  void SyncThirdBody(const hxgl::S_VECTOR4& centre);
 };
+
+// The stage filter of an actor kind code: 1 for the foot units, 12 for
+// kind 44, 10 for horses (47), 0 otherwise.
+uint8_t SetStagePushFilter(int32_t kind);
+// The stage filter of a mount or machine while a rider of kind code
+// `riderKind` is linked: `linked44` names the kind-44 machine (12) rather
+// than a mount (10); foot riders add 1.
+uint8_t SetStagePushFilterForRider(int32_t riderKind, bool linked44);

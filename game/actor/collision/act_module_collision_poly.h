@@ -2,9 +2,8 @@
 // CActModuleCollisionPoly: the collision module of a moving attack object:
 // seven segments, each swept by two boxes between its previous and its
 // current end points; the segments come from the object's row of the
-// damage box table. Built on the collision role base with the base's
-// answers until its own slots arrive. Actor kinds hold it by value, so its
-// size is part of their pool's block size.
+// damage box table. Actor kinds hold it by value, so its size is part of
+// their pool's block size.
 
 #include <cstdint>
 
@@ -17,6 +16,13 @@ class CActModuleCollisionPoly : public CActModuleCollisionBase {
  public:
   CActModuleCollisionPoly() = default;
   ~CActModuleCollisionPoly() override;
+
+  void Setup() override;
+  // Every field but the owner back to its initial value, the boxes released.
+  void Reset() override;
+  // The boxes released; they are swept anew from the segment row.
+  void Rebuild() override;
+  void ReleaseBoxes();
 
   int32_t ids[2 * kPolySegmentCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   hxgl::S_VECTOR4 prevStart[kPolySegmentCount] = {

@@ -190,6 +190,13 @@ struct ModeServices {
   // data cannot be read. Production: the realm start-up (ResetRealmTables,
   // LoadScenarioStartData).
   bool (*prepareNewEditScenario)() = [] { return false; };
+
+  // The event and demo systems prepared for a scene being loaded (the
+  // scene re-initialisation, scene_reinit.h): the realm-event request
+  // under game-mode flag 0x1000, nothing under 0x2, else the event scene
+  // of the battle request. Production: the event scenes (LoadDemoScenes,
+  // installed by InstallDemoSystem).
+  void (*prepareEventSystems)() = [] {};
 };
 
 // The set in place: the installed one, else the defaults.

@@ -1,5 +1,6 @@
 #include "game/ui/loading_windows.h"
 
+#include <atomic>
 #include <climits>
 
 #include "engine/core/frame_timer.h"
@@ -141,7 +142,9 @@ void SetLoadingProgress(int32_t quarters) {
   float target = static_cast<float>(quarters) / 4.0f;
   if (target < 0.0f) target = 0.0f;
   if (target > 1.0f) target = 1.0f;
-  g_loadingWindow->target = target;
+  // The scenes' load jobs set the target from their reader while the main
+  // thread steps the gauge towards it.
+  std::atomic_ref<float>(g_loadingWindow->target).store(target, std::memory_order_relaxed);
 }
 
 bool IsLoadingShown() { return g_loadingWindow != nullptr && IsPartWindowShown(g_loadingWindow); }
@@ -377,7 +380,7 @@ void ShowLoadingWindow() {
   if (window == nullptr) return;
   window->phase = 0;
   window->value = 0;
-  window->target = 0.0f;
+  std::atomic_ref<float>(window->target).store(0.0f, std::memory_order_relaxed);
   LoadingWinState& st = g_loadingState;
   st.closing = st.dictionaryHidden = st.chronologyShown = st.musicListOpen = st.wasFull = 0;
   const UiServices& services = GetUiServices();
@@ -403,7 +406,8 @@ void StepLoadingWindow() {
   LoadingWinState& st = g_loadingState;
   const int32_t ticks = GetStepTicks();
   window->phase = static_cast<int32_t>((static_cast<int64_t>(window->phase) + ticks) % INT32_MAX);
-  window->value = LoadingProgressStep(window->value, window->target, ticks);
+  const float target = std::atomic_ref<float>(window->target).load(std::memory_order_relaxed);
+  window->value = LoadingProgressStep(window->value, target, ticks);
   if (window->value < kProgressFull || st.wasFull != 0) return;
   st.wasFull = 1;
   const bool canUse = CanUseLoadingMenu();

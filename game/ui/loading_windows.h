@@ -45,7 +45,7 @@ class CProgressWin : public CPartWindow {
   CPrimStretch3 gaugeFrame;
   CPrimSprt gaugeFill;
   int32_t phase = 0;
-  float target = 0.0f;  // 0..1
+  float target = 0.0f;  // 0..1; load jobs set it from their reader (atomic_ref)
   int32_t value = 0;    // 0..10,000
 
  protected:

@@ -17,6 +17,7 @@
 #include "game/app/mode_services.h"
 #include "game/app/render_systems.h"
 #include "game/app/scene_common.h"
+#include "game/app/scene_reinit.h"
 #include "game/app/scene_render_passes.h"
 #include "game/app/scene_render_systems.h"
 #include "game/battle/ai/algorithm_tick.h"
@@ -948,16 +949,18 @@ void PreparationJob() {
 }
 
 void ReloadBattleResources(CBattleMain* scene) {
-  // The stage's objects back to their loaded state first (the gates in the
-  // states the request's reset gave them): the simulation's set-up reads
-  // the records that reset set up anew. The fade level, the actors' and the
-  // effects' resets join here with their owners.
-  ResetStageObjectsForBattle();
+  // The stage's objects back to their loaded state first, with the fade
+  // and the actors' mode and budgets for the new view mode; then the gates
+  // in the states the request's reset gave them: the simulation's set-up
+  // reads the records that reset set up anew.
+  ResetSceneStageAndActors();
+  if (AreBattleFilesLoaded()) ApplyBaseGimmickStates(GetBattleDataBlock());
   if (scene == nullptr) return;
   scene->Hook43();
   // The effects the request's reset released start and load again.
   (void)Effect::LoadSceneEffects();
   scene->Hook45();
+  PrepareSceneEffectsAndEvents();
 }
 
 void StageSwitchJob() {

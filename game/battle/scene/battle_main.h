@@ -305,9 +305,12 @@ void ResourceLoadJob();
 void PreparationJob();
 void StageSwitchJob();
 // The battle's resources loaded again for a new view mode, on reader 0:
-// the stage's objects reset (the gates in their battle states), then the
-// bodies of slots 43 (the simulation's set-up) and 45 (the HUD's
-// battle-start state) of `scene`. Only the stage reset without a scene.
+// the stage's objects reset with the fade and the actors' mode and budgets
+// (ResetSceneStageAndActors) and the gates put in their battle states,
+// then the body of slot 43 (the simulation's set-up) of `scene`, the
+// scene's effects started and loaded, the body of slot 45 (the HUD's
+// battle-start state), and the battle effects' and events' part
+// (PrepareSceneEffectsAndEvents). Only the first part without a scene.
 void ReloadBattleResources(CBattleMain* scene);
 
 // ------------------------------------------------------ the process-wide bytes ---

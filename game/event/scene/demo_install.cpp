@@ -24,6 +24,7 @@
 #include "game/event/realm/realm_event_player.h"
 #include "game/event/realm/realm_event_services.h"
 #include "game/event/scene/demo_actor_install.h"
+#include "game/event/scene/demo_loading.h"
 #include "game/event/scene/demo_objects.h"
 #include "game/event/scene/demo_queries.h"
 #include "game/event/scene/demo_release.h"
@@ -146,6 +147,9 @@ void InstallDemoSystem() {
   g_mode.pauseDemoEvent = &OnDemoWindowEvent;
   // The shell's world release reaches the demo system's release.
   g_mode.releaseDemoSystem = &DemoSystem::Release;
+  // A scene's load prepares the demo systems it runs with; a scene that
+  // ends at once is the demo's to report.
+  g_mode.prepareEventSystems = [] { (void)LoadDemoScenes(); };
   // The scene's view preparation hands the effect root's lists of the view
   // to the render queue.
   g_mode.queueEffectRootView = [](int32_t view) {

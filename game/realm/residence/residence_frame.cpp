@@ -8,6 +8,7 @@
 #include "game/app/save_requests.h"
 #include "game/app/scene_common.h"
 #include "game/app/scene_render_passes.h"
+#include "game/app/scene_reinit.h"
 #include "game/app/scene_render_systems.h"
 #include "game/battle/mode/battle_value_helpers.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -19,7 +20,11 @@
 #include "game/data/state/officer_record.h"
 #include "game/effect/effect_root.h"
 #include "game/effect/effect_scene_resources.h"
+#include "game/event/demo/demo_event_scene.h"
 #include "game/event/demo/demo_fade.h"
+#include "game/event/realm/realm_event_player.h"
+#include "game/event/scene/demo_loading.h"
+#include "game/event/scene/demo_queries.h"
 #include "game/event/scene/demo_system.h"
 #include "game/event/scene/world_scene_frame.h"
 #include "game/realm/screens/select_castle_window.h"
@@ -39,6 +44,11 @@ constexpr uint32_t kResidenceJobPriority = 32;
 // The loading window's target once the first load is done: two quarters.
 constexpr int32_t kLoadingQuartersAfterFirst = 2;
 constexpr int32_t kLoadingQuartersFull = 4;
+constexpr int32_t kLoadingQuartersAtStart = 1;
+// The game-mode flags (word A, word B) under which the first job loads the
+// stage of the battle request.
+constexpr uint32_t kResidenceEventStageFlagsA = 0x1000u;
+constexpr uint32_t kResidenceEventStageFlagsB = 0x102u;
 constexpr float kLoadingFadeInSeconds = 0.25f;
 
 constexpr int32_t kLastCharacter = kSceneCharacters - 1;
@@ -495,6 +505,13 @@ void ResidenceFirstLoadJob() {
   if (current != nullptr && current->GetSceneKind() == kResidenceSceneKind) {
     LoadResidenceStageSets(&static_cast<CDominyResidenceFrame*>(current)->scene);
   }
+  // A realm event shown over the residence brings its own stage and
+  // camera.
+  if (current != nullptr && TestGameModeFlags(kResidenceEventStageFlagsA, kResidenceEventStageFlagsB)) {
+    current->LoadStage();
+  }
+  SetLoadingProgress(kLoadingQuartersAtStart);
+  ResetSceneStageAndActors();
   if (current != nullptr) current->Hook43();
   // The scene's effects start with its render queue and load for the
   // residence's stage; the residence's own effects draw with its textures.
@@ -503,6 +520,7 @@ void ResidenceFirstLoadJob() {
     current->Hook49();
     current->Hook46();
   }
+  PrepareSceneEffectsAndEvents();
   (void)Effect::LoadResidenceTextures();
 }
 
@@ -512,6 +530,10 @@ void ResidenceSecondLoadJob() {
     current->Hook48();
     current->Hook44();
   }
+  // The event scene and the realm event that the residence goes on with
+  // read their data for it now that its scene is in place.
+  if (IsDemoSceneRunning(gDemoEventScene)) RestartDemoScene(gDemoEventScene);
+  if (IsRealmEventActive()) (void)StartRealmEventScene(gDemoRequest);
   GetGameModeState()->flagsA.fetch_or(kResidenceScenePrepared, std::memory_order_relaxed);
   if (current != nullptr) current->Hook47();
 }

@@ -29,6 +29,7 @@
 #include "game/app/game_system.h"
 #include "game/app/mode_services.h"
 #include "game/app/scene_render_systems.h"
+#include "game/ui/loading_windows.h"
 #include "game/battle/ai/battle_ai_services.h"
 #include "game/battle/event/battle_event_services.h"
 #include "game/battle/event/battle_event_system.h"
@@ -1139,6 +1140,43 @@ TEST_F(BattleSceneTest, AChangedViewModeReloadsTheCharactersAndTheHud) {
 
 // Every frame step ends with the info menu's close check; the event phase
 // steps the demo system only while an event scene plays (flag 0x80000).
+// The reload for a new view mode around the scene's slots: the actors'
+// mode and budgets (whose loader start is logged) at the loading fade of
+// three quarters before slot 43, the event systems' preparation after slot
+// 45; without a scene only the first part runs.
+std::string* g_rebuildLog = nullptr;
+
+void LogRebuildStep(const char* step) {
+  const CLoadingWin* window = GetLoadingWindow();
+  *g_rebuildLog += std::string(step) + "@" + std::to_string(window != nullptr ? window->target : -1.0f) + " ";
+}
+
+class RebuildLogBattle final : public CBattleMain {
+ public:
+  void Hook43() override { LogRebuildStep("43"); }
+  void Hook45() override { LogRebuildStep("45"); }
+};
+
+TEST_F(BattleSceneTest, TheReloadForANewViewModeRunsTheSharedStepsAroundSlots43And45) {
+  std::string log;
+  g_rebuildLog = &log;
+  ScopedServices<&GetModeServices, &InstallModeServices> modes;
+  modes->prepareEventSystems = [] { LogRebuildStep("events"); };
+  ScopedBattleActorServices actors;
+  actors->startCharaRscLoader = [] { LogRebuildStep("actors"); };
+  auto* window = new CLoadingWin();
+  SetLoadingWindow(window);
+  const std::string quarter3 = std::to_string(0.75f);
+  RebuildLogBattle scene;
+  ReloadBattleResources(&scene);
+  EXPECT_EQ(log, "actors@" + quarter3 + " 43@" + quarter3 + " 45@" + quarter3 + " events@" + quarter3 + " ");
+  log.clear();
+  ReloadBattleResources(nullptr);
+  EXPECT_EQ(log, "actors@" + quarter3 + " ");
+  CloseLoadingWindow();
+  g_rebuildLog = nullptr;
+}
+
 TEST_F(BattleSceneTest, TheEventPhaseStepsTheDemoSystemAndEveryStepChecksTheMenu) {
   static int32_t demoSteps = 0;
   static int32_t closeChecks = 0;

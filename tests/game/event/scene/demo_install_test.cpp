@@ -153,6 +153,7 @@ TEST_F(DemoObjectsTest, TheInstallerPutsTheDemosAnswersInPlaceAndKeepsTheOthers)
   EXPECT_NE(m.flushDemoSystem, defaults.flushDemoSystem);
   EXPECT_NE(m.demoEventIsType, defaults.demoEventIsType);
   EXPECT_NE(m.pauseDemoEvent, defaults.pauseDemoEvent);
+  EXPECT_NE(m.prepareEventSystems, defaults.prepareEventSystems) << "a scene's load prepares the demo systems";
   EXPECT_EQ(m.releaseDemoSystem, &DemoSystem::Release) << "the shell's world release reaches the demo";
   m.releaseGallery();
   EXPECT_EQ(released, 1) << "a member another installer set stays";

@@ -10,10 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/memory/program_heap.h"
 #include "engine/core/pad_state_block.h"
+#include "game/actor/core/actor_services.h"
 #include "game/app/game_system.h"
 #include "game/app/mode_services.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -27,6 +29,7 @@
 #include "game/realm/realm_residence_rules.h"
 #include "game/effect/effect_root.h"
 #include "game/render/frame/render_queue.h"
+#include "game/render/manager/render_mgr.h"
 #include "game/realm/residence/dominy_residence_step.h"
 #include "game/realm/residence/residence_turn_controller.h"
 #include "game/realm/residence/tutorial_triggers.h"
@@ -215,6 +218,9 @@ class ResidenceLoadWaitTest : public ResidenceFrameTest {
   void TearDown() override {
     CloseLoadingWindow();
     ReleaseFadeRecord();
+    // The first job's render manager lives on the program heap, which the
+    // next test makes again.
+    DestroyRenderMgr();
     ResidenceFrameTest::TearDown();
   }
   // The loading window in `state`, or none for -1.
@@ -273,6 +279,126 @@ TEST_F(ResidenceLoadWaitTest, EachJobRunsTheCurrentScenesHooksInItsOrder) {
     }
     DeleteOnProgramHeap(scene);
     ReleaseSceneRenderSystems();
+  }
+}
+
+// The steps of the load jobs that reach the other systems, logged in the
+// order they run: the scene's hooks (50 for LoadStage), the actor budgets'
+// loader start, the event systems' preparation and the realm event's
+// scene start, each with the loading fade (in quarters) it ran at.
+std::vector<std::string>* g_loadLog = nullptr;
+
+int32_t LoadingQuarters() {
+  const CLoadingWin* window = GetLoadingWindow();
+  return window != nullptr ? static_cast<int32_t>(window->target * 4.0f + 0.5f) : -1;
+}
+
+void LogLoadStep(const std::string& step) {
+  if (g_loadLog != nullptr) g_loadLog->push_back(step + " " + std::to_string(LoadingQuarters()) + "/4");
+}
+
+class StepLogScene : public CSceneMain {
+ public:
+  void Update() override {}
+  void PrepareDraw() override {}
+  bool IsDone() override { return false; }
+  void Draw() override {}
+  void LoadStage() override { LogLoadStep("50"); }
+  void Hook43() override { LogLoadStep("43"); }
+  void Hook44() override { LogLoadStep("44"); }
+  void Hook46() override { LogLoadStep("46"); }
+  void Hook47() override { LogLoadStep("47"); }
+  void Hook48() override { LogLoadStep("48"); }
+  void Hook49() override { LogLoadStep("49"); }
+};
+
+class ResidenceLoadStepsTest : public ResidenceLoadWaitTest {
+ protected:
+  void SetUp() override {
+    ResidenceLoadWaitTest::SetUp();
+    g_loadLog = &log_;
+    mode_->prepareEventSystems = [] { LogLoadStep("events"); };
+    actors_->startCharaRscLoader = [] { LogLoadStep("actors"); };
+  }
+  void TearDown() override {
+    g_loadLog = nullptr;
+    ResidenceLoadWaitTest::TearDown();
+  }
+  std::vector<std::string> log_;
+  ScopedServices<&GetModeServices, &InstallModeServices> mode_;
+  ScopedServices<&GetActorServices, &InstallActorServices> actors_;
+};
+
+TEST_F(ResidenceLoadStepsTest, TheFirstJobReinitialisesTheSceneAroundItsHooksInOrder) {
+  struct Case {
+    const char* name;
+    uint32_t flagsA;
+    uint32_t flagsB;
+    std::vector<std::string> steps;
+  };
+  const std::vector<std::string> plain = {"actors 3/4", "43 3/4", "49 3/4", "46 3/4", "events 3/4"};
+  std::vector<std::string> withStage = {"50 0/4"};
+  withStage.insert(withStage.end(), plain.begin(), plain.end());
+  const Case cases[] = {
+      {"no event stage", 0x400u, 0x1u, plain},
+      {"realm event (A 0x1000)", 0x1000u, 0, withStage},
+      {"word B 0x2", 0, 0x2u, withStage},
+      {"word B 0x100", 0, 0x100u, withStage},
+  };
+  for (const Case& c : cases) {
+    InitGameModeState();
+    GetGameModeState()->flagsA.store(c.flagsA);
+    GetGameModeState()->flagsB.store(c.flagsB);
+    MakeLoadingWindow(kWindowOpen)->target = 0.0f;
+    StepLogScene* scene = NewOnProgramHeap<StepLogScene>();
+    ASSERT_NE(scene, nullptr);
+    log_.clear();
+    ResidenceFirstLoadJob();
+    EXPECT_EQ(log_, c.steps) << c.name;
+    DeleteOnProgramHeap(scene);
+    ReleaseSceneRenderSystems();
+  }
+  InitGameModeState();
+}
+
+// A scene that logs the realm event's request state at the second job's
+// hooks.
+class RealmEventLogScene : public StepLogScene {
+ public:
+  void Hook44() override { Log("44"); }
+  void Hook47() override { Log("47"); }
+  void Hook48() override { Log("48"); }
+  std::vector<std::string> steps;
+
+ private:
+  void Log(const char* hook) { steps.push_back(std::string(hook) + " " + std::to_string(gDemoRequest->state)); }
+};
+
+TEST_F(ResidenceLoadStepsTest, TheSecondJobStartsAnActiveRealmEventsSceneBetweenItsHooks) {
+  struct Case {
+    const char* name;
+    int32_t state;  // the realm event's request state
+    std::vector<std::string> steps;
+  };
+  // The request names no scene: an active event's start leaves it between
+  // scenes (15), which hook 47 sees.
+  const Case cases[] = {
+      {"no realm event", kRealmEventIdle, {"48 -1", "44 -1", "47 -1"}},
+      {"between scenes", kRealmEventBetweenScenes, {"48 15", "44 15", "47 15"}},
+      {"requested", kRealmEventRequested, {"48 1", "44 1", "47 15"}},
+      {"playing", kRealmEventPlaying, {"48 7", "44 7", "47 15"}},
+  };
+  for (const Case& c : cases) {
+    DemoRequest request{};
+    request.state = c.state;
+    request.requestedScene = -1;
+    gDemoRequest = &request;
+    RealmEventLogScene* scene = NewOnProgramHeap<RealmEventLogScene>();
+    ASSERT_NE(scene, nullptr);
+    ResidenceSecondLoadJob();
+    gDemoRequest = nullptr;
+    EXPECT_EQ(scene->steps, c.steps) << c.name;
+    DeleteOnProgramHeap(scene);
   }
 }
 

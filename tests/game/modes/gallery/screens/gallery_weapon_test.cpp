@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "game/app/frame.h"
+#include "game/app/mode_services.h"
 #include "game/app/scene_menu_model.h"
 #include "game/data/state/weapon_record.h"
 #include "game/data/state/weapon_skill_record.h"
@@ -20,6 +21,7 @@
 #include "game/ui/list_data_base.h"
 #include "tests/game/data/tables/text_table_fixture.h"
 #include "tests/game/modes/gallery/screens/gallery_world.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
@@ -239,6 +241,31 @@ TEST_F(GalleryWeaponScreenTest, TheModelLoadsOnTheFifteenthTickOfRest) {
   EXPECT_EQ(GetShownGalleryWeapon(), 10);
   model().StepInput(0, 1);
   EXPECT_EQ(GetShownGalleryWeapon(), 11);
+}
+
+// A weapon shown again refreshes nothing: neither the viewer's model nor
+// the weapon viewer's entries; a new one refreshes each once and becomes
+// the display's weapon, and -1 shows none.
+TEST_F(GalleryWeaponScreenTest, OnlyANewWeaponRefreshesTheViewer) {
+  static int32_t modelRefreshes = 0;
+  static int32_t weaponRefreshes = 0;
+  ScopedServices<&GetModeServices, &InstallModeServices> mode;
+  mode->refreshViewerModel = [](CModelDispMgr*) { ++modelRefreshes; };
+  mode->refreshWeaponViewer = [](CModelDispMgr*) { ++weaponRefreshes; };
+  OpenWeapons(0);
+  CModelDispMgr* display = GetModelDispMgr();
+  modelRefreshes = weaponRefreshes = 0;
+  ShowGalleryWeaponModel(display, GetShownGalleryWeapon());
+  EXPECT_EQ(modelRefreshes + weaponRefreshes, 0) << "the weapon on show";
+  ShowGalleryWeaponModel(display, 12);
+  EXPECT_EQ(modelRefreshes, 1);
+  EXPECT_EQ(weaponRefreshes, 1);
+  EXPECT_EQ(display->weaponId, 12);
+  ShowGalleryWeaponModel(display, 12);
+  EXPECT_EQ(modelRefreshes + weaponRefreshes, 2);
+  ShowGalleryWeaponModel(display, -1);
+  EXPECT_EQ(display->weaponId, -1);
+  EXPECT_EQ(GetShownGalleryWeapon(), -1);
 }
 
 TEST_F(GalleryWeaponScreenTest, TheSkillActionOpensOnlyForAWeaponWithSkills) {

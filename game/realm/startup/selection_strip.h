@@ -5,10 +5,12 @@
 // owning window embeds it after its own primitives and draws from it; the
 // strip itself draws nothing.
 //
-// The fade counters belong to the window's places: place k shows entry
-// top + k, so an entry has a counter only while it is shown in one of the
-// first kSelectionStripFades places. Entries outside the window, and -1,
-// touch no counter.
+// The fade counters belong to the window's places: place k holds entry
+// top + k, so an entry has the counter of its place while that is one of
+// the first kSelectionStripFades places, shown or not (a place at or past
+// `visible` is not drawn; its counter climbs back to lit while open).
+// Entries above the top or kSelectionStripFades or more places below it,
+// and -1, touch no counter.
 //
 // Stepped by the thread that steps the owning screen.
 
@@ -90,6 +92,6 @@ struct SelectionStrip {
   // One frame of `advance` frames (1 or 2; a negative advance counts as 0).
   void Step(int32_t advance);
 
-  // The fade counter of `entry` while it is shown, else null.
+  // The fade counter of `entry`'s place, or null when it has none.
   int32_t* FadeOf(int32_t entry);
 };

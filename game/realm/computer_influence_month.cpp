@@ -67,11 +67,13 @@ int32_t AmountTakenAway(int32_t value) {
   return value == std::numeric_limits<int32_t>::min() ? std::numeric_limits<int32_t>::max() : -value;
 }
 
-// Amount `amount` (0..2) of the purse of the influence that holds `land`;
-// 0 without one.
+// Amount `amount` (0..2, in purse order: counter0, counter1, counter2) of
+// the purse of the influence that holds `land`; 0 without one. Not the
+// counter of a type number, whose 1 and 2 are the other way round.
 int32_t HolderAmount(int32_t land, int32_t amount) {
   const CounterBlock* purse = GetInfluencePurse(GetLandHolderInfluence(land));
-  return purse != nullptr ? GetCounterByType(purse, amount) : 0;
+  if (purse == nullptr) return 0;
+  return amount == 0 ? purse->counter0 : amount == 1 ? purse->counter1 : purse->counter2;
 }
 
 void SetTraitWeights(int32_t ruler, int32_t weights[kInfluenceActions]) {

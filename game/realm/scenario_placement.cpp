@@ -295,6 +295,7 @@ bool DissolveScenarioInfluence(int32_t influence) {
   }
   for (int32_t officer = 0; officer <= kLastOfficer; ++officer) {
     if (GetOfficerInfluence(officer) != influence) continue;
+    DropFromFollowerPosts(officer);
     ReleaseFromScenario(&GetRealmOfficer(officer)->live);
   }
   InitInfluenceRecord(GetInfluenceRecord(table, influence));

@@ -64,7 +64,8 @@ bool MoveInfluenceCapital(int32_t influence, int32_t land);
 
 // Influence 0..39 dissolved with its lands and officers: a wandering group
 // through DissolveWanderingGroup; otherwise every officer serving it (with
-// a person) is released as by ClearScenarioPlacement, the lands they held
-// become unheld and the record is re-initialised. False for an influence
+// a person) is released as by ClearScenarioPlacement and leaves the
+// follower posts, the lands they held become unheld and the record is
+// re-initialised. False for an influence
 // without a ruler.
 bool DissolveScenarioInfluence(int32_t influence);

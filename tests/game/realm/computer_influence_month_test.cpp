@@ -2,7 +2,8 @@
 // cannot apply, the recruit pressure, the order raise that needs 2,000,
 // and the dismissal of a poorly standing officer.
 //
-// Development target from level 100 (row 151), so no land is one here.
+// Development target from level 100 (row 151), so no land is one unless a
+// test raises its level.
 
 #include "game/realm/computer_influence_month.h"
 
@@ -31,7 +32,7 @@ class ComputerMonth : public realm_world::RealmParamWorld {
  protected:
   void SetUp() override {
     RealmParamWorld::SetUp();
-    Start({{kParamLandCounterCandidate, 100000}});
+    Start({{kParamLandCounterCandidate, 100000}, {kParamLandUpkeepRate, 10000}});
     // Influence 2: ruler 20 holding land 4.
     Serve(20, 2);
     SetOfficerPosition(20, 1);
@@ -93,6 +94,32 @@ TEST_F(ComputerMonth, AnInfluenceWith1999InAmount0NeverRaisesOrder) {
       raised = GetInfluencePurse(2)->counter0 == funds - 2000;
     }
     EXPECT_EQ(raised, funds == 2000);
+  }
+}
+
+// Spending development costs row 161 (10) of amount 2 per level, up to
+// five levels; amount 1 has no say in it.
+TEST_F(ComputerMonth, DevelopmentIsSpentOnlyWithFiveTimesRow161InAmount2) {
+  const struct {
+    CounterBlock purse;
+    bool spends;
+  } cases[] = {{{0, 1000, 49}, false}, {{0, 0, 50}, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.purse.counter2);
+    bool spent = false;
+    for (uint32_t seed = 0; seed < 60 && !spent; ++seed) {
+      SetLandTrailingByte(GetLandRecord(4), 100);  // a development target
+      SetCounterBlock(GetInfluencePurse(2), c.purse.counter0, c.purse.counter1, c.purse.counter2);
+      InfluencePlan plan = PlanOf(4);
+      ASSERT_EQ(plan.lands.counter, 4);
+      SetRandomSeed(seed);
+      ChooseInfluenceAction(&plan, 12);
+      spent = GetLandTrailingByte(GetLandRecord(4)) == 95;
+    }
+    EXPECT_EQ(spent, c.spends);
+    if (spent) {
+      EXPECT_EQ(GetInfluencePurse(2)->counter2, 0);
+    }
   }
 }
 

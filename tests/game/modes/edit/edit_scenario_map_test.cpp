@@ -734,7 +734,14 @@ TEST_F(EditScenarioMap, ADissolvedInfluenceLeavesItsLandsAndOfficers) {
   state.pickedInfluence = 0;
   EXPECT_FALSE(ConfirmDissolveInfluence(&state, 3));
   EXPECT_EQ(GetInfluenceRuler(0), kRulerA);
+  // The lord's follower post is freed; a post of someone elsewhere stays.
+  RealmOfficerSlots* posts = GetRealmOfficerSlotTable();
+  ASSERT_NE(posts, nullptr);
+  posts->slots[0].officer = static_cast<int16_t>(kLordA);
+  posts->slots[1].officer = 30;
   ASSERT_TRUE(ConfirmDissolveInfluence(&state, 2));
+  EXPECT_EQ(posts->slots[0].officer, -1);
+  EXPECT_EQ(posts->slots[1].officer, 30);
   EXPECT_EQ(state.mode, kAllianceBrowse);
   EXPECT_EQ(GetInfluenceRuler(0), -1);
   int32_t lands[kLandCount];

@@ -263,8 +263,11 @@ class EditScenarioFileSelStore : public EditScenarioFileSel {
     script_.SetUser(0x1100000000000042ull);
     pf::store::SetBackendForTests(&script_);
     ASSERT_TRUE(pf::store::Init());
-    ASSERT_TRUE(CreateStoreManagers());
+    // The managers live on the program heap, which the base fixture makes.
     EditScenarioFileSel::SetUp();
+    ASSERT_TRUE(CreateStoreManagers());
+    ASSERT_NE(GetTusManager(), nullptr);
+    ASSERT_NE(GetRankingManager(), nullptr);
     EditScenarioHeader* header = GetEditScenarioHeader();
     SetTitle("Far");
     std::vector<uint8_t> file(kScenarioExchangeBufferBytes);
@@ -278,8 +281,9 @@ class EditScenarioFileSelStore : public EditScenarioFileSel {
     SetTitle("Own");
   }
   void TearDown() override {
-    EditScenarioFileSel::TearDown();
+    ctrl_->TearDown();
     DestroyStoreManagers();
+    EditScenarioFileSel::TearDown();
     pf::store::Shutdown();
     pf::store::SetBackendForTests(nullptr);
   }

@@ -24,6 +24,7 @@ constexpr int32_t kArmySlots = 5;
 constexpr int32_t kArmySlotFirstInUse = 1;
 constexpr int32_t kArmySlotLastInUse = 6;
 constexpr uint8_t kBaseOwnerless = 0x1;
+constexpr uint8_t kBaseFlagBit4 = 0x10;
 
 constexpr uint32_t kOutRight = 0x01;   // x > w
 constexpr uint32_t kOutLeft = 0x02;    // x < -w
@@ -113,15 +114,31 @@ int32_t MapBaseNumber(int32_t n) {
   return GetActorLinkedIndex(n, &linked) ? linked : n;
 }
 
-int32_t GetStageBaseOwnerSide(int32_t base) {
+namespace {
+
+// The battle data's record of the base an index stands for, read only for
+// a base with an owner: false for an index naming no base 0..149, a base
+// without a record and an ownerless one.
+bool ReadOwnedBase(int32_t base, int32_t* side, uint8_t* flags) {
   if (base >= kStageBaseRecords) base = MapBaseNumber(base);
-  if (base < 0 || base >= kStageBaseRecords) return kStageNoOwnerSide;
+  if (base < 0 || base >= kStageBaseRecords) return false;
+  *side = kStageNoOwnerSide;
+  *flags = 0;
+  return GetStageServices().baseOwnerRecord(base, side, flags) && (*flags & kBaseOwnerless) == 0;
+}
+
+}  // namespace
+
+int32_t GetStageBaseOwnerSide(int32_t base) {
   int32_t side = kStageNoOwnerSide;
   uint8_t flags = 0;
-  if (!GetStageServices().baseOwnerRecord(base, &side, &flags) || (flags & kBaseOwnerless) != 0) {
-    return kStageNoOwnerSide;
-  }
-  return side;
+  return ReadOwnedBase(base, &side, &flags) ? side : kStageNoOwnerSide;
+}
+
+bool IsBaseFlagSet(int32_t base) {
+  int32_t side = kStageNoOwnerSide;
+  uint8_t flags = 0;
+  return ReadOwnedBase(base, &side, &flags) && (flags & kBaseFlagBit4) != 0;
 }
 
 bool IsObjectOwnedBySide(int32_t mode, int32_t base) {

@@ -86,6 +86,11 @@ inline constexpr int32_t kStageOwnedBySide1 = 3;
 // mode 1 always, 2 while side 0 holds the base, 3 while side 1 does; any
 // other mode never.
 bool IsObjectOwnedBySide(int32_t mode, int32_t base);
+// Bit 4 of base `base`'s flag byte in the battle data, read only while
+// the base has an owner (bit 0 clear); an index 150..299 is first mapped
+// to its base number. False for a base without a record and for any index
+// that names no base 0..149.
+bool IsBaseFlagSet(int32_t base);
 // Army slot a (0..4) is in use: the battle data's word for it is 1..6.
 // False for any other slot.
 bool IsArmySlotActive(int32_t a);

@@ -114,7 +114,8 @@ ViewFakes g_fakes;
 
 // Base records of the battle data: base 3 held by side 0, base 4 by side
 // 1, base 5 by side 1 but marked ownerless, base 6 with an owner word of
-// 2; every other base without a record. Every base asked is noted.
+// 2, base 7 held by side 0; bases 3, 5 and 7 carry flag bit 4; every other
+// base without a record. Every base asked is noted.
 struct BaseFakes {
   std::vector<int32_t> asked;
 };
@@ -125,7 +126,7 @@ bool FakeBaseOwnerRecord(int32_t base, int32_t* side, uint8_t* flags) {
   const struct {
     int32_t base, side;
     uint8_t flags;
-  } records[] = {{3, 0, 0x10}, {4, 1, 0}, {5, 1, 0x11}, {6, 2, 0}, {7, 0, 0}};
+  } records[] = {{3, 0, 0x10}, {4, 1, 0}, {5, 1, 0x11}, {6, 2, 0}, {7, 0, 0x10}};
   for (const auto& r : records) {
     if (r.base != base) continue;
     *side = r.side;
@@ -261,6 +262,23 @@ TEST_F(StageHelpersGameTest, AnObjectBelongsWithItsBaseByItsModeAndTheHoldingSid
   }
 }
 
+// Bit 4 counts only on a base with an owner: base 5 carries it but is
+// ownerless. Indices that name no base record answer false without asking.
+TEST_F(StageHelpersGameTest, TheBaseFlagIsReadOnlyFromAnOwnedBase) {
+  g_bases = BaseFakes{};
+  services_->baseOwnerRecord = &FakeBaseOwnerRecord;
+  const struct {
+    int32_t base;
+    bool flag;
+  } cases[] = {{3, true}, {7, true}, {4, false}, {5, false}, {6, false}, {0, false},
+               {149, false}, {160, false}, {-1, false}, {300, false}, {100000, false}};
+  for (const auto& c : cases) EXPECT_EQ(IsBaseFlagSet(c.base), c.flag) << c.base;
+  for (int32_t asked : g_bases.asked) {
+    EXPECT_GE(asked, 0);
+    EXPECT_LT(asked, kStageBaseRecords);
+  }
+}
+
 // A mount or arms actor stands for the unit that rides or works it; one
 // without a rider, or with a rider outside the units, stands for itself.
 class StageHelpersBaseTest : public ScriptedActorTest {};
@@ -285,6 +303,8 @@ TEST_F(StageHelpersBaseTest, ALinkedActorMapsToItsUnit) {
   EXPECT_TRUE(IsObjectOwnedBySide(kStageOwnedBySide0, 160));
   EXPECT_FALSE(IsObjectOwnedBySide(kStageOwnedBySide1, 160));
   EXPECT_EQ(GetStageBaseOwnerSide(170), kStageNoOwnerSide) << "a rider outside the units links no base";
+  EXPECT_TRUE(IsBaseFlagSet(160)) << "the mount reads its rider's base 7";
+  EXPECT_FALSE(IsBaseFlagSet(180)) << "a mount without a rider names no base record";
 }
 
 TEST_F(StageHelpersGameTest, ArmySlotsAreActiveForWordsOneToSixInSlotsZeroToFour) {

@@ -264,6 +264,17 @@ const CGimmickBasic* GroupGimmick(const StageObjectSet* set, int32_t n) {
 // The gimmick kind whose groups have a heading.
 constexpr int32_t kHeadingGimmickKind = 3;
 
+// The forward axis (+Z carried by the turn) seen from above: 0 along +Z,
+// positive toward +X, in (-pi, pi]; 0 for a turn that is not a number.
+float HeadingOfTurn(const hxgl::S_VECTOR4& rotation) {
+  const hxgl::S_VECTOR4 forward{0.0f, 0.0f, 1.0f, 0.0f};
+  hxgl::S_VECTOR4 turned;
+  hxgl::QuatRotateVec3(&turned, &forward, &rotation);
+  if (!std::isfinite(turned.x) || !std::isfinite(turned.z)) return 0.0f;
+  const float heading = std::atan2(turned.x, turned.z);
+  return heading == -std::numbers::pi_v<float> ? std::numbers::pi_v<float> : heading;
+}
+
 }  // namespace
 
 float GetStageObjectGroupDurability(const StageObjectSet* set, int32_t n) {
@@ -295,12 +306,21 @@ float GetGroupHeading(const StageObjectGroup* group) {
   if (group == nullptr || group->definition == nullptr || group->definition->gimmickKind != kHeadingGimmickKind) {
     return 0.0f;
   }
-  // The group's forward axis (+Z carried by its rotation) seen from above.
-  const hxgl::S_VECTOR4 forward{0.0f, 0.0f, 1.0f, 0.0f};
-  hxgl::S_VECTOR4 turned;
-  hxgl::QuatRotateVec3(&turned, &forward, &group->rotation);
-  if (!std::isfinite(turned.x) || !std::isfinite(turned.z)) return 0.0f;
-  return std::atan2(turned.x, turned.z);
+  return HeadingOfTurn(group->rotation);
+}
+
+bool GetGimmickTransform(const StageGimmickSet* set, int32_t n, hxgl::S_VECTOR4* position,
+                         hxgl::S_MATRIX44* rotation) {
+  const CGimmickBasic* gimmick = GetStageGimmick(set, n);
+  if (gimmick == nullptr || gimmick->owner == nullptr) return false;
+  if (position != nullptr) *position = gimmick->owner->position;
+  if (rotation != nullptr) hxgl::QuatToMatrix(rotation, &gimmick->owner->rotation);
+  return true;
+}
+
+float GetGimmickYaw(const StageGimmickSet* set, int32_t n) {
+  const CGimmickBasic* gimmick = GetStageGimmick(set, n);
+  return gimmick != nullptr && gimmick->owner != nullptr ? HeadingOfTurn(gimmick->owner->rotation) : 0.0f;
 }
 
 bool IsViewCameraInGust(const CGimmickBasic* gimmick) {

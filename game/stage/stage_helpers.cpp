@@ -7,6 +7,7 @@
 #include "engine/core/memory/i_memory_allocator.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/render/frame/frame_light_sets.h"
 #include "game/render/frame/render_queue.h"
 #include "game/stage/stage_model_set.h"
 #include "game/stage/stage_object_set.h"
@@ -19,6 +20,8 @@ using hxgl::S_VECTOR4;
 namespace {
 
 constexpr int32_t kStageViews = 2;
+// The view light record a stage helper's "second" record is.
+constexpr uint32_t kSecondViewRecord = 2;
 constexpr int32_t kBaseNumberLast = 299;
 constexpr int32_t kArmySlots = 5;
 constexpr int32_t kArmySlotFirstInUse = 1;
@@ -177,6 +180,16 @@ int32_t GetFillBuffer() {
 void AddToFillBufferValue(float values[3], float x) {
   if (values == nullptr) return;
   values[GetFillBuffer()] += x;
+}
+
+int32_t GetDrawBuffer() {
+  const RenderQueue* queue = GetRenderQueue();
+  return queue != nullptr ? static_cast<int32_t>(queue->GetReadIndex() % kStageFrameBuffers) : 0;
+}
+
+const ViewLightRecord* GetDrawViewRecord(int32_t view, bool second) {
+  if (view < 0 || view >= kStageViews) return nullptr;
+  return GetReadViewLightRecord(static_cast<uint32_t>(view), second ? kSecondViewRecord : 0u);
 }
 
 // ------------------------------------------------------ stage set shortcuts

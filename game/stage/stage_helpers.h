@@ -19,6 +19,7 @@
 #include "engine/core/math/vector4.h"
 
 struct StageSet;
+struct ViewLightRecord;
 namespace hxgl {
 class IMemoryAllocator;
 }
@@ -110,6 +111,15 @@ int32_t GetFillBuffer();
 // The record's value of the buffer being filled (one float per frame
 // buffer) grows by x; the other buffers' values stay. Nothing for null.
 void AddToFillBufferValue(float values[3], float x);
+// The frame buffer being drawn: the render queue's read block (0..2); 0
+// without a queue.
+int32_t GetDrawBuffer();
+// View v's light record in the buffer being drawn: its third (k = 2) when
+// `second`, else its first (k = 0) of the three each view has per buffer,
+// record number (v + 2 x buffer) x 3 + k counted over the buffers' records
+// (GetReadViewLightRecord). Null for a view other than 0 and 1 and without
+// a render queue.
+const ViewLightRecord* GetDrawViewRecord(int32_t view, bool second);
 
 // ------------------------------------------------------ stage set shortcuts
 

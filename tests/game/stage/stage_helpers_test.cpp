@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "game/battle/mode/game_mode_state.h"
+#include "game/render/frame/frame_light_sets.h"
 #include "game/render/frame/render_queue.h"
 #include "game/stage/stage_object_set.h"
 #include "game/stage/stage_root.h"
@@ -394,6 +395,34 @@ TEST(StageHelpersFrameBuffers, OnlyTheValueOfTheBufferBeingFilledGrows) {
   DestroyRenderQueue();
   std::sort(seen.begin(), seen.end());
   EXPECT_NE(seen.front(), seen.back()) << "the frames went through more than one buffer";
+}
+
+// Record number (view + 2 x buffer) x 3 + k names view v's record k of
+// buffer b; a new queue draws buffer 2 first, so (1, second) is number 17.
+TEST(StageHelpersFrameBuffers, TheDrawViewRecordIsTheViewsFirstOrThirdRecordOfTheBufferBeingDrawn) {
+  ASSERT_EQ(GetRenderQueue(), nullptr);
+  EXPECT_EQ(GetDrawBuffer(), 0);
+  EXPECT_EQ(GetDrawViewRecord(0, false), nullptr) << "no queue, no records";
+  ScopedProgramHeap heap(64u << 20);
+  ASSERT_TRUE(heap.ok());
+  ASSERT_NE(CreateRenderQueue(), nullptr);
+  ASSERT_EQ(GetDrawBuffer(), 2);
+  const struct {
+    int32_t view;
+    bool second;
+    int32_t number;
+  } cases[] = {{1, true, 17}, {1, false, 15}, {0, true, 14}, {0, false, 12}};
+  for (const auto& c : cases) {
+    const int32_t buffer = c.number / 6, view = c.number / 3 % 2, k = c.number % 3;
+    ASSERT_EQ(buffer, GetDrawBuffer());
+    EXPECT_EQ(GetDrawViewRecord(c.view, c.second), &GetFrameLightBlock(buffer)->viewLightRecords[view][k])
+        << c.number;
+  }
+  for (int32_t view : {-1, 2, 1000}) {
+    EXPECT_EQ(GetDrawViewRecord(view, false), nullptr) << view;
+    EXPECT_EQ(GetDrawViewRecord(view, true), nullptr) << view;
+  }
+  DestroyRenderQueue();
 }
 
 // ------------------------------------------------------------ record helpers

@@ -264,15 +264,16 @@ const CGimmickBasic* GroupGimmick(const StageObjectSet* set, int32_t n) {
 // The gimmick kind whose groups have a heading.
 constexpr int32_t kHeadingGimmickKind = 3;
 
-// The forward axis (+Z carried by the turn) seen from above: 0 along +Z,
-// positive toward +X, in (-pi, pi]; 0 for a turn that is not a number.
-float HeadingOfTurn(const hxgl::S_VECTOR4& rotation) {
+// The forward axis (+Z carried by the turn) over the ground; false for a
+// turn that is not a number.
+bool TurnedForward(const hxgl::S_VECTOR4& rotation, float* x, float* z) {
   const hxgl::S_VECTOR4 forward{0.0f, 0.0f, 1.0f, 0.0f};
   hxgl::S_VECTOR4 turned;
   hxgl::QuatRotateVec3(&turned, &forward, &rotation);
-  if (!std::isfinite(turned.x) || !std::isfinite(turned.z)) return 0.0f;
-  const float heading = std::atan2(turned.x, turned.z);
-  return heading == -std::numbers::pi_v<float> ? std::numbers::pi_v<float> : heading;
+  if (!std::isfinite(turned.x) || !std::isfinite(turned.z)) return false;
+  *x = turned.x;
+  *z = turned.z;
+  return true;
 }
 
 }  // namespace
@@ -306,7 +307,8 @@ float GetGroupHeading(const StageObjectGroup* group) {
   if (group == nullptr || group->definition == nullptr || group->definition->gimmickKind != kHeadingGimmickKind) {
     return 0.0f;
   }
-  return HeadingOfTurn(group->rotation);
+  float x = 0.0f, z = 0.0f;
+  return TurnedForward(group->rotation, &x, &z) ? std::atan2(x, z) : 0.0f;
 }
 
 bool GetGimmickTransform(const StageGimmickSet* set, int32_t n, hxgl::S_VECTOR4* position,
@@ -320,7 +322,14 @@ bool GetGimmickTransform(const StageGimmickSet* set, int32_t n, hxgl::S_VECTOR4*
 
 float GetGimmickYaw(const StageGimmickSet* set, int32_t n) {
   const CGimmickBasic* gimmick = GetStageGimmick(set, n);
-  return gimmick != nullptr && gimmick->owner != nullptr ? HeadingOfTurn(gimmick->owner->rotation) : 0.0f;
+  float x = 0.0f, z = 0.0f;
+  if (gimmick == nullptr || gimmick->owner == nullptr || !TurnedForward(gimmick->owner->rotation, &x, &z)) {
+    return 0.0f;
+  }
+  // asin(z) alone answers only the half circle toward +X; the other half
+  // takes its angle from the same axis through x.
+  const float yaw = std::atan2(z, x);
+  return yaw == -std::numbers::pi_v<float> ? std::numbers::pi_v<float> : yaw;
 }
 
 bool IsViewCameraInGust(const CGimmickBasic* gimmick) {

@@ -320,9 +320,10 @@ TEST_F(StageGimmickQueriesTest, OnlyKindThreeGroupsHaveAHeading) {
 }
 
 // A gimmick's place is its object's: the position and the turn's matrix;
-// its yaw is the heading of the object's forward axis over the whole
-// circle (a half turn is +pi, never -pi). Empty slots, slots outside the
-// table and gimmicks without an object have none.
+// its yaw is the angle of the object's forward axis from +X toward +Z,
+// asin(z) on the half toward +X and over the whole circle beyond it (an
+// axis along -X is +pi, never -pi). Empty slots, slots outside the table
+// and gimmicks without an object have none.
 TEST_F(StageGimmickQueriesTest, AGimmicksPlaceAndYawAreItsObjects) {
   const float h = std::sqrt(0.5f);
   const float pi = std::numbers::pi_v<float>;
@@ -333,12 +334,12 @@ TEST_F(StageGimmickQueriesTest, AGimmicksPlaceAndYawAreItsObjects) {
     float forwardX, forwardZ;  // the matrix's third row
   };
   const Case cases[] = {
-      {"no turn", {0, 0, 0, 1}, 0.0f, 0, 1},
-      {"a quarter turn toward +X", {0, h, 0, h}, pi / 2, 1, 0},
-      {"a quarter turn toward -X", {0, -h, 0, h}, -pi / 2, -1, 0},
-      {"half a turn", {0, 1, 0, 0}, pi, 0, -1},
-      {"half a turn the other way", {0, -1, 0, 0}, pi, 0, -1},
-      {"an eighth toward -X", {0, -0.38268343f, 0, 0.92387953f}, -pi / 4, -h, h},
+      {"no turn", {0, 0, 0, 1}, pi / 2, 0, 1},
+      {"a quarter turn toward +X", {0, h, 0, h}, 0.0f, 1, 0},
+      {"an eighth toward +X", {0, 0.38268343f, 0, 0.92387953f}, pi / 4, h, h},
+      {"half a turn", {0, 1, 0, 0}, -pi / 2, 0, -1},
+      {"a quarter turn toward -X", {0, -h, 0, h}, pi, -1, 0},
+      {"an eighth toward -X", {0, -0.38268343f, 0, 0.92387953f}, 3 * pi / 4, -h, h},
       {"three eighths toward -X", {0, -0.92387953f, 0, 0.38268343f}, -3 * pi / 4, -h, -h},
   };
   AnsweringGimmick* gimmick = Answering(2);

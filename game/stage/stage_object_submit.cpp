@@ -213,7 +213,9 @@ uint8_t ClassOfPart(const StageObjectSet* set, const StageObjectEntry* part, int
   int32_t lodClass = part->definition != nullptr ? part->definition->lodClass : 0;
   if (lodClass >= kStageUnculledClass) return 0;
   if (lodClass < 0) lodClass = 0;
-  if (set == nullptr || distance > set->distances[lodClass] + margin + part->radius) return kStagePartViewSkipped;
+  // Written so that a distance or margin that is no number is beyond.
+  if (set == nullptr) return kStagePartViewSkipped;
+  if (!(distance <= set->distances[lodClass] + margin + part->radius)) return kStagePartViewSkipped;
   const hxgl::S_CAMERA* camera = GetStageServices().viewCamera(view);
   if (camera == nullptr) return kStagePartViewFadedA;
   ViewFrustumPlanes planes;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "engine/scene/camera.h"
@@ -393,6 +394,8 @@ TEST_F(StageObjectClassTest, APartIsClassedByDistanceFrustumAndTheRenderersAnswe
       {"at its distance plus its radius", 5, 1000, 20080, 0, 0, true, 0},
       {"beyond it", 5, 1000, 20081, 0, 0, true, kStagePartViewSkipped},
       {"the margin reaches it", 5, 1000, 20100, 50, 0, true, 0},
+      {"a distance that is no number", 5, 1000, std::nanf(""), 0, 0, true, kStagePartViewSkipped},
+      {"a margin that is no number", 5, 1000, 1000, std::nanf(""), 0, true, kStagePartViewSkipped},
       {"class 9 at any distance", 9, 1000, 1e9f, 0, 0, true, 0},
       {"class 9 even unseen and behind", 9, -1000, 1000, 0, 0, false, 0},
       {"a negative class reads class 0", -3, 1000, 100, 0, 0, true, kStagePartViewSkipped},

@@ -5,10 +5,10 @@
 #include "engine/core/memory/program_heap.h"
 #include "engine/core/shared_random.h"
 #include "game/render/frame/render_queue.h"
-#include "game/render/light/light_manager.h"
 #include "game/stage/stage_heights.h"
 #include "game/stage/stage_layout.h"
 #include "game/stage/stage_services.h"
+#include "game/stage/stage_support.h"
 
 using hxgl::S_VECTOR4;
 
@@ -22,6 +22,8 @@ constexpr int32_t kUpdateStride = 3;
 constexpr float kStopSpreadSeconds = 3.0f;
 constexpr float kRandomScale = 1.0f / 65536.0f;
 constexpr float kLightLift = 10.0f;
+// A slot's light is the stage's shortcut's: the same none value and presets.
+static_assert(kAreaNoLight == kStageNoLight && kAreaLightIndexMax == kStageLightPresetMax);
 constexpr float kLayoutBoxHalf = 100.0f;
 // Sub-effects appear only between these distances from a view's player.
 constexpr float kNearestSeen = 1000.0f;
@@ -205,17 +207,8 @@ void StartAreaSubEffect(StageAreaEffectEntry* entry, int32_t slotIndex) {
   const float point[4] = {slot.position.x, slot.position.y, slot.position.z, 1.0f};
   const int32_t effect = GetStageServices().startEffectObject(row->effectId, point, row->attached != 0);
   slot.effect = IsEffectId(effect) ? effect : kAreaNoEffect;
-  slot.light = kAreaNoLight;
-  const bool lit = row->lightColour >= 0 && row->lightColour <= kAreaLightIndexMax && row->lightRadius >= 0 &&
-                   row->lightRadius <= kAreaLightIndexMax;
-  if (lit) {
-    if (LightManager* lights = GetLightManager()) {
-      const float lifted[4] = {point[0], point[1] + kLightLift, point[2], 1.0f};
-      const uint32_t light = lights->AddDynamicLight(static_cast<uint32_t>(row->lightRadius),
-                                                     static_cast<uint32_t>(row->lightColour), 0, lifted);
-      slot.light = light < kAreaNoLight ? light : kAreaNoLight;
-    }
-  }
+  const float lifted[4] = {point[0], point[1] + kLightLift, point[2], 1.0f};
+  slot.light = AddStageDynamicLight(row->lightRadius, row->lightColour, lifted);
   const float spread = row->durationSpread;
   slot.duration = row->baseDuration + 2.0f * (spread * RandomFraction() - spread * 0.5f);
 }
@@ -228,10 +221,7 @@ void StopAreaSubEffect(StageAreaEffectEntry* entry, int32_t slotIndex, bool clea
   // Effect object ids are handed out again once their effect ends: a kept
   // id would later stop or move whatever effect took it over.
   slot.effect = kAreaNoEffect;
-  if (slot.light < kAreaNoLight) {
-    if (LightManager* lights = GetLightManager()) lights->RemovePointLight(0, slot.light);
-  }
-  slot.light = kAreaNoLight;
+  RemoveStageDynamicLight(&slot.light);
   if (!clear) return;
   slot.position = {0.0f, 0.0f, 0.0f, 1.0f};
   slot.duration = 0.0f;

@@ -7,6 +7,7 @@
 #include "engine/core/memory/i_memory_allocator.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/render/frame/frame_light_sets.h"
 #include "game/render/frame/render_queue.h"
 #include "game/stage/stage_model_set.h"
 #include "game/stage/stage_object_set.h"
@@ -19,11 +20,14 @@ using hxgl::S_VECTOR4;
 namespace {
 
 constexpr int32_t kStageViews = 2;
+// The view light record a stage helper's "second" record is.
+constexpr uint32_t kSecondViewRecord = 2;
 constexpr int32_t kBaseNumberLast = 299;
 constexpr int32_t kArmySlots = 5;
 constexpr int32_t kArmySlotFirstInUse = 1;
 constexpr int32_t kArmySlotLastInUse = 6;
 constexpr uint8_t kBaseOwnerless = 0x1;
+constexpr uint8_t kBaseFlagBit4 = 0x10;
 
 constexpr uint32_t kOutRight = 0x01;   // x > w
 constexpr uint32_t kOutLeft = 0x02;    // x < -w
@@ -113,15 +117,31 @@ int32_t MapBaseNumber(int32_t n) {
   return GetActorLinkedIndex(n, &linked) ? linked : n;
 }
 
-int32_t GetStageBaseOwnerSide(int32_t base) {
+namespace {
+
+// The battle data's record of the base an index stands for, read only for
+// a base with an owner: false for an index naming no base 0..149, a base
+// without a record and an ownerless one.
+bool ReadOwnedBase(int32_t base, int32_t* side, uint8_t* flags) {
   if (base >= kStageBaseRecords) base = MapBaseNumber(base);
-  if (base < 0 || base >= kStageBaseRecords) return kStageNoOwnerSide;
+  if (base < 0 || base >= kStageBaseRecords) return false;
+  *side = kStageNoOwnerSide;
+  *flags = 0;
+  return GetStageServices().baseOwnerRecord(base, side, flags) && (*flags & kBaseOwnerless) == 0;
+}
+
+}  // namespace
+
+int32_t GetStageBaseOwnerSide(int32_t base) {
   int32_t side = kStageNoOwnerSide;
   uint8_t flags = 0;
-  if (!GetStageServices().baseOwnerRecord(base, &side, &flags) || (flags & kBaseOwnerless) != 0) {
-    return kStageNoOwnerSide;
-  }
-  return side;
+  return ReadOwnedBase(base, &side, &flags) ? side : kStageNoOwnerSide;
+}
+
+bool IsBaseFlagSet(int32_t base) {
+  int32_t side = kStageNoOwnerSide;
+  uint8_t flags = 0;
+  return ReadOwnedBase(base, &side, &flags) && (flags & kBaseFlagBit4) != 0;
 }
 
 bool IsObjectOwnedBySide(int32_t mode, int32_t base) {
@@ -160,6 +180,16 @@ int32_t GetFillBuffer() {
 void AddToFillBufferValue(float values[3], float x) {
   if (values == nullptr) return;
   values[GetFillBuffer()] += x;
+}
+
+int32_t GetDrawBuffer() {
+  const RenderQueue* queue = GetRenderQueue();
+  return queue != nullptr ? static_cast<int32_t>(queue->GetReadIndex() % kStageFrameBuffers) : 0;
+}
+
+const ViewLightRecord* GetDrawViewRecord(int32_t view, bool second) {
+  if (view < 0 || view >= kStageViews) return nullptr;
+  return GetReadViewLightRecord(static_cast<uint32_t>(view), second ? kSecondViewRecord : 0u);
 }
 
 // ------------------------------------------------------ stage set shortcuts

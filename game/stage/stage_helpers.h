@@ -19,6 +19,7 @@
 #include "engine/core/math/vector4.h"
 
 struct StageSet;
+struct ViewLightRecord;
 namespace hxgl {
 class IMemoryAllocator;
 }
@@ -86,6 +87,11 @@ inline constexpr int32_t kStageOwnedBySide1 = 3;
 // mode 1 always, 2 while side 0 holds the base, 3 while side 1 does; any
 // other mode never.
 bool IsObjectOwnedBySide(int32_t mode, int32_t base);
+// Bit 4 of base `base`'s flag byte in the battle data, read only while
+// the base has an owner (bit 0 clear); an index 150..299 is first mapped
+// to its base number. False for a base without a record and for any index
+// that names no base 0..149.
+bool IsBaseFlagSet(int32_t base);
 // Army slot a (0..4) is in use: the battle data's word for it is 1..6.
 // False for any other slot.
 bool IsArmySlotActive(int32_t a);
@@ -105,6 +111,15 @@ int32_t GetFillBuffer();
 // The record's value of the buffer being filled (one float per frame
 // buffer) grows by x; the other buffers' values stay. Nothing for null.
 void AddToFillBufferValue(float values[3], float x);
+// The frame buffer being drawn: the render queue's read block (0..2); 0
+// without a queue.
+int32_t GetDrawBuffer();
+// View v's light record in the buffer being drawn: its third (k = 2) when
+// `second`, else its first (k = 0) of the three each view has per buffer,
+// record number (v + 2 x buffer) x 3 + k counted over the buffers' records
+// (GetReadViewLightRecord). Null for a view other than 0 and 1 and without
+// a render queue.
+const ViewLightRecord* GetDrawViewRecord(int32_t view, bool second);
 
 // ------------------------------------------------------ stage set shortcuts
 

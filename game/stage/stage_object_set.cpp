@@ -712,6 +712,27 @@ StageObjectGroup* GetAreaIndexGroup(int32_t n, const StageAreaIndex* index) {
   return &index->groups[n];
 }
 
+int32_t MarkHeightChain(const StageAreaIndex* index, int32_t list, uint8_t* marks, StageVisibleChain* chain) {
+  if (index == nullptr || marks == nullptr || chain == nullptr || chain->next == nullptr) return 0;
+  if (!IsAreaList(list) || list == kStageAreaListFree) return 0;
+  const int32_t groups = std::min(index->groupCount, chain->capacity);
+  int32_t linked = 0;
+  uint16_t at = index->heads[list];
+  for (int32_t steps = 0; at < kStageAreaNodeCount && steps < kStageAreaNodeCount; ++steps) {
+    const StageAreaNode& node = index->nodes[at];
+    at = node.next;
+    const int32_t group = node.group;
+    if (group >= groups) continue;
+    const auto bit = static_cast<uint8_t>(1u << (group & 7));
+    if ((marks[group >> 3] & bit) != 0) continue;
+    marks[group >> 3] = static_cast<uint8_t>(marks[group >> 3] | bit);
+    chain->next[group] = chain->head;
+    chain->head = group;
+    ++linked;
+  }
+  return linked;
+}
+
 // --- the height walk ---
 
 bool GetGridObjectHeight(const S_VECTOR4* point, const StageAreaIndex* index, float* outHeight) {

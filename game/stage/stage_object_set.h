@@ -299,6 +299,7 @@ inline constexpr int32_t kStageDistanceObjects = 13;
 inline constexpr int32_t kStageListSizeCount = 5;
 
 struct StageObjectData;
+struct StageVisibleChain;
 struct StageTimedObjectSlots;
 struct StageModelObjectPools;
 struct StageObjectDrawLists;
@@ -562,6 +563,17 @@ bool RefileStageObjectGroup(const StageObjectGroup* group);
 bool IsStageAreaCulled(const StageAreaIndex* index, const hxgl::Frustum* view, int32_t area);
 // Group n of the index, null for n out of range (65535 included).
 StageObjectGroup* GetAreaIndexGroup(int32_t n, const StageAreaIndex* index);
+// One pass over the lists (a view's culling) marks the groups it met in
+// `marks`, one bit per group of the index (bit n in byte n / 8, at least
+// groupCount bits, cleared by the caller before the pass), and links them
+// into `chain` (the view's visible chain). MarkHeightChain walks list
+// 0..132 and links each group on it that the pass has not marked yet at the
+// chain's head, marking it, so a group filed on several lists joins the
+// pass's chain once. A group outside the index's groups or the chain's
+// capacity is passed over; a corrupt list ends after every node was seen
+// once. The number of groups linked: 0 for the free list, another list
+// number, or a null index, marks or chain.
+int32_t MarkHeightChain(const StageAreaIndex* index, int32_t list, uint8_t* marks, StageVisibleChain* chain);
 
 // --- the height walk ---
 

@@ -13,6 +13,7 @@
 #include "game/actor/collision/collision_queries.h"
 #include "game/render/frame/render_frame_services.h"
 #include "game/render/frame/shadow_caster_list.h"
+#include "game/stage/stage_layout.h"
 #include "game/stage/stage_object_set.h"
 #include "game/stage/stage_root.h"
 #include "game/stage/stage_services.h"
@@ -191,6 +192,49 @@ void RegisterStageViewObjects(int32_t view) {
   if (!g_hasCullingCamera || set == nullptr || set->drawLists == nullptr || !ValidView(view)) return;
   RegisterStageVisibleObjects(set, view, &g_cullingCamera);
   SubmitStageObjectsForView(view, set);
+}
+
+// ---------------------------------------------------------- the per-view classes
+
+namespace {
+
+// With 0x1000 the model display shows its one model whole.
+constexpr uint32_t kGameModeModelDisplayShown = 0x60;
+// From this class on a part is drawn at any distance and never culled.
+constexpr int32_t kStageUnculledClass = 9;
+
+uint8_t ClassOfPart(const StageObjectSet* set, const StageObjectEntry* part, int32_t view, float distance,
+                    float margin) {
+  const uint32_t flags = GetStageServices().gameModeFlags();
+  if (IsStagePreviewScreen()) return 0;
+  if ((flags & kGameModeModelDisplay) != 0 && (flags & kGameModeModelDisplayShown) != 0) return 0;
+  // A part without a definition is of class 0; a negative class byte is
+  // taken as 0 too, so it never indexes before the distances.
+  int32_t lodClass = part->definition != nullptr ? part->definition->lodClass : 0;
+  if (lodClass >= kStageUnculledClass) return 0;
+  if (lodClass < 0) lodClass = 0;
+  // Written so that a distance or margin that is no number is beyond.
+  if (set == nullptr) return kStagePartViewSkipped;
+  if (!(distance <= set->distances[lodClass] + margin + part->radius)) return kStagePartViewSkipped;
+  const hxgl::S_CAMERA* camera = GetStageServices().viewCamera(view);
+  if (camera == nullptr) return kStagePartViewFadedA;
+  ViewFrustumPlanes planes;
+  ExtractFrustumPlanes(&camera->viewProjection, &planes);
+  if (!IsSphereInFrustum(&part->centre, &planes, part->radius)) return kStagePartViewFadedA;
+  if (StageOcclusionTest(&part->centre, view, part->radius)) return kStagePartViewFadedB;
+  // The renderer's visibility bits are kept per object, by its 16-bit index.
+  if (part->owner == nullptr) return 0;
+  return GetStageServices().objectSeenInView(view, part->owner->id & 0xFFFF) ? 0 : kStagePartViewFadedA;
+}
+
+}  // namespace
+
+uint8_t ClassifyObjectVisibility(const StageObjectSet* set, StageObjectEntry* part, int32_t view, float distance,
+                                 float margin) {
+  if (part == nullptr || !ValidView(view)) return 0;
+  const uint8_t result = ClassOfPart(set, part, view, distance, margin);
+  if (part->draw != nullptr) part->draw->viewState[view] = result;
+  return result;
 }
 
 // ---------------------------------------------------------------- the passes

@@ -9,7 +9,7 @@
 // shadow submission block.
 //
 // Sections: records (the parts' draw state, the draw items), the visible
-// chain, the passes, parts by kind, shadow items. The draw lists, their
+// chain, the per-view classes, the passes, parts by kind, shadow items. The draw lists, their
 // opening and closing are stage_draw_lists.h.
 //
 // Runs on the stepping thread (or the stage worker for the per-view pass)
@@ -131,6 +131,26 @@ void RegisterStageVisibleObjects(StageObjectSet* set, int32_t view, const hxgl::
 // without a culling camera, an active object set or its draw lists.
 void SetStageCullingCamera(const hxgl::S_CAMERA* camera);
 void RegisterStageViewObjects(int32_t view);
+
+// ---------------------------------------------------------- the per-view classes
+
+// A part's class in view v, stored in its per-view state (when it has a
+// draw state) and returned:
+//   0 drawn: on a preview screen, on the model display screen (game-mode
+//     flag 0x1000 with 0x20 or 0x40), for a part of level-of-detail class
+//     9 or more, or when it passes every test below;
+//   1 (kStagePartViewSkipped) beyond its drawing distance: `distance` above
+//     the set's distance of its class (0..8) + `margin` + half its size
+//     (its radius); also for a null set, which has no distances, and for
+//     a distance or margin that is no number;
+//   2 (kStagePartViewFadedA) its sphere outside the view camera's frustum
+//     (a view without a camera sees nothing), or the renderer reports its
+//     object unseen in the view (StageServices::objectSeenInView);
+//   3 (kStagePartViewFadedB) hidden by the active layout's occluder of the
+//     view.
+// A null part or a view other than 0 and 1: 0, nothing stored.
+uint8_t ClassifyObjectVisibility(const StageObjectSet* set, StageObjectEntry* part, int32_t view, float distance,
+                                 float margin);
 
 // ---------------------------------------------------------------- the passes
 

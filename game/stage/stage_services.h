@@ -300,6 +300,13 @@ struct StageServices {
   bool (*baseOwnerRecord)(int32_t base, int32_t* ownerSide, uint8_t* flags) = [](int32_t, int32_t*, uint8_t*) {
     return false;
   };
+
+  // ---- the per-view classes of the object parts (stage_object_submit.h)
+  // The renderer's visibility bit of object `objectIndex` (its 16-bit
+  // index in the set) in view v. Awaits the render side's visibility bits.
+  // Default: seen, so only the stage's own tests (distance, frustum,
+  // occluder) cull a part.
+  bool (*objectSeenInView)(int32_t view, int32_t objectIndex) = [](int32_t, int32_t) { return true; };
 };
 
 const StageServices& GetStageServices();

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "game/data/dlc/dlc_registry.h"
+#include "game/render/light/light_manager.h"
 #include "game/stage/stage_files.h"
 #include "game/stage/stage_heights.h"
 #include "game/stage/stage_layout.h"
@@ -147,4 +148,54 @@ bool CopyEntryMatrix(int32_t n, hxgl::S_MATRIX44* out) {
   if (entry == nullptr || out == nullptr) return false;
   *out = entry->worldMatrix;
   return true;
+}
+
+// --- kind pairs ---
+
+namespace {
+
+struct StageKindPair {
+  int32_t a;
+  int32_t b;
+};
+
+constexpr StageKindPair kStageKindPairs[] = {
+    {0, 0},   {1, 0},   {9, 0},   {10, 0},  {104, 0}, {105, 0}, {106, 0}, {107, 0}, {45, 0},
+    {46, 0},  {108, 0}, {109, 0}, {110, 0}, {111, 0}, {112, 0}, {113, 0}, {114, 0}, {115, 0},
+    {36, 0},  {37, 0},  {63, 0},  {64, 0},  {116, 9}, {117, 9}, {118, 9}, {119, 9}, {120, 0},
+    {121, 0}, {122, 0}, {123, 0}, {124, 0}, {125, 0}, {126, 0}, {127, 0}, {128, 0}, {129, 0},
+    {130, 0}, {131, 0}, {132, 9}, {133, 9}, {134, 9}, {135, 9}, {136, 6}, {139, 8}, {139, 11},
+};
+static_assert(sizeof(kStageKindPairs) / sizeof(kStageKindPairs[0]) == kStageKindPairCount);
+
+}  // namespace
+
+bool LookupStageKindPair(int32_t n, int32_t* outA, int32_t* outB) {
+  if (n < 0 || n >= kStageKindPairCount) return false;
+  if (outA != nullptr) *outA = kStageKindPairs[n].a;
+  if (outB != nullptr) *outB = kStageKindPairs[n].b;
+  return true;
+}
+
+// --- dynamic lights ---
+
+static_assert(kStageNoLight == kPointLightNone);
+
+uint32_t AddStageDynamicLight(int32_t attenuation, int32_t colour, const float position[4]) {
+  if (attenuation < 0 || attenuation > kStageLightPresetMax || colour < 0 || colour > kStageLightPresetMax) {
+    return kStageNoLight;
+  }
+  LightManager* lights = GetLightManager();
+  if (lights == nullptr || position == nullptr) return kStageNoLight;
+  const uint32_t light =
+      lights->AddDynamicLight(static_cast<uint32_t>(attenuation), static_cast<uint32_t>(colour), 0, position);
+  return light < kStageNoLight ? light : kStageNoLight;
+}
+
+void RemoveStageDynamicLight(uint32_t* slot) {
+  if (slot == nullptr) return;
+  if (*slot < kStageNoLight) {
+    if (LightManager* lights = GetLightManager()) lights->RemovePointLight(0, *slot);
+  }
+  *slot = kStageNoLight;
 }

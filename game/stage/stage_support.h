@@ -3,8 +3,9 @@
 // records: the resource file numbering with the additional content's
 // test, the area masks and the special-area tests of lights and objects,
 // the cell helpers, the blocking-bit probe, the banner officer word and an
-// entry's matrix (the sets of the frames being filled and drawn are the
-// stage root's: GetFrameStageSet, GetDrawStageSet).
+// entry's matrix, the kind pairs and the light manager shortcuts (the sets
+// of the frames being filled and drawn are the stage root's:
+// GetFrameStageSet, GetDrawStageSet).
 //
 // Read-only over records written while a set loads, except the officer
 // word; no lock.
@@ -76,3 +77,28 @@ void SetStageOfficerWord(StageRoot* root, int32_t set, int32_t value);
 // The world matrix of entry n of the active object set; false (and `out`
 // untouched) when there is no such entry.
 bool CopyEntryMatrix(int32_t n, hxgl::S_MATRIX44* out);
+
+// -------------------------------------------------------------- kind pairs ---
+
+// The 45 kind pairs by number n: true with the pair's two values; false,
+// both outputs untouched, for n outside 0..44.
+inline constexpr int32_t kStageKindPairCount = 45;
+bool LookupStageKindPair(int32_t n, int32_t* outA, int32_t* outB);
+
+// ---------------------------------------------------------- dynamic lights ---
+
+// The light index a stage record keeps while it holds no light (the light
+// manager's full-pool answer).
+inline constexpr uint32_t kStageNoLight = 256;
+// Attenuation and colour presets a stage light may name.
+inline constexpr int32_t kStageLightPresetMax = 16;
+
+// A point light of the light manager, class 0, at the position, with
+// attenuation preset `attenuation` and colour preset `colour`: its index,
+// or kStageNoLight when a preset lies outside 0..16, for a null position,
+// without a light manager or with its pool full.
+uint32_t AddStageDynamicLight(int32_t attenuation, int32_t colour, const float position[4]);
+// The light *slot holds freed at once (no fade), and kStageNoLight stored;
+// a slot holding no light (256 or more) only takes kStageNoLight. Nothing
+// for a null slot.
+void RemoveStageDynamicLight(uint32_t* slot);

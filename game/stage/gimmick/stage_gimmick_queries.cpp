@@ -264,6 +264,18 @@ const CGimmickBasic* GroupGimmick(const StageObjectSet* set, int32_t n) {
 // The gimmick kind whose groups have a heading.
 constexpr int32_t kHeadingGimmickKind = 3;
 
+// The forward axis (+Z carried by the turn) over the ground; false for a
+// turn that is not a number.
+bool TurnedForward(const hxgl::S_VECTOR4& rotation, float* x, float* z) {
+  const hxgl::S_VECTOR4 forward{0.0f, 0.0f, 1.0f, 0.0f};
+  hxgl::S_VECTOR4 turned;
+  hxgl::QuatRotateVec3(&turned, &forward, &rotation);
+  if (!std::isfinite(turned.x) || !std::isfinite(turned.z)) return false;
+  *x = turned.x;
+  *z = turned.z;
+  return true;
+}
+
 }  // namespace
 
 float GetStageObjectGroupDurability(const StageObjectSet* set, int32_t n) {
@@ -295,12 +307,29 @@ float GetGroupHeading(const StageObjectGroup* group) {
   if (group == nullptr || group->definition == nullptr || group->definition->gimmickKind != kHeadingGimmickKind) {
     return 0.0f;
   }
-  // The group's forward axis (+Z carried by its rotation) seen from above.
-  const hxgl::S_VECTOR4 forward{0.0f, 0.0f, 1.0f, 0.0f};
-  hxgl::S_VECTOR4 turned;
-  hxgl::QuatRotateVec3(&turned, &forward, &group->rotation);
-  if (!std::isfinite(turned.x) || !std::isfinite(turned.z)) return 0.0f;
-  return std::atan2(turned.x, turned.z);
+  float x = 0.0f, z = 0.0f;
+  return TurnedForward(group->rotation, &x, &z) ? std::atan2(x, z) : 0.0f;
+}
+
+bool GetGimmickTransform(const StageGimmickSet* set, int32_t n, hxgl::S_VECTOR4* position,
+                         hxgl::S_MATRIX44* rotation) {
+  const CGimmickBasic* gimmick = GetStageGimmick(set, n);
+  if (gimmick == nullptr || gimmick->owner == nullptr) return false;
+  if (position != nullptr) *position = gimmick->owner->position;
+  if (rotation != nullptr) hxgl::QuatToMatrix(rotation, &gimmick->owner->rotation);
+  return true;
+}
+
+float GetGimmickYaw(const StageGimmickSet* set, int32_t n) {
+  const CGimmickBasic* gimmick = GetStageGimmick(set, n);
+  float x = 0.0f, z = 0.0f;
+  if (gimmick == nullptr || gimmick->owner == nullptr || !TurnedForward(gimmick->owner->rotation, &x, &z)) {
+    return 0.0f;
+  }
+  // asin(z) alone answers only the half circle toward +X; the other half
+  // takes its angle from the same axis through x.
+  const float yaw = std::atan2(z, x);
+  return yaw == -std::numbers::pi_v<float> ? std::numbers::pi_v<float> : yaw;
 }
 
 bool IsViewCameraInGust(const CGimmickBasic* gimmick) {

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+#include "engine/core/math/matrix44.h"
 #include "engine/core/math/vector4.h"
 #include "game/stage/gimmick/gimmick_basic.h"
 #include "game/stage/stage_gimmick_set.h"
@@ -143,6 +144,19 @@ float GetStageObjectGroupMaxDurability(int32_t n);
 // a group whose definition names gimmick kind 3; 0 for any other group
 // (or none, or a rotation that is not a number).
 float GetGroupHeading(const StageObjectGroup* group);
+
+// Gimmick n's (table slot 0..511) place: its object's position and the
+// rotation matrix of its object's turn (either output may be null). False,
+// outputs untouched, for a slot without a gimmick or a gimmick without an
+// object.
+bool GetGimmickTransform(const StageGimmickSet* set, int32_t n, hxgl::S_VECTOR4* position,
+                         hxgl::S_MATRIX44* rotation);
+// The yaw of gimmick n's forward axis (+Z through its object's turn) seen
+// from above: the angle from +X toward +Z (asin of the axis's z while its
+// x is not negative), over the whole circle in (-pi, pi]. 0 for a slot
+// without a gimmick, a gimmick without an object, or a turn that is not a
+// number.
+float GetGimmickYaw(const StageGimmickSet* set, int32_t n);
 
 // View 0's camera stands in a blowing gust's box (kind 43 in state 1 with
 // its box from the gust table): view 0's reference position

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "game/battle/mode/game_mode_state.h"
+#include "game/render/frame/frame_light_sets.h"
 #include "game/render/frame/render_queue.h"
 #include "game/stage/stage_object_set.h"
 #include "game/stage/stage_root.h"
@@ -114,7 +115,8 @@ ViewFakes g_fakes;
 
 // Base records of the battle data: base 3 held by side 0, base 4 by side
 // 1, base 5 by side 1 but marked ownerless, base 6 with an owner word of
-// 2; every other base without a record. Every base asked is noted.
+// 2, base 7 held by side 0; bases 3, 5 and 7 carry flag bit 4; every other
+// base without a record. Every base asked is noted.
 struct BaseFakes {
   std::vector<int32_t> asked;
 };
@@ -125,7 +127,7 @@ bool FakeBaseOwnerRecord(int32_t base, int32_t* side, uint8_t* flags) {
   const struct {
     int32_t base, side;
     uint8_t flags;
-  } records[] = {{3, 0, 0x10}, {4, 1, 0}, {5, 1, 0x11}, {6, 2, 0}, {7, 0, 0}};
+  } records[] = {{3, 0, 0x10}, {4, 1, 0}, {5, 1, 0x11}, {6, 2, 0}, {7, 0, 0x10}};
   for (const auto& r : records) {
     if (r.base != base) continue;
     *side = r.side;
@@ -261,6 +263,23 @@ TEST_F(StageHelpersGameTest, AnObjectBelongsWithItsBaseByItsModeAndTheHoldingSid
   }
 }
 
+// Bit 4 counts only on a base with an owner: base 5 carries it but is
+// ownerless. Indices that name no base record answer false without asking.
+TEST_F(StageHelpersGameTest, TheBaseFlagIsReadOnlyFromAnOwnedBase) {
+  g_bases = BaseFakes{};
+  services_->baseOwnerRecord = &FakeBaseOwnerRecord;
+  const struct {
+    int32_t base;
+    bool flag;
+  } cases[] = {{3, true}, {7, true}, {4, false}, {5, false}, {6, false}, {0, false},
+               {149, false}, {160, false}, {-1, false}, {300, false}, {100000, false}};
+  for (const auto& c : cases) EXPECT_EQ(IsBaseFlagSet(c.base), c.flag) << c.base;
+  for (int32_t asked : g_bases.asked) {
+    EXPECT_GE(asked, 0);
+    EXPECT_LT(asked, kStageBaseRecords);
+  }
+}
+
 // A mount or arms actor stands for the unit that rides or works it; one
 // without a rider, or with a rider outside the units, stands for itself.
 class StageHelpersBaseTest : public ScriptedActorTest {};
@@ -285,6 +304,8 @@ TEST_F(StageHelpersBaseTest, ALinkedActorMapsToItsUnit) {
   EXPECT_TRUE(IsObjectOwnedBySide(kStageOwnedBySide0, 160));
   EXPECT_FALSE(IsObjectOwnedBySide(kStageOwnedBySide1, 160));
   EXPECT_EQ(GetStageBaseOwnerSide(170), kStageNoOwnerSide) << "a rider outside the units links no base";
+  EXPECT_TRUE(IsBaseFlagSet(160)) << "the mount reads its rider's base 7";
+  EXPECT_FALSE(IsBaseFlagSet(180)) << "a mount without a rider names no base record";
 }
 
 TEST_F(StageHelpersGameTest, ArmySlotsAreActiveForWordsOneToSixInSlotsZeroToFour) {
@@ -374,6 +395,34 @@ TEST(StageHelpersFrameBuffers, OnlyTheValueOfTheBufferBeingFilledGrows) {
   DestroyRenderQueue();
   std::sort(seen.begin(), seen.end());
   EXPECT_NE(seen.front(), seen.back()) << "the frames went through more than one buffer";
+}
+
+// Record number (view + 2 x buffer) x 3 + k names view v's record k of
+// buffer b; a new queue draws buffer 2 first, so (1, second) is number 17.
+TEST(StageHelpersFrameBuffers, TheDrawViewRecordIsTheViewsFirstOrThirdRecordOfTheBufferBeingDrawn) {
+  ASSERT_EQ(GetRenderQueue(), nullptr);
+  EXPECT_EQ(GetDrawBuffer(), 0);
+  EXPECT_EQ(GetDrawViewRecord(0, false), nullptr) << "no queue, no records";
+  ScopedProgramHeap heap(64u << 20);
+  ASSERT_TRUE(heap.ok());
+  ASSERT_NE(CreateRenderQueue(), nullptr);
+  ASSERT_EQ(GetDrawBuffer(), 2);
+  const struct {
+    int32_t view;
+    bool second;
+    int32_t number;
+  } cases[] = {{1, true, 17}, {1, false, 15}, {0, true, 14}, {0, false, 12}};
+  for (const auto& c : cases) {
+    const int32_t buffer = c.number / 6, view = c.number / 3 % 2, k = c.number % 3;
+    ASSERT_EQ(buffer, GetDrawBuffer());
+    EXPECT_EQ(GetDrawViewRecord(c.view, c.second), &GetFrameLightBlock(buffer)->viewLightRecords[view][k])
+        << c.number;
+  }
+  for (int32_t view : {-1, 2, 1000}) {
+    EXPECT_EQ(GetDrawViewRecord(view, false), nullptr) << view;
+    EXPECT_EQ(GetDrawViewRecord(view, true), nullptr) << view;
+  }
+  DestroyRenderQueue();
 }
 
 // ------------------------------------------------------------ record helpers

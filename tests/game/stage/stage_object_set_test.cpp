@@ -9,6 +9,7 @@
 #include "engine/collision/frustum.h"
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/allocator_objects.h"
+#include "game/stage/stage_draw_lists.h"
 #include "tests/support/stage_layout_fixture.h"
 #include "tests/support/test_allocator.h"
 
@@ -130,6 +131,60 @@ TEST_F(StageAreaIndexTest, GroupsOutsideTheIndexAreRefusedAndLookupsOutOfRangeGi
   for (int32_t n : {-1, 8, 65535}) EXPECT_EQ(GetAreaIndexGroup(n, index_.get()), nullptr) << n;
   EXPECT_EQ(GetAreaIndexGroup(0, nullptr), nullptr);
   EXPECT_FALSE(RemoveHeightNode(index_.get(), 0, kStageAreaListCount));
+}
+
+// Marking lists 5 and 7 for one pass links groups 1 and 3 from list 5,
+// then only group 2 from list 7 (group 1 was met already), each at the
+// chain's head; groups beyond the index or the chain are passed over.
+TEST_F(StageAreaIndexTest, APassLinksEachGroupOfItsListsOnceIntoItsChain) {
+  const auto push = [&](uint16_t group, int32_t list) {
+    StageAreaNode* node = AllocHeightNode(index_.get());
+    ASSERT_NE(node, nullptr);
+    node->group = group;
+    PushHeightNode(index_.get(), node, list);
+  };
+  push(3, 5);
+  push(1, 5);
+  push(1, 7);
+  push(2, 7);
+  push(8, 7);                // not a group of the index (it has 8)
+  push(6, 7);                // beyond the chain's capacity of 6
+  push(kStageAreaNone, 7);  // a node without a group
+  std::vector<int32_t> next(8, -9);
+  StageVisibleChain chain;
+  chain.next = next.data();
+  chain.capacity = 6;
+  uint8_t marks[2] = {};
+  const auto walk = [&] {
+    std::vector<int32_t> out;
+    for (int32_t n = chain.head; n >= 0 && out.size() < 16; n = chain.next[n]) out.push_back(n);
+    return out;
+  };
+  EXPECT_EQ(MarkHeightChain(index_.get(), 5, marks, &chain), 2);
+  EXPECT_EQ(walk(), (std::vector<int32_t>{3, 1}));
+  EXPECT_EQ(MarkHeightChain(index_.get(), 7, marks, &chain), 1);
+  EXPECT_EQ(walk(), (std::vector<int32_t>{2, 3, 1}));
+  EXPECT_EQ(marks[0], 0x0E);
+  EXPECT_EQ(marks[1], 0);
+  EXPECT_EQ(MarkHeightChain(index_.get(), 5, marks, &chain), 0) << "the pass met them already";
+  EXPECT_EQ(next[6], -9);
+  EXPECT_EQ(next[7], -9);
+  // Lists the pass cannot walk, and missing records.
+  for (int32_t list : {kStageAreaListFree, kStageAreaListCount, -1, 1000}) {
+    EXPECT_EQ(MarkHeightChain(index_.get(), list, marks, &chain), 0) << list;
+  }
+  EXPECT_EQ(MarkHeightChain(nullptr, 5, marks, &chain), 0);
+  EXPECT_EQ(MarkHeightChain(index_.get(), 5, nullptr, &chain), 0);
+  EXPECT_EQ(MarkHeightChain(index_.get(), 5, marks, nullptr), 0);
+  EXPECT_EQ(walk(), (std::vector<int32_t>{2, 3, 1}));
+
+  // A list whose last node links back to its first ends once every node
+  // was seen.
+  index_->nodes[index_->heads[5]].next = index_->heads[5];
+  uint8_t fresh[2] = {};
+  chain.head = -1;
+  EXPECT_EQ(MarkHeightChain(index_.get(), 5, fresh, &chain), 1);
+  EXPECT_EQ(walk(), (std::vector<int32_t>{1}));
 }
 
 TEST_F(StageAreaIndexTest, TheHeightWalkReadsOnlyTheHeightListAndSurvivesABrokenChain) {

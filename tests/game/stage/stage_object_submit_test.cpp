@@ -1,18 +1,22 @@
 // The stage objects' draw submission: which objects and parts of a view
 // become draw items of block W and into which list they go, the frame's
-// 1,024-item cap, the cloth objects running out, and the view's shadow
-// items with the stage caster node builder.
+// 1,024-item cap, the cloth objects running out, the view's shadow items
+// with the stage caster node builder, and the parts' per-view classes.
 
 #include "game/stage/stage_object_submit.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "engine/scene/camera.h"
+#include "engine/core/files/byte_array_input_stream.h"
 #include "engine/scene/model_data.h"
+#include "engine/scene/occluder.h"
 #include "game/render/frame/render_queue.h"
 #include "game/render/frame/shadow_caster_list.h"
+#include "game/stage/stage_layout.h"
 #include "game/stage/stage_object_set.h"
 #include "game/stage/stage_root.h"
 #include "game/stage/stage_services.h"
@@ -24,6 +28,7 @@
 #include "tests/support/scoped_services.h"
 #include "tests/support/test_allocator.h"
 #include "tools/data_writers/m1g_writer.h"
+#include "tools/data_writers/occluder_file_writer.h"
 
 namespace {
 
@@ -328,6 +333,151 @@ TEST_F(StageObjectSubmitTest, TheWorkersRegistrationCullsWithItsCameraAndSubmits
   RegisterStageViewObjects(2);  // no such view
   SetStageCullingCamera(nullptr);
   InstallPreviewStageObjectSet(nullptr);
+}
+
+// ---------------------------------------------------------- the per-view classes
+
+// One part of class 5 (drawing distance 20000) and radius 80 in front of
+// view 0's camera; view 1 has no camera. The renderer's answer and the
+// game-mode flags are the test's.
+struct ClassFakes {
+  uint32_t modeFlags = 0;
+  bool seen = true;
+  std::vector<std::pair<int32_t, int32_t>> asked;  // (view, object index)
+};
+ClassFakes g_class;
+hxgl::CCamera g_classCamera;
+
+class StageObjectClassTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_class = ClassFakes{};
+    g_classCamera.Setup({0, 0, 0, 1}, {0, 0, 1, 1}, {0, 1, 0, 0}, 0.0f, 1.0f, 1.0f, 200000.0f, 1.0f, 0.0f);
+    services_->viewCamera = [](int32_t view) -> const hxgl::S_CAMERA* {
+      return view == 0 ? &g_classCamera.params : nullptr;
+    };
+    services_->gameModeFlags = [] { return g_class.modeFlags; };
+    services_->objectSeenInView = [](int32_t view, int32_t object) {
+      g_class.asked.emplace_back(view, object);
+      return g_class.seen;
+    };
+    set_.distances[0] = 0.0f;
+    set_.distances[5] = 20000.0f;
+    group_.id = 0x30007;
+    part_.owner = &group_;
+    part_.centre = {0, 0, 1000, 1};
+    part_.radius = 80.0f;
+    definition_.lodClass = 5;
+    part_.definition = &definition_;
+    part_.draw = &draw_;
+  }
+
+  ScopedServices<&GetStageServices, &InstallStageServices> services_;
+  StageObjectSet set_;
+  StageObjectGroup group_;
+  StageObjectEntry part_;
+  StagePartDefinition definition_;
+  StagePartDraw draw_;
+};
+
+TEST_F(StageObjectClassTest, APartIsClassedByDistanceFrustumAndTheRenderersAnswer) {
+  struct Case {
+    const char* name;
+    int8_t lodClass;
+    float z, distance, margin;
+    uint32_t modeFlags;
+    bool seen;
+    uint8_t want;
+  };
+  const Case cases[] = {
+      {"near and seen", 5, 1000, 1000, 0, 0, true, 0},
+      {"at its distance plus its radius", 5, 1000, 20080, 0, 0, true, 0},
+      {"beyond it", 5, 1000, 20081, 0, 0, true, kStagePartViewSkipped},
+      {"the margin reaches it", 5, 1000, 20100, 50, 0, true, 0},
+      {"a distance that is no number", 5, 1000, std::nanf(""), 0, 0, true, kStagePartViewSkipped},
+      {"a margin that is no number", 5, 1000, 1000, std::nanf(""), 0, true, kStagePartViewSkipped},
+      {"class 9 at any distance", 9, 1000, 1e9f, 0, 0, true, 0},
+      {"class 9 even unseen and behind", 9, -1000, 1000, 0, 0, false, 0},
+      {"a negative class reads class 0", -3, 1000, 100, 0, 0, true, kStagePartViewSkipped},
+      {"behind the camera", 5, -1000, 1000, 0, 0, true, kStagePartViewFadedA},
+      {"unseen by the renderer", 5, 1000, 1000, 0, 0, false, kStagePartViewFadedA},
+      {"the model display shows it", 5, -1000, 1e9f, 0, 0x1000 | 0x20, false, 0},
+      {"the model display, second flag", 5, 1000, 1e9f, 0, 0x1000 | 0x40, true, 0},
+      {"0x1000 alone is no model display", 5, 1000, 1e9f, 0, 0x1000, true, kStagePartViewSkipped},
+      {"0x60 alone is no model display", 5, 1000, 1e9f, 0, 0x60, true, kStagePartViewSkipped},
+  };
+  for (const Case& c : cases) {
+    g_class.modeFlags = c.modeFlags;
+    g_class.seen = c.seen;
+    definition_.lodClass = c.lodClass;
+    part_.centre.z = c.z;
+    draw_.viewState[0] = 77;
+    draw_.viewState[1] = 66;
+    EXPECT_EQ(ClassifyObjectVisibility(&set_, &part_, 0, c.distance, c.margin), c.want) << c.name;
+    EXPECT_EQ(draw_.viewState[0], c.want) << c.name << ": the class is the view's state";
+    EXPECT_EQ(draw_.viewState[1], 66) << c.name << ": the other view keeps its state";
+  }
+  // The renderer is asked about the object by its 16-bit index in view 0.
+  ASSERT_FALSE(g_class.asked.empty());
+  for (const auto& [view, object] : g_class.asked) {
+    EXPECT_EQ(view, 0);
+    EXPECT_EQ(object, 7);
+  }
+}
+
+// A view without a camera sees nothing; a part without a set has no
+// drawing distance; a part without an owner cannot be asked about and is
+// drawn once the stage's own tests pass; a part without a draw state is
+// classed but stores nothing; a null part or another view is class 0 and
+// touches no state.
+TEST_F(StageObjectClassTest, MissingCamerasSetsOwnersAndBadViewsGiveClearClasses) {
+  EXPECT_EQ(ClassifyObjectVisibility(&set_, &part_, 1, 1000, 0), kStagePartViewFadedA);
+  EXPECT_EQ(draw_.viewState[1], kStagePartViewFadedA);
+  EXPECT_EQ(ClassifyObjectVisibility(nullptr, &part_, 0, 0, 0), kStagePartViewSkipped);
+  part_.owner = nullptr;
+  g_class.seen = false;
+  EXPECT_EQ(ClassifyObjectVisibility(&set_, &part_, 0, 1000, 0), 0);
+  EXPECT_TRUE(g_class.asked.empty());
+  part_.draw = nullptr;
+  EXPECT_EQ(ClassifyObjectVisibility(&set_, &part_, 0, 1e9f, 0), kStagePartViewSkipped);
+  part_.draw = &draw_;
+  draw_.viewState[0] = draw_.viewState[1] = 55;
+  for (int32_t view : {-1, 2, 1000}) EXPECT_EQ(ClassifyObjectVisibility(&set_, &part_, view, 1e9f, 0), 0) << view;
+  EXPECT_EQ(ClassifyObjectVisibility(&set_, nullptr, 0, 1e9f, 0), 0);
+  EXPECT_EQ(draw_.viewState[0], 55);
+  EXPECT_EQ(draw_.viewState[1], 55);
+}
+
+// A wall of side 2000 at z = 500 between the camera and the part hides it
+// from view 0 (its occluder); without the wall, or with the part before
+// it, the part is drawn.
+TEST_F(StageObjectClassTest, ThePartBehindTheViewsOccluderIsHidden) {
+  TestAllocator allocator;
+  hxgl::COccluder* occluder = hxgl::COccluder::Create(&allocator);
+  ASSERT_NE(occluder, nullptr);
+  const std::vector<uint8_t> file = datawriters::BuildOccluderFile(
+      {{{{-1000, -1000, 500}, {1000, -1000, 500}, {1000, 1000, 500}, {-1000, 1000, 500}}}});
+  hxgl::CByteArrayInputStream stream;
+  stream.Open(file.data(), static_cast<uint32_t>(file.size()));
+  ASSERT_EQ(hxgl::COccluder::Load(&stream, occluder), 0);
+  hxgl::COccluder::Update(occluder, &g_classCamera.params);
+  StageOccluderPair pair;
+  pair.occluders[0] = occluder;
+  StageLayout layout;
+  layout.occluders = &pair;
+  InstallPreviewStageLayout(&layout);
+
+  EXPECT_EQ(ClassifyObjectVisibility(&set_, &part_, 0, 1000, 0), kStagePartViewFadedB);
+  EXPECT_EQ(draw_.viewState[0], kStagePartViewFadedB);
+  EXPECT_TRUE(g_class.asked.empty()) << "a hidden part is not asked about";
+  part_.centre.z = 200;
+  EXPECT_EQ(ClassifyObjectVisibility(&set_, &part_, 0, 200, 0), 0);
+
+  InstallPreviewStageLayout(nullptr);
+  layout.occluders = nullptr;
+  part_.centre.z = 1000;
+  EXPECT_EQ(ClassifyObjectVisibility(&set_, &part_, 0, 1000, 0), 0);
+  occluder->Release();
 }
 
 }  // namespace

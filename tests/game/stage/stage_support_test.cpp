@@ -1,6 +1,7 @@
 // The stage's small support operations: resource file numbering, area
 // masks and the special-area tests, cell helpers, the blocking-bit probe,
-// the officer word and an entry's matrix.
+// the officer word, an entry's matrix, the kind pairs and the light
+// manager shortcuts.
 
 #include "game/stage/stage_support.h"
 
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "game/render/light/light_manager.h"
 #include "game/stage/stage_object_set.h"
 #include "game/stage/stage_settings.h"
 #include "tests/support/stage_layout_fixture.h"
@@ -183,6 +185,98 @@ TEST(StageSupportTest, OfficerWordAndEntryMatrix) {
   EXPECT_FALSE(CopyEntryMatrix(2, &out));
   EXPECT_FALSE(CopyEntryMatrix(-1, &out));
   InstallPreviewStageObjectSet(nullptr);
+}
+
+TEST(StageSupportTest, KindPairsByNumberAndNoneOutsideTheTable) {
+  struct Case {
+    int32_t n, a, b;
+  };
+  // The ends, both runs of 9 and the three last pairs.
+  const Case cases[] = {{0, 0, 0},    {1, 1, 0},    {7, 107, 0},  {21, 64, 0},  {22, 116, 9}, {25, 119, 9},
+                        {26, 120, 0}, {37, 131, 0}, {38, 132, 9}, {41, 135, 9}, {42, 136, 6}, {43, 139, 8},
+                        {44, 139, 11}};
+  for (const Case& c : cases) {
+    int32_t a = -7, b = -7;
+    ASSERT_TRUE(LookupStageKindPair(c.n, &a, &b)) << c.n;
+    EXPECT_EQ(a, c.a) << c.n;
+    EXPECT_EQ(b, c.b) << c.n;
+  }
+  for (int32_t n : {45, 46, 1000, -1, -45}) {
+    int32_t a = -7, b = -7;
+    EXPECT_FALSE(LookupStageKindPair(n, &a, &b)) << n;
+    EXPECT_EQ(a, -7) << n;
+    EXPECT_EQ(b, -7) << n;
+  }
+  // Either output may be left out.
+  int32_t a = -7;
+  EXPECT_TRUE(LookupStageKindPair(44, &a, nullptr));
+  EXPECT_EQ(a, 139);
+  EXPECT_TRUE(LookupStageKindPair(44, nullptr, nullptr));
+}
+
+class StageSupportLightTest : public ::testing::Test {
+ protected:
+  void TearDown() override { DestroyLightManager(); }
+  static constexpr float kAt[4] = {10.0f, 20.0f, 30.0f, 1.0f};
+};
+
+TEST_F(StageSupportLightTest, WithoutALightManagerNoLightIsTaken) {
+  ASSERT_EQ(GetLightManager(), nullptr);
+  EXPECT_EQ(AddStageDynamicLight(3, 4, kAt), kStageNoLight);
+  uint32_t slot = 5;
+  RemoveStageDynamicLight(&slot);
+  EXPECT_EQ(slot, kStageNoLight) << "the slot forgets its light even without a manager";
+  RemoveStageDynamicLight(nullptr);
+}
+
+// Presets 0..16 take a light at the position; any other preset, or no
+// position, takes none and leaves the pool alone.
+TEST_F(StageSupportLightTest, ALightIsTakenOnlyForPresetsZeroToSixteen) {
+  LightManager* lights = CreateLightManager();
+  ASSERT_NE(lights, nullptr);
+  lights->InitDefaults();
+  struct Case {
+    int32_t attenuation, colour;
+    bool lit;
+  };
+  const Case cases[] = {{0, 0, true},   {16, 16, true},  {3, 16, true},  {17, 0, false}, {0, 17, false},
+                        {-1, 0, false}, {0, -1, false},  {1000, 2, false}};
+  for (const Case& c : cases) {
+    uint32_t slot = AddStageDynamicLight(c.attenuation, c.colour, kAt);
+    if (!c.lit) {
+      EXPECT_EQ(slot, kStageNoLight) << c.attenuation << " " << c.colour;
+      EXPECT_EQ(lights->PointLiveCount(), 0u);
+      continue;
+    }
+    ASSERT_LT(slot, kStageNoLight) << c.attenuation << " " << c.colour;
+    EXPECT_EQ(lights->PointLiveCount(), 1u);
+    EXPECT_FLOAT_EQ(lights->state.pools.point[slot].position[2], 30.0f);
+    EXPECT_EQ(lights->state.pools.point[slot].lightClass, 0);
+    RemoveStageDynamicLight(&slot);
+    EXPECT_EQ(slot, kStageNoLight);
+    EXPECT_EQ(lights->PointLiveCount(), 0u) << "freed at once, with no fade";
+  }
+  EXPECT_EQ(AddStageDynamicLight(1, 1, nullptr), kStageNoLight);
+  EXPECT_EQ(lights->PointLiveCount(), 0u);
+}
+
+// A full pool answers the none value; removing a slot twice frees once.
+TEST_F(StageSupportLightTest, AFullPoolGivesNoneAndASlotIsFreedOnce) {
+  LightManager* lights = CreateLightManager();
+  ASSERT_NE(lights, nullptr);
+  lights->InitDefaults();
+  uint32_t slots[kFramePointLights];
+  for (uint32_t& slot : slots) {
+    slot = AddStageDynamicLight(2, 2, kAt);
+    ASSERT_LT(slot, kStageNoLight);
+  }
+  EXPECT_EQ(AddStageDynamicLight(2, 2, kAt), kStageNoLight);
+  uint32_t copy = slots[10];
+  RemoveStageDynamicLight(&slots[10]);
+  RemoveStageDynamicLight(&copy);
+  EXPECT_EQ(lights->PointLiveCount(), kFramePointLights - 1);
+  for (uint32_t& slot : slots) RemoveStageDynamicLight(&slot);
+  EXPECT_EQ(lights->PointLiveCount(), 0u);
 }
 
 }  // namespace

@@ -319,6 +319,60 @@ TEST_F(StageGimmickQueriesTest, OnlyKindThreeGroupsHaveAHeading) {
   EXPECT_FLOAT_EQ(GetGroupHeading(&group), 0.0f);
 }
 
+// A gimmick's place is its object's: the position and the turn's matrix;
+// its yaw is the angle of the object's forward axis from +X toward +Z,
+// asin(z) on the half toward +X and over the whole circle beyond it (an
+// axis along -X is +pi, never -pi). Empty slots, slots outside the table
+// and gimmicks without an object have none.
+TEST_F(StageGimmickQueriesTest, AGimmicksPlaceAndYawAreItsObjects) {
+  const float h = std::sqrt(0.5f);
+  const float pi = std::numbers::pi_v<float>;
+  struct Case {
+    const char* name;
+    hxgl::S_VECTOR4 rotation;
+    float yaw;
+    float forwardX, forwardZ;  // the matrix's third row
+  };
+  const Case cases[] = {
+      {"no turn", {0, 0, 0, 1}, pi / 2, 0, 1},
+      {"a quarter turn toward +X", {0, h, 0, h}, 0.0f, 1, 0},
+      {"an eighth toward +X", {0, 0.38268343f, 0, 0.92387953f}, pi / 4, h, h},
+      {"half a turn", {0, 1, 0, 0}, -pi / 2, 0, -1},
+      {"a quarter turn toward -X", {0, -h, 0, h}, pi, -1, 0},
+      {"an eighth toward -X", {0, -0.38268343f, 0, 0.92387953f}, 3 * pi / 4, -h, h},
+      {"three eighths toward -X", {0, -0.92387953f, 0, 0.38268343f}, -3 * pi / 4, -h, -h},
+  };
+  AnsweringGimmick* gimmick = Answering(2);
+  StageObjectGroup group;
+  group.position = {100, 20, -300, 1};
+  gimmick->owner = &group;
+  for (const Case& c : cases) {
+    group.rotation = c.rotation;
+    EXPECT_NEAR(GetGimmickYaw(set_.get(), 0), c.yaw, 1e-5f) << c.name;
+    hxgl::S_VECTOR4 at{};
+    hxgl::S_MATRIX44 turn{};
+    ASSERT_TRUE(GetGimmickTransform(set_.get(), 0, &at, &turn)) << c.name;
+    EXPECT_FLOAT_EQ(at.x, 100.0f);
+    EXPECT_FLOAT_EQ(at.z, -300.0f);
+    EXPECT_NEAR(turn.m[2][0], c.forwardX, 1e-5f) << c.name;
+    EXPECT_NEAR(turn.m[2][2], c.forwardZ, 1e-5f) << c.name;
+    EXPECT_NEAR(turn.m[3][0], 0.0f, 1e-6f) << c.name << ": a rotation only";
+  }
+  EXPECT_TRUE(GetGimmickTransform(set_.get(), 0, nullptr, nullptr));
+
+  hxgl::S_VECTOR4 untouched{7, 7, 7, 7};
+  for (int32_t n : {1, 511, 512, -1}) {
+    EXPECT_FALSE(GetGimmickTransform(set_.get(), n, &untouched, nullptr)) << n;
+    EXPECT_FLOAT_EQ(GetGimmickYaw(set_.get(), n), 0.0f) << n;
+  }
+  EXPECT_FALSE(GetGimmickTransform(nullptr, 0, &untouched, nullptr));
+  EXPECT_FLOAT_EQ(GetGimmickYaw(nullptr, 0), 0.0f);
+  gimmick->owner = nullptr;
+  EXPECT_FALSE(GetGimmickTransform(set_.get(), 0, &untouched, nullptr));
+  EXPECT_FLOAT_EQ(GetGimmickYaw(set_.get(), 0), 0.0f);
+  EXPECT_FLOAT_EQ(untouched.x, 7.0f);
+}
+
 // View 0's reference positions as the stage services give them.
 struct ViewReference {
   hxgl::S_VECTOR4 player{0.0f, 0.0f, 0.0f, 1.0f};

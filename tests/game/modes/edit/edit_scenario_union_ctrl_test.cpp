@@ -200,6 +200,27 @@ TEST_F(EditScenarioUnionCtrl, AddingTakesAFreeSlotAndAnOfficerAlreadyThereIsRepl
   EXPECT_EQ(questions_.asked, 2);
 }
 
+// Character row 850 + n is scenario slot n's look, not created officer
+// n's: the sheet of a created officer reads the officer's own look.
+TEST_F(EditScenarioUnionCtrl, TheAddListSheetShowsTheCreatedOfficersOwnLook) {
+  Create(0, "Zero");
+  GetEditDataBlock()->officers[4].appearance.weaponType = 17;
+  GetEditTableOfficer(4)->appearance.weaponType = 17;
+  GetEditTableOfficer(0)->appearance.weaponType = 5;
+  OpenRosterItem(kRosterItemAdd);
+  Add(4);
+  ASSERT_STREQ(Slot(0)->name, "Four");
+  ASSERT_EQ(GetCharacterRecord(GetCharacterTable(), 850)->weaponType, 17) << "slot 0 took Four's look";
+  Select(Roster().addList, 0);
+  Roster().OnAddCreatedOfficerEvent(14);
+  ASSERT_EQ(Roster().sheet.record, GetEditTableOfficer(0));
+  ASSERT_NE(Roster().sheet.row, nullptr);
+  const EditBushouSheetContent shown = DescribeEditBushouSheet(Roster().sheet.record, Roster().sheet.row);
+  EXPECT_STREQ(shown.name, "Zero");
+  EXPECT_EQ(shown.weaponType, 5) << "Zero's weapon type, not that of the officer in slot 0";
+  EXPECT_EQ(shown.titleRow, -1) << "officer 850 is slot 0's: its title is not Zero's";
+}
+
 TEST_F(EditScenarioUnionCtrl, WithEverySlotInUseAddingShowsTheRefusal) {
   for (int32_t slot = 0; slot < kScenarioCreatedSlots; ++slot) {
     SetEditOfficerInUse(&GetEditOfficerTable()->officers[slot], true);

@@ -171,7 +171,9 @@ void CEditScenarioUnionMenuCtrl::MenuInFront() {
 }
 
 void CEditScenarioUnionMenuCtrl::ListInFront(CDominyWindowBase* list, CDominyWindowBase* beside) {
+  // The lists stand where the menu does: it is closed while one is open.
   menu.SetCursorLook(false);
+  menu.Deactivate(kTransitionCloseAtOnce);
   list->Activate(kTransitionOpenAtOnce);
   beside->Activate(kTransitionOpenAtOnce);
   SetInputChild(list);

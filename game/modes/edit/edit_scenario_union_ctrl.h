@@ -177,7 +177,7 @@ class CEditScenarioUnionMenuCtrl : public CEditScenarioMapCtrlWindow {
 
  private:
   void MenuInFront();
-  // Window `list` in front of the menu with the sheet or the card.
+  // Window `list` in the menu's place with the sheet or the card.
   void ListInFront(CDominyWindowBase* list, CDominyWindowBase* beside);
   // The sheet on created officer `created` (its work record and its own
   // look) or on scenario slot `slot` (its edit record and the master row

@@ -124,6 +124,7 @@ TEST_F(EditScenarioUnionCtrl, TheScenarioMenuOpensTheRosterAndTakesTheFocusBackW
   EXPECT_EQ(scenario_.inputChild, &Roster());
   EXPECT_EQ(Roster().inputChild, &Roster().menu);
   EXPECT_TRUE(Roster().menu.IsShown());
+  EXPECT_EQ(Roster().menu.hidden, 0) << "drawn while shown";
   EXPECT_FALSE(scenario_.map.IsShown());
   EXPECT_EQ(GetScreenMessageState()->message, kRosterMenuMessage);
   EXPECT_EQ(ui_world_.help.back(), kHelpRosterMenu);
@@ -142,13 +143,14 @@ TEST_F(EditScenarioUnionCtrl, TheScenarioMenuOpensTheRosterAndTakesTheFocusBackW
   Roster().OnRosterMenuEvent(1);
   ASSERT_EQ(Roster().inputChild, &Roster().addList);
   EXPECT_TRUE(Roster().sheet.IsShown());
-  for (CDominyWindowBase* window : {static_cast<CDominyWindowBase*>(&Roster().menu),
-                                    static_cast<CDominyWindowBase*>(&Roster().addList),
+  EXPECT_FALSE(Roster().menu.IsShown()) << "the list takes the menu's place";
+  for (CDominyWindowBase* window : {static_cast<CDominyWindowBase*>(&Roster().addList),
                                     static_cast<CDominyWindowBase*>(&Roster().sheet)}) {
     EXPECT_EQ(window->hidden, 0) << "drawn while shown";
   }
   Roster().OnAddCreatedOfficerEvent(2);
   EXPECT_EQ(Roster().inputChild, &Roster().menu);
+  EXPECT_TRUE(Roster().menu.IsShown());
   EXPECT_FALSE(Roster().addList.IsShown());
   EXPECT_FALSE(Roster().sheet.IsShown());
   Roster().OnRosterMenuEvent(2);

@@ -3,6 +3,9 @@
 // Sections: the created-officer lists, the selectable-officer list, the
 // controller.
 
+#include <cstring>
+
+#include "game/app/edit_table_access.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/edit_officer_table.h"
 #include "game/data/tables/text_tables.h"
@@ -168,7 +171,9 @@ void CEditScenarioUnionMenuCtrl::MenuInFront() {
 }
 
 void CEditScenarioUnionMenuCtrl::ListInFront(CDominyWindowBase* list, CDominyWindowBase* beside) {
+  // The lists stand where the menu does: it is closed while one is open.
   menu.SetCursorLook(false);
+  menu.Deactivate(kTransitionCloseAtOnce);
   list->Activate(kTransitionOpenAtOnce);
   beside->Activate(kTransitionOpenAtOnce);
   SetInputChild(list);
@@ -217,11 +222,18 @@ void CEditScenarioUnionMenuCtrl::OpenSelectableList() {
 }
 
 void CEditScenarioUnionMenuCtrl::ShowCreatedOfficer(int32_t created) {
-  if (!Within(created, 0, kScenarioCreatedSlots - 1)) {
+  const EditOfficerRecord* record = Within(created, 0, kScenarioCreatedSlots - 1) ? GetEditTableOfficer(created) : nullptr;
+  if (record == nullptr) {
     sheet.SetShownOfficer(nullptr, nullptr);
     return;
   }
-  PointEditBushouInfoAtSlot(&sheet, created);
+  // In the scenario character row 850 + n is slot n's look, so the sheet
+  // reads the created officer's own look instead. The realm officer that
+  // look names is slot n's too: no title is better than another's.
+  shownLook_ = CharacterRecord{};
+  std::memcpy(&shownLook_, &record->appearance, sizeof record->appearance);
+  shownLook_.officer = -1;
+  sheet.SetShownOfficer(record, &shownLook_);
 }
 
 void CEditScenarioUnionMenuCtrl::ShowScenarioSlot(int32_t slot) {

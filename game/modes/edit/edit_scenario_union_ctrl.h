@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 
+#include "game/data/state/character_record.h"
 #include "game/data/state/edit_officer_record.h"
 #include "game/modes/edit/edit_bushou_file_list.h"
 #include "game/modes/edit/edit_bushou_info.h"
@@ -176,10 +177,11 @@ class CEditScenarioUnionMenuCtrl : public CEditScenarioMapCtrlWindow {
 
  private:
   void MenuInFront();
-  // Window `list` in front of the menu with the sheet or the card.
+  // Window `list` in the menu's place with the sheet or the card.
   void ListInFront(CDominyWindowBase* list, CDominyWindowBase* beside);
-  // The sheet on created officer `created` (its work record) or on
-  // scenario slot `slot` (its edit record and the master row it copies).
+  // The sheet on created officer `created` (its work record and its own
+  // look) or on scenario slot `slot` (its edit record and the master row
+  // it copies).
   void ShowCreatedOfficer(int32_t created);
   void ShowScenarioSlot(int32_t slot);
   void OpenSelectableList();
@@ -190,4 +192,6 @@ class CEditScenarioUnionMenuCtrl : public CEditScenarioMapCtrlWindow {
   }
   // The slot's record as the sheet reads it; only its data part is shown.
   EditOfficerRecord shownSlot_{};
+  // The created officer's own look as the sheet reads a character row.
+  CharacterRecord shownLook_{};
 };

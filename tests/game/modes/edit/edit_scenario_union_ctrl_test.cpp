@@ -124,6 +124,7 @@ TEST_F(EditScenarioUnionCtrl, TheScenarioMenuOpensTheRosterAndTakesTheFocusBackW
   EXPECT_EQ(scenario_.inputChild, &Roster());
   EXPECT_EQ(Roster().inputChild, &Roster().menu);
   EXPECT_TRUE(Roster().menu.IsShown());
+  EXPECT_EQ(Roster().menu.hidden, 0) << "drawn while shown";
   EXPECT_FALSE(scenario_.map.IsShown());
   EXPECT_EQ(GetScreenMessageState()->message, kRosterMenuMessage);
   EXPECT_EQ(ui_world_.help.back(), kHelpRosterMenu);
@@ -142,13 +143,14 @@ TEST_F(EditScenarioUnionCtrl, TheScenarioMenuOpensTheRosterAndTakesTheFocusBackW
   Roster().OnRosterMenuEvent(1);
   ASSERT_EQ(Roster().inputChild, &Roster().addList);
   EXPECT_TRUE(Roster().sheet.IsShown());
-  for (CDominyWindowBase* window : {static_cast<CDominyWindowBase*>(&Roster().menu),
-                                    static_cast<CDominyWindowBase*>(&Roster().addList),
+  EXPECT_FALSE(Roster().menu.IsShown()) << "the list takes the menu's place";
+  for (CDominyWindowBase* window : {static_cast<CDominyWindowBase*>(&Roster().addList),
                                     static_cast<CDominyWindowBase*>(&Roster().sheet)}) {
     EXPECT_EQ(window->hidden, 0) << "drawn while shown";
   }
   Roster().OnAddCreatedOfficerEvent(2);
   EXPECT_EQ(Roster().inputChild, &Roster().menu);
+  EXPECT_TRUE(Roster().menu.IsShown());
   EXPECT_FALSE(Roster().addList.IsShown());
   EXPECT_FALSE(Roster().sheet.IsShown());
   Roster().OnRosterMenuEvent(2);
@@ -198,6 +200,27 @@ TEST_F(EditScenarioUnionCtrl, AddingTakesAFreeSlotAndAnOfficerAlreadyThereIsRepl
   Add(3);
   EXPECT_STREQ(Slot(1)->name, "Three");
   EXPECT_EQ(questions_.asked, 2);
+}
+
+// Character row 850 + n is scenario slot n's look, not created officer
+// n's: the sheet of a created officer reads the officer's own look.
+TEST_F(EditScenarioUnionCtrl, TheAddListSheetShowsTheCreatedOfficersOwnLook) {
+  Create(0, "Zero");
+  GetEditDataBlock()->officers[4].appearance.weaponType = 17;
+  GetEditTableOfficer(4)->appearance.weaponType = 17;
+  GetEditTableOfficer(0)->appearance.weaponType = 5;
+  OpenRosterItem(kRosterItemAdd);
+  Add(4);
+  ASSERT_STREQ(Slot(0)->name, "Four");
+  ASSERT_EQ(GetCharacterRecord(GetCharacterTable(), 850)->weaponType, 17) << "slot 0 took Four's look";
+  Select(Roster().addList, 0);
+  Roster().OnAddCreatedOfficerEvent(14);
+  ASSERT_EQ(Roster().sheet.record, GetEditTableOfficer(0));
+  ASSERT_NE(Roster().sheet.row, nullptr);
+  const EditBushouSheetContent shown = DescribeEditBushouSheet(Roster().sheet.record, Roster().sheet.row);
+  EXPECT_STREQ(shown.name, "Zero");
+  EXPECT_EQ(shown.weaponType, 5) << "Zero's weapon type, not that of the officer in slot 0";
+  EXPECT_EQ(shown.titleRow, -1) << "officer 850 is slot 0's: its title is not Zero's";
 }
 
 TEST_F(EditScenarioUnionCtrl, WithEverySlotInUseAddingShowsTheRefusal) {

@@ -138,11 +138,14 @@ void CActModuleCollisionPBPrim::SyncRiderBody(float lift) {
   if (!machine && !IsMountKindCode(code)) return;
   const uint32_t linkedFlag = machine ? kCollisionOperatorLinked : kCollisionRiderLinked;
   CActDataBase* rider = status->GetRider();
+  CActModuleStatusBase* riderStatus = rider != nullptr ? rider->GetStatus() : nullptr;
   const bool linked = (flags & linkedFlag) != 0;
-  if ((rider != nullptr) == linked) return;
+  // A rider that changes between two steps is a hand-over too: the body
+  // must not go on naming the one who got off.
+  const bool sameRider = riderStatus == nullptr || body0.actorIndex == static_cast<int16_t>(riderStatus->index);
+  if ((rider != nullptr) == linked && sameRider) return;
   ReleaseCollisionBody(&body0);
-  if (rider != nullptr) {
-    CActModuleStatusBase* riderStatus = rider->GetStatus();
+  if (riderStatus != nullptr) {
     body0.actorIndex = static_cast<int16_t>(riderStatus->index);
     stageFilter = SetStagePushFilterForRider(riderStatus->kind, machine);
     flags |= linkedFlag;

@@ -8,6 +8,11 @@
 // 0 character bodies, 4 shots and attack segments, 6 items and dropped
 // weapons, 7 the second body of mounts and machines, 8..10 the third body
 // of units. Kinds 1, 2, 3, 5 and 11 are stage objects.
+//
+// Threads: a release appends to the world's deferred-release list, which
+// has no lock of its own, so bodies are released only in the serial
+// phases (the pre-physics step, actor removal), never in the parallel
+// action or post-collision passes.
 
 #include <cstdint>
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -634,6 +635,38 @@ TEST_F(CollisionModuleWorldTest, AMountsBodyChangesHandsWithItsRider) {
   EXPECT_EQ(GetCollisionOwnerById(machine.collision.body0.id), 6u);
   EXPECT_EQ(machine.collision.flags & (kCollisionOperatorLinked | kCollisionRiderLinked), kCollisionOperatorLinked);
   EXPECT_EQ(machine.collision.stageFilter, 12);
+}
+
+TEST_F(CollisionModuleWorldTest, AMountWhoseRiderChangesBetweenTwoStepsTakesTheNewRider) {
+  // One rider gets off and another gets on within one frame: the body must
+  // not keep naming the first, whose index may soon hold another actor.
+  PushActor player;
+  Wire(&player, 0, 5, 0x1);
+  PushActor soldier;
+  Wire(&soldier, 20, 6);
+  PushActor mount;
+  Wire(&mount, 47, 160);
+  mount.status.shape = kBodyShapeSphere;
+  mount.collision.Setup();
+  mount.collision.ClearContacts();
+  mount.status.rider = &player;
+  mount.collision.SyncBody();
+  CollisionBody& body = mount.collision.body0;
+  ASSERT_GE(body.id, 0);
+  const int32_t players = body.id;
+  ASSERT_EQ(GetCollisionOwnerById(players), 5u);
+
+  mount.status.rider = &soldier;
+  mount.collision.SyncBody();
+  ASSERT_GE(body.id, 0);
+  EXPECT_EQ(GetCollisionOwnerById(body.id), 6u);
+  EXPECT_EQ(GetCollisionExcludeMask(body.id), 482u) << "a computer rider: class 0";
+  EXPECT_EQ(mount.collision.stageFilter, 10) << "the filter of the new rider's kind";
+  const std::vector<int32_t> released = QueuedReleases();
+  EXPECT_EQ(std::count(released.begin(), released.end(), players), 1) << "the first rider's object, once";
+  EXPECT_EQ(mount.collision.flags & kCollisionRiderLinked, kCollisionRiderLinked);
+  mount.collision.SyncBody();
+  EXPECT_EQ(QueuedReleases().size(), released.size()) << "the same rider again changes nothing";
 }
 
 TEST_F(CollisionModuleWorldTest, TheThirdBodyStandsWhileTheActionAsksForIt) {

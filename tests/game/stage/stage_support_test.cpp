@@ -13,6 +13,7 @@
 #include "game/render/light/light_manager.h"
 #include "game/stage/stage_object_set.h"
 #include "game/stage/stage_settings.h"
+#include "tests/support/scoped_program_heap.h"
 #include "tests/support/stage_layout_fixture.h"
 
 namespace {
@@ -216,7 +217,10 @@ TEST(StageSupportTest, KindPairsByNumberAndNoneOutsideTheTable) {
 
 class StageSupportLightTest : public ::testing::Test {
  protected:
+  // The light manager lives on the program heap.
+  void SetUp() override { ASSERT_TRUE(heap_.ok()); }
   void TearDown() override { DestroyLightManager(); }
+  ScopedProgramHeap heap_{8u << 20};
   static constexpr float kAt[4] = {10.0f, 20.0f, 30.0f, 1.0f};
 };
 

@@ -326,6 +326,27 @@ TEST_F(MonthRules, ClearingTheBattleKeepsTheTurnsOtherTitleFlags) {
   EXPECT_EQ(Player()->statistics.pairCounters[0], 1);
 }
 
+TEST_F(MonthRules, ARealmGameThatEndsMidTurnLeavesNoBattleToTheNext) {
+  *GetTurnBattleResult() = TurnBattleResult{7, 0, 40, 100};
+  RecordTurnBattleOutcome();
+  SetLifeTitleContextFlag(GetLifeTitleContext(), true);
+  ASSERT_NE(GetLifeTitleContext()->words[0], 0u);
+  // The player leaves for the title before the turn ends.
+  ReleaseDominyResidenceWork();
+  EXPECT_EQ(GetTurnBattleResult()->outcome, -1);
+  for (uint32_t word : GetLifeTitleContext()->words) EXPECT_EQ(word, 0u);
+  // The next game is a save that goes on in its player phase (no turn
+  // start runs): a resume after a scene records nothing, its first battle
+  // is recorded.
+  InitRealmPlayerRecord(Player());
+  SetRealmPlayerOfficer(Player(), kMonthPlayer);
+  RecordTurnBattleOutcome();
+  EXPECT_EQ(GetLifeTitleContext()->words[0], 0u);
+  *GetTurnBattleResult() = TurnBattleResult{0, 0, 0, 0};
+  RecordTurnBattleOutcome();
+  EXPECT_EQ(Player()->statistics.pairCounters[0], 1);
+}
+
 TEST_F(MonthRules, TheTurnEndGathersTheTitlesSummaryBeforeItTestsTitle86) {
   // Title 86: at least two officers in play with a friendship above 7.
   WorkRecord28& title = GetWorkRecord28Table()->records[kTurnEndLifeTitle];

@@ -27,7 +27,8 @@ constexpr int32_t kNeutralBand = 2;
 constexpr int32_t kBandDistanceMax = 2;
 constexpr int32_t kFriendshipLowest = 1;
 constexpr int32_t kParamSharedMerit = 138;
-constexpr double kMeritPerTurnLength = 0.15;
+constexpr int64_t kMeritPercent = 100;
+constexpr int64_t kMeritPercentPerTurnLength = 15;
 constexpr int32_t kCounterMax = 999999;
 constexpr int32_t kGoalSlots = 3;
 constexpr int32_t kLastNamedOfficer = 82;
@@ -94,10 +95,10 @@ bool Exempt(int32_t officer, int32_t player) {
 }
 
 int32_t SharedMonthMerit() {
-  // In double: a whole merit such as 1.3 x 10 must not come out a point
-  // short through a single-precision 1.3.
-  const double k = GetTurnLengthClass();
-  return static_cast<int32_t>((1.0 + kMeritPerTurnLength * k) * GetParameterAInt(kParamSharedMerit));
+  // In whole hundredths: 1.15 and 1.3 have no exact binary form, and
+  // 1.15 x 100 comes out a point short in double, 1.3 x 90 in float.
+  const int64_t percent = kMeritPercent + kMeritPercentPerTurnLength * int64_t{GetTurnLengthClass()};
+  return static_cast<int32_t>(percent * GetParameterAInt(kParamSharedMerit) / kMeritPercent);
 }
 
 void GiveSharedMerit(OfficerStateBlock* live, int32_t merit) {

@@ -250,6 +250,32 @@ TEST_F(MonthRules, OtherOfficersTakeTheSharedMeritThenRiseLevelByLevel) {
   EXPECT_EQ(Rec(kMonthPlayer)->live.total, 1000u);
 }
 
+// A realm whose shared merit row is 100: the share of every turn length is
+// a whole number that no rounding of 1.15 or 1.3 may cut short.
+class SharedMerit : public realm_world::RealmParamWorld {};
+
+TEST_F(SharedMerit, IsTheWholeShareOfTheTurnLength) {
+  Start({{138, 100000}});
+  GrowthCurveBlock* levels = GetGrowthCurveBlock();
+  ASSERT_NE(levels, nullptr);
+  for (uint32_t& threshold : levels->thresholds) threshold = 999999;
+  Serve(kMonthPlayer, kMonthPlayerInfluence);
+  SetRealmPlayerOfficer(GetRealmPlayerRecord(), kMonthPlayer);
+  Serve(30, kMonthPlayerInfluence);
+  GetRealmOfficer(30)->live.officerClass = 5;
+  const struct {
+    uint8_t turnLength;
+    uint32_t merit;
+  } cases[] = {{0, 100}, {1, 115}, {2, 130}, {3, 145}, {4, 160}, {5, 175}, {6, 130}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int32_t>(c.turnLength));
+    GetRealmCalendarBlock()->setting = c.turnLength;
+    GetRealmOfficer(30)->live.total = 0;
+    OtherOfficerLevelUps();
+    EXPECT_EQ(GetRealmOfficer(30)->live.total, c.merit);
+  }
+}
+
 // ------------------------------------------------------ the turn's battle
 
 TEST_F(MonthRules, TheTurnsBattleIsRecordedOncePerTurn) {

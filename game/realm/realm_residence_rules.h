@@ -173,9 +173,10 @@ int32_t GetHeldLandOfGovernor(int32_t officer);
 
 // ---------------------------------------------------------- the turn record
 // One per realm game, created on first use from the program heap and
-// cleared. The battle-outcome step marks its first byte once per turn,
-// notes outcome 7 in its second byte and keeps a shortfall in its second
-// word; the month close keeps the player's income and funds before it.
+// cleared. The month close keeps the player's income and funds before it.
+// Its first eight bytes are not written: the battle-outcome step keeps its
+// once-per-turn mark, outcome 7 and the shortfall in the life titles'
+// context, where the titles read them (ClearTurnBattleResult).
 struct ResidenceTurnRecord {
   uint8_t outcomeRecorded;
   uint8_t outcome7Seen;

@@ -137,6 +137,11 @@ void ReleaseDominyResidenceWork() {
   ReleaseStrategyCommandFramework();
   ReleaseStrategyEvents();
   ReleaseResidenceWeaponIndex();
+  // The turn's battle and the titles' context belong to one realm game: a
+  // game left in mid-turn must not hand them to the next one, which may go
+  // on from a save without a turn start to reset them.
+  ClearTurnBattleResult();
+  ClearLifeTitleContext(GetLifeTitleContext());
 }
 
 // -------------------------------------------------------------- installation ---

@@ -57,7 +57,8 @@ int32_t HostResidenceFrame(CDominyResidenceFrame* frame);
 int32_t RunDominyResidenceStep(ResidenceFrameHost host);
 
 // The realm mode's work released at its end: the controller deleted, the
-// command pool and the strategy event context freed.
+// command pool and the strategy event context freed, the turn's battle
+// result and the life titles' context cleared.
 void ReleaseDominyResidenceWork();
 
 // -------------------------------------------------------------- installation ---

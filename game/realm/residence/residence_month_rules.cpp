@@ -26,9 +26,8 @@ constexpr int32_t kAbilityMax = 100;
 constexpr int32_t kNeutralBand = 2;
 constexpr int32_t kBandDistanceMax = 2;
 constexpr int32_t kFriendshipLowest = 1;
-constexpr int32_t kParamSharedMerit = 138;
-constexpr double kMeritPerTurnLength = 0.15;
-constexpr int32_t kCounterMax = 999999;
+constexpr int64_t kMeritPercent = 100;
+constexpr int64_t kMeritPercentPerTurnLength = 15;
 constexpr int32_t kGoalSlots = 3;
 constexpr int32_t kLastNamedOfficer = 82;
 constexpr int32_t kServedBit = 0;
@@ -94,10 +93,10 @@ bool Exempt(int32_t officer, int32_t player) {
 }
 
 int32_t SharedMonthMerit() {
-  // In double: a whole merit such as 1.3 x 10 must not come out a point
-  // short through a single-precision 1.3.
-  const double k = GetTurnLengthClass();
-  return static_cast<int32_t>((1.0 + kMeritPerTurnLength * k) * GetParameterAInt(kParamSharedMerit));
+  // In whole hundredths: 1.15 and 1.3 have no exact binary form, and
+  // 1.15 x 100 comes out a point short in double, 1.3 x 90 in float.
+  const int64_t percent = kMeritPercent + kMeritPercentPerTurnLength * int64_t{GetTurnLengthClass()};
+  return static_cast<int32_t>(percent * GetParameterAInt(kParamMonthMerit) / kMeritPercent);
 }
 
 void GiveSharedMerit(OfficerStateBlock* live, int32_t merit) {
@@ -158,7 +157,7 @@ int32_t PlayerLevelUp() {
   OfficerStateBlock* live = &record->live;
   const int32_t current = live->level;
   int32_t reached = current;
-  for (int32_t level = current; level <= kRealmLevelTop; ++level) {
+  for (int32_t level = current; level <= kLevelMax; ++level) {
     if (GetGrowthCurveThreshold(levels, level) < live->total) reached = level;
   }
   const int32_t gained = reached - current;
@@ -184,7 +183,7 @@ void OtherOfficerLevelUps() {
     if (IsRealmInfluence(playerInfluence) && GetOfficerInfluence(officer) == playerInfluence) {
       GiveSharedMerit(&record->live, merit);
     }
-    while (record->live.level < kRealmLevelTop &&
+    while (record->live.level < kLevelMax &&
            record->live.total >= GetGrowthCurveThreshold(levels, record->live.level + 1)) {
       RiseOneLevel(record, *row);
     }

@@ -27,8 +27,6 @@ inline constexpr int32_t kParamFriendshipDecayStep = 189;
 inline constexpr int32_t kParamFriendshipFloorOwn = 190;
 inline constexpr int32_t kParamFriendshipFloorOther = 191;
 
-inline constexpr int32_t kRealmLevelTop = 98;
-
 // ------------------------------------------------------------ the growth rows
 // What one level brings an officer of a position: the four stats and the
 // step of each of the four abilities.

@@ -250,6 +250,32 @@ TEST_F(MonthRules, OtherOfficersTakeTheSharedMeritThenRiseLevelByLevel) {
   EXPECT_EQ(Rec(kMonthPlayer)->live.total, 1000u);
 }
 
+// A realm whose shared merit row is 100: the share of every turn length is
+// a whole number that no rounding of 1.15 or 1.3 may cut short.
+class SharedMerit : public realm_world::RealmParamWorld {};
+
+TEST_F(SharedMerit, IsTheWholeShareOfTheTurnLength) {
+  Start({{138, 100000}});
+  GrowthCurveBlock* levels = GetGrowthCurveBlock();
+  ASSERT_NE(levels, nullptr);
+  for (uint32_t& threshold : levels->thresholds) threshold = 999999;
+  Serve(kMonthPlayer, kMonthPlayerInfluence);
+  SetRealmPlayerOfficer(GetRealmPlayerRecord(), kMonthPlayer);
+  Serve(30, kMonthPlayerInfluence);
+  GetRealmOfficer(30)->live.officerClass = 5;
+  const struct {
+    uint8_t turnLength;
+    uint32_t merit;
+  } cases[] = {{0, 100}, {1, 115}, {2, 130}, {3, 145}, {4, 160}, {5, 175}, {6, 130}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int32_t>(c.turnLength));
+    GetRealmCalendarBlock()->setting = c.turnLength;
+    GetRealmOfficer(30)->live.total = 0;
+    OtherOfficerLevelUps();
+    EXPECT_EQ(GetRealmOfficer(30)->live.total, c.merit);
+  }
+}
+
 // ------------------------------------------------------ the turn's battle
 
 TEST_F(MonthRules, TheTurnsBattleIsRecordedOncePerTurn) {
@@ -323,6 +349,27 @@ TEST_F(MonthRules, ClearingTheBattleKeepsTheTurnsOtherTitleFlags) {
   EXPECT_EQ(GetLifeTitleContext()->words[0], 0x01000000u);
   // A new turn records its battle again.
   RecordBattleOutcome(0, true);
+  EXPECT_EQ(Player()->statistics.pairCounters[0], 1);
+}
+
+TEST_F(MonthRules, ARealmGameThatEndsMidTurnLeavesNoBattleToTheNext) {
+  *GetTurnBattleResult() = TurnBattleResult{7, 0, 40, 100};
+  RecordTurnBattleOutcome();
+  SetLifeTitleContextFlag(GetLifeTitleContext(), true);
+  ASSERT_NE(GetLifeTitleContext()->words[0], 0u);
+  // The player leaves for the title before the turn ends.
+  ReleaseDominyResidenceWork();
+  EXPECT_EQ(GetTurnBattleResult()->outcome, -1);
+  for (uint32_t word : GetLifeTitleContext()->words) EXPECT_EQ(word, 0u);
+  // The next game is a save that goes on in its player phase (no turn
+  // start runs): a resume after a scene records nothing, its first battle
+  // is recorded.
+  InitRealmPlayerRecord(Player());
+  SetRealmPlayerOfficer(Player(), kMonthPlayer);
+  RecordTurnBattleOutcome();
+  EXPECT_EQ(GetLifeTitleContext()->words[0], 0u);
+  *GetTurnBattleResult() = TurnBattleResult{0, 0, 0, 0};
+  RecordTurnBattleOutcome();
   EXPECT_EQ(Player()->statistics.pairCounters[0], 1);
 }
 

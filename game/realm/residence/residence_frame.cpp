@@ -502,12 +502,12 @@ void ResidenceFirstLoadJob() {
   CreateSceneRenderSystems(0);
   LoadResidenceGameTables();
   CSceneMain* current = GetCurrentScene();
+  // The residence's stage step is its own three sets; the base step would
+  // load the battle request's stage over the first of them, and the
+  // residence always loads under the realm flag 0x1000 (its begin sets it).
   if (current != nullptr && current->GetSceneKind() == kResidenceSceneKind) {
     LoadResidenceStageSets(&static_cast<CDominyResidenceFrame*>(current)->scene);
-  }
-  // A realm event shown over the residence brings its own stage and
-  // camera.
-  if (current != nullptr && TestGameModeFlags(kResidenceEventStageFlagsA, kResidenceEventStageFlagsB)) {
+  } else if (current != nullptr && TestGameModeFlags(kResidenceEventStageFlagsA, kResidenceEventStageFlagsB)) {
     current->LoadStage();
   }
   SetLoadingProgress(kLoadingQuartersAtStart);

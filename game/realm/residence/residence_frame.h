@@ -235,12 +235,12 @@ class CDominyResidenceFrame : public CSceneMain, public IResidenceScene {
 
 // The frame's jobs on background reader 0: the first builds the scene's
 // render systems, loads the officer line tables not loaded yet and the
-// three stage sets of the residence; under game-mode flag 0x1000 (or 0x2
-// or 0x100 of the second word) it runs the current scene's LoadStage; it
-// sets the loading fade to one quarter, runs the stage's and actors'
-// re-initialisation (ResetSceneStageAndActors), the current scene's hook
-// 43, starts and loads the scene's effects (Effect::LoadSceneEffects), runs
-// hooks 49 and 46, the battle effects' and events' re-initialisation
+// three stage sets of the residence (another current scene, under
+// game-mode flag 0x1000 or 0x2 or 0x100 of the second word, runs its
+// LoadStage instead); it sets the loading fade to one quarter, runs the
+// stage's and actors' re-initialisation (ResetSceneStageAndActors), the
+// current scene's hook 43, starts and loads the scene's effects
+// (Effect::LoadSceneEffects), runs hooks 49 and 46, the battle effects' and events' re-initialisation
 // (PrepareSceneEffectsAndEvents), and loads the residence's effect
 // textures (which the frame's release gives back). The second runs the
 // current scene's hooks 48 and 44, restarts a running event scene

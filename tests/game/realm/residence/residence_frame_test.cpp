@@ -23,6 +23,7 @@
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/influence_record.h"
 #include "game/data/state/officer_record.h"
+#include "game/data/state/battle_request.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_services.h"
@@ -30,6 +31,7 @@
 #include "game/effect/effect_root.h"
 #include "game/render/frame/render_queue.h"
 #include "game/render/manager/render_mgr.h"
+#include "game/stage/stage_root.h"
 #include "game/realm/residence/dominy_residence_step.h"
 #include "game/realm/residence/residence_turn_controller.h"
 #include "game/realm/residence/tutorial_triggers.h"
@@ -359,6 +361,27 @@ TEST_F(ResidenceLoadStepsTest, TheFirstJobReinitialisesTheSceneAroundItsHooksInO
     ReleaseSceneRenderSystems();
   }
   InitGameModeState();
+}
+
+// The residence always loads under the realm flag 0x1000 (its begin sets
+// it): its own three stage sets are what the stage root keeps, not the
+// battle request's stage over its first place.
+TEST_F(ResidenceLoadStepsTest, TheFirstJobKeepsTheResidencesOwnStageSetsUnderTheRealmFlag) {
+  GetGameModeState()->flagsA.store(0x1000u);
+  GetBattleRequest()->stageId = 74;
+  StageRoot::Create(kResidenceStageSets);
+  StageRoot* root = GetStageRoot();
+  ASSERT_NE(root, nullptr);
+  CDominyResidenceFrame* frame = NewFrame();
+  ASSERT_EQ(GetCurrentScene(), frame);
+  ResidenceFirstLoadJob();
+  for (int32_t place = 0; place < kResidenceStageSets; ++place) {
+    EXPECT_NE(frame->scene.stageSets[place], -1) << place;
+    EXPECT_EQ(root->stageNumber[place], frame->scene.stageSets[place]) << place;
+  }
+  DeleteOnProgramHeap(frame);
+  ReleaseSceneRenderSystems();
+  StageRoot::Destroy();
 }
 
 // A scene that logs the realm event's request state at the second job's

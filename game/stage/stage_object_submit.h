@@ -13,8 +13,9 @@
 // opening and closing are stage_draw_lists.h.
 //
 // Runs on the stepping thread (or the stage worker for the per-view pass)
-// and writes only block W's draw items and the lists; the drawing side
-// reads the lists once they are sorted and filled into the block.
+// and writes only block W's draw items, the lists and the parts' per-view
+// states and distances; the drawing side reads the lists once they are
+// sorted and filled into the block.
 
 #include <cstdint>
 
@@ -149,6 +150,9 @@ void RegisterStageViewObjects(int32_t view);
 //   3 (kStagePartViewFadedB) hidden by the active layout's occluder of the
 //     view.
 // A null part or a view other than 0 and 1: 0, nothing stored.
+// The per-view pass reads the stored class (SubmitStageObjectPart) on the
+// stage worker: classify on that worker within the view's pass, or on the
+// stepping thread before the worker is kicked, never while it runs.
 uint8_t ClassifyObjectVisibility(const StageObjectSet* set, StageObjectEntry* part, int32_t view, float distance,
                                  float margin);
 

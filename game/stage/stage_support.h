@@ -8,7 +8,8 @@
 // GetFrameStageSet, GetDrawStageSet).
 //
 // Read-only over records written while a set loads, except the officer
-// word; no lock.
+// word and the light manager shortcuts; no lock. The light shortcuts edit
+// the light manager, which belongs to the stepping thread: call them there.
 
 #include <cstdint>
 

@@ -8,6 +8,7 @@
 #include "engine/core/math/matrix44.h"
 #include "engine/core/math/quaternion.h"
 #include "game/stage/gimmick/gimmick_creator.h"
+#include "game/stage/gimmick/gimmick_entry_motion.h"
 #include "game/stage/gimmick/gimmick_gate_basic.h"
 #include "game/stage/gimmick/gimmick_gust.h"
 #include "game/stage/gimmick/gimmick_move_ship.h"
@@ -313,11 +314,7 @@ float GetGroupHeading(const StageObjectGroup* group) {
 
 bool GetGimmickTransform(const StageGimmickSet* set, int32_t n, hxgl::S_VECTOR4* position,
                          hxgl::S_MATRIX44* rotation) {
-  const CGimmickBasic* gimmick = GetStageGimmick(set, n);
-  if (gimmick == nullptr || gimmick->owner == nullptr) return false;
-  if (position != nullptr) *position = gimmick->owner->position;
-  if (rotation != nullptr) hxgl::QuatToMatrix(rotation, &gimmick->owner->rotation);
-  return true;
+  return GetGimmickOwnerPose(GetStageGimmick(set, n), position, rotation);
 }
 
 float GetGimmickYaw(const StageGimmickSet* set, int32_t n) {

@@ -152,10 +152,10 @@ float GetGroupHeading(const StageObjectGroup* group);
 bool GetGimmickTransform(const StageGimmickSet* set, int32_t n, hxgl::S_VECTOR4* position,
                          hxgl::S_MATRIX44* rotation);
 // The yaw of gimmick n's forward axis (+Z through its object's turn) seen
-// from above: the angle from +X toward +Z (asin of the axis's z while its
-// x is not negative), over the whole circle in (-pi, pi]. 0 for a slot
-// without a gimmick, a gimmick without an object, or a turn that is not a
-// number.
+// from above: the angle from +X toward +Z of its shadow on the ground
+// (for a level axis asin of its z while its x is not negative), over the
+// whole circle in (-pi, pi]. 0 for a slot without a gimmick, a gimmick
+// without an object, or a turn that is not a number.
 float GetGimmickYaw(const StageGimmickSet* set, int32_t n);
 
 // View 0's camera stands in a blowing gust's box (kind 43 in state 1 with

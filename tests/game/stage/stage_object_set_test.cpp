@@ -178,7 +178,7 @@ TEST_F(StageAreaIndexTest, APassLinksEachGroupOfItsListsOnceIntoItsChain) {
   EXPECT_EQ(MarkHeightChain(index_.get(), 5, marks, nullptr), 0);
   EXPECT_EQ(walk(), (std::vector<int32_t>{2, 3, 1}));
 
-  // A list whose last node links back to its first ends once every node
+  // A list whose first node links back to itself ends once every node
   // was seen.
   index_->nodes[index_->heads[5]].next = index_->heads[5];
   uint8_t fresh[2] = {};

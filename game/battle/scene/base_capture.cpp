@@ -133,6 +133,14 @@ void RaiseNewHoldersGarrison(BattleDataBlock& block, int32_t base, int32_t side,
   }
 }
 
+// The stage banner follows the holder: side 0's (0), else the other (2),
+// also for a base left to nobody.
+constexpr int32_t kBannerSideZero = 0;
+constexpr int32_t kBannerOther = 2;
+void ShowHoldersBanner(void (*setBaseBanner)(int32_t base, int32_t banner), int32_t base, int32_t holder) {
+  if (setBaseBanner != nullptr) setBaseBanner(base, holder == 0 ? kBannerSideZero : kBannerOther);
+}
+
 // Battle types 0, 2, .., 10: the battles whose key bases carry events.
 bool IsEvenKeyBattle(int32_t type) { return type >= 0 && type <= 10 && type % 2 == 0; }
 
@@ -197,6 +205,7 @@ bool CaptureBaseWith(BattleEventSystem* system, int32_t base, int32_t side, bool
   GiveUpClaim(*block, record, base);
 
   if (IsSide(newOwner)) RaiseNewHoldersGarrison(*block, base, newOwner, true);
+  ShowHoldersBanner(GetBattleSceneServices().setBaseBanner, base, newOwner);
 
   const int32_t defenders = record.guardArmy;
   if (defenders >= 0 && defenders < kBattleArmies && IsSide(block->armies[defenders].side) &&
@@ -371,7 +380,7 @@ int32_t ResolveBaseCapture(BattleEventSystem* system, int32_t base, const int32_
 
   GiveUpClaim(*block, record, base);
   RaiseNewHoldersGarrison(*block, base, taker, false);
-  if (ops.setBaseBanner != nullptr) ops.setBaseBanner(base, taker == 0 ? 0 : 2);
+  ShowHoldersBanner(ops.setBaseBanner, base, taker);
 
   const int32_t defenders = record.guardArmy;
   if (defenders >= 0 && defenders < kBattleArmies && IsSide(block->armies[defenders].side) &&

@@ -23,8 +23,8 @@
 // the key base that side 0 holds joined to its lines raises the rear
 // threat (PostRearThreatEvent).
 //
-// Not built here, their calls left for their owners: the stage's banner
-// and the base-change marker.
+// The stage banner of the taken base changes with its holder through the
+// scene services (BattleSceneServices::setBaseBanner; the step's ops).
 
 #include <cstdint>
 
@@ -70,7 +70,8 @@ bool PostBaseCountNotice(BattleEventSystem* system, int32_t side, int32_t type, 
 // else from the scene's table (BattleSceneServices::baseKindRows); without
 // either the base is restored to its maximum. A special base's fall and
 // the key-base event (the scene record's side byte from the scene
-// services) are told through the running battle's event system.
+// services) are told through the running battle's event system; the
+// stage banner is the scene services' (setBaseBanner).
 bool CaptureBase(int32_t base, int32_t side, bool releaseDefenders, const BaseKindRow* kinds = nullptr);
 
 // What the capture resolution reaches outside the battle records. A null
@@ -92,7 +93,8 @@ struct BaseCaptureOps {
   // four. Null: nothing is told (the battle's step installs
   // PostBaseCountNotice).
   void (*postBaseCountNotice)(int32_t side, int32_t type, int32_t mode) = nullptr;
-  // The stage banner of `base`: 0 for side 0, 2 otherwise. Null: unchanged.
+  // The stage banner of `base`: 0 for side 0, 2 otherwise. Null: unchanged
+  // (the step's scope installs BattleSceneServices::setBaseBanner).
   void (*setBaseBanner)(int32_t base, int32_t banner) = nullptr;
   // A player whose army is its side's key army took a base. Null: nothing.
   void (*playerCapturedKeyBase)(int32_t player) = nullptr;

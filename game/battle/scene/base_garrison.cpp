@@ -173,6 +173,7 @@ BaseStepScope CurrentBaseStepScope() {
   };
   scope.ops.capture.sceneSideByte = GetBattleSceneServices().sceneSideByte;
   scope.ops.capture.recountSideBases = [](int32_t side) { CountSideBaseKinds(GetBattleDataBlock(), side); };
+  scope.ops.capture.setBaseBanner = GetBattleSceneServices().setBaseBanner;
   return scope;
 }
 

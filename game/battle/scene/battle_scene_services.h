@@ -261,6 +261,12 @@ struct BattleSceneServices {
   // not the player, drives the opening. Production: the event scenes
   // (InstallDemoSystem).
   bool (*demoType12ActiveOrKind014)() = [] { return false; };
+
+  // ---- a base changing hands (base_capture.h)
+  // The stage banner on base `base`'s stage object: 0 for side 0, 2 for
+  // any other holder. Awaits the stage's tie of a battle base to its flag
+  // pole; absent: the banner keeps its colour.
+  void (*setBaseBanner)(int32_t base, int32_t banner) = nullptr;
 };
 
 // The set in place: the installed one, else the defaults.

@@ -13,12 +13,14 @@
 #include <vector>
 
 #include "game/battle/event/battle_notices.h"
+#include "game/battle/scene/base_garrison.h"
 #include "game/battle/scene/base_ownership.h"
 #include "game/battle/scene/battle_end.h"
 #include "game/battle/scene/battle_layout_loading.h"
 #include "game/battle/scene/battle_request_setup.h"
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/scene/opening_deployment.h"
+#include "game/battle/sim/army_side_change.h"
 #include "game/battle/stratagem/stratagem_activation.h"
 #include "game/battle/stratagem/stratagem_board.h"
 #include "game/data/state/stratagem_effect_record.h"
@@ -101,6 +103,94 @@ TEST_F(BaseCaptureTest, OwnershipChangeTable) {
     EXPECT_EQ((GetGameModeState()->setRequestB.load() & kModeOutcomeHeld) != 0, c.kind == kBaseClassSpecial);
     for (BattleBaseRecord& b : data_->bases) b = data_->bases[19];
   }
+}
+
+struct BannerCall {
+  int32_t base;
+  int32_t banner;
+};
+std::vector<BannerCall> g_banners;
+void NoteBanner(int32_t base, int32_t banner) { g_banners.push_back({base, banner}); }
+
+// One change of hands carries everything over: the old garrison's group
+// released, the defenders moved into the new holder's list, the links and
+// flags made again, side 0 told of its fifth base of the type and the
+// stage banner turned; a second change with the release flag disbands the
+// defenders instead.
+TEST_F(BaseCaptureTest, BaseChangingSideCarriesEverythingOver) {
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> services;
+  services->setBaseBanner = &NoteBanner;
+  g_banners.clear();
+  // CaptureBase tells the running battle's event system.
+  struct RunningEvents {
+    RunningEvents() : system(AllocBattleEventSystem()) {}
+    ~RunningEvents() { ReleaseBattleEventSystem(); }
+    BattleEventSystem* system;
+  } running;
+  ASSERT_NE(running.system, nullptr);
+  BuildLine(1);
+  BattleBaseRecord& base = data_->bases[1];
+  base.state = kFirstCountedBaseType;
+  data_->sides[0].baseKindCounts[0] = 4;
+  data_->sides[1].baseKindCounts[0] = 1;
+  const int32_t garrison = GarrisonArmyOf(1, 1);
+  FieldArmy(garrison, 1, 70);
+  data_->armies[garrison].group = 70;
+  FieldArmy(125, 1, 80);
+  data_->armies[125].flagsB |= kArmyOnRegularList;
+  data_->sides[1].regularArmies.Add(125);
+  base.guardArmy = 125;
+  const int32_t freeBefore = data_->freeGroups.count;
+
+  EXPECT_FALSE(CaptureBase(1, 0, false));
+  EXPECT_EQ(base.owner, 0);
+  EXPECT_EQ(data_->armies[garrison].groupCount, 0);
+  EXPECT_EQ(data_->groups[70].army, kBattleNoArmy);
+  EXPECT_EQ(data_->freeGroups.count, freeBefore + 1);
+  EXPECT_EQ(data_->armies[125].side, 0);
+  EXPECT_TRUE(data_->sides[0].regularArmies.Contains(125));
+  EXPECT_FALSE(data_->sides[1].regularArmies.Contains(125));
+  EXPECT_EQ(base.guardArmy, 125);
+  EXPECT_EQ(base.connected, 1);  // joined to side 0's main base
+  EXPECT_NE(base.baseFlags & kBaseFlagExposed, 0u);
+  EXPECT_EQ(data_->sides[0].baseKindCounts[0], 5);
+  EXPECT_EQ(data_->sides[1].baseKindCounts[0], 0);
+  EXPECT_EQ(QueuedEventCommands(running.system, kOfficerReportEventId).size(), 1u);
+  ASSERT_EQ(g_banners.size(), 1u);
+  EXPECT_EQ(g_banners[0].base, 1);
+  EXPECT_EQ(g_banners[0].banner, 0);
+
+  EXPECT_FALSE(CaptureBase(1, 0, false));  // held already: no banner, nothing
+  EXPECT_EQ(g_banners.size(), 1u);
+
+  EXPECT_FALSE(CaptureBase(1, 1, true));
+  EXPECT_EQ(base.guardArmy, kBattleNoArmy);
+  EXPECT_NE(data_->armies[125].flags & 0x1u, 0u);
+  EXPECT_EQ(data_->armies[125].groupCount, 0);
+  EXPECT_EQ(data_->sides[0].baseKindCounts[0], 4);
+  ASSERT_EQ(g_banners.size(), 2u);
+  EXPECT_EQ(g_banners[1].banner, 2);
+
+  EXPECT_FALSE(CaptureBase(1, kBattleNoSide, false));  // nobody's: the other banner
+  ASSERT_EQ(g_banners.size(), 3u);
+  EXPECT_EQ(g_banners[2].banner, 2);
+}
+
+// The capture step turns the banner through its ops, which the running
+// battle's scope takes from the scene services.
+TEST_F(BaseCaptureTest, CaptureStepTurnsTheBannerThroughTheScope) {
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> services;
+  services->setBaseBanner = &NoteBanner;
+  g_banners.clear();
+  const BaseStepScope scope = CurrentBaseStepScope();
+  ASSERT_EQ(scope.ops.capture.setBaseBanner, &NoteBanner);
+  BuildLine(1);
+  data_->bases[1].strength = 0;
+  const int32_t counts[2] = {1, 0};
+  EXPECT_EQ(ResolveBaseCapture(events_.system(), 1, counts, scope.ops.capture), 0);
+  ASSERT_EQ(g_banners.size(), 1u);
+  EXPECT_EQ(g_banners[0].base, 1);
+  EXPECT_EQ(g_banners[0].banner, 0);
 }
 
 TEST_F(BaseCaptureTest, CapturedHeadquartersRaisesTheTallyOnce) {

@@ -415,6 +415,69 @@ TEST_F(StratagemChoiceTest, SideRequestSkipsPlayersLateArmiesAndHeldBackClasses)
   GetGameModeState()->situation.store(0);
 }
 
+int32_t g_noTargetSlot = -1;
+bool g_targetAskedWithPoint = false;
+
+// Each of the slot's checks (a row, the side's allowance, the slot
+// unlocked, the points, a target) passes the side's request over to the
+// next slot of the army.
+TEST_F(StratagemChoiceTest, SideRequestTakesOnlyASlotPassingEveryCheck) {
+  constexpr int32_t kDearId = 23;
+  struct Case {
+    const char* name;
+    void (*arrange)(StratagemChoiceTest* test);
+    int32_t requested;
+  };
+  const Case cases[] = {
+      {"every check passes", [](StratagemChoiceTest*) {}, kDearId},
+      {"no row beyond the last",
+       [](StratagemChoiceTest* t) { t->data_->sideSetup[kArmy].itemSlots[0] = kStratagemEffectCount; }, kId},
+      {"taken out of use by the side",
+       [](StratagemChoiceTest* t) { t->data_->sides[0].stratagemSet[kDearId / 32] |= 1u << (kDearId % 32); }, kId},
+      {"single-use slot spent",
+       [](StratagemChoiceTest* t) { t->data_->sideSetup[kArmy].itemStates[0].readyFrame = -1; }, kId},
+      {"slot not ready yet",
+       [](StratagemChoiceTest* t) { t->data_->sideSetup[kArmy].itemStates[0].readyFrame = 601; }, kId},
+      {"points short", [](StratagemChoiceTest* t) { t->data_->sideSetup[kArmy].costPool = 39; }, kId},
+      {"no target", [](StratagemChoiceTest*) { g_noTargetSlot = 0; }, kId},
+      {"no slot passes",
+       [](StratagemChoiceTest* t) {
+         t->data_->sideSetup[kArmy].costPool = 39;
+         t->data_->sideSetup[kArmy].itemStates[1].readyFrame = -1;
+       },
+       -1},
+  };
+  g_parameters[kSideRequestLateEntry] = 1000000;
+  g_parameters[kSideRequestCoolDownEntry] = 3000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RowOf(kDearId, 40, kStratagemSideEarly, 0);
+    RowOf(kId, 10, kStratagemSideEarly, 0);
+    Officer(kArmy, 0, kDearId, 40);
+    Officer(kArmy, 1, kId, 40);
+    data_->sides[0].stratagemSet[kDearId / 32] = 0;
+    SetNow(600);
+    SetupPlayerSlots(GetBattleSimBlock());
+    g_noTargetSlot = -1;
+    g_targetAskedWithPoint = false;
+    strat_->hasStratagemTarget = [](int32_t slot, int32_t, const hxgl::S_VECTOR4* point) {
+      g_targetAskedWithPoint = g_targetAskedWithPoint || point != nullptr;
+      return slot != g_noTargetSlot;
+    };
+    c.arrange(this);
+    SideRequestRecord* requests = Requests(0);
+    RequestSideStratagem(requests);
+    EXPECT_EQ(requests->coolDown, 3);  // set whether or not a request follows
+    EXPECT_FALSE(g_targetAskedWithPoint);
+    if (c.requested < 0) {
+      EXPECT_EQ(requests->activeCount, 0);
+      continue;
+    }
+    ASSERT_EQ(requests->activeCount, 1);
+    EXPECT_EQ(requests->entries[requests->active[0]].stratagem, c.requested);
+  }
+}
+
 TEST_F(StratagemChoiceTest, SideRequestShufflesTheArmiesOnTheFieldOnly) {
   constexpr int32_t kOutOfPlayId = 22;
   RowOf(kId, 10, kStratagemSideEarly, 0);

@@ -18,6 +18,17 @@ constexpr int32_t kUnit = 5;
 constexpr int32_t kGroup = 7;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
+// Unit kUnit named by its record, in slot `slot` of `group`.
+BattleUnitRecord& LiveUnit(ScopedBattleData& battle, int32_t slot, int32_t group, float current, float maximum) {
+  BattleUnitRecord& unit = battle->units[kUnit];
+  unit.index = kUnit;
+  unit.group = group;
+  unit.word30 = slot;
+  unit.strength = current;
+  unit.maximumStrength = maximum;
+  return unit;
+}
+
 struct ReduceCase {
   const char* name;
   int32_t slot;  // the unit value: 0 is the group's leader slot
@@ -51,12 +62,7 @@ TEST(UnitStrengthReductionTest, TakesWholeMenDownToTheFloorOfTheUnitsSlot) {
     ScopedBattleData battle;
     battle->groups[kGroup].army = 2;
     battle->groups[kGroup].unitCount = 0;
-    BattleUnitRecord& unit = battle->units[kUnit];
-    unit.index = kUnit;
-    unit.group = kGroup;
-    unit.word30 = c.slot;
-    unit.strength = c.current;
-    unit.maximumStrength = c.maximum;
+    BattleUnitRecord& unit = LiveUnit(battle, c.slot, kGroup, c.current, c.maximum);
     unit.previousStrength = -1.0f;
     ReduceUnitStrengthByPercent(kUnit, c.percent);
     if (c.strength != c.strength) {
@@ -72,11 +78,7 @@ TEST(UnitStrengthReductionTest, TakesWholeMenDownToTheFloorOfTheUnitsSlot) {
 
 TEST(UnitStrengthReductionTest, UnitsWithoutARecordOrAGroupAreSafe) {
   ScopedBattleData battle;
-  BattleUnitRecord& unit = battle->units[kUnit];
-  unit.index = kUnit;
-  unit.word30 = 0;
-  unit.group = kBattleNoGroup;
-  unit.strength = unit.maximumStrength = 100.0f;
+  BattleUnitRecord& unit = LiveUnit(battle, 0, kBattleNoGroup, 100.0f, 100.0f);
   ReduceUnitStrengthByPercent(kUnit, 80);  // a leader without a group
   EXPECT_FLOAT_EQ(unit.strength, 50.0f);
   unit.group = -3;

@@ -1,8 +1,10 @@
 #include "game/battle/scene/unit_strength.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
+#include "game/battle/ai/group_results_contact.h"
 #include "game/battle/mode/battle_data_block.h"
 
 namespace {
@@ -33,6 +35,15 @@ void KeepPreviousStrength(BattleUnitRecord* record) {
   record->previousStrength = ClampUnitStrength(record->strength, record->maximumStrength);
 }
 
+// A strength in whole men. A value that is not a number or not above 0
+// counts none, and one past the 32-bit range the most, so the reduction's
+// arithmetic never meets an undefined conversion.
+int64_t WholeStrength(float value) {
+  constexpr float kMostMen = 2147483520.0f;  // the largest float below 2^31
+  if (!(value > 0.0f)) return 0;
+  return static_cast<int64_t>(std::trunc(std::min(value, kMostMen)));
+}
+
 }  // namespace
 
 float AddUnitStrength(int32_t unit, float amount) {
@@ -49,4 +60,17 @@ void SetUnitStrength(int32_t unit, float value) {
   if (record == nullptr) return;
   KeepPreviousStrength(record);
   record->strength = ClampUnitStrength(std::min(value, UnitStrengthCap(*record)), record->maximumStrength);
+}
+
+void ReduceUnitStrengthByPercent(int32_t unit, int32_t percent) {
+  BattleUnitRecord* record = GetLiveUnitRecord(unit);
+  if (record == nullptr) return;
+  const int64_t current = WholeStrength(record->strength);
+  const int64_t maximum = WholeStrength(record->maximumStrength);
+  const bool leader = record->word30 == 0;
+  const int64_t floor = leader ? maximum / 2 : 1;
+  const int64_t target = std::max(current - int64_t{percent} * maximum / 100, floor);
+  if (target >= current) return;
+  SetUnitStrength(unit, static_cast<float>(target));
+  if (leader && record->group >= 0 && record->group < kBattleGroups) StepGroupAfterLoss(record->group);
 }

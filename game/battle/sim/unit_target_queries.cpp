@@ -6,6 +6,7 @@
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/battle_sim_services.h"
+#include "game/battle/sim/unit_runtime_setup.h"
 #include "game/data/state/character_record.h"
 
 namespace {
@@ -89,6 +90,11 @@ int32_t GetTargetUnitValue(const UnitRuntimeRecord* record) {
   return unit != nullptr ? unit->word30 : 0;
 }
 
+int32_t GetTargetUnitSide(const UnitRuntimeRecord* record) {
+  const BattleUnitRecord* unit = UnitRecordOf(record);
+  return unit != nullptr ? unit->side : kBattleNoSide;
+}
+
 bool UnitSideDiffers(const UnitRuntimeRecord* a, const UnitRuntimeRecord* b) {
   const BattleUnitRecord* first = UnitRecordOf(a);
   const BattleUnitRecord* second = UnitRecordOf(b);
@@ -133,6 +139,12 @@ bool IsUnitTargetingUnit(const UnitRuntimeRecord* record, int32_t unit) {
 bool IsUnitActorModeAtLeast(const UnitRuntimeRecord* record, uint32_t n) {
   if (record == nullptr || !InRange(record->unit, 0, kSimUnits - 1)) return false;
   return static_cast<uint32_t>(GetBattleSimServices().actorMode(record->unit)) >= n;
+}
+
+int32_t GetUnitLink(int32_t unit) {
+  const UnitRuntimeRecord* record = GetUnitRuntimeRecord(unit);
+  if (record == nullptr || record->mount >= kSimMounts) return -1;
+  return kFirstMountActor + record->mount;
 }
 
 void MarkUnitRuntime80000(int32_t unit) {

@@ -24,6 +24,9 @@ struct UnitRuntimeRecord;
 // The unit value (the record's word 30, the unit's group slot) of the
 // record's battle unit; 0 without one.
 int32_t GetTargetUnitValue(const UnitRuntimeRecord* record);
+// The side (0 or 1) of the record's battle unit; 2 (no side) without one,
+// so a missing record never reads as side 0.
+int32_t GetTargetUnitSide(const UnitRuntimeRecord* record);
 // The two records' battle units stand on different sides; false when
 // either is missing.
 bool UnitSideDiffers(const UnitRuntimeRecord* a, const UnitRuntimeRecord* b);
@@ -47,6 +50,10 @@ bool IsUnitTargetingUnit(const UnitRuntimeRecord* record, int32_t unit);
 // is at least `n`, both read unsigned; false for a null record or a unit
 // outside 0..149.
 bool IsUnitActorModeAtLeast(const UnitRuntimeRecord* record, uint32_t n);
+// The actor of the mount that unit `unit` rides (150 + the runtime
+// record's mount byte, 150..299); -1 when it rides none or for a unit
+// outside 0..149.
+int32_t GetUnitLink(int32_t unit);
 // An active runtime record of a unit below 150 gains flag 0x80000.
 inline constexpr uint32_t kUnitRuntimeMarked = 0x80000u;
 void MarkUnitRuntime80000(int32_t unit);

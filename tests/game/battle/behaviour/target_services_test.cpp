@@ -442,6 +442,41 @@ TEST_F(TargetServicesTest, KindAfterEvasionAtLevelSevenUsesThreshold17) {
   EXPECT_EQ(ChooseKindAfterEvasion(unit_), 137);
 }
 
+// The target's flag tests count only while the target is active: a second
+// flag word bit or the actor binding of an inactive record reads as clear,
+// and the resolved target of a unit is null then.
+TEST_F(TargetServicesTest, TargetFlagsAndTheResolvedTargetNeedAnActiveTarget) {
+  struct Case {
+    uint32_t flags;
+    uint32_t flags2;
+    uint32_t bit;  // of the second flag word
+    bool set;
+    bool bound;
+  } const cases[] = {
+      {kUnitRuntimeActive, 0x1u, 0x1u, true, false},
+      {kUnitRuntimeActive, 0x4u | 0x8u, 0x8u, true, false},
+      {kUnitRuntimeActive, 0x100u, 0x100u, true, false},
+      {kUnitRuntimeActive, 0x100u, 0x200u, false, false},
+      {kUnitRuntimeActive | kUnitRuntimeActorBound, 0x400u | 0x1000u, 0x1000u, true, true},
+      {0, 0x100u, 0x100u, false, false},                          // inactive, bit 8 set
+      {kUnitRuntimeActorBound, 0x1000u, 0x1000u, false, false},  // inactive and bound
+  };
+  for (const Case& c : cases) {
+    target_->flags = c.flags;
+    target_->flags2 = c.flags2;
+    const bool active = (c.flags & kUnitRuntimeActive) != 0;
+    EXPECT_EQ(IsActiveWithFlag2(target_, c.bit), c.set) << std::hex << c.flags << " " << c.bit;
+    EXPECT_EQ(IsActorBoundUnit(target_), c.bound) << std::hex << c.flags;
+    EXPECT_EQ(IsActiveUnit(target_), active);
+    EXPECT_EQ(ResolveTargetRecord(unit_), active ? target_ : nullptr) << "a bound target is the unit itself";
+  }
+  unit_->target = nullptr;
+  EXPECT_EQ(ResolveTargetRecord(unit_), nullptr);
+  EXPECT_EQ(ResolveTargetRecord(nullptr), nullptr);
+  EXPECT_FALSE(IsActiveWithFlag2(nullptr, 0x1u));
+  EXPECT_FALSE(IsActorBoundUnit(nullptr));
+}
+
 TEST_F(TargetServicesTest, TargetPointsSettleWithoutAnEntryInUseOrOnTheUnitsSide) {
   EXPECT_TRUE(IsTargetPointSettled(unit_));  // no point
   unit_->targetPoint = 6;

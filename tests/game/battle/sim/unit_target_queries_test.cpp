@@ -83,6 +83,35 @@ TEST_F(UnitTargetQueriesTest, UnitRecordValuesAndStrengthFloor) {
   SetUnitMaxStrength(-1, 5.0f);
 }
 
+// The side and the mount link read through a unit index that may name no
+// unit: the answer is then the none value, never side 0 or actor 150.
+TEST_F(UnitTargetQueriesTest, SideAndMountLinkByUnitIndex) {
+  data_->units[4].side = 1;
+  data_->units[9].side = 0;
+  struct SideCase {
+    int32_t unit;
+    int32_t side;
+  } const sides[] = {{4, 1}, {9, 0}, {150, kBattleNoSide}, {-1, kBattleNoSide}};
+  for (const SideCase& c : sides) {
+    UnitRuntimeRecord record{};
+    record.unit = c.unit;
+    EXPECT_EQ(GetTargetUnitSide(&record), c.side) << c.unit;
+  }
+  EXPECT_EQ(GetTargetUnitSide(nullptr), kBattleNoSide);
+
+  struct LinkCase {
+    int32_t unit;
+    uint8_t mount;
+    int32_t link;
+  } const links[] = {
+      {4, 0, 150}, {4, 149, 299}, {4, kUnitNoMount, -1}, {4, 200, -1}, {150, 3, -1}, {-1, 3, -1},
+  };
+  for (const LinkCase& c : links) {
+    unit_->mount = c.mount;
+    EXPECT_EQ(GetUnitLink(c.unit), c.link) << c.unit << " rides " << int(c.mount);
+  }
+}
+
 TEST_F(UnitTargetQueriesTest, ActorModeIsComparedUnsigned) {
   simServices_->actorMode = [](int32_t actor) { return actor == 4 ? 2 : -1; };
   EXPECT_TRUE(IsUnitActorModeAtLeast(unit_, 2));

@@ -19,6 +19,8 @@ inline constexpr int32_t kGroupUnitSlots = 150;
 // An outline: a circular list of corner nodes, each naming the object whose
 // position is the corner.
 struct GroupOutline {
+  // The slot's owner: its actor index + 1 (owners are units 0..149); 0 for
+  // a free slot.
   int32_t word;
   PooledList corners;
   PooledListNode cornerNodes[kOutlineCorners];
@@ -42,8 +44,11 @@ struct UnitGroupBlock {
   // Owner maps (slot per owner actor 0..149, -1 none) in the order A, A'
   // (A of the previous frame), C, B, B', D.
   int16_t unitSlots[6][kGroupUnitSlots];
-  // Two per group and outline kind.
-  int16_t indexTables[kUnitGroupCount * kOutlineKindCount * 2][kGroupUnitSlots];
+  // Two per group and outline kind: the marker rows, actor handles (-1
+  // none) by the marked unit's index. They hold whole handles, generation
+  // byte included, so a row compared against a later actor in the same
+  // slot reads as dead.
+  int32_t indexTables[kUnitGroupCount * kOutlineKindCount * 2][kGroupUnitSlots];
 };
 
 // Counters 0, slots and index tables -1, edge effects cleared, every

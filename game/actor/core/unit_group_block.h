@@ -10,6 +10,8 @@
 #include "engine/core/math/vector4.h"
 #include "engine/core/pooled_list.h"
 
+class CActDataBase;
+
 inline constexpr int32_t kUnitGroupCount = 5;
 inline constexpr int32_t kOutlineKindCount = 2;
 inline constexpr int32_t kOutlineCorners = 32;
@@ -64,6 +66,10 @@ inline constexpr int32_t kGroupSlotFamilies = 2;
 // corners emptied and its word 0, both marker rows -1, the owner entry -1,
 // the family's count one less. Other indices are left alone.
 void ClearActorGroupSlot(UnitGroupBlock* block, int32_t actorIndex);
+// Takes the actor out of every outline that names it (each kind's current,
+// previous and passing outlines and the spare lists), so no outline keeps
+// an actor whose slot goes back to its pool. Nothing for a null actor.
+void ForgetGroupMember(UnitGroupBlock* block, const CActDataBase* actor);
 // The manager's reset: index tables -1; each set edge effect stopped, then
 // cleared.
 void ResetUnitGroupBlock(UnitGroupBlock* block);

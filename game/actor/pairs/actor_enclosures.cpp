@@ -230,6 +230,17 @@ void HandOverEnclosureMarker(UnitGroupBlock* block, CActDataBase* object) {
   DeleteMarker(object);
 }
 
+bool HadEnclosureLastFrame(const CActDataBase* owner, const UnitGroupBlock* block) {
+  if (owner == nullptr || block == nullptr) return false;
+  const int32_t index = const_cast<CActDataBase*>(owner)->GetStatus()->index;
+  if (index < 0 || index >= kGroupUnitSlots) return false;
+  for (int32_t family = 0; family < kGroupSlotFamilies; ++family) {
+    const int32_t slot = block->unitSlots[3 * family + 1][index];
+    if (slot >= 0 && slot < kUnitGroupCount && block->kinds[family].previous[slot].corners.count >= 3) return true;
+  }
+  return false;
+}
+
 void InstallActorEnclosureServices(ActorServices* services) {
   if (services == nullptr) return;
   services->checkUnitGroup = &UpdateEnclosureMarkers;

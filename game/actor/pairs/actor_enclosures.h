@@ -77,6 +77,10 @@ void UpdateEnclosureMarkers(UnitGroupBlock* block, CActDataBase* unit);
 // and the object deleted the deferred way. Nothing for a null argument.
 void HandOverEnclosureMarker(UnitGroupBlock* block, CActDataBase* object);
 
+// The owner held a slot of at least 3 members in family A or B last frame
+// (A' or B'); false for a null argument or an owner outside 0..149.
+bool HadEnclosureLastFrame(const CActDataBase* owner, const UnitGroupBlock* block);
+
 // This file's ActorServices member: the per-unit enclosure check of the
 // action pass.
 void InstallActorEnclosureServices(ActorServices* services);

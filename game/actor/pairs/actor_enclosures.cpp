@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "engine/core/pooled_list.h"
 #include "game/actor/core/act_data.h"
@@ -16,6 +17,7 @@ namespace {
 
 constexpr int32_t kNoMark = -1;
 constexpr int32_t kFamilyAMarker = 74;
+constexpr float kStraightUp = std::numeric_limits<float>::infinity();
 
 // A family's slots and the owner map (with its count) they are handed out by.
 struct Family {
@@ -112,16 +114,25 @@ void BuildEnclosureChain(PooledList* out, const PooledList* members, const CActD
   ResetLinkedPool(out);
   out->PushBack(reinterpret_cast<uintptr_t>(from));
   const CActDataBase* current = from;
-  // x rises strictly with every step, so the walk ends after at most one
-  // step per member.
+  // Every step raises x, or keeps it and moves z one way, so the walk
+  // visits no member twice.
   for (uint32_t steps = 0; current != to && steps < members->count; ++steps) {
     const hxgl::S_VECTOR4& c = GroundPoint(current);
     const CActDataBase* best = nullptr;
     float bestSlope = 0.0f;
     ForEachMember(members, [&](const CActDataBase* member) {
       const hxgl::S_VECTOR4& p = GroundPoint(member);
-      if (!(p.x > c.x)) return;
-      const float slope = (p.z - c.z) / (p.x - c.x);
+      float slope;
+      if (p.x > c.x) {
+        slope = (p.z - c.z) / (p.x - c.x);
+      } else if (p.x == c.x && (upper ? p.z > c.z : p.z < c.z)) {
+        // Straight up (upper) or down (lower) at the same x: only at the
+        // outline's left and right ends, whose corners above or below one
+        // another would otherwise be left out.
+        slope = upper ? kStraightUp : -kStraightUp;
+      } else {
+        return;
+      }
       if (best == nullptr || (upper ? slope > bestSlope : slope < bestSlope)) {
         best = member;
         bestSlope = slope;

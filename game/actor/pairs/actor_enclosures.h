@@ -44,6 +44,8 @@ bool RegisterEnclosureObjectD(CActDataBase* owner, UnitGroupBlock* block, CActDa
 // vertex): from the current vertex on, the next is the member of greater x
 // with the greatest slope (upper) or the smallest (lower), the earlier
 // member on a tie, until `to` is reached or no member lies further right.
+// A member at the same x straight above (upper) or below (lower) counts as
+// the steepest, so corners one above another at either end stay in.
 // Vertices beyond out's capacity are dropped. Members naming no object are
 // passed over.
 void BuildEnclosureChain(PooledList* out, const PooledList* members, const CActDataBase* from,

@@ -50,15 +50,7 @@ TetherStart StartPlayerTetherEffects(PlayerLinkRecords* records, int32_t side) {
   if (player == nullptr) return TetherStart::kNoPlayer;
   CActDataBase* target = LiveActor(records->targetHandle[side]);
   if (target == nullptr) return TetherStart::kNoTarget;
-  const ActorServices& services = GetActorServices();
-  for (uint32_t& handle : records->linkEffect[side]) {
-    if (handle != 0) services.stopEffect(handle);
-    handle = 0;
-  }
-  for (uint32_t& handle : records->actionEffect[side]) {
-    if (handle != 0) services.endEffect(handle);
-    handle = 0;
-  }
+  ClearPlayerLinkEffects(records, side);
   for (int32_t i = 0; i < 2; ++i) records->linkEffect[side][i] = StartBeam(player, target, kTetherNodes[i]);
   // With the beam's effect not loaded the sparks are still asked for.
   records->actionEffect[side][0] = StartSpark(player, kTetherNodes[0]);

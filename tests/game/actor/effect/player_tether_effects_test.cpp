@@ -12,13 +12,11 @@
 #include <vector>
 
 #include "engine/core/math/matrix44.h"
-#include "engine/core/memory/program_heap.h"
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/player_link_records.h"
-#include "tests/support/actor_fakes.h"
-#include "tests/support/scoped_services.h"
+#include "tests/support/pooled_actor_manager_test.h"
 
 namespace {
 
@@ -72,15 +70,10 @@ TetherWorld& World() {
   return world;
 }
 
-class PlayerTetherTest : public ::testing::Test {
+class PlayerTetherTest : public PooledActorManagerTest {
  protected:
-  static constexpr uint32_t kArenaBytes = 8 * 1024 * 1024;
-
   void SetUp() override {
-    ASSERT_TRUE(GetProgramHeap().heap.Init(Arena(), kArenaBytes));
     World() = TetherWorld{};
-    services_->kindSize = [](int32_t) -> uint32_t { return sizeof(TetherActor); };
-    services_->constructKind = [](int32_t, void* block) -> CActDataBase* { return new (block) TetherActor(); };
     services_->playerActorIndex = [](int32_t p) { return p == 0 || p == 1 ? World().players[p] : -1; };
     services_->createEffect = [](int32_t id, const hxgl::S_MATRIX44* m) -> uint32_t {
       const float length = std::sqrt(m->m[2][0] * m->m[2][0] + m->m[2][1] * m->m[2][1] + m->m[2][2] * m->m[2][2]);
@@ -95,9 +88,9 @@ class PlayerTetherTest : public ::testing::Test {
     };
     services_->stopEffect = [](uint32_t handle) { World().stopped.push_back(handle); };
     services_->endEffect = [](uint32_t handle) { World().ended.push_back(handle); };
-    manager_ = CreateActorManager();
-    ASSERT_NE(manager_, nullptr);
-    ASSERT_TRUE(SetUpActorManager(manager_));
+    StartManager([](int32_t) -> uint32_t { return sizeof(TetherActor); },
+                 [](int32_t, void* block) -> CActDataBase* { return new (block) TetherActor(); });
+    if (HasFatalFailure()) return;
     // Player 0 at 3, player 1 at 4, targets at 9 and 10.
     World().players[0] = 3;
     World().players[1] = 4;
@@ -113,22 +106,9 @@ class PlayerTetherTest : public ::testing::Test {
     Links()->partnerHandle[0] = Links()->partnerHandle[1] = 0xFFFFFFFFu;
   }
 
-  void TearDown() override {
-    DestroyActorSystem();
-    ResetActorSystem();
-    ActorLog().clear();
-  }
-
-  static uint8_t* Arena() {
-    alignas(16) static uint8_t arena[kArenaBytes];
-    return arena;
-  }
-
   PlayerLinkRecords* Links() { return &manager_->playerLinks; }
   TetherActor* At(int32_t index) { return static_cast<TetherActor*>(manager_->actors[index]); }
 
-  ScopedServices<&GetActorServices, &InstallActorServices> services_;
-  ActorManager* manager_ = nullptr;
   int tokens_[16] = {};
 };
 

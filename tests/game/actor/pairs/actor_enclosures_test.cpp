@@ -14,7 +14,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/memory/program_heap.h"
 #include "engine/core/pooled_list.h"
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/actor_manager.h"
@@ -23,8 +22,7 @@
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/unit_group_block.h"
 #include "game/actor/status/act_module_status_object.h"
-#include "tests/support/actor_fakes.h"
-#include "tests/support/scoped_services.h"
+#include "tests/support/pooled_actor_manager_test.h"
 
 namespace {
 
@@ -60,21 +58,11 @@ EnclosureWorld& World() {
   return world;
 }
 
-class EnclosureTest : public ::testing::Test {
+class EnclosureTest : public PooledActorManagerTest {
  protected:
-  static constexpr uint32_t kArenaBytes = 8 * 1024 * 1024;
-
   void SetUp() override {
-    ASSERT_TRUE(GetProgramHeap().heap.Init(Arena(), kArenaBytes));
     World().spawns.clear();
     std::fill(std::begin(World().sideCode), std::end(World().sideCode), 0);
-    services_->kindSize = [](int32_t) -> uint32_t {
-      return static_cast<uint32_t>(std::max(sizeof(UnitActor), sizeof(ObjectActor)));
-    };
-    services_->constructKind = [](int32_t kind, void* block) -> CActDataBase* {
-      if (IsObjectKind(kind)) return new (block) ObjectActor();
-      return new (block) UnitActor();
-    };
     services_->unitStatusRecord = [](int32_t unit, ActorUnitStatusRecord* out) {
       out->side = World().sideCode[unit] == 9 ? 2 : World().sideCode[unit] % 2;
       out->sideCode = World().sideCode[unit];
@@ -85,21 +73,14 @@ class EnclosureTest : public ::testing::Test {
       World().spawns.push_back(
           {entry, actor->GetStatus()->index, other->GetStatus()->index, point->x, point->z});
     };
-    manager_ = CreateActorManager();
-    ASSERT_NE(manager_, nullptr);
-    ASSERT_TRUE(SetUpActorManager(manager_));
+    StartManager(
+        [](int32_t) -> uint32_t { return static_cast<uint32_t>(std::max(sizeof(UnitActor), sizeof(ObjectActor))); },
+        [](int32_t kind, void* block) -> CActDataBase* {
+          if (IsObjectKind(kind)) return new (block) ObjectActor();
+          return new (block) UnitActor();
+        });
+    if (HasFatalFailure()) return;
     block_ = &manager_->unitGroups;
-  }
-
-  void TearDown() override {
-    DestroyActorSystem();
-    ResetActorSystem();
-    ActorLog().clear();
-  }
-
-  static uint8_t* Arena() {
-    alignas(16) static uint8_t arena[kArenaBytes];
-    return arena;
   }
 
   // A unit 0..149 with a side code (9: battle side 2) at a ground point.
@@ -133,8 +114,6 @@ class EnclosureTest : public ::testing::Test {
     return block_->indexTables[(f * kUnitGroupCount + k) * 2 + 1][e];
   }
 
-  ScopedServices<&GetActorServices, &InstallActorServices> services_;
-  ActorManager* manager_ = nullptr;
   UnitGroupBlock* block_ = nullptr;
   int32_t nextObject_ = 1000;
 };

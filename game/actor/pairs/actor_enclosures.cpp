@@ -1,5 +1,6 @@
 #include "game/actor/pairs/actor_enclosures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -59,13 +60,17 @@ bool Register(const Family& family, CActDataBase* owner, UnitGroupBlock* block, 
   if (!WithinReach(owner, object)) return false;
   int16_t& entry = block->unitSlots[family.map][ownerIndex];
   if (entry == -1) {
-    // Five slots per family and frame: a sixth owner is refused rather than
-    // written past the slots.
-    const int32_t next = block->counters[family.map];
-    if (next < 0 || next >= kUnitGroupCount) return false;
+    // The next slot is the first without an owner: the count's slot while
+    // no owner has left, and the slot a deleted owner freed (the count went
+    // down with it) rather than the slot of the owner after it. Five slots
+    // per family and frame: a sixth owner is refused rather than written
+    // past them.
+    int32_t next = 0;
+    while (next < kUnitGroupCount && family.slots[next].word != 0) ++next;
+    if (next >= kUnitGroupCount) return false;
     entry = static_cast<int16_t>(next);
     family.slots[next].word = ownerIndex + 1;
-    block->counters[family.map] = next + 1;
+    block->counters[family.map] = std::min(block->counters[family.map] + 1, kUnitGroupCount);
   }
   if (entry < 0 || entry >= kUnitGroupCount) return false;
   GroupOutline* slot = &family.slots[entry];

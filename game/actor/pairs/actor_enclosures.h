@@ -30,7 +30,7 @@ struct UnitGroupBlock;
 inline constexpr float kEnclosureReach = 20000.0f;
 
 // Add an object to its owner's slot of the family: the owner takes the
-// family's next slot on its first object of the frame; a full slot (32)
+// family's first slot without an owner on its first object of the frame; a full slot (32)
 // drops its oldest member; from 3 members on the slot is rebuilt as an
 // outline. False, nothing changed, for a null argument, an owner outside
 // 0..149, an object beyond kEnclosureReach (or at no finite distance), or

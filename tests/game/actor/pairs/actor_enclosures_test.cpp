@@ -233,6 +233,17 @@ TEST_F(EnclosureTest, RegistrationRefusesWhatItCannotHold) {
   EXPECT_FALSE(RegisterEnclosureObjectD(Unit(20, 1), block_, Object(0, 0)));
   EXPECT_EQ(block_->unitSlots[5][20], -1);
   EXPECT_EQ(block_->counters[5], 5);
+  // An owner that leaves frees its slot (and counts down); the next owner
+  // takes that slot, not the one of the owner after it.
+  for (int32_t i = 0; i < 2; ++i) ASSERT_TRUE(RegisterEnclosureObjectB(Unit(30 + i, 1), block_, Object(0, 0)));
+  ClearActorGroupSlot(block_, 30);
+  EXPECT_EQ(block_->counters[3], 1);
+  ASSERT_TRUE(RegisterEnclosureObjectB(Unit(32, 1), block_, Object(0, 0)));
+  EXPECT_EQ(block_->unitSlots[3][32], 0);
+  EXPECT_EQ(block_->unitSlots[3][31], 1);
+  EXPECT_EQ(block_->kinds[1].current[1].word, 32);
+  EXPECT_EQ(block_->kinds[1].current[1].corners.count, 1u);
+  EXPECT_EQ(block_->counters[3], 2);
   // A slot never holds more than 32: objects round a circle overflow the
   // outline, which keeps its first 32 corners; the next addition drops the
   // oldest member first.

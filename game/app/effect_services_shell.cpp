@@ -212,6 +212,12 @@ void FillActorEffectServices(ActorServices* services) {
     if (transform != nullptr) Effect::SetEffectObjectMatrix(object, *transform);
     return true;
   };
+  services->playEffectOnModelAtOffset = [](const hxgl::S_VECTOR4* offset, int32_t effect,
+                                           CActModelObjectBase* drawObject, int32_t node, float scale) -> uint32_t {
+    Effect::SEffectRoot* root = Effect::g_pEffectRoot;
+    if (root == nullptr || drawObject == nullptr || node < 0) return 0u;
+    return HandleOf(root->CreateAttachedAtPosition(offset, effect, drawObject, static_cast<uint32_t>(node), scale));
+  };
   // A one-shot play keeps no handle: the single-instance object restarted,
   // else a new object that ends by itself.
   services->playEffectOnce = [](int32_t id, const hxgl::S_MATRIX44* transform) {

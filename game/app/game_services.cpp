@@ -28,6 +28,8 @@
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/actor_snapshot.h"
 #include "game/actor/kinds/act_kind_table.h"
+#include "game/actor/effect/player_tether_effects.h"
+#include "game/actor/pairs/actor_enclosures.h"
 #include "game/actor/pairs/actor_pair_factory.h"
 #include "game/actor/resource/actor_rsc_set.h"
 #include "game/app/achievements.h"
@@ -1021,6 +1023,8 @@ void InstallGameServices(GameSystem* system) {
   InstallActorActionServices(&g_actor);
   InstallActorCollisionServices(&g_actor);
   InstallActorPairServices(&g_actor);
+  InstallActorEnclosureServices(&g_actor);
+  InstallPlayerTetherServices(&g_actor);
   InstallActorServices(&g_actor);
 }
 

@@ -67,6 +67,9 @@ void ReleaseActorSlot(int32_t category, ActorManager* manager, CActDataBase* act
   UnlinkFromPairs(&manager->pairs, actor);
   // The watch list keeps no entry for an actor going back to its pool.
   RemoveActorFromWatchList(&manager->watchList, actor);
+  // Nor do the enclosure outlines, which the next frame's marker update
+  // still walks.
+  ForgetGroupMember(&manager->unitGroups, actor);
   if (kind >= 0 && kind < kActorKindCount) {
     actor->~CActDataBase();
     PushFree(&manager->pools[PoolForKind(kind)], actor);

@@ -25,6 +25,7 @@ struct S_MATRIX44;
 
 class CActDataBase;
 class CActMainModelObject;
+class CActModelObjectBase;
 class CActModuleActionBase;
 class CActPairBase;
 class CActActSeqBase;
@@ -1134,6 +1135,22 @@ struct ActorServices {
   // The position is inside one of the battle vision map's zones of type 6
   // whose state word is 0; false without a battle.
   bool (*isInZoneOfType6)(const hxgl::S_VECTOR4* position) = [](const hxgl::S_VECTOR4*) { return false; };
+
+  // ---- effects for two actors and on model nodes
+  // The action code's spawn of effect entry `entry` for an actor and a
+  // second actor (the enclosure markers: the marked unit and the owner) at
+  // a point, turned towards the second. Awaits the action code: nothing
+  // spawns.
+  void (*spawnPairEffectDirected)(int32_t entry, const hxgl::S_VECTOR4* point, CActDataBase* actor,
+                                  CActDataBase* other) = [](int32_t, const hxgl::S_VECTOR4*, CActDataBase*,
+                                                            CActDataBase*) {};
+  // The effect root's effect `effect` attached to node `node` of a draw
+  // object at an offset from it (null: the node itself) with a scale: its
+  // handle, 0 when refused. The shell installs it (FillActorEffectServices);
+  // the default plays nothing.
+  uint32_t (*playEffectOnModelAtOffset)(const hxgl::S_VECTOR4* offset, int32_t effect, CActModelObjectBase* drawObject,
+                                        int32_t node, float scale) =
+      [](const hxgl::S_VECTOR4*, int32_t, CActModelObjectBase*, int32_t, float) -> uint32_t { return 0; };
 };
 
 // The set in place: the installed one, else the defaults.

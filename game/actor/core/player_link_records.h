@@ -19,6 +19,9 @@ static_assert(sizeof(PlayerLinkRecords) == 92);
 static_assert(offsetof(PlayerLinkRecords, linkEffect) == 9 * 4);
 static_assert(offsetof(PlayerLinkRecords, partnerHandle) == 21 * 4);
 
+// Side 0 or 1's link effects stopped and its action effects ended, each
+// handle then 0; another side does nothing.
+void ClearPlayerLinkEffects(PlayerLinkRecords* records, int32_t side);
 // Handles -1, states 0, the link effects stopped and the action effects
 // ended (then cleared).
 void ResetPlayerLinkRecords(PlayerLinkRecords* records);

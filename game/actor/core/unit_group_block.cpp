@@ -66,6 +66,32 @@ void ClearActorGroupSlot(UnitGroupBlock* block, int32_t actorIndex) {
   }
 }
 
+namespace {
+
+void ForgetOutlineMember(GroupOutline* outline, uintptr_t value) {
+  PooledListNode* node = outline->corners.Front();
+  while (node != nullptr && node != outline->corners.End()) {
+    PooledListNode* next = node->next;
+    if (node->value == value) outline->corners.Remove(node);
+    node = next;
+  }
+}
+
+}  // namespace
+
+void ForgetGroupMember(UnitGroupBlock* block, const CActDataBase* actor) {
+  if (block == nullptr || actor == nullptr) return;
+  const uintptr_t value = reinterpret_cast<uintptr_t>(actor);
+  for (UnitGroupOutlines& kind : block->kinds) {
+    for (int32_t g = 0; g < kUnitGroupCount; ++g) {
+      ForgetOutlineMember(&kind.current[g], value);
+      ForgetOutlineMember(&kind.previous[g], value);
+      ForgetOutlineMember(&kind.passing[g], value);
+    }
+  }
+  for (GroupOutline& outline : block->spare) ForgetOutlineMember(&outline, value);
+}
+
 // ------------------------------------------------------- the outline steps
 
 namespace {

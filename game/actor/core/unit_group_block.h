@@ -10,6 +10,8 @@
 #include "engine/core/math/vector4.h"
 #include "engine/core/pooled_list.h"
 
+class CActDataBase;
+
 inline constexpr int32_t kUnitGroupCount = 5;
 inline constexpr int32_t kOutlineKindCount = 2;
 inline constexpr int32_t kOutlineCorners = 32;
@@ -19,6 +21,8 @@ inline constexpr int32_t kGroupUnitSlots = 150;
 // An outline: a circular list of corner nodes, each naming the object whose
 // position is the corner.
 struct GroupOutline {
+  // The slot's owner: its actor index + 1 (owners are units 0..149); 0 for
+  // a free slot.
   int32_t word;
   PooledList corners;
   PooledListNode cornerNodes[kOutlineCorners];
@@ -42,8 +46,11 @@ struct UnitGroupBlock {
   // Owner maps (slot per owner actor 0..149, -1 none) in the order A, A'
   // (A of the previous frame), C, B, B', D.
   int16_t unitSlots[6][kGroupUnitSlots];
-  // Two per group and outline kind.
-  int16_t indexTables[kUnitGroupCount * kOutlineKindCount * 2][kGroupUnitSlots];
+  // Two per group and outline kind: the marker rows, actor handles (-1
+  // none) by the marked unit's index. They hold whole handles, generation
+  // byte included, so a row compared against a later actor in the same
+  // slot reads as dead.
+  int32_t indexTables[kUnitGroupCount * kOutlineKindCount * 2][kGroupUnitSlots];
 };
 
 // Counters 0, slots and index tables -1, edge effects cleared, every
@@ -59,6 +66,10 @@ inline constexpr int32_t kGroupSlotFamilies = 2;
 // corners emptied and its word 0, both marker rows -1, the owner entry -1,
 // the family's count one less. Other indices are left alone.
 void ClearActorGroupSlot(UnitGroupBlock* block, int32_t actorIndex);
+// Takes the actor out of every outline that names it (each kind's current,
+// previous and passing outlines and the spare lists), so no outline keeps
+// an actor whose slot goes back to its pool. Nothing for a null actor.
+void ForgetGroupMember(UnitGroupBlock* block, const CActDataBase* actor);
 // The manager's reset: index tables -1; each set edge effect stopped, then
 // cleared.
 void ResetUnitGroupBlock(UnitGroupBlock* block);

@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "engine/core/pad_state_block.h"
@@ -28,7 +30,11 @@
 #include "game/realm/realm_residence_rules.h"
 #include "game/realm/realm_services.h"
 #include "game/ui/ui_services.h"
+#include "game/ui/text_arena.h"
+#include "tests/game/app/frame_world.h"
+#include "tests/game/realm/commands/command_world.h"
 #include "tests/game/realm/realm_param_world.h"
+#include "tests/game/realm/screens/residence_panel_world.h"
 #include "tests/game/realm/realm_world.h"
 #include "tests/support/scoped_services.h"
 
@@ -420,6 +426,70 @@ TEST_F(PoliticalTargets, TheSummaryShowsEachSlotsState) {
   player->resources.choices[0] = 40;  // a byte outside the ids
   summary.Activate(0);
   EXPECT_EQ(summary.slots[0].stateRow, -1);
+}
+
+// ---------------------------------------------------------------- drawing ---
+
+// System rows read "S" + their number, except the description of id 6.
+class PoliticalTargetDrawing : public command_world::CommandWorld {
+ protected:
+  PoliticalTargetDrawing() { systemRows_[3024] = "Win %d battles"; }
+  void SetUp() override {
+    CommandWorld::SetUp();
+    frames_ = std::make_unique<FrameWorld>(FrameWorld::Heap::kCallers);
+    ASSERT_TRUE(CreateTextArena());
+  }
+  void TearDown() override {
+    ReleaseTextArena();
+    frames_.reset();
+    CommandWorld::TearDown();
+  }
+  std::unique_ptr<FrameWorld> frames_;
+};
+
+TEST_F(PoliticalTargetDrawing, TheListShowsCandidateRowsTheTickedSumAndHidesEmptyRows) {
+  using residence_panels::Text;
+  CDominyPoliticalTargetSelectWindow list;
+  list.ResetCandidates();
+  list.SetCandidateId(0, 6);
+  list.SetCandidateAmount(0, 2);
+  list.SetCandidatePoints(0, 150);
+  list.SetCandidateId(1, 6);
+  list.SetCandidateAmount(1, 5);
+  list.SetCandidatePoints(1, 100);
+  list.ticked[0] = 1;
+  list.tickedCount = 1;
+  list.DrawContents();
+  EXPECT_EQ(Text(list.prims.headerTexts[0]), "S774");
+  EXPECT_EQ(Text(list.prims.headerTexts[1]), "S710");
+  EXPECT_EQ(Text(list.prims.rows[0].text), "Win 2 battles") << "the description carries the amount";
+  EXPECT_EQ(Text(list.prims.rows[0].points), "150");
+  EXPECT_EQ(Text(list.prims.rows[1].text), "Win 5 battles");
+  for (int32_t row = 2; row < kPoliticalTargetRows; ++row) {
+    EXPECT_TRUE(list.prims.rows[row].text.IsHidden()) << row;
+    EXPECT_TRUE(list.prims.rows[row].tick.IsHidden()) << row;
+    EXPECT_TRUE(list.prims.rows[row].points.IsHidden()) << row;
+  }
+  EXPECT_EQ(Text(list.prims.footerTexts[0]), "S122");
+  EXPECT_EQ(Text(list.prims.footerTexts[1]), "150") << "only the ticked rows count";
+}
+
+TEST_F(PoliticalTargetDrawing, TheSummaryShowsDescriptionsAndStatesOfTheHeldTargets) {
+  using residence_panels::Text;
+  CDominyPoliticalTargetConfirmWindow summary;
+  summary.SetUp();
+  summary.slots[0] = PoliticalTargetConfirmSlot{6, 3, 780, 40};
+  summary.slots[1] = PoliticalTargetConfirmSlot{6, 4, 436, 40};
+  summary.slots[2] = PoliticalTargetConfirmSlot{-1, 0, -1, 0};
+  summary.DrawContents();
+  EXPECT_EQ(Text(summary.prims.texts[0]), "S774");
+  EXPECT_EQ(Text(summary.prims.texts[1]), "S713");
+  EXPECT_EQ(Text(summary.prims.texts[2]), "Win 3 battles");
+  EXPECT_EQ(Text(summary.prims.texts[3]), "Win 4 battles");
+  EXPECT_EQ(Text(summary.prims.texts[4]), "") << "an empty slot has no description";
+  EXPECT_EQ(Text(summary.prims.texts[5]), "S780");
+  EXPECT_EQ(Text(summary.prims.texts[6]), "S436");
+  EXPECT_TRUE(summary.prims.texts[7].IsHidden()) << "nor a state";
 }
 
 }  // namespace political_target_windows_test

@@ -57,7 +57,6 @@ constexpr int32_t kFirstDescriptionRow = 3018;
 constexpr int32_t kStatePendingRow = 436;
 constexpr int32_t kStateCountDoneRow = 780;
 constexpr int32_t kStateAmountDoneRow = 781;
-constexpr int32_t kTextStyle = 14;
 constexpr float kListGlyph = 24.0f;
 constexpr float kPointsGlyph = 20.0f;
 constexpr float kConfirmGlyph = 22.0f;
@@ -70,14 +69,6 @@ constexpr int32_t kSeparatorRecord = 143;
 bool IsTargetId(int32_t id) { return id >= 0 && id < kPoliticalTargetIds; }
 bool IsRow(int32_t row) { return row >= 0 && row < kPoliticalTargetRows; }
 bool InPurseRange(int32_t value) { return value >= -kPurseLimit && value <= kPurseLimit; }
-
-void Lay(CPrimFont* font, float x, float y, float glyph, int32_t colour, TEXT_ALIGN_ID alignment, const char* text) {
-  TextLayoutContext context{};
-  SetTextStyle(&context, TextPoint{x, y}, TextPoint{glyph, glyph}, colour, 0, kTextStyle);
-  context.alignment = alignment;
-  font->SetString(&context, text != nullptr ? text : "", true, 0.0f);
-  font->SetHidden(false);
-}
 
 // A whole number of parameter units, never below 1: the rounding divides
 // by it.
@@ -93,7 +84,8 @@ int32_t TierBonus(int32_t distance) {
 int32_t CategoryBonus(int32_t level) { return level <= 4 ? 5 * (level + 1) : 30; }
 
 void OnSelectCode(void* control, int32_t code) {
-  if (control != nullptr) static_cast<CDominyPoliticalTargetSelectCtrlWindow*>(control)->OnPoliticalTargetsDecided(code);
+  if (control != nullptr)
+    static_cast<CDominyPoliticalTargetSelectCtrlWindow*>(control)->OnPoliticalTargetsDecided(code);
 }
 
 struct PoolEntry {
@@ -294,8 +286,8 @@ void CDominyPoliticalTargetSelectWindow::DrawContents() {
   constexpr float kFirstRowY = 35.0f;
   PoliticalTargetSelectPrims* p = &prims;
   SetupSheetSprite152(&p->header, Point2D{x + 5.0f, y}, Point2D{632.0f, 36.0f});
-  Lay(&p->headerTexts[0], x + 85.0f, y + 7.0f, kListGlyph, 4, TEXT_ALIGN_LEFT, GetSystemText(kTitleRow));
-  Lay(&p->headerTexts[1], x + 580.0f, y + 7.0f, kListGlyph, 4, TEXT_ALIGN_LEFT, GetSystemText(kPointsHeadRow));
+  LayFontText(&p->headerTexts[0], x + 85.0f, y + 7.0f, kListGlyph, 4, TEXT_ALIGN_LEFT, GetSystemText(kTitleRow));
+  LayFontText(&p->headerTexts[1], x + 580.0f, y + 7.0f, kListGlyph, 4, TEXT_ALIGN_LEFT, GetSystemText(kPointsHeadRow));
 
   int32_t total = 0;
   for (int32_t k = 0; k < kPoliticalTargetRows; ++k) {
@@ -317,20 +309,20 @@ void CDominyPoliticalTargetSelectWindow::DrawContents() {
                    Point2D{x + 11.0f, y + 49.0f + kRowStep * static_cast<float>(k)}, 1.0f);
     char text[256];
     FormatTextTo(text, sizeof text, GetSystemText(kFirstDescriptionRow + id), amount[k]);
-    Lay(&row.text, x + 37.0f, y + 49.0f + kRowStep * static_cast<float>(k), kListGlyph, onCursor ? 0 : 4,
+    LayFontText(&row.text, x + 37.0f, y + 49.0f + kRowStep * static_cast<float>(k), kListGlyph, onCursor ? 0 : 4,
         TEXT_ALIGN_LEFT, text);
     char value[32];
     FormatText(value, sizeof value, "%d", points[k]);
-    Lay(&row.points, x + 615.0f, y + 51.0f + kRowStep * static_cast<float>(k), kPointsGlyph, 4, TEXT_ALIGN_RIGHT,
-        value);
+    LayFontText(&row.points, x + 615.0f, y + 51.0f + kRowStep * static_cast<float>(k), kPointsGlyph, 4,
+                TEXT_ALIGN_RIGHT, value);
     if (ticked[k] != 0) total += points[k];
   }
 
   SetupSheetSprite152(&p->footer, Point2D{x + 433.0f, y + 284.0f}, Point2D{204.0f, 36.0f});
-  Lay(&p->footerTexts[0], x + 469.0f, y + 290.0f, kListGlyph, 4, TEXT_ALIGN_LEFT, GetSystemText(kTotalRow));
+  LayFontText(&p->footerTexts[0], x + 469.0f, y + 290.0f, kListGlyph, 4, TEXT_ALIGN_LEFT, GetSystemText(kTotalRow));
   char sum[32];
   FormatText(sum, sizeof sum, "%d", total);
-  Lay(&p->footerTexts[1], x + 615.0f, y + 292.0f, kPointsGlyph, 4, TEXT_ALIGN_RIGHT, sum);
+  LayFontText(&p->footerTexts[1], x + 615.0f, y + 292.0f, kPointsGlyph, 4, TEXT_ALIGN_RIGHT, sum);
   if (!Is2DDrawListFull()) PushDrawEntry(p, p + 1, kDrawLayerAll);
 }
 
@@ -480,21 +472,23 @@ void CDominyPoliticalTargetConfirmWindow::DrawContents() {
     bar->x1 = bar->x0 + 464.0f;
     bar->y1 = bar->y0 + 4.0f;
   }
-  Lay(&p->texts[0], x + 27.0f, y + 18.0f, kListGlyph, 4, TEXT_ALIGN_LEFT, GetSystemText(kTitleRow));
-  Lay(&p->texts[1], x + 407.0f, y + 18.0f, kListGlyph, 4, TEXT_ALIGN_LEFT, GetSystemText(kConfirmPointsHeadRow));
+  LayFontText(&p->texts[0], x + 27.0f, y + 18.0f, kListGlyph, 4, TEXT_ALIGN_LEFT, GetSystemText(kTitleRow));
+  LayFontText(&p->texts[1], x + 407.0f, y + 18.0f, kListGlyph, 4, TEXT_ALIGN_LEFT,
+              GetSystemText(kConfirmPointsHeadRow));
   for (int32_t k = 0; k < kPoliticalTargetSlots; ++k) {
     const PoliticalTargetConfirmSlot& slot = slots[k];
     const float rowY = y + 55.0f + 36.0f * static_cast<float>(k);
     char text[256] = "";
-    if (IsTargetId(slot.id)) FormatTextTo(text, sizeof text, GetSystemText(kFirstDescriptionRow + slot.id), slot.amount);
-    Lay(&p->texts[2 + k], x + 27.0f, rowY, kConfirmGlyph, 4, TEXT_ALIGN_LEFT, text);
+    if (IsTargetId(slot.id))
+      FormatTextTo(text, sizeof text, GetSystemText(kFirstDescriptionRow + slot.id), slot.amount);
+    LayFontText(&p->texts[2 + k], x + 27.0f, rowY, kConfirmGlyph, 4, TEXT_ALIGN_LEFT, text);
     CPrimFont* state = &p->texts[5 + k];
     if (slot.stateRow < 0) {
       state->SetHidden(true);
       continue;
     }
     const int32_t colour = slot.stateRow == kStatePendingRow ? 10 : slot.stateRow == kStateCountDoneRow ? 3 : 12;
-    Lay(state, x + 420.0f, rowY, kConfirmGlyph, colour, TEXT_ALIGN_CENTRE, GetSystemText(slot.stateRow));
+    LayFontText(state, x + 420.0f, rowY, kConfirmGlyph, colour, TEXT_ALIGN_CENTRE, GetSystemText(slot.stateRow));
   }
   if (!Is2DDrawListFull()) PushDrawEntry(p, p + 1, kDrawLayerAll);
 }

@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -30,10 +29,8 @@
 #include "game/realm/realm_residence_rules.h"
 #include "game/realm/realm_services.h"
 #include "game/ui/ui_services.h"
-#include "game/ui/text_arena.h"
-#include "tests/game/app/frame_world.h"
-#include "tests/game/realm/commands/command_world.h"
 #include "tests/game/realm/realm_param_world.h"
+#include "tests/game/realm/screens/command_draw_world.h"
 #include "tests/game/realm/screens/residence_panel_world.h"
 #include "tests/game/realm/realm_world.h"
 #include "tests/support/scoped_services.h"
@@ -431,20 +428,9 @@ TEST_F(PoliticalTargets, TheSummaryShowsEachSlotsState) {
 // ---------------------------------------------------------------- drawing ---
 
 // System rows read "S" + their number, except the description of id 6.
-class PoliticalTargetDrawing : public command_world::CommandWorld {
+class PoliticalTargetDrawing : public command_world::CommandDrawWorld {
  protected:
   PoliticalTargetDrawing() { systemRows_[3024] = "Win %d battles"; }
-  void SetUp() override {
-    CommandWorld::SetUp();
-    frames_ = std::make_unique<FrameWorld>(FrameWorld::Heap::kCallers);
-    ASSERT_TRUE(CreateTextArena());
-  }
-  void TearDown() override {
-    ReleaseTextArena();
-    frames_.reset();
-    CommandWorld::TearDown();
-  }
-  std::unique_ptr<FrameWorld> frames_;
 };
 
 TEST_F(PoliticalTargetDrawing, TheListShowsCandidateRowsTheTickedSumAndHidesEmptyRows) {

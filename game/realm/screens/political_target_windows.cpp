@@ -342,7 +342,7 @@ void CDominyPoliticalTargetSelectCtrlWindow::SetUp() {
 void CDominyPoliticalTargetSelectCtrlWindow::Open(int32_t open, int32_t, int32_t) {
   if (open == 0) {
     selectWindow.Deactivate(kClosePlain);
-    GetUiServices().releaseCurrentMessage(true);
+    GetUiServices().releaseCurrentMessage(false);
     helpWindow.Deactivate(kClosePlain);
     return;
   }

@@ -46,7 +46,7 @@ constexpr uint32_t kBit23 = 1u << 23;
 
 struct Recorded {
   std::vector<int32_t> owners;
-  int32_t releases = 0;
+  std::vector<bool> releases;  // immediate or not
   std::vector<int32_t> tutorials;
   int32_t decided = 0;
 };
@@ -70,7 +70,7 @@ class PoliticalTargets : public realm_world::RealmParamWorld {
     *GetPlayerPurse() = CounterBlock{1000, 2000, 3000};
     Calls() = Recorded{};
     ui_->setCurrentMessageOwner = [](int32_t id, bool) { Calls().owners.push_back(id); };
-    ui_->releaseCurrentMessage = [](bool) { ++Calls().releases; };
+    ui_->releaseCurrentMessage = [](bool immediate) { Calls().releases.push_back(immediate); };
     realm_->showTutorials = [](int32_t context) {
       Calls().tutorials.push_back(context);
       return false;
@@ -349,7 +349,9 @@ TEST_F(PoliticalTargets, ConfirmingStoresTheTickedTargetsAndPaysTheirGrants) {
   EXPECT_EQ(after.counter2 - before.counter2, 1300) << "id 8's 1,250";
 
   ctrl_.Open(0, 0, 0);
-  EXPECT_EQ(Calls().releases, 1);
+  EXPECT_EQ(Calls().releases, std::vector<bool>{false}) << "the help message closes in its own time";
+  EXPECT_EQ(List().showPart.kind, kTransitionFadeOut) << "the list closes";
+  EXPECT_EQ(ctrl_.helpWindow.showPart.kind, kTransitionFadeOut) << "and its help";
 }
 
 TEST_F(PoliticalTargets, GrantsIntoAFullPurseStopAtItsLimit) {

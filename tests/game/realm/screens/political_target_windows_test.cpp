@@ -23,6 +23,7 @@
 #include "game/data/state/counter_block.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/data/state/work_record24.h"
+#include "game/realm/battle/war_council_ctrl_window.h"
 #include "game/realm/player_purse.h"
 #include "game/realm/player_tasks.h"
 #include "game/realm/realm_accessors.h"
@@ -120,6 +121,12 @@ class PoliticalTargets : public realm_world::RealmParamWorld {
     pads_->pads[0].repeat = 0;
   }
   void PressDecide() { Press(GetButtonMaskA(pads_)); }
+  // The same step through an owner that routes its input down to the list.
+  void PressThrough(CUIWindow* owner, uint32_t bits) {
+    pads_->pads[0].pressed = bits;
+    owner->Run();
+    pads_->pads[0].pressed = 0;
+  }
   void TickRow(int32_t row) {
     List().cursor = row;
     Press(kBit23);
@@ -247,6 +254,21 @@ TEST_F(PoliticalTargets, AllWeightsZeroMakeEveryPickUniformAndNoTargetLeavesTheL
   PressDecide();
   EXPECT_EQ(List().tickedCount, 0) << "an empty row cannot be ticked";
   EXPECT_EQ(Calls().decided, 0) << "an empty list cannot be confirmed";
+}
+
+TEST_F(PoliticalTargets, TheCouncilOpensTheChoiceAndIsFreedOnceTheTargetsAreStored) {
+  Target(6, 2, 0, 20);
+  CWarCouncilCtrlWindow council;
+  council.AttachControlPart(kCouncilPartPoliticalTarget, &ctrl_);
+  council.SetUp();
+  ASSERT_TRUE(council.OpenPart(kCouncilPartPoliticalTarget, kCouncilPartPoliticalTarget));
+  EXPECT_TRUE(List().IsShown());
+  PressThrough(&council, kBit23);
+  EXPECT_TRUE(List().IsCandidateTicked(0));
+  PressThrough(&council, GetButtonMaskA(pads_));
+  EXPECT_EQ(GetResourceChoice(GetRealmPlayerRecord(), 0), 6);
+  EXPECT_EQ(council.openChild, kCouncilNoPart);
+  EXPECT_EQ(List().showPart.kind, kTransitionFadeOut) << "the council closes the choice";
 }
 
 // ------------------------------------------------------------ the check list ---

@@ -256,7 +256,9 @@ int32_t GetTaskCost(int32_t kind) {
   if (kind < 0 || kind >= kPlayerTaskKinds) return 0;
   const WorkRecord24* row = GetWorkRecord24(GetWorkRecord24Table(), kind);
   if (row == nullptr) return 0;
-  const int64_t product = static_cast<int64_t>(row->values[0]) * GetTaskFactor(kind);
+  // The row's fourth value is the kind's points factor; the first three
+  // are the grants a chosen target pays out.
+  const int64_t product = static_cast<int64_t>(row->values[kTaskPointsFactorValue]) * GetTaskFactor(kind);
   if (kind > 5) return SaturateToInt32(product);
   const ResidenceTurnRecord* turn = GetTurnRecord();
   int64_t income = turn != nullptr ? PaidAmount(turn->income, kind) : 1;

@@ -59,12 +59,13 @@ inline constexpr int32_t kParamTaskCostUnit = 133;
 int32_t GetTaskFactor(int32_t kind);
 
 // The price of taking up a task of kind `kind`: b = the base cost of its
-// row of the task-kind table (the first unsigned value of the realm's 32 x
-// 24 work table row), f = GetTaskFactor (kind). Kinds 6..20: b x f. Kinds
+// row of the task-kind table (value 3, the points factor, of the realm's
+// 32 x 24 work table row), f = GetTaskFactor (kind). Kinds 6..20: b x f. Kinds
 // 0..5: b x f / d, d the player's income of the month (the turn record's income) in amount
 // 1 (kinds 0, 3), amount 2 (kinds 1, 4) or amount 0 (kinds 2, 5), taken as 1
 // when 0 or below or without the turn record. 0 for other kinds or without
 // the table; a product beyond the 32-bit range stops at its bound.
+inline constexpr int32_t kTaskPointsFactorValue = 3;
 int32_t GetTaskCost(int32_t kind);
 
 // Whether kind `kind` may be offered to the player (the player's influence

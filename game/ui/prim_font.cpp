@@ -136,14 +136,20 @@ int32_t CPrimFont::SetString(TextLayoutContext* context, const char* text, bool 
   return count;
 }
 
-void QueueFontText(CPrimFont* font, float x, float y, float glyph, int32_t colour, TEXT_ALIGN_ID align,
-                   const char* text, float fitWidth) {
+void LayFontText(CPrimFont* font, float x, float y, float glyph, int32_t colour, TEXT_ALIGN_ID align,
+                 const char* text, float fitWidth) {
   if (font == nullptr) return;
   TextLayoutContext context{};
   SetTextStyle(&context, TextPoint{x, y}, TextPoint{glyph, glyph}, colour, 0, kMenuTextShadowColour);
   context.alignment = align;
   font->SetString(&context, text != nullptr ? text : "", true, fitWidth);
   font->SetHidden(false);
+}
+
+void QueueFontText(CPrimFont* font, float x, float y, float glyph, int32_t colour, TEXT_ALIGN_ID align,
+                   const char* text, float fitWidth) {
+  if (font == nullptr) return;
+  LayFontText(font, x, y, glyph, colour, align, text, fitWidth);
   PushDrawEntry(font, font + 1, kMenuTextLayer);
 }
 

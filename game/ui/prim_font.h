@@ -55,6 +55,10 @@ class CPrimFont : public CPrim {
 // is shown and queued on draw layer 0. A null font does nothing.
 void QueueFontText(CPrimFont* font, float x, float y, float glyph, int32_t colour, TEXT_ALIGN_ID align,
                    const char* text, float fitWidth);
+// The same text laid out and shown, not queued: for a window that queues
+// its primitives as one block. A null font does nothing.
+void LayFontText(CPrimFont* font, float x, float y, float glyph, int32_t colour, TEXT_ALIGN_ID align,
+                 const char* text, float fitWidth = 0.0f);
 
 // Copies `text` with its terminating zero into the frame's string arena
 // and stores the copy in `font` (null, nothing copied, without the arena

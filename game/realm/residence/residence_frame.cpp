@@ -350,6 +350,8 @@ void CDominyResidenceFrame::SetUpWindows() {
   councilObjection.SetUp();
   councilObjection.outcome = &council.objection;
   council.AttachControlPart(kCouncilPartObjection, &councilObjection);
+  councilTargets.SetUp();
+  council.AttachControlPart(kCouncilPartPoliticalTarget, &councilTargets);
   council.AttachWindowPart(kCouncilPartLevelUp, &councilLevelUp);
   council.prepareLevelUp = WindowHandler{this, &PrepareCouncilLevelUp};
   council.SetUp();

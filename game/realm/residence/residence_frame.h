@@ -38,6 +38,7 @@
 #include "game/realm/screens/dominy_incomes_ctrl.h"
 #include "game/realm/screens/dominy_info_window.h"
 #include "game/realm/screens/lifetitle_ctrl_window.h"
+#include "game/realm/screens/political_target_windows.h"
 #include "game/realm/strategy_ctrl/strategy_ctrl_window.h"
 #include "game/ui/dominy_window.h"
 #include "game/ui/prim_sprt.h"
@@ -197,6 +198,7 @@ class CDominyResidenceFrame : public CSceneMain, public IResidenceScene {
   CDominyPromotionBushouWindow councilPromotion;
   CDominyLevelUpBushouWindow councilLevelUp;
   CDominyObjectionCtrlWindow councilObjection;
+  CDominyPoliticalTargetSelectCtrlWindow councilTargets;
   CWarCouncilCtrlWindow council;
   // The computer-run battles the turn end sweeps.
   CNpcBtlProcess computerBattles;

@@ -37,7 +37,6 @@ constexpr int32_t kPurseLimit = 999999;
 constexpr int32_t kFirstCostRow = 46;
 
 // Texts.
-constexpr int32_t kTextStyle = 14;
 constexpr int32_t kChoiceRows[2] = {800, 801};
 constexpr int32_t kLabelRows[5] = {795, 796, 797, 723, 798};
 constexpr int32_t kGradeRows[kNegotiationGrades] = {2716, 2719, 2722, 2725};
@@ -47,14 +46,6 @@ constexpr float kChoiceGlyph = 24.0f;
 constexpr float kInfoGlyph = 22.0f;
 
 void SetHelpOwner(int32_t owner) { GetUiServices().setCurrentMessageOwner(owner, false); }
-
-void Lay(CPrimFont* font, float x, float y, float glyph, int32_t colour, TEXT_ALIGN_ID alignment, const char* text) {
-  TextLayoutContext context{};
-  SetTextStyle(&context, TextPoint{x, y}, TextPoint{glyph, glyph}, colour, 0, kTextStyle);
-  context.alignment = alignment;
-  font->SetString(&context, text != nullptr ? text : "", true, 0.0f);
-  font->SetHidden(false);
-}
 
 // The item's own rate before the grade's base.
 double NegotiationItemRate(int32_t kind) {
@@ -160,8 +151,8 @@ void CDominyDiplomacyNegotiateSelectWin::DrawContents() {
     const float plateY = y + kRowStep * static_cast<float>(i);
     const bool selected = i == cursor;
     DrawBlinkRowFrame(prims.plates[i], blink, Point2D{x, plateY}, Point2D{kPlateWidth, kPlateHeight}, selected);
-    Lay(&prims.texts[i], x + kPlateWidth / 2.0f, plateY + 14.0f, kChoiceGlyph, selected ? 0 : 4, TEXT_ALIGN_CENTRE,
-        GetSystemText(kChoiceRows[i]));
+    LayFontText(&prims.texts[i], x + kPlateWidth / 2.0f, plateY + 14.0f, kChoiceGlyph, selected ? 0 : 4,
+                TEXT_ALIGN_CENTRE, GetSystemText(kChoiceRows[i]));
   }
   if (!Is2DDrawListFull()) PushDrawEntry(&prims, &prims + 1, kDrawLayerAll);
 }
@@ -203,8 +194,8 @@ void CDominyStrategyNegotiationInfoWin::DrawContents() {
   SetupSheetSprite141(&p->panel, Point2D{x, y}, Point2D{356.0f, 256.0f});
   SetupSheetSprite142(&p->inner[0], Point2D{x + 16.0f, y + 16.0f}, Point2D{324.0f, 38.0f});
   SetupSheetSprite142(&p->inner[1], Point2D{x + 16.0f, y + 58.0f}, Point2D{324.0f, 182.0f});
-  Lay(&p->names[0], x + 90.0f, y + 24.0f, kInfoGlyph, 1, TEXT_ALIGN_CENTRE, textA);
-  Lay(&p->names[1], x + 266.0f, y + 24.0f, kInfoGlyph, 1, TEXT_ALIGN_CENTRE, textB);
+  LayFontText(&p->names[0], x + 90.0f, y + 24.0f, kInfoGlyph, 1, TEXT_ALIGN_CENTRE, textA);
+  LayFontText(&p->names[1], x + 266.0f, y + 24.0f, kInfoGlyph, 1, TEXT_ALIGN_CENTRE, textB);
   SetSheetSprite(&p->title, WINDOW_SHEET_COMMON, kTitleSprite, Point2D{x + 162.0f, y + 25.0f}, 1.0f);
 
   char rate[64];
@@ -213,8 +204,8 @@ void CDominyStrategyNegotiationInfoWin::DrawContents() {
                            GetStratagemName(GetExplainCode(item))};
   for (int32_t row = 0; row < 5; ++row) {
     const float rowY = y + 66.0f + 36.0f * static_cast<float>(row);
-    Lay(&p->cells[row], x + 24.0f, rowY, kInfoGlyph, 2, TEXT_ALIGN_LEFT, GetSystemText(kLabelRows[row]));
-    Lay(&p->cells[5 + row], x + 134.0f, rowY, kInfoGlyph, 1, TEXT_ALIGN_LEFT, values[row]);
+    LayFontText(&p->cells[row], x + 24.0f, rowY, kInfoGlyph, 2, TEXT_ALIGN_LEFT, GetSystemText(kLabelRows[row]));
+    LayFontText(&p->cells[5 + row], x + 134.0f, rowY, kInfoGlyph, 1, TEXT_ALIGN_LEFT, values[row]);
   }
   if (!Is2DDrawListFull()) PushDrawEntry(p, p + 1, kDrawLayerAll);
 }

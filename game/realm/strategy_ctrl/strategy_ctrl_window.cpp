@@ -91,6 +91,9 @@ void CStrategyCtrlWindow::SetUp() {
   landMap.view.showMarkers = 1;
   landMap.view.showLegend = 1;
 
+  targetSummary.SetUp();
+  PlaceWindow(&targetSummary, 720.0f, 391.0f);
+
   commandMenu.SetUp();
   PlaceWindow(&commandMenu, 241.0f, 161.0f);
   commandMenu.eventTarget = this;
@@ -98,6 +101,7 @@ void CStrategyCtrlWindow::SetUp() {
 
   ClearChildren();
   AddChild(&landMap);
+  AddChild(&targetSummary);
   AddChild(&categoryMenu);
   AddChild(&commandMenu);
   AddCtrlChild(&statusCtrl);
@@ -165,14 +169,27 @@ void CStrategyCtrlWindow::ShowMapNormal() {
   landMap.view.showArrows = 1;
 }
 
+void CStrategyCtrlWindow::ShowGoalPanels(bool show) {
+  if (!HasGoalPanels(PlayerPosition())) return;
+  if (show) {
+    targetSummary.Activate(kSideShowKind);
+  } else {
+    targetSummary.Deactivate(kSideHideKind);
+  }
+}
+
 void CStrategyCtrlWindow::ShowSideWindows(bool show) {
   if (!show) {
     commandMenu.Deactivate(kTransitionFadeOut);
     if (displayMode == kStrategyShowMap) landMap.Deactivate(kSideHideKind);
+    if (displayMode == kStrategyShowGoals) ShowGoalPanels(false);
     return;
   }
   commandMenu.Activate(kTransitionFadeIn);
-  if (displayMode == kStrategyShowGoals) ShowInformation(true);
+  if (displayMode == kStrategyShowGoals) {
+    ShowGoalPanels(true);
+    ShowInformation(true);
+  }
   if (displayMode != kStrategyShowMap) return;
   landMap.Activate(kSideShowKind);
   ShowMapNormal();
@@ -190,9 +207,13 @@ void CStrategyCtrlWindow::CycleDisplayMode() {
       landMap.Deactivate(kSideHideKind);
       // Without goal panels the goals mode would show the same nothing as
       // the next one.
-      if (!HasGoalPanels(position)) displayMode = kStrategyShowNothing;
+      if (!HasGoalPanels(position)) {
+        displayMode = kStrategyShowNothing;
+        return;
+      }
+      ShowGoalPanels(true);
       return;
-    case kStrategyShowNothing: return;
+    case kStrategyShowNothing: ShowGoalPanels(false); return;
     default:
       landMap.Activate(kSideShowKind);
       ShowMapNormal();

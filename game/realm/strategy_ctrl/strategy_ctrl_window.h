@@ -22,6 +22,7 @@
 
 #include <cstdint>
 
+#include "game/realm/screens/political_target_windows.h"
 #include "game/realm/screens/status_ctrl_window.h"
 #include "game/realm/strategy/land_map.h"
 #include "game/realm/strategy_ctrl/strategy_command_menu.h"
@@ -108,6 +109,8 @@ class CStrategyCtrlWindow : public CCtrlWindow {
   CStrategyCommandMenu commandMenu;
   CStatusCtrlWindow statusCtrl;
   CLandMap landMap;
+  // The goals panel of positions 0..6: the political targets held.
+  CDominyPoliticalTargetConfirmWindow targetSummary;
   int32_t displayMode = kStrategyShowMap;
   uint8_t commandBusy = 0;
   // 330 or 331 once the command menu took the pad, -1 before.
@@ -140,6 +143,8 @@ class CStrategyCtrlWindow : public CCtrlWindow {
 
  private:
   void ShowMapNormal();
+  // The goal panels shown (or closed) for a player who has them.
+  void ShowGoalPanels(bool show);
   void FocusCommandMenu();
   void FocusCategoryMenu();
   void PrepareSelection(int32_t k, void (*abandoned)(void*));

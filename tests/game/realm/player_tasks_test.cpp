@@ -199,7 +199,7 @@ class TaskPrices : public realm_world::RealmParamWorld {
     SetPlayerOfficer(kPlayer);
     ASSERT_TRUE(AllocTurnRecord());
     for (int32_t kind = 0; kind < kWorkRecord24Count; ++kind) {
-      GetWorkRecord24(GetWorkRecord24Table(), kind)->values[0] = 300;
+      GetWorkRecord24(GetWorkRecord24Table(), kind)->values[kTaskPointsFactorValue] = 300;
     }
   }
   void TearDown() override {
@@ -336,7 +336,7 @@ TEST_F(TaskPrices, ATaskCostIsTheBaseTimesTheFactorPaidKindsOverTheMonthsIncome)
 }
 
 TEST_F(TaskPrices, AProductBeyondThirtyTwoBitsDoesNotWrap) {
-  GetWorkRecord24(GetWorkRecord24Table(), 0)->values[0] = 65535;
+  GetWorkRecord24(GetWorkRecord24Table(), 0)->values[kTaskPointsFactorValue] = 65535;
   Countdown(999);
   Income({0, 999999, 0});
   realm_world::OfficerAt(kRuler)->live.score = 350;
@@ -350,7 +350,7 @@ TEST_F(TaskPrices, AProductBeyondThirtyTwoBitsDoesNotWrap) {
   }();
   EXPECT_GT(int64_t{f} * 65535, int64_t{std::numeric_limits<int32_t>::max()});
   EXPECT_EQ(GetTaskCost(0), static_cast<int32_t>(int64_t{f} * 65535 / 999999));
-  GetWorkRecord24(GetWorkRecord24Table(), 0)->values[0] = 300;
+  GetWorkRecord24(GetWorkRecord24Table(), 0)->values[kTaskPointsFactorValue] = 300;
 }
 
 TEST_F(PlayerTasks, TheSimpleKindsAreAlwaysOfferedAndKindsOutOfRangeNever) {

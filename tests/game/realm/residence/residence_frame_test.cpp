@@ -585,6 +585,8 @@ TEST_F(ResidenceFrameTest, TheFadeInAsksForTheResidenceAndItsStartSetsTheWindows
   EXPECT_EQ(frame->council.GetPart(kCouncilPartObjection), &frame->councilObjection);
   EXPECT_EQ(frame->councilObjection.outcome, &frame->council.objection);
   EXPECT_EQ(frame->councilObjection.acceptListener.object, &frame->council);
+  EXPECT_EQ(frame->council.GetPart(kCouncilPartPoliticalTarget), &frame->councilTargets);
+  EXPECT_EQ(frame->councilTargets.acceptListener.object, &frame->council);
   EXPECT_EQ(c->exitCode, kExitNone) << "an exit code other than 2 or 3 is spent by the start";
   frame->SceneShutdown();
   EXPECT_EQ(c->windows.frame, nullptr);

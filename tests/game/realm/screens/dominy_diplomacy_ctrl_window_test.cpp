@@ -9,39 +9,28 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "game/data/state/counter_block.h"
 #include "game/data/tables/text_tables.h"
 #include "game/realm/player_purse.h"
-#include "game/ui/text_arena.h"
-#include "tests/game/app/frame_world.h"
-#include "tests/game/realm/commands/command_world.h"
+#include "tests/game/realm/screens/command_draw_world.h"
 #include "tests/game/realm/screens/residence_panel_world.h"
 
 namespace command_world::diplomacy_window_test {
 
 constexpr int32_t kItemCost = 300;
 
-class DiplomacyWindow : public CommandWorld {
+class DiplomacyWindow : public CommandDrawWorld {
  protected:
   DiplomacyWindow() { parameters_.push_back({46, kItemCost * 1000}); }
   void SetUp() override {
-    CommandWorld::SetUp();
+    CommandDrawWorld::SetUp();
     Rule(kHome, 30, 2);
     Officer(kPlayer, kHome, 4, 2, 30);
     SetPlayerOfficer(kPlayer);
     window_.SetUp();
     SetWindowCallback(&window_, &listenerCalls_, [](void* calls) { ++*static_cast<int32_t*>(calls); });
-    // The laid-out texts live in the frame's text arena.
-    frames_ = std::make_unique<FrameWorld>(FrameWorld::Heap::kCallers);
-    ASSERT_TRUE(CreateTextArena());
-  }
-  void TearDown() override {
-    ReleaseTextArena();
-    frames_.reset();
-    CommandWorld::TearDown();
   }
   // The strip's cursor on `item`, as a move would leave it.
   void MoveStripTo(int32_t item) {
@@ -53,7 +42,6 @@ class DiplomacyWindow : public CommandWorld {
     window_.OnNegotiateChoiceCode(1);
   }
 
-  std::unique_ptr<FrameWorld> frames_;
   CDominyDiplomacyCtrlWindow window_;
   int32_t listenerCalls_ = 0;
 };

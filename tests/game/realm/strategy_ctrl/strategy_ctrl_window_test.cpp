@@ -477,8 +477,13 @@ TEST_F(StrategyCtrlTest, TheRightHandPanelCyclesAndSkipsTheGoalsWithoutAPosition
       for (int32_t tick = 0; tick < kTransitionCloseTicks; ++tick) window_.Update();
       modes.push_back(window_.displayMode);
       EXPECT_EQ(window_.landMap.IsShown(), window_.displayMode == kStrategyShowMap);
+      EXPECT_EQ(window_.targetSummary.IsShown(), window_.displayMode == kStrategyShowGoals)
+          << "the political targets are the goals panel";
     }
     EXPECT_EQ(modes, c.modes);
+    window_.Open(0, 0, 0);
+    for (int32_t tick = 0; tick < kTransitionCloseTicks; ++tick) window_.Update();
+    EXPECT_FALSE(window_.targetSummary.IsShown()) << "closing the window closes the goals panel";
   }
 }
 

@@ -71,6 +71,9 @@ void ReduceUnitStrengthByPercent(int32_t unit, int32_t percent) {
   const int64_t floor = leader ? maximum / 2 : 1;
   const int64_t target = std::max(current - int64_t{percent} * maximum / 100, floor);
   if (target >= current) return;
-  SetUnitStrength(unit, static_cast<float>(target));
+  // Bounded by the maximum only: the army's cap of a capped unit would
+  // take it below the floor just kept.
+  KeepPreviousStrength(record);
+  record->strength = ClampUnitStrength(static_cast<float>(target), record->maximumStrength);
   if (leader && record->group >= 0 && record->group < kBattleGroups) StepGroupAfterLoss(record->group);
 }

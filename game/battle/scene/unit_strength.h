@@ -14,7 +14,9 @@ void SetUnitStrength(int32_t unit, float value);
 // Takes `percent` of the maximum off the strength, in whole men (current
 // and maximum truncated, the share truncated toward zero), never below a
 // floor: 1 for a member, half the maximum for the unit in its group's
-// leader slot (unit value 0). Only a real reduction is written (through
-// SetUnitStrength); a leader's reduction then runs the group's after-loss
-// step. A negative percent or a unit without a record changes nothing.
+// leader slot (unit value 0). Only a real reduction is written, bounded by
+// the maximum alone (not by the army's cap of a capped unit), the strength
+// before kept as SetUnitStrength keeps it; a leader's reduction then runs
+// the group's after-loss step. A negative percent or a unit without a
+// record changes nothing.
 void ReduceUnitStrengthByPercent(int32_t unit, int32_t percent);

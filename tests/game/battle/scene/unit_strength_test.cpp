@@ -76,6 +76,27 @@ TEST(UnitStrengthReductionTest, TakesWholeMenDownToTheFloorOfTheUnitsSlot) {
   }
 }
 
+// The reduction is bounded by the maximum alone: a capped unit (flag
+// 0x10) still standing above its army's share keeps its floor and loses
+// only its percentage, never dropped to the army's cap on the way.
+TEST(UnitStrengthReductionTest, TheArmysCapDoesNotDeepenTheReduction) {
+  struct Case {
+    int32_t slot;
+    int32_t percent;
+    float strength;
+  } const cases[] = {{3, 10, 90.0f}, {0, 10, 90.0f}, {0, 70, 50.0f}};
+  for (const Case& c : cases) {
+    ScopedBattleData battle;
+    battle->groups[kGroup].army = 2;
+    battle->groups[kGroup].unitCount = 1;
+    battle->armies[2].capPercent = 80;
+    BattleUnitRecord& unit = LiveUnit(battle, c.slot, kGroup, 100.0f, 100.0f);
+    unit.flags = kUnitFlagCapped;
+    ReduceUnitStrengthByPercent(kUnit, c.percent);
+    EXPECT_FLOAT_EQ(unit.strength, c.strength) << "slot " << c.slot << ", " << c.percent << "%";
+  }
+}
+
 TEST(UnitStrengthReductionTest, UnitsWithoutARecordOrAGroupAreSafe) {
   ScopedBattleData battle;
   BattleUnitRecord& unit = LiveUnit(battle, 0, kBattleNoGroup, 100.0f, 100.0f);

@@ -814,6 +814,39 @@ TEST_F(DamageResolutionTest, ResolveSettlesAPairEndToEnd) {
        {-1, -1, -1, -1, -1, true, false, false}},
       {"its own side is refused", true, 0, none, {-1, -1, -1, -1, -1, false, false, false}},
       {"a shot without a master, guarded", false, 1, guarding, {2, 16, 2, 16, 4, true, false, false}},
+      // The armour stands a frontal hit (reaction 17, no input signal); a
+      // guard comes first, and armour does not cover the back.
+      {"an armoured frontal hit", true, 1,
+       [](DamageUnit* t, DamageResolutionTest*) { t->action.damageBytes.armour = 1; },
+       {4, 17, 2, 17, -1, true, true, false}},
+      {"a shot without a master, armoured", false, 1,
+       [](DamageUnit* t, DamageResolutionTest*) { t->action.damageBytes.armour = 1; },
+       {4, 17, 2, 17, -1, true, false, false}},
+      {"a guard comes before the armour", true, 1,
+       [](DamageUnit* t, DamageResolutionTest*) {
+         t->action.trueStates.insert(4);
+         t->action.damageBytes.armour = 1;
+       },
+       {2, 16, 2, 16, 4, true, true, false}},
+      {"armour does not stand a hit from behind", true, 1,
+       [](DamageUnit* t, DamageResolutionTest*) {
+         t->action.damageBytes.armour = 1;
+         t->position.Rotation.y = 3.0f;
+       },
+       {0, -1, 2, -1, -1, true, true, false}},
+      {"an armoured target already down falls", true, 1,
+       [](DamageUnit* t, DamageResolutionTest*) {
+         t->action.damageBytes.armour = 1;
+         t->status.SetFlags(0x100, 0);
+       },
+       {4, 14, 1, 14, -1, true, false, false}},
+      {"an armoured target already down in state 15 falls from its mount", true, 1,
+       [](DamageUnit* t, DamageResolutionTest*) {
+         t->action.damageBytes.armour = 1;
+         t->action.trueStates.insert(15);
+         t->status.SetFlags(0x100, 0);
+       },
+       {4, 5, 1, 5, -1, true, false, false}},
   };
   for (const Case& c : cases) {
     SetWord(kPlainRow, 0, 0);
@@ -849,7 +882,7 @@ TEST_F(DamageResolutionTest, ResolveSettlesAPairEndToEnd) {
     EXPECT_EQ(InHitSet(shot, 1), e.recorded) << c.name;
     EXPECT_EQ(target->status.lastContact == owner, e.contact) << c.name;
     EXPECT_EQ(target->action.addedStateCount[8] == 0, e.finished) << c.name;
-    if (e.hitType == 0 || e.hitType == 2) {
+    if (e.hitType == 0 || e.hitType == 2 || e.hitType == 4) {
       EXPECT_FLOAT_EQ(collision->hitAngle, 0.0f) << c.name;
       EXPECT_FLOAT_EQ(collision->attackerHeight, 40.0f) << c.name;
       EXPECT_FLOAT_EQ(collision->blowScale, 1.0f) << c.name;

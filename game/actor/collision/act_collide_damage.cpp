@@ -25,6 +25,8 @@
 #include "game/actor/core/actor_removal.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/actor_timed_effects.h"
+#include "game/actor/resource/actor_rsc_set.h"
+#include "game/actor/resource/actor_rsc_tables.h"
 #include "game/actor/status/act_module_status_clone_unit.h"
 #include "game/actor/status/act_module_status_object.h"
 #include "game/actor/status/act_module_status_unit_common.h"
@@ -104,6 +106,10 @@ constexpr int32_t kReactionGuarded = 16;
 constexpr int32_t kReactionForced = 14;
 constexpr int32_t kReactionFromMount = 5;
 constexpr int32_t kReactionArmoured = 17;
+// The action sounds a hit may play, and the one every hit on a carried
+// object (kinds 43, 44) plays.
+constexpr int32_t kLastActionSound = 838;
+constexpr int32_t kObjectHitSound = 603;
 // Row word B 0x400 (which also keeps the hit's effects back) marks the
 // victim whose reaction a master's hit handed over.
 constexpr uint32_t kRowMarksVictimOnHit = 0x400;
@@ -869,6 +875,23 @@ void CActCollideDamageNoMasterObj2Unit::ComputeHit() {
   result = ApplyDamage();
   blowDirection = GetBlowDirection();
   blowScale = GetBlowScale();
+}
+
+int32_t ChooseHitSound(const ActorRscTables* tables, CActDataBase* attacker, CActDataBase* victim, int32_t hitSound) {
+  if (hitSound < 0 || hitSound > kLastActionSound) return -1;
+  if (victim != nullptr && (victim->GetStatus()->kind == 43 || victim->GetStatus()->kind == 44)) {
+    return kObjectHitSound;
+  }
+  const CActModuleStatusObject* object = attacker != nullptr ? ObjectStatus(attacker) : nullptr;
+  if (object == nullptr) return hitSound;
+  return FindWeaponHitSound(tables, hitSound, object->weaponId);
+}
+
+void CActCollideDamageNoMasterObj2Unit::PlayHitSound(int32_t hitSound) {
+  const int32_t sound = ChooseHitSound(GetActorRscTables(), attacker, target, hitSound);
+  if (sound < 0 || target == nullptr) return;
+  const hxgl::S_VECTOR4 point = HitPoint();
+  GetActorServices().playActionSe(sound, &point, target->GetStatus()->index, 1.0f);
 }
 
 void CActCollideDamageNoMasterObj2Unit::FallWhenDown() {

@@ -26,6 +26,7 @@ class CActModuleActionBase;
 class CActModuleActionMotNode;
 class CActModulePositionBase;
 class CActModuleStatusUnitCommon;
+struct ActorRscTables;
 struct ActorServices;
 struct DamageRecord;
 
@@ -128,6 +129,12 @@ int32_t OrderDamagePairs(const DamageRecord* record, int16_t* order, int32_t cap
 // negative index: the statistics count by index.
 void RecordHitStatistics(int32_t killer, int32_t victim);
 
+// The action sound a hit plays for the record's hit sound: none (-1)
+// outside 0..838; 603 on a victim of kinds 43 and 44; else the hit sound,
+// replaced through the weapon sound table of `tables` (kept without
+// tables) for an attacker whose object Status names a weapon (0..4,943).
+int32_t ChooseHitSound(const ActorRscTables* tables, CActDataBase* attacker, CActDataBase* victim, int32_t hitSound);
+
 // The result record shared by every damage collision (initial values as
 // the resolution expects them).
 class CActCollideDamageBase {
@@ -174,8 +181,8 @@ class CActCollideDamageBase {
 // - The ordinary and critical hit's reaction: the reaction kinds and their
 //   parameters A and B of the attack record (ground, air, guard), the
 //   flinch and forced-stun decision, the downed target's kind 14, the
-//   state-15 kind 5, the hit sound and the victim's flag for record word B
-//   0x80000000. The record's layout for these fields is not given yet, so
+//   state-15 kind 5, the record's hit sound (PlayHitSound waits for it)
+//   and the victim's flag for record word B 0x80000000. The record's layout for these fields is not given yet, so
 //   an ordinary or critical hit hands no reaction and stores no entry, and
 //   ApplyPlayerSkillsOnHit (whose caller is that step) is never reached.
 // - Reaction parameter A (the guard parameter, or the air parameters for
@@ -320,6 +327,10 @@ class CActCollideDamageNoMasterObj2Unit : public CActCollideDamageBase {
   // knockback class and strength have no place in the shot row, so no hit
   // knocks back yet.
   bool HasKnockback() const;
+  // Plays the hit's sound (ChooseHitSound with the running resource
+  // set's tables) at the hit point through the battle sound manager, for
+  // the victim; nothing for none.
+  void PlayHitSound(int32_t hitSound);
   // Where the shot meets the victim: the contact point PlaceDamageContact
   // puts on the victim's sphere; (0, 0, 0, 1) without a target.
   hxgl::S_VECTOR4 HitPoint() const;

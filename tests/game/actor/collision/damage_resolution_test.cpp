@@ -15,6 +15,7 @@
 #include "game/actor/collision/act_collide_damage.h"
 #include "game/actor/core/actor_contact_lists.h"
 #include "game/actor/core/actor_manager.h"
+#include "game/actor/resource/actor_rsc_tables.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/weapon_skill_record.h"
 #include "tests/game/actor/collision/damage_collision_fixture.h"
@@ -764,6 +765,68 @@ TEST_F(DamageResolutionTest, DamageModifiersInOrder) {
 }
 
 // ------------------------------------------------------------ Resolve
+
+// The record's hit sound: 603 on carried objects, the weapon's
+// replacement of the shot's weapon, played at the hit point for the victim.
+TEST_F(DamageResolutionTest, AHitSoundIsReplacedByTheWeaponOrTheObjectSound) {
+  struct Played {
+    int32_t sound = -2;
+    int32_t actor = -2;
+    int32_t count = 0;
+  };
+  static Played played;
+  services_->playActionSe = [](int32_t sound, const hxgl::S_VECTOR4* point, int32_t actor, float) {
+    played.sound = point != nullptr ? sound : -3;
+    played.actor = actor;
+    ++played.count;
+  };
+  auto tables = std::make_unique<ActorRscTables>();
+  std::memset(tables->bytes, 0xFF, kActorRscTableBlockBytes);
+  // Weapon 20 replaces hit sound 100 by 120 (its first kind-1 pair).
+  const int16_t row[21] = {20, -1, -1, -1, -1, -1, -1, -1, -1, 100, 120, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  std::memcpy(tables->bytes + GetActorRscTableLayout(WeaponPartSubstTable).offset, row, sizeof row);
+  struct Case {
+    const char* name;
+    int32_t victimKind;
+    int32_t weapon;
+    int32_t hitSound;
+    int32_t expected;  // -1: nothing plays
+  };
+  const Case kCases[] = {
+      {"the weapon's replacement", 5, 20, 100, 120},
+      {"a sound the weapon keeps", 5, 20, 101, 101},
+      {"a shot without a weapon", 5, -1, 100, 100},
+      {"a weapon past 4,943", 5, 4944, 100, 100},
+      {"the last action sound", 5, 20, 838, 838},
+      {"sound 839 plays nothing", 5, 20, 839, -1},
+      {"sound -1 plays nothing", 5, 20, -1, -1},
+      {"a carried object of kind 43", 43, 20, 100, 603},
+      {"a carried object of kind 44", 44, -1, 5, 603},
+      {"a carried object still needs a sound", 44, 20, 839, -1},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(Renew());
+    DamageUnit* victim = Unit(3, 1, c.victimKind);
+    DamageShot* shot = Shot(1252, 1, nullptr);
+    ASSERT_TRUE(victim && shot);
+    shot->status.weaponId = c.weapon;
+    EXPECT_EQ(ChooseHitSound(tables.get(), shot, victim, c.hitSound), c.expected);
+    // Played without a running resource set: the record's sound as it is,
+    // or the object sound.
+    const int32_t unreplaced = ChooseHitSound(nullptr, shot, victim, c.hitSound);
+    EXPECT_EQ(unreplaced, c.expected == 120 ? 100 : c.expected);
+    played = Played{};
+    CActCollideDamageNoMasterObj2Unit collision(shot, victim);
+    collision.PlayHitSound(c.hitSound);
+    EXPECT_EQ(played.count, unreplaced >= 0 ? 1 : 0);
+    if (unreplaced >= 0) {
+      EXPECT_EQ(played.sound, unreplaced);
+      EXPECT_EQ(played.actor, 3);
+    }
+  }
+  EXPECT_EQ(ChooseHitSound(tables.get(), nullptr, nullptr, 100), 100) << "no actors";
+}
 
 TEST_F(DamageResolutionTest, ResolveSettlesAPairEndToEnd) {
   struct Expect {

@@ -110,6 +110,8 @@ constexpr int32_t kReactionArmoured = 17;
 // object (kinds 43, 44) plays.
 constexpr int32_t kLastActionSound = 838;
 constexpr int32_t kObjectHitSound = 603;
+// The share of its maximum life below which a player shrugs a hit off.
+constexpr float kLeastFlinchShare = 0.05f;
 // Row word B 0x400 (which also keeps the hit's effects back) marks the
 // victim whose reaction a master's hit handed over.
 constexpr uint32_t kRowMarksVictimOnHit = 0x400;
@@ -885,6 +887,19 @@ int32_t ChooseHitSound(const ActorRscTables* tables, CActDataBase* attacker, CAc
   const CActModuleStatusObject* object = attacker != nullptr ? ObjectStatus(attacker) : nullptr;
   if (object == nullptr) return hitSound;
   return FindWeaponHitSound(tables, hitSound, object->weaponId);
+}
+
+bool CActCollideDamageNoMasterObj2Unit::IsFlinchSuppressed() {
+  if (targetAction == nullptr || target == nullptr) return true;
+  CActModuleStatusBase* status = target->GetStatus();
+  const int32_t side = GetActorSideFromFlags(status);
+  if (side >= 0 && targetAction->TestActionState(15) && (HasAbility0(side) || HasAbility3(side))) return true;
+  if (targetAction->damageBytes.noFlinch != 0) return true;
+  if (side >= 0 && !targetAction->TestActionState(31)) {
+    const float maxLife = status->GetMaxLife();
+    if (maxLife > 0.0f && damage / maxLife < kLeastFlinchShare) return true;
+  }
+  return false;
 }
 
 void CActCollideDamageNoMasterObj2Unit::PlayHitSound(int32_t hitSound) {

@@ -182,7 +182,9 @@ class CActCollideDamageBase {
 //   parameters A and B of the attack record (ground, air, guard), the
 //   flinch and forced-stun decision, the downed target's kind 14, the
 //   state-15 kind 5, the record's hit sound (PlayHitSound waits for it)
-//   and the victim's flag for record word B 0x80000000. The record's layout for these fields is not given yet, so
+//   and the victim's flag for record word B 0x80000000. The flinch
+//   decision has its victim side (IsFlinchSuppressed) but neither the
+//   attack action's flinch rule nor the forced stun's chain-index test. The record's layout for these fields is not given yet, so
 //   an ordinary or critical hit hands no reaction and stores no entry, and
 //   ApplyPlayerSkillsOnHit (whose caller is that step) is never reached.
 // - Reaction parameter A (the guard parameter, or the air parameters for
@@ -327,6 +329,12 @@ class CActCollideDamageNoMasterObj2Unit : public CActCollideDamageBase {
   // knockback class and strength have no place in the shot row, so no hit
   // knocks back yet.
   bool HasKnockback() const;
+  // Whether the victim shrugs off a hit it lives through, whatever the
+  // attack's flinch rule: a player in state 15 whose side holds ability 0
+  // or 3, a victim action with its no-flinch byte, and a player taking
+  // below 5 % of its maximum life (outside state 31; a life that is not a
+  // positive number shrugs nothing off). True without a victim action.
+  bool IsFlinchSuppressed();
   // Plays the hit's sound (ChooseHitSound with the running resource
   // set's tables) at the hit point through the battle sound manager, for
   // the victim; nothing for none.

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "engine/core/shared_random.h"
 #include "game/actor/action/mot_node_added_states.h"
@@ -826,6 +827,53 @@ TEST_F(DamageResolutionTest, AHitSoundIsReplacedByTheWeaponOrTheObjectSound) {
     }
   }
   EXPECT_EQ(ChooseHitSound(tables.get(), nullptr, nullptr, 100), 100) << "no actors";
+}
+
+// A victim that lives through a hit may shrug it off: by its mount
+// abilities in state 15, its action's no-flinch byte, or (a player) a
+// share of its life below 5 % outside state 31.
+TEST_F(DamageResolutionTest, AVictimShrugsOffAHitByAbilityNoFlinchByteOrASmallShare) {
+  struct Case {
+    const char* name;
+    uint32_t playerFlag;  // 0x1 player 1, 0x2 player 2, 0 a computer unit
+    int32_t ability;      // held by both sides; -1 none
+    std::vector<int32_t> states;
+    uint8_t noFlinch;
+    float maxLife;
+    float damage;
+    bool suppressed;
+  };
+  const Case kCases[] = {
+      {"a computer unit flinches", 0, -1, {}, 0, 1000.0f, 10.0f, false},
+      {"the no-flinch byte", 0, -1, {}, 1, 1000.0f, 500.0f, true},
+      {"a player at 4 %", 0x1, -1, {}, 0, 1000.0f, 40.0f, true},
+      {"a player at exactly 5 %", 0x1, -1, {}, 0, 1000.0f, 50.0f, false},
+      {"a player at 4 % in state 31", 0x2, -1, {31}, 0, 1000.0f, 40.0f, false},
+      {"a computer unit at 4 %", 0, -1, {}, 0, 1000.0f, 40.0f, false},
+      {"a player without a life", 0x1, -1, {}, 0, 0.0f, 40.0f, false},
+      {"a player in state 15 with ability 0", 0x1, 0, {15}, 0, 1000.0f, 500.0f, true},
+      {"a player in state 15 with ability 3", 0x2, 3, {15}, 0, 1000.0f, 500.0f, true},
+      {"a player in state 15 with another ability", 0x1, 7, {15}, 0, 1000.0f, 500.0f, false},
+      {"ability 0 outside state 15", 0x1, 0, {}, 0, 1000.0f, 500.0f, false},
+      {"a computer unit in state 15 whose side holds ability 0", 0, 0, {15}, 0, 1000.0f, 500.0f, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(Renew());
+    for (auto& slot : g_answers.abilityCodes) slot[0] = c.ability;
+    DamageUnit* victim = Unit(3, 1);
+    DamageShot* shot = Shot(1252, 1, nullptr);
+    ASSERT_TRUE(victim && shot);
+    victim->status.SetFlags(c.playerFlag, 0);
+    victim->status.maxLife = c.maxLife;
+    victim->action.trueStates.insert(c.states.begin(), c.states.end());
+    victim->action.damageBytes.noFlinch = c.noFlinch;
+    CActCollideDamageNoMasterObj2Unit collision(shot, victim);
+    collision.damage = c.damage;
+    EXPECT_EQ(collision.IsFlinchSuppressed(), c.suppressed);
+  }
+  CActCollideDamageNoMasterObj2Unit without(nullptr, nullptr);
+  EXPECT_TRUE(without.IsFlinchSuppressed()) << "no victim";
 }
 
 TEST_F(DamageResolutionTest, ResolveSettlesAPairEndToEnd) {

@@ -226,12 +226,20 @@ class CActModuleActionMotNode : public CActModuleActionMotNodeCommon {
   uint8_t bufferB[64] = {};
   // What the damage code reads of the actor beside its node: the
   // auto-guard byte, the three guard-lock bytes (any set: the guard
-  // result is 1) and the attribute mask (bit a: the actor's attacks may
-  // fire attribute a). The rules that set them belong to their own steps.
+  // result is 1), the attribute mask (bit a: the actor's attacks may
+  // fire attribute a), the armour byte (set: a frontal hit is an armoured
+  // one) with the amount its armour still holds, the cannot-die byte
+  // (set: no master's hit fells it) and the no-flinch byte (set: a hit
+  // that lets it live starts no reaction). The rules that set them belong
+  // to their own steps.
   struct DamageBytes {
     uint8_t autoGuard = 0;
     uint8_t guardLocks[3] = {};
     uint8_t attributeMask = 0;
+    uint8_t armour = 0;
+    uint8_t cannotDie = 0;
+    float armourAmount = 0.0f;
+    uint8_t noFlinch = 0;
   };
   DamageBytes damageBytes;
 

@@ -25,6 +25,8 @@
 #include "game/actor/core/actor_removal.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/actor_timed_effects.h"
+#include "game/actor/resource/actor_rsc_set.h"
+#include "game/actor/resource/actor_rsc_tables.h"
 #include "game/actor/status/act_module_status_clone_unit.h"
 #include "game/actor/status/act_module_status_object.h"
 #include "game/actor/status/act_module_status_unit_common.h"
@@ -103,6 +105,17 @@ constexpr int32_t kReactionGuardBroken = 15;
 constexpr int32_t kReactionGuarded = 16;
 constexpr int32_t kReactionForced = 14;
 constexpr int32_t kReactionFromMount = 5;
+constexpr int32_t kReactionArmoured = 17;
+// The action sounds a hit may play, and the one every hit on a carried
+// object (kinds 43, 44) plays.
+constexpr int32_t kLastActionSound = 838;
+constexpr int32_t kObjectHitSound = 603;
+// The share of its maximum life below which a player shrugs a hit off.
+constexpr float kLeastFlinchShare = 0.05f;
+// Row word B 0x400 (which also keeps the hit's effects back) marks the
+// victim whose reaction a master's hit handed over.
+constexpr uint32_t kRowMarksVictimOnHit = 0x400;
+constexpr uint64_t kActionMarkedOnHit = uint64_t{0x20000} << 32;  // A.hi
 constexpr int32_t kReactionCodeShort = 7;
 constexpr uint32_t kRowReactionByte = 128;
 constexpr uint8_t kRowReactsThrough31 = 0x2;
@@ -489,6 +502,18 @@ DamageContext HitDamageContext(CActCollideDamageNoMasterObj2Unit* hit) {
 // The victim's Status takes the damage; true when it reports the kill. A
 // victim whose maximum life is not above 0 has no life record behind it
 // (no battle unit): it loses nothing and is never killed.
+// An armoured hit's damage goes to the victim action's armour first; the
+// victim takes what the armour could not hold. Armour that holds nothing
+// (spent, or never a positive amount) passes the whole damage on.
+float ThroughArmour(CActModuleActionMotNode* action, float damage) {
+  if (action == nullptr) return damage;
+  float& armour = action->damageBytes.armourAmount;
+  if (!(armour > 0.0f) || !(damage > 0.0f)) return damage;
+  const float held = std::min(armour, damage);
+  armour -= held;
+  return damage - held;
+}
+
 bool TakeDamage(CActDataBase* victim, float damage, bool cannotDie) {
   CActModuleStatusBase* status = victim->GetStatus();
   if (!(status->GetMaxLife() > 0.0f)) return false;
@@ -503,6 +528,7 @@ int32_t CActCollideDamageNoMasterObj2Unit::ApplyDamage() {
   context.baseValue = kNoMasterBaseValue;
   ComputeDamage(&context);
   damage = context.damage;
+  if (hitType == 4) damage = ThroughArmour(targetAction, damage);
   // A shot without a master never fells its victim.
   TakeDamage(target, damage, true);
   return 2;
@@ -520,6 +546,7 @@ int32_t CActCollideDamageObj2Unit::ApplyDamage() {
   context.baseValue = kNoMasterBaseValue;
   ComputeDamage(&context);
   damage = context.damage;
+  if (hitType == 4) damage = ThroughArmour(targetAction, damage);
 
   CActModuleStatusBase* victim = target->GetStatus();
   bool cannotDie = attackRecord != nullptr && (AttackRowWord0(attackRecord) & kRowCannotKill) != 0;
@@ -531,6 +558,7 @@ int32_t CActCollideDamageObj2Unit::ApplyDamage() {
   }
   if (victim->kind == 43 || victim->kind == 44) cannotDie = false;
   if ((victim->FirstFlags() & kStatusSparedByComputer) != 0 && ActorPlayerSlot(master) < 0) cannotDie = true;
+  if (targetAction != nullptr && targetAction->damageBytes.cannotDie != 0) cannotDie = true;
   // A master that left the table (a clone's gone master) leaves a hit at
   // the power of a shot without one, and like such a shot it never fells.
   if (master == nullptr) cannotDie = true;
@@ -829,11 +857,19 @@ void CActCollideDamageNoMasterObj2Unit::ComputeHit() {
     result = 2;
     RollHitEffect();
     result = ApplyGuardDamage();
-    // A guard that did not save the target: it falls (from its mount in
-    // state 15) instead.
-    if (result == 0 || result == 1) {
-      reactionIndex = targetAction->TestActionState(15) ? kReactionFromMount : kReactionForced;
-    }
+    FallWhenDown();
+    return;
+  }
+  if (targetAction->damageBytes.armour != 0 && IsFrontalHit()) {
+    // The armour stands the hit: it staggers back from the attacker while
+    // the armour takes the damage first.
+    reactionIndex = kReactionArmoured;
+    hitType = 4;
+    reactionParam2 = 0.0f;
+    blowDirection = WrapAngleOnce(hitAngle + hxgl::kPi);
+    CheckAttributeTrigger3();
+    result = ApplyDamage();
+    FallWhenDown();
     return;
   }
   hitType = IsCriticalHit() ? 1 : 0;
@@ -841,6 +877,44 @@ void CActCollideDamageNoMasterObj2Unit::ComputeHit() {
   result = ApplyDamage();
   blowDirection = GetBlowDirection();
   blowScale = GetBlowScale();
+}
+
+int32_t ChooseHitSound(const ActorRscTables* tables, CActDataBase* attacker, CActDataBase* victim, int32_t hitSound) {
+  if (hitSound < 0 || hitSound > kLastActionSound) return -1;
+  if (victim != nullptr && (victim->GetStatus()->kind == 43 || victim->GetStatus()->kind == 44)) {
+    return kObjectHitSound;
+  }
+  const CActModuleStatusObject* object = attacker != nullptr ? ObjectStatus(attacker) : nullptr;
+  if (object == nullptr) return hitSound;
+  return FindWeaponHitSound(tables, hitSound, object->weaponId);
+}
+
+bool CActCollideDamageNoMasterObj2Unit::IsFlinchSuppressed() {
+  if (targetAction == nullptr || target == nullptr) return true;
+  CActModuleStatusBase* status = target->GetStatus();
+  const int32_t side = GetActorSideFromFlags(status);
+  if (side >= 0 && targetAction->TestActionState(15) && (HasAbility0(side) || HasAbility3(side))) return true;
+  if (targetAction->damageBytes.noFlinch != 0) return true;
+  if (side >= 0 && !targetAction->TestActionState(31)) {
+    const float maxLife = status->GetMaxLife();
+    if (maxLife > 0.0f && damage / maxLife < kLeastFlinchShare) return true;
+  }
+  return false;
+}
+
+void CActCollideDamageNoMasterObj2Unit::PlayHitSound(int32_t hitSound) {
+  const int32_t sound = ChooseHitSound(GetActorRscTables(), attacker, target, hitSound);
+  if (sound < 0 || target == nullptr) return;
+  const hxgl::S_VECTOR4 point = HitPoint();
+  GetActorServices().playActionSe(sound, &point, target->GetStatus()->index, 1.0f);
+}
+
+void CActCollideDamageNoMasterObj2Unit::FallWhenDown() {
+  // A guard or armour that did not save the target: it falls (from its
+  // mount in state 15) instead.
+  if (result == 0 || result == 1) {
+    reactionIndex = targetAction->TestActionState(15) ? kReactionFromMount : kReactionForced;
+  }
 }
 
 void CActCollideDamageNoMasterObj2Unit::SignalHitToInput() {
@@ -886,6 +960,12 @@ void CActCollideDamageNoMasterObj2Unit::ApplyHitReaction() {
     }
   }
   MarkCollideDamageHit(attackerAction, target->GetStatus()->index);
+}
+
+void CActCollideDamageObj2Unit::ApplyHitReaction() {
+  CActCollideDamageNoMasterObj2Unit::ApplyHitReaction();
+  if (targetAction == nullptr || attackRecord == nullptr) return;
+  if ((AttackRowWord1(attackRecord) & kRowMarksVictimOnHit) != 0) targetAction->actionFlags |= kActionMarkedOnHit;
 }
 
 bool CActCollideDamageObj2Unit::BreaksGuard() {

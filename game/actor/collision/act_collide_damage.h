@@ -26,6 +26,7 @@ class CActModuleActionBase;
 class CActModuleActionMotNode;
 class CActModulePositionBase;
 class CActModuleStatusUnitCommon;
+struct ActorRscTables;
 struct ActorServices;
 struct DamageRecord;
 
@@ -128,6 +129,12 @@ int32_t OrderDamagePairs(const DamageRecord* record, int16_t* order, int32_t cap
 // negative index: the statistics count by index.
 void RecordHitStatistics(int32_t killer, int32_t victim);
 
+// The action sound a hit plays for the record's hit sound: none (-1)
+// outside 0..838; 603 on a victim of kinds 43 and 44; else the hit sound,
+// replaced through the weapon sound table of `tables` (kept without
+// tables) for an attacker whose object Status names a weapon (0..4,943).
+int32_t ChooseHitSound(const ActorRscTables* tables, CActDataBase* attacker, CActDataBase* victim, int32_t hitSound);
+
 // The result record shared by every damage collision (initial values as
 // the resolution expects them).
 class CActCollideDamageBase {
@@ -163,6 +170,7 @@ class CActCollideDamageBase {
 // What a resolved pair does now: the hit tests, the hit effects, the
 // angles, a clash (with a master), the guard (reactions 15 and 16, or 14
 // and 5 for a guarding target the hit felled) with its input signal, the
+// armoured hit (reaction 17, the armour taking the damage first), the
 // critical roll, the blow, the hand-over of a reaction, the side effects
 // (the master's marks, gauges, attribute states, hit effects and marker,
 // spirit), the master's target, hit-stop and stun, the officer notice and
@@ -173,25 +181,24 @@ class CActCollideDamageBase {
 // - The ordinary and critical hit's reaction: the reaction kinds and their
 //   parameters A and B of the attack record (ground, air, guard), the
 //   flinch and forced-stun decision, the downed target's kind 14, the
-//   state-15 kind 5, the hit sound and the victim's flag for record word B
-//   0x80000000. The record's layout for these fields is not given yet, so
+//   state-15 kind 5, the record's hit sound (PlayHitSound waits for it)
+//   and the victim's flag for record word B 0x80000000. The flinch
+//   decision has its victim side (IsFlinchSuppressed) but neither the
+//   attack action's flinch rule nor the forced stun's chain-index test. The record's layout for these fields is not given yet, so
 //   an ordinary or critical hit hands no reaction and stores no entry, and
 //   ApplyPlayerSkillsOnHit (whose caller is that step) is never reached.
 // - Reaction parameter A (the guard parameter, or the air parameters for
-//   the state-15 kind 5) for the same reason: the guard's stored entry is
-//   (0, 0, angle, 1), which the next pass resets only when its angle is
-//   above 0.
-// - The armoured (deflected) hit, hitType 4 with reaction 17: it needs the
-//   victim action's armour byte and the armour's share of the damage, which
-//   the actions do not carry yet.
+//   the state-15 kind 5) for the same reason: the guarded and armoured
+//   hits' stored entry is (0, 0, angle, 1), which the next pass resets
+//   only when its angle is above 0.
 // - The guard result reads the victim's current node attributes as its
 //   motion record (flag word 0 the low node flags, 1 the high ones). Flag
 //   word 6 (bit 0x10: result 0) has no place in the node attributes, so
 //   that step never answers; the knockback class and strength have none
 //   in the shot row, so no hit counts as knocking back and the skill-15
 //   step never answers.
-// - The guard damage, the armour's share and the fixed amounts of the
-//   damage (nothing gives their context or the actions' fields yet).
+// - The guard damage and the fixed amounts of the damage (nothing gives
+//   their context or the actions' fields yet).
 // - Of the side effects (act_collide_damage_effects.cpp): the chain
 //   (ExtendChain: the chain frame, limit and flags, the follow-up byte and
 //   the shot's chain count have no place in the shot row and action), the
@@ -204,10 +211,14 @@ class CActCollideDamageBase {
 //   mark of the skill table in ApplyAttributeStates; in AttributeFires the
 //   victim motion record's reaction slot (attributes 1 and 7) and the
 //   master action's roll modifiers (the records and actions keep neither).
-// - Two cannot-die rules of the with-master ApplyDamage: the victim
-//   action's cannot-die byte, and the master action's group filter with
-//   the victim's group outside the master's group mask (the actions keep
-//   neither byte yet).
+// - The group-filter cannot-die rule of the with-master ApplyDamage: the
+//   master action's group filter with the victim's group outside the
+//   master's group mask (the actions keep neither the byte nor the mask).
+// - The with-master reaction hand-over's master steps beyond the victim's
+//   flag for row word B 0x400: the master action told of its hit, the
+//   jump target of row word B 0x2000000 and the follow-up source of row
+//   word B 0x20000000 (the actions keep none of them, and the records no
+//   follow-up id).
 // - Receivers that still answer neutrally: no input module overrides
 //   SignalHit, no status overrides GetStoredValue/AddStoredValue (a value
 //   effect ends the pair with nothing added) or OnPlayerContact, and
@@ -248,7 +259,9 @@ class CActCollideDamageNoMasterObj2Unit : public CActCollideDamageBase {
   // goes to the target's Status, which keeps at least 1 life: a shot
   // without a master never fells. (Only its fixed amounts of the victim's
   // life may fell, crediting the kill to nobody (150); the attack record
-  // carries no fixed amount or extra flags yet.)
+  // carries no fixed amount or extra flags yet.) An armoured hit's damage
+  // goes to the victim action's armour amount first, and the victim takes
+  // only what the armour could not hold.
   virtual int32_t ApplyDamage();  // 9
   virtual int32_t ApplyGuardDamage() { return 2; }  // 10
   // The yaw from the target to the attacker.
@@ -316,6 +329,16 @@ class CActCollideDamageNoMasterObj2Unit : public CActCollideDamageBase {
   // knockback class and strength have no place in the shot row, so no hit
   // knocks back yet.
   bool HasKnockback() const;
+  // Whether the victim shrugs off a hit it lives through, whatever the
+  // attack's flinch rule: a player in state 15 whose side holds ability 0
+  // or 3, a victim action with its no-flinch byte, and a player taking
+  // below 5 % of its maximum life (outside state 31; a life that is not a
+  // positive number shrugs nothing off). True without a victim action.
+  bool IsFlinchSuppressed();
+  // Plays the hit's sound (ChooseHitSound with the running resource
+  // set's tables) at the hit point through the battle sound manager, for
+  // the victim; nothing for none.
+  void PlayHitSound(int32_t hitSound);
   // Where the shot meets the victim: the contact point PlaceDamageContact
   // puts on the victim's sphere; (0, 0, 0, 1) without a target.
   hxgl::S_VECTOR4 HitPoint() const;
@@ -334,8 +357,12 @@ class CActCollideDamageNoMasterObj2Unit : public CActCollideDamageBase {
   // the row's angle offset on top.
   float SharedBlowDirection() const;
   float WithAngleOffset(float direction) const;
-  // Step 3 of Resolve: angles, height, level, then clash, guard or hit.
+  // Step 3 of Resolve: angles, height, level, then clash, guard, armour
+  // or hit.
   void ComputeHit();
+  // A guarded or armoured hit whose target is down after it (result 0 or
+  // 1): reaction 5 in state 15, else 14.
+  void FallWhenDown();
 };
 
 // The rates of a side the damage side effects ask (ActorServices::
@@ -425,7 +452,9 @@ class CActCollideDamageObj2Unit : public CActCollideDamageNoMasterObj2Unit {
   // target's Status, which may die unless row word A 0x200000 (not against
   // objects, nor for a player-driven object) or the target's Status flag
   // 0x400000 against a computer master spares it (a master gone from the
-  // table spares it too: the hit is a shot's without one). A kill: a player
+  // table spares it too: the hit is a shot's without one), nor when the
+  // victim action's cannot-die byte is set; an armoured hit's armour takes
+  // the damage first, as without a master. A kill: a player
   // master's kill record (FillKillRecord) and rewards (ApplyKillRewards),
   // the credit (CreditKill, without a record for another master), then the
   // target flagged down (0). The hit goes into the battle statistics both
@@ -444,8 +473,9 @@ class CActCollideDamageObj2Unit : public CActCollideDamageNoMasterObj2Unit {
   // The value effect, the ally rows, the slowing state and a player
   // target's reflection; true when any applied.
   bool TryHitEffects() override;  // 13
-  // Slot 14 is the shot-without-master reaction as it is; the master's own
-  // steps after it wait for the resolution's rule.
+  // The shot-without-master reaction hand-over, then the master's steps:
+  // row word B 0x400 marks the victim action (its high flag 0x20000).
+  void ApplyHitReaction() override;  // 14
   // A hit that selects targets hands the hit target to a master that takes
   // targets (unless it prefers its current one); the master turns for 8
   // ticks.

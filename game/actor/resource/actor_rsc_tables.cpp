@@ -170,6 +170,10 @@ int32_t FindWeaponPartSubstituteKind2(const ActorRscTables* tables, int32_t key,
   return FindSubstitute(tables, key, weaponId, 17, 1);
 }
 
+int32_t FindWeaponHitSound(const ActorRscTables* tables, int32_t sound, int32_t weaponId) {
+  return FindSubstitute(tables, sound, weaponId, 9, 4);
+}
+
 int32_t GetWeaponPartPairWithVariant(const ActorRscTables* tables, int32_t part, int32_t variant) {
   constexpr int32_t kVariantPart = 3593;
   const int32_t pair = ReadActorRscTableValue(tables, WeaponPartPairTable, part);

@@ -88,6 +88,10 @@ int32_t ReadAppearanceValue(const ActorRscTables* tables, int32_t row, int32_t c
 int32_t FindWeaponPartSubstitute(const ActorRscTables* tables, int32_t part, int32_t weaponId);
 // The kind-2 pair of the first row of the weapon whose key is `key`.
 int32_t FindWeaponPartSubstituteKind2(const ActorRscTables* tables, int32_t key, int32_t weaponId);
+// The weapon's hit sound for `sound`: the first kind-1 pair (words 9..16
+// of a row) of the weapon whose key is `sound`, rows walked as for
+// FindWeaponPartSubstitute; `sound` when none.
+int32_t FindWeaponHitSound(const ActorRscTables* tables, int32_t sound, int32_t weaponId);
 // The pair of weapon part `part`: its cell of the weapon part table, plus
 // the weapon's `variant` for the one part whose look follows the variant;
 // -1 for an empty cell or a part outside the table.

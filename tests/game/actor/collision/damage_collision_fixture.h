@@ -71,10 +71,12 @@ class TypedStatus : public AnswerStatus {
   }
   bool CannotGuard() override { return cannotGuard; }
   bool AllowsAutoGuard() override { return allowsAutoGuard; }
+  float GetMaxLife() override { return maxLife; }
   int32_t charaTypeId = -1;
   float storedValue = 0.0f;
   bool cannotGuard = false;
   bool allowsAutoGuard = false;
+  float maxLife = 0.0f;  // 0: the victim takes no damage
   CActDataBase* lastContact = nullptr;
   int32_t contactCount = 0;
 };

@@ -9,12 +9,14 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "engine/core/shared_random.h"
 #include "game/actor/action/mot_node_added_states.h"
 #include "game/actor/collision/act_collide_damage.h"
 #include "game/actor/core/actor_contact_lists.h"
 #include "game/actor/core/actor_manager.h"
+#include "game/actor/resource/actor_rsc_tables.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/weapon_skill_record.h"
 #include "tests/game/actor/collision/damage_collision_fixture.h"
@@ -765,6 +767,115 @@ TEST_F(DamageResolutionTest, DamageModifiersInOrder) {
 
 // ------------------------------------------------------------ Resolve
 
+// The record's hit sound: 603 on carried objects, the weapon's
+// replacement of the shot's weapon, played at the hit point for the victim.
+TEST_F(DamageResolutionTest, AHitSoundIsReplacedByTheWeaponOrTheObjectSound) {
+  struct Played {
+    int32_t sound = -2;
+    int32_t actor = -2;
+    int32_t count = 0;
+  };
+  static Played played;
+  services_->playActionSe = [](int32_t sound, const hxgl::S_VECTOR4* point, int32_t actor, float) {
+    played.sound = point != nullptr ? sound : -3;
+    played.actor = actor;
+    ++played.count;
+  };
+  auto tables = std::make_unique<ActorRscTables>();
+  std::memset(tables->bytes, 0xFF, kActorRscTableBlockBytes);
+  // Weapon 20 replaces hit sound 100 by 120 (its first kind-1 pair).
+  const int16_t row[21] = {20, -1, -1, -1, -1, -1, -1, -1, -1, 100, 120, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  std::memcpy(tables->bytes + GetActorRscTableLayout(WeaponPartSubstTable).offset, row, sizeof row);
+  struct Case {
+    const char* name;
+    int32_t victimKind;
+    int32_t weapon;
+    int32_t hitSound;
+    int32_t expected;  // -1: nothing plays
+  };
+  const Case kCases[] = {
+      {"the weapon's replacement", 5, 20, 100, 120},
+      {"a sound the weapon keeps", 5, 20, 101, 101},
+      {"a shot without a weapon", 5, -1, 100, 100},
+      {"a weapon past 4,943", 5, 4944, 100, 100},
+      {"the last action sound", 5, 20, 838, 838},
+      {"sound 839 plays nothing", 5, 20, 839, -1},
+      {"sound -1 plays nothing", 5, 20, -1, -1},
+      {"a carried object of kind 43", 43, 20, 100, 603},
+      {"a carried object of kind 44", 44, -1, 5, 603},
+      {"a carried object still needs a sound", 44, 20, 839, -1},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(Renew());
+    DamageUnit* victim = Unit(3, 1, c.victimKind);
+    DamageShot* shot = Shot(1252, 1, nullptr);
+    ASSERT_TRUE(victim && shot);
+    shot->status.weaponId = c.weapon;
+    EXPECT_EQ(ChooseHitSound(tables.get(), shot, victim, c.hitSound), c.expected);
+    // Played without a running resource set: the record's sound as it is,
+    // or the object sound.
+    const int32_t unreplaced = ChooseHitSound(nullptr, shot, victim, c.hitSound);
+    EXPECT_EQ(unreplaced, c.expected == 120 ? 100 : c.expected);
+    played = Played{};
+    CActCollideDamageNoMasterObj2Unit collision(shot, victim);
+    collision.PlayHitSound(c.hitSound);
+    EXPECT_EQ(played.count, unreplaced >= 0 ? 1 : 0);
+    if (unreplaced >= 0) {
+      EXPECT_EQ(played.sound, unreplaced);
+      EXPECT_EQ(played.actor, 3);
+    }
+  }
+  EXPECT_EQ(ChooseHitSound(tables.get(), nullptr, nullptr, 100), 100) << "no actors";
+}
+
+// A victim that lives through a hit may shrug it off: by its mount
+// abilities in state 15, its action's no-flinch byte, or (a player) a
+// share of its life below 5 % outside state 31.
+TEST_F(DamageResolutionTest, AVictimShrugsOffAHitByAbilityNoFlinchByteOrASmallShare) {
+  struct Case {
+    const char* name;
+    uint32_t playerFlag;  // 0x1 player 1, 0x2 player 2, 0 a computer unit
+    int32_t ability;      // held by both sides; -1 none
+    std::vector<int32_t> states;
+    uint8_t noFlinch;
+    float maxLife;
+    float damage;
+    bool suppressed;
+  };
+  const Case kCases[] = {
+      {"a computer unit flinches", 0, -1, {}, 0, 1000.0f, 10.0f, false},
+      {"the no-flinch byte", 0, -1, {}, 1, 1000.0f, 500.0f, true},
+      {"a player at 4 %", 0x1, -1, {}, 0, 1000.0f, 40.0f, true},
+      {"a player at exactly 5 %", 0x1, -1, {}, 0, 1000.0f, 50.0f, false},
+      {"a player at 4 % in state 31", 0x2, -1, {31}, 0, 1000.0f, 40.0f, false},
+      {"a computer unit at 4 %", 0, -1, {}, 0, 1000.0f, 40.0f, false},
+      {"a player without a life", 0x1, -1, {}, 0, 0.0f, 40.0f, false},
+      {"a player in state 15 with ability 0", 0x1, 0, {15}, 0, 1000.0f, 500.0f, true},
+      {"a player in state 15 with ability 3", 0x2, 3, {15}, 0, 1000.0f, 500.0f, true},
+      {"a player in state 15 with another ability", 0x1, 7, {15}, 0, 1000.0f, 500.0f, false},
+      {"ability 0 outside state 15", 0x1, 0, {}, 0, 1000.0f, 500.0f, false},
+      {"a computer unit in state 15 whose side holds ability 0", 0, 0, {15}, 0, 1000.0f, 500.0f, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(Renew());
+    for (auto& slot : g_answers.abilityCodes) slot[0] = c.ability;
+    DamageUnit* victim = Unit(3, 1);
+    DamageShot* shot = Shot(1252, 1, nullptr);
+    ASSERT_TRUE(victim && shot);
+    victim->status.SetFlags(c.playerFlag, 0);
+    victim->status.maxLife = c.maxLife;
+    victim->action.trueStates.insert(c.states.begin(), c.states.end());
+    victim->action.damageBytes.noFlinch = c.noFlinch;
+    CActCollideDamageNoMasterObj2Unit collision(shot, victim);
+    collision.damage = c.damage;
+    EXPECT_EQ(collision.IsFlinchSuppressed(), c.suppressed);
+  }
+  CActCollideDamageNoMasterObj2Unit without(nullptr, nullptr);
+  EXPECT_TRUE(without.IsFlinchSuppressed()) << "no victim";
+}
+
 TEST_F(DamageResolutionTest, ResolveSettlesAPairEndToEnd) {
   struct Expect {
     int32_t hitType;
@@ -814,6 +925,39 @@ TEST_F(DamageResolutionTest, ResolveSettlesAPairEndToEnd) {
        {-1, -1, -1, -1, -1, true, false, false}},
       {"its own side is refused", true, 0, none, {-1, -1, -1, -1, -1, false, false, false}},
       {"a shot without a master, guarded", false, 1, guarding, {2, 16, 2, 16, 4, true, false, false}},
+      // The armour stands a frontal hit (reaction 17, no input signal); a
+      // guard comes first, and armour does not cover the back.
+      {"an armoured frontal hit", true, 1,
+       [](DamageUnit* t, DamageResolutionTest*) { t->action.damageBytes.armour = 1; },
+       {4, 17, 2, 17, -1, true, true, false}},
+      {"a shot without a master, armoured", false, 1,
+       [](DamageUnit* t, DamageResolutionTest*) { t->action.damageBytes.armour = 1; },
+       {4, 17, 2, 17, -1, true, false, false}},
+      {"a guard comes before the armour", true, 1,
+       [](DamageUnit* t, DamageResolutionTest*) {
+         t->action.trueStates.insert(4);
+         t->action.damageBytes.armour = 1;
+       },
+       {2, 16, 2, 16, 4, true, true, false}},
+      {"armour does not stand a hit from behind", true, 1,
+       [](DamageUnit* t, DamageResolutionTest*) {
+         t->action.damageBytes.armour = 1;
+         t->position.Rotation.y = 3.0f;
+       },
+       {0, -1, 2, -1, -1, true, true, false}},
+      {"an armoured target already down falls", true, 1,
+       [](DamageUnit* t, DamageResolutionTest*) {
+         t->action.damageBytes.armour = 1;
+         t->status.SetFlags(0x100, 0);
+       },
+       {4, 14, 1, 14, -1, true, false, false}},
+      {"an armoured target already down in state 15 falls from its mount", true, 1,
+       [](DamageUnit* t, DamageResolutionTest*) {
+         t->action.damageBytes.armour = 1;
+         t->action.trueStates.insert(15);
+         t->status.SetFlags(0x100, 0);
+       },
+       {4, 5, 1, 5, -1, true, false, false}},
   };
   for (const Case& c : cases) {
     SetWord(kPlainRow, 0, 0);
@@ -849,7 +993,7 @@ TEST_F(DamageResolutionTest, ResolveSettlesAPairEndToEnd) {
     EXPECT_EQ(InHitSet(shot, 1), e.recorded) << c.name;
     EXPECT_EQ(target->status.lastContact == owner, e.contact) << c.name;
     EXPECT_EQ(target->action.addedStateCount[8] == 0, e.finished) << c.name;
-    if (e.hitType == 0 || e.hitType == 2) {
+    if (e.hitType == 0 || e.hitType == 2 || e.hitType == 4) {
       EXPECT_FLOAT_EQ(collision->hitAngle, 0.0f) << c.name;
       EXPECT_FLOAT_EQ(collision->attackerHeight, 40.0f) << c.name;
       EXPECT_FLOAT_EQ(collision->blowScale, 1.0f) << c.name;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,7 @@ struct SideEffectAnswers {
   int32_t killVictim;
   int32_t killCredited;
   bool killRecordValid;
+  float lastLoss;  // the last amount a unit lost; -1 before any
 };
 SideEffectAnswers g_sideEffects;
 std::vector<std::string> g_sideEffectLog;
@@ -132,6 +134,7 @@ class DamageSideEffectsTest : public DamageCollisionTest {
     services_->addUnitStrength = [](int32_t unit, float amount) {
       if (amount < 0.0f) {
         g_sideEffectLog.push_back("damage");
+        g_sideEffects.lastLoss = -amount;
         return g_sideEffects.strengthLeft;
       }
       g_sideEffects.healedIndex = unit;
@@ -755,6 +758,133 @@ TEST_F(DamageSideEffectsTest, ADealtKillIsRecordedRewardedAndCreditedALivingHitI
   EXPECT_EQ(collision.ApplyDamage(), 2);
   EXPECT_EQ(g_sideEffects.killCredited, -1);
   EXPECT_EQ(victim->status.FirstFlags() & 0x100, 0u);
+}
+
+TEST_F(DamageSideEffectsTest, AnArmouredHitsDamageGoesThroughTheArmourFirst) {
+  // The damage of this hit without armour, measured first, is what each
+  // case's armour holds back from.
+  std::unique_ptr<CActCollideDamageObj2Unit> kept;
+  auto resolve = [this, &kept](uint8_t armourByte, float armour, float facing,
+                               float* left) -> CActCollideDamageObj2Unit* {
+    kept.reset();
+    if (!Renew()) return nullptr;
+    DamageOfficer* master = Officer(0, 0);
+    DamageCommander* victim = Commander(3, 1);
+    if (master == nullptr || victim == nullptr) return nullptr;
+    g_sideEffects.maxLife[0] = 1000.0f;
+    g_sideEffects.maxLife[3] = 1000.0f;
+    g_sideEffects.strengthLeft = 1.0f;
+    g_sideEffects.lastLoss = -1.0f;
+    victim->action.damageBytes.armour = armourByte;
+    victim->action.damageBytes.armourAmount = armour;
+    victim->position.Rotation.y = facing;
+    DamageShot* shot = Shot(1252, -1, master);
+    if (shot == nullptr) return nullptr;
+    shot->position.Position = hxgl::S_VECTOR4{0.0f, 0.0f, 500.0f, 1.0f};
+    kept = std::make_unique<CActCollideDamageObj2Unit>(shot, victim);
+    kept->Resolve();
+    *left = victim->action.damageBytes.armourAmount;
+    return kept.get();
+  };
+  float left = 0.0f;
+  CActCollideDamageObj2Unit* plain = resolve(0, 0.0f, 0.0f, &left);
+  ASSERT_NE(plain, nullptr);
+  ASSERT_EQ(plain->hitType, 0);
+  const float full = plain->damage;
+  ASSERT_GE(full, 1.0f);
+  ASSERT_FLOAT_EQ(g_sideEffects.lastLoss, full);
+
+  struct Case {
+    const char* name;
+    uint8_t armourByte;
+    float armour;
+    float facing;
+    int32_t hitType;
+    float taken;  // of the full damage: what the victim loses
+    float left;   // the armour amount after the hit
+  };
+  const Case kCases[] = {
+      {"armour holding part of the hit", 1, full * 0.25f, 0.0f, 4, full * 0.75f, 0.0f},
+      {"armour holding more than the hit", 1, full * 3.0f, 0.0f, 4, 0.0f, full * 2.0f},
+      {"spent armour passes it all", 1, 0.0f, 0.0f, 4, full, 0.0f},
+      {"a negative amount holds nothing and stays", 1, -5.0f, 0.0f, 4, full, -5.0f},
+      {"without the armour byte the amount is not read", 0, full, 0.0f, 0, full, full},
+      {"a hit from behind passes the armour by", 1, full, 3.0f, 0, full, full},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    CActCollideDamageObj2Unit* collision = resolve(c.armourByte, c.armour, c.facing, &left);
+    ASSERT_NE(collision, nullptr);
+    EXPECT_EQ(collision->hitType, c.hitType);
+    EXPECT_EQ(collision->reactionIndex, c.hitType == 4 ? 17 : -1);
+    EXPECT_EQ(collision->result, 2);
+    EXPECT_NEAR(collision->damage, c.taken, 1e-3f);
+    if (c.taken > 0.0f) {
+      EXPECT_NEAR(g_sideEffects.lastLoss, c.taken, 1e-3f);
+    }
+    EXPECT_NEAR(left, c.left, 1e-3f);
+  }
+}
+
+TEST_F(DamageSideEffectsTest, TheVictimActionsCannotDieByteSparesItFromAMastersKill) {
+  for (const uint8_t cannotDie : {uint8_t{0}, uint8_t{1}}) {
+    SCOPED_TRACE(cannotDie);
+    ASSERT_TRUE(Renew());
+    DamageOfficer* master = Officer(0, 0);
+    DamageCommander* victim = Commander(3, 1);
+    ASSERT_TRUE(master && victim);
+    master->status.SetFlags(0x1, 0);
+    g_sideEffects.maxLife[0] = 1000.0f;
+    g_sideEffects.maxLife[3] = 1000.0f;
+    g_sideEffects.strengthLeft = 0.0f;
+    g_sideEffects.killCredited = -1;
+    victim->action.damageBytes.cannotDie = cannotDie;
+    DamageShot* shot = Shot(1252, -1, master);
+    ASSERT_NE(shot, nullptr);
+    CActCollideDamageObj2Unit collision(shot, victim);
+    EXPECT_EQ(collision.ApplyDamage(), cannotDie != 0 ? 2 : 0);
+    EXPECT_EQ(g_sideEffects.killCredited, cannotDie != 0 ? -1 : 0);
+    EXPECT_EQ((victim->status.FirstFlags() & 0x100) != 0, cannotDie == 0);
+  }
+}
+
+TEST_F(DamageSideEffectsTest, AMastersHandOverMarksTheVictimForRowWordB0x400) {
+  constexpr uint64_t kMarked = uint64_t{0x20000} << 32;
+  struct Case {
+    const char* name;
+    bool owned;
+    uint32_t wordB;
+    int32_t reaction;
+    bool marked;
+  };
+  const Case kCases[] = {
+      {"word B 0x400 with a reaction", true, 0x400, 3, true},
+      {"word B 0x400 without a reaction", true, 0x400, -1, true},
+      {"without the bit", true, 0, 3, false},
+      {"a shot without a master never marks", false, 0x400, 3, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(Renew());
+    SetWord(kPlainRow, 4, c.wordB);
+    DamageOfficer* master = Officer(0, 0);
+    DamageCommander* victim = Commander(3, 1);
+    ASSERT_TRUE(master && victim);
+    DamageShot* shot = c.owned ? Shot(1252, -1, master) : Shot(1252, 1, nullptr);
+    ASSERT_NE(shot, nullptr);
+    std::unique_ptr<CActCollideDamageNoMasterObj2Unit> collision;
+    if (c.owned) {
+      collision = std::make_unique<CActCollideDamageObj2Unit>(shot, victim);
+    } else {
+      collision = std::make_unique<CActCollideDamageNoMasterObj2Unit>(shot, victim);
+    }
+    collision->reactionIndex = c.reaction;
+    collision->ApplyHitReaction();
+    EXPECT_EQ((victim->action.actionFlags & kMarked) != 0, c.marked);
+    EXPECT_EQ(victim->action.actionRequest.requestKind, c.reaction);
+    EXPECT_TRUE(IsInHitSet(&shot->action, 3));
+  }
+  SetWord(kPlainRow, 4, 0);
 }
 
 // ----------------------------------------------------------------- the pass

@@ -137,6 +137,42 @@ TEST_F(RscTablesTest, WeaponPartSubstitutesTakeTheFirstMatchingPair) {
   EXPECT_EQ(FindWeaponPartSubstitute(tables_.get(), 6, 10), 6);
 }
 
+// The hit sounds are the rows' four kind-1 pairs (words 9..16): the first
+// pair of the weapon's rows, in row order, whose key is the sound.
+TEST_F(RscTablesTest, WeaponHitSoundsTakeTheFirstMatchingKind1Pair) {
+  const int16_t rows[3][21] = {
+      {10, 5, 50, -1, -1, -1, -1, -1, -1, 100, 101, 102, 103, 100, 104, 300, 301, 7, 70, -1, -1},
+      {11, 100, 1, -1, -1, -1, -1, -1, -1, 100, 110, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0},
+      {10, -1, -1, -1, -1, -1, -1, -1, -1, 200, 201, -1, -1, -1, -1, 105, 106, 0, 0, 0, 0},
+  };
+  for (int32_t r = 0; r < 3; ++r) {
+    for (int32_t v = 0; v < 21; ++v) PutI16(WeaponPartSubstTable, r * 21 + v, rows[r][v]);
+  }
+  PutI16(WeaponPartSubstTable, 3 * 21, -1);  // the walk ends after row 2
+  struct Case {
+    const char* name;
+    int32_t sound;
+    int32_t weapon;
+    int32_t expected;
+  };
+  const Case kCases[] = {
+      {"the first pair with the key", 100, 10, 101},
+      {"the last of the four pairs", 300, 10, 301},
+      {"a later row of the same weapon", 200, 10, 201},
+      {"another weapon's row", 100, 11, 110},
+      {"kind-0 pairs are not hit sounds", 5, 10, 5},
+      {"kind-2 pairs are not hit sounds", 7, 10, 7},
+      {"no pair keeps the sound", 105, 11, 105},
+      {"a weapon without rows", 100, 12, 100},
+      {"a weapon id past 4,943", 100, 4944, 100},
+      {"a negative weapon id", 100, -1, 100},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(FindWeaponHitSound(tables_.get(), c.sound, c.weapon), c.expected) << c.name;
+  }
+  EXPECT_EQ(FindWeaponHitSound(nullptr, 100, 10), 100) << "no tables";
+}
+
 // Only part 3,593 follows the weapon's variant; an empty cell stays empty.
 TEST_F(RscTablesTest, TheVariantPartsPairFollowsTheWeaponVariant) {
   PutI16(WeaponPartPairTable, 3593, 400);

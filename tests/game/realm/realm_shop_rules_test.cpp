@@ -134,6 +134,38 @@ TEST_F(ShopRules, TheWeaponShopOffersAWeaponOfAMarkedTypeWithinItsFacilitiesThat
   EXPECT_FALSE(IsShopStocked(kWeaponShopCommand));
 }
 
+// Whether the weapon shop sells a type at all: an owned weapon counts, a
+// weapon never on sale (grade -1) does not.
+TEST_F(ShopRules, AWeaponTypeIsOfferedByAWeaponOnSaleOfThatType) {
+  for (WeaponRecord& weapon : GetWeaponTable()->records) weapon.type = -1;
+  constexpr int32_t kType = 30;
+  constexpr int32_t kWeapon = 900;
+  struct Case {
+    const char* name;
+    int8_t grade;
+    int32_t facilities;
+    bool marked;
+    bool owned;
+    bool offered;
+  };
+  for (const Case& c : {Case{"on sale", 1, 1, true, false, true},
+                        Case{"owned still offered", 1, 1, true, true, true},
+                        Case{"never on sale", -1, 2, true, false, false},
+                        Case{"too few facilities", 2, 1, true, false, false},
+                        Case{"type not marked", 0, 1, false, false, false}}) {
+    WeaponRecord* weapon = GetWeaponRecord(GetWeaponTable(), kWeapon);
+    weapon->type = kType;
+    weapon->grade = c.grade;
+    Facility(kSideLand, 0, c.facilities >= 1 ? kFacilityWeaponShop : 0);
+    Facility(kSideLand, 1, c.facilities >= 2 ? kFacilityWeaponShop : 0);
+    GetWeaponIndex()->typeMarkers[kType] = c.marked ? 1 : 0;
+    SetWeaponFlag(kWeapon, Player(), c.owned);
+    EXPECT_EQ(IsWeaponTypeOffered(kType), c.offered) << c.name;
+    EXPECT_FALSE(IsWeaponTypeOffered(kType + 1)) << c.name << ": another type";
+  }
+  for (const int32_t type : {-1, 125}) EXPECT_FALSE(IsWeaponTypeOffered(type)) << type;
+}
+
 TEST_F(ShopRules, ALandNoInfluenceHoldsSellsOnlyWhatIsAlwaysOnSale) {
   // Everything here needs no facility (level 0) and is offered by every
   // land; the player stands on land 20, which nobody holds.

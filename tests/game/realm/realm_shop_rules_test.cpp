@@ -111,14 +111,16 @@ TEST_F(ShopRules, TheWeaponShopOffersAWeaponOfAMarkedTypeWithinItsFacilitiesThat
     bool marked;
     bool owned;
     bool stocked;
+    // The type is sold at all, whoever owns the weapon.
+    bool typeOffered;
   };
-  for (const Case& c : {Case{"on sale", 2, kType, 2, true, false, true},
-                        Case{"grade 0 needs no facility", 0, kType, 0, true, false, true},
-                        Case{"too few facilities", 3, kType, 2, true, false, false},
-                        Case{"never on sale", -1, kType, 2, true, false, false},
-                        Case{"type not marked", 1, kType, 2, false, false, false},
-                        Case{"already owned", 1, kType, 2, true, true, false},
-                        Case{"type out of range", 1, 125, 2, true, false, false}}) {
+  for (const Case& c : {Case{"on sale", 2, kType, 2, true, false, true, true},
+                        Case{"grade 0 needs no facility", 0, kType, 0, true, false, true, true},
+                        Case{"too few facilities", 3, kType, 2, true, false, false, false},
+                        Case{"never on sale", -1, kType, 2, true, false, false, false},
+                        Case{"type not marked", 1, kType, 2, false, false, false, false},
+                        Case{"already owned", 1, kType, 2, true, true, false, true},
+                        Case{"type out of range", 1, 125, 2, true, false, false, false}}) {
     WeaponRecord* weapon = GetWeaponRecord(GetWeaponTable(), kWeapon);
     weapon->grade = c.grade;
     weapon->type = c.type;
@@ -127,43 +129,14 @@ TEST_F(ShopRules, TheWeaponShopOffersAWeaponOfAMarkedTypeWithinItsFacilitiesThat
     GetWeaponIndex()->typeMarkers[kType] = c.marked ? 1 : 0;
     SetWeaponFlag(kWeapon, Player(), c.owned);
     EXPECT_EQ(IsShopStocked(kWeaponShopCommand), c.stocked) << c.name;
+    EXPECT_EQ(IsWeaponTypeOffered(kType), c.typeOffered) << c.name;
+    EXPECT_FALSE(IsWeaponTypeOffered(kType + 1)) << c.name << ": another type";
   }
+  for (const int32_t type : {-1, 125}) EXPECT_FALSE(IsWeaponTypeOffered(type)) << type;
   // Without the weapon index no type is marked.
   SetWeaponFlag(kWeapon, Player(), false);
   DestroyWeaponIndex();
   EXPECT_FALSE(IsShopStocked(kWeaponShopCommand));
-}
-
-// Whether the weapon shop sells a type at all: an owned weapon counts, a
-// weapon never on sale (grade -1) does not.
-TEST_F(ShopRules, AWeaponTypeIsOfferedByAWeaponOnSaleOfThatType) {
-  for (WeaponRecord& weapon : GetWeaponTable()->records) weapon.type = -1;
-  constexpr int32_t kType = 30;
-  constexpr int32_t kWeapon = 900;
-  struct Case {
-    const char* name;
-    int8_t grade;
-    int32_t facilities;
-    bool marked;
-    bool owned;
-    bool offered;
-  };
-  for (const Case& c : {Case{"on sale", 1, 1, true, false, true},
-                        Case{"owned still offered", 1, 1, true, true, true},
-                        Case{"never on sale", -1, 2, true, false, false},
-                        Case{"too few facilities", 2, 1, true, false, false},
-                        Case{"type not marked", 0, 1, false, false, false}}) {
-    WeaponRecord* weapon = GetWeaponRecord(GetWeaponTable(), kWeapon);
-    weapon->type = kType;
-    weapon->grade = c.grade;
-    Facility(kSideLand, 0, c.facilities >= 1 ? kFacilityWeaponShop : 0);
-    Facility(kSideLand, 1, c.facilities >= 2 ? kFacilityWeaponShop : 0);
-    GetWeaponIndex()->typeMarkers[kType] = c.marked ? 1 : 0;
-    SetWeaponFlag(kWeapon, Player(), c.owned);
-    EXPECT_EQ(IsWeaponTypeOffered(kType), c.offered) << c.name;
-    EXPECT_FALSE(IsWeaponTypeOffered(kType + 1)) << c.name << ": another type";
-  }
-  for (const int32_t type : {-1, 125}) EXPECT_FALSE(IsWeaponTypeOffered(type)) << type;
 }
 
 TEST_F(ShopRules, ALandNoInfluenceHoldsSellsOnlyWhatIsAlwaysOnSale) {

@@ -152,6 +152,21 @@ TEST_F(GameClearSaveTest, AYesToTheSaveSavesAndItsEndEndsTheScreen) {
   EXPECT_EQ(asked_.size(), 1u);
 }
 
+// On the game-clear screen a yes to the save finishes the screen once the
+// save is over, not before.
+TEST_F(GameClearSaveTest, TheScreenEndsWhenTheSaveIsOver) {
+  CDominyGameClearFrame frame;
+  frame.OnSetUp();
+  asked_.clear();
+  frame.OnStart();
+  ASSERT_EQ(asked_.size(), 1u) << "the save question first";
+  Answer(2);
+  EXPECT_NE(frame.state, kSimpleFrameFinishing);
+  frame.control.Update();
+  EXPECT_EQ(frame.state, kSimpleFrameFinishing);
+  frame.OnTearDown();
+}
+
 // Without an owner the save's end reaches nobody; a save control started
 // on its own reports to its own owner pair.
 TEST_F(GameClearSaveTest, TheSaveControlReportsToWhoeverOwnsIt) {

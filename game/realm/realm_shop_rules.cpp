@@ -214,6 +214,17 @@ bool IsShopStocked(int32_t commandId) {
   }
 }
 
+bool IsWeaponTypeOffered(int32_t type) {
+  const WeaponTable* weapons = GetWeaponTable();
+  if (weapons == nullptr || type < 0 || type >= kShopTypes) return false;
+  const int32_t level = ShopFacilities(kFacilityWeaponShop);
+  for (int32_t id = 0; id < kWeaponCount; ++id) {
+    const WeaponRecord& weapon = weapons->records[id];
+    if (weapon.type == type && WeaponOnSale(weapon, level)) return true;
+  }
+  return false;
+}
+
 // ---------------------------------------------------------------- facilities
 
 bool GetFacilityCost(int32_t kind, CounterBlock* cost) {

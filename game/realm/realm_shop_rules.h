@@ -84,6 +84,11 @@ bool IsStratagemPurchasableFromCommunityData(int32_t stratagem, int32_t category
 //   side's four stratagem words), that the player's officer does not know.
 // False for any other id and where a table is missing.
 bool IsShopStocked(int32_t commandId);
+// Whether the weapon shop sells some weapon (0..4,943) of type 0..124:
+// its grade is not -1 and within the weapon facility count and its type
+// is marked. Whether the player owns it does not matter. False for
+// another type and without the weapon table.
+bool IsWeaponTypeOffered(int32_t type);
 
 // ---------------------------------------------------------------- facilities
 // The cost of facility kind 0..15 in purse order: the first twelve bytes of

@@ -8,6 +8,7 @@
 #include "game/data/save/save_request.h"
 #include "game/data/state/edit_officer_record.h"
 #include "game/data/tables/text_tables.h"
+#include "game/modes/edit/edit_character_marks.h"
 #include "game/modes/edit/edit_file_ops.h"
 #include "game/modes/edit/edit_items.h"
 #include "game/modes/edit/edit_officer_files.h"
@@ -101,6 +102,9 @@ void CEditBushouFileSelCtrl::SetUp() {
     static_cast<CEditBushouFileSelCtrl*>(self)->OnFileListEvent(event);
   };
   SetInputChild(&list);
+  // The edit menu's character list shows which characters an edit officer
+  // has taken; the slots may have changed since it was last built.
+  MarkUsedEditCharacters();
 }
 
 CEditBushouFileSelCtrl::~CEditBushouFileSelCtrl() { AbandonExchange(&exchange); }
@@ -405,7 +409,11 @@ void CEditBushouFileSelCtrl::OnQuestionAnswer(int32_t answer) {
       // The answer comes frames later: the slot is checked again, an army
       // may have taken the officer or the mark been set in between.
       if (CheckEditOfficerDelete(slot) != EDIT_OFFICER_DELETABLE) return;
-      if (DeleteEditOfficer(GetEditTableOfficer(slot), slot)) sel.changed = 1;
+      if (DeleteEditOfficer(GetEditTableOfficer(slot), slot)) {
+        sel.changed = 1;
+        // The deleted officer's character is free again.
+        MarkUsedEditCharacters();
+      }
       ShowFileSelectList(true, false, true);
       return;
     case EDIT_FILE_QUESTION_COPY: CopyPicked(); return;

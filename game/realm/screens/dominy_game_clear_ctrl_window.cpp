@@ -1,5 +1,8 @@
 #include "game/realm/screens/dominy_game_clear_ctrl_window.h"
 
+#include "game/app/save_requests.h"
+#include "game/data/state/game_progress_data.h"
+#include "game/data/state/growth_rules.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/data/tables/text_tables.h"
 #include "game/modes/edit/edit_officer_files.h"
@@ -28,13 +31,62 @@ void OnClearStoreEnd(void* control) {
   if (control != nullptr) AsClearCtrl(control)->OnStoreEditBushouEnd();
 }
 
+void OnClearSaveEnd(void* control) {
+  if (control != nullptr) CallWindowCallback(AsClearCtrl(control));
+}
+
+// The system data save: the shell's request kind and the file slot.
+constexpr int32_t kClearSaveRequestKind = 0;
+constexpr int32_t kClearSaveSlot = 256;
+
+bool TryStartClearSave() {
+  return StartSaveRequest(kClearSaveRequestKind, GetSaveRequest(), kClearSaveSlot, false);
+}
+
 bool IsClearEditOfficer(int32_t officer) {
   return officer >= kGameClearEditOfficerFirst && officer <= kGameClearEditOfficerLast;
 }
 
 }  // namespace
 
+// ------------------------------------------------------------ the save control
+
+void CDominyGameClearSaveCtrl::SetUp() {
+  done = 1;
+  starting = 0;
+}
+
+void CDominyGameClearSaveCtrl::OnUpdate() {
+  if (done != 0) return;
+  if (starting != 0) {
+    if (!TryStartClearSave()) return;
+    starting = 0;
+  }
+  if (StepSaveRequest(GetSaveRequest())) return;
+  done = 1;
+  // Cleared before the call: the owner may start another save from it.
+  void* object = userData;
+  void (*function)(void*) = callback;
+  ClearWindowCallback(this);
+  if (function != nullptr) function(object);
+}
+
+void StartGameClearSave(CDominyGameClearSaveCtrl* control) {
+  if (control == nullptr) return;
+  (void)MergeRealmUnlocks();
+  // The request's own set-up puts the saved copy back over the live one
+  // before it writes: the live copy, with the merged unlocks, is committed
+  // first so that nothing of it is lost.
+  BackupProgressCopy(GetGameProgressData());
+  control->done = 0;
+  control->starting = TryStartClearSave() ? 0 : 1;
+}
+
+// ------------------------------------------------------------------ the control
+
 void CDominyGameClearCtrlWindow::SetUp() {
+  save.SetUp();
+  if (!IsChild(&save)) AddCtrlChild(&save);
   store.SetUp();
   if (!IsChild(&store)) AddCtrlChild(&store);
   const RealmPlayerRecord* player = GetRealmPlayerRecord();
@@ -50,6 +102,9 @@ void CDominyGameClearCtrlWindow::TearDown() {
   ClearInputChild();
   RemoveChild(&store);
   store.TearDown();
+  ClearWindowCallback(&save);
+  RemoveChild(&save);
+  save.TearDown();
 }
 
 void CDominyGameClearCtrlWindow::Ask(int32_t row, void (*answer)(void* control)) {
@@ -100,11 +155,16 @@ void CDominyGameClearCtrlWindow::OnStoreQuestionAnswered() {
 }
 
 void CDominyGameClearCtrlWindow::OnSaveQuestionAnswered() {
-  // This screen holds no clear-data save, so a yes saves nothing; it goes
-  // on to the end question like a no, or the player would be left with no
-  // question and no way off the screen.
-  const int32_t answer = GetUiServices().frameMessageAnswer();
-  if (answer == kClearAnswerYes || answer == kClearAnswerNo) AskGameClearEnd();
+  switch (GetUiServices().frameMessageAnswer()) {
+    case kClearAnswerYes:
+      // A save still running would report to its first owner only.
+      if (save.done == 0) return;
+      SetWindowCallback(&save, this, &OnClearSaveEnd);
+      StartGameClearSave(&save);
+      return;
+    case kClearAnswerNo: AskGameClearEnd(); return;
+    default: return;
+  }
 }
 
 void CDominyGameClearCtrlWindow::OnStoreEditBushouEnd() {

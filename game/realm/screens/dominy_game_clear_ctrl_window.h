@@ -2,9 +2,9 @@
 // The game-clear screen's control: the chain of yes/no questions that
 // follows a won realm game. It offers to store the player's edit officer,
 // then officer 1700, into an edit officer slot (through the store
-// control), then asks the save question; its answer (the save itself is
-// not held here) asks whether to end, and a no to that asks the save
-// again.
+// control), then asks the save question: a yes saves the system data
+// (the save control) and ends the screen once the save is over; a no
+// asks whether to end, and a no to that asks the save again.
 //
 // Threads: the thread that steps the realm screens.
 
@@ -24,6 +24,30 @@ inline constexpr int32_t kGameClear1700Record = 1199;
 // Player-made officers of the realm.
 inline constexpr int32_t kGameClearEditOfficerFirst = 850;
 inline constexpr int32_t kGameClearEditOfficerLast = 2049;
+
+// The system data save of a cleared game. Its owner pair
+// (userData/callback) is called once when the save is over, whatever its
+// outcome, and then cleared.
+class CDominyGameClearSaveCtrl : public CCtrlWindow {
+ public:
+  // Slot 14: idle (done).
+  void SetUp() override;
+  // Slot 17: a start the shell refused is tried again; a running save is
+  // stepped (StepSaveRequest) and, once over, reported to the owner.
+  void OnUpdate() override;
+
+  // 1 while no save runs.
+  uint8_t done = 1;
+  // 1 while the start waits for the shell to take it.
+  uint8_t starting = 0;
+};
+
+// The save of the cleared game: the realm's unlocks merged into the live
+// progress copy (MergeRealmUnlocks), the live copy committed as the saved
+// one, then the system data save started through the shell's save request
+// (kind 0, slot 256). When the shell cannot take it on this step, the
+// control's update tries again. Nothing for null.
+void StartGameClearSave(CDominyGameClearSaveCtrl* control);
 
 class CDominyGameClearCtrlWindow : public CCtrlWindow {
  public:
@@ -51,10 +75,13 @@ class CDominyGameClearCtrlWindow : public CCtrlWindow {
   // officer's record, no closes the preview and goes on with the chain;
   // either way the question is not asked again.
   void OnStoreQuestionAnswered();
-  // Row 1354 closed: yes or no asks AskGameClearEnd (no save is held
-  // here to run on a yes); anything else nothing.
+  // Row 1354 closed: yes starts the save (StartGameClearSave) with this
+  // control as the save control's owner, whose end reaches this control's
+  // own owner listener when one is set; no asks AskGameClearEnd; anything
+  // else nothing.
   void OnSaveQuestionAnswered();
 
+  CDominyGameClearSaveCtrl save;
   CDominyStoreEditBushouCtrl store;
   // The officers still to offer for the store, -1 once asked.
   int32_t pendingPlayer = -1;

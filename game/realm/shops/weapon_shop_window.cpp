@@ -83,6 +83,8 @@ int32_t PlayerPersonLink() {
 
 // ------------------------------------------------------------------ the lists
 
+bool HasShopWeaponOfType(const CUiListBase* list) { return IsWeaponTypeOffered(GetListCursorItem(list)); }
+
 void CShopWeaponListLine::Draw() {
   if (item < 0 || item >= kShopWeapons) return;
   const int32_t colour = cursor ? 0 : 4;

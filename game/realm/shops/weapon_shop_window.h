@@ -94,7 +94,17 @@ using CShopWeaponTypeFiltering =
 using CShopWeaponTypeList =
     CListMVCTmpl<kShopWeaponTypes, kWeaponListLines, CWeaponListLine, CWeaponTabWeaponType, CUiWeaponTypeIndex,
                  CListLayout<4>, CShopWeaponTypeFiltering, CSortingManagerTmpl<>>;
-class CShopWeaponTypeListWin : public CListWindow<CShopWeaponTypeList, int32_t> {};
+// The type under the list's cursor (while a one-line scroll runs, the one
+// it carries the cursor to) has a weapon the shop sells
+// (IsWeaponTypeOffered); false on an empty list or a null one.
+bool HasShopWeaponOfType(const CUiListBase* list);
+// A decide on a type the shop sells nothing of is refused.
+class CShopWeaponTypeListWin : public CListWindow<CShopWeaponTypeList, int32_t> {
+ public:
+  bool OnDecideRefused() override {
+    return CListWindow::OnDecideRefused() || !HasShopWeaponOfType(Data());
+  }
+};
 
 using CShopWeaponFiltering =
     CFilteringManagerTmpl<CFilterTmpl<&UiFilteringFunc::IsMatchWeaponType, 0, kShopWeaponTypes - 1, 1>,

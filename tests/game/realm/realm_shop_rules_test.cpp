@@ -111,14 +111,16 @@ TEST_F(ShopRules, TheWeaponShopOffersAWeaponOfAMarkedTypeWithinItsFacilitiesThat
     bool marked;
     bool owned;
     bool stocked;
+    // The type is sold at all, whoever owns the weapon.
+    bool typeOffered;
   };
-  for (const Case& c : {Case{"on sale", 2, kType, 2, true, false, true},
-                        Case{"grade 0 needs no facility", 0, kType, 0, true, false, true},
-                        Case{"too few facilities", 3, kType, 2, true, false, false},
-                        Case{"never on sale", -1, kType, 2, true, false, false},
-                        Case{"type not marked", 1, kType, 2, false, false, false},
-                        Case{"already owned", 1, kType, 2, true, true, false},
-                        Case{"type out of range", 1, 125, 2, true, false, false}}) {
+  for (const Case& c : {Case{"on sale", 2, kType, 2, true, false, true, true},
+                        Case{"grade 0 needs no facility", 0, kType, 0, true, false, true, true},
+                        Case{"too few facilities", 3, kType, 2, true, false, false, false},
+                        Case{"never on sale", -1, kType, 2, true, false, false, false},
+                        Case{"type not marked", 1, kType, 2, false, false, false, false},
+                        Case{"already owned", 1, kType, 2, true, true, false, true},
+                        Case{"type out of range", 1, 125, 2, true, false, false, false}}) {
     WeaponRecord* weapon = GetWeaponRecord(GetWeaponTable(), kWeapon);
     weapon->grade = c.grade;
     weapon->type = c.type;
@@ -127,7 +129,10 @@ TEST_F(ShopRules, TheWeaponShopOffersAWeaponOfAMarkedTypeWithinItsFacilitiesThat
     GetWeaponIndex()->typeMarkers[kType] = c.marked ? 1 : 0;
     SetWeaponFlag(kWeapon, Player(), c.owned);
     EXPECT_EQ(IsShopStocked(kWeaponShopCommand), c.stocked) << c.name;
+    EXPECT_EQ(IsWeaponTypeOffered(kType), c.typeOffered) << c.name;
+    EXPECT_FALSE(IsWeaponTypeOffered(kType + 1)) << c.name << ": another type";
   }
+  for (const int32_t type : {-1, 125}) EXPECT_FALSE(IsWeaponTypeOffered(type)) << type;
   // Without the weapon index no type is marked.
   SetWeaponFlag(kWeapon, Player(), false);
   DestroyWeaponIndex();

@@ -20,7 +20,9 @@
 #include "game/data/save/save_shell_services.h"
 #include "game/data/state/edit_army_record.h"
 #include "game/data/state/edit_officer_record.h"
+#include "game/data/state/game_state_root.h"
 #include "game/modes/edit/edit_file_ops.h"
+#include "game/modes/edit/edit_menu_work.h"
 #include "game/modes/edit/edit_officer_files.h"
 #include "game/modes/edit/edit_work_blocks.h"
 #include "game/modes/edit/model_viewer_context.h"
@@ -226,6 +228,26 @@ TEST_F(EditBushouFileSelCtrlTest, DeleteAsksAndEmptiesOnlyADeletableSlotOnYes) {
     EXPECT_EQ(Used(0), c.usedAfter);
     EXPECT_EQ(ctrl_.sel.changed, c.answer == 2 ? 1 : 0);
   }
+}
+
+// The edit menu's already-used marks are rebuilt by the set-up and by a
+// delete, which frees the deleted officer's character.
+TEST_F(EditBushouFileSelCtrlTest, TheUsedCharacterMarksFollowTheSetUpAndADelete) {
+  EditMenuWork* work = CreateEditMenuWork();
+  ASSERT_NE(work, nullptr);
+  SetRootOfficerCharacter(100, 500);
+  work->entryOfficers[0] = 100;
+  Use(0);
+  GetEditTableOfficer(0)->data.reference = 500;
+  ctrl_.TearDown();
+  ctrl_.SetUp();
+  ctrl_.Open(1, 0, 0);
+  EXPECT_EQ(work->used[0], 1);
+  ctrl_.OnFileListEvent(EDIT_FILE_LIST_DELETE);
+  Answer(2);
+  ASSERT_FALSE(Used(0));
+  EXPECT_EQ(work->used[0], 0);
+  ReleaseEditMenuWork();
 }
 
 // The answer comes frames after the question: a slot marked meanwhile is

@@ -1,6 +1,7 @@
 // The game-clear question chain: the store offer, the store control's
 // end going on with the chain, the save and end questions alternating,
-// and an end answered yes reaching the owner only when one is set.
+// the save a yes starts ending the screen once it is over, and an end
+// answered yes reaching the owner only when one is set.
 
 #include "game/realm/screens/dominy_game_clear_ctrl_window.h"
 
@@ -8,6 +9,9 @@
 
 #include <vector>
 
+#include "game/app/save_requests.h"
+#include "game/data/save/save_services.h"
+#include "game/data/state/game_progress_data.h"
 #include "game/realm/screens/dominy_simple_frames.h"
 #include "game/ui/ui_services.h"
 #include "game/ui/window.h"
@@ -60,6 +64,30 @@ class GameClearCtrlTest : public EditWorkFixture {
   CDominyGameClearCtrlWindow ctrl_;
 };
 
+// The save's own world: a shell that never holds a platform message, and
+// the shell's request reset around each case.
+class GameClearSaveTest : public GameClearCtrlTest {
+ protected:
+  class QuietShell : public ISaveShellServices {
+   public:
+    bool IsPlatformMessageOpen() override { return false; }
+    void ClearSaveMessageState() override {}
+    void CloseScreenMessage() override {}
+  };
+  void SetUp() override {
+    *GetSaveRequest() = SaveRequest{kSaveOutcomeNone, 0, 0, 0, {0, 0}, 0};
+    saveServices_->shell = &shell_;
+    GameClearCtrlTest::SetUp();
+  }
+  void TearDown() override {
+    GameClearCtrlTest::TearDown();
+    *GetSaveRequest() = SaveRequest{kSaveOutcomeNone, 0, 0, 0, {0, 0}, 0};
+  }
+
+  QuietShell shell_;
+  ScopedServices<&GetSaveServices, &InstallSaveServices> saveServices_;
+};
+
 // No to the player's store offer: it is not offered again, and with 1700
 // not in play the save question follows; a no to the save asks the end,
 // a no to the end asks the save again, any number of times.
@@ -87,19 +115,77 @@ TEST_F(GameClearCtrlTest, NoAnswersWalkTheChainAndSaveAndEndAlternate) {
   }
 }
 
-// A yes to the save cannot save on this screen; the end question follows,
-// so the player is never left with no question and no way on.
-TEST_F(GameClearCtrlTest, AYesToTheSaveGoesOnToTheEnd) {
-  ctrl_.AskGameClearSave();
-  ASSERT_EQ(asked_.size(), 1u);
-  const auto save = asked_[0].callback;
-  Answer(2);
-  ASSERT_EQ(asked_.size(), 2u) << "a question follows the yes";
-  EXPECT_NE(asked_[1].callback, save);
+// A yes to the save starts the system data save from the live progress
+// copy, asks nothing more, and the save's end (stepped by the control's
+// update) reaches the owner once; a second yes while it runs starts no
+// other save.
+TEST_F(GameClearSaveTest, AYesToTheSaveSavesAndItsEndEndsTheScreen) {
+  GameProgressData* progress = GetGameProgressData();
+  ASSERT_NE(progress, nullptr);
+  progress->copies[0].count999999 = 500;
+  progress->copies[1].count999999 = 100;
   Owner owner;
   SetWindowCallback(&ctrl_, &owner, &Owner::Count);
+  ctrl_.AskGameClearSave();
+  ASSERT_EQ(asked_.size(), 1u);
   Answer(2);
-  EXPECT_EQ(owner.calls, 1) << "the end question: its yes ends the screen";
+  EXPECT_EQ(asked_.size(), 1u) << "no question follows the yes";
+  EXPECT_EQ(ctrl_.save.done, 0);
+  EXPECT_EQ(ctrl_.save.userData, &ctrl_);
+  const SaveRequest* request = GetSaveRequest();
+  EXPECT_EQ(request->requestKind, 0);
+  EXPECT_EQ(request->slot, 256);
+  EXPECT_EQ(request->outcome, SAVE_OUTCOME_RUNNING);
+  EXPECT_EQ(progress->copies[0].count999999, 500u) << "the live copy is what is saved";
+  EXPECT_EQ(progress->copies[1].count999999, 500u);
+  // A mark the start would overwrite.
+  GetSaveRequest()->requestKind = 5;
+  Answer(2);
+  EXPECT_EQ(GetSaveRequest()->requestKind, 5) << "a yes while the save runs starts none";
+  EXPECT_EQ(owner.calls, 0) << "not before the save is over";
+  ctrl_.Update();
+  EXPECT_EQ(owner.calls, 1) << "without a save manager the save is over at its first step";
+  EXPECT_EQ(ctrl_.save.done, 1);
+  EXPECT_EQ(ctrl_.save.callback, nullptr);
+  ctrl_.Update();
+  EXPECT_EQ(owner.calls, 1) << "reported once";
+  EXPECT_EQ(asked_.size(), 1u);
+}
+
+// On the game-clear screen a yes to the save finishes the screen once the
+// save is over, not before.
+TEST_F(GameClearSaveTest, TheScreenEndsWhenTheSaveIsOver) {
+  CDominyGameClearFrame frame;
+  frame.OnSetUp();
+  asked_.clear();
+  frame.OnStart();
+  ASSERT_EQ(asked_.size(), 1u) << "the save question first";
+  Answer(2);
+  EXPECT_NE(frame.state, kSimpleFrameFinishing);
+  frame.control.Update();
+  EXPECT_EQ(frame.state, kSimpleFrameFinishing);
+  frame.OnTearDown();
+}
+
+// Without an owner the save's end reaches nobody; a save control started
+// on its own reports to its own owner pair.
+TEST_F(GameClearSaveTest, TheSaveControlReportsToWhoeverOwnsIt) {
+  ctrl_.AskGameClearSave();
+  Answer(2);
+  ctrl_.Update();
+  EXPECT_EQ(ctrl_.save.done, 1);
+  Owner owner;
+  CDominyGameClearSaveCtrl save;
+  save.SetUp();
+  save.OnUpdate();
+  SetWindowCallback(&save, &owner, &Owner::Count);
+  save.OnUpdate();
+  EXPECT_EQ(owner.calls, 0) << "an idle control reports nothing";
+  StartGameClearSave(&save);
+  StartGameClearSave(nullptr);
+  EXPECT_EQ(save.done, 0);
+  save.OnUpdate();
+  EXPECT_EQ(owner.calls, 1);
 }
 
 // Yes to the end reaches the owner listener once; without an owner, with

@@ -89,6 +89,31 @@ TEST_F(WeaponShop, TheTypeListShowsTypesOnSaleWithTheirFirstWeaponsInThePreview)
   EXPECT_EQ(Preview(), (std::vector<int32_t>{301, -1, -1, -1, -1, -1, -1, -1})) << "the owned weapon is left out";
 }
 
+// The type list's decide is refused on a type the shop sells nothing of;
+// while a one-line scroll runs, the type it moves to is the one asked.
+TEST_F(WeaponShop, TheTypeListRefusesATypeWithNothingOnSale) {
+  OpenShop();
+  CShopWeaponTypeListWin& list = Window().typeList;
+  CUiListBase* types = list.Data();
+  ASSERT_EQ(Types(), (std::vector<int32_t>{kType, kOtherType}));
+  EXPECT_FALSE(list.OnDecideRefused());
+  // Type 6's only weapon taken off sale after the list was built.
+  GetWeaponRecord(GetWeaponTable(), 300)->grade = -1;
+  EXPECT_TRUE(HasShopWeaponOfType(types)) << "the cursor is still on type 4";
+  ASSERT_TRUE(ListScrollDownLine(types, false));
+  EXPECT_FALSE(HasShopWeaponOfType(types)) << "mid-scroll the next line is asked";
+  EXPECT_TRUE(list.OnDecideRefused());
+  while (!UiListBase::StepScroll(types)) {
+  }
+  EXPECT_EQ(list.GetCurrentItem(), kOtherType);
+  EXPECT_TRUE(list.OnDecideRefused());
+  // An owned weapon still counts: the type is sold, only not to him.
+  GetWeaponRecord(GetWeaponTable(), 300)->grade = 0;
+  SetWeaponFlag(300, GetRealmPlayerRecord(), true);
+  EXPECT_FALSE(list.OnDecideRefused());
+  EXPECT_FALSE(HasShopWeaponOfType(nullptr));
+}
+
 TEST_F(WeaponShop, APositionEightPlayerPaysDoubleAndALineHeCannotPayIsRefused) {
   SetPosition(8);
   SetMoney(1000);

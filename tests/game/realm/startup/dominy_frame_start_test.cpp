@@ -20,6 +20,8 @@
 #include "game/actor/resource/chara_rsc_loader.h"
 #include "game/app/edit_table.h"
 #include "game/data/archive/back_readers.h"
+#include "game/data/dlc/dlc_registry.h"
+#include "game/data/tables/xls_binary.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/officer_record.h"
@@ -41,6 +43,7 @@
 #include "tests/support/scoped_services.h"
 #include "tools/data_writers/linkdata_archive_writer.h"
 #include "tools/data_writers/linkdata_container_writer.h"
+#include "tools/data_writers/xl_table_writer.h"
 
 namespace {
 namespace dominy_frame_start {
@@ -242,6 +245,83 @@ TEST_F(DominyFrameStartTest, ANewGameReachesTheResidenceWithTheScenariosRealm) {
   // The edit mode's table sees the created officers as the realm has them.
   EXPECT_EQ(GetEditTable()->block.officers[3].appearance.model, 17);
   EXPECT_EQ(GetEditTable()->block.officers[3].officer.wordB, GetOfficerRecord(GetOfficerTable(), 853)->master.wordB);
+}
+
+// The set-up frame's background job over content scenarios 78..81: 78's
+// pack is present but its file is not in the archive, 79's file is a whole
+// table, 80's file is there but its pack is not, 81's file is no table.
+// Only 79 fills its tables; every other entry keeps its reset value.
+class DominyFrameDlcJobTest : public ArchiveFixture {
+ protected:
+  static std::vector<uint8_t> Table() {
+    datawriters::XLTableWriter writer({2, 2, 2, 2, 0});
+    writer.AddRow({3, 100, 5, 7, "Alpha"});
+    writer.AddRow({17, 2102, 23, 0, "Beta"});
+    writer.AddRow({-1, 2103, 24, 24, "Gamma"});
+    return writer.Build();
+  }
+  static void Register(int32_t id) {
+    GetDlcRegistry().RegisterDlcItem(0, static_cast<uint32_t>(DlcScenarioContentFile(id) - kDlcItemFileBase),
+                                     nullptr, 0, DlcView{});
+  }
+  void SetUp() override {
+    ArchiveFixture::SetUp();
+    datawriters::LinkDataArchiveWriter archive;
+    archive.AddStored(DlcScenarioContentFile(79), Table());
+    archive.AddStored(DlcScenarioContentFile(80), Table());
+    archive.AddStored(DlcScenarioContentFile(81), std::vector<uint8_t>(40, 0xA5));
+    ASSERT_TRUE(WriteArchive(archive));
+    ASSERT_TRUE(InitFileSystem());
+    ASSERT_TRUE(InitGameState());
+    GetDlcRegistry().Init();
+    for (int32_t id : {78, 79, 81}) Register(id);
+    world_ = std::make_unique<FrameWorld>(FrameWorld::Heap::kCallers);
+  }
+  void TearDown() override {
+    world_.reset();
+    GetDlcRegistry().Init();
+    ReleaseGameState();
+  }
+  std::unique_ptr<FrameWorld> world_;
+};
+
+TEST_F(DominyFrameDlcJobTest, OnlyAPresentPackWithAReadableTableFillsItsEntries) {
+  auto expected = std::make_unique<DlcScenarioTables>();
+  ResetDlcScenarioTables(expected.get());
+  {
+    const std::vector<uint8_t> image = Table();
+    CXLSBinary table;
+    ASSERT_TRUE(table.Attach(image.data(), static_cast<uint32_t>(image.size())));
+    ASSERT_TRUE(RegisterDlcScenarioTable(79, expected.get(), table));
+    table.Detach();
+  }
+  const int32_t k = 79 - kFirstDlcScenario;
+  ASSERT_EQ(expected->rulers[k][0].officer, 100) << "the table itself is read";
+
+  CDominyFrame* frame = NewOnProgramHeap<CDominyFrame>();
+  ASSERT_NE(frame, nullptr);
+  DominyFrameLoadJob();
+  EXPECT_EQ(frame->tablesReady.load(), 1);
+  const DlcScenarioTables& got = frame->dlcTables;
+  for (int32_t s = 0; s < kDlcScenarios; ++s) {
+    for (int32_t land = 0; land < kScenarioLands; ++land) {
+      EXPECT_EQ(got.colours[s][land], expected->colours[s][land]) << s << " " << land;
+    }
+    for (int32_t r = 0; r < kDlcRulers; ++r) {
+      const DlcRulerEntry& a = got.rulers[s][r];
+      const DlcRulerEntry& b = expected->rulers[s][r];
+      EXPECT_EQ(a.officer, b.officer) << s << " " << r;
+      EXPECT_EQ(a.nameId, b.nameId) << s << " " << r;
+      EXPECT_EQ(a.colour, b.colour) << s << " " << r;
+      EXPECT_EQ(std::strncmp(a.name, b.name, kDlcRulerNameBytes), 0) << s << " " << r;
+    }
+  }
+  EXPECT_EQ(got.rulers[k][1].officer, 2102) << "79 is filled";
+  EXPECT_EQ(got.rulers[80 - kFirstDlcScenario][0].officer, -1) << "no pack, not read";
+  EXPECT_EQ(got.rulers[81 - kFirstDlcScenario][0].officer, -1) << "no table, nothing taken";
+  DeleteOnProgramHeap(frame);
+  // Without a frame the job writes nothing and sets no flag anywhere.
+  DominyFrameLoadJob();
 }
 
 }  // namespace dominy_frame_start

@@ -10,11 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "engine/core/pad_state_block.h"
 #include "game/data/archive/back_readers.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/state/character_record.h"
+#include "game/data/state/edit_officer_record.h"
+#include "game/data/state/edit_officer_table.h"
 #include "game/data/state/land_record.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/modes/edit/model_viewer_context.h"
@@ -411,6 +414,73 @@ TEST_F(DominyFrameTest, AnEditScenarioGoesBackThroughItsInfoControl) {
   EXPECT_EQ(frame_->phase, kSetupScenarioSelect);
   EXPECT_EQ(frame_->focusWindow, &frame_->select);
   EXPECT_EQ(frame_->select.wheel.item, kWheelEditItem);
+  // Its three parts leave with the closing pose.
+  for (const CDominyWindowBase* part : {static_cast<const CDominyWindowBase*>(&frame_->editInfo.info),
+                                        static_cast<const CDominyWindowBase*>(&frame_->editInfo.map),
+                                        static_cast<const CDominyWindowBase*>(&frame_->editInfo.rulers)}) {
+    EXPECT_EQ(part->showPart.kind, kSetupWindowCloseKind);
+  }
+  // Reopened from the configuration again, it closes again the same way.
+  frame_->OnStartMenuDecided(kStartMenuCancelled, 30, false);
+  EXPECT_TRUE(frame_->FindWindow(&frame_->editInfo));
+  EXPECT_EQ(frame_->focusWindow, &frame_->editInfo);
+  EXPECT_EQ(frame_->editInfo.map.showPart.kind, kSetupWindowOpenKind);
+  frame_->editInfo.cancelListener.Call();
+  EXPECT_FALSE(frame_->FindWindow(&frame_->editInfo));
+  EXPECT_EQ(frame_->focusWindow, &frame_->select);
+}
+
+// The hero set-up closed without a hero: the edit officers are reset and
+// the configuration comes back, active and with the focus, even when no
+// child slot of the frame is free for it; with a hero the realm starts.
+TEST_F(DominyFrameTest, TheHeroSetUpClosedWithoutAHeroReturnsToTheConfiguration) {
+  EnterLoaded();
+  realm_world::Serve(4, -1);
+  frame_->scenario = kHeroScenario;
+  frame_->OnStartMenuDecided(kStartMenuProceed, kHeroScenario, false);
+  ASSERT_EQ(frame_->phase, kSetupHeroSetup);
+  ASSERT_TRUE(frame_->FindWindow(&frame_->heroSetup));
+  EditOfficerTable* edit = GetEditOfficerTable();
+  ASSERT_NE(edit, nullptr);
+  edit->officers[3].flags = 1;
+  // Every other slot taken.
+  std::vector<std::unique_ptr<CWindow>> fillers;
+  for (;;) {
+    auto filler = std::make_unique<CWindow>();
+    if (frame_->AttachWindow(filler.get()) >= kFrameWindowSlots) break;
+    fillers.push_back(std::move(filler));
+  }
+  frame_->heroSetup.result = kHeroSetupCancelled;
+  CDominyFrame::OnHeroResult(frame_);
+  EXPECT_FALSE(frame_->FindWindow(&frame_->heroSetup));
+  EXPECT_EQ(frame_->heroSetup.open, 0);
+  EXPECT_EQ(frame_->phase, kSetupConfiguration);
+  EXPECT_EQ(frame_->playerOfficer, -1);
+  EXPECT_EQ(edit->officers[3].flags & 1, 0) << "the edit officers reset";
+  EXPECT_TRUE(frame_->FindWindow(&frame_->config)) << "in the slot the hero set-up left";
+  EXPECT_EQ(frame_->focusWindow, &frame_->config);
+  // Once more with no slot free at all.
+  frame_->DetachWindow(&frame_->config);
+  frame_->config.Deactivate(kSetupWindowCloseKind);
+  frame_->focusWindow = nullptr;
+  auto last = std::make_unique<CWindow>();
+  ASSERT_LT(frame_->AttachWindow(last.get()), kFrameWindowSlots);
+  fillers.push_back(std::move(last));
+  frame_->OnHeroSetupFinished(-1);
+  EXPECT_FALSE(frame_->FindWindow(&frame_->config)) << "no slot was free";
+  EXPECT_EQ(frame_->phase, kSetupConfiguration);
+  EXPECT_EQ(frame_->focusWindow, &frame_->config);
+  EXPECT_EQ(frame_->config.showPart.kind, kSetupWindowOpenKind);
+  EXPECT_TRUE(frame_->config.IsShown());
+  for (auto& filler : fillers) frame_->DetachWindow(filler.get());
+
+  // A hero chosen: the realm starts.
+  frame_->DetachWindow(&frame_->config);
+  frame_->OnStartMenuDecided(kStartMenuProceed, kHeroScenario, false);
+  frame_->heroSetup.result = 4;
+  CDominyFrame::OnHeroResult(frame_);
+  EXPECT_EQ(frame_->phase, kSetupStart);
+  EXPECT_EQ(frame_->playerOfficer, 4);
 }
 
 TEST_F(DominyFrameTest, TheSelectPreviewsTheTablesTheJobRegistered) {

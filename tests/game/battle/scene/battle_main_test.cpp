@@ -66,6 +66,7 @@
 #include "game/battle/stratagem/stratagem_services.h"
 #include "game/app/achievements.h"
 #include "game/data/state/battle_request.h"
+#include "game/render/manager/render_mgr.h"
 #include "game/data/archive/back_readers.h"
 #include "game/effect/effect_root.h"
 #include "game/render/frame/render_queue.h"
@@ -606,7 +607,7 @@ TEST_F(BattleSceneTest, AQuitBeforeTheStartLeavesTheWorkersAndPhaseWordsAlone) {
 class SecondStageBattle final : public CBattleMain {
  public:
   explicit SecondStageBattle(int32_t second) : second_(second) {}
-  int32_t Hook55() override { return second_; }
+  int32_t GetSecondStageNumber() override { return second_; }
 
  private:
   int32_t second_;
@@ -654,6 +655,52 @@ TEST_F(BattleSceneTest, TheStageLoadPutsASecondStageIntoSetOneAndKeepsSetZeroAct
     DeleteOnProgramHeap(scene);
   }
   request->stageId = savedStage;
+}
+
+// The stage load's render systems split the views for two players of the
+// request unless a second player is held (byte 3), and its answer says
+// which stage failed: here no archive holds a stage, so the request's
+// stage fails, with or without a second one.
+TEST_F(BattleSceneTest, TheStageLoadSplitsForTwoRequestPlayersAndSaysWhichStageFailed) {
+  ASSERT_TRUE(StartBackReaders());
+  EXPECT_EQ(LoadBattleStageSets(nullptr), BattleStageLoadResult::kNoStageRoot);
+  BattleRequest* request = GetBattleRequest();
+  const BattleRequest saved = *request;
+  request->stageId = 150;
+  struct Case {
+    uint8_t pending;
+    uint16_t players;
+    int32_t second;
+    uint8_t split;
+  };
+  for (const Case& c : {Case{0, 2, -1, 1}, Case{0, 3, 175, 1}, Case{1, 2, -1, 0}, Case{0, 1, 175, 0}}) {
+    SCOPED_TRACE(testing::Message() << int(c.pending) << " " << c.players << " " << c.second);
+    request->pendingFlag = c.pending;
+    request->playerCount = c.players;
+    CBattleMain* scene = NewOnProgramHeap<SecondStageBattle>(c.second);
+    ASSERT_NE(scene, nullptr);
+    SceneControlBlock control{};
+    SceneCountdown countdown{};
+    AttachSceneCountdown(&countdown);
+    StartBattleThreads(&control, scene);
+    EXPECT_EQ(GetBattleStageLoadResult(), BattleStageLoadResult::kNotRun) << "the entry forgets the last battle's";
+    for (int32_t i = 0; i < 200000 && scene->GetRequestedPhase() == 0; ++i) {
+      PollBackReaders();
+      StepBattle(scene);
+      SleepYield();
+    }
+    AttachSceneCountdown(nullptr);
+    ASSERT_EQ(scene->GetRequestedPhase(), 1);
+    EXPECT_EQ(GetBattleStageLoadResult(), BattleStageLoadResult::kFirstStageFailed);
+    ASSERT_NE(GetRenderMgr(), nullptr);
+    EXPECT_EQ(GetRenderMgr()->splitView, c.split);
+    const StageRoot* root = GetStageRoot();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->defaultSet, 0) << "the battle opens on set 0";
+    FinishBattleScene(scene);
+    DeleteOnProgramHeap(scene);
+  }
+  *request = saved;
 }
 
 TEST_F(BattleSceneTest, AJobMissingFromTheReaderEndsTheFrameWith4) {

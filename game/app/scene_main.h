@@ -109,7 +109,9 @@ class CSceneMain : public CFrame {
   virtual void StepHook39() {}
   virtual void Hook40(int32_t) {}
   virtual void Hook41(int32_t) {}
-  virtual void Hook42() {}
+  // 42: the battle data stepped once the battle stage load has loaded the
+  // stage sets; nothing in the base scene.
+  virtual void StepBattleData() {}
   virtual void Hook43() {}
   virtual void Hook44() {}
   virtual void Hook45() {}

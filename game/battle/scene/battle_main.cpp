@@ -893,11 +893,10 @@ void MakeBattleRenderSystems() {
   CreateSceneRenderSystems(ComputeOneViewFlag() == 0 ? 1 : 0);
 }
 
-BattleStageLoadResult LoadBattleStageSets(CSceneMain* scene) {
+BattleStageLoadResult LoadBattleStageSets(int32_t second) {
   StageRoot* root = GetStageRoot();
   if (root == nullptr) return BattleStageLoadResult::kNoStageRoot;
   const bool first = root->LoadSet(GetBattleRequest()->stageId, 0);
-  const int32_t second = scene != nullptr ? scene->GetSecondStageNumber() : -1;
   bool secondLoaded = true;
   if (IsStageNumber(second)) {
     secondLoaded = root->LoadSet(second, 1);
@@ -912,12 +911,15 @@ BattleStageLoadResult LoadBattleStageSets(CSceneMain* scene) {
 BattleStageLoadResult GetBattleStageLoadResult() { return g_stageLoadResult.load(std::memory_order_acquire); }
 
 void StageLoadJob() {
+  // The current scene's operations: any scene may register the job, and
+  // the base scene's do nothing.
+  CSceneMain* scene = GetCurrentScene();
+  const int32_t second = scene != nullptr ? scene->GetSecondStageNumber() : -1;
   // Split views for two players on one machine: the request's players, not
   // a held online second player.
   const BattleRequest* request = GetBattleRequest();
   CreateSceneRenderSystems(request->pendingFlag == 0 && request->playerCount >= 2 ? 1 : 0);
-  g_stageLoadResult.store(LoadBattleStageSets(GetCurrentScene()), std::memory_order_release);
-  CBattleMain* scene = CurrentBattleScene();
+  g_stageLoadResult.store(LoadBattleStageSets(second), std::memory_order_release);
   if (scene != nullptr) {
     scene->Hook45();
     scene->StepBattleData();

@@ -66,11 +66,13 @@
 #include "game/battle/stratagem/stratagem_services.h"
 #include "game/app/achievements.h"
 #include "game/data/state/battle_request.h"
+#include "game/app/render_systems.h"
 #include "game/render/manager/render_mgr.h"
 #include "game/data/archive/back_readers.h"
 #include "game/effect/effect_root.h"
 #include "game/render/frame/render_queue.h"
 #include "tests/support/scene_effects_fixture.h"
+#include "game/app/render_systems.h"
 #include "game/render/manager/render_mgr.h"
 #include "game/stage/stage_root.h"
 #include "game/ui/draw_list_2d.h"
@@ -663,7 +665,7 @@ TEST_F(BattleSceneTest, TheStageLoadPutsASecondStageIntoSetOneAndKeepsSetZeroAct
 // stage fails, with or without a second one.
 TEST_F(BattleSceneTest, TheStageLoadSplitsForTwoRequestPlayersAndSaysWhichStageFailed) {
   ASSERT_TRUE(StartBackReaders());
-  EXPECT_EQ(LoadBattleStageSets(nullptr), BattleStageLoadResult::kNoStageRoot);
+  EXPECT_EQ(LoadBattleStageSets(3), BattleStageLoadResult::kNoStageRoot);
   BattleRequest* request = GetBattleRequest();
   const BattleRequest saved = *request;
   request->stageId = 150;
@@ -701,6 +703,53 @@ TEST_F(BattleSceneTest, TheStageLoadSplitsForTwoRequestPlayersAndSaysWhichStageF
     DeleteOnProgramHeap(scene);
   }
   *request = saved;
+}
+
+// The stage load asks the current scene, whatever it is, for its second
+// stage before it loads that one, and then runs its slot 45 and
+// StepBattleData in this order; the base scene's do nothing.
+class PlainScene : public CSceneMain {
+ public:
+  void Update() override {}
+  void PrepareDraw() override {}
+  bool IsDone() override { return false; }
+  void Draw() override {}
+};
+class StageLoadLogScene final : public PlainScene {
+ public:
+  int32_t GetSecondStageNumber() override {
+    calls += "55 ";
+    return 3;
+  }
+  void Hook45() override { calls += "45 "; }
+  void StepBattleData() override { calls += "42 "; }
+  std::string calls;
+};
+
+TEST_F(BattleSceneTest, TheStageLoadRunsTheCurrentScenesOperationsInOrder) {
+  StageRoot::Create(2);
+  ASSERT_NE(GetStageRoot(), nullptr);
+  {
+    StageLoadLogScene* scene = NewOnProgramHeap<StageLoadLogScene>();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_EQ(GetCurrentScene(), scene);
+    StageLoadJob();
+    EXPECT_EQ(scene->calls, "55 45 42 ");
+    EXPECT_EQ(GetStageRoot()->stageNumber[1], 3) << "the second stage went into set 1";
+    EXPECT_EQ(GetBattleStageLoadResult(), BattleStageLoadResult::kFirstStageFailed);
+    DeleteOnProgramHeap(scene);
+  }
+  {
+    CSceneMain* base = NewOnProgramHeap<PlainScene>();
+    ASSERT_NE(base, nullptr);
+    GetStageRoot()->stageNumber[1] = -1;
+    StageLoadJob();
+    EXPECT_EQ(GetStageRoot()->stageNumber[1], -1) << "no second stage from the base scene";
+    EXPECT_EQ(GetBattleStageLoadResult(), BattleStageLoadResult::kFirstStageFailed);
+    DeleteOnProgramHeap(base);
+  }
+  StageRoot::Destroy();
+  ReleaseSceneRenderSystems();
 }
 
 TEST_F(BattleSceneTest, AJobMissingFromTheReaderEndsTheFrameWith4) {

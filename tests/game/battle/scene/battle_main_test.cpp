@@ -616,24 +616,35 @@ class SecondStageBattle final : public CBattleMain {
 };
 
 // The stage load puts a second stage number 0..179 into set 1 and then
-// makes set 0 active again; any other number leaves set 1 alone.
+// makes set 0 active again; any other number leaves set 1 alone. Its render
+// systems split the views for two players of the request unless a second
+// player is held (byte 3), and its answer says which stage failed: no
+// archive holds a stage here, so the request's stage fails.
 TEST_F(BattleSceneTest, TheStageLoadPutsASecondStageIntoSetOneAndKeepsSetZeroActive) {
   ASSERT_TRUE(StartBackReaders());
+  EXPECT_EQ(LoadBattleStageSets(3), BattleStageLoadResult::kNoStageRoot);
   BattleRequest* request = GetBattleRequest();
-  const int16_t savedStage = request->stageId;
+  const BattleRequest saved = *request;
   request->stageId = 150;
   struct Case {
     int32_t second;
     int32_t setOneStage;
+    uint8_t pending;
+    uint16_t players;
+    uint8_t split;
   };
-  for (const Case& c : {Case{175, 175}, Case{0, 0}, Case{180, -1}, Case{-1, -1}}) {
+  for (const Case& c : {Case{175, 175, 0, 2, 1}, Case{0, 0, 1, 2, 0}, Case{180, -1, 0, 1, 0},
+                        Case{-1, -1, 0, 3, 1}}) {
     SCOPED_TRACE(c.second);
+    request->pendingFlag = c.pending;
+    request->playerCount = c.players;
     CBattleMain* scene = NewOnProgramHeap<SecondStageBattle>(c.second);
     ASSERT_NE(scene, nullptr);
     SceneControlBlock control{};
     SceneCountdown countdown{};
     AttachSceneCountdown(&countdown);
     StartBattleThreads(&control, scene);
+    EXPECT_EQ(GetBattleStageLoadResult(), BattleStageLoadResult::kNotRun) << "the entry forgets the last battle's";
     for (int32_t i = 0; i < 200000 && scene->GetRequestedPhase() == 0; ++i) {
       PollBackReaders();
       StepBattle(scene);
@@ -652,54 +663,11 @@ TEST_F(BattleSceneTest, TheStageLoadPutsASecondStageIntoSetOneAndKeepsSetZeroAct
     EXPECT_EQ(root->defaultSet, 0);
     EXPECT_EQ(GetCurStageSetIndex(), 0);
     EXPECT_EQ(GetCurStageId(), 150);
-    FinishBattleScene(scene);
-    EXPECT_EQ(GetStageRoot(), nullptr);
-    DeleteOnProgramHeap(scene);
-  }
-  request->stageId = savedStage;
-}
-
-// The stage load's render systems split the views for two players of the
-// request unless a second player is held (byte 3), and its answer says
-// which stage failed: here no archive holds a stage, so the request's
-// stage fails, with or without a second one.
-TEST_F(BattleSceneTest, TheStageLoadSplitsForTwoRequestPlayersAndSaysWhichStageFailed) {
-  ASSERT_TRUE(StartBackReaders());
-  EXPECT_EQ(LoadBattleStageSets(3), BattleStageLoadResult::kNoStageRoot);
-  BattleRequest* request = GetBattleRequest();
-  const BattleRequest saved = *request;
-  request->stageId = 150;
-  struct Case {
-    uint8_t pending;
-    uint16_t players;
-    int32_t second;
-    uint8_t split;
-  };
-  for (const Case& c : {Case{0, 2, -1, 1}, Case{0, 3, 175, 1}, Case{1, 2, -1, 0}, Case{0, 1, 175, 0}}) {
-    SCOPED_TRACE(testing::Message() << int(c.pending) << " " << c.players << " " << c.second);
-    request->pendingFlag = c.pending;
-    request->playerCount = c.players;
-    CBattleMain* scene = NewOnProgramHeap<SecondStageBattle>(c.second);
-    ASSERT_NE(scene, nullptr);
-    SceneControlBlock control{};
-    SceneCountdown countdown{};
-    AttachSceneCountdown(&countdown);
-    StartBattleThreads(&control, scene);
-    EXPECT_EQ(GetBattleStageLoadResult(), BattleStageLoadResult::kNotRun) << "the entry forgets the last battle's";
-    for (int32_t i = 0; i < 200000 && scene->GetRequestedPhase() == 0; ++i) {
-      PollBackReaders();
-      StepBattle(scene);
-      SleepYield();
-    }
-    AttachSceneCountdown(nullptr);
-    ASSERT_EQ(scene->GetRequestedPhase(), 1);
     EXPECT_EQ(GetBattleStageLoadResult(), BattleStageLoadResult::kFirstStageFailed);
     ASSERT_NE(GetRenderMgr(), nullptr);
     EXPECT_EQ(GetRenderMgr()->splitView, c.split);
-    const StageRoot* root = GetStageRoot();
-    ASSERT_NE(root, nullptr);
-    EXPECT_EQ(root->defaultSet, 0) << "the battle opens on set 0";
     FinishBattleScene(scene);
+    EXPECT_EQ(GetStageRoot(), nullptr);
     DeleteOnProgramHeap(scene);
   }
   *request = saved;

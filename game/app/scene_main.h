@@ -109,7 +109,9 @@ class CSceneMain : public CFrame {
   virtual void StepHook39() {}
   virtual void Hook40(int32_t) {}
   virtual void Hook41(int32_t) {}
-  virtual void Hook42() {}
+  // 42: the battle data stepped once the battle stage load has loaded the
+  // stage sets; nothing in the base scene.
+  virtual void StepBattleData() {}
   virtual void Hook43() {}
   virtual void Hook44() {}
   virtual void Hook45() {}
@@ -126,7 +128,9 @@ class CSceneMain : public CFrame {
   virtual void Hook52(int32_t) {}
   virtual void Hook53() {}
   virtual int32_t Hook54() { return 1; }
-  virtual int32_t Hook55() { return -1; }
+  // 55: the stage number of a second stage that the battle stage load
+  // puts into stage set 1; none (-1) in the base scene.
+  virtual int32_t GetSecondStageNumber() { return -1; }
   // 56: the world step's last hook; its answer is the step's result.
   virtual bool StepHook56() { return false; }
 

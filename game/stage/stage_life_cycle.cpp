@@ -372,6 +372,19 @@ bool StageRoot::LoadSet(int32_t number, int32_t set) {
   return true;
 }
 
+bool FinishStageSetResources(StageRoot* root, int32_t set) {
+  if (root == nullptr || !IsStageSetIndex(set) || set >= root->setCount) return false;
+  const StageSet& target = root->sets[set];
+  // A set whose load stopped half way holds models that were never read;
+  // finishing them would bind textures of the stage loaded before.
+  if (target.state[kStageSetBuiltByte] == 0 || !target.IsLoaded() || !IsStageNumber(root->stageNumber[set])) {
+    return false;
+  }
+  if (target.modelSet == nullptr) return false;
+  FinishStageModels(target.modelSet->table);
+  return true;
+}
+
 // --- the frame's set ---
 
 int32_t SelectFrameStageSet(StageRoot* root) {

@@ -168,6 +168,14 @@ int32_t SelectFrameStageSet(StageRoot* root);
 // built yet.
 bool SetActiveStageSet(int32_t index, bool immediate);
 
+// A loaded set's resources finished: when `set` names a built set of the
+// root whose load succeeded and which holds a stage 0..179, the models of
+// its model table are finished (FinishStageModels: every model, or the
+// single one on a preview screen or in banner mode). True when the set
+// was finished; false, with nothing touched, without a root or for any
+// other set. Runs on background reader 0 while the main thread only polls.
+bool FinishStageSetResources(StageRoot* root, int32_t set);
+
 // The root in place, or null while no battle stage exists.
 StageRoot* GetStageRoot();
 // Places the root the life cycle created (null when it destroys it). The

@@ -81,6 +81,9 @@ namespace {
 // Written by the preparation job on reader 0, read by the phase handlers.
 std::atomic<uint8_t> g_latchedOneView{0};
 std::atomic<uint8_t> g_modeChanged{0};
+// Written by the stage load job on reader 0, read by the main thread once
+// the reader reports the job done.
+std::atomic<BattleStageLoadResult> g_stageLoadResult{BattleStageLoadResult::kNotRun};
 
 // A demo battle is left during loading by any of these pad bits.
 constexpr uint32_t kDemoExitButtons = 0x600009u;
@@ -568,6 +571,7 @@ void CBattleMain::OnSceneEnter() {
   // The pause menu's window lives for the whole battle: the preparation
   // phase opens it before the first play frame.
   if (auto create = GetBattleSceneServices().createInfoMenu) create();
+  g_stageLoadResult.store(BattleStageLoadResult::kNotRun, std::memory_order_relaxed);
   RequestBackRead(0, &StageLoadJob, nullptr, kBattleJobPriority);
 }
 
@@ -889,27 +893,33 @@ void MakeBattleRenderSystems() {
   CreateSceneRenderSystems(ComputeOneViewFlag() == 0 ? 1 : 0);
 }
 
-namespace {
-
-// The battle's stage into set 0; a second stage number (slot 55) in
-// 0..179 goes into set 1, after which set 0 is made active again. A set
-// that fails to load leaves the battle running on what loaded.
-void LoadBattleStageSets(CBattleMain* scene) {
+BattleStageLoadResult LoadBattleStageSets(int32_t second) {
   StageRoot* root = GetStageRoot();
-  if (root == nullptr) return;
-  (void)root->LoadSet(GetBattleRequest()->stageId, 0);
-  const int32_t second = scene != nullptr ? scene->Hook55() : -1;
-  if (!IsStageNumber(second)) return;
-  (void)root->LoadSet(second, 1);
-  (void)SetActiveStageSet(0, true);
+  if (root == nullptr) return BattleStageLoadResult::kNoStageRoot;
+  const bool first = root->LoadSet(GetBattleRequest()->stageId, 0);
+  bool secondLoaded = true;
+  if (IsStageNumber(second)) {
+    secondLoaded = root->LoadSet(second, 1);
+    // The load made set 1 the default and the active set of the block
+    // being written; the battle opens on set 0 whether or not set 1 loaded.
+    (void)SetActiveStageSet(0, true);
+  }
+  if (!first) return BattleStageLoadResult::kFirstStageFailed;
+  return secondLoaded ? BattleStageLoadResult::kLoaded : BattleStageLoadResult::kSecondStageFailed;
 }
 
-}  // namespace
+BattleStageLoadResult GetBattleStageLoadResult() { return g_stageLoadResult.load(std::memory_order_acquire); }
 
 void StageLoadJob() {
-  MakeBattleRenderSystems();
-  CBattleMain* scene = CurrentBattleScene();
-  LoadBattleStageSets(scene);
+  // The current scene's operations: any scene may register the job, and
+  // the base scene's do nothing.
+  CSceneMain* scene = GetCurrentScene();
+  const int32_t second = scene != nullptr ? scene->GetSecondStageNumber() : -1;
+  // Split views for two players on one machine: the request's players, not
+  // a held online second player.
+  const BattleRequest* request = GetBattleRequest();
+  CreateSceneRenderSystems(request->pendingFlag == 0 && request->playerCount >= 2 ? 1 : 0);
+  g_stageLoadResult.store(LoadBattleStageSets(second), std::memory_order_release);
   if (scene != nullptr) {
     scene->Hook45();
     scene->StepBattleData();

@@ -143,9 +143,9 @@ class CBattleMain : public CSceneMain {
   // (CSceneMain::ReleaseCommon), then the render systems the stage load
   // made released.
   void OnSceneLeave();
-  // The battle data preparation, then the players bound (run by the
-  // stage load job on background reader 0).
-  void StepBattleData();
+  // Slot 42: the battle data preparation, then the players bound (run by
+  // the stage load job on background reader 0).
+  void StepBattleData() override;
   // Under game-mode flag 0x400 the request's player officers stored in the
   // battle slot (StoreRequestOfficersInBattleSlot); when the one-view flag
   // changed: device bindings and draw items dropped and the records set up
@@ -300,7 +300,31 @@ void ThreadUpdateAlgo();
 // every gimmick; the bases' gates then take their battle states again
 // (ApplyBaseGimmickStates), as after ReloadBattleResources' reset.
 inline constexpr uint32_t kBattleJobPriority = 32;
+// The stage load: the current scene's second stage number asked
+// (GetSecondStageNumber), the scene render systems made (split views when
+// the request has two players and no held second player: its byte 3 clear
+// and its player count 2 or more), the stage sets loaded
+// (LoadBattleStageSets, its answer kept for GetBattleStageLoadResult),
+// then slot 45 and StepBattleData of the current scene. Without a current
+// scene only the render systems and the sets.
 void StageLoadJob();
+// What the stage load's sets came to. kNotRun while the job of the scene
+// entered last has not loaded yet.
+enum class BattleStageLoadResult : uint8_t {
+  kNotRun,
+  kLoaded,             // the request's stage, and the second stage when one was named
+  kNoStageRoot,        // nothing loaded
+  kFirstStageFailed,   // the request's stage did not load into set 0
+  kSecondStageFailed,  // set 0 loaded, the second stage did not load into set 1
+};
+// The battle request's stage into set 0; a `second` stage number in
+// 0..179 goes into set 1, and then set 0 is
+// made the default and the active set of the block being written again
+// (SetActiveStageSet, immediate), whether or not set 1 loaded. A set that
+// fails keeps what its load left; the answer says which failed (the first
+// when both did).
+BattleStageLoadResult LoadBattleStageSets(int32_t second);
+BattleStageLoadResult GetBattleStageLoadResult();
 void ResourceLoadJob();
 void PreparationJob();
 void StageSwitchJob();

@@ -80,7 +80,7 @@ TEST_F(SceneMainTest, ConstructionPublishesTheSceneAndTheBaseSlotsAnswerTheirDef
   EXPECT_EQ(scene_->GetClearStencil(), 0u);
   EXPECT_EQ(scene_->GetSceneKind(), 13);
   EXPECT_EQ(scene_->Hook54(), 1);
-  EXPECT_EQ(scene_->Hook55(), -1);
+  EXPECT_EQ(scene_->GetSecondStageNumber(), -1);
   scene_.reset();
   EXPECT_EQ(GetCurrentScene(), nullptr);
 }

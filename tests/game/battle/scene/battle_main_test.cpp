@@ -66,10 +66,13 @@
 #include "game/battle/stratagem/stratagem_services.h"
 #include "game/app/achievements.h"
 #include "game/data/state/battle_request.h"
+#include "game/app/render_systems.h"
+#include "game/render/manager/render_mgr.h"
 #include "game/data/archive/back_readers.h"
 #include "game/effect/effect_root.h"
 #include "game/render/frame/render_queue.h"
 #include "tests/support/scene_effects_fixture.h"
+#include "game/app/render_systems.h"
 #include "game/render/manager/render_mgr.h"
 #include "game/stage/stage_root.h"
 #include "game/ui/draw_list_2d.h"
@@ -606,31 +609,42 @@ TEST_F(BattleSceneTest, AQuitBeforeTheStartLeavesTheWorkersAndPhaseWordsAlone) {
 class SecondStageBattle final : public CBattleMain {
  public:
   explicit SecondStageBattle(int32_t second) : second_(second) {}
-  int32_t Hook55() override { return second_; }
+  int32_t GetSecondStageNumber() override { return second_; }
 
  private:
   int32_t second_;
 };
 
 // The stage load puts a second stage number 0..179 into set 1 and then
-// makes set 0 active again; any other number leaves set 1 alone.
+// makes set 0 active again; any other number leaves set 1 alone. Its render
+// systems split the views for two players of the request unless a second
+// player is held (byte 3), and its answer says which stage failed: no
+// archive holds a stage here, so the request's stage fails.
 TEST_F(BattleSceneTest, TheStageLoadPutsASecondStageIntoSetOneAndKeepsSetZeroActive) {
   ASSERT_TRUE(StartBackReaders());
+  EXPECT_EQ(LoadBattleStageSets(3), BattleStageLoadResult::kNoStageRoot);
   BattleRequest* request = GetBattleRequest();
-  const int16_t savedStage = request->stageId;
+  const BattleRequest saved = *request;
   request->stageId = 150;
   struct Case {
     int32_t second;
     int32_t setOneStage;
+    uint8_t pending;
+    uint16_t players;
+    uint8_t split;
   };
-  for (const Case& c : {Case{175, 175}, Case{0, 0}, Case{180, -1}, Case{-1, -1}}) {
+  for (const Case& c : {Case{175, 175, 0, 2, 1}, Case{0, 0, 1, 2, 0}, Case{180, -1, 0, 1, 0},
+                        Case{-1, -1, 0, 3, 1}}) {
     SCOPED_TRACE(c.second);
+    request->pendingFlag = c.pending;
+    request->playerCount = c.players;
     CBattleMain* scene = NewOnProgramHeap<SecondStageBattle>(c.second);
     ASSERT_NE(scene, nullptr);
     SceneControlBlock control{};
     SceneCountdown countdown{};
     AttachSceneCountdown(&countdown);
     StartBattleThreads(&control, scene);
+    EXPECT_EQ(GetBattleStageLoadResult(), BattleStageLoadResult::kNotRun) << "the entry forgets the last battle's";
     for (int32_t i = 0; i < 200000 && scene->GetRequestedPhase() == 0; ++i) {
       PollBackReaders();
       StepBattle(scene);
@@ -649,11 +663,61 @@ TEST_F(BattleSceneTest, TheStageLoadPutsASecondStageIntoSetOneAndKeepsSetZeroAct
     EXPECT_EQ(root->defaultSet, 0);
     EXPECT_EQ(GetCurStageSetIndex(), 0);
     EXPECT_EQ(GetCurStageId(), 150);
+    EXPECT_EQ(GetBattleStageLoadResult(), BattleStageLoadResult::kFirstStageFailed);
+    ASSERT_NE(GetRenderMgr(), nullptr);
+    EXPECT_EQ(GetRenderMgr()->splitView, c.split);
     FinishBattleScene(scene);
     EXPECT_EQ(GetStageRoot(), nullptr);
     DeleteOnProgramHeap(scene);
   }
-  request->stageId = savedStage;
+  *request = saved;
+}
+
+// The stage load asks the current scene, whatever it is, for its second
+// stage before it loads that one, and then runs its slot 45 and
+// StepBattleData in this order; the base scene's do nothing.
+class PlainScene : public CSceneMain {
+ public:
+  void Update() override {}
+  void PrepareDraw() override {}
+  bool IsDone() override { return false; }
+  void Draw() override {}
+};
+class StageLoadLogScene final : public PlainScene {
+ public:
+  int32_t GetSecondStageNumber() override {
+    calls += "55 ";
+    return 3;
+  }
+  void Hook45() override { calls += "45 "; }
+  void StepBattleData() override { calls += "42 "; }
+  std::string calls;
+};
+
+TEST_F(BattleSceneTest, TheStageLoadRunsTheCurrentScenesOperationsInOrder) {
+  StageRoot::Create(2);
+  ASSERT_NE(GetStageRoot(), nullptr);
+  {
+    StageLoadLogScene* scene = NewOnProgramHeap<StageLoadLogScene>();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_EQ(GetCurrentScene(), scene);
+    StageLoadJob();
+    EXPECT_EQ(scene->calls, "55 45 42 ");
+    EXPECT_EQ(GetStageRoot()->stageNumber[1], 3) << "the second stage went into set 1";
+    EXPECT_EQ(GetBattleStageLoadResult(), BattleStageLoadResult::kFirstStageFailed);
+    DeleteOnProgramHeap(scene);
+  }
+  {
+    CSceneMain* base = NewOnProgramHeap<PlainScene>();
+    ASSERT_NE(base, nullptr);
+    GetStageRoot()->stageNumber[1] = -1;
+    StageLoadJob();
+    EXPECT_EQ(GetStageRoot()->stageNumber[1], -1) << "no second stage from the base scene";
+    EXPECT_EQ(GetBattleStageLoadResult(), BattleStageLoadResult::kFirstStageFailed);
+    DeleteOnProgramHeap(base);
+  }
+  StageRoot::Destroy();
+  ReleaseSceneRenderSystems();
 }
 
 TEST_F(BattleSceneTest, AJobMissingFromTheReaderEndsTheFrameWith4) {

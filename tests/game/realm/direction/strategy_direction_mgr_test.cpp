@@ -410,6 +410,35 @@ TEST_F(DirectionMgrTest, TheFriendshipListShowsTheNotedOfficersAndOnlyDecideEnds
   ClearCommandTally();
 }
 
+// Both result lists report to the manager through the listener its set-up
+// gave them: a decide (1) or a refused decide (0) ends the list's line and
+// closes the line's lists; every other code leaves the line waiting.
+TEST_F(DirectionMgrTest, BothResultListsEndTheirLineOnDecideOrARefusedDecideOnly) {
+  struct Case {
+    CDominyWindowBase* list;
+    int32_t waiting;
+    int32_t panel;
+  };
+  for (const Case& c : {Case{&manager_->friendshipList, kDirectionFriendshipList, kPanelFriendshipList},
+                        Case{&manager_->meritList, kDirectionMeritList, kPanelMeritList}}) {
+    ASSERT_EQ(c.list->eventTarget, manager_.get());
+    ASSERT_NE(c.list->eventHandler, nullptr);
+    for (const int32_t code : {0, 1, 2, 3, 12, 13, 16}) {
+      SCOPED_TRACE(testing::Message() << c.waiting << " " << code);
+      manager_->sceneState = c.waiting;
+      manager_->line.panels[c.panel] = 1;
+      manager_->friendshipList.Activate(0);
+      manager_->meritList.Activate(0);
+      c.list->eventHandler(c.list->eventTarget, code);
+      const bool ends = code == 0 || code == 1;
+      EXPECT_EQ(manager_->sceneState, ends ? kDirectionLineDone : c.waiting);
+      EXPECT_EQ(Closing(manager_->friendshipList), ends);
+      EXPECT_EQ(Closing(manager_->meritList), ends);
+      manager_->line.panels[c.panel] = 0;
+    }
+  }
+}
+
 TEST(DirectionListLineTest, TheLinesTakeTheNotedValues) {
   ClearCommandTally();
   NoteOfficerMerit(12, 340);

@@ -499,9 +499,6 @@ DamageContext HitDamageContext(CActCollideDamageNoMasterObj2Unit* hit) {
   return context;
 }
 
-// The victim's Status takes the damage; true when it reports the kill. A
-// victim whose maximum life is not above 0 has no life record behind it
-// (no battle unit): it loses nothing and is never killed.
 // An armoured hit's damage goes to the victim action's armour first; the
 // victim takes what the armour could not hold. Armour that holds nothing
 // (spent, or never a positive amount) passes the whole damage on.
@@ -514,6 +511,9 @@ float ThroughArmour(CActModuleActionMotNode* action, float damage) {
   return damage - held;
 }
 
+// The victim's Status takes the damage; true when it reports the kill. A
+// victim whose maximum life is not above 0 has no life record behind it
+// (no battle unit): it loses nothing and is never killed.
 bool TakeDamage(CActDataBase* victim, float damage, bool cannotDie) {
   CActModuleStatusBase* status = victim->GetStatus();
   if (!(status->GetMaxLife() > 0.0f)) return false;

@@ -184,8 +184,9 @@ class CActCollideDamageBase {
 //   state-15 kind 5, the record's hit sound (PlayHitSound waits for it)
 //   and the victim's flag for record word B 0x80000000. The flinch
 //   decision has its victim side (IsFlinchSuppressed) but neither the
-//   attack action's flinch rule nor the forced stun's chain-index test. The record's layout for these fields is not given yet, so
-//   an ordinary or critical hit hands no reaction and stores no entry, and
+//   attack action's flinch rule nor the forced stun's chain-index test.
+//   The record's layout for these fields is not given yet, so an ordinary
+//   or critical hit hands no reaction and stores no entry, and
 //   ApplyPlayerSkillsOnHit (whose caller is that step) is never reached.
 // - Reaction parameter A (the guard parameter, or the air parameters for
 //   the state-15 kind 5) for the same reason: the guarded and armoured

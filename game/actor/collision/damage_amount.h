@@ -63,7 +63,9 @@ struct DamageContext {
   CActModuleActionBase* victimAction = nullptr;
   float baseValue = 0.0f;  // the power of an attack without an attacker
   float damage = 0.0f;     // the result
-  float secondResult = 0.0f;  // what armour leaves over (no armour yet: 0)
+  // No step fills it: an armoured hit's share goes to the victim action's
+  // armour amount after the steps, so it stays 0.
+  float secondResult = 0.0f;
   // Beyond the record: what the steps read of the hit itself.
   CActModuleActionBase* attackerAction = nullptr;  // the master's action
   int32_t rateRow = -1;    // the damage-rate table row (the shot's row index)

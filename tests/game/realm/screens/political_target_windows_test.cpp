@@ -231,7 +231,7 @@ TEST_F(PoliticalTargets, WeightedPicksSkipWeightlessTargetsButTheLastTwoPicksAre
     ctrl_.Open(1, 0, 0);
     const std::vector<int32_t> rows = Rows();
     EXPECT_EQ(std::set<int32_t>(rows.begin(), rows.end()).size(), 6u) << "each target once";
-    for (int32_t row = 0; row < 4; ++row) EXPECT_NE(rows[row], 20) << "seed " << seed << " row " << row;
+    for (int32_t row = 0; row < 4; ++row) EXPECT_NE(rows[row], 11) << "seed " << seed << " row " << row;
     lateWeightless = lateWeightless || rows[4] == 11;
   }
   EXPECT_TRUE(lateWeightless) << "pick 5 is uniform and takes the weightless target at times";

@@ -482,6 +482,20 @@ TEST_F(PoliticalTargetDrawing, TheListShowsCandidateRowsTheTickedSumAndHidesEmpt
   }
   EXPECT_EQ(Text(list.prims.footerTexts[0]), "S122");
   EXPECT_EQ(Text(list.prims.footerTexts[1]), "150") << "only the ticked rows count";
+
+  // The next opening fills a row that was empty: its frame is no longer
+  // greyed.
+  const PrimColor grey = ToLinearColor(128, 128, 128, 255);
+  EXPECT_EQ(list.prims.rows[2].frames[0].colour.r, grey.r) << "an empty row is greyed";
+  list.SetCandidateId(2, 6);
+  list.DrawContents();
+  const PrimColor white = ToLinearColor(255, 255, 255, 255);
+  for (const CPrimStretch9& frame : list.prims.rows[2].frames) {
+    EXPECT_EQ(frame.colour.r, white.r);
+    EXPECT_EQ(frame.colour.g, white.g);
+    EXPECT_EQ(frame.colour.b, white.b);
+  }
+  EXPECT_FALSE(list.prims.rows[2].text.IsHidden());
 }
 
 TEST_F(PoliticalTargetDrawing, TheSummaryShowsDescriptionsAndStatesOfTheHeldTargets) {

@@ -294,12 +294,14 @@ void CDominyPoliticalTargetSelectWindow::DrawContents() {
     PoliticalTargetRowPrims& row = p->rows[k];
     const float rowY = y + kFirstRowY + kRowStep * static_cast<float>(k);
     const bool onCursor = k == cursor;
-    DrawBlinkRowFrame(row.frames, blink, Point2D{x, rowY}, Point2D{642.0f, 52.0f}, onCursor);
     const int32_t id = candidateId[k];
+    // The frames keep their colour from one drawing to the next, so a row
+    // greyed while empty is whitened again once it holds a candidate.
+    const PrimColor shade = IsTargetId(id) ? ToLinearColor(255, 255, 255, 255) : ToLinearColor(128, 128, 128, 255);
+    for (CPrimStretch9& frame : row.frames) frame.colour = shade;
+    DrawBlinkRowFrame(row.frames, blink, Point2D{x, rowY}, Point2D{642.0f, 52.0f}, onCursor);
     if (!IsTargetId(id)) {
       // An empty row keeps its greyed frame only.
-      const PrimColor grey = ToLinearColor(128, 128, 128, 255);
-      for (CPrimStretch9& frame : row.frames) frame.colour = grey;
       row.tick.SetHidden(true);
       row.text.SetHidden(true);
       row.points.SetHidden(true);

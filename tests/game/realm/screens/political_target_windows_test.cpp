@@ -231,7 +231,7 @@ TEST_F(PoliticalTargets, WeightedPicksSkipWeightlessTargetsButTheLastTwoPicksAre
     ctrl_.Open(1, 0, 0);
     const std::vector<int32_t> rows = Rows();
     EXPECT_EQ(std::set<int32_t>(rows.begin(), rows.end()).size(), 6u) << "each target once";
-    for (int32_t row = 0; row < 4; ++row) EXPECT_NE(rows[row], 20) << "seed " << seed << " row " << row;
+    for (int32_t row = 0; row < 4; ++row) EXPECT_NE(rows[row], 11) << "seed " << seed << " row " << row;
     lateWeightless = lateWeightless || rows[4] == 11;
   }
   EXPECT_TRUE(lateWeightless) << "pick 5 is uniform and takes the weightless target at times";
@@ -482,6 +482,20 @@ TEST_F(PoliticalTargetDrawing, TheListShowsCandidateRowsTheTickedSumAndHidesEmpt
   }
   EXPECT_EQ(Text(list.prims.footerTexts[0]), "S122");
   EXPECT_EQ(Text(list.prims.footerTexts[1]), "150") << "only the ticked rows count";
+
+  // The next opening fills a row that was empty: its frame is no longer
+  // greyed.
+  const PrimColor grey = ToLinearColor(128, 128, 128, 255);
+  EXPECT_EQ(list.prims.rows[2].frames[0].colour.r, grey.r) << "an empty row is greyed";
+  list.SetCandidateId(2, 6);
+  list.DrawContents();
+  const PrimColor white = ToLinearColor(255, 255, 255, 255);
+  for (const CPrimStretch9& frame : list.prims.rows[2].frames) {
+    EXPECT_EQ(frame.colour.r, white.r);
+    EXPECT_EQ(frame.colour.g, white.g);
+    EXPECT_EQ(frame.colour.b, white.b);
+  }
+  EXPECT_FALSE(list.prims.rows[2].text.IsHidden());
 }
 
 TEST_F(PoliticalTargetDrawing, TheSummaryShowsDescriptionsAndStatesOfTheHeldTargets) {

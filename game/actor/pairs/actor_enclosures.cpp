@@ -159,6 +159,20 @@ void BuildEnclosure(GroupOutline* slot, UnitGroupBlock* block) {
     if (right == nullptr || x > GroundPoint(right).x) right = member;
   });
   if (left == nullptr) return;
+  if (right == left) {
+    // All at one x: the chains would end where they start and the outline
+    // shrink to its first corner, losing the line's two ends for the
+    // objects still to come. The line's far end in z is the end instead.
+    float reach = 0.0f;
+    const float z = GroundPoint(left).z;
+    ForEachMember(&slot->corners, [&](const CActDataBase* member) {
+      const float d = std::fabs(GroundPoint(member).z - z);
+      if (d > reach) {
+        reach = d;
+        right = member;
+      }
+    });
+  }
   PooledList* upperChain = &block->spare[0].corners;
   PooledList* lowerChain = &block->spare[1].corners;
   BuildEnclosureChain(upperChain, &slot->corners, left, right, true);

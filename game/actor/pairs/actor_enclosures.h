@@ -51,9 +51,9 @@ bool RegisterEnclosureObjectD(CActDataBase* owner, UnitGroupBlock* block, CActDa
 void BuildEnclosureChain(PooledList* out, const PooledList* members, const CActDataBase* from,
                          const CActDataBase* to, bool upper);
 // Replaces the slot's members by their outline: the upper chain from the
-// first member of smallest x to the first of largest x, then the lower
-// chain backwards, so both ends appear twice; beyond 32 vertices the rest
-// is dropped. The block's two spare lists hold the chains meanwhile.
+// first member of smallest x to the first of largest x (all at one x: to
+// the first farthest from it in z), then the lower chain backwards, so
+// both ends appear twice; beyond 32 vertices the rest is dropped. The block's two spare lists hold the chains meanwhile.
 void BuildEnclosure(GroupOutline* slot, UnitGroupBlock* block);
 
 // The effect entry that marks a unit inside a slot of family B, by the

@@ -144,6 +144,13 @@ TEST_F(EnclosureTest, OutlineIsBuiltFromTheObjectsAsTheyAreRegistered) {
       {"equal smallest x, the upper one first",
        {{0, 100}, {0, 0}, {100, 50}},
        {{0, 100}, {100, 50}, {100, 50}, {0, 0}, {0, 100}}},
+      // All at one x: the outline runs along the line to both of its ends
+      // rather than shrinking to its start, and an object off the line
+      // then opens the triangle of the line's ends.
+      {"three at one x", {{0, 100}, {0, 0}, {0, 200}}, {{0, 100}, {0, 200}, {0, 0}, {0, 100}}},
+      {"three at one x, then one off the line",
+       {{0, 100}, {0, 0}, {0, 200}, {100, 100}},
+       {{0, 100}, {0, 200}, {100, 100}, {100, 100}, {0, 0}, {0, 100}}},
   };
   UnitActor* owner = Unit(5, 1, 50.0f, 50.0f);
   for (const Case& c : cases) {

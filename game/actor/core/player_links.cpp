@@ -157,10 +157,9 @@ void FinishPlayerLinks(PlayerLinkRecords* records) {
         }
       }
     } else {
-      for (uint32_t& handle : records->linkEffect[p]) {
-        if (handle != 0) services.stopEffect(handle);
-        handle = 0;
-      }
+      // The sparks on the end nodes go with the beams: left running they
+      // would stay on the models, the target's after it left play.
+      ClearPlayerLinkEffects(records, p);
       records->partnerHandle[p] = kNoHandle;
     }
     const float* timer = records->timer[p];

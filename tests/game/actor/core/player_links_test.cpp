@@ -326,6 +326,7 @@ namespace {
 
 struct LinkEffectCalls {
   std::vector<uint32_t> stopped;
+  std::vector<uint32_t> ended;
   std::vector<uint32_t> placed;
   std::vector<int32_t> created;  // effect ids
   std::vector<int32_t> played;
@@ -343,6 +344,7 @@ LinkEffectCalls& LinkEffectLog() {
 void UseLinkEffectFakes(ActorServices* services) {
   LinkEffectLog() = LinkEffectCalls{};
   services->stopEffect = [](uint32_t handle) { LinkEffectLog().stopped.push_back(handle); };
+  services->endEffect = [](uint32_t handle) { LinkEffectLog().ended.push_back(handle); };
   services->placeEffect = [](uint32_t handle, const hxgl::S_MATRIX44*) {
     LinkEffectLog().placed.push_back(handle);
     return handle != 77;  // 77 has gone
@@ -401,13 +403,17 @@ TEST_F(PlayerLinksTest, FinishKeepsOrStopsTheLinkEffects) {
   FinishPlayerLinks(Links());
   EXPECT_EQ(Links()->partnerHandle[0], 0xFFFFFFFFu);
   Links()->partnerHandle[0] = HandleOf(9);
-  // No engagement: stopped, the partner handle dropped.
+  // No engagement: stopped, the partner handle dropped, and the sparks on
+  // the end nodes ended with the beams (the target may leave play next).
   Links()->linkEffect[0][0] = 43;
+  for (uint32_t i = 0; i < 4; ++i) Links()->actionEffect[0][i] = 61 + i;
   Links()->state[0] = 0;
   FinishPlayerLinks(Links());
   EXPECT_EQ(LinkEffectLog().stopped.back(), 43u);
   EXPECT_EQ(Links()->linkEffect[0][0], 0u);
   EXPECT_EQ(Links()->partnerHandle[0], 0xFFFFFFFFu);
+  EXPECT_EQ(LinkEffectLog().ended, (std::vector<uint32_t>{61, 62, 63, 64}));
+  for (uint32_t handle : Links()->actionEffect[0]) EXPECT_EQ(handle, 0u);
   manager_->actors[3] = savedPlayer;
   manager_->actors[9] = savedTarget;
 }

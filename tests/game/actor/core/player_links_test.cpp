@@ -328,6 +328,7 @@ struct LinkEffectCalls {
   std::vector<uint32_t> stopped;
   std::vector<uint32_t> ended;
   std::vector<uint32_t> placed;
+  std::vector<hxgl::S_VECTOR4> placedFrom;  // each placement's origin
   std::vector<int32_t> created;  // effect ids
   std::vector<int32_t> played;
   std::vector<float> playedScales;
@@ -345,8 +346,9 @@ void UseLinkEffectFakes(ActorServices* services) {
   LinkEffectLog() = LinkEffectCalls{};
   services->stopEffect = [](uint32_t handle) { LinkEffectLog().stopped.push_back(handle); };
   services->endEffect = [](uint32_t handle) { LinkEffectLog().ended.push_back(handle); };
-  services->placeEffect = [](uint32_t handle, const hxgl::S_MATRIX44*) {
+  services->placeEffect = [](uint32_t handle, const hxgl::S_MATRIX44* m) {
     LinkEffectLog().placed.push_back(handle);
+    LinkEffectLog().placedFrom.push_back(hxgl::S_VECTOR4{m->m[3][0], m->m[3][1], m->m[3][2], 1.0f});
     return handle != 77;  // 77 has gone
   };
   services->createEffect = [](int32_t id, const hxgl::S_MATRIX44*) {
@@ -361,9 +363,21 @@ void UseLinkEffectFakes(ActorServices* services) {
   services->startActionEffect = [](int32_t, int32_t actor) { LinkEffectLog().actionEffects.push_back(actor); };
 }
 
+// Nodes 19 and 20 sit 100 and 200 above the model's place, any other at
+// the place itself.
 class LoadedModel : public CActModuleModelBase {
  public:
   bool IsLoaded() override { return true; }
+  const hxgl::S_MATRIX44* GetNodeMatrix(int32_t node) override {
+    matrix = hxgl::S_MATRIX44{};
+    for (int32_t i = 0; i < 4; ++i) matrix.m[i][i] = 1.0f;
+    matrix.m[3][0] = place.x;
+    matrix.m[3][1] = place.y + (node == 19 ? 100.0f : node == 20 ? 200.0f : 0.0f);
+    matrix.m[3][2] = place.z;
+    return &matrix;
+  }
+  hxgl::S_VECTOR4 place{0.0f, 0.0f, 0.0f, 1.0f};
+  hxgl::S_MATRIX44 matrix{};
 };
 using LinkedActor = CActDataTmpl<ScriptedAction, ScriptedCollision, ScriptedInput, LoadedModel, CActModuleMotionBase,
                                  ScriptedPosition, ScriptedEffect, ScriptedBehavior, ScriptedStatus>;
@@ -376,6 +390,7 @@ TEST_F(PlayerLinksTest, FinishKeepsOrStopsTheLinkEffects) {
   player.status.index = 3;
   target.status.index = 9;
   target.position.Position = hxgl::S_VECTOR4{0.0f, 0.0f, 100.0f, 1.0f};
+  target.model.place = hxgl::S_VECTOR4{0.0f, 0.0f, 100.0f, 1.0f};
   CActDataBase* savedPlayer = manager_->actors[3];
   CActDataBase* savedTarget = manager_->actors[9];
   manager_->actors[3] = &player;
@@ -389,6 +404,11 @@ TEST_F(PlayerLinksTest, FinishKeepsOrStopsTheLinkEffects) {
   Links()->timer[0][1] = 30.0f;
   FinishPlayerLinks(Links());
   EXPECT_EQ(LinkEffectLog().placed, (std::vector<uint32_t>{41, 42}));
+  // Each beam keeps the span it started on: node 19's for the first, node
+  // 20's for the second, from the player's node to the target's.
+  ASSERT_EQ(LinkEffectLog().placedFrom.size(), 2u);
+  EXPECT_EQ(LinkEffectLog().placedFrom[0].y, 100.0f);
+  EXPECT_EQ(LinkEffectLog().placedFrom[1].y, 200.0f);
   EXPECT_EQ(LinkEffectLog().actionEffects, (std::vector<int32_t>{3, 9}));
   // The partner left play: the link effects are started again.
   ScriptedActor* partner = Put(10, 20);

@@ -403,4 +403,19 @@ TEST_F(EnclosureTest, AReleasedObjectLeavesEveryOutline) {
   EXPECT_FALSE(IsPointInGroupOutline(&block_->kinds[0].current[0], 50.0f, 10.0f));
 }
 
+TEST_F(EnclosureTest, AnOwnerGoneFromPlayHoldsNoSlot) {
+  UnitActor* owner = Unit(5, 1);
+  ASSERT_TRUE(RegisterEnclosureObjectA(owner, block_, Object(0, 0)));
+  DeleteActor(owner, false, false);  // the deferred way: the slot is freed at once
+  EXPECT_EQ(block_->kinds[0].current[0].word, 0);
+  // Its pairs still step until the drain, and place one more object.
+  ASSERT_TRUE(RegisterEnclosureObjectA(owner, block_, Object(10, 0)));
+  ProcessDeferredDeletions(manager_);
+  // Released, it owns nothing: the unit that takes its index next is no
+  // enclosure's owner.
+  EXPECT_EQ(block_->kinds[0].current[0].word, 0);
+  EXPECT_EQ(block_->kinds[0].current[0].corners.count, 0u);
+  EXPECT_EQ(block_->unitSlots[0][5], -1);
+}
+
 }  // namespace

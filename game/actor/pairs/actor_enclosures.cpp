@@ -37,10 +37,15 @@ const hxgl::S_VECTOR4& GroundPoint(const CActDataBase* actor) {
   return const_cast<CActDataBase*>(actor)->GetPosition()->Position;
 }
 
+// Members at no finite place on the ground (one that moved off to no
+// number since it was registered) are passed over: taken as an end, one
+// would shrink the outline to itself.
 template <typename Fn>
 void ForEachMember(const PooledList* members, Fn fn) {
   for (const PooledListNode* node = members->Front(); node != nullptr && node != members->End(); node = node->next) {
-    if (node->value != 0) fn(MemberActor(node));
+    if (node->value == 0) continue;
+    const hxgl::S_VECTOR4& p = GroundPoint(MemberActor(node));
+    if (std::isfinite(p.x) && std::isfinite(p.z)) fn(MemberActor(node));
   }
 }
 

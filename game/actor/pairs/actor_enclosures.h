@@ -46,8 +46,9 @@ bool RegisterEnclosureObjectD(CActDataBase* owner, UnitGroupBlock* block, CActDa
 // member on a tie, until `to` is reached or no member lies further right.
 // A member at the same x straight above (upper) or below (lower) counts as
 // the steepest, so corners one above another at either end stay in.
-// Vertices beyond out's capacity are dropped. Members naming no object are
-// passed over.
+// Vertices beyond out's capacity are dropped. Members naming no object,
+// or at no finite place on the ground, are passed over (here and by
+// BuildEnclosure).
 void BuildEnclosureChain(PooledList* out, const PooledList* members, const CActDataBase* from,
                          const CActDataBase* to, bool upper);
 // Replaces the slot's members by their outline: the upper chain from the

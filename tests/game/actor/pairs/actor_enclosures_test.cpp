@@ -403,6 +403,26 @@ TEST_F(EnclosureTest, AReleasedObjectLeavesEveryOutline) {
   EXPECT_FALSE(IsPointInGroupOutline(&block_->kinds[0].current[0], 50.0f, 10.0f));
 }
 
+TEST_F(EnclosureTest, AMemberMovedToNoNumberIsPassedOverNotTakenAsAnEnd) {
+  UnitActor* owner = Unit(5, 1);
+  ObjectActor* first = Object(0, 0);
+  for (const float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+    SCOPED_TRACE(bad);
+    SetUpUnitGroupBlock(block_);
+    first->position.Position.x = 0.0f;
+    ASSERT_TRUE(RegisterEnclosureObjectA(owner, block_, first));
+    for (const auto& [x, z] : Points{{200, 0}, {100, 200}}) RegisterEnclosureObjectA(owner, block_, Object(x, z));
+    // The first object, the outline's start, moves off to no number; the
+    // next addition builds from the others.
+    first->position.Position.x = bad;
+    ASSERT_TRUE(RegisterEnclosureObjectA(owner, block_, Object(100, -200)));
+    const GroupOutline* slot = &block_->kinds[0].current[0];
+    first->position.Position.x = 1000.0f;  // where Corners can read it
+    EXPECT_EQ(Corners(slot->corners), (Points{{100, 200}, {200, 0}, {200, 0}, {100, -200}, {100, 200}}));
+    EXPECT_TRUE(IsPointInGroupOutline(slot, 150.0f, 0.0f));
+  }
+}
+
 TEST_F(EnclosureTest, AnOwnerGoneFromPlayHoldsNoSlot) {
   UnitActor* owner = Unit(5, 1);
   ASSERT_TRUE(RegisterEnclosureObjectA(owner, block_, Object(0, 0)));

@@ -15,6 +15,7 @@
 #include "game/actor/core/player_link_records.h"
 #include "game/actor/core/unit_group_block.h"
 #include "tests/game/actor/core/scripted_actor.h"
+#include "tests/support/node_place_model.h"
 
 namespace {
 
@@ -363,21 +364,9 @@ void UseLinkEffectFakes(ActorServices* services) {
   services->startActionEffect = [](int32_t, int32_t actor) { LinkEffectLog().actionEffects.push_back(actor); };
 }
 
-// Nodes 19 and 20 sit 100 and 200 above the model's place, any other at
-// the place itself.
-class LoadedModel : public CActModuleModelBase {
+class LoadedModel : public NodePlaceModel {
  public:
   bool IsLoaded() override { return true; }
-  const hxgl::S_MATRIX44* GetNodeMatrix(int32_t node) override {
-    matrix = hxgl::S_MATRIX44{};
-    for (int32_t i = 0; i < 4; ++i) matrix.m[i][i] = 1.0f;
-    matrix.m[3][0] = place.x;
-    matrix.m[3][1] = place.y + (node == 19 ? 100.0f : node == 20 ? 200.0f : 0.0f);
-    matrix.m[3][2] = place.z;
-    return &matrix;
-  }
-  hxgl::S_VECTOR4 place{0.0f, 0.0f, 0.0f, 1.0f};
-  hxgl::S_MATRIX44 matrix{};
 };
 using LinkedActor = CActDataTmpl<ScriptedAction, ScriptedCollision, ScriptedInput, LoadedModel, CActModuleMotionBase,
                                  ScriptedPosition, ScriptedEffect, ScriptedBehavior, ScriptedStatus>;

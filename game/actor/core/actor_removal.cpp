@@ -68,8 +68,11 @@ void ReleaseActorSlot(int32_t category, ActorManager* manager, CActDataBase* act
   // The watch list keeps no entry for an actor going back to its pool.
   RemoveActorFromWatchList(&manager->watchList, actor);
   // Nor do the enclosure outlines, which the next frame's marker update
-  // still walks.
+  // still walks; and a released unit owns none of them (its deletion freed
+  // its slots, but it may have placed an object since), or the next actor
+  // at its index would.
   ForgetGroupMember(&manager->unitGroups, actor);
+  ClearActorGroupSlot(&manager->unitGroups, index);
   if (kind >= 0 && kind < kActorKindCount) {
     actor->~CActDataBase();
     PushFree(&manager->pools[PoolForKind(kind)], actor);

@@ -122,6 +122,18 @@ void StepPlayerLinks(PlayerLinkRecords* records, float ticks) {
   }
 }
 
+bool MakeTetherBeamSpan(CActDataBase* player, CActDataBase* target, int32_t node, hxgl::S_MATRIX44* span) {
+  if (player == nullptr || target == nullptr || span == nullptr) return false;
+  // A node matrix's fourth row is the node's place (w 1).
+  const hxgl::S_MATRIX44* a = player->GetModel()->GetNodeMatrix(node);
+  const hxgl::S_MATRIX44* b = target->GetModel()->GetNodeMatrix(node);
+  if (a == nullptr || b == nullptr) return false;
+  const hxgl::S_VECTOR4 from{a->m[3][0], a->m[3][1], a->m[3][2], 1.0f};
+  const hxgl::S_VECTOR4 to{b->m[3][0], b->m[3][1], b->m[3][2], 1.0f};
+  const float dx = to.x - from.x, dy = to.y - from.y, dz = to.z - from.z;
+  return MakeSpanTransform(&from, &to, std::sqrt(dx * dx + dy * dy + dz * dz), span);
+}
+
 void FinishPlayerLinks(PlayerLinkRecords* records) {
   const ActorServices& services = GetActorServices();
   const ActorManager* manager = GetActorManager();
@@ -146,21 +158,18 @@ void FinishPlayerLinks(PlayerLinkRecords* records) {
         }
         services.startLinkEffects(records, p);
       } else {
-        const hxgl::S_VECTOR4& from = player->GetPosition()->Position;
-        const hxgl::S_VECTOR4& to = target->GetPosition()->Position;
-        const float dx = to.x - from.x, dy = to.y - from.y, dz = to.z - from.z;
-        hxgl::S_MATRIX44 span;
-        if (MakeSpanTransform(&from, &to, std::sqrt(dx * dx + dy * dy + dz * dz), &span)) {
-          for (uint32_t handle : records->linkEffect[p]) {
-            if (handle != 0) services.placeEffect(handle, &span);
+        for (int32_t i = 0; i < 2; ++i) {
+          const uint32_t handle = records->linkEffect[p][i];
+          hxgl::S_MATRIX44 span;
+          if (handle != 0 && MakeTetherBeamSpan(player, target, kTetherBeamNodes[i], &span)) {
+            services.placeEffect(handle, &span);
           }
         }
       }
     } else {
-      for (uint32_t& handle : records->linkEffect[p]) {
-        if (handle != 0) services.stopEffect(handle);
-        handle = 0;
-      }
+      // The sparks on the end nodes go with the beams: left running they
+      // would stay on the models, the target's after it left play.
+      ClearPlayerLinkEffects(records, p);
       records->partnerHandle[p] = kNoHandle;
     }
     const float* timer = records->timer[p];

@@ -6,7 +6,22 @@
 
 #include <cstdint>
 
+namespace hxgl {
+struct S_MATRIX44;
+}  // namespace hxgl
+
+class CActDataBase;
 struct PlayerLinkRecords;
+
+// The model nodes the two tether beams run between: beam i from node
+// kTetherBeamNodes[i] of the player's model to the same node of the
+// target's.
+inline constexpr int32_t kTetherBeamNodes[2] = {19, 20};
+// The placement of the beam between node `node` of both models: at the
+// player's node, turned toward the target's and stretched by the distance
+// between them. False, `span` untouched, when the two nodes lie straight
+// above one another (or coincide).
+bool MakeTetherBeamSpan(CActDataBase* player, CActDataBase* target, int32_t node, hxgl::S_MATRIX44* span);
 
 // Registers actor `actorIndex` as player `side`'s target when that player's
 // state is 1 and the actor qualifies (a player's actor, or a unit with unit
@@ -18,7 +33,7 @@ void RegisterPlayerTarget(int32_t actorIndex, PlayerLinkRecords* records, int32_
 void StepPlayerLinks(PlayerLinkRecords* records, float ticks);
 // The end-of-frame step: an engagement (state not 0, the target alive, the
 // partner handle dead or naming the target, both models ready) keeps its
-// two link effects on the span from the player to the target, restarting
+// two link effects on their node spans (MakeTetherBeamSpan), restarting
 // them when the partner is gone; otherwise the link effects stop and the
 // partner handle is dropped. In a timer's first frame action effect 61
 // starts at the player's and the target's actors.

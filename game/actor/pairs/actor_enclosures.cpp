@@ -37,10 +37,15 @@ const hxgl::S_VECTOR4& GroundPoint(const CActDataBase* actor) {
   return const_cast<CActDataBase*>(actor)->GetPosition()->Position;
 }
 
+// Members at no finite place on the ground (one that moved off to no
+// number since it was registered) are passed over: taken as an end, one
+// would shrink the outline to itself.
 template <typename Fn>
 void ForEachMember(const PooledList* members, Fn fn) {
   for (const PooledListNode* node = members->Front(); node != nullptr && node != members->End(); node = node->next) {
-    if (node->value != 0) fn(MemberActor(node));
+    if (node->value == 0) continue;
+    const hxgl::S_VECTOR4& p = GroundPoint(MemberActor(node));
+    if (std::isfinite(p.x) && std::isfinite(p.z)) fn(MemberActor(node));
   }
 }
 
@@ -159,6 +164,20 @@ void BuildEnclosure(GroupOutline* slot, UnitGroupBlock* block) {
     if (right == nullptr || x > GroundPoint(right).x) right = member;
   });
   if (left == nullptr) return;
+  if (right == left) {
+    // All at one x: the chains would end where they start and the outline
+    // shrink to its first corner, losing the line's two ends for the
+    // objects still to come. The line's far end in z is the end instead.
+    float reach = 0.0f;
+    const float z = GroundPoint(left).z;
+    ForEachMember(&slot->corners, [&](const CActDataBase* member) {
+      const float d = std::fabs(GroundPoint(member).z - z);
+      if (d > reach) {
+        reach = d;
+        right = member;
+      }
+    });
+  }
   PooledList* upperChain = &block->spare[0].corners;
   PooledList* lowerChain = &block->spare[1].corners;
   BuildEnclosureChain(upperChain, &slot->corners, left, right, true);

@@ -46,14 +46,15 @@ bool RegisterEnclosureObjectD(CActDataBase* owner, UnitGroupBlock* block, CActDa
 // member on a tie, until `to` is reached or no member lies further right.
 // A member at the same x straight above (upper) or below (lower) counts as
 // the steepest, so corners one above another at either end stay in.
-// Vertices beyond out's capacity are dropped. Members naming no object are
-// passed over.
+// Vertices beyond out's capacity are dropped. Members naming no object,
+// or at no finite place on the ground, are passed over (here and by
+// BuildEnclosure).
 void BuildEnclosureChain(PooledList* out, const PooledList* members, const CActDataBase* from,
                          const CActDataBase* to, bool upper);
 // Replaces the slot's members by their outline: the upper chain from the
-// first member of smallest x to the first of largest x, then the lower
-// chain backwards, so both ends appear twice; beyond 32 vertices the rest
-// is dropped. The block's two spare lists hold the chains meanwhile.
+// first member of smallest x to the first of largest x (all at one x: to
+// the first farthest from it in z), then the lower chain backwards, so
+// both ends appear twice; beyond 32 vertices the rest is dropped. The block's two spare lists hold the chains meanwhile.
 void BuildEnclosure(GroupOutline* slot, UnitGroupBlock* block);
 
 // The effect entry that marks a unit inside a slot of family B, by the

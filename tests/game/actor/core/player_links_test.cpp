@@ -15,6 +15,7 @@
 #include "game/actor/core/player_link_records.h"
 #include "game/actor/core/unit_group_block.h"
 #include "tests/game/actor/core/scripted_actor.h"
+#include "tests/support/node_place_model.h"
 
 namespace {
 
@@ -326,7 +327,9 @@ namespace {
 
 struct LinkEffectCalls {
   std::vector<uint32_t> stopped;
+  std::vector<uint32_t> ended;
   std::vector<uint32_t> placed;
+  std::vector<hxgl::S_VECTOR4> placedFrom;  // each placement's origin
   std::vector<int32_t> created;  // effect ids
   std::vector<int32_t> played;
   std::vector<float> playedScales;
@@ -343,8 +346,10 @@ LinkEffectCalls& LinkEffectLog() {
 void UseLinkEffectFakes(ActorServices* services) {
   LinkEffectLog() = LinkEffectCalls{};
   services->stopEffect = [](uint32_t handle) { LinkEffectLog().stopped.push_back(handle); };
-  services->placeEffect = [](uint32_t handle, const hxgl::S_MATRIX44*) {
+  services->endEffect = [](uint32_t handle) { LinkEffectLog().ended.push_back(handle); };
+  services->placeEffect = [](uint32_t handle, const hxgl::S_MATRIX44* m) {
     LinkEffectLog().placed.push_back(handle);
+    LinkEffectLog().placedFrom.push_back(hxgl::S_VECTOR4{m->m[3][0], m->m[3][1], m->m[3][2], 1.0f});
     return handle != 77;  // 77 has gone
   };
   services->createEffect = [](int32_t id, const hxgl::S_MATRIX44*) {
@@ -359,7 +364,7 @@ void UseLinkEffectFakes(ActorServices* services) {
   services->startActionEffect = [](int32_t, int32_t actor) { LinkEffectLog().actionEffects.push_back(actor); };
 }
 
-class LoadedModel : public CActModuleModelBase {
+class LoadedModel : public NodePlaceModel {
  public:
   bool IsLoaded() override { return true; }
 };
@@ -374,6 +379,7 @@ TEST_F(PlayerLinksTest, FinishKeepsOrStopsTheLinkEffects) {
   player.status.index = 3;
   target.status.index = 9;
   target.position.Position = hxgl::S_VECTOR4{0.0f, 0.0f, 100.0f, 1.0f};
+  target.model.place = hxgl::S_VECTOR4{0.0f, 0.0f, 100.0f, 1.0f};
   CActDataBase* savedPlayer = manager_->actors[3];
   CActDataBase* savedTarget = manager_->actors[9];
   manager_->actors[3] = &player;
@@ -387,6 +393,11 @@ TEST_F(PlayerLinksTest, FinishKeepsOrStopsTheLinkEffects) {
   Links()->timer[0][1] = 30.0f;
   FinishPlayerLinks(Links());
   EXPECT_EQ(LinkEffectLog().placed, (std::vector<uint32_t>{41, 42}));
+  // Each beam keeps the span it started on: node 19's for the first, node
+  // 20's for the second, from the player's node to the target's.
+  ASSERT_EQ(LinkEffectLog().placedFrom.size(), 2u);
+  EXPECT_EQ(LinkEffectLog().placedFrom[0].y, 100.0f);
+  EXPECT_EQ(LinkEffectLog().placedFrom[1].y, 200.0f);
   EXPECT_EQ(LinkEffectLog().actionEffects, (std::vector<int32_t>{3, 9}));
   // The partner left play: the link effects are started again.
   ScriptedActor* partner = Put(10, 20);
@@ -401,13 +412,17 @@ TEST_F(PlayerLinksTest, FinishKeepsOrStopsTheLinkEffects) {
   FinishPlayerLinks(Links());
   EXPECT_EQ(Links()->partnerHandle[0], 0xFFFFFFFFu);
   Links()->partnerHandle[0] = HandleOf(9);
-  // No engagement: stopped, the partner handle dropped.
+  // No engagement: stopped, the partner handle dropped, and the sparks on
+  // the end nodes ended with the beams (the target may leave play next).
   Links()->linkEffect[0][0] = 43;
+  for (uint32_t i = 0; i < 4; ++i) Links()->actionEffect[0][i] = 61 + i;
   Links()->state[0] = 0;
   FinishPlayerLinks(Links());
   EXPECT_EQ(LinkEffectLog().stopped.back(), 43u);
   EXPECT_EQ(Links()->linkEffect[0][0], 0u);
   EXPECT_EQ(Links()->partnerHandle[0], 0xFFFFFFFFu);
+  EXPECT_EQ(LinkEffectLog().ended, (std::vector<uint32_t>{61, 62, 63, 64}));
+  for (uint32_t handle : Links()->actionEffect[0]) EXPECT_EQ(handle, 0u);
   manager_->actors[3] = savedPlayer;
   manager_->actors[9] = savedTarget;
 }

@@ -16,25 +16,15 @@
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/player_link_records.h"
+#include "tests/support/node_place_model.h"
 #include "tests/support/pooled_actor_manager_test.h"
 
 namespace {
 
-// Node 19 and 20 of each model sit at the actor's place raised by 100 and
-// 200; any other node at the place itself.
-class TetherModel : public CActModuleModelBase {
+// Each model's nodes 19 and 20 sit 100 and 200 above the actor's place.
+class TetherModel : public NodePlaceModel {
  public:
-  const hxgl::S_MATRIX44* GetNodeMatrix(int32_t node) override {
-    matrix = hxgl::S_MATRIX44{};
-    for (int32_t i = 0; i < 4; ++i) matrix.m[i][i] = 1.0f;
-    matrix.m[3][0] = place.x;
-    matrix.m[3][1] = place.y + (node == 19 ? 100.0f : node == 20 ? 200.0f : 0.0f);
-    matrix.m[3][2] = place.z;
-    return &matrix;
-  }
   CActModelObjectBase* GetModelObject() override { return object; }
-  hxgl::S_VECTOR4 place{0.0f, 0.0f, 0.0f, 1.0f};
-  hxgl::S_MATRIX44 matrix{};
   CActModelObjectBase* object = nullptr;
 };
 

@@ -144,6 +144,13 @@ TEST_F(EnclosureTest, OutlineIsBuiltFromTheObjectsAsTheyAreRegistered) {
       {"equal smallest x, the upper one first",
        {{0, 100}, {0, 0}, {100, 50}},
        {{0, 100}, {100, 50}, {100, 50}, {0, 0}, {0, 100}}},
+      // All at one x: the outline runs along the line to both of its ends
+      // rather than shrinking to its start, and an object off the line
+      // then opens the triangle of the line's ends.
+      {"three at one x", {{0, 100}, {0, 0}, {0, 200}}, {{0, 100}, {0, 200}, {0, 0}, {0, 100}}},
+      {"three at one x, then one off the line",
+       {{0, 100}, {0, 0}, {0, 200}, {100, 100}},
+       {{0, 100}, {0, 200}, {100, 100}, {100, 100}, {0, 0}, {0, 100}}},
   };
   UnitActor* owner = Unit(5, 1, 50.0f, 50.0f);
   for (const Case& c : cases) {
@@ -394,6 +401,41 @@ TEST_F(EnclosureTest, AReleasedObjectLeavesEveryOutline) {
   EXPECT_EQ(Corners(block_->kinds[0].current[0].corners), (Points{{0, 0}, {100, 0}, {100, 0}, {0, 0}}));
   EXPECT_EQ(Corners(block_->kinds[0].previous[0].corners), (Points{{0, 0}, {100, 0}, {100, 0}, {0, 0}}));
   EXPECT_FALSE(IsPointInGroupOutline(&block_->kinds[0].current[0], 50.0f, 10.0f));
+}
+
+TEST_F(EnclosureTest, AMemberMovedToNoNumberIsPassedOverNotTakenAsAnEnd) {
+  UnitActor* owner = Unit(5, 1);
+  ObjectActor* first = Object(0, 0);
+  for (const float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+    SCOPED_TRACE(bad);
+    SetUpUnitGroupBlock(block_);
+    first->position.Position.x = 0.0f;
+    ASSERT_TRUE(RegisterEnclosureObjectA(owner, block_, first));
+    for (const auto& [x, z] : Points{{200, 0}, {100, 200}}) RegisterEnclosureObjectA(owner, block_, Object(x, z));
+    // The first object, the outline's start, moves off to no number; the
+    // next addition builds from the others.
+    first->position.Position.x = bad;
+    ASSERT_TRUE(RegisterEnclosureObjectA(owner, block_, Object(100, -200)));
+    const GroupOutline* slot = &block_->kinds[0].current[0];
+    first->position.Position.x = 1000.0f;  // where Corners can read it
+    EXPECT_EQ(Corners(slot->corners), (Points{{100, 200}, {200, 0}, {200, 0}, {100, -200}, {100, 200}}));
+    EXPECT_TRUE(IsPointInGroupOutline(slot, 150.0f, 0.0f));
+  }
+}
+
+TEST_F(EnclosureTest, AnOwnerGoneFromPlayHoldsNoSlot) {
+  UnitActor* owner = Unit(5, 1);
+  ASSERT_TRUE(RegisterEnclosureObjectA(owner, block_, Object(0, 0)));
+  DeleteActor(owner, false, false);  // the deferred way: the slot is freed at once
+  EXPECT_EQ(block_->kinds[0].current[0].word, 0);
+  // Its pairs still step until the drain, and place one more object.
+  ASSERT_TRUE(RegisterEnclosureObjectA(owner, block_, Object(10, 0)));
+  ProcessDeferredDeletions(manager_);
+  // Released, it owns nothing: the unit that takes its index next is no
+  // enclosure's owner.
+  EXPECT_EQ(block_->kinds[0].current[0].word, 0);
+  EXPECT_EQ(block_->kinds[0].current[0].corners.count, 0u);
+  EXPECT_EQ(block_->unitSlots[0][5], -1);
 }
 
 }  // namespace

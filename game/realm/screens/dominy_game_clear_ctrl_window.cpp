@@ -39,7 +39,11 @@ void OnClearSaveEnd(void* control) {
 constexpr int32_t kClearSaveRequestKind = 0;
 constexpr int32_t kClearSaveSlot = 256;
 
+// The request's own set-up puts the saved copy back over the live one
+// before it writes: the live copy is committed first, at every try, so
+// that nothing it gained while a start waited is lost.
 bool TryStartClearSave() {
+  BackupProgressCopy(GetGameProgressData());
   return StartSaveRequest(kClearSaveRequestKind, GetSaveRequest(), kClearSaveSlot, false);
 }
 
@@ -74,10 +78,6 @@ void CDominyGameClearSaveCtrl::OnUpdate() {
 void StartGameClearSave(CDominyGameClearSaveCtrl* control) {
   if (control == nullptr) return;
   (void)MergeRealmUnlocks();
-  // The request's own set-up puts the saved copy back over the live one
-  // before it writes: the live copy, with the merged unlocks, is committed
-  // first so that nothing of it is lost.
-  BackupProgressCopy(GetGameProgressData());
   control->done = 0;
   control->starting = TryStartClearSave() ? 0 : 1;
 }

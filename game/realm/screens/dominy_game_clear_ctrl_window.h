@@ -43,10 +43,11 @@ class CDominyGameClearSaveCtrl : public CCtrlWindow {
 };
 
 // The save of the cleared game: the realm's unlocks merged into the live
-// progress copy (MergeRealmUnlocks), the live copy committed as the saved
-// one, then the system data save started through the shell's save request
-// (kind 0, slot 256). When the shell cannot take it on this step, the
-// control's update tries again. Nothing for null.
+// progress copy (MergeRealmUnlocks), then the system data save started
+// through the shell's save request (kind 0, slot 256), the live copy
+// committed as the saved one just before. When the shell cannot take it on
+// this step, the control's update tries again, committing the live copy
+// again. Nothing for null.
 void StartGameClearSave(CDominyGameClearSaveCtrl* control);
 
 class CDominyGameClearCtrlWindow : public CCtrlWindow {

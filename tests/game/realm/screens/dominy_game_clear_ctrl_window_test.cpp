@@ -70,9 +70,10 @@ class GameClearSaveTest : public GameClearCtrlTest {
  protected:
   class QuietShell : public ISaveShellServices {
    public:
-    bool IsPlatformMessageOpen() override { return false; }
+    bool IsPlatformMessageOpen() override { return messageOpen; }
     void ClearSaveMessageState() override {}
     void CloseScreenMessage() override {}
+    bool messageOpen = false;
   };
   void SetUp() override {
     *GetSaveRequest() = SaveRequest{kSaveOutcomeNone, 0, 0, 0, {0, 0}, 0};
@@ -143,8 +144,9 @@ TEST_F(GameClearSaveTest, AYesToTheSaveSavesAndItsEndEndsTheScreen) {
   Answer(2);
   EXPECT_EQ(GetSaveRequest()->requestKind, 5) << "a yes while the save runs starts none";
   EXPECT_EQ(owner.calls, 0) << "not before the save is over";
+  GetSaveRequest()->outcome = SAVE_OUTCOME_SUCCEEDED;
   ctrl_.Update();
-  EXPECT_EQ(owner.calls, 1) << "without a save manager the save is over at its first step";
+  EXPECT_EQ(owner.calls, 1) << "the save over and written";
   EXPECT_EQ(ctrl_.save.done, 1);
   EXPECT_EQ(ctrl_.save.callback, nullptr);
   ctrl_.Update();
@@ -162,9 +164,35 @@ TEST_F(GameClearSaveTest, TheScreenEndsWhenTheSaveIsOver) {
   ASSERT_EQ(asked_.size(), 1u) << "the save question first";
   Answer(2);
   EXPECT_NE(frame.state, kSimpleFrameFinishing);
+  GetSaveRequest()->outcome = SAVE_OUTCOME_SUCCEEDED;
   frame.control.Update();
   EXPECT_EQ(frame.state, kSimpleFrameFinishing);
   frame.OnTearDown();
+}
+
+// A start the shell cannot take yet (the previous request waits on a
+// platform message) is tried again by the update; what the live copy
+// gained in between is saved, not overwritten by the older saved copy.
+TEST_F(GameClearSaveTest, ALateStartKeepsTheLiveCopy) {
+  GameProgressData* progress = GetGameProgressData();
+  ASSERT_NE(progress, nullptr);
+  SaveRequest* request = GetSaveRequest();
+  request->outcome = SAVE_OUTCOME_RUNNING;
+  request->waitForMessage = 1;
+  shell_.messageOpen = true;
+  progress->copies[0].count999999 = 500;
+  ctrl_.AskGameClearSave();
+  Answer(2);
+  ASSERT_EQ(ctrl_.save.starting, 1) << "the shell could not take the start";
+  ctrl_.Update();
+  ASSERT_EQ(ctrl_.save.starting, 1);
+  progress->copies[0].count999999 = 700;
+  shell_.messageOpen = false;
+  ctrl_.Update();
+  EXPECT_EQ(ctrl_.save.starting, 0);
+  EXPECT_EQ(request->slot, 256) << "the game-clear save was started";
+  EXPECT_EQ(progress->copies[0].count999999, 700u) << "the live copy kept";
+  EXPECT_EQ(progress->copies[1].count999999, 700u) << "and committed";
 }
 
 // Without an owner the save's end reaches nobody; a save control started

@@ -170,6 +170,30 @@ TEST_F(GameClearSaveTest, TheScreenEndsWhenTheSaveIsOver) {
   frame.OnTearDown();
 }
 
+// A save that fails (here: no save manager to write it, or a start the
+// manager refuses) does not end the screen as if it had been written: the
+// save question comes back, so the player may try again or leave through
+// the end question. The next yes saves again.
+TEST_F(GameClearSaveTest, AFailedSaveAsksTheSaveAgain) {
+  Owner owner;
+  SetWindowCallback(&ctrl_, &owner, &Owner::Count);
+  ctrl_.AskGameClearSave();
+  const auto saveAnswer = asked_[0].callback;
+  Answer(2);
+  ASSERT_EQ(ctrl_.save.done, 0);
+  ctrl_.Update();
+  EXPECT_EQ(ctrl_.save.done, 1);
+  EXPECT_EQ(owner.calls, 0) << "nothing was written: the screen stays";
+  ASSERT_EQ(asked_.size(), 2u);
+  EXPECT_EQ(asked_[1].callback, saveAnswer) << "the save question again";
+  Answer(2);
+  EXPECT_EQ(ctrl_.save.done, 0) << "the yes starts another save";
+  GetSaveRequest()->outcome = SAVE_OUTCOME_SUCCEEDED;
+  ctrl_.Update();
+  EXPECT_EQ(owner.calls, 1);
+  EXPECT_EQ(asked_.size(), 2u);
+}
+
 // A start the shell cannot take yet (the previous request waits on a
 // platform message) is tried again by the update; what the live copy
 // gained in between is saved, not overwritten by the older saved copy.

@@ -64,8 +64,8 @@ class GameClearCtrlTest : public EditWorkFixture {
   CDominyGameClearCtrlWindow ctrl_;
 };
 
-// The save's own world: a shell that never holds a platform message, and
-// the shell's request reset around each case.
+// The save's own world: a shell whose platform message is closed unless a
+// case opens it, and the shell's request reset around each case.
 class GameClearSaveTest : public GameClearCtrlTest {
  protected:
   class QuietShell : public ISaveShellServices {

@@ -32,14 +32,18 @@ void OnClearStoreEnd(void* control) {
 }
 
 void OnClearSaveEnd(void* control) {
-  if (control != nullptr) CallWindowCallback(AsClearCtrl(control));
+  if (control != nullptr) AsClearCtrl(control)->OnSaveEnded();
 }
 
 // The system data save: the shell's request kind and the file slot.
 constexpr int32_t kClearSaveRequestKind = 0;
 constexpr int32_t kClearSaveSlot = 256;
 
+// The request's own set-up puts the saved copy back over the live one
+// before it writes: the live copy is committed first, at every try, so
+// that nothing it gained while a start waited is lost.
 bool TryStartClearSave() {
+  BackupProgressCopy(GetGameProgressData());
   return StartSaveRequest(kClearSaveRequestKind, GetSaveRequest(), kClearSaveSlot, false);
 }
 
@@ -54,6 +58,7 @@ bool IsClearEditOfficer(int32_t officer) {
 void CDominyGameClearSaveCtrl::SetUp() {
   done = 1;
   starting = 0;
+  saved = 0;
 }
 
 void CDominyGameClearSaveCtrl::OnUpdate() {
@@ -64,6 +69,7 @@ void CDominyGameClearSaveCtrl::OnUpdate() {
   }
   if (StepSaveRequest(GetSaveRequest())) return;
   done = 1;
+  saved = GetSaveRequest()->outcome == SAVE_OUTCOME_SUCCEEDED ? 1 : 0;
   // Cleared before the call: the owner may start another save from it.
   void* object = userData;
   void (*function)(void*) = callback;
@@ -74,11 +80,8 @@ void CDominyGameClearSaveCtrl::OnUpdate() {
 void StartGameClearSave(CDominyGameClearSaveCtrl* control) {
   if (control == nullptr) return;
   (void)MergeRealmUnlocks();
-  // The request's own set-up puts the saved copy back over the live one
-  // before it writes: the live copy, with the merged unlocks, is committed
-  // first so that nothing of it is lost.
-  BackupProgressCopy(GetGameProgressData());
   control->done = 0;
+  control->saved = 0;
   control->starting = TryStartClearSave() ? 0 : 1;
 }
 
@@ -165,6 +168,16 @@ void CDominyGameClearCtrlWindow::OnSaveQuestionAnswered() {
     case kClearAnswerNo: AskGameClearEnd(); return;
     default: return;
   }
+}
+
+void CDominyGameClearCtrlWindow::OnSaveEnded() {
+  // Ending the screen after a save that wrote nothing would tell the player
+  // the clear data are kept; the question lets him try again or leave.
+  if (save.saved == 0) {
+    AskGameClearSave();
+    return;
+  }
+  CallWindowCallback(this);
 }
 
 void CDominyGameClearCtrlWindow::OnStoreEditBushouEnd() {

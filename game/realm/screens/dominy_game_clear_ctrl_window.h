@@ -3,8 +3,9 @@
 // follows a won realm game. It offers to store the player's edit officer,
 // then officer 1700, into an edit officer slot (through the store
 // control), then asks the save question: a yes saves the system data
-// (the save control) and ends the screen once the save is over; a no
-// asks whether to end, and a no to that asks the save again.
+// (the save control) and ends the screen once the save is written (a
+// failed save asks the save question again); a no asks whether to end,
+// and a no to that asks the save again.
 //
 // Threads: the thread that steps the realm screens.
 
@@ -40,13 +41,17 @@ class CDominyGameClearSaveCtrl : public CCtrlWindow {
   uint8_t done = 1;
   // 1 while the start waits for the shell to take it.
   uint8_t starting = 0;
+  // 1 once the last save is over and written; 0 while none has ended
+  // or when it failed.
+  uint8_t saved = 0;
 };
 
 // The save of the cleared game: the realm's unlocks merged into the live
-// progress copy (MergeRealmUnlocks), the live copy committed as the saved
-// one, then the system data save started through the shell's save request
-// (kind 0, slot 256). When the shell cannot take it on this step, the
-// control's update tries again. Nothing for null.
+// progress copy (MergeRealmUnlocks), then the system data save started
+// through the shell's save request (kind 0, slot 256), the live copy
+// committed as the saved one just before. When the shell cannot take it on
+// this step, the control's update tries again, committing the live copy
+// again. Nothing for null.
 void StartGameClearSave(CDominyGameClearSaveCtrl* control);
 
 class CDominyGameClearCtrlWindow : public CCtrlWindow {
@@ -76,10 +81,12 @@ class CDominyGameClearCtrlWindow : public CCtrlWindow {
   // either way the question is not asked again.
   void OnStoreQuestionAnswered();
   // Row 1354 closed: yes starts the save (StartGameClearSave) with this
-  // control as the save control's owner, whose end reaches this control's
-  // own owner listener when one is set; no asks AskGameClearEnd; anything
-  // else nothing.
+  // control as the save control's owner (OnSaveEnded); no asks
+  // AskGameClearEnd; anything else nothing.
   void OnSaveQuestionAnswered();
+  // The save control's end: a written save reaches this control's own
+  // owner listener when one is set; a failed one asks row 1354 again.
+  void OnSaveEnded();
 
   CDominyGameClearSaveCtrl save;
   CDominyStoreEditBushouCtrl store;

@@ -64,15 +64,16 @@ class GameClearCtrlTest : public EditWorkFixture {
   CDominyGameClearCtrlWindow ctrl_;
 };
 
-// The save's own world: a shell that never holds a platform message, and
-// the shell's request reset around each case.
+// The save's own world: a shell whose platform message is closed unless a
+// case opens it, and the shell's request reset around each case.
 class GameClearSaveTest : public GameClearCtrlTest {
  protected:
   class QuietShell : public ISaveShellServices {
    public:
-    bool IsPlatformMessageOpen() override { return false; }
+    bool IsPlatformMessageOpen() override { return messageOpen; }
     void ClearSaveMessageState() override {}
     void CloseScreenMessage() override {}
+    bool messageOpen = false;
   };
   void SetUp() override {
     *GetSaveRequest() = SaveRequest{kSaveOutcomeNone, 0, 0, 0, {0, 0}, 0};
@@ -143,8 +144,9 @@ TEST_F(GameClearSaveTest, AYesToTheSaveSavesAndItsEndEndsTheScreen) {
   Answer(2);
   EXPECT_EQ(GetSaveRequest()->requestKind, 5) << "a yes while the save runs starts none";
   EXPECT_EQ(owner.calls, 0) << "not before the save is over";
+  GetSaveRequest()->outcome = SAVE_OUTCOME_SUCCEEDED;
   ctrl_.Update();
-  EXPECT_EQ(owner.calls, 1) << "without a save manager the save is over at its first step";
+  EXPECT_EQ(owner.calls, 1) << "the save over and written";
   EXPECT_EQ(ctrl_.save.done, 1);
   EXPECT_EQ(ctrl_.save.callback, nullptr);
   ctrl_.Update();
@@ -162,9 +164,59 @@ TEST_F(GameClearSaveTest, TheScreenEndsWhenTheSaveIsOver) {
   ASSERT_EQ(asked_.size(), 1u) << "the save question first";
   Answer(2);
   EXPECT_NE(frame.state, kSimpleFrameFinishing);
+  GetSaveRequest()->outcome = SAVE_OUTCOME_SUCCEEDED;
   frame.control.Update();
   EXPECT_EQ(frame.state, kSimpleFrameFinishing);
   frame.OnTearDown();
+}
+
+// A save that fails (here: no save manager to write it, or a start the
+// manager refuses) does not end the screen as if it had been written: the
+// save question comes back, so the player may try again or leave through
+// the end question. The next yes saves again.
+TEST_F(GameClearSaveTest, AFailedSaveAsksTheSaveAgain) {
+  Owner owner;
+  SetWindowCallback(&ctrl_, &owner, &Owner::Count);
+  ctrl_.AskGameClearSave();
+  const auto saveAnswer = asked_[0].callback;
+  Answer(2);
+  ASSERT_EQ(ctrl_.save.done, 0);
+  ctrl_.Update();
+  EXPECT_EQ(ctrl_.save.done, 1);
+  EXPECT_EQ(owner.calls, 0) << "nothing was written: the screen stays";
+  ASSERT_EQ(asked_.size(), 2u);
+  EXPECT_EQ(asked_[1].callback, saveAnswer) << "the save question again";
+  Answer(2);
+  EXPECT_EQ(ctrl_.save.done, 0) << "the yes starts another save";
+  GetSaveRequest()->outcome = SAVE_OUTCOME_SUCCEEDED;
+  ctrl_.Update();
+  EXPECT_EQ(owner.calls, 1);
+  EXPECT_EQ(asked_.size(), 2u);
+}
+
+// A start the shell cannot take yet (the previous request waits on a
+// platform message) is tried again by the update; what the live copy
+// gained in between is saved, not overwritten by the older saved copy.
+TEST_F(GameClearSaveTest, ALateStartKeepsTheLiveCopy) {
+  GameProgressData* progress = GetGameProgressData();
+  ASSERT_NE(progress, nullptr);
+  SaveRequest* request = GetSaveRequest();
+  request->outcome = SAVE_OUTCOME_RUNNING;
+  request->waitForMessage = 1;
+  shell_.messageOpen = true;
+  progress->copies[0].count999999 = 500;
+  ctrl_.AskGameClearSave();
+  Answer(2);
+  ASSERT_EQ(ctrl_.save.starting, 1) << "the shell could not take the start";
+  ctrl_.Update();
+  ASSERT_EQ(ctrl_.save.starting, 1);
+  progress->copies[0].count999999 = 700;
+  shell_.messageOpen = false;
+  ctrl_.Update();
+  EXPECT_EQ(ctrl_.save.starting, 0);
+  EXPECT_EQ(request->slot, 256) << "the game-clear save was started";
+  EXPECT_EQ(progress->copies[0].count999999, 700u) << "the live copy kept";
+  EXPECT_EQ(progress->copies[1].count999999, 700u) << "and committed";
 }
 
 // Without an owner the save's end reaches nobody; a save control started

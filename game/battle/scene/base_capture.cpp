@@ -367,7 +367,9 @@ int32_t ResolveBaseCapture(BattleEventSystem* system, int32_t base, const int32_
       BattlePlayerRecord& taken = players->players[player];
       taken.captureCount = std::min(taken.captureCount + 1, kMostPlayerCaptures);
       UpdateObjectiveMarker(base, kObjectiveBase, &block->map, kObjectiveTakenByPlayer);
-      if (claimBroken && player == 0) GetBattleSceneServices().unlockAchievement(kAchievementClaimBroken);
+      // The services may be installed without the shell's tracker.
+      const auto unlock = GetBattleSceneServices().unlockAchievement;
+      if (claimBroken && player == 0 && unlock != nullptr) unlock(kAchievementClaimBroken);
       int32_t total = 0;
       for (int32_t p = 0; p < std::min(players->playerCount, kBattlePlayerCount); ++p) {
         total += players->players[p].captureCount;

@@ -261,6 +261,14 @@ TEST_F(BaseDecisionChainTest, BrokenClaimOfThePlayersCaptureUnlocksTheAchievemen
     EXPECT_EQ(trace_.achievements, p == 0 ? std::vector<int32_t>{36} : std::vector<int32_t>{});
     players_->players[p].group = kBattleNoGroup;
   }
+  // Without the shell's tracker the capture still goes through.
+  scene_->unlockAchievement = nullptr;
+  PlayerOnBase(0, 5, 50);
+  data_->bases[kBase].owner = 1;
+  data_->bases[kBase].baseFlags |= kBaseFlagOtherStratagem;
+  const int32_t pressure[2] = {1, 0};
+  EXPECT_EQ(ResolveBaseCapture(events_.system(), kBase, pressure, ops_), 0);
+  EXPECT_EQ(data_->bases[kBase].owner, 0);
 }
 
 // A player's capture from side 1 tells the key base when the player leads

@@ -14,6 +14,7 @@
 #include "game/battle/scene/battle_request_setup.h"
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/scene/opening_deployment.h"
+#include "game/battle/scene/unit_drops.h"
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/army_deployment.h"
 #include "game/battle/sim/army_placement.h"
@@ -362,13 +363,16 @@ int32_t ResolveBaseCapture(BattleEventSystem* system, int32_t base, const int32_
       player = -1;
       UpdateObjectiveMarker(base, kObjectiveBase, &block->map, kObjectiveTakenBySide);
     } else {
-      block->playerBaseCaptures = std::min(block->playerBaseCaptures + 1, kMostBattleCaptures);
+      // A counter already at its top, or damaged past it, stays within range.
+      RaiseCapped(&block->playerBaseCaptures, kMostBattleCaptures);
       if (record.connected != 0) SetGameModeMarkBit(kMarkFrontBaseTaken);
       BattlePlayerRecord& taken = players->players[player];
-      taken.captureCount = std::min(taken.captureCount + 1, kMostPlayerCaptures);
+      RaiseCapped(&taken.captureCount, kMostPlayerCaptures);
       UpdateObjectiveMarker(base, kObjectiveBase, &block->map, kObjectiveTakenByPlayer);
-      if (claimBroken && player == 0) GetBattleSceneServices().unlockAchievement(kAchievementClaimBroken);
-      int32_t total = 0;
+      // The services may be installed without the shell's tracker.
+      const auto unlock = GetBattleSceneServices().unlockAchievement;
+      if (claimBroken && player == 0 && unlock != nullptr) unlock(kAchievementClaimBroken);
+      int64_t total = 0;
       for (int32_t p = 0; p < std::min(players->playerCount, kBattlePlayerCount); ++p) {
         total += players->players[p].captureCount;
       }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "game/battle/scene/base_capture.h"
@@ -224,6 +225,9 @@ TEST_F(BaseDecisionChainTest, PlayersCaptureCounts) {
       {"captures add up to nine", 1, true, 4, 4, 3, 0, 5, 4, false, 0},
       {"player elsewhere", 1, false, 2, 0, 3, 0, 2, 3, false, 0},
       {"taken from side 0", 0, true, 2, 0, 3, 0, 2, 3, false, 0},
+      // Counters a damaged record holds come back within their ranges.
+      {"counters past their tops", 1, true, INT32_MAX, INT32_MAX, INT32_MAX, 0, 10, 9999, false, 1},
+      {"counters below zero", 1, true, -5, 0, -3, 0, 1, 1, false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -261,6 +265,14 @@ TEST_F(BaseDecisionChainTest, BrokenClaimOfThePlayersCaptureUnlocksTheAchievemen
     EXPECT_EQ(trace_.achievements, p == 0 ? std::vector<int32_t>{36} : std::vector<int32_t>{});
     players_->players[p].group = kBattleNoGroup;
   }
+  // Without the shell's tracker the capture still goes through.
+  scene_->unlockAchievement = nullptr;
+  PlayerOnBase(0, 5, 50);
+  data_->bases[kBase].owner = 1;
+  data_->bases[kBase].baseFlags |= kBaseFlagOtherStratagem;
+  const int32_t pressure[2] = {1, 0};
+  EXPECT_EQ(ResolveBaseCapture(events_.system(), kBase, pressure, ops_), 0);
+  EXPECT_EQ(data_->bases[kBase].owner, 0);
 }
 
 // A player's capture from side 1 tells the key base when the player leads

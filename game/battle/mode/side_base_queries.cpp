@@ -18,6 +18,9 @@ constexpr int32_t kNoByteEntryCode = 128;
 constexpr uint8_t kByteEntryOpen = 0;
 constexpr uint8_t kByteEntryFallback = 2;
 constexpr uint32_t kBaseClosed = 0x8u;
+// The state whose neighbour counts for one in the strongest-neighbour
+// choice, whatever its durability.
+constexpr int32_t kStrongestScoredState = 1;
 
 BattleSideRecord* SideOf(int32_t side) {
   BattleDataBlock* block = GetBattleDataBlock();
@@ -156,6 +159,25 @@ bool HasNeighbourBaseOfSide(int32_t base, int32_t side) {
     if (neighbour != nullptr && neighbour->owner == side && neighbour->connected != 0) return true;
   }
   return false;
+}
+
+int32_t FindStrongestNeighbourBase(int32_t fromBase) {
+  const BattleBaseRecord* from = GetBaseRecord(fromBase);
+  const BattleDataBlock* block = GetBattleDataBlock();
+  if (from == nullptr || block == nullptr) return kBattleNoBase;
+  int32_t best = kBattleNoBase;
+  int32_t bestScore = 0;
+  for (const uint8_t n : from->neighbours) {
+    if (n >= kBattleBases) continue;
+    const BattleBaseRecord& neighbour = block->bases[n];
+    if (neighbour.owner != 1) continue;
+    const int32_t score = neighbour.state == kStrongestScoredState ? 1 : neighbour.strengthMax;
+    if (score > bestScore) {
+      best = n;
+      bestScore = score;
+    }
+  }
+  return best;
 }
 
 int32_t LowerBaseValue(int32_t base, int32_t amount) {

@@ -75,6 +75,13 @@ bool IsByteEntryOpenForSideIn(const BattleDataBlock& block, int32_t entry, int32
 // and joined to its lines (`connected` not 0); false for a base outside
 // 0..19.
 bool HasNeighbourBaseOfSide(int32_t base, int32_t side);
+// Of base `fromBase`'s eight neighbours (below 20) held by side 1, in slot
+// order, the one scoring highest above 0: a neighbour in state 1 (the
+// base's second kind word) scores 1, any other its `strengthMax`; the
+// first wins a tie. 20 when none scores, for a base outside 0..19 or
+// without a block. The caller names the base the battle stands at (the
+// battle header's current base word, which the header does not hold yet).
+int32_t FindStrongestNeighbourBase(int32_t fromBase);
 // The durability floor a base is worn down to.
 inline constexpr int32_t kBaseValueLeast = -1000;
 // Base `base`'s durability `strength` = min(max(strength - amount, -1000),

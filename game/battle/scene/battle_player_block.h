@@ -145,6 +145,15 @@ struct BattlePlayerRecord {
   // The player's score (0..9,999,999; AddPlayerScore), which the script's
   // player sum reads; the battle save keeps it.
   int32_t score = 0;
+  // The player's links (battle_player_queries.h): the unit the player's
+  // character took hold of (150 none; LinkPlayerToUnit) and the battle
+  // object the player struck last (-1 none; SetPlayerLinkValue), which
+  // clears the unit. The battle save does not keep them.
+  int32_t linkUnit = kBattleNoUnit;
+  int32_t linkNext = -1;
+  // The player's value word that GetPlayerSideInfo hands out. No writer
+  // yet: 0 from construction.
+  int32_t value = 0;
 };
 
 // Adds `hundredths` to the gauge's fill and carries whole sizes into its

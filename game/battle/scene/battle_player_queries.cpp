@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/officer_master_rows.h"
 #include "game/battle/scene/battle_player_block.h"
 
 namespace {
@@ -74,4 +75,37 @@ void AddPlayerScore(int32_t player, int32_t amount) {
 int32_t GetPlayerScore(int32_t player) {
   const BattlePlayerRecord* record = GetTakingPartPlayerRecord(player);
   return record != nullptr ? record->score : 0;
+}
+
+bool LinkPlayerToUnit(int32_t actor, int32_t unit, BattlePlayerBlock* block) {
+  const BattleDataBlock* data = GetBattleDataBlock();
+  if (block == nullptr || data == nullptr || actor < 0 || unit < 0 || unit >= kBattleUnits) return false;
+  int32_t player = -1;
+  if (block->players[0].actor == actor) {
+    player = 0;
+  } else if (block->players[1].actor == actor) {
+    player = 1;
+  }
+  if (player < 0) return false;
+  const int32_t byteA = GetMasterRowByte53(data->units[unit].masterRow);
+  if (byteA != kLinkableUnitByteA && (byteA < kLinkableUnitByteAFirst || byteA > kLinkableUnitByteALast)) return false;
+  block->players[player].linkUnit = unit;
+  block->players[player].linkNext = -1;
+  return true;
+}
+
+void SetPlayerLinkValue(int32_t player, int32_t value, BattlePlayerBlock* block) {
+  if (block == nullptr || player < 0 || player >= kBattlePlayerCount) return;
+  block->players[player].linkNext = value;
+  block->players[player].linkUnit = kBattleNoUnit;
+}
+
+bool GetPlayerSideInfo(int32_t player, int32_t out[3], int32_t value) {
+  const BattlePlayerRecord* record = GetTakingPartPlayerRecord(player);
+  const BattleDataBlock* block = GetBattleDataBlock();
+  if (record == nullptr || block == nullptr || out == nullptr || !IsSide(record->side)) return false;
+  out[0] = value;
+  out[1] = block->sides[record->side].sideIndex;
+  out[2] = record->value;
+  return true;
 }

@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+struct BattlePlayerBlock;
+
 // The route node of player `player`'s group; 128 none.
 int32_t GetPlayerNode(int32_t player);
 // The base (`base` byte) of the route node of the player's group; 20 none.
@@ -35,3 +37,26 @@ inline constexpr int32_t kPlayerScoreMost = 9999999;
 void AddPlayerScore(int32_t player, int32_t amount);
 // The player's score; 0 for a player not taking part.
 int32_t GetPlayerScore(int32_t player);
+
+// ------------------------------------------------------------------ links
+
+// The officer master row bytes A (GetMasterRowByte53) of the units a
+// player's character takes hold of: 1 and 15..19.
+inline constexpr int32_t kLinkableUnitByteA = 1;
+inline constexpr int32_t kLinkableUnitByteAFirst = 15;
+inline constexpr int32_t kLinkableUnitByteALast = 19;
+// When `actor` is player 0's character actor (else player 1's) and unit
+// `unit` (0..149) is led by a master row of a linkable byte A: that
+// player's `linkUnit` = unit and `linkNext` = -1. True when a link was
+// made; false, nothing changed, for a null block, an actor that is no
+// player's (a negative one never is), a unit out of range or another byte.
+// Both records are searched whatever the player count, as the actors hold
+// their indices before the count is set.
+bool LinkPlayerToUnit(int32_t actor, int32_t unit, BattlePlayerBlock* block);
+// Player 0 or 1 struck battle object `value`: its `linkNext` = value and
+// `linkUnit` = 150. Nothing for another player or a null block.
+void SetPlayerLinkValue(int32_t player, int32_t value, BattlePlayerBlock* block);
+// `out` = {value, the player's side index word, the player's value word};
+// false, `out` untouched, for a player not taking part, without a side or
+// for a null `out`.
+bool GetPlayerSideInfo(int32_t player, int32_t out[3], int32_t value);

@@ -1,7 +1,7 @@
 // The side, base and set-up entry queries: commander codes, mask bits, the
 // listed bases, the set-up percentage, the balance and its nudge, a base's
 // owner and garrison army, its byte entry and whether an entry is open to a
-// side, a neighbour held by a side, a base's durability lowered, an entry
+// side, a neighbour held by a side, the strongest neighbour of side 1, a base's durability lowered, an entry
 // against the threshold and the weighted sort, with indices out of range.
 
 #include "game/battle/mode/side_base_queries.h"
@@ -192,6 +192,51 @@ TEST(SideBaseQueriesTest, ANeighbourBaseHeldBySide) {
   base.neighbours[2] = 200;  // a damaged slot names no base
   EXPECT_FALSE(HasNeighbourBaseOfSide(0, 1));
   EXPECT_FALSE(HasNeighbourBaseOfSide(20, 0));
+}
+
+TEST(SideBaseQueriesTest, StrongestNeighbourOfSideOne) {
+  struct Neighbour {
+    int32_t base;
+    int32_t owner;
+    int32_t state;
+    int32_t strengthMax;
+  };
+  const struct {
+    const char* what;
+    std::vector<Neighbour> neighbours;  // slot order
+    int32_t expected;
+  } cases[] = {
+      {"the highest maximum wins", {{4, 1, 2, 300}, {6, 1, 2, 900}, {8, 1, 2, 500}}, 6},
+      {"the first wins a tie", {{4, 1, 2, 900}, {6, 1, 2, 900}}, 4},
+      {"state 1 scores one", {{4, 1, 1, 5000}, {6, 1, 2, 2}}, 6},
+      {"state 1 alone still scores", {{4, 1, 1, 5000}}, 4},
+      {"side 0 and unowned bases do not count", {{4, 0, 2, 900}, {6, kBattleNoSide, 2, 900}}, kBattleNoBase},
+      {"a score of 0 or less is none", {{4, 1, 2, 0}, {6, 1, 2, -40}}, kBattleNoBase},
+      {"a damaged slot names no base", {{200, 1, 2, 900}, {20, 1, 2, 900}, {5, 1, 2, 10}}, 5},
+      {"no neighbours", {}, kBattleNoBase},
+  };
+  for (const auto& c : cases) {
+    ScopedBattleData data;
+    BattleBaseRecord& from = data->bases[0];
+    for (uint8_t& n : from.neighbours) n = kBattleNoBase;
+    for (size_t i = 0; i < c.neighbours.size(); ++i) {
+      const Neighbour& n = c.neighbours[i];
+      from.neighbours[i] = static_cast<uint8_t>(n.base);
+      if (n.base >= kBattleBases) continue;
+      data->bases[n.base].owner = n.owner;
+      data->bases[n.base].state = n.state;
+      data->bases[n.base].strengthMax = n.strengthMax;
+    }
+    EXPECT_EQ(FindStrongestNeighbourBase(0), c.expected) << c.what;
+  }
+  ScopedBattleData data;
+  data->bases[19].neighbours[0] = 3;
+  data->bases[3].owner = 1;
+  data->bases[3].strengthMax = 10;
+  EXPECT_EQ(FindStrongestNeighbourBase(19), 3);
+  for (const int32_t bad : {-1, 20, 250, INT32_MAX}) {
+    EXPECT_EQ(FindStrongestNeighbourBase(bad), kBattleNoBase) << bad;
+  }
 }
 
 TEST(SideBaseQueriesTest, LoweringABasesDurability) {

@@ -270,7 +270,7 @@ GimmickServices g_gimmick;
 // their owners exist
 // (gimmick_services.h).
 void InstallGimmickServicesOfShell() {
-  g_gimmick = GimmickServices{};
+  g_gimmick = GetGimmickServices();
   g_gimmick.cameraPosition = &CameraSlotEye;
   g_gimmick.secondCameraInUse = [] { return IsSplitViewActive(1); };
   g_gimmick.drawDistance = [](int32_t lodClass) {
@@ -595,7 +595,7 @@ void InstallGameServices(GameSystem* system) {
   InstallTablesServices(&g_tables);
   InstallStateServices(&g_state);
   InstallSaveServices(&g_save);
-  g_ui = UiServices{};
+  g_ui = GetUiServices();
   g_ui.currentFocusSlot = &GetCurrentFrameFocusSlot;
   g_ui.screenSize = []() { return UiScreenSize{GetScreenWidth(), GetScreenHeight(), GetRenderHeight()}; };
   g_ui.createTexContext = [](const void* data, uint32_t size) { return CreateFilteredTexContext(data, size); };
@@ -667,7 +667,7 @@ void InstallGameServices(GameSystem* system) {
   // the thunder, the deferred sun light, the area effects' effect objects
   // and the water surface's shared maps wait for their owners' answers
   // (stage_services.h).
-  g_stage = StageServices{};
+  g_stage = GetStageServices();
   g_stage.secondViewActive = [] { return IsSplitViewActive(1); };
   g_stage.gameModeFlags = [] {
     const GameModeState* state = GetGameModeState();
@@ -786,7 +786,7 @@ void InstallGameServices(GameSystem* system) {
 
   // The camera views read the followed character through the actor
   // queries, and the stage through the same answers the actors get.
-  g_view = ViewServices{};
+  g_view = GetViewServices();
   g_view.boundActorPosition = [](int32_t player) { return *GetBoundActorPosition(player); };
   g_view.boundActorRotation = [](int32_t player) { return *GetBoundActorRotation(player); };
   g_view.actorAnchorPoint = [](int32_t player) { return *GetPlayerActorAnchorPoint(player); };
@@ -834,7 +834,7 @@ void InstallGameServices(GameSystem* system) {
   FillBattleFxViewServices(&g_view);
   InstallViewServices(&g_view);
 
-  g_actor = ActorServices{};
+  g_actor = GetActorServices();
   InstallActorKinds(&g_actor);
   // The actors' action effects go to the effect root's action manager.
   FillActorEffectServices(&g_actor);

@@ -15,7 +15,10 @@ struct GameSystem;
 // Installs every library's services, answering from `system` where the
 // shell's own state is asked (the quit flag, the running mode, the
 // frame-rate meters). Run by InitSubsystems before the file system comes
-// up; `system` must live until RemoveGameServices.
+// up; `system` must live until RemoveGameServices. The screens' installers
+// run before it (the demo system's among them), so the sets they also
+// write (realm, UI, stage, gimmick, view, actor, effect) keep the members
+// already in place and only the shell's own are written over them.
 void InstallGameServices(GameSystem* system);
 void RemoveGameServices();
 

@@ -256,6 +256,42 @@ TEST(GameServices, KeepsTheRealmMembersInstalledAboveTheShell) {
   EXPECT_EQ(GetRealmServices().createPlayerInfoPages, RealmServices{}.createPlayerInfoPages);
 }
 
+// The screens' installers run before the shell's start-up installs its
+// sets (the demo system writes into the UI, stage, gimmick, view and actor
+// sets), so their members must survive it.
+bool AnsweredAbove() { return true; }
+int32_t RequestStateAbove() { return 7; }
+
+TEST(GameServices, KeepsTheMembersTheScreensInstalledBeforeTheShell) {
+  UiServices ui = GetUiServices();
+  ui.demoRequestState = &RequestStateAbove;
+  InstallUiServices(&ui);
+  StageServices stage = GetStageServices();
+  stage.isDemoEventType6 = &AnsweredAbove;
+  InstallStageServices(&stage);
+  GimmickServices gimmick = GetGimmickServices();
+  gimmick.isDemoEventType6 = &AnsweredAbove;
+  InstallGimmickServices(&gimmick);
+  ViewServices view = GetViewServices();
+  view.demoEventType6Or7 = &AnsweredAbove;
+  InstallViewServices(&view);
+  ActorServices actor = GetActorServices();
+  actor.demoMessageShown = &AnsweredAbove;
+  InstallActorServices(&actor);
+
+  GameSystem system;
+  InitGameSystem(&system);
+  InstallGameServices(&system);
+  EXPECT_EQ(GetUiServices().demoRequestState, &RequestStateAbove);
+  EXPECT_EQ(GetStageServices().isDemoEventType6, &AnsweredAbove);
+  EXPECT_EQ(GetGimmickServices().isDemoEventType6, &AnsweredAbove);
+  EXPECT_EQ(GetViewServices().demoEventType6Or7, &AnsweredAbove);
+  EXPECT_EQ(GetActorServices().demoMessageShown, &AnsweredAbove);
+  EXPECT_EQ(GetActorServices().isInsideStageArea, &IsInsideStageArea) << "the shell's own members go in too";
+  RemoveGameServices();
+  EXPECT_EQ(GetStageServices().isDemoEventType6, StageServices{}.isDemoEventType6);
+}
+
 // The software keyboard edits its text through the gallery's functions.
 TEST(GameServices, InstallsTheKeyboardsTextOperationsUntilRemoved) {
   GameSystem system;

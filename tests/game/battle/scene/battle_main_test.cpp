@@ -720,6 +720,37 @@ TEST_F(BattleSceneTest, TheStageLoadRunsTheCurrentScenesOperationsInOrder) {
   ReleaseSceneRenderSystems();
 }
 
+// The resource load that makes the render systems again (game-mode flag
+// 0x1000) splits the views by the same request rule as the stage load, so
+// one battle never changes its views between the two: the game-mode flags
+// may say two players where the request holds its second one (byte 3).
+TEST_F(BattleSceneTest, TheResourceReloadSplitsTheViewsByTheStageLoadsRule) {
+  BattleRequest* request = GetBattleRequest();
+  const BattleRequest saved = *request;
+  struct Case {
+    uint32_t flagsA;
+    uint8_t pending;
+    uint16_t players;
+    uint8_t split;
+  };
+  for (const Case& c : {Case{0x1000u | 0x1u, 1, 2, 0}, Case{0x1000u, 0, 2, 1}, Case{0x1000u | 0x1u, 0, 1, 0}}) {
+    SCOPED_TRACE(testing::Message() << c.flagsA << " " << int(c.pending) << " " << c.players);
+    request->pendingFlag = c.pending;
+    request->playerCount = c.players;
+    StageLoadJob();
+    ASSERT_NE(GetRenderMgr(), nullptr);
+    const uint8_t atStageLoad = GetRenderMgr()->splitView;
+    GetGameModeState()->flagsA.store(c.flagsA);
+    ResourceLoadJob();
+    ASSERT_NE(GetRenderMgr(), nullptr);
+    EXPECT_EQ(GetRenderMgr()->splitView, c.split);
+    EXPECT_EQ(atStageLoad, c.split);
+    ClearBattleModeFlags();
+    ReleaseSceneRenderSystems();
+  }
+  *request = saved;
+}
+
 TEST_F(BattleSceneTest, AJobMissingFromTheReaderEndsTheFrameWith4) {
   CBattleMain* scene = NewOnProgramHeap<CBattleMain>();
   ASSERT_NE(scene, nullptr);

@@ -920,7 +920,7 @@ void StageLoadJob() {
   MakeBattleRenderSystems();
   g_stageLoadResult.store(LoadBattleStageSets(second), std::memory_order_release);
   if (scene != nullptr) {
-    scene->Hook45();
+    scene->OnBattleStagesLoaded();
     scene->StepBattleData();
   }
 }
@@ -968,7 +968,7 @@ void ReloadBattleResources(CBattleMain* scene) {
   scene->Hook43();
   // The effects the request's reset released start and load again.
   (void)Effect::LoadSceneEffects();
-  scene->Hook45();
+  scene->OnBattleStagesLoaded();
   PrepareSceneEffectsAndEvents();
 }
 

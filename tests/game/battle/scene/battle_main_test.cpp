@@ -66,8 +66,6 @@
 #include "game/battle/stratagem/stratagem_services.h"
 #include "game/app/achievements.h"
 #include "game/data/state/battle_request.h"
-#include "game/app/render_systems.h"
-#include "game/render/manager/render_mgr.h"
 #include "game/data/archive/back_readers.h"
 #include "game/effect/effect_root.h"
 #include "game/render/frame/render_queue.h"
@@ -674,7 +672,7 @@ TEST_F(BattleSceneTest, TheStageLoadPutsASecondStageIntoSetOneAndKeepsSetZeroAct
 }
 
 // The stage load asks the current scene, whatever it is, for its second
-// stage before it loads that one, and then runs its slot 45 and
+// stage before it loads that one, and then runs its OnBattleStagesLoaded and
 // StepBattleData in this order; the base scene's do nothing.
 class PlainScene : public CSceneMain {
  public:
@@ -689,7 +687,7 @@ class StageLoadLogScene final : public PlainScene {
     calls += "55 ";
     return 3;
   }
-  void Hook45() override { calls += "45 "; }
+  void OnBattleStagesLoaded() override { calls += "45 "; }
   void StepBattleData() override { calls += "42 "; }
   std::string calls;
 };
@@ -1194,7 +1192,7 @@ TEST_F(BattleSceneTest, TheStageSwitchEndsWithTheBattleBeginAndTheKeyboardBindin
 class CountingBattle final : public CBattleMain {
  public:
   void Hook43() override { calls += "43 "; }
-  void Hook45() override { calls += "45 "; }
+  void OnBattleStagesLoaded() override { calls += "45 "; }
   std::string calls;
 };
 
@@ -1249,7 +1247,7 @@ void LogRebuildStep(const char* step) {
 class RebuildLogBattle final : public CBattleMain {
  public:
   void Hook43() override { LogRebuildStep("43"); }
-  void Hook45() override { LogRebuildStep("45"); }
+  void OnBattleStagesLoaded() override { LogRebuildStep("45"); }
 };
 
 TEST_F(BattleSceneTest, TheReloadForANewViewModeRunsTheSharedStepsAroundSlots43And45) {

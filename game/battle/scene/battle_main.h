@@ -325,9 +325,10 @@ enum class BattleStageLoadResult : uint8_t {
 // when both did).
 BattleStageLoadResult LoadBattleStageSets(int32_t second);
 BattleStageLoadResult GetBattleStageLoadResult();
-// Under game-mode flag 0x1000 or 0x102 the render systems are made again,
-// split by the stage load's rule, and the stage loaded again; then the
-// battle's characters and the scene's effects.
+// Under game-mode flags A 0x1000 or B 0x102 the render systems are made
+// again, split by the stage load's rule, and the scene's stage loaded
+// again; then the stage objects reset, the battle's characters and the
+// scene's effects.
 void ResourceLoadJob();
 void PreparationJob();
 void StageSwitchJob();

@@ -114,7 +114,9 @@ class CSceneMain : public CFrame {
   virtual void StepBattleData() {}
   virtual void Hook43() {}
   virtual void Hook44() {}
-  virtual void Hook45() {}
+  // 45: run by the battle stage load once the stage sets are loaded,
+  // before StepBattleData; nothing in the base scene.
+  virtual void OnBattleStagesLoaded() {}
   virtual void Hook46() {}
   virtual void Hook47() {}
   virtual void Hook48() {}

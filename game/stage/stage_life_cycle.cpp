@@ -132,6 +132,7 @@ void StageSet::Release() {
     gimmickSet = nullptr;
   }
   state[kStageSetBuiltByte] = 0;
+  state[kStageSetLastLoadByte] = 0;
   SetLoaded(false);
 }
 
@@ -356,6 +357,7 @@ bool StageRoot::LoadSet(int32_t number, int32_t set) {
   activeSet[GetFillBuffer()] = set;
   stageNumber[set] = number;
   StageSet& target = sets[set];
+  target.state[kStageSetLastLoadByte] = 0;
   // A failed step leaves the set active with its new number and whatever
   // the earlier steps loaded; its loaded flag keeps the last answer.
   if (!target.Reset()) return false;
@@ -368,6 +370,7 @@ bool StageRoot::LoadSet(int32_t number, int32_t set) {
   if (!LoadStageEnvironmentTables(GetStageAreaEffects())) return false;
   const StageServices& services = GetStageServices();
   if ((services.gameModeFlags() & kGameModeResumed) != 0) services.restoreSavedGimmicks(target.gimmickSet);
+  target.state[kStageSetLastLoadByte] = 1;
   target.SetLoaded(true);
   return true;
 }
@@ -375,9 +378,10 @@ bool StageRoot::LoadSet(int32_t number, int32_t set) {
 bool FinishStageSetResources(StageRoot* root, int32_t set) {
   if (root == nullptr || !IsStageSetIndex(set) || set >= root->setCount) return false;
   const StageSet& target = root->sets[set];
-  // A set whose load stopped half way holds models that were never read;
-  // finishing them would bind textures of the stage loaded before.
-  if (target.state[kStageSetBuiltByte] == 0 || !target.IsLoaded() || !IsStageNumber(root->stageNumber[set])) {
+  // A set whose load stopped half way holds models that were never read,
+  // even when its loaded flag stayed set from the load before.
+  if (target.state[kStageSetBuiltByte] == 0 || !target.IsLoaded() || target.state[kStageSetLastLoadByte] == 0 ||
+      !IsStageNumber(root->stageNumber[set])) {
     return false;
   }
   if (target.modelSet == nullptr) return false;

@@ -43,7 +43,8 @@ struct StageSet {
   StageObjectSet* objectSet = nullptr;      // slot 6
   StageGimmickSet* gimmickSet = nullptr;    // slot 7
   // Byte 0 is the built flag (the slot records exist), byte 1 the loaded
-  // flag: every load step of the set succeeded.
+  // flag: every load step of the set succeeded; byte 2 the latest load's
+  // own answer (kStageSetLastLoadByte).
   uint8_t state[4] = {};
 
   // The slot records from the program heap, in slot order, and the built
@@ -134,6 +135,9 @@ struct StageRoot {
 
 inline constexpr uint32_t kStageSetBuiltByte = 0;
 inline constexpr uint32_t kStageSetLoadedByte = 1;
+// Set by a load that succeeded, cleared when a load starts: the loaded
+// flag alone keeps the answer of an earlier load after a failed one.
+inline constexpr uint32_t kStageSetLastLoadByte = 2;
 
 // The preview sets of StageRoot::Create, each freed (the model and object
 // sets released, the default gimmick set's gimmicks released first) and
@@ -169,7 +173,7 @@ int32_t SelectFrameStageSet(StageRoot* root);
 bool SetActiveStageSet(int32_t index, bool immediate);
 
 // A loaded set's resources finished: when `set` names a built set of the
-// root whose load succeeded and which holds a stage 0..179, the models of
+// root whose latest load succeeded and which holds a stage 0..179, the models of
 // its model table are finished (FinishStageModels: every model, or the
 // single one on a preview screen or in banner mode). True when the set
 // was finished; false, with nothing touched, without a root or for any

@@ -887,10 +887,12 @@ void ThreadUpdateAlgo() {
 // The render systems are made on the reader while the main thread keeps
 // presenting the loading frames: CreateSceneRenderSystems reads its files
 // first and makes the device objects under the render lock.
+// Split views for two players on one machine: the request's players
+// unless its byte 3 is set. The stage load and the resource load's remake
+// take the one rule, so a battle keeps its views between them.
 void MakeBattleRenderSystems() {
-  // The two-player split follows the game-mode flags until the battle
-  // request carries its player count.
-  CreateSceneRenderSystems(ComputeOneViewFlag() == 0 ? 1 : 0);
+  const BattleRequest* request = GetBattleRequest();
+  CreateSceneRenderSystems(request->pendingFlag == 0 && request->playerCount >= 2 ? 1 : 0);
 }
 
 BattleStageLoadResult LoadBattleStageSets(int32_t second) {
@@ -915,13 +917,10 @@ void StageLoadJob() {
   // the base scene's do nothing.
   CSceneMain* scene = GetCurrentScene();
   const int32_t second = scene != nullptr ? scene->GetSecondStageNumber() : -1;
-  // Split views for two players on one machine: the request's players, not
-  // a held online second player.
-  const BattleRequest* request = GetBattleRequest();
-  CreateSceneRenderSystems(request->pendingFlag == 0 && request->playerCount >= 2 ? 1 : 0);
+  MakeBattleRenderSystems();
   g_stageLoadResult.store(LoadBattleStageSets(second), std::memory_order_release);
   if (scene != nullptr) {
-    scene->Hook45();
+    scene->OnBattleStagesLoaded();
     scene->StepBattleData();
   }
 }
@@ -969,7 +968,7 @@ void ReloadBattleResources(CBattleMain* scene) {
   scene->Hook43();
   // The effects the request's reset released start and load again.
   (void)Effect::LoadSceneEffects();
-  scene->Hook45();
+  scene->OnBattleStagesLoaded();
   PrepareSceneEffectsAndEvents();
 }
 

@@ -115,7 +115,7 @@ class CBattleMain : public CSceneMain {
   // Slot 45: the HUD's battle-start state (ResetHudElements, run by the
   // stage load job and again by the preparation job when the view mode
   // changed).
-  void Hook45() override { LoadHudResources(); }
+  void OnBattleStagesLoaded() override { LoadHudResources(); }
   // Slot 47: the HUD's battle preparation (PrepareHudForBattle, run by
   // the preparation job).
   void Hook47() override { PrepareHud(); }
@@ -305,7 +305,7 @@ inline constexpr uint32_t kBattleJobPriority = 32;
 // the request has two players and no held second player: its byte 3 clear
 // and its player count 2 or more), the stage sets loaded
 // (LoadBattleStageSets, its answer kept for GetBattleStageLoadResult),
-// then slot 45 and StepBattleData of the current scene. Without a current
+// then OnBattleStagesLoaded and StepBattleData of the current scene. Without a current
 // scene only the render systems and the sets.
 void StageLoadJob();
 // What the stage load's sets came to. kNotRun while the job of the scene
@@ -325,6 +325,10 @@ enum class BattleStageLoadResult : uint8_t {
 // when both did).
 BattleStageLoadResult LoadBattleStageSets(int32_t second);
 BattleStageLoadResult GetBattleStageLoadResult();
+// Under game-mode flags A 0x1000 or B 0x102 the render systems are made
+// again, split by the stage load's rule, and the scene's stage loaded
+// again; then the stage objects reset, the battle's characters and the
+// scene's effects.
 void ResourceLoadJob();
 void PreparationJob();
 void StageSwitchJob();

@@ -60,6 +60,7 @@ class FinishStageSetsJobTest : public ::testing::Test {
   void Place(int32_t set, bool loaded, int32_t stage) {
     root_.sets[set].state[kStageSetBuiltByte] = 1;
     root_.sets[set].SetLoaded(loaded);
+    root_.sets[set].state[kStageSetLastLoadByte] = loaded ? 1 : 0;
     root_.stageNumber[set] = stage;
   }
   std::vector<const StageModel*> ModelsOf(std::initializer_list<int32_t> sets) {
@@ -92,6 +93,7 @@ TEST_F(FinishStageSetsJobTest, OnlyLoadedSetsHoldingAStageAreFinished) {
   root_.setCount = 3;
   root_.sets[1].state[kStageSetBuiltByte] = 0;
   root_.sets[1].SetLoaded(true);
+  root_.sets[1].state[kStageSetLastLoadByte] = 1;
   root_.sets[0].modelSet = nullptr;
   EXPECT_EQ(FinishLoadedStageSets(), 0);
   EXPECT_TRUE(g_log.models.empty());

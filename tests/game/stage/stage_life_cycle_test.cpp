@@ -473,9 +473,14 @@ TEST_F(StageLifeCycleTest, AFailedLoadKeepsTheLoadedFlagOfTheLastLoadAndFreesThe
   // Only the set's arena is held from the heap after a load: the file went
   // back, on success and on failure alike.
   const uint32_t freeAfterGood = Heap().GetFreeBytes();
+  EXPECT_TRUE(FinishStageSetResources(root, 0));
   EXPECT_FALSE(root->LoadSet(kTruncatedStage, 0));
   EXPECT_EQ(Heap().GetFreeBytes(), freeAfterGood);
   EXPECT_EQ(root->sets[0].state[kStageSetLoadedByte], 1);
+  // The kept flag does not make the failed load's records finishable.
+  EXPECT_FALSE(FinishStageSetResources(root, 0));
+  ASSERT_TRUE(root->LoadSet(kGoodStage, 0));
+  EXPECT_TRUE(FinishStageSetResources(root, 0)) << "a load that succeeds again is finished";
 }
 
 TEST_F(StageLifeCycleTest, LoadSetRefusesASetThatIsNotBuilt) {

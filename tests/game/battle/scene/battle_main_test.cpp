@@ -66,8 +66,6 @@
 #include "game/battle/stratagem/stratagem_services.h"
 #include "game/app/achievements.h"
 #include "game/data/state/battle_request.h"
-#include "game/app/render_systems.h"
-#include "game/render/manager/render_mgr.h"
 #include "game/data/archive/back_readers.h"
 #include "game/effect/effect_root.h"
 #include "game/render/frame/render_queue.h"
@@ -674,7 +672,7 @@ TEST_F(BattleSceneTest, TheStageLoadPutsASecondStageIntoSetOneAndKeepsSetZeroAct
 }
 
 // The stage load asks the current scene, whatever it is, for its second
-// stage before it loads that one, and then runs its slot 45 and
+// stage before it loads that one, and then runs its OnBattleStagesLoaded and
 // StepBattleData in this order; the base scene's do nothing.
 class PlainScene : public CSceneMain {
  public:
@@ -689,7 +687,7 @@ class StageLoadLogScene final : public PlainScene {
     calls += "55 ";
     return 3;
   }
-  void Hook45() override { calls += "45 "; }
+  void OnBattleStagesLoaded() override { calls += "45 "; }
   void StepBattleData() override { calls += "42 "; }
   std::string calls;
 };
@@ -718,6 +716,37 @@ TEST_F(BattleSceneTest, TheStageLoadRunsTheCurrentScenesOperationsInOrder) {
   }
   StageRoot::Destroy();
   ReleaseSceneRenderSystems();
+}
+
+// The resource load that makes the render systems again (game-mode flag
+// 0x1000) splits the views by the same request rule as the stage load, so
+// one battle never changes its views between the two: the game-mode flags
+// may say two players where the request holds its second one (byte 3).
+TEST_F(BattleSceneTest, TheResourceReloadSplitsTheViewsByTheStageLoadsRule) {
+  BattleRequest* request = GetBattleRequest();
+  const BattleRequest saved = *request;
+  struct Case {
+    uint32_t flagsA;
+    uint8_t pending;
+    uint16_t players;
+    uint8_t split;
+  };
+  for (const Case& c : {Case{0x1000u | 0x1u, 1, 2, 0}, Case{0x1000u, 0, 2, 1}, Case{0x1000u | 0x1u, 0, 1, 0}}) {
+    SCOPED_TRACE(testing::Message() << c.flagsA << " " << int(c.pending) << " " << c.players);
+    request->pendingFlag = c.pending;
+    request->playerCount = c.players;
+    StageLoadJob();
+    ASSERT_NE(GetRenderMgr(), nullptr);
+    const uint8_t atStageLoad = GetRenderMgr()->splitView;
+    GetGameModeState()->flagsA.store(c.flagsA);
+    ResourceLoadJob();
+    ASSERT_NE(GetRenderMgr(), nullptr);
+    EXPECT_EQ(GetRenderMgr()->splitView, c.split);
+    EXPECT_EQ(atStageLoad, c.split);
+    ClearBattleModeFlags();
+    ReleaseSceneRenderSystems();
+  }
+  *request = saved;
 }
 
 TEST_F(BattleSceneTest, AJobMissingFromTheReaderEndsTheFrameWith4) {
@@ -1163,7 +1192,7 @@ TEST_F(BattleSceneTest, TheStageSwitchEndsWithTheBattleBeginAndTheKeyboardBindin
 class CountingBattle final : public CBattleMain {
  public:
   void Hook43() override { calls += "43 "; }
-  void Hook45() override { calls += "45 "; }
+  void OnBattleStagesLoaded() override { calls += "45 "; }
   std::string calls;
 };
 
@@ -1218,7 +1247,7 @@ void LogRebuildStep(const char* step) {
 class RebuildLogBattle final : public CBattleMain {
  public:
   void Hook43() override { LogRebuildStep("43"); }
-  void Hook45() override { LogRebuildStep("45"); }
+  void OnBattleStagesLoaded() override { LogRebuildStep("45"); }
 };
 
 TEST_F(BattleSceneTest, TheReloadForANewViewModeRunsTheSharedStepsAroundSlots43And45) {

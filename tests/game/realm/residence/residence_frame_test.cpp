@@ -245,7 +245,7 @@ class HookRecordingScene : public CSceneMain {
   void Draw() override {}
   void Hook43() override { hooks.push_back(43); }
   void Hook44() override { hooks.push_back(44); }
-  void Hook45() override { hooks.push_back(45); }
+  void OnBattleStagesLoaded() override { hooks.push_back(45); }
   void Hook46() override { hooks.push_back(46); }
   void Hook47() override { hooks.push_back(47); }
   void Hook48() override {

@@ -44,8 +44,8 @@ TEST_F(CommandSteps, TheFactoryBuildsTheClassOfEachKind) {
       {5, kCommunityStepClassKind},  {7, kBattleSelectStepClassKind}, {15, kBattleSelectStepClassKind},
       {14, kBattleCheckStepClassKind},
       {4, kInfluenceStepClassKind},  {13, kInfluenceStepClassKind}, {16, kOfficerStepClassKind},
-      {11, kPlantLocationStepClassKind}, {6, kHandleStepClassKind}, {8, kRequestStepClassKind},
-      {17, kOfficerStepClassKind},   {2, -1}, {9, -1}, {10, -1}, {12, -1}, {18, -1}, {-1, -1},
+      {11, kPlantLocationStepClassKind}, {12, kPlantStepClassKind}, {6, kHandleStepClassKind}, {8, kRequestStepClassKind},
+      {17, kOfficerStepClassKind},   {2, -1}, {9, -1}, {10, -1}, {18, -1}, {-1, -1},
   };
   for (const Case& c : cases) {
     CDominyCmdElemBase* step = BuildCommandStep(c.kind, 4, area->bytes);

@@ -13,8 +13,7 @@
 #include <cstdint>
 
 #include "game/data/state/counter_block.h"
-#include "game/realm/strategy/choice_cursor.h"
-#include "game/ui/dominy_window.h"
+#include "game/realm/strategy/choice_window.h"
 
 inline constexpr int32_t kPlantKinds = 16;
 // The facilities offered for building.
@@ -28,23 +27,16 @@ inline constexpr int32_t kListedPlants = kLastListedPlant - kFirstListedPlant + 
 // every other facility.
 float PlantLevelFactor(int32_t plant, int32_t level);
 
-class CDominyPlantSelectWindow : public CDominyWindowBase {
+class CDominyPlantSelectWindow : public CChoiceWindow {
  public:
-  CDominyPlantSelectWindow() : CDominyWindowBase(false) {}
-
   // Every facility's price from its base price and the player's count of
   // its kind (an amount outside -999,999..999,999 is left 0), whether the
   // player's purse pays it, and the list of facilities 1..7 with a base
   // price. The cursor stays where it was, pulled back onto the list.
   void BuildPlantList();
 
-  void OnUpdate() override { ++blinkCounter; }
   // No facility under the cursor, or one the purse cannot pay.
   bool OnDecideRefused() override;
-  bool OnDecide() override { return true; }
-  bool OnCancel() override { return true; }
-  bool OnUp(bool fresh) override { return MoveChoiceCursor(&cursor, count, -1, fresh); }
-  bool OnDown(bool fresh) override { return MoveChoiceCursor(&cursor, count, 1, fresh); }
 
   // The facility under the cursor; -1 on an empty list.
   int32_t CursorPlant() const;
@@ -52,7 +44,4 @@ class CDominyPlantSelectWindow : public CDominyWindowBase {
   CounterBlock costs[kPlantKinds] = {};
   uint8_t affordable[kPlantKinds] = {};
   int32_t listed[kListedPlants] = {-1, -1, -1, -1, -1, -1, -1};
-  int32_t count = 0;
-  int32_t cursor = 0;
-  int32_t blinkCounter = 0;
 };

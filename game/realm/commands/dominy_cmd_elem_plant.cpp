@@ -122,17 +122,24 @@ void CDominyCmdElemPlant::Enter() {
     }
   }
   window.BuildPlantList();
-  explainWindow.plant = window.CursorPlant();
+  ExplainCursorPlant();
 }
 
 void CDominyCmdElemPlant::Activate() {
-  explainWindow.Activate(kPlantWindowOpen);
+  // Without a facility to build there is nothing to explain; the row
+  // before the first explanation belongs to another table.
+  if (window.CursorPlant() >= 0) explainWindow.Activate(kPlantWindowOpen);
   OpenPlantStepWindow(this, &window);
+}
+
+void CDominyCmdElemPlant::ExplainCursorPlant() {
+  const int32_t plant = window.CursorPlant();
+  if (plant >= 0) explainWindow.plant = plant;
 }
 
 void CDominyCmdElemPlant::OnWindowEvent(int32_t code) {
   if (code >= kStepEventCursorFirst && code <= kStepEventCursorLast) {
-    explainWindow.plant = window.CursorPlant();
+    ExplainCursorPlant();
     return;
   }
   if (code != kStepEventDecide && code != kStepEventCancel) return;

@@ -77,7 +77,8 @@ class CDominyCmdElemPlant : public CDominyCmdElemBase {
   // The slot and its kind from the step before, whether the land chosen
   // two steps before is under attack, the list rebuilt at its cursor.
   void Enter() override;
-  // Both windows opened, the list focused.
+  // Both windows opened (the explanation only with a facility under the
+  // cursor), the list focused.
   void Activate() override;
 
   CDominyWindowBase* StepListWindow() override { return &window; }
@@ -92,4 +93,9 @@ class CDominyCmdElemPlant : public CDominyCmdElemBase {
   bool landUnderAttack = false;
   CDominyPlantSelectWindow window;
   CPlantExplainWindow explainWindow;
+
+ private:
+  // The explanation follows the facility under the cursor; an empty list
+  // leaves it as it was.
+  void ExplainCursorPlant();
 };

@@ -275,6 +275,10 @@ TEST_F(PlantStep, DecideIsRefusedWithoutAFacilityOrWhenThePurseFallsShort) {
   EXPECT_EQ(w.count, 0);
   EXPECT_EQ(w.CursorPlant(), -1);
   EXPECT_TRUE(w.OnDecideRefused()) << "an empty list decides nothing";
+  EXPECT_EQ(step->explainWindow.plant, 1) << "nothing to explain: the explanation of the first entry is kept";
+  step->Activate();
+  EXPECT_FALSE(step->explainWindow.IsShown()) << "and not opened";
+  EXPECT_TRUE(step->window.IsShown());
 }
 
 TEST_F(PlantStep, DecideWritesTheFacilityAndItsPriceCancelWritesNothing) {

@@ -201,6 +201,10 @@ struct RealmServices {
   // that state, no flag.
   bool (*residenceInCommandState)() = [] { return true; };
   void (*setResidenceMissionFlag)(bool on) = [](bool) {};
+  // Queues the hints of the campaign-target land step over the lands it
+  // offers (bit l: land l); true when any was queued. Production: the
+  // residence's tutorial triggers. Default: nothing is queued.
+  bool (*showCampaignTutorialHints)(uint32_t lands) = [](uint32_t) { return false; };
 };
 
 // The set in place: the installed one, else the defaults.

@@ -33,6 +33,7 @@ CDominyCmdElemBase* BuildCommandStep(int32_t kind, int32_t argument, void* area)
     case 6: return Build<CDominyCmdElemHandle>(area);
     case 8: return Build<CDominyCmdElemRequest>(area);
     case 11: return Build<CDominyCmdElemPlantLocation>(area);
+    case 12: return Build<CDominyCmdElemPlant>(area);
     case 7:
     case 15: return Build<CDominyCmdElemBattleBushouSel>(area);
     case 14: return Build<CDominyCmdElemBattleBushouCheck>(area);

@@ -5,6 +5,7 @@
 #include "game/realm/command_land_choice.h"
 #include "game/realm/dominy_cmd_base.h"
 #include "game/realm/realm_accessors.h"
+#include "game/realm/realm_services.h"
 
 namespace {
 
@@ -14,6 +15,7 @@ constexpr int32_t kOpen = 1;
 constexpr int32_t kMapClose = 22;
 constexpr int32_t kSelectionMode = 1;
 constexpr int32_t kLands = 24;
+constexpr int32_t kCampaignTargetMode = 10;
 constexpr int32_t kFrontModeSupport = 12;
 constexpr int32_t kFrontModeAll = 15;
 
@@ -47,6 +49,7 @@ void CDominyCmdElemCommunity::Enter() {
   }
   selectableLands = GetCommunityLands(communityMode, previousInfluence, selectableLands);
   for (int32_t land = 0; land < kLands; ++land) SetLandTarget(&landMap.view, land, (selectableLands >> land & 1u) != 0);
+  if (communityMode == kCampaignTargetMode) (void)GetRealmServices().showCampaignTutorialHints(selectableLands);
   if (communityMode == kFrontModeSupport || (communityMode == kFrontModeAll && commandId == kFrontArrowCommand)) {
     ShowInfluenceAttackArrows(&landMap);
   }

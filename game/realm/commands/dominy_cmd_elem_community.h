@@ -27,7 +27,8 @@ class CDominyCmdElemCommunity : public CDominyCmdElemBase {
   // The land map registered and placed, reporting to the step.
   void SetUp() override;
   // The cursor on the player's land, the refusal explained by the step,
-  // the mode's lands made the map's targets.
+  // the mode's lands made the map's targets; the campaign-target mode (10)
+  // asks the realm services for its tutorial hints over those lands.
   void Enter() override;
   // The map opened and focused, the panels counted, the land stored.
   void Activate() override;

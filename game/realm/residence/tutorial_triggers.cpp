@@ -19,6 +19,11 @@ namespace {
 
 constexpr int32_t kInfluences = 40;
 constexpr int32_t kLands = 24;
+// The alliance tutorial, and the one on campaigning against a large
+// influence (one holding more than two lands).
+constexpr int32_t kAllianceTutorial = 56;
+constexpr int32_t kCampaignLandsTutorial = 71;
+constexpr int32_t kSmallInfluenceLands = 2;
 constexpr int32_t kCloseFriendship = 5;
 constexpr int32_t kPoorFriendship = 2;
 constexpr int32_t kPurseComfort = 999;
@@ -211,7 +216,7 @@ int32_t CommandTutorial(int32_t command) {
     case 10: return 62;
     case 11: return 63;
     case 23: return 64;
-    case kAllianceCommand: return HasRunningAlliance() ? 56 : -1;
+    case kAllianceCommand: return HasRunningAlliance() ? kAllianceTutorial : -1;
     case 50: return 66;
     case 52: return 65;
     case kPlanCommand: return 68;
@@ -219,7 +224,31 @@ int32_t CommandTutorial(int32_t command) {
   }
 }
 
+int32_t BuildCampaignTutorialHints(uint32_t lands, int32_t due[kCampaignHints]) {
+  if (due == nullptr) return 0;
+  std::fill(due, due + kCampaignHints, -1);
+  int32_t count = 0;
+  if (!IsTutorialSeen(kAllianceTutorial) && HasRunningAlliance()) due[count++] = kAllianceTutorial;
+  if (!IsTutorialSeen(kCampaignLandsTutorial)) {
+    for (int32_t land = 0; land < kLands; ++land) {
+      if ((lands >> land & 1u) == 0) continue;
+      const int32_t holder = GetLandHolderInfluence(land);
+      if (IsInfluence(holder) && CountInfluenceLands(holder) > kSmallInfluenceLands) {
+        due[count++] = kCampaignLandsTutorial;
+        break;
+      }
+    }
+  }
+  return count;
+}
+
 // ------------------------------------------------------------- the triggers ---
+
+bool ShowCampaignTutorialHints(uint32_t lands) {
+  if (IsBusy()) return false;
+  int32_t due[kCampaignHints];
+  return Queue(due, BuildCampaignTutorialHints(lands, due));
+}
 
 bool ShowTutorials(int32_t context) {
   if (IsBusy()) return false;
@@ -251,6 +280,7 @@ StrategyCommandRules g_commandRules;
 void InstallTutorialTriggers() {
   g_realm = GetRealmServices();
   g_realm.showTutorials = &ShowTutorials;
+  g_realm.showCampaignTutorialHints = &ShowCampaignTutorialHints;
   InstallRealmServices(&g_realm);
   g_commandRules = GetStrategyCommandRules();
   g_commandRules.showCategoryHint = [](int32_t c) { (void)ShowCategoryHint(c); };

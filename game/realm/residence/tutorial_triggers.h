@@ -37,6 +37,14 @@ int32_t BuildDueTutorials(int32_t context, int32_t due[kTutorialDueCapacity]);
 // an alliance running.
 int32_t CommandTutorial(int32_t command);
 
+// The hints of the campaign-target land step over the lands it offers
+// (bit l: land l), into `due` (-1 beyond the count); the count. Tutorial 56
+// while the player's influence has an alliance running, then 71 while the
+// influence holding one of the lands holds more than two; each only while
+// unseen.
+inline constexpr int32_t kCampaignHints = 2;
+int32_t BuildCampaignTutorialHints(uint32_t lands, int32_t due[kCampaignHints]);
+
 // ------------------------------------------------------------- the triggers ---
 
 // The context's due list queued on the residence frame; true when anything
@@ -45,12 +53,14 @@ int32_t CommandTutorial(int32_t command);
 bool ShowTutorials(int32_t context);
 // The command's tutorial queued alone when it is unseen.
 bool ShowCommandTutorial(int32_t command);
+// The campaign-target hints of `lands` queued; true when any was.
+bool ShowCampaignTutorialHints(uint32_t lands);
 // Category 5's hint (tutorial 67) shown at once the first time; true when
 // shown.
 bool ShowCategoryHint(int32_t category);
 
 // --------------------------------------------------------- the installation ---
 
-// The realm services' tutorial member and the strategy commands' two
+// The realm services' two tutorial members and the strategy commands' two
 // tutorial triggers set to these, the other members kept.
 void InstallTutorialTriggers();

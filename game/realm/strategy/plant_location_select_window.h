@@ -10,36 +10,25 @@
 
 #include <cstdint>
 
-#include "game/realm/strategy/choice_cursor.h"
-#include "game/ui/dominy_window.h"
+#include "game/realm/strategy/choice_window.h"
 
 inline constexpr int32_t kPlantLocationSlots = 2;
 // The plant kind that cannot be chosen on a land under attack.
 inline constexpr int32_t kPlantKindGuarded = 7;
 
-class CDominyPlantLocationSelectWindow : public CDominyWindowBase {
+class CDominyPlantLocationSelectWindow : public CChoiceWindow {
  public:
-  CDominyPlantLocationSelectWindow() : CDominyWindowBase(false) {}
-
   // The cursor to slot 0 and the slots of `land` read: their count from
   // the land's side record (at most two), the kind of each from the plant
   // bytes of its land record. A land outside 0..23, or without either
   // record, has no slots.
   void FillPlantLocations();
 
-  void OnUpdate() override { ++blinkCounter; }
   bool OnDecideRefused() override;
-  bool OnDecide() override { return true; }
-  bool OnCancel() override { return true; }
-  bool OnUp(bool fresh) override { return MoveChoiceCursor(&cursor, count, -1, fresh); }
-  bool OnDown(bool fresh) override { return MoveChoiceCursor(&cursor, count, 1, fresh); }
 
   // The kind of the slot under the cursor; -1 without slots.
   int32_t CursorKind() const;
 
   int32_t land = -1;
   int32_t slotKinds[kPlantLocationSlots] = {-1, -1};
-  int32_t count = 0;
-  int32_t cursor = 0;
-  int32_t blinkCounter = 0;
 };

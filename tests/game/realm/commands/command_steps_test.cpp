@@ -25,7 +25,9 @@
 #include "game/realm/commands/dominy_cmd_elem_resource.h"
 #include "game/realm/player_purse.h"
 #include "game/realm/realm_accessors.h"
+#include "game/realm/realm_services.h"
 #include "tests/game/realm/commands/step_world.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
@@ -44,8 +46,8 @@ TEST_F(CommandSteps, TheFactoryBuildsTheClassOfEachKind) {
       {5, kCommunityStepClassKind},  {7, kBattleSelectStepClassKind}, {15, kBattleSelectStepClassKind},
       {14, kBattleCheckStepClassKind},
       {4, kInfluenceStepClassKind},  {13, kInfluenceStepClassKind}, {16, kOfficerStepClassKind},
-      {11, kPlantLocationStepClassKind}, {6, kHandleStepClassKind}, {8, kRequestStepClassKind},
-      {17, kOfficerStepClassKind},   {2, -1}, {9, -1}, {10, -1}, {12, -1}, {18, -1}, {-1, -1},
+      {11, kPlantLocationStepClassKind}, {12, kPlantStepClassKind}, {6, kHandleStepClassKind}, {8, kRequestStepClassKind},
+      {17, kOfficerStepClassKind},   {2, -1}, {9, -1}, {10, -1}, {18, -1}, {-1, -1},
   };
   for (const Case& c : cases) {
     CDominyCmdElemBase* step = BuildCommandStep(c.kind, 4, area->bytes);
@@ -184,6 +186,22 @@ TEST_F(CommunityStep, AnotherLandIsRefusedWithTheModesReason) {
   step->landMap.cursorLand = 9;
   EXPECT_EQ(step->RefusalText(), 2369);
   EXPECT_TRUE(step->landMap.OnDecideRefused()) << "the map refuses a land outside the targets";
+}
+
+TEST_F(CommunityStep, OnlyTheCampaignTargetModeAsksForItsHintsWithTheLandsItOffers) {
+  static std::vector<uint32_t> asked;
+  asked.clear();
+  ScopedServices<&GetRealmServices, &InstallRealmServices> realm;
+  realm->showCampaignTutorialHints = [](uint32_t lands) {
+    asked.push_back(lands);
+    return true;
+  };
+  for (const int32_t mode : {0, 6, 9, 11, 12, 10}) {
+    DropStep();
+    Enter(mode);
+  }
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0], static_cast<CDominyCmdElemCommunity*>(step_)->selectableLands);
 }
 
 // -------------------------------------------------------------- battle steps

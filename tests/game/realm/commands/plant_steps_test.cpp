@@ -3,16 +3,23 @@
 // 7 reads the previous step's land), the slots its window lists from the
 // land's side and land records, the cursor's wrap, the refusal of a kind-7
 // slot on a land under attack, and what decide writes.
+// The facility step: the price factor by level, the list it builds from the
+// facility table, the player's counts and purse, the refusal of what the
+// purse cannot pay, and what decide writes into the step and the selection.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
 #include "game/data/state/realm_calendar_block.h"
+#include "game/data/state/realm_player_record.h"
 #include "game/data/state/realm_table2_record.h"
+#include "game/data/state/realm_work_tables.h"
 #include "game/realm/commands/dominy_cmd_elem_plant.h"
+#include "game/realm/player_purse.h"
 #include "game/realm/realm_campaigns.h"
 #include "tests/game/realm/commands/step_world.h"
 
@@ -144,6 +151,165 @@ TEST_F(PlantLocationStep, DecideWritesTheSlotAndItsKindCancelWritesNothing) {
   EXPECT_EQ(listener_.cancelled, 1);
   EXPECT_EQ(selection_->elementResults[1].extraIds[0], -1);
   EXPECT_EQ(selection_->elementResults[1].value, 55);
+}
+
+class PlantStep : public step_world::StepWorld {
+ protected:
+  static void Price(int32_t plant, CounterBlock cost) {
+    std::memcpy(GetRealmTable7Record(GetRealmTable7(), plant)->bytes, &cost, sizeof(cost));
+  }
+  static void Built(int32_t plant, int32_t count) { SetCounter16(GetRealmPlayerRecord(), plant, count); }
+  // Facilities 0, 1, 2, 5, 6 and 8 priced, 3 and 7 free; the player has
+  // built two of kind 1 and ten of kind 2.
+  void SetUp() override {
+    StepWorld::SetUp();
+    for (int32_t plant = 0; plant < kPlantKinds; ++plant) Price(plant, CounterBlock{0, 0, 0});
+    Price(0, {100, 0, 0});
+    Price(1, {1000, 0, 200});
+    Price(2, {1000, 500, 0});
+    Price(5, {0, 0, 300});
+    Price(6, {900, 0, 0});
+    Price(8, {10, 10, 10});
+    Built(1, 2);
+    Built(2, 10);
+    *GetPlayerPurse() = CounterBlock{2700, 600000, 300};
+  }
+  // The step as step 2 after a land step (land 5) and a location step.
+  CDominyCmdElemPlant* Enter() {
+    selection_->elementResults[0].land = 5;
+    selection_->elementResults[1].extraIds[0] = 1;
+    selection_->elementResults[1].value = 4;
+    return static_cast<CDominyCmdElemPlant*>(EnterStep(12, 0, 0, 2));
+  }
+};
+
+TEST_F(PlantStep, TheFactorGrowsByLevelOnlyForTheFirstThreeFacilities) {
+  struct Case {
+    const char* name;
+    int32_t plant, level;
+    float factor;
+  };
+  // Facility 1: 1.5^n (0.1 n + 1); facility 2: 2^n; facility 3 with both
+  // rows 0: 0^n; every other: 1.
+  const Case cases[] = {
+      {"facility 1 none built", 1, 0, 1.0f},   {"facility 1 one built", 1, 1, 1.65f},
+      {"facility 1 two built", 1, 2, 2.7f},    {"facility 2 three built", 2, 3, 8.0f},
+      {"facility 3 none built", 3, 0, 1.0f},   {"facility 3 one built", 3, 1, 0.0f},
+      {"facility 0 does not grow", 0, 9, 1.0f}, {"facility 4 does not grow", 4, 9, 1.0f},
+      {"outside the table", 16, 9, 1.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_NEAR(PlantLevelFactor(c.plant, c.level), c.factor, 1e-5f);
+  }
+}
+
+TEST_F(PlantStep, TheListHoldsThePricedFacilitiesOneToSevenAtTheirScaledPrices) {
+  CDominyCmdElemPlant* step = Enter();
+  const CDominyPlantSelectWindow& w = step->window;
+  ASSERT_EQ(w.count, 4);
+  EXPECT_EQ(w.listed[0], 1);
+  EXPECT_EQ(w.listed[1], 2);
+  EXPECT_EQ(w.listed[2], 5);
+  EXPECT_EQ(w.listed[3], 6);
+  EXPECT_EQ(w.listed[4], -1) << "free facilities and those past 7 are not listed";
+  struct Case {
+    const char* name;
+    int32_t plant;
+    CounterBlock cost;
+    bool affordable;
+  };
+  const Case cases[] = {
+      {"two built: 2.7 times the base", 1, {2700, 0, 540}, false},
+      // 1024 x 1000 leaves the purse range and is left 0; 1024 x 500 is kept.
+      {"ten built: an amount past 999,999 is 0", 2, {0, 512000, 0}, true},
+      {"not growing", 5, {0, 0, 300}, true},
+      {"within the purse", 6, {900, 0, 0}, true},
+      {"priced but not listed", 8, {10, 10, 10}, true},
+      {"free and not listed", 3, {0, 0, 0}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(w.costs[c.plant].counter0, c.cost.counter0);
+    EXPECT_EQ(w.costs[c.plant].counter1, c.cost.counter1);
+    EXPECT_EQ(w.costs[c.plant].counter2, c.cost.counter2);
+    EXPECT_EQ(w.affordable[c.plant] != 0, c.affordable);
+  }
+}
+
+TEST_F(PlantStep, EnterReadsTheEarlierStepsAndKeepsTheCursorOnTheList) {
+  CDominyCmdElemPlant* step = Enter();
+  EXPECT_EQ(step->locationSlot, 1);
+  EXPECT_EQ(step->locationValue, 4);
+  EXPECT_FALSE(step->landUnderAttack);
+  EXPECT_EQ(step->explainWindow.plant, 1);
+  step->window.cursor = 3;
+  step->Enter();
+  EXPECT_EQ(step->window.CursorPlant(), 6) << "entering again keeps the cursor";
+  // Facility 6 loses its price: the list shortens and the cursor is pulled
+  // back onto its last line.
+  Price(6, {0, 0, 0});
+  // A raised, due front of influence 1 against land 5.
+  InfluenceState& front = GetInfluenceRecord(GetInfluenceTable(), 1)->state;
+  front.counts[0] = 0;
+  front.counts[1] = 1;
+  front.landBytes[kCampaignTargetLand] = 5;
+  step->Enter();
+  EXPECT_EQ(step->window.count, 3);
+  EXPECT_EQ(step->window.CursorPlant(), 5);
+  EXPECT_TRUE(step->landUnderAttack);
+}
+
+TEST_F(PlantStep, DecideIsRefusedWithoutAFacilityOrWhenThePurseFallsShort) {
+  CDominyCmdElemPlant* step = Enter();
+  CDominyPlantSelectWindow& w = step->window;
+  EXPECT_TRUE(w.OnDecideRefused()) << "facility 1 costs 540 of amount 2, the purse holds 300";
+  EXPECT_TRUE(w.OnDown(false));
+  EXPECT_FALSE(w.OnDecideRefused());
+  EXPECT_TRUE(w.OnUp(false));
+  EXPECT_FALSE(w.OnUp(false)) << "no wrap without a fresh press";
+  EXPECT_TRUE(w.OnUp(true));
+  EXPECT_EQ(w.CursorPlant(), 6);
+  for (int32_t plant = 0; plant < kPlantKinds; ++plant) Price(plant, CounterBlock{0, 0, 0});
+  step->Enter();
+  EXPECT_EQ(w.count, 0);
+  EXPECT_EQ(w.CursorPlant(), -1);
+  EXPECT_TRUE(w.OnDecideRefused()) << "an empty list decides nothing";
+  EXPECT_EQ(step->explainWindow.plant, 1) << "nothing to explain: the explanation of the first entry is kept";
+  step->Activate();
+  EXPECT_FALSE(step->explainWindow.IsShown()) << "and not opened";
+  EXPECT_TRUE(step->window.IsShown());
+}
+
+TEST_F(PlantStep, DecideWritesTheFacilityAndItsPriceCancelWritesNothing) {
+  CDominyCmdElemPlant* step = Enter();
+  step->Activate();
+  EXPECT_TRUE(step->window.OnDown(false));
+  step->OnWindowEvent(kStepEventCursorFirst + 1);
+  EXPECT_EQ(step->explainWindow.plant, 2) << "a cursor move explains the facility under it";
+  EXPECT_EQ(listener_.decided + listener_.cancelled, 0);
+  step->OnWindowEvent(kStepEventDecide);
+  const ElementResult& result = selection_->elementResults[2];
+  EXPECT_EQ(result.extraIds[1], 2);
+  EXPECT_EQ(result.amounts[0], 0);
+  EXPECT_EQ(result.amounts[1], 512000);
+  EXPECT_EQ(result.amounts[2], 0);
+  EXPECT_EQ(selection_->selectionCost[0], 0);
+  EXPECT_EQ(selection_->selectionCost[1], 512000);
+  EXPECT_EQ(selection_->selectionCost[2], 0);
+  EXPECT_EQ(listener_.decided, 1);
+
+  DropStep();
+  selection_->elementResults[2].extraIds[1] = -1;
+  selection_->elementResults[2].amounts[1] = 7;
+  selection_->selectionCost[1] = 9;
+  step = Enter();
+  step->Activate();
+  step->OnWindowEvent(kStepEventCancel);
+  EXPECT_EQ(listener_.cancelled, 1);
+  EXPECT_EQ(selection_->elementResults[2].extraIds[1], -1);
+  EXPECT_EQ(selection_->elementResults[2].amounts[1], 7);
+  EXPECT_EQ(selection_->selectionCost[1], 9);
 }
 
 class HandleStep : public step_world::StepWorld {

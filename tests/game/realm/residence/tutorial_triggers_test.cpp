@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 #include "game/data/state/counter_block.h"
@@ -15,6 +16,7 @@
 #include "game/realm/player_purse.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_refresh_flags.h"
+#include "game/realm/realm_services.h"
 #include "game/realm/residence/residence_turn_controller.h"
 #include "game/realm/strategy_ctrl/strategy_command_rules.h"
 #include "tests/game/realm/realm_world.h"
@@ -235,6 +237,56 @@ TEST_F(TutorialTest, AFrameWithoutATutorialListShowsNothingAndTheTriggersSaySo) 
   EXPECT_FALSE(ShowTutorials(3));
   EXPECT_FALSE(ShowCommandTutorial(8));
   EXPECT_FALSE(ShowCategoryHint(5));
+}
+
+TEST_F(TutorialTest, TheCampaignHintsNameTheAllianceAndALargeInfluenceAmongTheLands) {
+  // Influence 12 holds lands 4, 5 and 6, influence 13 lands 7 and 8.
+  for (auto [officer, influence, land] : {std::array<int32_t, 3>{40, 12, 4}, {41, 12, 5}, {42, 12, 6},
+                                          {50, 13, 7}, {51, 13, 8}}) {
+    Serve(officer, influence);
+    SetLandHolder(land, officer);
+  }
+  auto hints = [](uint32_t lands) {
+    int32_t due[kCampaignHints];
+    const int32_t count = BuildCampaignTutorialHints(lands, due);
+    for (int32_t i = count; i < kCampaignHints; ++i) EXPECT_EQ(due[i], -1);
+    return std::vector<int32_t>(due, due + count);
+  };
+  EXPECT_TRUE(hints(1u << 7 | 1u << 8).empty()) << "an influence of two lands is not large";
+  EXPECT_EQ(hints(1u << 7 | 1u << 5), std::vector<int32_t>{71});
+  EXPECT_TRUE(hints(0).empty());
+  GetInfluenceTable()->records[kInfluence].relations[13].byte2 = 1;
+  EXPECT_EQ(hints(1u << 7), std::vector<int32_t>{56});
+  EXPECT_EQ(hints(1u << 6), (std::vector<int32_t>{56, 71}));
+  See(56);
+  EXPECT_EQ(hints(1u << 6), std::vector<int32_t>{71}) << "a seen hint is not named again";
+  See(71);
+  EXPECT_TRUE(hints(1u << 6).empty());
+}
+
+TEST_F(TutorialTest, TheCampaignHintsQueueOnTheFrameOnlyWhileItsTutorialManagerIsFree) {
+  GetInfluenceTable()->records[kInfluence].relations[13].byte2 = 1;
+  scene.busy = true;
+  EXPECT_FALSE(ShowCampaignTutorialHints(0));
+  EXPECT_TRUE(scene.queued.empty());
+  scene.busy = false;
+  EXPECT_TRUE(ShowCampaignTutorialHints(0));
+  EXPECT_EQ(scene.queued, (std::vector<std::vector<int32_t>>{{56}}));
+  See(56);
+  EXPECT_FALSE(ShowCampaignTutorialHints(0)) << "nothing left to queue";
+  EXPECT_EQ(scene.queued.size(), 1u);
+  // Installed, the realm services reach the same trigger.
+  ScopedServices<&GetRealmServices, &InstallRealmServices> realm;
+  ScopedServices<&GetStrategyCommandRules, &InstallStrategyCommandRules> commands;
+  InstallTutorialTriggers();
+  GetInfluenceTable()->records[kInfluence].relations[13].byte2 = 0;
+  // Influence 12 holds lands 4, 5 and 6.
+  for (auto [officer, land] : {std::array<int32_t, 2>{40, 4}, {41, 5}, {42, 6}}) {
+    Serve(officer, 12);
+    SetLandHolder(land, officer);
+  }
+  EXPECT_TRUE(GetRealmServices().showCampaignTutorialHints(1u << 4));
+  EXPECT_EQ(scene.queued.back(), std::vector<int32_t>{71});
 }
 
 TEST_F(TutorialTest, TheAllianceCommandsTutorialWaitsForARunningAlliance) {

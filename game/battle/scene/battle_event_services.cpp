@@ -213,7 +213,10 @@ void InstallSceneEventServices() {
       const BattlePlayerBlock* block = GetCurrentBattlePlayerBlock();
       return block != nullptr ? block->playerCount : int32_t{0};
     };
-    services.unlockAchievement = [](int32_t id) { GetBattleSceneServices().unlockAchievement(id); };
+    // The scene's services may be installed without the shell's tracker.
+    services.unlockAchievement = [](int32_t id) {
+      if (const auto unlock = GetBattleSceneServices().unlockAchievement) unlock(id);
+    };
     services.routeTableState = &GetRouteTableState;
     services.mapRecordArea = [](int32_t x, int32_t z, int32_t node, bool on) {
       if (BattleDataBlock* block = GetBattleDataBlock()) ToggleCellLinkBit(&block->map.linkEdits, block, x, z, node, on);

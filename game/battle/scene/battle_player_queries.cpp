@@ -79,13 +79,8 @@ int32_t GetPlayerScore(int32_t player) {
 
 bool LinkPlayerToUnit(int32_t actor, int32_t unit, BattlePlayerBlock* block) {
   const BattleDataBlock* data = GetBattleDataBlock();
-  if (block == nullptr || data == nullptr || actor < 0 || unit < 0 || unit >= kBattleUnits) return false;
-  int32_t player = -1;
-  if (block->players[0].actor == actor) {
-    player = 0;
-  } else if (block->players[1].actor == actor) {
-    player = 1;
-  }
+  if (block == nullptr || data == nullptr || unit < 0 || unit >= kBattleUnits) return false;
+  const int32_t player = FindPlayerIndexByActor(actor, block);
   if (player < 0) return false;
   const int32_t byteA = GetMasterRowByte53(data->units[unit].masterRow);
   if (byteA != kLinkableUnitByteA && (byteA < kLinkableUnitByteAFirst || byteA > kLinkableUnitByteALast)) return false;

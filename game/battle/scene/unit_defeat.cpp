@@ -392,6 +392,9 @@ bool RemoveUnitFromBattle(const UnitDefeatScope& scope, int32_t unit) {
   if (scope.players != nullptr) {
     for (BattlePlayerRecord& player : scope.players->players) {
       if (player.lockedUnit == unit) player.lockedUnit = kBattleNoUnit;
+      // The unit's index goes back to the pool: a link left on it would
+      // name the next unit given that index.
+      if (player.linkUnit == unit) player.linkUnit = kBattleNoUnit;
     }
   }
   ReleaseUnit(block, unit);

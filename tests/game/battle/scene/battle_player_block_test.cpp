@@ -16,6 +16,7 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/mode/stage_sub_data_request.h"
 #include "game/battle/scene/battle_event_services.h"
+#include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/stratagem/stratagem_board.h"
 #include "game/data/archive/back_readers.h"
 #include "game/data/state/battle_setup.h"
@@ -158,6 +159,24 @@ TEST(SceneEventServicesTest, TheScriptsMapMarksReachBothMapsUnlessTheMapsAreQuie
   EXPECT_EQ(services.playerFlagWord(0), 0u);
   RestoreSceneEventServices();
   mode->flagsA.store(flagsA);
+}
+
+// The script's achievement command reaches the shell's tracker, and does
+// nothing when the scene's services carry none.
+std::vector<int32_t> g_scriptAchievements;
+
+TEST(SceneEventServicesTest, TheScriptsAchievementReachesTheTrackerWhenThereIsOne) {
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> scene;
+  g_scriptAchievements.clear();
+  scene->unlockAchievement = [](int32_t id) { g_scriptAchievements.push_back(id); };
+  InstallSceneEventServices();
+  const BattleEventServices& services = GetBattleEventServices();
+  services.unlockAchievement(12);
+  EXPECT_EQ(g_scriptAchievements, std::vector<int32_t>{12});
+  scene->unlockAchievement = nullptr;
+  services.unlockAchievement(13);
+  EXPECT_EQ(g_scriptAchievements, std::vector<int32_t>{12});
+  RestoreSceneEventServices();
 }
 
 // The script's map-record area operation closes and opens a grid cell's

@@ -213,6 +213,18 @@ TEST_F(UnitDefeatTest, SoldierFallLeavesGroupAndArmyInPlayUntilRemoved) {
   EXPECT_EQ(players_.players[0].killCount, 1);
 }
 
+TEST_F(UnitDefeatTest, ARemovedUnitIsNoLongerAnyPlayersLinkedOrMarkedUnit) {
+  players_.players[0].linkUnit = kDefeatLeader;
+  players_.players[1].linkUnit = kDefeatSoldier;
+  players_.players[0].lockedUnit = kDefeatSoldier;
+  players_.players[1].lockedUnit = kDefeatLeader;
+  ASSERT_TRUE(RemoveUnitFromBattle(scope_, kDefeatSoldier));
+  EXPECT_EQ(players_.players[0].linkUnit, kDefeatLeader);
+  EXPECT_EQ(players_.players[1].linkUnit, kBattleNoUnit);
+  EXPECT_EQ(players_.players[0].lockedUnit, kBattleNoUnit);
+  EXPECT_EQ(players_.players[1].lockedUnit, kDefeatLeader);
+}
+
 TEST_F(UnitDefeatTest, UndefeatedSoldierGoesBackToTheReserveWithItsShare) {
   ASSERT_TRUE(RemoveUnitFromBattle(scope_, kDefeatSoldier));
   const BattleGroupRecord& group = data_->groups[kDefeatGroup];

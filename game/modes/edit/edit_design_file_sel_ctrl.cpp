@@ -226,11 +226,14 @@ void CEditDesignFileSelCtrl::ShowDesignPreview(int32_t slot) {
   switch (kind) {
     case EDIT_KIND_SOLDIER: ShowSoldierInFileList(&shownSlot, slot); return;
     case EDIT_KIND_HORSE: ShowHorseInFileList(&shownSlot, slot); return;
-    case EDIT_KIND_FLAG:
+    case EDIT_KIND_FLAG: {
       // The stage's banner shows the design; an unused slot has none.
       shownSlot = slot;
-      if (IsEditFileUsed(kind, slot)) RefreshEditFlagColour(slot);
+      const bool used = IsEditFileUsed(kind, slot);
+      if (used) RefreshEditFlagColour(slot);
+      GetModelViewerContext()->visible = used ? 1 : 0;
       return;
+    }
     default: return;
   }
 }

@@ -17,6 +17,7 @@
 #include "game/data/save/save_request.h"
 #include "game/modes/edit/edit_work_blocks.h"
 #include "game/modes/edit/edit_work_records.h"
+#include "game/modes/edit/model_viewer_context.h"
 #include "game/ui/list_data_base.h"
 #include "game/ui/ui_services.h"
 #include "tests/game/app/edit_work_fixture.h"
@@ -346,6 +347,35 @@ TEST_F(EditDesignFileSelCtrlTest, PreviewReferenceGoesOnceWithTheList) {
     EXPECT_EQ(References(c.list, 8), held);
     ReleaseCountedId(8, GetCountedIdTable(), c.list);
   }
+}
+
+// The banner preview shows a used design and hides for an unused slot,
+// after the cursor has rested.
+TEST_F(EditDesignFileSelCtrlTest, FlagPreviewShowsUsedDesignsOnly) {
+  Use(EDIT_KIND_FLAG, 2);
+  SetEditContextSlot(EDIT_CONTEXT_FLAG, 2);
+  ModelViewerContext* viewer = GetModelViewerContext();
+  ClearViewerContent(viewer);
+  viewer->visible = 0;
+  CEditFlagFileSelCtrl ctrl;
+  Start(&ctrl);
+  EXPECT_EQ(viewer->visible, 1) << "opened on a used design";
+  const auto restOn = [&](int32_t slot) {
+    MoveTo(&ctrl, slot);
+    ctrl.OnListEvent(14);
+    EXPECT_EQ(viewer->visible, 0) << "hidden while the cursor moves";
+    for (int32_t frame = 0; frame < 200 && ctrl.sel.previewPending; ++frame) ctrl.OnUpdate();
+    EXPECT_FALSE(ctrl.sel.previewPending);
+  };
+  restOn(4);
+  EXPECT_EQ(viewer->visible, 0) << "an unused slot";
+  restOn(2);
+  EXPECT_EQ(viewer->visible, 1) << "back on the used design";
+  ctrl.OnListEvent(3);
+  Answer(2);
+  EXPECT_FALSE(IsEditFileUsed(EDIT_KIND_FLAG, 2));
+  EXPECT_EQ(viewer->visible, 0) << "the deleted design is no longer shown";
+  ctrl.TearDown();
 }
 
 TEST_F(EditDesignFileSelCtrlTest, LeavingWithoutChangesEndsAtOnce) {

@@ -378,6 +378,42 @@ TEST_F(EditDesignFileSelCtrlTest, FlagPreviewShowsUsedDesignsOnly) {
   ctrl.TearDown();
 }
 
+// A failed save gives the list back in front with its preview and the
+// change still counted; leaving again saves again and ends.
+TEST_F(EditDesignFileSelCtrlTest, FailedSaveGivesTheListBackAndLeavingAgainSaves) {
+  Use(EDIT_KIND_SOLDIER, 6);
+  SetEditContextSlot(EDIT_CONTEXT_SOLDIER, 6);
+  const int32_t held = References(kCountedIdSoldiers, 6);
+  CEditSoldierFileSelCtrl ctrl;
+  Start(&ctrl);
+  ctrl.OnListEvent(4);
+  ASSERT_TRUE(ctrl.sel.changed);
+  const uint8_t marked = GetEditTable()->block.soldiers[6].bytes[0];
+  ctrl.OnListEvent(2);
+  ASSERT_TRUE(ctrl.sel.saving);
+  EXPECT_EQ(References(kCountedIdSoldiers, 6), held);
+  GetSaveRequest()->outcome = SAVE_OUTCOME_FAILED;
+  world_.notices = 0;
+  for (int32_t frame = 0; frame < 4 && ctrl.sel.saving; ++frame) ctrl.OnUpdate();
+  ASSERT_FALSE(ctrl.sel.saving);
+  EXPECT_EQ(ended_, 0);
+  EXPECT_EQ(world_.notices, 1) << "the failure is told";
+  EXPECT_TRUE(ctrl.sel.changed);
+  EXPECT_EQ(GetEditTable()->block.soldiers[6].bytes[0], marked);
+  EXPECT_EQ(ctrl.inputChild, &ctrl.list);
+  EXPECT_EQ(ctrl.CurrentSlot(), 6);
+  EXPECT_EQ(References(kCountedIdSoldiers, 6), held + 1);
+  if (world_.answerFunction != nullptr) Answer(0);
+
+  ctrl.OnListEvent(2);
+  ASSERT_TRUE(ctrl.sel.saving);
+  GetSaveRequest()->outcome = SAVE_OUTCOME_SUCCEEDED;
+  for (int32_t frame = 0; frame < 4 && ended_ == 0; ++frame) ctrl.OnUpdate();
+  EXPECT_EQ(ended_, 1);
+  ctrl.TearDown();
+  EXPECT_EQ(References(kCountedIdSoldiers, 6), held);
+}
+
 TEST_F(EditDesignFileSelCtrlTest, LeavingWithoutChangesEndsAtOnce) {
   CEditSoldierFileSelCtrl ctrl;
   Start(&ctrl);

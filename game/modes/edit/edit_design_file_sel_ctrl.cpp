@@ -67,7 +67,11 @@ void CEditDesignFileSelCtrl::TearDown() {
   GetUiServices().dropFrameMessageCallbacks(this);
   sel.waiting = EDIT_DESIGN_WAIT_NONE;
   sel.waitSlot = -1;
+  // A designer still open is closed as if it had ended, but its end is
+  // not heard: the list it would give back is going.
+  if (designerOpen != 0 && Designer() != nullptr) Designer()->Open(0, 0, 0);
   CloseDesigner();
+  ReleasePreview();
   RemoveChild(&commands);
   RemoveChild(&ListWindow());
   ClearInputChild();
@@ -117,8 +121,20 @@ void CEditDesignFileSelCtrl::CloseDesigner() {
   CCtrlWindow* designer = Designer();
   designerOpen = 0;
   if (designer == nullptr) return;
+  // Neither a question the designer left open nor its callback reaches
+  // the list once the designer is gone.
+  GetUiServices().dropFrameMessageCallbacks(designer);
+  ClearWindowCallback(designer);
   designer->TearDown();
   RemoveChild(designer);
+}
+
+void CEditDesignFileSelCtrl::ReleasePreview() {
+  // The list's one pose-cache reference; the stored slot is cleared with
+  // it, so a later release finds nothing.
+  if (kind == EDIT_KIND_SOLDIER) ReleaseCountedId(shownSlot, GetCountedIdTable(), kCountedIdSoldiers);
+  if (kind == EDIT_KIND_HORSE) ReleaseCountedId(shownSlot, GetCountedIdTable(), kCountedIdHorses);
+  shownSlot = -1;
 }
 
 // ========================================================= the owner calls
@@ -165,9 +181,7 @@ void CEditDesignFileSelCtrl::EnterDesignScreen() {
 void CEditDesignFileSelCtrl::LeaveDesignScreen() {
   ResetScreenMessage();
   // The preview's pose-cache reference goes with the list.
-  if (kind == EDIT_KIND_SOLDIER) ReleaseCountedId(shownSlot, GetCountedIdTable(), kCountedIdSoldiers);
-  if (kind == EDIT_KIND_HORSE) ReleaseCountedId(shownSlot, GetCountedIdTable(), kCountedIdHorses);
-  shownSlot = -1;
+  ReleasePreview();
   ClearViewerContent(GetModelViewerContext());
   GetModelViewerContext()->visible = 0;
 }
@@ -212,11 +226,14 @@ void CEditDesignFileSelCtrl::ShowDesignPreview(int32_t slot) {
   switch (kind) {
     case EDIT_KIND_SOLDIER: ShowSoldierInFileList(&shownSlot, slot); return;
     case EDIT_KIND_HORSE: ShowHorseInFileList(&shownSlot, slot); return;
-    case EDIT_KIND_FLAG:
+    case EDIT_KIND_FLAG: {
       // The stage's banner shows the design; an unused slot has none.
       shownSlot = slot;
-      if (IsEditFileUsed(kind, slot)) RefreshEditFlagColour(slot);
+      const bool used = IsEditFileUsed(kind, slot);
+      if (used) RefreshEditFlagColour(slot);
+      GetModelViewerContext()->visible = used ? 1 : 0;
       return;
+    }
     default: return;
   }
 }

@@ -78,8 +78,9 @@ class CEditDesignFileSelCtrl : public CCtrlWindow, public IEditDesignFileOwner {
   // to) and the command window (hidden) registered; the designer is
   // registered while it is open.
   void SetUp() override;
-  // Slot 15: the designer closed, the children removed, the answers still
-  // addressed to the controller forgotten.
+  // Slot 15: the designer closed, the preview's pose-cache reference
+  // released, the children removed, the answers still addressed to the
+  // controller or its designer forgotten.
   void TearDown() override;
   // Slot 9: true opens the list on the kind's current slot with its help,
   // guide 117, screen message 117 and preview; false closes the list.
@@ -137,6 +138,7 @@ class CEditDesignFileSelCtrl : public CCtrlWindow, public IEditDesignFileOwner {
 
  private:
   void CloseDesigner();
+  void ReleasePreview();
 };
 
 template <class ListWin, int32_t Kind>

@@ -13,9 +13,11 @@
 #include "game/app/edit_table.h"
 #include "game/app/edit_table_access.h"
 #include "game/app/save_requests.h"
+#include "game/data/appearance/counted_id_table.h"
 #include "game/data/save/save_request.h"
 #include "game/modes/edit/edit_work_blocks.h"
 #include "game/modes/edit/edit_work_records.h"
+#include "game/modes/edit/model_viewer_context.h"
 #include "game/ui/list_data_base.h"
 #include "game/ui/ui_services.h"
 #include "tests/game/app/edit_work_fixture.h"
@@ -57,6 +59,9 @@ class EditDesignFileSelCtrlTest : public EditWorkFixture {
       g_designWorld->answerFunction = function;
     };
     ui_->frameMessageAnswer = []() { return g_designWorld->answer; };
+    ui_->dropFrameMessageCallbacks = [](const void* object) {
+      if (g_designWorld != nullptr && g_designWorld->answerObject == object) g_designWorld->answerFunction = nullptr;
+    };
   }
   void TearDown() override {
     for (int32_t step = 0; step < 4 && StepSaveRequest(GetSaveRequest()); ++step) {
@@ -89,6 +94,14 @@ class EditDesignFileSelCtrlTest : public EditWorkFixture {
     void (*function)(void*) = world_.answerFunction;
     world_.answerFunction = nullptr;
     function(world_.answerObject);
+  }
+
+  // The references the pose cache's list holds for `id`.
+  static int32_t References(int32_t list, int32_t id) {
+    for (const CountedIdEntry& entry : GetCountedIdTable()->lists[list]) {
+      if (entry.inUse != 0 && entry.id == id) return entry.count;
+    }
+    return 0;
   }
 
   DesignWorld world_;
@@ -274,6 +287,131 @@ TEST_F(EditDesignFileSelCtrlTest, ArmyWarningOpensTheDesignerWhenClosed) {
     ctrl.TearDown();
     EXPECT_FALSE(ctrl.IsChild(&ctrl.designer));
   }
+}
+
+// A designer torn down with its question open: the answer that comes later
+// finds no designer to end and no list to give back.
+TEST_F(EditDesignFileSelCtrlTest, TearDownWithTheDesignerAskingLeavesTheAnswerNothing) {
+  Use(EDIT_KIND_HORSE, 3);
+  CEditHorseFileSelCtrl ctrl;
+  Start(&ctrl);
+  MoveTo(&ctrl, 3);
+  ctrl.OnListEvent(1);
+  ASSERT_EQ(ctrl.designerOpen, 1);
+  GetEditTable()->block.horses[3].look.name[0] = 'Z';
+  ctrl.designer.OnMenuEvent(kEditHorseEventCancel);
+  ASSERT_EQ(world_.answerObject, &ctrl.designer);
+  ASSERT_NE(world_.answerFunction, nullptr);
+  const int32_t before = References(kCountedIdHorses, 3);
+  ctrl.TearDown();
+  if (world_.answerFunction != nullptr) Answer(2);
+  EXPECT_EQ(ctrl.inputChild, nullptr);
+  EXPECT_FALSE(ctrl.IsChild(&ctrl.designer));
+  EXPECT_EQ(ended_, 0);
+  EXPECT_LE(References(kCountedIdHorses, 3), before) << "no preview taken after the tear-down";
+}
+
+// The preview's pose-cache reference goes once: when the list is left, or
+// at the tear-down of a list still open, never twice. Another holder's
+// reference stays.
+TEST_F(EditDesignFileSelCtrlTest, PreviewReferenceGoesOnceWithTheList) {
+  struct Case {
+    const char* what;
+    int32_t kind;
+    int32_t list;
+    bool leaveFirst;
+  };
+  const Case cases[] = {{"soldier left", EDIT_KIND_SOLDIER, kCountedIdSoldiers, true},
+                        {"soldier torn down open", EDIT_KIND_SOLDIER, kCountedIdSoldiers, false},
+                        {"horse left", EDIT_KIND_HORSE, kCountedIdHorses, true},
+                        {"horse torn down open", EDIT_KIND_HORSE, kCountedIdHorses, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Use(c.kind, 8);
+    SetEditContextSlot(c.kind == EDIT_KIND_SOLDIER ? EDIT_CONTEXT_SOLDIER : EDIT_CONTEXT_HORSE, 8);
+    ASSERT_TRUE(AddCountedId(8, GetCountedIdTable(), c.list));
+    const int32_t held = References(c.list, 8);
+    CEditSoldierFileSelCtrl soldier;
+    CEditHorseFileSelCtrl horse;
+    CEditDesignFileSelCtrl* ctrl = c.kind == EDIT_KIND_SOLDIER ? static_cast<CEditDesignFileSelCtrl*>(&soldier)
+                                                               : static_cast<CEditDesignFileSelCtrl*>(&horse);
+    Start(ctrl);
+    ASSERT_EQ(ctrl->CurrentSlot(), 8);
+    EXPECT_EQ(References(c.list, 8), held + 1);
+    if (c.leaveFirst) {
+      ctrl->OnListEvent(2);
+      ASSERT_EQ(ended_, 1);
+      ended_ = 0;
+    }
+    ctrl->TearDown();
+    EXPECT_EQ(References(c.list, 8), held);
+    ReleaseCountedId(8, GetCountedIdTable(), c.list);
+  }
+}
+
+// The banner preview shows a used design and hides for an unused slot,
+// after the cursor has rested.
+TEST_F(EditDesignFileSelCtrlTest, FlagPreviewShowsUsedDesignsOnly) {
+  Use(EDIT_KIND_FLAG, 2);
+  SetEditContextSlot(EDIT_CONTEXT_FLAG, 2);
+  ModelViewerContext* viewer = GetModelViewerContext();
+  ClearViewerContent(viewer);
+  viewer->visible = 0;
+  CEditFlagFileSelCtrl ctrl;
+  Start(&ctrl);
+  EXPECT_EQ(viewer->visible, 1) << "opened on a used design";
+  const auto restOn = [&](int32_t slot) {
+    MoveTo(&ctrl, slot);
+    ctrl.OnListEvent(14);
+    EXPECT_EQ(viewer->visible, 0) << "hidden while the cursor moves";
+    for (int32_t frame = 0; frame < 200 && ctrl.sel.previewPending; ++frame) ctrl.OnUpdate();
+    EXPECT_FALSE(ctrl.sel.previewPending);
+  };
+  restOn(4);
+  EXPECT_EQ(viewer->visible, 0) << "an unused slot";
+  restOn(2);
+  EXPECT_EQ(viewer->visible, 1) << "back on the used design";
+  ctrl.OnListEvent(3);
+  Answer(2);
+  EXPECT_FALSE(IsEditFileUsed(EDIT_KIND_FLAG, 2));
+  EXPECT_EQ(viewer->visible, 0) << "the deleted design is no longer shown";
+  ctrl.TearDown();
+}
+
+// A failed save gives the list back in front with its preview and the
+// change still counted; leaving again saves again and ends.
+TEST_F(EditDesignFileSelCtrlTest, FailedSaveGivesTheListBackAndLeavingAgainSaves) {
+  Use(EDIT_KIND_SOLDIER, 6);
+  SetEditContextSlot(EDIT_CONTEXT_SOLDIER, 6);
+  const int32_t held = References(kCountedIdSoldiers, 6);
+  CEditSoldierFileSelCtrl ctrl;
+  Start(&ctrl);
+  ctrl.OnListEvent(4);
+  ASSERT_TRUE(ctrl.sel.changed);
+  const uint8_t marked = GetEditTable()->block.soldiers[6].bytes[0];
+  ctrl.OnListEvent(2);
+  ASSERT_TRUE(ctrl.sel.saving);
+  EXPECT_EQ(References(kCountedIdSoldiers, 6), held);
+  GetSaveRequest()->outcome = SAVE_OUTCOME_FAILED;
+  world_.notices = 0;
+  for (int32_t frame = 0; frame < 4 && ctrl.sel.saving; ++frame) ctrl.OnUpdate();
+  ASSERT_FALSE(ctrl.sel.saving);
+  EXPECT_EQ(ended_, 0);
+  EXPECT_EQ(world_.notices, 1) << "the failure is told";
+  EXPECT_TRUE(ctrl.sel.changed);
+  EXPECT_EQ(GetEditTable()->block.soldiers[6].bytes[0], marked);
+  EXPECT_EQ(ctrl.inputChild, &ctrl.list);
+  EXPECT_EQ(ctrl.CurrentSlot(), 6);
+  EXPECT_EQ(References(kCountedIdSoldiers, 6), held + 1);
+  if (world_.answerFunction != nullptr) Answer(0);
+
+  ctrl.OnListEvent(2);
+  ASSERT_TRUE(ctrl.sel.saving);
+  GetSaveRequest()->outcome = SAVE_OUTCOME_SUCCEEDED;
+  for (int32_t frame = 0; frame < 4 && ended_ == 0; ++frame) ctrl.OnUpdate();
+  EXPECT_EQ(ended_, 1);
+  ctrl.TearDown();
+  EXPECT_EQ(References(kCountedIdSoldiers, 6), held);
 }
 
 TEST_F(EditDesignFileSelCtrlTest, LeavingWithoutChangesEndsAtOnce) {

@@ -18,12 +18,17 @@ constexpr int32_t kFirstGrowthRow = 195;
 
 float PlantGrowthRow(int32_t row) { return static_cast<float>(GetParameterAThousandths(row)) / 1000.0f; }
 
-// trunc(factor x base); a price that leaves the purse range (or is no
-// number at all) is left 0 rather than converted.
-int32_t ScaledPlantAmount(float factor, int32_t base) {
-  const float amount = factor * static_cast<float>(base);
-  if (!(amount >= static_cast<float>(kCounterMin) && amount <= static_cast<float>(kCounterMax))) return 0;
-  return static_cast<int32_t>(amount);
+// trunc(factor x base); an amount that leaves the purse range (or is no
+// number at all) is left 0 rather than converted. Such an amount above the
+// range, or no number, is more than any purse holds: `unpayable` is set so
+// the 0 left in its place does not make the facility free.
+int32_t ScaledPlantAmount(float factor, int32_t base, bool* unpayable) {
+  const float amount = std::trunc(factor * static_cast<float>(base));
+  if (amount >= static_cast<float>(kCounterMin) && amount <= static_cast<float>(kCounterMax)) {
+    return static_cast<int32_t>(amount);
+  }
+  if (!(amount < static_cast<float>(kCounterMin))) *unpayable = true;
+  return 0;
 }
 
 }  // namespace
@@ -50,9 +55,11 @@ void CDominyPlantSelectWindow::BuildPlantList() {
     if (!GetFacilityCost(plant, &base)) continue;
     const float factor = PlantLevelFactor(plant, GetCounter16(player, plant));
     CounterBlock& cost = costs[plant];
-    cost = CounterBlock{ScaledPlantAmount(factor, base.counter0), ScaledPlantAmount(factor, base.counter1),
-                        ScaledPlantAmount(factor, base.counter2)};
-    affordable[plant] = held.counter0 >= cost.counter0 && held.counter1 >= cost.counter1 &&
+    bool unpayable = false;
+    cost = CounterBlock{ScaledPlantAmount(factor, base.counter0, &unpayable),
+                        ScaledPlantAmount(factor, base.counter1, &unpayable),
+                        ScaledPlantAmount(factor, base.counter2, &unpayable)};
+    affordable[plant] = !unpayable && held.counter0 >= cost.counter0 && held.counter1 >= cost.counter1 &&
                                 held.counter2 >= cost.counter2
                             ? 1
                             : 0;

@@ -31,8 +31,9 @@ class CDominyPlantSelectWindow : public CChoiceWindow {
  public:
   // Every facility's price from its base price and the player's count of
   // its kind (an amount outside -999,999..999,999 is left 0), whether the
-  // player's purse pays it, and the list of facilities 1..7 with a base
-  // price. The cursor stays where it was, pulled back onto the list.
+  // player's purse pays it (never when an amount was above that range or
+  // no number), and the list of facilities 1..7 with a base price. The
+  // cursor stays where it was, pulled back onto the list.
   void BuildPlantList();
 
   // No facility under the cursor, or one the purse cannot pay.

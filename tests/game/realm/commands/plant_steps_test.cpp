@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -153,12 +154,13 @@ TEST_F(PlantLocationStep, DecideWritesTheSlotAndItsKindCancelWritesNothing) {
   EXPECT_EQ(selection_->elementResults[1].value, 55);
 }
 
+void Price(int32_t plant, CounterBlock cost) {
+  std::memcpy(GetRealmTable7Record(GetRealmTable7(), plant)->bytes, &cost, sizeof(cost));
+}
+void Built(int32_t plant, int32_t count) { SetCounter16(GetRealmPlayerRecord(), plant, count); }
+
 class PlantStep : public step_world::StepWorld {
  protected:
-  static void Price(int32_t plant, CounterBlock cost) {
-    std::memcpy(GetRealmTable7Record(GetRealmTable7(), plant)->bytes, &cost, sizeof(cost));
-  }
-  static void Built(int32_t plant, int32_t count) { SetCounter16(GetRealmPlayerRecord(), plant, count); }
   // Facilities 0, 1, 2, 5, 6 and 8 priced, 3 and 7 free; the player has
   // built two of kind 1 and ten of kind 2.
   void SetUp() override {
@@ -222,7 +224,8 @@ TEST_F(PlantStep, TheListHoldsThePricedFacilitiesOneToSevenAtTheirScaledPrices) 
   const Case cases[] = {
       {"two built: 2.7 times the base", 1, {2700, 0, 540}, false},
       // 1024 x 1000 leaves the purse range and is left 0; 1024 x 500 is kept.
-      {"ten built: an amount past 999,999 is 0", 2, {0, 512000, 0}, true},
+      // No purse holds the price, so the facility is not free but refused.
+      {"ten built: an amount past 999,999 is 0", 2, {0, 512000, 0}, false},
       {"not growing", 5, {0, 0, 300}, true},
       {"within the purse", 6, {900, 0, 0}, true},
       {"priced but not listed", 8, {10, 10, 10}, true},
@@ -265,7 +268,10 @@ TEST_F(PlantStep, DecideIsRefusedWithoutAFacilityOrWhenThePurseFallsShort) {
   CDominyPlantSelectWindow& w = step->window;
   EXPECT_TRUE(w.OnDecideRefused()) << "facility 1 costs 540 of amount 2, the purse holds 300";
   EXPECT_TRUE(w.OnDown(false));
+  EXPECT_TRUE(w.OnDecideRefused()) << "facility 2 costs more than any purse holds";
+  EXPECT_TRUE(w.OnDown(false));
   EXPECT_FALSE(w.OnDecideRefused());
+  EXPECT_TRUE(w.OnUp(false));
   EXPECT_TRUE(w.OnUp(false));
   EXPECT_FALSE(w.OnUp(false)) << "no wrap without a fresh press";
   EXPECT_TRUE(w.OnUp(true));
@@ -310,6 +316,35 @@ TEST_F(PlantStep, DecideWritesTheFacilityAndItsPriceCancelWritesNothing) {
   EXPECT_EQ(selection_->elementResults[2].extraIds[1], -1);
   EXPECT_EQ(selection_->elementResults[2].amounts[1], 7);
   EXPECT_EQ(selection_->selectionCost[1], 9);
+}
+
+// Growth rows that put a price just under the purse limit (facility 1: one
+// built, 1.999 x 1.0005) and make one no number at all (facility 2: a
+// hundred built, 10^100 overflows while 100 x -0.01 + 1 is 0).
+class PlantPriceEdges : public realm_world::RealmParamWorld {
+ protected:
+  void SetUp() override {
+    RealmParamWorld::SetUp();
+    Start({{195, 50}, {196, 1999}, {197, -1000}, {198, 10000}});
+    for (int32_t plant = 0; plant < kPlantKinds; ++plant) Price(plant, CounterBlock{0, 0, 0});
+  }
+};
+
+TEST_F(PlantPriceEdges, APriceIsTruncatedBeforeTheLimitAndOneThatIsNoNumberIsRefused) {
+  Price(1, {500000, 0, -500000});
+  Built(1, 1);
+  Price(2, {100, 0, 0});
+  Built(2, 100);
+  ASSERT_TRUE(std::isnan(PlantLevelFactor(2, 100)));
+  CDominyPlantSelectWindow w;
+  w.BuildPlantList();
+  EXPECT_EQ(w.costs[1].counter0, 999999) << "999,999.7 truncates into the purse range";
+  EXPECT_EQ(w.costs[1].counter2, -999999);
+  EXPECT_EQ(w.costs[2].counter0, 0);
+  EXPECT_EQ(w.affordable[2], 0) << "a price that is no number is not free";
+  w.cursor = 1;
+  EXPECT_EQ(w.CursorPlant(), 2);
+  EXPECT_TRUE(w.OnDecideRefused());
 }
 
 class HandleStep : public step_world::StepWorld {

@@ -48,11 +48,9 @@ TEST_F(PairQueriesTest, PartnersAreCollectedByKindAndList) {
 }
 
 TEST_F(PairQueriesTest, PartnerIsFoundByTheKeysOfItsKindAndLevel) {
-  RiderActor* a = Rider(1);
-  RiderActor* b = Rider(2);
-  RiderActor* c = Rider(3);
-  RiderActor* d = Rider(4);
-  ASSERT_TRUE(a && b && c && d);
+  RiderActor* riders[4] = {};
+  for (int32_t i = 0; i < 4; ++i) ASSERT_NE(riders[i] = Rider(i + 1), nullptr);
+  auto [a, b, c, d] = riders;
   PairKeyTable keys{};
   keys[2][1] = {7, 9};
   keys[5][0] = {7, 9};

@@ -97,6 +97,7 @@
 #include "game/data/save/save_services.h"
 #include "game/data/state/animal_record.h"
 #include "game/data/state/battle_item_effects.h"
+#include "game/data/state/battle_setup.h"
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/stage_info_record.h"
@@ -848,6 +849,9 @@ void InstallGameServices(GameSystem* system) {
   // The current screen's flags choose the gallery and edit-screen actor
   // modes when a scene's actor system is set up.
   g_actor.isCurrentFrameFlag = &IsCurrentFrameFlag;
+  // The damage-rate tables of a campaign battle: the current set-up's
+  // type is 0..11.
+  g_actor.unitKindFlag = [] { return IsBattleTypeBelow12(GetBattleSetup()); };
   // Edit officers, soldiers and horses: the actor core's types are the
   // edit table's kinds 0..2.
   g_actor.isEditSlotUsed = [](int32_t type, int32_t slot) {

@@ -74,6 +74,13 @@ void DispatchActorContact(int32_t channelA, int32_t channelB, ActorContactLists*
   }
 }
 
+void PostActorCommand(const hxgl::S_VECTOR4* vector, int32_t channelA, int32_t channelB, int32_t a, int32_t b) {
+  ActorManager* manager = GetActorManager();
+  if (manager == nullptr) return;
+  const hxgl::S_VECTOR4 zero{0.0f, 0.0f, 0.0f, 0.0f};
+  DispatchActorContact(channelA, channelB, &manager->contacts, a, b, vector != nullptr ? vector : &zero);
+}
+
 void NotifyActorContact(int32_t body, int32_t other, const hxgl::S_VECTOR4* vector) {
   CActDataBase* actor = SubstituteRider(ActorAt(body));
   if (actor == nullptr) return;

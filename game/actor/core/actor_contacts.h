@@ -29,6 +29,11 @@ struct PlayerLinkRecords;
 // 4 against 4: the contact list; every other pair: nothing.
 void DispatchActorContact(int32_t channelA, int32_t channelB, ActorContactLists* lists, int32_t a, int32_t b,
                           const hxgl::S_VECTOR4* vector);
+// DispatchActorContact on the global manager's contact lists, for callers
+// outside the collision step that hold no lists. A null vector stands for
+// a zero vector (the push and the notices read all four components).
+// Nothing without a manager.
+void PostActorCommand(const hxgl::S_VECTOR4* vector, int32_t channelA, int32_t channelB, int32_t a, int32_t b);
 // A unit-kind rider (QueryActorActionState 16) acts through its type-6 partner;
 // other actors (and a rider without a partner) act as themselves.
 CActDataBase* SubstituteRider(CActDataBase* actor);

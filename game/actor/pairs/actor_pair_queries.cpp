@@ -35,6 +35,20 @@ void CollectPartners(CActPairBase* const* list, CActDataBase* actor, std::initia
 
 }  // namespace
 
+int32_t FindPairPartner(ActorManager* manager, uint16_t first, CActDataBase* actor, uint16_t second,
+                        const PairKeyTable* keys) {
+  if (manager == nullptr || actor == nullptr || keys == nullptr) return -1;
+  CActPairBase* const* list = manager->pairs.allPairs;
+  for (int32_t i = 0; i < kPairCapacity && list[i] != nullptr; ++i) {
+    CActPairBase* pair = list[i];
+    if (pair->kind < 0 || pair->kind >= kPairKindCount || pair->group < 0 || pair->group >= kPairLevelCount) continue;
+    if (pair->partner == nullptr || !pair->IsPartner(actor)) continue;
+    const PairKeys& entry = (*keys)[pair->kind][pair->group];
+    if (entry.first == first && entry.second == second) return pair->PartnerIndex();
+  }
+  return -1;
+}
+
 void CollectHumanPairPartners(ActorManager* manager, CActDataBase* actor, int32_t* indices, int32_t capacity,
                               int32_t* count) {
   CollectPartners(manager != nullptr ? manager->pairs.allPairs : nullptr, actor, {2, 17}, indices, capacity, count);

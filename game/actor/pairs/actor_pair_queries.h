@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+#include "game/actor/core/act_pair_base.h"
+#include "game/actor/core/actor_pair_registry.h"
+
 class CActDataBase;
 class CActModuleStatusBase;
 struct ActorManager;
@@ -16,6 +19,19 @@ void CollectHumanPairPartners(ActorManager* manager, CActDataBase* actor, int32_
 // The same over group 0's list for pairs of kinds 3, 5 and 7.
 void CollectAttackPairPartners(ActorManager* manager, CActDataBase* actor, int32_t* indices, int32_t capacity,
                                int32_t* count);
+// The two 16-bit keys a pair answers to, by pair kind (0..17) and level
+// (0..3); the caller owns the table.
+struct PairKeys {
+  uint16_t first;
+  uint16_t second;
+};
+using PairKeyTable = PairKeys[kPairKindCount][kPairLevelCount];
+// The partner index of the first pair of the all-pairs list that has a
+// partner, whose IsPartner holds for the actor and whose keys in `keys`
+// are (first, second); -1 when none, without a manager, actor or table.
+// A pair whose kind or level lies outside the table never matches.
+int32_t FindPairPartner(ActorManager* manager, uint16_t first, CActDataBase* actor, uint16_t second,
+                        const PairKeyTable* keys);
 // `to` is culled in each view exactly where `from` is (flags 0x10 and 0x20,
 // through the model step's SetActorCulling, which also marks the frame's
 // visibility decided), and takes `from`'s display bits 0x80, 0x40,

@@ -94,6 +94,28 @@ TEST_F(ActorContactsTest, ChannelsSelectPushNotifyOrList) {
   }
 }
 
+TEST_F(ActorContactsTest, PostedCommandReachesTheManagerListsAndNullIsAZeroVector) {
+  ScriptedActor* a = Put(3, 20);
+  ScriptedActor* b = Put(4, 20);
+  a->collision.weight = 5;
+  b->collision.weight = 5;
+  ResetActorContactLists(Lists());
+  PostActorCommand(nullptr, 0, 0, 3, 4);
+  ASSERT_EQ(a->collision.pushes.size(), 1u);
+  ASSERT_EQ(b->collision.pushes.size(), 1u);
+  for (const hxgl::S_VECTOR4& push : {a->collision.pushes[0], b->collision.pushes[0]}) {
+    EXPECT_EQ(push.x, 0.0f);
+    EXPECT_EQ(push.y, 0.0f);
+    EXPECT_EQ(push.z, 0.0f);
+    EXPECT_EQ(push.w, 0.0f);
+  }
+  const hxgl::S_VECTOR4 v{1.0f, 0.0f, 0.0f, 0.0f};
+  PostActorCommand(&v, 0, 6, 3, 4);
+  ASSERT_EQ(Lists()->count, 1);
+  EXPECT_EQ(Lists()->contacts[0][0], 3);
+  EXPECT_EQ(Lists()->contacts[0][1], 4);
+}
+
 TEST_F(ActorContactsTest, PushMovesTheLighterBodyOrBothByHalf) {
   ScriptedActor* a = Put(3, 20);
   ScriptedActor* b = Put(4, 20);

@@ -47,6 +47,34 @@ TEST_F(PairQueriesTest, PartnersAreCollectedByKindAndList) {
   EXPECT_TRUE(Collect(true, nullptr).empty());
 }
 
+TEST_F(PairQueriesTest, PartnerIsFoundByTheKeysOfItsKindAndLevel) {
+  RiderActor* riders[4] = {};
+  for (int32_t i = 0; i < 4; ++i) ASSERT_NE(riders[i] = Rider(i + 1), nullptr);
+  auto [a, b, c, d] = riders;
+  PairKeyTable keys{};
+  keys[2][1] = {7, 9};
+  keys[5][0] = {7, 9};
+  keys[6][2] = {3, 4};
+  ASSERT_NE(PlaceTestPair(manager_, b, c, 5, 0), nullptr);  // keys match, owner does not
+  ASSERT_NE(PlaceTestPair(manager_, a, b, 2, 0), nullptr);  // owner matches, level holds other keys
+  ASSERT_NE(PlaceTestPair(manager_, a, c, 2, 1), nullptr);
+  ASSERT_NE(PlaceTestPair(manager_, a, d, 5, 0), nullptr);  // a later match
+  ASSERT_NE(PlaceTestPair(manager_, a, d, 6, 2), nullptr);
+  struct Case {
+    CActDataBase* actor;
+    uint16_t first, second;
+    int32_t expected;
+  } const cases[] = {
+      {a, 7, 9, 3}, {b, 7, 9, 3}, {a, 3, 4, 4}, {a, 4, 3, -1}, {a, 0, 0, 2}, {c, 7, 9, -1}, {nullptr, 7, 9, -1},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.first << "," << k.second);
+    EXPECT_EQ(FindPairPartner(manager_, k.first, k.actor, k.second, &keys), k.expected);
+  }
+  EXPECT_EQ(FindPairPartner(manager_, 7, a, 9, nullptr), -1);
+  EXPECT_EQ(FindPairPartner(nullptr, 7, a, 9, &keys), -1);
+}
+
 TEST_F(PairQueriesTest, CullingAndDisplayFlagsFollowTheSource) {
   RiderActor* from = Rider(1);
   RiderActor* to = Rider(2);

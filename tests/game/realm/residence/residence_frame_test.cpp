@@ -16,6 +16,8 @@
 #include "engine/core/memory/program_heap.h"
 #include "engine/core/pad_state_block.h"
 #include "game/actor/core/actor_services.h"
+#include "game/actor/core/model_object_release_queue.h"
+#include "game/actor/core/actor_manager.h"
 #include "game/app/game_system.h"
 #include "game/app/mode_services.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -702,6 +704,29 @@ TEST_F(ResidenceFrameTest, TheFirstLoadStartsTheEffectsTheReleaseResetsThemAndEa
   frame->Update();
   EXPECT_EQ(effects.updates(), 2);
   DeleteOnProgramHeap(frame);
+}
+
+TEST_F(ResidenceFrameTest, TheLateStepDatesTheActorsReleaseQueueInTheSceneAndWhilePaused) {
+  ScopedServices<&GetActorServices, &InstallActorServices> actors;
+  static uint64_t frameCount = 0;
+  actors->sharedFrameCounter = [] { return frameCount; };
+  ActorManager* manager = CreateActorManager();
+  ASSERT_NE(manager, nullptr);
+  CDominyResidenceFrame* frame = NewFrame();
+  struct Case {
+    int32_t phase;
+    uint64_t stamped;
+  };
+  const Case cases[] = {{kResidenceFadeIn, kRscReleaseNoFrame}, {kResidenceRunning, 41}, {kResidencePaused, 42}};
+  for (const Case& c : cases) {
+    frameCount = c.stamped == kRscReleaseNoFrame ? 40 : c.stamped;
+    Enter(frame, c.phase);
+    frame->LateUpdate();
+    EXPECT_EQ(manager->releaseQueue.frameNow, c.stamped) << "phase " << c.phase;
+  }
+  DeleteOnProgramHeap(frame);
+  DestroyActorSystem();
+  EXPECT_EQ(GetActorManager(), nullptr);
 }
 
 TEST_F(ResidenceFrameTest, TheReleaseRestoresTheCharactersAndClearsTheSceneFlag) {

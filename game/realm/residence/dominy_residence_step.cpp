@@ -6,6 +6,7 @@
 #include "game/app/game_system.h"
 #include "game/app/mode_services.h"
 #include "game/data/archive/back_readers.h"
+#include "game/data/state/character_record.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/realm/battle/screens/dominy_stratagem_get_window.h"
@@ -111,6 +112,12 @@ int32_t HostResidenceFrame(CDominyResidenceFrame* frame) {
   frame->BeginResidenceScene(&control);
   GameSystem* system = GetGameSystem();
   const int32_t result = RunFrame(system, frame);
+  ReleaseResidenceFrame(frame);
+  return result;
+}
+
+void ReleaseResidenceFrame(CDominyResidenceFrame* frame) {
+  if (frame == nullptr) return;
   // A job still on reader 0 is waited for, not cut: it writes into the
   // scene the shut-down frees.
   DrainBackReads(0, &ResidenceFirstLoadJob, &ResidenceSecondLoadJob);
@@ -118,7 +125,10 @@ int32_t HostResidenceFrame(CDominyResidenceFrame* frame) {
   frame->SceneFlush();
   frame->SceneRelease();
   frame->stageWorker.Stop();
-  return result;
+  // The scene's casts dress characters for the residence; the realm's next
+  // scene starts from the characters as defined.
+  Character::RestoreDefaults(GetCharacterTable());
+  frame->flags &= ~kResidenceFrameFlagScene;
 }
 
 int32_t RunDominyResidenceStep(ResidenceFrameHost host) {

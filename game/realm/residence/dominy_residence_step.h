@@ -45,10 +45,17 @@ int32_t ChooseResidenceNextStep(int32_t result, const ResidenceTurnController* c
 // HostResidenceFrame).
 using ResidenceFrameHost = int32_t (*)(CDominyResidenceFrame* frame);
 
-// The begin step, the stage worker, both phases at 2, RunFrame; then the
-// background reads waited for, the three shut-down operations and the
-// stage worker stopped. Main thread.
+// The begin step, the stage worker, both phases at 2, RunFrame, then
+// ReleaseResidenceFrame. Main thread.
 int32_t HostResidenceFrame(CDominyResidenceFrame* frame);
+
+// The frame's scene flag (bit 1 of its frame flag word).
+inline constexpr uint32_t kResidenceFrameFlagScene = 0x2u;
+// After the frame has run: the background reads waited for, the three
+// shut-down operations, the stage worker stopped, the character table's
+// defaults restored (the created officers' characters keep theirs) and
+// the frame's scene flag cleared. Nothing for null. Main thread.
+void ReleaseResidenceFrame(CDominyResidenceFrame* frame);
 
 // The residence step: the controller made when there is none (a heap
 // without room for it or for the frame ends the mode), the frame built,

@@ -2,6 +2,8 @@
 
 #include "engine/core/pad_state_block.h"
 #include "engine/gfx/dx9_graphics_device.h"
+#include "game/actor/core/actor_manager.h"
+#include "game/actor/resource/actor_rsc_release.h"
 #include "game/app/auto_fetch.h"
 #include "game/app/game_system.h"
 #include "game/app/render_systems.h"
@@ -31,6 +33,7 @@
 #include "game/realm/strategy/talk_event_choise_window.h"
 #include "game/render/frame/render_queue.h"
 #include "game/render/manager/render_mgr.h"
+#include "game/stage/stage_model_set.h"
 #include "game/stage/stage_root.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/loading_windows.h"
@@ -140,6 +143,12 @@ void CDominyResidenceFrame::LateUpdate() {
   scene.ready = 1;
   PrepareViews();
   EndFrameBlock();
+  // After the views' submission: the stage objects' owners follow this
+  // step's actors, then the model objects given up five frames ago go and
+  // the character-resource loader steps (the paused picture still
+  // releases and loads).
+  if (phase == kResidenceRunning) (void)RefreshStageObjectOwners(GetCurStageSetSlot5());
+  if (ActorManager* manager = GetActorManager()) StepActorRscRelease(&manager->releaseQueue);
   if (phase != kResidencePaused) return;
   for (CPrimSprt& sprite : pictureSprites) {
     sprite.x0 = 0.0f;

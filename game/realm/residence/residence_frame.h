@@ -143,6 +143,9 @@ class CDominyResidenceFrame : public CSceneMain, public IResidenceScene {
   int32_t GetSceneKind() override { return kResidenceSceneKind; }
 
   // --- the named operations
+  // Phases 5 and 6: the places taken, the views prepared and submitted,
+  // then (5) the stage objects' owners refreshed and the actors' release
+  // queue and the character loader stepped; in 6 the picture sprites laid.
   void LateUpdate();
   // The second load job queued; the scene set up again from the stored
   // event cast when the residence is re-entered after a command's scene

@@ -105,3 +105,48 @@ const ProtectorCameraTarget* GetProtectorItemSlot(const ProtectorCameraTargets* 
   if (targets == nullptr || target < 0 || target >= kProtectorTargetsPerGender) return nullptr;
   return &targets->records[gender == 0 ? 0 : 1][target];
 }
+
+// ------------------------------------------------------------ the model change
+
+int32_t GetProtectorCopySlot(int32_t n) {
+  if (n < 0) return -1;
+  return n + 1 < kProtectorEditSlots ? n + 1 : kProtectorLastCopySlot;
+}
+
+bool StepProtectorModelWait(uint8_t* pending, int32_t* counter, int32_t ticks, bool loaderIdle) {
+  if (pending == nullptr || counter == nullptr || *pending == 0) return false;
+  if (*counter < kProtectorModelDelay) *counter += ticks > 0 ? ticks : 0;
+  if (*counter < kProtectorModelDelay || !loaderIdle) return false;
+  *pending = 0;
+  *counter = 0;
+  return true;
+}
+
+// ---------------------------------------------------------- the entrance input
+
+ProtectorEntranceOutcome DecideProtectorEntranceInput(int32_t focused, uint32_t trigger, uint32_t repeat,
+                                                      uint32_t decideMask, bool pending, bool inputLock) {
+  ProtectorEntranceOutcome out;
+  if (focused >= 0 && focused < kProtectorEntranceButtons) {
+    const int32_t item = kProtectorFirstItemCode + focused;
+    const uint32_t moved = trigger | repeat;
+    if ((trigger & decideMask) != 0 && !(focused == kProtectorEntranceCompletion && pending)) {
+      out.resultCode = kProtectorEntranceDecided;
+      out.playDecide = true;
+    } else if ((moved & kProtectorPadUp) != 0) {
+      out.resultCode = kProtectorEntranceUp;
+    } else if ((moved & kProtectorPadDown) != 0) {
+      out.resultCode = kProtectorEntranceDown;
+    }
+    if (out.resultCode != 0) {
+      out.item = item;
+      out.refreshTexture = true;
+      return out;
+    }
+  }
+  if ((trigger & kProtectorPadComplete) != 0 && focused != kProtectorEntranceCompletion && !pending && !inputLock) {
+    out.focusCompletion = true;
+    out.playDecide = true;
+  }
+  return out;
+}

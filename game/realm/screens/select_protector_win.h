@@ -12,7 +12,8 @@
 // index) sit on the character designers' buttons, armour lines and model
 // viewer, and come with them.
 //
-// Sections: the part category, colours, the backup, camera targets.
+// Sections: the part category, colours, the backup, camera targets, the
+// model change, the entrance input.
 //
 // Threads: the thread that steps the screen.
 
@@ -102,3 +103,57 @@ void ResetProtectorCameraTargets(ProtectorCameraTargets* targets);
 // Target 0..14 of the table for `gender`; null outside.
 const ProtectorCameraTarget* GetProtectorItemSlot(const ProtectorCameraTargets* targets, int32_t gender,
                                                   int32_t target);
+
+// ------------------------------------------------------------ the model change
+
+// Ticks a protector window waits after a model change before it asks the
+// character-resource loader, so that quick changes do not each load.
+inline constexpr int32_t kProtectorModelDelay = 8;
+// The edit officer table's size and the slot the spawn's copy falls back
+// to when the selected officer has no following slot.
+inline constexpr int32_t kProtectorEditSlots = 1200;
+inline constexpr int32_t kProtectorLastCopySlot = 1158;
+
+// The slot the spawn copies edit officer `n` into: the following slot, or
+// 1,158 from 1,199 on. -1 for a negative `n`.
+int32_t GetProtectorCopySlot(int32_t n);
+
+// One frame of a pending model change: the counter takes `ticks` until it
+// has reached 8; from then on, once the loader is idle, the pending byte
+// and the counter are cleared. True on the frame the change ends. Nothing,
+// false, when nothing is pending or a pointer is null.
+bool StepProtectorModelWait(uint8_t* pending, int32_t* counter, int32_t ticks, bool loaderIdle);
+
+// ---------------------------------------------------------- the entrance input
+
+inline constexpr int32_t kProtectorEntranceButtons = 11;
+inline constexpr int32_t kProtectorEntranceCompletion = 10;
+inline constexpr uint32_t kProtectorPadUp = 0x10u;
+inline constexpr uint32_t kProtectorPadDown = 0x40u;
+inline constexpr uint32_t kProtectorPadComplete = 0x08u;
+// The entrance's result codes: a part chosen, and the cursor moved off the
+// top or the bottom of the button group.
+inline constexpr int32_t kProtectorEntranceDecided = 1;
+inline constexpr int32_t kProtectorEntranceUp = 13;
+inline constexpr int32_t kProtectorEntranceDown = 14;
+
+// What one input step of the entrance asks: the result code (0 none) with
+// its part item, the list texture refreshed after a result, the completion
+// button focused, and the decide sound.
+struct ProtectorEntranceOutcome {
+  int32_t resultCode = 0;
+  int32_t item = -1;
+  bool refreshTexture = false;
+  bool focusCompletion = false;
+  bool playDecide = false;
+};
+
+// The entrance's answer to the pad for the focused button `focused`
+// (0..10; anything else is no button). Decide, then up (pressed or
+// repeated), then down give a result with item 48 + button; the completion
+// button does not decide while a model change is pending. Without a
+// result, the completion pad bit (pressed) focuses the completion button
+// from another button while neither a change is pending nor the input is
+// locked.
+ProtectorEntranceOutcome DecideProtectorEntranceInput(int32_t focused, uint32_t trigger, uint32_t repeat,
+                                                      uint32_t decideMask, bool pending, bool inputLock);

@@ -15,9 +15,11 @@ void CDominyOnlineWindow::TearDown() { RemoveChild(&waiting); }
 bool CDominyOnlineWindow::OnInput() {
   switch (state) {
     case ONLINE_WINDOW_CLOSE:
+      // Idle before the owner hears of it, so that a state the owner sets
+      // from its listener (waiting again) is the one the next step runs.
+      state = ONLINE_WINDOW_IDLE;
       cancelListener.Call();
       waiting.Deactivate(kTransitionFadeOut);
-      state = ONLINE_WINDOW_IDLE;
       break;
     case ONLINE_WINDOW_CLOSE_NEXT: state = ONLINE_WINDOW_CLOSE; break;
     case ONLINE_WINDOW_SHOW_WAITING:

@@ -16,10 +16,13 @@
 #include "engine/core/memory/program_heap.h"
 #include "engine/core/pad_state_block.h"
 #include "game/actor/core/actor_services.h"
+#include "game/actor/core/model_object_release_queue.h"
+#include "game/actor/core/actor_manager.h"
 #include "game/app/game_system.h"
 #include "game/app/mode_services.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/archive/back_readers.h"
+#include "game/data/state/character_record.h"
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/influence_record.h"
 #include "game/data/state/officer_record.h"
@@ -701,6 +704,48 @@ TEST_F(ResidenceFrameTest, TheFirstLoadStartsTheEffectsTheReleaseResetsThemAndEa
   frame->Update();
   EXPECT_EQ(effects.updates(), 2);
   DeleteOnProgramHeap(frame);
+}
+
+TEST_F(ResidenceFrameTest, TheLateStepDatesTheActorsReleaseQueueInTheSceneAndWhilePaused) {
+  ScopedServices<&GetActorServices, &InstallActorServices> actors;
+  static uint64_t frameCount = 0;
+  actors->sharedFrameCounter = [] { return frameCount; };
+  ActorManager* manager = CreateActorManager();
+  ASSERT_NE(manager, nullptr);
+  CDominyResidenceFrame* frame = NewFrame();
+  struct Case {
+    int32_t phase;
+    uint64_t stamped;
+  };
+  const Case cases[] = {{kResidenceFadeIn, kRscReleaseNoFrame}, {kResidenceRunning, 41}, {kResidencePaused, 42}};
+  for (const Case& c : cases) {
+    frameCount = c.stamped == kRscReleaseNoFrame ? 40 : c.stamped;
+    Enter(frame, c.phase);
+    frame->LateUpdate();
+    EXPECT_EQ(manager->releaseQueue.frameNow, c.stamped) << "phase " << c.phase;
+  }
+  DeleteOnProgramHeap(frame);
+  DestroyActorSystem();
+  EXPECT_EQ(GetActorManager(), nullptr);
+}
+
+TEST_F(ResidenceFrameTest, TheReleaseRestoresTheCharactersAndClearsTheSceneFlag) {
+  ASSERT_TRUE(InitGameState());
+  CharacterTable* characters = GetCharacterTable();
+  ASSERT_NE(characters, nullptr);
+  GetCharacterDefaultRecord(characters, 5)->model = 7;
+  GetCharacterRecord(characters, 5)->model = 30;
+  GetCharacterDefaultRecord(characters, 900)->model = 7;
+  GetCharacterRecord(characters, 900)->model = 30;
+  CDominyResidenceFrame* frame = NewFrame();
+  frame->flags = kResidenceFrameFlagScene | 0x1u;
+  ReleaseResidenceFrame(frame);
+  EXPECT_EQ(GetCharacterRecord(characters, 5)->model, 7) << "a scene's dressing does not outlive the residence";
+  EXPECT_EQ(GetCharacterRecord(characters, 900)->model, 30) << "a created officer's character keeps its own";
+  EXPECT_EQ(frame->flags, 0x1u) << "only the scene flag is cleared";
+  ReleaseResidenceFrame(nullptr);
+  DeleteOnProgramHeap(frame);
+  ReleaseGameState();
 }
 
 TEST_F(ResidenceFrameTest, ASceneRequestPlacesOnlyValidPairs) {

@@ -119,3 +119,76 @@ TEST(ProtectorCameraTargets, DefaultsAndTheGenderTables) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ProtectorModelChange, TheCopyGoesToTheFollowingSlotUntilTheTableEnds) {
+  EXPECT_EQ(GetProtectorCopySlot(0), 1);
+  EXPECT_EQ(GetProtectorCopySlot(1198), 1199);
+  EXPECT_EQ(GetProtectorCopySlot(1199), 1158) << "no slot 1,200 to copy into";
+  EXPECT_EQ(GetProtectorCopySlot(5000), 1158);
+  EXPECT_EQ(GetProtectorCopySlot(-1), -1);
+}
+
+TEST(ProtectorModelChange, EndsNoSoonerThanEightTicksAndOnlyOnceTheLoaderIsIdle) {
+  uint8_t pending = 1;
+  int32_t counter = 0;
+  int32_t frames = 0;
+  while (!StepProtectorModelWait(&pending, &counter, 2, true)) ++frames;
+  EXPECT_EQ(frames, 3) << "at two ticks a frame the fourth frame reaches 8";
+  EXPECT_EQ(pending, 0);
+  EXPECT_EQ(counter, 0);
+
+  pending = 1;
+  counter = 0;
+  for (int32_t i = 0; i < 20; ++i) EXPECT_FALSE(StepProtectorModelWait(&pending, &counter, 1, false));
+  EXPECT_EQ(pending, 1) << "a busy loader keeps the change pending";
+  EXPECT_EQ(counter, 8) << "the counter stops at the delay";
+  EXPECT_TRUE(StepProtectorModelWait(&pending, &counter, 1, true));
+
+  EXPECT_FALSE(StepProtectorModelWait(&pending, &counter, 8, true)) << "nothing pending";
+  EXPECT_FALSE(StepProtectorModelWait(nullptr, &counter, 8, true));
+  EXPECT_FALSE(StepProtectorModelWait(&pending, nullptr, 8, true));
+}
+
+TEST(ProtectorEntranceInput, ButtonsGiveTheirItemAndTheCompletionBitFocusesTheLastButton) {
+  constexpr uint32_t kDecide = 0x200000u;
+  struct Case {
+    const char* what;
+    int32_t focused;
+    uint32_t trigger;
+    uint32_t repeat;
+    bool pending;
+    bool lock;
+    int32_t code;
+    int32_t item;
+    bool focusCompletion;
+    bool sound;
+  };
+  const Case cases[] = {
+      {"decide on a part", 2, kDecide, 0, false, false, 1, 50, false, true},
+      {"decide wins over a move", 0, kDecide | 0x10u, 0, false, false, 1, 48, false, true},
+      {"up repeated", 4, 0, 0x10u, false, false, 13, 52, false, false},
+      {"down pressed", 9, 0x40u, 0, false, false, 14, 57, false, false},
+      {"completion decides", 10, kDecide, 0, false, false, 1, 58, false, true},
+      {"completion refused while a change is pending", 10, kDecide, 0, true, false, 0, -1, false, false},
+      {"completion bit from a part", 3, 0x08u, 0, false, false, 0, -1, true, true},
+      {"completion bit repeated only", 3, 0, 0x08u, false, false, 0, -1, false, false},
+      {"completion bit on the completion button", 10, 0x08u, 0, false, false, 0, -1, false, false},
+      {"completion bit while locked", 3, 0x08u, 0, false, true, 0, -1, false, false},
+      {"completion bit while pending", 3, 0x08u, 0, true, false, 0, -1, false, false},
+      {"no button focused", -1, kDecide | 0x10u, 0, false, false, 0, -1, false, false},
+      {"no button, completion bit", 11, 0x08u, 0, false, false, 0, -1, true, true},
+  };
+  for (const Case& c : cases) {
+    const ProtectorEntranceOutcome out =
+        DecideProtectorEntranceInput(c.focused, c.trigger, c.repeat, kDecide, c.pending, c.lock);
+    EXPECT_EQ(out.resultCode, c.code) << c.what;
+    EXPECT_EQ(out.item, c.item) << c.what;
+    EXPECT_EQ(out.refreshTexture, c.code != 0) << c.what;
+    EXPECT_EQ(out.focusCompletion, c.focusCompletion) << c.what;
+    EXPECT_EQ(out.playDecide, c.sound) << c.what;
+  }
+}
+
+}  // namespace

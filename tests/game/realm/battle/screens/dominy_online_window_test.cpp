@@ -117,4 +117,15 @@ TEST_F(OnlineWindowTest, TheWaitingWindowsCounterRestartsWithItsSetUpAndRunsByTh
   ASSERT_TRUE(SetFrameRate(1));
 }
 
+TEST_F(OnlineWindowTest, AStateTheOwnerSetsWhileHearingOfTheCloseIsKept) {
+  window.cancelListener = WindowHandler{&window, [](void* w) {
+    static_cast<CDominyOnlineWindow*>(w)->state = ONLINE_WINDOW_SHOW_WAITING;
+  }};
+  window.state = ONLINE_WINDOW_CLOSE;
+  window.OnInput();
+  EXPECT_EQ(window.state, ONLINE_WINDOW_SHOW_WAITING) << "the owner asked for the waiting window again";
+  window.OnInput();
+  EXPECT_EQ(window.state, ONLINE_WINDOW_WAITING);
+}
+
 }  // namespace

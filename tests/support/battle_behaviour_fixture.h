@@ -46,6 +46,8 @@ class BehaviourTest : public ::testing::Test {
     GetGameModeState()->flagsB.store(0);
     ReleaseCharacterTable();
     FreeSimBlock();
+    // A later test finds no heap rather than this fixture's.
+    GetProgramHeap().heap.Init(nullptr, 0);
   }
 
   static constexpr uint32_t kArenaBytes = 8u << 20;

@@ -97,6 +97,8 @@ class BattleBehaviourTest : public ::testing::Test {
     DestroyActorSystem();
     ResetActorSystem();
     ActorLog().clear();
+    // A later test finds no heap rather than this fixture's.
+    GetProgramHeap().heap.Init(nullptr, 0);
   }
 
   static uint8_t* Arena() {

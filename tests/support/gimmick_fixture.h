@@ -128,6 +128,8 @@ class GimmickFixture : public ::testing::Test {
     GimmickWorldFake::Current() = nullptr;
     DestroyPhysicsBodyTable();
     DestroyCollisionWorldContext();
+    // A later test finds no heap rather than this fixture's.
+    GetProgramHeap().heap.Init(nullptr, 0);
   }
 
   // The ids of the collision world that hold an object not queued for

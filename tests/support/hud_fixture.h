@@ -84,6 +84,8 @@ class HudFixture : public ::testing::Test {
     g_env = nullptr;
     g_textureHeap = nullptr;
     std::free(textureArena_);
+    // A later test finds no heap rather than this fixture's.
+    GetProgramHeap().heap.Init(nullptr, 0);
   }
 
   static void SetFlags(uint32_t a, uint32_t b) {

@@ -27,12 +27,14 @@ class StageLayoutFixture {
     CBlockHeap& heap = GetProgramHeap().heap;
     // A heap left too small by an earlier test would fail every reset.
     if (heap.GetArenaBase() == nullptr || heap.GetFreeBytes() < kStageLayoutArenaBytes + (1u << 20)) {
-      heap.Init(HeapArena(), kFixtureHeapBytes);
+      ownsHeap_ = heap.Init(HeapArena(), kFixtureHeapBytes);
     }
   }
   ~StageLayoutFixture() {
     InstallStageRoot(previous_);
     ReleaseStageLayout(&layout);
+    // A later test finds no heap rather than the one this fixture set.
+    if (ownsHeap_) GetProgramHeap().heap.Init(nullptr, 0);
   }
   StageLayoutFixture(const StageLayoutFixture&) = delete;
   StageLayoutFixture& operator=(const StageLayoutFixture&) = delete;
@@ -89,4 +91,5 @@ class StageLayoutFixture {
     return arena;
   }
   StageRoot* previous_;
+  bool ownsHeap_ = false;
 };

@@ -38,6 +38,13 @@ CBlockHeap& Heap() { return GetProgramHeap().heap; }
 
 bool IsValidId(int32_t id) { return id >= 0 && id < kLinkDataFileCount; }
 
+// Every id back to unknown: no size is answered for an archive not open.
+void ForgetLinkDataEntries(LinkDataFileTable* table) {
+  std::memset(table->entries, 0, sizeof(table->entries));
+  std::memset(table->dlcSizes, 0, sizeof(table->dlcSizes));
+  std::memset(table->dlcPathSizes, 0, sizeof(table->dlcPathSizes));
+}
+
 // Frees a buffer only when this call took it.
 void* FailRead(void* buffer, bool allocated) {
   if (allocated) Heap().Free(buffer);
@@ -98,9 +105,7 @@ bool InitFileSystem() {
 bool OpenLinkDataArchive(LinkDataFileTable* table) {
   if (table == nullptr) return false;
   table->reader.Close();
-  std::memset(table->entries, 0, sizeof(table->entries));
-  std::memset(table->dlcSizes, 0, sizeof(table->dlcSizes));
-  std::memset(table->dlcPathSizes, 0, sizeof(table->dlcPathSizes));
+  ForgetLinkDataEntries(table);
   char path[CFileReader::kPathChars];
   FormatLinkDataFileName(0, path);
   table->reader.SetPath(path, true);
@@ -119,6 +124,9 @@ void ShutdownFileSystem() {
   EnterFileSystemLock();
   StopFileThreads(&GetFileThreadBlock());
   CloseLinkDataFile();
+  // The closed archive's sizes would otherwise still be answered, and a
+  // read sized by them would go to a file that is no longer open.
+  ForgetLinkDataEntries(GetLinkDataFileTable());
   LeaveFileSystemLock();
   hxgl::CDX9CriticalSection* lock = g_fileSystemLock;
   g_fileSystemLock = nullptr;

@@ -88,7 +88,8 @@ bool LoadLinkDataIndex(LinkDataFileTable* table);
 void CloseLinkDataFile();
 // Stops the background readers, then (under the file-system lock, so a
 // streamed read in progress ends first) "FileWriter" and "FileReader",
-// closes the data file and drops the file-system lock.
+// closes the data file, forgets the index (every size reads 0 until the
+// next start-up) and drops the file-system lock.
 void ShutdownFileSystem();
 
 // -------------------------------------------------------------- reading ---

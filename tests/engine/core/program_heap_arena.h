@@ -13,6 +13,8 @@ class ProgramHeapArenaTest : public ::testing::Test {
   static constexpr uint32_t kArenaBytes = 64 * 1024;
 
   void SetUp() override { ASSERT_TRUE(Heap().Init(Arena(), kArenaBytes)); }
+  // A later test finds no heap rather than this fixture's.
+  void TearDown() override { Heap().Init(nullptr, 0); }
 
   static CBlockHeap& Heap() { return GetProgramHeap().heap; }
 

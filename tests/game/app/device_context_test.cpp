@@ -34,6 +34,7 @@
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/render_target_table.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
+#include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
 
 namespace {
@@ -126,8 +127,8 @@ TEST_F(DeviceContextTest, TheResetRebuildsTheTwoDTargetsAtTheNewSize) {
 // taken again from the rebuilt 2D table.
 TEST_F(DeviceContextTest, TheResetDropsAndRebuildsTheRenderManagersTargets) {
   constexpr uint32_t kHeapBytes = 1u << 20;
-  void* arena = std::calloc(1, kHeapBytes);
-  ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kHeapBytes, true));
+  ScopedProgramHeap heap(kHeapBytes);
+  ASSERT_TRUE(heap.ok());
   ScopedServices<&GetRenderFrameServices, &InstallRenderFrameServices> render;
   render->renderSize = [](int32_t* w, int32_t* h) {
     *w = GetScreenWidth();
@@ -197,7 +198,6 @@ TEST_F(DeviceContextTest, TheResetDropsAndRebuildsTheRenderManagersTargets) {
   DestroyPostEffectManager();
   EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), heapFree);
   EXPECT_EQ(hxgl::GetSystemAllocator()->GetUsedBlockCount(), systemBlocks);
-  std::free(arena);
 }
 
 TEST_F(DeviceContextTest, TheFilterSettingGivesTheSamplersTheirAnisotropy) {
@@ -397,8 +397,8 @@ TEST_F(DeviceContextTest, ToggleWindowModeUnbindsBeforeItsResetAndResetsOnceForT
 // again; here its technique files are gone, so it ends disabled.
 TEST_F(DeviceContextTest, ALostDeviceRebuildsABuiltPostEffectPath) {
   constexpr uint32_t kHeapBytes = 1u << 20;
-  void* arena = std::calloc(1, kHeapBytes);
-  ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kHeapBytes, true));
+  ScopedProgramHeap heap(kHeapBytes);
+  ASSERT_TRUE(heap.ok());
   ASSERT_TRUE(CreateRenderTargetTable(GetScreenWidth(), GetRenderHeight(), false));
   CPostEffectManager* post = CreatePostEffectManager();
   ASSERT_NE(post, nullptr);
@@ -421,7 +421,6 @@ TEST_F(DeviceContextTest, ALostDeviceRebuildsABuiltPostEffectPath) {
   EXPECT_EQ(post->pfx.enabled, 0);
   EXPECT_EQ(post->pfx.system, nullptr);
   DestroyPostEffectManager();
-  std::free(arena);
 }
 
 // A full-screen 3D scene losing the window: the pause takes the letterboxed

@@ -83,6 +83,7 @@
 #include "sound/managers/sound_manager.h"
 #include "tests/sound/managers/sound_device_fixture.h"
 #include "tests/support/actor_fakes.h"
+#include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
 #include "tests/support/stage_layout_fixture.h"
 #include "tests/support/test_allocator.h"
@@ -404,6 +405,10 @@ TEST(GameServices, TheActorsCameraHooksReadTheRenderManagersSlots) {
 // layout's placement map, the item table, the render manager's slots and
 // the character records.
 TEST(GameServices, TheActorsEffectSquaresObjectTypesAndCameraSlotsAnswerFromTheirOwners) {
+  // The layout, the item table and the character records live on the
+  // program heap, which outlasts the layout's scope.
+  ScopedProgramHeap heap(8u << 20);
+  ASSERT_TRUE(heap.ok());
   GameSystem system;
   InitGameSystem(&system);
   InstallGameServices(&system);

@@ -61,6 +61,8 @@ class GraphicsStartupTest : public ::testing::Test {
   void TearDown() override {
     EngineShutdown(&system_);
     ReleaseDirectInput(context_);
+    // The block arena goes next: no later test may find the heap over it.
+    GetProgramHeap().heap.Init(nullptr, 0);
     FreeHeapArenas();
     InitGameSystem(&system_);
     InitDeviceContext(context_);

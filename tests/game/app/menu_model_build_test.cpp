@@ -68,6 +68,8 @@ class MenuModelBuildTest : public ::testing::Test {
     ResetActorSystem();
     GetProgramHeap().slot.Release();
     std::free(work_);
+    // The arena goes with the fixture: no later test may find the heap over it.
+    GetProgramHeap().heap.Init(nullptr, 0);
   }
   void ExpectAllGiven() {
     EXPECT_EQ(GetModelDispMgr(), nullptr);

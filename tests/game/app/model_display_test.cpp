@@ -55,6 +55,8 @@ class ModelDisplayTest : public ::testing::Test {
     DestroyLightManager();
     DestroyEditTable();
     ReleaseWeaponTable();
+    // The arena goes with the fixture: no later test may find the heap over it.
+    GetProgramHeap().heap.Init(nullptr, 0);
   }
 
   // Slot 0's viewer in `kind`, as a model screen's step sets it.

@@ -24,6 +24,7 @@
 #include "game/app/save_file.h"
 #include "pf/os/file.h"
 #include "pf/os/path.h"
+#include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
 
 namespace {
@@ -32,14 +33,11 @@ class SaveLayerFlowTest : public ::testing::Test {
  protected:
   static constexpr uint32_t kHeapBytes = 40u << 20;
 
-  SaveLayerFlowTest() : heapArena_(std::calloc(1, kHeapBytes)) {}
-  ~SaveLayerFlowTest() override { std::free(heapArena_); }
-
   void SetUp() override {
     RegisterBuiltinTextImages();
     ASSERT_TRUE(ValidateBuiltinTextTables());
     ASSERT_NE(system_.system(), nullptr);
-    ASSERT_TRUE(GetProgramHeap().heap.Init(heapArena_, kHeapBytes));
+    ASSERT_TRUE(heap_.ok());
     ASSERT_TRUE(InitGameState());
     ASSERT_TRUE(CreateSaveManager());
     ASSERT_NE(CreateWinSaveManager(), nullptr);
@@ -65,7 +63,7 @@ class SaveLayerFlowTest : public ::testing::Test {
 
   pf::testkit::Sandbox sandbox_;
   SystemArena system_;
-  void* heapArena_;
+  ScopedProgramHeap heap_{kHeapBytes};
   ScopedServices<&GetSaveServices, &InstallSaveServices> saveServices_;
 };
 

@@ -43,6 +43,8 @@ class SceneReinitTest : public ::testing::Test {
     DestroyBattleFxPerSide();
     CloseLoadingWindow();
     InitGameModeState();
+    // The arena goes with the fixture: no later test may find the heap over it.
+    GetProgramHeap().heap.Init(nullptr, 0);
   }
   std::vector<uint8_t> arena_;
   ScopedServices<&GetModeServices, &InstallModeServices> mode_;

@@ -18,7 +18,11 @@ class EditWorkHeapTest : public ::testing::Test {
     ASSERT_TRUE(GetProgramHeap().heap.Init(base, bytes, true));
     free_ = GetProgramHeap().heap.GetFreeBytes();
   }
-  void TearDown() override { ReleaseEditWorkHeap(); }
+  void TearDown() override {
+    ReleaseEditWorkHeap();
+    // The arena goes with the fixture: no later test may find the heap over it.
+    GetProgramHeap().heap.Init(nullptr, 0);
+  }
   std::vector<uint8_t> arena_;
   uint32_t free_ = 0;
 };

@@ -13,6 +13,7 @@
 #include "game/data/state/weapon_record.h"
 #include "game/ui/texture_slots.h"
 #include "game/ui/ui_services.h"
+#include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
 
 namespace {
@@ -162,8 +163,7 @@ class ResourceIdMapTables : public ::testing::Test {
  protected:
   static constexpr uint32_t kArenaBytes = 4u << 20;
   void SetUp() override {
-    arena_ = std::make_unique<uint8_t[]>(kArenaBytes);
-    ASSERT_TRUE(GetProgramHeap().heap.Init(arena_.get(), kArenaBytes));
+    ASSERT_TRUE(heap_.ok());
     ASSERT_TRUE(AllocateCharacterTable());
     ASSERT_TRUE(AllocateWeaponTable());
     ASSERT_TRUE(AllocateCostumeTable());
@@ -198,7 +198,7 @@ class ResourceIdMapTables : public ::testing::Test {
     row->model = static_cast<int16_t>(face);
   }
 
-  std::unique_ptr<uint8_t[]> arena_;
+  ScopedProgramHeap heap_{kArenaBytes};
   ScopedServices<&GetStateServices, &InstallStateServices> state_;
   ScopedServices<&GetUiServices, &InstallUiServices> ui_;
 };

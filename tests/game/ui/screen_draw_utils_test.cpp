@@ -21,6 +21,7 @@
 #include "tests/engine/gfx/gfx_device_fixture.h"
 #include "tests/game/ui/sheet_context.h"
 #include "tests/game/ui/slot_table_device_fixture.h"
+#include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
 
 namespace {
@@ -46,10 +47,9 @@ class ProgramHeapTest : public ::testing::Test {
  protected:
   static constexpr uint32_t kArenaBytes = 1u << 20;
   void SetUp() override {
-    arena_ = std::make_unique<uint8_t[]>(kArenaBytes);
-    ASSERT_TRUE(GetProgramHeap().heap.Init(arena_.get(), kArenaBytes));
+    ASSERT_TRUE(heap_.ok());
   }
-  std::unique_ptr<uint8_t[]> arena_;
+  ScopedProgramHeap heap_{kArenaBytes};
 };
 
 void ExpectRect(const CPrimSprt& s, float x0, float y0, float x1, float y1) {

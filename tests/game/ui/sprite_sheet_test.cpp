@@ -29,6 +29,7 @@
 #include "game/ui/ui_services.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
 #include "tests/game/ui/sheet_context.h"
+#include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
 #include "tests/support/test_allocator.h"
 
@@ -190,14 +191,13 @@ class TextureSlotTest : public hxgl::test::GfxDeviceTest {
   void SetUp() override {
     GfxDeviceTest::SetUp();
     ASSERT_NE(MakeDevice(), nullptr);
-    arena_ = std::make_unique<uint8_t[]>(kArenaBytes);
-    ASSERT_TRUE(GetProgramHeap().heap.Init(arena_.get(), kArenaBytes));
+    ASSERT_TRUE(heap_.ok());
   }
   void TearDown() override {
     FreeTextureSlotTableObject();
     GfxDeviceTest::TearDown();
   }
-  std::unique_ptr<uint8_t[]> arena_;
+  ScopedProgramHeap heap_{kArenaBytes};
 };
 
 // The slot table beside a render queue whose blocks capture the 2D list.

@@ -14,6 +14,7 @@
 #include "game/ui/texture_slots.h"
 #include "tests/game/ui/sheet_context.h"
 #include "tests/game/ui/slot_table_device_fixture.h"
+#include "tests/support/scoped_program_heap.h"
 
 namespace {
 
@@ -127,8 +128,7 @@ class UiGlyphPageSlots : public ::testing::Test {
  protected:
   static constexpr uint32_t kArenaBytes = 1u << 20;
   void SetUp() override {
-    arena_ = std::make_unique<uint8_t[]>(kArenaBytes);
-    ASSERT_TRUE(GetProgramHeap().heap.Init(arena_.get(), kArenaBytes));
+    ASSERT_TRUE(heap_.ok());
     ClearTextureSlotTable(&table_);
   }
   void TearDown() override {
@@ -137,7 +137,7 @@ class UiGlyphPageSlots : public ::testing::Test {
     GetResourceLoaderState().loadingSlot = kNoLoadingSlot;
     GetResourceLoaderState().loadingId.store(-1);
   }
-  std::unique_ptr<uint8_t[]> arena_;
+  ScopedProgramHeap heap_{kArenaBytes};
   TextureSlotTable table_{};
 };
 

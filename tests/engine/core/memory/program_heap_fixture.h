@@ -25,8 +25,7 @@ class ProgramHeapArenas {
   }
   ~ProgramHeapArenas() {
     GetProgramHeap().slot.Release();
-    alignas(16) static uint8_t idle[4096];
-    EXPECT_TRUE(Heap().Init(idle, sizeof(idle)));
+    Heap().Init(nullptr, 0);
     std::free(workArena_);
     std::free(blockArena_);
   }

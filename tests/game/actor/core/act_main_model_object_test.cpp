@@ -119,8 +119,7 @@ TEST(ActMainModelObjectTest, SettersWriteOnlyTheBlockBeingBuilt) {
   object.SetControllerSlot(6);
   object.SetDirtSlot(8);
   DestroyRenderQueue();
-  alignas(16) static uint8_t idle[4096];
-  EXPECT_TRUE(GetProgramHeap().heap.Init(idle, sizeof(idle)));
+  GetProgramHeap().heap.Init(nullptr, 0);
 
   for (uint32_t f = 0; f < kActorFrameBuffers; ++f) {
     SCOPED_TRACE(f);

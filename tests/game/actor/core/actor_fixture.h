@@ -35,6 +35,8 @@ class ActorCoreTest : public ::testing::Test {
     DestroyActorSystem();
     ResetActorSystem();  // the globals back to their start values
     ActorLog().clear();
+    // A later test finds no heap rather than this fixture's.
+    Heap().Init(nullptr, 0);
   }
 
   static CBlockHeap& Heap() { return GetProgramHeap().heap; }

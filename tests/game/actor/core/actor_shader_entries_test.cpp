@@ -333,8 +333,7 @@ TEST_F(ActorShaderEntriesTest, TheDeferredPassGivesTheRimShadersItsViewValues) {
   EXPECT_EQ(OwnFloat(rim, ACT_OC_VIEW, 3), 3.0f);
   EXPECT_EQ(OwnFloat(rim, ACT_OC_RIM_DIR, 1), -1.0f);
   DestroyRenderQueue();
-  alignas(16) static uint8_t idle[4096];
-  EXPECT_TRUE(GetProgramHeap().heap.Init(idle, sizeof(idle)));
+  GetProgramHeap().heap.Init(nullptr, 0);
 }
 
 }  // namespace

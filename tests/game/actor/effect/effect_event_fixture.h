@@ -15,6 +15,7 @@
 #include "game/actor/action/act_module_action_mot_node.h"
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/act_module_behavior_base.h"
+#include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/effect/motion_effect_events.h"
 #include "tests/support/scoped_services.h"
@@ -265,7 +266,12 @@ class MotionEffectEventsTest : public ::testing::Test {
     g_effects = &effects_;
     InstallEffectManagerFake(&*services_);
   }
-  void TearDown() override { g_effects = nullptr; }
+  void TearDown() override {
+    g_effects = nullptr;
+    // A test that begins actor frames leaves the views active; the next
+    // test starts from the frame globals a fresh process has.
+    ResetActorFrameGlobals();
+  }
 
   EffectManagerFake effects_;
   ScopedServices<&GetActorServices, &InstallActorServices> services_;

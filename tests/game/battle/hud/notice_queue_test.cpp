@@ -14,6 +14,7 @@
 #include "game/data/state/weapon_record.h"
 #include "game/ui/text_layout.h"
 #include "tests/game/data/tables/text_table_fixture.h"
+#include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
 
 namespace {
@@ -190,13 +191,12 @@ class NoticeTextTest : public ::testing::Test {
  protected:
   static constexpr uint32_t kArenaBytes = 1u << 20;
   void SetUp() override {
-    arena_ = std::make_unique<uint8_t[]>(kArenaBytes);
-    ASSERT_TRUE(GetProgramHeap().heap.Init(arena_.get(), kArenaBytes));
+    ASSERT_TRUE(heap_.ok());
     ASSERT_TRUE(AllocateWeaponTable());
   }
   void TearDown() override { ReleaseWeaponTable(); }
 
-  std::unique_ptr<uint8_t[]> arena_;
+  ScopedProgramHeap heap_{kArenaBytes};
 };
 
 TEST_F(NoticeTextTest, KindsComposeTheirTexts) {

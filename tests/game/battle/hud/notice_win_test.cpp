@@ -14,6 +14,7 @@
 #include "game/battle/hud/notice_queue.h"
 #include "game/ui/draw_list_2d.h"
 #include "tests/game/battle/hud/prim_range.h"
+#include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
 
 namespace {
@@ -162,8 +163,8 @@ TEST_F(NoticeWinTest, ShowAndHideCycleAtOneAndTwoTicksPerFrame) {
 
 TEST(NoticeWinHeap, CreatedOnTheProgramHeapAndGivenBack) {
   constexpr uint32_t kArenaBytes = 256u * 1024u;
-  auto arena = std::make_unique<uint8_t[]>(kArenaBytes);
-  ASSERT_TRUE(GetProgramHeap().heap.Init(arena.get(), kArenaBytes));
+  ScopedProgramHeap heap(kArenaBytes);
+  ASSERT_TRUE(heap.ok());
   CNoticeWin* a = CreateNoticeWin(0);
   CNoticeWin* b = CreateNoticeWin(1);
   ASSERT_NE(a, nullptr);

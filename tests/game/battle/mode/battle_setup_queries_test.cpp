@@ -25,7 +25,11 @@ class BattleSetupQueriesTest : public ::testing::Test {
     ASSERT_NE(setup_, nullptr);
     for (int32_t side = 0; side < kBattleSides; ++side) InitFreeBattleSetup(side, setup_);
   }
-  void TearDown() override { ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP); }
+  void TearDown() override {
+    ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+    // The arena goes with the fixture: no later test may find the heap over it.
+    GetProgramHeap().heap.Init(nullptr, 0);
+  }
 
   void PutSlot(int32_t side, int32_t slot, int16_t officer, uint8_t key) {
     BattleSlot* entry = GetBattleSlot(setup_, side, slot);

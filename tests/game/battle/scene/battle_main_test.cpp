@@ -67,6 +67,7 @@
 #include "game/app/achievements.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/archive/back_readers.h"
+#include "game/data/state/stratagem_effect_record.h"
 #include "game/effect/effect_root.h"
 #include "game/render/frame/render_queue.h"
 #include "tests/support/scene_effects_fixture.h"
@@ -1734,6 +1735,9 @@ TEST_F(BattleSceneTest, TheModesGetTheBattleOperationsAndKeepTheirOtherScreens) 
   EXPECT_FALSE(GetBattleAiServices().playerRecord(2, &aiPlayer));
   // The stratagems read the players' armies and post the achievement
   // flags; the AI's casts find no board and no table outside a battle.
+  // The effect table outlives a released game state, so an earlier test's
+  // may still be there.
+  ReleaseStratagemEffectTable();
   EXPECT_EQ(GetStratagemServices().playerArmy(1), 41);
   EXPECT_EQ(GetStratagemServices().unlockAchievement, &UnlockAchievementFlag);
   EXPECT_EQ(GetBattleAiServices().allocStratagemRecord(3, 0, hxgl::S_VECTOR4{}), -1);

@@ -26,6 +26,7 @@
 #include "game/data/state/character_record.h"
 #include "game/data/state/item_record.h"
 #include "tests/support/scoped_battle_data.h"
+#include "tests/support/scoped_program_heap.h"
 
 namespace {
 
@@ -257,8 +258,8 @@ TEST_F(UnitDefeatTest, AFallingSoldierDropsItsArmysItemAndCountsTheKillRecordsMa
 
 TEST_F(UnitDefeatTest, ALowOfficerKillCountsAsLowAndAPlayableOfficerKillAsPlayable) {
   constexpr uint32_t kHeapBytes = 4u << 20;
-  std::unique_ptr<void, decltype(&std::free)> arena(std::calloc(1, kHeapBytes), &std::free);
-  ASSERT_TRUE(GetProgramHeap().heap.Init(arena.get(), kHeapBytes, true));
+  ScopedProgramHeap heap(kHeapBytes);
+  ASSERT_TRUE(heap.ok());
   ASSERT_TRUE(AllocateCharacterTable());
   constexpr int32_t kRow = 60;
   struct Case {
@@ -286,8 +287,8 @@ TEST_F(UnitDefeatTest, ALowOfficerKillCountsAsLowAndAPlayableOfficerKillAsPlayab
 // at all; the mission ends with its target army's leading unit.
 TEST_F(UnitDefeatTest, GroupDefeatNoticesAndTheMissionsEnd) {
   constexpr uint32_t kHeapBytes = 4u << 20;
-  std::unique_ptr<void, decltype(&std::free)> arena(std::calloc(1, kHeapBytes), &std::free);
-  ASSERT_TRUE(GetProgramHeap().heap.Init(arena.get(), kHeapBytes, true));
+  ScopedProgramHeap heap(kHeapBytes);
+  ASSERT_TRUE(heap.ok());
   ASSERT_TRUE(AllocateCharacterTable());
   scope_.ops.postGroupDefeatNotice = [](int32_t group, int32_t defeater) {
     g_defeatTrace->notices.push_back(group * 1000 + defeater);
@@ -337,8 +338,8 @@ TEST_F(UnitDefeatTest, GroupDefeatNoticesAndTheMissionsEnd) {
 // another defeater, or a group without an officer, calls nobody.
 TEST_F(UnitDefeatTest, APlayerGroupThatBeatsAnOfficerIsCalledOn) {
   constexpr uint32_t kHeapBytes = 4u << 20;
-  std::unique_ptr<void, decltype(&std::free)> arena(std::calloc(1, kHeapBytes), &std::free);
-  ASSERT_TRUE(GetProgramHeap().heap.Init(arena.get(), kHeapBytes, true));
+  ScopedProgramHeap heap(kHeapBytes);
+  ASSERT_TRUE(heap.ok());
   ASSERT_TRUE(AllocateCharacterTable());
   constexpr int32_t kOfficerRow = 60;
   constexpr int32_t kSoldierRow = 61;

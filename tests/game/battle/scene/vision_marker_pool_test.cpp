@@ -12,6 +12,7 @@
 
 #include "engine/core/memory/program_heap.h"
 #include "tests/engine/core/memory/system_fixture.h"
+#include "tests/support/scoped_program_heap.h"
 
 namespace {
 
@@ -129,8 +130,8 @@ TEST_F(VisionMarkerPoolTest, AFullListOrPoolRecyclesTheListsOldestMarker) {
 TEST(VisionMarkerPoolLifeTest, TheBattlesPoolLivesOnTheProgramHeap) {
   SystemArena system;
   constexpr uint32_t kHeapBytes = 1u << 20;
-  void* arena = std::calloc(1, kHeapBytes);
-  ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kHeapBytes, true));
+  ScopedProgramHeap heap(kHeapBytes);
+  ASSERT_TRUE(heap.ok());
   EXPECT_EQ(GetVisionMarkerPool(), nullptr);
   VisionMarkerPool* pool = AllocVisionMarkerPool();
   ASSERT_NE(pool, nullptr);
@@ -140,7 +141,6 @@ TEST(VisionMarkerPoolLifeTest, TheBattlesPoolLivesOnTheProgramHeap) {
   ReleaseMarkerPool();
   EXPECT_EQ(GetVisionMarkerPool(), nullptr);
   ReleaseMarkerPool();
-  std::free(arena);
 }
 
 }  // namespace

@@ -65,6 +65,8 @@ class ArchiveFixture : public ::testing::Test {
     GetBackReader(1).stop.store(0);
     while (hxgl::GetGlobalSystem() != nullptr) hxgl::GetGlobalSystem()->Release();
     std::free(systemArena_);
+    // No later test may find the heap over the freed arena.
+    Heap().Init(nullptr, 0);
     std::free(heapArena_);
   }
 

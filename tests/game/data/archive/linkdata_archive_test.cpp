@@ -304,10 +304,12 @@ TEST_F(LinkDataArchiveTest, ShutdownStopsTheFileThreadsAndClosesTheDataFile) {
   Bytes out(100);
   ASSERT_TRUE(Load(kSmall, 0, 0, &out));
   EXPECT_TRUE(GetLinkDataFileTable()->reader.IsOpen());
+  EXPECT_EQ(GetLinkDataFileSize(kSmall), small_.size());
   ShutdownFileSystem();
   EXPECT_FALSE(AreFileThreadsRunning(&GetFileThreadBlock()));
   EXPECT_FALSE(GetLinkDataFileTable()->reader.IsOpen());
   EXPECT_EQ(GetFileSystemLock(), nullptr);
+  EXPECT_EQ(GetLinkDataFileSize(kSmall), 0u) << "the closed archive's index is forgotten";
   // A second start-up after shutdown works.
   ASSERT_TRUE(InitFileSystem());
   ASSERT_TRUE(Load(kSmall, 0, 0, &out));

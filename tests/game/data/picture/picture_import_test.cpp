@@ -113,6 +113,8 @@ class PictureImportTest : public ::testing::Test {
     SetImportFolderWords(nullptr, nullptr);
     pf::os::SetDocumentsFolderHidden(false);
     std::free(importArena_);
+    // No later test may find the heap over freed memory.
+    GetProgramHeap().heap.Init(nullptr, 0);
     std::free(heapArena_);
   }
 

@@ -21,6 +21,7 @@
 #include "platform/testkit/sandbox.h"
 #include "tests/engine/core/memory/system_fixture.h"
 #include "tests/game/data/save/scripted_save_layer.h"
+#include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
 
 class SaveManagerFixture : public ::testing::Test {
@@ -28,12 +29,9 @@ class SaveManagerFixture : public ::testing::Test {
   // The game state, the manager's arena and the copies a load takes.
   static constexpr uint32_t kHeapBytes = 40u << 20;
 
-  SaveManagerFixture() : heapArena_(std::calloc(1, kHeapBytes)) {}
-  ~SaveManagerFixture() override { std::free(heapArena_); }
-
   void SetUp() override {
     ASSERT_NE(system_.system(), nullptr);
-    ASSERT_TRUE(GetProgramHeap().heap.Init(heapArena_, kHeapBytes));
+    ASSERT_TRUE(heap_.ok());
     ASSERT_TRUE(InitGameState());
     ASSERT_TRUE(CreateSaveManager());
     saveServices_->layer = &layer_;
@@ -66,7 +64,9 @@ class SaveManagerFixture : public ::testing::Test {
 
   pf::testkit::Sandbox sandbox_;
   SystemArena system_;
-  void* heapArena_;
+  // Left without an arena at the end, so that no later test allocates into
+  // this one's freed memory.
+  ScopedProgramHeap heap_{kHeapBytes};
   ScriptedSaveLayer layer_;
   ScopedServices<&GetSaveServices, &InstallSaveServices> saveServices_;
 };

@@ -15,7 +15,11 @@ class GameStateArenaTest : public ::testing::Test {
   static constexpr uint32_t kArenaBytes = 8 * 1024 * 1024;
 
   void SetUp() override { ASSERT_TRUE(Heap().Init(Arena(), kArenaBytes)); }
-  void TearDown() override { ReleaseGameState(); }
+  // A later test finds no heap rather than this fixture's.
+  void TearDown() override {
+    ReleaseGameState();
+    Heap().Init(nullptr, 0);
+  }
 
   // A fresh heap of `bytes`; every object must have been released first.
   static void ShrinkHeap(uint32_t bytes) { ASSERT_TRUE(Heap().Init(Arena(), bytes)); }

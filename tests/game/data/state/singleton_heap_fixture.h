@@ -13,6 +13,8 @@ class SingletonHeapTest : public ::testing::Test {
   static constexpr uint32_t kArenaBytes = 1024 * 1024;
 
   void SetUp() override { ASSERT_TRUE(Heap().Init(Arena(), kArenaBytes)); }
+  // A later test finds no heap rather than this fixture's.
+  void TearDown() override { Heap().Init(nullptr, 0); }
 
   // A fresh heap of `bytes`; every object must have been released first.
   static void ShrinkHeap(uint32_t bytes) { ASSERT_TRUE(Heap().Init(Arena(), bytes)); }

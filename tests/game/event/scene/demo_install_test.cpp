@@ -208,7 +208,9 @@ TEST_F(DemoObjectsTest, TheInstallerPutsTheDemosAnswersInPlaceAndKeepsTheOthers)
   gDemoRequest->current = nullptr;
   EXPECT_EQ(GetUiServices().demoRequestState(), -1);
   // The installed step switches a ready entry to 30 frames a second and
-  // starts it, and puts the rate back once the entry has ended.
+  // starts it, and puts the rate back once the entry has ended. The rate
+  // to go back to is the one start-up sets, whichever test ran before.
+  ASSERT_TRUE(SetFrameRate(1));
   const int32_t ticks = GetCurrentTicksPerFrame();
   gDemoEventScene->state = kDemoSceneReady;
   m.updateDemoSystem();

@@ -45,6 +45,8 @@ class EditArmyMenuCtrlTest : public EditWorkFixture {
 
   void SetUp() override {
     EditWorkFixture::SetUp();
+    // The previews are judged against a viewer that shows nothing yet.
+    *GetModelViewerContext() = ModelViewerContext{};
     g_world = &world_;
     services_->setCurrentMessageOwner = [](int32_t id, bool) { g_world->help = id; };
     services_->openFrameNotice = [](const char*, int32_t) {

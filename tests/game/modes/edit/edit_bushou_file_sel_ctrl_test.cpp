@@ -97,6 +97,8 @@ class EditBushouFileSelCtrlTest : public EditWorkFixture {
     // The request ends for the tests after this one.
     for (int32_t step = 0; step < 4 && StepSaveRequest(GetSaveRequest()); ++step) {
     }
+    // Nor is the officer the files put on show left on the shared viewer.
+    *GetModelViewerContext() = ModelViewerContext{};
     g_world = nullptr;
     EditWorkFixture::TearDown();
   }
@@ -745,6 +747,8 @@ class EditBushouOfficerFileTest : public SaveManagerFixture {
     ctrl_.TearDown();
     for (int32_t step = 0; step < 4 && StepSaveRequest(GetSaveRequest()); ++step) {
     }
+    // The officer the files put on show is not left on the shared viewer.
+    *GetModelViewerContext() = ModelViewerContext{};
     FreeSharedWork48();
     DestroyEditTable();
     SaveManagerFixture::TearDown();

@@ -167,6 +167,10 @@ TEST(EditLivePalette, BusyOrPendingRefusesInput) {
 }
 
 TEST(EditLivePalette, RebuildFinishesAfterTheSettleTicks) {
+  // A viewer still loading an officer would hold the rebuild back.
+  ModelViewerContext* viewer = GetModelViewerContext();
+  const ModelViewerContext kept = *viewer;
+  *viewer = ModelViewerContext{};
   CEditNewColorPalettWin win = OpenLive(72, EDIT_PALETTE_TARGET_A, 0, 0);
   win.busy = 1;
   win.timer = 0;
@@ -177,6 +181,7 @@ TEST(EditLivePalette, RebuildFinishesAfterTheSettleTicks) {
   }
   EXPECT_FALSE(win.IsInputLocked());
   EXPECT_EQ(win.busy, 0);
+  *viewer = kept;
 }
 
 TEST(EditLivePalette, APendingChangeAsksForTheModelBeforeTheRebuild) {

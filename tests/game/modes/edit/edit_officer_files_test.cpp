@@ -44,6 +44,8 @@ class EditOfficerFilesTest : public EditWorkFixture {
     ASSERT_TRUE(ValidateBuiltinTextTables());
   }
   void TearDown() override {
+    // The officer the files put on show is not left on the shared viewer.
+    *GetModelViewerContext() = ModelViewerContext{};
     ReleaseBuiltinTextTables();
     EditWorkFixture::TearDown();
   }

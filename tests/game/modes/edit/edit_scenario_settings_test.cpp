@@ -213,6 +213,8 @@ namespace edit_scenario_count_text_test {
 class ScenarioCountText : public TextTableFixture {
  protected:
   void SetUp() override {
+    // The program heap the file system and the tables live on.
+    TextTableFixture::SetUp();
     datawriters::LinkDataContainerWriter entry(0);
     entry.SetAlignment(16);
     for (uint32_t i = 0; i < kTextTableCount; ++i) {

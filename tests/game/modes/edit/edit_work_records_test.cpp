@@ -16,7 +16,11 @@ class EditWorkRecordsTest : public ::testing::Test {
     ASSERT_TRUE(GetProgramHeap().heap.Init(base, bytes, true));
     free_ = GetProgramHeap().heap.GetFreeBytes();
   }
-  void TearDown() override { FreeEditWorkRecords(); }
+  void TearDown() override {
+    FreeEditWorkRecords();
+    // The arena goes with the fixture: no later test may find the heap over it.
+    GetProgramHeap().heap.Init(nullptr, 0);
+  }
   std::vector<uint8_t> arena_;
   uint32_t free_ = 0;
 };

@@ -14,6 +14,7 @@
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/list_ctrl.h"
 #include "game/ui/ui_services.h"
+#include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
 
 namespace {
@@ -35,6 +36,7 @@ class Tabs : public CTabBase {
 class ListInputStepTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_TRUE(heap_.ok());
     sounds_.clear();
     services_->playSystemSe = [](int32_t id, float) { sounds_.push_back(id); };
     ASSERT_TRUE(SetFrameRate(1));
@@ -67,6 +69,8 @@ class ListInputStepTest : public ::testing::Test {
   }
 
   static inline std::vector<int32_t> sounds_;
+  // The pad block and the 2D list live on the program heap.
+  ScopedProgramHeap heap_{4u << 20};
   ScopedServices<&GetUiServices, &InstallUiServices> services_;
   PadStateBlock* pads_ = nullptr;
   std::vector<CListElement> pool_;

@@ -121,6 +121,9 @@ class WeaponPageTest : public ::testing::Test {
     page_.SetUp();
   }
   void TearDown() override {
+    // The request lives for the whole run: its players must not be left
+    // as a battle for the tests after this one.
+    ResetBattleRequest();
     ClearCurrentBattlePlayerBlock();
     GetGameSystem()->currentFrame.store(nullptr);
     SetModeFlags(0);

@@ -14,6 +14,7 @@
 
 #include "engine/core/frame_timer.h"
 #include "engine/core/pad_state_block.h"
+#include "game/data/state/battle_request.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/ex_type_block.h"
 #include "game/data/state/game_state_root.h"
@@ -516,6 +517,7 @@ TEST_F(WeaponPanelTest, TheExplanationsTimersOpenCloseAndDim) {
 
 TEST_F(WeaponPanelTest, TheExplanationShowsPlusZeroAndTheMasteryOnlyWhenMastered) {
   // Without a battle the current pad's officer falls back to officer 0.
+  ResetBattleRequest();
   OfficerRecord* officer = GetOfficerRecord(GetOfficerTable(), 0);
   officer->index = 0;
   SetRootOfficerPerson(0, 0);

@@ -19,6 +19,7 @@
 #include "game/render/frame/frame_light_sets.h"
 #include "game/render/light/light_services.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
+#include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
 #include "tools/data_writers/light_params_writer.h"
 
@@ -501,8 +502,8 @@ TEST(LightHelpers, AnglesCurvesAndTheBoxExtension) {
 
 TEST(LightManagerProcess, CreateKeepsOneManagerAndTheBoxFollowsTheSun) {
   constexpr uint32_t kBytes = 4u << 20;
-  void* arena = std::calloc(1, kBytes);
-  ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kBytes, true));
+  ScopedProgramHeap heap(kBytes);
+  ASSERT_TRUE(heap.ok());
   hxgl::S_VECTOR4 box[2] = {{0, 0, 0, 0}, {10, 10, 10, 0}};
   EXPECT_FALSE(ExtendBoxAlongLight(0, box, 100.0f));
   LightManager* manager = CreateLightManager();
@@ -529,7 +530,6 @@ TEST(LightManagerProcess, CreateKeepsOneManagerAndTheBoxFollowsTheSun) {
   DestroyLightManager();
   EXPECT_EQ(GetLightManager(), nullptr);
   DestroyLightManager();
-  std::free(arena);
 }
 
 }  // namespace

@@ -198,8 +198,7 @@ class ShadowCastersTest : public hxgl::test::GfxDeviceTest {
     DestroyRenderMgr();
     g_casterWorld = nullptr;
     GetProgramHeap().slot.Release();
-    alignas(16) static uint8_t idle[4096];
-    EXPECT_TRUE(GetProgramHeap().heap.Init(idle, sizeof(idle)));
+    GetProgramHeap().heap.Init(nullptr, 0);
     GfxDeviceTest::TearDown();
     std::free(workArena_);
     std::free(blockArena_);

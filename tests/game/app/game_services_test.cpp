@@ -45,6 +45,8 @@
 #include "game/effect/effect_root.h"
 #include "game/effect/weather_effect_manager.h"
 #include "game/data/state/battle_request.h"
+#include "game/data/state/battle_setup.h"
+#include "game/data/state/game_singletons.h"
 #include "game/actor/core/act_module_effect_base.h"
 #include "game/modes/gallery/keyboard_text.h"
 #include "game/realm/command_effects.h"
@@ -322,6 +324,34 @@ TEST(GameServices, TheScreenFlagQuestionIsTheCurrentFramesFlagWord) {
   EXPECT_EQ(GetUiServices().currentScreenFlag, &IsCurrentFrameFlag);
   RemoveGameServices();
   EXPECT_EQ(GetUiServices().currentScreenFlag, UiServices{}.currentScreenFlag);
+}
+
+// The damage rates take their campaign table while the battle set-up's
+// type is a realm battle (0..11); a free battle (12), no type (255) or no
+// set-up at all takes the other table.
+TEST(GameServices, TheActorsCampaignDamageTableFollowsTheBattleSetUpsType) {
+  ScopedProgramHeap heap(64 * 1024);
+  ASSERT_TRUE(heap.ok());
+  GameSystem system;
+  InitGameSystem(&system);
+  InstallGameServices(&system);
+  ASSERT_EQ(GetBattleSetup(), nullptr);
+  EXPECT_FALSE(GetActorServices().unitKindFlag());
+  ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
+  const struct {
+    uint8_t type;
+    bool campaign;
+  } cases[] = {{0, true}, {5, true}, {11, true}, {12, false}, {255, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.type));
+    SetBattleType(GetBattleSetup(), c.type);
+    EXPECT_EQ(GetActorServices().unitKindFlag(), c.campaign);
+  }
+  SetBattleType(GetBattleSetup(), 0);
+  ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+  EXPECT_FALSE(GetActorServices().unitKindFlag()) << "a released set-up leaves no campaign behind";
+  RemoveGameServices();
+  EXPECT_FALSE(GetActorServices().unitKindFlag());
 }
 
 // The models' frame blocks are the render queue's block being written;

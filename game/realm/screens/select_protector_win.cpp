@@ -109,7 +109,7 @@ const ProtectorCameraTarget* GetProtectorItemSlot(const ProtectorCameraTargets* 
 // ------------------------------------------------------------ the model change
 
 int32_t GetProtectorCopySlot(int32_t n) {
-  if (n < 0) return -1;
+  if (n < 0 || n >= kProtectorEditSlots) return -1;
   return n + 1 < kProtectorEditSlots ? n + 1 : kProtectorLastCopySlot;
 }
 

@@ -115,7 +115,8 @@ inline constexpr int32_t kProtectorEditSlots = 1200;
 inline constexpr int32_t kProtectorLastCopySlot = 1158;
 
 // The slot the spawn copies edit officer `n` into: the following slot, or
-// 1,158 from 1,199 on. -1 for a negative `n`.
+// 1,158 for the table's last officer (1,199). -1 for an `n` outside the
+// table, which has no officer to copy.
 int32_t GetProtectorCopySlot(int32_t n);
 
 // One frame of a pending model change: the counter takes `ticks` until it

@@ -126,7 +126,10 @@ TEST(ProtectorModelChange, TheCopyGoesToTheFollowingSlotUntilTheTableEnds) {
   EXPECT_EQ(GetProtectorCopySlot(0), 1);
   EXPECT_EQ(GetProtectorCopySlot(1198), 1199);
   EXPECT_EQ(GetProtectorCopySlot(1199), 1158) << "no slot 1,200 to copy into";
-  EXPECT_EQ(GetProtectorCopySlot(5000), 1158);
+  // No officer to copy: the caller gets no slot rather than one it would
+  // fill from outside the table.
+  EXPECT_EQ(GetProtectorCopySlot(1200), -1);
+  EXPECT_EQ(GetProtectorCopySlot(5000), -1);
   EXPECT_EQ(GetProtectorCopySlot(-1), -1);
 }
 

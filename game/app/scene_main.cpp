@@ -6,6 +6,7 @@
 #include "engine/core/pad_state_block.h"
 #include "engine/core/shared_random.h"
 #include "game/actor/core/actor_frame_phases.h"
+#include "game/actor/resource/chara_rsc_loader.h"
 #include "game/actor/collision/collision_world_context.h"
 #include "game/actor/collision/physics_body_table.h"
 #include "game/app/game_system.h"
@@ -274,6 +275,10 @@ bool IsScenePending() { return g_scenePending.load(std::memory_order_relaxed) !=
 // --------------------------------------------------------- the world step ---
 
 bool SceneWorldStep(CSceneMain* scene) {
+  // A loading pass the loader counted down last step gets its job on the
+  // reader now; without this the loader would wait in its job state for
+  // ever and every wait on an idle loader with it.
+  UpdateCharaRscLoaderJob(GetCharaRscLoader());
   // The stage worker kicked last step reads the cameras and the block index
   // this step moves and writes block W's stage items. The views'
   // preparation waits for it; a step after which no views were prepared

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/core/frame_timer.h"
+#include "game/actor/resource/chara_rsc_loader.h"
 #include "game/app/mode_services.h"
 #include "game/app/scene_main.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -136,6 +137,20 @@ TEST_F(SceneWorldStepPhasesTest, AStepWithoutActorsStillRunsEveryHook) {
   for (const char* hook : {"hook32", "hook35", "hook36", "hook33", "hook34", "hook39", "hook37", "hook38", "hook56"}) {
     EXPECT_TRUE(FrLog().Has(hook)) << hook;
   }
+}
+
+// The world step is every 3D scene's step, so it hands the character
+// loader's counted-down pass its job (the residence, the battle and the
+// demo have no other place that does).
+TEST_F(SceneWorldStepPhasesTest, TheStepArmsTheCharacterLoadersWantedJob) {
+  CharaRscLoader* loader = CreateCharaRscLoader(CharaRscLoaderOps{});
+  ASSERT_NE(loader, nullptr);
+  loader->jobWanted = 1;
+  loader->jobArmed = 0;
+  PhaseTraceScene scene;
+  SceneWorldStep(&scene);
+  EXPECT_EQ(loader->jobArmed, 1) << "the job was asked of the reader";
+  DestroyCharaRscLoader();
 }
 
 }  // namespace

@@ -109,8 +109,8 @@ const ProtectorCameraTarget* GetProtectorItemSlot(const ProtectorCameraTargets* 
 // ------------------------------------------------------------ the model change
 
 int32_t GetProtectorCopySlot(int32_t n) {
-  if (n < 0 || n >= kProtectorEditSlots) return -1;
-  return n + 1 < kProtectorEditSlots ? n + 1 : kProtectorLastCopySlot;
+  if (n < 0 || n >= kEditOfficerEntryCount) return -1;
+  return n + 1 < kEditOfficerEntryCount ? n + 1 : kProtectorLastCopySlot;
 }
 
 bool StepProtectorModelWait(uint8_t* pending, int32_t* counter, int32_t ticks, bool loaderIdle) {

@@ -19,6 +19,8 @@
 
 #include <cstdint>
 
+#include "game/data/state/edit_officer_table.h"
+
 struct EditOfficerData;
 
 // ------------------------------------------------------------ the part category
@@ -109,9 +111,8 @@ const ProtectorCameraTarget* GetProtectorItemSlot(const ProtectorCameraTargets* 
 // Ticks a protector window waits after a model change before it asks the
 // character-resource loader, so that quick changes do not each load.
 inline constexpr int32_t kProtectorModelDelay = 8;
-// The edit officer table's size and the slot the spawn's copy falls back
-// to when the selected officer has no following slot.
-inline constexpr int32_t kProtectorEditSlots = 1200;
+// The slot the spawn's copy falls back to when the selected officer has no
+// following slot in the edit officer table.
 inline constexpr int32_t kProtectorLastCopySlot = 1158;
 
 // The slot the spawn copies edit officer `n` into: the following slot, or

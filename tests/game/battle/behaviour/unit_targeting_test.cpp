@@ -253,6 +253,29 @@ TEST_F(UnitTargetingTest, TheLocalSearchLooksOnlyAtTheNineCoarseCellsAround) {
   EXPECT_EQ(FindLocalTarget(&block_->behaviour, Ops()), target_);
 }
 
+TEST_F(UnitTargetingTest, TheLocalSearchStopsAtTheEdgeCellsOfTheMap) {
+  // Cells 0 and 511 are not neighbours: the scan is clamped, not wrapped.
+  struct Case {
+    float unitX, unitZ, targetX, targetZ;
+    bool found;
+  };
+  const Case cases[] = {
+      {100.0f, 100.0f, 127900.0f, 100.0f, false},
+      {100.0f, 100.0f, 100.0f, 127900.0f, false},
+      {127900.0f, 127900.0f, 100.0f, 127900.0f, false},
+      {127900.0f, 127900.0f, 127900.0f, 100.0f, false},
+      {100.0f, 100.0f, 400.0f, 400.0f, true},
+      {127900.0f, 127900.0f, 127600.0f, 127600.0f, true},
+  };
+  for (const Case& c : cases) {
+    unit_->position = hxgl::S_VECTOR4{c.unitX, 0.0f, c.unitZ, 1.0f};
+    target_->position = hxgl::S_VECTOR4{c.targetX, 0.0f, c.targetZ, 1.0f};
+    Rebucket();
+    EXPECT_EQ(FindLocalTarget(&block_->behaviour, Ops()) == target_, c.found)
+        << c.unitX << "," << c.unitZ << " -> " << c.targetX << "," << c.targetZ;
+  }
+}
+
 TEST_F(UnitTargetingTest, TheLocalSearchScoresBusyAndDirectTargetCandidatesFarther) {
   UnitRuntimeRecord& near = Enemy(11, 10000.0f, 10200.0f);
   UnitRuntimeRecord& far = Enemy(12, 10000.0f, 10350.0f);

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/shared_random.h"
+#include "game/battle/behaviour/behaviour_kinds.h"
+#include "game/battle/behaviour/engagement_decisions.h"
 #include "game/battle/behaviour/gather_slots.h"
 #include "game/battle/behaviour/target_services.h"
 #include "game/battle/behaviour/target_validity.h"
@@ -129,6 +131,100 @@ TEST_F(UnitTargetingTest, ASearchedTargetBeyondTheGuardHoldRangeGivesWayToAFarFo
   EXPECT_EQ(unit_->target, target_);
 }
 
+TEST_F(UnitTargetingTest, TheEngageGateOfTheArmyAndTheHoldFacingFlag) {
+  // Without a request: a unit that may engage keeps its valid target 1000
+  // away; one that may not drops it. The hold-facing flag goes only when
+  // the unit itself is free to engage and its army keeps it back.
+  constexpr uint32_t kHoldsFire = 1u << 7;
+  struct Case {
+    const char* name;
+    uint32_t armyFlags;
+    int32_t order;
+    int32_t state;
+    uint32_t unitFlags;
+    int32_t role;
+    bool keepsTarget;
+    bool keepsHoldFacing;
+  };
+  const Case cases[] = {
+      {"free", 0, 0, 0, 0, 0, true, true},
+      {"army holds fire", kHoldsFire, 0, 0, 0, 0, false, false},
+      {"holds fire over engage anyway", kHoldsFire, 0, 0, kUnitEngageAnyway, 0, false, false},
+      {"army engaged", 0, 0, 4, 0, 0, false, false},
+      {"army engaged, engage anyway", 0, 0, 4, kUnitEngageAnyway, 0, true, true},
+      {"army engaged, retreating unit", 0, kArmyOrderRetreat, 4, kUnitNoNextArea, 0, true, true},
+      {"not free to engage", kHoldsFire, 0, 0, 0, 23, false, true},
+  };
+  for (const Case& c : cases) {
+    block_->armies[3].flags = c.armyFlags;
+    block_->armies[3].order = c.order;
+    block_->armies[3].state = c.state;
+    unit_->flags = (unit_->flags & ~(kUnitEngageAnyway | kUnitNoNextArea)) | c.unitFlags | kUnitHoldFacingFlag |
+                   kUnitEngagedFlag;
+    unit_->role = c.role;
+    unit_->target = target_;
+    Update();
+    EXPECT_EQ(unit_->target == target_, c.keepsTarget) << c.name;
+    EXPECT_EQ((unit_->flags & kUnitHoldFacingFlag) != 0, c.keepsHoldFacing) << c.name;
+    EXPECT_EQ((unit_->flags & kUnitEngagedFlag) != 0, c.keepsTarget) << c.name;
+  }
+}
+
+TEST_F(UnitTargetingTest, TheHoldRangeOfASearchedTargetFollowsTheArmyFlags) {
+  // The target, 1000 ahead, is answered as the present target; guard point
+  // A lies `range` from it.
+  constexpr uint32_t kShort = 1u << 19;
+  constexpr uint32_t kUnlimited = 1u << 24;
+  struct Case {
+    bool bound;
+    uint32_t armyFlags;
+    float range;
+    bool kept;
+  };
+  const Case cases[] = {
+      {false, kUnlimited, 2500.0f, true},    {false, kUnlimited, 2501.0f, false},
+      {true, 0, 20000.0f, true},             {true, 0, 20001.0f, false},
+      {true, kShort, 5000.0f, true},         {true, kShort, 5001.0f, false},
+      {true, kUnlimited, 128000.0f, true},   {true, kUnlimited, 128001.0f, false},
+      {true, kShort | kUnlimited, 128000.0f, true},
+  };
+  Rebucket();
+  for (const Case& c : cases) {
+    Request();
+    unit_->target = target_;
+    target_->flags = c.bound ? (target_->flags | kUnitRuntimeActorBound) : (target_->flags & ~kUnitRuntimeActorBound);
+    block_->armies[3].flags = c.armyFlags;
+    Guard() = {true, hxgl::S_VECTOR4{10000.0f, 0.0f, target_->position.z - c.range, 1.0f}};
+    Update();
+    EXPECT_EQ(unit_->target == target_, c.kept) << c.bound << " " << c.armyFlags << " " << c.range;
+  }
+}
+
+TEST_F(UnitTargetingTest, APlayersUnitFarFromTheGuardPointIsDropped) {
+  // Player unit 20 stands 1500 ahead; guard point A lies `range` from it.
+  constexpr uint32_t kShort = 1u << 19;
+  constexpr uint32_t kUnlimited = 1u << 24;
+  Unit(20, 8, 2, 10000.0f, 11500.0f).destinationArea = 3;
+  SetPlayers(20);
+  struct Case {
+    uint32_t armyFlags;
+    float range;
+    bool found;
+  };
+  const Case cases[] = {
+      {0, 19999.0f, true},     {0, 20000.0f, false},          {kShort, 4999.0f, true},
+      {kShort, 5000.0f, false}, {kUnlimited, 100000.0f, true}, {kShort | kUnlimited, 100000.0f, true},
+  };
+  for (const Case& c : cases) {
+    block_->armies[3].flags = c.armyFlags;
+    Guard() = {true, hxgl::S_VECTOR4{10000.0f, 0.0f, 11500.0f - c.range, 1.0f}};
+    EXPECT_EQ(FindPlayerTarget(&block_->behaviour, Ops()) == &block_->units[20], c.found)
+        << c.armyFlags << " " << c.range;
+  }
+  Guard() = {false, {}};
+  EXPECT_EQ(FindPlayerTarget(&block_->behaviour, Ops()), &block_->units[20]);
+}
+
 TEST_F(UnitTargetingTest, AnAttachedUnitKeepsTheAnswerBesideItsTarget) {
   unit_->controller = 2;
   Rebucket();
@@ -155,6 +251,29 @@ TEST_F(UnitTargetingTest, TheLocalSearchLooksOnlyAtTheNineCoarseCellsAround) {
   target_->position.x = 10499.0f;  // coarse cell 41
   Rebucket();
   EXPECT_EQ(FindLocalTarget(&block_->behaviour, Ops()), target_);
+}
+
+TEST_F(UnitTargetingTest, TheLocalSearchStopsAtTheEdgeCellsOfTheMap) {
+  // Cells 0 and 511 are not neighbours: the scan is clamped, not wrapped.
+  struct Case {
+    float unitX, unitZ, targetX, targetZ;
+    bool found;
+  };
+  const Case cases[] = {
+      {100.0f, 100.0f, 127900.0f, 100.0f, false},
+      {100.0f, 100.0f, 100.0f, 127900.0f, false},
+      {127900.0f, 127900.0f, 100.0f, 127900.0f, false},
+      {127900.0f, 127900.0f, 127900.0f, 100.0f, false},
+      {100.0f, 100.0f, 400.0f, 400.0f, true},
+      {127900.0f, 127900.0f, 127600.0f, 127600.0f, true},
+  };
+  for (const Case& c : cases) {
+    unit_->position = hxgl::S_VECTOR4{c.unitX, 0.0f, c.unitZ, 1.0f};
+    target_->position = hxgl::S_VECTOR4{c.targetX, 0.0f, c.targetZ, 1.0f};
+    Rebucket();
+    EXPECT_EQ(FindLocalTarget(&block_->behaviour, Ops()) == target_, c.found)
+        << c.unitX << "," << c.unitZ << " -> " << c.targetX << "," << c.targetZ;
+  }
 }
 
 TEST_F(UnitTargetingTest, TheLocalSearchScoresBusyAndDirectTargetCandidatesFarther) {

@@ -156,6 +156,52 @@ void InitIdListRecord(IdListRecord* record) {
   }
 }
 
+void InitUnitParamDefaults(UnitParamRecord* record) {
+  if (record == nullptr) return;
+  SetPoint(record->position, 0.0f, 0.0f, 0.0f, 1.0f);
+  record->army = 250;
+  record->valueA = 10;
+  record->valueB = 40;
+  record->secondArmy = 250;
+  record->mode = 3;
+  record->word = 0;
+  record->bytes[0] = 2;
+  record->bytes[1] = 20;
+  record->bytes[2] = 128;
+  for (int32_t& word : record->spare) word = 0;
+}
+
+void InitUnitParamDefaultsB(UnitParamRecord* record) { InitUnitParamDefaults(record); }
+
+void InitBattleWorkTables(BattleWorkTables* tables) {
+  if (tables == nullptr) return;
+  for (auto& row : tables->rows) {
+    for (int32_t& word : row) word = -1;
+  }
+  for (auto& entry : tables->kindEntries) {
+    for (int32_t& word : entry) word = 0;
+    entry[0] = 2;
+    entry[2] = -1;
+  }
+  for (auto& entry : tables->idEntries) {
+    for (int32_t i = 0; i < kWorkIdEntryWords; ++i) entry[i] = i < kWorkIdEntryIds ? -1 : 0;
+  }
+}
+
+int32_t* GetWorkKindWord(BattleWorkTables* tables, int32_t entry, int32_t word) {
+  if (tables == nullptr || entry < 0 || entry >= kWorkKindEntries || word < 0 || word >= kWorkKindEntryWords) {
+    return nullptr;
+  }
+  return &tables->kindEntries[entry][word];
+}
+
+int32_t* GetWorkIdWord(BattleWorkTables* tables, int32_t entry, int32_t word) {
+  if (tables == nullptr || entry < 0 || entry >= kWorkIdEntries || word < 0 || word >= kWorkIdEntryWords) {
+    return nullptr;
+  }
+  return &tables->idEntries[entry][word];
+}
+
 // --------------------------------------------------------------- builders ---
 void PackPairsToBytes(PackedPairs* record, const int32_t pairs[10][2], const int32_t values[10], int32_t v) {
   if (record == nullptr || pairs == nullptr || values == nullptr) return;

@@ -176,6 +176,47 @@ struct IdListRecord {
 // Every id -1 and every value 0.
 void InitIdListRecord(IdListRecord* record);
 
+// A unit's AI parameters: its point, two armies (250 none), two values, a
+// mode word, three bytes and three spare words.
+struct UnitParamRecord {
+  float position[4];
+  int32_t army;         // 250
+  int32_t valueA;       // 10
+  int32_t valueB;       // 40
+  int32_t secondArmy;   // 250
+  int32_t mode;         // 3
+  int32_t word;         // 0
+  uint8_t bytes[3];     // 2, 20, 128
+  int32_t spare[3];     // 0
+};
+// Every field its start value; the point (0, 0, 0, 1). Both forms are the
+// same: each caller kept its own name for it. Nothing for a null record.
+void InitUnitParamDefaults(UnitParamRecord* record);
+void InitUnitParamDefaultsB(UnitParamRecord* record);
+
+// The battle data's work tables: two rows of seven words, 20 entries of 15
+// words (the first a kind, the third an id) and 120 entries of seven words
+// (the first four ids).
+inline constexpr int32_t kWorkTableRows = 2;
+inline constexpr int32_t kWorkTableRowWords = 7;
+inline constexpr int32_t kWorkKindEntries = 20;
+inline constexpr int32_t kWorkKindEntryWords = 15;
+inline constexpr int32_t kWorkIdEntries = 120;
+inline constexpr int32_t kWorkIdEntryWords = 7;
+inline constexpr int32_t kWorkIdEntryIds = 4;
+struct BattleWorkTables {
+  int32_t rows[kWorkTableRows][kWorkTableRowWords];
+  int32_t kindEntries[kWorkKindEntries][kWorkKindEntryWords];
+  int32_t idEntries[kWorkIdEntries][kWorkIdEntryWords];
+};
+// Every row word -1; each kind entry (2, 0, -1, 0 ...); each id entry four
+// ids -1 and three words 0. Nothing for null tables.
+void InitBattleWorkTables(BattleWorkTables* tables);
+// Word `word` of kind entry `entry` (id entry); nullptr for an entry or a
+// word outside the table or null tables, so a bad index is never read.
+int32_t* GetWorkKindWord(BattleWorkTables* tables, int32_t entry, int32_t word);
+int32_t* GetWorkIdWord(BattleWorkTables* tables, int32_t entry, int32_t word);
+
 // --------------------------------------------------------------- builders ---
 // Ten pairs and ten values packed into bytes, after a word.
 struct PackedPairs {

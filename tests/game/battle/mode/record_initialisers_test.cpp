@@ -98,4 +98,64 @@ TEST(RecordInitialisersTest, IdListsStartEmpty) {
   InitIdListRecord(nullptr);
 }
 
+TEST(RecordInitialisersTest, UnitParamFormsGiveTheSameStartValues) {
+  using Init = void (*)(UnitParamRecord*);
+  for (const Init init : {&InitUnitParamDefaults, &InitUnitParamDefaultsB}) {
+    UnitParamRecord record;
+    std::memset(&record, 0x5A, sizeof(record));
+    init(&record);
+    EXPECT_EQ(record.position[0], 0.0f);
+    EXPECT_EQ(record.position[2], 0.0f);
+    EXPECT_EQ(record.position[3], 1.0f);
+    EXPECT_EQ(record.army, 250);
+    EXPECT_EQ(record.valueA, 10);
+    EXPECT_EQ(record.valueB, 40);
+    EXPECT_EQ(record.secondArmy, 250);
+    EXPECT_EQ(record.mode, 3);
+    EXPECT_EQ(record.word, 0);
+    EXPECT_EQ(record.bytes[0], 2);
+    EXPECT_EQ(record.bytes[1], 20);
+    EXPECT_EQ(record.bytes[2], 128);
+    EXPECT_EQ(record.spare[2], 0);
+    init(nullptr);
+  }
+}
+
+TEST(RecordInitialisersTest, WorkTablesStartEmptyAndRefuseBadIndices) {
+  BattleWorkTables tables;
+  std::memset(&tables, 0x5A, sizeof(tables));
+  InitBattleWorkTables(&tables);
+  for (const auto& row : tables.rows) {
+    for (const int32_t word : row) ASSERT_EQ(word, -1);
+  }
+  for (int32_t e = 0; e < kWorkKindEntries; ++e) {
+    for (int32_t w = 0; w < kWorkKindEntryWords; ++w) {
+      ASSERT_EQ(*GetWorkKindWord(&tables, e, w), w == 0 ? 2 : (w == 2 ? -1 : 0)) << e << " " << w;
+    }
+  }
+  for (int32_t e = 0; e < kWorkIdEntries; ++e) {
+    for (int32_t w = 0; w < kWorkIdEntryWords; ++w) {
+      ASSERT_EQ(*GetWorkIdWord(&tables, e, w), w < 4 ? -1 : 0) << e << " " << w;
+    }
+  }
+  struct Case {
+    int32_t entry;
+    int32_t word;
+    bool kindValid;
+    bool idValid;
+  };
+  const Case cases[] = {
+      {0, 0, true, true},     {19, 14, true, false},  {20, 0, false, true}, {119, 6, false, true},
+      {120, 0, false, false}, {-1, 0, false, false},  {0, -1, false, false}, {0, 7, true, false},
+      {0, 15, false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(GetWorkKindWord(&tables, c.entry, c.word) != nullptr, c.kindValid) << c.entry << " " << c.word;
+    EXPECT_EQ(GetWorkIdWord(&tables, c.entry, c.word) != nullptr, c.idValid) << c.entry << " " << c.word;
+  }
+  EXPECT_EQ(GetWorkKindWord(nullptr, 0, 0), nullptr);
+  EXPECT_EQ(GetWorkIdWord(nullptr, 0, 0), nullptr);
+  InitBattleWorkTables(nullptr);
+}
+
 }  // namespace

@@ -7,12 +7,14 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/core/math/math_constants.h"
 #include "engine/core/memory/program_heap.h"
 #include "engine/core/memory/release_buffer.h"
 #include "engine/core/shared_random.h"
 #include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/mount_record.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/game_singletons.h"
 #include "tests/support/scoped_battle_data.h"
@@ -253,6 +255,32 @@ TEST_F(SimBlockLifeTest, AccessorsAnswerNullOutsideTheBlockAndItsTables) {
   EXPECT_EQ(GetArmyAiRecord(250), nullptr);
   EXPECT_EQ(GetGroupAiRecord(599), &block->groups[599]);
   EXPECT_EQ(GetGroupAiRecord(600), nullptr);
+}
+
+TEST(SimRecordHelpersTest, AMountRecordStartsUnusedWithItsDecisionPhase) {
+  struct Case {
+    int32_t index;
+    int32_t countdown;
+  } const cases[] = {{0, 0}, {5, 5}, {6, 0}, {13, 1}, {149, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    MountRecord mount;
+    std::memset(&mount, 0x5A, sizeof(mount));
+    InitMountRecord(c.index, &mount);
+    EXPECT_EQ(mount.mount, c.index);
+    EXPECT_EQ(mount.decisionCountdown, c.countdown);
+    EXPECT_EQ(mount.ownerUnit, 150);
+    EXPECT_EQ(mount.ownerArmy, 250);
+    EXPECT_EQ(mount.mountType, 280);
+    EXPECT_EQ(mount.turnTarget, hxgl::kTwoPi);
+    EXPECT_EQ(mount.settledTurnTarget, hxgl::kTwoPi);
+    EXPECT_EQ(mount.state, 0);
+    EXPECT_EQ(mount.flags, 0u);
+    EXPECT_EQ(mount.stateEnteredAt, 0u);
+    EXPECT_EQ(mount.position.w, 1.0f);
+    EXPECT_EQ(mount.targetPoint.w, 1.0f);
+  }
+  InitMountRecord(3, nullptr);
 }
 
 TEST(SimRecordHelpersTest, EscortStartKeepsTheArmyAndProgress) {

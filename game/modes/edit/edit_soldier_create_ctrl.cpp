@@ -2,8 +2,8 @@
 
 #include "game/actor/core/actor_lead_links.h"
 #include "game/app/frame.h"
-#include "game/data/tables/text_tables.h"
 #include "game/modes/edit/edit_flag_create.h"
+#include "game/modes/edit/edit_page_support.h"
 #include "game/modes/edit/model_viewer_context.h"
 #include "game/ui/ui_services.h"
 #include "game/ui/ui_state.h"
@@ -75,18 +75,7 @@ void CEditSoldierMenuCtrl::SetSoldierMessageOwner(int32_t owner) {
   GetUiServices().setCurrentMessageOwner(owner, false);
 }
 
-void CEditSoldierMenuCtrl::AskSoldierQuestion(int32_t row) {
-  const UiServices& ui = GetUiServices();
-  if (!ui.openFrameQuestion(GetEditDataText(row), 0, 0)) {
-    // No screen to ask on: taken as a declined answer, which keeps the
-    // record as edited and the designer open.
-    OnMessageAnswer(3);
-    return;
-  }
-  ui.setFrameMessageCallback(this, [](void* self) {
-    static_cast<CEditSoldierMenuCtrl*>(self)->OnMessageAnswer(GetUiServices().frameMessageAnswer());
-  });
-}
+void CEditSoldierMenuCtrl::AskSoldierQuestion(int32_t row) { AskDesignerQuestion(this, row); }
 
 bool CEditSoldierMenuCtrl::OpenSoldierPage(int32_t) { return false; }
 

@@ -15,10 +15,11 @@
 #include "game/modes/edit/edit_flag_create.h"
 #include "game/modes/edit/model_viewer_context.h"
 #include "tests/game/app/edit_work_fixture.h"
+#include "tests/support/call_log.h"
 
 namespace edit_soldier_create_test {
 
-class SoldierRecordingOwner : public IEditSoldierCreateOwner {
+class SoldierRecordingOwner : public IEditSoldierCreateOwner, public CallLog {
  public:
   void SetSoldierGuide(int32_t value) override { guide = value; }
   void SetSoldierMessageOwner(int32_t value) override { help = value; }
@@ -41,15 +42,6 @@ class SoldierRecordingOwner : public IEditSoldierCreateOwner {
   }
   void CloseSoldierDesigner(int32_t slot) override { Log("closed " + std::to_string(slot)); }
 
-  void Log(const std::string& call) { calls.push_back(call); }
-  bool Called(const std::string& call) const {
-    for (const std::string& c : calls) {
-      if (c == call) return true;
-    }
-    return false;
-  }
-
-  std::vector<std::string> calls;
   int32_t guide = -1;
   int32_t help = -1;
   bool pagesOpen = true;

@@ -11,9 +11,6 @@
 // The start button of the list opens the command window in browse mode,
 // as it does on the officer list.
 //
-// The soldier list has no designer child yet: decide on one of its slots
-// is heard as refused and the list stays in front.
-//
 // Sections: the list windows, the controllers.
 //
 // Threads: the thread that steps the edit screens; the save manager is
@@ -27,6 +24,7 @@
 #include "game/modes/edit/edit_design_files.h"
 #include "game/modes/edit/edit_flag_create_ctrl.h"
 #include "game/modes/edit/edit_horse_create_ctrl.h"
+#include "game/modes/edit/edit_soldier_create_ctrl.h"
 #include "game/ui/list_model/list_window.h"
 #include "game/ui/window.h"
 
@@ -156,7 +154,9 @@ class CEditDesignFileSelCtrlTmpl : public CEditDesignFileSelCtrl {
 
 class CEditSoldierFileSelCtrl : public CEditDesignFileSelCtrlTmpl<CEditSoldierFileListWin, EDIT_KIND_SOLDIER> {
  public:
-  CCtrlWindow* Designer() override { return nullptr; }
+  CCtrlWindow* Designer() override { return &designer; }
+
+  CEditSoldierMenuCtrl designer;
 };
 
 class CEditHorseFileSelCtrl : public CEditDesignFileSelCtrlTmpl<CEditHorseFileListWin, EDIT_KIND_HORSE> {

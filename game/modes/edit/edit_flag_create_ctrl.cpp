@@ -284,18 +284,7 @@ void CEditFlagCreateCtrl::SetFlagGuide(int32_t guide) { SetScreenGuide(guide, 0,
 
 void CEditFlagCreateCtrl::SetFlagMessageOwner(int32_t owner) { GetUiServices().setCurrentMessageOwner(owner, false); }
 
-void CEditFlagCreateCtrl::AskFlagQuestion(int32_t row) {
-  const UiServices& ui = GetUiServices();
-  if (!ui.openFrameQuestion(GetEditDataText(row), 0, 0)) {
-    // No screen to ask on: taken as a declined answer, which keeps the
-    // record as edited and the designer open.
-    OnMessageAnswer(3);
-    return;
-  }
-  ui.setFrameMessageCallback(this, [](void* self) {
-    static_cast<CEditFlagCreateCtrl*>(self)->OnMessageAnswer(GetUiServices().frameMessageAnswer());
-  });
-}
+void CEditFlagCreateCtrl::AskFlagQuestion(int32_t row) { AskDesignerQuestion(this, row); }
 
 void CEditFlagCreateCtrl::OpenFlagList(int32_t item, int32_t value) {
   CDominyWindowBase* list = PickListFor(item, GetEditFlagItemValue(state.record, EDIT_FLAG_ITEM_EMBLEM_KIND));

@@ -472,18 +472,7 @@ void CEditHorseMenuCtrl::SetHorseGuide(int32_t guide) { SetScreenGuide(guide, 0,
 
 void CEditHorseMenuCtrl::SetHorseMessageOwner(int32_t owner) { GetUiServices().setCurrentMessageOwner(owner, false); }
 
-void CEditHorseMenuCtrl::AskHorseQuestion(int32_t row) {
-  const UiServices& ui = GetUiServices();
-  if (!ui.openFrameQuestion(GetEditDataText(row), 0, 0)) {
-    // No screen to ask on: taken as a declined answer, which keeps the
-    // record as edited and the designer open.
-    OnMessageAnswer(3);
-    return;
-  }
-  ui.setFrameMessageCallback(this, [](void* self) {
-    static_cast<CEditHorseMenuCtrl*>(self)->OnMessageAnswer(GetUiServices().frameMessageAnswer());
-  });
-}
+void CEditHorseMenuCtrl::AskHorseQuestion(int32_t row) { AskDesignerQuestion(this, row); }
 
 void CEditHorseMenuCtrl::OpenHorsePage(int32_t page) {
   MenuInFront(false);

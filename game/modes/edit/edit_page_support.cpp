@@ -10,6 +10,7 @@
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/emit_2d.h"
 #include "game/ui/font_system.h"
+#include "game/ui/ui_services.h"
 
 namespace {
 constexpr int32_t kPageCompletionCaption = 551;
@@ -128,3 +129,14 @@ bool EditModelWait::Step() {
   MarkViewerActor(GetModelViewerContext());
   return true;
 }
+
+// ======================================================= designer questions
+
+bool OpenDesignerQuestion(int32_t row, void* object, void (*answered)(void* object)) {
+  const UiServices& ui = GetUiServices();
+  if (!ui.openFrameQuestion(GetEditDataText(row), 0, 0)) return false;
+  ui.setFrameMessageCallback(object, answered);
+  return true;
+}
+
+int32_t GetDesignerAnswer() { return GetUiServices().frameMessageAnswer(); }

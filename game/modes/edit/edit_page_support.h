@@ -166,3 +166,23 @@ struct EditModelWait {
 
 // Whether the viewer is still busy with the model it was asked for.
 bool IsEditViewerBusy();
+
+// ======================================================= designer questions
+
+// Frame message row `row` of the edit-data texts opened as a question;
+// `answered` runs with `object` when it closes. False when there is no
+// screen to ask on.
+bool OpenDesignerQuestion(int32_t row, void* object, void (*answered)(void* object));
+// The answer of the question that closed (2 confirms, 3 declines).
+int32_t GetDesignerAnswer();
+
+// A designer's question whose answer goes to owner->OnMessageAnswer. With
+// no screen to ask on it is taken as declined, which keeps the record as
+// edited and the designer open.
+template <class Owner>
+void AskDesignerQuestion(Owner* owner, int32_t row) {
+  const bool asked = OpenDesignerQuestion(row, owner, [](void* self) {
+    static_cast<Owner*>(self)->OnMessageAnswer(GetDesignerAnswer());
+  });
+  if (!asked) owner->OnMessageAnswer(3);
+}

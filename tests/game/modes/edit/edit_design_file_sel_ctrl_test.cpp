@@ -140,17 +140,17 @@ TEST_F(EditDesignFileSelCtrlTest, ListButtonsFollowTheSlotAndTheMode) {
   ctrl.TearDown();
 }
 
-// The horse and flag designers open as children with the focus; the list
-// hears nothing until the designer's callback hands it back. The soldier
-// list has no designer: decide is refused and the list keeps the focus.
+// The soldier, horse and flag designers open as children with the focus;
+// the list hears nothing until the designer's callback hands it back.
 TEST_F(EditDesignFileSelCtrlTest, DecideOpensTheKindsDesignerAndTakesTheListBack) {
+  CEditSoldierFileSelCtrl soldier;
   CEditHorseFileSelCtrl horse;
   CEditFlagFileSelCtrl flag;
   struct Case {
     const char* what;
     CEditDesignFileSelCtrl* ctrl;
   };
-  const Case cases[] = {{"horse", &horse}, {"flag", &flag}};
+  const Case cases[] = {{"soldier", &soldier}, {"horse", &horse}, {"flag", &flag}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Start(c.ctrl);
@@ -169,17 +169,6 @@ TEST_F(EditDesignFileSelCtrlTest, DecideOpensTheKindsDesignerAndTakesTheListBack
     EXPECT_EQ(c.ctrl->CurrentSlot(), 3);
     c.ctrl->TearDown();
   }
-
-  CEditSoldierFileSelCtrl soldier;
-  Start(&soldier);
-  MoveTo(&soldier, 2);
-  world_.sounds.clear();
-  soldier.OnListEvent(1);
-  EXPECT_EQ(soldier.designerOpen, 0);
-  EXPECT_EQ(soldier.inputChild, &soldier.list);
-  ASSERT_FALSE(world_.sounds.empty());
-  EXPECT_EQ(world_.sounds.back(), 7);
-  soldier.TearDown();
 }
 
 TEST_F(EditDesignFileSelCtrlTest, StartButtonCommandsEnterCopyAndSwap) {

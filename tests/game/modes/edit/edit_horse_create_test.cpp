@@ -15,10 +15,11 @@
 #include "game/data/state/animal_record.h"
 #include "game/modes/edit/model_viewer_context.h"
 #include "tests/game/app/edit_work_fixture.h"
+#include "tests/support/call_log.h"
 
 namespace edit_horse_create_test {
 
-class HorseRecordingOwner : public IEditHorseCreateOwner {
+class HorseRecordingOwner : public IEditHorseCreateOwner, public CallLog {
  public:
   void SetHorseGuide(int32_t value) override { guide = value; }
   void SetHorseMessageOwner(int32_t value) override { help = value; }
@@ -43,15 +44,6 @@ class HorseRecordingOwner : public IEditHorseCreateOwner {
   int32_t StepHorseSave() override { return saveStep; }
   void CloseHorseDesigner(int32_t slot) override { Log("closed " + std::to_string(slot)); }
 
-  void Log(const std::string& call) { calls.push_back(call); }
-  bool Called(const std::string& call) const {
-    for (const std::string& c : calls) {
-      if (c == call) return true;
-    }
-    return false;
-  }
-
-  std::vector<std::string> calls;
   int32_t guide = -1;
   int32_t help = -1;
   int32_t statusShown = 0;

@@ -1,0 +1,89 @@
+// The soldier designer's menu controller: the menu put in front on
+// opening, page decides that keep it there while the pages are not part
+// of the controller, leaving through the owner callback, a failed save
+// giving the menu back, and the redraw held while the viewer loads.
+
+#include "game/modes/edit/edit_soldier_create_ctrl.h"
+
+#include <gtest/gtest.h>
+
+#include "game/app/edit_table.h"
+#include "game/app/edit_table_access.h"
+#include "game/modes/edit/model_viewer_context.h"
+#include "game/ui/ui_services.h"
+#include "tests/game/app/edit_work_fixture.h"
+#include "tests/support/scoped_services.h"
+
+namespace edit_soldier_create_ctrl_test {
+
+constexpr int32_t kSlot = 6;
+
+class SoldierScreenTest : public EditWorkFixture {
+ protected:
+  void SetUp() override {
+    EditWorkFixture::SetUp();
+    LoadEditTexts();
+    *GetModelViewerContext() = ModelViewerContext{};
+    EditSoldierRecord* soldier = GetEditTableSoldier(kSlot);
+    ASSERT_NE(soldier, nullptr);
+    ResetEditSoldier(soldier);
+    SetEditSoldierInUse(soldier, true);
+    SetEditCurrent(EDIT_CURRENT_SOLDIER, kSlot);
+    ctrl_.SetUp();
+    SetWindowCallback(&ctrl_, this, [](void* self) { ++static_cast<SoldierScreenTest*>(self)->ended_; });
+    ctrl_.Open(1, 0, 0);
+    ASSERT_EQ(ctrl_.state.page, EDIT_SOLDIER_PAGE_MENU);
+  }
+  void TearDown() override {
+    ctrl_.TearDown();
+    *GetModelViewerContext() = ModelViewerContext{};
+    EditWorkFixture::TearDown();
+  }
+  static EditSoldierRecord* Soldier() { return GetEditTableSoldier(kSlot); }
+
+  ScopedServices<&GetUiServices, &InstallUiServices> services_;
+  CEditSoldierMenuCtrl ctrl_;
+  int32_t ended_ = 0;
+};
+
+TEST_F(SoldierScreenTest, MenuStandsInFrontAndPageDecidesKeepIt) {
+  EXPECT_EQ(ctrl_.inputChild, &ctrl_.menu);
+  EXPECT_TRUE(ctrl_.IsChild(&ctrl_.menu));
+  EXPECT_FLOAT_EQ(ctrl_.menu.x, kEditSoldierMenuX);
+  EXPECT_FLOAT_EQ(ctrl_.menu.y, kEditSoldierMenuY);
+  EXPECT_EQ(GetModelViewerContext()->visible, 1);
+  EXPECT_EQ(ctrl_.menu.GetCurrentItem(), kEditSoldierMenuProtector);
+  for (int32_t item : {kEditSoldierMenuProtector, kEditSoldierMenuBody}) {
+    OnEditSoldierMenuEvent(&ctrl_.state, &ctrl_, kEditSoldierEventDecide, item);
+    EXPECT_EQ(ctrl_.state.page, EDIT_SOLDIER_PAGE_MENU) << item;
+    EXPECT_EQ(ctrl_.inputChild, &ctrl_.menu) << item;
+  }
+  ctrl_.OnMenuEvent(kEditSoldierEventStart);
+  EXPECT_EQ(ctrl_.menu.GetCurrentItem(), kEditSoldierMenuFinish);
+  EXPECT_EQ(ended_, 0);
+}
+
+TEST_F(SoldierScreenTest, UnchangedCancelLeavesThroughTheCallback) {
+  ctrl_.OnMenuEvent(kEditSoldierEventCancel);
+  EXPECT_EQ(ended_, 1);
+  EXPECT_EQ(ctrl_.state.page, EDIT_SOLDIER_PAGE_CLOSED);
+  EXPECT_EQ(ctrl_.inputChild, nullptr);
+  EXPECT_EQ(GetModelViewerContext()->visible, 0);
+}
+
+TEST_F(SoldierScreenTest, FailedSaveGivesTheMenuBack) {
+  Soldier()->bytes[5] = 12;
+  OnEditSoldierMenuEvent(&ctrl_.state, &ctrl_, kEditSoldierEventDecide, kEditSoldierMenuFinish);
+  ASSERT_EQ(ctrl_.state.focus, EDIT_SOLDIER_FOCUS_SAVING);
+  ASSERT_EQ(ctrl_.inputChild, nullptr);
+  ctrl_.state.saveStartPending = false;
+  ctrl_.state.focus = EDIT_SOLDIER_FOCUS_SAVE_FAILED;
+  ctrl_.OnMessageAnswer(3);
+  EXPECT_EQ(ctrl_.state.page, EDIT_SOLDIER_PAGE_MENU);
+  EXPECT_EQ(ctrl_.inputChild, &ctrl_.menu);
+  EXPECT_EQ(GetModelViewerContext()->visible, 1);
+  EXPECT_EQ(ended_, 0);
+  EXPECT_EQ(Soldier()->bytes[5], 12);
+}
+
+}  // namespace edit_soldier_create_ctrl_test

@@ -361,6 +361,9 @@ void CDominyResidenceFrame::SetUpWindows() {
   council.AttachControlPart(kCouncilPartObjection, &councilObjection);
   councilTargets.SetUp();
   council.AttachControlPart(kCouncilPartPoliticalTarget, &councilTargets);
+  councilPlan.SetUp();
+  council.AttachControlPart(kCouncilPartStrategicPlan, &councilPlan);
+  council.AttachWindowPart(kCouncilPartEvaluation, &councilEvaluation);
   council.AttachWindowPart(kCouncilPartLevelUp, &councilLevelUp);
   council.prepareLevelUp = WindowHandler{this, &PrepareCouncilLevelUp};
   council.SetUp();

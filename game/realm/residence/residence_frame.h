@@ -39,6 +39,7 @@
 #include "game/realm/screens/dominy_info_window.h"
 #include "game/realm/screens/lifetitle_ctrl_window.h"
 #include "game/realm/screens/political_target_windows.h"
+#include "game/realm/screens/strategic_plan_windows.h"
 #include "game/realm/strategy_ctrl/strategy_ctrl_window.h"
 #include "game/ui/dominy_window.h"
 #include "game/ui/prim_sprt.h"
@@ -202,6 +203,8 @@ class CDominyResidenceFrame : public CSceneMain, public IResidenceScene {
   CDominyLevelUpBushouWindow councilLevelUp;
   CDominyObjectionCtrlWindow councilObjection;
   CDominyPoliticalTargetSelectCtrlWindow councilTargets;
+  CDominyStrategicPlanCtrlWindow councilPlan;
+  CDominyEvaluationWindow councilEvaluation;
   CWarCouncilCtrlWindow council;
   // The computer-run battles the turn end sweeps.
   CNpcBtlProcess computerBattles;

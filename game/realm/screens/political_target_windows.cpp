@@ -1,6 +1,7 @@
 #include "game/realm/screens/political_target_windows.h"
 
-// Sections: the draw, the check list, the control, the summary.
+// Sections: the draw, the check list, the control, the summary, the
+// evaluation.
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "game/data/state/realm_player_record.h"
 #include "game/data/state/work_record24.h"
 #include "game/data/tables/text_tables.h"
+#include "game/realm/events/council_record.h"
 #include "game/realm/player_purse.h"
 #include "game/realm/player_tasks.h"
 #include "game/realm/realm_accessors.h"
@@ -24,6 +26,7 @@
 #include "game/ui/ui_services.h"
 #include "game/ui/widget_frames.h"
 #include "game/ui/window_sheet.h"
+#include "sound/managers/se_manager.h"
 
 namespace {
 
@@ -492,5 +495,97 @@ void CDominyPoliticalTargetConfirmWindow::DrawContents() {
     const int32_t colour = slot.stateRow == kStatePendingRow ? 10 : slot.stateRow == kStateCountDoneRow ? 3 : 12;
     LayFontText(state, x + 420.0f, rowY, kConfirmGlyph, colour, TEXT_ALIGN_CENTRE, GetSystemText(slot.stateRow));
   }
+  if (!Is2DDrawListFull()) PushDrawEntry(p, p + 1, kDrawLayerAll);
+}
+
+// ------------------------------------------------------------ the evaluation ---
+
+namespace {
+
+constexpr int32_t kEvaluationPointsRow = 710;
+constexpr int32_t kAchievedRow = 2237;
+constexpr int32_t kMissedRow = 2238;
+constexpr int32_t kAllAchievedRow = 2226;
+constexpr int32_t kAllAchievedSound = 10;
+
+}  // namespace
+
+CDominyEvaluationWindow::CDominyEvaluationWindow() : CDominyWindowBase(false) {
+  width = 350.0f;
+  height = 400.0f;
+  PlaceDominyWindow(this, x, y);
+}
+
+CDominyEvaluationWindow::~CDominyEvaluationWindow() {
+  for (CPrimFont& text : prims.footerTexts) text.Reset();
+  prims.footer.Reset();
+  for (PoliticalTargetEvaluationRowPrims& row : prims.rows) {
+    for (CPrimFont& text : row.texts) text.Reset();
+    for (CPrimStretch9& frame : row.frames) frame.Reset();
+  }
+  for (CPrimFont& text : prims.headerTexts) text.Reset();
+  prims.header.Reset();
+}
+
+void CDominyEvaluationWindow::OnActivate() {
+  const RealmPlayerRecord* player = GetRealmPlayerRecord();
+  const CouncilRecord* council = GetCouncilRecord();
+  for (int32_t k = 0; k < kPoliticalTargetSlots; ++k) {
+    targetId[k] = GetResourceChoice(player, k);
+    points[k] = GetResourceValueA(player, k);
+    amount[k] = GetResourceValueB(player, k);
+    achieved[k] = council != nullptr && council->goalAchieved[k] != 0 ? 1 : 0;
+  }
+  if (!AllAchieved()) return;
+  (void)PlaySystemSe(kAllAchievedSound, 1.0f);
+  (void)GetUiServices().openFrameNotice(GetSystemText(kAllAchievedRow), 0);
+}
+
+int32_t CDominyEvaluationWindow::EarnedPoints() const {
+  int32_t sum = 0;
+  for (int32_t k = 0; k < kPoliticalTargetSlots; ++k) {
+    if (IsTargetId(targetId[k]) && achieved[k] != 0) sum += points[k];
+  }
+  return sum;
+}
+
+bool CDominyEvaluationWindow::AllAchieved() const {
+  for (int32_t k = 0; k < kPoliticalTargetSlots; ++k) {
+    if (IsTargetId(targetId[k]) && achieved[k] == 0) return false;
+  }
+  return true;
+}
+
+void CDominyEvaluationWindow::DrawContents() {
+  PoliticalTargetEvaluationPrims* p = &prims;
+  SetupSheetSprite152(&p->header, Point2D{x, y}, Point2D{620.0f, 52.0f});
+  LayFontText(&p->headerTexts[0], x + 260.0f, y + 14.0f, kListGlyph, 4, TEXT_ALIGN_CENTRE, GetSystemText(kTitleRow));
+  LayFontText(&p->headerTexts[1], x + 558.0f, y + 14.0f, kListGlyph, 4, TEXT_ALIGN_CENTRE,
+              GetSystemText(kEvaluationPointsRow));
+  for (int32_t k = 0; k < kPoliticalTargetSlots; ++k) {
+    PoliticalTargetEvaluationRowPrims& row = p->rows[k];
+    const float rowY = y + 50.0f * static_cast<float>(k + 1);
+    DrawBlinkRowFrame(row.frames, 0, Point2D{x, rowY}, Point2D{620.0f, 52.0f}, false);
+    const int32_t id = targetId[k];
+    if (!IsTargetId(id)) {
+      for (CPrimFont& text : row.texts) text.SetHidden(true);
+      continue;
+    }
+    char text[512];
+    FormatTextTo(text, sizeof text, GetSystemText(kFirstDescriptionRow + id), amount[k]);
+    LayFontText(&row.texts[0], x + 20.0f, rowY + 14.0f, kListGlyph, 4, TEXT_ALIGN_LEFT, text);
+    const bool done = achieved[k] != 0;
+    char value[32] = "0";
+    if (done) FormatText(value, sizeof value, "%d", points[k]);
+    LayFontText(&row.texts[1], x + 588.0f, rowY + 14.0f, kPointsGlyph, done ? 3 : 10, TEXT_ALIGN_RIGHT, value);
+    LayFontText(&row.texts[2], x - 52.0f, rowY + 14.0f, kListGlyph, done ? 3 : 10, TEXT_ALIGN_LEFT,
+                GetSystemText(done ? kAchievedRow : kMissedRow));
+  }
+  SetupSheetSprite152(&p->footer, Point2D{x + 410.0f, y + 200.0f}, Point2D{212.0f, 56.0f});
+  LayFontText(&p->footerTexts[0], x + 426.0f, y + 216.0f, kListGlyph, 4, TEXT_ALIGN_LEFT,
+              GetSystemText(kEvaluationPointsRow));
+  char sum[32];
+  FormatText(sum, sizeof sum, "%d", EarnedPoints());
+  LayFontText(&p->footerTexts[1], x + 606.0f, y + 216.0f, kPointsGlyph, 1, TEXT_ALIGN_RIGHT, sum);
   if (!Is2DDrawListFull()) PushDrawEntry(p, p + 1, kDrawLayerAll);
 }

@@ -197,3 +197,46 @@ class CDominyPoliticalTargetConfirmWindow : public CDominyWindowBase {
   PoliticalTargetConfirmPrims prims;
   PoliticalTargetConfirmSlot slots[kPoliticalTargetSlots];
 };
+
+// ------------------------------------------------------------ the evaluation ---
+
+struct PoliticalTargetEvaluationRowPrims {
+  CPrimStretch9 frames[3];
+  CPrimFont texts[3];  // description, points, result label
+};
+
+struct PoliticalTargetEvaluationPrims {
+  CPrimStretch9 header;
+  CPrimFont headerTexts[2];
+  PoliticalTargetEvaluationRowPrims rows[kPoliticalTargetSlots];
+  CPrimStretch9 footer;
+  CPrimFont footerTexts[2];
+};
+
+// The council's end-of-term account of the three targets held: each with
+// whether it was achieved and its points, and the sum of the points
+// earned. Opening it when every target held was achieved (also when none
+// was held) plays sound 10 and shows the congratulation notice. A decide
+// ends it (code 1); the council closes it.
+class CDominyEvaluationWindow : public CDominyWindowBase {
+ public:
+  CDominyEvaluationWindow();
+  ~CDominyEvaluationWindow() override;
+
+  // The slots copied from the player record, the results from the
+  // council record's goal bytes.
+  void OnActivate() override;
+  void DrawContents() override;
+  bool OnDecide() override { return true; }
+
+  // The points of the achieved rows that hold a target.
+  int32_t EarnedPoints() const;
+  // Whether every row that holds a target was achieved.
+  bool AllAchieved() const;
+
+  int32_t targetId[kPoliticalTargetSlots] = {-1, -1, -1};
+  int32_t points[kPoliticalTargetSlots] = {};
+  int32_t amount[kPoliticalTargetSlots] = {};
+  uint8_t achieved[kPoliticalTargetSlots] = {};
+  PoliticalTargetEvaluationPrims prims;
+};

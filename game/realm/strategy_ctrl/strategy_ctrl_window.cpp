@@ -68,6 +68,9 @@ int32_t PlayerPosition() {
 }
 
 bool HasGoalPanels(int32_t position) { return position <= kLastGoalPosition; }
+// Emperors and rulers plan the term; the others are shown the invasion
+// plan of their influence instead.
+bool HasPlanPanel(int32_t position) { return position == 0 || position == 1; }
 
 }  // namespace
 
@@ -91,6 +94,8 @@ void CStrategyCtrlWindow::SetUp() {
   landMap.view.showMarkers = 1;
   landMap.view.showLegend = 1;
 
+  planSummary.SetUp();
+  PlaceWindow(&planSummary, 854.0f, 171.0f);
   targetSummary.SetUp();
   PlaceWindow(&targetSummary, 720.0f, 391.0f);
 
@@ -101,6 +106,7 @@ void CStrategyCtrlWindow::SetUp() {
 
   ClearChildren();
   AddChild(&landMap);
+  AddChild(&planSummary);
   AddChild(&targetSummary);
   AddChild(&categoryMenu);
   AddChild(&commandMenu);
@@ -171,9 +177,12 @@ void CStrategyCtrlWindow::ShowMapNormal() {
 
 void CStrategyCtrlWindow::ShowGoalPanels(bool show) {
   if (!HasGoalPanels(PlayerPosition())) return;
+  const bool plan = HasPlanPanel(PlayerPosition());
   if (show) {
+    if (plan) planSummary.Activate(kSideShowKind);
     targetSummary.Activate(kSideShowKind);
   } else {
+    if (plan) planSummary.Deactivate(kSideHideKind);
     targetSummary.Deactivate(kSideHideKind);
   }
 }

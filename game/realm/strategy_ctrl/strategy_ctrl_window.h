@@ -23,6 +23,7 @@
 #include <cstdint>
 
 #include "game/realm/screens/political_target_windows.h"
+#include "game/realm/screens/strategic_plan_windows.h"
 #include "game/realm/screens/status_ctrl_window.h"
 #include "game/realm/strategy/land_map.h"
 #include "game/realm/strategy_ctrl/strategy_command_menu.h"
@@ -111,6 +112,8 @@ class CStrategyCtrlWindow : public CCtrlWindow {
   CLandMap landMap;
   // The goals panel of positions 0..6: the political targets held.
   CDominyPoliticalTargetConfirmWindow targetSummary;
+  // The goals panel of positions 0 and 1: the strategic plan held.
+  CDominyStrategicPlanConfirmWindow planSummary;
   int32_t displayMode = kStrategyShowMap;
   uint8_t commandBusy = 0;
   // 330 or 331 once the command menu took the pad, -1 before.

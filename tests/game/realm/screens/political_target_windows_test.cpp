@@ -23,6 +23,8 @@
 #include "game/data/state/counter_block.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/data/state/work_record24.h"
+#include "game/data/tables/text_tables.h"
+#include "game/realm/events/council_record.h"
 #include "game/realm/battle/war_council_ctrl_window.h"
 #include "game/realm/player_purse.h"
 #include "game/realm/player_tasks.h"
@@ -449,6 +451,58 @@ TEST_F(PoliticalTargets, TheSummaryShowsEachSlotsState) {
   EXPECT_EQ(summary.slots[0].stateRow, -1);
 }
 
+// ------------------------------------------------------------ the evaluation ---
+
+std::vector<std::string>& Notices() {
+  static std::vector<std::string> notices;
+  return notices;
+}
+
+TEST_F(PoliticalTargets, TheEvaluationCopiesTheSlotsAndCongratulatesOnlyWhenEveryHeldTargetWasAchieved) {
+  RealmPlayerRecord* player = GetRealmPlayerRecord();
+  ui_->openFrameNotice = [](const char* text, int32_t) {
+    Notices().emplace_back(text);
+    return true;
+  };
+  struct Case {
+    const char* name;
+    int32_t ids[3];
+    uint8_t achieved[3];
+    int32_t earned;
+    bool notice;
+  };
+  const Case cases[] = {
+      {"one of three achieved", {1, 7, 15}, {0, 1, 0}, 20, false},
+      {"all three achieved", {1, 7, 15}, {1, 1, 1}, 60, true},
+      {"no target held", {-1, -1, -1}, {1, 0, 1}, 0, true},
+      {"an empty slot achieved counts nothing", {1, -1, 15}, {1, 1, 1}, 40, true},
+      {"an empty slot missed blocks nothing", {1, -1, 15}, {1, 0, 1}, 40, true},
+  };
+  CDominyEvaluationWindow window;
+  EXPECT_EQ(window.width, 350.0f);
+  EXPECT_EQ(window.height, 400.0f);
+  for (const Case& c : cases) {
+    Notices().clear();
+    for (int32_t k = 0; k < 3; ++k) {
+      SetResourceChoice(player, k, c.ids[k]);
+      SetResourceValueA(player, k, 10 * (k + 1));
+      SetResourceValueB(player, k, 100 + k);
+      GetCouncilRecord()->goalAchieved[k] = c.achieved[k] != 0 ? static_cast<uint8_t>(5 * k + 1) : 0;
+    }
+    window.Activate(0);
+    for (int32_t k = 0; k < 3; ++k) {
+      EXPECT_EQ(window.targetId[k], c.ids[k]) << c.name;
+      EXPECT_EQ(window.points[k], 10 * (k + 1)) << c.name;
+      EXPECT_EQ(window.amount[k], 100 + k) << c.name;
+      EXPECT_EQ(window.achieved[k], c.achieved[k]) << c.name << " any non-zero goal byte is achieved";
+    }
+    EXPECT_EQ(window.EarnedPoints(), c.earned) << c.name;
+    EXPECT_EQ(Notices(), c.notice ? std::vector<std::string>{GetSystemText(2226)} : std::vector<std::string>{})
+        << c.name;
+  }
+  EXPECT_TRUE(window.OnDecide()) << "a decide always ends it";
+}
+
 // ---------------------------------------------------------------- drawing ---
 
 // System rows read "S" + their number, except the description of id 6.
@@ -514,6 +568,32 @@ TEST_F(PoliticalTargetDrawing, TheSummaryShowsDescriptionsAndStatesOfTheHeldTarg
   EXPECT_EQ(Text(summary.prims.texts[5]), "S780");
   EXPECT_EQ(Text(summary.prims.texts[6]), "S436");
   EXPECT_TRUE(summary.prims.texts[7].IsHidden()) << "nor a state";
+}
+
+TEST_F(PoliticalTargetDrawing, TheEvaluationShowsEachRowsResultAndTheEarnedSum) {
+  using residence_panels::Text;
+  CDominyEvaluationWindow window;
+  const int32_t ids[3] = {6, 6, -1};
+  const int32_t points[3] = {150, 90, 70};
+  const uint8_t achieved[3] = {1, 0, 1};
+  for (int32_t k = 0; k < 3; ++k) {
+    window.targetId[k] = ids[k];
+    window.points[k] = points[k];
+    window.amount[k] = k + 2;
+    window.achieved[k] = achieved[k];
+  }
+  window.DrawContents();
+  EXPECT_EQ(Text(window.prims.headerTexts[0]), "S774");
+  EXPECT_EQ(Text(window.prims.headerTexts[1]), "S710");
+  EXPECT_EQ(Text(window.prims.rows[0].texts[0]), "Win 2 battles");
+  EXPECT_EQ(Text(window.prims.rows[0].texts[1]), "150");
+  EXPECT_EQ(Text(window.prims.rows[0].texts[2]), "S2237");
+  EXPECT_EQ(Text(window.prims.rows[1].texts[0]), "Win 3 battles");
+  EXPECT_EQ(Text(window.prims.rows[1].texts[1]), "0") << "a missed target earns nothing";
+  EXPECT_EQ(Text(window.prims.rows[1].texts[2]), "S2238");
+  for (const CPrimFont& text : window.prims.rows[2].texts) EXPECT_TRUE(text.IsHidden()) << "a row without a target";
+  EXPECT_EQ(Text(window.prims.footerTexts[0]), "S710");
+  EXPECT_EQ(Text(window.prims.footerTexts[1]), "150") << "only achieved rows with a target count";
 }
 
 }  // namespace political_target_windows_test

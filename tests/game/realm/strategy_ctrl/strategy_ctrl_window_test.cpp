@@ -479,11 +479,14 @@ TEST_F(StrategyCtrlTest, TheRightHandPanelCyclesAndSkipsTheGoalsWithoutAPosition
       EXPECT_EQ(window_.landMap.IsShown(), window_.displayMode == kStrategyShowMap);
       EXPECT_EQ(window_.targetSummary.IsShown(), window_.displayMode == kStrategyShowGoals)
           << "the political targets are the goals panel";
+      EXPECT_EQ(window_.planSummary.IsShown(), window_.displayMode == kStrategyShowGoals && c.position <= 1)
+          << "the strategic plan joins them for an emperor or a ruler";
     }
     EXPECT_EQ(modes, c.modes);
     window_.Open(0, 0, 0);
     for (int32_t tick = 0; tick < kTransitionCloseTicks; ++tick) window_.Update();
     EXPECT_FALSE(window_.targetSummary.IsShown()) << "closing the window closes the goals panel";
+    EXPECT_FALSE(window_.planSummary.IsShown());
   }
 }
 

@@ -104,9 +104,7 @@ TEST(RecordInitialisersTest, UnitParamFormsGiveTheSameStartValues) {
     UnitParamRecord record;
     std::memset(&record, 0x5A, sizeof(record));
     init(&record);
-    EXPECT_EQ(record.position[0], 0.0f);
-    EXPECT_EQ(record.position[2], 0.0f);
-    EXPECT_EQ(record.position[3], 1.0f);
+    for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(record.position[i], i == 3 ? 1.0f : 0.0f) << i;
     EXPECT_EQ(record.army, 250);
     EXPECT_EQ(record.valueA, 10);
     EXPECT_EQ(record.valueB, 40);
@@ -116,7 +114,7 @@ TEST(RecordInitialisersTest, UnitParamFormsGiveTheSameStartValues) {
     EXPECT_EQ(record.bytes[0], 2);
     EXPECT_EQ(record.bytes[1], 20);
     EXPECT_EQ(record.bytes[2], 128);
-    EXPECT_EQ(record.spare[2], 0);
+    for (const int32_t word : record.spare) EXPECT_EQ(word, 0);
     init(nullptr);
   }
 }

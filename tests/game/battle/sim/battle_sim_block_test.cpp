@@ -277,8 +277,12 @@ TEST(SimRecordHelpersTest, AMountRecordStartsUnusedWithItsDecisionPhase) {
     EXPECT_EQ(mount.state, 0);
     EXPECT_EQ(mount.flags, 0u);
     EXPECT_EQ(mount.stateEnteredAt, 0u);
-    EXPECT_EQ(mount.position.w, 1.0f);
-    EXPECT_EQ(mount.targetPoint.w, 1.0f);
+    for (const hxgl::S_VECTOR4& v : {mount.position, mount.lastPosition, mount.targetPoint}) {
+      EXPECT_EQ(v.x, 0.0f);
+      EXPECT_EQ(v.y, 0.0f);
+      EXPECT_EQ(v.z, 0.0f);
+      EXPECT_EQ(v.w, 1.0f);
+    }
   }
   InitMountRecord(3, nullptr);
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 #include "engine/core/format_text.h"
 #include "engine/core/shared_random.h"
@@ -542,11 +543,14 @@ void CDominyEvaluationWindow::OnActivate() {
 }
 
 int32_t CDominyEvaluationWindow::EarnedPoints() const {
-  int32_t sum = 0;
+  // The points come from a saved record: a wide sum held in range cannot
+  // overflow whatever the slots hold.
+  int64_t sum = 0;
   for (int32_t k = 0; k < kPoliticalTargetSlots; ++k) {
     if (IsTargetId(targetId[k]) && achieved[k] != 0) sum += points[k];
   }
-  return sum;
+  return static_cast<int32_t>(std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
 }
 
 bool CDominyEvaluationWindow::AllAchieved() const {

@@ -18,6 +18,7 @@
 #include "game/ui/prim_font.h"
 #include "game/ui/prim_sprt.h"
 #include "game/ui/prim_stretch9.h"
+#include "game/ui/ui_state.h"
 #include "game/ui/window.h"
 
 inline constexpr int32_t kStrategicPlanCategories = 4;
@@ -61,7 +62,7 @@ class CDominyStrategicPlanDecisionWindow : public CDominyWindowBase {
 
   void SetUp() override { ResetAllocation(); }
   void OnActivate() override { ResetAllocation(); }
-  void OnUpdate() override { blink = (blink + 1) % 60; }
+  void OnUpdate() override { blink = StepPhase(blink, 60); }
   void DrawContents() override;
   bool OnDecide() override { return true; }
   bool OnUp(bool fresh) override;

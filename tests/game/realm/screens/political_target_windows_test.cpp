@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -501,6 +502,22 @@ TEST_F(PoliticalTargets, TheEvaluationCopiesTheSlotsAndCongratulatesOnlyWhenEver
         << c.name;
   }
   EXPECT_TRUE(window.OnDecide()) << "a decide always ends it";
+}
+
+TEST_F(PoliticalTargets, TheEarnedSumOfCorruptSavedPointsSaturatesInsteadOfWrapping) {
+  CDominyEvaluationWindow window;
+  for (int32_t k = 0; k < 3; ++k) {
+    window.targetId[k] = k;
+    window.achieved[k] = 1;
+  }
+  const int32_t big = std::numeric_limits<int32_t>::max();
+  window.points[0] = big;
+  window.points[1] = big;
+  window.points[2] = 5;
+  EXPECT_EQ(window.EarnedPoints(), big);
+  window.points[0] = std::numeric_limits<int32_t>::min();
+  window.points[1] = std::numeric_limits<int32_t>::min();
+  EXPECT_EQ(window.EarnedPoints(), std::numeric_limits<int32_t>::min());
 }
 
 // ---------------------------------------------------------------- drawing ---

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/frame_timer.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/realm/realm_accessors.h"
 #include "game/ui/ui_services.h"
@@ -131,6 +132,16 @@ TEST_F(StrategicPlan, TheListPlacesAtMostThreePointsAndActsOnFreshPressesOnly) {
   EXPECT_EQ(List().total, 0);
   EXPECT_EQ(List().allocation[2], 0);
   EXPECT_EQ(List().cursor, 0);
+}
+
+TEST_F(StrategicPlan, TheListsBlinkFollowsTheFrameTicksRoundSixty) {
+  ASSERT_TRUE(SetFrameRate(2));
+  List().ResetAllocation();
+  for (int32_t step = 0; step < 31; ++step) List().OnUpdate();
+  EXPECT_EQ(List().blink, 2) << "31 steps of 2 ticks: 62, once round the 60";
+  ASSERT_TRUE(SetFrameRate(1));
+  List().OnUpdate();
+  EXPECT_EQ(List().blink, 3);
 }
 
 TEST_F(StrategicPlan, AFullPlanIsStoredAtOnceAndMovesShowTheCursorRowsDescription) {

@@ -453,6 +453,22 @@ TEST_F(FlagDesigner, SavePollsUntilDoneOrAsksOnFailure) {
   EXPECT_TRUE(owner.Saw("close 5"));
 }
 
+// The save failure's question closed with cancel (answer 4) gives the
+// window back with the edit kept, as declining does.
+TEST_F(FlagDesigner, SaveFailureClosedWithCancelGivesTheWindowBack) {
+  Open(UsedFlagRecord());
+  StoreEditFlagItemValue(&record, EDIT_FLAG_ITEM_SHAPE, 0);
+  OnEditFlagWindowEvent(&flag, &owner, 1, EDIT_FLAG_ITEM_COMPLETION);
+  owner.saveStep = EDIT_FLAG_SAVE_FAILED;
+  UpdateEditFlagCreate(&flag, &owner);
+  ASSERT_TRUE(owner.Saw("ask 24"));
+  OnEditFlagAnswer(&flag, &owner, 4);
+  EXPECT_EQ(flag.focus, EDIT_FLAG_FOCUS_WINDOW);
+  EXPECT_TRUE(owner.Saw("owner 17"));
+  EXPECT_FALSE(owner.Saw("close 5"));
+  EXPECT_EQ(GetEditFlagByte(&record, kFlagByteShape), 0);
+}
+
 TEST_F(FlagDesigner, RefreshWaitsFifteenTicksAndTheLoader) {
   Open(UsedFlagRecord());
   OnEditFlagWindowEvent(&flag, &owner, 13, EDIT_FLAG_ITEM_EMBLEM);

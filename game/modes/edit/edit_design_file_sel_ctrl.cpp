@@ -254,8 +254,10 @@ void CEditDesignFileSelCtrl::OpenDesigner(int32_t) {
   designer->SetUp();
   SetWindowCallback(designer, this, [](void* self) { static_cast<CEditDesignFileSelCtrl*>(self)->OnDesignerEnded(); });
   CloseDesignList();
-  designer->Open(1, 0, 0);
+  // The focus is handed over first: a designer that cannot open ends at
+  // once, and its end gives the focus back to the list.
   SetInputChild(designer);
+  designer->Open(1, 0, 0);
 }
 
 int32_t CEditDesignFileSelCtrl::GetDesignTimeStep() { return GetStepTicks(); }

@@ -23,7 +23,6 @@ constexpr int32_t kFlagCancelRow = 26;
 constexpr int32_t kFlagSaveFailedRow = 24;
 constexpr int32_t kFlagSaveFailedOwner = 17;
 constexpr int32_t kFlagAnswerYes = 2;
-constexpr int32_t kFlagAnswerNo = 3;
 
 bool FlagInRange(int32_t value, int32_t count) { return value >= 0 && value < count; }
 
@@ -433,7 +432,9 @@ void OnEditFlagAnswer(EditFlagCreate* flag, IEditFlagCreateOwner* owner, int32_t
   } else if (flag->focus == EDIT_FLAG_FOCUS_SAVE_FAILED) {
     if (answer == kFlagAnswerYes) {
       LeaveFlagDesigner(flag, owner);
-    } else if (answer == kFlagAnswerNo) {
+    } else {
+      // Declined or closed with cancel: the window comes back with the
+      // record as edited.
       BackToFlagWindow(flag, owner);
       owner->SetFlagMessageOwner(kFlagSaveFailedOwner);
     }

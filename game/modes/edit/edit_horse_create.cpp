@@ -31,7 +31,6 @@ constexpr int32_t kAbilityListOwner = 273;
 constexpr int32_t kSaveFailedRow = 24;
 constexpr int32_t kCancelRow = 27;
 constexpr int32_t kAnswerYes = 2;
-constexpr int32_t kAnswerNo = 3;
 
 // The copies in the edit table's horse work slots.
 constexpr int32_t kHorseEntryCopy = 0;
@@ -421,14 +420,17 @@ void OnEditHorseAnswer(EditHorseCreate* horse, IEditHorseCreateOwner* owner, int
     if (answer == kAnswerYes) {
       RevertEditHorseToCopy1();
       LeaveHorseDesigner(horse, owner);
-    } else if (answer == kAnswerNo) {
+    } else {
+      // Declined or closed with cancel: the edit stays and the menu is
+      // heard again.
       horse->focus = EDIT_HORSE_FOCUS_WINDOW;
     }
   } else if (horse->focus == EDIT_HORSE_FOCUS_SAVE_FAILED) {
     if (answer == kAnswerYes) {
       LeaveHorseDesigner(horse, owner);
-    } else if (answer == kAnswerNo) {
-      // The save put the menu away; it takes the focus back as after a page.
+    } else {
+      // The save put the menu away; it takes the focus back as after a
+      // page, also when the question closed with cancel.
       ReturnToHorseMenu(horse, owner);
     }
   }

@@ -18,7 +18,6 @@ constexpr int32_t kBodyOwner = 349;
 constexpr int32_t kSaveFailedRow = 24;
 constexpr int32_t kCancelRow = 28;
 constexpr int32_t kAnswerYes = 2;
-constexpr int32_t kAnswerNo = 3;
 constexpr int32_t kSoldierPageCopy = 1;
 // Body bytes 2..6 and the shape (byte 9) in the record's byte array.
 constexpr int32_t kFirstBodyByte = 0;
@@ -141,8 +140,10 @@ void OnEditSoldierAnswer(EditSoldierCreate* soldier, IEditSoldierCreateOwner* ow
   } else if (soldier->focus == EDIT_SOLDIER_FOCUS_SAVE_FAILED) {
     if (answer == kAnswerYes) {
       LeaveSoldierDesigner(soldier, owner);
-    } else if (answer == kAnswerNo) {
-      // The save put the menu away; it takes the focus back.
+    } else {
+      // The save put the menu away; it takes the focus back. A question
+      // closed with cancel counts as declined, so the designer is never
+      // left waiting on a question that has gone.
       owner->ShowSoldierMenu();
       ShowSoldierMenuOf(soldier, owner, kSoldierRetryOwner);
     }

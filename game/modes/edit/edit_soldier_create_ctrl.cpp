@@ -55,7 +55,12 @@ void CEditSoldierMenuCtrl::Open(int32_t open, int32_t, int32_t) {
   }
   saving = 0;
   saved = 0;
-  if (!OpenEditSoldierCreate(&state, this)) return;
+  if (!OpenEditSoldierCreate(&state, this)) {
+    // Nothing to design: the list that opened the designer takes control
+    // back rather than waiting on a designer that never shows.
+    CallWindowCallback(this);
+    return;
+  }
   menu.m_cursor[0] = kEditSoldierMenuProtector;
   menu.m_cursor[1] = kEditSoldierMenuProtector;
   MenuInFront(true);

@@ -171,6 +171,27 @@ TEST_F(EditDesignFileSelCtrlTest, DecideOpensTheKindsDesignerAndTakesTheListBack
   }
 }
 
+// A designer that ends while it opens gives the list back its focus.
+TEST_F(EditDesignFileSelCtrlTest, DesignerEndingAsItOpensGivesTheListBack) {
+  struct EndingDesigner : CCtrlWindow {
+    void Open(int32_t open, int32_t, int32_t) override {
+      if (open != 0) CallWindowCallback(this);
+    }
+  };
+  struct EndingSoldierList : CEditSoldierFileSelCtrl {
+    CCtrlWindow* Designer() override { return &ending; }
+    EndingDesigner ending;
+  };
+  EndingSoldierList list;
+  Start(&list);
+  MoveTo(&list, 3);
+  list.OnListEvent(1);
+  EXPECT_EQ(list.designerOpen, 0);
+  EXPECT_EQ(list.inputChild, &list.ListWindow());
+  EXPECT_EQ(list.CurrentSlot(), 3);
+  list.TearDown();
+}
+
 TEST_F(EditDesignFileSelCtrlTest, StartButtonCommandsEnterCopyAndSwap) {
   struct Case {
     const char* what;

@@ -76,6 +76,17 @@ struct FlagDesigner : ::testing::Test {
     ASSERT_TRUE(OpenEditFlagCreate(&flag, &owner, 5, &record, kFlagDefaultText));
     owner.calls.clear();
   }
+  // A used flag with a change, finished: its save fails and row 24 is asked.
+  void FailChangedSave() {
+    Open(UsedFlagRecord());
+    StoreEditFlagItemValue(&record, EDIT_FLAG_ITEM_SHAPE, 0);
+    OnEditFlagWindowEvent(&flag, &owner, 1, EDIT_FLAG_ITEM_COMPLETION);
+    UpdateEditFlagCreate(&flag, &owner);
+    EXPECT_FALSE(owner.Saw("close 5"));
+    owner.saveStep = EDIT_FLAG_SAVE_FAILED;
+    UpdateEditFlagCreate(&flag, &owner);
+    EXPECT_TRUE(owner.Saw("ask 24"));
+  }
   EditFlagRecord record{};
   EditFlagCreate flag;
   FlagRecordingOwner owner;
@@ -418,14 +429,7 @@ TEST_F(FlagDesigner, CancelAndCompletionPaths) {
 }
 
 TEST_F(FlagDesigner, SavePollsUntilDoneOrAsksOnFailure) {
-  Open(UsedFlagRecord());
-  StoreEditFlagItemValue(&record, EDIT_FLAG_ITEM_SHAPE, 0);
-  OnEditFlagWindowEvent(&flag, &owner, 1, EDIT_FLAG_ITEM_COMPLETION);
-  UpdateEditFlagCreate(&flag, &owner);
-  EXPECT_FALSE(owner.Saw("close 5"));
-  owner.saveStep = EDIT_FLAG_SAVE_FAILED;
-  UpdateEditFlagCreate(&flag, &owner);
-  EXPECT_TRUE(owner.Saw("ask 24"));
+  FailChangedSave();
   OnEditFlagAnswer(&flag, &owner, 3);
   EXPECT_EQ(flag.focus, EDIT_FLAG_FOCUS_WINDOW);
   EXPECT_TRUE(owner.Saw("owner 17"));
@@ -451,6 +455,17 @@ TEST_F(FlagDesigner, SavePollsUntilDoneOrAsksOnFailure) {
   EXPECT_FALSE(owner.Saw("close 5"));
   UpdateEditFlagCreate(&flag, &owner);
   EXPECT_TRUE(owner.Saw("close 5"));
+}
+
+// The save failure's question closed with cancel (answer 4) gives the
+// window back with the edit kept, as declining does.
+TEST_F(FlagDesigner, SaveFailureClosedWithCancelGivesTheWindowBack) {
+  FailChangedSave();
+  OnEditFlagAnswer(&flag, &owner, 4);
+  EXPECT_EQ(flag.focus, EDIT_FLAG_FOCUS_WINDOW);
+  EXPECT_TRUE(owner.Saw("owner 17"));
+  EXPECT_FALSE(owner.Saw("close 5"));
+  EXPECT_EQ(GetEditFlagByte(&record, kFlagByteShape), 0);
 }
 
 TEST_F(FlagDesigner, RefreshWaitsFifteenTicksAndTheLoader) {

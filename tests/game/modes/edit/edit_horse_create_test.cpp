@@ -176,6 +176,27 @@ TEST_F(EditHorseCreateTest, SaveFailureAsksAndCanReturnToTheMenu) {
   EXPECT_TRUE(owner_.Called("cursor 3"));
 }
 
+// A question closed with cancel (answer 4) counts as declined: the cancel
+// question keeps the edit and the menu heard, the save failure gives the
+// menu back; neither leaves the designer waiting on a gone question.
+TEST_F(EditHorseCreateTest, QuestionsClosedWithCancelCountAsDeclined) {
+  OpenUsedHorse();
+  SetEditHorseByte(Horse(), kHorseByteColour, 9);
+  OnEditHorseMenuEvent(&horse_, &owner_, kEditHorseEventCancel, 0);
+  OnEditHorseAnswer(&horse_, &owner_, 4);
+  EXPECT_EQ(horse_.focus, EDIT_HORSE_FOCUS_WINDOW);
+
+  OnEditHorseMenuEvent(&horse_, &owner_, kEditHorseEventDecide, kEditHorseMenuFinish);
+  owner_.saveStep = EDIT_FLAG_SAVE_FAILED;
+  UpdateEditHorseCreate(&horse_, &owner_);
+  ASSERT_TRUE(owner_.Called("ask 24"));
+  OnEditHorseAnswer(&horse_, &owner_, 4);
+  EXPECT_EQ(horse_.page, EDIT_HORSE_PAGE_MENU);
+  EXPECT_EQ(horse_.focus, EDIT_HORSE_FOCUS_WINDOW);
+  EXPECT_EQ(GetEditHorseByte(Horse(), kHorseByteColour), 9);
+  EXPECT_FALSE(owner_.Called("closed 5"));
+}
+
 TEST_F(EditHorseCreateTest, NameKeyboardStoresOrRestores) {
   OpenUsedHorse();
   OnEditHorseMenuEvent(&horse_, &owner_, kEditHorseEventDecide, kEditHorseMenuName);

@@ -71,6 +71,17 @@ TEST_F(SoldierScreenTest, UnchangedCancelLeavesThroughTheCallback) {
   EXPECT_EQ(GetModelViewerContext()->visible, 0);
 }
 
+// Without a current soldier nothing opens, and the list that opened the
+// designer is handed control back at once instead of waiting on it.
+TEST_F(SoldierScreenTest, OpeningWithoutASoldierHandsControlBack) {
+  ctrl_.Open(0, 0, 0);
+  SetEditCurrent(EDIT_CURRENT_SOLDIER, -1);
+  ctrl_.Open(1, 0, 0);
+  EXPECT_EQ(ctrl_.state.page, EDIT_SOLDIER_PAGE_CLOSED);
+  EXPECT_EQ(ctrl_.inputChild, nullptr);
+  EXPECT_EQ(ended_, 1);
+}
+
 TEST_F(SoldierScreenTest, FailedSaveGivesTheMenuBack) {
   Soldier()->bytes[5] = 12;
   OnEditSoldierMenuEvent(&ctrl_.state, &ctrl_, kEditSoldierEventDecide, kEditSoldierMenuFinish);

@@ -172,6 +172,26 @@ TEST_F(EditSoldierCreateTest, SaveFailureAsksAndAnswersAsTabled) {
   EXPECT_EQ(Soldier()->bytes[6], 3);
 }
 
+// A failed save's question closed with cancel (answer 4) gives the menu
+// back with the edit kept, as declining does: the designer never stays
+// waiting on a question that has gone.
+TEST_F(EditSoldierCreateTest, SaveFailureClosedWithCancelGivesTheMenuBack) {
+  OpenUsedSoldier();
+  Soldier()->bytes[6] = 3;
+  OnEditSoldierMenuEvent(&soldier_, &owner_, kEditSoldierEventDecide, kEditSoldierMenuFinish);
+  owner_.saveStep = EDIT_FLAG_SAVE_FAILED;
+  UpdateEditSoldierCreate(&soldier_, &owner_, 1);
+  ASSERT_EQ(soldier_.focus, EDIT_SOLDIER_FOCUS_SAVE_FAILED);
+  OnEditSoldierAnswer(&soldier_, &owner_, 4);
+  EXPECT_EQ(soldier_.focus, EDIT_SOLDIER_FOCUS_MENU);
+  EXPECT_TRUE(owner_.Called("menu"));
+  EXPECT_EQ(owner_.help, 17);
+  EXPECT_FALSE(owner_.Called("closed 4"));
+  EXPECT_EQ(Soldier()->bytes[6], 3);
+  OnEditSoldierMenuEvent(&soldier_, &owner_, kEditSoldierEventCancel, 0);
+  EXPECT_TRUE(owner_.Called("ask 28")) << "the menu is heard again";
+}
+
 // The pages open with their guide and owner; completion keeps the page's
 // changes in copy 2, cancel brings copy 2 back. A page that cannot open
 // keeps the menu. Start puts the cursor on finish.

@@ -453,7 +453,12 @@ void CEditHorseMenuCtrl::Open(int32_t open, int32_t, int32_t) {
   }
   saving = 0;
   saved = 0;
-  if (!OpenEditHorseCreate(&state, this, GetEditDataText(kEditHorseDefaultNameRow))) return;
+  if (!OpenEditHorseCreate(&state, this, GetEditDataText(kEditHorseDefaultNameRow))) {
+    // Nothing to design: the list that opened the designer takes control
+    // back rather than waiting on a designer that never shows.
+    CallWindowCallback(this);
+    return;
+  }
   menu.m_cursor[0] = kEditHorseMenuName;
   menu.m_cursor[1] = kEditHorseMenuName;
   GetModelViewerContext()->visible = 1;

@@ -125,6 +125,19 @@ TEST_F(HorseScreenTest, AbilityPagePanels) {
 
 // A failed save answered with "back to the menu" gives the menu its input
 // and the model back; the save had put both away.
+// Without a current horse nothing opens, and the list that opened the
+// designer is handed control back at once instead of waiting on it.
+TEST_F(HorseScreenTest, OpeningWithoutAHorseHandsControlBack) {
+  int32_t ended = 0;
+  SetWindowCallback(&ctrl_, &ended, [](void* owner) { ++*static_cast<int32_t*>(owner); });
+  ctrl_.Open(0, 0, 0);
+  SetEditCurrent(EDIT_CURRENT_HORSE, -1);
+  ctrl_.Open(1, 0, 0);
+  EXPECT_EQ(ctrl_.state.page, EDIT_HORSE_PAGE_CLOSED);
+  EXPECT_EQ(ended, 1);
+  ClearWindowCallback(&ctrl_);
+}
+
 TEST_F(HorseScreenTest, FailedSaveGivesTheMenuBack) {
   SetEditHorseByte(Horse(), kHorseByteColour, 9);
   OnEditHorseMenuEvent(&ctrl_.state, &ctrl_, kEditHorseEventDecide, kEditHorseMenuFinish);

@@ -1968,7 +1968,11 @@ datawriters::Xf1gFile BehaviourEffectFile() {
   const uint32_t weight = add(datawriters::SphereField({0, 0, 0, 0}, 0, datawriters::FalloffNode(1, 1, 2)));
   datawriters::SetFieldWeight(&turb, weight);
   const uint32_t turbulenceAt = add(turb);
-  const uint32_t compound = add(datawriters::CompoundFieldNode(0, {uniform, turbulenceAt}));
+  // The compound follows a frame, so that parameter events reach it.
+  const uint32_t frame = add(datawriters::FollowingTransformNode(datawriters::kXf1gIdentity));
+  datawriters::Xf1gNode framed = datawriters::CompoundFieldNode(0, {uniform, turbulenceAt});
+  datawriters::SetFieldTransform(&framed, frame);
+  const uint32_t compound = add(framed);
   set.lists[3] = {compound};
   const uint32_t ramp = add(datawriters::WrapperOperator(
       7, 51, datawriters::CurveOperator(1, 120, 108, 104, -1, 0, datawriters::ParamCurveNode(0, {0, 1, 1, -1}))));

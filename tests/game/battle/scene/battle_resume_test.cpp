@@ -644,6 +644,9 @@ TEST_F(BattleEventResumeTest, ADamagedEventStateRefusesTheRecord) {
   // record 3000: -1 at 4108, its size at 4112, the record from 4116.
   uint32_t mainBytes = 0;
   std::memcpy(&mainBytes, SavedRegion() + 4096, 4);
+  // The count, a word per script event, and -1, the size and the bytes
+  // of each 64-byte run-time record.
+  ASSERT_EQ(mainBytes, 4u + 4u + (8u + 64u) + 4u + (8u + 64u));
   struct Case {
     const char* what;
     uint32_t offset;

@@ -44,7 +44,8 @@ constexpr int32_t kUnwalkableState = 6;
 // --------------------------------------------------------- the event state
 // The event state's region of the companion section: a present word, the
 // active group, the running event, the script clock, then the stored
-// forms of the main queue and of queue C, each after its byte count.
+// forms of the main queue, of queue C and of queue B's run-time records,
+// each after its byte count.
 constexpr uint32_t kEventRegionBytes = kEventStateRegionBytes;
 constexpr uint32_t kEventGroupOffset = 4;
 constexpr uint32_t kEventRunOffset = 8;
@@ -52,7 +53,11 @@ constexpr uint32_t kEventClockOffset = 40;
 constexpr uint32_t kEventQueuesOffset = 4096;
 constexpr uint32_t kEventPresent = 1;
 constexpr int32_t kRuntimeEntry = -1;
-constexpr int32_t kSavedEventQueues[2] = {kEventQueueMain, kEventQueueC};
+// The queues whose stored lists the region holds, in order; of the last
+// only its run-time records (its script events come back with the group).
+constexpr int32_t kSavedEventLists = 3;
+constexpr int32_t kSavedEventQueues[kSavedEventLists] = {kEventQueueMain, kEventQueueC, kEventQueueB};
+constexpr int32_t kRuntimeOnlyList = 2;
 
 template <typename Io, typename R>
 void MoveEventRun(Io& io, R& run) {
@@ -114,12 +119,15 @@ void PutLe32(uint8_t* at, uint32_t v) { std::memcpy(at, &v, 4); }
 
 // The stored form RestoreActiveEvents reads, at `out` (room `room`); the
 // bytes used, or 0 (nothing written) when it does not fit.
-uint32_t StoreQueue(const BattleEventSystem& system, const ActiveEventLists& lists, uint8_t* out, uint32_t room) {
+// With `runtimeOnly` the script events are left out.
+uint32_t StoreQueue(const BattleEventSystem& system, const ActiveEventLists& lists, bool runtimeOnly, uint8_t* out,
+                    uint32_t room) {
   if (room < 4) return 0;
   uint32_t at = 4;
   uint32_t entries = 0;
   for (int32_t node = FirstEventNode(lists); node != kEventListNone; node = NextEventNode(lists, node)) {
     const uint8_t* event = lists.activeList[node];
+    if (runtimeOnly && !IsRuntimeEvent(event)) continue;
     if (IsRuntimeEvent(event)) {
       uint32_t size = 0;
       std::memcpy(&size, event, 4);
@@ -145,10 +153,12 @@ uint32_t StoreQueue(const BattleEventSystem& system, const ActiveEventLists& lis
 // Whether `stored` (`size` bytes) is exactly a stored list as StoreQueue
 // writes it: at most a list's capacity of entries, each a script index
 // (0 or more) or -1 with a size word and an intact run-time record, and
-// nothing after the last. Gives the entry count and whether entry `probe`
-// is a run-time record.
-bool CheckStoredList(const uint8_t* stored, uint32_t size, uint32_t* entries, uint32_t probe, bool* probeRuntime) {
+// nothing after the last. Gives the entry count, how many name script
+// events and whether entry `probe` is a run-time record.
+bool CheckStoredList(const uint8_t* stored, uint32_t size, uint32_t* entries, uint32_t* scriptEntries,
+                     uint32_t probe, bool* probeRuntime) {
   *probeRuntime = false;
+  *scriptEntries = 0;
   if (size < 4) return false;
   *entries = LoadLe32(stored);
   if (*entries > uint32_t{kEventListCapacity}) return false;
@@ -157,7 +167,10 @@ bool CheckStoredList(const uint8_t* stored, uint32_t size, uint32_t* entries, ui
     if (size - at < 4) return false;
     const int32_t index = static_cast<int32_t>(LoadLe32(stored + at));
     at += 4;
-    if (index >= 0) continue;
+    if (index >= 0) {
+      ++*scriptEntries;
+      continue;
+    }
     if (index != kRuntimeEntry || size - at < 4) return false;
     const uint32_t bytes = LoadLe32(stored + at);
     at += 4;
@@ -174,8 +187,8 @@ struct EventRegion {
   int32_t group = 0;
   StoredEventRun run{};
   EventTimerBlock clock{};
-  const uint8_t* lists[2] = {};
-  uint32_t listBytes[2] = {};
+  const uint8_t* lists[kSavedEventLists] = {};
+  uint32_t listBytes[kSavedEventLists] = {};
 };
 
 bool ReadEventRegion(const uint8_t* region, uint32_t bytes, EventRegion* out) {
@@ -199,19 +212,23 @@ bool ReadEventRegion(const uint8_t* region, uint32_t bytes, EventRegion* out) {
   }
   const uint8_t* at = region + kEventQueuesOffset;
   uint32_t room = kEventRegionBytes - kEventQueuesOffset;
-  for (int32_t i = 0; i < 2; ++i) {
+  for (int32_t i = 0; i < kSavedEventLists; ++i) {
     if (room < 4) return false;
     const uint32_t used = LoadLe32(at);
     if (used > room - 4) return false;
+    // A save from before queue B's records were kept has no third list.
+    if (i == kRuntimeOnlyList && used == 0) break;
     const bool probed = i == 0 && out->run.present != 0 && out->run.eventIndex == kRuntimeEntry;
     uint32_t entries = 0;
+    uint32_t scriptEntries = 0;
     bool runtimeAtProbe = false;
-    if (!CheckStoredList(at + 4, used, &entries, probed ? static_cast<uint32_t>(out->run.position) : UINT32_MAX,
-                         &runtimeAtProbe)) {
+    if (!CheckStoredList(at + 4, used, &entries, &scriptEntries,
+                         probed ? static_cast<uint32_t>(out->run.position) : UINT32_MAX, &runtimeAtProbe)) {
       return false;
     }
     // A running run-time record stands in the main queue's stored list.
     if (probed && !runtimeAtProbe) return false;
+    if (i == kRuntimeOnlyList && scriptEntries != 0) return false;
     out->lists[i] = at + 4;
     out->listBytes[i] = used;
     at += 4 + used;
@@ -268,9 +285,10 @@ bool WriteEventState(uint8_t* region, const BattleEventSystem& system) {
   uint8_t* at = region + kEventQueuesOffset;
   uint32_t room = kEventRegionBytes - kEventQueuesOffset;
   bool ok = !head.Overrun();
-  for (const int32_t queue : kSavedEventQueues) {
+  for (int32_t i = 0; i < kSavedEventLists; ++i) {
     if (room < 4) return false;
-    const uint32_t used = StoreQueue(system, system.queues[queue].lists, at + 4, room - 4);
+    const uint32_t used =
+        StoreQueue(system, system.queues[kSavedEventQueues[i]].lists, i == kRuntimeOnlyList, at + 4, room - 4);
     if (used == 0) ok = false;
     PutLe32(at, used);
     at += 4 + used;
@@ -425,11 +443,35 @@ bool RestoreEventSystem(BattleEventSystem* system) {
   SwitchEventPhase(system, region.group);
   int32_t mainNodes[kEventListCapacity];
   for (int32_t& node : mainNodes) node = kEventListNone;
-  for (int32_t i = 0; i < 2; ++i) {
+  for (int32_t i = 0; i < kRuntimeOnlyList; ++i) {
     BattleEventQueue& queue = system->queues[kSavedEventQueues[i]];
     DestroyActiveEvents(system, &queue.lists);
     queue.cursor = kEventListNone;
     RestoreActiveEvents(system, &queue.lists, region.lists[i], region.listBytes[i], i == 0 ? mainNodes : nullptr);
+  }
+  // Queue B keeps the group's script events and takes its saved run-time
+  // records back in event-number order among them.
+  BattleEventQueue& queueB = system->queues[kSavedEventQueues[kRuntimeOnlyList]];
+  for (int32_t node = FirstEventNode(queueB.lists); node != kEventListNone;) {
+    const uint8_t* event = queueB.lists.activeList[node];
+    const int32_t next = NextEventNode(queueB.lists, node);
+    if (IsRuntimeEvent(event)) {
+      RemoveQueueNode(&queueB, node);
+      FreeRuntimeEvent(system, event);
+    }
+    node = next;
+  }
+  queueB.cursor = kEventListNone;
+  if (const uint8_t* stored = region.lists[kRuntimeOnlyList]) {
+    // Checked whole by ReadEventRegion: every entry is -1, a size and an
+    // intact record.
+    const uint32_t entries = LoadLe32(stored);
+    uint32_t at = 4;
+    for (uint32_t i = 0; i < entries; ++i) {
+      const uint32_t bytes = LoadLe32(stored + at + 4);
+      PostBattleEvent(system, stored + at + 8, bytes);
+      at += 8 + bytes;
+    }
   }
   system->clock = region.clock;
   StoredEventRun run = region.run;

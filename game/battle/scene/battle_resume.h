@@ -86,7 +86,8 @@ void RestoreBattleFromResumeRecord(BattleDataBlock* block);
 // (nothing changed) without a record or a simulation block.
 bool RestoreSimBlock();
 // The event system's saved state back into `system`: the active group,
-// the main queue and queue C in their saved order, the script clock and
+// the main queue and queue C in their saved order, queue B's run-time
+// records among its script events by event number, the script clock and
 // the running event. A script index the battle's table no longer holds,
 // or a run-time record the arena cannot take, is dropped; a running
 // run-time record is found again by its saved position among what came
@@ -99,10 +100,11 @@ bool RestoreEventSystem(BattleEventSystem* system);
 // The event state's region of the companion section (from
 // kCompanionEventState to its end): a present word (1; 0 for a battle
 // saved without an event system), the active group, the running event,
-// the script clock, and the stored lists of the main queue and of queue C
-// (RestoreActiveEvents' form, each after its byte count). Queues B, D and
-// E hold only script events, which the group switch of the restore puts
-// back.
+// the script clock, and the stored lists of the main queue, of queue C
+// and of queue B's run-time records (RestoreActiveEvents' form, each after
+// its byte count; a third count of 0 is no list). Queue B's script events
+// and queues D and E, which hold only script events, come back with the
+// group switch of the restore.
 inline constexpr uint32_t kEventStateRegionBytes = kBattleCompanionSectionBytes - kCompanionEventState;
 // Writes `system`'s event state into `region` (kEventStateRegionBytes,
 // cleared by the caller). A script event the table does not name is left
@@ -113,8 +115,9 @@ bool WriteEventState(uint8_t* region, const BattleEventSystem& system);
 // writes it, or none (present word 0): the present word, a group 0..5, a
 // running event inside its command count (a run-time one at a position of
 // the main queue's list that holds a run-time record), a deferred queue
-// inside its capacity, and two lists that each end exactly at their byte
-// count with at most 512 entries, every run-time record intact. A record
+// inside its capacity, and lists that each end exactly at their byte
+// count with at most 512 entries, every run-time record intact (queue
+// B's of run-time records only). A record
 // taken with a damaged region would restore part of it; the take refuses
 // it instead.
 bool CheckEventState(const uint8_t* region, uint32_t bytes);

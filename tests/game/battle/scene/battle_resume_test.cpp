@@ -547,20 +547,20 @@ TEST_F(BattleResumeTest, TheSidesTakeTheirFrameStepNotTheirTask) {
 // ------------------------------------------------------------- the event state
 
 // A battle whose event system holds script events of group 0 and of the
-// active group 1 and run-time records in the main queue and queue C, with
-// a run-time record halfway through its command list.
+// active group 1 and run-time records in the main queue, queue C and queue
+// B, with a run-time record halfway through its command list.
 class BattleEventResumeTest : public BattleResumeTest {
  protected:
   void SetUp() override {
     BattleResumeTest::SetUp();
     EventGroups groups;
-    groups[0] = {ScriptEventSpec(5000, 1), ScriptEventSpec(6200, 2)};
+    groups[0] = {ScriptEventSpec(5000, 1), ScriptEventSpec(6200, 2), ScriptEventSpec(7100, 4)};
     groups[1] = {ScriptEventSpec(300, 3)};
     groups[1][0].phaseOwner = 1;
     LoadScript(groups);
     QueueScriptEvents(events_);
     SwitchEventPhase(events_, 1);
-    for (const int32_t id : {3000, 100, 6100}) {
+    for (const int32_t id : {3000, 100, 6100, 7000}) {
       const std::vector<uint8_t> record = RuntimeEventBytes(id, {{190, id}, {190, 1}});
       ASSERT_TRUE(PostBattleEvent(events_, record.data(), uint32_t(record.size())));
     }
@@ -592,10 +592,11 @@ class BattleEventResumeTest : public BattleResumeTest {
     return ids;
   }
   uint8_t* SavedRegion() { return snapshot_->battleSecond + kSimulationPartBytes + kCompanionEventState; }
-  // The event system as the preparation of the resumed battle leaves it.
+  // The event system as the preparation of the resumed battle leaves it:
+  // set up, with the script events of group 0 queued.
   void ResetEvents() {
     ResetBattleEventSystem(events_);
-    ASSERT_TRUE(QueueIds(kEventQueueMain).empty());
+    ClearBattleEventsForBattle(events_);
     ASSERT_EQ(GetBattleEventBlock().phase, 0);
   }
 
@@ -612,6 +613,7 @@ TEST_F(BattleEventResumeTest, TheEventStateComesBackAndSavesAgainByteForByte) {
   EXPECT_EQ(GetBattleEventBlock().phase, 1);
   EXPECT_EQ(QueueIds(kEventQueueMain), (std::vector<int32_t>{5000, 3000, 300, 100}));
   EXPECT_EQ(QueueIds(kEventQueueC), (std::vector<int32_t>{6200, 6100}));
+  EXPECT_EQ(QueueIds(kEventQueueB), (std::vector<int32_t>{7100, 7000}));
   // The running record is the main queue's own copy, one command in.
   const ActiveEventLists& main = events_->queues[kEventQueueMain].lists;
   const int32_t second = NextEventNode(main, FirstEventNode(main));
@@ -623,8 +625,8 @@ TEST_F(BattleEventResumeTest, TheEventStateComesBackAndSavesAgainByteForByte) {
   EXPECT_EQ(events_->clock.variables[45], -7);
   EXPECT_TRUE(TestEventFlag(events_->clock, 0x40000000 | 1500));
   EXPECT_EQ(events_->clock.deferredCount, 1);
-  // Three run-time records, each held once.
-  EXPECT_EQ(events_->allocator.GetUsedBlockCount(), 3);
+  // Four run-time records, each held once.
+  EXPECT_EQ(events_->allocator.GetUsedBlockCount(), 4);
 
   std::vector<uint8_t> again(kEventStateRegionBytes, 0);
   ASSERT_TRUE(WriteEventState(again.data(), *events_));
@@ -647,6 +649,15 @@ TEST_F(BattleEventResumeTest, ADamagedEventStateRefusesTheRecord) {
   // The count, a word per script event, and -1, the size and the bytes
   // of each 64-byte run-time record.
   ASSERT_EQ(mainBytes, 4u + 4u + (8u + 64u) + 4u + (8u + 64u));
+  // Then queue C's list, and queue B's, which holds only its run-time
+  // record 7000.
+  const uint32_t listC = 4096 + 4 + mainBytes;
+  uint32_t cBytes = 0;
+  std::memcpy(&cBytes, SavedRegion() + listC, 4);
+  const uint32_t listB = listC + 4 + cBytes;
+  uint32_t bBytes = 0;
+  std::memcpy(&bBytes, SavedRegion() + listB, 4);
+  ASSERT_EQ(bBytes, 4u + 8u + 64u);
   struct Case {
     const char* what;
     uint32_t offset;
@@ -672,6 +683,9 @@ TEST_F(BattleEventResumeTest, ADamagedEventStateRefusesTheRecord) {
       {"entry index -2", 4108, 0xFFFFFFFEu},
       {"record size past the list", 4112, 0x10000},
       {"record not its own size", 4116, 0x80000000u | 60},
+      {"queue C's list past the region", listC, 0x00FFFFFFu},
+      {"a script entry in queue B's list", listB + 8, 0},
+      {"queue B's list cut short", listB, bBytes - 1},
   };
   for (const Case& c : cases) {
     uint32_t before = 0;
@@ -699,7 +713,8 @@ TEST_F(BattleEventResumeTest, ASaveWithoutEventStateLeavesTheEventsAlone) {
   const std::vector<uint8_t> record = RuntimeEventBytes(100);
   ASSERT_TRUE(PostBattleEvent(events_, record.data(), uint32_t(record.size())));
   EXPECT_FALSE(RestoreEventSystem(events_));
-  EXPECT_EQ(QueueIds(kEventQueueMain), std::vector<int32_t>{100});
+  EXPECT_EQ(QueueIds(kEventQueueMain), (std::vector<int32_t>{5000, 100}));
+  EXPECT_EQ(GetBattleEventBlock().phase, 0);
 }
 
 // Entries the resumed battle cannot hold again drop out of the lists; the
@@ -715,13 +730,14 @@ TEST_F(BattleEventResumeTest, TheRunningRecordIsFoundAgainPastDroppedEntries) {
   ResetEvents();
   ASSERT_TRUE(RestoreEventSystem(events_));
   EXPECT_EQ(QueueIds(kEventQueueMain), (std::vector<int32_t>{3000, 100}));
+  EXPECT_EQ(QueueIds(kEventQueueB), std::vector<int32_t>{7000});
   ASSERT_NE(events_->running.event, nullptr);
   EXPECT_EQ(ReadEventHeader(events_->running.event).eventId, 3000);
   EXPECT_EQ(events_->running.index, 1);
 
   // An arena with no room: nothing comes back and nothing runs. With room
-  // for one record the running 3000 comes back, and 100 and queue C's
-  // 6100 do not.
+  // for one record the running 3000 comes back, and 100, queue C's 6100
+  // and queue B's 7000 do not.
   for (const bool oneRecord : {false, true}) {
     ResetEvents();
     std::vector<void*> taken;
@@ -730,6 +746,7 @@ TEST_F(BattleEventResumeTest, TheRunningRecordIsFoundAgainPastDroppedEntries) {
     if (oneRecord) events_->allocator.Free(taken.back());
     ASSERT_TRUE(RestoreEventSystem(events_));
     EXPECT_TRUE(QueueIds(kEventQueueC).empty()) << oneRecord;
+    EXPECT_TRUE(QueueIds(kEventQueueB).empty()) << oneRecord;
     if (!oneRecord) {
       EXPECT_TRUE(QueueIds(kEventQueueMain).empty());
       EXPECT_EQ(events_->running.event, nullptr);

@@ -220,6 +220,48 @@ TEST_F(GimmickGateTest, SlidingGateKeepsAndMovesItsCollision) {
   EXPECT_EQ(Started(2), 0) << "and play no arrival effect";
 }
 
+// The stage culls an object by its box: a gate's box follows its leaves,
+// the sliding gate's 500 units out when open as well.
+TEST_F(GimmickGateTest, AGatesBoxHoldsItsLeavesWhereverTheyStand) {
+  for (int32_t i = 0; i < kParts; ++i) {
+    parts_[i].localMin = S_VECTOR4{-50.0f, 0.0f, -10.0f, 1.0f};
+    parts_[i].localMax = S_VECTOR4{50.0f, 300.0f, 10.0f, 1.0f};
+  }
+  partDefinitions_[0].position = S_VECTOR4{-100.0f, 0.0f, 0.0f, 1.0f};
+  partDefinitions_[1].position = S_VECTOR4{100.0f, 0.0f, 0.0f, 1.0f};
+  partDefinitions_[2].position = S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};
+  struct Case {
+    GimmickKind kind;
+    float openHalfWidth;  // of the box along x, open
+    float shutHalfWidth;
+  };
+  const Case cases[] = {
+      {CGimmickGate::kKindSliding, 650.0f, 150.0f},
+      // Turned a quarter, the leaves show their 20-unit thickness along x.
+      {CGimmickGate::kKindSwinging, 110.0f, 150.0f},
+  };
+  for (const Case& c : cases) {
+    for (int32_t i = 0; i < kParts; ++i) {
+      parts_[i].position = partDefinitions_[i].position;
+      parts_[i].rotation = S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};
+      RebuildPartMatrix(&parts_[i]);
+      UpdatePartBounds(&parts_[i]);
+    }
+    UpdateObjectBounds(&owner_);
+    CGimmickGate gate;
+    AttachAs(&gate, c.kind);
+    EXPECT_NEAR(owner_.boxMin.x, -c.openHalfWidth, 1e-2f) << c.kind << " open";
+    EXPECT_NEAR(owner_.boxMax.x, c.openHalfWidth, 1e-2f) << c.kind << " open";
+    ASSERT_TRUE(gate.ApplyRequest(0));
+    EXPECT_NEAR(owner_.boxMin.x, -c.shutHalfWidth, 1e-2f) << c.kind << " closed";
+    EXPECT_NEAR(owner_.boxMax.x, c.shutHalfWidth, 1e-2f) << c.kind << " closed";
+    EXPECT_NEAR(owner_.centre.x, 0.0f, 1e-2f) << c.kind;
+    gate.Reset();
+    ReleasePartCollision(&parts_[0]);
+    ReleasePartCollision(&parts_[1]);
+  }
+}
+
 TEST_F(GimmickGateTest, FallingDoorsSinkOrRise) {
   struct Case {
     GimmickKind kind;

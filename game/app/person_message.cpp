@@ -3,7 +3,9 @@
 #include "game/app/edit_table_access.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/edit_officer_record.h"
+#include "game/data/tables/message_text_store.h"
 #include "game/realm/realm_accessors.h"
+#include "game/ui/resource_slots.h"
 #include "game/ui/talk_box.h"
 
 namespace {
@@ -45,6 +47,16 @@ MessageSpeaker ResolveLayoutSpeaker(int32_t person) {
   if (character->person >= 0 && character->person <= kLastPersonId) speaker.person = character->person;
   if (IsOfficer(character->officer)) speaker.title = GetOfficerPosition(character->officer);
   return speaker;
+}
+
+void RequestPersonMessageFace(int32_t person, int32_t voiceId) {
+  constexpr int32_t kFaceSlot = 4;
+  const int32_t picture = GetCharacterImageResourceId(person, GetMessageKind(voiceId));
+  if (picture >= 0 && picture < kResourceIdLimit) {
+    SetResourceSlot(kFaceSlot, picture);
+  } else {
+    SetResourceSlotCharacter(kFaceSlot, person);
+  }
 }
 
 int32_t LayoutPersonMessage(int32_t first, int32_t second, Point2D origin, TalkBoxPrims* lines, const char* text,

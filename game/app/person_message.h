@@ -39,6 +39,16 @@ struct MessageSpeaker {
 };
 MessageSpeaker ResolveLayoutSpeaker(int32_t person);
 
+// Asks for the face picture a message of person p shows in resource slot
+// 4: the character image of p (0..2359) in the face of message `voiceId`
+// (the message's kind 0..5; -1, which gives the default picture, for
+// none or without the message table). A picture id goes into the slot
+// unless it holds it already; an edited character whose picture the
+// character-resource loader draws (id -1) takes the slot as a character
+// slot of p, which discards a read in flight for the slot, unless the
+// slot already is p's. Nothing without the texture-slot table.
+void RequestPersonMessageFace(int32_t person, int32_t voiceId);
+
 // Lays `text` out in `lines` at `origin` for the two speakers (either -1
 // for none): `first` on the left side, `second` on the right, each
 // resolved as above; `advanceIcon` shows the box's advance icon. Returns

@@ -11,9 +11,15 @@
 #include "game/app/edit_table_access.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/officer_record.h"
+#include "game/data/tables/message_text_store.h"
+#include "game/data/tables/xls_binary.h"
 #include "game/realm/realm_accessors.h"
+#include "game/ui/resource_slots.h"
 #include "game/ui/talk_box.h"
+#include "game/ui/texture_slots.h"
+#include "game/ui/ui_services.h"
 #include "tests/game/app/edit_work_fixture.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
@@ -116,6 +122,51 @@ TEST_F(PersonMessageTest, TheLayoutFillsTheSideOfEachSpeakerGiven) {
   EXPECT_TRUE(lines.advanceIcon.IsHidden());
 
   EXPECT_EQ(LayoutPersonMessage(60, -1, Point2D{0.0f, 0.0f}, nullptr, "AB", false), 0);
+}
+
+int32_t g_loaderTakes = -1;
+
+TEST_F(PersonMessageTest, TheFaceGoesIntoSlotFourAsAPictureOrAsTheEditedCharacter) {
+  ScopedServices<&GetUiServices, &InstallUiServices> ui;
+  ui->requestCharaRscDefault = [](int32_t character) { return character == g_loaderTakes; };
+  RequestPersonMessageFace(70, -1);  // no slot table: nothing to ask
+  ASSERT_TRUE(CreateTextureSlotTableObject());
+  TextureSlot& slot = GetTextureSlotTable()->slots[4];
+
+  // No message table: face -1, which asks for the default picture.
+  RequestPersonMessageFace(70, 12);
+  EXPECT_EQ(slot.resourceId, 28668);
+  EXPECT_EQ(slot.characterId, -1);
+  slot.ready = 1;
+  RequestPersonMessageFace(70, -1);  // held already: stays ready
+  EXPECT_EQ(slot.ready, 1);
+
+  // An edited character the loader draws takes the slot as his own; his
+  // face comes from message 3's kind (2), and only a face 0..5 reaches
+  // the loader.
+  MessageAttributeStore* attributes = CreateMessageAttributeStore();
+  ASSERT_NE(attributes, nullptr);
+  datawriters::XLTableWriter kinds({XL_KIND_INT16, XL_KIND_INT8});
+  for (int32_t row = 0; row < 8; ++row) kinds.AddRow({row, row % 7});
+  const std::vector<uint8_t> table = kinds.Build();
+  ASSERT_TRUE(attributes->tables[0].Attach(table.data(), static_cast<uint32_t>(table.size())));
+  attributes->attached[0] = 1;
+  SetCharacterFlag(Character(71), 31, true);
+  g_loaderTakes = 71;
+  RequestPersonMessageFace(71, 6);  // kind 6 is no face: the default picture
+  EXPECT_EQ(slot.resourceId, 28668);
+  RequestPersonMessageFace(71, 3);
+  EXPECT_EQ(slot.resourceId, -1);
+  EXPECT_EQ(slot.characterId, 71);
+  EXPECT_EQ(slot.ready, 0);
+  slot.ready = 1;
+  RequestPersonMessageFace(71, 3);  // his already: stays ready
+  EXPECT_EQ(slot.ready, 1);
+  g_loaderTakes = -1;
+  attributes->tables[0].Detach();
+  attributes->attached[0] = 0;
+  ReleaseMessageAttributeStore();
+  FreeTextureSlotTableObject();
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #pragma once
-// The speaker of a person's message: the names and titles its talk box
-// shows for one or two persons, and the tone an edit officer's voice is
-// played with. The screens that show a person's line (events, the info
-// menu, the gallery, battle results) lay their box out through these.
+// The speaker of a person's message, for the screens that show a person's
+// line: the names and titles its talk box shows for one or two persons,
+// the face picture it asks for, and the tone an edit officer's voice is
+// played with.
 //
 // Threads: the thread that steps the screens.
 

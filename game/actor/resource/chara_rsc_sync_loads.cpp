@@ -84,6 +84,12 @@ bool LoadEditModelParts(const int32_t* partRows, int32_t editIndex, CharaRscLoad
       ReleaseEditModelParts(costumes, partRows, i, reads, editIndex);
       return false;
     }
+    // A part whose row names one of the shared effect textures shows it in
+    // its own texture set, as the appearance pair and the composed parts do.
+    const int32_t shared = GetPartSharedTextureId(editIndex, row);
+    if (InRange(texture, 0, kLastTextureId) && InRange(shared, 6819, 6821)) {
+      BindSharedCharaTexture(texture, GetActorRscSet(), shared);
+    }
   }
   return true;
 }

@@ -10,10 +10,12 @@
 #include <cstring>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/core/memory/dx9_system.h"
 #include "engine/gfx/dx9_graphics_device.h"
+#include "engine/gfx/dx9_tex_context.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/resource/act_rsc_list.h"
@@ -34,6 +36,7 @@
 #include "tests/game/actor/resource/chara_rsc_read_checks.h"
 #include "tests/engine/gfx/recording_test_device.h"
 #include "tests/game/data/archive/archive_fixture.h"
+#include "tools/data_writers/actor_rsc_table_writer.h"
 #include "tools/data_writers/gt1g_writer.h"
 #include "tools/data_writers/linkdata_container_writer.h"
 #include "tools/data_writers/m1g_writer.h"
@@ -125,8 +128,10 @@ class CharaRscSyncLoadTest : public ArchiveFixture {
   }
 
   // Pairs 100..107 of models and textures kSyncModel + i, kSyncTexture + i
-  // (the files of `missing` left out) and the talk motions 422 and 423.
-  void Start(std::vector<int32_t> missing = {}) {
+  // (the files of `missing` left out), the talk motions 422 and 423 and the
+  // `extra` files.
+  void Start(std::vector<int32_t> missing = {},
+             const std::vector<std::pair<uint32_t, std::vector<uint8_t>>>& extra = {}) {
     const std::vector<uint8_t> model = datawriters::BuildM1g(datawriters::SampleM1g());
     datawriters::Gt1gWriter textures("0600");
     datawriters::Gt1gTexture t;
@@ -147,6 +152,7 @@ class CharaRscSyncLoadTest : public ArchiveFixture {
     for (int32_t m : {422, 423}) {
       writer.AddStored(GetMotionFileId(m), datawriters::BuildMotionCartridge(datawriters::SampleMotionCartridge()));
     }
+    for (const auto& [id, bytes] : extra) writer.AddStored(id, bytes);
     ASSERT_TRUE(WriteArchive(writer));
     ASSERT_TRUE(InitFileSystem());
     SetUpActorRscList(set_, 4, 8, 0);
@@ -424,6 +430,54 @@ TEST_F(CharaRscSyncLoadTest, AnEditPartLoadThatFailsGivesBackEveryPartItLoaded) 
   for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(TextureRefs(kSyncTexture + i), 0) << i;
   EXPECT_EQ(set_->armsModels.usedCount, 0);
   EXPECT_EQ(set_->armsTextures.usedCount, 0);
+}
+
+// A part row that names a shared effect texture (6,819..6,821) shows it in
+// the texture set its pair brought; a row naming none leaves its set alone.
+TEST_F(CharaRscSyncLoadTest, APartRowNamingASharedEffectTextureShowsItInItsTextureSet) {
+  // Pairs 100 and 101 bring plain Human texture sets of six textures: the
+  // shared texture goes to slots 4 and 5.
+  datawriters::Gt1gWriter six("0600");
+  datawriters::Gt1gTexture t;
+  t.log2Width = 2;
+  t.log2Height = 2;
+  t.levels = 1;
+  t.formatCode = 6;
+  for (int32_t i = 0; i < 6; ++i) six.Add(t);
+  datawriters::LinkDataContainerWriter pair(0);
+  pair.Add(datawriters::BuildM1g(datawriters::SampleM1g())).Add(six.Build());
+  const std::vector<uint8_t> pairFile = pair.Build();
+  Start({100, 101}, {{static_cast<uint32_t>(GetPairFileId(100)), pairFile},
+                     {static_cast<uint32_t>(GetPairFileId(101)), pairFile},
+                     {static_cast<uint32_t>(GetHumanTextureFileId(6821)), datawriters::BuildSamplePairTextures()}});
+  SetUpActorRscManager(set_, 1, 4, 0, 0, false);  // Human
+  ASSERT_TRUE(LoadHumanTextureRsc(Reads(), 6821));
+  PutPair(100, kSyncModel, 245);
+  PutPair(101, kSyncModel + 1, 246);
+  PutAppearance(12, 0, 100);
+  PutAppearance(13, 0, 101);
+  PutTable(AppearanceRscTable, 12 * kAppearanceRowValues, 6821);
+  PutTable(AppearanceRscTable, 13 * kAppearanceRowValues, 0xFFFF);
+  const int32_t rows[2] = {12, 13};
+  const int32_t costumes[2] = {0, 0};
+  ASSERT_TRUE(LoadEditModelParts(rows, -1, loader_.get(), 2, costumes));
+
+  const hxgl::CDX9TexContext* shared = set_->humanTextures.FindTexContext(6821, -1);
+  const hxgl::CDX9TexContext* named = set_->humanTextures.FindTexContext(245, -1);
+  const hxgl::CDX9TexContext* plain = set_->humanTextures.FindTexContext(246, -1);
+  ASSERT_NE(shared, nullptr);
+  ASSERT_NE(named, nullptr);
+  ASSERT_NE(plain, nullptr);
+  const hxgl::S_DX9_GD_TEX_SLOT* effect = shared->GetSlot(0);
+  ASSERT_NE(effect, nullptr);
+  EXPECT_EQ(named->GetSlot(4), effect);
+  EXPECT_EQ(named->GetSlot(5), effect);
+  EXPECT_NE(named->GetSlot(3), effect);
+  EXPECT_NE(plain->GetSlot(4), effect);
+  EXPECT_NE(plain->GetSlot(5), effect);
+  ReleaseEditModelParts(costumes, rows, 2, Reads(), -1);
+  EXPECT_EQ(TextureRefs(245), 0);
+  EXPECT_EQ(TextureRefs(246), 0);
 }
 
 TEST_F(CharaRscSyncLoadTest, TheAlternativeModelPathLoadsThePartRowsAndTheReleaseGivesThemBack) {

@@ -1,8 +1,8 @@
 #include "game/stage/stage_object_lod.h"
 
-// Sections: timed object slots, the level-of-detail pass.
+// Sections: timed object slots, the level-of-detail pass, the frame's view
+// step, reset and defaults.
 
-#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -123,8 +123,9 @@ namespace {
 template <typename Visit>
 void ForEachPart(StageObjectSet* set, Visit visit) {
   for (int32_t i = 0; set->entries != nullptr && i < set->entryCount; ++i) visit(&set->entries[i]);
-  const int32_t extra = std::clamp(set->extraEntryCount, 0, kStageExtraEntryCount);
-  for (int32_t i = 0; set->extraEntries != nullptr && i < extra; ++i) visit(&set->extraEntries[i]);
+  // The flag objects' table is whole when present (GetObjectEntry reads it
+  // so); its count word counts groups, not parts.
+  for (int32_t i = 0; set->extraEntries != nullptr && i < kStageExtraEntryCount; ++i) visit(&set->extraEntries[i]);
 }
 
 // What the views kept of the last frames: their chains, the parts they

@@ -368,7 +368,8 @@ class StageTimedBodies {
 // The draw item behind a list entry: its model object is the item's first
 // member.
 const StageDrawItem* TimedItemOf(const CStageObjectCoordinator& list, uint32_t n) {
-  return reinterpret_cast<const StageDrawItem*>(static_cast<const CStageModelObject*>(list.entries[n].record->modelObject));
+  const auto* object = static_cast<const CStageModelObject*>(list.entries[n].record->modelObject);
+  return reinterpret_cast<const StageDrawItem*>(object);
 }
 
 TEST_F(StageObjectSubmitTest, TimedObjectsAreDrawnFromTheirBonesBodies) {

@@ -220,6 +220,8 @@ set(PROJECT_THREADLESS_SUITES_engine_effect_test
     EmitterShapeTest
     FieldOperatorTest
     FixedFuncShaderTest
+    ForceFieldEventTest
+    ForceFieldLawTest
     ForceFieldTest
     InfluenceFieldTest
     MeshParticleGroupLoadTest
@@ -267,6 +269,7 @@ set(PROJECT_THREADLESS_SOURCES_engine_effect_test
     tests/engine/effect/emitter_shape_test.cpp
     tests/engine/effect/field_operator_test.cpp
     tests/engine/effect/fixed_func_effect_shader_test.cpp
+    tests/engine/effect/force_field_test.cpp
     tests/engine/effect/hxgl_effect_shader_test.cpp
     tests/engine/effect/influence_field_test.cpp
     tests/engine/effect/mesh_particle_group_test.cpp

@@ -1,7 +1,7 @@
 // An effect file ("XF1G") as the effect system meets it: read from a memory
 // blob, then built into an effect object with an effect heap, whose groups
 // and emitters are stepped, faded, sent events (parameters to every
-// particle group included) and asked whether they have finished; each
+// particle group and force field included) and asked whether they have finished; each
 // particle group spawns particles through its init program, is culled and
 // has its draw commands built into a small frame, and each emitter is
 // cloned. The copied particle sets must stay inside their own
@@ -93,6 +93,10 @@ void ExerciseParticles(hxgl::CParticleEffect* emitter, hxgl::IMemoryAllocator* a
     block.Value = 0x3F000000u + id;
     emitter->HandleEvent(0xFF009506u, reinterpret_cast<uintptr_t>(&block));
     emitter->HandleEvent(0xFF009306u, reinterpret_cast<uintptr_t>(&block));
+    // Force fields, every one and the first alone: only a compound with a
+    // transform takes these.
+    emitter->HandleEvent(0xFF009406u, reinterpret_cast<uintptr_t>(&block));
+    emitter->HandleEvent(0x00009406u, reinterpret_cast<uintptr_t>(&block));
   }
   // Nested groups pass inner events to their own lists (sub-code 7): a
   // colour to every child's particles, a spawner and a force field reset.

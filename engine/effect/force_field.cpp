@@ -39,6 +39,12 @@ S_VECTOR4 Offset(const ForceField* field, const S_VECTOR4* p) {
 
 // -------------------------------------------------------- the plain kinds ---
 
+// The laws divide by the core or by the distance. A core of 0, which data
+// or an operator may set, meets a zero divisor exactly at the centre or on
+// the axis, where the offset is 0 as well: the field is 0 there rather
+// than NaN, which would stay in every particle it reaches.
+float Quotient(float numerator, float denominator) { return denominator != 0.0f ? numerator / denominator : 0.0f; }
+
 void UniformEvaluate(const ForceField* field, S_VECTOR4* out, const S_VECTOR4*, const uint8_t*) {
   *out = Vec(field, 32);
 }
@@ -48,7 +54,7 @@ void PointEvaluate(const ForceField* field, S_VECTOR4* out, const S_VECTOR4* p, 
   const float r2 = Vec3Dot(&d, &d);
   const float R = F(field, 64);
   const float S = F(field, 68);
-  const float k = r2 <= R * R ? S / (R * (R * R)) : S / (std::sqrt(r2) * r2);
+  const float k = r2 <= R * R ? Quotient(S, R * (R * R)) : Quotient(S, std::sqrt(r2) * r2);
   *out = Scale4(d, k);
 }
 
@@ -60,12 +66,12 @@ void DipoleEvaluate(const ForceField* field, S_VECTOR4* out, const S_VECTOR4* p,
   const float r2 = Vec3Dot(&d, &d);
   const float t = Vec3Dot(&d, &m);
   if (r2 > R * R) {
-    const float k = S / (r2 * std::sqrt(r2));
-    const float f = 3.0f * k * t / r2;
+    const float k = Quotient(S, r2 * std::sqrt(r2));
+    const float f = Quotient(3.0f * k * t, r2);
     *out = {f * d.x - k * m.x, f * d.y - k * m.y, f * d.z - k * m.z, f * d.w - k * m.w};
   } else {
     const float R2 = R * R;
-    *out = Scale4(m, 2.0f * S * std::sqrt(R2 - r2 + t * t) / (R2 * R2));
+    *out = Scale4(m, Quotient(2.0f * S * std::sqrt(R2 - r2 + t * t), R2 * R2));
   }
 }
 
@@ -82,7 +88,7 @@ void LineEvaluate(const ForceField* field, S_VECTOR4* out, const S_VECTOR4* p, c
   const float r2 = Vec3Dot(&d, &d);
   const float R = F(field, 96);
   const float S = F(field, 100);
-  *out = Scale4(d, r2 <= R ? S / R : S / r2);
+  *out = Scale4(d, r2 <= R ? Quotient(S, R) : Quotient(S, r2));
 }
 
 void LineDipoleEvaluate(const ForceField* field, S_VECTOR4* out, const S_VECTOR4* p, const uint8_t*) {
@@ -93,11 +99,11 @@ void LineDipoleEvaluate(const ForceField* field, S_VECTOR4* out, const S_VECTOR4
   const float r2 = Vec3Dot(&d, &d);
   const float t = Vec3Dot(&d, &m);
   if (r2 > R) {
-    const float k = S / r2;
-    const float f = 2.0f * k * t / r2;
+    const float k = Quotient(S, r2);
+    const float f = Quotient(2.0f * k * t, r2);
     *out = {f * d.x - k * m.x, f * d.y - k * m.y, f * d.z - k * m.z, f * d.w - k * m.w};
   } else {
-    *out = Scale4(m, 2.0f * S * std::sqrt((t * t - r2) / R + 1.0f) / R);
+    *out = Scale4(m, Quotient(2.0f * S * std::sqrt(Quotient(t * t - r2, R) + 1.0f), R));
   }
 }
 
@@ -109,7 +115,7 @@ void VortexEvaluate(const ForceField* field, S_VECTOR4* out, const S_VECTOR4* p,
   const float r2 = Vec3Dot(&v, &v);
   const float R = F(field, 96);
   const float S = F(field, 100);
-  const float k = r2 <= R ? S / R : S / r2;
+  const float k = r2 <= R ? Quotient(S, R) : Quotient(S, r2);
   *out = {k * v.x, k * v.y, k * v.z, 0.0f};
 }
 
@@ -160,7 +166,7 @@ void WhirlEvaluate(const ForceField* field, S_VECTOR4* out, const S_VECTOR4* p, 
   const S_VECTOR4 off = OffAxis(field, p);
   const float r2 = Vec3Dot(&off, &off);
   const float R = F(field, 96);
-  const float w = 1.0f / (r2 > R ? r2 : R);
+  const float w = Quotient(1.0f, r2 > R ? r2 : R);
   S_VECTOR4 swirl;
   Vec3Cross(&swirl, &a, &d);
   const float s = F(field, 100) * w;
@@ -370,17 +376,23 @@ void ForceField::HandleEvent(ForceField* field, uint32_t code, uint64_t argument
   const uint32_t subCode = code & 0xFF;
   if (subCode == 1) {
     Reset(field);
-  } else if (subCode == 6 && hxgl::NodeWord(Bytes(field), kTransform) != 0 && hxgl::NodeWord(Bytes(field), kFixedWord) == 0) {
+  } else if (subCode == 6 && TakesParameters(field)) {
     SetParameter(field, argument);
   }
+}
+
+bool ForceField::TakesParameters(const ForceField* field) {
+  return field->FieldKind % kWeightedFieldKinds == FORCE_FIELD_COMPOUND &&
+         hxgl::NodeWord(Bytes(field), kTransform) != 0 && hxgl::NodeWord(Bytes(field), kFixedWord) == 0;
 }
 
 // Ids 17..20 choose the followed attachments and nodes of the transform,
 // which then looks its attachments up again.
 void ForceField::SetParameter(ForceField* field, uint64_t argument) {
   ParamBlock* block = reinterpret_cast<ParamBlock*>(static_cast<uintptr_t>(argument));
+  if (block == nullptr || field->FieldKind % kWeightedFieldKinds != FORCE_FIELD_COMPOUND) return;
   uint8_t* transform = ResolveLink(Bytes(field) + kTransform);
-  if (block == nullptr || transform == nullptr) return;
+  if (transform == nullptr) return;
   if (block->id < 17 || block->id > 20) return;
   int32_t value = 0;
   ReadParamInt(block, &value);

@@ -44,7 +44,7 @@ struct ForceField {
 
   // Record words the set reads: a field takes parameters from events to
   // every field only while the word at byte 32 is set and the one at byte
-  // 40 is clear.
+  // 40 is clear (see TakesParameters).
   static constexpr uint32_t kParameterWord = 32;
   static constexpr uint32_t kFixedWord = 40;
   static constexpr uint32_t kTransform = 32;
@@ -58,6 +58,10 @@ struct ForceField {
   static void AdvanceKind(ForceField* field, float dt);
   static void HandleEvent(ForceField* field, uint32_t code, uint64_t argument);
   static void SetParameter(ForceField* field, uint64_t argument);
+  // Only a compound (kinds 0 and 10) holds a transform link at byte 32; in
+  // every other kind those bytes are a vector, whose bits must never be
+  // followed as a link.
+  static bool TakesParameters(const ForceField* field);
   // The force at `position`. `frame` (null: the compound's own transform)
   // is the frame record a compound evaluates its children in.
   static void Evaluate(const ForceField* field, S_VECTOR4* out, const S_VECTOR4* position,

@@ -38,10 +38,6 @@ void ResetFade(ParticleSet* set) {
   set->FadeFactor = 1.0f;
 }
 
-uint32_t FieldWord(ForceField* field, uint32_t at) {
-  return LoadFieldWord(reinterpret_cast<const uint8_t*>(field) + at);
-}
-
 template <typename One>
 void Address(uint32_t index, uint32_t count, One&& one) {
   AddressParticleElements(index, count, std::forward<One>(one));
@@ -55,8 +51,7 @@ void ForceFieldListEvent(ForceField* field, uint32_t code, uint64_t argument) {
     ForceField::HandleEvent(field, code, argument);
   } else if (subCode == 1) {
     ForceField::Reset(field);
-  } else if (subCode == 6 && FieldWord(field, ForceField::kParameterWord) != 0 &&
-             FieldWord(field, ForceField::kFixedWord) == 0) {
+  } else if (subCode == 6 && ForceField::TakesParameters(field)) {
     ForceField::SetParameter(field, argument);
   }
 }

@@ -1,8 +1,10 @@
 #include "game/realm/scenario_placement.h"
 
+#include "game/data/state/force_slot_record.h"
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
 #include "game/data/state/officer_record.h"
+#include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_officer_slots.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/wandering_groups.h"
@@ -67,6 +69,22 @@ void ClearScenarioPlacement() {
   if (InfluenceTable* influences = GetInfluenceTable(); influences != nullptr) {
     for (InfluenceRecord& record : influences->records) InitInfluenceRecord(&record);
   }
+}
+
+void ClearRealmState() {
+  InitRealmCalendarBlock(GetRealmCalendarBlock());
+  ResetForceTable(GetInfluenceTable());
+  ClearRealmOfficerSlots(GetRealmOfficerSlotTable());
+  if (LandTable* lands = GetLandTable(); lands != nullptr) {
+    for (LandRecord& land : lands->records) {
+      land = LandRecord{};
+      land.rulingOfficer = -1;
+      land.stateBytes[0] = kLandStateNone;
+      land.stateBytes[1] = kLandStateNone;
+    }
+  }
+  ResetOfficerTable(GetOfficerTable());
+  InitForceSlots(GetForceSlotTable());
 }
 
 namespace {

@@ -2,7 +2,9 @@
 // The scenario editor's writes to the realm's lands: a land handed to an
 // influence or to one of its land lords, and the whole map cleared. Each
 // rule is checked before anything is written, so a refused change leaves
-// the realm tables as they were.
+// the realm tables as they were. Beside them the realm's reset to the
+// empty map that the start-up, the scenario select and the edit screens
+// place a scenario on.
 //
 // Threads: the thread that steps the edit screens.
 
@@ -22,6 +24,15 @@ bool AssignLandToOfficer(int32_t land, int32_t officer);
 // becomes -1; every land is unheld and all 40 influences are
 // re-initialised.
 void ClearScenarioPlacement();
+
+// The realm's placements emptied before a scenario's start data goes in:
+// the calendar with its progress record (InitRealmCalendarBlock), the
+// influences (ResetForceTable), the 20 officer slots -1, every land
+// zeroed with holder -1 and both state bytes none, the officers' master
+// parts and live blocks (ResetOfficerTable) and the 40 force slot
+// records. The player record and the edit officer table keep what they
+// hold. Tables that do not exist are passed over.
+void ClearRealmState();
 
 // One land's officers installed from `count` (1..10) slots: `officers[i]`
 // (0..2102, -1 an empty slot) with position code `codes[i]`. Slot 0 is the

@@ -26,6 +26,7 @@
 #include "game/modes/edit/model_viewer_context.h"
 #include "game/realm/new_realm_start.h"
 #include "game/realm/realm_accessors.h"
+#include "game/realm/scenario_placement.h"
 #include "game/realm/startup/realm_start_flags.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/shared_ui_records.h"
@@ -61,26 +62,10 @@ void AssignLoadedPersonIds() {
 
 // ------------------------------------------------------- the realm tables' reset
 
-void ResetRealmLands() {
-  if (LandTable* lands = GetLandTable()) {
-    for (LandRecord& land : lands->records) {
-      land = LandRecord{};
-      land.rulingOfficer = -1;
-      land.stateBytes[0] = kLandStateNone;
-      land.stateBytes[1] = kLandStateNone;
-    }
-  }
-}
-
 void ResetRealmTables() {
   InitRealmPlayerRecord(GetRealmPlayerRecord());
-  InitRealmCalendarBlock(GetRealmCalendarBlock());
-  ResetRealmLands();
-  if (InfluenceTable* influences = GetInfluenceTable()) ResetForceTable(influences);
-  ClearRealmOfficerSlots(GetRealmOfficerSlotTable());
+  ClearRealmState();
   if (EditOfficerTable* edit = GetEditOfficerTable()) InitEditOfficerTable(edit);
-  if (OfficerTable* officers = GetOfficerTable()) ResetOfficerTable(officers);
-  if (ForceSlotTable* slots = GetForceSlotTable()) InitForceSlots(slots);
 }
 
 // ------------------------------------------------------- the realm's start

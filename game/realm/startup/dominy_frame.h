@@ -76,14 +76,10 @@ inline constexpr int32_t kSetupWindowCloseKind = 13;
 
 // ------------------------------------------------------- the realm tables' reset
 
-// The realm's tables back to an empty realm, in this order: the player
-// record, the calendar with the progress record, the lands (holder and
-// first word -1, the other bytes 0), the influences, the 20 officer slots,
-// the edit officer table, the officers, the force slots. Tables that do
+// The realm's tables back to an empty realm: the player record, the
+// placements (ClearRealmState) and the edit officer table. Tables that do
 // not exist are passed over.
 void ResetRealmTables();
-// The lands alone, as ResetRealmTables leaves them.
-void ResetRealmLands();
 
 // ------------------------------------------------------- the realm's start
 

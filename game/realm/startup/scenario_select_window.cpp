@@ -18,6 +18,7 @@
 #include "game/data/state/record_text_getters.h"
 #include "game/data/tables/text_tables.h"
 #include "game/realm/realm_accessors.h"
+#include "game/realm/scenario_placement.h"
 #include "game/realm/startup/dominy_frame.h"
 #include "game/realm/startup/startup_draw.h"
 #include "game/ui/draw_list_2d.h"
@@ -312,12 +313,6 @@ void PreviewDlcScenarioLandMap(ScenarioMapPreview* preview, const DlcScenarioTab
   PreviewColours(preview, colours);
 }
 
-void ResetScenarioPreview() {
-  if (InfluenceTable* influences = GetInfluenceTable()) ResetForceTable(influences);
-  ResetRealmLands();
-  if (OfficerTable* officers = GetOfficerTable()) ResetOfficerTable(officers);
-}
-
 // ------------------------------------------------------------ the content list
 
 namespace UiFilteringFunc {
@@ -519,22 +514,23 @@ void CDominyScenarioSelectWindow::PreviewWheelItem(int32_t item) {
   PreviewScenarioLandMap(&mapPreview, tables, item);
   ShowLandColours(&map, mapPreview.colours);
   rulers.scenario = item >= 0 && item <= kHeroScenario ? item : kScenarioNone;
-  if (item >= 0 && item < kBuiltinScenarios) {
-    ApplyStoredScenarioData(item);
-  } else {
-    ResetScenarioPreview();
-  }
+  ApplyStoredScenarioData(item);
 }
 
 void CDominyScenarioSelectWindow::ApplyStoredScenarioData(int32_t item) {
-  if (item < 0 || item >= kBuiltinScenarios) return;
+  // An item without stored data previews the empty map; the global set-up
+  // data stays as the last stored item left it.
+  if (item < 0 || item >= kBuiltinScenarios) {
+    ClearRealmState();
+    return;
+  }
   GetScenarioSetupData() = stored[item];
   // Applied whole: a copy alone would leave the previous scenario's rulers
   // in the realm's tables that the preview reads.
   if (storedRead[item]) {
     (void)ApplyScenarioStartData(item, false);
   } else {
-    ResetScenarioPreview();
+    ClearRealmState();
   }
 }
 

@@ -199,9 +199,6 @@ void PreviewScenarioLandMap(ScenarioMapPreview* preview, const DlcScenarioTables
 // Additional-content scenario 78..127: its colours, 0xFF hiding the land;
 // any other id hides every land.
 void PreviewDlcScenarioLandMap(ScenarioMapPreview* preview, const DlcScenarioTables* tables, int32_t id);
-// The realm's influences, lands and officers back to empty: the wheel's
-// items without stored set-up data preview an empty realm.
-void ResetScenarioPreview();
 
 // ------------------------------------------------------------ the content list
 
@@ -315,7 +312,8 @@ class CDominyScenarioSelectWindow : public CCtrlWindow {
   void PreviewDlc(int32_t id);
   // Stored copy `item` (0..4) into the global set-up data and applied to
   // the realm (ApplyScenarioStartData), whose influences the rulers' grid
-  // reads; a copy that was never read empties the realm's preview instead.
+  // reads. A copy that was never read, and any other item, leave the realm
+  // empty (ClearRealmState) instead.
   void ApplyStoredScenarioData(int32_t item);
   void ShowMainView();
   void HideMainView();

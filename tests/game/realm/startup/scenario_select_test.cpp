@@ -17,6 +17,8 @@
 #include "game/data/dlc/dlc_text_block.h"
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
+#include "game/data/state/realm_calendar_block.h"
+#include "game/data/state/realm_officer_slots.h"
 #include "game/data/state/record_text_getters.h"
 #include "game/data/state/scenario_source_tables.h"
 #include "game/data/tables/text_tables.h"
@@ -276,6 +278,26 @@ TEST_F(ScenarioSelectTest, ArrivingOnAnItemAppliesItsStoredDataOrEmptiesTheRealm
   window_->wheel.item = 3;
   Press(true, kRulers);
   EXPECT_EQ(GetScenarioSetupData().header, 73);
+}
+
+TEST_F(ScenarioSelectTest, AnItemWithoutStoredDataEmptiesEveryPlacementTable) {
+  RealmOfficerSlots* slots = GetRealmOfficerSlotTable();
+  ASSERT_NE(slots, nullptr);
+  OpenOn(1);
+  for (int32_t item : {kHeroScenario, kWheelEditItem, kWheelDlcItem}) {
+    SCOPED_TRACE(item);
+    // What the previous item's preview left: a ruler, a slot, a calendar.
+    realm_world::Serve(40, 3);
+    GetInfluenceTable()->records[3].leader = 40;
+    SetSlotOfficer(&slots->slots[2], 40);
+    GetRealmCalendarBlock()->monthCount = 12;
+    window_->wheel.item = item;
+    Press(true, kDown);
+    EXPECT_EQ(GetInfluenceRuler(3), -1);
+    EXPECT_EQ(GetOfficerInfluence(40), -1);
+    EXPECT_EQ(GetSlotOfficer(&slots->slots[2]), -1);
+    EXPECT_EQ(GetRealmCalendarBlock()->monthCount, 0);
+  }
 }
 
 TEST_F(ScenarioSelectTest, TheRulerToggleAndTheHelpOwnerFollowTheItem) {

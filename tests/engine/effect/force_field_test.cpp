@@ -1,0 +1,262 @@
+// Force fields: the laws of the line, line dipole, dipole core and whirl
+// kinds on small cases, zero cores, turbulence octaves and time, the
+// weighted compound in its own frame, and parameter events, which only a
+// compound with a transform takes.
+
+#include "engine/effect/force_field.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "engine/effect/attachment_transform.h"
+#include "engine/effect/effect_random.h"
+#include "engine/effect/param_block.h"
+#include "engine/effect/particle_set.h"
+#include "tests/engine/effect/effect_node_arena.h"
+#include "tools/data_writers/xf1g_writer.h"
+
+namespace hxgl {
+namespace {
+
+using datawriters::Xf1gNode;
+using test::NodeArena;
+
+// A field of `kind` whose defaults (from `defaultsAt`, in floats after
+// byte 32) are `defaults`; the current values stay zero until Reset.
+Xf1gNode FieldWithDefaults(uint32_t kind, size_t floats, size_t defaultsAt, const std::vector<float>& defaults) {
+  std::vector<float> values(floats, 0.0f);
+  for (size_t i = 0; i < defaults.size(); ++i) values[defaultsAt + i] = defaults[i];
+  return datawriters::ForceFieldNode(kind, values);
+}
+
+S_VECTOR4 ResetAndEvaluate(NodeArena* arena, size_t node, const S_VECTOR4& p) {
+  ForceField* field = arena->As<ForceField>(node);
+  ForceField::Reset(field);
+  S_VECTOR4 out = {9, 9, 9, 9};
+  ForceField::Evaluate(field, &out, &p);
+  return out;
+}
+
+void ExpectVector(const S_VECTOR4& got, const S_VECTOR4& want) {
+  EXPECT_NEAR(got.x, want.x, 1e-5f);
+  EXPECT_NEAR(got.y, want.y, 1e-5f);
+  EXPECT_NEAR(got.z, want.z, 1e-5f);
+  EXPECT_NEAR(got.w, want.w, 1e-5f);
+}
+
+// Defaults of the kinds with centre, axis and moment at the origin, +y, +x.
+Xf1gNode Line(float R, float S) { return FieldWithDefaults(4, 20, 8, {0, 0, 0, 0, 0, 1, 0, 0, 0, 0, R, S}); }
+Xf1gNode LineDipole(float R, float S) {
+  return FieldWithDefaults(5, 28, 12, {0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, R, S});
+}
+Xf1gNode Dipole(float R, float S) { return FieldWithDefaults(3, 20, 8, {0, 0, 0, 0, 1, 0, 0, 0, 0, 0, R, S}); }
+Xf1gNode Vortex(float R, float S) { return FieldWithDefaults(6, 20, 8, {0, 0, 0, 0, 0, 1, 0, 0, 0, 0, R, S}); }
+Xf1gNode Whirl(float R, float S, float P, float Q) {
+  return FieldWithDefaults(9, 24, 8, {0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, R, S, P, Q});
+}
+Xf1gNode Point(float R, float S) { return FieldWithDefaults(2, 12, 4, {0, 0, 0, 0, 0, 0, R, S}); }
+
+TEST(ForceFieldLawTest, KindsGiveTheirForceOnSmallCases) {
+  struct Case {
+    const char* name;
+    Xf1gNode field;
+    S_VECTOR4 p;
+    S_VECTOR4 want;
+  } cases[] = {
+      // Line along y: the offset from the axis over its squared length,
+      // or over the core value inside it.
+      {"line outside: S / r^2", Line(0.5f, 2.0f), {2, 5, 0, 0}, {1, 0, 0, 0}},
+      {"line inside: S / R", Line(0.5f, 2.0f), {0.5f, 3, 0, 0}, {2, 0, 0, 0}},
+      // Line dipole: r^2 = 4, t = 2, k = 1/4, f = 1/4: f d' - k m.
+      {"line dipole outside", LineDipole(0.25f, 1.0f), {2, 7, 0, 0}, {0.25f, 0, 0, 0}},
+      // Inside along m: t^2 = r^2, so 2S / R m.
+      {"line dipole inside along m", LineDipole(0.25f, 1.0f), {0.3f, 0, 0, 0}, {8, 0, 0, 0}},
+      // Inside across m: sqrt(1 - 0.09 / 0.25) = 0.8.
+      {"line dipole inside across m", LineDipole(0.25f, 1.0f), {0, 0, 0.3f, 0}, {6.4f, 0, 0, 0}},
+      // Dipole across m, outside: f = 0, only -k m with k = S / r^3.
+      {"dipole across m", Dipole(1.0f, 1.0f), {0, 2, 0, 0}, {-0.125f, 0, 0, 0}},
+      // Dipole core: 2 S sqrt(R^2 - r^2 + t^2) / R^4 m = 1.6 m.
+      {"dipole core", Dipole(1.0f, 1.0f), {0, 0.6f, 0, 0}, {1.6f, 0, 0, 0}},
+      // Whirl about y, w = 1 / 4: swirl S w (a x d), pull P w d',
+      // axial Q w r a.
+      {"whirl outside its core", Whirl(1.0f, 2.0f, -1.0f, 0.5f), {2, 3, 0, 0}, {-0.5f, 0.25f, -1.0f, 0}},
+      {"whirl in its core: w = 1 / R", Whirl(2.0f, 2.0f, -1.0f, 0.5f), {0.5f, 0, 0, 0}, {-0.25f, 0.125f, -0.5f, 0}},
+      // A core of 0 at the centre or on the axis gives 0, not NaN.
+      {"point, zero core, centre", Point(0, 1), {0, 0, 0, 0}, {0, 0, 0, 0}},
+      {"dipole, zero core, centre", Dipole(0, 1), {0, 0, 0, 0}, {0, 0, 0, 0}},
+      {"line, zero core, on the axis", Line(0, 1), {0, 4, 0, 0}, {0, 0, 0, 0}},
+      {"line dipole, zero core, on the axis", LineDipole(0, 1), {0, 4, 0, 0}, {0, 0, 0, 0}},
+      {"vortex, zero core, on the axis", Vortex(0, 1), {0, 4, 0, 0}, {0, 0, 0, 0}},
+      {"whirl, zero core, on the axis", Whirl(0, 1, 1, 1), {0, 4, 0, 0}, {0, 0, 0, 0}},
+      // Off the centre a zero core changes nothing.
+      {"point, zero core, off the centre", Point(0, 1), {2, 0, 0, 0}, {0.25f, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NodeArena arena({c.field});
+    ExpectVector(ResetAndEvaluate(&arena, 0, c.p), c.want);
+  }
+}
+
+TEST(ForceFieldLawTest, ResetRestoresDefaultsAndTimeRunsFromIt) {
+  NodeArena arena({Whirl(1.0f, 2.0f, -1.0f, 0.5f)});
+  ForceField* field = arena.As<ForceField>(0);
+  ForceField::Reset(field);
+  EXPECT_EQ(field->Begun, 1u);
+  // An operator's change to a current value lasts until the next reset.
+  float strength = 0;
+  std::memcpy(&strength, arena.Node(0) + 100, 4);
+  EXPECT_EQ(strength, 2.0f);
+  const float changed = 7.0f;
+  std::memcpy(arena.Node(0) + 100, &changed, 4);
+  ForceField::Advance(field, 0.25f);
+  ForceField::Advance(field, 0.5f);
+  EXPECT_FLOAT_EQ(field->Elapsed, 0.75f);
+  std::memcpy(&strength, arena.Node(0) + 100, 4);
+  EXPECT_EQ(strength, 7.0f);
+  ForceField::HandleEvent(field, 1, 0);
+  EXPECT_EQ(field->Elapsed, 0.0f);
+  std::memcpy(&strength, arena.Node(0) + 100, 4);
+  EXPECT_EQ(strength, 2.0f);
+}
+
+// Turbulence with F = (1, 2, 3), O = (0.5, 0, -1, 0.25), A = 0.8, T = 2.
+Xf1gNode Turbulence(uint32_t kind, uint32_t octaves, uint32_t mask) {
+  Xf1gNode node = FieldWithDefaults(kind, 22, 8, {1, 2, 3, 0, 0.5f, 0, -1, 0.25f, 0, 0, 0, 0, 0.8f, 2.0f});
+  datawriters::PutNodeWord(&node, 104, octaves);
+  datawriters::PutNodeWord(&node, 108, mask);
+  return node;
+}
+
+S_VECTOR4 Noise(int32_t k, const S_VECTOR4& block, float scale) {
+  const S_VECTOR4 scaled = {block.x * scale, block.y * scale, block.z * scale, block.w * scale};
+  S_VECTOR4 out;
+  VectorNoiseN(&out, k, &scaled);
+  return out;
+}
+
+TEST(ForceFieldLawTest, TurbulencePacksItsAxesAndAddsHalvedOctaves) {
+  const S_VECTOR4 p = {0.3f, 0.7f, 0.2f, 0};
+  // x and z selected: two coordinates, packed side by side.
+  {
+    NodeArena arena({Turbulence(7, 3, 0x5)});
+    const S_VECTOR4 out = ResetAndEvaluate(&arena, 0, p);
+    const S_VECTOR4 block = {(0.3f - 0.5f) * 1.0f, (0.2f + 1.0f) * 3.0f, 0, 0};
+    S_VECTOR4 want = {0, 0, 0, 0};
+    float amplitude = 0.8f;
+    for (float scale : {1.0f, 2.0f, 4.0f}) {
+      const S_VECTOR4 n = Noise(2, block, scale);
+      want = {want.x + amplitude * n.x, want.y + amplitude * n.y, want.z + amplitude * n.z, want.w + amplitude * n.w};
+      amplitude *= 0.5f;
+    }
+    ExpectVector(out, want);
+    EXPECT_NE(out.x, 0.0f);
+  }
+  // Time alone: the field's elapsed time is the only coordinate.
+  {
+    NodeArena arena({Turbulence(7, 1, 0x8)});
+    ForceField* field = arena.As<ForceField>(0);
+    ForceField::Reset(field);
+    ForceField::Advance(field, 0.5f);
+    S_VECTOR4 out;
+    ForceField::Evaluate(field, &out, &p);
+    const S_VECTOR4 n = Noise(1, {(0.5f - 0.25f) * 2.0f, 0, 0, 0}, 1.0f);
+    ExpectVector(out, {0.8f * n.x, 0.8f * n.y, 0.8f * n.z, 0.8f * n.w});
+    // The position does not matter.
+    const S_VECTOR4 elsewhere = {5, 6, 7, 0};
+    S_VECTOR4 there;
+    ForceField::Evaluate(field, &there, &elsewhere);
+    ExpectVector(there, out);
+  }
+  // Fractal turbulence: all four coordinates, the gradient noise's sum.
+  {
+    NodeArena arena({Turbulence(8, 2, 0)});
+    const S_VECTOR4 out = ResetAndEvaluate(&arena, 0, p);
+    const S_VECTOR4 coordinates = {(0.3f - 0.5f) * 1.0f, 0.7f * 2.0f, (0.2f + 1.0f) * 3.0f, (0 - 0.25f) * 2.0f};
+    S_VECTOR4 want;
+    VectorFractalNoise3(&want, &coordinates, 0.8f, 2);
+    ExpectVector(out, want);
+  }
+}
+
+TEST(ForceFieldLawTest, AWeightedCompoundInItsFrameWeighsAtTheLocalPosition) {
+  // Node 0 the frame, moved 10 along x; node 1 a uniform (1, 0, 0) child;
+  // node 2 a step sphere of radius 1 about the frame's origin; node 3 the
+  // weighted compound.
+  const std::array<float, 16> placed = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10, 0, 0, 1};
+  Xf1gNode compound = datawriters::CompoundFieldNode(10, {1});
+  datawriters::LinkNode(&compound, ForceField::kTransform, 0);
+  datawriters::SetFieldWeight(&compound, 2);
+  NodeArena arena({datawriters::FollowingTransformNode(placed), datawriters::ForceFieldNode(1, {1, 0, 0, 0, 1, 0, 0, 0}),
+                   datawriters::SphereField({0, 0, 0, 0}, 0, datawriters::FalloffNode(0, 1, 0)), compound});
+  // At the frame's origin the weight is 1; at the world origin, 10 away
+  // in the frame, it is 0 and the sum is exactly 0.
+  ExpectVector(ResetAndEvaluate(&arena, 3, {10, 0, 0, 1}), {1, 0, 0, 0});
+  const S_VECTOR4 out = ResetAndEvaluate(&arena, 3, {0, 0, 0, 1});
+  EXPECT_EQ(out.x, 0.0f);
+  EXPECT_EQ(out.w, 0.0f);
+}
+
+// --------------------------------------------------------------- events ---
+
+uint64_t Argument(ParamBlock* block) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(block)); }
+
+TEST(ForceFieldEventTest, ParameterEventsSetTheTransformsAttachmentsAndNodes) {
+  Xf1gNode compound = datawriters::CompoundFieldNode(0, {});
+  datawriters::LinkNode(&compound, ForceField::kTransform, 1);
+  NodeArena arena({compound, datawriters::FollowingTransformNode(datawriters::kXf1gIdentity)});
+  ForceField* field = arena.As<ForceField>(0);
+  auto* transform = arena.As<AttachmentTransform>(1);
+  ForceField::Reset(field);
+  struct Case {
+    uint32_t id;
+    int32_t value;
+  } cases[] = {{17, 3}, {18, 5}, {19, 7}, {20, 9}, {16, 11}, {21, 13}};
+  for (const Case& c : cases) {
+    ParamBlock block = {};
+    block.id = c.id;
+    block.Value = static_cast<uint64_t>(c.value);
+    ForceField::HandleEvent(field, 6, Argument(&block));
+  }
+  EXPECT_EQ(transform->attachmentA, 3);
+  EXPECT_EQ(transform->nodeA, 5u);
+  EXPECT_EQ(transform->attachmentB, 7);
+  EXPECT_EQ(transform->nodeB, 9u);
+  // With the word at 40 set the field takes no parameters.
+  datawriters::Xf1gNode fixedNode = compound;
+  datawriters::PutNodeWord(&fixedNode, ForceField::kFixedWord, 1);
+  NodeArena fixedArena({fixedNode, datawriters::FollowingTransformNode(datawriters::kXf1gIdentity)});
+  ParamBlock block = {};
+  block.id = 17;
+  block.Value = 4;
+  ForceField::HandleEvent(fixedArena.As<ForceField>(0), 6, Argument(&block));
+  EXPECT_EQ(fixedArena.As<AttachmentTransform>(1)->attachmentA, -1);
+}
+
+TEST(ForceFieldEventTest, AFieldOtherThanACompoundNeverFollowsItsVectorAsALink) {
+  // A uniform field whose V.x (byte 32) is set and V.z (byte 40) clear:
+  // those bytes are no transform link, by event to it or to every field.
+  Xf1gNode uniform = datawriters::ForceFieldNode(1, {1.0f, 2.0f, 0.0f, 0.0f, 1.0f, 2.0f, 0.0f, 0.0f});
+  Xf1gNode weighted = datawriters::ForceFieldNode(12, {1.0f, 0, 0, 0, 1.0f, 0, 0, 0, 0, 0, 1, 1});
+  for (const Xf1gNode& node : {uniform, weighted}) {
+    NodeArena arena({node});
+    ForceField* field = arena.As<ForceField>(0);
+    ForceField::Reset(field);
+    EXPECT_FALSE(ForceField::TakesParameters(field));
+    std::vector<uint8_t> before(arena.Node(0), arena.Node(0) + node.bytes.size());
+    ParamBlock block = {};
+    block.id = 17;
+    block.Value = 3;
+    ForceField::HandleEvent(field, 6, Argument(&block));
+    ForceFieldListEvent(field, (kParticleEventAllElements << 24) | 6, Argument(&block));
+    ForceField::SetParameter(field, Argument(&block));
+    EXPECT_EQ(std::memcmp(before.data(), arena.Node(0), before.size()), 0);
+  }
+}
+
+}  // namespace
+}  // namespace hxgl

@@ -1,0 +1,87 @@
+// The realm's reset to the empty map: every placement table emptied, the
+// player record left, and unlike the edit map's clearing no officer or slot
+// word spared.
+
+#include "game/realm/scenario_placement.h"
+
+#include <gtest/gtest.h>
+
+#include "game/data/state/force_slot_record.h"
+#include "game/data/state/influence_record.h"
+#include "game/data/state/land_record.h"
+#include "game/data/state/officer_record.h"
+#include "game/data/state/realm_calendar_block.h"
+#include "game/data/state/realm_officer_slots.h"
+#include "game/data/state/realm_player_record.h"
+#include "game/realm/realm_accessors.h"
+#include "tests/game/realm/realm_world.h"
+
+namespace {
+namespace scenario_placement {
+
+using realm_world::InfluenceAt;
+using realm_world::JoinAs;
+using realm_world::OfficerAt;
+using realm_world::RuleFrom;
+
+class ClearRealmStateTest : public realm_world::RealmWorld {};
+
+TEST_F(ClearRealmStateTest, EveryPlacementTableGoesBackToTheEmptyMap) {
+  // A realm in progress: officer 10 rules influence 3 from land 4, officer
+  // 11 has left the realm (state 2), a slot holds a word naming no officer.
+  RuleFrom(3, 10, 4);
+  JoinAs(11, 3, 5, 4, 10);
+  OfficerAt(11)->live.state = 2;
+  OfficerAt(10)->master.wordA = 77;
+  OfficerAt(10)->index = 10;
+  LandRecord* land = GetLandRecord(4);
+  SetLandState(land, 0, 3);
+  SetLandAdjustment(land, 5);
+  land->bytes[2] = 9;
+  RealmOfficerSlots* slots = GetRealmOfficerSlotTable();
+  ASSERT_NE(slots, nullptr);
+  SetSlotOfficer(&slots->slots[0], 10);
+  slots->slots[7].officer = 2103;
+  ForceSlotRecord* force = GetForceSlotRecord(GetForceSlotTable(), 3);
+  ASSERT_NE(force, nullptr);
+  SetForceSlotOfficer(force, 0, 10);
+  force->bytes[2] = 1;
+  Calendar()->monthCount = 40;
+  Calendar()->slots[2][1].words[0] = 6;
+  SetRealmPlayerOfficer(Player(), 10);
+
+  ClearRealmState();
+
+  EXPECT_EQ(Calendar()->monthCount, 0);
+  EXPECT_EQ(Calendar()->slots[2][1].words[0], 0);
+  EXPECT_EQ(GetInfluenceRuler(3), -1);
+  EXPECT_EQ(InfluenceAt(3)->leader, -1);
+  for (const RealmOfficerSlot& slot : slots->slots) EXPECT_EQ(slot.officer, -1) << "even a word naming no officer";
+  for (int32_t l = 0; l < kLandCount; ++l) {
+    const LandRecord* record = GetLandRecord(l);
+    EXPECT_EQ(record->rulingOfficer, -1) << l;
+    EXPECT_EQ(record->stateBytes[0], kLandStateNone) << l;
+    EXPECT_EQ(record->stateBytes[1], kLandStateNone) << l;
+    EXPECT_EQ(record->adjustment, 0) << l;
+    for (uint8_t b : record->bytes) EXPECT_EQ(b, 0) << l;
+  }
+  // Every officer, the one who left included, loses his placement and his
+  // master part; the record keeps its index.
+  for (int32_t officer : {10, 11}) {
+    const OfficerStateBlock& live = OfficerAt(officer)->live;
+    EXPECT_EQ(live.influence, -1) << officer;
+    EXPECT_EQ(live.officerClass, -1) << officer;
+    EXPECT_EQ(live.extra, -1) << officer;
+    EXPECT_EQ(live.link, kOfficerNoLink) << officer;
+  }
+  EXPECT_EQ(OfficerAt(11)->live.state, OfficerAt(12)->live.state) << "state 2 is reset like any other";
+  EXPECT_EQ(OfficerAt(10)->master.wordA, -1);
+  EXPECT_EQ(OfficerAt(10)->index, 10);
+  EXPECT_EQ(GetForceSlotOfficer(force, 0), -1);
+  EXPECT_EQ(GetForceSlotAchieved(force), 0);
+  // The player stays who he was: the start-up picks him afterwards.
+  EXPECT_EQ(GetRealmPlayerOfficer(Player()), 10);
+}
+
+}  // namespace scenario_placement
+}  // namespace

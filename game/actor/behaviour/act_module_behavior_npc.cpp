@@ -35,13 +35,6 @@ float HorizontalDistance(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b) {
   return std::sqrt(dx * dx + dz * dz);
 }
 
-// Wraps into (-pi, pi] whatever the distance.
-float WrapAngle(float angle) {
-  constexpr float kPi = std::numbers::pi_v<float>;
-  angle = std::remainder(angle, 2.0f * kPi);
-  return angle <= -kPi ? angle + 2.0f * kPi : angle;
-}
-
 bool IsLadderNumber(int32_t ladder) { return ladder >= 0 && ladder <= kLastLadderNumber; }
 
 // A ladder the stage still has.

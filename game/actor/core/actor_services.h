@@ -169,6 +169,16 @@ struct ActorLadderEntry {
   int32_t ladder = -1;                           // its number in the active stage set
 };
 
+// The aim limits of an arms type (its record in the actor resource set):
+// pitch in degrees for angle aiming or units of range for range aiming,
+// and the yaw in degrees.
+struct ActorArmsAimLimits {
+  int16_t upper = 0;
+  int16_t lower = 0;
+  int16_t upperYaw = 0;
+  int16_t lowerYaw = 0;
+};
+
 // An operable gimmick near a player.
 struct ActorNearGimmick {
   int32_t index = -1;
@@ -1188,6 +1198,21 @@ struct ActorServices {
   // The flag byte of a mount actor's type record: bit 6 a type-A mount,
   // bit 5 (without 6) a type-B mount; 0 without a record.
   uint8_t (*mountTypeFlags)(int32_t actorIndex) = [](int32_t) -> uint8_t { return 0; };
+
+  // ---- the arms behaviour's limits (awaits the actor resource set's
+  // record 34,434 + model id: until installed an arms actor's aim stays
+  // where its commands put it)
+  bool (*armsAimLimits)(int32_t modelId, ActorArmsAimLimits* out) = [](int32_t, ActorArmsAimLimits*) {
+    return false;
+  };
+  // The nearest wall of the wall mask on the active stage layout that the
+  // segment crosses: where and its normal. Production: the stage's wall
+  // trace; default: no wall.
+  bool (*stageWallHit)(const hxgl::S_VECTOR4* from, const hxgl::S_VECTOR4* to, uint32_t mask,
+                       hxgl::S_VECTOR4* outHit, hxgl::S_VECTOR4* outNormal) =
+      [](const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*, uint32_t, hxgl::S_VECTOR4*, hxgl::S_VECTOR4*) {
+        return false;
+      };
 };
 
 // The set in place: the installed one, else the defaults.

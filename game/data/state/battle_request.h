@@ -37,7 +37,10 @@ struct BattleRequest {
   int16_t entryOfficersB[kBattleRequestEntryOfficers];
   uint8_t pad1[2];
   int32_t outcome;  // the game-mode state's outcome word at the battle's end
-  uint8_t tail[kBattleRequestBytes - 76];
+  uint8_t tail[kBattleRequestBytes - 80];
+  // The match rule the online lobby's settings chose (rule - 1, 0..4); 0
+  // until a lobby sets it.
+  int32_t onlineRule;
 };
 static_assert(sizeof(BattleRequest) == kBattleRequestBytes);
 static_assert(offsetof(BattleRequest, secondPlayerHeld) == 2);
@@ -53,6 +56,7 @@ static_assert(offsetof(BattleRequest, entryOfficers) == 34);
 static_assert(offsetof(BattleRequest, entryOfficersB) == 52);
 static_assert(offsetof(BattleRequest, outcome) == 72);
 static_assert(offsetof(BattleRequest, tail) == 76);
+static_assert(offsetof(BattleRequest, onlineRule) == kBattleRequestBytes - 4);
 
 // The defaults of the laid-out fields: mode field kBattleRequestKindNone,
 // no time limit, every id -1 (the second entry list is the event flows'

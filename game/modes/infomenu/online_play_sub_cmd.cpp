@@ -223,11 +223,15 @@ void CBaseOnlinePlaySubCmd::OnGoOnAloneAnswer(int32_t answer) {
 
 void CBaseOnlinePlaySubCmd::Update() {
   counter += GetStepTicks();
+  // A close the wait window reports during its step ends on the next
+  // update, as any other close does.
+  const bool closing = menuState == kSubMenuClosing;
   guestWait.Update();
-  if (menuState == kSubMenuClosing) {
+  if (closing) {
     menuState = kSubMenuClosed;
     return;
   }
+  if (menuState == kSubMenuClosing) return;
   switch (action) {
     case kOnlineActionPeerGone:
       if (noticeShown == 0) {

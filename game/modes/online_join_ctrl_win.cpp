@@ -12,6 +12,7 @@
 #include "game/ui/font_system.h"
 #include "game/ui/pad_event.h"
 #include "game/ui/ui_state.h"
+#include "game/ui/window_sheet.h"
 
 namespace {
 
@@ -27,6 +28,9 @@ constexpr float kOjSettingY = 286.0f;
 constexpr float kOjSettingWidth = 400.0f;
 constexpr float kOjSettingHeight = 148.0f;
 constexpr float kOjSettingRowPitch = 52.0f;
+constexpr float kOjSettingRowWidth = 356.0f;
+// The row frame stands this far above its texts, centring them in it.
+constexpr float kOjSettingRowTextInset = 14.0f;
 constexpr float kOjSettingRowX = 22.0f;
 constexpr float kOjSettingRowY = 22.0f;
 constexpr float kOjSettingValueX = 188.0f;
@@ -127,6 +131,12 @@ void COnlineJoinMatchingSettingWin::SetUp() {
 void COnlineJoinMatchingSettingWin::OnUpdate() { blink = (blink + GetStepTicks()) % kOjSettingBlinkTicks; }
 
 void COnlineJoinMatchingSettingWin::DrawContents() {
+  SetupSheetSprite152(&frame, Point2D{x, y}, Point2D{kOjSettingWidth, kOjSettingHeight});
+  const float cursorY = y + kOjSettingRowY + kOjSettingRowPitch * static_cast<float>(cursorRow);
+  SetupCursorFramePair(cursorFrames, blink, Point2D{x + kOjSettingRowX, cursorY - kOjSettingRowTextInset},
+                       Point2D{kOjSettingRowWidth, kOjSettingRowPitch});
+  if (!Is2DDrawListFull()) PushDrawEntry(&frame, &frame + 1, 0);
+  if (!Is2DDrawListFull()) PushDrawEntry(&cursorFrames[0], &cursorFrames[2], 0);
   for (int32_t row = 0; row < 2; ++row) {
     const MatchingSettingRowTexts texts = DescribeMatchingSettingRow(row, values[row]);
     const int32_t colour = row == cursorRow ? kOjCursorColour : kOjOtherColour;

@@ -23,6 +23,7 @@
 #include "game/ui/command_menus.h"
 #include "game/ui/dominy_window.h"
 #include "game/ui/prim_font.h"
+#include "game/ui/prim_stretch9.h"
 #include "game/ui/window.h"
 
 // Lobby states.
@@ -63,7 +64,9 @@ class COnlineJoinMatchingSettingWin : public CDominyWindowBase {
   void OnActivate() override { cursorRow = 0; }
   // Slot 18: the blink counter by the frame step, over 60 ticks.
   void OnUpdate() override;
-  // Slot 19: both rows' label and value, the cursor row in colour 0.
+  // Slot 19: the 400 x 148 frame, the blinking cursor frame on the cursor
+  // row (356 x 52, rows 52 apart) and both rows' label and value, the
+  // cursor row in colour 0.
   void DrawContents() override;
   bool OnDecideRefused() override { return false; }
   // Decide accepts, cancel does not; both are reported (events 1 and 2).
@@ -79,6 +82,8 @@ class COnlineJoinMatchingSettingWin : public CDominyWindowBase {
   int32_t values[2] = {0, 1};
   uint8_t accepted = 0;
   int32_t blink = 0;
+  CPrimStretch9 frame;
+  CPrimStretch9 cursorFrames[2];
   CPrimFont labels[2];
   CPrimFont valueTexts[2];
 

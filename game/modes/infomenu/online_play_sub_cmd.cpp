@@ -15,6 +15,7 @@
 #include "game/ui/font_system.h"
 #include "game/ui/pad_event.h"
 #include "game/ui/ui_state.h"
+#include "game/ui/window_sheet.h"
 
 namespace {
 
@@ -29,6 +30,10 @@ constexpr int32_t kGuestNoticeRow = 29;
 constexpr int32_t kGuestLeaveRow = 39;
 constexpr int32_t kGuestHostRole = 2;
 constexpr int32_t kGuestCancelSe = 5;
+constexpr float kGuestFrameX = 409.0f;
+constexpr float kGuestFrameY = 392.0f;
+constexpr float kGuestFrameWidth = 462.0f;
+constexpr float kGuestFrameHeight = 136.0f;
 constexpr float kGuestNoticeX = 640.0f;
 constexpr float kGuestNoticeY = 436.0f;
 constexpr float kGuestNoticeGlyph = 22.0f;
@@ -118,6 +123,8 @@ void COnlineGuestWaitWin::Draw() {
   if (shown == 0 || mode == kGuestWaitHolding || mode == kGuestQuietMode) return;
   FormatGuestWaitNotice(GetNetworkMessageText(kGuestNoticeRow), GetOnlineRoomRoleText(kGuestHostRole), notice,
                         sizeof notice);
+  SetupSheetSprite152(&frame, Point2D{kGuestFrameX, kGuestFrameY}, Point2D{kGuestFrameWidth, kGuestFrameHeight});
+  if (!Is2DDrawListFull()) PushDrawEntry(&frame, &frame + 1, 0);
   TextLayoutContext context{};
   SetTextStyle(&context, TextPoint{kGuestNoticeX, kGuestNoticeY}, TextPoint{kGuestNoticeGlyph, kGuestNoticeGlyph},
                kGuestNoticeColour, 0, kGuestNoticeShadow);

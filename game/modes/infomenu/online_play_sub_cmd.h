@@ -45,8 +45,9 @@ class COnlineGuestWaitWin : public CUIWindow {
   // closed); then, while shown and in any mode but 3, the window closes
   // itself again; mode 2 counts its second counter.
   void Update() override;
-  // Slot 2, while shown and in any mode but 3 and 6: the waiting frame
-  // and the notice (network message 29 with "host").
+  // Slot 2, while shown and in any mode but 3 and 6: the 462 x 136 frame
+  // at (409, 392) and the notice (network message 29 with "host") centred
+  // at (640, 436).
   void Draw() override;
   // Slot 4: states 1, 2, 5, 6, 8 and 9.
   bool IsInTransition() override;

@@ -307,6 +307,21 @@ TEST(OnlineJoinMatchingSettingWinTest, TheBlinkRunsByTheFrameStepOverSixtyTicks)
   EXPECT_EQ(window.blink, 0);
 }
 
+TEST(OnlineJoinMatchingSettingWinTest, BothRowsAreLaidOutWhereverTheCursorIs) {
+  for (const int32_t row : {0, 1}) {
+    COnlineJoinMatchingSettingWin window;
+    window.SetUp();
+    window.cursorRow = row;
+    for (CPrimFont* font : {&window.labels[0], &window.labels[1], &window.valueTexts[0], &window.valueTexts[1]}) {
+      font->SetHidden(true);
+    }
+    window.DrawContents();
+    for (const CPrimFont* font : {&window.labels[0], &window.labels[1], &window.valueTexts[0], &window.valueTexts[1]}) {
+      EXPECT_FALSE(font->IsHidden()) << row;
+    }
+  }
+}
+
 TEST(OnlineJoinMatchingSettingWinTest, RowTextsOutsideTheirRangesAreEmpty) {
   struct Case {
     int32_t row;

@@ -78,6 +78,24 @@ TEST_F(GuestWaitTest, TheWindowClosesItselfOnceUnlessHolding) {
   EXPECT_EQ(window_.mode, kGuestWaitHolding);
 }
 
+TEST_F(GuestWaitTest, TheNoticeIsDrawnInAllButTheQuietModes) {
+  struct Case {
+    int32_t mode;
+    bool drawn;
+  };
+  for (const Case c : {Case{0, true}, Case{3, false}, Case{6, false}, Case{7, true}}) {
+    COnlineGuestWaitWin window;
+    window.noticeText.SetHidden(true);
+    window.OpenWait(c.mode);
+    window.Draw();
+    EXPECT_EQ(!window.noticeText.IsHidden(), c.drawn) << c.mode;
+  }
+  COnlineGuestWaitWin closed;
+  closed.noticeText.SetHidden(true);
+  closed.Draw();
+  EXPECT_TRUE(closed.noticeText.IsHidden());
+}
+
 TEST_F(GuestWaitTest, CancelClosesInModeZeroAndAsksInModeFour) {
   ScopedProgramHeap heap{1u << 20};
   ASSERT_TRUE(heap.ok());

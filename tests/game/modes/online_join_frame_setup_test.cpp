@@ -5,52 +5,25 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
-#include <vector>
 
-#include "engine/core/memory/heap_arenas.h"
 #include "engine/core/memory/program_heap.h"
-#include "game/actor/core/actor_manager.h"
-#include "game/actor/core/actor_services.h"
-#include "game/actor/resource/actor_rsc_set.h"
 #include "game/app/scene_menu_model.h"
-#include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/battle_request.h"
 #include "game/modes/online_join_frame.h"
-#include "tests/engine/core/memory/system_fixture.h"
-#include "tests/support/scoped_services.h"
+#include "tests/game/modes/menu_scene_heap.h"
 
 namespace {
 
 class OnlineJoinFrameSetUpTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    constexpr uint32_t kBytes = 64u << 20;
-    arena_.assign(kBytes + 16, 0);
-    void* base = arena_.data() + (16 - reinterpret_cast<uintptr_t>(arena_.data()) % 16) % 16;
-    ASSERT_TRUE(GetProgramHeap().heap.Init(base, kBytes, true));
-    work_ = std::calloc(1, kWorkArenaSize);
-    ASSERT_TRUE(GetProgramHeap().slot.Setup(work_));
-    InstallActorResourceServices(&*actorServices_);
-    (void)CreateActorRscSet();
-    (void)GetGameModeState();
-    free_ = GetProgramHeap().heap.GetFreeBytes();
-  }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(scene_.Start(64u << 20)); }
   void TearDown() override {
     frame_.reset();
-    DestroyActorRscSet();
-    ResetActorSystem();
-    GetProgramHeap().slot.Release();
-    std::free(work_);
-    GetProgramHeap().heap.Init(nullptr, 0);
+    scene_.Stop();
   }
 
-  SystemArena system_;
-  std::vector<uint8_t> arena_;
-  void* work_ = nullptr;
-  ScopedServices<&GetActorServices, &InstallActorServices> actorServices_;
-  uint32_t free_ = 0;
+  MenuSceneHeap scene_;
   OnlineJoinRequest request_;
   std::unique_ptr<COnlineJoinFrame> frame_ = std::make_unique<COnlineJoinFrame>();
 };
@@ -80,7 +53,7 @@ TEST_F(OnlineJoinFrameSetUpTest, TheSetUpAttachesTheLobbyAndTheReleaseGivesEvery
     EXPECT_EQ(frame_->lobbyReady, 0);
     EXPECT_EQ(GetModelDispMgr(), nullptr);
     EXPECT_FALSE(IsOnlineLobbyResourceFlagSet());
-    EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), free_);
+    EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), scene_.FreeAtStart());
   }
 }
 

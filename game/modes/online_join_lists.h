@@ -39,6 +39,8 @@ class COnlineJoinFileListWin : public CListWindow<OnlineJoinFileSelList, int32_t
  public:
   // The base's binding, then the list built.
   void SetUp() override;
+  // The decide's sound is the lobby's to choose (taken or refused).
+  void DecideSound(int32_t* sound) override { *sound = -1; }
 };
 
 // ============================================================ the room list

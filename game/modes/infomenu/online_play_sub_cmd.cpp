@@ -112,11 +112,8 @@ void COnlineGuestWaitWin::Update() {
   }
   // Closed once: a window already gone does not call its owner again.
   if (shown == 0) return;
-  if (mode != kGuestWaitHolding) {
-    CloseWait(true);
-    return;
-  }
   if (mode == kGuestCountingMode) secondCounter += GetStepTicks();
+  if (mode != kGuestWaitHolding) CloseWait(true);
 }
 
 void COnlineGuestWaitWin::Draw() {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/pad_state_block.h"
 #include "game/modes/edit/model_viewer_context.h"
 #include "game/ui/pad_event.h"
 #include "game/ui/ui_state.h"
@@ -101,6 +102,26 @@ TEST_F(OnlineJoinCtrlWinTest, AnEmptyRecordIsRefusedAndTheListStays) {
   EXPECT_EQ(ctrl_->lobbyState, ONLINE_LOBBY_OFFICER);
   EXPECT_EQ(ctrl_->fileSelect.chosenOfficer, -1);
   EXPECT_EQ(ended_, 0);
+}
+
+// Through the list's own pad dispatch: one sound per decide, the lobby's.
+TEST_F(OnlineJoinCtrlWinTest, ADecideOnTheListSoundsOnce) {
+  ASSERT_NE(CreatePadStateBlock(), nullptr);
+  PadStateBlock* pads = GetPadStateBlock();
+  const auto decide = [&] {
+    pads->pads[0].pressed = GetButtonMaskA(pads);
+    (void)ctrl_->fileSelect.list.Run();
+    pads->pads[0].pressed = 0;
+  };
+  decide();
+  EXPECT_EQ(Sounds(), (std::vector<int32_t>{kUiSeRefused}));
+  EXPECT_EQ(ctrl_->lobbyState, ONLINE_LOBBY_OFFICER);
+  Sounds().clear();
+  SetInUse(0, true);
+  decide();
+  EXPECT_EQ(Sounds(), (std::vector<int32_t>{kUiSeDecide}));
+  EXPECT_EQ(ctrl_->lobbyState, ONLINE_LOBBY_MATCHING_MENU);
+  DestroyPadStateBlock();
 }
 
 TEST_F(OnlineJoinCtrlWinTest, CancellingTheOfficerChoiceEndsTheLobby) {

@@ -73,7 +73,14 @@ TEST_F(GuestWaitTest, TheWindowClosesItselfOnceUnlessHolding) {
   EXPECT_EQ(window_.shown, 1);
   EXPECT_EQ(closes_, 1);
 
+  // Mode 2 counts its second counter in the step that closes it.
+  window_.OpenWait(2);
+  window_.Update();
+  EXPECT_EQ(window_.secondCounter, 1);
+  EXPECT_EQ(closes_, 2);
+
   // Modes outside 0..8 are refused.
+  window_.OpenWait(kGuestWaitHolding);
   window_.OpenWait(9);
   EXPECT_EQ(window_.mode, kGuestWaitHolding);
 }

@@ -76,6 +76,7 @@ void CEditBushouFileSelCtrl::SetUp() {
   if (!IsChild(&commands)) AddChild(&commands);
   if (!IsChild(&genderMenu)) AddChild(&genderMenu);
   if (!IsChild(&tags)) AddChild(&tags);
+  if (!IsChild(&downloads)) AddChild(&downloads);
   listEntries = -1;
   listLine = 0;
   list.SetUp();
@@ -96,6 +97,14 @@ void CEditBushouFileSelCtrl::SetUp() {
   PlaceDominyWindow(&tags, kOfGenderX, kOfGenderY);
   tags.hidden = 1;
   SetWindowCallback(&tags, this, [](void* self) { static_cast<CEditBushouFileSelCtrl*>(self)->OnOfficerTagsEnded(); });
+  downloads.Bind(&exchange);
+  PlaceDominyWindow(&downloads, kOfListX, kOfListY);
+  downloads.hidden = 1;
+  downloads.eventTarget = this;
+  downloads.eventHandler = [](void* self, int32_t event) {
+    auto* ctrl = static_cast<CEditBushouFileSelCtrl*>(self);
+    ctrl->OnDownloadListEvent(event, ctrl->downloads.GetCurrentItem());
+  };
   SetWindowCallback(&commands, this, [](void* self) { static_cast<CEditBushouFileSelCtrl*>(self)->OnFileCommand(); });
   list.eventTarget = this;
   list.eventHandler = [](void* self, int32_t event) {
@@ -122,6 +131,7 @@ void CEditBushouFileSelCtrl::TearDown() {
   CloseOfficerEditor();
   EndRename();
   listEntries = -1;
+  RemoveChild(&downloads);
   RemoveChild(&tags);
   RemoveChild(&genderMenu);
   RemoveChild(&commands);
@@ -675,24 +685,50 @@ void CEditBushouFileSelCtrl::OnOfficerTagsEnded() {
 
 void CEditBushouFileSelCtrl::OnDownloadListEvent(int32_t event, int32_t line) {
   if (listEntries < 0) return;
-  if (event == 1) {
-    if (!DecideExchangeEntry(&exchange, line)) {
-      PlayUiSe(kUiSeRefused);
+  switch (event) {
+    case 1:
+      if (!DecideExchangeEntry(&exchange, line)) {
+        PlayUiSe(kUiSeRefused);
+        return;
+      }
+      PlayUiSe(kUiSeDecide);
+      CloseDownloads();
       return;
-    }
-    PlayUiSe(kUiSeDecide);
-    listEntries = -1;
-    return;
-  }
-  if (event == 2) {
-    CancelExchangeList(&exchange);
-    listEntries = -1;
+    case 2:
+      CancelExchangeList(&exchange);
+      CloseDownloads();
+      return;
+    case 13:
+    case 14:
+    case 15:
+    case 16:
+      listLine = line;
+      if (line < 0 || line >= exchange.entryCount) return;
+      // A preview only once the cursor rests: each move starts the wait
+      // again, and the entry left behind is not shown meanwhile.
+      RestartExchangePreview(&exchange);
+      GetModelViewerContext()->visible = 0;
+      return;
+    default: return;
   }
 }
 
 void CEditBushouFileSelCtrl::OpenExchangeList(int32_t entries) {
   listEntries = entries;
   listLine = 0;
+  list.Deactivate(kTransitionCloseAtOnce);
+  downloads.Bind(&exchange);
+  downloads.SetUp();
+  downloads.hidden = 0;
+  downloads.Activate(kTransitionOpenAtOnce);
+  SetInputChild(&downloads);
+}
+
+void CEditBushouFileSelCtrl::CloseDownloads() {
+  listEntries = -1;
+  downloads.Deactivate(kTransitionCloseAtOnce);
+  downloads.hidden = 1;
+  if (inputChild == &downloads) ClearInputChild();
 }
 
 // The short messages are not within the edit mode's reach: the refusal is
@@ -707,7 +743,7 @@ void CEditBushouFileSelCtrl::ShowExchangePreview(int32_t entry) { ShowEditOffice
 
 void CEditBushouFileSelCtrl::EndExchange(const EditExchangeEnd& end) {
   if (!end.upload && end.stored) sel.changed = 1;
-  listEntries = -1;
+  CloseDownloads();
   sel.firstPick = -1;
   ListInFront();
   ShowFileSelectList(true, false, false);

@@ -86,7 +86,9 @@ class CEditBushouFileSelCtrl : public CCtrlWindow, public IEditExchangeOwner {
   // The tag window decided (the exchange started on the first pick) or
   // cancelled (the list again).
   void OnOfficerTagsEnded();
-  // The download list: 1 decide on `line`, 2 cancel; other events nothing.
+  // The download list: 1 decide on `line`, 2 cancel, 13..16 a cursor move
+  // onto `line` (a listed entry's preview waits for the cursor to rest and
+  // the one shown goes away); other events nothing.
   void OnDownloadListEvent(int32_t event, int32_t line);
   // The rename keyboard confirmed (the name stored into the renamed slot,
   // the list marked changed) or cancelled (the slot left as it was); both
@@ -118,6 +120,8 @@ class CEditBushouFileSelCtrl : public CCtrlWindow, public IEditExchangeOwner {
   CEditBushouMenuCtrl editor;
   CEditBushouSexMenu genderMenu;
   CEditBushouULDLTagSelWin tags;
+  // The download list's window, in front while the list is offered.
+  CEditBushouDLListWin downloads;
   // The download list: offered with this many entries (-1: not offered),
   // the line under its cursor.
   int32_t listEntries = -1;
@@ -157,6 +161,7 @@ class CEditBushouFileSelCtrl : public CCtrlWindow, public IEditExchangeOwner {
   void StepFileRead();
   void StepSave();
   void OpenTags(bool upload);
+  void CloseDownloads();
   bool StartRename();
   void EndRename();
 };

@@ -95,6 +95,7 @@ void CEditScenarioFileSelCtrl::SetUp() {
   if (!IsChild(&commands)) AddChild(&commands);
   if (!IsChild(&tags)) AddChild(&tags);
   if (!IsChild(&settingsWin)) AddChild(&settingsWin);
+  if (!IsChild(&downloads)) AddChild(&downloads);
   commands.SetUp();
   tags.SetUp();
   PlaceDominyWindow(&commands, kCommandsX, kCommandsY);
@@ -107,6 +108,14 @@ void CEditScenarioFileSelCtrl::SetUp() {
                     [](void* self) { static_cast<CEditScenarioFileSelCtrl*>(self)->OnScenarioFileCommand(); });
   SetWindowCallback(&tags, this,
                     [](void* self) { static_cast<CEditScenarioFileSelCtrl*>(self)->OnScenarioTagsEnded(); });
+  downloads.Bind(&sel.exchange);
+  PlaceDominyWindow(&downloads, kTagsX, kTagsY);
+  downloads.hidden = 1;
+  downloads.eventTarget = this;
+  downloads.eventHandler = [](void* self, int32_t event) {
+    auto* ctrl = static_cast<CEditScenarioFileSelCtrl*>(self);
+    ctrl->OnScenarioDownloadListEvent(event, ctrl->downloads.GetCurrentItem());
+  };
   SetInputChild(&commands);
 }
 
@@ -122,6 +131,7 @@ void CEditScenarioFileSelCtrl::TearDown() {
   RemoveChild(&commands);
   RemoveChild(&tags);
   RemoveChild(&settingsWin);
+  RemoveChild(&downloads);
   ClearInputChild();
   ClearPending(&sel);
 }
@@ -259,14 +269,23 @@ void CEditScenarioFileSelCtrl::OnScenarioDownloadListEvent(int32_t event, int32_
       return;
     }
     PlayUiSe(kUiSeDecide);
-    listEntries = -1;
+    CloseDownloads();
     ShowExchangeWait(true);
     return;
   }
   if (event == 2 && listEntries >= 0) {
     CancelExchangeList(&sel.exchange);
-    listEntries = -1;
+    CloseDownloads();
+    return;
   }
+  if (event >= 13 && event <= 16) listLine = line;
+}
+
+void CEditScenarioFileSelCtrl::CloseDownloads() {
+  listEntries = -1;
+  downloads.Deactivate(kTransitionCloseAtOnce);
+  downloads.hidden = 1;
+  if (inputChild == &downloads) ClearInputChild();
 }
 
 void CEditScenarioFileSelCtrl::ShowExchangeText(int32_t systemText) { ShowScenarioNotice(systemText); }
@@ -279,12 +298,17 @@ void CEditScenarioFileSelCtrl::OpenExchangeList(int32_t entries) {
   listEntries = entries;
   listLine = 0;
   SetScenarioHelp(kHelpDownloadList);
+  downloads.Bind(&sel.exchange);
+  downloads.SetUp();
+  downloads.hidden = 0;
+  downloads.Activate(kTransitionOpenAtOnce);
+  SetInputChild(&downloads);
 }
 
 int32_t CEditScenarioFileSelCtrl::GetExchangeTimeStep() { return GetStepTicks(); }
 
 void CEditScenarioFileSelCtrl::EndExchange(const EditExchangeEnd& end) {
-  listEntries = -1;
+  CloseDownloads();
   waitShown = 0;
   // A fetched scenario lives only in the work tables: the editor opens on
   // it, or leaving the list would lose it unsaved.

@@ -714,6 +714,9 @@ void CEditBushouFileSelCtrl::OnDownloadListEvent(int32_t event, int32_t line) {
 }
 
 void CEditBushouFileSelCtrl::OpenExchangeList(int32_t entries) {
+  // The frame's texts speak of the download list while it is offered.
+  constexpr int32_t kDownloadListOwner = 105;
+  SetOfficerFilesOwner(kDownloadListOwner);
   listEntries = entries;
   listLine = 0;
   list.Deactivate(kTransitionCloseAtOnce);

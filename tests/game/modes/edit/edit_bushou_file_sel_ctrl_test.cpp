@@ -498,7 +498,9 @@ TEST_F(EditBushouFileSelCtrlTest, TheDownloadListWindowTakesTheMovesAndTheCancel
   machine.downloadRunning = 1;
   machine.downloadStep = 6;
   machine.entryCount = 3;
+  world_.owners.clear();
   ctrl_.OpenExchangeList(3);
+  EXPECT_EQ(world_.owners, std::vector<int32_t>{105}) << "the frame speaks of the download list";
   ASSERT_EQ(ctrl_.inputChild, &ctrl_.downloads);
   EXPECT_EQ(ctrl_.downloads.hidden, 0);
   EXPECT_EQ(ctrl_.downloads.listObject.lines[0].machine, &machine);

@@ -97,14 +97,11 @@ void CEditBushouFileSelCtrl::SetUp() {
   PlaceDominyWindow(&tags, kOfGenderX, kOfGenderY);
   tags.hidden = 1;
   SetWindowCallback(&tags, this, [](void* self) { static_cast<CEditBushouFileSelCtrl*>(self)->OnOfficerTagsEnded(); });
-  downloads.Bind(&exchange);
   PlaceDominyWindow(&downloads, kOfListX, kOfListY);
   downloads.hidden = 1;
-  downloads.eventTarget = this;
-  downloads.eventHandler = [](void* self, int32_t event) {
-    auto* ctrl = static_cast<CEditBushouFileSelCtrl*>(self);
-    ctrl->OnDownloadListEvent(event, ctrl->downloads.GetCurrentItem());
-  };
+  downloads.Listen(this, [](void* self, int32_t event, int32_t line) {
+    static_cast<CEditBushouFileSelCtrl*>(self)->OnDownloadListEvent(event, line);
+  });
   SetWindowCallback(&commands, this, [](void* self) { static_cast<CEditBushouFileSelCtrl*>(self)->OnFileCommand(); });
   list.eventTarget = this;
   list.eventHandler = [](void* self, int32_t event) {
@@ -720,17 +717,13 @@ void CEditBushouFileSelCtrl::OpenExchangeList(int32_t entries) {
   listEntries = entries;
   listLine = 0;
   list.Deactivate(kTransitionCloseAtOnce);
-  downloads.Bind(&exchange);
-  downloads.SetUp();
-  downloads.hidden = 0;
-  downloads.Activate(kTransitionOpenAtOnce);
+  downloads.Offer(&exchange);
   SetInputChild(&downloads);
 }
 
 void CEditBushouFileSelCtrl::CloseDownloads() {
   listEntries = -1;
-  downloads.Deactivate(kTransitionCloseAtOnce);
-  downloads.hidden = 1;
+  downloads.Withdraw();
   if (inputChild == &downloads) ClearInputChild();
 }
 

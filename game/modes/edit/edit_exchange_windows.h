@@ -186,6 +186,34 @@ class CEditDLListWin : public CListWindow<List, int32_t> {
     Base::SetUp();
     this->RebuildList();
   }
+  // The window's reports (decide 1, cancel 2, moves 13..16) go to
+  // `onEvent` of `owner`, with the line under the cursor.
+  using LineEventHandler = void (*)(void* owner, int32_t event, int32_t line);
+  void Listen(void* owner, LineEventHandler onEvent) {
+    lineOwner_ = owner;
+    onLineEvent_ = onEvent;
+    this->eventTarget = this;
+    this->eventHandler = [](void* self, int32_t event) {
+      auto* window = static_cast<CEditDLListWin*>(self);
+      if (window->onLineEvent_ != nullptr) window->onLineEvent_(window->lineOwner_, event, window->GetCurrentItem());
+    };
+  }
+  // Offered over the machine's entries: bound, built, shown and active.
+  void Offer(const EditExchangeMachine* machine) {
+    Bind(machine);
+    SetUp();
+    this->hidden = 0;
+    this->Activate(kTransitionOpenAtOnce);
+  }
+  // Put away: inactive and hidden.
+  void Withdraw() {
+    this->Deactivate(kTransitionCloseAtOnce);
+    this->hidden = 1;
+  }
+
+ private:
+  void* lineOwner_ = nullptr;
+  LineEventHandler onLineEvent_ = nullptr;
 };
 
 using CEditBushouDLListWin = CEditDLListWin<DLEditBushouList>;

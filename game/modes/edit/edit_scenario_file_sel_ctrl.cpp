@@ -108,14 +108,11 @@ void CEditScenarioFileSelCtrl::SetUp() {
                     [](void* self) { static_cast<CEditScenarioFileSelCtrl*>(self)->OnScenarioFileCommand(); });
   SetWindowCallback(&tags, this,
                     [](void* self) { static_cast<CEditScenarioFileSelCtrl*>(self)->OnScenarioTagsEnded(); });
-  downloads.Bind(&sel.exchange);
   PlaceDominyWindow(&downloads, kTagsX, kTagsY);
   downloads.hidden = 1;
-  downloads.eventTarget = this;
-  downloads.eventHandler = [](void* self, int32_t event) {
-    auto* ctrl = static_cast<CEditScenarioFileSelCtrl*>(self);
-    ctrl->OnScenarioDownloadListEvent(event, ctrl->downloads.GetCurrentItem());
-  };
+  downloads.Listen(this, [](void* self, int32_t event, int32_t line) {
+    static_cast<CEditScenarioFileSelCtrl*>(self)->OnScenarioDownloadListEvent(event, line);
+  });
   SetInputChild(&commands);
 }
 
@@ -283,8 +280,7 @@ void CEditScenarioFileSelCtrl::OnScenarioDownloadListEvent(int32_t event, int32_
 
 void CEditScenarioFileSelCtrl::CloseDownloads() {
   listEntries = -1;
-  downloads.Deactivate(kTransitionCloseAtOnce);
-  downloads.hidden = 1;
+  downloads.Withdraw();
   if (inputChild == &downloads) ClearInputChild();
 }
 
@@ -298,10 +294,7 @@ void CEditScenarioFileSelCtrl::OpenExchangeList(int32_t entries) {
   listEntries = entries;
   listLine = 0;
   SetScenarioHelp(kHelpDownloadList);
-  downloads.Bind(&sel.exchange);
-  downloads.SetUp();
-  downloads.hidden = 0;
-  downloads.Activate(kTransitionOpenAtOnce);
+  downloads.Offer(&sel.exchange);
   SetInputChild(&downloads);
 }
 

@@ -43,6 +43,11 @@ constexpr int32_t kOfCommandRead = 8;
 constexpr int32_t kOfCommandRename = 4;
 constexpr float kOfGenderX = 97.0f;
 constexpr float kOfGenderY = 136.0f;
+constexpr float kOfHelpX = 88.0f;
+constexpr float kOfHelpY = 599.0f;
+constexpr int32_t kOfHelpDownloadList = 3378;
+constexpr int32_t kOfHelpUploadSource = 3379;
+constexpr int32_t kOfHelpDownloadTarget = 3376;
 constexpr float kOfListX = 97.0f;
 constexpr float kOfListY = 136.0f;
 constexpr float kOfInfoX = 842.0f;
@@ -77,6 +82,10 @@ void CEditBushouFileSelCtrl::SetUp() {
   if (!IsChild(&genderMenu)) AddChild(&genderMenu);
   if (!IsChild(&tags)) AddChild(&tags);
   if (!IsChild(&downloads)) AddChild(&downloads);
+  if (!IsChild(&help)) AddChild(&help);
+  help.SetUp();
+  help.textId = -1;
+  PlaceDominyWindow(&help, kOfHelpX, kOfHelpY);
   listEntries = -1;
   listLine = 0;
   list.SetUp();
@@ -128,6 +137,7 @@ void CEditBushouFileSelCtrl::TearDown() {
   CloseOfficerEditor();
   EndRename();
   listEntries = -1;
+  RemoveChild(&help);
   RemoveChild(&downloads);
   RemoveChild(&tags);
   RemoveChild(&genderMenu);
@@ -232,6 +242,8 @@ void CEditBushouFileSelCtrl::OnFileListEvent(int32_t event) {
 }
 
 void CEditBushouFileSelCtrl::BackToBrowse() {
+  help.Deactivate(kTransitionCloseAtOnce);
+  help.textId = -1;
   sel.mode = EDIT_BUSHOU_FILE_BROWSE;
   sel.firstPick = -1;
   sel.secondPick = -1;
@@ -719,6 +731,8 @@ void CEditBushouFileSelCtrl::OpenExchangeList(int32_t entries) {
   list.Deactivate(kTransitionCloseAtOnce);
   downloads.Offer(&exchange);
   SetInputChild(&downloads);
+  help.textId = kOfHelpDownloadList;
+  help.Activate(kTransitionOpenAtOnce);
 }
 
 void CEditBushouFileSelCtrl::CloseDownloads() {
@@ -740,6 +754,8 @@ void CEditBushouFileSelCtrl::ShowExchangePreview(int32_t entry) { ShowEditOffice
 void CEditBushouFileSelCtrl::EndExchange(const EditExchangeEnd& end) {
   if (!end.upload && end.stored) sel.changed = 1;
   CloseDownloads();
+  help.textId = end.upload ? kOfHelpUploadSource : kOfHelpDownloadTarget;
+  help.Activate(kTransitionOpenAtOnce);
   sel.firstPick = -1;
   ListInFront();
   ShowFileSelectList(true, false, false);

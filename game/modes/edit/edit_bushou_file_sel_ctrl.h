@@ -22,6 +22,7 @@
 #include "game/modes/edit/edit_bushou_name.h"
 #include "game/modes/edit/edit_exchange.h"
 #include "game/modes/edit/edit_exchange_windows.h"
+#include "game/ui/help_message_windows.h"
 #include "game/ui/command_menus.h"
 #include "game/ui/window.h"
 
@@ -122,6 +123,10 @@ class CEditBushouFileSelCtrl : public CCtrlWindow, public IEditExchangeOwner {
   CEditBushouULDLTagSelWin tags;
   // The download list's window, in front while the list is offered.
   CEditBushouDLListWin downloads;
+  // The exchange's one-line help: the download list (3378) while it is
+  // offered, then the mode the finish leaves the list in (upload 3379,
+  // download 3376) until the list is back to browsing.
+  CSubOneLineHelpMessageWindow help;
   // The download list: offered with this many entries (-1: not offered),
   // the line under its cursor.
   int32_t listEntries = -1;

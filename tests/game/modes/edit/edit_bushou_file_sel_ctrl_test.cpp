@@ -471,6 +471,7 @@ TEST_F(EditBushouFileSelCtrlTest, TheExchangeCommandsOpenTheTagsAndStartTheMachi
         ctrl_.OnUpdate();
       }
       EXPECT_EQ(ctrl_.exchange.uploadRunning | ctrl_.exchange.downloadRunning, 0);
+      EXPECT_EQ(ctrl_.help.textId, c.command == 5 ? 3379 : 3376) << "the help of the mode the finish leaves";
     } else {
       ASSERT_TRUE(ctrl_.tags.OnCancel());
       EXPECT_EQ(ctrl_.exchange.uploadRunning | ctrl_.exchange.downloadRunning, 0);
@@ -495,12 +496,15 @@ TEST_F(EditBushouFileSelCtrlTest, TheDownloadListWindowTakesTheMovesAndTheCancel
   ASSERT_NE(ranking, nullptr);
   ranking->SetDownloadBoard(0, 100, 0);
   EditExchangeMachine& machine = ctrl_.exchange;
+  ctrl_.sel.mode = EDIT_BUSHOU_FILE_DOWNLOAD;
   machine.downloadRunning = 1;
   machine.downloadStep = 6;
   machine.entryCount = 3;
   world_.owners.clear();
   ctrl_.OpenExchangeList(3);
   EXPECT_EQ(world_.owners, std::vector<int32_t>{105}) << "the frame speaks of the download list";
+  EXPECT_EQ(ctrl_.help.textId, 3378);
+  EXPECT_TRUE(ctrl_.help.IsShown());
   ASSERT_EQ(ctrl_.inputChild, &ctrl_.downloads);
   EXPECT_EQ(ctrl_.downloads.hidden, 0);
   EXPECT_EQ(ctrl_.downloads.listObject.lines[0].machine, &machine);
@@ -536,8 +540,12 @@ TEST_F(EditBushouFileSelCtrlTest, TheDownloadListWindowTakesTheMovesAndTheCancel
   ctrl_.OnUpdate();
   EXPECT_EQ(machine.downloadRunning, 0);
   EXPECT_EQ(ctrl_.inputChild, &ctrl_.list) << "the finish gives the file list back";
+  EXPECT_EQ(ctrl_.help.textId, 3376) << "choosing where a download goes";
+  EXPECT_TRUE(ctrl_.help.IsShown());
   ctrl_.OnDownloadListEvent(14, 1);
   EXPECT_EQ(machine.previewPending, 0) << "a list no longer offered takes no moves";
+  ctrl_.OnFileListEvent(EDIT_FILE_LIST_CANCEL);
+  EXPECT_FALSE(ctrl_.help.IsShown()) << "browsing has no exchange help";
 }
 
 // Copy and swap: the first pick, then the target; a used target asks

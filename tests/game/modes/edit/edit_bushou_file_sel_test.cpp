@@ -322,6 +322,13 @@ TEST_F(OfficerFileLineTest, ReceivedOfficerLinesShowTheLinkedCharacterOrTheirOwn
   line.item = 853;
   line.Update();
   EXPECT_EQ(line.record, GetEditOfficerEntry(table, 853));
+
+  // The list holds the received entries in use, in entry order.
+  CReceptBushouFileListWin list;
+  list.SetUp();
+  ASSERT_NE(list.Data(), nullptr);
+  EXPECT_EQ(list.Data()->count, 3);
+  EXPECT_EQ(list.GetCurrentItem(), 852);
 }
 
 TEST_F(OfficerFileLineTest, TabsAreTheProgressCategoryNames) {

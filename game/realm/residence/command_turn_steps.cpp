@@ -48,6 +48,10 @@ void Play(ResidenceTurnController* c, int32_t id) {
 
 void OnFollowUpWindowClosed(void* controller) { Drop(static_cast<ResidenceTurnController*>(controller), kStepFinished); }
 
+bool IsArmed(const CDominyCmdBase* command) {
+  return command->followUp.eventId >= 0 && command->followUp.eventId <= kLastStrategyEvent;
+}
+
 bool ResultPending(const CDominyCmdBase* command) {
   return command->resultShown == 0 || command->showResultAgain != 0;
 }
@@ -98,7 +102,10 @@ void AfterCommandStep(ResidenceTurnController* c) {
   HideMask(c);
   GetRealmServices().clearSharedMessageState();
   c->subStep = kStepFollowUpEvent;
-  Play(c, StartCommandFollowUpEvent(GetStrategyEventContext(), command, command->IsSucceeded()));
+  const int32_t prepared = StartCommandFollowUpEvent(GetStrategyEventContext(), command, command->IsSucceeded());
+  // The armed id needs no script; it plays even where nothing could be
+  // prepared for it.
+  Play(c, IsArmed(command) ? command->followUp.eventId : prepared);
 }
 
 void FinishCommandStep(ResidenceTurnController* c) {
@@ -122,10 +129,9 @@ void FinishCommandStep(ResidenceTurnController* c) {
     }
   } else {
     c->subStep = kStepResultEvent;
-    const int32_t id = command->followUp.eventId;
-    if (id >= 0 && id <= kLastStrategyEvent) {
+    if (IsArmed(command)) {
       (void)PrepareArmedFollowUpEvent(GetStrategyEventContext(), command, true);
-      Play(c, id);
+      Play(c, command->followUp.eventId);
     }
   }
   if (c->subStep != kStepShowResult) RecordCommandDone(command->commandId, succeeded);

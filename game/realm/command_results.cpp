@@ -61,16 +61,16 @@ int32_t OtherOfficerOfPlayerInfluence() {
   return -1;
 }
 
-bool PositionAfter(const int32_t* left, const int32_t* right) {
+bool MonthScenePositionAfter(const int32_t* left, const int32_t* right) {
   return GetOfficerPosition(*left) > GetOfficerPosition(*right);
 }
 
 // Ascending puts the officers of position 3 before all others.
-bool Position3After(const int32_t* left, const int32_t* right) {
+bool MonthScenePosition3After(const int32_t* left, const int32_t* right) {
   return GetOfficerPosition(*left) != kPosition3 && GetOfficerPosition(*right) == kPosition3;
 }
 
-void ResolveScene(int32_t scene, int32_t* pairs, int32_t a, int32_t b) {
+void ResolveMonthScene(int32_t scene, int32_t* pairs, int32_t a, int32_t b) {
   ResolveSceneActorSlots(scene, pairs, a, b, -1);
   MarkUnlockRecord(scene);
 }
@@ -152,8 +152,8 @@ int32_t FindMonthScenePartner() {
   int32_t officers[kRealmOfficerListLimit];
   const int32_t count = ListInfluenceOfficersInPlay(officers, GetPlayerOfficerValue());
   ShuffleIds(count, officers);
-  StableSortIds(officers, count, &PositionAfter, false);
-  StableSortIds(officers, count, &Position3After, false);
+  StableSortIds(officers, count, &MonthScenePositionAfter, false);
+  StableSortIds(officers, count, &MonthScenePosition3After, false);
   const int32_t player = GetPlayerOfficerIndex();
   for (int32_t i = 0; i < count; ++i) {
     if (officers[i] != player) return officers[i];
@@ -166,14 +166,14 @@ int32_t PrepareMonthScene(int32_t* pairs) {
   const int32_t player = GetPlayerOfficerIndex();
   if (IsScene14Due()) {
     if (GetOfficerPosition(player) == kRulerPosition) {
-      ResolveScene(kMonthSceneCourt, pairs, player, FindMonthScenePartner());
+      ResolveMonthScene(kMonthSceneCourt, pairs, player, FindMonthScenePartner());
     } else {
-      ResolveScene(kMonthSceneCourt, pairs, GetInfluenceRuler(GetPlayerOfficerValue()), player);
+      ResolveMonthScene(kMonthSceneCourt, pairs, GetInfluenceRuler(GetPlayerOfficerValue()), player);
     }
     return kMonthSceneCourt;
   }
   if (IsScene15Due()) {
-    ResolveScene(kMonthSceneTreasury, pairs, FindMonthScenePartner(), -1);
+    ResolveMonthScene(kMonthSceneTreasury, pairs, FindMonthScenePartner(), -1);
     return kMonthSceneTreasury;
   }
   return kMonthSceneNone;

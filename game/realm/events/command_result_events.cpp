@@ -16,9 +16,9 @@ constexpr int32_t kLandCodePlayer = 0;
 constexpr int32_t kLandCodeLast = 3;
 constexpr int32_t kValueCodes = 3;
 
-bool IsEventId(int32_t id) { return id >= 0 && id <= kLastStrategyEvent; }
+bool IsResultEventId(int32_t id) { return id >= 0 && id <= kLastStrategyEvent; }
 
-void ClearSlots(StrategyEventContext* context) {
+void ClearResultSlots(StrategyEventContext* context) {
   for (ActionParamSlot& slot : context->paramSlots) {
     for (int32_t& word : slot.words) word = -1;
   }
@@ -26,10 +26,10 @@ void ClearSlots(StrategyEventContext* context) {
 
 // The context's state reset for event `id` (577: none) at its definition
 // priority; every slot emptied. The id when it is an event, else -1.
-int32_t Prepare(StrategyEventContext* context, int32_t id) {
+int32_t PrepareForcedEvent(StrategyEventContext* context, int32_t id) {
   const bool taken =
-      OfferStrategyEventAtPriority(context, id, GetStrategyEventPriority(context, id), true) && IsEventId(id);
-  ClearSlots(context);
+      OfferStrategyEventAtPriority(context, id, GetStrategyEventPriority(context, id), true) && IsResultEventId(id);
+  ClearResultSlots(context);
   if (!taken) context->runnerState = -1;
   return taken ? id : -1;
 }
@@ -49,18 +49,20 @@ int32_t ValueOfCode(int32_t code, const ElementResult* results) {
   return code >= 0 && code < kValueCodes && results != nullptr ? results[code].value : -1;
 }
 
-int32_t Participant(uint8_t code, const ElementResult* results) { return ResolveResultParticipant(code, results); }
+int32_t ResultParticipant(uint8_t code, const ElementResult* results) {
+  return ResolveResultParticipant(code, results);
+}
 
 void FillResultSlot(const EventRunEntry& line, ActionParamSlot* slot, const ElementResult* results) {
   int32_t* w = slot->words;
-  for (int32_t i = 0; i < 3; ++i) w[i] = Participant(line.bytes4[i], results);
+  for (int32_t i = 0; i < 3; ++i) w[i] = ResultParticipant(line.bytes4[i], results);
   w[3] = results != nullptr ? results[0].officer : -1;
   w[4] = results != nullptr ? results[1].officer : -1;
   w[5] = line.word12;
   w[6] = line.word14;
   w[7] = ValueOfCode(line.bytes16[0], results);
-  w[8] = Participant(line.bytes8[2], results);
-  w[9] = Participant(line.bytes8[3], results);
+  w[8] = ResultParticipant(line.bytes8[2], results);
+  w[9] = ResultParticipant(line.bytes8[3], results);
 }
 
 using SlotFiller = void (*)(const EventRunEntry&, ActionParamSlot*, const ElementResult*);
@@ -69,7 +71,7 @@ using SlotFiller = void (*)(const EventRunEntry&, ActionParamSlot*, const Elemen
 int32_t PrepareScript(StrategyEventContext* context, int32_t row, const ElementResult* results, SlotFiller fill) {
   EventRunEntry lines[kCommandResultRows];
   const int32_t count = GetCommandResultScript(row, lines);
-  const int32_t id = Prepare(context, count > 0 ? lines[0].event : kNoPendingEvent);
+  const int32_t id = PrepareForcedEvent(context, count > 0 ? lines[0].event : kNoPendingEvent);
   for (int32_t i = 0; i < count && i < kActionParamSlots; ++i) fill(lines[i], &context->paramSlots[i], results);
   return id;
 }
@@ -79,7 +81,7 @@ int32_t PrepareScript(StrategyEventContext* context, int32_t row, const ElementR
 void FillFollowUpActionSlot(const EventRunEntry& line, ActionParamSlot* slot, const ElementResult* results) {
   if (slot == nullptr) return;
   int32_t* w = slot->words;
-  for (int32_t i = 0; i < 3; ++i) w[i] = Participant(line.bytes4[i], results);
+  for (int32_t i = 0; i < 3; ++i) w[i] = ResultParticipant(line.bytes4[i], results);
   w[3] = LandOfCode(line.bytes8[0], results);
   w[4] = LandOfCode(line.bytes8[1], results);
   w[5] = line.word12;
@@ -98,9 +100,9 @@ int32_t StartCommandResultEvent(StrategyEventContext* context, int32_t row, cons
 
 int32_t PrepareArmedFollowUpEvent(StrategyEventContext* context, const CDominyCmdBase* command,
                                   bool secondIsOfficerB) {
-  if (context == nullptr || command == nullptr || !IsEventId(command->followUp.eventId)) return -1;
+  if (context == nullptr || command == nullptr || !IsResultEventId(command->followUp.eventId)) return -1;
   const FollowUpEvent& armed = command->followUp;
-  const int32_t id = Prepare(context, armed.eventId);
+  const int32_t id = PrepareForcedEvent(context, armed.eventId);
   const int32_t fifth = secondIsOfficerB && IsOfficer(armed.officerB) ? armed.officerB : GetPlayerOfficerIndex();
   for (ActionParamSlot& slot : context->paramSlots) {
     slot.words[0] = armed.officerA;
@@ -115,7 +117,7 @@ int32_t PrepareArmedFollowUpEvent(StrategyEventContext* context, const CDominyCm
 
 int32_t StartCommandFollowUpEvent(StrategyEventContext* context, CDominyCmdBase* command, bool succeeded) {
   if (command == nullptr) return -1;
-  if (IsEventId(command->followUp.eventId)) return PrepareArmedFollowUpEvent(context, command, false);
+  if (IsResultEventId(command->followUp.eventId)) return PrepareArmedFollowUpEvent(context, command, false);
   const WorkRecord220* row = GetCommandDefinition(command->commandId);
   if (row == nullptr) return -1;
   const CommandDefinitionFields def = ReadCommandDefinition(row);

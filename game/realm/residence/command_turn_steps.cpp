@@ -31,24 +31,26 @@ constexpr int32_t kCloseInformation = 13;
 
 static_assert(kPendingBattleWords == 1 + kMonthSceneActorWords);
 
-void Drop(ResidenceTurnController* c, int32_t step) {
+void DropFinishedCommand(ResidenceTurnController* c, int32_t step) {
   c->runningCommand = nullptr;
   c->subStep = step;
 }
 
-void HideMask(ResidenceTurnController* c) {
+void HideCommandMask(ResidenceTurnController* c) {
   if (c->windows.mask != nullptr) c->windows.mask->Deactivate(kTransitionCloseAtOnce);
 }
 
 // A prepared event plays in the turn's runner; the context already names
 // it, so starting it keeps its slots.
-void Play(ResidenceTurnController* c, int32_t id) {
+void PlayPreparedEvent(ResidenceTurnController* c, int32_t id) {
   if (id >= 0) GetResidenceTurnRules().startStrategyEvent(&c->runner, id);
 }
 
-void OnFollowUpWindowClosed(void* controller) { Drop(static_cast<ResidenceTurnController*>(controller), kStepFinished); }
+void OnFollowUpWindowClosed(void* controller) {
+  DropFinishedCommand(static_cast<ResidenceTurnController*>(controller), kStepFinished);
+}
 
-bool IsArmed(const CDominyCmdBase* command) {
+bool HasArmedEvent(const CDominyCmdBase* command) {
   return command->followUp.eventId >= 0 && command->followUp.eventId <= kLastStrategyEvent;
 }
 
@@ -61,13 +63,13 @@ bool ResultPending(const CDominyCmdBase* command) {
 // wait for, so the command is done with at once.
 void FinishWithoutResult(ResidenceTurnController* c, CDominyCmdBase* command, bool succeeded) {
   if (command->wantsFollowUpWindow == 0 || command->followUpDone != 0) {
-    Drop(c, kStepFinished);
+    DropFinishedCommand(c, kStepFinished);
     return;
   }
   command->followUpDone = 1;
   IResidenceScene* frame = c->windows.frame;
   if (frame == nullptr || !ComposeCommandNotice(command, succeeded)) {
-    Drop(c, kStepFinished);
+    DropFinishedCommand(c, kStepFinished);
     return;
   }
   c->subStep = kStepFollowUpWindow;
@@ -93,19 +95,19 @@ void AfterCommandStep(ResidenceTurnController* c) {
     if (command->kind == kBattleKindA || command->kind == kBattleKindB) {
       c->subStep = kStepBattle;
     } else {
-      HideMask(c);
+      HideCommandMask(c);
       c->subStep = kStepShowResult;
     }
     return;
   }
   if (c->windows.information != nullptr) c->windows.information->Deactivate(kCloseInformation);
-  HideMask(c);
+  HideCommandMask(c);
   GetRealmServices().clearSharedMessageState();
   c->subStep = kStepFollowUpEvent;
   const int32_t prepared = StartCommandFollowUpEvent(GetStrategyEventContext(), command, command->IsSucceeded());
   // The armed id needs no script; it plays even where nothing could be
   // prepared for it.
-  Play(c, IsArmed(command) ? command->followUp.eventId : prepared);
+  PlayPreparedEvent(c, HasArmedEvent(command) ? command->followUp.eventId : prepared);
 }
 
 void FinishCommandStep(ResidenceTurnController* c) {
@@ -120,7 +122,7 @@ void FinishCommandStep(ResidenceTurnController* c) {
     const int32_t row = GetCommandResultMessage(command->commandId, succeeded);
     if (row >= 0 && row < kCommandResultRows) {
       const int32_t variant = command->kind == kCommandKindTalkEventBrother ? TalkEventBrotherVariant(command) : 0;
-      Play(c, StartCommandResultEvent(GetStrategyEventContext(), row + variant, command->elementResults));
+      PlayPreparedEvent(c, StartCommandResultEvent(GetStrategyEventContext(), row + variant, command->elementResults));
       c->subStep = kStepResultEvent;
       command->showResultAgain = 0;
       command->resultShown = 1;
@@ -129,9 +131,9 @@ void FinishCommandStep(ResidenceTurnController* c) {
     }
   } else {
     c->subStep = kStepResultEvent;
-    if (IsArmed(command)) {
+    if (HasArmedEvent(command)) {
       (void)PrepareArmedFollowUpEvent(GetStrategyEventContext(), command, true);
-      Play(c, command->followUp.eventId);
+      PlayPreparedEvent(c, command->followUp.eventId);
     }
   }
   if (c->subStep != kStepShowResult) RecordCommandDone(command->commandId, succeeded);

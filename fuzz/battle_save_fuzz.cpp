@@ -1,6 +1,7 @@
 // The save sections of a battle in progress read back for a resume: the
 // battle data, simulation and companion sections (with the event state)
-// taken as a resume record (every entry checked), and, when taken,
+// taken as a resume record (every entry checked, the event state's
+// region whole), and, when taken,
 // restored into a freshly prepared battle with its simulation block,
 // companion tables, event system and stratagem board, and the saved units and players read
 // as the later steps read them. Everything the resume made must give the
@@ -106,6 +107,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (block->groups[g].army != kBattleNoArmy) Fail("a group on the free ring has an army");
     }
     if (CountFreeUnits(&block->unitQueues) > kBattleUnits) Fail("unit queue count");
+    // What the event system took back saves again in a form the take
+    // accepts.
+    if (const BattleEventSystem* events = GetBattleEventSystem()) {
+      std::vector<uint8_t> region(kEventStateRegionBytes, 0);
+      if (!WriteEventState(region.data(), *events) || !CheckEventState(region.data(), kEventStateRegionBytes)) {
+        Fail("a restored event state does not save again");
+      }
+    }
     if (const EmplacementTable* table = GetEmplacementTable()) {
       for (int32_t i = 0; i < table->freeCount; ++i) {
         if (table->entries[table->freeRing[i]].type != kEmplacementUnused) Fail("a free emplacement is in use");

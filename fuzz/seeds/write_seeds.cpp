@@ -2973,7 +2973,8 @@ Seeds BattleMessageSeeds() {
 // The save sections of a battle in progress: a filled battle's and a
 // battle's just set up, both whole, and patches over the filled one (an
 // army entry naming another army, a group naming a unit past the table, a
-// queue's stored form cut short, an army AI record engaged with an army
+// queue's stored form cut short, its run-time record not its own size,
+// an army AI record engaged with an army
 // past the table, a running stratagem on a base past the table, the
 // reinforcements' free ring handing out the entry in use).
 Seeds BattleSaveSeeds() {
@@ -2989,6 +2990,7 @@ Seeds BattleSaveSeeds() {
           {"army-index", patch(kSectionArmies + 2 * kArmyEntryBytes, {7})},
           {"group-unit", patch(kSectionGroups + kGroupEntryBytes + 43, {200})},
           {"event-queue-cut", patch(kBattleDataSectionBytes + kSimulationSectionBytes + kCompanionEventState + 4096, {0xFF, 0xFF, 0, 0})},
+          {"event-record-size", patch(kBattleDataSectionBytes + kSimulationSectionBytes + kCompanionEventState + 4112, {0x40})},
           {"army-ai-engaged", patch(kBattleDataSectionBytes + 4 * 128 + 24 * 4, {0xFB, 0, 0, 0})},
           {"board-record-base", patch(kSectionStratagemBoard + 2 + 3 * 56 + 27, {21})},
           {"reinforcement-ring-in-use", patch(kBattleDataSectionBytes + kSimulationSectionBytes + kCompanionReinforcements + 8 * 17 + 1, {0})}};

@@ -128,6 +128,11 @@ int32_t GetEditPartVariation(int32_t chara, int32_t partType) {
   return record != nullptr ? GetBodyPartNumber(partType, 0, record) : -1;
 }
 
+int32_t GetEditAccessory(int32_t editIndex, bool current) {
+  const EditOfficerRecord* record = GetEditRscRecord(editIndex, current);
+  return record != nullptr ? record->data.appearanceWords[10] : -1;
+}
+
 int32_t GetEditAccessoryRsc(int32_t editIndex, int32_t accessory, int32_t partType, bool current) {
   EditWorkBlockView block{};
   if (accessory < 0 || partType < 0 || partType >= kEditExtraRowValues || !GetEditWorkBlock(&block)) return -1;

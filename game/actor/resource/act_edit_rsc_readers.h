@@ -61,6 +61,9 @@ int32_t GetEditPartSharedTextureId(int32_t editIndex, int32_t partType);
 // The variation of a part of an edit officer's character; -1 for a
 // character that is not an edit officer.
 int32_t GetEditPartVariation(int32_t chara, int32_t partType);
+// The accessory an edit officer wears (his record's appearance word 10);
+// -1 without a record.
+int32_t GetEditAccessory(int32_t editIndex, bool current);
 // The accessory resource of one part type: value `partType` of the
 // accessory's row, when the officer's colour allows the accessory. -1 for
 // a negative accessory, a refused colour, a row past the accessories or a

@@ -447,8 +447,7 @@ void FillEditOfficerLists(CActGalleryVordaRscInfo* slot) {
   if (slot == nullptr) return;
   const int32_t id = slot->charaId;
   const int32_t editIndex = GetCharaRscEditIndex(id);
-  const EditOfficerRecord* record = GetEditRscRecord(editIndex, false);
-  const int32_t accessory = record != nullptr ? record->data.appearanceWords[10] : -1;
+  const int32_t accessory = GetEditAccessory(editIndex, false);
   for (int32_t i = 0; i < kActRscPartTypeCount; ++i) {
     const int32_t r = GetCharaRscIdForType(id, i, 0);
     const int32_t v = GetEditPartVariation(id, i);

@@ -631,8 +631,7 @@ bool DeriveEditOfficerRscLists(int32_t chara, EditOfficerRscLists* out) {
   const CharacterRecord* row = CharaRow(chara);
   if (row == nullptr || !InRange(row->officer, kCreatedCharacterFirst, kCreatedCharacterLast)) return false;
   const int32_t editIndex = row->officer - kCreatedCharacterFirst;
-  const EditOfficerRecord* record = GetEditRscRecord(editIndex, true);
-  const int32_t accessory = record != nullptr ? record->data.appearanceWords[10] : -1;
+  const int32_t accessory = GetEditAccessory(editIndex, true);
   for (int32_t type = 0; type < kActRscPartTypeCount; ++type) {
     const int32_t partRow = GetCharaRscIdForType(chara, type, 1);
     const int32_t variation = GetEditPartVariation(chara, type);

@@ -1,9 +1,13 @@
 #include "game/actor/resource/chara_rsc_sync_loads.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/act_module_model_base.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_services.h"
+#include "game/actor/resource/act_edit_rsc_readers.h"
 #include "game/actor/resource/actor_rsc_set.h"
 #include "game/actor/resource/actor_rsc_tables.h"
 #include "game/actor/resource/chara_rsc_category.h"
@@ -22,6 +26,7 @@ namespace {
 
 constexpr int32_t kLastModelId = 21246;
 constexpr int32_t kLastTextureId = 43782;
+constexpr int32_t kLastSyncEditIndex = 1199;
 constexpr int32_t kLastItemToAssign = 22;
 constexpr int32_t kTalkPartnerWeaponType = 80;
 constexpr float kFreshLoadScoreLimit = 5000.0f;
@@ -51,6 +56,23 @@ CActTalkRscInfo* TalkSlot(CharaRscLoader* loader) {
   return static_cast<CActTalkRscInfo*>(GetCharaRscGroupSlot(loader, CHARA_RSC_GROUP_TALK, 0));
 }
 
+// An edit officer's part textures (its accessory's, per part type, and its
+// five extra parts) are made anew in the texture sets its part pairs
+// brought (`targets`, by part type). They take no read mark and no list
+// entry, so there is nothing to give back; one whose file cannot be read
+// leaves its part without it, as on the composed path.
+void RebuildEditOfficerPartTextures(int32_t editIndex, const int32_t* targets) {
+  const int32_t accessory = GetEditAccessory(editIndex, false);
+  int32_t accessories[kActRscPartTypeCount];
+  for (int32_t i = 0; i < kActRscPartTypeCount; ++i) {
+    accessories[i] = accessory < 0 ? -1 : GetEditAccessoryRsc(editIndex, accessory, i, false);
+  }
+  int32_t extras[kActRscEditExtraCount];
+  for (int32_t k = 0; k < kActRscEditExtraCount; ++k) extras[k] = GetEditExtraRsc(editIndex, k, false);
+  RebuildPartTextures5(extras, targets);
+  RebuildPartTextures14(targets, accessories);
+}
+
 // Walks the pending requests through the loader's own walker and completes
 // them without the completion's marks, as the synchronous paths do.
 void WalkAndCompleteNow(CharaRscLoader* loader) {
@@ -66,6 +88,8 @@ bool LoadEditModelParts(const int32_t* partRows, int32_t editIndex, CharaRscLoad
                         const int32_t* costumes) {
   if (loader == nullptr || partRows == nullptr || costumes == nullptr) return false;
   CharaRscReadInfoTable* reads = Reads(loader);
+  int32_t targets[kActRscPartTypeCount];
+  std::fill(std::begin(targets), std::end(targets), -1);
   for (int32_t i = 0; i < count; ++i) {
     const int32_t row = partRows[i];
     const int32_t costume = costumes[i];
@@ -84,7 +108,16 @@ bool LoadEditModelParts(const int32_t* partRows, int32_t editIndex, CharaRscLoad
       ReleaseEditModelParts(costumes, partRows, i, reads, editIndex);
       return false;
     }
+    // A part whose row names one of the shared effect textures shows it in
+    // its own texture set, as the appearance pair and the composed parts do.
+    const int32_t shared = GetPartSharedTextureId(editIndex, row);
+    if (InRange(texture, 0, kLastTextureId) && InRange(shared, 6819, 6821)) {
+      BindSharedCharaTexture(texture, GetActorRscSet(), shared);
+    }
+    const int32_t type = GetCategoryOfId(row);
+    if (type >= 0 && type < kActRscPartTypeCount) targets[type] = texture;
   }
+  if (InRange(editIndex, 0, kLastSyncEditIndex)) RebuildEditOfficerPartTextures(editIndex, targets);
   return true;
 }
 

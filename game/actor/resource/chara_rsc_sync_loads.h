@@ -26,8 +26,13 @@
 // The part pairs of an info on the alternative model path: part i's pair
 // is its row's costume cell (no edit officer) or the edit officer's part
 // pair of the row's type (edit index 0..1,199); rows 1,049..1,058 take
-// their model's rig data too. A failure gives back every part this call
-// loaded, the failed one included.
+// their model's rig data too; a part whose row's shared texture id
+// (GetPartSharedTextureId) is 6,819..6,821 has it bound to its texture.
+// For an edit officer the parts' sets then take his part textures anew
+// (RebuildPartTextures5 and RebuildPartTextures14: his five extra parts and
+// his accessory's texture of each part type); a part texture that cannot
+// be read leaves its part without it. A failed pair or rig data gives back
+// every part this call loaded, the failed one included.
 bool LoadEditModelParts(const int32_t* partRows, int32_t editIndex, CharaRscLoader* loader, int32_t count,
                         const int32_t* costumes);
 // An edit-gallery officer's composed parts: part i with its model, texture

@@ -136,10 +136,14 @@ const uint8_t* ResolveEventField(const BattleEventSystem& system, const uint8_t*
   return at;
 }
 
-uint8_t* CopyRuntimeEvent(BattleEventSystem* system, const uint8_t* bytes, uint32_t size) {
-  if (bytes == nullptr || size < kBattleEventHeaderBytes || size > kEventSizeMask) return nullptr;
+bool IsRuntimeEventIntact(const uint8_t* bytes, uint32_t size) {
+  if (bytes == nullptr || size < kBattleEventHeaderBytes || size > kEventSizeMask) return false;
   const BattleEvent header = ReadEventHeader(bytes);
-  if (header.flagWord != (kEventPostedBit | size) || !EventFieldsInside(header, size)) return nullptr;
+  return header.flagWord == (kEventPostedBit | size) && EventFieldsInside(header, size);
+}
+
+uint8_t* CopyRuntimeEvent(BattleEventSystem* system, const uint8_t* bytes, uint32_t size) {
+  if (!IsRuntimeEventIntact(bytes, size)) return nullptr;
   void* record = system->allocator.Alloc(size, kGameWorkTag);
   if (record == nullptr) return nullptr;
   std::memcpy(record, bytes, size);
@@ -332,7 +336,7 @@ void DestroyActiveEvents(BattleEventSystem* system, ActiveEventLists* lists) {
 }
 
 int32_t RestoreActiveEvents(BattleEventSystem* system, ActiveEventLists* lists, const uint8_t* stored,
-                            uint32_t size) {
+                            uint32_t size, int32_t* entryNodes) {
   if (stored == nullptr || size < 4) return -1;
   const uint32_t entries = LoadLe32(stored);
   // Every entry takes at least its index word.
@@ -354,8 +358,10 @@ int32_t RestoreActiveEvents(BattleEventSystem* system, ActiveEventLists* lists, 
       event = CopyRuntimeEvent(system, stored + at, bytes);
       at += bytes;
     }
+    const int32_t node = event != nullptr ? AppendEventNode(lists, event, 0) : kEventListNone;
+    if (entryNodes != nullptr && i < uint32_t{kEventListCapacity}) entryNodes[i] = node;
     if (event == nullptr) continue;
-    if (AppendEventNode(lists, event, 0) == kEventListNone) {
+    if (node == kEventListNone) {
       FreeRuntimeEvent(system, event);
       continue;
     }

@@ -183,9 +183,12 @@ BattleEvent ReadEventHeader(const uint8_t* event);
 // null for offset 0 or a range outside the record (run-time) or the script.
 const uint8_t* ResolveEventField(const BattleEventSystem& system, const uint8_t* event, uint32_t offset,
                                  uint32_t bytes, const uint8_t** end);
+// Whether `bytes` (`size` bytes) hold a whole run-time record: a header
+// whose first word is 0x80000000 | size and whose fields lie inside it.
+bool IsRuntimeEventIntact(const uint8_t* bytes, uint32_t size);
 // Takes a run-time record of `size` bytes from the event allocator and
-// copies `bytes` into it; null when the record is damaged (first word not
-// 0x80000000 | size, a field outside it) or the allocator has no room.
+// copies `bytes` into it; null when the record is not intact
+// (IsRuntimeEventIntact) or the allocator has no room.
 uint8_t* CopyRuntimeEvent(BattleEventSystem* system, const uint8_t* bytes, uint32_t size);
 // Returns a run-time record to the allocator; script events are kept.
 void FreeRuntimeEvent(BattleEventSystem* system, const uint8_t* event);
@@ -261,8 +264,11 @@ void DestroyActiveEvents(BattleEventSystem* system, ActiveEventLists* lists);
 // the rest); a record the allocator cannot hold, or that is damaged, is
 // skipped. Returns the entries appended; -1 when the stored form is cut
 // short or a count or size is impossible (what was appended stays).
+// With `entryNodes` (room for kEventListCapacity), entry i's node goes to
+// entryNodes[i] for i below that room, -1 for an entry that was skipped,
+// so a reader can find again what stood at a stored position.
 int32_t RestoreActiveEvents(BattleEventSystem* system, ActiveEventLists* lists, const uint8_t* stored,
-                            uint32_t size);
+                            uint32_t size, int32_t* entryNodes = nullptr);
 
 // The stored running event.
 struct StoredEventRun {

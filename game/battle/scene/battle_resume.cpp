@@ -1,9 +1,11 @@
 #include "game/battle/scene/battle_resume.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 
+#include "engine/core/files/le_bytes.h"
 #include "engine/core/memory/program_heap.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/mode/battle_save_entries.h"
@@ -42,13 +44,20 @@ constexpr int32_t kUnwalkableState = 6;
 // --------------------------------------------------------- the event state
 // The event state's region of the companion section: a present word, the
 // active group, the running event, the script clock, then the stored
-// forms of the main queue and of queue C, each after its byte count.
-constexpr uint32_t kEventRegionBytes = kBattleCompanionSectionBytes - kCompanionEventState;
+// forms of the main queue, of queue C and of queue B's run-time records,
+// each after its byte count.
+constexpr uint32_t kEventRegionBytes = kEventStateRegionBytes;
 constexpr uint32_t kEventGroupOffset = 4;
 constexpr uint32_t kEventRunOffset = 8;
 constexpr uint32_t kEventClockOffset = 40;
 constexpr uint32_t kEventQueuesOffset = 4096;
 constexpr uint32_t kEventPresent = 1;
+constexpr int32_t kRuntimeEntry = -1;
+// The queues whose stored lists the region holds, in order; of the last
+// only its run-time records (its script events come back with the group).
+constexpr int32_t kSavedEventLists = 3;
+constexpr int32_t kSavedEventQueues[kSavedEventLists] = {kEventQueueMain, kEventQueueC, kEventQueueB};
+constexpr int32_t kRuntimeOnlyList = 2;
 
 template <typename Io, typename R>
 void MoveEventRun(Io& io, R& run) {
@@ -85,6 +94,17 @@ bool ValidClock(const EventTimerBlock& clock) {
          clock.deferredHead < kEventDeferredCapacity;
 }
 
+// A stored run the writer can have written: none, or a run of list 0 or
+// 1 inside its command count, of a script table index or of a run-time
+// record at a main-queue position, for player 0 or 1.
+bool ValidStoredRun(const StoredEventRun& run) {
+  if (run.present == 0) return true;
+  return run.present == 1 && (run.selector == 0 || run.selector == 1) && run.count >= 0 && run.index >= 0 &&
+         run.index <= run.count && run.commandOffset % 4 == 0 && (run.playerSlot == 0 || run.playerSlot == 1) &&
+         (run.eventIndex >= 0 || (run.eventIndex == kRuntimeEntry && run.position >= 0 &&
+                                  run.position < kEventListCapacity));
+}
+
 // The script table index of a script event; -1 when the table does not
 // hold it.
 int32_t ScriptIndexOf(const BattleEventSystem& system, const uint8_t* event) {
@@ -99,18 +119,21 @@ void PutLe32(uint8_t* at, uint32_t v) { std::memcpy(at, &v, 4); }
 
 // The stored form RestoreActiveEvents reads, at `out` (room `room`); the
 // bytes used, or 0 (nothing written) when it does not fit.
-uint32_t StoreQueue(const BattleEventSystem& system, const ActiveEventLists& lists, uint8_t* out, uint32_t room) {
+// With `runtimeOnly` the script events are left out.
+uint32_t StoreQueue(const BattleEventSystem& system, const ActiveEventLists& lists, bool runtimeOnly, uint8_t* out,
+                    uint32_t room) {
   if (room < 4) return 0;
   uint32_t at = 4;
   uint32_t entries = 0;
   for (int32_t node = FirstEventNode(lists); node != kEventListNone; node = NextEventNode(lists, node)) {
     const uint8_t* event = lists.activeList[node];
+    if (runtimeOnly && !IsRuntimeEvent(event)) continue;
     if (IsRuntimeEvent(event)) {
       uint32_t size = 0;
       std::memcpy(&size, event, 4);
       size &= 0x3FFFFFFFu;
       if (room - at < 8 || size > room - at - 8) return 0;
-      PutLe32(out + at, 0xFFFFFFFFu);
+      PutLe32(out + at, static_cast<uint32_t>(kRuntimeEntry));
       PutLe32(out + at + 4, size);
       std::memcpy(out + at + 8, event, size);
       at += 8 + size;
@@ -127,9 +150,107 @@ uint32_t StoreQueue(const BattleEventSystem& system, const ActiveEventLists& lis
   return at;
 }
 
-// Writes the event state of `system` into the region (cleared by the
-// caller); false when a queue did not fit.
+// Whether `stored` (`size` bytes) is exactly a stored list as StoreQueue
+// writes it: at most a list's capacity of entries, each a script index
+// (0 or more) or -1 with a size word and an intact run-time record, and
+// nothing after the last. Gives the entry count, how many name script
+// events and whether entry `probe` is a run-time record.
+bool CheckStoredList(const uint8_t* stored, uint32_t size, uint32_t* entries, uint32_t* scriptEntries,
+                     uint32_t probe, bool* probeRuntime) {
+  *probeRuntime = false;
+  *scriptEntries = 0;
+  if (size < 4) return false;
+  *entries = LoadLe32(stored);
+  if (*entries > uint32_t{kEventListCapacity}) return false;
+  uint32_t at = 4;
+  for (uint32_t i = 0; i < *entries; ++i) {
+    if (size - at < 4) return false;
+    const int32_t index = static_cast<int32_t>(LoadLe32(stored + at));
+    at += 4;
+    if (index >= 0) {
+      ++*scriptEntries;
+      continue;
+    }
+    if (index != kRuntimeEntry || size - at < 4) return false;
+    const uint32_t bytes = LoadLe32(stored + at);
+    at += 4;
+    if (bytes > size - at || !IsRuntimeEventIntact(stored + at, bytes)) return false;
+    at += bytes;
+    if (i == probe) *probeRuntime = true;
+  }
+  return at == size;
+}
+
+// The event region read and checked whole, before any of it is applied.
+struct EventRegion {
+  bool present = false;
+  int32_t group = 0;
+  StoredEventRun run{};
+  EventTimerBlock clock{};
+  const uint8_t* lists[kSavedEventLists] = {};
+  uint32_t listBytes[kSavedEventLists] = {};
+};
+
+bool ReadEventRegion(const uint8_t* region, uint32_t bytes, EventRegion* out) {
+  if (region == nullptr || bytes < kEventRegionBytes) return false;
+  SaveEntryReader head(region, kEventQueuesOffset);
+  uint32_t present = 0;
+  head.U32(present);
+  if (present == 0) {
+    out->present = false;
+    return true;
+  }
+  head.At(kEventGroupOffset);
+  head.I32(out->group);
+  head.At(kEventRunOffset);
+  MoveEventRun(head, out->run);
+  head.At(kEventClockOffset);
+  MoveClock(head, out->clock);
+  if (present != kEventPresent || head.Overrun() || out->group < 0 || out->group >= kEventPhaseCount ||
+      !ValidClock(out->clock) || !ValidStoredRun(out->run)) {
+    return false;
+  }
+  const uint8_t* at = region + kEventQueuesOffset;
+  uint32_t room = kEventRegionBytes - kEventQueuesOffset;
+  for (int32_t i = 0; i < kSavedEventLists; ++i) {
+    if (room < 4) return false;
+    const uint32_t used = LoadLe32(at);
+    if (used > room - 4) return false;
+    // A save from before queue B's records were kept has no third list.
+    if (i == kRuntimeOnlyList && used == 0) break;
+    const bool probed = i == 0 && out->run.present != 0 && out->run.eventIndex == kRuntimeEntry;
+    uint32_t entries = 0;
+    uint32_t scriptEntries = 0;
+    bool runtimeAtProbe = false;
+    if (!CheckStoredList(at + 4, used, &entries, &scriptEntries,
+                         probed ? static_cast<uint32_t>(out->run.position) : UINT32_MAX, &runtimeAtProbe)) {
+      return false;
+    }
+    // A running run-time record stands in the main queue's stored list.
+    if (probed && !runtimeAtProbe) return false;
+    if (i == kRuntimeOnlyList && scriptEntries != 0) return false;
+    out->lists[i] = at + 4;
+    out->listBytes[i] = used;
+    at += 4 + used;
+    room -= 4 + used;
+  }
+  out->present = true;
+  return true;
+}
+
+// The position of `node` in `lists` from the front; -1 when not listed.
+int32_t PositionOfNode(const ActiveEventLists& lists, int32_t node) {
+  int32_t position = 0;
+  for (int32_t at = FirstEventNode(lists); at != kEventListNone; at = NextEventNode(lists, at), ++position) {
+    if (at == node) return position;
+  }
+  return -1;
+}
+
+}  // namespace
+
 bool WriteEventState(uint8_t* region, const BattleEventSystem& system) {
+  if (region == nullptr) return false;
   SaveEntryWriter head(region, kEventQueuesOffset);
   head.U32(kEventPresent);
   head.At(kEventGroupOffset);
@@ -141,19 +262,17 @@ bool WriteEventState(uint8_t* region, const BattleEventSystem& system) {
     run.selector = running.selector;
     run.count = running.count;
     run.index = running.index;
-    run.playerSlot = running.playerSlot;
+    run.playerSlot = running.playerSlot == 1 ? 1 : 0;
     // The stored offset counts from the start of the running list.
     const BattleEvent header = ReadEventHeader(running.event);
     const uint32_t list = running.selector == 1 ? header.list1 : header.list0;
     run.commandOffset = running.command >= list ? running.command - list : 0;
     const ActiveEventLists& main = system.queues[kEventQueueMain].lists;
     if (IsRuntimeEvent(running.event)) {
-      run.eventIndex = -1;
-      run.position = 0;
-      for (int32_t node = FirstEventNode(main); node != kEventListNone; node = NextEventNode(main, node)) {
-        if (main.activeList[node] == running.event) break;
-        ++run.position;
-      }
+      run.eventIndex = kRuntimeEntry;
+      run.position = PositionOfNode(main, FindEventNode(main, running.event));
+      // A run-time record that left the main queue cannot be found again.
+      if (run.position < 0) run.present = 0;
     } else {
       run.eventIndex = ScriptIndexOf(system, running.event);
       if (run.eventIndex < 0) run.present = 0;
@@ -166,9 +285,10 @@ bool WriteEventState(uint8_t* region, const BattleEventSystem& system) {
   uint8_t* at = region + kEventQueuesOffset;
   uint32_t room = kEventRegionBytes - kEventQueuesOffset;
   bool ok = !head.Overrun();
-  for (const int32_t queue : {kEventQueueMain, kEventQueueC}) {
+  for (int32_t i = 0; i < kSavedEventLists; ++i) {
     if (room < 4) return false;
-    const uint32_t used = StoreQueue(system, system.queues[queue].lists, at + 4, room - 4);
+    const uint32_t used =
+        StoreQueue(system, system.queues[kSavedEventQueues[i]].lists, i == kRuntimeOnlyList, at + 4, room - 4);
     if (used == 0) ok = false;
     PutLe32(at, used);
     at += 4 + used;
@@ -176,6 +296,13 @@ bool WriteEventState(uint8_t* region, const BattleEventSystem& system) {
   }
   return ok;
 }
+
+bool CheckEventState(const uint8_t* region, uint32_t bytes) {
+  EventRegion parsed;
+  return ReadEventRegion(region, bytes, &parsed);
+}
+
+namespace {
 
 // ----------------------------------------------------------------- helpers
 
@@ -209,7 +336,8 @@ BattleResumeRecord* GetBattleResumeRecord() { return g_record; }
 bool TakeBattleResumeRecord(const uint8_t* battleData, uint32_t battleBytes, const uint8_t* simulation,
                             uint32_t simulationBytes, const uint8_t* companions, uint32_t companionBytes) {
   if (!CheckBattleDataSection(battleData, battleBytes) || !CheckSimulationSection(simulation, simulationBytes) ||
-      !CheckCompanionSection(companions, companionBytes)) {
+      !CheckCompanionSection(companions, companionBytes) ||
+      !CheckEventState(companions + kCompanionEventState, companionBytes - kCompanionEventState)) {
     return false;
   }
   BattleResumeRecord* record = NewOnProgramHeap<BattleResumeRecord>();
@@ -302,40 +430,59 @@ bool RestoreSimBlock() {
 
 bool RestoreEventSystem(BattleEventSystem* system) {
   if (g_record == nullptr || system == nullptr) return false;
-  const uint8_t* region = g_record->companions + kCompanionEventState;
-  SaveEntryReader head(region, kEventQueuesOffset);
-  uint32_t present = 0;
-  int32_t group = 0;
-  head.U32(present);
-  head.At(kEventGroupOffset);
-  head.I32(group);
-  StoredEventRun run{};
-  head.At(kEventRunOffset);
-  MoveEventRun(head, run);
-  EventTimerBlock clock = system->clock;
-  head.At(kEventClockOffset);
-  MoveClock(head, clock);
-  if (present != kEventPresent || head.Overrun() || group < 0 || group > 5 || !ValidClock(clock)) return false;
+  EventRegion region;
+  if (!ReadEventRegion(g_record->companions + kCompanionEventState, kEventRegionBytes, &region) ||
+      !region.present) {
+    return false;
+  }
   // The active group first: its script events take their places in the
   // queues (queue B's ids 7000..7999 among them); the main queue and
-  // queue C then take what they held.
-  SwitchEventPhase(system, group);
-  for (const int32_t queue : {kEventQueueMain, kEventQueueC}) {
-    DestroyActiveEvents(system, &system->queues[queue].lists);
-    system->queues[queue].cursor = kEventListNone;
+  // queue C then take what they held. A group switch waits for a running
+  // event, and the saved run replaces this one anyway.
+  ClearEventRun(&system->running);
+  SwitchEventPhase(system, region.group);
+  int32_t mainNodes[kEventListCapacity];
+  for (int32_t& node : mainNodes) node = kEventListNone;
+  for (int32_t i = 0; i < kRuntimeOnlyList; ++i) {
+    BattleEventQueue& queue = system->queues[kSavedEventQueues[i]];
+    DestroyActiveEvents(system, &queue.lists);
+    queue.cursor = kEventListNone;
+    RestoreActiveEvents(system, &queue.lists, region.lists[i], region.listBytes[i], i == 0 ? mainNodes : nullptr);
   }
-  const uint8_t* at = region + kEventQueuesOffset;
-  uint32_t room = kEventRegionBytes - kEventQueuesOffset;
-  for (const int32_t queue : {kEventQueueMain, kEventQueueC}) {
-    if (room < 4) break;
-    uint32_t used = 0;
-    std::memcpy(&used, at, 4);
-    if (used > room - 4) break;
-    RestoreActiveEvents(system, &system->queues[queue].lists, at + 4, used);
-    at += 4 + used;
-    room -= 4 + used;
+  // Queue B keeps the group's script events and takes its saved run-time
+  // records back in event-number order among them.
+  BattleEventQueue& queueB = system->queues[kSavedEventQueues[kRuntimeOnlyList]];
+  for (int32_t node = FirstEventNode(queueB.lists); node != kEventListNone;) {
+    const uint8_t* event = queueB.lists.activeList[node];
+    const int32_t next = NextEventNode(queueB.lists, node);
+    if (IsRuntimeEvent(event)) {
+      RemoveQueueNode(&queueB, node);
+      FreeRuntimeEvent(system, event);
+    }
+    node = next;
   }
-  system->clock = clock;
+  queueB.cursor = kEventListNone;
+  if (const uint8_t* stored = region.lists[kRuntimeOnlyList]) {
+    // Checked whole by ReadEventRegion: every entry is -1, a size and an
+    // intact record.
+    const uint32_t entries = LoadLe32(stored);
+    uint32_t at = 4;
+    for (uint32_t i = 0; i < entries; ++i) {
+      const uint32_t bytes = LoadLe32(stored + at + 4);
+      PostBattleEvent(system, stored + at + 8, bytes);
+      at += 8 + bytes;
+    }
+  }
+  system->clock = region.clock;
+  StoredEventRun run = region.run;
+  if (run.present != 0 && run.eventIndex == kRuntimeEntry) {
+    // Entries before it that the battle no longer holds (a script event
+    // its table lacks, a record the arena cannot take) moved it forward;
+    // a record that was itself dropped leaves no run.
+    const ActiveEventLists& main = system->queues[kEventQueueMain].lists;
+    run.position = PositionOfNode(main, mainNodes[run.position]);
+    if (run.position < 0) run.present = 0;
+  }
   RestoreEventRun(system, &system->running, run);
   return true;
 }

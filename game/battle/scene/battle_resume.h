@@ -38,7 +38,8 @@ struct BattleResumeRecord {
 BattleResumeRecord* GetBattleResumeRecord();
 // Checks the three sections and keeps a copy of them on the program heap
 // (a record kept before is replaced). False, with the record that was
-// there kept, for a null or short section, a damaged entry or no room.
+// there kept, for a null or short section, a damaged entry (the event
+// state's region included, CheckEventState) or no room.
 bool TakeBattleResumeRecord(const uint8_t* battleData, uint32_t battleBytes, const uint8_t* simulation,
                             uint32_t simulationBytes, const uint8_t* companions, uint32_t companionBytes);
 // The battle's sections into the snapshot's two battle parts: the battle
@@ -84,9 +85,42 @@ void RestoreBattleFromResumeRecord(BattleDataBlock* block);
 // side request records); run after the block's set-up in a resumed battle. False
 // (nothing changed) without a record or a simulation block.
 bool RestoreSimBlock();
-// The event system's saved state back into `system`; false (nothing
-// changed) when the record holds none or there is no system.
+// The event system's saved state back into `system`: the active group,
+// the main queue and queue C in their saved order, queue B's run-time
+// records among its script events by event number, the script clock and
+// the running event. A script index the battle's table no longer holds,
+// or a run-time record the arena cannot take, is dropped; a running
+// run-time record is found again by its saved position among what came
+// back (none when it was dropped). False (nothing changed) when the
+// record holds no event state, its region is damaged, or there is no
+// system.
 bool RestoreEventSystem(BattleEventSystem* system);
+
+// ------------------------------------------------------------- the event state
+// The event state's region of the companion section (from
+// kCompanionEventState to its end): a present word (1; 0 for a battle
+// saved without an event system), the active group, the running event,
+// the script clock, and the stored lists of the main queue, of queue C
+// and of queue B's run-time records (RestoreActiveEvents' form, each after
+// its byte count; a third count of 0 is no list). Queue B's script events
+// and queues D and E, which hold only script events, come back with the
+// group switch of the restore.
+inline constexpr uint32_t kEventStateRegionBytes = kBattleCompanionSectionBytes - kCompanionEventState;
+// Writes `system`'s event state into `region` (kEventStateRegionBytes,
+// cleared by the caller). A script event the table does not name is left
+// out, and so is a running event that cannot be found again. False when a
+// queue did not fit.
+bool WriteEventState(uint8_t* region, const BattleEventSystem& system);
+// Whether `region` (`bytes` bytes) holds an event state as WriteEventState
+// writes it, or none (present word 0): the present word, a group 0..5, a
+// running event inside its command count (a run-time one at a position of
+// the main queue's list that holds a run-time record), a deferred queue
+// inside its capacity, and lists that each end exactly at their byte
+// count with at most 512 entries, every run-time record intact (queue
+// B's of run-time records only). A record
+// taken with a damaged region would restore part of it; the take refuses
+// it instead.
+bool CheckEventState(const uint8_t* region, uint32_t bytes);
 // The saved emplacement region into `table`: the 80 entries, the free
 // ring rebuilt from the entries not in use, and each entry in use, in
 // index order, registers its stage object again (the saved list of those

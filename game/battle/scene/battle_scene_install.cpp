@@ -41,6 +41,7 @@
 #include "game/battle/stratagem/stratagem_services.h"
 #include "game/data/state/master_data_load.h"
 #include "game/data/state/stratagem_effect_record.h"
+#include "game/effect/effect_play.h"
 #include "game/render/manager/render_mgr.h"
 #include "game/stage/stage_env_requests.h"
 
@@ -319,6 +320,9 @@ void InstallBattleScene() {
   g_stratagemServices.applyStratagemToUnit = &RunUnitActorAction;
   g_stratagemServices.playStratagemAtArmy = &PlayStratagemAtArmy;
   g_stratagemServices.setStageWeather = &RequestStageWeatherMode;
+  // The game effects a stratagem starts (a restored unit's glow) go to the
+  // game effect managers.
+  g_stratagemServices.playGameEffect = &Effect::PlayEffectAt;
   InstallStratagemServices(&g_stratagemServices);
   // The escorts read the item slot their player's record links them to,
   // and an encouragement already running on a player's actor from that

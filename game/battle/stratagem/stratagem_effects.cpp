@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/core/math/matrix44.h"
 #include "engine/core/shared_random.h"
 #include "game/battle/ai/battle_ai_services.h"
 #include "game/battle/ai/group_ai.h"
@@ -1116,7 +1117,10 @@ bool RestoreStrengthEffect(StratagemBoard* board, int32_t index, int32_t entry) 
     const float at[4] = {runtime->position.x, runtime->position.y, runtime->position.z, 1.0f};
     if (!everywhere && !(Distance(at, c.record->point) < radius)) continue;
     services.applyStratagemToUnit(u, c.record->stratagem);
-    services.playGameEffect(kRestoreGameEffect, at);
+    const hxgl::S_VECTOR4 place{at[0], at[1], at[2], 1.0f};
+    hxgl::S_MATRIX44 transform{};
+    hxgl::MatrixTranslation(&transform, &place);
+    (void)services.playGameEffect(kRestoreGameEffect, transform);
   }
 
   // The side's armies near the point whose current group has no officer

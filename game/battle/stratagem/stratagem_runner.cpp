@@ -272,6 +272,12 @@ void StepStratagemInstances(StratagemBoard* board, int32_t frameTicks) {
         } else if (mode == kActivateTrap) {
           record.state = kStratagemWaiting;
           record.timer = 0;
+        } else {
+          // A row whose activation mode no step knows can never run: left
+          // new it would keep one of the 20 records for the rest of the
+          // battle and push its slot's ready frame on every frame. Its slot
+          // is spent once and the record ends unfired.
+          record.state = kStratagemCleared;
         }
         break;
       }

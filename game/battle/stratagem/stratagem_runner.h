@@ -29,7 +29,8 @@ bool RunStratagemEffect(StratagemBoard* board, int32_t record, int32_t entry);
 inline constexpr int32_t kStratagemWatchTicks = 60;
 
 // One frame of the board (`frameTicks` ticks, 1 or 2). Nothing for a null
-// board.
+// board. A new record whose row has an activation mode other than -1, 0
+// and 1 has its slot's use marked once and ends unfired in the same frame.
 void StepStratagemInstances(StratagemBoard* board, int32_t frameTicks);
 // One watch of waiting record `record` by its row's activation mode.
 void TriggerStratagem(StratagemBoard* board, int32_t record);

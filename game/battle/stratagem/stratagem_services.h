@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "engine/core/math/matrix44.h"
 #include "engine/core/math/vector4.h"
 
 struct AiRequestRecord;
@@ -146,9 +147,12 @@ struct StratagemServices {
   // kind is 0..46) and shown on it. The battle scene installs the actors'
   // RunUnitActorAction. Default: nothing applied.
   void (*applyStratagemToUnit)(int32_t unit, int32_t stratagem) = [](int32_t, int32_t) {};
-  // Game effect `effect` played at `point`. Awaits the game effect
-  // managers: nothing played.
-  void (*playGameEffect)(int32_t effect, const float point[4]) = [](int32_t, const float*) {};
+  // Game effect `effect` started at the world transform `matrix`; whether
+  // it started is not relied on. The battle scene installs the game effect
+  // managers' Effect::PlayEffectAt. Default: no effects (false).
+  bool (*playGameEffect)(int32_t effect, const hxgl::S_MATRIX44& matrix) = [](int32_t, const hxgl::S_MATRIX44&) {
+    return false;
+  };
   // The vision-source records in side `side`'s list, and the `nth` of
   // them freed (its vision stamp and effect ended, its slot back in the
   // free ring). Await the AI's vision-source records: none.

@@ -34,5 +34,4 @@ class CGimmickGate : public CGimmickGateBasic {
   StageObjectPart* Leaf(int32_t i) const override { return leaves[i]; }
   void PoseLeaf(int32_t i, float x, hxgl::S_VECTOR4* position, hxgl::S_VECTOR4* rotation) const override;
   bool SwitchesLeafCollision() const override { return kind != kKindSliding; }
-  bool UpdatesOwnerBounds() const override { return kind != kKindSliding; }
 };

@@ -232,7 +232,9 @@ void CGimmickGateBasic::SetClosure(float visualRatio, float collisionRatio) {
       SyncPartCollision(leaf, &pose);
     }
   }
-  if (UpdatesOwnerBounds()) UpdateObjectBounds(owner);
+  // Every class, the sliding gate too: its open leaves stand 500 units
+  // beyond the box of the closed pose, and the drawing culls by the box.
+  UpdateObjectBounds(owner);
 }
 
 void CGimmickGateBasic::StartMoveEffects() {}

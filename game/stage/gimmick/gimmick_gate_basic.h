@@ -95,8 +95,6 @@ class CGimmickGateBasic : public CGimmickBasic {
   virtual void PoseLeaf(int32_t, float, hxgl::S_VECTOR4*, hxgl::S_VECTOR4*) const {}
   // Swinging gates and closet doors: leaf collision only at ratio 1.
   virtual bool SwitchesLeafCollision() const { return false; }
-  // All but the sliding gate refresh the owner's bounds after a pose.
-  virtual bool UpdatesOwnerBounds() const { return true; }
 
   // The world matrix of leaf i at ratio x.
   void LeafMatrix(int32_t i, float x, hxgl::S_MATRIX44* out) const;

@@ -354,11 +354,12 @@ void CGimmickShipBasic::InitShipState() {
 }
 
 void CGimmickShipBasic::SetIdleEffects(bool on) {
-  // Only the moving ship has idle effects: slots 2..6 of its hull.
+  // Only the moving ship has idle effects: slots 2..6 of its hull,
+  // attached to it, or a ship under way would sail out of them.
   if (kind != kGimmickKindMoveShip) return;
   for (int32_t slot = 2; slot <= 6; ++slot) {
     if (on) {
-      StartPartEffect(parts[kShipHullPart], slot);
+      StartPartEffect(parts[kShipHullPart], slot, true);
     } else {
       StopPartEffect(parts[kShipHullPart], slot);
     }

@@ -349,6 +349,23 @@ TEST_F(EditWorkAccessorTest, ACopiedOfficerIsSelectedAndKeepsItsOwnOfficerLink) 
   EXPECT_EQ(Row(11)->lookWords[0], 55);
 }
 
+// A slot copied over itself changes neither its entry nor its master row,
+// and a slot outside the table copies nothing.
+TEST_F(EditWorkAccessorTest, ASlotCopiedOverItselfStaysAsItWas) {
+  EditOfficerRecord* slot = GetEditTableOfficer(6);
+  ASSERT_TRUE(SetEditOfficerName(&slot->data, "Hua"));
+  slot->appearance.officer = 900;
+  Row(6)->officer = 905;
+  Row(6)->lookWords[0] = 21;
+  const EditOfficerRecord entry = *slot;
+  const CharacterRecord row = *Row(6);
+  CopyEditOfficerSlot(6, 6);
+  CopyEditOfficerSlot(6, 1200);
+  CopyEditOfficerSlot(-1, 6);
+  EXPECT_EQ(std::memcmp(slot, &entry, sizeof entry), 0);
+  EXPECT_EQ(std::memcmp(Row(6), &row, sizeof row), 0);
+}
+
 TEST_F(EditWorkAccessorTest, AnUnlinkedOfficerShowsItsOwnName) {
   EditOfficerRecord* officer = GetEditTableOfficer(2);
   ASSERT_TRUE(SetEditOfficerName(&officer->data, "Lan"));

@@ -1,11 +1,13 @@
-// The actor draw sets: the states each window of a set is drawn with by
-// the set's flags, and the draw loop's shader setups, releases and pass
-// order as the actor objects' stencil tags show them.
+// The actor draw sets: the render states a frame's actors start from, the
+// states each window of a set is drawn with by the set's flags, and the
+// draw loop's shader setups, releases and pass order as the actor objects'
+// stencil tags show them.
 
 #include "game/actor/core/actor_draw_sets.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "engine/gfx/dx9_graphics_device.h"
@@ -13,6 +15,8 @@
 #include "engine/gfx/shader.h"
 #include "engine/scene/scene.h"
 #include "game/actor/core/act_main_model_object.h"
+#include "game/actor/core/actor_draw_set.h"
+#include "game/actor/core/actor_shader_entries.h"
 #include "game/render/frame/prim_draw_run.h"
 #include "pf/gfx.h"
 #include "platform/testkit/sandbox.h"
@@ -58,6 +62,49 @@ class ActorDrawSetRunTest : public ::testing::Test {
   TestAllocator allocator_;
   CSceneCoordinatorCloth set_;
 };
+
+// Before a frame's actors are drawn, every state they rely on is set again,
+// whatever the passes before them left; no shader entry is needed for it.
+TEST_F(ActorDrawSetRunTest, TheActorRenderStatesReplaceWhatEarlierPassesLeft) {
+  PresetStates();
+  device_->SetZWriteEnable(false);
+  device_->SetDepthFunc(hxgl::COMPARE_ALWAYS);
+  device_->SetScissorEnable(true);
+  device_->SetStencilEnable(true);
+  device_->SetStencilFunc(hxgl::COMPARE_EQUAL, 9, 0x0F);
+  device_->SetStencilOps(hxgl::STENCIL_OP_REPLACE, hxgl::STENCIL_OP_REPLACE, hxgl::STENCIL_OP_REPLACE);
+  device_->SetStencilWriteMask(0x0F);
+  device_->SetColorWriteEnable(0, false, false);
+  device_->SetBlendState(0);
+  device_->SetFillMode(2);   // wireframe
+  device_->SetShadeMode(1);  // flat
+  const auto drawSet = std::make_unique<ActorDrawSet>();
+  UpdateActorShaderParams(drawSet.get());
+
+  const hxgl::S_DX9_GD_RENDER_STATE_SET s = States();
+  EXPECT_EQ(s.alphaBlend[0], 1);
+  EXPECT_EQ(s.alphaTest, 1);
+  EXPECT_EQ(s.colorWrite[0], 1);
+  EXPECT_EQ(s.alphaWrite[0], 1);
+  EXPECT_EQ(s.depthWrite, 1);
+  EXPECT_EQ(s.scissorEnable, 0);
+  EXPECT_EQ(s.stencilEnable, 0);
+  EXPECT_EQ(s.depthTest, 1);
+  EXPECT_EQ(s.depthFunc, static_cast<uint32_t>(hxgl::COMPARE_LESS_EQUAL));
+  EXPECT_EQ(s.blend, 0x554400u);  // nibbles 0, 0, 4, 4, 5, 5 from the lowest
+  EXPECT_EQ(s.alphaFunc, 4u);
+  EXPECT_EQ(s.alphaRef, 100u);
+  EXPECT_EQ(s.stencilFunc, 7u);
+  EXPECT_EQ(s.stencilRef, 0u);
+  EXPECT_EQ(s.stencilMask, 0xFFFFFFFFu);
+  EXPECT_EQ(s.stencilFail, 0u);
+  EXPECT_EQ(s.stencilZFail, 0u);
+  EXPECT_EQ(s.stencilPass, 0u);
+  EXPECT_EQ(s.stencilWriteMask, 0xFFFFFFFFu);
+  EXPECT_EQ(s.cull, kCullClockwise);
+  EXPECT_EQ(s.fill, pf::gfx::kFillSolid);
+  EXPECT_EQ(s.shade, 2u);  // Gouraud
+}
 
 TEST_F(ActorDrawSetRunTest, AFreshSetCullsOpaqueSetsAndUsesReference128) {
   const CSceneCoordinatorCloth fresh;

@@ -10,13 +10,16 @@
 #include <cstring>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/core/memory/dx9_system.h"
 #include "engine/gfx/dx9_graphics_device.h"
+#include "engine/gfx/dx9_tex_context.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/resource/act_rsc_list.h"
+#include "game/actor/resource/act_edit_rsc_readers.h"
 #include "game/actor/resource/actor_rsc_set.h"
 #include "game/actor/resource/chara_rsc_category.h"
 #include "game/actor/resource/chara_motion_ids.h"
@@ -32,8 +35,10 @@
 #include "game/data/state/weapon_record.h"
 #include "platform/testkit/gfx_capture.h"
 #include "tests/game/actor/resource/chara_rsc_read_checks.h"
+#include "tests/game/actor/resource/rsc_info_fixture.h"
 #include "tests/engine/gfx/recording_test_device.h"
 #include "tests/game/data/archive/archive_fixture.h"
+#include "tools/data_writers/actor_rsc_table_writer.h"
 #include "tools/data_writers/gt1g_writer.h"
 #include "tools/data_writers/linkdata_container_writer.h"
 #include "tools/data_writers/m1g_writer.h"
@@ -124,20 +129,31 @@ class CharaRscSyncLoadTest : public ArchiveFixture {
     PutTable(RscPairTable, 2 * pair + 1, static_cast<uint16_t>(texture));
   }
 
-  // Pairs 100..107 of models and textures kSyncModel + i, kSyncTexture + i
-  // (the files of `missing` left out) and the talk motions 422 and 423.
-  void Start(std::vector<int32_t> missing = {}) {
-    const std::vector<uint8_t> model = datawriters::BuildM1g(datawriters::SampleM1g());
-    datawriters::Gt1gWriter textures("0600");
+  // A texture file of `count` textures of 4 x 2^log2Height texels.
+  static std::vector<uint8_t> TextureFile(const char* version, int32_t count, uint32_t log2Height,
+                                          uint32_t format) {
+    datawriters::Gt1gWriter textures(version);
     datawriters::Gt1gTexture t;
     t.log2Width = 2;
-    t.log2Height = 2;
+    t.log2Height = log2Height;
     t.levels = 1;
-    t.formatCode = 6;
-    textures.Add(t);
+    t.formatCode = format;
+    for (int32_t i = 0; i < count; ++i) textures.Add(t);
+    return textures.Build();
+  }
+  // A pair file: the sample model and `textures` 4 x 4 textures.
+  static std::vector<uint8_t> PairFile(int32_t textures) {
     datawriters::LinkDataContainerWriter pair(0);
-    pair.Add(model).Add(textures.Build());
-    const std::vector<uint8_t> pairFile = pair.Build();
+    pair.Add(datawriters::BuildM1g(datawriters::SampleM1g())).Add(TextureFile("0600", textures, 2, 6));
+    return pair.Build();
+  }
+
+  // Pairs 100..107 of models and textures kSyncModel + i, kSyncTexture + i
+  // (the files of `missing` left out), the talk motions 422 and 423 and the
+  // `extra` files.
+  void Start(std::vector<int32_t> missing = {},
+             const std::vector<std::pair<uint32_t, std::vector<uint8_t>>>& extra = {}) {
+    const std::vector<uint8_t> pairFile = PairFile(1);
     datawriters::LinkDataArchiveWriter writer;
     for (int32_t i = 0; i < 8; ++i) {
       bool skip = false;
@@ -147,12 +163,26 @@ class CharaRscSyncLoadTest : public ArchiveFixture {
     for (int32_t m : {422, 423}) {
       writer.AddStored(GetMotionFileId(m), datawriters::BuildMotionCartridge(datawriters::SampleMotionCartridge()));
     }
+    for (const auto& [id, bytes] : extra) writer.AddStored(id, bytes);
     ASSERT_TRUE(WriteArchive(writer));
     ASSERT_TRUE(InitFileSystem());
     SetUpActorRscList(set_, 4, 8, 0);
     SetUpActorRscManager(set_, 4, 8, 0, 0, false);
     ASSERT_TRUE(SetUpActorMotionStore(set_, 4, 256 * 1024, 64 * 1024));
     for (int32_t i = 0; i < 8; ++i) PutPair(100 + i, kSyncModel + i, kSyncTexture + i);
+  }
+
+  // Start with pairs 100 and 101 read from `pairFile` and naming the plain
+  // Human textures 245 and 246 (the Human manager set up), and the `extra`
+  // files.
+  void StartWithHumanPairs(const std::vector<uint8_t>& pairFile,
+                           std::vector<std::pair<uint32_t, std::vector<uint8_t>>> extra) {
+    extra.push_back({static_cast<uint32_t>(GetPairFileId(100)), pairFile});
+    extra.push_back({static_cast<uint32_t>(GetPairFileId(101)), pairFile});
+    Start({100, 101}, extra);
+    SetUpActorRscManager(set_, 1, 4, 0, 0, false);  // Human
+    PutPair(100, kSyncModel, 245);
+    PutPair(101, kSyncModel + 1, 246);
   }
 
   template <typename Info>
@@ -424,6 +454,132 @@ TEST_F(CharaRscSyncLoadTest, AnEditPartLoadThatFailsGivesBackEveryPartItLoaded) 
   for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(TextureRefs(kSyncTexture + i), 0) << i;
   EXPECT_EQ(set_->armsModels.usedCount, 0);
   EXPECT_EQ(set_->armsTextures.usedCount, 0);
+}
+
+// A part row that names a shared effect texture (6,819..6,821) shows it in
+// the texture set its pair brought; a row naming none leaves its set alone.
+TEST_F(CharaRscSyncLoadTest, APartRowNamingASharedEffectTextureShowsItInItsTextureSet) {
+  // Pairs 100 and 101 bring plain Human texture sets of six textures: the
+  // shared texture goes to slots 4 and 5.
+  StartWithHumanPairs(PairFile(6), {{static_cast<uint32_t>(GetHumanTextureFileId(6821)),
+                                     datawriters::BuildSamplePairTextures()}});
+  ASSERT_TRUE(LoadHumanTextureRsc(Reads(), 6821));
+  PutAppearance(12, 0, 100);
+  PutAppearance(13, 0, 101);
+  PutTable(AppearanceRscTable, 12 * kAppearanceRowValues, 6821);
+  PutTable(AppearanceRscTable, 13 * kAppearanceRowValues, 0xFFFF);
+  const int32_t rows[2] = {12, 13};
+  const int32_t costumes[2] = {0, 0};
+  ASSERT_TRUE(LoadEditModelParts(rows, -1, loader_.get(), 2, costumes));
+
+  const hxgl::CDX9TexContext* shared = set_->humanTextures.FindTexContext(6821, -1);
+  const hxgl::CDX9TexContext* named = set_->humanTextures.FindTexContext(245, -1);
+  const hxgl::CDX9TexContext* plain = set_->humanTextures.FindTexContext(246, -1);
+  ASSERT_NE(shared, nullptr);
+  ASSERT_NE(named, nullptr);
+  ASSERT_NE(plain, nullptr);
+  const hxgl::S_DX9_GD_TEX_SLOT* effect = shared->GetSlot(0);
+  ASSERT_NE(effect, nullptr);
+  EXPECT_EQ(named->GetSlot(4), effect);
+  EXPECT_EQ(named->GetSlot(5), effect);
+  EXPECT_NE(named->GetSlot(3), effect);
+  EXPECT_NE(plain->GetSlot(4), effect);
+  EXPECT_NE(plain->GetSlot(5), effect);
+  ReleaseEditModelParts(costumes, rows, 2, Reads(), -1);
+  EXPECT_EQ(TextureRefs(245), 0);
+  EXPECT_EQ(TextureRefs(246), 0);
+}
+
+// An edit officer's part rows: the sets his part pairs bring take his part
+// textures anew, his accessory's for the part type and his extra parts at
+// their slots; the same row without the officer leaves its set as loaded.
+// Nothing of the part textures stays marked, and the release gives back
+// the pairs alone.
+RscInfoEditBlock* g_editBlock = nullptr;
+
+TEST_F(CharaRscSyncLoadTest, AnEditOfficersPartSetsTakeHisPartTexturesAnew) {
+  // Pairs 100 and 101: twelve 4 x 4 textures in plain Human sets (245, 246);
+  // the part textures one 4 x 2 texture each.
+  const std::vector<uint8_t> partFile = TextureFile("0400", 1, 1, 1);
+  constexpr int32_t kAccessoryTexture = 43600;
+  constexpr int32_t kExtraTexture = 43200;
+  StartWithHumanPairs(PairFile(12), {{static_cast<uint32_t>(GetTextureFileId(kAccessoryTexture)), partFile},
+                                     {static_cast<uint32_t>(GetPartTextureFileId(kExtraTexture)), partFile}});
+
+  // Edit officer 7: part type 1 is his pair 100; accessory 12 names texture
+  // 43,600 for part type 1; extra part 2 (kind 1, row 5) names 43,200.
+  auto edit = std::make_unique<RscInfoEditBlock>();
+  std::memset(static_cast<void*>(edit->officers), 0, sizeof(edit->officers));
+  g_editBlock = edit.get();
+  ScopedServices<&GetStateServices, &InstallStateServices> state;
+  state->editWorkBlock = [](EditWorkBlockView* view) {
+    *view = EditWorkBlockView{};
+    view->officers = g_editBlock->officers;
+    view->soldiers = g_editBlock->soldiers;
+    view->horses = g_editBlock->horses;
+    view->flags = g_editBlock->flags;
+    view->reference = &g_editBlock->reference;
+    view->styleSizes = g_editBlock->styleSizes;
+    view->shapeTriples = g_editBlock->triples;
+    view->partCells = g_editBlock->partCells;
+    view->partCatalogue = g_editBlock->partCatalogue;
+    view->extraTable = g_editBlock->extraTable;
+    return true;
+  };
+  EditOfficerRecord& officer = edit->officers[7];
+  officer.data.appearanceWords[1] = 2;     // part type 1, number 2
+  officer.data.appearanceWords[5] = 200;   // not a colour: colour 0
+  officer.data.appearanceWords[10] = 12;   // the accessory
+  for (uint8_t& number : officer.data.partBytes1) number = 0xFF;  // no extra part
+  officer.data.partBytes1[2] = 5;
+  const uint8_t* cell = GetEditPartCell(edit->partCatalogue, 0, 1, 2);
+  ASSERT_NE(cell, nullptr);
+  for (int32_t k = 0; k < kEditPartCellValues; ++k) {
+    const uint16_t value = 100;
+    std::memcpy(edit->partCatalogue + (cell - edit->partCatalogue) + 2 * k, &value, 2);
+  }
+  auto putWord = [](uint8_t* base, int32_t at, int32_t k, uint16_t value) {
+    ASSERT_GE(at, 0);
+    std::memcpy(base + at + 2 * k, &value, 2);
+  };
+  putWord(edit->partCells, GetEditPartCellOffset(kEditPartCellAccessory, 0, 12), 2, 4);
+  putWord(edit->partCells, GetEditPartCellOffset(kEditPartCellColour, 0, 0), 3, 0x10);
+  auto putExtra = [&](int32_t kind, int32_t number, int32_t k, uint16_t value) {
+    const uint8_t* row = GetEditExtraRow(edit->extraTable, number, 0, kind);
+    ASSERT_NE(row, nullptr);
+    putWord(edit->extraTable, static_cast<int32_t>(row - edit->extraTable), k, value);
+  };
+  putExtra(kEditAccessoryKind, 12, 1, kAccessoryTexture);
+  putExtra(1, 5, 0, kExtraTexture);
+  ASSERT_EQ(GetEditPartPair(7, 1, false), 100);
+  ASSERT_EQ(GetEditAccessoryRsc(7, 12, 1, false), kAccessoryTexture);
+  ASSERT_EQ(GetEditExtraRsc(7, 2, false), kExtraTexture);
+  PutAppearance(1060, 0, 101);  // row 1,060 is part type 1
+
+  const int32_t rows[1] = {1060};
+  const int32_t costumes[1] = {0};
+  ASSERT_TRUE(LoadEditModelParts(rows, 7, loader_.get(), 1, costumes));
+  ASSERT_TRUE(LoadEditModelParts(rows, -1, loader_.get(), 1, costumes));
+  const hxgl::CDX9TexContext* officers = set_->humanTextures.FindTexContext(245, -1);
+  const hxgl::CDX9TexContext* plain = set_->humanTextures.FindTexContext(246, -1);
+  ASSERT_NE(officers, nullptr);
+  ASSERT_NE(plain, nullptr);
+  // Part type 1's accessory at slot 10, extra part 2 at slot 8 of target 1.
+  for (uint32_t slot : {8u, 10u}) {
+    SCOPED_TRACE(slot);
+    ASSERT_NE(officers->GetSlot(slot), nullptr);
+    ASSERT_NE(plain->GetSlot(slot), nullptr);
+    EXPECT_EQ(officers->GetSlot(slot)->height, 2);
+    EXPECT_EQ(plain->GetSlot(slot)->height, 4);
+  }
+  EXPECT_EQ(officers->GetSlot(9)->height, 4);
+  for (int32_t id : {kAccessoryTexture, kExtraTexture}) EXPECT_FALSE(IsTextureReadMarked(-1, id, Reads())) << id;
+
+  ReleaseEditModelParts(costumes, rows, 1, Reads(), 7);
+  ReleaseEditModelParts(costumes, rows, 1, Reads(), -1);
+  EXPECT_EQ(TextureRefs(245), 0);
+  EXPECT_EQ(TextureRefs(246), 0);
+  g_editBlock = nullptr;
 }
 
 TEST_F(CharaRscSyncLoadTest, TheAlternativeModelPathLoadsThePartRowsAndTheReleaseGivesThemBack) {

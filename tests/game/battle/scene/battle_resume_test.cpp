@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/memory/alloc_tag.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/scene/army_task.h"
 #include "game/battle/scene/battle_begin_step.h"
@@ -541,6 +542,220 @@ TEST_F(BattleResumeTest, TheSidesTakeTheirFrameStepNotTheirTask) {
   EXPECT_NE(fresh->armies[4].flags & kArmyFlagWithdrawn, 0u);
   EXPECT_EQ(fresh->sideSetup[4].state, 1);
   EXPECT_EQ(fresh->sideSetup[4].deadline, 8000);
+}
+
+// ------------------------------------------------------------- the event state
+
+// A battle whose event system holds script events of group 0 and of the
+// active group 1 and run-time records in the main queue, queue C and queue
+// B, with a run-time record halfway through its command list.
+class BattleEventResumeTest : public BattleResumeTest {
+ protected:
+  void SetUp() override {
+    BattleResumeTest::SetUp();
+    EventGroups groups;
+    groups[0] = {ScriptEventSpec(5000, 1), ScriptEventSpec(6200, 2), ScriptEventSpec(7100, 4)};
+    groups[1] = {ScriptEventSpec(300, 3)};
+    groups[1][0].phaseOwner = 1;
+    LoadScript(groups);
+    QueueScriptEvents(events_);
+    SwitchEventPhase(events_, 1);
+    for (const int32_t id : {3000, 100, 6100, 7000}) {
+      const std::vector<uint8_t> record = RuntimeEventBytes(id, {{190, id}, {190, 1}});
+      ASSERT_TRUE(PostBattleEvent(events_, record.data(), uint32_t(record.size())));
+    }
+    const ActiveEventLists& main = events_->queues[kEventQueueMain].lists;
+    ASSERT_EQ(QueueIds(kEventQueueMain), (std::vector<int32_t>{5000, 3000, 300, 100}));
+    StartEventRunner(events_, &events_->running, main.activeList[NextEventNode(main, FirstEventNode(main))], 0, 1);
+    events_->running.index = 1;
+    events_->running.command += 8;
+    events_->clock.timers[5] = 123;
+    events_->clock.variables[45] = -7;
+    SetEventFlag(&events_->clock, 0x40000000 | 1500, true);
+    ASSERT_TRUE(DeferEventReference(&events_->clock, 2));
+  }
+  void TearDown() override {
+    ResetBattleEventBlock(&GetBattleEventBlock());
+    BattleResumeTest::TearDown();
+  }
+
+  void LoadScript(const EventGroups& groups) {
+    script_ = datawriters::BuildEventScript(groups);
+    ASSERT_TRUE(LoadEventScript(&GetBattleEventBlock(), script_.data(), uint32_t(script_.size())));
+  }
+  std::vector<int32_t> QueueIds(int32_t queue) const {
+    std::vector<int32_t> ids;
+    const ActiveEventLists& lists = events_->queues[queue].lists;
+    for (int32_t node = FirstEventNode(lists); node != kEventListNone; node = NextEventNode(lists, node)) {
+      ids.push_back(ReadEventHeader(lists.activeList[node]).eventId);
+    }
+    return ids;
+  }
+  uint8_t* SavedRegion() { return snapshot_->battleSecond + kSimulationPartBytes + kCompanionEventState; }
+  // The event system as the preparation of the resumed battle leaves it:
+  // set up, with the script events of group 0 queued.
+  void ResetEvents() {
+    ResetBattleEventSystem(events_);
+    ClearBattleEventsForBattle(events_);
+    ASSERT_EQ(GetBattleEventBlock().phase, 0);
+  }
+
+  std::vector<uint8_t> script_;
+};
+
+TEST_F(BattleEventResumeTest, TheEventStateComesBackAndSavesAgainByteForByte) {
+  ASSERT_TRUE(SaveBattleSections(snapshot_.get()));
+  const std::vector<uint8_t> saved(SavedRegion(), SavedRegion() + kEventStateRegionBytes);
+  ASSERT_TRUE(TakeBattleResumeRecordFromSnapshot(snapshot_.get()));
+  ResetEvents();
+
+  ASSERT_TRUE(RestoreEventSystem(events_));
+  EXPECT_EQ(GetBattleEventBlock().phase, 1);
+  EXPECT_EQ(QueueIds(kEventQueueMain), (std::vector<int32_t>{5000, 3000, 300, 100}));
+  EXPECT_EQ(QueueIds(kEventQueueC), (std::vector<int32_t>{6200, 6100}));
+  EXPECT_EQ(QueueIds(kEventQueueB), (std::vector<int32_t>{7100, 7000}));
+  // The running record is the main queue's own copy, one command in.
+  const ActiveEventLists& main = events_->queues[kEventQueueMain].lists;
+  const int32_t second = NextEventNode(main, FirstEventNode(main));
+  EXPECT_EQ(events_->running.event, main.activeList[second]);
+  EXPECT_EQ(events_->running.node, second);
+  EXPECT_EQ(events_->running.index, 1);
+  EXPECT_EQ(events_->running.command, 48u + 8u);
+  EXPECT_EQ(events_->clock.timers[5], 123u);
+  EXPECT_EQ(events_->clock.variables[45], -7);
+  EXPECT_TRUE(TestEventFlag(events_->clock, 0x40000000 | 1500));
+  EXPECT_EQ(events_->clock.deferredCount, 1);
+  // Four run-time records, each held once.
+  EXPECT_EQ(events_->allocator.GetUsedBlockCount(), 4);
+
+  std::vector<uint8_t> again(kEventStateRegionBytes, 0);
+  ASSERT_TRUE(WriteEventState(again.data(), *events_));
+  EXPECT_EQ(again, saved);
+}
+
+TEST_F(BattleEventResumeTest, ADamagedEventStateRefusesTheRecord) {
+  ASSERT_TRUE(SaveBattleSections(snapshot_.get()));
+  ASSERT_TRUE(CheckEventState(SavedRegion(), kEventStateRegionBytes));
+  ASSERT_TRUE(TakeBattleResumeRecordFromSnapshot(snapshot_.get()));
+  const BattleResumeRecord* kept = GetBattleResumeRecord();
+  // The region: present word, group (4), the run from 8 (present byte,
+  // index 12, position 16, list 20, count 24, next command 28, offset
+  // 32, player 36), the clock from 40 (deferred capacity, count and head
+  // at 1956..1964), then from 4096 the main queue's byte count and list:
+  // its count at 4100, 5000's script index at 4104, then the running
+  // record 3000: -1 at 4108, its size at 4112, the record from 4116.
+  uint32_t mainBytes = 0;
+  std::memcpy(&mainBytes, SavedRegion() + 4096, 4);
+  // The count, a word per script event, and -1, the size and the bytes
+  // of each 64-byte run-time record.
+  ASSERT_EQ(mainBytes, 4u + 4u + (8u + 64u) + 4u + (8u + 64u));
+  // Then queue C's list, and queue B's, which holds only its run-time
+  // record 7000.
+  const uint32_t listC = 4096 + 4 + mainBytes;
+  uint32_t cBytes = 0;
+  std::memcpy(&cBytes, SavedRegion() + listC, 4);
+  const uint32_t listB = listC + 4 + cBytes;
+  uint32_t bBytes = 0;
+  std::memcpy(&bBytes, SavedRegion() + listB, 4);
+  ASSERT_EQ(bBytes, 4u + 8u + 64u);
+  struct Case {
+    const char* what;
+    uint32_t offset;
+    uint32_t value;
+  };
+  const Case cases[] = {
+      {"present word", 0, 2},
+      {"group past 5", 4, 6},
+      {"run present byte", 8, 3},
+      {"run of list 2", 20, 2},
+      {"next command past the count", 28, 3},
+      {"command offset off the word", 32, 6},
+      {"run-time run of index -2", 12, 0xFFFFFFFEu},
+      {"run-time run at a script entry", 16, 0},
+      {"run-time run past the list", 16, 4},
+      {"deferred count past capacity", 1960, 257},
+      {"deferred head past the queue", 1964, 256},
+      {"main list past the region", 4096, 0x00FFFFFFu},
+      {"main list longer than its entries", 4096, mainBytes + 4},
+      {"main list shorter than its entries", 4096, mainBytes - 4},
+      {"more entries than the list holds", 4100, 5},
+      {"more entries than a list can", 4100, 513},
+      {"entry index -2", 4108, 0xFFFFFFFEu},
+      {"record size past the list", 4112, 0x10000},
+      {"record not its own size", 4116, 0x80000000u | 60},
+      {"queue C's list past the region", listC, 0x00FFFFFFu},
+      {"a script entry in queue B's list", listB + 8, 0},
+      {"queue B's list cut short", listB, bBytes - 1},
+  };
+  for (const Case& c : cases) {
+    uint32_t before = 0;
+    std::memcpy(&before, SavedRegion() + c.offset, 4);
+    std::memcpy(SavedRegion() + c.offset, &c.value, 4);
+    EXPECT_FALSE(CheckEventState(SavedRegion(), kEventStateRegionBytes)) << c.what;
+    EXPECT_FALSE(TakeBattleResumeRecordFromSnapshot(snapshot_.get())) << c.what;
+    EXPECT_EQ(GetBattleResumeRecord(), kept) << c.what;
+    std::memcpy(SavedRegion() + c.offset, &before, 4);
+  }
+  EXPECT_TRUE(CheckEventState(SavedRegion(), kEventStateRegionBytes));
+  EXPECT_FALSE(CheckEventState(SavedRegion(), kEventStateRegionBytes - 1));
+  EXPECT_FALSE(CheckEventState(nullptr, kEventStateRegionBytes));
+}
+
+// A battle saved without an event system is taken; its restore leaves the
+// event system as the preparation made it.
+TEST_F(BattleEventResumeTest, ASaveWithoutEventStateLeavesTheEventsAlone) {
+  ReleaseBattleEventSystem();
+  ASSERT_TRUE(SaveBattleSections(snapshot_.get()));
+  ASSERT_TRUE(TakeBattleResumeRecordFromSnapshot(snapshot_.get()));
+  events_ = AllocBattleEventSystem();
+  ASSERT_NE(events_, nullptr);
+  ResetEvents();
+  const std::vector<uint8_t> record = RuntimeEventBytes(100);
+  ASSERT_TRUE(PostBattleEvent(events_, record.data(), uint32_t(record.size())));
+  EXPECT_FALSE(RestoreEventSystem(events_));
+  EXPECT_EQ(QueueIds(kEventQueueMain), (std::vector<int32_t>{5000, 100}));
+  EXPECT_EQ(GetBattleEventBlock().phase, 0);
+}
+
+// Entries the resumed battle cannot hold again drop out of the lists; the
+// running record is the one that was running, found past them, and none
+// when it was itself dropped.
+TEST_F(BattleEventResumeTest, TheRunningRecordIsFoundAgainPastDroppedEntries) {
+  ASSERT_TRUE(SaveBattleSections(snapshot_.get()));
+  ASSERT_TRUE(TakeBattleResumeRecordFromSnapshot(snapshot_.get()));
+  // The resumed battle's script has no events: 5000, 300 and 6200 name
+  // nothing, and 3000 moves from position 1 to 0 (100, of the same
+  // shape, now stands at 1).
+  LoadScript({});
+  ResetEvents();
+  ASSERT_TRUE(RestoreEventSystem(events_));
+  EXPECT_EQ(QueueIds(kEventQueueMain), (std::vector<int32_t>{3000, 100}));
+  EXPECT_EQ(QueueIds(kEventQueueB), std::vector<int32_t>{7000});
+  ASSERT_NE(events_->running.event, nullptr);
+  EXPECT_EQ(ReadEventHeader(events_->running.event).eventId, 3000);
+  EXPECT_EQ(events_->running.index, 1);
+
+  // An arena with no room: nothing comes back and nothing runs. With room
+  // for one record the running 3000 comes back, and 100, queue C's 6100
+  // and queue B's 7000 do not.
+  for (const bool oneRecord : {false, true}) {
+    ResetEvents();
+    std::vector<void*> taken;
+    while (void* block = events_->allocator.Alloc(64, kGameWorkTag)) taken.push_back(block);
+    ASSERT_FALSE(taken.empty());
+    if (oneRecord) events_->allocator.Free(taken.back());
+    ASSERT_TRUE(RestoreEventSystem(events_));
+    EXPECT_TRUE(QueueIds(kEventQueueC).empty()) << oneRecord;
+    EXPECT_TRUE(QueueIds(kEventQueueB).empty()) << oneRecord;
+    if (!oneRecord) {
+      EXPECT_TRUE(QueueIds(kEventQueueMain).empty());
+      EXPECT_EQ(events_->running.event, nullptr);
+      continue;
+    }
+    EXPECT_EQ(QueueIds(kEventQueueMain), std::vector<int32_t>{3000});
+    ASSERT_NE(events_->running.event, nullptr);
+    EXPECT_EQ(ReadEventHeader(events_->running.event).eventId, 3000);
+  }
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "game/battle/stratagem/stratagem_services.h"
 #include "game/data/archive/linkdata_container.h"
 #include "game/data/state/master_data_load.h"
+#include "game/effect/effect_play.h"
 #include "game/stage/stage_env_requests.h"
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tests/support/scoped_services.h"
@@ -98,7 +99,8 @@ TEST_F(BattleSceneServicesTest, TheBattleAiReadsItsTuningParametersFromTheBattle
 }
 
 // The casts are shown and the weather handed on through their owners:
-// the actors' effect records and emitters and the stage environment.
+// the actors' effect records and emitters, the stage environment and the
+// game effect managers.
 TEST_F(BattleSceneServicesTest, StratagemCastsAndWeatherReachTheActorsAndTheStage) {
   ScopedServices<&GetModeServices, &InstallModeServices> modes;
   ScopedServices<&GetBattleSimServices, &InstallBattleSimServices> simulation;
@@ -111,6 +113,7 @@ TEST_F(BattleSceneServicesTest, StratagemCastsAndWeatherReachTheActorsAndTheStag
   EXPECT_EQ(services.applyStratagemToUnit, &RunUnitActorAction);
   EXPECT_EQ(services.playStratagemAtArmy, &PlayStratagemAtArmy);
   EXPECT_EQ(services.setStageWeather, &RequestStageWeatherMode);
+  EXPECT_EQ(services.playGameEffect, &Effect::PlayEffectAt);
 }
 
 // Leaving the menu model scene gives back the battle work and data tables

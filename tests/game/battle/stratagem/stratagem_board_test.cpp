@@ -263,18 +263,34 @@ TEST_F(StratagemBoardTest, NeverReusableSlotAndQuietRow) {
   EXPECT_TRUE(QueuedIds(kStratagemNoticeEventId).empty());
 }
 
-// Another activation mode leaves the record new; a record naming no
+// A row of an activation mode no step knows (4, 2, -2) cannot run: its
+// slot's use is marked once, in the frame it starts, and the record ends
+// unfired and is free again, rather than holding one of the 20 records and
+// pushing the slot's ready frame on every frame. A record naming no
 // stratagem is cleared.
-TEST_F(StratagemBoardTest, OtherModesWaitNewAndBadRecordsAreCleared) {
-  Row(9, 36, 4);
+TEST_F(StratagemBoardTest, UnknownModesEndUnfiredAndBadRecordsAreCleared) {
+  Row(9, 32, 30);  // reuse after 30 seconds
+  Row(9, 4, 10);   // a duration army timer 3 would take, were it fired
+  Row(9, 58, 2);   // and a notice it would post
   FieldArmy(2, 0, 0.0f, 0.0f);
   GiveSlot(2, 0, 9);
-  ASSERT_EQ(AllocStratagemRecord(2, &board_, 0, nullptr), 0);
-  board_.records[1].state = kStratagemNew;  // no stratagem
-  StepStratagemInstances(&board_, 2);
-  StepStratagemInstances(&board_, 2);
-  EXPECT_EQ(board_.records[0].state, kStratagemNew);
-  EXPECT_EQ(board_.records[1].state, kStratagemEmpty);
+  for (const int16_t mode : {int16_t{4}, int16_t{2}, int16_t{-2}}) {
+    SCOPED_TRACE(mode);
+    Row(9, 36, mode);
+    data_->armies[2].stratagemTimers[3] = 0;
+    SetNow(600);
+    ASSERT_EQ(AllocStratagemRecord(2, &board_, 0, nullptr), 0);
+    board_.records[1].state = kStratagemNew;  // no stratagem
+    StepStratagemInstances(&board_, 2);
+    EXPECT_EQ(board_.records[0].state, kStratagemEmpty);
+    EXPECT_EQ(board_.records[1].state, kStratagemEmpty);
+    EXPECT_EQ(data_->sideSetup[2].itemStates[0].readyFrame, 600 + 30 * 60);
+    SetNow(660);
+    StepStratagemInstances(&board_, 2);
+    EXPECT_EQ(data_->sideSetup[2].itemStates[0].readyFrame, 600 + 30 * 60);
+    EXPECT_EQ(data_->armies[2].stratagemTimers[3], 0u);
+    EXPECT_TRUE(QueuedIds(kStratagemNoticeEventId).empty());
+  }
 }
 
 TEST_F(StratagemBoardTest, TimedRecordConcludesWhenItsTimerRunsOut) {

@@ -1282,7 +1282,14 @@ TEST_F(StratagemAllyEffectsTest, AmbushLocksOnlyGroupsInPlayOfComputerArmies) {
 
 TEST_F(StratagemAllyEffectsTest, RestoreStrengthByScope) {
   services_->applyStratagemToUnit = [](int32_t unit, int32_t stratagem) { g_fxCalls.push_back(unit * 1000 + stratagem); };
-  services_->playGameEffect = [](int32_t effect, const float*) { g_fxCalls.push_back(-effect); };
+  // The effect is started where the unit stands: a pure translation to
+  // its position (each unit near the point stands at z 6500).
+  services_->playGameEffect = [](int32_t effect, const hxgl::S_MATRIX44& m) {
+    const bool translation = m.m[0][0] == 1.0f && m.m[1][1] == 1.0f && m.m[2][2] == 1.0f && m.m[3][3] == 1.0f &&
+                             m.m[0][1] == 0.0f && m.m[3][1] == 0.0f && m.m[3][2] == 6500.0f;
+    g_fxCalls.push_back(translation ? -effect : effect);
+    return true;
+  };
   // Units of side 0 near the point (4500, 6500): 40 and 47 take it (47's
   // high row links an officer); 41 is the caster's officer unit, 42 fixed,
   // 43 and 48 soldiers (48's row is a low one), 44 of the enemy, 45 far.

@@ -147,6 +147,48 @@ TEST_F(GimmickGateTest, AnimatedCloseOfASwingingGateBlocksAtOnceAndArrives) {
   EXPECT_EQ(world_.stoppedHandles.size(), 8u) << "move effects stopped on arrival";
 }
 
+// A movement cut short by the at-once request of the end it moves to ends
+// there with the end effects; the at-once request of the other end turns
+// the gate back without them. The move effects stop either way.
+TEST_F(GimmickGateTest, AMovementCutShortPlaysTheEndEffectsOnlyAtItsOwnEnd) {
+  struct Case {
+    bool closedFirst;
+    int32_t movement;  // request 2 close or 3 open
+    int32_t atOnce;    // request 0 closed or 1 open
+    int32_t state;
+    bool endEffects;
+  };
+  const Case cases[] = {
+      {false, 2, 0, 2, true},
+      {false, 2, 1, 0, false},
+      {true, 3, 1, 0, true},
+      {true, 3, 0, 2, false},
+  };
+  for (const Case& c : cases) {
+    parts_[0].rotation = parts_[1].rotation = S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};
+    CGimmickGate gate;
+    AttachAs(&gate, CGimmickGate::kKindSwinging);
+    if (c.closedFirst) {
+      ASSERT_TRUE(gate.ApplyRequest(0));
+    }
+    world_.startedEffects.clear();
+    world_.stoppedHandles.clear();
+    ASSERT_TRUE(gate.ApplyRequest(c.movement));
+    Step(&gate, 0.5f);
+    ASSERT_TRUE(gate.ApplyRequest(c.atOnce)) << c.movement << " cut by " << c.atOnce;
+    EXPECT_EQ(gate.state, c.state) << c.movement << " cut by " << c.atOnce;
+    EXPECT_EQ(Started(2), c.endEffects ? 2 : 0) << c.movement << " cut by " << c.atOnce;
+    EXPECT_EQ(world_.stoppedHandles.size(), 4u) << "the move effects of both leaves";
+    EXPECT_NEAR(std::fabs(parts_[0].rotation.w), c.state == 2 ? 1.0f : kHalfSqrt2, 1e-5f);
+    EXPECT_EQ(HasCollision(0), c.state == 2);
+    gate.Reset();
+    ReleasePartCollision(&parts_[0]);
+    ReleasePartCollision(&parts_[1]);
+    // The next case is a new stage: no effect runs on its parts.
+    ReleaseObjectEffects(&owner_);
+  }
+}
+
 TEST_F(GimmickGateTest, SlidingGateKeepsAndMovesItsCollision) {
   partDefinitions_[0].position = S_VECTOR4{-200.0f, 0.0f, 0.0f, 1.0f};
   partDefinitions_[1].position = S_VECTOR4{200.0f, 0.0f, 0.0f, 1.0f};
@@ -176,6 +218,48 @@ TEST_F(GimmickGateTest, SlidingGateKeepsAndMovesItsCollision) {
   EXPECT_EQ(Started(0), 2);
   EXPECT_EQ(Started(1), 0) << "sliding gates run only slot 0";
   EXPECT_EQ(Started(2), 0) << "and play no arrival effect";
+}
+
+// The stage culls an object by its box: a gate's box follows its leaves,
+// the sliding gate's 500 units out when open as well.
+TEST_F(GimmickGateTest, AGatesBoxHoldsItsLeavesWhereverTheyStand) {
+  for (int32_t i = 0; i < kParts; ++i) {
+    parts_[i].localMin = S_VECTOR4{-50.0f, 0.0f, -10.0f, 1.0f};
+    parts_[i].localMax = S_VECTOR4{50.0f, 300.0f, 10.0f, 1.0f};
+  }
+  partDefinitions_[0].position = S_VECTOR4{-100.0f, 0.0f, 0.0f, 1.0f};
+  partDefinitions_[1].position = S_VECTOR4{100.0f, 0.0f, 0.0f, 1.0f};
+  partDefinitions_[2].position = S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};
+  struct Case {
+    GimmickKind kind;
+    float openHalfWidth;  // of the box along x, open
+    float shutHalfWidth;
+  };
+  const Case cases[] = {
+      {CGimmickGate::kKindSliding, 650.0f, 150.0f},
+      // Turned a quarter, the leaves show their 20-unit thickness along x.
+      {CGimmickGate::kKindSwinging, 110.0f, 150.0f},
+  };
+  for (const Case& c : cases) {
+    for (int32_t i = 0; i < kParts; ++i) {
+      parts_[i].position = partDefinitions_[i].position;
+      parts_[i].rotation = S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};
+      RebuildPartMatrix(&parts_[i]);
+      UpdatePartBounds(&parts_[i]);
+    }
+    UpdateObjectBounds(&owner_);
+    CGimmickGate gate;
+    AttachAs(&gate, c.kind);
+    EXPECT_NEAR(owner_.boxMin.x, -c.openHalfWidth, 1e-2f) << c.kind << " open";
+    EXPECT_NEAR(owner_.boxMax.x, c.openHalfWidth, 1e-2f) << c.kind << " open";
+    ASSERT_TRUE(gate.ApplyRequest(0));
+    EXPECT_NEAR(owner_.boxMin.x, -c.shutHalfWidth, 1e-2f) << c.kind << " closed";
+    EXPECT_NEAR(owner_.boxMax.x, c.shutHalfWidth, 1e-2f) << c.kind << " closed";
+    EXPECT_NEAR(owner_.centre.x, 0.0f, 1e-2f) << c.kind;
+    gate.Reset();
+    ReleasePartCollision(&parts_[0]);
+    ReleasePartCollision(&parts_[1]);
+  }
 }
 
 TEST_F(GimmickGateTest, FallingDoorsSinkOrRise) {

@@ -661,6 +661,147 @@ TEST_F(GimmickShipTest, ARockingShipRidesTheWatersSwellATenthAFrame) {
   EXPECT_EQ(owner_.position.y, 0.0f) << "without water the base height";
 }
 
+// A moving ship at rest shows the idle effects of its hull (slots 2..6)
+// while a camera sees it, bound to the hull so that they sail with it; the
+// other ships have none.
+TEST_F(GimmickShipTest, OnlyAMovingShipShowsIdleEffectsAndTheyRideOnItsHull) {
+  struct Case {
+    GimmickKind kind;
+    bool idle;
+  };
+  const Case cases[] = {{kGimmickKindMoveShip, true}, {kGimmickKindChainShip, false}, {kGimmickKindDummyShip, false}};
+  for (const Case& c : cases) {
+    std::unique_ptr<CGimmickShipBasic> ship;
+    if (c.kind == kGimmickKindMoveShip) ship = Make<CGimmickMoveShip>(c.kind);
+    if (c.kind == kGimmickKindChainShip) ship = Make<CGimmickChainShip>(c.kind);
+    if (c.kind == kGimmickKindDummyShip) ship = Make<CGimmickDummyShip>(c.kind);
+    world_.visible[0] = true;
+    world_.startedEffects.clear();
+    world_.effectOwners.clear();
+    world_.stoppedHandles.clear();
+    ship->Update(1.0f / 60.0f);
+    if (!c.idle) {
+      EXPECT_TRUE(world_.startedEffects.empty()) << c.kind;
+      continue;
+    }
+    EXPECT_EQ(world_.startedEffects, (std::vector<int32_t>{2, 3, 4, 5, 6}));
+    for (int32_t owner : world_.effectOwners) EXPECT_EQ(owner, shipParts_[kShipHullPart].objectId);
+    ship->Update(1.0f / 60.0f);
+    EXPECT_EQ(world_.startedEffects.size(), 5u) << "started once while it stays seen";
+    world_.visible[0] = false;
+    ship->Update(1.0f / 60.0f);
+    EXPECT_EQ(world_.stoppedHandles.size(), 5u) << "unseen, they stop";
+    for (int32_t slot = 2; slot <= 6; ++slot) EXPECT_EQ(shipParts_[kShipHullPart].effectSlots[slot], kStagePartNoEffect);
+  }
+}
+
+// Every request code of each ship class, answered as attached and
+// started, then after each of two requests has been carried out.
+TEST_F(GimmickShipTest, RequestTablesOfTheShipsAndTheHarbour) {
+  CGimmickMoveShip move;
+  CGimmickChainShip chain;
+  CGimmickDummyShip dummy;
+  CGimmickHarbor harbour;
+  constexpr int32_t kCodes = 30;
+  struct Case {
+    CGimmickShipBasic* ship;
+    GimmickKind kind;
+    int32_t requests[2];
+    // Request code i is done when character i is 1: as started, after the
+    // first request, after the second.
+    const char* done[3];
+  };
+  const Case cases[] = {
+      // Ramp 0 lowered at once, then sunk quietly.
+      {&move,
+       kGimmickKindMoveShip,
+       {4, 3},
+       {"100001010101010101010011000100", "100010100101010101010011000100", "000110100101010101010011001100"}},
+      // The chain broken with debris, then the rocking stopped at once.
+      {&chain,
+       kGimmickKindChainShip,
+       {25, 20},
+       {"100001010101010101010011000000", "100001010101010101010010110000", "100001010101010101011100110000"}},
+      // Destroyed, then set on fire again (it catches fire anew).
+      {&dummy,
+       kGimmickKindDummyShip,
+       {3, 1},
+       {"100000000000000000000000000000", "000110000000000000000000000000", "010000000000000000000000000000"}},
+      // Ramp 1 starts lowering (done neither way yet), then ramp 0 lowered
+      // at once.
+      {&harbour,
+       kGimmickKindHarbor,
+       {6, 0},
+       {"010101010101010100000000000000", "010100000101010100000000000000", "101000000101010100000000000000"}},
+  };
+  for (const Case& c : cases) {
+    c.ship->kind = c.kind;
+    c.ship->number = 3;
+    c.ship->group = 0;
+    c.ship->Attach(&owner_);
+    c.ship->Start();
+    for (int32_t phase = 0; phase < 3; ++phase) {
+      if (phase > 0) {
+        EXPECT_TRUE(c.ship->ApplyRequest(c.requests[phase - 1])) << c.kind << " phase " << phase;
+      }
+      for (int32_t code = -1; code < kCodes; ++code) {
+        const bool done = code >= 0 && c.done[phase][code] == '1';
+        EXPECT_EQ(c.ship->IsRequestDone(code), done) << "class " << c.kind << " phase " << phase << " code " << code;
+      }
+    }
+    c.ship->Reset();
+  }
+}
+
+TEST_F(GimmickShipTest, RampReachAndPositionComeFromTheRampParts) {
+  for (int32_t i = 0; i < kShipRampCount; ++i) shipParts_[kShipFirstRampPart + i].localMax.z = 300.0f + i;
+  auto harbour = Make<CGimmickHarbor>(kGimmickKindHarbor);
+  for (int32_t i = 0; i < kShipRampCount; ++i) {
+    EXPECT_FLOAT_EQ(GetShipRampHeight(harbour.get(), i), 200.0f + i) << "the box reach beyond 100";
+    S_VECTOR4 at{};
+    ASSERT_TRUE(GetShipRampPosition(harbour.get(), i, &at));
+    EXPECT_FLOAT_EQ(at.x, shipParts_[kShipFirstRampPart + i].position.x);
+  }
+  S_VECTOR4 at{};
+  for (int32_t i : {-1, kShipRampCount}) {
+    EXPECT_EQ(GetShipRampHeight(harbour.get(), i), 0.0f) << i;
+    EXPECT_FALSE(GetShipRampPosition(harbour.get(), i, &at)) << i;
+  }
+  EXPECT_FALSE(GetShipRampPosition(harbour.get(), 0, nullptr));
+  EXPECT_EQ(GetShipRampHeight(nullptr, 0), 0.0f);
+  EXPECT_FALSE(GetShipRampPosition(nullptr, 0, &at));
+  // An object of the hull alone has no ramp parts.
+  owner_.entryCount = 1;
+  auto hullOnly = Make<CGimmickHarbor>(kGimmickKindHarbor);
+  EXPECT_EQ(GetShipRampHeight(hullOnly.get(), 0), 0.0f);
+  EXPECT_FALSE(GetShipRampPosition(hullOnly.get(), 0, &at));
+  owner_.entryCount = kShipParts;
+}
+
+// One rock of 10 s: the tilt eases in and out, s = sin((1 - cos(pi p)) pi /
+// 2) of the amplitude at phase p, full at half the period and none at its
+// ends.
+TEST_F(GimmickShipTest, TheHullsTiltFollowsTheEasedPhaseOfTheRock) {
+  ships_.rockingAngle = 5.0f;
+  SetRandomSeed(99);
+  auto ship = Make<CGimmickChainShip>(kGimmickKindChainShip);
+  ship->Start();
+  const float amplitude = 5.0f * 0.017453292f;
+  struct Case {
+    float seconds;  // into the rock
+    float share;    // of the amplitude
+  };
+  const Case cases[] = {{0.0f, 0.0f}, {2.5f, 0.44402f}, {5.0f, 1.0f}, {7.5f, 0.44402f}};
+  float at = 0.0f;
+  for (const Case& c : cases) {
+    SailStep(ship.get(), c.seconds - at);
+    at = c.seconds;
+    const float angle = 2.0f * std::acos(std::fmin(1.0f, std::fabs(owner_.rotation.w)));
+    EXPECT_NEAR(angle, c.share * amplitude, 2e-4f) << c.seconds << " s";
+    EXPECT_NEAR(shipParts_[kShipHullPart].rotation.w, owner_.rotation.w, 1e-5f) << "the hull turns with the object";
+  }
+}
+
 // Two harbours in slot 0, positions 0 and 1, whose ramps 0 face each other
 // across a gap; the second's ramp part stands `dx` along x and `dy` up from
 // the first's.

@@ -14,6 +14,7 @@
 #include "game/realm/player_purse.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_officer_lists.h"
+#include "game/realm/realm_officer_orderings.h"
 #include "game/realm/realm_progress.h"
 #include "game/realm/realm_shop_rules.h"
 #include "game/ui/list_sort/list_sort.h"
@@ -37,7 +38,6 @@ constexpr int32_t kAchievementCategory19 = 23;
 constexpr int32_t kCategory19 = 19;
 
 constexpr int32_t kRulerPosition = 1;
-constexpr int32_t kPosition3 = 3;
 constexpr int32_t kFirstUnsettledPosition = 7;
 constexpr int32_t kLastUnsettledPosition = 9;
 constexpr int32_t kSceneFacilityKinds = 8;
@@ -59,15 +59,6 @@ int32_t OtherOfficerOfPlayerInfluence() {
     if (officers[i] != player) return officers[i];
   }
   return -1;
-}
-
-bool MonthScenePositionAfter(const int32_t* left, const int32_t* right) {
-  return GetOfficerPosition(*left) > GetOfficerPosition(*right);
-}
-
-// Ascending puts the officers of position 3 before all others.
-bool MonthScenePosition3After(const int32_t* left, const int32_t* right) {
-  return GetOfficerPosition(*left) != kPosition3 && GetOfficerPosition(*right) == kPosition3;
 }
 
 void ResolveMonthScene(int32_t scene, int32_t* pairs, int32_t a, int32_t b) {
@@ -152,8 +143,8 @@ int32_t FindMonthScenePartner() {
   int32_t officers[kRealmOfficerListLimit];
   const int32_t count = ListInfluenceOfficersInPlay(officers, GetPlayerOfficerValue());
   ShuffleIds(count, officers);
-  StableSortIds(officers, count, &MonthScenePositionAfter, false);
-  StableSortIds(officers, count, &MonthScenePosition3After, false);
+  StableSortIds(officers, count, &CompareOfficerPosition, false);
+  StableSortIds(officers, count, &ComparePreferPosition3, false);
   const int32_t player = GetPlayerOfficerIndex();
   for (int32_t i = 0; i < count; ++i) {
     if (officers[i] != player) return officers[i];

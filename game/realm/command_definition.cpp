@@ -79,6 +79,8 @@ CommandDefinitionFields ReadCommandDefinition(const WorkRecord220* row) {
   f.developTarget = S32(row, 212);
   f.developGain = S32(row, 216);
   f.talkEventBase = S16(row, 36);
+  f.successEventRow = S16(row, 140);
+  f.failureEventRow = S16(row, 142);
   return f;
 }
 

@@ -66,6 +66,10 @@ struct CommandDefinitionFields {
   int32_t developTarget;     // bytes 212-215
   int32_t developGain;       // bytes 216-219
   int32_t talkEventBase;     // bytes 36-37: a row of the command result table
+  // The result-script rows (0..255) of the event that follows the command
+  // after success (bytes 140-141) and after failure (142-143).
+  int32_t successEventRow;
+  int32_t failureEventRow;
 };
 CommandDefinitionFields ReadCommandDefinition(const WorkRecord220* row);
 // Position 0..9 is allowed by the row's position mask; false for another

@@ -191,6 +191,9 @@ void LeaveForBattle(ResidenceTurnController* controller);
 void TurnEventStep(ResidenceTurnController* controller);
 void ComputerPhaseStep(ResidenceTurnController* controller);
 void PlayerPhaseStep(ResidenceTurnController* controller);
+// The player phase back at the strategy control's command menu (sub-step
+// 3), the command the control handed over unbuilt forgotten.
+void ReturnPlayerPhaseToCommandMenu(ResidenceTurnController* controller);
 // The controller's listener on the strategy control: takes the focus from
 // it and closes it. A command the control handed over unbuilt goes on as
 // its command would: the turn end to the turn's end (sub-step 15), any

@@ -460,6 +460,8 @@ void Call(void (*handler)(ResidenceTurnController*), ResidenceTurnController* c,
 
 }  // namespace
 
+void ReturnPlayerPhaseToCommandMenu(ResidenceTurnController* c) { BackToCommandMenu(c); }
+
 void OnStrategyCtrlDone(void* controller) {
   auto* c = static_cast<ResidenceTurnController*>(controller);
   CStrategyCtrlWindow* strategy = c->windows.strategy;

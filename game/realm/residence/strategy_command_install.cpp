@@ -2,23 +2,23 @@
 
 #include "game/realm/command_definition.h"
 #include "game/realm/command_pool.h"
-#include "game/realm/command_results.h"
 #include "game/realm/commands/command_factory.h"
 #include "game/realm/commands/command_step_factory.h"
 #include "game/realm/command_selection_rules.h"
 #include "game/realm/commands/dominy_cmd_select.h"
 #include "game/realm/dominy_cmd_base.h"
+#include "game/realm/residence/command_turn_steps.h"
 #include "game/realm/residence/residence_turn_controller.h"
 #include "game/realm/residence/residence_turn_rules.h"
 #include "game/realm/strategy_ctrl/strategy_command_rules.h"
 
 namespace {
 
-// The player phase's sub-steps: a command running, its result event
-// running, the command finished.
+// The player phase's sub-steps: a command running, its follow-up event
+// running, its result event running.
 constexpr int32_t kStepCommandRunning = 1;
+constexpr int32_t kStepFollowUpEvent = 6;
 constexpr int32_t kStepResultEvent = 9;
-constexpr int32_t kStepCommandFinished = 15;
 
 StrategyCommandRules g_commandRules;
 ResidenceTurnRules g_turnRules;
@@ -68,56 +68,15 @@ void TakeListedCommand(ResidenceTurnController* c) {
   c->subStep = kStepCommandRunning;
 }
 
-void DropCommand(ResidenceTurnController* c) {
-  c->runningCommand = nullptr;
-  c->subStep = kStepCommandFinished;
-}
-
-// The command's own follow-up event, when it armed one, runs in the turn's
-// event runner.
-void StartOwnFollowUpEvent(ResidenceTurnController* c, const CDominyCmdBase* command) {
-  const int32_t id = command->followUp.eventId;
-  if (id >= 0 && id <= kLastStrategyEvent) GetResidenceTurnRules().startStrategyEvent(&c->runner, id);
-}
-
-// The resolution of a finished command (the turn has waited its ticks):
-// the command resolves, then its result is shown (the result event runs,
-// the command kept for it) or, with no result row, it is dropped; a
-// command whose result was shown already runs its own follow-up event.
-// Every outcome is booked.
-void ResolveRunningCommand(ResidenceTurnController* c) {
-  CDominyCmdBase* command = c->runningCommand;
-  if (command == nullptr) {
-    c->subStep = kStepCommandFinished;
-    return;
-  }
-  command->Resolve();
-  const bool succeeded = command->IsSucceeded();
-  if (command->resultShown == 0 || command->showResultAgain != 0) {
-    const int32_t row = GetCommandResultMessage(command->commandId, succeeded);
-    if (row >= 0 && row < kCommandResultRows) {
-      c->subStep = kStepResultEvent;
-      command->showResultAgain = 0;
-      command->resultShown = 1;
-    } else {
-      // A command that asks for its follow-up window decides whether to
-      // open it; the base command never does, so it is marked done.
-      if (command->wantsFollowUpWindow != 0) command->followUpDone = 1;
-      DropCommand(c);
-    }
-  } else {
-    c->subStep = kStepResultEvent;
-    StartOwnFollowUpEvent(c, command);
-  }
-  RecordCommandDone(command->commandId, succeeded);
-}
-
 // The result event's end finishes the command it was kept for: the phase
 // goes on to the turn's end, and a command left running would be taken up
 // (resolved and paid) again by the next command check.
 void MarkCommandEventDone(ResidenceTurnController* c) {
   if (g_otherEventDone != nullptr) g_otherEventDone(c);
   if (c->subStep == kStepResultEvent) c->runningCommand = nullptr;
+  // After its follow-up event the command goes on to its resolution and
+  // result; left as shown, the next check would start the event again.
+  if (c->subStep == kStepFollowUpEvent && c->runningCommand != nullptr) c->runningCommand->showResultAgain = 1;
 }
 
 }  // namespace
@@ -140,7 +99,9 @@ void InstallStrategyCommandFramework() {
   g_turnRules = GetResidenceTurnRules();
   g_turnRules.hasPushedCommand = &HasListedCommand;
   g_turnRules.popStrategyCommand = &TakeListedCommand;
-  g_turnRules.resolveRunningCommand = &ResolveRunningCommand;
+  g_turnRules.checkRunningCommand = &AfterCommandStep;
+  g_turnRules.resolveRunningCommand = &FinishCommandStep;
+  g_turnRules.checkTurnEndBattles = &MonthSceneStep;
   // A second installation keeps the first one's predecessor.
   if (g_turnRules.markCommandEventDone != &MarkCommandEventDone) g_otherEventDone = g_turnRules.markCommandEventDone;
   g_turnRules.markCommandEventDone = &MarkCommandEventDone;

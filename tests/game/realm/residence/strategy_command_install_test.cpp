@@ -1,7 +1,9 @@
 // The command framework installed for the residence: the strategy
 // command menu lists a category's commands from a small definition table
 // and refuses those whose requirement or cost fails; a listed command is
-// taken by the player phase, run and resolved; the turn-end command.
+// taken by the player phase, checked, run and resolved with its result,
+// follow-up window or follow-up event; the month scene after it; the
+// turn-end command.
 
 #include "game/realm/residence/strategy_command_install.h"
 
@@ -9,6 +11,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "game/data/state/counter_block.h"
@@ -19,12 +22,17 @@
 #include "game/realm/dominy_cmd_base.h"
 #include "game/realm/realm_progress.h"
 #include "game/realm/realm_accessors.h"
+#include "game/realm/realm_services.h"
 #include "game/realm/realm_turn_commands.h"
+#include "game/data/state/strategy_event_record.h"
+#include "game/realm/events/strategy_event_table.h"
+#include "game/realm/residence/strategy_event_install.h"
 #include "game/realm/residence/residence_turn_controller.h"
 #include "game/realm/residence/residence_turn_rules.h"
 #include "game/realm/strategy_ctrl/strategy_command_menu.h"
 #include "game/realm/strategy_ctrl/strategy_command_rules.h"
 #include "tests/game/realm/realm_world.h"
+#include "tests/game/realm/residence/ready_residence_scene.h"
 #include "tests/support/scoped_services.h"
 
 namespace {
@@ -274,6 +282,217 @@ TEST_F(StrategyCommandInstall, WithoutAResultRowTheCommandIsDropped) {
   }
   EXPECT_TRUE(TestRealmCategory(7));
   EXPECT_EQ(realm_world::PostedEvents(), (std::vector<int32_t>{kRealmCategoryEvent})) << "first use only";
+}
+
+// A frame that keeps the message it was asked to open and the ends it was
+// asked for.
+class RecordingScene : public residence_test::ReadyResidenceScene {
+ public:
+  void OpenMessage(const char* message, float, void* owner, void (*then)(void*)) override {
+    text = message != nullptr ? message : "";
+    object = owner;
+    continuation = then;
+  }
+  void EndFrame(int32_t code) override { ends.push_back(code); }
+  std::string text;
+  void* object = nullptr;
+  void (*continuation)(void*) = nullptr;
+  std::vector<int32_t> ends;
+};
+
+class CommandTurnSteps : public StrategyCommandInstall {
+ protected:
+  void SetUp() override {
+    StrategyCommandInstall::SetUp();
+    rules_ = GetResidenceTurnRules();
+    rules_.startStrategyEvent = [](StrategyEventRunner*, int32_t id) { StartedEvents().push_back(id); };
+    InstallResidenceTurnRules(&rules_);
+    StartedEvents().clear();
+    controller_.playerPhaseStarted = 1;
+    controller_.windows.frame = &scene_;
+  }
+  static inline ResidenceTurnRules rules_;
+  ResidenceTurnController controller_;
+  RecordingScene scene_;
+};
+
+TEST_F(CommandTurnSteps, TheCheckWaitsDropsOrSendsTheCommandOn) {
+  Definition row{3, kCategory, kPositionBit, 0};
+  Write(row);
+  auto* bytes = reinterpret_cast<uint8_t*>(GetWorkRecord220(GetWorkRecord220Table(), 3));
+  const int16_t noFollowUpRow = 256;
+  std::memcpy(bytes + 140, &noFollowUpRow, sizeof(noFollowUpRow));
+  struct Case {
+    const char* name;
+    int32_t kind;
+    uint8_t ended;
+    uint8_t cancelled;
+    uint8_t shown;
+    uint8_t again;
+    int32_t armed;
+    int32_t step;
+    bool kept;
+    std::vector<int32_t> started;
+  };
+  const Case cases[] = {
+      {"still running", 6, 0, 0, 0, 0, kNoFollowUpEvent, 1, true, {}},
+      {"cancelled", 6, 1, 1, 0, 0, kNoFollowUpEvent, 3, false, {}},
+      {"a plant", 8, 1, 0, 0, 0, kNoFollowUpEvent, 3, false, {}},
+      {"a battle", 1, 1, 0, 0, 0, kNoFollowUpEvent, 11, true, {}},
+      {"another battle", 15, 1, 0, 0, 0, kNoFollowUpEvent, 11, true, {}},
+      {"its result next", 6, 1, 0, 0, 0, kNoFollowUpEvent, 5, true, {}},
+      {"a battle shown again", 1, 1, 0, 1, 1, kNoFollowUpEvent, 11, true, {}},
+      {"its armed event", 6, 1, 0, 1, 0, 42, 6, true, {42}},
+      {"no follow-up row", 6, 1, 0, 1, 0, kNoFollowUpEvent, 6, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CDominyCmdBase command(c.kind);
+    command.commandId = 3;
+    command.ended = c.ended;
+    command.cancelled = c.cancelled;
+    command.resultShown = c.shown;
+    command.showResultAgain = c.again;
+    command.followUp.eventId = c.armed;
+    controller_.runningCommand = &command;
+    controller_.subStep = 1;
+    controller_.delayCounter = 4;
+    StartedEvents().clear();
+    GetResidenceTurnRules().checkRunningCommand(&controller_);
+    EXPECT_EQ(controller_.subStep, c.step);
+    EXPECT_EQ(controller_.runningCommand != nullptr, c.kept);
+    EXPECT_EQ(StartedEvents(), c.started);
+    if (c.kept && c.ended != 0) {
+      EXPECT_EQ(controller_.delayCounter, 0) << "the delay starts again";
+    }
+  }
+  CDominyCmdBase shown(6);
+  shown.commandId = 3;
+  shown.ended = shown.resultShown = 1;
+  controller_.runningCommand = &shown;
+  GetResidenceTurnRules().checkRunningCommand(&controller_);
+  EXPECT_EQ(shown.showResultAgain, 1) << "a follow-up row of 256 shows the result again";
+  controller_.runningCommand = nullptr;
+  controller_.subStep = 1;
+  GetResidenceTurnRules().checkRunningCommand(&controller_);
+  EXPECT_EQ(controller_.subStep, 3) << "nothing running: back to the menu";
+}
+
+// A command without a result row that asks for its follow-up window shows
+// its notice in the frame's message and finishes when it is closed; once
+// shown, or without a notice, it finishes at once.
+TEST_F(CommandTurnSteps, TheFollowUpWindowShowsTheNoticeAndItsCloseFinishes) {
+  Write({3, kCategory, kPositionBit, 0, -1, 0, kMessageRequest, 44, 300});
+  CDominyCmdBase command(6);
+  command.commandId = 3;
+  command.wantsFollowUpWindow = 1;
+  command.ownNoticeSet = 1;
+  std::strcpy(command.followUpText, "notice");
+  controller_.runningCommand = &command;
+  GetResidenceTurnRules().resolveRunningCommand(&controller_);
+  EXPECT_EQ(controller_.subStep, 8);
+  EXPECT_EQ(scene_.text, "notice");
+  EXPECT_EQ(controller_.runningCommand, &command) << "kept while the window is open";
+  EXPECT_EQ(command.followUpDone, 1);
+  EXPECT_TRUE(TestRealmCategory(44)) << "booked when the window opens";
+  ASSERT_NE(scene_.continuation, nullptr);
+  scene_.continuation(scene_.object);
+  EXPECT_EQ(controller_.subStep, 15);
+  EXPECT_EQ(controller_.runningCommand, nullptr);
+
+  scene_.text.clear();
+  controller_.runningCommand = &command;
+  GetResidenceTurnRules().resolveRunningCommand(&controller_);
+  EXPECT_EQ(controller_.subStep, 15) << "shown once";
+  EXPECT_EQ(scene_.text, "");
+
+  auto* bytes = reinterpret_cast<uint8_t*>(GetWorkRecord220(GetWorkRecord220Table(), 3));
+  const int16_t noText = -1;
+  std::memcpy(bytes + 40, &noText, sizeof(noText));
+  std::memcpy(bytes + 44, &noText, sizeof(noText));
+  CDominyCmdBase plain(6);
+  plain.commandId = 3;
+  plain.wantsFollowUpWindow = 1;
+  controller_.runningCommand = &plain;
+  GetResidenceTurnRules().resolveRunningCommand(&controller_);
+  EXPECT_EQ(controller_.subStep, 15) << "no notice";
+  EXPECT_EQ(controller_.runningCommand, nullptr);
+  EXPECT_EQ(plain.followUpDone, 1);
+  EXPECT_EQ(scene_.text, "");
+}
+
+// The armed event runs first; once it has ended the command goes on to
+// its result instead of starting the event again.
+TEST_F(CommandTurnSteps, AfterItsFollowUpEventTheCommandGoesOnToItsResult) {
+  Write({3, kCategory, kPositionBit, 0, -1, 0, kMessageRequest, 45, 12});
+  CDominyCmdBase command(6);
+  command.commandId = 3;
+  command.ended = 1;
+  ArmFollowUpEvent(&command, 42, 60, 61, 5, 1);
+  controller_.runningCommand = &command;
+  controller_.subStep = 1;
+  PlayerPhaseStep(&controller_);
+  EXPECT_EQ(controller_.subStep, 6);
+  EXPECT_EQ(StartedEvents(), (std::vector<int32_t>{42}));
+  PlayerPhaseStep(&controller_);
+  EXPECT_EQ(controller_.subStep, 10) << "the event ended";
+  PlayerPhaseStep(&controller_);
+  EXPECT_EQ(controller_.subStep, 1);
+  PlayerPhaseStep(&controller_);
+  EXPECT_EQ(controller_.subStep, 5);
+  EXPECT_EQ(StartedEvents(), (std::vector<int32_t>{42})) << "not started again";
+  GetResidenceTurnRules().resolveRunningCommand(&controller_);
+  EXPECT_EQ(controller_.subStep, 9) << "its result row";
+  EXPECT_EQ(command.resultShown, 1);
+  EXPECT_EQ(command.showResultAgain, 0);
+}
+
+// A ruling player with both purse amounts at the (here zero) bound is due
+// the treasury scene: it becomes the pending event-scene entry and the
+// frame ends for it, once.
+TEST_F(CommandTurnSteps, ADueMonthSceneLeavesTheResidenceOnce) {
+  realm_world::RuleFrom(kInfluence, kPlayer, 0);
+  SetPlayerOfficer(kPlayer);
+  controller_.subStep = 15;
+  PlayerPhaseStep(&controller_);
+  EXPECT_EQ(controller_.subStep, 16);
+  EXPECT_EQ(controller_.pendingBattle[0], 15);
+  EXPECT_EQ(controller_.exitCode, kExitEventScene);
+  EXPECT_EQ(scene_.ends, (std::vector<int32_t>{kResidenceLeave}));
+  PlayerPhaseStep(&controller_);
+  EXPECT_EQ(controller_.subStep, 17);
+
+  controller_.subStep = 15;
+  controller_.exitCode = kExitNone;
+  PlayerPhaseStep(&controller_);
+  EXPECT_EQ(controller_.subStep, 17) << "shown once";
+  EXPECT_EQ(scene_.ends.size(), 1u);
+}
+
+// With the strategy events installed, the runner that plays the result
+// event keeps what the result row put into the event's slots.
+TEST_F(CommandTurnSteps, TheResultEventKeepsItsSlotsWhenTheRunnerStartsIt) {
+  ScopedServices<&GetRealmServices, &InstallRealmServices> realm;
+  InstallStrategyEvents();
+  ASSERT_TRUE(EnterStrategyEvents());
+  for (EventRunEntry& line : GetEventRunTable()->entries) line.event = kNoFollowUpEvent;
+  EventRunEntry& line = GetEventRunTable()->entries[12];
+  line.event = 300;
+  line.bytes4[0] = 0;  // the player
+  line.word12 = 77;
+  Write({3, kCategory, kPositionBit, 0, -1, 0, kMessageRequest, 46, 12});
+  CDominyCmdBase command(6);
+  command.commandId = 3;
+  controller_.runningCommand = &command;
+  GetResidenceTurnRules().resolveRunningCommand(&controller_);
+  EXPECT_EQ(controller_.subStep, 9);
+  const StrategyEventContext* context = GetStrategyEventContext();
+  EXPECT_EQ(context->state.pendingEvent, 300);
+  EXPECT_EQ(controller_.runner.state.eventId, 300) << "the runner plays it";
+  EXPECT_EQ(context->genericMode, 1);
+  EXPECT_EQ(context->paramSlots[0].words[0], kPlayer);
+  EXPECT_EQ(context->paramSlots[0].words[5], 77);
+  ReleaseStrategyEvents();
 }
 
 }  // namespace

@@ -1151,6 +1151,16 @@ struct ActorServices {
   uint32_t (*playEffectOnModelAtOffset)(const hxgl::S_VECTOR4* offset, int32_t effect, CActModelObjectBase* drawObject,
                                         int32_t node, float scale) =
       [](const hxgl::S_VECTOR4*, int32_t, CActModelObjectBase*, int32_t, float) -> uint32_t { return 0; };
+
+  // ---- the let-go of a grabbed human
+  // The stage's zone sweep of a circle of `radius` from start to end
+  // (QueryStageZoneAt): true when a blocking zone lies between, with the
+  // point to move to. Production: the stage's. Default: no zones.
+  bool (*queryStageZoneAt)(const hxgl::S_VECTOR4* start, const hxgl::S_VECTOR4* end, float radius,
+                           hxgl::S_VECTOR4* outPosition, hxgl::S_VECTOR4* outNormal) =
+      [](const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*, float, hxgl::S_VECTOR4*, hxgl::S_VECTOR4*) {
+        return false;
+      };
 };
 
 // The set in place: the installed one, else the defaults.

@@ -19,7 +19,6 @@ constexpr uint32_t kRiderOperating = 0x40;    // first status word
 constexpr uint32_t kRiderKeepsRiding = 0x10000;
 constexpr uint64_t kRiderFollowsStateA = uint64_t{0x2000} << 32;  // second action word
 constexpr uint64_t kRiderFollowsStateB = uint64_t{0x4000} << 32;
-constexpr uint32_t kCulledInAView = 0x10 | 0x20;
 constexpr uint32_t kPlayersHiddenModes = 0x180000;
 
 CActModuleStatusVehicle* HorseLikeStatus(CActDataBase* mount) {
@@ -142,10 +141,12 @@ void CActPairLv1RideUnit::StepModel() {
   CActModuleStatusBase* mount = partner->GetStatus();
   // Rider and mount are shown together: a player's pair by the game mode's
   // hiding, any other only while neither is culled in either view.
-  const bool hidden = rider->PlayerSlotFromFlags() >= 0
-                          ? TestGameModeFlags(kPlayersHiddenModes, 0)
-                          : ((rider->FirstFlags() | mount->FirstFlags()) & kCulledInAView) != 0;
-  SetActorCulling(rider, hidden, hidden);
-  SetActorCulling(mount, hidden, hidden);
+  if (rider->PlayerSlotFromFlags() >= 0) {
+    const bool hidden = TestGameModeFlags(kPlayersHiddenModes, 0);
+    SetActorCulling(rider, hidden, hidden);
+    SetActorCulling(mount, hidden, hidden);
+  } else {
+    ShareStatusVisibility(rider, mount);
+  }
   if (mount->kind != kMachineKind) CopyStatusDisplayFlags(mount, rider);
 }

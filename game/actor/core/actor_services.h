@@ -1161,6 +1161,10 @@ struct ActorServices {
       [](const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*, float, hxgl::S_VECTOR4*, hxgl::S_VECTOR4*) {
         return false;
       };
+  // The unsigned 16-bit value at byte 14 of the game data's vehicle record
+  // 0..279 (the burst count a ridden mount must reach); -1 for a number
+  // without a record. Awaits the game data's vehicle records: none.
+  int32_t (*vehicleBurstThreshold)(int32_t vehicle) = [](int32_t) -> int32_t { return -1; };
 };
 
 // The set in place: the installed one, else the defaults.

@@ -238,6 +238,72 @@ TEST_F(RidePairTest, TheRiderFollowsTheMountsStatesAndPlace) {
   EXPECT_EQ(rider->position.Rotation.y, 1.0f);
 }
 
+TEST_F(RidePairTest, TheBurstFlagComparesTheCounterWithTheVehicleRecord) {
+  services_->vehicleBurstThreshold = [](int32_t vehicle) -> int32_t {
+    return vehicle == 3 ? 10 : vehicle == 4 ? 800 : -1;
+  };
+  RiderActor* rider = Rider(10);
+  auto* horse = static_cast<VehicleActor*>(Mount(46, 230));
+  ASSERT_TRUE(rider && horse);
+  CActPairLv1RideUnit* pair = Ride(rider, horse);
+  ASSERT_NE(pair, nullptr);
+  constexpr uint64_t kBurstFull = uint64_t{0x800} << 32;
+  struct Case {
+    int32_t vehicle, counter;
+    bool full;
+  } const cases[] = {{3, 9, false}, {3, 10, true}, {4, 499, false}, {4, 500, true}, {-1, 1000, false},
+                     {280, 1000, false}, {3, 0, false}};
+  for (const Case& c : cases) {
+    horse->status.vehicleNumber = c.vehicle;
+    horse->status.burstCounter = c.counter;
+    pair->StepPreAction();
+    EXPECT_EQ(pair->IsMountBurstFull(), c.full) << c.vehicle << " " << c.counter;
+    EXPECT_EQ(rider->action.actionFlags & kBurstFull, c.full ? kBurstFull : 0u) << "set and cleared";
+  }
+  // A machine has no burst: the flag is left alone.
+  RiderActor* gunner = Rider(11);
+  CActDataBase* machine = Mount(44, 231);
+  ASSERT_TRUE(gunner && machine);
+  CActPairLv1RideUnit* operated = Ride(gunner, machine);
+  ASSERT_NE(operated, nullptr);
+  gunner->action.actionFlags = kBurstFull;
+  operated->StepPreAction();
+  EXPECT_FALSE(operated->IsMountBurstFull());
+  EXPECT_EQ(gunner->action.actionFlags & kBurstFull, kBurstFull);
+}
+
+TEST_F(RidePairTest, TheRiderSteersByTheMountUntilPrePhysicsAndTakesItsHeight) {
+  RiderActor* rider = Rider(10);
+  auto* horse = static_cast<VehicleActor*>(Mount(47, 230));
+  ASSERT_TRUE(rider && horse);
+  CActPairLv1RideUnit* pair = Ride(rider, horse);
+  ASSERT_NE(pair, nullptr);
+  pair->StepPreAction();
+  EXPECT_EQ(rider->action.facingSource, &horse->position);
+  pair->StepPrePhysics();
+  EXPECT_EQ(rider->action.facingSource, nullptr);
+  pair->StepPreAction();
+  DissolvePair(&manager_->pairs, pair);
+  EXPECT_EQ(rider->action.facingSource, nullptr) << "the dismount drops it too";
+
+  // Another source than the mount's is not the pair's to drop.
+  CActPairLv1RideUnit* again = Ride(rider, horse);
+  ASSERT_NE(again, nullptr);
+  CActModulePositionBase elsewhere;
+  rider->action.facingSource = &elsewhere;
+  again->StepPrePhysics();
+  EXPECT_EQ(rider->action.facingSource, &elsewhere);
+
+  horse->position.Position.y = 37.0f;
+  rider->position.Position.y = 90.0f;
+  again->StepFinish();
+  EXPECT_EQ(rider->position.Position.y, 37.0f);
+  again->flags |= kRidePairInert;
+  horse->position.Position.y = 5.0f;
+  again->StepFinish();
+  EXPECT_EQ(rider->position.Position.y, 37.0f) << "an inert pair does nothing";
+}
+
 TEST_F(RidePairTest, AMachinesOperatorKeepsItsBearingAndTurnsWithTheAim) {
   struct Case {
     float heading;

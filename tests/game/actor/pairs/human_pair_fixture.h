@@ -4,22 +4,18 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <new>
 #include <set>
 
 #include "engine/core/math/matrix44.h"
-#include "engine/core/memory/program_heap.h"
 #include "game/actor/core/act_data.h"
-#include "game/actor/core/actor_manager.h"
-#include "game/actor/core/actor_services.h"
 #include "game/actor/pairs/act_pair_human.h"
 #include "game/actor/pairs/actor_pair_factory.h"
 #include "game/actor/resource/actor_rsc_set.h"
 #include "tests/support/actor_fakes.h"
-#include "tests/support/scoped_services.h"
+#include "tests/support/pooled_actor_manager_test.h"
 
 class GrabAction : public CActModuleActionBase {
  public:
@@ -118,30 +114,17 @@ class GrabStatus : public CActModuleStatusBase {
 using GrabActor = CActDataTmpl<GrabAction, CActModuleCollisionBase, CActModuleInputBase, GrabModel, GrabMotion,
                                GrabPosition, CActModuleEffectBase, CActModuleBehaviorBase, GrabStatus>;
 
-class HumanPairFixture : public ::testing::Test {
+class HumanPairFixture : public PooledActorManagerTest {
  protected:
-  static constexpr uint32_t kArenaBytes = 16 * 1024 * 1024;
-
   void SetUp() override {
-    ASSERT_TRUE(GetProgramHeap().heap.Init(Arena(), kArenaBytes));
-    services_->kindSize = [](int32_t) -> uint32_t { return static_cast<uint32_t>(sizeof(GrabActor)); };
-    services_->constructKind = [](int32_t, void* block) -> CActDataBase* { return new (block) GrabActor(); };
     InstallActorPairServices(&*services_);
-    manager_ = CreateActorManager();
-    ASSERT_NE(manager_, nullptr);
-    ASSERT_TRUE(SetUpActorManager(manager_));
+    StartManager([](int32_t) -> uint32_t { return static_cast<uint32_t>(sizeof(GrabActor)); },
+                 [](int32_t, void* block) -> CActDataBase* { return new (block) GrabActor(); });
   }
 
   void TearDown() override {
     DestroyActorRscSet();
-    DestroyActorSystem();
-    ResetActorSystem();
-    ActorLog().clear();
-  }
-
-  static uint8_t* Arena() {
-    alignas(16) static uint8_t arena[kArenaBytes];
-    return arena;
+    PooledActorManagerTest::TearDown();
   }
 
   GrabActor* Actor(int32_t kind, int32_t index) {
@@ -165,7 +148,4 @@ class HumanPairFixture : public ::testing::Test {
     }
     return GetActorRscSet();
   }
-
-  ScopedServices<&GetActorServices, &InstallActorServices> services_;
-  ActorManager* manager_ = nullptr;
 };

@@ -111,6 +111,19 @@ class RideFixture : public ::testing::Test {
     return pair;
   }
 
+  // A new rider set up on a new mount of the kind; null members when any
+  // could not be made.
+  struct RideOn {
+    RiderActor* rider;
+    CActDataBase* mount;
+    CActPairLv1RideUnit* pair;
+  };
+  RideOn RideNew(int32_t riderIndex, int32_t mountKind, int32_t mountIndex) {
+    RiderActor* rider = Rider(riderIndex);
+    CActDataBase* mount = Mount(mountKind, mountIndex);
+    return RideOn{rider, mount, rider != nullptr && mount != nullptr ? Ride(rider, mount) : nullptr};
+  }
+
   int32_t PairCount() const {
     int32_t count = 0;
     while (manager_->pairs.allPairs[count] != nullptr) ++count;

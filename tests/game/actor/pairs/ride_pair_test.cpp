@@ -242,11 +242,11 @@ TEST_F(RidePairTest, TheBurstFlagComparesTheCounterWithTheVehicleRecord) {
   services_->vehicleBurstThreshold = [](int32_t vehicle) -> int32_t {
     return vehicle == 3 ? 10 : vehicle == 4 ? 800 : -1;
   };
-  RiderActor* rider = Rider(10);
-  auto* horse = static_cast<VehicleActor*>(Mount(46, 230));
-  ASSERT_TRUE(rider && horse);
-  CActPairLv1RideUnit* pair = Ride(rider, horse);
-  ASSERT_NE(pair, nullptr);
+  const RideOn on = RideNew(10, 46, 230);
+  ASSERT_NE(on.pair, nullptr);
+  RiderActor* rider = on.rider;
+  auto* horse = static_cast<VehicleActor*>(on.mount);
+  CActPairLv1RideUnit* pair = on.pair;
   constexpr uint64_t kBurstFull = uint64_t{0x800} << 32;
   struct Case {
     int32_t vehicle, counter;
@@ -261,11 +261,10 @@ TEST_F(RidePairTest, TheBurstFlagComparesTheCounterWithTheVehicleRecord) {
     EXPECT_EQ(rider->action.actionFlags & kBurstFull, c.full ? kBurstFull : 0u) << "set and cleared";
   }
   // A machine has no burst: the flag is left alone.
-  RiderActor* gunner = Rider(11);
-  CActDataBase* machine = Mount(44, 231);
-  ASSERT_TRUE(gunner && machine);
-  CActPairLv1RideUnit* operated = Ride(gunner, machine);
-  ASSERT_NE(operated, nullptr);
+  const RideOn gun = RideNew(11, 44, 231);
+  ASSERT_NE(gun.pair, nullptr);
+  RiderActor* gunner = gun.rider;
+  CActPairLv1RideUnit* operated = gun.pair;
   gunner->action.actionFlags = kBurstFull;
   operated->StepPreAction();
   EXPECT_FALSE(operated->IsMountBurstFull());
@@ -273,11 +272,11 @@ TEST_F(RidePairTest, TheBurstFlagComparesTheCounterWithTheVehicleRecord) {
 }
 
 TEST_F(RidePairTest, TheRiderSteersByTheMountUntilPrePhysicsAndTakesItsHeight) {
-  RiderActor* rider = Rider(10);
-  auto* horse = static_cast<VehicleActor*>(Mount(47, 230));
-  ASSERT_TRUE(rider && horse);
-  CActPairLv1RideUnit* pair = Ride(rider, horse);
-  ASSERT_NE(pair, nullptr);
+  const RideOn on = RideNew(10, 47, 230);
+  ASSERT_NE(on.pair, nullptr);
+  RiderActor* rider = on.rider;
+  auto* horse = static_cast<VehicleActor*>(on.mount);
+  CActPairLv1RideUnit* pair = on.pair;
   pair->StepPreAction();
   EXPECT_EQ(rider->action.facingSource, &horse->position);
   pair->StepPrePhysics();

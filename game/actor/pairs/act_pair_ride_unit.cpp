@@ -6,6 +6,7 @@
 #include "game/actor/core/actor_model_step.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_services.h"
+#include "game/actor/core/status_kind_sets.h"
 #include "game/actor/status/act_module_status_arms.h"
 #include "game/actor/status/act_module_status_vehicle.h"
 #include "game/actor/pairs/actor_pair_queries.h"
@@ -20,6 +21,7 @@ constexpr int32_t kMountStateB = 22;
 constexpr uint32_t kRiderRiding = 0x1000;     // first status word
 constexpr uint32_t kRiderOperating = 0x40;    // first status word
 constexpr uint32_t kRiderKeepsRiding = 0x10000;
+constexpr uint32_t kAttachmentEnded = 0x20000;
 constexpr uint64_t kRiderFollowsStateA = uint64_t{0x2000} << 32;  // second action word
 constexpr uint64_t kRiderFollowsStateB = uint64_t{0x4000} << 32;
 constexpr uint64_t kRiderMountBurstFull = uint64_t{0x800} << 32;
@@ -99,6 +101,20 @@ void CActPairLv1RideUnit::Release() {
     riderStatus->ClearFlags(kRiderRiding, 0);
   }
   DropMountPosition(rider, mount);
+  if (rider != nullptr) {
+    CActModuleModelBase* model = rider->GetModel();
+    model->AttachModelTo(nullptr, -1);
+    if ((flags & kRidePairAttached) != 0) {
+      riderStatus->SetFlags(kAttachmentEnded, 0);
+      // Riders that scale their parts wait for the parts model's scale
+      // records; the others drop the mount's scale.
+      if (!IsStatusKindInSubSet(riderStatus)) {
+        model->ResetScalePercent();
+        model->ClearScaleMode();
+      }
+      flags &= ~kRidePairAttached;
+    }
+  }
   if (mount != nullptr) mount->GetInput()->ClearMasterInput();
   if (CActModuleStatusArms* machine = MachineStatus(mount)) {
     ForgetIfOurs(&machine->operatorLink, rider);

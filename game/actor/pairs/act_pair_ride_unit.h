@@ -11,9 +11,10 @@
 // The set-up, the release, the state flags of the pre-action step with the
 // burst flag, the action's hold on the mount's position module, the
 // carried position and rotation, the heights and contact test, the shared
-// visibility and the end test are here. Still to come: the ability-1 added
-// state, the machine's operated mode, control record and display, the
-// model attachment and scaling, and the dismount placement.
+// visibility, the end test and the dismount's model reset are here. Still
+// to come: the ability-1 added state, the machine's operated mode, control
+// record and display, the model attachment and scaling, and the dismount
+// placement.
 
 #include <cstdint>
 

@@ -40,6 +40,20 @@ class RideBehavior : public CActModuleBehaviorBase {
   float aimYaw = 0.0f;
 };
 
+class RideModel : public CActModuleModelBase {
+ public:
+  void AttachModelTo(CActModuleModelBase* to, int32_t node) override {
+    attachedTo = to;
+    attachNode = node;
+  }
+  void ResetScalePercent() override { scaleReset = true; }
+  void ClearScaleMode() override { scaleModeCleared = true; }
+  CActModuleModelBase* attachedTo = nullptr;
+  int32_t attachNode = -7;
+  bool scaleReset = false;
+  bool scaleModeCleared = false;
+};
+
 class RiderStatus : public CActModuleStatusBase {
  public:
   int32_t GetSide() override { return side; }
@@ -47,7 +61,7 @@ class RiderStatus : public CActModuleStatusBase {
 };
 
 template <typename Status>
-using RideActorOf = CActDataTmpl<RideAction, CActModuleCollisionBase, RideInput, CActModuleModelBase,
+using RideActorOf = CActDataTmpl<RideAction, CActModuleCollisionBase, RideInput, RideModel,
                                  CActModuleMotionBase, CActModulePositionBase, CActModuleEffectBase, RideBehavior,
                                  Status>;
 using RiderActor = RideActorOf<RiderStatus>;

@@ -303,6 +303,32 @@ TEST_F(RidePairTest, TheRiderSteersByTheMountUntilPrePhysicsAndTakesItsHeight) {
   EXPECT_EQ(rider->position.Position.y, 37.0f) << "an inert pair does nothing";
 }
 
+TEST_F(RidePairTest, TheDismountResetsTheRidersModel) {
+  struct Case {
+    int32_t riderKind;
+    bool attached;
+    bool scaleReset;
+  } const cases[] = {{0, false, false}, {0, true, true}, {13, true, false}};
+  int32_t index = 240;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.riderKind * 10 + c.attached);
+    auto* rider = static_cast<RiderActor*>(PlaceTestActor(manager_, c.riderKind, 30 + index - 240));
+    CActDataBase* horse = Mount(47, index++);
+    ASSERT_TRUE(rider && horse);
+    rider->action.states.insert(kRidingState);
+    CActPairLv1RideUnit* pair = Ride(rider, horse);
+    ASSERT_NE(pair, nullptr);
+    rider->model.attachedTo = horse->GetModel();
+    if (c.attached) pair->flags |= kRidePairAttached;
+    DissolvePair(&manager_->pairs, pair);
+    EXPECT_EQ(rider->model.attachedTo, nullptr);
+    EXPECT_EQ(rider->model.attachNode, -1);
+    EXPECT_EQ(rider->status.FirstFlags() & 0x20000, c.attached ? 0x20000u : 0u) << "an attachment ended";
+    EXPECT_EQ(rider->model.scaleReset, c.scaleReset);
+    EXPECT_EQ(rider->model.scaleModeCleared, c.scaleReset);
+  }
+}
+
 TEST_F(RidePairTest, AMachinesOperatorKeepsItsBearingAndTurnsWithTheAim) {
   struct Case {
     float heading;

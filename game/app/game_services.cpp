@@ -74,7 +74,9 @@
 #include "game/stage/gimmick/gimmick_creator.h"
 #include "game/stage/gimmick/gimmick_events.h"
 #include "game/stage/gimmick/gimmick_param_file.h"
+#include "game/stage/gimmick/gimmick_ladder.h"
 #include "game/stage/gimmick/gimmick_services.h"
+#include "game/stage/gimmick/stage_gimmick_queries.h"
 #include "game/stage/gimmick/stage_flags.h"
 #include "game/stage/stage_ground_sounds.h"
 #include "game/stage/stage_maps.h"
@@ -88,6 +90,7 @@
 #include "game/stage/stage_env_requests.h"
 #include "game/stage/stage_support.h"
 #include "game/stage/stage_wall_sweep.h"
+#include "game/stage/stage_walls.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/archive/archive_services.h"
 #include "game/data/archive/linkdata_archive.h"
@@ -952,6 +955,23 @@ void InstallGameServices(GameSystem* system) {
   // with no ceiling).
   g_actor.isInsideStageArea = &IsInsideStageArea;
   g_actor.queueGimmickContact = &QueueFrameGimmickContact;
+  // The officers' ladders are the active stage set's; the nearest-ladder
+  // search and the operable-gimmick scan wait for the stage's ladder entry
+  // anchors and gimmick query, so no officer finds one yet.
+  g_actor.ladderState = [](int32_t n) -> int32_t {
+    const CGimmickLadder* ladder = GetStageLadder(GetCurStageSetSlot7(), n);
+    return ladder != nullptr ? ladder->state : -1;
+  };
+  g_actor.ladderUsers = [](int32_t n) { return GetStageLadderUsers(GetCurStageSetSlot7(), n); };
+  g_actor.changeLadderUsers = [](int32_t n, int32_t delta) {
+    for (; delta > 0; --delta) AddStageLadderUser(GetCurStageSetSlot7(), n);
+    for (; delta < 0; ++delta) RemoveStageLadderUser(GetCurStageSetSlot7(), n);
+  };
+  g_actor.stageWallHit = [](const hxgl::S_VECTOR4* from, const hxgl::S_VECTOR4* to, uint32_t mask,
+                            hxgl::S_VECTOR4* hit, hxgl::S_VECTOR4* normal) {
+    int32_t edge = 0;
+    return TraceStageWalls(mask, GetCurStageSetSlot0(), from, to, hit, normal, &edge);
+  };
   g_actor.queueGimmickTrigger = &QueueFrameGimmickTrigger;
   g_actor.terrainHeightAt = &GetTerrainHeightAt;
   g_actor.collisionHeightAt = [](const hxgl::S_VECTOR4* point) { return GetCollisionHeightAt(point, nullptr, nullptr); };

@@ -294,7 +294,9 @@ void COnlineJoin::Run() {
           break;
         }
         frame->flags |= kFlagMenuScreen;
-        services.prepareOnlineLobby(frame);
+        // Every visit starts from the first officer with nothing chosen.
+        request = OnlineJoinRequest{};
+        services.prepareOnlineLobby(frame, &request);
         const int32_t result = RunFrame(System(), frame);
         state = result == 1 ? 2 : 4;
         if (result == 2) nextModeIndex = kModeMainMenu;

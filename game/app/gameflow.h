@@ -70,9 +70,21 @@ class CEdit : public CGameflow {
  public:
   void Run() override;
 };
+// What the online lobby's screens chose, held by the mode's run step and
+// shared with the lobby's control window.
+struct OnlineJoinRequest {
+  int32_t officer = 0;       // created officer 0..849
+  int32_t matchingKind = 3;  // matching menu entry 0..2; 3 none
+  int32_t rule = 0;          // matching settings row 0: 0..5
+  int32_t option = 1;        // matching settings row 1: 0..1
+  int32_t room = -1;         // room list index, -1 none
+};
+static_assert(sizeof(OnlineJoinRequest) == 20);
+
 class COnlineJoin : public CGameflow {
  public:
   void Run() override;
+  OnlineJoinRequest request;
 };
 class CGallery : public CGameflow {
  public:

@@ -14,6 +14,7 @@
 
 class CFrame;
 struct CModelDispMgr;
+struct OnlineJoinRequest;
 
 // The screens the modes create.
 enum SCREEN_ID : int32_t {
@@ -65,8 +66,9 @@ struct ModeServices {
   void (*releaseDominyWork)() = [] {};
   // The free mode's whole run; its next mode index.
   int32_t (*runFreeMode)() = [] { return 2; };
-  // The online lobby's set-up before its screen runs and its clean-up.
-  void (*prepareOnlineLobby)(CFrame* frame) = [](CFrame*) {};
+  // The online lobby's set-up before its screen runs (the screen keeps
+  // `request` for its windows) and its clean-up.
+  void (*prepareOnlineLobby)(CFrame* frame, OnlineJoinRequest* request) = [](CFrame*, OnlineJoinRequest*) {};
   void (*releaseOnlineLobby)(CFrame* frame) = [](CFrame*) {};
   // The battle's threads before its screen runs, the battle's end after.
   void (*startOnlineBattle)(CFrame* frame) = [](CFrame*) {};

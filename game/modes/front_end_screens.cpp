@@ -4,6 +4,7 @@
 #include "game/app/mode_services.h"
 #include "game/app/movie_window.h"
 #include "game/modes/main_menu_frame.h"
+#include "game/modes/online_join_frame.h"
 #include "game/modes/option_frame.h"
 #include "game/modes/title_credit_frame.h"
 
@@ -16,6 +17,7 @@ CFrame* CreateFrontEndScreen(SCREEN_ID id) {
     case SCREEN_TITLE_CREDIT: return NewOnProgramHeap<CTitleCreditFrame>();
     case SCREEN_MAIN_MENU: return NewOnProgramHeap<CMainMenuFrame>();
     case SCREEN_OPTION: return NewOnProgramHeap<COptionFrame>();
+    case SCREEN_ONLINE_JOIN: return NewOnProgramHeap<COnlineJoinFrame>();
     default: return nullptr;
   }
 }
@@ -26,6 +28,11 @@ int32_t MainMenuSelection(CFrame* frame) {
   auto* menu = dynamic_cast<CMainMenuFrame*>(frame);
   return menu != nullptr ? menu->selection[0] : -1;
 }
+
+void PrepareOnlineLobby(CFrame* frame, OnlineJoinRequest* request) {
+  SetUpOnlineLobbyFrame(dynamic_cast<COnlineJoinFrame*>(frame), request);
+}
+void ReleaseOnlineLobby(CFrame* frame) { ReleaseOnlineLobbyFrame(dynamic_cast<COnlineJoinFrame*>(frame)); }
 
 // The modes ask whether the movie ended by itself; a movie that is not
 // available counts as played.
@@ -41,5 +48,7 @@ void InstallFrontEndScreens() {
   g_services.destroyScreen = &DestroyFrontEndScreen;
   g_services.mainMenuSelection = &MainMenuSelection;
   g_services.playMovie = &PlayModeMovie;
+  g_services.prepareOnlineLobby = &PrepareOnlineLobby;
+  g_services.releaseOnlineLobby = &ReleaseOnlineLobby;
   InstallModeServices(&g_services);
 }

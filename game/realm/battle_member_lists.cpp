@@ -17,6 +17,7 @@
 #include "game/realm/realm_front_lists.h"
 #include "game/realm/realm_land_lists.h"
 #include "game/realm/realm_officer_lists.h"
+#include "game/realm/realm_officer_orderings.h"
 #include "game/realm/realm_officer_selections.h"
 #include "game/realm/realm_record_routines.h"
 #include "game/ui/list_sort/list_sort.h"
@@ -106,25 +107,9 @@ bool After(const int32_t* a, const int32_t* b, Key key) {
   return HasPerson(*a) && HasPerson(*b) && key(*a) < key(*b);
 }
 
-int32_t Troops(int32_t officer) {
-  const OfficerRecord* record = GetRealmOfficer(officer);
-  return record != nullptr ? record->live.counters.counter1 : 0;
-}
-
-int32_t Standing(int32_t officer) {
-  const OfficerRecord* record = GetRealmOfficer(officer);
-  return record != nullptr ? record->live.level : 0;
-}
-
 int32_t Friendship(int32_t officer) {
   const OfficerRecord* record = GetRealmOfficer(officer);
   return record != nullptr ? record->live.rank : 0;
-}
-
-bool MoreTroopsFirst(const int32_t* a, const int32_t* b) { return After(a, b, Troops); }
-bool HigherStandingFirst(const int32_t* a, const int32_t* b) { return After(a, b, Standing); }
-bool LowerPositionFirst(const int32_t* a, const int32_t* b) {
-  return After(a, b, [](int32_t officer) { return -GetOfficerPosition(officer); });
 }
 
 // Officers 0..99 first, then the created officers, then the others.
@@ -133,29 +118,9 @@ int32_t Group(int32_t officer) {
   return officer >= kFirstCreatedOfficer && officer <= kLastCreatedOfficer ? 1 : 2;
 }
 
-int32_t Need(int32_t officer) {
-  const OfficerRecord* record = GetRealmOfficer(officer);
-  return record != nullptr ? record->live.statW4 : 0;
-}
-
 bool GroupFirst(const int32_t* a, const int32_t* b) {
   return After(a, b, [](int32_t officer) { return -Group(officer); });
 }
-bool HigherNeedFirst(const int32_t* a, const int32_t* b) { return After(a, b, Need); }
-template <int32_t Post>
-bool PostFirst(const int32_t* a, const int32_t* b) {
-  return After(a, b, [](int32_t officer) { return GetOfficerPosition(officer) == Post ? 1 : 0; });
-}
-
-// (100 - band / 100) x need value: the fight key.
-float FightValue(int32_t officer) {
-  const OfficerRecord* record = GetRealmOfficer(officer);
-  if (record == nullptr) return 0.0f;
-  return (100.0f - static_cast<float>(record->live.band) / 100.0f) * static_cast<float>(record->live.statW4);
-}
-
-bool HigherFightFirst(const int32_t* a, const int32_t* b) { return After(a, b, FightValue); }
-bool StrongerFirst(const int32_t* a, const int32_t* b) { return After(a, b, TenTimesScaled); }
 
 // Shuffled, then one pass per key: the last key decides first.
 void SortCandidates(int32_t* ids, int32_t count, std::initializer_list<IdOrder> keys) {
@@ -177,8 +142,8 @@ bool IsPlayerCompanion(int32_t officer) {
 void ListSide(BattleMemberRecord* record, int32_t* candidates, int32_t count, int32_t limit) {
   InitBattleMemberRecord(record);
   SortCandidates(candidates, count,
-                 {&HigherStandingFirst, &GroupFirst, &LowerPositionFirst, &HigherNeedFirst, &PostFirst<4>,
-                  &PostFirst<3>, &PostFirst<2>});
+                 {&CompareOfficerRankValue, &GroupFirst, &CompareOfficerPosition, &CompareOfficerStat, &ComparePreferPosition4,
+                  &ComparePreferPosition3, &ComparePreferPosition2});
   int32_t listed = 0;
   for (int32_t i = 0; i < count && listed < limit; ++i) Append(record, &listed, candidates[i]);
   if (listed > 0) record->slots[0].role = kMemberRoleGeneral;
@@ -220,7 +185,7 @@ void BuildPlayerArmy(BattleMemberRecord* record, float* factor) {
   for (int32_t i = 0; i < found; ++i) {
     if (candidates[i] != ruler && Friendship(candidates[i]) >= least) candidates[kept++] = candidates[i];
   }
-  SortCandidates(candidates, kept, {&MoreTroopsFirst, &HigherStandingFirst, &LowerPositionFirst});
+  SortCandidates(candidates, kept, {&CompareOfficerSecondResource, &CompareOfficerRankValue, &CompareOfficerPosition});
   for (int32_t i = 0; i < kept && count < kPlayerArmyMembers; ++i) Append(record, &count, candidates[i]);
   const int32_t officers = CountInfluenceOfficers(influence);
   // An influence without officers (a player without one) scales nothing.
@@ -271,7 +236,7 @@ int32_t BuildPlayerSideMembers(BattleMemberRecord* record) {
 
 void SortEventBattleCandidates(int32_t* ids, int32_t count) {
   if (ids == nullptr || count < 2) return;
-  SortCandidates(ids, count, {&HigherStandingFirst, &GroupFirst, &HigherNeedFirst, &LowerPositionFirst});
+  SortCandidates(ids, count, {&CompareOfficerRankValue, &GroupFirst, &CompareOfficerStat, &CompareOfficerPosition});
 }
 
 void MarkPlayerCircleMembers(BattleMemberRecord* record, uint8_t bits) {
@@ -365,7 +330,7 @@ int32_t BuildLandDefenders(BattleMemberRecord* record, int32_t land) {
   const int32_t holder = GetLandHolder(land);
   int32_t followers[kOfficerCount];
   const int32_t found = FollowersOfHolder(land, followers);
-  SortCandidates(followers, found, {&HigherStandingFirst, &GroupFirst, &HigherNeedFirst});
+  SortCandidates(followers, found, {&CompareOfficerRankValue, &GroupFirst, &CompareOfficerStat});
   int32_t count = 0;
   const int32_t position = IsOfficer(holder) ? GetOfficerPosition(holder) : -1;
   if (position == 0 || position == 1) {
@@ -384,7 +349,7 @@ int32_t BuildLandDefenders(BattleMemberRecord* record, int32_t land) {
   for (int32_t i = 0; i < count; ++i) members[i] = record->slots[i].officer;
   if (count >= 2) {
     int32_t work[kBattleMemberSlots];
-    MergeSortIds(0, static_cast<uint32_t>(count - 1), members, work, &LowerPositionFirst, false);
+    MergeSortIds(0, static_cast<uint32_t>(count - 1), members, work, &CompareOfficerPosition, false);
   }
   InitBattleMemberRecord(record);
   int32_t listed = 0;
@@ -401,17 +366,17 @@ int32_t BuildLandOfficerMembers(BattleMemberRecord* record) {
   const int32_t holder = GetLandHolder(land);
   if (IsOfficer(holder) && GetOfficerPosition(holder) == kLordPosition) {
     return ListLandOfficers(record, land, limit,
-                            {&HigherStandingFirst, &GroupFirst, &LowerPositionFirst, &HigherNeedFirst});
+                            {&CompareOfficerRankValue, &GroupFirst, &CompareOfficerPosition, &CompareOfficerStat});
   }
   return ListLandOfficers(record, land, limit,
-                          {&HigherStandingFirst, &GroupFirst, &LowerPositionFirst, &HigherNeedFirst, &PostFirst<3>,
-                           &PostFirst<2>});
+                          {&CompareOfficerRankValue, &GroupFirst, &CompareOfficerPosition, &CompareOfficerStat, &ComparePreferPosition3,
+                           &ComparePreferPosition2});
 }
 
 int32_t BuildLandOfficerMembersAt(BattleMemberRecord* record, int32_t land) {
   if (record == nullptr) return -1;
   const int32_t limit = LandValue(land) != 0 ? kDevelopedLandMembers : kPlayerArmyMembers;
-  return ListLandOfficers(record, land, limit, {&HigherStandingFirst, &GroupFirst, &LowerPositionFirst, &HigherFightFirst});
+  return ListLandOfficers(record, land, limit, {&CompareOfficerRankValue, &GroupFirst, &CompareOfficerPosition, &CompareOfficerWeightedStat});
 }
 
 namespace {
@@ -442,7 +407,7 @@ int32_t BuildCheckMembers(BattleMemberRecord* record, bool holderSide, int32_t l
       if (followers[i] != GetPlayerOfficerIndex()) followers[kept++] = followers[i];
     }
     found = kept;
-    SortCandidates(followers, found, {&HigherStandingFirst, &GroupFirst, &LowerPositionFirst, &HigherNeedFirst});
+    SortCandidates(followers, found, {&CompareOfficerRankValue, &GroupFirst, &CompareOfficerPosition, &CompareOfficerStat});
     const int32_t limit = kCheckMembers - GetLandLevelBand(land);
     for (int32_t i = 0; i < found && count < limit; ++i) Append(record, &count, followers[i]);
     opposing = holder;
@@ -458,7 +423,7 @@ int32_t BuildCheckMembers(BattleMemberRecord* record, bool holderSide, int32_t l
         const int32_t officer = GetInfluenceOfficer(campaign, i);
         if (IsOfficer(officer)) officers[named++] = officer;
       }
-      if (named > kCheckSortedAbove) SortCandidates(officers, named, {&StrongerFirst, &LowerPositionFirst});
+      if (named > kCheckSortedAbove) SortCandidates(officers, named, {&CompareOfficerScaledStat, &CompareOfficerPosition});
       const int32_t limit = count + kCheckCampaignOfficers;
       for (int32_t i = 0; i < named && count < limit; ++i) Append(record, &count, officers[i]);
       opposing = GetInfluenceRuler(influence);
@@ -618,7 +583,7 @@ void BuildInfluenceMembers(BattleMemberRecord* record, int32_t influence) {
   if (record == nullptr) return;
   int32_t officers[kRealmOfficerListLimit];
   const int32_t found = ListInfluenceOfficersInPlay(officers, influence);
-  if (found >= 2) SortCandidates(officers, found, {&HigherStandingFirst, &GroupFirst, &LowerPositionFirst, &StrongestFirst});
+  if (found >= 2) SortCandidates(officers, found, {&CompareOfficerRankValue, &GroupFirst, &CompareOfficerPosition, &StrongestFirst});
   BattleMemberRecord fresh;
   InitBattleMemberRecord(&fresh);
   const int32_t ruler = GetInfluenceRuler(influence);
@@ -648,7 +613,7 @@ int32_t BuildInfluenceLowLevelMembers(BattleMemberRecord* record, float playerFa
   const int32_t player = GetPlayerOfficerIndex();
   int32_t officers[kRealmOfficerListLimit];
   const int32_t found = ListInfluenceOfficersInPlay(officers, influence);
-  SortCandidates(officers, found, {&HigherStandingFirst, &GroupFirst, &HigherNeedFirst, &LowerPositionFirst});
+  SortCandidates(officers, found, {&CompareOfficerRankValue, &GroupFirst, &CompareOfficerStat, &CompareOfficerPosition});
   const int32_t below = GetParameterAInt(kParamArmyFriendship);
   int32_t count = 0;
   for (int32_t i = 0; i < found && count < kPlayerArmyMembers; ++i) {
@@ -683,7 +648,7 @@ int32_t BuildHolderSideMembers(BattleMemberRecord* record, int32_t land, bool fr
     if (IsOfficerInPlay(holder)) Append(record, &count, holder);
     int32_t followers[kOfficerCount];
     const int32_t found = FollowersOfHolder(land, followers);
-    SortCandidates(followers, found, {&HigherStandingFirst, &GroupFirst, &LowerPositionFirst, &HigherNeedFirst});
+    SortCandidates(followers, found, {&CompareOfficerRankValue, &GroupFirst, &CompareOfficerPosition, &CompareOfficerStat});
     const int32_t limit = kPlayerArmyMembers - UsedRequestSlots(land);
     for (int32_t i = 0; i < found && count < limit; ++i) Append(record, &count, followers[i]);
   }
@@ -700,7 +665,7 @@ void AddDefenderSupport(BattleMemberRecord* record, int32_t land, bool withGarri
     const int32_t size = GarrisonSize(holder);
     int32_t officers[kRealmOfficerListLimit];
     const int32_t found = ListInfluenceOfficersInPlay(officers, influence);
-    SortCandidates(officers, found, {&HigherStandingFirst, &HigherNeedFirst, &GroupFirst, &LowerPositionFirst});
+    SortCandidates(officers, found, {&CompareOfficerRankValue, &CompareOfficerStat, &GroupFirst, &CompareOfficerPosition});
     int32_t slot = kFirstGarrisonSlot;
     for (int32_t i = 0; i < found && slot - kFirstGarrisonSlot < size && slot < kBattleMemberSlots; ++i) {
       if (IsListed(*record, officers[i])) continue;

@@ -142,6 +142,7 @@ bool SubmitStageObjectSet(int32_t view, StageObjectSet* set) {
   for (int32_t n = 0; n < set->groupCount && set->groups != nullptr && lists->frameItems < kStageDrawItemLimit; ++n) {
     SubmitStageObject(set, &set->groups[n], view, bias, fade);
   }
+  SubmitTimedSlotObjects(set, view);
   CloseStageObjectDrawLists(set, view);
   return true;
 }

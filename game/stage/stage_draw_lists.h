@@ -88,7 +88,8 @@ void CloseStageObjectDrawLists(StageObjectSet* set, int32_t view);
 // One view's submission of every object of the set: the lists opened
 // (false ends here), each object submitted (SubmitStageObject, with the
 // drawing bias and the view's fade flag) while the frame has fewer than
-// 1,024 items, the lists closed. False when nothing could be opened.
+// 1,024 items, then the timed objects (SubmitTimedSlotObjects), the lists
+// closed. False when nothing could be opened.
 bool SubmitStageObjectSet(int32_t view, StageObjectSet* set);
 
 // The set's coordinators destroyed (each frame's stack words given back,

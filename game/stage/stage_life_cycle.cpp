@@ -495,7 +495,7 @@ void StageRoot::UpdateObjects() {
   // The collision phase is over: what it noted for the gimmicks reaches
   // them now, before the level-of-detail pass reads their objects.
   if (StageGimmickEventQueue* events = GetFrameGimmickEventQueue()) GetStageServices().deliverGimmickEvents(events);
-  UpdateObjectLevelOfDetail(GetCurStageSetSlot6());
+  UpdateStageObjectViews(GetCurStageSetSlot6());
 }
 
 void StageRoot::ResetObjects() {

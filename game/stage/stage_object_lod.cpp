@@ -1,13 +1,19 @@
 #include "game/stage/stage_object_lod.h"
 
-// Sections: timed object slots, the level-of-detail pass.
+// Sections: timed object slots, the level-of-detail pass, the frame's view
+// step, reset and defaults.
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
 #include "engine/core/math/quaternion.h"
 #include "engine/core/memory/dx9_critical_section.h"
+#include "engine/scene/camera.h"
+#include "game/stage/stage_draw_lists.h"
 #include "game/stage/stage_helpers.h"
+#include "game/stage/stage_model_object.h"
+#include "game/stage/stage_object_submit.h"
 #include "game/stage/stage_root.h"
 #include "game/stage/stage_services.h"
 
@@ -112,9 +118,98 @@ void UpdateObjectLevelOfDetail(StageObjectSet* set) {
   }
 }
 
+namespace {
+
+template <typename Visit>
+void ForEachPart(StageObjectSet* set, Visit visit) {
+  for (int32_t i = 0; set->entries != nullptr && i < set->entryCount; ++i) visit(&set->entries[i]);
+  // The flag objects' table is whole when present (GetObjectEntry reads it
+  // so); its count word counts groups, not parts.
+  for (int32_t i = 0; set->extraEntries != nullptr && i < kStageExtraEntryCount; ++i) visit(&set->extraEntries[i]);
+}
+
+// What the views kept of the last frames: their chains, the parts they
+// submitted and their counters.
+void ClearViewRecords(StageObjectDrawLists* lists) {
+  if (lists == nullptr) return;
+  for (int32_t v = 0; v < kStageDrawViews; ++v) {
+    StageVisibleChain& chain = lists->visible[v];
+    chain.head = -1;
+    for (int32_t n = 0; chain.next != nullptr && n < chain.capacity; ++n) chain.next[n] = -1;
+    for (uint32_t n = 0; lists->submitted[v] != nullptr && n < lists->submittedCapacity; ++n) {
+      lists->submitted[v][n] = nullptr;
+    }
+    lists->submittedCount[v] = 0;
+    lists->viewItems[v] = 0;
+  }
+  lists->frameItems = 0;
+  lists->setItems = 0;
+  lists->reportedParts = 0;
+  lists->shadowItems = 0;
+}
+
+}  // namespace
+
+void UpdateStageObjectViews(StageObjectSet* set) {
+  if (set == nullptr) return;
+  const StageServices& services = GetStageServices();
+  const float bias = GetStageDrawBias();
+  for (int32_t view = 0; view < kStageDrawViews; ++view) {
+    if (!IsRenderKindEnabled(view)) continue;
+    // The camera is asked for once the view has a part to classify.
+    const hxgl::S_CAMERA* camera = nullptr;
+    bool asked = false;
+    ForEachPart(set, [&](StageObjectEntry* part) {
+      if (part->draw == nullptr) return;
+      if (!asked) {
+        camera = services.viewCamera(view);
+        asked = true;
+      }
+      float distance = FLT_MAX;
+      if (camera != nullptr) {
+        const float dx = part->centre.x - camera->eye.x;
+        const float dy = part->centre.y - camera->eye.y;
+        const float dz = part->centre.z - camera->eye.z;
+        distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+      }
+      ClassifyObjectVisibility(set, part, view, distance, bias);
+    });
+  }
+  UpdateObjectLevelOfDetail(set);
+}
+
 void ResetStageObjectSet(StageObjectSet* set) {
   if (set == nullptr) return;
+  // The cloth objects first: a part's index would name a reset object.
+  ForEachPart(set, [set](StageObjectEntry* part) { ReleaseEntryClothObject(set, part); });
+  if (StageModelObjectPools* pools = set->modelObjects) {
+    for (int32_t i = 0; pools->models != nullptr && i < kStageModelObjectCount; ++i) {
+      ResetStageModelObject(&pools->models[i]);
+    }
+    for (int32_t i = 0; pools->cloths != nullptr && i < kStageClothObjectCount; ++i) {
+      ReleaseStageClothObject(&pools->cloths[i]);
+    }
+  }
+  ClearViewRecords(set->drawLists);
   GetStageServices().restartGimmicks();
   set->lodTimer = -1.0f;
   UpdateObjectLevelOfDetail(set);
+}
+
+bool ResetObjectSetDefaults(StageObjectSet* set) {
+  if (set == nullptr) return false;
+  InitStageObjectSetDistances(set);
+  ForEachPart(set, [set](StageObjectEntry* part) {
+    if (StagePartDraw* draw = part->draw) {
+      for (int32_t v = 0; v < kStageDrawViews; ++v) {
+        draw->viewState[v] = 0;
+        draw->viewDistance[v] = 0.0f;
+      }
+      draw->beyondCheck = 0;
+    }
+    // The same rule the load hid the part by, on the new distances; a part
+    // hidden for another reason (its source, its gimmick) stays hidden.
+    if (IsStagePartClassHidden(set, part->definition)) part->flags |= kStagePartHidden;
+  });
+  return true;
 }

@@ -16,7 +16,10 @@
 
 namespace hxgl {
 class CDX9CriticalSection;
-}
+class CDX9TexContext;
+class S_CE_OBJECT;
+}  // namespace hxgl
+struct StagePartDraw;
 
 inline constexpr int32_t kStageTimedSlotCount = 16;
 inline constexpr uint32_t kStageTimedPayloadBytes = 144;
@@ -24,6 +27,15 @@ inline constexpr uint32_t kStageTimedPayloadBytes = 144;
 inline constexpr uint32_t kStageTimedHandleLimit = 65535;
 inline constexpr uint32_t kStageTimedSlotFree = 0xFFFFFFFFu;
 inline constexpr int32_t kStageTimedAcquireFailed = -1;
+inline constexpr int32_t kStageTimedSlotBones = 8;
+
+// One bone of a timed object: its body in the collision world (the physics
+// step moves it; its centre is taken relative to the slot's position) and
+// the model it is drawn with.
+struct StageTimedSlotBone {
+  hxgl::S_CE_OBJECT* body = nullptr;
+  const StagePartDraw* draw = nullptr;
+};
 
 struct StageTimedObjectSlot {
   uint32_t handle = kStageTimedSlotFree;
@@ -33,6 +45,13 @@ struct StageTimedObjectSlot {
   float elapsed = 0.0f;
   float delay = 0.0f;
   uint8_t payload[kStageTimedPayloadBytes] = {};
+  // What the placing gives the slot to be drawn with: the radius of its
+  // sphere about the position (the frustum test), its texture context
+  // (null: the active model set's) and its bones (boneCount of them).
+  float radius = 0.0f;
+  hxgl::CDX9TexContext* textures = nullptr;
+  StageTimedSlotBone bones[kStageTimedSlotBones];
+  int32_t boneCount = 0;
 };
 
 struct StageTimedObjectSlots {
@@ -66,8 +85,26 @@ void StepTimedObjectSlots(StageTimedObjectSlots* slots, float dt);
 // byte is below 1, loses its collision unless it is a dynamic one; the
 // others get theirs. Then each object's flag design is applied.
 void UpdateObjectLevelOfDetail(StageObjectSet* set);
+// The frame's per-view step of the objects (the stage root's object step):
+// for view 0 and, while it is drawn, view 1, every part with a draw state
+// (the extra flag parts too) takes its class in the view
+// (ClassifyObjectVisibility, at its distance from the view camera, with
+// the drawing bias as margin; a view without a camera puts every part
+// beyond range), which the view's submission then reads; then the
+// level-of-detail pass (it does nothing until its timer has run out).
+// Runs on the stepping thread before the stage worker is kicked.
+void UpdateStageObjectViews(StageObjectSet* set);
 // Counts the level-of-detail timer down by dt (seconds).
 void StepObjectLevelOfDetailTimer(StageObjectSet* set, float dt);
-// Back to the loaded state: the gimmicks started again, then the pass run
-// at once.
+// Back to the loaded state: every part's cloth object released (the part
+// names none), both pools' objects reset (ResetStageModelObject,
+// ReleaseStageClothObject), the views' visible chains, submitted parts and
+// item counters cleared, the gimmicks started again, then the pass run at
+// once.
 void ResetStageObjectSet(StageObjectSet* set);
+// The drawing distances and list sizes set again (InitStageObjectSetDistances:
+// split-screen play may have begun or ended since the load) and every
+// part's state with them: its per-view draw classes and distances cleared
+// and its hidden flag decided again from its class and the new distances.
+// False for a null set.
+bool ResetObjectSetDefaults(StageObjectSet* set);

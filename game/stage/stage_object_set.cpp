@@ -225,10 +225,14 @@ void InitStageObjectPart(const StagePartDefinition* definition, StageObjectEntry
   part->definition = definition;
   part->owner = owner;
   part->objectId = static_cast<uint16_t>(index);
+  if (IsStagePartClassHidden(set, definition)) part->flags |= kStagePartHidden;
+}
+
+bool IsStagePartClassHidden(const StageObjectSet* set, const StagePartDefinition* definition) {
   const int32_t lodClass = definition != nullptr ? definition->lodClass : 0;
   const float distance =
       set != nullptr ? set->distances[std::clamp(lodClass, 0, kStageLodClassCount - 1)] : 0.0f;
-  if (lodClass <= 0 || distance == 0.0f) part->flags |= kStagePartHidden;
+  return lodClass <= 0 || distance == 0.0f;
 }
 
 int32_t CheckStageObjectSources(const StageObjectSet* set) {

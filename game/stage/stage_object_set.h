@@ -419,6 +419,10 @@ bool AllocateStageObjectGroups(StageObjectSet* set);
 // whose drawing distance is 0.
 void InitStageObjectPart(const StagePartDefinition* definition, StageObjectEntry* part, int32_t index,
                          StageObjectGroup* owner, const StageObjectSet* set);
+// The class rule of that decision: a class of 0 or below (no definition:
+// 0), or a class whose drawing distance in the set is 0 (no set: every
+// class).
+bool IsStagePartClassHidden(const StageObjectSet* set, const StagePartDefinition* definition);
 // For an entry of class 9 (its definition's level-of-detail class,
 // negative taken as 0 and above 9 as 9) whose first collision id is set:
 // that id (when 0..1023) goes on the collision world's release list (which

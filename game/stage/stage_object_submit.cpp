@@ -3,7 +3,10 @@
 #include <cmath>
 #include <new>
 
+#include "engine/collision/collision_object.h"
+#include "engine/collision/spin_lock_guard.h"
 #include "engine/core/frame_timer.h"
+#include "engine/core/memory/dx9_critical_section.h"
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/i_memory_allocator.h"
 #include "engine/gfx/dx9_tex_context.h"
@@ -14,6 +17,8 @@
 #include "game/render/frame/render_frame_services.h"
 #include "game/render/frame/shadow_caster_list.h"
 #include "game/stage/stage_layout.h"
+#include "game/stage/stage_model_set.h"
+#include "game/stage/stage_object_lod.h"
 #include "game/stage/stage_object_set.h"
 #include "game/stage/stage_root.h"
 #include "game/stage/stage_services.h"
@@ -89,11 +94,11 @@ void NoteSubmitted(StageObjectDrawLists* lists, int32_t view, StageObjectEntry* 
   lists->submitted[view][lists->submittedCount[view]++] = part;
 }
 
-bool SubmitModelPart(StageObjectSet* set, StageObjectEntry* part, int32_t view, float drawDistance, int32_t list) {
-  StageObjectDrawLists* lists = ListsOf(set);
-  if (lists == nullptr || part == nullptr || !ValidView(view)) return false;
-  const StagePartDraw* draw = part->draw;
-  CStageModelObject* model = PartModel(draw);
+// A draw item of block W for `draw`'s meshes drawn with `model` at `world`,
+// added to list `list` of the view at its draw distance.
+bool AddModelItem(StageObjectDrawLists* lists, int32_t view, int32_t list, const StagePartDraw* draw,
+                  const CStageModelObject* model, const hxgl::S_MATRIX44& world, hxgl::CDX9TexContext* textures,
+                  float drawDistance) {
   // A part without a mesh table has nothing to draw: it takes no item.
   if (model == nullptr || draw->meshes == nullptr || draw->meshCount == 0) return false;
   CStageCoordinatorBase* target = &lists->lists[view][list];
@@ -104,13 +109,13 @@ bool SubmitModelPart(StageObjectSet* set, StageObjectEntry* part, int32_t view, 
   ++lists->frameItems;
   ++lists->viewItems[view];
   item->object = *model;
-  // The frame's copy draws from its own matrices: the part's placement as
-  // the root and as the static models' one bone.
-  item->world[0] = part->worldMatrix;
-  item->world[1] = part->worldMatrix;
+  // The frame's copy draws from its own matrices: the placement as the
+  // root and as the static models' one bone.
+  item->world[0] = world;
+  item->world[1] = world;
   item->object.SetBoneMatrices(item->world, 1);
   item->object.rootMatrix = &item->world[0];
-  item->textures = model->textureSet;
+  item->textures = textures;
   item->palette = draw->skin;
   for (int k = 0; k < 8; ++k) item->colour[k] = draw->colour[k];
   if (draw->colourOverride != 0) {
@@ -125,6 +130,17 @@ bool SubmitModelPart(StageObjectSet* set, StageObjectEntry* part, int32_t view, 
   PrimSetNode* node = BuildNode(target, draw, &item->object, item->colour);
   if (node == nullptr || !target->AddNode(node, BucketOf(target, drawDistance))) return false;
   ++lists->setItems;
+  return true;
+}
+
+bool SubmitModelPart(StageObjectSet* set, StageObjectEntry* part, int32_t view, float drawDistance, int32_t list) {
+  StageObjectDrawLists* lists = ListsOf(set);
+  if (lists == nullptr || part == nullptr || part->draw == nullptr || !ValidView(view)) return false;
+  const CStageModelObject* model = PartModel(part->draw);
+  if (model == nullptr ||
+      !AddModelItem(lists, view, list, part->draw, model, part->worldMatrix, model->textureSet, drawDistance)) {
+    return false;
+  }
   NoteSubmitted(lists, view, part);
   return true;
 }
@@ -254,6 +270,7 @@ bool SubmitStageObjectsForView(int32_t view, StageObjectSet* set) {
     if (lists->frameItems >= kStageDrawItemLimit) break;
     SubmitStageObject(set, &set->groups[n], view, bias, fade);
   }
+  SubmitTimedSlotObjects(set, view);
   CloseStageObjectDrawLists(set, view);
   return true;
 }
@@ -368,6 +385,55 @@ bool SubmitClothPart(StageObjectSet* set, StageObjectEntry* part, int32_t view, 
   if (node == nullptr || !target->AddNode(node, BucketOf(target, drawDistance))) return false;
   NoteSubmitted(lists, view, part);
   return true;
+}
+
+// ------------------------------------------------------------ timed objects
+
+bool SubmitTimedSlotBone(StageObjectSet* set, int32_t view, const StagePartDraw* draw,
+                         const hxgl::S_MATRIX44* world, hxgl::CDX9TexContext* textures, float drawDistance) {
+  StageObjectDrawLists* lists = ListsOf(set);
+  if (lists == nullptr || draw == nullptr || world == nullptr || !ValidView(view)) return false;
+  return AddModelItem(lists, view, kStageListNear, draw, PartModel(draw), *world, textures, drawDistance);
+}
+
+int32_t SubmitTimedSlotObjects(StageObjectSet* set, int32_t view) {
+  StageObjectDrawLists* lists = ListsOf(set);
+  if (lists == nullptr || set->timedSlots == nullptr || !ValidView(view)) return 0;
+  const hxgl::S_CAMERA* camera = GetStageServices().viewCamera(view);
+  if (camera == nullptr) return 0;
+  ViewFrustumPlanes planes;
+  ExtractFrustumPlanes(&camera->viewProjection, &planes);
+  const StageModelSet* modelSet = GetCurStageSetSlot5();
+  hxgl::CDX9TexContext* fallback = modelSet != nullptr ? modelSet->textureContext : nullptr;
+  StageTimedObjectSlots* slots = set->timedSlots;
+  LockOrGlobalScope hold(slots->lock);
+  int32_t added = 0;
+  for (const StageTimedObjectSlot& slot : slots->slots) {
+    if (slot.handle > kStageTimedHandleLimit || slot.boneCount <= 0) continue;
+    if (!IsSphereInFrustum(&slot.position, &planes, slot.radius)) continue;
+    hxgl::CDX9TexContext* textures = slot.textures != nullptr ? slot.textures : fallback;
+    const int32_t bones = slot.boneCount < kStageTimedSlotBones ? slot.boneCount : kStageTimedSlotBones;
+    for (int32_t b = 0; b < bones; ++b) {
+      if (lists->frameItems >= kStageDrawItemLimit) return added;
+      const StageTimedSlotBone& bone = slot.bones[b];
+      if (bone.body == nullptr || bone.draw == nullptr) continue;
+      hxgl::S_VECTOR4 centre{};
+      hxgl::S_VECTOR4 orientation{};
+      {
+        // Centre and orientation from one hold, so a step of the physics
+        // between them cannot tear the pose.
+        hxgl::SpinLockGuard guard(&bone.body->lock);
+        hxgl::ShapeGetCentre(&centre, bone.body);
+        orientation = bone.body->orientation;
+      }
+      centre = hxgl::S_VECTOR4{centre.x + slot.position.x, centre.y + slot.position.y,
+                               centre.z + slot.position.z, 1.0f};
+      hxgl::S_MATRIX44 world;
+      hxgl::MatrixFromQuatTrans(&world, &orientation, &centre);
+      if (SubmitTimedSlotBone(set, view, bone.draw, &world, textures, Distance(camera->eye, centre))) ++added;
+    }
+  }
+  return added;
 }
 
 // -------------------------------------------------------------- shadow items

@@ -162,8 +162,8 @@ uint8_t ClassifyObjectVisibility(const StageObjectSet* set, StageObjectEntry* pa
 // the counters cleared, the model set's frame begun; a list that cannot
 // open stops the pass); each object of the view's visible chain is
 // submitted (SubmitStageObject with the drawing bias and the view's fade
-// flag) while the frame has fewer than 1,024 items; then the lists are
-// sorted and closed. False when nothing could be opened. The pass over
+// flag) while the frame has fewer than 1,024 items, then the timed objects
+// (SubmitTimedSlotObjects); then the lists are sorted and closed. False when nothing could be opened. The pass over
 // every object of the set is SubmitStageObjectSet (stage_draw_lists.h).
 bool SubmitStageObjectsForView(int32_t view, StageObjectSet* set);
 // An object outside its drawing range (IsStageObjectBeyondDrawRange; not
@@ -201,6 +201,26 @@ bool UpdateClothPart(StageObjectSet* set, StageObjectEntry* part);
 // part's model data, textures and a cloth set made for it; the part keeps
 // its index. False when none is free or the part has no model.
 bool BindClothInstance(StageObjectSet* set, StageObjectEntry* part);
+
+// ------------------------------------------------------------ timed objects
+
+// The timed objects of the set's sixteen slots into the view's near list,
+// under the slots' lock: each used slot whose sphere (its position, its
+// radius) lies in the view camera's frustum and that has bones gives one
+// draw item per bone with a body and a model. A bone's centre and
+// orientation are read from its body under the body's spin lock (the
+// physics step moves it meanwhile); the centre is offset by the slot's
+// position. The items are drawn with the slot's texture context, or the
+// active model set's without one, and count against the frame's 1,024.
+// The number of items added; 0 without slots, lists, camera or a view
+// outside 0..1.
+int32_t SubmitTimedSlotObjects(StageObjectSet* set, int32_t view);
+// One bone's model at `world` into the view's near list at its distance
+// (`draw` gives the model and meshes, `textures` the texture context).
+// False when the list is full, the frame has 1,024 items, the queue gives
+// no item or the bone has no model or meshes.
+bool SubmitTimedSlotBone(StageObjectSet* set, int32_t view, const StagePartDraw* draw,
+                         const hxgl::S_MATRIX44* world, hxgl::CDX9TexContext* textures, float drawDistance);
 
 // -------------------------------------------------------------- shadow items
 

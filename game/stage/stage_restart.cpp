@@ -29,6 +29,12 @@ void UpdateStageObjectSetsLevelOfDetail() {
   ForEachLoadedObjectSet([](StageObjectSet* set) { UpdateObjectLevelOfDetail(set); });
 }
 
+bool ResetObjectSetsDefaults() {
+  bool all = true;
+  ForEachLoadedObjectSet([&all](StageObjectSet* set) { all = ResetObjectSetDefaults(set) && all; });
+  return all;
+}
+
 void RestartStage() {
   if (GetStageRoot() == nullptr) return;
   ResetStageObjectSets();

@@ -12,6 +12,10 @@ void ResetStageObjectSets();
 // Every such set's level-of-detail pass (each runs once its timer has run
 // out).
 void UpdateStageObjectSetsLevelOfDetail();
+// Every such set's drawing distances, list sizes and part states set again
+// (ResetObjectSetDefaults). True when each of them succeeded (a set
+// without an object set record fails); true without a root or sets.
+bool ResetObjectSetsDefaults();
 // A battle started again on the loaded stage: every object set reset and
 // every area effect stopped and cleared (their definitions kept: the
 // stage's tables stay loaded). Re-applying the battle request's

@@ -117,8 +117,8 @@ struct StageRoot {
   // phase: nothing while paused; outside preview the active layout's two
   // occluder sets follow the cameras of the player views (view 0, and view
   // 1 while the second view is in use); then the active object set's
-  // level-of-detail pass (it runs once its timer has run out). The
-  // per-player object culling waits for the object set's view records.
+  // per-view step (UpdateStageObjectViews: every part's class in each view,
+  // then the level-of-detail pass, which runs once its timer has run out).
   static void UpdateObjects();
   // Every loaded set's objects back to their loaded state
   // (ResetStageObjectSet: the active gimmick set started again, then the

@@ -4,14 +4,18 @@
 // mode, switched by the actors that operate the weapon. Actor kinds hold
 // it by value, so its size is part of their pool's block size.
 //
-// Built so far: the start, the aim state and its commands (reset, target,
-// command, stop) and the kept yaw. The per-frame Think (stick, range and automatic
-// aiming, the landing trace and the wheel step) is not built yet: the aim
-// does not move by itself.
+// Each Think aims by the mode: the sticks turn the pitch and yaw (angle
+// aim) or the range and yaw (range aim, whose landing point is traced
+// over the battle grid, the stage walls and the collision world), or the
+// aim turns by itself towards its target; then the wheels turn while the
+// machine moves. All within the limits of the arms type; without its
+// limits record the aim stays where the commands put it.
 
 #include <cstdint>
 
 #include "game/actor/core/act_module_behavior_base.h"
+
+struct ActorArmsAimLimits;
 
 // Aim modes: idle, angle aim (movement stick, second stick), range aim
 // (movement stick, second stick), automatic yaw, automatic yaw and pitch.
@@ -44,6 +48,7 @@ class CActModuleBehaviorArms : public CActModuleBehaviorBase {
   void AimCommand(int32_t type, bool flag) override;
   void StopAim() override;
   float GetAimYaw() override;
+  void Think() override;
 
   float pitch = 0.0f;                                       // radians
   float yaw = 0.0f;                                         // radians from the actor's facing
@@ -54,4 +59,16 @@ class CActModuleBehaviorArms : public CActModuleBehaviorBase {
   float rightWheel = 0.0f;
   uint8_t aimMoved = 0;
   uint8_t aimOnGround = 0;
+
+ private:
+  void AimByAngle(const ActorArmsAimLimits& limits);
+  void AimByRange(const ActorArmsAimLimits& limits);
+  void AimAutomatically(const ActorArmsAimLimits& limits);
+  void StepWheels();
+  // The sticks of the mode: the second stick for modes 2 and 4.
+  void StickValues(int32_t* x, int32_t* y) const;
+  // To the value, wrapped and held within the limits; marks the aim moved
+  // when it changed.
+  void TurnYaw(float value, const ActorArmsAimLimits& limits);
+  void TurnPitch(float value, const ActorArmsAimLimits& limits);
 };

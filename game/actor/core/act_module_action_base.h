@@ -100,6 +100,10 @@ class CActModuleActionBase {
   // yet, so no motion clashes until it is.
   virtual bool CanMotionClash() { return false; }
   virtual int32_t GetMotionClashClass() { return 0; }
+  // The type byte of the running motion node, which the arms behaviour
+  // reads; -1 without one. The motion node records do not carry the byte,
+  // so every action answers -1 until they do.
+  virtual int32_t GetRunningNodeType() { return -1; }
 
   // Links, wired by the spawn: status, input, position, model, behaviour;
   // never owned.

@@ -160,6 +160,9 @@ class CActModuleStatusBase {
   // operator), recorded by the ride pair while it lasts. Kinds nobody rides
   // answer none; an answer is never an actor that has left play.
   virtual CActDataBase* GetRider() const { return nullptr; }
+  // The route node the actor stands on (the unit modules' grid value);
+  // -1 for kinds that keep none.
+  virtual int32_t GetGridValue() { return -1; }
 
   // The flag words.
   uint32_t FirstFlags() const { return static_cast<uint32_t>(flags.load(std::memory_order_relaxed)); }

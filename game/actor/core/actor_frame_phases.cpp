@@ -37,8 +37,7 @@ ActorManager* Manager() { return GetActorManager(); }
 
 float TicksPerFrame() { return static_cast<float>(GetCurrentTicksPerFrame()); }
 
-// The frame's step in ticks: ticks per frame x step factor.
-float FrameStep() { return TicksPerFrame() * GetActorSystemGlobals().stepFactor; }
+float FrameStep() { return ActorFrameStep(); }
 
 template <typename Fn>
 void ForEachActor(CActDataBase* const* list, int32_t limit, Fn fn) {

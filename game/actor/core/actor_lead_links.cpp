@@ -94,7 +94,7 @@ void InitFollowLightEntry(FollowLightEntry* entry) {
 void UpdateActorFollowEntries(ActorManager* manager) {
   if (manager == nullptr) return;
   const ActorServices& services = GetActorServices();
-  const float step = static_cast<float>(GetCurrentTicksPerFrame()) * GetActorSystemGlobals().stepFactor;
+  const float step = ActorFrameStep();
   for (FollowLightEntry& entry : manager->frame.followLights) {
     if (!(entry.active > 0.0f)) continue;
     if (entry.lightIndex < 0) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "engine/core/frame_timer.h"
 #include "engine/core/memory/program_heap.h"
 #include "engine/core/memory/resource.h"
 #include "engine/physics/ik/ik_worker.h"
@@ -125,6 +126,10 @@ void DestroyActionSequences(ActorManager* manager) {
 ActorSystemGlobals& GetActorSystemGlobals() {
   static ActorSystemGlobals globals;
   return globals;
+}
+
+float ActorFrameStep() {
+  return static_cast<float>(GetCurrentTicksPerFrame()) * GetActorSystemGlobals().stepFactor;
 }
 
 void SetActorFlags(uint32_t bits) { GetActorSystemGlobals().requestedFlags.fetch_or(bits); }

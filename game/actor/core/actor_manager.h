@@ -171,6 +171,8 @@ struct ActorSystemGlobals {
   std::atomic<uint8_t> latch{0};  // SetActorFrameLatch; cleared by ResetActorFrameGlobals
 };
 ActorSystemGlobals& GetActorSystemGlobals();
+// The frame's step in ticks: the ticks per frame times the step factor.
+float ActorFrameStep();
 
 // The scene bits of the actor flag word, chosen when a scene is set up.
 inline constexpr uint32_t kActorModeBattle = 0x1;

@@ -1,6 +1,7 @@
 #include "game/actor/core/actor_queries.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "engine/core/math/math_constants.h"
 #include "engine/core/math/vector_rotation.h"
@@ -25,6 +26,12 @@ float WrapAngleOnce(float angle) {
   if (angle > hxgl::kPi) return angle - hxgl::kTwoPi;
   if (angle <= -hxgl::kPi) return angle + hxgl::kTwoPi;
   return angle;
+}
+
+float WrapAngle(float angle) {
+  constexpr float kPi = std::numbers::pi_v<float>;
+  angle = std::remainder(angle, 2.0f * kPi);
+  return angle <= -kPi ? angle + 2.0f * kPi : angle;
 }
 
 float AngleToPoint(const hxgl::S_VECTOR4* from, const hxgl::S_VECTOR4* to) {

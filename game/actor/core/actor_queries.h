@@ -34,6 +34,8 @@ const hxgl::S_VECTOR4* ActorZeroPoint();
 // One step, not a modulo: above pi loses 2 pi, at or below minus pi gains
 // 2 pi; inputs outside (-3 pi, 3 pi] stay outside (-pi, pi].
 float WrapAngleOnce(float angle);
+// Into (-pi, pi] whatever the distance.
+float WrapAngle(float angle);
 
 // The yaw from one point to another in the ground plane (x += sin, z +=
 // cos), in [-pi, pi].

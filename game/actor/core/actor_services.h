@@ -161,6 +161,31 @@ struct ActorEditOfficerLook {
   int32_t slotModel[3] = {-1, -1, -1};
 };
 
+// A ladder entry of the stage as the officer behaviour climbs it.
+struct ActorLadderEntry {
+  hxgl::S_VECTOR4 bottom{0.0f, 0.0f, 0.0f, 1.0f};
+  hxgl::S_VECTOR4 top{0.0f, 0.0f, 0.0f, 1.0f};
+  hxgl::S_VECTOR4 axis{0.0f, 0.0f, 0.0f, 1.0f};  // the entry's facing
+  int32_t ladder = -1;                           // its number in the active stage set
+};
+
+// The aim limits of an arms type (its record in the actor resource set):
+// pitch in degrees for angle aiming or units of range for range aiming,
+// and the yaw in degrees.
+struct ActorArmsAimLimits {
+  int16_t upper = 0;
+  int16_t lower = 0;
+  int16_t upperYaw = 0;
+  int16_t lowerYaw = 0;
+};
+
+// An operable gimmick near a player.
+struct ActorNearGimmick {
+  int32_t index = -1;
+  int32_t value = -1;  // what the stage reports for it
+  hxgl::S_VECTOR4 position{0.0f, 0.0f, 0.0f, 1.0f};
+};
+
 struct ActorServices {
   // ---- kinds (awaits the actor kinds)
   // Bytes of the actor class of a kind code 0..130; 0 for a kind that
@@ -1151,6 +1176,43 @@ struct ActorServices {
   uint32_t (*playEffectOnModelAtOffset)(const hxgl::S_VECTOR4* offset, int32_t effect, CActModelObjectBase* drawObject,
                                         int32_t node, float scale) =
       [](const hxgl::S_VECTOR4*, int32_t, CActModelObjectBase*, int32_t, float) -> uint32_t { return 0; };
+
+  // ---- the behaviour modules' stage questions (awaits the stage's gimmick
+  // queries: until installed there is no ladder and no operable gimmick)
+  // The ladder entry nearest in x/z within 500 of a point over the active
+  // stage set's ladders (only ladders in state 1 when `activeOnly`).
+  bool (*nearestLadder)(const hxgl::S_VECTOR4* point, bool activeOnly, ActorLadderEntry* out) =
+      [](const hxgl::S_VECTOR4*, bool, ActorLadderEntry*) { return false; };
+  // Ladder n's gimmick state; -1 when the set has no such ladder.
+  int32_t (*ladderState)(int32_t ladder) = [](int32_t) -> int32_t { return -1; };
+  // How many actors are on ladder n, and the count raised or lowered.
+  int32_t (*ladderUsers)(int32_t ladder) = [](int32_t) -> int32_t { return 0; };
+  void (*changeLadderUsers)(int32_t ladder, int32_t delta) = [](int32_t, int32_t) {};
+  // The first gimmick in state 2 within 500 of a point.
+  bool (*nearOperableGimmick)(const hxgl::S_VECTOR4* point, ActorNearGimmick* out) =
+      [](const hxgl::S_VECTOR4*, ActorNearGimmick*) { return false; };
+
+  // ---- the mount evaluation's battle questions (awaits the battle data)
+  // The state byte of route node n; -1 for no such node.
+  int32_t (*routeNodeState)(int32_t node) = [](int32_t) -> int32_t { return -1; };
+  // The flag byte of a mount actor's type record: bit 6 a type-A mount,
+  // bit 5 (without 6) a type-B mount; 0 without a record.
+  uint8_t (*mountTypeFlags)(int32_t actorIndex) = [](int32_t) -> uint8_t { return 0; };
+
+  // ---- the arms behaviour's limits (awaits the actor resource set's
+  // record 34,434 + model id: until installed an arms actor's aim stays
+  // where its commands put it)
+  bool (*armsAimLimits)(int32_t modelId, ActorArmsAimLimits* out) = [](int32_t, ActorArmsAimLimits*) {
+    return false;
+  };
+  // The nearest wall of the wall mask on the active stage layout that the
+  // segment crosses: where and its normal. Production: the stage's wall
+  // trace; default: no wall.
+  bool (*stageWallHit)(const hxgl::S_VECTOR4* from, const hxgl::S_VECTOR4* to, uint32_t mask,
+                       hxgl::S_VECTOR4* outHit, hxgl::S_VECTOR4* outNormal) =
+      [](const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*, uint32_t, hxgl::S_VECTOR4*, hxgl::S_VECTOR4*) {
+        return false;
+      };
 
   // ---- the let-go of a grabbed human
   // The stage's zone sweep of a circle of `radius` from start to end

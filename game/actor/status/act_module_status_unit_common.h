@@ -151,7 +151,7 @@ class CActModuleStatusUnitCommon : public CActModuleStatusBase {
   virtual float GetSpeedB();                                        // 133
   virtual float GetSpeedC();                                        // 134
   virtual void UpdateGridValue(const hxgl::S_VECTOR4* position) = 0;  // 135
-  virtual int32_t GetGridValue() = 0;                               // 136
+  int32_t GetGridValue() override = 0;                              // 136
   virtual void RefreshBattleFlags();                                // 137
   virtual void StepTimers(float dt, bool holdA, bool holdB, bool keepAwake, bool noDrain);  // 138
   virtual int32_t GetArmyCostumeId();                               // 139

@@ -37,7 +37,13 @@ struct BattleRequest {
   int16_t entryOfficersB[kBattleRequestEntryOfficers];
   uint8_t pad1[2];
   int32_t outcome;  // the game-mode state's outcome word at the battle's end
-  uint8_t tail[kBattleRequestBytes - 76];
+  uint8_t tail[kBattleRequestBytes - 88];
+  // The online words, 0 until an online flow sets them: the pad of the
+  // current player (0 or 1), the player word the guest's leaving sets, and
+  // the match rule the lobby's settings chose (rule - 1, 0..4).
+  int32_t currentPad;
+  int32_t playerWord;
+  int32_t onlineRule;
 };
 static_assert(sizeof(BattleRequest) == kBattleRequestBytes);
 static_assert(offsetof(BattleRequest, secondPlayerHeld) == 2);
@@ -53,6 +59,8 @@ static_assert(offsetof(BattleRequest, entryOfficers) == 34);
 static_assert(offsetof(BattleRequest, entryOfficersB) == 52);
 static_assert(offsetof(BattleRequest, outcome) == 72);
 static_assert(offsetof(BattleRequest, tail) == 76);
+static_assert(offsetof(BattleRequest, currentPad) == kBattleRequestBytes - 12);
+static_assert(offsetof(BattleRequest, onlineRule) == kBattleRequestBytes - 4);
 
 // The defaults of the laid-out fields: mode field kBattleRequestKindNone,
 // no time limit, every id -1 (the second entry list is the event flows'

@@ -84,6 +84,9 @@ enum DLC_TEXT_ID : uint32_t {
 const char* GetShortTextA(int32_t n);    // table 0, 0..99
 const char* GetShortTextB(int32_t n);    // table 1, 0..99
 const char* GetShortTextC(int32_t n);    // table 2, 0..99
+// The network messages the online lobby and the info menu's online
+// command show: table 2's rows 0..99.
+inline const char* GetNetworkMessageText(int32_t n) { return GetShortTextC(n); }
 const char* GetListText(int32_t n);      // table 3, 0..511
 const char* GetSettingsText(int32_t n);  // table 8, 0..399
 const char* GetSingleTextA();            // table 6 row 2

@@ -1,12 +1,15 @@
 #pragma once
 // The officer file list: the line of one edit officer slot, the caption
-// of its 17 category tabs, and the list over the 850 slots in slot order.
+// of its 17 category tabs, and the list over the 850 slots in slot order;
+// and the list of the officers received by the import command.
 //
-// Sections: the line, the tabs, the list.
+// Sections: the line, the tabs, the list, received officers.
 //
 // Threads: the thread that steps the edit screens.
 
 #include <cstdint>
+
+#include "game/data/state/edit_officer_record.h"
 
 #include "game/modes/edit/edit_list_configs.h"
 #include "game/ui/list_model/list_mvc.h"
@@ -15,6 +18,7 @@
 #include "game/ui/prim_font.h"
 #include "game/ui/ui_index_tmpl.h"
 #include "game/ui/ui_line_tmpl.h"
+#include "game/ui/ui_tab_tmpl.h"
 
 inline constexpr int32_t kEditBushouFileLines = 10;
 inline constexpr int32_t kEditBushouFileLayout = 8;
@@ -77,4 +81,54 @@ class CEditBushouFileListWin : public CListWindow<EditBushouFileSelList, int32_t
   bool OnButton23(bool) override { return true; }
   bool OnButton3() override { return true; }
   bool OnButton0() override { return true; }
+};
+
+// ======================================================= received officers
+
+inline constexpr int32_t kReceptBushouFileLines = 10;
+
+// What the line of entry i (0..1199) of the edit officer table shows. The
+// name: a record whose character link names a character row (below 2360)
+// shows that row's person's name, dimmed (alpha 128) while the line is
+// picked; else a record in use its own name (terminated within its 13
+// bytes); else system text 272. The marks: `marked` for a record in use
+// with its mark bit (flag bits 0 and 2), `gender` the female bit (1) or
+// not (0) of a record in use, -1 for one not in use, `keepsOwnValues`
+// flag bit 6. False, `out` cleared, for another i, a null `out` or
+// without the table.
+struct ReceptBushouLineTexts {
+  char name[16];
+  const char* text;
+  bool dimmed;
+  bool marked;
+  int32_t gender;
+  bool keepsOwnValues;
+};
+bool GetReceptBushouLineTexts(int32_t i, bool picked, ReceptBushouLineTexts* out);
+
+// A line of the received officers: Update binds it to the table entry of
+// its item (none outside 0..1199), Draw shows the name at (+48, +14) in
+// colour 0 on the cursor line and 4 otherwise. The line's pick is the
+// view's `marked`.
+class CUiLineReceptBushouFileSel : public CUiLineTmpl<int32_t> {
+ public:
+  void Update() override;
+  void Draw() override;
+
+  const EditOfficerData* record = nullptr;
+  CPrimFont font;
+
+ private:
+  ReceptBushouLineTexts texts_{};
+};
+
+using ReceptBushouFileSelList =
+    CListMVCTmpl<kReceptBushouFileItems, kReceptBushouFileLines, CUiLineReceptBushouFileSel, CUiTabTmpl<int32_t>,
+                 CUiIndexTmpl<0>, CListLayout<kEditBushouFileLayout>, ReceptBushouFileSelFiltering,
+                 EditUnsortedSorting>;
+
+class CReceptBushouFileListWin : public CListWindow<ReceptBushouFileSelList, int32_t> {
+ public:
+  // The base's binding, then the list built.
+  void SetUp() override;
 };

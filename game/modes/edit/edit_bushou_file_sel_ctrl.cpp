@@ -43,6 +43,11 @@ constexpr int32_t kOfCommandRead = 8;
 constexpr int32_t kOfCommandRename = 4;
 constexpr float kOfGenderX = 97.0f;
 constexpr float kOfGenderY = 136.0f;
+constexpr float kOfHelpX = 88.0f;
+constexpr float kOfHelpY = 599.0f;
+constexpr int32_t kOfHelpDownloadList = 3378;
+constexpr int32_t kOfHelpUploadSource = 3379;
+constexpr int32_t kOfHelpDownloadTarget = 3376;
 constexpr float kOfListX = 97.0f;
 constexpr float kOfListY = 136.0f;
 constexpr float kOfInfoX = 842.0f;
@@ -76,6 +81,11 @@ void CEditBushouFileSelCtrl::SetUp() {
   if (!IsChild(&commands)) AddChild(&commands);
   if (!IsChild(&genderMenu)) AddChild(&genderMenu);
   if (!IsChild(&tags)) AddChild(&tags);
+  if (!IsChild(&downloads)) AddChild(&downloads);
+  if (!IsChild(&help)) AddChild(&help);
+  help.SetUp();
+  help.textId = -1;
+  PlaceDominyWindow(&help, kOfHelpX, kOfHelpY);
   listEntries = -1;
   listLine = 0;
   list.SetUp();
@@ -96,6 +106,11 @@ void CEditBushouFileSelCtrl::SetUp() {
   PlaceDominyWindow(&tags, kOfGenderX, kOfGenderY);
   tags.hidden = 1;
   SetWindowCallback(&tags, this, [](void* self) { static_cast<CEditBushouFileSelCtrl*>(self)->OnOfficerTagsEnded(); });
+  PlaceDominyWindow(&downloads, kOfListX, kOfListY);
+  downloads.hidden = 1;
+  downloads.Listen(this, [](void* self, int32_t event, int32_t line) {
+    static_cast<CEditBushouFileSelCtrl*>(self)->OnDownloadListEvent(event, line);
+  });
   SetWindowCallback(&commands, this, [](void* self) { static_cast<CEditBushouFileSelCtrl*>(self)->OnFileCommand(); });
   list.eventTarget = this;
   list.eventHandler = [](void* self, int32_t event) {
@@ -122,6 +137,8 @@ void CEditBushouFileSelCtrl::TearDown() {
   CloseOfficerEditor();
   EndRename();
   listEntries = -1;
+  RemoveChild(&help);
+  RemoveChild(&downloads);
   RemoveChild(&tags);
   RemoveChild(&genderMenu);
   RemoveChild(&commands);
@@ -225,6 +242,8 @@ void CEditBushouFileSelCtrl::OnFileListEvent(int32_t event) {
 }
 
 void CEditBushouFileSelCtrl::BackToBrowse() {
+  help.Deactivate(kTransitionCloseAtOnce);
+  help.textId = -1;
   sel.mode = EDIT_BUSHOU_FILE_BROWSE;
   sel.firstPick = -1;
   sel.secondPick = -1;
@@ -675,24 +694,51 @@ void CEditBushouFileSelCtrl::OnOfficerTagsEnded() {
 
 void CEditBushouFileSelCtrl::OnDownloadListEvent(int32_t event, int32_t line) {
   if (listEntries < 0) return;
-  if (event == 1) {
-    if (!DecideExchangeEntry(&exchange, line)) {
-      PlayUiSe(kUiSeRefused);
+  switch (event) {
+    case 1:
+      if (!DecideExchangeEntry(&exchange, line)) {
+        PlayUiSe(kUiSeRefused);
+        return;
+      }
+      PlayUiSe(kUiSeDecide);
+      CloseDownloads();
       return;
-    }
-    PlayUiSe(kUiSeDecide);
-    listEntries = -1;
-    return;
-  }
-  if (event == 2) {
-    CancelExchangeList(&exchange);
-    listEntries = -1;
+    case 2:
+      CancelExchangeList(&exchange);
+      CloseDownloads();
+      return;
+    case 13:
+    case 14:
+    case 15:
+    case 16:
+      listLine = line;
+      if (line < 0 || line >= exchange.entryCount) return;
+      // A preview only once the cursor rests: each move starts the wait
+      // again, and the entry left behind is not shown meanwhile.
+      RestartExchangePreview(&exchange);
+      GetModelViewerContext()->visible = 0;
+      return;
+    default: return;
   }
 }
 
 void CEditBushouFileSelCtrl::OpenExchangeList(int32_t entries) {
+  // The frame's texts speak of the download list while it is offered.
+  constexpr int32_t kDownloadListOwner = 105;
+  SetOfficerFilesOwner(kDownloadListOwner);
   listEntries = entries;
   listLine = 0;
+  list.Deactivate(kTransitionCloseAtOnce);
+  downloads.Offer(&exchange);
+  SetInputChild(&downloads);
+  help.textId = kOfHelpDownloadList;
+  help.Activate(kTransitionOpenAtOnce);
+}
+
+void CEditBushouFileSelCtrl::CloseDownloads() {
+  listEntries = -1;
+  downloads.Withdraw();
+  if (inputChild == &downloads) ClearInputChild();
 }
 
 // The short messages are not within the edit mode's reach: the refusal is
@@ -707,7 +753,9 @@ void CEditBushouFileSelCtrl::ShowExchangePreview(int32_t entry) { ShowEditOffice
 
 void CEditBushouFileSelCtrl::EndExchange(const EditExchangeEnd& end) {
   if (!end.upload && end.stored) sel.changed = 1;
-  listEntries = -1;
+  CloseDownloads();
+  help.textId = end.upload ? kOfHelpUploadSource : kOfHelpDownloadTarget;
+  help.Activate(kTransitionOpenAtOnce);
   sel.firstPick = -1;
   ListInFront();
   ShowFileSelectList(true, false, false);

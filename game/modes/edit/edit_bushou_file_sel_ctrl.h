@@ -22,6 +22,7 @@
 #include "game/modes/edit/edit_bushou_name.h"
 #include "game/modes/edit/edit_exchange.h"
 #include "game/modes/edit/edit_exchange_windows.h"
+#include "game/ui/help_message_windows.h"
 #include "game/ui/command_menus.h"
 #include "game/ui/window.h"
 
@@ -86,7 +87,9 @@ class CEditBushouFileSelCtrl : public CCtrlWindow, public IEditExchangeOwner {
   // The tag window decided (the exchange started on the first pick) or
   // cancelled (the list again).
   void OnOfficerTagsEnded();
-  // The download list: 1 decide on `line`, 2 cancel; other events nothing.
+  // The download list: 1 decide on `line`, 2 cancel, 13..16 a cursor move
+  // onto `line` (a listed entry's preview waits for the cursor to rest and
+  // the one shown goes away); other events nothing.
   void OnDownloadListEvent(int32_t event, int32_t line);
   // The rename keyboard confirmed (the name stored into the renamed slot,
   // the list marked changed) or cancelled (the slot left as it was); both
@@ -118,6 +121,12 @@ class CEditBushouFileSelCtrl : public CCtrlWindow, public IEditExchangeOwner {
   CEditBushouMenuCtrl editor;
   CEditBushouSexMenu genderMenu;
   CEditBushouULDLTagSelWin tags;
+  // The download list's window, in front while the list is offered.
+  CEditBushouDLListWin downloads;
+  // The exchange's one-line help: the download list (3378) while it is
+  // offered, then the mode the finish leaves the list in (upload 3379,
+  // download 3376) until the list is back to browsing.
+  CSubOneLineHelpMessageWindow help;
   // The download list: offered with this many entries (-1: not offered),
   // the line under its cursor.
   int32_t listEntries = -1;
@@ -157,6 +166,7 @@ class CEditBushouFileSelCtrl : public CCtrlWindow, public IEditExchangeOwner {
   void StepFileRead();
   void StepSave();
   void OpenTags(bool upload);
+  void CloseDownloads();
   bool StartRename();
   void EndRename();
 };

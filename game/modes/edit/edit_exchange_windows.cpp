@@ -1,6 +1,6 @@
 #include "game/modes/edit/edit_exchange_windows.h"
 
-// Sections: the tag windows, the download list lines.
+// Sections: the tag windows, the download list lines, the download lists.
 
 #include <algorithm>
 #include <cstdio>
@@ -183,4 +183,17 @@ void CUiLineDLEdit::Draw() {
     LayOutFileWindowLabel(&fonts[c], x + kLineColumns[c], y + kLineTop, colour, shown[c]);
   }
   PushDrawEntry(&fonts[0], &fonts[2 + kExchangeTagRowsMax - 1] + 1, kLineLayer);
+}
+
+// ====================================================== the download lists
+
+void SetUpExchangeListHeads(int32_t kind, ListIndexEntry* entries, int32_t count) {
+  if (entries == nullptr) return;
+  for (int32_t c = 0; c < count; ++c) {
+    ListIndexEntry& head = entries[c];
+    const int32_t row = GetExchangeListHeaderText(kind, c);
+    head.x = c < 2 + kExchangeTagRowsMax ? kLineColumns[c] : 0.0f;
+    head.y = 0.0f;
+    head.text = GetSystemText(row);
+  }
 }

@@ -4,7 +4,7 @@
 // value; left and right step the value, up and down the row. And the lines
 // of the download lists, one per entry the leaderboard manager received.
 //
-// Sections: the tag windows, the download list lines.
+// Sections: the tag windows, the download list lines, the download lists.
 //
 // A window works on tag words its controller owns (`tags`, null until the
 // controller points it there) and reports decide and cancel to its owner
@@ -15,9 +15,15 @@
 #include <cstdint>
 
 #include "game/modes/edit/edit_exchange.h"
+#include "game/modes/edit/edit_list_configs.h"
 #include "game/ui/dominy_window.h"
+#include "game/ui/list_model/list_mvc.h"
+#include "game/ui/list_model/list_window.h"
+#include "game/ui/list_view.h"
 #include "game/ui/prim_font.h"
+#include "game/ui/ui_index_tmpl.h"
 #include "game/ui/ui_line_tmpl.h"
+#include "game/ui/ui_tab_tmpl.h"
 
 // ========================================================== the tag windows
 
@@ -130,3 +136,86 @@ class CUiLineDLEditScenario : public CUiLineDLEdit {
  public:
   CUiLineDLEditScenario() : CUiLineDLEdit(EDIT_EXCHANGE_SCENARIO) {}
 };
+
+// ====================================================== the download lists
+
+inline constexpr int32_t kDownloadListLines = 9;
+// The download list stands where the officer file list stood.
+inline constexpr int32_t kDownloadListLayout = 8;
+
+// The column heads of a kind's download list, one over each column of its
+// lines (GetExchangeListHeaderText); `entries` holds `count` heads. The
+// texts are read on every set-up: a list built before the text tables
+// were loaded shows them once it is set up again.
+void SetUpExchangeListHeads(int32_t kind, ListIndexEntry* entries, int32_t count);
+
+template <int32_t Kind, int32_t Columns>
+class CUiIndexDLEditTmpl : public CUiIndexTmpl<Columns> {
+ public:
+  void SetUp() override { SetUpExchangeListHeads(Kind, this->entryStore, Columns); }
+};
+
+class CUiIndexDLEditBushou : public CUiIndexDLEditTmpl<EDIT_EXCHANGE_OFFICER, 5> {};
+class CUiIndexDLEditArmy : public CUiIndexDLEditTmpl<EDIT_EXCHANGE_ARMY, 3> {};
+class CUiIndexDLEditScenario : public CUiIndexDLEditTmpl<EDIT_EXCHANGE_SCENARIO, 4> {};
+
+template <class Line, class Index, class Filtering>
+using DLEditListTmpl = CListMVCTmpl<kDownloadItems, kDownloadListLines, Line, CUiTabTmpl<int32_t>, Index,
+                                    CListLayout<kDownloadListLayout>, Filtering, EditUnsortedSorting>;
+using DLEditBushouList = DLEditListTmpl<CUiLineDLEditBushou, CUiIndexDLEditBushou, DLEditBushouFiltering>;
+using DLEditArmyList = DLEditListTmpl<CUiLineDLEditArmy, CUiIndexDLEditArmy, DLEditArmyFiltering>;
+using DLEditScenarioList = DLEditListTmpl<CUiLineDLEditScenario, CUiIndexDLEditScenario, DLEditScenarioFiltering>;
+
+// A download list's window. Its lines read the entries of the machine
+// they are bound to; the filter keeps the lines of the leaderboard
+// manager's request, the lines past the entries received draw nothing.
+template <class List>
+class CEditDLListWin : public CListWindow<List, int32_t> {
+  using Base = CListWindow<List, int32_t>;
+
+ public:
+  // The lines pointed at `machine` (null: nothing shown), the heads read
+  // again.
+  void Bind(const EditExchangeMachine* machine) {
+    for (auto& line : this->listObject.lines) line.machine = machine;
+    this->listObject.index.SetUp();
+  }
+  // The base's binding, then the list built with the cursor on its first
+  // line.
+  void SetUp() override {
+    Base::SetUp();
+    this->RebuildList();
+  }
+  // The window's reports (decide 1, cancel 2, moves 13..16) go to
+  // `onEvent` of `owner`, with the line under the cursor.
+  using LineEventHandler = void (*)(void* owner, int32_t event, int32_t line);
+  void Listen(void* owner, LineEventHandler onEvent) {
+    lineOwner_ = owner;
+    onLineEvent_ = onEvent;
+    this->eventTarget = this;
+    this->eventHandler = [](void* self, int32_t event) {
+      auto* window = static_cast<CEditDLListWin*>(self);
+      if (window->onLineEvent_ != nullptr) window->onLineEvent_(window->lineOwner_, event, window->GetCurrentItem());
+    };
+  }
+  // Offered over the machine's entries: bound, built, shown and active.
+  void Offer(const EditExchangeMachine* machine) {
+    Bind(machine);
+    SetUp();
+    this->hidden = 0;
+    this->Activate(kTransitionOpenAtOnce);
+  }
+  // Put away: inactive and hidden.
+  void Withdraw() {
+    this->Deactivate(kTransitionCloseAtOnce);
+    this->hidden = 1;
+  }
+
+ private:
+  void* lineOwner_ = nullptr;
+  LineEventHandler onLineEvent_ = nullptr;
+};
+
+using CEditBushouDLListWin = CEditDLListWin<DLEditBushouList>;
+using CEditArmyDLListWin = CEditDLListWin<DLEditArmyList>;
+using CEditScenarioDLListWin = CEditDLListWin<DLEditScenarioList>;

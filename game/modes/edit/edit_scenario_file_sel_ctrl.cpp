@@ -95,6 +95,7 @@ void CEditScenarioFileSelCtrl::SetUp() {
   if (!IsChild(&commands)) AddChild(&commands);
   if (!IsChild(&tags)) AddChild(&tags);
   if (!IsChild(&settingsWin)) AddChild(&settingsWin);
+  if (!IsChild(&downloads)) AddChild(&downloads);
   commands.SetUp();
   tags.SetUp();
   PlaceDominyWindow(&commands, kCommandsX, kCommandsY);
@@ -107,6 +108,11 @@ void CEditScenarioFileSelCtrl::SetUp() {
                     [](void* self) { static_cast<CEditScenarioFileSelCtrl*>(self)->OnScenarioFileCommand(); });
   SetWindowCallback(&tags, this,
                     [](void* self) { static_cast<CEditScenarioFileSelCtrl*>(self)->OnScenarioTagsEnded(); });
+  PlaceDominyWindow(&downloads, kTagsX, kTagsY);
+  downloads.hidden = 1;
+  downloads.Listen(this, [](void* self, int32_t event, int32_t line) {
+    static_cast<CEditScenarioFileSelCtrl*>(self)->OnScenarioDownloadListEvent(event, line);
+  });
   SetInputChild(&commands);
 }
 
@@ -122,6 +128,7 @@ void CEditScenarioFileSelCtrl::TearDown() {
   RemoveChild(&commands);
   RemoveChild(&tags);
   RemoveChild(&settingsWin);
+  RemoveChild(&downloads);
   ClearInputChild();
   ClearPending(&sel);
 }
@@ -259,14 +266,22 @@ void CEditScenarioFileSelCtrl::OnScenarioDownloadListEvent(int32_t event, int32_
       return;
     }
     PlayUiSe(kUiSeDecide);
-    listEntries = -1;
+    CloseDownloads();
     ShowExchangeWait(true);
     return;
   }
   if (event == 2 && listEntries >= 0) {
     CancelExchangeList(&sel.exchange);
-    listEntries = -1;
+    CloseDownloads();
+    return;
   }
+  if (event >= 13 && event <= 16) listLine = line;
+}
+
+void CEditScenarioFileSelCtrl::CloseDownloads() {
+  listEntries = -1;
+  downloads.Withdraw();
+  if (inputChild == &downloads) ClearInputChild();
 }
 
 void CEditScenarioFileSelCtrl::ShowExchangeText(int32_t systemText) { ShowScenarioNotice(systemText); }
@@ -279,12 +294,14 @@ void CEditScenarioFileSelCtrl::OpenExchangeList(int32_t entries) {
   listEntries = entries;
   listLine = 0;
   SetScenarioHelp(kHelpDownloadList);
+  downloads.Offer(&sel.exchange);
+  SetInputChild(&downloads);
 }
 
 int32_t CEditScenarioFileSelCtrl::GetExchangeTimeStep() { return GetStepTicks(); }
 
 void CEditScenarioFileSelCtrl::EndExchange(const EditExchangeEnd& end) {
-  listEntries = -1;
+  CloseDownloads();
   waitShown = 0;
   // A fetched scenario lives only in the work tables: the editor opens on
   // it, or leaving the list would lose it unsaved.

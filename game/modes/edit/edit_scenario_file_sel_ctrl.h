@@ -61,8 +61,8 @@ class CEditSnrFileCommandSelectWin : public CDominyWindowBase {
 // from the file or fetched from another player; its end (saved or quit) ends this controller too, through the owner
 // callback the edit menu installs. Cancel at the commands ends it as well.
 // The upload and download tags are chosen on one tag window. The download
-// list is kept as its state here (`listEntries`, `listLine`); the window
-// that shows it reports its events to OnScenarioDownloadListEvent.
+// list's state is kept here (`listEntries`, `listLine`); its window
+// (`downloads`) reports its events to OnScenarioDownloadListEvent.
 class CEditScenarioFileSelCtrl : public CCtrlWindow, public IEditExchangeOwner {
  public:
   // Slot 14: the command window, the initial settings and the tag window
@@ -91,7 +91,8 @@ class CEditScenarioFileSelCtrl : public CCtrlWindow, public IEditExchangeOwner {
   void OnScenarioEditorEnded();
   // The tag window decided (the exchange started) or cancelled.
   void OnScenarioTagsEnded();
-  // The download list: 1 decide on `line`, 2 cancel; other events nothing.
+  // The download list: 1 decide on `line`, 2 cancel, 13..16 the cursor
+  // moved onto `line`; other events nothing.
   void OnScenarioDownloadListEvent(int32_t event, int32_t line);
 
   // IEditExchangeOwner.
@@ -113,6 +114,7 @@ class CEditScenarioFileSelCtrl : public CCtrlWindow, public IEditExchangeOwner {
   CEditScenarioMenuCtrl editor;
   CEditScenarioULDLTagSelWin tags;
   int32_t tagWords[kExchangeTagRowsMax] = {};
+  CEditScenarioDLListWin downloads;
   // The download list: offered with this many entries (-1: not offered),
   // the line under its cursor.
   int32_t listEntries = -1;
@@ -128,4 +130,5 @@ class CEditScenarioFileSelCtrl : public CCtrlWindow, public IEditExchangeOwner {
   void CloseScenarioEditor();
   void OpenTags(bool upload);
   void CloseTags();
+  void CloseDownloads();
 };

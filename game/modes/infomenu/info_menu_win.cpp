@@ -365,7 +365,8 @@ void SetUpInfoMenu(CInfoMenuWin* menu, bool twoPads) {
   for (CIMSubMenu* window : {static_cast<CIMSubMenu*>(&menu->battleInfo), static_cast<CIMSubMenu*>(&menu->baseEdit),
                              static_cast<CIMSubMenu*>(&menu->bushou), static_cast<CIMSubMenu*>(&menu->config),
                              static_cast<CIMSubMenu*>(&menu->orderArmy), static_cast<CIMSubMenu*>(&menu->stratagem),
-                             static_cast<CIMSubMenu*>(&menu->purpose), static_cast<CIMSubMenu*>(&menu->mission)}) {
+                             static_cast<CIMSubMenu*>(&menu->purpose), static_cast<CIMSubMenu*>(&menu->mission),
+                             static_cast<CIMSubMenu*>(&menu->onlinePlay)}) {
     window->SetUp();
     SetWindowCallback(window, menu, OnSubMenuReturn);
   }

@@ -21,6 +21,7 @@
 #include "game/modes/infomenu/info_com_order_army.h"
 #include "game/modes/infomenu/info_com_select_stratagem.h"
 #include "game/modes/infomenu/info_mission_win.h"
+#include "game/modes/infomenu/online_play_sub_cmd.h"
 #include "game/realm/screens/dominy_tutorial_window.h"
 #include "game/ui/command_menu_window.h"
 #include "game/ui/command_menus.h"
@@ -149,9 +150,9 @@ class CInfoMenuWin : public CUIWindow {
   uint8_t padReady[2] = {0, 0};
   // The command window shown in place of the top menu, or null.
   CIMSubMenu* currentCommand = nullptr;
-  // The command windows (online sub-commands are not offered by any
-  // battle yet; the mission window is set up with the others, but no
-  // command opens it).
+  // The command windows (the online sub-command is not offered by any
+  // battle; it and the mission window are set up with the others, but no
+  // command opens them).
   CInfoComBattle battleInfo;
   CInfoComBaseEdit baseEdit;
   CInfoComBushou bushou;
@@ -160,6 +161,7 @@ class CInfoMenuWin : public CUIWindow {
   CInfoComSelectStratagem stratagem;
   CBattlePurposeWin purpose;
   CInfoMissionWin mission;
+  CBaseOnlinePlaySubCmd onlinePlay;
   CDominyTutorialWindow tutorial;
 
   // The state beside the window, reset with it: the last decided command

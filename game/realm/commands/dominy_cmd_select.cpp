@@ -7,11 +7,13 @@
 
 #include "engine/core/shared_random.h"
 #include "game/app/frame.h"
+#include "game/data/state/officer_record.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/realm/command_definition.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_command_routines.h"
 #include "game/realm/realm_command_rules.h"
+#include "game/realm/realm_officer_lists.h"
 #include "game/realm/realm_record_routines.h"
 
 namespace {
@@ -24,6 +26,10 @@ constexpr float kPersonalBonus = 20.0f;
 constexpr int32_t kBonusPersonalValue = 7;
 constexpr int32_t kLastTermKind = 10;
 constexpr int32_t kLastRateSource = 10;
+// The strength share's scale, and the lands an influence without any
+// counts as holding.
+constexpr float kStrengthPerLand = 10000.0f;
+constexpr int32_t kLandsWithoutHolding = 10;
 
 CDominyCmdSelect* Self(void* selection) { return static_cast<CDominyCmdSelect*>(selection); }
 
@@ -239,6 +245,8 @@ float TermValue(const ElementResult* results, const RateTerm& term) {
     case 2: return GetThirdCounterFactor(oa);
     case 3: return GetFriendshipSquareFactor(oa);
     case 4: return CalcPersonalityCompatibility(oa, ob);
+    case 5: return GetInfluenceStrengthShare(fa);
+    case 6: return 1.0f - GetInfluenceStrengthShare(fa);
     case 7: {
       const int32_t difference = CountInfluenceLands(fa) - CountInfluenceLands(fb);
       return std::sqrt(static_cast<float>(difference < 0 ? -difference : difference)) / 5.0f;
@@ -246,13 +254,25 @@ float TermValue(const ElementResult* results, const RateTerm& term) {
     case 8: return CalcTraitSumFactor(oa);
     case 9: return CalcTraitTwoWeight(oa);
     case 10: return fa >= 0 && fb >= 0 && IsInfluenceRelationSet(fa, fb) ? 1.0f : 0.0f;
-    // The influence strength share (5, 6) reads officer values that have
-    // no accessor yet; until then it counts as a term outside the table.
     default: return 1.0f;
   }
 }
 
 }  // namespace
+
+float GetInfluenceStrengthShare(int32_t influence) {
+  if (influence < 0 || influence >= kRealmInfluenceCount) return 0.0f;
+  int32_t officers[kRealmOfficerListLimit];
+  const int32_t count = ListInfluenceOfficersInPlay(officers, influence);
+  uint32_t strength = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    const OfficerRecord* record = GetRealmOfficer(officers[i]);
+    if (record != nullptr) strength += record->live.statW4;
+  }
+  const int32_t lands = CountInfluenceLands(influence);
+  const float landsCounted = static_cast<float>(lands != 0 ? lands : kLandsWithoutHolding);
+  return static_cast<float>(strength) / (kStrengthPerLand * landsCounted);
+}
 
 float CDominyCmdSelect::ComputeSelectionRate() const {
   const WorkRecord220* row = GetCommandDefinition(commandId);

@@ -81,6 +81,11 @@ class CDominyCmdSelect : public CDominyCmdBase {
   void Finish(bool cancelledByPlayer);
 };
 
+// The rate's strength share of an influence: the fourth stat words of its
+// officers in play (the first 60) summed, over 10,000 for each land whose
+// holder serves it (ten lands when it holds none); 0 outside 0..39.
+float GetInfluenceStrengthShare(int32_t influence);
+
 // ------------------------------------------------------------- the hand-over
 // Prepares `selection` for definition k (its id, the kinds, arguments and
 // help messages of the row's three step descriptors) with the owner's two

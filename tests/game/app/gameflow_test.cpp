@@ -169,6 +169,31 @@ TEST_F(GameflowTest, ASoftResetInTheOnlineResultScreenLeadsToTheMainMenu) {
             (std::vector<SCREEN_ID>{SCREEN_ONLINE_JOIN, SCREEN_ONLINE_BATTLE, SCREEN_FREE_BATTLE_RESULT}));
 }
 
+// Every visit of the lobby starts from the first officer with nothing
+// chosen, whatever the visit before left in the request.
+TEST_F(GameflowTest, EachLobbyVisitGetsAFreshRequest) {
+  static std::vector<OnlineJoinRequest> seen;
+  seen.clear();
+  services_->prepareOnlineLobby = [](CFrame*, OnlineJoinRequest* request) {
+    ASSERT_NE(request, nullptr);
+    seen.push_back(*request);
+    *request = OnlineJoinRequest{12, 1, 4, 0, 3};
+    // The second visit goes back to the main menu.
+    g_script->results[SCREEN_ONLINE_JOIN] = 2;
+  };
+  script_.results[SCREEN_ONLINE_JOIN] = 1;
+  script_.results[SCREEN_ONLINE_BATTLE] = 1;
+  EXPECT_EQ(RunMode(kModeOnlineJoin), kModeMainMenu);
+  ASSERT_EQ(seen.size(), 2u);
+  for (const OnlineJoinRequest& r : seen) {
+    EXPECT_EQ(r.officer, 0);
+    EXPECT_EQ(r.matchingKind, 3);
+    EXPECT_EQ(r.rule, 0);
+    EXPECT_EQ(r.option, 1);
+    EXPECT_EQ(r.room, -1);
+  }
+}
+
 TEST_F(GameflowTest, QuitInAModeScreenEndsTheLoop) {
   script_.results[SCREEN_OPTION] = 1;  // the options would run again
   GameSystem* system = world_.system;

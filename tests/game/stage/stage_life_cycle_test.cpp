@@ -1021,6 +1021,28 @@ TEST_F(StageLifeCycleTest, ARestartResetsEveryLoadedObjectSetAndEmptiesTheAreaEf
   InstallStageRoot(root);
 }
 
+TEST_F(StageLifeCycleTest, TheDefaultsAreSetAgainOnEveryLoadedObjectSet) {
+  ScopedStageServices services;
+  StageRoot::Create(3);
+  StageRoot* root = GetStageRoot();
+  ASSERT_TRUE(root->LoadSet(kGoodStage, 0));
+  ASSERT_TRUE(root->LoadSet(kOtherStage, 1));
+  for (int32_t i = 0; i < 3; ++i) root->sets[i].objectSet->distances[5] = 1.0f;
+  EXPECT_TRUE(ResetObjectSetsDefaults());
+  EXPECT_FLOAT_EQ(root->sets[0].objectSet->distances[5], 20000.0f);
+  EXPECT_FLOAT_EQ(root->sets[1].objectSet->distances[5], 20000.0f);
+  EXPECT_FLOAT_EQ(root->sets[2].objectSet->distances[5], 1.0f) << "set 2 holds no stage";
+  StageObjectSet* kept = root->sets[1].objectSet;
+  root->sets[1].objectSet = nullptr;
+  root->sets[0].objectSet->distances[5] = 1.0f;
+  EXPECT_FALSE(ResetObjectSetsDefaults()) << "a loaded set without its object set";
+  EXPECT_FLOAT_EQ(root->sets[0].objectSet->distances[5], 20000.0f) << "the others are still set";
+  root->sets[1].objectSet = kept;
+  InstallStageRoot(nullptr);
+  EXPECT_TRUE(ResetObjectSetsDefaults()) << "nothing to set without a root";
+  InstallStageRoot(root);
+}
+
 TEST_F(StageLifeCycleTest, CreateMakesTheJobQueueAndDestroyFreesIt) {
   StageRoot::Create(1);
   StageJobQueue* queue = GetStageJobQueue();

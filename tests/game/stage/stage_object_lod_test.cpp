@@ -5,9 +5,14 @@
 #include <set>
 #include <vector>
 
+#include "engine/scene/camera.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/stage/stage_draw_lists.h"
+#include "game/stage/stage_model_object.h"
+#include "game/stage/stage_object_submit.h"
 #include "game/stage/stage_services.h"
 #include "tests/support/scoped_services.h"
+#include "tests/support/test_allocator.h"
 
 namespace {
 
@@ -156,6 +161,134 @@ TEST_F(StageObjectLodTest, TimedSlotsHandOutSixteenHandlesAndSkipSlotsThatCannot
   EXPECT_EQ(AcquireTimedObjectSlot(&slots, &at, &angles, nullptr, 1.0f, 0.0f), 34);
   EXPECT_EQ(slots.slots[0].handle, kStageTimedSlotFree);
   EXPECT_EQ(slots.slots[2].handle, 34u);
+}
+
+// ------------------------------------------------ the frame's view step
+
+hxgl::CCamera g_lodViewCamera;
+bool g_lodEventKind6 = false;
+
+TEST_F(StageObjectLodTest, TheViewStepClassesEveryDrawnPartInTheDrawnViews) {
+  g_lodEventKind6 = false;
+  g_lodViewCamera.Setup({0, 0, 0, 1}, {0, 0, 1, 1}, {0, 1, 0, 0}, 0.0f, 1.0f, 1.0f, 200000.0f, 1.0f, 0.0f);
+  services_->viewCamera = [](int32_t view) -> const hxgl::S_CAMERA* {
+    return view == 0 ? &g_lodViewCamera.params : nullptr;
+  };
+  services_->isDemoEventType6 = [] { return g_lodEventKind6; };
+  set_.entries = parts_;
+  set_.entryCount = 4;
+  definitions_[0].lodClass = 5;  // drawing distance 20,000
+  definitions_[1].lodClass = 5;
+  // In front, behind the camera, beyond its distance (within it with the
+  // event's bias); part 3 has no draw state.
+  const float z[3] = {1000.0f, -1000.0f, 25000.0f};
+  StagePartDraw draws[3];
+  for (int32_t i = 0; i < 3; ++i) {
+    parts_[i].centre = {0, 0, z[i], 1};
+    parts_[i].radius = 10.0f;
+    parts_[i].draw = &draws[i];
+    draws[i].viewState[1] = 9;
+  }
+  parts_[2].definition = &definitions_[1];
+  set_.lodTimer = 0.0f;
+  UpdateStageObjectViews(&set_);
+  EXPECT_EQ(draws[0].viewState[0], 0);
+  EXPECT_EQ(draws[1].viewState[0], kStagePartViewFadedA);
+  EXPECT_EQ(draws[2].viewState[0], kStagePartViewSkipped);
+  EXPECT_EQ(draws[0].viewState[1], 9) << "view 1 is not drawn";
+  EXPECT_FLOAT_EQ(set_.lodTimer, 1.0f) << "the detail pass ran";
+
+  g_lodEventKind6 = true;
+  g_seen.secondView = true;
+  UpdateStageObjectViews(&set_);
+  EXPECT_EQ(draws[2].viewState[0], 0) << "the event's bias reaches it";
+  // View 1 is drawn but has no camera: every part beyond its range.
+  for (const StagePartDraw& draw : draws) EXPECT_EQ(draw.viewState[1], kStagePartViewSkipped);
+  UpdateStageObjectViews(nullptr);
+}
+
+// ------------------------------------------------ reset and defaults
+
+TEST_F(StageObjectLodTest, AResetGivesBackTheClothObjectsAndForgetsTheViews) {
+  TestAllocator allocator;
+  set_.allocator = &allocator;
+  set_.entries = parts_;
+  set_.entryCount = 4;
+  ASSERT_TRUE(CreateStageObjectSetPools(&set_));
+  StageModelObjectPools* pools = set_.modelObjects;
+  StagePartDraw draw;
+  parts_[0].draw = &draw;
+  parts_[0].clothObject = 2;
+  draw.cloth = &pools->cloths[2];
+  pools->cloths[2].word = 5;
+  pools->cloths[2].materialColour[0] = 0.5f;
+  pools->cloths[40].stencilValue = 3;
+  pools->models[7].materialColour[0] = 0.25f;
+  // The views' records of the last frame.
+  StageObjectDrawLists lists;
+  std::vector<int32_t> next[2] = {{1, -1}, {-1, 0}};
+  std::vector<StageObjectEntry*> submitted[2] = {{&parts_[0], &parts_[1]}, {&parts_[2], nullptr}};
+  for (int32_t v = 0; v < 2; ++v) {
+    lists.visible[v] = StageVisibleChain{v, next[v].data(), 2};
+    lists.submitted[v] = submitted[v].data();
+    lists.submittedCount[v] = 2 - v;
+    lists.viewItems[v] = 3;
+  }
+  lists.submittedCapacity = 2;
+  lists.frameItems = 5;
+  lists.shadowItems = 4;
+  set_.drawLists = &lists;
+
+  ResetStageObjectSet(&set_);
+  EXPECT_EQ(parts_[0].clothObject, -1);
+  EXPECT_EQ(draw.cloth, nullptr);
+  EXPECT_EQ(pools->cloths[2].word, -1);
+  EXPECT_FLOAT_EQ(pools->cloths[2].materialColour[0], 1.0f);
+  EXPECT_EQ(pools->cloths[40].stencilValue, kStageStencilNone) << "every cloth object is reset";
+  EXPECT_FLOAT_EQ(pools->models[7].materialColour[0], 1.0f);
+  for (int32_t v = 0; v < 2; ++v) {
+    EXPECT_EQ(lists.visible[v].head, -1);
+    EXPECT_EQ(next[v], (std::vector<int32_t>{-1, -1}));
+    EXPECT_EQ(submitted[v], (std::vector<StageObjectEntry*>{nullptr, nullptr}));
+    EXPECT_EQ(lists.submittedCount[v], 0u);
+    EXPECT_EQ(lists.viewItems[v], 0u);
+  }
+  EXPECT_EQ(lists.frameItems, 0u);
+  EXPECT_EQ(lists.shadowItems, 0u);
+  EXPECT_EQ(g_seen.restarts, 1);
+  EXPECT_FLOAT_EQ(set_.lodTimer, 1.0f);
+  set_.drawLists = nullptr;
+  ReleaseStageObjectSetPools(&set_);
+}
+
+TEST_F(StageObjectLodTest, TheDefaultsFollowSplitScreenAndResetThePartStates) {
+  set_.entries = parts_;
+  set_.entryCount = 4;
+  definitions_[1].lodClass = 5;
+  StagePartDraw draw;
+  draw.viewState[0] = kStagePartViewSkipped;
+  draw.viewState[1] = kStagePartViewFadedB;
+  draw.viewDistance[1] = 300.0f;
+  draw.beyondCheck = 1;
+  parts_[1].draw = &draw;
+  parts_[3].flags = kStagePartHidden;  // hidden by its gimmick
+  GetGameModeState()->flagsA.store(kGameModeSplitScreen);
+  EXPECT_TRUE(ResetObjectSetDefaults(&set_));
+  GetGameModeState()->flagsA.store(0);
+  EXPECT_FLOAT_EQ(set_.distances[5], 10000.0f);
+  EXPECT_FLOAT_EQ(set_.distances[2], 5000.0f);
+  EXPECT_FLOAT_EQ(set_.distances[kStageDistanceFactorA], 0.7f);
+  EXPECT_EQ(draw.viewState[0], 0);
+  EXPECT_EQ(draw.viewState[1], 0);
+  EXPECT_FLOAT_EQ(draw.viewDistance[1], 0.0f);
+  EXPECT_EQ(draw.beyondCheck, 0);
+  // Class 0 is hidden; class 5 is not, unless something else hid it.
+  EXPECT_NE(parts_[0].flags & kStagePartHidden, 0u);
+  EXPECT_EQ(parts_[1].flags & kStagePartHidden, 0u);
+  EXPECT_NE(parts_[3].flags & kStagePartHidden, 0u);
+  EXPECT_TRUE(ResetObjectSetDefaults(&set_));
+  EXPECT_FLOAT_EQ(set_.distances[5], 20000.0f) << "one view again";
+  EXPECT_FALSE(ResetObjectSetDefaults(nullptr));
 }
 
 TEST(StageObjectLodDefaults, WithoutServicesNoSlotIsPlacedAndNoCollisionMade) {

@@ -7,9 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
+#include "engine/collision/collision_object.h"
+#include "engine/collision/collision_system.h"
 #include "engine/scene/camera.h"
 #include "engine/core/files/byte_array_input_stream.h"
 #include "engine/scene/model_data.h"
@@ -17,6 +21,8 @@
 #include "game/render/frame/render_queue.h"
 #include "game/render/frame/shadow_caster_list.h"
 #include "game/stage/stage_layout.h"
+#include "game/stage/stage_model_set.h"
+#include "game/stage/stage_object_lod.h"
 #include "game/stage/stage_object_set.h"
 #include "game/stage/stage_root.h"
 #include "game/stage/stage_services.h"
@@ -333,6 +339,130 @@ TEST_F(StageObjectSubmitTest, TheWorkersRegistrationCullsWithItsCameraAndSubmits
   RegisterStageViewObjects(2);  // no such view
   SetStageCullingCamera(nullptr);
   InstallPreviewStageObjectSet(nullptr);
+}
+
+// ------------------------------------------------------------ timed objects
+
+// Bodies of the collision system for the timed objects' bones, over their
+// own allocator; released before the system.
+class StageTimedBodies {
+ public:
+  StageTimedBodies() : system_(hxgl::CCollisionSystem::Acquire(&allocator_, nullptr)) {}
+  ~StageTimedBodies() {
+    for (hxgl::S_CE_OBJECT* body : bodies_) body->Release();
+    if (system_ != nullptr) system_->Release();
+  }
+  hxgl::S_CE_OBJECT* Sphere(float x, float y, float z) {
+    const hxgl::S_CE_SPHERE data = {{x, y, z, 1.0f}, 10.0f};
+    hxgl::S_CE_OBJECT* body = system_ != nullptr ? system_->CreateSphere(&data) : nullptr;
+    if (body != nullptr) bodies_.push_back(body);
+    return body;
+  }
+
+ private:
+  TestAllocator allocator_;
+  hxgl::CCollisionSystem* system_ = nullptr;
+  std::vector<hxgl::S_CE_OBJECT*> bodies_;
+};
+
+// The draw item behind a list entry: its model object is the item's first
+// member.
+const StageDrawItem* TimedItemOf(const CStageObjectCoordinator& list, uint32_t n) {
+  const auto* object = static_cast<const CStageModelObject*>(list.entries[n].record->modelObject);
+  return reinterpret_cast<const StageDrawItem*>(object);
+}
+
+TEST_F(StageObjectSubmitTest, TimedObjectsAreDrawnFromTheirBonesBodies) {
+  StageTimedBodies bodies;
+  hxgl::S_CE_OBJECT* a = bodies.Sphere(10, 0, 0);
+  hxgl::S_CE_OBJECT* b = bodies.Sphere(0, 20, 0);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  StageTimedObjectSlots slots;
+  InitTimedObjectSlots(&slots);
+  // Slot 0 in front with two drawable bones and one without a body; slot 1
+  // behind the camera; slot 2 free; slot 3 used without bones.
+  StageTimedObjectSlot& front = slots.slots[0];
+  front.handle = 5;
+  front.position = {0, 0, 3000, 1};
+  front.radius = 100.0f;
+  front.bones[0] = {a, &draws_[0]};
+  front.bones[1] = {b, &draws_[3]};
+  front.bones[2] = {nullptr, &draws_[0]};
+  front.boneCount = 3;
+  slots.slots[1] = front;
+  slots.slots[1].handle = 6;
+  slots.slots[1].position = {0, 0, -3000, 1};
+  slots.slots[2] = front;
+  slots.slots[2].handle = kStageTimedSlotFree;
+  slots.slots[3].handle = 7;
+  slots.slots[3].position = front.position;
+  set_.timedSlots = &slots;
+  lists_->visible[0].head = -1;
+
+  ASSERT_TRUE(SubmitStageObjectsForView(0, &set_));
+  const CStageObjectCoordinator& near = lists_->lists[0][kStageListNear];
+  ASSERT_EQ(near.OpaqueWindow(), 2u);
+  EXPECT_EQ(lists_->frameItems, 2u);
+  std::vector<std::vector<float>> placed;
+  for (uint32_t n = 0; n < 2; ++n) {
+    const StageDrawItem* item = TimedItemOf(near, n);
+    const float* t = item->world[0].m[3];
+    placed.push_back({t[0], t[1], t[2]});
+    EXPECT_EQ(item->textures, nullptr) << "no slot texture and no model set";
+    EXPECT_EQ(item->object.rootMatrix, &item->world[0]);
+  }
+  std::sort(placed.begin(), placed.end());
+  // Each body's centre, offset by the slot's position.
+  EXPECT_EQ(placed, (std::vector<std::vector<float>>{{0, 20, 3000}, {10, 0, 3000}}));
+
+  // The slot's texture context, else the active model set's.
+  int fakeTextures = 0;
+  auto* textures = reinterpret_cast<hxgl::CDX9TexContext*>(&fakeTextures);
+  StageModelSet modelSet;
+  modelSet.textureContext = textures;
+  InstallPreviewStageModelSet(&modelSet);
+  ASSERT_TRUE(SubmitStageObjectSet(0, &set_)) << "the pass over every object draws them too";
+  EXPECT_EQ(near.OpaqueWindow(), 4u);  // objects 0 and 3, then the two bones
+  for (uint32_t n = 0; n < near.OpaqueWindow(); ++n) {
+    const StageDrawItem* item = TimedItemOf(near, n);
+    if (item->draw == &draws_[0] && item->world[0].m[3][2] == 3000.0f) {
+      EXPECT_EQ(item->textures, textures);
+    }
+  }
+  modelSet.textureContext = nullptr;
+  InstallPreviewStageModelSet(nullptr);
+  set_.timedSlots = nullptr;
+}
+
+TEST_F(StageObjectSubmitTest, TimedObjectsCountAgainstTheFramesItems) {
+  StageTimedBodies bodies;
+  StageTimedObjectSlots slots;
+  InitTimedObjectSlots(&slots);
+  for (int32_t k = 0; k < 2; ++k) {
+    slots.slots[k].handle = static_cast<uint32_t>(k);
+    slots.slots[k].position = {0, 0, 3000, 1};
+    slots.slots[k].radius = 100.0f;
+    slots.slots[k].bones[0] = {bodies.Sphere(0, 0, 0), &draws_[0]};
+    slots.slots[k].boneCount = 1;
+  }
+  set_.timedSlots = &slots;
+  ASSERT_TRUE(SubmitStageObjectsForView(0, &set_));
+  EXPECT_EQ(lists_->frameItems, 4u);  // two objects, two bones
+  lists_->frameItems = kStageDrawItemLimit - 1;
+  lists_->visible[1].head = -1;
+  ASSERT_TRUE(OpenStageObjectDrawLists(&set_, 1));
+  EXPECT_EQ(SubmitTimedSlotObjects(&set_, 1), 1);
+  EXPECT_EQ(SubmitTimedSlotObjects(&set_, 1), 0);
+  CloseStageObjectDrawLists(&set_, 1);
+  // A count beyond the record is read as its eight bones.
+  slots.slots[0].boneCount = 1000;
+  EXPECT_EQ(SubmitTimedSlotObjects(&set_, 0), 0) << "the lists are closed";
+  EXPECT_EQ(SubmitTimedSlotObjects(&set_, 2), 0);
+  EXPECT_EQ(SubmitTimedSlotObjects(nullptr, 0), 0);
+  EXPECT_FALSE(SubmitTimedSlotBone(&set_, 0, nullptr, nullptr, nullptr, 0.0f));
+  set_.timedSlots = nullptr;
+  EXPECT_EQ(SubmitTimedSlotObjects(&set_, 0), 0);
 }
 
 // ---------------------------------------------------------- the per-view classes

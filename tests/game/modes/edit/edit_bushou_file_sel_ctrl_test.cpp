@@ -14,6 +14,7 @@
 #include "game/app/edit_selection.h"
 #include "game/app/edit_table.h"
 #include "game/app/edit_table_access.h"
+#include "game/app/ranking_manager.h"
 #include "game/app/save_requests.h"
 #include "game/data/save/save_request.h"
 #include "game/data/save/save_services.h"
@@ -470,6 +471,7 @@ TEST_F(EditBushouFileSelCtrlTest, TheExchangeCommandsOpenTheTagsAndStartTheMachi
         ctrl_.OnUpdate();
       }
       EXPECT_EQ(ctrl_.exchange.uploadRunning | ctrl_.exchange.downloadRunning, 0);
+      EXPECT_EQ(ctrl_.help.textId, c.command == 5 ? 3379 : 3376) << "the help of the mode the finish leaves";
     } else {
       ASSERT_TRUE(ctrl_.tags.OnCancel());
       EXPECT_EQ(ctrl_.exchange.uploadRunning | ctrl_.exchange.downloadRunning, 0);
@@ -479,6 +481,71 @@ TEST_F(EditBushouFileSelCtrlTest, TheExchangeCommandsOpenTheTagsAndStartTheMachi
     EXPECT_EQ(ctrl_.sel.firstPick, -1);
     EXPECT_EQ(SlotName(3), c.used ? "Cc" : "") << "nothing was fetched";
   }
+}
+
+// The download list offered over three entries: its window takes the
+// input in the file list's place; a cursor move onto a listed entry makes
+// the preview wait again and puts away the one shown, a move past the
+// entries does not; cancel lets the machine finish back on the file list.
+TEST_F(EditBushouFileSelCtrlTest, TheDownloadListWindowTakesTheMovesAndTheCancel) {
+  // The list's lines are those of the leaderboard manager's request.
+  struct RankingGuard {
+    ~RankingGuard() { DestroyRankingManager(); }
+  } guard;
+  CRankingManager* ranking = CreateRankingManager();
+  ASSERT_NE(ranking, nullptr);
+  ranking->SetDownloadBoard(0, 100, 0);
+  EditExchangeMachine& machine = ctrl_.exchange;
+  ctrl_.sel.mode = EDIT_BUSHOU_FILE_DOWNLOAD;
+  machine.downloadRunning = 1;
+  machine.downloadStep = 6;
+  machine.entryCount = 3;
+  world_.owners.clear();
+  ctrl_.OpenExchangeList(3);
+  EXPECT_EQ(world_.owners, std::vector<int32_t>{105}) << "the frame speaks of the download list";
+  EXPECT_EQ(ctrl_.help.textId, 3378);
+  EXPECT_TRUE(ctrl_.help.IsShown());
+  ASSERT_EQ(ctrl_.inputChild, &ctrl_.downloads);
+  EXPECT_EQ(ctrl_.downloads.hidden, 0);
+  EXPECT_EQ(ctrl_.downloads.listObject.lines[0].machine, &machine);
+  EXPECT_EQ(ctrl_.downloads.GetCurrentItem(), 0);
+
+  struct Case {
+    int32_t line;
+    bool restarts;
+  };
+  const Case cases[] = {{2, true}, {0, true}, {3, false}, {99, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    machine.previewPending = 0;
+    machine.previewTimer = 9;
+    GetModelViewerContext()->visible = 1;
+    ctrl_.OnDownloadListEvent(14, c.line);
+    EXPECT_EQ(ctrl_.GetExchangeListLine(), c.line);
+    EXPECT_EQ(machine.previewPending, c.restarts ? 1 : 0);
+    EXPECT_EQ(machine.previewTimer, c.restarts ? 0 : 9);
+    EXPECT_EQ(GetModelViewerContext()->visible, c.restarts ? 0 : 1);
+  }
+
+  // The window's own report carries the line under its cursor.
+  ASSERT_TRUE(ctrl_.downloads.OnDown(false));
+  ctrl_.downloads.eventHandler(ctrl_.downloads.eventTarget, 14);
+  EXPECT_EQ(ctrl_.GetExchangeListLine(), 1);
+
+  ctrl_.downloads.eventHandler(ctrl_.downloads.eventTarget, 2);
+  EXPECT_EQ(machine.downloadStep, kExchangeIdle);
+  EXPECT_EQ(machine.chosenEntry, -1);
+  EXPECT_EQ(ctrl_.downloads.hidden, 1);
+  EXPECT_NE(ctrl_.inputChild, &ctrl_.downloads);
+  ctrl_.OnUpdate();
+  EXPECT_EQ(machine.downloadRunning, 0);
+  EXPECT_EQ(ctrl_.inputChild, &ctrl_.list) << "the finish gives the file list back";
+  EXPECT_EQ(ctrl_.help.textId, 3376) << "choosing where a download goes";
+  EXPECT_TRUE(ctrl_.help.IsShown());
+  ctrl_.OnDownloadListEvent(14, 1);
+  EXPECT_EQ(machine.previewPending, 0) << "a list no longer offered takes no moves";
+  ctrl_.OnFileListEvent(EDIT_FILE_LIST_CANCEL);
+  EXPECT_FALSE(ctrl_.help.IsShown()) << "browsing has no exchange help";
 }
 
 // Copy and swap: the first pick, then the target; a used target asks

@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "game/app/edit_table_access.h"
+#include "game/data/state/character_record.h"
 #include "game/data/state/edit_officer_record.h"
+#include "game/data/state/edit_officer_table.h"
 #include "game/data/state/game_progress_data.h"
 #include "game/data/tables/text_tables.h"
 #include "game/modes/edit/edit_bushou_file_list.h"
@@ -259,6 +261,74 @@ TEST_F(OfficerFileLineTest, LinesShowNameMarkOrTheEmptyText) {
   line.item = 1200;
   line.Draw();
   EXPECT_TRUE(line.font.IsHidden()) << "a line past the slots shows nothing";
+}
+
+// A received officer's line: the name of the character it links (dimmed
+// while picked), else its own, else the empty text; its marks from the
+// flag bits; nothing outside the table's 1,200 entries.
+TEST_F(OfficerFileLineTest, ReceivedOfficerLinesShowTheLinkedCharacterOrTheirOwnName) {
+  EditOfficerTable* table = GetEditOfficerTable();
+  ASSERT_NE(table, nullptr);
+  CharacterRecord* character = GetCharacterRecord(GetCharacterTable(), 2359);
+  ASSERT_NE(character, nullptr);
+  SetCharacterField(character, CHARACTER_PERSON, 77);
+  const auto fill = [&](int32_t i, uint16_t flags, int16_t link, const char* name) {
+    EditOfficerData* data = GetEditOfficerEntry(table, i);
+    ASSERT_NE(data, nullptr);
+    data->flags = flags;
+    data->reference = link;
+    ASSERT_TRUE(StoreEditText(data->name, kEditNameBytes, name));
+  };
+  fill(852, 0x1 | 0x2 | 0x4, -1, "Own");     // used, female, marked
+  fill(853, 0x1 | 0x40, 2359, "Own");        // linked to the last character row
+  fill(854, 0x1, 2360, "Past");              // a link past the rows is no link
+  fill(1199, 0x4 | 0x40, -1, "Gone");        // not in use: no mark, no gender
+  const std::string person = GetPersonName(77);
+  const struct {
+    int32_t i;
+    bool picked;
+    bool result;
+    std::string text;
+    bool dimmed, marked;
+    int32_t gender;
+    bool keeps;
+  } cases[] = {
+      {852, true, true, "Own", false, true, 1, false},
+      {853, false, true, person, false, false, 0, true},
+      {853, true, true, person, true, false, 0, true},
+      {854, true, true, "Past", false, false, 0, false},
+      {1199, false, true, GetSystemText(272), false, false, -1, true},
+      {1200, false, false, "", false, false, -1, false},
+      {-1, false, false, "", false, false, -1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.i);
+    ReceptBushouLineTexts texts;
+    EXPECT_EQ(GetReceptBushouLineTexts(c.i, c.picked, &texts), c.result);
+    EXPECT_EQ(std::string(texts.text), c.text);
+    EXPECT_EQ(texts.dimmed, c.dimmed);
+    EXPECT_EQ(texts.marked, c.marked);
+    EXPECT_EQ(texts.gender, c.gender);
+    EXPECT_EQ(texts.keepsOwnValues, c.keeps);
+  }
+  EXPECT_FALSE(GetReceptBushouLineTexts(852, false, nullptr));
+
+  CUiLineReceptBushouFileSel line;
+  line.item = 1200;
+  line.Update();
+  EXPECT_EQ(line.record, nullptr) << "no entry outside the table";
+  line.Draw();
+  EXPECT_TRUE(line.font.IsHidden());
+  line.item = 853;
+  line.Update();
+  EXPECT_EQ(line.record, GetEditOfficerEntry(table, 853));
+
+  // The list holds the received entries in use, in entry order.
+  CReceptBushouFileListWin list;
+  list.SetUp();
+  ASSERT_NE(list.Data(), nullptr);
+  EXPECT_EQ(list.Data()->count, 3);
+  EXPECT_EQ(list.GetCurrentItem(), 852);
 }
 
 TEST_F(OfficerFileLineTest, TabsAreTheProgressCategoryNames) {

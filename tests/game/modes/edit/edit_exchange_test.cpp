@@ -290,6 +290,36 @@ TEST_F(EditExchangeTest, AnUploadedOfficerIsFetchedBackIntoTheChosenSlot) {
   EXPECT_EQ(GetEditTableOfficer(3)->data.reference, 12) << "the source slot is not touched";
 }
 
+// Each download list heads the columns of its lines, left to right, with
+// the texts of its kind; the heads are read again when the list is bound.
+TEST_F(EditExchangeTest, TheDownloadListsHeadTheColumnsOfTheirLines) {
+  CEditBushouDLListWin officers;
+  CEditArmyDLListWin armies;
+  CEditScenarioDLListWin scenarios;
+  officers.Bind(&machine_);
+  armies.Bind(&machine_);
+  scenarios.Bind(&machine_);
+  struct Case {
+    const CUiIndexBase* index;
+    std::vector<int32_t> rows;
+  };
+  const Case cases[] = {{&officers.listObject.index, {351, 419, 593, 577, 578}},
+                        {&armies.listObject.index, {351, 419, 578}},
+                        {&scenarios.listObject.index, {351, 131, 103, 578}}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(c.index->entryCount, static_cast<int32_t>(c.rows.size()));
+    for (int32_t i = 0; i < c.index->entryCount; ++i) {
+      SCOPED_TRACE(c.rows[i]);
+      EXPECT_EQ(c.index->entries[i].text, GetSystemText(c.rows[i]));
+      if (i > 0) {
+        EXPECT_GT(c.index->entries[i].x, c.index->entries[i - 1].x);
+      }
+    }
+  }
+  EXPECT_EQ(officers.listObject.lines[9].machine, &machine_) << "the spare line object is bound too";
+  EXPECT_EQ(armies.listObject.lines[0].machine, &machine_);
+}
+
 TEST_F(EditExchangeTest, AFetchedOfficerThatFailsACheckIsRefusedAndTheSlotKept) {
   const EditOfficerRecord good = LooseOfficer("Ma");
   const int32_t tags[3] = {0, 1, 2};

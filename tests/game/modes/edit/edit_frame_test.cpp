@@ -18,35 +18,18 @@
 #include "game/modes/edit/edit_menu_work.h"
 #include "game/modes/edit/edit_work_records.h"
 #include "game/realm/edit_work_heap.h"
-#include "tests/engine/core/memory/system_fixture.h"
+#include "tests/game/modes/menu_scene_heap.h"
 #include "tests/support/scoped_services.h"
 
 namespace {
 
-// The program heap of `bytes` with the work arena, the production actor
-// services and the program's actor resource set (made before the frame
-// and kept after it). The game-mode state is the program's too.
+// The edit frame over the menu scene's heap of `bytes` (MenuSceneHeap).
 class EditFrameTest : public ::testing::Test {
  protected:
-  void Start(uint32_t bytes) {
-    arena_.assign(bytes + 16, 0);
-    void* base = arena_.data() + (16 - reinterpret_cast<uintptr_t>(arena_.data()) % 16) % 16;
-    ASSERT_TRUE(GetProgramHeap().heap.Init(base, bytes, true));
-    work_ = std::calloc(1, kWorkArenaSize);
-    ASSERT_TRUE(GetProgramHeap().slot.Setup(work_));
-    InstallActorResourceServices(&*actorServices_);
-    (void)CreateActorRscSet();
-    (void)GetGameModeState();
-    free_ = GetProgramHeap().heap.GetFreeBytes();
-  }
+  void Start(uint32_t bytes) { scene_.Start(bytes); }
   void TearDown() override {
     frame_.OnLeave();
-    DestroyActorRscSet();
-    ResetActorSystem();
-    GetProgramHeap().slot.Release();
-    std::free(work_);
-    // The arena goes with the fixture: no later test may find the heap over it.
-    GetProgramHeap().heap.Init(nullptr, 0);
+    scene_.Stop();
   }
   void ExpectAllGiven() {
     EXPECT_EQ(GetModelDispMgr(), nullptr);
@@ -55,14 +38,10 @@ class EditFrameTest : public ::testing::Test {
     EXPECT_EQ(GetInitialScenarioSettings(), nullptr);
     EXPECT_EQ(GetEditMenuWork(), nullptr);
     EXPECT_EQ(GetEditWorkHeap(), nullptr);
-    EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), free_);
+    EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), scene_.FreeAtStart());
   }
 
-  SystemArena system_;
-  std::vector<uint8_t> arena_;
-  void* work_ = nullptr;
-  ScopedServices<&GetActorServices, &InstallActorServices> actorServices_;
-  uint32_t free_ = 0;
+  MenuSceneHeap scene_;
   CEditFrame frame_;
 };
 

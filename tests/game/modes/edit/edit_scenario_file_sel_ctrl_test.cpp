@@ -318,6 +318,43 @@ class EditScenarioFileSelStore : public EditScenarioFileSel {
   pf::testkit::StoreScript script_;
 };
 
+// The offered list is a window in front: the request's 100 lines, of
+// which only the one entry received is taken; a decide on a line past it
+// is refused and changes nothing, a decide on the entry starts the fetch
+// and puts the window away.
+TEST_F(EditScenarioFileSelStore, TheDownloadListWindowTakesOnlyTheReceivedEntry) {
+  Command(EDIT_SCENARIO_COMMAND_DOWNLOAD);
+  ctrl_->tagWords[0] = 1;
+  ctrl_->tagWords[1] = 2;
+  ctrl_->tags.OnDecide();
+  const EditExchangeMachine& machine = ctrl_->sel.exchange;
+  for (int32_t i = 0; i < 400 && machine.downloadRunning != 0 && machine.downloadStep != 6; ++i) StoreFrame();
+  ASSERT_EQ(machine.downloadStep, 6);
+  ASSERT_EQ(ctrl_->inputChild, &ctrl_->downloads);
+  EXPECT_EQ(ctrl_->downloads.hidden, 0);
+  ExchangeLineTexts texts{};
+  EXPECT_TRUE(GetExchangeLineTexts(EDIT_EXCHANGE_SCENARIO, ctrl_->downloads.listObject.lines[0].machine, 0, &texts));
+  EXPECT_STREQ(texts.id, "00000077");
+  EXPECT_STREQ(texts.name, "Far");
+
+  ASSERT_TRUE(ctrl_->downloads.OnDown(false));
+  ctrl_->downloads.eventHandler(ctrl_->downloads.eventTarget, 14);
+  EXPECT_EQ(ctrl_->listLine, 1);
+  sounds_.clear();
+  ctrl_->downloads.eventHandler(ctrl_->downloads.eventTarget, 1);
+  EXPECT_EQ(sounds_, std::vector<int32_t>{kUiSeRefused});
+  EXPECT_EQ(machine.downloadStep, 6);
+  EXPECT_EQ(ctrl_->inputChild, &ctrl_->downloads);
+
+  ASSERT_TRUE(ctrl_->downloads.OnUp(false));
+  ctrl_->downloads.eventHandler(ctrl_->downloads.eventTarget, 1);
+  EXPECT_EQ(machine.downloadStep, 7);
+  EXPECT_EQ(machine.chosenEntry, 0);
+  EXPECT_EQ(ctrl_->waitShown, 1);
+  EXPECT_EQ(ctrl_->downloads.hidden, 1);
+  EXPECT_NE(ctrl_->inputChild, &ctrl_->downloads);
+}
+
 // A list torn down while the fetched scenario is still on its way: the
 // machine lets the transfer go, so the late answer lands nowhere and the
 // scenario stays as it was.

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/core/shared_random.h"
+#include "game/data/state/land_record.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/work_record220.h"
 #include "game/realm/command_definition.h"
@@ -175,6 +176,54 @@ TEST_F(CommandSelection, TheRateComesFromTheTermsOnceTheLastStepIsActive) {
     EXPECT_FLOAT_EQ(selection_->rateValue, c.rate) << c.base;
     EXPECT_EQ(selection_->successPlate.rate, static_cast<int32_t>(c.rate));
   }
+}
+
+TEST_F(CommandSelection, TheStrengthShareWeighsAnInfluencesOfficersAgainstItsLands) {
+  // Influence 3: two officers in play with stat words 2,000 and 3,000, one
+  // out of play (not counted), one holder without a person (its land is
+  // not counted).
+  Serve(80, 3);
+  Serve(81, 3);
+  Serve(82, 3, 2);
+  Serve(83, 3);
+  SetRootOfficerPerson(83, -1);
+  GetRealmOfficer(80)->live.statW4 = 2000;
+  GetRealmOfficer(81)->live.statW4 = 3000;
+  GetRealmOfficer(82)->live.statW4 = 9000;
+  GetRealmOfficer(83)->live.statW4 = 9000;
+  Steps(4, -1, -1);
+  struct Case {
+    int32_t landsHeld;
+    int32_t kind;
+    int32_t influence;
+    float rate;
+  };
+  const Case cases[] = {
+      {0, 5, 3, 5.0f},     // 5,000 / (10,000 x 10): no land counts as ten
+      {1, 5, 3, 50.0f},    // 5,000 / 10,000
+      {2, 5, 3, 25.0f},
+      {2, 6, 3, 75.0f},    // the complement
+      {1, 5, 40, 0.0f},    // no influence above 39
+      {1, 6, -1, 100.0f},  // no influence chosen: share 0
+  };
+  for (const Case& c : cases) {
+    for (int32_t land = 0; land < kLandCount; ++land) GetLandRecord(land)->rulingOfficer = -1;
+    for (int32_t land = 0; land < c.landsHeld; ++land) GetLandRecord(land)->rulingOfficer = 80;
+    GetLandRecord(10)->rulingOfficer = 83;
+    Rate(0, {{static_cast<int8_t>(c.kind), 2, 0, 100}});
+    Start();
+    selection_->elementResults[0].influence = c.influence;
+    Step(0)->ConfirmStep();
+    EXPECT_FLOAT_EQ(selection_->rateValue, c.rate) << c.landsHeld << " " << c.kind << " " << c.influence;
+  }
+  // A share above 1 is clamped before its weight.
+  GetRealmOfficer(81)->live.statW4 = 60000;
+  EXPECT_FLOAT_EQ(GetInfluenceStrengthShare(3), 6.2f);
+  Rate(0, {{5, 2, 0, 40}});
+  Start();
+  selection_->elementResults[0].influence = 3;
+  Step(0)->ConfirmStep();
+  EXPECT_FLOAT_EQ(selection_->rateValue, 40.0f);
 }
 
 TEST_F(CommandSelection, ThePlateRollsDrawAtMostTheRate) {

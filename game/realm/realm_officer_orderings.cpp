@@ -1,0 +1,99 @@
+#include "game/realm/realm_officer_orderings.h"
+
+// Sections: the ranked officers, the officer orderings, the influence
+// ordering.
+
+#include "game/data/state/officer_record.h"
+#include "game/data/state/officer_start_values.h"
+#include "game/realm/realm_accessors.h"
+#include "game/realm/realm_record_routines.h"
+
+namespace {
+
+constexpr int32_t kVagabondBandsFirst = 0;
+constexpr int32_t kOtherInfluences = 1;
+
+// ------------------------------------------------------- the ranked officers
+
+const OfficerRecord* RankedOfficer(const int32_t* id) {
+  if (id == nullptr) return nullptr;
+  const OfficerRecord* record = GetRealmOfficer(*id);
+  return record != nullptr && OfficerHasPerson(record) ? record : nullptr;
+}
+
+// The left id goes after the right one: an id that ranks no officer goes
+// behind every officer, two such ids tie, and two officers go by their
+// keys (`Key` answers a value whose greater-than is the ordering).
+template <typename Key>
+bool KeyAfter(const int32_t* a, const int32_t* b, Key key) {
+  const OfficerRecord* left = RankedOfficer(a);
+  const OfficerRecord* right = RankedOfficer(b);
+  if (left == nullptr || right == nullptr) return left == nullptr && right != nullptr;
+  return key(*left, *a) > key(*right, *b);
+}
+
+template <int32_t Post>
+bool PreferPosition(const int32_t* a, const int32_t* b) {
+  return KeyAfter(a, b, [](const OfficerRecord& r, int32_t) { return r.live.officerClass == Post ? 0 : 1; });
+}
+
+}  // namespace
+
+float GetOfficerWeightedStat(int32_t officer) {
+  const OfficerRecord* record = GetRealmOfficer(officer);
+  if (record == nullptr) return 0.0f;
+  return (100.0f - static_cast<float>(record->live.band) / 100.0f) * static_cast<float>(record->live.statW4);
+}
+
+// ------------------------------------------------------ the officer orderings
+// The descending keys rank by the negated value, so every test is the same
+// greater-than.
+
+bool CompareOfficerCounterB(const int32_t* a, const int32_t* b) {
+  return KeyAfter(a, b, [](const OfficerRecord& r, int32_t) { return r.live.counterB; });
+}
+
+bool CompareOfficerCountersAB(const int32_t* a, const int32_t* b) {
+  return KeyAfter(a, b, [](const OfficerRecord& r, int32_t) {
+    return static_cast<uint64_t>(r.live.counterA) + static_cast<uint64_t>(r.live.counterB);
+  });
+}
+
+bool CompareOfficerPosition(const int32_t* a, const int32_t* b) {
+  return KeyAfter(a, b, [](const OfficerRecord& r, int32_t) { return static_cast<int32_t>(r.live.officerClass); });
+}
+
+bool ComparePreferPosition4(const int32_t* a, const int32_t* b) { return PreferPosition<4>(a, b); }
+bool ComparePreferPosition3(const int32_t* a, const int32_t* b) { return PreferPosition<3>(a, b); }
+bool ComparePreferPosition2(const int32_t* a, const int32_t* b) { return PreferPosition<2>(a, b); }
+
+bool CompareOfficerRankValue(const int32_t* a, const int32_t* b) {
+  return KeyAfter(a, b, [](const OfficerRecord& r, int32_t) { return -static_cast<int32_t>(r.live.level); });
+}
+
+bool CompareOfficerStat(const int32_t* a, const int32_t* b) {
+  return KeyAfter(a, b, [](const OfficerRecord& r, int32_t) { return -static_cast<int32_t>(r.live.statW4); });
+}
+
+bool CompareOfficerWeightedStat(const int32_t* a, const int32_t* b) {
+  return KeyAfter(a, b, [](const OfficerRecord&, int32_t id) { return -GetOfficerWeightedStat(id); });
+}
+
+bool CompareOfficerScaledStat(const int32_t* a, const int32_t* b) {
+  return KeyAfter(a, b, [](const OfficerRecord&, int32_t id) { return -GetOfficerBandedValue10(id); });
+}
+
+bool CompareOfficerSecondResource(const int32_t* a, const int32_t* b) {
+  // Widened before the negation: the amount may be any 32-bit value.
+  return KeyAfter(a, b, [](const OfficerRecord& r, int32_t) { return -static_cast<int64_t>(r.live.counters.counter1); });
+}
+
+// ----------------------------------------------------- the influence ordering
+
+bool ComparePreferVagavondInfluence(const int32_t* a, const int32_t* b) {
+  const auto rank = [](const int32_t* id) {
+    const bool band = id != nullptr && *id >= 0 && *id < kRealmInfluenceCount && IsRulerPosition7(*id);
+    return band ? kVagabondBandsFirst : kOtherInfluences;
+  };
+  return rank(a) > rank(b);
+}

@@ -1,0 +1,50 @@
+#pragma once
+// The orderings the realm rules rank officer (and influence) ids by: the
+// battle member selections, the computer-battle and AI candidate choices,
+// the command targets and the message placeholders sort their candidate
+// arrays with the shared sorts (MergeSortIds, StableSortIds) under these,
+// often after a ShuffleIds so that the ties fall in random order.
+//
+// Each is a greater-than test on one key (true: the left id goes after the
+// right one in ascending order) and a strict weak order over every id, so
+// a rule may sort by several of them in turn. The officer keys rank only
+// officers 0..2102 with a person; any other id goes behind all of them
+// (and ties with its like), so a stray entry never splits the officers
+// around it. With the descending flag of the sorts every answer flips.
+//
+// Officer fields read: the position byte (GetOfficerPosition), counters A
+// and B, the second purse amount, the level byte that GetOfficerRankStep
+// grades, the fourth stat word and the band byte that scales it.
+//
+// Threads: the caller's; they read the realm records and keep no state.
+
+#include <cstdint>
+
+// (100 - band byte / 100) x the fourth stat word, in floating point; 0 for
+// an id outside 0..2102.
+float GetOfficerWeightedStat(int32_t officer);
+
+// Counter B, smallest first (unsigned).
+bool CompareOfficerCounterB(const int32_t* a, const int32_t* b);
+// Counter A + counter B, smallest first (unsigned, without wrapping).
+bool CompareOfficerCountersAB(const int32_t* a, const int32_t* b);
+// Position byte, smallest first (signed).
+bool CompareOfficerPosition(const int32_t* a, const int32_t* b);
+// Officers in position 4 (3, 2) before all others.
+bool ComparePreferPosition4(const int32_t* a, const int32_t* b);
+bool ComparePreferPosition3(const int32_t* a, const int32_t* b);
+bool ComparePreferPosition2(const int32_t* a, const int32_t* b);
+// Level byte, largest first.
+bool CompareOfficerRankValue(const int32_t* a, const int32_t* b);
+// Fourth stat word, largest first.
+bool CompareOfficerStat(const int32_t* a, const int32_t* b);
+// GetOfficerWeightedStat, largest first.
+bool CompareOfficerWeightedStat(const int32_t* a, const int32_t* b);
+// Ten times the band-scaled stat (GetOfficerBandedValue10), largest first.
+bool CompareOfficerScaledStat(const int32_t* a, const int32_t* b);
+// Second purse amount, largest first (signed).
+bool CompareOfficerSecondResource(const int32_t* a, const int32_t* b);
+
+// Influence ids: the vagabond bands (IsRulerPosition7 of an influence
+// 0..39) before every other id.
+bool ComparePreferVagavondInfluence(const int32_t* a, const int32_t* b);

@@ -1,0 +1,60 @@
+// The online lobby's set-up and release over the program's heap: the
+// scene without a stage, the control window attached over the mode's
+// request with the lobby's end as its owner callback, and every byte given
+// back by the release, visit after visit.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/core/memory/program_heap.h"
+#include "game/app/scene_menu_model.h"
+#include "game/data/state/battle_request.h"
+#include "game/modes/online_join_frame.h"
+#include "tests/game/modes/menu_scene_heap.h"
+
+namespace {
+
+class OnlineJoinFrameSetUpTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(scene_.Start(64u << 20)); }
+  void TearDown() override {
+    frame_.reset();
+    scene_.Stop();
+  }
+
+  MenuSceneHeap scene_;
+  OnlineJoinRequest request_;
+  std::unique_ptr<COnlineJoinFrame> frame_ = std::make_unique<COnlineJoinFrame>();
+};
+
+TEST_F(OnlineJoinFrameSetUpTest, TheSetUpAttachesTheLobbyAndTheReleaseGivesEveryByteBack) {
+  for (int32_t visit = 0; visit < 2; ++visit) {
+    SCOPED_TRACE(visit);
+    GetBattleRequest()->onlineRule = 3;
+    SetUpOnlineLobbyFrame(frame_.get(), &request_);
+    const CModelDispMgr* record = GetModelDispMgr();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->sceneKind, kMenuSceneNoStage);
+    EXPECT_EQ(GetBattleRequest()->onlineRule, 0) << "the battle request starts afresh";
+    EXPECT_TRUE(frame_->FindWindow(&frame_->ctrl));
+    EXPECT_EQ(frame_->ctrl.request, &request_);
+    EXPECT_EQ(frame_->request, &request_);
+    EXPECT_EQ(frame_->lobbyReady, 1);
+    EXPECT_EQ(frame_->frameState, ONLINE_LOBBY_FRAME_LOADING);
+    EXPECT_EQ(frame_->ctrl.lobbyState, ONLINE_LOBBY_OFFICER);
+    for (const CPrimSprt& tile : frame_->tiles) EXPECT_EQ(tile.header & 0x00F00000u, 0x00300000u);
+    // The control window's close ends the lobby through the frame.
+    CallWindowCallback(&frame_->ctrl);
+    EXPECT_EQ(frame_->frameState, ONLINE_LOBBY_FRAME_ENDING);
+
+    ReleaseOnlineLobbyFrame(frame_.get());
+    EXPECT_FALSE(frame_->FindWindow(&frame_->ctrl));
+    EXPECT_EQ(frame_->lobbyReady, 0);
+    EXPECT_EQ(GetModelDispMgr(), nullptr);
+    EXPECT_FALSE(IsOnlineLobbyResourceFlagSet());
+    EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), scene_.FreeAtStart());
+  }
+}
+
+}  // namespace

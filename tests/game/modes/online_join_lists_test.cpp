@@ -1,0 +1,95 @@
+// The online lobby's lists: the officer list's 17 tabs of 50 created
+// officers, the room list that admits no room whatever is asked of it, and
+// what a room line and its header show.
+
+#include "game/modes/online_join_lists.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "tests/game/modes/online_join_lobby_fixture.h"
+
+namespace {
+
+class OnlineJoinListsTest : public OnlineLobbyFixture {
+ protected:
+  void TearDown() override {
+    OnlineJoinRoomCount() = 0;
+    OnlineLobbyFixture::TearDown();
+  }
+};
+
+TEST_F(OnlineJoinListsTest, EachTabListsItsFiftyOfficers) {
+  auto window = std::make_unique<COnlineJoinFileListWin>();
+  window->SetUp();
+  struct Case {
+    int32_t tab;
+    int32_t first;
+    int32_t last;
+  };
+  for (const Case c : {Case{0, 0, 49}, Case{1, 50, 99}, Case{16, 800, 849}}) {
+    window->SetFilterParam(c.tab);
+    const CUiListBase* data = window->Data();
+    ASSERT_EQ(data->count, 50) << c.tab;
+    EXPECT_EQ(data->sequence[0], c.first) << c.tab;
+    EXPECT_EQ(data->sequence[49], c.last) << c.tab;
+    EXPECT_EQ(window->GetCurrentItem(), c.first) << c.tab;
+  }
+  // The category keys stop at the last tab.
+  window->SetFilterParam(17);
+  EXPECT_EQ(window->Data()->sequence[0], 800);
+}
+
+TEST_F(OnlineJoinListsTest, TheRoomListStaysEmpty) {
+  for (const int32_t rooms : {0, 1, 20}) {
+    OnlineJoinRoomCount() = rooms;
+    for (const int32_t room : {0, 1, 19}) {
+      EXPECT_FALSE(UiFilteringFunc::RoomSel::IsMatchCategory(room, 0)) << rooms << " " << room;
+    }
+    EXPECT_EQ(UiFilteringFunc::RoomSel::IsMatchCategory(-1, 0), rooms != 0);
+    auto window = std::make_unique<COnlineJoinRoomListWin>();
+    window->SetUp();
+    window->SetFilterParam(5);
+    window->RebuildList();
+    EXPECT_EQ(window->Data()->count, 0) << rooms;
+    EXPECT_EQ(window->GetCurrentItem(), -1);
+    // Nothing to decide on.
+    EXPECT_TRUE(window->OnDecideRefused());
+  }
+}
+
+TEST_F(OnlineJoinListsTest, ARoomLineShowsNoLandOrKindOutsideTheirRanges) {
+  // Without the text tables every row is the empty text; what matters is
+  // that no value outside the tables is read.
+  for (const int32_t land : {-1, 24, 1000}) EXPECT_STREQ(DescribeOnlineJoinRoom("a", land, 0).land, "") << land;
+  for (const int32_t kind : {-1, 6, -100}) EXPECT_STREQ(DescribeOnlineJoinRoom("a", 0, kind).kind, "") << kind;
+  EXPECT_STREQ(DescribeOnlineJoinRoom(nullptr, 0, 0).owner, "");
+  EXPECT_STREQ(DescribeOnlineJoinRoom("host", 0, 0).owner, "host");
+
+  CUiLineOnlineJoinRoomSel line;
+  line.land = 3;
+  line.kind = 2;
+  line.Update();
+  EXPECT_EQ(std::string(line.owner), "owner");
+  EXPECT_EQ(line.land, -1);
+  EXPECT_EQ(line.kind, -1);
+}
+
+TEST_F(OnlineJoinListsTest, TheRoomHeaderStandsOverItsThreeColumns) {
+  CUiIndexOnlineJoinRoomSel index;
+  index.SetUp();
+  index.BeforeDraw();
+  ASSERT_EQ(index.entryCount, 3);
+  const float columns[3] = {36.0f, 283.0f, 500.0f};
+  for (int32_t i = 0; i < 3; ++i) {
+    EXPECT_FLOAT_EQ(index.entries[i].x, columns[i]);
+    EXPECT_FLOAT_EQ(index.entries[i].y, 7.0f);
+    EXPECT_FLOAT_EQ(index.entries[i].glyphSize.x, 22.0f);
+    ASSERT_NE(index.entries[i].text, nullptr);
+  }
+}
+
+}  // namespace

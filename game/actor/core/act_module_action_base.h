@@ -130,6 +130,7 @@ class CActModuleActionBase {
   hxgl::S_VECTOR4 pushOutOffset{0.0f, 0.0f, 0.0f, 0.0f};  // pending push between actors
   float endOfFrameValue = 0.0f;                    // handed to Status slot 33 each frame
   uint8_t engagement = 0;
+  uint8_t grabCount = 0;                            // humans this actor holds in a grab
   int32_t actionValue = 0;
   const uint8_t* currentEntry = nullptr;           // mode byte first; null: no entry
 

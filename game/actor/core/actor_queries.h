@@ -16,6 +16,7 @@
 
 #include "engine/core/math/matrix44.h"
 #include "engine/core/math/vector4.h"
+#include "game/actor/core/act_module_motion_base.h"
 #include "game/actor/core/actor_link.h"
 #include "game/battle/mode/battle_world_bounds.h"
 
@@ -444,6 +445,9 @@ struct ActorOperationPool {
   hxgl::S_VECTOR4 values[kOperationValueCapacity];
   ActorOperationEntry entries[kOperationValueCapacity];
   int32_t used;
+  // The bone operations handed to Motion modules' lists (entry i holds
+  // value i), alive until the model phase has collected them.
+  ActorBoneOpRequest boneRequests[kOperationValueCapacity];
 };
 
 // A caller's record of ten entry slots.

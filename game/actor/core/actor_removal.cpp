@@ -95,6 +95,7 @@ void RemoveActorFromLists(ActorPairRegistry* registry, CActDataBase* actor) {
 }
 
 int32_t FindSideListActorType6(ActorPairRegistry* registry, CActDataBase* actor) {
+  if (registry == nullptr || actor == nullptr) return -1;
   const int32_t level = actor->GetStatus()->category;
   if (level < 0 || level >= kPairLevelCount) return -1;
   CActPairBase* const* list = registry->levelLists[level];

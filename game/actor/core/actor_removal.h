@@ -33,7 +33,8 @@ void ReleaseActorSlot(int32_t category, ActorManager* manager, CActDataBase* act
 // actor has the actor's index.
 void RemoveActorFromLists(ActorPairRegistry* registry, CActDataBase* actor);
 // The actor index of the second actor of the first kind-6 pair, in the
-// level list of the actor's category, that accepts the actor; -1 when none.
+// level list of the actor's category, that accepts the actor; -1 when none,
+// and without a registry or an actor.
 int32_t FindSideListActorType6(ActorPairRegistry* registry, CActDataBase* actor);
 
 // ------------------------------------------------------------------ deletion

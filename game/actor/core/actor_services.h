@@ -1213,6 +1213,20 @@ struct ActorServices {
       [](const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*, uint32_t, hxgl::S_VECTOR4*, hxgl::S_VECTOR4*) {
         return false;
       };
+
+  // ---- the let-go of a grabbed human
+  // The stage's zone sweep of a circle of `radius` from start to end
+  // (QueryStageZoneAt): true when a blocking zone lies between, with the
+  // point to move to. Production: the stage's. Default: no zones.
+  bool (*queryStageZoneAt)(const hxgl::S_VECTOR4* start, const hxgl::S_VECTOR4* end, float radius,
+                           hxgl::S_VECTOR4* outPosition, hxgl::S_VECTOR4* outNormal) =
+      [](const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*, float, hxgl::S_VECTOR4*, hxgl::S_VECTOR4*) {
+        return false;
+      };
+  // The unsigned 16-bit value at byte 14 of the game data's vehicle record
+  // 0..279 (the burst count a ridden mount must reach); -1 for a number
+  // without a record. Awaits the game data's vehicle records: none.
+  int32_t (*vehicleBurstThreshold)(int32_t vehicle) = [](int32_t) -> int32_t { return -1; };
 };
 
 // The set in place: the installed one, else the defaults.

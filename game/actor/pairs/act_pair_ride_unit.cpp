@@ -1,8 +1,12 @@
 #include "game/actor/pairs/act_pair_ride_unit.h"
 
+#include <algorithm>
+
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/actor_model_step.h"
 #include "game/actor/core/actor_queries.h"
+#include "game/actor/core/actor_services.h"
+#include "game/actor/core/status_kind_sets.h"
 #include "game/actor/status/act_module_status_arms.h"
 #include "game/actor/status/act_module_status_vehicle.h"
 #include "game/actor/pairs/actor_pair_queries.h"
@@ -17,9 +21,11 @@ constexpr int32_t kMountStateB = 22;
 constexpr uint32_t kRiderRiding = 0x1000;     // first status word
 constexpr uint32_t kRiderOperating = 0x40;    // first status word
 constexpr uint32_t kRiderKeepsRiding = 0x10000;
+constexpr uint32_t kAttachmentEnded = 0x20000;
 constexpr uint64_t kRiderFollowsStateA = uint64_t{0x2000} << 32;  // second action word
 constexpr uint64_t kRiderFollowsStateB = uint64_t{0x4000} << 32;
-constexpr uint32_t kCulledInAView = 0x10 | 0x20;
+constexpr uint64_t kRiderMountBurstFull = uint64_t{0x800} << 32;
+constexpr int32_t kBurstThresholdCap = 500;
 constexpr uint32_t kPlayersHiddenModes = 0x180000;
 
 CActModuleStatusVehicle* HorseLikeStatus(CActDataBase* mount) {
@@ -45,6 +51,13 @@ void SetActionFlags(CActModuleActionBase* action, uint64_t bits, bool on) {
   } else {
     action->actionFlags &= ~bits;
   }
+}
+
+// The rider's action lets go of the mount's position module it steered by.
+void DropMountPosition(CActDataBase* rider, CActDataBase* mount) {
+  if (rider == nullptr || mount == nullptr) return;
+  CActModuleActionBase* action = rider->GetAction();
+  if (action->facingSource == mount->GetPosition()) action->facingSource = nullptr;
 }
 
 }  // namespace
@@ -87,6 +100,21 @@ void CActPairLv1RideUnit::Release() {
   if (riderStatus != nullptr && (riderStatus->FirstFlags() & kRiderKeepsRiding) == 0) {
     riderStatus->ClearFlags(kRiderRiding, 0);
   }
+  DropMountPosition(rider, mount);
+  if (rider != nullptr) {
+    CActModuleModelBase* model = rider->GetModel();
+    model->AttachModelTo(nullptr, -1);
+    if ((flags & kRidePairAttached) != 0) {
+      riderStatus->SetFlags(kAttachmentEnded, 0);
+      // Riders that scale their parts wait for the parts model's scale
+      // records; the others drop the mount's scale.
+      if (!IsStatusKindInSubSet(riderStatus)) {
+        model->ResetScalePercent();
+        model->ClearScaleMode();
+      }
+      flags &= ~kRidePairAttached;
+    }
+  }
   if (mount != nullptr) mount->GetInput()->ClearMasterInput();
   if (CActModuleStatusArms* machine = MachineStatus(mount)) {
     ForgetIfOurs(&machine->operatorLink, rider);
@@ -106,6 +134,14 @@ void CActPairLv1RideUnit::Release() {
   }
 }
 
+bool CActPairLv1RideUnit::IsMountBurstFull() const {
+  CActModuleStatusVehicle* vehicle = HorseLikeStatus(partner);
+  if (vehicle == nullptr) return false;
+  const int32_t threshold = GetActorServices().vehicleBurstThreshold(vehicle->vehicleNumber);
+  if (threshold < 0) return false;
+  return vehicle->burstCounter >= std::min(threshold, kBurstThresholdCap);
+}
+
 void CActPairLv1RideUnit::StepPreAction() {
   if (owner == nullptr || partner == nullptr) return;
   if (IsInert()) {
@@ -113,15 +149,20 @@ void CActPairLv1RideUnit::StepPreAction() {
     owner->GetAction()->Reset();
     return;
   }
-  if (!IsVehicleKind(partner->GetStatus()->kind)) return;
-  CActModuleActionBase* mountAction = partner->GetAction();
   CActModuleActionBase* riderAction = owner->GetAction();
+  const bool horseLike = IsVehicleKind(partner->GetStatus()->kind);
+  if (horseLike) SetActionFlags(riderAction, kRiderMountBurstFull, IsMountBurstFull());
+  // The rider's action steers by the mount's place until the pre-physics step.
+  riderAction->facingSource = partner->GetPosition();
+  if (!horseLike) return;
+  CActModuleActionBase* mountAction = partner->GetAction();
   SetActionFlags(riderAction, kRiderFollowsStateA, mountAction->TestActionState(kMountStateA));
   SetActionFlags(riderAction, kRiderFollowsStateB, mountAction->TestActionState(kMountStateB));
 }
 
 void CActPairLv1RideUnit::StepPrePhysics() {
   if (IsInert() || owner == nullptr || partner == nullptr) return;
+  DropMountPosition(owner, partner);
   CActModulePositionBase* riderAt = owner->GetPosition();
   const CActModulePositionBase* mountAt = partner->GetPosition();
   riderAt->Position = mountAt->Position;
@@ -129,6 +170,15 @@ void CActPairLv1RideUnit::StepPrePhysics() {
   if (partner->GetStatus()->kind == kMachineKind) {
     riderAt->Rotation.y = WrapAngleOnce(riderAt->Rotation.y + partner->GetBehavior()->GetAimYaw());
   }
+}
+
+void CActPairLv1RideUnit::StepFinish() {
+  if (IsInert() || owner == nullptr || partner == nullptr) return;
+  CActModulePositionBase* riderAt = owner->GetPosition();
+  owner->GetCollision()->CheckContacts();
+  const float height = partner->GetPosition()->Position.y;
+  riderAt->Position.y = height;
+  riderAt->SetMotionHeight(height);
 }
 
 bool CActPairLv1RideUnit::PostUpdate() {
@@ -142,10 +192,12 @@ void CActPairLv1RideUnit::StepModel() {
   CActModuleStatusBase* mount = partner->GetStatus();
   // Rider and mount are shown together: a player's pair by the game mode's
   // hiding, any other only while neither is culled in either view.
-  const bool hidden = rider->PlayerSlotFromFlags() >= 0
-                          ? TestGameModeFlags(kPlayersHiddenModes, 0)
-                          : ((rider->FirstFlags() | mount->FirstFlags()) & kCulledInAView) != 0;
-  SetActorCulling(rider, hidden, hidden);
-  SetActorCulling(mount, hidden, hidden);
+  if (rider->PlayerSlotFromFlags() >= 0) {
+    const bool hidden = TestGameModeFlags(kPlayersHiddenModes, 0);
+    SetActorCulling(rider, hidden, hidden);
+    SetActorCulling(mount, hidden, hidden);
+  } else {
+    ShareStatusVisibility(rider, mount);
+  }
   if (mount->kind != kMachineKind) CopyStatusDisplayFlags(mount, rider);
 }

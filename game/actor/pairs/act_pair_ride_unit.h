@@ -8,13 +8,13 @@
 // so a rider released before the pair is dissolved reads as none at once;
 // the pair then meets a null first actor (the release unlinks it) and ends.
 //
-// The set-up, the release, the state flags of the pre-action step, the
-// carried position and rotation, the shared visibility and the end test
-// are here. Still to come:
-// the burst flag (vehicle records), the action's hold on the mount's
-// position module, the ability-1 added state, the machine's operated mode,
-// control record and display, the model attachment and scaling, the
-// heights and contact test, and the dismount placement.
+// The set-up, the release, the state flags of the pre-action step with the
+// burst flag, the action's hold on the mount's position module, the
+// carried position and rotation, the heights and contact test, the shared
+// visibility, the end test and the dismount's model reset are here. Still
+// to come: the ability-1 added state, the machine's operated mode, control
+// record and display, the model attachment and scaling, and the dismount
+// placement.
 
 #include <cstdint>
 
@@ -36,12 +36,15 @@ class CActPairLv1RideUnit : public CActPairBase {
   void StepLateModel() override {}  // 16
   void StepPrePhysics() override;   // 17: the rider onto the mount
   void StepPostCollision() override {}
-  void StepFinish() override {}
+  void StepFinish() override;        // 19: the rider's contacts and heights
   void StepModel() override;       // 20: shown together
   void StepLateFinish() override {}  // 21
   bool PostUpdate() override;        // 22: ends once the rider left riding
 
   bool IsInert() const { return (flags & kRidePairInert) != 0; }
+  // The horse-like mount's burst counter has reached its vehicle record's
+  // count (at most 500); false for other mounts and without a record.
+  bool IsMountBurstFull() const;
 
   // The rider's bearing around a kind-44 mount, relative to its heading.
   float angleOffset = 0.0f;

@@ -11,6 +11,7 @@
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/actor_spawn.h"
 #include "game/actor/core/spawn_request.h"
+#include "game/actor/pairs/act_pair_human.h"
 #include "game/actor/pairs/act_pair_ride_unit.h"
 
 namespace {
@@ -25,14 +26,18 @@ bool IndexInRange(int32_t index, int32_t last) { return index >= 0 && index <= l
 // The size of the kind's class; 0 for a kind without one.
 uint32_t PairClassSize(int32_t kind) {
   switch (kind) {
+    case kHumanPairKind: return sizeof(CActPairLv1PairHuman);
     case kRidePairKind: return sizeof(CActPairLv1RideUnit);
+    case kAttachHumanPairKind: return sizeof(CActPairLv2AttachHuman);
     default: return 0;
   }
 }
 
 CActPairBase* ConstructPairOfKind(int32_t kind, void* block) {
   switch (kind) {
+    case kHumanPairKind: return new (block) CActPairLv1PairHuman();
     case kRidePairKind: return new (block) CActPairLv1RideUnit();
+    case kAttachHumanPairKind: return new (block) CActPairLv2AttachHuman();
     default: return nullptr;
   }
 }

@@ -67,3 +67,10 @@ void CopyStatusDisplayFlags(CActModuleStatusBase* to, CActModuleStatusBase* from
   to->ClearFlags(kSharedDisplayBits & ~source, 0);
   to->SetFlags(kSharedDisplayBits & source, 0);
 }
+
+void ShareStatusVisibility(CActModuleStatusBase* a, CActModuleStatusBase* b) {
+  if (a == nullptr || b == nullptr) return;
+  const bool hidden = ((a->FirstFlags() | b->FirstFlags()) & (kCulledInFirstView | kCulledInSecondView)) != 0;
+  SetActorCulling(a, hidden, hidden);
+  SetActorCulling(b, hidden, hidden);
+}

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/actor/core/actor_pair_registry.h"
+#include "game/actor/core/actor_removal.h"
 #include "game/actor/pairs/actor_pair_queries.h"
 #include "tests/game/actor/pairs/ride_fixture.h"
 
@@ -45,6 +46,23 @@ TEST_F(PairQueriesTest, PartnersAreCollectedByKindAndList) {
   EXPECT_EQ(Collect(false, a), (std::vector<int32_t>{2, 4})) << "kinds 3, 5, 7 of group 0 only";
   EXPECT_EQ(Collect(true, a, 1), (std::vector<int32_t>{2})) << "never past the caller's room";
   EXPECT_TRUE(Collect(true, nullptr).empty());
+}
+
+TEST_F(PairQueriesTest, TheRidePartnerIsLookedUpInTheActorsOwnGroupList) {
+  RiderActor* a = Rider(1);
+  RiderActor* b = Rider(2);
+  RiderActor* c = Rider(3);
+  ASSERT_TRUE(a && b && c);
+  const int32_t own = a->status.category;
+  const int32_t other = (own + 1) % kPairLevelCount;
+  ASSERT_NE(PlaceTestPair(manager_, a, b, 6, other), nullptr);  // another group's list
+  ASSERT_NE(PlaceTestPair(manager_, a, b, 2, own), nullptr);    // another kind
+  EXPECT_EQ(FindSideListActorType6(&manager_->pairs, a), -1);
+  ASSERT_NE(PlaceTestPair(manager_, a, c, 6, own), nullptr);
+  EXPECT_EQ(FindSideListActorType6(&manager_->pairs, a), 3);
+  EXPECT_EQ(FindSideListActorType6(&manager_->pairs, c), -1) << "the mount is not the one asking";
+  EXPECT_EQ(FindSideListActorType6(&manager_->pairs, nullptr), -1);
+  EXPECT_EQ(FindSideListActorType6(nullptr, a), -1);
 }
 
 TEST_F(PairQueriesTest, PartnerIsFoundByTheKeysOfItsKindAndLevel) {

@@ -40,6 +40,20 @@ class RideBehavior : public CActModuleBehaviorBase {
   float aimYaw = 0.0f;
 };
 
+class RideModel : public CActModuleModelBase {
+ public:
+  void AttachModelTo(CActModuleModelBase* to, int32_t node) override {
+    attachedTo = to;
+    attachNode = node;
+  }
+  void ResetScalePercent() override { scaleReset = true; }
+  void ClearScaleMode() override { scaleModeCleared = true; }
+  CActModuleModelBase* attachedTo = nullptr;
+  int32_t attachNode = -7;
+  bool scaleReset = false;
+  bool scaleModeCleared = false;
+};
+
 class RiderStatus : public CActModuleStatusBase {
  public:
   int32_t GetSide() override { return side; }
@@ -47,7 +61,7 @@ class RiderStatus : public CActModuleStatusBase {
 };
 
 template <typename Status>
-using RideActorOf = CActDataTmpl<RideAction, CActModuleCollisionBase, RideInput, CActModuleModelBase,
+using RideActorOf = CActDataTmpl<RideAction, CActModuleCollisionBase, RideInput, RideModel,
                                  CActModuleMotionBase, CActModulePositionBase, CActModuleEffectBase, RideBehavior,
                                  Status>;
 using RiderActor = RideActorOf<RiderStatus>;
@@ -109,6 +123,19 @@ class RideFixture : public ::testing::Test {
                                                       rider->GetStatus()->category);
     if (pair != nullptr) pair->Setup();
     return pair;
+  }
+
+  // A new rider set up on a new mount of the kind; null members when any
+  // could not be made.
+  struct RideOn {
+    RiderActor* rider;
+    CActDataBase* mount;
+    CActPairLv1RideUnit* pair;
+  };
+  RideOn RideNew(int32_t riderIndex, int32_t mountKind, int32_t mountIndex) {
+    RiderActor* rider = Rider(riderIndex);
+    CActDataBase* mount = Mount(mountKind, mountIndex);
+    return RideOn{rider, mount, rider != nullptr && mount != nullptr ? Ride(rider, mount) : nullptr};
   }
 
   int32_t PairCount() const {

@@ -238,6 +238,97 @@ TEST_F(RidePairTest, TheRiderFollowsTheMountsStatesAndPlace) {
   EXPECT_EQ(rider->position.Rotation.y, 1.0f);
 }
 
+TEST_F(RidePairTest, TheBurstFlagComparesTheCounterWithTheVehicleRecord) {
+  services_->vehicleBurstThreshold = [](int32_t vehicle) -> int32_t {
+    return vehicle == 3 ? 10 : vehicle == 4 ? 800 : -1;
+  };
+  const RideOn on = RideNew(10, 46, 230);
+  ASSERT_NE(on.pair, nullptr);
+  RiderActor* rider = on.rider;
+  auto* horse = static_cast<VehicleActor*>(on.mount);
+  CActPairLv1RideUnit* pair = on.pair;
+  constexpr uint64_t kBurstFull = uint64_t{0x800} << 32;
+  struct Case {
+    int32_t vehicle, counter;
+    bool full;
+  } const cases[] = {{3, 9, false}, {3, 10, true}, {4, 499, false}, {4, 500, true}, {-1, 1000, false},
+                     {280, 1000, false}, {3, 0, false}};
+  for (const Case& c : cases) {
+    horse->status.vehicleNumber = c.vehicle;
+    horse->status.burstCounter = c.counter;
+    pair->StepPreAction();
+    EXPECT_EQ(pair->IsMountBurstFull(), c.full) << c.vehicle << " " << c.counter;
+    EXPECT_EQ(rider->action.actionFlags & kBurstFull, c.full ? kBurstFull : 0u) << "set and cleared";
+  }
+  // A machine has no burst: the flag is left alone.
+  const RideOn gun = RideNew(11, 44, 231);
+  ASSERT_NE(gun.pair, nullptr);
+  RiderActor* gunner = gun.rider;
+  CActPairLv1RideUnit* operated = gun.pair;
+  gunner->action.actionFlags = kBurstFull;
+  operated->StepPreAction();
+  EXPECT_FALSE(operated->IsMountBurstFull());
+  EXPECT_EQ(gunner->action.actionFlags & kBurstFull, kBurstFull);
+}
+
+TEST_F(RidePairTest, TheRiderSteersByTheMountUntilPrePhysicsAndTakesItsHeight) {
+  const RideOn on = RideNew(10, 47, 230);
+  ASSERT_NE(on.pair, nullptr);
+  RiderActor* rider = on.rider;
+  auto* horse = static_cast<VehicleActor*>(on.mount);
+  CActPairLv1RideUnit* pair = on.pair;
+  pair->StepPreAction();
+  EXPECT_EQ(rider->action.facingSource, &horse->position);
+  pair->StepPrePhysics();
+  EXPECT_EQ(rider->action.facingSource, nullptr);
+  pair->StepPreAction();
+  DissolvePair(&manager_->pairs, pair);
+  EXPECT_EQ(rider->action.facingSource, nullptr) << "the dismount drops it too";
+
+  // Another source than the mount's is not the pair's to drop.
+  CActPairLv1RideUnit* again = Ride(rider, horse);
+  ASSERT_NE(again, nullptr);
+  CActModulePositionBase elsewhere;
+  rider->action.facingSource = &elsewhere;
+  again->StepPrePhysics();
+  EXPECT_EQ(rider->action.facingSource, &elsewhere);
+
+  horse->position.Position.y = 37.0f;
+  rider->position.Position.y = 90.0f;
+  again->StepFinish();
+  EXPECT_EQ(rider->position.Position.y, 37.0f);
+  again->flags |= kRidePairInert;
+  horse->position.Position.y = 5.0f;
+  again->StepFinish();
+  EXPECT_EQ(rider->position.Position.y, 37.0f) << "an inert pair does nothing";
+}
+
+TEST_F(RidePairTest, TheDismountResetsTheRidersModel) {
+  struct Case {
+    int32_t riderKind;
+    bool attached;
+    bool scaleReset;
+  } const cases[] = {{0, false, false}, {0, true, true}, {13, true, false}};
+  int32_t index = 240;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.riderKind * 10 + c.attached);
+    auto* rider = static_cast<RiderActor*>(PlaceTestActor(manager_, c.riderKind, 30 + index - 240));
+    CActDataBase* horse = Mount(47, index++);
+    ASSERT_TRUE(rider && horse);
+    rider->action.states.insert(kRidingState);
+    CActPairLv1RideUnit* pair = Ride(rider, horse);
+    ASSERT_NE(pair, nullptr);
+    rider->model.attachedTo = horse->GetModel();
+    if (c.attached) pair->flags |= kRidePairAttached;
+    DissolvePair(&manager_->pairs, pair);
+    EXPECT_EQ(rider->model.attachedTo, nullptr);
+    EXPECT_EQ(rider->model.attachNode, -1);
+    EXPECT_EQ(rider->status.FirstFlags() & 0x20000, c.attached ? 0x20000u : 0u) << "an attachment ended";
+    EXPECT_EQ(rider->model.scaleReset, c.scaleReset);
+    EXPECT_EQ(rider->model.scaleModeCleared, c.scaleReset);
+  }
+}
+
 TEST_F(RidePairTest, AMachinesOperatorKeepsItsBearingAndTurnsWithTheAim) {
   struct Case {
     float heading;

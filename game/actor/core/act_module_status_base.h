@@ -160,6 +160,9 @@ class CActModuleStatusBase {
   // operator), recorded by the ride pair while it lasts. Kinds nobody rides
   // answer none; an answer is never an actor that has left play.
   virtual CActDataBase* GetRider() const { return nullptr; }
+  // A weapon's slot among its holder's weapons (0..7, the weapon status's
+  // model variant); kinds that are no weapon answer -1.
+  virtual int32_t GetWeaponSlot() { return -1; }
 
   // The flag words.
   uint32_t FirstFlags() const { return static_cast<uint32_t>(flags.load(std::memory_order_relaxed)); }

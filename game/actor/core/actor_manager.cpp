@@ -62,6 +62,7 @@ void ResetOwnFields(ActorManager* manager) {
   ResetActorWatchList(&manager->watchList);
   ResetActorMarkDrops(&manager->markDrops);
   ResetActorEventLists(&manager->events);
+  ResetActorRopePool(&manager->ropes);
   memset(manager->generations, 0, sizeof manager->generations);
   ResetSpawnQueues(manager);
   manager->unitListFreeze = 0;

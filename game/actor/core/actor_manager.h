@@ -35,6 +35,7 @@
 #include "game/actor/core/actor_mark_drops.h"
 #include "game/actor/core/actor_pair_registry.h"
 #include "game/actor/core/actor_pool.h"
+#include "game/actor/core/actor_rope_pool.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/actor/core/spawn_request.h"
 
@@ -154,6 +155,8 @@ struct ActorManager {
   std::atomic<uint64_t> ownedShots[kOwnedShotWords];
   // The actions' events, the player markers and the bucket notices.
   ActorEventLists events;
+  // The weapon ropes' previous-frame poses.
+  ActorRopePool ropes;
 
   CActDataBase** CategoryList(int32_t category);
 };

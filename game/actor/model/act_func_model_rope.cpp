@@ -1,0 +1,237 @@
+#include "game/actor/model/act_func_model_rope.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/math/matrix44.h"
+#include "engine/core/math/quaternion.h"
+#include "engine/core/math/vector4.h"
+#include "game/actor/core/act_data.h"
+#include "game/actor/core/act_module_status_base.h"
+#include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_rope_pool.h"
+#include "game/actor/core/model_object_release_queue.h"
+#include "game/actor/resource/actor_rsc_set.h"
+#include "game/actor/resource/actor_rsc_tables.h"
+#include "game/actor/model/bone_pose_math.h"
+
+namespace {
+
+using hxgl::S_MATRIX44;
+using hxgl::S_VECTOR4;
+
+constexpr int32_t kRopeRecordTable = 7;
+constexpr float kShortSegment = 0.0011920929f;
+constexpr float kDegreesToRadians = 3.14159265f / 180.0f;
+
+bool IsWeaponStatusKind(int32_t kind) { return kind >= 94 && kind <= 106; }
+
+void StoreNode(RopeNode* node, const S_MATRIX44& m) {
+  S_VECTOR4 q;
+  hxgl::MatrixToQuat(&q, &m);
+  S_VECTOR4 unit{0.0f, 0.0f, 0.0f, 1.0f};
+  hxgl::Vec4SafeNormalize(&q, &unit);
+  std::memcpy(node->rotation, &unit, sizeof node->rotation);
+  const S_VECTOR4 p = BonePosition(m);
+  std::memcpy(node->translation, &p, sizeof node->translation);
+}
+
+S_VECTOR4 NodePosition(const RopeNode& node) {
+  return S_VECTOR4{node.translation[0], node.translation[1], node.translation[2], node.translation[3]};
+}
+
+}  // namespace
+
+int32_t RopeHolderIndex(const CActModuleStatusBase* status) {
+  CActDataBase* holder = status != nullptr ? status->heldLink : nullptr;
+  return holder != nullptr ? holder->GetStatus()->index : kRopeOwnerNone;
+}
+
+RopeWorkContext MakeRopeWorkContext(CActModelObjectBase* object, int32_t detail, RopeWorkBlock* block) {
+  RopeWorkContext context;
+  context.detail = detail;
+  context.block = block;
+  context.capacity = block != nullptr ? kRopeNodesPerBlock : 0;
+  if (object == nullptr) return context;
+  const hxgl::S_MODEL_SKELETON* skeleton = object->GetSkeleton();
+  if (skeleton != nullptr && skeleton->bones != nullptr && object->GetBoneMatrices() != nullptr) {
+    context.bones = object->GetBoneMatrices();
+    context.skeleton = skeleton->bones;
+    context.boneCount = std::min<int32_t>(skeleton->boneCount, object->GetBoneCount());
+  }
+  const hxgl::CModelObject* holder = object->GetParent() != nullptr ? object->GetParent() : object;
+  context.anchorBones = holder->GetBoneMatrices();
+  context.anchorCount = context.anchorBones != nullptr ? holder->GetBoneCount() : 0;
+  return context;
+}
+
+bool ReadRopeRecord(int32_t ropeId, RopeRecord* out) {
+  const ActorRscTables* tables = GetActorRscTables();
+  const ActorRscTableLayout& layout = GetActorRscTableLayout(kRopeRecordTable);
+  if (tables == nullptr || ropeId < 0 || ropeId >= kRopeIdLimit ||
+      static_cast<uint32_t>(ropeId + 1) * kRopeRecordBytes > layout.bytes) {
+    return false;
+  }
+  int8_t b[12];
+  std::memcpy(b, tables->bytes + layout.offset + static_cast<uint32_t>(ropeId) * kRopeRecordBytes, sizeof b);
+  out->anchorBone = b[0];
+  out->lastBone = b[1];
+  out->mode = b[2];
+  out->firstBone = b[3];
+  out->slack = static_cast<uint8_t>(b[4]);
+  for (int32_t i = 0; i < kRopeChainCount; ++i) {
+    // Chain 0 shares the range's bytes 3..5; chains 1 and 2 follow.
+    const int32_t at = 3 + 3 * i;
+    out->chains[i].entry = b[at];
+    out->chains[i].droop = static_cast<uint8_t>(b[at + 1]);
+    out->chains[i].maxBend = static_cast<uint8_t>(b[at + 2]);
+  }
+  return true;
+}
+
+int32_t CollectRopeChain(const RopeWorkContext& context, int32_t entry, int32_t out[kRopeChainBoneLimit]) {
+  const int32_t bones = context.boneCount;
+  if (entry < 0 || entry >= bones) return 0;
+  const hxgl::S_MODEL_BONE* skeleton = context.skeleton;
+  int32_t count = 0;
+  out[count++] = entry;
+  for (int32_t bone = entry + 1; bone < bones && count < kRopeChainBoneLimit; ++bone) {
+    const int32_t parent = skeleton[bone].parent;
+    if (std::find(out, out + count, parent) != out + count) out[count++] = bone;
+  }
+  return count;
+}
+
+bool BendChain(RopeWorkContext* context, int32_t entry, float droop, float maxBend) {
+  int32_t chain[kRopeChainBoneLimit];
+  const int32_t count = CollectRopeChain(*context, entry, chain);
+  if (count == 0 || context->block == nullptr || context->capacity < context->used + count) return false;
+  S_MATRIX44* bones = context->bones;
+  const hxgl::S_MODEL_BONE* skeleton = context->skeleton;
+  RopeNode* previous = context->block->nodes + context->used;
+  const float cosMax = std::cos(maxBend);
+  const float sinMax = std::sin(maxBend);
+
+  S_MATRIX44 posed[kRopeChainBoneLimit];
+  posed[0] = bones[chain[0]];
+  S_VECTOR4 turn{0.0f, 0.0f, 0.0f, 1.0f};
+  for (int32_t i = 1; i < count; ++i) {
+    posed[i] = bones[chain[i]];
+    const int32_t p = static_cast<int32_t>(std::find(chain, chain + i, skeleton[chain[i]].parent) - chain);
+    const S_VECTOR4 segment = Vec3Sub(BonePosition(bones[chain[i]]), BonePosition(bones[chain[p]]));
+    const float length = hxgl::Vec3Length(&segment);
+    if (!(length >= kShortSegment)) continue;
+    S_VECTOR4 d;
+    hxgl::QuatRotateVec3(&d, &segment, &turn);
+    d = UnitOr(d, S_VECTOR4{0.0f, -1.0f, 0.0f, 0.0f});
+    S_VECTOR4 lag = Vec3Sub(NodePosition(previous[i]), NodePosition(previous[p]));
+    lag.y -= droop;
+    S_VECTOR4 t = UnitOr(lag, S_VECTOR4{0.0f, -1.0f, 0.0f, 0.0f});
+    const float cosine = hxgl::Vec3Dot(&t, &d);
+    if (cosine < cosMax) {
+      // Back onto the cone of the maximum bend around the animated
+      // direction; straight against it any side will do.
+      S_VECTOR4 side = Vec3AddScaled(t, d, -cosine);
+      if (!(hxgl::Vec3Length(&side) >= kShortVector)) {
+        const S_VECTOR4 other = std::fabs(d.x) < 0.9f ? S_VECTOR4{1.0f, 0.0f, 0.0f, 0.0f} : S_VECTOR4{0.0f, 0.0f, 1.0f, 0.0f};
+        hxgl::Vec3Cross(&side, &d, &other);
+      }
+      side = UnitOr(side, side);
+      t = Vec3AddScaled(S_VECTOR4{d.x * cosMax, d.y * cosMax, d.z * cosMax, 0.0f}, side, sinMax);
+    }
+    S_VECTOR4 step;
+    hxgl::QuatFromTwoVectors(&t, &d, &step);
+    hxgl::QuatMul(&turn, &step, &turn);
+    TurnBoneAxes(&posed[i], turn);
+    const S_VECTOR4 parentAt = BonePosition(posed[p]);
+    SetBonePosition(&posed[i], Vec3AddScaled(parentAt, t, length));
+  }
+  for (int32_t i = 1; i < count; ++i) bones[chain[i]] = posed[i];
+  for (int32_t i = 0; i < count; ++i) StoreNode(&previous[i], posed[i]);
+  context->used += count;
+  return true;
+}
+
+bool HangRope(RopeWorkContext* context, int32_t anchor, int32_t first, int32_t last, float slack) {
+  const int32_t n = last - first + 1;
+  if (first < 0 || last >= context->boneCount || n < 2) return false;
+  // The anchor is a bone of the skeleton the weapon is attached to.
+  if (anchor < 0 || anchor >= context->anchorCount) return false;
+  S_MATRIX44* matrices = context->bones;
+  const S_VECTOR4 start = BonePosition(matrices[first]);
+  const S_VECTOR4 end = BonePosition(context->anchorBones[anchor]);
+  const S_VECTOR4 span = Vec3Sub(end, start);
+  const int32_t m = n / 2;
+  const float h = std::fabs(start.y - end.y) * 0.5f + 10.0f * slack;
+
+  S_VECTOR4 at[kRopeChainBoneLimit];
+  const int32_t placed = std::min(n, kRopeChainBoneLimit);
+  for (int32_t k = 0; k < placed; ++k) {
+    at[k] = Vec3AddScaled(start, span, static_cast<float>(k) / static_cast<float>(n - 1));
+    if (k > 0 && k < n - 1) {
+      const float off = static_cast<float>(k - m) / static_cast<float>(m);
+      at[k].y -= h - h * off * off;
+    }
+  }
+  for (int32_t k = 0; k < placed; ++k) {
+    S_MATRIX44* bone = &matrices[first + k];
+    if (k + 1 < placed) {
+      const S_VECTOR4 axisRow{bone->m[0][0], bone->m[0][1], bone->m[0][2], 0.0f};
+      const S_VECTOR4 toNext = Vec3Sub(at[k + 1], at[k]);
+      if (hxgl::Vec3Length(&toNext) >= kShortVector && hxgl::Vec3Length(&axisRow) >= kShortVector) {
+        const S_VECTOR4 axis = UnitOr(axisRow, axisRow);
+        const S_VECTOR4 dir = UnitOr(toNext, toNext);
+        S_VECTOR4 q;
+        hxgl::QuatFromTwoVectors(&dir, &axis, &q);
+        TurnBoneAxes(bone, q);
+      }
+    }
+    SetBonePosition(bone, at[k]);
+  }
+  return true;
+}
+
+// ------------------------------------------------------------ the rope
+
+CActFuncModelRope::~CActFuncModelRope() { CActFuncModelRope::Release(); }
+
+void CActFuncModelRope::Init(CActModuleStatusBase* status) {
+  Release();
+  if (status == nullptr) return;
+  RopeId = status->GetResourceId();
+  if (!IsWeaponStatusKind(status->kind)) return;
+  ActorManager* manager = GetActorManager();
+  if (manager == nullptr) return;
+  RopeBlock = AcquireRopeBlock(RopeHolderIndex(status), status->GetWeaponSlot(), &manager->ropes, RopeId);
+  if (RopeBlock != nullptr) ResetRopeBlock(RopeBlock);
+}
+
+void CActFuncModelRope::Release() {
+  if (RopeBlock != nullptr) {
+    if (ActorManager* manager = GetActorManager()) ReleaseRopeBlock(&manager->ropes, RopeBlock);
+  }
+  RopeBlock = nullptr;
+  RopeId = -1;
+}
+
+bool CActFuncModelRope::Update(CActModelObjectBase* object, int32_t detail) {
+  RopeRecord record;
+  if (object == nullptr || !ReadRopeRecord(RopeId, &record)) return false;
+  RopeWorkContext context = MakeRopeWorkContext(object, detail, RopeBlock);
+  switch (record.mode) {
+    case 0: {
+      bool ran = false;
+      for (const RopeRecord::Chain& chain : record.chains) {
+        if (chain.entry == -1) continue;
+        ran |= BendChain(&context, chain.entry, static_cast<float>(chain.droop) / 100.0f,
+                         static_cast<float>(chain.maxBend) * kDegreesToRadians);
+      }
+      return ran;
+    }
+    case 1:
+      return HangRope(&context, record.anchorBone, record.firstBone, record.lastBone,
+                      static_cast<float>(record.slack) / 100.0f);
+    default: return false;
+  }
+}

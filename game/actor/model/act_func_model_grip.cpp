@@ -57,7 +57,7 @@ bool CActFuncModelGrip::Update(CActModelObjectBase* object, int32_t /*detail*/) 
   const S_VECTOR4 handA = HandPosition(hands->GetBoneMatrices(), kHandFirst[a], kHandSecond[a]);
   const S_VECTOR4 handB = HandPosition(hands->GetBoneMatrices(), kHandFirst[1 - a], kHandSecond[1 - a]);
   const S_VECTOR4 toB = Vec3Sub(handB, handA);
-  if (!(hxgl::Vec3Length(&toB) > kShortVector)) return false;
+  if (!(hxgl::Vec3Length(&toB) > kBoneShortVector)) return false;
 
   const int32_t count = object->GetBoneCount();
   S_MATRIX44* bones = object->GetBoneMatrices();
@@ -65,7 +65,7 @@ bool CActFuncModelGrip::Update(CActModelObjectBase* object, int32_t /*detail*/) 
   // The weapon's axis in the world: its root's x row, one way or the other.
   const float sign = kind == 0 || kind == 2 ? -1.0f : 1.0f;
   const S_VECTOR4 rootAxis{bones[0].m[0][0] * sign, bones[0].m[0][1] * sign, bones[0].m[0][2] * sign, 0.0f};
-  if (!(hxgl::Vec3Length(&rootAxis) > kShortVector)) return false;
+  if (!(hxgl::Vec3Length(&rootAxis) > kBoneShortVector)) return false;
   const S_VECTOR4 axis = UnitOr(rootAxis, rootAxis);
   const S_VECTOR4 dir = UnitOr(toB, toB);
   S_VECTOR4 turn;

@@ -66,6 +66,25 @@ RopeWorkContext MakeRopeWorkContext(CActModelObjectBase* object, int32_t detail,
   return context;
 }
 
+RopeRecord DecodeRopeRecord(const uint8_t bytes[kRopeRecordReadBytes]) {
+  int8_t b[kRopeRecordReadBytes];
+  std::memcpy(b, bytes, sizeof b);
+  RopeRecord record;
+  record.anchorBone = b[0];
+  record.lastBone = b[1];
+  record.mode = b[2];
+  record.firstBone = b[3];
+  record.slack = bytes[4];
+  for (int32_t i = 0; i < kRopeChainCount; ++i) {
+    // Chain 0 shares the range's bytes 3..5; chains 1 and 2 follow.
+    const int32_t at = 3 + 3 * i;
+    record.chains[i].entry = b[at];
+    record.chains[i].droop = bytes[at + 1];
+    record.chains[i].maxBend = bytes[at + 2];
+  }
+  return record;
+}
+
 bool ReadRopeRecord(int32_t ropeId, RopeRecord* out) {
   const ActorRscTables* tables = GetActorRscTables();
   const ActorRscTableLayout& layout = GetActorRscTableLayout(kRopeRecordTable);
@@ -73,21 +92,26 @@ bool ReadRopeRecord(int32_t ropeId, RopeRecord* out) {
       static_cast<uint32_t>(ropeId + 1) * kRopeRecordBytes > layout.bytes) {
     return false;
   }
-  int8_t b[12];
-  std::memcpy(b, tables->bytes + layout.offset + static_cast<uint32_t>(ropeId) * kRopeRecordBytes, sizeof b);
-  out->anchorBone = b[0];
-  out->lastBone = b[1];
-  out->mode = b[2];
-  out->firstBone = b[3];
-  out->slack = static_cast<uint8_t>(b[4]);
-  for (int32_t i = 0; i < kRopeChainCount; ++i) {
-    // Chain 0 shares the range's bytes 3..5; chains 1 and 2 follow.
-    const int32_t at = 3 + 3 * i;
-    out->chains[i].entry = b[at];
-    out->chains[i].droop = static_cast<uint8_t>(b[at + 1]);
-    out->chains[i].maxBend = static_cast<uint8_t>(b[at + 2]);
-  }
+  *out = DecodeRopeRecord(tables->bytes + layout.offset + static_cast<uint32_t>(ropeId) * kRopeRecordBytes);
   return true;
+}
+
+bool ApplyRopeRecord(const RopeRecord& record, RopeWorkContext* context) {
+  switch (record.mode) {
+    case 0: {
+      bool ran = false;
+      for (const RopeRecord::Chain& chain : record.chains) {
+        if (chain.entry == -1) continue;
+        ran |= BendChain(context, chain.entry, static_cast<float>(chain.droop) / 100.0f,
+                         static_cast<float>(chain.maxBend) * kDegreesToRadians);
+      }
+      return ran;
+    }
+    case 1:
+      return HangRope(context, record.anchorBone, record.firstBone, record.lastBone,
+                      static_cast<float>(record.slack) / 100.0f);
+    default: return false;
+  }
 }
 
 int32_t CollectRopeChain(const RopeWorkContext& context, int32_t entry, int32_t out[kRopeChainBoneLimit]) {
@@ -133,7 +157,7 @@ bool BendChain(RopeWorkContext* context, int32_t entry, float droop, float maxBe
       // Back onto the cone of the maximum bend around the animated
       // direction; straight against it any side will do.
       S_VECTOR4 side = Vec3AddScaled(t, d, -cosine);
-      if (!(hxgl::Vec3Length(&side) >= kShortVector)) {
+      if (!(hxgl::Vec3Length(&side) >= kBoneShortVector)) {
         const S_VECTOR4 other = std::fabs(d.x) < 0.9f ? S_VECTOR4{1.0f, 0.0f, 0.0f, 0.0f} : S_VECTOR4{0.0f, 0.0f, 1.0f, 0.0f};
         hxgl::Vec3Cross(&side, &d, &other);
       }
@@ -179,7 +203,7 @@ bool HangRope(RopeWorkContext* context, int32_t anchor, int32_t first, int32_t l
     if (k + 1 < placed) {
       const S_VECTOR4 axisRow{bone->m[0][0], bone->m[0][1], bone->m[0][2], 0.0f};
       const S_VECTOR4 toNext = Vec3Sub(at[k + 1], at[k]);
-      if (hxgl::Vec3Length(&toNext) >= kShortVector && hxgl::Vec3Length(&axisRow) >= kShortVector) {
+      if (hxgl::Vec3Length(&toNext) >= kBoneShortVector && hxgl::Vec3Length(&axisRow) >= kBoneShortVector) {
         const S_VECTOR4 axis = UnitOr(axisRow, axisRow);
         const S_VECTOR4 dir = UnitOr(toNext, toNext);
         S_VECTOR4 q;
@@ -219,19 +243,5 @@ bool CActFuncModelRope::Update(CActModelObjectBase* object, int32_t detail) {
   RopeRecord record;
   if (object == nullptr || !ReadRopeRecord(RopeId, &record)) return false;
   RopeWorkContext context = MakeRopeWorkContext(object, detail, RopeBlock);
-  switch (record.mode) {
-    case 0: {
-      bool ran = false;
-      for (const RopeRecord::Chain& chain : record.chains) {
-        if (chain.entry == -1) continue;
-        ran |= BendChain(&context, chain.entry, static_cast<float>(chain.droop) / 100.0f,
-                         static_cast<float>(chain.maxBend) * kDegreesToRadians);
-      }
-      return ran;
-    }
-    case 1:
-      return HangRope(&context, record.anchorBone, record.firstBone, record.lastBone,
-                      static_cast<float>(record.slack) / 100.0f);
-    default: return false;
-  }
+  return ApplyRopeRecord(record, &context);
 }

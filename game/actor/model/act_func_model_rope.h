@@ -40,6 +40,10 @@ struct RopeRecord {
   } chains[kRopeChainCount];
 };
 
+inline constexpr int32_t kRopeRecordReadBytes = 12;
+
+// The first 12 bytes of a rope record.
+RopeRecord DecodeRopeRecord(const uint8_t bytes[kRopeRecordReadBytes]);
 // Rope record `ropeId` of the actor resource set; false, out untouched,
 // for an id outside 0..3599 or without the resource tables.
 bool ReadRopeRecord(int32_t ropeId, RopeRecord* out);
@@ -88,6 +92,10 @@ RopeWorkContext MakeRopeWorkContext(CActModelObjectBase* object, int32_t detail,
 // already in the chain, in skeleton order, at most 128. 0 for a bone
 // outside the skeleton.
 int32_t CollectRopeChain(const RopeWorkContext& context, int32_t entry, int32_t out[kRopeChainBoneLimit]);
+// Runs the record's mode over the context: mode 0 bends each chain that
+// names a bone (true when one was bent), mode 1 hangs the range; any other
+// mode leaves the pose (false).
+bool ApplyRopeRecord(const RopeRecord& record, RopeWorkContext* context);
 // Bends the chain of `entry` towards its previous-frame pose, lowered by
 // `droop`, at most `maxBend` radians from its animated direction; the
 // chain's poses go into the next nodes of the block. False, nothing

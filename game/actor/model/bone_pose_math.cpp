@@ -21,7 +21,7 @@ S_VECTOR4 Vec3AddScaled(const S_VECTOR4& a, const S_VECTOR4& d, float s) {
 
 S_VECTOR4 UnitOr(const S_VECTOR4& v, const S_VECTOR4& fallback) {
   const float length = hxgl::Vec3Length(&v);
-  if (!(length >= kShortVector)) return fallback;
+  if (!(length >= kBoneShortVector)) return fallback;
   return S_VECTOR4{v.x / length, v.y / length, v.z / length, 0.0f};
 }
 

@@ -110,6 +110,9 @@ bool ApplyRopeRecord(const RopeRecord& record, RopeWorkContext* context) {
     case 1:
       return HangRope(context, record.anchorBone, record.firstBone, record.lastBone,
                       static_cast<float>(record.slack) / 100.0f);
+    case 2:
+      return SwingRope(context, record.anchorBone, record.firstBone, record.lastBone,
+                       static_cast<float>(record.slack) / 100.0f);
     default: return false;
   }
 }
@@ -177,42 +180,108 @@ bool BendChain(RopeWorkContext* context, int32_t entry, float droop, float maxBe
   return true;
 }
 
-bool HangRope(RopeWorkContext* context, int32_t anchor, int32_t first, int32_t last, float slack) {
-  const int32_t n = last - first + 1;
-  if (first < 0 || last >= context->boneCount || n < 2) return false;
-  // The anchor is a bone of the skeleton the weapon is attached to.
-  if (anchor < 0 || anchor >= context->anchorCount) return false;
-  S_MATRIX44* matrices = context->bones;
+namespace {
+
+// The bone turned so that its x axis points along `toward`; a direction (or
+// an axis) too short to have one leaves it unturned.
+void PointBoneAxis(S_MATRIX44* bone, const S_VECTOR4& toward) {
+  const S_VECTOR4 axisRow{bone->m[0][0], bone->m[0][1], bone->m[0][2], 0.0f};
+  if (!(hxgl::Vec3Length(&toward) >= kBoneShortVector) || !(hxgl::Vec3Length(&axisRow) >= kBoneShortVector)) return;
+  const S_VECTOR4 axis = UnitOr(axisRow, axisRow);
+  const S_VECTOR4 dir = UnitOr(toward, toward);
+  S_VECTOR4 q;
+  hxgl::QuatFromTwoVectors(&dir, &axis, &q);
+  TurnBoneAxes(bone, q);
+}
+
+// Bones first..first + n - 1 on the sagging line from the first bone to
+// `end`; n is 2..128.
+void HangRange(S_MATRIX44* matrices, int32_t first, int32_t n, const S_VECTOR4& end, float slack) {
   const S_VECTOR4 start = BonePosition(matrices[first]);
-  const S_VECTOR4 end = BonePosition(context->anchorBones[anchor]);
   const S_VECTOR4 span = Vec3Sub(end, start);
   const int32_t m = n / 2;
   const float h = std::fabs(start.y - end.y) * 0.5f + 10.0f * slack;
-
   S_VECTOR4 at[kRopeChainBoneLimit];
-  const int32_t placed = std::min(n, kRopeChainBoneLimit);
-  for (int32_t k = 0; k < placed; ++k) {
+  for (int32_t k = 0; k < n; ++k) {
     at[k] = Vec3AddScaled(start, span, static_cast<float>(k) / static_cast<float>(n - 1));
     if (k > 0 && k < n - 1) {
       const float off = static_cast<float>(k - m) / static_cast<float>(m);
       at[k].y -= h - h * off * off;
     }
   }
-  for (int32_t k = 0; k < placed; ++k) {
+  for (int32_t k = 0; k < n; ++k) {
     S_MATRIX44* bone = &matrices[first + k];
-    if (k + 1 < placed) {
-      const S_VECTOR4 axisRow{bone->m[0][0], bone->m[0][1], bone->m[0][2], 0.0f};
-      const S_VECTOR4 toNext = Vec3Sub(at[k + 1], at[k]);
-      if (hxgl::Vec3Length(&toNext) >= kBoneShortVector && hxgl::Vec3Length(&axisRow) >= kBoneShortVector) {
-        const S_VECTOR4 axis = UnitOr(axisRow, axisRow);
-        const S_VECTOR4 dir = UnitOr(toNext, toNext);
-        S_VECTOR4 q;
-        hxgl::QuatFromTwoVectors(&dir, &axis, &q);
-        TurnBoneAxes(bone, q);
-      }
-    }
+    if (k + 1 < n) PointBoneAxis(bone, Vec3Sub(at[k + 1], at[k]));
     SetBonePosition(bone, at[k]);
   }
+}
+
+// The range's bones and anchor as the hanging modes need them: false for a
+// range of fewer than `least` bones or anything outside the skeletons.
+bool RangeFits(const RopeWorkContext* context, int32_t anchor, int32_t first, int32_t last, int32_t least) {
+  const int32_t n = last - first + 1;
+  if (first < 0 || last >= context->boneCount || n < least || n > kRopeChainBoneLimit) return false;
+  // The anchor is a bone of the skeleton the weapon is attached to.
+  return anchor >= 0 && anchor < context->anchorCount;
+}
+
+}  // namespace
+
+bool HangRope(RopeWorkContext* context, int32_t anchor, int32_t first, int32_t last, float slack) {
+  if (!RangeFits(context, anchor, first, last, 2)) return false;
+  HangRange(context->bones, first, last - first + 1, BonePosition(context->anchorBones[anchor]), slack);
+  return true;
+}
+
+bool SwingRope(RopeWorkContext* context, int32_t anchor, int32_t first, int32_t last, float slack) {
+  if (!RangeFits(context, anchor, first, last, 4)) return false;
+  S_MATRIX44* matrices = context->bones;
+  const S_VECTOR4 end = BonePosition(context->anchorBones[anchor]);
+  // The range hangs without its last two bones; they are the pair at its
+  // end: the first of them takes its predecessor's pose, the last sits on
+  // the anchor.
+  HangRange(matrices, first, last - first - 1, end, slack);
+  matrices[last - 1] = matrices[last - 2];
+  matrices[last] = matrices[last - 2];
+  SetBonePosition(&matrices[last], end);
+
+  // The chain below the range trails its own previous-frame pose, one node
+  // every second bone, as far as the block has room.
+  int32_t chain[kRopeChainBoneLimit];
+  int32_t count = CollectRopeChain(*context, last + 1, chain);
+  count = std::min({count, kRopeNodesPerBlock, context->capacity - context->used});
+  if (count <= 0 || context->block == nullptr) return true;
+  RopeNode* previous = context->block->nodes + context->used;
+  const int32_t nodes = (count + 1) / 2;
+  S_VECTOR4 at[kRopeNodesPerBlock];
+  at[0] = BonePosition(matrices[chain[0]]);
+  const S_VECTOR4 rootAxis{matrices[chain[0]].m[0][0], matrices[chain[0]].m[0][1], matrices[chain[0]].m[0][2], 0.0f};
+  for (int32_t j = 0; j + 1 < nodes; ++j) {
+    S_VECTOR4 d;
+    float length;
+    if (j == 0) {
+      d = UnitOr(rootAxis, S_VECTOR4{0.0f, -1.0f, 0.0f, 0.0f});
+      length = 10.0f;
+    } else {
+      const S_VECTOR4 before = Vec3Sub(NodePosition(previous[2 * (j + 1)]), NodePosition(previous[2 * j]));
+      length = hxgl::Vec3Length(&before);
+      if (std::fabs(length) <= 0.1f || !std::isfinite(length)) length = 20.0f;
+      S_VECTOR4 toward = Vec3Sub(NodePosition(previous[2 * (j + 1)]), at[j]);
+      toward = UnitOr(toward, toward);
+      toward.y -= 1.0f;
+      d = UnitOr(toward, S_VECTOR4{0.0f, -1.0f, 0.0f, 0.0f});
+    }
+    at[j + 1] = Vec3AddScaled(at[j], d, length);
+  }
+  for (int32_t j = 0; j < nodes; ++j) {
+    S_MATRIX44* bone = &matrices[chain[2 * j]];
+    if (j + 1 < nodes) PointBoneAxis(bone, Vec3Sub(at[j + 1], at[j]));
+    SetBonePosition(bone, at[j]);
+    // An odd chain ends on a node without its pair.
+    if (2 * j + 1 < count) matrices[chain[2 * j + 1]] = *bone;
+  }
+  for (int32_t i = 0; i < count; ++i) StoreNode(&previous[i], matrices[chain[i]]);
+  context->used += count;
   return true;
 }
 

@@ -7,7 +7,8 @@
 //     the previous frame with a droop and within a maximum bend;
 //   mode 1, hanging rope: a bone range hung between the weapon and an
 //     anchor bone of the skeleton the weapon is attached to, with a sag;
-//   mode 2, swinging rope: leaves the pose as animated;
+//   mode 2, swinging rope: the range hung so, its last pair of bones on the
+//     anchor, and the chain below it trailing its previous-frame pose;
 //   any other mode: nothing.
 // The previous frame's poses live in a block of the actor manager's rope
 // pool, taken when the model loads and given back when it is released. A
@@ -93,8 +94,8 @@ RopeWorkContext MakeRopeWorkContext(CActModelObjectBase* object, int32_t detail,
 // outside the skeleton.
 int32_t CollectRopeChain(const RopeWorkContext& context, int32_t entry, int32_t out[kRopeChainBoneLimit]);
 // Runs the record's mode over the context: mode 0 bends each chain that
-// names a bone (true when one was bent), mode 1 hangs the range; any other
-// mode leaves the pose (false).
+// names a bone (true when one was bent), mode 1 hangs the range, mode 2
+// swings it; any other mode leaves the pose (false).
 bool ApplyRopeRecord(const RopeRecord& record, RopeWorkContext* context);
 // Bends the chain of `entry` towards its previous-frame pose, lowered by
 // `droop`, at most `maxBend` radians from its animated direction; the
@@ -104,3 +105,13 @@ bool BendChain(RopeWorkContext* context, int32_t entry, float droop, float maxBe
 // Hangs bones first..last on the line to the anchor bone with a sag; false,
 // nothing changed, for a range or an anchor outside the skeletons.
 bool HangRope(RopeWorkContext* context, int32_t anchor, int32_t first, int32_t last, float slack);
+// Hangs bones first..last - 2 so, gives bone last - 1 the pose of its
+// predecessor and puts bone last on the anchor; then the chain of bone
+// last + 1 (as many bones as the block has nodes left) follows its
+// previous-frame pose: a node every second bone, the first segment 10 long
+// along the chain root's x axis, each later one as long as it was the
+// frame before (20 when that is within 0.1 of 0) and drawn towards where
+// its end was, one unit lower; the second bone of each pair takes the
+// pose of the first. False, nothing changed, for a range of fewer than
+// four bones or anything outside the skeletons.
+bool SwingRope(RopeWorkContext* context, int32_t anchor, int32_t first, int32_t last, float slack);

@@ -196,6 +196,43 @@ TEST_F(WeaponRopeTest, HangRopeSagsBetweenTheRangeAndTheAnchor) {
   EXPECT_FALSE(HangRope(&context, 5, 2, 9, 0.5f)) << "a range past the skeleton";
 }
 
+TEST_F(WeaponRopeTest, SwingRopeHangsTheRangeAndTrailsTheChainBelowIt) {
+  // Range 0..4, the chain 5..9 below it, the anchor 10.
+  Pose pose({-1, 0, 1, 2, 3, 4, 5, 6, 7, 8, -1});
+  pose[5] = At(40, 0, 0);
+  pose[10] = At(40, 0, 0);
+  RopeWorkBlock block;
+  ResetRopeBlock(&block);
+  RopeWorkContext context = pose.Context(&block);
+  ASSERT_TRUE(SwingRope(&context, 10, 0, 4, 0.0f));
+  EXPECT_AT(pose[1], 20.0f, 0.0f, 0.0f);
+  EXPECT_AT(pose[2], 40.0f, 0.0f, 0.0f);  // the curve ends two bones early, on the anchor
+  EXPECT_AT(pose[4], 40.0f, 0.0f, 0.0f);
+  // Nodes 5, 7, 9: 10 along the root's x axis, then 20 (no length the
+  // frame before) towards where the node was, one unit lower.
+  EXPECT_AT(pose[5], 40.0f, 0.0f, 0.0f);
+  EXPECT_AT(pose[7], 50.0f, 0.0f, 0.0f);
+  EXPECT_AT(pose[9], 50.0f - 14.142136f, -14.142136f, 0.0f);
+  EXPECT_AT(pose[8], 50.0f, 0.0f, 0.0f);  // the pair's second bone takes the first's pose
+  EXPECT_NEAR(pose[8].m[0][0], -0.7071068f, kNear);
+  EXPECT_NEAR(pose[7].m[0][1], -0.7071068f, kNear) << "turned along its segment";
+  EXPECT_EQ(context.used, 5);
+  EXPECT_NEAR(block.nodes[4].translation[1], -14.142136f, kNear) << "kept for the next frame";
+
+  // The next frame: the chain's segment 7 -> 9 keeps last frame's length.
+  pose[5] = At(40, 0, 0);
+  context.used = 0;
+  ASSERT_TRUE(SwingRope(&context, 10, 0, 4, 0.0f));
+  EXPECT_NEAR(Dist(Pos(pose[7]), Pos(pose[9])), 20.0f, kNear);
+
+  Pose plain({-1, 0, 1, 2, 3, -1});
+  plain[4] = At(7, 7, 7);
+  RopeWorkContext unblocked = plain.Context(nullptr);
+  EXPECT_TRUE(SwingRope(&unblocked, 5, 0, 3, 0.0f)) << "without a block the range still hangs";
+  EXPECT_AT(plain[4], 7.0f, 7.0f, 7.0f);
+  EXPECT_FALSE(SwingRope(&unblocked, 5, 0, 2, 0.0f)) << "fewer than four bones";
+}
+
 TEST_F(WeaponRopeTest, InitKeysABlockByRopeHolderAndSlotAndReleaseGivesItBack) {
   auto rope = std::make_unique<CActFuncModelMotionRope>();
   rope->Init(&status_);
@@ -254,7 +291,7 @@ TEST_F(WeaponRopeTest, ModeZeroWithoutChainsAndOtherModesLeaveThePose) {
   const int8_t none[12] = {0, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0};
   std::memcpy(Record(77), none, sizeof none);
   EXPECT_FALSE(rope.Update(&object, -1)) << "no chain ran";
-  for (int8_t mode : {int8_t{2}, int8_t{3}, int8_t{-1}}) {
+  for (int8_t mode : {int8_t{3}, int8_t{-1}}) {
     Record(77)[2] = static_cast<uint8_t>(mode);
     EXPECT_FALSE(rope.Update(&object, -1)) << static_cast<int32_t>(mode);
   }

@@ -80,8 +80,7 @@ void StepFreeze(CActModuleActionMotNode* action, CActAddStateBase* freeze) {
   if (timer <= 0.0f || IsFreezeBroken(action, freeze)) EndAddStateKind(action, 8);
 }
 
-// The event a kind-35 state posts: by the actor's kind, or 69 for an actor
-// whose second flag word has bit 0.
+// The kind lies in one of the inclusive ranges.
 bool KindIn(int32_t kind, std::initializer_list<std::pair<int32_t, int32_t>> ranges) {
   for (const auto& [first, last] : ranges) {
     if (kind >= first && kind <= last) return true;
@@ -89,6 +88,8 @@ bool KindIn(int32_t kind, std::initializer_list<std::pair<int32_t, int32_t>> ran
   return false;
 }
 
+// The event a kind-35 state posts: by the actor's kind, or 69 for an actor
+// whose second flag word has bit 0.
 int32_t Kind35EventCode(const CActModuleStatusBase* status) {
   const int32_t kind = status->kind;
   if (KindIn(kind, {{13, 17}, {34, 35}, {40, 40}, {50, 51}, {58, 59}, {82, 86}, {93, 93}, {127, 127}, {129, 129}})) {
@@ -252,7 +253,6 @@ constexpr float kRateEpsilon = 1.1920929e-5f;
 constexpr uint16_t kRegenGiven = 0x40;
 constexpr uint16_t kCycleMarkGiven = 0x10;
 constexpr uint32_t kNodeHiSkillRescue = 0x10000000;
-constexpr uint64_t kActNodeEnteredNow = 0x2000;
 
 // The player's skills: regeneration, the gauge of kind 31 and the cycle
 // mark, the two equipped per-frame skills, and the rescue items of weapon
@@ -282,7 +282,7 @@ void ApplyPlayerSkills(CActModuleActionMotNode* action, int32_t player) {
 
   const MotNodeRecord* node = action->currentNode;
   if (node == nullptr || (motnode::AttributesOf(node).nodeFlagsHi & kNodeHiSkillRescue) == 0) return;
-  if ((action->actionFlags & kActNodeEnteredNow) == 0 || !IsLifeRatioLow(status)) return;
+  if ((action->actionFlags & kActNodeEntered) == 0 || !IsLifeRatioLow(status)) return;
   for (int32_t i = 0; i < 3; ++i) {
     if (services.playerWeaponSkillLevel(player, 24 + i) != 0) ApplyItemEffectState(status->owner, action, 7 + i);
   }

@@ -431,6 +431,36 @@ TEST_F(AddedStateEventsTest, PlayerSkillsRegenerateAndFillTheGauge) {
   EXPECT_TRUE(actor_->status.changes.empty()) << "a value of 0 gives nothing";
 }
 
+TEST_F(AddedStateEventsTest, Kind31FillsTheGaugeInItsPulsesAndTheCycleMarkGivesKind40) {
+  actor_->status.SetFlags(0x1, 0);
+  MotNodeAttributes charging;
+  charging.nodeFlagsLo = 0x2000;  // state 15
+  Enter(1200, charging);
+  CActAddStateBase* gauge = CreateAddedState(31, manager_);
+  ASSERT_NE(gauge, nullptr);
+  gauge->InitTimed(31, 20.0f, 3.0f);  // a pulse every 20 frames
+  CountAddStateKind(action_, gauge);
+  static float seconds = 0.0f;
+  services_->battleSeconds = [] { return seconds; };
+
+  seconds = 5.0f;
+  action_->ApplyAddedStateEffects();
+  EXPECT_TRUE(actor_->status.changes.empty()) << "no pulse, no mark";
+  EXPECT_FALSE(HasAddState(action_, 40));
+
+  gauge->Step(20.0f);
+  seconds = 47.99f;  // 17.99 s into the cycle: the mark falls in this frame
+  action_->ApplyAddedStateEffects();
+  EXPECT_EQ(actor_->status.changes, std::vector<std::string>{"Gauge 3"});
+  ASSERT_TRUE(HasAddState(action_, 40));
+  EXPECT_FLOAT_EQ(FindAddState(action_, 40)->GetRemaining(), 30.0f);
+  EXPECT_NE(action_->flagWord & 0x10, 0);
+
+  action_->flagWord = 0;
+  action_->ApplyAddedStateEffects();
+  EXPECT_EQ(action_->flagWord & 0x10, 0) << "not while a kind-40 state is held";
+}
+
 TEST_F(AddedStateEventsTest, ComputerActorsTakeNoPlayerSkills) {
   actor_->status.maxLife = 2000.0f;
   MotNodeAttributes regen;

@@ -2804,6 +2804,36 @@ Seeds MotionCartridgeSeeds() {
 // The selector byte picks the file: 1 the appearance table (23060), 3 the
 // weapon-part substitutions (23062, short), 12 the first motion-id part
 // (23054), 17 the voice table (23058, short).
+// Rope records over small weapon poses: a lag chain of four bones with a
+// remembered pose, the same without a block, a hanging range with its
+// anchor, a swinging rope, and a record naming bones past the skeleton.
+Seeds RopeRecordSeeds() {
+  auto pose = [](Bytes record, uint8_t shape, int32_t bones) {
+    Bytes out = record;
+    out.push_back(shape);
+    for (int32_t i = 0; i < bones; ++i) {
+      out.push_back(static_cast<uint8_t>(i - 1));  // a straight chain from bone 0
+      out.push_back(static_cast<uint8_t>(10 * i));
+      out.push_back(0);
+      out.push_back(0);
+    }
+    return out;
+  };
+  Bytes chains = pose({0, 0, 0, 0, 20, 45, 255, 0, 0, 2, 10, 30}, 3, 4);
+  for (int32_t i = 0; i < 4; ++i) {
+    chains.push_back(static_cast<uint8_t>(8 * i));
+    chains.push_back(static_cast<uint8_t>(-4 * i));
+    chains.push_back(0);
+  }
+  return {
+      {"lag_chains", chains},
+      {"lag_chains_no_block", pose({0, 0, 0, 0, 20, 45, 255, 0, 0, 255, 0, 0}, 0x83, 4)},
+      {"hanging_range", pose({5, 4, 1, 0, 50, 0, 255, 0, 0, 255, 0, 0}, 5, 6)},
+      {"swinging_rope", pose({5, 4, 2, 0, 50, 0, 255, 0, 0, 255, 0, 0}, 5, 6)},
+      {"bones_past_the_skeleton", pose({100, 90, 1, 80, 0, 0, 120, 0, 0, 127, 0, 0}, 1, 2)},
+  };
+}
+
 Seeds ActorRscTableSeeds() {
   std::vector<datawriters::ActorRscTableCell> rows = datawriters::AppearanceRowCells(0, 6819, {120, 121});
   for (const auto& cell : datawriters::AppearanceRowCells(81, 7, {300})) rows.push_back(cell);
@@ -3562,6 +3592,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"battle_fx_files", BattleFxFilesSeeds},
       {"motion_cartridge", MotionCartridgeSeeds},
       {"actor_rsc_tables", ActorRscTableSeeds},
+      {"rope_record", RopeRecordSeeds},
       {"glyph_text", GlyphTextSeeds},
       {"table_format", TableFormatSeeds},
       {"message_tags", MessageTagSeeds},

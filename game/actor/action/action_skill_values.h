@@ -17,6 +17,19 @@ int32_t GetWeaponSkillValue(int32_t skill);
 // The signed word at byte 20 of weapon skill n; 0 as for the value word.
 int32_t GetWeaponSkillSecondWord(int32_t skill);
 
+// The first and second values (period P and amount R) of the entry of
+// `skill` when it is one of player 0 or 1's six equipped skills; false,
+// outputs untouched, otherwise or without the table.
+bool GetPlayerSkillParams(int32_t player, int32_t skill, int32_t* period, int32_t* amount);
+// Equipped skill 20's regeneration share of this step: (R x 0.0001 + 1) x
+// 0.01 when a multiple of P below 3600 ticks falls in [time, time + step),
+// else 0. A period below 1 counts as 1.
+float GetSkill20Regen(int32_t player, float time, float step);
+// 1 / E of equipped skill 26 or 27 (E its first value); 0 when the skill is
+// not equipped or E is 0.
+float GetSkill26Rate(int32_t player);
+float GetSkill27Rate(int32_t player);
+
 class CActModuleStatusBase;
 
 // 0 for player 1's actor (first flag bit 0), 1 for player 2's (bit 1), -1

@@ -1,17 +1,23 @@
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <utility>
 
 #include "game/actor/action/act_add_state.h"
+#include "game/actor/action/action_skill_values.h"
+#include "game/actor/action/damage_scaling.h"
 #include "game/actor/action/act_module_action_mot_node.h"
 #include "game/actor/action/mot_node_added_states.h"
 #include "game/actor/action/f_rate_controller.h"
 #include "game/actor/core/act_module_input_base.h"
 #include "game/actor/core/act_module_status_base.h"
+#include "game/actor/core/actor_event_lists.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/actor/core/act_module_position_base.h"
 #include "game/actor/core/actor_services.h"
 #include "game/data/state/stratagem_effect_record.h"
+#include "game/actor/action/mot_node_shared.h"
 
 // The rates every frame starts from 1.0; the states raise them to their
 // largest value (never the product), then the kind-48 boost, the
@@ -74,6 +80,29 @@ void StepFreeze(CActModuleActionMotNode* action, CActAddStateBase* freeze) {
   if (timer <= 0.0f || IsFreezeBroken(action, freeze)) EndAddStateKind(action, 8);
 }
 
+// The kind lies in one of the inclusive ranges.
+bool KindIn(int32_t kind, std::initializer_list<std::pair<int32_t, int32_t>> ranges) {
+  for (const auto& [first, last] : ranges) {
+    if (kind >= first && kind <= last) return true;
+  }
+  return false;
+}
+
+// The event a kind-35 state posts: by the actor's kind, or 69 for an actor
+// whose second flag word has bit 0.
+int32_t Kind35EventCode(const CActModuleStatusBase* status) {
+  const int32_t kind = status->kind;
+  if (KindIn(kind, {{13, 17}, {34, 35}, {40, 40}, {50, 51}, {58, 59}, {82, 86}, {93, 93}, {127, 127}, {129, 129}})) {
+    return 84;
+  }
+  if ((status->SecondFlags() & 0x1) != 0) return 69;
+  if (KindIn(kind, {{9, 17}, {19, 19}, {21, 25}, {35, 35}, {37, 37}, {40, 41}, {50, 51}, {53, 53}, {58, 59},
+                    {61, 61}, {77, 89}, {92, 93}, {100, 105}, {127, 127}, {129, 129}})) {
+    return 79;
+  }
+  return 74;
+}
+
 // Folds one state into the rates or applies its effect.
 void FoldState(CActModuleActionMotNode* action, CActAddStateBase* state, Rates* rates) {
   CActModuleStatusBase* status = action->status;
@@ -110,6 +139,11 @@ void FoldState(CActModuleActionMotNode* action, CActAddStateBase* state, Rates* 
       if (h != 0.0f) rates->speed = std::max(rates->speed, (h + 6.0f) / h);
       break;
     }
+    case 35:
+      if (!action->TestActionState(16) && action->TestActionState(6) && state->IsValid()) {
+        PostActorEvent(status->owner, Kind35EventCode(status));
+      }
+      break;
     case 42:
       if ((status->FirstFlags() & kStatusEndsMarks) != 0) {
         UnlinkAddState(action, state);
@@ -177,7 +211,89 @@ void GrantEntry(HighKindGrant* grant, const int16_t entry[4], float d, float h) 
   }
 }
 
+// The motion event that gave the state names the code in its first
+// parameter byte.
+constexpr int32_t kEventRecordCodeByte = 6;
+constexpr uint64_t kActMarkerPosted = uint64_t{0x100000} << 32;
+constexpr int32_t kMarkerKind = 25;
+
+// A player's actor holding a kind-25 state posts its record's event once
+// and renews its marker every frame; when the state is gone the end is
+// told once.
+void StepPlayerMarker(CActModuleActionMotNode* action) {
+  CActModuleStatusBase* status = action->status;
+  const bool posted = (action->actionFlags & kActMarkerPosted) != 0;
+  CActAddStateBase* marker = FindAddState(action, kMarkerKind);
+  if (marker == nullptr) {
+    if (!posted) return;
+    PostActorNotice(status);
+    action->actionFlags &= ~kActMarkerPosted;
+    return;
+  }
+  const int32_t player = status->PlayerSlotFromFlags();
+  if (player < 0) return;
+  if (!posted) {
+    PostActorEventFromRecord(status->owner, marker->GetRecord());
+    action->actionFlags |= kActMarkerPosted;
+  }
+  ActorManager* manager = GetActorManager();
+  if (manager == nullptr || action->position == nullptr) return;
+  PlayerMarkerRecord record;
+  const hxgl::S_VECTOR4* at = action->position->GetMotionPosition();
+  record.position[0] = at->x;
+  record.position[1] = at->y;
+  record.position[2] = at->z;
+  record.facing = action->position->GetRotation()->y;
+  record.nodeId = action->currentNode != nullptr ? action->currentNode->nodeId : -1;
+  record.time = action->actionTime;
+  StorePlayerMarker(&manager->events, player, record);
+}
+
+constexpr float kRateEpsilon = 1.1920929e-5f;
+constexpr uint16_t kRegenGiven = 0x40;
+constexpr uint16_t kCycleMarkGiven = 0x10;
+constexpr uint32_t kNodeHiSkillRescue = 0x10000000;
+
+// The player's skills: regeneration, the gauge of kind 31 and the cycle
+// mark, the two equipped per-frame skills, and the rescue items of weapon
+// skills 24..26 when a node is entered at low life.
+void ApplyPlayerSkills(CActModuleActionMotNode* action, int32_t player) {
+  CActModuleStatusBase* status = action->status;
+  const ActorServices& services = GetActorServices();
+  if (action->TestActionState(9)) {
+    const float r = GetSkill20Regen(player, action->totalTime, action->frameStep);
+    if (std::fabs(r) > kRateEpsilon) {
+      status->Heal(status->GetMaxLife() * r);
+      action->flagWord |= kRegenGiven;
+    }
+  }
+  if (action->TestActionState(15) && HasAddState(action, 31)) {
+    const float v = GetAddedStateFloat(action, 31);
+    if (std::fabs(v) > kRateEpsilon) status->AddRanbuGauge(v);
+    if (IsCycleMarkNow(services.battleSeconds(), action->frameStep / 60.0f) && !HasAddState(action, 40)) {
+      action->flagWord |= kCycleMarkGiven;
+      GiveTimedState(action, 40, 30.0f);
+    }
+  }
+  const float a = GetSkill27Rate(player);
+  if (a > 0.0f) status->Heal(a);
+  const float b = GetSkill26Rate(player);
+  if (b > 0.0f) status->AddRanbuGauge(b);
+
+  const MotNodeRecord* node = action->currentNode;
+  if (node == nullptr || (motnode::AttributesOf(node).nodeFlagsHi & kNodeHiSkillRescue) == 0) return;
+  if ((action->actionFlags & kActNodeEntered) == 0 || !IsLifeRatioLow(status)) return;
+  for (int32_t i = 0; i < 3; ++i) {
+    if (services.playerWeaponSkillLevel(player, 24 + i) != 0) ApplyItemEffectState(status->owner, action, 7 + i);
+  }
+}
+
 }  // namespace
+
+bool PostActorEventFromRecord(CActDataBase* actor, const uint8_t* record) {
+  if (record == nullptr) return false;
+  return PostActorEvent(actor, record[kEventRecordCodeByte]);
+}
 
 void SyncUnitEffectStates(CActModuleActionMotNode* action) {
   CActModuleStatusBase* status = action->status;
@@ -229,6 +345,7 @@ void SyncUnitEffectStates(CActModuleActionMotNode* action) {
 
 void CActModuleActionMotNode::ApplyAddedStateEffects() {
   if (status == nullptr || IsVehicleKind(status->kind)) return;
+  StepPlayerMarker(this);
   if ((actionFlags & kActNodeLock) != 0) {
     if (!HasAddState(this, 41)) {
       GiveTimedState(this, 41, 360.0f);
@@ -267,6 +384,9 @@ void CActModuleActionMotNode::ApplyAddedStateEffects() {
   status->SetRateA(rates.attack);
   status->SetRateB(rates.defence);
   status->SetRateC(rates.speed);
+
+  const int32_t player = status->PlayerSlotFromFlags();
+  if (player >= 0) ApplyPlayerSkills(this, player);
 
   if (HasAddState(this, 23)) status->SetFlags(kStatusBoosted, 0);
 }

@@ -74,6 +74,9 @@ float GetAilment9Tick(int32_t level, float elapsed, float step);
 // kind no effect grants any longer ends, and a zone of type 6 gives a
 // kind-40 state at the 18-second mark of every 30-second cycle.
 void SyncUnitEffectStates(CActModuleActionMotNode* action);
+// The actor event of a state's motion event record (its first parameter
+// byte is the code); false, nothing posted, without a record.
+bool PostActorEventFromRecord(CActDataBase* actor, const uint8_t* record);
 
 // ------------------------------------------------------------------ the givers
 

@@ -163,6 +163,9 @@ class CActModuleStatusBase {
   // The route node the actor stands on (the unit modules' grid value);
   // -1 for kinds that keep none.
   virtual int32_t GetGridValue() { return -1; }
+  // A weapon's slot among its holder's weapons (0..7, the weapon status's
+  // model variant); kinds that are no weapon answer -1.
+  virtual int32_t GetWeaponSlot() { return -1; }
 
   // The flag words.
   uint32_t FirstFlags() const { return static_cast<uint32_t>(flags.load(std::memory_order_relaxed)); }

@@ -62,6 +62,8 @@ void ResetOwnFields(ActorManager* manager) {
   manager->blowCounter = 0;
   ResetActorWatchList(&manager->watchList);
   ResetActorMarkDrops(&manager->markDrops);
+  ResetActorEventLists(&manager->events);
+  ResetActorRopePool(&manager->ropes);
   memset(manager->generations, 0, sizeof manager->generations);
   ResetSpawnQueues(manager);
   manager->unitListFreeze = 0;

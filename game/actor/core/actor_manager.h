@@ -22,6 +22,7 @@
 #include "game/actor/core/act_act_seq_base.h"
 #include "game/actor/core/actor_contact_lists.h"
 #include "game/actor/core/actor_draw_set.h"
+#include "game/actor/core/actor_event_lists.h"
 #include "game/actor/core/actor_frame_block.h"
 #include "game/actor/core/actor_link.h"
 #include "game/actor/core/fb_ik_work_area.h"
@@ -34,6 +35,7 @@
 #include "game/actor/core/actor_mark_drops.h"
 #include "game/actor/core/actor_pair_registry.h"
 #include "game/actor/core/actor_pool.h"
+#include "game/actor/core/actor_rope_pool.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/actor/core/spawn_request.h"
 
@@ -151,6 +153,10 @@ struct ActorManager {
   uint32_t exclusionRows[kActorSlotCount][kExclusionRowWords];
   int16_t shotOwners[kActorSlotCount];
   std::atomic<uint64_t> ownedShots[kOwnedShotWords];
+  // The actions' events, the player markers and the bucket notices.
+  ActorEventLists events;
+  // The weapon ropes' previous-frame poses.
+  ActorRopePool ropes;
 
   CActDataBase** CategoryList(int32_t category);
 };

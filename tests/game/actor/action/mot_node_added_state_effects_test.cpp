@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "game/actor/action/act_module_action_mot_node.h"
 #include "game/actor/action/mot_node_added_states.h"
+#include "game/data/state/equip_item_record.h"
+#include "game/data/state/item_record.h"
 #include "game/data/state/stratagem_effect_record.h"
 #include "game/data/state/weapon_skill_record.h"
 #include "tests/game/actor/action/action_fixture.h"
@@ -248,3 +254,251 @@ TEST_F(AddedStateEffectsTest, MountsAreLeftAlone) {
 }
 
 }  // namespace
+
+// The kind-25 marker, the kind-35 events and the player's skills.
+class AddedStateEventsTest : public AddedStateEffectsTest {
+ protected:
+  void SetUp() override {
+    AddedStateEffectsTest::SetUp();
+    ASSERT_TRUE(AllocateEquipItemTable());
+    for (int32_t& skill : equipped) skill = -1;
+    for (int32_t& level : levels) level = 0;
+    services_->playerEquippedSkills = [](int32_t slot, int32_t out[6]) {
+      if (slot != 0) return false;
+      for (int32_t i = 0; i < 6; ++i) out[i] = equipped[i];
+      return true;
+    };
+    services_->playerWeaponSkillLevel = [](int32_t slot, int32_t skill) {
+      return slot == 0 && skill >= 0 && skill < 50 ? levels[skill] : 0;
+    };
+    actor_->position.Position = {100.0f, 5.0f, -20.0f, 1.0f};
+    actor_->position.Rotation = {0.0f, 1.5f, 0.0f, 0.0f};
+  }
+  void TearDown() override {
+    ReleaseEquipItemTable();
+    AddedStateEffectsTest::TearDown();
+  }
+
+  // The action in node `id` of `attributes`, in a fresh graph (the old
+  // node's records go, so the action leaves it first).
+  void Enter(int32_t id, MotNodeAttributes attributes) {
+    action_->currentNode = nullptr;
+    action_->nodeTableSelector = -1;
+    graph_ = std::make_unique<NodeGraphBuilder>();
+    graph_->Node(GetNodeTableIndex(-1, id), id, attributes);
+    graph_->Install(action_);
+    action_->EnterNode(id);
+    ASSERT_NE(action_->currentNode, nullptr);
+  }
+  static void Equip(int32_t slot, int32_t skill, uint16_t first, uint16_t second) {
+    equipped[slot] = skill;
+    EquipItemRecord* entry = GetTable128Entry(GetEquipItemTable(), skill);
+    entry->valueA = first;
+    entry->valueB = second;
+  }
+  void GiveMarker(uint8_t code) {
+    record_[6] = code;
+    CActAddStateBase* state = CreateAddedState(25, manager_);
+    ASSERT_NE(state, nullptr);
+    state->InitWithRecord(25, 300.0f, record_);
+    CountAddStateKind(action_, state);
+  }
+  int32_t Events() const { return ActorEventCount(&manager_->events); }
+
+  uint8_t record_[12] = {};
+  std::unique_ptr<NodeGraphBuilder> graph_;
+  static inline int32_t equipped[6] = {};
+  static inline int32_t levels[50] = {};
+};
+
+TEST_F(AddedStateEventsTest, MarkerPostsOnceRenewsEveryFrameAndTellsItsEnd) {
+  actor_->status.SetFlags(0x2, 0);  // player 2's actor
+  actor_->status.passLane = 3;
+  Enter(1200, {});
+  action_->actionTime = 12.0f;
+  GiveMarker(57);
+  action_->ApplyAddedStateEffects();
+  ASSERT_EQ(Events(), 1);
+  const ActorEvent& event = manager_->events.events[0];
+  EXPECT_EQ(event.code, 57) << "the code of the state's motion event";
+  EXPECT_EQ(event.actorIndex, 10);
+  EXPECT_FLOAT_EQ(event.position.x, 100.0f);
+  EXPECT_FLOAT_EQ(event.facing, 1.5f);
+  ASSERT_EQ(manager_->events.markerSet[1], 1);
+  EXPECT_EQ(manager_->events.markerSet[0], 0);
+  EXPECT_EQ(manager_->events.markers[1].nodeId, 1200);
+  EXPECT_FLOAT_EQ(manager_->events.markers[1].position[2], -20.0f);
+
+  action_->actionTime = 13.0f;
+  actor_->position.Position.x = 110.0f;
+  action_->ApplyAddedStateEffects();
+  EXPECT_EQ(Events(), 1) << "posted on the first frame only";
+  EXPECT_FLOAT_EQ(manager_->events.markers[1].time, 13.0f) << "renewed every frame";
+  EXPECT_FLOAT_EQ(manager_->events.markers[1].position[0], 110.0f);
+  EXPECT_EQ(manager_->events.noticeCounts[3], 0);
+
+  EndAddStateKind(action_, 25);
+  action_->ApplyAddedStateEffects();
+  ASSERT_EQ(manager_->events.noticeCounts[3], 1) << "the end is told in the actor's bucket";
+  EXPECT_EQ(manager_->events.notices[3][0], 0x000A0000u | 10u);
+  action_->ApplyAddedStateEffects();
+  EXPECT_EQ(manager_->events.noticeCounts[3], 1) << "once";
+
+  GiveMarker(58);
+  action_->ApplyAddedStateEffects();
+  EXPECT_EQ(Events(), 2) << "a new marker posts again";
+}
+
+TEST_F(AddedStateEventsTest, MarkerOfAComputerActorDoesNothing) {
+  GiveMarker(57);
+  action_->ApplyAddedStateEffects();
+  EXPECT_EQ(Events(), 0);
+  EXPECT_EQ(manager_->events.markerSet[0] + manager_->events.markerSet[1], 0);
+  EndAddStateKind(action_, 25);
+  action_->ApplyAddedStateEffects();
+  EXPECT_EQ(manager_->events.noticeCounts[actor_->status.passLane], 0) << "no marker was posted, no end";
+}
+
+TEST_F(AddedStateEventsTest, Kind35PostsTheEventOfTheActorKind) {
+  MotNodeAttributes grounded;
+  grounded.nodeClass = 3;
+  Enter(1200, grounded);
+  CActAddStateBase* state = CreateAddedState(35, manager_);
+  ASSERT_NE(state, nullptr);
+  state->InitTimedInterval(35, 600.0f, 30.0f, 1.0f);
+  CountAddStateKind(action_, state);
+  action_->ApplyAddedStateEffects();
+  EXPECT_EQ(Events(), 0) << "only in the state's pulse frames";
+  state->Step(30.0f);
+  struct Case {
+    int32_t kind;
+    uint32_t second;
+    int32_t code;
+  };
+  const Case cases[] = {{13, 0, 84}, {129, 1, 84}, {5, 1, 69}, {9, 0, 79}, {104, 0, 79}, {5, 0, 74}, {106, 0, 74}};
+  for (const Case& c : cases) {
+    manager_->events.eventCount.store(0);
+    actor_->status.kind = c.kind;
+    actor_->status.ClearFlags(0, 0x1);
+    actor_->status.SetFlags(0, c.second);
+    action_->ApplyAddedStateEffects();
+    ASSERT_EQ(Events(), 1) << c.kind;
+    EXPECT_EQ(manager_->events.events[0].code, c.code) << c.kind;
+  }
+
+  manager_->events.eventCount.store(0);
+  MotNodeAttributes held = grounded;
+  held.nodeFlagsLo = 0x2000;
+  Enter(1201, held);
+  action_->ApplyAddedStateEffects();
+  EXPECT_EQ(Events(), 0) << "not while state 16 holds";
+  Enter(1202, {});
+  action_->ApplyAddedStateEffects();
+  EXPECT_EQ(Events(), 0) << "only in a node of class 3";
+}
+
+TEST_F(AddedStateEventsTest, PlayerSkillsRegenerateAndFillTheGauge) {
+  actor_->status.SetFlags(0x1, 0);
+  actor_->status.maxLife = 2000.0f;
+  MotNodeAttributes regen;
+  regen.nodeFlagsHi = 0x8;  // state 9
+  Enter(1200, regen);
+  Equip(0, 20, 120, 5000);  // every 120 ticks: (5000 x 0.0001 + 1) % = 1.5 %
+  Equip(1, 27, 4, 0);       // 1 / 4
+  Equip(2, 26, 8, 0);       // 1 / 8 to the gauge
+  action_->totalTime = 119.5f;
+  action_->ApplyAddedStateEffects();
+  const std::vector<std::string> first = {"Heal 30", "Heal 0", "Gauge 0"};
+  EXPECT_EQ(actor_->status.changes, first) << "a pulse in [119.5, 120.5)";
+  EXPECT_NE(action_->flagWord & 0x40, 0);
+
+  actor_->status.changes.clear();
+  action_->flagWord = 0;
+  action_->totalTime = 121.0f;
+  action_->ApplyAddedStateEffects();
+  EXPECT_EQ(actor_->status.changes.size(), 2u) << "no pulse: only the two per-frame skills";
+  EXPECT_EQ(action_->flagWord & 0x40, 0);
+
+  actor_->status.changes.clear();
+  action_->totalTime = 3600.0f;
+  action_->ApplyAddedStateEffects();
+  EXPECT_EQ(actor_->status.changes.size(), 2u) << "no pulse at or after 3600 ticks";
+
+  actor_->status.changes.clear();
+  Equip(1, 27, 0, 0);
+  Equip(2, 26, 0, 0);
+  action_->ApplyAddedStateEffects();
+  EXPECT_TRUE(actor_->status.changes.empty()) << "a value of 0 gives nothing";
+}
+
+TEST_F(AddedStateEventsTest, Kind31FillsTheGaugeInItsPulsesAndTheCycleMarkGivesKind40) {
+  actor_->status.SetFlags(0x1, 0);
+  MotNodeAttributes charging;
+  charging.nodeFlagsLo = 0x2000;  // state 15
+  Enter(1200, charging);
+  CActAddStateBase* gauge = CreateAddedState(31, manager_);
+  ASSERT_NE(gauge, nullptr);
+  gauge->InitTimed(31, 20.0f, 3.0f);  // a pulse every 20 frames
+  CountAddStateKind(action_, gauge);
+  static float seconds = 0.0f;
+  services_->battleSeconds = [] { return seconds; };
+
+  seconds = 5.0f;
+  action_->ApplyAddedStateEffects();
+  EXPECT_TRUE(actor_->status.changes.empty()) << "no pulse, no mark";
+  EXPECT_FALSE(HasAddState(action_, 40));
+
+  gauge->Step(20.0f);
+  seconds = 47.99f;  // 17.99 s into the cycle: the mark falls in this frame
+  action_->ApplyAddedStateEffects();
+  EXPECT_EQ(actor_->status.changes, std::vector<std::string>{"Gauge 3"});
+  ASSERT_TRUE(HasAddState(action_, 40));
+  EXPECT_FLOAT_EQ(FindAddState(action_, 40)->GetRemaining(), 30.0f);
+  EXPECT_NE(action_->flagWord & 0x10, 0);
+
+  action_->flagWord = 0;
+  action_->ApplyAddedStateEffects();
+  EXPECT_EQ(action_->flagWord & 0x10, 0) << "not while a kind-40 state is held";
+}
+
+TEST_F(AddedStateEventsTest, ComputerActorsTakeNoPlayerSkills) {
+  actor_->status.maxLife = 2000.0f;
+  MotNodeAttributes regen;
+  regen.nodeFlagsHi = 0x8;
+  Enter(1200, regen);
+  Equip(0, 20, 120, 5000);
+  Equip(1, 27, 4, 0);
+  action_->totalTime = 120.0f;
+  action_->ApplyAddedStateEffects();
+  EXPECT_TRUE(actor_->status.changes.empty());
+}
+
+TEST_F(AddedStateEventsTest, LowLifeNodeEntryGivesTheRescueItemsOfTheWeaponSkills) {
+  ASSERT_TRUE(AllocateItemTable());
+  for (int32_t item = 7; item <= 9; ++item) {
+    ItemRecord* record = GetItemRecord(GetItemTable(), item);
+    ASSERT_NE(record, nullptr);
+    SetItemEffectKind(record, 4 + (item - 7));  // states 0, 1, 2 for 5 s
+    SetItemAmount(record, 5);
+  }
+  actor_->status.SetFlags(0x1, 0);
+  actor_->status.maxLife = 1000.0f;
+  actor_->status.life = 50.0f;
+  levels[24] = 2;
+  levels[26] = 1;
+  MotNodeAttributes rescue;
+  rescue.nodeFlagsHi = 0x10000000;
+  Enter(1200, rescue);
+  action_->actionFlags |= 0x2000;
+  action_->ApplyAddedStateEffects();
+  EXPECT_TRUE(HasAddState(action_, 0)) << "skill 24: item 7";
+  EXPECT_FALSE(HasAddState(action_, 1)) << "skill 25 at level 0";
+  ASSERT_TRUE(HasAddState(action_, 2)) << "skill 26: item 9";
+  EXPECT_FLOAT_EQ(FindAddState(action_, 2)->GetRemaining(), 300.0f);
+
+  EndAddStateKind(action_, 0);
+  action_->actionFlags &= ~uint64_t{0x2000};
+  action_->ApplyAddedStateEffects();
+  EXPECT_FALSE(HasAddState(action_, 0)) << "only in the frame a node is entered";
+  ReleaseItemTable();
+}

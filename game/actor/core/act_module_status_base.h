@@ -160,6 +160,11 @@ class CActModuleStatusBase {
   // operator), recorded by the ride pair while it lasts. Kinds nobody rides
   // answer none; an answer is never an actor that has left play.
   virtual CActDataBase* GetRider() const { return nullptr; }
+  // The motion-node action's hand-over at the end of its frame: the frame
+  // step, whether the node is of class 3, whether it is an airborne node,
+  // a guarding node, and a side-bonus node while the side bonus holds.
+  // Kinds that keep no frame time ignore it.
+  virtual void TakeFrameTime(float, bool, bool, bool, bool) {}
 
   // The flag words.
   uint32_t FirstFlags() const { return static_cast<uint32_t>(flags.load(std::memory_order_relaxed)); }

@@ -31,6 +31,7 @@
 #include "game/actor/core/player_link_records.h"
 #include "game/actor/core/unit_group_block.h"
 #include "game/actor/core/actor_watch_list.h"
+#include "game/actor/core/actor_bucket_lists.h"
 #include "game/actor/core/actor_mark_drops.h"
 #include "game/actor/core/actor_pair_registry.h"
 #include "game/actor/core/actor_pool.h"
@@ -151,6 +152,8 @@ struct ActorManager {
   uint32_t exclusionRows[kActorSlotCount][kExclusionRowWords];
   int16_t shotOwners[kActorSlotCount];
   std::atomic<uint64_t> ownedShots[kOwnedShotWords];
+  // The parked, frozen and pair-event lists of the five pass buckets.
+  ActorBucketLists bucketLists;
 
   CActDataBase** CategoryList(int32_t category);
 };

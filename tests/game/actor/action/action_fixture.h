@@ -44,7 +44,7 @@ using ActionTestActor = CActDataTmpl<ChosenConditionAction, FakeCollision, Recor
 
 class ActionTest : public ::testing::Test {
  protected:
-  static constexpr uint32_t kArenaBytes = 10 * 1024 * 1024;
+  static constexpr uint32_t kArenaBytes = 12 * 1024 * 1024;
 
   void SetUp() override {
     ASSERT_TRUE(GetProgramHeap().heap.Init(Arena(), kArenaBytes));

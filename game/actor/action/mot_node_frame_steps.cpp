@@ -108,7 +108,10 @@ bool CActModuleActionMotNode::BeginStep() {
   const int32_t index = status->index;
   uint16_t& word = manager->holdFlags[index];
   auto hidden = [&] { return (status->FirstFlags() & kStatusHidden) != 0; };
-  if (word == 0) {
+  // Bits other owners set (the loader's player-event mark) are theirs to
+  // clear: they must not keep a parked actor from being shown again.
+  constexpr uint16_t kServed = kCommandPark | kCommandUnpark | kCommandReload | kCommandFreeze | kCommandRelease;
+  if ((word & kServed) == 0) {
     if (hidden() && IsUnparkTick() && AreResourcesReady()) Unpark();
     return false;
   }

@@ -669,12 +669,22 @@ TEST_F(MotNodeFrameStepsTest, AParkedActorIsShownAtTheFirstFrameOfASecond) {
   EXPECT_EQ(actor_->status.FirstFlags() & 0x5480, 0x5480u) << "the rest waits for AfterUnpark";
   EXPECT_NE(action_->actionFlags & 0x200000, 0u);
 
-  graph_.Install(action_);
   FrameScriptedMotion motion;
   action_->AdvanceMotion(&motion);
   EXPECT_EQ(actor_->status.FirstFlags() & 0x1D680, 0u);
   EXPECT_EQ(action_->actionFlags & 0x200000, 0u);
   EXPECT_NE(action_->actionFlags & kActRequestRestart, 0u) << "the action restarts";
+}
+
+TEST_F(MotNodeFrameStepsTest, AnotherOwnersMarkDoesNotKeepTheActorParked) {
+  ASSERT_TRUE(SetCurrentFrameRate(1));
+  graph_.Node(0, 0).Node(0, 10);
+  Start(10);
+  actor_->status.SetFlags(0x1D680, 0);
+  manager_->holdFlags[5] = 0x40;
+  action_->BeginStep();
+  EXPECT_EQ(actor_->status.FirstFlags() & kStatusHidden, 0u);
+  EXPECT_EQ(manager_->holdFlags[5], 0x40) << "left for its owner";
 }
 
 TEST_F(MotNodeFrameStepsTest, TheUnparkTickComesOncePerSecond) {
@@ -851,6 +861,24 @@ class MotNodePairEventsTest : public MotNodeFrameStepsTest {
     MotNodeFrameStepsTest::SetUp();
   }
 };
+
+TEST_F(MotNodePairEventsTest, AGuardedRequestFromALiveActorRecordsThePairEvents) {
+  ActionTestActor* requester = Place(0, 6);
+  ASSERT_NE(requester, nullptr);
+  ASSERT_NE(PlaceTestPair(manager_, actor_, requester, 4, 0), nullptr);
+  graph_.Node(0, 0).Node(0, 20, FrameAttr(0x40000 | 0x400)).Node(0, 21);
+  graph_.Node(0, 10).Transition(FrameTo(20, kTransitionNeverPerFrame));
+  const int32_t handle = static_cast<int32_t>(MakeActorHandle(requester));
+  for (const bool alive : {false, true}) {
+    SCOPED_TRACE(alive);
+    Start(10);
+    action_->actionRequest.requestTarget = alive ? handle : handle ^ 0x01000000;
+    action_->actionFlags = kActRequestPending;
+    action_->Decide(false);
+    EXPECT_EQ(action_->GetNodeId(), 20);
+    EXPECT_EQ(manager_->bucketLists.pairEvents.counts[0], alive ? 1 : 0);
+  }
+}
 
 TEST_F(MotNodePairEventsTest, PairEventsListThePartnersOfRequestPairs) {
   ActionTestActor* other = Place(0, 6);

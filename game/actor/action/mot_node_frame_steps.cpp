@@ -33,19 +33,14 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/character_record.h"
 
-using motnode::Any;
 using motnode::AttributesOf;
-using motnode::CharacterAt;
-using motnode::FacingModule;
+using motnode::Hi;
 using motnode::InRange;
-using motnode::IsMountKind;
+using motnode::Lo;
 
 // ---------------------------------------------------------------------- helpers
 
 namespace {
-
-constexpr uint64_t StepLo(uint32_t bits) { return bits; }
-constexpr uint64_t StepHi(uint32_t bits) { return uint64_t{bits} << 32; }
 
 // The command word's bits.
 constexpr uint16_t kCommandPark = 0x1;
@@ -59,9 +54,9 @@ constexpr uint32_t kParkFlags = 0x1D680;
 constexpr uint32_t kFreezeFlags = 0xD480;
 constexpr uint32_t kUnparkFlags = 0x18200;
 
-constexpr uint64_t kUnparkReload = StepLo(0x200000);   // low bit 21
-constexpr uint64_t kEventHeld = StepLo(0x400000);      // low bit 22
-constexpr uint64_t kFrameStepFree = StepLo(0x40000000);  // low bit 30
+constexpr uint64_t kUnparkReload = Lo(0x200000);   // low bit 21
+constexpr uint64_t kEventHeld = Lo(0x400000);      // low bit 22
+constexpr uint64_t kFrameStepFree = Lo(0x40000000);  // low bit 30
 
 constexpr float kTotalTimeCap = 2160000.0f;
 constexpr float kStepNearZero = 1.1920929e-5f;
@@ -92,7 +87,7 @@ CActModuleMotionBase* MotionOf(const CActModuleStatusBase* status) {
 
 bool CActModuleActionMotNode::AreResourcesReady() {
   if (status == nullptr) return false;
-  if (IsMountKind(status->kind)) return FindAssignedCharaRscSlot(status->GetVehicleId());
+  if (motnode::IsMountKind(status->kind)) return FindAssignedCharaRscSlot(status->GetVehicleId());
   return IsCharaRscReadyNoWait(GetCharaRscLoader(), status->GetCharaId(), status->GetCostumeId());
 }
 
@@ -171,7 +166,7 @@ void CActModuleActionMotNode::AdvanceTime(float ticks) {
   }
   const MotNodeAttributes& n = AttributesOf(currentNode);
   const ActorServices& services = GetActorServices();
-  if (!Any(n.nodeFlagsHi, 0x4000) && status != nullptr) {
+  if (!motnode::Any(n.nodeFlagsHi, 0x4000) && status != nullptr) {
     if (status->IsAwake()) {
       int32_t entries[6] = {};
       // An actor with the bonus but neither side bit has no side record:
@@ -183,7 +178,7 @@ void CActModuleActionMotNode::AdvanceTime(float ticks) {
       }
       a *= seven ? 1.5f : 1.2f;
     }
-    if (Any(n.nodeFlagsHi, 0x5B00)) {
+    if (motnode::Any(n.nodeFlagsHi, 0x5B00)) {
       const int32_t player = status->PlayerSlotFromFlags();
       if (player >= 0) a *= GetSideSpeedFactor(player);
       if (CActAddStateBase* state = FindAddState(this, 52)) a *= state->GetValue() + 1.0f;
@@ -216,7 +211,7 @@ void CActModuleActionMotNode::AdvanceTime(float ticks) {
     if (side == 0 || side == 1) c = services.sideTimeFactor(side);
   }
   float g = ticks;
-  if ((actionFlags & kFrameStepFree) == 0 && !Any(n.nodeFlagsHi, 0x8000000)) g = c * a;
+  if ((actionFlags & kFrameStepFree) == 0 && !motnode::Any(n.nodeFlagsHi, 0x8000000)) g = c * a;
   if (nodeTimers[0] > 0.0f || (nodeTimers[2] <= 0.0f && nodeTimers[1] > 0.0f)) g = 0.0f;
   previousStep = frameStep;
   frameStep = g;
@@ -231,7 +226,7 @@ void CActModuleActionMotNode::AfterTime() {
     HandleObjectDefeat(this);
   } else if ((flags & kStatusHidden) == 0) {
     const MotNodeAttributes& n = AttributesOf(currentNode);
-    if (!Any(n.nodeFlagsHi, 0x8) || GetNodeId() == 3040) {
+    if (!motnode::Any(n.nodeFlagsHi, 0x8) || GetNodeId() == 3040) {
       if ((InRange(kind, 0, 42) || InRange(kind, 49, 66)) && (n.nodeFlagsLo & 0x1000) != 0 &&
           (n.nodeFlagsHi & 0x100000) != 0) {
         RequestRestartTo3040(this);
@@ -242,12 +237,12 @@ void CActModuleActionMotNode::AfterTime() {
   if ((status->SecondFlags() & 0x8) != 0) return;
   ActorManager* manager = GetActorManager();
   if (manager == nullptr || status->owner == nullptr) return;
-  if (IsMountKind(kind)) QueueActorDeletion(status->owner, manager);
+  if (motnode::IsMountKind(kind)) QueueActorDeletion(status->owner, manager);
   else AddActorToWatchList(&manager->watchList, status->owner);
 }
 
 void CActModuleActionMotNode::EventThink() {
-  actionFlags &= ~(StepLo(0x80) | StepHi(0x200 | 0x20000 | 0x400000 | 0x1000000 | 0x8000000 | 0x10000000));
+  actionFlags &= ~(Lo(0x80) | Hi(0x200 | 0x20000 | 0x400000 | 0x1000000 | 0x8000000 | 0x10000000));
 }
 
 // ------------------------------------------------------------------- decisions
@@ -258,7 +253,7 @@ void CActModuleActionMotNode::Decide(bool eventControl) {
   if (TestActionState(20) && (actionFlags & kActNodeMotionEnded) != 0 && InRange(index, 0, kHighestUnitActor)) {
     const bool f = TestActionState(3);
     int32_t node = -1;
-    const CharacterRecord* record = CharacterAt(ResolveActorSlotId(index));
+    const CharacterRecord* record = motnode::CharacterAt(ResolveActorSlotId(index));
     if (record != nullptr && InRange(nodeTableSelector, 1, 3)) {
       const int32_t weapon = record->lookWords[nodeTableSelector];
       if (weapon <= kLastWeaponWord) node = WeaponNode(weapon);
@@ -308,7 +303,7 @@ void CActModuleActionMotNode::ServeActionRequest() {
   bool taken = false;
   for (uint32_t i = 0; currentNode != nullptr && i < currentNode->transitionCount; ++i) {
     const MotNodeTransition* candidate = NodeTransitionAt(currentNode, i);
-    if (candidate == nullptr || !Any(candidate->transitionFlags, kTransitionNeverPerFrame)) continue;
+    if (candidate == nullptr || !motnode::Any(candidate->transitionFlags, kTransitionNeverPerFrame)) continue;
     if (candidate->windowKind != 0 || !TestTransitionConditions(candidate)) continue;
     TakeTransition(candidate, true);
     taken = true;
@@ -320,7 +315,7 @@ void CActModuleActionMotNode::ServeActionRequest() {
   if (taken && self != nullptr && TestActionState(11) && actionRequest.requestTarget != -1 &&
       IsActorHandleAlive(requester)) {
     CActDataBase* target = ActorAtIndex(manager, static_cast<int32_t>(requester & 0xFFFFFFu));
-    CActModulePositionBase* active = FacingModule(this);
+    CActModulePositionBase* active = motnode::FacingModule(this);
     const hxgl::S_VECTOR4 none{0.0f, 0.0f, 0.0f, 0.0f};
     const hxgl::S_VECTOR4* point = active != nullptr ? &active->Position : nullptr;
     RecordPairEvents(self);
@@ -336,7 +331,7 @@ void CActModuleActionMotNode::ServeActionRequest() {
     }
   }
   const MotNodeAttributes& n = AttributesOf(currentNode);
-  if (actionRequest.requestKind == 15 && Any(n.nodeFlagsHi, 0x4000) && self != nullptr &&
+  if (actionRequest.requestKind == 15 && motnode::Any(n.nodeFlagsHi, 0x4000) && self != nullptr &&
       GetActorServices().canFall(self)) {
     EnterFallNode();
     status->SetDualWeapon(false);
@@ -376,7 +371,7 @@ void CActModuleActionMotNode::EnterMountNode() {
 void CActModuleActionMotNode::AdvanceMotion(CActModuleMotionBase* motion) {
   const MotNodeAttributes& n = AttributesOf(currentNode);
   if (motion != nullptr) {
-    if ((actionFlags & StepHi(0x100)) != 0 && std::fabs(frameStep) <= kStepNearZero) {
+    if ((actionFlags & Hi(0x100)) != 0 && std::fabs(frameStep) <= kStepNearZero) {
       if (!(nodeTimers[2] <= 0.0f && nodeTimers[1] > 0.0f)) {
         const int32_t code = status != nullptr ? status->GetCharaTypeId() : -1;
         motion->SetFrame(code == 71 ? 18.0f : code == 81 ? 74.0f : 85.0f);
@@ -389,23 +384,23 @@ void CActModuleActionMotNode::AdvanceMotion(CActModuleMotionBase* motion) {
   const float total = totalTime + frameStep;
   totalTime = total < kTotalTimeCap ? total : kTotalTimeCap;
   if (motion != nullptr && !motion->IsCrossFading() && !motion->IsBlendingIn()) {
-    actionFlags &= ~StepLo(0x4000 | 0x80000);
+    actionFlags &= ~Lo(0x4000 | 0x80000);
   }
-  if ((actionFlags & StepLo(0x80)) != 0) actionFlags &= ~(StepLo(0x80) | StepHi(0x20000));
-  actionFlags &= ~(StepLo(0x40 | 0x100 | 0x200 | 0x400 | 0x800 | 0x2000 | 0x8000) | StepHi(0x4000000));
+  if ((actionFlags & Lo(0x80)) != 0) actionFlags &= ~(Lo(0x80) | Hi(0x20000));
+  actionFlags &= ~(Lo(0x40 | 0x100 | 0x200 | 0x400 | 0x800 | 0x2000 | 0x8000) | Hi(0x4000000));
   flagWord = static_cast<uint16_t>(flagWord & 0xFF06);
   StepTimers();
   AfterUnpark();
   StepAddedStates(frameStep);
-  if ((actionFlags & StepHi(0x8000)) != 0) {
+  if ((actionFlags & Hi(0x8000)) != 0) {
     if (controllers_[1] != nullptr) controllers_[1]->Stop();
     if (controllers_[5] != nullptr) controllers_[5]->Stop();
-    actionFlags &= ~StepHi(0x8000);
+    actionFlags &= ~Hi(0x8000);
   }
   if (status == nullptr) return;
-  const bool guardNode = Any(n.nodeFlagsHi, 0x4000);
+  const bool guardNode = motnode::Any(n.nodeFlagsHi, 0x4000);
   status->TakeFrameTime(frameStep, n.nodeClass == 3, TestActionState(2), guardNode,
-                        Any(n.nodeFlagsHi, 0x400000) && status->IsAwake());
+                        motnode::Any(n.nodeFlagsHi, 0x400000) && status->IsAwake());
   if (!TestActionState(10)) status->ClearFlags(0xC0000, 0);
 
   // The overlay motion of a guarding node.
@@ -435,13 +430,13 @@ void CActModuleActionMotNode::AdvanceMotion(CActModuleMotionBase* motion) {
       actionFlags &= ~kActGuardRelease;
     }
   }
-  if ((actionFlags & StepHi(0x80 | 0x100)) != 0 && !TestActionState(20)) actionFlags &= ~StepHi(0x80 | 0x100);
-  CActModulePositionBase* active = FacingModule(this);
-  if (Any(n.nodeFlags2Lo, 0x100) && (actionFlags & StepHi(0x200)) != 0 && active != nullptr) {
+  if ((actionFlags & Hi(0x80 | 0x100)) != 0 && !TestActionState(20)) actionFlags &= ~Hi(0x80 | 0x100);
+  CActModulePositionBase* active = motnode::FacingModule(this);
+  if (motnode::Any(n.nodeFlags2Lo, 0x100) && (actionFlags & Hi(0x200)) != 0 && active != nullptr) {
     const float dx = active->Position.x - active->PreviousPosition.x;
     const float dy = active->Position.y - active->PreviousPosition.y;
     const float dz = active->Position.z - active->PreviousPosition.z;
-    if (std::sqrt(dx * dx + dy * dy + dz * dz) < 20.0f) actionFlags &= ~StepHi(0x200);
+    if (std::sqrt(dx * dx + dy * dy + dz * dz) < 20.0f) actionFlags &= ~Hi(0x200);
   }
   heightOffset = 0.0f;
   if (TestActionState(15) && model != nullptr && active != nullptr && model->IsLoaded() && model->IsDrawRequested()) {
@@ -470,7 +465,7 @@ bool CActModuleActionMotNode::RemountOnUnpark() {
   if (!InRange(mountIndex, 150, 299)) return false;
   CActDataBase* mount = ActorAtIndex(GetActorManager(), mountIndex);
   CActModuleStatusBase* mountStatus = mount != nullptr ? mount->GetStatus() : nullptr;
-  if (mountStatus == nullptr || !IsMountKind(mountStatus->kind) || mountStatus->GetRider() != nullptr) return false;
+  if (mountStatus == nullptr || !motnode::IsMountKind(mountStatus->kind) || mountStatus->GetRider() != nullptr) return false;
   CallBehaviorMount(mountIndex, status->index);
   RequestRecovery(this);
   return true;

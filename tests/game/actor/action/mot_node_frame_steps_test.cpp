@@ -73,10 +73,10 @@ struct FrameWorld {
 };
 FrameWorld g_frameWorld;
 
-class MotNodeFrameStepsTest : public ActionTest {
+class MotNodeFrameStepsTest : public NodeGraphTest {
  protected:
   void SetUp() override {
-    ActionTest::SetUp();
+    NodeGraphTest::SetUp();
     g_frameWorld = FrameWorld{};
     services_->sideBonusEntries = [](int32_t, int32_t out[6]) {
       for (int32_t i = 0; i < 6; ++i) out[i] = g_frameWorld.sideEntries[i];
@@ -98,10 +98,6 @@ class MotNodeFrameStepsTest : public ActionTest {
       return true;
     };
     services_->playerWeaponSkillLevel = [](int32_t, int32_t skill) { return skill == 44 ? g_frameWorld.skillLevel : 0; };
-    actor_ = Place(0, 5);
-    ASSERT_NE(actor_, nullptr);
-    action_ = &actor_->action;
-    action_->Setup();
     GameModeState* mode = GetGameModeState();
     mode->flagsA.store(0);
     mode->frameCounter.store(0);
@@ -110,21 +106,9 @@ class MotNodeFrameStepsTest : public ActionTest {
   void TearDown() override {
     GetGameModeState()->flagsA.store(0);
     GetGameModeState()->frameCounter.store(0);
-    ActionTest::TearDown();
+    NodeGraphTest::TearDown();
   }
 
-  // Installs the graph and puts the action into `id` with a clean slate.
-  void Start(int32_t id) {
-    graph_.Install(action_);
-    action_->EnterNode(id);
-    action_->actionFlags = 0;
-    action_->actionTime = 0.0f;
-    action_->frameStep = 1.0f;
-  }
-
-  ActionTestActor* actor_ = nullptr;
-  ChosenConditionAction* action_ = nullptr;
-  NodeGraphBuilder graph_;
 };
 
 // ----------------------------------------------------------------------- time

@@ -9,9 +9,12 @@
 #include "game/actor/action/act_module_action_mot_node.h"
 #include "game/actor/action/mot_node_added_states.h"
 #include "game/actor/core/actor_bucket_lists.h"
+#include "game/actor/core/spawn_request.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/character_record.h"
+#include "game/data/state/weapon_skill_record.h"
 #include "tests/game/actor/action/action_fixture.h"
+#include "tools/data_writers/attack_row_writer.h"
 
 namespace {
 
@@ -862,6 +865,64 @@ TEST_F(MotNodePairEventsTest, AGuardedRequestFromALiveActorRecordsThePairEvents)
     EXPECT_EQ(action_->GetNodeId(), 20);
     EXPECT_EQ(manager_->bucketLists.pairEvents.counts[0], alive ? 1 : 0);
   }
+}
+
+// Plain rows 0..62 of the attack parameter table.
+const uint8_t* const* FrameAttackRows() {
+  static std::vector<std::vector<uint8_t>> rows;
+  static std::vector<const uint8_t*> pointers;
+  if (rows.empty()) {
+    for (int32_t i = 0; i < 63; ++i) rows.push_back(datawriters::BuildAttackRow(datawriters::AttackRowSpec{}));
+    for (const std::vector<uint8_t>& row : rows) pointers.push_back(row.data());
+  }
+  return pointers.data();
+}
+
+TEST_F(MotNodePairEventsTest, AGuardedRequestOfAPlayerAnswersWithTheSkillBonus) {
+  services_->shotTable = [](int32_t word, int32_t* rows) -> const void* {
+    *rows = word == kAttackTableWord ? 63 : 0;
+    return word == kAttackTableWord ? FrameAttackRows() : nullptr;
+  };
+  ASSERT_TRUE(AllocateWeaponSkillTable());
+  GetWeaponSkillRecord(GetWeaponSkillTable(), 44)->words[0] = 20;
+  g_frameWorld.skillLevel = 3;
+  ActionTestActor* requester = Place(0, 6);
+  ASSERT_NE(requester, nullptr);
+  requester->status.SetFlags(0x1, 0);
+  const MotNodeAttributes skilled = FrameAttr(0x4000);
+  graph_.Node(0, 0).Node(0, 20, FrameAttr(0x40000 | 0x400)).Node(0, 21);
+  graph_.Node(0, 10).Transition(FrameTo(20, kTransitionNeverPerFrame));
+  const struct {
+    const char* name;
+    const MotNodeAttributes* object;
+    bool kind47;
+    std::vector<std::pair<int32_t, float>> attacks;
+  } cases[] = {
+      {"PlayersSkillLevel", &skilled, false, {{0, 0.0f}, {62, 3.0f * 20.0f * 0.01f}}},
+      {"Kind47GivesLevelTen", &skilled, true, {{0, 0.0f}, {62, 10.0f * 20.0f * 0.01f}}},
+      {"NoSkilledNodeNoBonus", nullptr, false, {{0, 0.0f}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    manager_->objectSpawnCount = 0;
+    ReleaseAllAddStates(&requester->action);
+    if (c.kind47) ApplyAddState(&requester->action, 47, 60.0f);
+    Start(10);
+    action_->actionRequest.requestTarget = static_cast<int32_t>(MakeActorHandle(requester));
+    action_->actionRequest.requestObject = c.object;
+    action_->actionFlags = kActRequestPending;
+    action_->Decide(false);
+    ASSERT_EQ(manager_->objectSpawnCount, static_cast<int32_t>(c.attacks.size()));
+    for (size_t i = 0; i < c.attacks.size(); ++i) {
+      const ObjectSpawnRequest& request = manager_->objectSpawnQueue[i];
+      EXPECT_EQ(request.actionPair[1], c.attacks[i].first);
+      EXPECT_FLOAT_EQ(request.actionFloat, c.attacks[i].second);
+      EXPECT_EQ(request.sourceHandle, MakeActorHandle(actor_));
+      EXPECT_EQ(request.ownerHandle, MakeActorHandle(requester));
+    }
+  }
+  ReleaseAllAddStates(&requester->action);
+  ReleaseWeaponSkillTable();
 }
 
 TEST_F(MotNodePairEventsTest, PairEventsListThePartnersOfRequestPairs) {

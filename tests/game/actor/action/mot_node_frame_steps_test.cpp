@@ -663,6 +663,51 @@ TEST_F(MotNodeFrameStepsTest, AParkedActorIsShownAtTheFirstFrameOfASecond) {
   EXPECT_NE(action_->actionFlags & kActRequestRestart, 0u) << "the action restarts";
 }
 
+TEST_F(MotNodeFrameStepsTest, AfterUnparkFreezesForALoadingEventAndEndsTheEventMark) {
+  graph_.Node(0, 0).Node(0, 10);
+  Start(10);
+  FrameScriptedMotion motion;
+  GetGameModeState()->flagsA.store(0x800000);
+  action_->actionFlags = 0x200000;
+  action_->AdvanceMotion(&motion);
+  EXPECT_EQ(actor_->status.FirstFlags() & 0xD480, 0u) << "both game-mode bits are needed";
+  GetGameModeState()->flagsA.store(0x800000 | 0x100000);
+  action_->actionFlags = 0x200000;
+  action_->AdvanceMotion(&motion);
+  EXPECT_EQ(actor_->status.FirstFlags() & 0xD480, 0xD480u);
+
+  action_->actionFlags = 0x400000;
+  action_->AdvanceMotion(&motion);
+  EXPECT_NE(action_->actionFlags & 0x400000, 0u) << "held while the event controls the actor";
+  actor_->status.ClearFlags(kStatusEventControl, 0);
+  action_->AdvanceMotion(&motion);
+  EXPECT_EQ(action_->actionFlags & 0x400000, 0u);
+}
+
+TEST_F(MotNodeFrameStepsTest, TheFinishStepHandsTheNodeToTheStatus) {
+  graph_.Node(0, 0).Node(0, 10, FrameAttr(0x400, 0x4000 | 0x400000)).Node(0, 11, FrameAttr(0, 0x400000));
+  Start(10);
+  FrameScriptedMotion motion;
+  actor_->status.awake = true;
+  action_->frameStep = 1.5f;
+  action_->actionFlags = uint64_t{0x80 | 0x100} << 32;
+  action_->AdvanceMotion(&motion);
+  ASSERT_EQ(actor_->status.frameTimes.size(), 1u);
+  const AnswerStatus::FrameTime& first = actor_->status.frameTimes[0];
+  EXPECT_FLOAT_EQ(first.step, 1.5f);
+  EXPECT_FALSE(first.class3);
+  EXPECT_TRUE(first.airborne);
+  EXPECT_TRUE(first.guarding);
+  EXPECT_TRUE(first.bonus);
+  EXPECT_EQ(action_->actionFlags & (uint64_t{0x80 | 0x100} << 32), uint64_t{0x80 | 0x100} << 32)
+      << "kept in a guarding node";
+  action_->EnterNode(11);
+  actor_->status.awake = false;
+  action_->AdvanceMotion(&motion);
+  EXPECT_FALSE(actor_->status.frameTimes[1].bonus) << "the side bonus is needed";
+  EXPECT_EQ(action_->actionFlags & (uint64_t{0x80 | 0x100} << 32), 0u) << "dropped outside one";
+}
+
 TEST_F(MotNodeFrameStepsTest, AnotherOwnersMarkDoesNotKeepTheActorParked) {
   ASSERT_TRUE(SetCurrentFrameRate(1));
   graph_.Node(0, 0).Node(0, 10);

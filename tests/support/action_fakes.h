@@ -129,6 +129,8 @@ class RecordingInput : public CActModuleInputBase {
   bool IsViewRelative() override { return viewRelative; }
   int32_t GetViewIndex() override { return viewIndex; }
   void Vibrate(int32_t level) override { calls.push_back("Vibrate " + std::to_string(level)); }
+  void ClearButton(int32_t button) override { cleared.push_back(button); }
+  std::vector<int32_t> cleared;
   std::set<std::pair<int32_t, int32_t>> held;
   std::vector<std::pair<int32_t, int32_t>> tests;
   std::vector<float> yaws;
@@ -158,6 +160,8 @@ class RecordingBehavior : public CActModuleBehaviorBase {
   bool IsNearClimbBottom() override { return nearClimbBottom; }
   bool MustLeaveClimb() override { return mustLeaveClimb; }
   int32_t GetMountTarget() override { return mountTarget; }
+  void SetMountTarget(int32_t officer) override { mountCalls.push_back(officer); }
+  std::vector<int32_t> mountCalls;
   int32_t GetNearGimmickIndex() override { return nearGimmickIndex; }
   int32_t thinks = 0;
   int32_t climbQueries = 0;
@@ -233,6 +237,21 @@ class AnswerStatus : public CActModuleStatusBase {
   bool IsRanbuGaugeEmpty() override { return ranbuGaugeEmpty; }
   float GetLife() override { return life; }
   float GetMaxLife() override { return maxLife; }
+  int32_t GetCharaTypeId() override { return stateCode; }
+  int32_t GetCharaId() override { return charaId; }
+  int32_t GetVehicleId() override { return vehicleId; }
+  // Records the frame hand-over: step, class 3, airborne, guarding, bonus.
+  void TakeFrameTime(float step, bool class3, bool airborne, bool guarding, bool bonus) override {
+    frameTimes.push_back({step, class3, airborne, guarding, bonus});
+  }
+  struct FrameTime {
+    float step;
+    bool class3, airborne, guarding, bonus;
+  };
+  std::vector<FrameTime> frameTimes;
+  int32_t stateCode = -1;
+  int32_t charaId = -1;
+  int32_t vehicleId = -1;
   int32_t GetSide() override { return side; }
   void SetRateA(float x) override { rates[0] = x; }
   void SetRateB(float x) override { rates[1] = x; }

@@ -154,7 +154,7 @@ void CActModuleActionMotNode::ResetActionRequest() {
   actionRequest.requestRow = nullptr;
 }
 
-void CActModuleActionMotNode::StartAt(int32_t id, bool clearLayers) {
+void CActModuleActionMotNode::StartAt(int32_t id, bool clearLayers, bool readPacks) {
   ClearNodeTimers();
   StartAtNode(id);
   totalTime = 0.0f;
@@ -167,7 +167,7 @@ void CActModuleActionMotNode::StartAt(int32_t id, bool clearLayers) {
   actionRequest.targetLink = nullptr;
   heldObject = nullptr;
   actionRequest.savedMotion.word = 0;
-  for (int32_t i = 0; i < kMotNodeTableCount; ++i) {
+  for (int32_t i = 0; readPacks && i < kMotNodeTableCount; ++i) {
     actionRequest.tableMotionPacks[i] = nodeTables[i] != nullptr ? nodeTables[i]->motionPack : nullptr;
   }
   if (status != nullptr) status->SetDualWeapon(false);

@@ -128,6 +128,16 @@ class CActModuleActionMotNode : public CActModuleActionMotNodeCommon {
   // Keeps the tables already set and starts; a hidden actor starts when it
   // is shown.
   void LoadNodeTables() override;                     // 66
+  // The frame steps of the action pre-step and the finish step
+  // (mot_node_frame_steps.cpp).
+  void AdvanceTime(float ticks) override;             // 6
+  void Decide(bool eventControl) override;            // 7
+  // Serves the actor's command word; true only when a released freeze
+  // found the resources present for a hidden actor.
+  bool BeginStep() override;                          // 10
+  void AfterTime() override;                          // 11
+  void AdvanceMotion(CActModuleMotionBase* motion) override;  // 12
+  void EventThink() override;                         // 13
   // Slots 70 and up: the later steps of the machine give them bodies; the
   // neutral answers stand until then.
   virtual bool ComputePoseLayers(hxgl::S_VECTOR4*, hxgl::S_VECTOR4*) { return false; }  // 70
@@ -190,6 +200,12 @@ class CActModuleActionMotNode : public CActModuleActionMotNodeCommon {
   void StopRateControllers();
   // The controller at index 0..6 as it is typed now; null outside.
   CFRateController* RateController(int32_t index);
+  // Shows an unparked actor again once its tables are reloaded (low bit
+  // 21), then ends the event-held mark (low bit 22) once no event holds.
+  void AfterUnpark();
+  // A shown officer whose mount is riderless calls the mount and waits
+  // for it in a recovery request; false when that does not apply.
+  bool RemountOnUnpark();
 
   float nodeTimers[kNodeTimerCount] = {};
   // The controllers live in this storage and are re-typed in place.
@@ -259,7 +275,22 @@ class CActModuleActionMotNode : public CActModuleActionMotNodeCommon {
   enum class ControllerType { kPlain, kPushButton, kDamage, kValue };
   void BuildController(int32_t index, ControllerType type);
   void DestroyController(int32_t index);
-  void StartAt(int32_t id, bool clearLayers);
+  // The node change of a start and its clearing; the motion packs are read
+  // again only by the three starts.
+  void StartAt(int32_t id, bool clearLayers, bool readPacks = true);
+  // The requests Decide serves.
+  void TakeAutomaticTransition();
+  void FireTimedTransition();
+  void ServeActionRequest();
+  void EnterNode3138();
+  void EnterMountNode();
+  void EnterNode3040();
+  // Whether the actor's resources are present to show it again (the
+  // loader slot of a mount, the character's resources of the others).
+  bool AreResourcesReady();
+  // Clears the out-of-play flags, reloads the tables and marks the
+  // reload for AfterUnpark.
+  void Unpark();
   // Every field of this class to its initial value (not the controllers).
   void ResetOwnFields();
 
@@ -274,6 +305,28 @@ void RequestRestartTo3040(CActModuleActionMotNode* action);
 void RaiseActionRequest10(CActModuleActionMotNode* action);
 void RequestRecovery(CActModuleActionMotNode* action);
 void RequestRestartHeld(CActModuleActionMotNode* action);
+
+// ------------------------------------------------------ the frame-start helpers
+// The node tables, times, chain and node links back to none.
+void ClearNodeState(CActModuleActionMotNode* action);
+// Whether a parked actor may be shown this frame: always while the first
+// game-mode flag word has 0x1000 and either bit of 0x60, else only in the
+// first frame of each second of the game-mode frame counter (the frame's
+// share of the second: the step factor times the ticks per frame).
+bool IsUnparkTick();
+// The weapon-skill bonus of skill 44: the player's level of it (0 without
+// weapon data) or a given level, times the skill's table value, times 0.01.
+float GetSkillBonus(int32_t player);
+float GetSkillBonusAtLevel(int32_t level);
+// Sets Status flag 0x20000 on the actor at the index; nothing without one.
+void SetActorLinkFlag(int32_t index);
+// Tells the behaviour of the actor at the index which officer calls it.
+void CallBehaviorMount(int32_t index, int32_t officer);
+// Appends the partner of every pair of kind 4 holding the actor to the
+// actor's bucket list of pair events.
+void RecordPairEvents(CActDataBase* actor);
+// The defeat effect and sounds of a defeated object (kinds 43, 44).
+void HandleObjectDefeat(CActModuleActionMotNode* action);
 
 // The direction class of an angle relative to the actor: 0 ahead (within
 // pi/4), 1 behind (3 pi/4 or more), 2 to the left, 3 to the right.

@@ -18,6 +18,10 @@ inline constexpr int32_t kLastCharacter = 2359;
 
 inline bool Any(uint32_t word, uint32_t bits) { return (word & bits) != 0; }
 
+// Bits of the low and the high half of the 64-bit action flags.
+constexpr uint64_t Lo(uint32_t bits) { return bits; }
+constexpr uint64_t Hi(uint32_t bits) { return uint64_t{bits} << 32; }
+
 inline bool InRange(int32_t value, int32_t first, int32_t last) { return value >= first && value <= last; }
 
 // Actor kinds 46..48 and 90 ride a mount.

@@ -26,15 +26,14 @@ using motnode::Any;
 using motnode::AttributesOf;
 using motnode::CharacterAt;
 using motnode::FacingModule;
+using motnode::Hi;
 using motnode::InRange;
 using motnode::IsMountKind;
+using motnode::Lo;
 
 // ---------------------------------------------------------------------- helpers
 
 namespace {
-
-constexpr uint64_t Lo(uint32_t bits) { return bits; }
-constexpr uint64_t Hi(uint32_t bits) { return uint64_t{bits} << 32; }
 
 constexpr uint32_t kDisabledTransition = 0x40 | 0x2000000;
 constexpr int16_t kWindowAtNodeEnd = 0x7FFF;

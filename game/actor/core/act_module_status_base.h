@@ -166,6 +166,11 @@ class CActModuleStatusBase {
   // A weapon's slot among its holder's weapons (0..7, the weapon status's
   // model variant); kinds that are no weapon answer -1.
   virtual int32_t GetWeaponSlot() { return -1; }
+  // The motion-node action's hand-over at the end of its frame: the frame
+  // step, whether the node is of class 3, whether it is an airborne node,
+  // a guarding node, and a side-bonus node while the side bonus holds.
+  // Kinds that keep no frame time ignore it.
+  virtual void TakeFrameTime(float, bool, bool, bool, bool) {}
 
   // The flag words.
   uint32_t FirstFlags() const { return static_cast<uint32_t>(flags.load(std::memory_order_relaxed)); }

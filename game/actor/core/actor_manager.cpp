@@ -64,6 +64,7 @@ void ResetOwnFields(ActorManager* manager) {
   ResetActorMarkDrops(&manager->markDrops);
   ResetActorEventLists(&manager->events);
   ResetActorRopePool(&manager->ropes);
+  ResetActorBucketLists(&manager->bucketLists);
   memset(manager->generations, 0, sizeof manager->generations);
   ResetSpawnQueues(manager);
   manager->unitListFreeze = 0;
@@ -181,7 +182,7 @@ ActorManager::ActorManager()
       traceRecords{}, traceWritten{}, passRunning(0), pairs{}, contacts{}, addedStatePool{},
       addedStateBlockSize(0), addedStateLock(nullptr), timedEffects{}, playerLinks{}, unitGroups{},
       actionSequences{}, actionSequenceStorage{}, actionSequenceObjects{}, frame{}, exclusionRows{}, shotOwners{},
-      ownedShots{} {
+      ownedShots{}, bucketLists{} {
   const ActorServices& services = GetActorServices();
   for (int32_t kind = 0; kind < kActorKindCount; ++kind) {
     uint32_t& size = poolBlockSizes[PoolForKind(kind)];

@@ -32,6 +32,7 @@
 #include "game/actor/core/player_link_records.h"
 #include "game/actor/core/unit_group_block.h"
 #include "game/actor/core/actor_watch_list.h"
+#include "game/actor/core/actor_bucket_lists.h"
 #include "game/actor/core/actor_mark_drops.h"
 #include "game/actor/core/actor_pair_registry.h"
 #include "game/actor/core/actor_pool.h"
@@ -157,6 +158,8 @@ struct ActorManager {
   ActorEventLists events;
   // The weapon ropes' previous-frame poses.
   ActorRopePool ropes;
+  // The parked, frozen and pair-event lists of the five pass buckets.
+  ActorBucketLists bucketLists;
 
   CActDataBase** CategoryList(int32_t category);
 };

@@ -1227,6 +1227,27 @@ struct ActorServices {
   // 0..279 (the burst count a ridden mount must reach); -1 for a number
   // without a record. Awaits the game data's vehicle records: none.
   int32_t (*vehicleBurstThreshold)(int32_t vehicle) = [](int32_t) -> int32_t { return -1; };
+  // ---- the motion-node action's frame start (awaits the battle data and
+  // the game effect managers)
+  // Entries 153..158 of side 0 or 1's 160-word record in the battle side
+  // table; false, out untouched, without a battle or for another side.
+  bool (*sideBonusEntries)(int32_t side, int32_t out[6]) = [](int32_t, int32_t*) { return false; };
+  // Side 0 or 1's time factor in the battle block; 1.0 without a battle.
+  float (*sideTimeFactor)(int32_t side) = [](int32_t) { return 1.0f; };
+  // The actor index of officer 0..149's mount (150 + the mount byte of its
+  // side-unit record when below 150); -1 for none.
+  int32_t (*officerMountIndex)(int32_t officer) = [](int32_t) -> int32_t { return -1; };
+  // Whether the actor may enter the fall node (by its kind). Awaits the
+  // actor kinds' rule: none falls.
+  bool (*canFall)(CActDataBase* actor) = [](CActDataBase*) { return false; };
+  // Appends a player event for side 0 or 1 to the game effect managers'
+  // player-event queue; nothing without a queue.
+  void (*postPlayerEvent)(int32_t side, int32_t code) = [](int32_t, int32_t) {};
+  // Starts the defeat effect of an object's resource (its effect
+  // definition) on the stage's effect manager at a point, with a size and
+  // a rate: the effect's handle, 0x10000 when none started.
+  int32_t (*startObjectDefeatEffect)(int32_t resource, const hxgl::S_VECTOR4* point, float size, float rate) =
+      [](int32_t, const hxgl::S_VECTOR4*, float, float) -> int32_t { return 0x10000; };
 };
 
 // The set in place: the installed one, else the defaults.

@@ -44,7 +44,7 @@ using ActionTestActor = CActDataTmpl<ChosenConditionAction, FakeCollision, Recor
 
 class ActionTest : public ::testing::Test {
  protected:
-  static constexpr uint32_t kArenaBytes = 10 * 1024 * 1024;
+  static constexpr uint32_t kArenaBytes = 12 * 1024 * 1024;
 
   void SetUp() override {
     ASSERT_TRUE(GetProgramHeap().heap.Init(Arena(), kArenaBytes));
@@ -89,4 +89,30 @@ class ActionTest : public ::testing::Test {
 
   ScopedServices<&GetActorServices, &InstallActorServices> services_;
   ActorManager* manager_ = nullptr;
+};
+
+// One actor of kind 0 at index 5, its action set up (the controllers typed
+// as the set-up types them), and the node graph a test builds for it.
+class NodeGraphTest : public ActionTest {
+ protected:
+  void SetUp() override {
+    ActionTest::SetUp();
+    actor_ = Place(0, 5);
+    ASSERT_NE(actor_, nullptr);
+    action_ = &actor_->action;
+    action_->Setup();
+  }
+
+  // Installs the graph and puts the action into `id` with a clean slate.
+  void Start(int32_t id) {
+    graph_.Install(action_);
+    action_->EnterNode(id);
+    action_->actionFlags = 0;
+    action_->actionTime = 0.0f;
+    action_->frameStep = 1.0f;
+  }
+
+  ActionTestActor* actor_ = nullptr;
+  ChosenConditionAction* action_ = nullptr;
+  NodeGraphBuilder graph_;
 };

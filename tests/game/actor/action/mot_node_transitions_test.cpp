@@ -48,10 +48,10 @@ MotNodeTransition Window(int16_t target, int8_t kind, int16_t start, int16_t end
   return t;
 }
 
-class NodeTransitionTest : public ActionTest {
+class NodeTransitionTest : public NodeGraphTest {
  protected:
   void SetUp() override {
-    ActionTest::SetUp();
+    NodeGraphTest::SetUp();
     g_transitionWorld = TransitionWorld{};
     services_->playerWeaponSkillLevel = [](int32_t, int32_t) { return g_transitionWorld.weaponSkillLevel; };
     services_->playActionSe = [](int32_t sound, const hxgl::S_VECTOR4*, int32_t, float) {
@@ -73,25 +73,7 @@ class NodeTransitionTest : public ActionTest {
       g_transitionWorld.assignedFirst = first;
       g_transitionWorld.assignedSecond = second;
     };
-    actor_ = Place(0, 5);
-    ASSERT_NE(actor_, nullptr);
-    action_ = &actor_->action;
-    // The controllers typed as the set-up types them.
-    actor_->action.Setup();
   }
-
-  // Installs the graph and puts the action into `id` with a clean slate.
-  void Start(int32_t id) {
-    graph_.Install(action_);
-    action_->EnterNode(id);
-    action_->actionFlags = 0;
-    action_->actionTime = 0.0f;
-    action_->frameStep = 1.0f;
-  }
-
-  ActionTestActor* actor_ = nullptr;
-  ChosenConditionAction* action_ = nullptr;
-  NodeGraphBuilder graph_;
 };
 
 // ------------------------------------------------------------------ selection

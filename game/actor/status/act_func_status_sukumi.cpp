@@ -1,6 +1,7 @@
 #include "game/actor/core/actor_services.h"
 #include "game/actor/status/act_func_status_sukumi_self.h"
 #include "game/actor/status/act_func_status_sukumi_weapon.h"
+#include "game/actor/status/act_func_status_param_player.h"
 #include "game/actor/status/unit_status_queries.h"
 #include "game/data/state/weapon_record.h"
 

@@ -4,6 +4,7 @@
 #include "game/actor/status/act_func_status_weapon_actor.h"
 #include "game/actor/status/act_func_status_weapon_multi.h"
 #include "game/actor/status/act_func_status_weapon_multi_zako.h"
+#include "game/actor/status/act_func_status_param_player.h"
 #include "game/actor/status/unit_status_queries.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/weapon_record.h"

@@ -195,14 +195,18 @@ void CActModuleStatusUnitCommon::StepPendingVoice(float ticks) {
     }
     if (play) {
       GetActorServices().playUnitVoice(voiceId, voiceParameter, 1);
-      voiceDelay = 0.0f;
-      voiceRemaining = 0.0f;
-      cooldown = 0;
-      voiceId = -1;
-      voiceParameter = -1;
+      ClearPendingVoice();
     }
   }
   if (cooldown > 0) --cooldown;
+}
+
+void CActModuleStatusUnitCommon::ClearPendingVoice() {
+  voiceDelay = 0.0f;
+  voiceRemaining = 0.0f;
+  cooldown = 0;
+  voiceId = -1;
+  voiceParameter = -1;
 }
 
 // ------------------------------------------------------------- unit record

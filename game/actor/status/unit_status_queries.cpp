@@ -45,12 +45,6 @@ const CharacterRecord* CharaRecordOf(int32_t chara) { return GetCharacterRecord(
 
 }  // namespace
 
-int32_t PlayerSlotOfChara(int32_t chara) {
-  if (chara == 2308) return 0;
-  if (chara == 2309) return 1;
-  return -1;
-}
-
 int32_t GetCharaWeaponId(int32_t chara) {
   const int32_t weapon = GetCharacterField(CharaRecordOf(chara), CHARACTER_WEAPON);
   return weapon >= 0 && weapon < kWeaponCount ? weapon : -1;

@@ -22,8 +22,6 @@ int32_t GetUnitArmyCode(int32_t index);
 int32_t GetSoldierPartId(int32_t code, int32_t part, int32_t chara);
 
 // ------------------------------------------------------ weapons of a unit
-// Player slot of a character: 0 for 2308, 1 for 2309, -1 otherwise.
-int32_t PlayerSlotOfChara(int32_t chara);
 // The character record's weapon id (0..4943) and weapon type id (0..124);
 // -1 for a value outside, no record or another character.
 int32_t GetCharaWeaponId(int32_t chara);

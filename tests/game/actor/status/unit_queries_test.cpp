@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "game/actor/status/act_func_status_weapon.h"
 #include "game/actor/status/act_module_status_unit_instances.h"
 #include "game/actor/status/unit_status_queries.h"
 #include "tests/game/actor/status/unit_status_fixture.h"
@@ -146,10 +147,33 @@ TEST_F(UnitQueriesTest, UnitOfficerCostumeFromTheOfficersRowOrTheUnitsWord) {
   EXPECT_EQ(costume, -1);
 }
 
-TEST_F(UnitQueriesTest, SlotWeaponNeedsAnActorWithASlot) {
+TEST_F(UnitQueriesTest, SlotWeaponIsTheRecordEntryOfTheActionsSlot) {
+  services_->extraPartWeapon = [](int32_t part) -> int32_t { return part == 17 ? 555 : part == 20 ? 9000 : -1; };
+  Row(40)->lookWords[1] = 17;
+  Row(40)->lookWords[2] = 467;  // past the weapon entries
+  Row(40)->lookWords[3] = 20;   // an entry naming no weapon
+  Row(40)->weapon = 1200;
   EXPECT_EQ(GetSlotWeaponId(40, 12), -1);  // no actor
-  ASSERT_NE(PlaceTestActor(manager_, 0, 12), nullptr);
-  EXPECT_EQ(GetSlotWeaponId(40, 12), -1);  // its action names no slot
+  CActDataBase* actor = PlaceTestActor(manager_, 0, 12);
+  ASSERT_NE(actor, nullptr);
+  auto* action = static_cast<FakeAction*>(actor->GetAction());
+  CActFuncStatusWeapon weapon;
+  struct Case {
+    int32_t slot;
+    int32_t slotWeapon;
+  } cases[] = {{0, -1}, {2, 555}, {3, -1}, {5, -1}};
+  for (const Case& c : cases) {
+    action->weaponSlot = c.slot;
+    EXPECT_EQ(GetSlotWeaponId(40, 12), c.slotWeapon) << c.slot;
+    // Only a record that takes its weapon from the action reads the slot.
+    Row(40)->flags = 0;
+    EXPECT_EQ(weapon.GetWeaponId(12, 40), 1200);
+    Row(40)->flags = 0x80u << 24;
+    EXPECT_EQ(weapon.GetWeaponId(12, 40), c.slotWeapon >= 0 ? c.slotWeapon : 1200) << c.slot;
+  }
+  action->weaponSlot = 4;
+  EXPECT_EQ(GetSlotWeaponId(40, 12), 9000);  // the entry table's answer as it stands
+  EXPECT_EQ(weapon.GetWeaponId(12, 40), 1200);  // but no weapon id: the record's
   EXPECT_EQ(GetSlotWeaponId(40, 5000), -1);
 }
 

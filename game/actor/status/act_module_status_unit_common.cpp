@@ -76,11 +76,7 @@ int32_t CActModuleStatusUnitCommon::Reset() {
 }
 
 void CActModuleStatusUnitCommon::ResetUnitFields() {
-  voiceDelay = 0.0f;
-  voiceRemaining = 0.0f;
-  cooldown = 0;
-  voiceId = -1;
-  voiceParameter = -1;
+  ClearPendingVoice();
   charaTypeId = -1;
   costumeId = -1;
   sizePercent = 100;

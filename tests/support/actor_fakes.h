@@ -66,6 +66,9 @@ class FakeAction : public CActModuleActionBase {
   ~FakeAction() override { ActorLog().push_back("~Action"); }
   void Setup() override { ActorLog().push_back("Action.Setup"); }
   void Reset() override { ActorLog().push_back("Action.Reset"); }
+  // The weapon slot a test puts in the action's hand.
+  int32_t GetWeaponSlot() override { return weaponSlot; }
+  int32_t weaponSlot = 0;
   // Logs whether it was given the Position module the spawn wired to it.
   void PlaceAfterSetup(CActModulePositionBase* placed) override {
     ActorLog().push_back(placed != nullptr && placed == position ? "Action.PlaceAfterSetup(wired)"

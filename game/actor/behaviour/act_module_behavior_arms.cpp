@@ -15,7 +15,7 @@
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_services.h"
-#include "game/battle/mode/battle_grid_queries.h"
+#include "game/actor/core/battle_grid_walk.h"
 
 // The destructor out of line keeps the class's virtual table in this file.
 CActModuleBehaviorArms::~CActModuleBehaviorArms() = default;
@@ -86,7 +86,6 @@ constexpr float kRangeStep = 30.0f;
 constexpr float kAimReach = 2000.0f;
 constexpr float kAimNear = 1000.0f;
 constexpr float kLandingLiftCap = 2500.0f;
-constexpr float kGridWalkStep = 50.0f;
 constexpr float kWalkableNormalY = 0.58f;
 constexpr int32_t kAimRayKinds = 2062;
 constexpr uint32_t kAimWallMask = 4;
@@ -104,37 +103,6 @@ float StickSpeed(int32_t value, bool onGround) {
 bool Counts(int32_t value) { return std::abs(value) >= kStickDeadZone; }
 
 float Clamp(float value, float low, float high) { return std::min(std::max(value, low), high); }
-
-// The walk of the battle grid from start to end in steps of 50: where a
-// crossing between two grid values is refused, the start of that step;
-// else the end.
-bool WalkBattleGrid(const hxgl::S_VECTOR4& start, const hxgl::S_VECTOR4& end, hxgl::S_VECTOR4* stop) {
-  const hxgl::S_VECTOR4 span{end.x - start.x, end.y - start.y, end.z - start.z, 0.0f};
-  const float length = std::sqrt(span.x * span.x + span.y * span.y + span.z * span.z);
-  *stop = end;
-  if (length < kEpsilon) return true;
-  const ActorServices& services = GetActorServices();
-  const int32_t steps = static_cast<int32_t>(std::ceil(length / kGridWalkStep));
-  hxgl::S_VECTOR4 from = start;
-  from.w = 1.0f;
-  for (int32_t i = 1; i <= steps; ++i) {
-    const float t = i == steps ? 1.0f : kGridWalkStep * static_cast<float>(i) / length;
-    const hxgl::S_VECTOR4 to{start.x + span.x * t, start.y + span.y * t, start.z + span.z * t, 1.0f};
-    const int32_t a = services.gridCellInfluence(&from);
-    const int32_t b = services.gridCellInfluence(&to);
-    if (a != b) {
-      int32_t cellX = 0;
-      int32_t cellZ = 0;
-      WorldToGridCell(to, &cellX, &cellZ);
-      if (!services.gridCrossingAllowed(cellX, cellZ, a, b, false, false)) {
-        *stop = from;
-        return false;
-      }
-    }
-    from = to;
-  }
-  return true;
-}
 
 // The nearer of the stage wall and the collision hit on the segment.
 bool FirstAimHit(const hxgl::S_VECTOR4& from, const hxgl::S_VECTOR4& to, hxgl::S_VECTOR4* hit,

@@ -104,6 +104,10 @@ class CActModuleActionBase {
   // reads; -1 without one. The motion node records do not carry the byte,
   // so every action answers -1 until they do.
   virtual int32_t GetRunningNodeType() { return -1; }
+  // The weapon slot 1..4 of the actor's weapon set the action fights
+  // with (a character whose record takes its weapon from the action reads
+  // it); 0 for none.
+  virtual int32_t GetWeaponSlot() { return 0; }
 
   // Links, wired by the spawn: status, input, position, model, behaviour;
   // never owned.

@@ -114,6 +114,11 @@ struct ActorBattlePlayerRecord {
   int32_t mountWord = 0;
   bool hasEquipment = false;   // the record points to an equipment record
   int32_t weaponIds[2] = {-1, -1};
+  // The equipment's weapon slot (0 or 1) the player fights with, and the
+  // equipment's level bytes of the four weapon categories (0 while the
+  // battle's equipment record carries none).
+  int32_t heldWeaponSlot = 0;
+  uint8_t categoryLevels[4] = {0, 0, 0, 0};
 };
 
 // Player slot 0 or 1's battle unit (unit record 0 or 1) as the action's
@@ -177,6 +182,17 @@ struct ActorArmsAimLimits {
   int16_t lower = 0;
   int16_t upperYaw = 0;
   int16_t lowerYaw = 0;
+};
+
+// The body table row of a model id in the actor resource set, as the
+// animal, vehicle and arms status modules shape their bodies from it.
+struct ActorBodyRow {
+  int32_t attribute = -1;
+  int32_t bodyClass = 0;
+  int32_t shapeValue = 0;
+  int32_t radius = 0;
+  int32_t height = 0;
+  int32_t subRadius = 0;
 };
 
 // An operable gimmick near a player.
@@ -1248,6 +1264,25 @@ struct ActorServices {
   // a rate: the effect's handle, 0x10000 when none started.
   int32_t (*startObjectDefeatEffect)(int32_t resource, const hxgl::S_VECTOR4* point, float size, float rate) =
       [](int32_t, const hxgl::S_VECTOR4*, float, float) -> int32_t { return 0x10000; };
+  // ---- the status functions' battle questions (await the battle data)
+  // Unit 0..149's weapon affinity 0..2, -1 for none or no such unit; and
+  // its recomputation against the weapon affinity of player slot 0 or 1.
+  int32_t (*unitAffinity)(int32_t unit) = [](int32_t) -> int32_t { return -1; };
+  void (*updateUnitAffinity)(int32_t unit, int32_t playerSlot) = [](int32_t, int32_t) {};
+  // Stores the equipment's weapon slot (0 or 1) player slot 0 or 1 fights
+  // with; false, nothing stored, without a battle or player.
+  bool (*setPlayerWeaponSlot)(int32_t slot, int32_t weaponSlot) = [](int32_t, int32_t) { return false; };
+  // The crew test of unit 0..149's army: true unless the army is one of
+  // the crewed armies whose crew is not ready.
+  bool (*armyCrewReady)(int32_t unit) = [](int32_t) { return true; };
+  // Unit record 0..249's officer id (-1 none) and its own costume word;
+  // false, outputs untouched, for no such unit.
+  bool (*unitOfficer)(int32_t unit, int32_t* officer, int32_t* costumeWord) = [](int32_t, int32_t*, int32_t*) {
+    return false;
+  };
+  // ---- the actor resource set's body table (awaits the resource library)
+  // The row of a model id; false, out untouched, for no row.
+  bool (*modelBodyRow)(int32_t modelId, ActorBodyRow* out) = [](int32_t, ActorBodyRow*) { return false; };
 };
 
 // The set in place: the installed one, else the defaults.

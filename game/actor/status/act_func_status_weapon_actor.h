@@ -1,8 +1,14 @@
 #pragma once
-// CActFuncStatusWeaponActor: a function object that a status template inherits. It
-// carries no state yet; its fields and operations come with the status modules.
+// CActFuncStatusWeaponActor: the weapon of an event actor: a player
+// character's weapon in hand, anyone else's character record weapon.
+
+#include <cstdint>
 
 class CActFuncStatusWeaponActor {
  public:
   CActFuncStatusWeaponActor() = default;
+  virtual ~CActFuncStatusWeaponActor() = default;
+  virtual int32_t GetWeaponId(int32_t index, int32_t chara);
+  virtual int32_t GetWeaponTypeId(int32_t index, int32_t chara);
+  virtual bool IsEnabled() { return true; }
 };

@@ -76,11 +76,7 @@ int32_t CActModuleStatusUnitCommon::Reset() {
 }
 
 void CActModuleStatusUnitCommon::ResetUnitFields() {
-  voiceDelay = 0.0f;
-  voiceRemaining = 0.0f;
-  cooldown = 0;
-  voiceId = -1;
-  voiceParameter = -1;
+  ClearPendingVoice();
   charaTypeId = -1;
   costumeId = -1;
   sizePercent = 100;
@@ -195,14 +191,18 @@ void CActModuleStatusUnitCommon::StepPendingVoice(float ticks) {
     }
     if (play) {
       GetActorServices().playUnitVoice(voiceId, voiceParameter, 1);
-      voiceDelay = 0.0f;
-      voiceRemaining = 0.0f;
-      cooldown = 0;
-      voiceId = -1;
-      voiceParameter = -1;
+      ClearPendingVoice();
     }
   }
   if (cooldown > 0) --cooldown;
+}
+
+void CActModuleStatusUnitCommon::ClearPendingVoice() {
+  voiceDelay = 0.0f;
+  voiceRemaining = 0.0f;
+  cooldown = 0;
+  voiceId = -1;
+  voiceParameter = -1;
 }
 
 // ------------------------------------------------------------- unit record

@@ -163,6 +163,9 @@ class CActModuleStatusUnitCommon : public CActModuleStatusBase {
   virtual void UpdateSizePercent();                                 // 145
   virtual void UpdateCostumeId();                                   // 146
 
+  // Drops the pending voice and its cooldown.
+  void ClearPendingVoice();
+
   // The pending voice, filled by the requesting subsystem; this module
   // only plays and clears it.
   float voiceDelay = 0.0f;      // ticks; 0: play at the next step

@@ -2,3 +2,8 @@
 
 // The destructor out of line keeps the class's virtual table in this file.
 CActModuleStatusVehicleSummon::~CActModuleStatusVehicleSummon() = default;
+
+void CActModuleStatusVehicleSummon::Setup() {
+  vehicleNumber = 0;
+  CActModuleStatusVehicle::Setup();
+}

@@ -96,6 +96,7 @@ bool ReadActorBattlePlayerRecord(int32_t player, ActorBattlePlayerRecord* out) {
   out->hasEquipment = record.hasEquipment != 0;
   out->weaponIds[0] = record.weaponIds[0];
   out->weaponIds[1] = record.weaponIds[1];
+  out->heldWeaponSlot = record.heldWeaponSlot;
   return true;
 }
 

@@ -177,6 +177,18 @@ TEST_F(ArmsThinkTest, RangeAimFollowsTheStickWithinTheLimitsAndLandsOnTheGround)
   EXPECT_EQ(aim.aimMoved, 0);
 }
 
+TEST_F(ArmsThinkTest, RangeAimLandsOnTheGroundWithTheDefaultGroundQuery) {
+  // The ground query as it stands before the stage installs its own.
+  services_->groundHeightAt = ActorServices{}.groundHeightAt;
+  ArmsActor* arms = Arms(ARMS_AIM_RANGE_MOVE);
+  ASSERT_NE(arms, nullptr);
+  arms->behaviour.range = 1000.0f;
+  arms->behaviour.Think();
+  EXPECT_FLOAT_EQ(arms->behaviour.aimTarget.z, 1000.0f);
+  EXPECT_FLOAT_EQ(arms->behaviour.aimTarget.y, Machine().gridHeight);
+  EXPECT_EQ(arms->behaviour.aimOnGround, 1);
+}
+
 TEST_F(ArmsThinkTest, TheLandingStopsAtARefusedGridCrossingOrAtAWall) {
   // The walk from 1,500 up down to the target goes in steps of 50 along
   // the slant; a refused crossing stops it at the start of its step.

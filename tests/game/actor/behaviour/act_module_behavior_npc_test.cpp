@@ -285,18 +285,26 @@ TEST_F(OfficerBehaviourTest, TheMountEvaluationTellsTheSideAndKindOnce) {
   ASSERT_NE(horse, nullptr);
   const struct {
     const char* name;
+    float facing;  // the mount's
     float x, z;
     uint8_t type;
     uint32_t flags;
   } cases[] = {
-      {"plain, in front, positive side", 100.0f, 800.0f, 0x00, kMountPlainPositive | kMountInFront},
-      {"plain, behind, negative side", -100.0f, -800.0f, 0x00, kMountPlainNegative},
-      {"type A, negative side", -800.0f, 10.0f, 0x40, kMountTypeANegative},
-      {"type A over type B, positive side", 800.0f, 10.0f, 0x60, kMountTypeAPositive},
-      {"type B, negative side", -800.0f, 10.0f, 0x20, kMountTypeBNegative},
+      {"plain, in front, positive side", 0.0f, 100.0f, 800.0f, 0x00, kMountPlainPositive | kMountInFront},
+      {"plain, behind, negative side", 0.0f, -100.0f, -800.0f, 0x00, kMountPlainNegative},
+      // The side is taken from the mount's facing, not from the world's axes.
+      {"plain, mount facing +x, in front, negative side", 1.5707964f, 800.0f, 100.0f, 0x00,
+       kMountPlainNegative | kMountInFront},
+      {"plain, mount facing +x, behind, positive side", 1.5707964f, -800.0f, -100.0f, 0x00, kMountPlainPositive},
+      {"type A, in front: no front bit", 0.0f, -100.0f, 800.0f, 0x40, kMountTypeANegative},
+      {"type A, negative side", 0.0f, -800.0f, 10.0f, 0x40, kMountTypeANegative},
+      {"type A over type B, positive side", 0.0f, 800.0f, 10.0f, 0x60, kMountTypeAPositive},
+      {"type B, in front: no front bit", 0.0f, 100.0f, 800.0f, 0x20, kMountTypeBPositive},
+      {"type B, negative side", 0.0f, -800.0f, 10.0f, 0x20, kMountTypeBNegative},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    horse->position.Rotation.y = c.facing;
     officer->position.Position = hxgl::S_VECTOR4{c.x, 0.0f, c.z, 1.0f};
     World().mountType = c.type;
     officer->behaviour.SetMountTarget(kMountIndex);

@@ -11,7 +11,6 @@
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_services.h"
-#include "game/battle/mode/game_mode_state.h"
 
 namespace {
 
@@ -54,15 +53,6 @@ bool OnRefusedRouteNode(CActModuleStatusBase* status) {
   if (node < 0) return false;
   const int32_t state = GetActorServices().routeNodeState(node);
   return state >= 0 && state <= kLastUsableRouteState;
-}
-
-bool IsOtherPlayersMount(const MountContext& context, int32_t target) {
-  CActDataBase* own = ActorAt(context.ownActor);
-  const int32_t slot = own == nullptr ? -1 : own->GetStatus()->PlayerSlotFromFlags();
-  if (slot < 0) return false;
-  ActorBattlePlayerRecord other;
-  if (!GetActorServices().battlePlayerRecord(1 - slot, &other)) return false;
-  return target == kMountActorFirst + other.mountWord;
 }
 
 // The player's siege machine: free of an operator, its army set up for
@@ -120,7 +110,7 @@ void EvaluateMount(MountContext* context) {
   }
   const bool mountable = IsVehicleKind(status->kind) && status->GetRider() == nullptr &&
                          (target->GetCollision()->flags & 0x1) == 0 && !OnRefusedRouteNode(status) &&
-                         !(IsGameModeBit23Set() && IsOtherPlayersMount(*context, context->target));
+                         !IsOtherPlayerMountId(own->GetStatus()->PlayerSlotFromFlags(), context->target);
   if (!mountable) {
     context->flags &= ~kMountEvaluate;
     return;

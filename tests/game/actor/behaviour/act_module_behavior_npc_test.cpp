@@ -350,6 +350,32 @@ TEST_F(OfficerBehaviourTest, AMountThatCannotBeTakenGivesNoSide) {
   EXPECT_EQ(officer->behaviour.GetMountTarget(), -1);
 }
 
+TEST_F(OfficerBehaviourTest, APlayerDoesNotTakeTheOtherPlayersOwnMountInTheSharedMode) {
+  PcActor* player = Place<PcActor>(1, 300, hxgl::S_VECTOR4{0.0f, 0.0f, 800.0f, 1.0f}, 0.0f, 0x1);
+  NpcActor* horse = Place<NpcActor>(kHorseKind, 160, hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f}, 0.0f);
+  ASSERT_NE(player, nullptr);
+  ASSERT_NE(horse, nullptr);
+  services_->battlePlayerRecord = [](int32_t which, ActorBattlePlayerRecord* out) {
+    if (which != 1) return false;
+    out->mountWord = 10;  // player 1 rides mount 160
+    return true;
+  };
+  GameModeState* mode = GetGameModeState();
+  const uint32_t saved = mode->flagsA.load();
+  const struct {
+    uint32_t flagsA;
+    bool refused;
+  } cases[] = {{0x800000, true}, {0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flagsA);
+    mode->flagsA.store(c.flagsA);
+    player->behaviour.SetMountTarget(160);
+    player->behaviour.Think();
+    EXPECT_EQ(player->behaviour.mount.flags == 0, c.refused);
+  }
+  mode->flagsA.store(saved);
+}
+
 TEST_F(OfficerBehaviourTest, APlayersPendingActorLivesOneThinkAndItsNearGimmickFollowsTheStage) {
   PcActor* player = Place<PcActor>(1, 300, hxgl::S_VECTOR4{5.0f, 0.0f, 6.0f, 1.0f}, 0.0f, 0x2);
   ASSERT_NE(player, nullptr);

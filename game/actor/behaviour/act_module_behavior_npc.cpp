@@ -23,7 +23,7 @@ constexpr float kNearTop = 100.0f;
 constexpr float kNearBottom = 120.0f;
 constexpr int32_t kSiegeMachineKind = 44;
 constexpr uint32_t kSiegeArmyFlags = 0x40000 | 0x2;
-constexpr int32_t kLastUsableRouteState = 23;  // states below 24 refuse a mount
+constexpr int32_t kFirstMountableRouteState = 24;  // a route node state below refuses a mount
 constexpr int32_t kMountActorFirst = 150;
 constexpr uint8_t kMountTypeA = 0x40;
 constexpr uint8_t kMountTypeB = 0x20;
@@ -52,7 +52,7 @@ bool OnRefusedRouteNode(CActModuleStatusBase* status) {
   const int32_t node = status->GetGridValue();
   if (node < 0) return false;
   const int32_t state = GetActorServices().routeNodeState(node);
-  return state >= 0 && state <= kLastUsableRouteState;
+  return state >= 0 && state < kFirstMountableRouteState;
 }
 
 // The player's siege machine: free of an operator, its army set up for

@@ -146,7 +146,8 @@ TEST_F(OfficerBehaviourTest, AnOfficerClimbsFromFindingTheLadderToLeavingIt) {
   const struct {
     float y;
     bool top, bottom;
-  } heights[] = {{50.0f, false, true}, {250.0f, false, false}, {450.0f, true, false}};
+  } heights[] = {{50.0f, false, true},  {119.0f, false, true},  {121.0f, false, false},
+                 {250.0f, false, false}, {399.0f, false, false}, {401.0f, true, false}};
   for (const auto& h : heights) {
     SCOPED_TRACE(h.y);
     officer->position.Position.y = h.y;

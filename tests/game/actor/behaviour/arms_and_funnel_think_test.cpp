@@ -167,6 +167,8 @@ TEST_F(ArmsThinkTest, RangeAimFollowsTheStickWithinTheLimitsAndLandsOnTheGround)
   arms->input.x = -127;
   aim.Think();
   EXPECT_GT(aim.yaw, 0.0f);
+  // A fixed sideways step seen from the range: slower the farther out.
+  EXPECT_NEAR(aim.yaw, std::atan2(step_ * 45.0f, 500.0f), 1e-6f);
   EXPECT_EQ(aim.aimMoved, 1);
   for (int i = 0; i < 2000; ++i) aim.Think();
   EXPECT_NEAR(aim.yaw, 30.0f * kDegree, 1e-6f);
@@ -357,6 +359,35 @@ TEST_F(ArmsThinkTest, TheWheelsTurnByTheMachinesMove) {
     arms->behaviour.Think();
     EXPECT_FLOAT_EQ(arms->behaviour.leftWheel, c.left);
     EXPECT_FLOAT_EQ(arms->behaviour.rightWheel, c.right);
+  }
+}
+
+TEST_F(ArmsThinkTest, TheVehicleMovesBeyondItsStartDistancesAndRestsWithinItsStopDistances) {
+  PlayerActor* player = Place<PlayerActor>(0, 300, hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f});
+  FunnelActor* vehicle = Place<FunnelActor>(48, 600, hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f});
+  ASSERT_NE(player, nullptr);
+  ASSERT_NE(vehicle, nullptr);
+  CActModuleBehaviorVehicleFunnel& follow = vehicle->behaviour;
+  follow.followedPlayer = 0;
+  constexpr uint32_t kBoth = kFunnelMovingAcross | kFunnelMovingUp;
+  // The follow point is 250 above the player at the origin.
+  const struct {
+    const char* name;
+    uint32_t before;
+    float away, below;
+    uint32_t after;
+  } cases[] = {
+      {"resting at 999 and 50", 0, 999.0f, 50.0f, 0},
+      {"resting at 1,001 and 51", 0, 1001.0f, 51.0f, kBoth},
+      {"moving at 100 and 20", kBoth, 100.0f, 20.0f, kBoth},
+      {"moving at 99 and 19", kBoth, 99.0f, 19.0f, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    follow.followFlags = c.before;
+    vehicle->position.Position = hxgl::S_VECTOR4{0.0f, 250.0f - c.below, c.away, 1.0f};
+    follow.Think();
+    EXPECT_EQ(follow.followFlags, c.after);
   }
 }
 

@@ -208,7 +208,11 @@ void CActModuleBehaviorArms::AimByRange(const ActorArmsAimLimits& limits) {
   }
   const ActorServices& services = GetActorServices();
   const hxgl::S_VECTOR4 probe{aimTarget.x, aimTarget.y + 100.0f, aimTarget.z, 1.0f};
-  aimTarget.y = std::max(services.stageGridHeightAt(&aimTarget), services.groundHeightAt(&probe, nullptr, nullptr));
+  // The ground query writes its normal and source unasked.
+  hxgl::S_VECTOR4 groundNormal{};
+  int32_t groundSource = -1;
+  const float ground = services.groundHeightAt(&probe, &groundNormal, &groundSource);
+  aimTarget.y = std::max(services.stageGridHeightAt(&aimTarget), ground);
   aimOnGround = 1;
 }
 

@@ -11,7 +11,6 @@
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_services.h"
-#include "game/battle/mode/game_mode_state.h"
 
 namespace {
 
@@ -24,7 +23,7 @@ constexpr float kNearTop = 100.0f;
 constexpr float kNearBottom = 120.0f;
 constexpr int32_t kSiegeMachineKind = 44;
 constexpr uint32_t kSiegeArmyFlags = 0x40000 | 0x2;
-constexpr int32_t kLastUsableRouteState = 23;  // states below 24 refuse a mount
+constexpr int32_t kFirstMountableRouteState = 24;  // a route node state below refuses a mount
 constexpr int32_t kMountActorFirst = 150;
 constexpr uint8_t kMountTypeA = 0x40;
 constexpr uint8_t kMountTypeB = 0x20;
@@ -53,16 +52,7 @@ bool OnRefusedRouteNode(CActModuleStatusBase* status) {
   const int32_t node = status->GetGridValue();
   if (node < 0) return false;
   const int32_t state = GetActorServices().routeNodeState(node);
-  return state >= 0 && state <= kLastUsableRouteState;
-}
-
-bool IsOtherPlayersMount(const MountContext& context, int32_t target) {
-  CActDataBase* own = ActorAt(context.ownActor);
-  const int32_t slot = own == nullptr ? -1 : own->GetStatus()->PlayerSlotFromFlags();
-  if (slot < 0) return false;
-  ActorBattlePlayerRecord other;
-  if (!GetActorServices().battlePlayerRecord(1 - slot, &other)) return false;
-  return target == kMountActorFirst + other.mountWord;
+  return state >= 0 && state < kFirstMountableRouteState;
 }
 
 // The player's siege machine: free of an operator, its army set up for
@@ -120,7 +110,7 @@ void EvaluateMount(MountContext* context) {
   }
   const bool mountable = IsVehicleKind(status->kind) && status->GetRider() == nullptr &&
                          (target->GetCollision()->flags & 0x1) == 0 && !OnRefusedRouteNode(status) &&
-                         !(IsGameModeBit23Set() && IsOtherPlayersMount(*context, context->target));
+                         !IsOtherPlayerMountId(own->GetStatus()->PlayerSlotFromFlags(), context->target);
   if (!mountable) {
     context->flags &= ~kMountEvaluate;
     return;

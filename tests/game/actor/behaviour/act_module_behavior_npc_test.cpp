@@ -146,7 +146,8 @@ TEST_F(OfficerBehaviourTest, AnOfficerClimbsFromFindingTheLadderToLeavingIt) {
   const struct {
     float y;
     bool top, bottom;
-  } heights[] = {{50.0f, false, true}, {250.0f, false, false}, {450.0f, true, false}};
+  } heights[] = {{50.0f, false, true},  {119.0f, false, true},  {121.0f, false, false},
+                 {250.0f, false, false}, {399.0f, false, false}, {401.0f, true, false}};
   for (const auto& h : heights) {
     SCOPED_TRACE(h.y);
     officer->position.Position.y = h.y;
@@ -285,18 +286,26 @@ TEST_F(OfficerBehaviourTest, TheMountEvaluationTellsTheSideAndKindOnce) {
   ASSERT_NE(horse, nullptr);
   const struct {
     const char* name;
+    float facing;  // the mount's
     float x, z;
     uint8_t type;
     uint32_t flags;
   } cases[] = {
-      {"plain, in front, positive side", 100.0f, 800.0f, 0x00, kMountPlainPositive | kMountInFront},
-      {"plain, behind, negative side", -100.0f, -800.0f, 0x00, kMountPlainNegative},
-      {"type A, negative side", -800.0f, 10.0f, 0x40, kMountTypeANegative},
-      {"type A over type B, positive side", 800.0f, 10.0f, 0x60, kMountTypeAPositive},
-      {"type B, negative side", -800.0f, 10.0f, 0x20, kMountTypeBNegative},
+      {"plain, in front, positive side", 0.0f, 100.0f, 800.0f, 0x00, kMountPlainPositive | kMountInFront},
+      {"plain, behind, negative side", 0.0f, -100.0f, -800.0f, 0x00, kMountPlainNegative},
+      // The side is taken from the mount's facing, not from the world's axes.
+      {"plain, mount facing +x, in front, negative side", 1.5707964f, 800.0f, 100.0f, 0x00,
+       kMountPlainNegative | kMountInFront},
+      {"plain, mount facing +x, behind, positive side", 1.5707964f, -800.0f, -100.0f, 0x00, kMountPlainPositive},
+      {"type A, in front: no front bit", 0.0f, -100.0f, 800.0f, 0x40, kMountTypeANegative},
+      {"type A, negative side", 0.0f, -800.0f, 10.0f, 0x40, kMountTypeANegative},
+      {"type A over type B, positive side", 0.0f, 800.0f, 10.0f, 0x60, kMountTypeAPositive},
+      {"type B, in front: no front bit", 0.0f, 100.0f, 800.0f, 0x20, kMountTypeBPositive},
+      {"type B, negative side", 0.0f, -800.0f, 10.0f, 0x20, kMountTypeBNegative},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    horse->position.Rotation.y = c.facing;
     officer->position.Position = hxgl::S_VECTOR4{c.x, 0.0f, c.z, 1.0f};
     World().mountType = c.type;
     officer->behaviour.SetMountTarget(kMountIndex);
@@ -340,6 +349,32 @@ TEST_F(OfficerBehaviourTest, AMountThatCannotBeTakenGivesNoSide) {
   EXPECT_EQ(officer->behaviour.GetMountTarget(), 20);
   officer->behaviour.Think();
   EXPECT_EQ(officer->behaviour.GetMountTarget(), -1);
+}
+
+TEST_F(OfficerBehaviourTest, APlayerDoesNotTakeTheOtherPlayersOwnMountInTheSharedMode) {
+  PcActor* player = Place<PcActor>(1, 300, hxgl::S_VECTOR4{0.0f, 0.0f, 800.0f, 1.0f}, 0.0f, 0x1);
+  NpcActor* horse = Place<NpcActor>(kHorseKind, 160, hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f}, 0.0f);
+  ASSERT_NE(player, nullptr);
+  ASSERT_NE(horse, nullptr);
+  services_->battlePlayerRecord = [](int32_t which, ActorBattlePlayerRecord* out) {
+    if (which != 1) return false;
+    out->mountWord = 10;  // player 1 rides mount 160
+    return true;
+  };
+  GameModeState* mode = GetGameModeState();
+  const uint32_t saved = mode->flagsA.load();
+  const struct {
+    uint32_t flagsA;
+    bool refused;
+  } cases[] = {{0x800000, true}, {0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flagsA);
+    mode->flagsA.store(c.flagsA);
+    player->behaviour.SetMountTarget(160);
+    player->behaviour.Think();
+    EXPECT_EQ(player->behaviour.mount.flags == 0, c.refused);
+  }
+  mode->flagsA.store(saved);
 }
 
 TEST_F(OfficerBehaviourTest, APlayersPendingActorLivesOneThinkAndItsNearGimmickFollowsTheStage) {

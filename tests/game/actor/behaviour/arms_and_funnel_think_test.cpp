@@ -167,6 +167,8 @@ TEST_F(ArmsThinkTest, RangeAimFollowsTheStickWithinTheLimitsAndLandsOnTheGround)
   arms->input.x = -127;
   aim.Think();
   EXPECT_GT(aim.yaw, 0.0f);
+  // A fixed sideways step seen from the range: slower the farther out.
+  EXPECT_NEAR(aim.yaw, std::atan2(step_ * 45.0f, 500.0f), 1e-6f);
   EXPECT_EQ(aim.aimMoved, 1);
   for (int i = 0; i < 2000; ++i) aim.Think();
   EXPECT_NEAR(aim.yaw, 30.0f * kDegree, 1e-6f);
@@ -175,6 +177,18 @@ TEST_F(ArmsThinkTest, RangeAimFollowsTheStickWithinTheLimitsAndLandsOnTheGround)
   aim.Think();
   EXPECT_EQ(aim.yaw, yaw);
   EXPECT_EQ(aim.aimMoved, 0);
+}
+
+TEST_F(ArmsThinkTest, RangeAimLandsOnTheGroundWithTheDefaultGroundQuery) {
+  // The ground query as it stands before the stage installs its own.
+  services_->groundHeightAt = ActorServices{}.groundHeightAt;
+  ArmsActor* arms = Arms(ARMS_AIM_RANGE_MOVE);
+  ASSERT_NE(arms, nullptr);
+  arms->behaviour.range = 1000.0f;
+  arms->behaviour.Think();
+  EXPECT_FLOAT_EQ(arms->behaviour.aimTarget.z, 1000.0f);
+  EXPECT_FLOAT_EQ(arms->behaviour.aimTarget.y, Machine().gridHeight);
+  EXPECT_EQ(arms->behaviour.aimOnGround, 1);
 }
 
 TEST_F(ArmsThinkTest, TheLandingStopsAtARefusedGridCrossingOrAtAWall) {
@@ -255,6 +269,51 @@ TEST_F(ArmsThinkTest, AngleAimLooksTwoThousandAheadOrAtTheFirstWallPastAThousand
   EXPECT_EQ(aim.aimTarget.z, 1500.0f);
 }
 
+TEST_F(ArmsThinkTest, TheAimIsPitchedFirstThenTurnedByItsYawFromTheMachinesFacing) {
+  Machine().record = ActorArmsAimLimits{45, -10, 30, -30};
+  const struct {
+    const char* name;
+    int32_t mode;
+    float facing, yaw, pitch;
+  } cases[] = {
+      {"angle aim, facing +x", ARMS_AIM_ANGLE_MOVE, 1.5707964f, 0.3f, 0.2f},
+      {"angle aim, facing back left", ARMS_AIM_ANGLE_SECOND, -2.5f, -0.4f, -0.15f},
+      {"range aim, facing +x", ARMS_AIM_RANGE_MOVE, 1.5707964f, 0.3f, 0.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ArmsActor* arms = Arms(c.mode);
+    ASSERT_NE(arms, nullptr);
+    arms->position.Rotation.y = c.facing;
+    arms->behaviour.yaw = c.yaw;
+    arms->behaviour.pitch = c.pitch;
+    arms->behaviour.range = 1000.0f;
+    arms->behaviour.Think();  // the sticks at rest: the aim only points
+    const float turn = c.facing + c.yaw;
+    const hxgl::S_VECTOR4& target = arms->behaviour.aimTarget;
+    if (c.mode == ARMS_AIM_RANGE_MOVE) {
+      EXPECT_NEAR(target.x, 1000.0f * std::sin(turn), 1e-2f);
+      EXPECT_NEAR(target.z, 1000.0f * std::cos(turn), 1e-2f);
+      continue;
+    }
+    // (0, 0, 1) about x by the pitch (down for a positive pitch), then about y.
+    EXPECT_NEAR(target.x, 2000.0f * std::sin(turn) * std::cos(c.pitch), 1e-2f);
+    EXPECT_NEAR(target.y, 50.0f - 2000.0f * std::sin(c.pitch), 1e-2f);
+    EXPECT_NEAR(target.z, 2000.0f * std::cos(turn) * std::cos(c.pitch), 1e-2f);
+  }
+
+  // The automatic yaw is counted from the facing too: a target straight
+  // ahead of a machine facing +x needs no turn.
+  ArmsActor* automatic = Arms(ARMS_AIM_AUTO_YAW);
+  ASSERT_NE(automatic, nullptr);
+  automatic->position.Rotation.y = 1.5707964f;
+  const hxgl::S_VECTOR4 ahead{1000.0f, 200.0f, 0.0f, 1.0f};
+  automatic->behaviour.SetAimTarget(&ahead);
+  automatic->behaviour.Think();
+  EXPECT_NEAR(automatic->behaviour.yaw, 0.0f, 1e-6f);
+  EXPECT_EQ(automatic->behaviour.aimMoved, 0);
+}
+
 TEST_F(ArmsThinkTest, AutomaticAimTurnsTowardsItsTargetAHalfDegreePerTick) {
   Machine().record = ActorArmsAimLimits{45, -10, 30, -30};
   ArmsActor* arms = Arms(ARMS_AIM_AUTO_YAW);
@@ -303,6 +362,35 @@ TEST_F(ArmsThinkTest, TheWheelsTurnByTheMachinesMove) {
   }
 }
 
+TEST_F(ArmsThinkTest, TheVehicleMovesBeyondItsStartDistancesAndRestsWithinItsStopDistances) {
+  PlayerActor* player = Place<PlayerActor>(0, 300, hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f});
+  FunnelActor* vehicle = Place<FunnelActor>(48, 600, hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f});
+  ASSERT_NE(player, nullptr);
+  ASSERT_NE(vehicle, nullptr);
+  CActModuleBehaviorVehicleFunnel& follow = vehicle->behaviour;
+  follow.followedPlayer = 0;
+  constexpr uint32_t kBoth = kFunnelMovingAcross | kFunnelMovingUp;
+  // The follow point is 250 above the player at the origin.
+  const struct {
+    const char* name;
+    uint32_t before;
+    float away, below;
+    uint32_t after;
+  } cases[] = {
+      {"resting at 999 and 50", 0, 999.0f, 50.0f, 0},
+      {"resting at 1,001 and 51", 0, 1001.0f, 51.0f, kBoth},
+      {"moving at 100 and 20", kBoth, 100.0f, 20.0f, kBoth},
+      {"moving at 99 and 19", kBoth, 99.0f, 19.0f, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    follow.followFlags = c.before;
+    vehicle->position.Position = hxgl::S_VECTOR4{0.0f, 250.0f - c.below, c.away, 1.0f};
+    follow.Think();
+    EXPECT_EQ(follow.followFlags, c.after);
+  }
+}
+
 TEST_F(ArmsThinkTest, TheVehicleFollowsItsPlayerWithHysteresis) {
   PlayerActor* player = Place<PlayerActor>(0, 300, hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f});
   FunnelActor* vehicle = Place<FunnelActor>(48, 600, hxgl::S_VECTOR4{0.0f, 320.0f, 1200.0f, 1.0f});
@@ -343,6 +431,14 @@ TEST_F(ArmsThinkTest, TheVehicleFollowsItsPlayerWithHysteresis) {
   player->action.states = {};
   follow.Think();
   EXPECT_EQ(follow.followFlags & (kFunnelFormationTaken | kFunnelPlayerInFormation), 0u);
+
+  // A new formation is taken ahead of where the player now faces.
+  player->position.Position = hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};
+  player->position.Rotation.y = 1.5707964f;
+  vehicle->action.states = {21};
+  follow.Think();
+  EXPECT_NEAR(follow.formationPoint.x, 1500.0f, 1e-2f);
+  EXPECT_NEAR(follow.formationPoint.z, 0.0f, 1e-2f);
 }
 
 }  // namespace

@@ -247,6 +247,19 @@ int32_t PositionOfNode(const ActiveEventLists& lists, int32_t node) {
   return -1;
 }
 
+// The entry `event` takes in the stored list StoreQueue writes of
+// `lists`: script events the table does not name are left out there, so
+// they do not count; -1 when not listed.
+int32_t StoredPositionOf(const BattleEventSystem& system, const ActiveEventLists& lists, const uint8_t* event) {
+  int32_t position = 0;
+  for (int32_t node = FirstEventNode(lists); node != kEventListNone; node = NextEventNode(lists, node)) {
+    const uint8_t* at = lists.activeList[node];
+    if (at == event) return position;
+    if (IsRuntimeEvent(at) || ScriptIndexOf(system, at) >= 0) ++position;
+  }
+  return -1;
+}
+
 }  // namespace
 
 bool WriteEventState(uint8_t* region, const BattleEventSystem& system) {
@@ -270,7 +283,7 @@ bool WriteEventState(uint8_t* region, const BattleEventSystem& system) {
     const ActiveEventLists& main = system.queues[kEventQueueMain].lists;
     if (IsRuntimeEvent(running.event)) {
       run.eventIndex = kRuntimeEntry;
-      run.position = PositionOfNode(main, FindEventNode(main, running.event));
+      run.position = StoredPositionOf(system, main, running.event);
       // A run-time record that left the main queue cannot be found again.
       if (run.position < 0) run.present = 0;
     } else {

@@ -683,9 +683,11 @@ TEST_F(BattleEventResumeTest, ADamagedEventStateRefusesTheRecord) {
       {"entry index -2", 4108, 0xFFFFFFFEu},
       {"record size past the list", 4112, 0x10000},
       {"record not its own size", 4116, 0x80000000u | 60},
+      {"a main record of queue C's id", 4116 + 8, 6100},
       {"queue C's list past the region", listC, 0x00FFFFFFu},
       {"a script entry in queue B's list", listB + 8, 0},
       {"queue B's list cut short", listB, bBytes - 1},
+      {"a queue B record of the main queue's id", listB + 16 + 8, 3000},
   };
   for (const Case& c : cases) {
     uint32_t before = 0;

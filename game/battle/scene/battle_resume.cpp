@@ -152,11 +152,12 @@ uint32_t StoreQueue(const BattleEventSystem& system, const ActiveEventLists& lis
 
 // Whether `stored` (`size` bytes) is exactly a stored list as StoreQueue
 // writes it: at most a list's capacity of entries, each a script index
-// (0 or more) or -1 with a size word and an intact run-time record, and
-// nothing after the last. Gives the entry count, how many name script
-// events and whether entry `probe` is a run-time record.
-bool CheckStoredList(const uint8_t* stored, uint32_t size, uint32_t* entries, uint32_t* scriptEntries,
-                     uint32_t probe, bool* probeRuntime) {
+// (0 or more) or -1 with a size word and an intact run-time record whose
+// event number belongs to `queue`, and nothing after the last. Gives the
+// entry count, how many name script events and whether entry `probe` is
+// a run-time record.
+bool CheckStoredList(const uint8_t* stored, uint32_t size, int32_t queue, uint32_t* entries,
+                     uint32_t* scriptEntries, uint32_t probe, bool* probeRuntime) {
   *probeRuntime = false;
   *scriptEntries = 0;
   if (size < 4) return false;
@@ -175,6 +176,9 @@ bool CheckStoredList(const uint8_t* stored, uint32_t size, uint32_t* entries, ui
     const uint32_t bytes = LoadLe32(stored + at);
     at += 4;
     if (bytes > size - at || !IsRuntimeEventIntact(stored + at, bytes)) return false;
+    // Posting files a record by its number; one in another queue's list
+    // the writer cannot have written.
+    if (EventQueueOfId(static_cast<uint32_t>(ReadEventHeader(stored + at).eventId)) != queue) return false;
     at += bytes;
     if (i == probe) *probeRuntime = true;
   }
@@ -222,7 +226,7 @@ bool ReadEventRegion(const uint8_t* region, uint32_t bytes, EventRegion* out) {
     uint32_t entries = 0;
     uint32_t scriptEntries = 0;
     bool runtimeAtProbe = false;
-    if (!CheckStoredList(at + 4, used, &entries, &scriptEntries,
+    if (!CheckStoredList(at + 4, used, kSavedEventQueues[i], &entries, &scriptEntries,
                          probed ? static_cast<uint32_t>(out->run.position) : UINT32_MAX, &runtimeAtProbe)) {
       return false;
     }
@@ -243,6 +247,19 @@ int32_t PositionOfNode(const ActiveEventLists& lists, int32_t node) {
   int32_t position = 0;
   for (int32_t at = FirstEventNode(lists); at != kEventListNone; at = NextEventNode(lists, at), ++position) {
     if (at == node) return position;
+  }
+  return -1;
+}
+
+// The entry `event` takes in the stored list StoreQueue writes of
+// `lists`: script events the table does not name are left out there, so
+// they do not count; -1 when not listed.
+int32_t StoredPositionOf(const BattleEventSystem& system, const ActiveEventLists& lists, const uint8_t* event) {
+  int32_t position = 0;
+  for (int32_t node = FirstEventNode(lists); node != kEventListNone; node = NextEventNode(lists, node)) {
+    const uint8_t* at = lists.activeList[node];
+    if (at == event) return position;
+    if (IsRuntimeEvent(at) || ScriptIndexOf(system, at) >= 0) ++position;
   }
   return -1;
 }
@@ -270,7 +287,7 @@ bool WriteEventState(uint8_t* region, const BattleEventSystem& system) {
     const ActiveEventLists& main = system.queues[kEventQueueMain].lists;
     if (IsRuntimeEvent(running.event)) {
       run.eventIndex = kRuntimeEntry;
-      run.position = PositionOfNode(main, FindEventNode(main, running.event));
+      run.position = StoredPositionOf(system, main, running.event);
       // A run-time record that left the main queue cannot be found again.
       if (run.position < 0) run.present = 0;
     } else {

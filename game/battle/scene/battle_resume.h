@@ -116,10 +116,10 @@ bool WriteEventState(uint8_t* region, const BattleEventSystem& system);
 // running event inside its command count (a run-time one at a position of
 // the main queue's list that holds a run-time record), a deferred queue
 // inside its capacity, and lists that each end exactly at their byte
-// count with at most 512 entries, every run-time record intact (queue
-// B's of run-time records only). A record
-// taken with a damaged region would restore part of it; the take refuses
-// it instead.
+// count with at most 512 entries, every run-time record intact and
+// numbered for the queue whose list holds it (queue B's of run-time
+// records only). A record taken with a damaged region would restore part
+// of it; the take refuses it instead.
 bool CheckEventState(const uint8_t* region, uint32_t bytes);
 // The saved emplacement region into `table`: the 80 entries, the free
 // ring rebuilt from the entries not in use, and each entry in use, in

@@ -683,9 +683,11 @@ TEST_F(BattleEventResumeTest, ADamagedEventStateRefusesTheRecord) {
       {"entry index -2", 4108, 0xFFFFFFFEu},
       {"record size past the list", 4112, 0x10000},
       {"record not its own size", 4116, 0x80000000u | 60},
+      {"a main record of queue C's id", 4116 + 8, 6100},
       {"queue C's list past the region", listC, 0x00FFFFFFu},
       {"a script entry in queue B's list", listB + 8, 0},
       {"queue B's list cut short", listB, bBytes - 1},
+      {"a queue B record of the main queue's id", listB + 16 + 8, 3000},
   };
   for (const Case& c : cases) {
     uint32_t before = 0;
@@ -756,6 +758,43 @@ TEST_F(BattleEventResumeTest, TheRunningRecordIsFoundAgainPastDroppedEntries) {
     ASSERT_NE(events_->running.event, nullptr);
     EXPECT_EQ(ReadEventHeader(events_->running.event).eventId, 3000);
   }
+}
+
+// A group-1 event that may start in any group stays queued when the
+// battle moves to group 2, but the table no longer names it, so the save
+// leaves it out; the running record after it is still the one that comes
+// back running, not the record that took its stored place.
+TEST_F(BattleEventResumeTest, TheRunningRecordIsFoundAgainPastAnEventTheSaveLeftOut) {
+  ClearEventRun(&events_->running);
+  EventGroups groups;
+  groups[0] = {ScriptEventSpec(5000, 1)};
+  groups[1] = {ScriptEventSpec(4000, 3)};
+  groups[2] = {ScriptEventSpec(200, 5)};
+  groups[2][0].phaseOwner = 2;
+  LoadScript(groups);
+  ResetEvents();
+  SwitchEventPhase(events_, 1);
+  for (const int32_t id : {3000, 100}) {
+    const std::vector<uint8_t> record = RuntimeEventBytes(id, {{190, id}, {190, 1}});
+    ASSERT_TRUE(PostBattleEvent(events_, record.data(), uint32_t(record.size())));
+  }
+  SwitchEventPhase(events_, 2);
+  ASSERT_EQ(QueueIds(kEventQueueMain), (std::vector<int32_t>{5000, 4000, 3000, 200, 100}));
+  const ActiveEventLists& main = events_->queues[kEventQueueMain].lists;
+  const int32_t running = EventNodeAt(main, 2);
+  StartEventRunner(events_, &events_->running, main.activeList[running], 0, 1);
+  events_->running.node = running;
+  events_->running.index = 1;
+  events_->running.command += 8;
+  ASSERT_TRUE(SaveBattleSections(snapshot_.get()));
+  ASSERT_TRUE(TakeBattleResumeRecordFromSnapshot(snapshot_.get()));
+  ResetEvents();
+
+  ASSERT_TRUE(RestoreEventSystem(events_));
+  EXPECT_EQ(QueueIds(kEventQueueMain), (std::vector<int32_t>{5000, 3000, 200, 100}));
+  ASSERT_NE(events_->running.event, nullptr);
+  EXPECT_EQ(ReadEventHeader(events_->running.event).eventId, 3000);
+  EXPECT_EQ(events_->running.index, 1);
 }
 
 }  // namespace

@@ -263,6 +263,40 @@ TEST_F(CommandResultEvents, WithoutAnArmedEventTheDefinitionRowOfTheOutcomeFollo
   EXPECT_EQ(StartCommandFollowUpEvent(Context(), nullptr, true), -1);
 }
 
+// A run longer than the context's eight slots fills those eight with its
+// first lines; what follows the slots in the context stays as it was.
+TEST_F(CommandResultEvents, ARunLongerThanTheSlotsFillsOnlyTheSlots) {
+  constexpr int32_t kFirst = 100;
+  constexpr int32_t kLines = 12;
+  for (int32_t i = 0; i < kLines; ++i) {
+    const uint16_t word = static_cast<uint16_t>(500 + i);
+    Line({kFirst + i, 320, {0, 0, 0}, {0, 0, 0, 0}, {word, word}, 0});
+  }
+  command_rows::Row(8).Half(140, kFirst);
+  CDominyCmdBase command(6);
+  command.commandId = 8;
+  struct Case {
+    const char* name;
+    int32_t (*start)(StrategyEventContext*, int32_t, CDominyCmdBase*);
+  };
+  const Case cases[] = {
+      {"result", [](StrategyEventContext* c, int32_t row, CDominyCmdBase*) {
+         return StartCommandResultEvent(c, row, nullptr);
+       }},
+      {"follow-up", [](StrategyEventContext* c, int32_t, CDominyCmdBase* k) {
+         return StartCommandFollowUpEvent(c, k, true);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StrategyEventHandler handlers[4];
+    std::memcpy(handlers, Context()->handlers, sizeof(handlers));
+    ASSERT_EQ(c.start(Context(), kFirst, &command), 320);
+    for (int32_t slot = 0; slot < kActionParamSlots; ++slot) EXPECT_EQ(Words(slot)[5], 500 + slot) << slot;
+    EXPECT_EQ(std::memcmp(handlers, Context()->handlers, sizeof(handlers)), 0) << "past the slots";
+  }
+}
+
 // ------------------------------------------------------------------ booking
 
 class CommandBooking : public CommandResults {

@@ -414,6 +414,9 @@ void COnlineJoinCtrlWin::Open(int32_t open, int32_t, int32_t) {
     OjShowWindow(&detailPanel, true);
     return;
   }
+  // An open file select is the officer choice: its close must be read as
+  // one, whatever state the lobby was left in.
+  lobbyState = ONLINE_LOBBY_OFFICER;
   SetInputChild(&fileSelect);
   fileSelect.Open(1, 0, 0);
   SetCurFrameMessageOwner(kOnlineJoinHelpOwner, false);

@@ -171,8 +171,9 @@ class COnlineJoinCtrlWin : public CCtrlWindow {
   // Slot 15: the six children removed.
   void TearDown() override;
   // Slot 9: back in the matching menu (state 1 with an officer chosen) the
-  // menu opens; otherwise the file select. Closing closes the control of
-  // the current state and hides the panels.
+  // menu opens; otherwise the file select, and the lobby is back at the
+  // officer choice (state 0). Closing closes the control of the current
+  // state and hides the panels.
   void Open(int32_t open, int32_t immediate, int32_t message) override;
   // Slot 17: in state 0 the officer under the cursor follows into the
   // request; the waiting window comes up while a control is busy and goes

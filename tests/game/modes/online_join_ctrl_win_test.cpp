@@ -214,6 +214,31 @@ TEST_F(OnlineJoinCtrlWinTest, ReopeningInTheMatchingMenuOpensTheMenu) {
   EXPECT_EQ(ctrl_->detailPanel.hidden, 1);
 }
 
+// A file select opened in place of the menu is the officer choice again:
+// its decide chooses the officer and leads to the menu, whatever entry the
+// menu held before.
+TEST_F(OnlineJoinCtrlWinTest, AFileSelectOpenedInPlaceOfTheMenuIsTheOfficerChoice) {
+  SetInUse(0, true);
+  SetInUse(5, true);
+  ChooseOfficer(0);
+  ChooseMatching(1);
+  CloseSettings(false, 0, 1);
+  ASSERT_EQ(ctrl_->lobbyState, ONLINE_LOBBY_MATCHING_MENU);
+  ctrl_->Open(0, 0, 0);
+  request_.officer = 850;
+  ctrl_->Open(1, 0, 0);
+  ASSERT_EQ(ctrl_->inputChild, &ctrl_->fileSelect);
+  EXPECT_EQ(ctrl_->lobbyState, ONLINE_LOBBY_OFFICER);
+
+  ctrl_->fileSelect.list.Data()->cursor = 5;
+  ctrl_->fileSelect.OnLobbyFileListEvent(kListDecide);
+  EXPECT_EQ(request_.officer, 5);
+  EXPECT_EQ(ctrl_->lobbyState, ONLINE_LOBBY_MATCHING_MENU);
+  EXPECT_EQ(ctrl_->inputChild, &ctrl_->matchingMenu);
+  EXPECT_FALSE(ctrl_->fileSelect.list.IsShown());
+  EXPECT_EQ(request_.matchingKind, 3);
+}
+
 TEST_F(OnlineJoinCtrlWinTest, TheRoomListWaitsOneUpdateAndChoosesNothing) {
   ctrl_->lobbyState = ONLINE_LOBBY_ROOM_LIST;
   request_.rule = 4;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "tests/game/data/tables/text_table_fixture.h"
 #include "tests/game/modes/online_join_lobby_fixture.h"
 
 namespace {
@@ -90,6 +91,40 @@ TEST_F(OnlineJoinListsTest, TheRoomHeaderStandsOverItsThreeColumns) {
     EXPECT_FLOAT_EQ(index.entries[i].glyphSize.x, 22.0f);
     ASSERT_NE(index.entries[i].text, nullptr);
   }
+}
+
+// Over numbered text tables ("S14" is system row 14, "M22686" main row
+// 22686): each text is its own row, and a value past a range reads no
+// neighbouring row.
+class OnlineJoinRoomTextsTest : public TextTableFixture {
+ protected:
+  void SetUp() override {
+    TextTableFixture::SetUp();
+    LoadNumberedTextTables({4, 4, 4, 4, kSystemTextRows, kMainTextRows, 4, 4, 4});
+  }
+};
+
+TEST_F(OnlineJoinRoomTextsTest, EachColumnShowsItsRow) {
+  struct Case {
+    int32_t land;
+    int32_t kind;
+    const char* landText;
+    const char* kindText;
+  };
+  const Case cases[] = {
+      {0, 0, "M22686", "S14"},  {23, 4, "M22709", "S18"}, {5, 5, "M22691", "S423"},
+      {24, 6, "", ""},          {-1, -1, "", ""},
+  };
+  for (const Case& c : cases) {
+    const OnlineJoinRoomTexts texts = DescribeOnlineJoinRoom("owner", c.land, c.kind);
+    EXPECT_STREQ(texts.land, c.landText) << c.land;
+    EXPECT_STREQ(texts.kind, c.kindText) << c.kind;
+  }
+  CUiIndexOnlineJoinRoomSel index;
+  index.SetUp();
+  index.BeforeDraw();
+  const char* heads[3] = {"S351", "S695", "S103"};
+  for (int32_t i = 0; i < 3; ++i) EXPECT_STREQ(index.entries[i].text, heads[i]) << i;
 }
 
 }  // namespace

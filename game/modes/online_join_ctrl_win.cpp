@@ -214,7 +214,9 @@ void COnlineJoinBushouFileSelCtrlWin::OnUpdate() {
   const int32_t linked = record->appearance.officer;
   if (linked < 0 || linked >= kOjLinkedOfficerEnd) return;
   SetViewerPerson(GetModelViewerContext(), linked, false, false);
-  OjShowMenuModel(true);
+  // A reload that comes due after the choice has closed loads the person
+  // only: the later states say themselves whether the model shows.
+  if (list.IsShown()) OjShowMenuModel(true);
 }
 
 void COnlineJoinBushouFileSelCtrlWin::OnLobbyFileListEvent(int32_t event) {

@@ -105,7 +105,8 @@ class COnlineJoinBushouFileSelCtrlWin : public CCtrlWindow {
   // close: the list closed without the focus.
   void Open(int32_t open, int32_t, int32_t) override;
   // Slot 17: 16 ticks after a reload was asked for, the linked officer of
-  // a used record under the cursor is shown on the model viewer.
+  // a used record under the cursor is set on the model viewer, which is
+  // shown when the list is still up.
   void OnUpdate() override;
   // Decide on a used record chooses it (sound 3) and reports the close; on
   // an empty one sound 7 and the list stays; cancel chooses -1 and

@@ -291,6 +291,33 @@ TEST_F(OnlineJoinCtrlWinTest, TheModelFollowsTheCursorSixteenTicksLater) {
   EXPECT_EQ(files.reloadModel, 0);
 }
 
+// A reload still pending when the officer choice closes brings the model
+// back only while the list is up: the matching settings keep it hidden.
+TEST_F(OnlineJoinCtrlWinTest, APendingModelReloadDoesNotShowTheModelOverTheSettings) {
+  SetInUse(1, true);
+  GetEditTableOfficer(1)->appearance.officer = 5;
+  COnlineJoinBushouFileSelCtrlWin& files = ctrl_->fileSelect;
+  files.list.Data()->cursor = 1;
+  files.OnLobbyFileListEvent(14);
+  ASSERT_EQ(files.reloadModel, 1);
+  files.OnLobbyFileListEvent(kListDecide);
+  ChooseMatching(0);
+  ASSERT_EQ(ctrl_->lobbyState, ONLINE_LOBBY_MATCHING_SETTINGS);
+  for (int32_t tick = 0; tick < 16; ++tick) files.OnUpdate();
+  EXPECT_EQ(files.reloadModel, 0);
+  EXPECT_EQ(GetModelViewerContext()->officerId, 5) << "the person is loaded all the same";
+  EXPECT_EQ(GetModelViewerContext()->visible, 0);
+
+  // While the list is up the model follows the cursor as before.
+  CloseSettings(false, 0, 1);
+  ctrl_->matchingMenu.OnMenuEvent(kListCancel);
+  ASSERT_TRUE(files.list.IsShown());
+  files.OnLobbyFileListEvent(13);
+  for (int32_t tick = 0; tick < 16; ++tick) files.OnUpdate();
+  EXPECT_EQ(GetModelViewerContext()->visible, 1);
+  *GetModelViewerContext() = ModelViewerContext{};
+}
+
 // ================================================= the matching settings
 
 TEST(OnlineJoinMatchingSettingWinTest, RowsAndValuesMoveWithinTheirRanges) {

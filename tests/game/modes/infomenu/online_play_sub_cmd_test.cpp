@@ -13,6 +13,8 @@
 
 #include "engine/core/pad_state_block.h"
 #include "engine/core/system_message_answer.h"
+#include "game/app/frame.h"
+#include "game/app/game_system.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/battle_request.h"
 #include "tests/support/scoped_program_heap.h"
@@ -200,6 +202,33 @@ TEST_F(OnlinePlaySubCmdTest, GoingOnAloneLeavesOnePlayer) {
     EXPECT_EQ(command_.closeAll, joined ? 1 : 0);
     EXPECT_EQ(returns_, 1);
   }
+}
+
+class NoticeScreen : public CFrame {
+ public:
+  void Update() override {}
+  void PrepareDraw() override {}
+  bool IsDone() override { return false; }
+  void Draw() override {}
+};
+
+// On a running screen the request changes only once the notice is gone.
+TEST_F(OnlinePlaySubCmdTest, GoingOnAloneWaitsForTheNoticeToClose) {
+  NoticeScreen screen;
+  GetGameSystem()->currentFrame.store(&screen);
+  BattleRequest* request = GetBattleRequest();
+  request->playerCount = 2;
+  OpenSub(1);
+  command_.OnGoOnAloneAnswer(2);
+  ASSERT_TRUE(screen.IsMessageOpen());
+  command_.Update();
+  EXPECT_EQ(request->playerCount, 2);
+  EXPECT_EQ(returns_, 0);
+  screen.CloseMessage(true);
+  command_.Update();
+  EXPECT_EQ(request->playerCount, 1);
+  EXPECT_EQ(returns_, 1);
+  GetGameSystem()->currentFrame.store(nullptr);
 }
 
 TEST_F(OnlinePlaySubCmdTest, DecliningToGoOnAloneChangesNothing) {

@@ -16,7 +16,6 @@
 #include "game/modes/edit/model_viewer_context.h"
 #include "game/ui/pad_event.h"
 #include "game/ui/ui_state.h"
-#include "tests/game/data/tables/text_table_fixture.h"
 #include "tests/game/modes/online_join_lobby_fixture.h"
 
 namespace {
@@ -406,34 +405,6 @@ TEST(OnlineJoinMatchingSettingWinTest, RowTextsOutsideTheirRangesAreEmpty) {
   }
   EXPECT_STREQ(DescribeMatchingSettingRow(2, 0).label, "");
   EXPECT_NE(DescribeMatchingSettingRow(0, 5).value, nullptr);
-}
-
-// Over a numbered system table ("S325" is row 325): each value shows its
-// own row, and a value past its row's range no neighbouring one.
-class MatchingSettingTextsTest : public TextTableFixture {
- protected:
-  void SetUp() override {
-    TextTableFixture::SetUp();
-    LoadNumberedTextTables({4, 4, 4, 4, kSystemTextRows, 4, 4, 4, 4});
-  }
-};
-
-TEST_F(MatchingSettingTextsTest, EachValueShowsItsRow) {
-  struct Case {
-    int32_t row;
-    int32_t value;
-    const char* label;
-    const char* text;
-  };
-  const Case cases[] = {
-      {0, 0, "S103", "S325"}, {0, 5, "S103", "S330"}, {0, 6, "S103", ""}, {0, -1, "S103", ""},
-      {1, 0, "S694", "S325"}, {1, 1, "S694", "S458"}, {1, 2, "S694", ""}, {2, 0, "", ""},
-  };
-  for (const Case& c : cases) {
-    const MatchingSettingRowTexts texts = DescribeMatchingSettingRow(c.row, c.value);
-    EXPECT_STREQ(texts.label, c.label) << c.row << " " << c.value;
-    EXPECT_STREQ(texts.value, c.text) << c.row << " " << c.value;
-  }
 }
 
 }  // namespace

@@ -47,8 +47,8 @@ constexpr float kOjDetailPanelX = 842.0f;
 constexpr float kOjDetailPanelY = 122.0f;
 constexpr float kOjNetWaitingX = 544.0f;
 constexpr float kOjNetWaitingY = 176.0f;
-constexpr float kOjRoomListX = 97.0f;
-constexpr float kOjRoomListY = 136.0f;
+constexpr float kOjRoomListX = 341.0f;
+constexpr float kOjRoomListY = 146.0f;
 constexpr int32_t kOjFileSelectGuide = 117;
 constexpr int32_t kOjMatchingGuide = 226;
 constexpr int32_t kOjModelReloadTicks = 16;
@@ -321,6 +321,7 @@ void COnlineJoinRoomSelCtrl::SetUp() {
   PlaceDominyWindow(&list, kOjRoomListX, kOjRoomListY);
   list.eventTarget = this;
   list.eventHandler = [](void* self, int32_t event) { static_cast<COnlineJoinRoomSelCtrl*>(self)->OnRoomListEvent(event); };
+  SetInputChild(&list);
 }
 
 void COnlineJoinRoomSelCtrl::TearDown() {

@@ -150,6 +150,8 @@ class COnlineJoinMatchingSettingCtrl : public CCtrlWindow {
 // which the next update carries out (the control is busy until then).
 class COnlineJoinRoomSelCtrl : public CCtrlWindow {
  public:
+  // Slot 14: no room chosen, the list the current child, set up and placed
+  // at (341, 146), its events here.
   void SetUp() override;
   void TearDown() override;
   void Open(int32_t open, int32_t, int32_t) override;

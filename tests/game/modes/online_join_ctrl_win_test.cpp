@@ -80,6 +80,9 @@ TEST_F(OnlineJoinCtrlWinTest, SetUpStartsAtTheOfficerChoiceWithItsChildren) {
   EXPECT_FLOAT_EQ(ctrl_->netWaiting.y, 176.0f);
   EXPECT_FLOAT_EQ(ctrl_->matchingSetting.window.x, 440.0f);
   EXPECT_FLOAT_EQ(ctrl_->matchingSetting.window.y, 286.0f);
+  EXPECT_FLOAT_EQ(ctrl_->roomSelect.list.x, 341.0f);
+  EXPECT_FLOAT_EQ(ctrl_->roomSelect.list.y, 146.0f);
+  EXPECT_EQ(ctrl_->roomSelect.inputChild, &ctrl_->roomSelect.list);
   ctrl_->TearDown();
   for (const CWindow* child : children) EXPECT_FALSE(ctrl_->IsChild(child));
 }

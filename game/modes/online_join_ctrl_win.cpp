@@ -47,8 +47,8 @@ constexpr float kOjDetailPanelX = 842.0f;
 constexpr float kOjDetailPanelY = 122.0f;
 constexpr float kOjNetWaitingX = 544.0f;
 constexpr float kOjNetWaitingY = 176.0f;
-constexpr float kOjRoomListX = 97.0f;
-constexpr float kOjRoomListY = 136.0f;
+constexpr float kOjRoomListX = 341.0f;
+constexpr float kOjRoomListY = 146.0f;
 constexpr int32_t kOjFileSelectGuide = 117;
 constexpr int32_t kOjMatchingGuide = 226;
 constexpr int32_t kOjModelReloadTicks = 16;
@@ -214,7 +214,9 @@ void COnlineJoinBushouFileSelCtrlWin::OnUpdate() {
   const int32_t linked = record->appearance.officer;
   if (linked < 0 || linked >= kOjLinkedOfficerEnd) return;
   SetViewerPerson(GetModelViewerContext(), linked, false, false);
-  OjShowMenuModel(true);
+  // A reload that comes due after the choice has closed loads the person
+  // only: the later states say themselves whether the model shows.
+  if (list.IsShown()) OjShowMenuModel(true);
 }
 
 void COnlineJoinBushouFileSelCtrlWin::OnLobbyFileListEvent(int32_t event) {
@@ -319,6 +321,7 @@ void COnlineJoinRoomSelCtrl::SetUp() {
   PlaceDominyWindow(&list, kOjRoomListX, kOjRoomListY);
   list.eventTarget = this;
   list.eventHandler = [](void* self, int32_t event) { static_cast<COnlineJoinRoomSelCtrl*>(self)->OnRoomListEvent(event); };
+  SetInputChild(&list);
 }
 
 void COnlineJoinRoomSelCtrl::TearDown() {
@@ -414,6 +417,9 @@ void COnlineJoinCtrlWin::Open(int32_t open, int32_t, int32_t) {
     OjShowWindow(&detailPanel, true);
     return;
   }
+  // An open file select is the officer choice: its close must be read as
+  // one, whatever state the lobby was left in.
+  lobbyState = ONLINE_LOBBY_OFFICER;
   SetInputChild(&fileSelect);
   fileSelect.Open(1, 0, 0);
   SetCurFrameMessageOwner(kOnlineJoinHelpOwner, false);

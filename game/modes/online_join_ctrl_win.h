@@ -105,7 +105,8 @@ class COnlineJoinBushouFileSelCtrlWin : public CCtrlWindow {
   // close: the list closed without the focus.
   void Open(int32_t open, int32_t, int32_t) override;
   // Slot 17: 16 ticks after a reload was asked for, the linked officer of
-  // a used record under the cursor is shown on the model viewer.
+  // a used record under the cursor is set on the model viewer, which is
+  // shown when the list is still up.
   void OnUpdate() override;
   // Decide on a used record chooses it (sound 3) and reports the close; on
   // an empty one sound 7 and the list stays; cancel chooses -1 and
@@ -149,6 +150,8 @@ class COnlineJoinMatchingSettingCtrl : public CCtrlWindow {
 // which the next update carries out (the control is busy until then).
 class COnlineJoinRoomSelCtrl : public CCtrlWindow {
  public:
+  // Slot 14: no room chosen, the list the current child, set up and placed
+  // at (341, 146), its events here.
   void SetUp() override;
   void TearDown() override;
   void Open(int32_t open, int32_t, int32_t) override;
@@ -171,8 +174,9 @@ class COnlineJoinCtrlWin : public CCtrlWindow {
   // Slot 15: the six children removed.
   void TearDown() override;
   // Slot 9: back in the matching menu (state 1 with an officer chosen) the
-  // menu opens; otherwise the file select. Closing closes the control of
-  // the current state and hides the panels.
+  // menu opens; otherwise the file select, and the lobby is back at the
+  // officer choice (state 0). Closing closes the control of the current
+  // state and hides the panels.
   void Open(int32_t open, int32_t immediate, int32_t message) override;
   // Slot 17: in state 0 the officer under the cursor follows into the
   // request; the waiting window comes up while a control is busy and goes

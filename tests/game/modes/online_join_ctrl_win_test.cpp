@@ -80,6 +80,9 @@ TEST_F(OnlineJoinCtrlWinTest, SetUpStartsAtTheOfficerChoiceWithItsChildren) {
   EXPECT_FLOAT_EQ(ctrl_->netWaiting.y, 176.0f);
   EXPECT_FLOAT_EQ(ctrl_->matchingSetting.window.x, 440.0f);
   EXPECT_FLOAT_EQ(ctrl_->matchingSetting.window.y, 286.0f);
+  EXPECT_FLOAT_EQ(ctrl_->roomSelect.list.x, 341.0f);
+  EXPECT_FLOAT_EQ(ctrl_->roomSelect.list.y, 146.0f);
+  EXPECT_EQ(ctrl_->roomSelect.inputChild, &ctrl_->roomSelect.list);
   ctrl_->TearDown();
   for (const CWindow* child : children) EXPECT_FALSE(ctrl_->IsChild(child));
 }
@@ -214,6 +217,31 @@ TEST_F(OnlineJoinCtrlWinTest, ReopeningInTheMatchingMenuOpensTheMenu) {
   EXPECT_EQ(ctrl_->detailPanel.hidden, 1);
 }
 
+// A file select opened in place of the menu is the officer choice again:
+// its decide chooses the officer and leads to the menu, whatever entry the
+// menu held before.
+TEST_F(OnlineJoinCtrlWinTest, AFileSelectOpenedInPlaceOfTheMenuIsTheOfficerChoice) {
+  SetInUse(0, true);
+  SetInUse(5, true);
+  ChooseOfficer(0);
+  ChooseMatching(1);
+  CloseSettings(false, 0, 1);
+  ASSERT_EQ(ctrl_->lobbyState, ONLINE_LOBBY_MATCHING_MENU);
+  ctrl_->Open(0, 0, 0);
+  request_.officer = 850;
+  ctrl_->Open(1, 0, 0);
+  ASSERT_EQ(ctrl_->inputChild, &ctrl_->fileSelect);
+  EXPECT_EQ(ctrl_->lobbyState, ONLINE_LOBBY_OFFICER);
+
+  ctrl_->fileSelect.list.Data()->cursor = 5;
+  ctrl_->fileSelect.OnLobbyFileListEvent(kListDecide);
+  EXPECT_EQ(request_.officer, 5);
+  EXPECT_EQ(ctrl_->lobbyState, ONLINE_LOBBY_MATCHING_MENU);
+  EXPECT_EQ(ctrl_->inputChild, &ctrl_->matchingMenu);
+  EXPECT_FALSE(ctrl_->fileSelect.list.IsShown());
+  EXPECT_EQ(request_.matchingKind, 3);
+}
+
 TEST_F(OnlineJoinCtrlWinTest, TheRoomListWaitsOneUpdateAndChoosesNothing) {
   ctrl_->lobbyState = ONLINE_LOBBY_ROOM_LIST;
   request_.rule = 4;
@@ -263,6 +291,33 @@ TEST_F(OnlineJoinCtrlWinTest, TheModelFollowsTheCursorSixteenTicksLater) {
   files.list.Data()->cursor = 2;
   files.OnLobbyFileListEvent(5);
   EXPECT_EQ(files.reloadModel, 0);
+}
+
+// A reload still pending when the officer choice closes brings the model
+// back only while the list is up: the matching settings keep it hidden.
+TEST_F(OnlineJoinCtrlWinTest, APendingModelReloadDoesNotShowTheModelOverTheSettings) {
+  SetInUse(1, true);
+  GetEditTableOfficer(1)->appearance.officer = 5;
+  COnlineJoinBushouFileSelCtrlWin& files = ctrl_->fileSelect;
+  files.list.Data()->cursor = 1;
+  files.OnLobbyFileListEvent(14);
+  ASSERT_EQ(files.reloadModel, 1);
+  files.OnLobbyFileListEvent(kListDecide);
+  ChooseMatching(0);
+  ASSERT_EQ(ctrl_->lobbyState, ONLINE_LOBBY_MATCHING_SETTINGS);
+  for (int32_t tick = 0; tick < 16; ++tick) files.OnUpdate();
+  EXPECT_EQ(files.reloadModel, 0);
+  EXPECT_EQ(GetModelViewerContext()->officerId, 5) << "the person is loaded all the same";
+  EXPECT_EQ(GetModelViewerContext()->visible, 0);
+
+  // While the list is up the model follows the cursor as before.
+  CloseSettings(false, 0, 1);
+  ctrl_->matchingMenu.OnMenuEvent(kListCancel);
+  ASSERT_TRUE(files.list.IsShown());
+  files.OnLobbyFileListEvent(13);
+  for (int32_t tick = 0; tick < 16; ++tick) files.OnUpdate();
+  EXPECT_EQ(GetModelViewerContext()->visible, 1);
+  *GetModelViewerContext() = ModelViewerContext{};
 }
 
 // ================================================= the matching settings

@@ -8,10 +8,13 @@
 #include <memory>
 
 #include "engine/core/memory/program_heap.h"
+#include "game/app/mode_services.h"
 #include "game/app/scene_menu_model.h"
 #include "game/data/state/battle_request.h"
+#include "game/modes/front_end_screens.h"
 #include "game/modes/online_join_frame.h"
 #include "tests/game/modes/menu_scene_heap.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
@@ -55,6 +58,27 @@ TEST_F(OnlineJoinFrameSetUpTest, TheSetUpAttachesTheLobbyAndTheReleaseGivesEvery
     EXPECT_FALSE(IsOnlineLobbyResourceFlagSet());
     EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), scene_.FreeAtStart());
   }
+}
+
+// The online mode reaches the lobby only through the front end's services:
+// they make the lobby screen, set it up over the mode's request and release
+// it, and the program heap is whole again once it is destroyed.
+TEST_F(OnlineJoinFrameSetUpTest, TheFrontEndServicesMakePrepareAndReleaseTheLobby) {
+  ScopedServices<&GetModeServices, &InstallModeServices> restore;
+  InstallFrontEndScreens();
+  const ModeServices& services = GetModeServices();
+  CFrame* frame = services.createScreen(SCREEN_ONLINE_JOIN);
+  auto* lobby = dynamic_cast<COnlineJoinFrame*>(frame);
+  ASSERT_NE(lobby, nullptr);
+  services.prepareOnlineLobby(frame, &request_);
+  EXPECT_EQ(lobby->request, &request_);
+  EXPECT_TRUE(lobby->FindWindow(&lobby->ctrl));
+  EXPECT_NE(GetModelDispMgr(), nullptr);
+  services.releaseOnlineLobby(frame);
+  EXPECT_FALSE(lobby->FindWindow(&lobby->ctrl));
+  EXPECT_EQ(GetModelDispMgr(), nullptr);
+  services.destroyScreen(frame);
+  EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), scene_.FreeAtStart());
 }
 
 }  // namespace

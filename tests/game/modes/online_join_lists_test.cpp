@@ -1,15 +1,20 @@
 // The online lobby's lists: the officer list's 17 tabs of 50 created
 // officers, the room list that admits no room whatever is asked of it, and
-// what a room line and its header show.
+// what a room line and its header show; with the matching settings' rows,
+// the text rows all of them read.
 
 #include "game/modes/online_join_lists.h"
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 
+#include "game/modes/online_join_ctrl_win.h"
+#include "tests/game/data/tables/text_table_fixture.h"
 #include "tests/game/modes/online_join_lobby_fixture.h"
 
 namespace {
@@ -90,6 +95,50 @@ TEST_F(OnlineJoinListsTest, TheRoomHeaderStandsOverItsThreeColumns) {
     EXPECT_FLOAT_EQ(index.entries[i].glyphSize.x, 22.0f);
     ASSERT_NE(index.entries[i].text, nullptr);
   }
+}
+
+// Over numbered text tables ("S14" is system row 14, "M22686" main row
+// 22686): each text of the room list and of the matching settings is its
+// own row, and a value past a range reads no neighbouring row.
+class OnlineLobbyTextsTest : public TextTableFixture {
+ protected:
+  void SetUp() override {
+    TextTableFixture::SetUp();
+    LoadNumberedTextTables({4, 4, 4, 4, kSystemTextRows, kMainTextRows, 4, 4, 4});
+  }
+};
+
+TEST_F(OnlineLobbyTextsTest, EachTextIsItsOwnRow) {
+  CUiIndexOnlineJoinRoomSel index;
+  index.SetUp();
+  index.BeforeDraw();
+  struct Case {
+    const char* shown;
+    const char* row;
+  };
+  const Case cases[] = {
+      {DescribeOnlineJoinRoom("owner", 0, 0).land, "M22686"},
+      {DescribeOnlineJoinRoom("owner", 23, 0).land, "M22709"},
+      {DescribeOnlineJoinRoom("owner", 24, 0).land, ""},
+      {DescribeOnlineJoinRoom("owner", -1, 0).land, ""},
+      {DescribeOnlineJoinRoom("owner", 0, 0).kind, "S14"},
+      {DescribeOnlineJoinRoom("owner", 0, 4).kind, "S18"},
+      {DescribeOnlineJoinRoom("owner", 0, 5).kind, "S423"},
+      {DescribeOnlineJoinRoom("owner", 0, 6).kind, ""},
+      {index.entries[0].text, "S351"},
+      {index.entries[1].text, "S695"},
+      {index.entries[2].text, "S103"},
+      {DescribeMatchingSettingRow(0, 0).label, "S103"},
+      {DescribeMatchingSettingRow(0, 0).value, "S325"},
+      {DescribeMatchingSettingRow(0, 5).value, "S330"},
+      {DescribeMatchingSettingRow(0, 6).value, ""},
+      {DescribeMatchingSettingRow(1, 0).label, "S694"},
+      {DescribeMatchingSettingRow(1, 0).value, "S325"},
+      {DescribeMatchingSettingRow(1, 1).value, "S458"},
+      {DescribeMatchingSettingRow(1, 2).value, ""},
+      {DescribeMatchingSettingRow(2, 0).label, ""},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_STREQ(cases[i].shown, cases[i].row) << i;
 }
 
 }  // namespace

@@ -10,12 +10,18 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/core/pad_state_block.h"
 #include "engine/core/system_message_answer.h"
+#include "game/app/frame.h"
+#include "game/app/game_system.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/battle_request.h"
+#include "game/ui/pad_event.h"
+#include "game/ui/ui_services.h"
 #include "tests/support/scoped_program_heap.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
@@ -48,9 +54,16 @@ class GuestWaitTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetWindowCallback(&window_, &closes_, [](void* n) { ++*static_cast<int32_t*>(n); });
+    Sounds().clear();
+    ui_->playSystemSe = [](int32_t id, float) { Sounds().push_back(id); };
+  }
+  static std::vector<int32_t>& Sounds() {
+    static std::vector<int32_t> sounds;
+    return sounds;
   }
   COnlineGuestWaitWin window_;
   int32_t closes_ = 0;
+  ScopedServices<&GetUiServices, &InstallUiServices> ui_;
 };
 
 TEST_F(GuestWaitTest, TheWindowClosesItselfOnceUnlessHolding) {
@@ -124,10 +137,12 @@ TEST_F(GuestWaitTest, CancelClosesInModeZeroAndAsksInModeFour) {
   EXPECT_TRUE(press(cancel));
   EXPECT_EQ(closes_, 1);
   EXPECT_EQ(window_.closedItself, 1);
+  EXPECT_EQ(Sounds(), (std::vector<int32_t>{kUiSeCancel}));
 
   window_.OpenWait(kGuestWaitAsking);
   EXPECT_TRUE(press(cancel));
   EXPECT_EQ(closes_, 1) << "the question first";
+  EXPECT_EQ(Sounds(), (std::vector<int32_t>{kUiSeCancel, kUiSeCancel}));
   window_.OnLeaveAnswer(3);
   EXPECT_EQ(window_.mode, kGuestWaitAsking);
   window_.OnLeaveAnswer(2);
@@ -200,6 +215,33 @@ TEST_F(OnlinePlaySubCmdTest, GoingOnAloneLeavesOnePlayer) {
     EXPECT_EQ(command_.closeAll, joined ? 1 : 0);
     EXPECT_EQ(returns_, 1);
   }
+}
+
+class NoticeScreen : public CFrame {
+ public:
+  void Update() override {}
+  void PrepareDraw() override {}
+  bool IsDone() override { return false; }
+  void Draw() override {}
+};
+
+// On a running screen the request changes only once the notice is gone.
+TEST_F(OnlinePlaySubCmdTest, GoingOnAloneWaitsForTheNoticeToClose) {
+  NoticeScreen screen;
+  GetGameSystem()->currentFrame.store(&screen);
+  BattleRequest* request = GetBattleRequest();
+  request->playerCount = 2;
+  OpenSub(1);
+  command_.OnGoOnAloneAnswer(2);
+  ASSERT_TRUE(screen.IsMessageOpen());
+  command_.Update();
+  EXPECT_EQ(request->playerCount, 2);
+  EXPECT_EQ(returns_, 0);
+  screen.CloseMessage(true);
+  command_.Update();
+  EXPECT_EQ(request->playerCount, 1);
+  EXPECT_EQ(returns_, 1);
+  GetGameSystem()->currentFrame.store(nullptr);
 }
 
 TEST_F(OnlinePlaySubCmdTest, DecliningToGoOnAloneChangesNothing) {

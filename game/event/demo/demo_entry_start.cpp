@@ -14,17 +14,14 @@ void StartObjectTrack(DemoObjectTrack* track, const DemoCurveTable* curves, bool
                       IDemoEntryHost* host) {
   ResetDemoObjectTrack(track, curves, host);
   if (attachedTest && track->attached != 0) return;
-  if (track->actorCode == -1) track->actorCode = host->TakeObjectCode();
-  if (props != nullptr && RegisterDemoProp(props, track->actorCode, track)) PlaceDemoObject(track, host);
+  InsertDemoProp(GetDemoObjectCode(track, host), props, track, host);
 }
 
 // The object code of object track `index` of a table (taken now when it
 // has none); false for an index outside the table.
 bool ObjectTarget(DemoObjectTrack* table, uint32_t count, int32_t index, IDemoEntryHost* host, int32_t* code) {
   if (table == nullptr || index < 0 || static_cast<uint32_t>(index) >= count) return false;
-  DemoObjectTrack* track = &table[index];
-  if (track->actorCode == -1) track->actorCode = host->TakeObjectCode();
-  *code = track->actorCode;
+  *code = GetDemoObjectCode(&table[index], host);
   return true;
 }
 
@@ -151,6 +148,12 @@ void UpdateDemoViewTrack(DemoSceneEntry* entry, float t, float s, IDemoEntryHost
     const hxgl::S_VECTOR4 at{translation.x, translation.y, translation.z, 1.0f};
     GetDemoServices().updateEventView(0, at, 0.0f);
   }
+}
+
+void InsertDemoProp(int32_t code, DemoPropTable* table, DemoObjectTrack* track, IDemoEntryHost* host) {
+  if (track == nullptr) return;
+  // A full list keeps the reference, and the object is placed all the same.
+  if (RegisterDemoProp(table, code, track)) PlaceDemoObject(track, host);
 }
 
 void PlaceDemoObject(DemoObjectTrack* track, IDemoEntryHost* host) {

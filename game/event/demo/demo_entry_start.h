@@ -11,6 +11,7 @@
 #include "game/event/demo/demo_scene_entry.h"
 
 class IDemoEntryHost;
+struct DemoPropTable;
 
 // Resets the entry's timing, evaluates its view placement at position 0,
 // gives every actor, object and effect track the actor or object it will
@@ -25,6 +26,10 @@ void UpdateDemoViewTrack(DemoSceneEntry* entry, float t, float s, IDemoEntryHost
 // Puts the actor of an object track (its object code) at the world place
 // its local placement gives under its parent transform.
 void PlaceDemoObject(DemoObjectTrack* track, IDemoEntryHost* host);
+// The track entered in the prop table under `code` (1252..1701), then its
+// actor placed, also when the table's list was full. A code out of range,
+// a null table or track changes nothing and places nothing.
+void InsertDemoProp(int32_t code, DemoPropTable* table, DemoObjectTrack* track, IDemoEntryHost* host);
 // Releases an actor track's held motion and queues its current and
 // previous motion ids for release; the three ids become -1.
 void ReleaseDemoActorMotions(DemoActorTrack* track, IDemoEntryHost* host);

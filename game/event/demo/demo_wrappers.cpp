@@ -57,10 +57,10 @@ void CopyDemoPlayerRotation(hxgl::S_VECTOR4* out) {
 // ------------------------------------------------------ props and event effects
 
 void InsertCurrentDemoProp(DemoObjectTrack* track, int32_t code) {
-  if (track == nullptr) return;
-  // A full list keeps the reference, and the object is placed all the same.
-  if (RegisterDemoProp(DemoScenePropTable(), code, track)) PlaceDemoObject(track, GetDemoEntryHost());
+  InsertDemoProp(code, DemoScenePropTable(), track, GetDemoEntryHost());
 }
+
+void RemoveCurrentDemoProp(int32_t code) { RemoveDemoProp(DemoScenePropTable(), code, GetDemoEntryHost()); }
 
 void ReleaseDemoObjectCode(DemoObjectTrack* track) {
   if (track == nullptr || track->actorCode == -1) return;

@@ -36,6 +36,8 @@ void CopyDemoPlayerRotation(hxgl::S_VECTOR4* out);
 // The track entered under `code` (1252..1701) in the scene's prop table and
 // its actor put in place; a code out of range changes nothing.
 void InsertCurrentDemoProp(DemoObjectTrack* track, int32_t code);
+// RemoveDemoProp on the scene's prop table.
+void RemoveCurrentDemoProp(int32_t code);
 // A track's object code handed back to the actor manager (whatever its
 // range) and set to -1; nothing for a track without a code.
 void ReleaseDemoObjectCode(DemoObjectTrack* track);

@@ -11,6 +11,7 @@
 #include "game/actor/core/actor_factory.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/event/demo/demo_entry_host.h"
 #include "game/event/demo/demo_event_scene.h"
 #include "game/event/demo/demo_fade.h"
 #include "game/event/demo/demo_object_tables.h"
@@ -164,6 +165,80 @@ TEST_F(DemoWrappersTest, PropsEnterOnlyUnderTheirCodeRangeAndAFullListKeepsTheRe
   DemoObjectTrack lost;
   InsertCurrentDemoProp(&lost, 1400);
   EXPECT_EQ(props_->byCode[1400 - 1252], nullptr);
+}
+
+TEST_F(DemoWrappersTest, RemovingAPropHandsItsCodeBackAndClosesTheList) {
+  DemoObjectTrack tracks[3];
+  const int32_t codes[] = {1252, 1400, 1701};
+  for (int32_t i = 0; i < 3; ++i) {
+    ASSERT_NE(PlaceTestActor(manager_, 107, codes[i]), nullptr);
+    tracks[i].actorCode = codes[i];
+    InsertCurrentDemoProp(&tracks[i], codes[i]);
+  }
+  struct Case {
+    int32_t code;
+    int32_t secondPlace;  // the track at list place 1 afterwards
+  };
+  // Out of range, and in range without a prop: nothing changes; a removed
+  // prop's later neighbour moves down.
+  const Case cases[] = {{1251, 1}, {1702, 1}, {1300, 1}, {1400, 2}, {1400, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    RemoveCurrentDemoProp(c.code);
+    EXPECT_EQ(props_->list[1], &tracks[c.secondPlace]);
+  }
+  EXPECT_EQ(tracks[1].actorCode, -1);
+  EXPECT_EQ(manager_->actors[1400], nullptr);
+  EXPECT_EQ(props_->byCode[1400 - 1252], nullptr);
+  EXPECT_EQ(props_->list[0], &tracks[0]);
+  EXPECT_EQ(props_->list[2], nullptr);
+  EXPECT_NE(manager_->actors[1252], nullptr);
+
+  gDemoEventScene = nullptr;
+  RemoveCurrentDemoProp(1701);
+  EXPECT_EQ(props_->byCode[kDemoPropSlots - 1], &tracks[2]);
+  EXPECT_EQ(tracks[2].actorCode, 1701);
+}
+
+TEST_F(DemoWrappersTest, AnObjectCodeIsTakenOnlyWhenTheTrackHasNone) {
+  DemoObjectTrack own;
+  own.actorCode = 1500;
+  EXPECT_EQ(GetDemoObjectCode(&own, GetDemoEntryHost()), 1500);
+  DemoObjectTrack fresh;
+  const int32_t taken = GetDemoObjectCode(&fresh, GetDemoEntryHost());
+  EXPECT_GE(taken, 0);
+  EXPECT_EQ(fresh.actorCode, taken);
+  EXPECT_EQ(GetDemoObjectCode(&fresh, GetDemoEntryHost()), taken) << "kept once taken";
+  DemoObjectTrack hostless;
+  EXPECT_EQ(GetDemoObjectCode(&hostless, nullptr), -1);
+  EXPECT_EQ(GetDemoObjectCode(nullptr, GetDemoEntryHost()), -1);
+}
+
+// Only demo actor indices go back to the actor manager; every entry ends
+// unbound.
+TEST_F(DemoWrappersTest, UnbindingAnEntryHandsBackOnlyDemoActorIndices) {
+  struct Case {
+    int32_t index;
+    bool handedBack;
+  };
+  const Case cases[] = {{300, true}, {449, true}, {299, false}, {450, false}, {-1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    if (c.index >= 0) {
+      ASSERT_NE(PlaceTestActor(manager_, c.handedBack ? 127 : 107, c.index), nullptr);
+    }
+    DemoActorHead* head = Head(c.index, 500, 0);
+    UnbindDemoActorEntry(head, GetDemoEntryHost());
+    EXPECT_EQ(head->actorIndex, -1);
+    EXPECT_EQ(head->indexAssigned, 0);
+    if (c.index >= 0) {
+      EXPECT_EQ(manager_->actors[c.index] == nullptr, c.handedBack);
+    }
+  }
+  DemoActorHead* kept = Head(320, 500, 0);
+  UnbindDemoActorEntry(kept, nullptr);
+  EXPECT_EQ(kept->actorIndex, 320);
+  UnbindDemoActorEntry(nullptr, GetDemoEntryHost());
 }
 
 TEST_F(DemoWrappersTest, ReleasingAnObjectCodeTestsNoRange) {

@@ -16,6 +16,8 @@
 #include "game/event/demo/demo_scene_play.h"
 #include "game/event/demo/demo_step_helpers.h"
 #include "game/event/demo/demo_track_records.h"
+#include "sound/managers/battle_sound_manager.h"
+#include "sound/managers/bgm_manager.h"
 
 // ------------------------------------------------------ the demo actor table
 
@@ -94,6 +96,37 @@ bool IsDemoPlayingOrPreparing() {
 void StepDemoFrameRate() {
   if (!TestGameModeFlags(kModeEventScene | kModeEventSceneB, 0)) return;
   if (IsDemoSceneRunning(gDemoEventScene)) SetDemoFrameRateStep(gDemoEventScene);
+}
+
+void SetDemoBattleSoundSuspended(bool suspend) {
+  if (suspend) {
+    HoldSoundsForDemo();
+  } else {
+    ResumeBattleSound();
+  }
+}
+
+// ------------------------------------------------------------------ the music
+
+namespace {
+
+constexpr uint32_t kDemoBgmStopMs = 500;
+
+}  // namespace
+
+void StopDemoBgm() { StopBgm(kDemoBgmStopMs); }
+
+void StopDemoSecondBgm() { StopSecondBgm(kDemoBgmStopMs); }
+
+void StopDemoSecondBgmAfter(float ms) {
+  constexpr float kLongest = 4294967040.0f;  // the largest float below 2^32
+  uint32_t fade = 0;
+  if (ms >= kLongest) {
+    fade = static_cast<uint32_t>(kLongest);
+  } else if (ms > 0.0f) {
+    fade = static_cast<uint32_t>(ms);
+  }
+  StopSecondBgm(fade);
 }
 
 // ------------------------------------------------------------ the actors' shaders

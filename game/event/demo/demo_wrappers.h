@@ -6,7 +6,7 @@
 // argument as it was, or answers the neutral value named below.
 //
 // Sections: the demo actor table, props and event effects, the current
-// entry, game-mode gates, the actors' shaders.
+// entry, game-mode gates, the music, the actors' shaders.
 //
 // Threads: the thread that steps the scene frame; no lock.
 
@@ -61,6 +61,20 @@ bool IsDemoPlayingOrPreparing();
 // SetDemoFrameRateStep on the event scene while flag 0x800 or 0x200 is set
 // and the scene runs.
 void StepDemoFrameRate();
+
+// Suspend: the battle sounds held for the demo (HoldSoundsForDemo, with
+// game-mode flag 4 during a gallery replay); otherwise they resume.
+void SetDemoBattleSoundSuspended(bool suspend);
+
+// ------------------------------------------------------------------ the music
+
+// The music, respectively its second track, stopped with a fade of 500 ms.
+void StopDemoBgm();
+void StopDemoSecondBgm();
+// The second track stopped with a fade of `ms` truncated toward zero; a
+// negative length or not a number is a stop at once, one past the fade
+// counter the longest fade it holds.
+void StopDemoSecondBgmAfter(float ms);
 
 // ------------------------------------------------------------ the actors' shaders
 

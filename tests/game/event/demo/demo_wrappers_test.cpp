@@ -18,6 +18,7 @@
 #include "game/event/demo/demo_scene_entry.h"
 #include "game/event/demo/demo_services.h"
 #include "game/event/demo/demo_track_records.h"
+#include "sound/managers/bgm_manager.h"
 #include "tests/game/actor/core/actor_fixture.h"
 #include "tests/support/actor_fakes.h"
 #include "tests/support/scoped_services.h"
@@ -385,6 +386,40 @@ TEST(DemoFadeSeconds, ALengthInSecondsIsCutToWholeFrames) {
   fade.StartFadeIn(1.0f / 60.0f - 1e-4f);  // under one frame: at once
   EXPECT_EQ(fade.frameCount, 1);
   EXPECT_EQ(fade.shown, 0);
+}
+
+// The fade length reaches the music manager as its stop countdown (frames
+// of the fade plus 30). The second track's player needs a sound device,
+// which this fixture has none of.
+TEST_F(DemoWrappersTest, TheMusicStopsWithItsFade) {
+  StopDemoBgm();
+  StopDemoSecondBgm();
+  StopDemoSecondBgmAfter(100.0f);  // no manager: nothing to reach
+  ASSERT_TRUE(CreateBgmManager());
+  CBGMManager* bgm = GetBgmManager();
+  EXPECT_FALSE(bgm->IsStopping());
+  StopDemoBgm();
+  EXPECT_TRUE(bgm->IsStopping());
+  EXPECT_EQ(bgm->GetCountdown(), 60u);
+  DestroyBgmManager();
+}
+
+TEST_F(DemoWrappersTest, HoldingTheBattleSoundsMarksAGalleryReplay) {
+  const uint8_t savedReplay = DemoGalleryReplay;
+  struct Case {
+    uint8_t replay;
+    bool suspend;
+    bool flag4;
+  };
+  const Case cases[] = {{1, true, true}, {0, true, false}, {1, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int{c.replay} << c.suspend);
+    GetGameModeState()->flagsA.store(0);
+    DemoGalleryReplay = c.replay;
+    SetDemoBattleSoundSuspended(c.suspend);
+    EXPECT_EQ(TestGameModeFlag4(), c.flag4);
+  }
+  DemoGalleryReplay = savedReplay;
 }
 
 }  // namespace

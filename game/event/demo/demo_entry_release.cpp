@@ -99,11 +99,14 @@ void StopDemoEntry(DemoSceneEntry* entry, IDemoEntryHost* host) {
     entry->cameraMotions[i].currentKey = 0;
     entry->cameraMotions[i].currentMotionId = -1;
   }
+  RestoreDemoPostEffectQuality();
+}
+
+void RestoreDemoPostEffectQuality() {
   const DemoServices& services = GetDemoServices();
-  if (services.postEffectForced()) {
-    if (services.postEffectMode() == 1) services.restorePostEffectQuality();
-    services.setPostEffectMode(0);
-  }
+  if (!services.postEffectForced()) return;
+  if (services.postEffectMode() == 1) services.restorePostEffectQuality();
+  services.setPostEffectMode(0);
 }
 
 void ReturnDemoObjectActor(DemoObjectTrack* track, const CurveTable* curves, DemoPropTable* props,

@@ -102,18 +102,25 @@ bool StartDemoEntry(DemoSceneEntry* entry, IDemoEntryHost* host) {
   }
   for (uint32_t i = 0; entry->cameras != nullptr && i < entry->cameraCount; ++i) entry->cameras[i].currentKey = 0;
   for (uint32_t i = 0; entry->gimmicks != nullptr && i < entry->gimmickCount; ++i) {
-    DemoGimmickTrack* gimmick = &entry->gimmicks[i];
-    if (gimmick->stageObjectIndex < 0) continue;
-    if (gimmick->kind == 0) {
-      host->ResetStageGimmick(gimmick->stageObjectIndex);
-    } else if (gimmick->kind == 1) {
-      host->ResetStageHeightObjects(gimmick->stageObjectIndex);
-    }
-    gimmick->enabled = 1;
+    EnableDemoGimmickTrack(&entry->gimmicks[i], host);
   }
+  ForceDemoPostEffectQuality();
+  return true;
+}
+
+void EnableDemoGimmickTrack(DemoGimmickTrack* gimmick, IDemoEntryHost* host) {
+  if (gimmick == nullptr || host == nullptr || gimmick->stageObjectIndex < 0) return;
+  if (gimmick->kind == 0) {
+    host->ResetStageGimmick(gimmick->stageObjectIndex);
+  } else if (gimmick->kind == 1) {
+    host->ResetStageHeightObjects(gimmick->stageObjectIndex);
+  }
+  gimmick->enabled = 1;
+}
+
+void ForceDemoPostEffectQuality() {
   if (GetDemoServices().postEffectForced()) GetDemoServices().setPostEffectMode(1);
   GetDemoServices().setPostEffectQuality(GetRenderFrameServices().qualityValue(1, 0));
-  return true;
 }
 
 void UpdateDemoViewTrack(DemoSceneEntry* entry, float t, float s, IDemoEntryHost* host) {

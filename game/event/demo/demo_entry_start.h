@@ -23,6 +23,14 @@ bool StartDemoEntry(DemoSceneEntry* entry, IDemoEntryHost* host);
 // placement matrix (the later key wins) and the player's place in the
 // scene (unit record 0's actor).
 void UpdateDemoViewTrack(DemoSceneEntry* entry, float t, float s, IDemoEntryHost* host);
+// One gimmick track made ready: nothing for a stage object index below 0;
+// kind 0 resets that stage gimmick, kind 1 the height objects of that id,
+// other kinds nothing; then the track is enabled. Null track or host:
+// nothing.
+void EnableDemoGimmickTrack(DemoGimmickTrack* gimmick, IDemoEntryHost* host);
+// A forced post-effect mode becomes 1; the quality is that of the quality
+// table's value (1, 0).
+void ForceDemoPostEffectQuality();
 // Puts the actor of an object track (its object code) at the world place
 // its local placement gives under its parent transform.
 void PlaceDemoObject(DemoObjectTrack* track, IDemoEntryHost* host);

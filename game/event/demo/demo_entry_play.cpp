@@ -230,17 +230,30 @@ void AdvanceDemoEffect(int32_t handle, float frames) {
   GetDemoServices().advanceEffect(handle, frames);
 }
 
+namespace {
+
+// The handle names an effect slot whose object still exists; a handle
+// whose object is gone becomes -1.
+bool TakeLiveEffectHandle(int32_t* handle) {
+  if (!HandleNamesEffect(*handle)) return false;
+  if (GetDemoServices().effectExists(*handle)) return true;
+  *handle = -1;
+  return false;
+}
+
+}  // namespace
+
 void EndDemoEffect(DemoEffectTrack* track, bool immediate) {
-  if (track == nullptr || !HandleNamesEffect(track->effectHandle)) return;
-  if (!GetDemoServices().effectExists(track->effectHandle)) {
-    track->effectHandle = -1;
+  if (track == nullptr) return;
+  if (track->kind < 1 || track->kind > 4) {
+    StopDemoEffectHandle(&track->effectHandle, immediate);
     return;
   }
-  if (track->kind >= 1 && track->kind <= 4) {
-    GetDemoServices().endEffect(track->effectHandle, immediate);
-  } else {
-    GetDemoServices().stopEffect(track->effectHandle, immediate);
-  }
+  if (TakeLiveEffectHandle(&track->effectHandle)) GetDemoServices().endEffect(track->effectHandle, immediate);
+}
+
+void StopDemoEffectHandle(int32_t* handle, bool immediate) {
+  if (handle != nullptr && TakeLiveEffectHandle(handle)) GetDemoServices().stopEffect(*handle, immediate);
 }
 
 void UpdateDemoEffectTrack(DemoEffectTrack* track, float t, float s) {

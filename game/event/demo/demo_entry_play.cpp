@@ -108,9 +108,7 @@ bool PlayDemoEntry(DemoSceneEntry* entry, float t, float s, IDemoEntryHost* host
   if (handedOver) DemoResourcesWanted.store(1);
   UpdateDemoViewTrack(entry, t, s, host);
   const int32_t demoId = DemoRequestedDemoId;
-  if (gDemoEventScene != nullptr && gDemoEventScene->correction != nullptr) {
-    UpdateDemoCorrection(gDemoEventScene->correction, demoId, t, s);
-  }
+  UpdateCurrentDemoCorrection(t, s);
 
   for (uint32_t i = 0; entry->cameraMotions != nullptr && i < entry->cameraMotionCount; ++i) {
     DemoCameraMotionTrack* track = &entry->cameraMotions[i];
@@ -250,6 +248,11 @@ void EndDemoEffect(DemoEffectTrack* track, bool immediate) {
     return;
   }
   if (TakeLiveEffectHandle(&track->effectHandle)) GetDemoServices().endEffect(track->effectHandle, immediate);
+}
+
+void UpdateCurrentDemoCorrection(float t, float s) {
+  if (gDemoEventScene == nullptr || gDemoEventScene->correction == nullptr) return;
+  UpdateDemoCorrection(gDemoEventScene->correction, DemoRequestedDemoId, t, s);
 }
 
 void StopDemoEffectHandle(int32_t* handle, bool immediate) {

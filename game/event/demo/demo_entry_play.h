@@ -54,6 +54,9 @@ void EndDemoEffect(DemoEffectTrack* track, bool immediate);
 // bits) is above the effect slots is left alone; one whose effect is gone
 // becomes -1; otherwise the effect is stopped. Null handle: nothing.
 void StopDemoEffectHandle(int32_t* handle, bool immediate);
+// The event scene's correction stepped over [t, t + s) for the requested
+// demo; nothing without the scene or its correction.
+void UpdateCurrentDemoCorrection(float t, float s);
 // Advances the effect of a handle by `frames` when it exists.
 void AdvanceDemoEffect(int32_t handle, float frames);
 // out = the rotation of `angles` times the parent's, its translation the

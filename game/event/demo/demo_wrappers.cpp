@@ -1,5 +1,6 @@
 #include "game/event/demo/demo_wrappers.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "game/actor/core/actor_manager.h"
@@ -120,13 +121,9 @@ void StopDemoSecondBgm() { StopSecondBgm(kDemoBgmStopMs); }
 
 void StopDemoSecondBgmAfter(float ms) {
   constexpr float kLongest = 4294967040.0f;  // the largest float below 2^32
-  uint32_t fade = 0;
-  if (ms >= kLongest) {
-    fade = static_cast<uint32_t>(kLongest);
-  } else if (ms > 0.0f) {
-    fade = static_cast<uint32_t>(ms);
-  }
-  StopSecondBgm(fade);
+  // Not a number and negative lengths fail the first test: a stop at once.
+  const float kept = ms > 0.0f ? std::min(ms, kLongest) : 0.0f;
+  StopSecondBgm(static_cast<uint32_t>(kept));
 }
 
 // ------------------------------------------------------------ the actors' shaders

@@ -18,6 +18,7 @@ struct DemoObjectTrack;
 inline constexpr int32_t kDemoActorIndexFirst = 300;
 inline constexpr int32_t kDemoActorIndexLast = 449;
 inline constexpr int32_t kDemoActorSlots = kDemoActorIndexLast - kDemoActorIndexFirst + 1;
+inline bool IsDemoActorIndex(int32_t index) { return index >= kDemoActorIndexFirst && index <= kDemoActorIndexLast; }
 inline constexpr int32_t kDemoPropCodeFirst = 1252;
 inline constexpr int32_t kDemoPropCodeLast = 1701;
 inline constexpr int32_t kDemoPropSlots = kDemoPropCodeLast - kDemoPropCodeFirst + 1;

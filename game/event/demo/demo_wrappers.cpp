@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_shader_entries.h"
 #include "game/actor/resource/actor_rsc_set.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -82,6 +83,16 @@ void EndRunningDemoEffect(int32_t n) {
 int32_t FindCurrentActorIndexByKeyA(int32_t key) { return FindDemoActorIndexByKeyA(GetDemoCurrentEntry(), key); }
 
 int32_t FindCurrentActorIndexByKeyB(int32_t key) { return FindDemoActorIndexByKeyB(GetDemoCurrentEntry(), key); }
+
+void ClearKeyAActorEyeLine(int32_t key) {
+  const int32_t index = FindCurrentActorIndexByKeyA(key);
+  if (IsDemoActorIndex(index)) ClearActorEyeLineTarget(index);
+}
+
+void ClearKeyBActorReins(int32_t key) {
+  const int32_t index = FindCurrentActorIndexByKeyB(key);
+  if (IsDemoActorIndex(index)) ClearActorReinsEvent(index);
+}
 
 // --------------------------------------------------------------- game-mode gates
 

@@ -50,6 +50,11 @@ void EndRunningDemoEffect(int32_t n);
 // FindDemoActorIndexByKeyA / B on the current entry; -1 without one.
 int32_t FindCurrentActorIndexByKeyA(int32_t key);
 int32_t FindCurrentActorIndexByKeyB(int32_t key);
+// The eye-line target, respectively the event reins target, of the demo
+// actor (300..449) that key A, respectively B, finds on the current entry
+// cleared; nothing for another index or without an actor there.
+void ClearKeyAActorEyeLine(int32_t key);
+void ClearKeyBActorReins(int32_t key);
 
 // --------------------------------------------------------------- game-mode gates
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/frame_timer.h"
@@ -20,6 +21,7 @@
 #include "game/event/demo/demo_track_records.h"
 #include "sound/managers/bgm_manager.h"
 #include "tests/game/actor/core/actor_fixture.h"
+#include "tests/game/actor/core/scripted_actor.h"
 #include "tests/support/actor_fakes.h"
 #include "tests/support/scoped_services.h"
 
@@ -310,6 +312,42 @@ TEST_F(DemoWrappersTest, KeyFindersReadTheCurrentEntry) {
   scene_.currentEntry = -1;
   EXPECT_EQ(FindCurrentActorIndexByKeyA(3), -1);
   EXPECT_EQ(FindCurrentActorIndexByKeyB(1), -1);
+}
+
+// Key A's actor loses its eye-line target and key B's its reins target;
+// an index outside the demo actors, or a key no track has, touches nothing.
+TEST_F(DemoWrappersTest, KeyedActorsLoseTheirEyeLineAndReinsTargets) {
+  DemoActorTrack tracks[3];
+  tracks[0].slot = 3;
+  tracks[1].pairFlag = 1;
+  tracks[2].slot = 8;
+  tracks[2].head.actorIndex = 7;  // not a demo actor index
+  tracks[2].head.indexAssigned = 1;
+  entries_[0].actors = tracks;
+  entries_[0].actorCount = 3;
+  const int32_t a = FindCurrentActorIndexByKeyA(3);
+  const int32_t b = FindCurrentActorIndexByKeyB(1);
+  ASSERT_GE(a, 300);
+  ASSERT_GE(b, 300);
+  ScriptedActor actors[3];
+  const int32_t indices[] = {a, b, 7};
+  for (int32_t i = 0; i < 3; ++i) manager_->actors[indices[i]] = &actors[i];
+
+  ClearKeyAActorEyeLine(3);
+  ClearKeyBActorReins(1);
+  ClearKeyAActorEyeLine(8);
+  ClearKeyBActorReins(8);
+  ClearKeyAActorEyeLine(4);
+  scene_.currentEntry = -1;
+  ClearKeyAActorEyeLine(3);
+  ClearKeyBActorReins(1);
+  EXPECT_EQ(actors[0].model.eyeLines, (std::vector<std::vector<int32_t>>{{0, 0, -1, -1}}));
+  EXPECT_EQ(actors[1].model.reins, (std::vector<std::pair<bool, int32_t>>{{false, -1}}));
+  EXPECT_TRUE(actors[0].model.reins.empty());
+  EXPECT_TRUE(actors[1].model.eyeLines.empty());
+  EXPECT_TRUE(actors[2].model.eyeLines.empty());
+  EXPECT_TRUE(actors[2].model.reins.empty());
+  for (int32_t index : indices) manager_->actors[index] = nullptr;
 }
 
 TEST_F(DemoWrappersTest, PlayingOrPreparingGate) {

@@ -23,8 +23,6 @@ constexpr int32_t kPlayWordPlaying = 2;
 constexpr int32_t kPlayWordStopped = 3;
 constexpr int32_t kDemoWaitDemoId = 22;
 
-bool IsDemoActorIndex(int32_t index) { return index >= kDemoActorIndexFirst && index <= kDemoActorIndexLast; }
-
 // Actor codes of officer slots 0 and 1 (five model variants each).
 constexpr int32_t kSlot0CodeFirst = 0;
 constexpr int32_t kSlot0CodeLast = 4;

@@ -108,9 +108,7 @@ bool PlayDemoEntry(DemoSceneEntry* entry, float t, float s, IDemoEntryHost* host
   if (handedOver) DemoResourcesWanted.store(1);
   UpdateDemoViewTrack(entry, t, s, host);
   const int32_t demoId = DemoRequestedDemoId;
-  if (gDemoEventScene != nullptr && gDemoEventScene->correction != nullptr) {
-    UpdateDemoCorrection(gDemoEventScene->correction, demoId, t, s);
-  }
+  UpdateCurrentDemoCorrection(t, s);
 
   for (uint32_t i = 0; entry->cameraMotions != nullptr && i < entry->cameraMotionCount; ++i) {
     DemoCameraMotionTrack* track = &entry->cameraMotions[i];
@@ -230,17 +228,35 @@ void AdvanceDemoEffect(int32_t handle, float frames) {
   GetDemoServices().advanceEffect(handle, frames);
 }
 
+namespace {
+
+// The handle names an effect slot whose object still exists; a handle
+// whose object is gone becomes -1.
+bool TakeLiveEffectHandle(int32_t* handle) {
+  if (!HandleNamesEffect(*handle)) return false;
+  if (GetDemoServices().effectExists(*handle)) return true;
+  *handle = -1;
+  return false;
+}
+
+}  // namespace
+
 void EndDemoEffect(DemoEffectTrack* track, bool immediate) {
-  if (track == nullptr || !HandleNamesEffect(track->effectHandle)) return;
-  if (!GetDemoServices().effectExists(track->effectHandle)) {
-    track->effectHandle = -1;
+  if (track == nullptr) return;
+  if (track->kind < 1 || track->kind > 4) {
+    StopDemoEffectHandle(&track->effectHandle, immediate);
     return;
   }
-  if (track->kind >= 1 && track->kind <= 4) {
-    GetDemoServices().endEffect(track->effectHandle, immediate);
-  } else {
-    GetDemoServices().stopEffect(track->effectHandle, immediate);
-  }
+  if (TakeLiveEffectHandle(&track->effectHandle)) GetDemoServices().endEffect(track->effectHandle, immediate);
+}
+
+void UpdateCurrentDemoCorrection(float t, float s) {
+  if (gDemoEventScene == nullptr || gDemoEventScene->correction == nullptr) return;
+  UpdateDemoCorrection(gDemoEventScene->correction, DemoRequestedDemoId, t, s);
+}
+
+void StopDemoEffectHandle(int32_t* handle, bool immediate) {
+  if (handle != nullptr && TakeLiveEffectHandle(handle)) GetDemoServices().stopEffect(*handle, immediate);
 }
 
 void UpdateDemoEffectTrack(DemoEffectTrack* track, float t, float s) {

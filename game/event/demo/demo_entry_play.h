@@ -50,6 +50,13 @@ int32_t CreateDemoLoopEffect(int32_t id);
 // Ends (effects on actors and objects) or stops (placed and looping ones)
 // the track's effect; a handle whose effect is gone becomes -1.
 void EndDemoEffect(DemoEffectTrack* track, bool immediate);
+// The stopping half of it for one handle: a handle whose id (its low 16
+// bits) is above the effect slots is left alone; one whose effect is gone
+// becomes -1; otherwise the effect is stopped. Null handle: nothing.
+void StopDemoEffectHandle(int32_t* handle, bool immediate);
+// The event scene's correction stepped over [t, t + s) for the requested
+// demo; nothing without the scene or its correction.
+void UpdateCurrentDemoCorrection(float t, float s);
 // Advances the effect of a handle by `frames` when it exists.
 void AdvanceDemoEffect(int32_t handle, float frames);
 // out = the rotation of `angles` times the parent's, its translation the

@@ -38,13 +38,6 @@ void EndEntryEffect(DemoEffectTrack* track) {
   EndDemoEffect(track, false);
 }
 
-void RemoveFromPropList(DemoPropTable* props, const DemoObjectTrack* track) {
-  int32_t at = 0;
-  while (at < kDemoPropSlots && props->list[at] != nullptr && props->list[at] != track) ++at;
-  if (at >= kDemoPropSlots || props->list[at] == nullptr) return;
-  for (; at < kDemoPropSlots && props->list[at] != nullptr; ++at) props->list[at] = props->list[at + 1];
-}
-
 template <class T>
 void FreeToScene(hxgl::IMemoryAllocator* allocator, T** block) {
   if (*block != nullptr && allocator != nullptr) allocator->Free(*block);
@@ -106,27 +99,21 @@ void StopDemoEntry(DemoSceneEntry* entry, IDemoEntryHost* host) {
     entry->cameraMotions[i].currentKey = 0;
     entry->cameraMotions[i].currentMotionId = -1;
   }
+  RestoreDemoPostEffectQuality();
+}
+
+void RestoreDemoPostEffectQuality() {
   const DemoServices& services = GetDemoServices();
-  if (services.postEffectForced()) {
-    if (services.postEffectMode() == 1) services.restorePostEffectQuality();
-    services.setPostEffectMode(0);
-  }
+  if (!services.postEffectForced()) return;
+  if (services.postEffectMode() == 1) services.restorePostEffectQuality();
+  services.setPostEffectMode(0);
 }
 
 void ReturnDemoObjectActor(DemoObjectTrack* track, const CurveTable* curves, DemoPropTable* props,
                            IDemoEntryHost* host) {
   if (track == nullptr || host == nullptr || track->actorCode == -1) return;
   ResetDemoObjectTrack(track, curves, host);
-  if (track->actorCode == -1) track->actorCode = host->TakeObjectCode();
-  const int32_t code = track->actorCode;
-  if (props == nullptr || code < kDemoPropCodeFirst || code > kDemoPropCodeLast) return;
-  DemoObjectTrack*& slot = props->byCode[code - kDemoPropCodeFirst];
-  DemoObjectTrack* registered = slot;
-  if (registered == nullptr) return;
-  host->ReleaseActor(registered->actorCode);
-  registered->actorCode = -1;
-  RemoveFromPropList(props, registered);
-  slot = nullptr;
+  RemoveDemoProp(props, GetDemoObjectCode(track, host), host);
 }
 
 void EndDemoEntryEffects(DemoSceneEntry* entry, IDemoEntryHost* host) {

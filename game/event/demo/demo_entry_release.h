@@ -25,6 +25,9 @@ struct CurveTable;
 // forced post-effect mode returns to 0 (with the quality put back when it
 // was 1). Null entry or host: nothing.
 void StopDemoEntry(DemoSceneEntry* entry, IDemoEntryHost* host);
+// A forced post-effect mode back to 0, the quality put back first when the
+// mode was 1; nothing while the mode is not forced.
+void RestoreDemoPostEffectQuality();
 // Ends the effects of the effect tracks (not at once) and hands back the
 // actors of the second object table. Run when the play ends and again
 // once the entry's resource job has left the reader (effects may have

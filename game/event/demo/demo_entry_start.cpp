@@ -14,17 +14,14 @@ void StartObjectTrack(DemoObjectTrack* track, const DemoCurveTable* curves, bool
                       IDemoEntryHost* host) {
   ResetDemoObjectTrack(track, curves, host);
   if (attachedTest && track->attached != 0) return;
-  if (track->actorCode == -1) track->actorCode = host->TakeObjectCode();
-  if (props != nullptr && RegisterDemoProp(props, track->actorCode, track)) PlaceDemoObject(track, host);
+  InsertDemoProp(GetDemoObjectCode(track, host), props, track, host);
 }
 
 // The object code of object track `index` of a table (taken now when it
 // has none); false for an index outside the table.
 bool ObjectTarget(DemoObjectTrack* table, uint32_t count, int32_t index, IDemoEntryHost* host, int32_t* code) {
   if (table == nullptr || index < 0 || static_cast<uint32_t>(index) >= count) return false;
-  DemoObjectTrack* track = &table[index];
-  if (track->actorCode == -1) track->actorCode = host->TakeObjectCode();
-  *code = track->actorCode;
+  *code = GetDemoObjectCode(&table[index], host);
   return true;
 }
 
@@ -105,18 +102,25 @@ bool StartDemoEntry(DemoSceneEntry* entry, IDemoEntryHost* host) {
   }
   for (uint32_t i = 0; entry->cameras != nullptr && i < entry->cameraCount; ++i) entry->cameras[i].currentKey = 0;
   for (uint32_t i = 0; entry->gimmicks != nullptr && i < entry->gimmickCount; ++i) {
-    DemoGimmickTrack* gimmick = &entry->gimmicks[i];
-    if (gimmick->stageObjectIndex < 0) continue;
-    if (gimmick->kind == 0) {
-      host->ResetStageGimmick(gimmick->stageObjectIndex);
-    } else if (gimmick->kind == 1) {
-      host->ResetStageHeightObjects(gimmick->stageObjectIndex);
-    }
-    gimmick->enabled = 1;
+    EnableDemoGimmickTrack(&entry->gimmicks[i], host);
   }
+  ForceDemoPostEffectQuality();
+  return true;
+}
+
+void EnableDemoGimmickTrack(DemoGimmickTrack* gimmick, IDemoEntryHost* host) {
+  if (gimmick == nullptr || host == nullptr || gimmick->stageObjectIndex < 0) return;
+  if (gimmick->kind == 0) {
+    host->ResetStageGimmick(gimmick->stageObjectIndex);
+  } else if (gimmick->kind == 1) {
+    host->ResetStageHeightObjects(gimmick->stageObjectIndex);
+  }
+  gimmick->enabled = 1;
+}
+
+void ForceDemoPostEffectQuality() {
   if (GetDemoServices().postEffectForced()) GetDemoServices().setPostEffectMode(1);
   GetDemoServices().setPostEffectQuality(GetRenderFrameServices().qualityValue(1, 0));
-  return true;
 }
 
 void UpdateDemoViewTrack(DemoSceneEntry* entry, float t, float s, IDemoEntryHost* host) {
@@ -151,6 +155,12 @@ void UpdateDemoViewTrack(DemoSceneEntry* entry, float t, float s, IDemoEntryHost
     const hxgl::S_VECTOR4 at{translation.x, translation.y, translation.z, 1.0f};
     GetDemoServices().updateEventView(0, at, 0.0f);
   }
+}
+
+void InsertDemoProp(int32_t code, DemoPropTable* table, DemoObjectTrack* track, IDemoEntryHost* host) {
+  if (track == nullptr) return;
+  // A full list keeps the reference, and the object is placed all the same.
+  if (RegisterDemoProp(table, code, track)) PlaceDemoObject(track, host);
 }
 
 void PlaceDemoObject(DemoObjectTrack* track, IDemoEntryHost* host) {

@@ -36,18 +36,9 @@ void DemoFade::Reset() {
   spareWord = 0;
 }
 
-void DemoFade::Begin(int32_t to, float seconds) {
-  const float frames = seconds * kFramesPerSecond;
-  // The length comes from scene data: a negative one or not a number counts
-  // as none, one past the frame counter runs at the longest it can hold
-  // (a conversion would wrap it into a cut to black).
-  constexpr float kLongest = 2147483520.0f;  // the largest float below 2^31
-  int32_t n = 0;
-  if (frames >= kLongest) {
-    n = static_cast<int32_t>(kLongest);
-  } else if (frames > 0.0f) {
-    n = static_cast<int32_t>(frames);
-  }
+void DemoFade::Begin(int32_t to, int32_t frames) {
+  if (to == direction || to == state) return;
+  const int32_t n = frames > 0 ? frames : 0;
   timerState = 0;
   state = kDemoFadeNone;
   direction = to;
@@ -63,15 +54,24 @@ void DemoFade::Begin(int32_t to, float seconds) {
   }
 }
 
-void DemoFade::Start(float seconds) {
-  if (direction == kDemoFadeOut || state == kDemoFadeOut) return;
-  Begin(kDemoFadeOut, seconds);
+void DemoFade::BeginSeconds(int32_t to, float seconds) {
+  const float frames = seconds * kFramesPerSecond;
+  // The length comes from scene data: a negative one or not a number counts
+  // as none, one past the frame counter runs at the longest it can hold
+  // (a conversion would wrap it into a cut to black).
+  constexpr float kLongest = 2147483520.0f;  // the largest float below 2^31
+  int32_t n = 0;
+  if (frames >= kLongest) {
+    n = static_cast<int32_t>(kLongest);
+  } else if (frames > 0.0f) {
+    n = static_cast<int32_t>(frames);
+  }
+  Begin(to, n);
 }
 
-void DemoFade::StartFadeIn(float seconds) {
-  if (direction == kDemoFadeIn || state == kDemoFadeIn) return;
-  Begin(kDemoFadeIn, seconds);
-}
+void DemoFade::Start(float seconds) { BeginSeconds(kDemoFadeOut, seconds); }
+
+void DemoFade::StartFadeIn(float seconds) { BeginSeconds(kDemoFadeIn, seconds); }
 
 void DemoFade::Update(uint32_t elapsed) {
   if (timerState == 1 || timerState == 2) {

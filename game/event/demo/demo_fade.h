@@ -45,8 +45,12 @@ class DemoFade final : public IDemoFadeCues {
   uint32_t timerCount = 0;
   int32_t spareWord = 0;
 
- private:
-  void Begin(int32_t direction, float seconds);
+  // The common start of both: refused while a fade of `to` runs or the
+  // picture already is where it leads; otherwise a fade of `frames` frames
+  // from alpha 0. Of 0 frames (or fewer): there at once, one frame counted.
+  void Begin(int32_t to, int32_t frames);
+  // Begin over `seconds` x 60 frames, truncated toward zero.
+  void BeginSeconds(int32_t to, float seconds);
 };
 
 // The fade of the demo system; null while there is none (every operation

@@ -48,19 +48,14 @@ void DemoEventObjectList::Update() {
   for (int32_t i = kept; i <= kDemoEventObjectSlots; ++i) running[i] = nullptr;
 }
 
-namespace {
-
-// The entry's demo actor handed back to the actor manager; whatever its
-// index was, the entry is unbound.
 void UnbindDemoActorEntry(DemoActorHead* head, IDemoEntryHost* host) {
+  if (head == nullptr || host == nullptr) return;
   if (head->actorIndex >= kDemoActorIndexFirst && head->actorIndex <= kDemoActorIndexLast) {
     host->ReleaseActor(head->actorIndex);
   }
   head->actorIndex = -1;
   head->indexAssigned = 0;
 }
-
-}  // namespace
 
 void ReleaseDemoActors(DemoActorTable* table, IDemoEntryHost* host) {
   if (table == nullptr || host == nullptr) return;
@@ -113,6 +108,23 @@ bool RegisterDemoProp(DemoPropTable* table, int32_t code, DemoObjectTrack* track
   table->byCode[code - kDemoPropCodeFirst] = track;
   AppendToList(table->list, kDemoPropSlots, track);
   return true;
+}
+
+void RemoveDemoProp(DemoPropTable* table, int32_t code, IDemoEntryHost* host) {
+  if (table == nullptr || host == nullptr || code < kDemoPropCodeFirst || code > kDemoPropCodeLast) return;
+  DemoObjectTrack*& slot = table->byCode[code - kDemoPropCodeFirst];
+  DemoObjectTrack* registered = slot;
+  if (registered == nullptr) return;
+  host->ReleaseActor(registered->actorCode);
+  registered->actorCode = -1;
+  RemoveFromList(table->list, kDemoPropSlots, registered);
+  slot = nullptr;
+}
+
+int32_t GetDemoObjectCode(DemoObjectTrack* track, IDemoEntryHost* host) {
+  if (track == nullptr) return -1;
+  if (track->actorCode == -1 && host != nullptr) track->actorCode = host->TakeObjectCode();
+  return track->actorCode;
 }
 
 bool RegisterDemoEventObject(DemoEventObjectList* list, DemoEffectTrack* track) {

@@ -18,6 +18,7 @@ struct DemoObjectTrack;
 inline constexpr int32_t kDemoActorIndexFirst = 300;
 inline constexpr int32_t kDemoActorIndexLast = 449;
 inline constexpr int32_t kDemoActorSlots = kDemoActorIndexLast - kDemoActorIndexFirst + 1;
+inline bool IsDemoActorIndex(int32_t index) { return index >= kDemoActorIndexFirst && index <= kDemoActorIndexLast; }
 inline constexpr int32_t kDemoPropCodeFirst = 1252;
 inline constexpr int32_t kDemoPropCodeLast = 1701;
 inline constexpr int32_t kDemoPropSlots = kDemoPropCodeLast - kDemoPropCodeFirst + 1;
@@ -73,10 +74,23 @@ void RegisterDemoActor(int32_t actorIndex, DemoActorTable* table, int32_t listKi
 // the list; false (nothing stored) for a code out of range. A full list
 // keeps the reference only.
 bool RegisterDemoProp(DemoPropTable* table, int32_t code, DemoObjectTrack* track);
+// The prop registered under `code` (1252..1701) taken out: its object code
+// handed back to the actor manager and set to -1, the track out of the
+// list (the later ones moving down), the reference cleared. Nothing for a
+// code out of range or without a prop, a null table or host.
+void RemoveDemoProp(DemoPropTable* table, int32_t code, IDemoEntryHost* host);
+// The track's object code, taken first from the actor manager's ring when
+// it has none (-1 when the ring is empty). -1 for a null track; without a
+// host a track without a code keeps none.
+int32_t GetDemoObjectCode(DemoObjectTrack* track, IDemoEntryHost* host);
 // Appends `track` to the all-objects list, also as the object reference at
 // its place; false when 128 are registered.
 bool RegisterDemoEventObject(DemoEventObjectList* list, DemoEffectTrack* track);
 
+// The entry's demo actor (300..449) handed back to the actor manager;
+// whatever its index was, it becomes -1 and the entry is unbound. Nothing
+// for a null entry or host.
+void UnbindDemoActorEntry(DemoActorHead* head, IDemoEntryHost* host);
 // Every actor of the table handed back to the actor manager (indices
 // 300..449), each entry leaving its list (the first for list kind 0, else
 // the second) and its reference cleared; the player entry reference stays.

@@ -215,8 +215,7 @@ void DemoResourceLoadJob() {
     return;
   }
   RunDemoReleasePass(registry);
-  LoadDemoListA(registry);
-  if (registry->listBEnabled != 0) LoadDemoListB(registry);
+  LoadDemoLists(registry);
   DemoResourcesWanted.store(0);
 }
 
@@ -289,6 +288,12 @@ bool LoadDemoEntryResources(DemoResourceRegistry* registry) {
   if (listB) LoadDemoListB(registry);
   r.loaded = 1;
   return true;
+}
+
+void LoadDemoLists(DemoResourceRegistry* registry) {
+  if (registry == nullptr) return;
+  LoadDemoListA(registry);
+  if (registry->listBEnabled != 0) LoadDemoListB(registry);
 }
 
 void LoadDemoListA(DemoResourceRegistry* registry) {

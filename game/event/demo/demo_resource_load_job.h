@@ -52,6 +52,8 @@ bool LoadDemoEntryResources(DemoResourceRegistry* registry);
 // the next run; a failed read ends the pass and keeps the ids not yet
 // processed.
 void LoadDemoListA(DemoResourceRegistry* registry);
+// List A, then list B when the registry enables it. Null: nothing.
+void LoadDemoLists(DemoResourceRegistry* registry);
 void LoadDemoListB(DemoResourceRegistry* registry);
 
 // ---------------------------------------------------- group containers

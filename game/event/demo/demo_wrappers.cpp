@@ -1,8 +1,10 @@
 #include "game/event/demo/demo_wrappers.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_shader_entries.h"
 #include "game/actor/resource/actor_rsc_set.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -16,6 +18,8 @@
 #include "game/event/demo/demo_scene_play.h"
 #include "game/event/demo/demo_step_helpers.h"
 #include "game/event/demo/demo_track_records.h"
+#include "sound/managers/battle_sound_manager.h"
+#include "sound/managers/bgm_manager.h"
 
 // ------------------------------------------------------ the demo actor table
 
@@ -57,10 +61,10 @@ void CopyDemoPlayerRotation(hxgl::S_VECTOR4* out) {
 // ------------------------------------------------------ props and event effects
 
 void InsertCurrentDemoProp(DemoObjectTrack* track, int32_t code) {
-  if (track == nullptr) return;
-  // A full list keeps the reference, and the object is placed all the same.
-  if (RegisterDemoProp(DemoScenePropTable(), code, track)) PlaceDemoObject(track, GetDemoEntryHost());
+  InsertDemoProp(code, DemoScenePropTable(), track, GetDemoEntryHost());
 }
+
+void RemoveCurrentDemoProp(int32_t code) { RemoveDemoProp(DemoScenePropTable(), code, GetDemoEntryHost()); }
 
 void ReleaseDemoObjectCode(DemoObjectTrack* track) {
   if (track == nullptr || track->actorCode == -1) return;
@@ -80,6 +84,16 @@ int32_t FindCurrentActorIndexByKeyA(int32_t key) { return FindDemoActorIndexByKe
 
 int32_t FindCurrentActorIndexByKeyB(int32_t key) { return FindDemoActorIndexByKeyB(GetDemoCurrentEntry(), key); }
 
+void ClearKeyAActorEyeLine(int32_t key) {
+  const int32_t index = FindCurrentActorIndexByKeyA(key);
+  if (IsDemoActorIndex(index)) ClearActorEyeLineTarget(index);
+}
+
+void ClearKeyBActorReins(int32_t key) {
+  const int32_t index = FindCurrentActorIndexByKeyB(key);
+  if (IsDemoActorIndex(index)) ClearActorReinsEvent(index);
+}
+
 // --------------------------------------------------------------- game-mode gates
 
 bool TestGameModeFlag4() { return TestGameModeFlags(kModeGalleryReplay, 0); }
@@ -94,6 +108,33 @@ bool IsDemoPlayingOrPreparing() {
 void StepDemoFrameRate() {
   if (!TestGameModeFlags(kModeEventScene | kModeEventSceneB, 0)) return;
   if (IsDemoSceneRunning(gDemoEventScene)) SetDemoFrameRateStep(gDemoEventScene);
+}
+
+void SetDemoBattleSoundSuspended(bool suspend) {
+  if (suspend) {
+    HoldSoundsForDemo();
+  } else {
+    ResumeBattleSound();
+  }
+}
+
+// ------------------------------------------------------------------ the music
+
+namespace {
+
+constexpr uint32_t kDemoBgmStopMs = 500;
+
+}  // namespace
+
+void StopDemoBgm() { StopBgm(kDemoBgmStopMs); }
+
+void StopDemoSecondBgm() { StopSecondBgm(kDemoBgmStopMs); }
+
+void StopDemoSecondBgmAfter(float ms) {
+  constexpr float kLongest = 4294967040.0f;  // the largest float below 2^32
+  // Not a number and negative lengths fail the first test: a stop at once.
+  const float kept = ms > 0.0f ? std::min(ms, kLongest) : 0.0f;
+  StopSecondBgm(static_cast<uint32_t>(kept));
 }
 
 // ------------------------------------------------------------ the actors' shaders

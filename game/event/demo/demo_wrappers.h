@@ -6,7 +6,7 @@
 // argument as it was, or answers the neutral value named below.
 //
 // Sections: the demo actor table, props and event effects, the current
-// entry, game-mode gates, the actors' shaders.
+// entry, game-mode gates, the music, the actors' shaders.
 //
 // Threads: the thread that steps the scene frame; no lock.
 
@@ -36,6 +36,8 @@ void CopyDemoPlayerRotation(hxgl::S_VECTOR4* out);
 // The track entered under `code` (1252..1701) in the scene's prop table and
 // its actor put in place; a code out of range changes nothing.
 void InsertCurrentDemoProp(DemoObjectTrack* track, int32_t code);
+// RemoveDemoProp on the scene's prop table.
+void RemoveCurrentDemoProp(int32_t code);
 // A track's object code handed back to the actor manager (whatever its
 // range) and set to -1; nothing for a track without a code.
 void ReleaseDemoObjectCode(DemoObjectTrack* track);
@@ -48,6 +50,11 @@ void EndRunningDemoEffect(int32_t n);
 // FindDemoActorIndexByKeyA / B on the current entry; -1 without one.
 int32_t FindCurrentActorIndexByKeyA(int32_t key);
 int32_t FindCurrentActorIndexByKeyB(int32_t key);
+// The eye-line target, respectively the event reins target, of the demo
+// actor (300..449) that key A, respectively B, finds on the current entry
+// cleared; nothing for another index or without an actor there.
+void ClearKeyAActorEyeLine(int32_t key);
+void ClearKeyBActorReins(int32_t key);
 
 // --------------------------------------------------------------- game-mode gates
 
@@ -59,6 +66,20 @@ bool IsDemoPlayingOrPreparing();
 // SetDemoFrameRateStep on the event scene while flag 0x800 or 0x200 is set
 // and the scene runs.
 void StepDemoFrameRate();
+
+// Suspend: the battle sounds held for the demo (HoldSoundsForDemo, with
+// game-mode flag 4 during a gallery replay); otherwise they resume.
+void SetDemoBattleSoundSuspended(bool suspend);
+
+// ------------------------------------------------------------------ the music
+
+// The music, respectively its second track, stopped with a fade of 500 ms.
+void StopDemoBgm();
+void StopDemoSecondBgm();
+// The second track stopped with a fade of `ms` truncated toward zero; a
+// negative length or not a number is a stop at once, one past the fade
+// counter the longest fade it holds.
+void StopDemoSecondBgmAfter(float ms);
 
 // ------------------------------------------------------------ the actors' shaders
 

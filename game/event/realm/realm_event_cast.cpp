@@ -123,8 +123,7 @@ int32_t FillCast(RealmEventRecord* record, const SourceLists& lists, bool bind) 
       if (!lastKept) continue;
       entry->head.present = 1;
       entry->head.order = source.order != -1 ? source.order : kept;
-      const int32_t row = entry->head.characterRow;
-      entry->head.unitBinding = (row == kPlayerCharacterRowA || row == kPlayerCharacterRowB) ? 0 : -1;
+      InitCastUnitBinding(entry);
       ++kept;
     }
   }
@@ -143,6 +142,12 @@ void InitEventCastEntry(EventCastEntry* entry) {
   entry->head.listKind = 1;
   entry->head.order = -1;
   std::memset(&entry->source, 0xFF, sizeof(entry->source));
+}
+
+void InitCastUnitBinding(EventCastEntry* entry) {
+  if (entry == nullptr) return;
+  const int32_t row = entry->head.characterRow;
+  entry->head.unitBinding = (row == kPlayerCharacterRowA || row == kPlayerCharacterRowB) ? 0 : -1;
 }
 
 void FillCastEntry(const EventCastSource& source, EventCastEntry* entry) {

@@ -39,6 +39,10 @@ void InitEventCastEntry(EventCastEntry* entry);
 // replacing the costume with pair m's. A substitute slot outside 0..7
 // leaves the row -1 (the entry is then not kept).
 void FillCastEntry(const EventCastSource& source, EventCastEntry* entry);
+// The entry's unit-binding word: 0 (a player character, handed to its
+// battle unit when the event ends) for officer rows 2308 and 2309, -1 for
+// every other row. Null entry: nothing.
+void InitCastUnitBinding(EventCastEntry* entry);
 // Builds the cast of scene `scene` from its cast set; characters of the
 // snapshot that no source names are released and the record's cast
 // changed byte is set when anything changed.

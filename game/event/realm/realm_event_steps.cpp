@@ -341,6 +341,12 @@ void AnswerEventChoice(DemoRequest* request, int32_t answer) {
   request->lastAnswer = answer;
   RealmEventRecord* record = request->current;
   if (record == nullptr) return;
+  FollowEventAnswer(record, answer);
+  request->state = kRealmEventPlaying;
+}
+
+void FollowEventAnswer(RealmEventRecord* record, int32_t answer) {
+  if (record == nullptr) return;
   const EventStepLink* link = LinkAt(record, record->stepKey);
   int32_t next = -1;
   if (link != nullptr) {
@@ -349,7 +355,6 @@ void AnswerEventChoice(DemoRequest* request, int32_t answer) {
     if (answer == 2) next = link->answer2;
   }
   StartEventStep(record, next);
-  request->state = kRealmEventPlaying;
 }
 
 // -------------------------------------------------- the per-frame scene update
@@ -360,9 +365,21 @@ void UpdateEventCast(RealmEventRecord* record) {
   UpdateCastEntries(record);
   UpdateGroupReach(record);
   UpdateCastWalks(record);
-  if (record->talk.pending != nullptr && CountDownEventTalk(record, ticks)) record->talk.shown = 1;
+  TickPendingEventTalk(record);
   UpdateMoveQueue(record, ticks);
-  CountDownEventCamera(record, ticks);
+  TickPendingEventCamera(record);
+}
+
+bool TickPendingEventTalk(RealmEventRecord* record) {
+  if (record == nullptr || record->talk.pending == nullptr) return false;
+  if (!CountDownEventTalk(record, FrameTicks())) return false;
+  record->talk.shown = 1;
+  return true;
+}
+
+bool TickPendingEventCamera(RealmEventRecord* record) {
+  if (record == nullptr || record->pendingCamera.entry == nullptr) return false;
+  return CountDownEventCamera(record, FrameTicks());
 }
 
 bool IsEventCastIdle(const RealmEventRecord* record) {

@@ -75,10 +75,21 @@ void CloseEventTalk(RealmEventRecord* record);
 void OpenEventChoice(DemoRequest* request, int32_t choice);
 // The answer of the choice window (0..2; others end the event).
 void AnswerEventChoice(DemoRequest* request, int32_t answer);
+// The step that answer `answer` leads to from the link of the current
+// step key (0 the link's next step, 1 and 2 its answer targets; -1 for any
+// other answer or a key outside the links) becomes the current step key
+// and starts. Null record: nothing.
+void FollowEventAnswer(RealmEventRecord* record, int32_t answer);
 
 // -------------------------------------------------- the per-frame scene update
 // Cast upkeep, walks, delayed talks, moves and camera moves of one frame.
 void UpdateEventCast(RealmEventRecord* record);
+// A pending delayed talk counted down by the frame's ticks; true when it
+// showed now (the talk's shown byte then set). False without one.
+bool TickPendingEventTalk(RealmEventRecord* record);
+// A pending camera move counted down by the frame's ticks; true when it
+// started now. False without one.
+bool TickPendingEventCamera(RealmEventRecord* record);
 // Nothing waits: no delayed talk, queued move, pending or running camera
 // move, or walk.
 bool IsEventCastIdle(const RealmEventRecord* record);

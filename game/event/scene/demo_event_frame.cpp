@@ -243,7 +243,7 @@ void CDemoEventFrame::UpdatePlaying() {
 
 void CDemoEventFrame::UpdateHolding() {
   // Only the demo steps while the picture is held.
-  if ((FlagsA() & kModeDemoPlaying) != 0) DemoSystem::Update();
+  DemoSystem::UpdateDemoWhilePlaying();
 }
 
 void CDemoEventFrame::LateUpdatePlaying() {
@@ -346,12 +346,8 @@ void DemoSceneLoadJob() {
 }
 
 void DemoEntryLoadJob() {
-  // The players start again from what the first pass loaded: the event
-  // scene's entry 0, then the realm event's requested scene.
-  if (DemoEventScene* scene = gDemoEventScene; IsDemoSceneRunning(scene)) {
-    RestartDemoScene(scene);
-  }
-  if (IsRealmEventActive()) (void)StartRealmEventScene(gDemoRequest);
+  // The players start again from what the first pass loaded.
+  RestartDemoPlayers();
 }
 
 // ------------------------------------------------------------ the shared steps ---

@@ -99,12 +99,14 @@ void ReleaseDemoObjects() {
   Destroy(gDemoHeap);
 }
 
+void ResetDemoRegistryAndLoader() {
+  DemoResourceRegistry* registry = gDemoResourceRegistry;
+  if (registry != nullptr && registry->loaded != 0) ClearDemoResourceRegistry(registry);
+  if (CharaRscLoader* loader = GetCharaRscLoader()) ClearCharaRscSlotFlags(loader, true);
+}
+
 void ResetDemoForSceneLoad() {
-  if (IsDemoSceneRunning(gDemoEventScene)) {
-    DemoResourceRegistry* registry = gDemoResourceRegistry;
-    if (registry != nullptr && registry->loaded != 0) ClearDemoResourceRegistry(registry);
-    if (CharaRscLoader* loader = GetCharaRscLoader()) ClearCharaRscSlotFlags(loader, true);
-  }
+  if (IsDemoSceneRunning(gDemoEventScene)) ResetDemoRegistryAndLoader();
   if (TestGameModeFlags(kModeRealmEventPlayer, 0) && IsRealmEventActive()) ReleaseRealmEventLight(gDemoRequest);
   ReleaseDemoActors(g_actorTable, GetDemoEntryHost());
 }

@@ -24,3 +24,7 @@ void ReleaseDemoObjects();
 // flags; while a realm event runs, its light let go; then every demo actor
 // handed back.
 void ResetDemoForSceneLoad();
+// Its first two steps on their own: the resource registry cleared when it
+// exists holding a load, then the character loader's demo slot flags
+// (each skipped while its object is missing).
+void ResetDemoRegistryAndLoader();

@@ -146,6 +146,11 @@ void KickDemoSceneReads() {
   if (entry != nullptr && (scene->state == kDemoScenePreparing || DemoResourcesWanted.load() != 0)) {
     (void)QueueDemoResourceLoad(entry);
   }
+  KickDemoSceneReload(scene);
+}
+
+void KickDemoSceneReload(DemoEventScene* scene) {
+  if (scene == nullptr) return;
   bool reload = false;
   {
     LockOrGlobalScope hold(scene->lock);
@@ -163,6 +168,11 @@ void KickDemoSceneReads() {
     DemoReloadPhase = 0;
     SetDemoSceneLoadRequest(scene, 1);
   }
+}
+
+void RestartDemoPlayers() {
+  if (DemoEventScene* scene = gDemoEventScene; IsDemoSceneRunning(scene)) RestartDemoScene(scene);
+  if (IsRealmEventActive()) (void)StartRealmEventScene(gDemoRequest);
 }
 
 void ReloadDemoSceneDone(uint32_t code, uint32_t) {

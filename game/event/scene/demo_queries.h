@@ -69,6 +69,17 @@ void InitDemoSceneLists(int32_t (&block)[kDemoListBlockWords]);
 // first entry and, for a demo id 0..39, the reload job queued
 // (DemoReloadPhase 1).
 void KickDemoSceneReads();
+// The second half of KickDemoSceneReads: the scene's load request taken
+// and cleared under the scene lock and, when it was set, no reload runs
+// and none stands in reader 0's slots, the scene cut back to entry 0 and,
+// for a demo id of 0..39, the reload job queued (DemoReloadPhase 1; asked
+// for again next frame when the reader had no free slot). Null scene:
+// nothing.
+void KickDemoSceneReload(DemoEventScene* scene);
+// The players start again from what was loaded: the event scene (while it
+// runs) from its entry 0, then the realm event player (while it plays) with
+// its requested scene.
+void RestartDemoPlayers();
 // The reload job's report: on a finished run DemoReloadPhase 2, the actor
 // shader parameters refreshed and the job taken out of the reader.
 void ReloadDemoSceneDone(uint32_t code, uint32_t waited);

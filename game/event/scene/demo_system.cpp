@@ -25,6 +25,7 @@
 #include "game/event/demo/demo_scene_play.h"
 #include "game/event/demo/demo_services.h"
 #include "game/event/demo/demo_step_helpers.h"
+#include "game/event/demo/demo_wrappers.h"
 #include "game/event/realm/realm_event_player.h"
 #include "game/event/realm/realm_event_services.h"
 #include "game/event/realm/realm_event_view.h"
@@ -62,7 +63,6 @@ constexpr int32_t kGalleryOwnSoundDemoA = 16;
 constexpr int32_t kGalleryOwnSoundDemoB = 17;
 constexpr int32_t kSubtitleLayer = 6;
 constexpr int32_t kDemoEndResult = 1;
-constexpr uint32_t kBgmStopMs = 500;
 constexpr int32_t kSkipQuestionRow = 1074;
 
 bool InStageSetDemo(int32_t demo) { return demo >= kStageSetDemoFirst && demo <= kStageSetDemoLast; }
@@ -165,7 +165,7 @@ void EndScene(DemoEventScene* scene, DemoSceneEntry* entry, IDemoEntryHost* host
   if (DemoGalleryReplay != 0 || TestGameModeFlags(0, kModeBDemoFrame)) {
     ResumeBattleSound();
     // A gallery sequence keeps its music from one demo to the next.
-    if (!TestGameModeFlags(0, kModeBGallerySequence) && GetBgmManager() != nullptr) StopBgm(kBgmStopMs);
+    if (!TestGameModeFlags(0, kModeBGallerySequence)) StopDemoBgm();
     if (CFrame* frame = CurrentFrame()) frame->resultCode.store(kDemoEndResult);
   }
   if (scene->replayEnded != 0) GetDemoServices().pauseSe(false);
@@ -280,7 +280,15 @@ void DrawLate2D() {
     if (CMessageWindow* window = GetMessageWindow()) window->DrawLate();
   }
   if (gDemoEventScene != nullptr && gDemoEventScene->state == kDemoScenePlaying) FlushDemoSubtitleLayer();
+  FlushDemoFadeLayer();
+}
+
+void FlushDemoFadeLayer() {
   if (gDemoFade != nullptr) Flush2DDrawList(kDemoFadeLayer);
+}
+
+void UpdateDemoWhilePlaying() {
+  if (TestGameModeFlags(kModeDemoPlaying, 0)) Update();
 }
 
 void QueueDemoSubtitle() {

@@ -50,6 +50,11 @@ void QueueDemoSubtitle();
 // Flushes layer 6 under the same conditions while the subtitle option
 // (game-state byte 196, a negative value counting as 0) is 0.
 void FlushDemoSubtitleLayer();
+// The fade's 2D layer (5) drawn while the fade exists.
+void FlushDemoFadeLayer();
+// Update, only while game-mode flag 0x80000 (a demo plays) holds: the
+// step of the frames that hold their picture for the demo.
+void UpdateDemoWhilePlaying();
 // The frame's message owner is being kept: the scene prepares an entry
 // (states 1, 2) with its keep-owner byte set; otherwise the realm player
 // is starting (DemoRequestState 0, 1 or 4).

@@ -13,6 +13,7 @@
 #include "game/actor/core/actor_factory.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/game_state_root.h"
+#include "game/event/demo/demo_entry_play.h"
 #include "game/event/demo/demo_event_table.h"
 #include "game/event/demo/demo_event_scene.h"
 #include "game/event/demo/demo_scene_entry.h"
@@ -148,6 +149,27 @@ TEST_F(DemoCorrectionTest, TheFirstMatchingHeightCueSetsTheCorrection) {
   tracks_[0].head.shown = 0;
   UpdateDemoCorrection(&correction_, 3, 15.0f, 1.0f);
   EXPECT_EQ(correction_.correction, 0.0f);
+}
+
+// The scene's own correction, for the requested demo; nothing without the
+// scene or its correction.
+TEST_F(DemoCorrectionTest, TheScenesCorrectionStepsForTheRequestedDemo) {
+  links_.scaledActor = 300;
+  links_.modelScale = 1.2f;
+  DemoCueRow rows[] = {{{10, 20, 0, -1}}};
+  correction_.cues.height[3] = DemoCueList{0, 1, rows, 0};
+  UpdateCurrentDemoCorrection(15.0f, 1.0f);  // the scene has no correction yet
+  EXPECT_EQ(correction_.correction, 0.0f);
+  scene_.correction = &correction_;
+  DemoRequestedDemoId = 4;
+  UpdateCurrentDemoCorrection(15.0f, 1.0f);
+  EXPECT_EQ(correction_.correction, 0.0f) << "demo 4 has no cue";
+  DemoRequestedDemoId = 3;
+  UpdateCurrentDemoCorrection(15.0f, 1.0f);
+  EXPECT_NEAR(correction_.correction, 170.56f * 0.2f, 1e-3f);
+  gDemoEventScene = nullptr;
+  UpdateCurrentDemoCorrection(30.0f, 1.0f);
+  EXPECT_NEAR(correction_.correction, 170.56f * 0.2f, 1e-3f);
 }
 
 TEST_F(DemoCorrectionTest, DemoTwentyOnesFourthCueNeverLowers) {

@@ -365,4 +365,29 @@ TEST(DemoTrackHolds, ActorResourcesAreHeldFromTheirGroupAndReleasedOneStepLater)
   EXPECT_EQ(host.releasedB, (std::vector<int32_t>{634}));
 }
 
+// Handles 100 and 2680 name live effects, 2681 one that is gone; 2682 lies
+// past the effect slots. The high 16 bits do not take part in the id.
+TEST_F(DemoEntryPlayTest, AnEffectHandleIsStoppedOnlyWhileItNamesALiveSlot) {
+  host_.demo->effectExists = [](int32_t handle) { return handle != 2681; };
+  struct Case {
+    int32_t handle;
+    int32_t after;
+    bool stopped;
+  };
+  const Case cases[] = {
+      {100, 100, true},    {2680, 2680, true}, {0x30000 | 100, 0x30000 | 100, true},
+      {2681, -1, false},   // its effect is gone
+      {2682, 2682, false}, {-1, -1, false},  // no slot named
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.handle);
+    host_.calls.clear();
+    int32_t handle = c.handle;
+    StopDemoEffectHandle(&handle, true);
+    EXPECT_EQ(handle, c.after);
+    EXPECT_EQ(host_.Called("stop effect " + std::to_string(c.handle)), c.stopped);
+  }
+  StopDemoEffectHandle(nullptr, false);
+}
+
 }  // namespace

@@ -309,4 +309,23 @@ TEST_F(FreeDemoEntriesTest, NoEntryStillRestoresTheFrameRate) {
   FreeDemoEntries(nullptr);
 }
 
+TEST(DemoPostEffectRestoreTest, AForcedModeGoesBackToZeroAndOnlyMode1RestoresTheQuality) {
+  struct Case {
+    bool forced;
+    int32_t mode;
+    int32_t modeAfter;
+    bool restored;
+  };
+  const Case cases[] = {{true, 1, 0, true}, {true, 2, 0, false}, {true, 0, 0, false}, {false, 1, 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.forced << " " << c.mode);
+    FakeDemoEntryHost host;
+    host.postForced = c.forced;
+    host.postMode = c.mode;
+    RestoreDemoPostEffectQuality();
+    EXPECT_EQ(host.postMode, c.modeAfter);
+    EXPECT_EQ(host.Called("post quality restored"), c.restored);
+  }
+}
+
 }  // namespace

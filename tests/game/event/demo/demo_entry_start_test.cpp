@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "game/event/demo/demo_tracks.h"
@@ -174,6 +175,48 @@ TEST(DemoWorldPlacement, UpsideDownStoredAnglesFaceBackwardsButCurveAnglesDoNot)
   // The facing is wrapped into (-pi, pi].
   EXPECT_NEAR(WrapDemoAngle(-kDemoPi), kDemoPi, 1e-5f);
   EXPECT_NEAR(WrapDemoAngle(kDemoPi + 0.5f), 0.5f - kDemoPi, 1e-5f);
+}
+
+TEST_F(DemoEntryStartTest, OneGimmickTrackIsResetByItsKindAndEnabled) {
+  struct Case {
+    int32_t index;
+    int32_t kind;
+    const char* call;  // the reset asked for, or none
+    uint8_t enabled;
+  };
+  const Case cases[] = {
+      {4, 0, "gimmick reset 4", 1},
+      {9, 1, "height objects reset 9", 1},
+      {7, 2, nullptr, 1},   // another kind: enabled without a reset
+      {-1, 0, nullptr, 0},  // no stage object: nothing at all
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.index << " " << c.kind);
+    host_.calls.clear();
+    DemoGimmickTrack gimmick;
+    gimmick.stageObjectIndex = c.index;
+    gimmick.kind = c.kind;
+    EnableDemoGimmickTrack(&gimmick, &host_);
+    EXPECT_EQ(host_.calls, c.call != nullptr ? std::vector<std::string>{c.call} : std::vector<std::string>{});
+    EXPECT_EQ(gimmick.enabled, c.enabled);
+  }
+  DemoGimmickTrack hostless;
+  hostless.stageObjectIndex = 4;
+  EnableDemoGimmickTrack(&hostless, nullptr);
+  EXPECT_EQ(hostless.enabled, 0);
+  EnableDemoGimmickTrack(nullptr, &host_);
+}
+
+TEST_F(DemoEntryStartTest, ThePostEffectModeIsForcedOnlyWhenItIsForceable) {
+  for (const bool forced : {false, true}) {
+    SCOPED_TRACE(forced);
+    host_.postForced = forced;
+    host_.postMode = 3;
+    host_.postQuality = -1;
+    ForceDemoPostEffectQuality();
+    EXPECT_EQ(host_.postMode, forced ? 1 : 3);
+    EXPECT_EQ(host_.postQuality, 10) << "the quality table's value (1, 0)";
+  }
 }
 
 }  // namespace

@@ -106,4 +106,57 @@ TEST(DemoFadeTest, SecondTimerEndsAtItsTarget) {
   EXPECT_EQ(fade.timerState, 0);
 }
 
+
+// The common start of both directions, from a clear picture, a black one
+// and a running fade.
+TEST(DemoFadeTest, BeginStartsEitherDirectionUnlessAlreadyThere) {
+  struct Case {
+    const char* name;
+    int32_t direction;  // the fade before
+    int32_t state;
+    int32_t to;
+    int32_t frames;
+    bool started;
+    uint8_t shown;
+    int32_t frameCount;
+  };
+  const Case cases[] = {
+      {"cut to clear from black", kDemoFadeNone, kDemoFadeOut, kDemoFadeIn, 0, true, 0, 1},
+      {"cut to black stays shown", kDemoFadeNone, kDemoFadeIn, kDemoFadeOut, 0, true, 1, 1},
+      {"fade out from clear", kDemoFadeNone, kDemoFadeIn, kDemoFadeOut, 30, true, 1, 30},
+      {"negative frames are a cut", kDemoFadeNone, kDemoFadeNone, kDemoFadeOut, -5, true, 1, 1},
+      {"already black", kDemoFadeNone, kDemoFadeOut, kDemoFadeOut, 30, false, 0, 0},
+      {"already fading out", kDemoFadeOut, kDemoFadeNone, kDemoFadeOut, 30, false, 0, 0},
+      {"already clear", kDemoFadeNone, kDemoFadeIn, kDemoFadeIn, 30, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DemoFade fade;
+    fade.direction = c.direction;
+    fade.state = c.state;
+    fade.spareWord = 9;
+    fade.Begin(c.to, c.frames);
+    if (!c.started) {
+      EXPECT_EQ(fade.direction, c.direction);
+      EXPECT_EQ(fade.state, c.state);
+      EXPECT_EQ(fade.spareWord, 9);
+      continue;
+    }
+    EXPECT_EQ(fade.direction, c.to);
+    EXPECT_EQ(fade.state, kDemoFadeNone);
+    EXPECT_EQ(fade.spareWord, 0);
+    EXPECT_EQ(fade.shown, c.shown);
+    EXPECT_EQ(fade.frameCount, c.frameCount);
+    EXPECT_EQ(fade.framesLeft, static_cast<uint32_t>(c.frames > 0 ? c.frames : 0));
+    EXPECT_EQ(fade.sprites[0].colour.a, 0);
+  }
+}
+
+TEST(DemoFadeTest, BeginSecondsTruncatesTheFrames) {
+  DemoFade fade;
+  fade.BeginSeconds(kDemoFadeOut, 0.99f);
+  EXPECT_EQ(fade.frameCount, 59);
+  EXPECT_EQ(fade.framesLeft, 59u);
+}
+
 }  // namespace

@@ -225,6 +225,37 @@ TEST_F(DemoResourceLoadJobTest, IdsWithoutRoomStayForTheNextRun) {
   EXPECT_EQ(tight.LiveBlocks(), 0);
 }
 
+// Both lists' passes in one: list B only while the registry enables it.
+TEST_F(DemoResourceLoadJobTest, TheListsLoadTogetherListBOnlyWhenEnabled) {
+  Start(PackA(3), PackB(5, 3));
+  const DemoTimedItem itemsA[] = {DemoItem(0.0f, 0), DemoItem(50.0f, 1)};
+  const uint32_t countA = 2;
+  const DemoTimedItem itemsB[] = {DemoItem(0.0f, 6, 7), DemoItem(60.0f, 5)};
+  const uint32_t countB = 2;
+  AddDemoTimedListA(&r(), itemsA, &countA);
+  AddDemoTimedListB(&r(), itemsB, &countB);
+  DemoResourcesRequested.store(4);
+  ASSERT_TRUE(LoadDemoEntryResources(&r()));
+  ASSERT_EQ(r().listBEnabled, 1);
+  while (r().clock < 61.0f) TickDemoResources(&r(), 1.0f);
+  ASSERT_TRUE(HandOverDemoResources(&r()));
+  ASSERT_NE(r().handedA.count, 0u);
+  const uint32_t handedB = r().handedB1.count + r().handedB2.count;
+  ASSERT_NE(handedB, 0u);
+
+  r().listBEnabled = 0;
+  LoadDemoLists(&r());
+  EXPECT_TRUE(Has(&r().listA, 1));
+  EXPECT_EQ(r().handedA.count, 0u);
+  EXPECT_EQ(r().handedB1.count + r().handedB2.count, handedB) << "list B waits while disabled";
+  EXPECT_FALSE(Has(&r().listB, 0));
+  r().listBEnabled = 1;
+  LoadDemoLists(&r());
+  EXPECT_EQ(r().handedB1.count + r().handedB2.count, 0u);
+  EXPECT_TRUE(Has(&r().listB, 0));
+  LoadDemoLists(nullptr);
+}
+
 TEST_F(DemoResourceLoadJobTest, BadPacksAreRefusedOrLoadNothing) {
   std::vector<uint8_t> cut = PackA(2);
   cut.resize(cut.size() / 2);

@@ -5,19 +5,23 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/frame_timer.h"
 #include "game/actor/core/actor_factory.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/event/demo/demo_entry_host.h"
 #include "game/event/demo/demo_event_scene.h"
 #include "game/event/demo/demo_fade.h"
 #include "game/event/demo/demo_object_tables.h"
 #include "game/event/demo/demo_scene_entry.h"
 #include "game/event/demo/demo_services.h"
 #include "game/event/demo/demo_track_records.h"
+#include "sound/managers/bgm_manager.h"
 #include "tests/game/actor/core/actor_fixture.h"
+#include "tests/game/actor/core/scripted_actor.h"
 #include "tests/support/actor_fakes.h"
 #include "tests/support/scoped_services.h"
 
@@ -166,6 +170,80 @@ TEST_F(DemoWrappersTest, PropsEnterOnlyUnderTheirCodeRangeAndAFullListKeepsTheRe
   EXPECT_EQ(props_->byCode[1400 - 1252], nullptr);
 }
 
+TEST_F(DemoWrappersTest, RemovingAPropHandsItsCodeBackAndClosesTheList) {
+  DemoObjectTrack tracks[3];
+  const int32_t codes[] = {1252, 1400, 1701};
+  for (int32_t i = 0; i < 3; ++i) {
+    ASSERT_NE(PlaceTestActor(manager_, 107, codes[i]), nullptr);
+    tracks[i].actorCode = codes[i];
+    InsertCurrentDemoProp(&tracks[i], codes[i]);
+  }
+  struct Case {
+    int32_t code;
+    int32_t secondPlace;  // the track at list place 1 afterwards
+  };
+  // Out of range, and in range without a prop: nothing changes; a removed
+  // prop's later neighbour moves down.
+  const Case cases[] = {{1251, 1}, {1702, 1}, {1300, 1}, {1400, 2}, {1400, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    RemoveCurrentDemoProp(c.code);
+    EXPECT_EQ(props_->list[1], &tracks[c.secondPlace]);
+  }
+  EXPECT_EQ(tracks[1].actorCode, -1);
+  EXPECT_EQ(manager_->actors[1400], nullptr);
+  EXPECT_EQ(props_->byCode[1400 - 1252], nullptr);
+  EXPECT_EQ(props_->list[0], &tracks[0]);
+  EXPECT_EQ(props_->list[2], nullptr);
+  EXPECT_NE(manager_->actors[1252], nullptr);
+
+  gDemoEventScene = nullptr;
+  RemoveCurrentDemoProp(1701);
+  EXPECT_EQ(props_->byCode[kDemoPropSlots - 1], &tracks[2]);
+  EXPECT_EQ(tracks[2].actorCode, 1701);
+}
+
+TEST_F(DemoWrappersTest, AnObjectCodeIsTakenOnlyWhenTheTrackHasNone) {
+  DemoObjectTrack own;
+  own.actorCode = 1500;
+  EXPECT_EQ(GetDemoObjectCode(&own, GetDemoEntryHost()), 1500);
+  DemoObjectTrack fresh;
+  const int32_t taken = GetDemoObjectCode(&fresh, GetDemoEntryHost());
+  EXPECT_GE(taken, 0);
+  EXPECT_EQ(fresh.actorCode, taken);
+  EXPECT_EQ(GetDemoObjectCode(&fresh, GetDemoEntryHost()), taken) << "kept once taken";
+  DemoObjectTrack hostless;
+  EXPECT_EQ(GetDemoObjectCode(&hostless, nullptr), -1);
+  EXPECT_EQ(GetDemoObjectCode(nullptr, GetDemoEntryHost()), -1);
+}
+
+// Only demo actor indices go back to the actor manager; every entry ends
+// unbound.
+TEST_F(DemoWrappersTest, UnbindingAnEntryHandsBackOnlyDemoActorIndices) {
+  struct Case {
+    int32_t index;
+    bool handedBack;
+  };
+  const Case cases[] = {{300, true}, {449, true}, {299, false}, {450, false}, {-1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    if (c.index >= 0) {
+      ASSERT_NE(PlaceTestActor(manager_, c.handedBack ? 127 : 107, c.index), nullptr);
+    }
+    DemoActorHead* head = Head(c.index, 500, 0);
+    UnbindDemoActorEntry(head, GetDemoEntryHost());
+    EXPECT_EQ(head->actorIndex, -1);
+    EXPECT_EQ(head->indexAssigned, 0);
+    if (c.index >= 0) {
+      EXPECT_EQ(manager_->actors[c.index] == nullptr, c.handedBack);
+    }
+  }
+  DemoActorHead* kept = Head(320, 500, 0);
+  UnbindDemoActorEntry(kept, nullptr);
+  EXPECT_EQ(kept->actorIndex, 320);
+  UnbindDemoActorEntry(nullptr, GetDemoEntryHost());
+}
+
 TEST_F(DemoWrappersTest, ReleasingAnObjectCodeTestsNoRange) {
   // A prop's code and one past the prop range: both actors are handed back.
   for (int32_t code : {1300, 1802}) {
@@ -234,6 +312,42 @@ TEST_F(DemoWrappersTest, KeyFindersReadTheCurrentEntry) {
   scene_.currentEntry = -1;
   EXPECT_EQ(FindCurrentActorIndexByKeyA(3), -1);
   EXPECT_EQ(FindCurrentActorIndexByKeyB(1), -1);
+}
+
+// Key A's actor loses its eye-line target and key B's its reins target;
+// an index outside the demo actors, or a key no track has, touches nothing.
+TEST_F(DemoWrappersTest, KeyedActorsLoseTheirEyeLineAndReinsTargets) {
+  DemoActorTrack tracks[3];
+  tracks[0].slot = 3;
+  tracks[1].pairFlag = 1;
+  tracks[2].slot = 8;
+  tracks[2].head.actorIndex = 7;  // not a demo actor index
+  tracks[2].head.indexAssigned = 1;
+  entries_[0].actors = tracks;
+  entries_[0].actorCount = 3;
+  const int32_t a = FindCurrentActorIndexByKeyA(3);
+  const int32_t b = FindCurrentActorIndexByKeyB(1);
+  ASSERT_GE(a, 300);
+  ASSERT_GE(b, 300);
+  ScriptedActor actors[3];
+  const int32_t indices[] = {a, b, 7};
+  for (int32_t i = 0; i < 3; ++i) manager_->actors[indices[i]] = &actors[i];
+
+  ClearKeyAActorEyeLine(3);
+  ClearKeyBActorReins(1);
+  ClearKeyAActorEyeLine(8);
+  ClearKeyBActorReins(8);
+  ClearKeyAActorEyeLine(4);
+  scene_.currentEntry = -1;
+  ClearKeyAActorEyeLine(3);
+  ClearKeyBActorReins(1);
+  EXPECT_EQ(actors[0].model.eyeLines, (std::vector<std::vector<int32_t>>{{0, 0, -1, -1}}));
+  EXPECT_EQ(actors[1].model.reins, (std::vector<std::pair<bool, int32_t>>{{false, -1}}));
+  EXPECT_TRUE(actors[0].model.reins.empty());
+  EXPECT_TRUE(actors[1].model.eyeLines.empty());
+  EXPECT_TRUE(actors[2].model.eyeLines.empty());
+  EXPECT_TRUE(actors[2].model.reins.empty());
+  for (int32_t index : indices) manager_->actors[index] = nullptr;
 }
 
 TEST_F(DemoWrappersTest, PlayingOrPreparingGate) {
@@ -310,6 +424,40 @@ TEST(DemoFadeSeconds, ALengthInSecondsIsCutToWholeFrames) {
   fade.StartFadeIn(1.0f / 60.0f - 1e-4f);  // under one frame: at once
   EXPECT_EQ(fade.frameCount, 1);
   EXPECT_EQ(fade.shown, 0);
+}
+
+// The fade length reaches the music manager as its stop countdown (frames
+// of the fade plus 30). The second track's player needs a sound device,
+// which this fixture has none of.
+TEST_F(DemoWrappersTest, TheMusicStopsWithItsFade) {
+  StopDemoBgm();
+  StopDemoSecondBgm();
+  StopDemoSecondBgmAfter(100.0f);  // no manager: nothing to reach
+  ASSERT_TRUE(CreateBgmManager());
+  CBGMManager* bgm = GetBgmManager();
+  EXPECT_FALSE(bgm->IsStopping());
+  StopDemoBgm();
+  EXPECT_TRUE(bgm->IsStopping());
+  EXPECT_EQ(bgm->GetCountdown(), 60u);
+  DestroyBgmManager();
+}
+
+TEST_F(DemoWrappersTest, HoldingTheBattleSoundsMarksAGalleryReplay) {
+  const uint8_t savedReplay = DemoGalleryReplay;
+  struct Case {
+    uint8_t replay;
+    bool suspend;
+    bool flag4;
+  };
+  const Case cases[] = {{1, true, true}, {0, true, false}, {1, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int{c.replay} << c.suspend);
+    GetGameModeState()->flagsA.store(0);
+    DemoGalleryReplay = c.replay;
+    SetDemoBattleSoundSuspended(c.suspend);
+    EXPECT_EQ(TestGameModeFlag4(), c.flag4);
+  }
+  DemoGalleryReplay = savedReplay;
 }
 
 }  // namespace

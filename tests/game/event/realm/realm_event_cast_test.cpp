@@ -367,4 +367,22 @@ TEST_F(RealmEventCastTest, CameraMovesWaitForTheirDelayAndTakeTheirAnchors) {
   EXPECT_EQ(record()->pendingCamera.entry, nullptr) << "an empty group starts nothing";
 }
 
+// Only the two player characters wait to be handed to a battle unit.
+TEST(RealmEventCastBindingTest, OnlyThePlayerRowsAwaitTheirUnit) {
+  struct Case {
+    int32_t row;
+    int32_t binding;
+  };
+  const Case cases[] = {{2308, 0}, {2309, 0}, {2307, -1}, {2310, -1}, {-1, -1}, {0, -1}};
+  for (const Case& c : cases) {
+    EventCastEntry entry;
+    InitEventCastEntry(&entry);
+    entry.head.characterRow = c.row;
+    entry.head.unitBinding = 3;
+    InitCastUnitBinding(&entry);
+    EXPECT_EQ(entry.head.unitBinding, c.binding) << c.row;
+  }
+  InitCastUnitBinding(nullptr);
+}
+
 }  // namespace

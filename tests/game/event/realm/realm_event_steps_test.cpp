@@ -251,4 +251,61 @@ TEST_F(RealmEventStepsTest, ChoicesPickTheNextStepByTheAnswer) {
   }
 }
 
+// An answer taken alone: the link of the current step key gives the next
+// step; the request's state is not touched (that is the choice window's).
+TEST_F(RealmEventStepsTest, AnAnswerFollowsTheCurrentLinkByItself) {
+  pack_.steps[0] = Step(0, -1, -1, -1, 10, -1, -1, 11, 12);
+  for (int16_t key : {10, 11, 12}) pack_.steps[key] = Step(key, -1, -1, -1);
+  struct Case {
+    int32_t fromKey;
+    int32_t answer;
+    int32_t next;
+  };
+  const Case cases[] = {
+      {0, 0, 10}, {0, 1, 11}, {0, 2, 12},
+      {0, 3, -1}, {0, -1, -1},    // no such answer: the event ends
+      {256, 0, -1}, {-1, 1, -1},  // a key outside the links leads nowhere
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.fromKey << " " << c.answer);
+    Start(0);
+    request().state = kRealmEventChoosing;
+    record()->stepKey = c.fromKey;
+    FollowEventAnswer(record(), c.answer);
+    EXPECT_EQ(record()->stepKey, c.next);
+    EXPECT_EQ(record()->playState, c.next == -1 ? kEventPlayEnded : kEventPlayStep);
+    EXPECT_EQ(request().state, kRealmEventChoosing);
+  }
+  FollowEventAnswer(nullptr, 0);
+}
+
+// At 2 ticks a frame, a talk and a camera move delayed by 8 ticks start on
+// the fourth tick; with nothing pending a tick answers false.
+TEST_F(RealmEventStepsTest, PendingTalksAndCameraMovesTickOnTheirOwn) {
+  pack_.talks[0] = {5, 1, 0, -1, -1, -1, 8};
+  pack_.cameras[0] = {0, 0, -1, -1, 30, 7, 8, 0};
+  pack_.steps[0] = Step(0, 0, -1, 0);
+  pack_.steps[1] = Step(1, -1, -1, -1);
+  Start(1);
+  EXPECT_FALSE(TickPendingEventTalk(record()));
+  EXPECT_FALSE(TickPendingEventCamera(record()));
+  StartEventStep(record(), 0);
+  ASSERT_NE(record()->talk.pending, nullptr);
+  ASSERT_NE(record()->pendingCamera.entry, nullptr);
+  for (int32_t i = 0; i < 3; ++i) {
+    EXPECT_FALSE(TickPendingEventTalk(record()));
+    EXPECT_FALSE(TickPendingEventCamera(record()));
+  }
+  EXPECT_EQ(record()->talk.shown, 0);
+  EXPECT_TRUE(TickPendingEventTalk(record()));
+  EXPECT_EQ(record()->talk.shown, 1);
+  EXPECT_EQ(screen_.talks.size(), 1u);
+  EXPECT_TRUE(TickPendingEventCamera(record()));
+  EXPECT_EQ(record()->pendingCamera.entry, nullptr);
+  EXPECT_FALSE(TickPendingEventTalk(record())) << "shown once";
+  EXPECT_FALSE(TickPendingEventCamera(record()));
+  EXPECT_FALSE(TickPendingEventTalk(nullptr));
+  EXPECT_FALSE(TickPendingEventCamera(nullptr));
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/core/frame_timer.h"
 #include "game/actor/core/actor_services.h"
@@ -26,6 +27,7 @@
 #include "game/event/demo/demo_event_scene.h"
 #include "game/event/demo/demo_fade.h"
 #include "game/event/demo/demo_object_tables.h"
+#include "game/event/demo/demo_resource_registry.h"
 #include "game/event/demo/demo_services.h"
 #include "game/event/realm/realm_event_player.h"
 #include "game/event/realm/realm_event_services.h"
@@ -123,6 +125,30 @@ TEST_F(DemoObjectsTest, ASceneLoadHandsEveryDemoActorBackAndLetsARealmEventsLigh
   ResetDemoForSceneLoad();
   EXPECT_EQ(gDemoRequest->lightSlot, -1);
   gDemoRequest->state = kRealmEventIdle;
+}
+
+// The registry is cleared only when it holds a load; a missing registry or
+// loader is passed over.
+TEST_F(DemoObjectsTest, TheRegistryAndLoaderResetClearsOnlyALoadedRegistry) {
+  DemoResourceRegistry* saved = gDemoResourceRegistry;
+  gDemoResourceRegistry = nullptr;
+  ResetDemoRegistryAndLoader();
+  auto registry = std::make_unique<DemoResourceRegistry>();
+  gDemoResourceRegistry = registry.get();
+  DemoTimedItem item;
+  struct Case {
+    uint8_t loaded;
+    bool cleared;
+  };
+  for (const Case c : {Case{0, false}, Case{1, true}}) {
+    SCOPED_TRACE(static_cast<int>(c.loaded));
+    registry->loaded = c.loaded;
+    registry->timedA[0] = &item;
+    ResetDemoRegistryAndLoader();
+    EXPECT_EQ(registry->timedA[0] == nullptr, c.cleared);
+    EXPECT_EQ(registry->loaded, 0);
+  }
+  gDemoResourceRegistry = saved;
 }
 
 ModeServices DefaultMode() { return ModeServices{}; }

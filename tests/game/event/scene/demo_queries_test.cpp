@@ -390,6 +390,50 @@ TEST_F(DemoQueriesTest, TheScenesLoadRequestQueuesOneReloadThatReportsItsEnd) {
   EXPECT_FALSE(HasBackReadRequest(0, ReloadDemoSceneJob));
 }
 
+// The reload half on a given scene: the entry's own request is not its
+// business; a null scene is passed over.
+TEST_F(DemoQueriesTest, TheReloadHalfTakesOnlyTheScenesRequest) {
+  KickDemoSceneReload(nullptr);
+  scene().state = kDemoScenePlaying;
+  scene().entryCount = 2;
+  DemoReloadPhase = 0;
+  RequestDemoEntryLoad(&entries_[0]);
+  KickDemoSceneReload(&scene());
+  EXPECT_EQ(scene().entryCount, 2) << "no scene request, nothing cut";
+  EXPECT_FALSE(HasBackReadRequest(0, ReloadDemoSceneJob));
+  SetDemoSceneLoadRequest(&scene(), 1);
+  KickDemoSceneReload(&scene());
+  EXPECT_EQ(scene().entryCount, 1);
+  EXPECT_EQ(DemoReloadPhase, 1);
+  EXPECT_TRUE(HasBackReadRequest(0, ReloadDemoSceneJob));
+  EXPECT_FALSE(HasBackReadRequest(0, DemoResourceLoadJob));
+  EXPECT_TRUE(TakeDemoEntryLoadRequest(&entries_[0])) << "the entry's request is left for the other half";
+}
+
+// A scene that keeps its owner restarts by holding the battle sounds (and,
+// in a gallery replay, setting game-mode flag 4): only while it runs.
+TEST_F(DemoQueriesTest, ThePlayersRestartOnlyWhileTheyRun) {
+  const uint8_t savedReplay = DemoGalleryReplay;
+  DemoGalleryReplay = 1;
+  scene().keepOwner = 1;
+  struct Case {
+    int32_t state;
+    bool restarted;
+  };
+  const Case cases[] = {{kDemoSceneNotSetUp, false}, {kDemoSceneStateNone, false}, {kDemoScenePlaying, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state);
+    GetGameModeState()->flagsA.store(0x800);
+    scene().state = c.state;
+    RestartDemoPlayers();
+    EXPECT_EQ((GetGameModeState()->flagsA.load() & 0x4) != 0, c.restarted);
+  }
+  gDemoEventScene = nullptr;
+  gDemoRequest = nullptr;
+  RestartDemoPlayers();
+  DemoGalleryReplay = savedReplay;
+}
+
 TEST(DemoSceneListsTest, TheListBlockStartsWithItsEmptyRecords) {
   static int32_t block[kDemoListBlockWords];
   std::fill(std::begin(block), std::end(block), 77);

@@ -878,11 +878,16 @@ TEST_F(MotNodeFrameStepsTest, EventThinkClearsTheEventBits) {
 }
 
 TEST_F(MotNodeFrameStepsTest, TheSkillBonusScalesTheLevel) {
+  // A skill value of its own: without the table every bonus is 0 whatever
+  // the level does.
+  ASSERT_TRUE(AllocateWeaponSkillTable());
+  GetWeaponSkillRecord(GetWeaponSkillTable(), 44)->words[0] = 20;
   EXPECT_FLOAT_EQ(GetSkillBonus(0), 0.0f) << "no weapon data";
   g_frameWorld.skillLevel = 4;
-  EXPECT_FLOAT_EQ(GetSkillBonus(1), 4.0f * static_cast<float>(GetWeaponSkillValue(44)) * 0.01f);
+  EXPECT_FLOAT_EQ(GetSkillBonus(1), 0.8f);
   EXPECT_FLOAT_EQ(GetSkillBonus(2), 0.0f) << "no such player";
-  EXPECT_FLOAT_EQ(GetSkillBonusAtLevel(10), 10.0f * static_cast<float>(GetWeaponSkillValue(44)) * 0.01f);
+  EXPECT_FLOAT_EQ(GetSkillBonusAtLevel(10), 2.0f);
+  ReleaseWeaponSkillTable();
 }
 
 // The pair pool is sized when the manager is set up.

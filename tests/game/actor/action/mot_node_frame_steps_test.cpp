@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <set>
+#include <thread>
 #include <vector>
 
 #include "engine/core/frame_timer.h"
@@ -866,6 +869,44 @@ TEST_F(MotNodeFrameStepsTest, ADefeatedObjectStartsItsEffectAndSounds) {
   object->action.AfterTime();
   EXPECT_EQ(manager_->stageIds[1], kStageIdEmpty) << "an effect that did not start is not tracked";
   EXPECT_EQ(g_frameWorld.sounds, (std::vector<int32_t>{615}));
+}
+
+TEST_F(MotNodeFrameStepsTest, ObjectsDefeatedInEveryBucketAtOnceKeepEveryEffect) {
+  // The five buckets step their actors at the same time; every bucket's
+  // defeated objects take effect slots from the one table.
+  constexpr int32_t kBuckets = 5;
+  constexpr int32_t kPerBucket = kStageIdCount / kBuckets;
+  static std::atomic<int32_t> nextHandle{0};
+  nextHandle.store(100);
+  services_->startObjectDefeatEffect = [](int32_t, const hxgl::S_VECTOR4*, float, float) {
+    return nextHandle.fetch_add(1);
+  };
+  std::vector<ActionTestActor*> objects;
+  for (int32_t i = 0; i < kStageIdCount; ++i) {
+    ActionTestActor* object = Place(43, 1300 + i);
+    ASSERT_NE(object, nullptr);
+    object->status.SetFlags(kStatusDead, 0);
+    object->status.passLane = i / kPerBucket;
+    objects.push_back(object);
+  }
+  std::atomic<int32_t> waiting{kBuckets};
+  std::vector<std::thread> buckets;
+  for (int32_t b = 0; b < kBuckets; ++b) {
+    buckets.emplace_back([&, b] {
+      waiting.fetch_sub(1);
+      while (waiting.load() > 0) {
+      }
+      for (int32_t i = 0; i < kPerBucket; ++i) objects[b * kPerBucket + i]->action.AfterTime();
+    });
+  }
+  for (std::thread& bucket : buckets) bucket.join();
+  std::set<int32_t> kept;
+  for (int32_t i = 0; i < kStageIdCount; ++i) {
+    kept.insert(manager_->stageIds[i]);
+    EXPECT_FLOAT_EQ(manager_->stageIdTimers[i], 120.0f);
+  }
+  EXPECT_EQ(kept.size(), static_cast<size_t>(kStageIdCount)) << "no slot was taken twice";
+  EXPECT_EQ(kept.count(kStageIdEmpty), 0u);
 }
 
 // ------------------------------------------------------------ the small steps

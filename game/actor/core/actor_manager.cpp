@@ -447,12 +447,16 @@ void AppendObjectSpawnRequest(ActorManager* manager, const ObjectSpawnRequest& r
 }
 
 void StoreStageId(ActorManager* manager, int32_t id) {
+  // Defeated objects of every pass bucket store their effects at the same
+  // time: finding the free slot and taking it is one step under the lock.
+  EnterLockOrGlobal(manager->lock);
   for (int32_t i = 0; i < kStageIdCount; ++i) {
     if (manager->stageIds[i] != kStageIdEmpty) continue;
     manager->stageIds[i] = id;
     manager->stageIdTimers[i] = 120.0f;
-    return;
+    break;
   }
+  LeaveLockOrGlobal(manager->lock);
 }
 
 void StoreTraceRecord(int32_t group, const TraceRecord& record, ActorManager* manager) {

@@ -250,6 +250,9 @@ void ClearSpawnQueues(ActorManager* manager);
 void ClearAllActors();
 void AppendSpawnRequest(ActorManager* manager, const SpawnRequest& request);
 void AppendObjectSpawnRequest(ActorManager* manager, const ObjectSpawnRequest& request);
+// Puts the handle into the first free of the 20 effect slots with 120.0
+// frames to run, under the manager's lock (the action pass calls it from
+// every bucket); a full table drops it.
 void StoreStageId(ActorManager* manager, int32_t id);
 void StoreTraceRecord(int32_t group, const TraceRecord& record, ActorManager* manager);
 bool ReadTraceRecord(int32_t group, int32_t entry, const ActorManager* manager, TraceRecord* out);

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <set>
+#include <thread>
 #include <vector>
 
 #include "engine/core/frame_timer.h"
@@ -868,6 +871,44 @@ TEST_F(MotNodeFrameStepsTest, ADefeatedObjectStartsItsEffectAndSounds) {
   EXPECT_EQ(g_frameWorld.sounds, (std::vector<int32_t>{615}));
 }
 
+TEST_F(MotNodeFrameStepsTest, ObjectsDefeatedInEveryBucketAtOnceKeepEveryEffect) {
+  // The five buckets step their actors at the same time; every bucket's
+  // defeated objects take effect slots from the one table.
+  constexpr int32_t kBuckets = 5;
+  constexpr int32_t kPerBucket = kStageIdCount / kBuckets;
+  static std::atomic<int32_t> nextHandle{0};
+  nextHandle.store(100);
+  services_->startObjectDefeatEffect = [](int32_t, const hxgl::S_VECTOR4*, float, float) {
+    return nextHandle.fetch_add(1);
+  };
+  std::vector<ActionTestActor*> objects;
+  for (int32_t i = 0; i < kStageIdCount; ++i) {
+    ActionTestActor* object = Place(43, 1300 + i);
+    ASSERT_NE(object, nullptr);
+    object->status.SetFlags(kStatusDead, 0);
+    object->status.passLane = i / kPerBucket;
+    objects.push_back(object);
+  }
+  std::atomic<int32_t> waiting{kBuckets};
+  std::vector<std::thread> buckets;
+  for (int32_t b = 0; b < kBuckets; ++b) {
+    buckets.emplace_back([&, b] {
+      waiting.fetch_sub(1);
+      while (waiting.load() > 0) {
+      }
+      for (int32_t i = 0; i < kPerBucket; ++i) objects[b * kPerBucket + i]->action.AfterTime();
+    });
+  }
+  for (std::thread& bucket : buckets) bucket.join();
+  std::set<int32_t> kept;
+  for (int32_t i = 0; i < kStageIdCount; ++i) {
+    kept.insert(manager_->stageIds[i]);
+    EXPECT_FLOAT_EQ(manager_->stageIdTimers[i], 120.0f);
+  }
+  EXPECT_EQ(kept.size(), static_cast<size_t>(kStageIdCount)) << "no slot was taken twice";
+  EXPECT_EQ(kept.count(kStageIdEmpty), 0u);
+}
+
 // ------------------------------------------------------------ the small steps
 
 TEST_F(MotNodeFrameStepsTest, EventThinkClearsTheEventBits) {
@@ -878,11 +919,16 @@ TEST_F(MotNodeFrameStepsTest, EventThinkClearsTheEventBits) {
 }
 
 TEST_F(MotNodeFrameStepsTest, TheSkillBonusScalesTheLevel) {
+  // A skill value of its own: without the table every bonus is 0 whatever
+  // the level does.
+  ASSERT_TRUE(AllocateWeaponSkillTable());
+  GetWeaponSkillRecord(GetWeaponSkillTable(), 44)->words[0] = 20;
   EXPECT_FLOAT_EQ(GetSkillBonus(0), 0.0f) << "no weapon data";
   g_frameWorld.skillLevel = 4;
-  EXPECT_FLOAT_EQ(GetSkillBonus(1), 4.0f * static_cast<float>(GetWeaponSkillValue(44)) * 0.01f);
+  EXPECT_FLOAT_EQ(GetSkillBonus(1), 0.8f);
   EXPECT_FLOAT_EQ(GetSkillBonus(2), 0.0f) << "no such player";
-  EXPECT_FLOAT_EQ(GetSkillBonusAtLevel(10), 10.0f * static_cast<float>(GetWeaponSkillValue(44)) * 0.01f);
+  EXPECT_FLOAT_EQ(GetSkillBonusAtLevel(10), 2.0f);
+  ReleaseWeaponSkillTable();
 }
 
 // The pair pool is sized when the manager is set up.

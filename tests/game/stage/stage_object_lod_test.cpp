@@ -7,6 +7,7 @@
 
 #include "engine/scene/camera.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/stage/stage_coordinators.h"
 #include "game/stage/stage_draw_lists.h"
 #include "game/stage/stage_model_object.h"
 #include "game/stage/stage_object_submit.h"
@@ -289,6 +290,28 @@ TEST_F(StageObjectLodTest, TheDefaultsFollowSplitScreenAndResetThePartStates) {
   EXPECT_TRUE(ResetObjectSetDefaults(&set_));
   EXPECT_FLOAT_EQ(set_.distances[5], 20000.0f) << "one view again";
   EXPECT_FALSE(ResetObjectSetDefaults(nullptr));
+}
+
+// Lists made in split-screen play key their depths by the halved
+// distances; once one view is drawn again the defaults key them by the
+// whole ones, so a far part between the two still sorts by its depth.
+TEST_F(StageObjectLodTest, TheDefaultsKeyTheDrawListsDepthsByTheNewDistances) {
+  TestAllocator allocator;
+  set_.allocator = &allocator;
+  GetGameModeState()->flagsA.store(kGameModeSplitScreen);
+  InitStageObjectSetDistances(&set_);
+  for (int32_t& size : set_.listSizes) size = 4;
+  ASSERT_TRUE(CreateStageObjectDrawLists(&set_));
+  GetGameModeState()->flagsA.store(0);
+  ASSERT_TRUE(ResetObjectSetDefaults(&set_));
+  const StageObjectDrawLists& lists = *set_.drawLists;
+  for (int32_t v = 0; v < kStageDrawViews; ++v) {
+    for (const CStageObjectCoordinator& list : lists.lists[v]) {
+      EXPECT_FLOAT_EQ(DepthToBucket(&list, 192000.0f), list.bucketScale * 0.75f) << "view " << v;
+    }
+    EXPECT_FLOAT_EQ(DepthToBucket(&lists.cloth[v], 6000.0f), lists.cloth[v].bucketScale * 0.75f) << "view " << v;
+  }
+  ReleaseStageObjectSetLists(&set_);
 }
 
 TEST(StageObjectLodDefaults, WithoutServicesNoSlotIsPlacedAndNoCollisionMade) {

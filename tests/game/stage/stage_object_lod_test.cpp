@@ -210,6 +210,35 @@ TEST_F(StageObjectLodTest, TheViewStepClassesEveryDrawnPartInTheDrawnViews) {
 
 // ------------------------------------------------ reset and defaults
 
+// The flag objects' parts sit in their own table, which is walked whole:
+// its count word counts the flag objects, not their parts.
+TEST_F(StageObjectLodTest, TheFlagPartsTableIsWalkedWholeByTheViewStepResetAndDefaults) {
+  TestAllocator allocator;
+  set_.allocator = &allocator;
+  ASSERT_TRUE(CreateStageObjectSetPools(&set_));
+  std::vector<StageObjectEntry> flags(kStageExtraEntryCount);
+  set_.extraEntries = flags.data();
+  set_.extraEntryCount = 1;
+  set_.extraEntryBase = 4;
+  StageObjectEntry& flag = flags[45];  // a part of the second flag object
+  StagePartDraw draw;
+  draw.viewState[0] = 9;
+  flag.draw = &draw;
+  flag.definition = &definitions_[0];  // class 0
+  flag.clothObject = 3;
+  draw.cloth = &set_.modelObjects->cloths[3];
+
+  UpdateStageObjectViews(&set_);
+  EXPECT_EQ(draw.viewState[0], kStagePartViewSkipped) << "no camera: beyond range";
+  EXPECT_TRUE(ResetObjectSetDefaults(&set_));
+  EXPECT_NE(flag.flags & kStagePartHidden, 0u);
+  ResetStageObjectSet(&set_);
+  EXPECT_EQ(flag.clothObject, -1);
+  EXPECT_EQ(draw.cloth, nullptr) << "the part binds a free cloth object when drawn next";
+  set_.extraEntries = nullptr;
+  ReleaseStageObjectSetPools(&set_);
+}
+
 TEST_F(StageObjectLodTest, AResetGivesBackTheClothObjectsAndForgetsTheViews) {
   TestAllocator allocator;
   set_.allocator = &allocator;

@@ -28,9 +28,8 @@ uint32_t SizeOf(const StageObjectSet* set, int32_t i) {
 
 // The list reserves `limit` nodes: one more than the reservation count
 // reaches, as the reservation stops at limit - 1.
-bool InitCoordinator(CStageCoordinatorBase* list, uint32_t limit, hxgl::IMemoryAllocator* allocator, float far) {
+bool InitCoordinator(CStageCoordinatorBase* list, uint32_t limit, hxgl::IMemoryAllocator* allocator) {
   list->reservationLimit = limit;
-  SetCoordinatorDepthFactor(list, far);
   return limit == 0 || list->InitList(limit * kEntriesPerReservation, allocator, kListBuckets, limit);
 }
 
@@ -59,18 +58,17 @@ bool CreateStageObjectDrawLists(StageObjectSet* set) {
   if (block == nullptr) return false;
   auto* lists = new (block) StageObjectDrawLists();
   set->drawLists = lists;
-  const float far = set->distances[kStageLodClassCount - 1];
-  const float nearRadius = set->distances[kStageDistanceNear];
+  SetStageObjectDrawListDepths(set);
   uint32_t nodes = 0;
   bool made = true;
   for (int32_t v = 0; v < kStageDrawViews && made; ++v) {
     const uint32_t limits[kStageObjectLists] = {SizeOf(set, kNearSize), SizeOf(set, kFarSize),
                                                 SizeOf(set, kInstancedSize)};
     for (int32_t k = 0; k < kStageObjectLists && made; ++k) {
-      made = InitCoordinator(&lists->lists[v][k], limits[k], allocator, far);
+      made = InitCoordinator(&lists->lists[v][k], limits[k], allocator);
       nodes += limits[k];
     }
-    if (made) made = InitCoordinator(&lists->cloth[v], SizeOf(set, kClothSize), allocator, nearRadius);
+    if (made) made = InitCoordinator(&lists->cloth[v], SizeOf(set, kClothSize), allocator);
     nodes += SizeOf(set, kClothSize);
   }
   const int32_t groups = set->groupCapacity > set->groupCount ? set->groupCapacity : set->groupCount;
@@ -104,6 +102,17 @@ bool CreateStageObjectDrawLists(StageObjectSet* set) {
   }
   if (!made) ReleaseStageObjectSetLists(set);
   return made;
+}
+
+void SetStageObjectDrawListDepths(StageObjectSet* set) {
+  StageObjectDrawLists* lists = set != nullptr ? set->drawLists : nullptr;
+  if (lists == nullptr) return;
+  for (int32_t v = 0; v < kStageDrawViews; ++v) {
+    for (CStageObjectCoordinator& list : lists->lists[v]) {
+      SetCoordinatorDepthFactor(&list, set->distances[kStageLodClassCount - 1]);
+    }
+    SetCoordinatorDepthFactor(&lists->cloth[v], set->distances[kStageDistanceNear]);
+  }
 }
 
 bool OpenStageObjectDrawLists(StageObjectSet* set, int32_t view) {

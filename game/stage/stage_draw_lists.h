@@ -71,6 +71,10 @@ struct StageObjectDrawLists {
 // frame marks. False, with nothing held, when the set has no allocator or
 // it has no room; a set's earlier lists are released first.
 bool CreateStageObjectDrawLists(StageObjectSet* set);
+// The lists' depth factors from the set's distances as they are now (the
+// class-9 distance; the cloth lists': the near radius). Nothing for a set
+// without lists.
+void SetStageObjectDrawListDepths(StageObjectSet* set);
 
 // A view's frame of the lists: the counters cleared (on view 0 also the
 // frame's items and block W's draw item count), the model set's frame

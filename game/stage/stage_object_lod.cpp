@@ -199,6 +199,8 @@ void ResetStageObjectSet(StageObjectSet* set) {
 bool ResetObjectSetDefaults(StageObjectSet* set) {
   if (set == nullptr) return false;
   InitStageObjectSetDistances(set);
+  // The lists stay; their depth keys follow the new distances.
+  SetStageObjectDrawListDepths(set);
   ForEachPart(set, [set](StageObjectEntry* part) {
     if (StagePartDraw* draw = part->draw) {
       for (int32_t v = 0; v < kStageDrawViews; ++v) {

@@ -103,8 +103,9 @@ void StepObjectLevelOfDetailTimer(StageObjectSet* set, float dt);
 // once.
 void ResetStageObjectSet(StageObjectSet* set);
 // The drawing distances and list sizes set again (InitStageObjectSetDistances:
-// split-screen play may have begun or ended since the load) and every
-// part's state with them: its per-view draw classes and distances cleared
+// split-screen play may have begun or ended since the load), the draw
+// lists' depth keys with them (SetStageObjectDrawListDepths), and every
+// part's state: its per-view draw classes and distances cleared
 // and its hidden flag decided again from its class and the new distances.
 // False for a null set.
 bool ResetObjectSetDefaults(StageObjectSet* set);

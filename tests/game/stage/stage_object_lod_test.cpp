@@ -7,6 +7,7 @@
 
 #include "engine/scene/camera.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/stage/stage_coordinators.h"
 #include "game/stage/stage_draw_lists.h"
 #include "game/stage/stage_model_object.h"
 #include "game/stage/stage_object_submit.h"
@@ -209,6 +210,35 @@ TEST_F(StageObjectLodTest, TheViewStepClassesEveryDrawnPartInTheDrawnViews) {
 
 // ------------------------------------------------ reset and defaults
 
+// The flag objects' parts sit in their own table, which is walked whole:
+// its count word counts the flag objects, not their parts.
+TEST_F(StageObjectLodTest, TheFlagPartsTableIsWalkedWholeByTheViewStepResetAndDefaults) {
+  TestAllocator allocator;
+  set_.allocator = &allocator;
+  ASSERT_TRUE(CreateStageObjectSetPools(&set_));
+  std::vector<StageObjectEntry> flags(kStageExtraEntryCount);
+  set_.extraEntries = flags.data();
+  set_.extraEntryCount = 1;
+  set_.extraEntryBase = 4;
+  StageObjectEntry& flag = flags[45];  // a part of the second flag object
+  StagePartDraw draw;
+  draw.viewState[0] = 9;
+  flag.draw = &draw;
+  flag.definition = &definitions_[0];  // class 0
+  flag.clothObject = 3;
+  draw.cloth = &set_.modelObjects->cloths[3];
+
+  UpdateStageObjectViews(&set_);
+  EXPECT_EQ(draw.viewState[0], kStagePartViewSkipped) << "no camera: beyond range";
+  EXPECT_TRUE(ResetObjectSetDefaults(&set_));
+  EXPECT_NE(flag.flags & kStagePartHidden, 0u);
+  ResetStageObjectSet(&set_);
+  EXPECT_EQ(flag.clothObject, -1);
+  EXPECT_EQ(draw.cloth, nullptr) << "the part binds a free cloth object when drawn next";
+  set_.extraEntries = nullptr;
+  ReleaseStageObjectSetPools(&set_);
+}
+
 TEST_F(StageObjectLodTest, AResetGivesBackTheClothObjectsAndForgetsTheViews) {
   TestAllocator allocator;
   set_.allocator = &allocator;
@@ -289,6 +319,28 @@ TEST_F(StageObjectLodTest, TheDefaultsFollowSplitScreenAndResetThePartStates) {
   EXPECT_TRUE(ResetObjectSetDefaults(&set_));
   EXPECT_FLOAT_EQ(set_.distances[5], 20000.0f) << "one view again";
   EXPECT_FALSE(ResetObjectSetDefaults(nullptr));
+}
+
+// Lists made in split-screen play key their depths by the halved
+// distances; once one view is drawn again the defaults key them by the
+// whole ones, so a far part between the two still sorts by its depth.
+TEST_F(StageObjectLodTest, TheDefaultsKeyTheDrawListsDepthsByTheNewDistances) {
+  TestAllocator allocator;
+  set_.allocator = &allocator;
+  GetGameModeState()->flagsA.store(kGameModeSplitScreen);
+  InitStageObjectSetDistances(&set_);
+  for (int32_t& size : set_.listSizes) size = 4;
+  ASSERT_TRUE(CreateStageObjectDrawLists(&set_));
+  GetGameModeState()->flagsA.store(0);
+  ASSERT_TRUE(ResetObjectSetDefaults(&set_));
+  const StageObjectDrawLists& lists = *set_.drawLists;
+  for (int32_t v = 0; v < kStageDrawViews; ++v) {
+    for (const CStageObjectCoordinator& list : lists.lists[v]) {
+      EXPECT_FLOAT_EQ(DepthToBucket(&list, 192000.0f), list.bucketScale * 0.75f) << "view " << v;
+    }
+    EXPECT_FLOAT_EQ(DepthToBucket(&lists.cloth[v], 6000.0f), lists.cloth[v].bucketScale * 0.75f) << "view " << v;
+  }
+  ReleaseStageObjectSetLists(&set_);
 }
 
 TEST(StageObjectLodDefaults, WithoutServicesNoSlotIsPlacedAndNoCollisionMade) {

@@ -455,8 +455,13 @@ TEST_F(StageObjectSubmitTest, TimedObjectsCountAgainstTheFramesItems) {
   EXPECT_EQ(SubmitTimedSlotObjects(&set_, 1), 1);
   EXPECT_EQ(SubmitTimedSlotObjects(&set_, 1), 0);
   CloseStageObjectDrawLists(&set_, 1);
-  // A count beyond the record is read as its eight bones.
+  // A count beyond the record is read as its eight bones (slot 0's first
+  // alone has a body); the frame has room again so that the bones are read.
   slots.slots[0].boneCount = 1000;
+  lists_->frameItems = 0;
+  ASSERT_TRUE(OpenStageObjectDrawLists(&set_, 1));
+  EXPECT_EQ(SubmitTimedSlotObjects(&set_, 1), 2);
+  CloseStageObjectDrawLists(&set_, 1);
   EXPECT_EQ(SubmitTimedSlotObjects(&set_, 0), 0) << "the lists are closed";
   EXPECT_EQ(SubmitTimedSlotObjects(&set_, 2), 0);
   EXPECT_EQ(SubmitTimedSlotObjects(nullptr, 0), 0);

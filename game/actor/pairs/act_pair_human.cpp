@@ -303,7 +303,7 @@ void CActPairLv2AttachHuman::StepModel() {
   if (owner == nullptr || partner == nullptr) return;
   CActDataBase* operated = GetMotionSource();
   const CActModuleStatusBase* shownBy = (operated != nullptr ? operated : owner)->GetStatus();
-  const bool hidden = (shownBy->FirstFlags() & kCulledInBothViews) != 0;
+  const bool hidden = (shownBy->FirstFlags() & kCulledInBothViews) == kCulledInBothViews;
   SetActorCulling(partner->GetStatus(), hidden, hidden);
 }
 

@@ -191,7 +191,7 @@ void CActPairLv1RideUnit::StepModel() {
   CActModuleStatusBase* rider = owner->GetStatus();
   CActModuleStatusBase* mount = partner->GetStatus();
   // Rider and mount are shown together: a player's pair by the game mode's
-  // hiding, any other only while neither is culled in either view.
+  // hiding, any other hidden only when both are culled in both views.
   if (rider->PlayerSlotFromFlags() >= 0) {
     const bool hidden = TestGameModeFlags(kPlayersHiddenModes, 0);
     SetActorCulling(rider, hidden, hidden);

@@ -300,13 +300,17 @@ TEST_F(GrabPairTest, TheHumanStandsOnTheGrabberAndIsCarriedAlong) {
   EXPECT_EQ(human_->position.Position.y, 42.0f) << "the root node's height";
 }
 
-TEST_F(GrabPairTest, BothAreShownOnlyWhenBothWereShown) {
+TEST_F(GrabPairTest, BothAreHiddenOnlyWhenBothWereHiddenInBothViews) {
   CActPairLv1PairHuman* pair = Grab();
   ASSERT_NE(pair, nullptr);
+  // The culling bits: 0x10 culled in the first view, 0x20 in the second.
+  // With one view in play every actor is culled in the other, so a pair
+  // culled in a single view must stay shown.
   struct Case {
     uint32_t grabber, human;
     bool hidden;
-  } const cases[] = {{0, 0, false}, {0x10, 0, true}, {0, 0x20, true}, {0x80, 0, false}};
+  } const cases[] = {{0, 0, false},       {0x20, 0x20, false}, {0x10, 0, false},
+                     {0x30, 0x20, false}, {0x30, 0x30, true},  {0x80, 0, false}};
   for (const Case& c : cases) {
     grabber_->status.flags = c.grabber;
     human_->status.flags = c.human;
@@ -517,12 +521,15 @@ TEST_F(SeatPairTest, TheOperatorStandsForTheSeatInQueriesViewsAndTheGrab) {
   ASSERT_EQ(count, 1);
   EXPECT_EQ(found[0], 2);
 
-  grabber_->status.flags = 0x20;
+  grabber_->status.flags = 0x30;
   seat_->status.flags = 0;
   pair->StepModel();
   EXPECT_EQ(human_->status.FirstFlags() & 0x38, 0x38u) << "hidden with the operator";
+  grabber_->status.flags = 0x20;
+  pair->StepModel();
+  EXPECT_EQ(human_->status.FirstFlags() & 0x38, 0x8u) << "the operator is shown in the first view";
   grabber_->status.flags = 0;
-  seat_->status.flags = 0x10;
+  seat_->status.flags = 0x30;
   pair->StepModel();
   EXPECT_EQ(human_->status.FirstFlags() & 0x38, 0x8u) << "the seat's own view does not count";
 

@@ -386,12 +386,14 @@ TEST_F(RidePairTest, RiderAndMountAreShownTogether) {
     uint32_t mountDisplay;  // of 0x80 | 0x40 after the step
   } const cases[] = {
       {47, 0, 0, 0, false, 0},
-      {47, 0x10, 0, 0, true, 0},             // either culled in a view hides both
-      {47, 0, 0x20 | 0x40, 0, true, 0},      // the mount takes the rider's display bits
+      {47, 0x10, 0, 0, false, 0},            // culled in one view only hides neither
+      {47, 0x30, 0x20, 0, false, 0},
+      {47, 0x30, 0x30, 0, true, 0},          // culled in both views, both of them
+      {47, 0, 0x20 | 0x40, 0, false, 0},     // the mount takes the rider's display bits
       {47, 0x80, 0, 0, false, 0x80},
       {47, 0x1 | 0x10, 0, 0, false, 0},      // a player's pair: the game mode decides
       {47, 0x2, 0, 0x100000, true, 0},
-      {44, 0x80, 0x20 | 0x40, 0, true, 0x40},  // a machine keeps its own display bits
+      {44, 0x80 | 0x30, 0x30 | 0x40, 0, true, 0x40},  // a machine keeps its own display bits
   };
   int32_t index = 255;
   for (const Case& c : cases) {

@@ -73,7 +73,13 @@ float GroundUnder(const hxgl::S_VECTOR4& at) {
 // ---------------------------------------------------------------- kind 2
 
 void CActPairLv1PairHuman::Release() {
-  if (GrabbedStill(partner)) LetGo();
+  if (GrabbedStill(partner)) LetGoOnce();
+}
+
+void CActPairLv1PairHuman::LetGoOnce() {
+  if ((flags & kGrabPairLetGo) != 0) return;
+  flags |= kGrabPairLetGo;
+  LetGo();
 }
 
 void CActPairLv1PairHuman::SetDefinition(const void* table, uint16_t id) {
@@ -86,7 +92,7 @@ bool CActPairLv1PairHuman::MatchesDefinitionGroup(int32_t group) {
 
 void CActPairLv1PairHuman::StepPreAction() {
   if (owner == nullptr || partner == nullptr) return;
-  if ((partner->GetAction()->actionFlags & kGrabLetGoInterrupt) != 0) LetGo();
+  if ((partner->GetAction()->actionFlags & kGrabLetGoInterrupt) != 0) LetGoOnce();
   CActDataBase* source = GetMotionSource();
   if (PlayingMotion(source) != nullptr) partner->GetAction()->frameStep = source->GetAction()->frameStep;
 }
@@ -182,7 +188,7 @@ bool CActPairLv1PairHuman::PostUpdate() {
   }
   if (!GrabbedStill(partner)) return true;
   if (PlayingMotion(GetMotionSource()) != nullptr) return false;
-  LetGo();
+  LetGoOnce();
   return true;
 }
 

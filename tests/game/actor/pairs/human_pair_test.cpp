@@ -349,9 +349,38 @@ TEST_F(GrabPairTest, TheGrabEndsWithItsMotionOrItsState) {
   EXPECT_EQ(grabber_->action.grabCount, 1) << "the release lets go only a human still grabbed";
   human_->action.states.insert(kGrabbedState);
   DissolvePair(&manager_->pairs, pair);
+  EXPECT_EQ(grabber_->action.grabCount, 1) << "the end test let go already";
+  DissolvePair(&manager_->pairs, Grab());
   EXPECT_EQ(grabber_->action.grabCount, 0);
   DissolvePair(&manager_->pairs, Grab());
   EXPECT_EQ(grabber_->action.grabCount, 0) << "the count stops at 0";
+}
+
+TEST_F(GrabPairTest, AGrabIsLetGoOnceWhicheverStepEndsIt) {
+  AttackObjectDef def;
+  def.turnFlags = kGrabTurnLeft;
+  struct Case {
+    const char* name;
+    bool interrupted;  // the human's action asks to be let go first
+  } const cases[] = {{"the motion ends", false}, {"the human's interrupt", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CActPairLv1PairHuman* pair = Grab(&def);
+    ASSERT_NE(pair, nullptr);
+    pair->flags |= 0x1;
+    grabber_->action.grabCount = 2;
+    human_->position.Rotation.y = 0.0f;
+    grabber_->motion.playing = nullptr;
+    if (c.interrupted) {
+      human_->action.actionFlags = 0x20000;
+      pair->StepPreAction();
+    }
+    // The human is still in the grab state when the pair ends and goes.
+    EXPECT_TRUE(pair->PostUpdate());
+    DissolvePair(&manager_->pairs, pair);
+    EXPECT_EQ(grabber_->action.grabCount, 1);
+    EXPECT_NEAR(human_->position.Rotation.y, hxgl::kHalfPi, kNear) << "turned once";
+  }
 }
 
 TEST_F(GrabPairTest, LetGoTurnsTheHumanAndKeepsItOutOfClosedZones) {

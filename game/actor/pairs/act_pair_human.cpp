@@ -291,10 +291,16 @@ void CActPairLv2AttachHuman::StepPostCollision() {
 void CActPairLv2AttachHuman::StepFinish() {
   if (owner == nullptr || partner == nullptr) return;
   CActModulePositionBase* at = partner->GetPosition();
-  if (IsAttached()) {
-    at->Position = NodeTranslation(owner->GetModel(), GetSeatNode());
-  } else if (CActDataBase* operated = GetMotionSource()) {
+  const int32_t node = IsAttached() ? GetSeatNode() : -1;
+  CActDataBase* operated = GetMotionSource();
+  if (node >= 0) {
+    at->Position = NodeTranslation(owner->GetModel(), node);
+  } else if (operated != nullptr) {
     at->Position = operated->GetPosition()->Position;
+  } else {
+    // Nothing to stand by: the ring below would move the human on by its
+    // spacing every frame.
+    return;
   }
   // Further occupants stand apart on a ring around the seat.
   if (firstLinkValue >= 2) {

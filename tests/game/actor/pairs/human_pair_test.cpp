@@ -533,6 +533,13 @@ TEST_F(SeatPairTest, OccupantsStandOnARingAroundTheSeat) {
   pair->StepFinish();
   EXPECT_EQ(human_->position.Position.x, -5.0f);
   EXPECT_EQ(human_->position.Position.z, 7.0f);
+  // So does a seated one whose seat went missing (the seat's row changed).
+  pair->StepPostCollision();
+  ASSERT_TRUE(pair->IsAttached());
+  seat_->status.resourceId = -1;
+  pair->StepFinish();
+  EXPECT_EQ(human_->position.Position.x, -5.0f) << "not the identity of a node -1";
+  EXPECT_EQ(human_->position.Position.z, 7.0f);
 }
 
 TEST_F(SeatPairTest, TheOperatorStandsForTheSeatInQueriesViewsAndTheGrab) {
@@ -585,12 +592,22 @@ TEST_F(SeatPairTest, ASeatWithoutAnOperatorOrRowIsHarmless) {
   EXPECT_EQ(pair->GetMotionSource(), nullptr);
   EXPECT_EQ(pair->GetSeatNode(), -1) << "no row";
   seat_->model.loaded = true;
+  // A human whose body a grab would fit: the seat still fits none.
+  SetHeightPercent(7, 50);
+  human_->status.modelId = 7;
+  human_->model.loaded = true;
+  human_->position.Position = {3.0f, 4.0f, 5.0f, 1.0f};
   pair->StepPreAction();
   pair->StepLateModel();
   pair->StepPostCollision();
   pair->StepFinish();
+  pair->StepFinish();
   pair->StepModel();
   EXPECT_FALSE(pair->IsAttached());
+  // Neither seat nor operator to stand by: the human stays where it is
+  // rather than stepping off by the occupants' spacing every frame.
+  EXPECT_EQ(human_->position.Position.x, 3.0f);
+  EXPECT_EQ(human_->position.Position.z, 5.0f);
   pair->flags |= 0x1;
   EXPECT_TRUE(pair->PostUpdate()) << "no source motion: let go";
   EXPECT_TRUE(Requests(human_).empty()) << "the seat fits no height";

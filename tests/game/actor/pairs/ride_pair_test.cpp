@@ -303,6 +303,28 @@ TEST_F(RidePairTest, TheRiderSteersByTheMountUntilPrePhysicsAndTakesItsHeight) {
   EXPECT_EQ(rider->position.Position.y, 37.0f) << "an inert pair does nothing";
 }
 
+TEST_F(RidePairTest, AMountGoneBeforeThePreActionHoldEndsLeavesTheRiderNoStalePlace) {
+  for (const bool prePhysics : {true, false}) {
+    SCOPED_TRACE(prePhysics);
+    const RideOn on = RideNew(prePhysics ? 11 : 12, 47, prePhysics ? 232 : 233);
+    ASSERT_NE(on.pair, nullptr);
+    on.pair->StepPreAction();
+    ASSERT_EQ(on.rider->action.facingSource, on.mount->GetPosition());
+    // Queued without a release request and drained before any pair step:
+    // the pair only learns the mount is gone.
+    QueueActorDeletion(on.mount, manager_);
+    ProcessDeferredDeletions(manager_);
+    ASSERT_EQ(on.pair->partner, nullptr);
+    if (prePhysics) {
+      on.pair->StepPrePhysics();
+      EXPECT_EQ(on.rider->action.facingSource, nullptr) << "before the contacts read it";
+    }
+    EXPECT_TRUE(on.pair->PostUpdate());
+    DissolvePair(&manager_->pairs, on.pair);
+    EXPECT_EQ(on.rider->action.facingSource, nullptr) << "the freed mount's position module";
+  }
+}
+
 TEST_F(RidePairTest, TheDismountResetsTheRidersModel) {
   struct Case {
     int32_t riderKind;

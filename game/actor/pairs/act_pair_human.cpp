@@ -232,6 +232,14 @@ void CActPairLv2AttachHuman::Setup() {
 void CActPairLv2AttachHuman::Release() {
   // One let-go: the grab count of the operator falls once per grab.
   CActPairLv1PairHuman::Release();
+  // A human that left the grab state by itself is not let go, but the
+  // ended pair no longer keeps its model on the seat either.
+  if (IsAttached()) LeaveSeat();
+}
+
+void CActPairLv2AttachHuman::LeaveSeat() {
+  flags &= ~kSeatPairAttached;
+  if (partner != nullptr) partner->GetModel()->AttachModelTo(nullptr, -1);
 }
 
 void CActPairLv2AttachHuman::SetLinkValue(int16_t value) {
@@ -264,7 +272,9 @@ void CActPairLv2AttachHuman::StepPostCollision() {
       const int32_t node = GetSeatNode();
       if (node >= 0) partner->GetModel()->AttachModelTo(seatModel, node);
     } else {
-      flags &= ~kSeatPairAttached;
+      // The seat's model object goes with its model: the human's must not
+      // keep hanging on it.
+      LeaveSeat();
     }
     return;
   }

@@ -81,4 +81,8 @@ class CActPairLv2AttachHuman : public CActPairLv1PairHuman {
 
   int32_t seatIndex = 0;
   uint32_t firstLinkValue = 0;
+
+ private:
+  // The human's model off the seat's model, and the attached bit cleared.
+  void LeaveSeat();
 };

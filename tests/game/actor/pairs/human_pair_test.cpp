@@ -501,7 +501,39 @@ TEST_F(SeatPairTest, NoSeatNoSkeletonOrALostModelLeavesTheHumanUnseated) {
   seat_->model.loaded = false;
   pair->StepPostCollision();
   EXPECT_FALSE(pair->IsAttached());
-  EXPECT_EQ(human_->model.attachCalls, 2);
+  EXPECT_EQ(human_->model.attachedTo, nullptr) << "not attached again to a lost model";
+}
+
+TEST_F(SeatPairTest, NoHumanStaysHungOnASeatThePairNoLongerHolds) {
+  SetSeats({6});
+  seat_->model.loaded = true;
+  // The seat's model goes (its model object with it): the human's model
+  // lets go of it at once.
+  CActPairLv2AttachHuman* pair = Seat();
+  ASSERT_NE(pair, nullptr);
+  pair->StepPostCollision();
+  ASSERT_EQ(human_->model.attachedTo, &seat_->model);
+  seat_->model.loaded = false;
+  pair->StepPostCollision();
+  EXPECT_FALSE(pair->IsAttached());
+  EXPECT_EQ(human_->model.attachedTo, nullptr);
+  EXPECT_EQ(human_->model.attachNode, -1);
+  DissolvePair(&manager_->pairs, pair);
+
+  // The human left the grab state by itself: no let-go, but off the seat.
+  seat_->model.loaded = true;
+  pair = Seat();
+  ASSERT_NE(pair, nullptr);
+  pair->StepPostCollision();
+  ASSERT_EQ(human_->model.attachedTo, &seat_->model);
+  pair->flags |= 0x1;
+  human_->action.states.clear();
+  grabber_->action.grabCount = 1;
+  EXPECT_TRUE(pair->PostUpdate());
+  DissolvePair(&manager_->pairs, pair);
+  EXPECT_EQ(grabber_->action.grabCount, 1) << "no let-go";
+  EXPECT_EQ(human_->model.attachedTo, nullptr);
+  EXPECT_EQ(human_->model.attachNode, -1);
 }
 
 TEST_F(SeatPairTest, OccupantsStandOnARingAroundTheSeat) {

@@ -73,7 +73,13 @@ float GroundUnder(const hxgl::S_VECTOR4& at) {
 // ---------------------------------------------------------------- kind 2
 
 void CActPairLv1PairHuman::Release() {
-  if (GrabbedStill(partner)) LetGo();
+  if (GrabbedStill(partner)) LetGoOnce();
+}
+
+void CActPairLv1PairHuman::LetGoOnce() {
+  if ((flags & kGrabPairLetGo) != 0) return;
+  flags |= kGrabPairLetGo;
+  LetGo();
 }
 
 void CActPairLv1PairHuman::SetDefinition(const void* table, uint16_t id) {
@@ -86,7 +92,7 @@ bool CActPairLv1PairHuman::MatchesDefinitionGroup(int32_t group) {
 
 void CActPairLv1PairHuman::StepPreAction() {
   if (owner == nullptr || partner == nullptr) return;
-  if ((partner->GetAction()->actionFlags & kGrabLetGoInterrupt) != 0) LetGo();
+  if ((partner->GetAction()->actionFlags & kGrabLetGoInterrupt) != 0) LetGoOnce();
   CActDataBase* source = GetMotionSource();
   if (PlayingMotion(source) != nullptr) partner->GetAction()->frameStep = source->GetAction()->frameStep;
 }
@@ -182,7 +188,7 @@ bool CActPairLv1PairHuman::PostUpdate() {
   }
   if (!GrabbedStill(partner)) return true;
   if (PlayingMotion(GetMotionSource()) != nullptr) return false;
-  LetGo();
+  LetGoOnce();
   return true;
 }
 
@@ -226,6 +232,14 @@ void CActPairLv2AttachHuman::Setup() {
 void CActPairLv2AttachHuman::Release() {
   // One let-go: the grab count of the operator falls once per grab.
   CActPairLv1PairHuman::Release();
+  // A human that left the grab state by itself is not let go, but the
+  // ended pair no longer keeps its model on the seat either.
+  if (IsAttached()) LeaveSeat();
+}
+
+void CActPairLv2AttachHuman::LeaveSeat() {
+  flags &= ~kSeatPairAttached;
+  if (partner != nullptr) partner->GetModel()->AttachModelTo(nullptr, -1);
 }
 
 void CActPairLv2AttachHuman::SetLinkValue(int16_t value) {
@@ -258,7 +272,9 @@ void CActPairLv2AttachHuman::StepPostCollision() {
       const int32_t node = GetSeatNode();
       if (node >= 0) partner->GetModel()->AttachModelTo(seatModel, node);
     } else {
-      flags &= ~kSeatPairAttached;
+      // The seat's model object goes with its model: the human's must not
+      // keep hanging on it.
+      LeaveSeat();
     }
     return;
   }
@@ -285,10 +301,16 @@ void CActPairLv2AttachHuman::StepPostCollision() {
 void CActPairLv2AttachHuman::StepFinish() {
   if (owner == nullptr || partner == nullptr) return;
   CActModulePositionBase* at = partner->GetPosition();
-  if (IsAttached()) {
-    at->Position = NodeTranslation(owner->GetModel(), GetSeatNode());
-  } else if (CActDataBase* operated = GetMotionSource()) {
+  const int32_t node = IsAttached() ? GetSeatNode() : -1;
+  CActDataBase* operated = GetMotionSource();
+  if (node >= 0) {
+    at->Position = NodeTranslation(owner->GetModel(), node);
+  } else if (operated != nullptr) {
     at->Position = operated->GetPosition()->Position;
+  } else {
+    // Nothing to stand by: the ring below would move the human on by its
+    // spacing every frame.
+    return;
   }
   // Further occupants stand apart on a ring around the seat.
   if (firstLinkValue >= 2) {
@@ -303,7 +325,7 @@ void CActPairLv2AttachHuman::StepModel() {
   if (owner == nullptr || partner == nullptr) return;
   CActDataBase* operated = GetMotionSource();
   const CActModuleStatusBase* shownBy = (operated != nullptr ? operated : owner)->GetStatus();
-  const bool hidden = (shownBy->FirstFlags() & kCulledInBothViews) != 0;
+  const bool hidden = (shownBy->FirstFlags() & kCulledInBothViews) == kCulledInBothViews;
   SetActorCulling(partner->GetStatus(), hidden, hidden);
 }
 

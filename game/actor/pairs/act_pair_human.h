@@ -18,6 +18,7 @@ inline constexpr int32_t kAttachHumanPairKind = 17;
 inline constexpr int32_t kGrabbedState = 31;
 inline constexpr uint32_t kSeatPairAttached = 0x2;    // seated on the first actor's model
 inline constexpr uint32_t kSeatPairSeatChosen = 0x4;  // seatIndex has been stepped once
+inline constexpr uint32_t kGrabPairLetGo = 0x8;       // the grab has been let go
 
 class CActPairLv1PairHuman : public CActPairBase {
  public:
@@ -48,6 +49,12 @@ class CActPairLv1PairHuman : public CActPairBase {
   virtual void FitGrabbedHeight();                             // 26
 
   const AttackObjectDef* definition = nullptr;
+
+ protected:
+  // The pair's steps end the grab through this: the interrupt, the end
+  // test and the release may all meet a human still in the grab state,
+  // and the source's count and the human's turn are due once.
+  void LetGoOnce();
 };
 
 class CActPairLv2AttachHuman : public CActPairLv1PairHuman {
@@ -74,4 +81,8 @@ class CActPairLv2AttachHuman : public CActPairLv1PairHuman {
 
   int32_t seatIndex = 0;
   uint32_t firstLinkValue = 0;
+
+ private:
+  // The human's model off the seat's model, and the attached bit cleared.
+  void LeaveSeat();
 };

@@ -53,11 +53,15 @@ void SetActionFlags(CActModuleActionBase* action, uint64_t bits, bool on) {
   }
 }
 
-// The rider's action lets go of the mount's position module it steered by.
-void DropMountPosition(CActDataBase* rider, CActDataBase* mount) {
-  if (rider == nullptr || mount == nullptr) return;
-  CActModuleActionBase* action = rider->GetAction();
-  if (action->facingSource == mount->GetPosition()) action->facingSource = nullptr;
+// The rider's action lets go of the mount's position module it steered by:
+// the module handed, which outlives the pair's link to a mount released
+// before the pre-physics step.
+void DropMountPosition(CActDataBase* rider, CActModulePositionBase** handed) {
+  if (rider != nullptr && *handed != nullptr) {
+    CActModuleActionBase* action = rider->GetAction();
+    if (action->facingSource == *handed) action->facingSource = nullptr;
+  }
+  *handed = nullptr;
 }
 
 }  // namespace
@@ -100,7 +104,7 @@ void CActPairLv1RideUnit::Release() {
   if (riderStatus != nullptr && (riderStatus->FirstFlags() & kRiderKeepsRiding) == 0) {
     riderStatus->ClearFlags(kRiderRiding, 0);
   }
-  DropMountPosition(rider, mount);
+  DropMountPosition(rider, &handedPosition);
   if (rider != nullptr) {
     CActModuleModelBase* model = rider->GetModel();
     model->AttachModelTo(nullptr, -1);
@@ -153,7 +157,8 @@ void CActPairLv1RideUnit::StepPreAction() {
   const bool horseLike = IsVehicleKind(partner->GetStatus()->kind);
   if (horseLike) SetActionFlags(riderAction, kRiderMountBurstFull, IsMountBurstFull());
   // The rider's action steers by the mount's place until the pre-physics step.
-  riderAction->facingSource = partner->GetPosition();
+  handedPosition = partner->GetPosition();
+  riderAction->facingSource = handedPosition;
   if (!horseLike) return;
   CActModuleActionBase* mountAction = partner->GetAction();
   SetActionFlags(riderAction, kRiderFollowsStateA, mountAction->TestActionState(kMountStateA));
@@ -161,8 +166,9 @@ void CActPairLv1RideUnit::StepPreAction() {
 }
 
 void CActPairLv1RideUnit::StepPrePhysics() {
-  if (IsInert() || owner == nullptr || partner == nullptr) return;
-  DropMountPosition(owner, partner);
+  if (IsInert()) return;
+  DropMountPosition(owner, &handedPosition);
+  if (owner == nullptr || partner == nullptr) return;
   CActModulePositionBase* riderAt = owner->GetPosition();
   const CActModulePositionBase* mountAt = partner->GetPosition();
   riderAt->Position = mountAt->Position;
@@ -191,7 +197,7 @@ void CActPairLv1RideUnit::StepModel() {
   CActModuleStatusBase* rider = owner->GetStatus();
   CActModuleStatusBase* mount = partner->GetStatus();
   // Rider and mount are shown together: a player's pair by the game mode's
-  // hiding, any other only while neither is culled in either view.
+  // hiding, any other hidden only when both are culled in both views.
   if (rider->PlayerSlotFromFlags() >= 0) {
     const bool hidden = TestGameModeFlags(kPlayersHiddenModes, 0);
     SetActorCulling(rider, hidden, hidden);

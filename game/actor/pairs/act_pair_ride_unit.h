@@ -20,6 +20,8 @@
 
 #include "game/actor/core/act_pair_base.h"
 
+class CActModulePositionBase;
+
 inline constexpr int32_t kRidePairKind = 6;
 inline constexpr uint32_t kRidePairAttached = 0x2;  // rider model hung on the mount
 inline constexpr uint32_t kRidePairInert = 0x10;    // the mount had a rider: the pair does nothing
@@ -48,4 +50,7 @@ class CActPairLv1RideUnit : public CActPairBase {
 
   // The rider's bearing around a kind-44 mount, relative to its heading.
   float angleOffset = 0.0f;
+  // The mount's position module handed to the rider's action until the
+  // pre-physics step; null while the action holds none of the pair's.
+  CActModulePositionBase* handedPosition = nullptr;
 };

@@ -70,7 +70,11 @@ void CopyStatusDisplayFlags(CActModuleStatusBase* to, CActModuleStatusBase* from
 
 void ShareStatusVisibility(CActModuleStatusBase* a, CActModuleStatusBase* b) {
   if (a == nullptr || b == nullptr) return;
-  const bool hidden = ((a->FirstFlags() | b->FirstFlags()) & (kCulledInFirstView | kCulledInSecondView)) != 0;
+  // Culled in one view is the normal lot of an actor (with one view in play
+  // the other culls everyone), so only two actors culled in both views are
+  // hidden together.
+  constexpr uint32_t kBothViews = kCulledInFirstView | kCulledInSecondView;
+  const bool hidden = (a->FirstFlags() & b->FirstFlags() & kBothViews) == kBothViews;
   SetActorCulling(a, hidden, hidden);
   SetActorCulling(b, hidden, hidden);
 }

@@ -37,6 +37,6 @@ int32_t FindPairPartner(ActorManager* manager, uint16_t first, CActDataBase* act
 // visibility decided), and takes `from`'s display bits 0x80, 0x40,
 // 0x20000000 and 0x40000000.
 void CopyStatusDisplayFlags(CActModuleStatusBase* to, CActModuleStatusBase* from);
-// Two bound actors are shown together: both stay shown in both views only
-// when neither was culled in either view, else both are culled in both.
+// Two bound actors are shown together: both are culled in both views when
+// both were culled in both views, else both are shown in both.
 void ShareStatusVisibility(CActModuleStatusBase* a, CActModuleStatusBase* b);

@@ -300,13 +300,17 @@ TEST_F(GrabPairTest, TheHumanStandsOnTheGrabberAndIsCarriedAlong) {
   EXPECT_EQ(human_->position.Position.y, 42.0f) << "the root node's height";
 }
 
-TEST_F(GrabPairTest, BothAreShownOnlyWhenBothWereShown) {
+TEST_F(GrabPairTest, BothAreHiddenOnlyWhenBothWereHiddenInBothViews) {
   CActPairLv1PairHuman* pair = Grab();
   ASSERT_NE(pair, nullptr);
+  // The culling bits: 0x10 culled in the first view, 0x20 in the second.
+  // With one view in play every actor is culled in the other, so a pair
+  // culled in a single view must stay shown.
   struct Case {
     uint32_t grabber, human;
     bool hidden;
-  } const cases[] = {{0, 0, false}, {0x10, 0, true}, {0, 0x20, true}, {0x80, 0, false}};
+  } const cases[] = {{0, 0, false},       {0x20, 0x20, false}, {0x10, 0, false},
+                     {0x30, 0x20, false}, {0x30, 0x30, true},  {0x80, 0, false}};
   for (const Case& c : cases) {
     grabber_->status.flags = c.grabber;
     human_->status.flags = c.human;
@@ -345,9 +349,38 @@ TEST_F(GrabPairTest, TheGrabEndsWithItsMotionOrItsState) {
   EXPECT_EQ(grabber_->action.grabCount, 1) << "the release lets go only a human still grabbed";
   human_->action.states.insert(kGrabbedState);
   DissolvePair(&manager_->pairs, pair);
+  EXPECT_EQ(grabber_->action.grabCount, 1) << "the end test let go already";
+  DissolvePair(&manager_->pairs, Grab());
   EXPECT_EQ(grabber_->action.grabCount, 0);
   DissolvePair(&manager_->pairs, Grab());
   EXPECT_EQ(grabber_->action.grabCount, 0) << "the count stops at 0";
+}
+
+TEST_F(GrabPairTest, AGrabIsLetGoOnceWhicheverStepEndsIt) {
+  AttackObjectDef def;
+  def.turnFlags = kGrabTurnLeft;
+  struct Case {
+    const char* name;
+    bool interrupted;  // the human's action asks to be let go first
+  } const cases[] = {{"the motion ends", false}, {"the human's interrupt", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CActPairLv1PairHuman* pair = Grab(&def);
+    ASSERT_NE(pair, nullptr);
+    pair->flags |= 0x1;
+    grabber_->action.grabCount = 2;
+    human_->position.Rotation.y = 0.0f;
+    grabber_->motion.playing = nullptr;
+    if (c.interrupted) {
+      human_->action.actionFlags = 0x20000;
+      pair->StepPreAction();
+    }
+    // The human is still in the grab state when the pair ends and goes.
+    EXPECT_TRUE(pair->PostUpdate());
+    DissolvePair(&manager_->pairs, pair);
+    EXPECT_EQ(grabber_->action.grabCount, 1);
+    EXPECT_NEAR(human_->position.Rotation.y, hxgl::kHalfPi, kNear) << "turned once";
+  }
 }
 
 TEST_F(GrabPairTest, LetGoTurnsTheHumanAndKeepsItOutOfClosedZones) {
@@ -468,7 +501,39 @@ TEST_F(SeatPairTest, NoSeatNoSkeletonOrALostModelLeavesTheHumanUnseated) {
   seat_->model.loaded = false;
   pair->StepPostCollision();
   EXPECT_FALSE(pair->IsAttached());
-  EXPECT_EQ(human_->model.attachCalls, 2);
+  EXPECT_EQ(human_->model.attachedTo, nullptr) << "not attached again to a lost model";
+}
+
+TEST_F(SeatPairTest, NoHumanStaysHungOnASeatThePairNoLongerHolds) {
+  SetSeats({6});
+  seat_->model.loaded = true;
+  // The seat's model goes (its model object with it): the human's model
+  // lets go of it at once.
+  CActPairLv2AttachHuman* pair = Seat();
+  ASSERT_NE(pair, nullptr);
+  pair->StepPostCollision();
+  ASSERT_EQ(human_->model.attachedTo, &seat_->model);
+  seat_->model.loaded = false;
+  pair->StepPostCollision();
+  EXPECT_FALSE(pair->IsAttached());
+  EXPECT_EQ(human_->model.attachedTo, nullptr);
+  EXPECT_EQ(human_->model.attachNode, -1);
+  DissolvePair(&manager_->pairs, pair);
+
+  // The human left the grab state by itself: no let-go, but off the seat.
+  seat_->model.loaded = true;
+  pair = Seat();
+  ASSERT_NE(pair, nullptr);
+  pair->StepPostCollision();
+  ASSERT_EQ(human_->model.attachedTo, &seat_->model);
+  pair->flags |= 0x1;
+  human_->action.states.clear();
+  grabber_->action.grabCount = 1;
+  EXPECT_TRUE(pair->PostUpdate());
+  DissolvePair(&manager_->pairs, pair);
+  EXPECT_EQ(grabber_->action.grabCount, 1) << "no let-go";
+  EXPECT_EQ(human_->model.attachedTo, nullptr);
+  EXPECT_EQ(human_->model.attachNode, -1);
 }
 
 TEST_F(SeatPairTest, OccupantsStandOnARingAroundTheSeat) {
@@ -500,6 +565,13 @@ TEST_F(SeatPairTest, OccupantsStandOnARingAroundTheSeat) {
   pair->StepFinish();
   EXPECT_EQ(human_->position.Position.x, -5.0f);
   EXPECT_EQ(human_->position.Position.z, 7.0f);
+  // So does a seated one whose seat went missing (the seat's row changed).
+  pair->StepPostCollision();
+  ASSERT_TRUE(pair->IsAttached());
+  seat_->status.resourceId = -1;
+  pair->StepFinish();
+  EXPECT_EQ(human_->position.Position.x, -5.0f) << "not the identity of a node -1";
+  EXPECT_EQ(human_->position.Position.z, 7.0f);
 }
 
 TEST_F(SeatPairTest, TheOperatorStandsForTheSeatInQueriesViewsAndTheGrab) {
@@ -517,12 +589,15 @@ TEST_F(SeatPairTest, TheOperatorStandsForTheSeatInQueriesViewsAndTheGrab) {
   ASSERT_EQ(count, 1);
   EXPECT_EQ(found[0], 2);
 
-  grabber_->status.flags = 0x20;
+  grabber_->status.flags = 0x30;
   seat_->status.flags = 0;
   pair->StepModel();
   EXPECT_EQ(human_->status.FirstFlags() & 0x38, 0x38u) << "hidden with the operator";
+  grabber_->status.flags = 0x20;
+  pair->StepModel();
+  EXPECT_EQ(human_->status.FirstFlags() & 0x38, 0x8u) << "the operator is shown in the first view";
   grabber_->status.flags = 0;
-  seat_->status.flags = 0x10;
+  seat_->status.flags = 0x30;
   pair->StepModel();
   EXPECT_EQ(human_->status.FirstFlags() & 0x38, 0x8u) << "the seat's own view does not count";
 
@@ -549,12 +624,22 @@ TEST_F(SeatPairTest, ASeatWithoutAnOperatorOrRowIsHarmless) {
   EXPECT_EQ(pair->GetMotionSource(), nullptr);
   EXPECT_EQ(pair->GetSeatNode(), -1) << "no row";
   seat_->model.loaded = true;
+  // A human whose body a grab would fit: the seat still fits none.
+  SetHeightPercent(7, 50);
+  human_->status.modelId = 7;
+  human_->model.loaded = true;
+  human_->position.Position = {3.0f, 4.0f, 5.0f, 1.0f};
   pair->StepPreAction();
   pair->StepLateModel();
   pair->StepPostCollision();
   pair->StepFinish();
+  pair->StepFinish();
   pair->StepModel();
   EXPECT_FALSE(pair->IsAttached());
+  // Neither seat nor operator to stand by: the human stays where it is
+  // rather than stepping off by the occupants' spacing every frame.
+  EXPECT_EQ(human_->position.Position.x, 3.0f);
+  EXPECT_EQ(human_->position.Position.z, 5.0f);
   pair->flags |= 0x1;
   EXPECT_TRUE(pair->PostUpdate()) << "no source motion: let go";
   EXPECT_TRUE(Requests(human_).empty()) << "the seat fits no height";

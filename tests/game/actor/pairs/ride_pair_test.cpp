@@ -303,6 +303,28 @@ TEST_F(RidePairTest, TheRiderSteersByTheMountUntilPrePhysicsAndTakesItsHeight) {
   EXPECT_EQ(rider->position.Position.y, 37.0f) << "an inert pair does nothing";
 }
 
+TEST_F(RidePairTest, AMountGoneBeforeThePreActionHoldEndsLeavesTheRiderNoStalePlace) {
+  for (const bool prePhysics : {true, false}) {
+    SCOPED_TRACE(prePhysics);
+    const RideOn on = RideNew(prePhysics ? 11 : 12, 47, prePhysics ? 232 : 233);
+    ASSERT_NE(on.pair, nullptr);
+    on.pair->StepPreAction();
+    ASSERT_EQ(on.rider->action.facingSource, on.mount->GetPosition());
+    // Queued without a release request and drained before any pair step:
+    // the pair only learns the mount is gone.
+    QueueActorDeletion(on.mount, manager_);
+    ProcessDeferredDeletions(manager_);
+    ASSERT_EQ(on.pair->partner, nullptr);
+    if (prePhysics) {
+      on.pair->StepPrePhysics();
+      EXPECT_EQ(on.rider->action.facingSource, nullptr) << "before the contacts read it";
+    }
+    EXPECT_TRUE(on.pair->PostUpdate());
+    DissolvePair(&manager_->pairs, on.pair);
+    EXPECT_EQ(on.rider->action.facingSource, nullptr) << "the freed mount's position module";
+  }
+}
+
 TEST_F(RidePairTest, TheDismountResetsTheRidersModel) {
   struct Case {
     int32_t riderKind;
@@ -386,12 +408,14 @@ TEST_F(RidePairTest, RiderAndMountAreShownTogether) {
     uint32_t mountDisplay;  // of 0x80 | 0x40 after the step
   } const cases[] = {
       {47, 0, 0, 0, false, 0},
-      {47, 0x10, 0, 0, true, 0},             // either culled in a view hides both
-      {47, 0, 0x20 | 0x40, 0, true, 0},      // the mount takes the rider's display bits
+      {47, 0x10, 0, 0, false, 0},            // culled in one view only hides neither
+      {47, 0x30, 0x20, 0, false, 0},
+      {47, 0x30, 0x30, 0, true, 0},          // culled in both views, both of them
+      {47, 0, 0x20 | 0x40, 0, false, 0},     // the mount takes the rider's display bits
       {47, 0x80, 0, 0, false, 0x80},
       {47, 0x1 | 0x10, 0, 0, false, 0},      // a player's pair: the game mode decides
       {47, 0x2, 0, 0x100000, true, 0},
-      {44, 0x80, 0x20 | 0x40, 0, true, 0x40},  // a machine keeps its own display bits
+      {44, 0x80 | 0x30, 0x30 | 0x40, 0, true, 0x40},  // a machine keeps its own display bits
   };
   int32_t index = 255;
   for (const Case& c : cases) {

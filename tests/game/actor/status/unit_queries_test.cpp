@@ -111,6 +111,22 @@ TEST_F(UnitQueriesTest, SnapNearAlwaysWritesTheSignedDistance) {
   EXPECT_FLOAT_EQ(distance, -10.0f);
 }
 
+// A caller that snaps its own position in place gets the same answers as
+// one with a separate output.
+TEST_F(UnitQueriesTest, SnapsInPlaceAnswerAsForTheOriginalPosition) {
+  S_VECTOR4 near{0.0f, 80.0f, 0.0f, 1.0f};
+  float distance = 0.0f;
+  EXPECT_FALSE(SnapToGroundNear(&GroundAtFifty, near, 20.0f, &distance, &near));
+  EXPECT_FLOAT_EQ(distance, 30.0f);
+  EXPECT_FLOAT_EQ(near.y, 50.0f);
+  S_VECTOR4 below{0.0f, 30.0f, 0.0f, 1.0f};
+  EXPECT_FALSE(SnapToGroundBelow(&GroundAtFifty, below, 10.0f, &distance, &below));
+  EXPECT_FLOAT_EQ(below.y, 30.0f);
+  EXPECT_TRUE(SnapToGroundBelow(&GroundAtFifty, below, 25.0f, &distance, &below));
+  EXPECT_FLOAT_EQ(distance, 20.0f);
+  EXPECT_FLOAT_EQ(below.y, 50.0f);
+}
+
 TEST_F(UnitQueriesTest, SnapsRefuseNanPositionsAndMissingSources) {
   const S_VECTOR4 nan{0.0f, std::numeric_limits<float>::quiet_NaN(), 0.0f, 1.0f};
   const S_VECTOR4 p{0.0f, 50.0f, 0.0f, 1.0f};

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "game/actor/core/battle_grid_walk.h"
 #include "game/actor/status/act_func_status_weapon.h"
 #include "game/actor/status/act_module_status_unit_instances.h"
 #include "game/actor/status/unit_status_queries.h"
@@ -63,6 +64,20 @@ TEST_F(UnitQueriesTest, ShotsStopAtARefusedGridCrossingOrAWall) {
   walled = true;
   EXPECT_FALSE(CanShootBetween(from, inside));
   EXPECT_TRUE(CanShootBetween(from, from));  // the same point needs no path
+}
+
+// A walk whose length cannot be counted in steps goes nowhere.
+TEST_F(UnitQueriesTest, GridWalkRefusesEndsItCannotMeasure) {
+  const S_VECTOR4 start{100.0f, 0.0f, 100.0f, 1.0f};
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const S_VECTOR4 ends[] = {{nan, 0.0f, 0.0f, 1.0f}, {0.0f, inf, 0.0f, 1.0f}, {1.0e12f, 0.0f, 0.0f, 1.0f}};
+  for (const S_VECTOR4& end : ends) {
+    S_VECTOR4 stop{9.0f, 9.0f, 9.0f, 9.0f};
+    EXPECT_FALSE(WalkBattleGrid(start, end, &stop)) << end.x << " " << end.y;
+    EXPECT_FLOAT_EQ(stop.x, start.x);
+    EXPECT_FLOAT_EQ(stop.y, start.y);
+  }
 }
 
 // Ground at y = 50; records the height the probe started from.

@@ -147,6 +147,8 @@ bool SnapToGroundNear(GroundHeightSource source, const hxgl::S_VECTOR4& position
                       hxgl::S_VECTOR4* snapped) {
   if (!CanSnap(source, position, distance, snapped)) return false;
   const float ground = ProbeGround(source, position, 1100.0f);
+  // No ground to move to: a NaN height must not reach the caller's position.
+  if (std::isnan(ground)) return false;
   // Answered before the writes: `snapped` may be the position itself.
   const float signedDistance = position.y - ground;
   const bool near = std::fabs(signedDistance) - limit <= 1.0f;

@@ -153,6 +153,15 @@ TEST_F(UnitQueriesTest, SnapsRefuseNanPositionsAndMissingSources) {
   EXPECT_FALSE(SnapToGroundNear(nullptr, p, 10.0f, &distance, &snapped));
   EXPECT_FALSE(SnapToGroundNear(&GroundAtFifty, p, 10.0f, nullptr, &snapped));
   EXPECT_FLOAT_EQ(distance, 3.0f);
+  // A source that answers no number moves nothing either.
+  const GroundHeightSource nanGround = [](const S_VECTOR4*, S_VECTOR4*, int32_t*) {
+    return std::numeric_limits<float>::quiet_NaN();
+  };
+  snapped = p;
+  EXPECT_FALSE(SnapToGroundBelow(nanGround, p, 10.0f, &distance, &snapped));
+  EXPECT_FALSE(SnapToGroundNear(nanGround, p, 10.0f, &distance, &snapped));
+  EXPECT_FLOAT_EQ(distance, 3.0f);
+  EXPECT_FLOAT_EQ(snapped.y, 50.0f);
 }
 
 TEST_F(UnitQueriesTest, UnitOfficerCostumeFromTheOfficersRowOrTheUnitsWord) {

@@ -151,9 +151,9 @@ bool SnapToGroundNear(GroundHeightSource source, const hxgl::S_VECTOR4& position
   if (std::isnan(ground)) return false;
   // Answered before the writes: `snapped` may be the position itself.
   const float signedDistance = position.y - ground;
-  const bool near = std::fabs(signedDistance) - limit <= 1.0f;
+  const bool within = std::fabs(signedDistance) - limit <= 1.0f;
   *distance = signedDistance;
   *snapped = position;
   snapped->y = ground;
-  return near;
+  return within;
 }

@@ -9,6 +9,7 @@
 namespace {
 constexpr float kWalkEpsilon = 1.1920929e-05f;
 constexpr float kGridWalkStep = 50.0f;
+constexpr float kMostSteps = 1.0e9f;
 }  // namespace
 
 bool WalkBattleGrid(const hxgl::S_VECTOR4& start, const hxgl::S_VECTOR4& end, hxgl::S_VECTOR4* stop) {
@@ -16,6 +17,12 @@ bool WalkBattleGrid(const hxgl::S_VECTOR4& start, const hxgl::S_VECTOR4& end, hx
   const float length = std::sqrt(span.x * span.x + span.y * span.y + span.z * span.z);
   *stop = end;
   if (length < kWalkEpsilon) return true;
+  // A length that is no number, or needs more steps than a step count
+  // holds, cannot be walked: refused where it starts.
+  if (!(length / kGridWalkStep <= kMostSteps)) {
+    *stop = start;
+    return false;
+  }
   const ActorServices& services = GetActorServices();
   const int32_t steps = static_cast<int32_t>(std::ceil(length / kGridWalkStep));
   hxgl::S_VECTOR4 from = start;

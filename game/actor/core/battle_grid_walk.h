@@ -9,5 +9,6 @@
 // at the end). Where the grid values at the two ends of a step differ and
 // the battle refuses that crossing, the walk stops: false, with the step's
 // start in `stop`. A completed walk, and a segment shorter than
-// 1.1920929e-05, answer true with the end in `stop`.
+// 1.1920929e-05, answer true with the end in `stop`. A length that is not
+// finite, or of more than 10^9 steps, answers false with the start.
 bool WalkBattleGrid(const hxgl::S_VECTOR4& start, const hxgl::S_VECTOR4& end, hxgl::S_VECTOR4* stop);

@@ -6,7 +6,7 @@
 
 namespace {
 constexpr int32_t kSingleOperatorKind = 44;
-constexpr uint32_t kStateFlagCrewed = 0x8;
+constexpr uint32_t kMarkFlagCrewed = 0x8;
 
 bool BodyRowOf(int32_t model, ActorBodyRow* row) { return GetActorServices().modelBodyRow(model, row); }
 }  // namespace
@@ -18,7 +18,7 @@ void CActModuleStatusArms::Setup() {
   CActModuleStatusUnitCommon::Setup();
   if (kind == kSingleOperatorKind) armsFlags |= kArmsFlagSingleOperator;
   const CharacterRecord* record = GetCharacterRecord(GetCharacterTable(), GetCharaId());
-  if ((GetCharacterFlagByte(record, CHARACTER_STATE_FLAGS) & kStateFlagCrewed) != 0) {
+  if ((GetCharacterFlagByte(record, CHARACTER_MARK_FLAGS) & kMarkFlagCrewed) != 0) {
     crewFlags |= kArmsCrewTaken;
     crewMode = GetActorServices().armyCrewReady(index) ? kArmsCrewReady : kArmsCrewWaiting;
   }

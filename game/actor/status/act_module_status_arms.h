@@ -14,7 +14,8 @@ class CActDataBase;
 // Arms flag bit 0: the machine is of kind 44, which takes one operator at a
 // time and records it.
 inline constexpr int32_t kArmsFlagSingleOperator = 0x1;
-// Crew flag bit 0: the arms take a crew (the character's state flag 0x8).
+// Crew flag bit 0: the arms take a crew (the character record's mark flag
+// 0x8, record byte 61).
 inline constexpr int32_t kArmsCrewTaken = 0x1;
 // Crew modes: the crew is ready, or the army's crew is not.
 inline constexpr int32_t kArmsCrewReady = 0;

@@ -271,7 +271,7 @@ void CActModuleStatusUnitCommon::RefreshBattleFlags() {
   for (int32_t bit = 0; bit < 8; ++bit) {
     if ((b & (uint64_t{1} << bit)) != 0) first |= kFirstBits[bit];
   }
-  if ((b & 0x8) == 0 && (GetCharacterFlagByte(CharaRecord(GetCharaId()), CHARACTER_STATE_FLAGS) & 0x1) != 0) {
+  if ((b & 0x8) == 0 && (GetCharacterFlagByte(CharaRecord(GetCharaId()), CHARACTER_MARK_FLAGS) & 0x1) != 0) {
     first |= 0x800000;
   }
   if ((b & 0x100) != 0) second |= 0x2;

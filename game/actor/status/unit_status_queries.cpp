@@ -147,8 +147,13 @@ bool SnapToGroundNear(GroundHeightSource source, const hxgl::S_VECTOR4& position
                       hxgl::S_VECTOR4* snapped) {
   if (!CanSnap(source, position, distance, snapped)) return false;
   const float ground = ProbeGround(source, position, 1100.0f);
-  *distance = position.y - ground;
+  // No ground to move to: a NaN height must not reach the caller's position.
+  if (std::isnan(ground)) return false;
+  // Answered before the writes: `snapped` may be the position itself.
+  const float signedDistance = position.y - ground;
+  const bool within = std::fabs(signedDistance) - limit <= 1.0f;
+  *distance = signedDistance;
   *snapped = position;
   snapped->y = ground;
-  return std::fabs(position.y - ground) - limit <= 1.0f;
+  return within;
 }

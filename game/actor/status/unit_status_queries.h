@@ -62,5 +62,5 @@ bool SnapToGroundBelow(GroundHeightSource source, const hxgl::S_VECTOR4& positio
 // point, and answers whether |y - ground| - limit <= 1.
 bool SnapToGroundNear(GroundHeightSource source, const hxgl::S_VECTOR4& position, float limit, float* distance,
                       hxgl::S_VECTOR4* snapped);
-// Both answer false, writing nothing, without a source or outputs, or for a
-// position with a NaN coordinate.
+// Both answer false, writing nothing, without a source or outputs, for a
+// position with a NaN coordinate, or when the source answers NaN.

@@ -171,8 +171,9 @@ int32_t GetWeaponTypeOf(const CharacterRecord* record);
 
 // The four bytes of the flag word (record bytes 60..63) as the actor code
 // reads them: the class flags (0x8 .. 0x80 the soldier class, 0x1 a special
-// character), the mark flags (0x8 a generic soldier), the state flags
-// (0x1 a battle state, 0x8 crewed arms) and the high flags (0x80 weapon
+// character), the mark flags, the record's second flag byte (0x1 a battle
+// state, 0x8 a generic soldier, and on siege arms a crew), the state flags
+// (byte 62, which the actor code does not read) and the high flags (0x80 weapon
 // from the action slot, 0x20 a special character). 0 for a null record.
 enum CHARACTER_FLAG_BYTE_ID : uint8_t {
   CHARACTER_CLASS_FLAGS,

@@ -185,7 +185,7 @@ TEST_F(NonPersonStatusTest, ArmsOfKindFortyFourAnswerTheRowAttributeOthersNone) 
 
 TEST_F(NonPersonStatusTest, ArmsCrewFollowsTheRecordAndTheArmysCrewTest) {
   BindUnit(31, 61);
-  Row(61)->flags |= 0x8u << 16;  // the state flags: crewed arms
+  Row(61)->flags |= 0x8u << 8;  // record byte 61, bit 3: crewed arms
   struct Case {
     bool ready;
     int32_t costume;
@@ -203,6 +203,15 @@ TEST_F(NonPersonStatusTest, ArmsCrewFollowsTheRecordAndTheArmysCrewTest) {
     EXPECT_EQ(arms.GetCostumeId(), 0);
     EXPECT_FALSE(IsArmsCrewReady(&arms));
   }
+  // The same bit in the next flag byte is no crew.
+  BindUnit(32, 62);
+  Row(62)->flags |= 0x8u << 16;
+  CActModuleStatusArms uncrewed;
+  uncrewed.kind = 43;
+  uncrewed.index = 32;
+  uncrewed.Setup();
+  EXPECT_EQ(uncrewed.crewFlags, 0);
+  EXPECT_EQ(uncrewed.GetCostumeId(), 0);
 }
 
 TEST_F(NonPersonStatusTest, ArmsOperatorSlotComesFromItsFlags) {

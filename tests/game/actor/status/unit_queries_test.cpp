@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "game/actor/core/battle_grid_walk.h"
 #include "game/actor/status/act_func_status_weapon.h"
 #include "game/actor/status/act_module_status_unit_instances.h"
 #include "game/actor/status/unit_status_queries.h"
@@ -65,6 +66,20 @@ TEST_F(UnitQueriesTest, ShotsStopAtARefusedGridCrossingOrAWall) {
   EXPECT_TRUE(CanShootBetween(from, from));  // the same point needs no path
 }
 
+// A walk whose length cannot be counted in steps goes nowhere.
+TEST_F(UnitQueriesTest, GridWalkRefusesEndsItCannotMeasure) {
+  const S_VECTOR4 start{100.0f, 0.0f, 100.0f, 1.0f};
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const S_VECTOR4 ends[] = {{nan, 0.0f, 0.0f, 1.0f}, {0.0f, inf, 0.0f, 1.0f}, {1.0e12f, 0.0f, 0.0f, 1.0f}};
+  for (const S_VECTOR4& end : ends) {
+    S_VECTOR4 stop{9.0f, 9.0f, 9.0f, 9.0f};
+    EXPECT_FALSE(WalkBattleGrid(start, end, &stop)) << end.x << " " << end.y;
+    EXPECT_FLOAT_EQ(stop.x, start.x);
+    EXPECT_FLOAT_EQ(stop.y, start.y);
+  }
+}
+
 // Ground at y = 50; records the height the probe started from.
 float GroundAtFifty(const S_VECTOR4* point, S_VECTOR4*, int32_t*) {
   probeY = point->y;
@@ -111,6 +126,22 @@ TEST_F(UnitQueriesTest, SnapNearAlwaysWritesTheSignedDistance) {
   EXPECT_FLOAT_EQ(distance, -10.0f);
 }
 
+// A caller that snaps its own position in place gets the same answers as
+// one with a separate output.
+TEST_F(UnitQueriesTest, SnapsInPlaceAnswerAsForTheOriginalPosition) {
+  S_VECTOR4 near{0.0f, 80.0f, 0.0f, 1.0f};
+  float distance = 0.0f;
+  EXPECT_FALSE(SnapToGroundNear(&GroundAtFifty, near, 20.0f, &distance, &near));
+  EXPECT_FLOAT_EQ(distance, 30.0f);
+  EXPECT_FLOAT_EQ(near.y, 50.0f);
+  S_VECTOR4 below{0.0f, 30.0f, 0.0f, 1.0f};
+  EXPECT_FALSE(SnapToGroundBelow(&GroundAtFifty, below, 10.0f, &distance, &below));
+  EXPECT_FLOAT_EQ(below.y, 30.0f);
+  EXPECT_TRUE(SnapToGroundBelow(&GroundAtFifty, below, 25.0f, &distance, &below));
+  EXPECT_FLOAT_EQ(distance, 20.0f);
+  EXPECT_FLOAT_EQ(below.y, 50.0f);
+}
+
 TEST_F(UnitQueriesTest, SnapsRefuseNanPositionsAndMissingSources) {
   const S_VECTOR4 nan{0.0f, std::numeric_limits<float>::quiet_NaN(), 0.0f, 1.0f};
   const S_VECTOR4 p{0.0f, 50.0f, 0.0f, 1.0f};
@@ -122,6 +153,15 @@ TEST_F(UnitQueriesTest, SnapsRefuseNanPositionsAndMissingSources) {
   EXPECT_FALSE(SnapToGroundNear(nullptr, p, 10.0f, &distance, &snapped));
   EXPECT_FALSE(SnapToGroundNear(&GroundAtFifty, p, 10.0f, nullptr, &snapped));
   EXPECT_FLOAT_EQ(distance, 3.0f);
+  // A source that answers no number moves nothing either.
+  const GroundHeightSource nanGround = [](const S_VECTOR4*, S_VECTOR4*, int32_t*) {
+    return std::numeric_limits<float>::quiet_NaN();
+  };
+  snapped = p;
+  EXPECT_FALSE(SnapToGroundBelow(nanGround, p, 10.0f, &distance, &snapped));
+  EXPECT_FALSE(SnapToGroundNear(nanGround, p, 10.0f, &distance, &snapped));
+  EXPECT_FLOAT_EQ(distance, 3.0f);
+  EXPECT_FLOAT_EQ(snapped.y, 50.0f);
 }
 
 TEST_F(UnitQueriesTest, UnitOfficerCostumeFromTheOfficersRowOrTheUnitsWord) {

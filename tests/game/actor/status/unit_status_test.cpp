@@ -107,11 +107,15 @@ TEST_F(UnitStatusTest, BattleFlagsFollowTheStateBits) {
     EXPECT_EQ(status.FirstFlags(), c.first | 0x1) << std::hex << c.bits;
     EXPECT_EQ(status.SecondFlags(), c.second | 0x4) << std::hex << c.bits;
   }
-  // The character's state flag gives 0x800000 too.
-  Row(500)->flags = 0x10000;
+  // Bit 0 of the character record's second flag byte (record byte 61)
+  // gives 0x800000 too; the same bit of the byte after it does not.
+  Row(500)->flags = 0x100;
   World().battleBits[7] = 0;
   status.RefreshBattleFlags();
   EXPECT_EQ(status.FirstFlags() & 0x0FF00000, 0x800000u);
+  Row(500)->flags = 0x10000;
+  status.RefreshBattleFlags();
+  EXPECT_EQ(status.FirstFlags() & 0x0FF00000, 0u);
 }
 
 TEST_F(UnitStatusTest, SoldiersRefreshOneFrameInThirtyOfficersEveryFrame) {

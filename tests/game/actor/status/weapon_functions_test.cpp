@@ -159,7 +159,10 @@ TEST_F(WeaponFunctionsTest, PlayerWithoutEquipmentHasNoWeapon) {
   EXPECT_EQ(weapon.GetWeaponId(0, 2308), -1);
   EXPECT_EQ(weapon.GetWeaponTypeId(0, 2308), -1);
   EXPECT_FLOAT_EQ(weapon.GetPowerRate(0, 2308), 1.0f);
-  EXPECT_EQ(weapon.Switch(0, 2309), 0);  // player 2 is not in the battle: nothing to toggle
+  // Player 2 is not in the battle: its switch toggles nothing, least of
+  // all player 1's hand.
+  weapon.Switch(0, 2309);
+  EXPECT_EQ(Weapons().players[0].heldWeaponSlot, 0);
 }
 
 TEST_F(WeaponFunctionsTest, PowerRateAddsATenthOfTheCategoryLevel) {

@@ -177,6 +177,25 @@ TEST_F(WeaponRopeTest, BendChainTrailsDownwardWithinTheMaximumBendAndKeepsLength
   EXPECT_FALSE(BendChain(&unbent, 0, 0.0f, 1.0f)) << "without a block the chain stays as animated";
 }
 
+// A record's maximum bend is a byte of degrees: one past a half turn can
+// never be exceeded, so the chain follows its last pose however far back
+// it lies, and is never folded onto the mirrored side.
+TEST_F(WeaponRopeTest, BendChainPastAHalfTurnIsNeverHeld) {
+  for (float degrees : {200.0f, 255.0f}) {
+    SCOPED_TRACE(degrees);
+    Pose pose({-1, 0});
+    pose[1] = At(10, 0, 0);
+    RopeWorkBlock block;
+    ResetRopeBlock(&block);
+    block.nodes[1].translation[0] = -10.0f;  // last frame: nearly straight back, a little up
+    block.nodes[1].translation[1] = 1.0f;
+    RopeWorkContext context = pose.Context(&block);
+    ASSERT_TRUE(BendChain(&context, 0, 0.0f, degrees * 3.14159265f / 180.0f));
+    const float back = 10.0f / std::sqrt(101.0f);
+    EXPECT_AT(pose[1], -10.0f * back, back, 0.0f);
+  }
+}
+
 TEST_F(WeaponRopeTest, HangRopeSagsBetweenTheRangeAndTheAnchor) {
   Pose pose({-1, 0, 1, 2, 3, -1});
   for (int32_t i = 0; i < 5; ++i) pose[i] = At(0, 0, 0);

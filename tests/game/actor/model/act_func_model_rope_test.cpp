@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -14,11 +15,8 @@
 #include "game/actor/model/act_module_model_modify_weapon_tmpl.h"
 #include "game/actor/model/act_module_model.h"
 #include "game/actor/resource/actor_rsc_set.h"
-#include "tests/engine/gfx/gfx_device_fixture.h"
-#include "tests/engine/scene/model_test_support.h"
+#include "tests/engine/scene/sample_skeleton_fixture.h"
 #include "tests/game/actor/core/actor_fixture.h"
-#include "tests/support/test_allocator.h"
-#include "tools/data_writers/m1g_writer.h"
 
 namespace {
 
@@ -325,16 +323,13 @@ TEST_F(WeaponRopeTest, ModeZeroWithoutChainsAndOtherModesLeaveThePose) {
 // The rope over a real model object: the sample model's skeleton (bone 1
 // under bone 0), the record read from the resource set, the block a fresh
 // one (both bones remembered at the origin).
-class WeaponRopeModelTest : public hxgl::test::GfxDeviceTest {
+class WeaponRopeModelTest : public hxgl::test::SampleModelTest {
  protected:
   static constexpr uint32_t kArenaBytes = 16 * 1024 * 1024;
   void SetUp() override {
-    GfxDeviceTest::SetUp();
-    ASSERT_NE(MakeDevice(), nullptr);
-    hxgl::CModelData* data = hxgl::test::LoadTestModel(datawriters::SampleM1g(), device_, &allocator_);
-    ASSERT_NE(data, nullptr);
-    object_.SetModelData(data);
-    data->Release();
+    SampleModelTest::SetUp();
+    if (HasFatalFailure()) return;
+    weapon_.SetModelData(model_);
     ASSERT_TRUE(GetProgramHeap().heap.Init(Arena(), kArenaBytes));
     ASSERT_TRUE(CreateActorRscSet());
     rope_.RopeId = 77;
@@ -343,17 +338,16 @@ class WeaponRopeModelTest : public hxgl::test::GfxDeviceTest {
   void TearDown() override {
     rope_.RopeBlock = nullptr;
     DestroyActorRscSet();
-    object_.ReleaseResources();
-    EXPECT_EQ(allocator_.LiveBlocks(), 0);
-    GfxDeviceTest::TearDown();
+    weapon_.ReleaseResources();
+    SampleModelTest::TearDown();
   }
   static uint8_t* Arena() {
     alignas(16) static uint8_t arena[kArenaBytes];
     return arena;
   }
 
-  TestAllocator allocator_;
-  CActModelObjectBase object_;
+  // The weapon's object, on the fixture's model.
+  CActModelObjectBase weapon_;
   RopeWorkBlock block_;
   CActFuncModelRope rope_;
 };
@@ -385,15 +379,15 @@ TEST_F(WeaponRopeModelTest, UpdateRunsTheRecordsModeOverTheObjectsSkeleton) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     std::vector<S_MATRIX44> bones = {At(0, 0, 0), At(0, 0, 0), At(10, 0, 0)};
-    object_.SetBoneMatrices(bones.data(), 2);
-    object_.SetParent(c.held ? &holder : nullptr);
+    weapon_.SetBoneMatrices(bones.data(), 2);
+    weapon_.SetParent(c.held ? &holder : nullptr);
     ResetRopeBlock(&block_);
     std::memcpy(GetActorRscSet()->tables.bytes + GetActorRscTableLayout(7).offset + 77 * kRopeRecordBytes, c.record,
                 sizeof c.record);
-    EXPECT_EQ(rope_.Update(&object_, -1), c.changed);
+    EXPECT_EQ(rope_.Update(&weapon_, -1), c.changed);
     EXPECT_AT(bones[2], c.x, c.y, 0.0f);
   }
-  object_.SetParent(nullptr);
+  weapon_.SetParent(nullptr);
 }
 
 // ------------------------------------------------------------------ grip

@@ -4,9 +4,13 @@
 // nodes, and never counts more nodes than the block has.
 //
 // Input: the 12 record bytes; one byte: bone count (1..32, the low five
-// bits + 1), bit 7 set: no block; per bone its parent (a signed byte) and
-// its position (three signed bytes); then the block's nodes' translations
-// (three signed bytes each) as far as the input goes.
+// bits + 1), bit 7 set: no block, bit 6 set: the weapon hangs from a
+// holder's skeleton, bit 5 set: earlier chains took nodes of the block;
+// with bit 6 a byte: the holder's bone count (0..31, the low five bits);
+// with bit 5 a byte: the nodes taken (0..16, the byte mod 17); per bone its
+// parent (a signed byte) and its position (three signed bytes); then the
+// block's nodes' translations (three signed bytes each) as far as the
+// input goes. The holder's bones stand at (0, -k, 0).
 
 #include <cmath>
 #include <cstdint>
@@ -34,6 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t shape = data[kRopeRecordReadBytes];
   const int32_t boneCount = (shape & 0x1F) + 1;
   size_t at = kRopeRecordReadBytes + 1;
+  const bool held = (shape & 0x40) != 0;
+  const int32_t holderCount = held && at < size ? data[at++] & 0x1F : 0;
+  const int32_t taken = (shape & 0x20) != 0 && at < size ? data[at++] % (kRopeNodesPerBlock + 1) : 0;
 
   std::vector<hxgl::S_MODEL_BONE> skeleton(boneCount);
   // One guard matrix on each side: a write outside the pose shows there.
@@ -64,21 +71,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int32_t k = 0; k < 3; ++k) node.translation[k] = t[k];
   }
 
+  // The holder's bones, a guard on each side; none at all for a count of 0.
+  std::vector<hxgl::S_MATRIX44> holder(holderCount + 2, guard);
+  for (int32_t k = 0; k < holderCount; ++k) holder[k + 1].m[3][1] = static_cast<float>(-k);
+
   RopeWorkContext context;
   context.bones = matrices.data() + 1;
   context.skeleton = skeleton.data();
   context.boneCount = boneCount;
-  context.anchorBones = context.bones;
-  context.anchorCount = boneCount;
+  context.anchorBones = held ? (holderCount > 0 ? holder.data() + 1 : nullptr) : context.bones;
+  context.anchorCount = held ? holderCount : boneCount;
   const bool withBlock = (shape & 0x80) == 0;
   context.block = withBlock ? &block : nullptr;
   context.capacity = withBlock ? kRopeNodesPerBlock : 0;
+  context.used = withBlock ? taken : 0;
   ApplyRopeRecord(record, &context);
 
   if (context.used < 0 || context.used > context.capacity) Fail("more nodes counted than the block has");
   if (std::memcmp(&matrices.front(), &guard, sizeof guard) != 0 ||
       std::memcmp(&matrices.back(), &guard, sizeof guard) != 0) {
     Fail("a bone outside the pose was written");
+  }
+  for (const hxgl::S_MATRIX44& m : {holder.front(), holder.back()}) {
+    if (std::memcmp(&m, &guard, sizeof guard) != 0) Fail("the holder's guards were written");
   }
   return 0;
 }

@@ -2806,11 +2806,14 @@ Seeds MotionCartridgeSeeds() {
 // (23054), 17 the voice table (23058, short).
 // Rope records over small weapon poses: a lag chain of four bones with a
 // remembered pose, the same without a block, a hanging range with its
-// anchor, a swinging rope, and a record naming bones past the skeleton.
+// anchor, a swinging rope, and a record naming bones past the skeleton;
+// then a range hung from a holder's skeleton and lag chains in a block of
+// which earlier chains took 14 nodes.
 Seeds RopeRecordSeeds() {
-  auto pose = [](Bytes record, uint8_t shape, int32_t bones) {
+  auto pose = [](Bytes record, uint8_t shape, int32_t bones, Bytes extra = {}) {
     Bytes out = record;
     out.push_back(shape);
+    out.insert(out.end(), extra.begin(), extra.end());
     for (int32_t i = 0; i < bones; ++i) {
       out.push_back(static_cast<uint8_t>(i - 1));  // a straight chain from bone 0
       out.push_back(static_cast<uint8_t>(10 * i));
@@ -2831,6 +2834,8 @@ Seeds RopeRecordSeeds() {
       {"hanging_range", pose({5, 4, 1, 0, 50, 0, 255, 0, 0, 255, 0, 0}, 5, 6)},
       {"swinging_rope", pose({5, 4, 2, 0, 50, 0, 255, 0, 0, 255, 0, 0}, 5, 6)},
       {"bones_past_the_skeleton", pose({100, 90, 1, 80, 0, 0, 120, 0, 0, 127, 0, 0}, 1, 2)},
+      {"hanging_from_the_holder", pose({20, 4, 1, 0, 50, 0, 255, 0, 0, 255, 0, 0}, 0x45, 6, {24})},
+      {"lag_chains_after_others", pose({0, 0, 0, 0, 20, 45, 255, 0, 0, 2, 10, 30}, 0x23, 4, {14})},
   };
 }
 

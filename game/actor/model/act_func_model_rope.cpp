@@ -23,7 +23,8 @@ using hxgl::S_VECTOR4;
 
 constexpr int32_t kRopeRecordTable = 7;
 constexpr float kShortSegment = 0.0011920929f;
-constexpr float kDegreesToRadians = 3.14159265f / 180.0f;
+constexpr float kHalfTurn = 3.14159265f;
+constexpr float kDegreesToRadians = kHalfTurn / 180.0f;
 
 bool IsWeaponStatusKind(int32_t kind) { return kind >= 94 && kind <= 106; }
 
@@ -137,8 +138,12 @@ bool BendChain(RopeWorkContext* context, int32_t entry, float droop, float maxBe
   S_MATRIX44* bones = context->bones;
   const hxgl::S_MODEL_BONE* skeleton = context->skeleton;
   RopeNode* previous = context->block->nodes + context->used;
-  const float cosMax = std::cos(maxBend);
-  const float sinMax = std::sin(maxBend);
+  // No two directions lie more than a half turn apart: a wider bend (the
+  // record's byte reaches 255 degrees) holds nothing, where its cosine
+  // alone would fold the bone onto the mirrored side of the cone.
+  const float bend = std::min(maxBend, kHalfTurn);
+  const float cosMax = std::cos(bend);
+  const float sinMax = std::sin(bend);
 
   S_MATRIX44 posed[kRopeChainBoneLimit];
   posed[0] = bones[chain[0]];

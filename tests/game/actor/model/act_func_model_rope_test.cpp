@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "engine/core/math/matrix44.h"
+#include "engine/core/memory/program_heap.h"
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/actor_rope_pool.h"
 #include "game/actor/model/act_func_model_grip.h"
@@ -13,6 +15,7 @@
 #include "game/actor/model/act_module_model_modify_weapon_tmpl.h"
 #include "game/actor/model/act_module_model.h"
 #include "game/actor/resource/actor_rsc_set.h"
+#include "tests/engine/scene/sample_skeleton_fixture.h"
 #include "tests/game/actor/core/actor_fixture.h"
 
 namespace {
@@ -177,6 +180,25 @@ TEST_F(WeaponRopeTest, BendChainTrailsDownwardWithinTheMaximumBendAndKeepsLength
   EXPECT_FALSE(BendChain(&unbent, 0, 0.0f, 1.0f)) << "without a block the chain stays as animated";
 }
 
+// A record's maximum bend is a byte of degrees: one past a half turn can
+// never be exceeded, so the chain follows its last pose however far back
+// it lies, and is never folded onto the mirrored side.
+TEST_F(WeaponRopeTest, BendChainPastAHalfTurnIsNeverHeld) {
+  for (float degrees : {200.0f, 255.0f}) {
+    SCOPED_TRACE(degrees);
+    Pose pose({-1, 0});
+    pose[1] = At(10, 0, 0);
+    RopeWorkBlock block;
+    ResetRopeBlock(&block);
+    block.nodes[1].translation[0] = -10.0f;  // last frame: nearly straight back, a little up
+    block.nodes[1].translation[1] = 1.0f;
+    RopeWorkContext context = pose.Context(&block);
+    ASSERT_TRUE(BendChain(&context, 0, 0.0f, degrees * 3.14159265f / 180.0f));
+    const float back = 10.0f / std::sqrt(101.0f);
+    EXPECT_AT(pose[1], -10.0f * back, back, 0.0f);
+  }
+}
+
 TEST_F(WeaponRopeTest, HangRopeSagsBetweenTheRangeAndTheAnchor) {
   Pose pose({-1, 0, 1, 2, 3, -1});
   for (int32_t i = 0; i < 5; ++i) pose[i] = At(0, 0, 0);
@@ -296,6 +318,76 @@ TEST_F(WeaponRopeTest, ModeZeroWithoutChainsAndOtherModesLeaveThePose) {
     EXPECT_FALSE(rope.Update(&object, -1)) << static_cast<int32_t>(mode);
   }
   EXPECT_AT(bones[1], 1.0f, 2.0f, 3.0f);
+}
+
+// The rope over a real model object: the sample model's skeleton (bone 1
+// under bone 0), the record read from the resource set, the block a fresh
+// one (both bones remembered at the origin).
+class WeaponRopeModelTest : public hxgl::test::SampleModelTest {
+ protected:
+  static constexpr uint32_t kArenaBytes = 16 * 1024 * 1024;
+  void SetUp() override {
+    SampleModelTest::SetUp();
+    if (HasFatalFailure()) return;
+    weapon_.SetModelData(model_);
+    ASSERT_TRUE(GetProgramHeap().heap.Init(Arena(), kArenaBytes));
+    ASSERT_TRUE(CreateActorRscSet());
+    rope_.RopeId = 77;
+    rope_.RopeBlock = &block_;
+  }
+  void TearDown() override {
+    rope_.RopeBlock = nullptr;
+    DestroyActorRscSet();
+    weapon_.ReleaseResources();
+    SampleModelTest::TearDown();
+  }
+  static uint8_t* Arena() {
+    alignas(16) static uint8_t arena[kArenaBytes];
+    return arena;
+  }
+
+  // The weapon's object, on the fixture's model.
+  CActModelObjectBase weapon_;
+  RopeWorkBlock block_;
+  CActFuncModelRope rope_;
+};
+
+TEST_F(WeaponRopeModelTest, UpdateRunsTheRecordsModeOverTheObjectsSkeleton) {
+  CActModelObjectBase holder;
+  std::vector<S_MATRIX44> holderBones(4, At(0, 0, 0));
+  holderBones[3] = At(0, -30, 0);  // the holder's bone 2
+  holder.SetBoneMatrices(holderBones.data(), 3);
+  struct Case {
+    const char* why;
+    bool held;  // the weapon hangs from the holder's skeleton
+    int8_t record[kRopeRecordReadBytes];
+    bool changed;
+    float x, y;  // bone 1 after the update
+  };
+  const int8_t halfTurn = static_cast<int8_t>(180);
+  const Case cases[] = {
+      {"a lag chain from bone 0 falls straight down", false, {0, 1, 0, 0, 0, halfTurn, -1, 0, 0, -1, 0, 0}, true, 0, -10},
+      {"mode 0 without a chain", false, {0, 1, 0, -1, 0, halfTurn, -1, 0, 0, -1, 0, 0}, false, 10, 0},
+      {"range 0..1 hung onto bone 0", false, {0, 1, 1, 0, 0, halfTurn, -1, 0, 0, -1, 0, 0}, true, 0, 0},
+      {"range 0..1 hung onto the holder's bone 2", true, {2, 1, 1, 0, 0, 0, -1, 0, 0, -1, 0, 0}, true, 0, -30},
+      {"an anchor past the holder's bones", true, {3, 1, 1, 0, 0, 0, -1, 0, 0, -1, 0, 0}, false, 10, 0},
+      {"an anchor past the weapon's own bones", false, {2, 1, 1, 0, 0, 0, -1, 0, 0, -1, 0, 0}, false, 10, 0},
+      {"a swinging rope of two bones", false, {0, 1, 2, 0, 0, halfTurn, -1, 0, 0, -1, 0, 0}, false, 10, 0},
+      {"mode 3", false, {0, 1, 3, 0, 0, halfTurn, -1, 0, 0, -1, 0, 0}, false, 10, 0},
+      {"mode -1", false, {0, 1, -1, 0, 0, halfTurn, -1, 0, 0, -1, 0, 0}, false, 10, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::vector<S_MATRIX44> bones = {At(0, 0, 0), At(0, 0, 0), At(10, 0, 0)};
+    weapon_.SetBoneMatrices(bones.data(), 2);
+    weapon_.SetParent(c.held ? &holder : nullptr);
+    ResetRopeBlock(&block_);
+    std::memcpy(GetActorRscSet()->tables.bytes + GetActorRscTableLayout(7).offset + 77 * kRopeRecordBytes, c.record,
+                sizeof c.record);
+    EXPECT_EQ(rope_.Update(&weapon_, -1), c.changed);
+    EXPECT_AT(bones[2], c.x, c.y, 0.0f);
+  }
+  weapon_.SetParent(nullptr);
 }
 
 // ------------------------------------------------------------------ grip

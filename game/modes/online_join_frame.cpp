@@ -20,6 +20,7 @@
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/link_tex_set.h"
 #include "game/data/state/officer_record.h"
+#include "game/data/state/officer_start_values.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/shared_ui_records.h"
 #include "sound/managers/bgm_manager.h"
@@ -121,13 +122,7 @@ void CopyOnlineLobbyOfficerStats() {
       OfficerRecord* record = GetOfficerRecord(officers, officer);
       const CharacterRecord* row = GetCharacterRecord(characters, GetRootOfficerCharacter(officer));
       if (record == nullptr || row == nullptr) continue;
-      OfficerStateBlock* live = GetOfficerStateBlock(record);
-      const int32_t first = row->stats[2];
-      const int32_t second = row->stats[0];
-      const int32_t third = row->stats[1];
-      if (first >= 0 && first <= 1000) live->statW1 = static_cast<uint16_t>(first);
-      if (second >= 1 && second <= 1000) live->statW2 = static_cast<uint16_t>(second);
-      if (third >= 1 && third <= 1000) live->statW3 = static_cast<uint16_t>(third);
+      StoreOfficerBaseStats(GetOfficerStateBlock(record), row->stats[2], row->stats[0], row->stats[1]);
     }
   }
 }

@@ -184,9 +184,7 @@ void SetUpFreeBattleOfficers() {
     const int32_t stat1 = GetCharacterStat(character, 1);
     const int32_t stat2 = GetCharacterStat(character, 2);
     const int32_t stat3 = GetCharacterStat(character, 3);
-    if (stat3 >= 0 && stat3 <= kCharacterStatMax) block->statW1 = static_cast<uint16_t>(stat3);
-    if (stat1 >= 1 && stat1 <= kCharacterStatMax) block->statW2 = static_cast<uint16_t>(stat1);
-    if (stat2 >= 1 && stat2 <= kCharacterStatMax) block->statW3 = static_cast<uint16_t>(stat2);
+    StoreOfficerBaseStats(block, stat3, stat1, stat2);
 
     const int32_t type = GetWeaponTypeOf(character);
     const int32_t own = FindWeaponId(type, 0, 0);
@@ -205,6 +203,13 @@ void SetUpFreeBattleOfficers() {
       block->byteGroup[element] = static_cast<int8_t>(value);
     }
   }
+}
+
+void StoreOfficerBaseStats(OfficerStateBlock* block, int64_t w1, int64_t w2, int64_t w3) {
+  if (block == nullptr) return;
+  if (w1 >= 0 && w1 <= kCharacterStatMax) block->statW1 = static_cast<uint16_t>(w1);
+  if (w2 >= 1 && w2 <= kCharacterStatMax) block->statW2 = static_cast<uint16_t>(w2);
+  if (w3 >= 1 && w3 <= kCharacterStatMax) block->statW3 = static_cast<uint16_t>(w3);
 }
 
 OfficerBaseStats GetOfficerBaseStats(int32_t officer) {
@@ -232,9 +237,7 @@ bool ApplyEditBattleOfficerValues(int32_t officer) {
   const int64_t w1 = int64_t{s3} + info.statAdd[0];
   const int64_t w2 = int64_t{s1} + info.statAdd[1];
   const int64_t w3 = int64_t{s2} + info.statAdd[2];
-  if (w1 >= 0 && w1 <= kCharacterStatMax) block->statW1 = static_cast<uint16_t>(w1);
-  if (w2 >= 1 && w2 <= kCharacterStatMax) block->statW2 = static_cast<uint16_t>(w2);
-  if (w3 >= 1 && w3 <= kCharacterStatMax) block->statW3 = static_cast<uint16_t>(w3);
+  StoreOfficerBaseStats(block, w1, w2, w3);
   block->statW4 = static_cast<uint16_t>(
       std::min<int32_t>(int32_t{block->statW4} + record->master.wordB, kStatW4Max));
   for (int32_t i = 0; i < 4; ++i) {

@@ -103,6 +103,11 @@ void ClearRealmOfficerStart(OfficerStateBlock* block);
 // everything without the tables, stay as they are.
 void SetUpFreeBattleOfficers();
 
+// The three character stats an officer's live block keeps (words 1, 2 and
+// 3), each stored only when within its range, the first 0..1,000 and the
+// other two 1..1,000: a value outside leaves the block's own.
+void StoreOfficerBaseStats(OfficerStateBlock* block, int64_t w1, int64_t w2, int64_t w3);
+
 // The edit mode's test battle start of officer 0..2102. With V and D1..D3
 // from FillPositionValueInfo (position 5, level 49) and S1..S3 the
 // character's stats 1..3 (0 when the officer has no character 0..2359):

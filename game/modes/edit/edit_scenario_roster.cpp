@@ -5,6 +5,7 @@
 #include "game/data/state/edit_officer_table.h"
 #include "game/data/state/master_data_load.h"
 #include "game/data/state/officer_record.h"
+#include "game/data/state/officer_start_values.h"
 #include "game/modes/edit/edit_work_blocks.h"
 #include "game/realm/edit_officer_sync.h"
 #include "game/realm/realm_accessors.h"
@@ -121,9 +122,7 @@ void CopyCreatedOfficerValues(int32_t created, int32_t slot) {
     return;
   }
   const int16_t* stats = record->appearance.stats;
-  StoreWithin(&live->statW1, stats[2], 0);
-  StoreWithin(&live->statW2, stats[0], 1);
-  StoreWithin(&live->statW3, stats[1], 1);
+  StoreOfficerBaseStats(live, stats[2], stats[0], stats[1]);
   StoreWithin(&live->statW4, record->officer.wordB, 0);
 }
 

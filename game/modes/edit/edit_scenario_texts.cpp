@@ -9,6 +9,7 @@
 #include "game/data/state/edit_scenario_header.h"
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/officer_record.h"
+#include "game/data/state/officer_start_values.h"
 #include "game/data/tables/text_tables.h"
 #include "game/modes/edit/edit_bushou_name.h"
 #include "game/modes/edit/edit_scenario_map_ctrl.h"
@@ -101,8 +102,6 @@ namespace {
 
 constexpr int32_t kBaseStatMax = 1000;
 
-bool Within(int32_t value, int32_t low) { return value >= low && value <= kBaseStatMax; }
-
 }  // namespace
 
 void RefreshOfficerBaseValues() {
@@ -122,9 +121,7 @@ void RefreshOfficerBaseValues() {
       const int32_t stat1 = GetCharacterStat(character, 1);
       const int32_t stat2 = GetCharacterStat(character, 2);
       const int32_t stat3 = GetCharacterStat(character, 3);
-      if (Within(stat3, 0)) block->statW1 = static_cast<uint16_t>(stat3);
-      if (Within(stat1, 1)) block->statW2 = static_cast<uint16_t>(stat1);
-      if (Within(stat2, 1)) block->statW3 = static_cast<uint16_t>(stat2);
+      StoreOfficerBaseStats(block, stat3, stat1, stat2);
     }
     if (record->master.wordB <= kBaseStatMax) block->statW4 = record->master.wordB;
   }

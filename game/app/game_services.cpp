@@ -955,9 +955,21 @@ void InstallGameServices(GameSystem* system) {
   // with no ceiling).
   g_actor.isInsideStageArea = &IsInsideStageArea;
   g_actor.queueGimmickContact = &QueueFrameGimmickContact;
-  // The officers' ladders are the active stage set's; the nearest-ladder
-  // search and the operable-gimmick scan wait for the stage's ladder entry
-  // anchors and gimmick query, so no officer finds one yet.
+  // The officers' ladders and the player's operable gimmick are the active
+  // stage set's.
+  g_actor.nearestLadder = [](const hxgl::S_VECTOR4* point, bool activeOnly, ActorLadderEntry* out) {
+    StageLadderAnchor found;
+    if (out == nullptr || !FindNearestLadderEntry(point, GetCurStageSetSlot7(), activeOnly, &found)) return false;
+    out->bottom = found.bottom;
+    out->top = found.top;
+    out->axis = found.axis;
+    out->ladder = found.ladder;
+    return true;
+  };
+  g_actor.nearOperableGimmick = [](const hxgl::S_VECTOR4* point, ActorNearGimmick* out) {
+    return out != nullptr &&
+           FindOperableGimmickNear(GetCurStageSetSlot7(), point, &out->position, &out->index, &out->value);
+  };
   g_actor.ladderState = [](int32_t n) -> int32_t {
     const CGimmickLadder* ladder = GetStageLadder(GetCurStageSetSlot7(), n);
     return ladder != nullptr ? ladder->state : -1;

@@ -1193,8 +1193,9 @@ struct ActorServices {
                                         int32_t node, float scale) =
       [](const hxgl::S_VECTOR4*, int32_t, CActModelObjectBase*, int32_t, float) -> uint32_t { return 0; };
 
-  // ---- the behaviour modules' stage questions (awaits the stage's gimmick
-  // queries: until installed there is no ladder and no operable gimmick)
+  // ---- the behaviour modules' stage questions (the game installs the
+  // stage's gimmick queries; until then there is no ladder and no operable
+  // gimmick)
   // The ladder entry nearest in x/z within 500 of a point over the active
   // stage set's ladders (only ladders in state 1 when `activeOnly`).
   bool (*nearestLadder)(const hxgl::S_VECTOR4* point, bool activeOnly, ActorLadderEntry* out) =

@@ -9,6 +9,7 @@
 #include "game/stage/gimmick/gimmick_base_flag.h"
 #include "game/stage/gimmick/gimmick_basic.h"
 #include "game/stage/gimmick/gimmick_creator.h"
+#include "game/stage/gimmick/gimmick_hits.h"
 #include "game/stage/gimmick/stage_gimmick_queries.h"
 #include "game/stage/stage_gimmick_set.h"
 
@@ -101,6 +102,23 @@ bool GetBaseCentre(S_VECTOR4* out, const StageFlagTable* table, int32_t key) {
     if (BaseOf(entry) == nullptr) return false;
     *out = entry.object->centre;
     return true;
+  }
+  return false;
+}
+
+bool GetBaseAnchor(const StageFlagTable* table, int32_t key, S_VECTOR4* out) {
+  if (out == nullptr || table == nullptr) return false;
+  for (const StageFlagEntry& entry : table->poles) {
+    if (entry.key != key) continue;
+    const CGimmickBasic* base = BaseOf(entry);
+    const StageObjectGroup* object = entry.object;
+    if (base == nullptr || base->kind != kGimmickKindDynamicPlain || object->firstEntry == nullptr) return false;
+    for (int32_t i = 0; i < object->entryCount; ++i) {
+      int32_t anchorId = -1;
+      hxgl::S_MATRIX44 frame;
+      if (GetPartLocator(&object->firstEntry[i], 0, &anchorId, &frame, out)) return true;
+    }
+    return false;
   }
   return false;
 }

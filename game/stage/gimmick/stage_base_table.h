@@ -43,6 +43,12 @@ bool DamageBaseFlags(StageFlagTable* table, int32_t key, float amount);
 // untouched) when none has it.
 bool GetBaseCentre(hxgl::S_VECTOR4* out, const StageFlagTable* table, int32_t key);
 
+// The anchor of the first pole base with the key, when that base is a
+// plain dynamic base (kind 55): the world position of the first part of its
+// object that has an anchor (its locator 0). False (out untouched) for no
+// such base or no anchored part.
+bool GetBaseAnchor(const StageFlagTable* table, int32_t key, hxgl::S_VECTOR4* out);
+
 // A pole base (field base) in state 1, 2 or 5 has its object centre closer
 // to the point than 1,000 (2,000).
 inline constexpr float kNearActiveBaseRange = 1000.0f;

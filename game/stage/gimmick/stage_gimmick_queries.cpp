@@ -11,6 +11,7 @@
 #include "game/stage/gimmick/gimmick_entry_motion.h"
 #include "game/stage/gimmick/gimmick_gate_basic.h"
 #include "game/stage/gimmick/gimmick_gust.h"
+#include "game/stage/gimmick/gimmick_hits.h"
 #include "game/stage/gimmick/gimmick_move_ship.h"
 #include "game/stage/gimmick/gimmick_kind.h"
 #include "game/stage/gimmick/gimmick_ladder.h"
@@ -78,6 +79,91 @@ void RemoveStageLadderUser(const StageGimmickSet* set, int32_t n) {
   int32_t now = users.load(std::memory_order_relaxed);
   while (now > 0 && !users.compare_exchange_weak(now, now - 1, std::memory_order_relaxed)) {
   }
+}
+
+bool GetLadderPartAnchor(const StageObjectPart* part, StageLadderAnchor* out) {
+  if (out == nullptr) return false;
+  int32_t anchorId = -1;
+  hxgl::S_MATRIX44 frame;
+  hxgl::S_VECTOR4 at;
+  if (!GetPartLocator(part, 0, &anchorId, &frame, &at)) return false;
+  // The up axis carried by the anchor's frame is the frame's second row;
+  // the part's scale is in the frame, so it is brought back to length 1.
+  const float ux = frame.m[1][0];
+  const float uy = frame.m[1][1];
+  const float uz = frame.m[1][2];
+  const float length = std::sqrt(ux * ux + uy * uy + uz * uz);
+  if (!std::isfinite(length) || length <= 0.0f) return false;
+  hxgl::S_VECTOR4 top;
+  if (!GetLadderTop(part, &top)) return false;
+  out->bottom = at;
+  out->top = top;
+  out->axis = hxgl::S_VECTOR4{ux / length, uy / length, uz / length, 0.0f};
+  return true;
+}
+
+bool FindNearestLadderEntry(const hxgl::S_VECTOR4* point, const StageGimmickSet* set, bool activeOnly,
+                            StageLadderAnchor* out) {
+  if (point == nullptr || out == nullptr) return false;
+  float nearest = kLadderSearchRange * kLadderSearchRange;
+  bool found = false;
+  const int32_t count = GetStageLadderCount(set);
+  for (int32_t n = 0; n < count; ++n) {
+    const CGimmickLadder* ladder = GetStageLadder(set, n);
+    if (ladder == nullptr || ladder->owner == nullptr || ladder->owner->firstEntry == nullptr) continue;
+    if (activeOnly && ladder->state != CGimmickLadder::kStateNear) continue;
+    for (int32_t i = 0; i < ladder->owner->entryCount; ++i) {
+      const StageObjectPart& part = ladder->owner->firstEntry[i];
+      if ((part.flags & kStagePartHidden) != 0) continue;
+      const float dx = part.centre.x - point->x;
+      const float dz = part.centre.z - point->z;
+      const float distance = dx * dx + dz * dz;
+      // Asked as "nearer", so that a point or centre that is not a number
+      // is never taken.
+      if (!(distance < nearest)) continue;
+      StageLadderAnchor anchor;
+      if (!GetLadderPartAnchor(&part, &anchor)) continue;
+      anchor.ladder = n;
+      *out = anchor;
+      nearest = distance;
+      found = true;
+    }
+  }
+  return found;
+}
+
+bool GetLadderAnchor(int32_t n, const StageGimmickSet* set, StageLadderAnchor* out) {
+  const CGimmickLadder* ladder = GetStageLadder(set, n);
+  if (out == nullptr || ladder == nullptr || ladder->owner == nullptr || ladder->owner->firstEntry == nullptr) {
+    return false;
+  }
+  for (int32_t i = 0; i < ladder->owner->entryCount; ++i) {
+    StageLadderAnchor anchor;
+    if (!GetLadderPartAnchor(&ladder->owner->firstEntry[i], &anchor)) continue;
+    anchor.ladder = n;
+    *out = anchor;
+    return true;
+  }
+  return false;
+}
+
+bool FindOperableGimmickNear(const StageGimmickSet* set, const hxgl::S_VECTOR4* point, hxgl::S_VECTOR4* outPosition,
+                             int32_t* outIndex, int32_t* outValue) {
+  if (set == nullptr || point == nullptr) return false;
+  for (int32_t n = 0; n < kStageGimmickCapacity; ++n) {
+    const CGimmickBasic* gimmick = set->table[n];
+    if (gimmick == nullptr || gimmick->state != kOperableGimmickState || gimmick->owner == nullptr) continue;
+    const hxgl::S_VECTOR4& at = gimmick->owner->position;
+    const float dx = at.x - point->x;
+    const float dy = at.y - point->y;
+    const float dz = at.z - point->z;
+    if (!(dx * dx + dy * dy + dz * dz < kOperableGimmickRange * kOperableGimmickRange)) continue;
+    if (outPosition != nullptr) *outPosition = at;
+    if (outIndex != nullptr) *outIndex = n;
+    if (outValue != nullptr) *outValue = -1;
+    return true;
+  }
+  return false;
 }
 
 int32_t GetStageActionSequenceKind(const StageGimmickSet* set, int32_t n) {

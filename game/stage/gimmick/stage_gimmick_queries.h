@@ -18,6 +18,7 @@
 #include "engine/core/math/vector4.h"
 #include "game/stage/gimmick/gimmick_basic.h"
 #include "game/stage/stage_gimmick_set.h"
+#include "game/stage/stage_object_set.h"
 
 class CGimmickLadder;
 
@@ -42,6 +43,41 @@ bool IsStageLadderFree(const StageGimmickSet* set, int32_t n);
 int32_t GetStageLadderUsers(const StageGimmickSet* set, int32_t n);
 void AddStageLadderUser(const StageGimmickSet* set, int32_t n);
 void RemoveStageLadderUser(const StageGimmickSet* set, int32_t n);
+
+// A ladder part's climb line as the officers climb it: the anchor's world
+// position is where the climb starts, the top of the part's world box over
+// its centre (GetLadderTop) where it ends, and the anchor's up axis (0, 1,
+// 0) turned by its world turn, of length 1 and w 0, the ladder's facing.
+// `ladder` is the ladder's number (GetStageLadder).
+struct StageLadderAnchor {
+  hxgl::S_VECTOR4 bottom{0.0f, 0.0f, 0.0f, 1.0f};
+  hxgl::S_VECTOR4 top{0.0f, 0.0f, 0.0f, 1.0f};
+  hxgl::S_VECTOR4 axis{0.0f, 1.0f, 0.0f, 0.0f};
+  int32_t ladder = -1;
+};
+// The climb line of a part with an anchor (its locator 0; ladder stays -1).
+// False, out untouched, for a part without one or whose anchor has no
+// usable turn (a zero or non-finite up axis).
+bool GetLadderPartAnchor(const StageObjectPart* part, StageLadderAnchor* out);
+// Within 500 of the point: over the shown parts (flag 0x4 clear) with an
+// anchor of every ladder (only ladders in state 1, a player near, when
+// `activeOnly`), the part whose world centre is nearest in x/z, strictly
+// closer than 500; its climb line and its ladder's number. False, out
+// untouched, when none is.
+inline constexpr float kLadderSearchRange = 500.0f;
+bool FindNearestLadderEntry(const hxgl::S_VECTOR4* point, const StageGimmickSet* set, bool activeOnly,
+                            StageLadderAnchor* out);
+// The climb line of ladder n's first part with an anchor (shown or not).
+bool GetLadderAnchor(int32_t n, const StageGimmickSet* set, StageLadderAnchor* out);
+
+// The first gimmick in table order in state 2 whose object's position lies
+// closer than 500 to the point: its table slot, its object's position and
+// its value. The stage keeps no value for an operable gimmick, so the value
+// is -1. False, outputs untouched, when none is (any output may be null).
+inline constexpr float kOperableGimmickRange = 500.0f;
+inline constexpr int32_t kOperableGimmickState = 2;
+bool FindOperableGimmickNear(const StageGimmickSet* set, const hxgl::S_VECTOR4* point, hxgl::S_VECTOR4* outPosition,
+                             int32_t* outIndex, int32_t* outValue);
 
 // The kind of action sequence n; -1 when there is none.
 int32_t GetStageActionSequenceKind(const StageGimmickSet* set, int32_t n);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -64,6 +65,7 @@
 #include "game/render/view/view_services.h"
 #include "game/stage/gimmick/gimmick_creator.h"
 #include "game/stage/gimmick/gimmick_events.h"
+#include "game/stage/gimmick/gimmick_ladder.h"
 #include "game/stage/gimmick/gimmick_param_file.h"
 #include "game/stage/gimmick/gimmick_services.h"
 #include "game/stage/gimmick/stage_flags.h"
@@ -221,6 +223,74 @@ TEST(GameServices, TheActorsCamerasAndBattleSoundReadTheStagesAnswers) {
   }
   RemoveGameServices();
   EXPECT_FALSE(GetActorServices().isInsideStageArea(&p)) << "the defaults again";
+}
+
+// The officers find the active stage's ladders and the player its operable
+// gimmick through the stage's gimmick queries.
+TEST(GameServices, TheOfficersLaddersAndThePlayersGimmickAreTheActiveStages) {
+  GameSystem system;
+  InitGameSystem(&system);
+  InstallGameServices(&system);
+  StageRoot* rootBefore = GetStageRoot();
+  StageGimmickSet* setBefore = GetDefaultStageGimmickSet();
+  InstallStageRoot(nullptr);
+  auto set = std::make_unique<StageGimmickSet>();
+  InstallDefaultStageGimmickSet(set.get());
+
+  // A ladder whose one part, centred at (0, 250, 1000), is anchored at its
+  // foot; and a lever in state 2 standing at (0, 0, 1200).
+  StagePartLocator anchor;
+  anchor.attackId = 0;
+  anchor.placement = hxgl::S_MATRIX44{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+  StagePartDefinition definition;
+  definition.locators = &anchor;
+  definition.locatorCount = 1;
+  StagePartEffectDefinition anchored;
+  anchored.locatorCount = 1;
+  StageObjectGroup ladderObject;
+  StageObjectPart part;
+  part.owner = &ladderObject;
+  part.definition = &definition;
+  part.effectDefinition = &anchored;
+  part.centre = hxgl::S_VECTOR4{0.0f, 250.0f, 1000.0f, 1.0f};
+  part.worldMax = hxgl::S_VECTOR4{10.0f, 500.0f, 1010.0f, 1.0f};
+  part.worldMatrix = hxgl::S_MATRIX44{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 1000, 1}}};
+  ladderObject.firstEntry = &part;
+  ladderObject.entryCount = 1;
+  CGimmickLadder ladder;
+  ladder.kind = 11;
+  ladder.state = CGimmickLadder::kStateStanding;
+  ladder.owner = &ladderObject;
+  ASSERT_TRUE(RegisterStageGimmick(set.get(), &ladder));
+  StageObjectGroup leverObject;
+  leverObject.position = hxgl::S_VECTOR4{0.0f, 0.0f, 1200.0f, 1.0f};
+  CGimmickBasic lever;
+  lever.kind = 29;
+  lever.state = 2;
+  lever.owner = &leverObject;
+  ASSERT_TRUE(RegisterStageGimmick(set.get(), &lever));
+
+  const ActorServices& actor = GetActorServices();
+  const hxgl::S_VECTOR4 officer{0.0f, 0.0f, 800.0f, 1.0f};
+  ActorLadderEntry entry;
+  ASSERT_TRUE(actor.nearestLadder(&officer, false, &entry));
+  EXPECT_EQ(entry.ladder, 0);
+  EXPECT_EQ(entry.bottom.z, 1000.0f);
+  EXPECT_EQ(entry.top.y, 500.0f);
+  EXPECT_EQ(entry.axis.y, 1.0f);
+  EXPECT_FALSE(actor.nearestLadder(&officer, true, &entry)) << "a player climbs only a ladder in state 1";
+  EXPECT_EQ(actor.ladderState(entry.ladder), CGimmickLadder::kStateStanding);
+  ActorNearGimmick near;
+  ASSERT_TRUE(actor.nearOperableGimmick(&officer, &near));
+  EXPECT_EQ(near.index, 1);
+  EXPECT_EQ(near.position.z, 1200.0f);
+  const hxgl::S_VECTOR4 away{0.0f, 0.0f, -800.0f, 1.0f};
+  EXPECT_FALSE(actor.nearOperableGimmick(&away, &near));
+
+  InstallDefaultStageGimmickSet(setBefore);
+  InstallStageRoot(rootBefore);
+  RemoveGameServices();
+  EXPECT_FALSE(GetActorServices().nearestLadder(&officer, false, &entry)) << "the defaults again";
 }
 
 // The residence turn's exchange step reaches the shell's fetch triggers,

@@ -123,6 +123,55 @@ TEST_F(StageBaseTableTest, CentresAndNearnessComeFromTheBasesObjects) {
   EXPECT_FALSE(IsNearActiveBaseFlag(nullptr, &edge));
 }
 
+TEST_F(StageBaseTableTest, ABasesAnchorIsItsFirstAnchoredPartsLocator) {
+  // Pole base 4's object: part 0 without an anchor, part 1 anchored 30
+  // above its origin, the part standing at (100, 0, 200).
+  StagePartLocator anchor;
+  anchor.attackId = 0;
+  anchor.placement = hxgl::S_MATRIX44{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 30, 0, 1}}};
+  StagePartDefinition definition;
+  definition.locators = &anchor;
+  definition.locatorCount = 1;
+  StagePartEffectDefinition bare;
+  StagePartEffectDefinition anchored;
+  anchored.locatorCount = 1;
+  StageObjectPart parts[2];
+  for (StageObjectPart& part : parts) {
+    part.definition = &definition;
+    part.effectDefinition = &bare;
+    part.worldMatrix = hxgl::S_MATRIX44{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {100, 0, 200, 1}}};
+  }
+  parts[1].effectDefinition = &anchored;
+  poleObjects_[4].firstEntry = parts;
+  poleObjects_[4].entryCount = 2;
+  poleBases_[4].kind = 55;
+  table_->poles[4].key = 9;
+
+  S_VECTOR4 out{-1.0f, -1.0f, -1.0f, -1.0f};
+  ASSERT_TRUE(GetBaseAnchor(table_.get(), 9, &out));
+  EXPECT_FLOAT_EQ(out.x, 100.0f);
+  EXPECT_FLOAT_EQ(out.y, 30.0f);
+  EXPECT_FLOAT_EQ(out.z, 200.0f);
+  out = S_VECTOR4{-1.0f, -1.0f, -1.0f, -1.0f};
+  EXPECT_FALSE(GetBaseAnchor(table_.get(), 10, &out)) << "no base has the key";
+  poleBases_[4].kind = 56;
+  EXPECT_FALSE(GetBaseAnchor(table_.get(), 9, &out)) << "only a plain dynamic base";
+  poleBases_[4].kind = 55;
+  parts[1].effectDefinition = &bare;
+  EXPECT_FALSE(GetBaseAnchor(table_.get(), 9, &out)) << "no part has an anchor";
+  EXPECT_FLOAT_EQ(out.x, -1.0f) << "untouched";
+  // A field base of the key is not a pole base.
+  parts[1].effectDefinition = &anchored;
+  table_->poles[4].key = -1;
+  fieldObjects_[4].firstEntry = parts;
+  fieldObjects_[4].entryCount = 2;
+  fieldBases_[4].kind = 55;
+  table_->fields[4].key = 9;
+  EXPECT_FALSE(GetBaseAnchor(table_.get(), 9, &out));
+  EXPECT_FALSE(GetBaseAnchor(nullptr, 9, &out));
+  EXPECT_FALSE(GetBaseAnchor(table_.get(), 9, nullptr));
+}
+
 TEST_F(StageBaseTableTest, PartnersGoToTheEntryOfTheirIndex) {
   CGimmickBaseFlag flag;
   SetBasePartner(table_.get(), 19, &flag);

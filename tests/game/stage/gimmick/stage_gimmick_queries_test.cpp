@@ -443,3 +443,176 @@ TEST_F(StageGimmickQueriesTest, TheViewCameraIsInABlowingGustsBoxBoundsIncluded)
 }
 
 }  // namespace
+
+namespace {
+
+// A ladder object standing on the ground at (x, 0, z), `height` high: part
+// 0 has no anchor; part 1 is anchored 50 in front of its foot (towards -z),
+// the anchor turned so that its up axis points along -z (its frame scaled
+// by 2, as a scaled part's would be).
+struct LadderObject {
+  StageObjectGroup group;
+  StageObjectPart parts[2];
+  StagePartDefinition definition;
+  StagePartLocator anchor;
+  StagePartEffectDefinition bare;
+  StagePartEffectDefinition anchored;
+
+  LadderObject(float x, float z, float height) {
+    anchor.attackId = 3;
+    anchor.placement = hxgl::S_MATRIX44{{{1, 0, 0, 0}, {0, 0, -2, 0}, {0, 2, 0, 0}, {0, 0, -50, 1}}};
+    definition.locators = &anchor;
+    definition.locatorCount = 1;
+    anchored.locatorCount = 1;
+    group.firstEntry = parts;
+    group.entryCount = 2;
+    for (StageObjectPart& part : parts) {
+      part.owner = &group;
+      part.definition = &definition;
+      part.effectDefinition = &bare;
+      part.centre = hxgl::S_VECTOR4{x, height * 0.5f, z, 1.0f};
+      part.worldMin = hxgl::S_VECTOR4{x - 20.0f, 0.0f, z - 5.0f, 1.0f};
+      part.worldMax = hxgl::S_VECTOR4{x + 20.0f, height, z + 5.0f, 1.0f};
+      part.worldMatrix = hxgl::S_MATRIX44{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {x, 0, z, 1}}};
+    }
+    parts[1].effectDefinition = &anchored;
+  }
+};
+
+class LadderSearchTest : public StageGimmickQueriesTest {
+ protected:
+  CGimmickLadder* Standing(float x, float z, float height = 500.0f) {
+    objects_.push_back(std::make_unique<LadderObject>(x, z, height));
+    CGimmickLadder* ladder = Ladder(11);
+    ladder->owner = &objects_.back()->group;
+    return ladder;
+  }
+  std::vector<std::unique_ptr<LadderObject>> objects_;
+};
+
+TEST_F(LadderSearchTest, TheNearestAnchoredPartGivesItsClimbLineAndLadderNumber) {
+  Standing(0.0f, 1000.0f);
+  Standing(0.0f, 1400.0f, 800.0f);
+  StageLadderAnchor found;
+  const hxgl::S_VECTOR4 nearFirst{0.0f, 0.0f, 1150.0f, 1.0f};
+  ASSERT_TRUE(FindNearestLadderEntry(&nearFirst, set_.get(), false, &found));
+  EXPECT_EQ(found.ladder, 0);
+  // The climb starts at the anchor, ends on the top of the part's box over
+  // its centre and faces along the anchor's up axis, brought to length 1.
+  EXPECT_FLOAT_EQ(found.bottom.y, 0.0f);
+  EXPECT_FLOAT_EQ(found.bottom.z, 950.0f);
+  EXPECT_FLOAT_EQ(found.bottom.w, 1.0f);
+  EXPECT_FLOAT_EQ(found.top.y, 500.0f);
+  EXPECT_FLOAT_EQ(found.top.z, 1000.0f);
+  EXPECT_FLOAT_EQ(found.axis.x, 0.0f);
+  EXPECT_FLOAT_EQ(found.axis.y, 0.0f);
+  EXPECT_FLOAT_EQ(found.axis.z, -1.0f);
+  EXPECT_FLOAT_EQ(found.axis.w, 0.0f);
+
+  // Height does not count, only x and z.
+  const hxgl::S_VECTOR4 nearSecond{0.0f, 5000.0f, 1250.0f, 1.0f};
+  ASSERT_TRUE(FindNearestLadderEntry(&nearSecond, set_.get(), false, &found));
+  EXPECT_EQ(found.ladder, 1);
+  EXPECT_FLOAT_EQ(found.top.y, 800.0f);
+
+  // Strictly closer than 500.
+  const hxgl::S_VECTOR4 justIn{0.0f, 0.0f, 1899.0f, 1.0f};
+  EXPECT_TRUE(FindNearestLadderEntry(&justIn, set_.get(), false, &found));
+  const hxgl::S_VECTOR4 edge{0.0f, 0.0f, 1900.0f, 1.0f};
+  found = StageLadderAnchor{};
+  EXPECT_FALSE(FindNearestLadderEntry(&edge, set_.get(), false, &found));
+  EXPECT_EQ(found.ladder, -1) << "untouched when none is found";
+  const hxgl::S_VECTOR4 nowhere{std::numeric_limits<float>::quiet_NaN(), 0.0f, 1000.0f, 1.0f};
+  EXPECT_FALSE(FindNearestLadderEntry(&nowhere, set_.get(), false, &found));
+  EXPECT_FALSE(FindNearestLadderEntry(nullptr, set_.get(), false, &found));
+  EXPECT_FALSE(FindNearestLadderEntry(&nearFirst, nullptr, false, &found));
+  EXPECT_FALSE(FindNearestLadderEntry(&nearFirst, set_.get(), false, nullptr));
+}
+
+TEST_F(LadderSearchTest, HiddenUnanchoredAndUnturnedPartsAndInactiveLaddersAreNotFound) {
+  CGimmickLadder* ladder = Standing(0.0f, 1000.0f);
+  LadderObject& object = *objects_.back();
+  const hxgl::S_VECTOR4 point{0.0f, 0.0f, 1000.0f, 1.0f};
+  StageLadderAnchor found;
+  // Only ladders a player is near (state 1) when only active ones count.
+  EXPECT_FALSE(FindNearestLadderEntry(&point, set_.get(), true, &found));
+  ladder->state = CGimmickLadder::kStateNear;
+  EXPECT_TRUE(FindNearestLadderEntry(&point, set_.get(), true, &found));
+  ladder->state = CGimmickLadder::kStateHidden;
+  EXPECT_TRUE(FindNearestLadderEntry(&point, set_.get(), false, &found)) << "any state otherwise";
+
+  // A part without an anchor is passed by, however near: the anchored part
+  // further away is taken.
+  object.parts[1].centre.z = 1300.0f;
+  ASSERT_TRUE(FindNearestLadderEntry(&point, set_.get(), false, &found));
+  EXPECT_FLOAT_EQ(found.top.z, 1300.0f);
+  object.parts[1].flags |= kStagePartHidden;
+  EXPECT_FALSE(FindNearestLadderEntry(&point, set_.get(), false, &found)) << "hidden";
+  // GetLadderAnchor takes the first anchored part, shown or not.
+  ASSERT_TRUE(GetLadderAnchor(0, set_.get(), &found));
+  EXPECT_EQ(found.ladder, 0);
+  EXPECT_FLOAT_EQ(found.bottom.z, 950.0f);
+  EXPECT_FALSE(GetLadderAnchor(1, set_.get(), &found));
+  EXPECT_FALSE(GetLadderAnchor(64, set_.get(), &found));
+
+  // An anchor of id -1 is none; one whose frame has no up axis left (or
+  // one that is not a number) gives no facing and no climb.
+  object.parts[1].flags = 0;
+  object.anchor.attackId = -1;
+  EXPECT_FALSE(FindNearestLadderEntry(&point, set_.get(), false, &found));
+  object.anchor.attackId = 3;
+  object.anchor.placement.m[1][2] = 0.0f;
+  EXPECT_FALSE(FindNearestLadderEntry(&point, set_.get(), false, &found));
+  object.anchor.placement.m[1][2] = std::numeric_limits<float>::infinity();
+  EXPECT_FALSE(GetLadderAnchor(0, set_.get(), &found));
+
+  // A ladder without an object has no parts to climb.
+  ladder->owner = nullptr;
+  EXPECT_FALSE(GetLadderAnchor(0, set_.get(), &found));
+}
+
+TEST_F(StageGimmickQueriesTest, TheOperableGimmickIsTheFirstInStateTwoWithinFiveHundred) {
+  StageObjectRecord far;
+  far.position = hxgl::S_VECTOR4{0.0f, 500.0f, 0.0f, 1.0f};
+  StageObjectRecord near;
+  near.position = hxgl::S_VECTOR4{300.0f, 0.0f, 399.0f, 1.0f};
+  StageObjectRecord nearer;
+  nearer.position = hxgl::S_VECTOR4{10.0f, 0.0f, 0.0f, 1.0f};
+  AnsweringGimmick* idle = Answering(29);
+  idle->owner = &nearer;
+  idle->state = 1;
+  AnsweringGimmick* unowned = Answering(29);
+  unowned->state = 2;
+  AnsweringGimmick* above = Answering(29);
+  above->owner = &far;
+  above->state = 2;
+  AnsweringGimmick* first = Answering(29);
+  first->owner = &near;
+  first->state = 2;
+  AnsweringGimmick* second = Answering(29);
+  second->owner = &nearer;
+  second->state = 2;
+
+  const hxgl::S_VECTOR4 point{0.0f, 0.0f, 0.0f, 1.0f};
+  hxgl::S_VECTOR4 at{};
+  int32_t index = -5;
+  int32_t value = -5;
+  // The first in table order, not the nearest; the gimmick 500 above the
+  // point is not within 500.
+  ASSERT_TRUE(FindOperableGimmickNear(set_.get(), &point, &at, &index, &value));
+  EXPECT_EQ(index, 3);
+  EXPECT_FLOAT_EQ(at.x, 300.0f);
+  EXPECT_FLOAT_EQ(at.z, 399.0f);
+  EXPECT_EQ(value, -1);
+  first->state = 3;
+  EXPECT_TRUE(FindOperableGimmickNear(set_.get(), &point, nullptr, &index, nullptr));
+  EXPECT_EQ(index, 4);
+  second->state = 0;
+  index = -5;
+  EXPECT_FALSE(FindOperableGimmickNear(set_.get(), &point, &at, &index, &value));
+  EXPECT_EQ(index, -5) << "untouched";
+  EXPECT_FALSE(FindOperableGimmickNear(nullptr, &point, &at, &index, &value));
+  EXPECT_FALSE(FindOperableGimmickNear(set_.get(), nullptr, &at, &index, &value));
+}
+
+}  // namespace

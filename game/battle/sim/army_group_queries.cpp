@@ -3,9 +3,13 @@
 #include <algorithm>
 
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/battle_values.h"
 #include "game/battle/mode/officer_master_rows.h"
+#include "game/battle/script/battle_tables.h"
 #include "game/battle/sim/army_act_check.h"
+#include "game/battle/sim/battle_point_queries.h"
 #include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/group_ai_record.h"
 #include "game/data/state/character_record.h"
 
 namespace {
@@ -340,4 +344,117 @@ void ApplyPersonToArmy(BattleArmyRecord* army, int32_t person) {
   // The row's person reads -1 for no row or a value outside 0..2269.
   if (isPerson(person) && !isPerson(army->basePerson)) army->basePerson = GetMasterRowPersonId(army->masterRow);
   army->officer = person;
+}
+
+// ------------------------------------------------------ sums, refs and rows
+
+int32_t ArmyBaseIndex(int32_t group) {
+  const GroupAiRecord* record = GetGroupAiRecord(group);
+  if (record == nullptr || record->army == nullptr) return kBattleNoBase;
+  return BaseIndexFromArmy(record->army->army);
+}
+
+void MakeArmySideRef(ArmySideRef* out, int32_t army) {
+  if (out == nullptr) return;
+  const BattleArmyRecord* record = GetArmyRecord(army);
+  out->zero = 0;
+  out->army = army;
+  out->side = record != nullptr ? record->side : kBattleNoSide;
+}
+
+void MakeArmySideRefB(ArmySideRef* out, int32_t army) { MakeArmySideRef(out, army); }
+
+void SumMemberCount(const BattleGroupRecord* group, int32_t* sum) {
+  if (group != nullptr && sum != nullptr) *sum += group->unitCount;
+}
+
+int32_t SumOverArmyGroups(int32_t army) {
+  int32_t sum = 0;
+  ForEachArmyGroup(
+      army, [](int32_t group, void* data) { SumMemberCount(GetGroupRecord(group), static_cast<int32_t*>(data)); },
+      &sum);
+  return sum;
+}
+
+int32_t GroupLostCountAdjusted(const BattleGroupRecord* group) {
+  if (group == nullptr) return 0;
+  const bool leaderUnbound = (group->occupiedMask & 0x1u) != 0 && (group->boundMask & 0x1u) == 0;
+  return group->reserveCount + (leaderUnbound ? 1 : 0);
+}
+
+const BattleGroupPoolEntry* FindGroupMemberByKey(int32_t key, const BattleGroupRecord* group) {
+  // A key past the 32 mask bits names no slot (and would be a shift past
+  // the word).
+  if (group == nullptr || key < 0 || key >= kGroupSlotBits) return nullptr;
+  const uint32_t bit = 1u << key;
+  if ((group->occupiedMask & bit) == 0 || (group->boundMask & bit) == 0) return nullptr;
+  const int32_t listed = std::clamp(group->indexCount, 0, kGroupPoolEntries);
+  for (int32_t i = 0; i < listed; ++i) {
+    const int32_t e = group->indexEntries[i];
+    if (e >= 0 && e < kGroupPoolEntries && group->entries[e].words[2] == key) return &group->entries[e];
+  }
+  return nullptr;
+}
+
+int32_t FirstEntryArmy(const EscortTable* table, int32_t entry, int32_t* slot) {
+  if (slot != nullptr) *slot = kSimEscortSlots;
+  if (table == nullptr || entry < 0 || entry >= kSimEscortRecords) return kBattleNoArmy;
+  for (int32_t i = 0; i < kSimEscortSlots; ++i) {
+    const BattleGroupRecord* group = GetGroupRecord(table->records[entry].slots[i].group);
+    if (group == nullptr || GetArmyRecord(group->army) == nullptr) continue;
+    if (slot != nullptr) *slot = i;
+    return group->army;
+  }
+  return kBattleNoArmy;
+}
+
+void ForEachSideArmyGroup(const BattleSideRecord* side, void (*step)(int32_t group, void* data), void* data) {
+  if (side == nullptr || step == nullptr) return;
+  const auto walk = [&](const auto& list) {
+    for (int32_t i = 0; i < list.Size(); ++i) ForEachArmyGroup(list.entries[i], step, data);
+  };
+  walk(side->regularArmies);
+  walk(side->specialArmies);
+  walk(side->secondArmies);
+}
+
+int32_t CountTypedRows(const int32_t pairs[6][2]) {
+  constexpr int32_t kPairs = 6;
+  if (pairs == nullptr) return 0;
+  int32_t used = 0;
+  while (used < kPairs && pairs[used][0] != -1) ++used;
+  const BattleTables& tables = GetBattleTables();
+  int32_t count = 1;
+  for (int32_t i = 1; i < used; ++i) {
+    const int32_t type = std::clamp(pairs[i][1], 0, kGroupTypeRows - 1);
+    if (static_cast<uint32_t>(tables.groupTypes[type].words[kGroupTypeLevel]) > 1u) ++count;
+  }
+  return count;
+}
+
+// ------------------------------------------------------- groups on a route
+
+void CollectGroupsOnRoute(const BattleGroupRecord* group, GroupRouteQuery* query) {
+  if (group == nullptr || query == nullptr || query->nodes == nullptr || query->units == nullptr) return;
+  if ((group->flags & (kGroupOut | kGroupEmpty)) != 0) return;
+  const int32_t listed = std::clamp(group->indexCount, 0, kGroupPoolEntries);
+  for (int32_t i = 0; i < listed; ++i) {
+    const int32_t e = group->indexEntries[i];
+    if (e < 0 || e >= kGroupPoolEntries) continue;
+    const BattleUnitRecord* unit = GetUnitRecord(group->entries[e].words[0]);
+    if (unit == nullptr || (unit->flags & (kUnitFlagFixed | kUnitFlagDefeated)) != 0) continue;
+    const uint8_t node = TestGridCellAtActor(unit);
+    bool listedNode = false;
+    for (int32_t n = 0; n < query->nodeCount && !listedNode; ++n) listedNode = query->nodes[n] == node;
+    if (!listedNode) continue;
+    if (query->count < 0 || query->count >= query->capacity) return;
+    query->units[query->count++] = group->entries[e].words[0];
+  }
+}
+
+void ScanGroupsOfSide(int32_t side, GroupRouteQuery* query) {
+  ForEachSideArmyGroup(
+      GetSideRecord(side),
+      [](int32_t group, void* data) { CollectGroupsOnRoute(GetGroupRecord(group), static_cast<GroupRouteQuery*>(data)); },
+      query);
 }

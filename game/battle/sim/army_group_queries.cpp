@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/battle_value_helpers.h"
 #include "game/battle/mode/battle_values.h"
 #include "game/battle/mode/officer_master_rows.h"
 #include "game/battle/script/battle_tables.h"
@@ -457,4 +458,18 @@ void ScanGroupsOfSide(int32_t side, GroupRouteQuery* query) {
       GetSideRecord(side),
       [](int32_t group, void* data) { CollectGroupsOnRoute(GetGroupRecord(group), static_cast<GroupRouteQuery*>(data)); },
       query);
+}
+
+// ------------------------------------------------------- comparison word
+
+bool CompareArmyValue(int32_t army, const ArmyComparison& comparison) {
+  const BattleArmyRecord* record = GetArmyRecord(army);
+  if (record == nullptr || !HasSide(*record)) return false;
+  // CompareByOp weighs its second argument against its first.
+  return CompareByOp(comparison.value, record->compareValue, comparison.code);
+}
+
+bool IsArmyCompareBelowLimit(const ArmyAiContext* context) {
+  const BattleArmyRecord* army = context != nullptr ? ArmyOfAi(context->record) : nullptr;
+  return army != nullptr && army->compareValue < 2 && army->compareValue < army->compareLimit;
 }

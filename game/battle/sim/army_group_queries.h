@@ -17,6 +17,7 @@
 
 #include <cstdint>
 
+struct ArmyAiContext;
 struct ArmyAiRecord;
 struct BaseAiRecord;
 struct BattleArmyRecord;
@@ -219,3 +220,17 @@ void CollectGroupsOnRoute(const BattleGroupRecord* group, GroupRouteQuery* query
 // CollectGroupsOnRoute over every group of side `side`'s armies; nothing
 // for a side outside 0..1.
 void ScanGroupsOfSide(int32_t side, GroupRouteQuery* query);
+
+// ------------------------------------------------------- comparison word
+
+// The army's comparison word against `value` by `code`: 0 less than, 1
+// less or equal, 2 equal, 3 greater or equal, 4 greater. False for any
+// other code, an army outside 0..249 or an army without a side.
+struct ArmyComparison {
+  int32_t code;
+  int32_t value;
+};
+bool CompareArmyValue(int32_t army, const ArmyComparison& comparison);
+// The comparison word of the context's army is below 2 and below its
+// limit; false without a record or an army.
+bool IsArmyCompareBelowLimit(const ArmyAiContext* context);

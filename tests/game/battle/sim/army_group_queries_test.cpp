@@ -624,4 +624,48 @@ TEST_F(GroupsOnRouteTest, MembersOnAListedNodeAreCollectedExceptFixedAndDefeated
   CollectGroupsOnRoute(&data_->groups[40], nullptr);
   ScanGroupsOfSide(0, nullptr);
 }
+
+TEST_F(ArmyGroupQueriesTest, TheComparisonWordIsWeighedByCode) {
+  data_->armies[30].compareValue = 5;
+  struct Case {
+    int32_t code;
+    int32_t value;
+    bool expected;
+  } const cases[] = {
+      {0, 6, true},  {0, 5, false}, {1, 5, true},  {1, 4, false}, {2, 5, true},  {2, 6, false},
+      {3, 5, true},  {3, 6, false}, {4, 4, true},  {4, 5, false}, {5, 5, false}, {-1, 5, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CompareArmyValue(30, {c.code, c.value}), c.expected) << c.code << " " << c.value;
+  }
+  // A negative word compares signed.
+  data_->armies[30].compareValue = -3;
+  EXPECT_TRUE(CompareArmyValue(30, {0, 0}));
+  // No side, or no army: false whatever the code.
+  data_->armies[30].side = kBattleNoSide;
+  EXPECT_FALSE(CompareArmyValue(30, {2, -3}));
+  for (int32_t army : {-1, kBattleArmies}) EXPECT_FALSE(CompareArmyValue(army, {2, 0})) << army;
+}
+
+TEST_F(ArmyGroupQueriesTest, TheComparisonWordBelowTwoAndItsLimit) {
+  ArmyAiContext context{GetArmyAiRecord(30), nullptr, 0};
+  BattleArmyRecord& army = data_->armies[30];
+  struct Case {
+    int32_t value;
+    int32_t limit;
+    bool expected;
+  } const cases[] = {{1, 2, true}, {1, 1, false}, {2, 3, false}, {-4, -3, true}, {0, 0, false}};
+  for (const Case& c : cases) {
+    army.compareValue = c.value;
+    army.compareLimit = c.limit;
+    EXPECT_EQ(IsArmyCompareBelowLimit(&context), c.expected) << c.value << " " << c.limit;
+  }
+  army.compareValue = 0;
+  army.compareLimit = 1;
+  GetArmyAiRecord(30)->army = kBattleArmies;
+  EXPECT_FALSE(IsArmyCompareBelowLimit(&context));
+  context.record = nullptr;
+  EXPECT_FALSE(IsArmyCompareBelowLimit(&context));
+  EXPECT_FALSE(IsArmyCompareBelowLimit(nullptr));
+}
 }  // namespace

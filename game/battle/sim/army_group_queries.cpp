@@ -72,6 +72,13 @@ bool ArmyMasterTypeIn(const GroupAiRecord* group, int16_t low, int16_t high) {
   return row != nullptr && row->typeCode >= low && row->typeCode <= high;
 }
 
+bool IsNodeListed(const uint8_t* nodes, int32_t count, int32_t node) {
+  for (int32_t i = 0; i < count; ++i) {
+    if (nodes[i] == node) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 // --------------------------------------------------------- army availability
@@ -294,13 +301,11 @@ void AppendArmyIfGroupAtNode(const BattleArmyRecord* army, ArmyNodeList* list) {
 
 void AppendGroupIfNodeListed(const BattleGroupRecord* group, GroupNodeList* list) {
   if (group == nullptr || list == nullptr || list->nodes == nullptr || list->groups == nullptr) return;
-  if ((group->flags & (kGroupOut | kGroupEmpty)) != 0) return;
-  for (int32_t i = 0; i < list->nodeCount; ++i) {
-    if (list->nodes[i] != group->node) continue;
-    if (list->count < 0 || list->count >= list->capacity) return;
-    list->groups[list->count++] = static_cast<int16_t>(group->index);
+  if ((group->flags & (kGroupOut | kGroupEmpty)) != 0 || !IsNodeListed(list->nodes, list->nodeCount, group->node)) {
     return;
   }
+  if (list->count < 0 || list->count >= list->capacity) return;
+  list->groups[list->count++] = static_cast<int16_t>(group->index);
 }
 
 // ---------------------------------------------------------------- groups
@@ -444,10 +449,7 @@ void CollectGroupsOnRoute(const BattleGroupRecord* group, GroupRouteQuery* query
     if (e < 0 || e >= kGroupPoolEntries) continue;
     const BattleUnitRecord* unit = GetUnitRecord(group->entries[e].words[0]);
     if (unit == nullptr || (unit->flags & (kUnitFlagFixed | kUnitFlagDefeated)) != 0) continue;
-    const uint8_t node = TestGridCellAtActor(unit);
-    bool listedNode = false;
-    for (int32_t n = 0; n < query->nodeCount && !listedNode; ++n) listedNode = query->nodes[n] == node;
-    if (!listedNode) continue;
+    if (!IsNodeListed(query->nodes, query->nodeCount, TestGridCellAtActor(unit))) continue;
     if (query->count < 0 || query->count >= query->capacity) return;
     query->units[query->count++] = group->entries[e].words[0];
   }

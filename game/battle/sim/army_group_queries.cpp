@@ -456,10 +456,10 @@ void CollectGroupsOnRoute(const BattleGroupRecord* group, GroupRouteQuery* query
 }
 
 void ScanGroupsOfSide(int32_t side, GroupRouteQuery* query) {
-  ForEachSideArmyGroup(
-      GetSideRecord(side),
-      [](int32_t group, void* data) { CollectGroupsOnRoute(GetGroupRecord(group), static_cast<GroupRouteQuery*>(data)); },
-      query);
+  const auto collect = [](int32_t group, void* data) {
+    CollectGroupsOnRoute(GetGroupRecord(group), static_cast<GroupRouteQuery*>(data));
+  };
+  ForEachSideArmyGroup(GetSideRecord(side), collect, query);
 }
 
 // ------------------------------------------------------- comparison word

@@ -590,17 +590,17 @@ class GroupsOnRouteTest : public ArmyGroupQueriesTest {
   }
 };
 
+void PushGroup(int32_t group, void* out) { static_cast<std::vector<int32_t>*>(out)->push_back(group); }
+
 TEST_F(GroupsOnRouteTest, TheSidesGroupsAreWalkedListByListInGroupOrder) {
   std::vector<int32_t> groups;
   ForEachSideArmyGroup(
-      &data_->sides[0], [](int32_t group, void* out) { static_cast<std::vector<int32_t>*>(out)->push_back(group); },
-      &groups);
+      &data_->sides[0], &PushGroup, &groups);
   EXPECT_EQ(groups, (std::vector<int32_t>{41, 40, 42}));
   groups.clear();
   data_->sides[0].secondArmies.Add(30);
   ForEachSideArmyGroup(
-      &data_->sides[0], [](int32_t group, void* out) { static_cast<std::vector<int32_t>*>(out)->push_back(group); },
-      &groups);
+      &data_->sides[0], &PushGroup, &groups);
   EXPECT_EQ(groups, (std::vector<int32_t>{41, 40, 42, 41, 40}));
   ForEachSideArmyGroup(nullptr, [](int32_t, void*) { FAIL(); }, nullptr);
 }

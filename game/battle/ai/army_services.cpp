@@ -313,6 +313,22 @@ bool IsArmyWithdrawnBit(int32_t unit) {
   return army != nullptr && (army->flags & 0x2u) != 0;
 }
 
+bool IsUnitInReserveArmy(int32_t unit) {
+  constexpr int32_t kFirstSlotArmy = 100;
+  const BattleArmyRecord* army = UnitArmy(unit);
+  const BattleSimBlock* block = GetBattleSimBlock();
+  if (army == nullptr || block == nullptr) return true;
+  const uint32_t slot = static_cast<uint32_t>(army->index) - static_cast<uint32_t>(kFirstSlotArmy);
+  if (slot >= static_cast<uint32_t>(kSimEscortRecords)) return true;
+  const EscortRecord& record = block->escorts.records[slot];
+  return record.kind == 0 || record.progress >= kEscortDone;
+}
+
+int32_t GetArmyBaseWord(int32_t unit) {
+  const BattleArmyRecord* army = UnitArmy(unit);
+  return army != nullptr ? army->currentBase : kBattleNoBase;
+}
+
 int32_t CountAliveArmiesOfSide(int32_t army, int32_t* out, int32_t capacity) {
   const BattleArmyRecord* record = GetArmyRecord(army);
   const BattleSideRecord* side = record != nullptr ? GetSideRecord(record->side) : nullptr;

@@ -118,6 +118,13 @@ bool HasArmyBonusFlag(int32_t unit);
 // Second flag bit 3, and first flag bit 1, of the unit's army.
 bool IsArmyFlagBit3(int32_t unit);
 bool IsArmyWithdrawnBit(int32_t unit);
+// False while the unit's army (100..139) has its escort record running
+// short of done (kind non-zero, progress below 100); true for any other
+// army, a unit outside 0..149 or without an army or a simulation block.
+bool IsUnitInReserveArmy(int32_t unit);
+// The base the unit's army stands in for its side; 20 (none) for a unit
+// outside 0..149 or without an army.
+int32_t GetArmyBaseWord(int32_t unit);
 // The armies of army `army`'s side's regular list, `army` excluded, that
 // are on the field (second flag bit 8 clear, first flag bits 0..2 clear)
 // and able to act (CanArmyAct with the side and order-7 tests); each is written to `out` (capacity `capacity`, may be

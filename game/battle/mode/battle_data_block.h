@@ -350,6 +350,11 @@ struct BattleArmyRecord {
   // ArmyMaxValue. 0 from construction; a battle save keeps it with the
   // game-mode state (its clock).
   int32_t maximumWord;
+  // The army's comparison word (signed), which the script's and the AI's
+  // value tests read (CompareArmyValue), and the limit the AI holds it
+  // under. No writer yet: 0 from construction; not saved.
+  int32_t compareLimit;
+  int32_t compareValue;
 };
 inline constexpr int32_t kArmyNoLineVoice = 62;
 inline constexpr int32_t kArmyMostModeWord = 2;

@@ -3,9 +3,14 @@
 #include <algorithm>
 
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/battle_value_helpers.h"
+#include "game/battle/mode/battle_values.h"
 #include "game/battle/mode/officer_master_rows.h"
+#include "game/battle/script/battle_tables.h"
 #include "game/battle/sim/army_act_check.h"
+#include "game/battle/sim/battle_point_queries.h"
 #include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/group_ai_record.h"
 #include "game/data/state/character_record.h"
 
 namespace {
@@ -65,6 +70,13 @@ bool ArmyMasterTypeIn(const GroupAiRecord* group, int16_t low, int16_t high) {
   if (army == nullptr || (army->flagsB & kArmy2Special) == 0) return false;
   const CharacterRecord* row = RowOf(*army);
   return row != nullptr && row->typeCode >= low && row->typeCode <= high;
+}
+
+bool IsNodeListed(const uint8_t* nodes, int32_t count, int32_t node) {
+  for (int32_t i = 0; i < count; ++i) {
+    if (nodes[i] == node) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -289,13 +301,11 @@ void AppendArmyIfGroupAtNode(const BattleArmyRecord* army, ArmyNodeList* list) {
 
 void AppendGroupIfNodeListed(const BattleGroupRecord* group, GroupNodeList* list) {
   if (group == nullptr || list == nullptr || list->nodes == nullptr || list->groups == nullptr) return;
-  if ((group->flags & (kGroupOut | kGroupEmpty)) != 0) return;
-  for (int32_t i = 0; i < list->nodeCount; ++i) {
-    if (list->nodes[i] != group->node) continue;
-    if (list->count < 0 || list->count >= list->capacity) return;
-    list->groups[list->count++] = static_cast<int16_t>(group->index);
+  if ((group->flags & (kGroupOut | kGroupEmpty)) != 0 || !IsNodeListed(list->nodes, list->nodeCount, group->node)) {
     return;
   }
+  if (list->count < 0 || list->count >= list->capacity) return;
+  list->groups[list->count++] = static_cast<int16_t>(group->index);
 }
 
 // ---------------------------------------------------------------- groups
@@ -340,4 +350,128 @@ void ApplyPersonToArmy(BattleArmyRecord* army, int32_t person) {
   // The row's person reads -1 for no row or a value outside 0..2269.
   if (isPerson(person) && !isPerson(army->basePerson)) army->basePerson = GetMasterRowPersonId(army->masterRow);
   army->officer = person;
+}
+
+// ------------------------------------------------------ sums, refs and rows
+
+int32_t ArmyBaseIndex(int32_t group) {
+  const GroupAiRecord* record = GetGroupAiRecord(group);
+  if (record == nullptr || record->army == nullptr) return kBattleNoBase;
+  return BaseIndexFromArmy(record->army->army);
+}
+
+void MakeArmySideRef(ArmySideRef* out, int32_t army) {
+  if (out == nullptr) return;
+  const BattleArmyRecord* record = GetArmyRecord(army);
+  out->zero = 0;
+  out->army = army;
+  out->side = record != nullptr ? record->side : kBattleNoSide;
+}
+
+void MakeArmySideRefB(ArmySideRef* out, int32_t army) { MakeArmySideRef(out, army); }
+
+void SumMemberCount(const BattleGroupRecord* group, int32_t* sum) {
+  if (group != nullptr && sum != nullptr) *sum += group->unitCount;
+}
+
+int32_t SumOverArmyGroups(int32_t army) {
+  int32_t sum = 0;
+  ForEachArmyGroup(
+      army, [](int32_t group, void* data) { SumMemberCount(GetGroupRecord(group), static_cast<int32_t*>(data)); },
+      &sum);
+  return sum;
+}
+
+int32_t GroupLostCountAdjusted(const BattleGroupRecord* group) {
+  if (group == nullptr) return 0;
+  const bool leaderUnbound = (group->occupiedMask & 0x1u) != 0 && (group->boundMask & 0x1u) == 0;
+  return group->reserveCount + (leaderUnbound ? 1 : 0);
+}
+
+const BattleGroupPoolEntry* FindGroupMemberByKey(int32_t key, const BattleGroupRecord* group) {
+  // A key past the 32 mask bits names no slot (and would be a shift past
+  // the word).
+  if (group == nullptr || key < 0 || key >= kGroupSlotBits) return nullptr;
+  const uint32_t bit = 1u << key;
+  if ((group->occupiedMask & bit) == 0 || (group->boundMask & bit) == 0) return nullptr;
+  const int32_t listed = std::clamp(group->indexCount, 0, kGroupPoolEntries);
+  for (int32_t i = 0; i < listed; ++i) {
+    const int32_t e = group->indexEntries[i];
+    if (e >= 0 && e < kGroupPoolEntries && group->entries[e].words[2] == key) return &group->entries[e];
+  }
+  return nullptr;
+}
+
+int32_t FirstEntryArmy(const EscortTable* table, int32_t entry, int32_t* slot) {
+  if (slot != nullptr) *slot = kSimEscortSlots;
+  if (table == nullptr || entry < 0 || entry >= kSimEscortRecords) return kBattleNoArmy;
+  for (int32_t i = 0; i < kSimEscortSlots; ++i) {
+    const BattleGroupRecord* group = GetGroupRecord(table->records[entry].slots[i].group);
+    if (group == nullptr || GetArmyRecord(group->army) == nullptr) continue;
+    if (slot != nullptr) *slot = i;
+    return group->army;
+  }
+  return kBattleNoArmy;
+}
+
+void ForEachSideArmyGroup(const BattleSideRecord* side, void (*step)(int32_t group, void* data), void* data) {
+  if (side == nullptr || step == nullptr) return;
+  const auto walk = [&](const auto& list) {
+    for (int32_t i = 0; i < list.Size(); ++i) ForEachArmyGroup(list.entries[i], step, data);
+  };
+  walk(side->regularArmies);
+  walk(side->specialArmies);
+  walk(side->secondArmies);
+}
+
+int32_t CountTypedRows(const int32_t pairs[6][2]) {
+  constexpr int32_t kPairs = 6;
+  if (pairs == nullptr) return 0;
+  int32_t used = 0;
+  while (used < kPairs && pairs[used][0] != -1) ++used;
+  const BattleTables& tables = GetBattleTables();
+  int32_t count = 1;
+  for (int32_t i = 1; i < used; ++i) {
+    const int32_t type = std::clamp(pairs[i][1], 0, kGroupTypeRows - 1);
+    if (static_cast<uint32_t>(tables.groupTypes[type].words[kGroupTypeLevel]) > 1u) ++count;
+  }
+  return count;
+}
+
+// ------------------------------------------------------- groups on a route
+
+void CollectGroupsOnRoute(const BattleGroupRecord* group, GroupRouteQuery* query) {
+  if (group == nullptr || query == nullptr || query->nodes == nullptr || query->units == nullptr) return;
+  if ((group->flags & (kGroupOut | kGroupEmpty)) != 0) return;
+  const int32_t listed = std::clamp(group->indexCount, 0, kGroupPoolEntries);
+  for (int32_t i = 0; i < listed; ++i) {
+    const int32_t e = group->indexEntries[i];
+    if (e < 0 || e >= kGroupPoolEntries) continue;
+    const BattleUnitRecord* unit = GetUnitRecord(group->entries[e].words[0]);
+    if (unit == nullptr || (unit->flags & (kUnitFlagFixed | kUnitFlagDefeated)) != 0) continue;
+    if (!IsNodeListed(query->nodes, query->nodeCount, TestGridCellAtActor(unit))) continue;
+    if (query->count < 0 || query->count >= query->capacity) return;
+    query->units[query->count++] = group->entries[e].words[0];
+  }
+}
+
+void ScanGroupsOfSide(int32_t side, GroupRouteQuery* query) {
+  const auto collect = [](int32_t group, void* data) {
+    CollectGroupsOnRoute(GetGroupRecord(group), static_cast<GroupRouteQuery*>(data));
+  };
+  ForEachSideArmyGroup(GetSideRecord(side), collect, query);
+}
+
+// ------------------------------------------------------- comparison word
+
+bool CompareArmyValue(int32_t army, const ArmyComparison& comparison) {
+  const BattleArmyRecord* record = GetArmyRecord(army);
+  if (record == nullptr || !HasSide(*record)) return false;
+  // CompareByOp weighs its second argument against its first.
+  return CompareByOp(comparison.value, record->compareValue, comparison.code);
+}
+
+bool IsArmyCompareBelowLimit(const ArmyAiContext* context) {
+  const BattleArmyRecord* army = context != nullptr ? ArmyOfAi(context->record) : nullptr;
+  return army != nullptr && army->compareValue < 2 && army->compareValue < army->compareLimit;
 }

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 
+struct ArmyAiContext;
 struct ArmyAiRecord;
 struct BaseAiRecord;
 struct BattleArmyRecord;
@@ -152,3 +153,84 @@ bool HasFreeMemberSlot(const BattleGroupRecord* group);
 // above 1000) and its strength pool by p x maximum / 100 (not below the
 // group's size, never above the maximum); neither ever rises.
 void ReduceGroupValues(BattleGroupRecord* group, int32_t percent);
+
+// ------------------------------------------------------ sums, refs and rows
+
+struct EscortTable;
+struct BattleGroupPoolEntry;
+struct BattleSideRecord;
+
+// The base of the garrison army (BaseIndexFromArmy) that holds group
+// `group` through its AI record; 20 for a group outside 0..599, a group
+// without an army or an army that garrisons no base.
+int32_t ArmyBaseIndex(int32_t group);
+// A reference to an army and its side: the second word 0, then the army
+// and its side (2 for an army without a record). The first word is the
+// caller's. The two forms are one operation under two names.
+struct ArmySideRef {
+  int32_t word;
+  int32_t zero;
+  int32_t army;
+  int32_t side;
+};
+void MakeArmySideRef(ArmySideRef* out, int32_t army);
+void MakeArmySideRefB(ArmySideRef* out, int32_t army);
+// Callback over groups: adds the group's unit count to `sum`.
+void SumMemberCount(const BattleGroupRecord* group, int32_t* sum);
+// The units of all groups of army `army`'s list; 0 for an army outside
+// 0..249.
+int32_t SumOverArmyGroups(int32_t army);
+// The group's reserve count, plus one when its leader slot is occupied but
+// not bound to a unit; 0 for a null group.
+int32_t GroupLostCountAdjusted(const BattleGroupRecord* group);
+// The member entry of the group at slot `key` (0..31): null unless the
+// slot is both occupied and bound and the member list is not empty, then
+// the first listed entry of that slot (null when none).
+const BattleGroupPoolEntry* FindGroupMemberByKey(int32_t key, const BattleGroupRecord* group);
+// Over the four slots of escort record `entry`, in order: the army of the
+// first group (below 600) that has one (below 250), with its slot number
+// in `slot` (may be null); 250 and slot 4 when none does or for an entry
+// outside the table.
+int32_t FirstEntryArmy(const EscortTable* table, int32_t entry, int32_t* slot);
+// Calls `step` with each group of every army of the side's army lists
+// (the regular, the special and the second list, in that order), group
+// list order within an army.
+void ForEachSideArmyGroup(const BattleSideRecord* side, void (*step)(int32_t group, void* data), void* data);
+// A deployment template's six (master row, group type) pairs: the leading
+// pairs whose master row is not -1 are used; the answer is 1 plus the
+// number of used pairs after the first whose type (negatives read 0, above
+// 38 read 38) names a group type row whose level word is above 1.
+int32_t CountTypedRows(const int32_t pairs[6][2]);
+
+// ------------------------------------------------------- groups on a route
+
+// What a scan over groups collects: the member units standing on one of
+// `nodes` (route node bytes under their actors), up to `capacity`.
+struct GroupRouteQuery {
+  const uint8_t* nodes;
+  int32_t nodeCount;
+  int32_t* units;
+  int32_t count;
+  int32_t capacity;
+};
+// Callback over groups: a group in play (none of flags 0x1 and 0x4) adds
+// each member unit that is neither fixed nor defeated and whose actor
+// stands on one of the query's nodes, until the list is full.
+void CollectGroupsOnRoute(const BattleGroupRecord* group, GroupRouteQuery* query);
+// CollectGroupsOnRoute over every group of side `side`'s armies; nothing
+// for a side outside 0..1.
+void ScanGroupsOfSide(int32_t side, GroupRouteQuery* query);
+
+// ------------------------------------------------------- comparison word
+
+// The army's comparison word against `value` by `code`: 0 less than, 1
+// less or equal, 2 equal, 3 greater or equal, 4 greater. False for any
+// other code, an army outside 0..249 or an army without a side.
+struct ArmyComparison {
+  int32_t code;
+  int32_t value;
+};
+bool CompareArmyValue(int32_t army, const ArmyComparison& comparison);
+// The comparison word of the context's army is below 2 and below its
+// limit; false without a record or an army.
+bool IsArmyCompareBelowLimit(const ArmyAiContext* context);

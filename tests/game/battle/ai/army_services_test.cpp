@@ -199,6 +199,44 @@ TEST_F(ArmyServicesTest, AUnitReadsItsArmysSpeedAndAnInvalidUnit100) {
   EXPECT_EQ(GetUnitArmySpeed(-1), 100);
 }
 
+TEST_F(ArmyServicesTest, AUnitIsHeldInReserveOnlyWhileItsArmysEscortRecordRuns) {
+  Army(kEscortArmy, 0, {7});
+  Army(139, 0, {8});
+  Army(140, 0, {9});
+  data_->units[3].group = 7;
+  data_->units[4].group = 8;
+  data_->units[1].group = 9;
+  data_->units[2].group = 5;
+  EscortRecord& escort = Sim()->escorts.records[kEscortArmy - 100];
+  struct Case {
+    int32_t kind;
+    int32_t progress;
+    bool inReserve;
+  } const cases[] = {{1, 0, false}, {2, 99, false}, {2, 100, true}, {0, 0, true}, {1, 250, true}};
+  for (const Case& c : cases) {
+    escort.kind = c.kind;
+    escort.progress = c.progress;
+    EXPECT_EQ(IsUnitInReserveArmy(3), c.inReserve) << c.kind << " " << c.progress;
+  }
+  // The last escort army reads its own record, the next army none.
+  Sim()->escorts.records[39].kind = 1;
+  EXPECT_FALSE(IsUnitInReserveArmy(4));
+  Sim()->escorts.records[39].kind = 0;
+  EXPECT_TRUE(IsUnitInReserveArmy(4));
+  EXPECT_TRUE(IsUnitInReserveArmy(1));
+  EXPECT_TRUE(IsUnitInReserveArmy(2));  // army 5 has no escort record
+  for (int32_t unit : {-1, kBattleNoUnit, 0}) EXPECT_TRUE(IsUnitInReserveArmy(unit)) << unit;
+}
+
+TEST_F(ArmyServicesTest, TheBaseWordIsTheBaseTheUnitsArmyStandsIn) {
+  data_->units[3].group = 5;
+  data_->armies[kArmy].currentBase = 7;
+  EXPECT_EQ(GetArmyBaseWord(3), 7);
+  data_->units[3].group = kBattleNoGroup;
+  EXPECT_EQ(GetArmyBaseWord(3), kBattleNoBase);
+  for (int32_t unit : {-1, kBattleNoUnit}) EXPECT_EQ(GetArmyBaseWord(unit), kBattleNoBase) << unit;
+}
+
 // The actor pass reads the speed on its workers, several actors of one
 // army at once: the read must leave the army's record as it is.
 TEST_F(ArmyServicesTest, TheActorsReadOfTheSpeedNeverRefreshesTheArmy) {

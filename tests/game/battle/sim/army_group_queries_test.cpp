@@ -9,9 +9,12 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "engine/core/memory/program_heap.h"
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/script/battle_tables.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/group_ai_record.h"
 #include "game/battle/sim/unit_runtime_record.h"
@@ -400,5 +403,269 @@ TEST_F(ArmyGroupQueriesTest, FlagsAndSidesReadThroughTheGroupAndAiRecords) {
   EXPECT_FALSE(IsGroupFlag4(nullptr));
   EXPECT_EQ(GetAiArmySide(nullptr), kBattleNoSide);
   EXPECT_EQ(GetGroupArmySide(nullptr), kBattleNoSide);
+}
+
+// Lists the unit as a member of the group at slot `slot` through the
+// group's entry pool (the way the unit binding does).
+void ListMember(BattleGroupRecord& group, int32_t unit, int32_t slot) {
+  const int32_t e = group.indexCount;
+  group.entries[e].words[0] = unit;
+  group.entries[e].words[1] = group.index;
+  group.entries[e].words[2] = slot;
+  group.indexEntries[e] = e;
+  group.indexCount = e + 1;
+}
+
+TEST_F(ArmyGroupQueriesTest, TheBaseOfAGroupIsThatOfItsGarrisonArmy) {
+  ArmyAiRecord* garrisonAi = GetArmyAiRecord(170);
+  garrisonAi->army = 170;
+  GetGroupAiRecord(40)->army = garrisonAi;
+  EXPECT_EQ(ArmyBaseIndex(40), 8);  // 170 is the second side's garrison of base 8
+  garrisonAi->army = 142;
+  EXPECT_EQ(ArmyBaseIndex(40), 0);
+  // Not a garrison army, no army and groups out of range: no base.
+  GetGroupAiRecord(40)->army = GetArmyAiRecord(30);
+  EXPECT_EQ(ArmyBaseIndex(40), kBattleNoBase);
+  GetGroupAiRecord(40)->army = nullptr;
+  EXPECT_EQ(ArmyBaseIndex(40), kBattleNoBase);
+  for (int32_t group : {-1, kBattleGroups, INT32_MIN}) EXPECT_EQ(ArmyBaseIndex(group), kBattleNoBase) << group;
+}
+
+TEST_F(ArmyGroupQueriesTest, ASideReferenceNamesTheArmyAndItsSide) {
+  for (auto make : {&MakeArmySideRef, &MakeArmySideRefB}) {
+    ArmySideRef ref{7, 9, 0, 0};
+    make(&ref, 30);
+    EXPECT_EQ(ref.word, 7);  // the caller's word stays
+    EXPECT_EQ(ref.zero, 0);
+    EXPECT_EQ(ref.army, 30);
+    EXPECT_EQ(ref.side, 0);
+    data_->armies[31].side = 1;
+    make(&ref, 31);
+    EXPECT_EQ(ref.side, 1);
+    // An army out of range has no record to read a side from.
+    make(&ref, kBattleArmies);
+    EXPECT_EQ(ref.army, kBattleArmies);
+    EXPECT_EQ(ref.side, kBattleNoSide);
+    make(nullptr, 30);
+  }
+}
+
+TEST_F(ArmyGroupQueriesTest, GroupSumsAndTheLostCountWithAnUnboundLeader) {
+  data_->groups[41].index = 41;
+  data_->groups[41].unitCount = 3;
+  data_->groups[40].unitCount = 4;
+  EXPECT_EQ(SumOverArmyGroups(30), 7);
+  // A list entry that names no group adds nothing.
+  data_->armies[30].groupList[2] = kBattleNoGroup;
+  data_->armies[30].groupCount = 3;
+  EXPECT_EQ(SumOverArmyGroups(30), 7);
+  EXPECT_EQ(SumOverArmyGroups(kBattleArmies), 0);
+  EXPECT_EQ(SumOverArmyGroups(-1), 0);
+
+  struct Case {
+    uint32_t occupied;
+    uint32_t bound;
+    int32_t expected;
+  } const cases[] = {{0x1u, 0x0u, 6}, {0x1u, 0x1u, 5}, {0x0u, 0x0u, 5}, {0x2u, 0x0u, 5}};
+  BattleGroupRecord& group = data_->groups[40];
+  group.reserveCount = 5;
+  for (const Case& c : cases) {
+    group.occupiedMask = c.occupied;
+    group.boundMask = c.bound;
+    EXPECT_EQ(GroupLostCountAdjusted(&group), c.expected) << c.occupied << " " << c.bound;
+  }
+  EXPECT_EQ(GroupLostCountAdjusted(nullptr), 0);
+}
+
+TEST_F(ArmyGroupQueriesTest, AMemberIsFoundByItsSlotOnlyWhenTheSlotIsOccupiedAndBound) {
+  BattleGroupRecord& group = data_->groups[40];
+  EXPECT_EQ(FindGroupMemberByKey(3, &group), nullptr);  // masks clear, empty list
+  group.occupiedMask = (1u << 3) | (1u << 31);
+  group.boundMask = (1u << 3) | (1u << 31);
+  EXPECT_EQ(FindGroupMemberByKey(3, &group), nullptr);  // no member listed
+  ListMember(group, 11, 2);
+  ListMember(group, 12, 3);
+  ListMember(group, 13, 31);
+  const BattleGroupPoolEntry* found = FindGroupMemberByKey(3, &group);
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->words[0], 12);
+  ASSERT_NE(FindGroupMemberByKey(31, &group), nullptr);
+  EXPECT_EQ(FindGroupMemberByKey(31, &group)->words[0], 13);
+  // Slot 2 is listed but neither occupied nor bound; slot 3 occupied but
+  // not bound.
+  EXPECT_EQ(FindGroupMemberByKey(2, &group), nullptr);
+  group.boundMask = 1u << 31;
+  EXPECT_EQ(FindGroupMemberByKey(3, &group), nullptr);
+  // Keys past the mask's bits and a damaged list count find nothing.
+  for (int32_t key : {-1, 32, 33, INT32_MAX}) EXPECT_EQ(FindGroupMemberByKey(key, &group), nullptr) << key;
+  group.indexCount = 1000;
+  EXPECT_NE(FindGroupMemberByKey(31, &group), nullptr);
+  EXPECT_EQ(FindGroupMemberByKey(31, nullptr), nullptr);
+}
+
+TEST_F(ArmyGroupQueriesTest, TheFirstEntryArmyIsThatOfTheFirstGroupWithAnArmy) {
+  EscortTable& table = GetBattleSimBlock()->escorts;
+  EscortRecord& record = table.records[2];
+  data_->groups[41].army = kBattleNoArmy;
+  record.slots[0].group = kBattleNoGroup;
+  record.slots[1].group = 41;  // a group without an army is passed over
+  record.slots[2].group = 40;
+  record.slots[3].group = 40;
+  int32_t slot = -1;
+  EXPECT_EQ(FirstEntryArmy(&table, 2, &slot), 30);
+  EXPECT_EQ(slot, 2);
+  EXPECT_EQ(FirstEntryArmy(&table, 2, nullptr), 30);
+  // All four slots free: none, with slot 4.
+  for (EscortSlot& s : record.slots) s.group = kBattleNoGroup;
+  EXPECT_EQ(FirstEntryArmy(&table, 2, &slot), kBattleNoArmy);
+  EXPECT_EQ(slot, 4);
+  for (int32_t entry : {-1, kSimEscortRecords}) {
+    slot = -1;
+    EXPECT_EQ(FirstEntryArmy(&table, entry, &slot), kBattleNoArmy) << entry;
+    EXPECT_EQ(slot, 4) << entry;
+  }
+  EXPECT_EQ(FirstEntryArmy(nullptr, 2, &slot), kBattleNoArmy);
+}
+
+TEST_F(ArmyGroupQueriesTest, TypedRowsCountTheUsedPairsAfterTheFirstWithARankedType) {
+  BattleTables& tables = GetBattleTables();
+  std::memset(tables.groupTypes, 0, sizeof tables.groupTypes);
+  tables.groupTypes[0].words[kGroupTypeLevel] = 2;
+  tables.groupTypes[3].words[kGroupTypeLevel] = 2;
+  tables.groupTypes[4].words[kGroupTypeLevel] = 1;
+  tables.groupTypes[38].words[kGroupTypeLevel] = 5;
+  struct Case {
+    const char* what;
+    int32_t pairs[6][2];
+    int32_t expected;
+  } const cases[] = {
+      {"no pair used", {{-1, 3}, {7, 3}, {7, 3}, {7, 3}, {7, 3}, {7, 3}}, 1},
+      {"the first pair is not weighed", {{7, 4}, {-1, 3}, {7, 3}, {7, 3}, {7, 3}, {7, 3}}, 1},
+      {"level 1 is not above 1", {{7, 3}, {7, 4}, {7, 3}, {-1, 3}, {7, 3}, {7, 3}}, 2},
+      {"types out of range read 0 and 38", {{7, 4}, {7, -5}, {7, 99}, {7, 38}, {-1, 0}, {7, 3}}, 4},
+      {"all six used", {{7, 3}, {7, 3}, {7, 3}, {7, 3}, {7, 3}, {7, 3}}, 6},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CountTypedRows(c.pairs), c.expected) << c.what;
+  // A level word read unsigned: a negative level counts as above 1.
+  tables.groupTypes[4].words[kGroupTypeLevel] = -1;
+  const int32_t negative[6][2] = {{7, 0}, {7, 4}, {-1, 0}, {0, 0}, {0, 0}, {0, 0}};
+  EXPECT_EQ(CountTypedRows(negative), 2);
+  std::memset(tables.groupTypes, 0, sizeof tables.groupTypes);
+}
+
+class GroupsOnRouteTest : public ArmyGroupQueriesTest {
+ protected:
+  void SetUp() override {
+    ArmyGroupQueriesTest::SetUp();
+    // Every actor slot is empty, so every unit stands at the origin, on
+    // cell (0, 0), whose node is 44.
+    data_->grid[0].kind = 0;
+    data_->grid[0].routeNodes[1] = 44;
+    // Side 0: army 30 (groups 41, 40) in its regular list and army 31
+    // (group 42) in its special list.
+    data_->sides[0].regularArmies.count = 0;
+    data_->sides[0].specialArmies.count = 0;
+    data_->sides[0].secondArmies.count = 0;
+    data_->sides[0].regularArmies.Add(30);
+    data_->sides[0].specialArmies.Add(31);
+    data_->armies[31].groupList[0] = 42;
+    data_->armies[31].groupCount = 1;
+    data_->groups[41].index = 41;
+    data_->groups[42].index = 42;
+    for (int32_t unit : {5, 6, 7, 9}) data_->units[unit].index = unit;
+    data_->units[6].flags = kUnitFlagFixed;
+    data_->units[7].flags = kUnitFlagDefeated;
+    ListMember(data_->groups[40], 5, 0);
+    ListMember(data_->groups[40], 6, 1);
+    ListMember(data_->groups[40], 7, 2);
+    ListMember(data_->groups[42], 9, 0);
+  }
+
+  std::vector<int32_t> Scan(int32_t side, std::vector<uint8_t> nodes, int32_t capacity = 8) {
+    std::vector<int32_t> units(8, -1);
+    GroupRouteQuery query{nodes.data(), static_cast<int32_t>(nodes.size()), units.data(), 0, capacity};
+    ScanGroupsOfSide(side, &query);
+    units.resize(static_cast<size_t>(query.count));
+    return units;
+  }
+};
+
+void PushGroup(int32_t group, void* out) { static_cast<std::vector<int32_t>*>(out)->push_back(group); }
+
+TEST_F(GroupsOnRouteTest, TheSidesGroupsAreWalkedListByListInGroupOrder) {
+  std::vector<int32_t> groups;
+  ForEachSideArmyGroup(
+      &data_->sides[0], &PushGroup, &groups);
+  EXPECT_EQ(groups, (std::vector<int32_t>{41, 40, 42}));
+  groups.clear();
+  data_->sides[0].secondArmies.Add(30);
+  ForEachSideArmyGroup(
+      &data_->sides[0], &PushGroup, &groups);
+  EXPECT_EQ(groups, (std::vector<int32_t>{41, 40, 42, 41, 40}));
+  ForEachSideArmyGroup(nullptr, [](int32_t, void*) { FAIL(); }, nullptr);
+}
+
+TEST_F(GroupsOnRouteTest, MembersOnAListedNodeAreCollectedExceptFixedAndDefeatedOnes) {
+  EXPECT_EQ(Scan(0, {12, 44}), (std::vector<int32_t>{5, 9}));
+  EXPECT_EQ(Scan(0, {12}), std::vector<int32_t>{});
+  // The list stops filling when full.
+  EXPECT_EQ(Scan(0, {44}, 1), std::vector<int32_t>{5});
+  // Groups out of play or empty are passed over.
+  data_->groups[40].flags = kGroupOut;
+  EXPECT_EQ(Scan(0, {44}), std::vector<int32_t>{9});
+  data_->groups[40].flags = 0;
+  data_->groups[42].flags = kGroupEmpty;
+  EXPECT_EQ(Scan(0, {44}), std::vector<int32_t>{5});
+  // A member entry naming no unit is skipped; sides out of range scan
+  // nothing.
+  data_->groups[40].entries[0].words[0] = kBattleNoUnit;
+  EXPECT_EQ(Scan(0, {44}), std::vector<int32_t>{});
+  for (int32_t side : {-1, 1, kBattleNoSide}) EXPECT_EQ(Scan(side, {44}), std::vector<int32_t>{}) << side;
+  CollectGroupsOnRoute(&data_->groups[40], nullptr);
+  ScanGroupsOfSide(0, nullptr);
+}
+
+TEST_F(ArmyGroupQueriesTest, TheComparisonWordIsWeighedByCode) {
+  data_->armies[30].compareValue = 5;
+  struct Case {
+    int32_t code;
+    int32_t value;
+    bool expected;
+  } const cases[] = {
+      {0, 6, true},  {0, 5, false}, {1, 5, true},  {1, 4, false}, {2, 5, true},  {2, 6, false},
+      {3, 5, true},  {3, 6, false}, {4, 4, true},  {4, 5, false}, {5, 5, false}, {-1, 5, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CompareArmyValue(30, {c.code, c.value}), c.expected) << c.code << " " << c.value;
+  }
+  // A negative word compares signed.
+  data_->armies[30].compareValue = -3;
+  EXPECT_TRUE(CompareArmyValue(30, {0, 0}));
+  // No side, or no army: false whatever the code.
+  data_->armies[30].side = kBattleNoSide;
+  EXPECT_FALSE(CompareArmyValue(30, {2, -3}));
+  for (int32_t army : {-1, kBattleArmies}) EXPECT_FALSE(CompareArmyValue(army, {2, 0})) << army;
+}
+
+TEST_F(ArmyGroupQueriesTest, TheComparisonWordBelowTwoAndItsLimit) {
+  ArmyAiContext context{GetArmyAiRecord(30), nullptr, 0};
+  BattleArmyRecord& army = data_->armies[30];
+  struct Case {
+    int32_t value;
+    int32_t limit;
+    bool expected;
+  } const cases[] = {{1, 2, true}, {1, 1, false}, {2, 3, false}, {-4, -3, true}, {0, 0, false}};
+  for (const Case& c : cases) {
+    army.compareValue = c.value;
+    army.compareLimit = c.limit;
+    EXPECT_EQ(IsArmyCompareBelowLimit(&context), c.expected) << c.value << " " << c.limit;
+  }
+  army.compareValue = 0;
+  army.compareLimit = 1;
+  GetArmyAiRecord(30)->army = kBattleArmies;
+  EXPECT_FALSE(IsArmyCompareBelowLimit(&context));
+  context.record = nullptr;
+  EXPECT_FALSE(IsArmyCompareBelowLimit(&context));
+  EXPECT_FALSE(IsArmyCompareBelowLimit(nullptr));
 }
 }  // namespace

@@ -42,10 +42,9 @@ struct ForceField {
   int32_t Operators;  // link: table of links to field operators
   int32_t Weight;     // link: an influence field (kinds 10..19)
 
-  // Record words the set reads: a field takes parameters from events to
-  // every field only while the word at byte 32 is set and the one at byte
-  // 40 is clear (see TakesParameters).
-  static constexpr uint32_t kParameterWord = 32;
+  // Compound record words: a compound takes parameters from events only
+  // while it has a transform and the word at byte 40 is clear (see
+  // TakesParameters).
   static constexpr uint32_t kFixedWord = 40;
   static constexpr uint32_t kTransform = 32;
   static constexpr uint32_t kSetHeader = 36;

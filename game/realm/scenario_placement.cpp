@@ -76,12 +76,7 @@ void ClearRealmState() {
   ResetForceTable(GetInfluenceTable());
   ClearRealmOfficerSlots(GetRealmOfficerSlotTable());
   if (LandTable* lands = GetLandTable(); lands != nullptr) {
-    for (LandRecord& land : lands->records) {
-      land = LandRecord{};
-      land.rulingOfficer = -1;
-      land.stateBytes[0] = kLandStateNone;
-      land.stateBytes[1] = kLandStateNone;
-    }
+    for (LandRecord& land : lands->records) InitLandRecord(&land);
   }
   ResetOfficerTable(GetOfficerTable());
   InitForceSlots(GetForceSlotTable());

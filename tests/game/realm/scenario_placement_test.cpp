@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "game/data/state/edit_officer_record.h"
+#include "game/data/state/edit_officer_table.h"
 #include "game/data/state/force_slot_record.h"
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
@@ -49,6 +51,10 @@ TEST_F(ClearRealmStateTest, EveryPlacementTableGoesBackToTheEmptyMap) {
   Calendar()->monthCount = 40;
   Calendar()->slots[2][1].words[0] = 6;
   SetRealmPlayerOfficer(Player(), 10);
+  EditOfficerData* edit = GetEditOfficerEntry(GetEditOfficerTable(), 3);
+  ASSERT_NE(edit, nullptr);
+  edit->flags = 1;
+  edit->reference = 850;
 
   ClearRealmState();
 
@@ -81,6 +87,10 @@ TEST_F(ClearRealmStateTest, EveryPlacementTableGoesBackToTheEmptyMap) {
   EXPECT_EQ(GetForceSlotAchieved(force), 0);
   // The player stays who he was: the start-up picks him afterwards.
   EXPECT_EQ(GetRealmPlayerOfficer(Player()), 10);
+  // So do the created officers: only the full reset of the start-up
+  // clears their table.
+  EXPECT_EQ(edit->flags, 1);
+  EXPECT_EQ(edit->reference, 850);
 }
 
 }  // namespace scenario_placement

@@ -513,17 +513,7 @@ TEST_F(CharaRscSyncLoadTest, AnEditOfficersPartSetsTakeHisPartTexturesAnew) {
   g_editBlock = edit.get();
   ScopedServices<&GetStateServices, &InstallStateServices> state;
   state->editWorkBlock = [](EditWorkBlockView* view) {
-    *view = EditWorkBlockView{};
-    view->officers = g_editBlock->officers;
-    view->soldiers = g_editBlock->soldiers;
-    view->horses = g_editBlock->horses;
-    view->flags = g_editBlock->flags;
-    view->reference = &g_editBlock->reference;
-    view->styleSizes = g_editBlock->styleSizes;
-    view->shapeTriples = g_editBlock->triples;
-    view->partCells = g_editBlock->partCells;
-    view->partCatalogue = g_editBlock->partCatalogue;
-    view->extraTable = g_editBlock->extraTable;
+    DescribeRscInfoEditBlock(g_editBlock, view);
     return true;
   };
   EditOfficerRecord& officer = edit->officers[7];

@@ -165,6 +165,15 @@ int32_t GetEditExtraRsc(int32_t editIndex, int32_t type, bool current) {
   return LoadU16(row, column);
 }
 
+void GetEditPartTextureIds(int32_t editIndex, bool current, int32_t (&accessories)[kActRscPartTypeCount],
+                           int32_t (&extras)[kActRscEditExtraCount]) {
+  const int32_t accessory = GetEditAccessory(editIndex, current);
+  for (int32_t i = 0; i < kActRscPartTypeCount; ++i) {
+    accessories[i] = accessory < 0 ? -1 : GetEditAccessoryRsc(editIndex, accessory, i, current);
+  }
+  for (int32_t k = 0; k < kActRscEditExtraCount; ++k) extras[k] = GetEditExtraRsc(editIndex, k, current);
+}
+
 int32_t GetEditPartPair(int32_t editIndex, int32_t partType, bool current) {
   EditWorkBlockView block{};
   if (partType < 0 || partType > 13 || !GetEditWorkBlock(&block)) return -1;

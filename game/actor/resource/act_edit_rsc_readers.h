@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "game/actor/resource/act_rsc_info.h"
+
 struct EditOfficerRecord;
 
 // Edit officer `editIndex` (0..1199), or the record being edited when
@@ -72,5 +74,10 @@ int32_t GetEditAccessoryRsc(int32_t editIndex, int32_t accessory, int32_t partTy
 // Extra resource 0..4 of an edit officer; -1 when the record names none
 // or a row or column outside its kind.
 int32_t GetEditExtraRsc(int32_t editIndex, int32_t type, bool current);
+// An edit officer's part textures: his accessory's resource of each part
+// type and his five extra resources (GetEditAccessoryRsc, GetEditExtraRsc);
+// -1 where he has none.
+void GetEditPartTextureIds(int32_t editIndex, bool current, int32_t (&accessories)[kActRscPartTypeCount],
+                           int32_t (&extras)[kActRscEditExtraCount]);
 // The pair id of one part of an edit officer; -1 for none.
 int32_t GetEditPartPair(int32_t editIndex, int32_t partType, bool current);

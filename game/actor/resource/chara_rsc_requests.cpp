@@ -447,7 +447,6 @@ void FillEditOfficerLists(CActGalleryVordaRscInfo* slot) {
   if (slot == nullptr) return;
   const int32_t id = slot->charaId;
   const int32_t editIndex = GetCharaRscEditIndex(id);
-  const int32_t accessory = GetEditAccessory(editIndex, false);
   for (int32_t i = 0; i < kActRscPartTypeCount; ++i) {
     const int32_t r = GetCharaRscIdForType(id, i, 0);
     const int32_t v = GetEditPartVariation(id, i);
@@ -456,9 +455,8 @@ void FillEditOfficerLists(CActGalleryVordaRscInfo* slot) {
     slot->listB[i] = valid ? LookupCharaRscTableB(r, editIndex, v, false) : -1;
     slot->listD[i] = valid ? GetAppearancePairForPart(r, editIndex, v) : -1;
     slot->listC[i] = InRange(r, 0, kLastAppearanceRow) ? GetPartSharedTextureId(editIndex, r) : -1;
-    slot->listE[i] = accessory < 0 ? -1 : GetEditAccessoryRsc(editIndex, accessory, i, false);
   }
-  for (int32_t k = 0; k < kActRscEditExtraCount; ++k) slot->extraList[k] = GetEditExtraRsc(editIndex, k, false);
+  GetEditPartTextureIds(editIndex, false, slot->listE, slot->extraList);
 }
 
 void FindOfficerRscEntry(int32_t officer, CharaRscLoader* loader, int32_t costume) {

@@ -631,7 +631,6 @@ bool DeriveEditOfficerRscLists(int32_t chara, EditOfficerRscLists* out) {
   const CharacterRecord* row = CharaRow(chara);
   if (row == nullptr || !InRange(row->officer, kCreatedCharacterFirst, kCreatedCharacterLast)) return false;
   const int32_t editIndex = row->officer - kCreatedCharacterFirst;
-  const int32_t accessory = GetEditAccessory(editIndex, true);
   for (int32_t type = 0; type < kActRscPartTypeCount; ++type) {
     const int32_t partRow = GetCharaRscIdForType(chara, type, 1);
     const int32_t variation = GetEditPartVariation(chara, type);
@@ -639,9 +638,8 @@ bool DeriveEditOfficerRscLists(int32_t chara, EditOfficerRscLists* out) {
       out->models[type] = LookupCharaRscTable(partRow, editIndex, variation, true);
       out->textures[type] = LookupCharaRscTableB(partRow, editIndex, variation, true);
     }
-    if (accessory >= 0) out->accessories[type] = GetEditAccessoryRsc(editIndex, accessory, type, true);
   }
-  for (int32_t i = 0; i < kActRscEditExtraCount; ++i) out->extras[i] = GetEditExtraRsc(editIndex, i, true);
+  GetEditPartTextureIds(editIndex, true, out->accessories, out->extras);
   return true;
 }
 

@@ -62,13 +62,9 @@ CActTalkRscInfo* TalkSlot(CharaRscLoader* loader) {
 // entry, so there is nothing to give back; one whose file cannot be read
 // leaves its part without it, as on the composed path.
 void RebuildEditOfficerPartTextures(int32_t editIndex, const int32_t* targets) {
-  const int32_t accessory = GetEditAccessory(editIndex, false);
   int32_t accessories[kActRscPartTypeCount];
-  for (int32_t i = 0; i < kActRscPartTypeCount; ++i) {
-    accessories[i] = accessory < 0 ? -1 : GetEditAccessoryRsc(editIndex, accessory, i, false);
-  }
   int32_t extras[kActRscEditExtraCount];
-  for (int32_t k = 0; k < kActRscEditExtraCount; ++k) extras[k] = GetEditExtraRsc(editIndex, k, false);
+  GetEditPartTextureIds(editIndex, false, accessories, extras);
   RebuildPartTextures5(extras, targets);
   RebuildPartTextures14(targets, accessories);
 }

@@ -494,7 +494,8 @@ TEST_F(CharaRscSyncLoadTest, APartRowNamingASharedEffectTextureShowsItInItsTextu
 // textures anew, his accessory's for the part type and his extra parts at
 // their slots; the same row without the officer leaves its set as loaded.
 // Nothing of the part textures stays marked, and the release gives back
-// the pairs alone.
+// the pairs alone. His part's shared effect texture is the one his part
+// cell names.
 RscInfoEditBlock* g_editBlock = nullptr;
 
 TEST_F(CharaRscSyncLoadTest, AnEditOfficersPartSetsTakeHisPartTexturesAnew) {
@@ -504,7 +505,10 @@ TEST_F(CharaRscSyncLoadTest, AnEditOfficersPartSetsTakeHisPartTexturesAnew) {
   constexpr int32_t kAccessoryTexture = 43600;
   constexpr int32_t kExtraTexture = 43200;
   StartWithHumanPairs(PairFile(12), {{static_cast<uint32_t>(GetTextureFileId(kAccessoryTexture)), partFile},
-                                     {static_cast<uint32_t>(GetPartTextureFileId(kExtraTexture)), partFile}});
+                                     {static_cast<uint32_t>(GetPartTextureFileId(kExtraTexture)), partFile},
+                                     {static_cast<uint32_t>(GetHumanTextureFileId(6821)),
+                                      datawriters::BuildSamplePairTextures()}});
+  ASSERT_TRUE(LoadHumanTextureRsc(Reads(), 6821));
 
   // Edit officer 7: part type 1 is his pair 100; accessory 12 names texture
   // 43,600 for part type 1; extra part 2 (kind 1, row 5) names 43,200.
@@ -513,17 +517,7 @@ TEST_F(CharaRscSyncLoadTest, AnEditOfficersPartSetsTakeHisPartTexturesAnew) {
   g_editBlock = edit.get();
   ScopedServices<&GetStateServices, &InstallStateServices> state;
   state->editWorkBlock = [](EditWorkBlockView* view) {
-    *view = EditWorkBlockView{};
-    view->officers = g_editBlock->officers;
-    view->soldiers = g_editBlock->soldiers;
-    view->horses = g_editBlock->horses;
-    view->flags = g_editBlock->flags;
-    view->reference = &g_editBlock->reference;
-    view->styleSizes = g_editBlock->styleSizes;
-    view->shapeTriples = g_editBlock->triples;
-    view->partCells = g_editBlock->partCells;
-    view->partCatalogue = g_editBlock->partCatalogue;
-    view->extraTable = g_editBlock->extraTable;
+    DescribeRscInfoEditBlock(g_editBlock, view);
     return true;
   };
   EditOfficerRecord& officer = edit->officers[7];
@@ -538,6 +532,8 @@ TEST_F(CharaRscSyncLoadTest, AnEditOfficersPartSetsTakeHisPartTexturesAnew) {
     const uint16_t value = 100;
     std::memcpy(edit->partCatalogue + (cell - edit->partCatalogue) + 2 * k, &value, 2);
   }
+  const uint16_t sharedEffect = 6821;  // value 0: the part's shared effect texture
+  std::memcpy(edit->partCatalogue + (cell - edit->partCatalogue), &sharedEffect, 2);
   auto putWord = [](uint8_t* base, int32_t at, int32_t k, uint16_t value) {
     ASSERT_GE(at, 0);
     std::memcpy(base + at + 2 * k, &value, 2);
@@ -573,6 +569,12 @@ TEST_F(CharaRscSyncLoadTest, AnEditOfficersPartSetsTakeHisPartTexturesAnew) {
     EXPECT_EQ(plain->GetSlot(slot)->height, 4);
   }
   EXPECT_EQ(officers->GetSlot(9)->height, 4);
+  // His part's shared effect texture comes from his part cell, not the row.
+  const hxgl::CDX9TexContext* shared = set_->humanTextures.FindTexContext(6821, -1);
+  ASSERT_NE(shared, nullptr);
+  ASSERT_NE(shared->GetSlot(0), nullptr);
+  EXPECT_EQ(officers->GetSlot(4), shared->GetSlot(0));
+  EXPECT_NE(plain->GetSlot(4), shared->GetSlot(0));
   for (int32_t id : {kAccessoryTexture, kExtraTexture}) EXPECT_FALSE(IsTextureReadMarked(-1, id, Reads())) << id;
 
   ReleaseEditModelParts(costumes, rows, 1, Reads(), 7);

@@ -43,6 +43,31 @@ struct RscInfoEditBlock {
   int32_t currentOfficer = -1;
 };
 
+// Points `view` at every part of `b` the edit work block hook describes.
+inline void DescribeRscInfoEditBlock(RscInfoEditBlock* b, EditWorkBlockView* view) {
+  view->officers = b->officers;
+  view->soldiers = b->soldiers;
+  view->horses = b->horses;
+  view->flags = b->flags;
+  view->armies = nullptr;
+  view->armyCount = 0;
+  view->reference = &b->reference;
+  view->selectorSizes = nullptr;
+  view->selectorSizeCount = 0;
+  view->styleSizes = b->styleSizes;
+  view->shapeTriples = b->triples;
+  view->preview = b->describePreview ? &b->preview : nullptr;
+  view->currentOfficer = b->currentOfficer;
+  view->soldierAppearanceRows = b->soldierRows;
+  view->partCells = b->partCells;
+  view->partCatalogue = b->partCatalogue;
+  view->extraTable = b->extraTable;
+  view->voiceIds = b->voiceIds;
+  view->voiceRemap = b->voiceRemap;
+  view->scaleBytes = reinterpret_cast<const uint8_t*>(b->scales);
+  view->scaleCount = 4;
+}
+
 class RscInfoTest : public ::testing::Test {
  protected:
   // Room for the actor manager's work memory (about 2.3 MB) beside the
@@ -62,29 +87,8 @@ class RscInfoTest : public ::testing::Test {
     std::memset(static_cast<void*>(&edit_->preview), 0, sizeof(edit_->preview));
     current_ = edit_.get();
     services_->editWorkBlock = [](EditWorkBlockView* view) {
-      RscInfoEditBlock* b = current_;
-      if (b == nullptr) return false;
-      view->officers = b->officers;
-      view->soldiers = b->soldiers;
-      view->horses = b->horses;
-      view->flags = b->flags;
-      view->armies = nullptr;
-      view->armyCount = 0;
-      view->reference = &b->reference;
-      view->selectorSizes = nullptr;
-      view->selectorSizeCount = 0;
-      view->styleSizes = b->styleSizes;
-      view->shapeTriples = b->triples;
-      view->preview = b->describePreview ? &b->preview : nullptr;
-      view->currentOfficer = b->currentOfficer;
-      view->soldierAppearanceRows = b->soldierRows;
-      view->partCells = b->partCells;
-      view->partCatalogue = b->partCatalogue;
-      view->extraTable = b->extraTable;
-      view->voiceIds = b->voiceIds;
-      view->voiceRemap = b->voiceRemap;
-      view->scaleBytes = reinterpret_cast<const uint8_t*>(b->scales);
-      view->scaleCount = 4;
+      if (current_ == nullptr) return false;
+      DescribeRscInfoEditBlock(current_, view);
       return true;
     };
   }

@@ -136,7 +136,11 @@ void CEditBushouFileSelCtrl::TearDown() {
   sel.downloadRunning = 0;
   CloseOfficerEditor();
   EndRename();
-  listEntries = -1;
+  // An offered list and its help go with the controller; the next set-up
+  // only hides them.
+  CloseDownloads();
+  help.Deactivate(kTransitionCloseAtOnce);
+  help.textId = -1;
   RemoveChild(&help);
   RemoveChild(&downloads);
   RemoveChild(&tags);

@@ -548,6 +548,26 @@ TEST_F(EditBushouFileSelCtrlTest, TheDownloadListWindowTakesTheMovesAndTheCancel
   EXPECT_FALSE(ctrl_.help.IsShown()) << "browsing has no exchange help";
 }
 
+// A list still offered when the controller is torn down goes with it,
+// and so does its help line: neither is left up for the next set-up.
+TEST_F(EditBushouFileSelCtrlTest, TearDownPutsAwayAnOfferedListAndItsHelp) {
+  ctrl_.sel.mode = EDIT_BUSHOU_FILE_DOWNLOAD;
+  ctrl_.exchange.downloadRunning = 1;
+  ctrl_.exchange.downloadStep = 6;
+  ctrl_.exchange.entryCount = 2;
+  ctrl_.OpenExchangeList(2);
+  ASSERT_TRUE(ctrl_.downloads.IsShown());
+  ASSERT_TRUE(ctrl_.help.IsShown());
+  ctrl_.TearDown();
+  EXPECT_FALSE(ctrl_.downloads.IsShown());
+  EXPECT_EQ(ctrl_.downloads.hidden, 1);
+  EXPECT_FALSE(ctrl_.help.IsShown());
+  ctrl_.SetUp();
+  ctrl_.Open(1, 0, 0);
+  EXPECT_FALSE(ctrl_.downloads.IsShown()) << "a new set-up offers nothing";
+  EXPECT_FALSE(ctrl_.help.IsShown());
+}
+
 // Copy and swap: the first pick, then the target; a used target asks
 // first and only a yes changes it; the same slot twice is refused.
 TEST_F(EditBushouFileSelCtrlTest, CopyAndSwapPickTwoSlotsAndAskBeforeOverwriting) {

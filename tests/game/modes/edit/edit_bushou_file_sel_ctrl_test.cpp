@@ -546,6 +546,16 @@ TEST_F(EditBushouFileSelCtrlTest, TheDownloadListWindowTakesTheMovesAndTheCancel
   EXPECT_EQ(machine.previewPending, 0) << "a list no longer offered takes no moves";
   ctrl_.OnFileListEvent(EDIT_FILE_LIST_CANCEL);
   EXPECT_FALSE(ctrl_.help.IsShown()) << "browsing has no exchange help";
+
+  // Nor does a list closed, or opened afresh, in the download-target mode.
+  for (const int32_t open : {0, 1}) {
+    SCOPED_TRACE(open);
+    ctrl_.sel.mode = EDIT_BUSHOU_FILE_DOWNLOAD;
+    ctrl_.help.textId = 3376;
+    ctrl_.help.Activate(kTransitionOpenAtOnce);
+    ctrl_.Open(open, 0, 0);
+    EXPECT_FALSE(ctrl_.help.IsShown());
+  }
 }
 
 // A list still offered when the controller is torn down goes with it,

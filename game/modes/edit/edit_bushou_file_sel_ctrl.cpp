@@ -136,7 +136,10 @@ void CEditBushouFileSelCtrl::TearDown() {
   sel.downloadRunning = 0;
   CloseOfficerEditor();
   EndRename();
-  listEntries = -1;
+  // An offered list and its help go with the controller; the next set-up
+  // only hides them.
+  CloseDownloads();
+  HideHelp();
   RemoveChild(&help);
   RemoveChild(&downloads);
   RemoveChild(&tags);
@@ -148,6 +151,8 @@ void CEditBushouFileSelCtrl::TearDown() {
 }
 
 void CEditBushouFileSelCtrl::Open(int32_t open, int32_t, int32_t) {
+  // Closed or opened afresh, the list browses: no exchange help is left.
+  HideHelp();
   sel.mode = EDIT_BUSHOU_FILE_BROWSE;
   sel.firstPick = -1;
   sel.secondPick = -1;
@@ -242,8 +247,7 @@ void CEditBushouFileSelCtrl::OnFileListEvent(int32_t event) {
 }
 
 void CEditBushouFileSelCtrl::BackToBrowse() {
-  help.Deactivate(kTransitionCloseAtOnce);
-  help.textId = -1;
+  HideHelp();
   sel.mode = EDIT_BUSHOU_FILE_BROWSE;
   sel.firstPick = -1;
   sel.secondPick = -1;
@@ -733,6 +737,11 @@ void CEditBushouFileSelCtrl::OpenExchangeList(int32_t entries) {
   SetInputChild(&downloads);
   help.textId = kOfHelpDownloadList;
   help.Activate(kTransitionOpenAtOnce);
+}
+
+void CEditBushouFileSelCtrl::HideHelp() {
+  help.Deactivate(kTransitionCloseAtOnce);
+  help.textId = -1;
 }
 
 void CEditBushouFileSelCtrl::CloseDownloads() {

@@ -167,6 +167,7 @@ class CEditBushouFileSelCtrl : public CCtrlWindow, public IEditExchangeOwner {
   void StepSave();
   void OpenTags(bool upload);
   void CloseDownloads();
+  void HideHelp();
   bool StartRename();
   void EndRename();
 };

@@ -128,6 +128,7 @@ void CEditScenarioFileSelCtrl::TearDown() {
   RemoveChild(&commands);
   RemoveChild(&tags);
   RemoveChild(&settingsWin);
+  CloseDownloads();
   RemoveChild(&downloads);
   ClearInputChild();
   ClearPending(&sel);
@@ -310,4 +311,6 @@ void CEditScenarioFileSelCtrl::EndExchange(const EditExchangeEnd& end) {
     return;
   }
   CommandsInFront();
+  // The list's help would otherwise stay up over the commands.
+  SetScenarioHelp(kHelpScenarioFiles);
 }

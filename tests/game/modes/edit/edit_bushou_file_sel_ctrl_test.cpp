@@ -546,6 +546,36 @@ TEST_F(EditBushouFileSelCtrlTest, TheDownloadListWindowTakesTheMovesAndTheCancel
   EXPECT_EQ(machine.previewPending, 0) << "a list no longer offered takes no moves";
   ctrl_.OnFileListEvent(EDIT_FILE_LIST_CANCEL);
   EXPECT_FALSE(ctrl_.help.IsShown()) << "browsing has no exchange help";
+
+  // Nor does a list closed, or opened afresh, in the download-target mode.
+  for (const int32_t open : {0, 1}) {
+    SCOPED_TRACE(open);
+    ctrl_.sel.mode = EDIT_BUSHOU_FILE_DOWNLOAD;
+    ctrl_.help.textId = 3376;
+    ctrl_.help.Activate(kTransitionOpenAtOnce);
+    ctrl_.Open(open, 0, 0);
+    EXPECT_FALSE(ctrl_.help.IsShown());
+  }
+}
+
+// A list still offered when the controller is torn down goes with it,
+// and so does its help line: neither is left up for the next set-up.
+TEST_F(EditBushouFileSelCtrlTest, TearDownPutsAwayAnOfferedListAndItsHelp) {
+  ctrl_.sel.mode = EDIT_BUSHOU_FILE_DOWNLOAD;
+  ctrl_.exchange.downloadRunning = 1;
+  ctrl_.exchange.downloadStep = 6;
+  ctrl_.exchange.entryCount = 2;
+  ctrl_.OpenExchangeList(2);
+  ASSERT_TRUE(ctrl_.downloads.IsShown());
+  ASSERT_TRUE(ctrl_.help.IsShown());
+  ctrl_.TearDown();
+  EXPECT_FALSE(ctrl_.downloads.IsShown());
+  EXPECT_EQ(ctrl_.downloads.hidden, 1);
+  EXPECT_FALSE(ctrl_.help.IsShown());
+  ctrl_.SetUp();
+  ctrl_.Open(1, 0, 0);
+  EXPECT_FALSE(ctrl_.downloads.IsShown()) << "a new set-up offers nothing";
+  EXPECT_FALSE(ctrl_.help.IsShown());
 }
 
 // Copy and swap: the first pick, then the target; a used target asks

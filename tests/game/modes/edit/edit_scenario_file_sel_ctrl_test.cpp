@@ -355,6 +355,46 @@ TEST_F(EditScenarioFileSelStore, TheDownloadListWindowTakesOnlyTheReceivedEntry)
   EXPECT_NE(ctrl_->inputChild, &ctrl_->downloads);
 }
 
+// A cancelled list leaves the commands with their own help, not the
+// list's; a list still offered when the controller is torn down is put
+// away with it.
+TEST_F(EditScenarioFileSelStore, TheListsHelpAndWindowGoWithTheList) {
+  static std::vector<int32_t>* helps = nullptr;
+  std::vector<int32_t> seen;
+  helps = &seen;
+  struct Forget {
+    ~Forget() { helps = nullptr; }
+  } forget;
+  ui_->setCurrentMessageOwner = [](int32_t id, bool) {
+    if (helps != nullptr) helps->push_back(id);
+  };
+  const EditExchangeMachine& machine = ctrl_->sel.exchange;
+  const auto offer = [&] {
+    Command(EDIT_SCENARIO_COMMAND_DOWNLOAD);
+    ctrl_->tagWords[0] = 1;
+    ctrl_->tagWords[1] = 2;
+    ctrl_->tags.OnDecide();
+    for (int32_t i = 0; i < 400 && machine.downloadRunning != 0 && machine.downloadStep != 6; ++i) StoreFrame();
+    ASSERT_EQ(machine.downloadStep, 6);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), 3378);
+  };
+  offer();
+  if (HasFatalFailure()) return;
+  ctrl_->downloads.eventHandler(ctrl_->downloads.eventTarget, 2);
+  for (int32_t i = 0; i < 8 && machine.downloadRunning != 0; ++i) StoreFrame();
+  ASSERT_EQ(machine.downloadRunning, 0);
+  ASSERT_EQ(ctrl_->inputChild, &ctrl_->commands);
+  EXPECT_EQ(seen.back(), kHelpScenarioFiles) << "the commands' help again";
+
+  offer();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(ctrl_->downloads.IsShown());
+  ctrl_->TearDown();
+  EXPECT_FALSE(ctrl_->downloads.IsShown());
+  EXPECT_EQ(ctrl_->downloads.hidden, 1);
+}
+
 // A list torn down while the fetched scenario is still on its way: the
 // machine lets the transfer go, so the late answer lands nowhere and the
 // scenario stays as it was.

@@ -94,12 +94,15 @@ TEST_F(PersonMessageTest, ASpeakerIsNamedByItsPersonAndTitledByItsOfficersPositi
   Character(51)->officer = -1;   // no officer: no title
   Character(52)->person = 7;
   Character(52)->officer = 2103;
+  Character(53)->person = 2269;  // the last person and the last officer
+  Character(53)->officer = 2102;
+  SetOfficerPosition(2102, 3);
   struct Case {
     int32_t person;
     int32_t id;
     int32_t title;
   };
-  const Case cases[] = {{50, 1500, 4}, {51, -1, -1}, {52, 7, -1}, {-1, -1, -1}, {2360, -1, -1}};
+  const Case cases[] = {{50, 1500, 4}, {51, -1, -1}, {52, 7, -1}, {53, 2269, 3}, {-1, -1, -1}, {2360, -1, -1}};
   for (const Case& c : cases) {
     const MessageSpeaker speaker = ResolveLayoutSpeaker(c.person);
     EXPECT_EQ(speaker.person, c.id) << c.person;

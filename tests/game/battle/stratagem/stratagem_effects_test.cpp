@@ -1283,10 +1283,12 @@ TEST_F(StratagemAllyEffectsTest, AmbushLocksOnlyGroupsInPlayOfComputerArmies) {
 TEST_F(StratagemAllyEffectsTest, RestoreStrengthByScope) {
   services_->applyStratagemToUnit = [](int32_t unit, int32_t stratagem) { g_fxCalls.push_back(unit * 1000 + stratagem); };
   // The effect is started where the unit stands: a pure translation to
-  // its position (each unit near the point stands at z 6500).
+  // its position, that of the unit just restored (each stands at x 4600,
+  // far unit 45 at x 40000, and at z 6500).
   services_->playGameEffect = [](int32_t effect, const hxgl::S_MATRIX44& m) {
+    const float x = !g_fxCalls.empty() && g_fxCalls.back() / 1000 == 45 ? 40000.0f : 4600.0f;
     const bool translation = m.m[0][0] == 1.0f && m.m[1][1] == 1.0f && m.m[2][2] == 1.0f && m.m[3][3] == 1.0f &&
-                             m.m[0][1] == 0.0f && m.m[3][1] == 0.0f && m.m[3][2] == 6500.0f;
+                             m.m[0][1] == 0.0f && m.m[3][0] == x && m.m[3][1] == 0.0f && m.m[3][2] == 6500.0f;
     g_fxCalls.push_back(translation ? -effect : effect);
     return true;
   };

@@ -3,6 +3,7 @@
 #include "game/app/edit_table_access.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/edit_officer_record.h"
+#include "game/data/state/officer_record.h"
 #include "game/data/tables/message_text_store.h"
 #include "game/realm/realm_accessors.h"
 #include "game/ui/resource_slots.h"
@@ -10,8 +11,6 @@
 
 namespace {
 
-constexpr int32_t kFirstEditOfficerId = 850;
-constexpr int32_t kLastEditOfficerId = 2049;
 constexpr int32_t kLastPersonId = 2269;
 // Voice bytes beyond these bounds take the low and the high voice band.
 constexpr int32_t kLowToneBelow = -3;
@@ -29,9 +28,9 @@ PersonVoiceTone GetPersonVoiceTone(int32_t person) {
   const CharacterRecord* character = MessageCharacter(person);
   if (character == nullptr) return tone;
   const int32_t officer = character->officer;
-  if (officer < kFirstEditOfficerId || officer > kLastEditOfficerId) return tone;
+  if (officer < kFirstCreatedOfficer || officer > kLastCreatedOfficer) return tone;
   tone.fromEditOfficer = true;
-  const int32_t slot = officer - kFirstEditOfficerId;
+  const int32_t slot = officer - kFirstCreatedOfficer;
   const EditOfficerRecord* record = GetEditTableOfficer(slot);
   if (record == nullptr) return tone;
   const int32_t voice = static_cast<int8_t>(record->data.option103);

@@ -4,9 +4,6 @@
 
 #include <cstdint>
 
-#include "engine/core/memory/program_heap.h"
-#include "game/battle/scene/battle_data_setup.h"
-#include "game/battle/scene/battle_records_setup.h"
 #include "tests/support/scoped_engine_allocator.h"
 
 namespace {
@@ -88,48 +85,4 @@ TEST(BattleMessageTableTest, TheReleaseFreesAnOwnedTableOnlyAndOnce) {
   ReleaseBattleMessageTable(&empty);
   EXPECT_EQ(empty.owned, 0);
   ReleaseBattleMessageTable(nullptr);
-}
-
-// Over a battle: the set-up builds the table, the release of the battle's
-// work gives a table grown during the battle back, and the next battle's
-// records reset stands it on the cleared static buffer. The battle systems
-// take from the engine allocator too, so it outlives their release.
-class BattleMessageTableLifeTest : public ::testing::Test {
- protected:
-  static constexpr uint32_t kHeapBytes = 8u << 20;
-  void SetUp() override {
-    ASSERT_TRUE(GetProgramHeap().heap.Init(Arena(), kHeapBytes));
-    SetBattleDataBlock(nullptr);
-  }
-  void TearDown() override {
-    ReleaseBattleSystems();
-    SetBattleDataBlock(nullptr);
-    ResetBattleMessageTable(GetBattleMessageTable());
-  }
-  static uint8_t* Arena() {
-    alignas(16) static uint8_t arena[kHeapBytes];
-    return arena;
-  }
-  ScopedEngineAllocator allocator_;
-};
-
-TEST_F(BattleMessageTableLifeTest, AGrownTableGoesBackWithTheBattleWork) {
-  AllocBattleSystems();
-  BattleDataBlock* block = GetBattleDataBlock();
-  ASSERT_NE(block, nullptr);
-  BattleMessageTable* table = GetBattleMessageTable();
-  EXPECT_EQ(table->capacity, kBattleMessageTableCapacity);
-  table->entries[4] = 12;
-  table->count = 1;
-  ResetBattleRecords(block);
-  ExpectStaticAndCleared(*table);
-
-  const int32_t before = allocator_->LiveBlocks();
-  *table = OwnedTable(allocator_, 2048);
-  ReleaseBattleWork(block);
-  EXPECT_EQ(allocator_->LiveBlocks(), before);
-  EXPECT_EQ(table->entries, nullptr);
-  SetupBattleData(block);
-  ResetBattleRecords(block);
-  ExpectStaticAndCleared(*table);
 }

@@ -12,6 +12,7 @@
 #include "game/battle/mode/battle_record_housekeeping.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/mode/stage_sub_data_request.h"
+#include "game/battle/scene/battle_message_table.h"
 #include "game/battle/scene/battle_phase.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_resume.h"
@@ -71,6 +72,7 @@ void SetupBattleData(BattleDataBlock* block) {
   // after the seed is stored and before anything else of the set-up.
   AllocSimBlock();
   InitSimBlock();
+  GetBattleMessageTable();
   // The formation records and the zone lists, the tallies and the task
   // phase; the map record's run-time part (missions, marks, link edits)
   // back to its new-battle values, what the battle files give it kept
@@ -137,6 +139,7 @@ void ReleaseBattleWork(BattleDataBlock* block) {
   ReleaseHeapGlobal(&hops);
   ClearCurrentBattlePlayerBlock();
   ReleaseBattleEventSystem();
+  ReleaseBattleMessageTable(GetBattleMessageTable());
   ReleaseBlockTablesAndBuffers(block);
 }
 

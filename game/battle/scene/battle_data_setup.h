@@ -18,9 +18,10 @@
 // shared record and its "SortGroupUnit" thread and the node action table
 // (node_action_table.h). SetupBattleData fills the
 // unit queue with all 150 unit indices, the free-group ring with every
-// group and the army pool with the reinforcement armies. The other battle
-// work objects (the status table, the message table and the auxiliary
-// record) are not built: the
+// group and the army pool with the reinforcement armies. The static
+// message table (battle_message_table.h) is built by the set-up and an
+// owned table of it given back by ReleaseBattleWork. The other battle work
+// objects (the status table and the auxiliary record) are not built: the
 // set-up and release make and free none of them. The switch table is the battle
 // tables' stage object table (switch_table.h): the battle files' load
 // clears and fills it, ReleaseBattleWork clears it with the battle tables.

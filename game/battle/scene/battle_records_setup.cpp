@@ -9,6 +9,7 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/mode/battle_record_defaults.h"
 #include "game/battle/scene/battle_data_setup.h"
+#include "game/battle/scene/battle_message_table.h"
 #include "game/battle/scene/battle_request_setup.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_preparation.h"
@@ -59,6 +60,8 @@ void ResetBattleRecords(BattleDataBlock* block) {
   // The rows the last battle's armies named go back to their persons
   // before those armies are reset.
   BindArmyCharacterRows(block);
+  // The last battle's messages are not this battle's.
+  ResetBattleMessageTable(GetBattleMessageTable());
   QueueUnitIndices(&block->unitQueues, kBattleUnits);
   block->formations = BattleFormationArea{};
   // The map record back to its defaults (its set-up part with it: the

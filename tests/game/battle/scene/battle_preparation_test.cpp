@@ -19,6 +19,8 @@
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_data_setup.h"
+#include "game/battle/scene/battle_message_table.h"
+#include "game/battle/scene/battle_records_setup.h"
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/scene/opening_deployment.h"
 #include "game/battle/scene/spawn_point_checks.h"
@@ -28,6 +30,7 @@
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/game_singletons.h"
 #include "game/data/state/stratagem_effect_record.h"
+#include "tests/support/scoped_engine_allocator.h"
 #include "game/render/manager/render_mgr.h"
 #include "tests/support/battle_event_fixture.h"
 #include "tests/support/battle_route_map.h"
@@ -246,6 +249,40 @@ TEST_F(BattleDataLifeTest, TheBattleStartsOpeningRunDrawsFromTheRequestsSeedPlus
   EXPECT_EQ(events->script->flagWord & kEventBeginRun, 0u);
   EXPECT_EQ(events->queues[kEventQueueE].lists.count, 0);
   GetBattleRequest()->seed = savedSeed;
+}
+
+// The set-up builds the static message table; a table grown during the
+// battle goes back to the engine allocator with the battle's work, and the
+// next battle's records reset stands the table on its cleared static
+// buffer again.
+TEST_F(BattleDataLifeTest, AMessageTableGrownInABattleGoesBackWithTheBattleWork) {
+  ScopedEngineAllocator allocator;
+  AllocBattleSystems();
+  BattleDataBlock* block = GetBattleDataBlock();
+  ASSERT_NE(block, nullptr);
+  BattleMessageTable* table = GetBattleMessageTable();
+  ResetBattleRecords(block);
+  ASSERT_EQ(table->entries, BattleMessageTableStaticBuffer());
+  table->entries[4] = 12;
+  table->count = 1;
+  ResetBattleRecords(block);
+  EXPECT_EQ(table->entries[4], 0);
+  EXPECT_EQ(table->count, 0);
+
+  const int32_t before = allocator->LiveBlocks();
+  auto* grown = static_cast<int32_t*>(allocator->Alloc(2048 * 16, {}));
+  ASSERT_NE(grown, nullptr);
+  *table = BattleMessageTable{grown, 2048, 700, 1};
+  ReleaseBattleWork(block);
+  EXPECT_EQ(allocator->LiveBlocks(), before);
+  EXPECT_EQ(table->entries, nullptr);
+  SetupBattleData(block);
+  ResetBattleRecords(block);
+  EXPECT_EQ(table->entries, BattleMessageTableStaticBuffer());
+  EXPECT_EQ(table->capacity, kBattleMessageTableCapacity);
+  EXPECT_EQ(table->owned, 0);
+  // The systems took from this allocator too: they go before it does.
+  ReleaseBattleSystems();
 }
 
 TEST_F(BattleDataLifeTest, AHeapTooSmallForTheBlockLeavesThePointerNull) {

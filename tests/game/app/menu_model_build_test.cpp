@@ -26,7 +26,7 @@
 #include "game/render/posteffect/post_effect_manager.h"
 #include "game/render/view/view_module_slots.h"
 #include "game/stage/stage_root.h"
-#include "tests/engine/core/memory/system_fixture.h"
+#include "tests/support/menu_scene_heap.h"
 #include "tests/support/scoped_services.h"
 #include "tools/data_writers/model_preset_files_writer.h"
 
@@ -43,19 +43,12 @@ std::string Made() {
   return made;
 }
 
-// The program heap of `bytes`, the work arena, the production actor
-// services (the actors' destruction takes the loader) and the program's
-// actor resource set, which outlives the scenes.
+// The menu scene's heap (tests/support/menu_scene_heap.h) with the battle
+// owners' hooks tracing where the build stands when they are asked.
 class MenuModelBuildTest : public ::testing::Test {
  protected:
   void Start(uint32_t bytes) {
-    arena_.assign(bytes + 16, 0);
-    void* base = arena_.data() + (16 - reinterpret_cast<uintptr_t>(arena_.data()) % 16) % 16;
-    ASSERT_TRUE(GetProgramHeap().heap.Init(base, bytes, true));
-    work_ = std::calloc(1, kWorkArenaSize);
-    ASSERT_TRUE(GetProgramHeap().slot.Setup(work_));
-    InstallActorResourceServices(&*actorServices_);
-    (void)CreateActorRscSet();
+    heap_.Start(bytes);
     g_trace.clear();
     services_->setUpMenuBattleWork = [] { g_trace += "battleWork[" + Made() + "] "; };
     services_->setUpMenuBattleFx = [] { g_trace += "battleFx[" + Made() + "] "; };
@@ -64,12 +57,7 @@ class MenuModelBuildTest : public ::testing::Test {
   }
   void TearDown() override {
     ReleaseModelDispMgr();
-    DestroyActorRscSet();
-    ResetActorSystem();
-    GetProgramHeap().slot.Release();
-    std::free(work_);
-    // The arena goes with the fixture: no later test may find the heap over it.
-    GetProgramHeap().heap.Init(nullptr, 0);
+    heap_.Stop();
   }
   void ExpectAllGiven() {
     EXPECT_EQ(GetModelDispMgr(), nullptr);
@@ -86,10 +74,7 @@ class MenuModelBuildTest : public ::testing::Test {
     EXPECT_EQ(GetProgramHeap().slot.allocator->GetUsedSize(), workUsed_);
   }
 
-  SystemArena system_;
-  std::vector<uint8_t> arena_;
-  void* work_ = nullptr;
-  ScopedServices<&GetActorServices, &InstallActorServices> actorServices_;
+  MenuSceneHeap heap_;
   ScopedServices<&GetModeServices, &InstallModeServices> services_;
   uint32_t free_ = 0;
   uint32_t workUsed_ = 0;

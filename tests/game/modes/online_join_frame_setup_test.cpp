@@ -13,7 +13,7 @@
 #include "game/data/state/battle_request.h"
 #include "game/modes/front_end_screens.h"
 #include "game/modes/online_join_frame.h"
-#include "tests/game/modes/menu_scene_heap.h"
+#include "tests/support/menu_scene_heap.h"
 #include "tests/support/scoped_services.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "game/modes/edit/edit_menu_work.h"
 #include "game/modes/edit/edit_work_records.h"
 #include "game/realm/edit_work_heap.h"
-#include "tests/game/modes/menu_scene_heap.h"
+#include "tests/support/menu_scene_heap.h"
 #include "tests/support/scoped_services.h"
 
 namespace {

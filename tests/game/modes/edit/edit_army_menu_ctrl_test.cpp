@@ -384,4 +384,17 @@ TEST_F(EditArmyMenuCtrlTest, TheSlotWindowsButtons) {
   EXPECT_EQ(slots.cursor, 0);
 }
 
+// Drawn without the screen's sheets: the army's texts are laid out from
+// the panel's origin, and a panel without a record shows none of them.
+TEST_F(EditArmyMenuCtrlTest, ThePanelDrawsTheArmyOnlyWhileItHasOne) {
+  ASSERT_NE(ctrl_.info.record, nullptr);
+  ctrl_.info.DrawContents();
+  for (int32_t i = 0; i < kArmyInfoLabelCount; ++i) EXPECT_FALSE(ctrl_.info.labels[i].IsHidden()) << i;
+  for (int32_t i = 0; i < kArmyInfoValueCount; ++i) EXPECT_FALSE(ctrl_.info.values[i].IsHidden()) << i;
+  ctrl_.info.record = nullptr;
+  ctrl_.info.DrawContents();
+  EXPECT_FALSE(ctrl_.info.labels[0].IsHidden());
+  for (int32_t i = 0; i < kArmyInfoValueCount; ++i) EXPECT_TRUE(ctrl_.info.values[i].IsHidden()) << i;
+}
+
 }  // namespace edit_army_menu_ctrl_test

@@ -4,7 +4,9 @@
 
 #include "game/app/edit_table.h"
 #include "game/app/edit_table_access.h"
+#include "game/app/chara_posing.h"
 #include "game/app/edit_work_accessors.h"
+#include "game/data/appearance/counted_id_table.h"
 #include "engine/core/format_text.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/edit_army_record.h"
@@ -12,6 +14,7 @@
 #include "game/data/tables/text_tables.h"
 #include "game/modes/edit/edit_bushou_name.h"
 #include "game/modes/edit/edit_design_files.h"
+#include "game/modes/edit/edit_officer_files.h"
 #include "game/modes/edit/edit_param_desc.h"
 #include "game/modes/edit/edit_work_blocks.h"
 
@@ -180,6 +183,20 @@ bool IsOfficerInArmy(int32_t officer, int32_t army) {
     if (SlotWord(record, s) == officer) return true;
   }
   return false;
+}
+
+void ShowArmyOfficerModel(int32_t* held, int32_t n) {
+  if (held == nullptr) return;
+  CountedIdTable* table = GetCountedIdTable();
+  ReleaseCountedId(*held, table, kCountedIdOfficers);
+  // A cached officer takes a reference too: every holder lets go of one
+  // when it moves on, so a holder that took none would free the model
+  // another holder still shows.
+  const bool cached = IsCountedIdFlagged(kCountedIdOfficers, table, n);
+  if (n >= 0 && n < kEditWorkOfficerCount && AddCountedId(n, table, kCountedIdOfficers) && !cached) {
+    (void)PoseCountedModel(n, table, kCountedIdOfficers);
+  }
+  ShowEditOfficerPreview(held, n, false);
 }
 
 // ================================================================ the panel

@@ -53,6 +53,14 @@ int32_t GetArmyLeader(int32_t army);
 // Officer n (not -1) stands in one of the ten slots of army 0..39.
 bool IsOfficerInArmy(int32_t officer, int32_t army);
 
+// Edit officer n (-1 none) on the model viewer for a holder (the officer
+// slot page, the army file list) that keeps in `*held` the officer it shows:
+// the previous officer's pose-cache reference goes, n takes one (posed
+// into a free entry when it was not cached), then ShowEditOfficerPreview
+// (person 850 + n for a used file, the display refreshed, on show exactly
+// when n's file is used). Nothing for a null holder.
+void ShowArmyOfficerModel(int32_t* held, int32_t n);
+
 // ================================================================ the panel
 
 // The panel's texts: the name, the ten slots (slot 0 the leader; system

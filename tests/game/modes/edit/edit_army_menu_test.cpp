@@ -14,9 +14,11 @@
 #include "game/app/edit_table_access.h"
 #include "game/app/edit_work_accessors.h"
 #include "game/data/state/edit_army_record.h"
+#include "game/data/appearance/counted_id_table.h"
 #include "game/data/state/edit_data_block.h"
 #include "game/data/tables/text_tables.h"
 #include "game/modes/edit/edit_record_ops.h"
+#include "game/modes/edit/model_viewer_context.h"
 #include "game/modes/edit/edit_work_blocks.h"
 #include "tests/game/app/edit_work_fixture.h"
 #include "tests/game/modes/edit/edit_officer_maker.h"
@@ -374,6 +376,41 @@ TEST_F(EditArmyMenuTest, PanelTextsNameSlotsAndDesigns) {
   EXPECT_FALSE(GetArmyInfoPanelTexts(nullptr, &texts));
   EXPECT_STREQ(texts.officers[0], "");
   EXPECT_FALSE(GetArmyInfoPanelTexts(army, nullptr));
+}
+
+// Two holders showing one officer each hold a pose-cache reference, so
+// the model stays cached until the last of them moves on.
+TEST_F(EditArmyMenuTest, OfficerModelsStayCachedWhileAnyHolderShowsThem) {
+  CountedIdTable* table = GetCountedIdTable();
+  for (CountedIdEntry& entry : table->lists[kCountedIdOfficers]) {
+    entry.id = -1;
+    entry.inUse = 0;
+    entry.count = 0;
+  }
+  ModelViewerContext* viewer = GetModelViewerContext();
+  ClearViewerContent(viewer);
+  int32_t slotPage = -1;
+  int32_t fileList = -1;
+  ShowArmyOfficerModel(&slotPage, 1);
+  EXPECT_EQ(slotPage, 1);
+  EXPECT_EQ(viewer->visible, 1);
+  ShowArmyOfficerModel(&fileList, 1);
+  ShowArmyOfficerModel(&slotPage, 2);
+  EXPECT_TRUE(IsCountedIdFlagged(kCountedIdOfficers, table, 1)) << "the file list still shows him";
+  EXPECT_TRUE(IsCountedIdFlagged(kCountedIdOfficers, table, 2));
+  ShowArmyOfficerModel(&fileList, -1);
+  EXPECT_FALSE(IsCountedIdFlagged(kCountedIdOfficers, table, 1));
+  EXPECT_EQ(fileList, -1);
+  EXPECT_EQ(viewer->visible, 0);
+  ShowArmyOfficerModel(&slotPage, 30);  // an empty file: cached, not on show
+  EXPECT_FALSE(IsCountedIdFlagged(kCountedIdOfficers, table, 2));
+  EXPECT_EQ(viewer->visible, 0);
+  ShowArmyOfficerModel(&slotPage, 1200);  // no edit officer: nothing cached
+  EXPECT_FALSE(IsCountedIdFlagged(kCountedIdOfficers, table, 30));
+  EXPECT_FALSE(IsCountedIdFlagged(kCountedIdOfficers, table, 1200));
+  ShowArmyOfficerModel(nullptr, 1);
+  EXPECT_FALSE(IsCountedIdFlagged(kCountedIdOfficers, table, 1));
+  ClearViewerContent(viewer);
 }
 
 }  // namespace

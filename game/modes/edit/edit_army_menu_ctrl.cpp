@@ -4,12 +4,14 @@
 #include "game/app/edit_table_access.h"
 #include "game/app/frame.h"
 #include "game/app/save_requests.h"
+#include "game/app/scene_menu_model.h"
 #include "game/data/save/save_request.h"
 #include "game/data/tables/text_tables.h"
 #include "game/modes/edit/edit_bushou_file_windows.h"
 #include "game/modes/edit/edit_bushou_name.h"
 #include "game/modes/edit/model_viewer_context.h"
 #include "game/modes/gallery/keyboard_text.h"
+#include "game/render/view/view_module_gallery.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/pad_event.h"
 #include "game/ui/ui_services.h"
@@ -234,6 +236,14 @@ void CEditArmyMenuCtrl::OnArmySubEditorClosed() {
   if (menu.GetCurrentItem() == ARMY_MENU_NAME) name.Open(0, 0, 0);
   if (menu.GetCurrentItem() == ARMY_MENU_OFFICERS) officers.Open(0, 0, 0);
   if (CEditArmyDesignSelCtrl* selector = DesignSelector(menu.GetCurrentItem())) selector->Open(0, 0, 0);
+  // A sub-editor may have asked the viewer for its own camera; the menu
+  // shows the army with the viewer's plain one.
+  ModelViewerContext* viewer = GetModelViewerContext();
+  viewer->cameraPreset = 0;
+  viewer->cameraFlags = 0;
+  UpdateModelDisplay(GetModelDispMgr());
+  UpdateModelDisplay(GetModelDispMgr());
+  UpdateGalleryAngles(true, false);
   info.record = CurrentArmyShown();
   SetScreenGuide(kArmyMenuScreenGuide, 0, -1);
   SetMenuHelp(GetArmyMenuHelpId(menu.GetCurrentItem()));

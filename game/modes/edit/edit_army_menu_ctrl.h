@@ -82,7 +82,9 @@ class CEditArmyMenuCtrl : public CCtrlWindow {
   // The answer to the question asked.
   void OnMessageAnswer(int32_t answer);
   // A sub-editor ended: the menu and panel in front, the sub-editor
-  // closed, guide 141 and the help of the item under the cursor.
+  // closed, the viewer's camera request cleared and the model display
+  // and gallery camera refreshed, guide 141 and the help of the item
+  // under the cursor.
   void OnArmySubEditorClosed();
 
   EditArmyMenu state;

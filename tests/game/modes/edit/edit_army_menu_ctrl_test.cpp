@@ -397,4 +397,19 @@ TEST_F(EditArmyMenuCtrlTest, ThePanelDrawsTheArmyOnlyWhileItHasOne) {
   for (int32_t i = 0; i < kArmyInfoValueCount; ++i) EXPECT_TRUE(ctrl_.info.values[i].IsHidden()) << i;
 }
 
+// A sub-editor's camera request does not outlive it: back on the menu the
+// viewer is asked for its plain camera again.
+TEST_F(EditArmyMenuCtrlTest, ReturningFromASubEditorDropsItsCameraRequest) {
+  Event(ARMY_MENU_HORSE, kArmyEventDecide);
+  ASSERT_EQ(ctrl_.inputChild, &ctrl_.horse);
+  ModelViewerContext* viewer = GetModelViewerContext();
+  viewer->cameraPreset = 4;
+  viewer->cameraFlags = 257;
+  ctrl_.horse.OnListEvent(kArmyEventCancel);
+  ASSERT_EQ(ctrl_.inputChild, &ctrl_.menu);
+  EXPECT_EQ(viewer->cameraPreset, 0);
+  EXPECT_EQ(viewer->cameraFlags, 0);
+  EXPECT_EQ(world_.help, kArmyMenuHelpDefault);
+}
+
 }  // namespace edit_army_menu_ctrl_test

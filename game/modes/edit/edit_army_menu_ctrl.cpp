@@ -140,7 +140,6 @@ void CEditArmyMenuCtrl::SetUp() {
   ResetArmyMenu(&state);
   if (!IsChild(&menu)) AddChild(&menu);
   if (!IsChild(&name)) AddCtrlChild(&name);
-  if (!IsChild(&info)) AddChild(&info);
   menu.depth = kMenuLayer;
   info.depth = kMenuLayer;
   menu.SetUp();
@@ -158,6 +157,8 @@ void CEditArmyMenuCtrl::SetUp() {
     SetWindowCallback(selector, this,
                       [](void* owner) { static_cast<CEditArmyMenuCtrl*>(owner)->OnArmySubEditorClosed(); });
   }
+  // The panel comes last in the child table, behind the sub-editors.
+  if (!IsChild(&info)) AddChild(&info);
   PlaceDominyWindow(&menu, kMenuX, kMenuY);
   PlaceDominyWindow(&info, kInfoX, kInfoY);
   menu.eventTarget = this;
@@ -223,6 +224,7 @@ void CEditArmyMenuCtrl::CloseArmyEditorMenu() {
   }
   info.record = CurrentArmyShown();
   GetModelViewerContext()->visible = 0;
+  UpdateModelDisplay(GetModelDispMgr());
 }
 
 void CEditArmyMenuCtrl::OnMenuEvent(int32_t event) {

@@ -210,7 +210,7 @@ constexpr int32_t kPanelSoldierText = 246;
 // The design line: the edit text formatted with the number + 1, the
 // "none" text for no design. The format comes from the text tables, so it
 // goes through the formatter that takes only the values it is given.
-void DesignLine(char* out, int32_t design, int32_t textRow) {
+void ArmyPanelDesignLine(char* out, int32_t design, int32_t textRow) {
   if (design < 0) {
     (void)FormatText(out, kArmyInfoLineBytes, "%s", GetSystemText(kPanelNoneText));
     return;
@@ -241,8 +241,8 @@ bool GetArmyInfoPanelTexts(const EditArmyRecord* army, ArmyInfoPanelTexts* out) 
     const int32_t reference = officer->data.reference;
     if (reference >= 0 && reference < kCharacterCount) out->officerColours[s] = kArmyInfoCopyColour;
   }
-  DesignLine(out->banner, GetEditArmyFlag(army), kPanelBannerText);
-  DesignLine(out->soldier, GetEditArmySoldier(army), kPanelSoldierText);
+  ArmyPanelDesignLine(out->banner, GetEditArmyFlag(army), kPanelBannerText);
+  ArmyPanelDesignLine(out->soldier, GetEditArmySoldier(army), kPanelSoldierText);
   const int32_t horse = GetEditArmyHorse(army);
   const EditDataBlock* block = GetEditDataBlock();
   const EditHorseRecord* design = horse >= 0 && block != nullptr ? GetEditHorse(block, horse) : nullptr;

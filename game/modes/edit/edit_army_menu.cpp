@@ -4,10 +4,17 @@
 
 #include "game/app/edit_table.h"
 #include "game/app/edit_table_access.h"
+#include "game/app/chara_posing.h"
 #include "game/app/edit_work_accessors.h"
+#include "game/data/appearance/counted_id_table.h"
+#include "engine/core/format_text.h"
+#include "game/data/state/character_record.h"
 #include "game/data/state/edit_army_record.h"
+#include "game/data/state/edit_data_block.h"
+#include "game/data/tables/text_tables.h"
 #include "game/modes/edit/edit_bushou_name.h"
 #include "game/modes/edit/edit_design_files.h"
+#include "game/modes/edit/edit_officer_files.h"
 #include "game/modes/edit/edit_param_desc.h"
 #include "game/modes/edit/edit_work_blocks.h"
 
@@ -162,6 +169,93 @@ bool AreEditArmiesEqual(const EditArmyRecord* a, const EditArmyRecord* b) {
   return a->armyWord == b->armyWord && std::strncmp(a->name, b->name, kArmyNameBytes) == 0 &&
          std::memcmp(a->officers, b->officers, sizeof(a->officers)) == 0 && a->flagIndex == b->flagIndex &&
          a->horseIndex == b->horseIndex && a->soldierIndex == b->soldierIndex;
+}
+
+int32_t GetArmyLeader(int32_t army) {
+  const EditArmyRecord* record = army >= 0 && army < kEditWorkArmyCount ? GetEditTableArmy(army) : nullptr;
+  return record != nullptr ? SlotWord(record, 0) : -1;
+}
+
+bool IsOfficerInArmy(int32_t officer, int32_t army) {
+  const EditArmyRecord* record = army >= 0 && army < kEditWorkArmyCount ? GetEditTableArmy(army) : nullptr;
+  if (record == nullptr || officer == -1) return false;
+  for (int32_t s = 0; s < kArmyOfficerSlots; ++s) {
+    if (SlotWord(record, s) == officer) return true;
+  }
+  return false;
+}
+
+void ShowArmyOfficerModel(int32_t* held, int32_t n) {
+  if (held == nullptr) return;
+  CountedIdTable* table = GetCountedIdTable();
+  ReleaseCountedId(*held, table, kCountedIdOfficers);
+  // A cached officer takes a reference too: every holder lets go of one
+  // when it moves on, so a holder that took none would free the model
+  // another holder still shows.
+  const bool cached = IsCountedIdFlagged(kCountedIdOfficers, table, n);
+  if (n >= 0 && n < kEditWorkOfficerCount && AddCountedId(n, table, kCountedIdOfficers) && !cached) {
+    (void)PoseCountedModel(n, table, kCountedIdOfficers);
+  }
+  ShowEditOfficerPreview(held, n, false);
+}
+
+// ================================================================ the panel
+
+namespace {
+
+constexpr int32_t kPanelNoneText = 23;  // system text
+constexpr int32_t kPanelBannerText = 214;
+constexpr int32_t kPanelSoldierText = 246;
+
+// The design line: the edit text formatted with the number + 1, the
+// "none" text for no design. The format comes from the text tables, so it
+// goes through the formatter that takes only the values it is given.
+void ArmyPanelDesignLine(char* out, int32_t design, int32_t textRow) {
+  if (design < 0) {
+    (void)FormatText(out, kArmyInfoLineBytes, "%s", GetSystemText(kPanelNoneText));
+    return;
+  }
+  const int32_t number = design + 1;
+  (void)FormatTextWithValues(out, kArmyInfoLineBytes, GetEditDataText(textRow), &number, 1);
+}
+
+}  // namespace
+
+bool GetArmyInfoPanelTexts(const EditArmyRecord* army, ArmyInfoPanelTexts* out) {
+  if (out == nullptr) return false;
+  std::memset(out, 0, sizeof *out);
+  for (int32_t s = 0; s < kArmyOfficerSlots; ++s) {
+    out->officers[s] = "";
+    out->officerColours[s] = kArmyInfoPlainColour;
+  }
+  if (army == nullptr) return false;
+  std::memcpy(out->name, army->name, sizeof army->name);
+  for (int32_t s = 0; s < kArmyOfficerSlots; ++s) {
+    const int32_t word = SlotWord(army, s);
+    const EditOfficerRecord* officer = word >= 0 ? GetEditTableOfficer(word) : nullptr;
+    if (officer == nullptr) {
+      out->officers[s] = GetSystemText(kPanelNoneText);
+      continue;
+    }
+    out->officers[s] = GetEditOfficerDisplayName(word);
+    const int32_t reference = officer->data.reference;
+    if (reference >= 0 && reference < kCharacterCount) out->officerColours[s] = kArmyInfoCopyColour;
+  }
+  ArmyPanelDesignLine(out->banner, GetEditArmyFlag(army), kPanelBannerText);
+  ArmyPanelDesignLine(out->soldier, GetEditArmySoldier(army), kPanelSoldierText);
+  const int32_t horse = GetEditArmyHorse(army);
+  const EditDataBlock* block = GetEditDataBlock();
+  const EditHorseRecord* design = horse >= 0 && block != nullptr ? GetEditHorse(block, horse) : nullptr;
+  if (design == nullptr) {
+    (void)FormatText(out->horse, kArmyInfoLineBytes, "%s", GetSystemText(kPanelNoneText));
+  } else {
+    // A stored name may fill its field: copy no further than the field.
+    static_assert(sizeof design->look.name < sizeof out->horse);
+    const size_t length = strnlen(design->look.name, sizeof design->look.name);
+    std::memcpy(out->horse, design->look.name, length);
+    out->horse[length] = '\0';
+  }
+  return true;
 }
 
 // ================================================================= the menu

@@ -17,7 +17,7 @@
 
 #include <cstdint>
 
-struct EditArmyRecord;
+#include "game/data/state/edit_army_record.h"
 
 // Officers an army may name (the edit officer files) and the designs the
 // selectors list.
@@ -48,6 +48,42 @@ bool IsOfficerInAnyArmy(int32_t officer);
 // Flags word, name (as zero-terminated text), ten slots and three design
 // bytes; false when either is null.
 bool AreEditArmiesEqual(const EditArmyRecord* a, const EditArmyRecord* b);
+// Slot 0 of army 0..39 as stored (-1 empty); -1 without the army.
+int32_t GetArmyLeader(int32_t army);
+// Officer n (not -1) stands in one of the ten slots of army 0..39.
+bool IsOfficerInArmy(int32_t officer, int32_t army);
+
+// Edit officer n (-1 none) on the model viewer for a holder (the officer
+// slot page, the army file list) that keeps in `*held` the officer it shows:
+// the previous officer's pose-cache reference goes, n takes one (posed
+// into a free entry when it was not cached), then ShowEditOfficerPreview
+// (person 850 + n for a used file, the display refreshed, on show exactly
+// when n's file is used). Nothing for a null holder.
+void ShowArmyOfficerModel(int32_t* held, int32_t n);
+
+// ================================================================ the panel
+
+// The panel's texts: the name, the ten slots (slot 0 the leader; system
+// text 23 for an empty slot or a word that names no edit officer), each in
+// colour 11 when its officer copies a character and 1 otherwise, the
+// banner and soldier lines (edit texts 214 and 246 with the design number
+// + 1) and the horse design's name from the stored horse designs; system
+// text 23 for no design.
+inline constexpr int32_t kArmyInfoPlainColour = 1;
+inline constexpr int32_t kArmyInfoCopyColour = 11;
+inline constexpr int32_t kArmyInfoLineBytes = 64;
+
+struct ArmyInfoPanelTexts {
+  char name[kArmyNameBytes + 1];
+  const char* officers[kArmyOfficerSlots];
+  int32_t officerColours[kArmyOfficerSlots];
+  char banner[kArmyInfoLineBytes];
+  char horse[kArmyInfoLineBytes];
+  char soldier[kArmyInfoLineBytes];
+};
+
+// False (every text empty, colours plain) for a null army or output.
+bool GetArmyInfoPanelTexts(const EditArmyRecord* army, ArmyInfoPanelTexts* out);
 
 // ================================================================= the menu
 

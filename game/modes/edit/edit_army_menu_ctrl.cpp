@@ -4,13 +4,18 @@
 #include "game/app/edit_table_access.h"
 #include "game/app/frame.h"
 #include "game/app/save_requests.h"
+#include "game/app/scene_menu_model.h"
 #include "game/data/save/save_request.h"
 #include "game/data/tables/text_tables.h"
+#include "game/modes/edit/edit_bushou_file_windows.h"
 #include "game/modes/edit/edit_bushou_name.h"
 #include "game/modes/edit/model_viewer_context.h"
 #include "game/modes/gallery/keyboard_text.h"
+#include "game/render/view/view_module_gallery.h"
+#include "game/ui/draw_list_2d.h"
 #include "game/ui/pad_event.h"
 #include "game/ui/ui_services.h"
+#include "game/ui/window_sheet.h"
 
 namespace {
 
@@ -31,6 +36,47 @@ void SetMenuHelp(int32_t id) { GetUiServices().setCurrentMessageOwner(id, false)
 }  // namespace
 
 // ============================================================== the panel
+
+namespace {
+constexpr int32_t kFirstLabelText = 571;  // system texts 571..576
+constexpr float kLabelX = 28.0f;
+constexpr float kValueX = 134.0f;
+constexpr float kLabelY[kArmyInfoLabelCount] = {23.0f, 65.0f, 107.0f, 389.0f, 431.0f, 473.0f};
+constexpr float kMemberStep = 30.0f;
+constexpr float kPanelWidth = 360.0f;
+constexpr float kPanelHeight = 520.0f;
+}  // namespace
+
+CEditArmyInfoWin::CEditArmyInfoWin() {
+  frame.SetHidden(true);
+  for (CPrimFont& label : labels) label.SetHidden(true);
+  for (CPrimFont& value : values) value.SetHidden(true);
+  (void)GetArmyInfoPanelTexts(nullptr, &texts);
+}
+
+void CEditArmyInfoWin::DrawContents() {
+  SetupSheetSprite141(&frame, Point2D{x, y}, Point2D{kPanelWidth, kPanelHeight});
+  for (int32_t i = 0; i < kArmyInfoLabelCount; ++i) {
+    LayOutFileWindowLabel(&labels[i], x + kLabelX, y + kLabelY[i], kArmyInfoPlainColour,
+                          GetSystemText(kFirstLabelText + i));
+  }
+  const bool shown = GetArmyInfoPanelTexts(record, &texts);
+  for (CPrimFont& value : values) value.SetHidden(true);
+  if (shown) {
+    LayOutFileWindowLabel(&values[0], x + kValueX, y + kLabelY[0], kArmyInfoPlainColour, texts.name);
+    LayOutFileWindowLabel(&values[1], x + kValueX, y + kLabelY[1], texts.officerColours[0], texts.officers[0]);
+    for (int32_t k = 1; k < kArmyOfficerSlots; ++k) {
+      LayOutFileWindowLabel(&values[1 + k], x + kValueX, y + kLabelY[2] + kMemberStep * static_cast<float>(k - 1),
+                            texts.officerColours[k], texts.officers[k]);
+    }
+    const char* designs[] = {texts.banner, texts.horse, texts.soldier};
+    for (int32_t d = 0; d < 3; ++d) {
+      LayOutFileWindowLabel(&values[1 + kArmyOfficerSlots + d], x + kValueX, y + kLabelY[3 + d],
+                            kArmyInfoPlainColour, designs[d]);
+    }
+  }
+  if (!Is2DDrawListFull()) PushDrawEntry(&frame, &values[kArmyInfoValueCount - 1] + 1, kDrawLayerAll);
+}
 
 void CEditArmyInfoWin::SetUp() {
   record = nullptr;
@@ -94,7 +140,6 @@ void CEditArmyMenuCtrl::SetUp() {
   ResetArmyMenu(&state);
   if (!IsChild(&menu)) AddChild(&menu);
   if (!IsChild(&name)) AddCtrlChild(&name);
-  if (!IsChild(&info)) AddChild(&info);
   menu.depth = kMenuLayer;
   info.depth = kMenuLayer;
   menu.SetUp();
@@ -112,6 +157,8 @@ void CEditArmyMenuCtrl::SetUp() {
     SetWindowCallback(selector, this,
                       [](void* owner) { static_cast<CEditArmyMenuCtrl*>(owner)->OnArmySubEditorClosed(); });
   }
+  // The panel comes last in the child table, behind the sub-editors.
+  if (!IsChild(&info)) AddChild(&info);
   PlaceDominyWindow(&menu, kMenuX, kMenuY);
   PlaceDominyWindow(&info, kInfoX, kInfoY);
   menu.eventTarget = this;
@@ -177,6 +224,7 @@ void CEditArmyMenuCtrl::CloseArmyEditorMenu() {
   }
   info.record = CurrentArmyShown();
   GetModelViewerContext()->visible = 0;
+  UpdateModelDisplay(GetModelDispMgr());
 }
 
 void CEditArmyMenuCtrl::OnMenuEvent(int32_t event) {
@@ -190,6 +238,14 @@ void CEditArmyMenuCtrl::OnArmySubEditorClosed() {
   if (menu.GetCurrentItem() == ARMY_MENU_NAME) name.Open(0, 0, 0);
   if (menu.GetCurrentItem() == ARMY_MENU_OFFICERS) officers.Open(0, 0, 0);
   if (CEditArmyDesignSelCtrl* selector = DesignSelector(menu.GetCurrentItem())) selector->Open(0, 0, 0);
+  // A sub-editor may have asked the viewer for its own camera; the menu
+  // shows the army with the viewer's plain one.
+  ModelViewerContext* viewer = GetModelViewerContext();
+  viewer->cameraPreset = 0;
+  viewer->cameraFlags = 0;
+  UpdateModelDisplay(GetModelDispMgr());
+  UpdateModelDisplay(GetModelDispMgr());
+  UpdateGalleryAngles(true, false);
   info.record = CurrentArmyShown();
   SetScreenGuide(kArmyMenuScreenGuide, 0, -1);
   SetMenuHelp(GetArmyMenuHelpId(menu.GetCurrentItem()));

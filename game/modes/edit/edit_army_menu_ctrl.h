@@ -13,20 +13,36 @@
 #include "game/ui/command_menus.h"
 #include "game/ui/dominy_window.h"
 #include "game/ui/keyboard_win.h"
+#include "game/ui/prim_font.h"
+#include "game/ui/prim_stretch9.h"
 #include "game/ui/window.h"
 
 struct EditArmyRecord;
+
+inline constexpr int32_t kArmyInfoLabelCount = 6;
+// Name, ten slots, banner, horse, soldier.
+inline constexpr int32_t kArmyInfoValueCount = 14;
 
 // The army's panel: the record it shows (none for null) and a frame
 // counter running 0..59.
 class CEditArmyInfoWin : public CDominyWindowBase {
  public:
+  CEditArmyInfoWin();
   void SetUp() override;     // record and counter cleared
   void Rebuild() override;   // the same
   void OnUpdate() override;  // the counter, modulo 60
+  // The frame, labels 571..576 and the army's texts
+  // (GetArmyInfoPanelTexts) from the panel's origin; queued unless the 2D
+  // draw list is full. Without a record only the frame and labels show.
+  void DrawContents() override;
 
   const EditArmyRecord* record = nullptr;
   int32_t blink = 0;
+  // Queued as one range, in this order.
+  CPrimStretch9 frame;
+  CPrimFont labels[kArmyInfoLabelCount];
+  CPrimFont values[kArmyInfoValueCount];
+  ArmyInfoPanelTexts texts;
 };
 
 // The army's name on the keyboard of names (mode 0). Decide stores the
@@ -66,7 +82,9 @@ class CEditArmyMenuCtrl : public CCtrlWindow {
   // The answer to the question asked.
   void OnMessageAnswer(int32_t answer);
   // A sub-editor ended: the menu and panel in front, the sub-editor
-  // closed, guide 141 and the help of the item under the cursor.
+  // closed, the viewer's camera request cleared and the model display
+  // and gallery camera refreshed, guide 141 and the help of the item
+  // under the cursor.
   void OnArmySubEditorClosed();
 
   EditArmyMenu state;

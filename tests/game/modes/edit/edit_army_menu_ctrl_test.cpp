@@ -384,4 +384,32 @@ TEST_F(EditArmyMenuCtrlTest, TheSlotWindowsButtons) {
   EXPECT_EQ(slots.cursor, 0);
 }
 
+// Drawn without the screen's sheets: the army's texts are laid out from
+// the panel's origin, and a panel without a record shows none of them.
+TEST_F(EditArmyMenuCtrlTest, ThePanelDrawsTheArmyOnlyWhileItHasOne) {
+  ASSERT_NE(ctrl_.info.record, nullptr);
+  ctrl_.info.DrawContents();
+  for (int32_t i = 0; i < kArmyInfoLabelCount; ++i) EXPECT_FALSE(ctrl_.info.labels[i].IsHidden()) << i;
+  for (int32_t i = 0; i < kArmyInfoValueCount; ++i) EXPECT_FALSE(ctrl_.info.values[i].IsHidden()) << i;
+  ctrl_.info.record = nullptr;
+  ctrl_.info.DrawContents();
+  EXPECT_FALSE(ctrl_.info.labels[0].IsHidden());
+  for (int32_t i = 0; i < kArmyInfoValueCount; ++i) EXPECT_TRUE(ctrl_.info.values[i].IsHidden()) << i;
+}
+
+// A sub-editor's camera request does not outlive it: back on the menu the
+// viewer is asked for its plain camera again.
+TEST_F(EditArmyMenuCtrlTest, ReturningFromASubEditorDropsItsCameraRequest) {
+  Event(ARMY_MENU_HORSE, kArmyEventDecide);
+  ASSERT_EQ(ctrl_.inputChild, &ctrl_.horse);
+  ModelViewerContext* viewer = GetModelViewerContext();
+  viewer->cameraPreset = 4;
+  viewer->cameraFlags = 257;
+  ctrl_.horse.OnListEvent(kArmyEventCancel);
+  ASSERT_EQ(ctrl_.inputChild, &ctrl_.menu);
+  EXPECT_EQ(viewer->cameraPreset, 0);
+  EXPECT_EQ(viewer->cameraFlags, 0);
+  EXPECT_EQ(world_.help, kArmyMenuHelpDefault);
+}
+
 }  // namespace edit_army_menu_ctrl_test

@@ -6,6 +6,7 @@
 #include "game/modes/edit/edit_army_menu.h"
 
 #include <cstring>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,11 @@
 #include "game/app/edit_table_access.h"
 #include "game/app/edit_work_accessors.h"
 #include "game/data/state/edit_army_record.h"
+#include "game/data/appearance/counted_id_table.h"
+#include "game/data/state/edit_data_block.h"
+#include "game/data/tables/text_tables.h"
 #include "game/modes/edit/edit_record_ops.h"
+#include "game/modes/edit/model_viewer_context.h"
 #include "game/modes/edit/edit_work_blocks.h"
 #include "tests/game/app/edit_work_fixture.h"
 #include "tests/game/modes/edit/edit_officer_maker.h"
@@ -302,6 +307,110 @@ TEST_F(EditArmyMenuTest, SelectorsStartOnTheArmysDesignAndTakeOnlyUsedFiles) {
   EXPECT_TRUE(IsArmyInReferenceList(5, 0, EDIT_KIND_SOLDIER));
   EXPECT_EQ(OnArmyDesignSelectEvent(EDIT_KIND_HORSE, kArmyEventDecide, 9).action, ARMY_EDIT_ACTION_BACK);
   EXPECT_TRUE(IsArmyInReferenceList(9, 0, EDIT_KIND_HORSE));
+}
+
+TEST_F(EditArmyMenuTest, LeaderAndMembershipReadTheStoredSlots) {
+  EditArmyRecord* army = Open(2);
+  ASSERT_TRUE(SetArmyOfficer(1, 0));
+  ASSERT_TRUE(SetArmyOfficer(4, 9));
+  EXPECT_EQ(GetArmyLeader(2), 1);
+  InitEditArmyRecord(GetEditTableArmy(0));
+  EXPECT_EQ(GetArmyLeader(0), -1);
+  army->officers[0] = 1100;  // a received record may name an officer past the editor's range
+  EXPECT_EQ(GetArmyLeader(2), 1100);
+  struct Case {
+    int32_t officer;
+    int32_t army;
+    bool in;
+  } const cases[] = {
+      {4, 2, true}, {1100, 2, true}, {1, 2, false}, {4, 0, false}, {-1, 2, false}, {4, 40, false}, {4, -1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.officer << " in " << c.army);
+    EXPECT_EQ(IsOfficerInArmy(c.officer, c.army), c.in);
+  }
+  EXPECT_EQ(GetArmyLeader(40), -1);
+}
+
+TEST_F(EditArmyMenuTest, PanelTextsNameSlotsAndDesigns) {
+  LoadEditTexts({{214, "Banner %d"}, {246, "Soldier %d"}});
+  EditArmyRecord* army = Open(2);
+  ASSERT_TRUE(SetEditArmyName(army, "Tigers"));
+  ASSERT_TRUE(SetArmyOfficer(1, 0));  // copies character 12 (MakeUsedEditOfficer)
+  ASSERT_TRUE(SetArmyOfficer(2, 3));
+  GetEditTableOfficer(2)->data.reference = -1;  // his own name
+  ASSERT_TRUE(SetArmyDesign(EDIT_KIND_FLAG, 7));
+  ASSERT_TRUE(SetArmyDesign(EDIT_KIND_SOLDIER, 3));
+  EditHorseRecord* stored = GetEditHorse(GetEditDataBlock(), 9);
+  ASSERT_NE(stored, nullptr);
+  std::memcpy(stored->look.name, "Swift", 6);
+  ASSERT_TRUE(SetArmyDesign(EDIT_KIND_HORSE, 9));
+
+  ArmyInfoPanelTexts texts;
+  ASSERT_TRUE(GetArmyInfoPanelTexts(army, &texts));
+  EXPECT_STREQ(texts.name, "Tigers");
+  EXPECT_STREQ(texts.officers[0], GetEditOfficerDisplayName(1));
+  EXPECT_EQ(texts.officerColours[0], kArmyInfoCopyColour);
+  EXPECT_STREQ(texts.officers[3], "Officer");
+  EXPECT_EQ(texts.officerColours[3], kArmyInfoPlainColour);
+  EXPECT_STREQ(texts.officers[1], GetSystemText(23));
+  EXPECT_STREQ(texts.banner, "Banner 8");
+  EXPECT_STREQ(texts.soldier, "Soldier 4");
+  EXPECT_STREQ(texts.horse, "Swift");
+
+  // Stored data at its edges: a slot word past every officer, a horse
+  // number with no stored design, a horse name that fills its field, and a
+  // format row that asks for a text where a number is given.
+  army->officers[5] = 1500;
+  ASSERT_TRUE(SetArmyDesign(EDIT_KIND_HORSE, 160));
+  ASSERT_TRUE(GetArmyInfoPanelTexts(army, &texts));
+  EXPECT_STREQ(texts.officers[5], GetSystemText(23));
+  EXPECT_STREQ(texts.horse, GetSystemText(23));
+  std::memset(stored->look.name, 'H', sizeof stored->look.name);
+  ASSERT_TRUE(SetArmyDesign(EDIT_KIND_HORSE, 9));
+  LoadEditTexts({{214, "%s%s%n%d"}});
+  ASSERT_TRUE(GetArmyInfoPanelTexts(army, &texts));
+  EXPECT_EQ(std::string(texts.horse), std::string(sizeof stored->look.name, 'H'));
+  EXPECT_STREQ(texts.banner, "8");
+
+  EXPECT_FALSE(GetArmyInfoPanelTexts(nullptr, &texts));
+  EXPECT_STREQ(texts.officers[0], "");
+  EXPECT_FALSE(GetArmyInfoPanelTexts(army, nullptr));
+}
+
+// Two holders showing one officer each hold a pose-cache reference, so
+// the model stays cached until the last of them moves on.
+TEST_F(EditArmyMenuTest, OfficerModelsStayCachedWhileAnyHolderShowsThem) {
+  CountedIdTable* table = GetCountedIdTable();
+  for (CountedIdEntry& entry : table->lists[kCountedIdOfficers]) {
+    entry.id = -1;
+    entry.inUse = 0;
+    entry.count = 0;
+  }
+  ModelViewerContext* viewer = GetModelViewerContext();
+  ClearViewerContent(viewer);
+  int32_t slotPage = -1;
+  int32_t fileList = -1;
+  ShowArmyOfficerModel(&slotPage, 1);
+  EXPECT_EQ(slotPage, 1);
+  EXPECT_EQ(viewer->visible, 1);
+  ShowArmyOfficerModel(&fileList, 1);
+  ShowArmyOfficerModel(&slotPage, 2);
+  EXPECT_TRUE(IsCountedIdFlagged(kCountedIdOfficers, table, 1)) << "the file list still shows him";
+  EXPECT_TRUE(IsCountedIdFlagged(kCountedIdOfficers, table, 2));
+  ShowArmyOfficerModel(&fileList, -1);
+  EXPECT_FALSE(IsCountedIdFlagged(kCountedIdOfficers, table, 1));
+  EXPECT_EQ(fileList, -1);
+  EXPECT_EQ(viewer->visible, 0);
+  ShowArmyOfficerModel(&slotPage, 30);  // an empty file: cached, not on show
+  EXPECT_FALSE(IsCountedIdFlagged(kCountedIdOfficers, table, 2));
+  EXPECT_EQ(viewer->visible, 0);
+  ShowArmyOfficerModel(&slotPage, 1200);  // no edit officer: nothing cached
+  EXPECT_FALSE(IsCountedIdFlagged(kCountedIdOfficers, table, 30));
+  EXPECT_FALSE(IsCountedIdFlagged(kCountedIdOfficers, table, 1200));
+  ShowArmyOfficerModel(nullptr, 1);
+  EXPECT_FALSE(IsCountedIdFlagged(kCountedIdOfficers, table, 1));
+  ClearViewerContent(viewer);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "game/battle/script/battle_table_readers.h"
 #include "game/battle/script/battle_tables.h"
 #include "game/battle/sim/army_act_check.h"
+#include "game/battle/sim/army_group_queries.h"
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/battle_distances.h"
 #include "game/battle/sim/battle_sim_block.h"
@@ -131,9 +132,7 @@ bool IsMemberUnfielded(const BattleGroupRecord& group, int32_t slot) {
   return (group.occupiedMask & bit) != 0 && (group.boundMask & bit) == 0;
 }
 
-int32_t CountUnfieldedMembers(const BattleGroupRecord& group) {
-  return group.reserveCount + (IsMemberUnfielded(group, 0) ? 1 : 0);
-}
+int32_t CountUnfieldedMembers(const BattleGroupRecord& group) { return GroupLostCountAdjusted(&group); }
 
 bool IsGroupContactStep(uint32_t tick, int32_t group, int32_t ticksPerFrame) {
   if (group < 0) return false;

@@ -285,6 +285,37 @@ TEST_F(BattleDataLifeTest, AMessageTableGrownInABattleGoesBackWithTheBattleWork)
   ReleaseBattleSystems();
 }
 
+// The set-up itself puts the message table back on its cleared static
+// buffer, so a battle whose files never reach the records' reset neither
+// finds the table gone (the last battle grew an owned one) nor reads the
+// last battle's messages.
+TEST_F(BattleDataLifeTest, EverySetUpStandsTheMessageTableOnItsClearedStaticBuffer) {
+  ScopedEngineAllocator allocator;
+  AllocBattleSystems();
+  BattleDataBlock* block = GetBattleDataBlock();
+  ASSERT_NE(block, nullptr);
+  BattleMessageTable* table = GetBattleMessageTable();
+
+  auto* grown = static_cast<int32_t*>(allocator->Alloc(2048 * 16, {}));
+  ASSERT_NE(grown, nullptr);
+  *table = BattleMessageTable{grown, 2048, 700, 1};
+  ReleaseBattleWork(block);
+  SetupBattleData(block);
+  EXPECT_EQ(table->entries, BattleMessageTableStaticBuffer());
+  EXPECT_EQ(table->capacity, kBattleMessageTableCapacity);
+  EXPECT_EQ(table->count, 0);
+  EXPECT_EQ(table->owned, 0);
+
+  ResetBattleMessageTable(table);
+  table->entries[4] = 12;
+  table->count = 3;
+  ReleaseBattleWork(block);
+  SetupBattleData(block);
+  EXPECT_EQ(table->entries[4], 0);
+  EXPECT_EQ(table->count, 0);
+  ReleaseBattleSystems();
+}
+
 TEST_F(BattleDataLifeTest, AHeapTooSmallForTheBlockLeavesThePointerNull) {
   alignas(16) static uint8_t small[256u << 10];
   ASSERT_TRUE(GetProgramHeap().heap.Init(small, sizeof small));

@@ -72,7 +72,10 @@ void SetupBattleData(BattleDataBlock* block) {
   // after the seed is stored and before anything else of the set-up.
   AllocSimBlock();
   InitSimBlock();
-  GetBattleMessageTable();
+  // The release may have left the message table on nothing (an owned table
+  // given back) or the static buffer with the last battle's messages, and
+  // a battle whose files do not load never reaches the records' reset.
+  ResetBattleMessageTable(GetBattleMessageTable());
   // The formation records and the zone lists, the tallies and the task
   // phase; the map record's run-time part (missions, marks, link edits)
   // back to its new-battle values, what the battle files give it kept

@@ -19,8 +19,9 @@
 // (node_action_table.h). SetupBattleData fills the
 // unit queue with all 150 unit indices, the free-group ring with every
 // group and the army pool with the reinforcement armies. The static
-// message table (battle_message_table.h) is built by the set-up and an
-// owned table of it given back by ReleaseBattleWork. The other battle work
+// message table (battle_message_table.h) is built and stood on its cleared
+// static buffer by every set-up, and an owned table of it given back by
+// ReleaseBattleWork. The other battle work
 // objects (the status table and the auxiliary record) are not built: the
 // set-up and release make and free none of them. The switch table is the battle
 // tables' stage object table (switch_table.h): the battle files' load

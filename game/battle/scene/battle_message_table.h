@@ -2,9 +2,9 @@
 // The battle's static message table: 512 entries of four 32-bit values over
 // a static 8,192-byte buffer, or over a table taken from the engine
 // allocator (the owned flag set). The record is built once and kept from
-// battle to battle: the battle data set-up builds it, the battle records'
-// reset puts the static buffer back in place (cleared), and the release of
-// the battle work gives an owned table back.
+// battle to battle: the battle data set-up builds it and, like the battle
+// records' reset, puts the static buffer back in place (cleared), and the
+// release of the battle work gives an owned table back.
 //
 // Runs on the thread that steps the scene while the battle does not run.
 

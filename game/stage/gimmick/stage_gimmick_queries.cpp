@@ -96,6 +96,10 @@ bool GetLadderPartAnchor(const StageObjectPart* part, StageLadderAnchor* out) {
   if (!std::isfinite(length) || length <= 0.0f) return false;
   hxgl::S_VECTOR4 top;
   if (!GetLadderTop(part, &top)) return false;
+  // The climb goes up from the anchor: an anchor at or above the box top
+  // leaves no line to climb (the officers' projection would run it
+  // downwards), so the part is not an entry.
+  if (!(top.y > at.y)) return false;
   out->bottom = at;
   out->top = top;
   out->axis = hxgl::S_VECTOR4{ux / length, uy / length, uz / length, 0.0f};

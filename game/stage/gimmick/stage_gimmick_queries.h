@@ -56,8 +56,9 @@ struct StageLadderAnchor {
   int32_t ladder = -1;
 };
 // The climb line of a part with an anchor (its locator 0; ladder stays -1).
-// False, out untouched, for a part without one or whose anchor has no
-// usable turn (a zero or non-finite up axis).
+// False, out untouched, for a part without one, whose anchor has no
+// usable turn (a zero or non-finite up axis), or whose anchor does not lie
+// below its box top.
 bool GetLadderPartAnchor(const StageObjectPart* part, StageLadderAnchor* out);
 // Within 500 of the point: over the shown parts (flag 0x4 clear) with an
 // anchor of every ladder (only ladders in state 1, a player near, when

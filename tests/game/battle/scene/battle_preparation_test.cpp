@@ -253,8 +253,8 @@ TEST_F(BattleDataLifeTest, TheBattleStartsOpeningRunDrawsFromTheRequestsSeedPlus
 
 // The set-up builds the static message table; a table grown during the
 // battle goes back to the engine allocator with the battle's work, and the
-// next battle's records reset stands the table on its cleared static
-// buffer again.
+// next battle's set-up (and its records reset) stands the table on its
+// cleared static buffer again.
 TEST_F(BattleDataLifeTest, AMessageTableGrownInABattleGoesBackWithTheBattleWork) {
   ScopedEngineAllocator allocator;
   AllocBattleSystems();
@@ -276,11 +276,23 @@ TEST_F(BattleDataLifeTest, AMessageTableGrownInABattleGoesBackWithTheBattleWork)
   ReleaseBattleWork(block);
   EXPECT_EQ(allocator->LiveBlocks(), before);
   EXPECT_EQ(table->entries, nullptr);
+  // The set-up alone already stands it there again: a battle whose files
+  // do not load never reaches the records' reset.
   SetupBattleData(block);
+  EXPECT_EQ(table->entries, BattleMessageTableStaticBuffer());
+  EXPECT_EQ(table->capacity, kBattleMessageTableCapacity);
+  EXPECT_EQ(table->owned, 0);
   ResetBattleRecords(block);
   EXPECT_EQ(table->entries, BattleMessageTableStaticBuffer());
   EXPECT_EQ(table->capacity, kBattleMessageTableCapacity);
   EXPECT_EQ(table->owned, 0);
+  // Nor does it find the last battle's messages on the static buffer.
+  table->entries[4] = 12;
+  table->count = 3;
+  ReleaseBattleWork(block);
+  SetupBattleData(block);
+  EXPECT_EQ(table->entries[4], 0);
+  EXPECT_EQ(table->count, 0);
   // The systems took from this allocator too: they go before it does.
   ReleaseBattleSystems();
 }

@@ -571,6 +571,30 @@ TEST_F(LadderSearchTest, HiddenUnanchoredAndUnturnedPartsAndInactiveLaddersAreNo
   EXPECT_FALSE(GetLadderAnchor(0, set_.get(), &found));
 }
 
+// The climb runs from the anchor up to the box top: a part whose anchor
+// sits at or above its box top has no line to climb (the officers'
+// projection would send one standing inside it up a ladder that goes down,
+// and take it at its top at once), so it is passed by like a part without
+// an anchor and a ladder further away is taken.
+TEST_F(LadderSearchTest, APartAnchoredAtOrAboveItsTopGivesNoClimbLine) {
+  Standing(0.0f, 1000.0f);
+  LadderObject& high = *objects_.back();
+  Standing(0.0f, 1300.0f);
+  const hxgl::S_VECTOR4 point{0.0f, 0.0f, 1000.0f, 1.0f};
+  StageLadderAnchor found;
+  for (const float anchorY : {600.0f, 500.0f}) {
+    high.anchor.placement.m[3][1] = anchorY;
+    ASSERT_TRUE(FindNearestLadderEntry(&point, set_.get(), false, &found)) << anchorY;
+    EXPECT_EQ(found.ladder, 1) << anchorY;
+    EXPECT_GT(found.top.y, found.bottom.y) << anchorY;
+    EXPECT_FALSE(GetLadderAnchor(0, set_.get(), &found)) << anchorY;
+  }
+  high.anchor.placement.m[3][1] = 499.0f;
+  ASSERT_TRUE(FindNearestLadderEntry(&point, set_.get(), false, &found));
+  EXPECT_EQ(found.ladder, 0);
+  EXPECT_FLOAT_EQ(found.bottom.y, 499.0f);
+}
+
 TEST_F(StageGimmickQueriesTest, TheOperableGimmickIsTheFirstInStateTwoWithinFiveHundred) {
   StageObjectRecord far;
   far.position = hxgl::S_VECTOR4{0.0f, 500.0f, 0.0f, 1.0f};

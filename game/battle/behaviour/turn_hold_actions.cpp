@@ -26,6 +26,15 @@ bool StandsOnClosedCell(const UnitRuntimeRecord* unit) {
   return IsCoarseCellUnavailable(unit->position, unit->node);
 }
 
+// The stored aside angle (whole degrees) as a heading. The record may
+// hold any count of degrees; reduced to one turn first, so a single wrap
+// lands in (-pi, pi] and never on the 2*pi that means "no turn".
+float StoredAsideAngle(int32_t degrees) {
+  int32_t whole = degrees % 360;
+  if (whole < 0) whole += 360;
+  return WrapAngleOnce(static_cast<float>(whole) * hxgl::kDegToRad);
+}
+
 }  // namespace
 
 TurnHoldOps& GetTurnHoldOps() {
@@ -75,7 +84,7 @@ void TurnAside(UnitRuntimeRecord* const* range) {
   const bool stored = (unit->flags2 & kUnitStoresTurnDegrees) != 0;
   if (GetKindElapsedTicks(unit) > (stored ? kAsideTicksStored : kAsideTicks)) return FinishBehaviourKind(unit);
   if (IsKindPhaseSet(unit)) {
-    SteerUnitToward(unit, stored ? WrapAngleOnce(static_cast<float>(unit->kindParameter) * hxgl::kDegToRad) : unit->heading);
+    SteerUnitToward(unit, stored ? StoredAsideAngle(unit->kindParameter) : unit->heading);
     return;
   }
   if (RandomInt(100) < 20 && UnitAccepts(unit, kActorStateReady)) {

@@ -6,7 +6,9 @@
 
 #include "engine/core/math/math_constants.h"
 #include "game/battle/behaviour/mount_states.h"
+#include "game/battle/behaviour/target_services.h"
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/route_node_queries.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "tests/support/battle_mount_fixture.h"
 
@@ -37,9 +39,10 @@ class MountMovesTest : public BattleMountTest {
     return walled;
   }
   BattleRouteNodeRecord& RouteNode(int32_t node) { return data_->routeNodes[node]; }
-  void Run(int32_t state) {
+  void Run(int32_t state) { Run(state, GetMountStepOps()); }
+  void Run(int32_t state, const MountStepOps& ops) {
     mount_->state = state;
-    MountEntryHandlers()[state](mount_, GetMountStepOps());
+    MountEntryHandlers()[state](mount_, ops);
   }
   bool Done() const { return (mount_->flags & kMountStateDone) != 0; }
   bool Walking() const { return mount_->padWords[0] == kWalkWord; }
@@ -223,6 +226,71 @@ TEST_F(MountMovesTest, ApproachNodeAndReturnRules) {
   Fresh();
   Run(5);
   EXPECT_TRUE(Done());
+}
+
+// To the base of a gate or wall node: the base's point when a base owns
+// the node, else a free point near the node; with neither it stops short
+// of done. To a free cell: only while the cell test holds; a free cell is
+// faced, none sends the mount to its node's point.
+TEST_F(MountMovesTest, ToTheBaseAndToAFreeCell) {
+  static hxgl::S_VECTOR4 freePoint{};
+  static bool hasFreePoint = false;
+  MountStepOps ops = GetMountStepOps();
+  ops.findFreePointFrom = [](const uint8_t*, const hxgl::S_VECTOR4&, int32_t area, hxgl::S_VECTOR4* out,
+                             int32_t* outArea) {
+    if (hasFreePoint) {
+      *out = freePoint;
+      *outArea = area;
+    }
+    return hasFreePoint;
+  };
+  BattleBaseRecord& base = data_->bases[2];
+  base.position[0] = 20500.0f;
+  base.position[1] = 0.0f;
+  base.position[2] = 30000.0f;
+  base.routeNode = kArea;
+  struct Case {
+    const char* what;
+    int32_t nodeState;
+    uint8_t owningBase;
+    bool freePoint;
+    bool walks;
+    bool done;
+  };
+  const Case toBase[] = {
+      {"ordinary node: done", 2, 2, true, false, true},
+      {"gate node owned by a base: to the base", kRouteNodeGateState, 2, false, true, false},
+      {"wall node, no base: to a free point", kRouteNodeWallState, kBattleBases, true, true, false},
+      {"gate node, no base, no point: stops", kRouteNodeGateState, kBattleBases, false, false, false},
+  };
+  for (const Case& c : toBase) {
+    Fresh();
+    RouteNode(3).state = c.nodeState;
+    RouteNode(3).base = c.owningBase;
+    hasFreePoint = c.freePoint;
+    freePoint = hxgl::S_VECTOR4{20500.0f, 0.0f, 24000.0f, 1.0f};
+    Run(5, ops);
+    EXPECT_EQ(Walking(), c.walks) << c.what;
+    EXPECT_EQ(Done(), c.done) << c.what;
+  }
+  RouteNode(3).state = 2;
+
+  Fresh();
+  hasFreePoint = true;
+  Run(6, ops);
+  EXPECT_TRUE(Done()) << "no cell test: done";
+  GetMountMoveOps().cellTest = [](const MountRecord*) { return true; };
+  Fresh();
+  freePoint = hxgl::S_VECTOR4{21500.0f, 0.0f, 20500.0f, 1.0f};
+  Run(6, ops);
+  EXPECT_FALSE(Done());
+  EXPECT_TRUE(Turning()) << "a free cell is faced";
+  EXPECT_NEAR(mount_->turnTarget, HorizontalAngleTo(freePoint, mount_->position), 1e-5f);
+  Fresh();
+  hasFreePoint = false;
+  Run(6, ops);
+  EXPECT_FALSE(Done());
+  EXPECT_TRUE(Walking()) << "no free cell: to the node's point";
 }
 
 }  // namespace

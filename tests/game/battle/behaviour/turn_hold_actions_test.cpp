@@ -157,6 +157,30 @@ TEST_F(TurnHoldActionsTest, TurningAsideBy90To134DegreesAndStoringTheAngle) {
   }
 }
 
+// A started aside turn steers toward the stored whole degrees, whatever
+// count of turns the record holds, and never toward the "no turn" 2*pi.
+TEST_F(TurnHoldActionsTest, TheStoredAsideAngleIsReducedToOneTurn) {
+  struct Case {
+    int32_t degrees;
+    float heading;
+  };
+  const Case cases[] = {
+      {90, hxgl::kPi / 2.0f}, {450, hxgl::kPi / 2.0f}, {720, 0.0f},          {360, 0.0f},
+      {-90, -hxgl::kPi / 2.0f}, {-450, -hxgl::kPi / 2.0f}, {1000, -80.0f * hxgl::kPi / 180.0f},
+  };
+  for (const Case& c : cases) {
+    Fresh();
+    unit_->flags2 = kUnitStoresTurnDegrees;
+    unit_->flags |= kBehaviourPhase;
+    unit_->kindParameter = c.degrees;
+    Step(K::Action15RandomTurn);
+    EXPECT_FALSE(Done()) << c.degrees;
+    EXPECT_GT(unit_->turnLimit, -hxgl::kPi) << c.degrees;
+    EXPECT_LE(unit_->turnLimit, hxgl::kPi) << c.degrees;
+    EXPECT_NEAR(unit_->turnLimit, c.heading, 1e-5f) << c.degrees;
+  }
+}
+
 TEST_F(TurnHoldActionsTest, TurningAsideEndsAndStandsDown) {
   // 61 ticks end the kind, unless the angle is stored (120).
   Fresh();

@@ -637,6 +637,7 @@ void CEditBushouFileSelCtrl::StepFileRead() {
     // A file that did not read, or whose officer may not stand in a slot,
     // leaves the slots as they were; the record is reset all the same.
     if (EditOfficerRecord* record = GetFileOfficerRecord()) EditOfficer::InitForFile(record);
+    FailFileRead(&sel);
   } else {
     sel.changed = 1;
   }

@@ -41,6 +41,12 @@ constexpr int32_t kOfCommandSwap = 2;
 constexpr int32_t kOfCommandWrite = 7;
 constexpr int32_t kOfCommandRead = 8;
 constexpr int32_t kOfCommandRename = 4;
+constexpr int32_t kOfCommandImport = 9;
+constexpr int32_t kOfImportOverQuestionRow = 10;
+// The import reads the realm save (save type 1) with the plain read.
+constexpr int32_t kOfImportReadOperation = 1;
+constexpr int32_t kOfImportSaveType = 1;
+constexpr int32_t kOfHelpReceived = 3393;
 constexpr float kOfGenderX = 97.0f;
 constexpr float kOfGenderY = 136.0f;
 constexpr float kOfHelpX = 88.0f;
@@ -83,6 +89,7 @@ void CEditBushouFileSelCtrl::SetUp() {
   if (!IsChild(&tags)) AddChild(&tags);
   if (!IsChild(&downloads)) AddChild(&downloads);
   if (!IsChild(&help)) AddChild(&help);
+  if (!IsChild(&received)) AddChild(&received);
   help.SetUp();
   help.textId = -1;
   PlaceDominyWindow(&help, kOfHelpX, kOfHelpY);
@@ -116,6 +123,13 @@ void CEditBushouFileSelCtrl::SetUp() {
   list.eventHandler = [](void* self, int32_t event) {
     static_cast<CEditBushouFileSelCtrl*>(self)->OnFileListEvent(event);
   };
+  received.SetUp();
+  PlaceDominyWindow(&received, kOfListX, kOfListY);
+  received.hidden = 1;
+  received.eventTarget = this;
+  received.eventHandler = [](void* self, int32_t event) {
+    static_cast<CEditBushouFileSelCtrl*>(self)->OnReceivedListEvent(event);
+  };
   SetInputChild(&list);
   // The edit menu's character list shows which characters an edit officer
   // has taken; the slots may have changed since it was last built.
@@ -140,6 +154,8 @@ void CEditBushouFileSelCtrl::TearDown() {
   // only hides them.
   CloseDownloads();
   HideHelp();
+  CloseReceivedList();
+  RemoveChild(&received);
   RemoveChild(&help);
   RemoveChild(&downloads);
   RemoveChild(&tags);
@@ -162,6 +178,7 @@ void CEditBushouFileSelCtrl::Open(int32_t open, int32_t, int32_t) {
     sel.viewerSlot = -1;
     // A keyboard left open would still answer into a closed list.
     EndRename();
+    CloseReceivedList();
     list.Deactivate(kTransitionCloseAtOnce);
     info.Deactivate(kTransitionCloseAtOnce);
     ClearInputChild();
@@ -196,7 +213,9 @@ void CEditBushouFileSelCtrl::ListInFront() {
 }
 
 void CEditBushouFileSelCtrl::OnFileListEvent(int32_t event) {
-  if (sel.savePending != 0 || sel.readPending != 0 || editorOpen != 0 || renameSlot >= 0) return;
+  if (sel.savePending != 0 || sel.readPending != 0 || editorOpen != 0 || renameSlot >= 0 || sel.receivedShown != 0) {
+    return;
+  }
   const int32_t slot = CurrentSlot();
   const bool used = IsOfficerSlotUsed(slot);
   const bool browsing = sel.mode == EDIT_BUSHOU_FILE_BROWSE && sel.blendStep < 0;
@@ -274,6 +293,7 @@ void CEditBushouFileSelCtrl::OnFileCommand() {
     case kOfCommandRead: EnterFileMode(EDIT_BUSHOU_FILE_READ); return;
     case kOfCommandUpload: EnterFileMode(EDIT_BUSHOU_FILE_UPLOAD); return;
     case kOfCommandDownload: EnterFileMode(EDIT_BUSHOU_FILE_DOWNLOAD); return;
+    case kOfCommandImport: EnterFileMode(EDIT_BUSHOU_FILE_IMPORT); return;
     case kOfCommandRename:
       if (StartRename()) return;
       break;
@@ -336,6 +356,15 @@ void CEditBushouFileSelCtrl::DecideByMode(int32_t slot, bool used) {
       }
       return;
     case EDIT_BUSHOU_FILE_READ: StartFileRead(slot); return;
+    case EDIT_BUSHOU_FILE_IMPORT:
+      if (slot < 0) break;
+      sel.firstPick = slot;
+      if (!used) {
+        StartImport();
+      } else if (!Ask(EDIT_FILE_QUESTION_IMPORT, GetEditDataText(kOfImportOverQuestionRow), slot)) {
+        sel.firstPick = -1;
+      }
+      return;
     default: break;
   }
   PlayUiSe(kUiSeRefused);
@@ -424,7 +453,7 @@ void CEditBushouFileSelCtrl::OnQuestionAnswer(int32_t answer) {
   questionSlot = -1;
   if (answer != kOfAnswerConfirm) {
     if (asked == EDIT_FILE_QUESTION_COPY || asked == EDIT_FILE_QUESTION_SWAP) sel.secondPick = -1;
-    if (asked == EDIT_FILE_QUESTION_DOWNLOAD) sel.firstPick = -1;
+    if (asked == EDIT_FILE_QUESTION_DOWNLOAD || asked == EDIT_FILE_QUESTION_IMPORT) sel.firstPick = -1;
     return;
   }
   switch (asked) {
@@ -441,6 +470,7 @@ void CEditBushouFileSelCtrl::OnQuestionAnswer(int32_t answer) {
       return;
     case EDIT_FILE_QUESTION_COPY: CopyPicked(); return;
     case EDIT_FILE_QUESTION_DOWNLOAD: OpenTags(false); return;
+    case EDIT_FILE_QUESTION_IMPORT: StartImport(); return;
     case EDIT_FILE_QUESTION_TEST_BATTLE:
       SetScreenGuide(kOfBrowseGuide, 0, -1);
       SetOfficerFilesOwner(kFileOwnerBrowseUsed);
@@ -629,8 +659,78 @@ void CEditBushouFileSelCtrl::StepSave() {
   ShowFileSelectList(true, false, false);
 }
 
+void CEditBushouFileSelCtrl::StartImport() {
+  PlayUiSe(kUiSeDecide);
+  ClearInputChild();
+  sel.readPending = 1;
+  SaveData::BeginOperation(GetSaveManager(), kOfImportReadOperation, kOfImportSaveType, 0);
+}
+
+void CEditBushouFileSelCtrl::StepImport() {
+  sel.readPending = 0;
+  if (!SaveData::GetFlag() || !FinishImport()) {
+    FailImport(&sel);
+    ListInFront();
+    BackToBrowse();
+    ShowFileSelectList(true, false, false);
+    return;
+  }
+  list.Deactivate(kTransitionCloseAtOnce);
+  received.RebuildList();
+  received.hidden = 0;
+  received.Activate(kTransitionOpenAtOnce);
+  SetInputChild(&received);
+  sel.receivedShown = 1;
+  help.textId = kOfHelpReceived;
+  help.Activate(kTransitionOpenAtOnce);
+  PointEditBushouInfoAtSlot(&info, received.GetCurrentItem());
+}
+
+void CEditBushouFileSelCtrl::CloseReceivedList() {
+  if (sel.receivedShown == 0) return;
+  sel.receivedShown = 0;
+  received.Deactivate(kTransitionCloseAtOnce);
+  received.hidden = 1;
+  if (inputChild == &received) ClearInputChild();
+}
+
+void CEditBushouFileSelCtrl::OnReceivedListEvent(int32_t event) {
+  if (sel.receivedShown == 0) return;
+  const int32_t entry = received.GetCurrentItem();
+  if (IsOfficerListCursorEvent(event)) {
+    PointEditBushouInfoAtSlot(&info, entry);
+    (void)MarkFilePreviewPending(&sel);
+    return;
+  }
+  if (event != EDIT_FILE_LIST_DECIDE && event != EDIT_FILE_LIST_CANCEL) return;
+  if (event == EDIT_FILE_LIST_DECIDE) {
+    // The entry came from a realm save: one that cannot stand as an
+    // officer is refused and the player may pick another.
+    if (TakeReceivedEditOfficer(entry, sel.firstPick) != OFFICER_FILE_READ_OK) {
+      PlayUiSe(kUiSeRefused);
+      return;
+    }
+    PlayUiSe(kUiSeDecide);
+    sel.changed = 1;
+    // The taken officer's character may have changed hands.
+    MarkUsedEditCharacters();
+  }
+  CloseReceivedList();
+  sel.firstPick = -1;
+  sel.previewPending = 0;
+  sel.previewTimer = 0;
+  help.textId = kHelpReadFromFile;
+  help.Activate(kTransitionOpenAtOnce);
+  ListInFront();
+  ShowFileSelectList(true, false, false);
+}
+
 void CEditBushouFileSelCtrl::StepFileRead() {
   if (SaveData::IsBusy()) return;
+  if (sel.mode == EDIT_BUSHOU_FILE_IMPORT) {
+    StepImport();
+    return;
+  }
   sel.readPending = 0;
   const bool read = SaveData::GetFlag() && FinishFileRead(sel.firstPick) == OFFICER_FILE_READ_OK;
   if (!read) {
@@ -665,6 +765,12 @@ void CEditBushouFileSelCtrl::OnUpdate() {
     return;
   }
   const bool loading = !GetUiServices().modelViewer().loaded;
+  if (sel.receivedShown != 0) {
+    if (StepFilePreview(&sel, GetStepTicks(), loading) == EDIT_FILE_PREVIEW_SHOW) {
+      ShowEditOfficerPreview(&sel.viewerSlot, received.GetCurrentItem(), false);
+    }
+    return;
+  }
   if (StepFilePreview(&sel, GetStepTicks(), loading) == EDIT_FILE_PREVIEW_SHOW) {
     const int32_t n = CurrentSlot();
     if (n >= 0) SetSelectedEditOfficer(n);

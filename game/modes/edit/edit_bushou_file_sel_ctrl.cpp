@@ -47,6 +47,10 @@ constexpr int32_t kOfImportOverQuestionRow = 10;
 constexpr int32_t kOfImportReadOperation = 1;
 constexpr int32_t kOfImportSaveType = 1;
 constexpr int32_t kOfHelpReceived = 3393;
+constexpr int32_t kOfHelpCopySource = 3369;
+constexpr int32_t kOfHelpSwapFirst = 3371;
+constexpr int32_t kOfHelpSwapSecond = 3372;
+constexpr int32_t kOfHelpWriteToFile = 3383;
 constexpr float kOfGenderX = 97.0f;
 constexpr float kOfGenderY = 136.0f;
 constexpr float kOfHelpX = 88.0f;
@@ -227,9 +231,11 @@ void CEditBushouFileSelCtrl::OnFileListEvent(int32_t event) {
       } else if (sel.mode == EDIT_BUSHOU_FILE_COPY_TARGET) {
         sel.mode = EDIT_BUSHOU_FILE_COPY_SOURCE;
         sel.firstPick = -1;
+        ShowHelp(kOfHelpCopySource);
       } else if (sel.mode == EDIT_BUSHOU_FILE_SWAP_SECOND) {
         sel.mode = EDIT_BUSHOU_FILE_SWAP_FIRST;
         sel.firstPick = -1;
+        ShowHelp(kOfHelpSwapFirst);
       } else {
         BackToBrowse();
         if (sel.changed != 0) LeaveOfficerFiles(false);
@@ -285,15 +291,25 @@ void CEditBushouFileSelCtrl::EnterFileMode(int32_t mode) {
   SetOfficerFilesOwner(IsOfficerSlotUsed(CurrentSlot()) ? kFileOwnerPickUsed : kFileOwnerPickEmpty);
 }
 
+void CEditBushouFileSelCtrl::ShowHelpAndEnterMode(int32_t mode, int32_t helpText) {
+  EnterFileMode(mode);
+  ShowHelp(helpText);
+}
+
+void CEditBushouFileSelCtrl::ShowHelp(int32_t textId) {
+  help.textId = textId;
+  help.Activate(kTransitionOpenAtOnce);
+}
+
 void CEditBushouFileSelCtrl::OnFileCommand() {
   switch (commands.command) {
-    case kOfCommandCopy: EnterFileMode(EDIT_BUSHOU_FILE_COPY_SOURCE); return;
-    case kOfCommandSwap: EnterFileMode(EDIT_BUSHOU_FILE_SWAP_FIRST); return;
-    case kOfCommandWrite: EnterFileMode(EDIT_BUSHOU_FILE_WRITE); return;
-    case kOfCommandRead: EnterFileMode(EDIT_BUSHOU_FILE_READ); return;
-    case kOfCommandUpload: EnterFileMode(EDIT_BUSHOU_FILE_UPLOAD); return;
-    case kOfCommandDownload: EnterFileMode(EDIT_BUSHOU_FILE_DOWNLOAD); return;
-    case kOfCommandImport: EnterFileMode(EDIT_BUSHOU_FILE_IMPORT); return;
+    case kOfCommandCopy: ShowHelpAndEnterMode(EDIT_BUSHOU_FILE_COPY_SOURCE, kOfHelpCopySource); return;
+    case kOfCommandSwap: ShowHelpAndEnterMode(EDIT_BUSHOU_FILE_SWAP_FIRST, kOfHelpSwapFirst); return;
+    case kOfCommandWrite: ShowHelpAndEnterMode(EDIT_BUSHOU_FILE_WRITE, kOfHelpWriteToFile); return;
+    case kOfCommandRead: ShowHelpAndEnterMode(EDIT_BUSHOU_FILE_READ, kHelpReadFromFile); return;
+    case kOfCommandUpload: ShowHelpAndEnterMode(EDIT_BUSHOU_FILE_UPLOAD, kOfHelpUploadSource); return;
+    case kOfCommandDownload: ShowHelpAndEnterMode(EDIT_BUSHOU_FILE_DOWNLOAD, kOfHelpDownloadTarget); return;
+    case kOfCommandImport: ShowHelpAndEnterMode(EDIT_BUSHOU_FILE_IMPORT, kHelpReadFromFile); return;
     case kOfCommandRename:
       if (StartRename()) return;
       break;
@@ -331,6 +347,7 @@ void CEditBushouFileSelCtrl::DecideByMode(int32_t slot, bool used) {
       if (!used) break;
       sel.firstPick = slot;
       sel.mode = EDIT_BUSHOU_FILE_COPY_TARGET;
+      ShowHelp(kHelpCopyTarget);
       SetScreenGuide(GetFileModeGuide(EDIT_BUSHOU_FILE_COPY_SOURCE), 0, -1);
       SetOfficerFilesOwner(kFileOwnerPickUsed);
       return;
@@ -418,6 +435,7 @@ void CEditBushouFileSelCtrl::PickSwapSlot(int32_t slot, bool used, bool second) 
   if (!second) {
     sel.firstPick = slot;
     sel.mode = EDIT_BUSHOU_FILE_SWAP_SECOND;
+    ShowHelp(kOfHelpSwapSecond);
     SetScreenGuide(GetFileModeGuide(EDIT_BUSHOU_FILE_SWAP_FIRST), 0, -1);
     SetOfficerFilesOwner(used ? kFileOwnerPickUsed : kFileOwnerPickEmpty);
     return;
@@ -435,6 +453,7 @@ void CEditBushouFileSelCtrl::CopyPicked() {
   sel.firstPick = -1;
   sel.secondPick = -1;
   sel.mode = EDIT_BUSHOU_FILE_COPY_SOURCE;
+  ShowHelp(kOfHelpCopySource);
   ShowFileSelectList(true, false, false);
 }
 
@@ -443,6 +462,7 @@ void CEditBushouFileSelCtrl::SwapPicked() {
   sel.firstPick = -1;
   sel.secondPick = -1;
   sel.mode = EDIT_BUSHOU_FILE_SWAP_FIRST;
+  ShowHelp(kOfHelpSwapFirst);
   ShowFileSelectList(true, false, false);
 }
 
@@ -681,8 +701,7 @@ void CEditBushouFileSelCtrl::StepImport() {
   received.Activate(kTransitionOpenAtOnce);
   SetInputChild(&received);
   sel.receivedShown = 1;
-  help.textId = kOfHelpReceived;
-  help.Activate(kTransitionOpenAtOnce);
+  ShowHelp(kOfHelpReceived);
   PointEditBushouInfoAtSlot(&info, received.GetCurrentItem());
 }
 
@@ -719,8 +738,7 @@ void CEditBushouFileSelCtrl::OnReceivedListEvent(int32_t event) {
   sel.firstPick = -1;
   sel.previewPending = 0;
   sel.previewTimer = 0;
-  help.textId = kHelpReadFromFile;
-  help.Activate(kTransitionOpenAtOnce);
+  ShowHelp(kHelpReadFromFile);
   ListInFront();
   ShowFileSelectList(true, false, false);
 }
@@ -842,8 +860,7 @@ void CEditBushouFileSelCtrl::OpenExchangeList(int32_t entries) {
   list.Deactivate(kTransitionCloseAtOnce);
   downloads.Offer(&exchange);
   SetInputChild(&downloads);
-  help.textId = kOfHelpDownloadList;
-  help.Activate(kTransitionOpenAtOnce);
+  ShowHelp(kOfHelpDownloadList);
 }
 
 void CEditBushouFileSelCtrl::HideHelp() {
@@ -870,8 +887,7 @@ void CEditBushouFileSelCtrl::ShowExchangePreview(int32_t entry) { ShowEditOffice
 void CEditBushouFileSelCtrl::EndExchange(const EditExchangeEnd& end) {
   if (!end.upload && end.stored) sel.changed = 1;
   CloseDownloads();
-  help.textId = end.upload ? kOfHelpUploadSource : kOfHelpDownloadTarget;
-  help.Activate(kTransitionOpenAtOnce);
+  ShowHelp(end.upload ? kOfHelpUploadSource : kOfHelpDownloadTarget);
   sel.firstPick = -1;
   ListInFront();
   ShowFileSelectList(true, false, false);

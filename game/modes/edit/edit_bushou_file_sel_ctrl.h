@@ -165,6 +165,9 @@ class CEditBushouFileSelCtrl : public CCtrlWindow, public IEditExchangeOwner {
   void AskDelete(int32_t slot);
   bool Ask(int32_t id, const char* text, int32_t slot);
   void EnterFileMode(int32_t mode);
+  // A command's mode entered with its line on the help window.
+  void ShowHelpAndEnterMode(int32_t mode, int32_t helpText);
+  void ShowHelp(int32_t textId);
   void BackToBrowse();
   void PickCopyTarget(int32_t slot, bool used);
   void PickSwapSlot(int32_t slot, bool used, bool second);

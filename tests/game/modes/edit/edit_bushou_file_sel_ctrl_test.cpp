@@ -726,6 +726,51 @@ TEST_F(EditBushouFileSelCtrlTest, CancelStepsBackOutOfTheCommandModes) {
   }
 }
 
+// Each command's mode shows its line on the help window; the two-step
+// modes change it with the pick and give it back on cancel; browse has
+// none.
+TEST_F(EditBushouFileSelCtrlTest, TheHelpLineFollowsTheCommandAndItsPicks) {
+  const struct {
+    int32_t command;
+    int32_t mode;
+    int32_t help;
+  } commands[] = {
+      {1, EDIT_BUSHOU_FILE_COPY_SOURCE, 3369}, {2, EDIT_BUSHOU_FILE_SWAP_FIRST, 3371},
+      {5, EDIT_BUSHOU_FILE_UPLOAD, 3379},      {6, EDIT_BUSHOU_FILE_DOWNLOAD, 3376},
+      {7, EDIT_BUSHOU_FILE_WRITE, 3383},       {8, EDIT_BUSHOU_FILE_READ, 3381},
+      {9, EDIT_BUSHOU_FILE_IMPORT, 3381},
+  };
+  for (const auto& c : commands) {
+    SCOPED_TRACE(c.command);
+    ChooseCommand(&ctrl_, c.command);
+    EXPECT_EQ(ctrl_.sel.mode, c.mode);
+    EXPECT_EQ(ctrl_.help.textId, c.help);
+    EXPECT_TRUE(ctrl_.help.IsShown());
+    ctrl_.OnFileListEvent(EDIT_FILE_LIST_CANCEL);
+    EXPECT_EQ(ctrl_.sel.mode, EDIT_BUSHOU_FILE_BROWSE);
+    EXPECT_FALSE(ctrl_.help.IsShown());
+  }
+
+  Use(0);
+  Use(1);
+  ChooseCommand(&ctrl_, 1);
+  ctrl_.OnFileListEvent(EDIT_FILE_LIST_DECIDE);
+  EXPECT_EQ(ctrl_.help.textId, 3370) << "the copy's target next";
+  ctrl_.OnFileListEvent(EDIT_FILE_LIST_CANCEL);
+  EXPECT_EQ(ctrl_.help.textId, 3369);
+  EXPECT_TRUE(ctrl_.help.IsShown());
+  ctrl_.OnFileListEvent(EDIT_FILE_LIST_CANCEL);
+
+  ChooseCommand(&ctrl_, 2);
+  ctrl_.OnFileListEvent(EDIT_FILE_LIST_DECIDE);
+  EXPECT_EQ(ctrl_.help.textId, 3372) << "the swap's second slot next";
+  MoveCursorTo(&ctrl_, 2);
+  ctrl_.OnFileListEvent(EDIT_FILE_LIST_DECIDE);
+  EXPECT_EQ(ctrl_.sel.mode, EDIT_BUSHOU_FILE_SWAP_FIRST) << "swapped onto an empty slot at once";
+  EXPECT_EQ(ctrl_.help.textId, 3371);
+  EXPECT_TRUE(Used(2));
+}
+
 // Rename (command 4): the keyboard opens on the slot's name; confirm
 // stores the typed name whole within the field and marks the list changed
 // (leaving then saves), cancel keeps the name; an unused slot is refused.

@@ -401,6 +401,21 @@ Seeds OfficerFileSeeds() {
   return seeds;
 }
 
+// A received officer's record as the import leaves it: one that stands as
+// an officer and one that is not in use.
+Seeds ReceivedOfficerSeeds() {
+  EditOfficerRecord record;
+  EditOfficer::InitWithParts(&record);
+  SetEditOfficerInUse(&record.data, true);
+  SetEditOfficerName(&record.data, "Officer");
+  const auto* bytes = reinterpret_cast<const uint8_t*>(&record);
+  Seeds seeds;
+  seeds["officer"] = Bytes(bytes, bytes + sizeof record);
+  SetEditOfficerInUse(&record.data, false);
+  seeds["unused"] = Bytes(bytes, bytes + sizeof record);
+  return seeds;
+}
+
 // A received officer in its preset form, for slot 5 and for a slot past
 // the last.
 Seeds EditOfficerImportSeeds() {
@@ -3518,6 +3533,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"gallery_tables", GalleryTablesSeeds},
       {"realm_master", RealmMasterSeeds},  {"save_payload", SavePayloadSeeds},
       {"officer_file", OfficerFileSeeds},
+      {"received_officer", ReceivedOfficerSeeds},
       {"edit_officer_import", EditOfficerImportSeeds},
       {"legacy_edit", LegacyEditSeeds},    {"dlc_bundle", DlcSeeds},
       {"bmp_decoder", BmpSeeds},           {"jpeg_decoder", JpegSeeds},

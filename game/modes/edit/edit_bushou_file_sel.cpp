@@ -3,6 +3,18 @@
 namespace {
 
 constexpr int32_t kBlendPicksTarget = 5;
+constexpr int32_t kBlendAnswerYes = 2;
+constexpr int32_t kBlendGenderChoices = 3;
+
+enum BLEND_STEP_ID : int32_t {
+  kBlendOff = -1,
+  kBlendFirstParent = 0,
+  kBlendSecondParent = 1,
+  kBlendGender = 2,
+  kBlendResultShown = 3,
+  kBlendResultAsked = 4,
+  kBlendNaming = 6,
+};
 constexpr int32_t kOfficerFileLoadChoices = 3;
 
 bool IsFileListCursorEvent(int32_t event) { return event == 5 || event == 6 || (event >= 13 && event <= 16); }
@@ -92,6 +104,125 @@ EDIT_LOAD_CHOICE_NEXT_ID ApplyLoadChoice(EditBushouFileSel* sel, bool decided, i
   if (operation != nullptr) *operation = read;
   return EDIT_LOAD_CHOICE_READ;
 }
+
+void StartBlend(EditBushouFileSel* sel) {
+  if (sel == nullptr) return;
+  const EditBushouFileSel fresh;
+  sel->blendStep = kBlendFirstParent;
+  sel->blendFirst = fresh.blendFirst;
+  sel->blendSecond = fresh.blendSecond;
+  sel->blendGender = fresh.blendGender;
+  sel->blendGenderResult = -1;
+  sel->secondPick = -1;
+}
+
+EDIT_BLEND_NEXT_ID DecideBlendStep(EditBushouFileSel* sel, int32_t slot, bool used) {
+  if (sel == nullptr) return EDIT_BLEND_NOTHING;
+  switch (sel->blendStep) {
+    case kBlendFirstParent:
+      if (slot < 0 || !used) return EDIT_BLEND_REFUSED_UNUSED;
+      sel->blendFirst = slot;
+      sel->blendStep = kBlendSecondParent;
+      return EDIT_BLEND_FIRST_PICKED;
+    case kBlendSecondParent:
+      if (slot >= 0 && slot == sel->blendFirst) return EDIT_BLEND_REFUSED_SAME;
+      if (slot < 0 || !used) return EDIT_BLEND_REFUSED_UNUSED;
+      sel->blendSecond = slot;
+      sel->blendStep = kBlendGender;
+      return EDIT_BLEND_OPEN_GENDER;
+    case kBlendPicksTarget:
+      if (slot < 0) return EDIT_BLEND_NOTHING;
+      sel->secondPick = slot;
+      if (used) return EDIT_BLEND_ASK_OVERWRITE;
+      sel->blendStep = kBlendNaming;
+      sel->changed = 1;
+      return EDIT_BLEND_OPEN_NAMING;
+    default: return EDIT_BLEND_NOTHING;
+  }
+}
+
+EDIT_BLEND_NEXT_ID ConfirmBlendOverwrite(EditBushouFileSel* sel, int32_t answer) {
+  if (sel == nullptr || sel->blendStep != kBlendPicksTarget || sel->secondPick < 0) return EDIT_BLEND_NOTHING;
+  if (answer != kBlendAnswerYes) {
+    sel->secondPick = -1;
+    return EDIT_BLEND_NOTHING;
+  }
+  sel->blendStep = kBlendNaming;
+  sel->changed = 1;
+  return EDIT_BLEND_OPEN_NAMING;
+}
+
+EDIT_BLEND_NEXT_ID ChooseBlendGender(EditBushouFileSel* sel, int32_t choice) {
+  if (sel == nullptr || sel->blendStep != kBlendGender) return EDIT_BLEND_NOTHING;
+  if (choice < 0 || choice >= kBlendGenderChoices) return EDIT_BLEND_NOTHING;
+  sel->blendGender = choice;
+  sel->blendGenderResult = choice;
+  return EDIT_BLEND_ASK_CONFIRM;
+}
+
+EDIT_BLEND_NEXT_ID ConfirmBlend(EditBushouFileSel* sel, int32_t answer) {
+  if (sel == nullptr || sel->blendStep != kBlendGender) return EDIT_BLEND_NOTHING;
+  if (answer != kBlendAnswerYes) return EDIT_BLEND_REFOCUS_GENDER;
+  sel->blendStep = kBlendResultShown;
+  return EDIT_BLEND_BUILD;
+}
+
+EDIT_BLEND_NEXT_ID ContinueBlend(EditBushouFileSel* sel, bool decidePressed) {
+  if (sel == nullptr || sel->blendStep != kBlendResultShown || !decidePressed) return EDIT_BLEND_NOTHING;
+  sel->blendStep = kBlendResultAsked;
+  return EDIT_BLEND_ASK_RESULT;
+}
+
+EDIT_BLEND_NEXT_ID ConfirmBlendResult(EditBushouFileSel* sel, int32_t answer) {
+  if (sel == nullptr || sel->blendStep != kBlendResultAsked) return EDIT_BLEND_NOTHING;
+  if (answer != kBlendAnswerYes) return EDIT_BLEND_ASK_RETRY;
+  sel->blendStep = kBlendPicksTarget;
+  sel->secondPick = -1;
+  return EDIT_BLEND_PICK_TARGET;
+}
+
+EDIT_BLEND_NEXT_ID ConfirmBlendRetry(EditBushouFileSel* sel, int32_t answer) {
+  if (sel == nullptr || sel->blendStep != kBlendResultAsked) return EDIT_BLEND_NOTHING;
+  if (answer != kBlendAnswerYes) return ConfirmBlendResult(sel, kBlendAnswerYes);
+  sel->blendStep = kBlendGender;
+  return EDIT_BLEND_OPEN_GENDER;
+}
+
+EDIT_BLEND_NEXT_ID FinishBlendNaming(EditBushouFileSel* sel, bool named) {
+  if (sel == nullptr || sel->blendStep != kBlendNaming) return EDIT_BLEND_NOTHING;
+  sel->blendStep = kBlendFirstParent;
+  if (!named) {
+    sel->secondPick = -1;
+    return EDIT_BLEND_NAMING_CANCELLED;
+  }
+  // The controller reads the target before it forgets it.
+  return EDIT_BLEND_STORE_NAMED;
+}
+
+EDIT_BLEND_NEXT_ID CancelBlendStep(EditBushouFileSel* sel) {
+  if (sel == nullptr || sel->blendStep < 0) return EDIT_BLEND_NOTHING;
+  if (sel->blendStep <= kBlendSecondParent) {
+    sel->blendStep = kBlendOff;
+    sel->mode = EDIT_BUSHOU_FILE_BROWSE;
+    sel->secondPick = -1;
+    return EDIT_BLEND_TO_BROWSE;
+  }
+  // A target dropped with its step: the name entry, when it comes again,
+  // must not write into a slot picked before the step was left.
+  if (sel->blendStep >= kBlendPicksTarget) sel->secondPick = -1;
+  --sel->blendStep;
+  return EDIT_BLEND_BACK;
+}
+
+void FailFileRead(EditBushouFileSel* sel) {
+  if (sel == nullptr) return;
+  sel->firstPick = -1;
+  sel->secondPick = -1;
+  sel->pickWord = 0;
+  sel->mode = EDIT_BUSHOU_FILE_BROWSE;
+}
+
+void FailImport(EditBushouFileSel* sel) { FailFileRead(sel); }
 
 void BeginStoreEditOfficerWords(EditBushouFileSel* sel, int32_t value) {
   if (sel == nullptr) return;

@@ -6,7 +6,8 @@
 // controllers (the edit menu's and the realm's) carry out what these
 // answer on their windows.
 //
-// Sections: the words, browsing, the load choice, the realm store.
+// Sections: the words, browsing, the load choice, the blend, the realm
+// store.
 //
 // Threads: the thread that steps the edit screens.
 
@@ -126,6 +127,94 @@ enum EDIT_LOAD_CHOICE_NEXT_ID : int32_t {
 // pending byte is never left set with no read to clear it.
 EDIT_LOAD_CHOICE_NEXT_ID ApplyLoadChoice(EditBushouFileSel* sel, bool decided, int32_t choice,
                                          int32_t* operation);
+
+// ================================================================ the blend
+//
+// The blend command builds a new officer from two used slots (the
+// parents) and stores it into a slot the player picks, in steps inside
+// browse mode: 0 first parent, 1 second parent, 2 the gender window, 3 the
+// result on show, 4 the result questions, 5 the target slot, 6 the name
+// entry. These are the steps' words; the controller carries out the
+// windows, questions and copies each answer names.
+
+// Texts the blend answers with.
+inline constexpr int32_t kBlendUnusedParentText = 1314;  // system text
+inline constexpr int32_t kBlendSameParentRow = 16;       // edit data rows
+inline constexpr int32_t kBlendGenderRow = 17;
+inline constexpr int32_t kBlendConfirmRow = 18;
+inline constexpr int32_t kBlendResultRow = 19;
+inline constexpr int32_t kBlendRetryRow = 20;
+inline constexpr int32_t kBlendOverwriteRow = 10;
+inline constexpr int32_t kHelpBlendFirst = 3373;
+inline constexpr int32_t kHelpBlendSecond = 3374;
+inline constexpr int32_t kHelpBlendTarget = 3375;
+// The edit table entry the blended officer is built into before it is
+// named into its slot.
+inline constexpr int32_t kBlendScratchEntry = 851;
+
+enum EDIT_BLEND_NEXT_ID : int32_t {
+  EDIT_BLEND_NOTHING = 0,       // not this step's event: nothing changed
+  EDIT_BLEND_REFUSED_UNUSED,    // system text 1314, the step stays
+  EDIT_BLEND_REFUSED_SAME,      // edit data row 16, the step stays
+  EDIT_BLEND_FIRST_PICKED,      // step 1, help 3374
+  EDIT_BLEND_OPEN_GENDER,       // the gender window (again), row 17
+  EDIT_BLEND_ASK_CONFIRM,       // row 18, answered by ConfirmBlend
+  EDIT_BLEND_BUILD,             // build into entry 851, show it: step 3
+  EDIT_BLEND_REFOCUS_GENDER,    // the gender window takes the focus again
+  EDIT_BLEND_ASK_RESULT,        // row 19, answered by ConfirmBlendResult
+  EDIT_BLEND_ASK_RETRY,         // row 20, answered by ConfirmBlendRetry
+  EDIT_BLEND_PICK_TARGET,       // the list in front, help 3375: step 5
+  EDIT_BLEND_ASK_OVERWRITE,     // row 10 before a used target is replaced
+  EDIT_BLEND_OPEN_NAMING,       // the name entry: step 6, changed set
+  EDIT_BLEND_STORE_NAMED,       // entry 851 into the target, named: step 0
+  EDIT_BLEND_NAMING_CANCELLED,  // nothing stored: step 0
+  EDIT_BLEND_BACK,              // one step back (the step's own view)
+  EDIT_BLEND_TO_BROWSE,         // blend off, the slot shown, guide 117
+};
+
+// Command 3: blend step 0, the parents and the gender at their starts.
+void StartBlend(EditBushouFileSel* sel);
+
+// Decide on the list in blend steps 0, 1 and 5 (slot `used` or not; -1
+// for none). Step 0: a used slot is the first parent. Step 1: a used
+// slot other than the first is the second parent and the gender window
+// opens (step 2). Step 5: the target picked; the target is remembered in
+// the second pick. A used target is not replaced without its question
+// (ConfirmBlendOverwrite), since the blend would otherwise throw away an
+// officer without a word; an unused one goes to the name entry at once.
+EDIT_BLEND_NEXT_ID DecideBlendStep(EditBushouFileSel* sel, int32_t slot, bool used);
+// Step 5's question on a used target: answer 2 goes on to the name entry;
+// any other leaves step 5 with no target.
+EDIT_BLEND_NEXT_ID ConfirmBlendOverwrite(EditBushouFileSel* sel, int32_t answer);
+
+// Step 2, the gender window decided on choice 0..2: the choice is the
+// blend gender and row 18 is asked. A choice outside 0..2 is refused
+// (EDIT_BLEND_NOTHING), so no gender the build cannot use is kept.
+EDIT_BLEND_NEXT_ID ChooseBlendGender(EditBushouFileSel* sel, int32_t choice);
+// Row 18 answered: 2 builds (step 3); any other refocuses the window.
+EDIT_BLEND_NEXT_ID ConfirmBlend(EditBushouFileSel* sel, int32_t answer);
+// The update hook in step 3: the decide button leads to step 4 and row
+// 19; without the button, or in another step, nothing.
+EDIT_BLEND_NEXT_ID ContinueBlend(EditBushouFileSel* sel, bool decidePressed);
+// Row 19 answered: 2 picks the target (step 5); any other asks row 20.
+EDIT_BLEND_NEXT_ID ConfirmBlendResult(EditBushouFileSel* sel, int32_t answer);
+// Row 20 answered: 2 goes back to the gender window (step 2); any other
+// goes on as row 19's answer 2.
+EDIT_BLEND_NEXT_ID ConfirmBlendRetry(EditBushouFileSel* sel, int32_t answer);
+// Step 6, the name entry decided (`named`) or cancelled: step 0 either
+// way; the controller stores entry 851 into the target only when named.
+// The target is forgotten (second pick -1).
+EDIT_BLEND_NEXT_ID FinishBlendNaming(EditBushouFileSel* sel, bool named);
+// Cancel during the blend: one step back; from steps 0 and 1 the blend
+// ends (browse). Nothing when no blend runs.
+EDIT_BLEND_NEXT_ID CancelBlendStep(EditBushouFileSel* sel);
+
+// ===================================================== failed reads and imports
+
+// A read of the officer file or an import that brought nothing usable:
+// both picks -1, browse mode, pick word 0; the slots are left as they were.
+void FailFileRead(EditBushouFileSel* sel);
+void FailImport(EditBushouFileSel* sel);
 
 // ============================================================ the realm store
 

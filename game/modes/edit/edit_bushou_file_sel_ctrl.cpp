@@ -41,6 +41,16 @@ constexpr int32_t kOfCommandSwap = 2;
 constexpr int32_t kOfCommandWrite = 7;
 constexpr int32_t kOfCommandRead = 8;
 constexpr int32_t kOfCommandRename = 4;
+constexpr int32_t kOfCommandImport = 9;
+constexpr int32_t kOfImportOverQuestionRow = 10;
+// The import reads the realm save (save type 1) with the plain read.
+constexpr int32_t kOfImportReadOperation = 1;
+constexpr int32_t kOfImportSaveType = 1;
+constexpr int32_t kOfHelpReceived = 3393;
+constexpr int32_t kOfHelpCopySource = 3369;
+constexpr int32_t kOfHelpSwapFirst = 3371;
+constexpr int32_t kOfHelpSwapSecond = 3372;
+constexpr int32_t kOfHelpWriteToFile = 3383;
 constexpr float kOfGenderX = 97.0f;
 constexpr float kOfGenderY = 136.0f;
 constexpr float kOfHelpX = 88.0f;
@@ -83,6 +93,7 @@ void CEditBushouFileSelCtrl::SetUp() {
   if (!IsChild(&tags)) AddChild(&tags);
   if (!IsChild(&downloads)) AddChild(&downloads);
   if (!IsChild(&help)) AddChild(&help);
+  if (!IsChild(&received)) AddChild(&received);
   help.SetUp();
   help.textId = -1;
   PlaceDominyWindow(&help, kOfHelpX, kOfHelpY);
@@ -116,6 +127,13 @@ void CEditBushouFileSelCtrl::SetUp() {
   list.eventHandler = [](void* self, int32_t event) {
     static_cast<CEditBushouFileSelCtrl*>(self)->OnFileListEvent(event);
   };
+  received.SetUp();
+  PlaceDominyWindow(&received, kOfListX, kOfListY);
+  received.hidden = 1;
+  received.eventTarget = this;
+  received.eventHandler = [](void* self, int32_t event) {
+    static_cast<CEditBushouFileSelCtrl*>(self)->OnReceivedListEvent(event);
+  };
   SetInputChild(&list);
   // The edit menu's character list shows which characters an edit officer
   // has taken; the slots may have changed since it was last built.
@@ -140,6 +158,8 @@ void CEditBushouFileSelCtrl::TearDown() {
   // only hides them.
   CloseDownloads();
   HideHelp();
+  CloseReceivedList();
+  RemoveChild(&received);
   RemoveChild(&help);
   RemoveChild(&downloads);
   RemoveChild(&tags);
@@ -162,6 +182,7 @@ void CEditBushouFileSelCtrl::Open(int32_t open, int32_t, int32_t) {
     sel.viewerSlot = -1;
     // A keyboard left open would still answer into a closed list.
     EndRename();
+    CloseReceivedList();
     list.Deactivate(kTransitionCloseAtOnce);
     info.Deactivate(kTransitionCloseAtOnce);
     ClearInputChild();
@@ -196,7 +217,9 @@ void CEditBushouFileSelCtrl::ListInFront() {
 }
 
 void CEditBushouFileSelCtrl::OnFileListEvent(int32_t event) {
-  if (sel.savePending != 0 || sel.readPending != 0 || editorOpen != 0 || renameSlot >= 0) return;
+  if (sel.savePending != 0 || sel.readPending != 0 || editorOpen != 0 || renameSlot >= 0 || sel.receivedShown != 0) {
+    return;
+  }
   const int32_t slot = CurrentSlot();
   const bool used = IsOfficerSlotUsed(slot);
   const bool browsing = sel.mode == EDIT_BUSHOU_FILE_BROWSE && sel.blendStep < 0;
@@ -208,9 +231,11 @@ void CEditBushouFileSelCtrl::OnFileListEvent(int32_t event) {
       } else if (sel.mode == EDIT_BUSHOU_FILE_COPY_TARGET) {
         sel.mode = EDIT_BUSHOU_FILE_COPY_SOURCE;
         sel.firstPick = -1;
+        ShowHelp(kOfHelpCopySource);
       } else if (sel.mode == EDIT_BUSHOU_FILE_SWAP_SECOND) {
         sel.mode = EDIT_BUSHOU_FILE_SWAP_FIRST;
         sel.firstPick = -1;
+        ShowHelp(kOfHelpSwapFirst);
       } else {
         BackToBrowse();
         if (sel.changed != 0) LeaveOfficerFiles(false);
@@ -266,14 +291,25 @@ void CEditBushouFileSelCtrl::EnterFileMode(int32_t mode) {
   SetOfficerFilesOwner(IsOfficerSlotUsed(CurrentSlot()) ? kFileOwnerPickUsed : kFileOwnerPickEmpty);
 }
 
+void CEditBushouFileSelCtrl::ShowHelpAndEnterMode(int32_t mode, int32_t helpText) {
+  EnterFileMode(mode);
+  ShowHelp(helpText);
+}
+
+void CEditBushouFileSelCtrl::ShowHelp(int32_t textId) {
+  help.textId = textId;
+  help.Activate(kTransitionOpenAtOnce);
+}
+
 void CEditBushouFileSelCtrl::OnFileCommand() {
   switch (commands.command) {
-    case kOfCommandCopy: EnterFileMode(EDIT_BUSHOU_FILE_COPY_SOURCE); return;
-    case kOfCommandSwap: EnterFileMode(EDIT_BUSHOU_FILE_SWAP_FIRST); return;
-    case kOfCommandWrite: EnterFileMode(EDIT_BUSHOU_FILE_WRITE); return;
-    case kOfCommandRead: EnterFileMode(EDIT_BUSHOU_FILE_READ); return;
-    case kOfCommandUpload: EnterFileMode(EDIT_BUSHOU_FILE_UPLOAD); return;
-    case kOfCommandDownload: EnterFileMode(EDIT_BUSHOU_FILE_DOWNLOAD); return;
+    case kOfCommandCopy: ShowHelpAndEnterMode(EDIT_BUSHOU_FILE_COPY_SOURCE, kOfHelpCopySource); return;
+    case kOfCommandSwap: ShowHelpAndEnterMode(EDIT_BUSHOU_FILE_SWAP_FIRST, kOfHelpSwapFirst); return;
+    case kOfCommandWrite: ShowHelpAndEnterMode(EDIT_BUSHOU_FILE_WRITE, kOfHelpWriteToFile); return;
+    case kOfCommandRead: ShowHelpAndEnterMode(EDIT_BUSHOU_FILE_READ, kHelpReadFromFile); return;
+    case kOfCommandUpload: ShowHelpAndEnterMode(EDIT_BUSHOU_FILE_UPLOAD, kOfHelpUploadSource); return;
+    case kOfCommandDownload: ShowHelpAndEnterMode(EDIT_BUSHOU_FILE_DOWNLOAD, kOfHelpDownloadTarget); return;
+    case kOfCommandImport: ShowHelpAndEnterMode(EDIT_BUSHOU_FILE_IMPORT, kHelpReadFromFile); return;
     case kOfCommandRename:
       if (StartRename()) return;
       break;
@@ -311,6 +347,7 @@ void CEditBushouFileSelCtrl::DecideByMode(int32_t slot, bool used) {
       if (!used) break;
       sel.firstPick = slot;
       sel.mode = EDIT_BUSHOU_FILE_COPY_TARGET;
+      ShowHelp(kHelpCopyTarget);
       SetScreenGuide(GetFileModeGuide(EDIT_BUSHOU_FILE_COPY_SOURCE), 0, -1);
       SetOfficerFilesOwner(kFileOwnerPickUsed);
       return;
@@ -336,6 +373,15 @@ void CEditBushouFileSelCtrl::DecideByMode(int32_t slot, bool used) {
       }
       return;
     case EDIT_BUSHOU_FILE_READ: StartFileRead(slot); return;
+    case EDIT_BUSHOU_FILE_IMPORT:
+      if (slot < 0) break;
+      sel.firstPick = slot;
+      if (!used) {
+        StartImport();
+      } else if (!Ask(EDIT_FILE_QUESTION_IMPORT, GetEditDataText(kOfImportOverQuestionRow), slot)) {
+        sel.firstPick = -1;
+      }
+      return;
     default: break;
   }
   PlayUiSe(kUiSeRefused);
@@ -389,6 +435,7 @@ void CEditBushouFileSelCtrl::PickSwapSlot(int32_t slot, bool used, bool second) 
   if (!second) {
     sel.firstPick = slot;
     sel.mode = EDIT_BUSHOU_FILE_SWAP_SECOND;
+    ShowHelp(kOfHelpSwapSecond);
     SetScreenGuide(GetFileModeGuide(EDIT_BUSHOU_FILE_SWAP_FIRST), 0, -1);
     SetOfficerFilesOwner(used ? kFileOwnerPickUsed : kFileOwnerPickEmpty);
     return;
@@ -406,6 +453,7 @@ void CEditBushouFileSelCtrl::CopyPicked() {
   sel.firstPick = -1;
   sel.secondPick = -1;
   sel.mode = EDIT_BUSHOU_FILE_COPY_SOURCE;
+  ShowHelp(kOfHelpCopySource);
   ShowFileSelectList(true, false, false);
 }
 
@@ -414,6 +462,7 @@ void CEditBushouFileSelCtrl::SwapPicked() {
   sel.firstPick = -1;
   sel.secondPick = -1;
   sel.mode = EDIT_BUSHOU_FILE_SWAP_FIRST;
+  ShowHelp(kOfHelpSwapFirst);
   ShowFileSelectList(true, false, false);
 }
 
@@ -424,7 +473,7 @@ void CEditBushouFileSelCtrl::OnQuestionAnswer(int32_t answer) {
   questionSlot = -1;
   if (answer != kOfAnswerConfirm) {
     if (asked == EDIT_FILE_QUESTION_COPY || asked == EDIT_FILE_QUESTION_SWAP) sel.secondPick = -1;
-    if (asked == EDIT_FILE_QUESTION_DOWNLOAD) sel.firstPick = -1;
+    if (asked == EDIT_FILE_QUESTION_DOWNLOAD || asked == EDIT_FILE_QUESTION_IMPORT) sel.firstPick = -1;
     return;
   }
   switch (asked) {
@@ -441,6 +490,7 @@ void CEditBushouFileSelCtrl::OnQuestionAnswer(int32_t answer) {
       return;
     case EDIT_FILE_QUESTION_COPY: CopyPicked(); return;
     case EDIT_FILE_QUESTION_DOWNLOAD: OpenTags(false); return;
+    case EDIT_FILE_QUESTION_IMPORT: StartImport(); return;
     case EDIT_FILE_QUESTION_TEST_BATTLE:
       SetScreenGuide(kOfBrowseGuide, 0, -1);
       SetOfficerFilesOwner(kFileOwnerBrowseUsed);
@@ -629,14 +679,83 @@ void CEditBushouFileSelCtrl::StepSave() {
   ShowFileSelectList(true, false, false);
 }
 
+void CEditBushouFileSelCtrl::StartImport() {
+  PlayUiSe(kUiSeDecide);
+  ClearInputChild();
+  sel.readPending = 1;
+  SaveData::BeginOperation(GetSaveManager(), kOfImportReadOperation, kOfImportSaveType, 0);
+}
+
+void CEditBushouFileSelCtrl::StepImport() {
+  sel.readPending = 0;
+  if (!SaveData::GetFlag() || !FinishImport()) {
+    FailImport(&sel);
+    ListInFront();
+    BackToBrowse();
+    ShowFileSelectList(true, false, false);
+    return;
+  }
+  list.Deactivate(kTransitionCloseAtOnce);
+  received.RebuildList();
+  received.hidden = 0;
+  received.Activate(kTransitionOpenAtOnce);
+  SetInputChild(&received);
+  sel.receivedShown = 1;
+  ShowHelp(kOfHelpReceived);
+  PointEditBushouInfoAtSlot(&info, received.GetCurrentItem());
+}
+
+void CEditBushouFileSelCtrl::CloseReceivedList() {
+  if (sel.receivedShown == 0) return;
+  sel.receivedShown = 0;
+  received.Deactivate(kTransitionCloseAtOnce);
+  received.hidden = 1;
+  if (inputChild == &received) ClearInputChild();
+}
+
+void CEditBushouFileSelCtrl::OnReceivedListEvent(int32_t event) {
+  if (sel.receivedShown == 0) return;
+  const int32_t entry = received.GetCurrentItem();
+  if (IsOfficerListCursorEvent(event)) {
+    PointEditBushouInfoAtSlot(&info, entry);
+    (void)MarkFilePreviewPending(&sel);
+    return;
+  }
+  if (event != EDIT_FILE_LIST_DECIDE && event != EDIT_FILE_LIST_CANCEL) return;
+  if (event == EDIT_FILE_LIST_DECIDE) {
+    // The entry came from a realm save: one that cannot stand as an
+    // officer is refused and the player may pick another.
+    if (TakeReceivedEditOfficer(entry, sel.firstPick) != OFFICER_FILE_READ_OK) {
+      PlayUiSe(kUiSeRefused);
+      return;
+    }
+    PlayUiSe(kUiSeDecide);
+    sel.changed = 1;
+    // The taken officer's character may have changed hands.
+    MarkUsedEditCharacters();
+  }
+  CloseReceivedList();
+  sel.firstPick = -1;
+  sel.previewPending = 0;
+  sel.previewTimer = 0;
+  ShowHelp(kHelpReadFromFile);
+  ListInFront();
+  ShowFileSelectList(true, false, false);
+}
+
 void CEditBushouFileSelCtrl::StepFileRead() {
   if (SaveData::IsBusy()) return;
+  if (sel.mode == EDIT_BUSHOU_FILE_IMPORT) {
+    StepImport();
+    return;
+  }
   sel.readPending = 0;
   const bool read = SaveData::GetFlag() && FinishFileRead(sel.firstPick) == OFFICER_FILE_READ_OK;
   if (!read) {
     // A file that did not read, or whose officer may not stand in a slot,
     // leaves the slots as they were; the record is reset all the same.
     if (EditOfficerRecord* record = GetFileOfficerRecord()) EditOfficer::InitForFile(record);
+    FailFileRead(&sel);
   } else {
     sel.changed = 1;
   }
@@ -664,6 +783,12 @@ void CEditBushouFileSelCtrl::OnUpdate() {
     return;
   }
   const bool loading = !GetUiServices().modelViewer().loaded;
+  if (sel.receivedShown != 0) {
+    if (StepFilePreview(&sel, GetStepTicks(), loading) == EDIT_FILE_PREVIEW_SHOW) {
+      ShowEditOfficerPreview(&sel.viewerSlot, received.GetCurrentItem(), false);
+    }
+    return;
+  }
   if (StepFilePreview(&sel, GetStepTicks(), loading) == EDIT_FILE_PREVIEW_SHOW) {
     const int32_t n = CurrentSlot();
     if (n >= 0) SetSelectedEditOfficer(n);
@@ -735,8 +860,7 @@ void CEditBushouFileSelCtrl::OpenExchangeList(int32_t entries) {
   list.Deactivate(kTransitionCloseAtOnce);
   downloads.Offer(&exchange);
   SetInputChild(&downloads);
-  help.textId = kOfHelpDownloadList;
-  help.Activate(kTransitionOpenAtOnce);
+  ShowHelp(kOfHelpDownloadList);
 }
 
 void CEditBushouFileSelCtrl::HideHelp() {
@@ -763,8 +887,7 @@ void CEditBushouFileSelCtrl::ShowExchangePreview(int32_t entry) { ShowEditOffice
 void CEditBushouFileSelCtrl::EndExchange(const EditExchangeEnd& end) {
   if (!end.upload && end.stored) sel.changed = 1;
   CloseDownloads();
-  help.textId = end.upload ? kOfHelpUploadSource : kOfHelpDownloadTarget;
-  help.Activate(kTransitionOpenAtOnce);
+  ShowHelp(end.upload ? kOfHelpUploadSource : kOfHelpDownloadTarget);
   sel.firstPick = -1;
   ListInFront();
   ShowFileSelectList(true, false, false);

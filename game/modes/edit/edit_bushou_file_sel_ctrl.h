@@ -45,6 +45,7 @@ enum EDIT_FILE_QUESTION_ID : int32_t {
   EDIT_FILE_QUESTION_SWAP,
   EDIT_FILE_QUESTION_TEST_BATTLE,
   EDIT_FILE_QUESTION_DOWNLOAD,
+  EDIT_FILE_QUESTION_IMPORT,
 };
 
 class CEditBushouFileSelCtrl : public CCtrlWindow, public IEditExchangeOwner {
@@ -96,6 +97,12 @@ class CEditBushouFileSelCtrl : public CCtrlWindow, public IEditExchangeOwner {
   // bring the list back.
   void OnRenameDone(const char* name);
   void OnRenameCancelled();
+  // The received list of an import: 1 decide (the entry under the cursor
+  // taken into the import's slot when it stands as an officer, else
+  // refused and the list kept), 2 cancel (nothing taken), 5, 6 and 13..16
+  // a cursor move (the sheet on the entry, its preview once the cursor
+  // rests). Decide and cancel give the officer list back.
+  void OnReceivedListEvent(int32_t event);
   // The list's current slot, -1 for none.
   int32_t CurrentSlot() const;
 
@@ -146,6 +153,8 @@ class CEditBushouFileSelCtrl : public CCtrlWindow, public IEditExchangeOwner {
   // The viewer's framing from before the rename, given back when it ends.
   int32_t renameCameraPreset = 0;
   uint16_t renameCameraFlags = 0;
+  // The officers an import brought, in front while `sel.receivedShown`.
+  CReceptBushouFileListWin received;
 
  private:
   void ListInFront();
@@ -156,6 +165,9 @@ class CEditBushouFileSelCtrl : public CCtrlWindow, public IEditExchangeOwner {
   void AskDelete(int32_t slot);
   bool Ask(int32_t id, const char* text, int32_t slot);
   void EnterFileMode(int32_t mode);
+  // A command's mode entered with its line on the help window.
+  void ShowHelpAndEnterMode(int32_t mode, int32_t helpText);
+  void ShowHelp(int32_t textId);
   void BackToBrowse();
   void PickCopyTarget(int32_t slot, bool used);
   void PickSwapSlot(int32_t slot, bool used, bool second);
@@ -164,6 +176,9 @@ class CEditBushouFileSelCtrl : public CCtrlWindow, public IEditExchangeOwner {
   void StartFileWrite(int32_t slot, bool used);
   void StartFileRead(int32_t slot);
   void StepFileRead();
+  void StartImport();
+  void StepImport();
+  void CloseReceivedList();
   void StepSave();
   void OpenTags(bool upload);
   void CloseDownloads();

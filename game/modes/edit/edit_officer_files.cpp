@@ -159,3 +159,20 @@ bool FinishImport() {
   EditTable* table = GetEditTable();
   return table != nullptr && CopyRealmEditOfficers(table->block.officers, kEditWorkOfficerCount);
 }
+
+OFFICER_FILE_READ_ID TakeReceivedEditOfficer(int32_t entry, int32_t target) {
+  if (GetEditTable() == nullptr || entry < kReceivedOfficerFirst || entry > kReceivedOfficerLast) {
+    return OFFICER_FILE_NO_RECORD;
+  }
+  EditOfficerRecord* slot = IsOfficerFileSlot(target) ? GetEditTableOfficer(target) : nullptr;
+  if (slot == nullptr) return OFFICER_FILE_BAD_TARGET;
+  const EditOfficerRecord* received = GetEditTableOfficer(entry);
+  const OFFICER_FILE_READ_ID result = CheckOfficerFileRecord(received);
+  if (result != OFFICER_FILE_READ_OK) return result;
+  std::memcpy(slot, received, sizeof *slot);
+  slot->data.reference = -1;
+  // As after a file read: the slot's character row still shows the officer
+  // it held until the look is written out.
+  StoreEditOfficerLook(target, EDIT_LOOK_RESTORE);
+  return OFFICER_FILE_READ_OK;
+}

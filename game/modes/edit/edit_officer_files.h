@@ -22,6 +22,7 @@
 #include <cstdint>
 
 #include "game/app/edit_record_checks.h"
+#include "game/modes/edit/edit_file_list_predicates.h"
 
 struct EditOfficerRecord;
 
@@ -117,3 +118,11 @@ OFFICER_FILE_READ_ID FinishFileRead(int32_t target);
 // (CopyRealmEditOfficers); the officer files are not touched. False
 // without the tables.
 bool FinishImport();
+
+// The received list's decide: received entry `entry` (852..1157) taken
+// into slot `target` (0..849) once it passes CheckOfficerFileRecord, since
+// it came from a realm save: the whole record over the slot's, unlinked
+// (-1), and its look written out to the slot's game data. An entry outside
+// the received range is OFFICER_FILE_NO_RECORD; any result but
+// OFFICER_FILE_READ_OK leaves the slot as it was.
+OFFICER_FILE_READ_ID TakeReceivedEditOfficer(int32_t entry, int32_t target);

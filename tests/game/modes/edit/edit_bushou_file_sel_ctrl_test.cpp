@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "game/data/save/save_shell_services.h"
 #include "game/data/state/edit_army_record.h"
 #include "game/data/state/edit_officer_record.h"
+#include "game/data/state/edit_officer_table.h"
 #include "game/data/state/game_state_root.h"
 #include "game/modes/edit/edit_file_ops.h"
 #include "game/modes/edit/edit_menu_work.h"
@@ -724,6 +726,51 @@ TEST_F(EditBushouFileSelCtrlTest, CancelStepsBackOutOfTheCommandModes) {
   }
 }
 
+// Each command's mode shows its line on the help window; the two-step
+// modes change it with the pick and give it back on cancel; browse has
+// none.
+TEST_F(EditBushouFileSelCtrlTest, TheHelpLineFollowsTheCommandAndItsPicks) {
+  const struct {
+    int32_t command;
+    int32_t mode;
+    int32_t help;
+  } commands[] = {
+      {1, EDIT_BUSHOU_FILE_COPY_SOURCE, 3369}, {2, EDIT_BUSHOU_FILE_SWAP_FIRST, 3371},
+      {5, EDIT_BUSHOU_FILE_UPLOAD, 3379},      {6, EDIT_BUSHOU_FILE_DOWNLOAD, 3376},
+      {7, EDIT_BUSHOU_FILE_WRITE, 3383},       {8, EDIT_BUSHOU_FILE_READ, 3381},
+      {9, EDIT_BUSHOU_FILE_IMPORT, 3381},
+  };
+  for (const auto& c : commands) {
+    SCOPED_TRACE(c.command);
+    ChooseCommand(&ctrl_, c.command);
+    EXPECT_EQ(ctrl_.sel.mode, c.mode);
+    EXPECT_EQ(ctrl_.help.textId, c.help);
+    EXPECT_TRUE(ctrl_.help.IsShown());
+    ctrl_.OnFileListEvent(EDIT_FILE_LIST_CANCEL);
+    EXPECT_EQ(ctrl_.sel.mode, EDIT_BUSHOU_FILE_BROWSE);
+    EXPECT_FALSE(ctrl_.help.IsShown());
+  }
+
+  Use(0);
+  Use(1);
+  ChooseCommand(&ctrl_, 1);
+  ctrl_.OnFileListEvent(EDIT_FILE_LIST_DECIDE);
+  EXPECT_EQ(ctrl_.help.textId, 3370) << "the copy's target next";
+  ctrl_.OnFileListEvent(EDIT_FILE_LIST_CANCEL);
+  EXPECT_EQ(ctrl_.help.textId, 3369);
+  EXPECT_TRUE(ctrl_.help.IsShown());
+  ctrl_.OnFileListEvent(EDIT_FILE_LIST_CANCEL);
+
+  ChooseCommand(&ctrl_, 2);
+  ctrl_.OnFileListEvent(EDIT_FILE_LIST_DECIDE);
+  EXPECT_EQ(ctrl_.help.textId, 3372) << "the swap's second slot next";
+  MoveCursorTo(&ctrl_, 2);
+  ctrl_.OnFileListEvent(EDIT_FILE_LIST_DECIDE);
+  EXPECT_EQ(ctrl_.sel.mode, EDIT_BUSHOU_FILE_SWAP_FIRST) << "swapped onto an empty slot at once";
+  EXPECT_EQ(ctrl_.help.textId, 3371);
+  EXPECT_TRUE(Used(2));
+}
+
 // Rename (command 4): the keyboard opens on the slot's name; confirm
 // stores the typed name whole within the field and marks the list changed
 // (leaving then saves), cancel keeps the name; an unused slot is refused.
@@ -915,6 +962,100 @@ TEST_F(EditBushouOfficerFileTest, WritingAnEmptySlotIsRefused) {
   EXPECT_EQ(layer_.starts, 0);
   ASSERT_FALSE(g_sounds.empty());
   EXPECT_EQ(g_sounds.back(), 7);
+}
+
+// The import reads the realm save; its officers come up in the received
+// list, and only the one decided on is taken, over the slot picked first.
+TEST_F(EditBushouOfficerFileTest, AnImportTakesTheDecidedReceivedOfficerIntoThePickedSlot) {
+  EditOfficerData* realm = GetEditOfficerEntry(GetEditOfficerTable(), kReceivedOfficerFirst);
+  ASSERT_NE(realm, nullptr);
+  SetEditOfficerInUse(realm, true);
+  ASSERT_TRUE(SetEditOfficerName(realm, "Got"));
+  // The realm save as the save layer hands it on.
+  const std::vector<uint8_t> payload = WritePayload(1);
+  (void)MakeUsedEditOfficer(2, "Mine");
+
+  struct Case {
+    const char* what;
+    int32_t result;
+    int32_t event;
+    const char* name;
+  };
+  const Case cases[] = {{"read fails", 2, 0, "Mine"},
+                        {"cancelled", kSaveResultSuccess, EDIT_FILE_LIST_CANCEL, "Mine"},
+                        {"taken", kSaveResultSuccess, EDIT_FILE_LIST_DECIDE, "Got"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    layer_.readData = payload;
+    layer_.result = c.result;
+    ctrl_.Open(1, 0, 0);
+    ctrl_.sel.changed = 0;
+    MoveCursorTo(&ctrl_, 2);
+    ChooseCommand(&ctrl_, 9);
+    ASSERT_EQ(ctrl_.sel.mode, EDIT_BUSHOU_FILE_IMPORT);
+    ctrl_.OnFileListEvent(EDIT_FILE_LIST_DECIDE);
+    // Slot 2 holds an officer: the import asks first. The suite has no
+    // frame question, so it is refused and the pick forgotten.
+    EXPECT_EQ(ctrl_.sel.readPending, 0);
+    EXPECT_EQ(ctrl_.sel.firstPick, -1);
+    ctrl_.OnFileListEvent(EDIT_FILE_LIST_CANCEL);
+    // Slot 3 is empty: read at once, the slot remembered.
+    ChooseCommand(&ctrl_, 9);
+    MoveCursorTo(&ctrl_, 3);
+    ctrl_.OnFileListEvent(EDIT_FILE_LIST_DECIDE);
+    EXPECT_EQ(ctrl_.sel.readPending, 1);
+    EXPECT_EQ(ctrl_.sel.firstPick, 3);
+    ASSERT_TRUE(RunPending());
+    if (c.event == 0) {
+      EXPECT_EQ(ctrl_.sel.receivedShown, 0);
+      EXPECT_EQ(ctrl_.sel.mode, EDIT_BUSHOU_FILE_BROWSE);
+      EXPECT_EQ(ctrl_.sel.firstPick, -1);
+      EXPECT_EQ(ctrl_.inputChild, &ctrl_.list);
+      EXPECT_FALSE(IsEditOfficerInUse(&GetEditTableOfficer(3)->data));
+      continue;
+    }
+    ASSERT_EQ(ctrl_.sel.receivedShown, 1);
+    EXPECT_EQ(ctrl_.inputChild, &ctrl_.received);
+    EXPECT_EQ(ctrl_.help.textId, 3393);
+    ctrl_.OnFileListEvent(EDIT_FILE_LIST_DECIDE);
+    EXPECT_EQ(ctrl_.sel.receivedShown, 1) << "the officer list is not heard meanwhile";
+    ASSERT_EQ(ctrl_.received.GetCurrentItem(), kReceivedOfficerFirst);
+    ctrl_.OnReceivedListEvent(c.event);
+    EXPECT_EQ(ctrl_.sel.receivedShown, 0);
+    EXPECT_EQ(ctrl_.inputChild, &ctrl_.list);
+    EXPECT_EQ(ctrl_.sel.firstPick, -1);
+    const bool taken = c.event == EDIT_FILE_LIST_DECIDE;
+    EXPECT_EQ(ctrl_.sel.changed, taken ? 1 : 0);
+    EXPECT_EQ(IsEditOfficerInUse(&GetEditTableOfficer(3)->data), taken);
+    if (taken) {
+      EXPECT_EQ(SlotName(3), "Got");
+      EXPECT_EQ(GetEditTableOfficer(3)->data.reference, -1);
+    }
+    EXPECT_EQ(SlotName(2), "Mine");
+  }
+}
+
+// A received officer that cannot stand as one is refused; the list stays
+// for another pick.
+TEST_F(EditBushouOfficerFileTest, AReceivedEntryThatIsNoOfficerIsRefused) {
+  EditOfficerData* realm = GetEditOfficerEntry(GetEditOfficerTable(), kReceivedOfficerFirst);
+  ASSERT_NE(realm, nullptr);
+  SetEditOfficerInUse(realm, true);
+  std::memset(realm->name, 'A', sizeof realm->name);
+  layer_.readData = WritePayload(1);
+  layer_.result = kSaveResultSuccess;
+  ChooseCommand(&ctrl_, 9);
+  MoveCursorTo(&ctrl_, 3);
+  ctrl_.OnFileListEvent(EDIT_FILE_LIST_DECIDE);
+  ASSERT_TRUE(RunPending());
+  ASSERT_EQ(ctrl_.sel.receivedShown, 1);
+  g_sounds.clear();
+  ctrl_.OnReceivedListEvent(EDIT_FILE_LIST_DECIDE);
+  EXPECT_EQ(ctrl_.sel.receivedShown, 1);
+  ASSERT_FALSE(g_sounds.empty());
+  EXPECT_EQ(g_sounds.back(), 7);
+  EXPECT_FALSE(IsEditOfficerInUse(&GetEditTableOfficer(3)->data));
+  EXPECT_EQ(ctrl_.sel.changed, 0);
 }
 
 }  // namespace edit_bushou_file_sel_ctrl_test

@@ -215,6 +215,152 @@ TEST(EditBushouFileSel, StoreListStoresOnDecideAndPreviewsOnMoves) {
   EXPECT_EQ(ApplyStoreListEvent(nullptr, 1), EDIT_STORE_LIST_NOTHING);
 }
 
+// ================================================================ the blend
+
+// A blend at step `step` with parents 3 and 8 and no target yet.
+EditBushouFileSel BlendAt(int32_t step) {
+  EditBushouFileSel sel;
+  StartBlend(&sel);
+  sel.blendStep = step;
+  sel.blendFirst = 3;
+  sel.blendSecond = 8;
+  return sel;
+}
+
+TEST(EditBushouFileSelBlend, ParentsMustBeTwoDifferentUsedSlots) {
+  EditBushouFileSel sel;
+  sel.blendFirst = 40;
+  sel.secondPick = 9;
+  StartBlend(&sel);
+  EXPECT_EQ(sel.blendStep, 0);
+  EXPECT_EQ(sel.blendFirst, 0);
+  EXPECT_EQ(sel.blendSecond, 1);
+  EXPECT_EQ(sel.secondPick, -1) << "no target of an earlier blend is kept";
+
+  EXPECT_EQ(DecideBlendStep(&sel, 5, false), EDIT_BLEND_REFUSED_UNUSED);
+  EXPECT_EQ(DecideBlendStep(&sel, -1, true), EDIT_BLEND_REFUSED_UNUSED);
+  EXPECT_EQ(sel.blendStep, 0);
+  EXPECT_EQ(DecideBlendStep(&sel, 5, true), EDIT_BLEND_FIRST_PICKED);
+  EXPECT_EQ(sel.blendFirst, 5);
+  EXPECT_EQ(sel.blendStep, 1);
+
+  EXPECT_EQ(DecideBlendStep(&sel, 5, true), EDIT_BLEND_REFUSED_SAME);
+  EXPECT_EQ(DecideBlendStep(&sel, 6, false), EDIT_BLEND_REFUSED_UNUSED);
+  EXPECT_EQ(sel.blendStep, 1);
+  EXPECT_EQ(DecideBlendStep(&sel, 849, true), EDIT_BLEND_OPEN_GENDER);
+  EXPECT_EQ(sel.blendSecond, 849);
+  EXPECT_EQ(sel.blendStep, 2);
+  EXPECT_EQ(sel.changed, 0) << "picking parents changes no slot";
+  EXPECT_EQ(DecideBlendStep(&sel, 7, true), EDIT_BLEND_NOTHING) << "step 2 waits on the gender window";
+  EXPECT_EQ(DecideBlendStep(nullptr, 7, true), EDIT_BLEND_NOTHING);
+}
+
+TEST(EditBushouFileSelBlend, GenderAndResultQuestionsLeadToTheTarget) {
+  EditBushouFileSel sel = BlendAt(2);
+  EXPECT_EQ(ChooseBlendGender(&sel, 3), EDIT_BLEND_NOTHING) << "only the window's three choices";
+  EXPECT_EQ(ChooseBlendGender(&sel, -1), EDIT_BLEND_NOTHING);
+  EXPECT_EQ(sel.blendGender, 0);
+  EXPECT_EQ(ChooseBlendGender(&sel, 2), EDIT_BLEND_ASK_CONFIRM);
+  EXPECT_EQ(sel.blendGender, 2);
+  EXPECT_EQ(ConfirmBlend(&sel, 3), EDIT_BLEND_REFOCUS_GENDER);
+  EXPECT_EQ(sel.blendStep, 2);
+  EXPECT_EQ(ConfirmBlend(&sel, 2), EDIT_BLEND_BUILD);
+  EXPECT_EQ(sel.blendStep, 3);
+  EXPECT_EQ(ConfirmBlend(&sel, 2), EDIT_BLEND_NOTHING) << "a late answer builds nothing twice";
+
+  EXPECT_EQ(ContinueBlend(&sel, false), EDIT_BLEND_NOTHING);
+  EXPECT_EQ(ContinueBlend(&sel, true), EDIT_BLEND_ASK_RESULT);
+  EXPECT_EQ(sel.blendStep, 4);
+  EXPECT_EQ(ContinueBlend(&sel, true), EDIT_BLEND_NOTHING);
+
+  // Row 19 no, then row 20: yes goes back to the gender window, no takes
+  // the result as it is.
+  EXPECT_EQ(ConfirmBlendResult(&sel, 3), EDIT_BLEND_ASK_RETRY);
+  EXPECT_EQ(ConfirmBlendRetry(&sel, 2), EDIT_BLEND_OPEN_GENDER);
+  EXPECT_EQ(sel.blendStep, 2);
+  EditBushouFileSel kept = BlendAt(4);
+  EXPECT_EQ(ConfirmBlendRetry(&kept, 3), EDIT_BLEND_PICK_TARGET);
+  EXPECT_EQ(kept.blendStep, 5);
+  EditBushouFileSel taken = BlendAt(4);
+  EXPECT_EQ(ConfirmBlendResult(&taken, 2), EDIT_BLEND_PICK_TARGET);
+  EXPECT_EQ(taken.blendStep, 5);
+  EXPECT_EQ(ChooseBlendGender(&taken, 1), EDIT_BLEND_NOTHING) << "outside step 2";
+}
+
+TEST(EditBushouFileSelBlend, AUsedTargetIsAskedForBeforeItIsReplaced) {
+  EditBushouFileSel empty = BlendAt(5);
+  EXPECT_EQ(DecideBlendStep(&empty, 20, false), EDIT_BLEND_OPEN_NAMING);
+  EXPECT_EQ(empty.secondPick, 20);
+  EXPECT_EQ(empty.blendStep, 6);
+  EXPECT_EQ(empty.changed, 1);
+
+  EditBushouFileSel used = BlendAt(5);
+  EXPECT_EQ(DecideBlendStep(&used, 3, true), EDIT_BLEND_ASK_OVERWRITE) << "even a parent";
+  EXPECT_EQ(used.blendStep, 5);
+  EXPECT_EQ(used.changed, 0);
+  EXPECT_EQ(ConfirmBlendOverwrite(&used, 3), EDIT_BLEND_NOTHING);
+  EXPECT_EQ(used.secondPick, -1);
+  EXPECT_EQ(ConfirmBlendOverwrite(&used, 2), EDIT_BLEND_NOTHING) << "no target left to confirm";
+  EXPECT_EQ(DecideBlendStep(&used, 3, true), EDIT_BLEND_ASK_OVERWRITE);
+  EXPECT_EQ(ConfirmBlendOverwrite(&used, 2), EDIT_BLEND_OPEN_NAMING);
+  EXPECT_EQ(used.blendStep, 6);
+  EXPECT_EQ(used.changed, 1);
+  EXPECT_EQ(DecideBlendStep(&used, -1, false), EDIT_BLEND_NOTHING);
+}
+
+TEST(EditBushouFileSelBlend, NamingStoresOnlyWhenDecidedAndStartsAgain) {
+  EditBushouFileSel named = BlendAt(6);
+  named.secondPick = 20;
+  EXPECT_EQ(FinishBlendNaming(&named, true), EDIT_BLEND_STORE_NAMED);
+  EXPECT_EQ(named.blendStep, 0);
+  EXPECT_EQ(named.secondPick, 20) << "the controller still reads the target";
+  EXPECT_EQ(FinishBlendNaming(&named, true), EDIT_BLEND_NOTHING) << "only once";
+
+  EditBushouFileSel cancelled = BlendAt(6);
+  cancelled.secondPick = 20;
+  EXPECT_EQ(FinishBlendNaming(&cancelled, false), EDIT_BLEND_NAMING_CANCELLED);
+  EXPECT_EQ(cancelled.blendStep, 0);
+  EXPECT_EQ(cancelled.secondPick, -1);
+}
+
+TEST(EditBushouFileSelBlend, CancelGoesOneStepBackAndEndsFromTheParents) {
+  const struct {
+    int32_t step;
+    EDIT_BLEND_NEXT_ID next;
+    int32_t stepAfter;
+    int32_t targetAfter;
+  } cases[] = {
+      {-1, EDIT_BLEND_NOTHING, -1, 20},  {0, EDIT_BLEND_TO_BROWSE, -1, -1}, {1, EDIT_BLEND_TO_BROWSE, -1, -1},
+      {2, EDIT_BLEND_BACK, 1, 20},       {3, EDIT_BLEND_BACK, 2, 20},       {4, EDIT_BLEND_BACK, 3, 20},
+      {5, EDIT_BLEND_BACK, 4, -1},       {6, EDIT_BLEND_BACK, 5, -1},
+  };
+  for (const auto& c : cases) {
+    EditBushouFileSel sel = BlendAt(c.step);
+    sel.secondPick = 20;
+    EXPECT_EQ(CancelBlendStep(&sel), c.next) << "step " << c.step;
+    EXPECT_EQ(sel.blendStep, c.stepAfter) << "step " << c.step;
+    EXPECT_EQ(sel.secondPick, c.targetAfter) << "step " << c.step;
+    EXPECT_EQ(sel.mode, EDIT_BUSHOU_FILE_BROWSE);
+  }
+  EXPECT_EQ(CancelBlendStep(nullptr), EDIT_BLEND_NOTHING);
+}
+
+TEST(EditBushouFileSel, FailedReadsAndImportsGoBackToBrowsingWithNoPicks) {
+  for (void (*fail)(EditBushouFileSel*) : {FailFileRead, FailImport}) {
+    EditBushouFileSel sel;
+    sel.mode = EDIT_BUSHOU_FILE_IMPORT;
+    sel.firstPick = 12;
+    sel.secondPick = 13;
+    sel.pickWord = 5;
+    fail(&sel);
+    EXPECT_EQ(sel.mode, EDIT_BUSHOU_FILE_BROWSE);
+    EXPECT_EQ(sel.firstPick, -1);
+    EXPECT_EQ(sel.secondPick, -1);
+    EXPECT_EQ(sel.pickWord, 0);
+    fail(nullptr);
+  }
+}
+
 // ============================================ the line and tabs of the list
 
 class OfficerFileLineTest : public EditWorkFixture {

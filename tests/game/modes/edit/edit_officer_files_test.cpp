@@ -409,4 +409,37 @@ TEST_F(EditOfficerFilesTest, AnImportFillsTheReceivedEntriesOnly) {
   EXPECT_STREQ(GetEditTableOfficer(8)->data.name, "Mine");
 }
 
+TEST_F(EditOfficerFilesTest, AReceivedOfficerIsTakenIntoTheTargetOnlyWhenItStandsAsOne) {
+  MakeOfficer(900, "Got");
+  MakeOfficer(3, "Mine");
+  struct Case {
+    const char* what;
+    int32_t entry;
+    int32_t target;
+    void (*spoil)(EditOfficerRecord*);
+    OFFICER_FILE_READ_ID result;
+  };
+  const Case cases[] = {
+      {"below the received", 851, 3, nullptr, OFFICER_FILE_NO_RECORD},
+      {"above the received", 1158, 3, nullptr, OFFICER_FILE_NO_RECORD},
+      {"no slot", 900, 850, nullptr, OFFICER_FILE_BAD_TARGET},
+      {"no slot below", 900, -1, nullptr, OFFICER_FILE_BAD_TARGET},
+      {"unused", 900, 3, [](EditOfficerRecord* r) { SetEditOfficerInUse(&r->data, false); }, OFFICER_FILE_UNUSED},
+      {"open name", 900, 3, [](EditOfficerRecord* r) { std::memset(r->data.name, 'A', sizeof r->data.name); },
+       OFFICER_FILE_NAME_OPEN},
+      {"taken", 900, 3, nullptr, OFFICER_FILE_READ_OK},
+  };
+  const EditOfficerRecord received = *GetEditTableOfficer(900);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    *GetEditTableOfficer(900) = received;
+    if (c.spoil != nullptr) c.spoil(GetEditTableOfficer(900));
+    EXPECT_EQ(TakeReceivedEditOfficer(c.entry, c.target), c.result);
+    const bool taken = c.result == OFFICER_FILE_READ_OK;
+    EXPECT_STREQ(GetEditTableOfficer(3)->data.name, taken ? "Got" : "Mine");
+    EXPECT_EQ(GetEditTableOfficer(3)->data.reference, taken ? -1 : 12) << "a taken officer is linked to none";
+  }
+  EXPECT_EQ(GetEditTableOfficer(900)->data.reference, 12) << "the received entry itself is left";
+}
+
 }  // namespace

@@ -250,6 +250,8 @@ void CWINUIButtonSetting::OpenButtonSettings(int32_t forPad) {
 
 void CWINUIButtonSetting::Open(int32_t show, int32_t instant, int32_t notify) {
   OpenUiRecord(&windowState, &timer, show != 0, instant != 0);
+  // An instant open never passes the opening that unlocks the list.
+  if (windowState == kUiShown) listLocked = 0;
   if (notify != 0) OnMessageState(show, 1);
 }
 

@@ -272,7 +272,6 @@ void CWINUIButtonSetting::OnMessageState(int32_t show, int32_t immediate) {
   const int32_t owner = mode == kButtonSettingCapture ? kButtonSettingCaptureMessage : kButtonSettingBrowseMessage;
   if (!IsCurFrameMessageOwned() || GetCurFrameMessageOwner() != owner) SetCurFrameMessageOwner(owner, immediate != 0);
   SetScreenGuide(kButtonSettingGuide, 0, pad);
-  SetScreenGuide(kButtonSettingGuideSecond, 0, pad);
 }
 
 int32_t CWINUIButtonSetting::HandleInput() {

@@ -28,8 +28,7 @@ inline constexpr int32_t kButtonListLines = 23;
 // Message owners and the screen guide of the window.
 inline constexpr int32_t kButtonSettingBrowseMessage = 42;
 inline constexpr int32_t kButtonSettingCaptureMessage = 43;
-inline constexpr int32_t kButtonSettingGuide = 219;
-inline constexpr int32_t kButtonSettingGuideSecond = 211;
+inline constexpr int32_t kButtonSettingGuide = 211;
 
 // Key codes the window treats specially.
 inline constexpr int32_t kKeyEscape = 1;

@@ -40,9 +40,9 @@ constexpr int32_t kConflictPad2Row = 323;
 constexpr int32_t kConflictPad1Row = 324;
 
 // Appends bounded texts; the buffer stays ended.
-class TextBuilder {
+class BindingTextBuilder {
  public:
-  TextBuilder(char* out, uint32_t size) : out_(out), size_(size) {
+  BindingTextBuilder(char* out, uint32_t size) : out_(out), size_(size) {
     if (out_ != nullptr && size_ > 0) out_[0] = '\0';
   }
   void Add(const char* text) {
@@ -72,7 +72,7 @@ class TextBuilder {
 // The row's text with its first "%s" replaced by `value`; the table's text
 // is data, so it is never used as a format.
 void SubstituteText(const char* pattern, const char* value, char* out, uint32_t size) {
-  TextBuilder text(out, size);
+  BindingTextBuilder text(out, size);
   char one[2] = {};
   bool done = false;
   for (const char* p = pattern; p != nullptr && *p != '\0'; ++p) {
@@ -89,15 +89,15 @@ void SubstituteText(const char* pattern, const char* value, char* out, uint32_t 
 
 bool IsPadDevice(int32_t device) { return device >= 0 && device < kKeyboardDevice; }
 
-void EmptySource(InputSource* source) {
+void EmptyBindingSource(InputSource* source) {
   *source = InputSource{};
   source->device = kNoDevice;
   source->number = -1;
 }
 
-InputMap* PadMap(int32_t pad) { return pad == 0 || pad == 1 ? GetInputMap(pad) : nullptr; }
+InputMap* ButtonPadMap(int32_t pad) { return pad == 0 || pad == 1 ? GetInputMap(pad) : nullptr; }
 
-int32_t EntryCount(const InputMap* map) {
+int32_t ButtonMapEntryCount(const InputMap* map) {
   return map->count < 0 || map->count > kInputMapCapacity ? kInputMapCapacity : map->count;
 }
 
@@ -112,13 +112,13 @@ int32_t RowOfEntry(int32_t entry) {
 // The first entry other than `self` whose source (A or B) matches.
 template <typename Match>
 int32_t FindOtherEntry(const InputMap* map, int32_t self, Match match) {
-  for (int32_t e = 0; e < EntryCount(map); ++e) {
+  for (int32_t e = 0; e < ButtonMapEntryCount(map); ++e) {
     if (e != self && match(map->entries[e])) return e;
   }
   return -1;
 }
 
-bool HasKey(const InputBinding& binding, int32_t code) {
+bool BindsKey(const InputBinding& binding, int32_t code) {
   return binding.a.device == kKeyboardDevice && binding.a.number == code;
 }
 
@@ -135,7 +135,7 @@ bool IsIgnoredBindingKey(int32_t code) {
 }
 
 uint32_t FormatBindingSource(const InputSource& source, char* out, uint32_t size) {
-  TextBuilder text(out, size);
+  BindingTextBuilder text(out, size);
   const int32_t device = source.device;
   if (device == kKeyboardDevice) {
     const int32_t row = source.number + kKeyNameFirstRow;
@@ -191,10 +191,10 @@ void CWINUIBtnSetListCtrl::Rebuild(int32_t listPad, CWINUIButtonSetting* listOwn
 }
 
 void CWINUIBtnSetListCtrl::Refresh() {
-  const InputMap* map = PadMap(pad);
+  const InputMap* map = ButtonPadMap(pad);
   for (int32_t r = 0; r < kButtonListLines; ++r) {
     CWINUIBtnSetListLineCtrl& line = lines[r];
-    TextBuilder name(line.name, sizeof line.name);
+    BindingTextBuilder name(line.name, sizeof line.name);
     if (nameRows != nullptr) name.AddRow(nameRows[r]);
     if (map == nullptr) {
       line.sourceA[0] = '\0';
@@ -302,7 +302,7 @@ int32_t CWINUIButtonSetting::BrowseButtonSettings() {
     PlayUiSe(kUiSeCancel);
     return 1;
   }
-  InputMap* map = PadMap(pad);
+  InputMap* map = ButtonPadMap(pad);
   if ((pressed & kResetMapBit) != 0) {
     PlayUiSe(kUiSeDecide);
     ResetInputMap(pad);
@@ -312,7 +312,7 @@ int32_t CWINUIButtonSetting::BrowseButtonSettings() {
   const bool clearPad = IsKeyPressed(kKeyF12);
   if ((clearPad || IsKeyPressed(kKeyTab)) && map != nullptr) {
     PlayUiSe(kUiSeDecide);
-    for (int32_t e = 0; e < kPadMapEntries; ++e) EmptySource(clearPad ? &map->entries[e].b : &map->entries[e].a);
+    for (int32_t e = 0; e < kPadMapEntries; ++e) EmptyBindingSource(clearPad ? &map->entries[e].b : &map->entries[e].a);
     list.Refresh();
     return 0;
   }
@@ -342,7 +342,7 @@ void CWINUIButtonSetting::LeaveCaptureMode(int32_t sound) {
 void CWINUIButtonSetting::ShowBindingConflict(int32_t row, bool otherPlayer) {
   char text[512];
   if (otherPlayer) {
-    TextBuilder(text, sizeof text).AddRow(pad == 0 ? kConflictPad1Row : kConflictPad2Row);
+    BindingTextBuilder(text, sizeof text).AddRow(pad == 0 ? kConflictPad1Row : kConflictPad2Row);
   } else {
     const char* name = row >= 0 && row < kButtonListLines ? list.lines[row].name : "";
     SubstituteText(GetSettingsText(kConflictRow), name, text, sizeof text);
@@ -355,13 +355,13 @@ void CWINUIButtonSetting::ShowBindingConflict(int32_t row, bool otherPlayer) {
 }
 
 void CWINUIButtonSetting::BindKey(InputMap* map, int32_t entry, int32_t code) {
-  const auto hasKey = [code](const InputBinding& binding) { return HasKey(binding, code); };
+  const auto hasKey = [code](const InputBinding& binding) { return BindsKey(binding, code); };
   const int32_t other = FindOtherEntry(map, entry, hasKey);
   if (other >= 0) {
     ShowBindingConflict(RowOfEntry(other), false);
     return;
   }
-  const InputMap* otherMap = PadMap(1 - pad);
+  const InputMap* otherMap = ButtonPadMap(1 - pad);
   if (otherMap != nullptr && FindOtherEntry(otherMap, -1, hasKey) >= 0) {
     ShowBindingConflict(-1, true);
     return;
@@ -418,7 +418,7 @@ int32_t CWINUIButtonSetting::CaptureBinding() {
     SetPadMode(-1, true);
   }
   if (!WaitForRelease()) return 0;
-  InputMap* map = PadMap(pad);
+  InputMap* map = ButtonPadMap(pad);
   const int32_t entry = ButtonRowEntry(captureRow);
   if (map == nullptr || entry < 0) {
     LeaveCaptureMode(-1);
@@ -429,10 +429,10 @@ int32_t CWINUIButtonSetting::CaptureBinding() {
     if (code == kKeyEscape) {
       LeaveCaptureMode(kUiSeCancel);
     } else if (code == kKeyTab) {
-      EmptySource(&map->entries[entry].a);
+      EmptyBindingSource(&map->entries[entry].a);
       LeaveCaptureMode(kUiSeDecide);
     } else if (code == kKeyF12) {
-      EmptySource(&map->entries[entry].b);
+      EmptyBindingSource(&map->entries[entry].b);
       LeaveCaptureMode(kUiSeDecide);
     } else if (IsRefusedBindingKey(code)) {
       PlayUiSe(kUiSeRefused);

@@ -21,15 +21,15 @@ constexpr int32_t kQuestionSecondsRow = 319;
 constexpr int32_t kDetailOpenTicks = 12;
 constexpr int32_t kDetailLeaveTicks = 8;
 
-struct PadWords {
+struct GraphicPadWords {
   uint32_t pressed = 0;
   uint32_t repeat = 0;
   bool decided = false;
   bool cancelled = false;
 };
 
-PadWords ReadPad(int32_t pad) {
-  PadWords words;
+GraphicPadWords ReadGraphicPad(int32_t pad) {
+  GraphicPadWords words;
   const PadStateBlock* pads = GetPadStateBlock();
   if (pads == nullptr || pad < 0 || pad > 1) return words;
   words.pressed = GetPressed(pads, pad);
@@ -42,7 +42,7 @@ PadWords ReadPad(int32_t pad) {
 }
 
 // Left (-1), right (+1) or neither (0) from the pressed bits.
-int32_t SideStep(const PadWords& words) {
+int32_t GraphicSideStep(const GraphicPadWords& words) {
   if ((words.pressed & kPadLeft) != 0) return -1;
   if ((words.pressed & kPadRight) != 0) return 1;
   return 0;
@@ -50,7 +50,7 @@ int32_t SideStep(const PadWords& words) {
 
 // Up and down by the repeat bits, wrapping only on a fresh press; sound 1
 // when the cursor moved.
-void StepRows(int32_t* cursor, int32_t rows, const PadWords& words) {
+void StepGraphicRows(int32_t* cursor, int32_t rows, const GraphicPadWords& words) {
   bool moved = false;
   if ((words.repeat & kPadUp) != 0) {
     moved = StepCounterDownWrap(cursor, rows, (words.pressed & kPadUp) != 0);
@@ -62,9 +62,11 @@ void StepRows(int32_t* cursor, int32_t rows, const PadWords& words) {
 
 int32_t Wrap3(int32_t value, int32_t step) { return ((value + step) % 3 + 3) % 3; }
 
-int32_t Clamp(int32_t value, int32_t low, int32_t high) { return value < low ? low : value > high ? high : value; }
+int32_t ClampGraphicValue(int32_t value, int32_t low, int32_t high) {
+  return value < low ? low : value > high ? high : value;
+}
 
-int32_t Load(const std::atomic<int32_t>& word) { return word.load(std::memory_order_relaxed); }
+int32_t LoadSettingWord(const std::atomic<int32_t>& word) { return word.load(std::memory_order_relaxed); }
 
 void ShowRowMessage(int32_t owner, bool immediate) {
   if (!IsCurFrameMessageOwned() || GetCurFrameMessageOwner() != owner) SetCurFrameMessageOwner(owner, immediate);
@@ -81,8 +83,9 @@ bool IsResolutionAvailable(int32_t type) {
 
 void CWINUIDetailSetting::Reset() {
   const GameSettings& s = GetGameSettings();
-  values = DetailChoice{Load(s.setting), Load(s.character), Load(s.fog),    Load(s.lod),
-                        Load(s.texture), Load(s.shadow),    Load(s.shader), Load(s.postEffect)};
+  values = DetailChoice{LoadSettingWord(s.setting), LoadSettingWord(s.character), LoadSettingWord(s.fog),
+                        LoadSettingWord(s.lod),     LoadSettingWord(s.texture),   LoadSettingWord(s.shadow),
+                        LoadSettingWord(s.shader),  LoadSettingWord(s.postEffect)};
   opening = values;
   cursor = 0;
   timer = 0;
@@ -111,7 +114,7 @@ void CWINUIDetailSetting::OnMessageState(int32_t show, int32_t immediate) {
 
 void CWINUIDetailSetting::StepValue(int32_t step) {
   if (cursor == 0) {
-    const int32_t preset = Clamp(values.setting + step, 0, kQualityPresetCustom);
+    const int32_t preset = ClampGraphicValue(values.setting + step, 0, kQualityPresetCustom);
     if (preset == values.setting) return;
     PlayUiSe(kUiSeCursor);
     ApplyQualityPresetFromWindow(&values, preset);
@@ -130,7 +133,7 @@ void CWINUIDetailSetting::StepValue(int32_t step) {
       {&values.postEffect, 2, nullptr},
   };
   const Row& row = rows[cursor - 1];
-  const int32_t next = Clamp(*row.value + step, 0, row.high);
+  const int32_t next = ClampGraphicValue(*row.value + step, 0, row.high);
   if (next == *row.value) return;
   PlayUiSe(kUiSeCursor);
   if (row.store == nullptr) {
@@ -144,7 +147,7 @@ void CWINUIDetailSetting::StepValue(int32_t step) {
 int32_t CWINUIDetailSetting::HandleInput() {
   if (IsInTransition() || windowState == kGraphicConfirming) return 0;
   SetFocusWindow(true);
-  const PadWords words = ReadPad(pad);
+  const GraphicPadWords words = ReadGraphicPad(pad);
   if (words.decided) {
     if (cursor == kDetailDefaultsRow) {
       PlayUiSe(kUiSeDecide);
@@ -167,12 +170,12 @@ int32_t CWINUIDetailSetting::HandleInput() {
     cursor = kDetailCloseRow;
     return 0;
   }
-  const int32_t step = SideStep(words);
+  const int32_t step = GraphicSideStep(words);
   if (step != 0 && cursor < kDetailDefaultsRow) {
     StepValue(step);
     return 0;
   }
-  StepRows(&cursor, kDetailRows, words);
+  StepGraphicRows(&cursor, kDetailRows, words);
   return 0;
 }
 
@@ -180,12 +183,12 @@ int32_t CWINUIDetailSetting::HandleInput() {
 
 void CWINUIGraphicSetting::Reset() {
   const GameSettings& s = GetGameSettings();
-  windowMode = Load(s.windowMode);
-  resolution.current = Load(s.resolution);
+  windowMode = LoadSettingWord(s.windowMode);
+  resolution.current = LoadSettingWord(s.resolution);
   resolution.previous = kResolutionNone;
-  filter = Load(s.filter);
-  vsync = Load(s.vsync);
-  movieMode = Load(s.movieMode);
+  filter = LoadSettingWord(s.filter);
+  vsync = LoadSettingWord(s.vsync);
+  movieMode = LoadSettingWord(s.movieMode);
   opening = GraphicValues{windowMode, resolution.current, filter, vsync, movieMode};
   cursor = 0;
   countdown = 0;
@@ -248,7 +251,7 @@ void CWINUIGraphicSetting::RestoreGraphicSettings(const GraphicValues& target) {
   GameSettings& s = GetGameSettings();
   if (target.windowMode != windowMode) {
     windowMode = target.windowMode;
-    if (windowMode != Load(s.windowMode)) SetWindowModeSetting(windowMode);
+    if (windowMode != LoadSettingWord(s.windowMode)) SetWindowModeSetting(windowMode);
   }
   if (target.resolution != resolution.current && IsResolutionAvailable(target.resolution)) {
     ChangeResolution(target.resolution, &resolution);
@@ -259,7 +262,7 @@ void CWINUIGraphicSetting::RestoreGraphicSettings(const GraphicValues& target) {
   }
   if (target.vsync != vsync) {
     vsync = target.vsync;
-    if (vsync != Load(s.vsync)) SetVsyncSetting(vsync);
+    if (vsync != LoadSettingWord(s.vsync)) SetVsyncSetting(vsync);
   }
   if (target.movieMode != movieMode) {
     movieMode = target.movieMode;
@@ -290,7 +293,7 @@ void CWINUIGraphicSetting::LayOutQuestion() {
   for (const char* p = row; *p != '\0' && n + 1 < sizeof seconds; ++p) {
     if (!placed && p[0] == '%' && p[1] == '2' && p[2] == 'd') {
       char digits[8];
-      std::snprintf(digits, sizeof digits, "%2d", Clamp(countdown / 60, 0, 99));
+      std::snprintf(digits, sizeof digits, "%2d", ClampGraphicValue(countdown / 60, 0, 99));
       for (const char* d = digits; *d != '\0' && n + 1 < sizeof seconds; ++d) seconds[n++] = *d;
       placed = true;
       p += 2;
@@ -340,7 +343,7 @@ int32_t CWINUIGraphicSetting::HandleInput() {
   }
   if (windowState != kUiShown) return 0;
   SetFocusWindow(true);
-  const PadWords words = ReadPad(pad);
+  const GraphicPadWords words = ReadGraphicPad(pad);
   if (words.decided) {
     if (cursor == kGraphicDetailRow) {
       PlayUiSe(kUiSeDecide);
@@ -367,14 +370,14 @@ int32_t CWINUIGraphicSetting::HandleInput() {
     cursor = kGraphicCloseRow;
     return 0;
   }
-  const int32_t step = SideStep(words);
+  const int32_t step = GraphicSideStep(words);
   if (step != 0 && cursor < kGraphicDetailRow) {
     GameSettings& s = GetGameSettings();
     switch (cursor) {
       case 0:
         windowMode = windowMode == 0 ? 1 : 0;
         PlayUiSe(kUiSeCursor);
-        if (windowMode != Load(s.windowMode)) SetWindowModeSetting(windowMode);
+        if (windowMode != LoadSettingWord(s.windowMode)) SetWindowModeSetting(windowMode);
         break;
       case 1:
         StepResolution(step);
@@ -387,7 +390,7 @@ int32_t CWINUIGraphicSetting::HandleInput() {
       case 3:
         vsync = Wrap3(vsync, step);
         PlayUiSe(kUiSeCursor);
-        if (vsync != Load(s.vsync)) SetVsyncSetting(vsync);
+        if (vsync != LoadSettingWord(s.vsync)) SetVsyncSetting(vsync);
         break;
       default:
         movieMode = Wrap3(movieMode, step);
@@ -397,6 +400,6 @@ int32_t CWINUIGraphicSetting::HandleInput() {
     }
     return 0;
   }
-  StepRows(&cursor, kGraphicRows, words);
+  StepGraphicRows(&cursor, kGraphicRows, words);
   return 0;
 }

@@ -249,10 +249,9 @@ void CWINUIButtonSetting::OpenButtonSettings(int32_t forPad) {
 }
 
 void CWINUIButtonSetting::Open(int32_t show, int32_t instant, int32_t notify) {
-  OpenUiRecord(&windowState, &timer, show != 0, instant != 0);
+  CWINUISettingWindow::Open(show, instant, notify);
   // An instant open never passes the opening that unlocks the list.
   if (windowState == kUiShown) listLocked = 0;
-  if (notify != 0) OnMessageState(show, 1);
 }
 
 void CWINUIButtonSetting::Update() {
@@ -261,8 +260,6 @@ void CWINUIButtonSetting::Update() {
   if (before == kUiOpening && windowState == kUiShown) listLocked = 0;
   cycle = StepPhase(cycle, 60);
 }
-
-bool CWINUIButtonSetting::IsInTransition() { return IsUiInTransition(windowState); }
 
 void CWINUIButtonSetting::OnMessageState(int32_t show, int32_t immediate) {
   if (show == 0) {

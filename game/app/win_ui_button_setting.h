@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "game/app/input_maps.h"
+#include "game/app/win_ui_setting_window.h"
 #include "game/ui/window.h"
 
 // --------------------------------------------------------------- constants ---
@@ -82,19 +83,17 @@ class CWINUIBtnSetListCtrl : public CUIWindow {
 
 // --------------------------------------------------------------- the window ---
 
-class CWINUIButtonSetting : public CUIWindow {
+class CWINUIButtonSetting : public CWINUISettingWindow {
  public:
   CWINUIButtonSetting() = default;
 
   // Browse mode: BrowseButtonSettings; capture mode: CaptureBinding. 1 once
   // the window has finished.
   int32_t HandleInput() override;
-  // Slot 9 (show, instant, notify): 1 or 3 shown, 2 or 0 hidden, timer 0;
-  // with notify, OnMessageState (show, 1).
+  // Slot 9, which also unlocks the list when the window is shown at once.
   void Open(int32_t show, int32_t instant, int32_t notify) override;
   // Opening ends after 12 ticks (the list unlocks), closing after 8.
   void Update() override;
-  bool IsInTransition() override;
   // Message owner 42 browsing, 43 capturing, and the window's screen guide;
   // off releases the frame's message.
   void OnMessageState(int32_t show, int32_t immediate) override;
@@ -113,7 +112,6 @@ class CWINUIButtonSetting : public CUIWindow {
   // other pad's map: the refusal message and the error sound.
   void ShowBindingConflict(int32_t row, bool otherPlayer);
 
-  int32_t pad = 0;
   int32_t mode = kButtonSettingBrowse;
   int32_t captureRow = kButtonSettingRestRow;
   uint8_t waitRelease = 0;
@@ -121,9 +119,6 @@ class CWINUIButtonSetting : public CUIWindow {
   // Set while the refusal message is up; the pads are taken back into
   // game-pad mode once it closes.
   uint8_t conflictShown = 0;
-  int32_t windowState = 0;  // 0 closed, 1 opening, 2 closing, 3 open
-  int32_t timer = 0;
-  int32_t cycle = 0;  // modulo 60, for blinking
   CWINUIBtnSetListCtrl list;
 
  private:

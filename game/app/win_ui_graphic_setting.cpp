@@ -92,17 +92,10 @@ void CWINUIDetailSetting::Reset() {
   cycle = 0;
 }
 
-void CWINUIDetailSetting::Open(int32_t show, int32_t instant, int32_t notify) {
-  OpenUiRecord(&windowState, &timer, show != 0, instant != 0);
-  if (notify != 0) OnMessageState(show, 1);
-}
-
 void CWINUIDetailSetting::Update() {
   StepUiOpenClose(&windowState, &timer, GetStepTicks());
   cycle = StepPhase(cycle, 60);
 }
-
-bool CWINUIDetailSetting::IsInTransition() { return IsUiInTransition(windowState); }
 
 void CWINUIDetailSetting::OnMessageState(int32_t show, int32_t immediate) {
   if (show == 0) {
@@ -196,11 +189,6 @@ void CWINUIGraphicSetting::Reset() {
   cycle = 0;
 }
 
-void CWINUIGraphicSetting::Open(int32_t show, int32_t instant, int32_t notify) {
-  OpenUiRecord(&windowState, &timer, show != 0, instant != 0);
-  if (notify != 0) OnMessageState(show, 1);
-}
-
 void CWINUIGraphicSetting::SetState(int32_t state) {
   windowState = state;
   timer = 0;
@@ -235,8 +223,6 @@ void CWINUIGraphicSetting::Update() {
       break;
   }
 }
-
-bool CWINUIGraphicSetting::IsInTransition() { return IsUiInTransition(windowState); }
 
 void CWINUIGraphicSetting::OnMessageState(int32_t show, int32_t immediate) {
   if (show == 0) {

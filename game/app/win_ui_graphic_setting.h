@@ -14,7 +14,7 @@
 #include <cstdint>
 
 #include "game/app/window_mode.h"
-#include "game/ui/window.h"
+#include "game/app/win_ui_setting_window.h"
 
 // --------------------------------------------------------------- constants ---
 
@@ -40,25 +40,19 @@ inline constexpr int32_t kSettingButtonMessage = 17;
 
 // ---------------------------------------------------------- the detail window ---
 
-class CWINUIDetailSetting : public CUIWindow {
+class CWINUIDetailSetting : public CWINUISettingWindow {
  public:
   // 1 once the window has finished (close or cancel on the last row).
   int32_t HandleInput() override;
   // The values and the opening values from the settings; cursor and
   // counters back to 0.
   void Reset() override;
-  void Open(int32_t show, int32_t instant, int32_t notify) override;
   void Update() override;
-  bool IsInTransition() override;
   void OnMessageState(int32_t show, int32_t immediate) override;
 
   DetailChoice values;
   DetailChoice opening;
   int32_t cursor = 0;
-  int32_t windowState = 0;
-  int32_t timer = 0;
-  int32_t cycle = 0;
-  int32_t pad = 0;  // the pad whose input the window reads
 
  private:
   void StepValue(int32_t step);
@@ -74,17 +68,15 @@ struct GraphicValues {
   int32_t movieMode = 0;
 };
 
-class CWINUIGraphicSetting : public CUIWindow {
+class CWINUIGraphicSetting : public CWINUISettingWindow {
  public:
   int32_t HandleInput() override;
   // The values and opening values from the settings, no previous
   // resolution, cursor and counters 0.
   void Reset() override;
-  void Open(int32_t show, int32_t instant, int32_t notify) override;
   // The open/close steps, the detail window's way in and out, and the
   // resolution question's countdown.
   void Update() override;
-  bool IsInTransition() override;
   void OnMessageState(int32_t show, int32_t immediate) override;
 
   // Each value that differs from the window's is applied.
@@ -104,10 +96,6 @@ class CWINUIGraphicSetting : public CUIWindow {
   ResolutionChoice resolution;
   int32_t countdown = 0;
   int32_t cursor = 0;
-  int32_t windowState = 0;
-  int32_t timer = 0;
-  int32_t cycle = 0;
-  int32_t pad = 0;
   // The question as last laid out ("%s\n%s" of its two rows).
   char question[512] = {};
   CWINUIDetailSetting detail;

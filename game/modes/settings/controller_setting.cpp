@@ -129,7 +129,7 @@ int32_t CControllerSetting::StepButtonWindow() {
     case kControllerOpenButtons:
       Open(0, 0, 0);
       AppendToChain(this, &buttonWindow);
-      InitButtonSettingWindow(&buttonWindow, padIndex);
+      buttonWindow.OpenButtonSettings(padIndex);
       buttonWindow.Open(1, 0, 1);
       subState = kControllerRunButtons;
       break;

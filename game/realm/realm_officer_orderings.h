@@ -1,7 +1,7 @@
 #pragma once
 // The orderings the realm rules rank officer (and influence) ids by: the
 // battle member selections, the computer-battle and AI candidate choices,
-// the command targets and the message placeholders sort their candidate
+// the command targets and the officers a message names sort their candidate
 // arrays with the shared sorts (MergeSortIds, StableSortIds) under these,
 // often after a ShuffleIds so that the ties fall in random order.
 //

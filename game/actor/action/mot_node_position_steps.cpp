@@ -1,0 +1,207 @@
+// The motion-node action's turning and movement helpers: the shared angle
+// steps, the timed turn and point requests a Position module carries, the
+// slope correction of a walking speed, the bounce reflection, the rider
+// and mount reads, and the speed-and-direction stage.
+//
+// Sections: the angle steps, the requests, speed and ground, the stage.
+
+#include <cmath>
+
+#include "engine/core/math/math_constants.h"
+#include "engine/core/math/vector_rotation.h"
+#include "game/actor/action/act_module_action_mot_node.h"
+#include "game/actor/action/action_skill_values.h"
+#include "game/actor/action/mot_node_shared.h"
+#include "game/actor/core/act_data.h"
+#include "game/actor/core/act_module_input_base.h"
+#include "game/actor/core/act_module_position_base.h"
+#include "game/actor/core/act_module_status_base.h"
+#include "game/actor/core/actor_queries.h"
+#include "game/actor/core/actor_services.h"
+
+using motnode::AttributesOf;
+using motnode::Hi;
+
+namespace {
+
+constexpr float kTurnNearZero = 1.1920929e-5f;
+constexpr float kTurnMaxSteerSpeed = 24.0f;
+constexpr float kTurnBounceStopLength = 2.0f;
+constexpr float kTurnBounceMinSpeed = 2.0f;
+constexpr float kTurnBounceVerticalLow = -32.0f;
+constexpr float kTurnBounceVerticalHigh = 64.0f;
+
+constexpr uint64_t kTurnBounceStiff = Hi(0x20000);  // high bit 17
+
+float TurnDot3(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+// A zero vector stays zero rather than turning into NaNs.
+hxgl::S_VECTOR4 TurnNormalised(const hxgl::S_VECTOR4& v) {
+  const float n = std::sqrt(TurnDot3(v, v));
+  if (n <= kTurnNearZero) return v;
+  return {v.x / n, v.y / n, v.z / n, v.w};
+}
+
+}  // namespace
+
+// -------------------------------------------------------------- the angle steps
+
+float AngleStepToward(float from, float to, float maxStep) {
+  const float d = WrapAngleOnce(to - from);
+  if (d > maxStep) return maxStep;
+  if (d < -maxStep) return -maxStep;
+  return d;
+}
+
+void RotateYaw(CActModulePositionBase* position, float delta) {
+  if (position == nullptr) return;
+  position->Rotation.y = WrapAngleOnce(position->Rotation.y + delta);
+}
+
+float StepTimedTurn(float* remaining, float* target, float current, float dt) {
+  if (remaining == nullptr || target == nullptr || !(*remaining > 0.0f)) return 0.0f;
+  const float before = *remaining;
+  const float s = std::fmin(before, dt);
+  *remaining -= s;
+  const float answer = s * WrapAngleOnce(*target - current) / before;
+  if (*remaining <= 0.0f) {
+    *remaining = -1.0f;
+    *target = hxgl::kTwoPi;
+  }
+  return answer;
+}
+
+// ------------------------------------------------------------------ the requests
+
+void ApplyTimedTurns(CActModulePositionBase* position, float dt, bool notify) {
+  if (position == nullptr) return;
+  hxgl::S_VECTOR4& r = position->Rotation;
+  r.x = WrapAngleOnce(r.x + StepTimedTurn(&position->TurnRequestTime, &position->TurnRequestAngle, r.x, dt));
+  const float yawStep = StepTimedTurn(&position->FaceRequestTime, &position->FaceRequestAngle, r.y, dt);
+  r.y = WrapAngleOnce(r.y + yawStep);
+  if (notify) position->RotateMotionAroundPosition(yawStep);
+}
+
+bool StepTowardPoint(CActModulePositionBase* position, float dt, hxgl::S_VECTOR4* out) {
+  if (position == nullptr || out == nullptr || !(position->FacePointTime > 0.0f)) return false;
+  const float time = position->FacePointTime;
+  const float s = std::fmin(dt, time);
+  const float share = s / time;
+  *out = {(position->FacePoint[0] - position->Position.x) * share,
+          (position->FacePoint[1] - position->Position.y) * share,
+          (position->FacePoint[2] - position->Position.z) * share, 0.0f};
+  position->FacePointTime -= s;
+  if (position->FacePointTime <= 0.0f) {
+    position->FacePoint[0] = position->FacePoint[1] = position->FacePoint[2] = 0.0f;
+    position->FacePointTime = -1.0f;
+  }
+  return true;
+}
+
+void ApplyPointRequest(CActModulePositionBase* position, float dt, bool viaOffset) {
+  hxgl::S_VECTOR4 step{};
+  if (!StepTowardPoint(position, dt, &step)) return;
+  if (viaOffset) {
+    position->AddMotionOffset(&step);
+    return;
+  }
+  position->Position.x += step.x;
+  position->Position.y += step.y;
+  position->Position.z += step.z;
+}
+
+// ------------------------------------------------------------- speed and ground
+
+float AdjustSpeedForSlope(float v, float dir, float tilt, float azimuth) {
+  if (std::fabs(tilt) <= kTurnNearZero || std::fabs(v) <= kTurnNearZero) return v;
+  const float d = WrapAngleOnce(azimuth - dir);
+  const float cd = std::cos(d);
+  const float sd = std::sin(d);
+  const float ct = std::cos(tilt);
+  const float q = cd * cd * ct * ct + sd * sd;
+  if (std::fabs(d) <= hxgl::kHalfPi) {
+    // A vertical face uphill leaves q at 0: no speed climbs it.
+    return q > kTurnNearZero ? v / std::sqrt(q) : 0.0f;
+  }
+  return v * q;
+}
+
+hxgl::S_VECTOR4 ReflectVector(const hxgl::S_VECTOR4& v, const hxgl::S_VECTOR4& normal) {
+  const float along = 2.0f * TurnDot3(v, normal);
+  return TurnNormalised({v.x - along * normal.x, v.y - along * normal.y, v.z - along * normal.z, 0.0f});
+}
+
+bool IsMoving(const CActModulePositionBase* position) {
+  return position != nullptr && std::fabs(position->MoveSpeed) > kTurnNearZero;
+}
+
+int32_t GetRiderSide(CActModuleStatusBase* mount) {
+  if (mount == nullptr) return -1;
+  CActDataBase* rider = mount->GetRider();
+  if (rider == nullptr) return -1;
+  return GetActorSideFromFlags(rider->GetStatus());
+}
+
+float GetMountSpeedBonus(int32_t side) {
+  if (side != 0 && side != 1) return 1.0f;
+  const ActorServices& services = GetActorServices();
+  if (!services.playerWeaponSkillLevel || services.playerWeaponSkillLevel(side, 6) <= 0) return 1.0f;
+  return 1.0f + static_cast<float>(GetWeaponSkillValue(6)) * 0.01f;
+}
+
+// -------------------------------------------------------------------- the stage
+
+void CActModuleActionMotNode::PositionStageB(CActModulePositionBase* target) {
+  if (target == nullptr) return;
+  if ((actionFlags & kActEventMotionOnce) != 0) {
+    target->MoveSpeed = 0.0f;
+    target->VerticalSpeed = 0.0f;
+    return;
+  }
+  const MotNodeAttributes& a = AttributesOf(currentNode);
+  CActModulePositionBase* active = motnode::FacingModule(this);
+  if (active == nullptr) active = target;
+  const bool stick = input != nullptr && input->HasDirection();
+  if (stick && motnode::Any(a.nodeFlagsLo, 0x400) && !motnode::Any(a.nodeFlagsHi, 0x10)) {
+    const float s = active->MoveSpeed;
+    const float m = active->MoveDirection;
+    const float theta = input->GetDirection();
+    const float w = s < 4.0f ? 4.0f - s : (motnode::Any(a.nodeFlagsHi, 0x1000) ? 0.2f : 0.3f);
+    const float x = w * std::sin(theta) + s * std::sin(m);
+    const float z = w * std::cos(theta) + s * std::cos(m);
+    target->MoveDirection = std::atan2(x, z);
+    target->MoveSpeed = std::fmin(std::sqrt(x * x + z * z), kTurnMaxSteerSpeed);
+  }
+  if (!motnode::Any(static_cast<uint32_t>(actionFlags), 0x80)) return;
+  hxgl::S_VECTOR4 v{0.0f, target->VerticalSpeed, target->MoveSpeed, 0.0f};
+  const float n = std::sqrt(TurnDot3(v, v));
+  float speed = 0.0f;
+  float vertical = 0.0f;
+  float direction = hxgl::kTwoPi;
+  if (n - kTurnBounceStopLength > 0.0f) {
+    if (IsMoving(active)) RotateVectorAboutY(&v, &v, active->MoveDirection);
+    const hxgl::S_VECTOR4 g = TurnNormalised(*active->GetGroundNormal());
+    hxgl::S_VECTOR4 r = ReflectVector(TurnNormalised(v), g);
+    const float e = (actionFlags & kTurnBounceStiff) != 0 ? 0.7f : 0.3f;
+    if (std::fabs(r.y - 1.0f) <= kTurnNearZero) {
+      vertical = n * e;
+    } else {
+      r = {r.x * n, r.y * n, r.z * n, 0.0f};
+      const float gr = TurnDot3(g, r);
+      const hxgl::S_VECTOR4 along{gr * g.x, gr * g.y, gr * g.z, 0.0f};
+      const hxgl::S_VECTOR4 out{along.x * e + (r.x - along.x) * 0.6f, along.y * e + (r.y - along.y) * 0.6f,
+                                along.z * e + (r.z - along.z) * 0.6f, 0.0f};
+      speed = std::sqrt(out.x * out.x + out.z * out.z);
+      vertical = out.y;
+      direction = std::atan2(out.x, out.z);
+      if (speed < kTurnBounceMinSpeed) {
+        speed = 0.0f;
+        direction = hxgl::kTwoPi;
+      }
+      if (input != nullptr) input->Vibrate(2);
+    }
+  }
+  target->MoveDirection = direction;
+  target->VerticalSpeed = std::fmax(kTurnBounceVerticalLow, std::fmin(vertical, kTurnBounceVerticalHigh));
+  target->MoveSpeed = speed;
+}

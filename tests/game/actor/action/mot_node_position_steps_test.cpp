@@ -1,0 +1,276 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/math/math_constants.h"
+#include "game/actor/action/act_module_action_mot_node.h"
+#include "game/actor/action/mot_node_shared.h"
+#include "tests/game/actor/action/action_fixture.h"
+
+namespace {
+
+constexpr float kTol = 1e-4f;
+
+// A position whose ground normal a test sets; it records the motion
+// offsets and the turns of the motion around it.
+class GroundPosition : public CActModulePositionBase {
+ public:
+  const hxgl::S_VECTOR4* GetGroundNormal() override { return &normal; }
+  void AddMotionOffset(const hxgl::S_VECTOR4* v) override { offsets.push_back(*v); }
+  void RotateMotionAroundPosition(float a) override { turns.push_back(a); }
+  hxgl::S_VECTOR4 normal{0.0f, 1.0f, 0.0f, 0.0f};
+  std::vector<hxgl::S_VECTOR4> offsets;
+  std::vector<float> turns;
+};
+
+// ------------------------------------------------------------------ angle steps
+
+TEST(MotNodeAngleSteps, AngleStepTowardWrapsThenClamps) {
+  struct Case {
+    float from, to, maxStep, expected;
+  } cases[] = {
+      {0.0f, 0.1f, 0.5f, 0.1f},                      // within the step
+      {0.0f, 1.0f, 0.17453292f, 0.17453292f},        // clamped up
+      {0.0f, -1.0f, 0.17453292f, -0.17453292f},      // clamped down
+      {3.0f, -3.0f, 1.0f, 2.0f * hxgl::kPi - 6.0f},  // the short way across pi
+      {-3.0f, 3.0f, 1.0f, 6.0f - 2.0f * hxgl::kPi},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NEAR(AngleStepToward(c.from, c.to, c.maxStep), c.expected, kTol) << c.from << " -> " << c.to;
+  }
+}
+
+TEST(MotNodeAngleSteps, RotateYawStaysWithinOneTurn) {
+  GroundPosition p;
+  p.Rotation.y = 3.0f;
+  RotateYaw(&p, 0.5f);
+  EXPECT_NEAR(p.Rotation.y, 3.5f - 2.0f * hxgl::kPi, kTol);
+  RotateYaw(nullptr, 1.0f);  // no module: nothing happens
+}
+
+TEST(MotNodeAngleSteps, ATimedTurnReachesItsTargetAndEnds) {
+  float remaining = 3.0f;
+  float target = 0.9f;
+  float current = 0.0f;
+  for (int32_t i = 0; i < 3; ++i) current += StepTimedTurn(&remaining, &target, current, 1.0f);
+  EXPECT_NEAR(current, 0.9f, kTol);
+  EXPECT_EQ(remaining, -1.0f);
+  EXPECT_EQ(target, hxgl::kTwoPi);
+  // An ended request moves nothing.
+  EXPECT_EQ(StepTimedTurn(&remaining, &target, current, 1.0f), 0.0f);
+  // A step longer than the time left covers only what is left.
+  remaining = 0.5f;
+  target = 1.0f;
+  EXPECT_NEAR(StepTimedTurn(&remaining, &target, 0.0f, 2.0f), 1.0f, kTol);
+}
+
+TEST(MotNodeAngleSteps, ApplyTimedTurnsTurnsPitchAndYawAndNotifiesTheYaw) {
+  GroundPosition p;
+  p.TurnRequestTime = 2.0f;
+  p.TurnRequestAngle = 0.4f;
+  p.FaceRequestTime = 2.0f;
+  p.FaceRequestAngle = -1.0f;
+  ApplyTimedTurns(&p, 1.0f, true);
+  EXPECT_NEAR(p.Rotation.x, 0.2f, kTol);
+  EXPECT_NEAR(p.Rotation.y, -0.5f, kTol);
+  ASSERT_EQ(p.turns.size(), 1u);
+  EXPECT_NEAR(p.turns[0], -0.5f, kTol);
+  ApplyTimedTurns(&p, 1.0f, false);
+  EXPECT_NEAR(p.Rotation.y, -1.0f, kTol);
+  EXPECT_EQ(p.turns.size(), 1u);
+  EXPECT_EQ(p.FaceRequestTime, -1.0f);
+}
+
+// ------------------------------------------------------------------ the point
+
+TEST(MotNodePointRequest, TheStepsCoverTheWayAndEndTheRequest) {
+  for (const bool viaOffset : {false, true}) {
+    GroundPosition p;
+    p.Position = {0.0f, 0.0f, 0.0f, 1.0f};
+    p.FacePoint[0] = 10.0f;
+    p.FacePoint[2] = -20.0f;
+    p.FacePointTime = 2.0f;
+    ApplyPointRequest(&p, 1.0f, viaOffset);
+    if (viaOffset) {
+      ASSERT_EQ(p.offsets.size(), 1u);
+      EXPECT_NEAR(p.offsets[0].x, 5.0f, kTol);
+      EXPECT_NEAR(p.offsets[0].z, -10.0f, kTol);
+      EXPECT_EQ(p.Position.x, 0.0f);  // the motion carries it
+      p.Position.x = 5.0f;
+      p.Position.z = -10.0f;
+    } else {
+      EXPECT_TRUE(p.offsets.empty());
+      EXPECT_NEAR(p.Position.x, 5.0f, kTol);
+    }
+    // The last step (longer than the time left) lands on the point.
+    ApplyPointRequest(&p, 3.0f, viaOffset);
+    if (!viaOffset) {
+      EXPECT_NEAR(p.Position.x, 10.0f, kTol);
+      EXPECT_NEAR(p.Position.z, -20.0f, kTol);
+    }
+    EXPECT_EQ(p.FacePointTime, -1.0f);
+    EXPECT_EQ(p.FacePoint[0], 0.0f);
+    EXPECT_EQ(p.FacePoint[2], 0.0f);
+    const size_t offsets = p.offsets.size();
+    ApplyPointRequest(&p, 1.0f, viaOffset);  // ended: nothing more
+    EXPECT_EQ(p.offsets.size(), offsets);
+  }
+  ApplyPointRequest(nullptr, 1.0f, true);
+}
+
+// ------------------------------------------------------------ speed and ground
+
+TEST(MotNodeSlopeSpeed, TheSlopeSpeedsUpFacingItsAzimuthAndSlowsFacingAway) {
+  const float tilt = hxgl::kPi / 3.0f;  // cos^2 = 0.25
+  struct Case {
+    const char* name;
+    float v, dir, tilt, azimuth, expected;
+  } cases[] = {
+      {"flat", 8.0f, 0.0f, 0.0f, 0.0f, 8.0f},
+      {"standing", 0.0f, 0.0f, tilt, 0.0f, 0.0f},
+      {"facing the azimuth", 8.0f, 0.0f, tilt, 0.0f, 16.0f},
+      {"facing away", 8.0f, hxgl::kPi, tilt, 0.0f, 2.0f},
+      {"across", 8.0f, hxgl::kHalfPi, tilt, 0.0f, 8.0f},
+      // A vertical face toward the azimuth would divide by zero.
+      {"vertical face", 8.0f, 0.0f, hxgl::kHalfPi, 0.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    const float got = AdjustSpeedForSlope(c.v, c.dir, c.tilt, c.azimuth);
+    EXPECT_TRUE(std::isfinite(got)) << c.name;
+    EXPECT_NEAR(got, c.expected, 1e-3f) << c.name;
+  }
+}
+
+TEST(MotNodeSlopeSpeed, ReflectionAndMovingTests) {
+  const hxgl::S_VECTOR4 r = ReflectVector({1.0f, -1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f});
+  EXPECT_NEAR(r.x, 0.70710677f, kTol);
+  EXPECT_NEAR(r.y, 0.70710677f, kTol);
+  GroundPosition p;
+  EXPECT_FALSE(IsMoving(&p));
+  p.MoveSpeed = 0.00001f;
+  EXPECT_FALSE(IsMoving(&p));
+  p.MoveSpeed = -1.0f;
+  EXPECT_TRUE(IsMoving(&p));
+  EXPECT_FALSE(IsMoving(nullptr));
+}
+
+// ------------------------------------------------------------------ stage B
+
+class MotNodePositionStageBTest : public NodeGraphTest {
+ protected:
+  // Each call enters a node of its own, so a case never reads an earlier
+  // case's attributes.
+  void Enter(uint32_t lo, uint32_t hi = 0) {
+    MotNodeAttributes a;
+    a.nodeFlagsLo = lo;
+    a.nodeFlagsHi = hi;
+    graph_.Node(0, nextId_, a);
+    Start(nextId_++);
+    action_->position = &position_;
+  }
+  RecordingInput& Input() { return actor_->input; }
+  GroundPosition position_;
+  int32_t nextId_ = 1;
+};
+
+TEST_F(MotNodePositionStageBTest, SteeringPullsTowardTheStickUpToTheCap) {
+  struct Case {
+    const char* name;
+    uint32_t hi;
+    float speed, direction, stick;
+    float expectedSpeed, expectedDirection;
+  } cases[] = {
+      {"from rest", 0, 0.0f, hxgl::kTwoPi, hxgl::kHalfPi, 4.0f, hxgl::kHalfPi},
+      {"slow", 0, 1.0f, 0.0f, 0.0f, 4.0f, 0.0f},
+      {"fast", 0, 10.0f, 0.0f, 0.0f, 10.3f, 0.0f},
+      {"fast, light pull", 0x1000, 10.0f, 0.0f, 0.0f, 10.2f, 0.0f},
+      {"at the cap", 0, 23.9f, 0.0f, 0.0f, 24.0f, 0.0f},
+      {"blocked by high 0x10", 0x10, 1.0f, 0.0f, hxgl::kHalfPi, 1.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    Enter(0x400, c.hi);
+    position_.MoveSpeed = c.speed;
+    position_.MoveDirection = c.direction;
+    Input().stick = true;
+    Input().stickDirection = c.stick;
+    action_->PositionStageB(&position_);
+    EXPECT_NEAR(position_.MoveSpeed, c.expectedSpeed, kTol) << c.name;
+    EXPECT_NEAR(position_.MoveDirection, c.expectedDirection, kTol) << c.name;
+  }
+  // Without the stick nothing steers.
+  Enter(0x400);
+  position_.MoveSpeed = 1.0f;
+  position_.MoveDirection = 0.0f;
+  Input().stick = false;
+  action_->PositionStageB(&position_);
+  EXPECT_EQ(position_.MoveSpeed, 1.0f);
+}
+
+TEST_F(MotNodePositionStageBTest, EventMotionStopsTheActor) {
+  Enter(0x480);
+  action_->actionFlags = kActEventMotionOnce | 0x80;
+  position_.MoveSpeed = 5.0f;
+  position_.VerticalSpeed = -7.0f;
+  position_.MoveDirection = 1.0f;
+  action_->PositionStageB(&position_);
+  EXPECT_EQ(position_.MoveSpeed, 0.0f);
+  EXPECT_EQ(position_.VerticalSpeed, 0.0f);
+  EXPECT_EQ(position_.MoveDirection, 1.0f);
+}
+
+TEST_F(MotNodePositionStageBTest, BouncesOffTheGround) {
+  struct Case {
+    const char* name;
+    bool stiff;
+    float speed, vertical, direction;
+    hxgl::S_VECTOR4 normal;
+    float expectedSpeed, expectedVertical, expectedDirection;
+    bool vibrates;
+  } cases[] = {
+      {"length 2 stops", false, 0.0f, -2.0f, hxgl::kTwoPi, {0, 1, 0, 0}, 0.0f, 0.0f, hxgl::kTwoPi, false},
+      {"straight up, soft", false, 0.0f, -3.0f, hxgl::kTwoPi, {0, 1, 0, 0}, 0.0f, 0.9f, hxgl::kTwoPi, false},
+      {"straight up, stiff", true, 0.0f, -3.0f, hxgl::kTwoPi, {0, 1, 0, 0}, 0.0f, 2.1f, hxgl::kTwoPi, false},
+      {"capped upward", true, 0.0f, -200.0f, hxgl::kTwoPi, {0, 1, 0, 0}, 0.0f, 64.0f, hxgl::kTwoPi, false},
+      {"glancing ahead", false, 10.0f, -10.0f, 0.0f, {0, 1, 0, 0}, 6.0f, 3.0f, 0.0f, true},
+      {"glancing sideways", false, 10.0f, -10.0f, hxgl::kHalfPi, {0, 1, 0, 0}, 6.0f, 3.0f, hxgl::kHalfPi, true},
+      {"off a ceiling, capped downward", true, 0.0f, 100.0f, hxgl::kTwoPi, {0, -1, 0, 0}, 0.0f, -32.0f,
+       hxgl::kTwoPi, true},
+  };
+  for (const Case& c : cases) {
+    Enter(0);
+    action_->actionFlags = 0x80 | (c.stiff ? motnode::Hi(0x20000) : 0);
+    position_.MoveSpeed = c.speed;
+    position_.VerticalSpeed = c.vertical;
+    position_.MoveDirection = c.direction;
+    position_.normal = c.normal;
+    Input().calls.clear();
+    action_->PositionStageB(&position_);
+    EXPECT_NEAR(position_.MoveSpeed, c.expectedSpeed, 1e-3f) << c.name;
+    EXPECT_NEAR(position_.VerticalSpeed, c.expectedVertical, 1e-3f) << c.name;
+    EXPECT_NEAR(position_.MoveDirection, c.expectedDirection, 1e-3f) << c.name;
+    const bool vibrated = std::find(Input().calls.begin(), Input().calls.end(), "Vibrate 2") != Input().calls.end();
+    EXPECT_EQ(vibrated, c.vibrates) << c.name;
+  }
+}
+
+// ------------------------------------------------------------ rider and mount
+
+TEST_F(MotNodePositionStageBTest, TheRiderSideComesFromTheRidersFlags) {
+  EXPECT_EQ(GetRiderSide(nullptr), -1);
+  ActionTestActor* mount = Place(46, 600);
+  ASSERT_NE(mount, nullptr);
+  EXPECT_EQ(GetRiderSide(&mount->status), -1);  // no rider
+  mount->status.rider = actor_;
+  EXPECT_EQ(GetRiderSide(&mount->status), -1);  // a rider of no player
+  actor_->status.SetFlags(0x2, 0);
+  EXPECT_EQ(GetRiderSide(&mount->status), 1);
+  actor_->status.SetFlags(0x1, 0);
+  EXPECT_EQ(GetRiderSide(&mount->status), 0);
+  EXPECT_EQ(GetMountSpeedBonus(-1), 1.0f);
+  EXPECT_EQ(GetMountSpeedBonus(0), 1.0f);  // without skill 6
+}
+
+}  // namespace

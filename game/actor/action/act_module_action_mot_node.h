@@ -141,6 +141,8 @@ class CActModuleActionMotNode : public CActModuleActionMotNodeCommon {
   // Speed and direction (mot_node_position_steps.cpp): stops in event
   // motion, steers toward the stick and bounces off the ground.
   void PositionStageB(CActModulePositionBase* position) override;  // 15
+  // Braking and gravity by the node's flags.
+  void FinishPosition(CActModulePositionBase* position) override;  // 24
   // Slots 70 and up: the later steps of the machine give them bodies; the
   // neutral answers stand until then.
   virtual bool ComputePoseLayers(hxgl::S_VECTOR4*, hxgl::S_VECTOR4*) { return false; }  // 70
@@ -370,6 +372,11 @@ int32_t GetRiderSide(CActModuleStatusBase* mount);
 // 1 + 0.01 x weapon skill 6's value when the side's player has skill 6,
 // else 1.
 float GetMountSpeedBonus(int32_t side);
+// Settles the heights at the position and lands on them (body height h).
+void KeepOnGround(CActModulePositionBase* position, float h);
+// Moves the heights along this frame's step (x and z of `step`), then
+// settles the ceiling and lands.
+void MoveHeightsAlongStep(CActModulePositionBase* position, const hxgl::S_VECTOR4& step, float h);
 
 // --------------------------------------------------------------- the pose layers
 // Marks layer i kept, moves its value 25 into 31 and 0 into 6, clears

@@ -149,6 +149,22 @@ float GetMountSpeedBonus(int32_t side) {
   return 1.0f + static_cast<float>(GetWeaponSkillValue(6)) * 0.01f;
 }
 
+void KeepOnGround(CActModulePositionBase* position, float h) {
+  if (position == nullptr) return;
+  position->UpdateHeights(&position->Position, &position->Rotation, h, position->CollisionCorrection.y);
+  position->ApplyCeiling(h);
+  position->Land();
+}
+
+void MoveHeightsAlongStep(CActModulePositionBase* position, const hxgl::S_VECTOR4& step, float h) {
+  if (position == nullptr) return;
+  const float distance = std::sqrt(step.x * step.x + step.z * step.z);
+  const float yaw = distance > 0.0f ? std::atan2(step.x, step.z) : hxgl::kTwoPi;
+  position->MoveHeightsAlongSlope(yaw, distance, position->CollisionCorrection.y);
+  position->ApplyCeiling(h);
+  position->Land();
+}
+
 // -------------------------------------------------------------------- the stage
 
 void CActModuleActionMotNode::PositionStageB(CActModulePositionBase* target) {
@@ -204,4 +220,37 @@ void CActModuleActionMotNode::PositionStageB(CActModulePositionBase* target) {
   target->MoveDirection = direction;
   target->VerticalSpeed = std::fmax(kTurnBounceVerticalLow, std::fmin(vertical, kTurnBounceVerticalHigh));
   target->MoveSpeed = speed;
+}
+
+void CActModuleActionMotNode::FinishPosition(CActModulePositionBase* target) {
+  if (target == nullptr) return;
+  const MotNodeAttributes& a = AttributesOf(currentNode);
+  const uint32_t lo = a.nodeFlagsLo;
+  const bool heavy = motnode::Any(lo, 0x8000);
+  float g = ((lo & 0x40400) == 0x40400 || TestActionState(50)) ? 0.5f : 1.0f;
+  CActModulePositionBase* active = motnode::FacingModule(this);
+  if (active == nullptr) active = target;
+  if (input != nullptr && motnode::Any(lo, 0x400) && a.byte15 == 0 && active->VerticalSpeed > 0.0f) {
+    const bool mount = status != nullptr && motnode::IsMountKind(status->kind);
+    if (input->TestInput(mount ? 1 : 2, 0, active->GetRotation()->y)) g = 0.0f;
+  }
+  if (motnode::Any(a.nodeFlagsHi, 0x1)) g = 0.0f;
+  CFRateController* lift = RateController(6);
+  if (lift != nullptr && lift->IsActive()) g *= lift->GetRate();
+  const float k = motnode::Any(a.nodeFlagsHi, 0x80) ? 0.0f : 1.0f;
+  const float fs = frameStep;
+  if (motnode::Any(lo, 0x400)) {
+    target->BrakeFastSpeed(k * fs);
+    target->ApplyGravity(g * fs, heavy);
+  } else if (!motnode::Any(lo, 0x1000) || motnode::Any(lo, 0x2000)) {
+    if (TestActionState(50)) {
+      target->ApplyGravity(fs * g, heavy);
+      target->BrakeFastSpeed(k * fs);
+    } else {
+      target->DecaySpeed(k * fs);
+    }
+  } else {
+    target->BrakeSpeed(k * fs);
+    target->ApplyFall(fs, active->GetGridHeight() - GetNextStepHeight(), heavy);
+  }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/core/math/math_constants.h"
@@ -254,6 +255,78 @@ TEST_F(MotNodePositionStageBTest, BouncesOffTheGround) {
     const bool vibrated = std::find(Input().calls.begin(), Input().calls.end(), "Vibrate 2") != Input().calls.end();
     EXPECT_EQ(vibrated, c.vibrates) << c.name;
   }
+}
+
+// ------------------------------------------------------------ braking, ground
+
+// Records the braking, gravity and height calls with their arguments.
+class BrakingPosition : public GroundPosition {
+ public:
+  void DecaySpeed(float dt) override { Log("Decay", dt); }
+  void BrakeFastSpeed(float dt) override { Log("BrakeFast", dt); }
+  void BrakeSpeed(float dt) override { Log("Brake", dt); }
+  void ApplyGravity(float dt, bool heavy) override { Log(heavy ? "GravityHeavy" : "Gravity", dt); }
+  void ApplyFall(float dt, float, bool heavy) override { Log(heavy ? "FallHeavy" : "Fall", dt); }
+  void UpdateHeights(const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*, float h, float) override {
+    Log("Heights", h);
+  }
+  void MoveHeightsAlongSlope(float yaw, float distance, float) override {
+    Log("Slope", distance);
+    slopeYaw = yaw;
+  }
+  void ApplyCeiling(float h) override { Log("Ceiling", h); }
+  void Land() override { calls.push_back("Land"); }
+  void Log(const char* name, float v) {
+    calls.push_back(std::string(name) + " " + std::to_string(static_cast<int32_t>(std::lround(v * 10.0f))));
+  }
+  std::vector<std::string> calls;
+  float slopeYaw = 0.0f;
+};
+
+TEST_F(MotNodePositionStageBTest, FinishPositionBrakesAndFallsByTheNodesFlags) {
+  struct Case {
+    const char* name;
+    uint32_t lo, hi;
+    float vertical;
+    bool jumpHeld;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"steered", 0x400, 0, 0.0f, false, {"BrakeFast 10", "Gravity 10"}},
+      {"steered, half gravity, heavy", 0x48400, 0, 0.0f, false, {"BrakeFast 10", "GravityHeavy 5"}},
+      {"steered, jump held while rising", 0x400, 0, 3.0f, true, {"BrakeFast 10", "Gravity 0"}},
+      {"steered, jump held while falling", 0x400, 0, -3.0f, true, {"BrakeFast 10", "Gravity 10"}},
+      {"no braking", 0x400, 0x80, 0.0f, false, {"BrakeFast 0", "Gravity 10"}},
+      {"no gravity", 0x400, 0x1, 0.0f, false, {"BrakeFast 10", "Gravity 0"}},
+      {"plain", 0, 0, 0.0f, false, {"Decay 10"}},
+      {"walking", 0x1000, 0, 0.0f, false, {"Brake 10", "Fall 10"}},
+      {"walking, both", 0x3000, 0, 0.0f, false, {"Decay 10"}},
+  };
+  for (const Case& c : cases) {
+    Enter(c.lo, c.hi);
+    BrakingPosition p;
+    action_->position = &p;
+    p.VerticalSpeed = c.vertical;
+    Input().held.clear();
+    if (c.jumpHeld) Input().held.insert({2, 0});
+    action_->FinishPosition(&p);
+    EXPECT_EQ(p.calls, c.expected) << c.name;
+  }
+}
+
+TEST(MotNodeGroundKeeping, KeepOnGroundAndMoveHeightsAlongStepLand) {
+  BrakingPosition p;
+  KeepOnGround(&p, 150.0f);
+  EXPECT_EQ(p.calls, (std::vector<std::string>{"Heights 1500", "Ceiling 1500", "Land"}));
+  p.calls.clear();
+  MoveHeightsAlongStep(&p, {3.0f, 9.0f, 4.0f, 0.0f}, 150.0f);
+  EXPECT_EQ(p.calls, (std::vector<std::string>{"Slope 50", "Ceiling 1500", "Land"}));
+  EXPECT_NEAR(p.slopeYaw, std::atan2(3.0f, 4.0f), kTol);
+  p.calls.clear();
+  MoveHeightsAlongStep(&p, {0.0f, 9.0f, 0.0f, 0.0f}, 150.0f);
+  EXPECT_EQ(p.calls.front(), "Slope 0");
+  EXPECT_EQ(p.slopeYaw, hxgl::kTwoPi);  // no step: no direction
+  KeepOnGround(nullptr, 1.0f);
+  MoveHeightsAlongStep(nullptr, {}, 1.0f);
 }
 
 // ------------------------------------------------------------ rider and mount

@@ -138,6 +138,10 @@ class CActModuleActionMotNode : public CActModuleActionMotNodeCommon {
   void AfterTime() override;                          // 11
   void AdvanceMotion(CActModuleMotionBase* motion) override;  // 12
   void EventThink() override;                         // 13
+  // Turning and leaning (mot_node_position_steps.cpp): toward the stick
+  // at the node's rate, the second stick, the lean of a fall, the anchor
+  // and the position's timed turns.
+  void PositionStageA(CActModulePositionBase* position) override;  // 14
   // Speed and direction (mot_node_position_steps.cpp): stops in event
   // motion, steers toward the stick and bounces off the ground.
   void PositionStageB(CActModulePositionBase* position) override;  // 15

@@ -31,6 +31,16 @@ constexpr float kTurnBounceMinSpeed = 2.0f;
 constexpr float kTurnBounceVerticalLow = -32.0f;
 constexpr float kTurnBounceVerticalHigh = 64.0f;
 
+constexpr float kTurnFastRate = 0.17453292f;    // 10 degrees per tick
+constexpr float kTurnMediumRate = 0.08726646f;  // 5 degrees per tick
+constexpr float kTurnSlowRate = 0.008726646f;   // half a degree per tick
+constexpr float kTurnObjectDeadZone = 0.2617994f;
+constexpr float kTurnLeanLimit = 1.0471976f;
+constexpr float kTurnLeanStep = 0.06981317f;
+constexpr float kTurnLeanReturn = 0.5235988f;
+constexpr float kTurnLeanMinHeight = 70.0f;
+
+constexpr uint64_t kTurnFacesAnchor = Hi(0x200);  // high bit 9
 constexpr uint64_t kTurnBounceStiff = Hi(0x20000);  // high bit 17
 
 float TurnDot3(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
@@ -166,6 +176,68 @@ void MoveHeightsAlongStep(CActModulePositionBase* position, const hxgl::S_VECTOR
 }
 
 // -------------------------------------------------------------------- the stage
+
+void CActModuleActionMotNode::PositionStageA(CActModulePositionBase* target) {
+  if (target == nullptr) return;
+  const MotNodeAttributes& a = AttributesOf(currentNode);
+  const uint32_t lo = a.nodeFlagsLo;
+  const uint32_t hi = a.nodeFlagsHi;
+  const float fs = frameStep;
+  const int32_t kind = status != nullptr ? status->kind : -1;
+  const bool player = GetActorSideFromFlags(status) >= 0;
+  auto turn = [&](float d) {
+    RotateYaw(target, d);
+    target->RotateMotionAroundPosition(d);
+  };
+  const bool stick = input != nullptr && input->HasDirection();
+  if (stick && !motnode::Any(hi, 0x200000)) {
+    const float yaw = target->Rotation.y;
+    float toward = input->GetDirection();
+    float rate = 0.0f;
+    bool quartered = false;
+    if (motnode::Any(hi, 0x80000) && !motnode::Any(lo, 0x100)) {
+      const bool object = kind == 43 || kind == 44;
+      rate = fs * (object ? kTurnSlowRate : kTurnFastRate);
+      if (kind == 44 && std::fabs(WrapAngleOnce(toward - yaw)) < kTurnObjectDeadZone) toward = yaw;
+    } else if (a.nodeClass == 6) {
+      rate = fs * kTurnSlowRate;
+    } else if (motnode::Any(lo, 0x20000000) || motnode::Any(hi, 0x5B00)) {
+      rate = fs * kTurnMediumRate;
+      quartered = player && a.framingKind == 6;
+    } else if (motnode::Any(a.nodeFlags2Lo, 0x1)) {
+      rate = fs * kTurnSlowRate;
+    }
+    if (rate > 0.0f) {
+      float d = AngleStepToward(yaw, toward, rate);
+      if (quartered) d = std::abs(framingWord[0]) < 3 ? 0.0f : d * 0.25f;
+      turn(d);
+    }
+  }
+  if (input != nullptr && input->HasSubDirection()) {
+    if (motnode::Any(hi, 0x100000)) {
+      turn(AngleStepToward(target->Rotation.y, input->GetSubDirection(), fs * kTurnMediumRate));
+    } else {
+      input->SetSubDirection(hxgl::kTwoPi, 14400);
+    }
+  }
+  hxgl::S_VECTOR4& r = target->Rotation;
+  if (motnode::Any(lo, 0x4000) && target->VerticalSpeed < 0.0f && target->Position.y > kTurnLeanMinHeight) {
+    const float lean =
+        std::fmax(-kTurnLeanLimit, std::fmin(std::atan2(target->VerticalSpeed, target->MoveSpeed), kTurnLeanLimit));
+    const float pitch = motnode::Any(lo, 0x80000) ? lean : (motnode::Any(lo, 0x100000) ? -lean : 0.0f);
+    const float roll = motnode::Any(lo, 0x200000) ? lean : (motnode::Any(lo, 0x400000) ? -lean : 0.0f);
+    r.x += AngleStepToward(r.x, pitch, kTurnLeanStep);
+    r.z += AngleStepToward(r.z, roll, kTurnLeanStep);
+  } else {
+    if (std::fabs(r.x) > kTurnNearZero) r.x += AngleStepToward(r.x, 0.0f, kTurnLeanReturn);
+    if (std::fabs(r.z) > kTurnNearZero) r.z += AngleStepToward(r.z, 0.0f, kTurnLeanReturn);
+  }
+  if (motnode::Any(a.nodeFlags2Lo, 0x100) && (actionFlags & kTurnFacesAnchor) != 0) {
+    const float toAnchor = std::atan2(anchor[0] - target->Position.x, anchor[2] - target->Position.z);
+    turn(WrapAngleOnce(toAnchor - target->Rotation.y));
+  }
+  ApplyTimedTurns(target, fs, motnode::InRange(a.nodeClass, 0, 6));
+}
 
 void CActModuleActionMotNode::PositionStageB(CActModulePositionBase* target) {
   if (target == nullptr) return;

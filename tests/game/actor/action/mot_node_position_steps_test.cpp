@@ -177,6 +177,97 @@ class MotNodePositionStageBTest : public NodeGraphTest {
   int32_t nextId_ = 1;
 };
 
+// ------------------------------------------------------------------ stage A
+
+MotNodeAttributes TurnNode(uint32_t lo, uint32_t hi, uint32_t lo2 = 0, int8_t nodeClass = 0) {
+  MotNodeAttributes a;
+  a.nodeFlagsLo = lo;
+  a.nodeFlagsHi = hi;
+  a.nodeFlags2Lo = lo2;
+  a.nodeClass = nodeClass;
+  return a;
+}
+
+TEST_F(MotNodePositionStageBTest, TheStickTurnsAtTheNodesRate) {
+  constexpr float kDeg = 0.017453292f;
+  struct Case {
+    const char* name;
+    MotNodeAttributes node;
+    float expected;
+  } cases[] = {
+      {"fast", TurnNode(0, 0x80000), 10.0f * kDeg},
+      {"fast but stick-directed falls through", TurnNode(0x100, 0x80000), 0.0f},
+      {"low 0x20000000", TurnNode(0x20000000, 0), 5.0f * kDeg},
+      {"high 0x5B00", TurnNode(0, 0x1000), 5.0f * kDeg},
+      {"class 6", TurnNode(0, 0, 0, 6), 0.5f * kDeg},
+      {"nodeFlags2 bit 0", TurnNode(0, 0, 0x1), 0.5f * kDeg},
+      {"none", TurnNode(0, 0), 0.0f},
+      {"a held turn", TurnNode(0, 0x280000), 0.0f},
+  };
+  for (const Case& c : cases) {
+    graph_.Node(0, nextId_, c.node);
+    Start(nextId_++);
+    action_->position = &position_;
+    position_.Rotation = {};
+    position_.turns.clear();
+    Input().stick = true;
+    Input().stickDirection = 1.0f;
+    action_->PositionStageA(&position_);
+    EXPECT_NEAR(position_.Rotation.y, c.expected, kTol) << c.name;
+    if (c.expected != 0.0f) {
+      ASSERT_FALSE(position_.turns.empty()) << c.name;
+      EXPECT_NEAR(position_.turns[0], c.expected, kTol) << c.name;
+    }
+  }
+}
+
+TEST_F(MotNodePositionStageBTest, TheSecondStickTurnsOrIsCleared) {
+  Enter(0, 0x100000);
+  Input().subStick = true;
+  Input().subStickDirection = -1.0f;
+  action_->PositionStageA(&position_);
+  EXPECT_NEAR(position_.Rotation.y, -0.08726646f, kTol);
+  Enter(0, 0);
+  action_->PositionStageA(&position_);
+  EXPECT_EQ(Input().calls.back(), "SubDirection 14400 none");
+}
+
+TEST_F(MotNodePositionStageBTest, AFallLeansAndTheLeanReturns) {
+  Enter(0x84000);  // lean, pitch by the lean
+  position_.VerticalSpeed = -10.0f;
+  position_.MoveSpeed = 10.0f;
+  position_.Position.y = 100.0f;
+  action_->PositionStageA(&position_);
+  EXPECT_NEAR(position_.Rotation.x, -0.06981317f, kTol);  // toward -45 degrees, 4 at a time
+  EXPECT_EQ(position_.Rotation.z, 0.0f);
+  position_.Position.y = 50.0f;  // too low to lean: back toward level
+  position_.Rotation.x = 1.0f;
+  action_->PositionStageA(&position_);
+  EXPECT_NEAR(position_.Rotation.x, 1.0f - 0.5235988f, kTol);
+}
+
+TEST_F(MotNodePositionStageBTest, TheAnchorAndTheTimedTurnsFaceTheActor) {
+  Enter(0, 0);
+  action_->actionFlags = motnode::Hi(0x200);
+  action_->anchor[0] = 10.0f;  // due +x
+  action_->PositionStageA(&position_);
+  EXPECT_EQ(position_.Rotation.y, 0.0f);  // the node does not face the anchor
+  graph_.Node(0, nextId_, TurnNode(0, 0, 0x100));
+  Start(nextId_++);
+  action_->actionFlags = motnode::Hi(0x200);
+  action_->anchor[0] = 10.0f;
+  action_->PositionStageA(&position_);
+  EXPECT_NEAR(position_.Rotation.y, hxgl::kHalfPi, kTol);
+  position_.turns.clear();
+  position_.FaceRequestTime = 1.0f;
+  position_.FaceRequestAngle = 0.0f;
+  action_->actionFlags = 0;
+  action_->PositionStageA(&position_);
+  EXPECT_NEAR(position_.Rotation.y, 0.0f, kTol);
+  ASSERT_EQ(position_.turns.size(), 1u);  // class 0: the motion turns along
+  EXPECT_NEAR(position_.turns[0], -hxgl::kHalfPi, kTol);
+}
+
 TEST_F(MotNodePositionStageBTest, SteeringPullsTowardTheStickUpToTheCap) {
   struct Case {
     const char* name;

@@ -145,6 +145,9 @@ class CActModuleActionMotNode : public CActModuleActionMotNodeCommon {
   // Speed and direction (mot_node_position_steps.cpp): stops in event
   // motion, steers toward the stick and bounces off the ground.
   void PositionStageB(CActModulePositionBase* position) override;  // 15
+  // Ground keeping once the collision world has stepped: the heights at
+  // the new position, the ceiling, the landing and the step height.
+  void AfterCollision(CActModulePositionBase* position) override;  // 19
   // Braking and gravity by the node's flags.
   void FinishPosition(CActModulePositionBase* position) override;  // 24
   // Slots 70 and up: the later steps of the machine give them bodies; the

@@ -14,6 +14,7 @@
 #include "game/actor/action/mot_node_shared.h"
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/act_module_input_base.h"
+#include "game/actor/core/act_module_motion_base.h"
 #include "game/actor/core/act_module_position_base.h"
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_queries.h"
@@ -324,5 +325,52 @@ void CActModuleActionMotNode::FinishPosition(CActModulePositionBase* target) {
   } else {
     target->BrakeSpeed(k * fs);
     target->ApplyFall(fs, active->GetGridHeight() - GetNextStepHeight(), heavy);
+  }
+}
+
+void CActModuleActionMotNode::AfterCollision(CActModulePositionBase* target) {
+  if (target == nullptr || status == nullptr) return;
+  const MotNodeAttributes& a = AttributesOf(currentNode);
+  const uint32_t lo = a.nodeFlagsLo;
+  const int32_t kind = status->kind;
+  CActModulePositionBase* active = motnode::FacingModule(this);
+  if (active == nullptr) active = target;
+  const bool mount = motnode::IsMountKind(kind);
+  const bool ordinary = (status->FirstFlags() & (0x3u | kStatusOfficer)) == 0 && kind != 45 && !mount;
+  float h = status->GetBodyHeight();
+  if (ordinary) {
+    if (active->IsHeightUpdated()) {
+      if (a.nodeClass == 2 || motnode::Any(lo, 0x400)) {
+        KeepOnGround(target, h);
+      } else {
+        const hxgl::S_VECTOR4 step{target->Position.x - target->PreviousPosition.x,
+                                   target->Position.y - target->PreviousPosition.y,
+                                   target->Position.z - target->PreviousPosition.z, 0.0f};
+        MoveHeightsAlongStep(target, step, h);
+      }
+    }
+  } else {
+    if (mount || kind == 45) {
+      h = std::fmax(h * 0.5f, 200.0f);
+    } else if (GetActorSideFromFlags(status) >= 0 && TestActionState(21) && TestActionState(3)) {
+      float root = 0.0f;
+      CActModuleMotionBase* motion = status->owner != nullptr ? status->owner->GetMotion() : nullptr;
+      if (motion != nullptr && currentNode != nullptr) motion->SampleRootHeight(&root, currentNode->motion, GetActionTime());
+      h = std::fmax(h, h * 0.5f + root);
+    }
+    KeepOnGround(target, h);
+  }
+  if (motnode::Any(lo, 0x400)) return;
+  if (!motnode::Any(a.nodeFlags2Lo, 0x8000) && motnode::Any(lo, 0x1000)) {
+    const float m = GetNextStepHeight();
+    const float motionY = active->GetMotionPosition()->y;
+    const float grid = active->GetGridHeight();
+    const bool rising = active->VerticalSpeed > 0.0f && grid < m;
+    if (rising || std::fabs(active->VerticalSpeed) <= kTurnNearZero) target->SetMotionHeight(grid - (m - motionY));
+  } else if (!motnode::Any(lo, 0x800) && !motnode::Any(lo, 0x2800)) {
+    if (target->GetGroundHeight() + 120.0f >= target->GetMotionPosition()->y) {
+      target->PlaceMotionOnGround();
+      target->Position.y = target->GetGroundHeight();
+    }
   }
 }

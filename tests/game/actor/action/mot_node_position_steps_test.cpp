@@ -367,6 +367,14 @@ class BrakingPosition : public GroundPosition {
   }
   void ApplyCeiling(float h) override { Log("Ceiling", h); }
   void Land() override { calls.push_back("Land"); }
+  bool IsHeightUpdated() override { return heightUpdated; }
+  float GetGroundHeight() override { return ground; }
+  float GetGridHeight() override { return grid; }
+  void SetMotionHeight(float y) override { Log("MotionHeight", y); }
+  void PlaceMotionOnGround() override { calls.push_back("OnGround"); }
+  bool heightUpdated = false;
+  float ground = 0.0f;
+  float grid = 0.0f;
   void Log(const char* name, float v) {
     calls.push_back(std::string(name) + " " + std::to_string(static_cast<int32_t>(std::lround(v * 10.0f))));
   }
@@ -401,6 +409,47 @@ TEST_F(MotNodePositionStageBTest, FinishPositionBrakesAndFallsByTheNodesFlags) {
     if (c.jumpHeld) Input().held.insert({2, 0});
     action_->FinishPosition(&p);
     EXPECT_EQ(p.calls, c.expected) << c.name;
+  }
+}
+
+TEST_F(MotNodePositionStageBTest, AfterCollisionKeepsTheActorOnTheGround) {
+  struct Case {
+    const char* name;
+    MotNodeAttributes node;
+    uint32_t statusFlags;
+    bool heightUpdated;
+    float y, vertical;
+    std::vector<std::string> expected;
+    float expectedY;
+  } cases[] = {
+      {"class 2 settles and lands", TurnNode(0x400, 0, 0, 2), 0, true, 50.0f, 0.0f,
+       {"Heights 800", "Ceiling 800", "Land"}, 50.0f},
+      {"moves along the step, then onto the ground", TurnNode(0, 0), 0, true, 50.0f, 0.0f,
+       {"Slope 50", "Ceiling 800", "Land", "OnGround"}, 20.0f},
+      {"heights not updated: only the ground", TurnNode(0, 0), 0, false, 50.0f, 0.0f, {"OnGround"}, 20.0f},
+      {"far above the ground stays", TurnNode(0, 0), 0, false, 500.0f, 0.0f, {}, 500.0f},
+      {"a player's actor always settles", TurnNode(0x400, 0), 0x1, false, 50.0f, 0.0f,
+       {"Heights 800", "Ceiling 800", "Land"}, 50.0f},
+      {"a walking node keeps to the step", TurnNode(0x1000, 0), 0, false, 50.0f, 0.0f, {"MotionHeight -1300"}, 50.0f},
+      {"a walking node falling keeps its height", TurnNode(0x1000, 0), 0, false, 50.0f, -4.0f, {}, 50.0f},
+  };
+  for (const Case& c : cases) {
+    graph_.Node(0, nextId_, c.node);
+    Start(nextId_++);
+    BrakingPosition p;
+    action_->position = &p;
+    actor_->status.bodyHeight = 80.0f;
+    actor_->status.ClearFlags(0x3, 0);
+    actor_->status.SetFlags(c.statusFlags, 0);
+    p.heightUpdated = c.heightUpdated;
+    p.ground = 20.0f;
+    p.grid = 20.0f;
+    p.PreviousPosition = {0.0f, c.y, 0.0f, 1.0f};
+    p.Position = {3.0f, c.y, 4.0f, 1.0f};
+    p.VerticalSpeed = c.vertical;
+    action_->AfterCollision(&p);
+    EXPECT_EQ(p.calls, c.expected) << c.name;
+    EXPECT_EQ(p.Position.y, c.expectedY) << c.name;
   }
 }
 

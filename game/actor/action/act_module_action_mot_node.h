@@ -145,6 +145,10 @@ class CActModuleActionMotNode : public CActModuleActionMotNodeCommon {
   // Speed and direction (mot_node_position_steps.cpp): stops in event
   // motion, steers toward the stick and bounces off the ground.
   void PositionStageB(CActModulePositionBase* position) override;  // 15
+  // The frame's translation: the speed along the move direction, the
+  // node's automatic movement, the vertical speed, the blend slide, the
+  // behaviour's position and the point request.
+  void PositionStageC(CActModulePositionBase* position) override;  // 16
   // Ground keeping once the collision world has stepped: the heights at
   // the new position, the ceiling, the landing and the step height.
   void AfterCollision(CActModulePositionBase* position) override;  // 19
@@ -272,6 +276,8 @@ class CActModuleActionMotNode : public CActModuleActionMotNodeCommon {
   DamageBytes damageBytes;
 
  private:
+  // The automatic movement's speed before the mount bonus and the slope.
+  float GetAutomaticSpeed(int32_t nodeClass);
   // The parts of the condition vocabulary that take more than one test.
   float GetNextStepHeight();
   bool IsLandingNow();

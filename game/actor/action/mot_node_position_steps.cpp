@@ -13,7 +13,9 @@
 #include "game/actor/action/action_skill_values.h"
 #include "game/actor/action/mot_node_shared.h"
 #include "game/actor/core/act_data.h"
+#include "game/actor/core/act_module_behavior_base.h"
 #include "game/actor/core/act_module_input_base.h"
+#include "game/actor/core/act_module_model_base.h"
 #include "game/actor/core/act_module_motion_base.h"
 #include "game/actor/core/act_module_position_base.h"
 #include "game/actor/core/act_module_status_base.h"
@@ -373,4 +375,76 @@ void CActModuleActionMotNode::AfterCollision(CActModulePositionBase* target) {
       target->Position.y = target->GetGroundHeight();
     }
   }
+}
+
+float CActModuleActionMotNode::GetAutomaticSpeed(int32_t nodeClass) {
+  if (status == nullptr) return 0.0f;
+  const int32_t kind = status->kind;
+  if (TestActionState(0)) {
+    if (kind == 45 || motnode::IsMountKind(kind)) return status->GetSpeedFactor() * 10.0f;
+    return status->GetRunSpeed() * status->GetSpeedFactor();
+  }
+  switch (nodeClass) {
+    case 0: return 4.0f;
+    case 1: return 12.0f;
+    case 2: return 20.0f;
+    case 3: return status->GetMoveSpeed() * status->GetSpeedFactor();
+    case 4: return status->GetRunSpeed();
+    case 5: return 2.0f;
+    default: return 0.0f;
+  }
+}
+
+void CActModuleActionMotNode::PositionStageC(CActModulePositionBase* target) {
+  if (target == nullptr) return;
+  const MotNodeAttributes& a = AttributesOf(currentNode);
+  const uint32_t lo = a.nodeFlagsLo;
+  const float fs = frameStep;
+  CActModulePositionBase* active = motnode::FacingModule(this);
+  if (active == nullptr) active = target;
+  target->PreviousPosition = motnode::Any(a.nodeFlagsHi, 0x100000) ? *active->GetMotionPosition() : active->Position;
+  if (model != nullptr && model->IsFbIkPlayerSlotIdle()) return;
+  auto moveAlong = [&](float distance, float direction) {
+    const hxgl::S_VECTOR4 ahead{0.0f, 0.0f, distance, 0.0f};
+    hxgl::S_VECTOR4 offset{};
+    RotateVectorAboutY(&offset, &ahead, direction);
+    target->AddMotionOffset(&offset);
+  };
+  if (active->MoveSpeed != 0.0f) moveAlong(fs * active->MoveSpeed, active->MoveDirection);
+  const bool stick = input != nullptr && input->HasDirection();
+  if (motnode::InRange(a.nodeClass, 0, 6) && (stick || motnode::Any(a.nodeFlagsHi, 0x800))) {
+    float speed = GetAutomaticSpeed(a.nodeClass);
+    if (status != nullptr && motnode::IsMountKind(status->kind) && motnode::Any(lo, 0x1000)) {
+      const int32_t side = GetRiderSide(status);
+      if (side >= 0) speed *= GetMountSpeedBonus(side);
+    }
+    const float direction = motnode::Any(lo, 0x100) && stick ? input->GetDirection() : active->Rotation.y;
+    speed = AdjustSpeedForSlope(speed, direction, active->GetGroundTilt(), active->GetGroundTiltAzimuth());
+    moveAlong(fs * speed, direction);
+  }
+  if (active->VerticalSpeed != 0.0f) {
+    const hxgl::S_VECTOR4 rise{0.0f, fs * active->VerticalSpeed, 0.0f, 0.0f};
+    target->AddMotionOffset(&rise);
+  }
+  if (a.byte15 <= 2) {
+    const hxgl::S_VECTOR4 none{};
+    target->AddMotionOffset(&none);
+  }
+  if (blendCounters[0] > 0.0f && std::fabs(blendCounters[0] - blendCounters[1]) > kTurnNearZero) {
+    CActModuleMotionBase* motion = status != nullptr && status->owner != nullptr ? status->owner->GetMotion() : nullptr;
+    hxgl::S_VECTOR4 root{};
+    if (motion != nullptr && currentNode != nullptr && motion->SampleRoot(&root, currentNode->motion, GetActionTime())) {
+      const float share = fs / blendCounters[0];
+      const hxgl::S_VECTOR4 scaled{root.x * share, root.y * share, root.z * share, 0.0f};
+      hxgl::S_VECTOR4 slide{};
+      RotateVectorAboutY(&slide, &scaled, active->Rotation.y);
+      target->AddMotionOffset(&slide);
+    }
+  }
+  if (motnode::Any(lo, 0x800) && behavior != nullptr) {
+    hxgl::S_VECTOR4 placed{0.0f, 0.0f, 0.0f, 1.0f};
+    behavior->GetClimbPoint(&placed, active->GetMotionPosition());
+    target->SetMotionPosition(&placed);
+  }
+  ApplyPointRequest(target, fs, true);
 }

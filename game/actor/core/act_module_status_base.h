@@ -139,7 +139,9 @@ class CActModuleStatusBase {
   virtual void SetRateA(float) {}                              // 125: attack
   virtual void SetRateB(float) {}                              // 126: defence
   virtual void SetRateC(float) {}                              // 127: speed
+  virtual float GetSpeedFactor() { return 1.0f; }              // 131: what the speed value is scaled by
   virtual float GetMoveSpeed() { return 0.0f; }                // 132
+  virtual float GetRunSpeed() { return 0.0f; }                 // 133
   // The value a value effect scales (a share of it is added through
   // AddStoredValue); kinds without one answer 0 and take nothing.
   virtual float GetStoredValue() { return 0.0f; }

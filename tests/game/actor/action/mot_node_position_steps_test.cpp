@@ -22,7 +22,10 @@ class GroundPosition : public CActModulePositionBase {
   const hxgl::S_VECTOR4* GetGroundNormal() override { return &normal; }
   void AddMotionOffset(const hxgl::S_VECTOR4* v) override { offsets.push_back(*v); }
   void RotateMotionAroundPosition(float a) override { turns.push_back(a); }
+  float GetGroundTilt() override { return tilt; }
+  float GetGroundTiltAzimuth() override { return 0.0f; }
   hxgl::S_VECTOR4 normal{0.0f, 1.0f, 0.0f, 0.0f};
+  float tilt = 0.0f;
   std::vector<hxgl::S_VECTOR4> offsets;
   std::vector<float> turns;
 };
@@ -266,6 +269,66 @@ TEST_F(MotNodePositionStageBTest, TheAnchorAndTheTimedTurnsFaceTheActor) {
   EXPECT_NEAR(position_.Rotation.y, 0.0f, kTol);
   ASSERT_EQ(position_.turns.size(), 1u);  // class 0: the motion turns along
   EXPECT_NEAR(position_.turns[0], -hxgl::kHalfPi, kTol);
+}
+
+// ------------------------------------------------------------------ stage C
+
+TEST_F(MotNodePositionStageBTest, StageCTranslatesTheActorForTheFrame) {
+  struct V {
+    float x, y, z;
+  };
+  struct Case {
+    const char* name;
+    MotNodeAttributes node;
+    uint8_t byte15;
+    bool stick;
+    float speed, direction, vertical, tilt;
+    std::vector<V> expected;
+  } cases[] = {
+      {"class 0 walks along the yaw", TurnNode(0, 0, 0, 0), 0, true, 0, 0, 0, 0, {{0, 0, 4}, {0, 0, 0}}},
+      {"class 2 runs toward the stick", TurnNode(0x100, 0, 0, 2), 0, true, 0, 0, 0, 0, {{20, 0, 0}, {0, 0, 0}}},
+      {"no stick: only the speed", TurnNode(0, 0, 0, 1), 3, false, 3, hxgl::kHalfPi, 0, 0, {{3, 0, 0}}},
+      {"the vertical speed", TurnNode(0, 0, 0, 6), 3, false, 0, 0, -5, 0, {{0, -5, 0}}},
+      {"automatic without a stick", TurnNode(0x100, 0x800, 0, 5), 3, false, 0, 0, 0, 0, {{0, 0, 2}}},
+      {"up the slope", TurnNode(0, 0, 0, 0), 3, true, 0, 0, 0, hxgl::kPi / 3.0f, {{0, 0, 8}}},
+  };
+  for (const Case& c : cases) {
+    MotNodeAttributes node = c.node;
+    node.byte15 = c.byte15;
+    graph_.Node(0, nextId_, node);
+    Start(nextId_++);
+    GroundPosition p;
+    action_->position = &p;
+    p.Position = {1.0f, 2.0f, 3.0f, 1.0f};
+    p.MoveSpeed = c.speed;
+    p.MoveDirection = c.direction;
+    p.VerticalSpeed = c.vertical;
+    p.tilt = c.tilt;
+    Input().stick = c.stick;
+    Input().stickDirection = hxgl::kHalfPi;
+    action_->PositionStageC(&p);
+    EXPECT_EQ(p.PreviousPosition.z, 3.0f) << c.name;
+    ASSERT_EQ(p.offsets.size(), c.expected.size()) << c.name;
+    for (size_t i = 0; i < c.expected.size(); ++i) {
+      EXPECT_NEAR(p.offsets[i].x, c.expected[i].x, 1e-3f) << c.name << " " << i;
+      EXPECT_NEAR(p.offsets[i].y, c.expected[i].y, 1e-3f) << c.name << " " << i;
+      EXPECT_NEAR(p.offsets[i].z, c.expected[i].z, 1e-3f) << c.name << " " << i;
+    }
+  }
+}
+
+TEST_F(MotNodePositionStageBTest, StageCEndsWithThePointRequest) {
+  MotNodeAttributes node = TurnNode(0, 0, 0, 6);
+  node.byte15 = 3;
+  graph_.Node(0, nextId_, node);
+  Start(nextId_++);
+  action_->position = &position_;
+  position_.FacePoint[0] = 4.0f;
+  position_.FacePointTime = 2.0f;
+  action_->PositionStageC(&position_);
+  ASSERT_EQ(position_.offsets.size(), 1u);
+  EXPECT_NEAR(position_.offsets[0].x, 2.0f, kTol);
+  EXPECT_NEAR(position_.FacePointTime, 1.0f, kTol);
 }
 
 TEST_F(MotNodePositionStageBTest, SteeringPullsTowardTheStickUpToTheCap) {

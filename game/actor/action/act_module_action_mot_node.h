@@ -149,6 +149,10 @@ class CActModuleActionMotNode : public CActModuleActionMotNodeCommon {
   // node's automatic movement, the vertical speed, the blend slide, the
   // behaviour's position and the point request.
   void PositionStageC(CActModulePositionBase* position) override;  // 16
+  // The frame's step swept against the stage walls; mode 1 (event
+  // control) first places the actor at its motion position, mode 0 ends
+  // by reporting the focus point.
+  void ApplyMotionToPosition(CActModulePositionBase* position, int32_t mode) override;  // 17
   // Ground keeping once the collision world has stepped: the heights at
   // the new position, the ceiling, the landing and the step height.
   void AfterCollision(CActModulePositionBase* position) override;  // 19
@@ -385,6 +389,12 @@ int32_t GetRiderSide(CActModuleStatusBase* mount);
 // 1 + 0.01 x weapon skill 6's value when the side's player has skill 6,
 // else 1.
 float GetMountSpeedBonus(int32_t side);
+// The stage's wall test of a step from `from` on ground surface `surface`:
+// true with the corrected position (the second form when `second`).
+bool WallSweep(const hxgl::S_VECTOR4& from, const hxgl::S_VECTOR4& step, int32_t surface, bool second,
+               hxgl::S_VECTOR4* corrected);
+// The same test on the collision surface found below `from`.
+bool PointSweep(const hxgl::S_VECTOR4& from, const hxgl::S_VECTOR4& step, bool second, hxgl::S_VECTOR4* corrected);
 // Settles the heights at the position and lands on them (body height h).
 void KeepOnGround(CActModulePositionBase* position, float h);
 // Moves the heights along this frame's step (x and z of `step`), then

@@ -162,6 +162,18 @@ float GetMountSpeedBonus(int32_t side) {
   return 1.0f + static_cast<float>(GetWeaponSkillValue(6)) * 0.01f;
 }
 
+bool WallSweep(const hxgl::S_VECTOR4& from, const hxgl::S_VECTOR4& step, int32_t surface, bool second,
+               hxgl::S_VECTOR4* corrected) {
+  hxgl::S_VECTOR4 forms[2] = {};
+  if (corrected == nullptr || !GetActorServices().stageWallContact(&from, &step, surface, forms)) return false;
+  *corrected = forms[second ? 1 : 0];
+  return true;
+}
+
+bool PointSweep(const hxgl::S_VECTOR4& from, const hxgl::S_VECTOR4& step, bool second, hxgl::S_VECTOR4* corrected) {
+  return WallSweep(from, step, GetActorServices().collisionSurfaceAt(&from), second, corrected);
+}
+
 void KeepOnGround(CActModulePositionBase* position, float h) {
   if (position == nullptr) return;
   position->UpdateHeights(&position->Position, &position->Rotation, h, position->CollisionCorrection.y);
@@ -447,4 +459,42 @@ void CActModuleActionMotNode::PositionStageC(CActModulePositionBase* target) {
     target->SetMotionPosition(&placed);
   }
   ApplyPointRequest(target, fs, true);
+}
+
+void CActModuleActionMotNode::ApplyMotionToPosition(CActModulePositionBase* target, int32_t mode) {
+  if (target == nullptr) return;
+  CActModulePositionBase* active = motnode::FacingModule(this);
+  if (active == nullptr) active = target;
+  if (mode == 1) {
+    const hxgl::S_VECTOR4 at = *active->GetMotionPosition();
+    target->SetPositionFromVector(&at);
+  }
+  const MotNodeAttributes& a = AttributesOf(currentNode);
+  if (motnode::Any(a.nodeFlagsLo, 0x800)) {
+    ReportFocusPoint(target);
+    return;
+  }
+  const hxgl::S_VECTOR4 from = active->Position;
+  const hxgl::S_VECTOR4 step{from.x - active->PreviousPosition.x, from.y - active->PreviousPosition.y,
+                             from.z - active->PreviousPosition.z, from.w - active->PreviousPosition.w};
+  const int32_t kind = status != nullptr ? status->kind : -1;
+  const bool player = GetActorSideFromFlags(status) >= 0;
+  const bool riddenMount = motnode::IsMountKind(kind) && GetRiderSide(status) >= 0;
+  const bool linkedObject = kind == 44 && status != nullptr && (status->FirstFlags() & 0x20000) != 0;
+  const bool second = TestActionState(2);
+  hxgl::S_VECTOR4 corrected{};
+  const bool hit = !player && !riddenMount && !linkedObject
+                       ? WallSweep(from, step, active->GetGroundSurfaceId(), second, &corrected)
+                       : PointSweep(from, step, second, &corrected);
+  if (hit) {
+    const hxgl::S_VECTOR4 correction{corrected.x - from.x, corrected.y - from.y, corrected.z - from.z, 0.0f};
+    target->CollisionCorrection = correction;
+    target->AddMotionOffset(&correction);
+    target->Position.x += correction.x;
+    target->Position.y += correction.y;
+    target->Position.z += correction.z;
+  } else {
+    target->CollisionCorrection = hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 0.0f};
+  }
+  if (mode == 0) ReportFocusPoint(target);
 }

@@ -23,6 +23,7 @@ class GroundPosition : public CActModulePositionBase {
   void AddMotionOffset(const hxgl::S_VECTOR4* v) override { offsets.push_back(*v); }
   void RotateMotionAroundPosition(float a) override { turns.push_back(a); }
   float GetGroundTilt() override { return tilt; }
+  int32_t GetGroundSurfaceId() override { return 7; }
   float GetGroundTiltAzimuth() override { return 0.0f; }
   hxgl::S_VECTOR4 normal{0.0f, 1.0f, 0.0f, 0.0f};
   float tilt = 0.0f;
@@ -329,6 +330,59 @@ TEST_F(MotNodePositionStageBTest, StageCEndsWithThePointRequest) {
   ASSERT_EQ(position_.offsets.size(), 1u);
   EXPECT_NEAR(position_.offsets[0].x, 2.0f, kTol);
   EXPECT_NEAR(position_.FacePointTime, 1.0f, kTol);
+}
+
+// ------------------------------------------------------------- the wall sweep
+
+struct WallWorld {
+  bool hit = false;
+  std::vector<int32_t> surfaces;
+  hxgl::S_VECTOR4 move{};
+};
+WallWorld g_wall;
+
+TEST_F(MotNodePositionStageBTest, TheStepIsSweptAgainstTheWalls) {
+  services_->stageWallContact = [](const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4* move, int32_t surface,
+                                   hxgl::S_VECTOR4 corrected[2]) {
+    g_wall.surfaces.push_back(surface);
+    g_wall.move = *move;
+    corrected[0] = {10.0f, 0.0f, 0.0f, 1.0f};
+    corrected[1] = {20.0f, 0.0f, 0.0f, 1.0f};
+    return g_wall.hit;
+  };
+  services_->collisionSurfaceAt = [](const hxgl::S_VECTOR4*) -> int32_t { return 9; };
+  struct Case {
+    const char* name;
+    uint32_t lo;
+    uint32_t statusFlags;
+    bool hit;
+    std::vector<int32_t> surfaces;
+    float correctionX;
+  } cases[] = {
+      {"an actor sweeps on its ground surface", 0, 0, true, {7}, 10.0f},
+      {"a player's actor sweeps on the surface below", 0, 0x1, true, {9}, 10.0f},
+      {"no wall, no correction", 0, 0, false, {7}, 0.0f},
+      {"a behaviour-placed node is not swept", 0x800, 0, true, {}, 0.0f},
+  };
+  for (const Case& c : cases) {
+    Enter(c.lo);
+    g_wall = WallWorld{};
+    g_wall.hit = c.hit;
+    actor_->status.ClearFlags(0x3, 0);
+    actor_->status.SetFlags(c.statusFlags, 0);
+    position_.offsets.clear();
+    position_.CollisionCorrection = {5.0f, 5.0f, 5.0f, 5.0f};
+    position_.PreviousPosition = {-1.0f, 0.0f, -2.0f, 1.0f};
+    position_.Position = {0.0f, 0.0f, 0.0f, 1.0f};
+    action_->ApplyMotionToPosition(&position_, 0);
+    EXPECT_EQ(g_wall.surfaces, c.surfaces) << c.name;
+    if (c.surfaces.empty()) continue;
+    EXPECT_EQ(g_wall.move.x, 1.0f) << c.name;
+    EXPECT_EQ(g_wall.move.z, 2.0f) << c.name;
+    EXPECT_EQ(position_.CollisionCorrection.x, c.correctionX) << c.name;
+    EXPECT_EQ(position_.Position.x, c.correctionX) << c.name;
+    EXPECT_EQ(position_.offsets.size(), c.hit ? 1u : 0u) << c.name;
+  }
 }
 
 TEST_F(MotNodePositionStageBTest, SteeringPullsTowardTheStickUpToTheCap) {

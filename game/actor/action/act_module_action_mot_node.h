@@ -153,6 +153,9 @@ class CActModuleActionMotNode : public CActModuleActionMotNodeCommon {
   // control) first places the actor at its motion position, mode 0 ends
   // by reporting the focus point.
   void ApplyMotionToPosition(CActModulePositionBase* position, int32_t mode) override;  // 17
+  // Puts a new actor onto the ground: onto the collision height below it
+  // for the stage's placed figures, else onto its heights.
+  void PlaceAfterSetup(CActModulePositionBase* position) override;  // 22
   // Ground keeping once the collision world has stepped: the heights at
   // the new position, the ceiling, the landing and the step height.
   void AfterCollision(CActModulePositionBase* position) override;  // 19

@@ -21,6 +21,7 @@
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_services.h"
+#include "game/battle/mode/game_mode_state.h"
 
 using motnode::AttributesOf;
 using motnode::Hi;
@@ -497,4 +498,26 @@ void CActModuleActionMotNode::ApplyMotionToPosition(CActModulePositionBase* targ
     target->CollisionCorrection = hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 0.0f};
   }
   if (mode == 0) ReportFocusPoint(target);
+}
+
+void CActModuleActionMotNode::PlaceAfterSetup(CActModulePositionBase* target) {
+  if (target == nullptr || status == nullptr) return;
+  CActModulePositionBase* active = motnode::FacingModule(this);
+  if (active == nullptr) active = target;
+  const ActorServices& services = GetActorServices();
+  const int32_t figure = status->GetModelId();
+  const bool placedFigure = (GetGameModeState()->flagsA.load() & 0x20000) != 0 && status->index >= 0 &&
+                            status->index < 1803 && (figure == 133 || figure == 134) &&
+                            services.stagePlacementSet(status->index);
+  if (placedFigure) {
+    target->SetMotionHeight(services.collisionHeightAt(active->GetMotionPosition()));
+  } else {
+    const bool shown = (status->FirstFlags() & kStatusHidden) == 0;
+    if (shown && motnode::Any(AttributesOf(currentNode).nodeFlagsLo, 0x400)) return;
+    target->UpdateHeights(&target->Position, &target->Rotation, 100.0f, target->CollisionCorrection.y);
+    target->ApplyCeiling(100.0f);
+    target->Land();
+  }
+  const hxgl::S_VECTOR4 at = *active->GetMotionPosition();
+  target->SetPositionFromVector(&at);
 }

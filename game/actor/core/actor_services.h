@@ -1293,6 +1293,10 @@ struct ActorServices {
       [](const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*, int32_t, hxgl::S_VECTOR4*) { return false; };
   // The surface id of the collision surface below a point; -1 for none.
   int32_t (*collisionSurfaceAt)(const hxgl::S_VECTOR4* point) = [](const hxgl::S_VECTOR4*) -> int32_t { return -1; };
+  // Whether the stage's placement table holds an entry for the actor index
+  // (such actors stand on the collision height below them when placed).
+  // Default: no entry.
+  bool (*stagePlacementSet)(int32_t index) = [](int32_t) { return false; };
 };
 
 // The set in place: the installed one, else the defaults.

@@ -9,6 +9,7 @@
 #include "engine/core/math/math_constants.h"
 #include "game/actor/action/act_module_action_mot_node.h"
 #include "game/actor/action/mot_node_shared.h"
+#include "game/battle/mode/game_mode_state.h"
 #include "tests/game/actor/action/action_fixture.h"
 
 namespace {
@@ -568,6 +569,34 @@ TEST_F(MotNodePositionStageBTest, AfterCollisionKeepsTheActorOnTheGround) {
     EXPECT_EQ(p.calls, c.expected) << c.name;
     EXPECT_EQ(p.Position.y, c.expectedY) << c.name;
   }
+}
+
+TEST_F(MotNodePositionStageBTest, PlaceAfterSetupPutsANewActorOntoTheGround) {
+  struct Case {
+    const char* name;
+    uint32_t lo;
+    bool placedFigure;
+    std::vector<std::string> expected;
+    bool placed;
+  } cases[] = {
+      {"onto its heights", 0, false, {"Heights 1000", "Ceiling 1000", "Land"}, true},
+      {"a shown actor in a steered node stays", 0x400, false, {}, false},
+      {"a placed figure onto the collision height", 0x400, true, {"MotionHeight 420"}, true},
+  };
+  services_->stagePlacementSet = [](int32_t index) { return index == 5; };
+  services_->collisionHeightAt = [](const hxgl::S_VECTOR4*) { return 42.0f; };
+  for (const Case& c : cases) {
+    Enter(c.lo);
+    BrakingPosition p;
+    action_->position = &p;
+    p.Position = {1.0f, 2.0f, 3.0f, 1.0f};
+    GetGameModeState()->flagsA.store(c.placedFigure ? 0x20000 : 0);
+    actor_->status.modelId = c.placedFigure ? 133 : 0;
+    action_->PlaceAfterSetup(&p);
+    EXPECT_EQ(p.calls, c.expected) << c.name;
+    EXPECT_EQ(p.PreviousPosition.z, c.placed ? 3.0f : 0.0f) << c.name;
+  }
+  GetGameModeState()->flagsA.store(0);
 }
 
 TEST(MotNodeGroundKeeping, KeepOnGroundAndMoveHeightsAlongStepLand) {

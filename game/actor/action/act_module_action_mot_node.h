@@ -156,6 +156,9 @@ class CActModuleActionMotNode : public CActModuleActionMotNodeCommon {
   // Puts a new actor onto the ground: onto the collision height below it
   // for the stage's placed figures, else onto its heights.
   void PlaceAfterSetup(CActModulePositionBase* position) override;  // 22
+  // Hands the frame's final position to the Status module (kinds 0..48
+  // and 90; kinds up to 46 refresh it first).
+  void SyncStatus(CActModuleStatusBase* status) override;  // 23
   // Ground keeping once the collision world has stepped: the heights at
   // the new position, the ceiling, the landing and the step height.
   void AfterCollision(CActModulePositionBase* position) override;  // 19

@@ -521,3 +521,14 @@ void CActModuleActionMotNode::PlaceAfterSetup(CActModulePositionBase* target) {
   const hxgl::S_VECTOR4 at = *active->GetMotionPosition();
   target->SetPositionFromVector(&at);
 }
+
+void CActModuleActionMotNode::SyncStatus(CActModuleStatusBase* target) {
+  if (target == nullptr) return;
+  const int32_t kind = target->kind;
+  const bool refreshes = motnode::InRange(kind, 0, 46);
+  if (!refreshes && kind != 47 && kind != 48 && kind != 90) return;
+  CActModulePositionBase* active = motnode::FacingModule(this);
+  if (active == nullptr) return;
+  if (refreshes) target->RefreshStatus();
+  target->TakeFinalPosition(&active->Position);
+}

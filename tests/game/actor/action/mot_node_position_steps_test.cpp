@@ -599,6 +599,36 @@ TEST_F(MotNodePositionStageBTest, PlaceAfterSetupPutsANewActorOntoTheGround) {
   GetGameModeState()->flagsA.store(0);
 }
 
+// A status that records the final-position hand-over.
+class SyncedStatus : public CActModuleStatusBase {
+ public:
+  void RefreshStatus() override { calls.push_back("Refresh"); }
+  void TakeFinalPosition(const hxgl::S_VECTOR4* at) override {
+    calls.push_back("Final " + std::to_string(static_cast<int32_t>(at->x)));
+  }
+  std::vector<std::string> calls;
+};
+
+TEST_F(MotNodePositionStageBTest, SyncStatusHandsOverTheFinalPositionByKind) {
+  struct Case {
+    int32_t kind;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {0, {"Refresh", "Final 7"}},  {45, {"Refresh", "Final 7"}}, {46, {"Refresh", "Final 7"}},
+      {48, {"Final 7"}},            {90, {"Final 7"}},            {49, {}},
+      {-1, {}},
+  };
+  action_->position = &position_;
+  position_.Position.x = 7.0f;
+  for (const Case& c : cases) {
+    SyncedStatus s;
+    s.kind = c.kind;
+    action_->SyncStatus(&s);
+    EXPECT_EQ(s.calls, c.expected) << c.kind;
+  }
+  action_->SyncStatus(nullptr);
+}
+
 TEST(MotNodeGroundKeeping, KeepOnGroundAndMoveHeightsAlongStepLand) {
   BrakingPosition p;
   KeepOnGround(&p, 150.0f);

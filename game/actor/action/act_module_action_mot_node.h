@@ -286,6 +286,8 @@ class CActModuleActionMotNode : public CActModuleActionMotNodeCommon {
   DamageBytes damageBytes;
 
  private:
+  // The current node frames the actor as a slow-turning, leaning one.
+  bool IsFramingKind6() const;
   // The automatic movement's speed before the mount bonus and the slope.
   float GetAutomaticSpeed(int32_t nodeClass);
   // The parts of the condition vocabulary that take more than one test.

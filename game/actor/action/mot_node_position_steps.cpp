@@ -219,7 +219,7 @@ void CActModuleActionMotNode::PositionStageA(CActModulePositionBase* target) {
       rate = fs * kTurnSlowRate;
     } else if (motnode::Any(lo, 0x20000000) || motnode::Any(hi, 0x5B00)) {
       rate = fs * kTurnMediumRate;
-      quartered = player && a.framingKind == 6;
+      quartered = player && IsFramingKind6();
     } else if (motnode::Any(a.nodeFlags2Lo, 0x1)) {
       rate = fs * kTurnSlowRate;
     }
@@ -389,6 +389,8 @@ void CActModuleActionMotNode::AfterCollision(CActModulePositionBase* target) {
     }
   }
 }
+
+bool CActModuleActionMotNode::IsFramingKind6() const { return AttributesOf(currentNode).framingKind == 6; }
 
 float CActModuleActionMotNode::GetAutomaticSpeed(int32_t nodeClass) {
   if (status == nullptr) return 0.0f;

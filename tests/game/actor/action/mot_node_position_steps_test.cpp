@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/math/math_constants.h"
@@ -223,6 +224,23 @@ TEST_F(MotNodePositionStageBTest, TheStickTurnsAtTheNodesRate) {
       ASSERT_FALSE(position_.turns.empty()) << c.name;
       EXPECT_NEAR(position_.turns[0], c.expected, kTol) << c.name;
     }
+  }
+}
+
+TEST_F(MotNodePositionStageBTest, APlayersFramingKind6NodeTurnsByItsSteeringValue) {
+  MotNodeAttributes node = TurnNode(0, 0x1000);
+  node.framingKind = 6;
+  actor_->status.SetFlags(0x1, 0);
+  Input().stick = true;
+  Input().stickDirection = 1.0f;
+  for (const auto& [steer, expected] : {std::pair<int8_t, float>{2, 0.0f}, {-3, 0.25f * 0.08726646f}}) {
+    graph_.Node(0, nextId_, node);
+    Start(nextId_++);
+    action_->position = &position_;
+    action_->framingWord[0] = steer;
+    position_.Rotation = {};
+    action_->PositionStageA(&position_);
+    EXPECT_NEAR(position_.Rotation.y, expected, kTol) << static_cast<int32_t>(steer);
   }
 }
 

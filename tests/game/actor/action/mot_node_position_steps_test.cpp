@@ -185,15 +185,6 @@ class MotNodePositionStageBTest : public NodeGraphTest {
 
 // ------------------------------------------------------------------ stage A
 
-MotNodeAttributes TurnNode(uint32_t lo, uint32_t hi, uint32_t lo2 = 0, int8_t nodeClass = 0) {
-  MotNodeAttributes a;
-  a.nodeFlagsLo = lo;
-  a.nodeFlagsHi = hi;
-  a.nodeFlags2Lo = lo2;
-  a.nodeClass = nodeClass;
-  return a;
-}
-
 TEST_F(MotNodePositionStageBTest, TheStickTurnsAtTheNodesRate) {
   constexpr float kDeg = 0.017453292f;
   struct Case {
@@ -201,14 +192,14 @@ TEST_F(MotNodePositionStageBTest, TheStickTurnsAtTheNodesRate) {
     MotNodeAttributes node;
     float expected;
   } cases[] = {
-      {"fast", TurnNode(0, 0x80000), 10.0f * kDeg},
-      {"fast but stick-directed falls through", TurnNode(0x100, 0x80000), 0.0f},
-      {"low 0x20000000", TurnNode(0x20000000, 0), 5.0f * kDeg},
-      {"high 0x5B00", TurnNode(0, 0x1000), 5.0f * kDeg},
-      {"class 6", TurnNode(0, 0, 0, 6), 0.5f * kDeg},
-      {"nodeFlags2 bit 0", TurnNode(0, 0, 0x1), 0.5f * kDeg},
-      {"none", TurnNode(0, 0), 0.0f},
-      {"a held turn", TurnNode(0, 0x280000), 0.0f},
+      {"fast", NodeAttributes(0, 0x80000), 10.0f * kDeg},
+      {"fast but stick-directed falls through", NodeAttributes(0x100, 0x80000), 0.0f},
+      {"low 0x20000000", NodeAttributes(0x20000000, 0), 5.0f * kDeg},
+      {"high 0x5B00", NodeAttributes(0, 0x1000), 5.0f * kDeg},
+      {"class 6", NodeAttributes(0, 0, 0, 6), 0.5f * kDeg},
+      {"nodeFlags2 bit 0", NodeAttributes(0, 0, 0x1), 0.5f * kDeg},
+      {"none", NodeAttributes(0, 0), 0.0f},
+      {"a held turn", NodeAttributes(0, 0x280000), 0.0f},
   };
   for (const Case& c : cases) {
     graph_.Node(0, nextId_, c.node);
@@ -228,7 +219,7 @@ TEST_F(MotNodePositionStageBTest, TheStickTurnsAtTheNodesRate) {
 }
 
 TEST_F(MotNodePositionStageBTest, APlayersFramingKind6NodeTurnsByItsSteeringValue) {
-  MotNodeAttributes node = TurnNode(0, 0x1000);
+  MotNodeAttributes node = NodeAttributes(0, 0x1000);
   node.framingKind = 6;
   actor_->status.SetFlags(0x1, 0);
   Input().stick = true;
@@ -275,7 +266,7 @@ TEST_F(MotNodePositionStageBTest, TheAnchorAndTheTimedTurnsFaceTheActor) {
   action_->anchor[0] = 10.0f;  // due +x
   action_->PositionStageA(&position_);
   EXPECT_EQ(position_.Rotation.y, 0.0f);  // the node does not face the anchor
-  graph_.Node(0, nextId_, TurnNode(0, 0, 0x100));
+  graph_.Node(0, nextId_, NodeAttributes(0, 0, 0x100));
   Start(nextId_++);
   action_->actionFlags = motnode::Hi(0x200);
   action_->anchor[0] = 10.0f;
@@ -305,12 +296,12 @@ TEST_F(MotNodePositionStageBTest, StageCTranslatesTheActorForTheFrame) {
     float speed, direction, vertical, tilt;
     std::vector<V> expected;
   } cases[] = {
-      {"class 0 walks along the yaw", TurnNode(0, 0, 0, 0), 0, true, 0, 0, 0, 0, {{0, 0, 4}, {0, 0, 0}}},
-      {"class 2 runs toward the stick", TurnNode(0x100, 0, 0, 2), 0, true, 0, 0, 0, 0, {{20, 0, 0}, {0, 0, 0}}},
-      {"no stick: only the speed", TurnNode(0, 0, 0, 1), 3, false, 3, hxgl::kHalfPi, 0, 0, {{3, 0, 0}}},
-      {"the vertical speed", TurnNode(0, 0, 0, 6), 3, false, 0, 0, -5, 0, {{0, -5, 0}}},
-      {"automatic without a stick", TurnNode(0x100, 0x800, 0, 5), 3, false, 0, 0, 0, 0, {{0, 0, 2}}},
-      {"up the slope", TurnNode(0, 0, 0, 0), 3, true, 0, 0, 0, hxgl::kPi / 3.0f, {{0, 0, 8}}},
+      {"class 0 walks along the yaw", NodeAttributes(0, 0, 0, 0), 0, true, 0, 0, 0, 0, {{0, 0, 4}, {0, 0, 0}}},
+      {"class 2 runs toward the stick", NodeAttributes(0x100, 0, 0, 2), 0, true, 0, 0, 0, 0, {{20, 0, 0}, {0, 0, 0}}},
+      {"no stick: only the speed", NodeAttributes(0, 0, 0, 1), 3, false, 3, hxgl::kHalfPi, 0, 0, {{3, 0, 0}}},
+      {"the vertical speed", NodeAttributes(0, 0, 0, 6), 3, false, 0, 0, -5, 0, {{0, -5, 0}}},
+      {"automatic without a stick", NodeAttributes(0x100, 0x800, 0, 5), 3, false, 0, 0, 0, 0, {{0, 0, 2}}},
+      {"up the slope", NodeAttributes(0, 0, 0, 0), 3, true, 0, 0, 0, hxgl::kPi / 3.0f, {{0, 0, 8}}},
   };
   for (const Case& c : cases) {
     MotNodeAttributes node = c.node;
@@ -338,7 +329,7 @@ TEST_F(MotNodePositionStageBTest, StageCTranslatesTheActorForTheFrame) {
 }
 
 TEST_F(MotNodePositionStageBTest, StageCEndsWithThePointRequest) {
-  MotNodeAttributes node = TurnNode(0, 0, 0, 6);
+  MotNodeAttributes node = NodeAttributes(0, 0, 0, 6);
   node.byte15 = 3;
   graph_.Node(0, nextId_, node);
   Start(nextId_++);
@@ -558,16 +549,16 @@ TEST_F(MotNodePositionStageBTest, AfterCollisionKeepsTheActorOnTheGround) {
     std::vector<std::string> expected;
     float expectedY;
   } cases[] = {
-      {"class 2 settles and lands", TurnNode(0x400, 0, 0, 2), 0, true, 50.0f, 0.0f,
+      {"class 2 settles and lands", NodeAttributes(0x400, 0, 0, 2), 0, true, 50.0f, 0.0f,
        {"Heights 800", "Ceiling 800", "Land"}, 50.0f},
-      {"moves along the step, then onto the ground", TurnNode(0, 0), 0, true, 50.0f, 0.0f,
+      {"moves along the step, then onto the ground", NodeAttributes(0, 0), 0, true, 50.0f, 0.0f,
        {"Slope 50", "Ceiling 800", "Land", "OnGround"}, 20.0f},
-      {"heights not updated: only the ground", TurnNode(0, 0), 0, false, 50.0f, 0.0f, {"OnGround"}, 20.0f},
-      {"far above the ground stays", TurnNode(0, 0), 0, false, 500.0f, 0.0f, {}, 500.0f},
-      {"a player's actor always settles", TurnNode(0x400, 0), 0x1, false, 50.0f, 0.0f,
+      {"heights not updated: only the ground", NodeAttributes(0, 0), 0, false, 50.0f, 0.0f, {"OnGround"}, 20.0f},
+      {"far above the ground stays", NodeAttributes(0, 0), 0, false, 500.0f, 0.0f, {}, 500.0f},
+      {"a player's actor always settles", NodeAttributes(0x400, 0), 0x1, false, 50.0f, 0.0f,
        {"Heights 800", "Ceiling 800", "Land"}, 50.0f},
-      {"a walking node keeps to the step", TurnNode(0x1000, 0), 0, false, 50.0f, 0.0f, {"MotionHeight -1300"}, 50.0f},
-      {"a walking node falling keeps its height", TurnNode(0x1000, 0), 0, false, 50.0f, -4.0f, {}, 50.0f},
+      {"a walking node keeps to the step", NodeAttributes(0x1000, 0), 0, false, 50.0f, 0.0f, {"MotionHeight -1300"}, 50.0f},
+      {"a walking node falling keeps its height", NodeAttributes(0x1000, 0), 0, false, 50.0f, -4.0f, {}, 50.0f},
   };
   for (const Case& c : cases) {
     graph_.Node(0, nextId_, c.node);

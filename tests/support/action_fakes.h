@@ -130,6 +130,10 @@ class RecordingInput : public CActModuleInputBase {
   int32_t GetViewIndex() override { return viewIndex; }
   void Vibrate(int32_t level) override { calls.push_back("Vibrate " + std::to_string(level)); }
   void ClearButton(int32_t button) override { cleared.push_back(button); }
+  bool HasDirection() override { return stick; }
+  float GetDirection() override { return stick ? stickDirection : kNoDirection; }
+  bool HasSubDirection() override { return subStick; }
+  float GetSubDirection() override { return subStick ? subStickDirection : kNoDirection; }
   std::vector<int32_t> cleared;
   std::set<std::pair<int32_t, int32_t>> held;
   std::vector<std::pair<int32_t, int32_t>> tests;
@@ -138,6 +142,10 @@ class RecordingInput : public CActModuleInputBase {
   uint32_t mashCount = 0;
   bool viewRelative = false;
   int32_t viewIndex = -1;
+  bool stick = false;  // the stick is held, toward stickDirection
+  float stickDirection = 0.0f;
+  bool subStick = false;  // the second stick, likewise
+  float subStickDirection = 0.0f;
 };
 
 // Answers the behaviour's climb and mount questions from its fields.

@@ -138,6 +138,32 @@ class CActModuleActionMotNode : public CActModuleActionMotNodeCommon {
   void AfterTime() override;                          // 11
   void AdvanceMotion(CActModuleMotionBase* motion) override;  // 12
   void EventThink() override;                         // 13
+  // Turning and leaning (mot_node_position_steps.cpp): toward the stick
+  // at the node's rate, the second stick, the lean of a fall, the anchor
+  // and the position's timed turns.
+  void PositionStageA(CActModulePositionBase* position) override;  // 14
+  // Speed and direction (mot_node_position_steps.cpp): stops in event
+  // motion, steers toward the stick and bounces off the ground.
+  void PositionStageB(CActModulePositionBase* position) override;  // 15
+  // The frame's translation: the speed along the move direction, the
+  // node's automatic movement, the vertical speed, the blend slide, the
+  // behaviour's position and the point request.
+  void PositionStageC(CActModulePositionBase* position) override;  // 16
+  // The frame's step swept against the stage walls; mode 1 (event
+  // control) first places the actor at its motion position, mode 0 ends
+  // by reporting the focus point.
+  void ApplyMotionToPosition(CActModulePositionBase* position, int32_t mode) override;  // 17
+  // Puts a new actor onto the ground: onto the collision height below it
+  // for the stage's placed figures, else onto its heights.
+  void PlaceAfterSetup(CActModulePositionBase* position) override;  // 22
+  // Hands the frame's final position to the Status module (kinds 0..48
+  // and 90; kinds up to 46 refresh it first).
+  void SyncStatus(CActModuleStatusBase* status) override;  // 23
+  // Ground keeping once the collision world has stepped: the heights at
+  // the new position, the ceiling, the landing and the step height.
+  void AfterCollision(CActModulePositionBase* position) override;  // 19
+  // Braking and gravity by the node's flags.
+  void FinishPosition(CActModulePositionBase* position) override;  // 24
   // Slots 70 and up: the later steps of the machine give them bodies; the
   // neutral answers stand until then.
   virtual bool ComputePoseLayers(hxgl::S_VECTOR4*, hxgl::S_VECTOR4*) { return false; }  // 70
@@ -260,6 +286,10 @@ class CActModuleActionMotNode : public CActModuleActionMotNodeCommon {
   DamageBytes damageBytes;
 
  private:
+  // The current node frames the actor as a slow-turning, leaning one.
+  bool IsFramingKind6() const;
+  // The automatic movement's speed before the mount bonus and the slope.
+  float GetAutomaticSpeed(int32_t nodeClass);
   // The parts of the condition vocabulary that take more than one test.
   float GetNextStepHeight();
   bool IsLandingNow();
@@ -335,6 +365,49 @@ int32_t GetDirectionClass(float angle);
 // The motion pack the action request keeps for the current node's table,
 // or for table 5 while action state 31 holds; null without a current node.
 const void* GetCurrentMotionPack(CActModuleActionMotNode* action);
+
+// --------------------------------------------------------- turning and movement
+// The wrapped difference to - from, clamped to [-maxStep, maxStep].
+float AngleStepToward(float from, float to, float maxStep);
+// yaw := wrap(yaw + delta); nothing without a module.
+void RotateYaw(CActModulePositionBase* position, float delta);
+// One step of a timed turn: the share min(remaining, dt) / remaining of
+// wrap(target - current); the request ends (time -1, target 2 pi) once its
+// time is used up. 0 while no request runs.
+float StepTimedTurn(float* remaining, float* target, float current, float dt);
+// Pitch by the turn request and yaw by the face request; with `notify` the
+// yaw step also turns the motion around the position.
+void ApplyTimedTurns(CActModulePositionBase* position, float dt, bool notify);
+// The share of the way to the face point one step of dt covers, into
+// `out`; the point and its time end as (0, 0, 0) and -1 once the time is
+// used up. False (out untouched) while no point request runs.
+bool StepTowardPoint(CActModulePositionBase* position, float dt, hxgl::S_VECTOR4* out);
+// The point request's step, through the motion offset or straight onto
+// the position.
+void ApplyPointRequest(CActModulePositionBase* position, float dt, bool viaOffset);
+// A walking speed on ground tilted by `tilt` toward `azimuth`: faster
+// uphill-facing, slower downhill-facing; unchanged on flat ground.
+float AdjustSpeedForSlope(float v, float dir, float tilt, float azimuth);
+// v mirrored on the plane of the unit normal, normalised.
+hxgl::S_VECTOR4 ReflectVector(const hxgl::S_VECTOR4& v, const hxgl::S_VECTOR4& normal);
+bool IsMoving(const CActModulePositionBase* position);
+// The player side (0, 1) of the mount's rider; -1 without a rider or for
+// a rider that is no player's.
+int32_t GetRiderSide(CActModuleStatusBase* mount);
+// 1 + 0.01 x weapon skill 6's value when the side's player has skill 6,
+// else 1.
+float GetMountSpeedBonus(int32_t side);
+// The stage's wall test of a step from `from` on ground surface `surface`:
+// true with the corrected position (the second form when `second`).
+bool WallSweep(const hxgl::S_VECTOR4& from, const hxgl::S_VECTOR4& step, int32_t surface, bool second,
+               hxgl::S_VECTOR4* corrected);
+// The same test on the collision surface found below `from`.
+bool PointSweep(const hxgl::S_VECTOR4& from, const hxgl::S_VECTOR4& step, bool second, hxgl::S_VECTOR4* corrected);
+// Settles the heights at the position and lands on them (body height h).
+void KeepOnGround(CActModulePositionBase* position, float h);
+// Moves the heights along this frame's step (x and z of `step`), then
+// settles the ceiling and lands.
+void MoveHeightsAlongStep(CActModulePositionBase* position, const hxgl::S_VECTOR4& step, float h);
 
 // --------------------------------------------------------------- the pose layers
 // Marks layer i kept, moves its value 25 into 31 and 0 into 6, clears

@@ -29,6 +29,9 @@ struct MotNodeAttributes {
   uint8_t modelParam = 0;    // handed to the model on entry
   uint32_t nodeFlags2Lo = 0;
   uint32_t nodeFlags2Hi = 0;
+  // The record's byte 15: 0, 1 and 2 mark nodes whose motion is offset
+  // every frame and whose jump may be held up by its button.
+  uint8_t byte15 = 0;
 };
 
 // Transition flags bits the node machine reads.

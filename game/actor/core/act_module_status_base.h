@@ -133,13 +133,17 @@ class CActModuleStatusBase {
   virtual int32_t GetSide() { return -1; }                     // 113
   virtual float GetLife() { return 0.0f; }                     // 115
   virtual float GetMaxLife() { return 0.0f; }                  // 117
+  virtual void RefreshStatus() {}                              // 118: before the final position
   virtual bool Heal(float) { return false; }                   // 119
   virtual bool Damage(float, bool) { return false; }           // 120
   virtual bool IsHoldTimeAOver() { return false; }             // 122
   virtual void SetRateA(float) {}                              // 125: attack
   virtual void SetRateB(float) {}                              // 126: defence
   virtual void SetRateC(float) {}                              // 127: speed
+  virtual float GetSpeedFactor() { return 1.0f; }              // 131: what the speed value is scaled by
   virtual float GetMoveSpeed() { return 0.0f; }                // 132
+  virtual float GetRunSpeed() { return 0.0f; }                 // 133
+  virtual void TakeFinalPosition(const hxgl::S_VECTOR4*) {}    // 135: where the frame left the actor
   // The value a value effect scales (a share of it is added through
   // AddStoredValue); kinds without one answer 0 and take nothing.
   virtual float GetStoredValue() { return 0.0f; }

@@ -1284,6 +1284,19 @@ struct ActorServices {
   // ---- the actor resource set's body table (awaits the resource library)
   // The row of a model id; false, out untouched, for no row.
   bool (*modelBodyRow)(int32_t modelId, ActorBodyRow* out) = [](int32_t, ActorBodyRow*) { return false; };
+  // ---- the motion-node action's wall sweep (awaits the stage's wall test)
+  // The stage's wall and gimmick test of a step `move` from `position` on
+  // ground surface `surface` (-1 none): true on a hit, with the corrected
+  // position in its first and second form. Default: nothing is hit.
+  bool (*stageWallContact)(const hxgl::S_VECTOR4* position, const hxgl::S_VECTOR4* move, int32_t surface,
+                           hxgl::S_VECTOR4 corrected[2]) =
+      [](const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*, int32_t, hxgl::S_VECTOR4*) { return false; };
+  // The surface id of the collision surface below a point; -1 for none.
+  int32_t (*collisionSurfaceAt)(const hxgl::S_VECTOR4* point) = [](const hxgl::S_VECTOR4*) -> int32_t { return -1; };
+  // Whether the stage's placement table holds an entry for the actor index
+  // (such actors stand on the collision height below them when placed).
+  // Default: no entry.
+  bool (*stagePlacementSet)(int32_t index) = [](int32_t) { return false; };
 };
 
 // The set in place: the installed one, else the defaults.

@@ -39,6 +39,16 @@ class AnswerModel : public FakeModel {
   hxgl::S_MATRIX44 matrix{};
 };
 
+// A node's attribute record of the flag words and class a test names.
+inline MotNodeAttributes NodeAttributes(uint32_t lo, uint32_t hi = 0, uint32_t lo2 = 0, int8_t nodeClass = 0) {
+  MotNodeAttributes attributes;
+  attributes.nodeFlagsLo = lo;
+  attributes.nodeFlagsHi = hi;
+  attributes.nodeFlags2Lo = lo2;
+  attributes.nodeClass = nodeClass;
+  return attributes;
+}
+
 using ActionTestActor = CActDataTmpl<ChosenConditionAction, FakeCollision, RecordingInput, AnswerModel,
                                      RecordingMotion, FakePosition, FakeEffect, RecordingBehavior, AnswerStatus>;
 

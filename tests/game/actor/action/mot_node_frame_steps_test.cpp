@@ -21,15 +21,6 @@
 
 namespace {
 
-MotNodeAttributes FrameAttr(uint32_t lo, uint32_t hi = 0, uint32_t lo2 = 0, int8_t nodeClass = 0) {
-  MotNodeAttributes attributes;
-  attributes.nodeFlagsLo = lo;
-  attributes.nodeFlagsHi = hi;
-  attributes.nodeFlags2Lo = lo2;
-  attributes.nodeClass = nodeClass;
-  return attributes;
-}
-
 MotNodeTransition FrameTo(int16_t target, uint32_t flags = 0, int16_t condition = -1) {
   MotNodeTransition t;
   t.target = target;
@@ -187,7 +178,7 @@ TEST_F(MotNodeFrameStepsTest, AdvanceTimeFoldsEveryFactorIntoTheFrameStep) {
          g_frameWorld.sideEntries[0] = 7;
        },
        1.0f, 1.2f},
-      {"GuardingNodeIgnoresTheSideBonus", FrameAttr(0, 0x4000),
+      {"GuardingNodeIgnoresTheSideBonus", NodeAttributes(0, 0x4000),
        [](Self*, ChosenConditionAction*, AnswerStatus* s) { s->awake = true; }, 1.0f, 1.0f},
       {"AddedStateTwelveScales", {},
        [](Self*, ChosenConditionAction* a, AnswerStatus*) {
@@ -195,25 +186,25 @@ TEST_F(MotNodeFrameStepsTest, AdvanceTimeFoldsEveryFactorIntoTheFrameStep) {
          FindAddState(a, 12)->SetValueFloat(0.25f);
        },
        2.0f, 0.5f},
-      {"KindFiftyTwoInASpeedNode", FrameAttr(0, 0x100),
+      {"KindFiftyTwoInASpeedNode", NodeAttributes(0, 0x100),
        [](Self*, ChosenConditionAction* a, AnswerStatus*) { ApplyAddStateHigh(a, 52, 60.0f, 0.5f); }, 2.0f, 3.0f},
       {"KindFiftyTwoOutsideASpeedNode", {},
        [](Self*, ChosenConditionAction* a, AnswerStatus*) { ApplyAddStateHigh(a, 52, 60.0f, 0.5f); }, 2.0f, 2.0f},
-      {"KindThirtySixCappedByTheChain", FrameAttr(0, 0, 0, 3),
+      {"KindThirtySixCappedByTheChain", NodeAttributes(0, 0, 0, 3),
        [](Self*, ChosenConditionAction* a, AnswerStatus*) {
          GiveKind36(a);
          FindAddState(a, 36)->SetValueFloat(3.0f);
          a->counter = 1;  // m = 1.2 squared
        },
        1.0f, 1.44f},
-      {"KindThirtySixBelowTheCap", FrameAttr(0, 0, 0, 3),
+      {"KindThirtySixBelowTheCap", NodeAttributes(0, 0, 0, 3),
        [](Self*, ChosenConditionAction* a, AnswerStatus*) {
          GiveKind36(a);
          FindAddState(a, 36)->SetValueFloat(1.1f);
          a->counter = 1;
        },
        1.0f, 1.1f},
-      {"KindThirtySixStopsAnAirborneActor", FrameAttr(0x400),
+      {"KindThirtySixStopsAnAirborneActor", NodeAttributes(0x400),
        [](Self*, ChosenConditionAction* a, AnswerStatus*) { GiveKind36(a); }, 1.0f, 0.0f},
   };
   for (const FrameTimeCase& c : cases) {
@@ -239,7 +230,7 @@ TEST_F(MotNodeFrameStepsTest, AdvanceTimeFoldsEveryFactorIntoTheFrameStep) {
 
 TEST_F(MotNodeFrameStepsTest, TheSpeedUpModeSetsAFixedRate) {
   services_->gameModeSelector = [] { return 5; };
-  graph_.Node(0, 0).Node(1, 1541).Node(0, 10, FrameAttr(0, 0x100));
+  graph_.Node(0, 0).Node(1, 1541).Node(0, 10, NodeAttributes(0, 0x100));
   Start(1541);
   actor_->status.SetFlags(0, 0x10000 | 0x1);
   action_->actionTime = 90.0f;
@@ -335,7 +326,7 @@ TEST_F(MotNodeFrameStepsTest, TheEndOfAWeaponMotionClearsTheBufferedPresses) {
     return true;
   };
   GetCharacterRecord(GetCharacterTable(), 77)->lookWords[1] = 61;
-  graph_.Node(0, 0).Node(1, 1543, FrameAttr(0, 0x4000)).Node(1, 1542, FrameAttr(0, 0x4000)).Node(1, 1544, FrameAttr(0x400, 0x4000));
+  graph_.Node(0, 0).Node(1, 1543, NodeAttributes(0, 0x4000)).Node(1, 1542, NodeAttributes(0, 0x4000)).Node(1, 1544, NodeAttributes(0x400, 0x4000));
   Start(1543);
   ASSERT_EQ(action_->nodeTableSelector, 1);
   action_->actionFlags = kActDecisionsSuspended | kActNodeMotionEnded;
@@ -396,8 +387,8 @@ TEST_F(MotNodeFrameStepsTest, TheEventMotionOfAnObjectTakesNode1124) {
 TEST_F(MotNodeFrameStepsTest, TheActionRequestTakesOnlyRequestTransitions) {
   MotNodeTransition windowed = FrameTo(20, kTransitionNeverPerFrame);
   windowed.windowKind = 2;
-  graph_.Node(0, 0).Node(0, 20).Node(0, 21).Node(0, 22).Node(0, 84).Node(0, 11, FrameAttr(0, 0x4000));
-  graph_.Node(0, 10, FrameAttr(0, 0x4000))
+  graph_.Node(0, 0).Node(0, 20).Node(0, 21).Node(0, 22).Node(0, 84).Node(0, 11, NodeAttributes(0, 0x4000));
+  graph_.Node(0, 10, NodeAttributes(0, 0x4000))
       .Transition(FrameTo(22))
       .Transition(windowed)
       .Transition(FrameTo(20, kTransitionNeverPerFrame, 100))
@@ -483,7 +474,7 @@ TEST_F(MotNodeFrameStepsTest, TheMountNodeFollowsTheMountsKind) {
 // ------------------------------------------------------------ the finish step
 
 TEST_F(MotNodeFrameStepsTest, AdvanceMotionStepsTheClipAndKeepsTheTimes) {
-  graph_.Node(0, 0).Node(0, 10, FrameAttr(0, 0, 0, 3));
+  graph_.Node(0, 0).Node(0, 10, NodeAttributes(0, 0, 0, 3));
   Start(10);
   FrameScriptedMotion motion;
   motion.ends = true;
@@ -541,7 +532,7 @@ TEST_F(MotNodeFrameStepsTest, AFrozenHitStopHoldsItsPoseFrame) {
 }
 
 TEST_F(MotNodeFrameStepsTest, TheGuardOverlayStartsAndEnds) {
-  graph_.Node(0, 0).Node(0, 10, FrameAttr(0, 0x4000)).Node(0, 11);
+  graph_.Node(0, 0).Node(0, 10, NodeAttributes(0, 0x4000)).Node(0, 11);
   Start(10);
   FrameScriptedMotion motion;
   motion.frame = 6.0f;
@@ -589,7 +580,7 @@ TEST_F(MotNodeFrameStepsTest, TheGuardReleaseLastsFourTicks) {
 }
 
 TEST_F(MotNodeFrameStepsTest, TheHeightOffsetNeedsADrawnModelInAClimbNode) {
-  graph_.Node(0, 0).Node(0, 10, FrameAttr(0x2000)).Node(0, 11);
+  graph_.Node(0, 0).Node(0, 10, NodeAttributes(0x2000)).Node(0, 11);
   Start(10);
   FrameScriptedMotion motion;
   actor_->model.loaded = true;
@@ -609,7 +600,7 @@ TEST_F(MotNodeFrameStepsTest, TheHeightOffsetNeedsADrawnModelInAClimbNode) {
 }
 
 TEST_F(MotNodeFrameStepsTest, TheRushMarkEndsOnceTheActorStops) {
-  graph_.Node(0, 0).Node(0, 10, FrameAttr(0, 0, 0x100));
+  graph_.Node(0, 0).Node(0, 10, NodeAttributes(0, 0, 0x100));
   Start(10);
   FrameScriptedMotion motion;
   actor_->position.PreviousPosition = actor_->position.Position;
@@ -688,7 +679,7 @@ TEST_F(MotNodeFrameStepsTest, AfterUnparkFreezesForALoadingEventAndEndsTheEventM
 }
 
 TEST_F(MotNodeFrameStepsTest, TheFinishStepHandsTheNodeToTheStatus) {
-  graph_.Node(0, 0).Node(0, 10, FrameAttr(0x400, 0x4000 | 0x400000)).Node(0, 11, FrameAttr(0, 0x400000));
+  graph_.Node(0, 0).Node(0, 10, NodeAttributes(0x400, 0x4000 | 0x400000)).Node(0, 11, NodeAttributes(0, 0x400000));
   Start(10);
   FrameScriptedMotion motion;
   actor_->status.awake = true;
@@ -821,7 +812,7 @@ TEST_F(MotNodeFrameStepsTest, AnUnparkedOfficerCallsItsRiderlessMount) {
 // ------------------------------------------------------------------- defeat
 
 TEST_F(MotNodeFrameStepsTest, ADefeatedActorRestartsOrIsHandedToTheBattle) {
-  graph_.Node(0, 0).Node(0, 10, FrameAttr(0x1000, 0x100000)).Node(0, 11, FrameAttr(0, 0x8)).Node(0, 12);
+  graph_.Node(0, 0).Node(0, 10, NodeAttributes(0x1000, 0x100000)).Node(0, 11, NodeAttributes(0, 0x8)).Node(0, 12);
   Start(10);
   action_->AfterTime();
   EXPECT_EQ(action_->actionFlags, 0u) << "alive";
@@ -944,7 +935,7 @@ TEST_F(MotNodePairEventsTest, AGuardedRequestFromALiveActorRecordsThePairEvents)
   ActionTestActor* requester = Place(0, 6);
   ASSERT_NE(requester, nullptr);
   ASSERT_NE(PlaceTestPair(manager_, actor_, requester, 4, 0), nullptr);
-  graph_.Node(0, 0).Node(0, 20, FrameAttr(0x40000 | 0x400)).Node(0, 21);
+  graph_.Node(0, 0).Node(0, 20, NodeAttributes(0x40000 | 0x400)).Node(0, 21);
   graph_.Node(0, 10).Transition(FrameTo(20, kTransitionNeverPerFrame));
   const int32_t handle = static_cast<int32_t>(MakeActorHandle(requester));
   for (const bool alive : {false, true}) {
@@ -980,8 +971,8 @@ TEST_F(MotNodePairEventsTest, AGuardedRequestOfAPlayerAnswersWithTheSkillBonus) 
   ActionTestActor* requester = Place(0, 6);
   ASSERT_NE(requester, nullptr);
   requester->status.SetFlags(0x1, 0);
-  const MotNodeAttributes skilled = FrameAttr(0x4000);
-  graph_.Node(0, 0).Node(0, 20, FrameAttr(0x40000 | 0x400)).Node(0, 21);
+  const MotNodeAttributes skilled = NodeAttributes(0x4000);
+  graph_.Node(0, 0).Node(0, 20, NodeAttributes(0x40000 | 0x400)).Node(0, 21);
   graph_.Node(0, 10).Transition(FrameTo(20, kTransitionNeverPerFrame));
   const struct {
     const char* name;

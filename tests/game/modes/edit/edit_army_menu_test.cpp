@@ -413,4 +413,32 @@ TEST_F(EditArmyMenuTest, OfficerModelsStayCachedWhileAnyHolderShowsThem) {
   ClearViewerContent(viewer);
 }
 
+// A holder whose officer found the cache full holds no reference, so
+// moving on must not take away the one another holder took later.
+TEST_F(EditArmyMenuTest, AHolderTurnedAwayByAFullCacheReleasesNothing) {
+  CountedIdTable* table = GetCountedIdTable();
+  for (CountedIdEntry& entry : table->lists[kCountedIdOfficers]) {
+    entry.id = -1;
+    entry.inUse = 0;
+    entry.count = 0;
+  }
+  for (int32_t id = 0; id < kCountedIdEntries; ++id) ASSERT_TRUE(AddCountedId(100 + id, table, kCountedIdOfficers));
+  ModelViewerContext* viewer = GetModelViewerContext();
+  ClearViewerContent(viewer);
+  int32_t slotPage = -1;
+  int32_t fileList = -1;
+  ShowArmyOfficerModel(&slotPage, 1);
+  EXPECT_FALSE(IsCountedIdFlagged(kCountedIdOfficers, table, 1));
+  EXPECT_EQ(viewer->visible, 1) << "shown even when the cache is full";
+  ReleaseCountedId(100, table, kCountedIdOfficers);
+  ShowArmyOfficerModel(&fileList, 1);
+  ASSERT_TRUE(IsCountedIdFlagged(kCountedIdOfficers, table, 1));
+  ShowArmyOfficerModel(&slotPage, -1);
+  EXPECT_TRUE(IsCountedIdFlagged(kCountedIdOfficers, table, 1)) << "the file list still shows him";
+  ShowArmyOfficerModel(&fileList, -1);
+  EXPECT_FALSE(IsCountedIdFlagged(kCountedIdOfficers, table, 1));
+  for (int32_t id = 1; id < kCountedIdEntries; ++id) ReleaseCountedId(100 + id, table, kCountedIdOfficers);
+  ClearViewerContent(viewer);
+}
+
 }  // namespace

@@ -378,15 +378,21 @@ TEST_F(EditArmyMenuTest, PanelTextsNameSlotsAndDesigns) {
   EXPECT_FALSE(GetArmyInfoPanelTexts(army, nullptr));
 }
 
-// Two holders showing one officer each hold a pose-cache reference, so
-// the model stays cached until the last of them moves on.
-TEST_F(EditArmyMenuTest, OfficerModelsStayCachedWhileAnyHolderShowsThem) {
+// The officer list of the pose cache with every entry free.
+CountedIdTable* EmptyOfficerModelCache() {
   CountedIdTable* table = GetCountedIdTable();
   for (CountedIdEntry& entry : table->lists[kCountedIdOfficers]) {
     entry.id = -1;
     entry.inUse = 0;
     entry.count = 0;
   }
+  return table;
+}
+
+// Two holders showing one officer each hold a pose-cache reference, so
+// the model stays cached until the last of them moves on.
+TEST_F(EditArmyMenuTest, OfficerModelsStayCachedWhileAnyHolderShowsThem) {
+  CountedIdTable* table = EmptyOfficerModelCache();
   ModelViewerContext* viewer = GetModelViewerContext();
   ClearViewerContent(viewer);
   int32_t slotPage = -1;
@@ -416,12 +422,7 @@ TEST_F(EditArmyMenuTest, OfficerModelsStayCachedWhileAnyHolderShowsThem) {
 // A holder whose officer found the cache full holds no reference, so
 // moving on must not take away the one another holder took later.
 TEST_F(EditArmyMenuTest, AHolderTurnedAwayByAFullCacheReleasesNothing) {
-  CountedIdTable* table = GetCountedIdTable();
-  for (CountedIdEntry& entry : table->lists[kCountedIdOfficers]) {
-    entry.id = -1;
-    entry.inUse = 0;
-    entry.count = 0;
-  }
+  CountedIdTable* table = EmptyOfficerModelCache();
   for (int32_t id = 0; id < kCountedIdEntries; ++id) ASSERT_TRUE(AddCountedId(100 + id, table, kCountedIdOfficers));
   ModelViewerContext* viewer = GetModelViewerContext();
   ClearViewerContent(viewer);

@@ -193,10 +193,12 @@ void ShowArmyOfficerModel(int32_t* held, int32_t n) {
   // when it moves on, so a holder that took none would free the model
   // another holder still shows.
   const bool cached = IsCountedIdFlagged(kCountedIdOfficers, table, n);
-  if (n >= 0 && n < kEditWorkOfficerCount && AddCountedId(n, table, kCountedIdOfficers) && !cached) {
-    (void)PoseCountedModel(n, table, kCountedIdOfficers);
-  }
-  ShowEditOfficerPreview(held, n, false);
+  const bool taken = n >= 0 && n < kEditWorkOfficerCount && AddCountedId(n, table, kCountedIdOfficers);
+  if (taken && !cached) (void)PoseCountedModel(n, table, kCountedIdOfficers);
+  ShowEditOfficerPreview(nullptr, n, false);
+  // Turned away by a full cache, the holder owns no reference: holding n
+  // anyway would later release the one another holder took for him.
+  *held = taken ? n : -1;
 }
 
 // ================================================================ the panel

@@ -54,11 +54,13 @@ int32_t GetArmyLeader(int32_t army);
 bool IsOfficerInArmy(int32_t officer, int32_t army);
 
 // Edit officer n (-1 none) on the model viewer for a holder (the officer
-// slot page, the army file list) that keeps in `*held` the officer it shows:
-// the previous officer's pose-cache reference goes, n takes one (posed
-// into a free entry when it was not cached), then ShowEditOfficerPreview
-// (person 850 + n for a used file, the display refreshed, on show exactly
-// when n's file is used). Nothing for a null holder.
+// slot page, the army file list) that keeps in `*held` the officer whose
+// pose-cache reference it holds: the previous officer's reference goes, n
+// takes one (posed into a free entry when it was not cached), then
+// ShowEditOfficerPreview (person 850 + n for a used file, the display
+// refreshed, on show exactly when n's file is used). `*held` becomes n, or
+// -1 when n took no reference (no edit officer, or all 20 entries held by
+// others). Nothing for a null holder.
 void ShowArmyOfficerModel(int32_t* held, int32_t n);
 
 // ================================================================ the panel

@@ -378,15 +378,21 @@ TEST_F(EditArmyMenuTest, PanelTextsNameSlotsAndDesigns) {
   EXPECT_FALSE(GetArmyInfoPanelTexts(army, nullptr));
 }
 
-// Two holders showing one officer each hold a pose-cache reference, so
-// the model stays cached until the last of them moves on.
-TEST_F(EditArmyMenuTest, OfficerModelsStayCachedWhileAnyHolderShowsThem) {
+// The officer list of the pose cache with every entry free.
+CountedIdTable* EmptyOfficerModelCache() {
   CountedIdTable* table = GetCountedIdTable();
   for (CountedIdEntry& entry : table->lists[kCountedIdOfficers]) {
     entry.id = -1;
     entry.inUse = 0;
     entry.count = 0;
   }
+  return table;
+}
+
+// Two holders showing one officer each hold a pose-cache reference, so
+// the model stays cached until the last of them moves on.
+TEST_F(EditArmyMenuTest, OfficerModelsStayCachedWhileAnyHolderShowsThem) {
+  CountedIdTable* table = EmptyOfficerModelCache();
   ModelViewerContext* viewer = GetModelViewerContext();
   ClearViewerContent(viewer);
   int32_t slotPage = -1;
@@ -410,6 +416,29 @@ TEST_F(EditArmyMenuTest, OfficerModelsStayCachedWhileAnyHolderShowsThem) {
   EXPECT_FALSE(IsCountedIdFlagged(kCountedIdOfficers, table, 1200));
   ShowArmyOfficerModel(nullptr, 1);
   EXPECT_FALSE(IsCountedIdFlagged(kCountedIdOfficers, table, 1));
+  ClearViewerContent(viewer);
+}
+
+// A holder whose officer found the cache full holds no reference, so
+// moving on must not take away the one another holder took later.
+TEST_F(EditArmyMenuTest, AHolderTurnedAwayByAFullCacheReleasesNothing) {
+  CountedIdTable* table = EmptyOfficerModelCache();
+  for (int32_t id = 0; id < kCountedIdEntries; ++id) ASSERT_TRUE(AddCountedId(100 + id, table, kCountedIdOfficers));
+  ModelViewerContext* viewer = GetModelViewerContext();
+  ClearViewerContent(viewer);
+  int32_t slotPage = -1;
+  int32_t fileList = -1;
+  ShowArmyOfficerModel(&slotPage, 1);
+  EXPECT_FALSE(IsCountedIdFlagged(kCountedIdOfficers, table, 1));
+  EXPECT_EQ(viewer->visible, 1) << "shown even when the cache is full";
+  ReleaseCountedId(100, table, kCountedIdOfficers);
+  ShowArmyOfficerModel(&fileList, 1);
+  ASSERT_TRUE(IsCountedIdFlagged(kCountedIdOfficers, table, 1));
+  ShowArmyOfficerModel(&slotPage, -1);
+  EXPECT_TRUE(IsCountedIdFlagged(kCountedIdOfficers, table, 1)) << "the file list still shows him";
+  ShowArmyOfficerModel(&fileList, -1);
+  EXPECT_FALSE(IsCountedIdFlagged(kCountedIdOfficers, table, 1));
+  for (int32_t id = 1; id < kCountedIdEntries; ++id) ReleaseCountedId(100 + id, table, kCountedIdOfficers);
   ClearViewerContent(viewer);
 }
 

@@ -92,9 +92,12 @@ bool StoreCurrent(int32_t id, int32_t slot, int32_t count) {
 bool MovePreview(int32_t* shown, int32_t slot, int32_t list, bool inUse) {
   CountedIdTable* table = GetCountedIdTable();
   ReleaseCountedId(*shown, table, list);
-  *shown = slot;
   const bool cached = IsCountedIdFlagged(list, table, slot);
-  if (AddCountedId(slot, table, list) && !cached) Repose(list, slot);
+  const bool taken = AddCountedId(slot, table, list);
+  if (taken && !cached) Repose(list, slot);
+  // Turned away by a full cache, the preview owns no reference: holding the
+  // slot anyway would later release the one another holder took for it.
+  *shown = taken ? slot : -1;
   if (!inUse) {
     GetModelViewerContext()->visible = 0;
     return false;

@@ -171,6 +171,28 @@ TEST_F(EditDesignViewerTest, FileListPreviewMovesItsReference) {
   ShowHorseInFileList(nullptr, 1);
 }
 
+// A preview turned away by a full cache holds nothing: moving on later
+// must not release the reference another holder took for that slot.
+TEST_F(EditDesignViewerTest, APreviewTurnedAwayByAFullCacheReleasesNothing) {
+  SetEditHorseInUse(GetEditTableHorse(1), true);
+  CountedIdTable* table = GetCountedIdTable();
+  for (CountedIdEntry& entry : table->lists[kHorseList]) {
+    entry.id = -1;
+    entry.inUse = 0;
+    entry.count = 0;
+  }
+  for (int32_t id = 0; id < kCountedIdEntries; ++id) ASSERT_TRUE(AddCountedId(100 + id, table, kHorseList));
+  int32_t shown = -1;
+  ShowHorseInFileList(&shown, 1);
+  EXPECT_EQ(shown, -1);
+  ReleaseCountedId(100, table, kHorseList);
+  int32_t other = -1;
+  ShowHorseInFileList(&other, 1);
+  ASSERT_EQ(References(kHorseList, 1), 1);
+  ShowHorseInFileList(&shown, 101);  // the first preview moves on
+  EXPECT_EQ(References(kHorseList, 1), 1);
+}
+
 // Opening a banner works as opening a soldier: the entry copy still shows
 // an unused slot, the page copy the new banner; a slot above 41 keeps the
 // current banner. The stage's banner takes the design.

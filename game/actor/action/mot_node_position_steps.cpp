@@ -249,8 +249,13 @@ void CActModuleActionMotNode::PositionStageA(CActModulePositionBase* target) {
     if (std::fabs(r.z) > kTurnNearZero) r.z += AngleStepToward(r.z, 0.0f, kTurnLeanReturn);
   }
   if (motnode::Any(a.nodeFlags2Lo, 0x100) && (actionFlags & kTurnFacesAnchor) != 0) {
-    const float toAnchor = std::atan2(anchor[0] - target->Position.x, anchor[2] - target->Position.z);
-    turn(WrapAngleOnce(toAnchor - target->Rotation.y));
+    // An actor standing on its anchor has no direction to face; atan2(0, 0)
+    // would snap it to yaw 0 every frame.
+    const float dx = anchor[0] - target->Position.x;
+    const float dz = anchor[2] - target->Position.z;
+    if (std::fabs(dx) > kTurnNearZero || std::fabs(dz) > kTurnNearZero) {
+      turn(WrapAngleOnce(std::atan2(dx, dz) - target->Rotation.y));
+    }
   }
   ApplyTimedTurns(target, fs, motnode::InRange(a.nodeClass, 0, 6));
 }

@@ -280,6 +280,16 @@ TEST_F(MotNodePositionStageBTest, TheAnchorAndTheTimedTurnsFaceTheActor) {
   EXPECT_NEAR(position_.Rotation.y, 0.0f, kTol);
   ASSERT_EQ(position_.turns.size(), 1u);  // class 0: the motion turns along
   EXPECT_NEAR(position_.turns[0], -hxgl::kHalfPi, kTol);
+  // Standing on the anchor gives no direction to face: the yaw is kept.
+  position_.turns.clear();
+  position_.Position = {3.0f, 0.0f, 4.0f, 1.0f};
+  position_.Rotation.y = 1.0f;
+  action_->actionFlags = motnode::Hi(0x200);
+  action_->anchor[0] = 3.0f;
+  action_->anchor[2] = 4.0f;
+  action_->PositionStageA(&position_);
+  EXPECT_EQ(position_.Rotation.y, 1.0f);
+  for (float turned : position_.turns) EXPECT_EQ(turned, 0.0f);
 }
 
 // ------------------------------------------------------------------ stage C

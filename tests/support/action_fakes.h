@@ -232,6 +232,9 @@ class AnswerStatus : public CActModuleStatusBase {
   bool HasParamKind(int32_t kind) override { return paramKinds.count(kind) != 0; }
   void StartRushTimer(float t) override { calls.push_back("RushTimer " + std::to_string(static_cast<int32_t>(t))); }
   bool IsRushTimerActive() override { return rushTimerActive; }
+  bool IsHitTargetSet() override { return target != nullptr; }
+  CActDataBase* GetHitTarget() override { return target; }
+  CActDataBase* target = nullptr;
   bool HasRushTarget() override { return rushTarget != nullptr; }
   CActDataBase* GetRushTarget() override { return rushTarget; }
   bool IsSpiritEmpty() override { return spiritEmpty; }

@@ -56,6 +56,16 @@ hxgl::S_VECTOR4 TurnNormalised(const hxgl::S_VECTOR4& v) {
   return {v.x / n, v.y / n, v.z / n, v.w};
 }
 
+// The wrapped turn from `yaw` to face (x, z) from `from`; false for a point
+// under the actor, which has no direction (atan2(0, 0) would snap to 0).
+bool TurnToFace(const hxgl::S_VECTOR4& from, float x, float z, float yaw, float* d) {
+  const float dx = x - from.x;
+  const float dz = z - from.z;
+  if (std::fabs(dx) <= kTurnNearZero && std::fabs(dz) <= kTurnNearZero) return false;
+  *d = WrapAngleOnce(std::atan2(dx, dz) - yaw);
+  return true;
+}
+
 }  // namespace
 
 // -------------------------------------------------------------- the angle steps
@@ -206,7 +216,18 @@ void CActModuleActionMotNode::PositionStageA(CActModulePositionBase* target) {
     target->RotateMotionAroundPosition(d);
   };
   const bool stick = input != nullptr && input->HasDirection();
-  if (stick && !motnode::Any(hi, 0x200000)) {
+  if (!stick || motnode::Any(hi, 0x200000)) {
+    // A timed node turns toward the status target over nodeTimers[3].
+    CActDataBase* other = status != nullptr && status->IsHitTargetSet() ? status->GetHitTarget() : nullptr;
+    CActModulePositionBase* at = other != nullptr ? other->GetPosition() : nullptr;
+    const float length = nodeTimers[3];
+    float d = 0.0f;
+    if (at != nullptr && length > 0.0f && (TestActionState(18) || TestActionState(19)) && !TestActionState(16) &&
+        TurnToFace(target->Position, at->Position.x, at->Position.z, target->Rotation.y, &d)) {
+      if (fs / length < 1.0f) d *= fs / length;
+      turn(d);
+    }
+  } else {
     const float yaw = target->Rotation.y;
     float toward = input->GetDirection();
     float rate = 0.0f;
@@ -248,9 +269,10 @@ void CActModuleActionMotNode::PositionStageA(CActModulePositionBase* target) {
     if (std::fabs(r.x) > kTurnNearZero) r.x += AngleStepToward(r.x, 0.0f, kTurnLeanReturn);
     if (std::fabs(r.z) > kTurnNearZero) r.z += AngleStepToward(r.z, 0.0f, kTurnLeanReturn);
   }
-  if (motnode::Any(a.nodeFlags2Lo, 0x100) && (actionFlags & kTurnFacesAnchor) != 0) {
-    const float toAnchor = std::atan2(anchor[0] - target->Position.x, anchor[2] - target->Position.z);
-    turn(WrapAngleOnce(toAnchor - target->Rotation.y));
+  float d = 0.0f;
+  if (motnode::Any(a.nodeFlags2Lo, 0x100) && (actionFlags & kTurnFacesAnchor) != 0 &&
+      TurnToFace(target->Position, anchor[0], anchor[2], target->Rotation.y, &d)) {
+    turn(d);
   }
   ApplyTimedTurns(target, fs, motnode::InRange(a.nodeClass, 0, 6));
 }

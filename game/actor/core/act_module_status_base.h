@@ -127,6 +127,8 @@ class CActModuleStatusBase {
   virtual void DrainRanbuGauge(float, bool) {}                 // 78
   virtual bool CheckRanbuStock() { return false; }             // 81
   virtual bool IsRanbuGaugeEmpty() { return false; }           // 82
+  virtual bool IsHitTargetSet() { return false; }              // 89: an actor to face
+  virtual CActDataBase* GetHitTarget() { return nullptr; }     // 90
   virtual void SetTargetPoint(const hxgl::S_VECTOR4*) {}       // 91
   virtual bool UsesAffinity() { return false; }                // 102
   virtual int32_t GetCharaId() { return -1; }                  // 112

@@ -104,8 +104,8 @@ class CActModuleStatusUnitCommon : public CActModuleStatusBase {
   virtual bool IsComboZero() = 0;                                   // 86
   virtual void StepCombo(float dt) = 0;                             // 87
   virtual void SetHitTarget(CActDataBase* actor) = 0;               // 88
-  virtual bool IsHitTargetSet() = 0;                                // 89
-  virtual CActDataBase* GetHitTarget() = 0;                         // 90
+  bool IsHitTargetSet() override = 0;                               // 89
+  CActDataBase* GetHitTarget() override = 0;                        // 90
   void SetTargetPoint(const hxgl::S_VECTOR4* point) override = 0;   // 91
   virtual const hxgl::S_VECTOR4* GetTargetPoint() = 0;              // 92
   virtual bool HasTargetPoint() = 0;                                // 93

@@ -218,6 +218,42 @@ TEST_F(MotNodePositionStageBTest, TheStickTurnsAtTheNodesRate) {
   }
 }
 
+TEST_F(MotNodePositionStageBTest, WithoutTheStickATimedNodeTurnsTowardItsTarget) {
+  ActionTestActor* other = Place(10, 601);
+  ASSERT_NE(other, nullptr);
+  other->position.Position = {10.0f, 0.0f, 0.0f, 1.0f};  // due +x: a quarter turn
+  struct Case {
+    const char* name;
+    uint32_t lo, hi;
+    bool stick, hasTarget;
+    float timer, expected;
+  } cases[] = {
+      {"a quarter of the turn per frame", 0, 0x100, false, true, 4.0f, hxgl::kHalfPi / 4.0f},
+      {"a short timer turns all the way", 0, 0x200, false, true, 0.5f, hxgl::kHalfPi},
+      {"a held turn ignores the stick", 0, 0x200100, true, true, 4.0f, hxgl::kHalfPi / 4.0f},
+      {"no timer", 0, 0x100, false, true, 0.0f, 0.0f},
+      {"no target", 0, 0x100, false, false, 4.0f, 0.0f},
+      {"state 16 holds it", 0x2000, 0x100, false, true, 4.0f, 0.0f},
+      {"neither state 18 nor 19", 0, 0, false, true, 4.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    Enter(c.lo, c.hi);
+    action_->frameStep = 1.0f;
+    action_->nodeTimers[3] = c.timer;
+    actor_->status.target = c.hasTarget ? other : nullptr;
+    Input().stick = c.stick;
+    Input().stickDirection = 3.0f;
+    position_.Rotation.y = 0.0f;
+    position_.turns.clear();
+    action_->PositionStageA(&position_);
+    EXPECT_NEAR(position_.Rotation.y, c.expected, kTol) << c.name;
+    ASSERT_FALSE(position_.turns.empty()) << c.name;
+    EXPECT_NEAR(position_.turns[0], c.expected, kTol) << c.name;
+  }
+  actor_->status.target = nullptr;
+  Input().stick = false;
+}
+
 TEST_F(MotNodePositionStageBTest, APlayersFramingKind6NodeTurnsByItsSteeringValue) {
   MotNodeAttributes node = NodeAttributes(0, 0x1000);
   node.framingKind = 6;
@@ -280,6 +316,16 @@ TEST_F(MotNodePositionStageBTest, TheAnchorAndTheTimedTurnsFaceTheActor) {
   EXPECT_NEAR(position_.Rotation.y, 0.0f, kTol);
   ASSERT_EQ(position_.turns.size(), 1u);  // class 0: the motion turns along
   EXPECT_NEAR(position_.turns[0], -hxgl::kHalfPi, kTol);
+  // Standing on the anchor gives no direction to face: the yaw is kept.
+  position_.turns.clear();
+  position_.Position = {3.0f, 0.0f, 4.0f, 1.0f};
+  position_.Rotation.y = 1.0f;
+  action_->actionFlags = motnode::Hi(0x200);
+  action_->anchor[0] = 3.0f;
+  action_->anchor[2] = 4.0f;
+  action_->PositionStageA(&position_);
+  EXPECT_EQ(position_.Rotation.y, 1.0f);
+  for (float turned : position_.turns) EXPECT_EQ(turned, 0.0f);
 }
 
 // ------------------------------------------------------------------ stage C

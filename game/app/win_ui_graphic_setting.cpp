@@ -310,7 +310,9 @@ void CWINUIGraphicSetting::StepResolutionConfirm() {
     CloseCurFrameMessage(false);
     OnSystemMessageClosed(2);
   }
-  const bool kept = answer->answeredFirst != 0 && countdown > 0;
+  // Once the box is closed its answer decides, even when the player gave it
+  // on the frame the time ran out; a timeout closes it with the second choice.
+  const bool kept = answer->answeredFirst != 0;
   SetState(kUiShown);
   if (!kept && resolution.previous < kResolutionNone) {
     ChangeResolution(resolution.previous, &resolution);

@@ -213,7 +213,9 @@ TEST_F(GraphicSettingTest, TheQuestionKeepsAnAnsweredTypeAndRevertsAfterSixteenS
     int32_t current;
     int32_t previous;
   };
-  const Case cases[] = {{true, 100, 5, 2}, {false, 959, 5, 2}, {false, 960, 2, kResolutionNone}};
+  const Case cases[] = {{true, 100, 5, 2}, {false, 959, 5, 2}, {false, 960, 2, kResolutionNone},
+                       // An answer given on the very last frame still counts.
+                       {true, 960, 5, 2}};
   for (const Case& c : cases) {
     graphic_.resolution = ResolutionChoice{5, 2};
     GetSystemMessageAnswer()->open = 1;  // the box is up

@@ -3641,7 +3641,9 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
+  // An option given where the folder belongs would otherwise become a
+  // folder of that name beside the sources, filled with every seed.
+  if (argc != 2 || argv[1][0] == '-' || argv[1][0] == '\0') {
     std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
     return 2;
   }

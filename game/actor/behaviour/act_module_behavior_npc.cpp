@@ -28,12 +28,6 @@ constexpr int32_t kMountActorFirst = 150;
 constexpr uint8_t kMountTypeA = 0x40;
 constexpr uint8_t kMountTypeB = 0x20;
 
-float HorizontalDistance(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b) {
-  const float dx = a.x - b.x;
-  const float dz = a.z - b.z;
-  return std::sqrt(dx * dx + dz * dz);
-}
-
 bool IsLadderNumber(int32_t ladder) { return ladder >= 0 && ladder <= kLastLadderNumber; }
 
 // A ladder the stage still has.
@@ -199,7 +193,7 @@ void CActModuleBehaviorNpc::StepClimb() {
         ClearClimb();
         return;
       }
-      if (HorizontalDistance(ProjectOntoLadder(climb, position), position) >= kLadderReach) ClearClimb();
+      if (GroundDistance(ProjectOntoLadder(climb, position), position) >= kLadderReach) ClearClimb();
       return;
     }
     case kClimbOnLadder:
@@ -233,7 +227,7 @@ void CActModuleBehaviorNpc::SearchLadder() {
   climb.ladder = entry.ladder;
   climb.mode = kClimbLadderFound;
   const hxgl::S_VECTOR4 p = ProjectOntoLadder(climb, place->Position);
-  if (HorizontalDistance(p, place->Position) >= kLadderReach) return;
+  if (GroundDistance(p, place->Position) >= kLadderReach) return;
   if (std::fabs(WrapAngle(AngleToPoint(&place->Position, &p) - place->Rotation.y)) > std::numbers::pi_v<float> / 2.0f) {
     return;
   }

@@ -45,7 +45,7 @@ void CActModuleBehaviorVehicleFunnel::Think() {
   }
 
   const int32_t index = status->index;
-  const float across = std::hypot(follow.x - place->Position.x, follow.z - place->Position.z);
+  const float across = GroundDistance(follow, place->Position);
   if ((followFlags & kFunnelMovingAcross) != 0) {
     if (across < kStopNear) {
       followFlags &= ~kFunnelMovingAcross;

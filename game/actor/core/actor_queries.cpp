@@ -34,6 +34,12 @@ float WrapAngle(float angle) {
   return angle <= -kPi ? angle + 2.0f * kPi : angle;
 }
 
+float GroundDistance(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b) {
+  const float dx = a.x - b.x;
+  const float dz = a.z - b.z;
+  return std::sqrt(dx * dx + dz * dz);
+}
+
 float AngleToPoint(const hxgl::S_VECTOR4* from, const hxgl::S_VECTOR4* to) {
   return std::atan2(to->x - from->x, to->z - from->z);
 }

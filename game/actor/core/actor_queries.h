@@ -41,6 +41,9 @@ float WrapAngle(float angle);
 // cos), in [-pi, pi].
 float AngleToPoint(const hxgl::S_VECTOR4* from, const hxgl::S_VECTOR4* to);
 
+// The distance of two points on the ground plane (x and z).
+float GroundDistance(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b);
+
 // The look-at transform of an effect spanning two points: placed at `from`,
 // facing `to` (y up), its three axes scaled by `scale`. False, `out`
 // untouched, when the points coincide in the ground plane and height.

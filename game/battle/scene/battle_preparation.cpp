@@ -337,13 +337,16 @@ void AssignPlayerOfficer(BattleDataBlock* block, BattlePlayerBlock* players, int
   if (IsOfficer(officer)) {
     record.officer = officer;
     const bool costumed = TestGameModeFlags(0, kCostumeOfficersB);
-    // Not built, so left at 0: the costume bytes and the level bytes, which
-    // come from the officer tables (the player's costume, the table value
-    // capped at 8). The counters are the binding's own.
+    // Not built, so left at 0: the costume bytes, which come from the
+    // player's costume. The counters are the binding's own.
     record.largeCounters[0] = costumed ? kBoundOfficerLargeCounter : 0;
     record.largeCounters[1] = kBoundOfficerLargeCounter;
     record.counters[0] = kBoundOfficerCounters[0];
     record.counters[1] = kBoundOfficerCounters[1];
+    // Byte C of the officer's level on the growth curve, capped at 8; 1
+    // above level 98.
+    const int32_t level = GetOfficerLevelC(GetOfficerStateBlock(GetOfficerRecord(GetOfficerTable(), officer)));
+    record.levels[0] = record.levels[1] = static_cast<uint8_t>(level);
   }
   CountEligibleUnitRows();
   // The player's army is led by the officer's person (none above 2269).

@@ -119,7 +119,9 @@ void SetupBattlePlayers(BattlePlayerBlock* players);
 // Binds officer `officer` to player 0 or 1: player 1's count (2 for a
 // playable officer or 2049, else 1) and row 2309; player 0 only for a
 // playable officer (0..1700, 1702..2007), count 1 and row 2308. An officer
-// 0..2102 gets the binding's counters, CountEligibleUnitRows runs, and the
+// 0..2102 gets the binding's counters and both level bytes from its level
+// (GetOfficerLevelC: the growth curve's byte C capped at 8, 1 above level
+// 98), CountEligibleUnitRows runs, and the
 // player's army takes the person of the officer's master row (-1 above
 // 2269) as its officer word. A resumed battle's player then takes its
 // saved record.

@@ -1,6 +1,6 @@
 // The players' binding over a real game state: which officer master rows
-// take their officers' stored costumes, and the person a bound player's
-// army is led by.
+// take their officers' stored costumes, a bound player's level bytes and
+// the person the player's army is led by.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,8 @@
 #include "game/data/state/character_record.h"
 #include "game/data/state/game_progress_data.h"
 #include "game/data/state/game_state_root.h"
+#include "game/data/state/growth_curve_block.h"
+#include "game/data/state/officer_record.h"
 #include "tests/support/scoped_battle_data.h"
 #include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
@@ -156,6 +158,32 @@ TEST_F(PlayerBindingTest, ABoundPlayersArmyIsLedByTheOfficersPerson) {
     EXPECT_EQ(battle_->armies[c.player].officer, c.expected);
     EXPECT_EQ(battle_->armies[1 - c.player].officer, -1);
     battle_->armies[c.player].officer = -1;
+  }
+}
+
+TEST_F(PlayerBindingTest, TheLevelBytesComeFromTheGrowthCurveByOfficerLevel) {
+  GrowthCurveBlock* curve = GetGrowthCurveBlock();
+  ASSERT_NE(curve, nullptr);
+  curve->c[4] = 5;
+  curve->c[10] = 12;
+  struct Case {
+    const char* name;
+    int32_t level;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {"the curve's byte", 4, 5},
+      {"capped at 8", 10, 8},
+      {"above level 98", 120, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OfficerStateBlock* state = GetOfficerStateBlock(GetOfficerRecord(GetOfficerTable(), 30));
+    ASSERT_NE(state, nullptr);
+    state->level = static_cast<uint8_t>(c.level);
+    AssignPlayerOfficer(battle_.get(), players_, 1, 30);
+    EXPECT_EQ(players_->players[1].levels[0], c.expected);
+    EXPECT_EQ(players_->players[1].levels[1], c.expected);
   }
 }
 

@@ -1,17 +1,22 @@
-// The players' binding over a real game state: which officer master rows
-// take their officers' stored costumes, a bound player's level bytes and
-// the person the player's army is led by.
+// The preparation's steps over a real game state: which officer master
+// rows take their officers' stored costumes, a bound player's level bytes,
+// the person the player's army is led by, and the battle's item
+// placements, which a resumed battle does not repeat.
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_preparation.h"
 #include "game/battle/scene/battle_scene_services.h"
+#include "game/battle/script/battle_tables.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/game_progress_data.h"
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/growth_curve_block.h"
+#include "game/data/state/item_record.h"
 #include "game/data/state/officer_record.h"
 #include "tests/support/scoped_battle_data.h"
 #include "tests/support/scoped_program_heap.h"
@@ -21,7 +26,7 @@ namespace {
 
 uint32_t g_realmOptions = 0;
 
-class PlayerBindingTest : public ::testing::Test {
+class PreparationStateTest : public ::testing::Test {
  protected:
   static constexpr uint32_t kHeapBytes = 32u << 20;
 
@@ -68,7 +73,7 @@ class PlayerBindingTest : public ::testing::Test {
   BattlePlayerBlock* players_ = nullptr;
 };
 
-TEST_F(PlayerBindingTest, RowsTakeTheStoredCostumeOnlyUnderTheirFlagsAndRowRules) {
+TEST_F(PreparationStateTest, RowsTakeTheStoredCostumeOnlyUnderTheirFlagsAndRowRules) {
   struct Case {
     const char* name;
     uint32_t flagsA;
@@ -109,7 +114,7 @@ TEST_F(PlayerBindingTest, RowsTakeTheStoredCostumeOnlyUnderTheirFlagsAndRowRules
   }
 }
 
-TEST_F(PlayerBindingTest, OfficersWithoutAStoredChoiceKeepTheirRowsCostume) {
+TEST_F(PreparationStateTest, OfficersWithoutAStoredChoiceKeepTheirRowsCostume) {
   // Playable officers of 100 and above have no stored choice: their rows
   // keep the costume they show rather than taking a byte of -1.
   SetModeWords(0, 0x2u);
@@ -128,7 +133,7 @@ TEST_F(PlayerBindingTest, OfficersWithoutAStoredChoiceKeepTheirRowsCostume) {
   EXPECT_EQ(Costume(402), 9);
 }
 
-TEST_F(PlayerBindingTest, ABoundPlayersArmyIsLedByTheOfficersPerson) {
+TEST_F(PreparationStateTest, ABoundPlayersArmyIsLedByTheOfficersPerson) {
   // Officer 20's master row is 70, whose person is 300; officer 21 has no
   // row; officer 22's row names a person out of range.
   SetRootOfficerCharacter(20, 70);
@@ -161,7 +166,7 @@ TEST_F(PlayerBindingTest, ABoundPlayersArmyIsLedByTheOfficersPerson) {
   }
 }
 
-TEST_F(PlayerBindingTest, TheLevelBytesComeFromTheGrowthCurveByOfficerLevel) {
+TEST_F(PreparationStateTest, TheLevelBytesComeFromTheGrowthCurveByOfficerLevel) {
   GrowthCurveBlock* curve = GetGrowthCurveBlock();
   ASSERT_NE(curve, nullptr);
   curve->c[4] = 5;
@@ -187,13 +192,35 @@ TEST_F(PlayerBindingTest, TheLevelBytesComeFromTheGrowthCurveByOfficerLevel) {
   }
 }
 
-TEST_F(PlayerBindingTest, TheBindingGivesTheRowsTheirCostumesAsItBindsThePlayer) {
+TEST_F(PreparationStateTest, TheBindingGivesTheRowsTheirCostumesAsItBindsThePlayer) {
   SetModeWords(0x1000u, 0);
   Row(310, 2309, 30, 12, 6);
   StoreCostume(12, 7);
   AssignPlayerOfficer(battle_.get(), players_, 0, 12);
   EXPECT_EQ(players_->players[0].officer, 12);
   EXPECT_EQ(Costume(310), 7);
+}
+
+TEST_F(PreparationStateTest, TheItemPlacementsFillTheStageSlotsUnlessTheBattleResumes) {
+  ItemTable* items = GetItemTable();
+  ASSERT_NE(items, nullptr);
+  BattleTables& tables = GetBattleTables();
+  for (BattleItemPlacement& p : tables.itemPlacements) p = {-1, -1, -1, -1, -1, -1, -1};
+  tables.itemPlacements[2] = {4, 30, 6, 0, 0, 0, 0};
+  const ItemRecord* slot = GetItemRecord(items, kFirstBattleItemSlot + 2);
+  ASSERT_NE(slot, nullptr);
+  const ItemRecord before = *slot;
+
+  SetModeWords(0x20000u, 0);
+  RegisterBattleItems(battle_.get());
+  EXPECT_EQ(std::memcmp(slot, &before, sizeof before), 0);
+
+  SetModeWords(0, 0);
+  RegisterBattleItems(battle_.get());
+  EXPECT_EQ(GetItemEffectKind(slot), 4);
+  EXPECT_EQ(GetItemSecondKind(slot), 6);
+  EXPECT_EQ(GetItemAmount(slot), 30);
+  for (BattleItemPlacement& p : tables.itemPlacements) p = {-1, -1, -1, -1, -1, -1, -1};
 }
 
 }  // namespace

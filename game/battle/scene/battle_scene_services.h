@@ -267,6 +267,12 @@ struct BattleSceneServices {
   // any other holder. Awaits the stage's tie of a battle base to its flag
   // pole; absent: the banner keeps its colour.
   void (*setBaseBanner)(int32_t base, int32_t banner) = nullptr;
+
+  // ---- the players' binding (battle_preparation.h)
+  // The realm's option flags; bit 0x2 lets a realm battle's rows show the
+  // officers' stored costumes (CountEligibleUnitRows). Awaits the realm's
+  // options; absent: read as clear.
+  uint32_t (*realmOptionFlags)() = nullptr;
 };
 
 // The set in place: the installed one, else the defaults.

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <set>
 
 #include "engine/core/math/math_constants.h"
 #include "engine/core/memory/program_heap.h"
@@ -217,6 +218,37 @@ TEST_F(UnitTargetQueriesTest, ActionKindSets) {
   unit_->group = nullptr;
   EXPECT_FALSE(IsActionKindSetF(unit_));
   EXPECT_FALSE(IsActionKindSetA(nullptr));
+}
+
+TEST_F(UnitTargetQueriesTest, EachActionKindSetHoldsExactlyItsKinds) {
+  // Every kind 0..140 against every set, with and without the hold-guard
+  // army flag that widens set F: a member left out or one too many fails.
+  using Query = bool (*)(const UnitRuntimeRecord*);
+  struct Case {
+    const char* name;
+    Query query;
+    std::set<int32_t> kinds;
+    std::set<int32_t> flaggedExtra;
+  };
+  const Case cases[] = {
+      {"A", &IsActionKindSetA, {17, 18, 19, 30, 39, 47, 48, 64, 65, 85}, {}},
+      {"B", &IsActionKindSetB, {10, 11, 12, 35}, {}},
+      {"C", &IsActionKindSetC, {7, 136}, {}},
+      {"D", &IsActionKindSetD, {14, 15, 16, 37, 43, 44, 45, 57, 58, 59}, {}},
+      {"E", &IsActionKindSetE, {33, 34, 46, 52, 56}, {}},
+      {"F", &IsActionKindSetF, {8, 20, 21, 22, 25, 26, 27, 32, 40, 41, 42, 53, 54, 55, 60, 79, 80, 89},
+       {83, 84, 107, 108}},
+  };
+  for (const bool flagged : {false, true}) {
+    army_.flags = flagged ? kArmyAiActive | 0x800000u : kArmyAiActive;
+    for (const Case& c : cases) {
+      for (int32_t kind = 0; kind <= 140; ++kind) {
+        unit_->kind = kind;
+        const bool member = c.kinds.count(kind) != 0 || (flagged && c.flaggedExtra.count(kind) != 0);
+        EXPECT_EQ(c.query(unit_), member) << c.name << " kind " << kind << (flagged ? " flagged" : "");
+      }
+    }
+  }
 }
 
 TEST_F(UnitTargetQueriesTest, RolesAgainstTheArmyAi) {

@@ -250,7 +250,7 @@ class CLandMap : public CDominyWindowBase {
   bool MoveCursor(int32_t direction);
   void UpdateColours();
   void UpdateMarkers();
-  void ClassifyRoutes();
+  void ClassifyLandRoutes();
   void MarkLandsAdjacentToPlayer();
 
   int32_t drawContext = -1;

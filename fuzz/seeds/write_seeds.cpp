@@ -2915,6 +2915,24 @@ Seeds UiLayoutTableSeeds() {
           {"short-file", cut}};
 }
 
+// The land map's sheet: 256 sixteen-byte records (texture index, spare,
+// x, y, width, height, texture width, texture height) as the realm art
+// lays them out, the same with a texture size of 0, and a sheet cut short.
+Seeds LandMapSheetSeeds() {
+  const auto sheet = [](uint32_t textureSize) {
+    Bytes bytes;
+    for (uint32_t e = 0; e < 256; ++e) {
+      for (const uint32_t v : {0u, 0u, (e % 16) * 64, (e / 16) * 32, 60u, 30u, textureSize, textureSize}) {
+        AppendLe(&bytes, v, 2);
+      }
+    }
+    return bytes;
+  };
+  Bytes cut = sheet(1024);
+  cut.resize(16 * 100 + 7);
+  return {{"records", sheet(1024)}, {"no-texture-size", sheet(0)}, {"short-sheet", cut}};
+}
+
 Seeds SubtitleTableSeeds() {
   const auto table = [](int32_t first) {
     XLTableWriter writer({XL_KIND_INT16, XL_KIND_INT16, XL_KIND_INT16, XL_KIND_INT16, XL_KIND_INT16, XL_KIND_INT16,
@@ -3543,6 +3561,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"notice_text", NoticeTextSeeds},        {"subtitle_table", SubtitleTableSeeds},
       {"npc_battle_text", NpcBattleTextSeeds},
       {"ui_layout_table", UiLayoutTableSeeds},
+      {"land_map_sheet", LandMapSheetSeeds},
       {"battle_map_image_set", BattleMapImageSetSeeds},
       {"tex_container", TexContainerSeeds},    {"local_store", LocalStoreSeeds},
       {"ui_resource_upload", UiResourceUploadSeeds},

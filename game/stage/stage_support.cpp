@@ -73,6 +73,31 @@ int32_t ReadStageWeightTable(const CXLSBinary* table, StageWeightRecord* record)
   return record->rowCount;
 }
 
+// --- water flow ---
+
+namespace {
+
+float RaiseToFlowMin(float c) { return c > kStageWaterFlowMin ? c : kStageWaterFlowMin; }
+
+}  // namespace
+
+void SetWaterFlow(StageWater* water, const S_VECTOR4* vector, bool atOnce) {
+  if (water == nullptr || vector == nullptr) return;
+  const float x = RaiseToFlowMin(vector->x);
+  const float z = RaiseToFlowMin(vector->z);
+  // The stored flow has no height, so the height (raised like the others)
+  // takes no part in the test: compared with it, no flow would ever equal
+  // the stored one and every call would mark the drawing side's copy
+  // changed again.
+  const float flow[4] = {x, 0.0f, z, 0.0f};
+  if (std::equal(flow, flow + 4, water->flow)) return;
+  std::copy(flow, flow + 4, water->flow);
+  water->flowLength = std::sqrt(x * x + z * z);
+  if (!atOnce) return;
+  std::copy(flow, flow + 4, water->renderFlow);
+  water->renderFlowChanged = 1;
+}
+
 // --- areas ---
 
 void GetAreaMask(uint32_t out[4], int32_t areaId, const StageLayout* layout) {

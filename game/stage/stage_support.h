@@ -20,6 +20,7 @@ class CXLSBinary;
 struct StageLayout;
 struct StageRoot;
 struct StageViewEnvironment;
+struct StageWater;
 
 // ------------------------------------------------- resource file numbering ---
 
@@ -115,6 +116,19 @@ struct StageWeightRecord {
 // read; 0, the record emptied, for a null or empty table; nothing for a
 // null record.
 int32_t ReadStageWeightTable(const CXLSBinary* table, StageWeightRecord* record);
+
+// ------------------------------------------------------------- water flow ---
+
+// The least flow along each axis: a component at or below it (or no
+// number) is raised to it.
+inline constexpr float kStageWaterFlowMin = 0.1f;
+// The water's flow from `vector`: each of x, y and z raised to at least
+// kStageWaterFlowMin; nothing more when the water already flows (x, 0,
+// z, 0); otherwise the flow becomes (x, 0, z, 0) with its length
+// sqrt(x^2 + z^2), and with `atOnce` the drawing side's copy takes it and
+// is marked changed (without, the copy keeps the old flow). Nothing for a
+// null water or vector.
+void SetWaterFlow(StageWater* water, const hxgl::S_VECTOR4* vector, bool atOnce);
 
 // ---------------------------------------------------------- dynamic lights ---
 

@@ -131,6 +131,65 @@ TEST(StageSupportWeightTest, OddTablesGiveZerosAndNullsAreRefused) {
   EXPECT_EQ(ReadStageWeightTable(&table, nullptr), 0);
 }
 
+// --- water flow ---
+
+// Components at or below 0.1 (negative ones and NaN too) are raised to
+// it; the height never counts; at once the drawing side's copy follows.
+TEST(StageSupportWaterFlowTest, TheFlowIsRaisedFlattenedAndHandedOverAtOnce) {
+  const float nan = std::nanf("");
+  struct Case {
+    const char* name;
+    S_VECTOR4 vector;
+    bool atOnce;
+    float x, z, length;
+  };
+  const Case cases[] = {
+      {"a plain flow", {3.0f, 7.0f, 4.0f, 1.0f}, true, 3.0f, 4.0f, 5.0f},
+      {"kept for later", {3.0f, 7.0f, 4.0f, 1.0f}, false, 3.0f, 4.0f, 5.0f},
+      {"negative and zero raised", {-6.0f, 0.0f, 0.0f, 0.0f}, true, 0.1f, 0.1f, std::sqrt(0.02f)},
+      {"exactly the least", {0.1f, 0.1f, 8.0f, 0.0f}, true, 0.1f, 8.0f, std::sqrt(0.01f + 64.0f)},
+      {"no number", {nan, nan, 2.0f, nan}, true, 0.1f, 2.0f, std::sqrt(0.01f + 4.0f)},
+  };
+  for (const Case& c : cases) {
+    StageWater water;
+    water.renderFlow[0] = 42.0f;
+    SetWaterFlow(&water, &c.vector, c.atOnce);
+    EXPECT_FLOAT_EQ(water.flow[0], c.x) << c.name;
+    EXPECT_EQ(water.flow[1], 0.0f) << c.name;
+    EXPECT_FLOAT_EQ(water.flow[2], c.z) << c.name;
+    EXPECT_EQ(water.flow[3], 0.0f) << c.name;
+    EXPECT_FLOAT_EQ(water.flowLength, c.length) << c.name;
+    EXPECT_EQ(water.renderFlowChanged, c.atOnce ? 1 : 0) << c.name;
+    EXPECT_FLOAT_EQ(water.renderFlow[0], c.atOnce ? c.x : 42.0f) << c.name;
+    if (c.atOnce) {
+      EXPECT_FLOAT_EQ(water.renderFlow[2], c.z) << c.name;
+    }
+  }
+}
+
+// Asked again for the flow it has (whatever the height), the water is
+// left alone: the copy the drawing side took over is not marked changed
+// again. A new flow is.
+TEST(StageSupportWaterFlowTest, TheSameFlowAgainChangesNothing) {
+  StageWater water;
+  const S_VECTOR4 first{2.0f, 0.5f, 3.0f, 0.0f};
+  SetWaterFlow(&water, &first, true);
+  water.renderFlowChanged = 0;  // the drawing side took it over
+  const S_VECTOR4 sameFlowOtherHeight{2.0f, 900.0f, 3.0f, 7.0f};
+  SetWaterFlow(&water, &sameFlowOtherHeight, true);
+  EXPECT_EQ(water.renderFlowChanged, 0);
+  const S_VECTOR4 raisedToTheSame{2.0f, 0.0f, 3.0f, 0.0f};
+  SetWaterFlow(&water, &raisedToTheSame, true);
+  EXPECT_EQ(water.renderFlowChanged, 0);
+  const S_VECTOR4 next{2.0f, 0.0f, 3.5f, 0.0f};
+  SetWaterFlow(&water, &next, true);
+  EXPECT_EQ(water.renderFlowChanged, 1);
+  EXPECT_FLOAT_EQ(water.renderFlow[2], 3.5f);
+  SetWaterFlow(nullptr, &next, true);
+  SetWaterFlow(&water, nullptr, true);
+  EXPECT_FLOAT_EQ(water.flow[2], 3.5f);
+}
+
 void SetBit(uint8_t* map, uint32_t side, int32_t z, int32_t x) {
   const uint32_t bit = static_cast<uint32_t>(z) * side + static_cast<uint32_t>(x);
   map[bit / 8] |= static_cast<uint8_t>(1u << (bit % 8));

@@ -316,6 +316,12 @@ struct StageServices {
   bool (*actorAttackRecord)(int32_t actor, StageActorAttackRecord* out) = [](int32_t, StageActorAttackRecord*) {
     return false;
   };
+
+  // ---- the parts' effects (stage_object_set.h, ReleaseObjectEffects)
+  // The stage effect `handle` (what a part's effect slot holds) no longer
+  // names its part as owner and runs on without it; nothing when no such
+  // effect runs. Awaits the game effect managers. Default: nothing.
+  void (*detachStageEffect)(int32_t handle) = [](int32_t) {};
 };
 
 const StageServices& GetStageServices();

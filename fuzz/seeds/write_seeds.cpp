@@ -2636,6 +2636,20 @@ Seeds StageLightSetsSeeds() {
   return {{"plain", plain}, {"extreme", extreme}, {"cut-in-last-set", cut}};
 }
 
+// Stage weight tables: three rows and an end mark; twelve rows (two past
+// the record's ten); and one whose columns are all of another kind.
+Seeds StageWeightTableSeeds() {
+  const std::vector<uint8_t> kinds = {XL_KIND_INT32, XL_KIND_FLOAT, XL_KIND_FLOAT, XL_KIND_FLOAT, XL_KIND_FLOAT,
+                                      XL_KIND_FLOAT, XL_KIND_INT32, XL_KIND_INT32, XL_KIND_INT32, XL_KIND_INT32};
+  XLTableWriter marked(kinds);
+  for (int32_t id : {0, 1, 2, -1}) marked.AddRow({id, 0.5f, 1.0f, 25.0f, 2.0f, 3.0f, 7, 1, 2, 3});
+  XLTableWriter full(kinds);
+  for (int32_t id = 0; id < 12; ++id) full.AddRow({id, 0.0f, 0.0f, 10.0f, 0.0f, 0.0f, 300, id, id, id});
+  XLTableWriter odd(std::vector<uint8_t>(10, XL_KIND_INT16));
+  odd.AddRow({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+  return {{"end-mark", marked.Build()}, {"twelve-rows", full.Build()}, {"other-kinds", odd.Build()}};
+}
+
 // The stage settings file: sub-file 0 and variant 2's sets with the other
 // variants empty; only sub-file 0; and one whose variant 1 is cut short.
 Seeds StageSettingsFileSeeds() {
@@ -3598,6 +3612,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"gimmick_state_block", GimmickStateBlockSeeds},
       {"gimmick_param_file", GimmickParamFileSeeds},
       {"stage_light_sets", StageLightSetsSeeds},
+      {"stage_weight_table", StageWeightTableSeeds},
       {"stage_settings_file", StageSettingsFileSeeds},
       {"stage_env_tables", StageEnvTablesSeeds},
       {"stage_shared_settings", StageSharedSettingsSeeds},

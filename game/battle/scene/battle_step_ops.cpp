@@ -18,6 +18,7 @@
 #include "game/battle/scene/base_ownership.h"
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_event_services.h"
+#include "game/battle/scene/battle_phase.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/scene/battle_sound_services.h"
@@ -1078,6 +1079,24 @@ void PointCell(const float* point, int32_t* x, int32_t* z) {
 
 }  // namespace
 
+namespace {
+
+const BattleBaseRecord* PlayersMainBase() {
+  const BattleSideRecord* side = GetSideRecord(PlayersSide());
+  return side != nullptr ? GetBaseRecord(side->homeBase) : nullptr;
+}
+
+}  // namespace
+
+int32_t SceneKindAnnouncementText() {
+  const int32_t kind = GetBattleSetupKind();
+  if (kind >= 1 && kind <= 9 && kind % 2 == 1) return kSceneKindOddText;
+  const auto sideByte = GetBattleSceneServices().sceneSideByte;
+  const int32_t byte = sideByte != nullptr ? sideByte() : -1;
+  if (TestGameModeFlags(kModeTwoPlayers, 0) && IsSide(byte)) return kSceneKindTwoPlayerText;
+  return kAnnouncementFirstText + 3;
+}
+
 bool PostBattleAnnouncement(int32_t kind) {
   constexpr int32_t kModeTag = 8;
   constexpr int32_t kPlainTag = 10;
@@ -1096,9 +1115,16 @@ bool PostBattleAnnouncement(int32_t kind) {
     case 8:
     case 9:
       return PostBattleAnnouncement(system, kBattleNoSide, code, kPlainTag, 0, -1, -1);
+    case 3: {
+      const BattleBaseRecord* base = PlayersMainBase();
+      if (base == nullptr) return false;
+      PointCell(base->position, &cellX, &cellZ);
+      return PostBattleAnnouncement(system, kBattleNoSide, SceneKindAnnouncementText(), kPlainTag, 0, cellX, cellZ);
+    }
+    case 4:
     case 6: {
-      const BattleSideRecord* side = GetSideRecord(PlayersSide());
-      const BattleBaseRecord* base = side != nullptr ? GetBaseRecord(side->homeBase) : nullptr;
+      // Kind 4 names the battle's key base, kind 6 the players' own.
+      const BattleBaseRecord* base = kind == 4 ? GetBaseRecord(block->keyBase) : PlayersMainBase();
       if (base == nullptr) return false;
       PointCell(base->position, &cellX, &cellZ);
       return PostBattleAnnouncement(system, kBattleNoSide, code, 0, 0, cellX, cellZ);

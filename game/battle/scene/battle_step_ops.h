@@ -395,15 +395,22 @@ int32_t CreatePlayerStratagemInstance(int32_t player, int32_t stratagem, const f
 
 // The common text of announcement kind k is 64 + k.
 inline constexpr int32_t kAnnouncementFirstText = 64;
+// The scene kind's announcement (kind 3): its text for the odd battle
+// kinds 1..9, and for a two-player battle fought from one side (the scene
+// record's side byte 0 or 1); any other battle has the common text 67.
+inline constexpr int32_t kSceneKindOddText = 96;
+inline constexpr int32_t kSceneKindTwoPlayerText = 128;
+int32_t SceneKindAnnouncementText();
 // Announcement `kind` (0..9) through PostBattleAnnouncement, without a
 // side's colour but for kind 7: kinds 0 and 1 with tag kind 8 and the
 // battle mode (game-mode word 22) as tag value; kinds 2, 8 and 9 with tag
-// kind 10; kind 6 pinged at the main base of the first player's side;
-// kind 7 in the colour of the first player's army's side, pinged where
-// the army stands. False when nothing was posted: kinds 3 (the scene
-// kind's announcement), 4 (at the battle's target base) and 5 (its own
-// step) wait for their owners, other kinds do nothing, and a kind 6 or 7
-// without its base or army posts nothing.
+// kind 10; kind 3 the scene kind's text with tag kind 10, pinged at the
+// main base of the first player's side; kind 4 pinged at the battle's key
+// base; kind 6 pinged at the main base of the first player's side; kind 7
+// in the colour of the first player's army's side, pinged where the army
+// stands. False when nothing was posted: kind 5 (its own step) waits for
+// its owner, other kinds do nothing, and a kind 3, 4, 6 or 7 without its
+// base or army posts nothing.
 bool PostBattleAnnouncement(int32_t kind);
 
 // ---------------------------------------------------------- game-mode tests

@@ -1577,30 +1577,30 @@ class FixedOutcome : public Collision {
 };
 
 TEST_F(DamageResolutionTest, AnOrdinaryHitChoosesAReactionOnlyForAFelledVictim) {
-  SetSkillValue(31, 10);
   constexpr uint32_t kMarks = 0x80000000u;
   constexpr uint32_t kStuns = 0x200000u;
   constexpr uint64_t kMarked = uint64_t{0x1000000} << 32;
+  SetSkillValue(31, 10);  // at level 10: a roll always below it
   struct Case {
     const char* name;
+    int32_t outcome;
     bool owned;
     bool playerMaster;
-    int32_t outcome;
     int32_t state;  // -1: none
     uint32_t wordB;
     int32_t reaction;
     bool marked;
     bool stunned;
   } const cases[] = {
-      {"a victim that lives does not react", true, true, 2, -1, kMarks, -1, false, false},
-      {"a living rider does not fall", true, true, 2, 15, kMarks, -1, false, false},
-      {"a felled victim: skill 31's short reaction", true, true, 0, -1, kMarks, 7, true, false},
-      {"a victim found felled: the same", true, true, 1, -1, 0, 7, false, false},
-      {"a computer master's felled victim: no reaction", true, false, 0, -1, kMarks, -1, true, false},
-      {"a felled rider falls from its mount", true, true, 0, 15, 0, 5, false, false},
-      {"in the air: the air step stuns, no skill reaction", true, true, 0, 3, kStuns, -1, false, true},
-      {"no master: a felled rider falls", false, false, 1, 15, kMarks, 5, true, false},
-      {"no master: nothing chosen otherwise", false, false, 0, -1, 0, -1, false, false},
+      {"a victim that lives does not react", 2, true, true, -1, kMarks, -1, false, false},
+      {"a living rider does not fall", 2, true, true, 15, kMarks, -1, false, false},
+      {"a felled victim: skill 31's short reaction", 0, true, true, -1, kMarks, 7, true, false},
+      {"a victim found felled: the same", 1, true, true, -1, 0, 7, false, false},
+      {"a computer master's felled victim: no reaction", 0, true, false, -1, kMarks, -1, true, false},
+      {"a felled rider falls from its mount", 0, true, true, 15, 0, 5, false, false},
+      {"in the air: the air step stuns, no skill reaction", 0, true, true, 3, kStuns, -1, false, true},
+      {"no master: a felled rider falls", 1, false, false, 15, kMarks, 5, true, false},
+      {"no master: nothing chosen otherwise", 0, false, false, -1, 0, -1, false, false},
   };
   for (const Case& c : cases) {
     DamageUnit* owner = Unit(0, 0);

@@ -443,7 +443,9 @@ bool CActCollideDamageNoMasterObj2Unit::BreaksGuard() {
 float CActCollideDamageNoMasterObj2Unit::WithAngleOffset(float direction) const {
   const int16_t offset = attackRecord != nullptr ? ReadAttackRow<int16_t>(attackRecord, kRowAngleOffset) : 0;
   if (offset == 0) return direction;
-  return WrapAngleOnce(direction + static_cast<float>(offset) * hxgl::kDegToRad);
+  // The row may turn the blow by any number of degrees, many turns among
+  // them: one step of 2 pi would leave such a direction outside (-pi, pi].
+  return WrapAngle(direction + static_cast<float>(offset) * hxgl::kDegToRad);
 }
 
 float CActCollideDamageNoMasterObj2Unit::SharedBlowDirection() const {

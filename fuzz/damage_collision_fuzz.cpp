@@ -50,8 +50,6 @@ namespace {
 
 constexpr size_t kHeaderBytes = 24;
 constexpr size_t kMostRows = 64;
-constexpr float kPi = 3.1415927f;
-constexpr float kNoAngle = 6.2831855f;
 
 // A motion-node action whose state test answers the input's states.
 class FuzzStateAction : public CActModuleActionMotNode {
@@ -135,6 +133,11 @@ FuzzUnit* PutUnit(ActorManager* manager, int32_t index, int32_t kind, int32_t si
   return unit;
 }
 
+constexpr float kPi = 3.1415927f;
+// What an angle the collision never set holds.
+constexpr float kNoAngle = 6.2831855f;
+
+// Wrapped into [-pi, pi] (with a float's slack), or never set.
 bool IsWrappedOrUnset(float angle) {
   if (!std::isfinite(angle)) return false;
   return angle == kNoAngle || std::fabs(angle) <= kPi + 1e-4f;

@@ -969,6 +969,55 @@ Seeds AttackEmissionSeeds() {
   return seeds;
 }
 
+// Shot rows settled on a victim that faces the master (facing step 120):
+// a guarded hit of a player's shot, a felled rider hit by a row that marks
+// its reacting victim, an armoured victim of shots without a master, and
+// a mix of ally, slowing, reflectable and blow rows on an officer in the
+// air.
+Seeds DamageCollisionSeeds() {
+  auto header = [](uint8_t victimFlags, uint8_t masterFlags, uint64_t states, uint8_t owner, int8_t sideCode,
+                   uint8_t damageBytes) {
+    Bytes out{victimFlags, masterFlags};
+    for (int32_t i = 0; i < 8; ++i) out.push_back(static_cast<uint8_t>(states >> (8 * i)));
+    out.insert(out.end(), {0, 120, 0, owner, static_cast<uint8_t>(sideCode), damageBytes});
+    out.resize(24, 0);
+    return out;
+  };
+  auto append = [](Bytes* out, const std::vector<datawriters::AttackRowSpec>& rows) {
+    const Bytes file = datawriters::BuildAttackRowFile(rows);
+    out->insert(out->end(), file.begin(), file.end());
+  };
+  datawriters::AttackRowSpec plain;
+  plain.hitLimit = 3;
+  datawriters::AttackRowSpec guardBreak = plain;
+  guardBreak.word0 = 0x8000;
+  datawriters::AttackRowSpec marks = plain;
+  marks.word1 = 0x80000000u;
+  datawriters::AttackRowSpec ally = plain;
+  ally.word1 = 0x1 | 0x800000;
+  datawriters::AttackRowSpec slowing = plain;
+  slowing.word3 = 0x1;
+  datawriters::AttackRowSpec reflectable = plain;
+  reflectable.word2 = 0x80000000u | 0x8000000;
+  datawriters::AttackRowSpec blowAhead = plain;
+  blowAhead.word0 = 0x40;
+  blowAhead.hitLimit = -1;
+  Seeds seeds;
+  Bytes guarded = header(0, 0x1, uint64_t{1} << 4, 1, -1, 0);
+  append(&guarded, {plain, guardBreak});
+  seeds["guarded_hit"] = guarded;
+  Bytes rider = header(0x4, 0x1, uint64_t{1} << 15, 1, -1, 0);
+  append(&rider, {marks});
+  seeds["felled_rider"] = rider;
+  Bytes armoured = header(0, 0, 0, 0, 1, 0x1);
+  append(&armoured, {plain, blowAhead});
+  seeds["armoured_no_master"] = armoured;
+  Bytes mixed = header(0x8 | 0x2, 0x8 | 0x1, (uint64_t{1} << 3) | (uint64_t{1} << 31), 1, -1, 0x20 | 0x40);
+  append(&mixed, {ally, slowing, reflectable, blowAhead, marks, guardBreak});
+  seeds["mixed_rows"] = mixed;
+  return seeds;
+}
+
 // A damage box row of two corner pairs (corner sets 0 and 1), then a
 // launch track of one event with two keys on channel 0.
 Seeds DamageContactSeeds() {
@@ -3642,6 +3691,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"motion_effect_events", MotionEffectEventSeeds},
       {"attack_emission", AttackEmissionSeeds},
       {"damage_contact", DamageContactSeeds},
+      {"damage_collision", DamageCollisionSeeds},
       {"effect_mesh", EffectMeshSeeds},
       {"effect_archive_files", EffectArchiveFilesSeeds},
       {"battle_fx_files", BattleFxFilesSeeds},

@@ -1297,6 +1297,10 @@ struct ActorServices {
   // (such actors stand on the collision height below them when placed).
   // Default: no entry.
   bool (*stagePlacementSet)(int32_t index) = [](int32_t) { return false; };
+  // The contest gauge of player side 0 or 1's battle display: a share
+  // 0..1 with the rival's side code. Awaits the battle display: nothing
+  // is shown.
+  void (*showContestGauge)(int32_t side, float value, int32_t rivalSideCode) = [](int32_t, float, int32_t) {};
 };
 
 // The set in place: the installed one, else the defaults.

@@ -11,7 +11,9 @@
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/actor_spawn.h"
 #include "game/actor/core/spawn_request.h"
+#include "game/actor/pairs/act_pair_competition.h"
 #include "game/actor/pairs/act_pair_human.h"
+#include "game/actor/pairs/act_pair_leftovers.h"
 #include "game/actor/pairs/act_pair_ride_unit.h"
 
 namespace {
@@ -29,6 +31,9 @@ uint32_t PairClassSize(int32_t kind) {
     case kHumanPairKind: return sizeof(CActPairLv1PairHuman);
     case kRidePairKind: return sizeof(CActPairLv1RideUnit);
     case kAttachHumanPairKind: return sizeof(CActPairLv2AttachHuman);
+    case kCompetitionPairKind: return sizeof(CActPairLv1Competition);
+    case kDropWeaponPairKind: return sizeof(CActPairLv1DropWeapon);
+    case kDeadUnitPairKind: return sizeof(CActPairLv1DeadUnit);
     default: return 0;
   }
 }
@@ -38,6 +43,9 @@ CActPairBase* ConstructPairOfKind(int32_t kind, void* block) {
     case kHumanPairKind: return new (block) CActPairLv1PairHuman();
     case kRidePairKind: return new (block) CActPairLv1RideUnit();
     case kAttachHumanPairKind: return new (block) CActPairLv2AttachHuman();
+    case kCompetitionPairKind: return new (block) CActPairLv1Competition();
+    case kDropWeaponPairKind: return new (block) CActPairLv1DropWeapon();
+    case kDeadUnitPairKind: return new (block) CActPairLv1DeadUnit();
     default: return nullptr;
   }
 }

@@ -14,6 +14,7 @@
 #include "game/actor/core/actor_pair_registry.h"
 #include "game/actor/core/actor_pair_steps.h"
 #include "game/actor/core/actor_pool.h"
+#include "game/actor/pairs/act_pair_competition.h"
 #include "game/actor/pairs/act_pair_human.h"
 #include "game/actor/pairs/actor_pair_factory.h"
 #include "tests/game/actor/pairs/ride_fixture.h"
@@ -75,7 +76,7 @@ TEST_F(PairFactoryTest, CreateTakesABlockOnlyForABuiltKindWithRoomLeft) {
   RiderActor* rider = Rider(1);
   CActDataBase* horse = Mount(kFactoryHorseKind, 160);
   ASSERT_TRUE(rider && horse);
-  EXPECT_EQ(GetActorServices().largestPairSize(), sizeof(CActPairLv2AttachHuman)) << "the largest built class";
+  EXPECT_EQ(GetActorServices().largestPairSize(), sizeof(CActPairLv1Competition)) << "the largest built class";
   const int32_t freeBefore = FreePairBlocks();
   ASSERT_EQ(freeBefore, kPairCapacity);
   for (int32_t kind : {-1, 18, 0, 7, 127}) {

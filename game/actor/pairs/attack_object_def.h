@@ -17,4 +17,11 @@ struct AttackObjectDef {
   int16_t rotation[3] = {};       // of the grabbed body, degrees about x, y, z
   uint32_t turnFlags = 0;         // kGrabTurn... bits
   uint8_t seatStep = 0;           // seats skipped from the first when seating
+  // The placement of an attack object by its owner: side, up and forward
+  // offsets in steps of 50 units, and the number of live objects of the
+  // group an owner may keep (0: no limit).
+  int8_t sideOffset = 0;
+  int8_t upOffset = 0;
+  int8_t forwardOffset = 0;
+  uint8_t maxCount = 0;
 };

@@ -8,6 +8,7 @@
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_pair_registry.h"
 #include "game/actor/core/actor_queries.h"
+#include "game/actor/pairs/act_pair_ss_attack.h"
 #include "game/actor/pairs/attack_object_def.h"
 
 namespace {
@@ -40,7 +41,10 @@ bool IsAttackObjectOfGroup(ActorManager* manager, int32_t index, int32_t group) 
   if (manager == nullptr || index < 0 || group < 0) return false;
   for (CActPairBase* const* at = manager->pairs.allPairs; *at != nullptr; ++at) {
     CActPairBase* pair = *at;
-    if (IsAttackPairKind(pair->kind) && pair->PartnerIndex() == index) return pair->MatchesDefinitionGroup(group);
+    if (!IsAttackPairKind(pair->kind) || pair->PartnerIndex() != index) continue;
+    auto* attack = dynamic_cast<CActPairAttackObject*>(pair);
+    const AttackObjectDef* def = attack != nullptr ? attack->Definition() : nullptr;
+    return def != nullptr && def->group == group;
   }
   return false;
 }

@@ -5,8 +5,8 @@
 //
 // The list is the owner Action module's ten actor indices, filled from the
 // front with -1 for a free entry; removing an entry closes the gap. An
-// object's group is its definition's, answered by the attack pair that
-// binds the object (MatchesDefinitionGroup).
+// object's group is that of the definition of the attack pair that binds
+// it.
 
 #include <cstdint>
 
@@ -19,8 +19,9 @@ struct AttackObjectDef;
 
 inline constexpr int32_t kAttackObjectSlots = 10;
 
-// Whether the attack pair (kind 3, 5 or 7) of the object at `index` in the
-// manager's pair list has a definition of this group; false without one.
+// Whether the first attack pair (kind 3, 5 or 7) of the manager's pair
+// list whose second actor is at `index` has a definition of this group;
+// false without one.
 bool IsAttackObjectOfGroup(ActorManager* manager, int32_t index, int32_t group);
 // The listed objects, up to the first free entry, of the group (0 or more;
 // 0 for a negative group).

@@ -1,4 +1,4 @@
-// The owner's list of attack objects (by the groups their pairs answer) and
+// The owner's list of attack objects (by the groups of their pairs) and
 // the launch arithmetic of the attack pairs.
 
 #include <gtest/gtest.h>
@@ -11,19 +11,14 @@
 
 #include "engine/core/math/math_constants.h"
 #include "game/actor/core/act_data.h"
+#include "game/actor/pairs/act_pair_ss_attack.h"
+#include "game/actor/pairs/actor_pair_factory.h"
 #include "game/actor/pairs/attack_object_def.h"
 #include "game/actor/pairs/attack_objects.h"
 #include "tests/support/actor_fakes.h"
 #include "tests/support/pooled_actor_manager_test.h"
 
 namespace {
-
-// An attack pair whose definition is of one group.
-class GroupPair : public FakePair {
- public:
-  bool MatchesDefinitionGroup(int32_t g) override { return g == group_; }
-  int32_t group_ = -1;
-};
 
 class StateAction : public CActModuleActionBase {
  public:
@@ -35,19 +30,27 @@ class AttackObjectListTest : public PooledActorManagerTest {
  protected:
   void SetUp() override {
     UseFakeActorKinds(&*services_);
-    services_->largestPairSize = []() -> uint32_t { return sizeof(GroupPair); };
+    InstallActorPairServices(&*services_);
     StartManager(services_->kindSize, services_->constructKind);
+    for (int32_t g = 0; g < 3; ++g) {
+      defs_[g].group = static_cast<int8_t>(g);
+      table_[g] = &defs_[g];
+    }
     owner_ = PlaceTestActor(manager_, 0, 1);
     ASSERT_NE(owner_, nullptr);
   }
-  // Object `index` of `group`, bound to the owner by a pair of `kind`, and
-  // listed.
-  void Object(int32_t index, int32_t group, int32_t kind = 7) {
+  // Object `index` of `group` (0..2), bound to the owner by an attack pair
+  // (or, with `grab`, by a grab pair), and listed.
+  void Object(int32_t index, int32_t group, bool grab = false) {
     CActDataBase* object = PlaceTestActor(manager_, 0, index);
     ASSERT_NE(object, nullptr);
-    GroupPair* pair = PlaceTestPairOf<GroupPair>(manager_, owner_, object, kind, 0);
-    ASSERT_NE(pair, nullptr);
-    pair->group_ = group;
+    if (grab) {
+      ASSERT_NE(PlaceTestPair(manager_, owner_, object, 2, 0), nullptr);
+    } else {
+      auto* pair = PlaceTestPairOf<CActPairLv1SimpleSSAttack>(manager_, owner_, object, kSimpleSSAttackPairKind, 0);
+      ASSERT_NE(pair, nullptr);
+      pair->SetDefinition(table_, static_cast<uint16_t>(group));
+    }
     ASSERT_TRUE(AddAttackObject(Action(), index));
   }
   CActModuleActionBase* Action() { return owner_->GetAction(); }
@@ -56,6 +59,8 @@ class AttackObjectListTest : public PooledActorManagerTest {
   }
 
   CActDataBase* owner_ = nullptr;
+  AttackObjectDef defs_[3];
+  const AttackObjectDef* table_[3] = {};
 };
 
 }  // namespace
@@ -64,8 +69,8 @@ TEST_F(AttackObjectListTest, GroupsAreCountedAndTheOldestOfAGroupIsTakenFirst) {
   Object(20, 1);
   Object(21, 2);
   Object(22, 1);
-  Object(23, 1, 3);
-  Object(24, 1, 2);  // a grab pair's partner is no attack object
+  Object(23, 1);
+  Object(24, 1, true);  // a grab pair's partner is no attack object
   EXPECT_EQ(CountAttackObjects(Action(), 1), 3);
   EXPECT_EQ(CountAttackObjects(Action(), 2), 1);
   EXPECT_EQ(CountAttackObjects(Action(), 0), 0);

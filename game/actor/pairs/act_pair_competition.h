@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "game/actor/core/act_pair_base.h"
+#include "game/actor/pairs/act_pair_stepless.h"
 
 inline constexpr int32_t kCompetitionPairKind = 12;
 
@@ -42,19 +42,14 @@ float StepContestBalance(float balance, bool pressed, uint32_t roll, bool period
 // rival (below 24), 0 a draw.
 int32_t ContestOutcome(float balance);
 
-class CActPairLv1Competition : public CActPairBase {
+class CActPairLv1Competition : public CActPairStepless {
  public:
   CActPairLv1Competition() = default;
   ~CActPairLv1Competition() override = default;
 
   void Setup() override;                // 1: timer 0, then StartContest
   void Release() override;              // 2: both actions reset, the glow stopped
-  void StepPreAction() override {}      // 14
-  void StepAction() override {}         // 15
-  void StepLateModel() override {}      // 16
   void StepPrePhysics() override;       // 17: face to face
-  void StepPostCollision() override {}  // 18
-  void StepFinish() override {}         // 19
   void StepModel() override;            // 20: shown together
   void StepLateFinish() override;       // 21: the glow follows the player
   bool PostUpdate() override;           // 22: StepContest, then the result test

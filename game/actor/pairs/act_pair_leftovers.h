@@ -14,25 +14,12 @@
 
 #include <cstdint>
 
-#include "game/actor/core/act_pair_base.h"
+#include "game/actor/pairs/act_pair_stepless.h"
 
 inline constexpr int32_t kDropWeaponPairKind = 14;
 inline constexpr int32_t kDeadUnitPairKind = 15;
 
-// The pairs whose Step and Set operations do nothing.
-class CActPairLeftoverBase : public CActPairBase {
- public:
-  void StepPreAction() override {}      // 14
-  void StepAction() override {}         // 15
-  void StepLateModel() override {}      // 16
-  void StepPrePhysics() override {}     // 17
-  void StepPostCollision() override {}  // 18
-  void StepFinish() override {}         // 19
-  void StepModel() override {}          // 20
-  void StepLateFinish() override {}     // 21
-};
-
-class CActPairLv1DropWeapon : public CActPairLeftoverBase {
+class CActPairLv1DropWeapon : public CActPairStepless {
  public:
   CActPairLv1DropWeapon() = default;
   ~CActPairLv1DropWeapon() override = default;
@@ -44,7 +31,7 @@ class CActPairLv1DropWeapon : public CActPairLeftoverBase {
   bool PostUpdate() override { return false; }  // 22
 };
 
-class CActPairLv1DeadUnit : public CActPairLeftoverBase {
+class CActPairLv1DeadUnit : public CActPairStepless {
  public:
   CActPairLv1DeadUnit() = default;
   ~CActPairLv1DeadUnit() override = default;

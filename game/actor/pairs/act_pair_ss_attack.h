@@ -19,7 +19,7 @@
 
 #include <cstdint>
 
-#include "game/actor/core/act_pair_base.h"
+#include "game/actor/pairs/act_pair_stepless.h"
 
 struct AttackObjectDef;
 
@@ -33,17 +33,10 @@ inline constexpr uint32_t kBlowBudgetPerFrame = 34;
 inline constexpr uint32_t kBlowRestFrames = 2;
 
 // What the attack pairs share: the object's handle and the definition.
-class CActPairAttackObject : public CActPairBase {
+class CActPairAttackObject : public CActPairStepless {
  public:
   void SetDefinition(const void* table, uint16_t id) override;  // 3: table and row
   bool MatchesDefinitionId(int32_t id) override;                // 11: the row
-  void StepPreAction() override {}                              // 14
-  void StepAction() override {}                                 // 15
-  void StepLateModel() override {}                              // 16
-  void StepPostCollision() override {}                          // 18
-  void StepFinish() override {}                                 // 19
-  void StepModel() override {}                                  // 20
-  void StepLateFinish() override {}                             // 21
 
   // table[row]; null without a table or row record.
   const AttackObjectDef* Definition() const;

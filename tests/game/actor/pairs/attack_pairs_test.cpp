@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdint>
 #include <new>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -22,16 +21,11 @@
 #include "game/actor/status/act_module_status_object.h"
 #include "game/battle/mode/battle_mode_state.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "tests/game/actor/pairs/human_pair_fixture.h"
 #include "tests/support/actor_fakes.h"
 #include "tests/support/pooled_actor_manager_test.h"
 
 namespace {
-
-class AttackAction : public CActModuleActionBase {
- public:
-  bool TestActionState(int32_t state) override { return states.count(state) != 0; }
-  std::set<int32_t> states;
-};
 
 class AttackPosition : public CActModulePositionBase {
  public:
@@ -50,7 +44,7 @@ class AttackStatus : public CActModuleStatusObject {
   CActDataBase* target = nullptr;
 };
 
-using AttackActor = CActDataTmpl<AttackAction, CActModuleCollisionBase, CActModuleInputBase, CActModuleModelBase,
+using AttackActor = CActDataTmpl<GrabAction, CActModuleCollisionBase, CActModuleInputBase, CActModuleModelBase,
                                  CActModuleMotionBase, AttackPosition, CActModuleEffectBase, CActModuleBehaviorBase,
                                  AttackStatus>;
 

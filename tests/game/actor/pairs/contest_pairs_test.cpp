@@ -9,9 +9,11 @@
 #include <new>
 #include <vector>
 
+#include "engine/core/frame_timer.h"
 #include "engine/core/math/math_constants.h"
 #include "engine/core/shared_random.h"
 #include "game/actor/core/act_data.h"
+#include "game/actor/core/actor_frame_phases.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/pairs/act_pair_competition.h"
 #include "game/actor/pairs/act_pair_leftovers.h"
@@ -378,4 +380,19 @@ TEST_F(ContestPairTest, LeftoverBodyStartsWhereTheUnitStandsAndEndsAtOnce) {
     EXPECT_FLOAT_EQ(at->z, -75.0f);
   }
   EXPECT_TRUE(pair->PostUpdate());
+}
+
+TEST_F(ContestPairTest, TheFramesActionPhaseRunsTheContestsClock) {
+  ASSERT_TRUE(SetFrameRate(1));
+  ContestActor* player = Actor(0, 0x1);
+  ContestActor* rival = Actor(11);
+  CActPairLv1Competition* pair = Contest(player, rival);
+  ASSERT_NE(pair, nullptr);
+  const float step = ActorFrameStep();
+  ASSERT_GT(step, 0.0f);
+  UpdateActorsAction();
+  EXPECT_FLOAT_EQ(pair->timer, step);
+  UpdateActorsAction();
+  EXPECT_FLOAT_EQ(pair->timer, 2.0f * step);
+  EXPECT_EQ(Gauges().size(), 2u) << "one contest step a frame";
 }

@@ -176,10 +176,19 @@ void CActPairLv1SSAttack::StepPrePhysics() {
   PlaceAtSpawnPoint();
   if ((flags & kStepped) != 0) return;
   flags |= kStepped;
+  CActModulePositionBase* at = partner->GetPosition();
+  ActorManager* manager = GetActorManager();
+  float up = 0.0f;
+  float ahead = 0.0f;
+  if (GetMountLaunchOffsets(manager, owner, &up, &ahead)) {
+    const hxgl::S_VECTOR4 forward = FacingOfYaw(owner->GetPosition()->Rotation.y);
+    at->Position.x += forward.x * ahead;
+    at->Position.y += up;
+    at->Position.z += forward.z * ahead;
+  }
   MarkObjectCollision();
   const AttackObjectDef* def = Definition();
   if (def == nullptr) return;
-  CActModulePositionBase* at = partner->GetPosition();
   CActModuleStatusObject* status = ObjectStatus(partner);
   const float speed = static_cast<float>(def->speed);
   if (status != nullptr && speed > 0.0f) {
@@ -193,7 +202,6 @@ void CActPairLv1SSAttack::StepPrePhysics() {
       at->ScaleVelocity(ComputeArcLaunchSpeed(distance, target.y - at->Position.y) / speed);
     }
   }
-  ActorManager* manager = GetActorManager();
   const int32_t object = partner->GetStatus()->index;
   if ((def->word0 & kAttackDefPairWithTarget) != 0) {
     CActModuleStatusBase* own = owner->GetStatus();

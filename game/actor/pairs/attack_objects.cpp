@@ -8,8 +8,11 @@
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_pair_registry.h"
 #include "game/actor/core/actor_queries.h"
+#include "game/actor/core/actor_removal.h"
 #include "game/actor/pairs/act_pair_ss_attack.h"
 #include "game/actor/pairs/attack_object_def.h"
+#include "game/actor/resource/actor_rsc_set.h"
+#include "game/actor/resource/actor_rsc_tables.h"
 
 namespace {
 
@@ -23,6 +26,12 @@ constexpr float kArcFallbackSpeed = 10.0f;
 constexpr int32_t kReleaseState = 10;
 constexpr uint16_t kReleaseRule = 0x200;
 constexpr uint64_t kOwnerLetGo = uint64_t{0x8000} << 32;
+constexpr int32_t kRidingState = 15;
+constexpr int32_t kBodyTable = 2;           // file 23061 in the resource tables
+constexpr int32_t kBodyRowValues = 11;      // 22-byte rows
+constexpr int32_t kBodyMountUpValue = 3;    // byte 6
+constexpr int32_t kBodyMountAheadValue = 4; // byte 8
+constexpr int32_t kBodyRowCount = 2918;
 
 bool IsAttackPairKind(int32_t kind) { return kind == 3 || kind == 5 || kind == 7; }
 
@@ -131,6 +140,21 @@ float ComputeArcLaunchSpeed(float distance, float rise) {
   const float squared = across * across + 2.0f * apex;
   if (!std::isfinite(squared) || squared < 0.0f) return kArcFallbackSpeed;
   return std::sqrt(squared);
+}
+
+bool GetMountLaunchOffsets(ActorManager* manager, CActDataBase* owner, float* y, float* z) {
+  *y = 0.0f;
+  *z = 0.0f;
+  if (manager == nullptr || owner == nullptr || !owner->GetAction()->TestActionState(kRidingState)) return false;
+  const int32_t index = FindSideListActorType6(&manager->pairs, owner);
+  CActDataBase* mount = index >= 0 && index <= kLastActorIndex ? manager->actors[index] : nullptr;
+  const ActorRscTables* tables = GetActorRscTables();
+  if (mount == nullptr || tables == nullptr) return false;
+  const int32_t row = mount->GetStatus()->GetModelId();
+  if (row < 0 || row >= kBodyRowCount) return false;
+  *y = static_cast<float>(ReadActorRscTableValue(tables, kBodyTable, row * kBodyRowValues + kBodyMountUpValue));
+  *z = static_cast<float>(ReadActorRscTableValue(tables, kBodyTable, row * kBodyRowValues + kBodyMountAheadValue));
+  return true;
 }
 
 bool IsObjectReleasedByOwner(CActModuleActionBase* ownerAction, uint16_t secondFlags) {

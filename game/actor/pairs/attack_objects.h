@@ -51,6 +51,12 @@ float ComputeLobSpeedScale(float distance, float range);
 // / 1500 x 200 + rise / 2 (rise + 50 when that lies below the rise) and
 // the speed of that apex, 10 when it is not a finite number.
 float ComputeArcLaunchSpeed(float distance, float rise);
+// The offsets up and ahead (y, z) of an object launched from a mount: the
+// 16-bit values at bytes 6 and 8 of the mount's body-table row (file
+// 23061, 22-byte rows by the mount's model id), the mount being the second
+// actor of the owner's ride pair. False, both 0, unless the owner's action
+// is riding (state 15) and such a mount with a row exists.
+bool GetMountLaunchOffsets(ActorManager* manager, CActDataBase* owner, float* y, float* z);
 // Whether the owner let its placed object go: in action state 10 with
 // release rule bit 9 clear, or with its second action flag 0x8000 and the
 // bit set.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <new>
 #include <utility>
@@ -18,6 +19,8 @@
 #include "game/actor/pairs/actor_pair_factory.h"
 #include "game/actor/pairs/attack_object_def.h"
 #include "game/actor/pairs/attack_objects.h"
+#include "game/actor/resource/actor_rsc_set.h"
+#include "game/actor/resource/actor_rsc_tables.h"
 #include "game/actor/status/act_module_status_object.h"
 #include "game/battle/mode/battle_mode_state.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -39,6 +42,8 @@ class AttackPosition : public CActModulePositionBase {
 
 class AttackStatus : public CActModuleStatusObject {
  public:
+  int32_t GetModelId() override { return modelId; }
+  int32_t modelId = -1;
   bool HasRushTarget() override { return target != nullptr; }
   CActDataBase* GetRushTarget() override { return target; }
   CActDataBase* target = nullptr;
@@ -250,6 +255,32 @@ TEST_F(AttackPairTest, LaunchPairsTheObjectWithTheTargetOrTheHeldAndTheNearerPla
     ++index;
   }
   mode->flagsA.store(savedFlags);
+}
+
+TEST_F(AttackPairTest, LaunchFromAMountStartsAtTheMountsOffsets) {
+  ASSERT_TRUE(CreateActorRscSet());
+  AttackActor* mount = Actor(160);
+  mount->status.modelId = 7;
+  uint8_t* row = GetActorRscSet()->tables.bytes + GetActorRscTableLayout(2).offset + 7 * 22;
+  const int16_t up = 30;
+  const int16_t ahead = -40;
+  std::memcpy(row + 6, &up, sizeof up);
+  std::memcpy(row + 8, &ahead, sizeof ahead);
+  ASSERT_NE(PlaceTestPair(manager_, owner_, mount, 6, owner_->status.category), nullptr);
+  owner_->position.Rotation.y = hxgl::kPi / 2.0f;
+  for (bool riding : {false, true}) {
+    if (riding) owner_->action.states.insert(15);
+    auto* pair = Bind<CActPairLv1SSAttack>(kSSAttackPairKind, riding ? 1301 : 1300, 0);
+    ASSERT_NE(pair, nullptr);
+    AttackActor* object = Object(pair);
+    object->position.Position = {100.0f, 10.0f, 100.0f, 1.0f};
+    pair->StepPrePhysics();
+    pair->StepPrePhysics();
+    EXPECT_NEAR(object->position.Position.x, riding ? 60.0f : 100.0f, 1e-3f) << riding;
+    EXPECT_NEAR(object->position.Position.y, riding ? 40.0f : 10.0f, 1e-3f) << riding;
+    EXPECT_NEAR(object->position.Position.z, 100.0f, 1e-3f) << riding;
+  }
+  DestroyActorRscSet();
 }
 
 TEST_F(AttackPairTest, EnclosureFamiliesByTheSecondFlags) {

@@ -57,7 +57,9 @@
 #include "game/app/texture_quality.h"
 #include "game/app/win_save_manager.h"
 #include "game/battle/mode/game_mode_services.h"
+#include "game/effect/effect_play.h"
 #include "game/effect/effect_services.h"
+#include "game/effect/stage_effect_manager.h"
 #include "game/render/deferred/deferred_lighting_mgr.h"
 #include "game/render/deferred/ocean_area_texture.h"
 #include "game/render/light/light_manager.h"
@@ -72,6 +74,7 @@
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/battle_record_copies.h"
 #include "game/stage/gimmick/gimmick_creator.h"
+#include "game/stage/gimmick/gimmick_entry_motion.h"
 #include "game/stage/gimmick/gimmick_events.h"
 #include "game/stage/gimmick/gimmick_param_file.h"
 #include "game/stage/gimmick/gimmick_ladder.h"
@@ -262,19 +265,39 @@ hxsl::Vec4 SoundPoint(const hxgl::S_VECTOR4& point) { return hxsl::Vec4{point.x,
 
 GimmickServices g_gimmick;
 
+// A part's effect slot started on the stage effect manager: on the part
+// (its placement local to it) when the part is the owner, else in the
+// world; the caller's position and angles replace the slot's.
+int32_t StartPartStageEffect(const StageObjectEntry* part, int32_t slot, int32_t ownerId,
+                             const hxgl::S_VECTOR4* position, const hxgl::S_VECTOR4* rotation) {
+  int32_t kind = -1;
+  hxgl::S_VECTOR4 at{0.0f, 0.0f, 0.0f, 1.0f};
+  hxgl::S_VECTOR4 angles{};
+  const bool onPart = ownerId >= 0;
+  if (!GetEntryEffectSpec(part, slot, &kind, &at, &angles, onPart)) return -1;
+  if (position != nullptr) at = *position;
+  if (rotation != nullptr) angles = *rotation;
+  return Effect::AddStageEffect(angles, at, kind, onPart ? ownerId : -1);
+}
+
 // What the stage gimmicks ask of the world: the camera slots and their
 // view modules, the render queue, the stage's drawing distances, the
-// actors, the battle's unit records, the game-mode flags and the sound
-// managers. The stage effect table and one-shot effects, the renderer's
-// visibility bits, the demo events, the attack behind a hit and the attack
-// actors, the players' links and ground objects, the actors' action
-// events, the battle map's passages, the item drops and battle objects,
-// the burnt models, the stage's ramp, rocking, path, gust and water tables,
-// the carrying-ship ray and the water heights keep their defaults until
-// their owners exist
-// (gimmick_services.h).
+// actors, the battle's unit records, the game-mode flags, the sound
+// managers and the game effect managers (the stage effect table and the
+// one-shot effects). The renderer's visibility bits, the demo events, the
+// attack behind a hit and the attack actors, the players' ground objects,
+// the actors' action events, the battle map's passages, the item drops and
+// battle objects, the burnt models, the stage's ramp, rocking, path, gust
+// and water tables, the carrying-ship ray and the water heights keep their
+// defaults until their owners exist; the players' links come from the
+// battle scene (gimmick_services.h).
 void InstallGimmickServicesOfShell() {
   g_gimmick = GetGimmickServices();
+  g_gimmick.startStageEffect = &StartPartStageEffect;
+  g_gimmick.stopStageEffect = [](int32_t handle) { (void)Effect::StopStageEffect(handle); };
+  g_gimmick.playEffectAt = [](int32_t effect, const hxgl::S_MATRIX44* matrix) {
+    if (matrix != nullptr) (void)Effect::PlayEffectAt(effect, *matrix);
+  };
   g_gimmick.cameraPosition = &CameraSlotEye;
   g_gimmick.secondCameraInUse = [] { return IsSplitViewActive(1); };
   g_gimmick.drawDistance = [](int32_t lodClass) {

@@ -154,12 +154,19 @@ struct BattlePlayerRecord {
   // The player's value word that GetPlayerSideInfo hands out. No writer
   // yet: 0 from construction.
   int32_t value = 0;
+  // The units pressing the player's unit (0..kBattleUnits;
+  // AddPlayerAttackers), which the units' target checks read. The battle
+  // save does not keep it.
+  int32_t attackerCount = 0;
 };
 
 // Adds `hundredths` to the gauge's fill and carries whole sizes into its
 // stock count; at the limit the fill becomes 0. A gauge without a size
 // (0 or less) only fills.
 void AddStockGauge(BattlePlayerRecord::StockGauge* gauge, int32_t hundredths);
+// The record's attacker count + delta, kept within 0..kBattleUnits.
+// Nothing for a null record.
+void AddPlayerAttackers(BattlePlayerRecord* record, int32_t delta);
 
 struct BattlePlayerBlock {
   BattlePlayerRecord players[kBattlePlayerCount];

@@ -10,15 +10,17 @@
 // (InstallGameServices, game/app/game_services.cpp): the cameras, the
 // view-module shake, the render queue's block, the stage's drawing
 // distances, the battle's units (actors 0..149), the actors' positions,
-// handles and removal, the game-mode flags and the sounds. The members whose owners do not exist yet keep
-// their defaults there: the stage effect table and one-shot effects, the
+// handles and removal, the game-mode flags, the sounds, the stage effect
+// table and the one-shot effects. The battle scene installs the player
+// link (InstallBattleScene, game/battle/scene/battle_scene_install.cpp).
+// The members whose owners do not exist yet keep their defaults: the
 // visibility bits, the demo event test, the attack behind a hit and the
-// attack actors, the player link and ground object, the battle map's
-// passages, the action events, the item drop and battle-object loss, the
-// burnt models, the stage's ramp, rocking, path, gust and water tables,
-// the carrying-ship ray and the water heights. Tests install fakes through
-// ScopedServices (tests/support/scoped_services.h). Every member starts as the answer of
-// a world without that owner: no effect starts, no camera sees anything,
+// attack actors, the player's ground object, the battle map's passages,
+// the action events, the item drop and battle-object loss, the burnt
+// models, the stage's ramp, rocking, path, gust and water tables, the
+// carrying-ship ray, the banners and the water heights. Tests install
+// fakes through ScopedServices (tests/support/scoped_services.h). Every
+// member starts as the answer of a world without that owner: no effect starts, no camera sees anything,
 // no hit can be read, no attack is created. "Installed by" names the owner
 // that fills the member.
 

@@ -280,17 +280,50 @@ int32_t StartPartStageEffect(const StageObjectEntry* part, int32_t slot, int32_t
   return Effect::AddStageEffect(angles, at, kind, onPart ? ownerId : -1);
 }
 
+// The active stage set's gimmick parameter file; null without a set.
+const GimmickParamFile* ActiveGimmickParams() {
+  const StageGimmickSet* set = GetCurStageSetSlot7();
+  return set != nullptr ? &set->paramFile : nullptr;
+}
+
+// A water gimmick's high level is the float its link id has in the
+// parameter file.
+bool WaterHighLevelOfLink(int32_t linkId, float* out) {
+  const GimmickParamFile* params = ActiveGimmickParams();
+  if (params == nullptr || out == nullptr || linkId < 0) return false;
+  const uint32_t key = static_cast<uint32_t>(linkId);
+  if (FindGimmickParam(params, key, GIMMICK_PARAM_FLOAT).data == nullptr) return false;
+  *out = GetGimmickParamFloat(params, key);
+  return true;
+}
+
+// A gimmick's recorded path is the parameter file's track A of its key; a
+// track whose first key is missing is no path. The key's hold bit is the
+// attack flag the ships and traps strike on.
+bool SampleRecordedPath(int32_t key, float time, GimmickPathSample* out) {
+  const GimmickParamFile* params = ActiveGimmickParams();
+  if (params == nullptr || out == nullptr || key < 0) return false;
+  const uint32_t number = static_cast<uint32_t>(key);
+  constexpr uint8_t kKeyExists = 0x1;
+  if ((GetGimmickTrackKey(params, number, GIMMICK_PARAM_TRACK_A, 0).flags & kKeyExists) == 0) return false;
+  bool attack = false;
+  out->ended = SampleGimmickTrackA(params, number, &out->position, &out->angles, &attack, time);
+  out->attack = attack;
+  return true;
+}
+
 // What the stage gimmicks ask of the world: the camera slots and their
 // view modules, the render queue, the stage's drawing distances, the
 // actors, the battle's unit records, the game-mode flags, the sound
-// managers and the game effect managers (the stage effect table and the
-// one-shot effects). The renderer's visibility bits, the demo events, the
-// attack behind a hit and the attack actors, the players' ground objects,
-// the actors' action events, the battle map's passages, the item drops and
-// battle objects, the burnt models, the stage's ramp, rocking, path, gust
-// and water tables, the carrying-ship ray and the water heights keep their
-// defaults until their owners exist; the players' links come from the
-// battle scene (gimmick_services.h).
+// managers, the game effect managers (the stage effect table and the
+// one-shot effects) and the gimmick parameter file (the recorded paths and
+// the water's high levels). The renderer's visibility bits, the demo
+// events, the attack behind a hit and the attack actors, the players'
+// ground objects, the actors' action events, the battle map's passages,
+// the item drops and battle objects, the burnt models, the stage's ramp,
+// rocking and gust tables, the carrying-ship ray, the banners and the
+// water heights keep their defaults until their owners exist; the
+// players' links come from the battle scene (gimmick_services.h).
 void InstallGimmickServicesOfShell() {
   g_gimmick = GetGimmickServices();
   g_gimmick.startStageEffect = &StartPartStageEffect;
@@ -298,6 +331,8 @@ void InstallGimmickServicesOfShell() {
   g_gimmick.playEffectAt = [](int32_t effect, const hxgl::S_MATRIX44* matrix) {
     if (matrix != nullptr) (void)Effect::PlayEffectAt(effect, *matrix);
   };
+  g_gimmick.waterHighLevel = &WaterHighLevelOfLink;
+  g_gimmick.sampleGimmickPath = &SampleRecordedPath;
   g_gimmick.cameraPosition = &CameraSlotEye;
   g_gimmick.secondCameraInUse = [] { return IsSplitViewActive(1); };
   g_gimmick.drawDistance = [](int32_t lodClass) {

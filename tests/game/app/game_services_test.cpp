@@ -1567,4 +1567,69 @@ TEST_F(ShellEffectRootTest, TheGimmicksEffectsReachTheStageEffectManagerAndTheOn
   root_->resources.EffectAttributeTable = nullptr;
 }
 
+// The gimmicks' recorded paths are the active stage set's track A of their
+// key in the gimmick parameter file, interpolated at 60 frames a second,
+// with a key's hold bit as its attack flag; the water's high level is the
+// float of its link id. A key without a track or float has none.
+TEST(GameServices, TheGimmicksPathsAndWaterLevelsComeFromTheStageSetsParameterFile) {
+  GameSystem system;
+  InitGameSystem(&system);
+  InstallGameServices(&system);
+  const GimmickServices& gimmick = GetGimmickServices();
+  GimmickPathSample sample;
+  float level = -1.0f;
+  EXPECT_FALSE(gimmick.sampleGimmickPath(12, 0.0f, &sample)) << "no stage";
+  EXPECT_FALSE(gimmick.waterHighLevel(12, &level));
+
+  StageLayoutFixture stage;
+  ASSERT_TRUE(stage.Make(2, 2));
+  StageGimmickSet set;
+  stage.root.sets[0].gimmickSet = &set;
+  datawriters::GimmickParamFile params;
+  params.AddFloat(12, 250.0f);
+  params.AddTrack(2, 12, {{{0, 0, 0}, {0, 90, 0}, 0, 1}, {{0, 100, 0}, {0, 0, 0}, 60, 3}});
+  params.AddTrack(1, 13, {{{5, 5, 5}, {0, 0, 0}, 0, 1}});  // track B is no path
+  params.AddTrack(2, 14, {{{5, 5, 5}, {0, 0, 0}, 0, 0}});  // its first key is missing
+  const std::vector<uint8_t> bytes = datawriters::BuildGimmickParamFile(params);
+  TestAllocator allocator;
+  ASSERT_EQ(LoadGimmickParamFile(&set.paramFile, bytes.data(), static_cast<uint32_t>(bytes.size()), &allocator),
+            GIMMICK_PARAM_OK);
+
+  struct Case {
+    float time;
+    float y;
+    float yaw;
+    bool attack;
+    bool ended;
+  };
+  const Case cases[] = {
+      {0.0f, 0.0f, 1.5707963f, false, false},
+      {0.5f, 50.0f, 0.7853982f, false, false},
+      {1.0f, 100.0f, 0.0f, true, true},
+      {3.0f, 100.0f, 0.0f, true, true},  // past the end: the last key, its flag too
+  };
+  for (const Case& c : cases) {
+    sample = GimmickPathSample{};
+    ASSERT_TRUE(gimmick.sampleGimmickPath(12, c.time, &sample)) << c.time;
+    EXPECT_FLOAT_EQ(sample.position.y, c.y) << c.time;
+    EXPECT_NEAR(sample.angles.y, c.yaw, 1e-5f) << c.time;
+    EXPECT_EQ(sample.attack, c.attack) << c.time;
+    EXPECT_EQ(sample.ended, c.ended) << c.time;
+  }
+  for (const int32_t key : {13, 14, 15, -1}) EXPECT_FALSE(gimmick.sampleGimmickPath(key, 0.0f, &sample)) << key;
+  EXPECT_FALSE(gimmick.sampleGimmickPath(12, 0.0f, nullptr));
+
+  ASSERT_TRUE(gimmick.waterHighLevel(12, &level));
+  EXPECT_EQ(level, 250.0f);
+  level = -1.0f;
+  EXPECT_FALSE(gimmick.waterHighLevel(13, &level));
+  EXPECT_FALSE(gimmick.waterHighLevel(-1, &level));
+  EXPECT_EQ(level, -1.0f);
+  EXPECT_FALSE(gimmick.waterHighLevel(12, nullptr));
+
+  ReleaseGimmickParamFile(&set.paramFile, &allocator);
+  stage.root.sets[0].gimmickSet = nullptr;
+  RemoveGameServices();
+}
+
 }  // namespace

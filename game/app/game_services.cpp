@@ -316,14 +316,15 @@ bool SampleRecordedPath(int32_t key, float time, GimmickPathSample* out) {
 // view modules, the render queue, the stage's drawing distances, the
 // actors, the battle's unit records, the game-mode flags, the sound
 // managers, the game effect managers (the stage effect table and the
-// one-shot effects) and the gimmick parameter file (the recorded paths and
-// the water's high levels). The renderer's visibility bits, the demo
-// events, the attack behind a hit and the attack actors, the players'
-// ground objects, the actors' action events, the battle map's passages,
-// the item drops and battle objects, the burnt models, the stage's ramp,
-// rocking and gust tables, the carrying-ship ray, the banners and the
-// water heights keep their defaults until their owners exist; the
-// players' links come from the battle scene (gimmick_services.h).
+// one-shot effects), the players' ground objects and the gimmick parameter
+// file (the recorded paths and the water's high levels). The renderer's
+// visibility bits, the attack behind a hit and the attack actors, the
+// actors' action events, the battle map's passages, the item drops and
+// battle objects, the burnt models, the stage's ramp, rocking and gust
+// tables, the carrying-ship ray, the banners and the water heights keep
+// their defaults until their owners exist; the demo events come from the
+// demo system and the players' links from the battle scene
+// (gimmick_services.h).
 void InstallGimmickServicesOfShell() {
   g_gimmick = GetGimmickServices();
   g_gimmick.startStageEffect = &StartPartStageEffect;
@@ -331,6 +332,9 @@ void InstallGimmickServicesOfShell() {
   g_gimmick.playEffectAt = [](int32_t effect, const hxgl::S_MATRIX44* matrix) {
     if (matrix != nullptr) (void)Effect::PlayEffectAt(effect, *matrix);
   };
+  // The ground a player's actor stands on is the collision surface its
+  // heights last met, whose owner is a stage part's object id.
+  g_gimmick.playerGroundObjectId = &GetPlayerGroundSurfaceId;
   g_gimmick.waterHighLevel = &WaterHighLevelOfLink;
   g_gimmick.sampleGimmickPath = &SampleRecordedPath;
   g_gimmick.cameraPosition = &CameraSlotEye;

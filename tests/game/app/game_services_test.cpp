@@ -788,6 +788,7 @@ TEST(GameServices, TheStageReachesItsGimmicksAndTheGimmicksReachTheShell) {
   EXPECT_NE(gimmick.startStageEffect, defaults.startStageEffect);
   EXPECT_NE(gimmick.stopStageEffect, defaults.stopStageEffect);
   EXPECT_NE(gimmick.playEffectAt, defaults.playEffectAt);
+  EXPECT_EQ(gimmick.playerGroundObjectId, &GetPlayerGroundSurfaceId);
   // Owners that do not exist yet.
   EXPECT_EQ(gimmick.readAttack, defaults.readAttack);
   EXPECT_EQ(gimmick.createAttackActor, defaults.createAttackActor);

@@ -77,6 +77,7 @@
 #include "game/stage/gimmick/gimmick_entry_motion.h"
 #include "game/stage/gimmick/gimmick_events.h"
 #include "game/stage/gimmick/gimmick_param_file.h"
+#include "game/stage/gimmick/gimmick_ship_basic.h"
 #include "game/stage/gimmick/gimmick_ladder.h"
 #include "game/stage/gimmick/gimmick_services.h"
 #include "game/stage/gimmick/stage_gimmick_queries.h"
@@ -316,12 +317,12 @@ bool SampleRecordedPath(int32_t key, float time, GimmickPathSample* out) {
 // view modules, the render queue, the stage's drawing distances, the
 // actors, the battle's unit records, the game-mode flags, the sound
 // managers, the game effect managers (the stage effect table and the
-// one-shot effects), the players' ground objects and the gimmick parameter
-// file (the recorded paths and the water's high levels). The renderer's
-// visibility bits, the attack behind a hit and the attack actors, the
-// actors' action events, the battle map's passages, the item drops and
-// battle objects, the burnt models, the stage's ramp, rocking and gust
-// tables, the carrying-ship ray, the banners and the water heights keep
+// one-shot effects), the players' ground objects, the stage settings' sea
+// direction (the ships' rocking) and the gimmick parameter file (the
+// recorded paths and the water's high levels). The renderer's visibility
+// bits, the attack behind a hit and the attack actors, the actors' action
+// events, the battle map's passages, the item drops and battle objects,
+// the burnt models, the stage's ramp and gust tables, the carrying-ship ray, the banners and the water heights keep
 // their defaults until their owners exist; the demo events come from the
 // demo system and the players' links from the battle scene
 // (gimmick_services.h).
@@ -335,6 +336,9 @@ void InstallGimmickServicesOfShell() {
   // The ground a player's actor stands on is the collision surface its
   // heights last met, whose owner is a stage part's object id.
   g_gimmick.playerGroundObjectId = &GetPlayerGroundSurfaceId;
+  // The ships rock as far as the rocking table's row of the stage
+  // settings' sea direction.
+  g_gimmick.shipRockingAngle = [] { return ShipRockingDegrees(GetStageSeaDirectionIndex()); };
   g_gimmick.waterHighLevel = &WaterHighLevelOfLink;
   g_gimmick.sampleGimmickPath = &SampleRecordedPath;
   g_gimmick.cameraPosition = &CameraSlotEye;

@@ -1633,4 +1633,29 @@ TEST(GameServices, TheGimmicksPathsAndWaterLevelsComeFromTheStageSetsParameterFi
   RemoveGameServices();
 }
 
+// The ships rock as far as the rocking table gives for the active stage
+// settings' sea direction (degrees); a direction past the table rocks
+// nothing.
+TEST(GameServices, TheShipsRockByTheStageSettingsSeaDirection) {
+  GameSystem system;
+  InitGameSystem(&system);
+  InstallGameServices(&system);
+  const GimmickServices& gimmick = GetGimmickServices();
+  StageLayoutFixture stage;
+  ASSERT_TRUE(stage.Make(2, 2));
+  EXPECT_EQ(gimmick.shipRockingAngle(), 1.0f) << "no settings: row 0";
+  StageSettings settings;
+  stage.root.sets[0].settings = &settings;
+  const struct {
+    int32_t row;
+    float degrees;
+  } cases[] = {{0, 1.0f}, {2, 2.0f}, {6, 5.0f}, {9, 3.0f}, {10, 0.0f}, {-1, 0.0f}};
+  for (const auto& c : cases) {
+    settings.seaDirectionIndex = c.row;
+    EXPECT_EQ(gimmick.shipRockingAngle(), c.degrees) << c.row;
+  }
+  stage.root.sets[0].settings = nullptr;
+  RemoveGameServices();
+}
+
 }  // namespace

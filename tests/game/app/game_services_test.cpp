@@ -1571,8 +1571,9 @@ TEST_F(ShellEffectRootTest, TheGimmicksEffectsReachTheStageEffectManagerAndTheOn
 // The gimmicks' recorded paths are the active stage set's track A of their
 // key in the gimmick parameter file, interpolated at 60 frames a second,
 // with a key's hold bit as its attack flag; the water's high level is the
-// float of its link id. A key without a track or float has none.
-TEST(GameServices, TheGimmicksPathsAndWaterLevelsComeFromTheStageSetsParameterFile) {
+// float of its link id. A key without a track or float has none. The
+// ships' rocking comes from the active stage settings.
+TEST(GameServices, TheGimmicksPathsWaterLevelsAndRockingComeFromTheActiveStageSet) {
   GameSystem system;
   InitGameSystem(&system);
   InstallGameServices(&system);
@@ -1630,29 +1631,20 @@ TEST(GameServices, TheGimmicksPathsAndWaterLevelsComeFromTheStageSetsParameterFi
 
   ReleaseGimmickParamFile(&set.paramFile, &allocator);
   stage.root.sets[0].gimmickSet = nullptr;
-  RemoveGameServices();
-}
 
-// The ships rock as far as the rocking table gives for the active stage
-// settings' sea direction (degrees); a direction past the table rocks
-// nothing.
-TEST(GameServices, TheShipsRockByTheStageSettingsSeaDirection) {
-  GameSystem system;
-  InitGameSystem(&system);
-  InstallGameServices(&system);
-  const GimmickServices& gimmick = GetGimmickServices();
-  StageLayoutFixture stage;
-  ASSERT_TRUE(stage.Make(2, 2));
+  // The ships rock as far as the rocking table gives for the active stage
+  // settings' sea direction (degrees); a direction past the table rocks
+  // nothing.
   EXPECT_EQ(gimmick.shipRockingAngle(), 1.0f) << "no settings: row 0";
   StageSettings settings;
   stage.root.sets[0].settings = &settings;
   const struct {
     int32_t row;
     float degrees;
-  } cases[] = {{0, 1.0f}, {2, 2.0f}, {6, 5.0f}, {9, 3.0f}, {10, 0.0f}, {-1, 0.0f}};
-  for (const auto& c : cases) {
-    settings.seaDirectionIndex = c.row;
-    EXPECT_EQ(gimmick.shipRockingAngle(), c.degrees) << c.row;
+  } rows[] = {{0, 1.0f}, {2, 2.0f}, {6, 5.0f}, {9, 3.0f}, {10, 0.0f}, {-1, 0.0f}};
+  for (const auto& r : rows) {
+    settings.seaDirectionIndex = r.row;
+    EXPECT_EQ(gimmick.shipRockingAngle(), r.degrees) << r.row;
   }
   stage.root.sets[0].settings = nullptr;
   RemoveGameServices();

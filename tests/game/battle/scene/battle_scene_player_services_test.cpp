@@ -170,16 +170,15 @@ TEST_F(BattleScenePlayerServicesTest, TheViewPositionsAreTheCameraSlotsEyes) {
   ASSERT_NE(manager, nullptr);
   manager->cameraSlots[0].params.eye = {1.0f, 2.0f, 3.0f, 1.0f};
   manager->cameraSlots[1].params.eye = {4.0f, 5.0f, 6.0f, 1.0f};
-  struct Case {
-    int32_t view;
-    bool answers;
-    float z;
-  };
-  const Case cases[] = {{0, true, 3.0f}, {1, true, 6.0f}, {-1, false, -1.0f}, {2, false, -1.0f}};
-  for (const Case& c : cases) {
-    at = {-1.0f, -1.0f, -1.0f, -1.0f};
-    EXPECT_EQ(simulation.viewPosition(c.view, &at), c.answers) << c.view;
-    EXPECT_EQ(at.z, c.z) << c.view;
+  ASSERT_TRUE(simulation.viewPosition(0, &at));
+  EXPECT_EQ(at.z, 3.0f);
+  ASSERT_TRUE(simulation.viewPosition(1, &at));
+  EXPECT_EQ(at.x, 4.0f);
+  EXPECT_EQ(at.z, 6.0f);
+  // No third view: the point is left as it was.
+  for (const int32_t view : {-1, 2}) {
+    EXPECT_FALSE(simulation.viewPosition(view, &at)) << view;
+    EXPECT_EQ(at.z, 6.0f) << view;
   }
   EXPECT_FALSE(simulation.viewPosition(0, nullptr));
   DestroyRenderMgr();

@@ -321,11 +321,11 @@ bool SampleRecordedPath(int32_t key, float time, GimmickPathSample* out) {
 // direction (the ships' rocking) and the gimmick parameter file (the
 // recorded paths and the water's high levels). The renderer's visibility
 // bits, the attack behind a hit and the attack actors, the actors' action
-// events, the battle map's passages, the item drops and battle objects,
-// the burnt models, the stage's ramp and gust tables, the carrying-ship ray, the banners and the water heights keep
-// their defaults until their owners exist; the demo events come from the
-// demo system and the players' links from the battle scene
-// (gimmick_services.h).
+// events, the battle map's passages, the battle objects, the burnt models,
+// the stage's ramp and gust tables, the carrying-ship ray, the banners and
+// the water heights keep their defaults until their owners exist; the
+// demo events come from the demo system and the players' links and item
+// drops from the battle scene (gimmick_services.h).
 void InstallGimmickServicesOfShell() {
   g_gimmick = GetGimmickServices();
   g_gimmick.startStageEffect = &StartPartStageEffect;

@@ -296,10 +296,16 @@ void InstallBattleScene() {
   // layout's 512 x 512 map.
   g_simServices.isStageCellBlocked = [](int32_t x, int32_t z) { return TestStageBitMap0(z, x); };
   InstallBattleSimServices(&g_simServices);
-  // The battle object a player strikes becomes the player's link.
+  // The battle object a player strikes becomes the player's link; an item
+  // a broken crate holds drops for any player as the event script's do.
   g_gimmickServices = GetGimmickServices();
   g_gimmickServices.setPlayerLinkValue = [](int32_t player, int32_t object) {
     SetPlayerLinkValue(player, object, GetCurrentBattlePlayerBlock());
+  };
+  g_gimmickServices.dropBattleItem = [](int32_t item, const hxgl::S_VECTOR4* position) {
+    if (position == nullptr) return;
+    const float point[4] = {position->x, position->y, position->z, position->w};
+    (void)SpawnBattleItemDrop(item, point);
   };
   InstallGimmickServices(&g_gimmickServices);
   // The set-up from the request reads the purpose texts, the entries'

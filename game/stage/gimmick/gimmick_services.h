@@ -13,16 +13,18 @@
 // handles, removal and the players' ground objects, the game-mode flags,
 // the sounds, the stage effect table, the one-shot effects, the ships'
 // rocking angle, and from the stage set's gimmick parameter file the
-// recorded paths and the water's high levels. The battle scene installs the player link
-// (InstallBattleScene, game/battle/scene/battle_scene_install.cpp). The
-// members whose owners do not exist yet keep their defaults: the
-// visibility bits, the attack behind a hit and the attack actors, the
-// battle map's passages, the action events, the item drop and
-// battle-object loss, the burnt models, the stage's ramp and gust tables, the carrying-ship ray, the banners and the water heights. Tests
-// install fakes through ScopedServices (tests/support/scoped_services.h).
-// Every member starts as the answer of a world without that owner: no
-// effect starts, no camera sees anything, no hit can be read, no attack is
-// created. "Installed by" names the owner that fills the member.
+// recorded paths and the water's high levels. The battle scene installs
+// the player link and the item drop (InstallBattleScene,
+// game/battle/scene/battle_scene_install.cpp). The members whose owners
+// do not exist yet keep their defaults: the visibility bits, the attack
+// behind a hit and the attack actors, the battle map's passages, the
+// action events, the battle-object loss, the burnt models, the stage's
+// ramp and gust tables, the carrying-ship ray, the banners and the water
+// heights. Tests install fakes through ScopedServices
+// (tests/support/scoped_services.h). Every member starts as the answer of
+// a world without that owner: no effect starts, no camera sees anything,
+// no hit can be read, no attack is created. "Installed by" names the owner
+// that fills the member.
 
 #include <cstdint>
 

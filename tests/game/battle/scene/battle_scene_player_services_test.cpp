@@ -1,15 +1,18 @@
 // What the battle scene's installation hands the simulation and the stage
-// gimmicks of the battle's player records, weapons, views and stage
-// layout: the player's link (read by the units, set by a struck battle
-// object), the attackers pressing a player, the affinity of the weapon a
-// player holds, the players' view positions and the layout's map of cells
-// where nothing may be placed.
+// gimmicks of the battle's player records, weapons, item drops, views and
+// stage layout: the player's link (read by the units, set by a struck
+// battle object), the attackers pressing a player, the affinity of the
+// weapon a player holds, the items a gimmick drops, the players' view
+// positions and the layout's map of cells where nothing may be placed.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
 
+#include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_services.h"
+#include "game/actor/core/spawn_request.h"
 #include "game/app/mode_services.h"
 #include "game/battle/ai/battle_ai_services.h"
 #include "game/battle/behaviour/escort_behaviours.h"
@@ -19,10 +22,12 @@
 #include "game/battle/scene/battle_task_ops.h"
 #include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/stratagem/stratagem_services.h"
+#include "game/data/state/item_record.h"
 #include "game/data/state/weapon_record.h"
 #include "game/render/manager/render_mgr.h"
 #include "game/stage/gimmick/gimmick_services.h"
 #include "game/stage/stage_layout.h"
+#include "tests/support/actor_fakes.h"
 #include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
 #include "tests/support/stage_layout_fixture.h"
@@ -44,7 +49,7 @@ class BattleScenePlayerServicesTest : public ::testing::Test {
     ClearCurrentBattlePlayerBlock();
   }
 
-  ScopedProgramHeap heap_{16u << 20};
+  ScopedProgramHeap heap_{40u << 20};
   ScopedServices<&GetModeServices, &InstallModeServices> modes_;
   ScopedServices<&GetBattleSimServices, &InstallBattleSimServices> simulation_;
   ScopedServices<&GetGimmickServices, &InstallGimmickServices> gimmicks_;
@@ -156,6 +161,48 @@ TEST_F(BattleScenePlayerServicesTest, APlayersWeaponAffinityIsTheHeldWeaponsRow)
   player.hasEquipment = 1;
   EXPECT_EQ(simulation.playerWeaponAffinity(1), 0) << "player 1 takes no part";
   ReleaseWeaponTable();
+}
+
+// An item a gimmick drops is an item pick-up at the point for any player,
+// queued with the actors for the next frame; a table item (53..82) drops
+// only with its row defined, a number past the items or no point drops
+// nothing.
+TEST_F(BattleScenePlayerServicesTest, AGimmicksItemDropIsAPickUpForAnyPlayer) {
+  ScopedServices<&GetActorServices, &InstallActorServices> actors;
+  UseFakeActorKinds(&*actors);
+  actors->objectTypeWords = [](int32_t type, int16_t out[10]) {
+    for (int32_t i = 0; i < 10; ++i) out[i] = 0;
+    return type >= 0 && type <= 82;
+  };
+  ActorManager* manager = CreateActorManager();
+  ASSERT_NE(manager, nullptr);
+  ASSERT_TRUE(SetUpActorManager(manager));
+  const GimmickServices& gimmicks = GetGimmickServices();
+  const hxgl::S_VECTOR4 at{10.0f, 20.0f, 30.0f, 1.0f};
+  gimmicks.dropBattleItem(5, &at);
+  ASSERT_EQ(manager->objectSpawnCount, 1);
+  const ObjectSpawnRequest& request = manager->objectSpawnQueue[0];
+  EXPECT_EQ(request.itemValue, 5);
+  EXPECT_EQ(request.base.position[0], 10.0f);
+  EXPECT_EQ(request.base.position[2], 30.0f);
+  EXPECT_EQ(request.itemValueB, -1) << "any player";
+
+  gimmicks.dropBattleItem(60, &at);  // no item table: the row is not defined
+  gimmicks.dropBattleItem(83, &at);
+  gimmicks.dropBattleItem(-1, &at);
+  gimmicks.dropBattleItem(5, nullptr);
+  EXPECT_EQ(manager->objectSpawnCount, 1);
+  ASSERT_TRUE(AllocateItemTable());
+  ItemRecord* row = GetItemRecord(GetItemTable(), 60);
+  ASSERT_NE(row, nullptr);
+  row->index = 60;
+  row->effectKind = 3;
+  gimmicks.dropBattleItem(60, &at);
+  ASSERT_EQ(manager->objectSpawnCount, 2);
+  EXPECT_EQ(manager->objectSpawnQueue[1].itemValue, 60);
+  ReleaseItemTable();
+  DestroyActorSystem();
+  ResetActorSystem();
 }
 
 // A player view's position is the render manager's camera eye of that

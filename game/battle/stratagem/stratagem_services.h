@@ -53,7 +53,8 @@ struct StratagemServices {
   // Production: the event scenes (InstallDemoSystem).
   bool (*isDemoScenePlaying)() = [] { return false; };
   // The army of player 0 or 1 taking part (250 none) and that player's
-  // gauge byte (0 without the player). Defaults: no players.
+  // gauge value (0 without the player). The battle scene installs its
+  // player records. Defaults: no players.
   int32_t (*playerArmy)(int32_t player) = [](int32_t) { return int32_t{250}; };
   int32_t (*playerGauge)(int32_t player) = [](int32_t) { return int32_t{0}; };
   // Posts the fire notice (message 730 of the battle's message queue) with
@@ -73,7 +74,8 @@ struct StratagemServices {
   void (*changeBattleObjectSide)(int32_t side, int32_t object) = [](int32_t, int32_t) {};
   // Player `player`'s stratagem gauge: its value, its maximum and whether
   // it is blocked (false without the player); and the value stored back.
-  // Default: no players.
+  // The battle scene installs its player records' gauge. Default: no
+  // players.
   bool (*playerStratagemGauge)(int32_t player, int32_t* value, int32_t* maximum, bool* blocked) =
       [](int32_t, int32_t*, int32_t*, bool*) { return false; };
   void (*setPlayerStratagemGauge)(int32_t player, int32_t value) = [](int32_t, int32_t) {};

@@ -16,6 +16,8 @@
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_services.h"
+#include "game/battle/event/battle_event_system.h"
+#include "game/battle/event/runtime_battle_events.h"
 #include "game/battle/mode/battle_map_views.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/area_cell_search.h"
@@ -131,6 +133,15 @@ bool ReadAiPlayerRecord(int32_t player, AiPlayerRecord* out) {
   if (record == nullptr) return false;
   *out = AiPlayerRecord{record->army, record->side, record->unit};
   return true;
+}
+
+// The fire notice is the route zone command on zone 0 whose mode is the
+// side code: 2 while side 0's fires burn, 1 while side 1's do, 0 once they
+// are out. A code of another value has no zone mode and posts nothing.
+void PostFireNotice(int32_t sideCode, int32_t value, int32_t secondValue) {
+  constexpr int32_t kOwnerCodeOfSideCode[] = {2, 1, 0};
+  if (sideCode < 0 || sideCode > 2) return;
+  (void)QueueSideOwnerEvent(GetBattleEventSystem(), kOwnerCodeOfSideCode[sideCode], value, secondValue);
 }
 
 // A player's gauge as the stratagems see it, false without the player; a
@@ -309,11 +320,16 @@ void InstallBattleScene() {
     for (int32_t view = 0; view < kBattleMapViews; ++view) ReleaseMarkersOfId(view, army);
   };
   InstallBattleAiServices(&g_aiServices);
-  // The stage's fires and the weather table have no owner yet: their
-  // members keep the defaults (the demo scenes' members come later, from
-  // InstallDemoSystem, over this set). The gathering's requests go to the
-  // AI's request table.
+  // The stage's fires have no owner yet: their members keep the defaults
+  // (the demo scenes' members come later, from InstallDemoSystem, over this
+  // set). The gathering's requests go to the AI's request table.
   g_stratagemServices.playerArmy = &BattlePlayerArmy;
+  // A weather asked for through the table becomes the entry of the
+  // parameter rows for it under the current one.
+  g_stratagemServices.weatherTransition = [](int32_t current, int32_t requested) {
+    return ParameterRowTransition(GetBattleTables().parameters, current, requested);
+  };
+  g_stratagemServices.postFireNotice = &PostFireNotice;
   // A player's army pays from and fills its player's gauge.
   g_stratagemServices.playerGauge = [](int32_t player) {
     const PlayerGauge* gauge = GetTakingPartPlayerGauge(player);

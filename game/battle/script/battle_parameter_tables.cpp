@@ -73,3 +73,8 @@ int32_t ParameterRowVisionPercent(const BattleParameterTables& tables, int32_t r
   if (row < 0 || row >= kParameterRows) return -1;
   return tables.parameterRows[row][kParameterRowVisionPercent];
 }
+
+int32_t ParameterRowTransition(const BattleParameterTables& tables, int32_t current, int32_t requested) {
+  if (current < 0 || current >= kParameterRows || requested < 0 || requested >= kParameterRowBytes) return -1;
+  return tables.parameterRows[current][requested];
+}

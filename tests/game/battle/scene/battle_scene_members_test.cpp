@@ -1,6 +1,7 @@
 // What the battle scene's installation hands the stratagems, the escorts
 // and the battle AI from the battle's own records: the players' gauges,
-// the parameter rows' vision percentage and the HUD maps' markers.
+// the parameter rows' vision percentage and weather transitions, the fire
+// notice's route zone command and the HUD maps' markers.
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,10 @@
 #include "game/battle/scene/battle_scene_install.h"
 #include "game/battle/script/battle_tables.h"
 #include "game/battle/sim/battle_sim_services.h"
+#include "game/battle/event/runtime_battle_events.h"
 #include "game/battle/stratagem/item_slot_services.h"
+#include "game/battle/stratagem/stratagem_activation.h"
+#include "game/battle/stratagem/stratagem_battle_services.h"
 #include "game/battle/stratagem/stratagem_runner.h"
 #include "game/battle/stratagem/stratagem_services.h"
 #include "tests/support/scoped_services.h"
@@ -172,6 +176,57 @@ TEST_F(BattleSceneMembersTest, ARetiredArmysMarkersLeaveBothMaps) {
   EXPECT_EQ(views[0].liveMarkers, 1);
   EXPECT_EQ(views[1].liveMarkers, 0);
   SetBattleMapViews(nullptr, nullptr, nullptr);
+}
+
+// A weather asked for through the table becomes the parameter rows' entry
+// (row the current weather, column the one asked for); an entry past the
+// last weather, or a request past the row, changes nothing.
+TEST_F(BattleSceneMembersTest, AWeatherChangeThroughTheTableTakesTheParameterRowsEntry) {
+  BattleParameterTables& loaded = GetBattleTables().parameters;
+  const BattleParameterTables before = loaded;
+  loaded.parameterRows[4][7] = 9;
+  loaded.parameterRows[4][3] = 21;
+  loaded.parameterRows[9][24] = 0;
+  struct Case {
+    int32_t current, requested;
+    bool changed;
+    int32_t weather;
+  } cases[] = {{4, 7, true, 9}, {4, 3, false, 4}, {4, 25, false, 4}, {9, 24, true, 0}, {21, 7, false, 21}};
+  for (const Case& c : cases) {
+    data_->weather = c.current;
+    EXPECT_EQ(ChangeWeather(c.requested, &board_, 0, true), c.changed) << c.current << " " << c.requested;
+    EXPECT_EQ(data_->weather, c.weather) << c.current << " " << c.requested;
+  }
+  EXPECT_EQ(GetStratagemServices().weatherTransition(-1, 7), -1);
+  loaded = before;
+}
+
+// Every base's fire posts the route zone command on zone 0 with the
+// casting side's mode and the values 2 and 1; its end posts mode 0.
+TEST_F(BattleSceneMembersTest, TheFireNoticeIsTheRouteZoneCommandOfTheCastingSide) {
+  constexpr int32_t kFireStratagem = 80;
+  constexpr int32_t kFireEffectKind = 5;
+  Effect(kFireStratagem, 0, kFireEffectKind);
+  Row(kFireStratagem, 46, 5);  // every base of the enemy side
+  ActiveStratagem& record = board_.records[0];
+  record.state = kStratagemNew;
+  record.stratagem = kFireStratagem;
+  record.caster = kPlayerArmy;
+  struct Case {
+    int32_t side, mode;
+  } cases[] = {{0, 2}, {1, 1}};
+  for (const Case& c : cases) {
+    ClearBattleEventSystem(GetBattleEventSystem());
+    record.side = c.side;
+    ASSERT_TRUE(StratagemEffectHandlerOf(kFireEffectKind)(&board_, 0, 0)) << c.side;
+    EXPECT_EQ(EventWords(kArmyEventId), (std::vector<std::vector<int32_t>>{{730, 0, c.mode, 2, 1}})) << c.side;
+  }
+  ClearBattleEventSystem(GetBattleEventSystem());
+  ConcludeBaseFireEffect(&board_, 0);
+  EXPECT_EQ(EventWords(kArmyEventId), (std::vector<std::vector<int32_t>>{{730, 0, 0, 0, 0}}));
+  ClearBattleEventSystem(GetBattleEventSystem());
+  GetStratagemServices().postFireNotice(3, 2, 1);
+  EXPECT_TRUE(EventWords(kArmyEventId).empty()) << "no zone mode for the code";
 }
 
 }  // namespace

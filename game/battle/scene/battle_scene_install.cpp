@@ -156,7 +156,8 @@ bool ReadPlayerStratagemGauge(int32_t player, int32_t* value, int32_t* maximum, 
   return true;
 }
 void WritePlayerStratagemGauge(int32_t player, int32_t value) {
-  if (PlayerGauge* gauge = GetTakingPartPlayerGauge(player)) gauge->value = std::clamp(value, 0, std::max(gauge->maximum, 0));
+  PlayerGauge* gauge = GetTakingPartPlayerGauge(player);
+  if (gauge != nullptr) gauge->value = std::clamp(value, 0, std::max(gauge->maximum, 0));
 }
 
 // A player's group moved: the player's unit stands 10 above the ground at

@@ -131,7 +131,10 @@ TEST_F(BattleSceneMembersTest, ThePlayersArmyPaysFromTheGaugeTheEscortsRefill) {
   EXPECT_FALSE(CanPayForItem(kPlayerArmy, 0)) << "the player no longer takes part";
   EXPECT_EQ(GetEscortOps().playerGauge(1), nullptr);
   players_->playerCount = 2;
-  EXPECT_EQ(GetEscortOps().playerGauge(1), &gauge);
+  ASSERT_EQ(GetEscortOps().playerGauge(1), &gauge);
+  // An escort's refill (2 x 100, unscaled) lands in the record.
+  AddPlayerGauge(GetEscortOps().playerGauge(1), 2.0f, true);
+  EXPECT_EQ(gauge.value, 450);
 }
 
 // The vision map scales its viewers by byte 0 of the parameter row the

@@ -1,5 +1,7 @@
 #include "game/battle/scene/battle_scene_install.h"
 
+#include <algorithm>
+
 #include "engine/core/memory/program_heap.h"
 #include "game/app/achievements.h"
 #include "game/app/mode_services.h"
@@ -14,6 +16,9 @@
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_services.h"
+#include "game/battle/event/battle_event_system.h"
+#include "game/battle/event/runtime_battle_events.h"
+#include "game/battle/mode/battle_map_views.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/area_cell_search.h"
 #include "game/battle/scene/army_health.h"
@@ -25,6 +30,7 @@
 #include "game/battle/ai/army_ai_queries.h"
 #include "game/data/state/battle_setup.h"
 #include "game/battle/scene/base_capture.h"
+#include "game/battle/script/battle_parameter_tables.h"
 #include "game/battle/script/battle_tables.h"
 #include "game/battle/scene/base_ownership.h"
 #include "game/battle/scene/battle_data_setup.h"
@@ -127,6 +133,31 @@ bool ReadAiPlayerRecord(int32_t player, AiPlayerRecord* out) {
   if (record == nullptr) return false;
   *out = AiPlayerRecord{record->army, record->side, record->unit};
   return true;
+}
+
+// The fire notice is the route zone command on zone 0 whose mode is the
+// side code: 2 while side 0's fires burn, 1 while side 1's do, 0 once they
+// are out. A code of another value has no zone mode and posts nothing.
+void PostFireNotice(int32_t sideCode, int32_t value, int32_t secondValue) {
+  constexpr int32_t kOwnerCodeOfSideCode[] = {2, 1, 0};
+  if (sideCode < 0 || sideCode > 2) return;
+  (void)QueueSideOwnerEvent(GetBattleEventSystem(), kOwnerCodeOfSideCode[sideCode], value, secondValue);
+}
+
+// A player's gauge as the stratagems see it, false without the player; a
+// value stored back stays within 0 and the maximum, as every change of the
+// gauge does.
+bool ReadPlayerStratagemGauge(int32_t player, int32_t* value, int32_t* maximum, bool* blocked) {
+  const PlayerGauge* gauge = GetTakingPartPlayerGauge(player);
+  if (gauge == nullptr || value == nullptr || maximum == nullptr || blocked == nullptr) return false;
+  *value = gauge->value;
+  *maximum = gauge->maximum;
+  *blocked = gauge->locked;
+  return true;
+}
+void WritePlayerStratagemGauge(int32_t player, int32_t value) {
+  PlayerGauge* gauge = GetTakingPartPlayerGauge(player);
+  if (gauge != nullptr) gauge->value = std::clamp(value, 0, std::max(gauge->maximum, 0));
 }
 
 // A player's group moved: the player's unit stands 10 above the ground at
@@ -248,8 +279,8 @@ void InstallBattleScene() {
   // The set-up from the request reads the purpose texts, the entries'
   // officers and the officer row bits from the loaded master data.
   InstallBattleRequestSetupOps(&GetMasterDataRequestSetupOps());
-  // The battle objects and the army event queue have no owner yet: their
-  // members keep the defaults.
+  // The battle objects, the special-army table, the army event queue and
+  // the report poster have no owner yet: their members keep the defaults.
   g_aiServices.playerRecord = &ReadAiPlayerRecord;
   g_aiServices.tuningParameter = &ReadTuningParameter;
   g_aiServices.handleGroupDefeat = [](int32_t group, int32_t defeaterGroup, bool quiet) {
@@ -277,12 +308,36 @@ void InstallBattleScene() {
   g_aiServices.findUsableStratagemSlot = &FindUsableStratagemSlot;
   g_aiServices.spendStratagemPoints = &SpendStratagemPoints;
   g_aiServices.refreshArmyStratagemBonus = &RefreshArmyStratagemBonus;
+  // The viewers' share of their rectangles is the vision percentage of the
+  // parameter row the battle's situation names.
+  g_aiServices.visionPercent = [](int32_t row, int32_t* out) {
+    const int32_t percent = ParameterRowVisionPercent(GetBattleTables().parameters, row);
+    if (percent < 0 || out == nullptr) return false;
+    *out = percent;
+    return true;
+  };
+  // A retired army's markers leave both HUD maps.
+  g_aiServices.releaseArmyMarkers = [](int32_t army) {
+    for (int32_t view = 0; view < kBattleMapViews; ++view) ReleaseMarkersOfId(view, army);
+  };
   InstallBattleAiServices(&g_aiServices);
-  // The stage's fires, the weather table and the players' gauges have no
-  // owner yet: their members keep the defaults (the demo scenes' members
-  // come later, from InstallDemoSystem, over this set). The
-  // gathering's requests go to the AI's request table.
+  // The stage's fires have no owner yet: their members keep the defaults
+  // (the demo scenes' members come later, from InstallDemoSystem, over this
+  // set). The gathering's requests go to the AI's request table.
   g_stratagemServices.playerArmy = &BattlePlayerArmy;
+  // A weather asked for through the table becomes the entry of the
+  // parameter rows for it under the current one.
+  g_stratagemServices.weatherTransition = [](int32_t current, int32_t requested) {
+    return ParameterRowTransition(GetBattleTables().parameters, current, requested);
+  };
+  g_stratagemServices.postFireNotice = &PostFireNotice;
+  // A player's army pays from and fills its player's gauge.
+  g_stratagemServices.playerGauge = [](int32_t player) {
+    const PlayerGauge* gauge = GetTakingPartPlayerGauge(player);
+    return gauge != nullptr ? gauge->value : 0;
+  };
+  g_stratagemServices.playerStratagemGauge = &ReadPlayerStratagemGauge;
+  g_stratagemServices.setPlayerStratagemGauge = &WritePlayerStratagemGauge;
   g_stratagemServices.unlockAchievement = &UnlockAchievementFlag;
   g_stratagemServices.storeAiRequest = [](const AiRequestRecord& request) {
     BattleSimBlock* block = GetBattleSimBlock();
@@ -325,12 +380,13 @@ void InstallBattleScene() {
   g_stratagemServices.playGameEffect = &Effect::PlayEffectAt;
   InstallStratagemServices(&g_stratagemServices);
   // The escorts read the item slot their player's record links them to,
-  // and an encouragement already running on a player's actor from that
-  // actor's action state; the records' other escort fields wait for their
-  // owners.
+  // an encouragement already running on a player's actor from that actor's
+  // action state, and refill the player's gauge; the records' other escort
+  // fields wait for their owners.
   EscortOps escorts;
   escorts.unitLinkedItem = [](int32_t unit) { return GetUnitLinkedValue(GetCurrentBattlePlayerBlock(), unit); };
   escorts.isPlayerEffectActive = &TestPlayerActorAction;
+  escorts.playerGauge = &GetTakingPartPlayerGauge;
   InstallEscortOps(&escorts);
   InstallBattleTaskSteps();
 }

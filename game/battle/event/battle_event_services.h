@@ -114,8 +114,8 @@ struct BattleEventServices {
   // The text of message id `id` of the main message table. Awaits the
   // message tables: the empty text.
   const char* (*messageText)(int32_t id) = [](int32_t) { return ""; };
-  // The picture word of officer row `officer` (-1 none). Awaits the
-  // character table.
+  // The picture word of officer row `officer` (-1 none). The battle scene
+  // installs the character table's first word of the row (rows 0..2269).
   int32_t (*officerPicture)(int32_t officer) = [](int32_t) { return int32_t{-1}; };
   // Officer row `officer` has character resources that cannot be
   // requested now. Awaits the character resources: never.
@@ -128,7 +128,9 @@ struct BattleEventServices {
   // additional track is registered (false without a music manager); play
   // (loop, volume and the two play parameters), the manager's record of
   // the track, the fade call and the stop. Installed by the battle scene
-  // over the music manager. The fade call ramps the manager's fader
+  // over the music manager; the stored track is the battle sound manager's
+  // music request and the record its default music (bgmRequest and
+  // SetBattleBgmDefault). The fade call ramps the manager's fader
   // `track` (0..2) over `frames` frames from the start level (negative:
   // its current level) to the target level.
   int32_t (*storedMusicTrack)() = [] { return int32_t{850}; };
@@ -324,7 +326,7 @@ struct BattleEventServices {
   // its player records' level bytes.
   void (*setPlayerLevel)(int32_t player, int32_t level) = [](int32_t, int32_t) {};
   // Hands item `item` (of effect kind 4..6) to unit `unit`'s actor's action
-  // module (QueryActorActionState). Awaits the actors' action modules.
+  // module (QueryUnitActorActionState). The battle scene installs it.
   void (*passItemToLeader)(int32_t unit, int32_t item) = [](int32_t, int32_t) {};
   // Spawns an item object of kind `item` at the point for any player,
   // turn fraction 1.0 (SpawnItemDrop). The battle scene installs it;

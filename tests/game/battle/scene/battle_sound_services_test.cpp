@@ -20,8 +20,10 @@
 #include "game/app/game_services.h"
 #include "game/app/game_system.h"
 #include "game/app/scene_main.h"
+#include "game/battle/event/presentation_commands.h"
 #include "game/battle/mode/battle_geometry.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/scene/battle_actor_services.h"
 #include "game/battle/scene/battle_main.h"
 #include "game/battle/scene/battle_phase.h"
 #include "game/battle/scene/battle_player_block.h"
@@ -53,9 +55,13 @@ namespace {
 class SoundQueryAction : public CActModuleActionBase {
  public:
   int32_t GetNodeId() override { return node; }
-  bool TestActionState(int32_t code) override { return code >= 0 && code < 64 && ((events >> code) & 1u) != 0; }
+  bool TestActionState(int32_t code) override {
+    lastQuery = code;
+    return code >= 0 && code < 64 && ((events >> code) & 1u) != 0;
+  }
   int32_t node = -1;
   uint64_t events = 0;
+  int32_t lastQuery = -1;
 };
 using SoundQueryActor = CActDataTmpl<SoundQueryAction, FakeCollision, FakeInput, FakeModel, FakeMotion, FakePosition,
                                      FakeEffect, FakeBehavior, FakeStatus>;
@@ -261,6 +267,78 @@ TEST_F(BattleSoundServicesTest, TheScriptsMusicFadeRampsTheManagersTrackFader) {
   EXPECT_EQ(after.duration[2], before.duration[2]);
   DestroyBgmManager();
   RestoreSceneEventServices();
+}
+
+// The script's music plays the battle sound manager's request in place of
+// its own track and leaves the track as the manager's default music,
+// chosen again at once; a request outside 0..849 is no request.
+TEST_F(BattleSoundServicesTest, TheScriptsMusicPlaysTheManagersRequestAndBecomesItsDefault) {
+  InstallSceneEventServices();
+  ScopedBattleData battle;
+  const BattleEventServices& services = GetBattleEventServices();
+  EXPECT_EQ(services.storedMusicTrack(), kNoMusicTrack) << "no battle sound manager";
+  services.recordMusicTrack(12);  // no manager: nothing to record in
+  ASSERT_TRUE(CreateBattleSoundManager());
+  CBattleSoundManager* manager = GetBattleSoundManager();
+  struct Case {
+    int32_t request, pending, played;
+  };
+  const Case cases[] = {{-1, 20, 20}, {30, 20, 30}, {850, 21, 21}, {0, 22, 0}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(CreateBgmManager());  // a fresh one: a play waits behind the one before
+    SetBattleBgmRequest(c.request);
+    SetBattleBgmDefault(-1);
+    manager->bgmCountdown = 90;
+    battle->pendingMusicTrack = c.pending;
+    StartPendingBattleMusic();
+    EXPECT_EQ(GetBgmManager()->GetNumberToPlay(), c.played) << c.request;
+    EXPECT_EQ(GetBattleBgmDefault(), c.played) << c.request;
+    EXPECT_EQ(manager->bgmCountdown, 0) << c.request;
+    EXPECT_EQ(battle->pendingMusicTrack, kNoMusicTrack) << c.request;
+    DestroyBgmManager();
+  }
+  RestoreSceneEventServices();
+}
+
+// An officer's picture word is the first word of his character row; rows
+// past the persons' have none.
+TEST_F(BattleSoundServicesTest, AnOfficersPictureIsTheFirstWordOfHisRow) {
+  InstallSceneEventServices();
+  const BattleEventServices& services = GetBattleEventServices();
+  Row(0)->person = 7;
+  Row(2269)->person = 2269;
+  Row(2270)->person = 5;
+  struct Case {
+    int32_t row, picture;
+  };
+  const Case cases[] = {{0, 7}, {2269, 2269}, {2270, -1}, {-1, -1}, {2360, -1}};
+  for (const Case& c : cases) EXPECT_EQ(services.officerPicture(c.row), c.picture) << c.row;
+  ReleaseCharacterTable();
+  EXPECT_EQ(services.officerPicture(0), -1) << "no character table";
+  ASSERT_TRUE(AllocateCharacterTable());
+  RestoreSceneEventServices();
+}
+
+// An item of effect kind 4..6 reaches the leader's own actor as the code
+// of its action state query; a unit bound to no group has no actor.
+TEST_F(BattleSoundServicesTest, AnItemForTheLeaderReachesItsActorsAction) {
+  ScopedBattleData battle;
+  InstallBattleActorServices();
+  InstallSceneEventServices();
+  SoundQueryActor* actor = Place(5, 7, {0.0f, 0.0f, 0.0f, 1.0f});
+  ASSERT_NE(actor, nullptr);
+  BattleUnitRecord& unit = battle->units[7];
+  unit.index = 7;
+  unit.side = 0;
+  unit.group = kBattleNoGroup;
+  const BattleEventServices& services = GetBattleEventServices();
+  services.passItemToLeader(7, 45);
+  EXPECT_EQ(actor->action.lastQuery, -1) << "not bound to a group";
+  unit.group = 12;
+  services.passItemToLeader(7, 45);
+  EXPECT_EQ(actor->action.lastQuery, 45);
+  RestoreSceneEventServices();
+  RestoreBattleActorServices();
 }
 
 // The active layout's sound points and the nearest sound line of a group,

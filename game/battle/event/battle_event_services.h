@@ -111,8 +111,8 @@ struct BattleEventServices {
   // none. Awaits the character voice tables.
   int32_t (*officerVoiceText)(int32_t officer, int32_t set, int32_t group, int32_t line) =
       [](int32_t, int32_t, int32_t, int32_t) { return int32_t{-1}; };
-  // The text of message id `id` of the main message table. Awaits the
-  // message tables: the empty text.
+  // The text of message id `id` of the main message table (the empty text
+  // for none). The battle scene installs the message store's.
   const char* (*messageText)(int32_t id) = [](int32_t) { return ""; };
   // The picture word of officer row `officer` (-1 none). The battle scene
   // installs the character table's first word of the row (rows 0..2269).

@@ -32,6 +32,7 @@
 #include "game/battle/stratagem/stratagem_board.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/character_record.h"
+#include "game/data/tables/message_text_store.h"
 #include "game/ui/shared_ui_records.h"
 #include "sound/managers/battle_sound_manager.h"
 #include "sound/managers/bgm_manager.h"
@@ -218,6 +219,7 @@ void InstallSceneEventServices() {
     services.storedMusicTrack = &StoredEventMusicTrack;
     services.recordMusicTrack = &SetBattleBgmDefault;
     services.officerPicture = &EventOfficerPicture;
+    services.messageText = [](int32_t id) { return GetMessageText(id); };
     services.pingMap = [](float x, float z) { MarkBothMaps([&](BattleMapMarkState* m) { PingMapMarks(m, x, z); }); };
     services.addArmyMarker = [](int32_t army) {
       MarkBothMaps([&](BattleMapMarkState* m) { AddArmyMapMarker(m, army); });

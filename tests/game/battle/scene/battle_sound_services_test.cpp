@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_services.h"
@@ -33,6 +34,7 @@
 #include "game/data/archive/back_readers.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/stage_info_record.h"
+#include "game/data/tables/message_text_store.h"
 #include "game/render/manager/render_mgr.h"
 #include "game/render/view/view_module_arms_operate.h"
 #include "game/render/view/view_module_slots.h"
@@ -46,6 +48,7 @@
 #include "tests/support/scoped_battle_data.h"
 #include "tests/support/scoped_services.h"
 #include "tests/support/stage_layout_fixture.h"
+#include "tools/data_writers/linkdata_container_writer.h"
 #include "tools/data_writers/xl_table_writer.h"
 
 namespace {
@@ -316,6 +319,31 @@ TEST_F(BattleSoundServicesTest, AnOfficersPictureIsTheFirstWordOfHisRow) {
   ReleaseCharacterTable();
   EXPECT_EQ(services.officerPicture(0), -1) << "no character table";
   ASSERT_TRUE(AllocateCharacterTable());
+  RestoreSceneEventServices();
+}
+
+// A voice line's text is the message store's text of its id: empty until
+// the message table is read, and for an id it does not hold.
+TEST_F(BattleSoundServicesTest, AVoiceLinesTextComesFromTheMessageStore) {
+  datawriters::XLTableWriter table({XL_KIND_INT32, XL_KIND_TEXT});
+  for (int32_t r = 0; r < 8; ++r) table.AddRow({r, "m" + std::to_string(r)});
+  datawriters::LinkDataContainerWriter language(0);
+  language.SetAlignment(16).Add(datawriters::BuildCompressedEntry(table.Build(), 0x4000));
+  datawriters::LinkDataArchiveWriter writer;
+  writer.AddStored(kMessageTextFileId, language.Build());
+  ASSERT_TRUE(WriteArchive(writer));
+  ASSERT_TRUE(InitFileSystem());
+  InstallSceneEventServices();
+  const BattleEventServices& services = GetBattleEventServices();
+  EXPECT_STREQ(services.messageText(3), "") << "no store";
+  MessageTextStore* store = CreateMessageTextStore();
+  ASSERT_NE(store, nullptr);
+  ASSERT_TRUE(LoadMessageTexts(store));
+  EXPECT_STREQ(services.messageText(3), "m3");
+  EXPECT_STREQ(services.messageText(7), "m7");
+  EXPECT_STREQ(services.messageText(8), "") << "past the table";
+  EXPECT_STREQ(services.messageText(-1), "");
+  ReleaseMessageTextStore();
   RestoreSceneEventServices();
 }
 

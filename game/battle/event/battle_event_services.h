@@ -101,7 +101,8 @@ struct BattleEventServices {
   uint32_t (*playerFlagWord)(int32_t player) = [](int32_t) { return 0u; };
   void (*changePlayerFlags)(int32_t player, uint32_t bits, bool on) = [](int32_t, uint32_t, bool) {};
   // The voice manager exists and voice `id`'s data is loaded (loading it
-  // when not). Awaits the voice manager: no voice loads.
+  // when not). The battle scene installs the voice manager's HasVoice (its
+  // tables are read when it starts); without it no voice loads.
   bool (*loadVoiceData)(int32_t id) = [](int32_t) { return false; };
   // The voice manager is busy. Awaits the voice manager.
   bool (*voiceManagerBusy)() = [] { return false; };
@@ -178,8 +179,9 @@ struct BattleEventServices {
   int32_t (*setupEntryMode)(int32_t army) = [](int32_t) { return int32_t{0}; };
   // The battle's own notices (battle_notices.h).
   //
-  // The battle voice player is playing a voice. Awaits the battle voice
-  // player: never.
+  // The battle voice player is playing a voice. The battle scene installs
+  // the battle sound manager's speech test (IsBattleSpeechBusy); without
+  // it: never.
   bool (*battleVoicePlaying)() = [] { return false; };
   // Officer row `row`'s bit in the map record's speaking-row bits (its
   // situation voice may be played) and in its second row bits (it does

@@ -37,6 +37,7 @@
 #include "sound/managers/battle_sound_manager.h"
 #include "sound/managers/bgm_manager.h"
 #include "sound/managers/se_manager.h"
+#include "sound/managers/voice_manager.h"
 
 namespace {
 
@@ -220,6 +221,10 @@ void InstallSceneEventServices() {
     services.recordMusicTrack = &SetBattleBgmDefault;
     services.officerPicture = &EventOfficerPicture;
     services.messageText = [](int32_t id) { return GetMessageText(id); };
+    // The voice tables are read with the voice manager: a voice's data is
+    // there when its entry holds some.
+    services.loadVoiceData = &HasVoice;
+    services.battleVoicePlaying = &IsBattleSpeechBusy;
     services.pingMap = [](float x, float z) { MarkBothMaps([&](BattleMapMarkState* m) { PingMapMarks(m, x, z); }); };
     services.addArmyMarker = [](int32_t army) {
       MarkBothMaps([&](BattleMapMarkState* m) { AddArmyMapMarker(m, army); });

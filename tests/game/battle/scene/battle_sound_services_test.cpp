@@ -43,6 +43,7 @@
 #include "sound/managers/bgm_manager.h"
 #include "sound/managers/se_manager.h"
 #include "sound/managers/sound_manager.h"
+#include "sound/managers/voice_manager.h"
 #include "tests/sound/managers/sound_device_fixture.h"
 #include "tests/support/actor_fakes.h"
 #include "tests/support/scoped_battle_data.h"
@@ -344,6 +345,38 @@ TEST_F(BattleSoundServicesTest, AVoiceLinesTextComesFromTheMessageStore) {
   EXPECT_STREQ(services.messageText(8), "") << "past the table";
   EXPECT_STREQ(services.messageText(-1), "");
   ReleaseMessageTextStore();
+  RestoreSceneEventServices();
+}
+
+// The script's voices need the voice manager's data for their id, and the
+// battle's voice notices wait while the battle's speech plays or starts.
+TEST_F(BattleSoundServicesTest, TheScriptsVoicesAskTheVoiceManagerAndTheBattlesSpeech) {
+  datawriters::LinkDataContainerWriter voices(0);
+  voices.Add({1, 2, 3, 4}).Add(Bytes{});
+  datawriters::LinkDataArchiveWriter writer;
+  writer.AddStored(kVoiceFirstFile, voices.Build());
+  ASSERT_TRUE(WriteArchive(writer));
+  ASSERT_TRUE(InitFileSystem());
+  InstallSceneEventServices();
+  const BattleEventServices& services = GetBattleEventServices();
+  EXPECT_FALSE(services.loadVoiceData(0)) << "no voice manager";
+  EXPECT_FALSE(services.battleVoicePlaying()) << "no battle sound manager";
+
+  ASSERT_TRUE(CreateBattleSoundManager());
+  EXPECT_FALSE(services.battleVoicePlaying());
+  PlayVoiceLineOnChannel(0, 0, 0.0f);  // without a voice manager the line stays starting
+  EXPECT_TRUE(services.battleVoicePlaying());
+  GetBattleSoundManager()->ResetVoiceSlots();
+  EXPECT_FALSE(services.battleVoicePlaying()) << "the active channel neither plays nor starts";
+
+  ASSERT_TRUE(InitSoundManagers());
+  LoadSoundManagersInitialData();
+  struct Case {
+    int32_t id;
+    bool loaded;
+  };
+  const Case cases[] = {{0, true}, {1, false}, {2, false}, {23300, false}, {-1, false}};
+  for (const Case& c : cases) EXPECT_EQ(services.loadVoiceData(c.id), c.loaded) << c.id;
   RestoreSceneEventServices();
 }
 

@@ -317,8 +317,8 @@ struct BattleEventServices {
   // Knocks out the leader of army `army`'s current group: an actor leader
   // takes a 1,000-point hit and, felled, is defeated with no attacker
   // (HandleUnitDefeat) and marked fallen; any other leader's group drops
-  // its absent members (DropAbsentGroupMembers). Awaits the unit defeat's
-  // knock-out: nothing happens.
+  // its absent members (DropAbsentGroupMembers). The battle scene installs
+  // KnockOutArmyLeader; without it nothing happens.
   void (*knockOutLeader)(int32_t army) = [](int32_t) {};
   // Sets unit `unit`'s strength (SetUnitStrength). The battle scene
   // installs the unit strength operations; without it nothing changes.

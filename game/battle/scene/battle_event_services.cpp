@@ -29,6 +29,7 @@
 #include "game/battle/scene/unit_defeat.h"
 #include "game/battle/scene/unit_strength.h"
 #include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/unit_runtime_record.h"
 #include "game/battle/stratagem/stratagem_board.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/character_record.h"
@@ -49,6 +50,10 @@ constexpr float kEventFadeSeconds = 0.25f;
 constexpr int32_t kSoloSecondArmy = 1;
 // The officer rows that carry a picture word.
 constexpr int32_t kEventPictureRows = 2270;
+// The hit a knocked-out leader takes, and the runtime bit that marks its
+// actor fallen.
+constexpr float kKnockOutHit = 1000.0f;
+constexpr uint32_t kUnitRuntimeKnockedOut = 0x100u;
 
 void StartEventFade(int32_t mode) {
   if (mode == 0) {
@@ -124,6 +129,22 @@ int32_t EventOfficerPicture(int32_t row) {
 }
 
 }  // namespace
+
+void KnockOutArmyLeader(int32_t army) {
+  const BattleArmyRecord* record = GetArmyRecord(army);
+  if (record == nullptr) return;
+  const int32_t group = GetArmyCurrentGroup(*record);
+  const BattleGroupRecord* groupRecord = GetGroupRecord(group);
+  if (groupRecord == nullptr) return;
+  const int32_t unit = groupRecord->unit;
+  if (unit < 0 || unit >= kBattleUnits) {
+    DropAbsentGroupMembers(CurrentUnitDefeatScope(), group);
+    return;
+  }
+  if (GetLiveUnitRecord(unit) == nullptr || AddUnitStrength(unit, -kKnockOutHit) > 0.0f) return;
+  DefeatBattleUnit(unit, kBattleNoUnit, nullptr);
+  if (UnitRuntimeRecord* runtime = GetUnitRuntimeRecord(unit)) runtime->flags |= kUnitRuntimeKnockedOut;
+}
 
 BattleMapMarkState* GetBattleMapMarks(int32_t map) { return GetPublishedBattleMapView(map); }
 
@@ -269,6 +290,7 @@ void InstallSceneEventServices() {
     services.setUnitStrength = &SetUnitStrength;
     services.spawnItemDrop = [](int32_t item, const float point[4]) { SpawnBattleItemDrop(item, point); };
     services.releaseUnit = [](int32_t unit) { ReleaseBattleUnit(unit); };
+    services.knockOutLeader = &KnockOutArmyLeader;
     services.releaseGroupUnits = [](int32_t group) {
       // Units in index order; a released leader may defeat the group, which
       // leaves its other units assigned until their own release.

@@ -40,6 +40,13 @@ bool IsBattleEventArmyMarked(int32_t player, int32_t army);
 // the board or for another index.
 bool ReadBattleEventStratagem(int32_t index, int32_t* state, int32_t* stratagem, int32_t* caster);
 
+// The script's knock-out of army `army`'s current group's leader: a leader
+// that is a unit takes a 1,000-point hit and, felled, is defeated with no
+// defeater and its runtime record marked fallen (0x100); a group led by no
+// unit drops its absent members (its leader among them defeats it).
+// Nothing without the army's record or its current group.
+void KnockOutArmyLeader(int32_t army);
+
 // The marks of battle map 0 (the HUD mini-map) or 1 (the info map) as the
 // HUD publishes them; null without a HUD or for another map.
 BattleMapMarkState* GetBattleMapMarks(int32_t map);

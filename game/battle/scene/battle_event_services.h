@@ -5,11 +5,14 @@
 // current player block, whether an army stands near the first player
 // (ArmyNearPlayer), the stratagem board's records and rows, the
 // screen fade, the
-// script's sound effects, music play and stop (the sound managers) and the
-// marks of the two battle maps (the HUD's, while it publishes them; the
-// script's map commands change both, none under game-mode flag 0x2). Its
-// other members keep their defaults until their owners (message windows,
-// talk system, voice manager, actors' resources, camera) exist.
+// script's sound effects, music play and stop (the sound managers, the
+// battle sound manager's music request and default), the voice data and
+// the battle's speech, the message store's texts, the officers' picture
+// words, the leaders' items and knock-outs, and the marks of the two
+// battle maps (the HUD's, while it publishes them; the script's map
+// commands change both, none under game-mode flag 0x2). Its other members
+// keep their defaults until their owners (message windows, actors'
+// resources, camera) exist.
 //
 // The scene's enter installs, its leave restores the set in place before.
 

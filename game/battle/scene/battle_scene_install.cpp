@@ -2,6 +2,7 @@
 
 #include "engine/core/memory/program_heap.h"
 #include "game/app/achievements.h"
+#include "game/app/game_system.h"
 #include "game/app/mode_services.h"
 #include "game/battle/ai/army_services.h"
 #include "game/battle/ai/battle_ai_services.h"
@@ -32,6 +33,7 @@
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_player_records.h"
 #include "game/battle/scene/battle_request_setup.h"
+#include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/scene/unit_defeat.h"
 #include "game/battle/scene/unit_strength.h"
 #include "game/battle/sim/battle_sim_block.h"
@@ -39,7 +41,9 @@
 #include "game/battle/stratagem/stratagem_board.h"
 #include "game/battle/stratagem/stratagem_choice.h"
 #include "game/battle/stratagem/stratagem_services.h"
+#include "game/data/state/battle_state_block.h"
 #include "game/data/state/master_data_load.h"
+#include "game/data/state/realm_player_record.h"
 #include "game/data/state/stratagem_effect_record.h"
 #include "game/effect/effect_play.h"
 #include "game/render/manager/render_mgr.h"
@@ -52,6 +56,7 @@ BattleTaskOps g_taskOps;
 BattleSimServices g_simServices;
 BattleAiServices g_aiServices;
 StratagemServices g_stratagemServices;
+BattleSceneServices g_sceneServices;
 // The members that were in place before: screens other than the battle's
 // go to them.
 CFrame* (*g_createOther)(SCREEN_ID) = nullptr;
@@ -200,6 +205,31 @@ bool ReadTuningParameter(int32_t entry, int32_t* out) {
   return true;
 }
 
+// What the scene asks of the owners below it that exist: the battle
+// state block's slot, the army AI's speed, the realm player's weapons and
+// the main object's quit flag. Taken over the set in place, which the info
+// menu and the demo system overlay after it.
+void InstallSceneOwners() {
+  g_sceneServices = GetBattleSceneServices();
+  // The request's officers go to the officer pair of the block's current
+  // slot; a slot outside 0..28 takes nothing.
+  g_sceneServices.storeBattleSlotOfficer = [](int32_t player, int16_t officer) {
+    SetBattleParamGroup3AtSlot(&GetBattleStateBlock()->params, player, officer);
+  };
+  // The save hands the simulation block's own records: the speed's rule
+  // refreshes a change whose end has passed, as it does for any reader.
+  g_sceneServices.armySpeedPercent = [](const ArmyAiRecord* record) {
+    return GetArmySpeedPercent(const_cast<ArmyAiRecord*>(record));
+  };
+  // A realm battle's weapons taken are the realm player's own; outside a
+  // realm there is no record and nothing is kept.
+  g_sceneServices.collectWeapon = [](int32_t weapon) { SetWeaponFlag(weapon, GetRealmPlayerRecord(), true); };
+  // The busy test's quit request; the shell keeps no system state word, so
+  // a background read does not hold it.
+  g_sceneServices.appBusy = [] { return GetGameSystem()->IsQuitting(); };
+  InstallBattleSceneServices(&g_sceneServices);
+}
+
 // The menu model scene's units read the battle data as a battle's do; a
 // block left by a battle is set up afresh.
 void SetUpMenuBattleWork() {
@@ -333,4 +363,5 @@ void InstallBattleScene() {
   escorts.isPlayerEffectActive = &TestPlayerActorAction;
   InstallEscortOps(&escorts);
   InstallBattleTaskSteps();
+  InstallSceneOwners();
 }

@@ -73,10 +73,11 @@ struct BattleSceneServices {
   // The captured picture of the battle (the texture of the scene's render
   // target record) that the cover sprite shows while the menu or an event
   // scene is over the battle, and the demo layer's sprite step after the
-  // screen sprites are set. The picture awaits the scene's render target
-  // record; the sprite step is the demo layer's 2D step (DemoSystem::Draw2D,
-  // InstallDemoSystem). Absent: the cover sprite stays hidden and no demo
-  // sprite steps.
+  // screen sprites are set. Production: the picture is the scene copy of
+  // the 2D layer's render-target table (InstallBattleScene); the sprite
+  // step is the demo layer's 2D step
+  // (DemoSystem::Draw2D, InstallDemoSystem). Absent: the cover sprite stays
+  // hidden and no demo sprite steps.
   const hxgl::S_DX9_GD_TEX_SLOT* (*capturedScenePicture)() = nullptr;
   void (*stepDemoSprites)() = nullptr;
   // The event layer allows a pause now. Awaits the event scenes: with no
@@ -139,10 +140,12 @@ struct BattleSceneServices {
   // no captive kept, no merit factors, no progress gains.
   int32_t (*gameParameter)(int32_t row) = &GetParameterAThousandths;
   // Whether the progress table's entry (0..99) is still open (its second
-  // word zero). Awaits the progress table; absent: no progress byte grows.
+  // word zero). Production: the battle purposes (InstallBattleScene);
+  // absent: no progress byte grows.
   bool (*progressEntryOpen)(int32_t entry) = nullptr;
-  // Sets the battle's bit (0..255) in the realm record's set of fought
-  // battles. Awaits the realm record; absent: nothing is recorded.
+  // Sets the battle's bit (0..255) in the set of fought battles.
+  // Production: the progress data's played scenarios, which the free mode
+  // lists (InstallBattleScene); absent: nothing is recorded.
   void (*markBattleFought)(int32_t battle) = nullptr;
   // Sets the weapon's bit in the weapon collection. Production: the realm
   // player record's owned weapons (InstallBattleScene); absent: nothing is

@@ -5,8 +5,9 @@
 // scene's release of the battle data, which it installs too; the parameter
 // rows' stratagem levels, read from the battle parameter file; and the
 // scene's own services reaching the owners it sees: the battle state
-// block's slot, the army AI's speed, the realm player's weapons and the
-// main object's quit flag.
+// block's slot, the army AI's speed, the realm player's weapons, the
+// battle purposes' open entries, the progress data's played battles, the
+// scene copy as the cover picture and the main object's quit flag.
 
 #include "game/battle/scene/battle_scene_services.h"
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "engine/core/memory/program_heap.h"
+#include "engine/gfx/dx9_texture.h"
 #include "game/actor/core/actor_effect_emitters.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/app/game_system.h"
@@ -33,13 +35,17 @@
 #include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/stratagem/stratagem_services.h"
 #include "game/data/archive/linkdata_container.h"
+#include "game/data/state/battle_purpose_record.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/state/battle_state_block.h"
+#include "game/data/state/game_progress_data.h"
 #include "game/data/state/game_singletons.h"
 #include "game/data/state/master_data_load.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/effect/effect_play.h"
 #include "game/stage/stage_env_requests.h"
+#include "game/ui/render_target_table.h"
+#include "tests/engine/gfx/gfx_device_fixture.h"
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tests/support/scoped_services.h"
 #include "tools/data_writers/battle_files_writer.h"
@@ -299,6 +305,63 @@ TEST_F(BattleSceneServicesTest, TheBusyTestHoldsOnceTheProgramQuits) {
   EXPECT_TRUE(StepReducedBattle());
   system->quit.store(0);
   EXPECT_FALSE(TestAppBusyState());
+}
+
+// The settlement's progress bytes grow for the battle purposes still open
+// (their second word 0); without the table none is.
+TEST_F(BattleSceneServicesTest, AProgressEntryIsOpenWhileItsPurposeIs) {
+  InstalledBattleScene installed;
+  const auto open = GetBattleSceneServices().progressEntryOpen;
+  ASSERT_NE(open, nullptr);
+  EXPECT_FALSE(open(3)) << "no purpose table";
+  ASSERT_TRUE(AllocateBattlePurposeTable());
+  BattlePurposeTable* table = GetBattlePurposeTable();
+  SetBattlePurposeWord(GetBattlePurposeRecord(table, 3), 1, 7);
+  EXPECT_TRUE(open(0));
+  EXPECT_FALSE(open(3));
+  EXPECT_TRUE(open(kBattlePurposeRecordCount - 1));
+  EXPECT_FALSE(open(kBattlePurposeRecordCount));
+  EXPECT_FALSE(open(-1));
+  ReleaseBattlePurposeTable();
+}
+
+// A fought battle (0..255) becomes a played scenario of the live progress
+// copy, the set the free mode lists its event battles from.
+TEST_F(BattleSceneServicesTest, AFoughtBattleIsAPlayedScenario) {
+  InstalledBattleScene installed;
+  const auto mark = GetBattleSceneServices().markBattleFought;
+  ASSERT_NE(mark, nullptr);
+  mark(12);  // no progress data: nothing to write
+  ASSERT_TRUE(AllocateGameProgressData());
+  mark(12);
+  mark(255);
+  mark(256);
+  const GameProgressData* data = GetGameProgressData();
+  EXPECT_TRUE(TestProgressFlag(&data->copies[0], PROGRESS_SET_SECOND_256, 12));
+  EXPECT_TRUE(TestProgressFlag(&data->copies[0], PROGRESS_SET_SECOND_256, 255));
+  EXPECT_FALSE(TestProgressFlag(&data->copies[0], PROGRESS_SET_SECOND_256, 13));
+  EXPECT_FALSE(TestProgressFlag(&data->copies[1], PROGRESS_SET_SECOND_256, 12)) << "the saved copy waits for a save";
+  ReleaseGameProgressData();
+}
+
+// The cover of a paused battle shows the scene copy target of the 2D
+// layer's render targets, the picture the frame runner copies the battle
+// into; none before the table is made or after it is released.
+class BattleSceneCoverTest : public hxgl::test::GfxDeviceTest {};
+
+TEST_F(BattleSceneCoverTest, TheCoverPictureIsTheSceneCopyTarget) {
+  InstalledBattleScene installed;
+  const auto picture = GetBattleSceneServices().capturedScenePicture;
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture(), nullptr) << "no render-target table yet";
+  ASSERT_NE(MakeDevice(), nullptr);
+  ASSERT_TRUE(CreateRenderTargetTable(320, 180, false));
+  const hxgl::CDX9Texture* copy = RenderTargetTableTexture(kSceneCopyRenderTargetEntry);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(picture(), &copy->slot);
+  EXPECT_NE(picture(), &RenderTargetTableTexture(kFloatRenderTargetEntry)->slot);
+  ReleaseRenderTargetTable();
+  EXPECT_EQ(picture(), nullptr);
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "engine/core/memory/program_heap.h"
+#include "engine/gfx/dx9_texture.h"
 #include "game/app/achievements.h"
+#include "game/app/game_system.h"
 #include "game/app/mode_services.h"
 #include "game/battle/ai/army_services.h"
 #include "game/battle/ai/battle_ai_services.h"
@@ -38,6 +40,7 @@
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_player_records.h"
 #include "game/battle/scene/battle_request_setup.h"
+#include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/scene/unit_defeat.h"
 #include "game/battle/scene/unit_strength.h"
 #include "game/battle/sim/battle_sim_block.h"
@@ -45,11 +48,16 @@
 #include "game/battle/stratagem/stratagem_board.h"
 #include "game/battle/stratagem/stratagem_choice.h"
 #include "game/battle/stratagem/stratagem_services.h"
+#include "game/data/state/battle_purpose_record.h"
+#include "game/data/state/battle_state_block.h"
+#include "game/data/state/game_progress_data.h"
 #include "game/data/state/master_data_load.h"
+#include "game/data/state/realm_player_record.h"
 #include "game/data/state/stratagem_effect_record.h"
 #include "game/effect/effect_play.h"
 #include "game/render/manager/render_mgr.h"
 #include "game/stage/stage_env_requests.h"
+#include "game/ui/render_target_table.h"
 
 namespace {
 
@@ -58,6 +66,7 @@ BattleTaskOps g_taskOps;
 BattleSimServices g_simServices;
 BattleAiServices g_aiServices;
 StratagemServices g_stratagemServices;
+BattleSceneServices g_sceneServices;
 // The members that were in place before: screens other than the battle's
 // go to them.
 CFrame* (*g_createOther)(SCREEN_ID) = nullptr;
@@ -231,6 +240,50 @@ bool ReadTuningParameter(int32_t entry, int32_t* out) {
   return true;
 }
 
+// What the scene asks of the owners below it that exist: the battle
+// state block's slot, the army AI's speed, the realm player's weapons, the
+// battle purposes' open entries, the played battles of the progress data,
+// the scene copy of the 2D layer's render targets and the main object's
+// quit flag. Taken over the set in place, which the info menu and the
+// demo system overlay after it.
+void InstallSceneOwners() {
+  g_sceneServices = GetBattleSceneServices();
+  // The request's officers go to the officer pair of the block's current
+  // slot; a slot outside 0..28 takes nothing.
+  g_sceneServices.storeBattleSlotOfficer = [](int32_t player, int16_t officer) {
+    SetBattleParamGroup3AtSlot(&GetBattleStateBlock()->params, player, officer);
+  };
+  // The save hands the simulation block's own records: the speed's rule
+  // refreshes a change whose end has passed, as it does for any reader.
+  g_sceneServices.armySpeedPercent = [](const ArmyAiRecord* record) {
+    return GetArmySpeedPercent(const_cast<ArmyAiRecord*>(record));
+  };
+  // A realm battle's weapons taken are the realm player's own; outside a
+  // realm there is no record and nothing is kept.
+  g_sceneServices.collectWeapon = [](int32_t weapon) { SetWeaponFlag(weapon, GetRealmPlayerRecord(), true); };
+  // A purpose still open (its second word 0) lets its progress byte grow;
+  // without the table none is open.
+  g_sceneServices.progressEntryOpen = [](int32_t entry) {
+    const BattlePurposeRecord* purpose = GetBattlePurposeRecord(GetBattlePurposeTable(), entry);
+    return purpose != nullptr && IsBattlePurposeWord1Zero(purpose);
+  };
+  // A fought battle is played: the free mode lists its scenario from then
+  // on.
+  g_sceneServices.markBattleFought = [](int32_t battle) {
+    SetProgressFlag(SelectProgressCopy(GetGameProgressData(), false), PROGRESS_SET_SECOND_256, battle);
+  };
+  // The cover of a paused battle is the scene copy the frame runner draws
+  // the last battle picture into; none before the table or its target.
+  g_sceneServices.capturedScenePicture = []() -> const hxgl::S_DX9_GD_TEX_SLOT* {
+    const hxgl::CDX9Texture* copy = RenderTargetTableTexture(kSceneCopyRenderTargetEntry);
+    return copy != nullptr ? &copy->slot : nullptr;
+  };
+  // The busy test's quit request; the shell keeps no system state word, so
+  // a background read does not hold it.
+  g_sceneServices.appBusy = [] { return GetGameSystem()->IsQuitting(); };
+  InstallBattleSceneServices(&g_sceneServices);
+}
+
 // The menu model scene's units read the battle data as a battle's do; a
 // block left by a battle is set up afresh.
 void SetUpMenuBattleWork() {
@@ -389,4 +442,5 @@ void InstallBattleScene() {
   escorts.playerGauge = &GetTakingPartPlayerGauge;
   InstallEscortOps(&escorts);
   InstallBattleTaskSteps();
+  InstallSceneOwners();
 }

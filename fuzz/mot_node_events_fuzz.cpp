@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "engine/core/memory/program_heap.h"
+#include "fuzz/attack_request_checks.h"
 #include "fuzz/support/fuzz_world.h"
 #include "game/actor/action/act_module_action_mot_node.h"
 #include "game/actor/action/action_services.h"
@@ -46,10 +47,6 @@ using FuzzEventActor =
                  CActModuleMotionBase, CActModulePositionBase, CActModuleEffectBase, CActModuleBehaviorBase,
                  CActModuleStatusBase>;
 
-void Fail(const char* what) {
-  std::fprintf(stderr, "fuzz: %s\n", what);
-  std::abort();
-}
 
 void InstallEventServices() {
   static ActorServices services;
@@ -64,7 +61,7 @@ void InstallEventServices() {
 
 FuzzEventActor* Put(ActorManager* manager, int32_t index, hxgl::S_VECTOR4 at) {
   auto* actor = static_cast<FuzzEventActor*>(PlaceTestActor(manager, 5, index));
-  if (actor == nullptr) Fail("placing an actor");
+  if (actor == nullptr) fuzz::FailAttack("placing an actor");
   actor->action.status = &actor->status;
   actor->action.input = &actor->input;
   actor->action.position = &actor->position;
@@ -73,21 +70,6 @@ FuzzEventActor* Put(ActorManager* manager, int32_t index, hxgl::S_VECTOR4 at) {
   actor->action.Setup();
   actor->position.Position = at;
   return actor;
-}
-
-void CheckManager(const ActorManager* manager) {
-  if (manager->objectSpawnCount < 0 || manager->objectSpawnCount > kObjectSpawnQueueCapacity) Fail("request count");
-  std::vector<bool> seen(kActorSlotCount, false);
-  for (int32_t i = 0; i < manager->objectSpawnCount; ++i) {
-    const ObjectSpawnRequest& request = manager->objectSpawnQueue[i];
-    const int32_t id = request.base.actorIndex;
-    if (id < kFirstAttackObjectId || id > kLastAttackObjectId || seen[id]) Fail("request object id");
-    seen[id] = true;
-    if (request.base.kind < 107 || request.base.kind > 119) Fail("request class");
-  }
-  for (uint32_t count : manager->pairs.createCounts) {
-    if (count > static_cast<uint32_t>(kPairRequestsPerLane)) Fail("pair lane count");
-  }
 }
 
 uint32_t Word(const uint8_t* at) {
@@ -104,16 +86,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   InstallEventServices();
   const uint32_t before = GetProgramHeap().heap.GetFreeBytes();
 
-  // The rows are copied: the node must not point into the input.
-  const size_t rowCount = (size - kHeaderBytes) / kAttackRowBytes;
-  std::vector<uint8_t> bytes(data + kHeaderBytes, data + kHeaderBytes + rowCount * kAttackRowBytes);
+  std::vector<uint8_t> bytes;
   std::vector<const uint8_t*> rows;
-  for (size_t i = 0; i < rowCount; ++i) rows.push_back(bytes.data() + i * kAttackRowBytes);
+  fuzz::CopyAttackRows(data, size, kHeaderBytes, &bytes, &rows);
   MotNodeEventList events;
   events.rows = rows.data();
   events.first = data[0];
   events.count = data[1];
-  events.total = static_cast<uint32_t>(rowCount);
+  events.total = static_cast<uint32_t>(rows.size());
 
   MotNodeAttributes attributes;
   attributes.nodeFlagsLo = Word(data + 8);
@@ -158,13 +138,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     action.UpdateModel(&actor->model);
     action.UpdateCollision(&actor->collision);
     action.EndStep();
-    CheckManager(manager);
+    fuzz::CheckAttackRequests(manager);
     action.actionFlags &= ~kActNodeEntered;
     action.actionTime += step;
   }
 
   DestroyActorSystem();
   ResetActorSystem();
-  if (GetProgramHeap().heap.GetFreeBytes() != before) Fail("the actor system kept program heap bytes");
+  if (GetProgramHeap().heap.GetFreeBytes() != before) fuzz::FailAttack("the actor system kept program heap bytes");
   return 0;
 }

@@ -157,16 +157,11 @@ struct Registry {
 };
 Registry g_registry;
 
-class MotNodeHandOverTest : public ::testing::Test {
+class MotNodeHandOverTest : public BasicActionTest<HandOverActor> {
  protected:
-  static constexpr uint32_t kArenaBytes = 12 * 1024 * 1024;
-
   void SetUp() override {
     g_registry = Registry{};
-    ASSERT_TRUE(GetProgramHeap().heap.Init(Arena(), kArenaBytes));
-    services_->kindSize = [](int32_t) -> uint32_t { return sizeof(HandOverActor); };
-    services_->constructKind = [](int32_t, void* block) -> CActDataBase* { return new (block) HandOverActor(); };
-    services_->addedStateSize = [] { return AddedStateBlockSize(); };
+    BasicActionTest<HandOverActor>::SetUp();
     services_->registryMotion = [](int32_t i) -> const ActorMotionData* {
       return i >= 0 && i < 8 ? &g_motions[i] : (i == 17 ? &g_motions[5] : nullptr);
     };
@@ -184,36 +179,10 @@ class MotNodeHandOverTest : public ::testing::Test {
     };
     services_->hasViewModule = [](int32_t view) { return view == 1; };
     services_->viewTargetId = [](int32_t) { return g_registry.viewTarget; };
-    manager_ = CreateActorManager();
-    ASSERT_NE(manager_, nullptr);
-    ASSERT_TRUE(SetUpActorManager(manager_));
     actor_ = Place(0, 5);
     ASSERT_NE(actor_, nullptr);
     action_ = &actor_->action;
     action_->Setup();
-  }
-
-  void TearDown() override {
-    DestroyActorSystem();
-    ResetActorSystem();
-    ActorLog().clear();
-  }
-
-  static uint8_t* Arena() {
-    alignas(16) static uint8_t arena[kArenaBytes];
-    return arena;
-  }
-
-  HandOverActor* Place(int32_t kind, int32_t index) {
-    CActDataBase* placed = PlaceTestActor(manager_, kind, index);
-    if (placed == nullptr) return nullptr;
-    auto* actor = static_cast<HandOverActor*>(placed);
-    actor->action.status = &actor->status;
-    actor->action.input = &actor->input;
-    actor->action.position = &actor->position;
-    actor->action.model = &actor->model;
-    actor->action.behavior = &actor->behaviour;
-    return actor;
   }
 
   // Puts the action into node `id` of the installed graph, entered this frame.
@@ -232,8 +201,6 @@ class MotNodeHandOverTest : public ::testing::Test {
 
   const MotNodeRecord* NodeOf(int32_t id) { return FindNode(-1, action_->nodeTables, id, nullptr); }
 
-  ScopedServices<&GetActorServices, &InstallActorServices> services_;
-  ActorManager* manager_ = nullptr;
   HandOverActor* actor_ = nullptr;
   ChosenConditionAction* action_ = nullptr;
   NodeGraphBuilder graph_;

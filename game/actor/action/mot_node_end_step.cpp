@@ -26,19 +26,15 @@
 #include "game/actor/core/actor_mark_drops.h"
 #include "game/actor/core/actor_queries.h"
 
-using motnode::Any;
 using motnode::AttributesOf;
 using motnode::FacingModule;
 using motnode::Hi;
 using motnode::InRange;
-using motnode::Lo;
 
 // ---------------------------------------------------------------------- helpers
 
 namespace {
 
-constexpr float kEventDegrees = 0.017453292f;
-constexpr float kFrameAxisNearZero = 1.1920929e-5f;
 constexpr uint16_t kNoFrame = 0xFFFF;
 constexpr int32_t kMarkHolderCapacity = 10;
 constexpr int32_t kAreaTargetCapacity = 32;
@@ -67,7 +63,7 @@ hxgl::S_VECTOR4 FrameCross(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b) {
 
 hxgl::S_VECTOR4 FrameAxis(const hxgl::S_VECTOR4& v) {
   const float length = hxgl::Vec3Length(&v);
-  if (length <= kFrameAxisNearZero) return v;
+  if (length <= hxgl::kSmallLength) return v;
   return {v.x / length, v.y / length, v.z / length, 0.0f};
 }
 
@@ -128,7 +124,7 @@ void CActModuleActionMotNode::EndStep() {
     float dt = frameStep;
     // A node entered late in its transition's window fires the events it
     // passed on the way in.
-    if ((actionFlags & kActNodeEntered) != 0 && (actionFlags & Lo(0x80000)) == 0 && transition != nullptr) {
+    if ((actionFlags & kActNodeEntered) != 0 && (actionFlags & motnode::Lo(0x80000)) == 0 && transition != nullptr) {
       const float s = static_cast<float>(transition->startOffset);
       if (s < t) {
         dt = t - s + dt;
@@ -136,7 +132,7 @@ void CActModuleActionMotNode::EndStep() {
       }
     }
     const MotNodeAttributes* attributes = currentNode->attributes;
-    const float lean = AttributesOf(currentNode).framingKind == 6 ? -static_cast<float>(framingWord[1]) * kEventDegrees
+    const float lean = AttributesOf(currentNode).framingKind == 6 ? -static_cast<float>(framingWord[1]) * hxgl::kDegToRad
                                                                    : 0.0f;
     int32_t memo = kNoSurfaceDrawn;
     for (uint32_t i = 0; i < events->count; ++i) {
@@ -153,7 +149,7 @@ void CActModuleActionMotNode::EndStep() {
       const int8_t eventKind = static_cast<int8_t>(row[45]);
       if (InRange(eventKind, 0, 42) && (eventKind != 21 || FindAddState(this, 15) == nullptr)) continue;
       int32_t e = static_cast<int32_t>(events->first) + static_cast<int32_t>(i);
-      if (Any(AttackRowWord2(row), 0x60000)) e = PickAlternativeEvent(events, e, events->first, events->count, &memo);
+      if (motnode::Any(AttackRowWord2(row), 0x60000)) e = PickAlternativeEvent(events, e, events->first, events->count, &memo);
       const uint8_t* event = EventRow(events, e);
       if (event == nullptr) continue;
       const float age = std::fmax(0.0f, GetActionTime() - f);
@@ -172,9 +168,9 @@ int32_t CActModuleActionMotNode::PickAlternativeEvent(const MotNodeEventList* ev
   if (row == nullptr) return e;
   const uint32_t word2 = AttackRowWord2(row);
   int32_t wanted = e;
-  if (Any(word2, 0x40000) && FindAddState(this, 14) != nullptr) {
+  if (motnode::Any(word2, 0x40000) && FindAddState(this, 14) != nullptr) {
     wanted = GetAddedState14Choice(this);
-  } else if (Any(word2, 0x20000)) {
+  } else if (motnode::Any(word2, 0x20000)) {
     if (*memo == kNoSurfaceDrawn) {
       CActModulePositionBase* active = FacingModule(this);
       *memo = active != nullptr ? GetSurfaceClass(active->Position) : -1;
@@ -207,10 +203,10 @@ void CActModuleActionMotNode::SpawnEventAttacks(const MotNodeRecord* node, int32
 
   CActDataBase* targets[kAreaTargetCapacity] = {};
   int32_t targetCount = 0;
-  const bool markMode = Any(word2, 0x7000000);
-  const bool areaMode = !markMode && Any(word0, 0x60000);
+  const bool markMode = motnode::Any(word2, 0x7000000);
+  const bool areaMode = !markMode && motnode::Any(word0, 0x60000);
   if (markMode) {
-    if (Any(word2, 0x4000000)) {
+    if (motnode::Any(word2, 0x4000000)) {
       targets[0] = FindNearestMarkHolder(actor);
       targetCount = targets[0] != nullptr ? 1 : 0;
     } else {
@@ -220,7 +216,7 @@ void CActModuleActionMotNode::SpawnEventAttacks(const MotNodeRecord* node, int32
       // No holder: one shot goes out without a target.
       targets[0] = nullptr;
       targetCount = 1;
-    } else if (Any(word2, 0x2000000)) {
+    } else if (motnode::Any(word2, 0x2000000)) {
       OrderByFacingAngle(actor, targets, targetCount);
     }
   } else if (areaMode) {
@@ -232,7 +228,7 @@ void CActModuleActionMotNode::SpawnEventAttacks(const MotNodeRecord* node, int32
   const int32_t mode = GetAttackMode(row, attackClass);
   // One shot per recorded partner: the manager keeps no partner records,
   // so there is no one to shoot for.
-  if (Any(word1, 0x1000000)) return;
+  if (motnode::Any(word1, 0x1000000)) return;
 
   AttackShotPlan plan;
   plan.row = row;
@@ -250,9 +246,9 @@ void CActModuleActionMotNode::SpawnEventAttacks(const MotNodeRecord* node, int32
   if (mode == 5 && active != nullptr) {
     hxgl::S_MATRIX44 transform;
     SampleLaunchTrack(e, node, &transform, age, 0);
-    const float offset = Any(word1, 0x1800) && behavior != nullptr ? behavior->GetTurnValue(3) : 0.0f;
+    const float offset = motnode::Any(word1, 0x1800) && behavior != nullptr ? behavior->GetTurnValue(3) : 0.0f;
     const bool lowered = static_cast<int8_t>(row[8]) < 0 && static_cast<int8_t>(row[47]) < 0 &&
-                         AttackRowHitShapeKind(row) != 3 && !Any(word1, 0x100000) &&
+                         AttackRowHitShapeKind(row) != 3 && !motnode::Any(word1, 0x100000) &&
                          !InRange(static_cast<int8_t>(row[126]), 0, 6);
     if (lowered) transform.m[3][1] -= 3000.0f;
     const float yaw = active->Rotation.y + offset;
@@ -266,11 +262,11 @@ void CActModuleActionMotNode::SpawnEventAttacks(const MotNodeRecord* node, int32
     RotateVectorAboutY(&direction, &ahead, yaw);
     plan.angles = TurnLaunchInFrame(direction, transform, row, active->Position);
 
-    if (behavior != nullptr && Any(word1, 0x800 | 0x1000)) {
+    if (behavior != nullptr && motnode::Any(word1, 0x800 | 0x1000)) {
       const hxgl::S_VECTOR4 goal = behavior->GetAimTarget();
       const hxgl::S_VECTOR4 toward{goal.x - plan.point.x, goal.y - plan.point.y, goal.z - plan.point.z, 0.0f};
-      if (Any(word1, 0x800)) plan.angles = DirectionToPitchYaw(toward);
-      if (Any(word1, 0x1000)) {
+      if (motnode::Any(word1, 0x800)) plan.angles = DirectionToPitchYaw(toward);
+      if (motnode::Any(word1, 0x1000)) {
         const float speed = static_cast<float>(row[89]);
         const float d = std::sqrt(toward.x * toward.x + toward.z * toward.z);
         // No launch speed reaches nothing short of the steepest arc.
@@ -294,7 +290,7 @@ void CActModuleActionMotNode::SpawnEventAttacks(const MotNodeRecord* node, int32
         angles = PlaceShotAtTarget(angles, targets[i], plan.point, row, targetCount, used);
       } else if (areaMode) {
         plan.target = targets[i];
-        if (Any(word0, 0x40000) && active != nullptr) {
+        if (motnode::Any(word0, 0x40000) && active != nullptr) {
           angles = AimAtPoint(active->Position, targets[i]->GetPosition()->Position);
         }
       } else if (shotCount > 1) {
@@ -315,10 +311,10 @@ void CActModuleActionMotNode::EventSideEffects(int32_t e, const uint8_t* event, 
   if (event == nullptr || status == nullptr) return;
   if (static_cast<int8_t>(event[107]) >= 0) AddLayerSlot(e);
   const uint32_t word1 = AttackRowWord1(event);
-  if (Any(word1, 0x20)) actionFlags |= Hi(0x40);
+  if (motnode::Any(word1, 0x20)) actionFlags |= Hi(0x40);
   const int32_t side = status->PlayerSlotFromFlags();
   CActModulePositionBase* active = FacingModule(this);
-  if (side >= 0 && Any(word1, 0x400000) && active != nullptr) {
+  if (side >= 0 && motnode::Any(word1, 0x400000) && active != nullptr) {
     int32_t entries[6] = {};
     bool guardBonus = false;
     if (GetActorServices().sideBonusEntries(side, entries)) {
@@ -402,7 +398,7 @@ void OffsetByEventVector(const uint8_t* event, hxgl::S_MATRIX44* transform, floa
   if (event == nullptr || transform == nullptr) return;
   const hxgl::S_VECTOR4 offset = AttackRowOffset(event);
   hxgl::S_VECTOR4 turned;
-  if (Any(AttackRowWord0(event), 0x2000000)) hxgl::Vec3TransformNormal(&turned, transform, &offset);
+  if (motnode::Any(AttackRowWord0(event), 0x2000000)) hxgl::Vec3TransformNormal(&turned, transform, &offset);
   else RotateVectorAboutY(&turned, &offset, yaw);
   transform->m[3][0] += turned.x;
   transform->m[3][1] += turned.y;
@@ -411,7 +407,7 @@ void OffsetByEventVector(const uint8_t* event, hxgl::S_MATRIX44* transform, floa
 
 hxgl::S_VECTOR4 PlaceOnGroundIfNeeded(const hxgl::S_VECTOR4& p, const uint8_t* event) {
   hxgl::S_VECTOR4 out = p;
-  if (event == nullptr || !Any(AttackRowWord2(event), 0x1)) return out;
+  if (event == nullptr || !motnode::Any(AttackRowWord2(event), 0x1)) return out;
   const hxgl::S_VECTOR4 above{p.x, p.y + 100.0f, p.z, 1.0f};
   out.y = GetActorServices().collisionHeightAt(&above) + static_cast<float>(static_cast<int8_t>(event[100]));
   return out;
@@ -423,11 +419,11 @@ hxgl::S_VECTOR4 TurnLaunchInFrame(const hxgl::S_VECTOR4& d, const hxgl::S_MATRIX
   hxgl::S_VECTOR4 side;
   hxgl::S_VECTOR4 up;
   hxgl::S_VECTOR4 forward;
-  if (Any(AttackRowWord0(event), 0x4000000)) {
+  if (motnode::Any(AttackRowWord0(event), 0x4000000)) {
     side = hxgl::S_VECTOR4{transform.m[0][0], transform.m[0][1], transform.m[0][2], 0.0f};
     up = hxgl::S_VECTOR4{transform.m[1][0], transform.m[1][1], transform.m[1][2], 0.0f};
     forward = hxgl::S_VECTOR4{transform.m[2][0], transform.m[2][1], transform.m[2][2], 0.0f};
-  } else if (Any(AttackRowWord2(event), 0x2)) {
+  } else if (motnode::Any(AttackRowWord2(event), 0x2)) {
     const hxgl::S_VECTOR4 above{p.x, p.y + 100.0f, p.z, 1.0f};
     int32_t kind = -1;
     GetActorServices().groundHeightAt(&above, &up, &kind);
@@ -443,14 +439,14 @@ hxgl::S_VECTOR4 TurnLaunchInFrame(const hxgl::S_VECTOR4& d, const hxgl::S_MATRIX
   const int16_t yawTurn = ReadAttackRow<int16_t>(event, 32);
   if (yawTurn != 0) {
     up = FrameAxis(up);
-    const float angle = static_cast<float>(yawTurn) * kEventDegrees;
+    const float angle = static_cast<float>(yawTurn) * hxgl::kDegToRad;
     forward = TurnInFrame(forward, up, angle);
     side = TurnInFrame(side, up, angle);
   }
   const int16_t pitchTurn = ReadAttackRow<int16_t>(event, 30);
   if (pitchTurn != 0) {
     side = FrameAxis(side);
-    forward = TurnInFrame(forward, side, static_cast<float>(pitchTurn) * kEventDegrees);
+    forward = TurnInFrame(forward, side, static_cast<float>(pitchTurn) * hxgl::kDegToRad);
   }
   return DirectionToPitchYaw(forward);
 }

@@ -41,8 +41,6 @@ using motnode::Lo;
 
 namespace {
 
-constexpr float kSlopeNearZero = 1.1920929e-5f;
-constexpr float kHoldDegrees = 0.017453292f;
 constexpr uint32_t kSecondLoops = 0x1000000;    // Status word B bit 24
 constexpr uint32_t kSecondOverlay = 0x2000000;  // Status word B bit 25: an overlay plays
 constexpr uint32_t kSecondRidden = 0x1;         // Status word B bit 0
@@ -287,8 +285,8 @@ void CActModuleActionMotNode::ApplyWeaponHoldBones(CActModuleMotionBase* motion)
   switch (status->GetModelId()) {
     case 17:
       if (!hasEntry) return;
-      first = static_cast<float>(entry[8]) * kHoldDegrees;
-      second = static_cast<float>(entry[9]) * kHoldDegrees;
+      first = static_cast<float>(entry[8]) * hxgl::kDegToRad;
+      second = static_cast<float>(entry[9]) * hxgl::kDegToRad;
       break;
     case 18:
     case 31: {
@@ -300,8 +298,8 @@ void CActModuleActionMotNode::ApplyWeaponHoldBones(CActModuleMotionBase* motion)
     }
     case 35:
       if (!hasEntry) return;
-      first = static_cast<float>(entry[10]) * kHoldDegrees;
-      second = static_cast<float>(entry[11]) * kHoldDegrees;
+      first = static_cast<float>(entry[10]) * hxgl::kDegToRad;
+      second = static_cast<float>(entry[11]) * hxgl::kDegToRad;
       break;
     default: return;
   }
@@ -349,7 +347,7 @@ void CActModuleActionMotNode::UpdateModel(CActModuleModelBase* model) {
     if (Any(n.nodeFlagsLo, 0x300) && !TestActionState(3)) {
       CActModulePositionBase* active = FacingModule(this);
       const float s = active != nullptr ? active->GetSlopeAlongFacing() : 0.0f;
-      if (std::fabs(s) > kSlopeNearZero) {
+      if (std::fabs(s) > hxgl::kSmallLength) {
         const float length = MotionLength(currentNode->motion);
         const float lead = InRange(id, 464, 494) || InRange(id, 888, 917) ? length / 10.0f : 0.0f;
         const hxgl::S_VECTOR4 goal{s, 0.0f, 0.0f, 0.0f};
@@ -373,7 +371,7 @@ void CActModuleActionMotNode::UpdateModel(CActModuleModelBase* model) {
     if (status->IsHoldTimeAOver()) model->SetPartFlag(3);
     else if (model->TestPartFlag(3)) model->ClearPartFlag(3);
     if (n.framingKind == 6) {
-      const hxgl::S_VECTOR4 lean{-static_cast<float>(framingWord[1]) * kHoldDegrees, 0.0f, 0.0f, 0.0f};
+      const hxgl::S_VECTOR4 lean{-static_cast<float>(framingWord[1]) * hxgl::kDegToRad, 0.0f, 0.0f, 0.0f};
       const hxgl::S_VECTOR4 tilt{0.5235988f, 0.0f, 0.0f, 0.0f};
       model->SetFbIkEffector(9, &lean, &tilt);
       model->SetPartFlag(9);

@@ -957,8 +957,11 @@ Seeds MotNodeEventSeeds() {
   Bytes one = header(0, 1, 0, 4, 0, 0, 120, 0, 0, 0);
   append(&one, {once});
   seeds["one_event"] = one;
-  Bytes mixed = header(1, 4, 2, 8, 0x5, 0, 60, 2, 0x100, 0);
-  append(&mixed, {once, repeat, marks, alternative, grounded});
+  datawriters::AttackRowSpec aimed = once;
+  aimed.word1 = 0x2;
+  aimed.aimOffset[2] = 30;
+  Bytes mixed = header(1, 5, 2, 8, 0x5, 0, 60, 2, 0x100, 0);
+  append(&mixed, {once, repeat, marks, alternative, grounded, aimed});
   seeds["mixed_events"] = mixed;
   seeds["no_events"] = header(0, 0, 0, 4, 0x1, 0, 0, 0, 0, 0);
   return seeds;

@@ -42,6 +42,7 @@ std::vector<uint8_t> BuildAttackRow(const AttackRowSpec& spec) {
   row[89] = spec.launchSpeed;
   row[100] = static_cast<uint8_t>(spec.groundHeight);
   row[107] = static_cast<uint8_t>(spec.slotHook);
+  for (uint32_t i = 0; i < 3; ++i) row[117 + i] = spec.aimOffset[i];
   return row;
 }
 

@@ -50,6 +50,7 @@ struct AttackRowSpec {
   uint8_t launchSpeed = 0;     // byte 89
   int8_t groundHeight = 0;     // byte 100
   int8_t slotHook = 0;         // byte 107; negative: none
+  uint8_t aimOffset[3] = {0, 0, 0};  // bytes 117..119, steps of 50
 };
 
 std::vector<uint8_t> BuildAttackRow(const AttackRowSpec& spec);

@@ -330,6 +330,9 @@ class CActModuleActionMotNode : public CActModuleActionMotNodeCommon {
   void SpawnEventAttacks(const MotNodeRecord* node, int32_t e, CActDataBase* actor, const MotNodeEventList* events,
                          float age, const MotNodeAttributes* attributes, int32_t* outSlot, float lean);
   void EventSideEffects(int32_t e, const uint8_t* event, int32_t slot);
+  // What an aimed shot aims at: the Status module's target point (word 2
+  // bit 29), else the row's aim point; false without a point.
+  bool AimedShotTarget(const uint8_t* event, hxgl::S_VECTOR4* out);
 
   enum class ControllerType { kPlain, kPushButton, kDamage, kValue };
   void BuildController(int32_t index, ControllerType type);

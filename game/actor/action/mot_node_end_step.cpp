@@ -14,6 +14,7 @@
 #include "engine/core/math/math_constants.h"
 #include "engine/core/math/matrix44.h"
 #include "engine/core/math/vector_rotation.h"
+#include "engine/core/shared_random.h"
 #include "game/actor/action/act_module_action_mot_node.h"
 #include "game/actor/action/attack_emission.h"
 #include "game/actor/action/mot_node_added_states.h"
@@ -25,6 +26,7 @@
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_mark_drops.h"
 #include "game/actor/core/actor_queries.h"
+#include "game/actor/status/act_module_status_unit_common.h"
 
 using motnode::AttributesOf;
 using motnode::FacingModule;
@@ -90,6 +92,49 @@ float FacingAngleTo(CActDataBase* actor, CActDataBase* holder) {
   return d;
 }
 
+// Aims a shot at a point from its launch: the point's projection onto the
+// launch line at three quarters of its distance, spread to the side and
+// along the facing by three draws of the shared generator, raised by 100;
+// the elevation of a lob to it (apex over the launch by at least 50), or
+// 70 degrees up within 500.
+void AimShot(const hxgl::S_VECTOR4& target, float yaw, AttackShotPlan* plan) {
+  const hxgl::S_VECTOR4& from = plan->point;
+  const hxgl::S_VECTOR4 line = InitRotationToward(plan->angles);
+  const hxgl::S_VECTOR4 toTarget{target.x - from.x, target.y - from.y, target.z - from.z, 0.0f};
+  const float along = hxgl::Vec3Dot(&toTarget, &line) * 0.75f;
+  hxgl::S_VECTOR4 aim{from.x + line.x * along, from.y + line.y * along, from.z + line.z * along, 1.0f};
+  const uint32_t v1 = NextRandom();
+  const uint32_t v2 = NextRandom();
+  const uint32_t v3 = NextRandom();
+  float side = static_cast<float>(v1 % 101u) * 20.0f / 100.0f + 15.0f;
+  if (v2 % 101u > 50u) side = -side;
+  const float length = std::fabs(along);
+  if (length > hxgl::kSmallLength) {
+    const float k = side / length;
+    aim.x += line.z * along * k;
+    aim.z -= line.x * along * k;
+  }
+  const hxgl::S_VECTOR4 facing = FacingOfYaw(yaw);
+  const float spread = 30.0f * (1.0f - static_cast<float>(v3 % 201u) / 100.0f);
+  aim.x += facing.x * spread;
+  aim.z += facing.z * spread;
+  aim.y += 100.0f;
+  const float dx = aim.x - from.x;
+  const float dz = aim.z - from.z;
+  const float d = std::sqrt(dx * dx + dz * dz);
+  const float dy = aim.y - from.y;
+  if (d > 500.0f) {
+    // A point far below would put the apex under the launch: it stays 50
+    // above it at the least.
+    const float apex = std::fmax(std::fmax((d - 500.0f) / 1500.0f * 200.0f + dy * 0.5f, dy + 50.0f), 50.0f);
+    const float slope = 2.0f * apex / d * (1.0f + std::sqrt(1.0f - dy / apex));
+    plan->aimAngle = -std::atan(slope);
+  } else {
+    plan->aimAngle = -1.2217305f;
+  }
+  if (d > hxgl::kSmallLength) plan->angles.y = std::atan2(dx, dz);
+}
+
 int32_t EmitterLane(CActDataBase* actor) {
   const int32_t lane = actor->GetStatus()->passLane;
   return InRange(lane, 0, kPairLaneCount - 1) ? lane : 0;
@@ -98,6 +143,25 @@ int32_t EmitterLane(CActDataBase* actor) {
 }  // namespace
 
 // ----------------------------------------------------------------- the end step
+
+bool CActModuleActionMotNode::AimedShotTarget(const uint8_t* event, hxgl::S_VECTOR4* out) {
+  CActModulePositionBase* active = FacingModule(this);
+  if (active == nullptr || status == nullptr) return false;
+  if (motnode::Any(AttackRowWord2(event), 0x20000000)) {
+    auto* unit = dynamic_cast<CActModuleStatusUnitCommon*>(status);
+    if (unit == nullptr || !unit->HasTargetPoint()) return false;
+    *out = *unit->GetTargetPoint();
+    return true;
+  }
+  // The row's aim point: steps of 50 from the actor, x and z turned by its yaw.
+  const hxgl::S_VECTOR4 offset{static_cast<float>(event[117]) * 50.0f, static_cast<float>(event[118]) * 50.0f,
+                               static_cast<float>(event[119]) * 50.0f, 0.0f};
+  hxgl::S_VECTOR4 turned;
+  RotateVectorAboutY(&turned, &offset, active->Rotation.y);
+  *out = hxgl::S_VECTOR4{active->Position.x + turned.x, active->Position.y + offset.y, active->Position.z + turned.z,
+                         1.0f};
+  return true;
+}
 
 void CActModuleActionMotNode::EndStep() {
   if (status == nullptr) return;
@@ -262,6 +326,10 @@ void CActModuleActionMotNode::SpawnEventAttacks(const MotNodeRecord* node, int32
     RotateVectorAboutY(&direction, &ahead, yaw);
     plan.angles = TurnLaunchInFrame(direction, transform, row, active->Position);
 
+    if (motnode::Any(word1, 0x2)) {
+      hxgl::S_VECTOR4 target;
+      if (AimedShotTarget(row, &target)) AimShot(target, active->Rotation.y, &plan);
+    }
     if (behavior != nullptr && motnode::Any(word1, 0x800 | 0x1000)) {
       const hxgl::S_VECTOR4 goal = behavior->GetAimTarget();
       const hxgl::S_VECTOR4 toward{goal.x - plan.point.x, goal.y - plan.point.y, goal.z - plan.point.z, 0.0f};

@@ -291,6 +291,53 @@ TEST_F(MotNodeEndStepTest, GroundedLaunchAndModesThatKeepTheOrigin) {
   EXPECT_EQ(Request(0).statusValueC, 4);
 }
 
+TEST_F(MotNodeEndStepTest, AimedShotsLobTowardTheRowsAimPoint) {
+  struct Case {
+    uint8_t ahead;     // aim offset z, steps of 50
+    float lean;        // degrees, in a leaning node
+    float aimAngle;
+  } const cases[] = {
+      {4, 0.0f, -1.2217305f},           // within 500: 70 degrees up
+      {4, 10.0f, -1.2217305f - 10.0f * kEventDeg},
+      {255, 0.0f, -0.4758f},            // a lob over 9,500 with its apex 1,258 up
+  };
+  for (const Case& c : cases) {
+    AttackRowSpec spec = Event(0);
+    spec.word1 = 0x2;
+    spec.aimOffset[2] = c.ahead;
+    rows_.Set({spec});
+    MotNodeAttributes node = NodeAttributes(0);
+    node.framingKind = c.lean != 0.0f ? 6 : 0;
+    NodeGraphBuilder graph;
+    graph.Node(0, 40, node).Events(&rows_.list);
+    action_->currentNode = nullptr;
+    action_->previousNode = nullptr;
+    graph.Install(action_);
+    action_->EnterNode(40);
+    action_->actionFlags = 0;
+    action_->framingWord[1] = static_cast<int8_t>(c.lean);
+    manager_->objectSpawnCount = 0;
+    SetRandomSeed(77);
+    ASSERT_EQ(StepAt(0.0f), 1);
+    EXPECT_NEAR(Request(0).itemFloat, c.aimAngle, 0.005f) << static_cast<int32_t>(c.ahead) << " " << c.lean;
+    // Three draws of the shared generator for the spread.
+    SetRandomSeed(77);
+    NextRandom();
+    NextRandom();
+    NextRandom();
+    const uint32_t afterThree = GetRandomSeed();
+    SetRandomSeed(77);
+    StepAt(0.0f);
+    EXPECT_EQ(GetRandomSeed(), afterThree);
+    action_->currentNode = nullptr;
+  }
+  // A shot that is not aimed keeps no aim angle.
+  StartWith({Event(0)});
+  manager_->objectSpawnCount = 0;
+  ASSERT_EQ(StepAt(0.0f), 1);
+  EXPECT_FLOAT_EQ(Request(0).itemFloat, hxgl::kTwoPi);
+}
+
 TEST(MotNodeLaunchFrameTest, FrameTurnsAndTheTransformFrame) {
   struct Case {
     const char* name;

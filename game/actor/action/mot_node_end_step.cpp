@@ -358,8 +358,10 @@ void CActModuleActionMotNode::SpawnEventAttacks(const MotNodeRecord* node, int32
         angles = PlaceShotAtTarget(angles, targets[i], plan.point, row, targetCount, used);
       } else if (areaMode) {
         plan.target = targets[i];
+        // AimAtPoint answers the angles of its first point less its second:
+        // the target comes first for the shot to fly at it.
         if (motnode::Any(word0, 0x40000) && active != nullptr) {
-          angles = AimAtPoint(active->Position, targets[i]->GetPosition()->Position);
+          angles = AimAtPoint(targets[i]->GetPosition()->Position, active->Position);
         }
       } else if (shotCount > 1) {
         angles = FanShot(angles, row, i, actor);

@@ -430,14 +430,26 @@ TEST_F(MotNodeEndStepTest, MarkModeShotsGoToTheHoldersOrOutWithoutOne) {
   EXPECT_EQ(FindNearestMarkHolder(actor_), nullptr);
 }
 
-TEST_F(MotNodeEndStepTest, AreaModeWithoutTargetsSpawnsNothing) {
+TEST_F(MotNodeEndStepTest, AreaModeShootsEachTargetOrNothing) {
   AttackRowSpec spec = Event(0);
-  spec.word0 = 0x20000;
+  spec.word0 = 0x20000 | 0x40000;
   spec.maxRange = 10;
   spec.halfAngle = 12;
   spec.maxTargets = 5;
   StartWith({spec});
   EXPECT_EQ(StepAt(0.0f), 0);
+  services_->isTargetHostile = [](CActDataBase*, CActDataBase*, bool) { return true; };
+  ActionTestActor* right = Holder(20, 90.0f, 300.0f);
+  ActionTestActor* ahead = Holder(21, 0.0f, 200.0f);
+  ASSERT_NE(right, nullptr);
+  ASSERT_NE(ahead, nullptr);
+  ASSERT_EQ(StepAt(0.0f), 2);
+  // Each shot carries its target and, with word 0 0x40000, flies at it.
+  for (int32_t i = 0; i < 2; ++i) {
+    const bool toRight = Request(i).ownerHandle == MakeActorHandle(right);
+    EXPECT_TRUE(toRight || Request(i).ownerHandle == MakeActorHandle(ahead));
+    EXPECT_NEAR(RequestAngles(Request(i)).y, toRight ? hxgl::kHalfPi : 0.0f, 1e-4f) << i;
+  }
 }
 
 TEST_F(MotNodeEndStepTest, SurfaceClassPicksTheAlternativeEventOfTheNode) {

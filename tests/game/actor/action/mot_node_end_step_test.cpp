@@ -19,6 +19,7 @@
 #include "game/actor/action/attack_emission.h"
 #include "game/actor/action/mot_node_added_states.h"
 #include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_mark_drops.h"
 #include "game/actor/core/spawn_request.h"
 #include "tests/game/actor/action/action_fixture.h"
 #include "tools/data_writers/attack_row_writer.h"
@@ -428,6 +429,23 @@ TEST_F(MotNodeEndStepTest, MarkModeShotsGoToTheHoldersOrOutWithoutOne) {
   EXPECT_EQ(near->action.CountAddedStates(5), 0);
   EXPECT_EQ(FindNearestMarkHolder(actor_), far);
   EXPECT_EQ(FindNearestMarkHolder(actor_), nullptr);
+}
+
+TEST_F(MotNodeEndStepTest, MarksAreUsedUpAfterTheParallelPass) {
+  actor_->status.SetFlags(0x1, 0);
+  ActionTestActor* holder = Holder(20, 0.0f, 300.0f);
+  ASSERT_NE(holder, nullptr);
+  GiveMarkedByAttacker(&holder->action, 5, false);
+  // Inside a pass another lane may be stepping the holder: its list is
+  // left alone until the pass has joined.
+  manager_->passRunning = 1;
+  SetCurrentPassLane(2);
+  EXPECT_EQ(FindNearestMarkHolder(actor_), holder);
+  EXPECT_EQ(holder->action.CountAddedStates(5), 1);
+  SetCurrentPassLane(-1);
+  manager_->passRunning = 0;
+  FinishMarkDrops(manager_);
+  EXPECT_EQ(holder->action.CountAddedStates(5), 0);
 }
 
 TEST_F(MotNodeEndStepTest, AreaModeShootsEachTargetOrNothing) {

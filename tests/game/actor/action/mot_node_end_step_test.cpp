@@ -295,17 +295,24 @@ TEST_F(MotNodeEndStepTest, GroundedLaunchAndModesThatKeepTheOrigin) {
 TEST_F(MotNodeEndStepTest, AimedShotsLobTowardTheRowsAimPoint) {
   struct Case {
     uint8_t ahead;     // aim offset z, steps of 50
+    int16_t pitchTurn;  // the launch frame's, degrees
     float lean;        // degrees, in a leaning node
     float aimAngle;
   } const cases[] = {
-      {4, 0.0f, -1.2217305f},           // within 500: 70 degrees up
-      {4, 10.0f, -1.2217305f - 10.0f * kEventDeg},
-      {255, 0.0f, -0.4758f},            // a lob over 9,500 with its apex 1,258 up
+      {4, 0, 0.0f, -1.2217305f},           // within 500: 70 degrees up
+      {4, 0, 10.0f, -1.2217305f - 10.0f * kEventDeg},
+      {255, 0, 0.0f, -0.4758f},            // a lob over 9,500 with its apex 1,258 up
+      // Along a launch line tilted 20 degrees down the aim point lies 2,973
+      // below: the arc's apex would sink under the launch (and its root go
+      // negative); it stays 50 up.
+      {255, 20, 0.0f, -0.1036f},
+      {255, -20, 0.0f, -0.7097f},  // tilted up: the apex 3,223 up
   };
   for (const Case& c : cases) {
     AttackRowSpec spec = Event(0);
     spec.word1 = 0x2;
     spec.aimOffset[2] = c.ahead;
+    spec.framePitchTurn = c.pitchTurn;
     rows_.Set({spec});
     MotNodeAttributes node = NodeAttributes(0);
     node.framingKind = c.lean != 0.0f ? 6 : 0;

@@ -705,9 +705,12 @@ TEST_F(MotNodeHandOverTest, ContactFlagsAndTheFrameBit) {
   HandOverCollision collision;
   action_->UpdateCollision(&collision);
   EXPECT_EQ(manager_->frameActorBits[0].load(), 0u);
-  record->officer = 2103;  // no such officer: marked
-  action_->UpdateCollision(&collision);
-  EXPECT_NE(manager_->frameActorBits[0].load() & (1u << 5), 0u);
+  for (int16_t none : {2103, -1}) {  // no such officer: marked
+    manager_->frameActorBits[0] = 0;
+    record->officer = none;
+    action_->UpdateCollision(&collision);
+    EXPECT_NE(manager_->frameActorBits[0].load() & (1u << 5), 0u) << none;
+  }
   ReleaseCharacterTable();
 }
 

@@ -13,6 +13,7 @@
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/event/event_runner.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/mode/officer_master_rows.h"
 #include "game/battle/mode/side_level.h"
 #include "game/battle/scene/base_garrison.h"
 #include "game/battle/scene/battle_phase.h"
@@ -28,6 +29,11 @@
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/state/battle_setup.h"
+#include "game/data/state/character_record.h"
+#include "game/data/state/content_availability.h"
+#include "game/data/state/game_progress_data.h"
+#include "game/data/state/game_state_root.h"
+#include "game/data/state/officer_record.h"
 #include "game/render/manager/render_mgr.h"
 
 namespace {
@@ -38,12 +44,19 @@ constexpr uint32_t kCostumeOfficersB = 0x400u;
 constexpr uint32_t kOwnPlacementB = 0x400u;
 constexpr uint32_t kSoloWithoutWithdraw = 0x800000u;  // bit 23
 
+// CountEligibleUnitRows: the realm's costumes (word B 0x2 with the
+// realm's option 0x2) or the low officers' (0x800, 0x1000 or 0x200), never
+// under 0x400.
+constexpr uint32_t kModeSlotOfficers = 0x400u;
+constexpr uint32_t kRealmCostumesB = 0x2u;
+constexpr uint32_t kRealmOptionCostumes = 0x2u;
+constexpr uint32_t kLowOfficerCostumeFlags = 0x800u | 0x1000u | 0x200u;
+constexpr int32_t kLastCostume = 63;
 constexpr int32_t kKindOwnSlots = 11;
 constexpr int32_t kKindRealm = 12;
 // The battle start's opening run draws from the request's seed + 123, so
 // it does not repeat the preparation's draws.
 constexpr uint32_t kStartEventSeedOffset = 123;
-constexpr int32_t kLastOfficer = 2102;
 // Frame results that end a battle before its players are bound.
 constexpr int32_t kFrameResultsWithoutCameras[] = {2, 4, 5};
 // AdjustForModeLevel: the candidate armies and the divisors of levels 3..5.
@@ -321,23 +334,60 @@ void AssignPlayerOfficer(BattleDataBlock* block, BattlePlayerBlock* players, int
     players->playerCount = 1;
     record.modelRow = kBattlePlayerModelRow0;
   }
-  if (officer >= 0 && officer <= kLastOfficer) {
+  if (IsOfficer(officer)) {
     record.officer = officer;
     const bool costumed = TestGameModeFlags(0, kCostumeOfficersB);
-    // Not built, so left at 0: the costume bytes and the level bytes, which
-    // come from the officer tables (the player's costume, the table value
-    // capped at 8). The counters are the binding's own.
+    // Not built, so left at 0: the costume bytes, which come from the
+    // player's costume. The counters are the binding's own.
     record.largeCounters[0] = costumed ? kBoundOfficerLargeCounter : 0;
     record.largeCounters[1] = kBoundOfficerLargeCounter;
     record.counters[0] = kBoundOfficerCounters[0];
     record.counters[1] = kBoundOfficerCounters[1];
+    // Byte C of the officer's level on the growth curve, capped at 8; 1
+    // above level 98.
+    const int32_t level = GetOfficerLevelC(GetOfficerStateBlock(GetOfficerRecord(GetOfficerTable(), officer)));
+    record.levels[0] = record.levels[1] = static_cast<uint8_t>(level);
   }
-  // Not built, so not run: the eligible unit rows, the model row's officer
-  // and the army's officer word (master rows).
-  (void)block;
+  CountEligibleUnitRows();
+  // The player's army is led by the officer's person (none above 2269).
+  // The player's model row keeps its look: the binding of the row to the
+  // officer's look is not built.
+  if (block != nullptr && IsOfficer(officer)) {
+    block->armies[player].officer = GetMasterRowPersonId(GetRootOfficerCharacter(officer));
+  }
   // A resumed battle's player takes the state it was saved with.
   BattlePlayerRecord saved;
   if (TestGameModeFlags(kModeResume, 0) && GetResumePlayerRecord(player, &saved)) record = saved;
+}
+
+int32_t CountEligibleUnitRows() {
+  if (TestGameModeFlags(kModeSlotOfficers, 0)) return 0;
+  const auto optionFlags = GetBattleSceneServices().realmOptionFlags;
+  const bool realmCostumes = TestGameModeFlags(0, kRealmCostumesB) && optionFlags != nullptr &&
+                             (optionFlags() & kRealmOptionCostumes) != 0;
+  const bool lowOfficerCostumes = !realmCostumes && TestGameModeFlags(kLowOfficerCostumeFlags, 0);
+  if (!realmCostumes && !lowOfficerCostumes) return 0;
+  CharacterTable* table = GetCharacterTable();
+  if (table == nullptr) return 0;
+  // Without the progress data there are no stored choices to give.
+  const GameProgressCopy* progress = SelectProgressCopy(GetGameProgressData(), false);
+  if (progress == nullptr) return 0;
+  int32_t written = 0;
+  for (int32_t row = 0; row < kCharacterCount; ++row) {
+    // The rows of kind 2308 or 2309, or of class byte 0..3, that name an
+    // officer: those the battle shows as officers.
+    if (!IsOfficerRowBitRow(row)) continue;
+    CharacterRecord* record = GetCharacterRecord(table, row);
+    const int32_t officer = GetCharacterField(record, CHARACTER_OFFICER);
+    if (realmCostumes ? !IsPlayableOfficer(officer) : !(officer >= 0 && officer <= kLastLowOfficerId)) continue;
+    // Only officers with a stored choice have one to give; the others keep
+    // the row's own costume rather than a byte of -1.
+    const int32_t costume = GetAvailableCostumeOf(officer, progress);
+    if (costume < 0 || costume > kLastCostume) continue;
+    SetCharacterField(record, CHARACTER_COSTUME, costume);
+    ++written;
+  }
+  return written;
 }
 
 void BindPlayersToGroups(BattleDataBlock* block, BattlePlayerBlock* players, int32_t fromPlayer) {

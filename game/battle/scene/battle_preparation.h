@@ -116,9 +116,29 @@ void CopySetupSideValues(BattleDataBlock* block);
 // The player count (2 with game-mode flag 0x800000 or 0x1, else 1), each
 // record's officer part reset, its player index and model row.
 void SetupBattlePlayers(BattlePlayerBlock* players);
-// Binds officer `officer` to player 0 or 1 (see the rules in the source).
+// Binds officer `officer` to player 0 or 1: player 1's count (2 for a
+// playable officer or 2049, else 1) and row 2309; player 0 only for a
+// playable officer (0..1700, 1702..2007), count 1 and row 2308. An officer
+// 0..2102 gets the binding's counters and both level bytes from its level
+// (GetOfficerLevelC: the growth curve's byte C capped at 8, 1 above level
+// 98), CountEligibleUnitRows runs, and the
+// player's army takes the person of the officer's master row (-1 above
+// 2269) as its officer word. A resumed battle's player then takes its
+// saved record.
 void AssignPlayerOfficer(BattleDataBlock* block, BattlePlayerBlock* players, int32_t player,
                          int32_t officer);
+// The officer master rows that show their officers' stored costumes,
+// run by every player binding. Unless game-mode flag 0x400: with flag 2 of
+// word B and the realm's option 0x2 (BattleSceneServices::
+// realmOptionFlags), the officer rows of the officer row bits
+// (IsOfficerRowBitRow: kind word 2308 or 2309, or class byte 0..3) whose
+// officer is playable (0..1700, 1702..2007); else, with one of
+// the flags 0x800, 0x1000 or 0x200, those of them whose officer is 0..99.
+// A row takes its officer's available stored costume
+// (GetAvailableCostumeOf); an officer without a stored choice (-1) keeps
+// the row's own byte. The number of rows written; 0 without the character
+// table or the progress data.
+int32_t CountEligibleUnitRows();
 // Player i (below the request's player count, 1 or 2) takes army i, its
 // side and its group.
 void BindPlayersToGroups(BattleDataBlock* block, BattlePlayerBlock* players, int32_t fromPlayer);

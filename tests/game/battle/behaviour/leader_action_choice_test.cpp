@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
+
+#include "engine/core/math/math_constants.h"
 #include "engine/core/shared_random.h"
 #include "game/battle/behaviour/kind_choice.h"
 #include "game/battle/behaviour/simulation_step.h"
@@ -122,8 +126,9 @@ TEST_F(LeaderActionChoiceTest, TheArmyRulesAskTheArmysOrderNotItsState) {
     Army().state = c.state;
     EXPECT_EQ(Choose(), c.kind) << c.name;
   }
-  // The unit's grid cell (10, 10) holds room: only a retreat closes it.
-  data_->grid[10 * kBattleGridSide + 10].value = 0;
+  // The unit's route node holds room: only a retreat closes it.
+  unit_->node = 6;
+  data_->routeNodes[6].area = 0;
   Army().order = 0;
   Army().state = 9;
   EXPECT_FALSE(IsArmyKind9Engage(unit_));
@@ -131,6 +136,44 @@ TEST_F(LeaderActionChoiceTest, TheArmyRulesAskTheArmysOrderNotItsState) {
   Army().state = 0;
   Army().order = 9;
   EXPECT_TRUE(IsArmyKind9Engage(unit_));
+  EXPECT_FALSE(IsRouteCellOpen(unit_));
+}
+
+TEST_F(LeaderActionChoiceTest, TheNodeRuleCountsOnTheUnitsRouteNodeNotOnItsGridCell) {
+  // Node 0 stands in for a unit off the route nodes (128 and above).
+  struct Case {
+    const char* name;
+    uint8_t node;
+    uint8_t nodeCounter;
+    uint8_t node0Counter;
+    uint8_t cellValue;
+    bool open;
+  };
+  const Case cases[] = {
+      {"counter 23 is open", 6, 23, 24, 24, true},
+      {"counter 24 is closed", 6, 24, 0, 0, false},
+      {"a full grid cell does not close an open node", 6, 0, 24, 24, true},
+      {"an empty grid cell does not open a full node", 6, 30, 0, 0, false},
+      {"no node reads node 0 (open)", kBattleNoRouteNode, 24, 5, 24, true},
+      {"no node reads node 0 (closed)", 200, 0, 24, 0, false},
+  };
+  const int32_t cell = 10 * kBattleGridSide + 10;  // under the unit at (10000, 10000)
+  for (const Case& c : cases) {
+    unit_->node = c.node;
+    data_->routeNodes[6].area = c.nodeCounter;
+    data_->routeNodes[0].area = c.node0Counter;
+    data_->grid[cell].value = c.cellValue;
+    EXPECT_EQ(IsRouteCellOpen(unit_), c.open) << c.name;
+  }
+  // An open node is still closed by an actor-bound target and a fixed army.
+  unit_->node = 6;
+  data_->routeNodes[6].area = 0;
+  ASSERT_TRUE(IsRouteCellOpen(unit_));
+  unit_->target = target_;
+  Bind(target_);
+  EXPECT_FALSE(IsRouteCellOpen(unit_));
+  unit_->target = nullptr;
+  Army().flags |= kArmyAiFixed;
   EXPECT_FALSE(IsRouteCellOpen(unit_));
 }
 
@@ -290,6 +333,127 @@ TEST_F(LeaderActionChoiceTest, TheRulesDrawInTheirOrder) {
   SetRandomSeed(1234);
   Choose();
   EXPECT_EQ(GetRandomSeed(), expected);
+}
+
+// A running kind that makes its own next choice stops the chain (137) at
+// its rule's place: every kind is tried with a rule after that place
+// holding, first the idle actor (rule 37, kind 7), then the guard point
+// left behind (rule 43, kind 39), which only the extra-rule kinds (rule
+// 38, with second flag bit 18) and the last set (rule 42) come before.
+TEST_F(LeaderActionChoiceTest, EveryOwnChoiceKindStopsTheChainAtItsPlace) {
+  const std::set<int32_t> beforeIdle = {
+      33, 34, 46, 52, 56,                                                          // rule 9
+      8,  20, 21, 22, 25, 26, 27, 32, 40, 41, 42, 53, 54, 55, 60, 79, 80, 89,      // rule 15
+      6,                                                                           // rule 25
+      14, 15, 16, 37, 43, 44, 45, 57, 58, 59,                                      // rule 27
+      7,  136};                                                                    // rule 34
+  const std::set<int32_t> extra = {10, 11, 12, 35};                                // rule 38
+  const std::set<int32_t> beforeHold = {17, 18, 19, 30, 39, 47, 48, 64, 65, 85};  // rule 42
+  auto expected = [&](int32_t kind, int32_t later, bool extraRules, bool afterIdle) {
+    if (kind == 1) return 1;  // rule 2 keeps kind 1
+    if (beforeIdle.count(kind) != 0) return kChoiceNone;
+    if (afterIdle && extraRules && extra.count(kind) != 0) return kChoiceNone;
+    if (afterIdle && beforeHold.count(kind) != 0) return kChoiceNone;
+    return later;
+  };
+  for (int32_t kind = 0; kind < kChoiceNone; ++kind) {
+    SCOPED_TRACE(::testing::Message() << "kind " << kind);
+    unit_->kind = kind;
+    Action(kUnit).events = uint64_t{1} << 0;
+    Guard() = {false, {}};
+    unit_->flags2 = 0;
+    EXPECT_EQ(Choose(), expected(kind, 7, false, false)) << "the idle actor";
+    Action(kUnit).events = 0;
+    Guard() = {true, hxgl::S_VECTOR4{10000.0f, 0.0f, 30000.0f, 1.0f}};
+    EXPECT_EQ(Choose(), expected(kind, 39, false, true)) << "the guard point, no extra rules";
+    unit_->flags2 = kUnitExtraRules;
+    EXPECT_EQ(Choose(), expected(kind, 39, true, true)) << "the guard point with the extra rules";
+  }
+  // The alternate-rule kinds stop it only in an army with those rules.
+  Guard() = {false, {}};
+  unit_->flags2 = 0;
+  unit_->role = 2;  // a role the alternate rules do not send to 83 or 107
+  Action(kUnit).events = uint64_t{1} << 0;
+  for (const int32_t kind : {83, 84, 107, 108}) {
+    SCOPED_TRACE(::testing::Message() << "kind " << kind);
+    unit_->kind = kind;
+    Army().flags = kArmyAiActive;
+    EXPECT_EQ(Choose(), 7);
+    Army().flags = kArmyAiActive | kArmyAiAlternateRules;
+    EXPECT_EQ(Choose(), kChoiceNone);
+  }
+}
+
+// Where two rules hold, the earlier one gives the kind: each case first
+// makes only the later rule hold (its own kind), then the earlier one too.
+TEST_F(LeaderActionChoiceTest, OfTwoRulesThatHoldTheEarlierGivesTheKind) {
+  constexpr uint32_t kFacing = 1u << 5;
+  constexpr uint32_t kEngaged = 1u << 14;
+  struct Case {
+    const char* name;
+    std::function<void()> later;
+    int32_t laterKind;
+    std::function<void()> earlier;
+    int32_t earlierKind;
+  };
+  auto state = [this](int32_t event) { return [this, event] { Accept(kUnit, event); }; };
+  auto kind = [this](int32_t k) { return [this, k] { unit_->kind = k; }; };
+  auto role = [this](uint8_t r) { return [this, r] { unit_->role = r; }; };
+  auto order = [this](int32_t o) { return [this, o] { Army().order = o; }; };
+  auto armyFlag = [this](uint32_t f) { return [this, f] { Army().flags |= f; }; };
+  const Case cases[] = {
+      {"3 before 5", state(7), 4, state(9), 2},
+      {"5 before 6", state(37), 5, state(7), 4},
+      {"6 before 9", kind(33), kChoiceNone, state(37), 5},
+      {"9 before 10", [] { SetModeFlags(0x80000, 0); }, 0, kind(52), kChoiceNone},
+      {"10 before 11", [this] { unit_->flags |= kUnitStopRequest; }, 56, [] { SetModeFlags(0x80000, 0); }, 0},
+      {"11 before 14", [this] { unit_->flags |= kFacing; unit_->turnLimit = 1.0f; }, 33,
+       [this] { unit_->flags |= kUnitStopRequest; }, 56},
+      {"14 before 15", kind(20), kChoiceNone, [this] { unit_->flags |= kFacing; unit_->turnLimit = 1.0f; }, 33},
+      {"15 before 16", state(8), 8, kind(20), kChoiceNone},
+      {"16 before 17", [this] { unit_->role = 13; Army().order = 17; }, 36, state(8), 8},
+      {"17 before 24", armyFlag(kArmyAiFixed), 60, [this] { unit_->role = 13; Army().order = 17; }, 36},
+      {"18 before 24", armyFlag(kArmyAiFixed), 60, order(20), 53},
+      {"19 before 24", armyFlag(kArmyAiFixed), 60, armyFlag(kArmyAiAlternateRules), 83},
+      {"24 before 25", kind(6), kChoiceNone, armyFlag(kArmyAiFixed), 60},
+      {"25 before 26", order(9), 6, kind(6), kChoiceNone},
+      {"26 before 27", kind(14), kChoiceNone, order(9), 6},
+      {"27 before 29", role(3), 37, kind(37), kChoiceNone},
+      {"29 before 34", kind(7), kChoiceNone, role(3), 37},
+      {"30 before 34", kind(136), kChoiceNone, [this] { unit_->role = 13; Army().order = 16; }, 43},
+      {"34 before 37", state(0), 7, kind(136), kChoiceNone},
+      {"37 before 39", [this] { unit_->flags2 = kUnitExtraRules; unit_->flags |= kEngaged; }, 10, state(0), 7},
+      {"38 before 39", [this] { unit_->flags2 = kUnitExtraRules; unit_->flags |= kEngaged; }, 10, kind(35),
+       kChoiceNone},
+      {"39 before 43", [this] { Guard() = {true, hxgl::S_VECTOR4{10000.0f, 0.0f, 30000.0f, 1.0f}}; }, 39,
+       [this] { unit_->flags2 = kUnitExtraRules; unit_->flags |= kEngaged; }, 10},
+      {"42 before 43", [this] { Guard() = {true, hxgl::S_VECTOR4{10000.0f, 0.0f, 30000.0f, 1.0f}}; }, 39, kind(47),
+       kChoiceNone},
+  };
+  const uint32_t baseFlags = unit_->flags;
+  auto reset = [&] {
+    unit_->kind = 0;
+    unit_->role = 0;
+    unit_->flags = baseFlags;
+    unit_->flags2 = 0;
+    unit_->turnLimit = hxgl::kTwoPi;
+    Action(kUnit).events = 0;
+    Army().flags = kArmyAiActive;
+    Army().order = 0;
+    Army().state = 0;
+    Guard() = {false, {}};
+    SetModeFlags(0, 0);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset();
+    c.later();
+    EXPECT_EQ(Choose(), c.laterKind) << "the later rule alone";
+    reset();
+    c.later();
+    c.earlier();
+    EXPECT_EQ(Choose(), c.earlierKind) << "both rules";
+  }
 }
 
 TEST_F(LeaderActionChoiceTest, TheUnitStepRunsTheChainUnlessTheUnitIsBoundToAnActor) {

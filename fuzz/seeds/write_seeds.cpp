@@ -915,6 +915,58 @@ Seeds FbIkDefinitionSeeds() {
 // target's place, the launch choice, the transform's yaw, mark-holder
 // shots, the third actor's side), then rows of each class, fans, area and
 // mark-holder rows, weapon-bound and offset rows.
+Seeds MotNodeEventSeeds() {
+  auto header = [](uint8_t first, uint8_t count, uint8_t start, uint8_t step, uint8_t flags, uint8_t offset,
+                   uint8_t yaw, uint8_t marks, uint32_t lo, uint32_t hi) {
+    Bytes out{first, count, start, step, flags, offset, yaw, marks};
+    for (uint32_t word : {lo, hi}) {
+      for (int32_t i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(word >> (8 * i)));
+    }
+    return out;
+  };
+  auto append = [](Bytes* out, const std::vector<datawriters::AttackRowSpec>& rows) {
+    const Bytes file = datawriters::BuildAttackRowFile(rows);
+    out->insert(out->end(), file.begin(), file.end());
+  };
+  datawriters::AttackRowSpec once;
+  once.startFrame = 3;
+  once.endFrame = 0xFFFF;
+  once.eventKind = -1;
+  once.slotHook = -1;
+  datawriters::AttackRowSpec repeat = once;
+  repeat.endFrame = 9;
+  repeat.interval = 2;
+  repeat.shotCount = 3;
+  repeat.fanDegrees = 15;
+  repeat.offset[2] = 80;
+  repeat.frameYawTurn = 20;
+  repeat.framePitchTurn = -10;
+  datawriters::AttackRowSpec marks = once;
+  marks.word2 = 0x2000000 | 0x20000;
+  marks.fanLength = 100;
+  marks.fanRadius = 40;
+  datawriters::AttackRowSpec alternative = once;
+  alternative.startFrame = 0xFFFF;
+  alternative.variantKey = 1;
+  datawriters::AttackRowSpec grounded = once;
+  grounded.word2 = 0x3;
+  grounded.groundHeight = -20;
+  grounded.loweringA = -1;
+  grounded.loweringB = -1;
+  Seeds seeds;
+  Bytes one = header(0, 1, 0, 4, 0, 0, 120, 0, 0, 0);
+  append(&one, {once});
+  seeds["one_event"] = one;
+  datawriters::AttackRowSpec aimed = once;
+  aimed.word1 = 0x2;
+  aimed.aimOffset[2] = 30;
+  Bytes mixed = header(1, 5, 2, 8, 0x5, 0, 60, 2, 0x100, 0);
+  append(&mixed, {once, repeat, marks, alternative, grounded, aimed});
+  seeds["mixed_events"] = mixed;
+  seeds["no_events"] = header(0, 0, 0, 4, 0x1, 0, 0, 0, 0, 0);
+  return seeds;
+}
+
 Seeds AttackEmissionSeeds() {
   auto header = [](uint8_t attackerLane, uint8_t targetLane, int8_t x, int8_t z, uint8_t launch, uint8_t yaw,
                    uint8_t marks, uint8_t side) {
@@ -966,6 +1018,55 @@ Seeds AttackEmissionSeeds() {
   append(&vertical, {fan, marks, second, second});
   seeds["vertical_launch"] = vertical;
   seeds["no_rows"] = header(1, 0, 1, 1, 3, 0, 1, 0);
+  return seeds;
+}
+
+// Shot rows settled on a victim that faces the master (facing step 120):
+// a guarded hit of a player's shot, a felled rider hit by a row that marks
+// its reacting victim, an armoured victim of shots without a master, and
+// a mix of ally, slowing, reflectable and blow rows on an officer in the
+// air.
+Seeds DamageCollisionSeeds() {
+  auto header = [](uint8_t victimFlags, uint8_t masterFlags, uint64_t states, uint8_t owner, int8_t sideCode,
+                   uint8_t damageBytes) {
+    Bytes out{victimFlags, masterFlags};
+    for (int32_t i = 0; i < 8; ++i) out.push_back(static_cast<uint8_t>(states >> (8 * i)));
+    out.insert(out.end(), {0, 120, 0, owner, static_cast<uint8_t>(sideCode), damageBytes});
+    out.resize(24, 0);
+    return out;
+  };
+  auto append = [](Bytes* out, const std::vector<datawriters::AttackRowSpec>& rows) {
+    const Bytes file = datawriters::BuildAttackRowFile(rows);
+    out->insert(out->end(), file.begin(), file.end());
+  };
+  datawriters::AttackRowSpec plain;
+  plain.hitLimit = 3;
+  datawriters::AttackRowSpec guardBreak = plain;
+  guardBreak.word0 = 0x8000;
+  datawriters::AttackRowSpec marks = plain;
+  marks.word1 = 0x80000000u;
+  datawriters::AttackRowSpec ally = plain;
+  ally.word1 = 0x1 | 0x800000;
+  datawriters::AttackRowSpec slowing = plain;
+  slowing.word3 = 0x1;
+  datawriters::AttackRowSpec reflectable = plain;
+  reflectable.word2 = 0x80000000u | 0x8000000;
+  datawriters::AttackRowSpec blowAhead = plain;
+  blowAhead.word0 = 0x40;
+  blowAhead.hitLimit = -1;
+  Seeds seeds;
+  Bytes guarded = header(0, 0x1, uint64_t{1} << 4, 1, -1, 0);
+  append(&guarded, {plain, guardBreak});
+  seeds["guarded_hit"] = guarded;
+  Bytes rider = header(0x4, 0x1, uint64_t{1} << 15, 1, -1, 0);
+  append(&rider, {marks});
+  seeds["felled_rider"] = rider;
+  Bytes armoured = header(0, 0, 0, 0, 1, 0x1);
+  append(&armoured, {plain, blowAhead});
+  seeds["armoured_no_master"] = armoured;
+  Bytes mixed = header(0x8 | 0x2, 0x8 | 0x1, (uint64_t{1} << 3) | (uint64_t{1} << 31), 1, -1, 0x20 | 0x40);
+  append(&mixed, {ally, slowing, reflectable, blowAhead, marks, guardBreak});
+  seeds["mixed_rows"] = mixed;
   return seeds;
 }
 
@@ -2636,6 +2737,20 @@ Seeds StageLightSetsSeeds() {
   return {{"plain", plain}, {"extreme", extreme}, {"cut-in-last-set", cut}};
 }
 
+// Stage weight tables: three rows and an end mark; twelve rows (two past
+// the record's ten); and one whose columns are all of another kind.
+Seeds StageWeightTableSeeds() {
+  const std::vector<uint8_t> kinds = {XL_KIND_INT32, XL_KIND_FLOAT, XL_KIND_FLOAT, XL_KIND_FLOAT, XL_KIND_FLOAT,
+                                      XL_KIND_FLOAT, XL_KIND_INT32, XL_KIND_INT32, XL_KIND_INT32, XL_KIND_INT32};
+  XLTableWriter marked(kinds);
+  for (int32_t id : {0, 1, 2, -1}) marked.AddRow({id, 0.5f, 1.0f, 25.0f, 2.0f, 3.0f, 7, 1, 2, 3});
+  XLTableWriter full(kinds);
+  for (int32_t id = 0; id < 12; ++id) full.AddRow({id, 0.0f, 0.0f, 10.0f, 0.0f, 0.0f, 300, id, id, id});
+  XLTableWriter odd(std::vector<uint8_t>(10, XL_KIND_INT16));
+  odd.AddRow({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+  return {{"end-mark", marked.Build()}, {"twelve-rows", full.Build()}, {"other-kinds", odd.Build()}};
+}
+
 // The stage settings file: sub-file 0 and variant 2's sets with the other
 // variants empty; only sub-file 0; and one whose variant 1 is cut short.
 Seeds StageSettingsFileSeeds() {
@@ -2913,6 +3028,24 @@ Seeds UiLayoutTableSeeds() {
           {"mixed-types", table([](int32_t r) { return r % 4; }, 8)},
           {"extreme-lengths", table([](int32_t r) { return r % 3; }, INT32_MAX / 128)},
           {"short-file", cut}};
+}
+
+// The land map's sheet: 256 sixteen-byte records (texture index, spare,
+// x, y, width, height, texture width, texture height) as the realm art
+// lays them out, the same with a texture size of 0, and a sheet cut short.
+Seeds LandMapSheetSeeds() {
+  const auto sheet = [](uint32_t textureSize) {
+    Bytes bytes;
+    for (uint32_t e = 0; e < 256; ++e) {
+      for (const uint32_t v : {0u, 0u, (e % 16) * 64, (e / 16) * 32, 60u, 30u, textureSize, textureSize}) {
+        AppendLe(&bytes, v, 2);
+      }
+    }
+    return bytes;
+  };
+  Bytes cut = sheet(1024);
+  cut.resize(16 * 100 + 7);
+  return {{"records", sheet(1024)}, {"no-texture-size", sheet(0)}, {"short-sheet", cut}};
 }
 
 Seeds SubtitleTableSeeds() {
@@ -3543,6 +3676,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"notice_text", NoticeTextSeeds},        {"subtitle_table", SubtitleTableSeeds},
       {"npc_battle_text", NpcBattleTextSeeds},
       {"ui_layout_table", UiLayoutTableSeeds},
+      {"land_map_sheet", LandMapSheetSeeds},
       {"battle_map_image_set", BattleMapImageSetSeeds},
       {"tex_container", TexContainerSeeds},    {"local_store", LocalStoreSeeds},
       {"ui_resource_upload", UiResourceUploadSeeds},
@@ -3579,6 +3713,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"gimmick_state_block", GimmickStateBlockSeeds},
       {"gimmick_param_file", GimmickParamFileSeeds},
       {"stage_light_sets", StageLightSetsSeeds},
+      {"stage_weight_table", StageWeightTableSeeds},
       {"stage_settings_file", StageSettingsFileSeeds},
       {"stage_env_tables", StageEnvTablesSeeds},
       {"stage_shared_settings", StageSharedSettingsSeeds},
@@ -3607,7 +3742,9 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"fb_ik_definitions", FbIkDefinitionSeeds},
       {"motion_effect_events", MotionEffectEventSeeds},
       {"attack_emission", AttackEmissionSeeds},
+      {"mot_node_events", MotNodeEventSeeds},
       {"damage_contact", DamageContactSeeds},
+      {"damage_collision", DamageCollisionSeeds},
       {"effect_mesh", EffectMeshSeeds},
       {"effect_archive_files", EffectArchiveFilesSeeds},
       {"battle_fx_files", BattleFxFilesSeeds},

@@ -247,13 +247,20 @@ void SetWaterScroll(StageEnvResources* record, float value) {
   SetRelative(&record->scroll, &record->scrollRelative, value, base);
 }
 
+void ClearEnvResourceRecord(StageEnvResources* record) {
+  if (record == nullptr) return;
+  StageEnvResources cleared;
+  std::copy(std::begin(record->textures), std::end(record->textures), cleared.textures);
+  *record = cleared;
+}
+
 void ReleaseStageEnvResources(StageEnvResources* record, hxgl::IMemoryAllocator* allocator) {
   if (record == nullptr) return;
   for (hxgl::CDX9TexContext*& texture : record->textures) {
     if (texture != nullptr && texture->DropRef() == 1) texture->Destroy();
     texture = nullptr;
   }
-  *record = StageEnvResources{};
+  ClearEnvResourceRecord(record);
   if (allocator == nullptr) return;
   record->~StageEnvResources();
   allocator->Free(record);

@@ -133,6 +133,9 @@ void SetWaterHeightA(StageEnvResources* record, float value);
 // As A, with the value raised to at least 0.1 first.
 void SetWaterHeightB(StageEnvResources* record, float value);
 void SetWaterScroll(StageEnvResources* record, float value);
+// Every value of the record back to its default (the release's below)
+// while it keeps its three textures; nothing for null.
+void ClearEnvResourceRecord(StageEnvResources* record);
 // Releases the record's textures and puts its defaults back (heights 3000
 // and 3000, scales 1000 and 15, flags and scroll words 0), then gives the
 // record back to `allocator` (a caller's own record: null).

@@ -104,6 +104,7 @@ float ClampStageHeight(float height) {
 }
 
 bool IsInsideStageArea(const S_VECTOR4* point) {
+  if (point == nullptr) return false;
   float width = 0.0f;
   float depth = 0.0f;
   GetStageExtent(&width, &depth);

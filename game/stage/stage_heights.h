@@ -33,7 +33,7 @@ inline constexpr int32_t kStageNoHitGroup = -1;
 float ClampStageHeight(float height);
 
 // x and z within the active layout's cells x 500 (128000 without a
-// layout), both bounds inclusive.
+// layout), both bounds inclusive; false for no point.
 bool IsInsideStageArea(const hxgl::S_VECTOR4* point);
 
 // --- the terrain ---

@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/core/math/matrix_product.h"
 #include "engine/core/memory/i_memory_allocator.h"
@@ -169,6 +170,54 @@ void ForwardStageEffectVector(int32_t word, const float vector[4]) {
 }
 
 int32_t TestBattleSceneState(int32_t number) { return GetStageServices().battleSceneState(number) ? 0 : -1; }
+
+namespace {
+
+constexpr uint8_t kAttackBit0 = 0x1;
+constexpr uint8_t kAttackBit1 = 0x2;
+constexpr uint8_t kAttackBit2 = 0x4;
+
+// The gimmick kinds that take only attacks marked for them (second flag
+// byte bit 0).
+bool TakesMarkedAttacksOnly(int32_t kind) { return kind == 10 || kind == 40 || kind == 45; }
+
+bool AttackPassesFilter(const StageActorAttackRecord& record, int32_t filter, int32_t side) {
+  switch (filter) {
+    case kStageAttackAny: return true;
+    case kStageAttackFirstBit0: return (record.flags[0] & kAttackBit0) != 0;
+    case kStageAttackFirstBit1: return (record.flags[0] & kAttackBit1) != 0;
+    case kStageAttackSecondBit2: return (record.flags[1] & kAttackBit2) != 0;
+    case kStageAttackFirstBit2: return (record.flags[0] & kAttackBit2) != 0;
+    case kStageAttackOtherSide: return record.owner != side;
+    default: return false;
+  }
+}
+
+// Truncation toward zero that stays defined for every float: a power read
+// from outside data may be NaN or beyond the int range.
+int32_t PowerToInt(float power) {
+  if (std::isnan(power)) return 0;
+  if (power >= 2147483648.0f) return INT32_MAX;
+  if (power <= -2147483648.0f) return INT32_MIN;
+  return static_cast<int32_t>(power);
+}
+
+}  // namespace
+
+bool GetActorAttackInfo(int32_t actor, int32_t filter, int32_t kind, int32_t side, S_VECTOR4* outDirection,
+                        S_VECTOR4* outPosition, int32_t* outOwner, int32_t* outPower, int32_t* outWord) {
+  if (outWord != nullptr) *outWord = -1;
+  StageActorAttackRecord record;
+  if (!GetStageServices().actorAttackRecord(actor, &record)) return false;
+  if (TakesMarkedAttacksOnly(kind) && (record.flags[1] & kAttackBit0) == 0) return false;
+  if (!AttackPassesFilter(record, filter, side)) return false;
+  if (outDirection != nullptr) *outDirection = record.direction;
+  if (outPosition != nullptr) *outPosition = record.position;
+  if (outOwner != nullptr) *outOwner = record.owner;
+  if (outPower != nullptr) *outPower = PowerToInt(record.power);
+  if (outWord != nullptr) *outWord = record.word;
+  return true;
+}
 
 // ---------------------------------------------------------- frame buffers
 

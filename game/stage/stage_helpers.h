@@ -96,6 +96,35 @@ bool IsBaseFlagSet(int32_t base);
 // False for any other slot.
 bool IsArmySlotActive(int32_t a);
 
+// An actor's current attack as the actor core keeps it: its direction and
+// position, the side that owns it, its power, a word and two flag bytes.
+struct StageActorAttackRecord {
+  hxgl::S_VECTOR4 direction = {0.0f, 0.0f, 0.0f, 0.0f};
+  hxgl::S_VECTOR4 position = {0.0f, 0.0f, 0.0f, 1.0f};
+  int32_t owner = -1;
+  float power = 0.0f;
+  int32_t word = -1;
+  uint8_t flags[2] = {};
+};
+// The filters a caller may pass: every attack, then by a flag bit of the
+// record (first byte bit 0, bit 1, second byte bit 2, first byte bit 2),
+// and attacks owned by another side than `side`.
+inline constexpr int32_t kStageAttackAny = 0;
+inline constexpr int32_t kStageAttackFirstBit0 = 1;
+inline constexpr int32_t kStageAttackFirstBit1 = 2;
+inline constexpr int32_t kStageAttackSecondBit2 = 3;
+inline constexpr int32_t kStageAttackFirstBit2 = 4;
+inline constexpr int32_t kStageAttackOtherSide = 5;
+// The attack read for a gimmick of `kind`: *outWord := -1 first; false
+// when the actor has no current attack, when the filter (0..5 above; any
+// other filter passes nothing) does not pass, or, for gimmick kinds 10,
+// 40 and 45, unless bit 0 of the second flag byte is set. Otherwise true
+// with the direction, position, owner, power (truncated toward zero; a
+// power that is not a number gives 0, one beyond the int range its
+// nearest end) and word written to the outputs that are not null.
+bool GetActorAttackInfo(int32_t actor, int32_t filter, int32_t kind, int32_t side, hxgl::S_VECTOR4* outDirection,
+                        hxgl::S_VECTOR4* outPosition, int32_t* outOwner, int32_t* outPower, int32_t* outWord);
+
 // Hands the vector's four values and `word` to the battle scene; nothing
 // for a null vector.
 void ForwardStageEffectVector(int32_t word, const float vector[4]);

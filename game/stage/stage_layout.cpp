@@ -151,9 +151,16 @@ bool ResetStageLayout(StageLayout* layout) {
   return complete;
 }
 
+void ClearLayoutBitMaps(StageLayout* layout) {
+  if (layout == nullptr || layout->bitMaps == nullptr) return;
+  std::memset(layout->bitMaps + kStageBitMap0Offset, 0, kStageBitMap0Bytes);
+  std::memset(layout->bitMaps + kStageBitMap1Offset, 0, kStageBitMapFineBytes);
+  std::memset(layout->bitMaps + kStageBitMap2Offset, 0, kStageBitMapFineBytes);
+}
+
 void ClearStageLayout(StageLayout* layout) {
   if (layout == nullptr) return;
-  if (layout->bitMaps != nullptr) std::memset(layout->bitMaps, 0, kStageBitMapBytes);
+  ClearLayoutBitMaps(layout);
   EmptyStageWallIndex(layout->wallIndex);
   FreeToArena(layout, layout->soundPoints);
   FreeToArena(layout, layout->soundLines);

@@ -151,6 +151,9 @@ bool ResetStageLayout(StageLayout* layout);
 // Zeroes the bit maps, empties the wall-segment index and frees the sound
 // and cell tables back to the arena.
 void ClearStageLayout(StageLayout* layout);
+// Zeroes the three bit maps (32 KiB, then 200 KiB twice) and nothing else;
+// nothing without a layout or bit maps.
+void ClearLayoutBitMaps(StageLayout* layout);
 // Clears, frees the bit maps, the occluders and the wall-segment index, and
 // gives the arena back to the program heap. Nothing for a null layout.
 void ReleaseStageLayout(StageLayout* layout);

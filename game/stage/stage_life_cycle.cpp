@@ -353,8 +353,7 @@ constexpr uint32_t kGameModeResumed = 0x20000;
 //   13. the loaded flag.
 bool StageRoot::LoadSet(int32_t number, int32_t set) {
   if (!IsStageSetIndex(set) || set >= setCount || sets[set].state[kStageSetBuiltByte] == 0) return false;
-  defaultSet = set;
-  activeSet[GetFillBuffer()] = set;
+  SetFrameStageSet(this, set);
   stageNumber[set] = number;
   StageSet& target = sets[set];
   target.state[kStageSetLastLoadByte] = 0;
@@ -395,8 +394,7 @@ int32_t SelectFrameStageSet(StageRoot* root) {
   if (root == nullptr) return -1;
   const int32_t block = GetFillBuffer();
   if (IsStageSetIndex(root->pendingSet)) {
-    root->defaultSet = root->pendingSet;
-    root->activeSet[block] = root->pendingSet;
+    SetFrameStageSet(root, root->pendingSet);
     root->pendingSet = -1;
     return root->activeSet[block];
   }
@@ -415,16 +413,20 @@ int32_t SelectFrameStageSet(StageRoot* root) {
   return root->defaultSet;
 }
 
+bool SetFrameStageSet(StageRoot* root, int32_t set) {
+  if (root == nullptr || !IsStageSetIndex(set)) return false;
+  root->defaultSet = set;
+  root->activeSet[GetFillBuffer()] = set;
+  return true;
+}
+
 bool SetActiveStageSet(int32_t index, bool immediate) {
   StageRoot* root = GetStageRoot();
   if (root == nullptr) return false;
   if (immediate) {
     // The callers pass 0..3; anything else would index past the sets, so
     // it is refused rather than stored.
-    if (!IsStageSetIndex(index)) return false;
-    root->defaultSet = index;
-    root->activeSet[GetFillBuffer()] = index;
-    return true;
+    return SetFrameStageSet(root, index);
   }
   if (IsStageSetIndex(root->pendingSet)) return false;
   if (index < 0 || index >= root->setCount || index >= kStageSetCount) return false;

@@ -19,6 +19,7 @@
 #include "game/data/archive/linkdata_container.h"
 #include "game/data/archive/whole_link_data_file.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/render/frame/render_frame_services.h"
 #include "game/stage/stage_files.h"
 #include "game/stage/stage_heights.h"
 #include "game/stage/stage_helpers.h"
@@ -791,8 +792,13 @@ void UpdatePartBounds(StageObjectEntry* entry) {
 
 void ReleaseObjectEffects(StageObjectGroup* group) {
   if (group == nullptr || group->firstEntry == nullptr) return;
+  const bool detach = GetRenderFrameServices().currentScreenFlag(kStageScreenDetachEffects);
+  const StageServices& services = GetStageServices();
   for (int32_t i = 0; i < group->entryCount; ++i) {
-    for (uint8_t& slot : group->firstEntry[i].effectSlots) slot = kStagePartNoEffect;
+    for (uint8_t& slot : group->firstEntry[i].effectSlots) {
+      if (slot != kStagePartNoEffect && detach) services.detachStageEffect(slot);
+      slot = kStagePartNoEffect;
+    }
   }
 }
 

@@ -514,8 +514,11 @@ void UpdatePartBounds(StageObjectEntry* entry);
 // Nothing for an object without parts.
 void UpdateObjectBounds(StageObjectGroup* group);
 // Forgets the running effect of every effect slot of every part (each slot
-// back to none); the effects themselves are left to end on their own.
-// Nothing without an object.
+// back to none); the effects themselves are left to end on their own. On
+// a screen with kStageScreenDetachEffects each forgotten effect is first
+// detached from its part (StageServices::detachStageEffect). Nothing
+// without an object.
+inline constexpr uint32_t kStageScreenDetachEffects = 0x2;
 void ReleaseObjectEffects(StageObjectGroup* group);
 
 // --- the area index ---

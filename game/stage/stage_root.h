@@ -162,6 +162,10 @@ void DestroyStageRoot();
 // holds no stage 0..179, the first set below the set count that does;
 // otherwise the default set. The block's set afterwards.
 int32_t SelectFrameStageSet(StageRoot* root);
+// Set `set` becomes the default and the set of the frame block being
+// written. False, nothing changed, without a root or for a set outside
+// 0..3 (stored, it would send every accessor past the sets).
+bool SetFrameStageSet(StageRoot* root, int32_t set);
 // Switches the active set. Immediate: the default and the current block's
 // set become `index` at once (the other blocks keep theirs until their own
 // next frames, so the drawing thread finishes frames of the old set).

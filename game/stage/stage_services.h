@@ -18,6 +18,7 @@ class IMemoryAllocator;
 struct S_CAMERA;
 }  // namespace hxgl
 
+struct StageActorAttackRecord;
 struct StageGimmickSet;
 struct StageHeightFogValues;
 struct StageModel;
@@ -307,6 +308,20 @@ struct StageServices {
   // Default: seen, so only the stage's own tests (distance, frustum,
   // occluder) cull a part.
   bool (*objectSeenInView)(int32_t view, int32_t objectIndex) = [](int32_t, int32_t) { return true; };
+
+  // ---- the gimmicks' view of an actor's attack (stage_helpers.h)
+  // Actor `actor`'s current attack record copied into `out`; false when
+  // the actor has none. Awaits the actor core's attack records. Default:
+  // no actor attacks.
+  bool (*actorAttackRecord)(int32_t actor, StageActorAttackRecord* out) = [](int32_t, StageActorAttackRecord*) {
+    return false;
+  };
+
+  // ---- the parts' effects (stage_object_set.h, ReleaseObjectEffects)
+  // The stage effect `handle` (what a part's effect slot holds) no longer
+  // names its part as owner and runs on without it; nothing when no such
+  // effect runs. Awaits the game effect managers. Default: nothing.
+  void (*detachStageEffect)(int32_t handle) = [](int32_t) {};
 };
 
 const StageServices& GetStageServices();

@@ -73,10 +73,17 @@ struct StageSky {
   float further[kStageViewCount][2] = {};
 };
 
-// The water surface's values the environment step advances.
+// The water surface's values the environment step advances, and its flow:
+// the flow the stage asked for (x, 0, z, 0) with its length over the
+// ground plane, and the copy the drawing side takes over, marked changed
+// until it does.
 struct StageWater {
   float baseHeight = 0.0f;
   float waveTime = 0.0f;
+  float flow[4] = {};
+  float flowLength = 0.0f;
+  float renderFlow[4] = {};
+  uint8_t renderFlowChanged = 0;
 };
 
 // One player view's environment.

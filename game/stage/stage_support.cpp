@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "game/data/dlc/dlc_registry.h"
+#include "game/data/tables/xls_binary.h"
 #include "game/render/light/light_manager.h"
 #include "game/stage/stage_files.h"
 #include "game/stage/stage_heights.h"
@@ -49,6 +50,54 @@ int32_t GetStageResourceFileId(int32_t base, int32_t stageNumber, int32_t conten
   }
   // The caller passes the range's content base, which serves either range.
   return StageFileId(base, stageNumber, contentBase, contentBase);
+}
+
+// --- weight table ---
+
+int32_t ReadStageWeightTable(const CXLSBinary* table, StageWeightRecord* record) {
+  if (record == nullptr) return 0;
+  *record = StageWeightRecord{};
+  if (table == nullptr) return 0;
+  const uint32_t rows = std::min<uint32_t>(table->GetRowCount(), kStageWeightRows);
+  for (uint32_t row = 0; row < rows; ++row) {
+    const int32_t id = table->GetInt32(0, row);
+    if (id == -1) break;
+    StageWeightRow& out = record->rows[record->rowCount];
+    out.id = id;
+    for (int32_t k = 0; k < kStageWeightValues; ++k) out.values[k] = table->GetFloat(static_cast<uint32_t>(1 + k), row);
+    out.kind = static_cast<uint8_t>(table->GetInt32(6, row));
+    for (int32_t k = 0; k < kStageWeightWords; ++k) out.words[k] = table->GetInt32(static_cast<uint32_t>(7 + k), row);
+    record->weightSum += out.values[2];
+    ++record->rowCount;
+  }
+  return record->rowCount;
+}
+
+// --- water flow ---
+
+namespace {
+
+float RaiseToFlowMin(float c) { return c > kStageWaterFlowMin ? c : kStageWaterFlowMin; }
+
+}  // namespace
+
+void SetWaterFlow(StageWater* water, const S_VECTOR4* vector, bool atOnce) {
+  if (water == nullptr || vector == nullptr) return;
+  const float x = RaiseToFlowMin(vector->x);
+  const float z = RaiseToFlowMin(vector->z);
+  // The stored flow has no height, so the height (raised like the others)
+  // takes no part in the test: compared with it, no flow would ever equal
+  // the stored one and every call would mark the drawing side's copy
+  // changed again. A flow kept for later that is then asked for at once
+  // still has to reach the drawing side's copy.
+  const float flow[4] = {x, 0.0f, z, 0.0f};
+  const bool flowing = std::equal(flow, flow + 4, water->flow);
+  if (flowing && (!atOnce || std::equal(flow, flow + 4, water->renderFlow))) return;
+  std::copy(flow, flow + 4, water->flow);
+  water->flowLength = std::sqrt(x * x + z * z);
+  if (!atOnce) return;
+  std::copy(flow, flow + 4, water->renderFlow);
+  water->renderFlowChanged = 1;
 }
 
 // --- areas ---

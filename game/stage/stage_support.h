@@ -16,9 +16,11 @@
 #include "engine/core/math/matrix44.h"
 #include "engine/core/math/vector4.h"
 
+class CXLSBinary;
 struct StageLayout;
 struct StageRoot;
 struct StageViewEnvironment;
+struct StageWater;
 
 // ------------------------------------------------- resource file numbering ---
 
@@ -85,6 +87,49 @@ bool CopyEntryMatrix(int32_t n, hxgl::S_MATRIX44* out);
 // both outputs untouched, for n outside 0..44.
 inline constexpr int32_t kStageKindPairCount = 45;
 bool LookupStageKindPair(int32_t n, int32_t* outA, int32_t* outB);
+
+// ------------------------------------------------------------ weight table ---
+
+// One row of a stage weight table as an XL table holds it: column 0 the
+// row's id (-1 ends the table), columns 1..5 its values, column 6 a kind
+// kept as a byte, columns 7..9 three words.
+inline constexpr int32_t kStageWeightRows = 10;
+inline constexpr int32_t kStageWeightValues = 5;
+inline constexpr int32_t kStageWeightWords = 3;
+struct StageWeightRow {
+  int32_t id = 0;
+  float values[kStageWeightValues] = {};
+  uint8_t kind = 0;
+  int32_t words[kStageWeightWords] = {};
+};
+static_assert(sizeof(StageWeightRow) == 40);
+struct StageWeightRecord {
+  StageWeightRow rows[kStageWeightRows] = {};
+  int32_t rowCount = 0;
+  // The sum of column 3 (values[2]) over the rows read: the weights' total.
+  float weightSum = 0.0f;
+};
+// The record emptied, then the table's rows read into it until a row whose
+// id is -1, the table's last row or the record's tenth. A cell of another
+// kind than the column's (int, float, int, int) reads as 0 (CXLSBinary's
+// rule), so an odd table gives zeros rather than stray bits. The rows
+// read; 0, the record emptied, for a null or empty table; nothing for a
+// null record.
+int32_t ReadStageWeightTable(const CXLSBinary* table, StageWeightRecord* record);
+
+// ------------------------------------------------------------- water flow ---
+
+// The least flow along each axis: a component at or below it (or no
+// number) is raised to it.
+inline constexpr float kStageWaterFlowMin = 0.1f;
+// The water's flow from `vector`: each of x, y and z raised to at least
+// kStageWaterFlowMin; nothing more when the water already flows (x, 0,
+// z, 0) and, with `atOnce`, the drawing side's copy does too; otherwise
+// the flow becomes (x, 0, z, 0) with its length sqrt(x^2 + z^2), and
+// with `atOnce` the drawing side's copy takes it and is marked changed
+// (without, the copy keeps the old flow). Nothing for a null water or
+// vector.
+void SetWaterFlow(StageWater* water, const hxgl::S_VECTOR4* vector, bool atOnce);
 
 // ---------------------------------------------------------- dynamic lights ---
 

@@ -288,8 +288,9 @@ void SetArrowQuads(CPrimQuad quads[kArrowQuads], Point2D start, Point2D end, con
 
 namespace {
 
-void SetSpinnerFromRecord(CPrimQuad* quad, const SpriteSheetRecord* record, const hxgl::CDX9TexContext* context,
-                          Point2D position, uint32_t counter) {
+// The record's picture centred on `centre`, turned by `degrees`, shown.
+void SetTurnedRecordQuad(CPrimQuad* quad, const SpriteSheetRecord* record, const hxgl::CDX9TexContext* context,
+                         Point2D centre, uint32_t degrees) {
   if (quad == nullptr) return;
   if (record == nullptr) {
     quad->SetHidden(true);
@@ -297,10 +298,7 @@ void SetSpinnerFromRecord(CPrimQuad* quad, const SpriteSheetRecord* record, cons
   }
   quad->texture = SheetTexture(context, *record);
   InitSpriteFromSheet(quad, *record);
-  constexpr float kCentreOffset = 96.0f;
-  constexpr uint32_t kStepsPerTurn = 72;  // 5 degrees a step
-  const Point2D centre{position.x + kCentreOffset, position.y + kCentreOffset};
-  const float angle = static_cast<float>((counter % kStepsPerTurn) * 5u) * hxgl::kDegToRad;
+  const float angle = static_cast<float>(degrees) * hxgl::kDegToRad;
   const float c = std::cos(angle), s = std::sin(angle);
   const float hx = static_cast<float>(record->width) * 0.5f;
   const float hy = static_cast<float>(record->height) * 0.5f;
@@ -312,10 +310,27 @@ void SetSpinnerFromRecord(CPrimQuad* quad, const SpriteSheetRecord* record, cons
   quad->SetHidden(false);
 }
 
+void SetSpinnerFromRecord(CPrimQuad* quad, const SpriteSheetRecord* record, const hxgl::CDX9TexContext* context,
+                          Point2D position, uint32_t counter) {
+  constexpr float kCentreOffset = 96.0f;
+  constexpr uint32_t kStepsPerTurn = 72;  // 5 degrees a step
+  SetTurnedRecordQuad(quad, record, context, Point2D{position.x + kCentreOffset, position.y + kCentreOffset},
+                      (counter % kStepsPerTurn) * 5u);
+}
+
 }  // namespace
 
 void SetSpinnerQuad(CPrimQuad* quad, const SheetSpriteSheet& sheet, Point2D position, uint32_t counter) {
   SetSpinnerFromRecord(quad, SheetRecord(sheet, kSpinnerRecord), sheet.textures, position, counter);
+}
+
+void SetupRotatingCursorSprite(const SheetSpriteSheet& sheet, CPrimQuad* quad, int32_t counter, Point2D centre) {
+  constexpr int64_t kTurn = 360;
+  // Three degrees a step; a negative counter turns the other way round
+  // the same circle.
+  const int64_t degrees = ((static_cast<int64_t>(counter) * 3) % kTurn + kTurn) % kTurn;
+  SetTurnedRecordQuad(quad, SheetRecord(sheet, kRotatingCursorRecord), sheet.textures, centre,
+                      static_cast<uint32_t>(degrees));
 }
 
 void DrawSpinner(CPrimQuad* quad, Point2D position, uint32_t counter) {

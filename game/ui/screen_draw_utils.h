@@ -138,6 +138,12 @@ inline constexpr int32_t kArrowRecord = 218;
 inline constexpr int32_t kArrowQuads = 3;
 void SetArrowQuads(CPrimQuad quads[kArrowQuads], Point2D start, Point2D end, const SheetSpriteSheet& sheet);
 
+// The land map's cursor: sheet record 206 centred on `centre`, turned by
+// (counter x 3) mod 360 degrees, shown. Hidden when the sheet lacks the
+// record.
+inline constexpr int32_t kRotatingCursorRecord = 206;
+void SetupRotatingCursorSprite(const SheetSpriteSheet& sheet, CPrimQuad* quad, int32_t counter, Point2D centre);
+
 // Sheet record 224 centred on position + (96, 96), turned by counter x 5
 // degrees, shown. Hidden when the sheet lacks the record.
 inline constexpr int32_t kSpinnerRecord = 224;

@@ -116,6 +116,9 @@ constexpr float kLeastFlinchShare = 0.05f;
 // victim whose reaction a master's hit handed over.
 constexpr uint32_t kRowMarksVictimOnHit = 0x400;
 constexpr uint64_t kActionMarkedOnHit = uint64_t{0x20000} << 32;  // A.hi
+// Row word B's sign bit marks the victim whose reaction the hit decided.
+constexpr uint32_t kRowMarksReactingVictim = 0x80000000u;
+constexpr uint64_t kActionMarkedReacting = uint64_t{0x1000000} << 32;  // A.hi
 constexpr int32_t kReactionCodeShort = 7;
 constexpr uint32_t kRowReactionByte = 128;
 constexpr uint8_t kRowReactsThrough31 = 0x2;
@@ -440,7 +443,9 @@ bool CActCollideDamageNoMasterObj2Unit::BreaksGuard() {
 float CActCollideDamageNoMasterObj2Unit::WithAngleOffset(float direction) const {
   const int16_t offset = attackRecord != nullptr ? ReadAttackRow<int16_t>(attackRecord, kRowAngleOffset) : 0;
   if (offset == 0) return direction;
-  return WrapAngleOnce(direction + static_cast<float>(offset) * hxgl::kDegToRad);
+  // The row may turn the blow by any number of degrees, many turns among
+  // them: one step of 2 pi would leave such a direction outside (-pi, pi].
+  return WrapAngle(direction + static_cast<float>(offset) * hxgl::kDegToRad);
 }
 
 float CActCollideDamageNoMasterObj2Unit::SharedBlowDirection() const {
@@ -875,8 +880,30 @@ void CActCollideDamageNoMasterObj2Unit::ComputeHit() {
   hitType = IsCriticalHit() ? 1 : 0;
   CheckAttributeTriggers();
   result = ApplyDamage();
+  const bool reacts = ChooseHitReaction();
   blowDirection = GetBlowDirection();
   blowScale = GetBlowScale();
+  if (reacts && attackRecord != nullptr && (AttackRowWord1(attackRecord) & kRowMarksReactingVictim) != 0) {
+    targetAction->actionFlags |= kActionMarkedReacting;
+  }
+}
+
+bool CActCollideDamageNoMasterObj2Unit::ChooseHitReaction() {
+  // A victim the hit leaves alive reacts only when the attack makes it
+  // flinch or stuns it outright; the actions answer neither the attack's
+  // flinch rule nor the forced stun's chain-index test, so it does not.
+  if (result != 0 && result != 1) return false;
+  if (targetAction->TestActionState(3)) {
+    // In the air the record's air reaction (not read) and the air step.
+    ApplyPlayerSkillStun();
+    return true;
+  }
+  // The record's ground reaction is not read: what the player's skills
+  // and the fired attributes choose stands alone.
+  ApplyPlayerSkillsOnHit(&reactionIndex);
+  // A rider the hit felled (or found felled) falls from its mount.
+  if (targetAction->TestActionState(15)) reactionIndex = kReactionFromMount;
+  return true;
 }
 
 int32_t ChooseHitSound(const ActorRscTables* tables, CActDataBase* attacker, CActDataBase* victim, int32_t hitSound) {

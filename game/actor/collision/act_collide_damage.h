@@ -178,16 +178,15 @@ class CActCollideDamageBase {
 // act_collide_damage_effects.cpp.
 //
 // What waits, keeping the family's neutral answer until its rule is built:
-// - The ordinary and critical hit's reaction: the reaction kinds and their
-//   parameters A and B of the attack record (ground, air, guard), the
-//   flinch and forced-stun decision, the downed target's kind 14, the
-//   state-15 kind 5, the record's hit sound (PlayHitSound waits for it)
-//   and the victim's flag for record word B 0x80000000. The flinch
-//   decision has its victim side (IsFlinchSuppressed) but neither the
-//   attack action's flinch rule nor the forced stun's chain-index test.
-//   The record's layout for these fields is not given yet, so an ordinary
-//   or critical hit hands no reaction and stores no entry, and
-//   ApplyPlayerSkillsOnHit (whose caller is that step) is never reached.
+// - The ordinary and critical hit's reaction from the attack record: the
+//   reaction kinds and their parameters A and B (ground, air, guard), the
+//   downed target's kind 14 (no Status answers "downed"), the record's
+//   hit sound (PlayHitSound waits for it), and for a victim that lives the
+//   flinch and forced-stun decision: it has its victim side
+//   (IsFlinchSuppressed) but neither the attack action's flinch rule nor
+//   the forced stun's chain-index test. The record's layout for these
+//   fields is not given yet, so a victim that lives hands no reaction and
+//   stores no entry; a felled one gets what ChooseHitReaction decides.
 // - Reaction parameter A (the guard parameter, or the air parameters for
 //   the state-15 kind 5) for the same reason: the guarded and armoured
 //   hits' stored entry is (0, 0, angle, 1), which the next pass resets
@@ -232,10 +231,11 @@ class CActCollideDamageNoMasterObj2Unit : public CActCollideDamageBase {
 
   // Settles the pair: CanHit, the hit effects, the hit computation (angles,
   // level, clash, guard, critical, blow), the input's hit signal, the
-  // hand-over of a reaction (only a guard's sets one while the ordinary
-  // hit's reaction waits) and its follow-ups, then the score and contact
-  // for a target that lives, or the finish for one the hit felled. A clash
-  // ends the pair after OnClash. The result stays in the record.
+  // hand-over of a reaction (a guard's, an armour's, or the one an
+  // ordinary hit chooses for a felled victim) and its follow-ups, then the
+  // score and contact for a target that lives, or the finish for one the
+  // hit felled. A clash ends the pair after OnClash. The result stays in
+  // the record.
   virtual void Resolve();  // 1
   // The target is hostile (inverted for a reflected shot), not both of
   // Status 0x10 and 0x20, the hit window is open, the target accepts the
@@ -364,6 +364,14 @@ class CActCollideDamageNoMasterObj2Unit : public CActCollideDamageBase {
   // A guarded or armoured hit whose target is down after it (result 0 or
   // 1): reaction 5 in state 15, else 14.
   void FallWhenDown();
+  // The ordinary or critical hit's reaction once its damage is dealt: only
+  // for a victim the hit felled or found felled (result 0 or 1). In the
+  // air (state 3) the air step (ApplyPlayerSkillStun); else the player's
+  // skills and the fired attributes (ApplyPlayerSkillsOnHit on
+  // reactionIndex), then reaction 5 for a victim in state 15. True when
+  // the hit's reaction was decided, which row word B's sign bit marks on
+  // the victim action (its high flag 0x1000000).
+  bool ChooseHitReaction();
 };
 
 // The rates of a side the damage side effects ask (ActorServices::

@@ -148,6 +148,7 @@ void UpdateActorsAction() {
   BeginFrameLists(manager);
   ForEachPair(manager->pairs.allPairs, [](CActPairBase* pair) { pair->StepPreAction(); });
   ClearActorOperationPool(&manager->operations);
+  for (std::atomic<uint32_t>& word : manager->frameActorBits) word.store(0, std::memory_order_relaxed);
   if (TestActorFlags(0x1)) StepPlayerLinks(&manager->playerLinks, TicksPerFrame());
   PrepareUnitGroups(&manager->unitGroups);
   UpdateActionMulti(0, manager);

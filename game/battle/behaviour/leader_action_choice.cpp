@@ -29,7 +29,7 @@ constexpr int32_t kLastEscortArmy = 139;
 constexpr uint32_t kUnitFacingFlag = 1u << 5;
 constexpr uint32_t kArmyAiShortHold = 1u << 19;
 constexpr uint32_t kArmyAiUnlimitedHold = 1u << 24;
-constexpr uint8_t kCellCrowd = 24;
+constexpr uint8_t kNodeCrowd = 24;
 constexpr float kHoldBound = 20000.0f;
 constexpr float kHoldBoundShort = 5000.0f;
 constexpr float kHoldUnbound = 2500.0f;
@@ -66,9 +66,11 @@ bool IsRole3Ready(const UnitRuntimeRecord* unit) {
 
 bool IsRouteCellOpen(const UnitRuntimeRecord* unit) {
   if (unit == nullptr) return false;
-  const float point[4] = {unit->position.x, unit->position.y, unit->position.z, unit->position.w};
-  const BattleGridCell* cell = GetGridCellAt(point);
-  if (cell == nullptr || cell->value >= kCellCrowd || IsBoundTarget(*unit)) return false;
+  // The counter of the route node the unit stands on (its node byte; none
+  // reads node 0), not of the grid cell under it: the cell's byte of the
+  // same start value counts something else.
+  const BattleRouteNodeRecord* node = GetRouteNodeRecord(unit->node < kBattleRouteNodes ? unit->node : 0);
+  if (node == nullptr || node->area >= kNodeCrowd || IsBoundTarget(*unit)) return false;
   return GetUnitArmyOrder(unit) != kArmyOrderRetreat && (GetUnitArmyAiFlags(unit) & kArmyAiFixed) == 0;
 }
 

@@ -46,7 +46,8 @@ bool IsArmyKind9Engage(const UnitRuntimeRecord* unit);
 // Rule 29 (kind 37): role 3, and the army not in state 10 unless it is one
 // of the escorted armies 100..139.
 bool IsRole3Ready(const UnitRuntimeRecord* unit);
-// Rule 47 (kind 61): the unit's grid cell holds fewer than 24 units, the
-// target is not an active actor-bound unit, and the army is neither under
-// order 9 (retreat) nor fixed (army flag bit 25).
+// Rule 47 (kind 61): the counter byte of the route node the unit stands on
+// (its node byte, 128 or more read as node 0) is below 24, the target is
+// not an active actor-bound unit, and the army is neither under order 9
+// (retreat) nor fixed (army flag bit 25).
 bool IsRouteCellOpen(const UnitRuntimeRecord* unit);

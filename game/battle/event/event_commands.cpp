@@ -128,6 +128,18 @@ constexpr int32_t kSwitchAchievement = 39;
 
 void SetBits(uint32_t* word, uint32_t bits, bool on) { *word = on ? *word | bits : *word & ~bits; }
 
+// The officer bit set each of the commands 340..370 writes: the second
+// and third sets are written by 360 and 350, out of the commands' order,
+// and the fourth is also the one command 380 writes.
+int32_t OfficerBitSetOfCommand(int32_t kind) {
+  switch (kind) {
+    case 340: return 0;
+    case 350: return 2;
+    case 360: return 1;
+    default: return 3;
+  }
+}
+
 // The word of officer bit set `set` holding row `officer`'s bit.
 uint32_t* OfficerBitWord(int32_t set, int32_t officer) {
   BattleDataBlock* data = GetBattleDataBlock();
@@ -278,7 +290,7 @@ void RunCommand(BattleEventSystem* system, int32_t kind, const uint8_t* r) {
     case 350:
     case 360:
     case 370:
-      if (uint32_t* word = OfficerBitWord((kind - 340) / 10, Operand(r, 1))) {
+      if (uint32_t* word = OfficerBitWord(OfficerBitSetOfCommand(kind), Operand(r, 1))) {
         SetBits(word, 1u << (Operand(r, 1) % 32), OnOperand(r, 2));
       }
       break;

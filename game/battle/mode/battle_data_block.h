@@ -412,6 +412,10 @@ struct BattleGroupRecord {
   float heading;
   int32_t slot;
   int32_t cost;
+  // The group's two mode words: a leaderless group is shown where its first
+  // member stands while the first is 0 or the second is not
+  // (GroupDisplayPosition). No writer yet: 0 from construction; not saved.
+  int32_t modeWords[2];
 };
 // The group flag byte.
 inline constexpr uint8_t kGroupOut = 0x1;

@@ -118,6 +118,7 @@ void ResetGroupRecord(BattleGroupRecord* group, int32_t index) {
   group->heading = 0.0f;
   group->slot = 0;
   group->cost = 0;
+  group->modeWords[0] = group->modeWords[1] = 0;
 }
 
 void ConstructGroupRecord(BattleGroupRecord* group) {

@@ -52,6 +52,12 @@ const BattlePlayerRecord* GetTakingPartPlayerRecord(int32_t player) {
   return &block->players[player];
 }
 
+PlayerGauge* GetTakingPartPlayerGauge(int32_t player) {
+  BattlePlayerBlock* block = GetCurrentBattlePlayerBlock();
+  if (block == nullptr || player < 0 || player >= kBattlePlayerCount || player >= block->playerCount) return nullptr;
+  return &block->players[player].gauge;
+}
+
 namespace {
 
 // The first record whose field holds `id` while `id` lies in [0, limit).

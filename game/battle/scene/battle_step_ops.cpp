@@ -18,15 +18,18 @@
 #include "game/battle/scene/base_ownership.h"
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_event_services.h"
+#include "game/battle/scene/battle_phase.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/scene/battle_sound_services.h"
+#include "game/battle/scene/group_transfer.h"
 #include "game/battle/scene/route_preparation.h"
 #include "game/battle/scene/side_steps.h"
 #include "game/battle/script/battle_event_script.h"
 #include "game/battle/sim/army_act_check.h"
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/battle_distances.h"
+#include "game/battle/sim/battle_point_queries.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/group_ai_record.h"
 #include "game/battle/sim/route_table_build.h"
@@ -1009,6 +1012,47 @@ int32_t UpdateGroupStrengthPermille(int32_t group) {
   return permille;
 }
 
+void GroupDisplayPosition(int32_t group, float out[4]) {
+  constexpr int32_t kMostCountedMode = 1;
+  if (out == nullptr) return;
+  out[0] = out[1] = out[2] = 0.0f;
+  out[3] = 1.0f;
+  const BattleGroupRecord* record = GetGroupRecord(group);
+  if (record == nullptr || GetArmyRecord(record->army) == nullptr || (record->flags & (kGroupOut | kGroupEmpty)) != 0) {
+    return;
+  }
+  const int32_t listed = std::clamp(record->indexCount, 0, kGroupPoolEntries);
+  if ((record->flags & kGroupLeaderless) != 0 && listed > 0 &&
+      (record->modeWords[0] == 0 || record->modeWords[1] != 0)) {
+    for (int32_t i = 0; i < listed; ++i) {
+      const int32_t e = record->indexEntries[i];
+      if (e < 0 || e >= kGroupPoolEntries) continue;
+      const BattleUnitRecord* unit = GetUnitRecord(record->entries[e].words[0]);
+      if (unit == nullptr || unit->detached < 0 || unit->detached > kMostCountedMode) continue;
+      const hxgl::S_VECTOR4 at = GetActorPositionOf(unit);
+      out[0] = at.x;
+      out[1] = at.y;
+      out[2] = at.z;
+      out[3] = at.w;
+      return;
+    }
+  }
+  for (int32_t k = 0; k < 4; ++k) out[k] = record->position[k];
+}
+
+void ResolveEntryUnits(EntryUnitsRecord entries[kResolvedEntries]) {
+  if (entries == nullptr || GetBattleDataBlock() == nullptr) return;
+  for (int32_t n = 0; n < kResolvedEntries; ++n) {
+    EntryUnitsRecord& entry = entries[n];
+    if (entry.done != 0) continue;
+    for (EntryMemberSlot& slot : entry.members) {
+      if (const BattleGroupRecord* group = GetGroupRecord(slot.group)) {
+        slot.unit = FindGroupMemberUnit(*group, slot.memberSlot);
+      }
+    }
+  }
+}
+
 int32_t RandomStrengthValue(int32_t army) {
   constexpr int32_t kHighBelowParameter = 500;
   const BattleArmyRecord* record = GetArmyRecord(army);
@@ -1078,6 +1122,24 @@ void PointCell(const float* point, int32_t* x, int32_t* z) {
 
 }  // namespace
 
+namespace {
+
+const BattleBaseRecord* PlayersMainBase() {
+  const BattleSideRecord* side = GetSideRecord(PlayersSide());
+  return side != nullptr ? GetBaseRecord(side->homeBase) : nullptr;
+}
+
+}  // namespace
+
+int32_t SceneKindAnnouncementText() {
+  const int32_t kind = GetBattleSetupKind();
+  if (kind >= 1 && kind <= 9 && kind % 2 == 1) return kSceneKindOddText;
+  const auto sideByte = GetBattleSceneServices().sceneSideByte;
+  const int32_t byte = sideByte != nullptr ? sideByte() : -1;
+  if (TestGameModeFlags(kModeTwoPlayers, 0) && IsSide(byte)) return kSceneKindTwoPlayerText;
+  return kAnnouncementFirstText + 3;
+}
+
 bool PostBattleAnnouncement(int32_t kind) {
   constexpr int32_t kModeTag = 8;
   constexpr int32_t kPlainTag = 10;
@@ -1096,9 +1158,16 @@ bool PostBattleAnnouncement(int32_t kind) {
     case 8:
     case 9:
       return PostBattleAnnouncement(system, kBattleNoSide, code, kPlainTag, 0, -1, -1);
+    case 3: {
+      const BattleBaseRecord* base = PlayersMainBase();
+      if (base == nullptr) return false;
+      PointCell(base->position, &cellX, &cellZ);
+      return PostBattleAnnouncement(system, kBattleNoSide, SceneKindAnnouncementText(), kPlainTag, 0, cellX, cellZ);
+    }
+    case 4:
     case 6: {
-      const BattleSideRecord* side = GetSideRecord(PlayersSide());
-      const BattleBaseRecord* base = side != nullptr ? GetBaseRecord(side->homeBase) : nullptr;
+      // Kind 4 names the battle's key base, kind 6 the players' own.
+      const BattleBaseRecord* base = kind == 4 ? GetBaseRecord(block->keyBase) : PlayersMainBase();
       if (base == nullptr) return false;
       PointCell(base->position, &cellX, &cellZ);
       return PostBattleAnnouncement(system, kBattleNoSide, code, 0, 0, cellX, cellZ);

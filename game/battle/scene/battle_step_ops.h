@@ -352,6 +352,36 @@ bool SkipBlockedGroup(int32_t army);
 // Returns the stored value (0 for a group outside 0..599 or without a
 // leader, which stores nothing).
 int32_t UpdateGroupStrengthPermille(int32_t group);
+// Where the maps show group `group` (x, y, z, 1 into `out`): nowhere,
+// (0, 0, 0, 1), for a group of no army or out of play (group flags 0x1,
+// 0x4); for a leaderless group (0x2) with members, while its first mode
+// word is 0 or its second is not, where the actor of its first listed
+// member stands that is a unit (0..149) counted with its group (mode word
+// below 2); else the group's own position. (0, 0, 0, 1) for a group
+// outside 0..599 or without a battle.
+void GroupDisplayPosition(int32_t group, float out[4]);
+
+// An entry of the table ResolveEntryUnits works on: its done word (0 while
+// it waits) and four member slots, each naming a group (600 none), the
+// unit found for it and the member's slot in that group.
+inline constexpr int32_t kResolvedEntries = 40;
+inline constexpr int32_t kEntryMemberSlots = 4;
+struct EntryMemberSlot {
+  int32_t group = 600;  // none
+  int32_t unit = 150;   // none
+  int32_t memberSlot = 0;
+};
+struct EntryUnitsRecord {
+  int32_t done = 0;
+  EntryMemberSlot members[kEntryMemberSlots];
+};
+// For each of the 40 entries whose done word is 0, each member slot naming
+// a group (0..599) takes the unit of that group's member listed at the
+// slot's member slot (FindGroupMemberUnit); 150 when the group lists none
+// there or has no members. Slots naming no group, and done entries, are
+// left as they are. Nothing for a null table or without a battle.
+void ResolveEntryUnits(EntryUnitsRecord entries[kResolvedEntries]);
+
 // The battle tuning parameter (thousandths) the random strength value is
 // drawn against.
 inline constexpr int32_t kStrengthValueParameter = 16;
@@ -395,15 +425,22 @@ int32_t CreatePlayerStratagemInstance(int32_t player, int32_t stratagem, const f
 
 // The common text of announcement kind k is 64 + k.
 inline constexpr int32_t kAnnouncementFirstText = 64;
+// The scene kind's announcement (kind 3): its text for the odd battle
+// kinds 1..9, and for a two-player battle fought from one side (the scene
+// record's side byte 0 or 1); any other battle has the common text 67.
+inline constexpr int32_t kSceneKindOddText = 96;
+inline constexpr int32_t kSceneKindTwoPlayerText = 128;
+int32_t SceneKindAnnouncementText();
 // Announcement `kind` (0..9) through PostBattleAnnouncement, without a
 // side's colour but for kind 7: kinds 0 and 1 with tag kind 8 and the
 // battle mode (game-mode word 22) as tag value; kinds 2, 8 and 9 with tag
-// kind 10; kind 6 pinged at the main base of the first player's side;
-// kind 7 in the colour of the first player's army's side, pinged where
-// the army stands. False when nothing was posted: kinds 3 (the scene
-// kind's announcement), 4 (at the battle's target base) and 5 (its own
-// step) wait for their owners, other kinds do nothing, and a kind 6 or 7
-// without its base or army posts nothing.
+// kind 10; kind 3 the scene kind's text with tag kind 10, pinged at the
+// main base of the first player's side; kind 4 pinged at the battle's key
+// base; kind 6 pinged at the main base of the first player's side; kind 7
+// in the colour of the first player's army's side, pinged where the army
+// stands. False when nothing was posted: kind 5 (its own step) waits for
+// its owner, other kinds do nothing, and a kind 3, 4, 6 or 7 without its
+// base or army posts nothing.
 bool PostBattleAnnouncement(int32_t kind);
 
 // ---------------------------------------------------------- game-mode tests

@@ -1,9 +1,11 @@
 #include "game/battle/sim/unit_target_queries.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 #include "engine/core/math/math_constants.h"
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/battle_geometry.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/sim/unit_runtime_setup.h"
@@ -240,6 +242,37 @@ void SetArmySlotEntry(int32_t army, EscortTable* table, bool force) {
   }
   slot.startWord = 0;
   slot.army = army;
+}
+
+int32_t CountSideUnitsNear(int32_t cellX, int32_t cellZ, const UnitBucketTable& buckets, int32_t side) {
+  constexpr int32_t kReach = 10;
+  constexpr int32_t kCoarseCells = 512;
+  constexpr int32_t kBucketsPerAxis = 16;
+  if (!IsSide(side)) return 0;
+  // The window in 64 bits, so that a cell near the 32-bit limits does not
+  // wrap into the battlefield; a window wholly outside it is empty.
+  const auto clampCell = [](int64_t cell) {
+    return static_cast<int32_t>(std::clamp<int64_t>(cell, 0, kCoarseCells - 1));
+  };
+  const int64_t x0 = int64_t{cellX} - kReach;
+  const int64_t z0 = int64_t{cellZ} - kReach;
+  if (x0 + 2 * kReach < 0 || z0 + 2 * kReach < 0 || x0 >= kCoarseCells || z0 >= kCoarseCells) return 0;
+  int32_t count = 0;
+  for (int32_t z = clampCell(z0); z <= clampCell(z0 + 2 * kReach); ++z) {
+    for (int32_t x = clampCell(x0); x <= clampCell(x0 + 2 * kReach); ++x) {
+      const UnitBucketNode& head = buckets.heads[(z % kBucketsPerAxis) * kBucketsPerAxis + (x % kBucketsPerAxis)];
+      int32_t steps = 0;
+      for (const UnitBucketNode* node = head.next; node != nullptr && steps < kSimUnits; node = node->next, ++steps) {
+        const UnitRuntimeRecord* record = node->record;
+        if (!IsActive(record) || (record->flags & kUnitRuntimeReevaluate) != 0) continue;
+        int32_t recordX = 0;
+        int32_t recordZ = 0;
+        WorldToCoarseCell(record->position, &recordX, &recordZ);
+        if (recordX == x && recordZ == z && GetTargetUnitSide(record) == side) ++count;
+      }
+    }
+  }
+  return count;
 }
 
 bool TestVisibilityBit(int32_t row, int32_t column, const BattleSimBlock& block) {

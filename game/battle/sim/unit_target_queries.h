@@ -17,6 +17,7 @@
 
 struct BattleSimBlock;
 struct EscortTable;
+struct UnitBucketTable;
 struct UnitRuntimeRecord;
 
 // --------------------------------------------------------------- unit records
@@ -103,6 +104,13 @@ bool IsArmySlotOpenOr17(const UnitRuntimeRecord* record);
 // bit 3 of its first flag byte gives kind 2 and progress 100, else kind 1
 // and progress 0; the start word 0 and the army. Nothing for another army.
 void SetArmySlotEntry(int32_t army, EscortTable* table, bool force);
+// The active records of side `side` (0 or 1, their battle unit's side)
+// without flag 0x4 that stand in the 250-unit cells within 10 cells of
+// (cellX, cellZ) along both axes, the window held inside 0..511. Each
+// cell is read through its bucket of the table (whose chain may lag a
+// unit's move, so each record's own position decides its cell), at most
+// 150 nodes a cell. 0 for another side.
+int32_t CountSideUnitsNear(int32_t cellX, int32_t cellZ, const UnitBucketTable& buckets, int32_t side);
 // Bit (row x 128 + column) of the first cell plane of the block, else of
 // the second; false outside 0..127.
 bool TestVisibilityBit(int32_t row, int32_t column, const BattleSimBlock& block);

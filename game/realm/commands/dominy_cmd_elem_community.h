@@ -22,7 +22,9 @@ inline constexpr int32_t kFrontArrowCommand = 56;
 class CDominyCmdElemCommunity : public CDominyCmdElemBase {
  public:
   explicit CDominyCmdElemCommunity(int32_t mode)
-      : CDominyCmdElemBase(kCommunityStepClassKind), communityMode(mode) {}
+      : CDominyCmdElemBase(kCommunityStepClassKind), communityMode(mode) {
+    landMap.cursorMovable = 1;
+  }
 
   // The land map registered and placed, reporting to the step.
   void SetUp() override;

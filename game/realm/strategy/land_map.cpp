@@ -287,7 +287,7 @@ void CLandMap::OnUpdate() {
   }
   const bool drawCursor = cursorShown != 0 && mode == 1 && (highlightMode == 0 || highlightMode == 1);
   view.cursorLandToDraw = drawCursor ? cursorLand : -1;
-  ClassifyRoutes();
+  ClassifyLandRoutes();
   if (markAdjacentToPlayer != 0) MarkLandsAdjacentToPlayer();
 }
 
@@ -328,7 +328,7 @@ void CLandMap::UpdateMarkers() {
 
 // A route between two lands of one influence joins them (inner route), and
 // between two lands of one holder it is not drawn at all.
-void CLandMap::ClassifyRoutes() {
+void CLandMap::ClassifyLandRoutes() {
   for (int32_t r = 0; r < kLandRoutes; ++r) {
     int32_t a = 0;
     int32_t b = 0;

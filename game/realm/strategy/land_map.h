@@ -17,7 +17,13 @@
 #include <cstdint>
 
 #include "game/ui/dominy_window.h"
+#include "game/ui/emit_2d.h"
 #include "game/ui/prim.h"
+#include "game/ui/prim_quad.h"
+#include "game/ui/prim_sprt.h"
+#include "game/ui/prim_vs_trans_2d.h"
+#include "game/ui/screen_draw_utils.h"
+#include "game/ui/sheet_sprites.h"
 #include "game/ui/window.h"
 
 inline constexpr int32_t kLandMapLands = 24;
@@ -127,6 +133,50 @@ bool GetLandRouteLands(int32_t route, int32_t* a, int32_t* b);
 // lie between the fewest and the most.
 int32_t CalcInfluencePowerMarkerSize(int32_t influence);
 
+// ------------------------------------------------------------- drawing ---
+
+// Every primitive one map draws, in drawing order; the whole block is one
+// entry of the 2D draw list. The scale pair is shown only while the view's
+// scale is not 100.
+struct LandMapDrawContext {
+  CPrimVSTrans2D scaleBegin;
+  CPrimSprt fills[kLandMapLands];
+  CPrimSprt highlights[kLandMapLands];
+  CPrimSprt frame;
+  CPrimSprt routes[kLandRoutes];
+  CPrimSprt markers[kLandMapLands];
+  CPrimSprt powerMarkers[kLandMapLands];
+  CPrimQuad cursor;
+  CPrimSprt legend;
+  CPrimQuad arrows[kLandMapArrows][kArrowQuads];
+  CPrimVSTrans2D scaleEnd;
+};
+
+// Shared context 0..1 (null for another index): what the map holding it
+// drew last.
+const LandMapDrawContext* GetLandMapDrawContext(int32_t index);
+
+// The realm art's map sheet: the first sheet of texture holder 27, which
+// start-up loads. Land fills 0..23 (large) and 128..151 (small), routes
+// 24..75 and 76..127, inner routes 152..203 (large only), the frames 204
+// and 205, the cursor 206, the legend 208, the land markers 209..217, the
+// arrow 218, the power marker 220. Empty (no entries) while the holder is
+// absent.
+SheetSpriteSheet GetRealmUiSpriteSheet();
+
+// Fills `context` from the view and queues it: the land fills (a target
+// in its colour key's colour, every other land black), the highlight
+// pulse, the frame, the routes, on the large layout the markers, power
+// markers and legend, the cursor, the arrows and the scale about `pivot`.
+// `position` is the window's origin. False, with nothing filled or
+// queued, while the sheet is not loaded or without a context.
+bool DrawLandMap(const LandMapViewData& view, bool largeMap, Point2D position, Point2D pivot,
+                 LandMapDrawContext* context);
+
+// The centre of land 0..23's marker box on the large (or small) layout,
+// relative to the window's origin; (0, 0) for another land.
+Point2D GetLandMarkerCentre(int32_t land, bool largeMap);
+
 class CLandMap : public CDominyWindowBase {
  public:
   CLandMap();
@@ -150,6 +200,9 @@ class CLandMap : public CDominyWindowBase {
   // the markers, the highlight and the cursor, the route classes and the
   // lands next to the player (with `markAdjacentToPlayer`).
   void OnUpdate() override;
+  // Slot 19: DrawLandMap into the held context, about the window's pivot;
+  // nothing without one.
+  void DrawContents() override;
   // In selection mode on land 0..23 outside the targets: the refusal
   // listener runs and the press is refused.
   bool OnDecideRefused() override;
@@ -197,7 +250,7 @@ class CLandMap : public CDominyWindowBase {
   bool MoveCursor(int32_t direction);
   void UpdateColours();
   void UpdateMarkers();
-  void ClassifyRoutes();
+  void ClassifyLandRoutes();
   void MarkLandsAdjacentToPlayer();
 
   int32_t drawContext = -1;

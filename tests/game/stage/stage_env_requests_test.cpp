@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "engine/core/memory/alloc_tag.h"
+#include "engine/gfx/dx9_tex_context.h"
 #include "game/stage/stage_environment.h"
 #include "game/stage/stage_layout.h"
 #include "game/stage/stage_root.h"
@@ -186,6 +187,44 @@ TEST(StageColourTest, TheColoursStartWhiteAndKeepWhatIsSet) {
   const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
   SetStageColourA(white);
   SetStageColourB(white);
+}
+
+// Clearing puts every value back while the record keeps its textures
+// (each still referenced once); the release afterwards drops them.
+TEST(StageEnvResourcesTest, ClearingKeepsTheTexturesAndRestoresEveryValue) {
+  TestAllocator allocator;
+  StageEnvResources record;
+  for (hxgl::CDX9TexContext*& texture : record.textures) {
+    texture = hxgl::CDX9TexContext::Create(&allocator, 1);
+    ASSERT_NE(texture, nullptr);
+  }
+  hxgl::CDX9TexContext* const kept[3] = {record.textures[0], record.textures[1], record.textures[2]};
+  const StageEnvWaterDefinition definition{100.0f, 50.0f, 2.0f};
+  record.definition = &definition;
+  SetWaterHeightA(&record, 130.0f);
+  SetWaterHeightB(&record, 7.0f);
+  SetWaterScroll(&record, 3.0f);
+  const float colour[4] = {0.1f, 0.2f, 0.3f, 0.4f};
+  SetEnvRecordColour(&record, colour);
+  record.scale[1] = 2.0f;
+  record.flags = 5;
+  record.scrollWords[1] = 9;
+  ClearEnvResourceRecord(&record);
+  for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(record.textures[i], kept[i]) << i;
+  const StageEnvResources defaults;
+  EXPECT_EQ(record.definition, nullptr);
+  EXPECT_EQ(std::memcmp(record.colour, defaults.colour, sizeof(defaults.colour)), 0);
+  EXPECT_FLOAT_EQ(record.heightA, kStageEnvWaterHeight);
+  EXPECT_FLOAT_EQ(record.heightARelative, 0.0f);
+  EXPECT_FLOAT_EQ(record.heightB, kStageEnvWaterHeight);
+  EXPECT_FLOAT_EQ(record.scroll, 0.0f);
+  EXPECT_FLOAT_EQ(record.scale[1], 15.0f);
+  EXPECT_EQ(record.flags, 0u);
+  EXPECT_EQ(record.scrollWords[1], 0u);
+  ReleaseStageEnvResources(&record, nullptr);
+  EXPECT_EQ(record.textures[0], nullptr);
+  EXPECT_EQ(allocator.LiveBlocks(), 0) << "the release dropped the kept textures";
+  ClearEnvResourceRecord(nullptr);
 }
 
 TEST(StageEnvResourcesTest, SettersKeepValuesBesideTheirDifferenceAndReleaseRestoresDefaults) {

@@ -144,6 +144,7 @@ TEST_F(StageHeightsTest, TheStageAreaIncludesItsFarEdgeAndIsTheWholeSquareWithou
   const S_VECTOR4 beyond{128000.5f, 0, 100, 1};
   EXPECT_TRUE(IsInsideStageArea(&far));
   EXPECT_FALSE(IsInsideStageArea(&beyond));
+  EXPECT_FALSE(IsInsideStageArea(nullptr)) << "no point lies inside";
 }
 
 TEST(StageHeightClamp, KeepsHeightsInTheStagesRangeAndTurnsNaNIntoZero) {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "game/battle/mode/game_mode_state.h"
@@ -318,6 +319,127 @@ TEST_F(StageHelpersGameTest, ArmySlotsAreActiveForWordsOneToSixInSlotsZeroToFour
   EXPECT_FALSE(IsArmySlotActive(5)) << "slot 5 is never active whatever the data";
   EXPECT_FALSE(IsArmySlotActive(-1));
   EXPECT_TRUE(g_fakes.armyAsked.empty()) << "no slot outside 0..4 is read";
+}
+
+// The actor's attack as the fake actor core holds it; `has` false: none.
+struct AttackFake {
+  bool has = true;
+  StageActorAttackRecord record;
+  int32_t asked = -2;
+};
+AttackFake g_attack;
+
+bool FakeAttackRecord(int32_t actor, StageActorAttackRecord* out) {
+  g_attack.asked = actor;
+  if (!g_attack.has) return false;
+  *out = g_attack.record;
+  return true;
+}
+
+class StageHelpersAttackTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_attack = AttackFake{};
+    g_attack.record.direction = {0, 0, 1, 0};
+    g_attack.record.position = {10, 20, 30, 1};
+    g_attack.record.owner = 1;
+    g_attack.record.power = 37.9f;
+    g_attack.record.word = 77;
+    services_->actorAttackRecord = &FakeAttackRecord;
+  }
+  ScopedServices<&GetStageServices, &InstallStageServices> services_;
+};
+
+// Each filter against the flag bit it names: a record with only that bit
+// passes it and no other bit filter; the side filter compares owners.
+// Gimmick kinds 10, 40 and 45 take only attacks marked in the second byte.
+TEST_F(StageHelpersAttackTest, EachFilterPassesOnlyTheAttacksItNames) {
+  struct Case {
+    const char* name;
+    uint8_t first, second;
+    int32_t owner, filter, kind, side;
+    bool passes;
+  };
+  const Case cases[] = {
+      {"any attack", 0, 0, 1, 0, 0, 0, true},
+      {"first bit 0 set", 0x1, 0, 1, 1, 0, 0, true},
+      {"first bit 0 clear, bit 1 set", 0x2, 0, 1, 1, 0, 0, false},
+      {"first bit 1 set", 0x2, 0, 1, 2, 0, 0, true},
+      {"first bit 1 clear, bit 0 set", 0x1, 0, 1, 2, 0, 0, false},
+      {"second bit 2 set", 0, 0x4, 1, 3, 0, 0, true},
+      {"second bit 2 clear, first bit 2 set", 0x4, 0, 1, 3, 0, 0, false},
+      {"first bit 2 set", 0x4, 0, 1, 4, 0, 0, true},
+      {"first bit 2 clear, second bit 2 set", 0, 0x4, 1, 4, 0, 0, false},
+      {"owned by another side", 0, 0, 1, 5, 0, 0, true},
+      {"owned by the same side", 0, 0, 1, 5, 0, 1, false},
+      {"filter past the list", 0xFF, 0xFF, 1, 6, 0, 0, false},
+      {"negative filter", 0xFF, 0xFF, 1, -1, 0, 0, false},
+      {"kind 10 unmarked", 0, 0, 1, 0, 10, 0, false},
+      {"kind 40 unmarked", 0xFF, 0xFE, 1, 0, 40, 0, false},
+      {"kind 45 unmarked", 0, 0, 1, 0, 45, 0, false},
+      {"kind 45 marked", 0, 0x1, 1, 0, 45, 0, true},
+      {"kind 10 marked but filtered out", 0, 0x1, 1, 1, 10, 0, false},
+      {"kind 11 needs no mark", 0, 0, 1, 0, 11, 0, true},
+  };
+  for (const Case& c : cases) {
+    g_attack.record.flags[0] = c.first;
+    g_attack.record.flags[1] = c.second;
+    g_attack.record.owner = c.owner;
+    S_VECTOR4 direction{9, 9, 9, 9};
+    S_VECTOR4 position{9, 9, 9, 9};
+    int32_t owner = 99, power = 99, word = 99;
+    EXPECT_EQ(GetActorAttackInfo(12, c.filter, c.kind, c.side, &direction, &position, &owner, &power, &word),
+              c.passes)
+        << c.name;
+    EXPECT_EQ(g_attack.asked, 12) << c.name;
+    if (c.passes) {
+      EXPECT_FLOAT_EQ(direction.z, 1.0f) << c.name;
+      EXPECT_FLOAT_EQ(position.y, 20.0f) << c.name;
+      EXPECT_EQ(owner, c.owner) << c.name;
+      EXPECT_EQ(power, 37) << c.name;
+      EXPECT_EQ(word, 77) << c.name;
+    } else {
+      EXPECT_EQ(word, -1) << c.name << ": the word is cleared even when the call fails";
+      EXPECT_FLOAT_EQ(direction.x, 9.0f) << c.name;
+      EXPECT_EQ(owner, 99) << c.name;
+      EXPECT_EQ(power, 99) << c.name;
+    }
+  }
+}
+
+// Without an attack nothing but the word is written; a power that is not
+// a number or lies beyond the int range still converts to a defined value;
+// null outputs are skipped.
+TEST_F(StageHelpersAttackTest, MissingAttacksAndUnrulyPowersGiveDefinedAnswers) {
+  g_attack.has = false;
+  int32_t owner = 5, word = 5;
+  EXPECT_FALSE(GetActorAttackInfo(3, 0, 0, 0, nullptr, nullptr, &owner, nullptr, &word));
+  EXPECT_EQ(word, -1);
+  EXPECT_EQ(owner, 5);
+
+  g_attack.has = true;
+  const struct {
+    float power;
+    int32_t result;
+  } powers[] = {{-2.9f, -2},
+                {0.99f, 0},
+                {std::nanf(""), 0},
+                {3e9f, INT32_MAX},
+                {-3e9f, INT32_MIN},
+                {HUGE_VALF, INT32_MAX},
+                {-HUGE_VALF, INT32_MIN}};
+  for (const auto& p : powers) {
+    g_attack.record.power = p.power;
+    int32_t power = 1;
+    EXPECT_TRUE(GetActorAttackInfo(3, 0, 0, 0, nullptr, nullptr, nullptr, &power, nullptr)) << p.power;
+    EXPECT_EQ(power, p.result) << p.power;
+  }
+
+  InstallStageServices(nullptr);
+  word = 5;
+  EXPECT_FALSE(GetActorAttackInfo(3, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, &word))
+      << "the default actor core reports no attacks";
+  EXPECT_EQ(word, -1);
 }
 
 TEST_F(StageHelpersGameTest, TheBattleSceneTakesVectorsAndAnswersStates) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -221,6 +223,25 @@ TEST_F(StageLayoutTest, BitMapsAnswerPerSquareAndClampToTheirLastBit) {
   EXPECT_TRUE(TestStageBitMap2(1279, 1279));
   InstallStageRoot(nullptr);
   EXPECT_FALSE(TestStageBitMap0(3, 5));
+}
+
+// Every byte of the three maps is cleared, the first and last of each
+// included, while the cells stay loaded; a layout without maps is left.
+TEST_F(StageLayoutTest, ClearingTheBitMapsEmptiesAllThreeAndKeepsTheCells) {
+  StageLayoutFixture stage;
+  ASSERT_TRUE(stage.Make(2, 2));
+  uint8_t* maps = stage.layout.bitMaps;
+  const uint32_t marks[] = {kStageBitMap0Offset, kStageBitMap1Offset - 1, kStageBitMap1Offset,
+                            kStageBitMap2Offset - 1, kStageBitMap2Offset, kStageBitMapBytes - 1};
+  for (uint32_t at : marks) maps[at] = 0xA5;
+  ClearLayoutBitMaps(&stage.layout);
+  for (uint32_t at : marks) EXPECT_EQ(maps[at], 0u) << at;
+  EXPECT_EQ(std::count(maps, maps + kStageBitMapBytes, 0), static_cast<std::ptrdiff_t>(kStageBitMapBytes));
+  EXPECT_NE(stage.layout.cells, nullptr);
+  EXPECT_EQ(GetStageLayoutCellsX(&stage.layout), 2u);
+  StageLayout bare;
+  ClearLayoutBitMaps(&bare);
+  ClearLayoutBitMaps(nullptr);
 }
 
 // The bit-map image as the layout file holds it: a container of the three

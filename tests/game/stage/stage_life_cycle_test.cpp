@@ -1454,6 +1454,33 @@ TEST_F(StageFrameSetTest, ADeferredSwitchIsRefusedWithoutSideEffects) {
   EXPECT_FALSE(SetActiveStageSet(0, true));
 }
 
+// Without a render queue the block being written is block 0: the set
+// takes it and the default, the other blocks keep theirs; an index that
+// names no set is refused and leaves every entry as it was.
+TEST_F(StageFrameSetTest, SettingTheFrameSetTakesTheWrittenBlockAndTheDefault) {
+  struct Case {
+    int32_t set;
+    bool accepted;
+    const char* name;
+  };
+  const Case cases[] = {
+      {0, true, "the first set"},
+      {3, true, "the last set, even past the set count"},
+      {-1, false, "negative"},
+      {4, false, "past the sets"},
+  };
+  for (const Case& c : cases) {
+    StageRoot* root = Install({7, 8}, 1);
+    root->activeSet[1] = 1;
+    EXPECT_EQ(SetFrameStageSet(root, c.set), c.accepted) << c.name;
+    EXPECT_EQ(root->defaultSet, c.accepted ? c.set : 1) << c.name;
+    EXPECT_EQ(root->activeSet[0], c.accepted ? c.set : -1) << c.name;
+    EXPECT_EQ(root->activeSet[1], 1) << c.name;
+    EXPECT_EQ(root->activeSet[2], -1) << c.name;
+  }
+  EXPECT_FALSE(SetFrameStageSet(nullptr, 0));
+}
+
 // What the frame's steps ask of the layers above, counted.
 struct StepCalls {
   int32_t updates = 0;

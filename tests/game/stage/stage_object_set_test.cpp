@@ -9,7 +9,10 @@
 #include "engine/collision/frustum.h"
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/allocator_objects.h"
+#include "game/render/frame/render_frame_services.h"
 #include "game/stage/stage_draw_lists.h"
+#include "game/stage/stage_services.h"
+#include "tests/support/scoped_services.h"
 #include "tests/support/stage_layout_fixture.h"
 #include "tests/support/test_allocator.h"
 
@@ -345,6 +348,55 @@ TEST_F(StageAreaIndexTest, AnAreaIsCulledWhenItsCellsLieOutsideTheView) {
   stage_.layout.stageNumber = 150;
   InitStageAreaIndex(index_.get(), groups_, 8, &stage_.layout);
   EXPECT_FALSE(IsStageAreaCulled(index_.get(), &farRight, 5));
+}
+
+// Every slot of every part is forgotten; only on a screen with the detach
+// flag is each running effect (and no empty slot) first detached from its
+// part, so none keeps reading a part that may go with its set.
+struct EffectDetachFake {
+  uint32_t screenFlags = 0;
+  std::vector<int32_t> detached;
+};
+EffectDetachFake g_detach;
+
+TEST(StageObjectEffects, ForgottenEffectsAreDetachedOnlyOnScreensThatAskForIt) {
+  ScopedServices<&GetRenderFrameServices, &InstallRenderFrameServices> frame;
+  ScopedServices<&GetStageServices, &InstallStageServices> stage;
+  frame->currentScreenFlag = [](uint32_t bits) { return (g_detach.screenFlags & bits) != 0; };
+  stage->detachStageEffect = [](int32_t handle) { g_detach.detached.push_back(handle); };
+  struct Case {
+    const char* name;
+    uint32_t screenFlags;
+    std::vector<int32_t> detached;
+  };
+  const Case cases[] = {
+      {"the detach flag", kStageScreenDetachEffects, {7, 0, 254}},
+      {"the detach flag among others", kStageScreenDetachEffects | 0x40, {7, 0, 254}},
+      {"other flags only", 0x40 | 0x1, {}},
+      {"no flag", 0, {}},
+  };
+  for (const Case& c : cases) {
+    g_detach = EffectDetachFake{};
+    g_detach.screenFlags = c.screenFlags;
+    StageObjectEntry parts[2];
+    parts[0].effectSlots[0] = 7;
+    parts[0].effectSlots[3] = 0;
+    parts[1].effectSlots[kStagePartEffectSlots - 1] = 254;
+    StageObjectGroup group;
+    group.firstEntry = parts;
+    group.entryCount = 2;
+    ReleaseObjectEffects(&group);
+    EXPECT_EQ(g_detach.detached, c.detached) << c.name;
+    for (const StageObjectEntry& part : parts) {
+      for (uint8_t slot : part.effectSlots) EXPECT_EQ(slot, kStagePartNoEffect) << c.name;
+    }
+  }
+  g_detach = EffectDetachFake{};
+  g_detach.screenFlags = kStageScreenDetachEffects;
+  StageObjectGroup empty;
+  ReleaseObjectEffects(&empty);
+  ReleaseObjectEffects(nullptr);
+  EXPECT_TRUE(g_detach.detached.empty());
 }
 
 TEST(StageObjectEntryArray, ReleasingAnArrayReleasesEveryEntryAndClearsThePointer) {

@@ -9,12 +9,15 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
+#include "game/data/tables/xls_binary.h"
 #include "game/render/light/light_manager.h"
 #include "game/stage/stage_object_set.h"
 #include "game/stage/stage_settings.h"
 #include "tests/support/scoped_program_heap.h"
 #include "tests/support/stage_layout_fixture.h"
+#include "tools/data_writers/xl_table_writer.h"
 
 namespace {
 
@@ -30,6 +33,174 @@ TEST(StageSupportTest, ResourceFileIdsByStageRange) {
   const Case cases[] = {{0, 515},  {139, 654}, {140, 515}, {145, 515},
                         {170, 515}, {179, 515}, {180, 515}, {-1, 515}};
   for (const Case& c : cases) EXPECT_EQ(GetStageResourceFileId(515, c.stage, 71625), c.want) << c.stage;
+}
+
+// --- weight table ---
+
+using datawriters::XLCell;
+using datawriters::XLTableWriter;
+
+const std::vector<uint8_t> kWeightKinds = {XL_KIND_INT32, XL_KIND_FLOAT, XL_KIND_FLOAT, XL_KIND_FLOAT, XL_KIND_FLOAT,
+                                           XL_KIND_FLOAT, XL_KIND_INT32, XL_KIND_INT32, XL_KIND_INT32, XL_KIND_INT32};
+
+std::vector<XLCell> WeightRow(int32_t id, float weight, int32_t kind = 0) {
+  return {id, 1.5f, 2.5f, weight, 4.5f, 5.5f, kind, 70 + id, 80 + id, 90 + id};
+}
+
+// The reading stops at the first id -1, at the table's last row or at the
+// tenth row, whichever comes first; the weights of the rows read sum up.
+TEST(StageSupportWeightTest, RowsAreReadUntilTheEndMarkTheTableOrTheTenth) {
+  struct Case {
+    const char* name;
+    std::vector<int32_t> ids;
+    int32_t rows;
+  };
+  const Case cases[] = {
+      {"an end mark after two rows", {4, 5, -1, 6}, 2},
+      {"an end mark first", {-1, 4}, 0},
+      {"the table's rows", {1, 2, 3}, 3},
+      {"twelve rows, ten kept", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 10},
+      {"an empty table", {}, 0},
+      {"-2 is an ordinary id", {-2, 3}, 2},
+  };
+  for (const Case& c : cases) {
+    XLTableWriter writer(kWeightKinds);
+    for (int32_t id : c.ids) writer.AddRow(WeightRow(id, static_cast<float>(id) + 0.25f));
+    const std::vector<uint8_t> image = writer.Build();
+    CXLSBinary table;
+    ASSERT_TRUE(table.Attach(image.data(), static_cast<uint32_t>(image.size()))) << c.name;
+    StageWeightRecord record;
+    EXPECT_EQ(ReadStageWeightTable(&table, &record), c.rows) << c.name;
+    EXPECT_EQ(record.rowCount, c.rows) << c.name;
+    float sum = 0.0f;
+    for (int32_t r = 0; r < c.rows; ++r) sum += static_cast<float>(c.ids[static_cast<size_t>(r)]) + 0.25f;
+    EXPECT_FLOAT_EQ(record.weightSum, sum) << c.name;
+  }
+}
+
+// Every column lands in its field; the kind keeps its low byte; a shorter
+// table read into a used record leaves none of the old rows.
+TEST(StageSupportWeightTest, EachColumnLandsInItsFieldAndOldRowsGo) {
+  XLTableWriter writer(kWeightKinds);
+  writer.AddRow(WeightRow(3, 7.0f, 0x1FE)).AddRow(WeightRow(9, -1.0f, 12));
+  const std::vector<uint8_t> image = writer.Build();
+  CXLSBinary table;
+  ASSERT_TRUE(table.Attach(image.data(), static_cast<uint32_t>(image.size())));
+  StageWeightRecord record;
+  record.rows[5].id = 55;
+  record.rowCount = 8;
+  ASSERT_EQ(ReadStageWeightTable(&table, &record), 2);
+  const StageWeightRow& first = record.rows[0];
+  EXPECT_EQ(first.id, 3);
+  EXPECT_FLOAT_EQ(first.values[0], 1.5f);
+  EXPECT_FLOAT_EQ(first.values[1], 2.5f);
+  EXPECT_FLOAT_EQ(first.values[2], 7.0f);
+  EXPECT_FLOAT_EQ(first.values[3], 4.5f);
+  EXPECT_FLOAT_EQ(first.values[4], 5.5f);
+  EXPECT_EQ(first.kind, 0xFE);
+  EXPECT_EQ(first.words[0], 73);
+  EXPECT_EQ(first.words[1], 83);
+  EXPECT_EQ(first.words[2], 93);
+  EXPECT_EQ(record.rows[1].kind, 12);
+  EXPECT_FLOAT_EQ(record.weightSum, 6.0f);
+  EXPECT_EQ(record.rows[5].id, 0) << "a row past the ones read is empty";
+}
+
+// A table whose columns are of other kinds reads zeros (never the raw bits
+// of another kind); a table without rows, a null table and a null record
+// are refused with the record emptied (or untouched when null).
+TEST(StageSupportWeightTest, OddTablesGiveZerosAndNullsAreRefused) {
+  XLTableWriter writer(std::vector<uint8_t>(10, XL_KIND_INT16));
+  writer.AddRow({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+  const std::vector<uint8_t> image = writer.Build();
+  CXLSBinary table;
+  ASSERT_TRUE(table.Attach(image.data(), static_cast<uint32_t>(image.size())));
+  StageWeightRecord record;
+  ASSERT_EQ(ReadStageWeightTable(&table, &record), 1) << "an id read as 0 does not end the table";
+  EXPECT_EQ(record.rows[0].id, 0);
+  EXPECT_FLOAT_EQ(record.rows[0].values[2], 0.0f);
+  EXPECT_EQ(record.rows[0].words[2], 0);
+
+  record.rowCount = 4;
+  record.weightSum = 3.0f;
+  EXPECT_EQ(ReadStageWeightTable(nullptr, &record), 0);
+  EXPECT_EQ(record.rowCount, 0);
+  EXPECT_FLOAT_EQ(record.weightSum, 0.0f);
+  CXLSBinary detached;
+  EXPECT_EQ(ReadStageWeightTable(&detached, &record), 0);
+  EXPECT_EQ(ReadStageWeightTable(&table, nullptr), 0);
+}
+
+// --- water flow ---
+
+// Components at or below 0.1 (negative ones and NaN too) are raised to
+// it; the height never counts; at once the drawing side's copy follows.
+TEST(StageSupportWaterFlowTest, TheFlowIsRaisedFlattenedAndHandedOverAtOnce) {
+  const float nan = std::nanf("");
+  struct Case {
+    const char* name;
+    S_VECTOR4 vector;
+    bool atOnce;
+    float x, z, length;
+  };
+  const Case cases[] = {
+      {"a plain flow", {3.0f, 7.0f, 4.0f, 1.0f}, true, 3.0f, 4.0f, 5.0f},
+      {"kept for later", {3.0f, 7.0f, 4.0f, 1.0f}, false, 3.0f, 4.0f, 5.0f},
+      {"negative and zero raised", {-6.0f, 0.0f, 0.0f, 0.0f}, true, 0.1f, 0.1f, std::sqrt(0.02f)},
+      {"exactly the least", {0.1f, 0.1f, 8.0f, 0.0f}, true, 0.1f, 8.0f, std::sqrt(0.01f + 64.0f)},
+      {"no number", {nan, nan, 2.0f, nan}, true, 0.1f, 2.0f, std::sqrt(0.01f + 4.0f)},
+  };
+  for (const Case& c : cases) {
+    StageWater water;
+    water.renderFlow[0] = 42.0f;
+    SetWaterFlow(&water, &c.vector, c.atOnce);
+    EXPECT_FLOAT_EQ(water.flow[0], c.x) << c.name;
+    EXPECT_EQ(water.flow[1], 0.0f) << c.name;
+    EXPECT_FLOAT_EQ(water.flow[2], c.z) << c.name;
+    EXPECT_EQ(water.flow[3], 0.0f) << c.name;
+    EXPECT_FLOAT_EQ(water.flowLength, c.length) << c.name;
+    EXPECT_EQ(water.renderFlowChanged, c.atOnce ? 1 : 0) << c.name;
+    EXPECT_FLOAT_EQ(water.renderFlow[0], c.atOnce ? c.x : 42.0f) << c.name;
+    if (c.atOnce) {
+      EXPECT_FLOAT_EQ(water.renderFlow[2], c.z) << c.name;
+    }
+  }
+}
+
+// Asked again for the flow it has (whatever the height), the water is
+// left alone: the copy the drawing side took over is not marked changed
+// again. A new flow is.
+TEST(StageSupportWaterFlowTest, TheSameFlowAgainChangesNothing) {
+  StageWater water;
+  const S_VECTOR4 first{2.0f, 0.5f, 3.0f, 0.0f};
+  SetWaterFlow(&water, &first, true);
+  water.renderFlowChanged = 0;  // the drawing side took it over
+  const S_VECTOR4 sameFlowOtherHeight{2.0f, 900.0f, 3.0f, 7.0f};
+  SetWaterFlow(&water, &sameFlowOtherHeight, true);
+  EXPECT_EQ(water.renderFlowChanged, 0);
+  const S_VECTOR4 raisedToTheSame{2.0f, 0.0f, 3.0f, 0.0f};
+  SetWaterFlow(&water, &raisedToTheSame, true);
+  EXPECT_EQ(water.renderFlowChanged, 0);
+  const S_VECTOR4 next{2.0f, 0.0f, 3.5f, 0.0f};
+  SetWaterFlow(&water, &next, true);
+  EXPECT_EQ(water.renderFlowChanged, 1);
+  EXPECT_FLOAT_EQ(water.renderFlow[2], 3.5f);
+  SetWaterFlow(nullptr, &next, true);
+  SetWaterFlow(&water, nullptr, true);
+  EXPECT_FLOAT_EQ(water.flow[2], 3.5f);
+}
+
+// A flow kept for later and then asked for at once reaches the drawing
+// side: the water already flows that way, but its copy does not yet.
+TEST(StageSupportWaterFlowTest, AFlowKeptForLaterStillReachesTheDrawingSideAtOnce) {
+  StageWater water;
+  const S_VECTOR4 flow{2.0f, 0.0f, 3.0f, 0.0f};
+  SetWaterFlow(&water, &flow, false);
+  ASSERT_EQ(water.renderFlowChanged, 0);
+  SetWaterFlow(&water, &flow, true);
+  EXPECT_EQ(water.renderFlowChanged, 1);
+  EXPECT_FLOAT_EQ(water.renderFlow[0], 2.0f);
+  EXPECT_FLOAT_EQ(water.renderFlow[2], 3.0f);
 }
 
 void SetBit(uint8_t* map, uint32_t side, int32_t z, int32_t x) {

@@ -18,6 +18,7 @@
 #include "game/actor/action/act_module_action_aad.h"
 #include "game/actor/action/mot_node_added_states.h"
 #include "game/actor/core/actor_contact_lists.h"
+#include "game/actor/core/actor_queries.h"
 #include "game/actor/status/act_module_status_clone_unit.h"
 #include "game/actor/status/act_module_status_object.h"
 #include "tests/game/actor/collision/damage_collision_fixture.h"
@@ -449,6 +450,23 @@ TEST_F(DamageCollisionTest, NoMasterBlowsAwayTowardsOrAlongTheShotThenTurnsByThe
     SetWord(kPlainRow, 4, c.wordB);
     SetAngleOffset(kPlainRow, c.offset);
     EXPECT_NEAR(collision.GetBlowDirection(), c.direction, 1e-5f) << c.name;
+  }
+  // Offsets of many turns still give a direction in (-pi, pi]: back
+  // (-135 degrees) turned by the offset's remainder of a whole turn. At
+  // hundreds of radians a float keeps about 1e-4 of them.
+  struct Turn {
+    int16_t offset;
+    float degrees;
+  };
+  const Turn turns[] = {{540, 45.0f}, {-720, -135.0f}, {-585, 0.0f}, {-405, 180.0f}, {32767, -128.0f}, {-32768, -143.0f}};
+  SetWord(kPlainRow, 0, 0);
+  SetWord(kPlainRow, 4, 0);
+  for (const Turn& t : turns) {
+    SetAngleOffset(kPlainRow, t.offset);
+    const float direction = collision.GetBlowDirection();
+    EXPECT_GT(direction, -hxgl::kPi) << t.offset;
+    EXPECT_LE(direction, hxgl::kPi + 1e-6f) << t.offset;
+    EXPECT_NEAR(std::fabs(WrapAngleOnce(direction - t.degrees * hxgl::kDegToRad)), 0.0f, 1e-3f) << t.offset;
   }
 }
 

@@ -1563,6 +1563,79 @@ TEST_F(DamageResolutionTest, AnOrdinaryHitRunsItsFollowUpsButHandsNoReactionYet)
   EXPECT_FLOAT_EQ(record.reactions[1].w, 1.0f);
 }
 
+// A damage collision whose damage step answers the outcome a case picks,
+// so the reaction that follows it can be looked at alone.
+template <class Collision>
+class FixedOutcome : public Collision {
+ public:
+  FixedOutcome(CActDataBase* attacker, CActDataBase* target, int32_t outcome)
+      : Collision(attacker, target), outcome_(outcome) {}
+  int32_t ApplyDamage() override { return outcome_; }
+
+ private:
+  int32_t outcome_;
+};
+
+TEST_F(DamageResolutionTest, AnOrdinaryHitChoosesAReactionOnlyForAFelledVictim) {
+  constexpr uint32_t kMarks = 0x80000000u;
+  constexpr uint32_t kStuns = 0x200000u;
+  constexpr uint64_t kMarked = uint64_t{0x1000000} << 32;
+  SetSkillValue(31, 10);  // at level 10: a roll always below it
+  struct Case {
+    const char* name;
+    int32_t outcome;
+    bool owned;
+    bool playerMaster;
+    int32_t state;  // -1: none
+    uint32_t wordB;
+    int32_t reaction;
+    bool marked;
+    bool stunned;
+  } const cases[] = {
+      {"a victim that lives does not react", 2, true, true, -1, kMarks, -1, false, false},
+      {"a living rider does not fall", 2, true, true, 15, kMarks, -1, false, false},
+      {"a felled victim: skill 31's short reaction", 0, true, true, -1, kMarks, 7, true, false},
+      {"a victim found felled: the same", 1, true, true, -1, 0, 7, false, false},
+      {"a computer master's felled victim: no reaction", 0, true, false, -1, kMarks, -1, true, false},
+      {"a felled rider falls from its mount", 0, true, true, 15, 0, 5, false, false},
+      {"in the air: the air step stuns, no skill reaction", 0, true, true, 3, kStuns, -1, false, true},
+      {"no master: a felled rider falls", 1, false, false, 15, kMarks, 5, true, false},
+      {"no master: nothing chosen otherwise", 0, false, false, -1, 0, -1, false, false},
+  };
+  for (const Case& c : cases) {
+    DamageUnit* owner = Unit(0, 0);
+    DamageUnit* target = Unit(1, 1);
+    ASSERT_TRUE(owner && target) << c.name;
+    if (c.playerMaster) owner->status.SetFlags(0x1, 0);
+    g_answers.skillLevels[0][31] = 10;
+    owner->position.Position = hxgl::S_VECTOR4{0.0f, 40.0f, 1000.0f, 1.0f};
+    DamageShot* shot = c.owned ? Shot(1252, -1, owner) : Shot(1252, 1, nullptr);
+    ASSERT_NE(shot, nullptr);
+    shot->position.Position = owner->position.Position;
+    SetWord(kPlainRow, 4, c.wordB);
+    if (c.state >= 0) target->action.trueStates.insert(c.state);
+
+    std::unique_ptr<CActCollideDamageNoMasterObj2Unit> collision;
+    if (c.owned) {
+      collision = std::make_unique<FixedOutcome<CActCollideDamageObj2Unit>>(shot, target, c.outcome);
+    } else {
+      collision = std::make_unique<FixedOutcome<CActCollideDamageNoMasterObj2Unit>>(shot, target, c.outcome);
+    }
+    collision->Resolve();
+    EXPECT_EQ(collision->hitType, 0) << c.name;
+    EXPECT_EQ(collision->result, c.outcome) << c.name;
+    EXPECT_EQ(collision->reactionIndex, c.reaction) << c.name;
+    EXPECT_EQ(target->action.actionRequest.requestKind, c.reaction) << c.name << ": handed over";
+    EXPECT_EQ(target->input.lastSignal, c.reaction >= 0 ? 5 : -1) << c.name;
+    EXPECT_EQ((target->action.actionFlags & kMarked) != 0, c.marked) << c.name;
+    CFRateController* stun = target->action.RateController(3);
+    ASSERT_NE(stun, nullptr);
+    EXPECT_EQ(stun->IsActive(), c.stunned) << c.name;
+    collision.reset();
+    ASSERT_TRUE(Renew());
+  }
+}
+
 
 TEST_F(DamageResolutionTest, WithoutBattleDataNoRelationRuleFiresAndNoSideRushes) {
   // The services as the shell leaves them before the battle installs its

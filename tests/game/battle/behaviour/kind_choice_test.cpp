@@ -173,9 +173,12 @@ class KindChoiceTest : public BattleBehaviourTest {
     return target;
   }
   // The chain with the answering services; no guard points, so the
-  // hold-range rule (kind 39) stays out of the way. The fixture's grid
-  // cells hold a crowd of 24, so the open-cell rule (kind 61) does too.
+  // hold-range rule (kind 39) stays out of the way. The fixture's route
+  // nodes hold a crowd of 24, so the open-cell rule (kind 61) does too.
   int32_t Choose() { return ChooseLeaderActionKind(context_, AnsweringOps(), UnitTargetOps{}); }
+  // The counter byte of the route node the unit stands on, which the
+  // open-cell rule reads.
+  uint8_t& NodeCounter() { return data_->routeNodes[unit_->node].area; }
   // The unit's own grid cell.
   BattleGridCell& Cell() {
     const float point[4] = {unit_->position.x, unit_->position.y, unit_->position.z, unit_->position.w};
@@ -480,7 +483,7 @@ const ChoiceCase kChoiceCases[] = {
   {"kind 64's unit in an open cell takes kind 61 first",
    [](KindChoiceTest& t) {
      t.SetUpKind64();
-     t.Cell().value = 23;
+     t.NodeCounter() = 23;
    },
    61},
   {"kind 65: class 14 without the status",
@@ -690,7 +693,7 @@ const ChoiceCase kRuleCases[] = {
   {"rule 37: state 0 over the open cell",
    [](KindChoiceTest& t) {
      t.Accept(kChoiceUnit, 0);
-     t.Cell().value = 0;
+     t.NodeCounter() = 0;
    },
    7},
   {"rule 38: kind 12 goes on with the extra rules",
@@ -702,22 +705,22 @@ const ChoiceCase kRuleCases[] = {
   {"rule 38's kind 12 without the extra rules",
    [](KindChoiceTest& t) {
      t.unit_->kind = 12;
-     t.Cell().value = 0;
+     t.NodeCounter() = 0;
    },
    61},
   {"rule 42: kind 85 goes on before the open cell",
    [](KindChoiceTest& t) {
      t.unit_->kind = 85;
-     t.Cell().value = 0;
+     t.NodeCounter() = 0;
    },
    kChoiceNone},
   {"rule 47: the open cell over kind 65",
    [](KindChoiceTest& t) {
-     t.Cell().value = 23;
+     t.NodeCounter() = 23;
      KindChoiceTest::Row()->byte32 = 14;
    },
    61},
-  {"rule 47's cell with a crowd of 24", [](KindChoiceTest& t) { t.Cell().value = 24; }, kChoiceNone},
+  {"rule 47's cell with a crowd of 24", [](KindChoiceTest& t) { t.NodeCounter() = 24; }, kChoiceNone},
 };
 
 TEST_P(KindChoiceOrderTest, TheFirstRuleThatHoldsDecidesInTheChainsOrder) {

@@ -126,8 +126,9 @@ TEST_F(LeaderActionChoiceTest, TheArmyRulesAskTheArmysOrderNotItsState) {
     Army().state = c.state;
     EXPECT_EQ(Choose(), c.kind) << c.name;
   }
-  // The unit's grid cell (10, 10) holds room: only a retreat closes it.
-  data_->grid[10 * kBattleGridSide + 10].value = 0;
+  // The unit's route node holds room: only a retreat closes it.
+  unit_->node = 6;
+  data_->routeNodes[6].area = 0;
   Army().order = 0;
   Army().state = 9;
   EXPECT_FALSE(IsArmyKind9Engage(unit_));
@@ -135,6 +136,44 @@ TEST_F(LeaderActionChoiceTest, TheArmyRulesAskTheArmysOrderNotItsState) {
   Army().state = 0;
   Army().order = 9;
   EXPECT_TRUE(IsArmyKind9Engage(unit_));
+  EXPECT_FALSE(IsRouteCellOpen(unit_));
+}
+
+TEST_F(LeaderActionChoiceTest, TheNodeRuleCountsOnTheUnitsRouteNodeNotOnItsGridCell) {
+  // Node 0 stands in for a unit off the route nodes (128 and above).
+  struct Case {
+    const char* name;
+    uint8_t node;
+    uint8_t nodeCounter;
+    uint8_t node0Counter;
+    uint8_t cellValue;
+    bool open;
+  };
+  const Case cases[] = {
+      {"counter 23 is open", 6, 23, 24, 24, true},
+      {"counter 24 is closed", 6, 24, 0, 0, false},
+      {"a full grid cell does not close an open node", 6, 0, 24, 24, true},
+      {"an empty grid cell does not open a full node", 6, 30, 0, 0, false},
+      {"no node reads node 0 (open)", kBattleNoRouteNode, 24, 5, 24, true},
+      {"no node reads node 0 (closed)", 200, 0, 24, 0, false},
+  };
+  const int32_t cell = 10 * kBattleGridSide + 10;  // under the unit at (10000, 10000)
+  for (const Case& c : cases) {
+    unit_->node = c.node;
+    data_->routeNodes[6].area = c.nodeCounter;
+    data_->routeNodes[0].area = c.node0Counter;
+    data_->grid[cell].value = c.cellValue;
+    EXPECT_EQ(IsRouteCellOpen(unit_), c.open) << c.name;
+  }
+  // An open node is still closed by an actor-bound target and a fixed army.
+  unit_->node = 6;
+  data_->routeNodes[6].area = 0;
+  ASSERT_TRUE(IsRouteCellOpen(unit_));
+  unit_->target = target_;
+  Bind(target_);
+  EXPECT_FALSE(IsRouteCellOpen(unit_));
+  unit_->target = nullptr;
+  Army().flags |= kArmyAiFixed;
   EXPECT_FALSE(IsRouteCellOpen(unit_));
 }
 

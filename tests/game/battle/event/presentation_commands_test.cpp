@@ -750,8 +750,8 @@ TEST_F(PresentationTest, OfficerBitSets) {
   ASSERT_TRUE(Run({360, 2360, 1}));    // past the rows
   ASSERT_TRUE(Run({370, -1, 1}));
   EXPECT_TRUE(TestEventOfficerBit(0, 2359));
-  EXPECT_FALSE(TestEventOfficerBit(1, 33));
-  EXPECT_TRUE(TestEventOfficerBit(1, 34));
+  EXPECT_FALSE(TestEventOfficerBit(2, 33));
+  EXPECT_TRUE(TestEventOfficerBit(2, 34));  // 350 writes the third set
   EXPECT_FALSE(TestEventOfficerBit(0, 34));
   EXPECT_FALSE(TestEventOfficerBit(4, 34));
   ASSERT_TRUE(Run({340, 2359, 0}));
@@ -760,7 +760,25 @@ TEST_F(PresentationTest, OfficerBitSets) {
   for (const auto& set : data_->officerBits) {
     for (uint32_t word : set) any |= word;
   }
-  EXPECT_EQ(any, 1u << 2);  // only row 34 of the second set
+  EXPECT_EQ(any, 1u << 2);  // only row 34 of the third set
+}
+
+TEST_F(PresentationTest, EachOfficerBitCommandWritesItsOwnSet) {
+  // The second and third sets are written out of the commands' order; the
+  // fourth is the muted-voice set that command 380 also writes.
+  struct Case {
+    int32_t kind;
+    int32_t set;
+  };
+  const Case cases[] = {{340, 0}, {350, 2}, {360, 1}, {370, 3}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(Run({c.kind, 500, 1}));
+    for (int32_t set = 0; set < kOfficerBitSets; ++set) {
+      EXPECT_EQ(TestEventOfficerBit(set, 500), set == c.set) << c.kind << " set " << set;
+    }
+    ASSERT_TRUE(Run({c.kind, 500, 0}));
+    EXPECT_FALSE(TestEventOfficerBit(c.set, 500)) << c.kind;
+  }
 }
 
 // ------------------------------------------------------------------ camera

@@ -22,6 +22,7 @@
 #include "game/battle/event/base_area_messages.h"
 #include "game/battle/scene/base_ownership.h"
 #include "game/battle/scene/battle_event_services.h"
+#include "game/battle/scene/battle_phase.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/script/battle_event_script.h"
 #include "game/battle/sim/army_ai_record.h"
@@ -1419,13 +1420,64 @@ TEST_F(BattleStepOpsTest, AnnouncementsByKindPostTheirTextTagsAndPing) {
     const std::vector<int32_t>& words = posted.back();
     EXPECT_NE(std::search(words.begin(), words.end(), c.words.begin(), c.words.end()), words.end()) << c.kind;
   }
-  for (int32_t kind : {3, 4, 5, 10, -1}) EXPECT_FALSE(PostBattleAnnouncement(kind)) << kind;
+  for (int32_t kind : {5, 10, -1}) EXPECT_FALSE(PostBattleAnnouncement(kind)) << kind;
   battle_->sides[1].homeBase = kBattleNoBase;
   players_->players[0].army = kBattleNoArmy;
-  EXPECT_FALSE(PostBattleAnnouncement(6));
-  EXPECT_FALSE(PostBattleAnnouncement(7));
+  // No key base (20 from construction), no main base, no army: nothing.
+  for (int32_t kind : {3, 4, 6, 7}) EXPECT_FALSE(PostBattleAnnouncement(kind)) << kind;
   GetGameModeState()->situation.store(0);
   ReleaseBattleEventSystem();
+}
+
+TEST_F(BattleStepOpsTest, SceneKindAndKeyBaseAnnouncements) {
+  constexpr int32_t kCommonText = 50000;
+  constexpr int32_t kPingCell = 70;
+  static int32_t sideByte = -1;
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> scene;
+  ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
+  ASSERT_NE(AllocBattleEventSystem(), nullptr);
+  GameModeState* state = GetGameModeState();
+  const uint32_t flags = state->flagsA.load();
+  players_->players[0].side = 1;
+  BattleRouteMap(battle_.get()).Base(4, 3, 9, 1, 1, {2}).Base(11, 6, 2, 0, 0, {3});
+  battle_->sides[1].homeBase = 4;
+  battle_->keyBase = 11;
+  // The scene kind's text: the odd kinds 1..9, then the two-player battle
+  // fought from one side, else the plain text of kind 3.
+  struct Case {
+    int32_t battleKind;
+    bool twoPlayers;
+    int32_t sideByte;  // -2: no scene services' member
+    int32_t text;
+  };
+  const Case cases[] = {
+      {1, false, -1, 96}, {9, true, 0, 96},   {3, false, -2, 96},  {0, true, 0, 128}, {10, true, 1, 128},
+      {11, true, 2, 67},  {12, true, -1, 67}, {2, false, 0, 67},   {4, true, -2, 67}, {255, false, 1, 67},
+  };
+  for (const Case& c : cases) {
+    GetBattleSetup()->params.battleType = static_cast<uint8_t>(c.battleKind);
+    state->flagsA.store(c.twoPlayers ? (flags | kModeTwoPlayers) : (flags & ~kModeTwoPlayers));
+    sideByte = c.sideByte;
+    scene->sceneSideByte = c.sideByte == -2 ? nullptr : +[] { return sideByte; };
+    EXPECT_EQ(SceneKindAnnouncementText(), c.text) << c.battleKind << " " << c.sideByte;
+    ASSERT_TRUE(PostBattleAnnouncement(3)) << c.battleKind;
+    const std::vector<int32_t> expected = {kPingCell, 3, 9, kCommonText, c.text, 10, 10, 10, 0, 0, 0, 3, 3, 3};
+    const std::vector<int32_t> words = QueuedEventCommands(GetBattleEventSystem(), 0).back();
+    EXPECT_NE(std::search(words.begin(), words.end(), expected.begin(), expected.end()), words.end())
+        << c.battleKind << " " << c.sideByte;
+  }
+  // Kind 4 at the key base, whoever holds it.
+  ASSERT_TRUE(PostBattleAnnouncement(4));
+  const std::vector<int32_t> keyBase = {kPingCell, 6, 2, kCommonText, 68, 0, 10, 10, 0, 0, 0, 3, 3, 3};
+  const std::vector<int32_t> words = QueuedEventCommands(GetBattleEventSystem(), 0).back();
+  EXPECT_NE(std::search(words.begin(), words.end(), keyBase.begin(), keyBase.end()), words.end());
+  for (const int32_t bad : {-1, kBattleBases, 250}) {
+    battle_->keyBase = bad;
+    EXPECT_FALSE(PostBattleAnnouncement(4)) << bad;
+  }
+  state->flagsA.store(flags);
+  ReleaseBattleEventSystem();
+  ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
 }
 
 // ---------------------------------------------------------- game-mode tests

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <set>
 
 #include "engine/core/math/math_constants.h"
 #include "engine/core/memory/program_heap.h"
@@ -219,6 +220,37 @@ TEST_F(UnitTargetQueriesTest, ActionKindSets) {
   EXPECT_FALSE(IsActionKindSetA(nullptr));
 }
 
+TEST_F(UnitTargetQueriesTest, EachActionKindSetHoldsExactlyItsKinds) {
+  // Every kind 0..140 against every set, with and without the hold-guard
+  // army flag that widens set F: a member left out or one too many fails.
+  using Query = bool (*)(const UnitRuntimeRecord*);
+  struct Case {
+    const char* name;
+    Query query;
+    std::set<int32_t> kinds;
+    std::set<int32_t> flaggedExtra;
+  };
+  const Case cases[] = {
+      {"A", &IsActionKindSetA, {17, 18, 19, 30, 39, 47, 48, 64, 65, 85}, {}},
+      {"B", &IsActionKindSetB, {10, 11, 12, 35}, {}},
+      {"C", &IsActionKindSetC, {7, 136}, {}},
+      {"D", &IsActionKindSetD, {14, 15, 16, 37, 43, 44, 45, 57, 58, 59}, {}},
+      {"E", &IsActionKindSetE, {33, 34, 46, 52, 56}, {}},
+      {"F", &IsActionKindSetF, {8, 20, 21, 22, 25, 26, 27, 32, 40, 41, 42, 53, 54, 55, 60, 79, 80, 89},
+       {83, 84, 107, 108}},
+  };
+  for (const bool flagged : {false, true}) {
+    army_.flags = flagged ? kArmyAiActive | 0x800000u : kArmyAiActive;
+    for (const Case& c : cases) {
+      for (int32_t kind = 0; kind <= 140; ++kind) {
+        unit_->kind = kind;
+        const bool member = c.kinds.count(kind) != 0 || (flagged && c.flaggedExtra.count(kind) != 0);
+        EXPECT_EQ(c.query(unit_), member) << c.name << " kind " << kind << (flagged ? " flagged" : "");
+      }
+    }
+  }
+}
+
 TEST_F(UnitTargetQueriesTest, RolesAgainstTheArmyAi) {
   struct Case {
     uint8_t role;
@@ -275,6 +307,68 @@ TEST_F(UnitTargetQueriesTest, ArmySlotsOfArmies100To139) {
   EXPECT_TRUE(IsArmySlotClosed(unit_));
   army_.order = 17;
   EXPECT_FALSE(IsArmySlotOpenOr17(unit_));
+}
+
+// Unit `unit` of side `side` standing in 250-unit cell (x, z) and linked at
+// the front of the chain of `bucket` (its own cell's bucket unless told).
+void PlaceInBucket(BattleSimBlock* block, BattleDataBlock* data, int32_t unit, int32_t side, float x, float z,
+                   int32_t bucket = -1) {
+  UnitRuntimeRecord& record = block->units[unit];
+  record.flags = kUnitRuntimeActive;
+  record.position = hxgl::S_VECTOR4{x * 250.0f + 125.0f, 0.0f, z * 250.0f + 125.0f, 1.0f};
+  data->units[unit].side = side;
+  if (bucket < 0) bucket = (static_cast<int32_t>(z) % 16) * 16 + static_cast<int32_t>(x) % 16;
+  UnitBucketNode& head = block->buckets.heads[bucket];
+  UnitBucketNode& node = block->buckets.units[unit];
+  node.next = head.next;
+  node.previous = &head;
+  if (head.next != nullptr) head.next->previous = &node;
+  head.next = &node;
+}
+
+TEST_F(UnitTargetQueriesTest, SideUnitsNearACellAreCountedOnceFromTheirOwnCell) {
+  PlaceInBucket(block_, data_.get(), 1, 0, 40, 40);   // the centre
+  PlaceInBucket(block_, data_.get(), 2, 0, 50, 30);   // a corner of the window
+  PlaceInBucket(block_, data_.get(), 3, 0, 51, 40);   // one cell past it
+  PlaceInBucket(block_, data_.get(), 5, 1, 40, 40);   // the other side
+  PlaceInBucket(block_, data_.get(), 6, 0, 41, 40);
+  block_->units[6].flags = 0;  // inactive
+  PlaceInBucket(block_, data_.get(), 7, 0, 42, 40);
+  block_->units[7].flags |= kUnitRuntimeReevaluate;
+  // Cells 30 and 46 share a bucket inside the window: read from both, a
+  // unit of cell 30 still counts once.
+  PlaceInBucket(block_, data_.get(), 8, 0, 30, 46);
+  // Linked in the centre's bucket (which cell 56 shares) but standing
+  // outside the window, and standing inside it but linked in a bucket that
+  // only cells it does not stand in read.
+  PlaceInBucket(block_, data_.get(), 10, 0, 56, 40, 8 * 16 + 8);
+  PlaceInBucket(block_, data_.get(), 11, 0, 44, 44, 0);
+  EXPECT_EQ(CountSideUnitsNear(40, 40, block_->buckets, 0), 3);
+  EXPECT_EQ(CountSideUnitsNear(40, 40, block_->buckets, 1), 1);
+  EXPECT_EQ(CountSideUnitsNear(40, 40, block_->buckets, 2), 0);
+  EXPECT_EQ(CountSideUnitsNear(40, 40, block_->buckets, -1), 0);
+  EXPECT_EQ(CountSideUnitsNear(61, 40, block_->buckets, 0), 2);  // units 3 and 10
+}
+
+TEST_F(UnitTargetQueriesTest, SideUnitsNearTheBattlefieldsEdgeAndAChainThatLoops) {
+  PlaceInBucket(block_, data_.get(), 1, 0, 0, 0);
+  PlaceInBucket(block_, data_.get(), 2, 0, 511, 505);
+  struct Case {
+    int32_t x;
+    int32_t z;
+    int32_t count;
+  };
+  const Case cases[] = {
+      {0, 0, 1},     {-10, 0, 1},    {-11, 0, 0},    {10, 10, 1},   {511, 511, 1},
+      {521, 500, 1}, {522, 505, 0},  {505, 515, 1},  {INT32_MIN, 0, 0}, {INT32_MAX, 505, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CountSideUnitsNear(c.x, c.z, block_->buckets, 0), c.count) << c.x << ", " << c.z;
+  }
+  // A chain linked back into itself is read at most 150 nodes a cell.
+  PlaceInBucket(block_, data_.get(), 3, 0, 200, 200);
+  block_->buckets.units[3].next = &block_->buckets.units[3];
+  EXPECT_EQ(CountSideUnitsNear(200, 200, block_->buckets, 0), 150);
 }
 
 TEST_F(UnitTargetQueriesTest, VisibilityBitReadsEitherPlane) {

@@ -106,6 +106,13 @@ bool ReadActorBattlePlayerRecord(int32_t player, ActorBattlePlayerRecord* out) {
   return true;
 }
 
+void AddPlayerAttackers(BattlePlayerRecord* record, int32_t delta) {
+  if (record == nullptr) return;
+  // Summed wide: a delta near the ends of its range must not wrap.
+  const int64_t count = static_cast<int64_t>(record->attackerCount) + delta;
+  record->attackerCount = static_cast<int32_t>(std::clamp<int64_t>(count, 0, kBattleUnits));
+}
+
 void AddStockGauge(BattlePlayerRecord::StockGauge* gauge, int32_t hundredths) {
   if (gauge == nullptr) return;
   // Summed wide: a fill near the top of its range must not wrap.

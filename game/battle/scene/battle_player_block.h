@@ -155,6 +155,10 @@ struct BattlePlayerRecord {
   // The player's value word that GetPlayerSideInfo hands out. No writer
   // yet: 0 from construction.
   int32_t value = 0;
+  // The units pressing the player's unit (0..kBattleUnits;
+  // AddPlayerAttackers), which the units' target checks read. The battle
+  // save does not keep it.
+  int32_t attackerCount = 0;
   // The player's gauge (its value, its maximum and the byte that blocks
   // it): the player's army pays its stratagems from it, a gauge stratagem
   // and the escorts fill it. Nothing gives it a maximum yet, so it stays 0.
@@ -165,6 +169,9 @@ struct BattlePlayerRecord {
 // stock count; at the limit the fill becomes 0. A gauge without a size
 // (0 or less) only fills.
 void AddStockGauge(BattlePlayerRecord::StockGauge* gauge, int32_t hundredths);
+// The record's attacker count + delta, kept within 0..kBattleUnits.
+// Nothing for a null record.
+void AddPlayerAttackers(BattlePlayerRecord* record, int32_t delta);
 
 struct BattlePlayerBlock {
   BattlePlayerRecord players[kBattlePlayerCount];

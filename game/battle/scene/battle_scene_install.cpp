@@ -38,6 +38,7 @@
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_main.h"
 #include "game/battle/scene/battle_player_block.h"
+#include "game/battle/scene/battle_player_queries.h"
 #include "game/battle/scene/battle_player_records.h"
 #include "game/battle/scene/battle_request_setup.h"
 #include "game/battle/scene/battle_scene_services.h"
@@ -54,9 +55,12 @@
 #include "game/data/state/master_data_load.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/data/state/stratagem_effect_record.h"
+#include "game/data/state/weapon_record.h"
 #include "game/effect/effect_play.h"
 #include "game/render/manager/render_mgr.h"
+#include "game/stage/gimmick/gimmick_services.h"
 #include "game/stage/stage_env_requests.h"
+#include "game/stage/stage_layout.h"
 #include "game/ui/render_target_table.h"
 
 namespace {
@@ -64,6 +68,7 @@ namespace {
 ModeServices g_services;
 BattleTaskOps g_taskOps;
 BattleSimServices g_simServices;
+GimmickServices g_gimmickServices;
 BattleAiServices g_aiServices;
 StratagemServices g_stratagemServices;
 BattleSceneServices g_sceneServices;
@@ -134,6 +139,44 @@ int32_t BattlePlayerUnit(int32_t player) {
   const BattlePlayerRecord* record = GetTakingPartPlayerRecord(player);
   if (record == nullptr) return kBattleNoUnit;
   return record->unit >= 0 && record->unit < kBattleUnits ? record->unit : kBattleNoUnit;
+}
+
+// The unit the player's character took hold of (150 none).
+int32_t BattlePlayerLinkedUnit(int32_t player) {
+  const BattlePlayerRecord* record = GetTakingPartPlayerRecord(player);
+  if (record == nullptr) return kBattleNoUnit;
+  return record->linkUnit >= 0 && record->linkUnit < kBattleUnits ? record->linkUnit : kBattleNoUnit;
+}
+
+// The affinity class of the weapon the player holds: its weapon row's
+// affinity bits, 0 when the player has no equipment or the slot no weapon.
+int32_t BattlePlayerWeaponAffinity(int32_t player) {
+  const BattlePlayerRecord* record = GetTakingPartPlayerRecord(player);
+  if (record == nullptr || record->hasEquipment == 0 || record->heldWeaponSlot > 1) return 0;
+  const int32_t weapon = record->weaponIds[record->heldWeaponSlot];
+  if (weapon < 0 || weapon >= kWeaponCount) return 0;
+  const WeaponRecord* row = GetWeaponRecord(GetWeaponTable(), weapon);
+  return row != nullptr ? GetStyleFromBits(row) : 0;
+}
+
+// The units pressing a player's unit, counted on the player's record.
+void AddBattlePlayerAttackers(int32_t player, int32_t delta) {
+  BattlePlayerBlock* block = GetCurrentBattlePlayerBlock();
+  if (block == nullptr || player < 0 || player >= PlayerCountOf(*block)) return;
+  AddPlayerAttackers(&block->players[player], delta);
+}
+int32_t BattlePlayerAttackerCount(int32_t player) {
+  const BattlePlayerRecord* record = GetTakingPartPlayerRecord(player);
+  return record != nullptr ? record->attackerCount : 0;
+}
+
+// A player view's position is the eye of the render manager's camera in
+// that slot.
+bool BattleViewPosition(int32_t view, hxgl::S_VECTOR4* out) {
+  const RenderMgr* manager = GetRenderMgr();
+  if (manager == nullptr || out == nullptr || view < 0 || view >= kCameraSlotCount) return false;
+  *out = manager->cameraSlots[view].params.eye;
+  return true;
 }
 
 // The AI's view of a player taking part.
@@ -328,7 +371,27 @@ void InstallBattleScene() {
                                        int32_t* outNode) { return FindFreePointFrom(out, outNode, node, false, point); };
   g_simServices.placePlayerAt = &PlacePlayerAt;
   g_simServices.requestSideStratagem = &RequestSideStratagem;
+  g_simServices.playerLinkedUnit = &BattlePlayerLinkedUnit;
+  g_simServices.playerWeaponAffinity = &BattlePlayerWeaponAffinity;
+  g_simServices.addPlayerAttackers = &AddBattlePlayerAttackers;
+  g_simServices.playerAttackerCount = &BattlePlayerAttackerCount;
+  g_simServices.viewPosition = &BattleViewPosition;
+  // The coarse cells where nothing may be placed are the active stage
+  // layout's 512 x 512 map.
+  g_simServices.isStageCellBlocked = [](int32_t x, int32_t z) { return TestStageBitMap0(z, x); };
   InstallBattleSimServices(&g_simServices);
+  // The battle object a player strikes becomes the player's link; an item
+  // a broken crate holds drops for any player as the event script's do.
+  g_gimmickServices = GetGimmickServices();
+  g_gimmickServices.setPlayerLinkValue = [](int32_t player, int32_t object) {
+    SetPlayerLinkValue(player, object, GetCurrentBattlePlayerBlock());
+  };
+  g_gimmickServices.dropBattleItem = [](int32_t item, const hxgl::S_VECTOR4* position) {
+    if (position == nullptr) return;
+    const float point[4] = {position->x, position->y, position->z, position->w};
+    (void)SpawnBattleItemDrop(item, point);
+  };
+  InstallGimmickServices(&g_gimmickServices);
   // The set-up from the request reads the purpose texts, the entries'
   // officers and the officer row bits from the loaded master data.
   InstallBattleRequestSetupOps(&GetMasterDataRequestSetupOps());

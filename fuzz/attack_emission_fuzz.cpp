@@ -26,6 +26,7 @@
 
 #include "engine/core/math/matrix44.h"
 #include "engine/core/memory/program_heap.h"
+#include "fuzz/attack_request_checks.h"
 #include "fuzz/support/fuzz_world.h"
 #include "game/actor/action/act_module_action_aad.h"
 #include "game/actor/action/attack_emission.h"
@@ -106,27 +107,6 @@ FuzzAttackActor* Put(ActorManager* manager, int32_t index, int32_t side, int32_t
   return actor;
 }
 
-void Fail(const char* what) {
-  std::fprintf(stderr, "fuzz: %s\n", what);
-  std::abort();
-}
-
-void CheckManager(const ActorManager* manager) {
-  if (manager->objectSpawnCount < 0 || manager->objectSpawnCount > kObjectSpawnQueueCapacity) Fail("request count");
-  std::vector<bool> seen(kActorSlotCount, false);
-  for (int32_t i = 0; i < manager->objectSpawnCount; ++i) {
-    const ObjectSpawnRequest& request = manager->objectSpawnQueue[i];
-    const int32_t id = request.base.actorIndex;
-    if (id < kFirstAttackObjectId || id > kLastAttackObjectId || seen[id]) Fail("request object id");
-    seen[id] = true;
-    if (request.base.kind < 107 || request.base.kind > 119) Fail("request class");
-    if (request.bytes[1] != 0) Fail("an emitted shot asked to be spawned without set-up");
-  }
-  for (uint32_t count : manager->pairs.createCounts) {
-    if (count > static_cast<uint32_t>(kPairRequestsPerLane)) Fail("pair lane count");
-  }
-}
-
 // One shot of the row through a few frames of its life.
 void FlyShot(ActorManager* manager, int32_t row, const hxgl::S_VECTOR4& at, float step, int32_t hit) {
   auto* shot = static_cast<FuzzShotActor*>(PlaceTestActor(manager, 107, -1));
@@ -144,7 +124,7 @@ void FlyShot(ActorManager* manager, int32_t row, const hxgl::S_VECTOR4& at, floa
     shot->position.Position.x += step * 50.0f;
   }
   for (uint32_t count : manager->pairs.removalCounts) {
-    if (count > static_cast<uint32_t>(kPairRequestsPerLane)) Fail("pair removal lane count");
+    if (count > static_cast<uint32_t>(kPairRequestsPerLane)) fuzz::FailAttack("pair removal lane count");
   }
 }
 
@@ -156,11 +136,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   InstallAttackServices();
   const uint32_t before = GetProgramHeap().heap.GetFreeBytes();
 
-  // The rows are copied: the table must not point into the input.
-  const size_t rowCount = (size - kHeaderBytes) / kAttackRowBytes;
-  std::vector<uint8_t> bytes(data + kHeaderBytes, data + kHeaderBytes + rowCount * kAttackRowBytes);
-  Table().rows.clear();
-  for (size_t i = 0; i < rowCount; ++i) Table().rows.push_back(bytes.data() + i * kAttackRowBytes);
+  std::vector<uint8_t> bytes;
+  fuzz::CopyAttackRows(data, size, kHeaderBytes, &bytes, &Table().rows);
+  const size_t rowCount = Table().rows.size();
   Table().rows.push_back(nullptr);
 
   ActorManager* manager = CreateActorManager();
@@ -188,17 +166,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   for (int32_t kind = -1; kind <= static_cast<int32_t>(rowCount); ++kind) {
     const int32_t issued = EmitAttackDirected(&direction, attacker, target, kind, nullptr, &point, 1.0f, kind);
-    if (issued < 0 || issued > 255) Fail("directed count");
-    if (EmitAttackAt(&direction, kind, &transform, 2.0f, kind) < 0) Fail("positional count");
-    CheckManager(manager);
+    if (issued < 0 || issued > 255) fuzz::FailAttack("directed count");
+    if (EmitAttackAt(&direction, kind, &transform, 2.0f, kind) < 0) fuzz::FailAttack("positional count");
+    fuzz::CheckAttackRequests(manager);
     if (kind < 0 || kind >= static_cast<int32_t>(rowCount)) continue;
     const uint8_t* row = Table().rows[kind];
     CActDataBase* list[8] = {};
     const int32_t found = CollectAreaTargets(manager, attacker, row, list, 8);
-    if (found < 0 || found > 8) Fail("area count");
+    if (found < 0 || found > 8) fuzz::FailAttack("area count");
     for (int32_t i = 0; i < found; ++i) {
       CActModuleStatusBase* status = list[i]->GetStatus();
-      if (list[i] == attacker || status->GetSide() == 0 || status->GetSide() < 0) Fail("area target");
+      if (list[i] == attacker || status->GetSide() == 0 || status->GetSide() < 0) fuzz::FailAttack("area target");
     }
     uint8_t used[16] = {};
     const hxgl::S_VECTOR4 angles = DirectionToPitchYaw(direction);
@@ -210,11 +188,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int32_t row = 0; row < static_cast<int32_t>(rowCount); ++row) {
     FlyShot(manager, row, {tx, static_cast<float>(data[6]) * 10.0f, tz, 1}, step, 1 + row % 2);
   }
-  CheckManager(manager);
+  fuzz::CheckAttackRequests(manager);
 
   DestroyActorSystem();
   ResetActorSystem();
   Table().rows.clear();
-  if (GetProgramHeap().heap.GetFreeBytes() != before) Fail("the actor system kept program heap bytes");
+  if (GetProgramHeap().heap.GetFreeBytes() != before) fuzz::FailAttack("the actor system kept program heap bytes");
   return 0;
 }

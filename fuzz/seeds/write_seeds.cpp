@@ -915,6 +915,58 @@ Seeds FbIkDefinitionSeeds() {
 // target's place, the launch choice, the transform's yaw, mark-holder
 // shots, the third actor's side), then rows of each class, fans, area and
 // mark-holder rows, weapon-bound and offset rows.
+Seeds MotNodeEventSeeds() {
+  auto header = [](uint8_t first, uint8_t count, uint8_t start, uint8_t step, uint8_t flags, uint8_t offset,
+                   uint8_t yaw, uint8_t marks, uint32_t lo, uint32_t hi) {
+    Bytes out{first, count, start, step, flags, offset, yaw, marks};
+    for (uint32_t word : {lo, hi}) {
+      for (int32_t i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(word >> (8 * i)));
+    }
+    return out;
+  };
+  auto append = [](Bytes* out, const std::vector<datawriters::AttackRowSpec>& rows) {
+    const Bytes file = datawriters::BuildAttackRowFile(rows);
+    out->insert(out->end(), file.begin(), file.end());
+  };
+  datawriters::AttackRowSpec once;
+  once.startFrame = 3;
+  once.endFrame = 0xFFFF;
+  once.eventKind = -1;
+  once.slotHook = -1;
+  datawriters::AttackRowSpec repeat = once;
+  repeat.endFrame = 9;
+  repeat.interval = 2;
+  repeat.shotCount = 3;
+  repeat.fanDegrees = 15;
+  repeat.offset[2] = 80;
+  repeat.frameYawTurn = 20;
+  repeat.framePitchTurn = -10;
+  datawriters::AttackRowSpec marks = once;
+  marks.word2 = 0x2000000 | 0x20000;
+  marks.fanLength = 100;
+  marks.fanRadius = 40;
+  datawriters::AttackRowSpec alternative = once;
+  alternative.startFrame = 0xFFFF;
+  alternative.variantKey = 1;
+  datawriters::AttackRowSpec grounded = once;
+  grounded.word2 = 0x3;
+  grounded.groundHeight = -20;
+  grounded.loweringA = -1;
+  grounded.loweringB = -1;
+  Seeds seeds;
+  Bytes one = header(0, 1, 0, 4, 0, 0, 120, 0, 0, 0);
+  append(&one, {once});
+  seeds["one_event"] = one;
+  datawriters::AttackRowSpec aimed = once;
+  aimed.word1 = 0x2;
+  aimed.aimOffset[2] = 30;
+  Bytes mixed = header(1, 5, 2, 8, 0x5, 0, 60, 2, 0x100, 0);
+  append(&mixed, {once, repeat, marks, alternative, grounded, aimed});
+  seeds["mixed_events"] = mixed;
+  seeds["no_events"] = header(0, 0, 0, 4, 0x1, 0, 0, 0, 0, 0);
+  return seeds;
+}
+
 Seeds AttackEmissionSeeds() {
   auto header = [](uint8_t attackerLane, uint8_t targetLane, int8_t x, int8_t z, uint8_t launch, uint8_t yaw,
                    uint8_t marks, uint8_t side) {
@@ -3690,6 +3742,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"fb_ik_definitions", FbIkDefinitionSeeds},
       {"motion_effect_events", MotionEffectEventSeeds},
       {"attack_emission", AttackEmissionSeeds},
+      {"mot_node_events", MotNodeEventSeeds},
       {"damage_contact", DamageContactSeeds},
       {"damage_collision", DamageCollisionSeeds},
       {"effect_mesh", EffectMeshSeeds},

@@ -57,7 +57,9 @@
 #include "game/app/texture_quality.h"
 #include "game/app/win_save_manager.h"
 #include "game/battle/mode/game_mode_services.h"
+#include "game/effect/effect_play.h"
 #include "game/effect/effect_services.h"
+#include "game/effect/stage_effect_manager.h"
 #include "game/render/deferred/deferred_lighting_mgr.h"
 #include "game/render/deferred/ocean_area_texture.h"
 #include "game/render/light/light_manager.h"
@@ -72,8 +74,10 @@
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/battle_record_copies.h"
 #include "game/stage/gimmick/gimmick_creator.h"
+#include "game/stage/gimmick/gimmick_entry_motion.h"
 #include "game/stage/gimmick/gimmick_events.h"
 #include "game/stage/gimmick/gimmick_param_file.h"
+#include "game/stage/gimmick/gimmick_ship_basic.h"
 #include "game/stage/gimmick/gimmick_ladder.h"
 #include "game/stage/gimmick/gimmick_services.h"
 #include "game/stage/gimmick/stage_gimmick_queries.h"
@@ -262,19 +266,81 @@ hxsl::Vec4 SoundPoint(const hxgl::S_VECTOR4& point) { return hxsl::Vec4{point.x,
 
 GimmickServices g_gimmick;
 
+// A part's effect slot started on the stage effect manager: on the part
+// (its placement local to it) when the part is the owner, else in the
+// world; the caller's position and angles replace the slot's.
+int32_t StartPartStageEffect(const StageObjectEntry* part, int32_t slot, int32_t ownerId,
+                             const hxgl::S_VECTOR4* position, const hxgl::S_VECTOR4* rotation) {
+  int32_t kind = -1;
+  hxgl::S_VECTOR4 at{0.0f, 0.0f, 0.0f, 1.0f};
+  hxgl::S_VECTOR4 angles{};
+  const bool onPart = ownerId >= 0;
+  if (!GetEntryEffectSpec(part, slot, &kind, &at, &angles, onPart)) return -1;
+  if (position != nullptr) at = *position;
+  if (rotation != nullptr) angles = *rotation;
+  return Effect::AddStageEffect(angles, at, kind, onPart ? ownerId : -1);
+}
+
+// The active stage set's gimmick parameter file; null without a set.
+const GimmickParamFile* ActiveGimmickParams() {
+  const StageGimmickSet* set = GetCurStageSetSlot7();
+  return set != nullptr ? &set->paramFile : nullptr;
+}
+
+// A water gimmick's high level is the float its link id has in the
+// parameter file.
+bool WaterHighLevelOfLink(int32_t linkId, float* out) {
+  const GimmickParamFile* params = ActiveGimmickParams();
+  if (params == nullptr || out == nullptr || linkId < 0) return false;
+  const uint32_t key = static_cast<uint32_t>(linkId);
+  if (FindGimmickParam(params, key, GIMMICK_PARAM_FLOAT).data == nullptr) return false;
+  *out = GetGimmickParamFloat(params, key);
+  return true;
+}
+
+// A gimmick's recorded path is the parameter file's track A of its key; a
+// track whose first key is missing is no path. The key's hold bit is the
+// attack flag the ships and traps strike on.
+bool SampleRecordedPath(int32_t key, float time, GimmickPathSample* out) {
+  const GimmickParamFile* params = ActiveGimmickParams();
+  if (params == nullptr || out == nullptr || key < 0) return false;
+  const uint32_t number = static_cast<uint32_t>(key);
+  constexpr uint8_t kKeyExists = 0x1;
+  if ((GetGimmickTrackKey(params, number, GIMMICK_PARAM_TRACK_A, 0).flags & kKeyExists) == 0) return false;
+  bool attack = false;
+  out->ended = SampleGimmickTrackA(params, number, &out->position, &out->angles, &attack, time);
+  out->attack = attack;
+  return true;
+}
+
 // What the stage gimmicks ask of the world: the camera slots and their
 // view modules, the render queue, the stage's drawing distances, the
-// actors, the battle's unit records, the game-mode flags and the sound
-// managers. The stage effect table and one-shot effects, the renderer's
-// visibility bits, the demo events, the attack behind a hit and the attack
-// actors, the players' links and ground objects, the actors' action
-// events, the battle map's passages, the item drops and battle objects,
-// the burnt models, the stage's ramp, rocking, path, gust and water tables,
-// the carrying-ship ray and the water heights keep their defaults until
-// their owners exist
-// (gimmick_services.h).
+// actors, the battle's unit records, the game-mode flags, the sound
+// managers, the game effect managers (the stage effect table and the
+// one-shot effects), the players' ground objects, the stage settings' sea
+// direction (the ships' rocking) and the gimmick parameter file (the
+// recorded paths and the water's high levels). The renderer's visibility
+// bits, the attack behind a hit and the attack actors, the actors' action
+// events, the battle map's passages, the battle objects, the burnt models,
+// the stage's ramp and gust tables, the carrying-ship ray, the banners and
+// the water heights keep their defaults until their owners exist; the
+// demo events come from the demo system and the players' links and item
+// drops from the battle scene (gimmick_services.h).
 void InstallGimmickServicesOfShell() {
   g_gimmick = GetGimmickServices();
+  g_gimmick.startStageEffect = &StartPartStageEffect;
+  g_gimmick.stopStageEffect = [](int32_t handle) { (void)Effect::StopStageEffect(handle); };
+  g_gimmick.playEffectAt = [](int32_t effect, const hxgl::S_MATRIX44* matrix) {
+    if (matrix != nullptr) (void)Effect::PlayEffectAt(effect, *matrix);
+  };
+  // The ground a player's actor stands on is the collision surface its
+  // heights last met, whose owner is a stage part's object id.
+  g_gimmick.playerGroundObjectId = &GetPlayerGroundSurfaceId;
+  // The ships rock as far as the rocking table's row of the stage
+  // settings' sea direction.
+  g_gimmick.shipRockingAngle = [] { return ShipRockingDegrees(GetStageSeaDirectionIndex()); };
+  g_gimmick.waterHighLevel = &WaterHighLevelOfLink;
+  g_gimmick.sampleGimmickPath = &SampleRecordedPath;
   g_gimmick.cameraPosition = &CameraSlotEye;
   g_gimmick.secondCameraInUse = [] { return IsSplitViewActive(1); };
   g_gimmick.drawDistance = [](int32_t lodClass) {

@@ -88,9 +88,11 @@ void SetWaterFlow(StageWater* water, const S_VECTOR4* vector, bool atOnce) {
   // The stored flow has no height, so the height (raised like the others)
   // takes no part in the test: compared with it, no flow would ever equal
   // the stored one and every call would mark the drawing side's copy
-  // changed again.
+  // changed again. A flow kept for later that is then asked for at once
+  // still has to reach the drawing side's copy.
   const float flow[4] = {x, 0.0f, z, 0.0f};
-  if (std::equal(flow, flow + 4, water->flow)) return;
+  const bool flowing = std::equal(flow, flow + 4, water->flow);
+  if (flowing && (!atOnce || std::equal(flow, flow + 4, water->renderFlow))) return;
   std::copy(flow, flow + 4, water->flow);
   water->flowLength = std::sqrt(x * x + z * z);
   if (!atOnce) return;

@@ -124,10 +124,11 @@ int32_t ReadStageWeightTable(const CXLSBinary* table, StageWeightRecord* record)
 inline constexpr float kStageWaterFlowMin = 0.1f;
 // The water's flow from `vector`: each of x, y and z raised to at least
 // kStageWaterFlowMin; nothing more when the water already flows (x, 0,
-// z, 0); otherwise the flow becomes (x, 0, z, 0) with its length
-// sqrt(x^2 + z^2), and with `atOnce` the drawing side's copy takes it and
-// is marked changed (without, the copy keeps the old flow). Nothing for a
-// null water or vector.
+// z, 0) and, with `atOnce`, the drawing side's copy does too; otherwise
+// the flow becomes (x, 0, z, 0) with its length sqrt(x^2 + z^2), and
+// with `atOnce` the drawing side's copy takes it and is marked changed
+// (without, the copy keeps the old flow). Nothing for a null water or
+// vector.
 void SetWaterFlow(StageWater* water, const hxgl::S_VECTOR4* vector, bool atOnce);
 
 // ---------------------------------------------------------- dynamic lights ---

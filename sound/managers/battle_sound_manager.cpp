@@ -409,9 +409,13 @@ void CBattleSoundManager::StopVoiceSlot(int32_t channel, uint32_t fadeMs) {
   voiceSlots[channel] = BattleVoiceSlot{};
 }
 
+bool CBattleSoundManager::IsSpeechBusy() const {
+  return (activeVoiceChannel == 0 || activeVoiceChannel == 1) && IsChannelBusy(activeVoiceChannel);
+}
+
 bool CBattleSoundManager::PlayUnitVoiceOnChannel(int32_t voiceId, int32_t unit) {
   if (Refused()) return false;
-  if ((activeVoiceChannel == 0 || activeVoiceChannel == 1) && IsChannelBusy(activeVoiceChannel)) return true;
+  if (IsSpeechBusy()) return true;
   BattleVoiceSlot& slot = voiceSlots[1];
   slot = BattleVoiceSlot{};
   slot.voiceId = voiceId;
@@ -882,3 +886,4 @@ bool PlayUnitVoiceOnChannel(int32_t voiceId, int32_t unit) {
 bool PlayVoiceLineOnChannel(int32_t voiceId, int32_t variant, float extra) {
   return g_battle != nullptr && g_battle->PlayVoiceLineOnChannel(voiceId, variant, extra);
 }
+bool IsBattleSpeechBusy() { return g_battle != nullptr && g_battle->IsSpeechBusy(); }

@@ -152,6 +152,9 @@ class CBattleSoundManager {
   // battle volumes.
   void Restart();
   void ResetVoiceSlots();
+  // The active speech channel plays or its line is still starting: a
+  // unit's voice then waits.
+  bool IsSpeechBusy() const;
   void ApplyBattleVolumes();
 
   BattleAmbientEntry ambientTable[kAmbientTableEntries];
@@ -226,3 +229,5 @@ bool PlayActionSe(const hxsl::Vec4& position, int32_t index, int32_t unit, int32
 bool PlayUnitVoice(int32_t cue, int32_t unit, float volume);
 bool PlayUnitVoiceOnChannel(int32_t voiceId, int32_t unit);
 bool PlayVoiceLineOnChannel(int32_t voiceId, int32_t variant, float extra);
+// The manager's speech test (IsSpeechBusy); false without a manager.
+bool IsBattleSpeechBusy();

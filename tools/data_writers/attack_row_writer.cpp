@@ -31,6 +31,18 @@ std::vector<uint8_t> BuildAttackRow(const AttackRowSpec& spec) {
   PutLe(&row, 148, spec.word3, 2);
   row[150] = spec.fanRadius;
   row[151] = spec.fanLength;
+  row[8] = static_cast<uint8_t>(spec.loweringA);
+  PutLe(&row, 10, spec.startFrame, 2);
+  PutLe(&row, 12, spec.endFrame, 2);
+  row[28] = spec.interval;
+  PutLe(&row, 30, static_cast<uint16_t>(spec.framePitchTurn), 2);
+  PutLe(&row, 32, static_cast<uint16_t>(spec.frameYawTurn), 2);
+  row[45] = static_cast<uint8_t>(spec.eventKind);
+  row[47] = static_cast<uint8_t>(spec.loweringB);
+  row[89] = spec.launchSpeed;
+  row[100] = static_cast<uint8_t>(spec.groundHeight);
+  row[107] = static_cast<uint8_t>(spec.slotHook);
+  for (uint32_t i = 0; i < 3; ++i) row[117 + i] = spec.aimOffset[i];
   return row;
 }
 

@@ -38,6 +38,19 @@ struct AttackRowSpec {
   uint16_t word3 = 0;        // byte 148
   uint8_t fanRadius = 0;     // byte 150
   uint8_t fanLength = 0;     // byte 151
+  // What a node event reads besides (every default is the zero byte).
+  int8_t loweringA = 0;        // byte 8
+  uint16_t startFrame = 0;     // byte 10; 0xFFFF: never fires
+  uint16_t endFrame = 0;       // byte 12; 0xFFFF: fires once
+  uint8_t interval = 0;        // byte 28
+  int16_t framePitchTurn = 0;  // byte 30, degrees
+  int16_t frameYawTurn = 0;    // byte 32, degrees
+  int8_t eventKind = 0;        // byte 45; 0..42 other than 21 never fire
+  int8_t loweringB = 0;        // byte 47
+  uint8_t launchSpeed = 0;     // byte 89
+  int8_t groundHeight = 0;     // byte 100
+  int8_t slotHook = 0;         // byte 107; negative: none
+  uint8_t aimOffset[3] = {0, 0, 0};  // bytes 117..119, steps of 50
 };
 
 std::vector<uint8_t> BuildAttackRow(const AttackRowSpec& spec);

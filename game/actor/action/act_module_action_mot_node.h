@@ -17,6 +17,7 @@
 #include "game/actor/action/act_module_action_mot_node_common.h"
 #include "game/actor/action/f_rate_controller.h"
 #include "game/actor/core/actor_services.h"
+#include "game/actor/skeleton/bone_operation_list.h"
 
 // ------------------------------------------------------- the action flag bits
 // Low half (bit n of actionFlags).
@@ -164,6 +165,17 @@ class CActModuleActionMotNode : public CActModuleActionMotNodeCommon {
   void AfterCollision(CActModulePositionBase* position) override;  // 19
   // Braking and gravity by the node's flags.
   void FinishPosition(CActModulePositionBase* position) override;  // 24
+  // The hand-over of the action main step (mot_node_hand_over.cpp): the
+  // own state first, then the current node to the Motion, Model and
+  // Collision modules. Most of it runs in the frame a node was entered.
+  void UpdateState(bool eventControl) override;                          // 8
+  void UpdateMotion(CActModuleMotionBase* motion, int32_t mode) override;  // 18
+  void UpdateModel(CActModuleModelBase* model) override;                 // 20
+  void UpdateCollision(CActModuleCollisionBase* collision) override;     // 21
+  // The last call of the main step (mot_node_end_step.cpp): the pending
+  // attack, then the events of the node whose windows this frame's node
+  // time crosses, each spawning its attack objects.
+  void EndStep() override;                                               // 9
   // Slots 70 and up: the later steps of the machine give them bodies; the
   // neutral answers stand until then.
   virtual bool ComputePoseLayers(hxgl::S_VECTOR4*, hxgl::S_VECTOR4*) { return false; }  // 70
@@ -301,6 +313,26 @@ class CActModuleActionMotNode : public CActModuleActionMotNodeCommon {
   int32_t PlayerUnitSlot(ActorPlayerUnit* unit) const;
   // The node-entry steps that follow the node change.
   void EnterNodeSteps();
+  // The hand-over's parts (mot_node_hand_over.cpp).
+  void CheckTimedTransition();
+  // The frame the current node's clip blends in from.
+  float BlendStartFrame() const;
+  void UpdateObjectRootLock(CActModuleMotionBase* motion);
+  void ApplyObjectBoneTurns(CActModuleMotionBase* motion);
+  void ApplyWeaponHoldBones(CActModuleMotionBase* motion);
+  void UpdateSecondMotion(CActModuleMotionBase* motion);
+  bool IsGuardingForCollision();
+  bool IsFacingLeadForCollision();
+  // The end step's parts (mot_node_end_step.cpp). `memo` keeps the
+  // surface class of one end step (-2 until it is drawn).
+  int32_t PickAlternativeEvent(const MotNodeEventList* events, int32_t e, int32_t first, int32_t count,
+                               int32_t* memo);
+  void SpawnEventAttacks(const MotNodeRecord* node, int32_t e, CActDataBase* actor, const MotNodeEventList* events,
+                         float age, const MotNodeAttributes* attributes, int32_t* outSlot, float lean);
+  void EventSideEffects(int32_t e, const uint8_t* event, int32_t slot);
+  // What an aimed shot aims at: the Status module's target point (word 2
+  // bit 29), else the row's aim point; false without a point.
+  bool AimedShotTarget(const uint8_t* event, hxgl::S_VECTOR4* out);
 
   enum class ControllerType { kPlain, kPushButton, kDamage, kValue };
   void BuildController(int32_t index, ControllerType type);
@@ -417,3 +449,63 @@ void ClearPoseLayer(MotNodePoseLayers* layers, int32_t i);
 // Clears each active layer of the first group whose choice holds: `a` for
 // a layer with its reset-selection bit (the second mask byte), else `b`.
 void ResetPoseLayers(MotNodePoseLayers* layers, bool a, bool b);
+
+// ------------------------------------------------------------ the hand-over
+// The fixed bone-operation pairs a blend into a turned node plays: the
+// root's turn about the vertical (a quarter turn one way, the half turn, a
+// quarter turn the other way) and a zero shift of the same bone.
+const ActorBoneOpDescriptor* GetTurnBoneOps(int32_t degrees);
+// The pair of a blend from the previous node's attributes into the
+// current ones (actor kinds 0..42 and 49..66 only); null for none.
+const ActorBoneOpDescriptor* SelectTurnBoneOps(const MotNodeAttributes* current, const MotNodeAttributes* previous,
+                                               const CActModuleStatusBase* status);
+// Whether a node's clip loops, by its id and the Status state code.
+bool IsLoopingNode(int32_t id, int32_t state);
+// Motion k (0..2) of a model id from the motion registry; none where the
+// id has none.
+const ActorMotionData* GetMotionHandle(int32_t k, int32_t id);
+// The motion set of a character for a layer (0 body, 1 overlay); -1 for
+// a character outside the table.
+int32_t GetCharacterMotionSet(int32_t character, int32_t layer);
+// The motion table's entry of a set, band and ordinal; none when the set
+// has no row.
+const ActorMotionData* GetMotionEntry(int32_t set, int32_t band, int32_t ordinal);
+// The band of a node id: 1..4 for the four hand tables, 5 for table 5,
+// else 0.
+int32_t GetNodeBand(int32_t id);
+// How many ids of the node's table from 1541 up to (not including) the id
+// are nodes of that table; -1 outside 1541..1709.
+int32_t GetBandOrdinal(const CActModuleActionMotNodeCommon* action, int32_t id);
+// A player's actor, or an actor whose character record names an officer
+// 0..2,102.
+bool HasValidOfficer(int32_t index);
+// Bit 2 of the flag word of the actor's character record.
+bool IsCharacterFlag4(CActModuleStatusBase* status);
+// The yaw from actor a's position to actor b's, in [-pi, pi].
+float GetActorYawTo(CActDataBase* a, CActDataBase* b);
+
+// ------------------------------------------------------------ the node events
+// For f = start, start + interval, ... while f < end: true when t <= f <
+// t + dt. An interval of 0 counts as one firing at start.
+bool IsInRepeatWindow(float t, float dt, float start, float end, float interval);
+// The actor's nearest other actor carrying its marks (3D distance below
+// 100,000), one of whose marks it consumes; null for none.
+CActDataBase* FindNearestMarkHolder(CActDataBase* actor);
+// Up to `capacity` non-defeated holders of the actor's marks, each listed
+// once per mark; the first holder's marks are consumed. The count.
+int32_t CollectMarkHolders(CActDataBase* actor, CActDataBase** list, int32_t capacity);
+// Orders holders by the angle between the actor's yaw and the yaw toward
+// each, largest first (the first found on a tie).
+void OrderByFacingAngle(CActDataBase* actor, CActDataBase** list, int32_t count);
+// The event's offset turned by the yaw (by the transform's rotation with
+// word 0 0x2000000) added to the transform's translation.
+void OffsetByEventVector(const uint8_t* event, hxgl::S_MATRIX44* transform, float yaw);
+// p, or with word 2 bit 0 on the collision height below it plus the
+// event's ground height byte.
+hxgl::S_VECTOR4 PlaceOnGroundIfNeeded(const hxgl::S_VECTOR4& p, const uint8_t* event);
+// The launch direction d turned in the launch frame (the transform's
+// rows, the ground under p, or upright) by the event's frame turns; its
+// (pitch, yaw, 0, 0).
+hxgl::S_VECTOR4 TurnLaunchInFrame(const hxgl::S_VECTOR4& d, const hxgl::S_MATRIX44& transform, const uint8_t* event,
+                                  const hxgl::S_VECTOR4& p);
+

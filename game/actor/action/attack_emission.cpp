@@ -27,10 +27,6 @@ namespace {
 constexpr float kNearZero = hxgl::kSmallLength;
 constexpr float kDegrees = hxgl::kDegToRad;
 constexpr float kHalfPi = hxgl::kHalfPi;
-// The pair kinds of an attack's hit record: the bucket is the attacker's
-// (4) or the target's (7).
-constexpr int8_t kHitPairAttackerBucket = 4;
-constexpr int8_t kHitPairTargetBucket = 7;
 // The request mode a positional emission writes.
 constexpr int32_t kPositionalMode = 3;
 
@@ -83,24 +79,6 @@ const uint8_t* RowOf(const uint8_t* const* table, int32_t rows, int32_t index) {
   return table[index];
 }
 
-// The shots' common part: where each goes, what the request says of the
-// emission, and which bucket's pair lane takes its hit record.
-struct ShotPlan {
-  const uint8_t* row = nullptr;
-  int32_t tableWord = 0;
-  const uint8_t* const* table = nullptr;
-  int32_t kind = 0;
-  hxgl::S_VECTOR4 angles{};
-  hxgl::S_VECTOR4 point{};
-  CActDataBase* attacker = nullptr;
-  CActDataBase* target = nullptr;
-  float value = 0.0f;
-  int32_t extra = -1;
-  int32_t mode = -1;  // word 25; -1 leaves it as the empty request has it
-  int32_t lane = 0;
-  int8_t pairKind = kHitPairTargetBucket;
-};
-
 void WriteAngles(ObjectSpawnRequest* request, const hxgl::S_VECTOR4& angles) {
   const float words[4] = {angles.x, angles.y, angles.z, 0.0f};
   std::memcpy(request->base.orientation, words, sizeof words);
@@ -112,7 +90,7 @@ void GiveObjectBack(ActorManager* manager, int32_t attackClass, int32_t id) {
   LeaveLockOrGlobal(manager->lock);
 }
 
-void AppendHitRecord(ActorManager* manager, const ShotPlan& plan, int32_t id) {
+void AppendHitRecord(ActorManager* manager, const AttackShotPlan& plan, int32_t id) {
   PairCreateRequest record;
   ResetPairCreateRequest(&record);
   record.definitionTable = plan.table;
@@ -124,49 +102,11 @@ void AppendHitRecord(ActorManager* manager, const ShotPlan& plan, int32_t id) {
 }
 
 // The shot loop: one request per shot, fanned. The number issued.
-int32_t EmitShots(ShotPlan& plan) {
-  ActorManager* manager = GetActorManager();
-  if (manager == nullptr) return 0;
-  const uint8_t* row = plan.row;
-  const int32_t attackClass = GetAttackClass(row);
-  const int32_t shots = AttackRowShotCount(row) < 2 ? 1 : AttackRowShotCount(row);
+int32_t EmitShots(const AttackShotPlan& plan) {
+  const int32_t shots = AttackRowShotCount(plan.row) < 2 ? 1 : AttackRowShotCount(plan.row);
   int32_t issued = 0;
   for (int32_t i = 0; i < shots; ++i) {
-    const hxgl::S_VECTOR4 angles = FanShot(plan.angles, row, i, plan.attacker);
-    const int32_t id = AllocAttackObject(manager, attackClass);
-    if (id < 0) break;
-    if (!InRange(id, kFirstAttackObjectId, kLastAttackObjectId)) {
-      // Not an attack object's slot: no request, and the id is not lost.
-      GiveObjectBack(manager, attackClass, id);
-      break;
-    }
-    ObjectSpawnRequest request;
-    InitAttackRequest(id, attackClass, &request);
-    request.base.position[0] = plan.point.x;
-    request.base.position[1] = plan.point.y;
-    request.base.position[2] = plan.point.z;
-    request.base.position[3] = plan.point.w;
-    WriteAngles(&request, angles);
-    request.actionPair[0] = plan.tableWord;
-    request.actionPair[1] = plan.kind;
-    request.statusValueB = plan.extra;
-    if (plan.mode >= 0) request.statusValueC = plan.mode;
-    request.actionFloat = plan.value;
-    // Byte 0 becomes the shot's follow-up depth at spawn; byte 1 is the
-    // spawner's spawn-only switch and must stay clear, so only one byte is
-    // written (the lifetime is a row byte and always fits).
-    request.bytes[0] = static_cast<uint8_t>(GetRequestLifetime(row));
-    if (plan.attacker != nullptr) request.sourceHandle = MakeActorHandle(plan.attacker);
-    // The spawner gives the shot this target; the hit record below keeps it too.
-    if (plan.target != nullptr) request.ownerHandle = MakeActorHandle(plan.target);
-    if (IsWeaponBoundRow(row)) {
-      request.objectRecord = GetActorServices().weaponEffectRow(kDefaultEffectSet, AttackRowWeaponSlot(row));
-      request.weaponRecord = kDefaultEffectSet;
-    }
-    // The request list is one for all buckets; a full list gives the id
-    // back, and this and the remaining shots are dropped.
-    if (QueueObjectRequest(manager, request) == 0) break;
-    AppendHitRecord(manager, plan, id);
+    if (IssueAttackShot(plan, FanShot(plan.angles, plan.row, i, plan.attacker)) < 0) break;
     ++issued;
   }
   return issued;
@@ -382,6 +322,49 @@ void InitAttackRequest(int32_t id, int32_t attackClass, ObjectSpawnRequest* out)
 
 // --------------------------------------------- area and mark-holder targets
 
+int32_t IssueAttackShot(const AttackShotPlan& plan, const hxgl::S_VECTOR4& angles) {
+  ActorManager* manager = GetActorManager();
+  if (manager == nullptr || plan.row == nullptr) return -1;
+  const uint8_t* row = plan.row;
+  const int32_t attackClass = GetAttackClass(row);
+  const int32_t id = AllocAttackObject(manager, attackClass);
+  if (id < 0) return -1;
+  if (!InRange(id, kFirstAttackObjectId, kLastAttackObjectId)) {
+    // Not an attack object's slot: no request, and the id is not lost.
+    GiveObjectBack(manager, attackClass, id);
+    return -1;
+  }
+  ObjectSpawnRequest request;
+  InitAttackRequest(id, attackClass, &request);
+  request.base.position[0] = plan.point.x;
+  request.base.position[1] = plan.point.y;
+  request.base.position[2] = plan.point.z;
+  request.base.position[3] = plan.point.w;
+  WriteAngles(&request, angles);
+  request.actionPair[0] = plan.tableWord;
+  request.actionPair[1] = plan.kind;
+  request.statusValueB = plan.extra;
+  if (plan.mode >= 0) request.statusValueC = plan.mode;
+  request.actionFloat = plan.value;
+  request.itemFloat = plan.aimAngle;
+  // Byte 0 becomes the shot's follow-up depth at spawn; byte 1 is the
+  // spawner's spawn-only switch and must stay clear, so only one byte is
+  // written (the lifetime is a row byte and always fits).
+  request.bytes[0] = static_cast<uint8_t>(GetRequestLifetime(row));
+  if (plan.attacker != nullptr) request.sourceHandle = MakeActorHandle(plan.attacker);
+  // The spawner gives the shot this target; the hit record below keeps it too.
+  if (plan.target != nullptr) request.ownerHandle = MakeActorHandle(plan.target);
+  if (IsWeaponBoundRow(row)) {
+    request.objectRecord = GetActorServices().weaponEffectRow(kDefaultEffectSet, AttackRowWeaponSlot(row));
+    request.weaponRecord = kDefaultEffectSet;
+  }
+  // The request list is one for all buckets; a full list gives the id
+  // back, and this and the remaining shots are dropped.
+  if (QueueObjectRequest(manager, request) == 0) return -1;
+  AppendHitRecord(manager, plan, id);
+  return id;
+}
+
 int32_t CollectAreaTargets(ActorManager* manager, CActDataBase* actor, const uint8_t* row, CActDataBase** list,
                            int32_t capacity) {
   if (manager == nullptr || actor == nullptr || row == nullptr || list == nullptr) return 0;
@@ -483,7 +466,7 @@ int32_t EmitAttackDirected(const hxgl::S_VECTOR4* direction, CActDataBase* attac
   const uint8_t* const* table = AttackTable(&rows);
   const uint8_t* row = RowOf(table, rows, kind);
   if (row == nullptr) return 0;
-  ShotPlan plan;
+  AttackShotPlan plan;
   plan.row = row;
   plan.tableWord = kAttackTableWord;
   plan.table = table;
@@ -506,7 +489,7 @@ int32_t EmitAttackFromTable(const hxgl::S_VECTOR4* direction, int32_t index, con
   if (direction == nullptr || transform == nullptr) return 0;
   const uint8_t* row = RowOf(table, rows, index);
   if (row == nullptr) return 0;
-  ShotPlan plan;
+  AttackShotPlan plan;
   plan.row = row;
   plan.tableWord = tableWord;
   plan.table = table;

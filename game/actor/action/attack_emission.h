@@ -135,6 +135,37 @@ int32_t AllocAttackObject(ActorManager* manager, int32_t attackClass);
 // 0.
 void InitAttackRequest(int32_t id, int32_t attackClass, ObjectSpawnRequest* out);
 
+// The pair kinds of an attack's hit record: the bucket is the attacker's
+// (4) or the target's (7).
+inline constexpr int8_t kHitPairAttackerBucket = 4;
+inline constexpr int8_t kHitPairTargetBucket = 7;
+
+// What the shots of one emission share: the row and the table word it
+// travels under, the launch, the actors, the request's values and the
+// pass bucket whose pair lane takes the hit records.
+struct AttackShotPlan {
+  const uint8_t* row = nullptr;
+  int32_t tableWord = 0;
+  const uint8_t* const* table = nullptr;
+  int32_t kind = 0;  // the row's index in the table
+  hxgl::S_VECTOR4 angles{};
+  hxgl::S_VECTOR4 point{};
+  CActDataBase* attacker = nullptr;
+  CActDataBase* target = nullptr;
+  float value = 0.0f;
+  int32_t extra = -1;
+  int32_t mode = -1;  // word 25; -1 leaves it as the empty request has it
+  float aimAngle = 6.2831855f;  // word 34; 2 pi: none
+  int32_t lane = 0;
+  int8_t pairKind = kHitPairTargetBucket;
+};
+
+// One shot of the plan launched at `angles`: an attack object of the row's
+// class, its request queued and its hit record appended. The object's id;
+// -1 when the pools give none, the id is no attack object's or the full
+// list drops the request, which ends the emission.
+int32_t IssueAttackShot(const AttackShotPlan& plan, const hxgl::S_VECTOR4& angles);
+
 // --------------------------------------------- area and mark-holder targets
 
 // Up to `capacity` (and the row's maxTargets) unit actors other than the

@@ -49,6 +49,15 @@ class CActModuleBehaviorArms : public CActModuleBehaviorBase {
   void StopAim() override;
   float GetAimYaw() override;
   void Think() override;
+  float GetTurnValue(int32_t which) override {
+    switch (which) {
+      case 2: return pitch;
+      case 3: return yaw;
+      case 10: return leftWheel;
+      case 11: return rightWheel;
+      default: return 0.0f;
+    }
+  }
 
   float pitch = 0.0f;                                       // radians
   float yaw = 0.0f;                                         // radians from the actor's facing

@@ -53,6 +53,11 @@ class CActModuleBehaviorBase {
   // The aim's yaw relative to the actor's facing, as the arms behaviour
   // keeps it (the aim-direction query adds it to the facing); 0 elsewhere.
   virtual float GetAimYaw() { return 0.0f; }
+  // The turn values the motion-node action turns an object's bones by,
+  // by their number in the behaviour's record: 2 the pitch, 3 the yaw, 10
+  // and 11 the left and right wheel; 0 for any other number and for
+  // behaviours that turn nothing.
+  virtual float GetTurnValue(int32_t) { return 0.0f; }
 
   CActModuleStatusBase* status = nullptr;  // wired by the spawn
 };

@@ -153,6 +153,7 @@ void UpdateActorsAction() {
     pair->AdvanceTimer();
   });
   ClearActorOperationPool(&manager->operations);
+  for (std::atomic<uint32_t>& word : manager->frameActorBits) word.store(0, std::memory_order_relaxed);
   if (TestActorFlags(0x1)) StepPlayerLinks(&manager->playerLinks, TicksPerFrame());
   PrepareUnitGroups(&manager->unitGroups);
   UpdateActionMulti(0, manager);

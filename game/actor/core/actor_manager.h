@@ -160,6 +160,9 @@ struct ActorManager {
   ActorRopePool ropes;
   // The parked, frozen and pair-event lists of the five pass buckets.
   ActorBucketLists bucketLists;
+  // The frame's actor bit set: bit i of word i / 32 for the actor indices
+  // 0..149 the collision hand-over marks, set from the parallel pass.
+  std::atomic<uint32_t> frameActorBits[5];
 
   CActDataBase** CategoryList(int32_t category);
 };

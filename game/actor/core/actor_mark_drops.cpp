@@ -47,6 +47,12 @@ void CapMarksNow(ActorManager* manager, int32_t attackerIndex) {
   if (first != nullptr) first->ProcessAddedStates(attackerIndex);
 }
 
+void ConsumeMarksNow(ActorManager* manager, int32_t holderIndex, int32_t attackerIndex) {
+  CActDataBase* holder = ActorAtIndex(manager, holderIndex);
+  CActModuleActionBase* action = holder != nullptr ? holder->GetAction() : nullptr;
+  if (action != nullptr) action->ProcessAddedStates(attackerIndex);
+}
+
 // The lane a request made on this thread is recorded in during a pass; -1
 // outside one. The stepping thread's own lane, not the asker's: an actor
 // may ask on behalf of another actor stepping in another lane.
@@ -94,6 +100,7 @@ void ResetActorMarkDrops(ActorMarkDrops* drops) {
   for (int32_t lane = 0; lane < kPassLaneCount; ++lane) {
     drops->groupCount[lane] = 0;
     drops->markCapCount[lane] = 0;
+    drops->markConsumeCount[lane] = 0;
   }
 }
 
@@ -118,6 +125,23 @@ void RequestMarkCap(ActorManager* manager, CActDataBase* asker, int32_t attacker
   AppendCap(&manager->markDrops, lane, attackerIndex);
 }
 
+void RequestMarkConsume(ActorManager* manager, CActDataBase* asker, int32_t holderIndex, int32_t attackerIndex) {
+  if (manager == nullptr || holderIndex < 0 || holderIndex > kLastActorIndex || attackerIndex < 0 ||
+      attackerIndex > kLastActorIndex) {
+    return;
+  }
+  const int32_t lane = PassLaneOf(manager, asker);
+  if (lane < 0) {
+    ConsumeMarksNow(manager, holderIndex, attackerIndex);
+    return;
+  }
+  int32_t& count = manager->markDrops.markConsumeCount[lane];
+  if (count < kMarkDropLaneCapacity) {
+    manager->markDrops.markConsumes[lane][count++] =
+        MarkConsumeRequest{static_cast<int16_t>(holderIndex), static_cast<int16_t>(attackerIndex)};
+  }
+}
+
 void FinishMarkDrops(ActorManager* manager) {
   if (manager == nullptr) return;
   ActorMarkDrops& drops = manager->markDrops;
@@ -127,7 +151,11 @@ void FinishMarkDrops(ActorManager* manager) {
       const MarkCapRequest& request = drops.markCaps[lane][i];
       for (int32_t k = 0; k < request.times; ++k) CapMarksNow(manager, request.attacker);
     }
+    for (int32_t i = 0; i < drops.markConsumeCount[lane]; ++i) {
+      ConsumeMarksNow(manager, drops.markConsumes[lane][i].holder, drops.markConsumes[lane][i].attacker);
+    }
     drops.groupCount[lane] = 0;
     drops.markCapCount[lane] = 0;
+    drops.markConsumeCount[lane] = 0;
   }
 }

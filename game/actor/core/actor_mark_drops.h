@@ -32,11 +32,18 @@ struct MarkCapRequest {
   int16_t times;
 };
 
+struct MarkConsumeRequest {
+  int16_t holder;
+  int16_t attacker;
+};
+
 struct ActorMarkDrops {
   int16_t groupRelease[kPassLaneCount][kMarkDropLaneCapacity];
   int32_t groupCount[kPassLaneCount];
   MarkCapRequest markCaps[kPassLaneCount][kMarkDropLaneCapacity];
   int32_t markCapCount[kPassLaneCount];
+  MarkConsumeRequest markConsumes[kPassLaneCount][kMarkDropLaneCapacity];
+  int32_t markConsumeCount[kPassLaneCount];
 };
 
 // Empties every lane.
@@ -47,6 +54,10 @@ void RequestGroupRelease(ActorManager* manager, CActDataBase* actor);
 // Keeps the marks for `attacker` at kAttackerMarkLimit: past that, the
 // actor (other than the attacker) whose mark runs out first drops them.
 void RequestMarkCap(ActorManager* manager, CActDataBase* asker, int32_t attackerIndex);
+// The actor at `holderIndex` drops the marks it holds for `attackerIndex`
+// (a shot aimed at a mark holder uses them up). A full lane drops the
+// request.
+void RequestMarkConsume(ActorManager* manager, CActDataBase* asker, int32_t holderIndex, int32_t attackerIndex);
 // The lane this thread steps during a pass (set by the pass around each
 // bucket it runs); -1 on a thread running no bucket. A request made during
 // a pass is recorded in this lane, whichever actor asks; a thread running

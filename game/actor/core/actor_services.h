@@ -35,6 +35,7 @@ struct FrameArena;
 struct RtRigJob;
 enum class RtRigProgramKind : int32_t;
 struct ActorManager;
+struct ActorMotionData;
 struct ActorPairRegistry;
 struct ObjectSpawnRequest;
 struct PlayerLinkRecords;
@@ -1297,6 +1298,41 @@ struct ActorServices {
   // (such actors stand on the collision height below them when placed).
   // Default: no entry.
   bool (*stagePlacementSet)(int32_t index) = [](int32_t) { return false; };
+  // ---- the motion-node hand-over and node events (await the motion
+  // resource registry, the battle data and the horse records)
+  // Motion 0..1,928 of the registry, and its default motion; null for none.
+  const ActorMotionData* (*registryMotion)(int32_t index) = [](int32_t) -> const ActorMotionData* {
+    return nullptr;
+  };
+  const ActorMotionData* (*defaultMotion)() = []() -> const ActorMotionData* { return nullptr; };
+  // The 16-bit row of the registry's set table at `cell` (set x 9 + band);
+  // -1 for none. Entry `entry` of the motion table; null for none.
+  int32_t (*motionSetRow)(int32_t cell) = [](int32_t) -> int32_t { return -1; };
+  const ActorMotionData* (*motionTableEntry)(int32_t entry) = [](int32_t) -> const ActorMotionData* {
+    return nullptr;
+  };
+  // Entry `band` of a motion set's overlay row; null for none.
+  const ActorMotionData* (*overlayMotion)(int32_t set, int32_t band) = [](int32_t, int32_t) -> const ActorMotionData* {
+    return nullptr;
+  };
+  // The motion set of officer 0..2,102 (or -1) for a layer; -1 for none.
+  int32_t (*officerMotionSet)(int32_t officer, int32_t layer) = [](int32_t, int32_t) -> int32_t { return -1; };
+  // A weapon's 12-byte weapon-hold entry; false, out untouched, for none.
+  bool (*weaponHoldEntry)(int32_t weapon, uint8_t out[12]) = [](int32_t, uint8_t*) { return false; };
+  // Object sub-kind 123..136's row of 16 bone-turn words; false for none.
+  bool (*objectBoneTurnRow)(int32_t subKind, int16_t out[16]) = [](int32_t, int16_t*) { return false; };
+  // The mount's horse entry keeps its model parts whatever rides it (its
+  // character flag 6, or flag 5 alone). Default: no entry keeps them.
+  bool (*isMountPartsFixed)(CActDataBase* mount) = [](CActDataBase*) { return false; };
+  // The battle's unit-object test of an object's actor index; false
+  // without a battle.
+  bool (*isUnitObjectClear)(int32_t index) = [](int32_t) { return false; };
+  // The table word a node shot table travels under in a request (word
+  // 20); 0 names none, so the spawned object binds no row.
+  int32_t (*eventTableWord)(const uint8_t* const* rows) = [](const uint8_t* const*) -> int32_t { return 0; };
+  // Byte 91 of the guard object (word 62) of side 0 or 1's record; 0
+  // without a battle.
+  int32_t (*sideGuardObjectLevel)(int32_t side) = [](int32_t) -> int32_t { return 0; };
   // The contest gauge of player side 0 or 1's battle display: a share
   // 0..1 with the rival's side code. Awaits the battle display: nothing
   // is shown.

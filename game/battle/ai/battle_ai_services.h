@@ -89,8 +89,9 @@ struct BattleAiServices {
   // object is freed (kind -1) when its gimmicks are spent. Default:
   // nothing is damaged.
   void (*damageBattleObject)(int32_t object, uint32_t damage) = [](int32_t, uint32_t) {};
-  // The markers of army `army` on the two map views are released. Default:
-  // no map views.
+  // The markers of army `army` on the two map views are released. The
+  // battle scene installs the HUD maps' marker release. Default: no map
+  // views.
   void (*releaseArmyMarkers)(int32_t army) = [](int32_t) {};
   // A place to move a group standing on an unusable route node to, near
   // `position`: the centre of the nearest grid cell of a main area, else
@@ -104,8 +105,9 @@ struct BattleAiServices {
   // nothing is handled.
   void (*handleGroupDefeat)(int32_t group, int32_t defeaterGroup, bool quiet) = [](int32_t, int32_t, bool) {};
   // The vision percentage of row `row` of the battle parameter table into
-  // `out`; false without the table. Awaits the battle parameter table's
-  // rows: no percentage (a viewer then sees its whole rectangle).
+  // `out`; false without the row. The battle scene installs the battle
+  // parameter file's rows (ParameterRowVisionPercent). Default: no
+  // percentage (a viewer then sees its whole rectangle).
   bool (*visionPercent)(int32_t row, int32_t* out) = [](int32_t, int32_t*) { return false; };
   // Recomputes army `army`'s stratagem speed change and its end frame from
   // the army's running stratagem timers (RefreshArmyStratagemBonus of the

@@ -101,7 +101,8 @@ struct BattleEventServices {
   uint32_t (*playerFlagWord)(int32_t player) = [](int32_t) { return 0u; };
   void (*changePlayerFlags)(int32_t player, uint32_t bits, bool on) = [](int32_t, uint32_t, bool) {};
   // The voice manager exists and voice `id`'s data is loaded (loading it
-  // when not). Awaits the voice manager: no voice loads.
+  // when not). The battle scene installs the voice manager's HasVoice (its
+  // tables are read when it starts); without it no voice loads.
   bool (*loadVoiceData)(int32_t id) = [](int32_t) { return false; };
   // The voice manager is busy. Awaits the voice manager.
   bool (*voiceManagerBusy)() = [] { return false; };
@@ -111,11 +112,11 @@ struct BattleEventServices {
   // none. Awaits the character voice tables.
   int32_t (*officerVoiceText)(int32_t officer, int32_t set, int32_t group, int32_t line) =
       [](int32_t, int32_t, int32_t, int32_t) { return int32_t{-1}; };
-  // The text of message id `id` of the main message table. Awaits the
-  // message tables: the empty text.
+  // The text of message id `id` of the main message table (the empty text
+  // for none). The battle scene installs the message store's.
   const char* (*messageText)(int32_t id) = [](int32_t) { return ""; };
-  // The picture word of officer row `officer` (-1 none). Awaits the
-  // character table.
+  // The picture word of officer row `officer` (-1 none). The battle scene
+  // installs the character table's first word of the row (rows 0..2269).
   int32_t (*officerPicture)(int32_t officer) = [](int32_t) { return int32_t{-1}; };
   // Officer row `officer` has character resources that cannot be
   // requested now. Awaits the character resources: never.
@@ -128,7 +129,9 @@ struct BattleEventServices {
   // additional track is registered (false without a music manager); play
   // (loop, volume and the two play parameters), the manager's record of
   // the track, the fade call and the stop. Installed by the battle scene
-  // over the music manager. The fade call ramps the manager's fader
+  // over the music manager; the stored track is the battle sound manager's
+  // music request and the record its default music (bgmRequest and
+  // SetBattleBgmDefault). The fade call ramps the manager's fader
   // `track` (0..2) over `frames` frames from the start level (negative:
   // its current level) to the target level.
   int32_t (*storedMusicTrack)() = [] { return int32_t{850}; };
@@ -176,8 +179,9 @@ struct BattleEventServices {
   int32_t (*setupEntryMode)(int32_t army) = [](int32_t) { return int32_t{0}; };
   // The battle's own notices (battle_notices.h).
   //
-  // The battle voice player is playing a voice. Awaits the battle voice
-  // player: never.
+  // The battle voice player is playing a voice. The battle scene installs
+  // the battle sound manager's speech test (IsBattleSpeechBusy); without
+  // it: never.
   bool (*battleVoicePlaying)() = [] { return false; };
   // Officer row `row`'s bit in the map record's speaking-row bits (its
   // situation voice may be played) and in its second row bits (it does
@@ -313,8 +317,8 @@ struct BattleEventServices {
   // Knocks out the leader of army `army`'s current group: an actor leader
   // takes a 1,000-point hit and, felled, is defeated with no attacker
   // (HandleUnitDefeat) and marked fallen; any other leader's group drops
-  // its absent members (DropAbsentGroupMembers). Awaits the unit defeat's
-  // knock-out: nothing happens.
+  // its absent members (DropAbsentGroupMembers). The battle scene installs
+  // KnockOutArmyLeader; without it nothing happens.
   void (*knockOutLeader)(int32_t army) = [](int32_t) {};
   // Sets unit `unit`'s strength (SetUnitStrength). The battle scene
   // installs the unit strength operations; without it nothing changes.
@@ -324,7 +328,7 @@ struct BattleEventServices {
   // its player records' level bytes.
   void (*setPlayerLevel)(int32_t player, int32_t level) = [](int32_t, int32_t) {};
   // Hands item `item` (of effect kind 4..6) to unit `unit`'s actor's action
-  // module (QueryActorActionState). Awaits the actors' action modules.
+  // module (QueryUnitActorActionState). The battle scene installs it.
   void (*passItemToLeader)(int32_t unit, int32_t item) = [](int32_t, int32_t) {};
   // Spawns an item object of kind `item` at the point for any player,
   // turn fraction 1.0 (SpawnItemDrop). The battle scene installs it;

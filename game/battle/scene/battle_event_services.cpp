@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <iterator>
 
+#include "game/actor/core/act_module_action_base.h"
 #include "game/battle/event/battle_event_services.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/event/battle_map_marks.h"
+#include "game/battle/event/presentation_commands.h"
 #include "game/battle/hud/battle_message_tags.h"
 #include "game/battle/ai/army_services.h"
 #include "game/battle/behaviour/heading_place_services.h"
@@ -27,11 +29,16 @@
 #include "game/battle/scene/unit_defeat.h"
 #include "game/battle/scene/unit_strength.h"
 #include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/unit_runtime_record.h"
 #include "game/battle/stratagem/stratagem_board.h"
 #include "game/data/state/battle_setup.h"
+#include "game/data/state/character_record.h"
+#include "game/data/tables/message_text_store.h"
 #include "game/ui/shared_ui_records.h"
+#include "sound/managers/battle_sound_manager.h"
 #include "sound/managers/bgm_manager.h"
 #include "sound/managers/se_manager.h"
+#include "sound/managers/voice_manager.h"
 
 namespace {
 
@@ -41,6 +48,12 @@ ServicesOverlay<BattleEventServices> g_sceneEventServices(&GetBattleEventService
 constexpr float kEventFadeSeconds = 0.25f;
 // The second player's army when only one plays.
 constexpr int32_t kSoloSecondArmy = 1;
+// The officer rows that carry a picture word.
+constexpr int32_t kEventPictureRows = 2270;
+// The hit a knocked-out leader takes, and the runtime bit that marks its
+// actor fallen.
+constexpr float kKnockOutHit = 1000.0f;
+constexpr uint32_t kUnitRuntimeKnockedOut = 0x100u;
 
 void StartEventFade(int32_t mode) {
   if (mode == 0) {
@@ -99,7 +112,39 @@ void StopEventMusic(uint32_t fadeMs) {
   if (CBGMManager* manager = GetBgmManager()) manager->Stop(fadeMs);
 }
 
+// The battle sound manager's request is the track the script's music
+// commands play in place of their own; a request outside 0..849 (none, or
+// no manager) stores none.
+int32_t StoredEventMusicTrack() {
+  const int32_t request = GetBattleBgmRequest();
+  return request >= 0 && request < kNoMusicTrack ? request : kNoMusicTrack;
+}
+
+// The picture word is the first word of the officer's row; the rows from
+// the persons' end on have none.
+int32_t EventOfficerPicture(int32_t row) {
+  if (row < 0 || row >= kEventPictureRows) return -1;
+  const CharacterRecord* record = GetCharacterRecord(GetCharacterTable(), row);
+  return record != nullptr ? int32_t{record->person} : -1;
+}
+
 }  // namespace
+
+void KnockOutArmyLeader(int32_t army) {
+  const BattleArmyRecord* record = GetArmyRecord(army);
+  if (record == nullptr) return;
+  const int32_t group = GetArmyCurrentGroup(*record);
+  const BattleGroupRecord* groupRecord = GetGroupRecord(group);
+  if (groupRecord == nullptr) return;
+  const int32_t unit = groupRecord->unit;
+  if (unit < 0 || unit >= kBattleUnits) {
+    DropAbsentGroupMembers(CurrentUnitDefeatScope(), group);
+    return;
+  }
+  if (GetLiveUnitRecord(unit) == nullptr || AddUnitStrength(unit, -kKnockOutHit) > 0.0f) return;
+  DefeatBattleUnit(unit, kBattleNoUnit, nullptr);
+  if (UnitRuntimeRecord* runtime = GetUnitRuntimeRecord(unit)) runtime->flags |= kUnitRuntimeKnockedOut;
+}
 
 BattleMapMarkState* GetBattleMapMarks(int32_t map) { return GetPublishedBattleMapView(map); }
 
@@ -191,6 +236,16 @@ void InstallSceneEventServices() {
       return int32_t{static_cast<uint8_t>(GetSetupParamByte(setup, which))};
     };
     services.stopMusic = &StopEventMusic;
+    // The music a command plays becomes the battle sound manager's default
+    // track, chosen again at its next update.
+    services.storedMusicTrack = &StoredEventMusicTrack;
+    services.recordMusicTrack = &SetBattleBgmDefault;
+    services.officerPicture = &EventOfficerPicture;
+    services.messageText = [](int32_t id) { return GetMessageText(id); };
+    // The voice tables are read with the voice manager: a voice's data is
+    // there when its entry holds some.
+    services.loadVoiceData = &HasVoice;
+    services.battleVoicePlaying = &IsBattleSpeechBusy;
     services.pingMap = [](float x, float z) { MarkBothMaps([&](BattleMapMarkState* m) { PingMapMarks(m, x, z); }); };
     services.addArmyMarker = [](int32_t army) {
       MarkBothMaps([&](BattleMapMarkState* m) { AddArmyMapMarker(m, army); });
@@ -235,6 +290,7 @@ void InstallSceneEventServices() {
     services.setUnitStrength = &SetUnitStrength;
     services.spawnItemDrop = [](int32_t item, const float point[4]) { SpawnBattleItemDrop(item, point); };
     services.releaseUnit = [](int32_t unit) { ReleaseBattleUnit(unit); };
+    services.knockOutLeader = &KnockOutArmyLeader;
     services.releaseGroupUnits = [](int32_t group) {
       // Units in index order; a released leader may defeat the group, which
       // leaves its other units assigned until their own release.
@@ -244,6 +300,9 @@ void InstallSceneEventServices() {
         if (block->units[u].group == group) ReleaseBattleUnit(u);
       }
     };
+    // An item of effect kind 4..6 goes to the leader's action as the code
+    // of its action state query.
+    services.passItemToLeader = [](int32_t unit, int32_t item) { QueryUnitActorActionState(unit, item); };
     services.startItemStratagem = [](int32_t army, int32_t slot, const float point[4]) {
       const hxgl::S_VECTOR4 at{point[0], point[1], point[2], 1.0f};
       return AllocStratagemRecord(army, GetStratagemBoard(), slot, &at);

@@ -5,11 +5,14 @@
 // current player block, whether an army stands near the first player
 // (ArmyNearPlayer), the stratagem board's records and rows, the
 // screen fade, the
-// script's sound effects, music play and stop (the sound managers) and the
-// marks of the two battle maps (the HUD's, while it publishes them; the
-// script's map commands change both, none under game-mode flag 0x2). Its
-// other members keep their defaults until their owners (message windows,
-// talk system, voice manager, actors' resources, camera) exist.
+// script's sound effects, music play and stop (the sound managers, the
+// battle sound manager's music request and default), the voice data and
+// the battle's speech, the message store's texts, the officers' picture
+// words, the leaders' items and knock-outs, and the marks of the two
+// battle maps (the HUD's, while it publishes them; the script's map
+// commands change both, none under game-mode flag 0x2). Its other members
+// keep their defaults until their owners (message windows, actors'
+// resources, camera) exist.
 //
 // The scene's enter installs, its leave restores the set in place before.
 
@@ -39,6 +42,13 @@ bool IsBattleEventArmyMarked(int32_t player, int32_t army);
 // Record `index` (0..19) of the battle's stratagem board; false without
 // the board or for another index.
 bool ReadBattleEventStratagem(int32_t index, int32_t* state, int32_t* stratagem, int32_t* caster);
+
+// The script's knock-out of army `army`'s current group's leader: a leader
+// that is a unit takes a 1,000-point hit and, felled, is defeated with no
+// defeater and its runtime record marked fallen (0x100); a group led by no
+// unit drops its absent members (its leader among them defeats it).
+// Nothing without the army's record or its current group.
+void KnockOutArmyLeader(int32_t army);
 
 // The marks of battle map 0 (the HUD mini-map) or 1 (the info map) as the
 // HUD publishes them; null without a HUD or for another map.

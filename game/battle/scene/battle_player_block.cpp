@@ -52,6 +52,12 @@ const BattlePlayerRecord* GetTakingPartPlayerRecord(int32_t player) {
   return &block->players[player];
 }
 
+PlayerGauge* GetTakingPartPlayerGauge(int32_t player) {
+  BattlePlayerBlock* block = GetCurrentBattlePlayerBlock();
+  if (block == nullptr || player < 0 || player >= kBattlePlayerCount || player >= block->playerCount) return nullptr;
+  return &block->players[player].gauge;
+}
+
 namespace {
 
 // The first record whose field holds `id` while `id` lies in [0, limit).
@@ -98,6 +104,13 @@ bool ReadActorBattlePlayerRecord(int32_t player, ActorBattlePlayerRecord* out) {
   out->weaponIds[1] = record.weaponIds[1];
   out->heldWeaponSlot = record.heldWeaponSlot;
   return true;
+}
+
+void AddPlayerAttackers(BattlePlayerRecord* record, int32_t delta) {
+  if (record == nullptr) return;
+  // Summed wide: a delta near the ends of its range must not wrap.
+  const int64_t count = static_cast<int64_t>(record->attackerCount) + delta;
+  record->attackerCount = static_cast<int32_t>(std::clamp<int64_t>(count, 0, kBattleUnits));
 }
 
 void AddStockGauge(BattlePlayerRecord::StockGauge* gauge, int32_t hundredths) {

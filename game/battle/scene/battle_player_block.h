@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+#include "game/battle/behaviour/target_validity.h"
 #include "game/battle/mode/battle_data_block.h"
 
 struct ActorBattlePlayerRecord;
@@ -154,12 +155,23 @@ struct BattlePlayerRecord {
   // The player's value word that GetPlayerSideInfo hands out. No writer
   // yet: 0 from construction.
   int32_t value = 0;
+  // The units pressing the player's unit (0..kBattleUnits;
+  // AddPlayerAttackers), which the units' target checks read. The battle
+  // save does not keep it.
+  int32_t attackerCount = 0;
+  // The player's gauge (its value, its maximum and the byte that blocks
+  // it): the player's army pays its stratagems from it, a gauge stratagem
+  // and the escorts fill it. Nothing gives it a maximum yet, so it stays 0.
+  PlayerGauge gauge = {0, 0, false};
 };
 
 // Adds `hundredths` to the gauge's fill and carries whole sizes into its
 // stock count; at the limit the fill becomes 0. A gauge without a size
 // (0 or less) only fills.
 void AddStockGauge(BattlePlayerRecord::StockGauge* gauge, int32_t hundredths);
+// The record's attacker count + delta, kept within 0..kBattleUnits.
+// Nothing for a null record.
+void AddPlayerAttackers(BattlePlayerRecord* record, int32_t delta);
 
 struct BattlePlayerBlock {
   BattlePlayerRecord players[kBattlePlayerCount];
@@ -192,6 +204,8 @@ void ClearCurrentBattlePlayerBlock();
 // Player 0 or 1's record in the current block while it takes part (index
 // below the player count); null otherwise or without a current block.
 const BattlePlayerRecord* GetTakingPartPlayerRecord(int32_t player);
+// That record's gauge, to read and change; null as above.
+PlayerGauge* GetTakingPartPlayerGauge(int32_t player);
 
 // Which player's record holds an id, player 0 tested first: 0 or 1, -1
 // for neither, without a block, and for an id out of its range (so a

@@ -1,7 +1,11 @@
 #include "game/battle/scene/battle_scene_install.h"
 
+#include <algorithm>
+
 #include "engine/core/memory/program_heap.h"
+#include "engine/gfx/dx9_texture.h"
 #include "game/app/achievements.h"
+#include "game/app/game_system.h"
 #include "game/app/mode_services.h"
 #include "game/battle/ai/army_services.h"
 #include "game/battle/ai/battle_ai_services.h"
@@ -14,6 +18,9 @@
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_services.h"
+#include "game/battle/event/battle_event_system.h"
+#include "game/battle/event/runtime_battle_events.h"
+#include "game/battle/mode/battle_map_views.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/area_cell_search.h"
 #include "game/battle/scene/army_health.h"
@@ -25,13 +32,16 @@
 #include "game/battle/ai/army_ai_queries.h"
 #include "game/data/state/battle_setup.h"
 #include "game/battle/scene/base_capture.h"
+#include "game/battle/script/battle_parameter_tables.h"
 #include "game/battle/script/battle_tables.h"
 #include "game/battle/scene/base_ownership.h"
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_main.h"
 #include "game/battle/scene/battle_player_block.h"
+#include "game/battle/scene/battle_player_queries.h"
 #include "game/battle/scene/battle_player_records.h"
 #include "game/battle/scene/battle_request_setup.h"
+#include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/scene/unit_defeat.h"
 #include "game/battle/scene/unit_strength.h"
 #include "game/battle/sim/battle_sim_block.h"
@@ -39,19 +49,29 @@
 #include "game/battle/stratagem/stratagem_board.h"
 #include "game/battle/stratagem/stratagem_choice.h"
 #include "game/battle/stratagem/stratagem_services.h"
+#include "game/data/state/battle_purpose_record.h"
+#include "game/data/state/battle_state_block.h"
+#include "game/data/state/game_progress_data.h"
 #include "game/data/state/master_data_load.h"
+#include "game/data/state/realm_player_record.h"
 #include "game/data/state/stratagem_effect_record.h"
+#include "game/data/state/weapon_record.h"
 #include "game/effect/effect_play.h"
 #include "game/render/manager/render_mgr.h"
+#include "game/stage/gimmick/gimmick_services.h"
 #include "game/stage/stage_env_requests.h"
+#include "game/stage/stage_layout.h"
+#include "game/ui/render_target_table.h"
 
 namespace {
 
 ModeServices g_services;
 BattleTaskOps g_taskOps;
 BattleSimServices g_simServices;
+GimmickServices g_gimmickServices;
 BattleAiServices g_aiServices;
 StratagemServices g_stratagemServices;
+BattleSceneServices g_sceneServices;
 // The members that were in place before: screens other than the battle's
 // go to them.
 CFrame* (*g_createOther)(SCREEN_ID) = nullptr;
@@ -121,12 +141,75 @@ int32_t BattlePlayerUnit(int32_t player) {
   return record->unit >= 0 && record->unit < kBattleUnits ? record->unit : kBattleNoUnit;
 }
 
+// The unit the player's character took hold of (150 none).
+int32_t BattlePlayerLinkedUnit(int32_t player) {
+  const BattlePlayerRecord* record = GetTakingPartPlayerRecord(player);
+  if (record == nullptr) return kBattleNoUnit;
+  return record->linkUnit >= 0 && record->linkUnit < kBattleUnits ? record->linkUnit : kBattleNoUnit;
+}
+
+// The affinity class of the weapon the player holds: its weapon row's
+// affinity bits, 0 when the player has no equipment or the slot no weapon.
+int32_t BattlePlayerWeaponAffinity(int32_t player) {
+  const BattlePlayerRecord* record = GetTakingPartPlayerRecord(player);
+  if (record == nullptr || record->hasEquipment == 0 || record->heldWeaponSlot > 1) return 0;
+  const int32_t weapon = record->weaponIds[record->heldWeaponSlot];
+  if (weapon < 0 || weapon >= kWeaponCount) return 0;
+  const WeaponRecord* row = GetWeaponRecord(GetWeaponTable(), weapon);
+  return row != nullptr ? GetStyleFromBits(row) : 0;
+}
+
+// The units pressing a player's unit, counted on the player's record.
+void AddBattlePlayerAttackers(int32_t player, int32_t delta) {
+  BattlePlayerBlock* block = GetCurrentBattlePlayerBlock();
+  if (block == nullptr || player < 0 || player >= PlayerCountOf(*block)) return;
+  AddPlayerAttackers(&block->players[player], delta);
+}
+int32_t BattlePlayerAttackerCount(int32_t player) {
+  const BattlePlayerRecord* record = GetTakingPartPlayerRecord(player);
+  return record != nullptr ? record->attackerCount : 0;
+}
+
+// A player view's position is the eye of the render manager's camera in
+// that slot.
+bool BattleViewPosition(int32_t view, hxgl::S_VECTOR4* out) {
+  const RenderMgr* manager = GetRenderMgr();
+  if (manager == nullptr || out == nullptr || view < 0 || view >= kCameraSlotCount) return false;
+  *out = manager->cameraSlots[view].params.eye;
+  return true;
+}
+
 // The AI's view of a player taking part.
 bool ReadAiPlayerRecord(int32_t player, AiPlayerRecord* out) {
   const BattlePlayerRecord* record = GetTakingPartPlayerRecord(player);
   if (record == nullptr) return false;
   *out = AiPlayerRecord{record->army, record->side, record->unit};
   return true;
+}
+
+// The fire notice is the route zone command on zone 0 whose mode is the
+// side code: 2 while side 0's fires burn, 1 while side 1's do, 0 once they
+// are out. A code of another value has no zone mode and posts nothing.
+void PostFireNotice(int32_t sideCode, int32_t value, int32_t secondValue) {
+  constexpr int32_t kOwnerCodeOfSideCode[] = {2, 1, 0};
+  if (sideCode < 0 || sideCode > 2) return;
+  (void)QueueSideOwnerEvent(GetBattleEventSystem(), kOwnerCodeOfSideCode[sideCode], value, secondValue);
+}
+
+// A player's gauge as the stratagems see it, false without the player; a
+// value stored back stays within 0 and the maximum, as every change of the
+// gauge does.
+bool ReadPlayerStratagemGauge(int32_t player, int32_t* value, int32_t* maximum, bool* blocked) {
+  const PlayerGauge* gauge = GetTakingPartPlayerGauge(player);
+  if (gauge == nullptr || value == nullptr || maximum == nullptr || blocked == nullptr) return false;
+  *value = gauge->value;
+  *maximum = gauge->maximum;
+  *blocked = gauge->locked;
+  return true;
+}
+void WritePlayerStratagemGauge(int32_t player, int32_t value) {
+  PlayerGauge* gauge = GetTakingPartPlayerGauge(player);
+  if (gauge != nullptr) gauge->value = std::clamp(value, 0, std::max(gauge->maximum, 0));
 }
 
 // A player's group moved: the player's unit stands 10 above the ground at
@@ -200,6 +283,50 @@ bool ReadTuningParameter(int32_t entry, int32_t* out) {
   return true;
 }
 
+// What the scene asks of the owners below it that exist: the battle
+// state block's slot, the army AI's speed, the realm player's weapons, the
+// battle purposes' open entries, the played battles of the progress data,
+// the scene copy of the 2D layer's render targets and the main object's
+// quit flag. Taken over the set in place, which the info menu and the
+// demo system overlay after it.
+void InstallSceneOwners() {
+  g_sceneServices = GetBattleSceneServices();
+  // The request's officers go to the officer pair of the block's current
+  // slot; a slot outside 0..28 takes nothing.
+  g_sceneServices.storeBattleSlotOfficer = [](int32_t player, int16_t officer) {
+    SetBattleParamGroup3AtSlot(&GetBattleStateBlock()->params, player, officer);
+  };
+  // The save hands the simulation block's own records: the speed's rule
+  // refreshes a change whose end has passed, as it does for any reader.
+  g_sceneServices.armySpeedPercent = [](const ArmyAiRecord* record) {
+    return GetArmySpeedPercent(const_cast<ArmyAiRecord*>(record));
+  };
+  // A realm battle's weapons taken are the realm player's own; outside a
+  // realm there is no record and nothing is kept.
+  g_sceneServices.collectWeapon = [](int32_t weapon) { SetWeaponFlag(weapon, GetRealmPlayerRecord(), true); };
+  // A purpose still open (its second word 0) lets its progress byte grow;
+  // without the table none is open.
+  g_sceneServices.progressEntryOpen = [](int32_t entry) {
+    const BattlePurposeRecord* purpose = GetBattlePurposeRecord(GetBattlePurposeTable(), entry);
+    return purpose != nullptr && IsBattlePurposeWord1Zero(purpose);
+  };
+  // A fought battle is played: the free mode lists its scenario from then
+  // on.
+  g_sceneServices.markBattleFought = [](int32_t battle) {
+    SetProgressFlag(SelectProgressCopy(GetGameProgressData(), false), PROGRESS_SET_SECOND_256, battle);
+  };
+  // The cover of a paused battle is the scene copy the frame runner draws
+  // the last battle picture into; none before the table or its target.
+  g_sceneServices.capturedScenePicture = []() -> const hxgl::S_DX9_GD_TEX_SLOT* {
+    const hxgl::CDX9Texture* copy = RenderTargetTableTexture(kSceneCopyRenderTargetEntry);
+    return copy != nullptr ? &copy->slot : nullptr;
+  };
+  // The busy test's quit request; the shell keeps no system state word, so
+  // a background read does not hold it.
+  g_sceneServices.appBusy = [] { return GetGameSystem()->IsQuitting(); };
+  InstallBattleSceneServices(&g_sceneServices);
+}
+
 // The menu model scene's units read the battle data as a battle's do; a
 // block left by a battle is set up afresh.
 void SetUpMenuBattleWork() {
@@ -244,12 +371,32 @@ void InstallBattleScene() {
                                        int32_t* outNode) { return FindFreePointFrom(out, outNode, node, false, point); };
   g_simServices.placePlayerAt = &PlacePlayerAt;
   g_simServices.requestSideStratagem = &RequestSideStratagem;
+  g_simServices.playerLinkedUnit = &BattlePlayerLinkedUnit;
+  g_simServices.playerWeaponAffinity = &BattlePlayerWeaponAffinity;
+  g_simServices.addPlayerAttackers = &AddBattlePlayerAttackers;
+  g_simServices.playerAttackerCount = &BattlePlayerAttackerCount;
+  g_simServices.viewPosition = &BattleViewPosition;
+  // The coarse cells where nothing may be placed are the active stage
+  // layout's 512 x 512 map.
+  g_simServices.isStageCellBlocked = [](int32_t x, int32_t z) { return TestStageBitMap0(z, x); };
   InstallBattleSimServices(&g_simServices);
+  // The battle object a player strikes becomes the player's link; an item
+  // a broken crate holds drops for any player as the event script's do.
+  g_gimmickServices = GetGimmickServices();
+  g_gimmickServices.setPlayerLinkValue = [](int32_t player, int32_t object) {
+    SetPlayerLinkValue(player, object, GetCurrentBattlePlayerBlock());
+  };
+  g_gimmickServices.dropBattleItem = [](int32_t item, const hxgl::S_VECTOR4* position) {
+    if (position == nullptr) return;
+    const float point[4] = {position->x, position->y, position->z, position->w};
+    (void)SpawnBattleItemDrop(item, point);
+  };
+  InstallGimmickServices(&g_gimmickServices);
   // The set-up from the request reads the purpose texts, the entries'
   // officers and the officer row bits from the loaded master data.
   InstallBattleRequestSetupOps(&GetMasterDataRequestSetupOps());
-  // The battle objects and the army event queue have no owner yet: their
-  // members keep the defaults.
+  // The battle objects, the special-army table, the army event queue and
+  // the report poster have no owner yet: their members keep the defaults.
   g_aiServices.playerRecord = &ReadAiPlayerRecord;
   g_aiServices.tuningParameter = &ReadTuningParameter;
   g_aiServices.handleGroupDefeat = [](int32_t group, int32_t defeaterGroup, bool quiet) {
@@ -277,12 +424,36 @@ void InstallBattleScene() {
   g_aiServices.findUsableStratagemSlot = &FindUsableStratagemSlot;
   g_aiServices.spendStratagemPoints = &SpendStratagemPoints;
   g_aiServices.refreshArmyStratagemBonus = &RefreshArmyStratagemBonus;
+  // The viewers' share of their rectangles is the vision percentage of the
+  // parameter row the battle's situation names.
+  g_aiServices.visionPercent = [](int32_t row, int32_t* out) {
+    const int32_t percent = ParameterRowVisionPercent(GetBattleTables().parameters, row);
+    if (percent < 0 || out == nullptr) return false;
+    *out = percent;
+    return true;
+  };
+  // A retired army's markers leave both HUD maps.
+  g_aiServices.releaseArmyMarkers = [](int32_t army) {
+    for (int32_t view = 0; view < kBattleMapViews; ++view) ReleaseMarkersOfId(view, army);
+  };
   InstallBattleAiServices(&g_aiServices);
-  // The stage's fires, the weather table and the players' gauges have no
-  // owner yet: their members keep the defaults (the demo scenes' members
-  // come later, from InstallDemoSystem, over this set). The
-  // gathering's requests go to the AI's request table.
+  // The stage's fires have no owner yet: their members keep the defaults
+  // (the demo scenes' members come later, from InstallDemoSystem, over this
+  // set). The gathering's requests go to the AI's request table.
   g_stratagemServices.playerArmy = &BattlePlayerArmy;
+  // A weather asked for through the table becomes the entry of the
+  // parameter rows for it under the current one.
+  g_stratagemServices.weatherTransition = [](int32_t current, int32_t requested) {
+    return ParameterRowTransition(GetBattleTables().parameters, current, requested);
+  };
+  g_stratagemServices.postFireNotice = &PostFireNotice;
+  // A player's army pays from and fills its player's gauge.
+  g_stratagemServices.playerGauge = [](int32_t player) {
+    const PlayerGauge* gauge = GetTakingPartPlayerGauge(player);
+    return gauge != nullptr ? gauge->value : 0;
+  };
+  g_stratagemServices.playerStratagemGauge = &ReadPlayerStratagemGauge;
+  g_stratagemServices.setPlayerStratagemGauge = &WritePlayerStratagemGauge;
   g_stratagemServices.unlockAchievement = &UnlockAchievementFlag;
   g_stratagemServices.storeAiRequest = [](const AiRequestRecord& request) {
     BattleSimBlock* block = GetBattleSimBlock();
@@ -325,12 +496,14 @@ void InstallBattleScene() {
   g_stratagemServices.playGameEffect = &Effect::PlayEffectAt;
   InstallStratagemServices(&g_stratagemServices);
   // The escorts read the item slot their player's record links them to,
-  // and an encouragement already running on a player's actor from that
-  // actor's action state; the records' other escort fields wait for their
-  // owners.
+  // an encouragement already running on a player's actor from that actor's
+  // action state, and refill the player's gauge; the records' other escort
+  // fields wait for their owners.
   EscortOps escorts;
   escorts.unitLinkedItem = [](int32_t unit) { return GetUnitLinkedValue(GetCurrentBattlePlayerBlock(), unit); };
   escorts.isPlayerEffectActive = &TestPlayerActorAction;
+  escorts.playerGauge = &GetTakingPartPlayerGauge;
   InstallEscortOps(&escorts);
   InstallBattleTaskSteps();
+  InstallSceneOwners();
 }

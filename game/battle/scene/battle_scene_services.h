@@ -2,8 +2,9 @@
 // BattleSceneServices: what the battle scene asks of the screens above it
 // (the in-battle info menu, the event layer), and what its save and resume
 // ask of owners not built yet (named at their members). The info menu
-// installs its members at start-up (InstallInfoMenu, game/modes/infomenu);
-// the others run on the defaults below until their owners exist; tests
+// installs its members at start-up (InstallInfoMenu, game/modes/infomenu),
+// the battle scene those whose owners it sees (InstallBattleScene); the
+// others run on the defaults below until their owners exist; tests
 // install fakes through ScopedServices (tests/support/scoped_services.h).
 // Every member starts as
 // the answer the scene meets while its owner does not exist; "awaits"
@@ -50,8 +51,8 @@ struct BattleSceneServices {
   void (*closeInfoMenu)() = nullptr;
   // Writes a player's officer (player 0 or 1) into the current battle
   // slot (0..28) of the battle state block; run when the preparation is
-  // asked for under game-mode flag 0x400. Awaits the battle state block's
-  // slot part; absent: nothing is written.
+  // asked for under game-mode flag 0x400. Production: the block's
+  // parameter record (InstallBattleScene); absent: nothing is written.
   void (*storeBattleSlotOfficer)(int32_t player, int16_t officer) = nullptr;
   // The info menu's per-frame close check, run after every phase's step.
   // Awaits the info menu.
@@ -72,10 +73,11 @@ struct BattleSceneServices {
   // The captured picture of the battle (the texture of the scene's render
   // target record) that the cover sprite shows while the menu or an event
   // scene is over the battle, and the demo layer's sprite step after the
-  // screen sprites are set. The picture awaits the scene's render target
-  // record; the sprite step is the demo layer's 2D step (DemoSystem::Draw2D,
-  // InstallDemoSystem). Absent: the cover sprite stays hidden and no demo
-  // sprite steps.
+  // screen sprites are set. Production: the picture is the scene copy of
+  // the 2D layer's render-target table (InstallBattleScene); the sprite
+  // step is the demo layer's 2D step
+  // (DemoSystem::Draw2D, InstallDemoSystem). Absent: the cover sprite stays
+  // hidden and no demo sprite steps.
   const hxgl::S_DX9_GD_TEX_SLOT* (*capturedScenePicture)() = nullptr;
   void (*stepDemoSprites)() = nullptr;
   // The event layer allows a pause now. Awaits the event scenes: with no
@@ -100,7 +102,8 @@ struct BattleSceneServices {
   bool (*writeBattleObjects)(uint8_t* region, uint32_t bytes) = nullptr;
   bool (*readBattleObjects)(const uint8_t* region, uint32_t bytes) = nullptr;
   // The speed (50..150 percent) of the army of an army AI record
-  // (GetArmySpeedPercent). Awaits the army services; absent: 100.
+  // (GetArmySpeedPercent). Production: the army services
+  // (InstallBattleScene); absent: 100.
   int32_t (*armySpeedPercent)(const ArmyAiRecord* record) = nullptr;
   // The position the actor manager keeps for player 0 or 1, when it keeps
   // one (x, y, z into `out`). Awaits the actor manager's keep positions;
@@ -137,13 +140,16 @@ struct BattleSceneServices {
   // no captive kept, no merit factors, no progress gains.
   int32_t (*gameParameter)(int32_t row) = &GetParameterAThousandths;
   // Whether the progress table's entry (0..99) is still open (its second
-  // word zero). Awaits the progress table; absent: no progress byte grows.
+  // word zero). Production: the battle purposes (InstallBattleScene);
+  // absent: no progress byte grows.
   bool (*progressEntryOpen)(int32_t entry) = nullptr;
-  // Sets the battle's bit (0..255) in the realm record's set of fought
-  // battles. Awaits the realm record; absent: nothing is recorded.
+  // Sets the battle's bit (0..255) in the set of fought battles.
+  // Production: the progress data's played scenarios, which the free mode
+  // lists (InstallBattleScene); absent: nothing is recorded.
   void (*markBattleFought)(int32_t battle) = nullptr;
-  // Sets the weapon's bit in the weapon collection. Awaits the collection;
-  // absent: nothing is collected.
+  // Sets the weapon's bit in the weapon collection. Production: the realm
+  // player record's owned weapons (InstallBattleScene); absent: nothing is
+  // collected.
   void (*collectWeapon)(int32_t weapon) = nullptr;
   // Unlocks a store achievement: the shell's tracker.
   void (*unlockAchievement)(int32_t achievement) = &UnlockAchievementFlag;
@@ -157,7 +163,8 @@ struct BattleSceneServices {
   void (*updateOfficers)(BattleDataBlock* block) = nullptr;
   void (*stepBattleDataMain)(BattleDataBlock* block) = nullptr;
   // The application's busy test (TestAppBusyState); the begin step
-  // syncs no switch while it holds. Awaits the shell; absent: never busy.
+  // syncs no switch while it holds. Production: the main object's quit
+  // flag (InstallBattleScene); absent: never busy.
   bool (*appBusy)() = nullptr;
 
   // ---- the battle's switches (switch_table.h)

@@ -68,3 +68,13 @@ int32_t ParameterRowLevel(const BattleParameterTables& tables, int32_t row, int3
   }
   return static_cast<int8_t>(tables.parameterRows[row][kParameterRowFirstClassLevel + stratagemClass]);
 }
+
+int32_t ParameterRowVisionPercent(const BattleParameterTables& tables, int32_t row) {
+  if (row < 0 || row >= kParameterRows) return -1;
+  return tables.parameterRows[row][kParameterRowVisionPercent];
+}
+
+int32_t ParameterRowTransition(const BattleParameterTables& tables, int32_t current, int32_t requested) {
+  if (current < 0 || current >= kParameterRows || requested < 0 || requested >= kParameterRowBytes) return -1;
+  return tables.parameterRows[current][requested];
+}

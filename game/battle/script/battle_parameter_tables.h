@@ -14,10 +14,14 @@ class LinkDataContainer;
 inline constexpr int32_t kParameterTableSubFiles = 7;
 
 // Sub-file 2 holds the parameter rows: the game-mode state's parameter-row
-// index picks one, and its byte 4 + c is the level index (a signed byte)
-// of stratagem class c.
+// index picks one: its byte 0 is the vision percentage (how much of its
+// rectangle a viewer sees), its byte 4 + c the level index (a signed byte)
+// of stratagem class c. Read as a whole, the rows are also the weather
+// transition table: row r, column w gives what weather w asked for under
+// weather r becomes.
 inline constexpr int32_t kParameterRows = 21;
 inline constexpr int32_t kParameterRowBytes = 25;
+inline constexpr int32_t kParameterRowVisionPercent = 0;
 inline constexpr int32_t kParameterRowFirstClassLevel = 4;
 
 struct BattleParameterTables {
@@ -43,6 +47,13 @@ bool CopyTable6x9(const uint8_t* data, uint32_t size, int32_t out[6][9]);
 // The level index that parameter row `row` gives stratagem class
 // `stratagemClass`; -1 for a row outside 0..20 or a class past the row.
 int32_t ParameterRowLevel(const BattleParameterTables& tables, int32_t row, int32_t stratagemClass);
+// The vision percentage (0..255) of parameter row `row`; -1 for a row
+// outside 0..20.
+int32_t ParameterRowVisionPercent(const BattleParameterTables& tables, int32_t row);
+// The transition table's entry (0..255) for weather `requested` asked for
+// under weather `current`; -1 for a current weather outside 0..20 or a
+// request outside 0..24.
+int32_t ParameterRowTransition(const BattleParameterTables& tables, int32_t current, int32_t requested);
 
 // All seven tables from the parameter file's container. The tables change
 // only when every sub-file reads; false otherwise.

@@ -94,11 +94,11 @@ struct BattleSimServices {
   bool (*isPlayerBusy)(int32_t player) = [](int32_t) { return false; };
   int32_t (*playerPartnerUnit)(int32_t player) = [](int32_t) { return int32_t{150}; };
   // The position of camera view 0 or 1 (the render manager's view
-  // record). Awaits the render manager's view records: false.
+  // record). Default: false.
   bool (*viewPosition)(int32_t view, hxgl::S_VECTOR4* out) = [](int32_t, hxgl::S_VECTOR4*) { return false; };
   // The blocking bit of 250-unit coarse cell (x, z) in the active stage
   // layout's 512 x 512 bitmap (an index past it reads its last bit).
-  // Awaits the stage layout's blocking bitmap: nothing is blocked.
+  // Default: nothing is blocked.
   bool (*isStageCellBlocked)(int32_t x, int32_t z) = [](int32_t, int32_t) { return false; };
   // Stage object `object` (0..63) of the current stage set exists and is
   // in neither state 2 nor state 3, so a spawn spot on it is live. Awaits
@@ -116,15 +116,14 @@ struct BattleSimServices {
   // one. Awaits the stage surface list: none.
   bool (*surfaceAnchor)(int32_t surface, hxgl::S_VECTOR4* out) = [](int32_t, hxgl::S_VECTOR4*) { return false; };
   // Changes player 0's or 1's attacker count (the units pressing the
-  // player's unit) by `delta`, kept within 0..150. Awaits the player
-  // records' attacker count: nothing.
+  // player's unit) by `delta`, kept within 0..150. Default: nothing.
   void (*addPlayerAttackers)(int32_t player, int32_t delta) = [](int32_t, int32_t) {};
   // Side `side`'s value word (0 or 1; the side records' running value that
   // raises its units' AI level and shortens their reaction interval).
   // Awaits the side records' value word: 0.
   int32_t (*sideValue)(int32_t side) = [](int32_t) { return int32_t{0}; };
   // Player 0's or 1's attacker count as addPlayerAttackers keeps it.
-  // Awaits the player records' attacker count: 0.
+  // Default: 0.
   int32_t (*playerAttackerCount)(int32_t player) = [](int32_t) { return int32_t{0}; };
   // Tells actor `actor` to face `point`. Awaits the actor's face-position
   // request: nothing.

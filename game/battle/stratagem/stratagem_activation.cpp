@@ -589,8 +589,7 @@ void ConcludeBaseFireEffect(StratagemBoard* board, int32_t index) {
     changed = true;
   }
   if (changed) GetStratagemServices().stopAllFires();
-  // A message of the battle's message queue, not an event command (event
-  // command 730 edits the route links).
+  // The notice with side code 0 gives the route links back.
   GetStratagemServices().postFireNotice(0, 0, 0);
 }
 

@@ -39,8 +39,9 @@ struct StratagemServices {
   // scene installs the stage's RequestStageWeatherMode. Default: no stage.
   void (*setStageWeather)(int32_t weather) = [](int32_t) {};
   // The weather transition table's entry for (current, requested); -1
-  // without the table. Default: no table (a change through it changes
-  // nothing).
+  // without the table. The battle scene installs the battle parameter
+  // file's rows (ParameterRowTransition). Default: no table (a change
+  // through it changes nothing).
   int32_t (*weatherTransition)(int32_t current, int32_t requested) = [](int32_t, int32_t) { return int32_t{-1}; };
   // Unlocks achievement `id`. Default: no store.
   void (*unlockAchievement)(int32_t id) = [](int32_t) {};
@@ -53,12 +54,13 @@ struct StratagemServices {
   // Production: the event scenes (InstallDemoSystem).
   bool (*isDemoScenePlaying)() = [] { return false; };
   // The army of player 0 or 1 taking part (250 none) and that player's
-  // gauge byte (0 without the player). Defaults: no players.
+  // gauge value (0 without the player). The battle scene installs its
+  // player records. Defaults: no players.
   int32_t (*playerArmy)(int32_t player) = [](int32_t) { return int32_t{250}; };
   int32_t (*playerGauge)(int32_t player) = [](int32_t) { return int32_t{0}; };
   // Posts the fire notice (message 730 of the battle's message queue) with
-  // its side code and two values. Awaits the message queue: nothing is
-  // posted.
+  // its side code and two values. The battle scene installs the route zone
+  // command's event (QueueSideOwnerEvent). Default: nothing is posted.
   void (*postFireNotice)(int32_t sideCode, int32_t a, int32_t b) = [](int32_t, int32_t, int32_t) {};
   // Stores an AI request for the army AI to claim (the battle data's
   // order queue, StoreReserveEntry); false when it has no room. Awaits the
@@ -73,7 +75,8 @@ struct StratagemServices {
   void (*changeBattleObjectSide)(int32_t side, int32_t object) = [](int32_t, int32_t) {};
   // Player `player`'s stratagem gauge: its value, its maximum and whether
   // it is blocked (false without the player); and the value stored back.
-  // Default: no players.
+  // The battle scene installs its player records' gauge. Default: no
+  // players.
   bool (*playerStratagemGauge)(int32_t player, int32_t* value, int32_t* maximum, bool* blocked) =
       [](int32_t, int32_t*, int32_t*, bool*) { return false; };
   void (*setPlayerStratagemGauge)(int32_t player, int32_t value) = [](int32_t, int32_t) {};

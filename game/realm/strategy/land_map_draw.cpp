@@ -32,7 +32,6 @@ constexpr int32_t kPowerMarkerEntry = 220;
 constexpr int32_t kMarkerEntries[9] = {209, 210, 211, 215, 216, 217, 212, 213, 214};
 
 constexpr Point2D kLegendOffset{166.0f, 54.0f};
-constexpr float kMarkerBoxHalf = 16.0f;
 constexpr float kSmallScale = 0.5f;
 // SetArrowQuads centres the arrow's start edge on start + (12, 12).
 constexpr float kArrowHalfWidth = 12.0f;

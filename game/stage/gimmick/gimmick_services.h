@@ -10,14 +10,18 @@
 // (InstallGameServices, game/app/game_services.cpp): the cameras, the
 // view-module shake, the render queue's block, the stage's drawing
 // distances, the battle's units (actors 0..149), the actors' positions,
-// handles and removal, the game-mode flags and the sounds. The members whose owners do not exist yet keep
-// their defaults there: the stage effect table and one-shot effects, the
-// visibility bits, the demo event test, the attack behind a hit and the
-// attack actors, the player link and ground object, the battle map's
-// passages, the action events, the item drop and battle-object loss, the
-// burnt models, the stage's ramp, rocking, path, gust and water tables,
-// the carrying-ship ray and the water heights. Tests install fakes through
-// ScopedServices (tests/support/scoped_services.h). Every member starts as the answer of
+// handles, removal and the players' ground objects, the game-mode flags,
+// the sounds, the stage effect table, the one-shot effects, the ships'
+// rocking angle, and from the stage set's gimmick parameter file the
+// recorded paths and the water's high levels. The battle scene installs
+// the player link and the item drop (InstallBattleScene,
+// game/battle/scene/battle_scene_install.cpp). The members whose owners
+// do not exist yet keep their defaults: the visibility bits, the attack
+// behind a hit and the attack actors, the battle map's passages, the
+// action events, the battle-object loss, the burnt models, the stage's
+// ramp and gust tables, the carrying-ship ray, the banners and the water
+// heights. Tests install fakes through ScopedServices
+// (tests/support/scoped_services.h). Every member starts as the answer of
 // a world without that owner: no effect starts, no camera sees anything,
 // no hit can be read, no attack is created. "Installed by" names the owner
 // that fills the member.

@@ -43,6 +43,7 @@
 #include "game/effect/effect_services.h"
 #include "game/effect/normal_effect_object.h"
 #include "game/effect/player_effect_slots.h"
+#include "game/effect/stage_effect_manager.h"
 #include "game/effect/effect_root.h"
 #include "game/effect/weather_effect_manager.h"
 #include "game/data/state/battle_request.h"
@@ -784,8 +785,11 @@ TEST(GameServices, TheStageReachesItsGimmicksAndTheGimmicksReachTheShell) {
   EXPECT_NE(gimmick.isSoundPlaying, defaults.isSoundPlaying);
   EXPECT_NE(gimmick.setSoundPosition, defaults.setSoundPosition);
   EXPECT_NE(gimmick.stopSound, defaults.stopSound);
+  EXPECT_NE(gimmick.startStageEffect, defaults.startStageEffect);
+  EXPECT_NE(gimmick.stopStageEffect, defaults.stopStageEffect);
+  EXPECT_NE(gimmick.playEffectAt, defaults.playEffectAt);
+  EXPECT_EQ(gimmick.playerGroundObjectId, &GetPlayerGroundSurfaceId);
   // Owners that do not exist yet.
-  EXPECT_EQ(gimmick.startStageEffect, defaults.startStageEffect);
   EXPECT_EQ(gimmick.readAttack, defaults.readAttack);
   EXPECT_EQ(gimmick.createAttackActor, defaults.createAttackActor);
   EXPECT_EQ(gimmick.findCarryingShip, defaults.findCarryingShip);
@@ -1487,6 +1491,163 @@ TEST_F(GameServicesBattleSoundTest, NoManagerOrAHaltedBattlePlaysNothing) {
       EXPECT_EQ(CountSePlaying(id), 0) << id << " halted " << halted;
     }
   }
+}
+
+// A gimmick part's effect slot starts on the stage effect manager: on the
+// part, with the slot's own placement, when the part owns it; in the world,
+// with the placement carried through the part's pose, when it does not;
+// a caller's position and angles win. A slot without an effect starts
+// nothing; a stop reaches the entry. The one-shot effects start on the
+// game effect managers at the matrix.
+TEST_F(ShellEffectRootTest, TheGimmicksEffectsReachTheStageEffectManagerAndTheOneShots) {
+  const GimmickServices& gimmicks = GetGimmickServices();
+  StagePartEffectPlacement placements[2];
+  placements[0].position = {10.0f, 20.0f, 30.0f, 1.0f};
+  placements[0].rotation = {0.5f, 0.0f, 0.0f, 0.0f};
+  placements[0].effectId = 5;
+  placements[1].effectId = 600;  // no effect
+  StagePartEffectDefinition effects;
+  effects.effectSlotCount = 2;
+  effects.placements = placements;
+  StageObjectEntry part;
+  part.effectDefinition = &effects;
+  part.worldMatrix = At(100.0f, 0.0f, 0.0f);
+  EXPECT_EQ(gimmicks.startStageEffect(&part, 0, 7, nullptr, nullptr), -1) << "no root";
+  ASSERT_NO_FATAL_FAILURE(StartDeferringRoot());
+  Effect::CStageEffectManager& stage = root_->stageManager;
+
+  const int32_t onPart = gimmicks.startStageEffect(&part, 0, 7, nullptr, nullptr);
+  ASSERT_GE(onPart, 0);
+  const Effect::StageEffectEntry* entry = stage.FindEntry(onPart);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->kind, 5);
+  EXPECT_EQ(entry->stageObject, 7);
+  EXPECT_EQ(entry->state, Effect::kStageStartRequested);
+  EXPECT_EQ(entry->position[0], 10.0f) << "local to the part";
+  EXPECT_EQ(entry->orientation[0], 0.5f);
+
+  const int32_t inWorld = gimmicks.startStageEffect(&part, 0, -1, nullptr, nullptr);
+  ASSERT_GE(inWorld, 0);
+  ASSERT_NE(inWorld, onPart);
+  entry = stage.FindEntry(inWorld);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->stageObject, -1);
+  EXPECT_FLOAT_EQ(entry->position[0], 110.0f) << "through the part's pose";
+  EXPECT_FLOAT_EQ(entry->position[2], 30.0f);
+  EXPECT_NEAR(entry->orientation[0], 0.5f, 1e-5f);
+
+  const hxgl::S_VECTOR4 at{1.0f, 2.0f, 3.0f, 1.0f};
+  const hxgl::S_VECTOR4 angles{0.0f, 1.5f, 0.0f, 0.0f};
+  const int32_t placed = gimmicks.startStageEffect(&part, 0, 7, &at, &angles);
+  ASSERT_GE(placed, 0);
+  entry = stage.FindEntry(placed);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->position[2], 3.0f);
+  EXPECT_EQ(entry->orientation[1], 1.5f);
+
+  EXPECT_EQ(gimmicks.startStageEffect(&part, 1, 7, nullptr, nullptr), -1) << "the slot shows no effect";
+  EXPECT_EQ(gimmicks.startStageEffect(&part, 2, 7, nullptr, nullptr), -1) << "the part has no such slot";
+  EXPECT_EQ(gimmicks.startStageEffect(nullptr, 0, 7, nullptr, nullptr), -1);
+
+  gimmicks.stopStageEffect(onPart);
+  EXPECT_EQ(stage.FindEntry(onPart)->state, Effect::kStageStopRequested);
+  gimmicks.stopStageEffect(400);  // no such entry: nothing
+
+  static uint8_t attributes[Effect::kMaxEffectId + 1] = {};
+  attributes[49] = Effect::kAttrSingleInstance;
+  root_->resources.EffectAttributeTable = attributes;
+  gimmicks.playEffectAt(49, nullptr);
+  EXPECT_EQ(Effect::GetFirstEffectObject(49), nullptr) << "no matrix: nothing";
+  const hxgl::S_MATRIX44 matrix = At(5.0f, 6.0f, 7.0f);
+  gimmicks.playEffectAt(49, &matrix);
+  Effect::CNormalEffectObject* object = Effect::GetFirstEffectObject(49);
+  ASSERT_NE(object, nullptr);
+  const Effect::EffectOperateRecord* start = Deferred(Effect::EOP_START, object);
+  ASSERT_NE(start, nullptr);
+  EXPECT_EQ(start->matrix.m[3][2], 7.0f);
+  root_->resources.EffectAttributeTable = nullptr;
+}
+
+// The gimmicks' recorded paths are the active stage set's track A of their
+// key in the gimmick parameter file, interpolated at 60 frames a second,
+// with a key's hold bit as its attack flag; the water's high level is the
+// float of its link id. A key without a track or float has none. The
+// ships' rocking comes from the active stage settings.
+TEST(GameServices, TheGimmicksPathsWaterLevelsAndRockingComeFromTheActiveStageSet) {
+  GameSystem system;
+  InitGameSystem(&system);
+  InstallGameServices(&system);
+  const GimmickServices& gimmick = GetGimmickServices();
+  GimmickPathSample sample;
+  float level = -1.0f;
+  EXPECT_FALSE(gimmick.sampleGimmickPath(12, 0.0f, &sample)) << "no stage";
+  EXPECT_FALSE(gimmick.waterHighLevel(12, &level));
+
+  StageLayoutFixture stage;
+  ASSERT_TRUE(stage.Make(2, 2));
+  StageGimmickSet set;
+  stage.root.sets[0].gimmickSet = &set;
+  datawriters::GimmickParamFile params;
+  params.AddFloat(12, 250.0f);
+  params.AddTrack(2, 12, {{{0, 0, 0}, {0, 90, 0}, 0, 1}, {{0, 100, 0}, {0, 0, 0}, 60, 3}});
+  params.AddTrack(1, 13, {{{5, 5, 5}, {0, 0, 0}, 0, 1}});  // track B is no path
+  params.AddTrack(2, 14, {{{5, 5, 5}, {0, 0, 0}, 0, 0}});  // its first key is missing
+  const std::vector<uint8_t> bytes = datawriters::BuildGimmickParamFile(params);
+  TestAllocator allocator;
+  ASSERT_EQ(LoadGimmickParamFile(&set.paramFile, bytes.data(), static_cast<uint32_t>(bytes.size()), &allocator),
+            GIMMICK_PARAM_OK);
+
+  struct Case {
+    float time;
+    float y;
+    float yaw;
+    bool attack;
+    bool ended;
+  };
+  const Case cases[] = {
+      {0.0f, 0.0f, 1.5707963f, false, false},
+      {0.5f, 50.0f, 0.7853982f, false, false},
+      {1.0f, 100.0f, 0.0f, true, true},
+      {3.0f, 100.0f, 0.0f, true, true},  // past the end: the last key, its flag too
+  };
+  for (const Case& c : cases) {
+    sample = GimmickPathSample{};
+    ASSERT_TRUE(gimmick.sampleGimmickPath(12, c.time, &sample)) << c.time;
+    EXPECT_FLOAT_EQ(sample.position.y, c.y) << c.time;
+    EXPECT_NEAR(sample.angles.y, c.yaw, 1e-5f) << c.time;
+    EXPECT_EQ(sample.attack, c.attack) << c.time;
+    EXPECT_EQ(sample.ended, c.ended) << c.time;
+  }
+  for (const int32_t key : {13, 14, 15, -1}) EXPECT_FALSE(gimmick.sampleGimmickPath(key, 0.0f, &sample)) << key;
+  EXPECT_FALSE(gimmick.sampleGimmickPath(12, 0.0f, nullptr));
+
+  ASSERT_TRUE(gimmick.waterHighLevel(12, &level));
+  EXPECT_EQ(level, 250.0f);
+  level = -1.0f;
+  EXPECT_FALSE(gimmick.waterHighLevel(13, &level));
+  EXPECT_FALSE(gimmick.waterHighLevel(-1, &level));
+  EXPECT_EQ(level, -1.0f);
+  EXPECT_FALSE(gimmick.waterHighLevel(12, nullptr));
+
+  ReleaseGimmickParamFile(&set.paramFile, &allocator);
+  stage.root.sets[0].gimmickSet = nullptr;
+
+  // The ships rock as far as the rocking table gives for the active stage
+  // settings' sea direction (degrees); a direction past the table rocks
+  // nothing.
+  EXPECT_EQ(gimmick.shipRockingAngle(), 1.0f) << "no settings: row 0";
+  StageSettings settings;
+  stage.root.sets[0].settings = &settings;
+  const struct {
+    int32_t row;
+    float degrees;
+  } rows[] = {{0, 1.0f}, {2, 2.0f}, {6, 5.0f}, {9, 3.0f}, {10, 0.0f}, {-1, 0.0f}};
+  for (const auto& r : rows) {
+    settings.seaDirectionIndex = r.row;
+    EXPECT_EQ(gimmick.shipRockingAngle(), r.degrees) << r.row;
+  }
+  stage.root.sets[0].settings = nullptr;
+  RemoveGameServices();
 }
 
 }  // namespace

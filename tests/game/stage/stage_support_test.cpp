@@ -190,6 +190,19 @@ TEST(StageSupportWaterFlowTest, TheSameFlowAgainChangesNothing) {
   EXPECT_FLOAT_EQ(water.flow[2], 3.5f);
 }
 
+// A flow kept for later and then asked for at once reaches the drawing
+// side: the water already flows that way, but its copy does not yet.
+TEST(StageSupportWaterFlowTest, AFlowKeptForLaterStillReachesTheDrawingSideAtOnce) {
+  StageWater water;
+  const S_VECTOR4 flow{2.0f, 0.0f, 3.0f, 0.0f};
+  SetWaterFlow(&water, &flow, false);
+  ASSERT_EQ(water.renderFlowChanged, 0);
+  SetWaterFlow(&water, &flow, true);
+  EXPECT_EQ(water.renderFlowChanged, 1);
+  EXPECT_FLOAT_EQ(water.renderFlow[0], 2.0f);
+  EXPECT_FLOAT_EQ(water.renderFlow[2], 3.0f);
+}
+
 void SetBit(uint8_t* map, uint32_t side, int32_t z, int32_t x) {
   const uint32_t bit = static_cast<uint32_t>(z) * side + static_cast<uint32_t>(x);
   map[bit / 8] |= static_cast<uint8_t>(1u << (bit % 8));

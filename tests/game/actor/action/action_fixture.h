@@ -52,14 +52,24 @@ inline MotNodeAttributes NodeAttributes(uint32_t lo, uint32_t hi = 0, uint32_t l
 using ActionTestActor = CActDataTmpl<ChosenConditionAction, FakeCollision, RecordingInput, AnswerModel,
                                      RecordingMotion, FakePosition, FakeEffect, RecordingBehavior, AnswerStatus>;
 
-class ActionTest : public ::testing::Test {
+// The program heap's arena of the action fixtures, one for every actor
+// class.
+inline uint8_t* ActionTestArena() {
+  alignas(16) static uint8_t arena[12 * 1024 * 1024];
+  return arena;
+}
+
+// The fixture over any actor class of the action tests' shape (a
+// motion-node action and the nine modules the wiring names).
+template <typename Actor>
+class BasicActionTest : public ::testing::Test {
  protected:
   static constexpr uint32_t kArenaBytes = 12 * 1024 * 1024;
 
   void SetUp() override {
     ASSERT_TRUE(GetProgramHeap().heap.Init(Arena(), kArenaBytes));
-    services_->kindSize = [](int32_t) -> uint32_t { return sizeof(ActionTestActor); };
-    services_->constructKind = [](int32_t, void* block) -> CActDataBase* { return new (block) ActionTestActor(); };
+    services_->kindSize = [](int32_t) -> uint32_t { return sizeof(Actor); };
+    services_->constructKind = [](int32_t, void* block) -> CActDataBase* { return new (block) Actor(); };
     services_->addedStateSize = [] { return AddedStateBlockSize(); };
     manager_ = CreateActorManager();
     ASSERT_NE(manager_, nullptr);
@@ -72,16 +82,13 @@ class ActionTest : public ::testing::Test {
     ActorLog().clear();
   }
 
-  static uint8_t* Arena() {
-    alignas(16) static uint8_t arena[kArenaBytes];
-    return arena;
-  }
+  static uint8_t* Arena() { return ActionTestArena(); }
 
   // An actor of the kind at the index, its action wired to its modules.
-  ActionTestActor* Place(int32_t kind, int32_t index) {
+  Actor* Place(int32_t kind, int32_t index) {
     CActDataBase* placed = PlaceTestActor(manager_, kind, index);
     if (placed == nullptr) return nullptr;
-    auto* actor = static_cast<ActionTestActor*>(placed);
+    auto* actor = static_cast<Actor*>(placed);
     actor->action.status = &actor->status;
     actor->action.input = &actor->input;
     actor->action.position = &actor->position;
@@ -100,6 +107,8 @@ class ActionTest : public ::testing::Test {
   ScopedServices<&GetActorServices, &InstallActorServices> services_;
   ActorManager* manager_ = nullptr;
 };
+
+using ActionTest = BasicActionTest<ActionTestActor>;
 
 // One actor of kind 0 at index 5, its action set up (the controllers typed
 // as the set-up types them), and the node graph a test builds for it.

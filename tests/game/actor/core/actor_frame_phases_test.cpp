@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdint>
+
 #include "game/actor/core/actor_frame_phases.h"
 #include "game/actor/core/actor_pair_steps.h"
 #include "tests/game/actor/core/frame_fixture.h"
@@ -295,6 +298,13 @@ TEST_F(ActorFrameTest, ARefusedQueuedEventObjectGivesItsIndexBack) {
   EXPECT_EQ(manager_->actors[index], nullptr);
   EXPECT_EQ(ring.count, before);
   EXPECT_EQ(manager_->spawnCount, 0);
+}
+
+TEST_F(FramePhaseOrderTest, TheFramesActorBitsStartEmpty) {
+  for (std::atomic<uint32_t>& word : manager_->frameActorBits) word = 0xFFFFFFFFu;
+  UpdateActorsAction();
+  // The fake actions mark nothing: every bit of the last frame is gone.
+  for (const std::atomic<uint32_t>& word : manager_->frameActorBits) EXPECT_EQ(word.load(), 0u);
 }
 
 }  // namespace

@@ -1645,6 +1645,7 @@ TEST_F(BattleSceneTest, TheBattleTasksGetTheStepsTheBattleHas) {
   ScopedServices<&GetStratagemServices, &InstallStratagemServices> stratagems;
   ScopedServices<&GetBattleTaskOps, &InstallBattleTaskOps> tasks;
   ScopedServices<&GetBattleRequestSetupOps, &InstallBattleRequestSetupOps> requestSetup;
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> scene;
   InstallBattleScene();
   const BattleTaskOps& ops = GetBattleTaskOps();
   ASSERT_NE(ops.removeReinforcement, nullptr);
@@ -1695,6 +1696,7 @@ TEST_F(BattleSceneTest, TheModesGetTheBattleOperationsAndKeepTheirOtherScreens) 
   // task tests run on the defaults.
   ScopedServices<&GetBattleTaskOps, &InstallBattleTaskOps> tasks;
   ScopedServices<&GetBattleRequestSetupOps, &InstallBattleRequestSetupOps> requestSetup;
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> scene;
   InstallBattleScene();
   // The simulation asks the battle's player records for the players'
   // groups.

@@ -3,7 +3,11 @@
 // parameter file; the battle AI's tuning parameters, which the battle
 // scene installs from the battle's parameter file; and the menu model
 // scene's release of the battle data, which it installs too; the parameter
-// rows' stratagem levels, read from the battle parameter file.
+// rows' stratagem levels, read from the battle parameter file; and the
+// scene's own services reaching the owners it sees: the battle state
+// block's slot, the army AI's speed, the realm player's weapons, the
+// battle purposes' open entries, the progress data's played battles, the
+// scene copy as the cover picture and the main object's quit flag.
 
 #include "game/battle/scene/battle_scene_services.h"
 
@@ -12,20 +16,36 @@
 #include <vector>
 
 #include "engine/core/memory/program_heap.h"
+#include "engine/gfx/dx9_texture.h"
 #include "game/actor/core/actor_effect_emitters.h"
 #include "game/actor/core/actor_queries.h"
+#include "game/app/game_system.h"
 #include "game/app/mode_services.h"
+#include "game/battle/ai/army_services.h"
 #include "game/battle/ai/battle_ai_services.h"
 #include "game/battle/scene/battle_data_setup.h"
+#include "game/battle/scene/battle_main.h"
+#include "game/battle/scene/battle_reduced_step.h"
 #include "game/battle/scene/battle_request_setup.h"
+#include "game/battle/scene/battle_save_sections.h"
+#include "game/battle/scene/battle_task_ops.h"
 #include "game/battle/scene/battle_scene_install.h"
 #include "game/battle/script/battle_tables.h"
+#include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/stratagem/stratagem_services.h"
 #include "game/data/archive/linkdata_container.h"
+#include "game/data/state/battle_purpose_record.h"
+#include "game/data/state/battle_request.h"
+#include "game/data/state/battle_state_block.h"
+#include "game/data/state/game_progress_data.h"
+#include "game/data/state/game_singletons.h"
 #include "game/data/state/master_data_load.h"
+#include "game/data/state/realm_player_record.h"
 #include "game/effect/effect_play.h"
 #include "game/stage/stage_env_requests.h"
+#include "game/ui/render_target_table.h"
+#include "tests/engine/gfx/gfx_device_fixture.h"
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tests/support/scoped_services.h"
 #include "tools/data_writers/battle_files_writer.h"
@@ -36,6 +56,21 @@ namespace {
 class BattleSceneServicesTest : public ArchiveFixture {
  protected:
   void TearDown() override { ReleaseFixedTables47And49(); }
+};
+
+// The battle scene installed over sets of this scope's own.
+class InstalledBattleScene {
+ public:
+  InstalledBattleScene() { InstallBattleScene(); }
+
+ private:
+  ScopedServices<&GetModeServices, &InstallModeServices> modes_;
+  ScopedServices<&GetBattleSimServices, &InstallBattleSimServices> simulation_;
+  ScopedServices<&GetBattleAiServices, &InstallBattleAiServices> ai_;
+  ScopedServices<&GetStratagemServices, &InstallStratagemServices> stratagems_;
+  ScopedServices<&GetBattleTaskOps, &InstallBattleTaskOps> tasks_;
+  ScopedServices<&GetBattleRequestSetupOps, &InstallBattleRequestSetupOps> requestSetup_;
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> scene_;
 };
 
 TEST_F(BattleSceneServicesTest, SettlementParametersAreTheParameterFilesEntries) {
@@ -65,6 +100,7 @@ TEST_F(BattleSceneServicesTest, TheBattleAiReadsItsTuningParametersFromTheBattle
   ScopedServices<&GetBattleAiServices, &InstallBattleAiServices> ai;
   ScopedServices<&GetStratagemServices, &InstallStratagemServices> stratagems;
   ScopedServices<&GetBattleRequestSetupOps, &InstallBattleRequestSetupOps> requestSetup;
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> scene;
   InstallBattleScene();
   int32_t value = 7;
   EXPECT_FALSE(GetBattleAiServices().tuningParameter(21, &value)) << "no file yet";
@@ -107,6 +143,7 @@ TEST_F(BattleSceneServicesTest, StratagemCastsAndWeatherReachTheActorsAndTheStag
   ScopedServices<&GetBattleAiServices, &InstallBattleAiServices> ai;
   ScopedServices<&GetStratagemServices, &InstallStratagemServices> stratagems;
   ScopedServices<&GetBattleRequestSetupOps, &InstallBattleRequestSetupOps> requestSetup;
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> scene;
   InstallBattleScene();
   const StratagemServices& services = GetStratagemServices();
   EXPECT_EQ(services.playStratagemOnOfficer, &RunUnitActorAction);
@@ -124,6 +161,7 @@ TEST_F(BattleSceneServicesTest, TheMenuModelScenesReleaseFreesTheBattleData) {
   ScopedServices<&GetBattleAiServices, &InstallBattleAiServices> ai;
   ScopedServices<&GetStratagemServices, &InstallStratagemServices> stratagems;
   ScopedServices<&GetBattleRequestSetupOps, &InstallBattleRequestSetupOps> requestSetup;
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> scene;
   InstallBattleScene();
   const uint32_t before = GetProgramHeap().heap.GetFreeBytes();
   ASSERT_NE(AllocBattleData(), nullptr);
@@ -145,6 +183,7 @@ TEST_F(BattleSceneServicesTest, StratagemLevelsComeFromTheBattleParameterRows) {
   ScopedServices<&GetBattleAiServices, &InstallBattleAiServices> ai;
   ScopedServices<&GetStratagemServices, &InstallStratagemServices> stratagems;
   ScopedServices<&GetBattleRequestSetupOps, &InstallBattleRequestSetupOps> requestSetup;
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> scene;
   InstallBattleScene();
   datawriters::BattleFilesWriter files;
   files.parameterBase = 100;  // row 3's byte 6 is stored as 2181 = 0x885
@@ -162,6 +201,167 @@ TEST_F(BattleSceneServicesTest, StratagemLevelsComeFromTheBattleParameterRows) {
   loaded.parameterRows[5][4 + 7] = 12;
   EXPECT_EQ(services.parameterRowLevel(5, 7), 12);
   loaded = before;
+}
+
+// Under game-mode flag 0x400 the request's officers go to the officer pair
+// of the battle state block's current slot; another slot's pair keeps its
+// officers, and a slot outside 0..28 takes none.
+TEST_F(BattleSceneServicesTest, TheRequestsOfficersReachTheBattleStateBlocksSlot) {
+  InstalledBattleScene installed;
+  InitBattleStateBlock();
+  BattleParamRecord& params = GetBattleStateBlock()->params;
+  SetBattleParamSlot(&params, 6);
+  BattleRequest request{};
+  request.playerCount = 2;
+  request.playerOfficer[0] = 120;
+  request.playerOfficer[1] = 845;
+  StoreRequestOfficersInBattleSlot(&request);
+  EXPECT_EQ(GetBattleParamGroup3(&params, 6, 0), 120);
+  EXPECT_EQ(GetBattleParamGroup3(&params, 6, 1), 845);
+  EXPECT_EQ(GetBattleParamGroup3(&params, 5, 0), -1);
+  EXPECT_EQ(GetBattleParamGroup3(&params, 7, 1), -1);
+  // One player: only the first officer of the next slot is written.
+  SetBattleParamSlot(&params, 7);
+  request.playerCount = 1;
+  StoreRequestOfficersInBattleSlot(&request);
+  EXPECT_EQ(GetBattleParamGroup3(&params, 7, 0), 120);
+  EXPECT_EQ(GetBattleParamGroup3(&params, 7, 1), -1);
+  // No slot: nothing anywhere.
+  SetBattleParamSlot(&params, -1);
+  request.playerOfficer[0] = 300;
+  StoreRequestOfficersInBattleSlot(&request);
+  for (int32_t slot = 0; slot < kBattleParamElements; ++slot) {
+    EXPECT_NE(GetBattleParamGroup3(&params, slot, 0), 300) << slot;
+  }
+  InitBattleStateBlock();
+}
+
+// The simulation section saves each army's speed by the army AI's rule: the
+// record's own percent, the slowest while the army is held, 20 less in a
+// slow march.
+TEST_F(BattleSceneServicesTest, TheSavedArmySpeedIsTheArmyAisSpeed) {
+  InstalledBattleScene installed;
+  BattleSimBlock* sim = AllocSimBlock();
+  ASSERT_NE(sim, nullptr);
+  struct Case {
+    int32_t army;
+    uint8_t percent;
+    uint8_t hold;
+    int32_t state;
+    uint8_t saved;
+  };
+  const Case cases[] = {
+      {4, 130, 0, 0, 130},
+      {5, 130, 1, 0, kArmySlowestPercent},
+      {6, 100, 0, kArmyStateSlowMarch, 80},
+      {7, 60, 0, kArmyStateSlowMarch, kArmySlowestPercent},
+  };
+  for (const Case& c : cases) {
+    ArmyAiRecord& record = sim->armies[c.army];
+    record.byte100 = c.percent;
+    record.holdByte = c.hold;
+    record.stratagemStrengthBonus = 0;
+    record.state = c.state;
+  }
+  std::vector<uint8_t> section(kSimulationSectionBytes);
+  ASSERT_TRUE(WriteSimulationSection(section.data(), static_cast<uint32_t>(section.size())));
+  constexpr uint32_t kArmyEntry = 128;
+  constexpr uint32_t kSpeedByte = 116;
+  for (const Case& c : cases) {
+    EXPECT_EQ(section[static_cast<uint32_t>(c.army) * kArmyEntry + kSpeedByte], c.saved) << c.army;
+  }
+  FreeSimBlock();
+}
+
+// A realm battle's weapons taken become the realm player's own; without
+// the record (no realm) nothing is kept and nothing fails.
+TEST_F(BattleSceneServicesTest, ACollectedWeaponIsTheRealmPlayersOwn) {
+  InstalledBattleScene installed;
+  const auto collect = GetBattleSceneServices().collectWeapon;
+  ASSERT_NE(collect, nullptr);
+  collect(100);
+  ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_REALM_PLAYER_RECORD));
+  const RealmPlayerRecord* player = GetRealmPlayerRecord();
+  EXPECT_FALSE(TestOwnedWeapon(player, 100)) << "taken while there was no realm";
+  collect(100);
+  collect(kRealmWeaponIds - 1);
+  collect(kRealmWeaponIds);
+  EXPECT_TRUE(TestOwnedWeapon(player, 100));
+  EXPECT_TRUE(TestOwnedWeapon(player, kRealmWeaponIds - 1));
+  EXPECT_FALSE(TestOwnedWeapon(player, 101));
+  ReleaseGameSingleton(GAME_SINGLETON_REALM_PLAYER_RECORD);
+}
+
+// The reduced battle step answers the application's busy test: busy once
+// the program is asked to quit.
+TEST_F(BattleSceneServicesTest, TheBusyTestHoldsOnceTheProgramQuits) {
+  InstalledBattleScene installed;
+  GameSystem* system = GetGameSystem();
+  ASSERT_FALSE(system->IsQuitting());
+  EXPECT_FALSE(TestAppBusyState());
+  EXPECT_FALSE(StepReducedBattle()) << "no battle data: the step is skipped, the test answered";
+  system->RequestQuit();
+  EXPECT_TRUE(TestAppBusyState());
+  EXPECT_TRUE(StepReducedBattle());
+  system->quit.store(0);
+  EXPECT_FALSE(TestAppBusyState());
+}
+
+// The settlement's progress bytes grow for the battle purposes still open
+// (their second word 0); without the table none is.
+TEST_F(BattleSceneServicesTest, AProgressEntryIsOpenWhileItsPurposeIs) {
+  InstalledBattleScene installed;
+  const auto open = GetBattleSceneServices().progressEntryOpen;
+  ASSERT_NE(open, nullptr);
+  EXPECT_FALSE(open(3)) << "no purpose table";
+  ASSERT_TRUE(AllocateBattlePurposeTable());
+  BattlePurposeTable* table = GetBattlePurposeTable();
+  SetBattlePurposeWord(GetBattlePurposeRecord(table, 3), 1, 7);
+  EXPECT_TRUE(open(0));
+  EXPECT_FALSE(open(3));
+  EXPECT_TRUE(open(kBattlePurposeRecordCount - 1));
+  EXPECT_FALSE(open(kBattlePurposeRecordCount));
+  EXPECT_FALSE(open(-1));
+  ReleaseBattlePurposeTable();
+}
+
+// A fought battle (0..255) becomes a played scenario of the live progress
+// copy, the set the free mode lists its event battles from.
+TEST_F(BattleSceneServicesTest, AFoughtBattleIsAPlayedScenario) {
+  InstalledBattleScene installed;
+  const auto mark = GetBattleSceneServices().markBattleFought;
+  ASSERT_NE(mark, nullptr);
+  mark(12);  // no progress data: nothing to write
+  ASSERT_TRUE(AllocateGameProgressData());
+  mark(12);
+  mark(255);
+  mark(256);
+  const GameProgressData* data = GetGameProgressData();
+  EXPECT_TRUE(TestProgressFlag(&data->copies[0], PROGRESS_SET_SECOND_256, 12));
+  EXPECT_TRUE(TestProgressFlag(&data->copies[0], PROGRESS_SET_SECOND_256, 255));
+  EXPECT_FALSE(TestProgressFlag(&data->copies[0], PROGRESS_SET_SECOND_256, 13));
+  EXPECT_FALSE(TestProgressFlag(&data->copies[1], PROGRESS_SET_SECOND_256, 12)) << "the saved copy waits for a save";
+  ReleaseGameProgressData();
+}
+
+// The cover of a paused battle shows the scene copy target of the 2D
+// layer's render targets, the picture the frame runner copies the battle
+// into; none before the table is made or after it is released.
+class BattleSceneCoverTest : public hxgl::test::GfxDeviceTest {};
+
+TEST_F(BattleSceneCoverTest, TheCoverPictureIsTheSceneCopyTarget) {
+  InstalledBattleScene installed;
+  const auto picture = GetBattleSceneServices().capturedScenePicture;
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture(), nullptr) << "no render-target table yet";
+  ASSERT_NE(MakeDevice(), nullptr);
+  ASSERT_TRUE(CreateRenderTargetTable(320, 180, false));
+  const hxgl::CDX9Texture* copy = RenderTargetTableTexture(kSceneCopyRenderTargetEntry);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(picture(), &copy->slot);
+  EXPECT_NE(picture(), &RenderTargetTableTexture(kFloatRenderTargetEntry)->slot);
+  ReleaseRenderTargetTable();
+  EXPECT_EQ(picture(), nullptr);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_services.h"
@@ -20,8 +21,10 @@
 #include "game/app/game_services.h"
 #include "game/app/game_system.h"
 #include "game/app/scene_main.h"
+#include "game/battle/event/presentation_commands.h"
 #include "game/battle/mode/battle_geometry.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/scene/battle_actor_services.h"
 #include "game/battle/scene/battle_main.h"
 #include "game/battle/scene/battle_phase.h"
 #include "game/battle/scene/battle_player_block.h"
@@ -31,6 +34,7 @@
 #include "game/data/archive/back_readers.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/stage_info_record.h"
+#include "game/data/tables/message_text_store.h"
 #include "game/render/manager/render_mgr.h"
 #include "game/render/view/view_module_arms_operate.h"
 #include "game/render/view/view_module_slots.h"
@@ -39,11 +43,13 @@
 #include "sound/managers/bgm_manager.h"
 #include "sound/managers/se_manager.h"
 #include "sound/managers/sound_manager.h"
+#include "sound/managers/voice_manager.h"
 #include "tests/sound/managers/sound_device_fixture.h"
 #include "tests/support/actor_fakes.h"
 #include "tests/support/scoped_battle_data.h"
 #include "tests/support/scoped_services.h"
 #include "tests/support/stage_layout_fixture.h"
+#include "tools/data_writers/linkdata_container_writer.h"
 #include "tools/data_writers/xl_table_writer.h"
 
 namespace {
@@ -53,9 +59,13 @@ namespace {
 class SoundQueryAction : public CActModuleActionBase {
  public:
   int32_t GetNodeId() override { return node; }
-  bool TestActionState(int32_t code) override { return code >= 0 && code < 64 && ((events >> code) & 1u) != 0; }
+  bool TestActionState(int32_t code) override {
+    lastQuery = code;
+    return code >= 0 && code < 64 && ((events >> code) & 1u) != 0;
+  }
   int32_t node = -1;
   uint64_t events = 0;
+  int32_t lastQuery = -1;
 };
 using SoundQueryActor = CActDataTmpl<SoundQueryAction, FakeCollision, FakeInput, FakeModel, FakeMotion, FakePosition,
                                      FakeEffect, FakeBehavior, FakeStatus>;
@@ -261,6 +271,135 @@ TEST_F(BattleSoundServicesTest, TheScriptsMusicFadeRampsTheManagersTrackFader) {
   EXPECT_EQ(after.duration[2], before.duration[2]);
   DestroyBgmManager();
   RestoreSceneEventServices();
+}
+
+// The script's music plays the battle sound manager's request in place of
+// its own track and leaves the track as the manager's default music,
+// chosen again at once; a request outside 0..849 is no request.
+TEST_F(BattleSoundServicesTest, TheScriptsMusicPlaysTheManagersRequestAndBecomesItsDefault) {
+  InstallSceneEventServices();
+  ScopedBattleData battle;
+  const BattleEventServices& services = GetBattleEventServices();
+  EXPECT_EQ(services.storedMusicTrack(), kNoMusicTrack) << "no battle sound manager";
+  services.recordMusicTrack(12);  // no manager: nothing to record in
+  ASSERT_TRUE(CreateBattleSoundManager());
+  CBattleSoundManager* manager = GetBattleSoundManager();
+  struct Case {
+    int32_t request, pending, played;
+  };
+  const Case cases[] = {{-1, 20, 20}, {30, 20, 30}, {850, 21, 21}, {0, 22, 0}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(CreateBgmManager());  // a fresh one: a play waits behind the one before
+    SetBattleBgmRequest(c.request);
+    SetBattleBgmDefault(-1);
+    manager->bgmCountdown = 90;
+    battle->pendingMusicTrack = c.pending;
+    StartPendingBattleMusic();
+    EXPECT_EQ(GetBgmManager()->GetNumberToPlay(), c.played) << c.request;
+    EXPECT_EQ(GetBattleBgmDefault(), c.played) << c.request;
+    EXPECT_EQ(manager->bgmCountdown, 0) << c.request;
+    EXPECT_EQ(battle->pendingMusicTrack, kNoMusicTrack) << c.request;
+    DestroyBgmManager();
+  }
+  RestoreSceneEventServices();
+}
+
+// An officer's picture word is the first word of his character row; rows
+// past the persons' have none.
+TEST_F(BattleSoundServicesTest, AnOfficersPictureIsTheFirstWordOfHisRow) {
+  InstallSceneEventServices();
+  const BattleEventServices& services = GetBattleEventServices();
+  Row(0)->person = 7;
+  Row(2269)->person = 2269;
+  Row(2270)->person = 5;
+  struct Case {
+    int32_t row, picture;
+  };
+  const Case cases[] = {{0, 7}, {2269, 2269}, {2270, -1}, {-1, -1}, {2360, -1}};
+  for (const Case& c : cases) EXPECT_EQ(services.officerPicture(c.row), c.picture) << c.row;
+  ReleaseCharacterTable();
+  EXPECT_EQ(services.officerPicture(0), -1) << "no character table";
+  ASSERT_TRUE(AllocateCharacterTable());
+  RestoreSceneEventServices();
+}
+
+// A voice line's text is the message store's text of its id: empty until
+// the message table is read, and for an id it does not hold.
+TEST_F(BattleSoundServicesTest, AVoiceLinesTextComesFromTheMessageStore) {
+  datawriters::XLTableWriter table({XL_KIND_INT32, XL_KIND_TEXT});
+  for (int32_t r = 0; r < 8; ++r) table.AddRow({r, "m" + std::to_string(r)});
+  datawriters::LinkDataContainerWriter language(0);
+  language.SetAlignment(16).Add(datawriters::BuildCompressedEntry(table.Build(), 0x4000));
+  datawriters::LinkDataArchiveWriter writer;
+  writer.AddStored(kMessageTextFileId, language.Build());
+  ASSERT_TRUE(WriteArchive(writer));
+  ASSERT_TRUE(InitFileSystem());
+  InstallSceneEventServices();
+  const BattleEventServices& services = GetBattleEventServices();
+  EXPECT_STREQ(services.messageText(3), "") << "no store";
+  MessageTextStore* store = CreateMessageTextStore();
+  ASSERT_NE(store, nullptr);
+  ASSERT_TRUE(LoadMessageTexts(store));
+  EXPECT_STREQ(services.messageText(3), "m3");
+  EXPECT_STREQ(services.messageText(7), "m7");
+  EXPECT_STREQ(services.messageText(8), "") << "past the table";
+  EXPECT_STREQ(services.messageText(-1), "");
+  ReleaseMessageTextStore();
+  RestoreSceneEventServices();
+}
+
+// The script's voices need the voice manager's data for their id, and the
+// battle's voice notices wait while the battle's speech plays or starts.
+TEST_F(BattleSoundServicesTest, TheScriptsVoicesAskTheVoiceManagerAndTheBattlesSpeech) {
+  datawriters::LinkDataContainerWriter voices(0);
+  voices.Add({1, 2, 3, 4}).Add(Bytes{});
+  datawriters::LinkDataArchiveWriter writer;
+  writer.AddStored(kVoiceFirstFile, voices.Build());
+  ASSERT_TRUE(WriteArchive(writer));
+  ASSERT_TRUE(InitFileSystem());
+  InstallSceneEventServices();
+  const BattleEventServices& services = GetBattleEventServices();
+  EXPECT_FALSE(services.loadVoiceData(0)) << "no voice manager";
+  EXPECT_FALSE(services.battleVoicePlaying()) << "no battle sound manager";
+
+  ASSERT_TRUE(CreateBattleSoundManager());
+  EXPECT_FALSE(services.battleVoicePlaying());
+  PlayVoiceLineOnChannel(0, 0, 0.0f);  // without a voice manager the line stays starting
+  EXPECT_TRUE(services.battleVoicePlaying());
+  GetBattleSoundManager()->ResetVoiceSlots();
+  EXPECT_FALSE(services.battleVoicePlaying()) << "the active channel neither plays nor starts";
+
+  ASSERT_TRUE(InitSoundManagers());
+  LoadSoundManagersInitialData();
+  struct Case {
+    int32_t id;
+    bool loaded;
+  };
+  const Case cases[] = {{0, true}, {1, false}, {2, false}, {23300, false}, {-1, false}};
+  for (const Case& c : cases) EXPECT_EQ(services.loadVoiceData(c.id), c.loaded) << c.id;
+  RestoreSceneEventServices();
+}
+
+// An item of effect kind 4..6 reaches the leader's own actor as the code
+// of its action state query; a unit bound to no group has no actor.
+TEST_F(BattleSoundServicesTest, AnItemForTheLeaderReachesItsActorsAction) {
+  ScopedBattleData battle;
+  InstallBattleActorServices();
+  InstallSceneEventServices();
+  SoundQueryActor* actor = Place(5, 7, {0.0f, 0.0f, 0.0f, 1.0f});
+  ASSERT_NE(actor, nullptr);
+  BattleUnitRecord& unit = battle->units[7];
+  unit.index = 7;
+  unit.side = 0;
+  unit.group = kBattleNoGroup;
+  const BattleEventServices& services = GetBattleEventServices();
+  services.passItemToLeader(7, 45);
+  EXPECT_EQ(actor->action.lastQuery, -1) << "not bound to a group";
+  unit.group = 12;
+  services.passItemToLeader(7, 45);
+  EXPECT_EQ(actor->action.lastQuery, 45);
+  RestoreSceneEventServices();
+  RestoreBattleActorServices();
 }
 
 // The active layout's sound points and the nearest sound line of a group,

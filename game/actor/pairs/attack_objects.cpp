@@ -26,7 +26,7 @@ constexpr float kArcFallbackSpeed = 10.0f;
 constexpr int32_t kReleaseState = 10;
 constexpr uint16_t kReleaseRule = 0x200;
 constexpr uint64_t kOwnerLetGo = uint64_t{0x8000} << 32;
-constexpr int32_t kRidingState = 15;
+constexpr int32_t kLaunchRidingState = 15;
 constexpr int32_t kBodyTable = 2;           // file 23061 in the resource tables
 constexpr int32_t kBodyRowValues = 11;      // 22-byte rows
 constexpr int32_t kBodyMountUpValue = 3;    // byte 6
@@ -145,7 +145,7 @@ float ComputeArcLaunchSpeed(float distance, float rise) {
 bool GetMountLaunchOffsets(ActorManager* manager, CActDataBase* owner, float* y, float* z) {
   *y = 0.0f;
   *z = 0.0f;
-  if (manager == nullptr || owner == nullptr || !owner->GetAction()->TestActionState(kRidingState)) return false;
+  if (manager == nullptr || owner == nullptr || !owner->GetAction()->TestActionState(kLaunchRidingState)) return false;
   const int32_t index = FindSideListActorType6(&manager->pairs, owner);
   CActDataBase* mount = index >= 0 && index <= kLastActorIndex ? manager->actors[index] : nullptr;
   const ActorRscTables* tables = GetActorRscTables();

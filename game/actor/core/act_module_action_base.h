@@ -137,6 +137,11 @@ class CActModuleActionBase {
   uint8_t grabCount = 0;                            // humans this actor holds in a grab
   int32_t actionValue = 0;
   const uint8_t* currentEntry = nullptr;           // mode byte first; null: no entry
+  // The objects this actor's attacks keep in the world: actor indices
+  // filled from the front, -1 free (the attack pairs keep the list), and
+  // the count of those whose definition asks to be counted.
+  int32_t attackObjects[10] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  uint8_t attackObjectCounter = 0;
 
  private:
   static void Zero4(float* out) { out[0] = out[1] = out[2] = out[3] = 0.0f; }

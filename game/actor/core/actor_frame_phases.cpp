@@ -146,7 +146,12 @@ void UpdateActorsAction() {
   BeginActorFrame();
   ReportRemovedUnits(manager);
   BeginFrameLists(manager);
-  ForEachPair(manager->pairs.allPairs, [](CActPairBase* pair) { pair->StepPreAction(); });
+  // The pairs' own clocks (the contest's press period) run once a frame,
+  // before any pair or actor acts.
+  ForEachPair(manager->pairs.allPairs, [](CActPairBase* pair) {
+    pair->StepPreAction();
+    pair->AdvanceTimer();
+  });
   ClearActorOperationPool(&manager->operations);
   for (std::atomic<uint32_t>& word : manager->frameActorBits) word.store(0, std::memory_order_relaxed);
   if (TestActorFlags(0x1)) StepPlayerLinks(&manager->playerLinks, TicksPerFrame());

@@ -1333,6 +1333,10 @@ struct ActorServices {
   // Byte 91 of the guard object (word 62) of side 0 or 1's record; 0
   // without a battle.
   int32_t (*sideGuardObjectLevel)(int32_t side) = [](int32_t) -> int32_t { return 0; };
+  // The contest gauge of player side 0 or 1's battle display: a share
+  // 0..1 with the rival's side code. Awaits the battle display: nothing
+  // is shown.
+  void (*showContestGauge)(int32_t side, float value, int32_t rivalSideCode) = [](int32_t, float, int32_t) {};
 };
 
 // The set in place: the installed one, else the defaults.

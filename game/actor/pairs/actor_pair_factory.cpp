@@ -11,8 +11,11 @@
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/actor_spawn.h"
 #include "game/actor/core/spawn_request.h"
+#include "game/actor/pairs/act_pair_competition.h"
 #include "game/actor/pairs/act_pair_human.h"
+#include "game/actor/pairs/act_pair_leftovers.h"
 #include "game/actor/pairs/act_pair_ride_unit.h"
+#include "game/actor/pairs/act_pair_ss_attack.h"
 
 namespace {
 
@@ -29,6 +32,12 @@ uint32_t PairClassSize(int32_t kind) {
     case kHumanPairKind: return sizeof(CActPairLv1PairHuman);
     case kRidePairKind: return sizeof(CActPairLv1RideUnit);
     case kAttachHumanPairKind: return sizeof(CActPairLv2AttachHuman);
+    case kBlowObjectPairKind: return sizeof(CActPairLv1PairBlowObject);
+    case kSSAttackPairKind: return sizeof(CActPairLv1SSAttack);
+    case kSimpleSSAttackPairKind: return sizeof(CActPairLv1SimpleSSAttack);
+    case kCompetitionPairKind: return sizeof(CActPairLv1Competition);
+    case kDropWeaponPairKind: return sizeof(CActPairLv1DropWeapon);
+    case kDeadUnitPairKind: return sizeof(CActPairLv1DeadUnit);
     default: return 0;
   }
 }
@@ -38,6 +47,12 @@ CActPairBase* ConstructPairOfKind(int32_t kind, void* block) {
     case kHumanPairKind: return new (block) CActPairLv1PairHuman();
     case kRidePairKind: return new (block) CActPairLv1RideUnit();
     case kAttachHumanPairKind: return new (block) CActPairLv2AttachHuman();
+    case kBlowObjectPairKind: return new (block) CActPairLv1PairBlowObject();
+    case kSSAttackPairKind: return new (block) CActPairLv1SSAttack();
+    case kSimpleSSAttackPairKind: return new (block) CActPairLv1SimpleSSAttack();
+    case kCompetitionPairKind: return new (block) CActPairLv1Competition();
+    case kDropWeaponPairKind: return new (block) CActPairLv1DropWeapon();
+    case kDeadUnitPairKind: return new (block) CActPairLv1DeadUnit();
     default: return nullptr;
   }
 }

@@ -4,7 +4,9 @@
 // lanes turned into live, set-up pairs. Runs on the thread that steps the
 // actor manager, between the parallel passes.
 //
-// Kinds whose class is built: 2 and 17 (the grab pairs), 6 (the ride pair). A request of another kind
+// Kinds whose class is built: 2 and 17 (the grab pairs), 4, 5 and 7 (the
+// attack pairs), 6 (the ride pair),
+// 12 (the contest), 14 (the dropped weapon), 15 (the leftover body). A request of another kind
 // 0..17 is set aside without spawning anything (its reserved index goes
 // back) until its class exists; it does not cost the requests behind it.
 // No partner is spawned for a request that cannot become a pair (a bad

@@ -17,4 +17,36 @@ struct AttackObjectDef {
   int16_t rotation[3] = {};       // of the grabbed body, degrees about x, y, z
   uint32_t turnFlags = 0;         // kGrabTurn... bits
   uint8_t seatStep = 0;           // seats skipped from the first when seating
+  // The placement of an attack object by its owner: side, up and forward
+  // offsets in steps of 50 units, and the number of live objects of the
+  // group an owner may keep (0: no limit).
+  int8_t sideOffset = 0;
+  int8_t upOffset = 0;
+  int8_t forwardOffset = 0;
+  uint8_t maxCount = 0;
+  // Word 0 (bit 31: the object is paired with the owner's target) and the
+  // flag words that steer the object (kAttackDef... bits below).
+  uint32_t word0 = 0;
+  uint32_t flags = 0;
+  uint32_t flagsWord = 0;
+  uint16_t secondFlags = 0;
+  uint16_t lift = 0;   // height above its carrier's ground a blown object keeps
+  uint8_t speed = 0;   // the base launch speed
 };
+
+// Word 0.
+inline constexpr uint32_t kAttackDefPairWithTarget = 0x80000000u;
+// The flags word of the definition.
+inline constexpr uint32_t kAttackDefCounted = 0x80;    // in the owner's action counter
+inline constexpr uint32_t kAttackDefLob = 0x1000;      // lob launch
+// The steering flag word.
+inline constexpr uint32_t kAttackDefCollisionFlag = 0x1;       // object collision flag 0x2 at first
+inline constexpr uint32_t kAttackDefMarksObject = 0x100;       // read from the sub-definition
+inline constexpr uint32_t kAttackDefSpawnEveryStep = 0x2000;
+inline constexpr uint32_t kAttackDefArc = 0x20000000;
+// The second flag word.
+inline constexpr uint16_t kAttackDefNearerPlayer = 0x80;
+inline constexpr uint16_t kAttackDefEnclosureA = 0x400;
+inline constexpr uint16_t kAttackDefMarker = 0x1000;
+inline constexpr uint16_t kAttackDefEnclosureCD = 0x2000;
+inline constexpr uint16_t kAttackDefEnclosureB = 0x8000;

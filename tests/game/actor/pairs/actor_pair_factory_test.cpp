@@ -14,6 +14,7 @@
 #include "game/actor/core/actor_pair_registry.h"
 #include "game/actor/core/actor_pair_steps.h"
 #include "game/actor/core/actor_pool.h"
+#include "game/actor/pairs/act_pair_competition.h"
 #include "game/actor/pairs/act_pair_human.h"
 #include "game/actor/pairs/actor_pair_factory.h"
 #include "tests/game/actor/pairs/ride_fixture.h"
@@ -75,10 +76,10 @@ TEST_F(PairFactoryTest, CreateTakesABlockOnlyForABuiltKindWithRoomLeft) {
   RiderActor* rider = Rider(1);
   CActDataBase* horse = Mount(kFactoryHorseKind, 160);
   ASSERT_TRUE(rider && horse);
-  EXPECT_EQ(GetActorServices().largestPairSize(), sizeof(CActPairLv2AttachHuman)) << "the largest built class";
+  EXPECT_EQ(GetActorServices().largestPairSize(), sizeof(CActPairLv1Competition)) << "the largest built class";
   const int32_t freeBefore = FreePairBlocks();
   ASSERT_EQ(freeBefore, kPairCapacity);
-  for (int32_t kind : {-1, 18, 0, 7, 127}) {
+  for (int32_t kind : {-1, 18, 0, 9, 127}) {
     EXPECT_EQ(CreateActorPair(manager_, rider, horse, kind), nullptr) << kind;
   }
   EXPECT_EQ(CreateActorPair(manager_, nullptr, horse, kRidePairKind), nullptr);
@@ -189,7 +190,7 @@ TEST_F(PairFactoryTest, TheDrainKeepsLaneOrderAndARefusalDiscardsTheRestOfItsLan
   PostRide(1, riders[1], horses[1]);
   // Lane 2: an unbuilt kind is set aside (its reserved index back), the
   // ride behind it is made; then a bad kind discards the rest of lane 2.
-  PostReserved(2, MakeActorHandle(riders[2]), 5, 190);
+  PostReserved(2, MakeActorHandle(riders[2]), 9, 190);
   PostRide(2, riders[2], horses[2]);
   PostReserved(2, MakeActorHandle(riders[3]), 40, 193);
   PostRide(2, riders[5], horses[5]);

@@ -1,0 +1,63 @@
+#pragma once
+// The owner's list of live attack objects, and the launch arithmetic of
+// the attack pairs (kinds 3, 4, 5 and 7) that bind an attacker to the
+// objects its attacks put into the world.
+//
+// The list is the owner Action module's ten actor indices, filled from the
+// front with -1 for a free entry; removing an entry closes the gap. An
+// object's group is that of the definition of the attack pair that binds
+// it.
+
+#include <cstdint>
+
+#include "engine/core/math/vector4.h"
+
+class CActDataBase;
+class CActModuleActionBase;
+struct ActorManager;
+struct AttackObjectDef;
+
+inline constexpr int32_t kAttackObjectSlots = 10;
+
+// Whether the first attack pair (kind 3, 5 or 7) of the manager's pair
+// list whose second actor is at `index` has a definition of this group;
+// false without one.
+bool IsAttackObjectOfGroup(ActorManager* manager, int32_t index, int32_t group);
+// The listed objects, up to the first free entry, of the group (0 or more;
+// 0 for a negative group).
+int32_t CountAttackObjects(CActModuleActionBase* ownerAction, int32_t group);
+// Takes out the first listed object of the group and answers its index;
+// -1 when none is listed.
+int32_t PopOldestAttackObject(int32_t group, CActModuleActionBase* ownerAction);
+// Takes out the entry of this index; false when it is not listed.
+bool RemoveAttackObject(int32_t index, CActModuleActionBase* ownerAction);
+// Lists the index in the first free entry; false when all ten are used or
+// the index is negative.
+bool AddAttackObject(CActModuleActionBase* ownerAction, int32_t index);
+
+// The point the definition's offsets name about the owner: side x 50 along
+// the owner's right (its heading turning (1, 0, 0)), up x 50, forward x 50
+// along its facing.
+hxgl::S_VECTOR4 ComputeAttackSpawnPoint(CActDataBase* owner, const AttackObjectDef* def);
+// The horizontal reach of a throw at 45 degrees with gravity 1 from
+// `height` above the ground; 0 for a reach that is not a finite number.
+float ComputeLobRange(float speed, float height);
+// The speed scale of a lob that must carry `distance` with a natural reach
+// of `range`: sqrt(distance / range) when the target lies at or beyond
+// it, else 1 (the base speed). 1 for a range of 0 or less.
+float ComputeLobSpeedScale(float distance, float range);
+// The launch speed of an arc over `distance` rising `rise`: up to 500
+// units 10 + distance x 40 / 500; beyond it the apex H = (distance - 500)
+// / 1500 x 200 + rise / 2 (rise + 50 when that lies below the rise) and
+// the speed of that apex, 10 when it is not a finite number.
+float ComputeArcLaunchSpeed(float distance, float rise);
+// The offsets up and ahead (y, z) of an object launched from a mount: the
+// 16-bit values at bytes 6 and 8 of the mount's body-table row (file
+// 23061, 22-byte rows by the mount's model id), the mount being the second
+// actor of the owner's ride pair. False, both 0, unless the owner's action
+// is riding (state 15) and such a mount with a row exists.
+bool GetMountLaunchOffsets(ActorManager* manager, CActDataBase* owner, float* y, float* z);
+// Whether the owner let its placed object go: in action state 10 with
+// release rule bit 9 clear, or with its second action flag 0x8000 and the
+// bit set.
+bool IsObjectReleasedByOwner(CActModuleActionBase* ownerAction, uint16_t secondFlags);

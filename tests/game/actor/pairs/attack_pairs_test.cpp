@@ -1,0 +1,402 @@
+// The attack pairs of kinds 4, 5 and 7: the owner's list and counter kept
+// by set-up and release under the group's limit, the spawn point, the
+// launch speeds and damage pairs of kind 5, the enclosure registration and
+// the blown object's throttle, carrier start and end.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <cstdint>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "game/actor/core/act_data.h"
+#include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_pair_registry.h"
+#include "game/actor/pairs/act_pair_ss_attack.h"
+#include "game/actor/pairs/actor_pair_factory.h"
+#include "game/actor/pairs/attack_object_def.h"
+#include "game/actor/pairs/attack_objects.h"
+#include "game/actor/resource/actor_rsc_set.h"
+#include "game/actor/resource/actor_rsc_tables.h"
+#include "game/actor/status/act_module_status_object.h"
+#include "game/battle/mode/battle_mode_state.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "tests/game/actor/pairs/human_pair_fixture.h"
+#include "tests/support/actor_fakes.h"
+#include "tests/support/pooled_actor_manager_test.h"
+
+namespace {
+
+class AttackPosition : public CActModulePositionBase {
+ public:
+  void ScaleVelocity(float factor) override { scales.push_back(factor); }
+  void SetVelocity(const hxgl::S_VECTOR4* v) override { velocity = *v; }
+  float GetGroundHeight() override { return ground; }
+  std::vector<float> scales;
+  hxgl::S_VECTOR4 velocity{0.0f, 0.0f, 0.0f, 0.0f};
+  float ground = 0.0f;
+};
+
+class AttackStatus : public CActModuleStatusObject {
+ public:
+  int32_t GetModelId() override { return modelId; }
+  int32_t modelId = -1;
+  bool HasRushTarget() override { return target != nullptr; }
+  CActDataBase* GetRushTarget() override { return target; }
+  CActDataBase* target = nullptr;
+};
+
+using AttackActor = CActDataTmpl<GrabAction, CActModuleCollisionBase, CActModuleInputBase, CActModuleModelBase,
+                                 CActModuleMotionBase, AttackPosition, CActModuleEffectBase, CActModuleBehaviorBase,
+                                 AttackStatus>;
+
+int32_t g_players[2] = {-1, -1};
+
+class AttackPairTest : public PooledActorManagerTest {
+ protected:
+  void SetUp() override {
+    g_players[0] = g_players[1] = -1;
+    InstallActorPairServices(&*services_);
+    services_->playerActorIndex = [](int32_t player) { return player == 0 || player == 1 ? g_players[player] : -1; };
+    StartManager([](int32_t) -> uint32_t { return static_cast<uint32_t>(sizeof(AttackActor)); },
+                 [](int32_t, void* block) -> CActDataBase* { return new (block) AttackActor(); });
+    owner_ = Actor(3);
+    ASSERT_NE(owner_, nullptr);
+    for (int32_t i = 0; i < 4; ++i) table_[i] = &defs_[i];
+  }
+
+  AttackActor* Actor(int32_t index) { return static_cast<AttackActor*>(PlaceTestActor(manager_, 0, index)); }
+  // An object at `index` bound to the owner by a pair of `kind` with
+  // definition row `row`, made as the creation drain makes it.
+  template <typename Pair>
+  Pair* Bind(int32_t kind, int32_t index, uint16_t row, uint16_t subRow = 0) {
+    AttackActor* object = Actor(index);
+    if (object == nullptr) return nullptr;
+    auto* pair = static_cast<Pair*>(CreateActorPair(manager_, owner_, object, kind));
+    if (pair == nullptr) return nullptr;
+    pair->SetDefinition(table_, row);
+    pair->SetSubDefinition(subRow);
+    pair->Setup();
+    return pair;
+  }
+  AttackActor* Object(CActPairBase* pair) { return static_cast<AttackActor*>(pair->partner); }
+  static bool Queued(CActDataBase* actor) { return (actor->GetStatus()->FirstFlags() & kStatusLeavingPlay) != 0; }
+  std::vector<int32_t> Listed() {
+    const int32_t* list = owner_->action.attackObjects;
+    return std::vector<int32_t>(list, list + kAttackObjectSlots);
+  }
+  std::vector<std::pair<int32_t, int32_t>> DamagePairs() {
+    std::vector<std::pair<int32_t, int32_t>> out;
+    const DamageRecord& record = manager_->contacts.damage;
+    for (int32_t i = 0; i < record.pairCount; ++i) out.emplace_back(record.pairs[i][0], record.pairs[i][1]);
+    return out;
+  }
+
+  AttackActor* owner_ = nullptr;
+  AttackObjectDef defs_[4];
+  const AttackObjectDef* table_[4] = {};
+};
+
+}  // namespace
+
+TEST_F(AttackPairTest, GroupLimitDeletesTheOldestOfItsGroupOnly) {
+  defs_[0].group = 1;
+  defs_[0].maxCount = 3;
+  defs_[0].flags = kAttackDefCounted;
+  defs_[1].group = 2;
+  defs_[1].maxCount = 3;
+  CActPairBase* a1 = Bind<CActPairLv1SimpleSSAttack>(kSimpleSSAttackPairKind, 1300, 0);
+  CActPairBase* b1 = Bind<CActPairLv1SSAttack>(kSSAttackPairKind, 1301, 1);
+  CActPairBase* a2 = Bind<CActPairLv1SimpleSSAttack>(kSimpleSSAttackPairKind, 1302, 0);
+  CActPairBase* a3 = Bind<CActPairLv1SSAttack>(kSSAttackPairKind, 1303, 0);
+  ASSERT_TRUE(a1 && b1 && a2 && a3);
+  EXPECT_EQ(Listed(), (std::vector<int32_t>{1300, 1301, 1302, 1303, -1, -1, -1, -1, -1, -1}));
+  EXPECT_FALSE(Queued(Object(a1)));
+  CActPairBase* a4 = Bind<CActPairLv1SimpleSSAttack>(kSimpleSSAttackPairKind, 1304, 0);
+  ASSERT_NE(a4, nullptr);
+  EXPECT_TRUE(Queued(Object(a1))) << "the fourth of group 1 takes the oldest";
+  EXPECT_FALSE(Queued(Object(b1))) << "another group's object stays";
+  EXPECT_FALSE(Queued(Object(a2)));
+  EXPECT_EQ(Listed(), (std::vector<int32_t>{1301, 1302, 1303, 1304, -1, -1, -1, -1, -1, -1}));
+  EXPECT_EQ(owner_->action.attackObjectCounter, 4) << "until its pair ends, the oldest still counts";
+
+  DissolvePair(&manager_->pairs, a2);
+  EXPECT_TRUE(Queued(manager_->actors[1302])) << "the pair's end takes its object";
+  EXPECT_EQ(Listed(), (std::vector<int32_t>{1301, 1303, 1304, -1, -1, -1, -1, -1, -1, -1}));
+  EXPECT_EQ(owner_->action.attackObjectCounter, 3);
+  DissolvePair(&manager_->pairs, a1);
+  EXPECT_EQ(owner_->action.attackObjectCounter, 2) << "the object already going is not deleted twice";
+  EXPECT_EQ(Listed(), (std::vector<int32_t>{1301, 1303, 1304, -1, -1, -1, -1, -1, -1, -1}));
+}
+
+TEST_F(AttackPairTest, UnlimitedGroupsStayUnlistedAndAFullListTakesNoMore) {
+  defs_[0].group = -1;
+  defs_[0].maxCount = 3;
+  defs_[1].group = 1;
+  defs_[1].maxCount = 0;
+  ASSERT_NE(Bind<CActPairLv1SSAttack>(kSSAttackPairKind, 1300, 0), nullptr);
+  ASSERT_NE(Bind<CActPairLv1SSAttack>(kSSAttackPairKind, 1301, 1), nullptr);
+  EXPECT_EQ(Listed()[0], -1) << "no group or no limit: not listed";
+
+  defs_[2].group = 0;
+  defs_[2].maxCount = 20;
+  for (int32_t i = 0; i < kAttackObjectSlots + 1; ++i) {
+    ASSERT_NE(Bind<CActPairLv1SSAttack>(kSSAttackPairKind, 1310 + i, 2), nullptr);
+  }
+  EXPECT_EQ(Listed().back(), 1319);
+  EXPECT_FALSE(Queued(manager_->actors[1320])) << "the eleventh lives on unlisted";
+}
+
+TEST_F(AttackPairTest, SimpleAttackMarksItsObjectAndKeepsItAtTheSpawnPoint) {
+  defs_[0].flagsWord = kAttackDefSpawnEveryStep | kAttackDefCollisionFlag;
+  defs_[0].forwardOffset = 2;
+  defs_[0].upOffset = 1;
+  defs_[1].flagsWord = kAttackDefMarksObject;
+  auto* pair = Bind<CActPairLv1SimpleSSAttack>(kSimpleSSAttackPairKind, 1300, 0, 1);
+  ASSERT_NE(pair, nullptr);
+  AttackActor* object = Object(pair);
+  EXPECT_NE(object->action.actionFlags & 0x80, 0u) << "the sub-definition row marks the object";
+  owner_->position.Position = {10.0f, 0.0f, 20.0f, 1.0f};
+  pair->StepPrePhysics();
+  EXPECT_FLOAT_EQ(object->status.point[0], 10.0f);
+  EXPECT_FLOAT_EQ(object->status.point[1], 50.0f);
+  EXPECT_FLOAT_EQ(object->status.point[2], 120.0f);
+  EXPECT_EQ(object->collision.flags, 0x2u);
+  object->collision.flags = 0;
+  owner_->position.Position.x = 40.0f;
+  pair->StepPrePhysics();
+  EXPECT_FLOAT_EQ(object->status.point[0], 40.0f) << "every step";
+  EXPECT_EQ(object->collision.flags, 0u) << "the collision flag only on the first step";
+
+  auto* plain = Bind<CActPairLv1SimpleSSAttack>(kSimpleSSAttackPairKind, 1301, 2, 3);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(Object(plain)->action.actionFlags & 0x80, 0u);
+  plain->StepPrePhysics();
+  EXPECT_FLOAT_EQ(Object(plain)->status.point[0], 0.0f) << "no spawn point without its bit";
+}
+
+TEST_F(AttackPairTest, LaunchScalesTheObjectsSpeedForLobsAndArcs) {
+  struct Case {
+    uint32_t flags, flagsWord;
+    float targetX, targetY;
+    std::vector<float> scales;
+  } cases[] = {
+      // Speed 10 from the ground reaches 100: a target at 400 needs twice the speed.
+      {kAttackDefLob, 0, 400.0f, 0.0f, {2.0f}},
+      {kAttackDefLob, 0, 60.0f, 0.0f, {}},  // nearer than the reach: the base speed
+      {0, kAttackDefArc, 500.0f, 0.0f, {5.0f}},  // speed 50 at 500 over base 10
+      {0, 0, 400.0f, 0.0f, {}},
+  };
+  int32_t index = 1300;
+  for (const Case& c : cases) {
+    defs_[0].speed = 10;
+    defs_[0].flags = c.flags;
+    defs_[0].flagsWord = c.flagsWord;
+    auto* pair = Bind<CActPairLv1SSAttack>(kSSAttackPairKind, index++, 0);
+    ASSERT_NE(pair, nullptr);
+    AttackActor* object = Object(pair);
+    object->status.point[0] = c.targetX;
+    object->status.point[1] = c.targetY;
+    pair->StepPrePhysics();
+    pair->StepPrePhysics();
+    ASSERT_EQ(object->position.scales.size(), c.scales.size()) << c.targetX << ": once, on the first step";
+    for (size_t i = 0; i < c.scales.size(); ++i) EXPECT_NEAR(object->position.scales[i], c.scales[i], 1e-4f);
+  }
+}
+
+TEST_F(AttackPairTest, LaunchPairsTheObjectWithTheTargetOrTheHeldAndTheNearerPlayer) {
+  AttackActor* target = Actor(40);
+  AttackActor* p1 = Actor(0);
+  AttackActor* p2 = Actor(1);
+  g_players[0] = 0;
+  g_players[1] = 1;
+  defs_[0].word0 = kAttackDefPairWithTarget;
+  defs_[1].secondFlags = kAttackDefNearerPlayer;
+  owner_->status.target = target;
+  auto* aimed = Bind<CActPairLv1SSAttack>(kSSAttackPairKind, 1300, 0);
+  ASSERT_NE(aimed, nullptr);
+  aimed->StepPrePhysics();
+  EXPECT_EQ(DamagePairs(), (std::vector<std::pair<int32_t, int32_t>>{{1300, 40}}));
+
+  // Without a target: the humans the owner holds.
+  owner_->status.target = nullptr;
+  AttackActor* held = Actor(41);
+  ASSERT_NE(PlaceTestPair(manager_, owner_, held, 2, 0), nullptr);
+  auto* grabbing = Bind<CActPairLv1SSAttack>(kSSAttackPairKind, 1301, 0);
+  ASSERT_NE(grabbing, nullptr);
+  grabbing->StepPrePhysics();
+  EXPECT_EQ(DamagePairs().back(), (std::pair<int32_t, int32_t>{1301, 41}));
+
+  // Equal distances give player 1; only a two-player battle offers player
+  // 2, and then only when it is strictly nearer.
+  p1->position.Position = {100.0f, 0.0f, 0.0f, 1.0f};
+  p2->position.Position = {0.0f, 0.0f, 50.0f, 1.0f};
+  auto* near = Bind<CActPairLv1SSAttack>(kSSAttackPairKind, 1302, 1);
+  ASSERT_NE(near, nullptr);
+  near->StepPrePhysics();
+  EXPECT_EQ(DamagePairs().back(), (std::pair<int32_t, int32_t>{1302, 0})) << "one player in the battle";
+  GameModeState* mode = GetGameModeState();
+  const uint32_t savedFlags = mode->flagsA.load();
+  mode->flagsA.fetch_or(kModeTwoPlayerBattle);
+  struct Case {
+    float secondZ;
+    int32_t chosen;
+  } cases[] = {{50.0f, 1}, {100.0f, 0}, {150.0f, 0}};
+  int32_t index = 1303;
+  for (const Case& c : cases) {
+    p2->position.Position.z = c.secondZ;
+    auto* pair = Bind<CActPairLv1SSAttack>(kSSAttackPairKind, index, 1);
+    ASSERT_NE(pair, nullptr);
+    pair->StepPrePhysics();
+    EXPECT_EQ(DamagePairs().back(), (std::pair<int32_t, int32_t>{index, c.chosen})) << c.secondZ;
+    ++index;
+  }
+  mode->flagsA.store(savedFlags);
+}
+
+TEST_F(AttackPairTest, LaunchFromAMountStartsAtTheMountsOffsets) {
+  ASSERT_TRUE(CreateActorRscSet());
+  AttackActor* mount = Actor(160);
+  mount->status.modelId = 7;
+  uint8_t* row = GetActorRscSet()->tables.bytes + GetActorRscTableLayout(2).offset + 7 * 22;
+  const int16_t up = 30;
+  const int16_t ahead = -40;
+  std::memcpy(row + 6, &up, sizeof up);
+  std::memcpy(row + 8, &ahead, sizeof ahead);
+  ASSERT_NE(PlaceTestPair(manager_, owner_, mount, 6, owner_->status.category), nullptr);
+  owner_->position.Rotation.y = hxgl::kPi / 2.0f;
+  for (bool riding : {false, true}) {
+    if (riding) owner_->action.states.insert(15);
+    auto* pair = Bind<CActPairLv1SSAttack>(kSSAttackPairKind, riding ? 1301 : 1300, 0);
+    ASSERT_NE(pair, nullptr);
+    AttackActor* object = Object(pair);
+    object->position.Position = {100.0f, 10.0f, 100.0f, 1.0f};
+    pair->StepPrePhysics();
+    pair->StepPrePhysics();
+    EXPECT_NEAR(object->position.Position.x, riding ? 60.0f : 100.0f, 1e-3f) << riding;
+    EXPECT_NEAR(object->position.Position.y, riding ? 40.0f : 10.0f, 1e-3f) << riding;
+    EXPECT_NEAR(object->position.Position.z, 100.0f, 1e-3f) << riding;
+  }
+  DestroyActorRscSet();
+}
+
+TEST_F(AttackPairTest, EnclosureFamiliesByTheSecondFlags) {
+  defs_[0].secondFlags = kAttackDefEnclosureA;
+  defs_[1].secondFlags = kAttackDefEnclosureB;
+  auto* a = Bind<CActPairLv1SSAttack>(kSSAttackPairKind, 1300, 0);
+  auto* b5 = Bind<CActPairLv1SSAttack>(kSSAttackPairKind, 1301, 1);
+  auto* b7 = Bind<CActPairLv1SimpleSSAttack>(kSimpleSSAttackPairKind, 1302, 1);
+  ASSERT_TRUE(a && b5 && b7);
+  EXPECT_FALSE(a->PostUpdate());
+  EXPECT_FALSE(b5->PostUpdate());
+  const UnitGroupBlock& block = manager_->unitGroups;
+  EXPECT_EQ(block.kinds[0].current[0].word, 4) << "family A holds the owner (index + 1)";
+  EXPECT_EQ(block.kinds[1].current[0].word, 0) << "kind 5 registers into family A only";
+  EXPECT_FALSE(b7->PostUpdate());
+  EXPECT_EQ(block.kinds[1].current[0].word, 4) << "kind 7 registers into family B";
+}
+
+TEST(BlowThrottle, AtMostTheBudgetIsActiveAndEachActiveOneRestsTwoFrames) {
+  struct Case {
+    uint32_t rest, budget;
+    bool resting;
+    uint32_t restAfter, budgetAfter;
+  } cases[] = {
+      {0, 0, false, 2, 1},    {0, 33, false, 2, 34},  {0, 34, true, 0, 34},
+      {2, 0, true, 1, 0},     {1, 10, true, 0, 10},
+  };
+  for (const Case& c : cases) {
+    uint32_t rest = c.rest;
+    uint32_t budget = c.budget;
+    EXPECT_EQ(StepBlowThrottle(&rest, &budget), c.resting) << c.rest << " " << c.budget;
+    EXPECT_EQ(rest, c.restAfter) << c.rest << " " << c.budget;
+    EXPECT_EQ(budget, c.budgetAfter) << c.rest << " " << c.budget;
+  }
+  // One object over frames with a fresh budget: active, rest, rest, active.
+  uint32_t rest = 0;
+  std::vector<bool> resting;
+  for (int32_t frame = 0; frame < 4; ++frame) {
+    uint32_t budget = 0;
+    resting.push_back(StepBlowThrottle(&rest, &budget));
+  }
+  EXPECT_EQ(resting, (std::vector<bool>{false, true, true, false}));
+}
+
+TEST_F(AttackPairTest, BlownObjectRestsByTheFramesBudget) {
+  auto* pair = Bind<CActPairLv1PairBlowObject>(kBlowObjectPairKind, 1300, 0);
+  ASSERT_NE(pair, nullptr);
+  manager_->blowCounter = kBlowBudgetPerFrame;
+  pair->StepAction();
+  EXPECT_NE(Object(pair)->status.FirstFlags() & 0x1000u, 0u) << "the budget is spent";
+  manager_->blowCounter = 0;
+  pair->StepAction();
+  EXPECT_EQ(Object(pair)->status.FirstFlags() & 0x1000u, 0u);
+  EXPECT_EQ(manager_->blowCounter, 1u);
+  EXPECT_EQ(pair->restFrames, kBlowRestFrames);
+}
+
+TEST_F(AttackPairTest, BlownObjectStartsOnItsCarrierAndEndsWhenItFallsOrIsLetGo) {
+  AttackActor* carrier = Actor(50);
+  carrier->position.Position = {10.0f, 5.0f, 20.0f, 1.0f};
+  carrier->action.states.insert(11);
+  defs_[0].lift = 30;
+  auto* pair = Bind<CActPairLv1PairBlowObject>(kBlowObjectPairKind, 1300, 0);
+  ASSERT_NE(pair, nullptr);
+  AttackActor* object = Object(pair);
+  object->status.carrier.Remember(carrier);
+  object->position.Position = {0.0f, 0.0f, 0.0f, 1.0f};
+  owner_->action.frameStep = 2.0f;
+  EXPECT_TRUE(pair->IsHeldBy(carrier));
+  EXPECT_FALSE(pair->IsHeldBy(owner_));
+  EXPECT_FALSE(pair->PostUpdate()) << "the owner is in the table";
+  pair->StepPrePhysics();
+  EXPECT_FLOAT_EQ(object->position.Position.y, 95.0f);
+  EXPECT_FLOAT_EQ(object->position.velocity.x, 5.0f) << "the move over the owner's step";
+  EXPECT_FLOAT_EQ(object->position.velocity.y, 47.5f);
+  EXPECT_FLOAT_EQ(object->position.velocity.z, 10.0f);
+  object->position.Position.y = 100.0f;
+  pair->StepPrePhysics();
+  EXPECT_FLOAT_EQ(object->position.Position.y, 100.0f) << "only on the first step";
+
+  struct Case {
+    float height, carrierGround;
+    bool carrying, ends;
+  } cases[] = {
+      {100.0f, 0.0f, true, false},
+      {100.0f, 80.0f, true, true},   // lift 30 above a height of 20
+      {100.0f, 70.0f, true, false},  // exactly the lift
+      {100.0f, 0.0f, false, true},   // the carrier let go
+  };
+  for (const Case& c : cases) {
+    object->position.Position.y = c.height;
+    carrier->position.ground = c.carrierGround;
+    if (c.carrying) {
+      carrier->action.states.insert(11);
+    } else {
+      carrier->action.states.erase(11);
+    }
+    EXPECT_EQ(pair->PostUpdate(), c.ends) << c.carrierGround << " " << c.carrying;
+  }
+  carrier->action.states.insert(11);
+  carrier->position.ground = 0.0f;
+  object->status.carrier.Forget();
+  EXPECT_TRUE(pair->PostUpdate()) << "no carrier";
+}
+
+TEST_F(AttackPairTest, BlownObjectOfAnOwnerThatLeftForgetsIt) {
+  AttackActor* carrier = Actor(50);
+  auto* pair = Bind<CActPairLv1PairBlowObject>(kBlowObjectPairKind, 1300, 0);
+  ASSERT_NE(pair, nullptr);
+  AttackActor* object = Object(pair);
+  object->status.carrier.Remember(carrier);
+  object->status.ownerLink.Remember(owner_);
+  manager_->actors[3] = nullptr;  // the owner left the table
+  EXPECT_TRUE(pair->PostUpdate()) << "the first frame ends without an owner in the table";
+  pair->StepPrePhysics();
+  EXPECT_EQ(pair->owner, nullptr);
+  EXPECT_EQ(object->status.ownerLink.Get(), nullptr);
+  manager_->actors[3] = owner_;
+}

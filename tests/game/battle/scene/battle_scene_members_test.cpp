@@ -15,6 +15,8 @@
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_request_setup.h"
 #include "game/battle/scene/battle_scene_install.h"
+#include "game/battle/scene/battle_scene_services.h"
+#include "game/battle/scene/battle_task_ops.h"
 #include "game/battle/script/battle_tables.h"
 #include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/event/runtime_battle_events.h"
@@ -69,6 +71,8 @@ class BattleSceneMembersTest : public StratagemFixture {
   ScopedServices<&GetBattleAiServices, &InstallBattleAiServices> ai_;
   ScopedServices<&GetStratagemServices, &InstallStratagemServices> stratagems_;
   ScopedServices<&GetBattleRequestSetupOps, &InstallBattleRequestSetupOps> requestSetup_;
+  ScopedServices<&GetBattleTaskOps, &InstallBattleTaskOps> tasks_;
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> scene_;
   EscortOps escortsBefore_;
   BattlePlayerBlock* players_ = nullptr;
 };

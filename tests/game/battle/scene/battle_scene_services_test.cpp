@@ -23,6 +23,7 @@
 #include "game/app/mode_services.h"
 #include "game/battle/ai/army_services.h"
 #include "game/battle/ai/battle_ai_services.h"
+#include "game/battle/behaviour/escort_behaviours.h"
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_main.h"
 #include "game/battle/scene/battle_reduced_step.h"
@@ -58,12 +59,17 @@ class BattleSceneServicesTest : public ArchiveFixture {
   void TearDown() override { ReleaseFixedTables47And49(); }
 };
 
-// The battle scene installed over sets of this scope's own.
+// The battle scene installed over sets of this scope's own; the escorts'
+// set, which is installed by value, is put back by hand.
 class InstalledBattleScene {
  public:
   InstalledBattleScene() { InstallBattleScene(); }
+  ~InstalledBattleScene() { InstallEscortOps(&escorts_); }
+  InstalledBattleScene(const InstalledBattleScene&) = delete;
+  InstalledBattleScene& operator=(const InstalledBattleScene&) = delete;
 
  private:
+  EscortOps escorts_ = GetEscortOps();
   ScopedServices<&GetModeServices, &InstallModeServices> modes_;
   ScopedServices<&GetBattleSimServices, &InstallBattleSimServices> simulation_;
   ScopedServices<&GetBattleAiServices, &InstallBattleAiServices> ai_;
@@ -95,13 +101,7 @@ TEST_F(BattleSceneServicesTest, SettlementParametersAreTheParameterFilesEntries)
 }
 
 TEST_F(BattleSceneServicesTest, TheBattleAiReadsItsTuningParametersFromTheBattleParameterFile) {
-  ScopedServices<&GetModeServices, &InstallModeServices> modes;
-  ScopedServices<&GetBattleSimServices, &InstallBattleSimServices> simulation;
-  ScopedServices<&GetBattleAiServices, &InstallBattleAiServices> ai;
-  ScopedServices<&GetStratagemServices, &InstallStratagemServices> stratagems;
-  ScopedServices<&GetBattleRequestSetupOps, &InstallBattleRequestSetupOps> requestSetup;
-  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> scene;
-  InstallBattleScene();
+  InstalledBattleScene installed;
   int32_t value = 7;
   EXPECT_FALSE(GetBattleAiServices().tuningParameter(21, &value)) << "no file yet";
   EXPECT_EQ(value, 7);
@@ -138,13 +138,7 @@ TEST_F(BattleSceneServicesTest, TheBattleAiReadsItsTuningParametersFromTheBattle
 // the actors' effect records and emitters, the stage environment and the
 // game effect managers.
 TEST_F(BattleSceneServicesTest, StratagemCastsAndWeatherReachTheActorsAndTheStage) {
-  ScopedServices<&GetModeServices, &InstallModeServices> modes;
-  ScopedServices<&GetBattleSimServices, &InstallBattleSimServices> simulation;
-  ScopedServices<&GetBattleAiServices, &InstallBattleAiServices> ai;
-  ScopedServices<&GetStratagemServices, &InstallStratagemServices> stratagems;
-  ScopedServices<&GetBattleRequestSetupOps, &InstallBattleRequestSetupOps> requestSetup;
-  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> scene;
-  InstallBattleScene();
+  InstalledBattleScene installed;
   const StratagemServices& services = GetStratagemServices();
   EXPECT_EQ(services.playStratagemOnOfficer, &RunUnitActorAction);
   EXPECT_EQ(services.applyStratagemToUnit, &RunUnitActorAction);
@@ -156,13 +150,7 @@ TEST_F(BattleSceneServicesTest, StratagemCastsAndWeatherReachTheActorsAndTheStag
 // Leaving the menu model scene gives back the battle work and data tables
 // through the battle scene's installation, as a battle's release does.
 TEST_F(BattleSceneServicesTest, TheMenuModelScenesReleaseFreesTheBattleData) {
-  ScopedServices<&GetModeServices, &InstallModeServices> modes;
-  ScopedServices<&GetBattleSimServices, &InstallBattleSimServices> simulation;
-  ScopedServices<&GetBattleAiServices, &InstallBattleAiServices> ai;
-  ScopedServices<&GetStratagemServices, &InstallStratagemServices> stratagems;
-  ScopedServices<&GetBattleRequestSetupOps, &InstallBattleRequestSetupOps> requestSetup;
-  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> scene;
-  InstallBattleScene();
+  InstalledBattleScene installed;
   const uint32_t before = GetProgramHeap().heap.GetFreeBytes();
   ASSERT_NE(AllocBattleData(), nullptr);
   ASSERT_NE(GetBattleDataBlock(), nullptr);
@@ -178,13 +166,7 @@ TEST_F(BattleSceneServicesTest, TheMenuModelScenesReleaseFreesTheBattleData) {
 // parameter rows the battle tables last loaded: byte 4 + class of the row,
 // a signed byte.
 TEST_F(BattleSceneServicesTest, StratagemLevelsComeFromTheBattleParameterRows) {
-  ScopedServices<&GetModeServices, &InstallModeServices> modes;
-  ScopedServices<&GetBattleSimServices, &InstallBattleSimServices> simulation;
-  ScopedServices<&GetBattleAiServices, &InstallBattleAiServices> ai;
-  ScopedServices<&GetStratagemServices, &InstallStratagemServices> stratagems;
-  ScopedServices<&GetBattleRequestSetupOps, &InstallBattleRequestSetupOps> requestSetup;
-  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> scene;
-  InstallBattleScene();
+  InstalledBattleScene installed;
   datawriters::BattleFilesWriter files;
   files.parameterBase = 100;  // row 3's byte 6 is stored as 2181 = 0x885
   std::vector<uint8_t> image = files.Parameters();

@@ -103,6 +103,9 @@ class BattleSoundServicesTest : public SoundDeviceFixture {
     ASSERT_TRUE(AllocateStageInfoTable());
   }
   void TearDown() override {
+    // A test stopped by a failed assertion leaves the scene's sets in place.
+    RestoreSceneEventServices();
+    RestoreBattleActorServices();
     RestoreBattleSoundServices();
     ClearCurrentBattlePlayerBlock();
     ReleaseBattleSoundManager();

@@ -6,13 +6,11 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/unit_binding.h"
-#include "game/battle/sim/battle_sim_block.h"
-#include "game/battle/sim/unit_runtime_record.h"
+#include "game/battle/sim/unit_target_queries.h"
 
 namespace {
 
 constexpr float kModeTicksPerSecond = 60.0f;
-constexpr int32_t kFirstMountActor = 150;
 
 const BattleSideRecord* PlayingSide(int32_t side) {
   return side == 0 || side == 1 ? GetSideRecord(side) : nullptr;
@@ -35,13 +33,6 @@ float SideTimeFactor(int32_t side) {
 // The exact time, not the whole seconds: the 30-second cycle marks fall in
 // exactly one frame only on a clock that moves every frame.
 float BattleSeconds() { return static_cast<float>(GetModeFrameCounter()) / kModeTicksPerSecond; }
-
-int32_t OfficerMountIndex(int32_t officer) {
-  if (officer < 0 || officer >= kBattleUnits) return -1;
-  const UnitRuntimeRecord* record = GetUnitRuntimeRecord(officer);
-  if (record == nullptr || record->mount >= kSimMounts) return -1;
-  return kFirstMountActor + record->mount;
-}
 
 int32_t UnitAffinity(int32_t unit) {
   const BattleUnitRecord* record = GetLiveUnitRecord(unit);
@@ -90,7 +81,10 @@ void FillBattleActorSideServices(ActorServices& services) {
   services.sideBonusLevel = &SideBonusLevel;
   services.sideTimeFactor = &SideTimeFactor;
   services.battleSeconds = &BattleSeconds;
-  services.officerMountIndex = &OfficerMountIndex;
+  // A unit's simulation record is its side-unit record: its mount byte
+  // names the officer's mount, its flag word takes the hit's mark.
+  services.officerMountIndex = &GetUnitLink;
+  services.setUnitRecordMark = &MarkUnitRuntime80000;
   services.unitAffinity = &UnitAffinity;
   services.loaderArmyRecord = &ReadLoaderArmyRecord;
   services.actorArmy = &UnitActorArmy;

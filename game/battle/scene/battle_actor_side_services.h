@@ -4,7 +4,8 @@
 // level (the side's attack bonus level), the motion clock's side time
 // factor (the side's second speed factor, which the side's slowing effect
 // lowers with the march factor), the battle time in seconds, an officer's
-// mount actor (its simulation record's mount byte), a unit's weapon
+// mount actor and the mark a hit leaves on it (its simulation record's
+// mount byte and flag word), a unit's weapon
 // affinity, the loader's army records and the army of a unit actor, a
 // player's mount row and the weapon slot a player fights with.
 // InstallBattleActorServices fills them into the battle's set.

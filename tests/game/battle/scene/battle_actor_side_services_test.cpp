@@ -101,8 +101,9 @@ TEST_F(BattleActorSideServicesTest, TheMotionClockRunsByTheSidesFactorAndTheMode
   mode->frameCounter.store(frames);
 }
 
-// An officer's mount actor is 150 + its simulation record's mount byte; a
-// unit's affinity is its binding's colour class.
+// An officer's mount actor is 150 + its simulation record's mount byte and
+// a hit's mark goes into that record's flag word, only while it is active;
+// a unit's affinity is its binding's colour class.
 TEST_F(BattleActorSideServicesTest, OfficersMountsAndAffinitiesComeFromTheirUnitRecords) {
   ScopedBattleData battle;
   ASSERT_NE(AllocSimBlock(), nullptr);
@@ -115,6 +116,13 @@ TEST_F(BattleActorSideServicesTest, OfficersMountsAndAffinitiesComeFromTheirUnit
   EXPECT_EQ(services.officerMountIndex(7), -1) << "mount byte 150: none";
   EXPECT_EQ(services.officerMountIndex(150), -1);
   EXPECT_EQ(services.officerMountIndex(-1), -1);
+  GetUnitRuntimeRecord(7)->flags = kUnitRuntimeActive;
+  GetUnitRuntimeRecord(8)->flags = 0;
+  services.setUnitRecordMark(7);
+  services.setUnitRecordMark(8);
+  services.setUnitRecordMark(150);
+  EXPECT_EQ(GetUnitRuntimeRecord(7)->flags, kUnitRuntimeActive | 0x80000u);
+  EXPECT_EQ(GetUnitRuntimeRecord(8)->flags, 0u) << "an inactive record takes no mark";
   FreeSimBlock();
   EXPECT_EQ(services.officerMountIndex(7), -1) << "no simulation, no mount";
 

@@ -543,7 +543,8 @@ struct ActorServices {
   int32_t (*gridCellInfluence)(const hxgl::S_VECTOR4* point) = [](const hxgl::S_VECTOR4*) -> int32_t { return 0; };
   // The battle grid's crossing test (TestGridCrossing): whether a move in
   // grid cell (x, z) from influence value `from` to `to` is allowed, with
-  // its two options. Awaits the battle simulation: every move is allowed.
+  // its two options (both ways, neighbour search). The battle scene
+  // installs IsAreaCrossingAtCell; without a battle every move is allowed.
   bool (*gridCrossingAllowed)(int32_t cellX, int32_t cellZ, int32_t from, int32_t to, bool optionA, bool optionB) =
       [](int32_t, int32_t, int32_t, int32_t, bool, bool) { return true; };
   // Stage object n of the active stage object set (GetStageObjectEntry):

@@ -1,6 +1,7 @@
 #include "game/battle/scene/battle_actor_side_services.h"
 
 #include "game/actor/core/actor_services.h"
+#include "game/battle/behaviour/grid_point_queries.h"
 #include "game/battle/behaviour/idle_decision.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -78,6 +79,9 @@ bool SetPlayerWeaponSlot(int32_t player, int32_t weaponSlot) {
 }  // namespace
 
 void FillBattleActorSideServices(ActorServices& services) {
+  // The crossing test's two options are its both-ways look at the cells
+  // beside and its neighbour search (the actors set both or neither).
+  services.gridCrossingAllowed = &IsAreaCrossingAtCell;
   services.sideBonusLevel = &SideBonusLevel;
   services.sideTimeFactor = &SideTimeFactor;
   services.battleSeconds = &BattleSeconds;

@@ -7,7 +7,8 @@
 // mount actor and the mark a hit leaves on it (its simulation record's
 // mount byte and flag word), a unit's weapon
 // affinity, the loader's army records and the army of a unit actor, a
-// player's mount row and the weapon slot a player fights with.
+// player's mount row and the weapon slot a player fights with, and the
+// battle grid's crossing test of a move between two areas.
 // InstallBattleActorServices fills them into the battle's set.
 
 struct ActorServices;

@@ -19,6 +19,7 @@
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/unit_runtime_record.h"
 #include "tests/game/actor/action/action_fixture.h"
+#include "tests/support/battle_route_map.h"
 #include "tests/support/scoped_battle_data.h"
 
 namespace {
@@ -206,6 +207,30 @@ TEST_F(BattleActorSideServicesTest, PlayersMountsAndWeaponSlotsAreThePlayerRecor
   ResetBattlePlayerRecords(players, false);
   ClearCurrentBattlePlayerBlock();
   EXPECT_FALSE(services.setPlayerWeaponSlot(0, 0)) << "no battle, no player";
+}
+
+// The actors' moves between two areas pass only at the battle grid's
+// crossings: area 1 (x 8..10) and area 2 (x 11..12) on row 5, linked, with
+// the crossing (10, 5) | (11, 5). The shots' search also takes the cell
+// beside a crossing.
+TEST_F(BattleActorSideServicesTest, MovesBetweenAreasPassAtTheGridsCrossings) {
+  ScopedBattleData battle;
+  BattleRouteMap map(battle.get());
+  for (int32_t x = 8; x <= 12; ++x) map.Cell(x, 5, x <= 10 ? 1 : 2, x <= 10 ? 1 : 2);
+  map.Node(1, 9, 5).Node(2, 12, 5).Link(1, 2);
+  for (int32_t x : {10, 11}) {
+    BattleGridCell& cell = battle->grid[5 * kBattleGridSide + x];
+    cell.baseBytes[0] = cell.baseBytes[1] = 1;
+  }
+  EXPECT_TRUE(GetActorServices().gridCrossingAllowed(9, 5, 1, 2, false, false)) << "without the battle's set";
+  InstallBattleActorServices();
+  const ActorServices& services = GetActorServices();
+  EXPECT_TRUE(services.gridCrossingAllowed(10, 5, 1, 2, false, false));
+  EXPECT_FALSE(services.gridCrossingAllowed(9, 5, 1, 2, false, false));
+  EXPECT_TRUE(services.gridCrossingAllowed(9, 5, 1, 2, true, true)) << "the crossing beside";
+  EXPECT_FALSE(services.gridCrossingAllowed(8, 5, 1, 2, true, true));
+  EXPECT_TRUE(services.gridCrossingAllowed(8, 5, 1, 1, false, false)) << "within one area";
+  EXPECT_FALSE(services.gridCrossingAllowed(10, 5, 1, kBattleNoRouteNode, true, true)) << "off the routes";
 }
 
 }  // namespace

@@ -1283,7 +1283,8 @@ struct ActorServices {
   // scene installs it.
   bool (*setPlayerWeaponSlot)(int32_t slot, int32_t weaponSlot) = [](int32_t, int32_t) { return false; };
   // The crew test of unit 0..149's army: true unless the army is one of
-  // the crewed armies whose crew is not ready.
+  // the crewed armies whose crew is not ready. The battle scene installs
+  // it over the armies' slots.
   bool (*armyCrewReady)(int32_t unit) = [](int32_t) { return true; };
   // Unit record 0..249's officer id (-1 none) and its own costume word;
   // false, outputs untouched, for no such unit.

@@ -7,6 +7,7 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/unit_binding.h"
+#include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/unit_target_queries.h"
 
 namespace {
@@ -89,6 +90,9 @@ void FillBattleActorSideServices(ActorServices& services) {
   // names the officer's mount, its flag word takes the hit's mark.
   services.officerMountIndex = &GetUnitLink;
   services.setUnitRecordMark = &MarkUnitRuntime80000;
+  // The crews of armies 100..139 are their army slots: a crew is not ready
+  // while its slot is open with a count below 100.
+  services.armyCrewReady = [](int32_t unit) { return IsArmySlotClosed(GetUnitRuntimeRecord(unit)); };
   services.unitAffinity = &UnitAffinity;
   services.loaderArmyRecord = &ReadLoaderArmyRecord;
   services.actorArmy = &UnitActorArmy;

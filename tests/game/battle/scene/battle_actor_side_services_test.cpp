@@ -16,7 +16,9 @@
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_player_records.h"
 #include "game/battle/scene/side_steps.h"
+#include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/group_ai_record.h"
 #include "game/battle/sim/unit_runtime_record.h"
 #include "tests/game/actor/action/action_fixture.h"
 #include "tests/support/battle_route_map.h"
@@ -104,7 +106,8 @@ TEST_F(BattleActorSideServicesTest, TheMotionClockRunsByTheSidesFactorAndTheMode
 
 // An officer's mount actor is 150 + its simulation record's mount byte and
 // a hit's mark goes into that record's flag word, only while it is active;
-// a unit's affinity is its binding's colour class.
+// the crew of an army 100..139 waits while the army's slot is open below
+// 100; a unit's affinity is its binding's colour class.
 TEST_F(BattleActorSideServicesTest, OfficersMountsAndAffinitiesComeFromTheirUnitRecords) {
   ScopedBattleData battle;
   ASSERT_NE(AllocSimBlock(), nullptr);
@@ -124,6 +127,22 @@ TEST_F(BattleActorSideServicesTest, OfficersMountsAndAffinitiesComeFromTheirUnit
   services.setUnitRecordMark(150);
   EXPECT_EQ(GetUnitRuntimeRecord(7)->flags, kUnitRuntimeActive | 0x80000u);
   EXPECT_EQ(GetUnitRuntimeRecord(8)->flags, 0u) << "an inactive record takes no mark";
+
+  EXPECT_TRUE(services.armyCrewReady(7)) << "a unit in no group";
+  ArmyAiRecord* crewed = GetArmyAiRecord(120);
+  crewed->army = 120;
+  GetGroupAiRecord(30)->army = crewed;
+  GetUnitRuntimeRecord(7)->group = GetGroupAiRecord(30);
+  EscortRecord& slot = GetBattleSimBlock()->escorts.records[20];
+  EXPECT_TRUE(services.armyCrewReady(7)) << "the slot is not open";
+  slot.kind = 1;
+  slot.progress = 40;
+  EXPECT_FALSE(services.armyCrewReady(7));
+  slot.progress = 100;
+  EXPECT_TRUE(services.armyCrewReady(7));
+  crewed->army = 99;
+  slot.progress = 40;
+  EXPECT_TRUE(services.armyCrewReady(7)) << "armies below 100 have no crew";
   FreeSimBlock();
   EXPECT_EQ(services.officerMountIndex(7), -1) << "no simulation, no mount";
 

@@ -544,7 +544,8 @@ struct ActorServices {
   int32_t (*gridCellInfluence)(const hxgl::S_VECTOR4* point) = [](const hxgl::S_VECTOR4*) -> int32_t { return 0; };
   // The battle grid's crossing test (TestGridCrossing): whether a move in
   // grid cell (x, z) from influence value `from` to `to` is allowed, with
-  // its two options. Awaits the battle simulation: every move is allowed.
+  // its two options (both ways, neighbour search). The battle scene
+  // installs IsAreaCrossingAtCell; without a battle every move is allowed.
   bool (*gridCrossingAllowed)(int32_t cellX, int32_t cellZ, int32_t from, int32_t to, bool optionA, bool optionB) =
       [](int32_t, int32_t, int32_t, int32_t, bool, bool) { return true; };
   // Stage object n of the active stage object set (GetStageObjectEntry):
@@ -874,13 +875,14 @@ struct ActorServices {
   const ActorCameraSlot* (*cameraSlot)(int32_t player) = [](int32_t) -> const ActorCameraSlot* { return nullptr; };
 
   // ---- the character-resource loader's neighbours
-  // Army 0..249's record; false (out untouched) without one. Awaits the
-  // battle data.
+  // Army 0..249's record; false (out untouched) without one or for an army
+  // slot in no use. The battle scene installs it.
   bool (*loaderArmyRecord)(int32_t army, ActorLoaderArmyRecord* out) = [](int32_t, ActorLoaderArmyRecord*) {
     return false;
   };
   // The army of actor `index`: its own, or (`throughGroup`) the army of its
-  // battle unit's group; -1 without one. Awaits the battle data.
+  // battle unit's group; -1 without one. The battle scene installs it (a
+  // unit actor's army is its group's either way).
   int32_t (*actorArmy)(int32_t index, bool throughGroup) = [](int32_t, bool) -> int32_t { return -1; };
   // Battle player record 0 or 1; false when that player is not in use.
   // Awaits the battle scene.
@@ -892,8 +894,8 @@ struct ActorServices {
   // actor index of battle player record 0. Awaits the battle data and the
   // battle scene: nothing is written.
   void (*resetLeadBattleRecords)(const ActorLeadUnitReset& unit) = [](const ActorLeadUnitReset&) {};
-  // The animal number of player 0's or 1's mount; -1 when none. Awaits the
-  // battle scene.
+  // The animal number of player 0's or 1's mount (its mount row); -1 when
+  // none. The battle scene installs it.
   int32_t (*officerPortraitIndex)(int32_t player) = [](int32_t) -> int32_t { return -1; };
   // An event scene with a cast list runs and character `id` is in it (the
   // demo layer's IsDemoSceneCharacter).
@@ -998,7 +1000,8 @@ struct ActorServices {
   // chance, 17: reflection chance, in percent); 0 without the table.
   int32_t (*abilityValue)(int32_t code) = [](int32_t) -> int32_t { return 0; };
   // Battle side 0 or 1's guard value, bonus level (0..20) and hit value of
-  // type 3, 4 or 5; 0 without a battle or for another side or type.
+  // type 3, 4 or 5; 0 without a battle or for another side or type. The
+  // battle scene installs the bonus level (the side's attack bonus level).
   int32_t (*sideGuardValue)(int32_t side) = [](int32_t) -> int32_t { return 0; };
   int32_t (*sideBonusLevel)(int32_t side) = [](int32_t) -> int32_t { return 0; };
   int32_t (*sideHitValue)(int32_t side, int32_t type) = [](int32_t, int32_t) -> int32_t { return 0; };
@@ -1007,7 +1010,8 @@ struct ActorServices {
   // default is out of reach: no officer breaks guards by it.
   int32_t (*guardBreakSetting)() = []() -> int32_t { return 0x7FFFFFFF; };
   // SetUnitRecordMark: sets flag 0x80000 of battle officer 0..149's record
-  // when the record has flag 0x1; nothing without a battle.
+  // when the record has flag 0x1; nothing without a battle. The battle
+  // scene installs it over the simulation's unit records.
   void (*setUnitRecordMark)(int32_t officer) = [](int32_t) {};
   // The damage-rate table's value at row 0..127, column 0..58; 0 without
   // the table or outside it.
@@ -1172,7 +1176,8 @@ struct ActorServices {
   // The effect record 0..111 that bit 0..63 of the actor's mask names; -1
   // for none.
   int32_t (*unitEffectRecord)(int32_t actor, int32_t bit) = [](int32_t, int32_t) -> int32_t { return -1; };
-  // The battle time in seconds; 0 without a battle.
+  // The battle time in seconds (the battle scene installs the mode frame
+  // counter's exact seconds); 0 without a battle.
   float (*battleSeconds)() = [] { return 0.0f; };
   // The position is inside one of the battle vision map's zones of type 6
   // whose state word is 0; false without a battle.
@@ -1250,10 +1255,12 @@ struct ActorServices {
   // Entries 153..158 of side 0 or 1's 160-word record in the battle side
   // table; false, out untouched, without a battle or for another side.
   bool (*sideBonusEntries)(int32_t side, int32_t out[6]) = [](int32_t, int32_t*) { return false; };
-  // Side 0 or 1's time factor in the battle block; 1.0 without a battle.
+  // Side 0 or 1's time factor in the battle block (the battle scene
+  // installs the side's second speed factor); 1.0 without a battle.
   float (*sideTimeFactor)(int32_t side) = [](int32_t) { return 1.0f; };
   // The actor index of officer 0..149's mount (150 + the mount byte of its
-  // side-unit record when below 150); -1 for none.
+  // side-unit record when below 150); -1 for none. The battle scene
+  // installs it over the simulation's unit records.
   int32_t (*officerMountIndex)(int32_t officer) = [](int32_t) -> int32_t { return -1; };
   // Whether the actor may enter the fall node (by its kind). Awaits the
   // actor kinds' rule: none falls.
@@ -1267,15 +1274,18 @@ struct ActorServices {
   int32_t (*startObjectDefeatEffect)(int32_t resource, const hxgl::S_VECTOR4* point, float size, float rate) =
       [](int32_t, const hxgl::S_VECTOR4*, float, float) -> int32_t { return 0x10000; };
   // ---- the status functions' battle questions (await the battle data)
-  // Unit 0..149's weapon affinity 0..2, -1 for none or no such unit; and
-  // its recomputation against the weapon affinity of player slot 0 or 1.
+  // Unit 0..149's weapon affinity 0..2, -1 for none or no such unit (the
+  // battle scene installs it); and its recomputation against the weapon
+  // affinity of player slot 0 or 1.
   int32_t (*unitAffinity)(int32_t unit) = [](int32_t) -> int32_t { return -1; };
   void (*updateUnitAffinity)(int32_t unit, int32_t playerSlot) = [](int32_t, int32_t) {};
   // Stores the equipment's weapon slot (0 or 1) player slot 0 or 1 fights
-  // with; false, nothing stored, without a battle or player.
+  // with; false, nothing stored, without a battle or player. The battle
+  // scene installs it.
   bool (*setPlayerWeaponSlot)(int32_t slot, int32_t weaponSlot) = [](int32_t, int32_t) { return false; };
   // The crew test of unit 0..149's army: true unless the army is one of
-  // the crewed armies whose crew is not ready.
+  // the crewed armies whose crew is not ready. The battle scene installs
+  // it over the armies' slots.
   bool (*armyCrewReady)(int32_t unit) = [](int32_t) { return true; };
   // Unit record 0..249's officer id (-1 none) and its own costume word;
   // false, outputs untouched, for no such unit.

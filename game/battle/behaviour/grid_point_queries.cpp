@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/behaviour/heading_place_services.h"
@@ -116,7 +117,17 @@ bool IsCoarseCellBlocked(int32_t x, int32_t z) {
   return GetBattleSimServices().isStageCellBlocked(x, z);
 }
 
-bool IsAreaCrossingAtCell(int32_t x, int32_t z, int32_t c, int32_t d, bool bothWays) {
+namespace {
+
+// The neighbours a crossing test looks at: all four, the two along z or
+// the two along x.
+constexpr int32_t kCrossingBesideAll[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+constexpr int32_t kCrossingBesideAlongZ[2][2] = {{0, -1}, {0, 1}};
+constexpr int32_t kCrossingBesideAlongX[2][2] = {{-1, 0}, {1, 0}};
+
+template <std::size_t N>
+bool CrossingInCellOrBeside(int32_t x, int32_t z, int32_t c, int32_t d, bool bothWays,
+                            const int32_t (&beside)[N][2]) {
   const BattleDataBlock* block = GetBattleDataBlock();
   if (block == nullptr || x < 0 || z < 0 || x >= kBattleGridSide || z >= kBattleGridSide || c < 0 || d < 0 ||
       c >= kBattleRouteNodes || d >= kBattleRouteNodes) {
@@ -134,14 +145,28 @@ bool IsAreaCrossingAtCell(int32_t x, int32_t z, int32_t c, int32_t d, bool bothW
   if (!bothWays) return false;
   const int32_t back = LinkSlotToward(d, c);
   if (back < 0 || block->routeNodes[d].links[back][kRouteLinkOpenByte] != kRouteLinkTypeShared) return false;
-  static constexpr int32_t kBeside[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
-  for (const auto& step : kBeside) {
+  for (const auto& step : beside) {
     const int32_t nx = x + step[0];
     const int32_t nz = z + step[1];
     if (nx < 0 || nz < 0 || nx >= kBattleGridSide || nz >= kBattleGridSide) continue;
-    const BattleGridCell& beside = block->grid[nz * kBattleGridSide + nx];
-    if (beside.routeNodes[0] != d && beside.routeNodes[1] != d) continue;
-    if (((CrossingsOf(beside, d) >> back) & 1u) != 0) return true;
+    const BattleGridCell& next = block->grid[nz * kBattleGridSide + nx];
+    if (next.routeNodes[0] != d && next.routeNodes[1] != d) continue;
+    if (((CrossingsOf(next, d) >> back) & 1u) != 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool IsAreaCrossingAtCell(int32_t x, int32_t z, int32_t c, int32_t d, bool bothWays, bool neighbourSearch) {
+  if (CrossingInCellOrBeside(x, z, c, d, bothWays, kCrossingBesideAll)) return true;
+  if (!neighbourSearch) return false;
+  // The cells beside along x look back along z, those along z along x.
+  for (const auto& step : kCrossingBesideAlongX) {
+    if (CrossingInCellOrBeside(x + step[0], z, c, d, bothWays, kCrossingBesideAlongZ)) return true;
+  }
+  for (const auto& step : kCrossingBesideAlongZ) {
+    if (CrossingInCellOrBeside(x, z + step[1], c, d, bothWays, kCrossingBesideAlongX)) return true;
   }
   return false;
 }

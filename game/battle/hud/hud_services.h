@@ -414,8 +414,9 @@ struct HudServices {
   // step: never.
   bool (*placingBases)() = nullptr;
   // The world point the focus sprite of view `view` follows: the event
-  // camera's point or the view's player actor. Awaits the actors' and the
-  // event camera's owners: no point, no focus sprite.
+  // camera's point or the view's player actor. The battle scene installs
+  // the player actor's; the event camera's awaits its owner. False: no
+  // focus sprite.
   bool (*focusPoint)(int32_t view, bool eventCamera, float out[3]) = nullptr;
   // The name-plate option bytes of the HUD settings (first 0..2, second 0
   // or 1). Awaits the HUD settings: both 0.

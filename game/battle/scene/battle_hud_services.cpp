@@ -311,6 +311,17 @@ void InstallBattleHudServices() {
     services.update.baseUnderPlayer = &BaseUnderPlayer;
     services.update.miniMapPlayerSource = &MiniMapPlayerOf;
     InstallActionRuleQueries(services.update);
+    // The focus sprite follows the view's player actor; the event camera's
+    // point waits for the event camera, so under it the sprite is not shown.
+    services.focusPoint = [](int32_t view, bool eventCamera, float out[3]) {
+      const int32_t actor = GetPlayerActorIndex(view);
+      if (eventCamera || out == nullptr || ActorAt(actor) == nullptr) return false;
+      const hxgl::S_VECTOR4* position = GetActorPosition(actor);
+      out[0] = position->x;
+      out[1] = position->y;
+      out[2] = position->z;
+      return true;
+    };
     // The maps' busy test is the scene's: the quit request.
     services.appBusy = &TestAppBusyState;
     // A group in a fight blinks on the mini-map.

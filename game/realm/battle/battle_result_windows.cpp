@@ -1,13 +1,24 @@
 #include "game/realm/battle/battle_result_windows.h"
 
+#include <algorithm>
+
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/game_progress_data.h"
+#include "game/data/state/land_record.h"
+#include "game/data/state/master_data_load.h"
+#include "game/data/tables/text_tables.h"
+#include "game/realm/battle/battle_result_ctrl.h"
+#include "game/realm/battle/battle_result_lines.h"
 
 namespace {
 
 constexpr int32_t kStateValue = 1;
 constexpr int32_t kRewardValue = 6;
 constexpr int32_t kRewardedState = 1;
+// Set-up kinds whose battle raises its land's value, and the realm
+// parameter the value stays below.
+constexpr int32_t kLandGainKinds[3] = {0, 1, 10};
+constexpr int32_t kLandValueTopParameter = 153;
 
 }  // namespace
 
@@ -75,11 +86,47 @@ int32_t CountBootyWeapons(const BattleSetup* setup) {
   return window.count;
 }
 
-void CDominyBattleResultAllyInfoWindow::OnActivate() {
+int32_t SumSetupSide(int32_t side, const BattleSetup* setup) {
+  if (setup == nullptr || side < 0 || side >= kBattleSides) return 0;
+  int64_t first = 0;
+  int64_t second = 0;
+  for (int32_t slot = 0; slot < kBattleSideSlots; ++slot) {
+    first += GetSlotFirstValue(setup, side, slot);
+    second += GetSlotSecondValue(setup, side, slot);
+  }
+  if (first <= 0) return 0;
+  return static_cast<int32_t>(std::clamp<int64_t>((first - second) * 100 / first, 0, 100));
+}
+
+void CDominyBattleResultAllyInfoWindow::SetUp() {
+  for (BattleResultAllyEntry& entry : entries) entry = BattleResultAllyEntry{};
+  for (int32_t& officer : officers) officer = -1;
   count = 0;
-  const BattleSetup* setup = GetBattleSetup();
-  for (int32_t slot = 0; setup != nullptr && slot < kBattleSideSlots; ++slot) {
-    if (HasSlotOfficer(setup, 0, slot)) officers[count++] = GetSlotOfficer(setup, 0, slot);
+  percentages[0] = percentages[1] = 0;
+  landBefore = landAfter = 0;
+}
+
+void CDominyBattleResultAllyInfoWindow::OnActivate() { FillAllyInfo(this, GetBattleSetup()); }
+
+void FillAllyInfo(CDominyBattleResultAllyInfoWindow* window, const BattleSetup* setup) {
+  if (window == nullptr) return;
+  window->SetUp();
+  if (setup == nullptr) return;
+  for (int32_t slot = 0; slot < kBattleSideSlots; ++slot) {
+    const BattleResultAllyRow row = ReadBattleResultAllyRow(setup, slot);
+    if (row.officer < 0) continue;
+    window->officers[window->count] = row.officer;
+    window->entries[window->count] = {GetOfficerNameAlt(row.officer), row.first, row.second, row.status};
+    ++window->count;
+  }
+  for (int32_t side = 0; side < kBattleSides; ++side) window->percentages[side] = SumSetupSide(side, setup);
+  const LandRecord* land = GetLandRecord(GetBattleSetupLand(setup));
+  window->landBefore = land != nullptr ? land->bytes[0] : 0;
+  window->landAfter = window->landBefore;
+  const int32_t kind = GetBattleType(setup);
+  if (kind == kLandGainKinds[0] || kind == kLandGainKinds[1] || kind == kLandGainKinds[2]) {
+    const int32_t top = std::max(GetParameterAInt(kLandValueTopParameter) - 1, 0);
+    window->landAfter = std::min(window->landBefore + GetSetupLandIncrement(setup), top);
   }
 }
 

@@ -12,11 +12,11 @@
 
 #include <cstdint>
 
+#include "game/data/state/battle_setup.h"
 #include "game/data/state/slot_setting_hook.h"
 #include "game/realm/battle/dominy_bushou_info.h"
 #include "game/ui/dominy_window.h"
 
-struct BattleSetup;
 
 inline constexpr int32_t kBattleResultPurposeLines = 4;
 // A purpose record names a purpose 0..99 in its first value.
@@ -35,6 +35,10 @@ class CDominyBattleResultPurposeWindow : public CDominyWindowBase {
   // Slot 16: the lines from the current battle set-up (FillPurposeLines).
   void OnActivate() override;
   bool OnDecide() override { return true; }
+  // Events 13 and 14: the controller moves the cursor to the previous or
+  // next line, which takes two lines at least.
+  bool OnUp(bool) override { return lineCount > 1; }
+  bool OnDown(bool) override { return lineCount > 1; }
   // Event 3: the detail of the line under the cursor, on a line that
   // exists.
   bool OnButton20(bool) override { return cursor >= 0 && cursor < lineCount; }
@@ -103,15 +107,43 @@ void FillBootyWeapons(CDominyBattleResultBootyWindow* window, const BattleSetup*
 // The number of the set-up's booty ids that name a weapon.
 int32_t CountBootyWeapons(const BattleSetup* setup);
 
-// The allies' results: every side-0 slot holding an officer 0..2102.
+// The share of side `side`'s first counters that its second counters
+// leave, in percent: (S1 - S2) x 100 / S1 over the side's 20 slots, held
+// to 0..100; 0 when S1 is 0 or below, without a set-up or for another
+// side.
+int32_t SumSetupSide(int32_t side, const BattleSetup* setup);
+
+// One ally's result as the window keeps it.
+struct BattleResultAllyEntry {
+  const char* name = nullptr;
+  int32_t first = 0;
+  int32_t second = 0;
+  int32_t status = -1;  // GetAllyResultStatus (battle_result_lines.h)
+};
+
+// The allies' results: every side-0 slot holding an officer 0..2102, the
+// two sides' percentages and the battle land's value before and after the
+// battle's gain.
 class CDominyBattleResultAllyInfoWindow : public CDominyWindowBase {
  public:
-  void SetUp() override { count = 0; }
+  // Slot 14: every entry cleared, no allies.
+  void SetUp() override;
+  // Slot 16: FillAllyInfo from the current set-up.
   void OnActivate() override;
 
-  int32_t officers[20] = {};
+  int32_t officers[kBattleSideSlots] = {};
+  BattleResultAllyEntry entries[kBattleSideSlots];
   int32_t count = 0;
+  int32_t percentages[2] = {};
+  int32_t landBefore = 0;
+  int32_t landAfter = 0;
 };
+// The window's entries in slot order, both percentages and the land values:
+// before is the value of the set-up's land (0 for a land outside 0..23 or
+// without the land table); after gains the set-up's land increment for
+// set-up kinds 0, 1 and 10, up to realm parameter 153 less one, and is the
+// value before for other kinds. No set-up: nothing but the clear.
+void FillAllyInfo(CDominyBattleResultAllyInfoWindow* window, const BattleSetup* setup);
 
 // A captive's notice (caption on) or the list cursor's officer beside a
 // list (caption off).

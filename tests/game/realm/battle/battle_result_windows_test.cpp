@@ -55,4 +55,24 @@ TEST(BattleResultPurposeWindow, TheCursorWrapsRoundTheLines) {
   EXPECT_TRUE(window.OnButton20(true));
 }
 
+// The cursor keys reach the controller only while there is another line
+// to move to; the detail key needs a line under the cursor.
+TEST(BattleResultPurposeWindow, TheCursorKeysNeedTwoLines) {
+  struct Case {
+    int32_t lines;
+    bool moves;
+    bool detail;
+  };
+  for (const Case& c : {Case{0, false, false}, Case{1, false, true}, Case{2, true, true}, Case{4, true, true}}) {
+    SCOPED_TRACE(c.lines);
+    CDominyBattleResultPurposeWindow window;
+    window.SetUp();
+    window.lineCount = c.lines;
+    EXPECT_EQ(window.OnUp(true), c.moves);
+    EXPECT_EQ(window.OnDown(false), c.moves);
+    EXPECT_EQ(window.OnButton20(true), c.detail);
+    EXPECT_FALSE(window.OnCancel());
+  }
+}
+
 }  // namespace

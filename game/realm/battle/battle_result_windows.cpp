@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/format_text.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/game_progress_data.h"
 #include "game/data/state/land_record.h"
@@ -19,6 +20,15 @@ constexpr int32_t kRewardedState = 1;
 // parameter the value stays below.
 constexpr int32_t kLandGainKinds[3] = {0, 1, 10};
 constexpr int32_t kLandValueTopParameter = 153;
+// A purpose's setting values as the controller copies them, and the main
+// text rows of purpose names and descriptions.
+constexpr int32_t kSettingPurpose = 0;
+constexpr int32_t kSettingOfficerB = 2;
+constexpr int32_t kSettingOfficerC = 3;
+constexpr int32_t kSettingNumber = 4;
+constexpr int32_t kSettingTimeLimit = 5;
+constexpr int32_t kPurposeNameRow = 20678;
+constexpr int32_t kPurposeDescriptionRow = 20778;
 
 }  // namespace
 
@@ -44,6 +54,66 @@ void FillPurposeLines(CDominyBattleResultPurposeWindow* window, BattleSetup* set
     line.reward = line.state == kRewardedState ? values[kRewardValue] : 0;
   }
   if (window->cursor >= window->lineCount || window->cursor < 0) window->cursor = 0;
+}
+
+int32_t GetPurposeDescriptionArgs(int32_t id, PurposeDescriptionArg args[kPurposeDescriptionArgsMax]) {
+  struct Form {
+    int32_t count;
+    PurposeDescriptionArg args[kPurposeDescriptionArgsMax];
+  };
+  constexpr Form kNone{0, {}};
+  constexpr Form kMinutesOfficerNumber{3, {kPurposeArgMinutes, kPurposeArgOfficerB, kPurposeArgNumber}};
+  constexpr Form kMinutesNumber{2, {kPurposeArgMinutes, kPurposeArgNumber}};
+  constexpr Form kOfficerNumber{2, {kPurposeArgOfficerB, kPurposeArgNumber}};
+  constexpr Form kNumber{1, {kPurposeArgNumber}};
+  constexpr Form kMinutesOfficer{2, {kPurposeArgMinutes, kPurposeArgOfficerB}};
+  constexpr Form kNumberTwoOfficers{3, {kPurposeArgNumber, kPurposeArgOfficerB, kPurposeArgOfficerC}};
+  constexpr Form kOfficer{1, {kPurposeArgOfficerB}};
+  Form form = kNone;
+  switch (id) {
+    case 0: case 1: case 2: case 3: case 6: case 7:
+    case 15: case 16: case 17: case 18: case 19: form = kMinutesOfficerNumber; break;
+    case 4: case 5: case 8: case 14: case 20: form = kMinutesNumber; break;
+    case 9: case 10: case 48: case 50: case 51: form = kOfficerNumber; break;
+    case 11: case 13: case 40: case 42: case 46: form = kNumber; break;
+    case 12: case 22: form = kMinutesOfficer; break;
+    case 21: form = kNumberTwoOfficers; break;
+    case 49: form = kOfficer; break;
+    default: break;
+  }
+  for (int32_t i = 0; args != nullptr && i < form.count; ++i) args[i] = form.args[i];
+  return args != nullptr ? form.count : 0;
+}
+
+void CDominyBattleResultPurposeStateWindow::OnUpdate() { UpdatePurposeStateTexts(this); }
+
+void UpdatePurposeStateTexts(CDominyBattleResultPurposeStateWindow* window) {
+  if (window == nullptr) return;
+  window->name = "";
+  window->description[0] = '\0';
+  const int32_t* values = window->setting;
+  const int32_t id = values[kSettingPurpose];
+  if (id < 0 || id >= kBattleResultPurposeIds) return;
+  window->name = GetMainText(kPurposeNameRow + id);
+  char minutes[16];
+  char number[16];
+  FormatText(minutes, sizeof minutes, "%w", values[kSettingTimeLimit] / 60);
+  FormatText(number, sizeof number, "%w", values[kSettingNumber]);
+  PurposeDescriptionArg args[kPurposeDescriptionArgsMax];
+  const int32_t count = GetPurposeDescriptionArgs(id, args);
+  const char* texts[kPurposeDescriptionArgsMax] = {};
+  for (int32_t i = 0; i < count; ++i) {
+    switch (args[i]) {
+      case kPurposeArgMinutes: texts[i] = minutes; break;
+      case kPurposeArgOfficerB: texts[i] = GetOfficerNameAlt(values[kSettingOfficerB]); break;
+      case kPurposeArgOfficerC: texts[i] = GetOfficerNameAlt(values[kSettingOfficerC]); break;
+      case kPurposeArgNumber: texts[i] = number; break;
+    }
+  }
+  // The row comes from the text tables: it takes texts only, and no more
+  // than the purpose gives.
+  FormatTextWithTexts(window->description, sizeof window->description, GetMainText(kPurposeDescriptionRow + id),
+                      texts, count);
 }
 
 int32_t AddBattlePrivilegePoints(int32_t points) {

@@ -59,14 +59,40 @@ void FillPurposeLines(CDominyBattleResultPurposeWindow* window, BattleSetup* set
 bool SelectPrevPurposeLine(CDominyBattleResultPurposeWindow* window);
 bool SelectNextPurposeLine(CDominyBattleResultPurposeWindow* window);
 
-// The detail of one purpose: the slot setting it shows.
+// What a purpose's description is formatted with, in order: the time
+// limit in minutes, officer B's or C's name, or the number N (each number
+// written with "%w").
+enum PurposeDescriptionArg : int32_t {
+  kPurposeArgMinutes = 0,
+  kPurposeArgOfficerB = 1,
+  kPurposeArgOfficerC = 2,
+  kPurposeArgNumber = 3,
+};
+inline constexpr int32_t kPurposeDescriptionArgsMax = 3;
+// The arguments of purpose `id`'s description; their count (0 for ids
+// without arguments and ids outside 0..99).
+int32_t GetPurposeDescriptionArgs(int32_t id, PurposeDescriptionArg args[kPurposeDescriptionArgsMax]);
+
+// The detail of one purpose: the slot setting it shows, and its name and
+// description from the setting's values in the order the controller
+// copies them: the purpose id, value A, officers B and C, the number N,
+// the time limit in seconds, the count and the state argument.
+inline constexpr int32_t kPurposeDescriptionBytes = 120;
 class CDominyBattleResultPurposeStateWindow : public CDominyWindowBase {
  public:
   bool OnDecide() override { return true; }
   bool OnCancel() override { return true; }
+  // Slot 18: UpdatePurposeStateTexts.
+  void OnUpdate() override;
 
   int32_t setting[kSlotSettingValues] = {};
+  const char* name = "";
+  char description[kPurposeDescriptionBytes] = {};
 };
+// The name (main text row 20,678 + id) and the description (main text row
+// 20,778 + id, formatted with the id's arguments); both empty for an id
+// outside 0..99.
+void UpdatePurposeStateTexts(CDominyBattleResultPurposeStateWindow* window);
 
 class CDominyBattleResultRequestInfo : public CDominyWindowBase {
  public:

@@ -5,9 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include "engine/core/format_text.h"
 #include "game/data/state/battle_setup.h"
+#include "game/data/tables/text_tables.h"
+#include "tests/game/data/tables/text_table_fixture.h"
 
 namespace {
 
@@ -73,6 +79,97 @@ TEST(BattleResultPurposeWindow, TheCursorKeysNeedTwoLines) {
     EXPECT_EQ(window.OnButton20(true), c.detail);
     EXPECT_FALSE(window.OnCancel());
   }
+}
+
+// The argument orders of the description rows, by purpose id.
+TEST(BattleResultPurposeState, EachPurposeNamesItsDescriptionArguments) {
+  constexpr PurposeDescriptionArg M = kPurposeArgMinutes;
+  constexpr PurposeDescriptionArg B = kPurposeArgOfficerB;
+  constexpr PurposeDescriptionArg C = kPurposeArgOfficerC;
+  constexpr PurposeDescriptionArg N = kPurposeArgNumber;
+  struct Case {
+    std::initializer_list<int32_t> ids;
+    std::vector<PurposeDescriptionArg> args;
+  };
+  const Case cases[] = {
+      {{0, 1, 2, 3, 6, 7, 15, 16, 17, 18, 19}, {M, B, N}},
+      {{4, 5, 8, 14, 20}, {M, N}},
+      {{9, 10, 48, 50, 51}, {B, N}},
+      {{11, 13, 40, 42, 46}, {N}},
+      {{12, 22}, {M, B}},
+      {{21}, {N, B, C}},
+      {{49}, {B}},
+      {{23, 30, 39, 41, 43, 45, 47, 52, 99, 100, -1}, {}},
+  };
+  for (const Case& c : cases) {
+    for (const int32_t id : c.ids) {
+      SCOPED_TRACE(id);
+      PurposeDescriptionArg args[kPurposeDescriptionArgsMax];
+      ASSERT_EQ(GetPurposeDescriptionArgs(id, args), static_cast<int32_t>(c.args.size()));
+      for (size_t i = 0; i < c.args.size(); ++i) EXPECT_EQ(args[i], c.args[i]) << i;
+    }
+  }
+  EXPECT_EQ(GetPurposeDescriptionArgs(0, nullptr), 0);
+}
+
+// Main rows read "M" + their number, except the description rows, which
+// show every text they are given: "%s|%s|%s|%s".
+class PurposeStateTexts : public TextTableFixture {
+ protected:
+  void SetUp() override {
+    TextTableFixture::SetUp();
+    datawriters::XLTableWriter main({XL_KIND_TEXT});
+    for (int32_t r = 0; r < 20900; ++r) {
+      main.AddRow({r >= 20778 && r < 20878 ? std::string("%s|%s|%s|%s") : "M" + std::to_string(r)});
+    }
+    datawriters::LinkDataContainerWriter entry(0);
+    entry.SetAlignment(16);
+    const int32_t rows[kTextTableCount] = {4, 4, 4, 4, 4, 0, 4, 4, 4};
+    for (uint32_t i = 0; i < kTextTableCount; ++i) {
+      entry.Add(i == 5 ? main.Build() : NumberedTextTable(kTextTablePrefixes[i], rows[i]));
+    }
+    writer_.AddStored(kTextTableFileId, LanguageContainer(entry.Build()));
+    OpenArchive();
+    ASSERT_TRUE(LoadTextTables());
+  }
+  static std::string Wide(int32_t value) {
+    char text[32];
+    FormatText(text, sizeof text, "%w", value);
+    return text;
+  }
+};
+
+// The time limit is shown in whole minutes; purpose 21 puts the number
+// before both officers; ids without arguments give the row its texts
+// empty; an id past 99 empties both texts.
+TEST_F(PurposeStateTexts, TheDescriptionTakesThePurposesArgumentsInOrder) {
+  CDominyBattleResultPurposeStateWindow window;
+  // id, A, B, C, N, time limit (seconds), count, state argument.
+  const int32_t values[8] = {0, 0, -1, -1, 25, 185, 0, 0};
+  std::copy(values, values + 8, window.setting);
+  const std::string b = GetOfficerNameAlt(-1);
+  struct Case {
+    int32_t id;
+    std::string description;
+  };
+  const Case cases[] = {
+      {0, Wide(3) + "|" + b + "|" + Wide(25) + "|"},
+      {21, Wide(25) + "|" + b + "|" + b + "|"},
+      {4, Wide(3) + "|" + Wide(25) + "||"},
+      {11, Wide(25) + "|||"},
+      {30, "|||"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    window.setting[0] = c.id;
+    window.OnUpdate();
+    EXPECT_EQ(std::string(window.name), "M" + std::to_string(20678 + c.id));
+    EXPECT_EQ(std::string(window.description), c.description);
+  }
+  window.setting[0] = 100;
+  window.OnUpdate();
+  EXPECT_EQ(std::string(window.name), "");
+  EXPECT_EQ(std::string(window.description), "");
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 
 #include "game/data/state/battle_setup.h"
 #include "game/data/tables/text_tables.h"
-#include "game/realm/battle/battle_result_windows.h"
 #include "game/realm/battle/weapon_grade_stars.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/window_sheet.h"
@@ -13,7 +12,8 @@
 
 namespace {
 
-constexpr int32_t kWeapons = kBattleResultWeapons;
+constexpr int32_t kWeapons = 4944;
+constexpr int32_t kBootyIds = 20;
 constexpr int32_t kSkillIds = 50;
 constexpr int32_t kOfficers = 2103;
 constexpr int32_t kIconVariantBit = 3;
@@ -99,7 +99,7 @@ int32_t CountWeaponSkillSlots(const WeaponRecord* record) {
 bool UiFilteringFunc::BattleResultBooty::IsMatch(int32_t item, int32_t) {
   const BattleSetup* setup = GetBattleSetup();
   if (setup == nullptr || item < 0 || item >= kWeapons) return false;
-  for (int32_t i = 0; i < kBattleResultBootyIds; ++i) {
+  for (int32_t i = 0; i < kBootyIds; ++i) {
     if (GetSetupParamWord(setup, i) == item) return true;
   }
   return false;

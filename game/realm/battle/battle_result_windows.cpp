@@ -16,6 +16,8 @@ namespace {
 constexpr int32_t kStateValue = 1;
 constexpr int32_t kRewardValue = 6;
 constexpr int32_t kRewardedState = 1;
+constexpr int32_t kBootyListRefused = 0;
+constexpr int32_t kBootyListDecide = 1;
 // Set-up kinds whose battle raises its land's value, and the realm
 // parameter the value stays below.
 constexpr int32_t kLandGainKinds[3] = {0, 1, 10};
@@ -139,7 +141,43 @@ bool SelectNextPurposeLine(CDominyBattleResultPurposeWindow* window) {
 
 // ------------------------------------------ the realm result screen's windows ---
 
-void CDominyBattleResultBootyWindow::OnActivate() { FillBootyWeapons(this, GetBattleSetup()); }
+namespace {
+
+// The list's decide and refused decide, for the booty window's listener.
+void OnBootyListInput(void* target, int32_t code) {
+  auto* window = static_cast<CDominyBattleResultBootyWindow*>(target);
+  if (window == nullptr || (code != kBootyListRefused && code != kBootyListDecide)) return;
+  if (window->eventHandler != nullptr) window->eventHandler(window->eventTarget, code);
+}
+
+}  // namespace
+
+void CDominyBattleResultBootyWindow::Update() {
+  CDominyWindowBase::Update();
+  list.Update();
+}
+
+void CDominyBattleResultBootyWindow::Draw() {
+  CDominyWindowBase::Draw();
+  list.Draw();
+}
+
+void CDominyBattleResultBootyWindow::SetUp() {
+  count = 0;
+  list.SetUp();
+  list.x = kBootyListX;
+  list.y = kBootyListY;
+  list.eventTarget = this;
+  list.eventHandler = &OnBootyListInput;
+}
+
+void CDominyBattleResultBootyWindow::OnActivate() {
+  FillBootyWeapons(this, GetBattleSetup());
+  list.RebuildList();
+  list.Activate(kTransitionFadeIn);
+}
+
+void CDominyBattleResultBootyWindow::OnDeactivate() { list.Deactivate(kTransitionCloseAtOnce); }
 
 void FillBootyWeapons(CDominyBattleResultBootyWindow* window, const BattleSetup* setup) {
   if (window == nullptr) return;

@@ -15,8 +15,17 @@
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/slot_setting_hook.h"
 #include "game/realm/battle/dominy_bushou_info.h"
+#include "game/realm/battle/battle_result_lines.h"
 #include "game/ui/dominy_window.h"
+#include "game/ui/list_model/list_mvc.h"
+#include "game/ui/list_model/list_window.h"
+#include "game/ui/list_sort/filtering_manager_tmpl.h"
+#include "game/ui/list_sort/sorting_manager_tmpl.h"
+#include "game/ui/ui_tab_tmpl.h"
 
+
+inline constexpr int32_t kBattleResultBootyIds = 20;
+inline constexpr int32_t kBattleResultWeapons = 4944;
 
 inline constexpr int32_t kBattleResultPurposeLines = 4;
 // A purpose record names a purpose 0..99 in its first value.
@@ -114,20 +123,44 @@ class CDominyBattleResultPrivikegePointWindow : public CDominyWindowBase {
 
 // ------------------------------------------ the realm result screen's windows ---
 
-inline constexpr int32_t kBattleResultBootyIds = 20;
-inline constexpr int32_t kBattleResultWeapons = 4944;
+
+// The booty list: every weapon id the set-up took as booty, in id order,
+// six lines at a time.
+inline constexpr int32_t kBootyListLines = 6;
+using CBootyListFiltering =
+    CFilteringManagerTmpl<CFilterTmpl<&UiFilteringFunc::BattleResultBooty::IsMatch, 0, 0, 1>>;
+using CBootyList = CListMVCTmpl<kBattleResultWeapons, kBootyListLines, CUiBootyListLine, CUiTabTmpl<int32_t>,
+                                CUiBootyListIndex, CListLayout<28>, CBootyListFiltering, CSortingManagerTmpl<>>;
+class CUiBootyListWin : public CListWindow<CBootyList, WEAPON_ID> {};
+
+// Where the booty list stands on the result screen.
+inline constexpr float kBootyListX = 455.0f;
+inline constexpr float kBootyListY = 105.0f;
 
 // The weapons taken as booty: the set-up's 20 booty ids that name a weapon
-// 0..4943, in set-up order, read when the window is activated.
+// 0..4943, in set-up order, read when the window is activated, and the
+// list that shows them. The window itself takes no input: the list does,
+// and its decide (1) and refused decide (0) go to the window's own
+// listener; the list's other events are dropped.
 class CDominyBattleResultBootyWindow : public CDominyWindowBase {
  public:
-  void SetUp() override { count = 0; }
+  // Slot 1: the window's update, then the list's.
+  void Update() override;
+  // Slot 2: the window, then the list over it.
+  void Draw() override;
+  // Slot 6: the list's input.
+  bool Run() override { return list.Run(); }
+  // Slot 14: no weapons; the list bound, placed and reporting here.
+  void SetUp() override;
+  // Slot 16: the weapons read (FillBootyWeapons), the list rebuilt and
+  // shown.
   void OnActivate() override;
-  bool OnDecide() override { return true; }
-  bool OnCancel() override { return true; }
+  // Slot 17: the list closed.
+  void OnDeactivate() override;
 
   int32_t weapons[kBattleResultBootyIds] = {};
   int32_t count = 0;
+  CUiBootyListWin list;
 };
 void FillBootyWeapons(CDominyBattleResultBootyWindow* window, const BattleSetup* setup);
 // The number of the set-up's booty ids that name a weapon.

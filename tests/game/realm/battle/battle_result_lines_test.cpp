@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/frame_timer.h"
 #include "game/data/state/battle_setup.h"
@@ -299,6 +300,34 @@ TEST_F(BattleResultListsTest, AnAllyLineDrawsItsSlot) {
       EXPECT_EQ(line.status.IsHidden(), !c.statusShown);
     }
   }
+}
+
+// The booty window's list holds the set-up's booty weapons in id order
+// with seven line objects for its six lines; its decide and refused
+// decide reach the window's listener, its other events do not.
+TEST_F(BattleResultListsTest, TheBootyWindowListsTheBootyAndPassesOnDecisions) {
+  SetSetupParamWord(setup_, 0, 300);
+  SetSetupParamWord(setup_, 4, 17);
+  SetSetupParamWord(setup_, 9, 6000);
+  static std::vector<int32_t> heard;
+  heard.clear();
+  CDominyBattleResultBootyWindow window;
+  window.eventTarget = &window;
+  window.eventHandler = [](void*, int32_t code) { heard.push_back(code); };
+  window.SetUp();
+  window.OnActivate();
+  ASSERT_EQ(window.count, 2);
+  const CUiListBase* data = window.list.Data();
+  ASSERT_NE(data, nullptr);
+  ASSERT_EQ(data->count, 2);
+  EXPECT_EQ(data->sequence[0], 17);
+  EXPECT_EQ(data->sequence[1], 300);
+  EXPECT_EQ(window.list.GetCurrentItem(), static_cast<WEAPON_ID>(17));
+  EXPECT_EQ(CBootyList::kLineObjects, 7);
+  EXPECT_FLOAT_EQ(window.list.x, 455.0f);
+  EXPECT_FLOAT_EQ(window.list.y, 105.0f);
+  for (const int32_t code : {0, 1, 2, 13, 14}) window.list.eventHandler(window.list.eventTarget, code);
+  EXPECT_EQ(heard, (std::vector<int32_t>{0, 1}));
 }
 
 }  // namespace

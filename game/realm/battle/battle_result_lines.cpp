@@ -141,6 +141,10 @@ void CUiBootyListIndex::BeforeDraw() {
 
 // ---------------------------------------------------- the allies' results ---
 
+bool UiFilteringFunc::AllyInfoAppreciate::IsMatchCategory(int32_t item, int32_t) {
+  return ReadBattleResultAllyRow(GetBattleSetup(), item).officer >= 0;
+}
+
 int32_t GetAllyResultStatus(const BattleSetup* setup, int32_t slot) {
   if (setup == nullptr || slot < 0 || slot >= kBattleSideSlots) return -1;
   if (TestSlotConditionBit(setup, 0, slot, kCapturedConditionBit)) return 0;

@@ -91,6 +91,12 @@ class CUiBootyListIndex : public CUiIndexTmpl<4> {
 
 // ---------------------------------------------------- the allies' results ---
 
+namespace UiFilteringFunc::AllyInfoAppreciate {
+// Side-0 slot `item` of the current battle set-up holds an officer
+// 0..2102. Never without a set-up; the parameter is not read.
+bool IsMatchCategory(int32_t item, int32_t parameter);
+}  // namespace UiFilteringFunc::AllyInfoAppreciate
+
 // What the ally line of side-0 slot `slot` shows.
 struct BattleResultAllyRow {
   int32_t officer = -1;  // 0..2102, -1 for an empty slot or one outside 0..19

@@ -10,12 +10,14 @@
 #include "game/data/tables/text_tables.h"
 #include "game/realm/battle/battle_result_ctrl.h"
 #include "game/realm/battle/battle_result_lines.h"
+#include "game/ui/ui_state.h"
 
 namespace {
 
 constexpr int32_t kStateValue = 1;
 constexpr int32_t kRewardValue = 6;
 constexpr int32_t kRewardedState = 1;
+constexpr int32_t kTreatmentBlinkTicks = 60;
 constexpr int32_t kBootyListRefused = 0;
 constexpr int32_t kBootyListDecide = 1;
 // Set-up kinds whose battle raises its land's value, and the realm
@@ -255,7 +257,7 @@ void CDominyBattleResultArrestShoguuSelWindow::RebuildEntries() {
 }
 
 void CDominyBattleResultArrestShoguuSelWindow::OnUpdate() {
-  blinkTimer = (blinkTimer + 1) % 60;
+  blinkTimer = StepPhase(blinkTimer, kTreatmentBlinkTicks);
   RebuildEntries();
 }
 

@@ -265,8 +265,18 @@ class CDominyBattleResultOfficerList : public CDominyWindowBase {
  private:
   bool Move(int32_t step);
 };
-// The allies' results list: decide only, never cancel.
-class CUiBattleResultAllyInfoListWin : public CDominyBattleResultOfficerList {};
+// The allies' results list: the side-0 slots holding an officer, eight
+// lines at a time, rebuilt when shown; decide only, never cancel.
+inline constexpr int32_t kAllyInfoListLines = 8;
+using CAllyInfoListFiltering =
+    CFilteringManagerTmpl<CFilterTmpl<&UiFilteringFunc::AllyInfoAppreciate::IsMatchCategory, 0, 0, 1>>;
+using CAllyInfoList = CListMVCTmpl<kBattleSideSlots, kAllyInfoListLines, CBattleResultAllyInfoLine, CUiTabTmpl<int32_t>,
+                                   CUiIndexTmpl<0>, CListLayout<35>, CAllyInfoListFiltering, CSortingManagerTmpl<>>;
+class CUiBattleResultAllyInfoListWin : public CListWindow<CAllyInfoList, uint32_t> {
+ public:
+  void OnActivate() override { RebuildList(); }
+  bool OnCancel() override { return false; }
+};
 // The officers the player may dismiss; button 23 marks the one under the
 // cursor.
 class CUiFireAllyBushouListWin : public CDominyBattleResultOfficerList {

@@ -330,4 +330,27 @@ TEST_F(BattleResultListsTest, TheBootyWindowListsTheBootyAndPassesOnDecisions) {
   EXPECT_EQ(heard, (std::vector<int32_t>{0, 1}));
 }
 
+// The allies' list holds the side-0 slots with an officer, in slot order,
+// as it stands when the list is shown; nine line objects serve its eight
+// lines, and it never takes cancel.
+TEST_F(BattleResultListsTest, TheAllyListShowsTheSlotsHoldingAnOfficer) {
+  Ally(2, 40, 1, 0, 0);
+  Ally(5, 2102, 1, 0, 0);
+  Ally(7, 2103, 1, 0, 0);  // not an officer
+  CUiBattleResultAllyInfoListWin list;
+  list.SetUp();
+  list.OnActivate();
+  const CUiListBase* data = list.Data();
+  ASSERT_NE(data, nullptr);
+  ASSERT_EQ(data->count, 2);
+  EXPECT_EQ(data->sequence[0], 2);
+  EXPECT_EQ(data->sequence[1], 5);
+  EXPECT_EQ(CAllyInfoList::kLineObjects, 9);
+  EXPECT_FALSE(list.OnCancel());
+  Ally(9, 41, 1, 0, 0);
+  list.OnActivate();
+  EXPECT_EQ(list.Data()->count, 3);
+  for (const int32_t slot : {-1, 20}) EXPECT_FALSE(UiFilteringFunc::AllyInfoAppreciate::IsMatchCategory(slot, 0));
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/format_text.h"
+#include "engine/core/frame_timer.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/tables/text_tables.h"
 #include "tests/game/data/tables/text_table_fixture.h"
@@ -170,6 +171,21 @@ TEST_F(PurposeStateTexts, TheDescriptionTakesThePurposesArgumentsInOrder) {
   window.OnUpdate();
   EXPECT_EQ(std::string(window.name), "");
   EXPECT_EQ(std::string(window.description), "");
+}
+
+// The treatment choice's blink runs at the frame's ticks and comes round
+// at 60, at 60 and at 30 frames per second.
+TEST(BattleResultTreatmentChoice, TheBlinkFollowsTheFrameTicks) {
+  for (const int32_t ticks : {1, 2}) {
+    SCOPED_TRACE(ticks);
+    ASSERT_TRUE(SetFrameRate(ticks));
+    CDominyBattleResultArrestShoguuSelWindow choice;
+    choice.SetUp();
+    choice.blinkTimer = 58;
+    choice.OnUpdate();
+    EXPECT_EQ(choice.blinkTimer, (58 + ticks) % 60);
+  }
+  SetFrameRate(1);
 }
 
 }  // namespace

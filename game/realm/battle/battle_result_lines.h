@@ -15,6 +15,7 @@
 
 #include "game/data/state/weapon_record.h"
 #include "game/ui/emit_2d.h"
+#include "game/ui/framed_text_prim.h"
 #include "game/ui/list_item_ids.h"
 #include "game/ui/list_view.h"
 #include "game/ui/prim_font.h"
@@ -137,13 +138,11 @@ class CBattleResultAllyInfoLine : public CUiLineTmpl<uint32_t> {
 // count read-out that the result screen lays out.
 class CUiFireAllyBushouListIndex : public CUiIndexTmpl<1> {
  public:
-  CPrimStretch9 captionFrame;
-  CPrimFont caption;
+  FramedTextPrim caption;
   CPrimFont count;
 };
 class CUiRecruitAllyBushouListIndex : public CUiIndexTmpl<1> {
  public:
-  CPrimStretch9 captionFrame;
-  CPrimFont caption;
+  FramedTextPrim caption;
   CPrimFont count;
 };

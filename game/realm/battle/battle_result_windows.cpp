@@ -7,9 +7,14 @@
 #include "game/data/state/game_progress_data.h"
 #include "game/data/state/land_record.h"
 #include "game/data/state/master_data_load.h"
+#include "game/data/state/officer_record.h"
 #include "game/data/tables/text_tables.h"
 #include "game/realm/battle/battle_result_ctrl.h"
 #include "game/realm/battle/battle_result_lines.h"
+#include "game/realm/battle/war_council_stratagem_select.h"
+#include "game/realm/land_request_assignment.h"
+#include "game/realm/land_requests.h"
+#include "game/realm/realm_accessors.h"
 #include "game/ui/ui_state.h"
 
 namespace {
@@ -18,6 +23,16 @@ constexpr int32_t kStateValue = 1;
 constexpr int32_t kRewardValue = 6;
 constexpr int32_t kRewardedState = 1;
 constexpr int32_t kTreatmentBlinkTicks = 60;
+constexpr int32_t kRequestBlinkTicks = 60;
+// Request cells: eight per land over the 24 lands; the kind names.
+constexpr int32_t kRequestCells = 192;
+constexpr int32_t kRequestCellsPerLand = 8;
+constexpr int32_t kRequestKindNameRow = 2890;
+// The set-up's outcome byte: 0 and 2 won, 1 and 3 lost.
+constexpr int32_t kOutcomeWon = 0;
+constexpr int32_t kOutcomeLost = 1;
+constexpr int32_t kOutcomeWonToo = 2;
+constexpr int32_t kOutcomeLostToo = 3;
 constexpr int32_t kBootyListRefused = 0;
 constexpr int32_t kBootyListDecide = 1;
 // Set-up kinds whose battle raises its land's value, and the realm
@@ -118,6 +133,51 @@ void UpdatePurposeStateTexts(CDominyBattleResultPurposeStateWindow* window) {
   // than the purpose gives.
   FormatTextWithTexts(window->description, sizeof window->description, GetMainText(kPurposeDescriptionRow + id),
                       texts, count);
+}
+
+void CDominyBattleResultRequestInfo::OnActivate() { FillRequestInfo(this, GetBattleSetup()); }
+
+void CDominyBattleResultRequestInfo::OnUpdate() { blinkTimer = StepPhase(blinkTimer, kRequestBlinkTicks); }
+
+void FillRequestInfo(CDominyBattleResultRequestInfo* window, const BattleSetup* setup) {
+  if (window == nullptr) return;
+  window->kindName = window->requesterName = window->rankBefore = window->rankAfter = "";
+  window->result = 0;
+  window->merit = window->virtue = 0;
+  for (int32_t& fund : window->funds) fund = 0;
+  window->rewardKind = kRequestRewardItemNone;
+  window->rewardId = -1;
+  const int32_t cell = setup != nullptr ? GetSetupParamThirdWord(setup) : -1;
+  if (cell < 0 || cell >= kRequestCells) return;
+  const RealmCalendarSlot* slot = GetLandRequestSlot(cell / kRequestCellsPerLand, cell % kRequestCellsPerLand);
+  if (slot == nullptr) return;
+  const LandRequestFields request = ReadLandRequest(slot);
+  const bool knownKind = request.requestKind >= 0 && request.requestKind < kLandRequestKinds;
+  window->kindName = knownKind ? GetSystemText(kRequestKindNameRow + request.requestKind) : "";
+  window->requesterName = GetOfficerNameAlt(request.requester);
+  const OfficerRecord* requester = GetRealmOfficer(request.requester);
+  const int32_t friendship = requester != nullptr ? requester->live.rank : 0;
+  const int32_t outcome = GetSetupOutcome(setup);
+  if (outcome == kOutcomeLost || outcome == kOutcomeLostToo) {
+    window->result = kRequestResultFailure;
+    window->rankBefore = window->rankAfter = GetSystemText(GradeText(friendship));
+    return;
+  }
+  if (outcome != kOutcomeWon && outcome != kOutcomeWonToo) return;
+  window->result = kRequestResultSuccess;
+  RequestKindChanges changes{};
+  const bool paid = knownKind && ReadRequestKindChanges(request.requestKind, &changes);
+  window->rankBefore = GetSystemText(GradeText(friendship));
+  window->rankAfter = GetSystemText(GradeText(friendship + (paid ? changes.friendship : 0)));
+  if (paid) {
+    window->merit = changes.merit;
+    window->virtue = changes.virtue;
+    window->funds[0] = changes.reward.counter0;
+    window->funds[1] = changes.reward.counter1;
+    window->funds[2] = changes.reward.counter2;
+  }
+  window->rewardKind = request.rewardKind == kRequestRewardNone ? kRequestRewardItemNone : request.rewardKind;
+  window->rewardId = window->rewardKind == kRequestRewardItemNone ? -1 : request.rewardId;
 }
 
 int32_t AddBattlePrivilegePoints(int32_t points) {

@@ -103,10 +103,43 @@ class CDominyBattleResultPurposeStateWindow : public CDominyWindowBase {
 // outside 0..99.
 void UpdatePurposeStateTexts(CDominyBattleResultPurposeStateWindow* window);
 
+// The result of a request battle: the request kind's name, the
+// requester's name and his friendship (as a rank text) before and after,
+// and on success what the request pays.
+inline constexpr int32_t kRequestResultSuccess = 1;
+inline constexpr int32_t kRequestResultFailure = 2;
+inline constexpr int32_t kRequestRewardItemNone = -1;
 class CDominyBattleResultRequestInfo : public CDominyWindowBase {
  public:
+  // Slot 16: FillRequestInfo from the current set-up.
+  void OnActivate() override;
+  // Slot 18: the blink timer, at the frame's ticks, round at 60.
+  void OnUpdate() override;
   bool OnDecide() override { return true; }
+  bool OnCancel() override { return true; }
+
+  const char* kindName = "";
+  const char* requesterName = "";
+  const char* rankBefore = "";
+  const char* rankAfter = "";
+  int32_t result = 0;
+  int32_t merit = 0;
+  int32_t virtue = 0;
+  int32_t funds[3] = {};
+  int32_t rewardKind = kRequestRewardItemNone;
+  int32_t rewardId = -1;
+  int32_t blinkTimer = 0;
 };
+// Reads the request the set-up's battle was fought for (its request cell
+// 0..191: land cell / 8, slot cell % 8). The names always: system text row
+// 2,890 + the request kind (empty for a kind of 64 or more) and the
+// requester's name. Then by the set-up's outcome: 1 or 3, a failure, with
+// no rewards and the requester's current friendship both before and after;
+// 0 or 2, a success, with the kind's merit, virtue and purse rewards, the
+// friendship after the kind's gain and the slot's reward item; any other
+// outcome leaves the rest cleared. A cell outside 0..191 or without a
+// slot gives empty names and nothing else.
+void FillRequestInfo(CDominyBattleResultRequestInfo* window, const BattleSetup* setup);
 
 // Adds a battle's privilege points to the live progress data: the balance
 // grows up to 999,999, the lifetime total without a cap, neither below 0.

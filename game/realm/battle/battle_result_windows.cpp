@@ -71,8 +71,11 @@ void FillPurposeLines(CDominyBattleResultPurposeWindow* window, BattleSetup* set
     line.record = record;
     line.state = values[kStateValue];
     line.reward = line.state == kRewardedState ? values[kRewardValue] : 0;
+    line.name = GetMainText(kPurposeNameRow + values[0]);
   }
   if (window->cursor >= window->lineCount || window->cursor < 0) window->cursor = 0;
+  window->outcome = GetSetupOutcome(setup);
+  for (int32_t side = 0; side < kBattleSides; ++side) window->percentages[side] = SumSetupSide(side, setup);
 }
 
 int32_t GetPurposeDescriptionArgs(int32_t id, PurposeDescriptionArg args[kPurposeDescriptionArgsMax]) {

@@ -35,6 +35,7 @@ struct BattleResultPurposeLine {
   int32_t record = -1;  // the set-up's purpose record 0..3
   int32_t state = -1;
   int32_t reward = -1;  // the record's reward while its state is 1, else 0
+  const char* name = "";  // main text row 20,678 + the purpose id
 };
 
 class CDominyBattleResultPurposeWindow : public CDominyWindowBase {
@@ -56,12 +57,18 @@ class CDominyBattleResultPurposeWindow : public CDominyWindowBase {
   int32_t lineCount = 0;
   int32_t cursor = 0;
   uint8_t stateShown = 0;
+  // The summary: the set-up's outcome byte and both sides' percentages
+  // (SumSetupSide).
+  int32_t outcome = 255;
+  int32_t percentages[2] = {};
 };
 
 // The window's lines from the four purpose records of `setup` in order:
 // every record whose first value is 0..99 gives a line (its index, its
 // second value as the state, its seventh as the reward while the state is
-// 1, else 0). No set-up: no lines. The cursor stays inside the lines.
+// 1, else 0, and the purpose's name); then the summary. No set-up: no
+// lines, outcome 255 and percentages 0. The cursor stays inside the
+// lines.
 void FillPurposeLines(CDominyBattleResultPurposeWindow* window, BattleSetup* setup);
 
 // The cursor one line back (forward), round the ends; false without lines.

@@ -188,4 +188,29 @@ TEST(BattleResultTreatmentChoice, TheBlinkFollowsTheFrameTicks) {
   SetFrameRate(1);
 }
 
+// Each line is named by its purpose; the summary carries the outcome and
+// the sides' percentages.
+TEST_F(PurposeStateTexts, TheLinesAreNamedAndTheSummaryFilled) {
+  BattleSetup setup{};
+  for (int32_t r = 0; r < 4; ++r) GetSetupParamGroup(&setup, r)[0] = -1;
+  GetSetupParamGroup(&setup, 1)[0] = 5;
+  GetSetupParamGroup(&setup, 3)[0] = 99;
+  SetSetupParamByte(&setup, 0, 2);
+  SetSlotFirstValue(&setup, 0, 0, 50);
+  SetSlotSecondValue(&setup, 0, 0, 10);
+  CDominyBattleResultPurposeWindow window;
+  window.SetUp();
+  FillPurposeLines(&window, &setup);
+  ASSERT_EQ(window.lineCount, 2);
+  EXPECT_EQ(std::string(window.lines[0].name), "M20683");
+  EXPECT_EQ(std::string(window.lines[1].name), "M20777");
+  EXPECT_EQ(std::string(window.lines[2].name), "");
+  EXPECT_EQ(window.outcome, 2);
+  EXPECT_EQ(window.percentages[0], 80);
+  EXPECT_EQ(window.percentages[1], 0);
+  FillPurposeLines(&window, nullptr);
+  EXPECT_EQ(window.outcome, 255);
+  EXPECT_EQ(window.percentages[0], 0);
+}
+
 }  // namespace

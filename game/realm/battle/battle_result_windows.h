@@ -14,15 +14,14 @@
 
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/slot_setting_hook.h"
-#include "game/realm/battle/dominy_bushou_info.h"
 #include "game/realm/battle/battle_result_lines.h"
+#include "game/realm/battle/dominy_bushou_info.h"
 #include "game/ui/dominy_window.h"
 #include "game/ui/list_model/list_mvc.h"
 #include "game/ui/list_model/list_window.h"
 #include "game/ui/list_sort/filtering_manager_tmpl.h"
 #include "game/ui/list_sort/sorting_manager_tmpl.h"
 #include "game/ui/ui_tab_tmpl.h"
-
 
 inline constexpr int32_t kBattleResultBootyIds = 20;
 inline constexpr int32_t kBattleResultWeapons = 4944;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/format_text.h"
+#include "game/data/state/battle_request.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/game_progress_data.h"
 #include "game/data/state/land_record.h"
@@ -33,6 +34,7 @@ constexpr int32_t kOutcomeWon = 0;
 constexpr int32_t kOutcomeLost = 1;
 constexpr int32_t kOutcomeWonToo = 2;
 constexpr int32_t kOutcomeLostToo = 3;
+constexpr int32_t kFreeBattleRequestKind = 2;
 constexpr int32_t kBootyListRefused = 0;
 constexpr int32_t kBootyListDecide = 1;
 // Set-up kinds whose battle raises its land's value, and the realm
@@ -150,6 +152,14 @@ void FillRequestInfo(CDominyBattleResultRequestInfo* window, const BattleSetup* 
   for (int32_t& fund : window->funds) fund = 0;
   window->rewardKind = kRequestRewardItemNone;
   window->rewardId = -1;
+  const int32_t outcome = GetSetupOutcome(setup);
+  const bool lost = outcome == kOutcomeLost || outcome == kOutcomeLostToo;
+  // A free battle's request holds no realm request to read: only whether
+  // it was won.
+  if (GetBattleRequest()->requestKind == kFreeBattleRequestKind) {
+    window->result = lost ? kRequestResultFailure : kRequestResultSuccess;
+    return;
+  }
   const int32_t cell = setup != nullptr ? GetSetupParamThirdWord(setup) : -1;
   if (cell < 0 || cell >= kRequestCells) return;
   const RealmCalendarSlot* slot = GetLandRequestSlot(cell / kRequestCellsPerLand, cell % kRequestCellsPerLand);
@@ -160,8 +170,7 @@ void FillRequestInfo(CDominyBattleResultRequestInfo* window, const BattleSetup* 
   window->requesterName = GetOfficerNameAlt(request.requester);
   const OfficerRecord* requester = GetRealmOfficer(request.requester);
   const int32_t friendship = requester != nullptr ? requester->live.rank : 0;
-  const int32_t outcome = GetSetupOutcome(setup);
-  if (outcome == kOutcomeLost || outcome == kOutcomeLostToo) {
+  if (lost) {
     window->result = kRequestResultFailure;
     window->rankBefore = window->rankAfter = GetSystemText(GradeText(friendship));
     return;

@@ -144,7 +144,9 @@ class CDominyBattleResultRequestInfo : public CDominyWindowBase {
 // 0 or 2, a success, with the kind's merit, virtue and purse rewards, the
 // friendship after the kind's gain and the slot's reward item; any other
 // outcome leaves the rest cleared. A cell outside 0..191 or without a
-// slot gives empty names and nothing else.
+// slot gives empty names and nothing else. While the battle request is a
+// free battle's (kind 2) only the result is shown: a failure for outcomes
+// 1 and 3, else a success.
 void FillRequestInfo(CDominyBattleResultRequestInfo* window, const BattleSetup* setup);
 
 // Adds a battle's privilege points to the live progress data: the balance

@@ -19,6 +19,7 @@
 #include <utility>
 #include <string>
 
+#include "game/data/state/battle_request.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/data/state/strategy_event_record.h"
 #include "game/data/state/work_record80.h"
@@ -289,6 +290,16 @@ TEST_F(RequestBattleTest, TheResultWindowShowsWhatTheRequestPays) {
     EXPECT_EQ(std::string(window.kindName), "") << cell;
     EXPECT_EQ(window.result, 0) << cell;
   }
+  // A free battle's request: the result alone.
+  GetBattleRequest()->requestKind = 2;
+  for (const int32_t outcome : {0, 1, 2, 3, 4}) {
+    RequestBattle(outcome);
+    FillRequestInfo(&window, setup_);
+    EXPECT_EQ(window.result, outcome == 1 || outcome == 3 ? 2 : 1) << outcome;
+    EXPECT_EQ(std::string(window.kindName), "") << outcome;
+    EXPECT_EQ(window.merit, 0) << outcome;
+  }
+  GetBattleRequest()->requestKind = kBattleRequestKindNone;
   Post(200, 20, 255, 0);  // a kind past the table: no name, no rewards
   RequestBattle(0);
   FillRequestInfo(&window, setup_);

@@ -12,11 +12,14 @@
 #include "game/data/tables/text_tables.h"
 #include "game/realm/battle/battle_result_ctrl.h"
 #include "game/realm/battle/battle_result_lines.h"
+#include "game/realm/battle/battle_window_layout.h"
 #include "game/realm/battle/war_council_stratagem_select.h"
 #include "game/realm/land_request_assignment.h"
 #include "game/realm/land_requests.h"
 #include "game/realm/realm_accessors.h"
+#include "game/ui/draw_list_2d.h"
 #include "game/ui/ui_state.h"
+#include "game/ui/window_sheet.h"
 
 namespace {
 
@@ -35,6 +38,18 @@ constexpr int32_t kOutcomeLost = 1;
 constexpr int32_t kOutcomeWonToo = 2;
 constexpr int32_t kOutcomeLostToo = 3;
 constexpr int32_t kFreeBattleRequestKind = 2;
+// The panels' texts.
+constexpr int32_t kPanelTextColour = 1;
+constexpr float kPanelGlyph = 22.0f;
+constexpr float kPanelInset = 16.0f;
+constexpr int32_t kPointCaptionRow = 982;
+constexpr int32_t kPointLabelRows[2] = {983, 984};
+constexpr float kPointFirstRowY = 56.0f;
+constexpr float kPointRowPitch = 38.0f;
+constexpr int32_t kArrestCaptionRow = 709;
+constexpr float kArrestCaptionWidth = 420.0f;
+constexpr float kArrestCaptionHeight = 56.0f;
+constexpr int32_t kArrestOfficers = 2103;
 constexpr int32_t kBootyListRefused = 0;
 constexpr int32_t kBootyListDecide = 1;
 // Set-up kinds whose battle raises its land's value, and the realm
@@ -392,3 +407,44 @@ bool CUiFireAllyBushouListWin::OnButton23(bool) {
   ToggleMark(officer);
   return true;
 }
+
+// ----------------------------------------------------------------- drawing ---
+
+void CDominyBattleResultPrivikegePointWindow::DrawContents() {
+  if (Is2DDrawListFull()) return;
+  PrivilegePointPrims& p = prims;
+  SetupSheetSprite152(&p.frame, Point2D{x, y}, Point2D{kPrivilegePointWidth, kPrivilegePointHeight});
+  LayOutWindowText(&p.caption, Point2D{x + kPanelInset, y + kPanelInset}, kPanelGlyph, kPanelTextColour,
+                   TEXT_ALIGN_LEFT, GetSystemText(kPointCaptionRow));
+  const int32_t values[2] = {earnedPoints, pointBalance};
+  for (int32_t i = 0; i < 2; ++i) {
+    const float rowY = y + kPointFirstRowY + kPointRowPitch * static_cast<float>(i);
+    LayOutWindowText(&p.labels[i], Point2D{x + kPanelInset, rowY}, kPanelGlyph, kPanelTextColour, TEXT_ALIGN_LEFT,
+                     GetSystemText(kPointLabelRows[i]));
+    char number[16];
+    FormatText(number, sizeof number, "%d", values[i]);
+    LayOutWindowText(&p.values[i], Point2D{x + kPrivilegePointWidth - kPanelInset, rowY}, kPanelGlyph,
+                     kPanelTextColour, TEXT_ALIGN_RIGHT, number);
+  }
+  PushDrawEntry(&p.frame, &p + 1, kDrawLayerAll);
+}
+
+void FormatArrestCaption(CDominyBattleResultArrestInfoWindow* window) {
+  if (window == nullptr) return;
+  window->caption[0] = '\0';
+  if (window->officer < 0 || window->officer >= kArrestOfficers) return;
+  const char* name = GetOfficerNameAlt(window->officer);
+  // The row comes from the text tables: it is given the name and nothing
+  // else.
+  FormatTextWithTexts(window->caption, sizeof window->caption, GetSystemText(kArrestCaptionRow), &name, 1);
+}
+
+void CDominyBattleResultArrestInfoWindow::DrawContents() {
+  FormatArrestCaption(this);
+  if (captionShown == 0 || Is2DDrawListFull()) return;
+  SetupSheetSprite152(&captionPrims.frame, Point2D{x, y}, Point2D{kArrestCaptionWidth, kArrestCaptionHeight});
+  LayOutWindowText(&captionPrims.text, Point2D{x + kArrestCaptionWidth * 0.5f, y + kPanelInset}, kPanelGlyph,
+                   kPanelTextColour, TEXT_ALIGN_CENTRE, caption);
+  PushDrawEntry(&captionPrims.frame, &captionPrims + 1, kDrawLayerAll);
+}
+

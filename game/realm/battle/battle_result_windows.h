@@ -17,10 +17,13 @@
 #include "game/realm/battle/battle_result_lines.h"
 #include "game/realm/battle/dominy_bushou_info.h"
 #include "game/ui/dominy_window.h"
+#include "game/ui/framed_text_prim.h"
 #include "game/ui/list_model/list_mvc.h"
 #include "game/ui/list_model/list_window.h"
 #include "game/ui/list_sort/filtering_manager_tmpl.h"
 #include "game/ui/list_sort/sorting_manager_tmpl.h"
+#include "game/ui/prim_font.h"
+#include "game/ui/prim_stretch9.h"
 #include "game/ui/ui_tab_tmpl.h"
 
 inline constexpr int32_t kBattleResultBootyIds = 20;
@@ -154,12 +157,27 @@ void FillRequestInfo(CDominyBattleResultRequestInfo* window, const BattleSetup* 
 // The new balance; 0 without progress data (nothing stored).
 int32_t AddBattlePrivilegePoints(int32_t points);
 
+// The privilege point panel's primitives, queued as one range.
+struct PrivilegePointPrims {
+  CPrimStretch9 frame;
+  CPrimFont caption;
+  CPrimFont labels[2];
+  CPrimFont values[2];
+};
+inline constexpr float kPrivilegePointWidth = 350.0f;
+inline constexpr float kPrivilegePointHeight = 138.0f;
 class CDominyBattleResultPrivikegePointWindow : public CDominyWindowBase {
  public:
   bool OnDecide() override { return true; }
+  bool OnCancel() override { return true; }
+  // Slot 19: the 350 x 138 panel with its caption (system text row 982),
+  // the points earned (row 983 and "%d") and the balance (row 984 and
+  // "%d"); nothing once the draw list is full.
+  void DrawContents() override;
 
   int32_t earnedPoints = 0;
   int32_t pointBalance = 0;
+  PrivilegePointPrims prims;
 };
 
 // ------------------------------------------ the realm result screen's windows ---
@@ -246,15 +264,25 @@ class CDominyBattleResultAllyInfoWindow : public CDominyWindowBase {
 void FillAllyInfo(CDominyBattleResultAllyInfoWindow* window, const BattleSetup* setup);
 
 // A captive's notice (caption on) or the list cursor's officer beside a
-// list (caption off).
+// list (caption off). The caption is system text row 709 with the
+// officer's name, empty for an officer outside 0..2102; it is drawn framed
+// while the caption is on. The officer's portrait is drawn by the officer
+// information window beside it.
+inline constexpr int32_t kArrestCaptionBytes = 64;
 class CDominyBattleResultArrestInfoWindow : public CDominyWindowBase {
  public:
   bool OnDecide() override { return true; }
   bool OnCancel() override { return true; }
+  // Slot 19: FormatArrestCaption, then the framed caption while it is on;
+  // nothing once the draw list is full.
+  void DrawContents() override;
 
   int32_t officer = -1;
   uint8_t captionShown = 1;
+  char caption[kArrestCaptionBytes] = {};
+  FramedTextPrim captionPrims;
 };
+void FormatArrestCaption(CDominyBattleResultArrestInfoWindow* window);
 
 // The treatment of a captive: recruit (0, while offered), release (1,
 // always) and execute (2, when allowed), rebuilt every update; the cursor

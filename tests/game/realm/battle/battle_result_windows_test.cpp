@@ -14,7 +14,9 @@
 #include "engine/core/frame_timer.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/tables/text_tables.h"
+#include "game/ui/draw_list_2d.h"
 #include "tests/game/data/tables/text_table_fixture.h"
+#include "tests/game/ui/queued_range.h"
 
 namespace {
 
@@ -114,7 +116,8 @@ TEST(BattleResultPurposeState, EachPurposeNamesItsDescriptionArguments) {
 }
 
 // Main rows read "M" + their number, except the description rows, which
-// show every text they are given: "%s|%s|%s|%s".
+// show every text they are given: "%s|%s|%s|%s"; system rows read "S" +
+// their number, except the captive caption, "[%s]%d".
 class PurposeStateTexts : public TextTableFixture {
  protected:
   void SetUp() override {
@@ -125,9 +128,13 @@ class PurposeStateTexts : public TextTableFixture {
     }
     datawriters::LinkDataContainerWriter entry(0);
     entry.SetAlignment(16);
-    const int32_t rows[kTextTableCount] = {4, 4, 4, 4, 4, 0, 4, 4, 4};
+    datawriters::XLTableWriter system({XL_KIND_TEXT});
+    for (int32_t r = 0; r < kSystemTextRows; ++r) {
+      system.AddRow({r == 709 ? std::string("[%s]%d") : "S" + std::to_string(r)});
+    }
+    const int32_t rows[kTextTableCount] = {4, 4, 4, 4, 0, 0, 4, 4, 4};
     for (uint32_t i = 0; i < kTextTableCount; ++i) {
-      entry.Add(i == 5 ? main.Build() : NumberedTextTable(kTextTablePrefixes[i], rows[i]));
+      entry.Add(i == 5 ? main.Build() : i == 4 ? system.Build() : NumberedTextTable(kTextTablePrefixes[i], rows[i]));
     }
     writer_.AddStored(kTextTableFileId, LanguageContainer(entry.Build()));
     OpenArchive();
@@ -211,6 +218,48 @@ TEST_F(PurposeStateTexts, TheLinesAreNamedAndTheSummaryFilled) {
   FillPurposeLines(&window, nullptr);
   EXPECT_EQ(window.outcome, 255);
   EXPECT_EQ(window.percentages[0], 0);
+}
+
+// The caption names the officer and nothing else, whatever the row asks
+// for; an officer outside 0..2102 gets none.
+TEST_F(PurposeStateTexts, TheCaptiveCaptionNamesTheOfficer) {
+  CDominyBattleResultArrestInfoWindow window;
+  struct Case {
+    int32_t officer;
+    std::string caption;
+  };
+  const auto named = [](int32_t officer) { return "[" + std::string(GetOfficerNameAlt(officer)) + "]0"; };
+  for (const Case& c : {Case{40, named(40)}, Case{2102, named(2102)}, Case{-1, ""}, Case{2103, ""}}) {
+    window.officer = c.officer;
+    FormatArrestCaption(&window);
+    EXPECT_EQ(std::string(window.caption), c.caption) << c.officer;
+  }
+}
+
+// Each panel queues its primitives as one range, and nothing once the draw
+// list is full; the captive notice queues its caption only while it is on.
+TEST_F(PurposeStateTexts, PanelsQueueAsOneRangeUntilTheListIsFull) {
+  ASSERT_TRUE(Create2DDrawList());
+  CDominyBattleResultPrivikegePointWindow points;
+  points.earnedPoints = 120;
+  points.pointBalance = 4500;
+  points.DrawContents();
+  EXPECT_TRUE(IsRangeQueued(&points.prims.frame, &points.prims + 1));
+  CDominyBattleResultArrestInfoWindow notice;
+  notice.officer = 40;
+  notice.DrawContents();
+  EXPECT_TRUE(IsRangeQueued(&notice.captionPrims.frame, &notice.captionPrims + 1));
+  EXPECT_EQ(Get2DDrawListCount(), 2);
+  notice.captionShown = 0;
+  notice.DrawContents();
+  EXPECT_EQ(Get2DDrawListCount(), 2);
+  while (!Is2DDrawListFull()) ASSERT_TRUE(PushDrawEntry(&points, &points + 1, kDrawLayerAll));
+  const int32_t full = Get2DDrawListCount();
+  points.DrawContents();
+  notice.captionShown = 1;
+  notice.DrawContents();
+  EXPECT_EQ(Get2DDrawListCount(), full);
+  Release2DDrawList();
 }
 
 }  // namespace

@@ -38,6 +38,7 @@ constexpr int32_t kOutcomeLost = 1;
 constexpr int32_t kOutcomeWonToo = 2;
 constexpr int32_t kOutcomeLostToo = 3;
 constexpr int32_t kFreeBattleRequestKind = 2;
+constexpr int32_t kArrestOfficers = 2103;
 // The panels' texts.
 constexpr int32_t kPanelTextColour = 1;
 constexpr float kPanelGlyph = 22.0f;
@@ -49,7 +50,7 @@ constexpr float kPointRowPitch = 38.0f;
 constexpr int32_t kArrestCaptionRow = 709;
 constexpr float kArrestCaptionWidth = 420.0f;
 constexpr float kArrestCaptionHeight = 56.0f;
-constexpr int32_t kArrestOfficers = 2103;
+
 constexpr int32_t kBootyListRefused = 0;
 constexpr int32_t kBootyListDecide = 1;
 // Set-up kinds whose battle raises its land's value, and the realm
@@ -244,6 +245,11 @@ void OnBootyListInput(void* target, int32_t code) {
 void CDominyBattleResultBootyWindow::Update() {
   CDominyWindowBase::Update();
   list.Update();
+  const int32_t weapon = static_cast<int32_t>(list.GetCurrentItem());
+  if (weapon < 0 || weapon >= kBattleResultWeapons || weapon == detailWeapon) return;
+  const int32_t officer = GetBattleRequest()->playerOfficer[0];
+  detailOfficer = officer >= 0 && officer < kArrestOfficers ? officer : 0;
+  detailWeapon = weapon;
 }
 
 void CDominyBattleResultBootyWindow::Draw() {
@@ -253,6 +259,7 @@ void CDominyBattleResultBootyWindow::Draw() {
 
 void CDominyBattleResultBootyWindow::SetUp() {
   count = 0;
+  detailOfficer = detailWeapon = -1;
   list.SetUp();
   list.x = kBootyListX;
   list.y = kBootyListY;

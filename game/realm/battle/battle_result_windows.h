@@ -200,10 +200,13 @@ inline constexpr float kBootyListY = 105.0f;
 // 0..4943, in set-up order, read when the window is activated, and the
 // list that shows them. The window itself takes no input: the list does,
 // and its decide (1) and refused decide (0) go to the window's own
-// listener; the list's other events are dropped.
+// listener; the list's other events are dropped. The weapon under the
+// list's cursor is the one to detail, for the officer of the battle
+// request (0 when that is no officer 0..2102).
 class CDominyBattleResultBootyWindow : public CDominyWindowBase {
  public:
-  // Slot 1: the window's update, then the list's.
+  // Slot 1: the window's update, then the list's; then a weapon 0..4943
+  // under the cursor other than the one detailed becomes the detailed one.
   void Update() override;
   // Slot 2: the window, then the list over it.
   void Draw() override;
@@ -220,6 +223,8 @@ class CDominyBattleResultBootyWindow : public CDominyWindowBase {
   int32_t weapons[kBattleResultBootyIds] = {};
   int32_t count = 0;
   CUiBootyListWin list;
+  int32_t detailOfficer = -1;
+  int32_t detailWeapon = -1;
 };
 void FillBootyWeapons(CDominyBattleResultBootyWindow* window, const BattleSetup* setup);
 // The number of the set-up's booty ids that name a weapon.

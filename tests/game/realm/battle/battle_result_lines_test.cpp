@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/frame_timer.h"
+#include "game/data/state/battle_request.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/land_record.h"
 #include "game/data/tables/text_tables.h"
@@ -328,6 +329,26 @@ TEST_F(BattleResultListsTest, TheBootyWindowListsTheBootyAndPassesOnDecisions) {
   EXPECT_FLOAT_EQ(window.list.y, 105.0f);
   for (const int32_t code : {0, 1, 2, 13, 14}) window.list.eventHandler(window.list.eventTarget, code);
   EXPECT_EQ(heard, (std::vector<int32_t>{0, 1}));
+
+  // The weapon under the cursor is detailed for the request's officer, or
+  // for officer 0 when the request names none.
+  struct Case {
+    int16_t officer;
+    int32_t detailed;
+  };
+  for (const Case& c : {Case{40, 40}, Case{-1, 0}, Case{2103, 0}}) {
+    SCOPED_TRACE(c.officer);
+    GetBattleRequest()->playerOfficer[0] = c.officer;
+    window.detailWeapon = -1;
+    window.Update();
+    EXPECT_EQ(window.detailWeapon, 17);
+    EXPECT_EQ(window.detailOfficer, c.detailed);
+  }
+  // The cursor's item is the one a running scroll carries it to.
+  ASSERT_TRUE(window.list.OnDown(false));
+  window.Update();
+  EXPECT_EQ(window.detailWeapon, 300);
+  InitBattleRequest(GetBattleRequest());
 }
 
 // The allies' list holds the side-0 slots with an officer, in slot order,

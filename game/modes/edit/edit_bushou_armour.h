@@ -26,6 +26,7 @@
 #include "game/ui/list_model/list_window.h"
 #include "game/ui/prim_font.h"
 #include "game/ui/prim_sprt.h"
+#include "game/ui/prim_stretch3.h"
 #include "game/ui/prim_stretch9.h"
 #include "game/ui/ui_index_tmpl.h"
 #include "game/ui/ui_line_tmpl.h"
@@ -100,9 +101,18 @@ struct ArmourSwatch {
 };
 ArmourSwatch GetArmourLineSwatch(int32_t set, int32_t column);
 
+// One armour set: a bar, its label, a row of five swatches (one per part
+// column), two frames and two sprites, back to back in that order; the
+// armour page lays them out.
 class CUiLineArmor : public CUiLineTmpl<int32_t> {
  public:
   void Draw() override {}
+
+  CPrimStretch3 bar;
+  CPrimFont label;
+  CPrimSprt swatches[kArmourColumns];
+  CPrimStretch9 frames[2];
+  CPrimSprt sprites[2];
 };
 
 // The heading beside the armour list: no column entries, but a frame, a

@@ -89,6 +89,19 @@ TEST(EditArmorIndex, NoEntriesAndACounterThatComesRoundAt240) {
   SetFrameRate(1);
 }
 
+// A fresh set line holds its eleven primitives in their default state,
+// and the list chains its ten line objects.
+TEST(EditArmorLine, TheLineHoldsItsPrimitivesInOrder) {
+  const CUiLineArmor line;
+  EXPECT_EQ(line.bar.header & kPrimKindMask, uint32_t{PRIM_STRETCH3});
+  EXPECT_EQ(line.label.header & kPrimKindMask, uint32_t{PRIM_FONT});
+  EXPECT_EQ(line.label.string, nullptr);
+  for (const CPrimSprt& sprite : line.swatches) EXPECT_EQ(sprite.header & kPrimKindMask, uint32_t{PRIM_SPRITE});
+  for (const CPrimStretch9& frame : line.frames) EXPECT_EQ(frame.header & kPrimKindMask, uint32_t{PRIM_STRETCH9});
+  for (const CPrimSprt& sprite : line.sprites) EXPECT_EQ(sprite.header & kPrimKindMask, uint32_t{PRIM_SPRITE});
+  EXPECT_EQ(ArmorList::kLineObjects, 10);
+}
+
 TEST(EditBushouArmourValues, ColumnsTheirRecordPlacesAndCloseUps) {
   const struct {
     int32_t column, kind, slot, colour, pageCloseUp, listCloseUp;

@@ -50,7 +50,8 @@ constexpr float kPointRowPitch = 38.0f;
 constexpr int32_t kArrestCaptionRow = 709;
 constexpr float kArrestCaptionWidth = 420.0f;
 constexpr float kArrestCaptionHeight = 56.0f;
-
+// The booty list's events its window passes on: the refused decide and
+// the decide.
 constexpr int32_t kBootyListRefused = 0;
 constexpr int32_t kBootyListDecide = 1;
 // Set-up kinds whose battle raises its land's value, and the realm

@@ -5,8 +5,10 @@
 // information, the privilege point window, and for the realm the booty,
 // the allies' results, the captive notices with the officer information,
 // the treatment choice and the officer lists. They hold what they show
-// and take the input that moves the controller on; their drawing comes
-// with the result screens' art.
+// and take the input that moves the controller on. The privilege point
+// panel and the captive notice draw themselves, the booty and ally lists
+// through their lines (battle_result_lines.h); the other windows' drawing
+// comes with the result screens' art.
 //
 // Threads: the thread that steps the result screen.
 

@@ -3,7 +3,7 @@
 // results (the line of side-0 slot i of the finished battle), the booty
 // weapons with their heading and the filter that picks them, and the
 // headings of the release and recruit lists. Beside them the weapon looks
-// a booty line shows, which the weapon shop's lines share: the rank icon,
+// a booty line shows, which any weapon list line can use: the rank icon,
 // the skill count and the grade label.
 //
 // Sections: weapon looks, the booty list, the allies' results, the officer

@@ -481,7 +481,9 @@ struct ActorServices {
   // (actor_prim_draw.h); with the default the runs stay null and the
   // passes set their states and draw nothing.
   void (*actorDrawRuns)(PrimDrawContext* context) = [](PrimDrawContext*) {};
-  // The current stage set's mode word of a view; -1 without a stage set.
+  // The current stage set's mode word of a view: the shell installs the
+  // view's ambient kind of the settings being drawn; -1 without a stage
+  // set.
   int32_t (*stageSetViewMode)(int32_t view) = [](int32_t) -> int32_t { return -1; };
   // Submits the view's light to the deferred lighting (SubmitViewLightToDeferred).
   void (*submitViewLightToDeferred)(int32_t view, float offset) = [](int32_t, float) {};

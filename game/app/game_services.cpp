@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "engine/core/engine_core_services.h"
+#include "engine/core/frame_timer.h"
 #include "engine/gfx/dx9_tex_context.h"
 #include "engine/scene/terrain/terrain_services.h"
 #include "game/actor/action/action_services.h"
@@ -92,6 +94,8 @@
 #include "game/stage/stage_root.h"
 #include "game/stage/stage_services.h"
 #include "game/stage/stage_env_requests.h"
+#include "game/stage/stage_environment.h"
+#include "game/stage/stage_settings.h"
 #include "game/stage/stage_support.h"
 #include "game/stage/stage_wall_sweep.h"
 #include "game/stage/stage_walls.h"
@@ -1122,6 +1126,55 @@ void InstallGameServices(GameSystem* system) {
     return manager != nullptr && manager->splitView != 0;
   };
   g_actor.shadowSubmissionBlock = []() -> ShadowSubmissionBlock* { return &GetSceneShadowSubmissionBlock(); };
+  // ---- the actors' scene, stage and render questions
+  // The actor models' node ids resolve against the render manager's scene.
+  g_actor.actorNodeRegistry = &RenderScene;
+  // A frame lasts the current rate's ticks; before a rate is set, one.
+  g_actor.frameStepCount = []() -> uint32_t { return static_cast<uint32_t>(std::max(GetCurrentTicksPerFrame(), 1)); };
+  // A ridden mount's burst limit is the unsigned word at byte 14 of its
+  // 48-byte animal record.
+  g_actor.vehicleBurstThreshold = [](int32_t vehicle) -> int32_t {
+    const AnimalTable* table = GetAnimalTable();
+    const AnimalRecord* record = table != nullptr ? GetAnimalRecord(table, vehicle) : nullptr;
+    return record != nullptr ? static_cast<int32_t>(record->stats[3]) : -1;
+  };
+  static_assert(offsetof(AnimalRecord, stats) + 3 * sizeof(uint16_t) == 14);
+  // The stage's weather is view 0's ambient kind; the actors' offset pass
+  // (drawing thread) reads the view's kind of the settings being drawn and
+  // hands the drawn block's light to the deferred lighting.
+  g_actor.stageWeatherMode = []() -> int32_t {
+    const StageSettings* settings = GetCurStageSetSlot4();
+    return settings != nullptr ? LoadViewAmbientKind(*settings, 0) : -1;
+  };
+  g_actor.stageSetViewMode = [](int32_t view) -> int32_t {
+    const StageSettings* settings = GetDrawStageSetSlot4();
+    return settings != nullptr && view >= 0 && view < kStageViewCount ? LoadViewAmbientKind(*settings, view) : -1;
+  };
+  g_actor.submitViewLightToDeferred = &SubmitDrawnViewLightToDeferred;
+  // The surface id under a point is the group of the collision object the
+  // height cast hits.
+  g_actor.collisionSurfaceAt = [](const hxgl::S_VECTOR4* point) -> int32_t {
+    int32_t group = -1;
+    if (point != nullptr) GetCollisionHeightAt(point, nullptr, &group);
+    return group;
+  };
+  // The second view is drawn while split view is on and slot 0 does not
+  // cover the whole render height.
+  g_actor.secondViewShown = [] { return IsSplitViewActive(1); };
+  // The rim light's direction: eye to target of the view's camera as the
+  // render queue's block captured it.
+  g_actor.viewCameraDirection = [](int32_t view, uint32_t frame, hxgl::S_VECTOR4* out) {
+    const RenderQueue* queue = GetRenderQueue();
+    if (queue == nullptr || out == nullptr || view < 0 || view >= static_cast<int32_t>(kRenderQueueViews)) return false;
+    const hxgl::S_CAMERA& camera = queue->GetCamera(frame, static_cast<uint32_t>(view)).params;
+    const float x = camera.target.x - camera.eye.x;
+    const float y = camera.target.y - camera.eye.y;
+    const float z = camera.target.z - camera.eye.z;
+    const float length = std::sqrt(x * x + y * y + z * z);
+    if (!(length > 0.0f)) return false;
+    *out = hxgl::S_VECTOR4{x / length, y / length, z / length, 0.0f};
+    return true;
+  };
   InstallActorResourceServices(&g_actor);
   InstallActorActionServices(&g_actor);
   InstallActorCollisionServices(&g_actor);

@@ -382,8 +382,9 @@ struct ActorServices {
   // from a resource of its own, never from an edit appearance.
   bool (*isSpecialCharaRsc)(int32_t character) = [](int32_t) { return false; };
   // The engine node registry that the actor models' node ids resolve
-  // against (the scene the actors are drawn in). Awaits the rendering;
-  // null: no model resolves, and the ready check reports it once.
+  // against (the scene the actors are drawn in; the shell installs the
+  // render manager's); null: no model resolves, and the ready check
+  // reports it once.
   hxgl::CScene* (*actorNodeRegistry)() = []() -> hxgl::CScene* { return nullptr; };
 
   // ---- the actor resource set's budgets (awaits the resource library)
@@ -452,7 +453,8 @@ struct ActorServices {
       [](const void*, uint32_t) -> hxgl::CDX9TexContext* { return nullptr; };
   // ---- views
   // The draw context asks for the second view this frame (its second-view
-  // byte set and its suppression byte clear). Awaits the camera views.
+  // byte set and its suppression byte clear). The shell installs the
+  // render manager's split-view test.
   bool (*secondViewShown)() = [] { return false; };
 
   // ---- actor drawing (awaits the render state, the scene draw manager,
@@ -480,7 +482,9 @@ struct ActorServices {
   // (actor_prim_draw.h); with the default the runs stay null and the
   // passes set their states and draw nothing.
   void (*actorDrawRuns)(PrimDrawContext* context) = [](PrimDrawContext*) {};
-  // The current stage set's mode word of a view; -1 without a stage set.
+  // The current stage set's mode word of a view: the shell installs the
+  // view's ambient kind of the settings being drawn; -1 without a stage
+  // set.
   int32_t (*stageSetViewMode)(int32_t view) = [](int32_t) -> int32_t { return -1; };
   // Submits the view's light to the deferred lighting (SubmitViewLightToDeferred).
   void (*submitViewLightToDeferred)(int32_t view, float offset) = [](int32_t, float) {};
@@ -686,7 +690,8 @@ struct ActorServices {
   // The stage's settings as the human effect module reads them: the
   // weather mode (-1 without a stage) and whether player slot 0 or 1's
   // character is in the stage's list of sides exempt from the fall
-  // effect. Await the stage: no weather, no list.
+  // effect. The shell installs the weather (view 0's ambient kind); the
+  // list awaits the stage: none is exempt.
   int32_t (*stageWeatherMode)() = []() -> int32_t { return -1; };
   bool (*isFallEffectExempt)(int32_t playerSlot) = [](int32_t) { return false; };
   // The event scenes' talk system: whether actor `index` is talking (the
@@ -936,7 +941,7 @@ struct ActorServices {
   // The in-battle info menu exists and is open. Awaits the info menu.
   bool (*isInfoMenuOpen)() = [] { return false; };
   // The 1/60-second ticks the current frame advanced (1, or 2 at 30 frames
-  // per second). Awaits the shell.
+  // per second). The shell installs the current frame rate's ticks.
   uint32_t (*frameStepCount)() = []() -> uint32_t { return 1; };
   // ---- the character-resource handlers' neighbours
   // The voice bank of voice id 0..238 loaded, and released, by the sound
@@ -946,7 +951,8 @@ struct ActorServices {
   void (*releaseVoiceBank)(int32_t voiceId) = [](int32_t) {};
   // The effect system's shared effect set of weapon type `type` (its key):
   // load (a failed load keeps a reservation, given back by the release) and
-  // release of one reference. Awaits the effect managers: nothing loads.
+  // release of one reference. The shell installs the effect root's shared
+  // packs; the default loads nothing.
   bool (*loadWeaponTypeEffect)(int32_t type) = [](int32_t) { return false; };
   void (*releaseSharedEffect)(int32_t key) = [](int32_t) {};
   // The effect system's three extra-part slots: extra part 0..467 into
@@ -1248,7 +1254,7 @@ struct ActorServices {
       };
   // The unsigned 16-bit value at byte 14 of the game data's vehicle record
   // 0..279 (the burst count a ridden mount must reach); -1 for a number
-  // without a record. Awaits the game data's vehicle records: none.
+  // without a record. The shell installs the animal records' word.
   int32_t (*vehicleBurstThreshold)(int32_t vehicle) = [](int32_t) -> int32_t { return -1; };
   // ---- the motion-node action's frame start (awaits the battle data and
   // the game effect managers)

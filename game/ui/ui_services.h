@@ -156,8 +156,8 @@ struct UiServices {
   UiModelViewerState (*modelViewer)() = []() { return UiModelViewerState{}; };
   // The officer number (0..2,102; -1 none) in cast slot 0..8 of the event
   // scene that runs, which the subtitles' caption rows name by slot.
-  // Production: not installed until the event scenes exist (no cast: a
-  // caption row names nobody).
+  // Production: the event scene's cast (GetDemoCastOfficer,
+  // InstallDemoSystem); without a scene a caption row names nobody.
   int32_t (*sceneCastOfficer)(int32_t slot) = [](int32_t) { return -1; };
   // The position (0..9) of officer 0..2,102, -1 for none. Production: the
   // realm's GetOfficerPosition.

@@ -108,6 +108,7 @@
 #include "game/data/save/save_services.h"
 #include "game/data/state/animal_record.h"
 #include "game/data/state/battle_item_effects.h"
+#include "game/data/state/battle_request.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/character_record.h"
@@ -117,7 +118,9 @@
 #include "game/data/tables/tables_services.h"
 #include "game/data/tables/text_tables.h"
 #include "game/modes/gallery/keyboard_text.h"
+#include "game/realm/command_definition.h"
 #include "game/realm/command_effects.h"
+#include "game/realm/command_selection_rules.h"
 #include "game/realm/event_actor_slots.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_officer_lists.h"
@@ -129,6 +132,7 @@
 #include "sound/managers/bgm_manager.h"
 #include "sound/managers/se_manager.h"
 #include "game/ui/draw_list_2d.h"
+#include "game/ui/screen_message.h"
 #include "game/ui/sprite_sheet.h"
 #include "game/ui/ui_services.h"
 #include "game/render/view/view_services.h"
@@ -718,6 +722,15 @@ void InstallGameServices(GameSystem* system) {
   g_ui.setFrameMessageCallback = &SetCurFrameMessageCallback;
   g_ui.frameMessageAnswer = &GetCurFrameMessageResult;
   g_ui.dropFrameMessageCallbacks = &DropCurFrameCallbacksOf;
+  // The strategy-type menu offers the types of the realm's command
+  // definitions that the player may use; a battle request still waiting
+  // to be taken over holds the loading window's input back.
+  g_ui.commandStrategyType = [](int32_t row) {
+    const WorkRecord220* definition = GetCommandDefinition(row);
+    return definition != nullptr ? ReadCommandDefinition(definition).category : -1;
+  };
+  g_ui.isCommandAvailable = &IsCommandAvailable;
+  g_ui.battleRequestHoldsLoading = [] { return GetBattleRequest()->pendingFlag != 0; };
   InstallUiServices(&g_ui);
   // The residence turn starts the exchange fetches of the user-storage
   // manager. The libraries above the shell install their members first
@@ -727,6 +740,9 @@ void InstallGameServices(GameSystem* system) {
   g_realm.triggerArmyFetch = &TriggerArmyFetch;
   g_realm.applyCommandEffect = &ApplyCommandEffect;
   g_realm.resolveEventActors = &ResolveEventActors;
+  // A strategy event's message or scene starts with no shared screen
+  // message left standing.
+  g_realm.clearSharedMessageState = [] { GetScreenMessageState()->state = kScreenMessageHidden; };
   InstallRealmServices(&g_realm);
   InstallGameModeServices(&g_gameMode);
   InstallRenderFrameServices(&g_renderFrame);

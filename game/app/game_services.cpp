@@ -793,8 +793,8 @@ void InstallGameServices(GameSystem* system) {
   };
   // The views' ambient effects are the weather effect manager's.
   FillStageWeatherServices(&g_stage);
-  // The players' actors, the parts' collision, the deferred sun light and
-  // the area effects' effect objects.
+  // The players' actors, the bases' holders, the parts' collision, the
+  // deferred sun light and the area effects' effect objects.
   FillStageOwnerServices(&g_stage);
   InstallStageServices(&g_stage);
   InstallGimmickServicesOfShell();

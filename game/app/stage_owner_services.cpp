@@ -4,6 +4,7 @@
 
 #include "engine/core/math/vector4.h"
 #include "game/actor/core/actor_queries.h"
+#include "game/battle/mode/battle_data_block.h"
 #include "game/effect/effect_handles.h"
 #include "game/effect/effect_operations.h"
 #include "game/render/deferred/deferred_lighting_mgr.h"
@@ -22,6 +23,16 @@ void FillStageOwnerServices(StageServices* services) {
     out[1] = at.y;
     out[2] = at.z;
     out[3] = 1.0f;
+    return true;
+  };
+  // The stage's bases 0..149 are the battle's unit records: the unit's
+  // side holds it, and a defeated unit (flag bit 0) holds nothing. No
+  // battle data, no record.
+  services->baseOwnerRecord = [](int32_t base, int32_t* ownerSide, uint8_t* flags) {
+    const BattleUnitRecord* unit = GetUnitRecord(base);
+    if (unit == nullptr || ownerSide == nullptr || flags == nullptr) return false;
+    *ownerSide = unit->side;
+    *flags = unit->flags;
     return true;
   };
   // The level-of-detail pass turns a part's collision on and off with the

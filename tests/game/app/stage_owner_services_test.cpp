@@ -25,6 +25,7 @@
 #include "tests/game/actor/core/scripted_actor.h"
 #include "tests/game/effect/effect_fixture.h"
 #include "tests/support/gimmick_fixture.h"
+#include "tests/support/scoped_battle_data.h"
 #include "tests/support/scoped_services.h"
 
 namespace {
@@ -46,6 +47,7 @@ TEST(StageOwnerServices, TheShellInstallsThemWithItsOtherStageMembers) {
   EXPECT_NE(stage.effectObjectExists, defaults.effectObjectExists);
   EXPECT_NE(stage.stopEffectObject, defaults.stopEffectObject);
   EXPECT_NE(stage.moveEffectObject, defaults.moveEffectObject);
+  EXPECT_NE(stage.baseOwnerRecord, defaults.baseOwnerRecord);
   // Without a deferred lighting manager the engine's snow-cover settings
   // keep their values.
   const float rate = hxgl::GetSnowCoverSettings().rateScale;
@@ -56,6 +58,45 @@ TEST(StageOwnerServices, TheShellInstallsThemWithItsOtherStageMembers) {
   RemoveGameServices();
   EXPECT_EQ(GetStageServices().playerActorPosition, defaults.playerActorPosition);
   EXPECT_EQ(GetStageServices().createPartCollision, defaults.createPartCollision);
+}
+
+// A base's holder is its unit's side while the unit stands; a defeated
+// unit, a base past the units or no battle data holds nothing.
+TEST(StageOwnerServices, ABasesHolderIsItsUnitsSide) {
+  ScopedStageServices stage;
+  FillStageOwnerServices(&*stage);
+  {
+    ScopedBattleData battle;
+    battle->units[7].side = 1;
+    battle->units[8].side = 0;
+    battle->units[8].flags = kUnitFlagLeader;
+    battle->units[9].side = 0;
+    battle->units[9].flags = kUnitFlagDefeated | kUnitFlagLeader;
+    struct Case {
+      int32_t base, side;
+      bool side0, side1, flag4;
+    } const cases[] = {{7, 1, false, true, false},
+                       {8, 0, true, false, true},
+                       {9, kStageNoOwnerSide, false, false, false},
+                       {149, kStageNoOwnerSide, false, false, false},
+                       {-1, kStageNoOwnerSide, false, false, false}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.base);
+      EXPECT_EQ(GetStageBaseOwnerSide(c.base), c.side);
+      EXPECT_TRUE(IsObjectOwnedBySide(kStageOwnedAlways, c.base));
+      EXPECT_EQ(IsObjectOwnedBySide(kStageOwnedBySide0, c.base), c.side0);
+      EXPECT_EQ(IsObjectOwnedBySide(kStageOwnedBySide1, c.base), c.side1);
+      EXPECT_EQ(IsBaseFlagSet(c.base), c.flag4);
+    }
+    int32_t side = -1;
+    uint8_t flags = 0;
+    EXPECT_FALSE(stage->baseOwnerRecord(150, &side, &flags)) << "past the units";
+    EXPECT_FALSE(stage->baseOwnerRecord(7, nullptr, &flags));
+  }
+  BattleDataBlock* before = GetBattleDataBlock();
+  SetBattleDataBlock(nullptr);
+  EXPECT_EQ(GetStageBaseOwnerSide(7), kStageNoOwnerSide) << "no battle data";
+  SetBattleDataBlock(before);
 }
 
 // A view's position outside the camera mode is its player's actor's; a

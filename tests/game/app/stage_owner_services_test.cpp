@@ -234,11 +234,22 @@ TEST_F(StageAreaEffectObjectTest, TheSubEffectsObjectIsMovedAndStoppedOnTheRoot)
   EXPECT_EQ(stop->fade, 1);
   EXPECT_EQ(slot.effect, kAreaNoEffect);
 
+  // A second object of the same effect has an instance serial in its
+  // handle; its sub-effect still stops it.
+  const uint32_t* second = CreateAndPlayAtPosition(40, hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f}, 1.0f);
+  ASSERT_NE(second, nullptr);
+  ASSERT_NE(HandleSerial(*second), 0u);
+  CNormalEffectObject* secondObject = FindEffectObject(*second);
+  ASSERT_NE(secondObject, nullptr);
+  entry.slots[1].effect = static_cast<int32_t>(*second);
+  StopAreaSubEffect(&entry, 1, false);
+  EXPECT_NE(Deferred(EOP_STOP, secondObject), nullptr);
+
   // Handles that name no object: nothing is queued.
   const uint32_t queued = root_->queueB.GetQueuedCount();
   const StageServices& stage = GetStageServices();
   const float point[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-  for (const int32_t handle : {-1, static_cast<int32_t>(MakeEffectHandle(40, 1)), 41}) {
+  for (const int32_t handle : {-1, static_cast<int32_t>(MakeEffectHandle(40, 5)), 41}) {
     EXPECT_FALSE(stage.effectObjectExists(handle)) << handle;
     stage.stopEffectObject(handle);
     stage.moveEffectObject(handle, point);

@@ -55,6 +55,7 @@
 #include "game/app/scene_menu_model.h"
 #include "game/app/scene_release.h"
 #include "game/app/shell_statics.h"
+#include "game/app/stage_owner_services.h"
 #include "game/app/startup_chain.h"
 #include "game/app/texture_quality.h"
 #include "game/app/win_save_manager.h"
@@ -753,9 +754,8 @@ void InstallGameServices(GameSystem* system) {
 
   // The stage's environment step reads the split view, the game-mode flag
   // word and the views' cameras, and the water surface's area texture
-  // goes to the ocean; the players, the flash lights,
-  // the thunder, the deferred sun light, the area effects' effect objects
-  // and the water surface's shared maps wait for their owners' answers
+  // goes to the ocean; the flash lights, the thunder and the water
+  // surface's shared maps wait for their owners' answers
   // (stage_services.h).
   g_stage = GetStageServices();
   g_stage.secondViewActive = [] { return IsSplitViewActive(1); };
@@ -813,6 +813,9 @@ void InstallGameServices(GameSystem* system) {
   };
   // The views' ambient effects are the weather effect manager's.
   FillStageWeatherServices(&g_stage);
+  // The players' actors, the bases' holders, the parts' collision, the
+  // deferred sun light and the area effects' effect objects.
+  FillStageOwnerServices(&g_stage);
   InstallStageServices(&g_stage);
   InstallGimmickServicesOfShell();
 

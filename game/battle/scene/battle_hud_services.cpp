@@ -42,6 +42,15 @@ const BattlePlayerRecord* InUse(int32_t player) {
   return record.state == 1 ? &record : nullptr;
 }
 
+// Entry `index` (below `limit`) of the battle map colour table, which
+// holds colours only once the UI colours are loaded; false, `out`
+// untouched, before that or for another entry.
+bool LoadedBattleMapColour(int32_t index, int32_t limit, PrimColor* out) {
+  if (out == nullptr || index < 0 || index >= limit || GetUiServices().textColours() == nullptr) return false;
+  *out = GetBattleMapColour(index);
+  return true;
+}
+
 // The route node record of the part of its grid cell that world point
 // (x, y, z) lies in; null off the route network or the battle.
 const BattleRouteNodeRecord* RouteNodeUnder(float x, float y, float z) {
@@ -337,21 +346,13 @@ void InstallBattleHudServices() {
     // + the side's colour index). The players' and the route nodes' colours
     // are not answered: their markers keep their own defaults.
     services.battleColour = [](int32_t set, int32_t index, PrimColor* out) {
-      if (set != kBattleSideColours || out == nullptr || index < 0 || index >= kBattleMapSideColourEntries) {
-        return false;
-      }
-      if (GetUiServices().textColours() == nullptr) return false;
-      *out = GetBattleMapColour(index);
-      return true;
+      return set == kBattleSideColours && LoadedBattleMapColour(index, kBattleMapSideColourEntries, out);
     };
     // The mini-map's marker colours are the same table's entries: the side
     // colour groups (3 x group + the side's colour index) and the blink
     // colour.
     services.uiColour = [](int32_t index, PrimColor* out) {
-      if (out == nullptr || index < 0 || index >= kBattleMapColourCount) return false;
-      if (GetUiServices().textColours() == nullptr) return false;
-      *out = GetBattleMapColour(index);
-      return true;
+      return LoadedBattleMapColour(index, kBattleMapColourCount, out);
     };
   });
 }

@@ -500,6 +500,24 @@ TEST_F(WaypointSteeringTest, TheNeighbourSearchTakesACrossingInACellBeside) {
   }
   EXPECT_FALSE(IsAreaCrossingAtCell(13, 11, 1, 3, true, true)) << "areas 1 and 3 share no link";
   EXPECT_FALSE(IsAreaCrossingAtCell(0, 0, 1, 2, true, true)) << "the grid's corner, beside nothing of either";
+
+  // A way back that is no shared link ends a both-ways test at once: the
+  // crossing beside is not looked for then, only without both ways.
+  data_->routeNodes[2].links[0][kRouteLinkOpenByte] = 1;
+  EXPECT_FALSE(IsAreaCrossingAtCell(13, 11, 1, 2, true, true));
+  EXPECT_TRUE(IsAreaCrossingAtCell(13, 11, 1, 2, false, true));
+  EXPECT_TRUE(IsAreaCrossingAtCell(14, 11, 1, 2, true, true)) << "the crossing itself needs no way back";
+
+  // A cell off the grid is none, though the cell beside it at the edge is
+  // a crossing.
+  for (const int32_t x : {0, kBattleGridSide - 1}) {
+    BattleGridCell& edge = data_->grid[11 * kBattleGridSide + x];
+    edge.routeNodes[0] = edge.routeNodes[1] = 1;
+    Crossing(x, 11, 0);
+    EXPECT_TRUE(IsAreaCrossingAtCell(x, 11, 1, 2, false, true)) << x;
+  }
+  EXPECT_FALSE(IsAreaCrossingAtCell(-1, 11, 1, 2, false, true));
+  EXPECT_FALSE(IsAreaCrossingAtCell(kBattleGridSide, 11, 1, 2, false, true));
 }
 
 }  // namespace

@@ -32,7 +32,11 @@ class BattleActorSideServicesTest : public ActionTest {
     ActionTest::SetUp();
     InstallActorCollisionServices(&*services_);
   }
+  // The records a test made current are dropped here as well, so a test
+  // stopped by a failed assertion leaves none behind.
   void TearDown() override {
+    ClearCurrentBattlePlayerBlock();
+    FreeSimBlock();
     RestoreBattleActorServices();
     ActionTest::TearDown();
   }

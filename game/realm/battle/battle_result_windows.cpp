@@ -94,7 +94,7 @@ void FillPurposeLines(CDominyBattleResultPurposeWindow* window, BattleSetup* set
   }
   if (window->cursor >= window->lineCount || window->cursor < 0) window->cursor = 0;
   window->outcome = GetSetupOutcome(setup);
-  for (int32_t side = 0; side < kBattleSides; ++side) window->percentages[side] = SumSetupSide(side, setup);
+  for (int32_t side = 0; side < kBattleSides; ++side) window->percentages[side] = GetSideShare(side, setup);
 }
 
 int32_t GetPurposeDescriptionArgs(int32_t id, PurposeDescriptionArg args[kPurposeDescriptionArgsMax]) {
@@ -291,18 +291,6 @@ int32_t CountBootyWeapons(const BattleSetup* setup) {
   return window.count;
 }
 
-int32_t SumSetupSide(int32_t side, const BattleSetup* setup) {
-  if (setup == nullptr || side < 0 || side >= kBattleSides) return 0;
-  int64_t first = 0;
-  int64_t second = 0;
-  for (int32_t slot = 0; slot < kBattleSideSlots; ++slot) {
-    first += GetSlotFirstValue(setup, side, slot);
-    second += GetSlotSecondValue(setup, side, slot);
-  }
-  if (first <= 0) return 0;
-  return static_cast<int32_t>(std::clamp<int64_t>((first - second) * 100 / first, 0, 100));
-}
-
 void CDominyBattleResultAllyInfoWindow::SetUp() {
   for (BattleResultAllyEntry& entry : entries) entry = BattleResultAllyEntry{};
   for (int32_t& officer : officers) officer = -1;
@@ -324,7 +312,7 @@ void FillAllyInfo(CDominyBattleResultAllyInfoWindow* window, const BattleSetup* 
     window->entries[window->count] = {GetOfficerNameAlt(row.officer), row.first, row.second, row.status};
     ++window->count;
   }
-  for (int32_t side = 0; side < kBattleSides; ++side) window->percentages[side] = SumSetupSide(side, setup);
+  for (int32_t side = 0; side < kBattleSides; ++side) window->percentages[side] = GetSideShare(side, setup);
   const LandRecord* land = GetLandRecord(GetBattleSetupLand(setup));
   window->landBefore = land != nullptr ? land->bytes[0] : 0;
   window->landAfter = window->landBefore;

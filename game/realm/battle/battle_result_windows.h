@@ -62,7 +62,7 @@ class CDominyBattleResultPurposeWindow : public CDominyWindowBase {
   int32_t cursor = 0;
   uint8_t stateShown = 0;
   // The summary: the set-up's outcome byte and both sides' percentages
-  // (SumSetupSide).
+  // (GetSideShare).
   int32_t outcome = 255;
   int32_t percentages[2] = {};
 };
@@ -231,12 +231,6 @@ class CDominyBattleResultBootyWindow : public CDominyWindowBase {
 void FillBootyWeapons(CDominyBattleResultBootyWindow* window, const BattleSetup* setup);
 // The number of the set-up's booty ids that name a weapon.
 int32_t CountBootyWeapons(const BattleSetup* setup);
-
-// The share of side `side`'s first counters that its second counters
-// leave, in percent: (S1 - S2) x 100 / S1 over the side's 20 slots, held
-// to 0..100; 0 when S1 is 0 or below, without a set-up or for another
-// side.
-int32_t SumSetupSide(int32_t side, const BattleSetup* setup);
 
 // One ally's result as the window keeps it.
 struct BattleResultAllyEntry {

@@ -10,8 +10,13 @@
 
 #include "engine/core/frame_timer.h"
 #include "game/ui/draw_list_2d.h"
+#include "game/ui/font_system.h"
+#include "game/ui/text_arena.h"
+#include "game/ui/ui_services.h"
 #include "tests/engine/core/program_heap_arena.h"
 #include "tests/game/ui/queued_range.h"
+#include "tests/support/scoped_program_heap.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
@@ -45,7 +50,6 @@ void ExpectFreshEntries() {
     EXPECT_FLOAT_EQ(e.glyphSize.x, 24.0f);
     EXPECT_FLOAT_EQ(e.glyphSize.y, 24.0f);
     EXPECT_EQ(e.alignment, 0);
-    EXPECT_EQ(e.colour, 0);
     EXPECT_FALSE(e.framed);
   }
 }
@@ -114,6 +118,44 @@ TEST_F(IndexTmplTest, AFramedEntryShowsItsFrameOnlyUntilTheFlagIsCleared) {
   DrawListIndex(&index);
   EXPECT_FLOAT_EQ(index.entries[0].frame.x0, 105.0f);
   EXPECT_FLOAT_EQ(index.entries[0].frame.x1, 373.0f);
+}
+
+// Every heading's text takes colour 1 with shadow 14, whatever the entry
+// holds; its own word picks the alignment only.
+class IndexHeadingTextTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(heap_.ok());
+    ASSERT_TRUE(Create2DDrawList());
+    ASSERT_TRUE(CreateTextArena());
+    ui_->textColours = []() -> const uint32_t* {
+      static uint32_t table[kTextStyleColours] = {};
+      for (int32_t i = 0; i < kTextStyleColours; ++i) table[i] = 0xFF000000u | static_cast<uint32_t>(10 * i + 5);
+      return table;
+    };
+  }
+  void TearDown() override {
+    ReleaseTextArena();
+    Release2DDrawList();
+  }
+
+  ScopedProgramHeap heap_{16u << 20};
+  ScopedServices<&GetUiServices, &InstallUiServices> ui_;
+};
+
+TEST_F(IndexHeadingTextTest, EveryHeadingTextIsLaidInColourOne) {
+  CountingIndex<2> index;
+  index.entries[0].text = "AB";
+  index.entries[1].text = "CD";
+  index.entries[1].alignment = 1;
+  DrawListIndex(&index);
+  const PrimColor one = GetTextColourEntry(1);
+  const PrimColor shadow = GetTextColourEntry(14);
+  for (const ListIndexEntry& e : index.entryStore) {
+    ASSERT_GT(e.label.count, 0);
+    EXPECT_EQ(e.label.quads[0].colour.r, one.r);
+    EXPECT_EQ(e.label.quads[0].shadowColour.r, shadow.r);
+  }
 }
 
 }  // namespace

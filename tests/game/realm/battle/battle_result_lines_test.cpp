@@ -210,7 +210,8 @@ TEST_F(BattleResultListsTest, AnAllysStatusComesFromItsSlotBits) {
   EXPECT_EQ(GetAllyResultStatus(nullptr, 0), -1);
 }
 
-// (S1 - S2) x 100 / S1 over all twenty slots, held to 0..100.
+// The ally window's percentages: (S1 - S2) x 100 / S1 over all twenty
+// slots, held to 0..100.
 TEST_F(BattleResultListsTest, ASidesPercentageIsWhatItsSecondCountersLeave) {
   struct Case {
     int16_t first[2];
@@ -220,6 +221,8 @@ TEST_F(BattleResultListsTest, ASidesPercentageIsWhatItsSecondCountersLeave) {
   const Case cases[] = {
       {{0, 0}, {0, 10}, 0},        {{60, 40}, {10, 20}, 70}, {{50, 50}, {100, 100}, 0},
       {{10, 0}, {-40, 0}, 100},    {{3, 0}, {1, 0}, 66},     {{32000, 32000}, {0, 1}, 99},
+      // A negative S1 (the cleared slots hold -1) still divides.
+      {{-10, 0}, {0, 0}, 100},     {{-20, 0}, {-10, 0}, 50}, {{-10, 0}, {-30, 0}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.percent);
@@ -228,11 +231,11 @@ TEST_F(BattleResultListsTest, ASidesPercentageIsWhatItsSecondCountersLeave) {
       SetSlotFirstValue(setup_, 1, slot * 7, c.first[slot]);
       SetSlotSecondValue(setup_, 1, slot * 7, c.second[slot]);
     }
-    EXPECT_EQ(SumSetupSide(1, setup_), c.percent);
-    EXPECT_EQ(SumSetupSide(0, setup_), 0);
+    CDominyBattleResultAllyInfoWindow window;
+    FillAllyInfo(&window, setup_);
+    EXPECT_EQ(window.percentages[1], c.percent);
+    EXPECT_EQ(window.percentages[0], 0);
   }
-  EXPECT_EQ(SumSetupSide(2, setup_), 0);
-  EXPECT_EQ(SumSetupSide(1, nullptr), 0);
 }
 
 // Entries in slot order for the slots holding an officer; the land gains

@@ -364,8 +364,7 @@ std::vector<ServiceMember> ServiceMembers(const GameSystem& system) {
       {"archive.fileReadAnnounce", Differs(archive.fileReadAnnounce, archiveNone.fileReadAnnounce), nullptr},
       {"archive.redirect", Differs(archive.redirect, archiveNone.redirect), nullptr},
 
-      {"tables.editOfficerName", Differs(tables.editOfficerName, tablesNone.editOfficerName),
-       "the edit-mode officer table's owner"},
+      {"tables.editOfficerName", Differs(tables.editOfficerName, tablesNone.editOfficerName), nullptr},
       {"tables.officerPerson", Differs(tables.officerPerson, tablesNone.officerPerson), nullptr},
       {"tables.userForceName", Differs(tables.userForceName, tablesNone.userForceName), "the realm"},
       {"tables.dlcText", Differs(tables.dlcText, tablesNone.dlcText), nullptr},

@@ -1,0 +1,21 @@
+#pragma once
+// What the shell fills into the services of the effects, the light
+// manager, the render queue and the text getters from
+// owners those libraries cannot see: the active stage's ground (terrain,
+// collision surfaces, height grid) and the collision world's step, the
+// camera slots' view frusta the stage culls against, the stage settings'
+// ambient kind and the layout's shadow switch, and the edit officers'
+// names. InstallGameServices runs them on the sets it installs.
+
+struct LightServices;
+struct RenderFrameServices;
+struct TablesServices;
+
+namespace Effect {
+struct EffectServices;
+}  // namespace Effect
+
+void FillStageGroundEffectServices(Effect::EffectServices* services);
+void FillStageFrustumLightServices(LightServices* services);
+void FillStageRenderFrameServices(RenderFrameServices* services);
+void FillEditOfficerTablesServices(TablesServices* services);

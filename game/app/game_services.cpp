@@ -907,6 +907,7 @@ void InstallGameServices(GameSystem* system) {
   };
   // The Motion camera plays the battle presentation's camera motions.
   FillBattleFxViewServices(&g_view);
+  FillActorModelViewServices(&g_view);
   InstallViewServices(&g_view);
 
   g_actor = GetActorServices();

@@ -4,12 +4,16 @@
 
 #include "game/actor/collision/collision_queries.h"
 #include "game/actor/collision/collision_world_context.h"
+#include "game/actor/core/act_data.h"
+#include "game/actor/core/act_module_model_base.h"
+#include "game/actor/core/actor_queries.h"
 #include "game/data/state/record_text_getters.h"
 #include "game/data/tables/tables_services.h"
 #include "game/effect/effect_services.h"
 #include "game/render/frame/render_frame_services.h"
 #include "game/render/light/light_services.h"
 #include "game/render/manager/render_mgr.h"
+#include "game/render/view/view_services.h"
 #include "game/stage/stage_environment.h"
 #include "game/stage/stage_heights.h"
 #include "game/stage/stage_layout.h"
@@ -17,7 +21,7 @@
 #include "game/stage/stage_settings.h"
 
 // Sections: the stage's view frusta, the ground, the light pass's stage
-// answers, the edit officers' names.
+// answers, the edit officers' names, the players' models.
 
 namespace {
 
@@ -92,6 +96,15 @@ const char* EditOfficerNameOfPerson(int32_t person) {
   return name;
 }
 
+// ---------------------------------------------------------- the players' models
+
+// The height scale of the player's actor's model (its slot 87, from the
+// model and the officer data); 1 without an actor.
+float PlayerModelHeightScale(int32_t player) {
+  CActDataBase* actor = ActorAt(GetPlayerActorIndex(player));
+  return actor != nullptr ? actor->GetModel()->GetFactorB() : 1.0f;
+}
+
 }  // namespace
 
 void FillStageGroundEffectServices(Effect::EffectServices* services) {
@@ -120,3 +133,5 @@ void FillStageRenderFrameServices(RenderFrameServices* services) {
 }
 
 void FillEditOfficerTablesServices(TablesServices* services) { services->editOfficerName = &EditOfficerNameOfPerson; }
+
+void FillActorModelViewServices(ViewServices* services) { services->actorHeightScale = &PlayerModelHeightScale; }

@@ -1,15 +1,17 @@
 #pragma once
 // What the shell fills into the services of the effects, the light
-// manager, the render queue and the text getters from
+// manager, the render queue, the text getters and the camera views from
 // owners those libraries cannot see: the active stage's ground (terrain,
 // collision surfaces, height grid) and the collision world's step, the
 // camera slots' view frusta the stage culls against, the stage settings'
-// ambient kind and the layout's shadow switch, and the edit officers'
-// names. InstallGameServices runs them on the sets it installs.
+// ambient kind and the layout's shadow switch, the edit officers' names,
+// and the players' model height scale. InstallGameServices runs them on
+// the sets it installs.
 
 struct LightServices;
 struct RenderFrameServices;
 struct TablesServices;
+struct ViewServices;
 
 namespace Effect {
 struct EffectServices;
@@ -19,3 +21,4 @@ void FillStageGroundEffectServices(Effect::EffectServices* services);
 void FillStageFrustumLightServices(LightServices* services);
 void FillStageRenderFrameServices(RenderFrameServices* services);
 void FillEditOfficerTablesServices(TablesServices* services);
+void FillActorModelViewServices(ViewServices* services);

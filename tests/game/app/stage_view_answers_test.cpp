@@ -23,6 +23,7 @@
 #include "game/render/light/light_manager.h"
 #include "game/render/light/light_services.h"
 #include "game/render/manager/render_mgr.h"
+#include "game/render/view/view_services.h"
 #include "game/stage/stage_layout.h"
 #include "game/stage/stage_object_set.h"
 #include "game/stage/stage_environment.h"
@@ -32,6 +33,7 @@
 #include "game/stage/stage_terrain.h"
 #include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
+#include "tests/game/actor/core/scripted_actor.h"
 #include "tests/support/stage_layout_fixture.h"
 
 namespace {
@@ -198,6 +200,21 @@ TEST_F(StageViewAnswersTest, CreatedOfficersAreNamedThroughTheEditOfficerTable) 
   ReleaseCharacterTable();
   ReleaseEditOfficerTable();
   EXPECT_STREQ(GetPersonName(1190), "") << "no table";
+}
+
+// The close-ups frame the player by its actor's model height scale; a
+// player without an actor stands at 1.
+class ActorModelViewAnswersTest : public ScriptedActorTest {};
+
+TEST_F(ActorModelViewAnswersTest, TheCamerasReadThePlayersModelHeightScale) {
+  services_->playerActorIndex = [](int32_t player) { return player == 0 ? 4 : -1; };
+  ScriptedActor* player = Put(4, 20);
+  player->model.heightScale = 0.85f;
+  ViewServices view;
+  FillActorModelViewServices(&view);
+  EXPECT_FLOAT_EQ(view.actorHeightScale(0), 0.85f);
+  EXPECT_EQ(view.actorHeightScale(1), 1.0f) << "no actor";
+  EXPECT_EQ(view.actorHeightScale(2), 1.0f) << "no such player";
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/act_module_model_base.h"
 #include "game/actor/core/actor_queries.h"
+#include "game/data/state/character_record.h"
+#include "game/data/state/game_state_root.h"
 #include "game/data/state/record_text_getters.h"
 #include "game/data/tables/tables_services.h"
 #include "game/effect/effect_services.h"
@@ -21,7 +23,7 @@
 #include "game/stage/stage_settings.h"
 
 // Sections: the stage's view frusta, the ground, the light pass's stage
-// answers, the edit officers' names, the players' models.
+// answers, the edit officers' names and models, the players' models.
 
 namespace {
 
@@ -96,6 +98,17 @@ const char* EditOfficerNameOfPerson(int32_t person) {
   return name;
 }
 
+// An officer's character is found through the game-state root's map (a
+// created officer's look is its character record 850 + n); the record's
+// model counts only as 0..238.
+constexpr int32_t kLastCharacterModel = 238;
+
+int32_t CharacterModelOfOfficer(int32_t officer) {
+  const CharacterRecord* record = GetCharacterRecord(GetCharacterTable(), GetRootOfficerCharacter(officer));
+  if (record == nullptr || record->model < 0 || record->model > kLastCharacterModel) return -1;
+  return record->model;
+}
+
 // ---------------------------------------------------------- the players' models
 
 // The height scale of the player's actor's model (its slot 87, from the
@@ -132,6 +145,10 @@ void FillStageRenderFrameServices(RenderFrameServices* services) {
   services->stageShadowSwitch = &StageLayoutShadowSwitch;
 }
 
-void FillEditOfficerTablesServices(TablesServices* services) { services->editOfficerName = &EditOfficerNameOfPerson; }
+void FillEditOfficerTablesServices(TablesServices* services) {
+  services->editOfficerName = &EditOfficerNameOfPerson;
+  services->editOfficerModel = &CharacterModelOfOfficer;
+  services->characterModel = &CharacterModelOfOfficer;
+}
 
 void FillActorModelViewServices(ViewServices* services) { services->actorHeightScale = &PlayerModelHeightScale; }

@@ -4,8 +4,8 @@
 // owners those libraries cannot see: the active stage's ground (terrain,
 // collision surfaces, height grid) and the collision world's step, the
 // camera slots' view frusta the stage culls against, the stage settings'
-// ambient kind and the layout's shadow switch, the edit officers' names,
-// and the players' model height scale. InstallGameServices runs them on
+// ambient kind and the layout's shadow switch, the officers' names and
+// character models, and the players' model height scale. InstallGameServices runs them on
 // the sets it installs.
 
 struct LightServices;

@@ -14,6 +14,8 @@
 #include "game/app/game_system.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/edit_officer_table.h"
+#include "game/data/state/game_state_root.h"
+#include "game/data/tables/tables_services.h"
 #include "game/data/tables/text_tables.h"
 #include "game/effect/effect_play.h"
 #include "game/effect/effect_services.h"
@@ -200,6 +202,37 @@ TEST_F(StageViewAnswersTest, CreatedOfficersAreNamedThroughTheEditOfficerTable) 
   ReleaseCharacterTable();
   ReleaseEditOfficerTable();
   EXPECT_STREQ(GetPersonName(1190), "") << "no table";
+}
+
+// The per-character texts pick their column by the character's model: an
+// officer's character through the game-state root's map (a created
+// officer's is its own record), its model only when 0..238.
+TEST(OfficerModelAnswersTest, TheTextsReadTheOfficersCharacterModels) {
+  ScopedProgramHeap heap(48u << 20);
+  ASSERT_TRUE(heap.ok());
+  ASSERT_TRUE(InitGameState());
+  GameSystem system;
+  InitGameSystem(&system);
+  InstallGameServices(&system);
+  const TablesServices& tables = GetTablesServices();
+  SetRootOfficerCharacter(5, 7);
+  SetRootOfficerCharacter(900, 900);
+  SetRootOfficerCharacter(6, -1);
+  struct Case {
+    int32_t character;
+    int16_t model;
+    int32_t expected;
+  };
+  for (const Case& c : {Case{7, 100, 100}, Case{7, 238, 238}, Case{7, 239, -1}, Case{7, -1, -1}}) {
+    GetCharacterRecord(GetCharacterTable(), c.character)->model = c.model;
+    EXPECT_EQ(tables.characterModel(5), c.expected) << c.model;
+  }
+  GetCharacterRecord(GetCharacterTable(), 900)->model = 190;
+  EXPECT_EQ(tables.editOfficerModel(900), 190);
+  EXPECT_EQ(tables.characterModel(6), -1) << "an officer without a character";
+  EXPECT_EQ(tables.characterModel(2103), -1) << "no such officer";
+  RemoveGameServices();
+  ReleaseGameState();
 }
 
 // The close-ups frame the player by its actor's model height scale; a

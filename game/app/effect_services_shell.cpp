@@ -17,9 +17,11 @@
 #include "game/effect/battle_fx_per_side.h"
 #include "game/effect/battle_fx_shared.h"
 #include "game/effect/effect_handles.h"
+#include "game/effect/effect_id_remap.h"
 #include "game/effect/effect_operations.h"
 #include "game/effect/effect_play.h"
 #include "game/effect/effect_root.h"
+#include "game/effect/effect_scene_resources.h"
 #include "game/effect/effect_services.h"
 #include "game/effect/weather_effect_manager.h"
 #include "game/render/light/light_manager.h"
@@ -224,6 +226,18 @@ void FillActorEffectServices(ActorServices* services) {
     if (transform == nullptr || Effect::PlayEffectAt(id, *transform)) return;
     Effect::CreateAndPlayAt(id, *transform, 1.0f);
   };
+  // The motion events' effect numbers and footsteps: a footstep effect is
+  // the action manager's surface hit of its type on the ground material.
+  services->remapEffectId = &Effect::RemapEffectId;
+  services->footstepTypeOfEffect = &Effect::GetSurfaceHitType;
+  services->requestFootstep = [](int32_t type, int32_t material, const ActionEffectRequest* request) {
+    Effect::CActionEffectManager* manager = Manager();
+    if (manager != nullptr && request != nullptr) manager->RequestSurfaceHit(material, ToEffectRequest(*request), type);
+  };
+  // A weapon type's effect set is the effect root's shared pack of that
+  // number.
+  services->loadWeaponTypeEffect = &Effect::LoadSharedEffectPack;
+  services->releaseSharedEffect = [](int32_t key) { Effect::ReleaseSharedEffectPack(key); };
 }
 
 // ------------------------------------------------------------ the stage's weather ---

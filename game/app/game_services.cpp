@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "engine/core/engine_core_services.h"
+#include "engine/core/frame_timer.h"
 #include "engine/gfx/dx9_tex_context.h"
 #include "engine/scene/terrain/terrain_services.h"
 #include "game/actor/action/action_services.h"
@@ -54,6 +56,7 @@
 #include "game/app/scene_menu_model.h"
 #include "game/app/scene_release.h"
 #include "game/app/shell_statics.h"
+#include "game/app/stage_owner_services.h"
 #include "game/app/startup_chain.h"
 #include "game/app/texture_quality.h"
 #include "game/app/win_save_manager.h"
@@ -93,6 +96,8 @@
 #include "game/stage/stage_root.h"
 #include "game/stage/stage_services.h"
 #include "game/stage/stage_env_requests.h"
+#include "game/stage/stage_environment.h"
+#include "game/stage/stage_settings.h"
 #include "game/stage/stage_support.h"
 #include "game/stage/stage_wall_sweep.h"
 #include "game/stage/stage_walls.h"
@@ -105,6 +110,7 @@
 #include "game/data/save/save_services.h"
 #include "game/data/state/animal_record.h"
 #include "game/data/state/battle_item_effects.h"
+#include "game/data/state/battle_request.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/character_record.h"
@@ -114,7 +120,9 @@
 #include "game/data/tables/tables_services.h"
 #include "game/data/tables/text_tables.h"
 #include "game/modes/gallery/keyboard_text.h"
+#include "game/realm/command_definition.h"
 #include "game/realm/command_effects.h"
+#include "game/realm/command_selection_rules.h"
 #include "game/realm/event_actor_slots.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_officer_lists.h"
@@ -126,6 +134,7 @@
 #include "sound/managers/bgm_manager.h"
 #include "sound/managers/se_manager.h"
 #include "game/ui/draw_list_2d.h"
+#include "game/ui/screen_message.h"
 #include "game/ui/sprite_sheet.h"
 #include "game/ui/ui_services.h"
 #include "game/render/view/view_services.h"
@@ -716,6 +725,15 @@ void InstallGameServices(GameSystem* system) {
   g_ui.setFrameMessageCallback = &SetCurFrameMessageCallback;
   g_ui.frameMessageAnswer = &GetCurFrameMessageResult;
   g_ui.dropFrameMessageCallbacks = &DropCurFrameCallbacksOf;
+  // The strategy-type menu offers the types of the realm's command
+  // definitions that the player may use; a battle request still waiting
+  // to be taken over holds the loading window's input back.
+  g_ui.commandStrategyType = [](int32_t row) {
+    const WorkRecord220* definition = GetCommandDefinition(row);
+    return definition != nullptr ? ReadCommandDefinition(definition).category : -1;
+  };
+  g_ui.isCommandAvailable = &IsCommandAvailable;
+  g_ui.battleRequestHoldsLoading = [] { return GetBattleRequest()->pendingFlag != 0; };
   InstallUiServices(&g_ui);
   // The residence turn starts the exchange fetches of the user-storage
   // manager. The libraries above the shell install their members first
@@ -725,6 +743,9 @@ void InstallGameServices(GameSystem* system) {
   g_realm.triggerArmyFetch = &TriggerArmyFetch;
   g_realm.applyCommandEffect = &ApplyCommandEffect;
   g_realm.resolveEventActors = &ResolveEventActors;
+  // A strategy event's message or scene starts with no shared screen
+  // message left standing.
+  g_realm.clearSharedMessageState = [] { GetScreenMessageState()->state = kScreenMessageHidden; };
   InstallRealmServices(&g_realm);
   InstallGameModeServices(&g_gameMode);
   FillStageRenderFrameServices(&g_renderFrame);
@@ -736,9 +757,8 @@ void InstallGameServices(GameSystem* system) {
 
   // The stage's environment step reads the split view, the game-mode flag
   // word and the views' cameras, and the water surface's area texture
-  // goes to the ocean; the players, the flash lights,
-  // the thunder, the deferred sun light, the area effects' effect objects
-  // and the water surface's shared maps wait for their owners' answers
+  // goes to the ocean; the flash lights, the thunder and the water
+  // surface's shared maps wait for their owners' answers
   // (stage_services.h).
   g_stage = GetStageServices();
   g_stage.secondViewActive = [] { return IsSplitViewActive(1); };
@@ -796,6 +816,9 @@ void InstallGameServices(GameSystem* system) {
   };
   // The views' ambient effects are the weather effect manager's.
   FillStageWeatherServices(&g_stage);
+  // The players' actors, the bases' holders, the parts' collision, the
+  // deferred sun light and the area effects' effect objects.
+  FillStageOwnerServices(&g_stage);
   InstallStageServices(&g_stage);
   InstallGimmickServicesOfShell();
 
@@ -1128,6 +1151,55 @@ void InstallGameServices(GameSystem* system) {
     return manager != nullptr && manager->splitView != 0;
   };
   g_actor.shadowSubmissionBlock = []() -> ShadowSubmissionBlock* { return &GetSceneShadowSubmissionBlock(); };
+  // ---- the actors' scene, stage and render questions
+  // The actor models' node ids resolve against the render manager's scene.
+  g_actor.actorNodeRegistry = &RenderScene;
+  // A frame lasts the current rate's ticks; before a rate is set, one.
+  g_actor.frameStepCount = []() -> uint32_t { return static_cast<uint32_t>(std::max(GetCurrentTicksPerFrame(), 1)); };
+  // A ridden mount's burst limit is the unsigned word at byte 14 of its
+  // 48-byte animal record.
+  g_actor.vehicleBurstThreshold = [](int32_t vehicle) -> int32_t {
+    const AnimalTable* table = GetAnimalTable();
+    const AnimalRecord* record = table != nullptr ? GetAnimalRecord(table, vehicle) : nullptr;
+    return record != nullptr ? static_cast<int32_t>(record->stats[3]) : -1;
+  };
+  static_assert(offsetof(AnimalRecord, stats) + 3 * sizeof(uint16_t) == 14);
+  // The stage's weather is view 0's ambient kind; the actors' offset pass
+  // (drawing thread) reads the view's kind of the settings being drawn and
+  // hands the drawn block's light to the deferred lighting.
+  g_actor.stageWeatherMode = []() -> int32_t {
+    const StageSettings* settings = GetCurStageSetSlot4();
+    return settings != nullptr ? LoadViewAmbientKind(*settings, 0) : -1;
+  };
+  g_actor.stageSetViewMode = [](int32_t view) -> int32_t {
+    const StageSettings* settings = GetDrawStageSetSlot4();
+    return settings != nullptr && view >= 0 && view < kStageViewCount ? LoadViewAmbientKind(*settings, view) : -1;
+  };
+  g_actor.submitViewLightToDeferred = &SubmitDrawnViewLightToDeferred;
+  // The surface id under a point is the group of the collision object the
+  // height cast hits.
+  g_actor.collisionSurfaceAt = [](const hxgl::S_VECTOR4* point) -> int32_t {
+    int32_t group = -1;
+    if (point != nullptr) GetCollisionHeightAt(point, nullptr, &group);
+    return group;
+  };
+  // The second view is drawn while split view is on and slot 0 does not
+  // cover the whole render height.
+  g_actor.secondViewShown = [] { return IsSplitViewActive(1); };
+  // The rim light's direction: eye to target of the view's camera as the
+  // render queue's block captured it.
+  g_actor.viewCameraDirection = [](int32_t view, uint32_t frame, hxgl::S_VECTOR4* out) {
+    const RenderQueue* queue = GetRenderQueue();
+    if (queue == nullptr || out == nullptr || view < 0 || view >= static_cast<int32_t>(kRenderQueueViews)) return false;
+    const hxgl::S_CAMERA& camera = queue->GetCamera(frame, static_cast<uint32_t>(view)).params;
+    const float x = camera.target.x - camera.eye.x;
+    const float y = camera.target.y - camera.eye.y;
+    const float z = camera.target.z - camera.eye.z;
+    const float length = std::sqrt(x * x + y * y + z * z);
+    if (!(length > 0.0f)) return false;
+    *out = hxgl::S_VECTOR4{x / length, y / length, z / length, 0.0f};
+    return true;
+  };
   InstallActorResourceServices(&g_actor);
   InstallActorActionServices(&g_actor);
   InstallActorCollisionServices(&g_actor);

@@ -11,6 +11,7 @@
 #include "game/data/state/realm_table2_record.h"
 #include "game/data/state/strategy_event_record.h"
 #include "game/data/state/weapon_record.h"
+#include "game/data/state/work_record80.h"
 #include "game/realm/land_requests.h"
 
 namespace {
@@ -165,6 +166,20 @@ LandRequestFields ReadLandRequest(const RealmCalendarSlot* slot) {
   fields.rewardKind = slot->bytes[kByteRewardKind];
   fields.requestKind = slot->bytes[kByteRequestKind];
   return fields;
+}
+
+bool ReadRequestKindChanges(int32_t kind, RequestKindChanges* out) {
+  const StrategyEventRecord* record = GetStrategyEventRecord(GetRealmTable6(), kind);
+  if (record == nullptr || out == nullptr) return false;
+  static_assert(sizeof(StrategyEventRecord) == sizeof(WorkRecord80));
+  WorkRecord80 row;
+  std::memcpy(&row, record, sizeof row);
+  std::memcpy(&out->reward, &row.block, sizeof out->reward);
+  out->merit = row.valueB;
+  out->virtue = row.valueC;
+  out->friendship = row.valueD;
+  out->landValue = row.valueE;
+  return true;
 }
 
 bool IsLandRequestSet(const RealmCalendarSlot* slot) {

@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+#include "game/data/state/counter_block.h"
+
 struct RealmCalendarSlot;
 
 // ------------------------------------------------------------ the slot's fields
@@ -42,6 +44,21 @@ struct LandRequestFields {
 };
 // The slot's fields, words sign-extended; all -1 for a null slot.
 LandRequestFields ReadLandRequest(const RealmCalendarSlot* slot);
+
+// What a won battle of request kind `kind` gives: the purse reward, the
+// player's merit and virtue, the requester's friendship and the land's
+// value change. The request kind rows are 80-byte records laid out as
+// WorkRecord80: the purse reward is its block of three words, the other
+// four the words the table reader stores after it. False, `out` as it
+// was, without the table or for a row it does not hold.
+struct RequestKindChanges {
+  CounterBlock reward;
+  int32_t merit;
+  int32_t virtue;
+  int32_t friendship;
+  int32_t landValue;
+};
+bool ReadRequestKindChanges(int32_t kind, RequestKindChanges* out);
 // The slot holds a request: its request kind is 0..63.
 bool IsLandRequestSet(const RealmCalendarSlot* slot);
 // The class of officer request kind 0..63 concerns (its definition's

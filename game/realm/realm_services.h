@@ -105,7 +105,8 @@ struct RealmServices {
   bool (*strategyEventLeftScreen)() = [] { return false; };
   // The shared message window's state word set to 0 (no message) when it is
   // not; every strategy-event offer and scene resolution does it first.
-  // Production: the shell's shared message state. Default: nothing.
+  // Production: the shared screen message's state (GetScreenMessageState),
+  // installed by the shell. Default: nothing.
   void (*clearSharedMessageState)() = [] {};
   // Hands one direction scene to the realm's strategy direction manager,
   // which then plays scene `scene` with the request's words (the residence

@@ -31,7 +31,11 @@ constexpr float kFarthestSeen = 4000.0f;
 constexpr float kOcclusionRadius = 100.0f;
 constexpr uint32_t kModeViewsFollowCameras = 0x1000;
 
-bool IsEffectId(int32_t id) { return id >= 0 && id < kAreaEffectObjectIds; }
+// A slot holds its effect object's handle: the effect id in the low 16
+// bits, the object's instance serial above them. A second object of the
+// same effect has a serial, and its handle must not be taken for none, or
+// the sub-effect could never stop it.
+bool IsEffectId(int32_t id) { return id >= 0 && (id & 0xFFFF) < kAreaEffectObjectIds; }
 
 float RandomFraction() { return static_cast<float>(NextRandom()) * kRandomScale; }
 

@@ -28,7 +28,8 @@ inline constexpr int32_t kAreaEffectDefinitions = 2;
 inline constexpr int32_t kAreaEffectRowCapacity = 10;
 // A slot without a point light.
 inline constexpr uint32_t kAreaNoLight = 256;
-// A slot without an effect object; effect object ids are valid below
+// A slot without an effect object; a slot's effect object is named by its
+// handle, whose effect id (the low 16 bits) is valid below
 // kAreaEffectObjectIds.
 inline constexpr int32_t kAreaNoEffect = -1;
 inline constexpr int32_t kAreaEffectObjectIds = 2682;

@@ -59,13 +59,13 @@ struct StageServices {
   bool (*hasAmbientEffect)(int32_t view, int32_t kind) = [](int32_t, int32_t) { return false; };
 
   // Hands the sun-light record (ConvertSunLight, 23 floats) to the deferred
-  // lighting manager (production: DeferredSetSnowCoverParams, which does
-  // nothing without a manager). Awaits the installer. Default: dropped.
+  // lighting manager (DeferredSetSnowCoverParams, which does nothing
+  // without a manager). Installed by the shell. Default: dropped.
   void (*submitSunLight)(const float* record) = [](const float*) {};
 
   // ---- where each view's player is (the view environments)
   // The position (x, y, z, 1) of player v's bound actor; false without
-  // one. Awaits the battle data's installer. Default: none.
+  // one. Installed by the shell (the actor core). Default: none.
   bool (*playerActorPosition)(int32_t view, float out[4]) = [](int32_t, float*) { return false; };
   // Player v stands in a special state (the battle data's per-player
   // special flag). Awaits the battle data. Default: off.
@@ -110,7 +110,8 @@ struct StageServices {
 
   // ---- the object set (level of detail, reset, timed objects, drawing)
   // A part's collision made (true when it has it afterwards) or released.
-  // Awaits the gimmick part services. Default: none made.
+  // Installed by the shell from the gimmick part services
+  // (CreatePartCollision, ReleasePartCollision). Default: none made.
   bool (*createPartCollision)(StageObjectEntry* part) = [](StageObjectEntry*) { return false; };
   void (*releasePartCollision)(StageObjectEntry* part) = [](StageObjectEntry*) {};
   // The object's flag design after the level-of-detail pass. Installed by
@@ -173,9 +174,9 @@ struct StageServices {
   // managers. Default: none starts.
   int32_t (*startEffectObject)(int32_t effectId, const float position[4], bool attached) =
       [](int32_t, const float*, bool) { return -1; };
-  // The effect object `id` still exists; it is stopped; it is moved to the
-  // point. The same owner. Defaults: none exists, nothing is stopped or
-  // moved.
+  // The effect object `id` (its handle) still exists; it is stopped; it is
+  // moved to the point. Installed by the shell (the effect root).
+  // Defaults: none exists, nothing is stopped or moved.
   bool (*effectObjectExists)(int32_t id) = [](int32_t) { return false; };
   void (*stopEffectObject)(int32_t id) = [](int32_t) {};
   void (*moveEffectObject)(int32_t id, const float position[4]) = [](int32_t, const float*) {};
@@ -296,8 +297,8 @@ struct StageServices {
   // ---- base ownership (stage_helpers.h)
   // The battle data's record of base `base` (0..149): its owner side word
   // and its flag byte (bit 0: no owner); false when the base has no
-  // record. Awaits the battle data's installer. Default: no record, so no
-  // base is held.
+  // record. Installed by the shell (the battle's unit records). Default:
+  // no record, so no base is held.
   bool (*baseOwnerRecord)(int32_t base, int32_t* ownerSide, uint8_t* flags) = [](int32_t, int32_t*, uint8_t*) {
     return false;
   };

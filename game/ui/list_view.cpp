@@ -13,7 +13,6 @@ namespace {
 
 constexpr int32_t kLayer = 0;
 constexpr int32_t kTextShadowColour = 14;
-constexpr int32_t kIndexTextColour = 1;
 constexpr int32_t kLineCursorColour = 0;
 constexpr int32_t kLineColour = 4;
 constexpr float kLineGlyph = 24.0f;
@@ -254,7 +253,7 @@ void DrawListIndex(CUiIndexBase* index) {
     } else {
       e.frame.SetHidden(true);
       TextLayoutContext context{};
-      SetTextStyle(&context, TextPoint{at.x, at.y}, e.glyphSize, kIndexTextColour, 0, kTextShadowColour);
+      SetTextStyle(&context, TextPoint{at.x, at.y}, e.glyphSize, e.colour, 0, kTextShadowColour);
       context.alignment = e.alignment;
       e.label.SetString(&context, e.text != nullptr ? e.text : "", false, e.width);
       e.label.SetHidden(false);

@@ -85,8 +85,8 @@ class CUiTabBase {
 };
 
 // One column head of an index: a frame when `framed`, else a text fitted
-// to `width`. The frame and the label are queued as one range, so they
-// stay adjacent.
+// to `width` in colour index `colour`. The frame and the label are queued
+// as one range, so they stay adjacent.
 struct ListIndexEntry {
   float x = 0.0f;  // relative to the index
   float y = 0.0f;
@@ -94,6 +94,7 @@ struct ListIndexEntry {
   float width = 200.0f;
   TextPoint glyphSize{24.0f, 24.0f};
   int32_t alignment = TEXT_ALIGN_LEFT;
+  int32_t colour = 0;
   bool framed = false;
   CPrimStretch9 frame;
   CPrimFont label;
@@ -122,7 +123,7 @@ class CUiIndexBase {
 // BeforeDraw, then each entry at the index position plus its own: a framed
 // entry shows its frame (window sheet entry 152, `width` wide) and hides
 // its label; any other hides the frame and lays its text out (glyph size,
-// main colour 1, shadow 14, its alignment, fitted to `width`). Each
+// its colour, shadow 14, its alignment, fitted to `width`). Each
 // entry's frame and label are queued as one range.
 void DrawListIndex(CUiIndexBase* index);
 

@@ -156,8 +156,8 @@ struct UiServices {
   UiModelViewerState (*modelViewer)() = []() { return UiModelViewerState{}; };
   // The officer number (0..2,102; -1 none) in cast slot 0..8 of the event
   // scene that runs, which the subtitles' caption rows name by slot.
-  // Production: not installed until the event scenes exist (no cast: a
-  // caption row names nobody).
+  // Production: the event scene's cast (GetDemoCastOfficer,
+  // InstallDemoSystem); without a scene a caption row names nobody.
   int32_t (*sceneCastOfficer)(int32_t slot) = [](int32_t) { return -1; };
   // The position (0..9) of officer 0..2,102, -1 for none. Production: the
   // realm's GetOfficerPosition.
@@ -169,8 +169,9 @@ struct UiServices {
   // The realm's command definitions for the strategy-type menu: the
   // strategy type (the row's first byte) of row 0..99, -1 for no row; and
   // whether the player may use the row's command (IsCommandAvailable).
-  // Production: not installed until the realm's command table exists (the
-  // menu then offers no type).
+  // Production: the realm's command definitions (GetCommandDefinition's
+  // byte 0) and IsCommandAvailable, installed by the shell; without the
+  // definitions the menu offers no type.
   int32_t (*commandStrategyType)(int32_t row) = [](int32_t) { return -1; };
   bool (*isCommandAvailable)(int32_t row) = [](int32_t) { return false; };
   // The state value of the demo request's record, -1 while there is none.
@@ -195,9 +196,9 @@ struct UiServices {
   int32_t (*frameMessageAnswer)() = []() { return 0; };
   // Whether an event or demo scene runs (the event-scene byte), and whether
   // the battle request's byte 3 is set: the loading window then takes no
-  // input. Production: not installed until the event scenes keep such a
-  // byte and the battle request record answers the UI (the loading window
-  // then follows the game-mode flags alone).
+  // input. Production: the event-scene byte is not installed until the
+  // event scenes keep it; the battle request's is its pending byte
+  // (pendingFlag), installed by the shell.
   bool (*eventSceneRunning)() = []() { return false; };
   bool (*battleRequestHoldsLoading)() = []() { return false; };
   // The coming battle's default music (GetDefaultBattleBgm: the stage's,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/memory/dx9_critical_section.h"
 #include "game/actor/action/act_add_state.h"
 #include "game/actor/action/act_module_action_mot_node.h"
 #include "game/actor/action/action_skill_values.h"
@@ -44,6 +45,10 @@ void DropKind(CActModuleActionMotNode* action, int32_t kind) {
 
 // ------------------------------------------------------------------- the list
 
+hxgl::CDX9CriticalSection* AddedStateLock(ActorManager* manager) {
+  return manager != nullptr ? manager->addedStateLock : nullptr;
+}
+
 CActAddStateBase* FindAddState(CActModuleActionMotNode* action, int32_t kind) {
   if (!IsKind(kind) || action->addedStateCount[kind] == 0) return nullptr;
   for (CActAddStateBase* s = action->actionRequest.addedStates; s != nullptr; s = s->next) {
@@ -58,6 +63,7 @@ bool HasAddState(const CActModuleActionMotNode* action, int32_t kind) {
 
 void CountAddStateKind(CActModuleActionMotNode* action, CActAddStateBase* state) {
   if (state == nullptr) return;
+  const LockOrGlobalScope listEdit(AddedStateLock(GetActorManager()));
   state->next = nullptr;
   CActAddStateBase** tail = &action->actionRequest.addedStates;
   while (*tail != nullptr) tail = &(*tail)->next;
@@ -73,6 +79,7 @@ void CountAddStateKind(CActModuleActionMotNode* action, CActAddStateBase* state)
 
 void UnlinkAddState(CActModuleActionMotNode* action, CActAddStateBase* state) {
   if (state == nullptr) return;
+  const LockOrGlobalScope listEdit(AddedStateLock(GetActorManager()));
   for (CActAddStateBase** link = &action->actionRequest.addedStates; *link != nullptr; link = &(*link)->next) {
     if (*link != state) continue;
     *link = state->next;

@@ -15,12 +15,19 @@
 class CActAddStateBase;
 class CActDataBase;
 class CActModuleActionMotNode;
+struct ActorManager;
+namespace hxgl {
+class CDX9CriticalSection;
+}
 
 // ------------------------------------------------------------------- the list
 
 // The first linked state of the kind; null when its counter is 0.
 CActAddStateBase* FindAddState(CActModuleActionMotNode* action, int32_t kind);
 bool HasAddState(const CActModuleActionMotNode* action, int32_t kind);
+// The lock over every actor's added-state list: the owner's edits of its
+// list and other actors' counts of it during the parallel pass hold it.
+hxgl::CDX9CriticalSection* AddedStateLock(ActorManager* manager);
 // Appends the state at the tail and counts it.
 void CountAddStateKind(CActModuleActionMotNode* action, CActAddStateBase* state);
 // Takes the state out of the list and uncounts it; a state that is not in

@@ -14,6 +14,7 @@
 #include "engine/core/math/math_constants.h"
 #include "engine/core/math/matrix44.h"
 #include "engine/core/math/vector_rotation.h"
+#include "engine/core/memory/dx9_critical_section.h"
 #include "engine/core/shared_random.h"
 #include "game/actor/action/act_module_action_mot_node.h"
 #include "game/actor/action/attack_emission.h"
@@ -418,6 +419,8 @@ CActDataBase* FindNearestMarkHolder(CActDataBase* actor) {
   const hxgl::S_VECTOR4& from = actor->GetPosition()->Position;
   CActDataBase* nearest = nullptr;
   float best = kMarkHolderRange;
+  // The holders step in other lanes and edit their lists as they go.
+  const LockOrGlobalScope counting(AddedStateLock(manager));
   for (int32_t i = 0; i < kActorSlotCount && manager->registered[i] != nullptr; ++i) {
     CActDataBase* candidate = manager->registered[i];
     if (candidate == actor || candidate->GetAction()->CountAddedStates(index) <= 0) continue;
@@ -436,6 +439,7 @@ int32_t CollectMarkHolders(CActDataBase* actor, CActDataBase** list, int32_t cap
   if (actor == nullptr || manager == nullptr || list == nullptr) return 0;
   const int32_t index = actor->GetStatus()->index;
   int32_t count = 0;
+  const LockOrGlobalScope counting(AddedStateLock(manager));
   for (int32_t i = 0; i < kActorSlotCount && manager->registered[i] != nullptr && count < capacity; ++i) {
     CActDataBase* candidate = manager->registered[i];
     if (candidate == actor || (candidate->GetStatus()->FirstFlags() & kStatusDead) != 0) continue;

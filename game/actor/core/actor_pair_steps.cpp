@@ -47,12 +47,21 @@ void ProcessOneRequest(ActorManager* manager, ActorPairRegistry* registry, const
 }  // namespace
 
 void ProcessPairRemovalRequests(ActorManager* manager, ActorPairRegistry* registry) {
-  for (int32_t lane = 0; lane < kPairLaneCount; ++lane) {
-    const uint32_t count = registry->removalCounts[lane];
-    for (uint32_t i = 0; i < count && i < static_cast<uint32_t>(kPairRequestsPerLane); ++i) {
-      ProcessOneRequest(manager, registry, registry->removalRequests[lane][i]);
+  // A pair's release may delete its object, which posts that object's
+  // request into the lane in work or one already walked; such a request
+  // is taken in this walk too, or the object's other pairs would outlive
+  // it once the deletions run.
+  bool pending = true;
+  while (pending) {
+    for (int32_t lane = 0; lane < kPairLaneCount; ++lane) {
+      for (uint32_t i = 0; i < registry->removalCounts[lane] && i < static_cast<uint32_t>(kPairRequestsPerLane);
+           ++i) {
+        ProcessOneRequest(manager, registry, registry->removalRequests[lane][i]);
+      }
+      registry->removalCounts[lane] = 0;
     }
-    registry->removalCounts[lane] = 0;
+    pending = false;
+    for (int32_t lane = 0; lane < kPairLaneCount; ++lane) pending = pending || registry->removalCounts[lane] != 0;
   }
 }
 

@@ -10,7 +10,8 @@ struct ActorManager;
 struct ActorPairRegistry;
 struct PairCreateRequest;
 
-// Every removal request of lanes 0..4, in lane order, then the counts 0.
+// Every removal request of lanes 0..4, in lane order, then the counts 0;
+// requests that the releases post meanwhile are taken in the same call.
 // While any request is processed, pairs whose first actor has left the
 // actor table are dissolved too, whatever actor the request names.
 void ProcessPairRemovalRequests(ActorManager* manager, ActorPairRegistry* registry);

@@ -1,5 +1,6 @@
 #include "game/actor/core/actor_queries.h"
 
+#include <atomic>
 #include <cmath>
 #include <numbers>
 
@@ -931,6 +932,15 @@ hxgl::S_VECTOR4 FixedPointToVector(const int16_t values[4]) {
 
 // ------------------------------------------------- the operation value pool
 
+int32_t TakeOperationEntry(ActorOperationPool* pool) {
+  std::atomic_ref<int32_t> used(pool->used);
+  int32_t taken = used.load(std::memory_order_relaxed);
+  do {
+    if (taken < 0 || taken >= kOperationValueCapacity) return -1;
+  } while (!used.compare_exchange_weak(taken, taken + 1, std::memory_order_relaxed));
+  return taken;
+}
+
 bool AddActorAttachment(ActorOperationPool* pool, ActorOperationList* list, const hxgl::S_MATRIX44* rotation,
                         uint8_t argument) {
   ActorOperationEntry** slot = nullptr;
@@ -941,15 +951,15 @@ bool AddActorAttachment(ActorOperationPool* pool, ActorOperationList* list, cons
     }
   }
   if (slot == nullptr) return false;  // ten taken: nothing may be written past them
-  if (pool->used < 0 || pool->used >= kOperationValueCapacity) {
+  const int32_t taken = TakeOperationEntry(pool);
+  if (taken < 0) {
     *slot = nullptr;
     return false;
   }
-  hxgl::S_VECTOR4* value = &pool->values[pool->used];
+  hxgl::S_VECTOR4* value = &pool->values[taken];
   hxgl::MatrixToQuat(value, rotation);
-  ActorOperationEntry* entry = &pool->entries[pool->used];
+  ActorOperationEntry* entry = &pool->entries[taken];
   *entry = ActorOperationEntry{value, 9, argument};
-  ++pool->used;
   *slot = entry;
   return true;
 }

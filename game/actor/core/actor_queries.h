@@ -447,7 +447,7 @@ struct ActorOperationEntry {
 struct ActorOperationPool {
   hxgl::S_VECTOR4 values[kOperationValueCapacity];
   ActorOperationEntry entries[kOperationValueCapacity];
-  int32_t used;
+  int32_t used;  // taken only through TakeOperationEntry
   // The bone operations handed to Motion modules' lists (entry i holds
   // value i), alive until the model phase has collected them.
   ActorBoneOpRequest boneRequests[kOperationValueCapacity];
@@ -458,6 +458,10 @@ struct ActorOperationList {
   ActorOperationEntry* slots[kOperationListSlots];
 };
 
+// Reserves the pool's next entry; -1 when it is used up. The action pass
+// asks from several lanes at once, so the count moves in one atomic step
+// and never passes the capacity.
+int32_t TakeOperationEntry(ActorOperationPool* pool);
 // Takes the first empty of the list's ten slots and fills it with a pool
 // entry (operation 9) holding the rotation's quaternion. A full pool stores
 // null in the slot; a list with all ten slots taken is left alone. False

@@ -382,8 +382,9 @@ struct ActorServices {
   // from a resource of its own, never from an edit appearance.
   bool (*isSpecialCharaRsc)(int32_t character) = [](int32_t) { return false; };
   // The engine node registry that the actor models' node ids resolve
-  // against (the scene the actors are drawn in). Awaits the rendering;
-  // null: no model resolves, and the ready check reports it once.
+  // against (the scene the actors are drawn in; the shell installs the
+  // render manager's); null: no model resolves, and the ready check
+  // reports it once.
   hxgl::CScene* (*actorNodeRegistry)() = []() -> hxgl::CScene* { return nullptr; };
 
   // ---- the actor resource set's budgets (awaits the resource library)
@@ -452,7 +453,8 @@ struct ActorServices {
       [](const void*, uint32_t) -> hxgl::CDX9TexContext* { return nullptr; };
   // ---- views
   // The draw context asks for the second view this frame (its second-view
-  // byte set and its suppression byte clear). Awaits the camera views.
+  // byte set and its suppression byte clear). The shell installs the
+  // render manager's split-view test.
   bool (*secondViewShown)() = [] { return false; };
 
   // ---- actor drawing (awaits the render state, the scene draw manager,
@@ -480,7 +482,9 @@ struct ActorServices {
   // (actor_prim_draw.h); with the default the runs stay null and the
   // passes set their states and draw nothing.
   void (*actorDrawRuns)(PrimDrawContext* context) = [](PrimDrawContext*) {};
-  // The current stage set's mode word of a view; -1 without a stage set.
+  // The current stage set's mode word of a view: the shell installs the
+  // view's ambient kind of the settings being drawn; -1 without a stage
+  // set.
   int32_t (*stageSetViewMode)(int32_t view) = [](int32_t) -> int32_t { return -1; };
   // Submits the view's light to the deferred lighting (SubmitViewLightToDeferred).
   void (*submitViewLightToDeferred)(int32_t view, float offset) = [](int32_t, float) {};
@@ -544,7 +548,8 @@ struct ActorServices {
   int32_t (*gridCellInfluence)(const hxgl::S_VECTOR4* point) = [](const hxgl::S_VECTOR4*) -> int32_t { return 0; };
   // The battle grid's crossing test (TestGridCrossing): whether a move in
   // grid cell (x, z) from influence value `from` to `to` is allowed, with
-  // its two options. Awaits the battle simulation: every move is allowed.
+  // its two options (both ways, neighbour search). The battle scene
+  // installs IsAreaCrossingAtCell; without a battle every move is allowed.
   bool (*gridCrossingAllowed)(int32_t cellX, int32_t cellZ, int32_t from, int32_t to, bool optionA, bool optionB) =
       [](int32_t, int32_t, int32_t, int32_t, bool, bool) { return true; };
   // Stage object n of the active stage object set (GetStageObjectEntry):
@@ -685,7 +690,8 @@ struct ActorServices {
   // The stage's settings as the human effect module reads them: the
   // weather mode (-1 without a stage) and whether player slot 0 or 1's
   // character is in the stage's list of sides exempt from the fall
-  // effect. Await the stage: no weather, no list.
+  // effect. The shell installs the weather (view 0's ambient kind); the
+  // list awaits the stage: none is exempt.
   int32_t (*stageWeatherMode)() = []() -> int32_t { return -1; };
   bool (*isFallEffectExempt)(int32_t playerSlot) = [](int32_t) { return false; };
   // The event scenes' talk system: whether actor `index` is talking (the
@@ -874,13 +880,14 @@ struct ActorServices {
   const ActorCameraSlot* (*cameraSlot)(int32_t player) = [](int32_t) -> const ActorCameraSlot* { return nullptr; };
 
   // ---- the character-resource loader's neighbours
-  // Army 0..249's record; false (out untouched) without one. Awaits the
-  // battle data.
+  // Army 0..249's record; false (out untouched) without one or for an army
+  // slot in no use. The battle scene installs it.
   bool (*loaderArmyRecord)(int32_t army, ActorLoaderArmyRecord* out) = [](int32_t, ActorLoaderArmyRecord*) {
     return false;
   };
   // The army of actor `index`: its own, or (`throughGroup`) the army of its
-  // battle unit's group; -1 without one. Awaits the battle data.
+  // battle unit's group; -1 without one. The battle scene installs it (a
+  // unit actor's army is its group's either way).
   int32_t (*actorArmy)(int32_t index, bool throughGroup) = [](int32_t, bool) -> int32_t { return -1; };
   // Battle player record 0 or 1; false when that player is not in use.
   // Awaits the battle scene.
@@ -892,8 +899,8 @@ struct ActorServices {
   // actor index of battle player record 0. Awaits the battle data and the
   // battle scene: nothing is written.
   void (*resetLeadBattleRecords)(const ActorLeadUnitReset& unit) = [](const ActorLeadUnitReset&) {};
-  // The animal number of player 0's or 1's mount; -1 when none. Awaits the
-  // battle scene.
+  // The animal number of player 0's or 1's mount (its mount row); -1 when
+  // none. The battle scene installs it.
   int32_t (*officerPortraitIndex)(int32_t player) = [](int32_t) -> int32_t { return -1; };
   // An event scene with a cast list runs and character `id` is in it (the
   // demo layer's IsDemoSceneCharacter).
@@ -934,7 +941,7 @@ struct ActorServices {
   // The in-battle info menu exists and is open. Awaits the info menu.
   bool (*isInfoMenuOpen)() = [] { return false; };
   // The 1/60-second ticks the current frame advanced (1, or 2 at 30 frames
-  // per second). Awaits the shell.
+  // per second). The shell installs the current frame rate's ticks.
   uint32_t (*frameStepCount)() = []() -> uint32_t { return 1; };
   // ---- the character-resource handlers' neighbours
   // The voice bank of voice id 0..238 loaded, and released, by the sound
@@ -944,7 +951,8 @@ struct ActorServices {
   void (*releaseVoiceBank)(int32_t voiceId) = [](int32_t) {};
   // The effect system's shared effect set of weapon type `type` (its key):
   // load (a failed load keeps a reservation, given back by the release) and
-  // release of one reference. Awaits the effect managers: nothing loads.
+  // release of one reference. The shell installs the effect root's shared
+  // packs; the default loads nothing.
   bool (*loadWeaponTypeEffect)(int32_t type) = [](int32_t) { return false; };
   void (*releaseSharedEffect)(int32_t key) = [](int32_t) {};
   // The effect system's three extra-part slots: extra part 0..467 into
@@ -998,7 +1006,8 @@ struct ActorServices {
   // chance, 17: reflection chance, in percent); 0 without the table.
   int32_t (*abilityValue)(int32_t code) = [](int32_t) -> int32_t { return 0; };
   // Battle side 0 or 1's guard value, bonus level (0..20) and hit value of
-  // type 3, 4 or 5; 0 without a battle or for another side or type.
+  // type 3, 4 or 5; 0 without a battle or for another side or type. The
+  // battle scene installs the bonus level (the side's attack bonus level).
   int32_t (*sideGuardValue)(int32_t side) = [](int32_t) -> int32_t { return 0; };
   int32_t (*sideBonusLevel)(int32_t side) = [](int32_t) -> int32_t { return 0; };
   int32_t (*sideHitValue)(int32_t side, int32_t type) = [](int32_t, int32_t) -> int32_t { return 0; };
@@ -1007,7 +1016,8 @@ struct ActorServices {
   // default is out of reach: no officer breaks guards by it.
   int32_t (*guardBreakSetting)() = []() -> int32_t { return 0x7FFFFFFF; };
   // SetUnitRecordMark: sets flag 0x80000 of battle officer 0..149's record
-  // when the record has flag 0x1; nothing without a battle.
+  // when the record has flag 0x1; nothing without a battle. The battle
+  // scene installs it over the simulation's unit records.
   void (*setUnitRecordMark)(int32_t officer) = [](int32_t) {};
   // The damage-rate table's value at row 0..127, column 0..58; 0 without
   // the table or outside it.
@@ -1172,7 +1182,8 @@ struct ActorServices {
   // The effect record 0..111 that bit 0..63 of the actor's mask names; -1
   // for none.
   int32_t (*unitEffectRecord)(int32_t actor, int32_t bit) = [](int32_t, int32_t) -> int32_t { return -1; };
-  // The battle time in seconds; 0 without a battle.
+  // The battle time in seconds (the battle scene installs the mode frame
+  // counter's exact seconds); 0 without a battle.
   float (*battleSeconds)() = [] { return 0.0f; };
   // The position is inside one of the battle vision map's zones of type 6
   // whose state word is 0; false without a battle.
@@ -1243,17 +1254,19 @@ struct ActorServices {
       };
   // The unsigned 16-bit value at byte 14 of the game data's vehicle record
   // 0..279 (the burst count a ridden mount must reach); -1 for a number
-  // without a record. Awaits the game data's vehicle records: none.
+  // without a record. The shell installs the animal records' word.
   int32_t (*vehicleBurstThreshold)(int32_t vehicle) = [](int32_t) -> int32_t { return -1; };
   // ---- the motion-node action's frame start (awaits the battle data and
   // the game effect managers)
   // Entries 153..158 of side 0 or 1's 160-word record in the battle side
   // table; false, out untouched, without a battle or for another side.
   bool (*sideBonusEntries)(int32_t side, int32_t out[6]) = [](int32_t, int32_t*) { return false; };
-  // Side 0 or 1's time factor in the battle block; 1.0 without a battle.
+  // Side 0 or 1's time factor in the battle block (the battle scene
+  // installs the side's second speed factor); 1.0 without a battle.
   float (*sideTimeFactor)(int32_t side) = [](int32_t) { return 1.0f; };
   // The actor index of officer 0..149's mount (150 + the mount byte of its
-  // side-unit record when below 150); -1 for none.
+  // side-unit record when below 150); -1 for none. The battle scene
+  // installs it over the simulation's unit records.
   int32_t (*officerMountIndex)(int32_t officer) = [](int32_t) -> int32_t { return -1; };
   // Whether the actor may enter the fall node (by its kind). Awaits the
   // actor kinds' rule: none falls.
@@ -1267,15 +1280,18 @@ struct ActorServices {
   int32_t (*startObjectDefeatEffect)(int32_t resource, const hxgl::S_VECTOR4* point, float size, float rate) =
       [](int32_t, const hxgl::S_VECTOR4*, float, float) -> int32_t { return 0x10000; };
   // ---- the status functions' battle questions (await the battle data)
-  // Unit 0..149's weapon affinity 0..2, -1 for none or no such unit; and
-  // its recomputation against the weapon affinity of player slot 0 or 1.
+  // Unit 0..149's weapon affinity 0..2, -1 for none or no such unit (the
+  // battle scene installs it); and its recomputation against the weapon
+  // affinity of player slot 0 or 1.
   int32_t (*unitAffinity)(int32_t unit) = [](int32_t) -> int32_t { return -1; };
   void (*updateUnitAffinity)(int32_t unit, int32_t playerSlot) = [](int32_t, int32_t) {};
   // Stores the equipment's weapon slot (0 or 1) player slot 0 or 1 fights
-  // with; false, nothing stored, without a battle or player.
+  // with; false, nothing stored, without a battle or player. The battle
+  // scene installs it.
   bool (*setPlayerWeaponSlot)(int32_t slot, int32_t weaponSlot) = [](int32_t, int32_t) { return false; };
   // The crew test of unit 0..149's army: true unless the army is one of
-  // the crewed armies whose crew is not ready.
+  // the crewed armies whose crew is not ready. The battle scene installs
+  // it over the armies' slots.
   bool (*armyCrewReady)(int32_t unit) = [](int32_t) { return true; };
   // Unit record 0..249's officer id (-1 none) and its own costume word;
   // false, outputs untouched, for no such unit.

@@ -100,6 +100,17 @@ void Decide(CActPairLv1Competition* pair) {
   StartPlayerEffect(pair->player, kContestEndEffect);
 }
 
+// A released actor leaves null in the pair's place while the contest may
+// still name it, and its block may already hold another actor: the
+// contest's actors count only while they are still the pair's.
+bool StillBound(const CActPairLv1Competition* pair, const CActDataBase* actor) {
+  return actor != nullptr && (actor == pair->owner || actor == pair->partner);
+}
+
+bool BothBound(const CActPairLv1Competition* pair) {
+  return StillBound(pair, pair->player) && StillBound(pair, pair->rival);
+}
+
 bool HasResult(CActDataBase* actor) {
   return actor != nullptr && (actor->GetAction()->actionFlags & kContestResults) != 0;
 }
@@ -179,14 +190,14 @@ void CActPairLv1Competition::Release() {
   balance = 0.0f;
   pressed = 0;
   for (CActDataBase* actor : {player, rival}) {
-    if (actor == nullptr) continue;
+    if (!StillBound(this, actor)) continue;
     if (auto* action = dynamic_cast<CActModuleActionMotNode*>(actor->GetAction())) ResetMotNodeAction(action);
     StopGlow(actor);
   }
 }
 
 void CActPairLv1Competition::StepPrePhysics() {
-  if (player == nullptr || rival == nullptr) return;
+  if (!BothBound(this)) return;
   CActModulePositionBase* at = player->GetPosition();
   const float heading = at->Rotation.y;
   const hxgl::S_VECTOR4 forward = FacingOfYaw(heading);
@@ -198,12 +209,12 @@ void CActPairLv1Competition::StepPrePhysics() {
 }
 
 void CActPairLv1Competition::StepModel() {
-  if (player == nullptr || rival == nullptr) return;
+  if (!BothBound(this)) return;
   ShareStatusVisibility(player->GetStatus(), rival->GetStatus());
 }
 
 void CActPairLv1Competition::StepLateFinish() {
-  if (player == nullptr) return;
+  if (!StillBound(this, player)) return;
   if ((flags & 0x1u) == 0) {
     StartPlayerEffect(player, kContestGlowEffect);
     return;
@@ -214,7 +225,7 @@ void CActPairLv1Competition::StepLateFinish() {
 
 bool CActPairLv1Competition::PostUpdate() {
   // A contest that lost one of its actors has nobody left to decide it.
-  if (player == nullptr || rival == nullptr || owner == nullptr || partner == nullptr) return true;
+  if (!BothBound(this)) return true;
   StepContest(this);
   return HasResult(player) || HasResult(rival);
 }

@@ -33,7 +33,7 @@ constexpr int32_t kBodyMountUpValue = 3;    // byte 6
 constexpr int32_t kBodyMountAheadValue = 4; // byte 8
 constexpr int32_t kBodyRowCount = 2918;
 
-bool IsAttackPairKind(int32_t kind) { return kind == 3 || kind == 5 || kind == 7; }
+bool IsAttackPairKind(int32_t kind) { return kind == 3 || kind == 4 || kind == 5 || kind == 7; }
 
 int32_t* List(CActModuleActionBase* action) { return action->attackObjects; }
 

@@ -19,7 +19,7 @@ struct AttackObjectDef;
 
 inline constexpr int32_t kAttackObjectSlots = 10;
 
-// Whether the first attack pair (kind 3, 5 or 7) of the manager's pair
+// Whether the first attack pair (kind 3, 4, 5 or 7) of the manager's pair
 // list whose second actor is at `index` has a definition of this group;
 // false without one.
 bool IsAttackObjectOfGroup(ActorManager* manager, int32_t index, int32_t group);

@@ -23,11 +23,11 @@ bool AddBoneOperation(CActModuleMotionBase* motion, const hxgl::S_VECTOR4& value
   // for no one and is dropped.
   if (slot == nullptr) return false;
   ActorOperationPool* pool = &manager->operations;
-  if (pool->used < 0 || pool->used >= kOperationValueCapacity) {
+  const int32_t taken = TakeOperationEntry(pool);
+  if (taken < 0) {
     *slot = nullptr;
     return false;
   }
-  const int32_t taken = pool->used++;
   pool->values[taken] = value;
   ActorBoneOpRequest* request = &pool->boneRequests[taken];
   *request = ActorBoneOpRequest{&pool->values[taken], static_cast<int8_t>(kind), static_cast<int8_t>(bone)};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/behaviour/heading_place_services.h"
@@ -116,12 +117,32 @@ bool IsCoarseCellBlocked(int32_t x, int32_t z) {
   return GetBattleSimServices().isStageCellBlocked(x, z);
 }
 
-bool IsAreaCrossingAtCell(int32_t x, int32_t z, int32_t c, int32_t d, bool bothWays) {
+namespace {
+
+// The neighbours a crossing test looks at: all four, the two along z or
+// the two along x.
+constexpr int32_t kCrossingBesideAll[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+constexpr int32_t kCrossingBesideAlongZ[2][2] = {{0, -1}, {0, 1}};
+constexpr int32_t kCrossingBesideAlongX[2][2] = {{-1, 0}, {1, 0}};
+
+bool InCrossingRange(int32_t x, int32_t z, int32_t c, int32_t d) {
+  return x >= 0 && z >= 0 && x < kBattleGridSide && z < kBattleGridSide && c >= 0 && d >= 0 &&
+         c < kBattleRouteNodes && d < kBattleRouteNodes;
+}
+
+// d's link slot back to c when that link is a shared one (type 2); -1
+// otherwise or without a battle.
+int32_t SharedSlotBack(const BattleDataBlock* block, int32_t c, int32_t d) {
+  if (block == nullptr || c < 0 || d < 0 || c >= kBattleRouteNodes || d >= kBattleRouteNodes) return -1;
+  const int32_t back = LinkSlotToward(d, c);
+  return back >= 0 && block->routeNodes[d].links[back][kRouteLinkOpenByte] == kRouteLinkTypeShared ? back : -1;
+}
+
+template <std::size_t N>
+bool CrossingInCellOrBeside(int32_t x, int32_t z, int32_t c, int32_t d, bool bothWays,
+                            const int32_t (&beside)[N][2]) {
   const BattleDataBlock* block = GetBattleDataBlock();
-  if (block == nullptr || x < 0 || z < 0 || x >= kBattleGridSide || z >= kBattleGridSide || c < 0 || d < 0 ||
-      c >= kBattleRouteNodes || d >= kBattleRouteNodes) {
-    return false;
-  }
+  if (block == nullptr || !InCrossingRange(x, z, c, d)) return false;
   if (c == d) return true;
   const int32_t slot = LinkSlotToward(c, d);
   if (slot < 0) return false;
@@ -132,16 +153,35 @@ bool IsAreaCrossingAtCell(int32_t x, int32_t z, int32_t c, int32_t d, bool bothW
     return true;
   }
   if (!bothWays) return false;
-  const int32_t back = LinkSlotToward(d, c);
-  if (back < 0 || block->routeNodes[d].links[back][kRouteLinkOpenByte] != kRouteLinkTypeShared) return false;
-  static constexpr int32_t kBeside[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
-  for (const auto& step : kBeside) {
+  const int32_t back = SharedSlotBack(block, c, d);
+  if (back < 0) return false;
+  for (const auto& step : beside) {
     const int32_t nx = x + step[0];
     const int32_t nz = z + step[1];
     if (nx < 0 || nz < 0 || nx >= kBattleGridSide || nz >= kBattleGridSide) continue;
-    const BattleGridCell& beside = block->grid[nz * kBattleGridSide + nx];
-    if (beside.routeNodes[0] != d && beside.routeNodes[1] != d) continue;
-    if (((CrossingsOf(beside, d) >> back) & 1u) != 0) return true;
+    const BattleGridCell& next = block->grid[nz * kBattleGridSide + nx];
+    if (next.routeNodes[0] != d && next.routeNodes[1] != d) continue;
+    if (((CrossingsOf(next, d) >> back) & 1u) != 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool IsAreaCrossingAtCell(int32_t x, int32_t z, int32_t c, int32_t d, bool bothWays, bool neighbourSearch) {
+  // A cell off the grid is no crossing, whatever lies beside it.
+  if (!InCrossingRange(x, z, c, d)) return false;
+  if (CrossingInCellOrBeside(x, z, c, d, bothWays, kCrossingBesideAll)) return true;
+  if (!neighbourSearch) return false;
+  // A both-ways test whose way back is no shared link ends here: the cells
+  // beside are asked only once the way back exists.
+  if (bothWays && c != d && SharedSlotBack(GetBattleDataBlock(), c, d) < 0) return false;
+  // The cells beside along x look back along z, those along z along x.
+  for (const auto& step : kCrossingBesideAlongX) {
+    if (CrossingInCellOrBeside(x + step[0], z, c, d, bothWays, kCrossingBesideAlongZ)) return true;
+  }
+  for (const auto& step : kCrossingBesideAlongZ) {
+    if (CrossingInCellOrBeside(x, z + step[1], c, d, bothWays, kCrossingBesideAlongX)) return true;
   }
   return false;
 }

@@ -52,8 +52,12 @@ bool IsCoarseCellBlocked(int32_t x, int32_t z);
 // Whether grid cell (x, z) is a crossing from area c into area d: its
 // crossings byte on c's side has c's link slot toward d (a link of type
 // 2); else, with `bothWays`, a neighbouring cell of d has d's slot back
-// to c. True for c = d; false for an index of 128 or more.
-bool IsAreaCrossingAtCell(int32_t x, int32_t z, int32_t c, int32_t d, bool bothWays);
+// to c. True for c = d; false for an index of 128 or more. With
+// `neighbourSearch` a cell beside (x - 1, x + 1, then z - 1, z + 1) that is
+// such a crossing also counts, its way back looked for in the two cells
+// beside it across that step (along z for the x neighbours, along x for
+// the z neighbours).
+bool IsAreaCrossingAtCell(int32_t x, int32_t z, int32_t c, int32_t d, bool bothWays, bool neighbourSearch = false);
 // Whether no unit may stand on the coarse cell of `point` for `area`: in
 // a shared cell, when neither of its areas is `area`; elsewhere when the
 // stage blocks it; then when it is occupied.

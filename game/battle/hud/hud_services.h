@@ -157,7 +157,8 @@ struct HudTalkOps {
   bool (*voiceFinished)() = nullptr;
   void (*startVoice)(int32_t voiceId, int32_t bank, int32_t pitch) = nullptr;
   void (*markVoiceStop)() = nullptr;
-  // The person id of officer master row `row`; -1 none.
+  // The person id of officer master row `row`; -1 none. The battle scene
+  // installs the master rows' person word.
   int32_t (*rowPerson)(int32_t row) = nullptr;
   // An edit officer's voice pitch and bank.
   bool (*personVoice)(int32_t person, int32_t* pitch, int32_t* bank) = nullptr;
@@ -238,13 +239,18 @@ struct HudUpdateOps {
   void (*resultBoxesStep)(ResultBoxes* boxes) = nullptr;
 
   // The action rule's questions. Action slot `slot` of set-up entry
-  // `entry`: its row's rule; false none.
+  // `entry`: its row's rule; false none. The battle scene installs the
+  // entry's army, the army's position, flags and side, and the base owner
+  // and control of the route node under a position (the battle records);
+  // the rows, the action value, the area tests, the node action areas, the
+  // positive-control flag and the stage conditions await their owners.
   bool (*actionRow)(int32_t entry, int32_t slot, ActionRowRule* out) = nullptr;
   // The army of set-up entry `entry` (250 none) and its position.
   int32_t (*entryArmy)(int32_t entry) = nullptr;
   bool (*armyPosition)(int32_t army, float out[3]) = nullptr;
   int32_t (*armyActionValue)(int32_t army) = nullptr;
   uint32_t (*armyFlags)(int32_t army) = nullptr;
+  // The army's side 0 or 1; -1 none.
   int32_t (*armySide)(int32_t army) = nullptr;
   // The army's area test over `range` world units.
   bool (*armyAreaTest)(int32_t army, float range) = nullptr;
@@ -385,17 +391,20 @@ struct HudServices {
   // The colour index of side `side`. Null: the side record's own (which
   // the objective targets always read).
   int32_t (*sideColourIndex)(int32_t side) = nullptr;
-  // Entry `index` of the user interface's colour table. Awaits the colour
-  // table: opaque white.
+  // Entry `index` of the user interface's colour table. The battle scene
+  // installs the battle map colours while the UI colours are loaded;
+  // false (and null): opaque white.
   bool (*uiColour)(int32_t index, PrimColor* out) = nullptr;
-  // Group `group`'s AI record asks for attention (state flag bit 1): its
-  // dot blinks. Awaits the AI records' reader: no blinking.
+  // Group `group`'s AI record asks for attention (state flag bit 1, the
+  // group is engaged): its dot blinks. The battle scene installs it; null:
+  // no blinking.
   bool (*groupBlinking)(int32_t group) = nullptr;
   // The group player 0 or 1 leads (600 none). The battle scene installs it
   // from the player block; until then no group is skipped.
   int32_t (*playerGroup)(int32_t player) = nullptr;
   // The application is busy (the maps then neither draw nor take marks).
-  // Awaits the shell's busy state: never busy.
+  // The battle scene installs its busy test (TestAppBusyState); null:
+  // never busy.
   bool (*appBusy)() = nullptr;
   // The battle data's map-mode word is 1: the mini-maps are not drawn.
   // Awaits the battle data's map mode: never 1.
@@ -405,8 +414,9 @@ struct HudServices {
   // step: never.
   bool (*placingBases)() = nullptr;
   // The world point the focus sprite of view `view` follows: the event
-  // camera's point or the view's player actor. Awaits the actors' and the
-  // event camera's owners: no point, no focus sprite.
+  // camera's point or the view's player actor. The battle scene installs
+  // the player actor's; the event camera's awaits its owner. False: no
+  // focus sprite.
   bool (*focusPoint)(int32_t view, bool eventCamera, float out[3]) = nullptr;
   // The name-plate option bytes of the HUD settings (first 0..2, second 0
   // or 1). Awaits the HUD settings: both 0.

@@ -10,6 +10,7 @@
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/battle_grid_queries.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/scene/battle_actor_side_services.h"
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_player_records.h"
@@ -150,6 +151,7 @@ void InstallBattleActorServices() {
     // The mount a player's actor rides is the partner of its riding pair.
     services.riddenActorIndex = &GetActorType6Partner;
     services.unitSpeedPercent = &ReadUnitArmySpeed;
+    FillBattleActorSideServices(services);
   });
 }
 

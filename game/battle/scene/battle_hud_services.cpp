@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "game/actor/core/actor_queries.h"
+#include "game/battle/ai/group_ai.h"
 #include "game/battle/hud/action_palette.h"
 #include "game/battle/hud/battle_map_window.h"
 #include "game/battle/hud/hud_object_table.h"
@@ -13,11 +14,13 @@
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_player_block.h"
+#include "game/battle/scene/battle_reduced_step.h"
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/scene/battle_step_ops.h"
 #include "game/battle/scene/battle_talk.h"
 #include "game/battle/scene/services_overlay.h"
 #include "game/battle/sim/army_placement.h"
+#include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/stratagem/stratagem_board.h"
 #include "game/battle/stratagem/stratagem_choice.h"
 #include "game/data/state/character_record.h"
@@ -37,6 +40,22 @@ const BattlePlayerRecord* InUse(int32_t player) {
   if (block == nullptr || player < 0 || player >= kBattlePlayerCount) return nullptr;
   const BattlePlayerRecord& record = block->players[player];
   return record.state == 1 ? &record : nullptr;
+}
+
+// Entry `index` (below `limit`) of the battle map colour table, which
+// holds colours only once the UI colours are loaded; false, `out`
+// untouched, before that or for another entry.
+bool LoadedBattleMapColour(int32_t index, int32_t limit, PrimColor* out) {
+  if (out == nullptr || index < 0 || index >= limit || GetUiServices().textColours() == nullptr) return false;
+  *out = GetBattleMapColour(index);
+  return true;
+}
+
+// The route node record of the part of its grid cell that world point
+// (x, y, z) lies in; null off the route network or the battle.
+const BattleRouteNodeRecord* RouteNodeUnder(float x, float y, float z) {
+  const float point[4] = {x, y, z, 1.0f};
+  return GetRouteNodeRecord(RouteNodeAtPoint(point));
 }
 
 // The battle map window's marker of player 0 or 1: its army's place and
@@ -60,8 +79,7 @@ bool MapPlayerMarker(int32_t player, bool armyMarker, InfoMapPlayerMarker* out, 
   const hxgl::S_VECTOR4* position = GetBoundActorPosition(player);
   if (position == nullptr) return false;
   *out = InfoMapPlayerMarker{position->x, position->z, GetBoundActorDirection(player)};
-  const float point[4] = {position->x, position->y, position->z, 1.0f};
-  const BattleRouteNodeRecord* node = GetRouteNodeRecord(RouteNodeAtPoint(point));
+  const BattleRouteNodeRecord* node = RouteNodeUnder(position->x, position->y, position->z);
   if (onStateTwoNode != nullptr) *onStateTwoNode = node != nullptr && node->state == 2;
   return true;
 }
@@ -163,8 +181,7 @@ bool PlayerFieldPlace(int32_t player, float* x, float* z, float* heading, const 
   *x = position->x;
   *z = position->z;
   *heading = GetBoundActorDirection(player);
-  const float point[4] = {position->x, position->y, position->z, 1.0f};
-  *node = GetRouteNodeRecord(RouteNodeAtPoint(point));
+  *node = RouteNodeUnder(position->x, position->y, position->z);
   return true;
 }
 
@@ -204,6 +221,45 @@ bool MiniMapPlayerOf(int32_t view, bool eventCamera, HudMiniMapPlayer* out) {
   const BattleRouteNodeRecord* otherNode = nullptr;
   out->otherPlaced = PlayerFieldPlace(1 - view, &out->otherX, &out->otherZ, &out->otherHeading, &otherNode);
   return true;
+}
+
+// The action rule's questions that the battle records answer: the army of
+// a set-up entry with its place, flags and side, and the base owner and
+// control of the route node under a position. The rows' rules, the army's
+// action value and area tests, the node action areas, the sides'
+// positive-control flag and the stage conditions wait for their owners,
+// so no action shows as ready yet.
+void InstallActionRuleQueries(HudUpdateOps& update) {
+  // The set-up armies 0..41 are the side set-up entries of the same index.
+  update.entryArmy = [](int32_t entry) {
+    if (entry < 0 || entry >= kBattleSideSetupEntries || GetArmyRecord(entry) == nullptr) return kBattleNoArmy;
+    return entry;
+  };
+  update.armyPosition = [](int32_t army, float out[3]) {
+    const BattleArmyRecord* record = GetArmyRecord(army);
+    if (record == nullptr || out == nullptr) return false;
+    for (int32_t i = 0; i < 3; ++i) out[i] = record->position[i];
+    return true;
+  };
+  update.armyFlags = [](int32_t army) {
+    const BattleArmyRecord* record = GetArmyRecord(army);
+    return record != nullptr ? record->flags : 0u;
+  };
+  // An army of no side (2) answers none, so no ownership rule holds for it.
+  update.armySide = [](int32_t army) {
+    const BattleArmyRecord* record = GetArmyRecord(army);
+    return record != nullptr && record->side >= 0 && record->side < kBattleNoSide ? record->side : -1;
+  };
+  update.nodeBaseOwner = [](const float position[3]) {
+    const BattleRouteNodeRecord* node = RouteNodeUnder(position[0], position[1], position[2]);
+    const BattleBaseRecord* base = node != nullptr ? GetBaseRecord(node->base) : nullptr;
+    return base != nullptr ? base->owner : -1;
+  };
+  // Off the route network no side is favoured.
+  update.nodeControl = [](const float position[3]) {
+    const BattleRouteNodeRecord* node = RouteNodeUnder(position[0], position[1], position[2]);
+    return node != nullptr ? node->control : 0;
+  };
 }
 
 }  // namespace
@@ -263,6 +319,25 @@ void InstallBattleHudServices() {
     services.update.actionPaletteSource = &PaletteOfPlayer;
     services.update.baseUnderPlayer = &BaseUnderPlayer;
     services.update.miniMapPlayerSource = &MiniMapPlayerOf;
+    InstallActionRuleQueries(services.update);
+    // The focus sprite follows the view's player actor; the event camera's
+    // point waits for the event camera, so under it the sprite is not shown.
+    services.focusPoint = [](int32_t view, bool eventCamera, float out[3]) {
+      const int32_t actor = GetPlayerActorIndex(view);
+      if (eventCamera || out == nullptr || ActorAt(actor) == nullptr) return false;
+      const hxgl::S_VECTOR4* position = GetActorPosition(actor);
+      out[0] = position->x;
+      out[1] = position->y;
+      out[2] = position->z;
+      return true;
+    };
+    // The maps' busy test is the scene's: the quit request.
+    services.appBusy = &TestAppBusyState;
+    // A group in a fight blinks on the mini-map.
+    services.groupBlinking = [](int32_t group) {
+      const GroupAiRecord* record = GetGroupAiRecord(group);
+      return record != nullptr && (record->flags & kGroupAiEngaged) != 0;
+    };
     services.playerDefeatCount = [](int32_t player) {
       const BattlePlayerRecord* record = InUse(player);
       return record != nullptr ? record->killCount : 0;
@@ -271,12 +346,13 @@ void InstallBattleHudServices() {
     // + the side's colour index). The players' and the route nodes' colours
     // are not answered: their markers keep their own defaults.
     services.battleColour = [](int32_t set, int32_t index, PrimColor* out) {
-      if (set != kBattleSideColours || out == nullptr || index < 0 || index >= kBattleMapSideColourEntries) {
-        return false;
-      }
-      if (GetUiServices().textColours() == nullptr) return false;
-      *out = GetBattleMapColour(index);
-      return true;
+      return set == kBattleSideColours && LoadedBattleMapColour(index, kBattleMapSideColourEntries, out);
+    };
+    // The mini-map's marker colours are the same table's entries: the side
+    // colour groups (3 x group + the side's colour index) and the blink
+    // colour.
+    services.uiColour = [](int32_t index, PrimColor* out) {
+      return LoadedBattleMapColour(index, kBattleMapColourCount, out);
     };
   });
 }

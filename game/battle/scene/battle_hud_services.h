@@ -2,9 +2,11 @@
 // What the battle HUD reads of the battle scene: the in-battle info menu's
 // state, the players' records (the side set-up entry of each player's
 // army, its score word and defeat count, its radar's place), the
-// stratagems' count-down words and the maps' side colours (the battle map
-// colour table), installed over the HUD's services in place
-// while the scene is set up, and put back by its leave.
+// stratagems' count-down words, the maps' colours (the battle map colour
+// table), the busy test, the engaged groups' blink, the focus sprite's
+// player actor and the action rule's army and route node questions,
+// installed over the HUD's services in place while the scene is set up,
+// and put back by its leave.
 
 // The battle's set installed over the one in place (which is remembered).
 // Nothing while an installation has not been restored.

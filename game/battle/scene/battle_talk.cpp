@@ -6,6 +6,7 @@
 #include "game/battle/hud/talk_line.h"
 #include "game/battle/hud/talk_line_window.h"
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/officer_master_rows.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/ui/ui_state.h"
 
@@ -39,6 +40,8 @@ void InstallBattleTalkServices(HudServices& services) {
     const BattleArmyRecord* record = GetArmyRecord(army);
     return record != nullptr ? record->flags : 0u;
   };
+  // An edit officer's line takes its voice by the person of its row.
+  services.talk.rowPerson = &GetMasterRowPersonId;
   services.talk.playerUnit = [](int32_t view) {
     const BattlePlayerBlock* block = GetCurrentBattlePlayerBlock();
     if (block == nullptr || view < 0 || view >= kBattlePlayerCount) return int32_t{150};

@@ -74,11 +74,12 @@ struct DemoServices {
   // 0x1000000; false otherwise (and without an actor).
   bool (*actorModelScale)(int32_t actor, float* scale) = [](int32_t, float*) { return false; };
 
-  // ---- the stage and the views (awaits the stage gimmicks' height
-  // operation, the scene camera object and the post-effect settings
-  // object of the render system)
+  // ---- the stage and the views (awaits the scene camera object and the
+  // post-effect settings object of the render system)
   // For every kind-28 gimmick in state 4 keyed by `key`, the second
-  // coordinate of its nodes becomes `value`.
+  // coordinate of its nodes becomes `value`. Production: the active stage
+  // set's free water surfaces of link `key` (SetActiveWaterLevel,
+  // InstallDemoSystem).
   void (*setStageGimmickHeight)(int32_t key, float value) = [](int32_t, float) {};
   // The scene camera's scale word.
   void (*setSceneCameraScale)(float scale) = [](float) {};

@@ -1,9 +1,8 @@
 #pragma once
 // RealmEventServices: what the realm event player asks of the layers above
 // it (the running screen), in one set. The demo system's installer
-// (InstallDemoSystem) gives the message owner and the message-open answer;
-// the realm's music waits for its owner (below), so the player never keeps
-// the realm's music. Tests install fakes through ScopedServices
+// (InstallDemoSystem) gives the message owner, the message-open answer and
+// the realm's music; the choice window waits for its owner (below). Tests install fakes through ScopedServices
 // (tests/support/scoped_services.h). Every member starts as the answer
 // the player meets while no screen runs.
 
@@ -21,8 +20,9 @@ struct RealmEventServices {
   // runs. Production: CFrame::IsMessageOpen of the current frame
   // (InstallDemoSystem).
   bool (*frameMessageOpen)() = []() { return false; };
-  // The realm player record's current music number, -1 without a realm.
-  // Production: the realm's player record (awaits its music field).
+  // The realm player record's current music number (the residence music
+  // the player chose, 0..849), -1 without a realm or a choice. Production:
+  // the record's residence music word (GetLastWord, InstallDemoSystem).
   int32_t (*realmCurrentMusic)() = []() { return -1; };
   // Puts talk text `text` of speaker row `officerRow` (-1: no speaker) into
   // the message window and opens it; false when nothing was shown.

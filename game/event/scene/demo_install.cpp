@@ -10,6 +10,7 @@
 #include "game/battle/hud/hud_services.h"
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/stratagem/stratagem_services.h"
+#include "game/data/state/realm_player_record.h"
 #include "game/effect/effect_handles.h"
 #include "game/effect/effect_operations.h"
 #include "game/effect/effect_root.h"
@@ -29,6 +30,7 @@
 #include "game/event/scene/demo_queries.h"
 #include "game/event/scene/demo_release.h"
 #include "game/event/scene/demo_system.h"
+#include "game/stage/gimmick/gimmick_water.h"
 #include "game/ui/ui_services.h"
 
 namespace {
@@ -180,11 +182,16 @@ void InstallDemoSystem() {
 
   g_ui = GetUiServices();
   g_ui.demoRequestState = &RealmRecordState;
+  // The subtitles' caption rows name the running scene's cast.
+  g_ui.sceneCastOfficer = &GetDemoCastOfficer;
   InstallUiServices(&g_ui);
 
   g_realm = GetRealmEventServices();
   g_realm.frameMessageOwner = &FrameMessageOwner;
   g_realm.frameMessageOpen = &FrameMessageOpen;
+  // The scenes that keep the realm's music keep the residence music the
+  // player chose.
+  g_realm.realmCurrentMusic = [] { return GetLastWord(GetRealmPlayerRecord()); };
   InstallRealmEventServices(&g_realm);
 
   g_demo = GetDemoServices();
@@ -208,6 +215,8 @@ void InstallDemoSystem() {
   g_demo.releaseEffectSet = [] {
     if (Effect::g_pEffectRoot != nullptr) Effect::g_pEffectRoot->UnloadEventEffectSet();
   };
+  // A gimmick track's heights go to the free water surfaces of its link.
+  g_demo.setStageGimmickHeight = [](int32_t key, float value) { (void)SetActiveWaterLevel(key, value); };
   g_demo.advanceEffect = [](int32_t handle, float frames) {
     if (Effect::CNormalEffectObject* object = Effect::FindEffectObject(static_cast<uint32_t>(handle))) {
       Effect::AdvanceEffectObject(object, frames);

@@ -24,8 +24,13 @@
 #include "game/ui/dominy_window.h"
 #include "game/ui/list_model/list_mvc.h"
 #include "game/ui/list_model/list_window.h"
+#include "game/ui/prim_font.h"
+#include "game/ui/prim_sprt.h"
+#include "game/ui/prim_stretch3.h"
+#include "game/ui/prim_stretch9.h"
 #include "game/ui/ui_index_tmpl.h"
 #include "game/ui/ui_line_tmpl.h"
+#include "game/ui/ui_state.h"
 #include "game/ui/ui_tab_tmpl.h"
 #include "game/ui/window.h"
 
@@ -96,13 +101,38 @@ struct ArmourSwatch {
 };
 ArmourSwatch GetArmourLineSwatch(int32_t set, int32_t column);
 
+// One armour set: a bar, its label, a row of five swatches (one per part
+// column), two frames and two sprites, back to back in that order; the
+// armour page lays them out.
 class CUiLineArmor : public CUiLineTmpl<int32_t> {
  public:
   void Draw() override {}
+
+  CPrimStretch3 bar;
+  CPrimFont label;
+  CPrimSprt swatches[kArmourColumns];
+  CPrimStretch9 frames[2];
+  CPrimSprt sprites[2];
+};
+
+// The heading beside the armour list: no column entries, but a frame, a
+// row of five swatch sprites and their five labels, which the armour page
+// lays out. Its counter runs through 0..239 at the frame rate, one step
+// per call of Hook2, so the heading can pulse in step with the lines.
+inline constexpr int32_t kArmourIndexSwatches = 5;
+inline constexpr int32_t kArmourIndexTickPeriod = 240;
+class CUiEditArmorIndex : public CUiIndexTmpl<0> {
+ public:
+  void Hook2() override { counter = StepPhase(counter, kArmourIndexTickPeriod); }
+
+  CPrimStretch9 frame;
+  CPrimSprt swatches[kArmourIndexSwatches];
+  CPrimFont labels[kArmourIndexSwatches];
+  int32_t counter = 0;
 };
 
 inline constexpr int32_t kArmourListLines = 9;
-using ArmorList = CListMVCTmpl<kArmorItems, kArmourListLines, CUiLineArmor, CUiTabTmpl<int32_t>, CUiIndexTmpl<0>,
+using ArmorList = CListMVCTmpl<kArmorItems, kArmourListLines, CUiLineArmor, CUiTabTmpl<int32_t>, CUiEditArmorIndex,
                                CListLayout<2>, ArmorFiltering, EditUnsortedSorting>;
 
 // Left and right step the category (wrapping only when asked), up and

@@ -1,13 +1,72 @@
 #include "game/realm/battle/battle_result_windows.h"
 
+#include <algorithm>
+
+#include "engine/core/format_text.h"
+#include "game/data/state/battle_request.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/game_progress_data.h"
+#include "game/data/state/land_record.h"
+#include "game/data/state/master_data_load.h"
+#include "game/data/state/officer_record.h"
+#include "game/data/tables/text_tables.h"
+#include "game/realm/battle/battle_result_ctrl.h"
+#include "game/realm/battle/battle_result_lines.h"
+#include "game/realm/battle/battle_window_layout.h"
+#include "game/realm/battle/war_council_stratagem_select.h"
+#include "game/realm/land_request_assignment.h"
+#include "game/realm/land_requests.h"
+#include "game/realm/realm_accessors.h"
+#include "game/ui/draw_list_2d.h"
+#include "game/ui/ui_state.h"
+#include "game/ui/window_sheet.h"
 
 namespace {
 
 constexpr int32_t kStateValue = 1;
 constexpr int32_t kRewardValue = 6;
 constexpr int32_t kRewardedState = 1;
+constexpr int32_t kTreatmentBlinkTicks = 60;
+constexpr int32_t kRequestBlinkTicks = 60;
+// Request cells: eight per land over the 24 lands; the kind names.
+constexpr int32_t kRequestCells = 192;
+constexpr int32_t kRequestCellsPerLand = 8;
+constexpr int32_t kRequestKindNameRow = 2890;
+// The set-up's outcome byte: 0 and 2 won, 1 and 3 lost.
+constexpr int32_t kOutcomeWon = 0;
+constexpr int32_t kOutcomeLost = 1;
+constexpr int32_t kOutcomeWonToo = 2;
+constexpr int32_t kOutcomeLostToo = 3;
+constexpr int32_t kFreeBattleRequestKind = 2;
+constexpr int32_t kArrestOfficers = 2103;
+// The panels' texts.
+constexpr int32_t kPanelTextColour = 1;
+constexpr float kPanelGlyph = 22.0f;
+constexpr float kPanelInset = 16.0f;
+constexpr int32_t kPointCaptionRow = 982;
+constexpr int32_t kPointLabelRows[2] = {983, 984};
+constexpr float kPointFirstRowY = 56.0f;
+constexpr float kPointRowPitch = 38.0f;
+constexpr int32_t kArrestCaptionRow = 709;
+constexpr float kArrestCaptionWidth = 420.0f;
+constexpr float kArrestCaptionHeight = 56.0f;
+// The booty list's events its window passes on: the refused decide and
+// the decide.
+constexpr int32_t kBootyListRefused = 0;
+constexpr int32_t kBootyListDecide = 1;
+// Set-up kinds whose battle raises its land's value, and the realm
+// parameter the value stays below.
+constexpr int32_t kLandGainKinds[3] = {0, 1, 10};
+constexpr int32_t kLandValueTopParameter = 153;
+// A purpose's setting values as the controller copies them, and the main
+// text rows of purpose names and descriptions.
+constexpr int32_t kSettingPurpose = 0;
+constexpr int32_t kSettingOfficerB = 2;
+constexpr int32_t kSettingOfficerC = 3;
+constexpr int32_t kSettingNumber = 4;
+constexpr int32_t kSettingTimeLimit = 5;
+constexpr int32_t kPurposeNameRow = 20678;
+constexpr int32_t kPurposeDescriptionRow = 20778;
 
 }  // namespace
 
@@ -31,8 +90,123 @@ void FillPurposeLines(CDominyBattleResultPurposeWindow* window, BattleSetup* set
     line.record = record;
     line.state = values[kStateValue];
     line.reward = line.state == kRewardedState ? values[kRewardValue] : 0;
+    line.name = GetMainText(kPurposeNameRow + values[0]);
   }
   if (window->cursor >= window->lineCount || window->cursor < 0) window->cursor = 0;
+  window->outcome = GetSetupOutcome(setup);
+  for (int32_t side = 0; side < kBattleSides; ++side) window->percentages[side] = SumSetupSide(side, setup);
+}
+
+int32_t GetPurposeDescriptionArgs(int32_t id, PurposeDescriptionArg args[kPurposeDescriptionArgsMax]) {
+  struct Form {
+    int32_t count;
+    PurposeDescriptionArg args[kPurposeDescriptionArgsMax];
+  };
+  constexpr Form kNone{0, {}};
+  constexpr Form kMinutesOfficerNumber{3, {kPurposeArgMinutes, kPurposeArgOfficerB, kPurposeArgNumber}};
+  constexpr Form kMinutesNumber{2, {kPurposeArgMinutes, kPurposeArgNumber}};
+  constexpr Form kOfficerNumber{2, {kPurposeArgOfficerB, kPurposeArgNumber}};
+  constexpr Form kNumber{1, {kPurposeArgNumber}};
+  constexpr Form kMinutesOfficer{2, {kPurposeArgMinutes, kPurposeArgOfficerB}};
+  constexpr Form kNumberTwoOfficers{3, {kPurposeArgNumber, kPurposeArgOfficerB, kPurposeArgOfficerC}};
+  constexpr Form kOfficer{1, {kPurposeArgOfficerB}};
+  Form form = kNone;
+  switch (id) {
+    case 0: case 1: case 2: case 3: case 6: case 7:
+    case 15: case 16: case 17: case 18: case 19: form = kMinutesOfficerNumber; break;
+    case 4: case 5: case 8: case 14: case 20: form = kMinutesNumber; break;
+    case 9: case 10: case 48: case 50: case 51: form = kOfficerNumber; break;
+    case 11: case 13: case 40: case 42: case 46: form = kNumber; break;
+    case 12: case 22: form = kMinutesOfficer; break;
+    case 21: form = kNumberTwoOfficers; break;
+    case 49: form = kOfficer; break;
+    default: break;
+  }
+  for (int32_t i = 0; args != nullptr && i < form.count; ++i) args[i] = form.args[i];
+  return args != nullptr ? form.count : 0;
+}
+
+void CDominyBattleResultPurposeStateWindow::OnUpdate() { UpdatePurposeStateTexts(this); }
+
+void UpdatePurposeStateTexts(CDominyBattleResultPurposeStateWindow* window) {
+  if (window == nullptr) return;
+  window->name = "";
+  window->description[0] = '\0';
+  const int32_t* values = window->setting;
+  const int32_t id = values[kSettingPurpose];
+  if (id < 0 || id >= kBattleResultPurposeIds) return;
+  window->name = GetMainText(kPurposeNameRow + id);
+  char minutes[16];
+  char number[16];
+  FormatText(minutes, sizeof minutes, "%w", values[kSettingTimeLimit] / 60);
+  FormatText(number, sizeof number, "%w", values[kSettingNumber]);
+  PurposeDescriptionArg args[kPurposeDescriptionArgsMax];
+  const int32_t count = GetPurposeDescriptionArgs(id, args);
+  const char* texts[kPurposeDescriptionArgsMax] = {};
+  for (int32_t i = 0; i < count; ++i) {
+    switch (args[i]) {
+      case kPurposeArgMinutes: texts[i] = minutes; break;
+      case kPurposeArgOfficerB: texts[i] = GetOfficerNameAlt(values[kSettingOfficerB]); break;
+      case kPurposeArgOfficerC: texts[i] = GetOfficerNameAlt(values[kSettingOfficerC]); break;
+      case kPurposeArgNumber: texts[i] = number; break;
+    }
+  }
+  // The row comes from the text tables: it takes texts only, and no more
+  // than the purpose gives.
+  FormatTextWithTexts(window->description, sizeof window->description, GetMainText(kPurposeDescriptionRow + id),
+                      texts, count);
+}
+
+void CDominyBattleResultRequestInfo::OnActivate() { FillRequestInfo(this, GetBattleSetup()); }
+
+void CDominyBattleResultRequestInfo::OnUpdate() { blinkTimer = StepPhase(blinkTimer, kRequestBlinkTicks); }
+
+void FillRequestInfo(CDominyBattleResultRequestInfo* window, const BattleSetup* setup) {
+  if (window == nullptr) return;
+  window->kindName = window->requesterName = window->rankBefore = window->rankAfter = "";
+  window->result = 0;
+  window->merit = window->virtue = 0;
+  for (int32_t& fund : window->funds) fund = 0;
+  window->rewardKind = kRequestRewardItemNone;
+  window->rewardId = -1;
+  const int32_t outcome = GetSetupOutcome(setup);
+  const bool lost = outcome == kOutcomeLost || outcome == kOutcomeLostToo;
+  // A free battle's request holds no realm request to read: only whether
+  // it was won.
+  if (GetBattleRequest()->requestKind == kFreeBattleRequestKind) {
+    window->result = lost ? kRequestResultFailure : kRequestResultSuccess;
+    return;
+  }
+  const int32_t cell = setup != nullptr ? GetSetupParamThirdWord(setup) : -1;
+  if (cell < 0 || cell >= kRequestCells) return;
+  const RealmCalendarSlot* slot = GetLandRequestSlot(cell / kRequestCellsPerLand, cell % kRequestCellsPerLand);
+  if (slot == nullptr) return;
+  const LandRequestFields request = ReadLandRequest(slot);
+  const bool knownKind = request.requestKind >= 0 && request.requestKind < kLandRequestKinds;
+  window->kindName = knownKind ? GetSystemText(kRequestKindNameRow + request.requestKind) : "";
+  window->requesterName = GetOfficerNameAlt(request.requester);
+  const OfficerRecord* requester = GetRealmOfficer(request.requester);
+  const int32_t friendship = requester != nullptr ? requester->live.rank : 0;
+  if (lost) {
+    window->result = kRequestResultFailure;
+    window->rankBefore = window->rankAfter = GetSystemText(GradeText(friendship));
+    return;
+  }
+  if (outcome != kOutcomeWon && outcome != kOutcomeWonToo) return;
+  window->result = kRequestResultSuccess;
+  RequestKindChanges changes{};
+  const bool paid = knownKind && ReadRequestKindChanges(request.requestKind, &changes);
+  window->rankBefore = GetSystemText(GradeText(friendship));
+  window->rankAfter = GetSystemText(GradeText(friendship + (paid ? changes.friendship : 0)));
+  if (paid) {
+    window->merit = changes.merit;
+    window->virtue = changes.virtue;
+    window->funds[0] = changes.reward.counter0;
+    window->funds[1] = changes.reward.counter1;
+    window->funds[2] = changes.reward.counter2;
+  }
+  window->rewardKind = request.rewardKind == kRequestRewardNone ? kRequestRewardItemNone : request.rewardKind;
+  window->rewardId = window->rewardKind == kRequestRewardItemNone ? -1 : request.rewardId;
 }
 
 int32_t AddBattlePrivilegePoints(int32_t points) {
@@ -58,7 +232,49 @@ bool SelectNextPurposeLine(CDominyBattleResultPurposeWindow* window) {
 
 // ------------------------------------------ the realm result screen's windows ---
 
-void CDominyBattleResultBootyWindow::OnActivate() { FillBootyWeapons(this, GetBattleSetup()); }
+namespace {
+
+// The list's decide and refused decide, for the booty window's listener.
+void OnBootyListInput(void* target, int32_t code) {
+  auto* window = static_cast<CDominyBattleResultBootyWindow*>(target);
+  if (window == nullptr || (code != kBootyListRefused && code != kBootyListDecide)) return;
+  if (window->eventHandler != nullptr) window->eventHandler(window->eventTarget, code);
+}
+
+}  // namespace
+
+void CDominyBattleResultBootyWindow::Update() {
+  CDominyWindowBase::Update();
+  list.Update();
+  const int32_t weapon = static_cast<int32_t>(list.GetCurrentItem());
+  if (weapon < 0 || weapon >= kBattleResultWeapons || weapon == detailWeapon) return;
+  const int32_t officer = GetBattleRequest()->playerOfficer[0];
+  detailOfficer = officer >= 0 && officer < kArrestOfficers ? officer : 0;
+  detailWeapon = weapon;
+}
+
+void CDominyBattleResultBootyWindow::Draw() {
+  CDominyWindowBase::Draw();
+  list.Draw();
+}
+
+void CDominyBattleResultBootyWindow::SetUp() {
+  count = 0;
+  detailOfficer = detailWeapon = -1;
+  list.SetUp();
+  list.x = kBootyListX;
+  list.y = kBootyListY;
+  list.eventTarget = this;
+  list.eventHandler = &OnBootyListInput;
+}
+
+void CDominyBattleResultBootyWindow::OnActivate() {
+  FillBootyWeapons(this, GetBattleSetup());
+  list.RebuildList();
+  list.Activate(kTransitionFadeIn);
+}
+
+void CDominyBattleResultBootyWindow::OnDeactivate() { list.Deactivate(kTransitionCloseAtOnce); }
 
 void FillBootyWeapons(CDominyBattleResultBootyWindow* window, const BattleSetup* setup) {
   if (window == nullptr) return;
@@ -75,11 +291,47 @@ int32_t CountBootyWeapons(const BattleSetup* setup) {
   return window.count;
 }
 
-void CDominyBattleResultAllyInfoWindow::OnActivate() {
+int32_t SumSetupSide(int32_t side, const BattleSetup* setup) {
+  if (setup == nullptr || side < 0 || side >= kBattleSides) return 0;
+  int64_t first = 0;
+  int64_t second = 0;
+  for (int32_t slot = 0; slot < kBattleSideSlots; ++slot) {
+    first += GetSlotFirstValue(setup, side, slot);
+    second += GetSlotSecondValue(setup, side, slot);
+  }
+  if (first <= 0) return 0;
+  return static_cast<int32_t>(std::clamp<int64_t>((first - second) * 100 / first, 0, 100));
+}
+
+void CDominyBattleResultAllyInfoWindow::SetUp() {
+  for (BattleResultAllyEntry& entry : entries) entry = BattleResultAllyEntry{};
+  for (int32_t& officer : officers) officer = -1;
   count = 0;
-  const BattleSetup* setup = GetBattleSetup();
-  for (int32_t slot = 0; setup != nullptr && slot < kBattleSideSlots; ++slot) {
-    if (HasSlotOfficer(setup, 0, slot)) officers[count++] = GetSlotOfficer(setup, 0, slot);
+  percentages[0] = percentages[1] = 0;
+  landBefore = landAfter = 0;
+}
+
+void CDominyBattleResultAllyInfoWindow::OnActivate() { FillAllyInfo(this, GetBattleSetup()); }
+
+void FillAllyInfo(CDominyBattleResultAllyInfoWindow* window, const BattleSetup* setup) {
+  if (window == nullptr) return;
+  window->SetUp();
+  if (setup == nullptr) return;
+  for (int32_t slot = 0; slot < kBattleSideSlots; ++slot) {
+    const BattleResultAllyRow row = ReadBattleResultAllyRow(setup, slot);
+    if (row.officer < 0) continue;
+    window->officers[window->count] = row.officer;
+    window->entries[window->count] = {GetOfficerNameAlt(row.officer), row.first, row.second, row.status};
+    ++window->count;
+  }
+  for (int32_t side = 0; side < kBattleSides; ++side) window->percentages[side] = SumSetupSide(side, setup);
+  const LandRecord* land = GetLandRecord(GetBattleSetupLand(setup));
+  window->landBefore = land != nullptr ? land->bytes[0] : 0;
+  window->landAfter = window->landBefore;
+  const int32_t kind = GetBattleType(setup);
+  if (kind == kLandGainKinds[0] || kind == kLandGainKinds[1] || kind == kLandGainKinds[2]) {
+    const int32_t top = std::max(GetParameterAInt(kLandValueTopParameter) - 1, 0);
+    window->landAfter = std::min(window->landBefore + GetSetupLandIncrement(setup), top);
   }
 }
 
@@ -100,7 +352,7 @@ void CDominyBattleResultArrestShoguuSelWindow::RebuildEntries() {
 }
 
 void CDominyBattleResultArrestShoguuSelWindow::OnUpdate() {
-  blinkTimer = (blinkTimer + 1) % 60;
+  blinkTimer = StepPhase(blinkTimer, kTreatmentBlinkTicks);
   RebuildEntries();
 }
 
@@ -163,3 +415,44 @@ bool CUiFireAllyBushouListWin::OnButton23(bool) {
   ToggleMark(officer);
   return true;
 }
+
+// ----------------------------------------------------------------- drawing ---
+
+void CDominyBattleResultPrivikegePointWindow::DrawContents() {
+  if (Is2DDrawListFull()) return;
+  PrivilegePointPrims& p = prims;
+  SetupSheetSprite152(&p.frame, Point2D{x, y}, Point2D{kPrivilegePointWidth, kPrivilegePointHeight});
+  LayOutWindowText(&p.caption, Point2D{x + kPanelInset, y + kPanelInset}, kPanelGlyph, kPanelTextColour,
+                   TEXT_ALIGN_LEFT, GetSystemText(kPointCaptionRow));
+  const int32_t values[2] = {earnedPoints, pointBalance};
+  for (int32_t i = 0; i < 2; ++i) {
+    const float rowY = y + kPointFirstRowY + kPointRowPitch * static_cast<float>(i);
+    LayOutWindowText(&p.labels[i], Point2D{x + kPanelInset, rowY}, kPanelGlyph, kPanelTextColour, TEXT_ALIGN_LEFT,
+                     GetSystemText(kPointLabelRows[i]));
+    char number[16];
+    FormatText(number, sizeof number, "%d", values[i]);
+    LayOutWindowText(&p.values[i], Point2D{x + kPrivilegePointWidth - kPanelInset, rowY}, kPanelGlyph,
+                     kPanelTextColour, TEXT_ALIGN_RIGHT, number);
+  }
+  PushDrawEntry(&p.frame, &p + 1, kDrawLayerAll);
+}
+
+void FormatArrestCaption(CDominyBattleResultArrestInfoWindow* window) {
+  if (window == nullptr) return;
+  window->caption[0] = '\0';
+  if (window->officer < 0 || window->officer >= kArrestOfficers) return;
+  const char* name = GetOfficerNameAlt(window->officer);
+  // The row comes from the text tables: it is given the name and nothing
+  // else.
+  FormatTextWithTexts(window->caption, sizeof window->caption, GetSystemText(kArrestCaptionRow), &name, 1);
+}
+
+void CDominyBattleResultArrestInfoWindow::DrawContents() {
+  FormatArrestCaption(this);
+  if (captionShown == 0 || Is2DDrawListFull()) return;
+  SetupSheetSprite152(&captionPrims.frame, Point2D{x, y}, Point2D{kArrestCaptionWidth, kArrestCaptionHeight});
+  LayOutWindowText(&captionPrims.text, Point2D{x + kArrestCaptionWidth * 0.5f, y + kPanelInset}, kPanelGlyph,
+                   kPanelTextColour, TEXT_ALIGN_CENTRE, caption);
+  PushDrawEntry(&captionPrims.frame, &captionPrims + 1, kDrawLayerAll);
+}
+

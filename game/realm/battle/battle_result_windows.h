@@ -5,18 +5,31 @@
 // information, the privilege point window, and for the realm the booty,
 // the allies' results, the captive notices with the officer information,
 // the treatment choice and the officer lists. They hold what they show
-// and take the input that moves the controller on; their drawing comes
-// with the result screens' art.
+// and take the input that moves the controller on. The privilege point
+// panel and the captive notice draw themselves, the booty and ally lists
+// through their lines (battle_result_lines.h); the other windows' drawing
+// comes with the result screens' art.
 //
 // Threads: the thread that steps the result screen.
 
 #include <cstdint>
 
+#include "game/data/state/battle_setup.h"
 #include "game/data/state/slot_setting_hook.h"
+#include "game/realm/battle/battle_result_lines.h"
 #include "game/realm/battle/dominy_bushou_info.h"
 #include "game/ui/dominy_window.h"
+#include "game/ui/framed_text_prim.h"
+#include "game/ui/list_model/list_mvc.h"
+#include "game/ui/list_model/list_window.h"
+#include "game/ui/list_sort/filtering_manager_tmpl.h"
+#include "game/ui/list_sort/sorting_manager_tmpl.h"
+#include "game/ui/prim_font.h"
+#include "game/ui/prim_stretch9.h"
+#include "game/ui/ui_tab_tmpl.h"
 
-struct BattleSetup;
+inline constexpr int32_t kBattleResultBootyIds = 20;
+inline constexpr int32_t kBattleResultWeapons = 4944;
 
 inline constexpr int32_t kBattleResultPurposeLines = 4;
 // A purpose record names a purpose 0..99 in its first value.
@@ -26,6 +39,7 @@ struct BattleResultPurposeLine {
   int32_t record = -1;  // the set-up's purpose record 0..3
   int32_t state = -1;
   int32_t reward = -1;  // the record's reward while its state is 1, else 0
+  const char* name = "";  // main text row 20,678 + the purpose id
 };
 
 class CDominyBattleResultPurposeWindow : public CDominyWindowBase {
@@ -35,6 +49,10 @@ class CDominyBattleResultPurposeWindow : public CDominyWindowBase {
   // Slot 16: the lines from the current battle set-up (FillPurposeLines).
   void OnActivate() override;
   bool OnDecide() override { return true; }
+  // Events 13 and 14: the controller moves the cursor to the previous or
+  // next line, which takes two lines at least.
+  bool OnUp(bool) override { return lineCount > 1; }
+  bool OnDown(bool) override { return lineCount > 1; }
   // Event 3: the detail of the line under the cursor, on a line that
   // exists.
   bool OnButton20(bool) override { return cursor >= 0 && cursor < lineCount; }
@@ -43,86 +61,235 @@ class CDominyBattleResultPurposeWindow : public CDominyWindowBase {
   int32_t lineCount = 0;
   int32_t cursor = 0;
   uint8_t stateShown = 0;
+  // The summary: the set-up's outcome byte and both sides' percentages
+  // (SumSetupSide).
+  int32_t outcome = 255;
+  int32_t percentages[2] = {};
 };
 
 // The window's lines from the four purpose records of `setup` in order:
 // every record whose first value is 0..99 gives a line (its index, its
 // second value as the state, its seventh as the reward while the state is
-// 1, else 0). No set-up: no lines. The cursor stays inside the lines.
+// 1, else 0, and the purpose's name); then the summary. No set-up: no
+// lines, outcome 255 and percentages 0. The cursor stays inside the
+// lines.
 void FillPurposeLines(CDominyBattleResultPurposeWindow* window, BattleSetup* setup);
 
 // The cursor one line back (forward), round the ends; false without lines.
 bool SelectPrevPurposeLine(CDominyBattleResultPurposeWindow* window);
 bool SelectNextPurposeLine(CDominyBattleResultPurposeWindow* window);
 
-// The detail of one purpose: the slot setting it shows.
+// What a purpose's description is formatted with, in order: the time
+// limit in minutes, officer B's or C's name, or the number N (each number
+// written with "%w").
+enum PurposeDescriptionArg : int32_t {
+  kPurposeArgMinutes = 0,
+  kPurposeArgOfficerB = 1,
+  kPurposeArgOfficerC = 2,
+  kPurposeArgNumber = 3,
+};
+inline constexpr int32_t kPurposeDescriptionArgsMax = 3;
+// The arguments of purpose `id`'s description; their count (0 for ids
+// without arguments and ids outside 0..99).
+int32_t GetPurposeDescriptionArgs(int32_t id, PurposeDescriptionArg args[kPurposeDescriptionArgsMax]);
+
+// The detail of one purpose: the slot setting it shows, and its name and
+// description from the setting's values in the order the controller
+// copies them: the purpose id, value A, officers B and C, the number N,
+// the time limit in seconds, the count and the state argument.
+inline constexpr int32_t kPurposeDescriptionBytes = 120;
 class CDominyBattleResultPurposeStateWindow : public CDominyWindowBase {
  public:
   bool OnDecide() override { return true; }
   bool OnCancel() override { return true; }
+  // Slot 18: UpdatePurposeStateTexts.
+  void OnUpdate() override;
 
   int32_t setting[kSlotSettingValues] = {};
+  const char* name = "";
+  char description[kPurposeDescriptionBytes] = {};
 };
+// The name (main text row 20,678 + id) and the description (main text row
+// 20,778 + id, formatted with the id's arguments); both empty for an id
+// outside 0..99.
+void UpdatePurposeStateTexts(CDominyBattleResultPurposeStateWindow* window);
 
+// The result of a request battle: the request kind's name, the
+// requester's name and his friendship (as a rank text) before and after,
+// and on success what the request pays.
+inline constexpr int32_t kRequestResultSuccess = 1;
+inline constexpr int32_t kRequestResultFailure = 2;
+inline constexpr int32_t kRequestRewardItemNone = -1;
 class CDominyBattleResultRequestInfo : public CDominyWindowBase {
  public:
+  // Slot 16: FillRequestInfo from the current set-up.
+  void OnActivate() override;
+  // Slot 18: the blink timer, at the frame's ticks, round at 60.
+  void OnUpdate() override;
   bool OnDecide() override { return true; }
+  bool OnCancel() override { return true; }
+
+  const char* kindName = "";
+  const char* requesterName = "";
+  const char* rankBefore = "";
+  const char* rankAfter = "";
+  int32_t result = 0;
+  int32_t merit = 0;
+  int32_t virtue = 0;
+  int32_t funds[3] = {};
+  int32_t rewardKind = kRequestRewardItemNone;
+  int32_t rewardId = -1;
+  int32_t blinkTimer = 0;
 };
+// Reads the request the set-up's battle was fought for (its request cell
+// 0..191: land cell / 8, slot cell % 8). The names always: system text row
+// 2,890 + the request kind (empty for a kind of 64 or more) and the
+// requester's name. Then by the set-up's outcome: 1 or 3, a failure, with
+// no rewards and the requester's current friendship both before and after;
+// 0 or 2, a success, with the kind's merit, virtue and purse rewards, the
+// friendship after the kind's gain and the slot's reward item; any other
+// outcome leaves the rest cleared. A cell outside 0..191 or without a
+// slot gives empty names and nothing else. While the battle request is a
+// free battle's (kind 2) only the result is shown: a failure for outcomes
+// 1 and 3, else a success.
+void FillRequestInfo(CDominyBattleResultRequestInfo* window, const BattleSetup* setup);
 
 // Adds a battle's privilege points to the live progress data: the balance
 // grows up to 999,999, the lifetime total without a cap, neither below 0.
 // The new balance; 0 without progress data (nothing stored).
 int32_t AddBattlePrivilegePoints(int32_t points);
 
+// The privilege point panel's primitives, queued as one range.
+struct PrivilegePointPrims {
+  CPrimStretch9 frame;
+  CPrimFont caption;
+  CPrimFont labels[2];
+  CPrimFont values[2];
+};
+inline constexpr float kPrivilegePointWidth = 350.0f;
+inline constexpr float kPrivilegePointHeight = 138.0f;
 class CDominyBattleResultPrivikegePointWindow : public CDominyWindowBase {
  public:
   bool OnDecide() override { return true; }
+  bool OnCancel() override { return true; }
+  // Slot 19: the 350 x 138 panel with its caption (system text row 982),
+  // the points earned (row 983 and "%d") and the balance (row 984 and
+  // "%d"); nothing once the draw list is full.
+  void DrawContents() override;
 
   int32_t earnedPoints = 0;
   int32_t pointBalance = 0;
+  PrivilegePointPrims prims;
 };
 
 // ------------------------------------------ the realm result screen's windows ---
 
-inline constexpr int32_t kBattleResultBootyIds = 20;
-inline constexpr int32_t kBattleResultWeapons = 4944;
+
+// The booty list: every weapon id the set-up took as booty, in id order,
+// six lines at a time.
+inline constexpr int32_t kBootyListLines = 6;
+using CBootyListFiltering =
+    CFilteringManagerTmpl<CFilterTmpl<&UiFilteringFunc::BattleResultBooty::IsMatch, 0, 0, 1>>;
+using CBootyList = CListMVCTmpl<kBattleResultWeapons, kBootyListLines, CUiBootyListLine, CUiTabTmpl<int32_t>,
+                                CUiBootyListIndex, CListLayout<28>, CBootyListFiltering, CSortingManagerTmpl<>>;
+class CUiBootyListWin : public CListWindow<CBootyList, WEAPON_ID> {};
+
+// Where the booty list stands on the result screen.
+inline constexpr float kBootyListX = 455.0f;
+inline constexpr float kBootyListY = 105.0f;
 
 // The weapons taken as booty: the set-up's 20 booty ids that name a weapon
-// 0..4943, in set-up order, read when the window is activated.
+// 0..4943, in set-up order, read when the window is activated, and the
+// list that shows them. The window itself takes no input: the list does,
+// and its decide (1) and refused decide (0) go to the window's own
+// listener; the list's other events are dropped. The weapon under the
+// list's cursor is the one to detail, for the officer of the battle
+// request (0 when that is no officer 0..2102).
 class CDominyBattleResultBootyWindow : public CDominyWindowBase {
  public:
-  void SetUp() override { count = 0; }
+  // Slot 1: the window's update, then the list's; then a weapon 0..4943
+  // under the cursor other than the one detailed becomes the detailed one.
+  void Update() override;
+  // Slot 2: the window, then the list over it.
+  void Draw() override;
+  // Slot 6: the list's input.
+  bool Run() override { return list.Run(); }
+  // Slot 14: no weapons; the list bound, placed and reporting here.
+  void SetUp() override;
+  // Slot 16: the weapons read (FillBootyWeapons), the list rebuilt and
+  // shown.
   void OnActivate() override;
-  bool OnDecide() override { return true; }
-  bool OnCancel() override { return true; }
+  // Slot 17: the list closed.
+  void OnDeactivate() override;
 
   int32_t weapons[kBattleResultBootyIds] = {};
   int32_t count = 0;
+  CUiBootyListWin list;
+  int32_t detailOfficer = -1;
+  int32_t detailWeapon = -1;
 };
 void FillBootyWeapons(CDominyBattleResultBootyWindow* window, const BattleSetup* setup);
 // The number of the set-up's booty ids that name a weapon.
 int32_t CountBootyWeapons(const BattleSetup* setup);
 
-// The allies' results: every side-0 slot holding an officer 0..2102.
-class CDominyBattleResultAllyInfoWindow : public CDominyWindowBase {
- public:
-  void SetUp() override { count = 0; }
-  void OnActivate() override;
+// The share of side `side`'s first counters that its second counters
+// leave, in percent: (S1 - S2) x 100 / S1 over the side's 20 slots, held
+// to 0..100; 0 when S1 is 0 or below, without a set-up or for another
+// side.
+int32_t SumSetupSide(int32_t side, const BattleSetup* setup);
 
-  int32_t officers[20] = {};
-  int32_t count = 0;
+// One ally's result as the window keeps it.
+struct BattleResultAllyEntry {
+  const char* name = nullptr;
+  int32_t first = 0;
+  int32_t second = 0;
+  int32_t status = -1;  // GetAllyResultStatus (battle_result_lines.h)
 };
 
+// The allies' results: every side-0 slot holding an officer 0..2102, the
+// two sides' percentages and the battle land's value before and after the
+// battle's gain.
+class CDominyBattleResultAllyInfoWindow : public CDominyWindowBase {
+ public:
+  // Slot 14: every entry cleared, no allies.
+  void SetUp() override;
+  // Slot 16: FillAllyInfo from the current set-up.
+  void OnActivate() override;
+
+  int32_t officers[kBattleSideSlots] = {};
+  BattleResultAllyEntry entries[kBattleSideSlots];
+  int32_t count = 0;
+  int32_t percentages[2] = {};
+  int32_t landBefore = 0;
+  int32_t landAfter = 0;
+};
+// The window's entries in slot order, both percentages and the land values:
+// before is the value of the set-up's land (0 for a land outside 0..23 or
+// without the land table); after gains the set-up's land increment for
+// set-up kinds 0, 1 and 10, up to realm parameter 153 less one, and is the
+// value before for other kinds. No set-up: nothing but the clear.
+void FillAllyInfo(CDominyBattleResultAllyInfoWindow* window, const BattleSetup* setup);
+
 // A captive's notice (caption on) or the list cursor's officer beside a
-// list (caption off).
+// list (caption off). The caption is system text row 709 with the
+// officer's name, empty for an officer outside 0..2102; it is drawn framed
+// while the caption is on. The officer's portrait is drawn by the officer
+// information window beside it.
+inline constexpr int32_t kArrestCaptionBytes = 64;
 class CDominyBattleResultArrestInfoWindow : public CDominyWindowBase {
  public:
   bool OnDecide() override { return true; }
   bool OnCancel() override { return true; }
+  // Slot 19: FormatArrestCaption, then the framed caption while it is on;
+  // nothing once the draw list is full.
+  void DrawContents() override;
 
   int32_t officer = -1;
   uint8_t captionShown = 1;
+  char caption[kArrestCaptionBytes] = {};
+  FramedTextPrim captionPrims;
 };
+void FormatArrestCaption(CDominyBattleResultArrestInfoWindow* window);
 
 // The treatment of a captive: recruit (0, while offered), release (1,
 // always) and execute (2, when allowed), rebuilt every update; the cursor
@@ -174,8 +341,18 @@ class CDominyBattleResultOfficerList : public CDominyWindowBase {
  private:
   bool Move(int32_t step);
 };
-// The allies' results list: decide only, never cancel.
-class CUiBattleResultAllyInfoListWin : public CDominyBattleResultOfficerList {};
+// The allies' results list: the side-0 slots holding an officer, eight
+// lines at a time, rebuilt when shown; decide only, never cancel.
+inline constexpr int32_t kAllyInfoListLines = 8;
+using CAllyInfoListFiltering =
+    CFilteringManagerTmpl<CFilterTmpl<&UiFilteringFunc::AllyInfoAppreciate::IsMatchCategory, 0, 0, 1>>;
+using CAllyInfoList = CListMVCTmpl<kBattleSideSlots, kAllyInfoListLines, CBattleResultAllyInfoLine, CUiTabTmpl<int32_t>,
+                                   CUiIndexTmpl<0>, CListLayout<35>, CAllyInfoListFiltering, CSortingManagerTmpl<>>;
+class CUiBattleResultAllyInfoListWin : public CListWindow<CAllyInfoList, uint32_t> {
+ public:
+  void OnActivate() override { RebuildList(); }
+  bool OnCancel() override { return false; }
+};
 // The officers the player may dismiss; button 23 marks the one under the
 // cursor.
 class CUiFireAllyBushouListWin : public CDominyBattleResultOfficerList {

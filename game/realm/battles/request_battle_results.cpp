@@ -1,7 +1,5 @@
 #include "game/realm/battles/request_battle_results.h"
 
-#include <cstring>
-
 #include "engine/core/format_text.h"
 #include "game/data/state/achievement_hook.h"
 #include "game/data/state/battle_setup.h"
@@ -11,8 +9,6 @@
 #include "game/data/state/officer_record.h"
 #include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_player_record.h"
-#include "game/data/state/strategy_event_record.h"
-#include "game/data/state/work_record80.h"
 #include "game/data/tables/text_tables.h"
 #include "game/realm/battles/battle_result_text.h"
 #include "game/realm/battles/captive_fates.h"
@@ -44,32 +40,6 @@ constexpr int32_t kRqbRowTargetStripped = 2221;
 constexpr int32_t kRqbRewardWeapon = 0;
 constexpr int32_t kRqbRewardStratagem = 1;
 constexpr int32_t kRqbRewardEquipItem = 2;
-
-// The request kind rows are 80-byte records laid out as WorkRecord80: the
-// purse reward is its block of three words, then the player's merit and
-// virtue, the requester's friendship and the land value changes are the
-// four words the table reader stores after it.
-struct RequestKindChanges {
-  CounterBlock reward;
-  int32_t merit;
-  int32_t virtue;
-  int32_t friendship;
-  int32_t landValue;
-};
-
-bool ReadRequestKindChanges(int32_t kind, RequestKindChanges* out) {
-  const StrategyEventRecord* record = GetStrategyEventRecord(GetRealmTable6(), kind);
-  if (record == nullptr) return false;
-  static_assert(sizeof(StrategyEventRecord) == sizeof(WorkRecord80));
-  WorkRecord80 row;
-  std::memcpy(&row, record, sizeof row);
-  std::memcpy(&out->reward, &row.block, sizeof out->reward);
-  out->merit = row.valueB;
-  out->virtue = row.valueC;
-  out->friendship = row.valueD;
-  out->landValue = row.valueE;
-  return true;
-}
 
 void SetRequestFirstText(BattleResultText* text, int32_t row, const FormatTextArg* args, int32_t count) {
   if (text == nullptr) return;

@@ -4,11 +4,11 @@
 // being the number of entries the chronology holds), in their stored
 // order, with the title block above the lines.
 //
-// What is here is the list's model and its title tab; the display windows
-// that bind the model to the pad and the lines that draw an entry come
-// with the chronology screens.
+// What is here is the list's model, its title tab and its line objects;
+// the display windows that bind the model to the pad and the drawing of an
+// entry come with the chronology screens.
 //
-// Sections: the counting filter, the title tab, the model.
+// Sections: the counting filter, the title tab, the line, the model.
 //
 // Threads: the thread that steps the screen; nothing is locked.
 
@@ -76,17 +76,34 @@ struct ChronologyItem {
 };
 static_assert(sizeof(ChronologyItem) == 16);
 
+// ------------------------------------------------------------------ the line
+
+// One chronology entry on screen: five texts in their constructed state,
+// which the chronology screens lay out. The line carries no item id: the
+// list view only tells it whether it shows an entry.
+inline constexpr int32_t kLineTexts = 5;
+class CLine : public CUiLineBase {
+ public:
+  CPrimFont texts[kLineTexts];
+};
+
 class CMVC;
 
-// The viewer part over the model; so far the title block.
+// The viewer part over the model: the title block and the M + 1 line
+// objects, chained in order (the last one's link null).
 class CViewer {
  public:
-  explicit CViewer(CMVC* model_) : model(model_) {}
+  explicit CViewer(CMVC* model_) : model(model_) {
+    for (int32_t i = 0; i + 1 < kLineObjects; ++i) lines[i].next = &lines[i + 1];
+  }
   CViewer(const CViewer&) = delete;
   CViewer& operator=(const CViewer&) = delete;
 
+  static constexpr int32_t kLineObjects = kLineCount + 1;
+
   CMVC* model = nullptr;
   CTab tab;
+  CLine lines[kLineObjects];
 };
 
 // The list's model and viewer in one object. Construction points the three

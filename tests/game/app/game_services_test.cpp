@@ -47,11 +47,13 @@
 #include "game/effect/effect_root.h"
 #include "game/effect/weather_effect_manager.h"
 #include "game/data/state/battle_request.h"
+#include "game/data/state/work_record220.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/game_singletons.h"
 #include "game/actor/core/act_module_effect_base.h"
 #include "game/modes/gallery/keyboard_text.h"
 #include "game/realm/command_effects.h"
+#include "game/realm/command_selection_rules.h"
 #include "game/realm/event_actor_slots.h"
 #include "game/realm/realm_officer_lists.h"
 #include "game/realm/realm_services.h"
@@ -82,6 +84,7 @@
 #include "game/stage/stage_material_shading.h"
 #include "game/stage/stage_services.h"
 #include "game/stage/stage_wall_sweep.h"
+#include "game/ui/screen_message.h"
 #include "game/ui/ui_services.h"
 #include "sound/managers/battle_sound_manager.h"
 #include "sound/managers/se_manager.h"
@@ -311,6 +314,55 @@ TEST(GameServices, InstallsTheRealmsServicesUntilRemoved) {
   RemoveGameServices();
   EXPECT_EQ(GetRealmServices().triggerOfficerFetch, RealmServices{}.triggerOfficerFetch);
   EXPECT_EQ(GetRealmServices().triggerArmyFetch, RealmServices{}.triggerArmyFetch);
+}
+
+// The realm's and the UI's calls that the shell answers from their owners:
+// the shared screen message, the command definitions and the battle
+// request.
+TEST(GameServices, TheSharedMessageCommandTypesAndBattleRequestAnswerFromTheirOwners) {
+  ScopedProgramHeap heap(1u << 20);
+  ASSERT_TRUE(heap.ok());
+  GameSystem system;
+  InitGameSystem(&system);
+  InstallGameServices(&system);
+  const RealmServices& realm = GetRealmServices();
+  const UiServices& ui = GetUiServices();
+
+  ScreenMessageState* message = GetScreenMessageState();
+  const ScreenMessageState saved = *message;
+  for (int32_t state : {kScreenMessageOpening, kScreenMessageClosing, kScreenMessageShown, kScreenMessageHidden}) {
+    message->state = state;
+    message->message = 117;
+    realm.clearSharedMessageState();
+    EXPECT_EQ(message->state, kScreenMessageHidden) << state;
+    EXPECT_EQ(message->message, 117) << "only the state word is cleared";
+  }
+  *message = saved;
+
+  EXPECT_EQ(ui.commandStrategyType(7), -1) << "no command definitions";
+  ASSERT_TRUE(kWorkRecord220TableOps.allocate());
+  WorkRecord220* row = GetWorkRecord220(GetWorkRecord220Table(), 7);
+  ASSERT_NE(row, nullptr);
+  row->lead[0] = 3;
+  GetWorkRecord220(GetWorkRecord220Table(), 8)->lead[0] = 0xFF;
+  EXPECT_EQ(ui.commandStrategyType(7), 3) << "the row's first byte";
+  EXPECT_EQ(ui.commandStrategyType(8), -1) << "signed";
+  EXPECT_EQ(ui.commandStrategyType(100), -1);
+  EXPECT_EQ(ui.commandStrategyType(-1), -1);
+  kWorkRecord220TableOps.release();
+  EXPECT_EQ(ui.isCommandAvailable, &IsCommandAvailable);
+
+  BattleRequest* request = GetBattleRequest();
+  const uint8_t pending = request->pendingFlag;
+  request->pendingFlag = 1;
+  EXPECT_TRUE(ui.battleRequestHoldsLoading());
+  request->pendingFlag = 0;
+  EXPECT_FALSE(ui.battleRequestHoldsLoading());
+  request->pendingFlag = pending;
+
+  RemoveGameServices();
+  EXPECT_EQ(GetRealmServices().clearSharedMessageState, RealmServices{}.clearSharedMessageState);
+  EXPECT_EQ(GetUiServices().commandStrategyType, UiServices{}.commandStrategyType);
 }
 
 // A realm member that a library above the shell installed before the

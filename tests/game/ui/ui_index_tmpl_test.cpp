@@ -45,6 +45,7 @@ void ExpectFreshEntries() {
     EXPECT_FLOAT_EQ(e.glyphSize.x, 24.0f);
     EXPECT_FLOAT_EQ(e.glyphSize.y, 24.0f);
     EXPECT_EQ(e.alignment, 0);
+    EXPECT_EQ(e.colour, 0);
     EXPECT_FALSE(e.framed);
   }
 }

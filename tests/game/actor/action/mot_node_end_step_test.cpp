@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "engine/core/math/math_constants.h"
@@ -449,6 +450,40 @@ TEST_F(MotNodeEndStepTest, MarksAreUsedUpAfterTheParallelPass) {
   SetCurrentPassLane(2);
   EXPECT_EQ(FindNearestMarkHolder(actor_), holder);
   EXPECT_EQ(holder->action.CountAddedStates(5), 1);
+  SetCurrentPassLane(-1);
+  manager_->passRunning = 0;
+  FinishMarkDrops(manager_);
+  EXPECT_EQ(holder->action.CountAddedStates(5), 0);
+}
+
+// The holder's own lane gives and drops its marks while the attacker's
+// lane counts them: the count walks a list the other lane unlinks from
+// and hands back to the shared pool.
+TEST_F(MotNodeEndStepTest, CountingMarksWhileTheHolderDropsThemIsSafe) {
+  actor_->status.SetFlags(0x1, 0);
+  ActionTestActor* holder = Holder(20, 0.0f, 300.0f);
+  ASSERT_NE(holder, nullptr);
+  manager_->passRunning = 1;
+  constexpr int32_t kRounds = 100000;
+  std::thread own([&] {
+    SetCurrentPassLane(1);
+    for (int32_t i = 0; i < kRounds; ++i) {
+      GiveMarkedByAttacker(&holder->action, 5, true);
+      GiveKind38(&holder->action);
+      holder->action.ProcessAddedStates(5);
+      EndAddStateKind(&holder->action, 38);
+    }
+    SetCurrentPassLane(-1);
+  });
+  SetCurrentPassLane(2);
+  CActDataBase* list[10];
+  for (int32_t i = 0; i < kRounds; ++i) {
+    const CActDataBase* nearest = FindNearestMarkHolder(actor_);
+    ASSERT_TRUE(nearest == nullptr || nearest == holder) << i;
+    const int32_t count = CollectMarkHolders(actor_, list, 10);
+    ASSERT_LE(count, 1) << i;
+  }
+  own.join();
   SetCurrentPassLane(-1);
   manager_->passRunning = 0;
   FinishMarkDrops(manager_);

@@ -13,6 +13,7 @@
 #include <new>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/math/math_constants.h"
@@ -21,6 +22,7 @@
 #include "game/actor/action/act_module_action_mot_node.h"
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_services.h"
 #include "game/data/state/character_record.h"
 #include "tests/game/actor/action/action_fixture.h"
@@ -188,15 +190,17 @@ class MotNodeHandOverTest : public BasicActionTest<HandOverActor> {
   // Puts the action into node `id` of the installed graph, entered this frame.
   void Enter(int32_t id) { EnterIn(&graph_, id); }
   // A graph of the test's own; the nodes of an earlier one are forgotten.
-  void EnterIn(NodeGraphBuilder* graph, int32_t id) {
-    action_->currentNode = nullptr;
-    action_->previousNode = nullptr;
-    graph->Install(action_);
-    action_->EnterNode(id);
-    action_->actionFlags = kActNodeEntered;
-    action_->actionTime = 0.0f;
-    action_->frameStep = 1.0f;
-    action_->transition = nullptr;
+  void EnterIn(NodeGraphBuilder* graph, int32_t id) { EnterInAction(action_, id, graph); }
+  // Puts another actor's action into node `id` of the graph.
+  void EnterInAction(ChosenConditionAction* action, int32_t id, NodeGraphBuilder* graph = nullptr) {
+    action->currentNode = nullptr;
+    action->previousNode = nullptr;
+    (graph != nullptr ? graph : &graph_)->Install(action);
+    action->EnterNode(id);
+    action->actionFlags = kActNodeEntered;
+    action->actionTime = 0.0f;
+    action->frameStep = 1.0f;
+    action->transition = nullptr;
   }
 
   const MotNodeRecord* NodeOf(int32_t id) { return FindNode(-1, action_->nodeTables, id, nullptr); }
@@ -524,6 +528,49 @@ TEST_F(MotNodeHandOverTest, HeldWeaponsTurnBones15And16ByTheModel) {
     EXPECT_EQ(motion.requests[0]->bone, 15);
     EXPECT_EQ(motion.requests[1]->bone, 16);
     EXPECT_NEAR(2.0f * std::acos(std::fabs(motion.requests[0]->value->w)), c.first, 1e-4f) << c.model;
+  }
+}
+
+// The action pass steps its buckets on several threads at once, and every
+// bone turn takes an entry of the manager's one pool: lanes asking together
+// must each get their own entry, and no more than the pool holds.
+TEST_F(MotNodeHandOverTest, LanesTurningBonesAtOnceTakeDistinctPoolEntries) {
+  constexpr int32_t kLanes = 4;
+  constexpr int32_t kStepsPerLane = 15;  // two turns each: 120 asked of 100
+  graph_.Node(0, 40, NodeAttributes(0, 0, 0x8));
+  HandOverActor* actors[kLanes];
+  for (int32_t lane = 0; lane < kLanes; ++lane) {
+    actors[lane] = Place(0, 20 + lane);
+    ASSERT_NE(actors[lane], nullptr);
+    actors[lane]->action.Setup();
+    EnterInAction(&actors[lane]->action, 40);
+    actors[lane]->status.SetFlags(0, 0x1);
+    actors[lane]->status.modelId = 17;
+  }
+  for (int32_t round = 0; round < 100; ++round) {
+    ClearActorOperationPool(&manager_->operations);
+    std::vector<HandOverMotion> motions(kLanes * kStepsPerLane);
+    std::vector<std::thread> lanes;
+    for (int32_t lane = 0; lane < kLanes; ++lane) {
+      lanes.emplace_back([&, lane] {
+        for (int32_t k = 0; k < kStepsPerLane; ++k) {
+          actors[lane]->action.UpdateMotion(&motions[lane * kStepsPerLane + k], 0);
+        }
+      });
+    }
+    for (std::thread& t : lanes) t.join();
+    std::set<const hxgl::S_VECTOR4*> values;
+    int32_t issued = 0;
+    for (const HandOverMotion& motion : motions) {
+      for (const ActorBoneOpRequest* request : motion.requests) {
+        if (request == nullptr) continue;
+        ++issued;
+        values.insert(request->value);
+      }
+    }
+    ASSERT_EQ(manager_->operations.used, kOperationValueCapacity) << round;
+    ASSERT_EQ(issued, kOperationValueCapacity) << round;
+    ASSERT_EQ(static_cast<int32_t>(values.size()), issued) << round;
   }
 }
 

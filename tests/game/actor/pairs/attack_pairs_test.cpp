@@ -15,6 +15,8 @@
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_pair_registry.h"
+#include "game/actor/core/actor_pair_steps.h"
+#include "game/actor/core/actor_removal.h"
 #include "game/actor/pairs/act_pair_ss_attack.h"
 #include "game/actor/pairs/actor_pair_factory.h"
 #include "game/actor/pairs/attack_object_def.h"
@@ -130,6 +132,29 @@ TEST_F(AttackPairTest, GroupLimitDeletesTheOldestOfItsGroupOnly) {
   DissolvePair(&manager_->pairs, a1);
   EXPECT_EQ(owner_->action.attackObjectCounter, 2) << "the object already going is not deleted twice";
   EXPECT_EQ(Listed(), (std::vector<int32_t>{1301, 1303, 1304, -1, -1, -1, -1, -1, -1, -1}));
+}
+
+TEST_F(AttackPairTest, BlownObjectsCountAgainstTheirGroupsLimit) {
+  defs_[0].group = 1;
+  defs_[0].maxCount = 1;
+  CActPairBase* first = Bind<CActPairLv1PairBlowObject>(kBlowObjectPairKind, 1300, 0);
+  CActPairBase* second = Bind<CActPairLv1PairBlowObject>(kBlowObjectPairKind, 1301, 0);
+  ASSERT_TRUE(first && second);
+  EXPECT_TRUE(Queued(Object(first))) << "the second of a group of one takes the first";
+  EXPECT_EQ(Listed(), (std::vector<int32_t>{1301, -1, -1, -1, -1, -1, -1, -1, -1, -1}));
+}
+
+TEST_F(AttackPairTest, AnObjectTakenWithItsOwnerLeavesNoPairBehind) {
+  CActPairBase* thrown = Bind<CActPairLv1SimpleSSAttack>(kSimpleSSAttackPairKind, 1300, 0);
+  ASSERT_NE(thrown, nullptr);
+  AttackActor* object = Object(thrown);
+  AttackActor* holder = Actor(60);
+  ASSERT_NE(PlaceTestPair(manager_, holder, object, 1, 0), nullptr);
+  ASSERT_EQ(object->status.passLane, owner_->status.passLane) << "the object's request joins the lane in work";
+  DeleteActor(owner_, false, false);
+  ProcessPairRemovalRequests(manager_, &manager_->pairs);
+  EXPECT_TRUE(Queued(object)) << "the owner's pair took its object";
+  EXPECT_EQ(manager_->pairs.allPairs[0], nullptr) << "so the object's other pair ended with it";
 }
 
 TEST_F(AttackPairTest, UnlimitedGroupsStayUnlistedAndAFullListTakesNoMore) {

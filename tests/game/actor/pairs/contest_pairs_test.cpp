@@ -15,6 +15,7 @@
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/actor_frame_phases.h"
 #include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_pair_registry.h"
 #include "game/actor/pairs/act_pair_competition.h"
 #include "game/actor/pairs/act_pair_leftovers.h"
 #include "game/actor/pairs/actor_pair_factory.h"
@@ -341,6 +342,28 @@ TEST_F(ContestPairTest, ContestWithoutItsActorsEndsWithoutTouchingThem) {
   pair->owner = nullptr;
   EXPECT_TRUE(pair->PostUpdate());
   EXPECT_TRUE(Gauges().empty());
+}
+
+TEST_F(ContestPairTest, ContestOutlivingItsRivalLeavesTheNextActorInItsPlaceAlone) {
+  ContestActor* player = Actor(0, 0x1);
+  ContestActor* rival = Actor(6);
+  CActPairLv1Competition* pair = Contest(player, rival);
+  ASSERT_NE(pair, nullptr);
+  // The rival leaves play without a removal request (as a mount may), and
+  // its block goes to the next actor.
+  QueueActorDeletion(rival, manager_);
+  ProcessDeferredDeletions(manager_);
+  ASSERT_EQ(pair->partner, nullptr);
+  ContestActor* next = Actor(7);
+  ASSERT_EQ(static_cast<void*>(next), static_cast<void*>(rival)) << "the pool hands the block on";
+  next->position.Position = {5.0f, 5.0f, 5.0f, 1.0f};
+  player->position.Position = {100.0f, 0.0f, 0.0f, 1.0f};
+  pair->StepPrePhysics();
+  EXPECT_FLOAT_EQ(next->position.Position.x, 5.0f) << "not placed before the player";
+  Calls().clear();
+  EXPECT_TRUE(pair->PostUpdate());
+  DissolvePair(&manager_->pairs, pair);
+  for (const EffectCall& call : Calls()) EXPECT_NE(call.key, 7) << "no effect stopped for the newcomer";
 }
 
 TEST_F(ContestPairTest, DroppedWeaponGoesWithItsPairOnlyInRealmBattles) {

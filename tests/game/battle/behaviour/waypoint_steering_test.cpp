@@ -477,4 +477,47 @@ TEST_F(WaypointSteeringTest, StageSurfacesOpenClosedAreasAndTheirCrossings) {
   EXPECT_FALSE(IsAreaCrossingAtCell(14, 11, 1, 128, true));
 }
 
+// The neighbour search also takes a crossing in the cell beside: (14, 11)
+// beside (13, 11) along x; beside (14, 10) the cell (15, 10) of area 2,
+// whose way back along z is the crossing (15, 11). Cells with no crossing
+// around stay refused.
+TEST_F(WaypointSteeringTest, TheNeighbourSearchTakesACrossingInACellBeside) {
+  struct Case {
+    const char* name;
+    int32_t x, z;
+    bool plain, searched;
+  };
+  const Case cases[] = {
+      {"the crossing beside along x", 13, 11, false, true},
+      {"the way back beside the cell beside", 14, 10, false, true},
+      {"no crossing around", 12, 11, false, false},
+      {"the crossing itself", 14, 11, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(IsAreaCrossingAtCell(c.x, c.z, 1, 2, true, false), c.plain);
+    EXPECT_EQ(IsAreaCrossingAtCell(c.x, c.z, 1, 2, true, true), c.searched);
+  }
+  EXPECT_FALSE(IsAreaCrossingAtCell(13, 11, 1, 3, true, true)) << "areas 1 and 3 share no link";
+  EXPECT_FALSE(IsAreaCrossingAtCell(0, 0, 1, 2, true, true)) << "the grid's corner, beside nothing of either";
+
+  // A way back that is no shared link ends a both-ways test at once: the
+  // crossing beside is not looked for then, only without both ways.
+  data_->routeNodes[2].links[0][kRouteLinkOpenByte] = 1;
+  EXPECT_FALSE(IsAreaCrossingAtCell(13, 11, 1, 2, true, true));
+  EXPECT_TRUE(IsAreaCrossingAtCell(13, 11, 1, 2, false, true));
+  EXPECT_TRUE(IsAreaCrossingAtCell(14, 11, 1, 2, true, true)) << "the crossing itself needs no way back";
+
+  // A cell off the grid is none, though the cell beside it at the edge is
+  // a crossing.
+  for (const int32_t x : {0, kBattleGridSide - 1}) {
+    BattleGridCell& edge = data_->grid[11 * kBattleGridSide + x];
+    edge.routeNodes[0] = edge.routeNodes[1] = 1;
+    Crossing(x, 11, 0);
+    EXPECT_TRUE(IsAreaCrossingAtCell(x, 11, 1, 2, false, true)) << x;
+  }
+  EXPECT_FALSE(IsAreaCrossingAtCell(-1, 11, 1, 2, false, true));
+  EXPECT_FALSE(IsAreaCrossingAtCell(kBattleGridSide, 11, 1, 2, false, true));
+}
+
 }  // namespace

@@ -9,9 +9,12 @@
 #include "game/battle/hud/hud_update.h"
 #include "game/battle/hud/notice_queue.h"
 #include "game/battle/hud/radar.h"
+#include "game/battle/ai/group_ai.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_player_block.h"
+#include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/scene/battle_tallies.h"
+#include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/stratagem/stratagem_board.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/game_state_root.h"
@@ -382,6 +385,137 @@ TEST(BattleHudServices, WeaponPlateReadsThePlayersSlotsAndTheOfficersOwnType) {
   // The game state keeps this table past its release; it must not outlive
   // the test's heap.
   ReleaseStratagemEffectTable();
+}
+
+// The action rule as the battle records answer it, with the rules that
+// still wait for their owners (the row, the action value, the area test,
+// the side's control flag) faked: set-up army 5 stands at (1500, 2500) on
+// route node 9, whose base 4 and control decide the base and control
+// kinds; its flags pick the area's range.
+TEST(BattleHudServices, ActionRuleReadsTheArmyAndTheRouteNodeUnderIt) {
+  ScopedBattleData data;
+  BattleArmyRecord& army = data->armies[5];
+  army.side = 1;
+  army.position[0] = 1500.0f;
+  army.position[1] = 0.0f;
+  army.position[2] = 2500.0f;
+  BattleGridCell& cell = data->grid[2 * kBattleGridSide + 1];
+  cell.kind = 5;  // the whole cell is its first node's
+  cell.routeNodes[0] = 9;
+  data->routeNodes[9].base = 4;
+  data->routeNodes[9].control = 30;
+  data->bases[4].owner = 1;
+  InstallBattleHudServices();
+  {
+    static ActionRowRule row;
+    static float lastRange = 0.0f;
+    ScopedServices<&GetHudServices, &InstallHudServices> hud;
+    hud->update.actionRow = [](int32_t, int32_t, ActionRowRule* out) {
+      *out = row;
+      return true;
+    };
+    hud->update.armyActionValue = [](int32_t) { return 10; };
+    hud->update.armyAreaTest = [](int32_t, float range) {
+      lastRange = range;
+      return true;
+    };
+    hud->update.sidePositiveControl = [](int32_t) { return true; };
+    const HudUpdateOps& ops = GetHudServices().update;
+    EXPECT_EQ(ops.entryArmy(5), 5);
+    EXPECT_EQ(ops.entryArmy(42), kBattleNoArmy) << "past the set-up entries";
+    float at[3] = {};
+    ASSERT_TRUE(ops.armyPosition(5, at));
+    EXPECT_EQ(at[0], 1500.0f);
+    EXPECT_EQ(at[2], 2500.0f);
+    EXPECT_FALSE(ops.armyPosition(kBattleNoArmy, at));
+    const float offGrid[3] = {-10.0f, 0.0f, 10.0f};
+    EXPECT_EQ(ops.nodeBaseOwner(offGrid), -1);
+    EXPECT_EQ(ops.nodeControl(offGrid), 0);
+
+    struct Case {
+      const char* name;
+      int32_t kind;
+      int32_t armySide;
+      int32_t owner;
+      uint8_t base;
+      int32_t control;
+      bool usable;
+    };
+    const Case cases[] = {
+        {"a base of the army's side", 0, 1, 1, 4, 30, true},
+        {"not a base of another side", 1, 1, 1, 4, 30, false},
+        {"a base of the other side", 1, 1, 0, 4, 30, true},
+        {"no base on the node", 0, 1, 1, kBattleNoBase, 30, false},
+        {"no base, so none of another side", 1, 1, 1, kBattleNoBase, 30, false},
+        {"an army of no side owns nothing", 0, kBattleNoSide, 1, 4, 30, false},
+        {"the control favours the army's side", 4, 1, 1, 4, 30, true},
+        {"the control short of the margin", 4, 1, 1, 4, 19, false},
+        {"the control favours the other side", 5, 1, 1, 4, -25, true},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      row = ActionRowRule{c.kind, 0, 0};
+      army.side = c.armySide;
+      data->bases[4].owner = c.owner;
+      data->routeNodes[9].base = c.base;
+      data->routeNodes[9].control = c.control;
+      EXPECT_EQ(IsActionUsable(0, 5, nullptr), c.usable);
+    }
+    army.side = 1;
+    data->routeNodes[9].base = 4;
+    // The area's range: 5/2 of its value, the value itself for an army
+    // with the plain-area flag.
+    row = ActionRowRule{-1, 0, 4};
+    EXPECT_TRUE(IsActionUsable(0, 5, nullptr));
+    EXPECT_EQ(lastRange, 10.0f);
+    army.flags |= 0x100u;
+    EXPECT_TRUE(IsActionUsable(0, 5, nullptr));
+    EXPECT_EQ(lastRange, 4.0f);
+  }
+  RestoreBattleHudServices();
+}
+
+// The maps' busy test is the scene's; the marker colours are the battle
+// map table's while the UI colours are loaded; an engaged group blinks.
+TEST(BattleHudServices, MapsTakeTheScenesBusyTestColoursAndEngagedGroups) {
+  static const uint32_t textColours[40] = {};
+  ScopedServices<&GetUiServices, &InstallUiServices> ui;
+  ui->textColours = []() -> const uint32_t* { return textColours; };
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> scene;
+  static bool busy = false;
+  scene->appBusy = [] { return busy; };
+  ScopedProgramHeap heap(16u << 20);
+  ASSERT_TRUE(heap.ok());
+  InstallBattleHudServices();
+  const HudServices& services = GetHudServices();
+  ASSERT_NE(services.appBusy, nullptr);
+  EXPECT_FALSE(services.appBusy());
+  busy = true;
+  EXPECT_TRUE(services.appBusy());
+  busy = false;
+
+  const auto same = [](PrimColor a, PrimColor b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; };
+  for (const int32_t index : {0, 2, 8, 18}) {
+    PrimColor got{1, 2, 3, 4};
+    ASSERT_TRUE(services.uiColour(index, &got)) << index;
+    EXPECT_TRUE(same(got, GetBattleMapColour(index))) << index;
+  }
+  PrimColor untouched{1, 2, 3, 4};
+  EXPECT_FALSE(services.uiColour(19, &untouched));
+  EXPECT_FALSE(services.uiColour(-1, &untouched));
+  EXPECT_TRUE(same(untouched, PrimColor{1, 2, 3, 4}));
+  ui->textColours = []() -> const uint32_t* { return nullptr; };
+  EXPECT_FALSE(services.uiColour(0, &untouched)) << "no UI colours loaded";
+
+  EXPECT_FALSE(services.groupBlinking(7)) << "no simulation block";
+  ASSERT_NE(AllocSimBlock(), nullptr);
+  InitSimBlock();
+  GetBattleSimBlock()->groups[7].flags |= kGroupAiEngaged;
+  EXPECT_TRUE(services.groupBlinking(7));
+  EXPECT_FALSE(services.groupBlinking(8));
+  EXPECT_FALSE(services.groupBlinking(kBattleNoGroup));
+  FreeSimBlock();
+  RestoreBattleHudServices();
 }
 
 // The game data's skill notices land in the player's banner while the

@@ -78,6 +78,7 @@
 #include "game/ui/shared_ui_records.h"
 #include "tests/engine/core/memory/system_fixture.h"
 #include "tests/support/scoped_battle_data.h"
+#include "tests/support/scoped_battle_scene.h"
 #include "tests/support/scoped_services.h"
 
 namespace {
@@ -1639,14 +1640,7 @@ TEST_F(BattleSceneTest, Slot32RunsTheSimulationPhaseOnTheBattlesBlock) {
 // scene installs; the side steps that already run every frame are not
 // handed to the side task a second time.
 TEST_F(BattleSceneTest, TheBattleTasksGetTheStepsTheBattleHas) {
-  ScopedServices<&GetModeServices, &InstallModeServices> modes;
-  ScopedServices<&GetBattleSimServices, &InstallBattleSimServices> simulation;
-  ScopedServices<&GetBattleAiServices, &InstallBattleAiServices> ai;
-  ScopedServices<&GetStratagemServices, &InstallStratagemServices> stratagems;
-  ScopedServices<&GetBattleTaskOps, &InstallBattleTaskOps> tasks;
-  ScopedServices<&GetBattleRequestSetupOps, &InstallBattleRequestSetupOps> requestSetup;
-  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> scene;
-  InstallBattleScene();
+  ScopedBattleScene installed;
   const BattleTaskOps& ops = GetBattleTaskOps();
   ASSERT_NE(ops.removeReinforcement, nullptr);
   ASSERT_NE(ops.canEngage, nullptr);
@@ -1689,15 +1683,9 @@ TEST_F(BattleSceneTest, TheModesGetTheBattleOperationsAndKeepTheirOtherScreens) 
   ScopedServices<&GetModeServices, &InstallModeServices> modes;
   modes->createScreen = [](SCREEN_ID id) -> CFrame* { return id == SCREEN_TITLE_CREDIT ? &g_otherScreen : nullptr; };
   modes->destroyScreen = [](CFrame* frame) { g_otherDestroyed += frame == &g_otherScreen ? 1 : 0; };
-  ScopedServices<&GetBattleSimServices, &InstallBattleSimServices> simulation;
-  ScopedServices<&GetBattleAiServices, &InstallBattleAiServices> ai;
-  ScopedServices<&GetStratagemServices, &InstallStratagemServices> stratagems;
   // The battle's task steps go back to none afterwards: the army and side
   // task tests run on the defaults.
-  ScopedServices<&GetBattleTaskOps, &InstallBattleTaskOps> tasks;
-  ScopedServices<&GetBattleRequestSetupOps, &InstallBattleRequestSetupOps> requestSetup;
-  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> scene;
-  InstallBattleScene();
+  ScopedBattleScene installed;
   // The simulation asks the battle's player records for the players'
   // groups.
   BattlePlayerBlock* players = UseStaticPlayerBlock();

@@ -25,6 +25,7 @@
 #include "game/battle/stratagem/stratagem_battle_services.h"
 #include "game/battle/stratagem/stratagem_runner.h"
 #include "game/battle/stratagem/stratagem_services.h"
+#include "game/stage/gimmick/gimmick_services.h"
 #include "tests/support/scoped_services.h"
 #include "tests/support/stratagem_fixture.h"
 
@@ -68,6 +69,7 @@ class BattleSceneMembersTest : public StratagemFixture {
 
   ScopedServices<&GetModeServices, &InstallModeServices> modes_;
   ScopedServices<&GetBattleSimServices, &InstallBattleSimServices> simulation_;
+  ScopedServices<&GetGimmickServices, &InstallGimmickServices> gimmicks_;
   ScopedServices<&GetBattleAiServices, &InstallBattleAiServices> ai_;
   ScopedServices<&GetStratagemServices, &InstallStratagemServices> stratagems_;
   ScopedServices<&GetBattleRequestSetupOps, &InstallBattleRequestSetupOps> requestSetup_;

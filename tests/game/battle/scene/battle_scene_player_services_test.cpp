@@ -28,6 +28,7 @@
 #include "game/stage/gimmick/gimmick_services.h"
 #include "game/stage/stage_layout.h"
 #include "tests/support/actor_fakes.h"
+#include "tests/support/scoped_battle_scene.h"
 #include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
 #include "tests/support/stage_layout_fixture.h"
@@ -38,7 +39,6 @@ class BattleScenePlayerServicesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(heap_.ok());
-    InstallBattleScene();
     players_ = UseStaticPlayerBlock();
     ResetBattlePlayerRecords(players_, false);
     players_->playerCount = 1;
@@ -50,14 +50,7 @@ class BattleScenePlayerServicesTest : public ::testing::Test {
   }
 
   ScopedProgramHeap heap_{40u << 20};
-  ScopedServices<&GetModeServices, &InstallModeServices> modes_;
-  ScopedServices<&GetBattleSimServices, &InstallBattleSimServices> simulation_;
-  ScopedServices<&GetGimmickServices, &InstallGimmickServices> gimmicks_;
-  ScopedServices<&GetBattleAiServices, &InstallBattleAiServices> ai_;
-  ScopedServices<&GetStratagemServices, &InstallStratagemServices> stratagems_;
-  ScopedServices<&GetBattleRequestSetupOps, &InstallBattleRequestSetupOps> requestSetup_;
-  ScopedServices<&GetEscortOps, &InstallEscortOps> escorts_;
-  ScopedServices<&GetBattleTaskOps, &InstallBattleTaskOps> tasks_;
+  ScopedBattleScene scene_;
   BattlePlayerBlock* players_ = nullptr;
 };
 

@@ -44,10 +44,12 @@
 #include "game/data/state/master_data_load.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/effect/effect_play.h"
+#include "game/stage/gimmick/gimmick_services.h"
 #include "game/stage/stage_env_requests.h"
 #include "game/ui/render_target_table.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
 #include "tests/game/data/archive/archive_fixture.h"
+#include "tests/support/scoped_battle_scene.h"
 #include "tests/support/scoped_services.h"
 #include "tools/data_writers/battle_files_writer.h"
 #include "tools/data_writers/master_archive_writer.h"
@@ -59,25 +61,36 @@ class BattleSceneServicesTest : public ArchiveFixture {
   void TearDown() override { ReleaseFixedTables47And49(); }
 };
 
-// The battle scene installed over sets of this scope's own; the escorts'
-// set, which is installed by value, is put back by hand.
-class InstalledBattleScene {
- public:
-  InstalledBattleScene() { InstallBattleScene(); }
-  ~InstalledBattleScene() { InstallEscortOps(&escorts_); }
-  InstalledBattleScene(const InstalledBattleScene&) = delete;
-  InstalledBattleScene& operator=(const InstalledBattleScene&) = delete;
-
- private:
-  EscortOps escorts_ = GetEscortOps();
-  ScopedServices<&GetModeServices, &InstallModeServices> modes_;
-  ScopedServices<&GetBattleSimServices, &InstallBattleSimServices> simulation_;
-  ScopedServices<&GetBattleAiServices, &InstallBattleAiServices> ai_;
-  ScopedServices<&GetStratagemServices, &InstallStratagemServices> stratagems_;
-  ScopedServices<&GetBattleTaskOps, &InstallBattleTaskOps> tasks_;
-  ScopedServices<&GetBattleRequestSetupOps, &InstallBattleRequestSetupOps> requestSetup_;
-  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> scene_;
-};
+// Leaving the scope puts back every set the scene's installation changed,
+// so no later test meets the battle's answers: the stage gimmicks' set and
+// the escorts' (installed by value) among them.
+TEST(BattleSceneInstallScope, LeavesNoSetOfTheBattleBehind) {
+  const ModeServices* modes = &GetModeServices();
+  const BattleSimServices* simulation = &GetBattleSimServices();
+  const GimmickServices* gimmicks = &GetGimmickServices();
+  const BattleAiServices* ai = &GetBattleAiServices();
+  const StratagemServices* stratagems = &GetStratagemServices();
+  const BattleTaskOps* tasks = &GetBattleTaskOps();
+  const BattleRequestSetupOps* requestSetup = &GetBattleRequestSetupOps();
+  const BattleSceneServices* scene = &GetBattleSceneServices();
+  const auto escortItem = GetEscortOps().unitLinkedItem;
+  const auto dropItem = GetGimmickServices().dropBattleItem;
+  {
+    ScopedBattleScene installed;
+    ASSERT_NE(GetGimmickServices().dropBattleItem, dropItem) << "the battle drops the gimmicks' items";
+    ASSERT_NE(GetEscortOps().unitLinkedItem, escortItem);
+  }
+  EXPECT_EQ(&GetModeServices(), modes);
+  EXPECT_EQ(&GetBattleSimServices(), simulation);
+  EXPECT_EQ(&GetGimmickServices(), gimmicks);
+  EXPECT_EQ(GetGimmickServices().dropBattleItem, dropItem);
+  EXPECT_EQ(&GetBattleAiServices(), ai);
+  EXPECT_EQ(&GetStratagemServices(), stratagems);
+  EXPECT_EQ(&GetBattleTaskOps(), tasks);
+  EXPECT_EQ(&GetBattleRequestSetupOps(), requestSetup);
+  EXPECT_EQ(&GetBattleSceneServices(), scene);
+  EXPECT_EQ(GetEscortOps().unitLinkedItem, escortItem);
+}
 
 TEST_F(BattleSceneServicesTest, SettlementParametersAreTheParameterFilesEntries) {
   const BattleSceneServices defaults{};
@@ -101,7 +114,7 @@ TEST_F(BattleSceneServicesTest, SettlementParametersAreTheParameterFilesEntries)
 }
 
 TEST_F(BattleSceneServicesTest, TheBattleAiReadsItsTuningParametersFromTheBattleParameterFile) {
-  InstalledBattleScene installed;
+  ScopedBattleScene installed;
   int32_t value = 7;
   EXPECT_FALSE(GetBattleAiServices().tuningParameter(21, &value)) << "no file yet";
   EXPECT_EQ(value, 7);
@@ -138,7 +151,7 @@ TEST_F(BattleSceneServicesTest, TheBattleAiReadsItsTuningParametersFromTheBattle
 // the actors' effect records and emitters, the stage environment and the
 // game effect managers.
 TEST_F(BattleSceneServicesTest, StratagemCastsAndWeatherReachTheActorsAndTheStage) {
-  InstalledBattleScene installed;
+  ScopedBattleScene installed;
   const StratagemServices& services = GetStratagemServices();
   EXPECT_EQ(services.playStratagemOnOfficer, &RunUnitActorAction);
   EXPECT_EQ(services.applyStratagemToUnit, &RunUnitActorAction);
@@ -150,7 +163,7 @@ TEST_F(BattleSceneServicesTest, StratagemCastsAndWeatherReachTheActorsAndTheStag
 // Leaving the menu model scene gives back the battle work and data tables
 // through the battle scene's installation, as a battle's release does.
 TEST_F(BattleSceneServicesTest, TheMenuModelScenesReleaseFreesTheBattleData) {
-  InstalledBattleScene installed;
+  ScopedBattleScene installed;
   const uint32_t before = GetProgramHeap().heap.GetFreeBytes();
   ASSERT_NE(AllocBattleData(), nullptr);
   ASSERT_NE(GetBattleDataBlock(), nullptr);
@@ -166,7 +179,7 @@ TEST_F(BattleSceneServicesTest, TheMenuModelScenesReleaseFreesTheBattleData) {
 // parameter rows the battle tables last loaded: byte 4 + class of the row,
 // a signed byte.
 TEST_F(BattleSceneServicesTest, StratagemLevelsComeFromTheBattleParameterRows) {
-  InstalledBattleScene installed;
+  ScopedBattleScene installed;
   datawriters::BattleFilesWriter files;
   files.parameterBase = 100;  // row 3's byte 6 is stored as 2181 = 0x885
   std::vector<uint8_t> image = files.Parameters();
@@ -189,7 +202,7 @@ TEST_F(BattleSceneServicesTest, StratagemLevelsComeFromTheBattleParameterRows) {
 // of the battle state block's current slot; another slot's pair keeps its
 // officers, and a slot outside 0..28 takes none.
 TEST_F(BattleSceneServicesTest, TheRequestsOfficersReachTheBattleStateBlocksSlot) {
-  InstalledBattleScene installed;
+  ScopedBattleScene installed;
   InitBattleStateBlock();
   BattleParamRecord& params = GetBattleStateBlock()->params;
   SetBattleParamSlot(&params, 6);
@@ -222,7 +235,7 @@ TEST_F(BattleSceneServicesTest, TheRequestsOfficersReachTheBattleStateBlocksSlot
 // record's own percent, the slowest while the army is held, 20 less in a
 // slow march.
 TEST_F(BattleSceneServicesTest, TheSavedArmySpeedIsTheArmyAisSpeed) {
-  InstalledBattleScene installed;
+  ScopedBattleScene installed;
   BattleSimBlock* sim = AllocSimBlock();
   ASSERT_NE(sim, nullptr);
   struct Case {
@@ -258,7 +271,7 @@ TEST_F(BattleSceneServicesTest, TheSavedArmySpeedIsTheArmyAisSpeed) {
 // A realm battle's weapons taken become the realm player's own; without
 // the record (no realm) nothing is kept and nothing fails.
 TEST_F(BattleSceneServicesTest, ACollectedWeaponIsTheRealmPlayersOwn) {
-  InstalledBattleScene installed;
+  ScopedBattleScene installed;
   const auto collect = GetBattleSceneServices().collectWeapon;
   ASSERT_NE(collect, nullptr);
   collect(100);
@@ -277,7 +290,7 @@ TEST_F(BattleSceneServicesTest, ACollectedWeaponIsTheRealmPlayersOwn) {
 // The reduced battle step answers the application's busy test: busy once
 // the program is asked to quit.
 TEST_F(BattleSceneServicesTest, TheBusyTestHoldsOnceTheProgramQuits) {
-  InstalledBattleScene installed;
+  ScopedBattleScene installed;
   GameSystem* system = GetGameSystem();
   ASSERT_FALSE(system->IsQuitting());
   EXPECT_FALSE(TestAppBusyState());
@@ -292,7 +305,7 @@ TEST_F(BattleSceneServicesTest, TheBusyTestHoldsOnceTheProgramQuits) {
 // The settlement's progress bytes grow for the battle purposes still open
 // (their second word 0); without the table none is.
 TEST_F(BattleSceneServicesTest, AProgressEntryIsOpenWhileItsPurposeIs) {
-  InstalledBattleScene installed;
+  ScopedBattleScene installed;
   const auto open = GetBattleSceneServices().progressEntryOpen;
   ASSERT_NE(open, nullptr);
   EXPECT_FALSE(open(3)) << "no purpose table";
@@ -310,7 +323,7 @@ TEST_F(BattleSceneServicesTest, AProgressEntryIsOpenWhileItsPurposeIs) {
 // A fought battle (0..255) becomes a played scenario of the live progress
 // copy, the set the free mode lists its event battles from.
 TEST_F(BattleSceneServicesTest, AFoughtBattleIsAPlayedScenario) {
-  InstalledBattleScene installed;
+  ScopedBattleScene installed;
   const auto mark = GetBattleSceneServices().markBattleFought;
   ASSERT_NE(mark, nullptr);
   mark(12);  // no progress data: nothing to write
@@ -332,7 +345,7 @@ TEST_F(BattleSceneServicesTest, AFoughtBattleIsAPlayedScenario) {
 class BattleSceneCoverTest : public hxgl::test::GfxDeviceTest {};
 
 TEST_F(BattleSceneCoverTest, TheCoverPictureIsTheSceneCopyTarget) {
-  InstalledBattleScene installed;
+  ScopedBattleScene installed;
   const auto picture = GetBattleSceneServices().capturedScenePicture;
   ASSERT_NE(picture, nullptr);
   EXPECT_EQ(picture(), nullptr) << "no render-target table yet";

@@ -23,12 +23,14 @@
 #include "game/app/scene_main.h"
 #include "game/battle/event/presentation_commands.h"
 #include "game/battle/mode/battle_geometry.h"
+#include "game/battle/hud/hud_services.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_actor_services.h"
 #include "game/battle/scene/battle_main.h"
 #include "game/battle/scene/battle_phase.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_event_services.h"
+#include "game/battle/scene/battle_hud_services.h"
 #include "game/battle/scene/battle_sound_services.h"
 #include "game/battle/event/battle_event_services.h"
 #include "game/data/archive/back_readers.h"
@@ -797,6 +799,26 @@ TEST_F(BattleSoundServicesTest, APlayersVoiceAndOfficerSoundPlayOnceTheBattleIsI
     EXPECT_EQ(CountSePlaying(kSeOfficerFirst + cue), c.plays ? 1 : 0) << c.motion;
     ++cue;
   }
+}
+
+// The HUD's focus sprite follows the view's player actor as the actor
+// manager holds it; a player without an actor, or the event camera (whose
+// point waits for its owner), gives no point.
+TEST_F(BattleSoundServicesTest, TheHudFocusFollowsThePlayersActor) {
+  ASSERT_NE(Place(5, 3, {1200.0f, 40.0f, 5300.0f, 1.0f}), nullptr);
+  actorServices_->playerActorIndex = [](int32_t player) { return player == 0 ? 3 : 9; };
+  InstallBattleHudServices();
+  const auto focus = GetHudServices().focusPoint;
+  ASSERT_NE(focus, nullptr);
+  float at[3] = {};
+  ASSERT_TRUE(focus(0, false, at));
+  EXPECT_EQ(at[0], 1200.0f);
+  EXPECT_EQ(at[1], 40.0f);
+  EXPECT_EQ(at[2], 5300.0f);
+  EXPECT_FALSE(focus(0, true, at)) << "under the event camera";
+  EXPECT_FALSE(focus(1, false, at)) << "actor 9 is not on the field";
+  EXPECT_FALSE(focus(2, false, at));
+  RestoreBattleHudServices();
 }
 
 }  // namespace

@@ -19,6 +19,8 @@
 #include "game/battle/hud/hud_services.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_scene_services.h"
+#include "game/data/state/game_singletons.h"
+#include "game/data/state/realm_player_record.h"
 #include "game/battle/stratagem/stratagem_services.h"
 #include "game/effect/effect_handles.h"
 #include "game/effect/effect_root.h"
@@ -37,6 +39,10 @@
 #include "game/event/scene/demo_system.h"
 #include "game/render/view/view_services.h"
 #include "game/stage/gimmick/gimmick_services.h"
+#include "game/stage/gimmick/gimmick_water.h"
+#include "game/stage/stage_gimmick_set.h"
+#include "game/stage/stage_object_set.h"
+#include "game/stage/stage_root.h"
 #include "game/stage/stage_services.h"
 #include "game/ui/subtitle.h"
 #include "game/ui/ui_services.h"
@@ -330,6 +336,76 @@ TEST_F(DemoObjectsTest, TheInstallerPutsTheDemosAnswersInPlaceAndKeepsTheOthers)
   EXPECT_FALSE(Effect::GetEffectServices().demoFocusActorPosition(&focus)) << "past the actor table";
   gDemoEventScene = nullptr;
   EXPECT_FALSE(Effect::GetEffectServices().demoFocusActorPosition(&focus));
+}
+
+// The subtitles name the running scene's cast, the realm event scenes keep
+// the residence music the player chose, and a demo's gimmick track moves
+// the free water of its link on the active stage.
+TEST_F(DemoObjectsTest, TheCastTheRealmsMusicAndTheGimmickHeightsReachTheirOwners) {
+  ScopedServices<&GetUiServices, &InstallUiServices> ui;
+  ScopedServices<&GetRealmEventServices, &InstallRealmEventServices> realm;
+  ScopedServices<&GetDemoServices, &InstallDemoServices> demo;
+  ScopedServices<&Effect::GetEffectServices, &Effect::InstallEffectServices> effects;
+  ScopedServices<&GetActorServices, &InstallActorServices> actor;
+  ScopedServices<&GetViewServices, &InstallViewServices> view;
+  ScopedServices<&GetStageServices, &InstallStageServices> stage;
+  ScopedServices<&GetGimmickServices, &InstallGimmickServices> gimmick;
+  ScopedServices<&GetModeServices, &InstallModeServices> mode;
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> battleScene;
+  ScopedServices<&GetBattleEventServices, &InstallBattleEventServices> battleEvent;
+  ScopedServices<&GetHudServices, &InstallHudServices> hud;
+  ScopedServices<&GetStratagemServices, &InstallStratagemServices> stratagem;
+  InstallDemoSystem();
+
+  // The subtitles' captions name the running scene's cast.
+  EXPECT_EQ(GetUiServices().sceneCastOfficer(2), -1) << "no scene";
+  DemoEventScene scene;
+  scene.castOfficers[2] = 417;
+  gDemoEventScene = &scene;
+  EXPECT_EQ(GetUiServices().sceneCastOfficer(2), 417);
+  EXPECT_EQ(GetUiServices().sceneCastOfficer(9), -1);
+  gDemoEventScene = nullptr;
+
+  const RealmEventServices& events = GetRealmEventServices();
+  EXPECT_EQ(events.realmCurrentMusic(), -1) << "no realm";
+  ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_REALM_PLAYER_RECORD));
+  for (int32_t music : {329, -1, 849}) {
+    SetLastWord(GetRealmPlayerRecord(), music);
+    EXPECT_EQ(events.realmCurrentMusic(), music);
+  }
+  ReleaseGameSingleton(GAME_SINGLETON_REALM_PLAYER_RECORD);
+
+  // Two water surfaces of link 3, one free and one low, and a free one of
+  // link 4.
+  StageObjectPart parts[3];
+  StageObjectRecord owners[3];
+  CGimmickWater waters[3];
+  StageGimmickSet set;
+  const int32_t links[3] = {3, 3, 4};
+  const int32_t states[3] = {CGimmickWater::kStateFree, CGimmickWater::kStateLow, CGimmickWater::kStateFree};
+  for (int32_t i = 0; i < 3; ++i) {
+    parts[i].position.y = 100.0f;
+    owners[i].firstEntry = &parts[i];
+    owners[i].entryCount = 1;
+    waters[i].owner = &owners[i];
+    waters[i].kind = CGimmickWater::kKind;
+    waters[i].number = links[i];
+    waters[i].state = states[i];
+    set.table[i] = &waters[i];
+  }
+  const DemoServices& services = GetDemoServices();
+  services.setStageGimmickHeight(3, 250.0f);  // no stage: nothing moves
+  EXPECT_FLOAT_EQ(parts[0].position.y, 100.0f);
+  StageRoot root;
+  root.sets[1].gimmickSet = &set;
+  root.defaultSet = 1;
+  InstallStageRoot(&root);
+  services.setStageGimmickHeight(3, 250.0f);
+  InstallStageRoot(nullptr);
+  EXPECT_FLOAT_EQ(parts[0].position.y, 250.0f) << "free water of the link";
+  EXPECT_FLOAT_EQ(parts[0].worldMatrix.m[3][1], 250.0f);
+  EXPECT_FLOAT_EQ(parts[1].position.y, 100.0f) << "water that is not free";
+  EXPECT_FLOAT_EQ(parts[2].position.y, 100.0f) << "another link";
 }
 
 }  // namespace

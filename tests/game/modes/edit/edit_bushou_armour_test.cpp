@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/frame_timer.h"
+
 #include "tests/game/modes/edit/edit_page_fixture.h"
 
 namespace edit_bushou_armour_test {
@@ -62,6 +64,43 @@ class EditBushouArmourTest : public edit_pages::EditPageTest<3> {
 
   CEditBushouProtectorCtrl ctrl_;
 };
+
+// The heading has no column entries, so the generic drawing only prepares
+// it; its counter advances by the frame's ticks and comes round at 240 at
+// either frame rate.
+TEST(EditArmorIndex, NoEntriesAndACounterThatComesRoundAt240) {
+  struct Case {
+    int32_t ticks;
+    int32_t calls;
+    int32_t expected;
+  };
+  for (const Case& c : {Case{1, 1, 1}, Case{1, 239, 239}, Case{1, 240, 0}, Case{1, 245, 5}, Case{2, 119, 238},
+                        Case{2, 120, 0}, Case{2, 121, 2}}) {
+    SCOPED_TRACE(testing::Message() << c.ticks << " x " << c.calls);
+    ASSERT_TRUE(SetFrameRate(c.ticks));
+    CUiEditArmorIndex index;
+    EXPECT_EQ(index.entries, nullptr);
+    EXPECT_EQ(index.entryCount, 0);
+    EXPECT_EQ(index.counter, 0);
+    CUiIndexBase& base = index;
+    for (int32_t i = 0; i < c.calls; ++i) base.Hook2();
+    EXPECT_EQ(index.counter, c.expected);
+  }
+  SetFrameRate(1);
+}
+
+// A fresh set line holds its eleven primitives in their default state,
+// and the list chains its ten line objects.
+TEST(EditArmorLine, TheLineHoldsItsPrimitivesInOrder) {
+  const CUiLineArmor line;
+  EXPECT_EQ(line.bar.header & kPrimKindMask, uint32_t{PRIM_STRETCH3});
+  EXPECT_EQ(line.label.header & kPrimKindMask, uint32_t{PRIM_FONT});
+  EXPECT_EQ(line.label.string, nullptr);
+  for (const CPrimSprt& sprite : line.swatches) EXPECT_EQ(sprite.header & kPrimKindMask, uint32_t{PRIM_SPRITE});
+  for (const CPrimStretch9& frame : line.frames) EXPECT_EQ(frame.header & kPrimKindMask, uint32_t{PRIM_STRETCH9});
+  for (const CPrimSprt& sprite : line.sprites) EXPECT_EQ(sprite.header & kPrimKindMask, uint32_t{PRIM_SPRITE});
+  EXPECT_EQ(ArmorList::kLineObjects, 10);
+}
 
 TEST(EditBushouArmourValues, ColumnsTheirRecordPlacesAndCloseUps) {
   const struct {

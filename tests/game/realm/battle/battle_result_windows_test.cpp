@@ -5,9 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include "engine/core/format_text.h"
+#include "engine/core/frame_timer.h"
 #include "game/data/state/battle_setup.h"
+#include "game/data/tables/text_tables.h"
+#include "game/ui/draw_list_2d.h"
+#include "tests/game/data/tables/text_table_fixture.h"
+#include "tests/game/ui/queued_range.h"
 
 namespace {
 
@@ -53,6 +62,204 @@ TEST(BattleResultPurposeWindow, TheCursorWrapsRoundTheLines) {
   EXPECT_TRUE(SelectNextPurposeLine(&window));
   EXPECT_EQ(window.cursor, 1);
   EXPECT_TRUE(window.OnButton20(true));
+}
+
+// The cursor keys reach the controller only while there is another line
+// to move to; the detail key needs a line under the cursor.
+TEST(BattleResultPurposeWindow, TheCursorKeysNeedTwoLines) {
+  struct Case {
+    int32_t lines;
+    bool moves;
+    bool detail;
+  };
+  for (const Case& c : {Case{0, false, false}, Case{1, false, true}, Case{2, true, true}, Case{4, true, true}}) {
+    SCOPED_TRACE(c.lines);
+    CDominyBattleResultPurposeWindow window;
+    window.SetUp();
+    window.lineCount = c.lines;
+    EXPECT_EQ(window.OnUp(true), c.moves);
+    EXPECT_EQ(window.OnDown(false), c.moves);
+    EXPECT_EQ(window.OnButton20(true), c.detail);
+    EXPECT_FALSE(window.OnCancel());
+  }
+}
+
+// The argument orders of the description rows, by purpose id.
+TEST(BattleResultPurposeState, EachPurposeNamesItsDescriptionArguments) {
+  constexpr PurposeDescriptionArg M = kPurposeArgMinutes;
+  constexpr PurposeDescriptionArg B = kPurposeArgOfficerB;
+  constexpr PurposeDescriptionArg C = kPurposeArgOfficerC;
+  constexpr PurposeDescriptionArg N = kPurposeArgNumber;
+  struct Case {
+    std::initializer_list<int32_t> ids;
+    std::vector<PurposeDescriptionArg> args;
+  };
+  const Case cases[] = {
+      {{0, 1, 2, 3, 6, 7, 15, 16, 17, 18, 19}, {M, B, N}},
+      {{4, 5, 8, 14, 20}, {M, N}},
+      {{9, 10, 48, 50, 51}, {B, N}},
+      {{11, 13, 40, 42, 46}, {N}},
+      {{12, 22}, {M, B}},
+      {{21}, {N, B, C}},
+      {{49}, {B}},
+      {{23, 30, 39, 41, 43, 45, 47, 52, 99, 100, -1}, {}},
+  };
+  for (const Case& c : cases) {
+    for (const int32_t id : c.ids) {
+      SCOPED_TRACE(id);
+      PurposeDescriptionArg args[kPurposeDescriptionArgsMax];
+      ASSERT_EQ(GetPurposeDescriptionArgs(id, args), static_cast<int32_t>(c.args.size()));
+      for (size_t i = 0; i < c.args.size(); ++i) EXPECT_EQ(args[i], c.args[i]) << i;
+    }
+  }
+  EXPECT_EQ(GetPurposeDescriptionArgs(0, nullptr), 0);
+}
+
+// Main rows read "M" + their number, except the description rows, which
+// show every text they are given: "%s|%s|%s|%s"; system rows read "S" +
+// their number, except the captive caption, "[%s]%d".
+class PurposeStateTexts : public TextTableFixture {
+ protected:
+  void SetUp() override {
+    TextTableFixture::SetUp();
+    datawriters::XLTableWriter main({XL_KIND_TEXT});
+    for (int32_t r = 0; r < 20900; ++r) {
+      main.AddRow({r >= 20778 && r < 20878 ? std::string("%s|%s|%s|%s") : "M" + std::to_string(r)});
+    }
+    datawriters::LinkDataContainerWriter entry(0);
+    entry.SetAlignment(16);
+    datawriters::XLTableWriter system({XL_KIND_TEXT});
+    for (int32_t r = 0; r < kSystemTextRows; ++r) {
+      system.AddRow({r == 709 ? std::string("[%s]%d") : "S" + std::to_string(r)});
+    }
+    const int32_t rows[kTextTableCount] = {4, 4, 4, 4, 0, 0, 4, 4, 4};
+    for (uint32_t i = 0; i < kTextTableCount; ++i) {
+      entry.Add(i == 5 ? main.Build() : i == 4 ? system.Build() : NumberedTextTable(kTextTablePrefixes[i], rows[i]));
+    }
+    writer_.AddStored(kTextTableFileId, LanguageContainer(entry.Build()));
+    OpenArchive();
+    ASSERT_TRUE(LoadTextTables());
+  }
+  static std::string Wide(int32_t value) {
+    char text[32];
+    FormatText(text, sizeof text, "%w", value);
+    return text;
+  }
+};
+
+// The time limit is shown in whole minutes; purpose 21 puts the number
+// before both officers; ids without arguments give the row its texts
+// empty; an id past 99 empties both texts.
+TEST_F(PurposeStateTexts, TheDescriptionTakesThePurposesArgumentsInOrder) {
+  CDominyBattleResultPurposeStateWindow window;
+  // id, A, B, C, N, time limit (seconds), count, state argument.
+  const int32_t values[8] = {0, 0, -1, -1, 25, 185, 0, 0};
+  std::copy(values, values + 8, window.setting);
+  const std::string b = GetOfficerNameAlt(-1);
+  struct Case {
+    int32_t id;
+    std::string description;
+  };
+  const Case cases[] = {
+      {0, Wide(3) + "|" + b + "|" + Wide(25) + "|"},
+      {21, Wide(25) + "|" + b + "|" + b + "|"},
+      {4, Wide(3) + "|" + Wide(25) + "||"},
+      {11, Wide(25) + "|||"},
+      {30, "|||"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    window.setting[0] = c.id;
+    window.OnUpdate();
+    EXPECT_EQ(std::string(window.name), "M" + std::to_string(20678 + c.id));
+    EXPECT_EQ(std::string(window.description), c.description);
+  }
+  window.setting[0] = 100;
+  window.OnUpdate();
+  EXPECT_EQ(std::string(window.name), "");
+  EXPECT_EQ(std::string(window.description), "");
+}
+
+// The treatment choice's blink runs at the frame's ticks and comes round
+// at 60, at 60 and at 30 frames per second.
+TEST(BattleResultTreatmentChoice, TheBlinkFollowsTheFrameTicks) {
+  for (const int32_t ticks : {1, 2}) {
+    SCOPED_TRACE(ticks);
+    ASSERT_TRUE(SetFrameRate(ticks));
+    CDominyBattleResultArrestShoguuSelWindow choice;
+    choice.SetUp();
+    choice.blinkTimer = 58;
+    choice.OnUpdate();
+    EXPECT_EQ(choice.blinkTimer, (58 + ticks) % 60);
+  }
+  SetFrameRate(1);
+}
+
+// Each line is named by its purpose; the summary carries the outcome and
+// the sides' percentages.
+TEST_F(PurposeStateTexts, TheLinesAreNamedAndTheSummaryFilled) {
+  BattleSetup setup{};
+  for (int32_t r = 0; r < 4; ++r) GetSetupParamGroup(&setup, r)[0] = -1;
+  GetSetupParamGroup(&setup, 1)[0] = 5;
+  GetSetupParamGroup(&setup, 3)[0] = 99;
+  SetSetupParamByte(&setup, 0, 2);
+  SetSlotFirstValue(&setup, 0, 0, 50);
+  SetSlotSecondValue(&setup, 0, 0, 10);
+  CDominyBattleResultPurposeWindow window;
+  window.SetUp();
+  FillPurposeLines(&window, &setup);
+  ASSERT_EQ(window.lineCount, 2);
+  EXPECT_EQ(std::string(window.lines[0].name), "M20683");
+  EXPECT_EQ(std::string(window.lines[1].name), "M20777");
+  EXPECT_EQ(std::string(window.lines[2].name), "");
+  EXPECT_EQ(window.outcome, 2);
+  EXPECT_EQ(window.percentages[0], 80);
+  EXPECT_EQ(window.percentages[1], 0);
+  FillPurposeLines(&window, nullptr);
+  EXPECT_EQ(window.outcome, 255);
+  EXPECT_EQ(window.percentages[0], 0);
+}
+
+// The caption names the officer and nothing else, whatever the row asks
+// for; an officer outside 0..2102 gets none.
+TEST_F(PurposeStateTexts, TheCaptiveCaptionNamesTheOfficer) {
+  CDominyBattleResultArrestInfoWindow window;
+  struct Case {
+    int32_t officer;
+    std::string caption;
+  };
+  const auto named = [](int32_t officer) { return "[" + std::string(GetOfficerNameAlt(officer)) + "]0"; };
+  for (const Case& c : {Case{40, named(40)}, Case{2102, named(2102)}, Case{-1, ""}, Case{2103, ""}}) {
+    window.officer = c.officer;
+    FormatArrestCaption(&window);
+    EXPECT_EQ(std::string(window.caption), c.caption) << c.officer;
+  }
+}
+
+// Each panel queues its primitives as one range, and nothing once the draw
+// list is full; the captive notice queues its caption only while it is on.
+TEST_F(PurposeStateTexts, PanelsQueueAsOneRangeUntilTheListIsFull) {
+  ASSERT_TRUE(Create2DDrawList());
+  CDominyBattleResultPrivikegePointWindow points;
+  points.earnedPoints = 120;
+  points.pointBalance = 4500;
+  points.DrawContents();
+  EXPECT_TRUE(IsRangeQueued(&points.prims.frame, &points.prims + 1));
+  CDominyBattleResultArrestInfoWindow notice;
+  notice.officer = 40;
+  notice.DrawContents();
+  EXPECT_TRUE(IsRangeQueued(&notice.captionPrims.frame, &notice.captionPrims + 1));
+  EXPECT_EQ(Get2DDrawListCount(), 2);
+  notice.captionShown = 0;
+  notice.DrawContents();
+  EXPECT_EQ(Get2DDrawListCount(), 2);
+  while (!Is2DDrawListFull()) ASSERT_TRUE(PushDrawEntry(&points, &points + 1, kDrawLayerAll));
+  const int32_t full = Get2DDrawListCount();
+  points.DrawContents();
+  notice.captionShown = 1;
+  notice.DrawContents();
+  EXPECT_EQ(Get2DDrawListCount(), full);
+  Release2DDrawList();
 }
 
 }  // namespace

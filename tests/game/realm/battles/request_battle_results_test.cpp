@@ -19,10 +19,12 @@
 #include <utility>
 #include <string>
 
+#include "game/data/state/battle_request.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/data/state/strategy_event_record.h"
 #include "game/data/state/work_record80.h"
 #include "game/realm/battle/battle_result_info_ctrl.h"
+#include "game/realm/battle/battle_result_windows.h"
 #include "game/realm/battles/battle_result_text.h"
 #include "game/realm/battles/battle_rules_install.h"
 #include "game/realm/land_request_assignment.h"
@@ -246,6 +248,65 @@ TEST_F(RequestBattleTest, TheInstalledRulesShowTheTextOnTheResultScreen) {
   EXPECT_STREQ(items->texts[0], "request lost");
   EXPECT_EQ(items->kinds[0], kAftermathItemMessage);
   EXPECT_TRUE(SlotIsFree());
+}
+
+// The result window reads the request before the result is applied: a
+// lost battle shows the failure and the same rank before and after; a won
+// one the kind's rewards, the rank after the kind's friendship and the
+// slot's reward item; another outcome, a cell outside 0..191 or one
+// without a request show only what they can.
+TEST_F(RequestBattleTest, TheResultWindowShowsWhatTheRequestPays) {
+  Kind(5, {100, -500, 7}, 40, -30, 2, 50);
+  Post(5, 20, 0, 77);  // requester 20 stands at friendship 5
+  CDominyBattleResultRequestInfo window;
+  struct Case {
+    int32_t outcome;
+    int32_t result;
+    std::string after;
+    int32_t merit;
+    int32_t rewardKind;
+  };
+  for (const Case& c : {Case{0, 1, "S964", 40, 0}, Case{2, 1, "S964", 40, 0}, Case{1, 2, "S965", 0, -1},
+                        Case{3, 2, "S965", 0, -1}, Case{4, 0, "", 0, -1}, Case{-1, 0, "", 0, -1}}) {
+    SCOPED_TRACE(c.outcome);
+    RequestBattle(c.outcome);
+    FillRequestInfo(&window, setup_);
+    EXPECT_EQ(std::string(window.kindName), "S2895");
+    EXPECT_EQ(std::string(window.requesterName), GetOfficerNameAlt(20));
+    EXPECT_EQ(window.result, c.result);
+    EXPECT_EQ(std::string(window.rankBefore), c.result != 0 ? "S965" : "");
+    EXPECT_EQ(std::string(window.rankAfter), c.after);
+    EXPECT_EQ(window.merit, c.merit);
+    EXPECT_EQ(window.virtue, c.result == 1 ? -30 : 0);
+    EXPECT_EQ(window.funds[1], c.result == 1 ? -500 : 0);
+    EXPECT_EQ(window.funds[2], c.result == 1 ? 7 : 0);
+    EXPECT_EQ(window.rewardKind, c.rewardKind);
+    EXPECT_EQ(window.rewardId, c.rewardKind == 0 ? 77 : -1);
+  }
+  // Nothing in the request's place, or no request cell: no names either.
+  for (const int32_t cell : {192, -1}) {
+    RequestBattle(0, cell);
+    FillRequestInfo(&window, setup_);
+    EXPECT_EQ(std::string(window.kindName), "") << cell;
+    EXPECT_EQ(window.result, 0) << cell;
+  }
+  // A free battle's request: the result alone.
+  GetBattleRequest()->requestKind = 2;
+  for (const int32_t outcome : {0, 1, 2, 3, 4}) {
+    RequestBattle(outcome);
+    FillRequestInfo(&window, setup_);
+    EXPECT_EQ(window.result, outcome == 1 || outcome == 3 ? 2 : 1) << outcome;
+    EXPECT_EQ(std::string(window.kindName), "") << outcome;
+    EXPECT_EQ(window.merit, 0) << outcome;
+  }
+  GetBattleRequest()->requestKind = kBattleRequestKindNone;
+  Post(200, 20, 255, 0);  // a kind past the table: no name, no rewards
+  RequestBattle(0);
+  FillRequestInfo(&window, setup_);
+  EXPECT_EQ(std::string(window.kindName), "");
+  EXPECT_EQ(window.result, 1);
+  EXPECT_EQ(std::string(window.rankAfter), "S965");
+  EXPECT_EQ(window.rewardKind, -1);
 }
 
 }  // namespace

@@ -124,4 +124,22 @@ TEST(ChronologyTab, TheTitleBlockHoldsSixConstructedPrimitives) {
   EXPECT_EQ(tab.ticks, 0);
 }
 
+// Built over stale bytes like the model: the eleven line objects are
+// chained first to last and each holds five blank texts.
+TEST_F(ChronologyModelTest, TheViewerChainsElevenBlankLines) {
+  chrono::CViewer& v = model_->viewer;
+  ASSERT_EQ(chrono::CViewer::kLineObjects, 11);
+  for (int32_t i = 0; i < chrono::CViewer::kLineObjects; ++i) {
+    SCOPED_TRACE(i);
+    const chrono::CLine& line = v.lines[i];
+    EXPECT_EQ(line.next, i + 1 < chrono::CViewer::kLineObjects ? &v.lines[i + 1] : nullptr);
+    EXPECT_FALSE(line.active);
+    for (const CPrimFont& text : line.texts) {
+      EXPECT_EQ((text.header & kPrimKindMask), static_cast<uint32_t>(PRIM_FONT));
+      EXPECT_EQ(text.string, nullptr);
+      EXPECT_EQ(text.alpha, 255);
+    }
+  }
+}
+
 }  // namespace

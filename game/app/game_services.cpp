@@ -41,6 +41,7 @@
 #include "game/app/display_modes.h"
 #include "game/app/edit_selection.h"
 #include "game/app/effect_services_shell.h"
+#include "game/app/stage_view_answers_shell.h"
 #include "game/app/mode_services.h"
 #include "game/app/edit_table.h"
 #include "game/app/edit_table_access.h"
@@ -558,6 +559,7 @@ void InstallGameServices(GameSystem* system) {
   g_tables = TablesServices{};
   g_tables.dlcText = &GetDlcTableText;
   g_tables.officerPerson = &GetRootOfficerPerson;
+  FillEditOfficerTablesServices(&g_tables);
 
   g_state = StateServices{};
   g_state.runningMode = &GetShellRunningMode;
@@ -746,6 +748,7 @@ void InstallGameServices(GameSystem* system) {
   g_realm.clearSharedMessageState = [] { GetScreenMessageState()->state = kScreenMessageHidden; };
   InstallRealmServices(&g_realm);
   InstallGameModeServices(&g_gameMode);
+  FillStageRenderFrameServices(&g_renderFrame);
   InstallRenderFrameServices(&g_renderFrame);
   // A terrain file's height map is read into the engine's height field.
   g_terrain = hxgl::TerrainServices{};
@@ -841,6 +844,7 @@ void InstallGameServices(GameSystem* system) {
   FillStageEffectServices(&g_effect);
   // The battle presentation's cameras, lights, blur and sounds.
   FillBattleFxEffectServices(&g_effect);
+  FillStageGroundEffectServices(&g_effect);
   Effect::InstallEffectServices(&g_effect);
 
   // The scene releases' steps on the effect root; the scenes set up, blend
@@ -875,6 +879,7 @@ void InstallGameServices(GameSystem* system) {
     const hxgl::S_VECTOR4 point{position[0], position[1], position[2], 1.0f};
     return FindStageObjectsAround(&point, GetStageViewEnvironment(static_cast<int32_t>(view)));
   };
+  FillStageFrustumLightServices(&g_light);
   InstallLightServices(&g_light);
 
   // The camera views read the followed character through the actor
@@ -925,6 +930,7 @@ void InstallGameServices(GameSystem* system) {
   };
   // The Motion camera plays the battle presentation's camera motions.
   FillBattleFxViewServices(&g_view);
+  FillActorModelViewServices(&g_view);
   InstallViewServices(&g_view);
 
   g_actor = GetActorServices();

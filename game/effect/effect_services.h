@@ -34,7 +34,8 @@ struct EffectServices {
   bool (*applicationBusy)() = [] { return false; };
   // Whether the sphere lies at least partly inside view `view`'s frustum of
   // the current stage set (IsSphereInFrustum on the set's view frusta).
-  // Awaits the stage's installer. Default: inside (nothing is culled).
+  // Production: the camera slots' frusta while the stage has an object
+  // set. Default: inside (nothing is culled).
   bool (*sphereInView)(uint32_t view, const hxgl::S_VECTOR4& centre, float radius) =
       [](uint32_t, const hxgl::S_VECTOR4&, float) { return true; };
   // The game time scale by which actor time and the effect time step are
@@ -71,7 +72,8 @@ struct EffectServices {
   // Default: no binding (no button effects).
   int32_t (*padBindingPosition)(int32_t variant, int32_t input) = [](int32_t, int32_t) { return -1; };
   // The ground under a point, from which effects that stand on it take
-  // their height. Await the stage's and the collision world's installer.
+  // their height. Production: the stage's height answers and the
+  // collision step.
   // Whether the collision world is being updated (read under its lock):
   // there is no ground meanwhile. Default: not updating.
   bool (*collisionWorldUpdating)() = [] { return false; };

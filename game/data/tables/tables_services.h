@@ -15,8 +15,9 @@
 #include "game/data/tables/text_tables.h"
 
 struct TablesServices {
-  // Name of created officer person 1,020..2,219; null for none. Awaits the
-  // edit-mode officer table's owner. Default: none.
+  // Name of created officer person 1,020..2,219; null for none.
+  // Production: the created-officer table (GetEditOfficerName). Default:
+  // none.
   const char* (*editOfficerName)(int32_t person) = [](int32_t) -> const char* { return nullptr; };
   // Person of officer 0..2,102; -1 (or anything from 2,270 on) for none.
   // Awaits the game-state root's owner. Default: none.
@@ -30,10 +31,11 @@ struct TablesServices {
     return nullptr;
   };
   // Model number of created officer person 850..2,049's look; -1 for none.
-  // Awaits the edit-mode officer table's owner. Default: none.
+  // Production: the officer's character record. Default: none.
   int32_t (*editOfficerModel)(int32_t person) = [](int32_t) { return -1; };
-  // Model number of the character of person 0..2,102; -1 for none. Awaits
-  // the game-state root's owner. Default: none.
+  // Model number of the character of person 0..2,102; -1 for none.
+  // Production: the game-state root's officer map and the character
+  // records. Default: none.
   int32_t (*characterModel)(int32_t person) = [](int32_t) { return -1; };
 };
 

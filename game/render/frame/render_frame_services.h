@@ -50,7 +50,8 @@ struct RenderFrameServices {
   // Awaits the menu model scene. Default: no such scene.
   bool (*menuModelSceneClears)() = [] { return false; };
 
-  // What the light pass reads of the active stage set. Awaits the stage.
+  // What the light pass reads of the active stage set. Production: the
+  // stage (the drawn set's settings, the active layout's header).
   // View 0's ambient kind in the stage settings; -1 without settings.
   int32_t (*stageAmbientKind)() = [] { return -1; };
   // The stage layout's shadow switch (non-zero: shadowed lights cast).

@@ -107,8 +107,8 @@ struct ViewServices {
   // `bits` for this frame (the actor step clears it). Production: the
   // player's actor's status flags.
   void (*hideActor)(int32_t player, uint32_t bits) = [](int32_t, uint32_t) {};
-  // The unit actor's height scale (GetUnitActorHeightScale). Awaits the
-  // model modules' height scale: 1.
+  // The unit actor's height scale (GetUnitActorHeightScale). Production:
+  // the player's actor's model. Default: 1.
   float (*actorHeightScale)(int32_t player) = [](int32_t) { return 1.0f; };
 
   // ---- the demo scenes, installed by the demo layer

@@ -364,15 +364,12 @@ std::vector<ServiceMember> ServiceMembers(const GameSystem& system) {
       {"archive.fileReadAnnounce", Differs(archive.fileReadAnnounce, archiveNone.fileReadAnnounce), nullptr},
       {"archive.redirect", Differs(archive.redirect, archiveNone.redirect), nullptr},
 
-      {"tables.editOfficerName", Differs(tables.editOfficerName, tablesNone.editOfficerName),
-       "the edit-mode officer table's owner"},
+      {"tables.editOfficerName", Differs(tables.editOfficerName, tablesNone.editOfficerName), nullptr},
       {"tables.officerPerson", Differs(tables.officerPerson, tablesNone.officerPerson), nullptr},
       {"tables.userForceName", Differs(tables.userForceName, tablesNone.userForceName), "the realm"},
       {"tables.dlcText", Differs(tables.dlcText, tablesNone.dlcText), nullptr},
-      {"tables.editOfficerModel", Differs(tables.editOfficerModel, tablesNone.editOfficerModel),
-       "the edit-mode officer table's owner"},
-      {"tables.characterModel", Differs(tables.characterModel, tablesNone.characterModel),
-       "the game-state root's owner"},
+      {"tables.editOfficerModel", Differs(tables.editOfficerModel, tablesNone.editOfficerModel), nullptr},
+      {"tables.characterModel", Differs(tables.characterModel, tablesNone.characterModel), nullptr},
 
       {"state.runningMode", Differs(state.runningMode, stateNone.runningMode), nullptr},
       {"state.soundSettings", Differs(state.soundSettings, stateNone.soundSettings), nullptr},

@@ -15,6 +15,7 @@
 #include "game/data/state/edit_part_cells.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/modes/edit/edit_page_support.h"
+#include "game/realm/screens/light_preset_file.h"
 #include "game/realm/screens/residence_scene_ops.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/list_model/list_model_steps.h"
@@ -113,6 +114,18 @@ void ResetProtectorCameraTargets(ProtectorCameraTargets* targets) {
                                      {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1}};
     }
   }
+}
+
+bool LoadProtectorCameraTargets(ProtectorCameraTargets* targets) {
+  constexpr int32_t kRecords = 2 * kProtectorTargetsPerGender;
+  static_assert(sizeof(ProtectorCameraTarget) == kLightPresetBytes && kRecords <= kPresetFileMostRecords);
+  if (targets == nullptr) return false;
+  int32_t indexes[kRecords];
+  for (int32_t i = 0; i < kRecords; ++i) indexes[i] = i;
+  uint8_t records[kRecords][kLightPresetBytes];
+  if (!LoadPresetFileRecords(kProtectorTargetFileId, indexes, kRecords, records)) return false;
+  std::memcpy(targets->records, records, sizeof records);
+  return true;
 }
 
 const ProtectorCameraTarget* GetProtectorItemSlot(const ProtectorCameraTargets* targets, int32_t gender,

@@ -108,6 +108,11 @@ static_assert(sizeof(ProtectorCameraTargets) == 2880);
 // What the entrance starts with until the residence loads the real ones:
 // four zero floats, then 1000, 1500, 400 and 30, the words all -1.
 void ResetProtectorCameraTargets(ProtectorCameraTargets* targets);
+// The residence's copy of the real ones: archive file 30412 (the layout
+// of the light-preset file), its first 30 records over both tables, all or
+// none. False, `targets` as they were, when the file cannot be read whole.
+inline constexpr int32_t kProtectorTargetFileId = 30412;
+bool LoadProtectorCameraTargets(ProtectorCameraTargets* targets);
 // Target 0..14 of the table for `gender`; null outside.
 const ProtectorCameraTarget* GetProtectorItemSlot(const ProtectorCameraTargets* targets, int32_t gender,
                                                   int32_t target);

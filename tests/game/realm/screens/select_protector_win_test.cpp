@@ -313,7 +313,8 @@ TEST_F(SelectProtectorWinTest, TheGenderFilterFollowsTheWorkOfficer) {
   };
   for (const Case& c : {Case{false, false}, Case{true, true}, Case{false, false}}) {
     SCOPED_TRACE(c.female);
-    Data(kOwnSlot)->flags = static_cast<uint16_t>(c.female ? Data(kOwnSlot)->flags | 0x2 : Data(kOwnSlot)->flags & ~0x2);
+    const uint16_t flags = Data(kOwnSlot)->flags;
+    Data(kOwnSlot)->flags = static_cast<uint16_t>(c.female ? flags | 0x2 : flags & ~0x2);
     ASSERT_TRUE(win_.Start());
     EXPECT_TRUE(Listed(65));
     EXPECT_EQ(Listed(66), c.lists66And67);

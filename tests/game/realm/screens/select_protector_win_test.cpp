@@ -515,6 +515,47 @@ TEST_F(SelectProtectorWinTest, ZoomAndMovesShowTheButtonsPart) {
   EXPECT_EQ(g_scene.targets.back(), GetProtectorItemSlot(&win_.entrance.targets, 0, 8));
 }
 
+TEST_F(SelectProtectorWinTest, TheListsKeysGiveTheirCodesAndTheSidesStepTheCategory) {
+  ASSERT_TRUE(win_.Start());
+  OpenListOn(20);
+  std::vector<int32_t> codes;
+  win_.list.eventTarget = &codes;
+  win_.list.eventHandler = [](void* log, int32_t code) { static_cast<std::vector<int32_t>*>(log)->push_back(code); };
+  struct Case {
+    const char* what;
+    uint32_t bits;
+    bool fresh;
+    int32_t category;  // before
+    int32_t code;      // -1: none
+    int32_t after;
+  };
+  const Case cases[] = {
+      {"right from all parts wraps on a fresh press", kPadRight, true, 5, 16, 0},
+      {"right from all parts holds on a repeat", kPadRight, false, 5, -1, 5},
+      {"left from part 0 wraps", kPadLeft, true, 0, 15, 5},
+      {"left from part 3", kPadLeft, false, 3, 15, 2},
+      {"previous colour", 1u << 18, true, 2, 5, 2},
+      {"next colour on a repeat", 1u << 19, false, 2, -1, 2},
+      {"zoom", 1u << 20, true, 2, 3, 2},
+      {"bit 23 is refused", 1u << 23, true, 2, -1, 2},
+      {"keep", 0x8u, true, 2, 11, 2},
+  };
+  PadStateBlock* pads = GetPadStateBlock();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    codes.clear();
+    SetProtectorCategory(c.category);
+    pads->pads[0].pressed = c.fresh ? c.bits : 0;
+    pads->pads[0].repeat = c.bits;
+    pads->pads[0].held = c.bits;
+    win_.list.Run();
+    pads->pads[0] = {};
+    win_.list.lastEvent[0] = -1;
+    EXPECT_EQ(codes, c.code < 0 ? std::vector<int32_t>{} : std::vector<int32_t>{c.code});
+    EXPECT_EQ(GetProtectorCategory(), c.after);
+  }
+}
+
 TEST_F(SelectProtectorWinTest, TheEntranceWaitsForItsPreviewAndTheCompletionKeyOnlyMovesTheFocus) {
   ASSERT_TRUE(win_.Start());
   PadStateBlock* pads = GetPadStateBlock();

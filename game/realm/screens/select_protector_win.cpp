@@ -212,7 +212,7 @@ bool IsEditPerson(int32_t person) {
   return person >= kProtectorFirstEditPerson && person <= kProtectorLastEditPerson;
 }
 
-// Part 0..4 of the officer in work slot `slot` dressed in armour `item`;
+// Armour part 0..4 of the officer in work slot `slot` dressed in armour `item`;
 // true when it changed.
 bool DressArmourPart(int32_t slot, int32_t part, int32_t item) {
   const EditOfficerRecord* record = GetEditTableOfficer(slot);
@@ -243,9 +243,6 @@ void CUiProtectorListWin::DrawContents() {
   } else {
     SetupSheetSprite152(&marker, Point2D{362.0f + 82.0f * static_cast<float>(category), 153.0f},
                         Point2D{56.0f, 476.0f});
-    // The marker takes the part's colour: the swatch colours run 1..8.
-    const int32_t colour = GetArmourPartColour(officer, category);
-    marker.colour.a = static_cast<uint8_t>(colour >= 0 && colour < kArmourColourCount ? 255 : 102);
   }
   QueuePrim(&marker);
 }
@@ -375,7 +372,6 @@ bool CSelectProtectorWin::Start() {
     list.SetSecondFilterParam(gender);
     listGender = gender;
   }
-  list.officer = WorkOfficer();
   return true;
 }
 
@@ -414,7 +410,6 @@ void CSelectProtectorWin::RespawnPreview() {
   const int32_t shown = workSlot;
   workSlot = NextWorkSlot(workSlot);
   CopyEditOfficerSlot(workSlot, shown);
-  list.officer = WorkOfficer();
 }
 
 void CSelectProtectorWin::OnUpdate() {
@@ -452,7 +447,6 @@ void CSelectProtectorWin::CloseArmourControl() {
   if (listOpen != 0) list.Deactivate(kTransitionCloseAtOnce);
   listOpen = 0;
   ClearInputChild();
-  CloseCurFrameScreenGuide(false);
   person = -1;
 }
 

@@ -185,7 +185,7 @@ class CUiProtectorListWin : public CListWindow<ArmorList, int32_t> {
   // The list's step, then the item under the cursor published.
   void OnUpdate() override;
   // The lines, then the category marker: a frame over all five part
-  // columns, or one column's marker in that part's colour.
+  // columns, or one column's marker.
   void DrawContents() override;
   // Left and right step the category (0 and 5 wrap only on a fresh
   // press); the category buttons and the zoom key answer a fresh press,
@@ -200,8 +200,6 @@ class CUiProtectorListWin : public CListWindow<ArmorList, int32_t> {
   bool OnButton20(bool fresh) override { return fresh; }
   bool OnButton3() override { return true; }
 
-  // Whose part colours the marker shows; null: colour 0.
-  const EditOfficerData* officer = nullptr;
   CPrimStretch9 marker;
 };
 

@@ -1,7 +1,8 @@
 // The residence's light-preset file read from outside bytes: every record
-// the appearance windows take (0, 2, 4) and a few past them, each either
-// copied whole from inside the image or refused with its destination left
-// as it was.
+// the appearance windows take (0, 2, 4), the armour selection's camera
+// targets (0..29, read from file 30412 of the same layout) and a few past
+// them, each either copied whole from inside the image or refused with its
+// destination left as it was.
 //
 // Input: the light-preset file image.
 
@@ -13,7 +14,7 @@
 namespace {
 
 constexpr uint8_t kUntouched = 0xA5;
-constexpr int32_t kIndexes[] = {0, 1, 2, 4, 5, 1000, 44739243, -1, INT32_MAX};
+constexpr int32_t kIndexes[] = {0, 1, 2, 4, 5, 29, 30, 1000, 44739243, -1, INT32_MAX};
 
 }  // namespace
 

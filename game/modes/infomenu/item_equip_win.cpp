@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "game/app/edit_work_accessors.h"
 #include "game/app/frame.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/animal_record.h"
@@ -59,6 +60,7 @@ constexpr Point2D kStatusPosition{957.0f, 136.0f};
 
 constexpr int32_t kFirstEditAnimal = 30;
 constexpr int32_t kLastEditAnimal = 229;
+constexpr int32_t kUnnamedEditAnimalRow = 225;
 constexpr int32_t kAbilityCount = 35;
 
 bool IsItem(int32_t item) { return item >= 0 && item < kEquipItemIds; }
@@ -213,8 +215,8 @@ const char* GetAnimalTypeShownName(int32_t type, char* buffer, int32_t bufferByt
       const EditHorseRecord* slot = &block.horses[type - kFirstEditAnimal];
       if (IsEditHorseInUse(slot) && GetHorseName(&slot->look, buffer, bufferBytes) >= 0) return buffer;
     }
-    // An unnamed slot's default name lives in the edit data's text block.
-    return "";
+    // An unnamed slot shows the edit data's default animal name.
+    return GetEditDataRowText(GetEditDataTextTable(), kUnnamedEditAnimalRow);
   }
   const AnimalRecord* record = GetAnimalRecord(GetAnimalTable(), type);
   return record != nullptr ? GetAnimalNameOf(GetAnimalField(record, ANIMAL_INDEX)) : "";

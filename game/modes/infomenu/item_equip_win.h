@@ -155,8 +155,9 @@ struct SupportAnimalStatusPrims {
 };
 
 // The shown name of animal type 0..279: edit slots 30..229 give their edit
-// animal's own name while the slot is in use; the others the animal
-// record's name. `buffer` (at least 16 bytes) holds an edit animal's name.
+// animal's own name while the slot is in use, else the edit data's default
+// animal name (row 225 of its text table); the others the animal record's
+// name. `buffer` (at least 16 bytes) holds an edit animal's name.
 // The empty text for another type.
 const char* GetAnimalTypeShownName(int32_t type, char* buffer, int32_t bufferBytes);
 

@@ -5,15 +5,6 @@
 #include "engine/core/memory/program_heap.h"
 #include "game/data/archive/linkdata_archive.h"
 
-namespace {
-
-// The most records one load copies: the appearance window's three. A
-// larger request is a caller's mistake and is refused rather than
-// allocated.
-constexpr int32_t kMostRecords = 8;
-
-}  // namespace
-
 bool ReadLightPresetRecord(const uint8_t* image, uint32_t size, int32_t index, uint8_t* out) {
   if (image == nullptr || out == nullptr || index < 0 || size < kLightPresetHeaderBytes) return false;
   uint32_t dataOffset = 0;
@@ -27,14 +18,21 @@ bool ReadLightPresetRecord(const uint8_t* image, uint32_t size, int32_t index, u
 }
 
 bool LoadLightPresetRecords(const int32_t* indexes, int32_t count, uint8_t (*out)[kLightPresetBytes]) {
-  if (indexes == nullptr || out == nullptr || count <= 0 || count > kMostRecords) return false;
-  const uint32_t size = GetLinkDataFileSize(kLightPresetFileId);
+  return LoadPresetFileRecords(kLightPresetFileId, indexes, count, out);
+}
+
+// A larger request than the camera targets' 30 records is a caller's
+// mistake and is refused rather than allocated.
+bool LoadPresetFileRecords(int32_t fileId, const int32_t* indexes, int32_t count,
+                           uint8_t (*out)[kLightPresetBytes]) {
+  if (indexes == nullptr || out == nullptr || count <= 0 || count > kPresetFileMostRecords) return false;
+  const uint32_t size = GetLinkDataFileSize(fileId);
   if (size < kLightPresetHeaderBytes) return false;
-  void* file = LoadLinkDataFile(kLightPresetFileId, nullptr, 0, 0);
+  void* file = LoadLinkDataFile(fileId, nullptr, 0, 0);
   if (file == nullptr) return false;
   // Copied aside first so that one refused record leaves every destination
   // as it was.
-  uint8_t records[kMostRecords][kLightPresetBytes];
+  uint8_t records[kPresetFileMostRecords][kLightPresetBytes];
   bool read = true;
   for (int32_t i = 0; i < count && read; ++i) {
     read = ReadLightPresetRecord(static_cast<const uint8_t*>(file), size, indexes[i], records[i]);

@@ -30,3 +30,8 @@ bool ReadLightPresetRecord(const uint8_t* image, uint32_t size, int32_t index, u
 // cannot be read or any record is refused. The file buffer is freed
 // before the return.
 bool LoadLightPresetRecords(const int32_t* indexes, int32_t count, uint8_t (*out)[kLightPresetBytes]);
+// The same over archive file `fileId` of the same layout (the armour
+// selection's camera targets, file 30412, are one): at most 30 records.
+inline constexpr int32_t kPresetFileMostRecords = 30;
+bool LoadPresetFileRecords(int32_t fileId, const int32_t* indexes, int32_t count,
+                           uint8_t (*out)[kLightPresetBytes]);

@@ -55,6 +55,9 @@ struct ResidenceSceneOps {
   void (*buildLookPreview)(int32_t kind, int32_t entry) = [](int32_t, int32_t) {};
   // The banner preview removed from the stage.
   void (*removeBannerPreview)() = [] {};
+  // The gallery camera moved to a 96-byte camera target record of the
+  // armour selection.
+  void (*showCameraTarget)(const void* record) = [](const void*) {};
 };
 
 // Whether a residence has installed its set.

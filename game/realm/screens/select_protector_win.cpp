@@ -1,11 +1,27 @@
 #include "game/realm/screens/select_protector_win.h"
 
-// Sections: the part category, colours, the backup, camera targets.
+// Sections: the part category, colours, the backup, camera targets, the
+// model change, the entrance input, the armour list, the entrance, the
+// control.
 
 #include <cstddef>
 #include <cstring>
 
+#include "engine/core/pad_state_block.h"
+#include "game/app/edit_table_access.h"
+#include "game/app/edit_work_accessors.h"
+#include "game/app/frame.h"
 #include "game/data/state/edit_officer_record.h"
+#include "game/data/state/edit_part_cells.h"
+#include "game/data/state/realm_player_record.h"
+#include "game/modes/edit/edit_page_support.h"
+#include "game/realm/screens/light_preset_file.h"
+#include "game/realm/screens/residence_scene_ops.h"
+#include "game/ui/draw_list_2d.h"
+#include "game/ui/list_model/list_model_steps.h"
+#include "game/ui/pad_event.h"
+#include "game/ui/ui_state.h"
+#include "game/ui/window_sheet.h"
 
 namespace {
 
@@ -100,6 +116,18 @@ void ResetProtectorCameraTargets(ProtectorCameraTargets* targets) {
   }
 }
 
+bool LoadProtectorCameraTargets(ProtectorCameraTargets* targets) {
+  constexpr int32_t kRecords = 2 * kProtectorTargetsPerGender;
+  static_assert(sizeof(ProtectorCameraTarget) == kLightPresetBytes && kRecords <= kPresetFileMostRecords);
+  if (targets == nullptr) return false;
+  int32_t indexes[kRecords];
+  for (int32_t i = 0; i < kRecords; ++i) indexes[i] = i;
+  uint8_t records[kRecords][kLightPresetBytes];
+  if (!LoadPresetFileRecords(kProtectorTargetFileId, indexes, kRecords, records)) return false;
+  std::memcpy(targets->records, records, sizeof records);
+  return true;
+}
+
 const ProtectorCameraTarget* GetProtectorItemSlot(const ProtectorCameraTargets* targets, int32_t gender,
                                                   int32_t target) {
   if (targets == nullptr || target < 0 || target >= kProtectorTargetsPerGender) return nullptr;
@@ -149,4 +177,385 @@ ProtectorEntranceOutcome DecideProtectorEntranceInput(int32_t focused, uint32_t 
     out.playDecide = true;
   }
   return out;
+}
+
+// ------------------------------------------------------------ the armour list
+
+namespace {
+
+int32_t g_armourUnderCursor = -1;
+
+constexpr uint16_t kArmourGenderBit = 0x2;
+constexpr int32_t kProtectorLastWorkSlot = 1199;
+constexpr int32_t kProtectorLastEditPerson = 2049;
+constexpr int32_t kProtectorGuide = 111;
+constexpr int32_t kProtectorListHelp = 249;
+// The residence's camera views.
+constexpr int32_t kViewResidence = 11;
+constexpr int32_t kViewPreview = 13;
+// Record part slots of parts 0..4 (the record keeps parts 2 and 3 the
+// other way round, as it does their colours).
+constexpr int32_t kArmourPartSlots[kArmourPartCount] = {5, 6, 8, 7, 9};
+constexpr int32_t kArmourItems = 200;
+
+template <class Prim>
+void QueuePrim(Prim* prim) {
+  PushDrawEntry(prim, prim + 1, kDrawLayerAll);
+}
+
+// The next work slot: 1158..1199 in turn.
+int32_t NextWorkSlot(int32_t slot) {
+  return slot >= kProtectorFirstWorkSlot && slot < kProtectorLastWorkSlot ? slot + 1 : kProtectorFirstWorkSlot;
+}
+
+bool IsEditPerson(int32_t person) {
+  return person >= kProtectorFirstEditPerson && person <= kProtectorLastEditPerson;
+}
+
+// Armour part 0..4 of the officer in work slot `slot` dressed in armour `item`;
+// true when it changed.
+bool DressArmourPart(int32_t slot, int32_t part, int32_t item) {
+  const EditOfficerRecord* record = GetEditTableOfficer(slot);
+  if (record == nullptr || part < 0 || part >= kArmourPartCount || item < 0 || item >= kArmourItems) return false;
+  if (GetBodyPartModelId(record, kArmourPartSlots[part]) == item) return false;
+  SetEditTableOfficerPart(slot, kArmourPartSlots[part], item);
+  return true;
+}
+
+}  // namespace
+
+int32_t GetProtectorArmourUnderCursor() { return g_armourUnderCursor; }
+
+int32_t GetArmourOfficerGender(const EditOfficerData* officer) {
+  return officer != nullptr && (officer->flags & kArmourGenderBit) != 0 ? 1 : 0;
+}
+
+void CUiProtectorListWin::OnUpdate() {
+  CListWindow::OnUpdate();
+  g_armourUnderCursor = GetCurrentItem();
+}
+
+void CUiProtectorListWin::DrawContents() {
+  CListWindow::DrawContents();
+  const int32_t category = GetProtectorCategory();
+  if (category == kArmourAllParts) {
+    SetupSheetSprite152(&marker, Point2D{144.0f, 153.0f}, Point2D{186.0f, 476.0f});
+  } else {
+    SetupSheetSprite152(&marker, Point2D{362.0f + 82.0f * static_cast<float>(category), 153.0f},
+                        Point2D{56.0f, 476.0f});
+  }
+  QueuePrim(&marker);
+}
+
+bool CUiProtectorListWin::OnButton16(bool) { return ListModelPageUp(Data()); }
+bool CUiProtectorListWin::OnButton17(bool) { return ListModelPageDown(Data()); }
+
+// --------------------------------------------------------------- the entrance
+
+CSelectProtectorEntrance::CSelectProtectorEntrance() : CDominyWindowBase(false) {
+  ResetProtectorCameraTargets(&targets);
+  width = 360.0f;
+  height = 38.0f * 10.0f + 52.0f;
+}
+
+void CSelectProtectorEntrance::OnActivate() {
+  state = 1;
+  waitMask = kPadLeft | kPadRight;
+  waitCounter = 0;
+  respawnPending = 1;
+  visible = 1;
+  zoom = 1;
+  focused = 0;
+  itemCode = -1;
+}
+
+bool CSelectProtectorEntrance::Run() {
+  if (busy != 0) {
+    const bool idle = GetResidenceSceneOps().isCharaRscLoaderIdle();
+    (void)StepProtectorModelWait(&busy, &waitCounter, GetStepTicks(), idle);
+    return false;
+  }
+  return CDominyWindowBase::Run();
+}
+
+bool CSelectProtectorEntrance::OnDecide() {
+  if (focused == kProtectorEntranceCompletion && respawnPending != 0) return false;
+  itemCode = FocusedCode();
+  return true;
+}
+
+bool CSelectProtectorEntrance::OnUp(bool) {
+  focused = focused > 0 ? focused - 1 : kProtectorEntranceCompletion;
+  itemCode = FocusedCode();
+  return true;
+}
+
+bool CSelectProtectorEntrance::OnDown(bool) {
+  focused = focused < kProtectorEntranceCompletion ? focused + 1 : 0;
+  itemCode = FocusedCode();
+  return true;
+}
+
+bool CSelectProtectorEntrance::OnButton20(bool) {
+  if (focused < 0 || focused >= kProtectorEntranceCompletion) return false;
+  itemCode = FocusedCode();
+  return true;
+}
+
+// The completion key only moves the focus; it reports nothing.
+bool CSelectProtectorEntrance::OnButton3() {
+  if (focused != kProtectorEntranceCompletion && respawnPending == 0) {
+    focused = kProtectorEntranceCompletion;
+    PlayUiSe(kUiSeDecide);
+  }
+  return false;
+}
+
+void CSelectProtectorEntrance::OnUpdate() {
+  if (visible == 0 || busy != 0 || respawnPending == 0) return;
+  const PadStateBlock* pads = GetPadStateBlock();
+  const uint32_t held = pads != nullptr ? pads->pads[0].held : 0;
+  const bool released = ((waitMask & kPadLeft) != 0 && (held & kPadLeft) == 0) ||
+                        ((waitMask & kPadRight) != 0 && (held & kPadRight) == 0);
+  if (!released && focused != kProtectorEntranceCompletion) return;
+  if (control != nullptr) control->RespawnPreview();
+  waitMask = 0;
+  waitCounter = 0;
+  respawnPending = 0;
+  busy = 1;
+}
+
+void CSelectProtectorEntrance::DrawContents() {
+  if (visible == 0) return;
+  SetupSheetSprite152(&frame, Point2D{x, y}, Point2D{width, height});
+  QueuePrim(&frame);
+  for (int32_t b = 0; b < kProtectorEntranceButtons; ++b) {
+    const float rowY = b == kProtectorEntranceCompletion ? 137.0f + 38.0f * 9.0f + 52.0f
+                                                         : 137.0f + 38.0f * static_cast<float>(b);
+    SetupSheetSprite142(&buttonPlates[b], Point2D{76.0f, rowY}, Point2D{280.0f, 34.0f});
+    buttonPlates[b].colour.a = static_cast<uint8_t>(b == focused ? 255 : 160);
+    QueuePrim(&buttonPlates[b]);
+  }
+}
+
+// ---------------------------------------------------------------- the control
+
+EditOfficerData* CSelectProtectorWin::WorkOfficer() const {
+  EditOfficerRecord* record = GetEditTableOfficer(workSlot);
+  return record != nullptr ? &record->data : nullptr;
+}
+
+EditOfficerData* CSelectProtectorWin::BackupOfficer() const {
+  EditOfficerRecord* record = GetEditTableOfficer(kArmourBackupSlot);
+  return record != nullptr ? &record->data : nullptr;
+}
+
+void CSelectProtectorWin::ShowCameraTarget(int32_t target) {
+  cameraTarget = target;
+  const int32_t gender = GetArmourOfficerGender(WorkOfficer());
+  if (const ProtectorCameraTarget* record = GetProtectorItemSlot(&entrance.targets, gender, target)) {
+    GetResidenceSceneOps().showCameraTarget(record);
+  }
+}
+
+bool CSelectProtectorWin::Start() {
+  const int32_t officer = GetPlayerOfficerIndex();
+  if (!IsEditPerson(officer) || GetEditTableOfficer(officer - kProtectorFirstEditPerson) == nullptr) return false;
+  person = officer;
+  workSlot = kProtectorFirstWorkSlot;
+  CopyEditOfficerSlot(workSlot, officer - kProtectorFirstEditPerson);
+  entrance.Activate(kTransitionFadeIn);
+  SetInputChild(&entrance);
+  SetScreenGuide(kProtectorGuide, 0, -1);
+  const int32_t gender = GetArmourOfficerGender(WorkOfficer());
+  if (gender != listGender) {
+    list.SetSecondFilterParam(gender);
+    listGender = gender;
+  }
+  return true;
+}
+
+void CSelectProtectorWin::SetUp() {
+  entrance.control = this;
+  AttachDominyListener<CSelectProtectorWin, &CSelectProtectorWin::OnEntranceEvent>(&entrance, this);
+  AttachDominyListener<CSelectProtectorWin, &CSelectProtectorWin::OnListEvent>(&list, this);
+  if (!IsChild(&entrance)) AddChild(&entrance);
+  if (!IsChild(&list)) AddChild(&list);
+  entrance.SetUp();
+  list.SetUp();
+  SetInputChild(&entrance);
+  PlaceDominyWindow(&list, 82.0f, 104.0f);
+  list.width = 744.0f;
+  list.height = 632.0f;
+  listZoom = 0;
+  reloadPending = 0;
+  waitCounter = 0;
+  applyPending = 0;
+  cancelPending = 0;
+  listOpen = 0;
+}
+
+void CSelectProtectorWin::TearDown() {
+  RemoveChild(&list);
+  RemoveChild(&entrance);
+  ClearInputChild();
+}
+
+void CSelectProtectorWin::RespawnPreview() {
+  const ResidenceSceneOps& ops = GetResidenceSceneOps();
+  ops.deletePreviewActor();
+  ops.purgeCharaRscSlots();
+  ops.spawnOfficerPreview(workSlot + kProtectorFirstEditPerson);
+  ops.requestCameraView(kViewPreview);
+  const int32_t shown = workSlot;
+  workSlot = NextWorkSlot(workSlot);
+  CopyEditOfficerSlot(workSlot, shown);
+}
+
+void CSelectProtectorWin::OnUpdate() {
+  const ResidenceSceneOps& ops = GetResidenceSceneOps();
+  if (applyPending != 0 || cancelPending != 0) {
+    if (!ops.isCharaRscLoaderIdle()) return;
+    if (applyPending != 0) {
+      ops.reloadOfficerModel(officerRow);
+      ops.requestCameraView(kViewResidence);
+    }
+    applyPending = 0;
+    cancelPending = 0;
+    CloseArmourControl();
+    if (callback != nullptr) CallWindowCallback(this);
+    return;
+  }
+  if (list.frozen != 0) {
+    uint8_t pending = 1;
+    if (StepProtectorModelWait(&pending, &waitCounter, GetStepTicks(), ops.isCharaRscLoaderIdle())) {
+      list.frozen = 0;
+    }
+    return;
+  }
+  if (reloadPending != 0) {
+    RespawnPreview();
+    waitCounter = 0;
+    reloadPending = 0;
+    list.frozen = 1;
+  }
+}
+
+void CSelectProtectorWin::CloseArmourControl() {
+  SetFocusWindow(false);
+  entrance.Deactivate(kTransitionCloseAtOnce);
+  if (listOpen != 0) list.Deactivate(kTransitionCloseAtOnce);
+  listOpen = 0;
+  ClearInputChild();
+  person = -1;
+}
+
+void CSelectProtectorWin::OnEntranceEvent(int32_t code) {
+  const ResidenceSceneOps& ops = GetResidenceSceneOps();
+  const int32_t item = entrance.itemCode;
+  switch (code) {
+    case kProtectorEntranceDecided:
+      if (item == kProtectorCompletionCode) {
+        if (!IsEditPerson(person)) return;
+        ops.deletePreviewActor();
+        const int32_t w = workSlot;
+        const int32_t shown = w - 1 >= kProtectorFirstWorkSlot ? w - 1 : kProtectorLastWorkSlot;
+        const int32_t own = person - kProtectorFirstEditPerson;
+        // The officer's own slot takes the look the preview shows; the
+        // work slots go back to his old look.
+        CopyEditOfficerSlot(w, own);
+        CopyEditOfficerSlot(own, shown);
+        CopyEditOfficerSlot(shown, w);
+        const EditOfficerRecord* edited = GetEditTableOfficer(own);
+        EditOfficerData* stored = GetEditOfficerEntryOfPerson(GetEditOfficerTable(), person);
+        if (edited != nullptr && stored != nullptr) CopyScenarioOfficer(stored, &edited->data);
+        officerRow = person;
+        editPerson = person;
+        applyPending = 1;
+        return;
+      }
+      if (item < kProtectorFirstItemCode || item >= kProtectorCompletionCode) return;
+      entrance.Deactivate(kTransitionCloseAtOnce);
+      list.RebuildList();
+      list.Activate(kTransitionOpenAtOnce);
+      SetInputChild(&list);
+      listOpen = 1;
+      ShowCameraTarget(kProtectorTargetList);
+      listZoom = 0;
+      CopyEditOfficerSlot(kArmourBackupSlot, workSlot);
+      SetCurFrameMessageOwner(kProtectorListHelp, false);
+      return;
+    case 2:
+      ops.deletePreviewActor();
+      ops.purgeCharaRscSlots();
+      ops.requestCameraView(kViewResidence);
+      cancelPending = 1;
+      return;
+    case 3:
+      // Zoomed in, the key steps back to the whole officer.
+      ShowCameraTarget(entrance.zoom != 0 ? kProtectorTargetWhole : GetProtectorButtonTarget(item));
+      entrance.zoom = entrance.zoom != 0 ? 0 : 1;
+      return;
+    case kProtectorEntranceUp:
+    case kProtectorEntranceDown:
+      if (entrance.zoom != 0) ShowCameraTarget(GetProtectorButtonTarget(item));
+      return;
+    default:
+      return;
+  }
+}
+
+void CSelectProtectorWin::OnListEvent(int32_t code) {
+  if (listOpen == 0) return;
+  const bool moveOnly = code == 5 || code == 6 || code == 3 || code == 15 || code == 16;
+  if (reloadPending != 0 && !moveOnly) return;
+  const int32_t category = GetProtectorCategory();
+  EditOfficerData* work = WorkOfficer();
+  switch (code) {
+    case 1: {
+      const int32_t item = list.GetCurrentItem();
+      bool changed = false;
+      if (category < kArmourPartCount) {
+        changed = DressArmourPart(workSlot, category, item);
+      } else {
+        for (int32_t part = 0; part < kArmourPartCount; ++part) {
+          changed = DressArmourPart(workSlot, part, item) || changed;
+        }
+        // The set comes in one colour: the common one.
+        changed = StepArmourColour(work, category, 0, &commonColour) || changed;
+      }
+      if (changed) reloadPending = 1;
+      return;
+    }
+    case 5:
+    case 6:
+      if (StepArmourColour(work, category, code == 6 ? 1 : -1, &commonColour)) reloadPending = 1;
+      return;
+    case 2:
+    case 11:
+      if (code == 2 && RestoreArmourBackup(work, BackupOfficer())) {
+        // The look block of the master row goes back with the record.
+        CopyEditOfficerSlot(workSlot, kArmourBackupSlot);
+        reloadPending = 1;
+      }
+      list.Deactivate(kTransitionCloseAtOnce);
+      listOpen = 0;
+      entrance.Activate(kTransitionReturn);
+      entrance.respawnPending = 0;
+      entrance.waitCounter = 0;
+      SetInputChild(&entrance);
+      ShowCameraTarget(kProtectorTargetWhole);
+      listZoom = 0;
+      return;
+    case 3:
+      listZoom = listZoom != 0 ? 0 : 1;
+      ShowCameraTarget(listZoom != 0 ? GetProtectorCategoryTarget(category) : kProtectorTargetList);
+      return;
+    case 15:
+    case 16:
+      if (listZoom != 0) ShowCameraTarget(GetProtectorCategoryTarget(category));
+      return;
+    default:
+      return;
+  }
 }

@@ -7,19 +7,26 @@
 // entrance's buttons and the list show, and the entrance's camera target
 // records.
 //
-// The control itself, its entrance (the editor's part, colour and
-// completion buttons) and the armour list (the editor's armour lines and
-// index) sit on the character designers' buttons, armour lines and model
-// viewer, and come with them.
+// Then the windows: the armour list (the editor's armour lines and index
+// over the 200 armour items), the entrance (eleven buttons: a part and a
+// colour per armour part, then the completion) and the control that works
+// on a copy of the player's officer in the edit work slots 1158..1199,
+// previews it in the residence scene (ResidenceSceneOps) and writes it
+// back into the officer's edit slot on completion.
 //
 // Sections: the part category, colours, the backup, camera targets, the
-// model change, the entrance input.
+// model change, the entrance input, the armour list, the entrance, the
+// control.
 //
 // Threads: the thread that steps the screen.
 
 #include <cstdint>
 
 #include "game/data/state/edit_officer_table.h"
+#include "game/modes/edit/edit_bushou_armour.h"
+#include "game/ui/dominy_window.h"
+#include "game/ui/prim_stretch9.h"
+#include "game/ui/window.h"
 
 struct EditOfficerData;
 
@@ -29,7 +36,6 @@ struct EditOfficerData;
 // 5 shows all five at once.
 inline constexpr int32_t kArmourPartCount = 5;
 inline constexpr int32_t kArmourAllParts = 5;
-inline constexpr int32_t kArmourFirstPartKind = 16;
 
 // The category the armour list shows; 5 until a list changes it.
 int32_t GetProtectorCategory();
@@ -102,6 +108,11 @@ static_assert(sizeof(ProtectorCameraTargets) == 2880);
 // What the entrance starts with until the residence loads the real ones:
 // four zero floats, then 1000, 1500, 400 and 30, the words all -1.
 void ResetProtectorCameraTargets(ProtectorCameraTargets* targets);
+// The residence's copy of the real ones: archive file 30412 (the layout
+// of the light-preset file), its first 30 records over both tables, all or
+// none. False, `targets` as they were, when the file cannot be read whole.
+inline constexpr int32_t kProtectorTargetFileId = 30412;
+bool LoadProtectorCameraTargets(ProtectorCameraTargets* targets);
 // Target 0..14 of the table for `gender`; null outside.
 const ProtectorCameraTarget* GetProtectorItemSlot(const ProtectorCameraTargets* targets, int32_t gender,
                                                   int32_t target);
@@ -159,3 +170,140 @@ struct ProtectorEntranceOutcome {
 // locked.
 ProtectorEntranceOutcome DecideProtectorEntranceInput(int32_t focused, uint32_t trigger, uint32_t repeat,
                                                       uint32_t decideMask, bool pending, bool inputLock);
+
+// ------------------------------------------------------------ the armour list
+
+// The armour item under the list's cursor, published each step while the
+// list runs; -1 before any list ran.
+int32_t GetProtectorArmourUnderCursor();
+
+// The officer's gender as the list filters it: bit 1 of the first word.
+int32_t GetArmourOfficerGender(const EditOfficerData* officer);
+
+class CUiProtectorListWin : public CListWindow<ArmorList, int32_t> {
+ public:
+  // The list's step, then the item under the cursor published.
+  void OnUpdate() override;
+  // The lines, then the category marker: a frame over all five part
+  // columns, or one column's marker.
+  void DrawContents() override;
+  // Left and right step the category (0 and 5 wrap only on a fresh
+  // press); the category buttons and the zoom key answer a fresh press,
+  // pad bits 16 and 17 page, bit 23 is refused and bit 3 keeps.
+  bool OnLeft(bool fresh) override { return StepProtectorCategory(false, fresh); }
+  bool OnRight(bool fresh) override { return StepProtectorCategory(true, fresh); }
+  bool OnButton18(bool fresh) override { return fresh; }
+  bool OnButton19(bool fresh) override { return fresh; }
+  bool OnButton16(bool) override;
+  bool OnButton17(bool) override;
+  bool OnButton23(bool) override { return false; }
+  bool OnButton20(bool fresh) override { return fresh; }
+  bool OnButton3() override { return true; }
+
+  CPrimStretch9 marker;
+};
+
+// --------------------------------------------------------------- the entrance
+
+inline constexpr int32_t kProtectorFirstWorkSlot = 1158;
+inline constexpr int32_t kProtectorFirstEditPerson = 850;
+
+// Eleven buttons (part i at 2i, its colour at 2i + 1, the completion at
+// 10); the control reads its results with their item codes. While busy
+// (a preview being built) the input is locked until eight ticks have run
+// and the loader is idle.
+class CSelectProtectorEntrance : public CDominyWindowBase {
+ public:
+  CSelectProtectorEntrance();
+  // The busy wait; otherwise the pad dispatch, with the completion key
+  // (pad bit 3) moving the focus to the completion button.
+  bool Run() override;
+  void SetUp() override {}
+  // State 1, the first preview pending, visible, zoomed, first button.
+  void OnActivate() override;
+  void OnDeactivate() override {
+    state = 2;
+    visible = 0;
+  }
+  // A first preview waits for the held side keys to come up (or the
+  // completion button), then is built from the work officer.
+  void OnUpdate() override;
+  void DrawContents() override;
+  // Decide records the focused button's item code (the completion is
+  // refused while a preview is pending); cancel unless busy; up and down
+  // move the focus; the zoom key names a part or colour button.
+  bool OnDecide() override;
+  bool OnCancel() override { return busy == 0; }
+  bool OnUp(bool fresh) override;
+  bool OnDown(bool fresh) override;
+  bool OnButton20(bool fresh) override;
+  bool OnButton3() override;
+
+  // The item code of the focused button (48..58).
+  int32_t FocusedCode() const { return kProtectorFirstItemCode + focused; }
+
+  CPrimStretch9 frame;
+  CPrimStretch9 buttonPlates[kProtectorEntranceButtons];
+  ProtectorCameraTargets targets;
+  int32_t focused = 0;
+  int32_t waitCounter = 0;
+  uint32_t waitMask = 0;
+  uint8_t respawnPending = 0;
+  uint8_t busy = 0;
+  uint8_t visible = 0;
+  uint8_t zoom = 0;
+  int32_t state = 2;
+  int32_t itemCode = -1;
+  // Set by the control: the preview respawn it runs.
+  class CSelectProtectorWin* control = nullptr;
+};
+
+// ---------------------------------------------------------------- the control
+
+class CSelectProtectorWin : public CCtrlWindow {
+ public:
+  // The start operation: only for a player-made officer (edit person
+  // 850..2049) with an edit record. His edit slot is copied into work slot
+  // 1158, the entrance focused and opened, guide 111 shown, the list's
+  // gender filter brought to the work officer's. False, with nothing
+  // changed, for any other officer.
+  bool Start();
+  void SetUp() override;
+  void TearDown() override;
+  // The deferred steps: a pending apply or cancel once the loader is idle,
+  // the switch wait of the list, a pending preview reload.
+  void OnUpdate() override;
+
+  void OnEntranceEvent(int32_t code);
+  void OnListEvent(int32_t code);
+  // The preview of the work officer rebuilt; the work moves on to the
+  // next work slot, so the shown model and the next one stay apart.
+  void RespawnPreview();
+  void CloseArmourControl();
+
+  // The officer being changed (work slot), the list's backup (slot 851).
+  EditOfficerData* WorkOfficer() const;
+  EditOfficerData* BackupOfficer() const;
+  // Camera target 0..14 of the player's gender's table.
+  void ShowCameraTarget(int32_t target);
+
+  CSelectProtectorEntrance entrance;
+  CUiProtectorListWin list;
+  CPrimStretch9 listFrame;
+  uint8_t listZoom = 0;
+  uint8_t reloadPending = 0;
+  int32_t waitCounter = 0;
+  uint8_t applyPending = 0;
+  uint8_t cancelPending = 0;
+  int32_t officerRow = -1;
+  int32_t editPerson = -1;
+
+  int32_t workSlot = kProtectorFirstWorkSlot;
+  // The player's officer (a person 850..2049) while the control is open.
+  int32_t person = -1;
+  int32_t listGender = -1;
+  // The colour all five parts take in category 5; kept between visits.
+  int32_t commonColour = 0;
+  int32_t cameraTarget = kProtectorTargetWhole;
+  uint8_t listOpen = 0;
+};

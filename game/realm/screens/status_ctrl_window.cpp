@@ -50,6 +50,10 @@ void CStatusCtrlWindow::Open(int32_t open, int32_t, int32_t) {
 void CStatusCtrlWindow::SetUp() {
   menu = &infoMenu;
   infoMenu.SetUp();
+  armourSelect.SetUp();
+  variousSetting.armour = &armourSelect;
+  variousSetting.armourStart = {&armourSelect,
+                                [](void* armour) { (void)static_cast<CSelectProtectorWin*>(armour)->Start(); }};
   for (int32_t item = 0; item < kStatusMenuItems; ++item) {
     if (CCtrlWindow* info = InfoWindow(item)) info->SetUp();
   }

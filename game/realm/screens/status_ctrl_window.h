@@ -25,6 +25,7 @@
 #include "game/realm/screens/dominy_info_ally_window.h"
 #include "game/realm/screens/dominy_info_system_window.h"
 #include "game/realm/screens/player_info_ctrl_window.h"
+#include "game/realm/screens/select_protector_win.h"
 #include "game/realm/screens/various_setting_window.h"
 #include "game/ui/command_menus.h"
 #include "game/ui/dominy_window.h"
@@ -67,6 +68,8 @@ class CStatusCtrlWindow : public CCtrlWindow {
   CDominyInfoAllianceWindow allianceInfo;
   CDominyVariousSettingWindow variousSetting;
   CDominyInfoSystemWindow systemInfo;
+  // Row 1 of the various-settings window, opened through it.
+  CSelectProtectorWin armourSelect;
 
   // The command menu; nothing of it is touched while null. SetUp makes it
   // the control's own menu, whose cursor then gives the chosen item.

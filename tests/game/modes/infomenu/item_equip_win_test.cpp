@@ -1,7 +1,8 @@
 // The item equipment page: the place selector's cursor and gates, what the
 // list offers for a place and where its cursor starts, equipping, browsing
 // without changes, removing, the status panel's animal, the owner's close,
-// and the page doing nothing between screens.
+// the page doing nothing between screens, and the name the status panel
+// gives an edit animal.
 
 #include "game/modes/infomenu/item_equip_win.h"
 
@@ -11,19 +12,24 @@
 #include <vector>
 
 #include "engine/core/pad_state_block.h"
+#include "game/app/edit_table.h"
 #include "game/app/frame.h"
 #include "game/app/game_system.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/animal_record.h"
+#include "game/data/state/edit_design_records.h"
+#include "game/data/state/edit_work_block_hook.h"
 #include "game/data/state/equip_item_record.h"
 #include "game/data/state/game_progress_data.h"
 #include "game/data/state/game_singletons.h"
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/realm_player_record.h"
+#include "game/data/state/state_services.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/shared_ui_records.h"
 #include "game/ui/text_arena.h"
 #include "game/ui/ui_services.h"
+#include "tests/game/app/edit_work_fixture.h"
 #include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
 
@@ -384,6 +390,33 @@ TEST(EquippedItems, PlacesAndValuesOutsideTheirRangesWriteNothing) {
   EXPECT_EQ(GetEquippedItem(0), -1);
   for (int32_t place = 2; place < kEquipPlaceCount; ++place) EXPECT_EQ(GetEquippedItem(place), -1);
   ReleaseGameSingleton(GAME_SINGLETON_REALM_PLAYER_RECORD);
+}
+
+// Animal types 30..229 are the edit animals: a named one in use shows its
+// own name, an unused one the edit data's default name (row 225); without
+// the edit data there is no name at all.
+class EditAnimalNameTest : public EditWorkFixture {};
+
+TEST_F(EditAnimalNameTest, AnEditAnimalShowsItsOwnNameOrTheDefault) {
+  ScopedServices<&GetStateServices, &InstallStateServices> state;
+  char buffer[32];
+  EXPECT_STREQ(GetAnimalTypeShownName(31, buffer, sizeof buffer), "") << "no edit block described";
+  state->editWorkBlock = &DescribeEditTable;
+  LoadEditTexts({{225, "Default steed"}});
+  EditWorkBlockView block;
+  ASSERT_TRUE(GetEditWorkBlock(&block));
+  EditHorseRecord* named = &block.horses[1];
+  ASSERT_TRUE(SetHorseName(&named->look, "Swift"));
+  SetEditHorseInUse(named, true);
+  ASSERT_TRUE(SetHorseName(&block.horses[2].look, "Unused"));
+  struct Case {
+    int32_t type;
+    const char* name;
+  };
+  for (const Case& c : {Case{31, "Swift"}, Case{32, "Default steed"}, Case{229, "Default steed"}, Case{280, ""},
+                        Case{-1, ""}}) {
+    EXPECT_STREQ(GetAnimalTypeShownName(c.type, buffer, sizeof buffer), c.name) << c.type;
+  }
 }
 
 }  // namespace

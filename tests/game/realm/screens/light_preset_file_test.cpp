@@ -10,9 +10,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "game/realm/screens/change_costume_list_window.h"
+#include "game/realm/screens/select_protector_win.h"
 #include "game/realm/screens/various_setting_window.h"
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tools/data_writers/le_bytes.h"
@@ -72,9 +74,9 @@ TEST(LightPresetFileTest, OnlyRecordsWhollyInsideTheFileAreRead) {
 
 class LightPresetLoadTest : public ArchiveFixture {
  protected:
-  void Install(const Bytes& file) {
+  void Install(const Bytes& file, int32_t fileId = kLightPresetFileId) {
     datawriters::LinkDataArchiveWriter archive;
-    if (!file.empty()) archive.AddStored(kLightPresetFileId, file);
+    if (!file.empty()) archive.AddStored(fileId, file);
     archive.AddStored(1, Bytes{1});
     ASSERT_TRUE(WriteArchive(archive));
     ASSERT_TRUE(InitFileSystem());
@@ -127,6 +129,42 @@ TEST_F(LightPresetLoadTest, ARefusedFileLeavesEveryPresetAsItWas) {
     // The costume list needs only record 0, which the four-record file has.
     const uint8_t costumeExpected = c.file == four ? 1 : 0xEE;
     for (uint8_t byte : costumes.lightPreset) ASSERT_EQ(byte, costumeExpected);
+  }
+}
+
+// The armour selection's camera targets: file 30412 of the same layout,
+// its first 30 records over the two gender tables, all or none.
+TEST_F(LightPresetLoadTest, TheArmourCameraTargetsTakeThirtyRecordsOrNone) {
+  struct Case {
+    const char* what;
+    Bytes file;
+    bool loads;
+  };
+  const Case cases[] = {
+      {"thirty records", datawriters::BuildLightPresetFile(Records(30), 32), true},
+      {"thirty-one records", datawriters::BuildLightPresetFile(Records(31)), true},
+      {"twenty-nine records", datawriters::BuildLightPresetFile(Records(29)), false},
+      {"no file", Bytes{}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ShutdownFileSystem();
+    Install(c.file, kProtectorTargetFileId);
+    ProtectorCameraTargets targets;
+    ResetProtectorCameraTargets(&targets);
+    const ProtectorCameraTargets before = targets;
+    ASSERT_EQ(LoadProtectorCameraTargets(&targets), c.loads);
+    if (!c.loads) {
+      EXPECT_EQ(std::memcmp(&targets, &before, sizeof targets), 0);
+      continue;
+    }
+    // Record n (filled with n + 1) is entry n % 15 of table n / 15.
+    for (int32_t n : {0, 14, 15, 29}) {
+      const auto* bytes = reinterpret_cast<const uint8_t*>(GetProtectorItemSlot(&targets, n / 15, n % 15));
+      EXPECT_TRUE(std::all_of(bytes, bytes + sizeof(ProtectorCameraTarget),
+                              [n](uint8_t b) { return b == n + 1; }))
+          << n;
+    }
   }
 }
 

@@ -1,6 +1,10 @@
 // The armour selection's own rules: the list's part category that outlives
 // the list, the colour steps over the five parts, the cancel that goes
-// back to the backup only after a change, and the camera targets.
+// back to the backup only after a change, and the camera targets; then
+// the control over the edit work world: its start, the list's choices and
+// colour keys on the work officer, the list's cancel and keep, the
+// preview reloads that move through the work slots, the completion that
+// writes the look back, and the entrance's pad input.
 
 #include "game/realm/screens/select_protector_win.h"
 
@@ -8,8 +12,19 @@
 
 #include <climits>
 #include <cstring>
+#include <vector>
 
+#include "engine/core/frame_timer.h"
+#include "engine/core/pad_state_block.h"
+#include "game/app/edit_table_access.h"
 #include "game/data/state/edit_officer_record.h"
+#include "game/data/state/edit_officer_table.h"
+#include "game/data/state/edit_part_cells.h"
+#include "game/data/state/realm_player_record.h"
+#include "game/realm/screens/residence_scene_ops.h"
+#include "game/ui/list_data_base.h"
+#include "tests/game/app/edit_work_fixture.h"
+#include "tests/support/pad_press.h"
 
 namespace {
 
@@ -193,5 +208,387 @@ TEST(ProtectorEntranceInput, ButtonsGiveTheirItemAndTheCompletionBitFocusesTheLa
     EXPECT_EQ(out.playDecide, c.sound) << c.what;
   }
 }
+
+// ------------------------------------------------------------- the control
+
+namespace protector_control {
+
+struct SceneLog {
+  std::vector<int32_t> spawns;  // edit person of each preview
+  std::vector<int32_t> views;
+  std::vector<int32_t> reloads;
+  std::vector<const void*> targets;
+  int32_t deletes = 0;
+  bool idle = true;
+};
+SceneLog g_scene;
+
+// Record part slots of parts 0..4.
+constexpr int32_t kPartSlots[kArmourPartCount] = {5, 6, 8, 7, 9};
+constexpr int32_t kOwnSlot = 3;
+constexpr int32_t kPerson = 850 + kOwnSlot;
+
+class SelectProtectorWinTest : public EditWorkFixture {
+ protected:
+  void SetUp() override {
+    EditWorkFixture::SetUp();
+    ASSERT_NE(CreatePadStateBlock(), nullptr);
+    ASSERT_TRUE(SetFrameRate(1));
+    g_scene = SceneLog{};
+    ops_.deletePreviewActor = [] { ++g_scene.deletes; };
+    ops_.spawnOfficerPreview = [](int32_t row) { g_scene.spawns.push_back(row); };
+    ops_.requestCameraView = [](int32_t kind) { g_scene.views.push_back(kind); };
+    ops_.reloadOfficerModel = [](int32_t row) { g_scene.reloads.push_back(row); };
+    ops_.isCharaRscLoaderIdle = [] { return g_scene.idle; };
+    ops_.showCameraTarget = [](const void* record) { g_scene.targets.push_back(record); };
+    InstallResidenceSceneOps(&ops_);
+    EditOfficer::InitWithParts(GetEditTableOfficer(kOwnSlot));
+    for (int32_t part = 0; part < kArmourPartCount; ++part) SetPart(kOwnSlot, part, 10 + part);
+    SetRealmPlayerOfficer(GetRealmPlayerRecord(), kPerson);
+    SetWindowCallback(&win_, &ended_, [](void* count) { ++*static_cast<int32_t*>(count); });
+    win_.SetUp();
+  }
+  void TearDown() override {
+    SetProtectorCategory(kArmourAllParts);
+    InstallResidenceSceneOps(nullptr);
+    DestroyPadStateBlock();
+    EditWorkFixture::TearDown();
+  }
+
+  static EditOfficerData* Data(int32_t slot) { return &GetEditTableOfficer(slot)->data; }
+  static int32_t Part(int32_t slot, int32_t part) {
+    return GetBodyPartModelId(GetEditTableOfficer(slot), kPartSlots[part]);
+  }
+  static void SetPart(int32_t slot, int32_t part, int32_t item) {
+    Data(slot)->appearanceWords[kPartSlots[part]] = static_cast<int16_t>(item);
+  }
+  // Opens the list from part button `button` with the cursor on `item`.
+  void OpenListOn(int32_t item, int32_t button = 0) {
+    win_.entrance.itemCode = kProtectorFirstItemCode + button;
+    win_.OnEntranceEvent(kProtectorEntranceDecided);
+    UiListBase::SelectId(win_.list.Data(), item);
+  }
+  // Steps until the list takes input again (the reload and its wait).
+  void SettleReload() {
+    for (int32_t i = 0; i < 20 && (win_.reloadPending != 0 || win_.list.frozen != 0); ++i) win_.OnUpdate();
+  }
+  bool Listed(int32_t item) {
+    win_.list.RebuildList();
+    const CUiListBase* data = win_.list.Data();
+    for (int32_t p = 0; p < data->count; ++p) {
+      if (data->sequence[p] == item) return true;
+    }
+    return false;
+  }
+
+  ResidenceSceneOps ops_;
+  CSelectProtectorWin win_;
+  int32_t ended_ = 0;
+};
+
+TEST_F(SelectProtectorWinTest, StartsOnlyForAPlayerMadeOfficerAndWorksOnACopy) {
+  struct Case {
+    int32_t officer;
+    bool starts;
+  };
+  for (const Case& c : {Case{12, false}, Case{849, false}, Case{850, true}, Case{kPerson, true},
+                        Case{2049, true}, Case{2050, false}, Case{-1, false}}) {
+    SCOPED_TRACE(c.officer);
+    CSelectProtectorWin win;
+    win.SetUp();
+    SetRealmPlayerOfficer(GetRealmPlayerRecord(), c.officer);
+    EXPECT_EQ(win.Start(), c.starts);
+    EXPECT_EQ(win.entrance.state == 1, c.starts);
+  }
+  SetRealmPlayerOfficer(GetRealmPlayerRecord(), kPerson);
+  ASSERT_TRUE(win_.Start());
+  EXPECT_EQ(win_.workSlot, kProtectorFirstWorkSlot);
+  EXPECT_EQ(std::memcmp(win_.WorkOfficer(), Data(kOwnSlot), sizeof(EditOfficerData)), 0);
+}
+
+TEST_F(SelectProtectorWinTest, TheGenderFilterFollowsTheWorkOfficer) {
+  struct Case {
+    bool female;
+    bool lists66And67;
+  };
+  for (const Case& c : {Case{false, false}, Case{true, true}, Case{false, false}}) {
+    SCOPED_TRACE(c.female);
+    const uint16_t flags = Data(kOwnSlot)->flags;
+    Data(kOwnSlot)->flags = static_cast<uint16_t>(c.female ? flags | 0x2 : flags & ~0x2);
+    ASSERT_TRUE(win_.Start());
+    EXPECT_TRUE(Listed(65));
+    EXPECT_EQ(Listed(66), c.lists66And67);
+    EXPECT_EQ(Listed(67), c.lists66And67);
+    // Content items need their registered content.
+    EXPECT_FALSE(Listed(68));
+  }
+}
+
+TEST_F(SelectProtectorWinTest, AChoiceDressesTheCategorysPartOrTheWholeSet) {
+  struct Case {
+    const char* what;
+    int32_t category;
+    int32_t item;
+    int32_t expected[kArmourPartCount];
+    bool reload;
+  };
+  const Case cases[] = {
+      {"part 2", 2, 40, {10, 11, 40, 13, 14}, true},
+      {"part 3 (stored before part 2)", 3, 41, {10, 11, 12, 41, 14}, true},
+      {"the part it wears already", 1, 11, {10, 11, 12, 13, 14}, false},
+      {"the whole set", kArmourAllParts, 42, {42, 42, 42, 42, 42}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(win_.Start());
+    SetProtectorCategory(c.category);
+    OpenListOn(c.item);
+    ASSERT_EQ(win_.list.GetCurrentItem(), c.item);
+    win_.OnListEvent(1);
+    for (int32_t part = 0; part < kArmourPartCount; ++part) EXPECT_EQ(Part(win_.workSlot, part), c.expected[part]);
+    EXPECT_EQ(win_.reloadPending != 0, c.reload);
+    // The officer's own slot is untouched until the completion.
+    EXPECT_EQ(Part(kOwnSlot, 2), 12);
+    win_.OnListEvent(2);
+    SettleReload();
+    win_.CloseArmourControl();
+  }
+}
+
+TEST_F(SelectProtectorWinTest, ColourKeysStepOnePartOrGiveAllFiveTheCommonColour) {
+  struct Case {
+    const char* what;
+    int32_t category;
+    int32_t code;
+    int32_t before;
+    int32_t expected[kArmourPartCount];
+  };
+  const Case cases[] = {
+      {"part 1 up from 7 wraps to 0", 1, 6, 7, {3, 0, 3, 3, 3}},
+      {"part 4 down", 4, 5, 5, {3, 3, 3, 3, 4}},
+      {"all parts down from 0 wraps to 7", kArmourAllParts, 5, 0, {7, 7, 7, 7, 7}},
+      {"all parts up from 7 wraps to 0", kArmourAllParts, 6, 7, {0, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(win_.Start());
+    for (int32_t part = 0; part < kArmourPartCount; ++part) {
+      Data(win_.workSlot)->appearanceBytes[kArmourColourBytes[part] - 46] = 3;
+    }
+    if (c.category < kArmourPartCount) {
+      Data(win_.workSlot)->appearanceBytes[kArmourColourBytes[c.category] - 46] = static_cast<uint8_t>(c.before);
+    } else {
+      win_.commonColour = c.before;
+    }
+    SetProtectorCategory(c.category);
+    OpenListOn(20);
+    win_.OnListEvent(c.code);
+    for (int32_t part = 0; part < kArmourPartCount; ++part) {
+      EXPECT_EQ(GetArmourPartColour(win_.WorkOfficer(), part), c.expected[part]) << part;
+    }
+    EXPECT_EQ(win_.reloadPending, 1);
+    win_.OnListEvent(11);
+    SettleReload();
+    win_.CloseArmourControl();
+  }
+}
+
+TEST_F(SelectProtectorWinTest, CancelInTheListRestoresTheBackupOnlyAfterAChangeAndKeepKeeps) {
+  struct Case {
+    const char* what;
+    bool change;
+    int32_t code;
+    int32_t part0;
+    bool reload;
+  };
+  const Case cases[] = {
+      {"cancel after a change", true, 2, 10, true},
+      {"cancel without a change", false, 2, 10, false},
+      {"keep after a change", true, 11, 33, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(win_.Start());
+    SetProtectorCategory(0);
+    OpenListOn(33);
+    if (c.change) {
+      win_.OnListEvent(1);
+      SettleReload();
+    }
+    const std::vector<int32_t> spawned = g_scene.spawns;
+    win_.OnListEvent(c.code);
+    EXPECT_EQ(Part(win_.workSlot, 0), c.part0);
+    EXPECT_EQ(win_.reloadPending != 0, c.reload);
+    EXPECT_EQ(win_.listOpen, 0);
+    EXPECT_EQ(win_.inputChild, &win_.entrance);
+    EXPECT_EQ(win_.cameraTarget, kProtectorTargetWhole);
+    SettleReload();
+    // A restored look is shown again.
+    EXPECT_EQ(g_scene.spawns.size(), spawned.size() + (c.reload ? 1u : 0u));
+    win_.CloseArmourControl();
+  }
+}
+
+TEST_F(SelectProtectorWinTest, AReloadShowsTheWorkSlotMovesOnAndFreezesTheListUntilTheLoaderIsIdle) {
+  ASSERT_TRUE(win_.Start());
+  SetProtectorCategory(0);
+  OpenListOn(50);
+  win_.OnListEvent(1);
+  // Decisions wait for the reload; colour keys do not.
+  win_.OnListEvent(1);
+  win_.OnListEvent(6);
+  EXPECT_EQ(GetArmourPartColour(win_.WorkOfficer(), 0), WrapArmourColour(GetArmourPartColour(Data(kOwnSlot), 0), 1));
+  win_.OnUpdate();
+  EXPECT_EQ(g_scene.spawns, std::vector<int32_t>{kProtectorFirstWorkSlot + 850});
+  EXPECT_EQ(g_scene.views.back(), 13);
+  EXPECT_EQ(win_.workSlot, kProtectorFirstWorkSlot + 1);
+  EXPECT_EQ(std::memcmp(win_.WorkOfficer(), Data(kProtectorFirstWorkSlot), sizeof(EditOfficerData)), 0);
+  EXPECT_EQ(win_.list.frozen, 1);
+  g_scene.idle = false;
+  for (int32_t tick = 0; tick < 12; ++tick) win_.OnUpdate();
+  EXPECT_EQ(win_.list.frozen, 1) << "the loader is still busy";
+  g_scene.idle = true;
+  win_.OnUpdate();
+  EXPECT_EQ(win_.list.frozen, 0);
+  // The work slots come round after 1199.
+  for (int32_t n = 0; n < 41; ++n) win_.RespawnPreview();
+  EXPECT_EQ(win_.workSlot, kProtectorFirstWorkSlot);
+}
+
+TEST_F(SelectProtectorWinTest, CompletionWritesTheShownLookBackAndClosesOnceTheLoaderIsIdle) {
+  ASSERT_TRUE(win_.Start());
+  SetProtectorCategory(kArmourAllParts);
+  OpenListOn(44);
+  win_.OnListEvent(1);
+  SettleReload();
+  win_.OnListEvent(11);
+  win_.entrance.itemCode = kProtectorCompletionCode;
+  win_.OnEntranceEvent(kProtectorEntranceDecided);
+  for (int32_t part = 0; part < kArmourPartCount; ++part) {
+    EXPECT_EQ(Part(kOwnSlot, part), 44) << part;
+    EXPECT_EQ(GetEditOfficerEntryOfPerson(GetEditOfficerTable(), kPerson)->appearanceWords[kPartSlots[part]], 44);
+  }
+  EXPECT_EQ(win_.applyPending, 1);
+  g_scene.idle = false;
+  win_.OnUpdate();
+  EXPECT_TRUE(g_scene.reloads.empty());
+  EXPECT_EQ(ended_, 0);
+  g_scene.idle = true;
+  win_.OnUpdate();
+  EXPECT_EQ(g_scene.reloads, std::vector<int32_t>{kPerson});
+  EXPECT_EQ(g_scene.views.back(), 11);
+  EXPECT_EQ(ended_, 1);
+  EXPECT_EQ(win_.inputChild, nullptr);
+}
+
+TEST_F(SelectProtectorWinTest, CancelDropsTheWorkCopyAndClosesWithoutARebuild) {
+  ASSERT_TRUE(win_.Start());
+  SetProtectorCategory(0);
+  OpenListOn(44);
+  win_.OnListEvent(1);
+  SettleReload();
+  win_.OnListEvent(11);
+  win_.OnEntranceEvent(2);
+  win_.OnUpdate();
+  EXPECT_EQ(Part(kOwnSlot, 0), 10);
+  EXPECT_TRUE(g_scene.reloads.empty());
+  EXPECT_EQ(ended_, 1);
+}
+
+TEST_F(SelectProtectorWinTest, ZoomAndMovesShowTheButtonsPart) {
+  ASSERT_TRUE(win_.Start());
+  win_.entrance.zoom = 0;
+  struct Case {
+    int32_t code;
+    int32_t item;
+    int32_t target;
+  };
+  // Zoom in on part 2's colour, follow a move, zoom out, then a move
+  // changes nothing.
+  const Case cases[] = {{3, 53, 12}, {kProtectorEntranceDown, 54, 13}, {kProtectorEntranceDown, 58, 8},
+                        {3, 58, 8}, {kProtectorEntranceUp, 50, 8}};
+  for (const Case& c : cases) {
+    win_.entrance.itemCode = c.item;
+    win_.OnEntranceEvent(c.code);
+    EXPECT_EQ(win_.cameraTarget, c.target) << c.code << " on " << c.item;
+  }
+  EXPECT_EQ(g_scene.targets.back(), GetProtectorItemSlot(&win_.entrance.targets, 0, 8));
+}
+
+TEST_F(SelectProtectorWinTest, TheListsKeysGiveTheirCodesAndTheSidesStepTheCategory) {
+  ASSERT_TRUE(win_.Start());
+  OpenListOn(20);
+  std::vector<int32_t> codes;
+  win_.list.eventTarget = &codes;
+  win_.list.eventHandler = [](void* log, int32_t code) { static_cast<std::vector<int32_t>*>(log)->push_back(code); };
+  struct Case {
+    const char* what;
+    uint32_t bits;
+    bool fresh;
+    int32_t category;  // before
+    int32_t code;      // -1: none
+    int32_t after;
+  };
+  const Case cases[] = {
+      {"right from all parts wraps on a fresh press", kPadRight, true, 5, 16, 0},
+      {"right from all parts holds on a repeat", kPadRight, false, 5, -1, 5},
+      {"left from part 0 wraps", kPadLeft, true, 0, 15, 5},
+      {"left from part 3", kPadLeft, false, 3, 15, 2},
+      {"previous colour", 1u << 18, true, 2, 5, 2},
+      {"next colour on a repeat", 1u << 19, false, 2, -1, 2},
+      {"zoom", 1u << 20, true, 2, 3, 2},
+      {"bit 23 is refused", 1u << 23, true, 2, -1, 2},
+      {"keep", 0x8u, true, 2, 11, 2},
+  };
+  PadStateBlock* pads = GetPadStateBlock();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    codes.clear();
+    SetProtectorCategory(c.category);
+    pads->pads[0].pressed = c.fresh ? c.bits : 0;
+    pads->pads[0].repeat = c.bits;
+    pads->pads[0].held = c.bits;
+    win_.list.Run();
+    pads->pads[0] = {};
+    win_.list.lastEvent[0] = -1;
+    EXPECT_EQ(codes, c.code < 0 ? std::vector<int32_t>{} : std::vector<int32_t>{c.code});
+    EXPECT_EQ(GetProtectorCategory(), c.after);
+  }
+}
+
+TEST_F(SelectProtectorWinTest, TheEntranceWaitsForItsPreviewAndTheCompletionKeyOnlyMovesTheFocus) {
+  ASSERT_TRUE(win_.Start());
+  PadStateBlock* pads = GetPadStateBlock();
+  const uint32_t decide = GetButtonMaskA(pads);
+  // The first preview is pending while a side key is held.
+  pads->pads[0].held = kPadLeft | kPadRight;
+  win_.entrance.focused = kProtectorEntranceCompletion;
+  win_.entrance.respawnPending = 1;
+  int32_t events = 0;
+  win_.entrance.eventTarget = &events;
+  win_.entrance.eventHandler = [](void* count, int32_t) { ++*static_cast<int32_t*>(count); };
+  RunWithPad0Pressed(win_.entrance, decide);
+  EXPECT_EQ(events, 0) << "the completion waits for the preview";
+  // On the completion button the preview does not wait for the keys.
+  win_.entrance.Update();
+  EXPECT_EQ(g_scene.spawns.size(), 1u);
+  EXPECT_EQ(win_.entrance.busy, 1);
+  pads->pads[0].held = 0;
+  g_scene.idle = false;
+  for (int32_t tick = 0; tick < 10; ++tick) RunWithPad0Pressed(win_.entrance, decide);
+  EXPECT_EQ(events, 0) << "busy locks the input";
+  g_scene.idle = true;
+  RunWithPad0Pressed(win_.entrance, 0);
+  EXPECT_EQ(win_.entrance.busy, 0);
+  win_.entrance.focused = 2;
+  RunWithPad0Pressed(win_.entrance, 0x8u);
+  EXPECT_EQ(win_.entrance.focused, kProtectorEntranceCompletion);
+  EXPECT_EQ(events, 0);
+  RunWithPad0Pressed(win_.entrance, decide);
+  EXPECT_EQ(events, 1);
+  EXPECT_EQ(win_.entrance.itemCode, kProtectorCompletionCode);
+}
+
+}  // namespace protector_control
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "game/battle/mode/battle_value_helpers.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_data_setup.h"
+#include "game/battle/scene/battle_preparation.h"
 #include "game/battle/scene/battle_reduced_step.h"
 #include "game/data/archive/back_readers.h"
 #include "game/data/state/battle_request.h"
@@ -34,6 +35,7 @@
 #include "game/stage/stage_model_set.h"
 #include "game/stage/stage_root.h"
 #include "game/ui/draw_list_2d.h"
+#include "game/ui/loading_windows.h"
 #include "game/ui/prim.h"
 #include "sound/managers/battle_sound_manager.h"
 
@@ -43,6 +45,9 @@ namespace {
 constexpr uint32_t kDemoJobPriority = 32;
 // The loading countdown kept running while the scene loads.
 constexpr float kLoadingCountdownSeconds = 0.25f;
+// The loading window's gauge after each load job, in quarters.
+constexpr int32_t kLoadingQuartersAfterScene = 2;
+constexpr int32_t kLoadingQuartersFull = 4;
 
 // The owner-record states in which the playing phase gives the owner back.
 constexpr uint32_t kOwnerReturnStates = (1u << 1) | (1u << 3) | (1u << 4) | (1u << 5) | (1u << 7) | (1u << 8) |
@@ -136,7 +141,12 @@ void CDemoEventFrame::ReleaseScene() {
   ResetDemoFramePads();
 }
 
-void CDemoEventFrame::BeginEntryLoading() { RequestBackRead(0, &DemoEntryLoadJob, nullptr, kDemoJobPriority); }
+void CDemoEventFrame::BeginEntryLoading() {
+  // The officers' stored costumes go into their rows before the entry
+  // load job builds the demo's actors from them.
+  (void)CountEligibleUnitRows();
+  RequestBackRead(0, &DemoEntryLoadJob, nullptr, kDemoJobPriority);
+}
 
 void CDemoEventFrame::LoadScene() { FlushCommon(); }
 
@@ -200,22 +210,48 @@ bool CDemoEventFrame::JobFinished(void (*job)()) {
 }
 
 void CDemoEventFrame::UpdateLoading() {
-  // The loading screen's own bookkeeping joins here with the front end's
-  // work area; without it the countdown simply keeps running.
-  SetCountdownSeconds(kLoadingCountdownSeconds);
+  // A loading window the player does not see yet comes up; the countdown
+  // keeps running unless the window already shows.
+  CLoadingWin* loading = GetLoadingWindow();
+  if (loading == nullptr || !IsLoadingShown()) {
+    if (loading != nullptr) ShowLoadingWindow();
+    SetCountdownSeconds(kLoadingCountdownSeconds);
+  }
+  StepShownLoadingWindow();
   if (!JobFinished(&DemoSceneLoadJob)) return;
   SetWorkerSceneState(kDemoFrameEntryLoading);
   RequestClearGameModeFlags(kDemoModeSceneRunning, 0);
   // Closing the wait cursor's record gives the message owner it saved
   // back to the frame.
   if ((FlagsA() & kDemoModeReturnOwner) != 0) HideInfoIndicator(false);
+  SetLoadingProgress(kLoadingQuartersAfterScene);
 }
 
 void CDemoEventFrame::UpdateEntryLoading() {
-  if (!JobFinished(&DemoEntryLoadJob)) return;
+  StepShownLoadingWindow();
+  // Only looked at until the loading window has gone: a job taken now
+  // would be missing from the reader on the next update, which ends the
+  // frame with 4.
+  const uint32_t state = GetBackReadResult(0, &DemoEntryLoadJob);
+  if (state == kBackReadFree) {
+    resultCode.store(kDemoFrameJobMissing);
+    return;
+  }
+  if (state != kBackReadDone) return;
+  SetLoadingProgress(kLoadingQuartersFull);
+  if (IsLoadingShown() && GetLoadingWinState().closing == 0) return;
   if (!DemoSystem::IsDemoType12ActiveOrKind014()) HideInfoIndicator(false);
+  if (GetLoadingWindow() != nullptr) HideLoadingWindow();
+  CancelBackRead(0, &DemoEntryLoadJob);
   SetWorkerSceneState(kDemoFrameStarting);
   RequestClearGameModeFlags(kDemoModeSceneRunning, 0);
+}
+
+void CDemoEventFrame::StepShownLoadingWindow() {
+  // No window step of the shell runs the frame's windows: without this
+  // the gauge would never fill, the window never close by itself and the
+  // entry load wait for it for ever.
+  if (IsLoadingShown()) StepLoadingWindow();
 }
 
 void CDemoEventFrame::UpdateStarting() {

@@ -349,11 +349,11 @@ void CDemoEventFrame::BeginPlay() {
   BeginScene();
   ResetDemoFramePads();
   SetBattleBgmRequest(ScenarioBgm());
-  if (PadStateBlock* pads = GetPadStateBlock()) ClearPressedAll(pads);
+  ClearPadButtons(GetPadStateBlock());
 }
 
 void CDemoEventFrame::ResumePlay() {
-  if (PadStateBlock* pads = GetPadStateBlock()) ClearPressedAll(pads);
+  ClearPadButtons(GetPadStateBlock());
 }
 
 void CDemoEventFrame::BeginHold() {

@@ -4,6 +4,7 @@
 
 #include "engine/core/pad_state_block.h"
 #include "engine/gfx/dx9_graphics_device.h"
+#include "engine/gfx/dx9_texture.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/resource/actor_rsc_release.h"
 #include "game/app/game_system.h"
@@ -37,6 +38,7 @@
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/loading_windows.h"
 #include "game/ui/prim.h"
+#include "game/ui/render_target_table.h"
 #include "sound/managers/battle_sound_manager.h"
 
 namespace {
@@ -81,6 +83,10 @@ void CoverScreen(CPrimSprt* sprite) {
   sprite->x1 = kScreenWidth;
   sprite->y1 = kScreenHeight;
 }
+
+// The copy of the scene picture that the held phase shows: the 2D layer's
+// scene-copy target, null before the table or its target exist.
+hxgl::CDX9Texture* SceneCaptureTexture() { return RenderTargetTableTexture(kSceneCopyRenderTargetEntry); }
 
 // The BGM of the battle request's scenario row, -1 without one.
 int32_t ScenarioBgm() {
@@ -296,10 +302,12 @@ void CDemoEventFrame::LateUpdatePlaying() {
 }
 
 void CDemoEventFrame::LateUpdateHolding() {
-  // No capture of the scene picture exists to show, so the held picture
-  // stays hidden rather than draw whatever texture was bound last; the
-  // veil alone darkens the screen.
+  // The picture is the last playing frame's copy; without the copy target
+  // it stays hidden rather than draw whatever texture was bound last, and
+  // the veil alone darkens the screen.
   CPrimSprt& picture = sprites[0];
+  const hxgl::CDX9Texture* capture = SceneCaptureTexture();
+  picture.texture = capture != nullptr ? &capture->slot : nullptr;
   picture.header = (picture.header & ~(kScaleModeBits | kShaderModeBits)) | (kPictureShaderMode << kPrimShaderModeShift);
   picture.header = WithOutputPreset(picture.header, kPictureOutputPreset);
   picture.u0 = picture.v0 = 0.0f;
@@ -324,13 +332,15 @@ void CDemoEventFrame::DrawPlaying() {
   hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
   if (device == nullptr) return;
   SceneRenderSystems* systems = GetSceneRenderSystems();
-  if (RenderQueue* queue = GetRenderQueue()) {
-    DrawRenderQueueItems(queue, device, systems);
-    DemoSystem::DrawLate2D();
-    FlushRenderQueueItems(queue, systems);
-  } else {
-    DemoSystem::DrawLate2D();
+  RenderQueue* queue = GetRenderQueue();
+  if (queue != nullptr) DrawRenderQueueItems(queue, device, systems);
+  // The 3D picture without the demo's late 2D layers is kept for a hold
+  // (the copy flushes the device's pending batch first).
+  if (hxgl::CDX9Texture* capture = SceneCaptureTexture()) {
+    if (hxgl::CDX9Surface* surface = capture->LevelSurface(0)) (void)device->StretchRect(nullptr, surface, nullptr);
   }
+  DemoSystem::DrawLate2D();
+  if (queue != nullptr) FlushRenderQueueItems(queue, systems);
   ApplyOverlayDeviceStates(device);
 }
 

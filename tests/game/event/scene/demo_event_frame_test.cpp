@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "engine/core/memory/program_heap.h"
+#include "engine/gfx/dx9_texture.h"
 #include "game/actor/resource/chara_rsc_loader.h"
 #include "game/app/game_system.h"
 #include "game/app/mode_services.h"
@@ -31,8 +32,10 @@
 #include "game/render/frame/render_queue.h"
 #include "game/render/manager/render_mgr.h"
 #include "game/ui/loading_windows.h"
+#include "game/ui/render_target_table.h"
 #include "game/ui/ui_services.h"
 #include "tests/engine/core/memory/system_fixture.h"
+#include "tests/engine/gfx/gfx_device_fixture.h"
 #include "tests/game/app/frame_world.h"
 #include "tests/support/scene_effects_fixture.h"
 #include "tests/support/scoped_services.h"
@@ -371,6 +374,54 @@ TEST_F(DemoEventFrameTest, EnteringTheEntryLoadGivesTheCostumesBeforeItQueuesThe
   frame_->Update();
   EXPECT_EQ(g_steps, "costumes ");
   EXPECT_TRUE(HasBackReadRequest(0, &DemoEntryLoadJob));
+}
+
+// The frame's pictures on a device: the playing draw keeps a copy of the
+// scene picture and the hold shows that copy.
+class DemoEventFrameDrawTest : public hxgl::test::GfxDeviceTest {
+ protected:
+  static constexpr uint32_t kBytes = 8u << 20;
+  void SetUp() override {
+    GfxDeviceTest::SetUp();
+    MakeDevice();
+    alignas(16) static uint8_t arena[kBytes];
+    ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kBytes));
+    world_ = std::make_unique<FrameWorld>(FrameWorld::Heap::kCallers);
+    frame_ = NewOnProgramHeap<CDemoEventFrame>();
+    ASSERT_NE(frame_, nullptr);
+    InitGameModeState();
+  }
+  void TearDown() override {
+    DeleteOnProgramHeap(frame_);
+    ReleaseRenderTargetTable();
+    InitGameModeState();
+    world_.reset();
+    GfxDeviceTest::TearDown();
+  }
+
+  std::unique_ptr<FrameWorld> world_;
+  CDemoEventFrame* frame_ = nullptr;
+};
+
+TEST_F(DemoEventFrameDrawTest, ThePlayingDrawKeepsTheScenePictureThatTheHoldShows) {
+  for (const bool table : {false, true}) {
+    if (table) {
+      ASSERT_TRUE(CreateRenderTargetTable(64, 64, false));
+    }
+    const hxgl::CDX9Texture* copy = RenderTargetTableTexture(kSceneCopyRenderTargetEntry);
+    ASSERT_EQ(copy != nullptr, table);
+    frame_->SetSceneState(kDemoFramePlaying);
+    // As RunFrame draws: the back buffer is the current target.
+    ASSERT_TRUE(device_->BeginScene(frame_->GetClearFlags(), hxgl::S_DX9_GD_COLOR{}, 1.0f, 0));
+    capture_.ClearCalls();
+    frame_->Draw();
+    device_->EndScene();
+    EXPECT_EQ(capture_.Calls("StretchRect").size(), table ? 1u : 0u) << table;
+    frame_->SetSceneState(kDemoFrameHolding);
+    frame_->PrepareDraw();
+    EXPECT_EQ(frame_->sprites[0].texture, table ? &copy->slot : nullptr) << table;
+    EXPECT_EQ(frame_->sprites[0].IsHidden(), !table) << "no copy, no picture";
+  }
 }
 
 }  // namespace

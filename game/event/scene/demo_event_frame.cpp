@@ -47,9 +47,8 @@ namespace {
 constexpr uint32_t kDemoJobPriority = 32;
 // The loading countdown kept running while the scene loads.
 constexpr float kLoadingCountdownSeconds = 0.25f;
-// The loading window's gauge after each load job, in quarters.
+// The loading window's gauge after the scene load job, in quarters.
 constexpr int32_t kLoadingQuartersAfterScene = 2;
-constexpr int32_t kLoadingQuartersFull = 4;
 
 // The owner-record states in which the playing phase gives the owner back.
 constexpr uint32_t kOwnerReturnStates = (1u << 1) | (1u << 3) | (1u << 4) | (1u << 5) | (1u << 7) | (1u << 8) |
@@ -235,19 +234,7 @@ void CDemoEventFrame::UpdateLoading() {
 
 void CDemoEventFrame::UpdateEntryLoading() {
   StepShownLoadingWindow();
-  // Only looked at until the loading window has gone: a job taken now
-  // would be missing from the reader on the next update, which ends the
-  // frame with 4.
-  const uint32_t state = GetBackReadResult(0, &DemoEntryLoadJob);
-  if (state == kBackReadFree) {
-    resultCode.store(kDemoFrameJobMissing);
-    return;
-  }
-  if (state != kBackReadDone) return;
-  SetLoadingProgress(kLoadingQuartersFull);
-  if (IsLoadingShown() && GetLoadingWinState().closing == 0) return;
-  if (!DemoSystem::IsDemoType12ActiveOrKind014()) HideInfoIndicator(false);
-  if (GetLoadingWindow() != nullptr) HideLoadingWindow();
+  if (!EndLoadBehindLoadingWindow(this, &DemoEntryLoadJob, kDemoFrameJobMissing)) return;
   CancelBackRead(0, &DemoEntryLoadJob);
   SetWorkerSceneState(kDemoFrameStarting);
   RequestClearGameModeFlags(kDemoModeSceneRunning, 0);

@@ -56,16 +56,24 @@ bool WaitForJob(void (*job)()) {
   return false;
 }
 
+// A frame world beside a program heap of its own that holds the frame
+// (its scene elements do not fit the world's arena), and the frame; null
+// when the heap could not be set up. The game-mode state starts cleared.
+CDemoEventFrame* MakeFrameInWorld(std::unique_ptr<FrameWorld>* world) {
+  constexpr uint32_t kBytes = 8u << 20;
+  alignas(16) static uint8_t arena[kBytes];
+  if (!GetProgramHeap().heap.Init(arena, kBytes)) return nullptr;
+  *world = std::make_unique<FrameWorld>(FrameWorld::Heap::kCallers);
+  CDemoEventFrame* frame = NewOnProgramHeap<CDemoEventFrame>();
+  InitGameModeState();
+  return frame;
+}
+
 class DemoEventFrameTest : public ::testing::Test {
  protected:
-  static constexpr uint32_t kBytes = 8u << 20;
   void SetUp() override {
-    alignas(16) static uint8_t arena[kBytes];
-    ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kBytes));
-    world_ = std::make_unique<FrameWorld>(FrameWorld::Heap::kCallers);
-    frame_ = NewOnProgramHeap<CDemoEventFrame>();
+    frame_ = MakeFrameInWorld(&world_);
     ASSERT_NE(frame_, nullptr);
-    InitGameModeState();
     g_skipOpen = false;
     g_steps.clear();
     demo_->skipQuestionOpen = [] { return g_skipOpen; };
@@ -380,16 +388,11 @@ TEST_F(DemoEventFrameTest, EnteringTheEntryLoadGivesTheCostumesBeforeItQueuesThe
 // scene picture and the hold shows that copy.
 class DemoEventFrameDrawTest : public hxgl::test::GfxDeviceTest {
  protected:
-  static constexpr uint32_t kBytes = 8u << 20;
   void SetUp() override {
     GfxDeviceTest::SetUp();
     MakeDevice();
-    alignas(16) static uint8_t arena[kBytes];
-    ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kBytes));
-    world_ = std::make_unique<FrameWorld>(FrameWorld::Heap::kCallers);
-    frame_ = NewOnProgramHeap<CDemoEventFrame>();
+    frame_ = MakeFrameInWorld(&world_);
     ASSERT_NE(frame_, nullptr);
-    InitGameModeState();
   }
   void TearDown() override {
     DeleteOnProgramHeap(frame_);

@@ -337,10 +337,13 @@ TEST_F(DemoEventFrameTest, TheLoadPhasesFillTheLoadingWindowAndTheEntryLoadWaits
   ASSERT_TRUE(RequestBackRead(0, &DemoSceneLoadJob, nullptr, 32));
   frame_->Update();
   EXPECT_TRUE(IsLoadingShown()) << "the first loading update shows the window";
+  // A shown window is not shown again: that would empty its gauge.
+  window->value = 1234;
   ASSERT_TRUE(WaitForJob(&DemoSceneLoadJob));
   frame_->Update();
   EXPECT_EQ(frame_->GetNextPhase(), kDemoFrameEntryLoading);
   EXPECT_EQ(window->target, 0.5f);
+  EXPECT_GE(window->value, 1234);
   EXPECT_LT(window->value, kProgressFull);
   (void)frame_->IsDone();
   frame_->Update();

@@ -253,6 +253,21 @@ TEST_F(DemoEventFrameTest, EnteringAndLeavingTheHoldPutsThePadsAtRest) {
   EXPECT_EQ(world_->pads->pads[0].pressed, 0x10u);
 }
 
+// Back from the hold, what the pads held and repeated through the skip
+// question does not act in the first playing frame.
+TEST_F(DemoEventFrameTest, ResumingThePlayDropsThePadsHeldAndRepeatedButtons) {
+  Enter(kDemoFrameHolding);
+  for (PadRecord& pad : world_->pads->pads) {
+    pad.held = 0x18;
+    pad.repeat = 0x10;
+  }
+  frame_->ChangePhase(kDemoFramePlaying);
+  for (const PadRecord& pad : world_->pads->pads) {
+    EXPECT_EQ(pad.held, 0u);
+    EXPECT_EQ(pad.repeat, 0u);
+  }
+}
+
 TEST_F(DemoEventFrameTest, AResultCodeEndsTheFrameInAnyPhase) {
   for (const int32_t phase : {kDemoFrameLoading, kDemoFramePlaying, kDemoFrameHolding}) {
     Enter(phase);

@@ -384,6 +384,16 @@ void ClearPressedAll(PadStateBlock* block) {
   }
 }
 
+void ClearPadButtons(PadStateBlock* block) {
+  if (block == nullptr) return;
+  for (PadRecord& record : block->pads) {
+    record.logicalMask = 0;
+    record.held = 0;
+    record.pressed = 0;
+    record.repeat = 0;
+  }
+}
+
 bool IsMaskAPressed(const PadStateBlock* block) {
   return block != nullptr && (block->pads[0].pressed & block->buttonMaskA) != 0;
 }

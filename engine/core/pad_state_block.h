@@ -155,6 +155,10 @@ void ClearAllDirectionBits(PadStateBlock* block);
 void ClearLogicalMask(PadStateBlock* block, int32_t pad);
 // Clears both pads' logical masks and pressed words.
 void ClearPressedAll(PadStateBlock* block);
+// Clears both pads' held, pressed and repeat words and their logical
+// masks, so that nothing of this frame's input acts after a scene change;
+// last frame's held bits stay, so a button still down is no new press.
+void ClearPadButtons(PadStateBlock* block);
 
 // Whether pad 0's pressed word has a bit of the first / second button mask.
 bool IsMaskAPressed(const PadStateBlock* block);

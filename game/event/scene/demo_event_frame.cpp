@@ -4,6 +4,7 @@
 
 #include "engine/core/pad_state_block.h"
 #include "engine/gfx/dx9_graphics_device.h"
+#include "engine/gfx/dx9_texture.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/resource/actor_rsc_release.h"
 #include "game/app/game_system.h"
@@ -14,6 +15,7 @@
 #include "game/battle/mode/battle_value_helpers.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_data_setup.h"
+#include "game/battle/scene/battle_preparation.h"
 #include "game/battle/scene/battle_reduced_step.h"
 #include "game/data/archive/back_readers.h"
 #include "game/data/state/battle_request.h"
@@ -34,7 +36,9 @@
 #include "game/stage/stage_model_set.h"
 #include "game/stage/stage_root.h"
 #include "game/ui/draw_list_2d.h"
+#include "game/ui/loading_windows.h"
 #include "game/ui/prim.h"
+#include "game/ui/render_target_table.h"
 #include "sound/managers/battle_sound_manager.h"
 
 namespace {
@@ -43,6 +47,8 @@ namespace {
 constexpr uint32_t kDemoJobPriority = 32;
 // The loading countdown kept running while the scene loads.
 constexpr float kLoadingCountdownSeconds = 0.25f;
+// The loading window's gauge after the scene load job, in quarters.
+constexpr int32_t kLoadingQuartersAfterScene = 2;
 
 // The owner-record states in which the playing phase gives the owner back.
 constexpr uint32_t kOwnerReturnStates = (1u << 1) | (1u << 3) | (1u << 4) | (1u << 5) | (1u << 7) | (1u << 8) |
@@ -76,6 +82,10 @@ void CoverScreen(CPrimSprt* sprite) {
   sprite->x1 = kScreenWidth;
   sprite->y1 = kScreenHeight;
 }
+
+// The copy of the scene picture that the held phase shows: the 2D layer's
+// scene-copy target, null before the table or its target exist.
+hxgl::CDX9Texture* SceneCaptureTexture() { return RenderTargetTableTexture(kSceneCopyRenderTargetEntry); }
 
 // The BGM of the battle request's scenario row, -1 without one.
 int32_t ScenarioBgm() {
@@ -136,7 +146,12 @@ void CDemoEventFrame::ReleaseScene() {
   ResetDemoFramePads();
 }
 
-void CDemoEventFrame::BeginEntryLoading() { RequestBackRead(0, &DemoEntryLoadJob, nullptr, kDemoJobPriority); }
+void CDemoEventFrame::BeginEntryLoading() {
+  // The officers' stored costumes go into their rows before the entry
+  // load job builds the demo's actors from them.
+  (void)CountEligibleUnitRows();
+  RequestBackRead(0, &DemoEntryLoadJob, nullptr, kDemoJobPriority);
+}
 
 void CDemoEventFrame::LoadScene() { FlushCommon(); }
 
@@ -200,22 +215,36 @@ bool CDemoEventFrame::JobFinished(void (*job)()) {
 }
 
 void CDemoEventFrame::UpdateLoading() {
-  // The loading screen's own bookkeeping joins here with the front end's
-  // work area; without it the countdown simply keeps running.
-  SetCountdownSeconds(kLoadingCountdownSeconds);
+  // A loading window the player does not see yet comes up; the countdown
+  // keeps running unless the window already shows.
+  CLoadingWin* loading = GetLoadingWindow();
+  if (loading == nullptr || !IsLoadingShown()) {
+    if (loading != nullptr) ShowLoadingWindow();
+    SetCountdownSeconds(kLoadingCountdownSeconds);
+  }
+  StepShownLoadingWindow();
   if (!JobFinished(&DemoSceneLoadJob)) return;
   SetWorkerSceneState(kDemoFrameEntryLoading);
   RequestClearGameModeFlags(kDemoModeSceneRunning, 0);
   // Closing the wait cursor's record gives the message owner it saved
   // back to the frame.
   if ((FlagsA() & kDemoModeReturnOwner) != 0) HideInfoIndicator(false);
+  SetLoadingProgress(kLoadingQuartersAfterScene);
 }
 
 void CDemoEventFrame::UpdateEntryLoading() {
-  if (!JobFinished(&DemoEntryLoadJob)) return;
-  if (!DemoSystem::IsDemoType12ActiveOrKind014()) HideInfoIndicator(false);
+  StepShownLoadingWindow();
+  if (!EndLoadBehindLoadingWindow(this, &DemoEntryLoadJob, kDemoFrameJobMissing)) return;
+  CancelBackRead(0, &DemoEntryLoadJob);
   SetWorkerSceneState(kDemoFrameStarting);
   RequestClearGameModeFlags(kDemoModeSceneRunning, 0);
+}
+
+void CDemoEventFrame::StepShownLoadingWindow() {
+  // No window step of the shell runs the frame's windows: without this
+  // the gauge would never fill, the window never close by itself and the
+  // entry load wait for it for ever.
+  if (IsLoadingShown()) StepLoadingWindow();
 }
 
 void CDemoEventFrame::UpdateStarting() {
@@ -260,10 +289,12 @@ void CDemoEventFrame::LateUpdatePlaying() {
 }
 
 void CDemoEventFrame::LateUpdateHolding() {
-  // No capture of the scene picture exists to show, so the held picture
-  // stays hidden rather than draw whatever texture was bound last; the
-  // veil alone darkens the screen.
+  // The picture is the last playing frame's copy; without the copy target
+  // it stays hidden rather than draw whatever texture was bound last, and
+  // the veil alone darkens the screen.
   CPrimSprt& picture = sprites[0];
+  const hxgl::CDX9Texture* capture = SceneCaptureTexture();
+  picture.texture = capture != nullptr ? &capture->slot : nullptr;
   picture.header = (picture.header & ~(kScaleModeBits | kShaderModeBits)) | (kPictureShaderMode << kPrimShaderModeShift);
   picture.header = WithOutputPreset(picture.header, kPictureOutputPreset);
   picture.u0 = picture.v0 = 0.0f;
@@ -288,13 +319,15 @@ void CDemoEventFrame::DrawPlaying() {
   hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
   if (device == nullptr) return;
   SceneRenderSystems* systems = GetSceneRenderSystems();
-  if (RenderQueue* queue = GetRenderQueue()) {
-    DrawRenderQueueItems(queue, device, systems);
-    DemoSystem::DrawLate2D();
-    FlushRenderQueueItems(queue, systems);
-  } else {
-    DemoSystem::DrawLate2D();
+  RenderQueue* queue = GetRenderQueue();
+  if (queue != nullptr) DrawRenderQueueItems(queue, device, systems);
+  // The 3D picture without the demo's late 2D layers is kept for a hold
+  // (the copy flushes the device's pending batch first).
+  if (hxgl::CDX9Texture* capture = SceneCaptureTexture()) {
+    if (hxgl::CDX9Surface* surface = capture->LevelSurface(0)) (void)device->StretchRect(nullptr, surface, nullptr);
   }
+  DemoSystem::DrawLate2D();
+  if (queue != nullptr) FlushRenderQueueItems(queue, systems);
   ApplyOverlayDeviceStates(device);
 }
 
@@ -313,11 +346,11 @@ void CDemoEventFrame::BeginPlay() {
   BeginScene();
   ResetDemoFramePads();
   SetBattleBgmRequest(ScenarioBgm());
-  if (PadStateBlock* pads = GetPadStateBlock()) ClearPressedAll(pads);
+  ClearPadButtons(GetPadStateBlock());
 }
 
 void CDemoEventFrame::ResumePlay() {
-  if (PadStateBlock* pads = GetPadStateBlock()) ClearPressedAll(pads);
+  ClearPadButtons(GetPadStateBlock());
 }
 
 void CDemoEventFrame::BeginHold() {

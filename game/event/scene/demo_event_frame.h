@@ -90,7 +90,8 @@ class CDemoEventFrame : public CSceneMain {
   // tables freed, the common release, the render systems of the scene
   // load job released, the pads reset.
   void ReleaseScene();
-  // The entry load job queued on reader 0.
+  // The officers' stored costumes into their rows, then the entry load
+  // job queued on reader 0.
   void BeginEntryLoading();
   void LoadScene();
   // The scene's start (the shared start and, unless quitting, its render
@@ -114,8 +115,14 @@ class CDemoEventFrame : public CSceneMain {
   // 5 -> 7 BeginHold), then the phase word takes `phase`.
   void ChangePhase(int32_t phase);
 
-  void UpdateLoading();       // 2
-  void UpdateEntryLoading();  // 3
+  // 2: the loading window shown when it is not; once the scene load job
+  // has finished (its slot given back), 3 asked for and the gauge at half.
+  void UpdateLoading();
+  // 3: once the entry load job has finished, the gauge full; while the
+  // loading window shows and has not begun to close the phase waits with
+  // the job left in its slot; then the window hidden, the slot given back
+  // and 4 asked for.
+  void UpdateEntryLoading();
   void UpdateStarting();      // 4
   void UpdatePlaying();       // 5
   void UpdateHolding();       // 7
@@ -139,6 +146,9 @@ class CDemoEventFrame : public CSceneMain {
   // True when `job` has finished on reader 0 (its slot is then given
   // back); false while it runs. A job in no slot ends the frame with 4.
   bool JobFinished(void (*job)());
+  // The shown loading window's gauge step (its fill and its closing by
+  // itself once full); nothing while it is hidden or absent.
+  void StepShownLoadingWindow();
 
   uint8_t begun_ = 0;
 };

@@ -7,7 +7,6 @@
 #include "game/app/frame_runner.h"
 #include "game/app/game_system.h"
 #include "game/app/loading_pictures.h"
-#include "game/app/mode_services.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/archive/back_readers.h"
 #include "game/data/state/battle_request.h"
@@ -20,6 +19,7 @@
 #include "game/event/scene/demo_event_frame.h"
 #include "game/event/scene/demo_release.h"
 #include "game/realm/realm_accessors.h"
+#include "game/ui/loading_windows.h"
 
 namespace {
 
@@ -122,9 +122,16 @@ void StartThreadRegisterStg(CDemoEventFrame* frame) {
   static SceneControlBlock control{};
   frame->InitScene(&control);
   Character::RestoreDefaults(GetCharacterTable());
-  // The loading screen stays up while the scene loads on the main thread.
-  GetModeServices().allocFrontWorkArea();
-  if (LoadingRecord* record = GetLoadingRecord()) DrawLoadingScreen(record);
+  // The loading window is made (once) before the scene's set-up; while it
+  // exists a newly chosen loading picture covers the screen as the scene
+  // loads on the main thread.
+  if (CreateLoadingWindow() != nullptr) {
+    if (LoadingRecord* record = GetLoadingRecord()) {
+      DrawLoadingScreen(record);
+    } else {
+      DrawLoadingPicture();
+    }
+  }
   frame->SetUpScene();
   if (const GameSystem* system = GetGameSystem(); system != nullptr && system->IsQuitting()) return;
   frame->CreateSceneLock();
@@ -148,6 +155,7 @@ void EndDemoEventFrame(CDemoEventFrame* frame) {
   // The stage worker reads nothing the release freed; it stops after it.
   // The scene lock goes with the frame.
   frame->stageWorker.Stop();
+  CloseLoadingWindow();
   Character::RestoreDefaults(GetCharacterTable());
   frame->flags &= ~kFrameFlagScene;
   GetGameModeState()->flagsB.fetch_and(~kDemoModeSceneRunning, std::memory_order_relaxed);

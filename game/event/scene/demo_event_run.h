@@ -48,14 +48,14 @@ bool RunOneDemoEventFrame(uint32_t demoId, const int32_t officerIds[kDemoRunOffi
 // ----------------------------------------------------- the frame's start and end ---
 
 // Prepares a constructed frame for RunFrame: the scene initialised, the
-// characters back to their defaults, the loading screen up, the scene set
-// up (its load job queued); unless the program is quitting, the scene
+// characters back to their defaults, the loading window made and a
+// loading picture shown, the scene set up (its load job queued); unless the program is quitting, the scene
 // lock, the "ThreadRegisterStg" worker, the channels cleared, the pads
 // reset, both phase words 2 and game-mode flag 0x100 set in both words.
 void StartThreadRegisterStg(CDemoEventFrame* frame);
 // After RunFrame, before the frame is destroyed: the frame's jobs waited
-// for, the scene unloaded, flushed and released, the workers stopped; the
-// characters back to their defaults; bit 1 of the frame's flags and
+// for, the scene unloaded, flushed and released, the workers stopped, the
+// loading window freed; the characters back to their defaults; bit 1 of the frame's flags and
 // game-mode flag B 0x100 cleared.
 void EndDemoEventFrame(CDemoEventFrame* frame);
 

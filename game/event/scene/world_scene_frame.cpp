@@ -10,6 +10,14 @@
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/event/scene/demo_system.h"
 #include "game/render/frame/render_queue.h"
+#include "game/ui/loading_windows.h"
+
+namespace {
+
+// The loading window's gauge once the last job has finished, in quarters.
+constexpr int32_t kLoadingQuartersFull = 4;
+
+}  // namespace
 
 void SetUpWorldSceneFrame(CSceneMain* frame, BackReadJob firstLoad, uint32_t priority) {
   SetupSceneCommon(frame);
@@ -33,4 +41,21 @@ void ReleaseWorldSceneFrame() {
   ReleaseBattleDataBlock(true);
   CSceneMain::ReleaseCommon();
   ReleaseSceneRenderSystems();
+}
+
+bool EndLoadBehindLoadingWindow(CFrame* frame, BackReadJob job, int32_t missingCode) {
+  const uint32_t state = GetBackReadResult(0, job);
+  if (state == kBackReadFree) {
+    frame->resultCode.store(missingCode);
+    return false;
+  }
+  if (state != kBackReadDone) return false;
+  SetLoadingProgress(kLoadingQuartersFull);
+  // The player (or the window itself) closes the loading window.
+  if (IsLoadingShown() && GetLoadingWinState().closing == 0) return false;
+  // Closing the wait cursor's record gives the message owner it saved back
+  // to the frame; a realm event that keeps the owner takes it over instead.
+  if (!DemoSystem::IsDemoType12ActiveOrKind014()) frame->HideInfoIndicator(false);
+  if (GetLoadingWindow() != nullptr) HideLoadingWindow();
+  return true;
 }

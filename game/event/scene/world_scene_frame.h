@@ -7,6 +7,7 @@
 
 #include "game/data/archive/back_readers.h"
 
+class CFrame;
 class CSceneMain;
 
 // The scene's common set-up, the battle data block (a heap without room
@@ -22,3 +23,12 @@ void StartWorldSceneFrame(CSceneMain* frame);
 // systems, the battle data block (its work, tables, memory and pointer),
 // the common release, and last what the first load job made.
 void ReleaseWorldSceneFrame();
+// The last load's end behind the loading window: `job` on reader 0 is only
+// looked at, since a job taken while the window still shows would be
+// missing from the reader on the next update; a job in no slot sets the
+// frame's result code to `missingCode`. Once the job has finished the
+// gauge is full; once the window does not show or has begun to close, the
+// message owner goes back to the frame (unless a realm event keeps it) and
+// the window is hidden. True then, with the job still in its slot for the
+// caller to give back.
+bool EndLoadBehindLoadingWindow(CFrame* frame, BackReadJob job, int32_t missingCode);

@@ -46,7 +46,6 @@ namespace {
 constexpr uint32_t kResidenceJobPriority = 32;
 // The loading window's target once the first load is done: two quarters.
 constexpr int32_t kLoadingQuartersAfterFirst = 2;
-constexpr int32_t kLoadingQuartersFull = 4;
 constexpr int32_t kLoadingQuartersAtStart = 1;
 // The game-mode flags (word A, word B) under which the first job loads the
 // stage of the battle request.
@@ -297,21 +296,7 @@ void CDominyResidenceFrame::StepFirstLoad() {
 }
 
 void CDominyResidenceFrame::StepSecondLoad() {
-  // Only looked at: the job keeps its slot until the loading window has
-  // gone, so that the next frame still finds it finished.
-  const uint32_t state = GetBackReadResult(0, &ResidenceSecondLoadJob);
-  if (state == kBackReadFree) {
-    resultCode.store(kResidenceJobMissing);
-    return;
-  }
-  if (state != kBackReadDone) return;
-  SetLoadingProgress(kLoadingQuartersFull);
-  // The player (or the window itself) closes the loading window.
-  if (IsLoadingShown() && GetLoadingWinState().closing == 0) return;
-  // Closing the wait cursor's record gives the message owner it saved back
-  // to the frame; a realm event that keeps the owner takes it over instead.
-  if (!DemoSystem::IsDemoType12ActiveOrKind014()) HideInfoIndicator(false);
-  if (GetLoadingWindow() != nullptr) HideLoadingWindow();
+  if (!EndLoadBehindLoadingWindow(this, &ResidenceSecondLoadJob, kResidenceJobMissing)) return;
   // On this thread for the same reason as the restart after the first job.
   (void)LoadAmbientTable();
   CancelBackRead(0, &ResidenceSecondLoadJob);

@@ -531,6 +531,27 @@ TEST_F(PadStateTest, ButtonMasksAndPressedWords) {
   EXPECT_EQ(GetHeld(&block_, 0), 0x200000u);
 }
 
+// A scene change drops the frame's buttons; a button still down after it
+// is not pressed again, and comes back as held on the next frame.
+TEST_F(PadStateTest, ClearingTheButtonsDropsTheFramesInputButNoNewPressFollows) {
+  Hold(0x200000 | kPadUp);
+  // Up to a frame on which the held direction repeats.
+  for (int32_t frame = 0; frame < 60 && (GetRepeat(&block_, 0) & kPadUp) == 0; ++frame) Frame();
+  ASSERT_NE(GetRepeat(&block_, 0) & kPadUp, 0u);
+  ClearPadButtons(&block_);
+  for (int32_t pad = 0; pad < 2; ++pad) {
+    EXPECT_EQ(GetHeld(&block_, pad), 0u) << pad;
+    EXPECT_EQ(GetPressed(&block_, pad), 0u) << pad;
+    EXPECT_EQ(GetRepeat(&block_, pad), 0u) << pad;
+    EXPECT_EQ(block_.pads[pad].logicalMask, 0u) << pad;
+  }
+  EXPECT_FALSE(IsMaskAPressed(&block_));
+  Frame();
+  EXPECT_EQ(GetPressed(&block_, 0), 0u);
+  EXPECT_EQ(GetHeld(&block_, 0), 0x200000u | kPadUp);
+  ClearPadButtons(nullptr);
+}
+
 TEST_F(PadStateTest, NullBlockAndBadIndexesAreHarmless) {
   UpdateInput(nullptr);
   BuildPadStates(nullptr);

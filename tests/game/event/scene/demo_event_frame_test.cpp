@@ -9,14 +9,17 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "engine/core/memory/program_heap.h"
+#include "engine/gfx/dx9_texture.h"
 #include "game/actor/resource/chara_rsc_loader.h"
 #include "game/app/game_system.h"
 #include "game/app/mode_services.h"
 #include "game/app/render_systems.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/scene/battle_scene_services.h"
 #include "game/data/archive/back_readers.h"
 #include "game/effect/effect_root.h"
 #include "game/event/demo/demo_event_scene.h"
@@ -28,7 +31,11 @@
 #include "game/event/scene/demo_system.h"
 #include "game/render/frame/render_queue.h"
 #include "game/render/manager/render_mgr.h"
+#include "game/ui/loading_windows.h"
+#include "game/ui/render_target_table.h"
+#include "game/ui/ui_services.h"
 #include "tests/engine/core/memory/system_fixture.h"
+#include "tests/engine/gfx/gfx_device_fixture.h"
 #include "tests/game/app/frame_world.h"
 #include "tests/support/scene_effects_fixture.h"
 #include "tests/support/scoped_services.h"
@@ -36,6 +43,8 @@
 namespace {
 
 bool g_skipOpen = false;
+// The steps of the frame as the services see them, in order.
+std::string g_steps;
 
 // Polls reader 0 until `job` has finished; false after about ten seconds.
 bool WaitForJob(void (*job)()) {
@@ -47,22 +56,32 @@ bool WaitForJob(void (*job)()) {
   return false;
 }
 
+// A frame world beside a program heap of its own that holds the frame
+// (its scene elements do not fit the world's arena), and the frame; null
+// when the heap could not be set up. The game-mode state starts cleared.
+CDemoEventFrame* MakeFrameInWorld(std::unique_ptr<FrameWorld>* world) {
+  constexpr uint32_t kBytes = 8u << 20;
+  alignas(16) static uint8_t arena[kBytes];
+  if (!GetProgramHeap().heap.Init(arena, kBytes)) return nullptr;
+  *world = std::make_unique<FrameWorld>(FrameWorld::Heap::kCallers);
+  CDemoEventFrame* frame = NewOnProgramHeap<CDemoEventFrame>();
+  InitGameModeState();
+  return frame;
+}
+
 class DemoEventFrameTest : public ::testing::Test {
  protected:
-  static constexpr uint32_t kBytes = 8u << 20;
   void SetUp() override {
-    alignas(16) static uint8_t arena[kBytes];
-    ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kBytes));
-    world_ = std::make_unique<FrameWorld>(FrameWorld::Heap::kCallers);
-    frame_ = NewOnProgramHeap<CDemoEventFrame>();
+    frame_ = MakeFrameInWorld(&world_);
     ASSERT_NE(frame_, nullptr);
-    InitGameModeState();
     g_skipOpen = false;
+    g_steps.clear();
     demo_->skipQuestionOpen = [] { return g_skipOpen; };
   }
   void TearDown() override {
     CancelBackRead(0, &DemoSceneLoadJob);
     CancelBackRead(0, &DemoEntryLoadJob);
+    CloseLoadingWindow();
     DeleteOnProgramHeap(frame_);
     // The scene's set-up made the character-resource loader in this test's
     // heap; the actor services that destroy it with the scene are not
@@ -234,6 +253,21 @@ TEST_F(DemoEventFrameTest, EnteringAndLeavingTheHoldPutsThePadsAtRest) {
   EXPECT_EQ(world_->pads->pads[0].pressed, 0x10u);
 }
 
+// Back from the hold, what the pads held and repeated through the skip
+// question does not act in the first playing frame.
+TEST_F(DemoEventFrameTest, ResumingThePlayDropsThePadsHeldAndRepeatedButtons) {
+  Enter(kDemoFrameHolding);
+  for (PadRecord& pad : world_->pads->pads) {
+    pad.held = 0x18;
+    pad.repeat = 0x10;
+  }
+  frame_->ChangePhase(kDemoFramePlaying);
+  for (const PadRecord& pad : world_->pads->pads) {
+    EXPECT_EQ(pad.held, 0u);
+    EXPECT_EQ(pad.repeat, 0u);
+  }
+}
+
 TEST_F(DemoEventFrameTest, AResultCodeEndsTheFrameInAnyPhase) {
   for (const int32_t phase : {kDemoFrameLoading, kDemoFramePlaying, kDemoFrameHolding}) {
     Enter(phase);
@@ -280,6 +314,135 @@ TEST_F(DemoEventFrameTest, AStartWhileQuittingMakesNoLockNoWorkerAndNoPhase) {
   EXPECT_EQ(GetGameModeState()->flagsB.load() & kDemoModeSceneRunning, 0u);
   EndDemoEventFrame(frame_);
   world_->system->quit.store(0);
+}
+
+// The loading window lives from the frame's start to its end, a start
+// while quitting included (the window comes before the quit is looked at).
+TEST_F(DemoEventFrameTest, TheStartMakesTheLoadingWindowAndTheEndFreesItAfterTheScene) {
+  ScopedServices<&GetModeServices, &InstallModeServices> mode;
+  mode->flushDemoSystem = [] { g_steps += "flush "; };
+  mode->releaseDemoSystem = [] { g_steps += "release "; };
+  ScopedServices<&GetUiServices, &InstallUiServices> ui;
+  ui->detachFrameWindow = [](CWindow* window) {
+    if (window == GetLoadingWindow()) g_steps += "window ";
+  };
+  for (const bool quitting : {false, true}) {
+    world_->system->quit.store(quitting ? 1 : 0);
+    StartThreadRegisterStg(frame_);
+    EXPECT_NE(GetLoadingWindow(), nullptr) << quitting;
+    EXPECT_FALSE(IsLoadingShown()) << "made, not yet shown";
+    g_steps.clear();
+    EndDemoEventFrame(frame_);
+    EXPECT_EQ(GetLoadingWindow(), nullptr) << quitting;
+    EXPECT_EQ(g_steps, "flush release window ") << quitting;
+  }
+  world_->system->quit.store(0);
+}
+
+// The gauge shows the two loads; the entry load's end waits for the window
+// to close by itself, keeping its finished job in the reader's slot so
+// that the next update still finds it.
+TEST_F(DemoEventFrameTest, TheLoadPhasesFillTheLoadingWindowAndTheEntryLoadWaitsUntilItCloses) {
+  ASSERT_TRUE(StartBackReaders());
+  // As a gallery replay runs: the loading window takes no player input.
+  GetGameModeState()->flagsB.fetch_or(kModeBDemoRun | kModeBGallerySequence | kDemoModeSceneRunning);
+  CLoadingWin* window = CreateLoadingWindow();
+  ASSERT_NE(window, nullptr);
+  Enter(kDemoFrameLoading);
+  ASSERT_TRUE(RequestBackRead(0, &DemoSceneLoadJob, nullptr, 32));
+  frame_->Update();
+  EXPECT_TRUE(IsLoadingShown()) << "the first loading update shows the window";
+  // A shown window is not shown again: that would empty its gauge.
+  window->value = 1234;
+  ASSERT_TRUE(WaitForJob(&DemoSceneLoadJob));
+  frame_->Update();
+  EXPECT_EQ(frame_->GetNextPhase(), kDemoFrameEntryLoading);
+  EXPECT_EQ(window->target, 0.5f);
+  EXPECT_GE(window->value, 1234);
+  EXPECT_LT(window->value, kProgressFull);
+  (void)frame_->IsDone();
+  frame_->Update();
+  ASSERT_EQ(frame_->GetPhase(), kDemoFrameEntryLoading);
+  ASSERT_TRUE(WaitForJob(&DemoEntryLoadJob));
+  // Two updates with the window still filling: no job taken, no code 4.
+  for (int32_t i = 0; i < 2; ++i) {
+    frame_->Update();
+    EXPECT_EQ(window->target, 1.0f);
+    EXPECT_EQ(frame_->resultCode.load(), kFrameRunning) << i;
+    EXPECT_EQ(frame_->GetNextPhase(), kDemoFrameEntryLoading) << i;
+    EXPECT_TRUE(HasBackReadRequest(0, &DemoEntryLoadJob)) << i;
+  }
+  // The frame's updates fill the gauge; full, the window closes by itself
+  // and the frame goes on.
+  int32_t updates = 0;
+  while (frame_->GetNextPhase() == kDemoFrameEntryLoading && updates < 1000) {
+    frame_->Update();
+    ++updates;
+  }
+  EXPECT_EQ(frame_->GetNextPhase(), kDemoFrameStarting) << updates;
+  EXPECT_EQ(frame_->resultCode.load(), kFrameRunning);
+  EXPECT_FALSE(IsLoadingShown());
+  EXPECT_FALSE(HasBackReadRequest(0, &DemoEntryLoadJob)) << "the job's slot is given back once the window has gone";
+}
+
+// The entry load builds the demo's actors from the character rows, so
+// the officers' stored costumes are written before its job is queued.
+TEST_F(DemoEventFrameTest, EnteringTheEntryLoadGivesTheCostumesBeforeItQueuesTheJob) {
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> battle;
+  battle->realmOptionFlags = []() -> uint32_t {
+    g_steps += HasBackReadRequest(0, &DemoEntryLoadJob) ? "costumes-after " : "costumes ";
+    return 0;
+  };
+  // The flag a gallery replay runs under, which asks the realm's option.
+  GetGameModeState()->flagsB.fetch_or(kModeBDemoRun);
+  Enter(kDemoFrameLoading);
+  frame_->SetWorkerSceneState(kDemoFrameEntryLoading);
+  frame_->Update();
+  EXPECT_EQ(g_steps, "costumes ");
+  EXPECT_TRUE(HasBackReadRequest(0, &DemoEntryLoadJob));
+}
+
+// The frame's pictures on a device: the playing draw keeps a copy of the
+// scene picture and the hold shows that copy.
+class DemoEventFrameDrawTest : public hxgl::test::GfxDeviceTest {
+ protected:
+  void SetUp() override {
+    GfxDeviceTest::SetUp();
+    MakeDevice();
+    frame_ = MakeFrameInWorld(&world_);
+    ASSERT_NE(frame_, nullptr);
+  }
+  void TearDown() override {
+    DeleteOnProgramHeap(frame_);
+    ReleaseRenderTargetTable();
+    InitGameModeState();
+    world_.reset();
+    GfxDeviceTest::TearDown();
+  }
+
+  std::unique_ptr<FrameWorld> world_;
+  CDemoEventFrame* frame_ = nullptr;
+};
+
+TEST_F(DemoEventFrameDrawTest, ThePlayingDrawKeepsTheScenePictureThatTheHoldShows) {
+  for (const bool table : {false, true}) {
+    if (table) {
+      ASSERT_TRUE(CreateRenderTargetTable(64, 64, false));
+    }
+    const hxgl::CDX9Texture* copy = RenderTargetTableTexture(kSceneCopyRenderTargetEntry);
+    ASSERT_EQ(copy != nullptr, table);
+    frame_->SetSceneState(kDemoFramePlaying);
+    // As RunFrame draws: the back buffer is the current target.
+    ASSERT_TRUE(device_->BeginScene(frame_->GetClearFlags(), hxgl::S_DX9_GD_COLOR{}, 1.0f, 0));
+    capture_.ClearCalls();
+    frame_->Draw();
+    device_->EndScene();
+    EXPECT_EQ(capture_.Calls("StretchRect").size(), table ? 1u : 0u) << table;
+    frame_->SetSceneState(kDemoFrameHolding);
+    frame_->PrepareDraw();
+    EXPECT_EQ(frame_->sprites[0].texture, table ? &copy->slot : nullptr) << table;
+    EXPECT_EQ(frame_->sprites[0].IsHidden(), !table) << "no copy, no picture";
+  }
 }
 
 }  // namespace

@@ -219,3 +219,10 @@ bool StorePresentationMessage(EventPresentation* presentation, int32_t message,
   std::copy(pairs, pairs + kPresentationMessageWords, presentation->messageActors);
   return true;
 }
+
+bool StorePresentationScene(EventPresentation* presentation, const int32_t words[1 + kPresentationSceneWords]) {
+  if (presentation == nullptr || words == nullptr || words[0] < 0 || words[0] > kPresentationLastScene) return false;
+  presentation->scene = words[0];
+  std::copy(words + 1, words + 1 + kPresentationSceneWords, presentation->sceneActors);
+  return true;
+}

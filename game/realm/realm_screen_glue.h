@@ -93,6 +93,7 @@ void OnStrategyStepChange(int32_t newStep, int32_t oldStep);
 inline constexpr int32_t kPresentationMessageWords = 16;
 inline constexpr int32_t kPresentationSceneWords = 18;
 inline constexpr int32_t kPresentationLastMessage = 399;
+inline constexpr int32_t kPresentationLastScene = 39;
 
 struct EventPresentation {
   int32_t message = 0;
@@ -121,3 +122,7 @@ void ReleaseEventPresentation();
 // message.
 bool StorePresentationMessage(EventPresentation* presentation, int32_t message,
                               const int32_t pairs[kPresentationMessageWords]);
+// Scene 0..39 and its eighteen actor words (`words`: the scene number,
+// then the nine pairs) stored into the record. False, with the record as
+// it was, for a null record or words or another scene.
+bool StorePresentationScene(EventPresentation* presentation, const int32_t words[1 + kPresentationSceneWords]);

@@ -2,10 +2,14 @@
 // the appearance windows take (0, 2, 4), the armour selection's camera
 // targets (0..29, read from file 30412 of the same layout) and a few past
 // them, each either copied whole from inside the image or refused with its
-// destination left as it was.
+// destination left as it was; every record read is then taken as the
+// preview lights, refused exactly when it holds a value that is no finite
+// number (no light manager runs here, so only the reading of the values is
+// exercised).
 //
 // Input: the light-preset file image.
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -36,6 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint64_t start = dataOffset + static_cast<uint64_t>(index) * kLightPresetBytes;
     if (index < 0 || start + kLightPresetBytes > length) __builtin_trap();
     if (std::memcmp(out, data + start, kLightPresetBytes) != 0) __builtin_trap();
+    float values[kLightPresetBytes / sizeof(float)];
+    std::memcpy(values, out, sizeof(values));
+    bool finite = true;
+    for (const float value : values) finite = finite && std::isfinite(value);
+    if (ApplyPreviewLights(out) != finite) __builtin_trap();
   }
   return 0;
 }

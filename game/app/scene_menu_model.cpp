@@ -484,6 +484,13 @@ void ApplyModelLighting(CModelDispMgr* record, int32_t preset) {
   if (record == nullptr || !Within(preset, 0, kModelLightPresets - 1)) return;
   record->lightPreset = preset;
   const ModelLightPreset& p = record->lights[preset];
+  ApplyLightPresetLights(p);
+  record->appliedLightLevel = p.level > 0.0f ? p.level : kModelMinLightLevel;
+  const CPostEffectManager* pfx = GetPostEffectManager();
+  if (pfx != nullptr && pfx->pfx.enabled != 0) SetViewGamma(0, p.gamma > 0.0f ? p.gamma : kModelDefaultGamma);
+}
+
+void ApplyLightPresetLights(const ModelLightPreset& p) {
   if (LightManager* lights = GetLightManager()) {
     if (float* ambient = lights->GetAmbient(0)) {
       for (int32_t c = 0; c < 4; ++c) ambient[c] = p.ambient[c];
@@ -501,9 +508,6 @@ void ApplyModelLighting(CModelDispMgr* record, int32_t preset) {
       slot->base = slot->light;
     }
   }
-  record->appliedLightLevel = p.level > 0.0f ? p.level : kModelMinLightLevel;
-  const CPostEffectManager* pfx = GetPostEffectManager();
-  if (pfx != nullptr && pfx->pfx.enabled != 0) SetViewGamma(0, p.gamma > 0.0f ? p.gamma : kModelDefaultGamma);
 }
 
 void ResetModelDisplay(CModelDispMgr* record) {

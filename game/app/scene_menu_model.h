@@ -151,6 +151,10 @@ void ApplyModelViewPreset(CModelDispMgr* record);
 // lights: the ambient and the three directional slots; its gamma to the
 // post effects when they are on.
 void ApplyModelLighting(CModelDispMgr* record, int32_t preset);
+// The lights of `preset` alone into the frame's view-0 lights: its ambient
+// and its three directional slots (directions from the angles, colours);
+// nothing without the light manager.
+void ApplyLightPresetLights(const ModelLightPreset& preset);
 // The stage's own display model hidden when it was shown; entryD -1.
 void ResetModelDisplay(CModelDispMgr* record);
 // The weapon view: camera mode 9, no officer, and `weapon` when it is

@@ -1,9 +1,15 @@
 #include "game/realm/realm_screen_glue.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
+#include <new>
+
+#include "engine/core/memory/program_heap.h"
 
 #include "game/data/state/achievement_hook.h"
 #include "game/data/state/counter_block.h"
+#include "game/data/state/influence_record.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_player_record.h"
@@ -109,6 +115,17 @@ bool CompareInfluencesByRulerGroup(const int32_t* left, const int32_t* right) {
   return RulerGroup(*left) > RulerGroup(*right);
 }
 
+int32_t GetInfluenceStyleIndex(int32_t influence) {
+  const InfluenceRecord* record = GetRealmInfluence(influence);
+  if (record == nullptr || record->colour < 0 || record->colour >= kInfluenceColourLimit) return -1;
+  return record->colour;
+}
+
+int32_t FindFreeRealmColourIndex() {
+  const InfluenceTable* table = GetInfluenceTable();
+  return table != nullptr ? ChooseHomeLand(table) : -1;
+}
+
 // -------------------------------------------------------------- the calendar
 
 void SetCalendarChoiceByte(int32_t choice, int32_t value) {
@@ -154,4 +171,58 @@ void SetPurseAmount2(CounterBlock* purse, int32_t amount) {
 void OnStrategyStepChange(int32_t newStep, int32_t oldStep) {
   if (newStep == oldStep || newStep != kStrategyStepCommandMenu) return;
   if (WeaponIndexBlock* index = GetWeaponIndex()) BuildCommandSets(index);
+}
+
+// ---------------------------------------------------- the event presentation
+
+namespace {
+
+EventPresentation* g_presentation = nullptr;
+
+}  // namespace
+
+EventPresentation::EventPresentation() {
+  std::fill(std::begin(messageActors), std::end(messageActors), -1);
+  std::fill(std::begin(sceneActors), std::end(sceneActors), -1);
+}
+
+bool CreateEventPresentation() {
+  if (g_presentation == nullptr) {
+    void* memory = GetProgramHeap().heap.AllocAligned(static_cast<uint32_t>(sizeof(EventPresentation)), 16);
+    if (memory == nullptr) return false;
+    g_presentation = new (memory) EventPresentation;
+  }
+  ResetEventPresentation(g_presentation);
+  return true;
+}
+
+EventPresentation* GetEventPresentation() { return g_presentation; }
+
+void ResetEventPresentation(EventPresentation* presentation) {
+  if (presentation == nullptr) return;
+  void* controller = presentation->controller;
+  *presentation = EventPresentation{};
+  presentation->controller = controller;
+}
+
+void ReleaseEventPresentation() {
+  if (g_presentation == nullptr) return;
+  g_presentation->~EventPresentation();
+  GetProgramHeap().heap.Free(g_presentation);
+  g_presentation = nullptr;
+}
+
+bool StorePresentationMessage(EventPresentation* presentation, int32_t message,
+                              const int32_t pairs[kPresentationMessageWords]) {
+  if (presentation == nullptr || pairs == nullptr || message < 0 || message > kPresentationLastMessage) return false;
+  presentation->message = message;
+  std::copy(pairs, pairs + kPresentationMessageWords, presentation->messageActors);
+  return true;
+}
+
+bool StorePresentationScene(EventPresentation* presentation, const int32_t words[1 + kPresentationSceneWords]) {
+  if (presentation == nullptr || words == nullptr || words[0] < 0 || words[0] > kPresentationLastScene) return false;
+  presentation->scene = words[0];
+  std::copy(words + 1, words + 1 + kPresentationSceneWords, presentation->sceneActors);
+  return true;
 }

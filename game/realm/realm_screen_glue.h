@@ -2,9 +2,11 @@
 // The small operations the residence and strategy screens call on the
 // realm directly: the affinity of two officers, whether a command category
 // is open to the player, the clamped setters of officer counters and purse
-// amounts, and the strategy control's step change.
+// amounts, the strategy control's step change, the shared event
+// presentation record and the influences' colour and style.
 //
-// Sections: officers, commands, purses, the strategy control.
+// Sections: officers, influences, the calendar, commands, purses, the
+// strategy control, the event presentation.
 //
 // Threads: the thread that steps the realm screens.
 
@@ -45,6 +47,13 @@ bool HasFreeLand();
 // first, then officers 850..2049, then every other ruler, an influence
 // without one and an id outside 0..39. Equal groups are not ordered.
 bool CompareInfluencesByRulerGroup(const int32_t* left, const int32_t* right);
+// The style index (the record's colour word, 0..12) of influence 0..39;
+// -1 for another influence, without the influence table or for a word
+// that names no style.
+int32_t GetInfluenceStyleIndex(int32_t influence);
+// A colour index no influence of the realm's table holds yet (the home
+// land rule of the influence table); -1 without the table.
+int32_t FindFreeRealmColourIndex();
 
 // -------------------------------------------------------------- the calendar
 // The calendar's three choice bytes (the stage sets the start-up copies
@@ -74,3 +83,46 @@ inline constexpr int32_t kStrategyStepCommandMenu = 6;
 // command menu rebuilds the weapon index's command sets (the side may have
 // changed since), when the index exists. Any other change does nothing.
 void OnStrategyStepChange(int32_t newStep, int32_t oldStep);
+
+// ---------------------------------------------------- the event presentation
+// What the residence screens show of the running strategy event: the
+// current message (its number and eight actor pairs) and the current scene
+// (its number and nine actor pairs), the presentation's two step counters
+// and two action words, and the control window that shows it. Actor words
+// hold (officer, value) pairs, -1 for an empty one.
+inline constexpr int32_t kPresentationMessageWords = 16;
+inline constexpr int32_t kPresentationSceneWords = 18;
+inline constexpr int32_t kPresentationLastMessage = 399;
+inline constexpr int32_t kPresentationLastScene = 39;
+
+struct EventPresentation {
+  int32_t message = 0;
+  int32_t messageActors[kPresentationMessageWords];
+  int32_t scene = 0;
+  int32_t sceneActors[kPresentationSceneWords];
+  int32_t counters[2] = {};
+  int32_t actions[2] = {-1, -1};
+  void* controller = nullptr;
+
+  EventPresentation();
+};
+
+// Made once on the program heap, then reset (an existing record is only
+// reset). False when the heap has no room.
+bool CreateEventPresentation();
+// Null until CreateEventPresentation.
+EventPresentation* GetEventPresentation();
+// Message and scene numbers and the counters 0, every actor word and both
+// action words -1; the control window is kept. Nothing for null.
+void ResetEventPresentation(EventPresentation* presentation);
+// Back to the program heap; the pointer cleared.
+void ReleaseEventPresentation();
+// Message 0..399 and its sixteen actor words stored into the record.
+// False, with the record as it was, for a null record or pairs or another
+// message.
+bool StorePresentationMessage(EventPresentation* presentation, int32_t message,
+                              const int32_t pairs[kPresentationMessageWords]);
+// Scene 0..39 and its eighteen actor words (`words`: the scene number,
+// then the nine pairs) stored into the record. False, with the record as
+// it was, for a null record or words or another scene.
+bool StorePresentationScene(EventPresentation* presentation, const int32_t words[1 + kPresentationSceneWords]);

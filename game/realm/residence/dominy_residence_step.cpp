@@ -24,6 +24,7 @@
 #include "game/realm/realm_residence_rules.h"
 #include "game/realm/residence/campaign_phase_install.h"
 #include "game/realm/residence/residence_frame.h"
+#include "game/realm/realm_screen_glue.h"
 #include "game/realm/residence/residence_glue_install.h"
 #include "game/realm/residence/residence_month_banner.h"
 #include "game/realm/residence/residence_month_rules.h"
@@ -73,6 +74,8 @@ int32_t DominyStep(int32_t step) {
     // The side may have changed since the last residence: its weapon types
     // and open commands are taken again.
     PrepareResidenceWeaponIndex();
+    // Without room for it the events' messages and scenes go unrecorded.
+    (void)CreateEventPresentation();
     return RunDominyResidenceStep(&HostResidenceFrame);
   }
   return g_otherStep != nullptr ? g_otherStep(step) : kDominyStepEnd;
@@ -147,6 +150,7 @@ void ReleaseDominyResidenceWork() {
   ReleaseStrategyCommandFramework();
   ReleaseStrategyEvents();
   ReleaseResidenceWeaponIndex();
+  ReleaseEventPresentation();
   // The turn's battle and the titles' context belong to one realm game: a
   // game left in mid-turn must not hand them to the next one, which may go
   // on from a save without a turn start to reset them.

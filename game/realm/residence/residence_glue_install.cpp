@@ -16,6 +16,10 @@ void InstallResidenceGlue() {
   g_glue = GetRealmServices();
   g_glue.officerAffinity = &GetOfficerAffinity;
   g_glue.commandCategoryOpen = &IsCommandCategoryOpen;
+  g_glue.storeEventMessage = [](int32_t message, const int32_t* pairs) {
+    (void)StorePresentationMessage(GetEventPresentation(), message, pairs);
+  };
+  g_glue.storeEventScene = [](const int32_t* words) { (void)StorePresentationScene(GetEventPresentation(), words); };
   InstallRealmServices(&g_glue);
 }
 

@@ -9,7 +9,9 @@
 // steps the residence.
 
 // officerAffinity and commandCategoryOpen installed over the realm services
-// installed before, whose other members are kept.
+// installed before, whose other members are kept; the strategy events'
+// messages and scenes (storeEventMessage, storeEventScene) kept in the
+// event presentation while it exists.
 void InstallResidenceGlue();
 // The game data's weapon lookup (FindWeaponId) pointed at the index, over
 // the state services in place, whose other members are kept; then the

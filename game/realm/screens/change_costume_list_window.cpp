@@ -116,7 +116,7 @@ void CUiDominyChangeCostumeListWindow::SetUp() {
   waitCounter = 0;
   previewCostume = -1;
   constexpr int32_t kFirstRecord = 0;
-  LoadLightPresetRecords(&kFirstRecord, 1, &lightPreset);
+  lightPresetRead = LoadLightPresetRecords(&kFirstRecord, 1, &lightPreset) ? 1 : 0;
 }
 
 void CUiDominyChangeCostumeListWindow::DeletePreview() {
@@ -184,6 +184,7 @@ bool CUiDominyChangeCostumeListWindow::Run() {
         const ResidenceSceneOps& ops = GetResidenceSceneOps();
         ops.spawnOfficerPreview(GetRootOfficerCharacter(officer));
         ops.requestCameraView(kCameraViewModelPreview);
+        if (lightPresetRead != 0) (void)ApplyPreviewLights(lightPreset);
       }
       previewPending = 0;
     } else {

@@ -119,6 +119,8 @@ class CUiDominyChangeCostumeListWindow : public CListWindow<CChangeCostumeListMV
   int32_t previewCostume = -1;
   // The master row's costume when the window was set up.
   int32_t costumeAtSetUp = -1;
+  // The light preset was read at set-up; each preview is lit by it.
+  uint8_t lightPresetRead = 0;
 
  private:
   void DeletePreview();

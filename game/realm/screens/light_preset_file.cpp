@@ -1,8 +1,10 @@
 #include "game/realm/screens/light_preset_file.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "engine/core/memory/program_heap.h"
+#include "game/app/scene_menu_model.h"
 #include "game/data/archive/linkdata_archive.h"
 
 bool ReadLightPresetRecord(const uint8_t* image, uint32_t size, int32_t index, uint8_t* out) {
@@ -40,5 +42,19 @@ bool LoadPresetFileRecords(int32_t fileId, const int32_t* indexes, int32_t count
   GetProgramHeap().heap.Free(file);
   if (!read) return false;
   for (int32_t i = 0; i < count; ++i) std::memcpy(out[i], records[i], kLightPresetBytes);
+  return true;
+}
+
+bool ApplyPreviewLights(const uint8_t* record) {
+  if (record == nullptr) return false;
+  static_assert(sizeof(ModelLightPreset) == kLightPresetBytes);
+  float values[kLightPresetBytes / sizeof(float)];
+  std::memcpy(values, record, sizeof values);
+  for (const float value : values) {
+    if (!std::isfinite(value)) return false;
+  }
+  ModelLightPreset preset;
+  std::memcpy(&preset, record, sizeof preset);
+  ApplyLightPresetLights(preset);
   return true;
 }

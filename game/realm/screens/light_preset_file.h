@@ -35,3 +35,12 @@ bool LoadLightPresetRecords(const int32_t* indexes, int32_t count, uint8_t (*out
 inline constexpr int32_t kPresetFileMostRecords = 30;
 bool LoadPresetFileRecords(int32_t fileId, const int32_t* indexes, int32_t count,
                            uint8_t (*out)[kLightPresetBytes]);
+
+// The preview lights of a record (the light-manager preset layout: the
+// ambient colour, three colours, three yaw and pitch pairs in degrees,
+// the level and the gamma, 32-bit floats) into the scene's view-0 lights:
+// the ambient and the three directional lights. The level and the gamma
+// are the model viewer's and not applied here. False, the lights as they
+// were, for a null record or one holding a value that is not a finite
+// number (the record is outside data).
+bool ApplyPreviewLights(const uint8_t* record);

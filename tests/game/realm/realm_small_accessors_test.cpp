@@ -183,4 +183,100 @@ TEST_F(SmallAccessors, TheCalendarChoiceBytesTakeOnlyTheirValues) {
   EXPECT_EQ(Calendar()->bytes3874[0], 0) << "nothing beyond the three bytes";
 }
 
+// ------------------------------------------------ colours and styles
+
+TEST_F(SmallAccessors, AnInfluencesStyleIsItsColourWordWhenItNamesAStyle) {
+  struct Case {
+    int32_t influence;
+    int16_t word;
+    int32_t want;
+  };
+  for (const Case& c : {Case{4, 0, 0}, Case{4, 12, 12}, Case{4, 13, -1}, Case{4, -1, -1}, Case{39, 5, 5}}) {
+    InfluenceAt(c.influence)->colour = c.word;
+    EXPECT_EQ(GetInfluenceStyleIndex(c.influence), c.want) << c.influence << "/" << c.word;
+  }
+  EXPECT_EQ(GetInfluenceStyleIndex(40), -1);
+  EXPECT_EQ(GetInfluenceStyleIndex(-1), -1);
+}
+
+TEST_F(SmallAccessors, AFreeColourIsTheFirstHomeNoInfluenceInUseCalls) {
+  for (InfluenceRecord& record : GetInfluenceTable()->records) {
+    record.leader = -1;
+    record.homeLand = -1;
+  }
+  RuleFrom(0, 40, 0);
+  InfluenceAt(0)->homeLand = 0;
+  RuleFrom(1, 41, 1);
+  InfluenceAt(1)->homeLand = 1;
+  InfluenceAt(2)->homeLand = 2;  // no leader: its home is free
+  EXPECT_EQ(FindFreeRealmColourIndex(), 2);
+}
+
+// ------------------------------------------------- the event presentation
+
+class Presentation : public realm_world::RealmWorld {
+ protected:
+  void TearDown() override {
+    ReleaseEventPresentation();
+    RealmWorld::TearDown();
+  }
+  static void ExpectCleared(const EventPresentation& p) {
+    EXPECT_EQ(p.message, 0);
+    EXPECT_EQ(p.scene, 0);
+    for (const int32_t word : p.messageActors) EXPECT_EQ(word, -1);
+    for (const int32_t word : p.sceneActors) EXPECT_EQ(word, -1);
+    for (const int32_t counter : p.counters) EXPECT_EQ(counter, 0);
+    for (const int32_t action : p.actions) EXPECT_EQ(action, -1);
+  }
+};
+
+TEST_F(Presentation, IsMadeOnceAndEveryCreationClearsItsMessageState) {
+  EXPECT_EQ(GetEventPresentation(), nullptr);
+  ASSERT_TRUE(CreateEventPresentation());
+  EventPresentation* first = GetEventPresentation();
+  ASSERT_NE(first, nullptr);
+  ExpectCleared(*first);
+  int window = 0;
+  first->controller = &window;
+  first->message = 12;
+  first->scene = 7;
+  first->messageActors[3] = 900;
+  first->sceneActors[17] = 5;
+  first->counters[1] = 4;
+  first->actions[0] = 2;
+  ASSERT_TRUE(CreateEventPresentation());
+  EXPECT_EQ(GetEventPresentation(), first) << "not made twice";
+  ExpectCleared(*first);
+  EXPECT_EQ(first->controller, &window) << "the control window stays";
+  ReleaseEventPresentation();
+  EXPECT_EQ(GetEventPresentation(), nullptr);
+  ReleaseEventPresentation();  // twice is harmless
+  ResetEventPresentation(nullptr);
+  ASSERT_TRUE(CreateEventPresentation());
+  ExpectCleared(*GetEventPresentation());
+  EXPECT_EQ(GetEventPresentation()->controller, nullptr) << "a new record has no window";
+}
+
+TEST_F(Presentation, TakesAMessageOnlyWithinTheMessageTable) {
+  ASSERT_TRUE(CreateEventPresentation());
+  EventPresentation* p = GetEventPresentation();
+  int32_t pairs[kPresentationMessageWords];
+  for (int32_t k = 0; k < kPresentationMessageWords; ++k) pairs[k] = 100 + k;
+  struct Case {
+    int32_t message;
+    bool taken;
+  };
+  for (const Case& c : {Case{0, true}, Case{399, true}, Case{400, false}, Case{-1, false}}) {
+    ResetEventPresentation(p);
+    p->message = 55;
+    EXPECT_EQ(StorePresentationMessage(p, c.message, pairs), c.taken) << c.message;
+    EXPECT_EQ(p->message, c.taken ? c.message : 55) << c.message;
+    EXPECT_EQ(p->messageActors[0], c.taken ? 100 : -1) << c.message;
+    EXPECT_EQ(p->messageActors[15], c.taken ? 115 : -1) << c.message;
+    EXPECT_EQ(p->sceneActors[0], -1) << "the scene is left alone";
+  }
+  EXPECT_FALSE(StorePresentationMessage(p, 1, nullptr));
+  EXPECT_FALSE(StorePresentationMessage(nullptr, 1, pairs));
+}
+
 }  // namespace small_accessors_test

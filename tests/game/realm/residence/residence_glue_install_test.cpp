@@ -132,8 +132,48 @@ TEST_F(ResidenceGlue, TheResidenceInstallsTheGlueAndItsReleaseFreesTheIndex) {
   EXPECT_EQ(GetRealmServices().commandCategoryOpen, &IsCommandCategoryOpen);
   PrepareResidenceWeaponIndex();
   ASSERT_NE(GetWeaponIndex(), nullptr);
+  ASSERT_TRUE(CreateEventPresentation());
   GetModeServices().releaseDominyWork();
   EXPECT_EQ(GetWeaponIndex(), nullptr) << "the realm mode's release returns it";
+  EXPECT_EQ(GetEventPresentation(), nullptr) << "and the event presentation";
+}
+
+TEST_F(ResidenceGlue, TheEventsMessagesAndScenesAreKeptInThePresentationWhileItExists) {
+  InstallResidenceGlue();
+  const RealmServices& services = GetRealmServices();
+  int32_t pairs[kPresentationMessageWords];
+  for (int32_t k = 0; k < kPresentationMessageWords; ++k) pairs[k] = 200 + k;
+  int32_t scene[1 + kPresentationSceneWords];
+  scene[0] = 39;
+  for (int32_t k = 1; k <= kPresentationSceneWords; ++k) scene[k] = 300 + k;
+  services.storeEventMessage(12, pairs);  // no presentation: nothing to keep it in
+  services.storeEventScene(scene);
+  ASSERT_EQ(GetEventPresentation(), nullptr);
+
+  ASSERT_TRUE(CreateEventPresentation());
+  EventPresentation* p = GetEventPresentation();
+  services.storeEventMessage(12, pairs);
+  services.storeEventScene(scene);
+  EXPECT_EQ(p->message, 12);
+  EXPECT_EQ(p->messageActors[0], 200);
+  EXPECT_EQ(p->messageActors[15], 215);
+  EXPECT_EQ(p->scene, 39);
+  EXPECT_EQ(p->sceneActors[0], 301);
+  EXPECT_EQ(p->sceneActors[17], 318);
+
+  // A scene outside the scene table or a message outside the message table
+  // leaves what was kept.
+  scene[0] = 40;
+  scene[1] = -7;
+  services.storeEventScene(scene);
+  services.storeEventMessage(400, scene);
+  EXPECT_EQ(p->scene, 39);
+  EXPECT_EQ(p->sceneActors[0], 301);
+  EXPECT_EQ(p->message, 12);
+  EXPECT_EQ(p->messageActors[0], 200);
+  EXPECT_FALSE(StorePresentationScene(p, nullptr));
+  EXPECT_FALSE(StorePresentationScene(nullptr, scene));
+  ReleaseEventPresentation();
 }
 
 }  // namespace residence_glue_install_test

@@ -16,6 +16,7 @@
 #include "game/data/state/game_progress_data.h"
 #include "game/data/state/game_state_root.h"
 #include "game/realm/screens/residence_scene_ops.h"
+#include "game/render/light/light_manager.h"
 #include "tests/support/scoped_program_heap.h"
 #include "tests/support/pad_press.h"
 
@@ -127,6 +128,27 @@ TEST_F(ChangeCostumeTest, AfterTheDelayThePreviewShowsTheCostumeUnderTheCursor) 
   for (int32_t i = 0; i < 30; ++i) Step();
   EXPECT_EQ(g_log.spawnedCostumes, (std::vector<int32_t>{1}));
   EXPECT_EQ(Row()->costume, 1) << "the models show the browsed costume";
+}
+
+TEST_F(ChangeCostumeTest, ThePreviewIsLitByTheLightPresetOnlyWhenItWasRead) {
+  LightManager* lights = CreateLightManager();
+  ASSERT_NE(lights, nullptr);
+  lights->InitDefaults();
+  for (const bool read : {false, true}) {
+    Make(5);
+    ASSERT_EQ(window_->lightPresetRead, 0) << "no archive: the file cannot be read";
+    float* ambient = lights->GetAmbient(0);
+    ASSERT_NE(ambient, nullptr);
+    ambient[0] = 0.25f;
+    const float preset[24] = {0.75f, 0.5f, 0.5f, 1.0f};  // the ambient first, the rest zero
+    std::memcpy(window_->lightPreset, preset, sizeof preset);
+    window_->lightPresetRead = read ? 1 : 0;
+    Step(0x40);
+    for (int32_t i = 0; i < 30; ++i) Step();
+    ASSERT_FALSE(g_log.spawnedCostumes.empty());
+    EXPECT_EQ(ambient[0], read ? 0.75f : 0.25f) << (read ? "read" : "not read");
+  }
+  DestroyLightManager();
 }
 
 TEST_F(ChangeCostumeTest, CancelPutsTheStoredCostumeBack) {

@@ -11,10 +11,16 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <memory>
 #include <vector>
 
+#include "engine/core/math/vector4.h"
+#include "engine/core/memory/program_heap.h"
+#include "game/app/scene_menu_model.h"
 #include "game/realm/screens/change_costume_list_window.h"
 #include "game/realm/screens/select_protector_win.h"
+#include "game/render/light/light_manager.h"
 #include "game/realm/screens/various_setting_window.h"
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tools/data_writers/le_bytes.h"
@@ -166,6 +172,92 @@ TEST_F(LightPresetLoadTest, TheArmourCameraTargetsTakeThirtyRecordsOrNone) {
           << n;
     }
   }
+}
+
+// ------------------------------------------------------ the preview lights
+
+class PreviewLightsTest : public ::testing::Test {
+ protected:
+  static constexpr uint32_t kHeapBytes = 8u << 20;
+  void SetUp() override {
+    arena_ = std::make_unique<uint8_t[]>(kHeapBytes + 16);
+    auto* base = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(arena_.get()) + 15) & ~uintptr_t{15});
+    ASSERT_TRUE(GetProgramHeap().heap.Init(base, kHeapBytes, true));
+    lights_ = CreateLightManager();
+    ASSERT_NE(lights_, nullptr);
+    lights_->InitDefaults();
+  }
+  void TearDown() override {
+    DestroyLightManager();
+    GetProgramHeap().heap.Init(nullptr, 0);
+  }
+  static std::array<uint8_t, kLightPresetBytes> Bytes(const ModelLightPreset& preset) {
+    std::array<uint8_t, kLightPresetBytes> bytes{};
+    std::memcpy(bytes.data(), &preset, bytes.size());
+    return bytes;
+  }
+  static ModelLightPreset Sample() {
+    return ModelLightPreset{{0.1f, 0.2f, 0.3f, 1.0f},
+                            {{1.0f, 0.5f, 0.25f, 1.0f}, {0.5f, 0.4f, 0.3f, 1.0f}, {0.2f, 0.1f, 0.0f, 1.0f}},
+                            {{90.0f, 0.0f}, {0.0f, 90.0f}, {180.0f, 45.0f}},
+                            0.5f,
+                            2.0f};
+  }
+  void ExpectLitBy(const ModelLightPreset& p, const char* what) {
+    const float* ambient = lights_->GetAmbient(0);
+    ASSERT_NE(ambient, nullptr);
+    for (int32_t c = 0; c < 4; ++c) EXPECT_EQ(ambient[c], p.ambient[c]) << what << " ambient " << c;
+    for (uint32_t s = 0; s < 3; ++s) {
+      const DirectionalSlot* slot = lights_->GetDirectionalSlot(0, s);
+      ASSERT_NE(slot, nullptr);
+      hxgl::S_VECTOR4 want{};
+      hxgl::DirFromAnglesDeg(&want, p.angles[s][0], p.angles[s][1]);
+      EXPECT_FLOAT_EQ(slot->light.direction[0], want.x) << what << " light " << s;
+      EXPECT_FLOAT_EQ(slot->light.direction[1], want.y) << what << " light " << s;
+      EXPECT_FLOAT_EQ(slot->light.direction[2], want.z) << what << " light " << s;
+      for (int32_t c = 0; c < 4; ++c) EXPECT_EQ(slot->light.colour[c], p.colours[s][c]) << what << " light " << s;
+    }
+  }
+  std::unique_ptr<uint8_t[]> arena_;
+  LightManager* lights_ = nullptr;
+};
+
+TEST_F(PreviewLightsTest, ARecordLightsTheAmbientAndTheThreeDirections) {
+  const ModelLightPreset p = Sample();
+  const auto bytes = Bytes(p);
+  ASSERT_TRUE(ApplyPreviewLights(bytes.data()));
+  ExpectLitBy(p, "the record");
+}
+
+TEST_F(PreviewLightsTest, ARecordWithAValueThatIsNoNumberLeavesTheLightsAsTheyWere) {
+  const ModelLightPreset before = Sample();
+  const auto good = Bytes(before);
+  ASSERT_TRUE(ApplyPreviewLights(good.data()));
+  struct Case {
+    const char* what;
+    size_t floatIndex;
+    float value;
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  for (const Case& c : {Case{"ambient NaN", 0, nan}, Case{"colour infinity", 7, inf}, Case{"angle NaN", 17, nan},
+                        Case{"gamma -infinity", 23, -inf}}) {
+    ModelLightPreset bad = Sample();
+    for (float& v : bad.ambient) v = 0.9f;  // what a wrongly taken record would show
+    float* floats = reinterpret_cast<float*>(&bad);
+    floats[c.floatIndex] = c.value;
+    const auto bytes = Bytes(bad);
+    EXPECT_FALSE(ApplyPreviewLights(bytes.data())) << c.what;
+    ExpectLitBy(before, c.what);
+  }
+  EXPECT_FALSE(ApplyPreviewLights(nullptr));
+  ExpectLitBy(before, "null");
+}
+
+TEST(PreviewLightsWithoutManagerTest, ARecordWithoutALightManagerIsHarmless) {
+  ASSERT_EQ(GetLightManager(), nullptr);
+  std::array<uint8_t, kLightPresetBytes> bytes{};
+  EXPECT_TRUE(ApplyPreviewLights(bytes.data()));
 }
 
 }  // namespace

@@ -135,6 +135,7 @@
 #include "sound/managers/se_manager.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/screen_message.h"
+#include "game/ui/shared_ui_records.h"
 #include "game/ui/sprite_sheet.h"
 #include "game/ui/ui_services.h"
 #include "game/render/view/view_services.h"
@@ -743,9 +744,14 @@ void InstallGameServices(GameSystem* system) {
   g_realm.triggerArmyFetch = &TriggerArmyFetch;
   g_realm.applyCommandEffect = &ApplyCommandEffect;
   g_realm.resolveEventActors = &ResolveEventActors;
-  // A strategy event's message or scene starts with no shared screen
-  // message left standing.
-  g_realm.clearSharedMessageState = [] { GetScreenMessageState()->state = kScreenMessageHidden; };
+  // A strategy event's message or scene starts with no shared message left
+  // standing. The realm's screens show it through the frames' record (the
+  // help line that CFrame::SetMessageOwner opens); the edit screens'
+  // screen message is the same message on their screens, so it goes too.
+  g_realm.clearSharedMessageState = [] {
+    if (SharedMessageRecord* panel = GetSpeakerPanel()) panel->state = kUiHidden;
+    GetScreenMessageState()->state = kScreenMessageHidden;
+  };
   InstallRealmServices(&g_realm);
   InstallGameModeServices(&g_gameMode);
   FillStageRenderFrameServices(&g_renderFrame);

@@ -105,8 +105,9 @@ struct RealmServices {
   bool (*strategyEventLeftScreen)() = [] { return false; };
   // The shared message window's state word set to 0 (no message) when it is
   // not; every strategy-event offer and scene resolution does it first.
-  // Production: the shared screen message's state (GetScreenMessageState),
-  // installed by the shell. Default: nothing.
+  // Production: the frames' shared message record (GetSpeakerPanel) and
+  // the edit screens' screen message, installed by the shell. Default:
+  // nothing.
   void (*clearSharedMessageState)() = [] {};
   // Hands one direction scene to the realm's strategy direction manager,
   // which then plays scene `scene` with the request's words (the residence

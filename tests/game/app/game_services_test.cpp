@@ -85,6 +85,7 @@
 #include "game/stage/stage_services.h"
 #include "game/stage/stage_wall_sweep.h"
 #include "game/ui/screen_message.h"
+#include "game/ui/shared_ui_records.h"
 #include "game/ui/ui_services.h"
 #include "sound/managers/battle_sound_manager.h"
 #include "sound/managers/se_manager.h"
@@ -338,6 +339,27 @@ TEST(GameServices, TheSharedMessageCommandTypesAndBattleRequestAnswerFromTheirOw
     EXPECT_EQ(message->message, 117) << "only the state word is cleared";
   }
   *message = saved;
+
+  // The realm's screens show their help line through the frames' shared
+  // message record (CFrame::SetMessageOwner): that is the state a
+  // strategy event must find cleared.
+  realm.clearSharedMessageState();  // no record: nothing to clear
+  const bool hadPanel = GetSpeakerPanel() != nullptr;
+  ASSERT_TRUE(hadPanel || CreateSharedMessageRecord());
+  SharedMessageRecord* panel = GetSpeakerPanel();
+  ASSERT_NE(panel, nullptr);
+  const int32_t savedState = panel->state;
+  const int32_t savedOwner = panel->ownerId;
+  for (int32_t state : {kUiOpening, kUiClosing, kUiShown}) {
+    panel->state = state;
+    panel->ownerId = 329;
+    realm.clearSharedMessageState();
+    EXPECT_EQ(panel->state, kUiHidden) << state;
+    EXPECT_EQ(panel->ownerId, 329) << "only the state word is cleared";
+  }
+  panel->state = savedState;
+  panel->ownerId = savedOwner;
+  if (!hadPanel) ReleaseSharedMessageRecord();
 
   EXPECT_EQ(ui.commandStrategyType(7), -1) << "no command definitions";
   ASSERT_TRUE(kWorkRecord220TableOps.allocate());

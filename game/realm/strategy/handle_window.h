@@ -5,7 +5,8 @@
 // is set when the window is built. Up and down walk the options,
 // wrapping only on a fresh press. It reports decide (1), cancel (2) and
 // cursor moves (13, 14) to its owner's listener and shows the options as
-// the centred choice box, the cursor's row pulsing.
+// the centred choice box. Its blink counter is never stepped, so the
+// cursor's row is highlighted without pulsing.
 //
 // Threads: the thread that steps the residence screens.
 
@@ -30,7 +31,6 @@ class CDominyHandleWindow : public CDominyWindowBase {
 
   // Opening puts the cursor back on the first option.
   void OnActivate() override { cursor = 0; }
-  void OnUpdate() override { ++blinkCounter; }
   void DrawContents() override { DrawChoiceBox(&box, optionTexts, count, cursor, blinkCounter); }
   bool OnDecide() override { return CursorOption() >= 0; }
   bool OnCancel() override { return true; }

@@ -372,7 +372,7 @@ TEST_F(HandleStep, TheFirstOptionAlwaysTheSecondOnlyOnceAdded) {
   EXPECT_FALSE(w.OnDecide()) << "no option under the cursor: nothing to decide";
 }
 
-TEST_F(HandleStep, TheOptionsAreDrawnAsTheCentredChoiceBoxWithTheCursorsRowPulsing) {
+TEST_F(HandleStep, TheOptionsAreDrawnAsTheCentredChoiceBoxWithTheCursorsRowHighlighted) {
   const bool created = !Is2DDrawListCreated();
   if (created) {
     ASSERT_TRUE(Create2DDrawList());
@@ -390,10 +390,7 @@ TEST_F(HandleStep, TheOptionsAreDrawnAsTheCentredChoiceBoxWithTheCursorsRowPulsi
   EXPECT_FLOAT_EQ(w.box.frame.y0, 286.0f);
   EXPECT_FLOAT_EQ(w.box.frame.y1, 434.0f);
   EXPECT_TRUE(w.box.highlights[0][2].IsHidden());
-  EXPECT_FALSE(w.box.highlights[1][2].IsHidden()) << "the cursor's row pulses";
-  const int32_t blink = w.blinkCounter;
-  w.OnUpdate();
-  EXPECT_EQ(w.blinkCounter, blink + 1) << "each update steps the pulse";
+  EXPECT_FALSE(w.box.highlights[1][2].IsHidden()) << "the cursor's row";
   Reset2DDrawList();
   if (created) Release2DDrawList();
 }

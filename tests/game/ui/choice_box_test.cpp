@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/core/memory/program_heap.h"
 #include "game/ui/draw_list_2d.h"
+#include "game/ui/text_arena.h"
 
 namespace {
 
@@ -37,12 +39,22 @@ TEST(ChoiceBoxRectTest, CentresTheBoxOnTheScreen) {
 class ChoiceBoxDrawTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_TRUE(GetProgramHeap().heap.Init(HeapArena(), kHeapBytes));
     ASSERT_TRUE(Create2DDrawList());
+    ASSERT_TRUE(CreateTextArena());
     Reset2DDrawList();
   }
   void TearDown() override {
     Reset2DDrawList();
     Release2DDrawList();
+    ReleaseTextArena();
+    GetProgramHeap().heap.Init(nullptr, 0);
+  }
+  // The frame's text arena lives on the program heap.
+  static constexpr uint32_t kHeapBytes = 4u << 20;
+  static uint8_t* HeapArena() {
+    alignas(16) static uint8_t arena[kHeapBytes];
+    return arena;
   }
 
   std::unique_ptr<ChoiceBoxPrims> prims = std::make_unique<ChoiceBoxPrims>();
@@ -68,6 +80,15 @@ TEST_F(ChoiceBoxDrawTest, LaysOutTheRowsUnderTheWidestTextAndQueuesTheWholeBlock
     EXPECT_EQ(prims->highlights[i][1].IsHidden(), i != 1) << "only the selected row pulses";
     EXPECT_EQ(prims->highlights[i][2].IsHidden(), i != 1);
     EXPECT_FALSE(prims->fonts[i].IsHidden()) << i;
+  }
+  // Each text is centred over the middle of the text area, x = 640, and
+  // stands 36 below its row's top.
+  for (int32_t i = 0; i < 2; ++i) {
+    const CPrimFont& font = prims->fonts[i];
+    ASSERT_GT(font.count, 0) << i;
+    // The glyph cells overhang their advance a little.
+    EXPECT_NEAR((font.quads[0].x0 + font.quads[font.count - 1].x1) / 2.0f, 640.0f, 1.0f) << i;
+    EXPECT_FLOAT_EQ(font.quads[0].y0, 296.0f + 52.0f * i) << i;
   }
   ASSERT_EQ(Get2DDrawListCount(), 1);
   const DrawEntry2D* entry = Get2DDrawEntry(0);

@@ -480,6 +480,13 @@ TEST_F(RealmUtilityRoutines, BattleMemberSlotsKeepTheMembersForTheResult) {
   const int32_t others[kBattleSelectMembers] = {1, 1, 1, 1, 1, 1, 1, 1};
   FillBattleMemberSlots(others, values, nullptr);
   EXPECT_EQ(GetCurrentBattleMembers()[0], 3);
+
+  // A value past the 16-bit slot stops at its top instead of wrapping
+  // round to a negative strength.
+  Officer(3)->live.statW4 = 60000;
+  FillBattleMemberSlots(officers, values, &display);
+  EXPECT_EQ(values[0], INT16_MAX);
+  EXPECT_EQ(display.values[1][0], INT16_MAX);
 }
 
 TEST(CommandRequestSlotsInit, KeepsTheFirstWordOnly) {

@@ -18,6 +18,7 @@
 #include "game/data/tables/text_tables.h"
 #include "game/realm/battle_outcome_record.h"
 #include "game/realm/realm_accessors.h"
+#include "game/realm/realm_record_routines.h"
 
 namespace {
 
@@ -178,6 +179,64 @@ void ApplyBattleFundsChanges(const BattleOutcomeRecord* outcome) {
       if (funds != nullptr) AddClampedCounterSecond(funds, entry.amount);
     }
   }
+}
+
+// ------------------------------------------------------ battle member slots
+
+namespace {
+
+int32_t g_currentBattleMembers[kBattleSelectMembers] = {-1, -1, -1, -1, -1, -1, -1, -1};
+
+}  // namespace
+
+void ClearBattleResultSlots(BattleResultSlots* slots) {
+  if (slots == nullptr) return;
+  for (int32_t side = 0; side < kBattleResultSides; ++side) {
+    std::fill_n(slots->officers[side], kBattleResultSlots, -1);
+    std::fill_n(slots->values[side], kBattleResultSlots, -1);
+    std::fill_n(slots->flags[side], kBattleResultSlots, uint8_t{0});
+  }
+}
+
+void FillBattleMemberSlots(const int32_t officers[kBattleSelectMembers], int16_t values[kBattleSelectMembers],
+                           BattleMemberDisplay* display) {
+  if (officers == nullptr || values == nullptr || display == nullptr) return;
+  const int32_t player = GetPlayerOfficerIndex();
+  display->playerSlot = -1;
+  for (int32_t i = 0; i < kBattleSelectMembers; ++i) {
+    const int32_t officer = officers[i];
+    g_currentBattleMembers[i] = officer;
+    if (IsOfficer(officer)) {
+      values[i] = static_cast<int16_t>(std::clamp(GetOfficerBandedValue10(officer), INT16_MIN, INT16_MAX));
+      if (officer == player && display->playerSlot < 0) display->playerSlot = i;
+    }
+    display->values[0][i] = values[i];
+    display->values[1][i] = values[i];
+  }
+  display->counters[0] = 0;
+  display->counters[1] = 0;
+}
+
+const int32_t* GetCurrentBattleMembers() { return g_currentBattleMembers; }
+
+void CopyBattleMemberSlots(int32_t officers[kBattleResultSlots], int32_t values[kBattleResultSlots],
+                           const int32_t* source, int32_t outPair[2]) {
+  if (officers != nullptr) {
+    std::fill_n(officers, kBattleResultSlots, -1);
+    std::copy_n(g_currentBattleMembers, kBattleSelectMembers, officers);
+  }
+  if (values != nullptr) {
+    std::fill_n(values, kBattleResultSlots, 0);
+    if (source != nullptr) std::copy_n(source, kBattleSelectMembers, values);
+  }
+  if (outPair != nullptr) {
+    outPair[0] = source != nullptr ? source[kBattleSelectMembers] : -1;
+    outPair[1] = source != nullptr ? source[kBattleSelectMembers + 1] : -1;
+  }
+}
+
+void InitCommandRequestSlots(CommandRequestSlots* record) {
+  if (record != nullptr) std::fill_n(record->requests, kCommandRequestSlots, -1);
 }
 
 // ------------------------------------------------------ weapon and land lists

@@ -85,6 +85,56 @@ bool IsInfluenceTargetReady(int32_t influence);
 // influence's funds. Other entries are skipped. Nothing for a null record.
 void ApplyBattleFundsChanges(const BattleOutcomeRecord* outcome);
 
+// The battle officer selection's slots. The eight members a selection
+// holds are the current battle members, which the result screens read back
+// (CopyBattleMemberSlots).
+inline constexpr int32_t kBattleSelectMembers = 8;
+inline constexpr int32_t kBattleResultSides = 2;
+inline constexpr int32_t kBattleResultSlots = 20;
+
+// What the battle result shows per side: each slot's officer, value and flag.
+struct BattleResultSlots {
+  int32_t officers[kBattleResultSides][kBattleResultSlots];
+  int32_t values[kBattleResultSides][kBattleResultSlots];
+  uint8_t flags[kBattleResultSides][kBattleResultSlots];
+};
+// Every officer and value -1, every flag 0. Nothing for a null record.
+void ClearBattleResultSlots(BattleResultSlots* slots);
+
+// The selection's display record: the members' values twice (the shown row
+// and the row the selection started from), the slot of the player's
+// officer and two counters of the selection's own.
+struct BattleMemberDisplay {
+  int16_t values[2][kBattleSelectMembers];
+  int32_t playerSlot;
+  int32_t counters[2];
+};
+// The eight officers become the current battle members; the value of each
+// officer 0..2102 becomes GetOfficerBandedValue10 (other entries keep the
+// caller's value); both value rows of `display` take the eight values, its
+// player slot the first slot holding the player's officer (-1 none) and its
+// counters 0. Nothing at all for a null argument.
+void FillBattleMemberSlots(const int32_t officers[kBattleSelectMembers], int16_t values[kBattleSelectMembers],
+                           BattleMemberDisplay* display);
+// The current battle members (-1 for none); never null.
+const int32_t* GetCurrentBattleMembers();
+// A result side's lists from the current battle members: officers -1 and
+// values 0 in all 20 entries, then entries 0..7 the members and words 0..7
+// of `source`; `outPair` takes source words 8 and 9 (-1, -1 without a
+// source). Null lists are skipped.
+inline constexpr int32_t kBattleMemberSourceWords = 10;
+void CopyBattleMemberSlots(int32_t officers[kBattleResultSlots], int32_t values[kBattleResultSlots],
+                           const int32_t* source, int32_t outPair[2]);
+
+// A command's request slots: the first word, then the 18 requests it made.
+inline constexpr int32_t kCommandRequestSlots = 18;
+struct CommandRequestSlots {
+  int32_t first;
+  int32_t requests[kCommandRequestSlots];
+};
+// Every request -1; the first word keeps its value. Nothing for null.
+void InitCommandRequestSlots(CommandRequestSlots* record);
+
 // ------------------------------------------------------ weapon and land lists
 // The weapons 0..4415 the player does not own yet of one type (0..124) and
 // grade (0..7) that carry the listed flag (bit 3), in index order, into

@@ -43,6 +43,7 @@
 #include "game/realm/strategy_ctrl/strategy_ctrl_window.h"
 #include "game/ui/dominy_window.h"
 #include "game/ui/prim_sprt.h"
+#include "game/ui/ui_mask_window.h"
 
 // ------------------------------------------------------- the phases and codes ---
 
@@ -185,7 +186,7 @@ class CDominyResidenceFrame : public CSceneMain, public IResidenceScene {
   // The members, in the order the windows attach. The talk-event choice
   // window is not a member: it lives on the program heap while the windows
   // are set up, and attaches last.
-  CDominyWindowBase maskWindow;
+  CUiMaskWindow maskWindow;
   CDominyInfoWindow information;
   CStrategyCtrlWindow strategy;
   // Plays the direction scenes of the month's strategy events; the

@@ -1,5 +1,7 @@
 #include "game/realm/residence/residence_turn_controller.h"
 
+#include <algorithm>
+
 #include "engine/core/memory/program_heap.h"
 #include "game/app/save_requests.h"
 #include "game/data/save/save_request.h"
@@ -84,6 +86,13 @@ void DeleteResidenceTurnController() {
   if (g_controller == nullptr) return;
   DeleteOnProgramHeap(g_controller);
   g_controller = nullptr;
+}
+
+int32_t GetResidenceExitCode() { return g_controller != nullptr ? g_controller->exitCode : -1; }
+
+void StorePendingBattleEntry(const int32_t entry[kPendingBattleWords]) {
+  if (g_controller == nullptr || entry == nullptr) return;
+  std::copy_n(entry, kPendingBattleWords, g_controller->pendingBattle);
 }
 
 // ------------------------------------------------------------------ the step

@@ -155,6 +155,12 @@ struct ResidenceTurnController {
 bool CreateResidenceTurnController();
 ResidenceTurnController* GetResidenceTurnController();
 void DeleteResidenceTurnController();
+// The controller's exit code, which the realm flow maps to its next step;
+// -1 without the controller.
+int32_t GetResidenceExitCode();
+// The 19 words of `entry` become the controller's pending battle entry;
+// nothing without either.
+void StorePendingBattleEntry(const int32_t entry[kPendingBattleWords]);
 
 // ------------------------------------------------------------------ the step
 

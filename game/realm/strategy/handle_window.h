@@ -4,14 +4,16 @@
 // 2201, id 1) only while bit 0 of the realm calendar block's flag word
 // is set when the window is built. Up and down walk the options,
 // wrapping only on a fresh press. It reports decide (1), cancel (2) and
-// cursor moves (13, 14) to its owner's listener and draws nothing of its
-// own yet.
+// cursor moves (13, 14) to its owner's listener and shows the options as
+// the centred choice box. Its blink counter is never stepped, so the
+// cursor's row is highlighted without pulsing.
 //
 // Threads: the thread that steps the residence screens.
 
 #include <cstdint>
 
 #include "game/realm/strategy/choice_cursor.h"
+#include "game/ui/choice_box.h"
 #include "game/ui/dominy_window.h"
 
 inline constexpr int32_t kHandleOptions = 2;
@@ -29,6 +31,7 @@ class CDominyHandleWindow : public CDominyWindowBase {
 
   // Opening puts the cursor back on the first option.
   void OnActivate() override { cursor = 0; }
+  void DrawContents() override { DrawChoiceBox(&box, optionTexts, count, cursor, blinkCounter); }
   bool OnDecide() override { return CursorOption() >= 0; }
   bool OnCancel() override { return true; }
   bool OnUp(bool fresh) override { return MoveChoiceCursor(&cursor, count, -1, fresh); }
@@ -42,4 +45,5 @@ class CDominyHandleWindow : public CDominyWindowBase {
   int32_t cursor = 0;
   int32_t blinkCounter = 0;
   const char* optionTexts[kHandleOptions] = {nullptr, nullptr};
+  ChoiceBoxPrims box;
 };

@@ -2,7 +2,16 @@
 
 #include "game/data/state/land_record.h"
 #include "game/data/state/realm_table2_record.h"
+#include "game/data/tables/text_tables.h"
 #include "game/realm/realm_front_lists.h"
+
+namespace {
+
+// The plant kinds' names, kind k at this row + k.
+constexpr int32_t kPlantKindNameRow = 16151;
+constexpr int32_t kPlantKindNames = 16;
+
+}  // namespace
 
 void CDominyPlantLocationSelectWindow::FillPlantLocations() {
   cursor = 0;
@@ -25,4 +34,14 @@ bool CDominyPlantLocationSelectWindow::OnDecideRefused() {
   // A land without slots has nothing to decide on.
   const int32_t kind = CursorKind();
   return kind < 0 || (kind == kPlantKindGuarded && IsFrontAgainstLandOpen(land));
+}
+
+void CDominyPlantLocationSelectWindow::DrawContents() {
+  for (int32_t k = 0; k < kPlantLocationSlots; ++k) {
+    // A slot the land lacks keeps kind -1, which names no plant: it reads
+    // as an empty row, not as the row before the names.
+    const int32_t kind = k < count ? slotKinds[k] : -1;
+    slotTexts[k] = kind >= 0 && kind < kPlantKindNames ? GetMainText(kPlantKindNameRow + kind) : "";
+  }
+  DrawChoiceBox(&box, slotTexts, kPlantLocationSlots, cursor, blinkCounter);
 }

@@ -3,14 +3,16 @@
 // two), each by the plant kind it holds. Up and down walk the slots,
 // wrapping only on a fresh press; decide is refused without a slot and on
 // a slot of kind 7 while a front against the land is open. It reports decide (1), cancel
-// (2) and cursor moves (13, 14) to its owner's listener and draws nothing
-// of its own yet.
+// (2) and cursor moves (13, 14) to its owner's listener and shows both
+// slots as the centred choice box, each by its plant kind's name (an empty
+// row for a slot the land does not have).
 //
 // Threads: the thread that steps the residence screens.
 
 #include <cstdint>
 
 #include "game/realm/strategy/choice_window.h"
+#include "game/ui/choice_box.h"
 
 inline constexpr int32_t kPlantLocationSlots = 2;
 // The plant kind that cannot be chosen on a land under attack.
@@ -25,10 +27,13 @@ class CDominyPlantLocationSelectWindow : public CChoiceWindow {
   void FillPlantLocations();
 
   bool OnDecideRefused() override;
+  void DrawContents() override;
 
   // The kind of the slot under the cursor; -1 without slots.
   int32_t CursorKind() const;
 
   int32_t land = -1;
   int32_t slotKinds[kPlantLocationSlots] = {-1, -1};
+  const char* slotTexts[kPlantLocationSlots] = {nullptr, nullptr};
+  ChoiceBoxPrims box;
 };

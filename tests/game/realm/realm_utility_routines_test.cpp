@@ -414,4 +414,89 @@ TEST(RealmTable5Clear, KeepsTheThirdAndFourthWordOfEachGroup) {
   ClearRealmTable5(nullptr);
 }
 
+// ------------------------------------------------------ battle member slots
+
+TEST(BattleResultSlotsClear, EmptiesBothSidesWhole) {
+  BattleResultSlots slots;
+  std::memset(&slots, 0x5A, sizeof slots);
+  ClearBattleResultSlots(&slots);
+  for (int32_t side = 0; side < kBattleResultSides; ++side) {
+    for (int32_t i = 0; i < kBattleResultSlots; ++i) {
+      EXPECT_EQ(slots.officers[side][i], -1) << side << " " << i;
+      EXPECT_EQ(slots.values[side][i], -1) << side << " " << i;
+      EXPECT_EQ(slots.flags[side][i], 0) << side << " " << i;
+    }
+  }
+  ClearBattleResultSlots(nullptr);
+}
+
+TEST_F(RealmUtilityRoutines, BattleMemberSlotsKeepTheMembersForTheResult) {
+  // Band 3 without the parameter file: ten times 0.7 of the fourth ability.
+  for (const auto& [officer, ability] : {std::pair{3, 100}, std::pair{7, 200}, std::pair{2102, 10}}) {
+    Serve(officer, 0);
+    Officer(officer)->live.statW4 = static_cast<uint16_t>(ability);
+  }
+  SetPlayerOfficer(7);
+  const int32_t officers[kBattleSelectMembers] = {3, -1, 7, 2103, 2102, 7, -1, -1};
+  int16_t values[kBattleSelectMembers] = {1, 2, 3, 4, 5, 6, 7, 8};
+  BattleMemberDisplay display;
+  std::memset(&display, 0x5A, sizeof display);
+  FillBattleMemberSlots(officers, values, &display);
+  // Only officers 0..2102 take their banded value; the others keep theirs.
+  const int16_t expected[kBattleSelectMembers] = {700, 2, 1400, 4, 70, 1400, 7, 8};
+  for (int32_t i = 0; i < kBattleSelectMembers; ++i) {
+    EXPECT_EQ(values[i], expected[i]) << i;
+    EXPECT_EQ(display.values[0][i], expected[i]) << i;
+    EXPECT_EQ(display.values[1][i], expected[i]) << i;
+    EXPECT_EQ(GetCurrentBattleMembers()[i], officers[i]) << i;
+  }
+  EXPECT_EQ(display.playerSlot, 2) << "the first slot of the player's officer";
+  EXPECT_EQ(display.counters[0], 0);
+  EXPECT_EQ(display.counters[1], 0);
+
+  const int32_t source[kBattleMemberSourceWords] = {10, 11, 12, 13, 14, 15, 16, 17, 40, 41};
+  int32_t resultOfficers[kBattleResultSlots];
+  int32_t resultValues[kBattleResultSlots];
+  std::fill(std::begin(resultOfficers), std::end(resultOfficers), 99);
+  std::fill(std::begin(resultValues), std::end(resultValues), 99);
+  int32_t pair[2] = {0, 0};
+  CopyBattleMemberSlots(resultOfficers, resultValues, source, pair);
+  for (int32_t i = 0; i < kBattleResultSlots; ++i) {
+    EXPECT_EQ(resultOfficers[i], i < kBattleSelectMembers ? officers[i] : -1) << i;
+    EXPECT_EQ(resultValues[i], i < kBattleSelectMembers ? source[i] : 0) << i;
+  }
+  EXPECT_EQ(pair[0], 40);
+  EXPECT_EQ(pair[1], 41);
+  CopyBattleMemberSlots(resultOfficers, resultValues, nullptr, pair);
+  EXPECT_EQ(resultValues[0], 0) << "no source: the values stay empty";
+  EXPECT_EQ(pair[0], -1);
+  EXPECT_EQ(pair[1], -1);
+
+  // A selection without the player's officer has no player slot, and a null
+  // argument changes nothing, not even the current members.
+  SetPlayerOfficer(2000);
+  FillBattleMemberSlots(officers, values, &display);
+  EXPECT_EQ(display.playerSlot, -1);
+  const int32_t others[kBattleSelectMembers] = {1, 1, 1, 1, 1, 1, 1, 1};
+  FillBattleMemberSlots(others, values, nullptr);
+  EXPECT_EQ(GetCurrentBattleMembers()[0], 3);
+
+  // A value past the 16-bit slot stops at its top instead of wrapping
+  // round to a negative strength.
+  Officer(3)->live.statW4 = 60000;
+  FillBattleMemberSlots(officers, values, &display);
+  EXPECT_EQ(values[0], INT16_MAX);
+  EXPECT_EQ(display.values[1][0], INT16_MAX);
+}
+
+TEST(CommandRequestSlotsInit, KeepsTheFirstWordOnly) {
+  CommandRequestSlots record;
+  record.first = 42;
+  std::fill(std::begin(record.requests), std::end(record.requests), 5);
+  InitCommandRequestSlots(&record);
+  EXPECT_EQ(record.first, 42);
+  for (int32_t request : record.requests) EXPECT_EQ(request, -1);
+  InitCommandRequestSlots(nullptr);
+}
+
 }  // namespace

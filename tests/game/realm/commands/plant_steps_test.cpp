@@ -22,6 +22,7 @@
 #include "game/realm/commands/dominy_cmd_elem_plant.h"
 #include "game/realm/player_purse.h"
 #include "game/realm/realm_campaigns.h"
+#include "game/ui/draw_list_2d.h"
 #include "tests/game/realm/commands/step_world.h"
 
 namespace {
@@ -369,6 +370,29 @@ TEST_F(HandleStep, TheFirstOptionAlwaysTheSecondOnlyOnceAdded) {
   w.cursor = 5;
   EXPECT_EQ(w.CursorOption(), -1);
   EXPECT_FALSE(w.OnDecide()) << "no option under the cursor: nothing to decide";
+}
+
+TEST_F(HandleStep, TheOptionsAreDrawnAsTheCentredChoiceBoxWithTheCursorsRowHighlighted) {
+  const bool created = !Is2DDrawListCreated();
+  if (created) {
+    ASSERT_TRUE(Create2DDrawList());
+  }
+  Reset2DDrawList();
+  CDominyCmdElemHandle* step = Enter();
+  CDominyHandleWindow& w = step->window;
+  w.AddSecondOption();
+  w.cursor = 1;
+  w.DrawContents();
+  ASSERT_EQ(Get2DDrawListCount(), 1);
+  EXPECT_EQ(Get2DDrawEntry(0)->first, &w.box.frame);
+  // The texts are empty while the tables are not loaded: an 88 x 148 box.
+  EXPECT_FLOAT_EQ(w.box.frame.x0, 596.0f);
+  EXPECT_FLOAT_EQ(w.box.frame.y0, 286.0f);
+  EXPECT_FLOAT_EQ(w.box.frame.y1, 434.0f);
+  EXPECT_TRUE(w.box.highlights[0][2].IsHidden());
+  EXPECT_FALSE(w.box.highlights[1][2].IsHidden()) << "the cursor's row";
+  Reset2DDrawList();
+  if (created) Release2DDrawList();
 }
 
 TEST_F(HandleStep, TheSecondOptionIsOfferedByTheRealmsFlagWord) {

@@ -399,6 +399,23 @@ TEST_F(ResidenceTurnTest, ResumeAndExitCodesChooseWhereTheControllerGoesOn) {
   }
 }
 
+TEST_F(ResidenceTurnTest, TheExitCodeAndThePendingBattleGoThroughTheController) {
+  c->exitCode = kExitResidencePlayer;
+  EXPECT_EQ(GetResidenceExitCode(), kExitResidencePlayer);
+  int32_t entry[kPendingBattleWords];
+  for (int32_t i = 0; i < kPendingBattleWords; ++i) entry[i] = 100 + i;
+  StorePendingBattleEntry(entry);
+  for (int32_t i = 0; i < kPendingBattleWords; ++i) EXPECT_EQ(c->pendingBattle[i], 100 + i) << i;
+  StorePendingBattleEntry(nullptr);
+  EXPECT_EQ(c->pendingBattle[0], 100);
+
+  DeleteResidenceTurnController();
+  EXPECT_EQ(GetResidenceExitCode(), -1) << "no controller";
+  StorePendingBattleEntry(entry);  // nothing to store into
+  ASSERT_TRUE(CreateResidenceTurnController());
+  EXPECT_EQ(GetResidenceTurnController()->pendingBattle[0], -1);
+}
+
 TEST_F(ResidenceTurnTest, AResumedPlayerPhaseResolvesItsCommandAfterTenTicks) {
   for (int32_t ticks : {1, 2}) {
     SCOPED_TRACE(ticks);

@@ -18,6 +18,7 @@
 #include "game/battle/scene/battle_reduced_step.h"
 #include "game/data/archive/back_readers.h"
 #include "game/data/save/save_request.h"
+#include "game/data/state/battle_request.h"
 #include "game/data/tables/message_text_store.h"
 #include "game/data/state/officer_record.h"
 #include "game/effect/effect_root.h"
@@ -513,7 +514,9 @@ void CDominyResidenceFrame::ApplySceneRequest(const ResidenceSceneRequest& reque
 // -------------------------------------------------------------- the load jobs ---
 
 void ResidenceFirstLoadJob() {
-  CreateSceneRenderSystems(0);
+  // The views are split as the battle request's players ask, as in the
+  // battle's own load: the residence shares the camera slots' set-up.
+  CreateSceneRenderSystems(GetRequestSplitView(*GetBattleRequest()));
   LoadResidenceGameTables();
   CSceneMain* current = GetCurrentScene();
   // The residence's stage step is its own three sets; the base step would
@@ -548,6 +551,9 @@ void ResidenceSecondLoadJob() {
   // read their data for it now that its scene is in place.
   if (IsDemoSceneRunning(gDemoEventScene)) RestartDemoScene(gDemoEventScene);
   if (IsRealmEventActive()) (void)StartRealmEventScene(gDemoRequest);
+  // With the scene's cameras in place: the first frame after the load
+  // then draws and collides with the near objects only.
+  StageRoot::CullStageObjectSets();
   GetGameModeState()->flagsA.fetch_or(kResidenceScenePrepared, std::memory_order_relaxed);
   if (current != nullptr) current->Hook47();
 }

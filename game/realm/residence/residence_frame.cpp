@@ -142,6 +142,7 @@ void CDominyResidenceFrame::LateUpdate() {
   if (phase != kResidenceRunning && phase != kResidencePaused) return;
   // The places a request set are taken by this step's scene.
   scene.ready = 1;
+  ReleaseModeSharedResources();
   PrepareViews();
   EndFrameBlock();
   // After the views' submission: the stage objects' owners follow this

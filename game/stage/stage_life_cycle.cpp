@@ -522,21 +522,6 @@ void StageRoot::ResetObjects() {
   }
 }
 
-void StageRoot::CullStageObjectSets() {
-  if (IsCurrentScreen(kStageScreenPreview)) {
-    UpdateStageObjectViews(GetPreviewStageObjectSet());
-    return;
-  }
-  StageRoot* root = GetStageRoot();
-  if (root == nullptr) return;
-  const int32_t count = std::clamp(root->setCount, 0, kStageSetCount);
-  for (int32_t i = 0; i < count; ++i) {
-    const StageSet& set = root->sets[i];
-    if (set.state[kStageSetBuiltByte] == 0 || !IsStageNumber(root->stageNumber[i])) continue;
-    UpdateStageObjectViews(set.objectSet);
-  }
-}
-
 bool IsStagePreviewScreen() { return IsCurrentScreen(kStageScreenPreview); }
 
 // --- the scene's models ---

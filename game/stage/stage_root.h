@@ -127,13 +127,6 @@ struct StageRoot {
   // built again (BuildWaterSurface) when the active layout has water and
   // the set's settings hold water textures.
   static void ResetObjects();
-  // Once after a scene's load: every loaded set's objects classed in the
-  // player views by their distance to the cameras, with the
-  // level-of-detail pass (UpdateStageObjectViews per set, the same sets
-  // as ResetObjects), so the first frame the scene shows draws and
-  // collides with the near objects only. Not held back by a pause: the
-  // scene is not running yet.
-  static void CullStageObjectSets();
   // The scene's update step, every frame: the stage-wide shaders
   // registered in the shader slot table put back into their scene entries
   // (BindStageShaders); preview screens too.

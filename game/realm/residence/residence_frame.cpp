@@ -35,6 +35,7 @@
 #include "game/render/frame/render_queue.h"
 #include "game/render/manager/render_mgr.h"
 #include "game/stage/stage_model_set.h"
+#include "game/stage/stage_restart.h"
 #include "game/stage/stage_root.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/loading_windows.h"
@@ -554,7 +555,7 @@ void ResidenceSecondLoadJob() {
   if (IsRealmEventActive()) (void)StartRealmEventScene(gDemoRequest);
   // With the scene's cameras in place: the first frame after the load
   // then draws and collides with the near objects only.
-  StageRoot::CullStageObjectSets();
+  CullStageObjectSets();
   GetGameModeState()->flagsA.fetch_or(kResidenceScenePrepared, std::memory_order_relaxed);
   if (current != nullptr) current->Hook47();
 }

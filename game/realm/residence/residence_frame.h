@@ -255,7 +255,7 @@ class CDominyResidenceFrame : public CSceneMain, public IResidenceScene {
 // current scene's hooks 48 and 44, restarts a running event scene
 // (RestartDemoScene) and starts an active realm event's requested scene
 // (StartRealmEventScene), culls the loaded stage sets' objects by the
-// cameras (StageRoot::CullStageObjectSets), sets game-mode flag 0x10000
+// cameras (CullStageObjectSets), sets game-mode flag 0x10000
 // and runs hook 47.
 // The battle sound's restart and its ambient table follow each job on the
 // main thread (StepFirstLoad, StepSecondLoad).

@@ -1648,14 +1648,14 @@ TEST_F(StageFrameSetTest, CullStageObjectSetsRunsTheDetailPassOfEveryLoadedSet) 
     own.objects[0].lodTimer = 0.0f;
     own.objects[1].lodTimer = 0.0f;
     g_frameSetScreenFlags = c.screenFlags;
-    StageRoot::CullStageObjectSets();
+    CullStageObjectSets();
     EXPECT_EQ(own.objects[0].lodTimer, c.timers[0]) << c.name;
     EXPECT_EQ(own.objects[1].lodTimer, c.timers[1]) << c.name;
     g_frameSetScreenFlags = 0;
     for (StageSet& set : root_.sets) set = StageSet{};
   }
   InstallStageRoot(nullptr);
-  StageRoot::CullStageObjectSets();  // nothing without a root
+  CullStageObjectSets();  // nothing without a root
 }
 
 TEST_F(StageFrameSetTest, AnImmediateSwitchChangesTheDefaultAndTheCurrentBlockAtOnce) {

@@ -785,6 +785,27 @@ TEST_F(ResidenceFrameTest, TheLateStepDatesTheActorsReleaseQueueInTheSceneAndWhi
   EXPECT_EQ(GetActorManager(), nullptr);
 }
 
+// Each drawn frame's actor lists start empty: without it the frame's
+// parameter rows run out after a few frames and the actors lose them.
+TEST_F(ResidenceFrameTest, TheLateStepStartsTheFramesActorListsEmptyInTheSceneAndWhilePaused) {
+  ActorManager* manager = CreateActorManager();
+  ASSERT_NE(manager, nullptr);
+  CDominyResidenceFrame* frame = NewFrame();
+  struct Case {
+    int32_t phase;
+    uint32_t counter;  // after the late step
+  };
+  const Case cases[] = {{kResidenceFadeIn, 9}, {kResidenceRunning, 0}, {kResidencePaused, 0}};
+  for (const Case& c : cases) {
+    for (uint32_t& counter : manager->drawSet.lists.counters[0]) counter = 9;
+    Enter(frame, c.phase);
+    frame->LateUpdate();
+    for (uint32_t counter : manager->drawSet.lists.counters[0]) EXPECT_EQ(counter, c.counter) << "phase " << c.phase;
+  }
+  DeleteOnProgramHeap(frame);
+  DestroyActorSystem();
+}
+
 TEST_F(ResidenceFrameTest, TheReleaseRestoresTheCharactersAndClearsTheSceneFlag) {
   ASSERT_TRUE(InitGameState());
   CharacterTable* characters = GetCharacterTable();

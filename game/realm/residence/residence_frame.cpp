@@ -282,6 +282,12 @@ bool CDominyResidenceFrame::JobFinished(void (*job)()) {
 }
 
 void CDominyResidenceFrame::StepFirstLoad() {
+  // A job the reader no longer holds ends the frame before anything is
+  // shown: a loading window opened now would outlive the residence.
+  if (GetBackReadResult(0, &ResidenceFirstLoadJob) == kBackReadFree) {
+    resultCode.store(kResidenceJobMissing);
+    return;
+  }
   // The loading window comes up over the fade-in while the scene loads; one
   // the player already sees (opening, open, closing) is left as it is.
   CLoadingWin* loading = GetLoadingWindow();

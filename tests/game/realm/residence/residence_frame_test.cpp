@@ -513,6 +513,26 @@ TEST_F(ResidenceLoadWaitTest, TheFirstLoadShowsAClosedLoadingWindowAndFadesInOnl
   DeleteOnProgramHeap(frame);
 }
 
+// A load job that has left the reader ends the frame at once: neither wait
+// shows the loading window, starts a fade or moves the loading fade.
+TEST_F(ResidenceLoadWaitTest, AMissingJobEndsTheFrameWithoutTouchingTheLoadingWindowOrTheFade) {
+  CDominyResidenceFrame* frame = NewFrame();
+  for (const int32_t phase : {kResidenceFirstLoad, kResidenceSecondLoad}) {
+    ReleaseFadeRecord();
+    ASSERT_TRUE(CreateFadeRecord());
+    CLoadingWin* window = MakeLoadingWindow(kWindowClosed);
+    window->target = 0.25f;
+    frame->resultCode.store(kFrameRunning);
+    Enter(frame, phase);
+    frame->Update();
+    EXPECT_EQ(frame->resultCode.load(), kResidenceJobMissing) << phase;
+    EXPECT_EQ(window->state, kWindowClosed) << phase;
+    EXPECT_EQ(window->target, 0.25f) << phase;
+    EXPECT_NE(GetFadeRecord()->direction, kFadeIn) << phase;
+  }
+  DeleteOnProgramHeap(frame);
+}
+
 TEST_F(ResidenceLoadWaitTest, TheSecondLoadKeepsItsFinishedJobUntilTheLoadingWindowHasGone) {
   struct Case {
     const char* name;

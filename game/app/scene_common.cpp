@@ -1,5 +1,6 @@
-// The shared set-up, start and view preparation of the 3D scenes:
-// SetupSceneCommon, CSceneMain::StartCommon, CSceneMain::PrepareViews.
+// The shared set-up, start, view preparation and end-of-frame step of the
+// 3D scenes: SetupSceneCommon, CSceneMain::StartCommon,
+// CSceneMain::PrepareViews, ReleaseModeSharedResources.
 
 #include "game/app/scene_common.h"
 
@@ -7,6 +8,7 @@
 #include "game/actor/collision/physics_body_table.h"
 #include "game/actor/core/actor_budgets.h"
 #include "game/actor/core/actor_draw_lists.h"
+#include "game/actor/core/actor_lead_links.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_shader_entries.h"
 #include "game/actor/resource/actor_rsc_set.h"
@@ -160,4 +162,11 @@ void CSceneMain::PrepareViews() {
   }
   ScheduleEmblemTextures(GetPictureRequests(), block);
   QueueEmblemLabel(GetPictureRequests(), block);
+}
+
+void ReleaseModeSharedResources() {
+  ActorManager* manager = GetActorManager();
+  if (manager == nullptr) return;
+  BeginActorDrawFrame(manager);
+  UpdateActorFollowEntries(manager);
 }

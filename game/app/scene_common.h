@@ -50,3 +50,13 @@ bool SetupSceneCommon(CSceneMain* scene);
 // mode. False when a part could not be had (what was made stays for the
 // scene's release).
 bool SetUpSceneActors();
+
+// The 3D scenes' end-of-frame step, run by their late step before the
+// views are prepared (PrepareViews): the actors' draw counters of the
+// block being written cleared and their draw objects made ready
+// (BeginActorDrawFrame), so each frame's lists start empty; then the
+// follow lights stepped (UpdateActorFollowEntries). Nothing without an
+// actor system. The finished effects were already reclaimed by the world
+// step's effect update, and the frame step's worker is not waited for:
+// in the running phase this step runs on that worker.
+void ReleaseModeSharedResources();

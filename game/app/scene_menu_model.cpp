@@ -26,6 +26,7 @@
 #include "game/actor/resource/actor_rsc_set.h"
 #include "game/app/render_systems.h"
 #include "game/app/scene_common.h"
+#include "game/app/scene_release.h"
 #include "game/app/stage_view_draws.h"
 #include "game/data/archive/whole_link_data_file.h"
 #include "game/stage/stage_root.h"
@@ -174,7 +175,10 @@ bool LoadModelDispPresets(CModelDispMgr* record) {
 
 void ResetMenuSceneLighting(CModelDispMgr* record) {
   if (record == nullptr) return;
-  const CPostEffectManager* pfx = GetPostEffectManager();
+  CPostEffectManager* pfx = GetPostEffectManager();
+  // View 0's first HDR technique at the quality the settings give, also
+  // after a screen before chose another variant for it.
+  if (pfx != nullptr) pfx->pfx.techniqueVariant[0][0] = static_cast<uint32_t>(GetQualityTableValue(0, 0));
   if (pfx != nullptr && pfx->pfx.enabled != 0) {
     SetViewExposureRange(0, 1.0f, 1.0f);
     SetViewMiddleGray(0, kMenuMiddleGrey);

@@ -216,7 +216,8 @@ bool ReadModelPresetPart(CModelDispMgr* record, MODEL_PRESET_PART_ID part, const
 // The three files of the record's scene kind read into it; a missing or
 // short file leaves its part as it was. True when all three were read.
 bool LoadModelDispPresets(CModelDispMgr* record);
-// A new scene's light set-up: with post effects on, view 0's exposure
+// A new scene's light set-up: view 0's first HDR technique variant from
+// the quality table (GetQualityTableValue(0, 0)); with post effects on, view 0's exposure
 // range (1, 1) and middle grey 0.18; then light preset 0 applied when the
 // light presets were read (else the lights keep their defaults).
 void ResetMenuSceneLighting(CModelDispMgr* record);

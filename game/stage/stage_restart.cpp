@@ -29,6 +29,8 @@ void UpdateStageObjectSetsLevelOfDetail() {
   ForEachLoadedObjectSet([](StageObjectSet* set) { UpdateObjectLevelOfDetail(set); });
 }
 
+void CullStageObjectSets() { ForEachLoadedObjectSet([](StageObjectSet* set) { UpdateStageObjectViews(set); }); }
+
 bool ResetObjectSetsDefaults() {
   bool all = true;
   ForEachLoadedObjectSet([&all](StageObjectSet* set) { all = ResetObjectSetDefaults(set) && all; });

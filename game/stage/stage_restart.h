@@ -12,6 +12,12 @@ void ResetStageObjectSets();
 // Every such set's level-of-detail pass (each runs once its timer has run
 // out).
 void UpdateStageObjectSetsLevelOfDetail();
+// Once after a scene's load: every such set's parts classed in the player
+// views by their distance to the cameras, then its level-of-detail pass
+// (UpdateStageObjectViews), so the first frame the scene shows draws and
+// collides with the near objects only. Not held back by a pause: the
+// scene is not running yet.
+void CullStageObjectSets();
 // Every such set's drawing distances, list sizes and part states set again
 // (ResetObjectSetDefaults). True when each of them succeeded (a set
 // without an object set record fails); true without a root or sets.

@@ -424,8 +424,8 @@ struct HudServices {
 
   // The steps of the battle scene's late step that lie with other owners;
   // each null one is skipped (BattleSceneLateStep, hud_draw.h).
-  // The mode's shared per-frame effect and actor step. Awaits the effect
-  // managers.
+  // The mode's shared per-frame effect and actor step. The battle scene
+  // installs ReleaseModeSharedResources (game/app/scene_common.h).
   void (*sharedEffectStep)() = nullptr;
   // The player sides' per-frame update (cameras, effects, actors). Awaits
   // the shell's player sides.

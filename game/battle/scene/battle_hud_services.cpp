@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "game/actor/core/actor_queries.h"
+#include "game/app/scene_common.h"
 #include "game/battle/ai/group_ai.h"
 #include "game/battle/hud/action_palette.h"
 #include "game/battle/hud/battle_map_window.h"
@@ -275,6 +276,8 @@ void FillBattleNoticeLists(StateServices& services) {
 void InstallBattleHudServices() {
   g_overlay.Install([](HudServices& services) {
     InstallBattleTalkServices(services);
+    // The late step's first part: the frame's actor lists start empty.
+    services.sharedEffectStep = &ReleaseModeSharedResources;
     services.infoMenuOpen = [] { return GetBattleSceneServices().infoMenuActive(); };
     // The set-up armies 0..41 are the side set-up entries of the same
     // index.

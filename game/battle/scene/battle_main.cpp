@@ -887,13 +887,9 @@ void ThreadUpdateAlgo() {
 // The render systems are made on the reader while the main thread keeps
 // presenting the loading frames: CreateSceneRenderSystems reads its files
 // first and makes the device objects under the render lock.
-// Split views for two players on one machine: the request's players
-// unless its byte 3 is set. The stage load and the resource load's remake
-// take the one rule, so a battle keeps its views between them.
-void MakeBattleRenderSystems() {
-  const BattleRequest* request = GetBattleRequest();
-  CreateSceneRenderSystems(request->pendingFlag == 0 && request->playerCount >= 2 ? 1 : 0);
-}
+// The stage load and the resource load's remake take the request's one
+// split-view rule, so a battle keeps its views between them.
+void MakeBattleRenderSystems() { CreateSceneRenderSystems(GetRequestSplitView(*GetBattleRequest())); }
 
 BattleStageLoadResult LoadBattleStageSets(int32_t second) {
   StageRoot* root = GetStageRoot();

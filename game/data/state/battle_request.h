@@ -66,6 +66,12 @@ static_assert(offsetof(BattleRequest, onlineRule) == kBattleRequestBytes - 4);
 // no time limit, every id -1 (the second entry list is the event flows'
 // own), every other byte zero. Nothing without a record.
 void InitBattleRequest(BattleRequest* request);
+// The split-view setting a 3D scene's render systems are made with: two
+// players on one machine, unless the request still waits to be taken
+// over (byte 3). The battle's loads and the residence's take the one rule.
+inline uint8_t GetRequestSplitView(const BattleRequest& request) {
+  return request.pendingFlag == 0 && request.playerCount >= 2 ? 1 : 0;
+}
 // The process-wide request, built with InitBattleRequest on the first call
 // (from any thread). Never null.
 BattleRequest* GetBattleRequest();

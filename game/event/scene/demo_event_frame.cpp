@@ -276,6 +276,8 @@ void CDemoEventFrame::UpdateHolding() {
 }
 
 void CDemoEventFrame::LateUpdatePlaying() {
+  // The actors' lists of this frame start empty before the views fill them.
+  ReleaseModeSharedResources();
   // The demo's 2D layers are queued before the frame's block takes the
   // draw list's ranges.
   DemoSystem::Draw2D();

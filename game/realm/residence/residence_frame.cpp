@@ -18,6 +18,7 @@
 #include "game/battle/scene/battle_reduced_step.h"
 #include "game/data/archive/back_readers.h"
 #include "game/data/save/save_request.h"
+#include "game/data/state/battle_request.h"
 #include "game/data/tables/message_text_store.h"
 #include "game/data/state/officer_record.h"
 #include "game/effect/effect_root.h"
@@ -34,6 +35,7 @@
 #include "game/render/frame/render_queue.h"
 #include "game/render/manager/render_mgr.h"
 #include "game/stage/stage_model_set.h"
+#include "game/stage/stage_restart.h"
 #include "game/stage/stage_root.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/loading_windows.h"
@@ -140,6 +142,7 @@ void CDominyResidenceFrame::LateUpdate() {
   if (phase != kResidenceRunning && phase != kResidencePaused) return;
   // The places a request set are taken by this step's scene.
   scene.ready = 1;
+  ReleaseModeSharedResources();
   PrepareViews();
   EndFrameBlock();
   // After the views' submission: the stage objects' owners follow this
@@ -278,6 +281,12 @@ bool CDominyResidenceFrame::JobFinished(void (*job)()) {
 }
 
 void CDominyResidenceFrame::StepFirstLoad() {
+  // A job the reader no longer holds ends the frame before anything is
+  // shown: a loading window opened now would outlive the residence.
+  if (GetBackReadResult(0, &ResidenceFirstLoadJob) == kBackReadFree) {
+    resultCode.store(kResidenceJobMissing);
+    return;
+  }
   // The loading window comes up over the fade-in while the scene loads; one
   // the player already sees (opening, open, closing) is left as it is.
   CLoadingWin* loading = GetLoadingWindow();
@@ -498,7 +507,9 @@ void CDominyResidenceFrame::ApplySceneRequest(const ResidenceSceneRequest& reque
 // -------------------------------------------------------------- the load jobs ---
 
 void ResidenceFirstLoadJob() {
-  CreateSceneRenderSystems(0);
+  // The views are split as the battle request's players ask, as in the
+  // battle's own load: the residence shares the camera slots' set-up.
+  CreateSceneRenderSystems(GetRequestSplitView(*GetBattleRequest()));
   LoadResidenceGameTables();
   CSceneMain* current = GetCurrentScene();
   // The residence's stage step is its own three sets; the base step would
@@ -533,6 +544,9 @@ void ResidenceSecondLoadJob() {
   // read their data for it now that its scene is in place.
   if (IsDemoSceneRunning(gDemoEventScene)) RestartDemoScene(gDemoEventScene);
   if (IsRealmEventActive()) (void)StartRealmEventScene(gDemoRequest);
+  // With the scene's cameras in place: the first frame after the load
+  // then draws and collides with the near objects only.
+  CullStageObjectSets();
   GetGameModeState()->flagsA.fetch_or(kResidenceScenePrepared, std::memory_order_relaxed);
   if (current != nullptr) current->Hook47();
 }

@@ -145,7 +145,8 @@ class CDominyResidenceFrame : public CSceneMain, public IResidenceScene {
   int32_t GetSceneKind() override { return kResidenceSceneKind; }
 
   // --- the named operations
-  // Phases 5 and 6: the places taken, the views prepared and submitted,
+  // Phases 5 and 6: the places taken, the actors' frame begun
+  // (ReleaseModeSharedResources), the views prepared and submitted,
   // then (5) the stage objects' owners refreshed and the actors' release
   // queue and the character loader stepped; in 6 the picture sprites laid.
   void LateUpdate();
@@ -243,7 +244,7 @@ class CDominyResidenceFrame : public CSceneMain, public IResidenceScene {
 // -------------------------------------------------------------- the load jobs ---
 
 // The frame's jobs on background reader 0: the first builds the scene's
-// render systems, loads the officer line tables not loaded yet and the
+// render systems (split as the battle request's players ask), loads the officer line tables not loaded yet and the
 // three stage sets of the residence (another current scene, under
 // game-mode flag 0x1000 or 0x2 or 0x100 of the second word, runs its
 // LoadStage instead); it sets the loading fade to one quarter, runs the
@@ -254,7 +255,9 @@ class CDominyResidenceFrame : public CSceneMain, public IResidenceScene {
 // textures (which the frame's release gives back). The second runs the
 // current scene's hooks 48 and 44, restarts a running event scene
 // (RestartDemoScene) and starts an active realm event's requested scene
-// (StartRealmEventScene), sets game-mode flag 0x10000 and runs hook 47.
+// (StartRealmEventScene), culls the loaded stage sets' objects by the
+// cameras (CullStageObjectSets), sets game-mode flag 0x10000
+// and runs hook 47.
 // The battle sound's restart and its ambient table follow each job on the
 // main thread (StepFirstLoad, StepSecondLoad).
 void ResidenceFirstLoadJob();

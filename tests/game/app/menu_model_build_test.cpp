@@ -18,6 +18,7 @@
 #include "game/actor/resource/chara_rsc_loader.h"
 #include "game/app/mode_services.h"
 #include "game/app/scene_menu_model.h"
+#include "game/app/scene_release.h"
 #include "game/app/scene_render_systems.h"
 #include "game/render/deferred/deferred_lighting_mgr.h"
 #include "game/render/frame/render_queue.h"
@@ -158,6 +159,7 @@ TEST_F(MenuModelBuildTest, TheLightingResetFixesTheExposureAndAppliesOnlyReadLig
   for (const bool read : {false, true}) {
     manager->pfx.viewParams[0].middleGrey = 0.5f;
     manager->pfx.viewParams[0].exposureMax = 4.0f;
+    manager->pfx.techniqueVariant[0][0] = 77;
     if (read) {
       const std::vector<uint8_t> bytes(GetModelPresetPartBytes(MODEL_PRESET_LIGHTS), 0);
       ASSERT_TRUE(ReadModelPresetPart(record, MODEL_PRESET_LIGHTS, bytes.data(), static_cast<uint32_t>(bytes.size())));
@@ -165,6 +167,7 @@ TEST_F(MenuModelBuildTest, TheLightingResetFixesTheExposureAndAppliesOnlyReadLig
     ResetMenuSceneLighting(record);
     EXPECT_EQ(manager->pfx.viewParams[0].middleGrey, 0.18f) << read;
     EXPECT_EQ(manager->pfx.viewParams[0].exposureMax, 1.0f) << read;
+    EXPECT_EQ(manager->pfx.techniqueVariant[0][0], static_cast<uint32_t>(GetQualityTableValue(0, 0))) << read;
     // Lights never read would be black.
     EXPECT_EQ(record->lightPreset, read ? 0 : -1);
   }

@@ -53,6 +53,7 @@
 #include "game/render/deferred/deferred_lighting_mgr.h"
 #include "game/render/frame/render_queue.h"
 #include "game/actor/core/actor_draw_lists.h"
+#include "game/actor/core/actor_frame_block.h"
 #include "game/render/posteffect/post_effect_manager.h"
 #include "game/render/view/view_module_slots.h"
 #include "game/stage/stage_root.h"
@@ -182,6 +183,36 @@ TEST_F(SceneCommonTest, SetUpThenReleaseRunsInOrderAndGivesEveryByteBack) {
 }
 
 // The demo objects come with the scene's systems and go with them.
+// A 3D scene's end-of-frame step starts the frame's actor lists empty,
+// then registers and moves the follow lights; a scene without actors
+// steps nothing.
+TEST_F(SceneCommonTest, TheEndOfFrameStepBeginsTheActorsFrameThenStepsTheFollowLights) {
+  services_->renderFrameCounter = []() -> uint32_t {
+    g_commonTrace += "frame ";
+    return 4;  // frame block 1
+  };
+  services_->addDynamicLight = [](const hxgl::S_VECTOR4*, int32_t, int32_t, int32_t) -> int32_t {
+    g_commonTrace += "light ";
+    return 3;
+  };
+  ReleaseModeSharedResources();
+  EXPECT_EQ(g_commonTrace, "") << "no actor system";
+  ASSERT_TRUE(SetUpSceneActors());
+  ActorManager* manager = GetActorManager();
+  ASSERT_NE(manager, nullptr);
+  for (uint32_t& counter : manager->drawSet.lists.counters[1]) counter = 9;
+  manager->drawSet.lists.counters[0][0] = 9;
+  FollowLightEntry& entry = manager->frame.followLights[0];
+  entry.active = 1.0f;
+  entry.lightIndex = -1;
+  g_commonTrace.clear();
+  ReleaseModeSharedResources();
+  EXPECT_EQ(g_commonTrace, "frame light ");
+  for (uint32_t counter : manager->drawSet.lists.counters[1]) EXPECT_EQ(counter, 0u);
+  EXPECT_EQ(manager->drawSet.lists.counters[0][0], 9u) << "another frame block's counters stay";
+  EXPECT_EQ(entry.lightIndex, 3);
+}
+
 TEST_F(SceneCommonTest, TheDemoObjectsAreMadeBySetUpAndLetGoByRelease) {
   ScopedServices<&GetModeServices, &InstallModeServices> mode;
   static int32_t made = 0;

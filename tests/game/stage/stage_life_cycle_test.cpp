@@ -1622,6 +1622,42 @@ TEST_F(StageFrameSetTest, ResetObjectsRestartsEveryBuiltSetThatHoldsAStage) {
   for (StageSet& set : root_.sets) set = StageSet{};
 }
 
+// The load's cull runs the detail pass of exactly the sets the reset
+// restarts, also while the screen is paused (the scene does not run yet).
+TEST_F(StageFrameSetTest, CullStageObjectSetsRunsTheDetailPassOfEveryLoadedSet) {
+  struct Case {
+    const char* name;
+    uint32_t screenFlags;
+    bool built;
+    int32_t stages[2];
+    float timers[2];  // after the cull
+  };
+  const Case cases[] = {
+      {"both loaded", 0, true, {7, 8}, {1.0f, 1.0f}},
+      {"set 1 holds no stage", 0, true, {7, -1}, {1.0f, 0.0f}},
+      {"not built", 0, false, {7, 8}, {0.0f, 0.0f}},
+      {"paused", 0x20, true, {7, 8}, {1.0f, 1.0f}},
+  };
+  for (const Case& c : cases) {
+    ScopedStageServices services;
+    CountStepCalls(services);
+    OwnObjects own;
+    own.Attach(&root_);
+    Install({c.stages[0], c.stages[1]}, 0);
+    for (StageSet& set : root_.sets) set.state[kStageSetBuiltByte] = c.built ? 1 : 0;
+    own.objects[0].lodTimer = 0.0f;
+    own.objects[1].lodTimer = 0.0f;
+    g_frameSetScreenFlags = c.screenFlags;
+    CullStageObjectSets();
+    EXPECT_EQ(own.objects[0].lodTimer, c.timers[0]) << c.name;
+    EXPECT_EQ(own.objects[1].lodTimer, c.timers[1]) << c.name;
+    g_frameSetScreenFlags = 0;
+    for (StageSet& set : root_.sets) set = StageSet{};
+  }
+  InstallStageRoot(nullptr);
+  CullStageObjectSets();  // nothing without a root
+}
+
 TEST_F(StageFrameSetTest, AnImmediateSwitchChangesTheDefaultAndTheCurrentBlockAtOnce) {
   StageRoot* root = Install({7, 8}, 0);
   root->activeSet[1] = 0;

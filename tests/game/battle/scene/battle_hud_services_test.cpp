@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/memory/program_heap.h"
+#include "game/app/scene_common.h"
 #include "game/battle/hud/action_palette.h"
 #include "game/battle/hud/battle_map_window.h"
 #include "game/battle/hud/hud_services.h"
@@ -47,6 +48,16 @@ TEST(BattleHudServicesTest, CountsComeFromPlayerRecordsInUseOnly) {
   EXPECT_EQ(GetHudServices().playerDefeatCount(0), 0);
   ResetBattlePlayerRecords(block, false);
   ClearCurrentBattlePlayerBlock();
+}
+
+// The battle's late step begins each frame's actor lists through the
+// scene's shared end-of-frame step; the HUD's own default skips it.
+TEST(BattleHudServicesTest, TheLateStepsSharedStepIsTheScenesEndOfFrameStep) {
+  EXPECT_EQ(GetHudServices().sharedEffectStep, nullptr);
+  InstallBattleHudServices();
+  EXPECT_EQ(GetHudServices().sharedEffectStep, &ReleaseModeSharedResources);
+  RestoreBattleHudServices();
+  EXPECT_EQ(GetHudServices().sharedEffectStep, nullptr);
 }
 
 // The battle map window's player markers as the scene answers them: a

@@ -14,6 +14,7 @@
 
 #include "engine/core/memory/program_heap.h"
 #include "engine/gfx/dx9_texture.h"
+#include "game/actor/core/actor_manager.h"
 #include "game/actor/resource/chara_rsc_loader.h"
 #include "game/app/game_system.h"
 #include "game/app/mode_services.h"
@@ -288,6 +289,25 @@ TEST_F(DemoEventFrameTest, TheHeldPictureIsVeiledOnlyUnderTheHeldFlag) {
     // Nothing captured the scene: the picture sprite draws nothing.
     EXPECT_TRUE(frame_->sprites[0].IsHidden());
   }
+}
+
+// A playing event scene starts each frame's actor lists empty before its
+// views fill them; the loading phase draws no scene.
+TEST_F(DemoEventFrameTest, ThePlayingLateStepStartsTheFramesActorListsEmpty) {
+  ActorManager* manager = CreateActorManager();
+  ASSERT_NE(manager, nullptr);
+  struct Case {
+    int32_t phase;
+    uint32_t counter;  // after the late step
+  };
+  const Case cases[] = {{kDemoFrameLoading, 9}, {kDemoFramePlaying, 0}};
+  for (const Case& c : cases) {
+    for (uint32_t& counter : manager->drawSet.lists.counters[0]) counter = 9;
+    Enter(c.phase);
+    frame_->PrepareDraw();
+    for (uint32_t counter : manager->drawSet.lists.counters[0]) EXPECT_EQ(counter, c.counter) << "phase " << c.phase;
+  }
+  DestroyActorSystem();
 }
 
 TEST_F(DemoEventFrameTest, StartAndEndPrepareTheFrameAndGiveItsFlagsBack) {

@@ -34,6 +34,7 @@
 #include "game/effect/effect_root.h"
 #include "game/render/frame/render_queue.h"
 #include "game/render/manager/render_mgr.h"
+#include "game/stage/stage_object_set.h"
 #include "game/stage/stage_root.h"
 #include "game/realm/residence/dominy_residence_step.h"
 #include "game/realm/residence/residence_turn_controller.h"
@@ -400,6 +401,61 @@ class RealmEventLogScene : public StepLogScene {
   void Log(const char* hook) { steps.push_back(std::string(hook) + " " + std::to_string(gDemoRequest->state)); }
 };
 
+// The residence's render systems take the battle request's split-view
+// rule: a two-player request that has been taken over splits the views.
+TEST_F(ResidenceLoadWaitTest, TheFirstJobSplitsTheViewsAsTheBattleRequestsPlayersAsk) {
+  struct Case {
+    uint8_t pending;
+    uint16_t players;
+    uint8_t splitView;
+  };
+  const Case cases[] = {{0, 2, 1}, {0, 3, 1}, {0, 1, 0}, {0, 0, 0}, {1, 2, 0}, {1, 1, 0}};
+  BattleRequest* request = GetBattleRequest();
+  const BattleRequest saved = *request;
+  for (const Case& c : cases) {
+    request->pendingFlag = c.pending;
+    request->playerCount = c.players;
+    ResidenceFirstLoadJob();
+    ASSERT_NE(GetRenderMgr(), nullptr);
+    EXPECT_EQ(GetRenderMgr()->splitView, c.splitView) << int{c.pending} << " " << c.players;
+    ReleaseSceneRenderSystems();
+  }
+  *request = saved;
+}
+
+// The second job culls the loaded stage sets once the scene's hooks have
+// put the scene's views in place (after 44) and before the scene starts
+// (hook 47): the set's detail pass has run by 47, not yet at 44.
+class CullTimerScene : public StepLogScene {
+ public:
+  explicit CullTimerScene(const StageObjectSet* objects) : objects_(objects) {}
+  void Hook44() override { Log("44"); }
+  void Hook47() override { Log("47"); }
+  std::vector<std::string> steps;
+
+ private:
+  void Log(const char* hook) { steps.push_back(std::string(hook) + " " + std::to_string(objects_->lodTimer)); }
+  const StageObjectSet* objects_;
+};
+
+TEST_F(ResidenceLoadStepsTest, TheSecondJobCullsTheLoadedStageSetsBetweenTheScenesHooks) {
+  auto root = std::make_unique<StageRoot>();
+  auto objects = std::make_unique<StageObjectSet>();
+  objects->lodTimer = 0.0f;
+  root->setCount = 1;
+  root->stageNumber[0] = 7;
+  root->sets[0].objectSet = objects.get();
+  root->sets[0].state[kStageSetBuiltByte] = 1;
+  InstallStageRoot(root.get());
+  CullTimerScene* scene = NewOnProgramHeap<CullTimerScene>(objects.get());
+  ASSERT_NE(scene, nullptr);
+  ResidenceSecondLoadJob();
+  const std::vector<std::string> expected = {"44 0.000000", "47 1.000000"};
+  EXPECT_EQ(scene->steps, expected);
+  DeleteOnProgramHeap(scene);
+  InstallStageRoot(nullptr);
+}
+
 TEST_F(ResidenceLoadStepsTest, TheSecondJobStartsAnActiveRealmEventsSceneBetweenItsHooks) {
   struct Case {
     const char* name;
@@ -453,6 +509,26 @@ TEST_F(ResidenceLoadWaitTest, TheFirstLoadShowsAClosedLoadingWindowAndFadesInOnl
     }
     EXPECT_EQ(frame->GetRequestedPhase(), kResidenceFirstLoad) << "the job is still queued";
     CancelBackRead(0, &ResidenceFirstLoadJob);
+  }
+  DeleteOnProgramHeap(frame);
+}
+
+// A load job that has left the reader ends the frame at once: neither wait
+// shows the loading window, starts a fade or moves the loading fade.
+TEST_F(ResidenceLoadWaitTest, AMissingJobEndsTheFrameWithoutTouchingTheLoadingWindowOrTheFade) {
+  CDominyResidenceFrame* frame = NewFrame();
+  for (const int32_t phase : {kResidenceFirstLoad, kResidenceSecondLoad}) {
+    ReleaseFadeRecord();
+    ASSERT_TRUE(CreateFadeRecord());
+    CLoadingWin* window = MakeLoadingWindow(kWindowClosed);
+    window->target = 0.25f;
+    frame->resultCode.store(kFrameRunning);
+    Enter(frame, phase);
+    frame->Update();
+    EXPECT_EQ(frame->resultCode.load(), kResidenceJobMissing) << phase;
+    EXPECT_EQ(window->state, kWindowClosed) << phase;
+    EXPECT_EQ(window->target, 0.25f) << phase;
+    EXPECT_NE(GetFadeRecord()->direction, kFadeIn) << phase;
   }
   DeleteOnProgramHeap(frame);
 }
@@ -727,6 +803,27 @@ TEST_F(ResidenceFrameTest, TheLateStepDatesTheActorsReleaseQueueInTheSceneAndWhi
   DeleteOnProgramHeap(frame);
   DestroyActorSystem();
   EXPECT_EQ(GetActorManager(), nullptr);
+}
+
+// Each drawn frame's actor lists start empty: without it the frame's
+// parameter rows run out after a few frames and the actors lose them.
+TEST_F(ResidenceFrameTest, TheLateStepStartsTheFramesActorListsEmptyInTheSceneAndWhilePaused) {
+  ActorManager* manager = CreateActorManager();
+  ASSERT_NE(manager, nullptr);
+  CDominyResidenceFrame* frame = NewFrame();
+  struct Case {
+    int32_t phase;
+    uint32_t counter;  // after the late step
+  };
+  const Case cases[] = {{kResidenceFadeIn, 9}, {kResidenceRunning, 0}, {kResidencePaused, 0}};
+  for (const Case& c : cases) {
+    for (uint32_t& counter : manager->drawSet.lists.counters[0]) counter = 9;
+    Enter(frame, c.phase);
+    frame->LateUpdate();
+    for (uint32_t counter : manager->drawSet.lists.counters[0]) EXPECT_EQ(counter, c.counter) << "phase " << c.phase;
+  }
+  DeleteOnProgramHeap(frame);
+  DestroyActorSystem();
 }
 
 TEST_F(ResidenceFrameTest, TheReleaseRestoresTheCharactersAndClearsTheSceneFlag) {

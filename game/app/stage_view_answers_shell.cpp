@@ -71,9 +71,10 @@ int32_t DrawnStageAmbientKind() {
 }
 
 // The switch is the 16-bit header word at byte 46 (little-endian), so a
-// value of 256 and up switches it on as well.
-bool StageLayoutShadowSwitch() {
-  const StageLayout* layout = GetCurStageSetSlot0();
+// value of 256 and up switches it on as well. Read, like the ambient kind,
+// from the drawn block's set: the picture and its shadows are one stage's.
+bool DrawnStageShadowSwitch() {
+  const StageLayout* layout = GetDrawStageSetSlot0();
   if (layout == nullptr) return false;
   return (layout->header[kStageHeaderFlag] | layout->header[kStageHeaderFlag + 1]) != 0;
 }
@@ -142,7 +143,7 @@ void FillStageFrustumLightServices(LightServices* services) {
 
 void FillStageRenderFrameServices(RenderFrameServices* services) {
   services->stageAmbientKind = &DrawnStageAmbientKind;
-  services->stageShadowSwitch = &StageLayoutShadowSwitch;
+  services->stageShadowSwitch = &DrawnStageShadowSwitch;
 }
 
 void FillEditOfficerTablesServices(TablesServices* services) {

@@ -136,8 +136,10 @@ void FillStageFrustumLightServices(LightServices* services) {
   services->sphereInStageFrustum = [](uint32_t view, const float position[3], float radius) {
     return IsSphereInStageViewFrustum(view, hxgl::S_VECTOR4{position[0], position[1], position[2], 1.0f}, radius);
   };
+  // The hand-over is made by the drawing thread's passes (the actors' and
+  // the grass lists), so it converts the drawn block's light.
   services->submitViewLightToDeferred = [](uint32_t view, float factor) {
-    SubmitViewLightToDeferred(static_cast<int32_t>(view), factor);
+    SubmitDrawnViewLightToDeferred(static_cast<int32_t>(view), factor);
   };
 }
 

@@ -183,8 +183,10 @@ TEST_F(StageViewAnswersTest, TheLightPassReadsTheSetOfTheDrawnBlock) {
 }
 
 // The light manager hands a view's light to the deferred lighting through
-// the stage: the sun record of the frame block being filled, its wetness
-// (the record's last value) scaled by the manager's factor.
+// the stage from the drawing thread's passes: the sun record of the frame
+// block being drawn (the block being filled may already hold the next
+// frame's light), its wetness (the record's last value) scaled by the
+// manager's factor.
 float g_submittedWetness = -1.0f;
 int32_t g_submitted = 0;
 
@@ -200,7 +202,10 @@ TEST_F(StageViewAnswersTest, TheLightManagersViewLightReachesTheDeferredLighting
   EXPECT_EQ(g_submitted, 0) << "no render queue";
   RenderQueue* queue = CreateRenderQueue();
   ASSERT_NE(queue, nullptr);
-  GetFrameLightBlock(queue->GetWriteIndex())->lightParams[1].snowCover[12] = 2.0f;
+  queue->ResyncForWorker();
+  ASSERT_NE(queue->GetReadIndex(), queue->GetWriteIndex());
+  GetFrameLightBlock(queue->GetReadIndex())->lightParams[1].snowCover[12] = 2.0f;
+  GetFrameLightBlock(queue->GetWriteIndex())->lightParams[1].snowCover[12] = 4.0f;
   SubmitViewLightScaled(1);
   EXPECT_EQ(g_submitted, 1);
   EXPECT_FLOAT_EQ(g_submittedWetness, 0.3f);

@@ -71,9 +71,10 @@ int32_t DrawnStageAmbientKind() {
 }
 
 // The switch is the 16-bit header word at byte 46 (little-endian), so a
-// value of 256 and up switches it on as well.
-bool StageLayoutShadowSwitch() {
-  const StageLayout* layout = GetCurStageSetSlot0();
+// value of 256 and up switches it on as well. Read, like the ambient kind,
+// from the drawn block's set: the picture and its shadows are one stage's.
+bool DrawnStageShadowSwitch() {
+  const StageLayout* layout = GetDrawStageSetSlot0();
   if (layout == nullptr) return false;
   return (layout->header[kStageHeaderFlag] | layout->header[kStageHeaderFlag + 1]) != 0;
 }
@@ -135,14 +136,16 @@ void FillStageFrustumLightServices(LightServices* services) {
   services->sphereInStageFrustum = [](uint32_t view, const float position[3], float radius) {
     return IsSphereInStageViewFrustum(view, hxgl::S_VECTOR4{position[0], position[1], position[2], 1.0f}, radius);
   };
+  // The hand-over is made by the drawing thread's passes (the actors' and
+  // the grass lists), so it converts the drawn block's light.
   services->submitViewLightToDeferred = [](uint32_t view, float factor) {
-    SubmitViewLightToDeferred(static_cast<int32_t>(view), factor);
+    SubmitDrawnViewLightToDeferred(static_cast<int32_t>(view), factor);
   };
 }
 
 void FillStageRenderFrameServices(RenderFrameServices* services) {
   services->stageAmbientKind = &DrawnStageAmbientKind;
-  services->stageShadowSwitch = &StageLayoutShadowSwitch;
+  services->stageShadowSwitch = &DrawnStageShadowSwitch;
 }
 
 void FillEditOfficerTablesServices(TablesServices* services) {

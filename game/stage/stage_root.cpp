@@ -136,6 +136,13 @@ StageSettings* GetCurStageSetSlot4() {
   return root != nullptr ? SettingsOfSet(*root, ActiveSetIndex(*root)) : nullptr;
 }
 
+StageLayout* GetDrawStageSetSlot0() {
+  StageRoot* root = GetStageRoot();
+  if (root == nullptr) return GetPreviewStageLayout();
+  const StageSet* set = GetDrawStageSet(root);
+  return set != nullptr ? set->layout : nullptr;
+}
+
 bool IsDrawStageSetLoaded() {
   const StageRoot* root = GetStageRoot();
   if (root == nullptr) return false;

@@ -240,6 +240,9 @@ StageSettings* GetCurStageSetSlot4();
 // 110..139 rule as above, its stage number still read through the write
 // block. Null without a root.
 StageSettings* GetDrawStageSetSlot4();
+// Slot 0 of the set of the frame block being drawn, for the drawing thread:
+// the preview layout without a root, null when the read block names no set.
+StageLayout* GetDrawStageSetSlot0();
 // The set of the frame block being drawn has loaded (every load step
 // succeeded); false without a root.
 bool IsDrawStageSetLoaded();

@@ -51,7 +51,7 @@ struct RenderFrameServices {
   bool (*menuModelSceneClears)() = [] { return false; };
 
   // What the light pass reads of the active stage set. Production: the
-  // stage (the drawn set's settings, the active layout's header).
+  // stage (the drawn set's settings and layout header).
   // View 0's ambient kind in the stage settings; -1 without settings.
   int32_t (*stageAmbientKind)() = [] { return -1; };
   // The stage layout's shadow switch (non-zero: shadowed lights cast).

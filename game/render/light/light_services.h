@@ -37,8 +37,10 @@ struct LightServices {
   };
   bool (*stageOcclusionTest)(const float position[3], uint32_t view, float radius) =
       [](const float*, uint32_t, float) { return false; };
-  // The view's light handed to the deferred lighting through the stage
-  // (SubmitViewLightToDeferred). Default: nothing to hand over.
+  // The view's light handed to the deferred lighting through the stage;
+  // asked by the drawing thread's passes. Production: the stage's light of
+  // the drawn block (SubmitDrawnViewLightToDeferred). Default: nothing to
+  // hand over.
   void (*submitViewLightToDeferred)(uint32_t view, float factor) = [](uint32_t, float) {};
   // The current stage settings' per-player state word of the view.
   // Default: 0.

@@ -145,9 +145,48 @@ TEST_F(StageViewAnswersTest, TheLightPassReadsTheStagesAmbientKindAndShadowSwitc
   }
 }
 
+// The deferred pass runs on the drawing thread, a frame or two behind the
+// stepping side: both answers come from the set of the block being drawn,
+// which may still be the set the stepping side has left.
+TEST_F(StageViewAnswersTest, TheLightPassReadsTheSetOfTheDrawnBlock) {
+  const RenderFrameServices& frame = GetRenderFrameServices();
+  if (GetRenderQueue() != nullptr) DestroyRenderQueue();
+  RenderQueue* queue = CreateRenderQueue();
+  ASSERT_NE(queue, nullptr);
+  queue->ResyncForWorker();
+  const uint32_t read = queue->GetReadIndex();
+  ASSERT_NE(read, queue->GetWriteIndex());
+
+  StageLayout next;
+  StageSettings drawnSettings;
+  StageSettings nextSettings;
+  StoreViewAmbientKind(drawnSettings, 0, 7);
+  StoreViewAmbientKind(nextSettings, 0, 3);
+  stage_.root.sets[0].settings = &drawnSettings;
+  stage_.root.sets[1].layout = &next;
+  stage_.root.sets[1].settings = &nextSettings;
+  stage_.root.setCount = 2;
+  stage_.layout.header[kStageHeaderFlag] = 1;
+  for (uint32_t b = 0; b < kStageFrameBuffers; ++b) stage_.root.activeSet[b] = b == read ? 0 : 1;
+  EXPECT_TRUE(frame.stageShadowSwitch()) << "the drawn block's set 0 casts shadows";
+  EXPECT_EQ(frame.stageAmbientKind(), 7);
+  stage_.root.activeSet[read] = 1;
+  EXPECT_FALSE(frame.stageShadowSwitch());
+  EXPECT_EQ(frame.stageAmbientKind(), 3);
+
+  for (uint32_t b = 0; b < kStageFrameBuffers; ++b) stage_.root.activeSet[b] = 0;
+  stage_.root.sets[0].settings = nullptr;
+  stage_.root.sets[1].layout = nullptr;
+  stage_.root.sets[1].settings = nullptr;
+  stage_.root.setCount = 1;
+  DestroyRenderQueue();
+}
+
 // The light manager hands a view's light to the deferred lighting through
-// the stage: the sun record of the frame block being filled, its wetness
-// (the record's last value) scaled by the manager's factor.
+// the stage from the drawing thread's passes: the sun record of the frame
+// block being drawn (the block being filled may already hold the next
+// frame's light), its wetness (the record's last value) scaled by the
+// manager's factor.
 float g_submittedWetness = -1.0f;
 int32_t g_submitted = 0;
 
@@ -163,7 +202,10 @@ TEST_F(StageViewAnswersTest, TheLightManagersViewLightReachesTheDeferredLighting
   EXPECT_EQ(g_submitted, 0) << "no render queue";
   RenderQueue* queue = CreateRenderQueue();
   ASSERT_NE(queue, nullptr);
-  GetFrameLightBlock(queue->GetWriteIndex())->lightParams[1].snowCover[12] = 2.0f;
+  queue->ResyncForWorker();
+  ASSERT_NE(queue->GetReadIndex(), queue->GetWriteIndex());
+  GetFrameLightBlock(queue->GetReadIndex())->lightParams[1].snowCover[12] = 2.0f;
+  GetFrameLightBlock(queue->GetWriteIndex())->lightParams[1].snowCover[12] = 4.0f;
   SubmitViewLightScaled(1);
   EXPECT_EQ(g_submitted, 1);
   EXPECT_FLOAT_EQ(g_submittedWetness, 0.3f);

@@ -241,10 +241,12 @@ void CDemoEventFrame::UpdateEntryLoading() {
 }
 
 void CDemoEventFrame::StepShownLoadingWindow() {
-  // No window step of the shell runs the frame's windows: without this
-  // the gauge would never fill, the window never close by itself and the
-  // entry load wait for it for ever.
-  if (IsLoadingShown()) StepLoadingWindow();
+  // Shown, the window sits in this frame's window slots, whose step moves
+  // its gauge. One that found no free slot is stepped here instead: else
+  // its gauge would never fill, it would never close by itself and the
+  // entry load would wait for it for ever.
+  const CLoadingWin* loading = GetLoadingWindow();
+  if (IsLoadingShown() && !FindWindow(loading)) StepLoadingWindow();
 }
 
 void CDemoEventFrame::UpdateStarting() {

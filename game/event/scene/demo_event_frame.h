@@ -147,7 +147,8 @@ class CDemoEventFrame : public CSceneMain {
   // back); false while it runs. A job in no slot ends the frame with 4.
   bool JobFinished(void (*job)());
   // The shown loading window's gauge step (its fill and its closing by
-  // itself once full); nothing while it is hidden or absent.
+  // itself once full) when no window slot of this frame holds it, so that
+  // it moves once a frame; nothing while it is hidden or absent.
   void StepShownLoadingWindow();
 
   uint8_t begun_ = 0;

@@ -34,6 +34,7 @@
 #include "game/render/manager/render_mgr.h"
 #include "game/ui/loading_windows.h"
 #include "game/ui/render_target_table.h"
+#include "game/ui/ui_state.h"
 #include "game/ui/ui_services.h"
 #include "tests/engine/core/memory/system_fixture.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
@@ -403,6 +404,34 @@ TEST_F(DemoEventFrameTest, TheLoadPhasesFillTheLoadingWindowAndTheEntryLoadWaits
   EXPECT_EQ(frame_->resultCode.load(), kFrameRunning);
   EXPECT_FALSE(IsLoadingShown());
   EXPECT_FALSE(HasBackReadRequest(0, &DemoEntryLoadJob)) << "the job's slot is given back once the window has gone";
+}
+
+// The loading window goes into the running screen's window slots, whose
+// step moves its gauge: one frame step moves it once, not twice.
+TEST_F(DemoEventFrameTest, OneFrameStepStepsTheShownLoadingWindowOnce) {
+  static CDemoEventFrame* running = nullptr;
+  running = frame_;
+  ScopedServices<&GetUiServices, &InstallUiServices> ui;
+  ui->attachFrameWindow = [](CWindow* window) { return running->AttachWindow(window) < kFrameWindowSlots; };
+  ui->detachFrameWindow = [](CWindow* window) { running->DetachWindow(window); };
+  CLoadingWin* window = CreateLoadingWindow();
+  ASSERT_NE(window, nullptr);
+  Enter(kDemoFrameLoading);
+  // Queued on a reader that does not run: the scene load stays unfinished.
+  ASSERT_TRUE(RequestBackRead(0, &DemoSceneLoadJob, nullptr, 32));
+  frame_->UpdateStep();
+  ASSERT_TRUE(IsLoadingShown());
+  ASSERT_TRUE(running->FindWindow(window));
+  SetLoadingProgress(2);
+  for (int32_t step = 0; step < 3; ++step) {
+    const int32_t phase = window->phase;
+    const int32_t value = window->value;
+    frame_->UpdateStep();
+    EXPECT_EQ(window->phase, phase + GetStepTicks()) << step;
+    EXPECT_EQ(window->value, LoadingProgressStep(value, 0.5f, GetStepTicks())) << step;
+  }
+  EXPECT_EQ(frame_->resultCode.load(), kFrameRunning);
+  running->DetachWindow(window);
 }
 
 // The entry load builds the demo's actors from the character rows, so

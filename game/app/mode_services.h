@@ -181,9 +181,11 @@ struct ModeServices {
   void (*bindEffectShaderSources)() = [] {};
 
   // The residence's begin step (CSceneMain::BeginResidenceScene): the
-  // front end's work area allocated once, after InitScene (the front end);
-  // the battle notice counters reset (three counters 0, two ids -1, two
-  // flags 0) once the scene runs (the battle HUD).
+  // front end's work area allocated once, after InitScene (the battle's
+  // start too): the loading window the load phases show, made once and
+  // kept (the shell: FillLoadingWindowModeServices, installed by
+  // InstallGameServices); the battle notice counters reset (three counters
+  // 0, two ids -1, two flags 0) once the scene runs (the battle HUD).
   void (*allocFrontWorkArea)() = [] {};
   void (*resetBattleNotices)() = [] {};
 

@@ -74,6 +74,7 @@ struct ModeServices {
   void (*startOnlineBattle)(CFrame* frame) = [](CFrame*) {};
   void (*endBattleScene)() = [] {};
   // Game-mode flag 4 after an online battle: its result screen follows.
+  // Production: the battle scene (InstallBattleScene).
   bool (*onlineResultPending)() = [] { return false; };
   // The gallery: its data, the request kind (1 movie, 2 event replay, 3
   // event list), the request's runs (false: the mode ends), the release.

@@ -456,7 +456,9 @@ void CSelectProtectorWin::OnEntranceEvent(int32_t code) {
   switch (code) {
     case kProtectorEntranceDecided:
       if (item == kProtectorCompletionCode) {
-        if (!IsEditPerson(person)) return;
+        // Until a pending reload has run, the shown slot holds a look the
+        // work slot no longer has (a cancelled change in the list).
+        if (!IsEditPerson(person) || reloadPending != 0) return;
         ops.deletePreviewActor();
         const int32_t w = workSlot;
         const int32_t shown = w - 1 >= kProtectorFirstWorkSlot ? w - 1 : kProtectorLastWorkSlot;

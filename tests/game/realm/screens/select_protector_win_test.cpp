@@ -481,6 +481,28 @@ TEST_F(SelectProtectorWinTest, CompletionWritesTheShownLookBackAndClosesOnceTheL
   EXPECT_EQ(win_.inputChild, nullptr);
 }
 
+// A cancel in the list brings the backup back but the preview still shows
+// the dropped change until its reload: a completion in between must not
+// write that change into the officer.
+TEST_F(SelectProtectorWinTest, CompletionWaitsForTheReloadOfARestoredLook) {
+  ASSERT_TRUE(win_.Start());
+  SetProtectorCategory(0);
+  OpenListOn(44);
+  win_.OnListEvent(1);
+  SettleReload();
+  win_.OnListEvent(2);
+  ASSERT_EQ(win_.reloadPending, 1);
+  win_.entrance.itemCode = kProtectorCompletionCode;
+  win_.OnEntranceEvent(kProtectorEntranceDecided);
+  EXPECT_EQ(win_.applyPending, 0);
+  EXPECT_EQ(Part(kOwnSlot, 0), 10);
+  SettleReload();
+  win_.OnEntranceEvent(kProtectorEntranceDecided);
+  EXPECT_EQ(win_.applyPending, 1);
+  EXPECT_EQ(Part(kOwnSlot, 0), 10);
+  EXPECT_EQ(GetEditOfficerEntryOfPerson(GetEditOfficerTable(), kPerson)->appearanceWords[kPartSlots[0]], 10);
+}
+
 TEST_F(SelectProtectorWinTest, CancelDropsTheWorkCopyAndClosesWithoutARebuild) {
   ASSERT_TRUE(win_.Start());
   SetProtectorCategory(0);

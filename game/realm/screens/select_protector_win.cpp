@@ -446,6 +446,11 @@ void CSelectProtectorWin::CloseArmourControl() {
   entrance.Deactivate(kTransitionCloseAtOnce);
   if (listOpen != 0) list.Deactivate(kTransitionCloseAtOnce);
   listOpen = 0;
+  // The control goes on stepping while closed: nothing of the preview may
+  // be left to run then.
+  reloadPending = 0;
+  list.frozen = 0;
+  waitCounter = 0;
   ClearInputChild();
   person = -1;
 }

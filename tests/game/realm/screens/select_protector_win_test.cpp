@@ -517,6 +517,24 @@ TEST_F(SelectProtectorWinTest, CancelDropsTheWorkCopyAndClosesWithoutARebuild) {
   EXPECT_EQ(ended_, 1);
 }
 
+// The control keeps stepping after it closed: a reload still pending at a
+// cancel must not bring a preview back into the residence.
+TEST_F(SelectProtectorWinTest, ACancelDropsAPendingReload) {
+  ASSERT_TRUE(win_.Start());
+  SetProtectorCategory(0);
+  OpenListOn(44);
+  win_.OnListEvent(1);
+  SettleReload();
+  win_.OnListEvent(2);
+  ASSERT_EQ(win_.reloadPending, 1);
+  win_.OnEntranceEvent(2);
+  const size_t spawned = g_scene.spawns.size();
+  for (int32_t step = 0; step < 3; ++step) win_.OnUpdate();
+  EXPECT_EQ(ended_, 1);
+  EXPECT_EQ(g_scene.spawns.size(), spawned);
+  EXPECT_EQ(win_.reloadPending, 0);
+}
+
 TEST_F(SelectProtectorWinTest, ZoomAndMovesShowTheButtonsPart) {
   ASSERT_TRUE(win_.Start());
   win_.entrance.zoom = 0;

@@ -265,8 +265,6 @@ void CSelectProtectorEntrance::OnActivate() {
   respawnPending = 1;
   visible = 1;
   zoom = 1;
-  focused = 0;
-  itemCode = -1;
 }
 
 bool CSelectProtectorEntrance::Run() {
@@ -364,6 +362,10 @@ bool CSelectProtectorWin::Start() {
   person = officer;
   workSlot = kProtectorFirstWorkSlot;
   CopyEditOfficerSlot(workSlot, officer - kProtectorFirstEditPerson);
+  // Only a new start goes back to the first button; a return from the list
+  // keeps the button that opened it.
+  entrance.focused = 0;
+  entrance.itemCode = -1;
   entrance.Activate(kTransitionFadeIn);
   SetInputChild(&entrance);
   SetScreenGuide(kProtectorGuide, 0, -1);

@@ -219,7 +219,8 @@ class CSelectProtectorEntrance : public CDominyWindowBase {
   // (pad bit 3) moving the focus to the completion button.
   bool Run() override;
   void SetUp() override {}
-  // State 1, the first preview pending, visible, zoomed, first button.
+  // State 1, the first preview pending, visible, zoomed; the focused
+  // button is kept.
   void OnActivate() override;
   void OnDeactivate() override {
     state = 2;

@@ -535,6 +535,22 @@ TEST_F(SelectProtectorWinTest, ACancelDropsAPendingReload) {
   EXPECT_EQ(win_.reloadPending, 0);
 }
 
+// Back from the list the entrance is on the button that opened it; a new
+// start begins on the first button.
+TEST_F(SelectProtectorWinTest, TheListGivesTheFocusBackToTheButtonThatOpenedIt) {
+  for (const int32_t code : {2, 11}) {
+    SCOPED_TRACE(code);
+    ASSERT_TRUE(win_.Start());
+    EXPECT_EQ(win_.entrance.focused, 0);
+    win_.entrance.focused = 5;
+    OpenListOn(20, 5);
+    win_.OnListEvent(code);
+    EXPECT_EQ(win_.entrance.focused, 5);
+    EXPECT_EQ(win_.entrance.FocusedCode(), kProtectorFirstItemCode + 5);
+    win_.CloseArmourControl();
+  }
+}
+
 TEST_F(SelectProtectorWinTest, ZoomAndMovesShowTheButtonsPart) {
   ASSERT_TRUE(win_.Start());
   win_.entrance.zoom = 0;

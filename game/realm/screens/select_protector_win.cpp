@@ -358,10 +358,19 @@ void CSelectProtectorWin::ShowCameraTarget(int32_t target) {
 
 bool CSelectProtectorWin::Start() {
   const int32_t officer = GetPlayerOfficerIndex();
-  if (!IsEditPerson(officer) || GetEditTableOfficer(officer - kProtectorFirstEditPerson) == nullptr) return false;
+  const int32_t own = officer - kProtectorFirstEditPerson;
+  // The backup slot and the work slots are overwritten here: an officer
+  // whose own record lies in one of them would lose it.
+  const bool editable = IsEditPerson(officer) && own != kArmourBackupSlot && own < kProtectorFirstWorkSlot &&
+                        GetEditTableOfficer(own) != nullptr;
+  if (!editable) {
+    // The owner closed its menu for this control: it gets it back.
+    if (callback != nullptr) CallWindowCallback(this);
+    return false;
+  }
   person = officer;
   workSlot = kProtectorFirstWorkSlot;
-  CopyEditOfficerSlot(workSlot, officer - kProtectorFirstEditPerson);
+  CopyEditOfficerSlot(workSlot, own);
   // Only a new start goes back to the first button; a return from the list
   // keeps the button that opened it.
   entrance.focused = 0;

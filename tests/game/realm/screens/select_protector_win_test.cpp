@@ -291,14 +291,20 @@ TEST_F(SelectProtectorWinTest, StartsOnlyForAPlayerMadeOfficerAndWorksOnACopy) {
     int32_t officer;
     bool starts;
   };
-  for (const Case& c : {Case{12, false}, Case{849, false}, Case{850, true}, Case{kPerson, true},
-                        Case{2049, true}, Case{2050, false}, Case{-1, false}}) {
+  // Officers 1701 and 2008..2049 would edit the backup slot 851 or a work
+  // slot, which the selection itself overwrites.
+  for (const Case& c : {Case{12, false}, Case{849, false}, Case{850, true}, Case{kPerson, true}, Case{1701, false},
+                        Case{2007, true}, Case{2008, false}, Case{2049, false}, Case{2050, false}, Case{-1, false}}) {
     SCOPED_TRACE(c.officer);
     CSelectProtectorWin win;
+    int32_t handedBack = 0;
+    SetWindowCallback(&win, &handedBack, [](void* count) { ++*static_cast<int32_t*>(count); });
     win.SetUp();
     SetRealmPlayerOfficer(GetRealmPlayerRecord(), c.officer);
     EXPECT_EQ(win.Start(), c.starts);
     EXPECT_EQ(win.entrance.state == 1, c.starts);
+    // A refused start gives the owner its menu back at once.
+    EXPECT_EQ(handedBack, c.starts ? 0 : 1);
   }
   SetRealmPlayerOfficer(GetRealmPlayerRecord(), kPerson);
   ASSERT_TRUE(win_.Start());

@@ -272,6 +272,17 @@ class SelectProtectorWinTest : public EditWorkFixture {
   void SettleReload() {
     for (int32_t i = 0; i < 20 && (win_.reloadPending != 0 || win_.list.frozen != 0); ++i) win_.OnUpdate();
   }
+  // Part 0 changed to 44 in the list and shown, then the list cancelled:
+  // the backup is back in the work slot, its reload still to run.
+  void CancelAChangeInTheList() {
+    ASSERT_TRUE(win_.Start());
+    SetProtectorCategory(0);
+    OpenListOn(44);
+    win_.OnListEvent(1);
+    SettleReload();
+    win_.OnListEvent(2);
+    ASSERT_EQ(win_.reloadPending, 1);
+  }
   bool Listed(int32_t item) {
     win_.list.RebuildList();
     const CUiListBase* data = win_.list.Data();
@@ -491,13 +502,7 @@ TEST_F(SelectProtectorWinTest, CompletionWritesTheShownLookBackAndClosesOnceTheL
 // the dropped change until its reload: a completion in between must not
 // write that change into the officer.
 TEST_F(SelectProtectorWinTest, CompletionWaitsForTheReloadOfARestoredLook) {
-  ASSERT_TRUE(win_.Start());
-  SetProtectorCategory(0);
-  OpenListOn(44);
-  win_.OnListEvent(1);
-  SettleReload();
-  win_.OnListEvent(2);
-  ASSERT_EQ(win_.reloadPending, 1);
+  ASSERT_NO_FATAL_FAILURE(CancelAChangeInTheList());
   win_.entrance.itemCode = kProtectorCompletionCode;
   win_.OnEntranceEvent(kProtectorEntranceDecided);
   EXPECT_EQ(win_.applyPending, 0);
@@ -526,13 +531,7 @@ TEST_F(SelectProtectorWinTest, CancelDropsTheWorkCopyAndClosesWithoutARebuild) {
 // The control keeps stepping after it closed: a reload still pending at a
 // cancel must not bring a preview back into the residence.
 TEST_F(SelectProtectorWinTest, ACancelDropsAPendingReload) {
-  ASSERT_TRUE(win_.Start());
-  SetProtectorCategory(0);
-  OpenListOn(44);
-  win_.OnListEvent(1);
-  SettleReload();
-  win_.OnListEvent(2);
-  ASSERT_EQ(win_.reloadPending, 1);
+  ASSERT_NO_FATAL_FAILURE(CancelAChangeInTheList());
   win_.OnEntranceEvent(2);
   const size_t spawned = g_scene.spawns.size();
   for (int32_t step = 0; step < 3; ++step) win_.OnUpdate();

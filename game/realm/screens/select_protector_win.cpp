@@ -467,6 +467,9 @@ void CSelectProtectorWin::CloseArmourControl() {
 }
 
 void CSelectProtectorWin::OnEntranceEvent(int32_t code) {
+  // The entrance stays open until the loader lets the control close; a
+  // second completion would swap the old look back into the officer.
+  if (applyPending != 0 || cancelPending != 0) return;
   const ResidenceSceneOps& ops = GetResidenceSceneOps();
   const int32_t item = entrance.itemCode;
   switch (code) {

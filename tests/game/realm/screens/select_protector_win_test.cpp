@@ -514,6 +514,35 @@ TEST_F(SelectProtectorWinTest, CompletionWaitsForTheReloadOfARestoredLook) {
   EXPECT_EQ(GetEditOfficerEntryOfPerson(GetEditOfficerTable(), kPerson)->appearanceWords[kPartSlots[0]], 10);
 }
 
+// Until the loader lets the control close, the entrance still takes keys:
+// a second completion (or a cancel) must not swap the old look back in.
+TEST_F(SelectProtectorWinTest, NothingMoreIsTakenOnceTheCompletionIsChosen) {
+  for (const int32_t second : {static_cast<int32_t>(kProtectorEntranceDecided), 2}) {
+    SCOPED_TRACE(second);
+    g_scene = SceneLog{};
+    ended_ = 0;
+    ASSERT_TRUE(win_.Start());
+    SetProtectorCategory(0);
+    OpenListOn(44);
+    win_.OnListEvent(1);
+    SettleReload();
+    win_.OnListEvent(11);
+    win_.entrance.itemCode = kProtectorCompletionCode;
+    win_.OnEntranceEvent(kProtectorEntranceDecided);
+    g_scene.idle = false;
+    win_.OnUpdate();
+    win_.OnEntranceEvent(second);
+    EXPECT_EQ(Part(kOwnSlot, 0), 44);
+    EXPECT_EQ(GetEditOfficerEntryOfPerson(GetEditOfficerTable(), kPerson)->appearanceWords[kPartSlots[0]], 44);
+    EXPECT_EQ(win_.cancelPending, 0);
+    g_scene.idle = true;
+    win_.OnUpdate();
+    EXPECT_EQ(g_scene.reloads, std::vector<int32_t>{kPerson});
+    EXPECT_EQ(ended_, 1);
+    SetPart(kOwnSlot, 0, 10);
+  }
+}
+
 TEST_F(SelectProtectorWinTest, CancelDropsTheWorkCopyAndClosesWithoutARebuild) {
   ASSERT_TRUE(win_.Start());
   SetProtectorCategory(0);

@@ -51,6 +51,7 @@ inline constexpr int32_t kEditScenarioBushouLines = 10;
 class CUiLineEditScenarioBushouAdd : public CUiLineEditBushouFileSel {};
 // Tab c: the player's name of the block of 50 records or slots.
 class CUiSimpleTabEditScenarioBushouAdd : public CUiSimpleTabEditBushouFileSel {};
+class CUiSimpleTabEditScenarioBushouDel : public CUiSimpleTabEditBushouFileSel {};
 
 // The remove list's line: the name of scenario slot `item` (0..849),
 // terminated within its field; the empty text for a slot not in use.
@@ -71,7 +72,7 @@ using EditScenarioBushouAddList =
                  EditScenarioBushouAddFiltering, EditUnsortedSorting>;
 using EditScenarioBushouDelList =
     CListMVCTmpl<kEditScenarioBushouItems, kEditScenarioBushouLines, CUiLineEditScenarioBushouDel,
-                 CUiSimpleTabEditScenarioBushouAdd, CUiIndexTmpl<0>, CListLayout<kEditBushouFileLayout>,
+                 CUiSimpleTabEditScenarioBushouDel, CUiIndexTmpl<0>, CListLayout<kEditBushouFileLayout>,
                  EditScenarioBushouDelFiltering, EditUnsortedSorting>;
 
 // Both lists are built when set up; the category keys walk the 17 tabs.

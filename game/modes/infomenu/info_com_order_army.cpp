@@ -182,6 +182,7 @@ void CInfoComOrderArmy::SetUp() {
     list->Deactivate();
     list->SetLook(kListLookIdle, kListLookIdleFlags, true);
     list->SetOwner(this, events[i]);
+    list->SetUpList();
   }
   allyArmyList.marked.reset();
 }

@@ -1,15 +1,19 @@
 // The scenario editor's army lists over a small edit table: what a slot's
-// line says and in which colour, what a line outside the table draws, and
-// that each list keeps all 40 items in id order.
+// line says and in which colour, what a line outside the table draws,
+// that each list keeps all 40 items in id order, and the labels of the
+// officer lists' tabs.
 
 #include "game/modes/edit/edit_scenario_army_lists.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "game/data/state/edit_officer_table.h"
+#include "game/modes/edit/edit_scenario_panels.h"
+#include "game/modes/edit/edit_scenario_union_ctrl.h"
 #include "game/ui/draw_list_2d.h"
 #include "tests/game/data/tables/text_table_fixture.h"
 #include "tests/support/scoped_program_heap.h"
@@ -20,7 +24,7 @@ class ScenarioArmyListsTest : public TextTableFixture {
  protected:
   void SetUp() override {
     TextTableFixture::SetUp();
-    LoadNumberedTextTables({4, 4, 4, 4, 800, 4, 4, 4, 4});
+    LoadNumberedTextTables({4, 4, 4, 4, 900, 4, 4, 4, 4});
     ASSERT_TRUE(AllocateEditOfficerTable());
     ASSERT_TRUE(Create2DDrawList());
   }
@@ -109,6 +113,29 @@ TEST_F(ScenarioArmyListsTest, EachArmyListKeepsAllFortyItemsInIdOrder) {
     for (int32_t i = 0; i < kScenarioArmySlots; ++i) EXPECT_EQ(data->sequence[i], i);
   }
   EXPECT_EQ(add.GetCurrentItem(), 0);
+}
+
+// Each step sets the tab's value and runs its update: a value the tab has
+// a label for shows it, any other keeps the label shown before.
+TEST_F(ScenarioArmyListsTest, TheOfficerTabsLabelTheirValuesAndKeepTheLabelOutsideThem) {
+  struct Step {
+    int32_t value;
+    const char* label;
+  };
+  const auto run = [](CUiSimpleTab& tab, int32_t& value, std::initializer_list<Step> steps) {
+    for (const Step& step : steps) {
+      value = step.value;
+      tab.Update();
+      ASSERT_NE(tab.title, nullptr) << step.value;
+      EXPECT_EQ(std::string(tab.title), step.label) << step.value;
+    }
+  };
+  CUiSimpleTabEditSnrBushouSel category;
+  run(category, category.value, {{2, "S10"}, {5, "S71"}, {23, "S71"}, {-1, "S71"}, {0, "S8"}});
+  CUiSimpleTabRecommendInfluence influence;
+  run(influence, influence.value, {{-3, "S71"}, {-2, "S852"}, {-1, "S319"}, {40, "S758"}, {41, "S758"}, {-4, "S758"}});
+  CUiSimpleTabRecommendPosition position;
+  run(position, position.value, {{0, "S70"}, {28, "S70"}, {-1, "S70"}});
 }
 
 }  // namespace edit_scenario_army_lists_test

@@ -549,7 +549,21 @@ TEST_F(OrderArmyListModelTest, TheListsPickArmiesOrdersAndTargetsFromTheBattle) 
   EXPECT_EQ(command.orderList.current, ARMY_ORDER_ATTACK_ARMY);
   Press(command.orderList, GetButtonMaskA(pads));
   ASSERT_EQ(command.focusList, &command.enemyArmyList);
+  EXPECT_EQ(command.explainWindow.tab, kBattleInfoTabSide1) << "the explain window details the enemy";
+  EXPECT_EQ(command.explainWindow.item, 7);
   Press(command.enemyArmyList, GetButtonMaskA(pads));
+  EXPECT_EQ(command.explainWindow.tab, kBattleInfoTabSide0) << "back on the ordered army";
+  EXPECT_EQ(command.explainWindow.item, 5);
+  EXPECT_EQ(command.explainWindow.overrideOrder.kind, ARMY_ORDER_ATTACK_ARMY) << "with its pending order";
+  EXPECT_EQ(command.explainWindow.overrideOrder.target, 7);
+
+  // Choosing again for army 5: the enemy detailed shows its own order, not
+  // the one army 5 has pending.
+  Press(command.armyList, GetButtonMaskA(pads));
+  Press(command.orderList, GetButtonMaskA(pads));
+  ASSERT_EQ(command.focusList, &command.enemyArmyList);
+  EXPECT_EQ(command.explainWindow.item, 7);
+  EXPECT_EQ(command.explainWindow.overrideOrder.kind, kArmyOrderNone);
   const ArmyOrderEntry* entry = command.FindPendingOrder(5);
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->kind, ARMY_ORDER_ATTACK_ARMY);

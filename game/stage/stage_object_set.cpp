@@ -28,6 +28,7 @@
 #include "game/stage/stage_model_object.h"
 #include "game/stage/stage_object_data.h"
 #include "game/stage/stage_object_lod.h"
+#include "game/stage/stage_object_submit.h"
 #include "game/stage/stage_break_fragments.h"
 #include "game/stage/stage_draw_lists.h"
 #include "game/stage/stage_root.h"
@@ -560,6 +561,42 @@ StageObjectGroup* GetObjectGroup(StageObjectSet* set, int32_t n) {
 }
 
 StageObjectEntry* GetStageObjectEntry(int32_t n) { return GetObjectEntry(GetCurStageSetSlot6(), n); }
+
+// --- releasing the drawing ---
+
+void ReleaseStageObjectDisplayLists(StageObjectSet* set) {
+  if (set == nullptr) return;
+  ReleaseStageObjectSetPools(set);
+  const auto forget = [](StageObjectEntry* entry) {
+    entry->displayIndex = -1;
+    entry->clothObject = -1;
+    if (StagePartDraw* draw = entry->draw) {
+      draw->model = nullptr;
+      draw->alternate = nullptr;
+      draw->cloth = nullptr;
+    }
+  };
+  for (int32_t i = 0; set->entries != nullptr && i < set->entryCount; ++i) forget(&set->entries[i]);
+  for (int32_t i = 0; set->extraEntries != nullptr && i < kStageExtraEntryCount; ++i) forget(&set->extraEntries[i]);
+  ReleaseStageObjectSetLists(set);
+}
+
+void ReleaseStageSetObjects(StageSet* set) {
+  if (set == nullptr) return;
+  ReleaseSettingsEnvResources(set->settings);
+  ReleaseStageObjectDisplayLists(set->objectSet);
+}
+
+void StageRoot::ReleaseObjects() {
+  if (IsStagePreviewScreen()) {
+    ReleaseStageObjectDisplayLists(GetPreviewStageObjectSet());
+    return;
+  }
+  const int32_t count = std::clamp(setCount, 0, kStageSetCount);
+  for (int32_t b = 0; b < count; ++b) {
+    if (stageNumber[b] >= 0 && stageNumber[b] < kStageNumberCount) ReleaseStageSetObjects(&sets[b]);
+  }
+}
 
 // --- the area index ---
 

@@ -473,6 +473,21 @@ bool LoadStageObjectSet(int32_t stageNumber, StageObjectSet* set);
 // at all.
 bool LoadStageObjectSetImage(StageObjectSet* set, const uint8_t* image, uint32_t size);
 
+// --- releasing the drawing ---
+
+// What the set drew with, given back before the set is reused: the model
+// and cloth instance pools (ReleaseStageObjectSetPools), every entry's
+// display and cloth indexes (-1) and its draw state's instance pointers
+// (they named the pools' instances), and the views' draw lists
+// (ReleaseStageObjectSetLists). The objects themselves stay. Nothing for
+// a null set.
+void ReleaseStageObjectDisplayLists(StageObjectSet* set);
+// One stage set's: its settings' environment resources
+// (ReleaseSettingsEnvResources) and ReleaseStageObjectDisplayLists on its
+// object set. Nothing for a null set or a missing record.
+struct StageSet;
+void ReleaseStageSetObjects(StageSet* set);
+
 // --- drawing range ---
 
 // The extra drawing distance while a demo event of type 6 runs.

@@ -12,6 +12,9 @@
 #include "engine/core/memory/allocator_objects.h"
 #include "game/render/frame/render_frame_services.h"
 #include "game/stage/stage_draw_lists.h"
+#include "game/stage/stage_model_object.h"
+#include "game/stage/stage_object_submit.h"
+#include "game/stage/stage_root.h"
 #include "game/stage/stage_services.h"
 #include "tests/support/scoped_services.h"
 #include "tests/support/stage_layout_fixture.h"
@@ -548,6 +551,109 @@ TEST(StageAreaIndexRecord, ReleasingFreesTheIndexOnceAndClearsTheHolder) {
   EXPECT_EQ(own->groups, nullptr);
   EXPECT_EQ(own->groupCount, 0);
   EXPECT_EQ(GetAreaIndexGroup(0, own.get()), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A set with its instance pools and two entries drawn from them.
+struct DrawnObjectSet {
+  explicit DrawnObjectSet(TestAllocator* allocator) {
+    set.allocator = allocator;
+    for (StageObjectEntry& entry : entries) InitStageObjectEntry(&entry);
+    set.entries = entries;
+    set.entryCount = 2;
+    made = CreateStageObjectSetPools(&set);
+    if (!made) return;
+    entries[0].displayIndex = 7;
+    entries[0].clothObject = 3;
+    entries[0].draw = &draw;
+    draw.model = &set.modelObjects->models[1];
+    draw.alternate = &set.modelObjects->models[2];
+    draw.cloth = &set.modelObjects->cloths[3];
+    entries[1].displayIndex = 8;
+  }
+  void ExpectReleased() const {
+    EXPECT_EQ(set.modelObjects, nullptr);
+    EXPECT_EQ(set.drawLists, nullptr);
+    for (const StageObjectEntry& entry : entries) {
+      EXPECT_EQ(entry.displayIndex, -1);
+      EXPECT_EQ(entry.clothObject, -1);
+    }
+    EXPECT_EQ(draw.model, nullptr) << "no pointer into the freed pools is left";
+    EXPECT_EQ(draw.alternate, nullptr);
+    EXPECT_EQ(draw.cloth, nullptr);
+    EXPECT_EQ(set.entries, entries) << "the objects stay";
+    EXPECT_EQ(set.entryCount, 2);
+  }
+
+  StageObjectSet set;
+  StageObjectEntry entries[2];
+  StagePartDraw draw;
+  bool made = false;
+};
+
+TEST(StageObjectDrawReleaseTest, TheInstancesAndIndexesGoAndTheObjectsStay) {
+  TestAllocator allocator;
+  DrawnObjectSet drawn(&allocator);
+  ASSERT_TRUE(drawn.made);
+  ReleaseStageObjectDisplayLists(&drawn.set);
+  drawn.ExpectReleased();
+  EXPECT_EQ(allocator.LiveBlocks(), 0);
+  ReleaseStageObjectDisplayLists(&drawn.set);  // twice: nothing left to give back
+  ReleaseStageObjectDisplayLists(nullptr);
+
+  DrawnObjectSet again(&allocator);
+  ASSERT_TRUE(again.made);
+  StageSet stageSet;
+  stageSet.objectSet = &again.set;
+  ReleaseStageSetObjects(&stageSet);  // without settings
+  again.ExpectReleased();
+  EXPECT_EQ(allocator.LiveBlocks(), 0);
+  ReleaseStageSetObjects(nullptr);
+}
+
+TEST(StageObjectDrawReleaseTest, TheRootReleasesOnlyTheSetsThatHoldAStage) {
+  TestAllocator allocator;
+  struct Case {
+    int32_t stageNumber;
+    bool released;
+  };
+  const Case cases[] = {{0, true}, {179, true}, {-1, false}, {180, false}};
+  auto root = std::make_unique<StageRoot>();
+  std::vector<std::unique_ptr<DrawnObjectSet>> drawn;
+  root->setCount = 4;
+  for (int32_t b = 0; b < 4; ++b) {
+    drawn.push_back(std::make_unique<DrawnObjectSet>(&allocator));
+    ASSERT_TRUE(drawn.back()->made);
+    root->sets[b].objectSet = &drawn.back()->set;
+    root->stageNumber[b] = cases[b].stageNumber;
+  }
+  root->ReleaseObjects();
+  for (int32_t b = 0; b < 4; ++b) {
+    SCOPED_TRACE(cases[b].stageNumber);
+    if (cases[b].released) {
+      drawn[b]->ExpectReleased();
+    } else {
+      EXPECT_NE(drawn[b]->set.modelObjects, nullptr);
+      EXPECT_EQ(drawn[b]->entries[0].displayIndex, 7);
+    }
+  }
+  // Sets past the count are not the root's.
+  ReleaseStageObjectDisplayLists(&drawn[2]->set);
+  root->stageNumber[2] = 5;
+  DrawnObjectSet beyond(&allocator);
+  ASSERT_TRUE(beyond.made);
+  root->sets[3].objectSet = &beyond.set;
+  root->stageNumber[3] = 5;
+  root->setCount = 3;
+  root->ReleaseObjects();
+  EXPECT_NE(beyond.set.modelObjects, nullptr);
+  ReleaseStageObjectDisplayLists(&beyond.set);
+  ReleaseStageObjectDisplayLists(&drawn[3]->set);
+  EXPECT_EQ(allocator.LiveBlocks(), 0);
+  for (StageSet& set : root->sets) set = StageSet{};
 }
 
 }  // namespace

@@ -96,6 +96,15 @@ bool DamageBaseFlags(StageFlagTable* table, int32_t key, float amount) {
   return any;
 }
 
+int32_t GetBaseSlotValue(const StageFlagTable* table, int32_t key) {
+  if (table == nullptr) return -1;
+  for (const StageFlagEntry& entry : table->poles) {
+    if (entry.key != key) continue;
+    return entry.base != nullptr ? entry.base->slotValue : -1;
+  }
+  return -1;
+}
+
 bool GetBaseCentre(S_VECTOR4* out, const StageFlagTable* table, int32_t key) {
   if (out == nullptr || table == nullptr) return false;
   for (const StageFlagEntry& entry : table->poles) {

@@ -41,6 +41,11 @@ bool IsBaseFlagActive(const StageFlagTable* table, int32_t key);
 // durability := max (durability - amount, 0). False when none has it.
 bool DamageBaseFlags(StageFlagTable* table, int32_t key, float amount);
 
+// The slot value of the base made for the first pole entry with the key
+// (-1 until the battle gives one); -1 when no entry has the key or its
+// entry has no base made.
+int32_t GetBaseSlotValue(const StageFlagTable* table, int32_t key);
+
 // The object centre of the first pole base with the key; false (out
 // untouched) when none has it.
 bool GetBaseCentre(hxgl::S_VECTOR4* out, const StageFlagTable* table, int32_t key);

@@ -396,4 +396,28 @@ TEST_F(StageBaseObjectsTest, AttachingRefusesWhatItCannotBind) {
   EXPECT_EQ(table->poles[2].partner->kind, kGimmickKindNone);
 }
 
+
+TEST_F(StageBaseObjectsTest, TheSlotValueIsThatOfTheFirstPoleBaseWithTheKey) {
+  ASSERT_EQ(CreateStageBaseObjects(set_.get(), &allocator_), kStagePoleFlags + kStageFieldFlags);
+  StageFlagTable* table = &set_->flags;
+  table->poles[4].key = 21;
+  table->poles[9].key = 21;  // a later entry with the key is not asked
+  table->poles[9].base->slotValue = 3;
+  table->fields[0].key = 22;  // field entries are not searched
+  table->fields[0].base->slotValue = 4;
+  struct Case {
+    int32_t key;
+    int32_t value;
+  };
+  EXPECT_EQ(GetBaseSlotValue(table, 21), -1) << "no value given yet";
+  table->poles[4].base->slotValue = 8;
+  for (const Case& c : {Case{21, 8}, Case{22, -1}, Case{-1, -1}, Case{99, -1}}) {
+    EXPECT_EQ(GetBaseSlotValue(table, c.key), c.value) << c.key;
+  }
+  table->poles[4].base = nullptr;  // an entry whose base was not made
+  EXPECT_EQ(GetBaseSlotValue(table, 21), -1);
+  table->poles[4].base = static_cast<CGimmickDynamicBase*>(set_->table[8]);
+  EXPECT_EQ(GetBaseSlotValue(nullptr, 21), -1);
+}
+
 }  // namespace

@@ -59,6 +59,7 @@ inline constexpr int32_t kStageFieldFlags = 40;
 inline constexpr int32_t kStageSwappableGroupWords = 45;
 
 class CGimmickBaseFlag;
+class CGimmickDynamicBase;
 struct StageObjectGroup;
 
 // A flag entry's states: set and waiting to be placed (1), being placed
@@ -85,6 +86,10 @@ struct StageFlagEntry {
   float frames[3] = {};
   StageObjectGroup* object = nullptr;
   CGimmickBaseFlag* partner = nullptr;
+  // The dynamic base the set made for this entry (CreateStageBaseObjects);
+  // it becomes the object's gimmick when it is attached to one
+  // (AttachBaseObject). Null: none made.
+  CGimmickDynamicBase* base = nullptr;
 };
 using StagePoleFlag = StageFlagEntry;
 using StageFieldFlag = StageFlagEntry;

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "engine/collision/frustum.h"
+#include "engine/scene/camera.h"
 #include "engine/core/math/quaternion.h"
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/allocator_objects.h"
@@ -27,11 +28,14 @@
 #include "game/stage/stage_model_object.h"
 #include "game/stage/stage_object_data.h"
 #include "game/stage/stage_object_lod.h"
+#include "game/stage/stage_object_submit.h"
 #include "game/stage/stage_break_fragments.h"
 #include "game/stage/stage_draw_lists.h"
 #include "game/stage/stage_root.h"
 #include "game/stage/stage_services.h"
 #include "game/stage/stage_settings.h"
+#include "game/stage/stage_env_requests.h"
+#include "game/stage/stage_support.h"
 
 using hxgl::S_VECTOR4;
 
@@ -558,6 +562,42 @@ StageObjectGroup* GetObjectGroup(StageObjectSet* set, int32_t n) {
 
 StageObjectEntry* GetStageObjectEntry(int32_t n) { return GetObjectEntry(GetCurStageSetSlot6(), n); }
 
+// --- releasing the drawing ---
+
+void ReleaseStageObjectDisplayLists(StageObjectSet* set) {
+  if (set == nullptr) return;
+  ReleaseStageObjectSetPools(set);
+  const auto forget = [](StageObjectEntry* entry) {
+    entry->displayIndex = -1;
+    entry->clothObject = -1;
+    if (StagePartDraw* draw = entry->draw) {
+      draw->model = nullptr;
+      draw->alternate = nullptr;
+      draw->cloth = nullptr;
+    }
+  };
+  for (int32_t i = 0; set->entries != nullptr && i < set->entryCount; ++i) forget(&set->entries[i]);
+  for (int32_t i = 0; set->extraEntries != nullptr && i < kStageExtraEntryCount; ++i) forget(&set->extraEntries[i]);
+  ReleaseStageObjectSetLists(set);
+}
+
+void ReleaseStageSetObjects(StageSet* set) {
+  if (set == nullptr) return;
+  ReleaseSettingsEnvResources(set->settings);
+  ReleaseStageObjectDisplayLists(set->objectSet);
+}
+
+void StageRoot::ReleaseObjects() {
+  if (IsStagePreviewScreen()) {
+    ReleaseStageObjectDisplayLists(GetPreviewStageObjectSet());
+    return;
+  }
+  const int32_t count = std::clamp(setCount, 0, kStageSetCount);
+  for (int32_t b = 0; b < count; ++b) {
+    if (stageNumber[b] >= 0 && stageNumber[b] < kStageNumberCount) ReleaseStageSetObjects(&sets[b]);
+  }
+}
+
 // --- the area index ---
 
 void InitHeightChains(StageAreaIndex* index) {
@@ -736,6 +776,45 @@ int32_t MarkHeightChain(const StageAreaIndex* index, int32_t list, uint8_t* mark
     ++linked;
   }
   return linked;
+}
+
+void ClearAreaIndexWorkBlock(int32_t n, StageAreaIndex* index) {
+  if (index == nullptr || n < 0 || n >= kStageAreaViews) return;
+  std::fill(std::begin(index->workBlocks[n]), std::end(index->workBlocks[n]), uint8_t{0});
+}
+
+bool CollectViewAreaGroups(StageAreaIndex* index, int32_t view, const hxgl::Frustum* frustum,
+                           const uint32_t areaMask[4], StageVisibleChain* chain) {
+  if (index == nullptr || areaMask == nullptr || chain == nullptr || view < 0 || view >= kStageAreaViews) {
+    return false;
+  }
+  chain->head = -1;
+  ClearAreaIndexWorkBlock(view, index);
+  uint8_t* marks = index->workBlocks[view];
+  for (int32_t area = 0; area < kStageAreaIdCount; ++area) {
+    if ((areaMask[area >> 5] & (1u << (area & 31))) == 0) continue;
+    if (IsStageAreaCulled(index, frustum, area)) continue;
+    MarkHeightChain(index, area, marks, chain);
+  }
+  // These groups are filed under no area, so no area's box speaks for them.
+  for (int32_t list : {kStageAreaListFlag1, kStageAreaListFlag2, kStageAreaListGate}) {
+    MarkHeightChain(index, list, marks, chain);
+  }
+  return true;
+}
+
+bool CollectViewAreaGroups(StageAreaIndex* index, int32_t view, const hxgl::S_CAMERA* camera,
+                           StageVisibleChain* chain) {
+  uint32_t mask[4] = {~0u, ~0u, ~0u, ~0u};
+  if (!TestGameModeFlags(kGameModeAllAreas, 0)) {
+    const StageViewEnvironment* environment = GetStageViewEnvironment(view);
+    if (environment != nullptr) GetAreaMask(mask, environment->specialAreaId, GetCurStageSetSlot0());
+  }
+  if (camera == nullptr) return CollectViewAreaGroups(index, view, nullptr, mask, chain);
+  hxgl::Frustum frustum;
+  hxgl::ExtractFrustumPlanes(&camera->viewProjection, &frustum);
+  frustum.PrepareSignBits();
+  return CollectViewAreaGroups(index, view, &frustum, mask, chain);
 }
 
 // --- the height walk ---

@@ -33,6 +33,7 @@ class CGimmickBasic;
 namespace hxgl {
 class S_CE_OBJECT;
 struct Frustum;
+struct S_CAMERA;
 }
 
 // --- records ---
@@ -268,6 +269,9 @@ struct StageAreaBox {
   uint8_t maxZ = 0;
 };
 
+inline constexpr int32_t kStageAreaViews = 2;
+inline constexpr int32_t kStageAreaWorkBlockBytes = (kStageAreaNone + 1) / 8;
+
 struct StageAreaIndex {
   StageAreaNode nodes[kStageAreaNodeCount];
   uint16_t heads[kStageAreaListCount];
@@ -277,6 +281,9 @@ struct StageAreaIndex {
   int32_t groupCount = 0;
   // 1: the area boxes may be used for visibility tests.
   int32_t areaCulling = 1;
+  // Each view's work block: the mark bits of its pass over the lists
+  // (CollectViewAreaGroups), one for every group index a node can name.
+  uint8_t workBlocks[kStageAreaViews][kStageAreaWorkBlockBytes] = {};
 };
 
 inline constexpr int32_t kStageExtraEntryCount = 4800;
@@ -466,6 +473,21 @@ bool LoadStageObjectSet(int32_t stageNumber, StageObjectSet* set);
 // at all.
 bool LoadStageObjectSetImage(StageObjectSet* set, const uint8_t* image, uint32_t size);
 
+// --- releasing the drawing ---
+
+// What the set drew with, given back before the set is reused: the model
+// and cloth instance pools (ReleaseStageObjectSetPools), every entry's
+// display and cloth indexes (-1) and its draw state's instance pointers
+// (they named the pools' instances), and the views' draw lists
+// (ReleaseStageObjectSetLists). The objects themselves stay. Nothing for
+// a null set.
+void ReleaseStageObjectDisplayLists(StageObjectSet* set);
+// One stage set's: its settings' environment resources
+// (ReleaseSettingsEnvResources) and ReleaseStageObjectDisplayLists on its
+// object set. Nothing for a null set or a missing record.
+struct StageSet;
+void ReleaseStageSetObjects(StageSet* set);
+
 // --- drawing range ---
 
 // The extra drawing distance while a demo event of type 6 runs.
@@ -581,6 +603,25 @@ StageObjectGroup* GetAreaIndexGroup(int32_t n, const StageAreaIndex* index);
 // once. The number of groups linked: 0 for the free list, another list
 // number, or a null index, marks or chain.
 int32_t MarkHeightChain(const StageAreaIndex* index, int32_t list, uint8_t* marks, StageVisibleChain* chain);
+
+// Zeroes view n's work block (n 0..1; nothing for another n).
+void ClearAreaIndexWorkBlock(int32_t n, StageAreaIndex* index);
+// The groups view `view` (0..1) may see, linked into its chain once each:
+// the chain emptied and the view's work block cleared; every area of the
+// 128-bit mask (four words, bit i of word i / 32 for area i) whose box is
+// not culled by the frustum (IsStageAreaCulled; a null frustum culls
+// nothing) marked (MarkHeightChain); then the flag-1, flag-2 and gate
+// lists, always. True; false, with nothing done, for another view or
+// without index, mask or chain.
+bool CollectViewAreaGroups(StageAreaIndex* index, int32_t view, const hxgl::Frustum* frustum,
+                           const uint32_t areaMask[4], StageVisibleChain* chain);
+// The same for a view's camera: the mask is every area while the screen
+// shows all areas (game-mode flag 0x40), else that of the view's special
+// area on the active layout (GetAreaMask; every area for none); the
+// frustum that of the camera's view-projection (none without camera).
+inline constexpr uint32_t kGameModeAllAreas = 0x40;
+bool CollectViewAreaGroups(StageAreaIndex* index, int32_t view, const hxgl::S_CAMERA* camera,
+                           StageVisibleChain* chain);
 
 // --- the height walk ---
 

@@ -98,6 +98,11 @@ struct StageRoot {
   void BuildSets(int32_t setCount);
   // Every set released; stage numbers -1.
   void ReleaseSets();
+  // The sets' drawing released before they are reused: on a preview screen
+  // the preview object set's (ReleaseStageObjectDisplayLists), otherwise
+  // ReleaseStageSetObjects on each set 0..setCount-1 that holds a stage
+  // (stage number 0..179).
+  void ReleaseObjects();
   // Loads stage `stageNumber` into set `set` (see stage_life_cycle.cpp for
   // the steps and the ones not built yet). True when every step succeeded.
   bool LoadSet(int32_t stageNumber, int32_t set);

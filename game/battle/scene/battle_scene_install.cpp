@@ -44,6 +44,7 @@
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/scene/unit_defeat.h"
 #include "game/battle/scene/unit_strength.h"
+#include "game/battle/sim/battle_point_queries.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/stratagem/stratagem_board.h"
@@ -482,6 +483,15 @@ void InstallBattleScene() {
   // its parameter row gives, from the battle parameter file's rows.
   g_stratagemServices.parameterRowLevel = [](int32_t row, int32_t stratagemClass) {
     return ParameterRowLevel(GetBattleTables().parameters, row, stratagemClass);
+  };
+  // A player's army warped by a stratagem goes to the point as any army's
+  // target position does: its groups' targets move, and the player's group
+  // puts the player's unit and camera there at once (SetGroupTarget). The
+  // army keeps its heading.
+  g_stratagemServices.warpPlayerArmy = [](int32_t player, const float point[4]) {
+    const int32_t army = BattlePlayerArmy(player);
+    const BattleArmyRecord* record = GetArmyRecord(army);
+    if (record != nullptr && point != nullptr) SetArmyTargetPosition(point, army, record->angle);
   };
   g_stratagemServices.settleSeizedBase = [](int32_t base, int32_t side, int32_t caster) {
     SettleSeizedBaseCommands(base, side, caster);

@@ -92,8 +92,9 @@ struct StratagemServices {
   // record's flag go up. Awaits the realm side's cast count and the notice
   // record: nothing more is counted.
   void (*countPlayerStratagem)(int32_t caster, int32_t stratagem, bool gathering) = [](int32_t, int32_t, bool) {};
-  // Player `player`'s army is warped to `point` (the player's warp request
-  // in the game-mode state). Awaits the players' warp: nothing moves.
+  // Player `player`'s army is warped to `point`. The battle scene installs
+  // its army target move (SetArmyTargetPosition), which places the
+  // player's unit at once. Default: nothing moves.
   void (*warpPlayerArmy)(int32_t player, const float point[4]) = [](int32_t, const float*) {};
   // The base an effect of kind `kind` cast by `side` acts on (the
   // reinforcement of one base, the seizing of a base); 20 none. Awaits

@@ -71,11 +71,10 @@ void CUiEditSnrBushouSelLine::Draw() {
 const char* GetEditSnrCategoryTitle(int32_t category, char* buffer, int32_t bytes) {
   if (category >= 0 && category < kSnrSoldierTypeCategories) return GetSystemText(kSnrFirstKindText + category);
   if (category == kSnrSoldierTypeCategories) return GetSystemText(kSnrAllFamousText);
+  if (category < kSnrFirstCreatedCategory || category >= kScenarioCharaCategories) return nullptr;
   if (buffer == nullptr || bytes <= 0) return "";
   buffer[0] = '\0';
-  if (category >= kSnrFirstCreatedCategory && category < kScenarioCharaCategories) {
-    GetEditFileCategoryName(category - kSnrFirstCreatedCategory, buffer, bytes);
-  }
+  GetEditFileCategoryName(category - kSnrFirstCreatedCategory, buffer, bytes);
   return buffer;
 }
 

@@ -84,12 +84,15 @@ class CUiEditSnrBushouSelLine : public CUiLineTmpl<int32_t> {
 };
 
 // Category 0..4: system texts 8..12; 5: system text 71; 6..22 the player's
-// names of the blocks of 50 created officers. The empty text otherwise.
+// names of the blocks of 50 created officers. Null (the tab keeps its
+// label) otherwise.
 const char* GetEditSnrCategoryTitle(int32_t category, char* buffer, int32_t bytes);
 
 class CUiSimpleTabEditSnrBushouSel : public CUiSimpleTabTmpl<int32_t> {
  public:
-  void Update() override { title = GetEditSnrCategoryTitle(value, caption_, sizeof caption_); }
+  void Update() override {
+    if (const char* shown = GetEditSnrCategoryTitle(value, caption_, sizeof caption_)) title = shown;
+  }
 
  private:
   char caption_[16] = {};

@@ -34,6 +34,7 @@ constexpr int32_t kLineSelectableColour = 5;
 constexpr int32_t kInfluenceMainText = 71;
 constexpr int32_t kInfluenceSelectableText = 852;
 constexpr int32_t kInfluenceAllText = 319;
+constexpr int32_t kInfluenceBeyondText = 758;
 constexpr int32_t kPositionAllText = 70;
 constexpr int32_t kPositionTabs = 10;
 
@@ -80,16 +81,18 @@ const char* GetRecommendInfluenceTabTitle(int32_t tab) {
     case kInfluenceTabMain: return GetSystemText(kInfluenceMainText);
     case kInfluenceTabMarked: return GetSystemText(kInfluenceSelectableText);
     case kInfluenceTabAll: return GetSystemText(kInfluenceAllText);
-    default: return Within(tab, 0, kInfluenceTabLast) ? FormatInfluenceName(tab) : "";
+    case kInfluenceTabLast + 1: return GetSystemText(kInfluenceBeyondText);
+    default: return Within(tab, 0, kInfluenceTabLast) ? FormatInfluenceName(tab) : nullptr;
   }
 }
 
 const char* GetRecommendPositionTabTitle(int32_t tab, char* buffer, int32_t bytes) {
   if (tab == kPositionTabAll) return GetSystemText(kPositionAllText);
   if (Within(tab, 1, kPositionTabs)) return GetPositionName(tab - 1);
+  if (!Within(tab, kPositionTabFirstPage, kPositionTabLast)) return nullptr;
   if (buffer == nullptr || bytes <= 0) return "";
   buffer[0] = '\0';
-  if (Within(tab, kPositionTabFirstPage, kPositionTabLast)) GetEditFileCategoryName(tab - kPositionTabFirstPage, buffer, bytes);
+  GetEditFileCategoryName(tab - kPositionTabFirstPage, buffer, bytes);
   return buffer;
 }
 

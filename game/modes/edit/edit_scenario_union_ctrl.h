@@ -51,6 +51,7 @@ inline constexpr int32_t kEditScenarioBushouLines = 10;
 class CUiLineEditScenarioBushouAdd : public CUiLineEditBushouFileSel {};
 // Tab c: the player's name of the block of 50 records or slots.
 class CUiSimpleTabEditScenarioBushouAdd : public CUiSimpleTabEditBushouFileSel {};
+class CUiSimpleTabEditScenarioBushouDel : public CUiSimpleTabEditBushouFileSel {};
 
 // The remove list's line: the name of scenario slot `item` (0..849),
 // terminated within its field; the empty text for a slot not in use.
@@ -71,7 +72,7 @@ using EditScenarioBushouAddList =
                  EditScenarioBushouAddFiltering, EditUnsortedSorting>;
 using EditScenarioBushouDelList =
     CListMVCTmpl<kEditScenarioBushouItems, kEditScenarioBushouLines, CUiLineEditScenarioBushouDel,
-                 CUiSimpleTabEditScenarioBushouAdd, CUiIndexTmpl<0>, CListLayout<kEditBushouFileLayout>,
+                 CUiSimpleTabEditScenarioBushouDel, CUiIndexTmpl<0>, CListLayout<kEditBushouFileLayout>,
                  EditScenarioBushouDelFiltering, EditUnsortedSorting>;
 
 // Both lists are built when set up; the category keys walk the 17 tabs.
@@ -88,19 +89,25 @@ class CEditScenarioBushouDelListWin : public CListWindow<EditScenarioBushouDelLi
 inline constexpr int32_t kEditRecommendBushouLines = 10;
 
 // Influence tab -3: system text 71, -2: 852, -1: 319, 0..39 the
-// influence's name (FormatInfluenceName); the empty text otherwise.
+// influence's name (FormatInfluenceName), 40: system text 758; null (the
+// tab keeps its label) otherwise.
 const char* GetRecommendInfluenceTabTitle(int32_t tab);
 // Position tab 0: system text 70, 1..10 the name of position tab - 1,
-// 11..27 the player's name of block tab - 11; the empty text otherwise.
+// 11..27 the player's name of block tab - 11; null (the tab keeps its
+// label) otherwise.
 const char* GetRecommendPositionTabTitle(int32_t tab, char* buffer, int32_t bytes);
 
 class CUiSimpleTabRecommendInfluence : public CUiSimpleTabTmpl<int32_t> {
  public:
-  void Update() override { title = GetRecommendInfluenceTabTitle(value); }
+  void Update() override {
+    if (const char* shown = GetRecommendInfluenceTabTitle(value)) title = shown;
+  }
 };
 class CUiSimpleTabRecommendPosition : public CUiSimpleTabTmpl<int32_t> {
  public:
-  void Update() override { title = GetRecommendPositionTabTitle(value, caption_, sizeof caption_); }
+  void Update() override {
+    if (const char* shown = GetRecommendPositionTabTitle(value, caption_, sizeof caption_)) title = shown;
+  }
 
  private:
   char caption_[16] = {};

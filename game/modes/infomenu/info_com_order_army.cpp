@@ -19,6 +19,8 @@ constexpr int32_t kEventRight = 16;
 
 constexpr int32_t kOrderGuide = 234;
 constexpr int32_t kOrderHelp = 17;
+// The transition the condition and explain windows close with.
+constexpr int32_t kWindowsClose = 14;
 
 const ArmyOrderCalls kBattleCalls = {OrderArmyFollow, OrderArmyHold, OrderArmyToBaseB, OrderArmyToBase,
                                      OrderArmyToRandomBase};
@@ -113,6 +115,7 @@ bool CInfoComOrderArmy::RecordArmyOrder(int32_t kind, int32_t army, int32_t targ
   explain.kind = kind;
   explain.army = army;
   explain.target = target;
+  SyncExplainWindow();
   return true;
 }
 
@@ -122,6 +125,7 @@ void CInfoComOrderArmy::ShowPendingArmyOrder(int32_t army) {
   explain.kind = shown.kind;
   explain.army = shown.army;
   explain.target = shown.target;
+  SyncExplainWindow();
 }
 
 void CInfoComOrderArmy::ShowArmyCurrentOrder(int32_t army) {
@@ -133,6 +137,7 @@ void CInfoComOrderArmy::ShowArmyCurrentOrder(int32_t army) {
   explain.kind = kArmyOrderNone;
   explain.army = kArmyOrderNoArmy;
   explain.target = kArmyOrderNoTarget;
+  SyncExplainWindow();
 }
 
 void CInfoComOrderArmy::CommitArmyOrders() {
@@ -168,7 +173,10 @@ void CInfoComOrderArmy::SetUp() {
   next = nullptr;
   focusList = nullptr;
   ResetPendingOrders();
+  condition.SetUp();
+  explainWindow.SetUp();
   explain = ArmyOrderExplain{};
+  SyncExplainWindow();
   // In the order of Lists().
   const COrderArmyListWinBase::OwnerEvent events[kOrderLists] = {
       OnOrderArmyListEvent,   OnOrderListEvent,      OnAllyArmyTargetEvent,
@@ -182,6 +190,7 @@ void CInfoComOrderArmy::SetUp() {
     list->Deactivate();
     list->SetLook(kListLookIdle, kListLookIdleFlags, true);
     list->SetOwner(this, events[i]);
+    list->SetUpList();
   }
   allyArmyList.marked.reset();
 }
@@ -196,6 +205,10 @@ void CInfoComOrderArmy::Open(int32_t open, int32_t, int32_t) {
     SetCurFrameMessageOwner(kOrderHelp, false);
     GiveFocus(&armyList);
     armyList.ActivateForPad(pad);
+    armyList.next = &condition;
+    condition.next = &explainWindow;
+    condition.Activate(1);
+    explainWindow.Activate(1);
     ShowItem(kExplainArmy, armyList.current);
     ShowArmyCurrentOrder(armyList.current);
     return;
@@ -203,6 +216,8 @@ void CInfoComOrderArmy::Open(int32_t open, int32_t, int32_t) {
   if (menuState != kSubMenuOpen) return;
   menuState = kSubMenuClosed;
   armyList.Deactivate();
+  condition.Deactivate(kWindowsClose);
+  explainWindow.Deactivate(kWindowsClose);
 }
 
 bool CInfoComOrderArmy::Run() {
@@ -225,12 +240,39 @@ void CInfoComOrderArmy::GiveFocus(COrderArmyListWinBase* list) {
 void CInfoComOrderArmy::ShowItem(int32_t mode, int32_t item) {
   explain.mode = mode;
   explain.item = item;
+  SyncExplainWindow();
+}
+
+void CInfoComOrderArmy::SyncExplainWindow() {
+  explainWindow.tab = explain.mode == kExplainBase        ? kBattleInfoTabBases
+                      : explain.mode == kExplainEnemyArmy ? kBattleInfoTabSide1
+                                                          : kBattleInfoTabSide0;
+  explainWindow.item = explain.item;
+  // The window puts the override in place of the order of whatever army it
+  // details: only the army the order is for may show it.
+  if (explain.mode != kExplainBase && explain.army == explain.item) {
+    explainWindow.overrideOrder = {explain.kind, explain.army, explain.target};
+  } else {
+    explainWindow.ResetOverride();
+  }
+}
+
+void CInfoComOrderArmy::Update() {
+  StepOpenClose();
+  condition.Update();
+  explainWindow.Update();
+}
+
+void CInfoComOrderArmy::Draw() {
+  condition.Draw();
+  explainWindow.Draw();
 }
 
 void CInfoComOrderArmy::OnOrderArmyListEvent(void* object, int32_t code) {
   CInfoComOrderArmy* self = Command(object);
   if (code == kEventDecide) {
     self->armyList.Hold();
+    self->explainWindow.next = &self->orderList;
     self->GiveFocus(&self->orderList);
     self->orderList.ActivateForPad(self->pad);
   } else if (code == kEventCancel) {

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "game/modes/infomenu/im_sub_menu.h"
+#include "game/modes/infomenu/info_com_battle.h"
 #include "game/modes/infomenu/order_army_list_win.h"
 
 // ------------------------------------------- the orders and the pending table
@@ -71,8 +72,12 @@ const ArmyOrderCalls* BattleArmyOrderCalls();
 
 class CInfoComOrderArmy : public CIMSubMenu {
  public:
-  // Slot 1 has nothing of its own beyond the plain opening and closing.
-  void Update() override { StepOpenClose(); }
+  // Slot 1: the plain opening and closing, then the condition and explain
+  // windows.
+  void Update() override;
+  // The condition and explain windows (the battle map's markers join with
+  // the battle map window, which the command does not hold).
+  void Draw() override;
   // Slot 6: cancel and the pause button, only while the command itself
   // holds the focus (the lists take the pads once they have it).
   bool Run() override;
@@ -109,6 +114,10 @@ class CInfoComOrderArmy : public CIMSubMenu {
   void ResetPendingOrders();
 
   COrderArmyOrderArmyListWin armyList;
+  CBattleConditionInfoWin condition;
+  // Shows `explain`: the army or base it details, with the order being
+  // given or pending in place of the battle's own.
+  CBattleInfoExplainWin explainWindow;
   COrderArmyOrderListWin orderList;
   COrderArmyAllyArmyListWin allyArmyList;
   COrderArmyEnemyArmyListWin enemyArmyList;
@@ -128,6 +137,8 @@ class CInfoComOrderArmy : public CIMSubMenu {
   void OnTargetEvent(COrderArmyListWinBase* list, int32_t kind, int32_t code);
   void GiveFocus(COrderArmyListWinBase* list);
   void ShowItem(int32_t mode, int32_t item);
+  // `explain` into the explain window.
+  void SyncExplainWindow();
 };
 
 // Whether the command's current army order has lapsed (see the source).

@@ -1,23 +1,66 @@
 #include "game/modes/infomenu/order_army_list_win.h"
 
 #include "engine/core/pad_state_block.h"
+#include "game/ui/list_model/list_model_steps.h"
 #include "game/ui/pad_event.h"
 
 namespace {
 
 constexpr uint32_t kLeaveMenuButton = 0x8;
+constexpr int32_t kEventRefused = 0;
 constexpr int32_t kEventDecide = 1;
 constexpr int32_t kEventCancel = 2;
+constexpr int32_t kEventUp = 13;
+constexpr int32_t kEventDown = 14;
+constexpr int32_t kEventPageUp = 15;
+constexpr int32_t kEventPageDown = 16;
+
+constexpr uint32_t kPadUp = 0x10;
+constexpr uint32_t kPadDown = 0x40;
+constexpr uint32_t kPadLeft = 0x80;
+constexpr uint32_t kPadRight = 0x20;
+
+// The owner event of the cursor move that `repeat` asks for, after moving
+// the cursor; 0 when nothing moved.
+int32_t MoveCursor(CUiListBase* list, uint32_t repeat, uint32_t pressed) {
+  if ((repeat & kPadUp) != 0) return ListScrollUpLine(list, (pressed & kPadUp) != 0) ? kEventUp : 0;
+  if ((repeat & kPadDown) != 0) return ListScrollDownLine(list, (pressed & kPadDown) != 0) ? kEventDown : 0;
+  if ((repeat & kPadLeft) != 0) return ListModelPageUp(list) ? kEventPageUp : 0;
+  if ((repeat & kPadRight) != 0) return ListModelPageDown(list) ? kEventPageDown : 0;
+  return 0;
+}
+
+// An empty list has nothing under its cursor; the command itself ignores
+// a decide on no army or no target.
+bool IsRefused(const CUiListBase& list) {
+  return list.count > 0 && TestListBit(list, list.disabledBits, GetListCursorItem(&list));
+}
 
 }  // namespace
 
 bool COrderArmyListWinBase::Run() {
   if (inputLock != 0 || active == 0 || (padWord != 0 && padWord != 1)) return false;
+  CUiListBase* list = ListData();
+  if (list != nullptr && !UiListBase::StepScroll(list)) return false;
   const PadStateBlock* pads = GetPadStateBlock();
   if (pads == nullptr) return false;
   const uint32_t pressed = GetPressed(pads, padWord);
   if ((pressed & (GetButtonMaskB(pads) | kLeaveMenuButton)) != 0) PlayUiSe(kUiSeCancel);
+  if (list != nullptr) {
+    const int32_t moved = MoveCursor(list, GetRepeat(pads, padWord), pressed);
+    if (moved != 0) {
+      PlayUiSe(kUiSeCursor);
+      ReadCurrent();
+      Notify(moved);
+      return true;
+    }
+  }
   if ((pressed & GetButtonMaskA(pads)) != 0) {
+    if (list != nullptr && IsRefused(*list)) {
+      PlayUiSe(kUiSeRefused);
+      Notify(kEventRefused);
+      return true;
+    }
     Notify(kEventDecide);
     return true;
   }
@@ -26,6 +69,10 @@ bool COrderArmyListWinBase::Run() {
     return true;
   }
   return (pressed & kLeaveMenuButton) != 0;
+}
+
+void COrderArmyListWinBase::ReadCurrent() {
+  if (const CUiListBase* list = ListData()) current = ItemValue(GetListCursorItem(list));
 }
 
 void COrderArmyListWinBase::SetOwner(void* newOwner, OwnerEvent event) {

@@ -8,13 +8,17 @@
 // line was decided (a list can be held twice, by its own decision and by
 // the order's, and is then released twice), the activation for one pad,
 // the focus, the look of the cursor, and the list's current value (an army
-// index, 250 none; a base index, 20 none; an order 0..4). The list models
-// (items, filters, lines and headers) fill `current` from their cursor.
+// index, 250 none; a base index, 20 none; an order 0..4). Each list's
+// model (order_army_lists.h) fills `current` from its cursor at the set-up
+// and after every cursor move.
 
 #include <bitset>
 #include <cstdint>
 
 #include "game/modes/infomenu/list_cursor_looks.h"
+#include "game/modes/infomenu/order_army_lists.h"
+#include "game/ui/list_data_base.h"
+#include "game/ui/list_model/list_window.h"
 #include "game/ui/window.h"
 
 // Cursor looks of the lists beyond the shared ones (look, flag word).
@@ -28,10 +32,13 @@ class COrderArmyListWinBase : public CUIWindow {
   // cursor and page moves).
   using OwnerEvent = void (*)(void* owner, int32_t code);
 
-  // Slot 6, while the list has the focus: unless its input is locked,
-  // decide and cancel of its pad go to the owner; cancel and the pause
-  // button (trigger bit 8) play the cancel sound. True when one was
-  // pressed.
+  // Slot 6, while the list has the focus: unless its input is locked (or
+  // a one-line scroll of its model still runs), the cursor and page moves
+  // of its pad move the model's cursor and go to the owner (13 up, 14
+  // down, 15 page up, 16 page down; a wrap only on a fresh press), and
+  // decide and cancel go to the owner; decide on a disabled item goes as
+  // refused (0). Cancel and the pause button
+  // (trigger bit 8) play the cancel sound. True when one was pressed.
   bool Run() override;
   void SetOwner(void* owner, OwnerEvent event);
   void Notify(int32_t code);
@@ -46,6 +53,17 @@ class COrderArmyListWinBase : public CUIWindow {
   void SetLook(int32_t look, uint32_t flags, bool shown);
   // Slot 5: also kept in `focused`, which the command reads back.
   void SetFocusWindow(bool set) override;
+
+  // The model's list data; null for a list without a model, whose
+  // `current` is then its owner's to set.
+  virtual CUiListBase* ListData() { return nullptr; }
+  // The command's value of one of the model's items.
+  virtual int32_t ItemValue(int32_t item) const { return item; }
+  // Binds the model's managers, rebuilds it and reads `current`.
+  virtual void SetUpList() {}
+  // `current` from the item under the model's cursor (the item a running
+  // scroll carries it to); nothing without a model.
+  void ReadCurrent();
 
   uint8_t chosen = 0;
   uint8_t skipOnce = 0;
@@ -63,13 +81,27 @@ class COrderArmyListWinBase : public CUIWindow {
   OwnerEvent ownerEvent = nullptr;
 };
 
-class COrderArmyOrderArmyListWin : public COrderArmyListWinBase {};
-class COrderArmyOrderListWin : public COrderArmyListWinBase {};
-class COrderArmyEnemyArmyListWin : public COrderArmyListWinBase {};
-class COrderArmyAllyBaseListWin : public COrderArmyListWinBase {};
-class COrderArmyEnemyBaseListWin : public COrderArmyListWinBase {};
+template <class List, int32_t (*Value)(int32_t)>
+class COrderArmyModelListWin : public COrderArmyListWinBase {
+ public:
+  CUiListBase* ListData() override { return GetListModelLinks(listObject).list; }
+  int32_t ItemValue(int32_t item) const override { return Value(item); }
+  void SetUpList() override {
+    const ListModelLinks links = GetListModelLinks(listObject);
+    BindListManagers(links.list, links.filtering, links.sorting, links.isDisabled);
+    ReadCurrent();
+  }
+
+  List listObject;
+};
+
+class COrderArmyOrderArmyListWin : public COrderArmyModelListWin<OrderArmyArmyList, &OrderArmyItemArmy> {};
+class COrderArmyOrderListWin : public COrderArmyModelListWin<OrderArmyOrderList, &OrderArmyItemOrder> {};
+class COrderArmyEnemyArmyListWin : public COrderArmyModelListWin<OrderArmyEnemyArmyList, &OrderArmyItemArmy> {};
+class COrderArmyAllyBaseListWin : public COrderArmyModelListWin<OrderArmyAllyBaseList, &OrderArmyItemBase> {};
+class COrderArmyEnemyBaseListWin : public COrderArmyModelListWin<OrderArmyEnemyBaseList, &OrderArmyItemBase> {};
 // The ally list marks the army being ordered, which cannot follow itself.
-class COrderArmyAllyArmyListWin : public COrderArmyListWinBase {
+class COrderArmyAllyArmyListWin : public COrderArmyModelListWin<OrderArmyAllyArmyList, &OrderArmyItemArmy> {
  public:
   // False for an item outside 0..249 (none is marked there).
   bool IsMarked(int32_t army) const {

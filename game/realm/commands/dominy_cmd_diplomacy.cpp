@@ -243,8 +243,7 @@ void CDominyCmdDiplomacyCtrl::OnUpdate() {
 
 void CDominyCmdDiplomacyCtrl::FinishDiplomacyGift() {
   const int32_t gift = window.GetChosenItem();
-  // Not the window's shown rate: a sum below 0 never succeeds here.
-  const int32_t rate = std::min(GetNegotiationBonus(gift, window.grade) + window.baseRate, kPercent);
+  const int32_t rate = window.GetSuccessRate();
   window.Open(0, 0, 0);
   window.SetFocusWindow(false);
   chosenGift = gift;

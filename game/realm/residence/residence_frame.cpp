@@ -142,7 +142,9 @@ void CDominyResidenceFrame::LateUpdate() {
   if (phase != kResidenceRunning && phase != kResidencePaused) return;
   // The places a request set are taken by this step's scene.
   scene.ready = 1;
-  ReleaseModeSharedResources();
+  // Only a running scene begins a frame: a paused one opens no block, and
+  // its follow lights would run out while its actors and effects stand.
+  if (phase == kResidenceRunning) ReleaseModeSharedResources();
   PrepareViews();
   EndFrameBlock();
   // After the views' submission: the stage objects' owners follow this

@@ -145,7 +145,7 @@ class CDominyResidenceFrame : public CSceneMain, public IResidenceScene {
   int32_t GetSceneKind() override { return kResidenceSceneKind; }
 
   // --- the named operations
-  // Phases 5 and 6: the places taken, the actors' frame begun
+  // Phases 5 and 6: the places taken, (5) the actors' frame begun
   // (ReleaseModeSharedResources), the views prepared and submitted,
   // then (5) the stage objects' owners refreshed and the actors' release
   // queue and the character loader stepped; in 6 the picture sprites laid.

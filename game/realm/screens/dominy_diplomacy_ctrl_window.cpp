@@ -111,7 +111,9 @@ bool IsNegotiationItemAffordable(int32_t item) {
 }
 
 int32_t LimitNegotiationRate(int32_t sum) {
-  return static_cast<uint32_t>(sum) <= static_cast<uint32_t>(kMaxRate) ? sum : kMaxRate;
+  // Compared as signed: a sum below 0 read as unsigned would show, and
+  // roll, as a certain success.
+  return std::clamp(sum, 0, kMaxRate);
 }
 
 // ---------------------------------------------------------------- the choice ---

@@ -51,8 +51,8 @@ int32_t GetNegotiationItemCost(int32_t item, int32_t kind);
 bool GetNegotiationItemCosts(int32_t item, int32_t cost[3]);
 // The player's purse covers the item's three costs; false without a purse.
 bool IsNegotiationItemAffordable(int32_t item);
-// bonus + base as the window shows and the command rolls it: the sum when
-// it lies in 0..100, else 100 (a sum below 0 gives 100 as well).
+// bonus + base as the window shows and the command rolls it: the sum
+// limited to 0..100.
 int32_t LimitNegotiationRate(int32_t sum);
 
 // ---------------------------------------------------------------- the choice ---

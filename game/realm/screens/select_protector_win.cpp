@@ -265,8 +265,6 @@ void CSelectProtectorEntrance::OnActivate() {
   respawnPending = 1;
   visible = 1;
   zoom = 1;
-  focused = 0;
-  itemCode = -1;
 }
 
 bool CSelectProtectorEntrance::Run() {
@@ -360,10 +358,23 @@ void CSelectProtectorWin::ShowCameraTarget(int32_t target) {
 
 bool CSelectProtectorWin::Start() {
   const int32_t officer = GetPlayerOfficerIndex();
-  if (!IsEditPerson(officer) || GetEditTableOfficer(officer - kProtectorFirstEditPerson) == nullptr) return false;
+  const int32_t own = officer - kProtectorFirstEditPerson;
+  // The backup slot and the work slots are overwritten here: an officer
+  // whose own record lies in one of them would lose it.
+  const bool editable = IsEditPerson(officer) && own != kArmourBackupSlot && own < kProtectorFirstWorkSlot &&
+                        GetEditTableOfficer(own) != nullptr;
+  if (!editable) {
+    // The owner closed its menu for this control: it gets it back.
+    if (callback != nullptr) CallWindowCallback(this);
+    return false;
+  }
   person = officer;
   workSlot = kProtectorFirstWorkSlot;
-  CopyEditOfficerSlot(workSlot, officer - kProtectorFirstEditPerson);
+  CopyEditOfficerSlot(workSlot, own);
+  // Only a new start goes back to the first button; a return from the list
+  // keeps the button that opened it.
+  entrance.focused = 0;
+  entrance.itemCode = -1;
   entrance.Activate(kTransitionFadeIn);
   SetInputChild(&entrance);
   SetScreenGuide(kProtectorGuide, 0, -1);
@@ -446,17 +457,27 @@ void CSelectProtectorWin::CloseArmourControl() {
   entrance.Deactivate(kTransitionCloseAtOnce);
   if (listOpen != 0) list.Deactivate(kTransitionCloseAtOnce);
   listOpen = 0;
+  // The control goes on stepping while closed: nothing of the preview may
+  // be left to run then.
+  reloadPending = 0;
+  list.frozen = 0;
+  waitCounter = 0;
   ClearInputChild();
   person = -1;
 }
 
 void CSelectProtectorWin::OnEntranceEvent(int32_t code) {
+  // The entrance stays open until the loader lets the control close; a
+  // second completion would swap the old look back into the officer.
+  if (applyPending != 0 || cancelPending != 0) return;
   const ResidenceSceneOps& ops = GetResidenceSceneOps();
   const int32_t item = entrance.itemCode;
   switch (code) {
     case kProtectorEntranceDecided:
       if (item == kProtectorCompletionCode) {
-        if (!IsEditPerson(person)) return;
+        // Until a pending reload has run, the shown slot holds a look the
+        // work slot no longer has (a cancelled change in the list).
+        if (!IsEditPerson(person) || reloadPending != 0) return;
         ops.deletePreviewActor();
         const int32_t w = workSlot;
         const int32_t shown = w - 1 >= kProtectorFirstWorkSlot ? w - 1 : kProtectorLastWorkSlot;

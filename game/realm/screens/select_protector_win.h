@@ -219,7 +219,8 @@ class CSelectProtectorEntrance : public CDominyWindowBase {
   // (pad bit 3) moving the focus to the completion button.
   bool Run() override;
   void SetUp() override {}
-  // State 1, the first preview pending, visible, zoomed, first button.
+  // State 1, the first preview pending, visible, zoomed; the focused
+  // button is kept.
   void OnActivate() override;
   void OnDeactivate() override {
     state = 2;
@@ -263,10 +264,12 @@ class CSelectProtectorEntrance : public CDominyWindowBase {
 class CSelectProtectorWin : public CCtrlWindow {
  public:
   // The start operation: only for a player-made officer (edit person
-  // 850..2049) with an edit record. His edit slot is copied into work slot
-  // 1158, the entrance focused and opened, guide 111 shown, the list's
-  // gender filter brought to the work officer's. False, with nothing
-  // changed, for any other officer.
+  // 850..2049) with an edit record outside the backup slot 851 and the
+  // work slots 1158..1199. His edit slot is copied into work slot 1158,
+  // the entrance focused and opened, guide 111 shown, the list's gender
+  // filter brought to the work officer's. For any other officer false,
+  // with nothing changed but the owner's listener called (the owner gets
+  // its menu back).
   bool Start();
   void SetUp() override;
   void TearDown() override;

@@ -150,8 +150,10 @@ void CDominyVariousSettingWindow::OnUpdate() {
   if (armourPending == 0) return;
   const ResidenceSceneOps& ops = GetResidenceSceneOps();
   if (!ops.isCharaRscLoaderIdle()) return;
-  armourStart.Call();
+  // The focus goes first: a control that cannot open hands back at once,
+  // and the menu it reopens then keeps the focus.
   if (armour != nullptr) armour->SetFocusWindow(true);
+  armourStart.Call();
   ApplyPreset(0);
   armourPending = 0;
 }

@@ -37,6 +37,7 @@
 #include "game/stage/gimmick/gimmick_shousha_gate.h"
 #include "game/stage/gimmick/gimmick_step_break.h"
 #include "game/stage/gimmick/gimmick_water.h"
+#include "game/stage/gimmick/stage_base_table.h"
 #include "game/stage/gimmick/stage_flags.h"
 
 namespace {
@@ -206,6 +207,9 @@ int32_t AttachStageGimmicksWith(const GimmickCreatorTable& creators, StageObject
     }
     if (CreateGimmickWith(creators, set, group, placement, allocator) != nullptr) ++made;
   }
+  // The battle's bases follow the placed gimmicks in the table, so a save
+  // finds both in the same order every load.
+  CreateStageBaseObjects(set, allocator);
   if (set->shipSlots != nullptr) MarkEmptyShipSlots(set->shipSlots);
   return made;
 }

@@ -65,10 +65,13 @@ CGimmickBasic* CreateGimmick(StageGimmickSet* set, StageObjectRecord* owner, con
 // The gimmicks of a loaded object set: every group 0..groupCount-1 that
 // has a definition gets the gimmick of its kind (CreateGimmickWith), with
 // the placement record's link id as its number and its two bytes as group
-// and member (no placement record: none of them); then, when the set has
-// ship slots, the slots no ship took are marked (MarkEmptyShipSlots). A
+// and member (no placement record: none of them); then the battle's base
+// pairs (CreateStageBaseObjects, after the placed gimmicks in the table);
+// then, when the set has ship slots, the slots no ship took are marked
+// (MarkEmptyShipSlots). A
 // group whose kind makes no gimmick, or that finds the table full or the
-// allocator without room, is passed by. The number of gimmicks made.
+// allocator without room, is passed by. The number of gimmicks made for
+// the groups (the bases aside).
 int32_t AttachStageGimmicksWith(const GimmickCreatorTable& creators, StageObjectSet* objects, StageGimmickSet* set,
                                 hxgl::IMemoryAllocator* allocator);
 // The same with the product's classes.

@@ -56,6 +56,9 @@ class CGimmickDynamicBase : public IGimmickDynamicBase {
   // destruction step does not tell it again (the battle would count the
   // loss twice). Cleared when the object is raised.
   uint8_t lossReported = 0;
+  // The battle's value of the base's slot (GetBaseSlotValue); -1 until the
+  // battle gives one.
+  int32_t slotValue = -1;
 
  private:
   bool IsBattleObject() const { return kind == kKindBattleObject; }

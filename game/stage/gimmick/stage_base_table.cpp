@@ -1,5 +1,6 @@
 #include "game/stage/gimmick/stage_base_table.h"
 
+#include <initializer_list>
 #include <new>
 #include <span>
 
@@ -95,6 +96,15 @@ bool DamageBaseFlags(StageFlagTable* table, int32_t key, float amount) {
   return any;
 }
 
+int32_t GetBaseSlotValue(const StageFlagTable* table, int32_t key) {
+  if (table == nullptr) return -1;
+  for (const StageFlagEntry& entry : table->poles) {
+    if (entry.key != key) continue;
+    return entry.base != nullptr ? entry.base->slotValue : -1;
+  }
+  return -1;
+}
+
 bool GetBaseCentre(S_VECTOR4* out, const StageFlagTable* table, int32_t key) {
   if (out == nullptr || table == nullptr) return false;
   for (const StageFlagEntry& entry : table->poles) {
@@ -139,25 +149,102 @@ void SetBaseFlagPartner(StageFlagTable* table, int32_t index, CGimmickBaseFlag* 
   if (table != nullptr && index >= 0 && index < kStageFieldFlags) table->fields[index].partner = partner;
 }
 
-CGimmickBaseFlag* CreateExtraBaseFlag(StageGimmickSet* set, hxgl::IMemoryAllocator* allocator) {
-  if (set == nullptr || allocator == nullptr || set->flags.banner != nullptr) return nullptr;
-  if (set->placedCount >= kStageGimmickCapacity) return nullptr;
-  void* memory = allocator->AllocAligned(sizeof(CGimmickBaseFlag), 16, kGameWorkTag);
-  if (memory == nullptr) return nullptr;
-  auto* flag = new (memory) CGimmickBaseFlag();
-  if (!RegisterStageGimmick(set, flag)) {
-    flag->~CGimmickBaseFlag();
-    allocator->Free(memory);
-    return nullptr;
-  }
-  set->flags.banner = flag;
-  return flag;
-}
-
 bool AttachExtraBaseFlag(StageObjectGroup* group, StageGimmickSet* set) {
   if (group == nullptr || set == nullptr || set->flags.banner == nullptr) return false;
   CGimmickBaseFlag* flag = set->flags.banner;
   flag->Attach(group);
   flag->kind = kExtraBaseFlagKind;
   return true;
+}
+
+namespace {
+
+template <class T>
+T* MakeBaseGimmick(StageGimmickSet* set, hxgl::IMemoryAllocator* allocator) {
+  void* memory = allocator->AllocAligned(sizeof(T), 16, kGameWorkTag);
+  if (memory == nullptr) return nullptr;
+  T* gimmick = new (memory) T();
+  if (!RegisterStageGimmick(set, gimmick)) {
+    gimmick->~T();
+    allocator->Free(memory);
+    return nullptr;
+  }
+  return gimmick;
+}
+
+// Gives back a gimmick MakeBaseGimmick made and entered.
+void UnmakeBaseGimmick(StageGimmickSet* set, CGimmickBasic* gimmick, hxgl::IMemoryAllocator* allocator) {
+  set->table[gimmick->tableIndex] = nullptr;
+  --set->placedCount;
+  gimmick->~CGimmickBasic();
+  allocator->Free(gimmick);
+}
+
+// A base and its flag for the entry; false when either could not be had
+// (nothing then kept).
+bool MakeBasePair(StageGimmickSet* set, StageFlagEntry* entry, hxgl::IMemoryAllocator* allocator) {
+  // Both slots must be there before either is taken, so a pair is never
+  // left half made in the table.
+  if (set->placedCount > kStageGimmickCapacity - 2) return false;
+  CGimmickDynamicBase* base = MakeBaseGimmick<CGimmickDynamicBase>(set, allocator);
+  if (base == nullptr) return false;
+  CGimmickBaseFlag* flag = MakeBaseGimmick<CGimmickBaseFlag>(set, allocator);
+  if (flag == nullptr) {
+    UnmakeBaseGimmick(set, base, allocator);
+    return false;
+  }
+  entry->base = base;
+  entry->partner = flag;
+  return true;
+}
+
+bool AttachEntryBase(StageFlagEntry* entry, GimmickKind kind, StageObjectGroup* group,
+                     StageObjectGroup* flagGroup) {
+  if (entry->base == nullptr || group == nullptr) return false;
+  CGimmickDynamicBase* base = entry->base;
+  base->kind = kind;
+  base->Attach(group);
+  group->gimmick = base;
+  entry->object = group;
+  if (entry->partner != nullptr && flagGroup != nullptr) {
+    entry->partner->kind = kBaseFlagKind;
+    entry->partner->Attach(flagGroup);
+    flagGroup->gimmick = entry->partner;
+  }
+  return true;
+}
+
+}  // namespace
+
+int32_t CreateStageBaseObjects(StageGimmickSet* set, hxgl::IMemoryAllocator* allocator) {
+  if (set == nullptr || allocator == nullptr) return 0;
+  int32_t made = 0;
+  for (std::span<StageFlagEntry> entries : {std::span<StageFlagEntry>(set->flags.poles),
+                                            std::span<StageFlagEntry>(set->flags.fields)}) {
+    for (StageFlagEntry& entry : entries) {
+      if (entry.base != nullptr) continue;
+      if (!MakeBasePair(set, &entry, allocator)) return made;
+      ++made;
+    }
+  }
+  return made;
+}
+
+bool AttachBaseObject(StageFlagTable* table, int32_t n, StageObjectGroup* group, StageObjectGroup* flagGroup) {
+  if (table == nullptr || n < 0 || n >= kStagePoleFlags) return false;
+  return AttachEntryBase(&table->poles[n], kGimmickKindDynamicPlain, group, flagGroup);
+}
+
+bool AttachFieldBaseObject(StageFlagTable* table, int32_t n, StageObjectGroup* group,
+                           StageObjectGroup* flagGroup) {
+  if (table == nullptr || n < 0 || n >= kStageFieldFlags) return false;
+  return AttachEntryBase(&table->fields[n], kFieldBaseKind, group, flagGroup);
+}
+
+CGimmickBaseFlag* CreateExtraBaseFlag(StageGimmickSet* set, hxgl::IMemoryAllocator* allocator) {
+  if (set == nullptr || allocator == nullptr || set->flags.banner != nullptr) return nullptr;
+  if (set->placedCount >= kStageGimmickCapacity) return nullptr;
+  CGimmickBaseFlag* flag = MakeBaseGimmick<CGimmickBaseFlag>(set, allocator);
+  if (flag != nullptr) set->flags.banner = flag;
+  return flag;
 }

@@ -15,8 +15,10 @@
 #include <cstdint>
 
 #include "engine/core/math/vector4.h"
+#include "game/stage/gimmick/gimmick_kind.h"
 
 class CGimmickBaseFlag;
+class CGimmickDynamicBase;
 struct StageFlagTable;
 struct StageGimmickSet;
 struct StageObjectGroup;
@@ -38,6 +40,11 @@ bool IsBaseFlagActive(const StageFlagTable* table, int32_t key);
 // Every field base with the key: previous durability := durability,
 // durability := max (durability - amount, 0). False when none has it.
 bool DamageBaseFlags(StageFlagTable* table, int32_t key, float amount);
+
+// The slot value of the base made for the first pole entry with the key
+// (-1 until the battle gives one); -1 when no entry has the key or its
+// entry has no base made.
+int32_t GetBaseSlotValue(const StageFlagTable* table, int32_t key);
 
 // The object centre of the first pole base with the key; false (out
 // untouched) when none has it.
@@ -71,3 +78,27 @@ CGimmickBaseFlag* CreateExtraBaseFlag(StageGimmickSet* set, hxgl::IMemoryAllocat
 // hidden) and becomes a kind-57 flag. False without banner or group.
 inline constexpr int32_t kExtraBaseFlagKind = 57;
 bool AttachExtraBaseFlag(StageObjectGroup* group, StageGimmickSet* set);
+
+// --- Making and attaching the bases ---
+
+// The battle's bases, made while the object set's gimmicks are created:
+// from the first free table slot on, for each of the 20 pole entries and
+// then the 40 field entries, a dynamic base and, in the next free slot,
+// its base flag; the base is kept in the entry and the flag is its
+// partner. Each takes its table slot and counts as placed. An entry that
+// already holds a base is passed by. Making stops at the first pair that
+// finds the table without two free slots or the allocator without room
+// (the pair's base is then not kept either). The number of pairs made.
+inline constexpr GimmickKind kFieldBaseKind = 56;
+inline constexpr GimmickKind kBaseFlagKind = 57;
+int32_t CreateStageBaseObjects(StageGimmickSet* set, hxgl::IMemoryAllocator* allocator);
+
+// Pole entry n (0..19) / field entry n (0..39): its base becomes a kind-55
+// (kind-56) base attached to `group`, the group's gimmick and the entry's
+// object; its partner flag, with a flag group, a kind-57 flag attached to
+// that. The kind is set before the attach, which takes the parts'
+// collision group from it. False, with nothing changed, for another n, an
+// entry without base or a null group.
+bool AttachBaseObject(StageFlagTable* table, int32_t n, StageObjectGroup* group, StageObjectGroup* flagGroup);
+bool AttachFieldBaseObject(StageFlagTable* table, int32_t n, StageObjectGroup* group,
+                           StageObjectGroup* flagGroup);

@@ -206,7 +206,8 @@ bool AddStageFlagEntry(StageFlagTable* table, bool field, int32_t key, StageObje
   const int32_t count = field ? kStageFieldFlags : kStagePoleFlags;
   for (int32_t i = 0; i < count; ++i) {
     StageFlagEntry& entry = entries[i];
-    if (entry.key != -1 || entry.object != nullptr) continue;
+    // An entry holding a made base is that base's, attached or not.
+    if (entry.key != -1 || entry.object != nullptr || entry.base != nullptr) continue;
     entry = StageFlagEntry{};
     entry.key = key;
     entry.object = object;

@@ -49,7 +49,8 @@ CGimmickBaseFlag* GetStageBaseFlag(const float colour[4], StageGimmickSet* set);
 // stage loading does this before it adds the flag objects.
 void ResetStageFlagTable(StageFlagTable* table);
 // A flag object pair the stage loading made: the pole's (or spot's) object
-// and its base flag enter the first free pole (field) entry under the key.
+// and its base flag enter the first free pole (field) entry under the key
+// (free: no key, no object and no base made for it).
 // False when the table is full, the key is -1 or a pointer is null.
 bool AddStageFlagEntry(StageFlagTable* table, bool field, int32_t key, StageObjectGroup* object,
                        CGimmickBaseFlag* flag);

@@ -182,7 +182,6 @@ TEST_F(SceneCommonTest, SetUpThenReleaseRunsInOrderAndGivesEveryByteBack) {
   }
 }
 
-// The demo objects come with the scene's systems and go with them.
 // A 3D scene's end-of-frame step starts the frame's actor lists empty,
 // then registers and moves the follow lights; a scene without actors
 // steps nothing.
@@ -213,6 +212,7 @@ TEST_F(SceneCommonTest, TheEndOfFrameStepBeginsTheActorsFrameThenStepsTheFollowL
   EXPECT_EQ(entry.lightIndex, 3);
 }
 
+// The demo objects come with the scene's systems and go with them.
 TEST_F(SceneCommonTest, TheDemoObjectsAreMadeBySetUpAndLetGoByRelease) {
   ScopedServices<&GetModeServices, &InstallModeServices> mode;
   static int32_t made = 0;

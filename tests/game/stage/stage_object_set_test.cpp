@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -11,6 +12,9 @@
 #include "engine/core/memory/allocator_objects.h"
 #include "game/render/frame/render_frame_services.h"
 #include "game/stage/stage_draw_lists.h"
+#include "game/stage/stage_model_object.h"
+#include "game/stage/stage_object_submit.h"
+#include "game/stage/stage_root.h"
 #include "game/stage/stage_services.h"
 #include "tests/support/scoped_services.h"
 #include "tests/support/stage_layout_fixture.h"
@@ -331,6 +335,106 @@ hxgl::Frustum SlabAlongX(float minX, float maxX) {
   return view;
 }
 
+// A view's pass: the groups of the mask's areas in view, then those of the
+// three special lists, each linked once into the view's chain.
+class ViewAreaGroupsTest : public StageAreaIndexTest {
+ protected:
+  void SetUp() override {
+    StageAreaIndexTest::SetUp();
+    // Only cells (1, 1) (area 3) and (2, 1) (areas 3 and 5) carry areas.
+    for (int32_t z = 0; z < 4; ++z) {
+      for (int32_t x = 0; x < 4; ++x) {
+        if ((x != 1 && x != 2) || z != 1) stage_.Cell(x, z).areaFirst = -1;
+        if (x != 2 || z != 1) stage_.Cell(x, z).areaSecond = -1;
+      }
+    }
+    InitStageAreaIndex(index_.get(), groups_, 8, &stage_.layout);
+    Place(0, 0, 600, 900);    // area 3
+    Place(1, 0, 1100, 1400);  // areas 3 and 5
+    Place(2, kStageGroupList1, 600, 900);
+    Place(3, kStageGroupList2, 600, 900);
+    Place(4, kStageGroupGateOwned, 600, 900);
+    chain_.next = next_.data();
+    chain_.capacity = 8;
+  }
+  void Place(int32_t n, uint8_t flags, float minX, float maxX) {
+    groups_[n].flags = flags;
+    groups_[n].boxMin = {minX, 0, 600, 1};
+    groups_[n].boxMax = {maxX, 100, 700, 1};
+    ASSERT_TRUE(FileStageObjectGroup(&groups_[n], index_.get()));
+  }
+  // The chain's groups, sorted (a group twice would show twice).
+  std::vector<int32_t> Chain() const {
+    std::vector<int32_t> out;
+    for (int32_t n = chain_.head; n >= 0 && out.size() < 16; n = chain_.next[n]) out.push_back(n);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  std::vector<int32_t> next_ = std::vector<int32_t>(8, -1);
+  StageVisibleChain chain_;
+};
+
+TEST_F(ViewAreaGroupsTest, TheMasksAreasInViewAndTheSpecialListsAreCollectedOnce) {
+  constexpr uint32_t kAll = ~0u;
+  const hxgl::Frustum near = SlabAlongX(1100.0f, 2000.0f);
+  const hxgl::Frustum away = SlabAlongX(1600.0f, 2000.0f);
+  struct Case {
+    const char* name;
+    uint32_t mask0;
+    const hxgl::Frustum* frustum;
+    int32_t areaCulling;
+    std::vector<int32_t> groups;
+  };
+  const Case cases[] = {
+      {"every area, no frustum", kAll, nullptr, 1, {0, 1, 2, 3, 4}},
+      {"area 5 alone", 1u << 5, nullptr, 1, {1, 2, 3, 4}},
+      {"no area", 0, nullptr, 1, {2, 3, 4}},
+      {"both areas in view", kAll, &near, 1, {0, 1, 2, 3, 4}},
+      {"both areas out of view", kAll, &away, 1, {2, 3, 4}},
+      {"out of view but area culling off", kAll, &away, 0, {0, 1, 2, 3, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    index_->areaCulling = c.areaCulling;
+    const uint32_t mask[4] = {c.mask0, 0, 0, 0};
+    chain_.head = 6;  // a chain left from the last frame
+    ASSERT_TRUE(CollectViewAreaGroups(index_.get(), 1, c.frustum, mask, &chain_));
+    EXPECT_EQ(Chain(), c.groups);
+    EXPECT_EQ(index_->workBlocks[1][0], [&] {
+      uint32_t bits = 0;
+      for (int32_t g : c.groups) bits |= 1u << g;
+      return bits;
+    }()) << "the view's own block holds the pass's marks";
+    EXPECT_EQ(index_->workBlocks[0][0], 0) << "the other view's block is not touched";
+  }
+}
+
+TEST_F(ViewAreaGroupsTest, WorkBlocksAreClearedPerViewAndBadCallsDoNothing) {
+  index_->workBlocks[0][0] = 0xFF;
+  index_->workBlocks[1][kStageAreaWorkBlockBytes - 1] = 0xFF;
+  ClearAreaIndexWorkBlock(1, index_.get());
+  EXPECT_EQ(index_->workBlocks[1][kStageAreaWorkBlockBytes - 1], 0);
+  EXPECT_EQ(index_->workBlocks[0][0], 0xFF);
+  for (int32_t n : {-1, 2}) ClearAreaIndexWorkBlock(n, index_.get());
+  ClearAreaIndexWorkBlock(0, nullptr);
+  EXPECT_EQ(index_->workBlocks[0][0], 0xFF);
+  // A pass starts from a clear block: marks left in it hide no group.
+  const uint32_t all[4] = {~0u, ~0u, ~0u, ~0u};
+  ASSERT_TRUE(CollectViewAreaGroups(index_.get(), 0, nullptr, all, &chain_));
+  EXPECT_EQ(Chain(), (std::vector<int32_t>{0, 1, 2, 3, 4}));
+
+  chain_.head = 6;
+  for (int32_t view : {-1, 2}) EXPECT_FALSE(CollectViewAreaGroups(index_.get(), view, nullptr, all, &chain_));
+  EXPECT_FALSE(CollectViewAreaGroups(nullptr, 0, nullptr, all, &chain_));
+  EXPECT_FALSE(CollectViewAreaGroups(index_.get(), 0, nullptr, nullptr, &chain_));
+  EXPECT_FALSE(CollectViewAreaGroups(index_.get(), 0, nullptr, all, nullptr));
+  EXPECT_EQ(chain_.head, 6) << "a refused pass leaves the chain";
+  // Without a camera or a view environment the pass looks at every area.
+  ASSERT_TRUE(CollectViewAreaGroups(index_.get(), 0, static_cast<const hxgl::S_CAMERA*>(nullptr), &chain_));
+  EXPECT_EQ(Chain(), (std::vector<int32_t>{0, 1, 2, 3, 4}));
+}
+
 TEST_F(StageAreaIndexTest, AnAreaIsCulledWhenItsCellsLieOutsideTheView) {
   // Area 5 is cell x 2 alone: x 1000..1500.
   const hxgl::Frustum right = SlabAlongX(1100.0f, 2000.0f);
@@ -447,6 +551,109 @@ TEST(StageAreaIndexRecord, ReleasingFreesTheIndexOnceAndClearsTheHolder) {
   EXPECT_EQ(own->groups, nullptr);
   EXPECT_EQ(own->groupCount, 0);
   EXPECT_EQ(GetAreaIndexGroup(0, own.get()), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A set with its instance pools and two entries drawn from them.
+struct DrawnObjectSet {
+  explicit DrawnObjectSet(TestAllocator* allocator) {
+    set.allocator = allocator;
+    for (StageObjectEntry& entry : entries) InitStageObjectEntry(&entry);
+    set.entries = entries;
+    set.entryCount = 2;
+    made = CreateStageObjectSetPools(&set);
+    if (!made) return;
+    entries[0].displayIndex = 7;
+    entries[0].clothObject = 3;
+    entries[0].draw = &draw;
+    draw.model = &set.modelObjects->models[1];
+    draw.alternate = &set.modelObjects->models[2];
+    draw.cloth = &set.modelObjects->cloths[3];
+    entries[1].displayIndex = 8;
+  }
+  void ExpectReleased() const {
+    EXPECT_EQ(set.modelObjects, nullptr);
+    EXPECT_EQ(set.drawLists, nullptr);
+    for (const StageObjectEntry& entry : entries) {
+      EXPECT_EQ(entry.displayIndex, -1);
+      EXPECT_EQ(entry.clothObject, -1);
+    }
+    EXPECT_EQ(draw.model, nullptr) << "no pointer into the freed pools is left";
+    EXPECT_EQ(draw.alternate, nullptr);
+    EXPECT_EQ(draw.cloth, nullptr);
+    EXPECT_EQ(set.entries, entries) << "the objects stay";
+    EXPECT_EQ(set.entryCount, 2);
+  }
+
+  StageObjectSet set;
+  StageObjectEntry entries[2];
+  StagePartDraw draw;
+  bool made = false;
+};
+
+TEST(StageObjectDrawReleaseTest, TheInstancesAndIndexesGoAndTheObjectsStay) {
+  TestAllocator allocator;
+  DrawnObjectSet drawn(&allocator);
+  ASSERT_TRUE(drawn.made);
+  ReleaseStageObjectDisplayLists(&drawn.set);
+  drawn.ExpectReleased();
+  EXPECT_EQ(allocator.LiveBlocks(), 0);
+  ReleaseStageObjectDisplayLists(&drawn.set);  // twice: nothing left to give back
+  ReleaseStageObjectDisplayLists(nullptr);
+
+  DrawnObjectSet again(&allocator);
+  ASSERT_TRUE(again.made);
+  StageSet stageSet;
+  stageSet.objectSet = &again.set;
+  ReleaseStageSetObjects(&stageSet);  // without settings
+  again.ExpectReleased();
+  EXPECT_EQ(allocator.LiveBlocks(), 0);
+  ReleaseStageSetObjects(nullptr);
+}
+
+TEST(StageObjectDrawReleaseTest, TheRootReleasesOnlyTheSetsThatHoldAStage) {
+  TestAllocator allocator;
+  struct Case {
+    int32_t stageNumber;
+    bool released;
+  };
+  const Case cases[] = {{0, true}, {179, true}, {-1, false}, {180, false}};
+  auto root = std::make_unique<StageRoot>();
+  std::vector<std::unique_ptr<DrawnObjectSet>> drawn;
+  root->setCount = 4;
+  for (int32_t b = 0; b < 4; ++b) {
+    drawn.push_back(std::make_unique<DrawnObjectSet>(&allocator));
+    ASSERT_TRUE(drawn.back()->made);
+    root->sets[b].objectSet = &drawn.back()->set;
+    root->stageNumber[b] = cases[b].stageNumber;
+  }
+  root->ReleaseObjects();
+  for (int32_t b = 0; b < 4; ++b) {
+    SCOPED_TRACE(cases[b].stageNumber);
+    if (cases[b].released) {
+      drawn[b]->ExpectReleased();
+    } else {
+      EXPECT_NE(drawn[b]->set.modelObjects, nullptr);
+      EXPECT_EQ(drawn[b]->entries[0].displayIndex, 7);
+    }
+  }
+  // Sets past the count are not the root's.
+  ReleaseStageObjectDisplayLists(&drawn[2]->set);
+  root->stageNumber[2] = 5;
+  DrawnObjectSet beyond(&allocator);
+  ASSERT_TRUE(beyond.made);
+  root->sets[3].objectSet = &beyond.set;
+  root->stageNumber[3] = 5;
+  root->setCount = 3;
+  root->ReleaseObjects();
+  EXPECT_NE(beyond.set.modelObjects, nullptr);
+  ReleaseStageObjectDisplayLists(&beyond.set);
+  ReleaseStageObjectDisplayLists(&drawn[3]->set);
+  EXPECT_EQ(allocator.LiveBlocks(), 0);
+  for (StageSet& set : root->sets) set = StageSet{};
 }
 
 }  // namespace

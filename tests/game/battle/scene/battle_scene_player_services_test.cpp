@@ -16,6 +16,8 @@
 #include "game/app/mode_services.h"
 #include "game/battle/ai/battle_ai_services.h"
 #include "game/battle/behaviour/escort_behaviours.h"
+#include "game/battle/mode/battle_data_block.h"
+#include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_request_setup.h"
 #include "game/battle/scene/battle_scene_install.h"
@@ -245,3 +247,61 @@ TEST_F(BattleScenePlayerServicesTest, BlockedCellsAreTheLayoutsPlacementMap) {
 }
 
 }  // namespace
+
+// A stratagem's warp takes the army of a player taking part to the point,
+// keeping its heading, with its groups' targets; a player not taking part,
+// a player without an army, an army out of play and a point outside the
+// battle move nothing.
+TEST_F(BattleScenePlayerServicesTest, AStratagemsWarpMovesThePlayersArmyToThePoint) {
+  BattleDataBlock* block = AllocBattleData();
+  ASSERT_NE(block, nullptr);
+  constexpr int32_t kArmy = 7;
+  constexpr int32_t kGroup = 30;
+  struct Case {
+    const char* what;
+    int32_t player;
+    int32_t army;  // player 0's army
+    uint32_t armyFlags;
+    float x;
+    bool moves;
+  } const cases[] = {
+      {"taking part", 0, kArmy, 0u, 20000.0f, true},
+      {"player 1 takes no part", 1, kArmy, 0u, 20000.0f, false},
+      {"no army", 0, kBattleNoArmy, 0u, 20000.0f, false},
+      {"army out of play", 0, kArmy, 0x1u, 20000.0f, false},
+      {"outside the battle", 0, kArmy, 0u, -5.0f, false},
+  };
+  const StratagemServices& services = GetStratagemServices();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BattleArmyRecord& army = block->armies[kArmy];
+    army.side = 0;
+    army.flags = c.armyFlags;
+    army.position[0] = army.position[2] = 1000.0f;
+    army.angle = 0.75f;
+    army.groupList[0] = kGroup;
+    army.groupCount = 1;
+    // Its soldiers are no units yet: the group's target moves and no actor
+    // is placed.
+    BattleGroupRecord& group = block->groups[kGroup];
+    group.army = kArmy;
+    group.flags = 0;
+    group.occupiedMask = 1u;
+    group.boundMask = 0u;
+    group.position[0] = group.position[2] = 1000.0f;
+    players_->players[0].army = c.army;
+    players_->players[1].army = kArmy;
+
+    const float point[4] = {c.x, 0.0f, 30000.0f, 1.0f};
+    services.warpPlayerArmy(c.player, point);
+    const float wantX = c.moves ? c.x : 1000.0f;
+    const float wantZ = c.moves ? 30000.0f : 1000.0f;
+    EXPECT_EQ(army.position[0], wantX);
+    EXPECT_EQ(army.position[2], wantZ);
+    EXPECT_EQ(army.angle, 0.75f);
+    EXPECT_EQ(group.position[0], wantX);
+    EXPECT_EQ(group.position[2], wantZ);
+  }
+  services.warpPlayerArmy(0, nullptr);  // no point: nothing, no crash
+  ReleaseBattleDataBlock(false);
+}

@@ -12,7 +12,14 @@
 #include <vector>
 
 #include "engine/core/pad_state_block.h"
+#include "game/battle/ai/army_services.h"
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/battle/scene/battle_player_block.h"
+#include "game/data/state/character_record.h"
+#include "game/data/state/game_state_root.h"
+#include "game/data/state/stratagem_effect_record.h"
+#include "game/ui/list_data_base.h"
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "tests/support/scoped_battle_data.h"
@@ -390,6 +397,177 @@ TEST_F(LapsedOrderTest, ALapsedOrderBecomesAPendingFreeActionAndAnOtherOrderShow
     command.ShowArmyCurrentOrder(kArmy);
     EXPECT_EQ(command.FindPendingOrder(kArmy)->kind, ARMY_ORDER_ATTACK_BASE);
   }
+}
+
+// The production calls on a battle: the committed orders land in the army
+// records and the AI's request area; an army off the field and a target
+// out of range change nothing.
+TEST_F(LapsedOrderTest, TheCommitWritesTheBattleRecordsThroughTheBattleAi) {
+  constexpr int32_t kTarget = 7;
+  constexpr int32_t kOffField = 8;
+  for (int32_t army : {kTarget, kOffField}) {
+    data_->armies[army].index = army;
+    data_->armies[army].side = army == kTarget ? 1 : 0;
+  }
+  data_->armies[kOffField].flags = 0x1u;
+  GetBattleSimBlock()->armies[kTarget].flags |= kArmyAiActive;
+  GetBattleSimBlock()->armies[kTarget].node = 1;
+  constexpr int32_t kUntouched = 9;
+  for (int32_t army : {kArmy, kOther, kOffField}) data_->armies[army].orderWords[0] = kUntouched;
+
+  CInfoComOrderArmy command;
+  command.SetUp();
+  ASSERT_EQ(command.calls, BattleArmyOrderCalls());
+  ASSERT_TRUE(command.RecordArmyOrder(ARMY_ORDER_FOLLOW, kArmy, kOther));
+  ASSERT_TRUE(command.RecordArmyOrder(ARMY_ORDER_ATTACK_ARMY, kOther, kTarget));
+  ASSERT_TRUE(command.RecordArmyOrder(ARMY_ORDER_ATTACK_ARMY, kOffField, kTarget));
+  command.CommitArmyOrders();
+
+  EXPECT_EQ(data_->armies[kArmy].orderWords[0], 0) << "follow";
+  const AiRequestArea& requests = GetBattleSimBlock()->requests;
+  bool followPosted = false;
+  const auto look = [&](const auto& entries) {
+    for (const AiRequestRecord& request : entries) {
+      followPosted |= request.army == kArmy && request.order == kAiOrderFollow && request.targetArmy == kOther;
+    }
+  };
+  look(requests.requests);
+  look(requests.firstSecondary);
+  look(requests.secondSecondary);
+  EXPECT_TRUE(followPosted);
+  EXPECT_EQ(data_->armies[kOther].orderWords[0], 1) << "attack army";
+  EXPECT_EQ(GetBattleSimBlock()->armies[kOther].orderTargetArmy, kTarget);
+  EXPECT_EQ(data_->armies[kOffField].orderWords[0], kUntouched) << "an army off the field is skipped";
+  EXPECT_EQ(command.FindPendingOrder(kArmy), nullptr) << "the table is empty after the commit";
+
+  // A target outside its range never reaches the battle.
+  data_->armies[kArmy].orderWords[0] = kUntouched;
+  command.pending[0] = ArmyOrderEntry{ARMY_ORDER_DEFEND_BASE, kArmy, kArmyOrderNoBase};
+  command.pending[1] = ArmyOrderEntry{ARMY_ORDER_ATTACK_ARMY, kArmy, kArmyOrderNoArmy};
+  command.CommitArmyOrders();
+  EXPECT_EQ(data_->armies[kArmy].orderWords[0], kUntouched);
+}
+
+// ------------------------------------------------------------ the list models
+
+// Side 0 lists armies 4, 5 and 6 (6 withdrawn, so listed but disabled),
+// side 1 army 7; base 0 is side 0's, base 1 side 1's, both in the world.
+class OrderArmyListModelTest : public ::testing::Test {
+ protected:
+  static constexpr int32_t kListedRow = 70;
+  void SetUp() override {
+    ASSERT_TRUE(heap_.ok());
+    ASSERT_TRUE(InitGameState());
+    InitGameModeState();
+    CharacterRecord* row = GetCharacterRecord(GetCharacterTable(), kListedRow);
+    SetCharacterFlag(row, 1, true);
+    row->marker = 0;
+    ClearCurrentBattlePlayerBlock();
+    for (int32_t army : {4, 5, 6, 7}) {
+      BattleArmyRecord& record = data_->armies[army];
+      record.index = army;
+      record.masterRow = kListedRow;
+      record.side = army == 7 ? 1 : 0;
+      record.state = 10;
+      record.flags = army == 6 ? 0x10000u : 0;
+      data_->sides[record.side].regularArmies.Add(army);
+    }
+    for (int32_t base : {0, 1}) {
+      BattleBaseRecord& record = data_->bases[base];
+      record.position[0] = 500.0f;
+      record.position[2] = 500.0f;
+      record.owner = base;
+    }
+    ASSERT_NE(CreatePadStateBlock(), nullptr);
+  }
+  void TearDown() override {
+    DestroyPadStateBlock();
+    ClearCurrentBattlePlayerBlock();
+    ReleaseGameState();
+    ReleaseStratagemEffectTable();
+  }
+  // One frame of `list` with `bits` newly pressed on pad 0.
+  void Press(COrderArmyListWinBase& list, uint32_t bits) {
+    PadStateBlock* pads = GetPadStateBlock();
+    pads->pads[0].pressed = pads->pads[0].repeat = bits;
+    list.Run();
+    pads->pads[0].pressed = pads->pads[0].repeat = 0;
+    // A one-line scroll runs its stages before the list takes input again.
+    if (CUiListBase* data = list.ListData()) {
+      while (UiListBase::IsScrolling(*data)) UiListBase::StepScroll(data);
+    }
+  }
+  ScopedBattleData data_;
+  ScopedProgramHeap heap_{32u << 20};
+};
+
+TEST_F(OrderArmyListModelTest, EachItemTurnsIntoTheValueTheCommandWorksWith) {
+  struct Case {
+    int32_t item;
+    int32_t army;
+    int32_t base;
+    int32_t order;
+  };
+  const Case cases[] = {
+      {0, 4, 20, 0},       {1, 5, 20, 1},         {4, 250, 20, 4},   {5, 250, 20, -1},
+      {250, 7, 20, -1},    {251, 250, 20, -1},    {499, 250, 20, -1}, {500, 250, 0, -1},
+      {519, 250, 19, -1},  {520, 250, 20, -1},    {-1, 250, 20, -1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(OrderArmyItemArmy(c.item), c.army) << c.item;
+    EXPECT_EQ(OrderArmyItemBase(c.item), c.base) << c.item;
+    EXPECT_EQ(OrderArmyItemOrder(c.item), c.order) << c.item;
+  }
+}
+
+TEST_F(OrderArmyListModelTest, TheListsPickArmiesOrdersAndTargetsFromTheBattle) {
+  CInfoComOrderArmy command;
+  command.calls = &kRecordingOrderCalls;
+  command.SetUp();
+  command.pad = 0;
+  command.Open(1, 0, 1);
+  EXPECT_EQ(command.armyList.current, 4);
+  EXPECT_EQ(command.allyArmyList.current, 4);
+  EXPECT_EQ(command.enemyArmyList.current, 7);
+  EXPECT_EQ(command.allyBaseList.current, 0);
+  EXPECT_EQ(command.enemyBaseList.current, 1);
+  EXPECT_EQ(command.orderList.current, ARMY_ORDER_FOLLOW);
+
+  Press(command.armyList, 0x40);
+  EXPECT_EQ(command.armyList.current, 5);
+  EXPECT_EQ(command.explain.item, 5) << "the cursor move reaches the explain window";
+  Press(command.armyList, 0x40);
+  ASSERT_EQ(command.armyList.current, 6);
+  PadStateBlock* pads = GetPadStateBlock();
+  Press(command.armyList, GetButtonMaskA(pads));
+  EXPECT_EQ(command.armyList.chosen, 0) << "a withdrawn army is refused";
+  EXPECT_EQ(command.focusList, &command.armyList);
+  Press(command.armyList, 0x10);
+  Press(command.armyList, GetButtonMaskA(pads));
+  EXPECT_EQ(command.focusList, &command.orderList);
+  Press(command.orderList, 0x40);
+  EXPECT_EQ(command.orderList.current, ARMY_ORDER_ATTACK_ARMY);
+  Press(command.orderList, GetButtonMaskA(pads));
+  ASSERT_EQ(command.focusList, &command.enemyArmyList);
+  EXPECT_EQ(command.explainWindow.tab, kBattleInfoTabSide1) << "the explain window details the enemy";
+  EXPECT_EQ(command.explainWindow.item, 7);
+  Press(command.enemyArmyList, GetButtonMaskA(pads));
+  EXPECT_EQ(command.explainWindow.tab, kBattleInfoTabSide0) << "back on the ordered army";
+  EXPECT_EQ(command.explainWindow.item, 5);
+  EXPECT_EQ(command.explainWindow.overrideOrder.kind, ARMY_ORDER_ATTACK_ARMY) << "with its pending order";
+  EXPECT_EQ(command.explainWindow.overrideOrder.target, 7);
+
+  // Choosing again for army 5: the enemy detailed shows its own order, not
+  // the one army 5 has pending.
+  Press(command.armyList, GetButtonMaskA(pads));
+  Press(command.orderList, GetButtonMaskA(pads));
+  ASSERT_EQ(command.focusList, &command.enemyArmyList);
+  EXPECT_EQ(command.explainWindow.item, 7);
+  EXPECT_EQ(command.explainWindow.overrideOrder.kind, kArmyOrderNone);
+  const ArmyOrderEntry* entry = command.FindPendingOrder(5);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->kind, ARMY_ORDER_ATTACK_ARMY);
+  EXPECT_EQ(entry->target, 7);
 }
 
 }  // namespace

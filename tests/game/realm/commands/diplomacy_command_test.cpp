@@ -423,7 +423,7 @@ TEST_F(DiplomacyCommand, APlainGiftForATributeHasNoEventAndTheMissionGoesOn) {
   EXPECT_EQ(command->ctrl.missionState, kMissionDone);
 }
 
-TEST_F(DiplomacyCommand, ANegativeRateNeverSucceedsInPersonThoughTheWindowShows100) {
+TEST_F(DiplomacyCommand, ANegativeRateNeverSucceedsInPersonAndTheWindowShows0) {
   ShowFrame();
   for (uint32_t seed = 1; seed <= 20; ++seed) {
     SetRandomSeed(seed * 104729u);
@@ -435,7 +435,7 @@ TEST_F(DiplomacyCommand, ANegativeRateNeverSucceedsInPersonThoughTheWindowShows1
     command->ctrl.window.baseRate = -20;
     command->ctrl.window.negotiateChoice.cursor = 1;
     command->ctrl.window.OnNegotiateChoiceCode(1);
-    EXPECT_EQ(command->ctrl.window.GetSuccessRate(), 100);
+    EXPECT_EQ(command->ctrl.window.GetSuccessRate(), 0);
     EXPECT_EQ(command->ctrl.chosenGift, -1);
     EXPECT_EQ(command->ctrl.succeeded, 0) << seed;
     EXPECT_EQ(Events()->state.pendingEvent, 449) << "the gift event of no gift";

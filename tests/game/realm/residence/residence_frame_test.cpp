@@ -18,6 +18,8 @@
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/model_object_release_queue.h"
 #include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_lead_links.h"
+#include "game/actor/core/actor_frame_block.h"
 #include "game/app/game_services.h"
 #include "game/app/game_system.h"
 #include "game/app/mode_services.h"
@@ -882,21 +884,33 @@ TEST_F(ResidenceFrameTest, TheLateStepDatesTheActorsReleaseQueueInTheSceneAndWhi
 }
 
 // Each drawn frame's actor lists start empty: without it the frame's
-// parameter rows run out after a few frames and the actors lose them.
-TEST_F(ResidenceFrameTest, TheLateStepStartsTheFramesActorListsEmptyInTheSceneAndWhilePaused) {
+// parameter rows run out after a few frames and the actors lose them. The
+// still picture of a quick save holds the scene as it was: its follow
+// lights keep the time they have left, as its actors and effects do.
+TEST_F(ResidenceFrameTest, TheLateStepStartsTheActorsFrameOnlyInTheRunningScene) {
   ActorManager* manager = CreateActorManager();
   ASSERT_NE(manager, nullptr);
+  GetActorSystemGlobals().stepFactor = 1.0f;
+  ASSERT_GT(ActorFrameStep(), 0.0f);
   CDominyResidenceFrame* frame = NewFrame();
   struct Case {
     int32_t phase;
     uint32_t counter;  // after the late step
+    bool lightStepped;
   };
-  const Case cases[] = {{kResidenceFadeIn, 9}, {kResidenceRunning, 0}, {kResidencePaused, 0}};
+  const Case cases[] = {{kResidenceFadeIn, 9, false}, {kResidenceRunning, 0, true}, {kResidencePaused, 9, false}};
   for (const Case& c : cases) {
     for (uint32_t& counter : manager->drawSet.lists.counters[0]) counter = 9;
+    FollowLightEntry& light = manager->frame.followLights[0];
+    InitFollowLightEntry(&light);
+    light.active = 1.0f;
+    light.lightIndex = 5;  // registered
+    light.timeLeft = 1000.0f;
     Enter(frame, c.phase);
-    frame->LateUpdate();
+    for (int32_t step = 0; step < 3; ++step) frame->LateUpdate();
     for (uint32_t counter : manager->drawSet.lists.counters[0]) EXPECT_EQ(counter, c.counter) << "phase " << c.phase;
+    EXPECT_EQ(light.timeLeft < 1000.0f, c.lightStepped) << "phase " << c.phase;
+    EXPECT_EQ(light.lightIndex, 5) << "phase " << c.phase;
   }
   DeleteOnProgramHeap(frame);
   DestroyActorSystem();

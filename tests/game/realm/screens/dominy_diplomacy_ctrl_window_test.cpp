@@ -70,13 +70,13 @@ TEST_F(DiplomacyWindow, EachItemsBonusFollowsThePlayersOfficerAndTheGrade) {
   EXPECT_EQ(GetNegotiationBonus(3, 0), 16);
 }
 
-TEST_F(DiplomacyWindow, TheRateIsBaseAndBonusLimitedTo100WithANegativeSumAlsoGiving100) {
+TEST_F(DiplomacyWindow, TheRateIsBaseAndBonusLimitedTo0Through100) {
   struct Case {
     int32_t item;  // -1: the player wants no item
     int32_t base;
     int32_t rate;
   };
-  const Case cases[] = {{-1, 35, 35}, {-1, 100, 100}, {-1, -20, 100}, {3, 90, 100}, {3, 10, 26}, {3, 84, 100},
+  const Case cases[] = {{-1, 35, 35}, {-1, 100, 100}, {-1, -20, 0}, {3, 90, 100}, {3, 10, 26}, {3, 84, 100},
                         {3, 0, 16}};
   window_.grade = 0;
   for (const Case& c : cases) {
@@ -199,6 +199,9 @@ TEST_F(DiplomacyWindow, TheInformationWindowDrawsOnlyWithAGradeAndAKnownItem) {
   EXPECT_STREQ(info.textC, "C") << "the third text outlives a set-up";
   EXPECT_EQ(LimitNegotiationRate(0), 0);
   EXPECT_EQ(LimitNegotiationRate(101), 100);
+  // A sum below 0 is no chance at all, not a certain one.
+  EXPECT_EQ(LimitNegotiationRate(-1), 0);
+  EXPECT_EQ(LimitNegotiationRate(INT32_MIN), 0);
 }
 
 TEST_F(DiplomacyWindow, TheInformationWindowShowsTheTableRows) {

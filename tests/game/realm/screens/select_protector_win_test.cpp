@@ -272,6 +272,17 @@ class SelectProtectorWinTest : public EditWorkFixture {
   void SettleReload() {
     for (int32_t i = 0; i < 20 && (win_.reloadPending != 0 || win_.list.frozen != 0); ++i) win_.OnUpdate();
   }
+  // Part 0 changed to 44 in the list and shown, then the list cancelled:
+  // the backup is back in the work slot, its reload still to run.
+  void CancelAChangeInTheList() {
+    ASSERT_TRUE(win_.Start());
+    SetProtectorCategory(0);
+    OpenListOn(44);
+    win_.OnListEvent(1);
+    SettleReload();
+    win_.OnListEvent(2);
+    ASSERT_EQ(win_.reloadPending, 1);
+  }
   bool Listed(int32_t item) {
     win_.list.RebuildList();
     const CUiListBase* data = win_.list.Data();
@@ -291,14 +302,20 @@ TEST_F(SelectProtectorWinTest, StartsOnlyForAPlayerMadeOfficerAndWorksOnACopy) {
     int32_t officer;
     bool starts;
   };
-  for (const Case& c : {Case{12, false}, Case{849, false}, Case{850, true}, Case{kPerson, true},
-                        Case{2049, true}, Case{2050, false}, Case{-1, false}}) {
+  // Officers 1701 and 2008..2049 would edit the backup slot 851 or a work
+  // slot, which the selection itself overwrites.
+  for (const Case& c : {Case{12, false}, Case{849, false}, Case{850, true}, Case{kPerson, true}, Case{1701, false},
+                        Case{2007, true}, Case{2008, false}, Case{2049, false}, Case{2050, false}, Case{-1, false}}) {
     SCOPED_TRACE(c.officer);
     CSelectProtectorWin win;
+    int32_t handedBack = 0;
+    SetWindowCallback(&win, &handedBack, [](void* count) { ++*static_cast<int32_t*>(count); });
     win.SetUp();
     SetRealmPlayerOfficer(GetRealmPlayerRecord(), c.officer);
     EXPECT_EQ(win.Start(), c.starts);
     EXPECT_EQ(win.entrance.state == 1, c.starts);
+    // A refused start gives the owner its menu back at once.
+    EXPECT_EQ(handedBack, c.starts ? 0 : 1);
   }
   SetRealmPlayerOfficer(GetRealmPlayerRecord(), kPerson);
   ASSERT_TRUE(win_.Start());
@@ -481,6 +498,51 @@ TEST_F(SelectProtectorWinTest, CompletionWritesTheShownLookBackAndClosesOnceTheL
   EXPECT_EQ(win_.inputChild, nullptr);
 }
 
+// A cancel in the list brings the backup back but the preview still shows
+// the dropped change until its reload: a completion in between must not
+// write that change into the officer.
+TEST_F(SelectProtectorWinTest, CompletionWaitsForTheReloadOfARestoredLook) {
+  ASSERT_NO_FATAL_FAILURE(CancelAChangeInTheList());
+  win_.entrance.itemCode = kProtectorCompletionCode;
+  win_.OnEntranceEvent(kProtectorEntranceDecided);
+  EXPECT_EQ(win_.applyPending, 0);
+  EXPECT_EQ(Part(kOwnSlot, 0), 10);
+  SettleReload();
+  win_.OnEntranceEvent(kProtectorEntranceDecided);
+  EXPECT_EQ(win_.applyPending, 1);
+  EXPECT_EQ(Part(kOwnSlot, 0), 10);
+  EXPECT_EQ(GetEditOfficerEntryOfPerson(GetEditOfficerTable(), kPerson)->appearanceWords[kPartSlots[0]], 10);
+}
+
+// Until the loader lets the control close, the entrance still takes keys:
+// a second completion (or a cancel) must not swap the old look back in.
+TEST_F(SelectProtectorWinTest, NothingMoreIsTakenOnceTheCompletionIsChosen) {
+  for (const int32_t second : {static_cast<int32_t>(kProtectorEntranceDecided), 2}) {
+    SCOPED_TRACE(second);
+    g_scene = SceneLog{};
+    ended_ = 0;
+    ASSERT_TRUE(win_.Start());
+    SetProtectorCategory(0);
+    OpenListOn(44);
+    win_.OnListEvent(1);
+    SettleReload();
+    win_.OnListEvent(11);
+    win_.entrance.itemCode = kProtectorCompletionCode;
+    win_.OnEntranceEvent(kProtectorEntranceDecided);
+    g_scene.idle = false;
+    win_.OnUpdate();
+    win_.OnEntranceEvent(second);
+    EXPECT_EQ(Part(kOwnSlot, 0), 44);
+    EXPECT_EQ(GetEditOfficerEntryOfPerson(GetEditOfficerTable(), kPerson)->appearanceWords[kPartSlots[0]], 44);
+    EXPECT_EQ(win_.cancelPending, 0);
+    g_scene.idle = true;
+    win_.OnUpdate();
+    EXPECT_EQ(g_scene.reloads, std::vector<int32_t>{kPerson});
+    EXPECT_EQ(ended_, 1);
+    SetPart(kOwnSlot, 0, 10);
+  }
+}
+
 TEST_F(SelectProtectorWinTest, CancelDropsTheWorkCopyAndClosesWithoutARebuild) {
   ASSERT_TRUE(win_.Start());
   SetProtectorCategory(0);
@@ -493,6 +555,34 @@ TEST_F(SelectProtectorWinTest, CancelDropsTheWorkCopyAndClosesWithoutARebuild) {
   EXPECT_EQ(Part(kOwnSlot, 0), 10);
   EXPECT_TRUE(g_scene.reloads.empty());
   EXPECT_EQ(ended_, 1);
+}
+
+// The control keeps stepping after it closed: a reload still pending at a
+// cancel must not bring a preview back into the residence.
+TEST_F(SelectProtectorWinTest, ACancelDropsAPendingReload) {
+  ASSERT_NO_FATAL_FAILURE(CancelAChangeInTheList());
+  win_.OnEntranceEvent(2);
+  const size_t spawned = g_scene.spawns.size();
+  for (int32_t step = 0; step < 3; ++step) win_.OnUpdate();
+  EXPECT_EQ(ended_, 1);
+  EXPECT_EQ(g_scene.spawns.size(), spawned);
+  EXPECT_EQ(win_.reloadPending, 0);
+}
+
+// Back from the list the entrance is on the button that opened it; a new
+// start begins on the first button.
+TEST_F(SelectProtectorWinTest, TheListGivesTheFocusBackToTheButtonThatOpenedIt) {
+  for (const int32_t code : {2, 11}) {
+    SCOPED_TRACE(code);
+    ASSERT_TRUE(win_.Start());
+    EXPECT_EQ(win_.entrance.focused, 0);
+    win_.entrance.focused = 5;
+    OpenListOn(20, 5);
+    win_.OnListEvent(code);
+    EXPECT_EQ(win_.entrance.focused, 5);
+    EXPECT_EQ(win_.entrance.FocusedCode(), kProtectorFirstItemCode + 5);
+    win_.CloseArmourControl();
+  }
 }
 
 TEST_F(SelectProtectorWinTest, ZoomAndMovesShowTheButtonsPart) {

@@ -118,6 +118,23 @@ TEST_F(VariousSettingTest, TheArmourControlWaitsForTheLoaderAndTheMenuTakesNoInp
   EXPECT_EQ(armour_.opens.size(), 1u);
 }
 
+// An armour control that cannot open for this officer hands straight back:
+// the menu is shown again and keeps the focus.
+TEST_F(VariousSettingTest, AnArmourControlThatRefusesToOpenLeavesTheMenuFocused) {
+  static CUIWindow* focus = nullptr;
+  focus = nullptr;
+  ui_->currentFocusSlot = []() -> CUIWindow** { return &focus; };
+  w_.armourStart = {&armour_, [](void* a) { CallWindowCallback(static_cast<ArmourDouble*>(a)); }};
+  SetRealmPlayerOfficer(GetRealmPlayerRecord(), 1200);
+  w_.SetUp();
+  w_.Open(1, 0, 1);
+  Decide(1);
+  w_.OnUpdate();
+  EXPECT_EQ(w_.armourPending, 0);
+  EXPECT_EQ(focus, &w_.menu);
+  EXPECT_NE(w_.menu.showPart.kind, 13);
+}
+
 TEST_F(VariousSettingTest, WithoutAnArmourControlTheArmourRowKeepsTheMenuUp) {
   w_.armour = nullptr;
   SetRealmPlayerOfficer(GetRealmPlayerRecord(), 1200);

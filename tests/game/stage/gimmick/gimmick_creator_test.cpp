@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "engine/core/memory/program_heap.h"
+#include "game/stage/gimmick/gimmick_base_flag.h"
 #include "game/stage/stage_environment.h"
+#include "game/stage/stage_gimmick_set.h"
 #include "game/stage/stage_root.h"
 #include "game/stage/stage_services.h"
 #include "tests/support/scoped_services.h"
@@ -126,13 +128,19 @@ TEST_F(GimmickCreatorTest, AnObjectSetsGroupsGetTheirGimmicksInGroupOrder) {
   EXPECT_EQ(groups[3].gimmick->tableIndex, 1);
   EXPECT_EQ(groups[3].gimmick->number, -1);
   EXPECT_EQ(groups[3].gimmick->group, -1);
-  EXPECT_EQ(set_->placedCount, 2);
-  // No room: the groups are passed by and nothing is held.
+  // The 20 + 40 base pairs follow the placed gimmicks.
+  constexpr int32_t kBaseGimmicks = 2 * (kStagePoleFlags + kStageFieldFlags);
+  EXPECT_EQ(set_->placedCount, 2 + kBaseGimmicks);
+  ASSERT_NE(set_->flags.poles[0].base, nullptr);
+  EXPECT_EQ(set_->flags.poles[0].base->tableIndex, 2);
+  EXPECT_EQ(set_->flags.fields[39].partner->tableIndex, 1 + kBaseGimmicks);
+  // No room: the groups are passed by and nothing is held (the bases made
+  // already are not made again).
   objects.groupCount = 1;
   groups[0].gimmick = nullptr;
   allocator_.RefuseAllocation(1);
   EXPECT_EQ(AttachStageGimmicksWith(table_, &objects, set_.get(), &allocator_), 0);
-  EXPECT_EQ(allocator_.LiveBlocks(), 2);
+  EXPECT_EQ(allocator_.LiveBlocks(), 2 + kBaseGimmicks);
   EXPECT_EQ(AttachStageGimmicksWith(table_, nullptr, set_.get(), &allocator_), 0);
   EXPECT_EQ(AttachStageGimmicksWith(table_, &objects, nullptr, &allocator_), 0);
 }

@@ -8,6 +8,9 @@
 #include "game/stage/gimmick/gimmick_base_flag.h"
 #include "game/stage/gimmick/gimmick_basic.h"
 #include "game/stage/gimmick/gimmick_creator.h"
+#include "game/stage/gimmick/gimmick_dynamic_base.h"
+#include "game/stage/gimmick/gimmick_parts.h"
+#include "game/stage/gimmick/stage_flags.h"
 #include "game/stage/stage_gimmick_set.h"
 #include "tests/support/gimmick_fixture.h"
 #include "tests/support/test_allocator.h"
@@ -234,6 +237,187 @@ TEST_F(ExtraBaseFlagTest, NoBannerWithoutRoom) {
   EXPECT_EQ(allocator.LiveBlocks(), 0);
   EXPECT_EQ(CreateExtraBaseFlag(nullptr, &allocator), nullptr);
   *set = StageGimmickSet{};
+}
+
+
+// The battle's 20 + 40 base pairs made in the set's table and attached to
+// their objects.
+class StageBaseObjectsTest : public GimmickFixture {
+ protected:
+  void TearDown() override {
+    ReleaseStageGimmicks(set_.get(), &allocator_);
+    EXPECT_EQ(allocator_.LiveBlocks(), 0) << "every base and flag given back";
+    GimmickFixture::TearDown();
+  }
+  // Fills the table but for `free` slots with gimmicks of the test's own.
+  void FillTable(int32_t free) {
+    for (int32_t i = 0; i < kStageGimmickCapacity - free; ++i) {
+      taken_.push_back(std::make_unique<CGimmickBasic>());
+      ASSERT_TRUE(RegisterStageGimmick(set_.get(), taken_.back().get()));
+    }
+  }
+  void ForgetTaken() {
+    for (const auto& gimmick : taken_) {
+      set_->table[gimmick->tableIndex] = nullptr;
+      --set_->placedCount;
+    }
+  }
+
+  TestAllocator allocator_;
+  std::unique_ptr<StageGimmickSet> set_ = std::make_unique<StageGimmickSet>();
+  std::vector<std::unique_ptr<CGimmickBasic>> taken_;
+};
+
+TEST_F(StageBaseObjectsTest, PairsTakeConsecutiveSlotsFromTheFirstFreeOne) {
+  CGimmickBasic first;
+  ASSERT_TRUE(RegisterStageGimmick(set_.get(), &first));
+  ASSERT_EQ(CreateStageBaseObjects(set_.get(), &allocator_), kStagePoleFlags + kStageFieldFlags);
+  EXPECT_EQ(set_->placedCount, 1 + 2 * (kStagePoleFlags + kStageFieldFlags));
+  struct Case {
+    const StageFlagEntry* entry;
+    int32_t baseSlot;
+  };
+  const Case cases[] = {{&set_->flags.poles[0], 1},
+                        {&set_->flags.poles[19], 39},
+                        {&set_->flags.fields[0], 41},
+                        {&set_->flags.fields[39], 119}};
+  for (const Case& c : cases) {
+    ASSERT_NE(c.entry->base, nullptr);
+    ASSERT_NE(c.entry->partner, nullptr);
+    EXPECT_EQ(c.entry->base->tableIndex, c.baseSlot);
+    EXPECT_EQ(c.entry->partner->tableIndex, c.baseSlot + 1) << "the flag in the next slot";
+    EXPECT_EQ(set_->table[c.baseSlot], c.entry->base);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(c.entry->base) % 16, 0u);
+    EXPECT_EQ(c.entry->object, nullptr) << "not attached yet";
+  }
+  // Unattached bases count as none and keep their entries from the flag
+  // objects the loading adds.
+  EXPECT_EQ(CountActiveBases(&set_->flags), 0);
+  EXPECT_FALSE(AddStageFlagEntry(&set_->flags, false, 5, &owner_, set_->flags.poles[0].partner));
+  // A second pass makes nothing for entries that hold their base.
+  EXPECT_EQ(CreateStageBaseObjects(set_.get(), &allocator_), 0);
+  EXPECT_EQ(allocator_.LiveBlocks(), 2 * (kStagePoleFlags + kStageFieldFlags));
+  set_->table[0] = nullptr;
+  --set_->placedCount;
+}
+
+TEST_F(StageBaseObjectsTest, MakingStopsWithoutHalfAPair) {
+  struct Case {
+    const char* name;
+    int32_t freeSlots;
+    int32_t refuseAllocation;  // 0: none refused
+    int32_t pairs;
+  };
+  const Case cases[] = {
+      {"three slots hold one pair", 3, 0, 1},
+      {"one slot holds none", 1, 0, 0},
+      {"the first flag refused", kStageGimmickCapacity, 2, 0},
+      {"the second base refused", kStageGimmickCapacity, 3, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FillTable(c.freeSlots);
+    allocator_.RefuseAllocation(c.refuseAllocation);
+    EXPECT_EQ(CreateStageBaseObjects(set_.get(), &allocator_), c.pairs);
+    const int32_t ours = kStageGimmickCapacity - c.freeSlots;
+    EXPECT_EQ(set_->placedCount, ours + 2 * c.pairs);
+    EXPECT_EQ(allocator_.LiveBlocks(), 2 * c.pairs) << "a refused pair's base is given back";
+    EXPECT_EQ(set_->flags.poles[c.pairs].base, nullptr);
+    EXPECT_EQ(set_->flags.poles[c.pairs].partner, nullptr);
+    if (c.pairs == 0 && c.freeSlots > 0) {
+      EXPECT_EQ(set_->table[ours], nullptr);
+    }
+    ForgetTaken();
+    taken_.clear();
+    ReleaseStageGimmicks(set_.get(), &allocator_);
+    allocator_.RefuseAllocation(0);
+  }
+  EXPECT_EQ(CreateStageBaseObjects(nullptr, &allocator_), 0);
+  EXPECT_EQ(CreateStageBaseObjects(set_.get(), nullptr), 0);
+}
+
+TEST_F(StageBaseObjectsTest, AttachingBindsTheBaseAndItsFlagWithTheirKinds) {
+  ASSERT_EQ(CreateStageBaseObjects(set_.get(), &allocator_), kStagePoleFlags + kStageFieldFlags);
+  StageFlagTable* table = &set_->flags;
+  struct Case {
+    bool field;
+    int32_t n;
+    GimmickKind kind;
+    int32_t collisionGroup;
+  };
+  const Case cases[] = {{false, 0, kGimmickKindDynamicPlain, kGimmickCollisionGroupPlainDynamic},
+                        {false, 19, kGimmickKindDynamicPlain, kGimmickCollisionGroupPlainDynamic},
+                        {true, 0, kFieldBaseKind, kGimmickCollisionGroup},
+                        {true, 39, kFieldBaseKind, kGimmickCollisionGroup}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.field ? "field " : "pole ") << c.n);
+    StageObjectGroup flagGroup;
+    owner_.gimmick = nullptr;
+    parts_[0].collisionGroup = -1;
+    const bool attached = c.field ? AttachFieldBaseObject(table, c.n, &owner_, &flagGroup)
+                                  : AttachBaseObject(table, c.n, &owner_, &flagGroup);
+    ASSERT_TRUE(attached);
+    const StageFlagEntry& entry = c.field ? table->fields[c.n] : table->poles[c.n];
+    EXPECT_EQ(entry.base->kind, c.kind);
+    EXPECT_EQ(entry.base->owner, &owner_);
+    EXPECT_EQ(owner_.gimmick, entry.base);
+    EXPECT_EQ(entry.object, &owner_);
+    EXPECT_EQ(entry.base->state, CGimmickDynamicBase::kIdle);
+    EXPECT_EQ(parts_[0].collisionGroup, c.collisionGroup) << "the attach read the kind";
+    EXPECT_EQ(entry.partner->kind, kBaseFlagKind);
+    EXPECT_EQ(entry.partner->owner, &flagGroup);
+    EXPECT_EQ(flagGroup.gimmick, entry.partner);
+  }
+  // An attached base is the table's: standing, it counts. (The cases above
+  // shared one object, so the check takes an object of its own.)
+  StageObjectGroup own;
+  table->poles[0].object = nullptr;
+  table->poles[19].object = nullptr;
+  ASSERT_TRUE(AttachBaseObject(table, 5, &own, nullptr));
+  EXPECT_EQ(CountActiveBases(table), 0);
+  table->poles[5].base->state = CGimmickDynamicBase::kStanding;
+  EXPECT_EQ(CountActiveBases(table), 1);
+}
+
+TEST_F(StageBaseObjectsTest, AttachingRefusesWhatItCannotBind) {
+  StageFlagTable* table = &set_->flags;
+  EXPECT_FALSE(AttachBaseObject(table, 0, &owner_, nullptr)) << "no base made yet";
+  ASSERT_EQ(CreateStageBaseObjects(set_.get(), &allocator_), kStagePoleFlags + kStageFieldFlags);
+  EXPECT_FALSE(AttachBaseObject(table, -1, &owner_, nullptr));
+  EXPECT_FALSE(AttachBaseObject(table, kStagePoleFlags, &owner_, nullptr));
+  EXPECT_FALSE(AttachFieldBaseObject(table, kStageFieldFlags, &owner_, nullptr));
+  EXPECT_FALSE(AttachBaseObject(table, 2, nullptr, &owner_));
+  EXPECT_FALSE(AttachBaseObject(nullptr, 2, &owner_, nullptr));
+  EXPECT_EQ(owner_.gimmick, nullptr);
+  EXPECT_EQ(table->poles[2].partner->owner, nullptr) << "nothing changed by a refusal";
+  // Without a flag group the flag waits unattached.
+  ASSERT_TRUE(AttachBaseObject(table, 2, &owner_, nullptr));
+  EXPECT_EQ(table->poles[2].partner->owner, nullptr);
+  EXPECT_EQ(table->poles[2].partner->kind, kGimmickKindNone);
+}
+
+
+TEST_F(StageBaseObjectsTest, TheSlotValueIsThatOfTheFirstPoleBaseWithTheKey) {
+  ASSERT_EQ(CreateStageBaseObjects(set_.get(), &allocator_), kStagePoleFlags + kStageFieldFlags);
+  StageFlagTable* table = &set_->flags;
+  table->poles[4].key = 21;
+  table->poles[9].key = 21;  // a later entry with the key is not asked
+  table->poles[9].base->slotValue = 3;
+  table->fields[0].key = 22;  // field entries are not searched
+  table->fields[0].base->slotValue = 4;
+  struct Case {
+    int32_t key;
+    int32_t value;
+  };
+  EXPECT_EQ(GetBaseSlotValue(table, 21), -1) << "no value given yet";
+  table->poles[4].base->slotValue = 8;
+  for (const Case& c : {Case{21, 8}, Case{22, -1}, Case{-1, -1}, Case{99, -1}}) {
+    EXPECT_EQ(GetBaseSlotValue(table, c.key), c.value) << c.key;
+  }
+  table->poles[4].base = nullptr;  // an entry whose base was not made
+  EXPECT_EQ(GetBaseSlotValue(table, 21), -1);
+  table->poles[4].base = static_cast<CGimmickDynamicBase*>(set_->table[8]);
+  EXPECT_EQ(GetBaseSlotValue(nullptr, 21), -1);
 }
 
 }  // namespace

@@ -1,0 +1,71 @@
+// The army-order lists' texts: the five order names, the headers' titles
+// and what an order line outside the five queues.
+
+#include "game/modes/infomenu/order_army_lists.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "game/ui/draw_list_2d.h"
+#include "tests/game/data/tables/text_table_fixture.h"
+#include "tests/support/scoped_program_heap.h"
+
+namespace order_army_lists_test {
+
+class OrderArmyListsTest : public TextTableFixture {
+ protected:
+  void SetUp() override {
+    TextTableFixture::SetUp();
+    LoadNumberedTextTables({4, 4, 4, 4, 800, 4, 4, 4, 4});
+    ASSERT_TRUE(Create2DDrawList());
+  }
+  void TearDown() override {
+    Release2DDrawList();
+    TextTableFixture::TearDown();
+  }
+  ScopedProgramHeap heap_{8u << 20};
+};
+
+TEST_F(OrderArmyListsTest, EachOrderLineNamesItsOrderAndOthersQueueNothing) {
+  struct Case {
+    int32_t order;
+    const char* name;
+    int32_t queued;
+  };
+  const Case cases[] = {{0, "S763", 1}, {4, "S767", 1}, {5, "", 0}, {-1, "", 0}};
+  CUiOrderArmyOrderListElement line;
+  for (const Case& c : cases) {
+    EXPECT_EQ(std::string(GetArmyOrderName(c.order)), c.name) << c.order;
+    const int32_t before = Get2DDrawListCount();
+    line.item = c.order;
+    line.Draw();
+    EXPECT_EQ(Get2DDrawListCount() - before, c.queued) << c.order;
+  }
+}
+
+TEST_F(OrderArmyListsTest, TheBaseHeadersNameTheBasesAndEveryHeaderIsAFramedHeadWithACentredTitle) {
+  CUiOrderArmyAllyBaseIndex ally;
+  CUiOrderArmyEnemyBaseIndex enemy;
+  CUiOrderArmyEnemyArmyIndex side1;
+  for (CUiIndexBase* index : {static_cast<CUiIndexBase*>(&ally), static_cast<CUiIndexBase*>(&enemy),
+                              static_cast<CUiIndexBase*>(&side1)}) {
+    index->SetUp();
+    index->BeforeDraw();
+    ASSERT_EQ(index->entryCount, 2);
+    EXPECT_TRUE(index->entries[0].framed);
+    EXPECT_EQ(index->entries[0].width, 268.0f);
+    EXPECT_EQ(index->entries[1].x, 133.0f);
+    EXPECT_EQ(index->entries[1].y, 6.0f);
+    EXPECT_EQ(index->entries[1].width, 168.0f);
+    EXPECT_EQ(index->entries[1].alignment, TEXT_ALIGN_CENTRE);
+    ASSERT_NE(index->entries[1].text, nullptr);
+  }
+  EXPECT_EQ(std::string(ally.entries[1].text), "S786");
+  EXPECT_EQ(std::string(enemy.entries[1].text), "S786");
+  // Without a battle set-up a side has no name.
+  EXPECT_EQ(std::string(side1.entries[1].text), "");
+}
+
+}  // namespace order_army_lists_test

@@ -135,6 +135,7 @@
 #include "sound/managers/se_manager.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/screen_message.h"
+#include "game/ui/loading_windows.h"
 #include "game/ui/shared_ui_records.h"
 #include "game/ui/sprite_sheet.h"
 #include "game/ui/ui_services.h"
@@ -540,6 +541,12 @@ CFrame* ShellCurrentFrame() {
 
 // ---------------------------------------------------- installing and removing
 
+void FillLoadingWindowModeServices(ModeServices* services) {
+  // A window that cannot be made leaves the loads without one: they wait
+  // for no window then.
+  services->allocFrontWorkArea = [] { (void)CreateLoadingWindow(); };
+}
+
 void InstallGameServices(GameSystem* system) {
   g_system.store(system, std::memory_order_release);
 
@@ -862,6 +869,7 @@ void InstallGameServices(GameSystem* system) {
   }
   FillEffectRootModeServices(&g_mode);
   FillBattleFxModeServices(&g_mode);
+  FillLoadingWindowModeServices(&g_mode);
   InstallModeServices(&g_mode);
 
   // The light manager steps on the thread that moves the cameras, so it

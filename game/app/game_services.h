@@ -22,6 +22,12 @@ struct GameSystem;
 void InstallGameServices(GameSystem* system);
 void RemoveGameServices();
 
+// The loading window the residence and battle begin steps make through the
+// modes' set (ModeServices::allocFrontWorkArea): made once and kept, so the
+// scene's load phases find it to show. InstallGameServices fills it in.
+struct ModeServices;
+void FillLoadingWindowModeServices(ModeServices* services);
+
 // The edit table's two views of the game data (the StateServices members
 // editWorkBlock and editScreenWorkBlock) are in the state set while the
 // table exists: CreateEditTable installs them, DestroyEditTable puts the

@@ -74,6 +74,7 @@ struct ModeServices {
   void (*startOnlineBattle)(CFrame* frame) = [](CFrame*) {};
   void (*endBattleScene)() = [] {};
   // Game-mode flag 4 after an online battle: its result screen follows.
+  // Production: the battle scene (InstallBattleScene).
   bool (*onlineResultPending)() = [] { return false; };
   // The gallery: its data, the request kind (1 movie, 2 event replay, 3
   // event list), the request's runs (false: the mode ends), the release.
@@ -181,9 +182,11 @@ struct ModeServices {
   void (*bindEffectShaderSources)() = [] {};
 
   // The residence's begin step (CSceneMain::BeginResidenceScene): the
-  // front end's work area allocated once, after InitScene (the front end);
-  // the battle notice counters reset (three counters 0, two ids -1, two
-  // flags 0) once the scene runs (the battle HUD).
+  // front end's work area allocated once, after InitScene (the battle's
+  // start too): the loading window the load phases show, made once and
+  // kept (the shell: FillLoadingWindowModeServices, installed by
+  // InstallGameServices); the battle notice counters reset (three counters
+  // 0, two ids -1, two flags 0) once the scene runs (the battle HUD).
   void (*allocFrontWorkArea)() = [] {};
   void (*resetBattleNotices)() = [] {};
 

@@ -109,6 +109,11 @@ void EndBattleScene() {
 constexpr int32_t kEditBattleBackToScreen = 1;
 int32_t RunEditBattleScene(int32_t /*battle*/) { return kEditBattleBackToScreen; }
 
+// An online battle that ended with game-mode flag 4 set goes on to its
+// result screen.
+constexpr uint32_t kModeOnlineResult = 0x4u;
+bool OnlineResultPending() { return TestGameModeFlags(kModeOnlineResult, 0); }
+
 // A group of a player taking part in the current battle.
 bool IsPlayerGroup(int32_t group) {
   const BattlePlayerBlock* block = GetCurrentBattlePlayerBlock();
@@ -346,6 +351,7 @@ void InstallBattleScene() {
   g_services.runAttractBattle = &RunBattleScene;
   g_services.startOnlineBattle = &StartOnlineBattle;
   g_services.endBattleScene = &EndBattleScene;
+  g_services.onlineResultPending = &OnlineResultPending;
   g_services.runEditBattleScene = &RunEditBattleScene;
   // The menu model scene shows battle units: leaving it gives back their
   // battle work and data tables as a battle's release does.

@@ -84,6 +84,7 @@
 #include "game/stage/stage_material_shading.h"
 #include "game/stage/stage_services.h"
 #include "game/stage/stage_wall_sweep.h"
+#include "game/ui/loading_windows.h"
 #include "game/ui/screen_message.h"
 #include "game/ui/shared_ui_records.h"
 #include "game/ui/ui_services.h"
@@ -992,6 +993,24 @@ TEST(GameServices, TheScenesReleaseTheEffectRootThroughTheModesSetKeepingTheScre
   RemoveGameServices();
   EXPECT_EQ(&GetModeServices(), &before);
   InstallModeServices(nullptr);
+}
+
+// The residence and battle begin steps make the loading window through
+// the modes' set: once, and the same window at every later begin.
+TEST(GameServices, TheScenesBeginStepsMakeTheLoadingWindowOnce) {
+  CloseLoadingWindow();
+  GameSystem system;
+  InitGameSystem(&system);
+  InstallGameServices(&system);
+  const ModeServices& mode = GetModeServices();
+  mode.allocFrontWorkArea();
+  const CLoadingWin* window = GetLoadingWindow();
+  EXPECT_NE(window, nullptr);
+  mode.allocFrontWorkArea();
+  EXPECT_EQ(GetLoadingWindow(), window);
+  EXPECT_FALSE(IsLoadingShown()) << "made, not shown: the load phases show it";
+  RemoveGameServices();
+  CloseLoadingWindow();
 }
 
 // The effects step and draw with the camera block of their view's slot;

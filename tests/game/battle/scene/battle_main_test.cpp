@@ -1812,6 +1812,14 @@ TEST_F(BattleSceneTest, TheModesGetTheBattleOperationsAndKeepTheirOtherScreens) 
   services.destroyScreen(battle);
   EXPECT_EQ(g_otherDestroyed, 1);
   EXPECT_EQ(Heap().GetFreeBytes(), before);
+  // The online battle's result screen follows under game-mode flag 4 only.
+  GameModeState* mode = InitGameModeState();
+  EXPECT_FALSE(services.onlineResultPending());
+  mode->flagsB.fetch_or(0x4u);
+  EXPECT_FALSE(services.onlineResultPending()) << "the second word's bit is another flag";
+  mode->flagsA.fetch_or(0x4u);
+  EXPECT_TRUE(services.onlineResultPending());
+  InitGameModeState();
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_lead_links.h"
 #include "game/actor/core/actor_frame_block.h"
+#include "game/app/game_services.h"
 #include "game/app/game_system.h"
 #include "game/app/mode_services.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -590,6 +591,81 @@ TEST_F(ResidenceLoadWaitTest, TheSecondLoadKeepsItsFinishedJobUntilTheLoadingWin
     CancelBackRead(0, &ResidenceSecondLoadJob);
   }
   DeleteOnProgramHeap(frame);
+}
+
+// The loading window the begin step makes through the modes' set: the
+// first load shows it in the frame's window slots, whose step fills its
+// gauge once both jobs have finished; full, it closes by itself or on the
+// player's decide (a realm game), and only then does the fade-in follow.
+CDominyResidenceFrame* g_windowFrame = nullptr;
+
+TEST_F(ResidenceLoadWaitTest, TheBeginsLoadingWindowFillsInTheFramesSlotsAndClosesBeforeTheFadeIn) {
+  struct Case {
+    const char* name;
+    uint32_t flags;
+    bool decide;
+  };
+  const Case cases[] = {
+      {"closes by itself", kLoadingModeNoConfirm, false},
+      {"the player closes it", kLoadingModeRealm, true},
+  };
+  ScopedServices<&GetModeServices, &InstallModeServices> mode;
+  FillLoadingWindowModeServices(&*mode);
+  ScopedServices<&GetUiServices, &InstallUiServices> ui;
+  ui->attachFrameWindow = [](CWindow* window) { return g_windowFrame->AttachWindow(window) < kFrameWindowSlots; };
+  ui->detachFrameWindow = [](CWindow* window) { g_windowFrame->DetachWindow(window); };
+  g_windowFrame = NewFrame();
+  CDominyResidenceFrame* frame = g_windowFrame;
+  ASSERT_NE(GetPadStateBlock(), nullptr);
+  SetButtonMasks(GetPadStateBlock(), kDefaultButtonMaskA, kDefaultButtonMaskB);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CloseLoadingWindow();
+    InitGameModeState();
+    SetGameFlags(c.flags, 0);
+    ReleaseFadeRecord();
+    ASSERT_TRUE(CreateFadeRecord());
+    GetModeServices().allocFrontWorkArea();
+    CLoadingWin* window = GetLoadingWindow();
+    ASSERT_NE(window, nullptr);
+    GetModeServices().allocFrontWorkArea();
+    EXPECT_EQ(GetLoadingWindow(), window) << "made once and kept";
+    EXPECT_FALSE(IsLoadingShown());
+
+    ASSERT_TRUE(RequestBackRead(0, &ResidenceFirstLoadJob, nullptr, 32));
+    Enter(frame, kResidenceFirstLoad);
+    frame->UpdateStep();
+    ASSERT_TRUE(IsLoadingShown());
+    EXPECT_TRUE(frame->FindWindow(window));
+    HeldJobSlot(&ResidenceFirstLoadJob)->state.store(kBackReadDone);
+    frame->UpdateStep();
+    ASSERT_EQ(frame->GetRequestedPhase(), kResidenceSecondLoad);
+    EXPECT_LT(window->value, kProgressFull) << "the gauge waits for the second job";
+
+    // Entering the second load queues its job.
+    frame->UpdateStep();
+    ASSERT_NE(HeldJobSlot(&ResidenceSecondLoadJob), nullptr);
+    HeldJobSlot(&ResidenceSecondLoadJob)->state.store(kBackReadDone);
+    int32_t updates = 0;
+    bool fullBeforeClosing = true;
+    while (frame->GetRequestedPhase() == kResidenceSecondLoad && updates < 2000) {
+      frame->UpdateStep();
+      if (frame->GetRequestedPhase() == kResidenceSecondLoad && window->value >= kProgressFull && c.decide) {
+        RunWithPad0Pressed(*window, kDefaultButtonMaskA);
+      }
+      if (GetLoadingWinState().closing != 0 && window->value < kProgressFull) fullBeforeClosing = false;
+      ++updates;
+    }
+    EXPECT_EQ(frame->GetRequestedPhase(), kResidenceFadeIn) << updates;
+    EXPECT_EQ(frame->resultCode.load(), kFrameRunning);
+    EXPECT_TRUE(fullBeforeClosing);
+    EXPECT_EQ(window->value, kProgressFull);
+    EXPECT_FALSE(IsLoadingShown());
+    EXPECT_EQ(HeldJobSlot(&ResidenceSecondLoadJob), nullptr) << "the job's slot is given back once the window has gone";
+    frame->DetachWindow(window);
+  }
+  DeleteOnProgramHeap(frame);
+  g_windowFrame = nullptr;
 }
 
 // The wait cursor shown over the load closes with it and gives the message

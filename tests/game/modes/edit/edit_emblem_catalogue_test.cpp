@@ -15,6 +15,7 @@
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/gfx/dx9_graphics_device.h"
 #include "game/data/dlc/dlc_registry.h"
+#include "game/modes/edit/edit_param_desc.h"
 #include "pf/os/path.h"
 #include "platform/testkit/sandbox.h"
 #include "platform/testkit/window_script.h"

@@ -198,18 +198,25 @@ bool MakeBasePair(StageGimmickSet* set, StageFlagEntry* entry, hxgl::IMemoryAllo
   return true;
 }
 
+// The gimmick becomes `group`'s; the object it stood on before, while it
+// still names it, lets it go, so no object steers a gimmick standing
+// elsewhere.
+void MoveGimmickTo(CGimmickBasic* gimmick, StageObjectGroup* group) {
+  StageObjectGroup* previous = gimmick->owner;
+  if (previous != nullptr && previous != group && previous->gimmick == gimmick) previous->gimmick = nullptr;
+  gimmick->Attach(group);
+  group->gimmick = gimmick;
+}
+
 bool AttachEntryBase(StageFlagEntry* entry, GimmickKind kind, StageObjectGroup* group,
                      StageObjectGroup* flagGroup) {
   if (entry->base == nullptr || group == nullptr) return false;
-  CGimmickDynamicBase* base = entry->base;
-  base->kind = kind;
-  base->Attach(group);
-  group->gimmick = base;
+  entry->base->kind = kind;
+  MoveGimmickTo(entry->base, group);
   entry->object = group;
   if (entry->partner != nullptr && flagGroup != nullptr) {
     entry->partner->kind = kBaseFlagKind;
-    entry->partner->Attach(flagGroup);
-    flagGroup->gimmick = entry->partner;
+    MoveGimmickTo(entry->partner, flagGroup);
   }
   return true;
 }

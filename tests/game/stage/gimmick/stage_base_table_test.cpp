@@ -397,6 +397,32 @@ TEST_F(StageBaseObjectsTest, AttachingRefusesWhatItCannotBind) {
 }
 
 
+TEST_F(StageBaseObjectsTest, AttachingElsewhereLeavesNoObjectClaimingTheBase) {
+  ASSERT_EQ(CreateStageBaseObjects(set_.get(), &allocator_), kStagePoleFlags + kStageFieldFlags);
+  StageFlagTable* table = &set_->flags;
+  StageObjectGroup first;
+  StageObjectGroup firstFlag;
+  StageObjectGroup second;
+  StageObjectGroup secondFlag;
+  ASSERT_TRUE(AttachBaseObject(table, 3, &first, &firstFlag));
+  ASSERT_TRUE(AttachBaseObject(table, 3, &second, &secondFlag));
+  EXPECT_EQ(second.gimmick, table->poles[3].base);
+  EXPECT_EQ(secondFlag.gimmick, table->poles[3].partner);
+  // The objects left behind would otherwise steer a base and a flag that
+  // now stand on other objects.
+  EXPECT_EQ(first.gimmick, nullptr);
+  EXPECT_EQ(firstFlag.gimmick, nullptr);
+  // An object that took a gimmick of its own since keeps it.
+  CGimmickBasic own;
+  second.gimmick = &own;
+  ASSERT_TRUE(AttachFieldBaseObject(table, 0, &second, nullptr));
+  ASSERT_TRUE(AttachFieldBaseObject(table, 0, &first, nullptr));
+  EXPECT_EQ(second.gimmick, nullptr) << "the field base it took is gone";
+  second.gimmick = &own;
+  ASSERT_TRUE(AttachBaseObject(table, 3, &first, nullptr));
+  EXPECT_EQ(second.gimmick, &own);
+}
+
 TEST_F(StageBaseObjectsTest, TheSlotValueIsThatOfTheFirstPoleBaseWithTheKey) {
   ASSERT_EQ(CreateStageBaseObjects(set_.get(), &allocator_), kStagePoleFlags + kStageFieldFlags);
   StageFlagTable* table = &set_->flags;

@@ -906,7 +906,7 @@ struct ActorServices {
   // demo layer's IsDemoSceneCharacter).
   bool (*isInEventSceneCast)(int32_t id) = [](int32_t) { return false; };
   // The weapon id of drop-weapon record `record` (0..82); -1 for none.
-  // Awaits the dropped-weapon actors.
+  // Installed by the status library (InstallActorStatusServices).
   int32_t (*dropWeaponRecordWeapon)(int32_t record) = [](int32_t) -> int32_t { return -1; };
   // The battle's player-character refresh. Awaits the battle scene.
   void (*refreshPlayerCharacter)(int32_t player) = [](int32_t) {};

@@ -1,5 +1,6 @@
 // The status library's answers through the actor services: the drop record
-// a dropped weapon holds, and none for every other actor.
+// a dropped weapon holds, and none for every other actor; the weapon a drop
+// record names through the item table.
 
 #include "game/actor/status/status_services.h"
 
@@ -11,6 +12,7 @@
 #include "game/actor/core/actor_services.h"
 #include "game/actor/status/act_module_status_drop_weapon.h"
 #include "game/actor/status/act_module_status_item.h"
+#include "game/data/state/item_record.h"
 #include "tests/game/actor/core/actor_fixture.h"
 
 namespace {
@@ -56,6 +58,25 @@ TEST_F(StatusServicesTest, OtherActorsHoldNoDropRecord) {
   weapon.status.itemId = 5;
   weapon.status.Reset();
   EXPECT_EQ(services.actorDropRecord(&weapon), -1);
+}
+
+TEST_F(StatusServicesTest, DropRecordNamesTheWeaponOfItsItem) {
+  const ActorServices& services = GetActorServices();
+  EXPECT_EQ(services.dropWeaponRecordWeapon(11), -1);  // no item table yet
+  ASSERT_TRUE(AllocateItemTable());
+  struct Case {
+    int32_t record;
+    int16_t weapon;    // written into the record when it is one
+    int32_t expected;
+  } const cases[] = {{11, 300, 300}, {0, 0, 0},   {82, 4943, 4943}, {40, 4944, -1},
+                     {41, -1, -1},   {83, 7, -1}, {-1, 7, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.record);
+    if (ItemRecord* item = GetItemRecord(GetItemTable(), c.record)) item->weapon = c.weapon;
+    EXPECT_EQ(services.dropWeaponRecordWeapon(c.record), c.expected);
+  }
+  ReleaseItemTable();
+  EXPECT_EQ(services.dropWeaponRecordWeapon(11), -1);
 }
 
 }  // namespace

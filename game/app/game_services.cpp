@@ -18,6 +18,7 @@
 #include "game/actor/collision/act_collide_damage.h"
 #include "game/actor/core/act_data.h"
 #include "game/actor/status/act_module_status_item.h"
+#include "game/actor/status/status_services.h"
 #include "game/data/state/item_record.h"
 #include "game/actor/core/act_module_action_base.h"
 #include "game/actor/resource/act_edit_rsc_readers.h"
@@ -1216,6 +1217,7 @@ void InstallGameServices(GameSystem* system) {
   };
   InstallActorResourceServices(&g_actor);
   InstallActorActionServices(&g_actor);
+  InstallActorStatusServices(&g_actor);
   InstallActorCollisionServices(&g_actor);
   InstallActorPairServices(&g_actor);
   InstallActorEnclosureServices(&g_actor);

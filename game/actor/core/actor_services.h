@@ -906,7 +906,7 @@ struct ActorServices {
   // demo layer's IsDemoSceneCharacter).
   bool (*isInEventSceneCast)(int32_t id) = [](int32_t) { return false; };
   // The weapon id of drop-weapon record `record` (0..82); -1 for none.
-  // Awaits the dropped-weapon actors.
+  // Installed by the status library (InstallActorStatusServices).
   int32_t (*dropWeaponRecordWeapon)(int32_t record) = [](int32_t) -> int32_t { return -1; };
   // The battle's player-character refresh. Awaits the battle scene.
   void (*refreshPlayerCharacter)(int32_t player) = [](int32_t) {};
@@ -918,6 +918,7 @@ struct ActorServices {
   // GetActorType6Partner.
   int32_t (*riddenActorIndex)(int32_t actor) = [](int32_t) -> int32_t { return -1; };
   // The drop record index 0..82 a dropped-weapon actor holds; -1 for none.
+  // Installed by the status library (InstallActorStatusServices).
   // And the status module's reload notification. Awaits the status kinds.
   int32_t (*actorDropRecord)(CActDataBase* actor) = [](CActDataBase*) -> int32_t { return -1; };
   void (*notifyActorReload)(CActDataBase* actor) = [](CActDataBase*) {};

@@ -259,13 +259,18 @@ void CInfoComOrderArmy::SyncExplainWindow() {
 
 void CInfoComOrderArmy::Update() {
   StepOpenClose();
+  for (COrderArmyListWinBase* list : Lists()) list->Update();
   condition.Update();
   explainWindow.Update();
 }
 
 void CInfoComOrderArmy::Draw() {
+  armyList.Draw();
   condition.Draw();
   explainWindow.Draw();
+  // In focus order, so the list in use covers the ones before it.
+  const std::array<COrderArmyListWinBase*, kOrderLists> lists = Lists();
+  for (size_t i = 1; i < lists.size(); ++i) lists[i]->Draw();
 }
 
 void CInfoComOrderArmy::OnOrderArmyListEvent(void* object, int32_t code) {

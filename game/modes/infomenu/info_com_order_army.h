@@ -72,11 +72,12 @@ const ArmyOrderCalls* BattleArmyOrderCalls();
 
 class CInfoComOrderArmy : public CIMSubMenu {
  public:
-  // Slot 1: the plain opening and closing, then the condition and explain
-  // windows.
+  // Slot 1: the plain opening and closing, then the open lists and the
+  // condition and explain windows.
   void Update() override;
-  // The condition and explain windows (the battle map's markers join with
-  // the battle map window, which the command does not hold).
+  // The open lists, the condition and the explain windows (the battle
+  // map's markers join with the battle map window, which the command does
+  // not hold).
   void Draw() override;
   // Slot 6: cancel and the pause button, only while the command itself
   // holds the focus (the lists take the pads once they have it).

@@ -15,11 +15,6 @@ constexpr int32_t kEventDown = 14;
 constexpr int32_t kEventPageUp = 15;
 constexpr int32_t kEventPageDown = 16;
 
-constexpr uint32_t kPadUp = 0x10;
-constexpr uint32_t kPadDown = 0x40;
-constexpr uint32_t kPadLeft = 0x80;
-constexpr uint32_t kPadRight = 0x20;
-
 // The owner event of the cursor move that `repeat` asks for, after moving
 // the cursor; 0 when nothing moved.
 int32_t MoveCursor(CUiListBase* list, uint32_t repeat, uint32_t pressed) {

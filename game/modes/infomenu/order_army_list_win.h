@@ -81,9 +81,32 @@ class COrderArmyListWinBase : public CUIWindow {
   OwnerEvent ownerEvent = nullptr;
 };
 
-template <class List, int32_t (*Value)(int32_t)>
+// Every list stands at the same place, so the focused one covers the one
+// before it.
+inline constexpr float kOrderArmyListX = 97.0f;
+inline constexpr float kOrderArmyListY = 136.0f;
+
+// An open list (`active`) is placed, refreshed and drawn by the command
+// each frame; a closed one shows nothing.
+template <class List, int32_t (*Value)(int32_t), int32_t Width = 290, int32_t Height = 428>
 class COrderArmyModelListWin : public COrderArmyListWinBase {
  public:
+  void Update() override {
+    CListViewBase* view = GetListObjectView(listObject);
+    if (active == 0 || view == nullptr) return;
+    view->viewX = kOrderArmyListX;
+    view->viewY = kOrderArmyListY;
+    view->viewWidth = static_cast<float>(Width);
+    view->viewHeight = static_cast<float>(Height);
+    CUiListBase* data = ListData();
+    UiListBase::CopyVisibleIds(data);
+    if (data != nullptr) data->blinkTimer = StepPhase(data->blinkTimer, kListBlinkTicks);
+    view->Update();
+  }
+  void Draw() override {
+    CListViewBase* view = GetListObjectView(listObject);
+    if (active != 0 && view != nullptr) view->Draw();
+  }
   CUiListBase* ListData() override { return GetListModelLinks(listObject).list; }
   int32_t ItemValue(int32_t item) const override { return Value(item); }
   void SetUpList() override {
@@ -96,7 +119,7 @@ class COrderArmyModelListWin : public COrderArmyListWinBase {
 };
 
 class COrderArmyOrderArmyListWin : public COrderArmyModelListWin<OrderArmyArmyList, &OrderArmyItemArmy> {};
-class COrderArmyOrderListWin : public COrderArmyModelListWin<OrderArmyOrderList, &OrderArmyItemOrder> {};
+class COrderArmyOrderListWin : public COrderArmyModelListWin<OrderArmyOrderList, &OrderArmyItemOrder, 192, 204> {};
 class COrderArmyEnemyArmyListWin : public COrderArmyModelListWin<OrderArmyEnemyArmyList, &OrderArmyItemArmy> {};
 class COrderArmyAllyBaseListWin : public COrderArmyModelListWin<OrderArmyAllyBaseList, &OrderArmyItemBase> {};
 class COrderArmyEnemyBaseListWin : public COrderArmyModelListWin<OrderArmyEnemyBaseList, &OrderArmyItemBase> {};

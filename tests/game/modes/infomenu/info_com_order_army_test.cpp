@@ -19,7 +19,9 @@
 #include "game/data/state/character_record.h"
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/stratagem_effect_record.h"
+#include "game/ui/draw_list_2d.h"
 #include "game/ui/list_data_base.h"
+#include "game/ui/list_model/list_window.h"
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "tests/support/scoped_battle_data.h"
@@ -568,6 +570,44 @@ TEST_F(OrderArmyListModelTest, TheListsPickArmiesOrdersAndTargetsFromTheBattle) 
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->kind, ARMY_ORDER_ATTACK_ARMY);
   EXPECT_EQ(entry->target, 7);
+}
+
+// The open lists are on screen: each is placed where the command shows
+// its lists and queues its lines; a closed one shows nothing.
+TEST_F(OrderArmyListModelTest, TheOpenListsArePlacedAndDrawn) {
+  ASSERT_TRUE(Create2DDrawList());
+  CInfoComOrderArmy command;
+  command.calls = &kRecordingOrderCalls;
+  command.SetUp();
+  command.pad = 0;
+  command.Open(1, 0, 1);
+  const auto drawn = [&] {
+    const int32_t before = Get2DDrawListCount();
+    command.Update();
+    command.Draw();
+    return Get2DDrawListCount() - before;
+  };
+  const int32_t withArmies = drawn();
+  const CListViewBase* armies = GetListObjectView(command.armyList.listObject);
+  ASSERT_NE(armies, nullptr);
+  EXPECT_EQ(armies->viewX, 97.0f);
+  EXPECT_EQ(armies->viewY, 136.0f);
+  EXPECT_EQ(armies->viewWidth, 290.0f);
+  EXPECT_EQ(armies->viewHeight, 428.0f);
+
+  Press(command.armyList, GetButtonMaskA(GetPadStateBlock()));
+  ASSERT_EQ(command.focusList, &command.orderList);
+  const int32_t withOrders = drawn();
+  const CListViewBase* orders = GetListObjectView(command.orderList.listObject);
+  EXPECT_EQ(orders->viewX, 97.0f);
+  EXPECT_EQ(orders->viewWidth, 192.0f);
+  EXPECT_EQ(orders->viewHeight, 204.0f);
+  EXPECT_GT(withOrders, withArmies) << "the order list's lines join the army list's";
+
+  command.armyList.Deactivate();
+  command.orderList.Deactivate();
+  EXPECT_LT(drawn(), withArmies) << "closed lists queue nothing";
+  Release2DDrawList();
 }
 
 }  // namespace

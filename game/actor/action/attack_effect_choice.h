@@ -8,12 +8,15 @@
 
 #include <cstdint>
 
-inline constexpr int32_t kPropEffectTypedLoose = 96;
-inline constexpr int32_t kPropEffectPlainLoose = 94;
-inline constexpr int32_t kPropEffectTypedHeavy = 97;
-inline constexpr int32_t kPropEffectPlainHeavy = 95;
-inline constexpr int32_t kPropEffectLoaded = 98;
-inline constexpr int32_t kPropEffectLoadedFlagged = 99;
+// The effect objects' attack kinds, by the prop's state.
+enum PROP_EFFECT_KIND : int32_t {
+  kPropEffectHighClassPlain = 94,
+  kPropEffectLowClassPlain = 95,
+  kPropEffectHighClassTyped = 96,
+  kPropEffectLowClassTyped = 97,
+  kPropEffectLoaded = 98,
+  kPropEffectLoadedFlagged = 99,
+};
 
 // `weaponClass` is the class byte k of the prop's row; `flagged` the
 // attachment record's flag bit 0x10; `typed` whether the actor's weapon

@@ -15,10 +15,10 @@ struct EffectCase {
 
 TEST(ChooseAttackEffect, PicksKindFromLoadFlagClassAndType) {
   const EffectCase cases[] = {
-      {"loaded flagged light", 2, true, false, true, 99},
+      {"loaded flagged low class", 2, true, false, true, 99},
       {"loaded flagged class 0", 0, true, true, true, 99},
-      {"loaded flagged heavy class 3", 3, true, false, true, 98},
-      {"loaded unflagged light", 1, false, true, true, 98},
+      {"loaded flagged class 3", 3, true, false, true, 98},
+      {"loaded unflagged low class", 1, false, true, true, 98},
       {"loaded ignores type", 0, false, false, true, 98},
       {"loose class 3 typed", 3, true, true, false, 96},
       {"loose class 3 plain", 3, false, false, false, 94},

@@ -243,6 +243,13 @@ bool IsDemoTrackObjectHidden(int32_t actorIndex, int32_t n) {
   return true;
 }
 
+bool IsDemoActorPropShown(int32_t actorIndex, int32_t n) {
+  if (!IsDemoActorIndex(actorIndex) || n < 0 || n >= kDemoActorMotionSlots) return true;
+  if (GetDemoActorListKind(DemoSceneActorTable(), actorIndex) != 0) return true;
+  if (RunningEntry() == nullptr) return true;
+  return !IsDemoTrackObjectHidden(actorIndex, n);
+}
+
 bool IsDemoActorReady(int32_t index) {
   if (IsDemoActorIndex(index)) {
     const DemoActorHead* head = FindDemoActorEntry(DemoSceneActorTable(), index);

@@ -104,6 +104,12 @@ int32_t QueryDemoTrack(int32_t actorIndex);
 // current entry's first object table is hidden. True for every case that
 // does not reach such an object (no scene, a realm-event entry, no track).
 bool IsDemoTrackObjectHidden(int32_t actorIndex, int32_t n);
+// Whether the current entry shows prop slot n (0..7) of a demo actor: the
+// other side of IsDemoTrackObjectHidden for an event-scene entry. Shown
+// whenever the scene has no say over the slot: an index outside 300..449,
+// a slot outside 0..7, no entry, a realm-event entry or no running entry,
+// so an actor the scene does not hold keeps its props.
+bool IsDemoActorPropShown(int32_t actorIndex, int32_t n);
 // Whether the demo lets actor or prop `index` go on (any other index:
 // ready). See the definition for the entry rules.
 bool IsDemoActorReady(int32_t index);

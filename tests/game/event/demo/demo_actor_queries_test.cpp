@@ -290,6 +290,40 @@ TEST_F(EventSceneFixture, TrackObjectHiddenFollowsTheLinkedObjectsVisibleByte) {
   EXPECT_TRUE(IsDemoTrackObjectHidden(300, 1));
 }
 
+TEST_F(EventSceneFixture, PropShownAnswersTheSceneOnlyForItsOwnActors) {
+  struct Case {
+    const char* name;
+    int32_t index;
+    int32_t slot;
+    bool want;
+  };
+  objects_[1].visible = 0;
+  const Case hidden[] = {
+      {"linked object hidden", 300, 1, false},
+      {"link beyond the table", 300, 2, false},
+      {"no link", 300, 0, false},
+      {"track without links", 301, 1, false},
+      {"slot below 0", 300, -1, true},
+      {"slot 8", 300, 8, true},
+      {"index 299", 299, 1, true},
+      {"index 450", 450, 1, true},
+      {"no record", 302, 1, true},
+  };
+  for (const Case& c : hidden) EXPECT_EQ(IsDemoActorPropShown(c.index, c.slot), c.want) << c.name;
+  objects_[1].visible = 1;
+  EXPECT_TRUE(IsDemoActorPropShown(300, 1));
+  objects_[1].visible = 0;
+  // The scene has no say: a realm-event record, or no running entry.
+  actors_[0].head.listKind = 1;
+  EXPECT_TRUE(IsDemoActorPropShown(300, 1));
+  actors_[0].head.listKind = 0;
+  DemoRequestedDemoId = 40;
+  EXPECT_TRUE(IsDemoActorPropShown(300, 1));
+  DemoRequestedDemoId = 22;
+  scene_.state = kDemoSceneStateNone;
+  EXPECT_TRUE(IsDemoActorPropShown(300, 1));
+}
+
 TEST_F(EventSceneFixture, ActorReadiness) {
   // Indices outside the demo actors are ready, as are actors without an entry.
   EXPECT_TRUE(IsDemoActorReady(299));

@@ -19,6 +19,7 @@
 #include "game/actor/action/action_services.h"
 #include "game/actor/action/attack_emission.h"
 #include "game/actor/action/mot_node_added_states.h"
+#include "game/actor/action/mot_node_shared.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_mark_drops.h"
 #include "game/actor/core/spawn_request.h"

@@ -20,6 +20,7 @@
 #include "engine/core/memory/program_heap.h"
 #include "game/actor/action/act_add_state.h"
 #include "game/actor/action/act_module_action_mot_node.h"
+#include "game/actor/action/mot_node_shared.h"
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_queries.h"

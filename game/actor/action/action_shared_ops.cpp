@@ -161,6 +161,14 @@ void ClearUnitWords(int32_t index) {
   if (index >= 0 && index < kUnitActorLimit) GetActorServices().clearUnitWords(index);
 }
 
+void InitScaleRecord(float* record) {
+  if (record == nullptr) return;
+  std::fill(record, record + kScaleRecordWords - 1, 0.0f);
+  record[kScaleRecordWords - 1] = 1.0f;
+}
+
+float GetTenTimes(const float* record) { return record != nullptr ? record[4] * 10.0f : 0.0f; }
+
 int32_t GetFrameCounterMod3() { return static_cast<int32_t>(GetActorSystemGlobals().frameCounter % 3); }
 
 void AddToTimerIfRunning(float* timer, float a) {

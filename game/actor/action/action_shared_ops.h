@@ -83,6 +83,12 @@ int32_t GetUnitRecordValue(int32_t index);
 // The battle data zeroes the unit words of officer actor 0..149; nothing
 // for other indices.
 void ClearUnitWords(int32_t index);
+// A scale record: eight words, the last the scale itself.
+inline constexpr int32_t kScaleRecordWords = 8;
+// Words 0..6 to 0 and word 7 to 1.0; nothing for a null record.
+void InitScaleRecord(float* record);
+// Ten times word 4 of the record; 0 for a null record.
+float GetTenTimes(const float* record);
 
 // --------------------------------------------------- weapon-skill rates
 // The player side's weapon-skill values that are not multipliers (L the

@@ -462,3 +462,48 @@ TEST(PoseLayerTest, ClearPoseLayerKeepsAndMovesTheLayerValues) {
 }
 
 }  // namespace
+
+TEST_F(ActionQueriesTest, SecondFlagClearTestAnswersAsTheFirst) {
+  OwnerActor* subject = PlaceOwner(4, 20, 0);
+  ASSERT_NE(subject, nullptr);
+  CActModuleStatusBase* status = &subject->status;
+  struct Case {
+    const char* name;
+    uint32_t first;
+    uint32_t second;
+    bool clear;
+  } const cases[] = {
+      {"both words 0", 0, 0, true},
+      {"only the second word set", 0, 0x10, true},
+      {"the first word set", 0x100, 0, false},
+      {"the sign bit of the first word", 0x80000000u, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    status->SetFlags(c.first, c.second);
+    EXPECT_EQ(IsStatusFlagClear(status), c.clear);
+    EXPECT_EQ(IsStatusFlagClearB(status), c.clear);
+  }
+  EXPECT_FALSE(IsStatusFlagClearB(nullptr));
+}
+
+TEST(ScaleRecordTest, InitLeavesOnlyTheScaleWordAndTenTimesReadsWordFour) {
+  float record[kScaleRecordWords + 1];
+  std::fill(std::begin(record), std::end(record), 7.5f);
+  InitScaleRecord(record);
+  for (int32_t i = 0; i < kScaleRecordWords - 1; ++i) EXPECT_EQ(record[i], 0.0f) << "word " << i;
+  EXPECT_EQ(record[kScaleRecordWords - 1], 1.0f);
+  EXPECT_EQ(record[kScaleRecordWords], 7.5f) << "the word after the record is left alone";
+  InitScaleRecord(nullptr);
+
+  struct Case {
+    float word4;
+    float tenTimes;
+  } const cases[] = {{0.0f, 0.0f}, {0.25f, 2.5f}, {-3.0f, -30.0f}, {1.5e37f, 1.5e38f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word4);
+    float values[kScaleRecordWords] = {9.0f, 9.0f, 9.0f, 9.0f, c.word4, 9.0f, 9.0f, 9.0f};
+    EXPECT_FLOAT_EQ(GetTenTimes(values), c.tenTimes);
+  }
+  EXPECT_EQ(GetTenTimes(nullptr), 0.0f);
+}

@@ -17,6 +17,7 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/item_record.h"
+#include "game/data/state/weapon_record.h"
 
 namespace {
 
@@ -220,6 +221,20 @@ float GetSideSpeedFactor(int32_t player) {
   if (level <= 0) return 1.0f;
   return 1.0f + static_cast<float>(level) * static_cast<float>(GetWeaponSkillValue(7)) * 0.01f;
 }
+
+namespace {
+
+const WeaponRecord* PlayerWeapon(int32_t player) {
+  if (player != 0 && player != 1) return nullptr;
+  return GetActorServices().playerWeaponRecord(player);
+}
+
+}  // namespace
+
+// A null record reads -1 from both getters.
+int32_t GetPlayerWeaponSkillRow(int32_t player) { return GetWeaponType(PlayerWeapon(player)); }
+
+int32_t GetPlayerWeaponSkill(int32_t player, int32_t column) { return GetWeaponSkill(PlayerWeapon(player), column); }
 
 // ------------------------------------------------- motion-node helpers
 

@@ -104,6 +104,11 @@ float GetSkill42Value(int32_t level);
 // 1.0 without a weapon, without the skill and for a side that is no
 // player's.
 float GetSideSpeedFactor(int32_t player);
+// The 16-bit entries of the weapon player side 0 or 1 holds: its weapon
+// type row, and the skill id of slot `column` 0..5. -1 without a weapon,
+// for a side that is no player's, an unset entry or another column.
+int32_t GetPlayerWeaponSkillRow(int32_t player);
+int32_t GetPlayerWeaponSkill(int32_t player, int32_t column);
 
 // ------------------------------------------------- motion-node helpers
 // True when the request kind lies outside 0..27, else whether a is below it.

@@ -41,6 +41,16 @@ class BattleActorSideServicesTest : public ActionTest {
     RestoreBattleActorServices();
     ActionTest::TearDown();
   }
+  // The static player block made current with player 0 (actor 0) alone
+  // taking part.
+  static BattlePlayerBlock* OnlyPlayerZeroTakesPart() {
+    BattlePlayerBlock* players = UseStaticPlayerBlock();
+    ResetBattlePlayerRecords(players, false);
+    players->playerCount = 1;
+    players->players[0].actor = 0;
+    return players;
+  }
+
   // Unit `unit` in play on `side` in group `group` of army `army`.
   static void UnitInArmy(BattleDataBlock* block, int32_t unit, int32_t side, int32_t group, int32_t army) {
     block->units[unit].index = unit;
@@ -206,10 +216,7 @@ TEST_F(BattleActorSideServicesTest, TheLoaderReadsArmyRecordsAndAUnitActorsArmy)
 // part has neither.
 TEST_F(BattleActorSideServicesTest, PlayersMountsAndWeaponSlotsAreThePlayerRecords) {
   ScopedBattleData battle;
-  BattlePlayerBlock* players = UseStaticPlayerBlock();
-  ResetBattlePlayerRecords(players, false);
-  players->playerCount = 1;
-  players->players[0].actor = 0;
+  BattlePlayerBlock* players = OnlyPlayerZeroTakesPart();
   players->players[0].mountChoice = 12;
   players->players[1].mountChoice = 13;
   InstallBattleActorServices();
@@ -237,10 +244,7 @@ TEST_F(BattleActorSideServicesTest, PlayersMountsAndWeaponSlotsAreThePlayerRecor
 // slot, a slot past the two and a player not taking part give none.
 TEST_F(BattleActorSideServicesTest, APlayersWeaponRecordIsTheOneItsHeldSlotNames) {
   ScopedBattleData battle;
-  BattlePlayerBlock* players = UseStaticPlayerBlock();
-  ResetBattlePlayerRecords(players, false);
-  players->playerCount = 1;
-  players->players[0].actor = 0;
+  BattlePlayerBlock* players = OnlyPlayerZeroTakesPart();
   InstallBattleActorServices();
   const ActorServices& services = GetActorServices();
   players->players[0].weaponIds[0] = 5;

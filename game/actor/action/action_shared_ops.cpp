@@ -17,6 +17,7 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/item_record.h"
+#include "game/data/state/weapon_record.h"
 
 namespace {
 
@@ -161,6 +162,14 @@ void ClearUnitWords(int32_t index) {
   if (index >= 0 && index < kUnitActorLimit) GetActorServices().clearUnitWords(index);
 }
 
+void InitScaleRecord(float* record) {
+  if (record == nullptr) return;
+  std::fill(record, record + kScaleRecordWords - 1, 0.0f);
+  record[kScaleRecordWords - 1] = 1.0f;
+}
+
+float GetTenTimes(const float* record) { return record != nullptr ? record[4] * 10.0f : 0.0f; }
+
 int32_t GetFrameCounterMod3() { return static_cast<int32_t>(GetActorSystemGlobals().frameCounter % 3); }
 
 void AddToTimerIfRunning(float* timer, float a) {
@@ -212,6 +221,20 @@ float GetSideSpeedFactor(int32_t player) {
   if (level <= 0) return 1.0f;
   return 1.0f + static_cast<float>(level) * static_cast<float>(GetWeaponSkillValue(7)) * 0.01f;
 }
+
+namespace {
+
+const WeaponRecord* PlayerWeapon(int32_t player) {
+  if (player != 0 && player != 1) return nullptr;
+  return GetActorServices().playerWeaponRecord(player);
+}
+
+}  // namespace
+
+// A null record reads -1 from both getters.
+int32_t GetPlayerWeaponSkillRow(int32_t player) { return GetWeaponType(PlayerWeapon(player)); }
+
+int32_t GetPlayerWeaponSkill(int32_t player, int32_t column) { return GetWeaponSkill(PlayerWeapon(player), column); }
 
 // ------------------------------------------------- motion-node helpers
 

@@ -83,6 +83,12 @@ int32_t GetUnitRecordValue(int32_t index);
 // The battle data zeroes the unit words of officer actor 0..149; nothing
 // for other indices.
 void ClearUnitWords(int32_t index);
+// A scale record: eight words, the last the scale itself.
+inline constexpr int32_t kScaleRecordWords = 8;
+// Words 0..6 to 0 and word 7 to 1.0; nothing for a null record.
+void InitScaleRecord(float* record);
+// Ten times word 4 of the record; 0 for a null record.
+float GetTenTimes(const float* record);
 
 // --------------------------------------------------- weapon-skill rates
 // The player side's weapon-skill values that are not multipliers (L the
@@ -98,6 +104,11 @@ float GetSkill42Value(int32_t level);
 // 1.0 without a weapon, without the skill and for a side that is no
 // player's.
 float GetSideSpeedFactor(int32_t player);
+// The 16-bit entries of the weapon player side 0 or 1 holds: its weapon
+// type row, and the skill id of slot `column` 0..5. -1 without a weapon,
+// for a side that is no player's, an unset entry or another column.
+int32_t GetPlayerWeaponSkillRow(int32_t player);
+int32_t GetPlayerWeaponSkill(int32_t player, int32_t column);
 
 // ------------------------------------------------- motion-node helpers
 // True when the request kind lies outside 0..27, else whether a is below it.

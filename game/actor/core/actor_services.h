@@ -23,6 +23,7 @@ class CScene;
 struct S_MATRIX44;
 }  // namespace hxgl
 
+struct WeaponRecord;
 class CActDataBase;
 class CActMainModelObject;
 class CActModelObjectBase;
@@ -1354,6 +1355,9 @@ struct ActorServices {
   // 0..1 with the rival's side code. Awaits the battle display: nothing
   // is shown.
   void (*showContestGauge)(int32_t side, float value, int32_t rivalSideCode) = [](int32_t, float, int32_t) {};
+  // The weapon record player side 0 or 1 holds; null without a weapon or
+  // a battle.
+  const WeaponRecord* (*playerWeaponRecord)(int32_t player) = [](int32_t) -> const WeaponRecord* { return nullptr; };
 };
 
 // The set in place: the installed one, else the defaults.

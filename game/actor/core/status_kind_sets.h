@@ -28,3 +28,5 @@ bool HasOwnerLink(const CActModuleStatusBase* status);
 bool IsRiderPlayer(const CActModuleStatusBase* status);
 // The first flag word is 0.
 bool IsStatusFlagClear(const CActModuleStatusBase* status);
+// The name the motion-node code calls the same test by.
+inline bool IsStatusFlagClearB(const CActModuleStatusBase* status) { return IsStatusFlagClear(status); }

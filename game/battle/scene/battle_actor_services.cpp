@@ -102,12 +102,16 @@ bool PlayerCountersEqual(int32_t player) {
   return record != nullptr && record->counters[0] == record->counters[1];
 }
 
-// A player's weapon skill is read off the weapon of its weapon slot list
-// at the slot it holds; 0 while that slot names no weapon.
-int32_t PlayerWeaponSkillLevel(int32_t player, int32_t skill) {
+// A player's weapon is the one of its weapon slot list at the slot it
+// holds; none while that slot names no weapon.
+const WeaponRecord* PlayerHeldWeapon(int32_t player) {
   const BattlePlayerRecord* record = GetTakingPartPlayerRecord(player);
-  if (record == nullptr || record->heldWeaponSlot > 1) return 0;
-  return FindWeaponSkillLevel(GetWeaponRecord(GetWeaponTable(), record->weaponIds[record->heldWeaponSlot]), skill);
+  if (record == nullptr || record->heldWeaponSlot > 1) return nullptr;
+  return GetWeaponRecord(GetWeaponTable(), record->weaponIds[record->heldWeaponSlot]);
+}
+
+int32_t PlayerWeaponSkillLevel(int32_t player, int32_t skill) {
+  return FindWeaponSkillLevel(PlayerHeldWeapon(player), skill);
 }
 
 }  // namespace
@@ -148,6 +152,7 @@ void InstallBattleActorServices() {
     services.playerCountersEqual = &PlayerCountersEqual;
     services.sideRelationValue = &GetSideRelationValue;
     services.playerWeaponSkillLevel = &PlayerWeaponSkillLevel;
+    services.playerWeaponRecord = &PlayerHeldWeapon;
     // The mount a player's actor rides is the partner of its riding pair.
     services.riddenActorIndex = &GetActorType6Partner;
     services.unitSpeedPercent = &ReadUnitArmySpeed;

@@ -18,6 +18,7 @@
 #include "game/actor/core/status_kind_sets.h"
 #include "game/actor/status/act_module_status_object.h"
 #include "game/data/state/character_record.h"
+#include "game/data/state/weapon_record.h"
 #include "tests/game/actor/action/action_fixture.h"
 
 namespace {
@@ -462,3 +463,83 @@ TEST(PoseLayerTest, ClearPoseLayerKeepsAndMovesTheLayerValues) {
 }
 
 }  // namespace
+
+TEST_F(ActionQueriesTest, SecondFlagClearTestAnswersAsTheFirst) {
+  OwnerActor* subject = PlaceOwner(4, 20, 0);
+  ASSERT_NE(subject, nullptr);
+  CActModuleStatusBase* status = &subject->status;
+  struct Case {
+    const char* name;
+    uint32_t first;
+    uint32_t second;
+    bool clear;
+  } const cases[] = {
+      {"both words 0", 0, 0, true},
+      {"only the second word set", 0, 0x10, true},
+      {"the first word set", 0x100, 0, false},
+      {"the sign bit of the first word", 0x80000000u, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    status->SetFlags(c.first, c.second);
+    EXPECT_EQ(IsStatusFlagClear(status), c.clear);
+    EXPECT_EQ(IsStatusFlagClearB(status), c.clear);
+  }
+  EXPECT_FALSE(IsStatusFlagClearB(nullptr));
+}
+
+TEST(ScaleRecordTest, InitLeavesOnlyTheScaleWordAndTenTimesReadsWordFour) {
+  float record[kScaleRecordWords + 1];
+  std::fill(std::begin(record), std::end(record), 7.5f);
+  InitScaleRecord(record);
+  for (int32_t i = 0; i < kScaleRecordWords - 1; ++i) EXPECT_EQ(record[i], 0.0f) << "word " << i;
+  EXPECT_EQ(record[kScaleRecordWords - 1], 1.0f);
+  EXPECT_EQ(record[kScaleRecordWords], 7.5f) << "the word after the record is left alone";
+  InitScaleRecord(nullptr);
+
+  struct Case {
+    float word4;
+    float tenTimes;
+  } const cases[] = {{0.0f, 0.0f}, {0.25f, 2.5f}, {-3.0f, -30.0f}, {1.5e37f, 1.5e38f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word4);
+    float values[kScaleRecordWords] = {9.0f, 9.0f, 9.0f, 9.0f, c.word4, 9.0f, 9.0f, 9.0f};
+    EXPECT_FLOAT_EQ(GetTenTimes(values), c.tenTimes);
+  }
+  EXPECT_EQ(GetTenTimes(nullptr), 0.0f);
+}
+
+namespace {
+WeaponRecord g_heldWeapon{};
+}  // namespace
+
+TEST_F(ActionQueriesTest, PlayerWeaponEntriesComeFromTheHeldWeapon) {
+  g_heldWeapon = WeaponRecord{};
+  g_heldWeapon.type = 17;
+  const int16_t skills[kWeaponSkillSlots] = {7, 42, -1, 60, 0, 49};
+  std::copy(std::begin(skills), std::end(skills), g_heldWeapon.skills);
+  // Player side 0 holds the weapon, side 1 holds none.
+  services_->playerWeaponRecord = [](int32_t player) -> const WeaponRecord* {
+    return player == 0 ? &g_heldWeapon : nullptr;
+  };
+  EXPECT_EQ(GetPlayerWeaponSkillRow(0), 17);
+  struct Case {
+    const char* name;
+    int32_t player;
+    int32_t column;
+    int32_t skill;
+  } const cases[] = {
+      {"the first slot", 0, 0, 7},      {"a later slot", 0, 1, 42},        {"an unset slot", 0, 2, -1},
+      {"an id past the skills", 0, 3, -1}, {"skill 0", 0, 4, 0},          {"the last slot", 0, 5, 49},
+      {"a column past the slots", 0, 6, -1}, {"a negative column", 0, -1, -1}, {"a player without a weapon", 1, 0, -1},
+      {"a side that is no player's", 2, 0, -1}, {"a negative side", -1, 0, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(GetPlayerWeaponSkill(c.player, c.column), c.skill);
+  }
+  EXPECT_EQ(GetPlayerWeaponSkillRow(1), -1);
+  EXPECT_EQ(GetPlayerWeaponSkillRow(2), -1);
+  g_heldWeapon.type = 125;
+  EXPECT_EQ(GetPlayerWeaponSkillRow(0), -1) << "a type past the weapon types is unset";
+}

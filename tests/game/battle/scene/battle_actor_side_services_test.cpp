@@ -20,6 +20,7 @@
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/group_ai_record.h"
 #include "game/battle/sim/unit_runtime_record.h"
+#include "game/data/state/weapon_record.h"
 #include "tests/game/actor/action/action_fixture.h"
 #include "tests/support/battle_route_map.h"
 #include "tests/support/scoped_battle_data.h"
@@ -40,6 +41,16 @@ class BattleActorSideServicesTest : public ActionTest {
     RestoreBattleActorServices();
     ActionTest::TearDown();
   }
+  // The static player block made current with player 0 (actor 0) alone
+  // taking part.
+  static BattlePlayerBlock* OnlyPlayerZeroTakesPart() {
+    BattlePlayerBlock* players = UseStaticPlayerBlock();
+    ResetBattlePlayerRecords(players, false);
+    players->playerCount = 1;
+    players->players[0].actor = 0;
+    return players;
+  }
+
   // Unit `unit` in play on `side` in group `group` of army `army`.
   static void UnitInArmy(BattleDataBlock* block, int32_t unit, int32_t side, int32_t group, int32_t army) {
     block->units[unit].index = unit;
@@ -205,10 +216,7 @@ TEST_F(BattleActorSideServicesTest, TheLoaderReadsArmyRecordsAndAUnitActorsArmy)
 // part has neither.
 TEST_F(BattleActorSideServicesTest, PlayersMountsAndWeaponSlotsAreThePlayerRecords) {
   ScopedBattleData battle;
-  BattlePlayerBlock* players = UseStaticPlayerBlock();
-  ResetBattlePlayerRecords(players, false);
-  players->playerCount = 1;
-  players->players[0].actor = 0;
+  BattlePlayerBlock* players = OnlyPlayerZeroTakesPart();
   players->players[0].mountChoice = 12;
   players->players[1].mountChoice = 13;
   InstallBattleActorServices();
@@ -230,6 +238,40 @@ TEST_F(BattleActorSideServicesTest, PlayersMountsAndWeaponSlotsAreThePlayerRecor
   ResetBattlePlayerRecords(players, false);
   ClearCurrentBattlePlayerBlock();
   EXPECT_FALSE(services.setPlayerWeaponSlot(0, 0)) << "no battle, no player";
+}
+
+// A player's weapon record is the one its held weapon slot names; an empty
+// slot, a slot past the two and a player not taking part give none.
+TEST_F(BattleActorSideServicesTest, APlayersWeaponRecordIsTheOneItsHeldSlotNames) {
+  ScopedBattleData battle;
+  BattlePlayerBlock* players = OnlyPlayerZeroTakesPart();
+  InstallBattleActorServices();
+  const ActorServices& services = GetActorServices();
+  players->players[0].weaponIds[0] = 5;
+  players->players[0].weaponIds[1] = 9;
+  ASSERT_TRUE(AllocateWeaponTable());
+  WeaponTable* table = GetWeaponTable();
+  struct Case {
+    const char* name;
+    int32_t player;
+    uint8_t heldSlot;
+    int32_t secondWeapon;
+    const WeaponRecord* record;
+  } const cases[] = {
+      {"the first slot", 0, 0, 9, GetWeaponRecord(table, 5)},
+      {"the second slot", 0, 1, 9, GetWeaponRecord(table, 9)},
+      {"an empty slot", 0, 1, -1, nullptr},
+      {"a slot past the two", 0, 2, 9, nullptr},
+      {"a player not taking part", 1, 0, 9, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    players->players[0].heldWeaponSlot = c.heldSlot;
+    players->players[0].weaponIds[1] = c.secondWeapon;
+    EXPECT_EQ(services.playerWeaponRecord(c.player), c.record);
+  }
+  ReleaseWeaponTable();
+  ResetBattlePlayerRecords(players, false);
 }
 
 // The actors' moves between two areas pass only at the battle grid's

@@ -1,0 +1,143 @@
+// The pairs that carry a held thing on a holder's model: the event object's
+// set-up and step time, its shared visibility and view distances, the model
+// binding through the holder's model life, its registration in the factory;
+// and the effect-slot helpers of the weapon pairs.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "game/actor/core/act_data.h"
+#include "game/actor/pairs/act_pair_attach.h"
+#include "game/actor/pairs/actor_pair_factory.h"
+
+namespace {
+
+// A model module whose life a test sets, and that records where it was hung.
+class HoldModel : public CActModuleModelBase {
+ public:
+  bool IsLoaded() override { return loaded; }
+  bool IsSkeletonPending() override { return pending; }
+  void AttachModelTo(CActModuleModelBase* module, int32_t node) override {
+    hungOn = module;
+    hungAt = node;
+    ++hangs;
+  }
+  void CopyViewDistancesTo(CActModuleModelBase* other) override {
+    auto* to = static_cast<HoldModel*>(other);
+    to->distance[0] = distance[0];
+    to->distance[1] = distance[1];
+  }
+  bool loaded = false;
+  bool pending = false;
+  CActModuleModelBase* hungOn = nullptr;
+  int32_t hungAt = -1;
+  int32_t hangs = 0;
+  float distance[2] = {0.0f, 0.0f};
+};
+
+using HoldActor = CActDataTmpl<CActModuleActionBase, CActModuleCollisionBase, CActModuleInputBase, HoldModel,
+                               CActModuleMotionBase, CActModulePositionBase, CActModuleEffectBase,
+                               CActModuleBehaviorBase, CActModuleStatusBase>;
+
+HoldModel* ModelOf(HoldActor& actor) { return static_cast<HoldModel*>(actor.GetModel()); }
+
+class EventObjectPairTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pair_.owner = &holder_;
+    pair_.partner = &object_;
+    pair_.kind = kAttachEventObjectPairKind;
+  }
+  HoldActor holder_;
+  HoldActor object_;
+  CActPairLv1AttachEventObjectActor pair_;
+};
+
+TEST_F(EventObjectPairTest, SetupTakesNode22AndFollowsTheHolderClock) {
+  EXPECT_EQ(pair_.node, -1);
+  holder_.GetAction()->frameStep = 0.5f;
+  object_.GetAction()->frameStep = 2.0f;
+  pair_.Setup();
+  EXPECT_EQ(pair_.node, kEventObjectNode);
+  EXPECT_FLOAT_EQ(object_.GetAction()->previousStep, 2.0f) << "its own step becomes the previous one";
+  EXPECT_FLOAT_EQ(object_.GetAction()->frameStep, 0.5f);
+
+  holder_.GetAction()->frameStep = 0.25f;
+  pair_.StepAction();
+  EXPECT_FLOAT_EQ(object_.GetAction()->previousStep, 0.5f);
+  EXPECT_FLOAT_EQ(object_.GetAction()->frameStep, 0.25f);
+  EXPECT_FALSE(pair_.PostUpdate()) << "ends only through a release request";
+}
+
+TEST_F(EventObjectPairTest, ShownWhereTheHolderIsAtItsDistances) {
+  holder_.GetStatus()->SetFlags(0x10u | 0x80u | 0x20000000u, 0);
+  object_.GetStatus()->SetFlags(0x20u | 0x40u | 0x40000000u, 0);
+  ModelOf(holder_)->distance[0] = 300.0f;
+  ModelOf(holder_)->distance[1] = 4500.0f;
+  pair_.StepModel();
+  const uint32_t shown = object_.GetStatus()->FirstFlags();
+  EXPECT_EQ(shown & (0x10u | 0x20u | 0x40u | 0x80u | 0x20000000u | 0x40000000u), 0x10u | 0x80u | 0x20000000u);
+  EXPECT_FLOAT_EQ(ModelOf(object_)->distance[0], 300.0f);
+  EXPECT_FLOAT_EQ(ModelOf(object_)->distance[1], 4500.0f);
+}
+
+TEST_F(EventObjectPairTest, BindingFollowsTheModelObjects) {
+  struct Case {
+    const char* what;
+    bool bound, holderLoaded, holderPending, heldLoaded;
+    bool hung, boundAfter;
+  } const cases[] = {
+      {"unbound, holder without model objects", false, false, false, true, false, false},
+      {"unbound, holder's model objects exist", false, true, false, false, true, true},
+      {"bound, holder reloaded, held model ready", true, true, true, true, true, true},
+      {"bound, holder reloaded, held model not ready", true, true, true, false, false, true},
+      {"bound, holder steady", true, true, false, true, false, true},
+      {"bound, holder's model objects gone", true, false, false, true, false, false},
+      {"bound, holder reloading without objects", true, false, true, false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HoldActor holder;
+    HoldActor object;
+    CActPairLv1AttachEventObjectActor pair;
+    pair.owner = &holder;
+    pair.partner = &object;
+    pair.Setup();
+    pair.flags = c.bound ? kAttachPairBound : 0;
+    ModelOf(holder)->loaded = c.holderLoaded;
+    ModelOf(holder)->pending = c.holderPending;
+    ModelOf(object)->loaded = c.heldLoaded;
+    pair.StepPostCollision();
+    EXPECT_EQ(ModelOf(object)->hangs, c.hung ? 1 : 0);
+    if (c.hung) {
+      EXPECT_EQ(ModelOf(object)->hungOn, holder.GetModel());
+      EXPECT_EQ(ModelOf(object)->hungAt, kEventObjectNode);
+      EXPECT_EQ(object.GetModel()->master, holder.GetModel()) << "the holder's model is recorded as parent";
+      EXPECT_EQ(object.GetModel()->masterNode, kEventObjectNode);
+    }
+    EXPECT_EQ(pair.IsBound(), c.boundAfter);
+  }
+}
+
+TEST_F(EventObjectPairTest, ReleaseLeavesTheObjectAndMissingActorsAreHarmless) {
+  ModelOf(holder_)->loaded = true;
+  pair_.Setup();
+  pair_.StepPostCollision();
+  pair_.Release();
+  EXPECT_EQ(object_.GetModel()->master, holder_.GetModel()) << "the object outlives its pair";
+
+  CActPairLv1AttachEventObjectActor lone;
+  lone.Setup();
+  lone.StepAction();
+  lone.StepModel();
+  lone.StepPostCollision();
+  EXPECT_FALSE(lone.IsBound());
+}
+
+TEST(AttachPairFactoryTest, EventObjectKindIsBuilt) {
+  EXPECT_TRUE(IsPairKindBuilt(kAttachEventObjectPairKind));
+  EXPECT_GE(LargestPairSize(), sizeof(CActPairLv1AttachEventObjectActor));
+}
+
+}  // namespace

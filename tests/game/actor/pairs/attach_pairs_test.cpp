@@ -7,9 +7,11 @@
 
 #include <cstdint>
 
+#include "engine/core/shared_random.h"
 #include "game/actor/core/act_data.h"
 #include "game/actor/pairs/act_pair_attach.h"
 #include "game/actor/pairs/actor_pair_factory.h"
+#include "game/actor/pairs/weapon_pair_effects.h"
 
 namespace {
 
@@ -138,6 +140,83 @@ TEST_F(EventObjectPairTest, ReleaseLeavesTheObjectAndMissingActorsAreHarmless) {
 TEST(AttachPairFactoryTest, EventObjectKindIsBuilt) {
   EXPECT_TRUE(IsPairKindBuilt(kAttachEventObjectPairKind));
   EXPECT_GE(LargestPairSize(), sizeof(CActPairLv1AttachEventObjectActor));
+}
+
+TEST(WeaponPairEffectsTest, SlotFoundByBothKeysAmongTheFirstTen) {
+  uint32_t handle = 1;
+  ActorEffectSlot slots[12];
+  slots[2].pairKeyA = 5;  // free: never matches
+  slots[2].pairKeyB = 6;
+  for (int32_t used : {4, 7}) {
+    slots[used].effect = &handle;
+    slots[used].pairKeyA = 5;
+    slots[used].pairKeyB = 6;
+  }
+  slots[3].effect = &handle;  // used, without keys
+  slots[11].effect = &handle;  // past the weapon's ten slots
+  slots[11].pairKeyA = 9;
+  slots[11].pairKeyB = 9;
+  struct Case {
+    int16_t a, b;
+    int32_t index;
+  } const cases[] = {
+      {5, 6, 4},  {6, 5, 10},  {kEffectSlotNoKey, 6, 10}, {5, kEffectSlotNoKey, 10},
+      {kEffectSlotNoKey, kEffectSlotNoKey, 10}, {9, 9, 10}, {1, 1, 10},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FindEffectSlotByKeys(c.a, c.b, slots), c.index) << c.a << "," << c.b;
+  }
+  EXPECT_EQ(FindEffectSlotByKeys(5, 6, {}), kWeaponEffectSlotCount);
+}
+
+TEST(WeaponPairEffectsTest, CopyEffectSlotTakesEveryField) {
+  uint32_t handle = 7;
+  ActorEffectSlot from;
+  from.effect = &handle;
+  from.weaponType = 12;
+  from.motionId = 340;
+  from.fade = 1;
+  from.started = 1;
+  from.pairKeyA = -3;
+  from.pairKeyB = 8;
+  from.remaining = 14.5f;
+  ActorEffectSlot to;
+  CopyEffectSlot(&to, &from);
+  EXPECT_EQ(to.effect, &handle);
+  EXPECT_EQ(to.weaponType, 12);
+  EXPECT_EQ(to.motionId, 340);
+  EXPECT_EQ(to.fade, 1);
+  EXPECT_EQ(to.started, 1);
+  EXPECT_EQ(to.pairKeyA, -3);
+  EXPECT_EQ(to.pairKeyB, 8);
+  EXPECT_FLOAT_EQ(to.remaining, 14.5f);
+  CopyEffectSlot(nullptr, &from);
+  CopyEffectSlot(&to, nullptr);
+  EXPECT_EQ(to.motionId, 340);
+}
+
+TEST(WeaponPairEffectsTest, RandomSetBitStepsTheSeedOnlyForAChoice) {
+  struct Case {
+    uint8_t bits;
+    uint32_t seed;
+    int32_t picked;
+    uint32_t seedAfter;
+  } const cases[] = {
+      {0x00, 1, -1, 1},
+      {0x10, 1, 4, 1},
+      {0x80, 1, 7, 1},
+      {0xA5, 1, 5, 1103527590u},   // (16838 mod 4) = 2: bits 0, 2, [5], 7
+      {0xA5, 0, 0, 12345u},        // 0 mod 4
+      {0x0E, 12345, 3, 3554416254u},  // (54236 mod 3) = 2: bits 1, 2, [3]
+      {0x06, 1, 1, 1103527590u},   // 16838 mod 2 = 0
+  };
+  const uint32_t saved = GetRandomSeed();
+  for (const Case& c : cases) {
+    SetRandomSeed(c.seed);
+    EXPECT_EQ(PickRandomSetBit(c.bits), c.picked) << int{c.bits};
+    EXPECT_EQ(GetRandomSeed(), c.seedAfter) << int{c.bits};
+  }
+  SetRandomSeed(saved);
 }
 
 }  // namespace

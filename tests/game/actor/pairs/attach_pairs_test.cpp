@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 
 #include "engine/core/shared_random.h"
@@ -171,28 +172,16 @@ TEST(WeaponPairEffectsTest, SlotFoundByBothKeysAmongTheFirstTen) {
 
 TEST(WeaponPairEffectsTest, CopyEffectSlotTakesEveryField) {
   uint32_t handle = 7;
-  ActorEffectSlot from;
-  from.effect = &handle;
-  from.weaponType = 12;
-  from.motionId = 340;
-  from.fade = 1;
-  from.started = 1;
-  from.pairKeyA = -3;
-  from.pairKeyB = 8;
-  from.remaining = 14.5f;
+  const ActorEffectSlot from{&handle, 12, 340, 1, 1, -3, 8, 14.5f};
   ActorEffectSlot to;
   CopyEffectSlot(&to, &from);
   EXPECT_EQ(to.effect, &handle);
-  EXPECT_EQ(to.weaponType, 12);
-  EXPECT_EQ(to.motionId, 340);
-  EXPECT_EQ(to.fade, 1);
-  EXPECT_EQ(to.started, 1);
-  EXPECT_EQ(to.pairKeyA, -3);
-  EXPECT_EQ(to.pairKeyB, 8);
+  EXPECT_EQ((std::array<int32_t, 6>{to.weaponType, to.motionId, to.fade, to.started, to.pairKeyA, to.pairKeyB}),
+            (std::array<int32_t, 6>{12, 340, 1, 1, -3, 8}));
   EXPECT_FLOAT_EQ(to.remaining, 14.5f);
   CopyEffectSlot(nullptr, &from);
   CopyEffectSlot(&to, nullptr);
-  EXPECT_EQ(to.motionId, 340);
+  EXPECT_EQ(to.motionId, 340) << "a null side copies nothing";
 }
 
 TEST(WeaponPairEffectsTest, RandomSetBitStepsTheSeedOnlyForAChoice) {

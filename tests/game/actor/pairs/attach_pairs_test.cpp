@@ -1,18 +1,24 @@
 // The pairs that carry a held thing on a holder's model: the event object's
 // set-up and step time, its shared visibility and view distances, the model
 // binding through the holder's model life, its registration in the factory;
-// and the effect-slot helpers of the weapon pairs.
+// the effect-slot helpers of the weapon pairs; and the rows they read: bone
+// adjustments, weapon flags and the weapon attach table.
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/core/shared_random.h"
 #include "game/actor/core/act_data.h"
 #include "game/actor/pairs/act_pair_attach.h"
 #include "game/actor/pairs/actor_pair_factory.h"
 #include "game/actor/pairs/weapon_pair_effects.h"
+#include "game/actor/resource/actor_rsc_set.h"
+#include "game/actor/resource/actor_rsc_tables.h"
+#include "game/actor/resource/model_rsc_rows.h"
+#include "tests/game/actor/pairs/human_pair_fixture.h"
 
 namespace {
 
@@ -206,6 +212,65 @@ TEST(WeaponPairEffectsTest, RandomSetBitStepsTheSeedOnlyForAChoice) {
     EXPECT_EQ(GetRandomSeed(), c.seedAfter) << int{c.bits};
   }
   SetRandomSeed(saved);
+}
+
+using WeaponRowsTest = HumanPairFixture;
+
+TEST_F(WeaponRowsTest, BoneAdjustmentsFlagsAndAttachEntries) {
+  ModelRscBoneAdjust adjust{};
+  WeaponAttachEntry entry{};
+  uint8_t weaponFlags = 0;
+  EXPECT_FALSE(ModelRscBoneAdjustment(3, 0, &adjust)) << "no running set";
+  EXPECT_FALSE(ReadWeaponAttachEntry(0, 0, &entry));
+
+  ActorRscSet* set = RscSet();
+  ASSERT_NE(set, nullptr);
+  uint8_t* rows = set->tables.bytes + GetActorRscTableLayout(7).offset;
+  const uint8_t adjustments[16] = {5, 0, 2, 0xF6, 0xFF, 1, 0, 3, 9, 1, 1, 4, 12, 0, 0, 18};
+  std::memcpy(rows + 3599 * kModelRscRowBytes + 66, adjustments, sizeof adjustments);
+  rows[3599 * kModelRscRowBytes + 103] = kModelRscGripSlide | kModelRscChainReach;
+  uint8_t* attach = set->tables.bytes + GetActorRscTableLayout(5).offset;
+  const int16_t lastEntry[2] = {7, -1};
+  const int16_t firstEntry[2] = {2, 35};
+  std::memcpy(attach + 16 * 99 + 4 * 3, lastEntry, sizeof lastEntry);
+  std::memcpy(attach + 16 * 4 + 4 * 1, firstEntry, sizeof firstEntry);
+
+  const struct AdjustCase {
+    int32_t index;
+    ModelRscBoneAdjust want;
+  } adjustCases[] = {{0, {5, 0, 2, -10}}, {1, {-1, 1, 0, 3}}, {2, {9, 1, 1, 4}}, {3, {12, 0, 0, 18}}};
+  for (const AdjustCase& c : adjustCases) {
+    ASSERT_TRUE(ModelRscBoneAdjustment(3599, c.index, &adjust)) << c.index;
+    EXPECT_EQ((std::array<int32_t, 4>{adjust.bone, adjust.type, adjust.axis, adjust.amount}),
+              (std::array<int32_t, 4>{c.want.bone, c.want.type, c.want.axis, c.want.amount}))
+        << c.index;
+  }
+  ASSERT_TRUE(ModelRscWeaponFlags(3599, &weaponFlags));
+  EXPECT_EQ(weaponFlags, kModelRscGripSlide | kModelRscChainReach);
+  ASSERT_TRUE(ReadWeaponAttachEntry(99, 3, &entry));
+  EXPECT_EQ(entry.variant, 7);
+  EXPECT_EQ(entry.node, -1);
+  ASSERT_TRUE(ReadWeaponAttachEntry(4, 1, &entry));
+  EXPECT_EQ(entry.variant, 2);
+  EXPECT_EQ(entry.node, 35);
+
+  // Outside the tables: nothing read, outputs untouched.
+  const struct Outside {
+    int32_t row, column;
+  } outside[] = {{-1, 0}, {3600, 0}, {0, -1}, {0, 4}};
+  adjust = {1, 1, 1, 1};
+  for (const Outside& c : outside) {
+    EXPECT_FALSE(ModelRscBoneAdjustment(c.row, c.column, &adjust)) << c.row << "," << c.column;
+  }
+  EXPECT_EQ(adjust.bone, 1);
+  for (const Outside& c : {Outside{-1, 0}, Outside{100, 0}, Outside{0, -1}, Outside{0, 4}}) {
+    EXPECT_FALSE(ReadWeaponAttachEntry(c.row, c.column, &entry)) << c.row << "," << c.column;
+  }
+  EXPECT_EQ(entry.node, 35);
+  EXPECT_FALSE(ModelRscWeaponFlags(3600, &weaponFlags));
+  EXPECT_FALSE(ModelRscWeaponFlags(0, nullptr));
+  EXPECT_FALSE(ModelRscBoneAdjustment(0, 0, nullptr));
+  EXPECT_FALSE(ReadWeaponAttachEntry(0, 0, nullptr));
 }
 
 }  // namespace

@@ -33,6 +33,16 @@ void CActPairAttachBase::BindModelAtNode(int32_t node) {
   }
 }
 
+void CActPairAttachBase::Unbind() {
+  flags &= ~kAttachPairBound;
+  if (owner == nullptr || partner == nullptr) return;
+  CActModuleModelBase* held = partner->GetModel();
+  if (held->master != owner->GetModel()) return;
+  held->AttachModelTo(nullptr, -1);
+  held->master = nullptr;
+  held->masterNode = -1;
+}
+
 void CActPairLv1AttachEventObjectActor::Setup() {
   node = kEventObjectNode;
   FollowStepTime();

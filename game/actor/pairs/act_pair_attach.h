@@ -7,7 +7,8 @@
 // CActPairAttachBase holds those shared steps. CActPairLv1AttachEventObjectActor
 // (pair kind 16) hangs an event object on node 22 of an event actor; the
 // object outlives its pair, and the pair ends only through a release
-// request. Still to come for kind 16: the event scene's effect requests
+// request, mostly the holder's deletion: the object is then taken off the
+// holder's model, which goes with the holder. Still to come for kind 16: the event scene's effect requests
 // played on the object and stopped again (the event scene keeps no request
 // lists yet). The two weapon kinds (0 and 1) are not built.
 
@@ -33,6 +34,8 @@ class CActPairAttachBase : public CActPairStepless {
   // model objects exist, hung again after the holder's model was reloaded,
   // and counted unbound once the holder's model objects are gone.
   void BindModelAtNode(int32_t node);
+  // The held model taken off the holder's model when it still follows it.
+  void Unbind();
 };
 
 class CActPairLv1AttachEventObjectActor : public CActPairAttachBase {
@@ -41,7 +44,7 @@ class CActPairLv1AttachEventObjectActor : public CActPairAttachBase {
   ~CActPairLv1AttachEventObjectActor() override = default;
 
   void Setup() override;                                   // 1
-  void Release() override {}                               // 2: the object stays
+  void Release() override { Unbind(); }                    // 2: the object stays
   void StepAction() override { FollowStepTime(); }         // 15
   void StepPostCollision() override { BindModelAtNode(node); }  // 18
   void StepModel() override { ShareVisibility(); }         // 20

@@ -129,18 +129,35 @@ TEST_F(EventObjectPairTest, BindingFollowsTheModelObjects) {
   }
 }
 
-TEST_F(EventObjectPairTest, ReleaseLeavesTheObjectAndMissingActorsAreHarmless) {
+TEST_F(EventObjectPairTest, ReleaseTakesTheObjectOffItsHolder) {
   ModelOf(holder_)->loaded = true;
   pair_.Setup();
   pair_.StepPostCollision();
+  ASSERT_EQ(object_.GetModel()->master, holder_.GetModel());
   pair_.Release();
-  EXPECT_EQ(object_.GetModel()->master, holder_.GetModel()) << "the object outlives its pair";
+  // The object outlives the pair; the holder's model may not.
+  EXPECT_EQ(object_.GetModel()->master, nullptr);
+  EXPECT_EQ(object_.GetModel()->masterNode, -1);
+  EXPECT_EQ(ModelOf(object_)->hungOn, nullptr);
+  EXPECT_EQ(ModelOf(object_)->hungAt, -1);
+  EXPECT_FALSE(pair_.IsBound());
 
+  // An object that follows another model is left where it hangs.
+  HoldActor other;
+  object_.GetModel()->master = other.GetModel();
+  const int32_t hangs = ModelOf(object_)->hangs;
+  pair_.Release();
+  EXPECT_EQ(object_.GetModel()->master, other.GetModel());
+  EXPECT_EQ(ModelOf(object_)->hangs, hangs);
+}
+
+TEST_F(EventObjectPairTest, MissingActorsAreHarmless) {
   CActPairLv1AttachEventObjectActor lone;
   lone.Setup();
   lone.StepAction();
   lone.StepModel();
   lone.StepPostCollision();
+  lone.Release();
   EXPECT_FALSE(lone.IsBound());
 }
 

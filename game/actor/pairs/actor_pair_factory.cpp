@@ -11,6 +11,7 @@
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/actor_spawn.h"
 #include "game/actor/core/spawn_request.h"
+#include "game/actor/pairs/act_pair_attach.h"
 #include "game/actor/pairs/act_pair_competition.h"
 #include "game/actor/pairs/act_pair_human.h"
 #include "game/actor/pairs/act_pair_leftovers.h"
@@ -38,6 +39,7 @@ uint32_t PairClassSize(int32_t kind) {
     case kCompetitionPairKind: return sizeof(CActPairLv1Competition);
     case kDropWeaponPairKind: return sizeof(CActPairLv1DropWeapon);
     case kDeadUnitPairKind: return sizeof(CActPairLv1DeadUnit);
+    case kAttachEventObjectPairKind: return sizeof(CActPairLv1AttachEventObjectActor);
     default: return 0;
   }
 }
@@ -53,6 +55,7 @@ CActPairBase* ConstructPairOfKind(int32_t kind, void* block) {
     case kCompetitionPairKind: return new (block) CActPairLv1Competition();
     case kDropWeaponPairKind: return new (block) CActPairLv1DropWeapon();
     case kDeadUnitPairKind: return new (block) CActPairLv1DeadUnit();
+    case kAttachEventObjectPairKind: return new (block) CActPairLv1AttachEventObjectActor();
     default: return nullptr;
   }
 }

@@ -6,7 +6,8 @@
 //
 // Kinds whose class is built: 2 and 17 (the grab pairs), 4, 5 and 7 (the
 // attack pairs), 6 (the ride pair),
-// 12 (the contest), 14 (the dropped weapon), 15 (the leftover body). A request of another kind
+// 12 (the contest), 14 (the dropped weapon), 15 (the leftover body), 16
+// (the event object on its event actor). A request of another kind
 // 0..17 is set aside without spawning anything (its reserved index goes
 // back) until its class exists; it does not cost the requests behind it.
 // No partner is spawned for a request that cannot become a pair (a bad

@@ -1,0 +1,49 @@
+#include "game/actor/pairs/act_pair_attach.h"
+
+#include "game/actor/core/act_data.h"
+#include "game/actor/core/act_module_action_base.h"
+#include "game/actor/core/act_module_model_base.h"
+#include "game/actor/pairs/actor_pair_queries.h"
+
+void CActPairAttachBase::FollowStepTime() {
+  if (owner == nullptr || partner == nullptr) return;
+  CActModuleActionBase* held = partner->GetAction();
+  held->previousStep = held->frameStep;
+  held->frameStep = owner->GetAction()->frameStep;
+}
+
+void CActPairAttachBase::ShareVisibility() {
+  if (owner == nullptr || partner == nullptr) return;
+  CopyStatusDisplayFlags(partner->GetStatus(), owner->GetStatus());
+  owner->GetModel()->CopyViewDistancesTo(partner->GetModel());
+}
+
+void CActPairAttachBase::BindModelAtNode(int32_t node) {
+  if (owner == nullptr || partner == nullptr) return;
+  CActModuleModelBase* holder = owner->GetModel();
+  CActModuleModelBase* held = partner->GetModel();
+  const bool hang = IsBound() ? holder->IsSkeletonPending() && held->IsLoaded() : holder->IsLoaded();
+  if (hang) {
+    held->AttachModelTo(holder, node);
+    held->master = holder;
+    held->masterNode = node;
+    flags |= kAttachPairBound;
+  } else if (IsBound() && !holder->IsSkeletonPending() && !holder->IsLoaded()) {
+    flags &= ~kAttachPairBound;
+  }
+}
+
+void CActPairAttachBase::Unbind() {
+  flags &= ~kAttachPairBound;
+  if (owner == nullptr || partner == nullptr) return;
+  CActModuleModelBase* held = partner->GetModel();
+  if (held->master != owner->GetModel()) return;
+  held->AttachModelTo(nullptr, -1);
+  held->master = nullptr;
+  held->masterNode = -1;
+}
+
+void CActPairLv1AttachEventObjectActor::Setup() {
+  node = kEventObjectNode;
+  FollowStepTime();
+}

@@ -1,0 +1,32 @@
+#include "game/actor/pairs/weapon_pair_effects.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "engine/core/shared_random.h"
+
+int32_t FindEffectSlotByKeys(int16_t keyA, int16_t keyB, std::span<const ActorEffectSlot> slots) {
+  if (keyA == kEffectSlotNoKey || keyB == kEffectSlotNoKey) return kWeaponEffectSlotCount;
+  const size_t searched = std::min(slots.size(), static_cast<size_t>(kWeaponEffectSlotCount));
+  for (size_t i = 0; i < searched; ++i) {
+    const ActorEffectSlot& slot = slots[i];
+    if (!slot.IsFree() && slot.pairKeyA == keyA && slot.pairKeyB == keyB) return static_cast<int32_t>(i);
+  }
+  return kWeaponEffectSlotCount;
+}
+
+void CopyEffectSlot(ActorEffectSlot* to, const ActorEffectSlot* from) {
+  if (to == nullptr || from == nullptr) return;
+  *to = *from;
+}
+
+int32_t PickRandomSetBit(uint8_t bits) {
+  int32_t set[8];
+  uint32_t count = 0;
+  for (int32_t bit = 0; bit < 8; ++bit) {
+    if ((bits & (1u << bit)) != 0) set[count++] = bit;
+  }
+  if (count == 0) return -1;
+  // RandomInt leaves the seed alone for a single candidate.
+  return set[RandomInt(count)];
+}

@@ -296,6 +296,7 @@ void CDominyResidenceFrame::StepFirstLoad() {
     if (loading != nullptr) ShowLoadingWindow();
     SetFadeIn(kLoadingFadeInSeconds);
   }
+  StepLoadingWindowOutsideFrame(this);
   if (!JobFinished(&ResidenceFirstLoadJob)) return;
   // Here rather than in the job: the battle sound manager is stepped by the
   // scene's thread without a lock.
@@ -307,6 +308,7 @@ void CDominyResidenceFrame::StepFirstLoad() {
 }
 
 void CDominyResidenceFrame::StepSecondLoad() {
+  StepLoadingWindowOutsideFrame(this);
   if (!EndLoadBehindLoadingWindow(this, &ResidenceSecondLoadJob, kResidenceJobMissing)) return;
   // On this thread for the same reason as the restart after the first job.
   (void)LoadAmbientTable();

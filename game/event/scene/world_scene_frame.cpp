@@ -47,6 +47,9 @@ bool EndLoadBehindLoadingWindow(CFrame* frame, BackReadJob job, int32_t missingC
   const uint32_t state = GetBackReadResult(0, job);
   if (state == kBackReadFree) {
     frame->resultCode.store(missingCode);
+    // Left showing, the window would outlive the frame: the next scene
+    // would take it as already up and never put it in its own slots.
+    if (GetLoadingWindow() != nullptr) HideLoadingWindow();
     return false;
   }
   if (state != kBackReadDone) return false;

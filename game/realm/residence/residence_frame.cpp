@@ -284,9 +284,12 @@ bool CDominyResidenceFrame::JobFinished(void (*job)()) {
 
 void CDominyResidenceFrame::StepFirstLoad() {
   // A job the reader no longer holds ends the frame before anything is
-  // shown: a loading window opened now would outlive the residence.
+  // shown: a loading window opened now, or left showing from an earlier
+  // step, would outlive the residence, and the next one would take it as
+  // already up and never put it in its own window slots.
   if (GetBackReadResult(0, &ResidenceFirstLoadJob) == kBackReadFree) {
     resultCode.store(kResidenceJobMissing);
+    if (IsLoadingShown()) HideLoadingWindow();
     return;
   }
   // The loading window comes up over the fade-in while the scene loads; one

@@ -676,6 +676,39 @@ TEST_F(ResidenceLoadWaitTest, TheBeginsLoadingWindowFillsInTheFramesSlotsAndClos
   g_windowSlotsFull = false;
 }
 
+// A load whose job is gone from the reader ends the frame with the window
+// it showed hidden: left showing, the next residence would take it as
+// already up, never put it in its own window slots, and wait for it.
+TEST_F(ResidenceLoadWaitTest, ALoadJobMissingHidesTheLoadingWindowItShowed) {
+  ScopedServices<&GetModeServices, &InstallModeServices> mode;
+  FillLoadingWindowModeServices(&*mode);
+  ScopedServices<&GetUiServices, &InstallUiServices> ui;
+  ui->attachFrameWindow = [](CWindow* window) { return g_windowFrame->AttachWindow(window) < kFrameWindowSlots; };
+  ui->detachFrameWindow = [](CWindow* window) { g_windowFrame->DetachWindow(window); };
+  ASSERT_TRUE(CreateFadeRecord());
+  const struct {
+    int32_t phase;
+    void (*job)();
+  } cases[] = {{kResidenceFirstLoad, &ResidenceFirstLoadJob}, {kResidenceSecondLoad, &ResidenceSecondLoadJob}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.phase);
+    g_windowFrame = NewFrame();
+    CDominyResidenceFrame* frame = g_windowFrame;
+    GetModeServices().allocFrontWorkArea();
+    ASSERT_TRUE(RequestBackRead(0, c.job, nullptr, 32));
+    if (c.phase == kResidenceSecondLoad) ShowLoadingWindow();
+    Enter(frame, c.phase);
+    frame->UpdateStep();
+    ASSERT_TRUE(IsLoadingShown());
+    CancelBackRead(0, c.job);
+    frame->UpdateStep();
+    EXPECT_EQ(frame->resultCode.load(), kResidenceJobMissing);
+    EXPECT_FALSE(IsLoadingShown());
+    DeleteOnProgramHeap(frame);
+  }
+  g_windowFrame = nullptr;
+}
+
 // The wait cursor shown over the load closes with it and gives the message
 // owner back, unless a realm event that keeps the owner is starting.
 TEST_F(ResidenceLoadWaitTest, TheSecondLoadClosesTheWaitCursorUnlessAnEventKeepsTheOwner) {

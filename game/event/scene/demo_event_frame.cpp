@@ -222,7 +222,7 @@ void CDemoEventFrame::UpdateLoading() {
     if (loading != nullptr) ShowLoadingWindow();
     SetCountdownSeconds(kLoadingCountdownSeconds);
   }
-  StepShownLoadingWindow();
+  StepLoadingWindowOutsideFrame(this);
   if (!JobFinished(&DemoSceneLoadJob)) return;
   SetWorkerSceneState(kDemoFrameEntryLoading);
   RequestClearGameModeFlags(kDemoModeSceneRunning, 0);
@@ -233,20 +233,11 @@ void CDemoEventFrame::UpdateLoading() {
 }
 
 void CDemoEventFrame::UpdateEntryLoading() {
-  StepShownLoadingWindow();
+  StepLoadingWindowOutsideFrame(this);
   if (!EndLoadBehindLoadingWindow(this, &DemoEntryLoadJob, kDemoFrameJobMissing)) return;
   CancelBackRead(0, &DemoEntryLoadJob);
   SetWorkerSceneState(kDemoFrameStarting);
   RequestClearGameModeFlags(kDemoModeSceneRunning, 0);
-}
-
-void CDemoEventFrame::StepShownLoadingWindow() {
-  // Shown, the window sits in this frame's window slots, whose step moves
-  // its gauge. One that found no free slot is stepped here instead: else
-  // its gauge would never fill, it would never close by itself and the
-  // entry load would wait for it for ever.
-  const CLoadingWin* loading = GetLoadingWindow();
-  if (IsLoadingShown() && !FindWindow(loading)) StepLoadingWindow();
 }
 
 void CDemoEventFrame::UpdateStarting() {

@@ -146,10 +146,6 @@ class CDemoEventFrame : public CSceneMain {
   // True when `job` has finished on reader 0 (its slot is then given
   // back); false while it runs. A job in no slot ends the frame with 4.
   bool JobFinished(void (*job)());
-  // The shown loading window's gauge step (its fill and its closing by
-  // itself once full) when no window slot of this frame holds it, so that
-  // it moves once a frame; nothing while it is hidden or absent.
-  void StepShownLoadingWindow();
 
   uint8_t begun_ = 0;
 };

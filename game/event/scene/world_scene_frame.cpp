@@ -47,6 +47,9 @@ bool EndLoadBehindLoadingWindow(CFrame* frame, BackReadJob job, int32_t missingC
   const uint32_t state = GetBackReadResult(0, job);
   if (state == kBackReadFree) {
     frame->resultCode.store(missingCode);
+    // Left showing, the window would outlive the frame: the next scene
+    // would take it as already up and never put it in its own slots.
+    if (GetLoadingWindow() != nullptr) HideLoadingWindow();
     return false;
   }
   if (state != kBackReadDone) return false;
@@ -58,4 +61,12 @@ bool EndLoadBehindLoadingWindow(CFrame* frame, BackReadJob job, int32_t missingC
   if (!DemoSystem::IsDemoType12ActiveOrKind014()) frame->HideInfoIndicator(false);
   if (GetLoadingWindow() != nullptr) HideLoadingWindow();
   return true;
+}
+
+void StepLoadingWindowOutsideFrame(const CFrame* frame) {
+  // Shown, the window sits in the frame's window slots, whose step moves
+  // its gauge. One that found no free slot is stepped here instead: else
+  // its gauge would never fill, it would never close by itself and the
+  // last load would wait for it for ever.
+  if (IsLoadingShown() && !frame->FindWindow(GetLoadingWindow())) StepLoadingWindow();
 }

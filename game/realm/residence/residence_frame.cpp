@@ -284,9 +284,12 @@ bool CDominyResidenceFrame::JobFinished(void (*job)()) {
 
 void CDominyResidenceFrame::StepFirstLoad() {
   // A job the reader no longer holds ends the frame before anything is
-  // shown: a loading window opened now would outlive the residence.
+  // shown: a loading window opened now, or left showing from an earlier
+  // step, would outlive the residence, and the next one would take it as
+  // already up and never put it in its own window slots.
   if (GetBackReadResult(0, &ResidenceFirstLoadJob) == kBackReadFree) {
     resultCode.store(kResidenceJobMissing);
+    if (IsLoadingShown()) HideLoadingWindow();
     return;
   }
   // The loading window comes up over the fade-in while the scene loads; one
@@ -296,6 +299,7 @@ void CDominyResidenceFrame::StepFirstLoad() {
     if (loading != nullptr) ShowLoadingWindow();
     SetFadeIn(kLoadingFadeInSeconds);
   }
+  StepLoadingWindowOutsideFrame(this);
   if (!JobFinished(&ResidenceFirstLoadJob)) return;
   // Here rather than in the job: the battle sound manager is stepped by the
   // scene's thread without a lock.
@@ -307,6 +311,7 @@ void CDominyResidenceFrame::StepFirstLoad() {
 }
 
 void CDominyResidenceFrame::StepSecondLoad() {
+  StepLoadingWindowOutsideFrame(this);
   if (!EndLoadBehindLoadingWindow(this, &ResidenceSecondLoadJob, kResidenceJobMissing)) return;
   // On this thread for the same reason as the restart after the first job.
   (void)LoadAmbientTable();

@@ -597,22 +597,28 @@ TEST_F(ResidenceLoadWaitTest, TheSecondLoadKeepsItsFinishedJobUntilTheLoadingWin
 // first load shows it in the frame's window slots, whose step fills its
 // gauge once both jobs have finished; full, it closes by itself or on the
 // player's decide (a realm game), and only then does the fade-in follow.
+// A frame whose window slots are all taken still fills and closes it.
 CDominyResidenceFrame* g_windowFrame = nullptr;
+bool g_windowSlotsFull = false;
 
 TEST_F(ResidenceLoadWaitTest, TheBeginsLoadingWindowFillsInTheFramesSlotsAndClosesBeforeTheFadeIn) {
   struct Case {
     const char* name;
     uint32_t flags;
     bool decide;
+    bool slotsFull;
   };
   const Case cases[] = {
-      {"closes by itself", kLoadingModeNoConfirm, false},
-      {"the player closes it", kLoadingModeRealm, true},
+      {"closes by itself", kLoadingModeNoConfirm, false, false},
+      {"the player closes it", kLoadingModeRealm, true, false},
+      {"no free window slot", kLoadingModeNoConfirm, false, true},
   };
   ScopedServices<&GetModeServices, &InstallModeServices> mode;
   FillLoadingWindowModeServices(&*mode);
   ScopedServices<&GetUiServices, &InstallUiServices> ui;
-  ui->attachFrameWindow = [](CWindow* window) { return g_windowFrame->AttachWindow(window) < kFrameWindowSlots; };
+  ui->attachFrameWindow = [](CWindow* window) {
+    return !g_windowSlotsFull && g_windowFrame->AttachWindow(window) < kFrameWindowSlots;
+  };
   ui->detachFrameWindow = [](CWindow* window) { g_windowFrame->DetachWindow(window); };
   g_windowFrame = NewFrame();
   CDominyResidenceFrame* frame = g_windowFrame;
@@ -620,6 +626,7 @@ TEST_F(ResidenceLoadWaitTest, TheBeginsLoadingWindowFillsInTheFramesSlotsAndClos
   SetButtonMasks(GetPadStateBlock(), kDefaultButtonMaskA, kDefaultButtonMaskB);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    g_windowSlotsFull = c.slotsFull;
     CloseLoadingWindow();
     InitGameModeState();
     SetGameFlags(c.flags, 0);
@@ -636,7 +643,7 @@ TEST_F(ResidenceLoadWaitTest, TheBeginsLoadingWindowFillsInTheFramesSlotsAndClos
     Enter(frame, kResidenceFirstLoad);
     frame->UpdateStep();
     ASSERT_TRUE(IsLoadingShown());
-    EXPECT_TRUE(frame->FindWindow(window));
+    EXPECT_EQ(frame->FindWindow(window), !c.slotsFull);
     HeldJobSlot(&ResidenceFirstLoadJob)->state.store(kBackReadDone);
     frame->UpdateStep();
     ASSERT_EQ(frame->GetRequestedPhase(), kResidenceSecondLoad);
@@ -665,6 +672,40 @@ TEST_F(ResidenceLoadWaitTest, TheBeginsLoadingWindowFillsInTheFramesSlotsAndClos
     frame->DetachWindow(window);
   }
   DeleteOnProgramHeap(frame);
+  g_windowFrame = nullptr;
+  g_windowSlotsFull = false;
+}
+
+// A load whose job is gone from the reader ends the frame with the window
+// it showed hidden: left showing, the next residence would take it as
+// already up, never put it in its own window slots, and wait for it.
+TEST_F(ResidenceLoadWaitTest, ALoadJobMissingHidesTheLoadingWindowItShowed) {
+  ScopedServices<&GetModeServices, &InstallModeServices> mode;
+  FillLoadingWindowModeServices(&*mode);
+  ScopedServices<&GetUiServices, &InstallUiServices> ui;
+  ui->attachFrameWindow = [](CWindow* window) { return g_windowFrame->AttachWindow(window) < kFrameWindowSlots; };
+  ui->detachFrameWindow = [](CWindow* window) { g_windowFrame->DetachWindow(window); };
+  ASSERT_TRUE(CreateFadeRecord());
+  const struct {
+    int32_t phase;
+    void (*job)();
+  } cases[] = {{kResidenceFirstLoad, &ResidenceFirstLoadJob}, {kResidenceSecondLoad, &ResidenceSecondLoadJob}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.phase);
+    g_windowFrame = NewFrame();
+    CDominyResidenceFrame* frame = g_windowFrame;
+    GetModeServices().allocFrontWorkArea();
+    ASSERT_TRUE(RequestBackRead(0, c.job, nullptr, 32));
+    if (c.phase == kResidenceSecondLoad) ShowLoadingWindow();
+    Enter(frame, c.phase);
+    frame->UpdateStep();
+    ASSERT_TRUE(IsLoadingShown());
+    CancelBackRead(0, c.job);
+    frame->UpdateStep();
+    EXPECT_EQ(frame->resultCode.load(), kResidenceJobMissing);
+    EXPECT_FALSE(IsLoadingShown());
+    DeleteOnProgramHeap(frame);
+  }
   g_windowFrame = nullptr;
 }
 

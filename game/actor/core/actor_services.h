@@ -920,8 +920,8 @@ struct ActorServices {
   int32_t (*riddenActorIndex)(int32_t actor) = [](int32_t) -> int32_t { return -1; };
   // The drop record index 0..82 a dropped-weapon actor holds; -1 for none.
   // Installed by the status library (InstallActorStatusServices).
-  // And the status module's reload notification. Awaits the status kinds.
   int32_t (*actorDropRecord)(CActDataBase* actor) = [](CActDataBase*) -> int32_t { return -1; };
+  // The status module's reload notification. Awaits the status kinds.
   void (*notifyActorReload)(CActDataBase* actor) = [](CActDataBase*) {};
   // The eye of RenderMgr camera slot 0 or 1 (false without one) and the
   // split-view byte. Production: the render manager's camera slots.

@@ -27,6 +27,7 @@ void CActPairAttachBase::BindModelAtNode(int32_t node) {
     held->AttachModelTo(holder, node);
     held->master = holder;
     held->masterNode = node;
+    hungOn = holder;
     flags |= kAttachPairBound;
   } else if (IsBound() && !holder->IsSkeletonPending() && !holder->IsLoaded()) {
     flags &= ~kAttachPairBound;
@@ -35,9 +36,14 @@ void CActPairAttachBase::BindModelAtNode(int32_t node) {
 
 void CActPairAttachBase::Unbind() {
   flags &= ~kAttachPairBound;
-  if (owner == nullptr || partner == nullptr) return;
+  CActModuleModelBase* const from = hungOn;
+  hungOn = nullptr;
+  // The holder may already be gone (its slot released before the pair is
+  // dissolved, leaving null here): the model the pair hung the object on is
+  // remembered, and only compared, never read.
+  if (partner == nullptr || from == nullptr) return;
   CActModuleModelBase* held = partner->GetModel();
-  if (held->master != owner->GetModel()) return;
+  if (held->master != from) return;
   held->AttachModelTo(nullptr, -1);
   held->master = nullptr;
   held->masterNode = -1;

@@ -16,6 +16,8 @@
 
 #include "game/actor/pairs/act_pair_stepless.h"
 
+class CActModuleModelBase;
+
 inline constexpr int32_t kAttachEventObjectPairKind = 16;
 inline constexpr int32_t kEventObjectNode = 22;
 inline constexpr uint32_t kAttachPairBound = 0x2;  // the held model hangs on the holder's model
@@ -34,8 +36,11 @@ class CActPairAttachBase : public CActPairStepless {
   // model objects exist, hung again after the holder's model was reloaded,
   // and counted unbound once the holder's model objects are gone.
   void BindModelAtNode(int32_t node);
-  // The held model taken off the holder's model when it still follows it.
+  // The held model taken off the holder's model when it still follows it,
+  // also after the holder has gone.
   void Unbind();
+
+  CActModuleModelBase* hungOn = nullptr;  // the model the held one was hung on
 };
 
 class CActPairLv1AttachEventObjectActor : public CActPairAttachBase {

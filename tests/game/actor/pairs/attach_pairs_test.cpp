@@ -151,6 +151,22 @@ TEST_F(EventObjectPairTest, ReleaseTakesTheObjectOffItsHolder) {
   EXPECT_EQ(ModelOf(object_)->hangs, hangs);
 }
 
+TEST_F(EventObjectPairTest, ReleaseAfterTheHolderWentStillTakesTheObjectOff) {
+  // A deferred deletion may release the holder's slot before the pair is
+  // dissolved: the pair then holds null for it, and the object must not
+  // keep hanging on the model that went with it.
+  ModelOf(holder_)->loaded = true;
+  pair_.Setup();
+  pair_.StepPostCollision();
+  ASSERT_EQ(object_.GetModel()->master, holder_.GetModel());
+  pair_.owner = nullptr;
+  pair_.Release();
+  EXPECT_EQ(object_.GetModel()->master, nullptr);
+  EXPECT_EQ(object_.GetModel()->masterNode, -1);
+  EXPECT_EQ(ModelOf(object_)->hungOn, nullptr);
+  EXPECT_FALSE(pair_.IsBound());
+}
+
 TEST_F(EventObjectPairTest, MissingActorsAreHarmless) {
   CActPairLv1AttachEventObjectActor lone;
   lone.Setup();

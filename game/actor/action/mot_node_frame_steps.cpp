@@ -26,6 +26,7 @@
 #include "game/actor/core/act_pair_base.h"
 #include "game/actor/core/actor_kind_choice.h"
 #include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_pair_registry.h"
 #include "game/actor/resource/chara_rsc_loader.h"
 #include "game/actor/resource/chara_rsc_requests.h"
 #include "game/actor/resource/chara_rsc_slot_groups.h"
@@ -63,6 +64,7 @@ constexpr float kStepNearZero = 1.1920929e-5f;
 constexpr int32_t kLastWeaponWord = 467;
 
 constexpr int32_t kHighestUnitActor = 149;
+constexpr uint8_t kEveryPairKindRemoval = 255;  // a pair removal request for every kind
 
 // The two-handed nodes a weapon of the character's record leads to; -1
 // for a weapon without one.
@@ -237,8 +239,17 @@ void CActModuleActionMotNode::AfterTime() {
   if ((status->SecondFlags() & 0x8) != 0) return;
   ActorManager* manager = GetActorManager();
   if (manager == nullptr || status->owner == nullptr) return;
-  if (motnode::IsMountKind(kind)) QueueActorDeletion(status->owner, manager);
-  else AddActorToWatchList(&manager->watchList, status->owner);
+  if (motnode::IsMountKind(kind)) {
+    // The mount's pairs end in the pair step that precedes the deletions,
+    // so none of them holds it once its slot is released. Only the request
+    // is posted here, into this lane's own list: the group slot is shared by
+    // every lane and is cleared when the drain releases the slot.
+    AppendPairRemovalRequest(&manager->pairs, status->passLane, static_cast<int16_t>(status->index),
+                             kEveryPairKindRemoval);
+    QueueActorDeletion(status->owner, manager);
+  } else {
+    AddActorToWatchList(&manager->watchList, status->owner);
+  }
 }
 
 void CActModuleActionMotNode::EventThink() {

@@ -12,6 +12,8 @@
 #include "game/actor/action/act_module_action_mot_node.h"
 #include "game/actor/action/mot_node_added_states.h"
 #include "game/actor/core/actor_bucket_lists.h"
+#include "game/actor/core/actor_pair_registry.h"
+#include "game/actor/core/actor_pair_steps.h"
 #include "game/actor/core/spawn_request.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/character_record.h"
@@ -1019,6 +1021,32 @@ TEST_F(MotNodePairEventsTest, PairEventsListThePartnersOfRequestPairs) {
   RecordPairEvents(actor_);
   ASSERT_EQ(manager_->bucketLists.pairEvents.counts[2], 1);
   EXPECT_EQ(manager_->bucketLists.pairEvents.entries[2][0], 0x40006u);
+}
+
+TEST_F(MotNodePairEventsTest, ADefeatedMountsPairsEndBeforeItsSlotIsReleased) {
+  // Its pairs must not outlive the mount's release: the rider's ride pair
+  // would hold a mount that is back in its pool.
+  ActionTestActor* mount = Place(47, 200);
+  ActionTestActor* other = Place(0, 6);
+  ASSERT_NE(mount, nullptr);
+  ASSERT_NE(other, nullptr);
+  ASSERT_NE(PlaceTestPair(manager_, actor_, mount, 6, 0), nullptr);
+  CActPairBase* kept = PlaceTestPair(manager_, actor_, other, 4, 0);
+  ASSERT_NE(kept, nullptr);
+  mount->status.SetFlags(kStatusDead | kStatusHidden, 0);
+  mount->status.passLane = 3;
+  mount->action.AfterTime();
+  ASSERT_EQ(manager_->deferredDeletions[0], mount);
+  ASSERT_EQ(manager_->pairs.removalCounts[3], 1u) << "the request goes to the mount's own lane";
+  EXPECT_EQ(manager_->pairs.removalRequests[3][0].actorIndex, 200);
+  EXPECT_EQ(manager_->pairs.removalRequests[3][0].kind, 255) << "every kind of pair";
+
+  // The frame's order: the pair step, then the deletions.
+  StepPairLevel(0, &manager_->pairs);
+  ProcessDeferredDeletions(manager_);
+  EXPECT_EQ(manager_->actors[200], nullptr);
+  EXPECT_EQ(manager_->pairs.allPairs[0], kept) << "only the mount's pair ended";
+  EXPECT_EQ(manager_->pairs.allPairs[1], nullptr);
 }
 
 }  // namespace

@@ -120,9 +120,8 @@ int32_t GetOfficerCounterA(int32_t officer) {
   return record != nullptr ? static_cast<int32_t>(record->live.counterA) : 0;
 }
 
-int32_t GetLandHolderColour(int32_t land) {
-  const InfluenceRecord* record = GetRealmInfluence(GetLandHolderInfluence(land));
-  return record != nullptr ? record->colour : -1;
+int32_t GetLandHolderHomeLand(int32_t land) {
+  return GetInfluenceHomeLand(GetRealmInfluence(GetLandHolderInfluence(land)));
 }
 
 void ApplyCommandLevelChange(int32_t officer, int32_t gain, int32_t capFlag) {

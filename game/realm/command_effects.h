@@ -40,8 +40,9 @@ void AddOfficerMerit(int32_t officer, int32_t amount);
 void AddOfficerAffinity(int32_t officer, int32_t amount);
 void AddOfficerBandValue(int32_t officer, int32_t amount);
 int32_t GetOfficerCounterA(int32_t officer);
-// The colour of the influence that holds the land; -1 without one.
-int32_t GetLandHolderColour(int32_t land);
+// The home land word (the colour index 0..23, not the style) of the
+// influence that holds the land; -1 without one.
+int32_t GetLandHolderHomeLand(int32_t land);
 // The level (1..10) moves by `gain`: a fall stops at 1, a rise at 9, or at
 // 10 when `capFlag` is above 0 (a level of 10 without it stays). The level
 // before is noted in the command tally first.

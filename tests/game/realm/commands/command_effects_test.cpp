@@ -248,4 +248,15 @@ TEST_F(CommandEffects, PurseShortcuts) {
   EXPECT_EQ(Own(kPlayer).counter2, 15);
 }
 
+TEST_F(CommandEffects, TheLandHoldersHomeLandIsNotItsStyle) {
+  // Home land and style differ, so reading the wrong word shows.
+  Rule(kInfluence, 30, 4);
+  Influence(kInfluence)->homeLand = 17;
+  Influence(kInfluence)->colour = 5;
+  EXPECT_EQ(GetLandHolderHomeLand(4), 17);
+  Hold(6, -1);
+  EXPECT_EQ(GetLandHolderHomeLand(6), -1) << "a land without holder";
+  EXPECT_EQ(GetLandHolderHomeLand(24), -1) << "a land outside 0..23";
+}
+
 }  // namespace command_world::effects_test

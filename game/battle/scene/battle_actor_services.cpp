@@ -27,12 +27,19 @@ namespace {
 
 ServicesOverlay<ActorServices> g_battleActorServices(&GetActorServices, &InstallActorServices);
 
-// What the unit statuses read of a unit record: its side, life and the two
-// parameters A and B; the other fields keep their "no unit" answers.
+// What the unit statuses read of a unit record: its side, its side record's
+// own word and first speed factor (the one a unit walks by), life and the
+// two parameters A and B; the other fields keep their "no unit" answers.
 bool ReadUnitStatusRecord(int32_t unit, ActorUnitStatusRecord* out) {
   const BattleUnitRecord* record = GetLiveUnitRecord(unit);
   if (record == nullptr || out == nullptr) return false;
   out->side = record->side;
+  if (record->side == 0 || record->side == 1) {
+    if (const BattleSideRecord* side = GetSideRecord(record->side); side != nullptr) {
+      out->sideCode = side->sideIndex;
+      out->speedFactor = side->speedFactor;
+    }
+  }
   out->strength = record->strength;
   out->maxStrength = record->maximumStrength;
   out->paramA = record->floats[0];

@@ -9,7 +9,9 @@
 #include <cstdint>
 
 #include "game/actor/collision/act_collide_damage.h"
+#include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_services.h"
+#include "game/actor/status/act_module_status_unit_instances.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_actor_services.h"
@@ -117,6 +119,36 @@ TEST_F(BattleActorSideServicesTest, TheMotionClockRunsByTheSidesFactorAndTheMode
   mode->frameCounter.store(1081);
   EXPECT_NEAR(services.battleSeconds(), 18.0167f, 1e-3f) << "between whole seconds the clock moves on";
   mode->frameCounter.store(frames);
+}
+
+// A unit walks at its side's speed factor, so the slowing effect slows the
+// unit's own steps and not only its clock; its side code is the side's own
+// word. An index without a unit keeps the full speed and answers code 3.
+TEST_F(BattleActorSideServicesTest, AUnitOfASlowedSideWalksAtTheSlowedSpeed) {
+  services_->playerMoveSpeed = [](int32_t) { return 100.0f; };
+  ScopedBattleData battle;
+  UnitInArmy(battle.get(), 0, 1, 0, 0);
+  UnitInArmy(battle.get(), 1, 0, 1, 1);
+  battle->sides[0].sideIndex = 0;
+  battle->sides[1].sideIndex = 1;
+  InstallBattleActorServices();
+  CActModuleStatusUnitOfficer slowed;
+  slowed.index = 0;
+  slowed.SetFlags(0x1, 0);
+  CActModuleStatusUnitOfficer other;
+  other.index = 1;
+  other.SetFlags(0x2, 0);
+  EXPECT_FLOAT_EQ(slowed.GetMoveSpeed(), 10.0f);
+  battle->sides[1].effectEnds[1] = 500;
+  StepSideTimers(battle.get(), 1, 100);
+  EXPECT_FLOAT_EQ(slowed.GetMoveSpeed(), 7.0f);
+  EXPECT_FLOAT_EQ(other.GetMoveSpeed(), 10.0f) << "the other side walks at its own";
+  StepSideTimers(battle.get(), 1, 501);
+  EXPECT_FLOAT_EQ(slowed.GetMoveSpeed(), 10.0f);
+  EXPECT_EQ(slowed.GetSideCode(), 1);
+  EXPECT_EQ(other.GetSideCode(), 0);
+  EXPECT_FLOAT_EQ(UnitStatusRecordOf(2).speedFactor, 1.0f);
+  EXPECT_EQ(UnitStatusRecordOf(2).sideCode, 3);
 }
 
 // An officer's mount actor is 150 + its simulation record's mount byte and

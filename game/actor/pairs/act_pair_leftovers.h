@@ -8,9 +8,9 @@
 // CActPairLv1DeadUnit (pair kind 15) builds the leftover body (the second
 // actor) of a defeated unit (the first): the body is started and placed
 // where the unit stands, and the pair ends in the group step that made
-// it, leaving the body as an actor of its own. Still to come: the copy of
-// the unit's look into the body's fade status and the capture of its pose
-// into the body's model.
+// it, leaving the body as an actor of its own. The body keeps the look and
+// pose it was spawned with: the unit's look and pose are not copied into it
+// (the body's status has no fade record and its model no pose buffer).
 
 #include <cstdint>
 

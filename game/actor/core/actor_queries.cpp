@@ -14,6 +14,7 @@
 #include "game/actor/core/actor_removal.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/actor_spawn_objects.h"
+#include "game/battle/mode/battle_geometry.h"
 #include "game/battle/mode/game_mode_state.h"
 
 // ------------------------------------------------------------ shared helpers
@@ -35,11 +36,7 @@ float WrapAngle(float angle) {
   return angle <= -kPi ? angle + 2.0f * kPi : angle;
 }
 
-float GroundDistance(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b) {
-  const float dx = a.x - b.x;
-  const float dz = a.z - b.z;
-  return std::sqrt(dx * dx + dz * dz);
-}
+float GroundDistance(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b) { return PlanarDistance(a.x, a.z, b.x, b.z); }
 
 float AngleToPoint(const hxgl::S_VECTOR4* from, const hxgl::S_VECTOR4* to) {
   return std::atan2(to->x - from->x, to->z - from->z);

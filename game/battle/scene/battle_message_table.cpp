@@ -14,16 +14,15 @@ alignas(16) int32_t g_staticEntries[kBattleMessageTableCapacity * kBattleMessage
 // The owned table back to the engine allocator; the record then points at
 // nothing.
 void GiveBackOwnedTable(BattleMessageTable* table) {
-  if (table->owned != 0 && table->entries != nullptr) {
+  if (table->owned == 0) return;
+  if (table->entries != nullptr) {
     void* entries = table->entries;
     hxgl::ReleaseBufferPtr(&entries);
   }
-  if (table->owned != 0) {
-    table->entries = nullptr;
-    table->capacity = 0;
-    table->count = 0;
-    table->owned = 0;
-  }
+  table->entries = nullptr;
+  table->capacity = 0;
+  table->count = 0;
+  table->owned = 0;
 }
 
 }  // namespace

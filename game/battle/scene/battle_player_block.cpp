@@ -46,16 +46,21 @@ int32_t CurrentBattlePlayerCount() {
 
 void ClearCurrentBattlePlayerBlock() { g_currentPlayerBlock.store(nullptr, std::memory_order_release); }
 
-const BattlePlayerRecord* GetTakingPartPlayerRecord(int32_t player) {
-  const BattlePlayerBlock* block = GetCurrentBattlePlayerBlock();
+namespace {
+
+BattlePlayerRecord* TakingPartRecord(int32_t player) {
+  BattlePlayerBlock* block = GetCurrentBattlePlayerBlock();
   if (block == nullptr || player < 0 || player >= kBattlePlayerCount || player >= block->playerCount) return nullptr;
   return &block->players[player];
 }
 
+}  // namespace
+
+const BattlePlayerRecord* GetTakingPartPlayerRecord(int32_t player) { return TakingPartRecord(player); }
+
 PlayerGauge* GetTakingPartPlayerGauge(int32_t player) {
-  BattlePlayerBlock* block = GetCurrentBattlePlayerBlock();
-  if (block == nullptr || player < 0 || player >= kBattlePlayerCount || player >= block->playerCount) return nullptr;
-  return &block->players[player].gauge;
+  BattlePlayerRecord* record = TakingPartRecord(player);
+  return record != nullptr ? &record->gauge : nullptr;
 }
 
 namespace {

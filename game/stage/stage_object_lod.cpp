@@ -120,14 +120,6 @@ void UpdateObjectLevelOfDetail(StageObjectSet* set) {
 
 namespace {
 
-template <typename Visit>
-void ForEachPart(StageObjectSet* set, Visit visit) {
-  for (int32_t i = 0; set->entries != nullptr && i < set->entryCount; ++i) visit(&set->entries[i]);
-  // The flag objects' table is whole when present (GetObjectEntry reads it
-  // so); its count word counts groups, not parts.
-  for (int32_t i = 0; set->extraEntries != nullptr && i < kStageExtraEntryCount; ++i) visit(&set->extraEntries[i]);
-}
-
 // What the views kept of the last frames: their chains, the parts they
 // submitted and their counters.
 void ClearViewRecords(StageObjectDrawLists* lists) {
@@ -159,7 +151,7 @@ void UpdateStageObjectViews(StageObjectSet* set) {
     // The camera is asked for once the view has a part to classify.
     const hxgl::S_CAMERA* camera = nullptr;
     bool asked = false;
-    ForEachPart(set, [&](StageObjectEntry* part) {
+    ForEachStageObjectPart(set, [&](StageObjectEntry* part) {
       if (part->draw == nullptr) return;
       if (!asked) {
         camera = services.viewCamera(view);
@@ -181,7 +173,7 @@ void UpdateStageObjectViews(StageObjectSet* set) {
 void ResetStageObjectSet(StageObjectSet* set) {
   if (set == nullptr) return;
   // The cloth objects first: a part's index would name a reset object.
-  ForEachPart(set, [set](StageObjectEntry* part) { ReleaseEntryClothObject(set, part); });
+  ForEachStageObjectPart(set, [set](StageObjectEntry* part) { ReleaseEntryClothObject(set, part); });
   if (StageModelObjectPools* pools = set->modelObjects) {
     for (int32_t i = 0; pools->models != nullptr && i < kStageModelObjectCount; ++i) {
       ResetStageModelObject(&pools->models[i]);
@@ -201,7 +193,7 @@ bool ResetObjectSetDefaults(StageObjectSet* set) {
   InitStageObjectSetDistances(set);
   // The lists stay; their depth keys follow the new distances.
   SetStageObjectDrawListDepths(set);
-  ForEachPart(set, [set](StageObjectEntry* part) {
+  ForEachStageObjectPart(set, [set](StageObjectEntry* part) {
     if (StagePartDraw* draw = part->draw) {
       for (int32_t v = 0; v < kStageDrawViews; ++v) {
         draw->viewState[v] = 0;

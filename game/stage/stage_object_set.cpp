@@ -576,8 +576,7 @@ void ReleaseStageObjectDisplayLists(StageObjectSet* set) {
       draw->cloth = nullptr;
     }
   };
-  for (int32_t i = 0; set->entries != nullptr && i < set->entryCount; ++i) forget(&set->entries[i]);
-  for (int32_t i = 0; set->extraEntries != nullptr && i < kStageExtraEntryCount; ++i) forget(&set->extraEntries[i]);
+  ForEachStageObjectPart(set, forget);
   ReleaseStageObjectSetLists(set);
 }
 

@@ -365,6 +365,15 @@ struct StageObjectSet {
   void DetachObjects();
 };
 
+// Visits every part of the set: its entries, then the flag objects' table,
+// which is whole when present (GetObjectEntry reads it so); its count word
+// counts groups, not parts.
+template <typename Visit>
+void ForEachStageObjectPart(StageObjectSet* set, Visit visit) {
+  for (int32_t i = 0; set->entries != nullptr && i < set->entryCount; ++i) visit(&set->entries[i]);
+  for (int32_t i = 0; set->extraEntries != nullptr && i < kStageExtraEntryCount; ++i) visit(&set->extraEntries[i]);
+}
+
 // --- memory ---
 
 // The heap of a set's own block: the battle stages' sets also hold the

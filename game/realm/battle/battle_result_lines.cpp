@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int32_t kWeapons = 4944;
 constexpr int32_t kBootyIds = 20;
 constexpr int32_t kSkillIds = 50;
 constexpr int32_t kIconVariantBit = 3;
@@ -60,7 +59,7 @@ void LayNumber(CPrimFont* font, float x, float y, int32_t colour, int32_t value)
 // ------------------------------------------------------------ weapon looks ---
 
 const WeaponRecord* GetResultWeapon(int32_t weapon) {
-  if (weapon < 0 || weapon >= kWeapons) return nullptr;
+  if (weapon < 0 || weapon >= kWeaponCount) return nullptr;
   WeaponTable* table = GetWeaponTable();
   return table != nullptr ? GetWeaponRecord(table, weapon) : nullptr;
 }
@@ -98,7 +97,7 @@ int32_t CountWeaponSkillSlots(const WeaponRecord* record) {
 
 bool UiFilteringFunc::BattleResultBooty::IsMatch(int32_t item, int32_t) {
   const BattleSetup* setup = GetBattleSetup();
-  if (setup == nullptr || item < 0 || item >= kWeapons) return false;
+  if (setup == nullptr || item < 0 || item >= kWeaponCount) return false;
   for (int32_t i = 0; i < kBootyIds; ++i) {
     if (GetSetupParamWord(setup, i) == item) return true;
   }

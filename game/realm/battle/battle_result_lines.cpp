@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "game/data/state/battle_setup.h"
+#include "game/data/state/officer_record.h"
 #include "game/data/tables/text_tables.h"
 #include "game/realm/battle/weapon_grade_stars.h"
 #include "game/ui/draw_list_2d.h"
@@ -12,10 +13,8 @@
 
 namespace {
 
-constexpr int32_t kWeapons = 4944;
 constexpr int32_t kBootyIds = 20;
 constexpr int32_t kSkillIds = 50;
-constexpr int32_t kOfficers = 2103;
 constexpr int32_t kIconVariantBit = 3;
 constexpr float kLineGlyph = 22.0f;
 constexpr float kLineTextY = 14.0f;
@@ -60,7 +59,7 @@ void LayNumber(CPrimFont* font, float x, float y, int32_t colour, int32_t value)
 // ------------------------------------------------------------ weapon looks ---
 
 const WeaponRecord* GetResultWeapon(int32_t weapon) {
-  if (weapon < 0 || weapon >= kWeapons) return nullptr;
+  if (weapon < 0 || weapon >= kWeaponCount) return nullptr;
   WeaponTable* table = GetWeaponTable();
   return table != nullptr ? GetWeaponRecord(table, weapon) : nullptr;
 }
@@ -98,7 +97,7 @@ int32_t CountWeaponSkillSlots(const WeaponRecord* record) {
 
 bool UiFilteringFunc::BattleResultBooty::IsMatch(int32_t item, int32_t) {
   const BattleSetup* setup = GetBattleSetup();
-  if (setup == nullptr || item < 0 || item >= kWeapons) return false;
+  if (setup == nullptr || item < 0 || item >= kWeaponCount) return false;
   for (int32_t i = 0; i < kBootyIds; ++i) {
     if (GetSetupParamWord(setup, i) == item) return true;
   }
@@ -156,7 +155,7 @@ BattleResultAllyRow ReadBattleResultAllyRow(const BattleSetup* setup, int32_t sl
   BattleResultAllyRow row;
   if (setup == nullptr || slot < 0 || slot >= kBattleSideSlots) return row;
   const int32_t officer = GetSlotOfficer(setup, 0, slot);
-  if (officer < 0 || officer >= kOfficers) return row;
+  if (!IsOfficer(officer)) return row;
   row.officer = officer;
   row.first = GetSlotFirstValue(setup, 0, slot);
   row.second = GetSlotSecondValue(setup, 0, slot);

@@ -38,7 +38,6 @@ constexpr int32_t kOutcomeLost = 1;
 constexpr int32_t kOutcomeWonToo = 2;
 constexpr int32_t kOutcomeLostToo = 3;
 constexpr int32_t kFreeBattleRequestKind = 2;
-constexpr int32_t kArrestOfficers = 2103;
 // The panels' texts.
 constexpr int32_t kPanelTextColour = 1;
 constexpr float kPanelGlyph = 22.0f;
@@ -249,7 +248,7 @@ void CDominyBattleResultBootyWindow::Update() {
   const int32_t weapon = static_cast<int32_t>(list.GetCurrentItem());
   if (weapon < 0 || weapon >= kBattleResultWeapons || weapon == detailWeapon) return;
   const int32_t officer = GetBattleRequest()->playerOfficer[0];
-  detailOfficer = officer >= 0 && officer < kArrestOfficers ? officer : 0;
+  detailOfficer = IsOfficer(officer) ? officer : 0;
   detailWeapon = weapon;
 }
 
@@ -428,7 +427,7 @@ void CDominyBattleResultPrivikegePointWindow::DrawContents() {
 void FormatArrestCaption(CDominyBattleResultArrestInfoWindow* window) {
   if (window == nullptr) return;
   window->caption[0] = '\0';
-  if (window->officer < 0 || window->officer >= kArrestOfficers) return;
+  if (!IsOfficer(window->officer)) return;
   const char* name = GetOfficerNameAlt(window->officer);
   // The row comes from the text tables: it is given the name and nothing
   // else.

@@ -73,13 +73,19 @@ void PlaceCentred(CPrimSprt* sprite, const SheetSpriteSheet& sheet, int32_t entr
   PlaceAt(sprite, sheet, entry, Point2D{centre.x - half.x, centre.y - half.y}, shown);
 }
 
+// The land's marker centre on the layout drawn at `origin`.
+Point2D MarkerAt(int32_t land, bool largeMap, Point2D origin) {
+  const Point2D centre = GetLandMarkerCentre(land, largeMap);
+  return Point2D{origin.x + centre.x, origin.y + centre.y};
+}
+
 bool InSet(uint32_t set, int32_t land) { return (set >> land & 1u) != 0; }
 
 // The pulse of a highlighted land over the 60-tick blink: 0 at 0, 126 at 30.
 uint8_t HighlightAlpha(int32_t counter) {
   int32_t t = ((counter % kLandMapBlinkTicks) + kLandMapBlinkTicks) % kLandMapBlinkTicks;
   if (t >= kLandMapBlinkTicks / 2) t = kLandMapBlinkTicks - t;
-  const float k = 128.0f * 0.99f * (1.0f - std::cos(hxgl::kPi * static_cast<float>(t) / 30.0f)) / 2.0f;
+  const float k = 128.0f * 0.99f * (1.0f - std::cos(hxgl::kPi * static_cast<float>(t) / static_cast<float>(kLandMapBlinkTicks / 2))) / 2.0f;
   return static_cast<uint8_t>(k);
 }
 
@@ -90,8 +96,7 @@ void DrawLands(const LandMapViewData& view, bool largeMap, Point2D o, const Shee
   white.a = HighlightAlpha(view.blinkCounter);
   const int32_t first = largeMap ? kLargeFillEntry : kSmallFillEntry;
   for (int32_t land = 0; land < kLandMapLands; ++land) {
-    const Point2D centre = GetLandMarkerCentre(land, largeMap);
-    const Point2D at{o.x + centre.x, o.y + centre.y};
+    const Point2D at = MarkerAt(land, largeMap, o);
     CPrimSprt& fill = c->fills[land];
     PlaceCentred(&fill, sheet, first + land, at, true);
     fill.colour = InSet(view.targetLands, land) ? GetInfluenceColour(view.colourKeys[land]) : black;
@@ -122,8 +127,7 @@ void DrawRoutes(const LandMapViewData& view, bool largeMap, Point2D o, const She
 void DrawMarkers(const LandMapViewData& view, bool largeMap, Point2D o, const SheetSpriteSheet& sheet,
                  LandMapDrawContext* c) {
   for (int32_t land = 0; land < kLandMapLands; ++land) {
-    const Point2D centre = GetLandMarkerCentre(land, largeMap);
-    const Point2D at{o.x + centre.x, o.y + centre.y};
+    const Point2D at = MarkerAt(land, largeMap, o);
     const int32_t value = view.markers[land];
     const bool known = value >= 0 && value < static_cast<int32_t>(std::size(kMarkerEntries));
     PlaceCentred(&c->markers[land], sheet, known ? kMarkerEntries[value] : -1, at,
@@ -150,10 +154,10 @@ void DrawArrows(const LandMapViewData& view, bool largeMap, Point2D o, const She
       for (int32_t q = 0; q < kArrowQuads; ++q) quads[q].SetHidden(true);
       continue;
     }
-    const Point2D from = GetLandMarkerCentre(arrow.from, largeMap);
-    const Point2D to = GetLandMarkerCentre(arrow.to, largeMap);
-    SetArrowQuads(quads, Point2D{o.x + from.x - kArrowHalfWidth, o.y + from.y - kArrowHalfWidth},
-                  Point2D{o.x + to.x - kArrowHalfWidth, o.y + to.y - kArrowHalfWidth}, sheet);
+    const Point2D from = MarkerAt(arrow.from, largeMap, o);
+    const Point2D to = MarkerAt(arrow.to, largeMap, o);
+    SetArrowQuads(quads, Point2D{from.x - kArrowHalfWidth, from.y - kArrowHalfWidth},
+                  Point2D{to.x - kArrowHalfWidth, to.y - kArrowHalfWidth}, sheet);
   }
 }
 
@@ -204,9 +208,7 @@ bool DrawLandMap(const LandMapViewData& view, bool largeMap, Point2D position, P
   DrawMarkers(view, largeMap, position, sheet, c);
   const int32_t cursorLand = view.cursorLandToDraw;
   if (cursorLand >= 0 && cursorLand < kLandMapLands) {
-    const Point2D centre = GetLandMarkerCentre(cursorLand, largeMap);
-    SetupRotatingCursorSprite(sheet, &c->cursor, view.blinkCounter,
-                              Point2D{position.x + centre.x, position.y + centre.y});
+    SetupRotatingCursorSprite(sheet, &c->cursor, view.blinkCounter, MarkerAt(cursorLand, largeMap, position));
   } else {
     c->cursor.SetHidden(true);
   }

@@ -172,12 +172,12 @@ bool AreEditArmiesEqual(const EditArmyRecord* a, const EditArmyRecord* b) {
 }
 
 int32_t GetArmyLeader(int32_t army) {
-  const EditArmyRecord* record = army >= 0 && army < kEditWorkArmyCount ? GetEditTableArmy(army) : nullptr;
+  const EditArmyRecord* record = GetEditTableArmy(army);
   return record != nullptr ? SlotWord(record, 0) : -1;
 }
 
 bool IsOfficerInArmy(int32_t officer, int32_t army) {
-  const EditArmyRecord* record = army >= 0 && army < kEditWorkArmyCount ? GetEditTableArmy(army) : nullptr;
+  const EditArmyRecord* record = GetEditTableArmy(army);
   if (record == nullptr || officer == -1) return false;
   for (int32_t s = 0; s < kArmyOfficerSlots; ++s) {
     if (SlotWord(record, s) == officer) return true;

@@ -11,7 +11,6 @@
 #include "game/modes/edit/edit_bushou_name.h"
 #include "game/modes/edit/model_viewer_context.h"
 #include "game/modes/gallery/keyboard_text.h"
-#include "game/render/view/view_module_gallery.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/pad_event.h"
 #include "game/ui/ui_services.h"
@@ -244,8 +243,7 @@ void CEditArmyMenuCtrl::OnArmySubEditorClosed() {
   viewer->cameraPreset = 0;
   viewer->cameraFlags = 0;
   UpdateModelDisplay(GetModelDispMgr());
-  UpdateModelDisplay(GetModelDispMgr());
-  UpdateGalleryAngles(true, false);
+  UpdateModelDisplayAndView(GetModelDispMgr(), true, false);
   info.record = CurrentArmyShown();
   SetScreenGuide(kArmyMenuScreenGuide, 0, -1);
   SetMenuHelp(GetArmyMenuHelpId(menu.GetCurrentItem()));

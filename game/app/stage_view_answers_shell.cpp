@@ -9,6 +9,7 @@
 #include "game/actor/core/actor_queries.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/game_state_root.h"
+#include "game/data/state/officer_record.h"
 #include "game/data/state/record_text_getters.h"
 #include "game/data/tables/tables_services.h"
 #include "game/effect/effect_services.h"
@@ -83,8 +84,8 @@ bool DrawnStageShadowSwitch() {
 
 // Persons 1,020..2,219 are the created officers 850..2,049.
 constexpr int32_t kEditPersonFirst = 1020;
-constexpr int32_t kEditPersonLast = 2219;
-constexpr int32_t kEditPersonToOfficer = 170;
+constexpr int32_t kEditPersonToOfficer = kEditPersonFirst - kFirstCreatedOfficer;
+constexpr int32_t kEditPersonLast = kLastCreatedOfficer + kEditPersonToOfficer;
 // A created officer copying a character whose person is again a created
 // officer asks for that one's name in turn; saved data can close such a
 // chain on itself, so a chain this long answers no name.

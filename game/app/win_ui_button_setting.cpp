@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "engine/core/pad_state_block.h"
-#include "engine/core/step_counter.h"
 #include "engine/core/system_message_answer.h"
 #include "game/app/frame.h"
 #include "game/app/input_devices.h"
@@ -217,13 +216,7 @@ int32_t CWINUIBtnSetListCtrl::HandleInput() {
     if (owner != nullptr) owner->EnterCaptureMode();
     return 0;
   }
-  bool moved = false;
-  if ((repeat & kPadUp) != 0) {
-    moved = StepCounterDownWrap(&cursor, kButtonListLines, (pressed & kPadUp) != 0);
-  } else if ((repeat & kPadDown) != 0) {
-    moved = StepCounterWrap(&cursor, kButtonListLines, (pressed & kPadDown) != 0);
-  }
-  if (moved) PlayUiSe(kUiSeCursor);
+  StepSettingRows(&cursor, kButtonListLines, pressed, repeat);
   return 0;
 }
 
@@ -267,7 +260,7 @@ void CWINUIButtonSetting::OnMessageState(int32_t show, int32_t immediate) {
     return;
   }
   const int32_t owner = mode == kButtonSettingCapture ? kButtonSettingCaptureMessage : kButtonSettingBrowseMessage;
-  if (!IsCurFrameMessageOwned() || GetCurFrameMessageOwner() != owner) SetCurFrameMessageOwner(owner, immediate != 0);
+  ClaimSettingMessage(owner, immediate != 0);
   SetScreenGuide(kButtonSettingGuide, 0, pad);
 }
 

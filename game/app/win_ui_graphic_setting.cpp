@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "engine/core/pad_state_block.h"
-#include "engine/core/step_counter.h"
 #include "engine/core/system_message_answer.h"
 #include "game/app/device_lost_resolver.h"
 #include "game/app/display_modes.h"
@@ -48,18 +47,6 @@ int32_t GraphicSideStep(const GraphicPadWords& words) {
   return 0;
 }
 
-// Up and down by the repeat bits, wrapping only on a fresh press; sound 1
-// when the cursor moved.
-void StepGraphicRows(int32_t* cursor, int32_t rows, const GraphicPadWords& words) {
-  bool moved = false;
-  if ((words.repeat & kPadUp) != 0) {
-    moved = StepCounterDownWrap(cursor, rows, (words.pressed & kPadUp) != 0);
-  } else if ((words.repeat & kPadDown) != 0) {
-    moved = StepCounterWrap(cursor, rows, (words.pressed & kPadDown) != 0);
-  }
-  if (moved) PlayUiSe(kUiSeCursor);
-}
-
 int32_t Wrap3(int32_t value, int32_t step) { return ((value + step) % 3 + 3) % 3; }
 
 int32_t ClampGraphicValue(int32_t value, int32_t low, int32_t high) {
@@ -67,10 +54,6 @@ int32_t ClampGraphicValue(int32_t value, int32_t low, int32_t high) {
 }
 
 int32_t LoadSettingWord(const std::atomic<int32_t>& word) { return word.load(std::memory_order_relaxed); }
-
-void ShowRowMessage(int32_t owner, bool immediate) {
-  if (!IsCurFrameMessageOwned() || GetCurFrameMessageOwner() != owner) SetCurFrameMessageOwner(owner, immediate);
-}
 
 bool IsResolutionAvailable(int32_t type) {
   return type >= 0 && type <= kLastResolutionType &&
@@ -102,7 +85,7 @@ void CWINUIDetailSetting::OnMessageState(int32_t show, int32_t immediate) {
     ReleaseCurFrameMessage(immediate != 0);
     return;
   }
-  ShowRowMessage(cursor < kDetailDefaultsRow ? kSettingValueMessage : kSettingButtonMessage, immediate != 0);
+  ClaimSettingMessage(cursor < kDetailDefaultsRow ? kSettingValueMessage : kSettingButtonMessage, immediate != 0);
 }
 
 void CWINUIDetailSetting::StepValue(int32_t step) {
@@ -168,7 +151,7 @@ int32_t CWINUIDetailSetting::HandleInput() {
     StepValue(step);
     return 0;
   }
-  StepGraphicRows(&cursor, kDetailRows, words);
+  StepSettingRows(&cursor, kDetailRows, words.pressed, words.repeat);
   return 0;
 }
 
@@ -229,7 +212,7 @@ void CWINUIGraphicSetting::OnMessageState(int32_t show, int32_t immediate) {
     ReleaseCurFrameMessage(immediate != 0);
     return;
   }
-  ShowRowMessage(cursor < kGraphicDetailRow ? kSettingValueMessage : kSettingButtonMessage, immediate != 0);
+  ClaimSettingMessage(cursor < kGraphicDetailRow ? kSettingValueMessage : kSettingButtonMessage, immediate != 0);
   SetScreenGuide(kGraphicGuide, 0, pad);
 }
 
@@ -388,6 +371,6 @@ int32_t CWINUIGraphicSetting::HandleInput() {
     }
     return 0;
   }
-  StepGraphicRows(&cursor, kGraphicRows, words);
+  StepSettingRows(&cursor, kGraphicRows, words.pressed, words.repeat);
   return 0;
 }

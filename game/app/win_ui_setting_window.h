@@ -1,12 +1,34 @@
 #pragma once
 // CWINUISettingWindow: what the platform's three settings windows share:
 // the window state word and its frame counters, the pad they read, the
-// settings-window Open and the transition test.
+// settings-window Open and the transition test; and the row stepping and
+// message claim their controls share.
 
 #include <cstdint>
 
+#include "engine/core/pad_state_block.h"
+#include "engine/core/step_counter.h"
+#include "game/app/frame.h"
+#include "game/ui/pad_event.h"
 #include "game/ui/ui_state.h"
 #include "game/ui/window.h"
+
+// Up and down by the repeat bits over `rows`, wrapping only on a fresh
+// press; the cursor sound when the cursor moved.
+inline void StepSettingRows(int32_t* cursor, int32_t rows, uint32_t pressed, uint32_t repeat) {
+  bool moved = false;
+  if ((repeat & kPadUp) != 0) {
+    moved = StepCounterDownWrap(cursor, rows, (pressed & kPadUp) != 0);
+  } else if ((repeat & kPadDown) != 0) {
+    moved = StepCounterWrap(cursor, rows, (pressed & kPadDown) != 0);
+  }
+  if (moved) PlayUiSe(kUiSeCursor);
+}
+
+// The frame's message for `owner`, unless it already has it.
+inline void ClaimSettingMessage(int32_t owner, bool immediate) {
+  if (!IsCurFrameMessageOwned() || GetCurFrameMessageOwner() != owner) SetCurFrameMessageOwner(owner, immediate);
+}
 
 class CWINUISettingWindow : public CUIWindow {
  public:

@@ -149,6 +149,29 @@ TEST_F(InfluenceChanges, ALordsFollowersGoToHisLeaderWithHisLandsAndPosts) {
   EXPECT_EQ(GetOfficerLinkedOfficer(33), 10);
 }
 
+TEST_F(InfluenceChanges, ALeaderlessLordLeavesHisFollowersLeaderlessAndKeepsHisLands) {
+  Join(30, 1, 4, 3, -1);
+  Join(31, 1, 6, 4, 30);
+  SetLandHolder(3, 30);
+  ReassignOfficerFollowers(30);
+  EXPECT_EQ(GetOfficerLinkedOfficer(31), -1);
+  EXPECT_EQ(GetOfficerLand(31), 4) << "no leader's land to move to";
+  EXPECT_EQ(GetLandHolder(3), 30);
+}
+
+TEST_F(InfluenceChanges, AnOfficerWithoutInfluenceIsReleasedAgainWithADrawnLand) {
+  Join(30, -1, 9, 5, -1);
+  Rec(30)->live.counterA = 7;
+  Rec(30)->live.counterB = 8;
+  const int32_t land = NextDrawnLand();
+  const uint32_t seed = GetRandomSeed();
+  ReleaseOfficerFromInfluence(30);
+  EXPECT_EQ(GetRandomSeed(), seed * 1103515245u + 12345u) << "one draw";
+  EXPECT_EQ(GetOfficerLand(30), land);
+  EXPECT_EQ(Rec(30)->live.counterA, 0u);
+  EXPECT_EQ(Rec(30)->live.counterB, 0u);
+}
+
 TEST_F(InfluenceChanges, AReleasedOfficerGoesToADrawnLandAndThePlayerTakesHisShare) {
   Join(30, 1, 6, 5, 10);
   SetPlayerOfficer(30);

@@ -136,6 +136,9 @@ void RunPasses(MonthStatisticsRecord* record, InfluencePlan* plans, int32_t play
 }
 
 bool IsCampaignLand(int32_t land) {
+  // A front without a land keeps 255 there, and a damaged record may keep
+  // any byte: only a realm land can be a campaign land.
+  if (!IsRealmLand(land)) return false;
   const int32_t month = GetMonthCounter();
   for (int32_t i = 0; i < kRealmInfluenceCount; ++i) {
     const InfluenceRecord* influence = GetRealmInfluence(i);
@@ -248,7 +251,9 @@ bool ChooseInfluenceAction(InfluencePlan* plan, int32_t entries) {
   const int32_t g = lands.count;
   if (g <= 0 || g > kLandCandidateCapacity) return false;
   const int32_t levyLand = lands.lands[Draw(g)];
-  const int32_t pressure = (entries + plan->recruitCount) * (entries + plan->recruitCount) / g;
+  // Wide enough for any entry and recruit count a caller passes.
+  const int64_t crowd = static_cast<int64_t>(entries) + plan->recruitCount;
+  const int64_t pressure = crowd * crowd / g;
   const int32_t recruitLand = kRecruitBase - pressure < kRecruitFloor ? -1 : lands.lands[Draw(g)];
   const int32_t acting = GetLandHolderInfluence(lands.lands[0]);
   int32_t payees[kRealmOfficerListLimit];

@@ -81,6 +81,14 @@ void AddOfficerEventEntry(int32_t stamp, const char* name, int32_t officer, int3
   if (i >= 0 && position >= -1 && position < kPositions) block->listASixth[i] = static_cast<int8_t>(position);
 }
 
+void AddOfficerLandEventEntry(int32_t stamp, const char* name, int32_t officer, int32_t land) {
+  PlayerBlock* block = History();
+  if (block == nullptr) return;
+  const int32_t i = AddNamedEntry(block, block->listBOfficers, block->listBFirst, kPlayerBlockListEntries,
+                                  PLAYER_BLOCK_LIST_B_NAME, stamp, name, officer);
+  if (i >= 0 && IsLand(land)) block->listBFourth[i] = static_cast<uint8_t>(land);
+}
+
 void AddPairRecordEntry(int32_t stamp, const char* name, int32_t officer) {
   if (PlayerBlock* block = History()) {
     AddNamedEntry(block, block->pairOfficers, block->pairValues, kPairRecordEntries, PLAYER_BLOCK_PAIR_NAME, stamp, name,

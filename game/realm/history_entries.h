@@ -29,6 +29,9 @@ inline constexpr int32_t kSingleRecord2DataBytes = 16;
 void AddLandEventEntry(int32_t stamp, int32_t land);
 // Officer events: (stamp, name, officer, position).
 void AddOfficerEventEntry(int32_t stamp, const char* name, int32_t officer, int32_t position);
+// Officer-land events: (stamp, name, officer, land); the land is kept only
+// when 0..23.
+void AddOfficerLandEventEntry(int32_t stamp, const char* name, int32_t officer, int32_t land);
 // The pair record and the four record: (stamp, name, officer).
 void AddPairRecordEntry(int32_t stamp, const char* name, int32_t officer);
 void AddFourRecordEntry(int32_t stamp, const char* name, int32_t officer);

@@ -204,17 +204,18 @@ bool HasAppointmentChanged(const AppointmentSnapshot& snapshot) {
 void RestoreAppointmentSnapshot(const AppointmentSnapshot& snapshot) {
   InfluenceRecord* record = GetRealmInfluence(snapshot.influence);
   if (record == nullptr) return;
+  // The snapshot is the caller's record: a word that names no officer goes
+  // back as none, never as a truncated id.
+  const auto officerOrNone = [](int32_t officer) { return static_cast<int16_t>(IsOfficer(officer) ? officer : -1); };
   for (int32_t land = 0; land < kAppointmentSnapshotLands; ++land) {
     // A land nobody held goes back to nobody, which SetLandHolder refuses.
-    if (LandRecord* held = GetLandRecord(land)) held->rulingOfficer = static_cast<int16_t>(snapshot.landHolders[land]);
+    if (LandRecord* held = GetLandRecord(land)) held->rulingOfficer = officerOrNone(snapshot.landHolders[land]);
   }
-  record->second = static_cast<int16_t>(snapshot.position2Officer);
-  record->third = static_cast<int16_t>(snapshot.position3Officer);
-  for (int32_t post = 0; post < kPrefectPosts; ++post) {
-    record->members[post] = static_cast<int16_t>(snapshot.memberSlots[post]);
-  }
+  record->second = officerOrNone(snapshot.position2Officer);
+  record->third = officerOrNone(snapshot.position3Officer);
+  for (int32_t post = 0; post < kPrefectPosts; ++post) record->members[post] = officerOrNone(snapshot.memberSlots[post]);
   for (int32_t e = 0; e < kAppointmentSnapshotLordEntries; ++e) {
-    GetLordTableEntry(e)->officer = static_cast<int16_t>(snapshot.lordOfficers[e]);
+    GetLordTableEntry(e)->officer = officerOrNone(snapshot.lordOfficers[e]);
   }
   for (int32_t i = 0; i < snapshot.entryCount && i < kAppointmentSnapshotEntries; ++i) {
     const AppointmentSnapshotEntry& entry = snapshot.entries[i];

@@ -35,6 +35,9 @@ constexpr int32_t kReleaseShareParam = 171;
 constexpr int32_t kDisbandableInfluences = 30;
 // An officer taken out of the realm.
 constexpr int8_t kOfficerStateGone = 2;
+// A founded influence's size class, and the places of the founders' list.
+constexpr int16_t kLandFoundingSizeClass = 1;
+constexpr int32_t kLandFoundingOfficers = 10;
 // The order value a granted land gains.
 constexpr int32_t kGrantedLandOrderParam = 81;
 
@@ -103,6 +106,25 @@ void ClearLordTable() {
 }
 
 // ------------------------------------------------------------------ capitals
+
+bool MoveOfficersBetweenLands(int32_t from, int32_t to) {
+  if (from == to || !IsLandIndex(from) || !IsLandIndex(to)) return false;
+  const int32_t holder = GetLandHolder(to);
+  if (!IsOfficer(holder)) return false;
+  const int32_t influence = GetOfficerInfluence(holder);
+  if (!IsInfluenceIndex(influence) || influence != GetLandHolderInfluence(from)) return false;
+  const int32_t ruler = GetInfluenceRuler(influence);
+  // A lord seated in the land keeps it; the ruler may always move in.
+  if (holder != ruler && GetOfficerLand(holder) == to) return false;
+  if (!IsOfficer(ruler)) return false;
+  SetLandHolder(to, ruler);
+  for (int32_t officer = 0; officer <= kLastOfficer; ++officer) {
+    if (IsOfficerInPlay(officer) && GetOfficerInfluence(officer) == influence && GetOfficerLand(officer) == from) {
+      SetOfficerLand(officer, to);
+    }
+  }
+  return true;
+}
 
 // ----------------------------------------------------------------- followers
 
@@ -212,6 +234,52 @@ void PickRandomEligibleInfluence() {
   }
   ReleaseInfluenceOfficers(list[0]);
   DestroyInfluence(list[0]);
+}
+
+int32_t FoundInfluenceInLand(const int32_t* officers, int32_t influence, int32_t land, int32_t count) {
+  InfluenceRecord* record = Influence(influence);
+  if (record == nullptr || !IsLandIndex(land) || count < 0 || count > kTrimLimit) return -1;
+  if (officers == nullptr && count > 0) return -1;
+  if (IsOfficer(record->leader)) {
+    // Taken off the map, not released: they stay in play where no land
+    // holds them until a later rule places them.
+    for (int32_t officer = 0; officer <= kLastOfficer; ++officer) {
+      if (!IsOfficerInPlay(officer) || GetOfficerInfluence(officer) != influence) continue;
+      OfficerRecord* member = GetRealmOfficer(officer);
+      member->live.officerClass = -1;
+      member->live.influence = -1;
+      member->live.extra = -1;
+      member->live.link = -1;
+    }
+    InitInfluenceRecordFull(record);
+  }
+  const int32_t ruler = count > 0 ? officers[0] : -1;
+  if (!IsOfficer(ruler)) return influence;
+  InitInfluenceRecord(record);
+  const int32_t colour = ChooseHomeLand(GetInfluenceTable());
+  record->homeLand = static_cast<int16_t>(colour);
+  record->colour = static_cast<int16_t>(GetHomeLandColour(colour));
+  record->nameId = -1;
+  record->scenarioValue = kLandFoundingSizeClass;
+  record->leader = static_cast<int16_t>(ruler);
+  for (int32_t i = 0; i < count; ++i) {
+    OfficerRecord* member = PersonRecord(officers[i]);
+    if (!IsOfficer(officers[i]) || member == nullptr) continue;
+    member->live.extra = static_cast<int8_t>(land);
+    member->live.officerClass = static_cast<int8_t>(i == 0 ? kPositionBandRuler : kPositionBandMember);
+    member->live.influence = static_cast<int8_t>(influence);
+    member->live.link = static_cast<int16_t>(i == 0 ? -1 : ruler);
+  }
+  return influence;
+}
+
+int32_t FoundInfluenceInLastFreeSlot(int32_t land, const int32_t* officers) {
+  for (int32_t influence = kDisbandableInfluences - 1; influence >= 0; --influence) {
+    if (!IsOfficer(GetInfluenceRuler(influence))) {
+      return FoundInfluenceInLand(officers, influence, land, kLandFoundingOfficers);
+    }
+  }
+  return -1;
 }
 
 void MergeInfluence(int32_t a, int32_t b) {

@@ -30,6 +30,15 @@ LordTableEntry* GetLordTableEntry(int32_t entry);
 // Every entry free.
 void ClearLordTable();
 
+// ------------------------------------------------------------------ capitals
+// The officers of one influence move from land `from` to land `to` (both
+// 0..23, different): only when `to` is held by an officer of the same
+// influence (0..39) as `from`'s holder, and that holder is the ruler or is
+// not based in `to`. `to` then goes to the influence's ruler and every
+// officer of the influence in play standing in `from` moves to `to`. True
+// when the move was made; false, with nothing changed, otherwise.
+bool MoveOfficersBetweenLands(int32_t from, int32_t to);
+
 // ----------------------------------------------------------------- followers
 // Officer L's followers go to L's own leader P: each officer whose link is
 // L follows P (when P is an officer or -1) and, with a person, moves to
@@ -69,6 +78,20 @@ void DestroyInfluence(int32_t influence);
 // officers released, the influence destroyed. Nothing when none is
 // eligible.
 void PickRandomEligibleInfluence();
+// Influence I (0..39) founded afresh in land 0..23 by the first `count`
+// (0..60) officers of `officers`: an I in use first loses every officer in
+// play (no position, influence, land or leader; still in play) and is
+// reset. When the first listed officer R is an officer, I is set up for
+// him: colour index from the free colours (-1 when none), its style, name
+// id -1, size class 1, R its ruler; R takes the land, position 7, I and no
+// leader; every further listed officer (each 0..2102, others passed over)
+// takes the land, position 8, I and R as leader. Officers without a person
+// keep their fields. Returns I; -1, with nothing changed, for an influence
+// or land out of range, a count outside 0..60 or a null list with a count.
+int32_t FoundInfluenceInLand(const int32_t* officers, int32_t influence, int32_t land, int32_t count);
+// FoundInfluenceInLand of the ten `officers` (-1 for an empty place) in
+// the last of influences 0..29 without a ruler; -1 when none is free.
+int32_t FoundInfluenceInLastFreeSlot(int32_t land, const int32_t* officers);
 // Influence a into influence b: a's purse added into b's, a's officers in
 // play (at most 60) moved to b with the default position, a destroyed.
 // Nothing for a equal to b.

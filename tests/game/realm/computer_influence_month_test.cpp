@@ -60,7 +60,7 @@ TEST_F(ComputerMonth, RecruitingStopsUnderTooManyEvaluatedOfficersForTheLands) {
   const struct {
     int32_t entries;
     bool mayRecruit;
-  } cases[] = {{0, true}, {11, true}, {12, false}};  // k = 121 and 144 on one land
+  } cases[] = {{0, true}, {11, true}, {12, false}, {100000, false}};  // k = 121 and 144 on one land
   for (const auto& c : cases) {
     SCOPED_TRACE(c.entries);
     bool recruited = false;
@@ -332,18 +332,19 @@ TEST_F(ComputerMonth, EvaluatedOfficersEarnAOnACampaignLandAndBByTheActionsTaken
   front->state.counts[0] = 0;
   front->state.counts[1] = 1;
   front->state.landBytes[1] = 7;  // its target land
+  front->state.landBytes[0] = 30;  // a damaged front land, no realm land
   const struct {
     int32_t land;
     bool campaign;
-  } cases[] = {{7, true}, {8, false}};
+  } cases[] = {{7, true}, {8, false}, {30, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.land);
     // The month leaves a record rebuilt from the realm; each case starts
     // from one holding only officer 31's entry.
     ResetMonthRecord(record.get());
     Serve(31, 3);
-    SetOfficerLand(31, c.land);
     OfficerRecord* officer = GetRealmOfficer(31);
+    officer->live.extra = static_cast<int8_t>(c.land);
     officer->live.total = officer->live.counterA = officer->live.counterB = 0;
     InfluenceMeritList& block = record->influences[3];
     block.entries[0] = MonthMeritEntry{};

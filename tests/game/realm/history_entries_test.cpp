@@ -40,6 +40,10 @@ TEST_F(HistoryEntries, OfficerListsTakeTheFirstFreeEntryUntilFull) {
        [](int32_t stamp, const char* name, int32_t officer) { AddOfficerEventEntry(stamp, name, officer, 3); },
        [](const PlayerBlock& b) { return b.listAOfficers; }, [](const PlayerBlock& b) { return b.listAThird; },
        PLAYER_BLOCK_LIST_A_NAME},
+      {"officer-land events", kPlayerBlockListEntries,
+       [](int32_t stamp, const char* name, int32_t officer) { AddOfficerLandEventEntry(stamp, name, officer, 4); },
+       [](const PlayerBlock& b) { return b.listBOfficers; }, [](const PlayerBlock& b) { return b.listBFirst; },
+       PLAYER_BLOCK_LIST_B_NAME},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -75,6 +79,21 @@ TEST_F(HistoryEntries, OfficerEventsKeepAPositionOnlyWithinRange) {
   for (const auto& c : cases) {
     AddOfficerEventEntry(1, "x", 20 + entry, c.position);
     EXPECT_EQ(Block().listASixth[entry], c.stored) << "position " << c.position;
+    ++entry;
+  }
+}
+
+TEST_F(HistoryEntries, OfficerLandEventsKeepALandOnlyWithinRange) {
+  const struct {
+    int32_t land;
+    uint8_t stored;
+  } cases[] = {{0, 0}, {23, 23}, {24, 255}, {-1, 255}};
+  InitPlayerBlock(&Block());
+  int32_t entry = 0;
+  for (const auto& c : cases) {
+    AddOfficerLandEventEntry(3, "x", 20 + entry, c.land);
+    EXPECT_EQ(Block().listBOfficers[entry], 20 + entry) << "land " << c.land;
+    EXPECT_EQ(Block().listBFourth[entry], c.stored) << "land " << c.land;
     ++entry;
   }
 }

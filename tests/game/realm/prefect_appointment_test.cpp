@@ -217,6 +217,26 @@ TEST_F(PrefectPosts, ASnapshotSeesEveryChangeAndPutsItBack) {
   EXPECT_TRUE(Take() == before);
 }
 
+TEST_F(PrefectPosts, ASnapshotWordThatNamesNoOfficerGoesBackAsNone) {
+  AppointmentSnapshot snapshot;
+  TakeAppointmentSnapshot(&snapshot, kInfluence);
+  for (const int32_t bad : {2103, 70000, -5}) {
+    SCOPED_TRACE(bad);
+    snapshot.landHolders[3] = bad;
+    snapshot.position2Officer = bad;
+    snapshot.position3Officer = bad;
+    snapshot.memberSlots[kLordPost] = bad;
+    snapshot.lordOfficers[0] = bad;
+    RestoreAppointmentSnapshot(snapshot);
+    const InfluenceRecord* record = realm_world::InfluenceAt(kInfluence);
+    EXPECT_EQ(GetLandRecord(3)->rulingOfficer, -1);
+    EXPECT_EQ(record->second, -1);
+    EXPECT_EQ(record->third, -1);
+    EXPECT_EQ(record->members[kLordPost], -1);
+    EXPECT_EQ(GetLordTableEntry(0)->officer, -1);
+  }
+}
+
 TEST_F(PrefectPosts, ASnapshotOfNoInfluenceHoldsNothing) {
   for (const int32_t influence : {-1, 40}) {
     AppointmentSnapshot snapshot;

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/shared_random.h"
 #include "game/data/state/counter_block.h"
@@ -146,6 +147,29 @@ TEST_F(InfluenceChanges, ALordsFollowersGoToHisLeaderWithHisLandsAndPosts) {
   Join(34, 1, 4, 3, 10);
   ChangeOfficerInfluence(34, 2, -1);
   EXPECT_EQ(GetOfficerLinkedOfficer(33), 10);
+}
+
+TEST_F(InfluenceChanges, ALeaderlessLordLeavesHisFollowersLeaderlessAndKeepsHisLands) {
+  Join(30, 1, 4, 3, -1);
+  Join(31, 1, 6, 4, 30);
+  SetLandHolder(3, 30);
+  ReassignOfficerFollowers(30);
+  EXPECT_EQ(GetOfficerLinkedOfficer(31), -1);
+  EXPECT_EQ(GetOfficerLand(31), 4) << "no leader's land to move to";
+  EXPECT_EQ(GetLandHolder(3), 30);
+}
+
+TEST_F(InfluenceChanges, AnOfficerWithoutInfluenceIsReleasedAgainWithADrawnLand) {
+  Join(30, -1, 9, 5, -1);
+  Rec(30)->live.counterA = 7;
+  Rec(30)->live.counterB = 8;
+  const int32_t land = NextDrawnLand();
+  const uint32_t seed = GetRandomSeed();
+  ReleaseOfficerFromInfluence(30);
+  EXPECT_EQ(GetRandomSeed(), seed * 1103515245u + 12345u) << "one draw";
+  EXPECT_EQ(GetOfficerLand(30), land);
+  EXPECT_EQ(Rec(30)->live.counterA, 0u);
+  EXPECT_EQ(Rec(30)->live.counterB, 0u);
 }
 
 TEST_F(InfluenceChanges, AReleasedOfficerGoesToADrawnLandAndThePlayerTakesHisShare) {
@@ -308,3 +332,165 @@ TEST_F(InfluenceChanges, AnInfluenceIsCreatedForAnOfficerOnlyWhenOneCanBe) {
   ASSERT_TRUE(IsRealmInfluence(created));
   EXPECT_EQ(GetInfluenceRuler(created), 30);
 }
+
+namespace {
+
+// Influence 1's lands: 5 (the ruler's, officer 10 standing there), 6 held
+// by its lord 11; influence 2 holds land 8.
+class OfficersBetweenLands : public InfluenceChanges {
+ protected:
+  void SetUp() override {
+    InfluenceChanges::SetUp();
+    Join(11, 1, 4, 7, 10);
+    Join(12, 1, 6, 5, 10);
+    Join(13, 1, 6, 5, 10);
+    Join(14, 1, 6, 5, 10);
+    Rec(14)->live.state = 2;  // out of play
+    Join(21, 2, 6, 5, 20);    // another influence's officer in land 5
+    SetLandHolder(5, 10);
+    SetLandHolder(6, 11);
+    SetLandHolder(8, 20);
+  }
+  static std::vector<int32_t> Lands() {
+    std::vector<int32_t> lands;
+    for (const int32_t officer : {10, 11, 12, 13, 14, 21}) lands.push_back(GetOfficerLand(officer));
+    return lands;
+  }
+};
+
+TEST_F(OfficersBetweenLands, AnInfluencesOfficersInPlayMoveAndTheRulerTakesTheLand) {
+  ASSERT_TRUE(MoveOfficersBetweenLands(5, 6));
+  EXPECT_EQ(GetLandHolder(6), 10);
+  EXPECT_EQ(Lands(), (std::vector<int32_t>{6, 7, 6, 6, 5, 5}));
+  EXPECT_EQ(GetLandHolder(5), 10);
+
+  // Into the ruler's own seat.
+  SetOfficerLand(10, 5);
+  SetLandHolder(6, 11);
+  ASSERT_TRUE(MoveOfficersBetweenLands(6, 5));
+  EXPECT_EQ(GetLandHolder(5), 10);
+  EXPECT_EQ(Lands(), (std::vector<int32_t>{5, 7, 5, 5, 5, 5}));
+}
+
+TEST_F(OfficersBetweenLands, NoMoveIntoALordsSeatAnotherInfluenceOrBadLands) {
+  const struct {
+    const char* name;
+    int32_t from, to;
+    int32_t lordLand;
+  } cases[] = {
+      {"the lord is seated in the land", 5, 6, 6},
+      {"the land is another influence's", 5, 8, 7},
+      {"from another influence's land", 8, 5, 7},
+      {"an unheld land", 5, 9, 7},
+      {"the same land", 5, 5, 7},
+      {"a land out of range", 5, 24, 7},
+      {"from a land out of range", -1, 6, 7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetOfficerLand(11, c.lordLand);
+    const std::vector<int32_t> before = Lands();
+    EXPECT_FALSE(MoveOfficersBetweenLands(c.from, c.to));
+    EXPECT_EQ(Lands(), before);
+    EXPECT_EQ(GetLandHolder(6), 11);
+    EXPECT_EQ(GetLandHolder(9), -1);
+  }
+}
+
+// Influence 3, a band ruled by officer 30 with 31 in play and 32 out of
+// play, is founded afresh by the listed officers in land 9.
+class FoundingInLand : public InfluenceChanges {
+ protected:
+  void SetUp() override {
+    InfluenceChanges::SetUp();
+    Influence(1)->homeLand = 0;
+    Influence(2)->homeLand = 1;
+    Join(30, 3, 7, 4, -1);
+    Join(31, 3, 8, 4, 30);
+    Join(32, 3, 8, 4, 30);
+    Rec(32)->live.state = 2;
+    InfluenceRecord* band = Influence(3);
+    band->leader = 30;
+    band->homeLand = 2;
+    band->nameId = 20;
+    band->resources.counter0 = 700;
+    for (const int32_t officer : {40, 41, 42}) Join(officer, -1, 9, 12, -1);
+  }
+};
+
+TEST_F(FoundingInLand, TheOldOfficersLeaveTheMapAndTheListedOnesFormTheInfluence) {
+  const int32_t list[] = {40, 41, -1, 2103, 42};
+  ASSERT_EQ(FoundInfluenceInLand(list, 3, 9, 4), 3);
+  for (const int32_t officer : {30, 31}) {
+    SCOPED_TRACE(officer);
+    EXPECT_EQ(GetOfficerPosition(officer), -1);
+    EXPECT_EQ(GetOfficerInfluence(officer), -1);
+    EXPECT_EQ(GetOfficerLand(officer), -1);
+    EXPECT_EQ(GetOfficerLinkedOfficer(officer), -1);
+    EXPECT_EQ(Rec(officer)->live.state, 1) << "still in play";
+  }
+  EXPECT_EQ(GetOfficerInfluence(32), 3) << "only officers in play are taken off";
+  const InfluenceRecord* founded = Influence(3);
+  EXPECT_EQ(founded->leader, 40);
+  EXPECT_EQ(founded->nameId, -1);
+  EXPECT_EQ(founded->scenarioValue, 1);
+  EXPECT_EQ(founded->resources.counter0, 0);
+  EXPECT_EQ(founded->homeLand, 2) << "its old colour is free again";
+  EXPECT_EQ(founded->colour, GetHomeLandColour(2));
+  const struct {
+    int32_t officer, position, influence, land, link;
+  } expected[] = {{40, 7, 3, 9, -1}, {41, 8, 3, 9, 40}, {42, 9, -1, 12, -1}};  // 42 lies past the count
+  for (const auto& e : expected) {
+    SCOPED_TRACE(e.officer);
+    EXPECT_EQ(GetOfficerPosition(e.officer), e.position);
+    EXPECT_EQ(GetOfficerInfluence(e.officer), e.influence);
+    EXPECT_EQ(GetOfficerLand(e.officer), e.land);
+    EXPECT_EQ(GetOfficerLinkedOfficer(e.officer), e.link);
+  }
+}
+
+TEST_F(FoundingInLand, AnEmptyListOnlyEmptiesTheInfluenceAndBadArgumentsChangeNothing) {
+  const int32_t list[] = {40};
+  const struct {
+    const char* name;
+    const int32_t* officers;
+    int32_t influence, land, count;
+  } refused[] = {
+      {"influence out of range", list, 40, 9, 1},
+      {"land out of range", list, 3, 24, 1},
+      {"count above 60", list, 3, 9, 61},
+      {"negative count", list, 3, 9, -1},
+      {"no list", nullptr, 3, 9, 1},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FoundInfluenceInLand(c.officers, c.influence, c.land, c.count), -1);
+    EXPECT_EQ(Influence(3)->leader, 30);
+    EXPECT_EQ(GetOfficerInfluence(31), 3);
+    EXPECT_EQ(GetOfficerInfluence(40), -1);
+  }
+  EXPECT_EQ(FoundInfluenceInLand(nullptr, 3, 9, 0), 3);
+  EXPECT_EQ(Influence(3)->leader, -1);
+  EXPECT_EQ(Influence(3)->nameId, -1);
+  EXPECT_EQ(Influence(3)->resources.counter0, 0);
+  EXPECT_EQ(GetOfficerInfluence(31), -1);
+}
+
+TEST_F(FoundingInLand, TheLastFreeInfluenceBelow30IsFounded) {
+  int32_t list[10];
+  for (int32_t& officer : list) officer = -1;
+  list[0] = 40;
+  list[9] = 41;
+  for (int32_t i = 30; i < kRealmInfluenceCount; ++i) Influence(i)->leader = -1;
+  Influence(29)->leader = 50;
+  EXPECT_EQ(FoundInfluenceInLastFreeSlot(9, list), 28);
+  EXPECT_EQ(GetOfficerInfluence(41), 28) << "all ten places are read";
+  for (int32_t i = 0; i < 30; ++i) {
+    if (!IsOfficer(Influence(i)->leader)) Influence(i)->leader = 60;
+  }
+  list[0] = 42;
+  EXPECT_EQ(FoundInfluenceInLastFreeSlot(9, list), -1);
+  EXPECT_EQ(GetOfficerInfluence(42), -1);
+}
+
+}  // namespace

@@ -23,6 +23,8 @@ constexpr float kItemPanelX = 480.0f;
 constexpr float kItemPanelY = 158.0f;
 constexpr float kItemPanelWidth = 320.0f;
 constexpr float kItemPanelHeight = 150.0f;
+constexpr float kStratagemPanelX = 571.0f;
+constexpr float kStratagemPanelY = 136.0f;
 
 constexpr float kGoodsLineGlyph = 24.0f;
 constexpr float kGoodsLineTextY = 14.0f;
@@ -59,6 +61,23 @@ void CRealmGoodsShopWindow::SetUpList() {
   if (!IsChild(&list)) (void)AddChild(&list);
   SetInputChild(&list);
   asking = 0;
+}
+
+void CRealmGoodsShopWindow::SetUpPanel(CDominyWindowBase& panel, Point2D place, Point2D size) {
+  panel.x = place.x;
+  panel.y = place.y;
+  panel.width = size.x;
+  panel.height = size.y;
+  panel.SetUp();
+  if (!IsChild(&panel)) (void)AddChild(&panel);
+}
+
+void CRealmGoodsShopWindow::ShowGoodsPanel(CDominyWindowBase& panel, bool show) {
+  if (show) {
+    panel.Activate(kTransitionFadeIn);
+  } else {
+    panel.Deactivate(kTransitionFadeOut);
+  }
 }
 
 void CRealmGoodsShopWindow::Open(int32_t show, int32_t a, int32_t b) {
@@ -107,7 +126,8 @@ void CUiStratagemBuyWin::SetUp() {
   CFilter* category = list.listObject.filteringManager.GetFilter(0);
   category->skipValues[0] |= 1u << (kStratagemSkippedCategory - category->minimum);
   SetUpList();
-  if (!IsChild(&panel)) (void)AddOtherChild(&panel);
+  SetUpPanel(panel, Point2D{kStratagemPanelX, kStratagemPanelY},
+             Point2D{kStratagemDetailWidth, kStratagemDetailHeight});
 }
 
 void CUiStratagemBuyWin::Open(int32_t show, int32_t a, int32_t b) {
@@ -145,18 +165,5 @@ void CUiEquipItemBuyWin::SetUp() {
   list.width = kItemListWidth;
   list.height = kItemListHeight;
   SetUpList();
-  panel.x = kItemPanelX;
-  panel.y = kItemPanelY;
-  panel.width = kItemPanelWidth;
-  panel.height = kItemPanelHeight;
-  panel.SetUp();
-  if (!IsChild(&panel)) (void)AddChild(&panel);
-}
-
-void CUiEquipItemBuyWin::ShowPanel(bool show) {
-  if (show) {
-    panel.Activate(kTransitionFadeIn);
-  } else {
-    panel.Deactivate(kTransitionFadeOut);
-  }
+  SetUpPanel(panel, Point2D{kItemPanelX, kItemPanelY}, Point2D{kItemPanelWidth, kItemPanelHeight});
 }

@@ -32,6 +32,11 @@ constexpr float kGoodsNameX = 77.0f;
 constexpr float kStratagemNameFit = 180.0f;
 constexpr float kItemNameFit = 96.0f;
 constexpr int32_t kStratagemShopCaptionText = 762;
+constexpr float kStratagemHeaderWidth = 294.0f;
+constexpr float kStratagemHeaderHeight = 36.0f;
+constexpr float kStratagemCaptionX = 44.0f;
+constexpr float kStratagemCaptionY = 6.0f;
+constexpr float kStratagemCaptionFit = 144.0f;
 constexpr float kItemHeaderWidth = 278.0f;
 constexpr float kItemHeaderHeight = 36.0f;
 constexpr float kGoodsPriceX = 270.0f;
@@ -112,8 +117,19 @@ void CUiLineStratagemBuy::Draw() {
                       GetPlayerStratagemPrice(item));
 }
 
+void CUiIndexStratagemBuy::SetUp() {
+  ListIndexEntry& frame = entryStore[0];
+  frame.framed = true;
+  frame.width = kStratagemHeaderWidth;
+  frame.glyphSize = TextPoint{kStratagemHeaderHeight, kStratagemHeaderHeight};
+  ListIndexEntry& caption = entryStore[1];
+  caption.x = kStratagemCaptionX;
+  caption.y = kStratagemCaptionY;
+  caption.width = kStratagemCaptionFit;
+}
+
 // Read at every draw: the text tables may load after the list is built.
-void CUiIndexStratagemBuy::BeforeDraw() { entryStore[0].text = GetSystemText(kStratagemShopCaptionText); }
+void CUiIndexStratagemBuy::BeforeDraw() { entryStore[1].text = GetSystemText(kStratagemShopCaptionText); }
 
 CUiStratagemBuyWin::CUiStratagemBuyWin() {
   texts = {kStratagemTradeQuestionText, kStratagemTradeBoughtText, kStratagemTradeDeclinedText,

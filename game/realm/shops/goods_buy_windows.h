@@ -96,9 +96,10 @@ class CUiLineStratagemBuy : public CUiLineTmpl<int32_t> {
   CPrimFont price;
 };
 
-// The caption: system text row 762.
-class CUiIndexStratagemBuy : public CUiIndexTmpl<1> {
+// A 294 x 36 header frame with the caption, system text row 762.
+class CUiIndexStratagemBuy : public CUiIndexTmpl<2> {
  public:
+  void SetUp() override;
   void BeforeDraw() override;
 };
 

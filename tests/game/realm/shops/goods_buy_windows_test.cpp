@@ -144,6 +144,20 @@ TEST_F(StratagemShop, ThePanelsCostAndDurationComeFromTheEffectRow) {
   EXPECT_FALSE(Cost(4).empty()) << "a cost of 0 is shown";
 }
 
+TEST_F(StratagemShop, TheHeaderIsAPlateUnderTheCaption) {
+  ASSERT_TRUE(CreateTextArena());
+  ASSERT_TRUE(Create2DDrawList());
+  CUiIndexStratagemBuy index;
+  index.SetUp();
+  DrawListIndex(&index);
+  EXPECT_FALSE(index.entryStore[0].frame.IsHidden());
+  EXPECT_TRUE(index.entryStore[0].label.IsHidden());
+  EXPECT_FALSE(index.entryStore[1].label.IsHidden());
+  EXPECT_EQ(std::string(index.entryStore[1].text), Row(762));
+  Release2DDrawList();
+  ReleaseTextArena();
+}
+
 TEST_F(StratagemShop, TheTabNamesTheCategory) {
   struct Case {
     int32_t category;

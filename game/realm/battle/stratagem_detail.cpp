@@ -128,7 +128,7 @@ void DrawStratagemDetail(StratagemDetailPrims* prims, int32_t stratagem, Point2D
   QueueFontText(&prims->duration, x + kDuration.x, y + kDuration.y, kGlyph, kTextColour, TEXT_ALIGN_RIGHT, duration,
                 kDurationFit);
   LayDescription(&prims->description, Point2D{x + kDescription.x, y + kDescription.y},
-                 DefinedRow(stratagem) != nullptr ? GetMainTextRow18069(stratagem) : "");
+                 DefinedRow(stratagem) != nullptr ? GetMainTextRow21134(stratagem) : "");
   Queue(&prims->description);
   LayPicture(&prims->picture, stratagem, Point2D{x + kPicture.x, y + kPicture.y}, pictureSlot);
   Queue(&prims->picture);

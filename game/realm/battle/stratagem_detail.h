@@ -6,7 +6,8 @@
 //
 // The cost and the duration are the stratagem's effect row (cost word,
 // duration word in seconds, -1 for a stratagem that lasts); a row whose
-// cost is negative is no stratagem, so its texts stay blank.
+// cost is negative is no stratagem, so its texts stay blank. The
+// description is the stratagem's explanation (main text row 21,134 + id).
 //
 // Threads: the thread that steps the screen.
 

@@ -109,6 +109,8 @@ TEST_F(StratagemShop, ThePanelBesideTheListShowsTheCurrentStratagemAndAsksForIts
   shop_.panel.DrawContents();
   EXPECT_EQ(GetTextureSlotTable()->slots[kStratagemDetailPictureSlot].resourceId, 28476 + 3);
   EXPECT_FALSE(panel.prims.description.IsHidden());
+  ASSERT_NE(panel.prims.description.string, nullptr);
+  EXPECT_EQ(std::string(panel.prims.description.string), "M" + std::to_string(21134 + 3)) << "its explanation";
   EXPECT_TRUE(panel.prims.picture.IsHidden()) << "not shown before the slot is ready";
   // No stratagem: the frame alone.
   shop_.panel.stratagem = -1;

@@ -23,6 +23,8 @@ constexpr float kItemPanelX = 480.0f;
 constexpr float kItemPanelY = 158.0f;
 constexpr float kItemPanelWidth = 320.0f;
 constexpr float kItemPanelHeight = 150.0f;
+constexpr float kStratagemPanelX = 571.0f;
+constexpr float kStratagemPanelY = 136.0f;
 
 constexpr float kGoodsLineGlyph = 24.0f;
 constexpr float kGoodsLineTextY = 14.0f;
@@ -30,6 +32,11 @@ constexpr float kGoodsNameX = 77.0f;
 constexpr float kStratagemNameFit = 180.0f;
 constexpr float kItemNameFit = 96.0f;
 constexpr int32_t kStratagemShopCaptionText = 762;
+constexpr float kStratagemHeaderWidth = 294.0f;
+constexpr float kStratagemHeaderHeight = 36.0f;
+constexpr float kStratagemCaptionX = 44.0f;
+constexpr float kStratagemCaptionY = 6.0f;
+constexpr float kStratagemCaptionFit = 144.0f;
 constexpr float kItemHeaderWidth = 278.0f;
 constexpr float kItemHeaderHeight = 36.0f;
 constexpr float kGoodsPriceX = 270.0f;
@@ -59,6 +66,23 @@ void CRealmGoodsShopWindow::SetUpList() {
   if (!IsChild(&list)) (void)AddChild(&list);
   SetInputChild(&list);
   asking = 0;
+}
+
+void CRealmGoodsShopWindow::SetUpPanel(CDominyWindowBase& panel, Point2D place, Point2D size) {
+  panel.x = place.x;
+  panel.y = place.y;
+  panel.width = size.x;
+  panel.height = size.y;
+  panel.SetUp();
+  if (!IsChild(&panel)) (void)AddChild(&panel);
+}
+
+void CRealmGoodsShopWindow::ShowGoodsPanel(CDominyWindowBase& panel, bool show) {
+  if (show) {
+    panel.Activate(kTransitionFadeIn);
+  } else {
+    panel.Deactivate(kTransitionFadeOut);
+  }
 }
 
 void CRealmGoodsShopWindow::Open(int32_t show, int32_t a, int32_t b) {
@@ -93,8 +117,19 @@ void CUiLineStratagemBuy::Draw() {
                       GetPlayerStratagemPrice(item));
 }
 
+void CUiIndexStratagemBuy::SetUp() {
+  ListIndexEntry& frame = entryStore[0];
+  frame.framed = true;
+  frame.width = kStratagemHeaderWidth;
+  frame.glyphSize = TextPoint{kStratagemHeaderHeight, kStratagemHeaderHeight};
+  ListIndexEntry& caption = entryStore[1];
+  caption.x = kStratagemCaptionX;
+  caption.y = kStratagemCaptionY;
+  caption.width = kStratagemCaptionFit;
+}
+
 // Read at every draw: the text tables may load after the list is built.
-void CUiIndexStratagemBuy::BeforeDraw() { entryStore[0].text = GetSystemText(kStratagemShopCaptionText); }
+void CUiIndexStratagemBuy::BeforeDraw() { entryStore[1].text = GetSystemText(kStratagemShopCaptionText); }
 
 CUiStratagemBuyWin::CUiStratagemBuyWin() {
   texts = {kStratagemTradeQuestionText, kStratagemTradeBoughtText, kStratagemTradeDeclinedText,
@@ -107,7 +142,8 @@ void CUiStratagemBuyWin::SetUp() {
   CFilter* category = list.listObject.filteringManager.GetFilter(0);
   category->skipValues[0] |= 1u << (kStratagemSkippedCategory - category->minimum);
   SetUpList();
-  if (!IsChild(&panel)) (void)AddOtherChild(&panel);
+  SetUpPanel(panel, Point2D{kStratagemPanelX, kStratagemPanelY},
+             Point2D{kStratagemDetailWidth, kStratagemDetailHeight});
 }
 
 void CUiStratagemBuyWin::Open(int32_t show, int32_t a, int32_t b) {
@@ -145,18 +181,5 @@ void CUiEquipItemBuyWin::SetUp() {
   list.width = kItemListWidth;
   list.height = kItemListHeight;
   SetUpList();
-  panel.x = kItemPanelX;
-  panel.y = kItemPanelY;
-  panel.width = kItemPanelWidth;
-  panel.height = kItemPanelHeight;
-  panel.SetUp();
-  if (!IsChild(&panel)) (void)AddChild(&panel);
-}
-
-void CUiEquipItemBuyWin::ShowPanel(bool show) {
-  if (show) {
-    panel.Activate(kTransitionFadeIn);
-  } else {
-    panel.Deactivate(kTransitionFadeOut);
-  }
+  SetUpPanel(panel, Point2D{kItemPanelX, kItemPanelY}, Point2D{kItemPanelWidth, kItemPanelHeight});
 }

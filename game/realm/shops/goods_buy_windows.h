@@ -18,7 +18,7 @@
 #include <cstdint>
 
 #include "game/modes/infomenu/equip_item_explain_window.h"
-#include "game/modes/infomenu/select_stratagem_win.h"
+#include "game/modes/infomenu/stratagem_info_window.h"
 #include "game/modes/shop/equip_item_trade_win.h"
 #include "game/modes/shop/goods_trade_win.h"
 #include "game/modes/shop/stratagem_trade_win.h"
@@ -64,6 +64,9 @@ class CRealmGoodsShopWindow : public CGoodsConversationTmpl<CRealmShopWindow> {
   // The list placed at (97, 136), listened to, set up, rebuilt, made a
   // child and the input child.
   void SetUpList();
+  // The panel placed at `place`, set up and made a child.
+  void SetUpPanel(CDominyWindowBase& panel, Point2D place, Point2D size);
+  static void ShowGoodsPanel(CDominyWindowBase& panel, bool show);
 };
 
 // The conversation over a list window of its own.
@@ -93,9 +96,10 @@ class CUiLineStratagemBuy : public CUiLineTmpl<int32_t> {
   CPrimFont price;
 };
 
-// The caption: system text row 762.
-class CUiIndexStratagemBuy : public CUiIndexTmpl<1> {
+// A 294 x 36 header frame with the caption, system text row 762.
+class CUiIndexStratagemBuy : public CUiIndexTmpl<2> {
  public:
+  void SetUp() override;
   void BeforeDraw() override;
 };
 
@@ -114,23 +118,23 @@ using CStratagemBuyListWin = CGoodsTradeListWin<CStratagemBuyList, &IsStratagemE
 class CUiStratagemBuyWin : public CRealmGoodsListShop<CStratagemBuyListWin> {
  public:
   CUiStratagemBuyWin();
-  // Slot 14: list at (97, 136) listened to, both children, the list the
-  // input child, category 1 skipped by the tab. The info menu's panel
-  // keeps no place of its own, so it is not placed.
+  // Slot 14: list at (97, 136) listened to, panel at (571, 136) sized
+  // (616, 208), both children, the list the input child, category 1
+  // skipped by the tab.
   void SetUp() override;
   // Slot 9: the base's, and opening then refreshes the disabled lines and
   // shows screen guide entry 0.
   void Open(int32_t show, int32_t a, int32_t b) override;
   void TearDown() override {}
 
-  CStratagemInfoWin panel;
+  CUiStratagemInfoWin panel;
 
  protected:
   int32_t Price(int32_t item) const override { return GetPlayerStratagemPrice(item); }
   bool Explains(int32_t item) const override;
   bool Buy(int32_t item) override { return BuyShopStratagem(item); }
   void ShowCurrent() override { panel.stratagem = CurrentItem(); }
-  void ShowPanel(bool show) override { panel.active = show ? 1 : 0; }
+  void ShowPanel(bool show) override { ShowGoodsPanel(panel, show); }
 };
 
 // ----------------------------------------------------- the equipment item shop
@@ -182,5 +186,5 @@ class CUiEquipItemBuyWin : public CRealmGoodsListShop<CEquipItemBuyListWin> {
     shownItem = CurrentItem();
     panel.item = shownItem;
   }
-  void ShowPanel(bool show) override;
+  void ShowPanel(bool show) override { ShowGoodsPanel(panel, show); }
 };

@@ -11,6 +11,7 @@ CDominyStratagemGetWindow::CDominyStratagemGetWindow() { banner.SetHidden(true);
 void CDominyStratagemGetWindow::OnActivate() { PlayUiSe(kStratagemGetSound); }
 
 void CDominyStratagemGetWindow::DrawContents() {
+  DrawStratagemDetail(&detail, getStratagem, Point2D{x, y}, infoStyle);
   PlaceBanner(&banner, kStratagemGetBannerEntry, Point2D{x + kStratagemGetBannerDx, y + kStratagemGetBannerDy});
   if (!Is2DDrawListFull()) PushDrawEntry(&banner, &banner + 1, kDrawLayerAll);
 }

@@ -1,13 +1,15 @@
 #pragma once
 // CDominyStratagemGetWindow: the announcement of a newly obtained
-// stratagem, with its acquisition banner. The life-title control asks for
-// one through RealmServices::createStratagemGetWindow (the window answers
+// stratagem: its detail panel under the acquisition banner. The
+// life-title control asks for one through
+// RealmServices::createStratagemGetWindow (the window answers
 // IStratagemGetWindow); InstallStratagemGetWindow puts this class there.
 //
 // Threads: the thread that steps the owning screen.
 
 #include <cstdint>
 
+#include "game/realm/battle/stratagem_detail.h"
 #include "game/realm/screens/stratagem_get_window.h"
 #include "game/ui/dominy_window.h"
 #include "game/ui/prim_sprt.h"
@@ -24,7 +26,9 @@ class CDominyStratagemGetWindow : public CDominyWindowBase, public IStratagemGet
 
   // Slot 16: the acquisition sound (17), on every activation.
   void OnActivate() override;
-  // Slot 19: the acquisition banner 168 right of and 65 above the origin.
+  // Slot 19: the stratagem's detail panel, its picture in the slot its
+  // style names, under the acquisition banner 168 right of and 65 above
+  // the origin.
   void DrawContents() override;
   // Slot 24: the decide is the confirmation the owner waits for.
   bool OnDecide() override { return true; }
@@ -44,6 +48,7 @@ class CDominyStratagemGetWindow : public CDominyWindowBase, public IStratagemGet
   uint8_t flag = 0;
   int32_t infoStyle = kStratagemGetStyle;
   CPrimSprt banner;
+  StratagemDetailPrims detail;
 };
 
 // Makes the realm's life-title control ask for this window (keeps the

@@ -11,9 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/format_text.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_player_record.h"
+#include "game/data/state/stratagem_effect_record.h"
+#include "game/ui/draw_list_2d.h"
+#include "game/ui/text_arena.h"
+#include "game/ui/texture_slots.h"
 #include "tests/game/realm/shops/shop_world.h"
 
 namespace shop_world::goods_buy_windows_test {
@@ -48,6 +53,7 @@ class GoodsShop : public ShopWorld {
 class StratagemShop : public GoodsShop<CUiStratagemBuyWin> {
  protected:
   void SetUp() override {
+    systemRows_[kDurationRow] = "%d sec";
     GoodsShop::SetUp();
     SellStratagem(3, 300, 0);
     SellStratagem(5, 100, 2);
@@ -56,6 +62,25 @@ class StratagemShop : public GoodsShop<CUiStratagemBuyWin> {
     GetStratagemRecord(GetStratagemTable(), 8)->bytes[0] = 0;  // on sale but not offered here
   }
   static bool Knows(int32_t s) { return TestOfficerFlag128(&Rec(kPlayer)->live, s); }
+  // The stratagem's effect row: its cost and its duration in seconds.
+  static void Effect(int32_t s, int16_t cost, int16_t duration) {
+    StratagemEffectRecord* row = GetStratagemEffectRecord(GetStratagemEffectTable(), s);
+    ASSERT_NE(row, nullptr);
+    row->pair[0] = cost;
+    row->pair[1] = duration;
+  }
+  static std::string Cost(int32_t s) {
+    char text[32];
+    FormatStratagemCost(text, sizeof text, s);
+    return text;
+  }
+  static std::string Duration(int32_t s) {
+    char text[64];
+    FormatStratagemDuration(text, sizeof text, s);
+    return text;
+  }
+
+  static constexpr int32_t kDurationRow = 779;
 };
 
 TEST_F(StratagemShop, TheListHoldsStratagemsOfferedHereThatTheOfficerDoesNotKnow) {
@@ -67,6 +92,72 @@ TEST_F(StratagemShop, TheListHoldsStratagemsOfferedHereThatTheOfficerDoesNotKnow
   // The category tab: 2 keeps stratagem 5 alone.
   shop_.list.SetFilterParam(2);
   EXPECT_EQ(Listed(), (std::vector<int32_t>{5}));
+}
+
+TEST_F(StratagemShop, ThePanelBesideTheListShowsTheCurrentStratagemAndAsksForItsPicture) {
+  ASSERT_TRUE(CreateTextArena());
+  ASSERT_TRUE(Create2DDrawList());
+  ASSERT_TRUE(CreateTextureSlotTableObject());
+  Effect(3, 12, 30);
+  OpenShop();
+  const CUiStratagemInfoWin& panel = shop_.panel;
+  EXPECT_TRUE(shop_.IsChild(&panel));
+  EXPECT_TRUE(panel.IsShown());
+  EXPECT_EQ((std::vector<float>{panel.x, panel.y, panel.width, panel.height}),
+            (std::vector<float>{571.0f, 136.0f, 616.0f, 208.0f}));
+  ASSERT_EQ(panel.stratagem, 3);
+  shop_.panel.DrawContents();
+  EXPECT_EQ(GetTextureSlotTable()->slots[kStratagemDetailPictureSlot].resourceId, 28476 + 3);
+  EXPECT_FALSE(panel.prims.description.IsHidden());
+  ASSERT_NE(panel.prims.description.string, nullptr);
+  EXPECT_EQ(std::string(panel.prims.description.string), "M" + std::to_string(21134 + 3)) << "its explanation";
+  EXPECT_TRUE(panel.prims.picture.IsHidden()) << "not shown before the slot is ready";
+  // No stratagem: the frame alone.
+  shop_.panel.stratagem = -1;
+  shop_.panel.DrawContents();
+  EXPECT_TRUE(panel.prims.cost.IsHidden());
+  EXPECT_TRUE(panel.prims.description.IsHidden());
+  EXPECT_TRUE(panel.prims.picture.IsHidden());
+  // Closing the shop takes the panel away with the list.
+  shop_.Open(0, 0, 0);
+  for (int32_t frame = 0; frame < 120 && panel.IsShown(); ++frame) shop_.panel.Update();
+  EXPECT_FALSE(panel.IsShown());
+  FreeTextureSlotTableObject();
+  Release2DDrawList();
+  ReleaseTextArena();
+}
+
+TEST_F(StratagemShop, ThePanelsCostAndDurationComeFromTheEffectRow) {
+  char twelve[32];
+  FormatText(twelve, sizeof twelve, "%w", 12);
+  Effect(3, 12, 30);
+  Effect(4, 0, -1);   // lasts
+  Effect(5, -1, 30);  // no stratagem: blank
+  struct Case {
+    int32_t stratagem;
+    std::string cost;
+    std::string duration;
+  };
+  for (const Case& c : {Case{3, twelve, "30 sec"}, Case{4, Cost(4), Row(402)}, Case{5, "", ""},
+                        Case{kStratagemEffectCount, "", ""}, Case{-1, "", ""}}) {
+    EXPECT_EQ(Cost(c.stratagem), c.cost) << c.stratagem;
+    EXPECT_EQ(Duration(c.stratagem), c.duration) << c.stratagem;
+  }
+  EXPECT_FALSE(Cost(4).empty()) << "a cost of 0 is shown";
+}
+
+TEST_F(StratagemShop, TheHeaderIsAPlateUnderTheCaption) {
+  ASSERT_TRUE(CreateTextArena());
+  ASSERT_TRUE(Create2DDrawList());
+  CUiIndexStratagemBuy index;
+  index.SetUp();
+  DrawListIndex(&index);
+  EXPECT_FALSE(index.entryStore[0].frame.IsHidden());
+  EXPECT_TRUE(index.entryStore[0].label.IsHidden());
+  EXPECT_FALSE(index.entryStore[1].label.IsHidden());
+  EXPECT_EQ(std::string(index.entryStore[1].text), Row(762));
+  Release2DDrawList();
+  ReleaseTextArena();
 }
 
 TEST_F(StratagemShop, TheTabNamesTheCategory) {

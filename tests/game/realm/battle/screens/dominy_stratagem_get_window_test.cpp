@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "game/realm/realm_services.h"
+#include "game/ui/draw_list_2d.h"
+#include "game/ui/text_arena.h"
+#include "game/ui/texture_slots.h"
 #include "game/ui/ui_services.h"
 #include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
@@ -44,6 +47,23 @@ TEST_F(StratagemGetTest, ShowingSetsTheStratagemInStyleNineAndPlaysItsSoundEachT
   EXPECT_EQ(window.showPart.kind, kTransitionFadeOut);
   announce.Show(38);
   EXPECT_EQ(StratagemSounds(), (std::vector<int32_t>{kStratagemGetSound, kStratagemGetSound}));
+}
+
+TEST_F(StratagemGetTest, ItDrawsTheStratagemsPanelWithItsPictureInTheStylesSlot) {
+  ScopedProgramHeap heap{16u << 20};
+  ASSERT_TRUE(CreateTextArena());
+  ASSERT_TRUE(Create2DDrawList());
+  ASSERT_TRUE(CreateTextureSlotTableObject());
+  CDominyStratagemGetWindow window;
+  window.Place(200.0f, 120.0f);
+  window.Show(37);
+  window.DrawContents();
+  EXPECT_EQ(GetTextureSlotTable()->slots[kStratagemGetStyle].resourceId, 28476 + 37);
+  EXPECT_FALSE(window.detail.frame.IsHidden());
+  EXPECT_FALSE(window.detail.description.IsHidden());
+  FreeTextureSlotTableObject();
+  Release2DDrawList();
+  ReleaseTextArena();
 }
 
 TEST_F(StratagemGetTest, ItsDecideGoesToTheListenerItWasGiven) {

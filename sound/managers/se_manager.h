@@ -12,13 +12,14 @@
 // functions.
 //
 // Everything runs on the thread that steps the frame, but for the bank
-// loads of the character loader (on the first background reader while it
-// loads) and the newest bank's load by the additional-content registry's
-// worker (the manager exists before that worker starts): the bank table
-// and the storage slots change under the manager's bank lock, which
-// lookups and plays take too; it is taken before the library's locks,
-// never while the library holds them. A load reads its file and builds the
-// bank outside the bank lock, one load at a time under the load lock.
+// loads of the character loader and of the voice-type load job (both on
+// the first background reader) and the newest bank's load by the
+// additional-content registry's worker (the manager exists before that
+// worker starts): the bank table and the storage slots change under the
+// manager's bank lock, which lookups and plays take too; it is taken
+// before the library's locks, never while the library holds them. A load
+// reads its file and builds the bank outside the bank lock, one load at a
+// time under the load lock.
 
 #include <atomic>
 #include <cstdint>

@@ -7,6 +7,7 @@
 #include "engine/core/frame_timer.h"
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/program_heap.h"
+#include "game/data/archive/back_readers.h"
 #include "game/data/archive/linkdata_archive.h"
 #include "game/data/archive/linkdata_container.h"
 #include "sound/front_end/sound_bank.h"
@@ -22,6 +23,18 @@
 namespace {
 
 CSEManager* g_manager = nullptr;
+
+// Held by the voice-type bank load job while it looks at and uses the
+// manager on the reader's thread, and by the manager's creation and
+// destruction while they set the pointer: a manager never goes while the
+// job loads into it.
+pf::os::CCriticalSection& JobLock() {
+  static pf::os::CCriticalSection lock;
+  return lock;
+}
+
+// Priority of the voice-type bank load job on the reader.
+constexpr uint32_t kVoiceBankJobPriority = 32;
 
 bool IsPosition(int32_t row, int32_t column) {
   return row >= 0 && row < kSeBankRows && column >= 0 && column < kSeBankColumns;
@@ -212,6 +225,10 @@ void CSEManager::LoadInitialBanks() {
 }
 
 void CSEManager::Shutdown() {
+  {
+    pf::os::CScopedLock handOff(handOffLock_);
+    loadPending_ = false;
+  }
   if (effectManager_ == nullptr) return;
   pf::os::CScopedLock loads(loadLock_);
   pf::os::CScopedLock guard(bankLock_);
@@ -657,8 +674,20 @@ void CSEManager::Update() {
     }
   }
   for (uint8_t& count : cooldown_) count = static_cast<uint8_t>(count > ticks ? count - ticks : 0);
-  // The hand-off of a requested voice-type bank load joins here with the
-  // officer banks' storage.
+  // One voice-type bank load at a time: a request waits while one is busy.
+  if (!voiceBankLoadBusy.load() && voiceModelChanged.load()) {
+    voiceBankLoadBusy.store(true);
+    voiceModelChanged.store(false);
+    pf::os::CScopedLock handOff(handOffLock_);
+    loadPending_ = true;
+  }
+}
+
+bool CSEManager::TakeVoiceBankLoad() {
+  pf::os::CScopedLock handOff(handOffLock_);
+  const bool pending = loadPending_;
+  loadPending_ = false;
+  return pending;
 }
 
 // ---------------------------------------------------- the process's manager ---
@@ -669,13 +698,21 @@ bool CreateSeManager() {
   if (manager == nullptr) return false;
   // Others find the manager only once it has its engine manager.
   manager->Init(hxgl::GetCurrentSoundDevice());
+  pf::os::CScopedLock job(JobLock());
   g_manager = manager;
   return true;
 }
 
 void DestroySeManager() {
-  DeleteOnProgramHeap(g_manager);
-  g_manager = nullptr;
+  CSEManager* manager = nullptr;
+  {
+    // Waits for a bank load job that is loading into the manager; a job
+    // that runs later finds none.
+    pf::os::CScopedLock job(JobLock());
+    manager = g_manager;
+    g_manager = nullptr;
+  }
+  DeleteOnProgramHeap(manager);
 }
 
 CSEManager* GetSeManager() { return g_manager; }
@@ -911,4 +948,39 @@ bool AcquireVoiceTypeBank(int32_t voiceType) {
 
 bool ReleaseVoiceTypeBank(int32_t voiceType) {
   return g_manager != nullptr && g_manager->ReleaseBank(VoiceTypeToBank(voiceType), true);
+}
+
+void RequestVoiceTypeBank(int32_t voiceType) {
+  if (g_manager == nullptr) return;
+  g_manager->voiceModel.store(voiceType);
+  g_manager->voiceModelChanged.store(true);
+}
+
+bool IsVoiceTypeBankBusy() {
+  return g_manager != nullptr && (g_manager->voiceModelChanged.load() || g_manager->voiceBankLoadBusy.load());
+}
+
+void KickVoiceTypeBankLoad() {
+  if (g_manager != nullptr && g_manager->TakeVoiceBankLoad()) QueueVoiceTypeBankJob();
+}
+
+bool QueueVoiceTypeBankJob() {
+  if (HasBackReadRequest(0, &LoadVoiceTypeBankJob)) return true;
+  return RequestBackRead(0, &LoadVoiceTypeBankJob, &LoadVoiceTypeBankDone, kVoiceBankJobPriority);
+}
+
+void LoadVoiceTypeBankJob() {
+  pf::os::CScopedLock job(JobLock());
+  CSEManager* manager = g_manager;
+  if (manager == nullptr) return;
+  const int32_t type = manager->voiceModel.load();
+  if (type >= 0 && type <= 238) manager->AcquireBank(VoiceTypeToBank(type));
+}
+
+void LoadVoiceTypeBankDone(uint32_t state, uint32_t /*waited*/) {
+  // An aborted job (the readers stopped) is given up as well: a load left
+  // busy would hold back every later request.
+  if (state != kBackReadDone && state != kBackReadAborted) return;
+  if (state == kBackReadDone) CancelBackRead(0, &LoadVoiceTypeBankJob);
+  if (g_manager != nullptr) g_manager->voiceBankLoadBusy.store(false);
 }

@@ -12,13 +12,14 @@
 // functions.
 //
 // Everything runs on the thread that steps the frame, but for the bank
-// loads of the character loader (on the first background reader while it
-// loads) and the newest bank's load by the additional-content registry's
-// worker (the manager exists before that worker starts): the bank table
-// and the storage slots change under the manager's bank lock, which
-// lookups and plays take too; it is taken before the library's locks,
-// never while the library holds them. A load reads its file and builds the
-// bank outside the bank lock, one load at a time under the load lock.
+// loads of the character loader and of the voice-type load job (both on
+// the first background reader) and the newest bank's load by the
+// additional-content registry's worker (the manager exists before that
+// worker starts): the bank table and the storage slots change under the
+// manager's bank lock, which lookups and plays take too; it is taken
+// before the library's locks, never while the library holds them. A load
+// reads its file and builds the bank outside the bank lock, one load at a
+// time under the load lock.
 
 #include <atomic>
 #include <cstdint>
@@ -221,11 +222,16 @@ class CSEManager {
   // The reverb environment applied last (-1 the default). A new manager
   // holds 5, none: Init applies the default.
   int32_t environment = 5;
-  // The officer voice the designers chose: its model index (-1 none) and
-  // the flag that a new one waits for its voice bank; the loader of the
-  // bank clears the flag.
+  // The background load of a voice type's bank (RequestVoiceTypeBank):
+  // the type asked for last (-1 none) and the flag that a request waits
+  // for the frame update's hand-off; busy from the hand-off until the
+  // reader reports the load job finished or aborted.
   std::atomic<int32_t> voiceModel{-1};
   std::atomic<bool> voiceModelChanged{false};
+  std::atomic<bool> voiceBankLoadBusy{false};
+  // Takes the handed-over load (the update's hand-off sets it) and clears
+  // it; true when one was there.
+  bool TakeVoiceBankLoad();
 
  private:
   // The preset's settings and send to the library device, whatever is
@@ -247,6 +253,10 @@ class CSEManager {
   void SetUpStorage(SeBankStorage& storage, uint32_t bytes);
 
   hxgl::CSoundEffectManager* effectManager_ = nullptr;
+  // The hand-off of a voice-type bank load: set by the update, taken by
+  // the screen that kicks the load.
+  pf::os::CCriticalSection handOffLock_;
+  bool loadPending_ = false;
   // Guards bankIds_ and the storage slots; a load leaves it for the file
   // read and the bank build. Taken after loadLock_, before the library's.
   mutable pf::os::CCriticalSection bankLock_;
@@ -331,3 +341,22 @@ void UnloadOfficerBanks();
 // 0..238).
 bool AcquireVoiceTypeBank(int32_t voiceType);
 bool ReleaseVoiceTypeBank(int32_t voiceType);
+
+// The background load of a voice type's bank, for the screens that browse
+// voices: a request waits for the frame update, which hands it over while
+// no load is busy; the kick then queues the load job on the first
+// background reader ("BackRead"), which acquires the type's bank there.
+// Asks for the type's bank (the latest request wins).
+void RequestVoiceTypeBank(int32_t voiceType);
+// A request waits or a handed-over load has not finished.
+bool IsVoiceTypeBankBusy();
+// Queues the load job when the update handed a load over.
+void KickVoiceTypeBankLoad();
+// Queues the load job on reader 0 unless the reader holds it already;
+// true when the reader holds it afterwards.
+bool QueueVoiceTypeBankJob();
+// The job: AcquireBank of the requested type's bank (types 0..238).
+void LoadVoiceTypeBankJob();
+// The reader's report on the job: once finished (or aborted) the load is
+// no longer busy.
+void LoadVoiceTypeBankDone(uint32_t state, uint32_t waited);

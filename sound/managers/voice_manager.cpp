@@ -134,6 +134,17 @@ void CVoiceManager::LoadVoiceTables() {
 }
 
 void CVoiceManager::Shutdown() {
+  // As the channels' buffers: the voice player is released before the
+  // manager, so no stream reads the clips any more.
+  for (VoicePreview& preview : previews) {
+    preview.file.Close();
+    if (preview.buffer != nullptr) GetProgramHeap().heap.Free(preview.buffer);
+    preview.buffer = nullptr;
+    preview.size = 0;
+    preview.releasing = false;
+  }
+  previewPlaying = kVoiceNoPreview;
+  for (int32_t& slot : previewOnChannel) slot = -1;
   for (std::atomic<bool>& ready : packReady_) ready.store(false, std::memory_order_release);
   for (LinkDataContainer& pack : packs_) pack.Release();
   for (LinkDataContainer& table : tables_) table.Release();
@@ -348,6 +359,7 @@ void CVoiceManager::PauseChannel0(bool pause) {
 
 void CVoiceManager::StartChannel(int32_t index) {
   VoiceChannel& channel = channels[index];
+  previewOnChannel[index] = -1;
   hxsl::CHxslMemoryStreamManager* player = PlayerManager();
   // The clip lies at the start of the channel's buffer.
   constexpr uint32_t kClipOffset = 0;
@@ -416,6 +428,7 @@ bool CVoiceManager::SettlePendingLoad() {
 }
 
 void CVoiceManager::Update() {
+  for (VoicePreview& preview : previews) SettlePreview(preview);
   const bool idle = SettlePendingLoad();
   hxsl::CHxslMemoryStreamManager* player = PlayerManager();
   for (int32_t i = 0; i < kVoiceChannels; ++i) {
@@ -442,6 +455,98 @@ void CVoiceManager::Update() {
       channel.voiceId = -1;
     }
   }
+}
+
+// ----------------------------------------------------------------- previews ---
+
+bool CVoiceManager::PreparePreview(int32_t slot, int32_t voiceId, int32_t variant) {
+  if (slot < 0 || slot >= kVoicePreviewSlots || voiceId < 0 || voiceId > kVoiceIdLast ||
+      !HasVoiceData(voiceId, 0)) {
+    return false;
+  }
+  ReleasePreview(slot);
+  VoicePreview& preview = previews[slot];
+  // The file object is the stream's until it lets go: it cannot take the
+  // next clip before.
+  if (!SettlePreview(preview)) return false;
+  VoiceClipRef clip;
+  uint32_t offset = 0;
+  uint32_t size = 0;
+  if (!ResolveVoiceClip(voiceId, variant, &clip) || !EntryRange(clip, &offset, &size)) return false;
+  int32_t file = clip.file;
+  if (size == 0) {
+    file = kVoiceFallbackFile;
+    offset = 0;
+    size = GetLinkDataFileSize(file);
+    if (size == 0) return false;
+  }
+  auto* buffer = static_cast<uint8_t*>(LoadLinkDataFile(file, nullptr, offset, size));
+  if (buffer == nullptr) return false;
+  if (preview.file.OpenMemory(buffer, size) != 0) {
+    GetProgramHeap().heap.Free(buffer);
+    return false;
+  }
+  preview.buffer = buffer;
+  preview.size = size;
+  return true;
+}
+
+bool CVoiceManager::PlayPreview(int32_t slot, int32_t channel, float level, float extra) {
+  hxsl::CHxslMemoryStreamManager* player = PlayerManager();
+  if (slot < 0 || slot >= kVoicePreviewSlots || !ValidChannel(channel) || player == nullptr) return false;
+  VoicePreview& preview = previews[slot];
+  if (preview.buffer == nullptr || preview.releasing) return false;
+  hxsl::MemStreamPlayRequest request;
+  request.volume = std::clamp(volume * level, 0.0f, 1.0f);
+  request.pitch = extra;
+  request.sendLevel = 0.0f;
+  request.routeKind = kRoutePlainMode0;
+  request.pan = 0.0f;
+  if (hxsl::MemStreamPlay(&preview.file, player, MaskOf(channel), 0, &request, nullptr) != hxsl::kHxslOk) {
+    return false;
+  }
+  previewOnChannel[channel] = slot;
+  previewPlaying = slot;
+  return true;
+}
+
+void CVoiceManager::StopPreview() {
+  if (hxsl::CHxslMemoryStreamManager* player = PlayerManager()) {
+    for (int32_t channel = 0; channel < kVoiceChannels; ++channel) hxsl::MemStreamStop(player, MaskOf(channel), 0);
+  }
+  for (int32_t& slot : previewOnChannel) slot = -1;
+  previewPlaying = kVoiceNoPreview;
+}
+
+void CVoiceManager::ReleasePreview(int32_t slot) {
+  if (slot < 0 || slot >= kVoicePreviewSlots) return;
+  VoicePreview& preview = previews[slot];
+  if (slot == previewPlaying) {
+    StopPreview();
+  } else {
+    // Started before the preview playing now, on the other channel: that
+    // stream may still read the clip.
+    hxsl::CHxslMemoryStreamManager* player = PlayerManager();
+    for (int32_t channel = 0; channel < kVoiceChannels; ++channel) {
+      if (previewOnChannel[channel] != slot) continue;
+      if (player != nullptr) hxsl::MemStreamStop(player, MaskOf(channel), 0);
+      previewOnChannel[channel] = -1;
+    }
+  }
+  if (preview.buffer == nullptr) return;
+  preview.releasing = true;
+  SettlePreview(preview);
+}
+
+bool CVoiceManager::SettlePreview(VoicePreview& preview) {
+  if (!preview.releasing) return preview.buffer == nullptr;
+  if (preview.file.IsInUse()) return false;
+  preview.file.Close();
+  GetProgramHeap().heap.Free(preview.buffer);
+  preview.buffer = nullptr;
+  preview.size = 0;
+  preview.releasing = false;
+  return true;
 }
 
 // ---------------------------------------------------- the process's manager ---

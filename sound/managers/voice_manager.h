@@ -94,6 +94,20 @@ struct VoiceChannel {
   hxsl::Vec4 velocity;
 };
 
+// Previews: three clips held whole for the voice lists of the edit
+// screens, played on a voice channel's stream without its channel state.
+inline constexpr int32_t kVoicePreviewSlots = 3;
+inline constexpr int32_t kVoiceNoPreview = 3;
+struct VoicePreview {
+  uint8_t* buffer = nullptr;  // the clip, on the program heap
+  uint32_t size = 0;
+  // The library's memory file over the clip.
+  hxsl::CHxslStrFile file;
+  // Released while a stopped stream still read the clip: the clip goes
+  // once the stream has let go of it.
+  bool releasing = false;
+};
+
 // ------------------------------------------------------------- the manager ---
 class CVoiceManager {
  public:
@@ -145,6 +159,22 @@ class CVoiceManager {
   // The id resolves and its entry holds data (the tables say so).
   bool HasVoiceData(int32_t voiceId, int32_t variant) const;
 
+  // Reads the voice's clip (the fallback clip when the variant's entry is
+  // empty) into preview `slot` (0..2), releasing what it held. False, and
+  // nothing read, for a slot outside, an id above 30,561 or whose variant
+  // 0 holds no data, and while the slot's last clip is still read by a
+  // stopped stream; false, the slot empty, when the clip cannot be read.
+  bool PreparePreview(int32_t slot, int32_t voiceId, int32_t variant);
+  // Plays the slot's clip on the stream of `channel` (0, 1) at the voice
+  // volume x `volume`, pitch `extra`; true when the library took it.
+  bool PlayPreview(int32_t slot, int32_t channel, float volume, float extra);
+  // Stops both channels' streams at once.
+  void StopPreview();
+  // Stops the slot's clip where it plays and empties the slot; a clip a
+  // stopped stream still reads goes once the stream has let go of it (the
+  // update looks).
+  void ReleasePreview(int32_t slot);
+
   VoiceChannel channels[kVoiceChannels];
   float rangeNear = 400.0f;
   float rangeFar = 10000.0f;
@@ -159,8 +189,17 @@ class CVoiceManager {
   // reader's report on the polling thread as well.
   std::atomic<uint32_t> clipRead{kClipReadIdle};
   float volume = 1.0f;
+  VoicePreview previews[kVoicePreviewSlots];
+  // The preview slot started last (kVoiceNoPreview: none).
+  int32_t previewPlaying = kVoiceNoPreview;
+  // The preview slot each channel's stream was given last (-1: none, or
+  // a voice since).
+  int32_t previewOnChannel[kVoiceChannels] = {-1, -1};
 
  private:
+  // Frees a released preview's clip once no stream reads it; true when the
+  // slot is empty afterwards.
+  static bool SettlePreview(VoicePreview& preview);
   bool EntryRange(const VoiceClipRef& clip, uint32_t* offset, uint32_t* size) const;
   void StartChannel(int32_t index);
   bool LoadPendingFor(int32_t channel) const;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/frame_timer.h"
+#include "game/data/archive/back_readers.h"
 #include "sound/front_end/sound_effect_manager.h"
 #include "sound/hxsl/hxsl_se_manager.h"
 #include "sound/managers/se_manager.h"
@@ -225,6 +226,129 @@ TEST_F(SePlaybackTest, AnOfficerSlotWithoutStorageIsPassedOver) {
   EXPECT_TRUE(FindVoiceTypeBank(0));
   EXPECT_EQ(manager_->OfficerStorage(0).row, -1);
   EXPECT_EQ(manager_->OfficerStorage(1).bankId, 11);
+}
+
+// The voice-type bank load through the first background reader: request,
+// the update's hand-off, the kick that queues the job, the job on the
+// reader, its report.
+class SeVoiceBankLoadTest : public SePlaybackTest {
+ protected:
+  void SetUp() override {
+    SePlaybackTest::SetUp();
+    datawriters::LinkDataArchiveWriter writer;
+    for (int32_t bank = 11; bank <= 14; ++bank) writer.AddStored(30417 + bank, SoundBankFile(28));
+    ASSERT_TRUE(WriteArchive(writer));
+    ASSERT_TRUE(InitFileSystem());
+    ASSERT_TRUE(StartBackReaders());
+  }
+  void TearDown() override {
+    ShutdownBackReaders();
+    SePlaybackTest::TearDown();
+  }
+  void OpenManager() {
+    ASSERT_TRUE(CreateSeManager());
+    manager_ = GetSeManager();
+    manager_->LoadInitialBanks();
+  }
+  // Polls the readers as the frame loop does until the load is no longer
+  // busy.
+  static bool FinishLoad() {
+    return WaitFor([] {
+      PollBackReaders();
+      return !IsVoiceTypeBankBusy();
+    });
+  }
+  static int32_t UsersOf(const CSEManager* manager, int32_t bank) {
+    int32_t users = 0;
+    for (int32_t i = 0; i < kSeStorageSlots; ++i) {
+      if (manager->OfficerStorage(i).bankId == bank) users += manager->OfficerStorage(i).useCount;
+    }
+    return users;
+  }
+};
+
+TEST_F(SeVoiceBankLoadTest, ARequestLoadsOnTheReaderAfterTheHandOffAndTheKick) {
+  RequestVoiceTypeBank(1);
+  EXPECT_FALSE(IsVoiceTypeBankBusy()) << "no manager: nothing asked";
+  KickVoiceTypeBankLoad();
+  OpenManager();
+  EXPECT_FALSE(IsVoiceTypeBankBusy());
+
+  RequestVoiceTypeBank(1);
+  EXPECT_TRUE(IsVoiceTypeBankBusy());
+  KickVoiceTypeBankLoad();
+  EXPECT_FALSE(HasBackReadRequest(0, &LoadVoiceTypeBankJob)) << "not handed over before the update";
+  manager_->Update();
+  EXPECT_TRUE(IsVoiceTypeBankBusy());
+  EXPECT_FALSE(HasBackReadRequest(0, &LoadVoiceTypeBankJob)) << "handed over, not yet kicked";
+  KickVoiceTypeBankLoad();
+  EXPECT_TRUE(HasBackReadRequest(0, &LoadVoiceTypeBankJob));
+  ASSERT_TRUE(FinishLoad());
+  EXPECT_FALSE(HasBackReadRequest(0, &LoadVoiceTypeBankJob)) << "the report gave the request back";
+  EXPECT_TRUE(FindVoiceTypeBank(1));
+  EXPECT_EQ(UsersOf(manager_, 12), 1);
+  int32_t handle = 0;
+  ASSERT_TRUE(PlayOfficerSe(1, 3, 1.0f, 0.0f, 0.0f, &handle));
+  EXPECT_NE(handle, 0);
+
+  // A kick without a hand-off queues nothing; the edit screen's direct
+  // queue loads the type asked for last.
+  KickVoiceTypeBankLoad();
+  EXPECT_FALSE(HasBackReadRequest(0, &LoadVoiceTypeBankJob));
+  manager_->voiceModel.store(2);
+  ASSERT_TRUE(QueueVoiceTypeBankJob());
+  ASSERT_TRUE(QueueVoiceTypeBankJob()) << "held once";
+  ASSERT_TRUE(WaitFor([] {
+    PollBackReaders();
+    return GetBackReadResult(0, &LoadVoiceTypeBankJob) == kBackReadFree;
+  }));
+  EXPECT_TRUE(FindVoiceTypeBank(2));
+}
+
+// One load at a time: a request while a load is busy waits for its report
+// and is handed over by the next update.
+TEST_F(SeVoiceBankLoadTest, ARequestWhileBusyWaitsForTheReport) {
+  OpenManager();
+  RequestVoiceTypeBank(3);
+  manager_->Update();
+  KickVoiceTypeBankLoad();
+  RequestVoiceTypeBank(3);
+  manager_->Update();
+  KickVoiceTypeBankLoad();
+  ASSERT_TRUE(WaitFor([] {
+    PollBackReaders();
+    return GetBackReadResult(0, &LoadVoiceTypeBankJob) == kBackReadFree;
+  }));
+  EXPECT_TRUE(IsVoiceTypeBankBusy()) << "the second request still waits";
+  EXPECT_EQ(UsersOf(manager_, 14), 1);
+  manager_->Update();
+  KickVoiceTypeBankLoad();
+  ASSERT_TRUE(FinishLoad());
+  EXPECT_EQ(UsersOf(manager_, 14), 2) << "each request is one user";
+
+  // Outside the voice types the job loads nothing and still reports.
+  RequestVoiceTypeBank(239);
+  manager_->Update();
+  KickVoiceTypeBankLoad();
+  ASSERT_TRUE(FinishLoad());
+  EXPECT_EQ(UsersOf(manager_, 14), 2);
+}
+
+// A load aborted by a stop of the readers is no longer busy: the next
+// request is handed over and loads.
+TEST_F(SeVoiceBankLoadTest, AnAbortedLoadLetsTheNextRequestThrough) {
+  OpenManager();
+  RequestVoiceTypeBank(1);
+  manager_->Update();
+  KickVoiceTypeBankLoad();
+  StopAndAwaitBackReaders();
+  EXPECT_FALSE(IsVoiceTypeBankBusy());
+  EXPECT_FALSE(FindVoiceTypeBank(1)) << "queued, never run";
+  RequestVoiceTypeBank(1);
+  manager_->Update();
+  KickVoiceTypeBankLoad();
+  ASSERT_TRUE(FinishLoad());
+  EXPECT_TRUE(FindVoiceTypeBank(1));
 }
 
 // The character loader acquires and releases banks on its reader thread

@@ -35,6 +35,16 @@ TEST(VoiceIds, ResolveToTheirFileAndEntry) {
   }
 }
 
+// A mono test tone of `frames` frames as a wave file.
+Bytes VoiceClip(uint32_t frames) {
+  datawriters::WavImage wav;
+  wav.channels = 1;
+  const std::vector<int16_t> tone = datawriters::MakeTestTone(frames, 1, 48000);
+  wav.samples.resize(tone.size() * 2);
+  std::memcpy(wav.samples.data(), tone.data(), wav.samples.size());
+  return datawriters::BuildWavFile(wav);
+}
+
 class VoicePlaybackTest : public SoundDeviceFixture {
  protected:
   void SetUp() override {
@@ -61,14 +71,7 @@ class VoicePlaybackTest : public SoundDeviceFixture {
     ReleaseSoundManagers();
     SoundDeviceFixture::TearDown();
   }
-  static Bytes Clip(uint32_t frames) {
-    datawriters::WavImage wav;
-    wav.channels = 1;
-    const std::vector<int16_t> tone = datawriters::MakeTestTone(frames, 1, 48000);
-    wav.samples.resize(tone.size() * 2);
-    std::memcpy(wav.samples.data(), tone.data(), wav.samples.size());
-    return datawriters::BuildWavFile(wav);
-  }
+  static Bytes Clip(uint32_t frames) { return VoiceClip(frames); }
   // Polls the readers as the frame loop does until the clip is read, then
   // runs the manager's update.
   void FinishLoadAndUpdate() {
@@ -322,6 +325,106 @@ TEST_F(VoicePlaybackTest, TearDownWhileAStoppedStreamStillHoldsItsClip) {
   ShutdownBackReaders();
   ReleaseSoundManagers();
   EXPECT_EQ(GetVoiceManager(), nullptr);
+}
+
+// Previews: base voice files 0..7 (file 7's entry 1 empty, so the second
+// variant of voice 16,107 falls back), played on the voice channels'
+// streams.
+class VoicePreviewTest : public SoundDeviceFixture {
+ protected:
+  void SetUp() override {
+    SoundDeviceFixture::SetUp();
+    datawriters::LinkDataArchiveWriter writer;
+    for (int32_t i = 0; i < 8; ++i) {
+      datawriters::LinkDataContainerWriter voices(0);
+      voices.Add(Clip(4800 + 480 * static_cast<uint32_t>(i))).Add(i == 0 ? Clip(9600) : Bytes{});
+      if (i == 0) voices.Add(Bytes{});
+      writer.AddStored(kVoiceFirstFile + i, voices.Build());
+    }
+    writer.AddStored(kVoiceFallbackFile, Clip(2400));
+    ASSERT_TRUE(WriteArchive(writer));
+    ASSERT_TRUE(InitFileSystem());
+    ASSERT_TRUE(InitSoundManagers());
+    LoadSoundManagersInitialData();
+    manager_ = GetVoiceManager();
+  }
+  void TearDown() override {
+    ReleaseSoundManagers();
+    SoundDeviceFixture::TearDown();
+  }
+  static Bytes Clip(uint32_t frames) { return VoiceClip(frames); }
+  hxsl::MemoryStreamEntry& Entry(int32_t channel) {
+    return GetVoicePlayer()->GetLibraryManager()->entries[channel];
+  }
+  bool Holds(int32_t slot, const Bytes& clip) {
+    const VoicePreview& preview = manager_->previews[slot];
+    return preview.buffer != nullptr && preview.size == clip.size() &&
+           std::memcmp(preview.buffer, clip.data(), clip.size()) == 0;
+  }
+  CVoiceManager* manager_ = nullptr;
+};
+
+TEST_F(VoicePreviewTest, APreparedClipPlaysOnTheChosenChannelAndStops) {
+  ASSERT_TRUE(manager_->PreparePreview(0, 1, 0));
+  EXPECT_TRUE(Holds(0, Clip(9600)));
+  ASSERT_TRUE(manager_->PreparePreview(1, 16107, 1));
+  EXPECT_TRUE(Holds(1, Clip(2400))) << "an empty variant plays the fallback clip";
+  struct Refused {
+    int32_t slot, id, variant;
+  };
+  for (const Refused& r : {Refused{3, 1, 0}, Refused{-1, 1, 0}, Refused{2, 2, 0}, Refused{2, 30562, 0},
+                           Refused{2, 16107 + 3 * 1000, 0}}) {
+    EXPECT_FALSE(manager_->PreparePreview(r.slot, r.id, r.variant)) << r.slot << "/" << r.id;
+  }
+  EXPECT_EQ(manager_->previews[2].buffer, nullptr);
+
+  SetVoiceVolume(0.5f);
+  ASSERT_TRUE(manager_->PlayPreview(0, 1, 0.5f, 0.25f));
+  EXPECT_EQ(manager_->previewPlaying, 0);
+  EXPECT_EQ(Entry(1).file, &manager_->previews[0].file);
+  EXPECT_FLOAT_EQ(Entry(1).request.volume, 0.25f) << "the voice volume x the preview's";
+  EXPECT_FALSE(manager_->PlayPreview(2, 0, 1.0f, 0.0f)) << "nothing prepared";
+  EXPECT_FALSE(manager_->PlayPreview(0, 2, 1.0f, 0.0f)) << "no third channel";
+  EXPECT_EQ(manager_->previewPlaying, 0);
+
+  manager_->StopPreview();
+  EXPECT_EQ(manager_->previewPlaying, kVoiceNoPreview);
+  EXPECT_NE(Entry(1).pending & hxsl::kEntryStop, 0u);
+  // A slot prepared again holds the new clip.
+  ASSERT_TRUE(manager_->PreparePreview(1, 0, 0));
+  EXPECT_TRUE(Holds(1, Clip(4800)));
+}
+
+// A released clip stays until the stream that played it has let go of it,
+// also when another preview was started since (AddressSanitizer reports
+// the stream's late read otherwise).
+TEST_F(VoicePreviewTest, AReleasedClipWaitsForItsStreamToLetGo) {
+  ASSERT_TRUE(manager_->PreparePreview(0, 1, 0));
+  ASSERT_TRUE(manager_->PreparePreview(1, 0, 0));
+  ASSERT_TRUE(manager_->PlayPreview(0, 0, 1.0f, 0.0f));
+  ASSERT_TRUE(manager_->PlayPreview(1, 1, 1.0f, 0.0f));
+  hxsl::ProcessFrame(device_->GetCore(), 0);
+  capture_.RenderQuanta(2);
+  ASSERT_TRUE(manager_->previews[0].file.IsInUse());
+  ASSERT_EQ(manager_->previewPlaying, 1);
+
+  manager_->ReleasePreview(0);
+  EXPECT_NE(Entry(0).pending & hxsl::kEntryStop, 0u) << "its stream is stopped";
+  EXPECT_EQ(Entry(1).pending & hxsl::kEntryStop, 0u) << "the other preview plays on";
+  EXPECT_NE(manager_->previews[0].buffer, nullptr) << "still read";
+  EXPECT_FALSE(manager_->PlayPreview(0, 0, 1.0f, 0.0f));
+  EXPECT_FALSE(manager_->PreparePreview(0, 1, 0)) << "the file is the stream's until it lets go";
+  ASSERT_TRUE(WaitFor([this] {
+    hxsl::ProcessFrame(device_->GetCore(), 0);
+    capture_.RenderQuanta(1);
+    manager_->Update();
+    return manager_->previews[0].buffer == nullptr;
+  }));
+  EXPECT_EQ(Entry(1).file, &manager_->previews[1].file);
+  ASSERT_TRUE(manager_->PreparePreview(0, 1, 0));
+  EXPECT_TRUE(Holds(0, Clip(9600)));
+  // The layer goes down with a preview still sounding.
+  ASSERT_TRUE(manager_->PlayPreview(0, 0, 1.0f, 0.0f));
 }
 
 }  // namespace

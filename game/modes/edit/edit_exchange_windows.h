@@ -1,8 +1,10 @@
 #pragma once
 // The tag windows of the exchange: one row per tag of a kind (officer 3,
 // army 1, scenario 2), each showing its caption and the label of its
-// value; left and right step the value, up and down the row. And the lines
-// of the download lists, one per entry the leaderboard manager received.
+// value; left and right step the value, up and down the row; the army's
+// tag controllers that host such a window on their own tag words. And the
+// lines of the download lists, one per entry the leaderboard manager
+// received.
 //
 // Sections: the tag windows, the tag controllers, the download list lines,
 // the download lists.

@@ -1,8 +1,8 @@
 // Linux door to WinMain: configure the platform layer from the environment,
 // build the shell's statics (after pf, before everything of the game),
 // give the modes the screens (the front end's, the gallery's, the
-// dictionary's, the free mode's run, the realm mode's load screen, start
-// step and residence) and the battle scene of the libraries
+// dictionary's, the edit mode's, the free mode's run, the realm mode's
+// load screen, start step and residence) and the battle scene of the libraries
 // above the shell and the battle scene its info menu, the demo system its
 // places in the services of the rest of the game (its life cycle, its step
 // and its world release among them), run the program, and leave through
@@ -14,6 +14,7 @@
 #include "game/battle/scene/battle_scene_install.h"
 #include "game/event/scene/demo_install.h"
 #include "game/modes/dictionary/screens/dictionary_screens.h"
+#include "game/modes/edit/edit_frame.h"
 #include "game/modes/free/free_mode.h"
 #include "game/modes/front_end_screens.h"
 #include "game/modes/gallery/screens/gallery_screens.h"
@@ -29,6 +30,7 @@ int main() {
   InstallFrontEndScreens();
   InstallGalleryScreens();
   InstallDictionaryScreens();
+  InstallEditScreens();
   InstallFreeMode();
   InstallBattleScene();
   InstallInfoMenu();

@@ -178,8 +178,8 @@ struct UiServices {
   // Production: the realm event player's current record (InstallDemoSystem).
   int32_t (*demoRequestState)() = []() { return -1; };
   // Starts the army editor's action of army menu item 2, 3 or 4 when its
-  // precondition holds; false when nothing started. Production: not
-  // installed until the army editor exists.
+  // precondition holds; false when nothing started. Production: the army
+  // editor's design clearing (InstallEditScreens).
   bool (*startEditArmyAction)(int32_t item) = [](int32_t) { return false; };
   // The running screen's message window: a question with its choices
   // (kind, pad: OpenFrameMessage), a notice that waits for the pad

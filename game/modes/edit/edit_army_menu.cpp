@@ -150,6 +150,20 @@ bool HasArmyDesign(int32_t kind) {
   return army != nullptr && IsDesignKind(kind) && GetDesign(army, kind) >= 0;
 }
 
+namespace {
+int32_t DesignOrNone(int32_t design) { return design == kArmyNoIndex ? -1 : design; }
+}  // namespace
+
+bool SetArmyFlag(int32_t flag) { return SetArmyDesign(EDIT_KIND_FLAG, DesignOrNone(flag)); }
+bool SetArmyHorse(int32_t horse) { return SetArmyDesign(EDIT_KIND_HORSE, DesignOrNone(horse)); }
+bool SetArmySoldier(int32_t soldier) { return SetArmyDesign(EDIT_KIND_SOLDIER, DesignOrNone(soldier)); }
+bool ClearArmyFlag() { return ClearArmyDesign(EDIT_KIND_FLAG); }
+bool ClearArmyHorse() { return ClearArmyDesign(EDIT_KIND_HORSE); }
+bool ClearArmySoldier() { return ClearArmyDesign(EDIT_KIND_SOLDIER); }
+bool HasArmyFlag() { return HasArmyDesign(EDIT_KIND_FLAG); }
+bool HasArmyHorse() { return HasArmyDesign(EDIT_KIND_HORSE); }
+bool HasArmySoldier() { return HasArmyDesign(EDIT_KIND_SOLDIER); }
+
 bool IsOfficerInAnyArmy(int32_t officer) {
   if (officer < 0) return false;
   for (int32_t a = 0; a < kEditWorkArmyCount; ++a) {

@@ -42,6 +42,17 @@ bool ClearArmyOfficer(int32_t slot);
 bool SetArmyDesign(int32_t kind, int32_t design);
 bool ClearArmyDesign(int32_t kind);  // false when nothing was selected
 bool HasArmyDesign(int32_t kind);
+// The same by design, as the menu and the selectors name them; 255 (the
+// stored "none") is taken as -1 is.
+bool SetArmyFlag(int32_t flag);
+bool SetArmyHorse(int32_t horse);
+bool SetArmySoldier(int32_t soldier);
+bool ClearArmyFlag();
+bool ClearArmyHorse();
+bool ClearArmySoldier();
+bool HasArmyFlag();
+bool HasArmyHorse();
+bool HasArmySoldier();
 // Officer n stands in a slot of some army 0..39 (used or not: a slot word
 // alone counts, as the officer list refuses him then).
 bool IsOfficerInAnyArmy(int32_t officer);

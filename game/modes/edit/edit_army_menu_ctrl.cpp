@@ -224,6 +224,7 @@ void CEditArmyMenuCtrl::CloseArmyEditorMenu() {
   info.record = CurrentArmyShown();
   GetModelViewerContext()->visible = 0;
   UpdateModelDisplay(GetModelDispMgr());
+  SetEditCurrent(EDIT_CURRENT_OFFICER, -1);
 }
 
 void CEditArmyMenuCtrl::OnMenuEvent(int32_t event) {

@@ -74,7 +74,8 @@ class CEditArmyMenuCtrl : public CCtrlWindow {
   // on item 0, the panel on the current army, guide 141 and the help.
   void ShowArmyEditorMenu();
   // The controller has ended: unless saving, guide and help hidden and the
-  // menu and panel inactive; the panel on the current army.
+  // menu and panel inactive; the panel on the current army; the display
+  // off and the viewer's officer (EDIT_CURRENT_OFFICER) none.
   void CloseArmyEditorMenu();
 
   // The menu's events (1 decide, 2 cancel, 3 clear, 11 jump, 13/14 moves).

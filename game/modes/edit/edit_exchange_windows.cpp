@@ -1,6 +1,7 @@
 #include "game/modes/edit/edit_exchange_windows.h"
 
-// Sections: the tag windows, the download list lines, the download lists.
+// Sections: the tag windows, the tag controllers, the download list lines,
+// the download lists.
 
 #include <algorithm>
 #include <cstdio>
@@ -106,6 +107,48 @@ bool CEditULDLTagSelWin::OnUp(bool fresh) { return StepRow(-1, fresh); }
 bool CEditULDLTagSelWin::OnDown(bool fresh) { return StepRow(1, fresh); }
 bool CEditULDLTagSelWin::OnLeft(bool fresh) { return StepValue(-1, fresh); }
 bool CEditULDLTagSelWin::OnRight(bool fresh) { return StepValue(1, fresh); }
+
+// ====================================================== the tag controllers
+
+CEditULDLTagSelCtrl::CEditULDLTagSelCtrl(CEditULDLTagSelWin* window, int32_t kind, bool upload)
+    : window_(window), kind_(kind), upload_(upload) {
+  for (int32_t row = 0; row < kExchangeTagRowsMax; ++row) {
+    const int32_t initial = GetExchangeTagInitial(kind, row);
+    tags[row] = initial < 0 ? 0 : initial;
+  }
+}
+
+void CEditULDLTagSelCtrl::SetUp() {
+  if (!IsChild(window_)) AddChild(window_);
+  window_->SetUp();
+  window_->tags = tags;
+  window_->upload = upload_ ? 1 : 0;
+  PlaceDominyWindow(window_, kExchangeTagWindowX, kExchangeTagWindowY);
+  window_->hidden = 1;
+  SetWindowCallback(window_, this, [](void* self) { static_cast<CEditULDLTagSelCtrl*>(self)->OnWindowEnded(); });
+}
+
+void CEditULDLTagSelCtrl::TearDown() { RemoveChild(window_); }
+
+void CEditULDLTagSelCtrl::Open(int32_t open, int32_t, int32_t) {
+  if (open == 0) {
+    window_->SetFocusWindow(false);
+    window_->Deactivate(kTransitionCloseAtOnce);
+    window_->hidden = 1;
+    ClearInputChild();
+    return;
+  }
+  decided = 0;
+  window_->hidden = 0;
+  window_->Activate(kTransitionOpenAtOnce);
+  window_->SetFocusWindow(true);
+  SetInputChild(window_);
+}
+
+void CEditULDLTagSelCtrl::OnWindowEnded() {
+  decided = window_->active;
+  CallWindowCallback(this);
+}
 
 // ================================================== the download list lines
 

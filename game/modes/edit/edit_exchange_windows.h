@@ -1,10 +1,13 @@
 #pragma once
 // The tag windows of the exchange: one row per tag of a kind (officer 3,
 // army 1, scenario 2), each showing its caption and the label of its
-// value; left and right step the value, up and down the row. And the lines
-// of the download lists, one per entry the leaderboard manager received.
+// value; left and right step the value, up and down the row; the army's
+// tag controllers that host such a window on their own tag words. And the
+// lines of the download lists, one per entry the leaderboard manager
+// received.
 //
-// Sections: the tag windows, the download list lines, the download lists.
+// Sections: the tag windows, the tag controllers, the download list lines,
+// the download lists.
 //
 // A window works on tag words its controller owns (`tags`, null until the
 // controller points it there) and reports decide and cancel to its owner
@@ -83,6 +86,58 @@ class CEditScenarioULDLTagSelWin : public CEditULDLTagSelWin {
  public:
   CEditScenarioULDLTagSelWin() : CEditULDLTagSelWin(EDIT_EXCHANGE_SCENARIO) {}
 };
+
+// ====================================================== the tag controllers
+
+// A tag controller: the tag window of its kind on the controller's own tag
+// words, which start at the kind's initial values (GetExchangeTagInitial)
+// and keep what was chosen last, for an upload (the specific values only)
+// or a download (the "any" value too). The window's decide and cancel end
+// the controller through the owner callback pair of CUIWindow; the owner
+// then reads `decided` and the tag words.
+inline constexpr float kExchangeTagWindowX = 97.0f;
+inline constexpr float kExchangeTagWindowY = 136.0f;
+
+class CEditULDLTagSelCtrl : public CCtrlWindow {
+ public:
+  // `window` is the derived controller's member of exchange kind `kind`,
+  // not yet built while this runs.
+  CEditULDLTagSelCtrl(CEditULDLTagSelWin* window, int32_t kind, bool upload);
+
+  // Slot 14: the window a child on the tag words, its upload flag, placed
+  // and hidden, its reports listened to.
+  void SetUp() override;
+  // Slot 15: the window removed.
+  void TearDown() override;
+  // Slot 9: non-zero shows the window active on its first row with the
+  // input (nothing decided yet); zero hides it and gives the input up.
+  void Open(int32_t open, int32_t, int32_t) override;
+
+  bool IsUpload() const { return upload_; }
+  int32_t GetKind() const { return kind_; }
+  int32_t GetRows() const { return GetExchangeTagRows(kind_); }
+
+  int32_t tags[kExchangeTagRowsMax] = {};
+  uint8_t decided = 0;
+
+ private:
+  void OnWindowEnded();
+
+  CEditULDLTagSelWin* window_;
+  int32_t kind_;
+  bool upload_;
+};
+
+template <class Window, int32_t Kind, bool Upload>
+class CEditULDLTagSelCtrlTmpl : public CEditULDLTagSelCtrl {
+ public:
+  CEditULDLTagSelCtrlTmpl() : CEditULDLTagSelCtrl(&window, Kind, Upload) {}
+
+  Window window;
+};
+
+using CEditArmyUpLoadTagSelCtrl = CEditULDLTagSelCtrlTmpl<CEditArmyULDLTagSelWin, EDIT_EXCHANGE_ARMY, true>;
+using CEditArmyDownLoadTagSelCtrl = CEditULDLTagSelCtrlTmpl<CEditArmyULDLTagSelWin, EDIT_EXCHANGE_ARMY, false>;
 
 // ================================================== the download list lines
 

@@ -9,11 +9,13 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/state/created_officer_ops.h"
+#include "game/modes/edit/edit_army_menu.h"
 #include "game/modes/edit/edit_menu_work.h"
 #include "game/modes/edit/edit_work_records.h"
 #include "game/realm/edit_work_heap.h"
 #include "game/modes/edit/edit_emblem_catalogue.h"
 #include "game/ui/draw_list_2d.h"
+#include "game/ui/ui_services.h"
 #include "sound/managers/bgm_manager.h"
 
 namespace {
@@ -79,4 +81,14 @@ void CEditFrame::Draw() {
   Flush2DDrawList(kBackgroundLayer);
   (void)DrawImportPreview();
   UpdateCharaRscLoaderJob(GetCharaRscLoader());
+}
+
+namespace {
+UiServices g_editUi;
+}  // namespace
+
+void InstallEditScreens() {
+  g_editUi = GetUiServices();
+  g_editUi.startEditArmyAction = &ClearArmyMenuItem;
+  InstallUiServices(&g_editUi);
 }

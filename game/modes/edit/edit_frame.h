@@ -65,3 +65,9 @@ class CEditFrame final : public CFrame {
   hxgl::CDX9TexContext* background = nullptr;
   CPrimSprt tiles[kTiledBackgroundTiles];
 };
+
+// The edit screens' members of the UI services, into the set installed
+// before (the shell's start-up keeps them): the army menu's clear button
+// clears the design of the item under the cursor (ClearArmyMenuItem).
+// Once, at program start.
+void InstallEditScreens();

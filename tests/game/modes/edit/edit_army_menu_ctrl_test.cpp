@@ -16,6 +16,7 @@
 #include "game/app/save_requests.h"
 #include "game/data/save/save_request.h"
 #include "game/data/state/edit_army_record.h"
+#include "game/modes/edit/edit_frame.h"
 #include "game/modes/edit/edit_record_ops.h"
 #include "game/modes/edit/model_viewer_context.h"
 #include "game/modes/edit/edit_work_blocks.h"
@@ -96,9 +97,30 @@ TEST_F(EditArmyMenuCtrlTest, OpeningPutsTheMenuInFrontOnTheCurrentArmy) {
   EXPECT_EQ(world_.help, 23);
   for (int32_t frame = 0; frame < 61; ++frame) ctrl_.info.OnUpdate();
   EXPECT_EQ(ctrl_.info.blink, 1);
+  SetEditCurrent(EDIT_CURRENT_OFFICER, 1);
   ctrl_.CloseArmyEditorMenu();
   EXPECT_EQ(ctrl_.inputChild, nullptr);
   EXPECT_EQ(world_.help, -1);
+  EXPECT_EQ(GetEditCurrent(EDIT_CURRENT_OFFICER), -1) << "the viewer shows no officer of the army";
+}
+
+// The menu's clear button reaches the army through the UI services the
+// edit screens install: it clears a selected design of items 2..4 and
+// raises nothing elsewhere.
+TEST_F(EditArmyMenuCtrlTest, TheClearButtonClearsTheDesignOfTheItemUnderTheCursor) {
+  MarkUsed(GetEditTableFlag(4));
+  InstallEditScreens();
+  ASSERT_TRUE(SetArmyFlag(4));
+  for (int32_t item : {ARMY_MENU_NAME, ARMY_MENU_OFFICERS, ARMY_MENU_HORSE, ARMY_MENU_FINISH}) {
+    ctrl_.menu.m_cursor[0] = ctrl_.menu.m_cursor[1] = item;
+    EXPECT_FALSE(ctrl_.menu.OnButton20(true)) << item;
+  }
+  EXPECT_TRUE(HasArmyFlag());
+  ctrl_.menu.m_cursor[0] = ctrl_.menu.m_cursor[1] = ARMY_MENU_BANNER;
+  EXPECT_TRUE(ctrl_.menu.OnButton20(true));
+  EXPECT_FALSE(HasArmyFlag());
+  EXPECT_FALSE(IsArmyInReferenceList(4, kArmy, EDIT_KIND_FLAG));
+  EXPECT_FALSE(ctrl_.menu.OnButton20(true)) << "nothing left to clear";
 }
 
 TEST_F(EditArmyMenuCtrlTest, FinishAndCancelGuardTheArmy) {

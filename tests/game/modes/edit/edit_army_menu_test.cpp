@@ -100,6 +100,43 @@ TEST_F(EditArmyMenuTest, SettersKeepTheReferenceListsExact) {
   EXPECT_EQ(CountArmyReferences(GetEditSavedEntry(EDIT_KIND_SOLDIER, 3)), 2);
 }
 
+// The setters by design: the stored "none" (255) is none, the same value
+// again changes nothing, and each pair reads and clears its own byte only.
+TEST_F(EditArmyMenuTest, DesignSettersByNameTakeNoneAsTheStoredByte) {
+  EditArmyRecord* army = Open(2);
+  struct Case {
+    bool (*set)(int32_t);
+    bool (*clear)();
+    bool (*has)();
+    int32_t kind;
+    int32_t design;
+    const uint8_t* byte;
+  } const cases[] = {
+      {&SetArmySoldier, &ClearArmySoldier, &HasArmySoldier, EDIT_KIND_SOLDIER, 3, &army->soldierIndex},
+      {&SetArmyHorse, &ClearArmyHorse, &HasArmyHorse, EDIT_KIND_HORSE, 9, &army->horseIndex},
+      {&SetArmyFlag, &ClearArmyFlag, &HasArmyFlag, EDIT_KIND_FLAG, 7, &army->flagIndex},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    ASSERT_TRUE(c.set(c.design));
+    EXPECT_TRUE(c.has());
+    const EditArmyRecord before = *army;
+    ASSERT_TRUE(c.set(c.design));
+    EXPECT_EQ(std::memcmp(&before, army, sizeof before), 0);
+    EXPECT_EQ(CountArmyReferences(GetEditSavedEntry(c.kind, c.design)), 1);
+    // 255 lets the old design go and lists the army nowhere.
+    ASSERT_TRUE(c.set(kArmyNoIndex));
+    EXPECT_EQ(*c.byte, kArmyNoIndex);
+    EXPECT_FALSE(Listed(c.kind, c.design, 2));
+    EXPECT_FALSE(c.has());
+    EXPECT_FALSE(c.clear());
+    ASSERT_TRUE(c.set(c.design));
+    EXPECT_TRUE(c.clear());
+    EXPECT_EQ(*c.byte, kArmyNoIndex);
+    EXPECT_FALSE(Listed(c.kind, c.design, 2));
+  }
+}
+
 // A record from outside may name one officer in two slots: emptying or
 // refilling one of them must leave him listed while the other still names
 // him.

@@ -105,6 +105,52 @@ TEST(EditExchangeTagTest, ATagWindowStepsTheRowsAndTheValuesOfItsController) {
   EXPECT_EQ(scenario.active, 0);
 }
 
+// The army's tag controllers: each hosts its window on its own tag word,
+// the upload's cycle leaving "any" out, and ends through its owner with
+// what was decided; the word keeps the last choice for the next opening.
+TEST(EditExchangeTagTest, ArmyTagControllersEndThroughTheirOwnerWithTheirTag) {
+  CEditArmyUpLoadTagSelCtrl up;
+  CEditArmyDownLoadTagSelCtrl down;
+  int32_t ended = 0;
+  for (CEditULDLTagSelCtrl* ctrl : {static_cast<CEditULDLTagSelCtrl*>(&up), static_cast<CEditULDLTagSelCtrl*>(&down)}) {
+    EXPECT_EQ(ctrl->tags[0], 0);
+    ctrl->SetUp();
+    SetWindowCallback(ctrl, &ended, [](void* count) { ++*static_cast<int32_t*>(count); });
+  }
+  EXPECT_TRUE(up.IsChild(&up.window));
+  EXPECT_EQ(up.window.tags, up.tags);
+  EXPECT_EQ(up.window.upload, 1);
+  EXPECT_EQ(down.window.upload, 0);
+  EXPECT_EQ(up.window.hidden, 1);
+
+  up.Open(1, 0, 0);
+  EXPECT_EQ(up.window.hidden, 0);
+  EXPECT_EQ(up.inputChild, &up.window);
+  EXPECT_TRUE(up.window.OnLeft(true));
+  EXPECT_EQ(up.tags[0], 3) << "an upload wraps past \"any\"";
+  EXPECT_TRUE(up.window.OnDecide());
+  EXPECT_EQ(ended, 1);
+  EXPECT_EQ(up.decided, 1);
+  up.Open(0, 0, 0);
+  EXPECT_EQ(up.window.hidden, 1);
+  EXPECT_EQ(up.inputChild, nullptr);
+
+  down.Open(1, 0, 0);
+  EXPECT_TRUE(down.window.OnLeft(true));
+  EXPECT_EQ(down.tags[0], 4) << "a download reaches \"any\"";
+  EXPECT_TRUE(down.window.OnCancel());
+  EXPECT_EQ(ended, 2);
+  EXPECT_EQ(down.decided, 0);
+
+  // Opened again: the last choice stands and nothing is decided yet.
+  up.Open(1, 0, 0);
+  EXPECT_EQ(up.tags[0], 3);
+  EXPECT_EQ(up.decided, 0);
+  up.TearDown();
+  down.TearDown();
+  EXPECT_FALSE(up.IsChild(&up.window));
+}
+
 // ============================================================ the world
 
 // What the machines asked of the file list, one line each.

@@ -201,13 +201,29 @@ TEST_F(StartupRunTest, AWholeRunComesUpAndGoesDownTwice) {
 // makes the whole set, the screen-sized render targets included, and the
 // shutdown takes every one of them away again.
 TEST_F(StartupRunTest, TheUiSystemObjectsLiveFromStartUpToShutdown) {
+  struct UiObject {
+    const char* name;
+    bool (*exists)();
+  };
+  const UiObject objects[] = {
+      {"render targets", [] { return GetRenderTargetTable() != nullptr; }},
+      {"pixel shader record", [] { return Get2DShaderRecord() != nullptr; }},
+      {"draw list", [] { return Is2DDrawListCreated(); }},
+      {"text arena", [] { return GetTextArena() != nullptr; }},
+      {"fade", [] { return GetFadeRecord() != nullptr; }},
+      {"guide bar", [] { return GetSpeakerPanel() != nullptr; }},
+      {"screen guide", [] { return GetScreenGuide() != nullptr; }},
+      {"item picture viewer", [] { return GetItemPictureViewer() != nullptr; }},
+      {"font system", [] { return GetFontSystem() != nullptr; }},
+      {"texture slot table", [] { return GetTextureSlotTable() != nullptr; }},
+  };
   for (int32_t run = 0; run < 2; ++run) {
     SCOPED_TRACE(run);
     if (!GetDeviceContext()->window) {
       GetDeviceContext()->window = pf::testkit::MakeTestWindow("StartupRunTestUi", 1280, 720);
     }
     ASSERT_TRUE(StartFrameStepLoop(&system_)) << GetFailedChainStep() << ": " << GetStartupProblem();
-    ASSERT_NE(GetRenderTargetTable(), nullptr);
+    for (const UiObject& object : objects) EXPECT_TRUE(object.exists()) << object.name;
     for (int32_t entry = 0; entry < kRenderTargetTableEntries; ++entry) {
       const hxgl::CDX9Texture* texture = RenderTargetTableTexture(entry);
       ASSERT_NE(texture, nullptr) << "render target " << entry;
@@ -216,28 +232,10 @@ TEST_F(StartupRunTest, TheUiSystemObjectsLiveFromStartUpToShutdown) {
       EXPECT_EQ(surface->width, static_cast<uint32_t>(GetScreenWidth())) << "render target " << entry;
       EXPECT_EQ(surface->height, static_cast<uint32_t>(GetRenderHeight())) << "render target " << entry;
     }
-    EXPECT_NE(Get2DShaderRecord(), nullptr);
-    EXPECT_TRUE(Is2DDrawListCreated());
-    EXPECT_NE(GetTextArena(), nullptr);
-    EXPECT_NE(GetFadeRecord(), nullptr);
-    EXPECT_NE(GetSpeakerPanel(), nullptr);
-    EXPECT_NE(GetScreenGuide(), nullptr);
-    EXPECT_NE(GetItemPictureViewer(), nullptr);
-    EXPECT_NE(GetFontSystem(), nullptr);
-    EXPECT_NE(GetTextureSlotTable(), nullptr);
 
     ShutdownGame(&system_);
-    EXPECT_EQ(GetRenderTargetTable(), nullptr);
+    for (const UiObject& object : objects) EXPECT_FALSE(object.exists()) << object.name;
     EXPECT_EQ(RenderTargetTableTexture(0), nullptr);
-    EXPECT_EQ(Get2DShaderRecord(), nullptr);
-    EXPECT_FALSE(Is2DDrawListCreated());
-    EXPECT_EQ(GetTextArena(), nullptr);
-    EXPECT_EQ(GetFadeRecord(), nullptr);
-    EXPECT_EQ(GetSpeakerPanel(), nullptr);
-    EXPECT_EQ(GetScreenGuide(), nullptr);
-    EXPECT_EQ(GetItemPictureViewer(), nullptr);
-    EXPECT_EQ(GetFontSystem(), nullptr);
-    EXPECT_EQ(GetTextureSlotTable(), nullptr);
     InitGameSystem(&system_);
     ASSERT_TRUE(ValidateBuiltinTextTables());
   }

@@ -168,10 +168,9 @@ ShutdownChain MakeShutdownChain() {
       {"DestroyStoreManagers", &CallStep<&DestroyStoreManagers>},
       {"ReleaseEditSystems", &CallStep<&ReleaseEditSystems>},
       {"DestroyEditSystems", &CallStep<&DestroyEditSystems>},
-      // The UI text work area is released first here with the 2D
-      // primitives.
-      {"ReleaseSystemMessageWindow", &CallStep<&ReleaseSystemMessageWindow>},
+      // The UI text work area (the font) first of the 2D layer's objects.
       {"ReleaseFontSystem", &CallStep<&ReleaseFontSystem>},
+      {"ReleaseSystemMessageWindow", &CallStep<&ReleaseSystemMessageWindow>},
       {"ReleaseItemPictureViewer", &CallStep<&ReleaseItemPictureViewer>},
       {"ReleaseScreenGuide", &CallStep<&ReleaseScreenGuide>},
       {"ReleaseSharedMessageRecord", &CallStep<&ReleaseSharedMessageRecord>},

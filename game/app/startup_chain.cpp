@@ -323,11 +323,11 @@ StartupChain MakeStartupChain() {
       {"CreateSharedMessageRecord", &CallStep<&CreateSharedMessageRecord>, kIgnoredThenQuitCheck},
       {"CreateScreenGuide", &CallStep<&CreateScreenGuide>, kIgnoredThenQuitCheck},
       {"CreateItemPictureViewer", &CallStep<&CreateItemPictureViewer>, kIgnoredThenQuitCheck},
-      // A font whose textures are missing lays text out but draws none.
-      {"CreateFontSystem", &CallStep<&CreateFontSystem>, kIgnoredThenQuitCheck},
       {"CreateSystemMessageWindow", &CallStep<&CreateSystemMessageWindow>, kIgnoredThenQuitCheck},
-      // The UI text work area, with its quit check, joins here with the 2D
-      // primitives.
+      // The UI text work area: the font with the text style every layout
+      // starts from, last of the 2D layer's objects. A font whose textures
+      // are missing lays text out but draws none.
+      {"CreateFontSystem", &CallStep<&CreateFontSystem>, kIgnoredThenQuitCheck},
       {"CreateEditSystems", &RunCreateEditSystems},
       {"ResetEditSystems", &CallStep<&ResetEditSystems>, kIgnored},
       // The store managers live until exit; the statistics screen waits for

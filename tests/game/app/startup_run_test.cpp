@@ -19,11 +19,13 @@
 #include "engine/core/memory/render_lock.h"
 #include "engine/core/pad_state_block.h"
 #include "engine/gfx/dx9_graphics_device.h"
+#include "engine/gfx/dx9_texture.h"
 #include "game/actor/core/actor_prim_draw.h"
 #include "game/actor/core/actor_services.h"
 #include "game/app/achievements.h"
 #include "game/app/bonus_table.h"
 #include "game/app/device_lost_resolver.h"
+#include "game/app/display_modes.h"
 #include "game/app/edit_table.h"
 #include "game/app/edit_table_access.h"
 #include "game/app/game_settings.h"
@@ -58,8 +60,13 @@
 #include "platform/testkit/window_script.h"
 #include "sound/managers/bgm_manager.h"
 #include "sound/managers/se_manager.h"
+#include "game/ui/draw_list_2d.h"
+#include "game/ui/font_system.h"
 #include "game/ui/item_picture_viewer.h"
 #include "game/ui/render_target_table.h"
+#include "game/ui/shared_ui_records.h"
+#include "game/ui/text_arena.h"
+#include "game/ui/texture_slots.h"
 #include "game/ui/ui_pixel_shader.h"
 #include "game/ui/ui_services.h"
 #include "sound/managers/sound_managers_services.h"
@@ -188,6 +195,50 @@ class StartupRunTest : public ::testing::Test {
 TEST_F(StartupRunTest, AWholeRunComesUpAndGoesDownTwice) {
   RunWhole();
   RunWhole();
+}
+
+// Every screen assumes the user interface's process-wide objects: start-up
+// makes the whole set, the screen-sized render targets included, and the
+// shutdown takes every one of them away again.
+TEST_F(StartupRunTest, TheUiSystemObjectsLiveFromStartUpToShutdown) {
+  struct UiObject {
+    const char* name;
+    bool (*exists)();
+  };
+  const UiObject objects[] = {
+      {"render targets", [] { return GetRenderTargetTable() != nullptr; }},
+      {"pixel shader record", [] { return Get2DShaderRecord() != nullptr; }},
+      {"draw list", [] { return Is2DDrawListCreated(); }},
+      {"text arena", [] { return GetTextArena() != nullptr; }},
+      {"fade", [] { return GetFadeRecord() != nullptr; }},
+      {"guide bar", [] { return GetSpeakerPanel() != nullptr; }},
+      {"screen guide", [] { return GetScreenGuide() != nullptr; }},
+      {"item picture viewer", [] { return GetItemPictureViewer() != nullptr; }},
+      {"font system", [] { return GetFontSystem() != nullptr; }},
+      {"texture slot table", [] { return GetTextureSlotTable() != nullptr; }},
+  };
+  for (int32_t run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    if (!GetDeviceContext()->window) {
+      GetDeviceContext()->window = pf::testkit::MakeTestWindow("StartupRunTestUi", 1280, 720);
+    }
+    ASSERT_TRUE(StartFrameStepLoop(&system_)) << GetFailedChainStep() << ": " << GetStartupProblem();
+    for (const UiObject& object : objects) EXPECT_TRUE(object.exists()) << object.name;
+    for (int32_t entry = 0; entry < kRenderTargetTableEntries; ++entry) {
+      const hxgl::CDX9Texture* texture = RenderTargetTableTexture(entry);
+      ASSERT_NE(texture, nullptr) << "render target " << entry;
+      const hxgl::CDX9Surface* surface = texture->LevelSurface(0);
+      ASSERT_NE(surface, nullptr);
+      EXPECT_EQ(surface->width, static_cast<uint32_t>(GetScreenWidth())) << "render target " << entry;
+      EXPECT_EQ(surface->height, static_cast<uint32_t>(GetRenderHeight())) << "render target " << entry;
+    }
+
+    ShutdownGame(&system_);
+    for (const UiObject& object : objects) EXPECT_FALSE(object.exists()) << object.name;
+    EXPECT_EQ(RenderTargetTableTexture(0), nullptr);
+    InitGameSystem(&system_);
+    ASSERT_TRUE(ValidateBuiltinTextTables());
+  }
 }
 
 // The import and picture-save folders are named by the maker and product

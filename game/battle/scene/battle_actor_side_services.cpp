@@ -69,13 +69,6 @@ int32_t PlayerMountAnimal(int32_t player) {
   return GetTakingPartPlayerRecord(player) != nullptr ? GetPlayerMountRow(player) : -1;
 }
 
-// The mount evaluation refuses nodes by their state; a node the battle
-// block does not hold has none (-1) rather than the AI's unusable state.
-int32_t ReadRouteNodeState(int32_t node) {
-  const BattleRouteNodeRecord* record = GetRouteNodeRecord(node);
-  return record != nullptr ? record->state : -1;
-}
-
 bool SetPlayerWeaponSlot(int32_t player, int32_t weaponSlot) {
   BattlePlayerBlock* block = GetCurrentBattlePlayerBlock();
   if (block == nullptr || player < 0 || player >= PlayerCountOf(*block)) return false;
@@ -103,7 +96,6 @@ void FillBattleActorSideServices(ActorServices& services) {
   // A guarding battle object (kind 44) is the same crew test on its actor
   // index: an object bound to an open slot below 100 does not guard.
   services.isUnitObjectClear = [](int32_t index) { return IsArmySlotClosed(GetUnitRuntimeRecord(index)); };
-  services.routeNodeState = &ReadRouteNodeState;
   services.unitAffinity = &UnitAffinity;
   services.loaderArmyRecord = &ReadLoaderArmyRecord;
   services.actorArmy = &UnitActorArmy;

@@ -2,8 +2,8 @@
 // questions, read through the set the battle scene installs: a hit's side
 // bonus, the motion clock's side factor under the side's slowing effect,
 // the battle clock, officers' mounts, crews and guarding objects, weapon
-// affinities, route node states, the loader's army records, and the
-// players' mounts and weapon slots.
+// affinities, the loader's army records, and the players' mounts and
+// weapon slots.
 
 #include <gtest/gtest.h>
 
@@ -205,24 +205,6 @@ TEST_F(BattleActorSideServicesTest, OfficersMountsAndAffinitiesComeFromTheirUnit
   battle->units[5].colour = 1;
   EXPECT_EQ(services.unitAffinity(5), -1) << "a record that names no unit has no class";
   EXPECT_EQ(services.unitAffinity(150), -1);
-}
-
-// The mount evaluation reads a route node's state from the battle block's
-// node records; a node the block does not hold, or no battle, has none.
-TEST_F(BattleActorSideServicesTest, ARouteNodesStateIsItsNodeRecords) {
-  EXPECT_EQ(GetActorServices().routeNodeState(3), -1) << "without the battle's set";
-  ScopedBattleData battle;
-  InstallBattleActorServices();
-  const ActorServices& services = GetActorServices();
-  battle->routeNodes[3].state = 2;
-  battle->routeNodes[127].state = 6;
-  struct Case {
-    int32_t node;
-    int32_t state;
-  };
-  for (const Case& c : {Case{3, 2}, Case{127, 6}, Case{128, -1}, Case{-1, -1}}) {
-    EXPECT_EQ(services.routeNodeState(c.node), c.state) << c.node;
-  }
 }
 
 // The loader reads an army's place, side, character and flag words; a

@@ -82,6 +82,32 @@ uint32_t HandleOf(const uint32_t* ref) {
   return ref != nullptr && *ref != Effect::kNoEffectHandle ? *ref : 0u;
 }
 
+// The light manager's point lights, as the stage effects and the actors'
+// follow lights register them: attenuation preset, colour preset, class.
+uint32_t AddLight(uint32_t attenuation, uint32_t colour, int32_t lightClass, const hxgl::S_VECTOR4& p) {
+  LightManager* lights = GetLightManager();
+  const float position[4] = {p.x, p.y, p.z, p.w};
+  return lights != nullptr ? lights->AddDynamicLight(attenuation, colour, lightClass, position) : kPointLightNone;
+}
+
+// The light and the point its animation jitters about move together.
+void MoveLight(uint32_t index, const hxgl::S_VECTOR4& p) {
+  LightManager* lights = GetLightManager();
+  PointLight* light = lights != nullptr ? lights->GetPointLight(index) : nullptr;
+  if (light == nullptr || light->active == 0) return;
+  const float to[3] = {p.x, p.y, p.z};
+  for (int c = 0; c < 3; ++c) {
+    light->position[c] = to[c];
+    light->basePosition[c] = to[c];
+    light->previousPosition[c] = to[c];
+  }
+}
+
+// Freed at once: a released light is not faded out.
+void ReleaseLight(uint32_t index) {
+  if (LightManager* lights = GetLightManager()) lights->RemovePointLight(0, index);
+}
+
 }  // namespace
 
 // ------------------------------------------------------ the effects' cameras ---
@@ -118,26 +144,9 @@ void FillStageEffectServices(Effect::EffectServices* services) {
     return true;
   };
   services->splitViewActive = [] { return IsSplitViewActive(1); };
-  services->addDynamicLight = [](uint32_t a, uint32_t b, int32_t c, const hxgl::S_VECTOR4& p) -> uint32_t {
-    LightManager* lights = GetLightManager();
-    const float position[4] = {p.x, p.y, p.z, p.w};
-    return lights != nullptr ? lights->AddDynamicLight(a, b, c, position) : kPointLightNone;
-  };
-  // The light and the point its animation jitters about move together.
-  services->moveDynamicLight = [](uint32_t index, const hxgl::S_VECTOR4& p) {
-    LightManager* lights = GetLightManager();
-    PointLight* light = lights != nullptr ? lights->GetPointLight(index) : nullptr;
-    if (light == nullptr || light->active == 0) return;
-    const float to[3] = {p.x, p.y, p.z};
-    for (int c = 0; c < 3; ++c) {
-      light->position[c] = to[c];
-      light->basePosition[c] = to[c];
-      light->previousPosition[c] = to[c];
-    }
-  };
-  services->releaseDynamicLight = [](uint32_t index) {
-    if (LightManager* lights = GetLightManager()) lights->RemovePointLight(0, index);
-  };
+  services->addDynamicLight = &AddLight;
+  services->moveDynamicLight = &MoveLight;
+  services->releaseDynamicLight = &ReleaseLight;
   services->playPositionalSe = [](int32_t sound, const hxgl::S_VECTOR4& p, uint32_t* handle) {
     int32_t h = 0;
     if (!PlayBattleSeAt(&h, sound, hxsl::Vec4{p.x, p.y, p.z, p.w}, 1.0f, 0.0f) || h == 0) return false;
@@ -238,6 +247,31 @@ void FillActorEffectServices(ActorServices* services) {
   // number.
   services->loadWeaponTypeEffect = &Effect::LoadSharedEffectPack;
   services->releaseSharedEffect = [](int32_t key) { Effect::ReleaseSharedEffectPack(key); };
+  // Float parameters 8..11 of an effect object are its colour.
+  services->setEffectParams = [](uint32_t* handle, const hxgl::S_VECTOR4* params) {
+    Effect::CNormalEffectObject* object = params != nullptr ? Effect::FindEffectObject(HandleOf(handle)) : nullptr;
+    if (object != nullptr) Effect::SetEffectObjectColor(object, params->x, params->y, params->z, params->w);
+  };
+  // The actors' follow lights are the light manager's point lights; a full
+  // pool is no light (-1), so the entry asks again next frame.
+  services->addDynamicLight = [](const hxgl::S_VECTOR4* position, int32_t kind, int32_t colourSet,
+                                 int32_t lightClass) -> int32_t {
+    if (position == nullptr) return -1;
+    const uint32_t index =
+        AddLight(static_cast<uint32_t>(kind), static_cast<uint32_t>(colourSet), lightClass, *position);
+    return index < kPointLightNone ? static_cast<int32_t>(index) : -1;
+  };
+  services->moveDynamicLight = [](int32_t index, const hxgl::S_VECTOR4* position) {
+    if (index >= 0 && position != nullptr) MoveLight(static_cast<uint32_t>(index), *position);
+  };
+  services->releaseDynamicLight = [](int32_t index) {
+    if (index >= 0) ReleaseLight(static_cast<uint32_t>(index));
+  };
+  // A hit marker shows for its display kind's light class period.
+  services->hitMarkerTime = [](int32_t kind) {
+    const LightManager* lights = GetLightManager();
+    return lights != nullptr ? lights->ClassPeriod(kind) : 0.0f;
+  };
 }
 
 // ------------------------------------------------------------ the stage's weather ---

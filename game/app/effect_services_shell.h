@@ -5,7 +5,9 @@
 // effects' stage objects, dynamic lights and positional sounds, the point
 // the weather follows (the player actors), the stage's ambient effects
 // (the weather effect manager's records), and the actors' calls of the
-// action effect manager; the battle presentation's cameras, lights, blur
+// action effect manager, their effect objects' colour, follow lights and
+// hit-marker times (the light manager's point lights and class periods);
+// the battle presentation's cameras, lights, blur
 // and sounds, its camera motions for the views and its set-up, per-view
 // light blend and releases for the scenes; and the effect root's members
 // of the modes' services, the scene releases' steps on it.

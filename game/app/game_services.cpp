@@ -973,6 +973,12 @@ void InstallGameServices(GameSystem* system) {
   // The selected edit officer is the first word of the shared edit
   // selection record.
   g_actor.selectedEditNumber = &GetSelectedEditOfficer;
+  // An edit actor's character record is its edit officer's; the record
+  // flag is the officer's body variant bit.
+  g_actor.characterRecordFlag = [](int32_t record) {
+    const EditOfficerRecord* officer = GetEditTableOfficer(record);
+    return officer != nullptr && IsEditOfficerBodyVariant(&officer->data);
+  };
   g_actor.isDlcItemRegistered = [](uint32_t item) { return GetDlcRegistry().IsItemRegistered(item); };
   // The horse (vehicle) records are the game state's 280 animal records.
   g_actor.horseRecordFlags = [](int32_t horse, uint8_t* out) {
@@ -1215,6 +1221,7 @@ void InstallGameServices(GameSystem* system) {
     *out = hxgl::S_VECTOR4{x / length, y / length, z / length, 0.0f};
     return true;
   };
+  FillStageFrustumActorServices(&g_actor);
   InstallActorResourceServices(&g_actor);
   InstallActorActionServices(&g_actor);
   InstallActorStatusServices(&g_actor);

@@ -7,6 +7,7 @@
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/act_module_model_base.h"
 #include "game/actor/core/actor_queries.h"
+#include "game/actor/core/actor_services.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/officer_record.h"
@@ -34,12 +35,32 @@ namespace {
 // (view x projection), so a sphere is tested against the slot as it
 // stands. Without an active object set, the render manager or the slot
 // there is no frustum, and nothing is outside it.
-bool IsSphereInStageViewFrustum(uint32_t view, const hxgl::S_VECTOR4& centre, float radius) {
+const hxgl::S_MATRIX44* StageViewProjection(uint32_t view) {
   const RenderMgr* manager = GetRenderMgr();
-  if (GetCurStageSetSlot6() == nullptr || manager == nullptr || view >= kCameraSlotCount) return true;
+  if (GetCurStageSetSlot6() == nullptr || manager == nullptr || view >= kCameraSlotCount) return nullptr;
+  return &manager->cameraSlots[view].params.viewProjection;
+}
+
+bool IsSphereInStageViewFrustum(uint32_t view, const hxgl::S_VECTOR4& centre, float radius) {
+  const hxgl::S_MATRIX44* viewProjection = StageViewProjection(view);
+  if (viewProjection == nullptr) return true;
   ViewFrustumPlanes planes;
-  ExtractFrustumPlanes(&manager->cameraSlots[view].params.viewProjection, &planes);
+  ExtractFrustumPlanes(viewProjection, &planes);
   return IsSphereInFrustum(&centre, &planes, radius);
+}
+
+// The actors cull against the same frustum with its normals turned
+// outwards: a point is inside when n.p + d <= 0.
+bool StageViewFrustumPlanes(int32_t view, hxgl::S_VECTOR4 planes[6]) {
+  const hxgl::S_MATRIX44* viewProjection = view >= 0 ? StageViewProjection(static_cast<uint32_t>(view)) : nullptr;
+  if (viewProjection == nullptr || planes == nullptr) return false;
+  ViewFrustumPlanes inward;
+  ExtractFrustumPlanes(viewProjection, &inward);
+  for (int32_t i = 0; i < 6; ++i) {
+    const hxgl::S_VECTOR4& p = inward.planes[i];
+    planes[i] = hxgl::S_VECTOR4{-p.x, -p.y, -p.z, -p.w};
+  }
+  return true;
 }
 
 // ------------------------------------------------------------------ the ground
@@ -132,6 +153,8 @@ void FillStageGroundEffectServices(Effect::EffectServices* services) {
     return height != nullptr && GetStageGridHeightAt(&p, height);
   };
 }
+
+void FillStageFrustumActorServices(ActorServices* services) { services->viewFrustumPlanes = &StageViewFrustumPlanes; }
 
 void FillStageFrustumLightServices(LightServices* services) {
   services->sphereInStageFrustum = [](uint32_t view, const float position[3], float radius) {

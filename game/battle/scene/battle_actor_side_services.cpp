@@ -93,6 +93,9 @@ void FillBattleActorSideServices(ActorServices& services) {
   // The crews of armies 100..139 are their army slots: a crew is not ready
   // while its slot is open with a count below 100.
   services.armyCrewReady = [](int32_t unit) { return IsArmySlotClosed(GetUnitRuntimeRecord(unit)); };
+  // A guarding battle object (kind 44) is the same crew test on its actor
+  // index: an object bound to an open slot below 100 does not guard.
+  services.isUnitObjectClear = [](int32_t index) { return IsArmySlotClosed(GetUnitRuntimeRecord(index)); };
   services.unitAffinity = &UnitAffinity;
   services.loaderArmyRecord = &ReadLoaderArmyRecord;
   services.actorArmy = &UnitActorArmy;

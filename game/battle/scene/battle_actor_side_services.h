@@ -5,11 +5,11 @@
 // factor (the side's second speed factor, which the side's slowing effect
 // lowers with the march factor), the battle time in seconds, an officer's
 // mount actor and the mark a hit leaves on it (its simulation record's
-// mount byte and flag word), a unit's army's crew (its army slot), a
-// unit's weapon
-// affinity, the loader's army records and the army of a unit actor, a
-// player's mount row and the weapon slot a player fights with, and the
-// battle grid's crossing test of a move between two areas.
+// mount byte and flag word), a unit's army's crew (its army slot, which
+// also tells whether a battle object guards), a unit's weapon affinity,
+// the loader's army records and the army of a unit actor, a player's mount
+// row and the weapon slot a player fights with, and the battle grid's
+// crossing test of a move between two areas.
 // InstallBattleActorServices fills them into the battle's set.
 
 struct ActorServices;

@@ -1,7 +1,8 @@
 // The actor services the shell fills from the world's owners: the render
 // manager's scene and views, the render queue's cameras, the stage's
-// settings and collision heights, the animal records, the frame rate, and
-// the effect root's action manager and shared packs.
+// settings and collision heights, the animal records, the frame rate, the
+// effect root's action manager and shared packs, the light manager's point
+// lights and class periods, and the edit table's officers.
 
 #include <gtest/gtest.h>
 
@@ -12,12 +13,16 @@
 #include "engine/core/memory/program_heap.h"
 #include "game/actor/core/act_module_effect_base.h"
 #include "game/actor/core/actor_services.h"
+#include "game/app/edit_table.h"
+#include "game/app/edit_table_access.h"
 #include "game/app/game_services.h"
 #include "game/app/game_system.h"
 #include "game/data/state/animal_record.h"
 #include "game/effect/action_effect_manager.h"
 #include "game/effect/effect_root.h"
+#include "game/render/frame/frame_light_sets.h"
 #include "game/render/frame/render_queue.h"
+#include "game/render/light/light_manager.h"
 #include "game/render/manager/render_mgr.h"
 #include "game/stage/stage_environment.h"
 #include "game/stage/stage_layout.h"
@@ -40,6 +45,8 @@ class ActorWorldServicesTest : public ::testing::Test {
     InstallGameServices(&system_);
   }
   void TearDown() override {
+    if (GetEditTable() != nullptr) DestroyEditTable();
+    if (GetLightManager() != nullptr) DestroyLightManager();
     if (Effect::g_pEffectRoot != nullptr) Effect::DestroyEffectRoot();
     if (GetRenderQueue() != nullptr) DestroyRenderQueue();
     if (GetRenderMgr() != nullptr) DestroyRenderMgr();
@@ -266,6 +273,78 @@ TEST_F(ActorWorldServicesTest, TheCollisionSurfaceIsTheStageObjectTheHeightCastH
   for (const Case& c : cases) EXPECT_EQ(services.collisionSurfaceAt(&c.point), c.surface) << c.point.x;
   EXPECT_EQ(services.collisionSurfaceAt(nullptr), -1);
   InstallActorServices(shell);
+}
+
+}  // namespace
+
+namespace {
+
+// The actors' follow lights are the light manager's point lights (the
+// light kind its attenuation preset, the colour set its colour preset)
+// and a hit marker lasts its display kind's class period; without a
+// manager no light registers and no marker lasts. A full pool is no light,
+// so an entry asks again.
+TEST_F(ActorWorldServicesTest, FollowLightsAndHitMarkersUseTheLightManager) {
+  const ActorServices& actor = GetActorServices();
+  if (GetLightManager() != nullptr) DestroyLightManager();
+  const hxgl::S_VECTOR4 at{1.0f, 2.0f, 3.0f, 1.0f};
+  EXPECT_EQ(actor.addDynamicLight(&at, 1, 2, 3), -1) << "no light manager";
+  EXPECT_FLOAT_EQ(actor.hitMarkerTime(2), 0.0f);
+  actor.moveDynamicLight(0, &at);
+  actor.releaseDynamicLight(0);
+
+  LightManager* lights = CreateLightManager();
+  ASSERT_NE(lights, nullptr);
+  lights->InitDefaults();
+  lights->lightClasses[2].onTime = 12.0f;
+  lights->lightClasses[2].offTime = 18.0f;
+  lights->lightClasses[16].onTime = 5.0f;
+  struct Marker {
+    int32_t kind;
+    float time;
+  };
+  for (const Marker& c : {Marker{2, 30.0f}, Marker{16, 5.0f + lights->lightClasses[16].offTime}, Marker{17, 0.0f},
+                          Marker{-1, 0.0f}}) {
+    EXPECT_FLOAT_EQ(actor.hitMarkerTime(c.kind), c.time) << c.kind;
+  }
+
+  const int32_t light = actor.addDynamicLight(&at, 1, 2, 3);
+  ASSERT_GE(light, 0);
+  EXPECT_EQ(lights->PointLiveCount(), 1u);
+  EXPECT_EQ(lights->GetPointLight(light)->lightClass, 3);
+  const hxgl::S_VECTOR4 to{10.0f, 20.0f, 30.0f, 1.0f};
+  actor.moveDynamicLight(light, &to);
+  EXPECT_EQ(lights->GetPointLight(light)->position[1], 20.0f);
+  EXPECT_EQ(lights->GetPointLight(light)->basePosition[2], 30.0f);
+  actor.moveDynamicLight(-1, &to);
+  actor.releaseDynamicLight(-1);
+  EXPECT_EQ(lights->PointLiveCount(), 1u) << "no light -1";
+  actor.releaseDynamicLight(light);
+  EXPECT_EQ(lights->PointLiveCount(), 0u) << "freed at once, not faded";
+  EXPECT_EQ(actor.addDynamicLight(nullptr, 1, 2, 3), -1);
+
+  for (uint32_t i = 0; i < kFramePointLights; ++i) ASSERT_GE(actor.addDynamicLight(&at, 0, 0, -1), 0) << i;
+  EXPECT_EQ(actor.addDynamicLight(&at, 0, 0, -1), -1) << "the pool is full";
+  DestroyLightManager();
+}
+
+// The record flag of an edit actor's character is the body variant bit of
+// its edit officer; a record the table does not hold reads clear.
+TEST_F(ActorWorldServicesTest, AnEditActorsRecordFlagIsItsEditOfficersBodyVariant) {
+  const ActorServices& actor = GetActorServices();
+  if (GetEditTable() != nullptr) DestroyEditTable();
+  EXPECT_FALSE(actor.characterRecordFlag(5)) << "no edit table";
+  ASSERT_TRUE(CreateEditTable());
+  SetEditOfficerBodyVariant(&GetEditTableOfficer(5)->data, true);
+  SetEditOfficerBodyVariant(&GetEditTableOfficer(1199)->data, true);
+  struct Case {
+    int32_t record;
+    bool flag;
+  };
+  for (const Case& c : {Case{5, true}, Case{6, false}, Case{1199, true}, Case{1200, false}, Case{-1, false}}) {
+    EXPECT_EQ(actor.characterRecordFlag(c.record), c.flag) << c.record;
+  }
+  DestroyEditTable();
 }
 
 }  // namespace

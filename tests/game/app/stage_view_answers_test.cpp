@@ -10,6 +10,9 @@
 #include <cstring>
 #include <memory>
 
+#include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_model_step.h"
+#include "game/actor/core/actor_services.h"
 #include "game/app/game_services.h"
 #include "game/app/game_system.h"
 #include "game/data/state/character_record.h"
@@ -67,10 +70,10 @@ class StageViewAnswersTest : public ::testing::Test {
 };
 
 // Camera slot 0 sees the unit box (x and y -1..1, z 0..1) of an identity
-// view x projection; the effects and the lights cull against it once the
-// stage has an object set, and nothing is outside without one or for a
-// slot past the two.
-TEST_F(StageViewAnswersTest, EffectsAndLightsCullWithTheCameraSlotsFrusta) {
+// view x projection; the effects, the lights and the actors cull against
+// it once the stage has an object set, and nothing is outside without one
+// or for a slot past the two.
+TEST_F(StageViewAnswersTest, EffectsLightsAndActorsCullWithTheCameraSlotsFrusta) {
   hxgl::S_MATRIX44 identity{};
   for (int i = 0; i < 4; ++i) identity.m[i][i] = 1.0f;
   manager_->cameraSlots[0].params.viewProjection = identity;
@@ -84,7 +87,13 @@ TEST_F(StageViewAnswersTest, EffectsAndLightsCullWithTheCameraSlotsFrusta) {
   const Case cases[] = {{0.0f, 0.1f, true}, {5.0f, 0.1f, false}, {5.0f, 4.5f, true}, {-1.2f, 0.1f, false}};
 
   const hxgl::S_VECTOR4 far{5.0f, 0.0f, 0.5f, 1.0f};
+  const ActorServices& actor = GetActorServices();
+  hxgl::S_VECTOR4 planes[6];
+  ActorSystemGlobals& globals = GetActorSystemGlobals();
+  const uint8_t wasActive = globals.viewActive[0].exchange(1);
   EXPECT_TRUE(effects.sphereInView(0, far, 0.1f)) << "no object set, no frustum";
+  EXPECT_FALSE(actor.viewFrustumPlanes(0, planes));
+  EXPECT_FALSE(IsActorCulledForView(0, &far, 0.1f));
   StageObjectSet objects;
   stage_.root.sets[0].objectSet = &objects;
   for (const Case& c : cases) {
@@ -92,9 +101,13 @@ TEST_F(StageViewAnswersTest, EffectsAndLightsCullWithTheCameraSlotsFrusta) {
     const float position[3] = {c.x, 0.0f, 0.5f};
     EXPECT_EQ(effects.sphereInView(0, centre, c.radius), c.inside) << c.x << " " << c.radius;
     EXPECT_EQ(lights.sphereInStageFrustum(0, position, c.radius), c.inside) << c.x << " " << c.radius;
+    EXPECT_EQ(IsActorCulledForView(0, &centre, c.radius), !c.inside) << c.x << " " << c.radius;
   }
   EXPECT_TRUE(effects.sphereInView(2, far, 0.1f)) << "no third slot";
   EXPECT_TRUE(lights.sphereInStageFrustum(7, &far.x, 0.1f));
+  EXPECT_FALSE(actor.viewFrustumPlanes(2, planes));
+  EXPECT_FALSE(actor.viewFrustumPlanes(-1, planes));
+  globals.viewActive[0].store(wasActive);
   stage_.root.sets[0].objectSet = nullptr;
 }
 

@@ -1,8 +1,9 @@
 // The battle's answers to the actors' side, army, unit and player
 // questions, read through the set the battle scene installs: a hit's side
 // bonus, the motion clock's side factor under the side's slowing effect,
-// the battle clock, officers' mounts, weapon affinities, the loader's army
-// records, and the players' mounts and weapon slots.
+// the battle clock, officers' mounts, crews and guarding objects, weapon
+// affinities, the loader's army records, and the players' mounts and
+// weapon slots.
 
 #include <gtest/gtest.h>
 
@@ -185,8 +186,11 @@ TEST_F(BattleActorSideServicesTest, OfficersMountsAndAffinitiesComeFromTheirUnit
   slot.kind = 1;
   slot.progress = 40;
   EXPECT_FALSE(services.armyCrewReady(7));
+  EXPECT_FALSE(services.isUnitObjectClear(7)) << "an object of an open slot below 100 does not guard";
   slot.progress = 100;
   EXPECT_TRUE(services.armyCrewReady(7));
+  EXPECT_TRUE(services.isUnitObjectClear(7));
+  EXPECT_TRUE(services.isUnitObjectClear(150)) << "no unit record: no slot holds the object back";
   crewed->army = 99;
   slot.progress = 40;
   EXPECT_TRUE(services.armyCrewReady(7)) << "armies below 100 have no crew";

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "engine/core/shared_random.h"
@@ -28,6 +29,8 @@ constexpr int32_t kPasses = 5;
 constexpr int32_t kPoorStanding = -75;
 constexpr int32_t kRecruitBase = 150;
 constexpr int32_t kRecruitFloor = 10;
+// A crowd this large shuts recruiting on any number of lands.
+constexpr int64_t kCrowdCap = int64_t{1} << 20;
 constexpr int32_t kRaiseOrderCost = 2000;
 constexpr int32_t kDevelopmentSpendFactor = 5;
 constexpr int32_t kPayFundsFactor = 50;
@@ -251,8 +254,9 @@ bool ChooseInfluenceAction(InfluencePlan* plan, int32_t entries) {
   const int32_t g = lands.count;
   if (g <= 0 || g > kLandCandidateCapacity) return false;
   const int32_t levyLand = lands.lands[Draw(g)];
-  // Wide enough for any entry and recruit count a caller passes.
-  const int64_t crowd = static_cast<int64_t>(entries) + plan->recruitCount;
+  // Past the cap no land count leaves recruiting open, and the square of a
+  // capped crowd stays far inside 64 bits whatever counts a caller passes.
+  const int64_t crowd = std::min<int64_t>(std::llabs(static_cast<int64_t>(entries) + plan->recruitCount), kCrowdCap);
   const int64_t pressure = crowd * crowd / g;
   const int32_t recruitLand = kRecruitBase - pressure < kRecruitFloor ? -1 : lands.lands[Draw(g)];
   const int32_t acting = GetLandHolderInfluence(lands.lands[0]);

@@ -265,6 +265,8 @@ int32_t FoundInfluenceInLand(const int32_t* officers, int32_t influence, int32_t
   for (int32_t i = 0; i < count; ++i) {
     OfficerRecord* member = PersonRecord(officers[i]);
     if (!IsOfficer(officers[i]) || member == nullptr) continue;
+    // The ruler listed again would become a member led by himself.
+    if (i > 0 && officers[i] == ruler) continue;
     member->live.extra = static_cast<int8_t>(land);
     member->live.officerClass = static_cast<int8_t>(i == 0 ? kPositionBandRuler : kPositionBandMember);
     member->live.influence = static_cast<int8_t>(influence);

@@ -84,10 +84,11 @@ void PickRandomEligibleInfluence();
 // reset. When the first listed officer R is an officer, I is set up for
 // him: colour index from the free colours (-1 when none), its style, name
 // id -1, size class 1, R its ruler; R takes the land, position 7, I and no
-// leader; every further listed officer (each 0..2102, others passed over)
-// takes the land, position 8, I and R as leader. Officers without a person
-// keep their fields. Returns I; -1, with nothing changed, for an influence
-// or land out of range, a count outside 0..60 or a null list with a count.
+// leader; every further listed officer (each 0..2102, others and R listed
+// again passed over) takes the land, position 8, I and R as leader.
+// Officers without a person keep their fields. Returns I; -1, with nothing
+// changed, for an influence or land out of range, a count outside 0..60 or
+// a null list with a count.
 int32_t FoundInfluenceInLand(const int32_t* officers, int32_t influence, int32_t land, int32_t count);
 // FoundInfluenceInLand of the ten `officers` (-1 for an empty place) in
 // the last of influences 0..29 without a ruler; -1 when none is free.

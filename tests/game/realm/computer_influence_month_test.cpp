@@ -59,21 +59,29 @@ TEST_F(ComputerMonth, APlanWithoutLandsDrawsNothing) {
 TEST_F(ComputerMonth, RecruitingStopsUnderTooManyEvaluatedOfficersForTheLands) {
   const struct {
     int32_t entries;
+    int32_t recruitCount;
     bool mayRecruit;
-  } cases[] = {{0, true}, {11, true}, {12, false}, {100000, false}};  // k = 121 and 144 on one land
+  } cases[] = {{0, 0, true},
+               {11, 0, true},
+               {12, 0, false},  // k = 121 and 144 on one land
+               {6, 6, false},
+               {100000, 0, false},
+               {INT32_MAX, INT32_MAX, false},  // the crowd's square is past 64 bits
+               {INT32_MIN, INT32_MIN, false}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.entries);
+    SCOPED_TRACE(testing::Message() << c.entries << " entries, " << c.recruitCount << " recruited");
     bool recruited = false;
     for (uint32_t seed = 0; seed < 40 && !recruited; ++seed) {
       Serve(50, -1);
       SetOfficerPosition(50, 9);
       SetOfficerLand(50, 4);
       InfluencePlan plan = PlanOf(4);
+      plan.recruitCount = c.recruitCount;
       SetRandomSeed(seed);
       ASSERT_TRUE(ChooseInfluenceAction(&plan, c.entries));
       recruited = GetOfficerInfluence(50) == 2;
       if (recruited) {
-        EXPECT_EQ(plan.recruitCount, 1);
+        EXPECT_EQ(plan.recruitCount, c.recruitCount + 1);
       }
     }
     EXPECT_EQ(recruited, c.mayRecruit);

@@ -449,6 +449,16 @@ TEST_F(FoundingInLand, TheOldOfficersLeaveTheMapAndTheListedOnesFormTheInfluence
   }
 }
 
+TEST_F(FoundingInLand, ARulerListedAgainStaysTheRulerAndLeadsNobodyButTheOthers) {
+  const int32_t list[] = {40, 41, 40};
+  ASSERT_EQ(FoundInfluenceInLand(list, 3, 9, 3), 3);
+  EXPECT_EQ(Influence(3)->leader, 40);
+  EXPECT_EQ(GetOfficerPosition(40), 7);
+  EXPECT_EQ(GetOfficerLinkedOfficer(40), -1) << "never his own leader";
+  EXPECT_EQ(GetOfficerPosition(41), 8);
+  EXPECT_EQ(GetOfficerLinkedOfficer(41), 40);
+}
+
 TEST_F(FoundingInLand, AnEmptyListOnlyEmptiesTheInfluenceAndBadArgumentsChangeNothing) {
   const int32_t list[] = {40};
   const struct {

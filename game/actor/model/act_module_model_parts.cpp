@@ -67,7 +67,7 @@ void CActModuleModelParts::RefreshPartLimits() {
     }
   } else if (HasObjectParts(kind)) {
     for (int32_t part = 0; part < kModelPartCount; ++part) {
-      const int32_t id = status->GetModelPartId(part);
+      const int32_t id = status->GetSubResourceId(part);
       partLimits[part] = id >= 0 && id <= kLastObjectPart ? 0 : -1;
     }
   } else {

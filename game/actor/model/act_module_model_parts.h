@@ -42,9 +42,10 @@ class CActModuleModelParts : public CActModuleModelBase {
   void HookBeforeSkeleton() override { RefreshPartLimits(); }                     // 120
 
   // The detail limits from the Status module's part ids: for kinds 0..90,
-  // 127..130 and 91..93 a part whose id is a character row (0..2917) takes
-  // that row's detail limit; for the object kinds 94..106 a part whose id
-  // is an object part (0..3599) takes 0; every other part -1 (a part the
+  // 127..130 and 91..93 a part whose model part id (Status slot 4) is a
+  // character row (0..2917) takes that row's detail limit; for the object
+  // kinds 94..106 a part whose object part id (Status slot 7) is 0..3599
+  // takes 0; every other part -1 (a part the
   // Status no longer names is not drawn on a limit it had). Then the extra
   // object's: 0 for category 0 with a kind of the main kind set, except
   // for the fixed-detail kinds 23, 24, 28, 29, 91..93 and 106; else the

@@ -44,7 +44,9 @@ class AtDetail : public Model {
 class PartsStatus : public CActModuleStatusBase {
  public:
   int32_t GetModelPartId(int32_t part) override { return part >= 0 && part < 14 ? parts[part] : -1; }
+  int32_t GetSubResourceId(int32_t part) override { return part >= 0 && part < 14 ? objectParts[part] : -1; }
   int32_t parts[14] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  int32_t objectParts[14] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 };
 
 struct WorkBlock {
@@ -259,14 +261,19 @@ TEST_F(ModelVariantsTest, PartLimitsComeFromTheStatusPartIds) {
   // 13 is in the main kind set (extra 0), 23 a fixed-detail kind (extra as
   // the body), 130 neither; the object kinds give every object part 0.
   const Case cases[] = {{13, 2, 1, -1, 0}, {23, 2, 1, -1, 2}, {130, 2, 1, -1, 2}, {100, 0, 0, 0, 0}};
+  // The object parts name other ids than the model parts.
+  status.objectParts[0] = 0;
+  status.objectParts[3] = 12;
+  status.objectParts[4] = 3599;
+  status.objectParts[5] = 3600;
   for (const Case& c : cases) {
     status.kind = c.kind;
-    status.parts[4] = c.kind == 100 ? 3599 : 2918;
     model.RefreshPartLimits();
     EXPECT_EQ(model.partLimits[0], c.body) << c.kind;
     EXPECT_EQ(model.partLimits[3], c.part3) << c.kind;
     EXPECT_EQ(model.partLimits[4], c.part4) << c.kind;
     EXPECT_EQ(model.partLimits[1], -1) << c.kind;
+    EXPECT_EQ(model.partLimits[5], -1) << c.kind;
     EXPECT_EQ(model.partLimits[kModelExtraObject], c.extra) << c.kind;
     EXPECT_EQ(model.GetModelResourceId(), c.body) << c.kind;
   }

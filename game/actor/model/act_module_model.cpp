@@ -43,20 +43,13 @@ void CActModuleModel::SetModelColourIndex(int32_t index, int32_t) {
   if (mainObject != nullptr) mainObject->SetColourIndex(ColourIndexOf(index));
 }
 
-void CActModuleModel::SetModelStencilTag(int32_t index) {
-  if (mainObject != nullptr) mainObject->SetStencilTag(ParamSlotOf(index));
-}
+void CActModuleModel::SetModelStencilTag(int32_t index) { SetOnMainObject(&CActMainModelObject::SetStencilTag, index); }
+void CActModuleModel::SetModelDirtSlot(int32_t index) { SetOnMainObject(&CActMainModelObject::SetDirtSlot, index); }
+void CActModuleModel::SetModelRimSlot(int32_t index) { SetOnMainObject(&CActMainModelObject::SetRimSlot, index); }
+void CActModuleModel::SetModelShadeSlot(int32_t index) { SetOnMainObject(&CActMainModelObject::SetShadeSlot, index); }
 
-void CActModuleModel::SetModelDirtSlot(int32_t index) {
-  if (mainObject != nullptr) mainObject->SetDirtSlot(ParamSlotOf(index));
-}
-
-void CActModuleModel::SetModelRimSlot(int32_t index) {
-  if (mainObject != nullptr) mainObject->SetRimSlot(ParamSlotOf(index));
-}
-
-void CActModuleModel::SetModelShadeSlot(int32_t index) {
-  if (mainObject != nullptr) mainObject->SetShadeSlot(ParamSlotOf(index));
+void CActModuleModel::SetOnMainObject(void (CActMainModelObject::*set)(uint8_t), int32_t index) {
+  if (mainObject != nullptr) (mainObject->*set)(ParamSlotOf(index));
 }
 
 void CActModuleModel::UpdateSecondModelState() {

@@ -59,6 +59,10 @@ class CActModuleModel : public CActModuleModelBase {
   int32_t secondDetailLimit = -1;
   uint8_t drawMain = 0;
   uint8_t drawSecond = 0;
+
+ private:
+  // The setter's value (a slot, 255 for none) into the main object.
+  void SetOnMainObject(void (CActMainModelObject::*set)(uint8_t), int32_t index);
 };
 
 // The blend record's texture index of a mount built from edit data.

@@ -19,15 +19,6 @@ constexpr int32_t kDetailLimitColumn = 1;
 bool HasCharacterParts(int32_t kind) { return (kind >= 0 && kind <= 93) || (kind >= 127 && kind <= 130); }
 bool HasObjectParts(int32_t kind) { return kind >= 94 && kind <= 106; }
 
-// `set` applied to every existing part object and the extra object.
-template <typename Set>
-void ForEachPartObject(CActModuleModelParts& model, Set set) {
-  for (int32_t part = 0; part < kModelPartCount; ++part) {
-    if (CActMainModelObject* object = model.PartObject(part)) set(object);
-  }
-  if (model.extraObject != nullptr) set(model.extraObject);
-}
-
 }  // namespace
 
 CActModuleModelParts::~CActModuleModelParts() = default;
@@ -79,23 +70,27 @@ void CActModuleModelParts::RefreshPartLimits() {
 }
 
 void CActModuleModelParts::SetModelStencilTag(int32_t index) {
-  const uint8_t value = ParamSlotOf(index);
-  ForEachPartObject(*this, [value](CActMainModelObject* object) { object->SetStencilTag(value); });
+  SetOnEveryObject(&CActMainModelObject::SetStencilTag, index);
 }
 
 void CActModuleModelParts::SetModelDirtSlot(int32_t index) {
-  const uint8_t value = ParamSlotOf(index);
-  ForEachPartObject(*this, [value](CActMainModelObject* object) { object->SetDirtSlot(value); });
+  SetOnEveryObject(&CActMainModelObject::SetDirtSlot, index);
 }
 
 void CActModuleModelParts::SetModelRimSlot(int32_t index) {
-  const uint8_t value = ParamSlotOf(index);
-  ForEachPartObject(*this, [value](CActMainModelObject* object) { object->SetRimSlot(value); });
+  SetOnEveryObject(&CActMainModelObject::SetRimSlot, index);
 }
 
 void CActModuleModelParts::SetModelShadeSlot(int32_t index) {
+  SetOnEveryObject(&CActMainModelObject::SetShadeSlot, index);
+}
+
+void CActModuleModelParts::SetOnEveryObject(void (CActMainModelObject::*set)(uint8_t), int32_t index) {
   const uint8_t value = ParamSlotOf(index);
-  ForEachPartObject(*this, [value](CActMainModelObject* object) { object->SetShadeSlot(value); });
+  for (int32_t part = 0; part < kModelPartCount; ++part) {
+    if (CActMainModelObject* object = PartObject(part)) (object->*set)(value);
+  }
+  if (extraObject != nullptr) (extraObject->*set)(value);
 }
 
 void CActModuleModelParts::UpdateSecondModelState() {

@@ -75,4 +75,9 @@ class CActModuleModelParts : public CActModuleModelBase {
       {1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f},
       {1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}};
   uint8_t drawExtra = 0;
+
+ private:
+  // The setter's value (a slot, 255 for none) into every existing part
+  // object and the extra object.
+  void SetOnEveryObject(void (CActMainModelObject::*set)(uint8_t), int32_t index);
 };

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 
 #include "engine/core/memory/program_heap.h"
@@ -21,12 +22,10 @@
 #include "game/actor/model/act_module_model_parts.h"
 #include "game/actor/resource/actor_rsc_set.h"
 #include "game/actor/resource/actor_rsc_tables.h"
-#include "game/data/state/edit_army_record.h"
-#include "game/data/state/edit_design_records.h"
 #include "game/data/state/edit_officer_record.h"
 #include "game/data/state/edit_part_cells.h"
-#include "game/data/state/edit_work_block_hook.h"
 #include "game/data/state/state_services.h"
+#include "tests/game/actor/model/edit_work_block_fixture.h"
 #include "tests/support/scoped_services.h"
 #include "tests/support/test_allocator.h"
 
@@ -49,30 +48,6 @@ class PartsStatus : public CActModuleStatusBase {
   int32_t objectParts[14] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 };
 
-struct WorkBlock {
-  EditOfficerRecord officers[kEditWorkOfficerCount] = {};
-  EditSoldierRecord soldiers[kEditWorkSoldierCount] = {};
-  EditHorseRecord horses[kEditWorkHorseCount] = {};
-  EditFlagRecord flags[kEditWorkFlagCount] = {};
-  EditArmyRecord armies[1] = {};
-  EditOfficerRecord reference = {};
-  float selectorSizes[1] = {1.0f};
-  float styleSizes[kEditStyleSizeCount] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
-  float triples[kEditShapeTripleCount][3] = {};
-  uint8_t partCells[kEditPartCellTableBytes] = {};
-};
-
-WorkBlock* g_block = nullptr;
-
-bool DescribeBlock(EditWorkBlockView* view) {
-  if (g_block == nullptr) return false;
-  *view = {g_block->officers, g_block->soldiers, g_block->horses,    g_block->flags,
-           g_block->armies,   1,                 &g_block->reference, g_block->selectorSizes,
-           1,                 g_block->styleSizes, g_block->triples};
-  view->partCells = g_block->partCells;
-  return true;
-}
-
 // Colour channels 1 and 3 of officer 7 take the controller's colour.
 bool ChannelsOneAndThree(int32_t channel, int32_t officer) { return officer == 7 && (channel == 1 || channel == 3); }
 
@@ -94,9 +69,9 @@ class ModelVariantsTest : public ::testing::Test {
     ASSERT_NE(manager_, nullptr);
     set_ = &manager_->drawSet;
     BeginActorFrameParams(set_);
-    block_ = std::make_unique<WorkBlock>();
-    g_block = block_.get();
-    state_->editWorkBlock = DescribeBlock;
+    block_ = std::make_unique<EditWorkBlockFixture>();
+    g_editWorkBlock = block_.get();
+    state_->editWorkBlock = DescribeEditWorkBlock;
     actors_->isEditColourChannelOn = ChannelsOneAndThree;
     actors_->lookColourEntry = LookColour;
     for (auto& list : lists_) {
@@ -108,7 +83,7 @@ class ModelVariantsTest : public ::testing::Test {
     for (auto* list : lists_) {
       if (list != nullptr) list->Destroy();
     }
-    g_block = nullptr;
+    g_editWorkBlock = nullptr;
     DestroyActorRscSet();
     DestroyActorSystem();
     ResetActorSystem();
@@ -123,16 +98,27 @@ class ModelVariantsTest : public ::testing::Test {
   void WireParts(CActModuleModelParts* model) {
     for (int32_t p = 0; p < 4; ++p) model->partSlots[p] = &parts_[p];
   }
+  // The designer's model of edit officer 7 over `parts_`, with designer
+  // textures on the parts listed.
+  CActModuleModelEdit& DesignerModel(std::initializer_list<int32_t> textured) {
+    editStatus_.editSlot = 7;
+    edit_.status = &editStatus_;
+    WireParts(&edit_);
+    for (int32_t p : textured) edit_.designerTextures[p] = lists_[p];
+    return edit_;
+  }
 
   ActorManager* manager_ = nullptr;
   ActorDrawSet* set_ = nullptr;
-  std::unique_ptr<WorkBlock> block_;
+  std::unique_ptr<EditWorkBlockFixture> block_;
   ScopedServices<&GetStateServices, &InstallStateServices> state_;
   ScopedServices<&GetActorServices, &InstallActorServices> actors_;
   TestAllocator allocator_;
   hxgl::CDX9TexContext* lists_[4] = {};
   CActMainModelObject parts_[4];
   CActMainModelObject extra_;
+  CActModuleStatusBase editStatus_;
+  CActModuleModelEdit edit_;
 };
 
 // ------------------------------------------------------------ draw states
@@ -220,6 +206,11 @@ TEST_F(ModelVariantsTest, APartsModelHandsItsValuesToEveryPartAndTheColourToOneO
   }
   EXPECT_EQ(parts_[2].shadeSlot[F()], kNoActorParamRow);
   EXPECT_EQ(extra_.shadeSlot[F()], 9);
+  // The dirt row reaches the objects that keep one.
+  CActDirtModelObject dirty;
+  model.extraObject = &dirty;
+  model.SetModelDirtSlot(6);
+  EXPECT_EQ(dirty.dirtSlot[F()], 6);
 
   model.SetModelColourIndex(40, 3);
   EXPECT_EQ(parts_[3].colourIndex[F()], 40);
@@ -332,12 +323,7 @@ TEST_F(ModelVariantsTest, AnEditMountPublishesItsHorsesBlendRecord) {
 }
 
 TEST_F(ModelVariantsTest, TheDesignerModelBlendsEachPartWithTheOfficersBlendValue) {
-  CActModuleStatusBase status;
-  status.editSlot = 7;
-  CActModuleModelEdit model;
-  model.status = &status;
-  WireParts(&model);
-  for (int32_t p : {0, 1, 3}) model.designerTextures[p] = lists_[p];
+  CActModuleModelEdit& model = DesignerModel({0, 1, 3});
   block_->officers[7].data.bodySteps[96 - 70] = 7;
 
   parts_[2].SetBlendSlot(42);  // a row three frames old
@@ -356,7 +342,7 @@ TEST_F(ModelVariantsTest, TheDesignerModelBlendsEachPartWithTheOfficersBlendValu
   }
 
   // An officer without a record blends no part.
-  status.editSlot = 1200;
+  editStatus_.editSlot = 1200;
   model.ColourHookA();
   for (int32_t p = 0; p < 4; ++p) EXPECT_EQ(parts_[p].blendSlot[F()], kNoActorParamRow) << p;
 }
@@ -405,12 +391,7 @@ TEST_F(ModelVariantsTest, TheDesignerModelsControllerRecordsFollowTheOfficer) {
 }
 
 TEST_F(ModelVariantsTest, ControllerRowsGoToThePartsWithDesignerTextures) {
-  CActModuleStatusBase status;
-  status.editSlot = 7;
-  CActModuleModelEdit model;
-  model.status = &status;
-  WireParts(&model);
-  for (int32_t p : {0, 1, 2}) model.designerTextures[p] = lists_[p];
+  CActModuleModelEdit& model = DesignerModel({0, 1, 2});
   parts_[3].SetControllerSlot(17);
 
   model.ColourHookB();

@@ -1358,6 +1358,10 @@ struct ActorServices {
   // The weapon record player side 0 or 1 holds; null without a weapon or
   // a battle.
   const WeaponRecord* (*playerWeaponRecord)(int32_t player) = [](int32_t) -> const WeaponRecord* { return nullptr; };
+  // Whether edit officer `officer`'s designer item of colour channel 1..3
+  // takes the colour controller's colour (its item id lies in the
+  // channel's bands); false without the record and by default.
+  bool (*isEditColourChannelOn)(int32_t channel, int32_t officer) = [](int32_t, int32_t) { return false; };
 };
 
 // The set in place: the installed one, else the defaults.

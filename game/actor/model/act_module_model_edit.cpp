@@ -1,4 +1,114 @@
 #include "game/actor/model/act_module_model_edit.h"
 
-// The destructor out of line keeps the class's virtual table in this file.
+#include "game/actor/core/act_main_model_object.h"
+#include "game/actor/core/act_module_status_base.h"
+#include "game/actor/core/actor_frame_params.h"
+#include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_services.h"
+#include "game/actor/model/actor_model_services.h"
+#include "game/actor/model/model_look_queries.h"
+#include "game/actor/resource/act_edit_rsc_readers.h"
+#include "game/data/state/edit_officer_record.h"
+#include "game/data/state/edit_part_cells.h"
+#include "game/data/state/edit_work_block_hook.h"
+
+namespace {
+
+// The designer textures each part's blend record names.
+constexpr int32_t kBlendTextures[kDesignerParts][2] = {{3, 4}, {6, 7}, {3, 4}, {3, 4}};
+// Byte 96 of the officer record: the last body step.
+constexpr int32_t kBlendStep = 96 - 70;
+// Byte 67: the officer's colour entry, the third of the second part bytes.
+constexpr int32_t kColourEntryByte = 67 - 65;
+// The accessory colour whose atlas entry decides the base channel.
+constexpr int32_t kAccessoryPart = 10;
+
+constexpr float kBaseTint = 2.0f;
+
+void SetChannel(ActorColourChannel* channel, float r, float g, float b, int32_t texture, bool enabled) {
+  channel->colour[0] = r;
+  channel->colour[1] = g;
+  channel->colour[2] = b;
+  channel->textureIndex = texture;
+  channel->enabled = enabled ? 1 : 0;
+}
+
+// Whether the officer's accessory colour has no bit in its atlas entry:
+// the base channel then tints. False without the record or the entry.
+bool TintsBase(const EditOfficerRecord* record) {
+  if (record == nullptr) return false;
+  EditWorkBlockView block{};
+  if (!GetEditWorkBlock(&block)) return false;
+  EditPartCell cell{};
+  const int32_t number = GetBodyPartModelId(record, kAccessoryPart);
+  if (BuildAtlasOffsets(&cell, number, block.partCells, GetEditOfficerBodyRow(record), kAccessoryPart) == nullptr) {
+    return false;
+  }
+  return cell.Word(2) == 0;
+}
+
+ActorDrawSet* DrawSet() {
+  ActorManager* manager = GetActorManager();
+  return manager != nullptr ? &manager->drawSet : nullptr;
+}
+
+}  // namespace
+
 CActModuleModelEdit::~CActModuleModelEdit() = default;
+
+void CActModuleModelEdit::ColourHookA() {
+  ActorDrawSet* set = DrawSet();
+  if (set == nullptr) return;
+  const EditOfficerRecord* record = status != nullptr ? GetEditRscRecord(status->GetSpawnParam(), false) : nullptr;
+  float ratio1 = 0.0f;
+  float ratio2 = 0.0f;
+  if (record != nullptr) EditShadeValues(record->data.bodySteps[kBlendStep], &ratio1, &ratio2);
+  for (int32_t part = 0; part < kDesignerParts; ++part) {
+    CActMainModelObject* object = PartObject(part);
+    if (object == nullptr) continue;
+    // A part that blends nothing this frame must not keep the row it took
+    // three frames ago: another part fills that row now.
+    uint8_t slot = kNoActorParamRow;
+    if (record != nullptr && designerTextures[part] != nullptr) {
+      ActorBlendRecord blend;
+      blend.ratio1 = ratio1;
+      blend.ratio2 = ratio2;
+      blend.textures = designerTextures[part];
+      blend.index1 = kBlendTextures[part][0];
+      blend.index2 = kBlendTextures[part][1];
+      slot = AddBlendRecord(set, blend);
+    }
+    object->SetBlendSlot(slot);
+  }
+}
+
+void CActModuleModelEdit::BuildColourControllers(int32_t officer,
+                                                 ActorControllerRecord (&records)[kDesignerParts]) const {
+  const EditOfficerRecord* record = GetEditRscRecord(officer, false);
+  const bool base = TintsBase(record);
+  const ActorServices& services = GetActorServices();
+  for (int32_t part = 0; part < kDesignerParts; ++part) {
+    records[part] = ActorControllerRecord{};
+    records[part].textures = designerTextures[part];
+    SetChannel(&records[part].channels[0], kBaseTint, kBaseTint, kBaseTint, part == 1 ? 10 : 5, base);
+  }
+  SetChannel(&records[1].channels[1], 1.0f, 1.0f, 1.0f, 9, services.isEditColourChannelOn(3, officer));
+  const hxgl::S_VECTOR4 colour =
+      record != nullptr ? GetLookColour(record->data.partBytes2[kColourEntryByte]) : hxgl::S_VECTOR4{1, 1, 1, 1};
+  SetChannel(&records[1].channels[2], colour.x, colour.y, colour.z, 8, services.isEditColourChannelOn(1, officer));
+  SetChannel(&records[3].channels[1], 1.0f, 1.0f, 1.0f, 6, services.isEditColourChannelOn(2, officer));
+}
+
+void CActModuleModelEdit::ColourHookB() {
+  ActorDrawSet* set = DrawSet();
+  if (set == nullptr) return;
+  ActorControllerRecord records[kDesignerParts];
+  BuildColourControllers(status != nullptr ? status->GetSpawnParam() : -1, records);
+  for (int32_t part = 0; part < kDesignerParts; ++part) {
+    CActMainModelObject* object = PartObject(part);
+    if (object == nullptr) continue;
+    const uint8_t slot =
+        designerTextures[part] != nullptr ? AddColourControllerRecord(set, records[part]) : kNoActorParamRow;
+    object->SetControllerSlot(slot);
+  }
+}

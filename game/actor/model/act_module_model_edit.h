@@ -1,12 +1,49 @@
 #pragma once
-// CActModuleModelEdit: built on the model role base with the base's answers; its
-// own state and slots arrive with the model modules. Actor kinds hold it
-// by value, so its size is part of their pool's block size.
+// CActModuleModelEdit: the character designer's parts model. Actor kinds
+// hold it by value, so its size is part of their pool's block size.
+//
+// What it adds here: the designer texture lists of parts 0..3 and, each
+// frame, the records its first four parts draw with: a normal-map blend
+// record (the officer's blend value over the part's designer textures)
+// and a colour-controller record (which designer textures the controller
+// tints, and with which colour). The edit officer is the Status module's
+// spawn parameter; its record is the edit work block's.
 
-#include "game/actor/core/act_module_model_base.h"
+#include <cstdint>
 
-class CActModuleModelEdit : public CActModuleModelBase {
+#include "game/actor/model/act_module_model_parts.h"
+
+namespace hxgl {
+class CDX9TexContext;
+}
+struct ActorControllerRecord;
+
+inline constexpr int32_t kDesignerParts = 4;
+
+class CActModuleModelEdit : public CActModuleModelParts {
  public:
   CActModuleModelEdit() = default;
   ~CActModuleModelEdit() override;
+
+  // PublishPartBlendRecords: with the edit officer's blend byte b (byte 96)
+  // the ratios min(b, 4) x 0.25 and (b - 5) / 5 from 5 on (else 0); each
+  // of parts 0..3 with an object and designer textures appends {the two
+  // ratios, its designer textures, indices 3 and 4 (6 and 7 for part 1)}
+  // and takes the row. Without an officer record no part blends.
+  void ColourHookA() override;  // 19
+  // PublishColourControllers: the four records of BuildColourControllers,
+  // each appended for a part 0..3 with an object and designer textures,
+  // whose row the part takes.
+  void ColourHookB() override;  // 20
+
+  // The controller records of parts 0..3 for edit officer `officer`, each
+  // over the part's designer textures. Channel 0 of every part tints
+  // texture 5 (10 for part 1) with (2, 2, 2) when the officer's accessory
+  // colour (appearance part 10) has no atlas bit; part 1 also tints texture
+  // 9 white under colour channel 3 and texture 8 with the officer's colour
+  // under channel 1, part 3 texture 6 white under channel 2.
+  void BuildColourControllers(int32_t officer, ActorControllerRecord (&records)[kDesignerParts]) const;
+
+  hxgl::CDX9TexContext* designerTextures[kDesignerParts] = {};  // the designer's, not referenced here
+  int32_t reloadWord = 0;
 };

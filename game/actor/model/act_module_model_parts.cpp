@@ -1,4 +1,105 @@
 #include "game/actor/model/act_module_model_parts.h"
 
-// The destructor out of line keeps the class's virtual table in this file.
+#include "game/actor/core/act_main_model_object.h"
+#include "game/actor/core/act_module_status_base.h"
+#include "game/actor/core/status_kind_sets.h"
+#include "game/actor/model/actor_model_services.h"
+#include "game/actor/resource/actor_rsc_set.h"
+#include "game/actor/resource/actor_rsc_tables.h"
+
+namespace {
+
+constexpr int32_t kLastCharacterRow = 2917;
+constexpr int32_t kLastObjectPart = 3599;
+// The character row's word that holds its detail limit.
+constexpr int32_t kDetailLimitColumn = 1;
+
+// Kinds whose parts are character rows: 0..90, 127..130 and the demo
+// kinds 91..93.
+bool HasCharacterParts(int32_t kind) { return (kind >= 0 && kind <= 93) || (kind >= 127 && kind <= 130); }
+bool HasObjectParts(int32_t kind) { return kind >= 94 && kind <= 106; }
+
+}  // namespace
+
 CActModuleModelParts::~CActModuleModelParts() = default;
+
+void CActModuleModelParts::Shutdown() {
+  for (int32_t& limit : partLimits) limit = -1;
+  CActModuleModelBase::Shutdown();
+}
+
+CActMainModelObject* CActModuleModelParts::PartObject(int32_t part) const {
+  if (part < 0 || part >= kModelPartCount) return nullptr;
+  // The part slots hold the actor's render objects; anything else there
+  // takes no per-frame values.
+  return dynamic_cast<CActMainModelObject*>(partSlots[part]);
+}
+
+void CActModuleModelParts::SetModelColourIndex(int32_t index, int32_t row) {
+  const int16_t value = ColourIndexOf(index);
+  if (row >= 0 && row < kModelPartCount) {
+    if (CActMainModelObject* object = PartObject(row)) object->SetColourIndex(value);
+    return;
+  }
+  for (int32_t part = 0; part < kModelPartCount; ++part) {
+    if (CActMainModelObject* object = PartObject(part)) object->SetColourIndex(value);
+  }
+}
+
+void CActModuleModelParts::RefreshPartLimits() {
+  if (status == nullptr) return;
+  const int32_t kind = status->kind;
+  if (HasCharacterParts(kind)) {
+    const ActorRscTables* tables = GetActorRscTables();
+    for (int32_t part = 0; part < kModelPartCount; ++part) {
+      const int32_t id = status->GetModelPartId(part);
+      const bool row = id >= 0 && id <= kLastCharacterRow;
+      partLimits[part] = row ? ReadAppearanceValue(tables, id, kDetailLimitColumn) : -1;
+    }
+  } else if (HasObjectParts(kind)) {
+    for (int32_t part = 0; part < kModelPartCount; ++part) {
+      const int32_t id = status->GetSubResourceId(part);
+      partLimits[part] = id >= 0 && id <= kLastObjectPart ? 0 : -1;
+    }
+  } else {
+    return;
+  }
+  // The fixed-detail kinds draw the extra object as the body is drawn.
+  const bool bodyLimit = !HasDistanceDetail(kind) || !(category == 0 && IsKindInMainSet(kind));
+  partLimits[kModelExtraObject] = bodyLimit ? partLimits[0] : 0;
+}
+
+void CActModuleModelParts::SetModelStencilTag(int32_t index) {
+  SetOnEveryObject(&CActMainModelObject::SetStencilTag, index);
+}
+
+void CActModuleModelParts::SetModelDirtSlot(int32_t index) {
+  SetOnEveryObject(&CActMainModelObject::SetDirtSlot, index);
+}
+
+void CActModuleModelParts::SetModelRimSlot(int32_t index) {
+  SetOnEveryObject(&CActMainModelObject::SetRimSlot, index);
+}
+
+void CActModuleModelParts::SetModelShadeSlot(int32_t index) {
+  SetOnEveryObject(&CActMainModelObject::SetShadeSlot, index);
+}
+
+void CActModuleModelParts::SetOnEveryObject(void (CActMainModelObject::*set)(uint8_t), int32_t index) {
+  const uint8_t value = ParamSlotOf(index);
+  for (int32_t part = 0; part < kModelPartCount; ++part) {
+    if (CActMainModelObject* object = PartObject(part)) (object->*set)(value);
+  }
+  if (extraObject != nullptr) (extraObject->*set)(value);
+}
+
+void CActModuleModelParts::UpdateSecondModelState() {
+  const int32_t detail = GetDetailIndex();
+  bool anyPart = false;
+  for (int32_t part = 0; part < kModelPartCount; ++part) {
+    partDrawn[part] = IsDrawnAtDetail(partLimits[part], detail) ? 1 : 0;
+    if (part != 0 && partLimits[part] >= 0 && partLimits[part] <= 2) anyPart = true;
+  }
+  flags = anyPart ? flags | kModelPartsDrawn : flags & ~kModelPartsDrawn;
+  drawExtra = IsDrawnAtDetail(partLimits[kModelExtraObject], detail) ? 1 : 0;
+}

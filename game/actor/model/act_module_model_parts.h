@@ -1,12 +1,83 @@
 #pragma once
-// CActModuleModelParts: built on the model role base with the base's answers; its
-// own state and slots arrive with the model modules. Actor kinds hold it
-// by value, so its size is part of their pool's block size.
+// CActModuleModelParts: the model module of an actor drawn from 14 part
+// model objects (part 0 the body) and an extra model object. Actor kinds
+// hold it by value, so its size is part of their pool's block size.
+//
+// The parts are the base's part slots (the shadow casters read them); the
+// extra object is index 14 of the detail limits. What it holds here: the
+// detail limit of each object (from the Status module's part ids), the
+// drawn bytes of the frame, the per-part fade and colour, and what it
+// hands the render objects each frame: the per-frame slot values go into
+// every existing object, the colour index into one part or all.
+//
+// The slot setters (138..141) and the draw-state step (145) keep the names
+// and arguments of the common module's appended slots.
 
+#include <cstdint>
+
+#include "engine/core/math/vector4.h"
 #include "game/actor/core/act_module_model_base.h"
+
+class CActMainModelObject;
+
+inline constexpr int32_t kModelPartCount = 14;
+inline constexpr int32_t kModelExtraObject = 14;  // the extra object's index of the limits
+// Flag bit 2: a part other than the body is drawn at some detail, so the
+// parts are drawn one by one; clear, only the body is drawn.
+inline constexpr uint32_t kModelPartsDrawn = 0x4;
 
 class CActModuleModelParts : public CActModuleModelBase {
  public:
   CActModuleModelParts() = default;
   ~CActModuleModelParts() override;
+
+  // Every detail limit back to -1, then the base's reset.
+  void Shutdown() override;                                                       // 2
+  CActModelObjectBase* GetModelObject() override { return partSlots[0]; }         // 39
+  CActModelObjectBase* GetDrawModelObject() override { return partSlots[0]; }     // 40
+  int32_t GetModelResourceId() override { return partLimits[0]; }                 // 43
+  // Part `row`'s colour index when `row` is 0..13, else every part's.
+  void SetModelColourIndex(int32_t index, int32_t row) override;                  // 117
+  // RefreshPartLimits.
+  void HookBeforeSkeleton() override { RefreshPartLimits(); }                     // 120
+
+  // The detail limits from the Status module's part ids: for kinds 0..90,
+  // 127..130 and 91..93 a part whose model part id (Status slot 4) is a
+  // character row (0..2917) takes that row's detail limit; for the object
+  // kinds 94..106 a part whose object part id (Status slot 7) is 0..3599
+  // takes 0; every other part -1 (a part the
+  // Status no longer names is not drawn on a limit it had). Then the extra
+  // object's: 0 for category 0 with a kind of the main kind set, except
+  // for the fixed-detail kinds 23, 24, 28, 29, 91..93 and 106; else the
+  // body's. Other kinds, or no Status module: nothing changes.
+  void RefreshPartLimits();
+
+  // Every existing part object's and the extra object's value of the frame
+  // being built.
+  void SetModelStencilTag(int32_t index);  // 138
+  void SetModelDirtSlot(int32_t index);    // 139
+  void SetModelRimSlot(int32_t index);     // 140
+  void SetModelShadeSlot(int32_t index);   // 141
+  // The drawn bytes from the detail index and the limits, flag bit 2 when
+  // any part but the body has a limit 0..2, and the extra object's byte.
+  void UpdateSecondModelState();           // 145
+
+  // Part `part` (0..13) as a render object; null for none.
+  CActMainModelObject* PartObject(int32_t part) const;
+
+  CActMainModelObject* extraObject = nullptr;
+  int32_t partLimits[kModelPartCount + 1] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  uint8_t partDrawn[kModelPartCount] = {};
+  float partFade[kModelPartCount] = {};
+  hxgl::S_VECTOR4 partColour[kModelPartCount] = {
+      {1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f},
+      {1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f},
+      {1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f},
+      {1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}};
+  uint8_t drawExtra = 0;
+
+ private:
+  // The setter's value (a slot, 255 for none) into every existing part
+  // object and the extra object.
+  void SetOnEveryObject(void (CActMainModelObject::*set)(uint8_t), int32_t index);
 };

@@ -42,6 +42,20 @@ int32_t CombinedModelIndex(int32_t c, int32_t a, int32_t b);
 // The two shade values of an appearance byte: min(byte, 4) x 0.25, and
 // (byte - 5) / 5 from 5 up, else 0.
 void EditShadeValues(uint8_t byte, float* shade, float* second);
+// A model object with detail limit `limit` is drawn at detail index
+// `detail` when the limit is 0..2 and the detail does not pass it; any
+// other limit is never drawn.
+inline bool IsDrawnAtDetail(int32_t limit, int32_t detail) { return limit >= 0 && limit <= 2 && detail <= limit; }
+// A slot value handed to a render object: 0..254 a row, anything else
+// (255 included) no row.
+inline uint8_t ParamSlotOf(int32_t index) {
+  return index >= 0 && index < 255 ? static_cast<uint8_t>(index) : uint8_t{255};
+}
+// A colour-table index handed to a render object: -1..32,767 as it is,
+// anything else -1 (none), so that a wide value never wraps onto a row.
+inline int16_t ColourIndexOf(int32_t index) {
+  return index >= -1 && index <= 32767 ? static_cast<int16_t>(index) : int16_t{-1};
+}
 
 // The frame of a body facing `forward` on a slope: side = (0, 1, 0) x
 // forward normalised; up = normalise(u (1 - blend) + (0, 1, 0) blend)

@@ -20,6 +20,10 @@ constexpr float kHorseScaleRows[10] = {0.75f, 0.875f, 1.0f, 1.125f, 1.25f, 0.8f,
 constexpr float kHorseScaleSpread = 0.48f;
 // Byte 20 of a horse design: the sixth of its look bytes from 15 on.
 constexpr int32_t kHorseScaleByte = 20 - 15;
+// Byte 22 of a horse design: its blend value.
+constexpr int32_t kHorseBlendByte = 22 - 15;
+constexpr int32_t kHorseBlendCap = 4;
+constexpr float kHorseBlendStep = 0.25f;
 
 bool IsOfficerLookKind(int32_t kind) {
   return (kind >= 13 && kind <= 17) || kind == 34 || kind == 35 || kind == 40 || kind == 50 || kind == 51 ||
@@ -48,6 +52,13 @@ float GetEditRecord76Scale(int32_t row) {
   const int32_t scaleRow = static_cast<int8_t>(block.horses[row].look.bytes[kHorseScaleByte]);
   if (scaleRow < 0 || scaleRow >= static_cast<int32_t>(std::size(kHorseScaleRows))) return 1.0f;
   return 1.0f + (kHorseScaleRows[scaleRow] - 1.0f) * kHorseScaleSpread;
+}
+
+float GetEditHorseBlendRatio(int32_t row) {
+  EditWorkBlockView block{};
+  if (!GetEditWorkBlock(&block) || row < 0 || row >= kEditWorkHorseCount) return 0.0f;
+  const int32_t value = static_cast<int8_t>(block.horses[row].look.bytes[kHorseBlendByte]);
+  return static_cast<float>(value < kHorseBlendCap ? value : kHorseBlendCap) * kHorseBlendStep;
 }
 
 bool MatchesEditReference(int32_t row) { return IsWorkOfficerUnchanged(row); }

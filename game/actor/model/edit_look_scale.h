@@ -30,6 +30,11 @@ float GetEditBodyScale(int32_t row, int32_t kind);
 // a scale row outside 0..9, without the block or for another `row`.
 float GetEditRecord76Scale(int32_t row);
 
+// The normal-map blend ratio of horse design `row` (0..199): its signed
+// blend byte 22 as min(v, 4) x 0.25 (no lower limit); 0 without the block
+// or for another `row`.
+float GetEditHorseBlendRatio(int32_t row);
+
 // Created officer `row` has the reference officer's look (its 14 part
 // numbers and look bytes 60..64, IsWorkOfficerUnchanged); false without
 // the block or for another row.

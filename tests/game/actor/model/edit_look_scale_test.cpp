@@ -15,46 +15,21 @@
 #include "game/data/state/edit_officer_record.h"
 #include "game/data/state/edit_work_block_hook.h"
 #include "game/data/state/state_services.h"
+#include "tests/game/actor/model/edit_work_block_fixture.h"
 #include "tests/support/scoped_services.h"
 
 namespace edit_look_scale_test {
 
-// The work block: selector 1 has size 2.0 and style value 3 size 1.5, so
-// a neutral look of those scales by 3.0; the first pair's middle values
-// are 0.5 (below the middle) and 2.0, the second pair's 0.25 and 4.0.
-struct WorkBlock {
-  EditOfficerRecord officers[kEditWorkOfficerCount] = {};
-  EditSoldierRecord soldiers[kEditWorkSoldierCount] = {};
-  EditHorseRecord horses[kEditWorkHorseCount] = {};
-  EditFlagRecord flags[kEditWorkFlagCount] = {};
-  EditArmyRecord armies[1] = {};
-  EditOfficerRecord reference = {};
-  float selectorSizes[2] = {1.0f, 2.0f};
-  float styleSizes[kEditStyleSizeCount] = {1.0f, 1.0f, 1.0f, 1.5f, 1.0f};
-  float triples[kEditShapeTripleCount][3] = {
-      {9.0f, 0.5f, 9.0f}, {9.0f, 2.0f, 9.0f}, {9.0f, 0.25f, 9.0f}, {9.0f, 4.0f, 9.0f}};
-};
-
-WorkBlock* g_block = nullptr;
-
-bool DescribeBlock(EditWorkBlockView* view) {
-  if (g_block == nullptr) return false;
-  *view = {g_block->officers, g_block->soldiers, g_block->horses,   g_block->flags,
-           g_block->armies,   1,                 &g_block->reference, g_block->selectorSizes,
-           2,                 g_block->styleSizes, g_block->triples};
-  return true;
-}
-
 class EditLookScaleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    block_ = std::make_unique<WorkBlock>();
-    g_block = block_.get();
-    services_->editWorkBlock = DescribeBlock;
+    block_ = std::make_unique<EditWorkBlockFixture>();
+    g_editWorkBlock = block_.get();
+    services_->editWorkBlock = DescribeEditWorkBlock;
     GetGameModeState()->flagsA.store(0);
   }
   void TearDown() override {
-    g_block = nullptr;
+    g_editWorkBlock = nullptr;
     GetGameModeState()->flagsA.store(0);
   }
   // Officer n and soldier n with a neutral size of selector 1 and style 3.
@@ -69,7 +44,7 @@ class EditLookScaleTest : public ::testing::Test {
     soldier.bytes[9 - 2] = 1;
   }
 
-  std::unique_ptr<WorkBlock> block_;
+  std::unique_ptr<EditWorkBlockFixture> block_;
   ScopedServices<&GetStateServices, &InstallStateServices> services_;
 };
 
@@ -123,7 +98,7 @@ TEST_F(EditLookScaleTest, WithoutTheBlockEveryScaleIsOneAndNothingMatches) {
   NeutralLooks(1);
   block_->horses[1].look.bytes[20 - 15] = 0;
   EXPECT_TRUE(MatchesEditReference(1));
-  g_block = nullptr;
+  g_editWorkBlock = nullptr;
   for (const int32_t kind : {13, 21, 45, 0}) EXPECT_EQ(GetEditBodyScale(1, kind), 1.0f) << kind;
   EXPECT_FALSE(MatchesEditReference(1));
 }

@@ -1,0 +1,427 @@
+// The concrete model modules' per-frame hand-over to their render objects:
+// which objects take the slot values, the draw bytes by detail limit, the
+// part limits from the Status part ids, and the blend and colour-controller
+// records the mounts and the designer's model append to the frame's tables.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <initializer_list>
+#include <memory>
+
+#include "engine/core/memory/program_heap.h"
+#include "engine/gfx/dx9_tex_context.h"
+#include "game/actor/core/act_main_model_object.h"
+#include "game/actor/core/act_module_status_base.h"
+#include "game/actor/core/actor_draw_lists.h"
+#include "game/actor/core/actor_frame_params.h"
+#include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_services.h"
+#include "game/actor/model/act_module_model.h"
+#include "game/actor/model/act_module_model_edit.h"
+#include "game/actor/model/act_module_model_parts.h"
+#include "game/actor/resource/actor_rsc_set.h"
+#include "game/actor/resource/actor_rsc_tables.h"
+#include "game/data/state/edit_officer_record.h"
+#include "game/data/state/edit_part_cells.h"
+#include "game/data/state/state_services.h"
+#include "tests/game/actor/model/edit_work_block_fixture.h"
+#include "tests/support/scoped_services.h"
+#include "tests/support/test_allocator.h"
+
+namespace model_variants_test {
+
+// The model modules' detail index is the common module's; these answer a
+// fixed one.
+template <typename Model>
+class AtDetail : public Model {
+ public:
+  int32_t GetDetailIndex() override { return detail; }
+  int32_t detail = 0;
+};
+
+class PartsStatus : public CActModuleStatusBase {
+ public:
+  int32_t GetModelPartId(int32_t part) override { return part >= 0 && part < 14 ? parts[part] : -1; }
+  int32_t GetSubResourceId(int32_t part) override { return part >= 0 && part < 14 ? objectParts[part] : -1; }
+  int32_t parts[14] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  int32_t objectParts[14] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+};
+
+// Colour channels 1 and 3 of officer 7 take the controller's colour.
+bool ChannelsOneAndThree(int32_t channel, int32_t officer) { return officer == 7 && (channel == 1 || channel == 3); }
+
+bool LookColour(int32_t index, uint8_t rgb[3]) {
+  if (index != 12) return false;
+  rgb[0] = 255;
+  rgb[1] = 51;
+  rgb[2] = 0;
+  return true;
+}
+
+class ModelVariantsTest : public ::testing::Test {
+ protected:
+  static constexpr uint32_t kArenaBytes = 16 * 1024 * 1024;
+
+  void SetUp() override {
+    ASSERT_TRUE(GetProgramHeap().heap.Init(Arena(), kArenaBytes));
+    manager_ = CreateActorManager();
+    ASSERT_NE(manager_, nullptr);
+    set_ = &manager_->drawSet;
+    BeginActorFrameParams(set_);
+    block_ = std::make_unique<EditWorkBlockFixture>();
+    g_editWorkBlock = block_.get();
+    state_->editWorkBlock = DescribeEditWorkBlock;
+    actors_->isEditColourChannelOn = ChannelsOneAndThree;
+    actors_->lookColourEntry = LookColour;
+    for (auto& list : lists_) {
+      list = hxgl::CDX9TexContext::Create(&allocator_, 1);
+      ASSERT_NE(list, nullptr);
+    }
+  }
+  void TearDown() override {
+    for (auto* list : lists_) {
+      if (list != nullptr) list->Destroy();
+    }
+    g_editWorkBlock = nullptr;
+    DestroyActorRscSet();
+    DestroyActorSystem();
+    ResetActorSystem();
+  }
+  static uint8_t* Arena() {
+    alignas(16) static uint8_t arena[kArenaBytes];
+    return arena;
+  }
+  const ActorFrameParams& Built() const { return set_->frames[RenderFrameBeingBuilt() % kActorFrameBuffers]; }
+  static uint32_t F() { return RenderFrameBeingBuilt() % kActorFrameBuffers; }
+  // Parts 0..3 of `model` as the objects `parts_`.
+  void WireParts(CActModuleModelParts* model) {
+    for (int32_t p = 0; p < 4; ++p) model->partSlots[p] = &parts_[p];
+  }
+  // The designer's model of edit officer 7 over `parts_`, with designer
+  // textures on the parts listed.
+  CActModuleModelEdit& DesignerModel(std::initializer_list<int32_t> textured) {
+    editStatus_.editSlot = 7;
+    edit_.status = &editStatus_;
+    WireParts(&edit_);
+    for (int32_t p : textured) edit_.designerTextures[p] = lists_[p];
+    return edit_;
+  }
+
+  ActorManager* manager_ = nullptr;
+  ActorDrawSet* set_ = nullptr;
+  std::unique_ptr<EditWorkBlockFixture> block_;
+  ScopedServices<&GetStateServices, &InstallStateServices> state_;
+  ScopedServices<&GetActorServices, &InstallActorServices> actors_;
+  TestAllocator allocator_;
+  hxgl::CDX9TexContext* lists_[4] = {};
+  CActMainModelObject parts_[4];
+  CActMainModelObject extra_;
+  CActModuleStatusBase editStatus_;
+  CActModuleModelEdit edit_;
+};
+
+// ------------------------------------------------------------ draw states
+
+TEST_F(ModelVariantsTest, AnObjectIsDrawnUpToItsDetailLimit) {
+  struct Case {
+    int32_t limit;
+    int32_t detail;
+    uint8_t drawn;
+  };
+  const Case cases[] = {{1, 0, 1}, {1, 1, 1}, {1, 2, 0}, {-1, 0, 0}, {0, 0, 1}, {0, 1, 0}, {2, 2, 1}, {3, 0, 0}};
+  for (const Case& c : cases) {
+    AtDetail<CActModuleModel> model;
+    model.detail = c.detail;
+    model.mainDetailLimit = c.limit;
+    model.secondDetailLimit = c.limit == 1 ? -1 : 1;
+    model.UpdateSecondModelState();
+    EXPECT_EQ(model.drawMain, c.drawn) << c.limit << " at " << c.detail;
+    EXPECT_EQ(model.drawSecond, c.limit == 1 ? 0 : (c.detail <= 1 ? 1 : 0)) << c.limit << " at " << c.detail;
+  }
+}
+
+TEST_F(ModelVariantsTest, APartsModelDrawsItsPartsOnlyWhenANonBodyPartHasALimit) {
+  AtDetail<CActModuleModelParts> model;
+  model.detail = 1;
+  model.partLimits[0] = 2;
+  model.partLimits[kModelExtraObject] = 0;
+  model.flags = kModelPartsDrawn;
+  model.UpdateSecondModelState();
+  EXPECT_EQ(model.flags & kModelPartsDrawn, 0u);
+  EXPECT_EQ(model.partDrawn[0], 1);
+  EXPECT_EQ(model.drawExtra, 0);
+
+  // A part the detail passes still makes the parts drawn one by one.
+  model.partLimits[5] = 0;
+  model.UpdateSecondModelState();
+  EXPECT_NE(model.flags & kModelPartsDrawn, 0u);
+  EXPECT_EQ(model.partDrawn[5], 0);
+}
+
+// ------------------------------------------------------------ slot values
+
+TEST_F(ModelVariantsTest, TheSingleModelHandsItsValuesToItsMainObject) {
+  CActModuleModel model;
+  // Without an object nothing is written (and nothing fails).
+  model.SetModelRimSlot(4);
+  model.SetModelColourIndex(7, 0);
+
+  CActMainModelObject main;
+  CActMainModelObject second;
+  model.mainObject = &main;
+  model.secondObject = &second;
+  model.SetModelStencilTag(3);
+  model.SetModelRimSlot(4);
+  model.SetModelShadeSlot(5);
+  model.SetModelColourIndex(899, 6);
+  EXPECT_EQ(main.stencilTag[F()], 3);
+  EXPECT_EQ(main.rimSlot[F()], 4);
+  EXPECT_EQ(main.shadeSlot[F()], 5);
+  EXPECT_EQ(main.colourIndex[F()], 899);
+  EXPECT_EQ(second.rimSlot[F()], kNoActorParamRow);
+  EXPECT_EQ(model.GetSecondModelObject(), &second);
+  EXPECT_EQ(model.GetDrawModelObject(), &main);
+
+  // A value outside the slots or the colour rows is none, not a wrapped row.
+  model.SetModelRimSlot(256 + 4);
+  model.SetModelColourIndex(65536 + 5, 0);
+  EXPECT_EQ(main.rimSlot[F()], kNoActorParamRow);
+  EXPECT_EQ(main.colourIndex[F()], kNoColourIndex);
+
+  model.secondObject = nullptr;
+  EXPECT_EQ(model.GetSecondModelObject(), &main);
+}
+
+TEST_F(ModelVariantsTest, APartsModelHandsItsValuesToEveryPartAndTheColourToOneOrAll) {
+  CActModuleModelParts model;
+  WireParts(&model);
+  model.partSlots[2] = nullptr;
+  model.extraObject = &extra_;
+  model.SetModelShadeSlot(9);
+  model.SetModelStencilTag(2);
+  for (int32_t p : {0, 1, 3}) {
+    EXPECT_EQ(parts_[p].shadeSlot[F()], 9) << p;
+    EXPECT_EQ(parts_[p].stencilTag[F()], 2) << p;
+  }
+  EXPECT_EQ(parts_[2].shadeSlot[F()], kNoActorParamRow);
+  EXPECT_EQ(extra_.shadeSlot[F()], 9);
+  // The dirt row reaches the objects that keep one.
+  CActDirtModelObject dirty;
+  model.extraObject = &dirty;
+  model.SetModelDirtSlot(6);
+  EXPECT_EQ(dirty.dirtSlot[F()], 6);
+
+  model.SetModelColourIndex(40, 3);
+  EXPECT_EQ(parts_[3].colourIndex[F()], 40);
+  EXPECT_EQ(parts_[0].colourIndex[F()], kNoColourIndex);
+  for (int32_t row : {-1, 14}) {
+    model.SetModelColourIndex(41 + row, row);
+    for (int32_t p : {0, 1, 3}) EXPECT_EQ(parts_[p].colourIndex[F()], 41 + row) << row << " part " << p;
+  }
+}
+
+// ------------------------------------------------------------ part limits
+
+TEST_F(ModelVariantsTest, PartLimitsComeFromTheStatusPartIds) {
+  ASSERT_TRUE(CreateActorRscSet());
+  ActorRscTables* tables = &GetActorRscSet()->tables;
+  const ActorRscTableLayout& layout = GetActorRscTableLayout(AppearanceRscTable);
+  const auto setLimit = [&](int32_t row, uint16_t limit) {
+    std::memcpy(tables->bytes + layout.offset + 2 * (row * kAppearanceRowValues + 1), &limit, 2);
+  };
+  setLimit(100, 2);
+  setLimit(2917, 1);
+
+  PartsStatus status;
+  AtDetail<CActModuleModelParts> model;
+  model.status = &status;
+  model.category = 0;
+  status.parts[0] = 100;
+  status.parts[3] = 2917;
+  status.parts[4] = 2918;  // past the character rows
+  model.partLimits[4] = 2;  // a limit the Status no longer backs
+
+  struct Case {
+    int32_t kind;
+    int32_t body;
+    int32_t part3;
+    int32_t part4;
+    int32_t extra;
+  };
+  // 13 is in the main kind set (extra 0), 23 a fixed-detail kind (extra as
+  // the body), 130 neither; the object kinds give every object part 0.
+  const Case cases[] = {{13, 2, 1, -1, 0}, {23, 2, 1, -1, 2}, {130, 2, 1, -1, 2}, {100, 0, 0, 0, 0}};
+  // The object parts name other ids than the model parts.
+  status.objectParts[0] = 0;
+  status.objectParts[3] = 12;
+  status.objectParts[4] = 3599;
+  status.objectParts[5] = 3600;
+  for (const Case& c : cases) {
+    status.kind = c.kind;
+    model.RefreshPartLimits();
+    EXPECT_EQ(model.partLimits[0], c.body) << c.kind;
+    EXPECT_EQ(model.partLimits[3], c.part3) << c.kind;
+    EXPECT_EQ(model.partLimits[4], c.part4) << c.kind;
+    EXPECT_EQ(model.partLimits[1], -1) << c.kind;
+    EXPECT_EQ(model.partLimits[5], -1) << c.kind;
+    EXPECT_EQ(model.partLimits[kModelExtraObject], c.extra) << c.kind;
+    EXPECT_EQ(model.GetModelResourceId(), c.body) << c.kind;
+  }
+
+  // Another kind leaves the limits; so does the reload hook without a Status.
+  status.kind = 120;
+  model.partLimits[0] = 1;
+  model.HookBeforeSkeleton();
+  EXPECT_EQ(model.partLimits[0], 1);
+  model.status = nullptr;
+  model.HookBeforeSkeleton();
+  EXPECT_EQ(model.partLimits[0], 1);
+}
+
+// ---------------------------------------------------------- blend records
+
+TEST_F(ModelVariantsTest, AnEditMountPublishesItsHorsesBlendRecord) {
+  CActModuleStatusBase status;
+  status.kind = 47;
+  status.editSlot = 5;
+  status.SetFlags(0, kStatusSecondEditData);
+  CActMainModelObject main;
+  main.textureSet = lists_[0];
+  CActModuleModel model;
+  model.status = &status;
+  model.mainObject = &main;
+
+  block_->horses[5].look.bytes[22 - 15] = 2;
+  model.ColourHookA();
+  ASSERT_EQ(main.blendSlot[F()], 0);
+  const ActorBlendRecord& record = Built().blends[0];
+  EXPECT_FLOAT_EQ(record.ratio1, 0.5f);
+  EXPECT_FLOAT_EQ(record.ratio2, 0.0f);
+  EXPECT_EQ(record.textures, lists_[0]);
+  EXPECT_EQ(record.index1, 3);
+  EXPECT_EQ(record.index2, 3);
+
+  // The blend byte is capped at 4.
+  block_->horses[5].look.bytes[22 - 15] = 9;
+  model.ColourHookA();
+  EXPECT_EQ(main.blendSlot[F()], 1);
+  EXPECT_FLOAT_EQ(Built().blends[1].ratio1, 1.0f);
+
+  // Not a mount, not from edit data, or without textures: nothing.
+  const auto unpublished = [&](auto change, auto undo) {
+    main.SetBlendSlot(kNoActorParamRow);
+    change();
+    model.ColourHookA();
+    EXPECT_EQ(main.blendSlot[F()], kNoActorParamRow);
+    undo();
+  };
+  unpublished([&] { status.kind = 13; }, [&] { status.kind = 47; });
+  unpublished([&] { status.ClearFlags(0, kStatusSecondEditData); }, [&] { status.SetFlags(0, kStatusSecondEditData); });
+  unpublished([&] { main.textureSet = nullptr; }, [&] { main.textureSet = lists_[0]; });
+  EXPECT_EQ(Built().fill[kActorBlendTable], 2);
+}
+
+TEST_F(ModelVariantsTest, TheDesignerModelBlendsEachPartWithTheOfficersBlendValue) {
+  CActModuleModelEdit& model = DesignerModel({0, 1, 3});
+  block_->officers[7].data.bodySteps[96 - 70] = 7;
+
+  parts_[2].SetBlendSlot(42);  // a row three frames old
+  model.ColourHookA();
+  EXPECT_EQ(parts_[2].blendSlot[F()], kNoActorParamRow);
+  const int32_t indices[4][2] = {{3, 4}, {6, 7}, {0, 0}, {3, 4}};
+  for (int32_t p : {0, 1, 3}) {
+    const uint8_t row = parts_[p].blendSlot[F()];
+    ASSERT_LT(row, kActorRecordRows) << p;
+    const ActorBlendRecord& record = Built().blends[row];
+    EXPECT_FLOAT_EQ(record.ratio1, 1.0f) << p;
+    EXPECT_FLOAT_EQ(record.ratio2, 0.4f) << p;
+    EXPECT_EQ(record.textures, lists_[p]) << p;
+    EXPECT_EQ(record.index1, indices[p][0]) << p;
+    EXPECT_EQ(record.index2, indices[p][1]) << p;
+  }
+
+  // An officer without a record blends no part.
+  editStatus_.editSlot = 1200;
+  model.ColourHookA();
+  for (int32_t p = 0; p < 4; ++p) EXPECT_EQ(parts_[p].blendSlot[F()], kNoActorParamRow) << p;
+}
+
+// ------------------------------------------------------ colour controllers
+
+TEST_F(ModelVariantsTest, TheDesignerModelsControllerRecordsFollowTheOfficer) {
+  CActModuleModelEdit model;
+  for (int32_t p = 0; p < 4; ++p) model.designerTextures[p] = lists_[p];
+  EditOfficerRecord& officer = block_->officers[7];
+  officer.data.flags = 0x2;  // body row 1
+  officer.data.appearanceWords[10] = 3;
+  officer.data.partBytes2[67 - 65] = 12;
+  const int32_t cell = GetEditPartCellOffset(10, 1, 3);
+  ASSERT_GE(cell, 0);
+
+  struct Channel {
+    int32_t part;
+    int32_t channel;
+    float colour[3];
+    int32_t texture;
+    uint8_t enabled;
+  };
+  ActorControllerRecord records[kDesignerParts];
+  for (uint8_t atlasWord : {uint8_t{0}, uint8_t{5}}) {
+    block_->partCells[cell + 4] = atlasWord;
+    model.BuildColourControllers(7, records);
+    const uint8_t base = atlasWord == 0 ? 1 : 0;
+    const Channel expected[] = {{0, 0, {2, 2, 2}, 5, base},       {1, 0, {2, 2, 2}, 10, base},
+                                {1, 1, {1, 1, 1}, 9, 1},           {1, 2, {1.0f, 0.2f, 0.0f}, 8, 1},
+                                {2, 0, {2, 2, 2}, 5, base},       {3, 0, {2, 2, 2}, 5, base},
+                                {3, 1, {1, 1, 1}, 6, 0},           {0, 1, {1, 1, 1}, -1, 0}};
+    for (const Channel& e : expected) {
+      const ActorColourChannel& c = records[e.part].channels[e.channel];
+      EXPECT_EQ(c.textureIndex, e.texture) << e.part << "." << e.channel;
+      EXPECT_EQ(c.enabled, e.enabled) << e.part << "." << e.channel << " atlas " << int{atlasWord};
+      for (int32_t k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(c.colour[k], e.colour[k]) << e.part << "." << e.channel;
+    }
+    for (int32_t p = 0; p < 4; ++p) EXPECT_EQ(records[p].textures, lists_[p]);
+  }
+
+  // No record: no base channel, and no channel the hook does not turn on.
+  model.BuildColourControllers(1200, records);
+  EXPECT_EQ(records[0].channels[0].enabled, 0);
+  EXPECT_EQ(records[1].channels[2].enabled, 0);
+}
+
+TEST_F(ModelVariantsTest, ControllerRowsGoToThePartsWithDesignerTextures) {
+  CActModuleModelEdit& model = DesignerModel({0, 1, 2});
+  parts_[3].SetControllerSlot(17);
+
+  model.ColourHookB();
+  EXPECT_EQ(Built().fill[kActorControllerTable], 3);
+  for (int32_t p : {0, 1, 2}) {
+    const uint8_t row = parts_[p].controllerSlot[F()];
+    ASSERT_LT(row, kActorRecordRows) << p;
+    EXPECT_EQ(Built().controllers[row].textures, lists_[p]) << p;
+  }
+  EXPECT_EQ(Built().controllers[parts_[1].controllerSlot[F()]].channels[0].textureIndex, 10);
+  EXPECT_EQ(parts_[3].controllerSlot[F()], kNoActorParamRow);
+}
+
+// ------------------------------------------------------------ frame start
+
+TEST_F(ModelVariantsTest, ANewFrameDropsEveryPartsRowsNotOnlyTheBodys) {
+  CActModuleModelParts model;
+  WireParts(&model);
+  for (CActMainModelObject& part : parts_) {
+    part.SetRimSlot(3);
+    part.SetBlendSlot(4);
+    part.SetStencilTag(2);
+  }
+  CActModuleModelBase* drawables[] = {&model, nullptr};
+  BeginActorDrawFrame(set_, drawables);
+  for (int32_t p = 0; p < 4; ++p) {
+    EXPECT_EQ(parts_[p].rimSlot[F()], kNoActorParamRow) << p;
+    EXPECT_EQ(parts_[p].blendSlot[F()], kNoActorParamRow) << p;
+    EXPECT_EQ(parts_[p].stencilTag[F()], 2) << p;
+  }
+}
+
+}  // namespace model_variants_test

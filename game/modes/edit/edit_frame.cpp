@@ -15,6 +15,7 @@
 #include "game/modes/edit/edit_emblem_catalogue.h"
 #include "game/ui/draw_list_2d.h"
 #include "sound/managers/bgm_manager.h"
+#include "sound/managers/se_manager.h"
 
 namespace {
 
@@ -79,4 +80,7 @@ void CEditFrame::Draw() {
   Flush2DDrawList(kBackgroundLayer);
   (void)DrawImportPreview();
   UpdateCharaRscLoaderJob(GetCharaRscLoader());
+  // The voice pages' bank switch, once the sound side has handed it over,
+  // loads on the reader; nothing else queues it.
+  KickVoiceTypeBankLoad();
 }

@@ -24,6 +24,9 @@ CSoundManager* g_manager = nullptr;
 std::atomic<bool> g_volumeRequest{false};
 
 constexpr int32_t kOptionVolumeMax = 15;
+// The panner's inner radius and the factor of its centre point.
+constexpr float kSoundPannerDistance = 250.0f;
+constexpr float kSoundPannerFactor = 1.0f;
 enum OptionVolumeChannel : int32_t { kBgmChannel = 0, kSeChannel = 1, kVoiceChannel = 2 };
 
 float OptionVolume(int32_t channel) {
@@ -51,14 +54,20 @@ CSoundManager::~CSoundManager() { Shutdown(); }
 
 void CSoundManager::Init(hxgl::CSoundDevice* soundDevice) {
   device = soundDevice;
-  // The output chain's effect parameters and the output value join here
-  // with the library's effect processors (they are not built: no bus
-  // carries an effect yet).
+  hxsl::CHxslDeviceCore* core = device != nullptr ? device->GetCore() : nullptr;
+  if (core != nullptr) {
+    // The output chain's presets: the main limiter, group bus 0's limiter
+    // and the speech detector's ducking, then the panner's distance. A
+    // device built without one of them simply lacks it, so the answers
+    // are not looked at.
+    (void)hxsl::SetMainLimiterPreset(core);
+    (void)hxsl::SetGroupLimiterPreset(core);
+    (void)hxsl::SetDetectorPreset(core);
+    (void)hxsl::SetPannerDistance(core, kSoundPannerDistance, kSoundPannerFactor);
+  }
   voicePlayer = hxgl::CSoundInMemoryStreamPlayer::Create(device);
   listener = DefaultSoundListener();
-  if (device != nullptr && device->GetCore() != nullptr) {
-    hxsl::SetListener(device->GetCore(), &listener, hxsl::kListenerAll);
-  }
+  if (core != nullptr) hxsl::SetListener(core, &listener, hxsl::kListenerAll);
   arenaBlock = GetProgramHeap().heap.AllocObject(kSoundArenaBlockBytes);
   if (arenaBlock != nullptr) {
     InitHeapOverBlock(arenaBlock, kSoundArenaBlockBytes, &arenaAllocator);

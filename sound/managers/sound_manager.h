@@ -42,9 +42,11 @@ class CSoundManager {
   CSoundManager(const CSoundManager&) = delete;
   CSoundManager& operator=(const CSoundManager&) = delete;
 
-  // On `device` (may be null: then no voice player and no listener reaches
-  // a library): the voice stream player, the default listener handed over
-  // whole, the sound arena set up and emptied.
+  // On `device` (may be null: then no preset, no voice player and no
+  // listener reaches a library): the library's main limiter, group limiter
+  // and detector presets and the panner distance 250 (factor 1), the voice
+  // stream player, the default listener handed over whole, the sound arena
+  // set up and emptied.
   void Init(hxgl::CSoundDevice* device);
   // Empties the arena's bookkeeping, returns its block to the program heap
   // and drops the voice player.

@@ -96,15 +96,14 @@ bool PlayEditVoiceSample(int32_t* sample) {
   const int32_t cue = GetVoiceSampleCue(InRange(*sample, 0, kVoiceSampleCount - 1) ? *sample : 0);
   *sample = (InRange(*sample, 0, kVoiceSampleCount - 1) ? *sample + 1 : 1) % kVoiceSampleCount;
   const int32_t bank = GetEditVoiceBank();
-  if (bank < 0 || !FindVoiceTypeBank(bank)) return false;
+  // While a switch waits or its load runs, the bank found may be the one
+  // being given up.
+  if (bank < 0 || IsVoiceTypeBankBusy() || !FindVoiceTypeBank(bank)) return false;
   return PlayOfficerSe(bank, cue, 1.0f, 0.0f, GetEditVoicePitch(), nullptr);
 }
 
 void RequestEditVoiceBank(int32_t bank) {
-  CSEManager* manager = GetSeManager();
-  if (manager == nullptr || !IsEditVoiceBank(bank)) return;
-  manager->voiceModel.store(bank);
-  manager->voiceModelChanged.store(true);
+  if (IsEditVoiceBank(bank)) RequestVoiceTypeBank(bank);
 }
 
 // ================================================================ the lists

@@ -58,7 +58,8 @@ int32_t GetVoiceSampleCue(int32_t sample);
 // the other gender or outside 0..79.
 int32_t GetVoiceListIndex(int32_t item, bool female);
 // Plays the sample at `*sample` of the edited officer's voice at its
-// pitch when the voice's bank is loaded; the index moves on (modulo 12)
+// pitch when the voice's bank is loaded and no bank switch waits or
+// loads (IsVoiceTypeBankBusy); the index moves on (modulo 12)
 // whether or not a line was played. True when one was. Nothing for a
 // null index.
 bool PlayEditVoiceSample(int32_t* sample);

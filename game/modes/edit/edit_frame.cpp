@@ -17,6 +17,7 @@
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/ui_services.h"
 #include "sound/managers/bgm_manager.h"
+#include "sound/managers/se_manager.h"
 
 namespace {
 
@@ -81,6 +82,9 @@ void CEditFrame::Draw() {
   Flush2DDrawList(kBackgroundLayer);
   (void)DrawImportPreview();
   UpdateCharaRscLoaderJob(GetCharaRscLoader());
+  // The voice pages' bank switch, once the sound side has handed it over,
+  // loads on the reader; nothing else queues it.
+  KickVoiceTypeBankLoad();
 }
 
 namespace {

@@ -45,6 +45,9 @@ class CEditFrame final : public CFrame {
   void Update() override;
   void PrepareDraw() override;
   bool IsDone() override { return resultCode.load() != kFrameRunning; }
+  // The menu model scene, the background layer, the picture import's
+  // preview, the character loader's job, and the voice bank load the
+  // sound side handed over queued on background reader 0.
   void Draw() override;
   // In order: the message state reset with the global window, the battle
   // request and the game-mode state reset; the staged menu model scene;

@@ -495,12 +495,10 @@ void ApplyVoice(const EditParamDesc* item, CharacterRecord* row) {
   const int32_t bank = VoiceIndexToBank(item->current);
   const int32_t old = ReadVoiceBank(row);
   if (row == nullptr || bank == old) return;
-  CSEManager* manager = GetSeManager();
-  if (manager != nullptr && InRange(old, kFirstEditVoice, kLastEditVoice) &&
+  if (GetSeManager() != nullptr && InRange(old, kFirstEditVoice, kLastEditVoice) &&
       InRange(bank, kFirstEditVoice, kLastEditVoice)) {
     ReleaseVoiceTypeBank(old);
-    manager->voiceModel.store(bank);
-    manager->voiceModelChanged.store(true);
+    RequestVoiceTypeBank(bank);
   }
   SetCharacterField(row, CHARACTER_MODEL, bank);
 }

@@ -206,10 +206,7 @@ int32_t GetBodyPartModelIdOf(int32_t officer, int32_t partType) {
 
 int32_t SetEditOfficerVoiceModel(int32_t officer) {
   const int32_t model = GetEditOfficerModelIndex(officer);
-  if (CSEManager* manager = GetSeManager()) {
-    manager->voiceModel.store(model);
-    manager->voiceModelChanged.store(true);
-  }
+  RequestVoiceTypeBank(model);
   return model;
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
 
 #include "engine/core/frame_timer.h"
 #include "sound/front_end/sound_in_memory_stream_player.h"
@@ -120,6 +121,27 @@ TEST_F(SoundManagerTest, StartUpMakesTheFourManagersAndTheFrameUpdateWaitsForThe
   const hxsl::Vec4 at{3.0f, 4.0f, 5.0f, 1.0f};
   SetListener(root, at, {}, {0.0f, 0.0f, 1.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f});
   EXPECT_FLOAT_EQ(GetListenerPosition().y, 4.0f);
+}
+
+// The start-up puts the output chain's presets on the library device
+// before anything plays: the main limiter (sent and enabled), group bus
+// 0's limiter, the speech detector's ducking, and the panner's distance.
+TEST_F(SoundManagerTest, StartUpPutsTheOutputChainsPresetsOnTheLibraryDevice) {
+  hxsl::CHxslDeviceCore* core = device_->GetCore();
+  ASSERT_NE(core, nullptr);
+  ASSERT_TRUE(CreateSoundManagers());
+  EXPECT_EQ(std::vector<float>(core->mainLimiterBlock, core->mainLimiterBlock + 5),
+            (std::vector<float>{0.02f, -1.0f, 0.01f, 0.1f, 1.0f}));
+  const int32_t limiter = core->effectIndices[hxsl::kEffectMainLimiter];
+  ASSERT_GE(limiter, 0);
+  bool enabled = false;
+  core->mainBus->GetEffectState(static_cast<uint32_t>(limiter), &enabled);
+  EXPECT_TRUE(enabled);
+  EXPECT_EQ(std::vector<float>(core->groupBlocks[0], core->groupBlocks[0] + 6),
+            (std::vector<float>{0.6666667f, -24.0f, 0.1f, 1.0f, 1.0f, 1.0f}));
+  EXPECT_EQ(core->duckingBlock[0], -12.0f);
+  EXPECT_EQ(core->panner.panRadius, 250.0f);
+  EXPECT_EQ(core->panner.panCentre.z, 250.0f) << "radius x factor 1";
 }
 
 TEST_F(SoundManagerTest, ShutdownReleasesEverythingAlsoBeforeTheFirstLoading) {

@@ -15,9 +15,11 @@
 #include "game/app/mode_services.h"
 #include "game/app/scene_menu_model.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/data/archive/back_readers.h"
 #include "game/modes/edit/edit_menu_work.h"
 #include "game/modes/edit/edit_work_records.h"
 #include "game/realm/edit_work_heap.h"
+#include "sound/managers/se_manager.h"
 #include "tests/support/menu_scene_heap.h"
 #include "tests/support/scoped_services.h"
 
@@ -122,6 +124,27 @@ TEST_F(EditFrameTest, TheEndingStatesEndTheFrameWithTheirResults) {
     EXPECT_EQ(frame.resultCode.load(), c.result) << c.state;
     EXPECT_EQ(frame.IsDone(), c.result != kFrameRunning) << c.state;
   }
+}
+
+// The voice pages ask the sound side for a bank switch; the sound side's
+// update hands it over, and the frame's drawing queues the load on
+// background reader 0, once.
+TEST_F(EditFrameTest, TheDrawQueuesTheVoiceBankLoadTheSoundSideHandedOver) {
+  Start(64u << 20);
+  frame_.OnEnter();
+  ASSERT_TRUE(CreateSeManager());
+  RequestVoiceTypeBank(151);
+  frame_.Draw();
+  EXPECT_FALSE(HasBackReadRequest(0, &LoadVoiceTypeBankJob)) << "not yet handed over";
+  GetSeManager()->Update();
+  frame_.Draw();
+  EXPECT_TRUE(HasBackReadRequest(0, &LoadVoiceTypeBankJob));
+  EXPECT_EQ(GetBackReadResult(0, &LoadVoiceTypeBankJob), kBackReadQueued);
+  CancelBackRead(0, &LoadVoiceTypeBankJob);
+  frame_.Draw();
+  EXPECT_FALSE(HasBackReadRequest(0, &LoadVoiceTypeBankJob)) << "a hand-off is queued once";
+  EXPECT_TRUE(IsVoiceTypeBankBusy()) << "until the reader reports the job";
+  DestroySeManager();
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "game/data/state/officer_record.h"
 #include "game/modes/edit/edit_test_battle.h"
 #include "game/realm/battle_member_record.h"
+#include "sound/managers/se_manager.h"
 #include "tests/game/app/edit_work_fixture.h"
 
 namespace {
@@ -154,6 +155,18 @@ TEST_F(EditRecordTest, BodyChoicesCountWithinTheGendersBands) {
   Row(2)->model = 239;
   EXPECT_EQ(GetEditOfficerModelIndex(2), -1);
   EXPECT_EQ(SetEditOfficerVoiceModel(2), -1);
+}
+
+// With the sound-effect manager the model's bank is asked for: the
+// request waits for the manager's update.
+TEST_F(EditRecordTest, TheVoiceModelIsAskedOfTheSoundEffectManager) {
+  Row(2)->model = 170;
+  ASSERT_TRUE(CreateSeManager());
+  EXPECT_FALSE(IsVoiceTypeBankBusy());
+  EXPECT_EQ(SetEditOfficerVoiceModel(2), 170);
+  EXPECT_TRUE(IsVoiceTypeBankBusy());
+  EXPECT_EQ(GetSeManager()->voiceModel.load(), 170);
+  DestroySeManager();
 }
 
 // ------------------------------------------------------------ test battle

@@ -5,9 +5,10 @@
 // code lives beside the HUD's own (and is their default). Every other
 // member starts as the answer the HUD meets while its owner does not
 // exist: a null operation is skipped.
-// The battle scene installs the player record queries while a battle
-// scene lives (InstallBattleHudServices, game/battle/scene); tests install
-// fakes through ScopedServices (tests/support/scoped_services.h).
+// The battle scene installs the player record queries and the talk lines'
+// voice and picture while a battle scene lives (InstallBattleHudServices,
+// game/battle/scene); tests install fakes through ScopedServices
+// (tests/support/scoped_services.h).
 
 #include <cstdint>
 
@@ -150,18 +151,22 @@ struct InfoMapOps {
 // The talk lines' and name plates' reach into the voice manager, the
 // battle records and the talk queue's owners. Null until their code
 // joins; a null query answers "nothing" (no voice, no picture, no flags).
+// The battle scene installs the voice channel, the voice requests, the
+// speaker's voice and its picture (InstallBattleTalkServices).
 struct HudTalkOps {
   // The voice channel: bit 1 of its state (starting or busy), its stream
-  // finished (status bit 0 set and past its limit), and its requests.
+  // finished (status bit 0 set and past its limit), and its requests: a
+  // line's voice (id, bank 0..2, pitch in octaves) and the stop.
   bool (*voiceChannelBusy)() = nullptr;
   bool (*voiceFinished)() = nullptr;
-  void (*startVoice)(int32_t voiceId, int32_t bank, int32_t pitch) = nullptr;
+  void (*startVoice)(int32_t voiceId, int32_t bank, float pitch) = nullptr;
   void (*markVoiceStop)() = nullptr;
   // The person id of officer master row `row`; -1 none. The battle scene
   // installs the master rows' person word.
   int32_t (*rowPerson)(int32_t row) = nullptr;
-  // An edit officer's voice pitch and bank.
-  bool (*personVoice)(int32_t person, int32_t* pitch, int32_t* bank) = nullptr;
+  // The voice pitch and bank of master row `row` when it plays an edit
+  // officer (asked only for rows whose person is one).
+  bool (*personVoice)(int32_t row, float* pitch, int32_t* bank) = nullptr;
   // Flag word A of army `army` (0..249).
   uint32_t (*armyFlagsA)(int32_t army) = nullptr;
   // Asks for row `row`'s character resources when it needs them; true once

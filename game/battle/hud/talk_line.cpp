@@ -36,12 +36,15 @@ void EndLine(TalkSystem& talk, TalkLineRecord* line) {
   if (Ops().lineEnded != nullptr) Ops().lineEnded(SideOf(talk, line));
 }
 
-void SpeakerVoice(int32_t row, int32_t* pitch, int32_t* bank) {
-  *pitch = 0;
+void SpeakerVoice(int32_t row, float* pitch, int32_t* bank) {
+  *pitch = 0.0f;
   *bank = 0;
   const int32_t person = Ops().rowPerson != nullptr ? Ops().rowPerson(row) : -1;
   if (person < kTalkEditPersonFirst || person > kTalkEditPersonLast || Ops().personVoice == nullptr) return;
-  if (!Ops().personVoice(person, pitch, bank)) *pitch = *bank = 0;
+  if (!Ops().personVoice(row, pitch, bank)) {
+    *pitch = 0.0f;
+    *bank = 0;
+  }
 }
 
 }  // namespace
@@ -95,7 +98,8 @@ void StepTalkLine(TalkSystem* talk, TalkLineRecord* line) {
     line->state = TALK_LINE_IDLE;
     return;
   }
-  int32_t pitch = 0, bank = 0;
+  float pitch = 0.0f;
+  int32_t bank = 0;
   SpeakerVoice(line->speakerRow, &pitch, &bank);
   const int32_t side = talk->currentSide & 1;
   const int32_t ticks = GetStepTicks();

@@ -1,5 +1,6 @@
 #include "game/battle/scene/battle_talk.h"
 
+#include "game/app/person_message.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/hud/hud_object_table.h"
 #include "game/battle/hud/hud_services.h"
@@ -8,7 +9,11 @@
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/officer_master_rows.h"
 #include "game/battle/scene/battle_player_block.h"
+#include "game/data/tables/message_text_store.h"
+#include "game/ui/resource_slots.h"
 #include "game/ui/ui_state.h"
+#include "sound/managers/battle_sound_manager.h"
+#include "sound/managers/voice_manager.h"
 
 void StepBattleTalk() {
   BattleEventSystem* system = GetBattleEventSystem();
@@ -35,7 +40,40 @@ void StepBattleTalk() {
   // The subtitle windows step with the HUD's per-frame update.
 }
 
+namespace {
+
+// The battle's speech takes both voice channels: a line plays on channel
+// 0, a unit's call on channel 1 (the battle sound manager's speech slots),
+// and the talk system waits on whichever of them it started.
+bool SpeechStarting() { return IsVoiceStartPending(0) || IsVoiceStartPending(1); }
+bool SpeechEnded() { return !IsVoicePlaying(0) && !IsVoicePlaying(1); }
+void StopSpeech() {
+  StopVoice(0, 0);
+  StopVoice(1, 0);
+}
+
+}  // namespace
+
 void InstallBattleTalkServices(HudServices& services) {
+  services.talk.voiceChannelBusy = &SpeechStarting;
+  services.talk.voiceFinished = &SpeechEnded;
+  services.talk.markVoiceStop = &StopSpeech;
+  services.talk.startVoice = [](int32_t voiceId, int32_t bank, float pitch) {
+    (void)PlayVoiceLineOnChannel(voiceId, bank, pitch);
+  };
+  services.talk.requestUnitVoice = [](int32_t unit, int32_t voice) { (void)PlayUnitVoiceOnChannel(voice, unit); };
+  // A master row is a character row: its edit officer's voice byte gives
+  // the tone (the pitch) and the band (the clip variant).
+  services.talk.personVoice = [](int32_t row, float* pitch, int32_t* bank) {
+    const PersonVoiceTone tone = GetPersonVoiceTone(row);
+    *pitch = tone.value;
+    *bank = tone.band;
+    return tone.fromEditOfficer;
+  };
+  // A line's voice id is its message id: the message's kind is the face
+  // its speaker shows.
+  services.talk.voicePicture = [](int32_t voiceId) { return GetMessageKind(voiceId); };
+  services.talk.pictureFile = [](int32_t row, int32_t picture) { return GetCharacterImageResourceId(row, picture); };
   services.talk.armyFlagsA = [](int32_t army) {
     const BattleArmyRecord* record = GetArmyRecord(army);
     return record != nullptr ? record->flags : 0u;

@@ -9,6 +9,8 @@
 // that has ended freed.
 void StepBattleTalk();
 // The HUD's talk operations that reach the battle records (army flag
-// words, player units) installed over `services`.
+// words, player units), the voice manager's channels and the battle
+// sound manager's speech (the line's voice, a unit's call), the edit
+// officers' voice tone and the speaker's face installed over `services`.
 struct HudServices;
 void InstallBattleTalkServices(HudServices& services);

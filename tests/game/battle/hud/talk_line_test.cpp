@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -34,15 +35,19 @@ class TalkLineTest : public HudFixture {
       return g_voice->busy;
     };
     ops.voiceFinished = [] { return g_voice->finished; };
-    ops.startVoice = [](int32_t id, int32_t bank, int32_t pitch) {
+    ops.startVoice = [](int32_t id, int32_t bank, float pitch) {
       g_voice->busy = g_voice->busyFrames != 0;
-      g_voice->calls.push_back("start " + std::to_string(id) + " " + std::to_string(bank) + " " +
-                               std::to_string(pitch));
+      char call[48];
+      std::snprintf(call, sizeof(call), "start %d %d %g", id, bank, static_cast<double>(pitch));
+      g_voice->calls.push_back(call);
     };
     ops.markVoiceStop = [] { g_voice->calls.push_back("stop"); };
-    ops.rowPerson = [](int32_t row) { return row; };
-    ops.personVoice = [](int32_t, int32_t* pitch, int32_t* bank) {
-      *pitch = 3;
+    // Row 90 plays edit officer person 900; every other row is its own
+    // person.
+    ops.rowPerson = [](int32_t row) { return row == 90 ? 900 : row; };
+    // The speaker's own row is asked, not its person.
+    ops.personVoice = [](int32_t row, float* pitch, int32_t* bank) {
+      *pitch = row == 90 ? 0.25f : -1.0f;
       *bank = 2;
       return true;
     };
@@ -73,14 +78,14 @@ TEST_F(TalkLineTest, LineCyclePerSide) {
   struct Case {
     const char* name;
     int32_t side;
-    int32_t person;     // the speaker row's person id
+    int32_t row;        // the speaker's master row
     int32_t busyFrames;  // -1: the voice never starts
     const char* start;  // the voice request
     int32_t waited;     // steps in the waiting state
     uint8_t timed;
   } const cases[] = {
       {"a voice that plays, side 0", 0, 10, 5, "start 40 0 0", 5, 0},
-      {"an edit officer's own voice, side 1", 1, 900, 3, "start 40 2 3", 3, 0},
+      {"an edit officer's own voice, side 1", 1, 90, 3, "start 40 2 0.25", 3, 0},
       {"a voice that never starts shows after 601 ticks", 0, 10, -1, "start 40 0 0", 601, 1},
   };
   for (const Case& c : cases) {
@@ -91,8 +96,8 @@ TEST_F(TalkLineTest, LineCyclePerSide) {
     talk_.currentSide = c.side;
     SubtitleWindow* window = Table().talkLineWindows[c.side];
     ResetTalkLineWindow(window);
-    ASSERT_TRUE(StartTalkLine(&talk_, c.side, c.person, 3, 1, 40, "hello", 5));
-    EXPECT_FALSE(StartTalkLine(&talk_, c.side, c.person, 3, 1, 40, "again", 5));
+    ASSERT_TRUE(StartTalkLine(&talk_, c.side, c.row, 3, 1, 40, "hello", 5));
+    EXPECT_FALSE(StartTalkLine(&talk_, c.side, c.row, 3, 1, 40, "again", 5));
     StepTalkSystem(&talk_);
     ASSERT_EQ(voice_.calls, std::vector<std::string>{c.start});
     EXPECT_EQ(StepWhile(TALK_LINE_WAITING), c.waited);

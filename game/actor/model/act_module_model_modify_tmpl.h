@@ -44,15 +44,11 @@
 #include "game/actor/model/act_func_model_fb_ik_base.h"
 #include "game/actor/model/act_func_model_ik_base.h"
 #include "game/actor/model/act_func_model_rt_rig_base.h"
+#include "game/actor/model/act_module_model_common.h"
 #include "game/actor/skeleton/actor_skeleton_context.h"
 #include "game/actor/skeleton/skeleton_command_queue.h"
 #include "game/render/frame/frame_arena.h"
 
-// The model flag bits the template reads: the IK reset request (set with a
-// refresh), the hold flag and the jiggle reset.
-inline constexpr uint32_t kModifyIkReset = 0x20000;
-inline constexpr uint32_t kModifyHold = 0x40000;
-inline constexpr uint32_t kModifyJiggleReset = 0x80000;
 // Status flags: both bits skip the full-body solve; the hidden bit skips
 // the modifier set-up.
 inline constexpr uint32_t kModifySkipSolve = 0x10 | 0x20;
@@ -132,8 +128,9 @@ class CActModuleModelModifyTmpl : public Model, public RtRig, public FbIk, publi
   void ApplyBodyIk(ActorSkeletonContext* context) override {
     if (savedPose == nullptr) return;
     if (SolveWanted()) {
-      const bool reset = (Model::flags & kModifyIkReset) != 0;
-      Model::flags &= ~kModifyIkReset;
+      // A refreshed model starts its solve over.
+      const bool reset = (Model::flags & kModelRefreshRequested) != 0;
+      Model::flags &= ~kModelRefreshRequested;
       const float turnLimit = this->GetTurnLimit();
       CActModuleMotionBase* motion = Model::motion;
       const float frame = motion != nullptr ? motion->GetFrame(false) : 0.0f;
@@ -148,8 +145,8 @@ class CActModuleModelModifyTmpl : public Model, public RtRig, public FbIk, publi
 
   // 9: a pending jiggle reset first, then the adjuster and the eye line.
   void ApplyPoseAdjusters() override {
-    if ((Model::flags & kModifyJiggleReset) != 0) {
-      Model::flags &= ~kModifyJiggleReset;
+    if ((Model::flags & kModelJiggleReset) != 0) {
+      Model::flags &= ~kModelJiggleReset;
       Adjust::ResetJiggle();
     }
     CActModelObjectBase* object = this->GetModelObject();
@@ -247,7 +244,7 @@ class CActModuleModelModifyTmpl : public Model, public RtRig, public FbIk, publi
       RecordSkeletonCommand<CActMocOpEnqApplySkeleton>(context);
     }
     if constexpr (FbIk::kHoldsOrFinishes) {
-      if ((Model::flags & kModifyHold) != 0) FbIk::Hold();
+      if ((Model::flags & kModelHold) != 0) FbIk::Hold();
       else FbIk::Finish();
     }
   }
@@ -284,7 +281,7 @@ class CActModuleModelModifyTmpl : public Model, public RtRig, public FbIk, publi
 
  private:
   uint32_t* PartMaskSlot() {
-    if constexpr (requires(Model& m) { { m.partMask } -> std::same_as<uint32_t&>; }) return &Model::partMask;
+    if constexpr (requires(Model& m) { { m.partMask } -> std::same_as<uint32_t&>; }) return &this->Model::partMask;
     else return nullptr;
   }
   uint32_t PartMask() {
@@ -293,7 +290,7 @@ class CActModuleModelModifyTmpl : public Model, public RtRig, public FbIk, publi
   }
   hxgl::S_MATRIX44* WorldMatrixSlot() {
     if constexpr (requires(Model& m) { { m.worldMatrix } -> std::same_as<hxgl::S_MATRIX44&>; }) {
-      return &Model::worldMatrix;
+      return &this->Model::worldMatrix;
     } else {
       return nullptr;
     }

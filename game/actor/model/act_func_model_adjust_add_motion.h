@@ -9,10 +9,6 @@
 
 class CActFuncModelAdjustAddMotion : public CActFuncModelAdjustBase {
  public:
-  // The adjuster's pose-difference steps run (CaptureAdjustDelta and
-  // ApplyAdjustDelta of the template).
-  static constexpr bool kPoseDifference = false;
-
   CActFuncModelAdjustAddMotion() = default;
   ~CActFuncModelAdjustAddMotion() override = default;
 

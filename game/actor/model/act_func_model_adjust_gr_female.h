@@ -11,8 +11,6 @@
 
 class CActFuncModelAdjustGrFemale : public CActFuncModelAdjustAddMotion {
  public:
-  static constexpr bool kPoseDifference = true;
-
   CActFuncModelAdjustGrFemale() = default;
   ~CActFuncModelAdjustGrFemale() override = default;
 

@@ -9,8 +9,6 @@
 
 class CActFuncModelAdjustReins : public CActFuncModelAdjustBase {
  public:
-  static constexpr bool kPoseDifference = false;
-
   CActFuncModelAdjustReins() = default;
   ~CActFuncModelAdjustReins() override = default;
 

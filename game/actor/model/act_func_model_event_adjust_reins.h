@@ -8,8 +8,6 @@
 
 class CActFuncModelEventAdjustReins : public CActFuncModelAdjustBase {
  public:
-  static constexpr bool kPoseDifference = false;
-
   CActFuncModelEventAdjustReins() = default;
   ~CActFuncModelEventAdjustReins() override = default;
 

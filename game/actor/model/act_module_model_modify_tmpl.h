@@ -87,9 +87,10 @@ class CActModuleModelModifyTmpl : public Model, public RtRig, public FbIk, publi
   static_assert(std::is_base_of_v<CActFuncModelAdjustBase, Adjust>);
   static_assert(std::is_base_of_v<CActFuncModelAdjustBase, EyeLine>);
 
-  static constexpr bool kPoseDifference = Adjust::kPoseDifference;
-
  public:
+  // The objects keep their own Setup next to the model's.
+  using Adjust::Setup;
+  using EyeLine::Setup;
   using FbIk::Setup;
   using Ik::Setup;
   using RtRig::Setup;
@@ -156,13 +157,9 @@ class CActModuleModelModifyTmpl : public Model, public RtRig, public FbIk, publi
   }
 
   // 10, 11: the adjuster's pose difference.
-  void CaptureAdjustDelta() override {
-    if constexpr (kPoseDifference) Adjust::CaptureDelta(this->GetModelObject());
-  }
+  void CaptureAdjustDelta() override { Adjust::CaptureDelta(this->GetModelObject()); }
   void ApplyAdjustDelta() override {
-    if constexpr (kPoseDifference) {
-      if (savedPose != nullptr) Adjust::ApplyDelta(savedPose);
-    }
+    if (savedPose != nullptr) Adjust::ApplyDelta(savedPose);
   }
 
   // --- the shared services
@@ -249,6 +246,13 @@ class CActModuleModelModifyTmpl : public Model, public RtRig, public FbIk, publi
     }
   }
 
+  // Slots 130 and 131 override the model's where its class has them (the
+  // common module's); a model class without them gets them here, so the
+  // override mark cannot be written for both.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Winconsistent-missing-override"
+#endif
   // 130 LoadModel: the model, then the rig, the full-body IK and the limb
   // IK for its character; nothing for a hidden status or without a model
   // object.
@@ -275,6 +279,9 @@ class CActModuleModelModifyTmpl : public Model, public RtRig, public FbIk, publi
     RtRig::Reset();
     if constexpr (requires(Model& m) { m.Model::ReleaseModelObjects(); }) Model::ReleaseModelObjects();
   }
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
   ModelSavedPoseRef savedPoseRef;
   void* savedPose = nullptr;

@@ -25,8 +25,9 @@ class CActFuncModelAdjustBase {
   virtual void Apply(CActModelObjectBase* /*object*/, int32_t /*detail*/) {}
   // Builds the pose difference the next ApplyDelta turns the saved pose by.
   virtual void CaptureDelta(CActModelObjectBase* /*object*/) {}
-  // Turns the local bone records of the saved pose (48 bytes per bone).
-  virtual void ApplyDelta(void* /*savedPose*/) {}
+  // Turns the local bone records of the saved pose (48 bytes per bone,
+  // `boneCount` of them).
+  virtual void ApplyDelta(void* /*savedPose*/, int32_t /*boneCount*/) {}
   // a and b point at motion handles (ActorMotionData).
   virtual void SetAdjustMotions(const void* /*a*/, const void* /*b*/) {}
   virtual void ReplaceAdjustMotions(const void* /*a*/, const void* /*b*/) {}

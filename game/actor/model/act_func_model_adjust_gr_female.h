@@ -14,6 +14,18 @@ class CActFuncModelAdjustGrFemale : public CActFuncModelAdjustAddMotion {
   CActFuncModelAdjustGrFemale() = default;
   ~CActFuncModelAdjustGrFemale() override = default;
 
+  // Mode -1 with the jiggle, the motions, the delta slot, the flags and
+  // the weight cleared, then the motion adjuster's reset.
+  void Reset() override;
+  // Mode 1 with a capture pending: for bones 0..58 the rotation that turns
+  // motion A's first frame into motion B's, into a delta slot of the actor
+  // manager. No free slot or no memory for the two work poses: the capture
+  // stays pending.
+  void CaptureDelta(CActModelObjectBase* object) override;
+  // Mode 1 with a slot and the delta active: bones 0..58 (no more than the
+  // pose has) turned by the delta at the weight. A weight of 0 or less
+  // ends the delta instead.
+  void ApplyDelta(void* savedPose, int32_t boneCount) override;
   // Mode 1 only. Two motions that both have frames start a capture and
   // make the delta active; otherwise the motions are dropped and the delta
   // stays active only while the weight is positive.
@@ -24,6 +36,8 @@ class CActFuncModelAdjustGrFemale : public CActFuncModelAdjustAddMotion {
   void ResetJiggle() override { resetRequest = 1; }
 
   static constexpr int32_t kJiggleMode = 1;
+  // The work poses hold at least this many bones.
+  static constexpr uint32_t kWorkPoseBones = 111;
 
   int32_t mode = -1;
   const void* motionA = nullptr;

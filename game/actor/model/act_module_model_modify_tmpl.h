@@ -122,6 +122,7 @@ class CActModuleModelModifyTmpl : public Model, public RtRig, public FbIk, publi
     const int32_t bones = SavedPoseBoneCount(object, this->GetDetailIndex());
     savedPose = arena != nullptr && bones > 0 ? arena->Alloc(static_cast<uint32_t>(bones) * kSavedPoseBoneBytes)
                                               : nullptr;
+    savedPoseBones = savedPose != nullptr ? bones : 0;
     savedPoseRef = ModelSavedPoseRef{object, savedPose};
   }
 
@@ -159,7 +160,7 @@ class CActModuleModelModifyTmpl : public Model, public RtRig, public FbIk, publi
   // 10, 11: the adjuster's pose difference.
   void CaptureAdjustDelta() override { Adjust::CaptureDelta(this->GetModelObject()); }
   void ApplyAdjustDelta() override {
-    if (savedPose != nullptr) Adjust::ApplyDelta(savedPose);
+    if (savedPose != nullptr) Adjust::ApplyDelta(savedPose, savedPoseBones);
   }
 
   // --- the shared services
@@ -285,6 +286,7 @@ class CActModuleModelModifyTmpl : public Model, public RtRig, public FbIk, publi
 
   ModelSavedPoseRef savedPoseRef;
   void* savedPose = nullptr;
+  int32_t savedPoseBones = 0;  // the bones the saved pose holds
 
  private:
   uint32_t* PartMaskSlot() {

@@ -21,7 +21,7 @@ namespace {
 // A pool-sized block filled with a pattern, since construction does not
 // clear the block first.
 struct KindBlock {
-  alignas(16) uint8_t bytes[4096];
+  alignas(16) uint8_t bytes[8192];
   KindBlock() { std::memset(bytes, 0xCD, sizeof(bytes)); }
 };
 
@@ -74,6 +74,7 @@ TEST(ActorKindTable, PoolCategoryAndClassByCode) {
     EXPECT_EQ(CategoryForKind(c.kind), c.category);
     EXPECT_EQ(GetActorKindEntry(c.kind) != nullptr, c.built);
     KindBlock block;
+    ASSERT_LE(GetActorKindSize(c.kind), sizeof(block.bytes));
     CActDataBase* actor = ConstructActorKind(c.kind, block.bytes);
     EXPECT_EQ(actor != nullptr, c.built);
     if (actor != nullptr) {

@@ -81,23 +81,6 @@ void CopyFbIkGoal(const hxgl::S_VECTOR4* goal, const hxgl::S_VECTOR4* offset, hx
 
 // ------------------------------------------------------------------ Common
 
-void CActFuncModelFbIkCommon::SetEffector(uint32_t partMask, int32_t, const hxgl::S_VECTOR4* target,
-                                          const hxgl::S_VECTOR4* extra, const hxgl::S_MATRIX44*) {
-  SetFbIkEffectorRecords(partMask, target, extra, true, &reach, &goal, mainGoal);
-}
-
-void CActFuncModelFbIkCommon::ReleaseEffector(uint32_t partMask, int32_t kind) {
-  ReleaseFbIkEffectorRecords(partMask, kind, &reach, &goal);
-}
-
-void CActFuncModelFbIkCommon::SetFbIkGoal(const hxgl::S_VECTOR4* g, const hxgl::S_VECTOR4* offset) {
-  CopyFbIkGoal(g, offset, mainGoal);
-}
-
-void CActFuncModelFbIkCommon::SetFbIkSubGoal(const hxgl::S_VECTOR4* g, const hxgl::S_VECTOR4* offset) {
-  CopyFbIkGoal(g, offset, reach.subGoal);
-}
-
 void CActFuncModelFbIkCommon::FilterPartMask(uint32_t* mask) {
   if ((*mask & kFbIkMaskLook) != 0 && IsGoalInactive()) *mask &= ~kFbIkMaskLook;
   if ((*mask & kFbIkMaskReach) != 0 && reach.state == FB_IK_EFFECTOR_FINISHED) *mask &= ~kFbIkMaskReach;
@@ -113,23 +96,6 @@ void CActFuncModelFbIkPlayer::ApplyWorldOverride(uint32_t partMask, hxgl::S_MATR
   if ((partMask & kFbIkMaskPlayerOverride) == 0 || slotState < 1 || slotState > 4) return;
   keptTranslation = hxgl::S_VECTOR4{world->m[3][0], world->m[3][1], world->m[3][2], world->m[3][3]};
   *world = savedWorld;
-}
-
-void CActFuncModelFbIkPlayer::SetEffector(uint32_t partMask, int32_t, const hxgl::S_VECTOR4* target,
-                                          const hxgl::S_VECTOR4* extra, const hxgl::S_MATRIX44*) {
-  SetFbIkEffectorRecords(partMask, target, extra, false, &reach, &goal, mainGoal);
-}
-
-void CActFuncModelFbIkPlayer::ReleaseEffector(uint32_t partMask, int32_t kind) {
-  ReleaseFbIkEffectorRecords(partMask, kind, &reach, &goal);
-}
-
-void CActFuncModelFbIkPlayer::SetFbIkGoal(const hxgl::S_VECTOR4* g, const hxgl::S_VECTOR4* offset) {
-  CopyFbIkGoal(g, offset, mainGoal);
-}
-
-void CActFuncModelFbIkPlayer::SetFbIkSubGoal(const hxgl::S_VECTOR4* g, const hxgl::S_VECTOR4* offset) {
-  CopyFbIkGoal(g, offset, reach.subGoal);
 }
 
 void CActFuncModelFbIkPlayer::FilterPartMask(uint32_t* mask) {

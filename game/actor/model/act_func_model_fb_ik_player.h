@@ -7,11 +7,10 @@
 
 #include <cstdint>
 
-#include "game/actor/model/act_func_model_fb_ik_base.h"
+#include "game/actor/model/act_func_model_fb_ik_effectors.h"
 
-class CActFuncModelFbIkPlayer : public CActFuncModelFbIkBase {
+class CActFuncModelFbIkPlayer : public CActFuncModelFbIkEffectors<false> {
  public:
-  static constexpr bool kEffectorServices = true;
   static constexpr bool kPlayerServices = true;
 
   CActFuncModelFbIkPlayer() = default;
@@ -23,14 +22,8 @@ class CActFuncModelFbIkPlayer : public CActFuncModelFbIkBase {
   // With bit 11 set and the slot's state 1..4 the world matrix becomes the
   // saved one; the translation row it had is kept in `keptTranslation`.
   void ApplyWorldOverride(uint32_t partMask, hxgl::S_MATRIX44* world) override;
-  void SetEffector(uint32_t partMask, int32_t a, const hxgl::S_VECTOR4* target, const hxgl::S_VECTOR4* extra,
-                   const hxgl::S_MATRIX44* world) override;
-  void ReleaseEffector(uint32_t partMask, int32_t kind) override;
-  void SetFbIkGoal(const hxgl::S_VECTOR4* goal, const hxgl::S_VECTOR4* offset) override;
   // Bit 8 goes when the reach finished, bit 11 when the slot is done.
   void FilterPartMask(uint32_t* mask) override;
-  void SetFbIkSubGoal(const hxgl::S_VECTOR4* goal, const hxgl::S_VECTOR4* offset) override;
-  int32_t GetFbIkEffectorValue() override { return reach.valueB; }
   void SetFbIkParamA(const void* p) override { paramA = p; }
   void SetFbIkParamB(const void* p) override { paramB = p; }
   bool IsFbIkPlayerSlotIdle() override { return slotState == kSlotIdle; }
@@ -38,9 +31,6 @@ class CActFuncModelFbIkPlayer : public CActFuncModelFbIkBase {
   static constexpr int32_t kSlotIdle = 1;
   static constexpr int32_t kSlotDone = 5;
 
-  FbIkEffectorRecord reach;
-  FbIkGoalRecord goal;
-  hxgl::S_VECTOR4 mainGoal[2] = {};
   hxgl::S_MATRIX44 savedWorld{};
   hxgl::S_VECTOR4 keptTranslation{};
   const void* paramA = nullptr;

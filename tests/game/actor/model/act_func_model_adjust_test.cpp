@@ -15,11 +15,7 @@
 #include "game/actor/core/adjust_delta_slots.h"
 #include "game/actor/model/act_func_model_adjust_gr_female.h"
 #include "game/actor/skeleton/actor_motion_handle.h"
-#include "game/actor/core/model_object_release_queue.h"
-#include "tests/engine/gfx/gfx_device_fixture.h"
-#include "tests/engine/scene/model_test_support.h"
-#include "tests/support/test_allocator.h"
-#include "tools/data_writers/m1g_writer.h"
+#include "tests/game/actor/model/sample_model_fixture.h"
 #include "tools/data_writers/a2g_writer.h"
 
 namespace {
@@ -48,17 +44,13 @@ hxgl::S_VECTOR4 RotationZ(float angle) { return {0.0f, 0.0f, std::sin(angle / 2)
 // The sample skeleton (two bones, bind rotations identity) with the actor
 // manager made on the program heap; two motions whose bone 0 turns by 0
 // and by 0.5 about z.
-class AdjustDeltaTest : public hxgl::test::GfxDeviceTest {
+class AdjustDeltaTest : public ActorSampleModelTest {
  protected:
   static constexpr uint32_t kHeapBytes = 16 * 1024 * 1024;
 
   void SetUp() override {
-    GfxDeviceTest::SetUp();
-    ASSERT_NE(MakeDevice(), nullptr);
-    hxgl::CModelData* data = hxgl::test::LoadTestModel(datawriters::SampleM1g(), device_, &allocator_);
-    ASSERT_NE(data, nullptr);
-    object_.SetModelData(data);
-    data->Release();
+    ActorSampleModelTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(GetProgramHeap().heap.Init(HeapArena(), kHeapBytes));
     ASSERT_NE(CreateActorManager(), nullptr);
     flat_ = LoadMotion(0.0f, &flatBytes_);
@@ -76,9 +68,7 @@ class AdjustDeltaTest : public hxgl::test::GfxDeviceTest {
     DestroyActorSystem();
     ResetActorSystem();
     GetProgramHeap().heap.Init(nullptr, 0);
-    object_.ReleaseResources();
-    EXPECT_EQ(allocator_.LiveBlocks(), 0);
-    GfxDeviceTest::TearDown();
+    ActorSampleModelTest::TearDown();
   }
 
   static uint8_t* HeapArena() {
@@ -101,8 +91,6 @@ class AdjustDeltaTest : public hxgl::test::GfxDeviceTest {
 
   CActModelObjectBase* Object() { return &object_; }
 
-  TestAllocator allocator_;
-  CActModelObjectBase object_;
 
   std::vector<uint8_t> flatBytes_;
   std::vector<uint8_t> turnedBytes_;

@@ -28,11 +28,9 @@
 #include "game/actor/model/act_module_model_common.h"
 #include "game/actor/skeleton/actor_skeleton_context.h"
 #include "game/render/frame/frame_arena.h"
-#include "tests/engine/gfx/gfx_device_fixture.h"
 #include "tests/engine/scene/model_test_support.h"
+#include "tests/game/actor/model/sample_model_fixture.h"
 #include "tests/support/scoped_services.h"
-#include "tests/support/test_allocator.h"
-#include "tools/data_writers/m1g_writer.h"
 
 namespace {
 
@@ -42,30 +40,10 @@ std::vector<std::string>& Log() {
 }
 
 // A model module over one model object that logs its own load and release.
-class ModifyTestModel : public CActModuleModelCommon {
+class ModifyTestModel : public StubCommonModel {
  public:
-  void BeginSkeletonCommands(ActorSkeletonContext*, int32_t) override {}
-  void EnqueueClothAndPaletteOps(CActModelObjectBase*, ActorSkeletonContext*) override {}
-  void InitDrawParameters() override {}
   void CreateModelObjects() override { Log().push_back("model create"); }
   void ReleaseModelObjects() override { Log().push_back("model release"); }
-  void ResolveModelData() override {}
-  void AllocateSecondFrameBlocks(FrameArena*) override {}
-  void BuildSecondSkeletonCommands(ActorSkeletonContext*, int32_t, ActorScaleCache*) override {}
-  void SetMaterialValue(float) override {}
-  void EmitDraw(int32_t, CSceneCoordinatorTemplate*, bool, int32_t, int32_t, int32_t) override {}
-  void EmitShadowDraw(int32_t, CSceneCoordinatorTemplate*, bool, int32_t, int32_t, int32_t) override {}
-  void SetModelStencilTag(int32_t) override {}
-  void SetModelDirtSlot(int32_t) override {}
-  void SetModelRimSlot(int32_t) override {}
-  void SetModelShadeSlot(int32_t) override {}
-  void SetNodeStateAll(int32_t) override {}
-  void UpdateDetailLevel() override {}
-  void UpdateSecondModelState() override {}
-  CActModelObjectBase* GetModelObject() override { return object; }
-  CActModelObjectBase* GetDrawModelObject() override { return object; }
-
-  CActModelObjectBase* object = nullptr;
 };
 
 // A full-body IK object that logs what the template asks of it.
@@ -157,25 +135,16 @@ std::vector<std::string> Commands(const ActorSkeletonContext& context) {
 }
 
 // The sample model has two bones.
-class ModelModifyTest : public hxgl::test::GfxDeviceTest {
+class ModelModifyTest : public ActorSampleModelTest {
  protected:
   void SetUp() override {
-    GfxDeviceTest::SetUp();
-    ASSERT_NE(MakeDevice(), nullptr);
-    hxgl::CModelData* data = hxgl::test::LoadTestModel(datawriters::SampleM1g(), device_, &allocator_);
-    ASSERT_NE(data, nullptr);
-    object_.SetModelData(data);
-    data->Release();
+    ActorSampleModelTest::SetUp();
+    if (HasFatalFailure()) return;
     arena_.base = arenaBytes_.data();
     arena_.capacity = static_cast<uint32_t>(arenaBytes_.size());
     context_.buffer = commandBytes_;
     context_.capacity = sizeof commandBytes_;
     Log().clear();
-  }
-  void TearDown() override {
-    object_.ReleaseResources();
-    EXPECT_EQ(allocator_.LiveBlocks(), 0);
-    GfxDeviceTest::TearDown();
   }
 
   template <typename T>
@@ -186,8 +155,6 @@ class ModelModifyTest : public hxgl::test::GfxDeviceTest {
     model->SetViewDistance(1, 5000.0f);
   }
 
-  TestAllocator allocator_;
-  CActModelObjectBase object_;
   ModifyStatus status_;
   std::vector<uint8_t> arenaBytes_ = std::vector<uint8_t>(64 * 1024);
   FrameArena arena_;

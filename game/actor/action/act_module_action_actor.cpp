@@ -63,15 +63,6 @@ void CActModuleActionActor::Setup() {
   }
 }
 
-void CActModuleActionActor::Reset() {
-  previousStep = 1.0f;
-  frameStep = 1.0f;
-  actionTime = -1.0f;
-  totalTime = -1.0f;
-  counter = 0;
-  actionFlags = 0;
-}
-
 void CActModuleActionActor::Decide(bool) {
   if (IsDemoActor()) SyncProps();
 }

@@ -31,7 +31,8 @@ class CActModuleActionActor : public CActModuleActionBase {
 
   // actionTime and the clock 0; a demo actor's props not yet reported.
   void Setup() override;                                         // 1
-  void Reset() override;                                         // 2
+  // 2 Reset is the base's: the steps, times, counter and flags, the added
+  // fields kept.
   // Demo actors: each prop slot the scene shows or hides anew is reported
   // once (a show notice, or the slot hidden and a hide request).
   void Decide(bool) override;                                    // 7

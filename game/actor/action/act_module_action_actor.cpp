@@ -1,4 +1,207 @@
 #include "game/actor/action/act_module_action_actor.h"
 
-// The destructor out of line keeps the class's virtual table in this file.
+#include "engine/core/math/math_constants.h"
+#include "engine/core/math/matrix44.h"
+#include "game/actor/core/act_data.h"
+#include "game/actor/core/act_module_collision_base.h"
+#include "game/actor/core/act_module_model_base.h"
+#include "game/actor/core/act_module_motion_base.h"
+#include "game/actor/core/act_module_position_base.h"
+#include "game/actor/core/act_module_status_base.h"
+#include "game/actor/core/actor_event_lists.h"
+#include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_pair_registry.h"
+#include "game/actor/core/actor_pair_steps.h"
+#include "game/actor/core/actor_services.h"
+#include "game/actor/action/attack_emission.h"
+#include "game/actor/skeleton/actor_motion_handle.h"
+
+namespace {
+
+constexpr int32_t kDemoActorFirst = 300;
+constexpr int32_t kDemoActorLast = 449;
+constexpr int32_t kEventObjectFirst = 1252;
+constexpr int32_t kEventObjectLast = 1701;
+constexpr hxgl::S_VECTOR4 kUnitW{0.0f, 0.0f, 0.0f, 1.0f};
+// The type of the demo event during which demo actors show unfaded.
+constexpr int32_t kDemoEventTypeUnfaded = 7;
+constexpr uint32_t kCollisionActorFlag = 0x100;
+// Status flags: built from edit data (word B) and the officer bit (word A).
+constexpr uint32_t kSecondEditData = 0x1000000;
+constexpr uint32_t kOfficerBit = 0x80000000u;
+constexpr int32_t kTurnBone = 9;
+// The show notice: the actor index in the low 16 bits, code 1 in the third
+// byte.
+constexpr uint32_t kPropShownNotice = 0x00010000u;
+// The hide request is a pair of kind 1 spawning an object of attack class
+// 94 that carries the slot.
+constexpr int32_t kPropHideAttackClass = 94;
+constexpr int8_t kPropHidePairKind = 1;
+constexpr float kTimeCap = 2160000.0f;
+
+bool IndexInRange(int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; }
+
+}  // namespace
+
 CActModuleActionActor::~CActModuleActionActor() = default;
+
+int32_t CActModuleActionActor::ActorIndex() const { return status != nullptr ? status->index : -1; }
+
+bool CActModuleActionActor::IsDemoActor() const {
+  return IndexInRange(ActorIndex(), kDemoActorFirst, kDemoActorLast);
+}
+
+bool CActModuleActionActor::IsEventObject() const {
+  return IndexInRange(ActorIndex(), kEventObjectFirst, kEventObjectLast);
+}
+
+void CActModuleActionActor::Setup() {
+  actionTime = 0.0f;
+  clock = 0.0f;
+  if (IsDemoActor()) {
+    for (int32_t& shown : propShown) shown = -1;
+  }
+}
+
+void CActModuleActionActor::Decide(bool) {
+  if (IsDemoActor()) SyncProps();
+}
+
+void CActModuleActionActor::SyncProps() {
+  const ActorServices& services = GetActorServices();
+  const int32_t index = ActorIndex();
+  ActorManager* manager = GetActorManager();
+  for (int32_t slot = 0; slot < kActorPropSlots; ++slot) {
+    const int32_t shown = services.isDemoActorPropShown(index, slot) ? 1 : 0;
+    if (shown == propShown[slot]) continue;
+    if (shown != 0) {
+      // A full notice list drops the notice; the slot counts as reported.
+      if (manager != nullptr) {
+        AppendActorNotice(&manager->events, status->passLane,
+                          kPropShownNotice | (static_cast<uint32_t>(index) & 0xFFFFu));
+      }
+    } else {
+      services.hideDemoActorProp(index, slot);
+      PostPropHideRequest(slot);
+    }
+    propShown[slot] = shown;
+  }
+}
+
+void CActModuleActionActor::PostPropHideRequest(int32_t slot) {
+  ActorManager* manager = GetActorManager();
+  if (manager == nullptr) return;
+  PairCreateRequest record;
+  ResetPairCreateRequest(&record);
+  record.ownerHandle = status->owner != nullptr ? MakeActorHandle(status->owner) : kNoActorHandle;
+  record.spawnIndex = static_cast<int16_t>(AllocAttackObject(manager, kPropHideAttackClass));
+  record.kind = kPropHidePairKind;
+  record.spawnKind = static_cast<int8_t>(kPropHideAttackClass);
+  record.parameter = static_cast<uint8_t>(slot);
+  AppendPairCreateRequest(&manager->pairs, status->passLane, record);
+}
+
+void CActModuleActionActor::AdvanceMotion(CActModuleMotionBase* motion) {
+  if (IsDemoActor()) {
+    const ActorServices& services = GetActorServices();
+    const int32_t index = ActorIndex();
+    hxgl::S_VECTOR4 head = kUnitW;
+    hxgl::S_VECTOR4 angles = kUnitW;
+    if (!services.isDemoActorUnderEventControl(index) && model != nullptr) {
+      model->GetHeadPosition(&head);
+      model->GetHeadAngles(&angles);
+    }
+    services.setDemoActorHeadPosition(index, head);
+    services.setDemoActorHeadAngles(index, angles);
+  }
+  if (motion == nullptr) return;
+  if (motion->Step(frameStep)) actionFlags |= kActorActionMotionEnded;
+  actionTime = motion->GetFrame(true);
+  totalTime = kTimeCap - frameStep > totalTime ? totalTime + frameStep : kTimeCap;
+  if (clockStep != -1.0f) clock += clockStep;
+  if (!motion->IsCrossFading()) actionFlags &= ~kActorActionFading;
+  actionFlags &= ~kActorActionScriptEnd;
+  if ((actionFlags & kActorActionShowPending) != 0 && status != nullptr) {
+    status->ClearFlags(kStatusInactiveSet, 0);
+    actionFlags &= ~kActorActionShowPending;
+  }
+}
+
+void CActModuleActionActor::PositionStageA(CActModulePositionBase* at) {
+  if (at == nullptr) return;
+  const ActorServices& services = GetActorServices();
+  const int32_t index = ActorIndex();
+  if (IsDemoActor()) {
+    at->Rotation = services.demoActorRotation(index);
+  } else if (IsEventObject()) {
+    at->Rotation = services.eventObjectRotation(index);
+  } else {
+    at->Rotation = hxgl::S_VECTOR4{};
+  }
+}
+
+void CActModuleActionActor::PositionStageC(CActModulePositionBase* at) {
+  if (at == nullptr) return;
+  const ActorServices& services = GetActorServices();
+  const int32_t index = ActorIndex();
+  hxgl::S_VECTOR4 p = kUnitW;
+  if (IsDemoActor()) {
+    p = services.demoActorPosition(index);
+  } else if (IsEventObject()) {
+    p = services.eventObjectPosition(index);
+  }
+  at->PreviousPosition = p;
+  at->SetMotionPosition(&p);
+}
+
+float DemoActorTurnAngle(const hxgl::S_VECTOR4& rotation) {
+  hxgl::S_MATRIX44 m;
+  hxgl::QuatToMatrix(&m, &rotation);
+  hxgl::S_VECTOR4 angles{};
+  hxgl::MatrixToEuler(&angles, &m);
+  float angle = angles.x - hxgl::kHalfPi;
+  if (angle > hxgl::kPi) {
+    angle -= hxgl::kTwoPi;
+  } else if (angle <= -hxgl::kPi) {
+    angle += hxgl::kTwoPi;
+  }
+  return angle;
+}
+
+void CActModuleActionActor::UpdateMotion(CActModuleMotionBase* motion, int32_t mode) {
+  if (mode == 1 || motion == nullptr) return;
+  if (IsMotionLoaded(mainMotion)) {
+    const float time = GetActionTime();
+    if (time >= 0.0f) motion->PlayRange(mainMotion, time, -1.0f);
+    if (IsDemoActor()) {
+      if ((actionFlags & kActorActionScriptEnd) != 0) motion->boneOpPair = nullptr;
+      if (status != nullptr && (status->SecondFlags() & kSecondEditData) != 0 &&
+          (status->FirstFlags() & kOfficerBit) == 0) {
+        motion->SetBodyScaleHeight(true);
+      }
+      const ActorServices& services = GetActorServices();
+      const int32_t index = ActorIndex();
+      if (!services.isDemoActorUnderEventControl(index)) {
+        hxgl::S_VECTOR4 rotation;
+        hxgl::S_VECTOR4 translation;
+        motion->SampleBone(&rotation, &translation, mainMotion, time, kTurnBone);
+        services.setDemoActorTurnAngle(index, DemoActorTurnAngle(rotation));
+      }
+    }
+  }
+  if (IsMotionLoaded(secondMotion)) motion->SetSecondMotion(secondMotion, 0.0f, clock);
+}
+
+void CActModuleActionActor::UpdateModel(CActModuleModelBase* target) {
+  if (target == nullptr) return;
+  if (IsDemoActor()) {
+    const ActorServices& services = GetActorServices();
+    target->SetFadeValue(services.demoEventType() == kDemoEventTypeUnfaded ? 1.0f
+                                                                            : services.demoActorFadeValue(ActorIndex()));
+  }
+  if ((actionFlags & kActorActionMotionChanged) != 0) target->RequestJiggleReset();
+}
+
+void CActModuleActionActor::UpdateCollision(CActModuleCollisionBase* collision) {
+  if (collision != nullptr) collision->flags &= ~kCollisionActorFlag;
+}

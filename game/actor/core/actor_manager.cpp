@@ -64,6 +64,7 @@ void ResetOwnFields(ActorManager* manager) {
   ResetActorMarkDrops(&manager->markDrops);
   ResetActorEventLists(&manager->events);
   ResetActorRopePool(&manager->ropes);
+  ResetAdjustDeltaSlots(&manager->deltaSlots);
   ResetActorBucketLists(&manager->bucketLists);
   memset(manager->generations, 0, sizeof manager->generations);
   ResetSpawnQueues(manager);

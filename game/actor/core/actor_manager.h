@@ -37,6 +37,7 @@
 #include "game/actor/core/actor_pair_registry.h"
 #include "game/actor/core/actor_pool.h"
 #include "game/actor/core/actor_rope_pool.h"
+#include "game/actor/core/adjust_delta_slots.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/actor/core/spawn_request.h"
 
@@ -163,6 +164,8 @@ struct ActorManager {
   // The frame's actor bit set: bit i of word i / 32 for the actor indices
   // 0..149 the collision hand-over marks, set from the parallel pass.
   std::atomic<uint32_t> frameActorBits[5];
+  // The pose adjusters' pose-difference slots.
+  AdjustDeltaSlots deltaSlots;
 
   CActDataBase** CategoryList(int32_t category);
 };

@@ -1362,6 +1362,31 @@ struct ActorServices {
   // takes the colour controller's colour (its item id lies in the
   // channel's bands); false without the record and by default.
   bool (*isEditColourChannelOn)(int32_t channel, int32_t officer) = [](int32_t, int32_t) { return false; };
+
+  // ---- the demo actors' scene (the demo layer installs them)
+  // Demo actor 300..449's record: its position ((0, 0, 0, 1) without
+  // one) and rotation (the zero vector); event object 1252..1701's prop
+  // the same.
+  hxgl::S_VECTOR4 (*demoActorPosition)(int32_t index) = [](int32_t) { return hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f}; };
+  hxgl::S_VECTOR4 (*demoActorRotation)(int32_t index) = [](int32_t) { return hxgl::S_VECTOR4{}; };
+  hxgl::S_VECTOR4 (*eventObjectPosition)(int32_t index) = [](int32_t) { return hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f}; };
+  hxgl::S_VECTOR4 (*eventObjectRotation)(int32_t index) = [](int32_t) { return hxgl::S_VECTOR4{}; };
+  // The fade value of demo actor 300..449's record; -1 without one.
+  // Awaits the record's fade value: none.
+  float (*demoActorFadeValue)(int32_t index) = [](int32_t) { return -1.0f; };
+  // Whether the scene drives the actor itself (from its record's flags).
+  // Awaits the record's flags: no actor is.
+  bool (*isDemoActorUnderEventControl)(int32_t index) = [](int32_t) { return false; };
+  // What demo actor 300..449 reports back to its record.
+  void (*setDemoActorHeadPosition)(int32_t index, const hxgl::S_VECTOR4& position) = [](int32_t,
+                                                                                      const hxgl::S_VECTOR4&) {};
+  void (*setDemoActorHeadAngles)(int32_t index, const hxgl::S_VECTOR4& angles) = [](int32_t, const hxgl::S_VECTOR4&) {};
+  // Awaits the record's turn angle: nothing is kept.
+  void (*setDemoActorTurnAngle)(int32_t index, float angle) = [](int32_t, float) {};
+  // Whether the current entry shows prop slot 0..7 of demo actor 300..449
+  // (shown whenever the scene has no say), and the slot hidden there.
+  bool (*isDemoActorPropShown)(int32_t index, int32_t slot) = [](int32_t, int32_t) { return true; };
+  void (*hideDemoActorProp)(int32_t index, int32_t slot) = [](int32_t, int32_t) {};
 };
 
 // The set in place: the installed one, else the defaults.

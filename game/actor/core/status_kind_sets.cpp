@@ -5,6 +5,7 @@
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_queries.h"
+#include "game/actor/core/actor_services.h"
 
 namespace {
 
@@ -33,6 +34,34 @@ bool IsKindInMainSet(int32_t kind) { return InRanges(kMainSet, kind); }
 bool IsKindInSubSet(int32_t kind) { return InRanges(kSubSet, kind); }
 bool IsStatusKindInMainSet(const CActModuleStatusBase* status) { return IsKindInMainSet(status->kind); }
 bool IsStatusKindInSubSet(const CActModuleStatusBase* status) { return IsKindInSubSet(status->kind); }
+
+bool IsStatusKind94To106(const CActModuleStatusBase* status) {
+  return status != nullptr && status->kind >= 94 && status->kind <= 106;
+}
+
+namespace {
+
+constexpr int32_t kHorseRecordCount = 280;
+constexpr uint8_t kCharaFlag5 = 0x20;
+constexpr uint8_t kCharaFlag6 = 0x40;
+
+bool HorseFlagByte(CActModuleStatusBase* status, uint8_t* out) {
+  if (status == nullptr) return false;
+  const int32_t slot = status->GetVehicleId();
+  return slot >= 0 && slot < kHorseRecordCount && GetActorServices().horseRecordFlags(slot, out);
+}
+
+}  // namespace
+
+bool IsCharaFlag6Set(CActModuleStatusBase* status) {
+  uint8_t flags = 0;
+  return HorseFlagByte(status, &flags) && (flags & kCharaFlag6) != 0;
+}
+
+bool IsCharaFlag5Only(CActModuleStatusBase* status) {
+  uint8_t flags = 0;
+  return HorseFlagByte(status, &flags) && (flags & (kCharaFlag5 | kCharaFlag6)) == kCharaFlag5;
+}
 
 bool IsUnitKind(const CActModuleStatusBase* status) {
   if (status == nullptr) return false;

@@ -13,6 +13,13 @@ bool IsKindInSubSet(int32_t kind);
 // The tests by the kind code of a status record.
 bool IsStatusKindInMainSet(const CActModuleStatusBase* status);
 bool IsStatusKindInSubSet(const CActModuleStatusBase* status);
+// Weapon statuses: kinds 94..106.
+bool IsStatusKind94To106(const CActModuleStatusBase* status);
+// The flag byte (byte 32) of the horse record the status names (its
+// vehicle id, 0..279): bit 6 set; bit 5 set with bit 6 clear. A null
+// status, an id outside the records or no record answers false.
+bool IsCharaFlag6Set(CActModuleStatusBase* status);
+bool IsCharaFlag5Only(CActModuleStatusBase* status);
 
 // The small kind and link tests of a status record; a null status answers
 // false to each.

@@ -1,8 +1,23 @@
 #pragma once
-// CActFuncModelEventAdjustReins: a function object that a model template inherits. It
-// carries no state yet; its fields and operations come with the model modules.
+// CActFuncModelEventAdjustReins: the reins adjuster of event scenes: the
+// actor whose hands hold the reins is named by the scene (SetReinsEvent).
 
-class CActFuncModelEventAdjustReins {
+#include <cstdint>
+
+#include "game/actor/model/act_func_model_adjust_base.h"
+
+class CActFuncModelEventAdjustReins : public CActFuncModelAdjustBase {
  public:
   CActFuncModelEventAdjustReins() = default;
+  ~CActFuncModelEventAdjustReins() override = default;
+
+  void Setup(CActModuleStatusBase* s, int32_t) override { status = s; }
+  void SetReinsEvent(bool on, int32_t actor) override {
+    enabled = on ? 1 : 0;
+    holder = actor;
+  }
+
+  CActModuleStatusBase* status = nullptr;
+  int32_t holder = -1;  // the holding actor's index
+  uint8_t enabled = 0;
 };

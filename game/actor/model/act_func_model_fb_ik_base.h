@@ -1,8 +1,155 @@
 #pragma once
-// CActFuncModelFbIkBase: a function object that a model template inherits. It
-// carries no state yet; its fields and operations come with the model modules.
+// CActFuncModelFbIkBase: the full-body IK object of model templates whose
+// actors get no full-body IK, and the interface of the four that do
+// (Common, Player, Inter, Horse). Its operations answer nothing, 0 or
+// false; the pose buffers and the link tree are taken from the actor
+// manager's IK pools by the variants' Setup and handed back by Release or
+// Finish.
+//
+// The operations whose names carry FbIk are shared with the model module:
+// the modifier template overrides both with one function and passes the
+// call on to the IK object wherever the variant serves it (the k...Services
+// traits below).
+
+#include <cstdint>
+
+#include "engine/core/math/matrix44.h"
+#include "engine/core/math/vector4.h"
+
+namespace hxgl {
+class CFbIkLinkTree;
+}  // namespace hxgl
+
+class CActModelObjectBase;
+class CActModuleModelBase;
+struct ActorSkeletonContext;
+
+// What the model module hands to the solve and to the rig request: its
+// main model object (null without one) and this frame's saved pose.
+struct ModelSavedPoseRef {
+  CActModelObjectBase* object = nullptr;
+  void* pose = nullptr;  // 48 bytes per bone; null when the frame had no room
+};
+
+// A pool entry of a link tree: its id in the pool and the engine tree.
+struct FbIkLinkTreeEntry {
+  int32_t treeId = -1;
+  hxgl::CFbIkLinkTree* tree = nullptr;
+};
+
+// The records the action code drives through the effector services. The
+// solver moves a record through its fade to active and, after a release,
+// to finished.
+enum FB_IK_EFFECTOR_STATE : int32_t {
+  FB_IK_EFFECTOR_IDLE = 0,
+  FB_IK_EFFECTOR_FADING_IN = 1,
+  FB_IK_EFFECTOR_ACTIVE = 2,
+  FB_IK_EFFECTOR_FADING_OUT = 3,
+  FB_IK_EFFECTOR_FINISHED = 4,
+};
+
+inline constexpr float kFbIkFadeFrames = 30.0f;
+
+// Effector kind 8 (the reach of part-mask bit 8).
+struct FbIkEffectorRecord {
+  float targetZ = 0.0f;  // the third and fourth target values (Common)
+  float targetW = 0.0f;
+  float cleared[2] = {0.0f, 0.0f};  // zeroed by every set (Common)
+  hxgl::S_VECTOR4 subGoal[2] = {};  // SetFbIkSubGoal: goal, offset
+  float fadeLength = kFbIkFadeFrames;
+  float fadeLeft = kFbIkFadeFrames;
+  int32_t state = FB_IK_EFFECTOR_IDLE;
+  int32_t valueA = -1;  // truncated first and second target values of the last set
+  int32_t valueB = -1;
+};
+
+// Effector kind 9 (the goal of part-mask bit 9).
+struct FbIkGoalRecord {
+  float target[3] = {0.0f, 0.0f, 0.0f};
+  float extra[2] = {0.0f, 0.0f};
+  float cleared[2] = {0.0f, 0.0f};
+  float fadeLength = kFbIkFadeFrames;
+  float fadeLeft = kFbIkFadeFrames;
+  int32_t state = FB_IK_EFFECTOR_IDLE;
+};
+
+// The part-mask bits the IK objects read.
+inline constexpr uint32_t kFbIkMaskLook = 0x10;
+inline constexpr uint32_t kFbIkMaskReach = 0x100;
+inline constexpr uint32_t kFbIkMaskGoal = 0x200;
+inline constexpr uint32_t kFbIkMaskHorseOverride = 0x400;
+inline constexpr uint32_t kFbIkMaskPlayerOverride = 0x800;
+
+// The IK mode of a character id: 0 for 0..99, 2 for 107..122 and
+// 215..222, 1 for any other id.
+int32_t FbIkModeOfCharacter(int32_t characterId);
 
 class CActFuncModelFbIkBase {
  public:
+  // Which of the shared services the variant answers: the effector and goal
+  // services, the blend control, the player slot services.
+  static constexpr bool kEffectorServices = false;
+  static constexpr bool kControlServices = false;
+  static constexpr bool kPlayerServices = false;
+  // The template's post-step around the skeleton load: Hold or Finish by
+  // the model's hold flag.
+  static constexpr bool kHoldsOrFinishes = false;
+
   CActFuncModelFbIkBase() = default;
+  CActFuncModelFbIkBase(const CActFuncModelFbIkBase&) = delete;
+  CActFuncModelFbIkBase& operator=(const CActFuncModelFbIkBase&) = delete;
+
+  // Table order.
+  virtual ~CActFuncModelFbIkBase() { setUp = 0; }
+  // The base sets only the mode from character id `a`.
+  virtual void Setup(const ModelSavedPoseRef* /*ref*/, CActModelObjectBase* /*object*/,
+                     CActModuleModelBase* /*module*/, int32_t a, int32_t /*direction*/, int32_t /*boneCount*/,
+                     int32_t /*linked*/) {
+    mode = FbIkModeOfCharacter(a);
+  }
+  virtual void Release() {}
+  virtual void Hold() {}
+  virtual void Finish() {}
+  virtual void Solve(ActorSkeletonContext* /*context*/, const ModelSavedPoseRef* /*ref*/,
+                     const hxgl::S_MATRIX44* /*world*/, const void* /*rootRecord*/, float /*turnLimit*/,
+                     float /*frame*/, float /*endFrame*/, uint32_t /*partMask*/, bool /*reset*/) {}
+  virtual void HookOne(int32_t) {}
+  virtual void ApplyWorldOverride(uint32_t /*partMask*/, hxgl::S_MATRIX44* /*world*/) {}
+  virtual void SetEffector(uint32_t /*partMask*/, int32_t /*a*/, const hxgl::S_VECTOR4* /*target*/,
+                           const hxgl::S_VECTOR4* /*extra*/, const hxgl::S_MATRIX44* /*world*/) {}
+  virtual void ReleaseEffector(uint32_t /*partMask*/, int32_t /*kind*/) {}
+  virtual void SetFbIkGoal(const hxgl::S_VECTOR4* /*goal*/, const hxgl::S_VECTOR4* /*offset*/) {}
+  virtual void SetFbIkControl(float) {}
+  virtual bool IsGoalInactive() { return false; }
+  virtual bool IsFbIkIdle() { return false; }
+  virtual bool IsFbIkBlending() { return false; }
+  // Set up, with its link tree and the tree's links, pose A and pose C, in
+  // mode 0..2.
+  virtual bool IsFbIkReady();
+  virtual void FilterPartMask(uint32_t* /*mask*/) {}
+  virtual void SetFbIkSubGoal(const hxgl::S_VECTOR4* /*goal*/, const hxgl::S_VECTOR4* /*offset*/) {}
+  virtual int32_t GetFbIkEffectorValue() { return 0; }
+  virtual void SetFbIkParamA(const void*) {}
+  virtual void SetFbIkParamB(const void*) {}
+  virtual bool IsFbIkPlayerSlotIdle() { return false; }
+  virtual void ReparentBone(void* /*pose*/, int32_t /*bone*/, int32_t /*parent*/) {}
+
+  void* poseA = nullptr;
+  void* poseB = nullptr;
+  void* poseC = nullptr;  // the link tree's work data
+  FbIkLinkTreeEntry* linkTree = nullptr;
+  int32_t mode = -1;      // -1 while not set up
+  uint8_t setUp = 0;      // non-zero while the object holds pool resources
 };
+
+// The effector services of Common and Player over their kind-8 and kind-9
+// records and the main goal. `storeZw` is Common's: the set keeps the
+// target's z and w and clears the two floats after them.
+void SetFbIkEffectorRecords(uint32_t partMask, const hxgl::S_VECTOR4* target, const hxgl::S_VECTOR4* extra,
+                            bool storeZw, FbIkEffectorRecord* reach, FbIkGoalRecord* goal,
+                            hxgl::S_VECTOR4 mainGoal[2]);
+// Kind 8 with bit 8 set or kind 9 with bit 9 set: the record fades out
+// unless it is idle or finished.
+void ReleaseFbIkEffectorRecords(uint32_t partMask, int32_t kind, FbIkEffectorRecord* reach, FbIkGoalRecord* goal);
+// Copies goal and offset (each may be null: that half stays).
+void CopyFbIkGoal(const hxgl::S_VECTOR4* goal, const hxgl::S_VECTOR4* offset, hxgl::S_VECTOR4 out[2]);

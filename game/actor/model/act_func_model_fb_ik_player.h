@@ -1,8 +1,41 @@
 #pragma once
-// CActFuncModelFbIkPlayer: a function object that a model template inherits. It
-// carries no state yet; its fields and operations come with the model modules.
+// CActFuncModelFbIkPlayer: the full-body IK object of player characters.
+// Besides the effector records it keeps the world matrix its solver saved,
+// which replaces the model's while the player slot's IK runs (part-mask bit
+// 11), two parameter words and the player slot with its state (1 idle ..
+// 5 done, moved by the solver).
 
-class CActFuncModelFbIkPlayer {
+#include <cstdint>
+
+#include "game/actor/model/act_func_model_fb_ik_effectors.h"
+
+class CActFuncModelFbIkPlayer : public CActFuncModelFbIkEffectors<false> {
  public:
+  static constexpr bool kPlayerServices = true;
+
   CActFuncModelFbIkPlayer() = default;
+  ~CActFuncModelFbIkPlayer() override = default;
+
+  // Clears the 28-byte block; the slot's tree and poses go back with the
+  // pools.
+  void Release() override;
+  // With bit 11 set and the slot's state 1..4 the world matrix becomes the
+  // saved one; the translation row it had is kept in `keptTranslation`.
+  void ApplyWorldOverride(uint32_t partMask, hxgl::S_MATRIX44* world) override;
+  // Bit 8 goes when the reach finished, bit 11 when the slot is done.
+  void FilterPartMask(uint32_t* mask) override;
+  void SetFbIkParamA(const void* p) override { paramA = p; }
+  void SetFbIkParamB(const void* p) override { paramB = p; }
+  bool IsFbIkPlayerSlotIdle() override { return slotState == kSlotIdle; }
+
+  static constexpr int32_t kSlotIdle = 1;
+  static constexpr int32_t kSlotDone = 5;
+
+  hxgl::S_MATRIX44 savedWorld{};
+  hxgl::S_VECTOR4 keptTranslation{};
+  const void* paramA = nullptr;
+  const void* paramB = nullptr;
+  uint8_t block[28] = {};
+  int32_t playerSlot = -1;
+  int32_t slotState = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/memory/resource.h"
 #include "game/actor/core/actor_services.h"
 
 namespace {
@@ -27,3 +28,5 @@ bool CActFuncModelIk::ProbeGround(void*, const hxgl::S_VECTOR4* origin, const hx
   if (outNormal != nullptr) *outNormal = normal;
   return true;
 }
+
+void CActFuncModelIk::Release() { ReleaseAndClear(&resource); }

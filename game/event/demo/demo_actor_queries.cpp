@@ -63,6 +63,25 @@ DemoActorHead* FindListedEntry(const DemoActorTable* table, int32_t actorIndex) 
   return nullptr;
 }
 
+// The current entry's first-table object that link n (0..7) of the
+// actor's track names; null for an index or link outside the ranges, a
+// realm-event entry, no running entry or a link that reaches no object.
+DemoObjectTrack* TrackLinkedObject(int32_t actorIndex, int32_t n) {
+  if (!IsDemoActorIndex(actorIndex) || n < 0 || n >= kDemoActorMotionSlots) return nullptr;
+  if (GetDemoActorListKind(DemoSceneActorTable(), actorIndex) != 0) return nullptr;
+  DemoSceneEntry* entry = RunningEntry();
+  if (entry == nullptr || entry->actors == nullptr) return nullptr;
+  IDemoEntryHost* host = GetDemoEntryHost();
+  for (uint32_t i = 0; i < entry->actorCount; ++i) {
+    DemoActorTrack* track = &entry->actors[i];
+    if (AssignDemoActorIndex(track, host) != actorIndex) continue;
+    const int32_t object = track->head.reserved[n];
+    if (object < 0 || static_cast<uint32_t>(object) >= entry->objectCount || entry->objects == nullptr) continue;
+    return &entry->objects[object];
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 // ------------------------------------------------- the demo actor table ---
@@ -209,6 +228,24 @@ int32_t StartDemoEventObject(DemoEventObjectList* list, int32_t n) {
   return slot;
 }
 
+// ------------------------------------------- the demo actors' own reports ---
+
+hxgl::S_VECTOR4 GetEventObjectPosition(int32_t actorIndex) {
+  return GetDemoPropPosition(DemoScenePropTable(), actorIndex);
+}
+
+hxgl::S_VECTOR4 GetEventObjectRotation(int32_t actorIndex) {
+  return GetDemoPropRotation(DemoScenePropTable(), actorIndex);
+}
+
+void SetDemoActorHeadPosition(int32_t actorIndex, const hxgl::S_VECTOR4& position) {
+  SetDemoActorVectorA(DemoSceneActorTable(), actorIndex, position);
+}
+
+void SetDemoActorHeadAngles(int32_t actorIndex, const hxgl::S_VECTOR4& angles) {
+  SetDemoActorVectorB(DemoSceneActorTable(), actorIndex, angles);
+}
+
 // ------------------------------------------------ event-scene actor tests ---
 
 bool IsDemoEntryWaitOver(int32_t actorIndex) {
@@ -228,19 +265,12 @@ int32_t QueryDemoTrack(int32_t actorIndex) {
 }
 
 bool IsDemoTrackObjectHidden(int32_t actorIndex, int32_t n) {
-  if (!IsDemoActorIndex(actorIndex) || n < 0 || n >= kDemoActorMotionSlots) return true;
-  if (GetDemoActorListKind(DemoSceneActorTable(), actorIndex) != 0) return true;
-  DemoSceneEntry* entry = RunningEntry();
-  if (entry == nullptr || entry->actors == nullptr) return true;
-  IDemoEntryHost* host = GetDemoEntryHost();
-  for (uint32_t i = 0; i < entry->actorCount; ++i) {
-    DemoActorTrack* track = &entry->actors[i];
-    if (AssignDemoActorIndex(track, host) != actorIndex) continue;
-    const int32_t object = track->head.reserved[n];
-    if (object < 0 || static_cast<uint32_t>(object) >= entry->objectCount || entry->objects == nullptr) continue;
-    return entry->objects[object].visible == 0;
-  }
-  return true;
+  const DemoObjectTrack* object = TrackLinkedObject(actorIndex, n);
+  return object == nullptr || object->visible == 0;
+}
+
+void HideDemoActorProp(int32_t actorIndex, int32_t n) {
+  if (DemoObjectTrack* object = TrackLinkedObject(actorIndex, n)) object->visible = 0;
 }
 
 bool IsDemoActorPropShown(int32_t actorIndex, int32_t n) {

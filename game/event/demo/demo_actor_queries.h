@@ -90,6 +90,20 @@ int32_t CountListEntries(DemoEffectTrack* const* list);
 // -1 (nothing done) for no such object or a null list.
 int32_t StartDemoEventObject(DemoEventObjectList* list, int32_t n);
 
+// ------------------------------------------- the demo actors' own reports ---
+// What the demo and event-object actors take from and give back to the
+// running scene, on the scene's own tables.
+
+// Event object 1252..1701: the scene's prop under that code; (0, 0, 0, 1)
+// and the zero vector without one.
+hxgl::S_VECTOR4 GetEventObjectPosition(int32_t actorIndex);
+hxgl::S_VECTOR4 GetEventObjectRotation(int32_t actorIndex);
+// The head position and head angles demo actor 300..449 reports, kept in
+// its entry's two vectors (SetDemoActorVectorA, SetDemoActorVectorB);
+// nothing without an entry.
+void SetDemoActorHeadPosition(int32_t actorIndex, const hxgl::S_VECTOR4& position);
+void SetDemoActorHeadAngles(int32_t actorIndex, const hxgl::S_VECTOR4& angles);
+
 // ------------------------------------------------ event-scene actor tests ---
 
 // While an event scene runs with the current entry of demo 22 (and a
@@ -110,6 +124,12 @@ bool IsDemoTrackObjectHidden(int32_t actorIndex, int32_t n);
 // a slot outside 0..7, no entry, a realm-event entry or no running entry,
 // so an actor the scene does not hold keeps its props.
 bool IsDemoActorPropShown(int32_t actorIndex, int32_t n);
+// Prop slot n (0..7) of demo actor 300..449 hidden in the current entry:
+// the object that link n of the actor's track names gets its visible byte
+// cleared, so IsDemoActorPropShown answers false for it. Nothing for an
+// index or slot outside the ranges, a realm-event entry, no running entry
+// or a link that reaches no object.
+void HideDemoActorProp(int32_t actorIndex, int32_t n);
 // Whether the demo lets actor or prop `index` go on (any other index:
 // ready). See the definition for the entry rules.
 bool IsDemoActorReady(int32_t index);

@@ -72,6 +72,10 @@ bool DemoTalkClock(float* clock) {
   return true;
 }
 
+hxgl::S_VECTOR4 DemoActorPosition(int32_t index) { return GetDemoActorPosition(DemoSceneActorTable(), index); }
+
+hxgl::S_VECTOR4 DemoActorRotation(int32_t index) { return GetDemoActorRotation(DemoSceneActorTable(), index); }
+
 // ------------------------------------------------------------- the views
 
 bool DemoLeadActor(hxgl::S_VECTOR4* position, hxgl::S_VECTOR4* rotation) {
@@ -116,6 +120,14 @@ void InstallDemoActorQueries() {
   g_actor.eventHidesActor = &EventHidesActor;
   g_actor.isInEventSceneCast = &IsDemoSceneCharacter;
   g_actor.demoTalkClock = &DemoTalkClock;
+  g_actor.demoActorPosition = &DemoActorPosition;
+  g_actor.demoActorRotation = &DemoActorRotation;
+  g_actor.eventObjectPosition = &GetEventObjectPosition;
+  g_actor.eventObjectRotation = &GetEventObjectRotation;
+  g_actor.setDemoActorHeadPosition = &SetDemoActorHeadPosition;
+  g_actor.setDemoActorHeadAngles = &SetDemoActorHeadAngles;
+  g_actor.isDemoActorPropShown = &IsDemoActorPropShown;
+  g_actor.hideDemoActorProp = &HideDemoActorProp;
   InstallActorServices(&g_actor);
 
   g_view = GetViewServices();

@@ -18,63 +18,28 @@
 #include "game/actor/core/model_object_release_queue.h"
 #include "game/actor/skeleton/actor_motion_handle.h"
 #include "game/actor/model/act_module_model_common.h"
-#include "tests/engine/gfx/gfx_device_fixture.h"
 #include "tests/engine/scene/model_test_support.h"
-#include "tests/support/test_allocator.h"
+#include "tests/game/actor/model/sample_model_fixture.h"
 #include "tools/data_writers/m1g_writer.h"
 
 namespace {
 
 // Only the main model object matters to the node queries.
-class NodeQueryModel : public CActModuleModelCommon {
+class NodeQueryModel : public StubCommonModel {
  public:
-  void BeginSkeletonCommands(ActorSkeletonContext*, int32_t) override {}
-  void EnqueueClothAndPaletteOps(CActModelObjectBase*, ActorSkeletonContext*) override {}
-  void InitDrawParameters() override {}
-  void CreateModelObjects() override {}
-  void ReleaseModelObjects() override {}
-  void ResolveModelData() override {}
-  void AllocateSecondFrameBlocks(FrameArena*) override {}
-  void BuildSecondSkeletonCommands(ActorSkeletonContext*, int32_t, ActorScaleCache*) override {}
-  void SetMaterialValue(float) override {}
-  void EmitDraw(int32_t, CSceneCoordinatorTemplate*, bool, int32_t, int32_t, int32_t) override {}
-  void EmitShadowDraw(int32_t, CSceneCoordinatorTemplate*, bool, int32_t, int32_t, int32_t) override {}
-  void SetModelStencilTag(int32_t) override {}
-  void SetModelDirtSlot(int32_t) override {}
-  void SetModelRimSlot(int32_t) override {}
-  void SetModelShadeSlot(int32_t) override {}
-  void SetNodeStateAll(int32_t) override {}
-  void UpdateDetailLevel() override {}
-  void UpdateSecondModelState() override {}
-  CActModelObjectBase* GetModelObject() override { return object; }
-  CActModelObjectBase* GetDrawModelObject() override { return object; }
   void* GetSavedPoseBuffer() override { return savedPose; }
-
-  CActModelObjectBase* object = nullptr;
   void* savedPose = nullptr;
 };
 
 // The sample model: bone 0 at the origin, bone 1 under it; node 0 -> bone
 // 0, node 1 -> bone 1, node 2 unmapped.
-class ModelNodeQueryTest : public hxgl::test::GfxDeviceTest {
+class ModelNodeQueryTest : public ActorSampleModelTest {
  protected:
   void SetUp() override {
-    GfxDeviceTest::SetUp();
-    ASSERT_NE(MakeDevice(), nullptr);
-    hxgl::CModelData* data = hxgl::test::LoadTestModel(datawriters::SampleM1g(), device_, &allocator_);
-    ASSERT_NE(data, nullptr);
-    object_.SetModelData(data);
-    data->Release();
+    ActorSampleModelTest::SetUp();
     model_.object = &object_;
   }
-  void TearDown() override {
-    object_.ReleaseResources();
-    EXPECT_EQ(allocator_.LiveBlocks(), 0);
-    GfxDeviceTest::TearDown();
-  }
 
-  TestAllocator allocator_;
-  CActModelObjectBase object_;
   NodeQueryModel model_;
 };
 

@@ -324,6 +324,66 @@ TEST_F(EventSceneFixture, PropShownAnswersTheSceneOnlyForItsOwnActors) {
   EXPECT_TRUE(IsDemoActorPropShown(300, 1));
 }
 
+TEST_F(EventSceneFixture, HidingAPropClearsTheObjectItsLinkNames) {
+  HideDemoActorProp(300, 1);
+  EXPECT_EQ(objects_[1].visible, 0);
+  EXPECT_FALSE(IsDemoActorPropShown(300, 1));
+  // Nothing is reached: a link beyond the table, no link, a slot or an
+  // index outside the ranges, a track without links, a realm-event entry,
+  // no running entry.
+  struct Case {
+    const char* name;
+    int32_t index;
+    int32_t slot;
+  };
+  const Case unreached[] = {{"link beyond the table", 300, 2}, {"no link", 300, 0}, {"slot 8", 300, 8},
+                            {"slot -1", 300, -1},              {"index 299", 299, 1}, {"index 450", 450, 1},
+                            {"track without links", 301, 1}};
+  for (const Case& c : unreached) {
+    objects_[1].visible = 1;
+    objects_[0].visible = 1;
+    HideDemoActorProp(c.index, c.slot);
+    EXPECT_EQ(objects_[1].visible, 1) << c.name;
+    EXPECT_EQ(objects_[0].visible, 1) << c.name;
+  }
+  actors_[0].head.listKind = 1;
+  HideDemoActorProp(300, 1);
+  EXPECT_EQ(objects_[1].visible, 1) << "a realm-event entry";
+  actors_[0].head.listKind = 0;
+  scene_.state = kDemoSceneStateNone;
+  HideDemoActorProp(300, 1);
+  EXPECT_EQ(objects_[1].visible, 1) << "no running entry";
+}
+
+TEST_F(EventSceneFixture, ActorsReportTheirHeadAndEventObjectsReadTheirProp) {
+  table_->lists[0][0] = &actors_[0].head;
+  const hxgl::S_VECTOR4 head{1.0f, 2.0f, 3.0f, 1.0f};
+  const hxgl::S_VECTOR4 angles{0.1f, 0.2f, 0.3f, 0.0f};
+  SetDemoActorHeadPosition(300, head);
+  SetDemoActorHeadAngles(300, angles);
+  EXPECT_EQ(actors_[0].head.vectorB.y, 2.0f);
+  EXPECT_EQ(actors_[0].head.vectorC.z, 0.3f);
+  EXPECT_EQ(GetDemoActorVectorA(table_.get(), 300).x, 1.0f);
+  SetDemoActorHeadPosition(301, head);  // not in a list: no entry to keep it
+  EXPECT_EQ(actors_[1].head.vectorB.y, 0.0f);
+
+  auto props = std::make_unique<DemoPropTable>();
+  DemoObjectTrack prop;
+  prop.worldPosition = hxgl::S_VECTOR4{5.0f, 6.0f, 7.0f, 1.0f};
+  prop.worldAngles = hxgl::S_VECTOR4{0.0f, 1.5f, 0.0f, 0.0f};
+  props->byCode[1300 - 1252] = &prop;
+  scene_.propTable = props.get();
+  EXPECT_EQ(GetEventObjectPosition(1300).z, 7.0f);
+  EXPECT_EQ(GetEventObjectRotation(1300).y, 1.5f);
+  for (int32_t index : {1301, 1251, 1702, 300}) {
+    EXPECT_EQ(GetEventObjectPosition(index).w, 1.0f) << index;
+    EXPECT_EQ(GetEventObjectPosition(index).x, 0.0f) << index;
+    EXPECT_EQ(GetEventObjectRotation(index).y, 0.0f) << index;
+  }
+  scene_.propTable = nullptr;
+  EXPECT_EQ(GetEventObjectPosition(1300).z, 0.0f) << "no prop table";
+}
+
 TEST_F(EventSceneFixture, ActorReadiness) {
   // Indices outside the demo actors are ready, as are actors without an entry.
   EXPECT_TRUE(IsDemoActorReady(299));

@@ -68,6 +68,14 @@ TEST_F(DemoActorInstall, PutsRealMembersInPlaceAndKeepsTheRest) {
   EXPECT_NE(actor.demoMessageShown, defaults.demoMessageShown);
   EXPECT_NE(actor.isActorTalking, defaults.isActorTalking);
   EXPECT_NE(actor.eventHidesActor, defaults.eventHidesActor);
+  EXPECT_NE(actor.demoActorPosition, defaults.demoActorPosition);
+  EXPECT_NE(actor.demoActorRotation, defaults.demoActorRotation);
+  EXPECT_NE(actor.eventObjectPosition, defaults.eventObjectPosition);
+  EXPECT_NE(actor.eventObjectRotation, defaults.eventObjectRotation);
+  EXPECT_NE(actor.setDemoActorHeadPosition, defaults.setDemoActorHeadPosition);
+  EXPECT_NE(actor.setDemoActorHeadAngles, defaults.setDemoActorHeadAngles);
+  EXPECT_NE(actor.isDemoActorPropShown, defaults.isDemoActorPropShown);
+  EXPECT_NE(actor.hideDemoActorProp, defaults.hideDemoActorProp);
   EXPECT_EQ(actor.gameModeSelector, keptSelector);
   const ViewServices view;
   EXPECT_NE(GetViewServices().demoLeadActor, view.demoLeadActor);
@@ -91,6 +99,12 @@ TEST_F(DemoActorInstall, InstalledMembersAnswerNeutrallyWithoutDemoObjects) {
   EXPECT_FALSE(actor.demoMessageShown());
   EXPECT_FALSE(actor.isActorTalking(300));
   EXPECT_FALSE(actor.eventHidesActor(300));
+  EXPECT_EQ(actor.demoActorPosition(300).w, 1.0f);
+  EXPECT_EQ(actor.eventObjectPosition(1252).w, 1.0f);
+  EXPECT_EQ(actor.eventObjectRotation(1252).y, 0.0f);
+  EXPECT_TRUE(actor.isDemoActorPropShown(300, 0));
+  actor.hideDemoActorProp(300, 0);
+  actor.setDemoActorHeadPosition(300, hxgl::S_VECTOR4{1.0f, 2.0f, 3.0f, 1.0f});
   hxgl::S_VECTOR4 position{};
   hxgl::S_VECTOR4 rotation{};
   EXPECT_FALSE(GetViewServices().demoLeadActor(&position, &rotation));
@@ -126,6 +140,8 @@ TEST_F(DemoActorInstall, InstalledMembersReadTheSceneTable) {
   EXPECT_EQ(costume, 4);
   EXPECT_EQ(actor.eventActorCode(449), 449);
   EXPECT_EQ(actor.eventKind(), kDemoScenePlaying);
+  EXPECT_FLOAT_EQ(actor.demoActorPosition(449).z, 6.0f);
+  EXPECT_EQ(actor.demoActorPosition(448).w, 1.0f) << "no entry there";
 
   // The scene counts as type 6 only under an event-scene mode flag.
   GetGameModeState()->flagsA.store(0);

@@ -1,0 +1,146 @@
+#include "game/actor/model/act_func_model_adjust_gr_female.h"
+
+#include <algorithm>
+
+#include "engine/core/math/quaternion.h"
+#include "engine/core/memory/program_heap.h"
+#include "engine/scene/motion_data.h"
+#include "engine/scene/skeleton.h"
+#include "game/actor/core/actor_manager.h"
+#include "game/actor/core/adjust_delta_slots.h"
+#include "game/actor/core/model_object_release_queue.h"
+#include "game/actor/skeleton/actor_motion_handle.h"
+
+namespace {
+
+bool HasFrames(const void* handle) {
+  const auto* motion = static_cast<const ActorMotionData*>(handle);
+  return motion != nullptr && motion->data != nullptr && motion->data->frameCount != 0;
+}
+
+const hxgl::CMotionData2* MotionOf(const void* handle) {
+  return handle != nullptr ? static_cast<const ActorMotionData*>(handle)->data : nullptr;
+}
+
+AdjustDeltaSlots* DeltaSlots() {
+  ActorManager* manager = GetActorManager();
+  return manager != nullptr ? &manager->deltaSlots : nullptr;
+}
+
+// A pose of the object's skeleton in a block of the program heap, reset to
+// the bind pose and sampled from `motion` at time 0.
+struct WorkPose {
+  hxgl::S_POSE_BUFFER buffer{};
+  void* block = nullptr;
+};
+
+bool TakeWorkPose(const CActModelObjectBase* object, const hxgl::CMotionData2* motion, uint32_t bones, WorkPose* out) {
+  out->block = GetProgramHeap().heap.AllocAligned(bones * static_cast<uint32_t>(sizeof(hxgl::S_POSE_RECORD)), 16);
+  if (out->block == nullptr) return false;
+  out->buffer = hxgl::S_POSE_BUFFER{object, static_cast<hxgl::S_POSE_RECORD*>(out->block)};
+  hxgl::ResetPoseToBind(&out->buffer);
+  if (motion != nullptr) hxgl::CMotionData2::ApplyToPose(&out->buffer, motion, 0.0f);
+  return true;
+}
+
+void GiveBackWorkPose(WorkPose* pose) {
+  if (pose->block != nullptr) GetProgramHeap().heap.Free(pose->block);
+  pose->block = nullptr;
+}
+
+}  // namespace
+
+void CActFuncModelAdjustGrFemale::Reset() {
+  mode = -1;
+  for (int32_t i = 0; i < 2; ++i) {
+    jigglePrevious[i] = hxgl::S_VECTOR4{};
+    jiggleVelocity[i] = hxgl::S_VECTOR4{};
+  }
+  motionA = nullptr;
+  motionB = nullptr;
+  if (deltaSlot >= 0) GiveBackAdjustDeltaSlot(DeltaSlots(), deltaSlot);
+  deltaSlot = -1;
+  capturePending = 0;
+  deltaActive = 0;
+  weight = 0.0f;
+  resetRequest = 0;
+  CActFuncModelAdjustAddMotion::Reset();
+}
+
+void CActFuncModelAdjustGrFemale::CaptureDelta(CActModelObjectBase* object) {
+  if (mode != kJiggleMode || capturePending == 0) return;
+  AdjustDeltaSlots* slots = DeltaSlots();
+  if (deltaSlot < 0) deltaSlot = TakeAdjustDeltaSlot(slots);
+  hxgl::S_VECTOR4* delta = AdjustDeltaRotations(slots, deltaSlot);
+  if (delta == nullptr) return;
+  // The poses are as large as the skeleton wants (the bind reset writes
+  // every active bone); bones the skeleton does not have get no delta.
+  const hxgl::S_MODEL_SKELETON* skeleton = object != nullptr ? object->GetSkeleton() : nullptr;
+  const uint32_t posed = skeleton != nullptr ? std::min<uint32_t>(skeleton->activeBoneCount, skeleton->boneCount) : 0;
+  const uint32_t bones = std::max(kWorkPoseBones, posed);
+  WorkPose a;
+  WorkPose b;
+  if (!TakeWorkPose(object, MotionOf(motionA), bones, &a) || !TakeWorkPose(object, MotionOf(motionB), bones, &b)) {
+    GiveBackWorkPose(&a);
+    GiveBackWorkPose(&b);
+    return;
+  }
+  const int32_t covered = std::min<int32_t>(kAdjustDeltaBones, static_cast<int32_t>(posed));
+  for (int32_t bone = 0; bone < kAdjustDeltaBones; ++bone) {
+    if (bone >= covered) {
+      delta[bone] = hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};
+      continue;
+    }
+    const hxgl::S_VECTOR4& qa = a.buffer.records[bone].rotation;
+    const hxgl::S_VECTOR4 conjugate{-qa.x, -qa.y, -qa.z, qa.w};
+    hxgl::S_VECTOR4 q;
+    hxgl::QuatMul(&q, &conjugate, &b.buffer.records[bone].rotation);
+    hxgl::Vec4Normalize(&delta[bone], &q);
+  }
+  GiveBackWorkPose(&a);
+  GiveBackWorkPose(&b);
+  capturePending = 0;
+  motionA = nullptr;
+  motionB = nullptr;
+}
+
+void CActFuncModelAdjustGrFemale::ApplyDelta(void* savedPose, int32_t boneCount) {
+  if (mode != kJiggleMode || deltaSlot < 0 || deltaActive == 0 || savedPose == nullptr) return;
+  if (weight <= 0.0f) {
+    deltaActive = 0;
+    return;
+  }
+  const hxgl::S_VECTOR4* delta = AdjustDeltaRotations(DeltaSlots(), deltaSlot);
+  if (delta == nullptr) return;
+  auto* records = static_cast<hxgl::S_POSE_RECORD*>(savedPose);
+  const hxgl::S_VECTOR4 identity{0.0f, 0.0f, 0.0f, 1.0f};
+  const int32_t bones = std::min(kAdjustDeltaBones, boneCount);
+  for (int32_t bone = 0; bone < bones; ++bone) {
+    hxgl::S_VECTOR4 turn;
+    hxgl::QuatSlerp(&delta[bone], &identity, &turn, weight);
+    hxgl::S_VECTOR4 q;
+    hxgl::QuatMul(&q, &turn, &records[bone].rotation);
+    hxgl::Vec4Normalize(&records[bone].rotation, &q);
+  }
+}
+
+void CActFuncModelAdjustGrFemale::SetAdjustMotions(const void* a, const void* b) {
+  if (mode != kJiggleMode) return;
+  if (HasFrames(a) && HasFrames(b)) {
+    motionA = a;
+    motionB = b;
+    capturePending = 1;
+    deltaActive = 1;
+    return;
+  }
+  motionA = nullptr;
+  motionB = nullptr;
+  capturePending = 0;
+  deltaActive = weight > 0.0f ? 1 : 0;
+}
+
+void CActFuncModelAdjustGrFemale::ReplaceAdjustMotions(const void* a, const void* b) {
+  if (mode != kJiggleMode || capturePending == 0) return;
+  motionA = a;
+  motionB = b;
+}

@@ -1,0 +1,317 @@
+// The demo actor action: the place and rotation the scene gives demo
+// actors, event objects and other actors, the fade value, the head report
+// and the motion bookkeeping, playback with the head turn angle, and the
+// prop slots kept in step with the scene.
+
+#include "game/actor/action/act_module_action_actor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engine/core/math/math_constants.h"
+#include "game/actor/core/act_module_collision_base.h"
+#include "game/actor/core/act_module_model_base.h"
+#include "game/actor/core/act_module_motion_base.h"
+#include "game/actor/core/act_module_position_base.h"
+#include "game/actor/core/act_module_status_base.h"
+#include "game/actor/core/actor_event_lists.h"
+#include "game/actor/core/actor_pair_registry.h"
+#include "game/actor/skeleton/actor_motion_handle.h"
+#include "tests/game/actor/core/actor_fixture.h"
+
+namespace {
+
+// What the fake scene was told.
+struct SceneLog {
+  std::vector<int32_t> hidden;  // index * 10 + slot
+  hxgl::S_VECTOR4 head{};
+  hxgl::S_VECTOR4 angles{};
+  int32_t reports = 0;
+  float turn = 0.0f;
+  int32_t turns = 0;
+  uint32_t shownMask = 0xFF;
+  bool underControl = false;
+  int32_t eventType = -1;
+};
+
+SceneLog& Scene() {
+  static SceneLog log;
+  return log;
+}
+
+void InstallScene(ActorServices* services) {
+  Scene() = SceneLog{};
+  services->demoActorPosition = [](int32_t index) { return hxgl::S_VECTOR4{1.0f, 2.0f, static_cast<float>(index), 1.0f}; };
+  services->demoActorRotation = [](int32_t) { return hxgl::S_VECTOR4{0.0f, 0.5f, 0.0f, 0.0f}; };
+  services->eventObjectPosition = [](int32_t index) { return hxgl::S_VECTOR4{7.0f, 0.0f, static_cast<float>(index), 1.0f}; };
+  services->eventObjectRotation = [](int32_t) { return hxgl::S_VECTOR4{0.0f, 1.5f, 0.0f, 0.0f}; };
+  services->demoActorFadeValue = [](int32_t) { return 0.25f; };
+  services->demoEventType = [] { return Scene().eventType; };
+  services->isDemoActorUnderEventControl = [](int32_t) { return Scene().underControl; };
+  services->setDemoActorHeadPosition = [](int32_t, const hxgl::S_VECTOR4& v) {
+    Scene().head = v;
+    ++Scene().reports;
+  };
+  services->setDemoActorHeadAngles = [](int32_t, const hxgl::S_VECTOR4& v) { Scene().angles = v; };
+  services->setDemoActorTurnAngle = [](int32_t, float angle) {
+    Scene().turn = angle;
+    ++Scene().turns;
+  };
+  services->isDemoActorPropShown = [](int32_t, int32_t slot) { return (Scene().shownMask >> slot & 1u) != 0; };
+  services->hideDemoActorProp = [](int32_t index, int32_t slot) { Scene().hidden.push_back(index * 10 + slot); };
+}
+
+class RecordingPosition : public CActModulePositionBase {
+ public:
+  void SetMotionPosition(const hxgl::S_VECTOR4* p) override { motionPosition = *p; }
+  hxgl::S_VECTOR4 motionPosition{};
+};
+
+class HeadModel : public CActModuleModelBase {
+ public:
+  void GetHeadPosition(hxgl::S_VECTOR4* out) override { *out = hxgl::S_VECTOR4{3.0f, 160.0f, 4.0f, 1.0f}; }
+  void GetHeadAngles(hxgl::S_VECTOR4* out) override { *out = hxgl::S_VECTOR4{0.1f, 0.2f, 0.3f, 0.0f}; }
+  void SetFadeValue(float x) override {
+    fade = x;
+    ++fades;
+  }
+  void RequestJiggleReset() override { ++jiggles; }
+  float fade = 0.0f;
+  int32_t fades = 0;
+  int32_t jiggles = 0;
+};
+
+// A motion module that logs the playback calls and samples bone 9 as a
+// turn of `pitch` about x.
+class PlaybackMotion : public CActModuleMotionBase {
+ public:
+  bool Step(float) override { return ended; }
+  float GetFrame(bool) override { return 12.0f; }
+  bool IsCrossFading() override { return fading; }
+  void PlayRange(const ActorMotionData* m, float from, float to) override {
+    played = m;
+    playedFrom = from;
+    playedTo = to;
+  }
+  void SetSecondMotion(const ActorMotionData* m, float weight, float frame) override {
+    second = m;
+    secondWeight = weight;
+    secondFrame = frame;
+  }
+  void SetBodyScaleHeight(bool on) override { bodyScale = on; }
+  void SampleBone(hxgl::S_VECTOR4* rotation, hxgl::S_VECTOR4* translation, const ActorMotionData*, float,
+                  int32_t bone) override {
+    sampledBone = bone;
+    *rotation = hxgl::S_VECTOR4{std::sin(pitch / 2), 0.0f, 0.0f, std::cos(pitch / 2)};
+    *translation = hxgl::S_VECTOR4{};
+  }
+  bool ended = false;
+  bool fading = false;
+  float pitch = 0.3f;
+  const ActorMotionData* played = nullptr;
+  float playedFrom = 0.0f;
+  float playedTo = 0.0f;
+  const ActorMotionData* second = nullptr;
+  float secondWeight = -1.0f;
+  float secondFrame = -1.0f;
+  bool bodyScale = false;
+  int32_t sampledBone = -1;
+};
+
+class ActorActionTest : public ActorCoreTest {
+ protected:
+  void SetUp() override {
+    ActorCoreTest::SetUp();
+    InstallScene(&*services_);
+    action_.status = &status_;
+    action_.model = &model_;
+    status_.index = 300;
+    status_.passLane = 2;
+  }
+
+  // A motion handle whose data reads as loaded; nothing here reads the
+  // data itself.
+  const hxgl::CMotionData2* Data() const { return reinterpret_cast<const hxgl::CMotionData2*>(dataBytes_); }
+  ActorMotionData Loaded() const { return ActorMotionData{Data(), 1}; }
+
+  CActModuleStatusBase status_;
+  HeadModel model_;
+  CActModuleActionActor action_;
+  alignas(16) uint8_t dataBytes_[64] = {};
+};
+
+TEST_F(ActorActionTest, TheScenePlacesDemoActorsAndEventObjects) {
+  struct Case {
+    int32_t index;
+    float x;
+    float yaw;
+  };
+  const Case cases[] = {{300, 1.0f, 0.5f}, {449, 1.0f, 0.5f}, {1252, 7.0f, 1.5f}, {1701, 7.0f, 1.5f},
+                        {299, 0.0f, 0.0f}, {450, 0.0f, 0.0f}, {1251, 0.0f, 0.0f}, {1702, 0.0f, 0.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    status_.index = c.index;
+    RecordingPosition at;
+    at.Rotation = hxgl::S_VECTOR4{9.0f, 9.0f, 9.0f, 9.0f};
+    action_.PositionStageA(&at);
+    action_.PositionStageC(&at);
+    EXPECT_EQ(at.Rotation.y, c.yaw);
+    EXPECT_EQ(at.Rotation.x, 0.0f);
+    EXPECT_EQ(at.PreviousPosition.x, c.x);
+    EXPECT_EQ(at.motionPosition.x, c.x);
+    EXPECT_EQ(at.motionPosition.w, 1.0f);
+    EXPECT_EQ(at.motionPosition.z, c.x != 0.0f ? static_cast<float>(c.index) : 0.0f) << "the origin otherwise";
+  }
+}
+
+TEST_F(ActorActionTest, DemoActorsTakeTheirFadeValueAndEveryActorItsJiggleReset) {
+  action_.UpdateModel(&model_);
+  EXPECT_EQ(model_.fade, 0.25f);
+  EXPECT_EQ(model_.jiggles, 0);
+  Scene().eventType = 7;
+  action_.UpdateModel(&model_);
+  EXPECT_EQ(model_.fade, 1.0f) << "unfaded during a type-7 demo event";
+  action_.actionFlags |= kActorActionMotionChanged;
+  status_.index = 1300;
+  action_.UpdateModel(&model_);
+  EXPECT_EQ(model_.fades, 2) << "an event object keeps its fade";
+  EXPECT_EQ(model_.jiggles, 1);
+
+  CActModuleCollisionBase collision;
+  collision.flags = 0x1FF;
+  action_.UpdateCollision(&collision);
+  EXPECT_EQ(collision.flags, 0xFFu);
+}
+
+TEST_F(ActorActionTest, AdvanceReportsTheHeadAndKeepsTheMotionTime) {
+  PlaybackMotion motion;
+  action_.Setup();
+  action_.totalTime = 10.0f;
+  action_.frameStep = 2.0f;
+  action_.clockStep = 1.5f;
+  action_.actionFlags = kActorActionScriptEnd | kActorActionFading;
+  motion.ended = true;
+  action_.AdvanceMotion(&motion);
+  EXPECT_EQ(Scene().head.y, 160.0f);
+  EXPECT_EQ(Scene().angles.z, 0.3f);
+  EXPECT_EQ(action_.actionTime, 12.0f);
+  EXPECT_EQ(action_.totalTime, 12.0f);
+  EXPECT_EQ(action_.clock, 1.5f);
+  EXPECT_EQ(action_.actionFlags, kActorActionMotionEnded) << "the end kept, the script end and the fade cleared";
+
+  // The scene drives the actor: the unit vector w goes back.
+  Scene().underControl = true;
+  motion.fading = true;
+  action_.actionFlags = kActorActionFading;
+  action_.totalTime = 2160000.0f - 1.0f;
+  action_.AdvanceMotion(&motion);
+  EXPECT_EQ(Scene().head.y, 0.0f);
+  EXPECT_EQ(Scene().head.w, 1.0f);
+  EXPECT_EQ(Scene().angles.w, 1.0f);
+  EXPECT_EQ(action_.totalTime, 2160000.0f) << "capped";
+  EXPECT_NE(action_.actionFlags & kActorActionFading, 0u);
+
+  // Event objects report nothing.
+  const int32_t reports = Scene().reports;
+  status_.index = 1300;
+  action_.AdvanceMotion(&motion);
+  EXPECT_EQ(Scene().reports, reports);
+}
+
+TEST_F(ActorActionTest, TurnAnglesWrapIntoTheHalfOpenCircle) {
+  const struct {
+    float pitch;
+    float turn;
+  } cases[] = {{0.3f, 0.3f - hxgl::kHalfPi}, {1.5707964f, 0.0f}, {-2.0f, -2.0f - hxgl::kHalfPi + hxgl::kTwoPi}};
+  for (const auto& c : cases) {
+    const hxgl::S_VECTOR4 q{std::sin(c.pitch / 2), 0.0f, 0.0f, std::cos(c.pitch / 2)};
+    EXPECT_NEAR(DemoActorTurnAngle(q), c.turn, 1e-5f) << c.pitch;
+  }
+}
+
+TEST_F(ActorActionTest, PlaybackPlaysTheMotionsAndReportsTheTurn) {
+  PlaybackMotion motion;
+  const ActorMotionData main = Loaded();
+  const ActorMotionData second = Loaded();
+  action_.mainMotion = &main;
+  action_.secondMotion = &second;
+  action_.actionTime = 4.0f;
+  action_.clock = 6.0f;
+  action_.UpdateMotion(&motion, 1);
+  EXPECT_EQ(motion.played, nullptr) << "nothing in mode 1";
+
+  status_.SetFlags(0, 0x1000000);
+  action_.UpdateMotion(&motion, 0);
+  EXPECT_EQ(motion.played, &main);
+  EXPECT_EQ(motion.playedFrom, 4.0f);
+  EXPECT_EQ(motion.playedTo, -1.0f);
+  EXPECT_EQ(motion.sampledBone, 9);
+  EXPECT_EQ(Scene().turns, 1);
+  EXPECT_NEAR(Scene().turn, 0.3f - hxgl::kHalfPi, 1e-5f);
+  EXPECT_TRUE(motion.bodyScale) << "an edit-data body that is no officer";
+  EXPECT_EQ(motion.second, &second);
+  EXPECT_EQ(motion.secondWeight, 0.0f);
+  EXPECT_EQ(motion.secondFrame, 6.0f);
+
+  // Not played: a main motion that is not loaded, a negative time; no turn
+  // report while the scene drives the actor or for an event object.
+  PlaybackMotion other;
+  const ActorMotionData unloaded{Data(), 0};
+  action_.mainMotion = &unloaded;
+  action_.secondMotion = nullptr;
+  action_.UpdateMotion(&other, 0);
+  EXPECT_EQ(other.played, nullptr);
+  EXPECT_EQ(other.second, nullptr);
+  action_.mainMotion = &main;
+  action_.actionTime = -1.0f;
+  Scene().underControl = true;
+  action_.UpdateMotion(&other, 0);
+  EXPECT_EQ(other.played, nullptr);
+  EXPECT_EQ(Scene().turns, 1);
+  Scene().underControl = false;
+  status_.index = 1300;
+  action_.UpdateMotion(&other, 0);
+  EXPECT_EQ(Scene().turns, 1);
+}
+
+TEST_F(ActorActionTest, PropSlotsAreReportedOnceEachChange) {
+  ActorEventLists& events = manager_->events;
+  ActorPairRegistry& pairs = manager_->pairs;
+  Scene().shownMask = 0xFB;  // slot 2 hidden
+  action_.Setup();
+  action_.Decide(false);
+  EXPECT_EQ(events.noticeCounts[2], 7) << "seven shown slots";
+  EXPECT_EQ(events.notices[2][0], 0x0001012Cu) << "code 1, index 300";
+  EXPECT_EQ(Scene().hidden, (std::vector<int32_t>{3002}));
+  ASSERT_EQ(pairs.createCounts[2], 1u);
+  const PairCreateRequest& hide = pairs.createRequests[2][0];
+  EXPECT_EQ(hide.kind, 1);
+  EXPECT_EQ(hide.spawnKind, 94);
+  EXPECT_EQ(hide.parameter, 2);
+  EXPECT_EQ(action_.propShown[2], 0);
+  EXPECT_EQ(action_.propShown[0], 1);
+
+  action_.Decide(false);
+  EXPECT_EQ(events.noticeCounts[2], 7) << "nothing changed";
+  EXPECT_EQ(pairs.createCounts[2], 1u);
+
+  // Shown again: one notice, no request; slot 5 hidden now.
+  Scene().shownMask = 0xDF;
+  action_.Decide(false);
+  EXPECT_EQ(events.noticeCounts[2], 8);
+  EXPECT_EQ(pairs.createCounts[2], 2u);
+  EXPECT_EQ(pairs.createRequests[2][1].parameter, 5);
+
+  // An event object never touches the slots.
+  CActModuleActionActor object;
+  object.status = &status_;
+  status_.index = 1300;
+  object.Setup();
+  object.Decide(false);
+  EXPECT_EQ(events.noticeCounts[2], 8);
+  EXPECT_EQ(object.propShown[0], -1);
+}
+
+}  // namespace

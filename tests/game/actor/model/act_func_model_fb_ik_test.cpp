@@ -1,0 +1,126 @@
+// The full-body IK objects' own rules: the mode of a character id, the
+// effector records' fades, the blend control and the horse record's
+// character flags the template reads for mounts.
+
+#include <gtest/gtest.h>
+
+#include "game/actor/core/act_module_status_base.h"
+#include "game/actor/core/actor_services.h"
+#include "game/actor/core/status_kind_sets.h"
+#include "game/actor/model/act_func_model_fb_ik_base.h"
+#include "game/actor/model/act_func_model_fb_ik_common.h"
+#include "game/actor/model/act_func_model_fb_ik_inter.h"
+#include "tests/support/scoped_services.h"
+
+namespace {
+
+TEST(FbIkObjectTest, CharacterIdsPickTheMode) {
+  const struct {
+    int32_t id;
+    int32_t mode;
+  } cases[] = {{0, 0}, {99, 0}, {100, 1}, {106, 1}, {107, 2}, {122, 2}, {123, 1},
+               {214, 1}, {215, 2}, {222, 2}, {223, 1}, {-1, 1}};
+  for (const auto& c : cases) {
+    CActFuncModelFbIkBase ik;
+    ik.Setup(nullptr, nullptr, nullptr, c.id, 0, 0, -1);
+    EXPECT_EQ(ik.mode, c.mode) << c.id;
+    EXPECT_FALSE(ik.IsFbIkReady()) << "the base holds no pool resources";
+  }
+}
+
+TEST(FbIkObjectTest, EffectorsFadeInOnceAndReleaseOnlyWhileRunning) {
+  CActFuncModelFbIkCommon ik;
+  const hxgl::S_VECTOR4 target{1.5f, 2.5f, 3.5f, 4.5f};
+  const hxgl::S_VECTOR4 extra{7.0f, 8.0f, 9.0f, 0.0f};
+  ik.reach.fadeLeft = 3.0f;
+  ik.SetEffector(kFbIkMaskReach | kFbIkMaskGoal, 0, &target, &extra, nullptr);
+  EXPECT_EQ(ik.reach.state, FB_IK_EFFECTOR_FADING_IN);
+  EXPECT_EQ(ik.reach.fadeLeft, 30.0f);
+  EXPECT_EQ(ik.reach.targetW, 4.5f);
+  EXPECT_EQ(ik.goal.state, FB_IK_EFFECTOR_IDLE) << "bit 8 wins over bit 9";
+  ik.reach.state = FB_IK_EFFECTOR_ACTIVE;
+  ik.reach.fadeLeft = 3.0f;
+  ik.SetEffector(kFbIkMaskReach, 0, &target, nullptr, nullptr);
+  EXPECT_EQ(ik.reach.fadeLeft, 3.0f) << "a running record keeps its fade";
+
+  ik.SetEffector(kFbIkMaskGoal, 0, &target, &extra, nullptr);
+  EXPECT_EQ(ik.goal.state, FB_IK_EFFECTOR_FADING_IN);
+  EXPECT_EQ(ik.goal.target[2], 3.5f);
+  EXPECT_EQ(ik.goal.extra[1], 8.0f);
+  ik.SetEffector(0, 0, &target, &extra, nullptr);
+  EXPECT_EQ(ik.mainGoal[0].x, 1.5f);
+  EXPECT_EQ(ik.mainGoal[1].z, 9.0f);
+  ik.SetEffector(kFbIkMaskReach, 0, nullptr, nullptr, nullptr);  // nothing to aim at
+  EXPECT_EQ(ik.reach.valueA, 1);
+
+  const struct {
+    int32_t state;
+    int32_t after;
+  } releases[] = {{FB_IK_EFFECTOR_IDLE, FB_IK_EFFECTOR_IDLE},
+                  {FB_IK_EFFECTOR_FADING_IN, FB_IK_EFFECTOR_FADING_OUT},
+                  {FB_IK_EFFECTOR_ACTIVE, FB_IK_EFFECTOR_FADING_OUT},
+                  {FB_IK_EFFECTOR_FINISHED, FB_IK_EFFECTOR_FINISHED}};
+  for (const auto& r : releases) {
+    ik.reach.state = r.state;
+    ik.goal.state = r.state;
+    ik.ReleaseEffector(kFbIkMaskReach, 9);
+    EXPECT_EQ(ik.goal.state, r.state) << "kind 9 needs bit 9";
+    ik.ReleaseEffector(kFbIkMaskReach, 8);
+    EXPECT_EQ(ik.reach.state, r.after) << r.state;
+  }
+}
+
+TEST(FbIkObjectTest, InterControlStartsABlendOnlyForAWeight) {
+  CActFuncModelFbIkInter ik;
+  ik.SetFbIkControl(1e-6f);
+  EXPECT_EQ(ik.pendingWord, -1);
+  EXPECT_EQ(ik.blendState, 0) << "no blend for a weight within the float step";
+  ik.SetFbIkControl(0.5f);
+  EXPECT_EQ(ik.blendState, 1);
+  EXPECT_EQ(ik.blendTarget, 0.5f);
+  ik.blendState = 2;
+  EXPECT_TRUE(ik.IsFbIkBlending());
+  ik.SetFbIkControl(0.9f);
+  EXPECT_EQ(ik.blendTarget, 0.5f) << "a requested blend is not restarted";
+  ik.SetFbIkControl(-1e-6f);
+  EXPECT_EQ(ik.pendingWord, -1);
+  ik.SetFbIkControl(0.9f);
+  EXPECT_EQ(ik.blendTarget, 0.9f);
+}
+
+class HorseStatus : public CActModuleStatusBase {
+ public:
+  int32_t GetVehicleId() override { return vehicle; }
+  int32_t vehicle = -1;
+};
+
+TEST(FbIkObjectTest, CharaFlagsReadTheHorseRecordOfTheStatus) {
+  ScopedServices<&GetActorServices, &InstallActorServices> services;
+  services->horseRecordFlags = [](int32_t horse, uint8_t* out) {
+    if (horse < 0 || horse >= 280) return false;
+    *out = static_cast<uint8_t>(horse);
+    return true;
+  };
+  const struct {
+    int32_t vehicle;
+    bool flag6;
+    bool flag5Only;
+  } cases[] = {{0x40, true, false}, {0x20, false, true}, {0x60, true, false}, {0x1F, false, false},
+               {0xE0, true, false}, {-1, false, false},  {280, false, false}};
+  HorseStatus status;
+  for (const auto& c : cases) {
+    status.vehicle = c.vehicle;
+    EXPECT_EQ(IsCharaFlag6Set(&status), c.flag6) << c.vehicle;
+    EXPECT_EQ(IsCharaFlag5Only(&status), c.flag5Only) << c.vehicle;
+  }
+  EXPECT_FALSE(IsCharaFlag6Set(nullptr));
+  EXPECT_FALSE(IsCharaFlag5Only(nullptr));
+
+  for (int32_t kind : {93, 94, 106, 107}) {
+    status.kind = kind;
+    EXPECT_EQ(IsStatusKind94To106(&status), kind >= 94 && kind <= 106) << kind;
+  }
+  EXPECT_FALSE(IsStatusKind94To106(nullptr));
+}
+
+}  // namespace

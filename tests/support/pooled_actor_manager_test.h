@@ -16,7 +16,7 @@
 
 class PooledActorManagerTest : public ::testing::Test {
  protected:
-  static constexpr uint32_t kArenaBytes = 8 * 1024 * 1024;
+  static constexpr uint32_t kArenaBytes = 16 * 1024 * 1024;
 
   // The heap, the kinds (each pool block `kindSize` bytes, built by
   // `constructKind`) and a set-up manager in manager_.

@@ -690,6 +690,11 @@ bool CSEManager::TakeVoiceBankLoad() {
   return pending;
 }
 
+void CSEManager::ReturnVoiceBankLoad() {
+  pf::os::CScopedLock handOff(handOffLock_);
+  loadPending_ = true;
+}
+
 // ---------------------------------------------------- the process's manager ---
 
 bool CreateSeManager() {
@@ -961,7 +966,10 @@ bool IsVoiceTypeBankBusy() {
 }
 
 void KickVoiceTypeBankLoad() {
-  if (g_manager != nullptr && g_manager->TakeVoiceBankLoad()) QueueVoiceTypeBankJob();
+  if (g_manager == nullptr || !g_manager->TakeVoiceBankLoad()) return;
+  // A reader with every slot taken drops the job, and nothing would ever
+  // report it: the load would stay busy for good. The next kick tries again.
+  if (!QueueVoiceTypeBankJob()) g_manager->ReturnVoiceBankLoad();
 }
 
 bool QueueVoiceTypeBankJob() {

@@ -480,6 +480,9 @@ bool CVoiceManager::PreparePreview(int32_t slot, int32_t voiceId, int32_t varian
     size = GetLinkDataFileSize(file);
     if (size == 0) return false;
   }
+  // The archive reads a range that leaves the file short (or from byte 0),
+  // while the stream is told the entry's size: the clip must lie inside.
+  if (uint64_t{offset} + size > GetLinkDataFileSize(file)) return false;
   auto* buffer = static_cast<uint8_t*>(LoadLinkDataFile(file, nullptr, offset, size));
   if (buffer == nullptr) return false;
   if (preview.file.OpenMemory(buffer, size) != 0) {

@@ -163,7 +163,8 @@ class CVoiceManager {
   // empty) into preview `slot` (0..2), releasing what it held. False, and
   // nothing read, for a slot outside, an id above 30,561 or whose variant
   // 0 holds no data, and while the slot's last clip is still read by a
-  // stopped stream; false, the slot empty, when the clip cannot be read.
+  // stopped stream; false, the slot empty, when the clip cannot be read
+  // or its table entry reaches outside its file.
   bool PreparePreview(int32_t slot, int32_t voiceId, int32_t variant);
   // Plays the slot's clip on the stream of `channel` (0, 1) at the voice
   // volume x `volume`, pitch `extra`; true when the library took it.

@@ -175,6 +175,16 @@ class CActModuleModelBase {
   // releases its model objects and clears its model flags; true when it
   // dropped one. The base builds none.
   virtual bool DropModel() { return false; }
+  // Before the frame's publishing: the row slots of the block being built
+  // back to none in every render object the module publishes into, so
+  // none keeps a row another actor now fills. The base drops the draw
+  // object's and the parts'.
+  virtual void ClearBuiltSlots() {
+    if (CActModelObjectBase* object = GetDrawModelObject()) object->ClearBuiltSlots();
+    for (CActModelObjectBase* part : partSlots) {
+      if (part != nullptr) part->ClearBuiltSlots();
+    }
+  }
 
   static constexpr hxgl::S_MATRIX44 kIdentity{{{1.0f, 0.0f, 0.0f, 0.0f},
                                          {0.0f, 1.0f, 0.0f, 0.0f},

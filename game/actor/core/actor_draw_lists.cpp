@@ -210,11 +210,7 @@ void BeginActorDrawFrame(ActorDrawSet* set, CActModuleModelBase* const* drawable
     CActModuleModelBase* model = *it;
     // Rows kept from three frames ago now belong to whoever appends first:
     // only what the model publishes again this frame is drawn with.
-    if (CActModelObjectBase* object = model->GetDrawModelObject()) object->ClearBuiltSlots();
-    // A parts model draws each part with its own rows.
-    for (CActModelObjectBase* part : model->partSlots) {
-      if (part != nullptr) part->ClearBuiltSlots();
-    }
+    model->ClearBuiltSlots();
     if (!IsModelDrawableInView(model, 0) && !IsModelDrawableInView(model, 1)) continue;
     model->UpdateColours();
     model->ColourHookA();

@@ -69,6 +69,11 @@ void CActModuleModelParts::RefreshPartLimits() {
   partLimits[kModelExtraObject] = bodyLimit ? partLimits[0] : 0;
 }
 
+void CActModuleModelParts::ClearBuiltSlots() {
+  CActModuleModelBase::ClearBuiltSlots();
+  if (extraObject != nullptr) extraObject->ClearBuiltSlots();
+}
+
 void CActModuleModelParts::SetModelStencilTag(int32_t index) {
   SetOnEveryObject(&CActMainModelObject::SetStencilTag, index);
 }

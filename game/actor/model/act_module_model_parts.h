@@ -40,6 +40,8 @@ class CActModuleModelParts : public CActModuleModelBase {
   void SetModelColourIndex(int32_t index, int32_t row) override;                  // 117
   // RefreshPartLimits.
   void HookBeforeSkeleton() override { RefreshPartLimits(); }                     // 120
+  // The parts' and the extra object's rows.
+  void ClearBuiltSlots() override;
 
   // The detail limits from the Status module's part ids: for kinds 0..90,
   // 127..130 and 91..93 a part whose model part id (Status slot 4) is a

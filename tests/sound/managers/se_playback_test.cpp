@@ -351,6 +351,27 @@ TEST_F(SeVoiceBankLoadTest, AnAbortedLoadLetsTheNextRequestThrough) {
   EXPECT_TRUE(FindVoiceTypeBank(1));
 }
 
+template <int N>
+void IdleJob() {}
+
+// A kick that finds all eight slots of the reader taken loses nothing: the
+// next kick queues the load, which then finishes.
+TEST_F(SeVoiceBankLoadTest, AKickIntoAFullReaderIsKeptForTheNextKick) {
+  OpenManager();
+  const BackReadJob others[kBackReadSlotCount] = {&IdleJob<0>, &IdleJob<1>, &IdleJob<2>, &IdleJob<3>,
+                                                  &IdleJob<4>, &IdleJob<5>, &IdleJob<6>, &IdleJob<7>};
+  for (BackReadJob job : others) ASSERT_TRUE(RequestBackRead(0, job, nullptr, 100));
+  RequestVoiceTypeBank(1);
+  manager_->Update();
+  KickVoiceTypeBankLoad();
+  EXPECT_FALSE(HasBackReadRequest(0, &LoadVoiceTypeBankJob)) << "no slot for it";
+  for (BackReadJob job : others) CancelBackRead(0, job);
+  KickVoiceTypeBankLoad();
+  EXPECT_TRUE(HasBackReadRequest(0, &LoadVoiceTypeBankJob));
+  ASSERT_TRUE(FinishLoad());
+  EXPECT_TRUE(FindVoiceTypeBank(1));
+}
+
 // The character loader acquires and releases banks on its reader thread
 // while the stepping thread plays and updates.
 TEST_F(SePlaybackTest, BankChangesOnAnotherThreadRunBesidePlays) {

@@ -341,6 +341,13 @@ class VoicePreviewTest : public SoundDeviceFixture {
       if (i == 0) voices.Add(Bytes{});
       writer.AddStored(kVoiceFirstFile + i, voices.Build());
     }
+    // File 8 (voice 17,427): entry 0 starts past the file's end, entry 1
+    // runs past it.
+    datawriters::LinkDataContainerWriter damaged(0);
+    damaged.Add(Clip(4800)).Add(Clip(4800));
+    const uint32_t lastSize = damaged.Size(1);
+    damaged.SetOffset(0, 1u << 20).SetSize(1, lastSize + 4096);
+    writer.AddStored(kVoiceFirstFile + 8, damaged.Build());
     writer.AddStored(kVoiceFallbackFile, Clip(2400));
     ASSERT_TRUE(WriteArchive(writer));
     ASSERT_TRUE(InitFileSystem());
@@ -393,6 +400,16 @@ TEST_F(VoicePreviewTest, APreparedClipPlaysOnTheChosenChannelAndStops) {
   // A slot prepared again holds the new clip.
   ASSERT_TRUE(manager_->PreparePreview(1, 0, 0));
   EXPECT_TRUE(Holds(1, Clip(4800)));
+}
+
+// A table entry whose range leaves its file reads no clip: the preview
+// would hold fewer bytes than its stream is told to read.
+TEST_F(VoicePreviewTest, AClipOutsideItsFileIsRefused) {
+  for (int32_t variant : {0, 1}) {
+    EXPECT_FALSE(manager_->PreparePreview(0, 17427, variant)) << variant;
+    EXPECT_EQ(manager_->previews[0].buffer, nullptr) << variant;
+    EXPECT_FALSE(manager_->PlayPreview(0, 0, 1.0f, 0.0f)) << variant;
+  }
 }
 
 // A released clip stays until the stream that played it has let go of it,

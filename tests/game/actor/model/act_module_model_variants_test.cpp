@@ -415,6 +415,9 @@ TEST_F(ModelVariantsTest, ANewFrameDropsEveryPartsRowsNotOnlyTheBodys) {
     part.SetBlendSlot(4);
     part.SetStencilTag(2);
   }
+  // The extra object takes the parts' rows, so it drops them as well.
+  model.extraObject = &extra_;
+  model.SetModelShadeSlot(5);
   CActModuleModelBase* drawables[] = {&model, nullptr};
   BeginActorDrawFrame(set_, drawables);
   for (int32_t p = 0; p < 4; ++p) {
@@ -422,6 +425,7 @@ TEST_F(ModelVariantsTest, ANewFrameDropsEveryPartsRowsNotOnlyTheBodys) {
     EXPECT_EQ(parts_[p].blendSlot[F()], kNoActorParamRow) << p;
     EXPECT_EQ(parts_[p].stencilTag[F()], 2) << p;
   }
+  EXPECT_EQ(extra_.shadeSlot[F()], kNoActorParamRow);
 }
 
 }  // namespace model_variants_test

@@ -255,8 +255,10 @@ struct BattleSceneServices {
   // The start message (ShowBattleStartMessage): the HUD's notice part
   // hidden (awaits the HUD's notice part), unit `unit`'s actor marked with
   // `value` (awaits the actors), the event scene object's officer word set
-  // and message `message` shown by the event scene (await the event
-  // scenes). Absent: nothing of them happens.
+  // (awaits the event scene's officer word) and message `message` shown by
+  // the event scene: its entry of that number asked for
+  // (RequestDemoEntryIfAllowed, InstallDemoSystem). Absent: nothing of
+  // them happens.
   void (*hideBattleNotice)() = nullptr;
   void (*markUnitActor)(int32_t unit, int32_t value) = nullptr;
   void (*setEventSceneOfficer)(int32_t officer) = nullptr;

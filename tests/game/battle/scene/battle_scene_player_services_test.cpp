@@ -58,6 +58,18 @@ class BattleScenePlayerServicesTest : public ::testing::Test {
     ClearCurrentBattlePlayerBlock();
   }
 
+  // The fake actor kinds with object types 0..82 in `actors`, then a set-up
+  // actor manager; null when it cannot be made.
+  static ActorManager* UseActorManager(ActorServices* actors) {
+    UseFakeActorKinds(actors);
+    actors->objectTypeWords = [](int32_t type, int16_t out[10]) {
+      for (int32_t i = 0; i < 10; ++i) out[i] = 0;
+      return type >= 0 && type <= 82;
+    };
+    ActorManager* manager = CreateActorManager();
+    return manager != nullptr && SetUpActorManager(manager) ? manager : nullptr;
+  }
+
   ScopedProgramHeap heap_{40u << 20};
   ScopedBattleScene scene_;
   BattlePlayerBlock* players_ = nullptr;
@@ -171,14 +183,8 @@ TEST_F(BattleScenePlayerServicesTest, APlayersWeaponAffinityIsTheHeldWeaponsRow)
 // nothing.
 TEST_F(BattleScenePlayerServicesTest, AGimmicksItemDropIsAPickUpForAnyPlayer) {
   ScopedServices<&GetActorServices, &InstallActorServices> actors;
-  UseFakeActorKinds(&*actors);
-  actors->objectTypeWords = [](int32_t type, int16_t out[10]) {
-    for (int32_t i = 0; i < 10; ++i) out[i] = 0;
-    return type >= 0 && type <= 82;
-  };
-  ActorManager* manager = CreateActorManager();
+  ActorManager* manager = UseActorManager(&*actors);
   ASSERT_NE(manager, nullptr);
-  ASSERT_TRUE(SetUpActorManager(manager));
   const GimmickServices& gimmicks = GetGimmickServices();
   const hxgl::S_VECTOR4 at{10.0f, 20.0f, 30.0f, 1.0f};
   gimmicks.dropBattleItem(5, &at);
@@ -212,20 +218,14 @@ TEST_F(BattleScenePlayerServicesTest, AGimmicksItemDropIsAPickUpForAnyPlayer) {
 // snapshot never taken restores nothing. A player's kept position is the
 // player's marker slot, once the player's actor has stored one.
 TEST_F(BattleScenePlayerServicesTest, TheActorManagerRestoresTheSnapshotAndKeepsThePlayersMarkers) {
-  ScopedServices<&GetActorServices, &InstallActorServices> actors;
-  UseFakeActorKinds(&*actors);
-  actors->objectTypeWords = [](int32_t type, int16_t out[10]) {
-    for (int32_t i = 0; i < 10; ++i) out[i] = 0;
-    return type >= 0 && type <= 82;
-  };
   const BattleSceneServices& scene = GetBattleSceneServices();
   ASSERT_NE(scene.restoreActorManager, nullptr);
   ASSERT_NE(scene.playerKeepPosition, nullptr);
   float kept[3] = {-1.0f, -1.0f, -1.0f};
   EXPECT_FALSE(scene.playerKeepPosition(0, kept)) << "no manager";
-  ActorManager* manager = CreateActorManager();
+  ScopedServices<&GetActorServices, &InstallActorServices> actors;
+  ActorManager* manager = UseActorManager(&*actors);
   ASSERT_NE(manager, nullptr);
-  ASSERT_TRUE(SetUpActorManager(manager));
   ASSERT_TRUE(AllocateBattleSnapshotBlock());
   BattleSnapshotBlock* snapshot = GetBattleSnapshotBlock();
   InitActorSnapshotPart(snapshot->actor, kBattleSnapshotActorBytes);

@@ -249,8 +249,9 @@ struct BattleEventServices {
   // change and no build restarts.
   RouteBuildState* (*routeTableState)() = [] { return static_cast<RouteBuildState*>(nullptr); };
   // Entry (current row, column) of the battle parameters' 25-column
-  // environment transition table; -1 none. Awaits the battle parameter
-  // block's transition table: no relative change applies.
+  // environment transition table; -1 none. The battle scene installs the
+  // parameter rows' transition (ParameterRowTransition); without it no
+  // relative change applies.
   int32_t (*environmentTransition)(int32_t current, int32_t column) = [](int32_t, int32_t) { return int32_t{-1}; };
   // Applies stage environment level 0..2. Awaits the stage environment.
   void (*applyStageEnvironment)(int32_t level) = [](int32_t) {};

@@ -28,6 +28,8 @@
 #include "game/battle/scene/services_overlay.h"
 #include "game/battle/scene/unit_defeat.h"
 #include "game/battle/scene/unit_strength.h"
+#include "game/battle/script/battle_parameter_tables.h"
+#include "game/battle/script/battle_tables.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/unit_runtime_record.h"
 #include "game/battle/stratagem/stratagem_board.h"
@@ -306,6 +308,11 @@ void InstallSceneEventServices() {
     services.startItemStratagem = [](int32_t army, int32_t slot, const float point[4]) {
       const hxgl::S_VECTOR4 at{point[0], point[1], point[2], 1.0f};
       return AllocStratagemRecord(army, GetStratagemBoard(), slot, &at);
+    };
+    // A relative environment change reads the same rows a weather
+    // stratagem does: the parameter rows of the battle's parameter file.
+    services.environmentTransition = [](int32_t current, int32_t column) {
+      return ParameterRowTransition(GetBattleTables().parameters, current, column);
     };
     // The script's stage objects and gimmicks (the current stage set's).
     InstallStageObjectEventServices(services);

@@ -8,7 +8,8 @@
 // script's sound effects, music play and stop (the sound managers, the
 // battle sound manager's music request and default), the voice data and
 // the battle's speech, the message store's texts, the officers' picture
-// words, the leaders' items and knock-outs, and the marks of the two
+// words, the leaders' items and knock-outs, the parameter rows' environment
+// transition, and the marks of the two
 // battle maps (the HUD's, while it publishes them; the script's map
 // commands change both, none under game-mode flag 0x2). Its other members
 // keep their defaults until their owners (message windows, actors'

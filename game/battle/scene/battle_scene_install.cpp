@@ -15,9 +15,12 @@
 #include "game/battle/behaviour/mount_waypoints.h"
 #include "game/battle/behaviour/record_sync.h"
 #include "game/actor/core/actor_effect_emitters.h"
+#include "game/actor/core/actor_event_lists.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_services.h"
+#include "game/actor/core/actor_snapshot.h"
+#include "game/actor/core/actor_spawn_objects.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/event/runtime_battle_events.h"
 #include "game/battle/mode/battle_map_views.h"
@@ -31,6 +34,7 @@
 #include "game/battle/sim/army_act_check.h"
 #include "game/battle/ai/army_ai_queries.h"
 #include "game/data/state/battle_setup.h"
+#include "game/data/state/battle_snapshot_block.h"
 #include "game/battle/scene/base_capture.h"
 #include "game/battle/script/battle_parameter_tables.h"
 #include "game/battle/script/battle_tables.h"
@@ -289,11 +293,39 @@ bool ReadTuningParameter(int32_t entry, int32_t* out) {
   return true;
 }
 
+// A restored battle's actors after its units came back: the actor part of
+// the battle snapshot in the order its pieces name (the players' added
+// states, the actors' state bytes, the stage objects on the field, the
+// timed area effects and emitters). A snapshot never taken restores
+// nothing: its cleared actor part would read as a hundred objects of type 0
+// at the origin and every actor in state 0.
+void RestoreActorManagerFromSnapshot() {
+  BattleSnapshotBlock* snapshot = GetBattleSnapshotBlock();
+  if (snapshot == nullptr || snapshot->valid == 0) return;
+  RestorePlayerAddedStates(snapshot);
+  RestoreActorStatusBytes(snapshot);
+  ActorSnapshotStageObject objects[kSnapshotStageObjects];
+  SpawnStageObjectActors(objects, ReadStageObjectEntries(snapshot, objects));
+  RestoreTimedEffects(snapshot);
+}
+
+// The position the actor manager keeps for a player is the player's marker
+// slot: where the player's actor stood when it last renewed its marker;
+// none before the first marker or without a manager.
+bool ReadPlayerKeepPosition(int32_t player, float out[3]) {
+  const ActorManager* manager = GetActorManager();
+  if (manager == nullptr || out == nullptr || player < 0 || player >= kPlayerMarkerSlots) return false;
+  if (manager->events.markerSet[player] == 0) return false;
+  for (int32_t i = 0; i < 3; ++i) out[i] = manager->events.markers[player].position[i];
+  return true;
+}
+
 // What the scene asks of the owners below it that exist: the battle
 // state block's slot, the army AI's speed, the realm player's weapons, the
 // battle purposes' open entries, the played battles of the progress data,
-// the scene copy of the 2D layer's render targets and the main object's
-// quit flag. Taken over the set in place, which the info menu and the
+// the scene copy of the 2D layer's render targets, the main object's quit
+// flag, the actor manager's restore from the snapshot and its players'
+// keep positions. Taken over the set in place, which the info menu and the
 // demo system overlay after it.
 void InstallSceneOwners() {
   g_sceneServices = GetBattleSceneServices();
@@ -330,6 +362,8 @@ void InstallSceneOwners() {
   // The busy test's quit request; the shell keeps no system state word, so
   // a background read does not hold it.
   g_sceneServices.appBusy = [] { return GetGameSystem()->IsQuitting(); };
+  g_sceneServices.restoreActorManager = &RestoreActorManagerFromSnapshot;
+  g_sceneServices.playerKeepPosition = &ReadPlayerKeepPosition;
   InstallBattleSceneServices(&g_sceneServices);
 }
 

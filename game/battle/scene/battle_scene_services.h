@@ -106,8 +106,9 @@ struct BattleSceneServices {
   // (InstallBattleScene); absent: 100.
   int32_t (*armySpeedPercent)(const ArmyAiRecord* record) = nullptr;
   // The position the actor manager keeps for player 0 or 1, when it keeps
-  // one (x, y, z into `out`). Awaits the actor manager's keep positions;
-  // absent: none is kept.
+  // one (x, y, z into `out`). Production: the player's marker slot of the
+  // actor manager's event lists (InstallBattleScene); absent: none is
+  // kept.
   bool (*playerKeepPosition)(int32_t player, float out[3]) = nullptr;
   // An emplacement restored in use registers its stage object again with
   // its type's master-data row. Awaits the stage's object registry;
@@ -191,7 +192,9 @@ struct BattleSceneServices {
   // data's begin step.
   void (*battleBeginCommon)() = nullptr;
   // The actor manager's four restore steps, after a restored battle's
-  // units came back. Awaits the actor manager's restore.
+  // units came back. Production: the actor part of the battle snapshot
+  // (actor_snapshot.h: added states, state bytes, stage objects, timed
+  // effects; InstallBattleScene); absent: skipped.
   void (*restoreActorManager)() = nullptr;
   // The static message table (built when absent): its entries and count;
   // null none. The resume record's 128 saved rows of four values; null
@@ -255,8 +258,10 @@ struct BattleSceneServices {
   // The start message (ShowBattleStartMessage): the HUD's notice part
   // hidden (awaits the HUD's notice part), unit `unit`'s actor marked with
   // `value` (awaits the actors), the event scene object's officer word set
-  // and message `message` shown by the event scene (await the event
-  // scenes). Absent: nothing of them happens.
+  // (awaits the event scene's officer word) and message `message` shown by
+  // the event scene: its entry of that number asked for
+  // (RequestDemoEntryIfAllowed, InstallDemoSystem). Absent: nothing of
+  // them happens.
   void (*hideBattleNotice)() = nullptr;
   void (*markUnitActor)(int32_t unit, int32_t value) = nullptr;
   void (*setEventSceneOfficer)(int32_t officer) = nullptr;

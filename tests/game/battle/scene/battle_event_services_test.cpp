@@ -1,7 +1,8 @@
 // The battle script's commands reaching the battle's own records through
 // the members the battle scene installs: the knock-out of an army's leader
 // (command 570) over a small battle whose army 3 (side 1) leads with group
-// 10.
+// 10, and a relative stage environment (command 1440) through the battle
+// parameter rows.
 
 #include "game/battle/scene/battle_event_services.h"
 
@@ -11,6 +12,8 @@
 
 #include "game/battle/event/event_runner.h"
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/script/battle_parameter_tables.h"
+#include "game/battle/script/battle_tables.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/unit_runtime_record.h"
 #include "tests/support/battle_event_fixture.h"
@@ -112,6 +115,38 @@ TEST_F(EventKnockOutTest, AKnockOutOfAGroupLedByNoUnitDropsItsAbsentLeader) {
   KnockOut();
   EXPECT_NE(group.flags & kGroupLeaderless, 0);
   EXPECT_EQ(group.occupiedMask, 0u);
+}
+
+// A relative environment command takes the entry of the parameter rows at
+// the current environment's row and the command's column; an entry outside
+// the presets leaves the environment as it is.
+TEST(EventEnvironmentTest, ARelativeEnvironmentFollowsTheParameterRowsTransition) {
+  ScopedBattleData battle;
+  BattleEventFixture events;
+  BattleParameterTables& parameters = GetBattleTables().parameters;
+  const BattleParameterTables saved = parameters;
+  InstallSceneEventServices();
+  struct Case {
+    int32_t current, preset;
+    uint8_t entry;
+    int32_t after;
+  };
+  const Case cases[] = {
+      {2, 4, 16, 16},  // row 2, column 4
+      {12, 20, 5, 5},  // row 12, column 20
+      {0, 5, 0, 0},    // row 0 keeps preset 0
+      {3, 2, 30, 3},   // past the presets: no change
+  };
+  for (const Case& c : cases) {
+    parameters.parameterRows[c.current][c.preset] = c.entry;
+    battle->weather = c.current;
+    const EventWords command = {1440, c.preset, 1};
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(command.data());
+    ASSERT_NE(ExecuteEventCommand(events.system(), 0, bytes, bytes + command.size() * 4), nullptr);
+    EXPECT_EQ(battle->weather, c.after) << c.current << " " << c.preset;
+  }
+  RestoreSceneEventServices();
+  parameters = saved;
 }
 
 }  // namespace

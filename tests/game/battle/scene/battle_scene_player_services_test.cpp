@@ -3,15 +3,21 @@
 // stage layout: the player's link (read by the units, set by a struck
 // battle object), the attackers pressing a player, the affinity of the
 // weapon a player holds, the items a gimmick drops, the players' view
-// positions and the layout's map of cells where nothing may be placed.
+// positions and the layout's map of cells where nothing may be placed;
+// and what a restored battle and its save ask of the actor manager (its
+// snapshot restore, the players' kept positions).
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
+#include "game/actor/core/actor_event_lists.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_services.h"
+#include "game/actor/core/actor_snapshot.h"
+#include "game/actor/core/actor_timed_effects.h"
 #include "game/actor/core/spawn_request.h"
 #include "game/app/mode_services.h"
 #include "game/battle/ai/battle_ai_services.h"
@@ -24,6 +30,7 @@
 #include "game/battle/scene/battle_task_ops.h"
 #include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/stratagem/stratagem_services.h"
+#include "game/data/state/battle_snapshot_block.h"
 #include "game/data/state/item_record.h"
 #include "game/data/state/weapon_record.h"
 #include "game/render/manager/render_mgr.h"
@@ -49,6 +56,18 @@ class BattleScenePlayerServicesTest : public ::testing::Test {
   void TearDown() override {
     ResetBattlePlayerRecords(players_, false);
     ClearCurrentBattlePlayerBlock();
+  }
+
+  // The fake actor kinds with object types 0..82 in `actors`, then a set-up
+  // actor manager; null when it cannot be made.
+  static ActorManager* UseActorManager(ActorServices* actors) {
+    UseFakeActorKinds(actors);
+    actors->objectTypeWords = [](int32_t type, int16_t out[10]) {
+      for (int32_t i = 0; i < 10; ++i) out[i] = 0;
+      return type >= 0 && type <= 82;
+    };
+    ActorManager* manager = CreateActorManager();
+    return manager != nullptr && SetUpActorManager(manager) ? manager : nullptr;
   }
 
   ScopedProgramHeap heap_{40u << 20};
@@ -164,14 +183,8 @@ TEST_F(BattleScenePlayerServicesTest, APlayersWeaponAffinityIsTheHeldWeaponsRow)
 // nothing.
 TEST_F(BattleScenePlayerServicesTest, AGimmicksItemDropIsAPickUpForAnyPlayer) {
   ScopedServices<&GetActorServices, &InstallActorServices> actors;
-  UseFakeActorKinds(&*actors);
-  actors->objectTypeWords = [](int32_t type, int16_t out[10]) {
-    for (int32_t i = 0; i < 10; ++i) out[i] = 0;
-    return type >= 0 && type <= 82;
-  };
-  ActorManager* manager = CreateActorManager();
+  ActorManager* manager = UseActorManager(&*actors);
   ASSERT_NE(manager, nullptr);
-  ASSERT_TRUE(SetUpActorManager(manager));
   const GimmickServices& gimmicks = GetGimmickServices();
   const hxgl::S_VECTOR4 at{10.0f, 20.0f, 30.0f, 1.0f};
   gimmicks.dropBattleItem(5, &at);
@@ -196,6 +209,61 @@ TEST_F(BattleScenePlayerServicesTest, AGimmicksItemDropIsAPickUpForAnyPlayer) {
   ASSERT_EQ(manager->objectSpawnCount, 2);
   EXPECT_EQ(manager->objectSpawnQueue[1].itemValue, 60);
   ReleaseItemTable();
+  DestroyActorSystem();
+  ResetActorSystem();
+}
+
+// A restored battle's actors come back from the snapshot's actor part: its
+// timed area effect and its stage object reach the actor manager; a
+// snapshot never taken restores nothing. A player's kept position is the
+// player's marker slot, once the player's actor has stored one.
+TEST_F(BattleScenePlayerServicesTest, TheActorManagerRestoresTheSnapshotAndKeepsThePlayersMarkers) {
+  const BattleSceneServices& scene = GetBattleSceneServices();
+  ASSERT_NE(scene.restoreActorManager, nullptr);
+  ASSERT_NE(scene.playerKeepPosition, nullptr);
+  float kept[3] = {-1.0f, -1.0f, -1.0f};
+  EXPECT_FALSE(scene.playerKeepPosition(0, kept)) << "no manager";
+  ScopedServices<&GetActorServices, &InstallActorServices> actors;
+  ActorManager* manager = UseActorManager(&*actors);
+  ASSERT_NE(manager, nullptr);
+  ASSERT_TRUE(AllocateBattleSnapshotBlock());
+  BattleSnapshotBlock* snapshot = GetBattleSnapshotBlock();
+  InitActorSnapshotPart(snapshot->actor, kBattleSnapshotActorBytes);
+  const hxgl::S_VECTOR4 from{100.0f, 0.0f, 200.0f, 1.0f};
+  const hxgl::S_VECTOR4 to{400.0f, 0.0f, 600.0f, 1.0f};
+  ASSERT_TRUE(StartTimedAreaEffect(&manager->timedEffects, &from, &to, 90.0f, 4, 3));
+  SaveTimedEffects(snapshot);
+  ResetTimedEffects(&manager->timedEffects);
+  ActorSnapshotPart part;
+  std::memcpy(&part, snapshot->actor, sizeof part);
+  part.stageObjects[0] = {5u | 0x80000000u, 10.0f, 20.0f, 30.0f, 0.0f};
+  std::memcpy(snapshot->actor, &part, sizeof part);
+
+  scene.restoreActorManager();
+  EXPECT_EQ(manager->timedEffects.areas[0].type, -1) << "a snapshot never taken";
+  EXPECT_EQ(manager->objectSpawnCount, 0);
+  snapshot->valid = 1;
+  scene.restoreActorManager();
+  EXPECT_EQ(manager->timedEffects.areas[0].type, 4);
+  EXPECT_EQ(manager->timedEffects.areas[0].remaining, 90.0f);
+  ASSERT_EQ(manager->objectSpawnCount, 1);
+  EXPECT_EQ(manager->objectSpawnQueue[0].base.position[2], 30.0f);
+
+  struct Case {
+    int32_t player;
+    bool kept;
+  };
+  PlayerMarkerRecord marker;
+  marker.position[0] = 7.0f;
+  marker.position[1] = 8.0f;
+  marker.position[2] = 9.0f;
+  StorePlayerMarker(&manager->events, 0, marker);
+  for (const Case c : {Case{0, true}, Case{1, false}, Case{2, false}, Case{-1, false}}) {
+    float out[3] = {-1.0f, -1.0f, -1.0f};
+    EXPECT_EQ(scene.playerKeepPosition(c.player, out), c.kept) << c.player;
+    EXPECT_EQ(out[2], c.kept ? 9.0f : -1.0f) << c.player;
+  }
+  ReleaseBattleSnapshotBlock();
   DestroyActorSystem();
   ResetActorSystem();
 }

@@ -195,6 +195,7 @@ TEST_F(DemoObjectsTest, TheInstallerPutsTheDemosAnswersInPlaceAndKeepsTheOthers)
   EXPECT_NE(b.stepDemoSprites, nullptr);
   EXPECT_NE(b.startDemoFade, nullptr);
   EXPECT_NE(b.demoType12ActiveOrKind014, BattleSceneServices{}.demoType12ActiveOrKind014);
+  ASSERT_NE(b.showEventSceneMessage, nullptr);
   EXPECT_NE(GetBattleEventServices().demoType12OrKind014, BattleEventServices{}.demoType12OrKind014);
   EXPECT_NE(GetBattleEventServices().demoScenePlaying, BattleEventServices{}.demoScenePlaying);
   EXPECT_NE(GetHudServices().talk.talkPaused, nullptr);
@@ -225,7 +226,20 @@ TEST_F(DemoObjectsTest, TheInstallerPutsTheDemosAnswersInPlaceAndKeepsTheOthers)
   // The installed members answer from the demo objects the set-up makes.
   m.createDemoObjects();
   ASSERT_NE(gDemoEventScene, nullptr);
+  // The battle's start message asks the idle event scene for the entry of
+  // its number; while a resumed battle refuses entries nothing is asked.
+  gDemoEventScene->state = kDemoSceneIdle;
+  GetGameModeState()->flagsA.store(0x20000);
+  b.showEventSceneMessage(23);
+  EXPECT_EQ(gDemoEventScene->state, kDemoSceneIdle);
+  EXPECT_EQ(gDemoEventScene->entryDemoIds[0], -1);
   GetGameModeState()->flagsA.store(0x800);
+  b.showEventSceneMessage(23);
+  EXPECT_EQ(gDemoEventScene->state, kDemoSceneRequested);
+  EXPECT_EQ(gDemoEventScene->entryDemoIds[0], 23);
+  gDemoEventScene->entryDemoIds[0] = -1;
+  gDemoEventScene->loadIndex = -1;
+  gDemoEventScene->loadRequest = 0;
   gDemoEventScene->state = kDemoScenePlaying;
   EXPECT_TRUE(m.demoEventIsType(6));
   EXPECT_FALSE(m.demoEventIsType(7));

@@ -3,6 +3,7 @@
 #include "engine/effect/effect_object.h"
 
 #include <new>
+#include <type_traits>
 
 #include "engine/core/memory/dx9_system.h"
 #include "engine/core/memory/i_memory_allocator.h"
@@ -12,6 +13,7 @@
 #include "engine/effect/effect_display_list.h"
 #include "engine/effect/effect_services.h"
 #include "engine/effect/effect_system.h"
+#include "engine/effect/particle_group.h"
 #include "engine/gfx/dx9_tex_context.h"
 
 namespace hxgl {
@@ -135,6 +137,9 @@ void CEffectObject::Prewarm() {
     for (uint32_t e = 0; e < groups_[g].GetEmitterCount(); ++e) groups_[g].GetEmitter(e)->Prewarm();
   }
 }
+
+// The particle group calls what it stores with its own callback type.
+static_assert(std::is_same_v<CEffectObject::MotionCallback, ParticleMotionCallback>);
 
 void CEffectObject::SendToFirstEmitter(uint32_t groupIndex, MotionCallback callback, uint32_t value,
                                        uint32_t extra) {

@@ -19,13 +19,16 @@ class CEffectData;
 class CEffectMeshContainer;
 class IMemoryAllocator;
 struct EffectBlockHeader;
+struct EffectRecordHeader;
+struct ParticleGroup;
 struct EffectServices;
 
 class CEffectObject : public CResource {
  public:
-  // The game's motion callback that a particle group keeps (see
+  // The game's motion callback that a particle group keeps and runs after
+  // its motion node's step for each particle (ParticleMotionCallback; see
   // SendToFirstEmitter).
-  using MotionCallback = void (*)(void* group, uint32_t value, uint32_t extra);
+  using MotionCallback = void (*)(ParticleGroup* group, EffectRecordHeader* particle, float dt);
 
   // An object with a group per group of `data`, zero-filled with the effect
   // tag from `allocator` (null: the system object's default), its particle

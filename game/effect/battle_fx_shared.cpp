@@ -136,15 +136,7 @@ void BattleFxShared::ResetSide(BattleFxSideState* s) {
 
 BattleFxShared* BattleFxShared::Setup() {
   Release();
-  ring_ = static_cast<BattleFxRequest*>(GetProgramHeap().heap.AllocAligned(
-      static_cast<uint32_t>(kBattleFxRingCapacity * sizeof(BattleFxRequest)), 16));
-  if (ring_ != nullptr) {
-    std::memset(static_cast<void*>(ring_), 0, kBattleFxRingCapacity * sizeof(BattleFxRequest));
-    capacity_ = kBattleFxRingCapacity;
-    ownsRing_ = true;
-  }
-  count_ = 0;
-  head_ = 0;
+  ring_.Init(kBattleFxRingCapacity);
   for (BattleFxSideState& s : sides_) {
     ResetSide(&s);
     std::memset(s.spot, 0, sizeof(s.spot));
@@ -152,7 +144,7 @@ BattleFxShared* BattleFxShared::Setup() {
     s.spotPoolIndex = Services().takeSpotLight(s.spot);
   }
   lock_ = hxgl::CDX9CriticalSection::Create(hxgl::GetGlobalSystem());
-  return lock_ != nullptr && ring_ != nullptr ? this : nullptr;
+  return lock_ != nullptr && ring_.buffer != nullptr ? this : nullptr;
 }
 
 void BattleFxShared::Release() {
@@ -168,12 +160,7 @@ void BattleFxShared::Release() {
     s.motionSource = kBattleFxMotionNone;
     s.boundActor = nullptr;
   }
-  if (ownsRing_ && ring_ != nullptr) GetProgramHeap().heap.Free(ring_);
-  ring_ = nullptr;
-  ownsRing_ = false;
-  capacity_ = 0;
-  count_ = 0;
-  head_ = 0;
+  ring_.Release();
 }
 
 // --------------------------------------------------------------- the requests
@@ -183,10 +170,7 @@ void BattleFxShared::PostRequest(const void* actor, uintptr_t parameter, int32_t
   if (demo == 6 || demo == 7) return;
   if (TestGameModeFlags(0x100000, 0) && demo != 5 && demo != 6) return;
   if (lock_ != nullptr) lock_->Enter();
-  if (ring_ != nullptr && count_ < capacity_) {
-    ring_[(head_ + count_) % capacity_] = BattleFxRequest{actor, parameter, kind};
-    ++count_;
-  }
+  ring_.Push(actor, parameter, kind);
   if (lock_ != nullptr) lock_->Leave();
 }
 
@@ -264,12 +248,7 @@ void BattleFxShared::ProcessRequests() {
 bool BattleFxShared::TakeRequest(BattleFxRequest* out) {
   // Actors may still post from their own threads while the scene drains.
   if (lock_ != nullptr) lock_->Enter();
-  const bool taken = ring_ != nullptr && count_ > 0;
-  if (taken) {
-    *out = ring_[head_];
-    --count_;
-    head_ = (head_ + 1) % capacity_;
-  }
+  const bool taken = ring_.Take(out);
   if (lock_ != nullptr) lock_->Leave();
   return taken;
 }
@@ -716,11 +695,7 @@ void BattleFxShared::Reset() {
   // Under the lock: an actor posting meanwhile would otherwise count a
   // record into the emptied ring that it wrote where the head no longer is.
   if (lock_ != nullptr) lock_->Enter();
-  if (ring_ != nullptr) {
-    for (uint32_t i = 0; i < capacity_; ++i) ring_[i] = BattleFxRequest{nullptr, 0, -1};
-  }
-  count_ = 0;
-  head_ = 0;
+  ring_.Clear();
   if (lock_ != nullptr) lock_->Leave();
   for (int32_t side = 0; side < kSides; ++side) {
     ResetSide(&sides_[side]);

@@ -19,6 +19,7 @@
 
 #include "engine/core/math/vector4.h"
 #include "game/effect/battle_fx_records.h"
+#include "game/effect/effect_request_ring.h"
 
 namespace hxgl {
 class CDX9CriticalSection;
@@ -34,12 +35,6 @@ enum BATTLE_FX_REQUEST_ID : int32_t {
   BATTLE_FX_MODE_START = 3,          // parameter: the side
   BATTLE_FX_FOCUS_END = 4,           // parameter: the side
   BATTLE_FX_MOTION_SOUNDS = 5,       // parameter: BattleFxSoundEventList*
-};
-
-struct BattleFxRequest {
-  const void* actor;
-  uintptr_t parameter;
-  int32_t kind;
 };
 
 inline constexpr uint32_t kBattleFxRingCapacity = 900;
@@ -124,7 +119,7 @@ class BattleFxShared {
   hxgl::S_VECTOR4 GetSideRotation(int32_t side) const;
 
   const BattleFxSideState& Side(int32_t side) const { return sides_[side & 1]; }
-  uint32_t PendingRequests() const { return count_; }
+  uint32_t PendingRequests() const { return ring_.count; }
 
   // The request handlers.
   void StartCameraMotion(const void* actor, const BattleFxCameraEvent* event);
@@ -144,11 +139,7 @@ class BattleFxShared {
   // not shown or its node cannot be read.
   bool ComputeSpotLightRecord(int32_t side, float out[kBattleFxSpotFloats]) const;
 
-  BattleFxRequest* ring_ = nullptr;
-  uint32_t capacity_ = 0;
-  uint32_t count_ = 0;
-  uint32_t head_ = 0;
-  bool ownsRing_ = false;
+  EffectRequestRing ring_;
   BattleFxSideState sides_[kSides];
   hxgl::CDX9CriticalSection* lock_ = nullptr;
 };

@@ -107,6 +107,9 @@ enum EFFECT_DRAW_CLASS_ID : uint32_t {
 inline constexpr uint32_t kEffectDrawClassCount = 3;
 // The draw class of an id.
 uint32_t DrawClassOf(int32_t id);
+// The ids whose data come from the actors' effect packs: 522..1393,
+// 2294..2440 and 2450..2644 (ActorGroupIndex).
+bool IsEffectIdClassA(int32_t id);
 // The weather effects: 1459, 1460, 1477..1496, 1608..1610, 1620, 2089.
 bool IsWeatherEffect(int32_t id);
 // The ids a demo lets through its filter: the event set (1964..2003) and

@@ -5,6 +5,7 @@
 #include "engine/effect/effect_channel.h"
 #include "engine/effect/effect_system.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/effect/effect_id_groups.h"
 #include "game/effect/effect_root.h"
 #include "game/effect/effect_services.h"
 #include "game/effect/normal_effect_object.h"
@@ -50,6 +51,7 @@ uint32_t DrawClassOf(int32_t id) {
   return EDC_MAIN;
 }
 
+bool IsEffectIdClassA(int32_t id) { return ActorGroupIndex(id) >= 0; }
 bool IsWeatherEffect(int32_t id) { return IsDemoAmbientEffect(id); }
 bool IsEffectIdClassC(int32_t id) { return IsEventSetId(id) || IsWeatherEffect(id); }
 

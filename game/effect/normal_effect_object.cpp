@@ -193,7 +193,8 @@ void CNormalEffectObject::SetPendingAdvance(float x) {
   pendingAdvance = x * step / 60.0f;
 }
 
-void CNormalEffectObject::SendToFirstEmitter(uint32_t group, void (*callback)(void*, uint32_t, uint32_t),
+void CNormalEffectObject::SendToFirstEmitter(uint32_t group,
+                                             void (*callback)(hxgl::ParticleGroup*, hxgl::EffectRecordHeader*, float),
                                              uint32_t value, uint32_t extra) {
   if (IsInChannel() || engineObject == nullptr) return;
   engineObject->SendToFirstEmitter(group, callback, value, extra);

@@ -17,6 +17,8 @@ namespace hxgl {
 class CEffectChannel;
 class CEffectObject;
 class IModelAttachment;
+struct EffectRecordHeader;
+struct ParticleGroup;
 }  // namespace hxgl
 
 namespace Effect {
@@ -88,7 +90,7 @@ class CNormalEffectObject {
   void SetPendingAdvance(float x);
   // The engine object's motion event to the first emitter of `group`;
   // nothing while the object is in its work channel.
-  void SendToFirstEmitter(uint32_t group, void (*callback)(void* group, uint32_t value, uint32_t extra),
+  void SendToFirstEmitter(uint32_t group, void (*callback)(hxgl::ParticleGroup*, hxgl::EffectRecordHeader*, float),
                           uint32_t value, uint32_t extra);
 
   uint32_t GetHandle() const { return *handle_; }

@@ -50,10 +50,6 @@ constexpr float kLoadingCountdownSeconds = 0.25f;
 // The loading window's gauge after the scene load job, in quarters.
 constexpr int32_t kLoadingQuartersAfterScene = 2;
 
-// The owner-record states in which the playing phase gives the owner back.
-constexpr uint32_t kOwnerReturnStates = (1u << 1) | (1u << 3) | (1u << 4) | (1u << 5) | (1u << 7) | (1u << 8) |
-                                        (1u << 10) | (1u << 11);
-
 // The held picture and its veil.
 constexpr float kScreenWidth = 1280.0f;
 constexpr float kScreenHeight = 720.0f;
@@ -249,18 +245,9 @@ void CDemoEventFrame::UpdateStarting() {
 }
 
 void CDemoEventFrame::UpdatePlaying() {
-  const int32_t ownerState = infoIndicator.state;
-  const int32_t realmState = gDemoRequest != nullptr ? gDemoRequest->state : kRealmEventIdle;
-  const bool ownerWaits = ownerState >= 0 && ownerState < 32 && (kOwnerReturnStates & (1u << ownerState)) != 0;
-  // The realm player keeps the owner while it waits for its loader or
-  // after a scene switch; a starting event keeps it too.
-  if (ownerWaits && !DemoSystem::IsDemoType12ActiveOrKind41213() && realmState != kRealmEventWaitLoader &&
-      realmState != kRealmEventWaitAfterSwitch) {
-    HideInfoIndicator(false);
-  }
   // The world step runs the demo system's step of the frame (installed
   // with the demo's services), so the demo is not stepped again here.
-  SceneWorldStep(this);
+  StepWorldSceneFrame(this);
 }
 
 void CDemoEventFrame::UpdateHolding() {

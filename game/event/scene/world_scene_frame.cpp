@@ -8,6 +8,7 @@
 #include "game/app/scene_main.h"
 #include "game/app/scene_render_systems.h"
 #include "game/battle/scene/battle_data_setup.h"
+#include "game/event/realm/realm_event_player.h"
 #include "game/event/scene/demo_system.h"
 #include "game/render/frame/render_queue.h"
 #include "game/ui/loading_windows.h"
@@ -69,4 +70,20 @@ void StepLoadingWindowOutsideFrame(const CFrame* frame) {
   // its gauge would never fill, it would never close by itself and the
   // last load would wait for it for ever.
   if (IsLoadingShown() && !frame->FindWindow(GetLoadingWindow())) StepLoadingWindow();
+}
+
+void StepWorldSceneFrame(CSceneMain* frame) {
+  // The record states in which the playing frame gives the owner back.
+  constexpr uint32_t kOwnerReturnStates =
+      (1u << 1) | (1u << 3) | (1u << 4) | (1u << 5) | (1u << 7) | (1u << 8) | (1u << 10) | (1u << 11);
+  const int32_t ownerState = frame->infoIndicator.state;
+  const int32_t realmState = gDemoRequest != nullptr ? gDemoRequest->state : kRealmEventIdle;
+  const bool ownerWaits = ownerState >= 0 && ownerState < 32 && (kOwnerReturnStates & (1u << ownerState)) != 0;
+  // The realm player keeps the owner while it waits for its loader or
+  // after a scene switch; a starting event keeps it too.
+  if (ownerWaits && !DemoSystem::IsDemoType12ActiveOrKind41213() && realmState != kRealmEventWaitLoader &&
+      realmState != kRealmEventWaitAfterSwitch) {
+    frame->HideInfoIndicator(false);
+  }
+  SceneWorldStep(frame);
 }

@@ -36,3 +36,8 @@ bool EndLoadBehindLoadingWindow(CFrame* frame, BackReadJob job, int32_t missingC
 // itself once full) when no window slot of `frame` holds it, so that it
 // moves once a frame; nothing while it is hidden or absent.
 void StepLoadingWindowOutsideFrame(const CFrame* frame);
+// The world step of a playing scene frame: first the wait cursor's record
+// is closed (giving the message owner back) while it is shown or on its way
+// in or out, unless a demo that keeps the owner runs or a realm event waits
+// for its loader or after a scene switch; then SceneWorldStep.
+void StepWorldSceneFrame(CSceneMain* frame);

@@ -331,7 +331,7 @@ void CDominyResidenceFrame::StepRunning() {
   if (ResidenceTurnController* c = GetResidenceTurnController()) StepResidenceTurnController(c);
   // The world step moves the scene the turn stands on; the exchange
   // fetches step once per residence step.
-  SceneWorldStep(this);
+  StepWorldSceneFrame(this);
   AutoFetchOfficerStep();
   AutoFetchArmyStep();
 }

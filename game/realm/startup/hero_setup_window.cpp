@@ -22,6 +22,7 @@
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/pad_event.h"
 #include "game/ui/resource_slots.h"
+#include "game/ui/shared_ui_records.h"
 #include "game/ui/ui_services.h"
 #include "game/ui/window_sheet.h"
 
@@ -703,7 +704,8 @@ void CDominyScenarioEiyuuSelectWindow::Open() {
   } else {
     ToType();
   }
-  SetResourceSlot(0, kHeroSetupResource);
+  UpdateScreenGuide(kHeroSetupGuideEntry, 0);
+  SetHelp(kHeroSetupHelpOwner);
 }
 
 void CDominyScenarioEiyuuSelectWindow::Close() {

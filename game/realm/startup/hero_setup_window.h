@@ -68,7 +68,9 @@ inline constexpr int32_t kHeroPositionRuler = 0;
 inline constexpr int32_t kHeroPositionFree = 1;
 inline constexpr int32_t kHeroMinionSlots = 9;
 inline constexpr int32_t kHeroMinionConfirmRow = 9;
-inline constexpr int32_t kHeroSetupResource = 25910;
+// The screen guide entry and the help line of the opened window.
+inline constexpr int32_t kHeroSetupGuideEntry = 20;
+inline constexpr int32_t kHeroSetupHelpOwner = 17;
 inline constexpr int32_t kLandConfirmHelpOwner = 312;
 inline constexpr int32_t kLandCancelQuestionText = 1338;
 inline constexpr int32_t kLandStartQuestionText = 1339;
@@ -365,7 +367,8 @@ class CDominyScenarioEiyuuSelectWindow : public CStartupCtrlWindow {
   void TearDown() override;
 
   // Opens at step 0, or at step 1 with the skip-type flag (the type then
-  // being an existing officer).
+  // being an existing officer), then shows the window's screen guide entry
+  // and help line.
   using CUIWindow::Open;
   void Open();
   // Every child closed.

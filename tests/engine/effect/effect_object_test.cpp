@@ -10,6 +10,7 @@
 #include "engine/effect/particle_effect.h"
 #include "engine/gfx/dx9_tex_context.h"
 #include "tests/engine/effect/effect_test_files.h"
+#include "tests/engine/effect/particle_test_sets.h"
 #include "tests/support/test_allocator.h"
 #include "tools/data_writers/xf1g_writer.h"
 
@@ -152,6 +153,37 @@ TEST_F(EffectObjectTest, ObjectsOfOneImageKeepTheirOwnCopies) {
   empty->Advance(1.0f);
   empty->SendToFirstEmitter(0, nullptr, 1, 2);  // past the group count: nothing
   empty->Release();
+}
+
+void ObjectTestMotionCallback(ParticleGroup*, Particle*, float) {}
+
+// The callback reaches the first particle group of the group's first
+// emitter as the function the particle group runs, with its two words.
+TEST_F(EffectObjectTest, TheMotionCallbackReachesTheFirstEmittersParticleGroup) {
+  datawriters::Xf1gFile file;
+  file.groups.resize(2);
+  for (datawriters::Xf1gGroup& group : file.groups) {
+    for (int e = 0; e < 2; ++e) {
+      datawriters::Xf1gEmitter emitter;
+      emitter.set = test::SetOfGroups({test::QuadGroupOf(4)});
+      group.emitters.push_back(emitter);
+    }
+  }
+  CEffectObject* object = CEffectObject::Create(&allocator_, Data(file), nullptr);
+  ASSERT_NE(object, nullptr);
+  object->SendToFirstEmitter(1, ObjectTestMotionCallback, 0x55, 0x66);
+  const ParticleGroup* reached = ParticleSet::Group(SetOf(object, 1, 0), 0);
+  EXPECT_EQ(reached->MotionCallback, &ObjectTestMotionCallback);
+  EXPECT_EQ(reached->MotionCallbackArgs[0], 0x55u);
+  EXPECT_EQ(reached->MotionCallbackArgs[1], 0x66u);
+  for (uint32_t g = 0; g < 2; ++g) {
+    for (uint32_t e = 0; e < 2; ++e) {
+      if (g == 1 && e == 0) continue;
+      EXPECT_EQ(ParticleSet::Group(SetOf(object, g, e), 0)->MotionCallback, nullptr) << g << "/" << e;
+    }
+  }
+  object->SendToFirstEmitter(2, ObjectTestMotionCallback, 1, 2);  // past the group count: nothing
+  object->Release();
 }
 
 // A linear fade that runs out with nothing alive ends and stops the

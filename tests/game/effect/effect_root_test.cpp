@@ -184,6 +184,18 @@ TEST(EffectIdRulesTest, DemoAmbientAndDetailSkippedIds) {
   }
 }
 
+TEST(EffectIdRulesTest, ClassAIsTheActorPackIds) {
+  const struct Case {
+    int32_t id;
+    bool actor;
+  } cases[] = {
+      {521, false},  {522, true},  {1393, true},  {1394, false}, {2293, false}, {2294, true}, {2440, true},
+      {2441, false}, {2449, false}, {2450, true}, {2644, true},  {2645, false}, {0, false},   {-1, false},
+      {INT32_MIN, false}, {INT32_MAX, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsEffectIdClassA(c.id), c.actor) << c.id;
+}
+
 TEST(EffectIdRulesTest, DemoFilterPassesTheEventSetAndTheWeatherEffects) {
   const struct Case {
     int32_t id;

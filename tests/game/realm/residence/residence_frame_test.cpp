@@ -884,6 +884,35 @@ TEST_F(ResidenceFrameTest, TheResidencePhaseStepsTheControllerAndItsEndEndsTheFr
   DeleteOnProgramHeap(frame);
 }
 
+// The residence's world step closes a wait cursor that is up or on its
+// way, giving the message owner back, unless a realm event waits for its
+// loader or after a scene switch and keeps it.
+TEST_F(ResidenceFrameTest, TheResidenceStepClosesTheWaitCursorUnlessARealmEventKeepsTheOwner) {
+  struct Case {
+    int32_t indicator;
+    int32_t requestState;  // -1: no realm event request
+    int32_t after;
+  };
+  const Case cases[] = {
+      {kUiShown, -1, kUiClosing},   {kUiOpening, -1, kUiClosing},
+      {kUiShown, kRealmEventWaitLoader, kUiShown}, {kUiShown, kRealmEventWaitAfterSwitch, kUiShown},
+      {kUiShown, 0, kUiClosing},    {kUiHidden, -1, kUiHidden},
+      {kUiClosing, -1, kUiClosing}, {6, -1, 6},
+  };
+  CDominyResidenceFrame* frame = NewFrame();
+  for (const Case& c : cases) {
+    DemoRequest request{};
+    request.state = c.requestState;
+    gDemoRequest = c.requestState < 0 ? nullptr : &request;
+    frame->infoIndicator.state = c.indicator;
+    Enter(frame, kResidenceRunning);
+    frame->Update();
+    gDemoRequest = nullptr;
+    EXPECT_EQ(frame->infoIndicator.state, c.after) << c.indicator << "/" << c.requestState;
+  }
+  DeleteOnProgramHeap(frame);
+}
+
 // The residence's effects: its first load job starts them with the render
 // queue it made, its release resets them (through the members the shell
 // installs), and every residence step updates them once.

@@ -24,6 +24,7 @@
 #include "game/realm/startup/realm_start_flags.h"
 #include "game/realm/startup/start_record.h"
 #include "game/ui/draw_list_2d.h"
+#include "game/ui/shared_ui_records.h"
 #include "game/ui/ui_services.h"
 #include "tests/game/app/frame_world.h"
 #include "tests/game/realm/edit_army_fixture.h"
@@ -439,6 +440,31 @@ TEST_F(HeroSetupTest, TheFirstStepsCancelOutOfTheSetUp) {
   EXPECT_EQ(window_->inputChild, &window_->character);
   window_->character.OnListEvent(kCancel);
   EXPECT_EQ(reports_.results, (std::vector<int32_t>{kHeroSetupCancelled, kHeroSetupCancelled}));
+}
+
+// Either first step, the window's guide entry opens and its help line
+// becomes the screen's message owner, after the step's own.
+TEST_F(HeroSetupTest, OpeningShowsTheGuideEntryAndTheHelpLineAfterTheFirstStep) {
+  ASSERT_TRUE(CreateScreenGuide());
+  static std::vector<int32_t> owners;
+  ui_->setCurrentMessageOwner = [](int32_t id, bool immediate) {
+    EXPECT_FALSE(immediate);
+    owners.push_back(id);
+  };
+  for (uint8_t skipType : {0, 1}) {
+    owners.clear();
+    GetScreenGuide()->state = kUiHidden;
+    GetScreenGuide()->entry = -1;
+    window_->skipType = skipType;
+    window_->Open();
+    EXPECT_EQ(window_->step, skipType != 0 ? kHeroStepCharacter : kHeroStepType);
+    EXPECT_EQ(GetScreenGuide()->entry, kHeroSetupGuideEntry) << int{skipType};
+    EXPECT_EQ(GetScreenGuide()->state, kUiOpening) << int{skipType};
+    ASSERT_FALSE(owners.empty()) << int{skipType};
+    EXPECT_EQ(owners.back(), kHeroSetupHelpOwner) << int{skipType};
+    window_->Close();
+  }
+  ReleaseScreenGuide();
 }
 
 TEST_F(HeroSetupTest, TheHeroListPreviewsTheOfficerTheCursorRestsOn) {

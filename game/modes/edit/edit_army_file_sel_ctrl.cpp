@@ -154,7 +154,7 @@ void CEditArmyFileSelCtrl::TearDown() {
 
 void CEditArmyFileSelCtrl::Open(int32_t open, int32_t, int32_t) {
   if (open == 0) {
-    UpdateModelDisplay(GetModelDispMgr());
+    UpdateModelDisplayAndView(GetModelDispMgr(), true, false);
     GetModelViewerContext()->visible = 0;
     ReleaseHeldOfficer();
     ListBehind();

@@ -5,6 +5,8 @@
 #include "game/app/edit_table_access.h"
 #include "game/app/edit_work_accessors.h"
 #include "game/app/frame.h"
+#include "game/app/scene_menu_model.h"
+#include "game/data/appearance/counted_id_table.h"
 #include "game/data/state/edit_army_record.h"
 #include "game/data/tables/text_tables.h"
 #include "game/modes/edit/edit_bushou_file_windows.h"
@@ -218,6 +220,10 @@ bool CUiEditArmyBushouFileSelListWin::OnDecide() { return !IsArmySlotOfficerRefu
 
 void CEditArmyBushouSlotCtrl::SetUp() {
   page = EditArmySlotPage{};
+  heldOfficer = -1;
+  shownOfficer = -1;
+  previewPending = false;
+  previewCounter = 0;
   for (CUIWindow* child : {static_cast<CUIWindow*>(&slots), static_cast<CUIWindow*>(&list),
                            static_cast<CUIWindow*>(&detail)}) {
     if (!IsChild(child)) AddChild(child);
@@ -237,19 +243,52 @@ void CEditArmyBushouSlotCtrl::SetUp() {
 }
 
 void CEditArmyBushouSlotCtrl::TearDown() {
+  ReleaseHeldOfficer();
+  previewPending = false;
+  previewCounter = 0;
   RemoveChild(&slots);
   RemoveChild(&list);
   RemoveChild(&detail);
 }
 
-void CEditArmyBushouSlotCtrl::ShowOfficer(int32_t officer) {
+void CEditArmyBushouSlotCtrl::ReleaseHeldOfficer() {
+  ReleaseCountedId(heldOfficer, GetCountedIdTable(), kCountedIdOfficers);
+  heldOfficer = -1;
+}
+
+void CEditArmyBushouSlotCtrl::PreviewOfficer(int32_t officer, bool load) {
+  shownOfficer = officer;
+  previewPending = false;
+  previewCounter = 0;
   if (officer < 0) {
+    ReleaseHeldOfficer();
     detail.SetShownOfficer(nullptr, nullptr);
     GetModelViewerContext()->visible = 0;
     return;
   }
   PointEditBushouInfoAtSlot(&detail, officer);
+  SetEditCurrent(EDIT_CURRENT_OFFICER, officer);
   if (!IsEditOfficerUsed(officer)) detail.SetShownOfficer(nullptr, nullptr);
+  if (load) {
+    ShowArmyOfficerModel(&heldOfficer, officer);
+  } else {
+    // Each move restarts the rest before the model is asked for.
+    previewPending = true;
+  }
+}
+
+void CEditArmyBushouSlotCtrl::OnUpdate() {
+  if (!previewPending) return;
+  if (previewCounter < kArmyDesignPreviewRest) {
+    previewCounter += GetStepTicks();
+    if (previewCounter < kArmyDesignPreviewRest) return;
+    previewCounter = kArmyDesignPreviewRest;
+  }
+  if (IsViewerContentLoading(GetModelViewerContext())) return;
+  previewPending = false;
+  previewCounter = 0;
+  SetEditCurrent(EDIT_CURRENT_OFFICER, shownOfficer);
+  ShowArmyOfficerModel(&heldOfficer, shownOfficer);
 }
 
 void CEditArmyBushouSlotCtrl::Open(int32_t open, int32_t, int32_t) {
@@ -261,6 +300,12 @@ void CEditArmyBushouSlotCtrl::Open(int32_t open, int32_t, int32_t) {
     }
     ClearInputChild();
     GetModelViewerContext()->visible = 0;
+    UpdateModelDisplayAndView(GetModelDispMgr(), true, false);
+    SetEditCurrent(EDIT_CURRENT_OFFICER, -1);
+    ReleaseHeldOfficer();
+    shownOfficer = -1;
+    previewPending = false;
+    previewCounter = 0;
     page.slot = -1;
     return;
   }
@@ -268,20 +313,21 @@ void CEditArmyBushouSlotCtrl::Open(int32_t open, int32_t, int32_t) {
   slots.cursor = 0;
   slots.Activate(kTransitionOpenAtOnce);
   detail.Activate(kTransitionOpenAtOnce);
-  ShowOfficer(SlotOfficer(0));
+  PreviewOfficer(SlotOfficer(0), true);
   SetSelectorHelp(SlotOfficer(0) < 0 ? 8 : 254);
+  UpdateModelDisplay(GetModelDispMgr());
   slots.SetFocusWindow(true);
   SetInputChild(&slots);
   SetScreenGuide(kSlotPageGuide, 0, -1);
 }
 
-void CEditArmyBushouSlotCtrl::BackToSlots() {
+void CEditArmyBushouSlotCtrl::BackToSlots(int32_t slot) {
   list.SetFocusWindow(false);
   list.Deactivate(kTransitionCloseAtOnce);
   slots.Activate(kTransitionOpenAtOnce);
   slots.SetFocusWindow(true);
   SetInputChild(&slots);
-  ShowOfficer(SlotOfficer(slots.cursor));
+  PreviewOfficer(SlotOfficer(slot), false);
 }
 
 void CEditArmyBushouSlotCtrl::OnSlotEvent(int32_t event) {
@@ -298,7 +344,7 @@ void CEditArmyBushouSlotCtrl::OnSlotEvent(int32_t event) {
       list.Activate(kTransitionOpenAtOnce);
       list.SetFocusWindow(true);
       SetInputChild(&list);
-      ShowOfficer(list.GetCurrentItem());
+      PreviewOfficer(list.GetCurrentItem(), true);
       GetModelViewerContext()->visible = 1;
       SetSelectorHelp(IsEditOfficerUsed(list.GetCurrentItem()) ? 105 : 1);
       return;
@@ -308,9 +354,8 @@ void CEditArmyBushouSlotCtrl::OnSlotEvent(int32_t event) {
     default:
       break;
   }
-  if (event == kArmyEventClear || event == kArmyEventUp || event == kArmyEventDown) {
-    ShowOfficer(SlotOfficer(slots.cursor));
-  }
+  if (event == kArmyEventClear) PreviewOfficer(-1, true);
+  if (event == kArmyEventUp || event == kArmyEventDown) PreviewOfficer(SlotOfficer(slots.cursor), false);
   if (out.helpMessage >= 0) SetSelectorHelp(out.helpMessage);
 }
 
@@ -321,9 +366,9 @@ void CEditArmyBushouSlotCtrl::OnListEvent(int32_t event) {
     return;
   }
   if (out.action == ARMY_EDIT_ACTION_BACK) {
-    BackToSlots();
+    BackToSlots(out.item);
   } else if (out.helpMessage >= 0) {
-    ShowOfficer(list.GetCurrentItem());
+    PreviewOfficer(list.GetCurrentItem(), false);
   }
   if (out.helpMessage >= 0) SetSelectorHelp(out.helpMessage);
 }

@@ -200,13 +200,20 @@ class CUiEditArmyBushouFileSelListWin : public CListWindow<EditBushouFileSelList
 };
 
 // The officer page: the slot window, the officer list and the officer's
-// sheet. Ends through the window callback after OK or cancel.
+// sheet with his model on the viewer. Ends through the window callback
+// after OK or cancel.
 class CEditArmyBushouSlotCtrl : public CCtrlWindow {
  public:
   void SetUp() override;
+  // The held officer's model let go.
   void TearDown() override;
-  // `open` non-zero: the slots in front on row 0; zero: all closed.
+  // `open` non-zero: the slots in front on row 0 with slot 0's officer and
+  // his model; zero: all closed, the viewer without an officer and the
+  // held model let go.
   void Open(int32_t open, int32_t, int32_t) override;
+  // A pending preview's model is requested once the cursor rested 15
+  // ticks and the viewer is not loading.
+  void OnUpdate() override;
 
   void OnSlotEvent(int32_t event);
   void OnListEvent(int32_t event);
@@ -215,8 +222,18 @@ class CEditArmyBushouSlotCtrl : public CCtrlWindow {
   CEditArmyBushouSlotSelWin slots;
   CUiEditArmyBushouFileSelListWin list;
   CEditBushouInfoAllWin detail;
+  // The officer whose pose-cache reference the page holds, -1 for none;
+  // the officer the sheet shows and the pending preview is for.
+  int32_t heldOfficer = -1;
+  int32_t shownOfficer = -1;
+  bool previewPending = false;
+  int32_t previewCounter = 0;
 
  private:
-  void ShowOfficer(int32_t officer);
-  void BackToSlots();
+  // The sheet and the viewer's officer on `officer` (-1: none, the held
+  // model let go and the display off); with `load` his model at once,
+  // else once the cursor rests.
+  void PreviewOfficer(int32_t officer, bool load);
+  void ReleaseHeldOfficer();
+  void BackToSlots(int32_t slot);
 };

@@ -14,6 +14,7 @@
 #include "game/app/frame.h"
 #include "game/app/game_system.h"
 #include "game/app/save_requests.h"
+#include "game/data/appearance/counted_id_table.h"
 #include "game/data/save/save_request.h"
 #include "game/data/state/edit_army_record.h"
 #include "game/modes/edit/edit_frame.h"
@@ -81,6 +82,14 @@ class EditArmyMenuCtrlTest : public EditWorkFixture {
   static void MarkUsed(T* record) {
     ASSERT_NE(record, nullptr);
     reinterpret_cast<uint8_t*>(record)[0] |= 1;
+  }
+
+  // The references the pose cache's officer list holds for `officer`.
+  static int32_t References(int32_t officer) {
+    for (const CountedIdEntry& entry : GetCountedIdTable()->lists[kCountedIdOfficers]) {
+      if (entry.inUse != 0 && entry.id == officer) return entry.count;
+    }
+    return 0;
   }
 
   World world_;
@@ -326,6 +335,50 @@ TEST_F(EditArmyMenuCtrlTest, DesignPreviewsWaitForTheCursorToRest) {
   EXPECT_EQ(world_.help, 105);
 }
 
+// The officer page holds the model of the officer it shows: slot 0's at
+// once on opening, another slot's once the cursor has rested, the list's
+// line at once on entering the list; a cleared slot and the page's end let
+// the model go and leave the viewer without an officer.
+TEST_F(EditArmyMenuCtrlTest, TheOfficerPageHoldsTheModelOfTheOfficerItShows) {
+  ASSERT_TRUE(SetArmyOfficer(1, 0));
+  ASSERT_TRUE(SetArmyOfficer(2, 2));
+  CEditArmyBushouSlotCtrl& page = ctrl_.officers;
+  Event(ARMY_MENU_OFFICERS, kArmyEventDecide);
+  EXPECT_EQ(page.heldOfficer, 1);
+  EXPECT_EQ(References(1), 1);
+  EXPECT_EQ(GetEditCurrent(EDIT_CURRENT_OFFICER), 1);
+
+  // No actor stands for the model yet: the viewer counts as loading until
+  // the test settles it.
+  *GetModelViewerContext() = ModelViewerContext{};
+  page.slots.cursor = 2;
+  page.OnSlotEvent(kArmyEventDown);
+  EXPECT_EQ(GetEditCurrent(EDIT_CURRENT_OFFICER), 2) << "the sheet and the viewer's officer follow at once";
+  for (int32_t frame = 0; frame < kArmyDesignPreviewRest - 1; ++frame) page.OnUpdate();
+  EXPECT_EQ(page.heldOfficer, 1) << "the model waits for the cursor to rest";
+  page.OnUpdate();
+  EXPECT_EQ(page.heldOfficer, 2);
+  EXPECT_EQ(References(1), 0);
+  EXPECT_EQ(References(2), 1);
+
+  page.OnSlotEvent(kArmyEventClear);
+  EXPECT_EQ(Army()->officers[2], -1);
+  EXPECT_EQ(page.heldOfficer, -1);
+  EXPECT_EQ(References(2), 0);
+  EXPECT_EQ(GetModelViewerContext()->visible, 0);
+
+  page.OnSlotEvent(kArmyEventDecide);
+  ASSERT_EQ(page.inputChild, &page.list);
+  EXPECT_EQ(page.heldOfficer, page.list.GetCurrentItem()) << "the list's line is shown at once";
+  page.OnListEvent(kArmyEventCancel);
+  page.slots.cursor = kArmySlotOkRow;
+  page.OnSlotEvent(kArmyEventDecide);
+  ASSERT_EQ(ctrl_.inputChild, &ctrl_.menu);
+  EXPECT_EQ(page.heldOfficer, -1);
+  for (int32_t officer : {0, 1, 2}) EXPECT_EQ(References(officer), 0) << officer;
+  EXPECT_EQ(GetEditCurrent(EDIT_CURRENT_OFFICER), -1);
+}
+
 // The officer page: a slot takes a free officer from the list; a taken
 // one (this army's leader too) is refused with 1390 and an empty file
 // with nothing; cancel restores the slots as the page found them, OK
@@ -359,7 +412,10 @@ TEST_F(EditArmyMenuCtrlTest, TheOfficerPageFillsSlotsWithFreeOfficersOnly) {
       if (ctrl_.officers.list.OnDecide()) {
         ctrl_.officers.OnListEvent(kArmyEventDecide);
       } else if (ctrl_.officers.list.OnDecideRefused()) {
-        ctrl_.officers.OnListEvent(0);
+        // The window raises the refused decide alone for such a line.
+        ctrl_.officers.OnListEvent(kArmyEventRefused);
+        EXPECT_EQ(world_.notices, c.notices) << "told on the refused decide";
+        world_.notices = 0;
         ctrl_.officers.OnListEvent(kArmyEventDecide);  // the rules refuse it too
         ctrl_.officers.OnListEvent(kArmyEventCancel);
       } else {

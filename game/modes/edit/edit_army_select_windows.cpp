@@ -8,6 +8,7 @@
 #include "game/app/scene_menu_model.h"
 #include "game/data/appearance/counted_id_table.h"
 #include "game/data/state/edit_army_record.h"
+#include "game/data/state/edit_officer_table.h"
 #include "game/data/tables/text_tables.h"
 #include "game/modes/edit/edit_bushou_file_windows.h"
 #include "game/modes/edit/edit_param_desc.h"
@@ -158,8 +159,30 @@ int32_t SlotOfficer(int32_t row) {
 
 }  // namespace
 
+void CEditArmyBushouSlotSelWin::SetReadOnlyArmy(int32_t army) {
+  readOnly = true;
+  readOnlyArmy = army >= 0 && army < kEditWorkArmyCount ? army : -1;
+  if (cursor >= kArmyOfficerSlots) cursor = 0;
+}
+
+int32_t CEditArmyBushouSlotSelWin::RowOfficer(int32_t row) const {
+  if (!readOnly) return SlotOfficer(row);
+  const RealmArmyRecord* record =
+      readOnlyArmy >= 0 ? GetRealmArmy(static_cast<const EditOfficerTable*>(GetEditOfficerTable()), readOnlyArmy)
+                        : nullptr;
+  if (record == nullptr || row < 0 || row >= kArmyOfficerSlots) return -1;
+  const int32_t officer = record->officers[row];
+  return officer >= 0 && officer < kArmyEditorOfficerCount ? officer : -1;
+}
+
+bool CEditArmyBushouSlotSelWin::OnDecideRefused() {
+  return readOnly && !IsEditOfficerUsed(RowOfficer(cursor));
+}
+
+bool CEditArmyBushouSlotSelWin::OnDecide() { return !readOnly || IsEditOfficerUsed(RowOfficer(cursor)); }
+
 bool CEditArmyBushouSlotSelWin::Step(int32_t step, bool fresh) {
-  const int32_t next = StepArmySlotCursor(cursor, step, fresh, false);
+  const int32_t next = StepArmySlotCursor(cursor, step, fresh, readOnly);
   if (next == cursor) return false;
   cursor = next;
   return true;
@@ -180,19 +203,23 @@ void CEditArmyBushouSlotSelWin::DrawContents() {
     const char* label = r == 0 ? GetSystemText(kFirstSlotLabel) : GetEditDataText(kOtherSlotLabels + r - 1);
     QueueEditPanelText(&labels[r], kRowX + 27.0f, y + 14.0f, kGlyph, colour, TEXT_ALIGN_LEFT, label);
     OfficerFileLineTexts officer{};
-    const int32_t n = SlotOfficer(r);
+    const int32_t n = RowOfficer(r);
     const char* name = n >= 0 && GetOfficerFileLineTexts(n, &officer) ? officer.text : GetSystemText(kEmptySlotText);
     QueueEditPanelText(&names[r], kRowX + 135.0f, y + 14.0f, kGlyph, colour, TEXT_ALIGN_LEFT, name);
+  }
+  if (readOnly) {
+    labels[kArmySlotOkRow].SetHidden(true);
+    return;
   }
   QueueEditPanelText(&labels[kArmySlotOkRow], kRowX + 153.0f, 550.0f + 14.0f, kGlyph,
                      cursor == kArmySlotOkRow ? kFileWindowChosenColour : kFileWindowOtherColour, TEXT_ALIGN_CENTRE,
                      GetSystemText(kOkText));
 }
 
-bool CEditArmyBushouSlotSelWin::OnButton20(bool fresh) { return fresh && SlotOfficer(cursor) >= 0; }
+bool CEditArmyBushouSlotSelWin::OnButton20(bool fresh) { return !readOnly && fresh && SlotOfficer(cursor) >= 0; }
 
 bool CEditArmyBushouSlotSelWin::OnButton3() {
-  if (cursor == kArmySlotOkRow) return false;
+  if (readOnly || cursor == kArmySlotOkRow) return false;
   cursor = kArmySlotOkRow;
   return true;
 }

@@ -166,21 +166,35 @@ class CEditArmyFlagSelCtrl : public CEditArmyDesignSelCtrlTmpl<CUiEditArmyFlagFi
 // any row and cancel are reported; the clear button (event 3) only on a
 // fresh press over a filled slot; the jump button (event 11) moves the
 // cursor to the OK row unless it is there.
+//
+// Read-only (the realm screens), the rows are army `readOnlyArmy` of the
+// realm's copy of the edit armies (none shown for -1), there is no OK row,
+// neither button does anything, and decide is raised only on a row whose
+// officer's file holds data (the refused decide on the others).
 class CEditArmyBushouSlotSelWin : public CDominyWindowBase {
  public:
   void Rebuild() override { cursor = 0; }
-  bool OnDecide() override { return true; }
+  bool OnDecideRefused() override;
+  bool OnDecide() override;
   bool OnCancel() override { return true; }
   bool OnUp(bool fresh) override { return Step(-1, fresh); }
   bool OnDown(bool fresh) override { return Step(1, fresh); }
   bool OnButton20(bool fresh) override;
   bool OnButton3() override;
   // Rows 0..9 at (97, 131 + 38 r): the row's label and the officer's name
-  // (system text 23 for an empty slot), then OK at (97, 550); colour 0 on
-  // the cursor row, 4 elsewhere, 24-pixel glyphs.
+  // (system text 23 for an empty slot), then OK at (97, 550) unless
+  // read-only; colour 0 on the cursor row, 4 elsewhere, 24-pixel glyphs.
   void DrawContents() override;
 
+  // Read-only on army `army` of the realm's copy (-1 for another value).
+  void SetReadOnlyArmy(int32_t army);
+  // The edit officer (0..849) of row `row`; -1 for an empty slot, the OK
+  // row or no army.
+  int32_t RowOfficer(int32_t row) const;
+
   int32_t cursor = 0;
+  bool readOnly = false;
+  int32_t readOnlyArmy = -1;
   CPrimFont labels[kArmySlotOkRow + 1];
   CPrimFont names[kArmySlotOkRow];
 

@@ -17,6 +17,7 @@
 #include "game/data/appearance/counted_id_table.h"
 #include "game/data/save/save_request.h"
 #include "game/data/state/edit_army_record.h"
+#include "game/data/state/edit_officer_table.h"
 #include "game/modes/edit/edit_frame.h"
 #include "game/modes/edit/edit_record_ops.h"
 #include "game/modes/edit/model_viewer_context.h"
@@ -460,6 +461,46 @@ TEST_F(EditArmyMenuCtrlTest, TheSlotWindowsButtons) {
   EXPECT_FALSE(slots.OnDown(false));
   EXPECT_TRUE(slots.OnDown(true));
   EXPECT_EQ(slots.cursor, 0);
+}
+
+// Read-only, the slot window shows an army of the realm's copy: decide
+// only on a member whose file holds data, no OK row to walk to, and no
+// clear or jump button.
+TEST_F(EditArmyMenuCtrlTest, TheReadOnlySlotWindowShowsTheRealmsCopy) {
+  ASSERT_TRUE(AllocateEditOfficerTable());
+  RealmArmyRecord* copy = GetRealmArmy(GetEditOfficerTable(), 6);
+  ASSERT_NE(copy, nullptr);
+  for (int16_t& slot : copy->officers) slot = -1;
+  copy->officers[0] = 2;  // a used file
+  copy->officers[1] = 7;  // an empty file
+  ASSERT_TRUE(SetArmyOfficer(1, 0));  // the current army is not the one shown
+  CEditArmyBushouSlotSelWin window;
+  window.cursor = kArmySlotOkRow;
+  window.SetReadOnlyArmy(6);
+  EXPECT_EQ(window.cursor, 0) << "no OK row to stand on";
+  struct Case {
+    int32_t row;
+    int32_t officer;
+    bool refused;
+  } const cases[] = {{0, 2, false}, {1, 7, true}, {2, -1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    window.cursor = c.row;
+    EXPECT_EQ(window.RowOfficer(c.row), c.officer);
+    EXPECT_EQ(window.OnDecideRefused(), c.refused);
+    EXPECT_EQ(window.OnDecide(), !c.refused);
+    EXPECT_FALSE(window.OnButton20(true));
+    EXPECT_FALSE(window.OnButton3());
+  }
+  window.cursor = 9;
+  EXPECT_FALSE(window.OnDown(false));
+  EXPECT_TRUE(window.OnDown(true));
+  EXPECT_EQ(window.cursor, 0) << "row 9 wraps to row 0";
+  EXPECT_TRUE(window.OnUp(true));
+  EXPECT_EQ(window.cursor, 9);
+  window.SetReadOnlyArmy(40);
+  EXPECT_EQ(window.RowOfficer(0), -1) << "no army outside 0..39";
+  ReleaseEditOfficerTable();
 }
 
 // Drawn without the screen's sheets: the army's texts are laid out from

@@ -59,8 +59,6 @@ constexpr float kArmyFilesCommandsX = 512.0f;
 constexpr float kArmyFilesCommandsY = 286.0f;
 constexpr float kArmyFilesHelpX = 88.0f;
 constexpr float kArmyFilesHelpY = 599.0f;
-constexpr float kArmyFilesWaitX = 544.0f;
-constexpr float kArmyFilesWaitY = 176.0f;
 constexpr int32_t kArmyFilesGuide = 117;
 constexpr int32_t kArmyFilesGuidance = 156;
 constexpr int32_t kArmyFilesUploadLine = 3379;
@@ -86,9 +84,10 @@ void CEditArmyFileSelCtrl::SetUp() {
   listEntries = -1;
   listLine = 0;
   editorOpen = 0;
+  waitShown = 0;
   for (CUIWindow* child : {static_cast<CUIWindow*>(&list), static_cast<CUIWindow*>(&info),
                            static_cast<CUIWindow*>(&commands), static_cast<CUIWindow*>(&downloads),
-                           static_cast<CUIWindow*>(&wait), static_cast<CUIWindow*>(&help)}) {
+                           static_cast<CUIWindow*>(&help)}) {
     if (!IsChild(child)) AddChild(child);
   }
   for (CCtrlWindow* child : {static_cast<CCtrlWindow*>(&editor), static_cast<CCtrlWindow*>(&uploadTags),
@@ -99,7 +98,6 @@ void CEditArmyFileSelCtrl::SetUp() {
   list.SetUp();
   info.SetUp();
   commands.SetUp();
-  wait.SetUp();
   help.SetUp();
   help.textId = -1;
   editor.SetUp();
@@ -109,10 +107,8 @@ void CEditArmyFileSelCtrl::SetUp() {
   PlaceDominyWindow(&info, kArmyFilesPanelX, kArmyFilesPanelY);
   PlaceDominyWindow(&commands, kArmyFilesCommandsX, kArmyFilesCommandsY);
   PlaceDominyWindow(&help, kArmyFilesHelpX, kArmyFilesHelpY);
-  PlaceDominyWindow(&wait, kArmyFilesWaitX, kArmyFilesWaitY);
   PlaceDominyWindow(&downloads, kArmyFilesListX, kArmyFilesListY);
   commands.hidden = 1;
-  wait.hidden = 1;
   downloads.hidden = 1;
   list.eventTarget = this;
   list.eventHandler = [](void* self, int32_t event) { static_cast<CEditArmyFileSelCtrl*>(self)->OnListEvent(event); };
@@ -143,7 +139,7 @@ void CEditArmyFileSelCtrl::TearDown() {
   downloadTags.TearDown();
   for (CUIWindow* child :
        {static_cast<CUIWindow*>(&downloadTags), static_cast<CUIWindow*>(&uploadTags), static_cast<CUIWindow*>(&help),
-        static_cast<CUIWindow*>(&wait), static_cast<CUIWindow*>(&downloads), static_cast<CUIWindow*>(&commands),
+        static_cast<CUIWindow*>(&downloads), static_cast<CUIWindow*>(&commands),
         static_cast<CUIWindow*>(&info), static_cast<CUIWindow*>(&editor), static_cast<CUIWindow*>(&list)}) {
     RemoveChild(child);
   }
@@ -255,22 +251,12 @@ void CEditArmyFileSelCtrl::OnArmyDownloadTagChosen() {
 
 void CEditArmyFileSelCtrl::OnDownloadListEvent(int32_t event, int32_t line) {
   if (listEntries < 0) return;
-  if (event == 1) {
-    if (!DecideExchangeEntry(&state.exchange, line)) {
-      PlayUiSe(kUiSeRefused);
-      return;
-    }
-    PlayUiSe(kUiSeDecide);
-    CloseDownloads();
-    ShowExchangeWait(true);
-    return;
+  switch (OnExchangeListEvent(&state.exchange, event, line)) {
+    case EXCHANGE_LIST_TAKEN: waitShown = 1; [[fallthrough]];
+    case EXCHANGE_LIST_CANCELLED: CloseDownloads(); return;
+    case EXCHANGE_LIST_MOVED: listLine = line; return;
+    default: return;
   }
-  if (event == 2) {
-    CancelExchangeList(&state.exchange);
-    CloseDownloads();
-    return;
-  }
-  if (event >= 13 && event <= 16) listLine = line;
 }
 
 void CEditArmyFileSelCtrl::OnArmyEditorEnded() {
@@ -389,33 +375,21 @@ void CEditArmyFileSelCtrl::CloseDownloads() {
   if (inputChild == &downloads) ClearInputChild();
 }
 
-void CEditArmyFileSelCtrl::ShowExchangeWait(bool shown) {
-  wait.hidden = shown ? 0 : 1;
-  if (shown) {
-    wait.SetUp();
-    wait.Activate(kTransitionOpenAtOnce);
-  } else {
-    wait.Deactivate(kTransitionCloseAtOnce);
-  }
-}
-
 void CEditArmyFileSelCtrl::ShowExchangeText(int32_t systemText) {
   (void)GetUiServices().openFrameNotice(GetSystemText(systemText), 0);
 }
 
-// The short messages are not within the edit mode's reach: the refusal is
-// heard instead.
+// Like the other file lists, the refusal is heard for a short message:
+// those are not shown in the edit mode.
 void CEditArmyFileSelCtrl::ShowExchangeMessage(int32_t) { PlayUiSe(kUiSeRefused); }
 
 void CEditArmyFileSelCtrl::OpenExchangeList(int32_t entries) {
+  ShowOneLineHelp(kArmyFilesDownloadListLine);
   listEntries = entries;
   listLine = 0;
-  ShowOneLineHelp(kArmyFilesDownloadListLine);
   downloads.Offer(&state.exchange);
   SetInputChild(&downloads);
 }
-
-int32_t CEditArmyFileSelCtrl::GetExchangeTimeStep() { return GetStepTicks(); }
 
 void CEditArmyFileSelCtrl::EndExchange(const EditExchangeEnd& end) {
   CloseDownloads();

@@ -21,11 +21,11 @@
 #include "game/modes/edit/edit_exchange.h"
 #include "game/modes/edit/edit_exchange_windows.h"
 #include "game/modes/edit/edit_list_configs.h"
-#include "game/modes/online_join_net_waiting_win.h"
 #include "game/ui/help_message_windows.h"
 #include "game/ui/list_model/list_mvc.h"
 #include "game/ui/list_model/list_window.h"
 #include "game/ui/ui_index_tmpl.h"
+#include "game/ui/ui_state.h"
 #include "game/ui/ui_tab_tmpl.h"
 #include "game/ui/window.h"
 
@@ -66,11 +66,10 @@ class CEditArmyFileSelCtrl : public CCtrlWindow, public IEditExchangeOwner {
   ~CEditArmyFileSelCtrl() override;
 
   // Slot 14: the words cleared (no held officer, mode 0, no chosen files);
-  // the list, panel, command window, download list, wait window, help
-  // window, army editor and both tag controllers registered, set up and
-  // placed (list (97, 136), panel (890, 92), commands (512, 286), help
-  // (88, 599), wait (544, 176)); the windows that are not the list hidden;
-  // every child listened to.
+  // the list, panel, command window, download list, help window, army
+  // editor and both tag controllers registered, set up and placed (list
+  // (97, 136), panel (890, 92), commands (512, 286), help (88, 599)); the
+  // windows that are not the list hidden; every child listened to.
   void SetUp() override;
   // Slot 15: a running exchange abandoned without its finish, the held
   // officer's model let go, the children removed, the words cleared.
@@ -110,8 +109,10 @@ class CEditArmyFileSelCtrl : public CCtrlWindow, public IEditExchangeOwner {
   // The army file under the list's cursor, -1 for none.
   int32_t CurrentArmy() const;
 
-  // IEditExchangeOwner.
-  void ShowExchangeWait(bool shown) override;
+  // IEditExchangeOwner. The wait is only recorded (`waitShown`): the
+  // network waiting window is the online modes' and out of this
+  // library's reach.
+  void ShowExchangeWait(bool shown) override { waitShown = shown ? 1 : 0; }
   void ShowExchangeText(int32_t systemText) override;
   void ShowExchangeMessage(int32_t shortMessage) override;
   void DropExchangeFocus() override { ClearInputChild(); }
@@ -119,7 +120,7 @@ class CEditArmyFileSelCtrl : public CCtrlWindow, public IEditExchangeOwner {
   // The army chosen for the upload, else the list's.
   int32_t GetExchangeSlot() override { return state.first >= 0 ? state.first : CurrentArmy(); }
   int32_t GetExchangeListLine() override { return listLine; }
-  int32_t GetExchangeTimeStep() override;
+  int32_t GetExchangeTimeStep() override { return GetStepTicks(); }
   // The army download list has no previews.
   bool IsExchangePreviewLoading() override { return false; }
   void ShowExchangePreview(int32_t) override {}
@@ -133,7 +134,6 @@ class CEditArmyFileSelCtrl : public CCtrlWindow, public IEditExchangeOwner {
   CEditArmyUpLoadTagSelCtrl uploadTags;
   CEditArmyDownLoadTagSelCtrl downloadTags;
   CEditArmyDLListWin downloads;
-  COnlineJoinNetWaitingWin wait;
   CSubOneLineHelpMessageWindow help;
   // The officer whose pose-cache reference the list holds, -1 for none.
   int32_t heldOfficer = -1;
@@ -142,6 +142,7 @@ class CEditArmyFileSelCtrl : public CCtrlWindow, public IEditExchangeOwner {
   int32_t listEntries = -1;
   int32_t listLine = 0;
   uint8_t editorOpen = 0;
+  uint8_t waitShown = 0;
 
  private:
   void Apply(const EditArmyFileOutcome& out);

@@ -44,6 +44,17 @@ constexpr ArmyDesignSelectorLook kSelectorLooks[] = {
 
 void SetSelectorHelp(int32_t id) { GetUiServices().setCurrentMessageOwner(id, false); }
 
+// One frame of a pending preview's rest: true once `*counter` has reached
+// the rest and the viewer is not loading.
+bool StepPreviewRest(int32_t* counter) {
+  if (*counter < kArmyDesignPreviewRest) {
+    *counter += GetStepTicks();
+    if (*counter < kArmyDesignPreviewRest) return false;
+    *counter = kArmyDesignPreviewRest;
+  }
+  return !IsViewerContentLoading(GetModelViewerContext());
+}
+
 }  // namespace
 
 const ArmyDesignSelectorLook* GetArmyDesignSelectorLook(int32_t kind) {
@@ -127,14 +138,7 @@ void CEditArmyDesignSelCtrl::OnListEvent(int32_t event) {
 }
 
 void CEditArmyDesignSelCtrl::OnUpdate() {
-  if (!previewPending) return;
-  if (previewCounter < kArmyDesignPreviewRest) {
-    previewCounter += GetStepTicks();
-    if (previewCounter < kArmyDesignPreviewRest) return;
-    previewCounter = kArmyDesignPreviewRest;
-  }
-  if (IsViewerContentLoading(GetModelViewerContext())) return;
-  ShowDesign(ListItem());
+  if (previewPending && StepPreviewRest(&previewCounter)) ShowDesign(ListItem());
 }
 
 // ====================================================== the officer slots
@@ -305,13 +309,7 @@ void CEditArmyBushouSlotCtrl::PreviewOfficer(int32_t officer, bool load) {
 }
 
 void CEditArmyBushouSlotCtrl::OnUpdate() {
-  if (!previewPending) return;
-  if (previewCounter < kArmyDesignPreviewRest) {
-    previewCounter += GetStepTicks();
-    if (previewCounter < kArmyDesignPreviewRest) return;
-    previewCounter = kArmyDesignPreviewRest;
-  }
-  if (IsViewerContentLoading(GetModelViewerContext())) return;
+  if (!previewPending || !StepPreviewRest(&previewCounter)) return;
   previewPending = false;
   previewCounter = 0;
   SetEditCurrent(EDIT_CURRENT_OFFICER, shownOfficer);

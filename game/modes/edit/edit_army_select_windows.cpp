@@ -11,6 +11,7 @@
 #include "game/data/state/edit_officer_table.h"
 #include "game/data/tables/text_tables.h"
 #include "game/modes/edit/edit_bushou_file_windows.h"
+#include "game/modes/edit/edit_design_viewer.h"
 #include "game/modes/edit/edit_param_desc.h"
 #include "game/modes/edit/model_viewer_context.h"
 #include "game/ui/draw_list_2d.h"
@@ -35,6 +36,8 @@ namespace {
 
 constexpr float kDesignListX = 97.0f;
 constexpr float kDesignListY = 136.0f;
+constexpr float kHorseStatusX = 954.0f;
+constexpr float kHorseStatusY = 184.0f;
 
 constexpr ArmyDesignSelectorLook kSelectorLooks[] = {
     {EDIT_KIND_SOLDIER, 156, false},
@@ -77,15 +80,43 @@ void CEditArmyDesignSelCtrl::SetUp() {
   list.eventHandler = [](void* target, int32_t event) {
     static_cast<CEditArmyDesignSelCtrl*>(target)->OnListEvent(event);
   };
+  if (CEditHorseInfoStatusWin* status = StatusPanel()) {
+    if (!IsChild(status)) AddChild(status);
+    status->SetUp();
+    PlaceDominyWindow(status, kHorseStatusX, kHorseStatusY);
+  }
 }
 
-void CEditArmyDesignSelCtrl::TearDown() { RemoveChild(&ListWindow()); }
+void CEditArmyDesignSelCtrl::TearDown() {
+  ReleaseHeldDesign();
+  if (CEditHorseInfoStatusWin* status = StatusPanel()) RemoveChild(status);
+  RemoveChild(&ListWindow());
+}
+
+void CEditArmyDesignSelCtrl::ReleaseHeldDesign() {
+  // A selector holds a reference only for a model it showed.
+  if (kind == EDIT_KIND_SOLDIER) ReleaseCountedId(heldDesign, GetCountedIdTable(), kCountedIdSoldiers);
+  if (kind == EDIT_KIND_HORSE) ReleaseCountedId(heldDesign, GetCountedIdTable(), kCountedIdHorses);
+  heldDesign = -1;
+}
 
 void CEditArmyDesignSelCtrl::ShowDesign(int32_t design) {
   shownDesign = design;
   previewPending = false;
   previewCounter = 0;
   const bool used = IsEditFileUsed(kind, design);
+  switch (kind) {
+    case EDIT_KIND_SOLDIER: ShowSoldierInFileList(&heldDesign, design); break;
+    case EDIT_KIND_HORSE: ShowHorseInFileList(&heldDesign, design); break;
+    case EDIT_KIND_FLAG:
+      if (used) RefreshEditFlagColour(design);
+      break;
+    default: break;
+  }
+  if (CEditHorseInfoStatusWin* status = StatusPanel()) {
+    status->slot = design;
+    status->record = design >= 0 && design < kArmyEditorHorseCount ? GetEditTableHorse(design) : nullptr;
+  }
   GetModelViewerContext()->visible = used ? 1 : 0;
 }
 
@@ -96,6 +127,9 @@ void CEditArmyDesignSelCtrl::Open(int32_t open, int32_t, int32_t) {
     list.Deactivate(kTransitionCloseAtOnce);
     ClearInputChild();
     GetModelViewerContext()->visible = 0;
+    UpdateModelDisplayAndView(GetModelDispMgr(), true, false);
+    ReleaseHeldDesign();
+    if (CEditHorseInfoStatusWin* status = StatusPanel()) status->Deactivate(kTransitionCloseAtOnce);
     previewPending = false;
     previewCounter = 0;
     return;
@@ -113,6 +147,7 @@ void CEditArmyDesignSelCtrl::Open(int32_t open, int32_t, int32_t) {
   // A line's help is the rules' answer to a cursor move onto it.
   const EditArmyOutcome help = OnArmyDesignSelectEvent(kind, kArmyEventDown, design);
   if (help.helpMessage >= 0) SetSelectorHelp(help.helpMessage);
+  if (CEditHorseInfoStatusWin* status = StatusPanel()) status->Activate(kTransitionOpenAtOnce);
   ShowDesign(design);
 }
 

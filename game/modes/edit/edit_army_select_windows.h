@@ -15,6 +15,7 @@
 #include "game/modes/edit/edit_bushou_file_list.h"
 #include "game/modes/edit/edit_bushou_info.h"
 #include "game/modes/edit/edit_design_files.h"
+#include "game/modes/edit/edit_horse_create_ctrl.h"
 #include "game/modes/edit/edit_list_configs.h"
 #include "game/ui/list_data_base.h"
 #include "game/ui/list_model/list_mvc.h"
@@ -111,17 +112,25 @@ const ArmyDesignSelectorLook* GetArmyDesignSelectorLook(int32_t kind);
 
 // The family's behaviour; the list is the derived selector's member. Ends
 // through the window callback (the army editor's OnArmySubEditorClosed).
+//
+// A design is shown as the design file lists show theirs: a soldier or
+// horse as the viewer's model, whose pose-cache reference the selector
+// holds (`heldDesign`) until it shows another or closes; a banner on the
+// stage's banner objects.
 class CEditArmyDesignSelCtrl : public CCtrlWindow {
  public:
   explicit CEditArmyDesignSelCtrl(int32_t kind_) : kind(kind_) {}
 
   // Slot 14: held design -1, no preview pending; the list set up, placed
-  // at (97, 136) and listened to.
+  // at (97, 136) and listened to; the horse's status panel registered at
+  // (954, 184).
   void SetUp() override;
+  // The held model let go.
   void TearDown() override;
   // Slot 9: `open` non-zero rebuilds the list, puts its cursor on the
   // army's design (the top without one), focuses it, shows the guide and
-  // the design under the cursor; zero closes the list and hides the model.
+  // the design under the cursor (the horse's panel on it); zero closes the
+  // list, lets the held model go and hides it.
   void Open(int32_t open, int32_t, int32_t) override;
   // A pending preview is shown once the cursor rested 15 ticks and the
   // viewer is not loading.
@@ -132,6 +141,8 @@ class CEditArmyDesignSelCtrl : public CCtrlWindow {
   virtual int32_t ListItem() const = 0;
   virtual void RebuildDesignList() = 0;
   virtual CUiListBase* ListData() const = 0;
+  // The horse's status panel; null for the other kinds.
+  virtual CEditHorseInfoStatusWin* StatusPanel() { return nullptr; }
 
   int32_t kind;
   int32_t heldDesign = -1;
@@ -141,6 +152,7 @@ class CEditArmyDesignSelCtrl : public CCtrlWindow {
 
  private:
   void ShowDesign(int32_t design);
+  void ReleaseHeldDesign();
 };
 
 template <class ListWin, int32_t Kind>
@@ -157,7 +169,12 @@ class CEditArmyDesignSelCtrlTmpl : public CEditArmyDesignSelCtrl {
 
 class CEditArmySoldierSelCtrl
     : public CEditArmyDesignSelCtrlTmpl<CUiEditArmySoldierFileSelListWin, EDIT_KIND_SOLDIER> {};
-class CEditArmyHorseSelCtrl : public CEditArmyDesignSelCtrlTmpl<CUiEditArmyHorseFileSelListWin, EDIT_KIND_HORSE> {};
+class CEditArmyHorseSelCtrl : public CEditArmyDesignSelCtrlTmpl<CUiEditArmyHorseFileSelListWin, EDIT_KIND_HORSE> {
+ public:
+  CEditHorseInfoStatusWin* StatusPanel() override { return &status; }
+
+  CEditHorseInfoStatusWin status;
+};
 class CEditArmyFlagSelCtrl : public CEditArmyDesignSelCtrlTmpl<CUiEditArmyFlagFileSelListWin, EDIT_KIND_FLAG> {};
 
 // ====================================================== the officer slots

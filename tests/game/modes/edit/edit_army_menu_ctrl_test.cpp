@@ -85,10 +85,10 @@ class EditArmyMenuCtrlTest : public EditWorkFixture {
     reinterpret_cast<uint8_t*>(record)[0] |= 1;
   }
 
-  // The references the pose cache's officer list holds for `officer`.
-  static int32_t References(int32_t officer) {
-    for (const CountedIdEntry& entry : GetCountedIdTable()->lists[kCountedIdOfficers]) {
-      if (entry.inUse != 0 && entry.id == officer) return entry.count;
+  // The references the pose cache's list `list` holds for `id`.
+  static int32_t References(int32_t id, int32_t list = kCountedIdOfficers) {
+    for (const CountedIdEntry& entry : GetCountedIdTable()->lists[list]) {
+      if (entry.inUse != 0 && entry.id == id) return entry.count;
     }
     return 0;
   }
@@ -334,6 +334,52 @@ TEST_F(EditArmyMenuCtrlTest, DesignPreviewsWaitForTheCursorToRest) {
   EXPECT_FALSE(ctrl_.horse.previewPending);
   EXPECT_EQ(GetModelViewerContext()->visible, 1);
   EXPECT_EQ(world_.help, 105);
+}
+
+// The soldier and horse selectors show their designs as models and hold
+// one pose-cache reference for the design on show, let go when another is
+// shown and when the selector closes; the horse's status panel follows
+// the horse under the cursor.
+TEST_F(EditArmyMenuCtrlTest, DesignSelectorsHoldTheModelOfTheDesignShown) {
+  for (int32_t n : {1, 2}) {
+    MarkUsed(GetEditTableSoldier(n));
+    MarkUsed(GetEditTableHorse(n));
+  }
+  ASSERT_TRUE(SetArmySoldier(1));
+  ASSERT_TRUE(SetArmyHorse(1));
+  struct Case {
+    const char* name;
+    int32_t item;
+    CEditArmyDesignSelCtrl* selector;
+    int32_t list;
+  } const cases[] = {
+      {"soldier", ARMY_MENU_SOLDIER, &ctrl_.soldier, kCountedIdSoldiers},
+      {"horse", ARMY_MENU_HORSE, &ctrl_.horse, kCountedIdHorses},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Event(c.item, kArmyEventDecide);
+    EXPECT_EQ(c.selector->heldDesign, 1) << "the army's design at once";
+    EXPECT_EQ(References(1, c.list), 1);
+    *GetModelViewerContext() = ModelViewerContext{};
+    UiListBase::SelectId(c.selector->ListData(), 2);
+    c.selector->OnListEvent(kArmyEventDown);
+    for (int32_t frame = 0; frame < kArmyDesignPreviewRest; ++frame) c.selector->OnUpdate();
+    EXPECT_EQ(c.selector->heldDesign, 2);
+    EXPECT_EQ(References(1, c.list), 0);
+    EXPECT_EQ(References(2, c.list), 1);
+    if (c.item == ARMY_MENU_HORSE) {
+      EXPECT_EQ(ctrl_.horse.status.record, GetEditTableHorse(2));
+      EXPECT_TRUE(ctrl_.horse.status.IsShown());
+    }
+    c.selector->OnListEvent(kArmyEventCancel);
+    ASSERT_EQ(ctrl_.inputChild, &ctrl_.menu);
+    EXPECT_EQ(c.selector->heldDesign, -1);
+    EXPECT_EQ(References(2, c.list), 0) << "let go on close";
+  }
+  EXPECT_FALSE(ctrl_.horse.status.IsShown());
+  EXPECT_EQ(Army()->soldierIndex, 1) << "cancelled: the army keeps its designs";
+  EXPECT_EQ(Army()->horseIndex, 1);
 }
 
 // The officer page holds the model of the officer it shows: slot 0's at

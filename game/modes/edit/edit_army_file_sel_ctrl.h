@@ -69,7 +69,7 @@ class CEditArmyFileSelCtrl : public CCtrlWindow, public IEditExchangeOwner {
   // the list, panel, command window, download list, help window, army
   // editor and both tag controllers registered, set up and placed (list
   // (97, 136), panel (890, 92), commands (512, 286), help (88, 599)); the
-  // windows that are not the list hidden; every child listened to.
+  // command window and the download list hidden; every child listened to.
   void SetUp() override;
   // Slot 15: a running exchange abandoned without its finish, the held
   // officer's model let go, the children removed, the words cleared.

@@ -267,7 +267,11 @@ EditArmyFileOutcome CancelOnArmyFile(EditArmyFileList* list, int32_t cursor) {
 int32_t SelectArmyFile(int32_t cursor) {
   if (ArmyFileSlot(cursor) == nullptr) return -1;
   SetEditCurrent(EDIT_CURRENT_ARMY, cursor);
-  return ArmyFileUsed(cursor) ? GetEditArmyOfficer(ArmyFileSlot(cursor), 0) : -1;
+  const int32_t leader = ArmyFileUsed(cursor) ? GetEditArmyOfficer(ArmyFileSlot(cursor), 0) : -1;
+  // The viewer follows the army: an empty one leaves it without an officer
+  // rather than still naming the last army's leader.
+  SetEditCurrent(EDIT_CURRENT_OFFICER, leader);
+  return leader;
 }
 
 int32_t GetArmyFileHelpMessage(int32_t cursor) { return ArmyFileUsed(cursor) ? kArmyHelpUsed : kArmyHelpEmpty; }

@@ -153,9 +153,10 @@ struct EditArmyFileList {
   EditExchangeMachine exchange;
 };
 
-// The army under the cursor (0..39) becomes the current army; its leader
-// (the officer the viewer is to show) is returned, -1 for an empty army
-// or one without a leader. -1, nothing changed, for another cursor.
+// The army under the cursor (0..39) becomes the current army and its
+// leader the viewer's officer (EDIT_CURRENT_OFFICER); the leader is
+// returned, -1 for an empty army or one without a leader. -1, nothing
+// changed, for another cursor.
 int32_t SelectArmyFile(int32_t cursor);
 // Help message for the army under the cursor: 237 used, 276 empty.
 int32_t GetArmyFileHelpMessage(int32_t cursor);

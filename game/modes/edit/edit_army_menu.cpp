@@ -472,7 +472,9 @@ EditArmyOutcome OnArmySlotListEvent(EditArmySlotPage* page, int32_t event, int32
     return out;
   }
   const bool decide = event == kArmyEventDecide;
-  if (decide && IsArmySlotOfficerRefused(officer)) {
+  // The list raises the refused decide (event 0) in place of the decide on
+  // a taken officer's line, so the refusal is told on either.
+  if ((decide || event == kArmyEventRefused) && IsArmySlotOfficerRefused(officer)) {
     // An empty file raises nothing; a taken officer is told why.
     if (officer >= 0 && officer < kArmyEditorOfficerCount && IsEditOfficerUsed(officer)) {
       out.action = ARMY_EDIT_ACTION_INFORM;
@@ -480,6 +482,7 @@ EditArmyOutcome OnArmySlotListEvent(EditArmySlotPage* page, int32_t event, int32
     }
     return out;
   }
+  if (event == kArmyEventRefused) return out;
   if (decide || event == kArmyEventCancel) {
     if (decide) SetArmyOfficer(officer, page->slot);
     out.action = ARMY_EDIT_ACTION_BACK;

@@ -110,6 +110,7 @@ enum EDIT_ARMY_MENU_ITEM_ID : int32_t {
   ARMY_MENU_ITEM_COUNT,
 };
 
+inline constexpr int32_t kArmyEventRefused = 0;  // decide on a refused line
 inline constexpr int32_t kArmyEventDecide = 1;
 inline constexpr int32_t kArmyEventCancel = 2;
 inline constexpr int32_t kArmyEventClear = 3;

@@ -5,9 +5,13 @@
 #include "game/app/edit_table_access.h"
 #include "game/app/edit_work_accessors.h"
 #include "game/app/frame.h"
+#include "game/app/scene_menu_model.h"
+#include "game/data/appearance/counted_id_table.h"
 #include "game/data/state/edit_army_record.h"
+#include "game/data/state/edit_officer_table.h"
 #include "game/data/tables/text_tables.h"
 #include "game/modes/edit/edit_bushou_file_windows.h"
+#include "game/modes/edit/edit_design_viewer.h"
 #include "game/modes/edit/edit_param_desc.h"
 #include "game/modes/edit/model_viewer_context.h"
 #include "game/ui/draw_list_2d.h"
@@ -32,6 +36,8 @@ namespace {
 
 constexpr float kDesignListX = 97.0f;
 constexpr float kDesignListY = 136.0f;
+constexpr float kHorseStatusX = 954.0f;
+constexpr float kHorseStatusY = 184.0f;
 
 constexpr ArmyDesignSelectorLook kSelectorLooks[] = {
     {EDIT_KIND_SOLDIER, 156, false},
@@ -40,6 +46,17 @@ constexpr ArmyDesignSelectorLook kSelectorLooks[] = {
 };
 
 void SetSelectorHelp(int32_t id) { GetUiServices().setCurrentMessageOwner(id, false); }
+
+// One frame of a pending preview's rest: true once `*counter` has reached
+// the rest and the viewer is not loading.
+bool StepPreviewRest(int32_t* counter) {
+  if (*counter < kArmyDesignPreviewRest) {
+    *counter += GetStepTicks();
+    if (*counter < kArmyDesignPreviewRest) return false;
+    *counter = kArmyDesignPreviewRest;
+  }
+  return !IsViewerContentLoading(GetModelViewerContext());
+}
 
 }  // namespace
 
@@ -63,15 +80,43 @@ void CEditArmyDesignSelCtrl::SetUp() {
   list.eventHandler = [](void* target, int32_t event) {
     static_cast<CEditArmyDesignSelCtrl*>(target)->OnListEvent(event);
   };
+  if (CEditHorseInfoStatusWin* status = StatusPanel()) {
+    if (!IsChild(status)) AddChild(status);
+    status->SetUp();
+    PlaceDominyWindow(status, kHorseStatusX, kHorseStatusY);
+  }
 }
 
-void CEditArmyDesignSelCtrl::TearDown() { RemoveChild(&ListWindow()); }
+void CEditArmyDesignSelCtrl::TearDown() {
+  ReleaseHeldDesign();
+  if (CEditHorseInfoStatusWin* status = StatusPanel()) RemoveChild(status);
+  RemoveChild(&ListWindow());
+}
+
+void CEditArmyDesignSelCtrl::ReleaseHeldDesign() {
+  // A selector holds a reference only for a model it showed.
+  if (kind == EDIT_KIND_SOLDIER) ReleaseCountedId(heldDesign, GetCountedIdTable(), kCountedIdSoldiers);
+  if (kind == EDIT_KIND_HORSE) ReleaseCountedId(heldDesign, GetCountedIdTable(), kCountedIdHorses);
+  heldDesign = -1;
+}
 
 void CEditArmyDesignSelCtrl::ShowDesign(int32_t design) {
   shownDesign = design;
   previewPending = false;
   previewCounter = 0;
   const bool used = IsEditFileUsed(kind, design);
+  switch (kind) {
+    case EDIT_KIND_SOLDIER: ShowSoldierInFileList(&heldDesign, design); break;
+    case EDIT_KIND_HORSE: ShowHorseInFileList(&heldDesign, design); break;
+    case EDIT_KIND_FLAG:
+      if (used) RefreshEditFlagColour(design);
+      break;
+    default: break;
+  }
+  if (CEditHorseInfoStatusWin* status = StatusPanel()) {
+    status->slot = design;
+    status->record = design >= 0 && design < kArmyEditorHorseCount ? GetEditTableHorse(design) : nullptr;
+  }
   GetModelViewerContext()->visible = used ? 1 : 0;
 }
 
@@ -82,6 +127,9 @@ void CEditArmyDesignSelCtrl::Open(int32_t open, int32_t, int32_t) {
     list.Deactivate(kTransitionCloseAtOnce);
     ClearInputChild();
     GetModelViewerContext()->visible = 0;
+    UpdateModelDisplayAndView(GetModelDispMgr(), true, false);
+    ReleaseHeldDesign();
+    if (CEditHorseInfoStatusWin* status = StatusPanel()) status->Deactivate(kTransitionCloseAtOnce);
     previewPending = false;
     previewCounter = 0;
     return;
@@ -99,6 +147,7 @@ void CEditArmyDesignSelCtrl::Open(int32_t open, int32_t, int32_t) {
   // A line's help is the rules' answer to a cursor move onto it.
   const EditArmyOutcome help = OnArmyDesignSelectEvent(kind, kArmyEventDown, design);
   if (help.helpMessage >= 0) SetSelectorHelp(help.helpMessage);
+  if (CEditHorseInfoStatusWin* status = StatusPanel()) status->Activate(kTransitionOpenAtOnce);
   ShowDesign(design);
 }
 
@@ -124,14 +173,7 @@ void CEditArmyDesignSelCtrl::OnListEvent(int32_t event) {
 }
 
 void CEditArmyDesignSelCtrl::OnUpdate() {
-  if (!previewPending) return;
-  if (previewCounter < kArmyDesignPreviewRest) {
-    previewCounter += GetStepTicks();
-    if (previewCounter < kArmyDesignPreviewRest) return;
-    previewCounter = kArmyDesignPreviewRest;
-  }
-  if (IsViewerContentLoading(GetModelViewerContext())) return;
-  ShowDesign(ListItem());
+  if (previewPending && StepPreviewRest(&previewCounter)) ShowDesign(ListItem());
 }
 
 // ====================================================== the officer slots
@@ -156,8 +198,30 @@ int32_t SlotOfficer(int32_t row) {
 
 }  // namespace
 
+void CEditArmyBushouSlotSelWin::SetReadOnlyArmy(int32_t army) {
+  readOnly = true;
+  readOnlyArmy = army >= 0 && army < kEditWorkArmyCount ? army : -1;
+  if (cursor >= kArmyOfficerSlots) cursor = 0;
+}
+
+int32_t CEditArmyBushouSlotSelWin::RowOfficer(int32_t row) const {
+  if (!readOnly) return SlotOfficer(row);
+  const RealmArmyRecord* record =
+      readOnlyArmy >= 0 ? GetRealmArmy(static_cast<const EditOfficerTable*>(GetEditOfficerTable()), readOnlyArmy)
+                        : nullptr;
+  if (record == nullptr || row < 0 || row >= kArmyOfficerSlots) return -1;
+  const int32_t officer = record->officers[row];
+  return officer >= 0 && officer < kArmyEditorOfficerCount ? officer : -1;
+}
+
+bool CEditArmyBushouSlotSelWin::OnDecideRefused() {
+  return readOnly && !IsEditOfficerUsed(RowOfficer(cursor));
+}
+
+bool CEditArmyBushouSlotSelWin::OnDecide() { return !readOnly || IsEditOfficerUsed(RowOfficer(cursor)); }
+
 bool CEditArmyBushouSlotSelWin::Step(int32_t step, bool fresh) {
-  const int32_t next = StepArmySlotCursor(cursor, step, fresh, false);
+  const int32_t next = StepArmySlotCursor(cursor, step, fresh, readOnly);
   if (next == cursor) return false;
   cursor = next;
   return true;
@@ -178,19 +242,23 @@ void CEditArmyBushouSlotSelWin::DrawContents() {
     const char* label = r == 0 ? GetSystemText(kFirstSlotLabel) : GetEditDataText(kOtherSlotLabels + r - 1);
     QueueEditPanelText(&labels[r], kRowX + 27.0f, y + 14.0f, kGlyph, colour, TEXT_ALIGN_LEFT, label);
     OfficerFileLineTexts officer{};
-    const int32_t n = SlotOfficer(r);
+    const int32_t n = RowOfficer(r);
     const char* name = n >= 0 && GetOfficerFileLineTexts(n, &officer) ? officer.text : GetSystemText(kEmptySlotText);
     QueueEditPanelText(&names[r], kRowX + 135.0f, y + 14.0f, kGlyph, colour, TEXT_ALIGN_LEFT, name);
+  }
+  if (readOnly) {
+    labels[kArmySlotOkRow].SetHidden(true);
+    return;
   }
   QueueEditPanelText(&labels[kArmySlotOkRow], kRowX + 153.0f, 550.0f + 14.0f, kGlyph,
                      cursor == kArmySlotOkRow ? kFileWindowChosenColour : kFileWindowOtherColour, TEXT_ALIGN_CENTRE,
                      GetSystemText(kOkText));
 }
 
-bool CEditArmyBushouSlotSelWin::OnButton20(bool fresh) { return fresh && SlotOfficer(cursor) >= 0; }
+bool CEditArmyBushouSlotSelWin::OnButton20(bool fresh) { return !readOnly && fresh && SlotOfficer(cursor) >= 0; }
 
 bool CEditArmyBushouSlotSelWin::OnButton3() {
-  if (cursor == kArmySlotOkRow) return false;
+  if (readOnly || cursor == kArmySlotOkRow) return false;
   cursor = kArmySlotOkRow;
   return true;
 }
@@ -218,6 +286,10 @@ bool CUiEditArmyBushouFileSelListWin::OnDecide() { return !IsArmySlotOfficerRefu
 
 void CEditArmyBushouSlotCtrl::SetUp() {
   page = EditArmySlotPage{};
+  heldOfficer = -1;
+  shownOfficer = -1;
+  previewPending = false;
+  previewCounter = 0;
   for (CUIWindow* child : {static_cast<CUIWindow*>(&slots), static_cast<CUIWindow*>(&list),
                            static_cast<CUIWindow*>(&detail)}) {
     if (!IsChild(child)) AddChild(child);
@@ -237,19 +309,46 @@ void CEditArmyBushouSlotCtrl::SetUp() {
 }
 
 void CEditArmyBushouSlotCtrl::TearDown() {
+  ReleaseHeldOfficer();
+  previewPending = false;
+  previewCounter = 0;
   RemoveChild(&slots);
   RemoveChild(&list);
   RemoveChild(&detail);
 }
 
-void CEditArmyBushouSlotCtrl::ShowOfficer(int32_t officer) {
+void CEditArmyBushouSlotCtrl::ReleaseHeldOfficer() {
+  ReleaseCountedId(heldOfficer, GetCountedIdTable(), kCountedIdOfficers);
+  heldOfficer = -1;
+}
+
+void CEditArmyBushouSlotCtrl::PreviewOfficer(int32_t officer, bool load) {
+  shownOfficer = officer;
+  previewPending = false;
+  previewCounter = 0;
   if (officer < 0) {
+    ReleaseHeldOfficer();
     detail.SetShownOfficer(nullptr, nullptr);
     GetModelViewerContext()->visible = 0;
     return;
   }
   PointEditBushouInfoAtSlot(&detail, officer);
+  SetEditCurrent(EDIT_CURRENT_OFFICER, officer);
   if (!IsEditOfficerUsed(officer)) detail.SetShownOfficer(nullptr, nullptr);
+  if (load) {
+    ShowArmyOfficerModel(&heldOfficer, officer);
+  } else {
+    // Each move restarts the rest before the model is asked for.
+    previewPending = true;
+  }
+}
+
+void CEditArmyBushouSlotCtrl::OnUpdate() {
+  if (!previewPending || !StepPreviewRest(&previewCounter)) return;
+  previewPending = false;
+  previewCounter = 0;
+  SetEditCurrent(EDIT_CURRENT_OFFICER, shownOfficer);
+  ShowArmyOfficerModel(&heldOfficer, shownOfficer);
 }
 
 void CEditArmyBushouSlotCtrl::Open(int32_t open, int32_t, int32_t) {
@@ -261,6 +360,12 @@ void CEditArmyBushouSlotCtrl::Open(int32_t open, int32_t, int32_t) {
     }
     ClearInputChild();
     GetModelViewerContext()->visible = 0;
+    UpdateModelDisplayAndView(GetModelDispMgr(), true, false);
+    SetEditCurrent(EDIT_CURRENT_OFFICER, -1);
+    ReleaseHeldOfficer();
+    shownOfficer = -1;
+    previewPending = false;
+    previewCounter = 0;
     page.slot = -1;
     return;
   }
@@ -268,20 +373,21 @@ void CEditArmyBushouSlotCtrl::Open(int32_t open, int32_t, int32_t) {
   slots.cursor = 0;
   slots.Activate(kTransitionOpenAtOnce);
   detail.Activate(kTransitionOpenAtOnce);
-  ShowOfficer(SlotOfficer(0));
+  PreviewOfficer(SlotOfficer(0), true);
   SetSelectorHelp(SlotOfficer(0) < 0 ? 8 : 254);
+  UpdateModelDisplay(GetModelDispMgr());
   slots.SetFocusWindow(true);
   SetInputChild(&slots);
   SetScreenGuide(kSlotPageGuide, 0, -1);
 }
 
-void CEditArmyBushouSlotCtrl::BackToSlots() {
+void CEditArmyBushouSlotCtrl::BackToSlots(int32_t slot) {
   list.SetFocusWindow(false);
   list.Deactivate(kTransitionCloseAtOnce);
   slots.Activate(kTransitionOpenAtOnce);
   slots.SetFocusWindow(true);
   SetInputChild(&slots);
-  ShowOfficer(SlotOfficer(slots.cursor));
+  PreviewOfficer(SlotOfficer(slot), false);
 }
 
 void CEditArmyBushouSlotCtrl::OnSlotEvent(int32_t event) {
@@ -298,7 +404,7 @@ void CEditArmyBushouSlotCtrl::OnSlotEvent(int32_t event) {
       list.Activate(kTransitionOpenAtOnce);
       list.SetFocusWindow(true);
       SetInputChild(&list);
-      ShowOfficer(list.GetCurrentItem());
+      PreviewOfficer(list.GetCurrentItem(), true);
       GetModelViewerContext()->visible = 1;
       SetSelectorHelp(IsEditOfficerUsed(list.GetCurrentItem()) ? 105 : 1);
       return;
@@ -308,9 +414,8 @@ void CEditArmyBushouSlotCtrl::OnSlotEvent(int32_t event) {
     default:
       break;
   }
-  if (event == kArmyEventClear || event == kArmyEventUp || event == kArmyEventDown) {
-    ShowOfficer(SlotOfficer(slots.cursor));
-  }
+  if (event == kArmyEventClear) PreviewOfficer(-1, true);
+  if (event == kArmyEventUp || event == kArmyEventDown) PreviewOfficer(SlotOfficer(slots.cursor), false);
   if (out.helpMessage >= 0) SetSelectorHelp(out.helpMessage);
 }
 
@@ -321,9 +426,9 @@ void CEditArmyBushouSlotCtrl::OnListEvent(int32_t event) {
     return;
   }
   if (out.action == ARMY_EDIT_ACTION_BACK) {
-    BackToSlots();
+    BackToSlots(out.item);
   } else if (out.helpMessage >= 0) {
-    ShowOfficer(list.GetCurrentItem());
+    PreviewOfficer(list.GetCurrentItem(), false);
   }
   if (out.helpMessage >= 0) SetSelectorHelp(out.helpMessage);
 }

@@ -15,6 +15,7 @@
 #include "game/modes/edit/edit_bushou_file_list.h"
 #include "game/modes/edit/edit_bushou_info.h"
 #include "game/modes/edit/edit_design_files.h"
+#include "game/modes/edit/edit_horse_create_ctrl.h"
 #include "game/modes/edit/edit_list_configs.h"
 #include "game/ui/list_data_base.h"
 #include "game/ui/list_model/list_mvc.h"
@@ -111,17 +112,25 @@ const ArmyDesignSelectorLook* GetArmyDesignSelectorLook(int32_t kind);
 
 // The family's behaviour; the list is the derived selector's member. Ends
 // through the window callback (the army editor's OnArmySubEditorClosed).
+//
+// A design is shown as the design file lists show theirs: a soldier or
+// horse as the viewer's model, whose pose-cache reference the selector
+// holds (`heldDesign`) until it shows another or closes; a banner on the
+// stage's banner objects.
 class CEditArmyDesignSelCtrl : public CCtrlWindow {
  public:
   explicit CEditArmyDesignSelCtrl(int32_t kind_) : kind(kind_) {}
 
   // Slot 14: held design -1, no preview pending; the list set up, placed
-  // at (97, 136) and listened to.
+  // at (97, 136) and listened to; the horse's status panel registered at
+  // (954, 184).
   void SetUp() override;
+  // The held model let go.
   void TearDown() override;
   // Slot 9: `open` non-zero rebuilds the list, puts its cursor on the
   // army's design (the top without one), focuses it, shows the guide and
-  // the design under the cursor; zero closes the list and hides the model.
+  // the design under the cursor (the horse's panel on it); zero closes the
+  // list, lets the held model go and hides it.
   void Open(int32_t open, int32_t, int32_t) override;
   // A pending preview is shown once the cursor rested 15 ticks and the
   // viewer is not loading.
@@ -132,6 +141,8 @@ class CEditArmyDesignSelCtrl : public CCtrlWindow {
   virtual int32_t ListItem() const = 0;
   virtual void RebuildDesignList() = 0;
   virtual CUiListBase* ListData() const = 0;
+  // The horse's status panel; null for the other kinds.
+  virtual CEditHorseInfoStatusWin* StatusPanel() { return nullptr; }
 
   int32_t kind;
   int32_t heldDesign = -1;
@@ -141,6 +152,7 @@ class CEditArmyDesignSelCtrl : public CCtrlWindow {
 
  private:
   void ShowDesign(int32_t design);
+  void ReleaseHeldDesign();
 };
 
 template <class ListWin, int32_t Kind>
@@ -157,7 +169,12 @@ class CEditArmyDesignSelCtrlTmpl : public CEditArmyDesignSelCtrl {
 
 class CEditArmySoldierSelCtrl
     : public CEditArmyDesignSelCtrlTmpl<CUiEditArmySoldierFileSelListWin, EDIT_KIND_SOLDIER> {};
-class CEditArmyHorseSelCtrl : public CEditArmyDesignSelCtrlTmpl<CUiEditArmyHorseFileSelListWin, EDIT_KIND_HORSE> {};
+class CEditArmyHorseSelCtrl : public CEditArmyDesignSelCtrlTmpl<CUiEditArmyHorseFileSelListWin, EDIT_KIND_HORSE> {
+ public:
+  CEditHorseInfoStatusWin* StatusPanel() override { return &status; }
+
+  CEditHorseInfoStatusWin status;
+};
 class CEditArmyFlagSelCtrl : public CEditArmyDesignSelCtrlTmpl<CUiEditArmyFlagFileSelListWin, EDIT_KIND_FLAG> {};
 
 // ====================================================== the officer slots
@@ -166,21 +183,35 @@ class CEditArmyFlagSelCtrl : public CEditArmyDesignSelCtrlTmpl<CUiEditArmyFlagFi
 // any row and cancel are reported; the clear button (event 3) only on a
 // fresh press over a filled slot; the jump button (event 11) moves the
 // cursor to the OK row unless it is there.
+//
+// Read-only (the realm screens), the rows are army `readOnlyArmy` of the
+// realm's copy of the edit armies (none shown for -1), there is no OK row,
+// neither button does anything, and decide is raised only on a row whose
+// officer's file holds data (the refused decide on the others).
 class CEditArmyBushouSlotSelWin : public CDominyWindowBase {
  public:
   void Rebuild() override { cursor = 0; }
-  bool OnDecide() override { return true; }
+  bool OnDecideRefused() override;
+  bool OnDecide() override;
   bool OnCancel() override { return true; }
   bool OnUp(bool fresh) override { return Step(-1, fresh); }
   bool OnDown(bool fresh) override { return Step(1, fresh); }
   bool OnButton20(bool fresh) override;
   bool OnButton3() override;
   // Rows 0..9 at (97, 131 + 38 r): the row's label and the officer's name
-  // (system text 23 for an empty slot), then OK at (97, 550); colour 0 on
-  // the cursor row, 4 elsewhere, 24-pixel glyphs.
+  // (system text 23 for an empty slot), then OK at (97, 550) unless
+  // read-only; colour 0 on the cursor row, 4 elsewhere, 24-pixel glyphs.
   void DrawContents() override;
 
+  // Read-only on army `army` of the realm's copy (-1 for another value).
+  void SetReadOnlyArmy(int32_t army);
+  // The edit officer (0..849) of row `row`; -1 for an empty slot, the OK
+  // row or no army.
+  int32_t RowOfficer(int32_t row) const;
+
   int32_t cursor = 0;
+  bool readOnly = false;
+  int32_t readOnlyArmy = -1;
   CPrimFont labels[kArmySlotOkRow + 1];
   CPrimFont names[kArmySlotOkRow];
 
@@ -200,13 +231,20 @@ class CUiEditArmyBushouFileSelListWin : public CListWindow<EditBushouFileSelList
 };
 
 // The officer page: the slot window, the officer list and the officer's
-// sheet. Ends through the window callback after OK or cancel.
+// sheet with his model on the viewer. Ends through the window callback
+// after OK or cancel.
 class CEditArmyBushouSlotCtrl : public CCtrlWindow {
  public:
   void SetUp() override;
+  // The held officer's model let go.
   void TearDown() override;
-  // `open` non-zero: the slots in front on row 0; zero: all closed.
+  // `open` non-zero: the slots in front on row 0 with slot 0's officer and
+  // his model; zero: all closed, the viewer without an officer and the
+  // held model let go.
   void Open(int32_t open, int32_t, int32_t) override;
+  // A pending preview's model is requested once the cursor rested 15
+  // ticks and the viewer is not loading.
+  void OnUpdate() override;
 
   void OnSlotEvent(int32_t event);
   void OnListEvent(int32_t event);
@@ -215,8 +253,18 @@ class CEditArmyBushouSlotCtrl : public CCtrlWindow {
   CEditArmyBushouSlotSelWin slots;
   CUiEditArmyBushouFileSelListWin list;
   CEditBushouInfoAllWin detail;
+  // The officer whose pose-cache reference the page holds, -1 for none;
+  // the officer the sheet shows and the pending preview is for.
+  int32_t heldOfficer = -1;
+  int32_t shownOfficer = -1;
+  bool previewPending = false;
+  int32_t previewCounter = 0;
 
  private:
-  void ShowOfficer(int32_t officer);
-  void BackToSlots();
+  // The sheet and the viewer's officer on `officer` (-1: none, the held
+  // model let go and the display off); with `load` his model at once,
+  // else once the cursor rests.
+  void PreviewOfficer(int32_t officer, bool load);
+  void ReleaseHeldOfficer();
+  void BackToSlots(int32_t slot);
 };

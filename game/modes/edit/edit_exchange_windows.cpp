@@ -10,6 +10,7 @@
 #include "game/app/ranking_manager.h"
 #include "game/data/tables/text_tables.h"
 #include "game/modes/edit/edit_bushou_file_windows.h"
+#include "game/ui/pad_event.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/ui_state.h"
 #include "game/ui/window.h"
@@ -229,6 +230,22 @@ void CUiLineDLEdit::Draw() {
 }
 
 // ====================================================== the download lists
+
+EXCHANGE_LIST_EVENT_ID OnExchangeListEvent(EditExchangeMachine* machine, int32_t event, int32_t line) {
+  switch (event) {
+    case 1: {
+      const bool taken = DecideExchangeEntry(machine, line);
+      PlayUiSe(taken ? kUiSeDecide : kUiSeRefused);
+      return taken ? EXCHANGE_LIST_TAKEN : EXCHANGE_LIST_REFUSED;
+    }
+    case 2: CancelExchangeList(machine); return EXCHANGE_LIST_CANCELLED;
+    case 13:
+    case 14:
+    case 15:
+    case 16: return EXCHANGE_LIST_MOVED;
+    default: return EXCHANGE_LIST_IGNORED;
+  }
+}
 
 void SetUpExchangeListHeads(int32_t kind, ListIndexEntry* entries, int32_t count) {
   if (entries == nullptr) return;

@@ -204,6 +204,20 @@ inline constexpr int32_t kDownloadListLayout = 8;
 // were loaded shows them once it is set up again.
 void SetUpExchangeListHeads(int32_t kind, ListIndexEntry* entries, int32_t count);
 
+// What a download list's event (1 decide, 2 cancel, 13..16 a cursor
+// move) did to its file list's machine, the decide and refusal sounds
+// played: a decide on a listed entry took it (DecideExchangeEntry; the
+// list closes and the wait shows), one on another line was refused,
+// cancel let the list go (CancelExchangeList; the list closes).
+enum EXCHANGE_LIST_EVENT_ID : int32_t {
+  EXCHANGE_LIST_IGNORED = 0,
+  EXCHANGE_LIST_TAKEN,
+  EXCHANGE_LIST_REFUSED,
+  EXCHANGE_LIST_CANCELLED,
+  EXCHANGE_LIST_MOVED,
+};
+EXCHANGE_LIST_EVENT_ID OnExchangeListEvent(EditExchangeMachine* machine, int32_t event, int32_t line);
+
 template <int32_t Kind, int32_t Columns>
 class CUiIndexDLEditTmpl : public CUiIndexTmpl<Columns> {
  public:

@@ -261,22 +261,14 @@ void CEditScenarioFileSelCtrl::OnScenarioTagsEnded() {
 }
 
 void CEditScenarioFileSelCtrl::OnScenarioDownloadListEvent(int32_t event, int32_t line) {
-  if (event == 1) {
-    if (!DecideExchangeEntry(&sel.exchange, line)) {
-      PlayUiSe(kUiSeRefused);
-      return;
-    }
-    PlayUiSe(kUiSeDecide);
-    CloseDownloads();
-    ShowExchangeWait(true);
-    return;
+  // A cancel reaches the machine only while the list is offered.
+  if (event == 2 && listEntries < 0) return;
+  switch (OnExchangeListEvent(&sel.exchange, event, line)) {
+    case EXCHANGE_LIST_TAKEN: ShowExchangeWait(true); [[fallthrough]];
+    case EXCHANGE_LIST_CANCELLED: CloseDownloads(); return;
+    case EXCHANGE_LIST_MOVED: listLine = line; return;
+    default: return;
   }
-  if (event == 2 && listEntries >= 0) {
-    CancelExchangeList(&sel.exchange);
-    CloseDownloads();
-    return;
-  }
-  if (event >= 13 && event <= 16) listLine = line;
 }
 
 void CEditScenarioFileSelCtrl::CloseDownloads() {

@@ -416,7 +416,11 @@ TEST_F(ArmyFileListTest, HelpFollowsTheCursorAndThePreviewWaitsForItToRest) {
   EXPECT_EQ(OnArmyFileListEvent(&list_, kArmyFileEventUp, 5).helpMessage, 276);
   EXPECT_TRUE(OnArmyFileListEvent(&list_, kArmyFileEventUp, 5).select);
   const int32_t selections[][2] = {{0, 1}, {1, 3}, {5, -1}, {40, -1}};
-  for (const auto& s : selections) EXPECT_EQ(SelectArmyFile(s[0]), s[1]) << s[0];
+  for (const auto& s : selections) {
+    SetEditCurrent(EDIT_CURRENT_OFFICER, 7);
+    EXPECT_EQ(SelectArmyFile(s[0]), s[1]) << s[0];
+    EXPECT_EQ(GetEditCurrent(EDIT_CURRENT_OFFICER), s[0] < 40 ? s[1] : 7) << "the viewer's officer, army " << s[0];
+  }
   EXPECT_EQ(GetEditCurrent(EDIT_CURRENT_ARMY), 5) << "an army outside the files changes nothing";
   struct Frame {
     int32_t step;

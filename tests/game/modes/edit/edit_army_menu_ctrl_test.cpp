@@ -14,8 +14,10 @@
 #include "game/app/frame.h"
 #include "game/app/game_system.h"
 #include "game/app/save_requests.h"
+#include "game/data/appearance/counted_id_table.h"
 #include "game/data/save/save_request.h"
 #include "game/data/state/edit_army_record.h"
+#include "game/data/state/edit_officer_table.h"
 #include "game/modes/edit/edit_frame.h"
 #include "game/modes/edit/edit_record_ops.h"
 #include "game/modes/edit/model_viewer_context.h"
@@ -81,6 +83,14 @@ class EditArmyMenuCtrlTest : public EditWorkFixture {
   static void MarkUsed(T* record) {
     ASSERT_NE(record, nullptr);
     reinterpret_cast<uint8_t*>(record)[0] |= 1;
+  }
+
+  // The references the pose cache's list `list` holds for `id`.
+  static int32_t References(int32_t id, int32_t list = kCountedIdOfficers) {
+    for (const CountedIdEntry& entry : GetCountedIdTable()->lists[list]) {
+      if (entry.inUse != 0 && entry.id == id) return entry.count;
+    }
+    return 0;
   }
 
   World world_;
@@ -326,6 +336,96 @@ TEST_F(EditArmyMenuCtrlTest, DesignPreviewsWaitForTheCursorToRest) {
   EXPECT_EQ(world_.help, 105);
 }
 
+// The soldier and horse selectors show their designs as models and hold
+// one pose-cache reference for the design on show, let go when another is
+// shown and when the selector closes; the horse's status panel follows
+// the horse under the cursor.
+TEST_F(EditArmyMenuCtrlTest, DesignSelectorsHoldTheModelOfTheDesignShown) {
+  for (int32_t n : {1, 2}) {
+    MarkUsed(GetEditTableSoldier(n));
+    MarkUsed(GetEditTableHorse(n));
+  }
+  ASSERT_TRUE(SetArmySoldier(1));
+  ASSERT_TRUE(SetArmyHorse(1));
+  struct Case {
+    const char* name;
+    int32_t item;
+    CEditArmyDesignSelCtrl* selector;
+    int32_t list;
+  } const cases[] = {
+      {"soldier", ARMY_MENU_SOLDIER, &ctrl_.soldier, kCountedIdSoldiers},
+      {"horse", ARMY_MENU_HORSE, &ctrl_.horse, kCountedIdHorses},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Event(c.item, kArmyEventDecide);
+    EXPECT_EQ(c.selector->heldDesign, 1) << "the army's design at once";
+    EXPECT_EQ(References(1, c.list), 1);
+    *GetModelViewerContext() = ModelViewerContext{};
+    UiListBase::SelectId(c.selector->ListData(), 2);
+    c.selector->OnListEvent(kArmyEventDown);
+    for (int32_t frame = 0; frame < kArmyDesignPreviewRest; ++frame) c.selector->OnUpdate();
+    EXPECT_EQ(c.selector->heldDesign, 2);
+    EXPECT_EQ(References(1, c.list), 0);
+    EXPECT_EQ(References(2, c.list), 1);
+    if (c.item == ARMY_MENU_HORSE) {
+      EXPECT_EQ(ctrl_.horse.status.record, GetEditTableHorse(2));
+      EXPECT_TRUE(ctrl_.horse.status.IsShown());
+    }
+    c.selector->OnListEvent(kArmyEventCancel);
+    ASSERT_EQ(ctrl_.inputChild, &ctrl_.menu);
+    EXPECT_EQ(c.selector->heldDesign, -1);
+    EXPECT_EQ(References(2, c.list), 0) << "let go on close";
+  }
+  EXPECT_FALSE(ctrl_.horse.status.IsShown());
+  EXPECT_EQ(Army()->soldierIndex, 1) << "cancelled: the army keeps its designs";
+  EXPECT_EQ(Army()->horseIndex, 1);
+}
+
+// The officer page holds the model of the officer it shows: slot 0's at
+// once on opening, another slot's once the cursor has rested, the list's
+// line at once on entering the list; a cleared slot and the page's end let
+// the model go and leave the viewer without an officer.
+TEST_F(EditArmyMenuCtrlTest, TheOfficerPageHoldsTheModelOfTheOfficerItShows) {
+  ASSERT_TRUE(SetArmyOfficer(1, 0));
+  ASSERT_TRUE(SetArmyOfficer(2, 2));
+  CEditArmyBushouSlotCtrl& page = ctrl_.officers;
+  Event(ARMY_MENU_OFFICERS, kArmyEventDecide);
+  EXPECT_EQ(page.heldOfficer, 1);
+  EXPECT_EQ(References(1), 1);
+  EXPECT_EQ(GetEditCurrent(EDIT_CURRENT_OFFICER), 1);
+
+  // No actor stands for the model yet: the viewer counts as loading until
+  // the test settles it.
+  *GetModelViewerContext() = ModelViewerContext{};
+  page.slots.cursor = 2;
+  page.OnSlotEvent(kArmyEventDown);
+  EXPECT_EQ(GetEditCurrent(EDIT_CURRENT_OFFICER), 2) << "the sheet and the viewer's officer follow at once";
+  for (int32_t frame = 0; frame < kArmyDesignPreviewRest - 1; ++frame) page.OnUpdate();
+  EXPECT_EQ(page.heldOfficer, 1) << "the model waits for the cursor to rest";
+  page.OnUpdate();
+  EXPECT_EQ(page.heldOfficer, 2);
+  EXPECT_EQ(References(1), 0);
+  EXPECT_EQ(References(2), 1);
+
+  page.OnSlotEvent(kArmyEventClear);
+  EXPECT_EQ(Army()->officers[2], -1);
+  EXPECT_EQ(page.heldOfficer, -1);
+  EXPECT_EQ(References(2), 0);
+  EXPECT_EQ(GetModelViewerContext()->visible, 0);
+
+  page.OnSlotEvent(kArmyEventDecide);
+  ASSERT_EQ(page.inputChild, &page.list);
+  EXPECT_EQ(page.heldOfficer, page.list.GetCurrentItem()) << "the list's line is shown at once";
+  page.OnListEvent(kArmyEventCancel);
+  page.slots.cursor = kArmySlotOkRow;
+  page.OnSlotEvent(kArmyEventDecide);
+  ASSERT_EQ(ctrl_.inputChild, &ctrl_.menu);
+  EXPECT_EQ(page.heldOfficer, -1);
+  for (int32_t officer : {0, 1, 2}) EXPECT_EQ(References(officer), 0) << officer;
+  EXPECT_EQ(GetEditCurrent(EDIT_CURRENT_OFFICER), -1);
+}
+
 // The officer page: a slot takes a free officer from the list; a taken
 // one (this army's leader too) is refused with 1390 and an empty file
 // with nothing; cancel restores the slots as the page found them, OK
@@ -359,7 +459,10 @@ TEST_F(EditArmyMenuCtrlTest, TheOfficerPageFillsSlotsWithFreeOfficersOnly) {
       if (ctrl_.officers.list.OnDecide()) {
         ctrl_.officers.OnListEvent(kArmyEventDecide);
       } else if (ctrl_.officers.list.OnDecideRefused()) {
-        ctrl_.officers.OnListEvent(0);
+        // The window raises the refused decide alone for such a line.
+        ctrl_.officers.OnListEvent(kArmyEventRefused);
+        EXPECT_EQ(world_.notices, c.notices) << "told on the refused decide";
+        world_.notices = 0;
         ctrl_.officers.OnListEvent(kArmyEventDecide);  // the rules refuse it too
         ctrl_.officers.OnListEvent(kArmyEventCancel);
       } else {
@@ -404,6 +507,46 @@ TEST_F(EditArmyMenuCtrlTest, TheSlotWindowsButtons) {
   EXPECT_FALSE(slots.OnDown(false));
   EXPECT_TRUE(slots.OnDown(true));
   EXPECT_EQ(slots.cursor, 0);
+}
+
+// Read-only, the slot window shows an army of the realm's copy: decide
+// only on a member whose file holds data, no OK row to walk to, and no
+// clear or jump button.
+TEST_F(EditArmyMenuCtrlTest, TheReadOnlySlotWindowShowsTheRealmsCopy) {
+  ASSERT_TRUE(AllocateEditOfficerTable());
+  RealmArmyRecord* copy = GetRealmArmy(GetEditOfficerTable(), 6);
+  ASSERT_NE(copy, nullptr);
+  for (int16_t& slot : copy->officers) slot = -1;
+  copy->officers[0] = 2;  // a used file
+  copy->officers[1] = 7;  // an empty file
+  ASSERT_TRUE(SetArmyOfficer(1, 0));  // the current army is not the one shown
+  CEditArmyBushouSlotSelWin window;
+  window.cursor = kArmySlotOkRow;
+  window.SetReadOnlyArmy(6);
+  EXPECT_EQ(window.cursor, 0) << "no OK row to stand on";
+  struct Case {
+    int32_t row;
+    int32_t officer;
+    bool refused;
+  } const cases[] = {{0, 2, false}, {1, 7, true}, {2, -1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    window.cursor = c.row;
+    EXPECT_EQ(window.RowOfficer(c.row), c.officer);
+    EXPECT_EQ(window.OnDecideRefused(), c.refused);
+    EXPECT_EQ(window.OnDecide(), !c.refused);
+    EXPECT_FALSE(window.OnButton20(true));
+    EXPECT_FALSE(window.OnButton3());
+  }
+  window.cursor = 9;
+  EXPECT_FALSE(window.OnDown(false));
+  EXPECT_TRUE(window.OnDown(true));
+  EXPECT_EQ(window.cursor, 0) << "row 9 wraps to row 0";
+  EXPECT_TRUE(window.OnUp(true));
+  EXPECT_EQ(window.cursor, 9);
+  window.SetReadOnlyArmy(40);
+  EXPECT_EQ(window.RowOfficer(0), -1) << "no army outside 0..39";
+  ReleaseEditOfficerTable();
 }
 
 // Drawn without the screen's sheets: the army's texts are laid out from

@@ -288,6 +288,10 @@ TEST_F(EditArmyMenuTest, OfficerListRefusesTakenOfficersAndCancelRestoresThePage
   for (const Case& c : cases) {
     SCOPED_TRACE(c.officer);
     ASSERT_EQ(OnArmySlotEvent(&page, kArmyEventDecide, 3).action, ARMY_EDIT_ACTION_LIST);
+    // The refused decide tells a taken officer's refusal and places no one.
+    const EditArmyOutcome refused = OnArmySlotListEvent(&page, kArmyEventRefused, c.officer);
+    EXPECT_EQ(refused.action, c.action == ARMY_EDIT_ACTION_INFORM ? c.action : ARMY_EDIT_ACTION_NONE);
+    EXPECT_EQ(army->officers[3], -1);
     const EditArmyOutcome out = OnArmySlotListEvent(&page, kArmyEventDecide, c.officer);
     EXPECT_EQ(out.action, c.action);
     EXPECT_EQ(out.text, c.text);

@@ -690,6 +690,11 @@ bool CSEManager::TakeVoiceBankLoad() {
   return pending;
 }
 
+void CSEManager::ReturnVoiceBankLoad() {
+  pf::os::CScopedLock handOff(handOffLock_);
+  loadPending_ = true;
+}
+
 // ---------------------------------------------------- the process's manager ---
 
 bool CreateSeManager() {
@@ -961,7 +966,11 @@ bool IsVoiceTypeBankBusy() {
 }
 
 void KickVoiceTypeBankLoad() {
-  if (g_manager != nullptr && g_manager->TakeVoiceBankLoad()) QueueVoiceTypeBankJob();
+  // The load stays busy until its job reports, so a job the reader
+  // dropped would hold back every later switch.
+  if (g_manager != nullptr && g_manager->TakeVoiceBankLoad() && !QueueVoiceTypeBankJob()) {
+    g_manager->ReturnVoiceBankLoad();
+  }
 }
 
 bool QueueVoiceTypeBankJob() {

@@ -232,6 +232,9 @@ class CSEManager {
   // Takes the handed-over load (the update's hand-off sets it) and clears
   // it; true when one was there.
   bool TakeVoiceBankLoad();
+  // Puts a taken load back for the next kick: the reader had no slot for
+  // its job.
+  void ReturnVoiceBankLoad();
 
  private:
   // The preset's settings and send to the library device, whatever is
@@ -350,7 +353,8 @@ bool ReleaseVoiceTypeBank(int32_t voiceType);
 void RequestVoiceTypeBank(int32_t voiceType);
 // A request waits or a handed-over load has not finished.
 bool IsVoiceTypeBankBusy();
-// Queues the load job when the update handed a load over.
+// Queues the load job when the update handed a load over; a reader with
+// no free slot leaves the load handed over for the next kick.
 void KickVoiceTypeBankLoad();
 // Queues the load job on reader 0 unless the reader holds it already;
 // true when the reader holds it afterwards.

@@ -351,6 +351,32 @@ TEST_F(SeVoiceBankLoadTest, AnAbortedLoadLetsTheNextRequestThrough) {
   EXPECT_TRUE(FindVoiceTypeBank(1));
 }
 
+// Jobs that only hold a slot of the reader.
+template <int N>
+void HoldReaderSlot() {}
+
+// A reader whose eight slots are taken drops the load job: the handed-over
+// switch must wait for the next kick rather than stay busy for good, which
+// would hold back every later switch and silence the edit voice pages.
+TEST_F(SeVoiceBankLoadTest, AFullReaderKeepsTheHandOffForTheNextKick) {
+  OpenManager();
+  const BackReadJob holders[kBackReadSlotCount] = {&HoldReaderSlot<0>, &HoldReaderSlot<1>, &HoldReaderSlot<2>,
+                                                   &HoldReaderSlot<3>, &HoldReaderSlot<4>, &HoldReaderSlot<5>,
+                                                   &HoldReaderSlot<6>, &HoldReaderSlot<7>};
+  for (BackReadJob job : holders) ASSERT_TRUE(RequestBackRead(0, job, nullptr, 1));
+  RequestVoiceTypeBank(1);
+  manager_->Update();
+  KickVoiceTypeBankLoad();
+  EXPECT_FALSE(HasBackReadRequest(0, &LoadVoiceTypeBankJob)) << "no slot for it";
+  EXPECT_TRUE(IsVoiceTypeBankBusy());
+
+  for (BackReadJob job : holders) CancelBackRead(0, job);
+  KickVoiceTypeBankLoad();
+  EXPECT_TRUE(HasBackReadRequest(0, &LoadVoiceTypeBankJob)) << "queued once a slot is free";
+  ASSERT_TRUE(FinishLoad());
+  EXPECT_TRUE(FindVoiceTypeBank(1));
+}
+
 // The character loader acquires and releases banks on its reader thread
 // while the stepping thread plays and updates.
 TEST_F(SePlaybackTest, BankChangesOnAnotherThreadRunBesidePlays) {

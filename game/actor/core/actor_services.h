@@ -735,7 +735,8 @@ struct ActorServices {
   int32_t (*viewTargetId)(int32_t view) = [](int32_t) -> int32_t { return -1; };
   // The six planes of view 0 or 1's frustum from the active stage object
   // set (normals out: a point is inside when n.p + d <= 0). False without a
-  // stage; nothing is then outside the frustum. Awaits the stage.
+  // stage; nothing is then outside the frustum. Production: the camera
+  // slots' view x projection (the shell).
   bool (*viewFrustumPlanes)(int32_t view, hxgl::S_VECTOR4 planes[6]) = [](int32_t, hxgl::S_VECTOR4*) {
     return false;
   };
@@ -772,8 +773,9 @@ struct ActorServices {
   // marker -1) at the work memory's set-up. Awaits the render state.
   void (*resetRenderFrameSlots)() = [] {};
   // The render light list: registers a dynamic light (index 0..255, -1
-  // when the list is full), moves a registered one, releases one. Awaits
-  // the light manager: nothing is registered.
+  // when the list is full), moves a registered one, releases one.
+  // Production: the light manager's point lights (the shell); default:
+  // nothing is registered.
   int32_t (*addDynamicLight)(const hxgl::S_VECTOR4* position, int32_t kind, int32_t colourSet,
                              int32_t lightClass) = [](const hxgl::S_VECTOR4*, int32_t, int32_t, int32_t) -> int32_t {
     return -1;

@@ -306,3 +306,49 @@ TEST_F(ActorModelViewAnswersTest, TheCamerasReadThePlayersModelHeightScale) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two real cameras on the camera slots, looking opposite ways from one eye:
+// the actors cull against each slot's own frustum, so what lies in front of
+// one camera is kept for its view and culled for the other.
+TEST_F(StageViewAnswersTest, ActorsCullWithEachCameraSlotsRealView) {
+  const hxgl::S_VECTOR4 eye{0.0f, 100.0f, -500.0f, 1.0f};
+  const hxgl::S_VECTOR4 up{0.0f, 1.0f, 0.0f, 0.0f};
+  const float fieldOfView = 0.8f;
+  manager_->cameraSlots[0].Setup(eye, hxgl::S_VECTOR4{0.0f, 100.0f, 500.0f, 1.0f}, up, 0.0f, fieldOfView, 10.0f,
+                                 20000.0f, 16.0f / 9.0f, 0.0f);
+  manager_->cameraSlots[1].Setup(eye, hxgl::S_VECTOR4{0.0f, 100.0f, -1500.0f, 1.0f}, up, 0.0f, fieldOfView, 10.0f,
+                                 20000.0f, 16.0f / 9.0f, 0.0f);
+  StageObjectSet objects;
+  stage_.root.sets[0].objectSet = &objects;
+  ActorSystemGlobals& globals = GetActorSystemGlobals();
+  const uint8_t wasActive[2] = {globals.viewActive[0].exchange(1), globals.viewActive[1].exchange(1)};
+  const uint32_t wasFlags = globals.frameFlags.exchange(0);
+
+  struct Case {
+    hxgl::S_VECTOR4 centre;
+    float radius;
+    bool culled[2];
+  };
+  const Case cases[] = {
+      {{0.0f, 0.0f, 0.0f, 1.0f}, 50.0f, {false, true}},         // ahead of slot 0
+      {{0.0f, 0.0f, -2000.0f, 1.0f}, 50.0f, {true, false}},     // ahead of slot 1
+      {{300.0f, 50.0f, 1500.0f, 1.0f}, 10.0f, {false, true}},   // off the axis, still inside slot 0
+      {{5000.0f, 100.0f, -400.0f, 1.0f}, 10.0f, {true, true}},  // beside the eye: in neither
+      {{0.0f, 100.0f, 30000.0f, 1.0f}, 10.0f, {true, true}},    // past slot 0's far plane
+  };
+  for (const Case& c : cases) {
+    for (int32_t view = 0; view < 2; ++view) {
+      EXPECT_EQ(IsActorCulledForView(view, &c.centre, c.radius), c.culled[view])
+          << "view " << view << " at " << c.centre.x << " " << c.centre.y << " " << c.centre.z;
+    }
+  }
+
+  globals.frameFlags.store(wasFlags);
+  globals.viewActive[0].store(wasActive[0]);
+  globals.viewActive[1].store(wasActive[1]);
+  stage_.root.sets[0].objectSet = nullptr;
+}
+
+}  // namespace

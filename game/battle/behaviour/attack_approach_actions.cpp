@@ -6,6 +6,7 @@
 #include "engine/core/math/math_constants.h"
 #include "engine/core/shared_random.h"
 #include "game/actor/core/actor_queries.h"
+#include "game/actor/status/unit_status_queries.h"
 #include "game/battle/behaviour/behaviour_kinds.h"
 #include "game/battle/behaviour/engagement_decisions.h"
 #include "game/battle/behaviour/gather_slots.h"
@@ -334,7 +335,7 @@ bool CheckAmbush(UnitRuntimeRecord* unit) {
   if (free == nullptr) return false;
   hxgl::S_VECTOR4 eye = unit->position;
   eye.y += 130.0f;
-  if (ops.hasClearSight == nullptr || !ops.hasClearSight(eye, unit->target->position)) return false;
+  if (!CanShootBetween(eye, unit->target->position)) return false;
   return OpenGatherSlot(free, unit->unit, unit->target->unit, kSquadSlotKind);
 }
 

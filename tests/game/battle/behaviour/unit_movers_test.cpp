@@ -215,4 +215,40 @@ TEST_F(UnitMoversTest, TheSimpleMoverTurnsPlainlyTowardAFarPoint) {
   EXPECT_EQ(unit_->padWords[0], 0u);  // the plain turn, not a run
 }
 
+// A mounted unit's own avoidance is the random turn in place: one draw in
+// five above 79 turns a unit more than pi/4 off its way where it stands
+// (TurnUnitTo: no pending turn marker); any other draw leaves the free way
+// to the requested heading (the turn marker set). On foot nothing is drawn.
+TEST_F(UnitMoversTest, AMountedUnitMayTurnInPlaceBeforeItMoves) {
+  StandOnArea3();
+  GetUnitMoverOps() = UnitMoverOps{};
+  const hxgl::S_VECTOR4 ahead{10000.0f, 0.0f, 11000.0f, 1.0f};
+  const uint32_t turns = SeedWhoseDrawIs([](uint32_t r) { return r % 100 > 79; });
+  const uint32_t stays = SeedWhoseDrawIs([](uint32_t r) { return r % 100 <= 79; });
+  struct Case {
+    const char* what;
+    bool mounted;
+    float heading;
+    uint32_t seed;
+    bool pendingTurn;
+    bool draws;
+  } const cases[] = {
+      {"the draw turns it in place", true, hxgl::kHalfPi, turns, false, true},
+      {"another draw requests the heading", true, hxgl::kHalfPi, stays, true, true},
+      {"within pi/4 the draw does not turn it", true, 0.2f, turns, true, true},
+      {"on foot nothing is drawn", false, hxgl::kHalfPi, turns, true, false},
+  };
+  for (const Case& c : cases) {
+    unit_->node = 3;
+    unit_->flags = kUnitRuntimeActive;
+    unit_->heading = c.heading;
+    Action(kUnit).events = c.mounted ? uint64_t{1} << kActorEventMounted : 0;
+    SetRandomSeed(c.seed);
+    EXPECT_TRUE(MoveUnitToward(unit_, ahead, 3, 120.0f, false)) << c.what;
+    EXPECT_EQ((unit_->flags & kBehaviourTurning) != 0, c.pendingTurn) << c.what;
+    EXPECT_LT(std::fabs(unit_->turnLimit), 0.5f) << c.what;
+    EXPECT_EQ(GetRandomSeed() != c.seed, c.draws) << c.what;
+  }
+}
+
 }  // namespace

@@ -50,8 +50,11 @@ UnitMoverOps& GetUnitMoverOps();
 // when it has arrived (its route node is `node` and its x/z distance to
 // `point` is at most `stop`), cannot move (active with second flag bit 9),
 // was stopped for the simple mover, or for a null unit. A unit with second
-// flag bit 21 answers what MoveUnitTowardSimple answers. The way to the
-// path point: a mounted unit (actor event 15) first lets the collision
+// flag bit 21 answers what MoveUnitTowardSimple answers. The heading to
+// the path point is turned around obstacles (AvoidObstacleHeading) when
+// the planner found no open way nearer than the point itself (the answer
+// of ComputeNextWaypoint). The way to the path point: a mounted unit
+// (actor event 15) first lets the collision
 // avoidance act; a blocked way turns the unit in place when the turn is
 // wider than pi/4, else a mounted unit starts a turning step (or stops for
 // the simple mover) and any other unit takes the plain turn; a free way

@@ -6,8 +6,11 @@
 
 #include "engine/core/math/math_constants.h"
 #include "game/battle/behaviour/behaviour_kinds.h"
+#include "game/battle/behaviour/grid_point_queries.h"
+#include "game/battle/behaviour/heading_place_services.h"
 #include "game/battle/behaviour/target_services.h"
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/sim/battle_sim_block.h"
 #include "tests/support/battle_target_fixture.h"
 
 namespace {
@@ -248,6 +251,33 @@ TEST_F(UnitMoversTest, AMountedUnitMayTurnInPlaceBeforeItMoves) {
     EXPECT_EQ((unit_->flags & kBehaviourTurning) != 0, c.pendingTurn) << c.what;
     EXPECT_LT(std::fabs(unit_->turnLimit), 0.5f) << c.what;
     EXPECT_EQ(GetRandomSeed() != c.seed, c.draws) << c.what;
+  }
+}
+
+// When the planner finds no open way nearer than the point itself (here:
+// the unit's own coarse cell is taken), the heading straight at it is
+// turned around the obstacles: with a wall in every direction none of the
+// turned tries passes, the heading is drawn and the unit's turned-aside
+// flag is set. With its own cell free the planner finds a way, and the
+// same walls leave the heading straight at the point.
+TEST_F(UnitMoversTest, AHeadingWithoutAnOpenWayIsTurnedAroundTheObstacles) {
+  actorServices_->stageGridSegmentBlocked = [](const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*, int32_t, int32_t,
+                                               float) { return true; };
+  StandOnArea3();
+  const hxgl::S_VECTOR4 ahead{10000.0f, 0.0f, 11000.0f, 1.0f};
+  const CoarseCell own = CoarseCellAt(unit_->position);
+  for (const bool taken : {false, true}) {
+    unit_->node = 3;
+    unit_->flags = kUnitRuntimeActive;
+    unit_->heading = 0.0f;
+    block_->workArea[own.z * (kSimOccupancySide / 8) + own.x / 8] = taken ? static_cast<uint8_t>(1u << (own.x % 8)) : 0;
+    SetRandomSeed(77);
+    EXPECT_TRUE(MoveUnitToward(unit_, ahead, 3, 120.0f, false)) << taken;
+    EXPECT_EQ((unit_->flags & kUnitHeadingAvoided) != 0, taken) << taken;
+    EXPECT_EQ(GetRandomSeed() != 77u, taken) << "only the drawn heading steps the generator";
+    if (!taken) {
+      EXPECT_LT(std::fabs(unit_->turnLimit), 0.5f);
+    }
   }
 }
 

@@ -81,13 +81,15 @@ bool NodePoint(int32_t node, hxgl::S_VECTOR4* out) {
 struct PathStep {
   hxgl::S_VECTOR4 point;
   bool reached;
+  bool adjust;  // the heading at the point is to be turned around obstacles
 };
 PathStep NextStep(MountRecord* mount, const hxgl::S_VECTOR4& point, int32_t node) {
   const MountMoveOps& ops = GetMountMoveOps();
-  PathStep step{point, false};
+  PathStep step{point, false, false};
   int32_t stepNode = node;
-  if (ops.nextPathPoint == nullptr || !ops.nextPathPoint(mount, point, node, &step.point, &stepNode)) {
+  if (ops.nextPathPoint == nullptr || !ops.nextPathPoint(mount, point, node, &step.point, &stepNode, &step.adjust)) {
     stepNode = node;
+    step.adjust = false;
   }
   step.reached = stepNode == NodeOf(*mount) && IsSameCoarseCell(step.point, mount->position) &&
                  HorizontalDistance(mount->position, step.point) <= kMountArrive;
@@ -102,7 +104,8 @@ bool Move(MountRecord* mount, const hxgl::S_VECTOR4& point, int32_t node, float 
     Stop(mount);
     return true;
   }
-  const float angle = HorizontalAngleTo(step.point, mount->position);
+  float angle = HorizontalAngleTo(step.point, mount->position);
+  if (step.adjust) angle = ChooseMountHeading(*mount, angle, GetMountStepOps());
   const MountMoveOps& ops = GetMountMoveOps();
   if (ops.avoidCollision != nullptr && ops.avoidCollision(mount, angle)) return true;
   const bool wide = AngleDifference(angle, mount->facing) > kWideTurn;
@@ -131,9 +134,11 @@ bool MovePlain(MountRecord* mount, const hxgl::S_VECTOR4& point, int32_t node, f
 }  // namespace
 
 bool MountPathPoint(MountRecord* mount, const hxgl::S_VECTOR4& goal, int32_t node, hxgl::S_VECTOR4* outPoint,
-                    int32_t* outNode) {
+                    int32_t* outNode, bool* adjust) {
+  if (adjust != nullptr) *adjust = false;
   if (mount == nullptr) return false;
-  MountNextWaypoint(mount, outPoint, outNode, goal, node);
+  const bool blind = MountNextWaypoint(mount, outPoint, outNode, goal, node);
+  if (adjust != nullptr) *adjust = blind;
   return true;
 }
 

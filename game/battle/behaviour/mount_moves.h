@@ -24,19 +24,22 @@ struct MountRecord;
 struct UnitRuntimeRecord;
 
 // The movers' path point: MountNextWaypoint toward `goal` in `node`, its
-// point and area always taken (true).
+// point and area always taken (true). `adjust` (may be null) is
+// MountNextWaypoint's answer: no open way nearer than the point was
+// found, so the heading at it is to be turned around obstacles.
 bool MountPathPoint(MountRecord* mount, const hxgl::S_VECTOR4& goal, int32_t node, hxgl::S_VECTOR4* outPoint,
-                    int32_t* outNode);
+                    int32_t* outNode, bool* adjust);
 
 // What the movers and handlers ask of owners not built here. A null
 // member answers "no": no path point (the mount heads straight for its
 // goal), no avoidance, a test that does not hold.
 struct MountMoveOps {
   // The next path point (and its node) of the mount toward `goal` in
-  // `node`; false leaves the goal itself. The mounts' own waypoint steps
-  // unless a test puts its own.
+  // `node`, and whether its heading is to be turned around obstacles;
+  // false leaves the goal itself. The mounts' own waypoint steps unless a
+  // test puts its own.
   bool (*nextPathPoint)(MountRecord* mount, const hxgl::S_VECTOR4& goal, int32_t node, hxgl::S_VECTOR4* outPoint,
-                        int32_t* outNode) = &MountPathPoint;
+                        int32_t* outNode, bool* adjust) = &MountPathPoint;
   // The collision avoidance of a mount heading along `angle`: true when it
   // took over the step.
   bool (*avoidCollision)(MountRecord* mount, float angle) = nullptr;
@@ -59,7 +62,8 @@ inline constexpr float kMountArrive = 120.0f;
 // True while the mount is on its way; false once it stands on `node`
 // (the area under it) within `arrive` of the point. A path point within
 // 120 in the mount's coarse cell and node stops it (still on its way); the
-// avoidance may take the step; otherwise, the probe 100 ahead clear for
+// heading to the path point is turned by ChooseMountHeading when the path
+// step asks for it; the avoidance may take the step; otherwise, the probe 100 ahead clear for
 // 200, a turn wider than pi/4 sets the target heading and a narrower one
 // walks; a blocked probe turns.
 bool MoveFreeActorToward(MountRecord* mount, const hxgl::S_VECTOR4& point, int32_t node, float arrive);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/core/math/math_constants.h"
+#include "engine/core/shared_random.h"
 #include "game/battle/behaviour/mount_states.h"
 #include "game/battle/behaviour/target_services.h"
 #include "game/battle/mode/battle_data_block.h"
@@ -83,6 +84,9 @@ TEST_F(MountMovesTest, TheMoversWalkTurnOrArrive) {
       {"probe blocked: turns", true, 0.2f, true, false},
   };
   const hxgl::S_VECTOR4 ahead{20500.0f, 0.0f, 23000.0f, 1.0f};
+  // The goal itself as the path point: behind closed cells the planner
+  // would ask for the heading to be turned (APathStepWithoutAnOpenWay...).
+  GetMountMoveOps().nextPathPoint = nullptr;
   for (const Case& c : cases) {
     Fresh();
     mount_->facing = c.facing;
@@ -99,9 +103,10 @@ TEST_F(MountMovesTest, TheMoversWalkTurnOrArrive) {
   EXPECT_TRUE(MoveFreeActorToward(mount_, ahead, 4, 2500.0f));  // not its area
   // A path point already reached stops the mount, still on its way.
   GetMountMoveOps().nextPathPoint = [](MountRecord* m, const hxgl::S_VECTOR4&, int32_t, hxgl::S_VECTOR4* out,
-                                       int32_t* node) {
+                                       int32_t* node, bool* adjust) {
     *out = m->position;
     *node = 3;
+    *adjust = false;
     return true;
   };
   mount_->padWords[0] = kWalkWord;
@@ -116,6 +121,30 @@ TEST_F(MountMovesTest, TheMoversWalkTurnOrArrive) {
     EXPECT_TRUE(probe ? MoveFreeActorToward(mount_, ahead, 3, 120.0f) : MoveFreeActorTowardPlain(mount_, ahead, 3, 120.0f));
     EXPECT_FALSE(Walking()) << "probe " << probe;
     EXPECT_FALSE(Turning()) << "probe " << probe;
+  }
+}
+
+// A path step that found no open way nearer than its point asks for the
+// heading to be turned: ChooseMountHeading, which with every cell closed
+// ends on one drawn heading. Without the request the plain mover walks
+// straight at the point and draws nothing.
+TEST_F(MountMovesTest, APathStepWithoutAnOpenWayTurnsTheHeading) {
+  static bool asks = false;
+  GetMountMoveOps().nextPathPoint = [](MountRecord*, const hxgl::S_VECTOR4&, int32_t, hxgl::S_VECTOR4* out,
+                                       int32_t* node, bool* adjust) {
+    *out = hxgl::S_VECTOR4{20500.0f, 0.0f, 23000.0f, 1.0f};
+    *node = 3;
+    *adjust = asks;
+    return true;
+  };
+  const hxgl::S_VECTOR4 goal{20500.0f, 0.0f, 25000.0f, 1.0f};
+  for (const bool ask : {false, true}) {
+    Fresh();
+    Walled() = true;
+    asks = ask;
+    SetRandomSeed(91);
+    EXPECT_TRUE(MoveFreeActorTowardPlain(mount_, goal, 3, 120.0f)) << ask;
+    EXPECT_EQ(GetRandomSeed() != 91u, ask) << "only the turned heading draws";
   }
 }
 

@@ -30,9 +30,10 @@ struct UnitRuntimeRecord;
 bool MountPathPoint(MountRecord* mount, const hxgl::S_VECTOR4& goal, int32_t node, hxgl::S_VECTOR4* outPoint,
                     int32_t* outNode, bool* adjust);
 
-// What the movers and handlers ask of owners not built here. A null
-// member answers "no": no path point (the mount heads straight for its
-// goal), no avoidance, a test that does not hold.
+// What the movers and handlers ask of owners not built here, with the
+// mounts' own path point and avoidance as defaults. A null member answers
+// "no": no path point (the mount heads straight for its goal), no
+// avoidance, a test that does not hold.
 struct MountMoveOps {
   // The next path point (and its node) of the mount toward `goal` in
   // `node`, and whether its heading is to be turned around obstacles;
@@ -41,8 +42,8 @@ struct MountMoveOps {
   bool (*nextPathPoint)(MountRecord* mount, const hxgl::S_VECTOR4& goal, int32_t node, hxgl::S_VECTOR4* outPoint,
                         int32_t* outNode, bool* adjust) = &MountPathPoint;
   // The collision avoidance of a mount heading along `angle`: true when it
-  // took over the step.
-  bool (*avoidCollision)(MountRecord* mount, float angle) = nullptr;
+  // took over the step. The random turn in place of the mount steering.
+  bool (*avoidCollision)(MountRecord* mount, float angle) = &MaybeTurnMountInPlace;
   // The follow test of an owner bound to an actor.
   bool (*passesFollowTest)(const UnitRuntimeRecord* owner) = nullptr;
   // Bit 2 of the option word of the player whose unit the owner is.

@@ -85,8 +85,10 @@ TEST_F(MountMovesTest, TheMoversWalkTurnOrArrive) {
   };
   const hxgl::S_VECTOR4 ahead{20500.0f, 0.0f, 23000.0f, 1.0f};
   // The goal itself as the path point: behind closed cells the planner
-  // would ask for the heading to be turned (APathStepWithoutAnOpenWay...).
+  // would ask for the heading to be turned (APathStepWithoutAnOpenWay...);
+  // and no random turn in place (AMountMayTurnInPlaceBeforeItMoves).
   GetMountMoveOps().nextPathPoint = nullptr;
+  GetMountMoveOps().avoidCollision = nullptr;
   for (const Case& c : cases) {
     Fresh();
     mount_->facing = c.facing;
@@ -137,6 +139,7 @@ TEST_F(MountMovesTest, APathStepWithoutAnOpenWayTurnsTheHeading) {
     *adjust = asks;
     return true;
   };
+  GetMountMoveOps().avoidCollision = nullptr;
   const hxgl::S_VECTOR4 goal{20500.0f, 0.0f, 25000.0f, 1.0f};
   for (const bool ask : {false, true}) {
     Fresh();
@@ -145,6 +148,43 @@ TEST_F(MountMovesTest, APathStepWithoutAnOpenWayTurnsTheHeading) {
     SetRandomSeed(91);
     EXPECT_TRUE(MoveFreeActorTowardPlain(mount_, goal, 3, 120.0f)) << ask;
     EXPECT_EQ(GetRandomSeed() != 91u, ask) << "only the turned heading draws";
+  }
+}
+
+// The movers' own avoidance is the mount steering's random turn in place:
+// one draw always; 90 or more with the way more than pi/4 off the facing
+// turns the mount where it stands (the keep flag cleared), any other draw
+// leaves the wide turn to the mover (the keep flag set).
+TEST_F(MountMovesTest, AMountMayTurnInPlaceBeforeItMoves) {
+  GetMountMoveOps().nextPathPoint = nullptr;
+  const hxgl::S_VECTOR4 ahead{20500.0f, 0.0f, 23000.0f, 1.0f};
+  enum class Ends { InPlace, Turning, Walking };
+  struct Case {
+    const char* what;
+    float facing;
+    bool high;  // the draw is 90 or more
+    Ends ends;
+  } const cases[] = {
+      {"the draw turns it in place", 1.5f, true, Ends::InPlace},
+      {"another draw leaves the turn to the mover", 1.5f, false, Ends::Turning},
+      {"within pi/4 it walks on", 0.2f, true, Ends::Walking},
+  };
+  for (const bool probe : {true, false}) {
+    for (const Case& c : cases) {
+      Fresh();
+      mount_->facing = c.facing;
+      SeedNextDraw([&c](uint32_t r) { return (r % 100 >= 90) == c.high; });
+      const uint32_t seed = GetRandomSeed();
+      EXPECT_TRUE(probe ? MoveFreeActorToward(mount_, ahead, 3, 120.0f) : MoveFreeActorTowardPlain(mount_, ahead, 3, 120.0f))
+          << c.what;
+      EXPECT_NE(GetRandomSeed(), seed) << c.what;
+      EXPECT_EQ(Walking(), c.ends == Ends::Walking) << c.what;
+      EXPECT_EQ(Turning(), c.ends == Ends::Turning) << c.what;
+      if (c.ends == Ends::InPlace) {
+        EXPECT_NEAR(mount_->turnTarget, 0.0f, 0.01f) << c.what;
+        EXPECT_EQ(mount_->flags & kMountKeepTurnTarget, 0u) << c.what;
+      }
+    }
   }
 }
 

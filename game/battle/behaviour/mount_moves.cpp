@@ -5,6 +5,7 @@
 #include "game/actor/core/actor_queries.h"
 #include "game/battle/behaviour/grid_point_queries.h"
 #include "game/battle/behaviour/heading_place_services.h"
+#include "game/battle/behaviour/idle_decision.h"
 #include "game/battle/behaviour/mount_waypoints.h"
 #include "game/battle/behaviour/target_services.h"
 #include "game/battle/mode/battle_data_block.h"
@@ -140,6 +141,15 @@ bool MountPathPoint(MountRecord* mount, const hxgl::S_VECTOR4& goal, int32_t nod
   const bool blind = MountNextWaypoint(mount, outPoint, outNode, goal, node);
   if (adjust != nullptr) *adjust = blind;
   return true;
+}
+
+bool MountRidesWithLocalPlayer(const MountRecord* mount) {
+  if (mount == nullptr) return false;
+  // The mount's actor follows the 150 unit actors.
+  constexpr int32_t kFirstMountActor = kSimNoUnit;
+  int32_t rider = -1;
+  if (GetActorLinkedIndex(kFirstMountActor + mount->mount, &rider) && FindPlayerOfUnit(rider) >= 0) return true;
+  return FindPlayerOfUnit(mount->ownerUnit) >= 0;
 }
 
 MountMoveOps& GetMountMoveOps() {

@@ -30,6 +30,10 @@ struct UnitRuntimeRecord;
 bool MountPathPoint(MountRecord* mount, const hxgl::S_VECTOR4& goal, int32_t node, hxgl::S_VECTOR4* outPoint,
                     int32_t* outNode, bool* adjust);
 
+// Whether the mount's rider (the unit its actor reports as linked) or its
+// owner unit is a local player's unit; false for null.
+bool MountRidesWithLocalPlayer(const MountRecord* mount);
+
 // What the movers and handlers ask of owners not built here, with the
 // mounts' own path point and avoidance as defaults. A null member answers
 // "no": no path point (the mount heads straight for its goal), no
@@ -53,7 +57,7 @@ struct MountMoveOps {
   // The mount's grid-cell test (states 6 and 8).
   bool (*cellTest)(const MountRecord* mount) = nullptr;
   // The mount's rider or owner is a local player's unit.
-  bool (*ridesWithLocalPlayer)(const MountRecord* mount) = nullptr;
+  bool (*ridesWithLocalPlayer)(const MountRecord* mount) = &MountRidesWithLocalPlayer;
 };
 MountMoveOps& GetMountMoveOps();
 

@@ -291,6 +291,18 @@ TEST_F(MountMovesTest, ApproachNodeAndReturnRules) {
   Run(8);
   EXPECT_TRUE(Done());
   EXPECT_NE(mount_->flags & kMountRelease, 0u);
+  // Owned by a local player's unit it heads for a gathering node instead.
+  simServices_->playerUnit = [](int32_t player) { return player == 1 ? int32_t{30} : int32_t{kSimNoUnit}; };
+  for (const int32_t owner : {30, 31}) {
+    Fresh();
+    mount_->ownerArmy = 250;
+    mount_->ownerUnit = owner;
+    EXPECT_EQ(MountRidesWithLocalPlayer(mount_), owner == 30) << owner;
+    Run(8);
+    EXPECT_EQ(Done(), owner != 30) << owner;
+    EXPECT_EQ((mount_->flags & kMountRelease) != 0, owner != 30) << owner;
+  }
+  EXPECT_FALSE(MountRidesWithLocalPlayer(nullptr));
   // To the base: only from a gate or wall node (or the tested state).
   Fresh();
   Run(5);

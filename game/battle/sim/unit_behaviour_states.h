@@ -39,7 +39,9 @@ inline constexpr uint32_t kBehaviourTurning = 1u << 9;       // a turn is pendin
 inline constexpr uint32_t kBehaviourKeepRequest = 1u << 10;  // the word changed: its active copy is kept
 // Set by StartBehaviourTurn while the unit's actor is in its special mode.
 inline constexpr uint32_t kBehaviourActorSpecialMode = 1u << 13;
-// Flag word bit 5: the unit faces by its turn target (IsTurnWithinHalfCircle).
+// Flag word bit 5, the facing flag: the unit's wanted heading was turned
+// aside around an obstacle (set by the heading services, cleared by the
+// kind that holds the heading); IsTurnWithinHalfCircle tests it.
 inline constexpr uint32_t kBehaviourFacing = 1u << 5;
 // The record's second flag word: the unit holds its turn (TurnUnitTo).
 inline constexpr uint32_t kBehaviourHoldsTurn = 0x100u;
@@ -142,8 +144,8 @@ bool TurnToStoredAngle(UnitRuntimeRecord* record);
 // `angle`, both markers set, the word only bit 36 (high half 0x10). Any
 // other: turn target `angle`, both markers cleared, the word 0.
 void TurnUnitTo(UnitRuntimeRecord* record, float angle);
-// Whether the record faces by a turn: its turn target lies in [-pi, pi]
-// (2 pi is none) and it has the facing flag. False for null.
+// Whether the record has the facing flag and a turn target in [-pi, pi]
+// (2 pi is none). False for null.
 bool IsTurnWithinHalfCircle(const UnitRuntimeRecord* record);
 
 // ------------------------------------------------- the step's end and host

@@ -20,6 +20,7 @@
 #include "game/battle/behaviour/unit_step.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/sim/army_group_queries.h"
 #include "game/battle/sim/battle_distances.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/group_ai_record.h"
@@ -116,6 +117,11 @@ bool IsAmbushGroup(const UnitRuntimeRecord* unit) {
 }
 
 }  // namespace
+
+int32_t GetUnitGroupLostCount(const UnitRuntimeRecord* unit) {
+  if (unit == nullptr || unit->group == nullptr) return 0;
+  return GroupLostCountAdjusted(GetGroupRecord(unit->group->group));
+}
 
 AttackApproachOps& GetAttackApproachOps() {
   static AttackApproachOps ops;

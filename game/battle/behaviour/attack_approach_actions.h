@@ -41,6 +41,10 @@ inline constexpr int32_t kActorStateStriking = 21;
 inline constexpr int32_t kActorStateEngaged = 10;
 inline constexpr int32_t kActorStateDuel = 20;
 
+// The lost count of the unit's group (GroupLostCountAdjusted of its
+// battle group record); 0 without a group.
+int32_t GetUnitGroupLostCount(const UnitRuntimeRecord* unit);
+
 // What these handlers call of owners not built here. A null member
 // answers "no" (a test fails, a strike does not act, a choice is left to
 // the draw).
@@ -64,7 +68,7 @@ struct AttackApproachOps {
   // The strike test by level and type of kind 81's engaged actor.
   bool (*canStrike)(int32_t level, int32_t type) = nullptr;
   // How many soldiers the unit's group has lost.
-  int32_t (*groupLosses)(const UnitRuntimeRecord* unit) = nullptr;
+  int32_t (*groupLosses)(const UnitRuntimeRecord* unit) = &GetUnitGroupLostCount;
 };
 AttackApproachOps& GetAttackApproachOps();
 

@@ -443,6 +443,33 @@ TEST_F(AttackApproachTest, AnAmbushWithoutASquadOpensOneWhenTheTargetIsInSight) 
       EXPECT_EQ(first.members[0], kUnit);
     }
   }
+  // The losses are the lost count of the unit's group record: the count,
+  // plus one for an occupied leader slot that is not a unit.
+  GetAttackApproachOps().groupLosses = AttackApproachOps{}.groupLosses;
+  struct Count {
+    int32_t reserve;
+    uint32_t occupied;
+    bool opens;
+  } const counts[] = {{5, 0u, true}, {4, 0u, false}, {4, 1u, true}};
+  for (const Count& n : counts) {
+    Fresh();
+    unit_->officerCategory = 1;
+    data_->groups[7].weaponClass = 28;
+    data_->groups[7].reserveCount = n.reserve;
+    data_->groups[7].occupiedMask = n.occupied;
+    data_->groups[7].boundMask = 0;
+    Bind(target_);
+    for (GatherSlot& slot : block_->behaviour.gatherSlots) {
+      ResetGatherSlot(&slot);
+      slot.timer = 60;
+    }
+    TargetAt(3000.0f);
+    walled = false;
+    SetRandomSeed(hit);
+    EXPECT_EQ(GetUnitGroupLostCount(unit_), n.reserve + static_cast<int32_t>(n.occupied));
+    EXPECT_EQ(CheckAmbush(unit_), n.opens) << n.reserve << " " << n.occupied;
+  }
+  EXPECT_EQ(GetUnitGroupLostCount(nullptr), 0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "engine/core/math/math_constants.h"
 #include "engine/core/shared_random.h"
 #include "game/actor/core/actor_queries.h"
+#include "game/actor/status/unit_status_queries.h"
 #include "game/battle/behaviour/behaviour_kinds.h"
 #include "game/battle/behaviour/engagement_decisions.h"
 #include "game/battle/behaviour/gather_slots.h"
@@ -19,6 +20,7 @@
 #include "game/battle/behaviour/unit_step.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/sim/army_group_queries.h"
 #include "game/battle/sim/battle_distances.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/group_ai_record.h"
@@ -115,6 +117,11 @@ bool IsAmbushGroup(const UnitRuntimeRecord* unit) {
 }
 
 }  // namespace
+
+int32_t GetUnitGroupLostCount(const UnitRuntimeRecord* unit) {
+  if (unit == nullptr || unit->group == nullptr) return 0;
+  return GroupLostCountAdjusted(GetGroupRecord(unit->group->group));
+}
 
 AttackApproachOps& GetAttackApproachOps() {
   static AttackApproachOps ops;
@@ -334,7 +341,7 @@ bool CheckAmbush(UnitRuntimeRecord* unit) {
   if (free == nullptr) return false;
   hxgl::S_VECTOR4 eye = unit->position;
   eye.y += 130.0f;
-  if (ops.hasClearSight == nullptr || !ops.hasClearSight(eye, unit->target->position)) return false;
+  if (!CanShootBetween(eye, unit->target->position)) return false;
   return OpenGatherSlot(free, unit->unit, unit->target->unit, kSquadSlotKind);
 }
 

@@ -41,6 +41,10 @@ inline constexpr int32_t kActorStateStriking = 21;
 inline constexpr int32_t kActorStateEngaged = 10;
 inline constexpr int32_t kActorStateDuel = 20;
 
+// The lost count of the unit's group (GroupLostCountAdjusted of its
+// battle group record); 0 without a group.
+int32_t GetUnitGroupLostCount(const UnitRuntimeRecord* unit);
+
 // What these handlers call of owners not built here. A null member
 // answers "no" (a test fails, a strike does not act, a choice is left to
 // the draw).
@@ -64,9 +68,7 @@ struct AttackApproachOps {
   // The strike test by level and type of kind 81's engaged actor.
   bool (*canStrike)(int32_t level, int32_t type) = nullptr;
   // How many soldiers the unit's group has lost.
-  int32_t (*groupLosses)(const UnitRuntimeRecord* unit) = nullptr;
-  // Nothing stands between the two points.
-  bool (*hasClearSight)(const hxgl::S_VECTOR4& from, const hxgl::S_VECTOR4& to) = nullptr;
+  int32_t (*groupLosses)(const UnitRuntimeRecord* unit) = &GetUnitGroupLostCount;
 };
 AttackApproachOps& GetAttackApproachOps();
 
@@ -93,7 +95,8 @@ void ForcedTurn(UnitRuntimeRecord* const* range);       // 129
 // lies within 2,400, taking the slot's anchor as its target; without a
 // slot, a target 2,000..8,000 away, a group that lost more than 4 and a
 // 5 percent draw open a free slot on the target when the sight from 130
-// above the unit is clear. True when the unit joined or opened one.
+// above the unit is clear (the shot test, CanShootBetween). True when the
+// unit joined or opened one.
 bool CheckAmbush(UnitRuntimeRecord* unit);
 // Kind 93's choice: 0 without a live target; 98 on an ambush; 71 past
 // the pursuit distance (the type's spacing, at least 600); 93 while not

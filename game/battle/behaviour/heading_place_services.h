@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "engine/core/math/vector4.h"
+#include "game/battle/sim/unit_behaviour_states.h"
 
 struct BattleGridCell;
 struct UnitRuntimeRecord;
@@ -63,7 +64,7 @@ bool IsWayBlocked(const hxgl::S_VECTOR4& position, float angle, bool fromAhead);
 
 // Flag bit of UnitRuntimeRecord::flags: the unit's last wanted heading was
 // turned aside by AvoidObstacleHeading (never cleared there).
-inline constexpr uint32_t kUnitHeadingAvoided = 0x20u;
+inline constexpr uint32_t kUnitHeadingAvoided = kBehaviourFacing;
 // A heading near `wanted` along which the unit can walk: the wanted angle
 // itself when the probe point 100 ahead (300 for a mounted unit) is not
 // in a closed cell, the ray there is free and the step is not barred;

@@ -10,6 +10,7 @@
 #include "game/battle/behaviour/unit_targeting.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/unit_behaviour_states.h"
 #include "game/battle/sim/unit_target_queries.h"
 
 namespace {
@@ -26,7 +27,6 @@ constexpr int32_t kStateThrown = 37;
 constexpr int32_t kArmyGuard = 10;
 constexpr int32_t kFirstEscortArmy = 100;
 constexpr int32_t kLastEscortArmy = 139;
-constexpr uint32_t kUnitFacingFlag = 1u << 5;
 constexpr uint32_t kArmyAiShortHold = 1u << 19;
 constexpr uint32_t kArmyAiUnlimitedHold = 1u << 24;
 constexpr uint8_t kNodeCrowd = 24;
@@ -48,10 +48,7 @@ int32_t MarchingRoleKind(const UnitRuntimeRecord& unit) {
 
 // ----------------------------------------------------------------- the rules
 
-bool IsFacingFlagged(const UnitRuntimeRecord* unit) {
-  return unit != nullptr && (unit->flags & kUnitFacingFlag) != 0 && unit->turnLimit >= -hxgl::kPi &&
-         unit->turnLimit <= hxgl::kPi;
-}
+bool IsFacingFlagged(const UnitRuntimeRecord* unit) { return IsTurnWithinHalfCircle(unit); }
 
 bool IsArmyKind9Engage(const UnitRuntimeRecord* unit) {
   return unit != nullptr && GetUnitArmyOrder(unit) == kArmyOrderRetreat && (unit->flags & kUnitNoNextArea) == 0;

@@ -5,6 +5,7 @@
 #include "game/actor/core/actor_queries.h"
 #include "game/battle/behaviour/grid_point_queries.h"
 #include "game/battle/behaviour/heading_place_services.h"
+#include "game/battle/behaviour/idle_decision.h"
 #include "game/battle/behaviour/mount_waypoints.h"
 #include "game/battle/behaviour/target_services.h"
 #include "game/battle/mode/battle_data_block.h"
@@ -81,13 +82,15 @@ bool NodePoint(int32_t node, hxgl::S_VECTOR4* out) {
 struct PathStep {
   hxgl::S_VECTOR4 point;
   bool reached;
+  bool adjust;  // the heading at the point is to be turned around obstacles
 };
 PathStep NextStep(MountRecord* mount, const hxgl::S_VECTOR4& point, int32_t node) {
   const MountMoveOps& ops = GetMountMoveOps();
-  PathStep step{point, false};
+  PathStep step{point, false, false};
   int32_t stepNode = node;
-  if (ops.nextPathPoint == nullptr || !ops.nextPathPoint(mount, point, node, &step.point, &stepNode)) {
+  if (ops.nextPathPoint == nullptr || !ops.nextPathPoint(mount, point, node, &step.point, &stepNode, &step.adjust)) {
     stepNode = node;
+    step.adjust = false;
   }
   step.reached = stepNode == NodeOf(*mount) && IsSameCoarseCell(step.point, mount->position) &&
                  HorizontalDistance(mount->position, step.point) <= kMountArrive;
@@ -102,7 +105,8 @@ bool Move(MountRecord* mount, const hxgl::S_VECTOR4& point, int32_t node, float 
     Stop(mount);
     return true;
   }
-  const float angle = HorizontalAngleTo(step.point, mount->position);
+  float angle = HorizontalAngleTo(step.point, mount->position);
+  if (step.adjust) angle = ChooseMountHeading(*mount, angle, GetMountStepOps());
   const MountMoveOps& ops = GetMountMoveOps();
   if (ops.avoidCollision != nullptr && ops.avoidCollision(mount, angle)) return true;
   const bool wide = AngleDifference(angle, mount->facing) > kWideTurn;
@@ -131,10 +135,21 @@ bool MovePlain(MountRecord* mount, const hxgl::S_VECTOR4& point, int32_t node, f
 }  // namespace
 
 bool MountPathPoint(MountRecord* mount, const hxgl::S_VECTOR4& goal, int32_t node, hxgl::S_VECTOR4* outPoint,
-                    int32_t* outNode) {
+                    int32_t* outNode, bool* adjust) {
+  if (adjust != nullptr) *adjust = false;
   if (mount == nullptr) return false;
-  MountNextWaypoint(mount, outPoint, outNode, goal, node);
+  const bool blind = MountNextWaypoint(mount, outPoint, outNode, goal, node);
+  if (adjust != nullptr) *adjust = blind;
   return true;
+}
+
+bool MountRidesWithLocalPlayer(const MountRecord* mount) {
+  if (mount == nullptr) return false;
+  // The mount's actor follows the 150 unit actors.
+  constexpr int32_t kFirstMountActor = kSimNoUnit;
+  int32_t rider = -1;
+  if (GetActorLinkedIndex(kFirstMountActor + mount->mount, &rider) && FindPlayerOfUnit(rider) >= 0) return true;
+  return FindPlayerOfUnit(mount->ownerUnit) >= 0;
 }
 
 MountMoveOps& GetMountMoveOps() {

@@ -24,22 +24,30 @@ struct MountRecord;
 struct UnitRuntimeRecord;
 
 // The movers' path point: MountNextWaypoint toward `goal` in `node`, its
-// point and area always taken (true).
+// point and area always taken (true). `adjust` (may be null) is
+// MountNextWaypoint's answer: no open way nearer than the point was
+// found, so the heading at it is to be turned around obstacles.
 bool MountPathPoint(MountRecord* mount, const hxgl::S_VECTOR4& goal, int32_t node, hxgl::S_VECTOR4* outPoint,
-                    int32_t* outNode);
+                    int32_t* outNode, bool* adjust);
 
-// What the movers and handlers ask of owners not built here. A null
-// member answers "no": no path point (the mount heads straight for its
-// goal), no avoidance, a test that does not hold.
+// Whether the mount's rider (the unit its actor reports as linked) or its
+// owner unit is a local player's unit; false for null.
+bool MountRidesWithLocalPlayer(const MountRecord* mount);
+
+// What the movers and handlers ask of owners not built here, with the
+// mounts' own path point and avoidance as defaults. A null member answers
+// "no": no path point (the mount heads straight for its goal), no
+// avoidance, a test that does not hold.
 struct MountMoveOps {
   // The next path point (and its node) of the mount toward `goal` in
-  // `node`; false leaves the goal itself. The mounts' own waypoint steps
-  // unless a test puts its own.
+  // `node`, and whether its heading is to be turned around obstacles;
+  // false leaves the goal itself. The mounts' own waypoint steps unless a
+  // test puts its own.
   bool (*nextPathPoint)(MountRecord* mount, const hxgl::S_VECTOR4& goal, int32_t node, hxgl::S_VECTOR4* outPoint,
-                        int32_t* outNode) = &MountPathPoint;
+                        int32_t* outNode, bool* adjust) = &MountPathPoint;
   // The collision avoidance of a mount heading along `angle`: true when it
-  // took over the step.
-  bool (*avoidCollision)(MountRecord* mount, float angle) = nullptr;
+  // took over the step. The random turn in place of the mount steering.
+  bool (*avoidCollision)(MountRecord* mount, float angle) = &MaybeTurnMountInPlace;
   // The follow test of an owner bound to an actor.
   bool (*passesFollowTest)(const UnitRuntimeRecord* owner) = nullptr;
   // Bit 2 of the option word of the player whose unit the owner is.
@@ -49,7 +57,7 @@ struct MountMoveOps {
   // The mount's grid-cell test (states 6 and 8).
   bool (*cellTest)(const MountRecord* mount) = nullptr;
   // The mount's rider or owner is a local player's unit.
-  bool (*ridesWithLocalPlayer)(const MountRecord* mount) = nullptr;
+  bool (*ridesWithLocalPlayer)(const MountRecord* mount) = &MountRidesWithLocalPlayer;
 };
 MountMoveOps& GetMountMoveOps();
 
@@ -59,7 +67,8 @@ inline constexpr float kMountArrive = 120.0f;
 // True while the mount is on its way; false once it stands on `node`
 // (the area under it) within `arrive` of the point. A path point within
 // 120 in the mount's coarse cell and node stops it (still on its way); the
-// avoidance may take the step; otherwise, the probe 100 ahead clear for
+// heading to the path point is turned by ChooseMountHeading when the path
+// step asks for it; the avoidance may take the step; otherwise, the probe 100 ahead clear for
 // 200, a turn wider than pi/4 sets the target heading and a narrower one
 // walks; a blocked probe turns.
 bool MoveFreeActorToward(MountRecord* mount, const hxgl::S_VECTOR4& point, int32_t node, float arrive);

@@ -136,7 +136,7 @@ void StepWaitReaction(UnitRuntimeRecord* unit) {
 
 void StepHoldGuard(UnitRuntimeRecord* unit) {
   if (unit == nullptr) return;
-  SetHoldRequest(unit);
+  KeepBehaviour5(unit);
   MarkBehaviourDone(unit);
 }
 
@@ -168,25 +168,25 @@ void HoldGuardB(UnitRuntimeRecord* const* range) { StepHoldGuard(RangeRecord(ran
 void HoldGuardWatch(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* unit = RangeRecord(range);
   if (unit == nullptr) return;
-  if (ArmyHolds(unit)) return SetHoldRequest(unit);
+  if (ArmyHolds(unit)) return KeepBehaviour5(unit);
   if (UnitAccepts(unit, kActorEventStance)) return FinishBehaviourKind(unit);
   if (!HasLiveTarget(unit)) return ResetBehaviourState(unit);
   if (unit->kindCounter == 0) {
     const int32_t kind = ChooseGuardCounter(unit);
     if (kind < kBehaviourNoKind) {
-      SetHoldRequest(unit);
+      KeepBehaviour5(unit);
       MarkBehaviourDone(unit, kind);
       return;
     }
     unit->kindCounter = kRecheckFrames;
   }
   const uint32_t watch = GetGameModeValue13() > 4 ? 30u : 90u;
-  if (GetKindElapsedTicks(unit) < watch) return SetHoldRequest(unit);
+  if (GetKindElapsedTicks(unit) < watch) return KeepBehaviour5(unit);
   // After the first watch the unit holds only while its target keeps
   // holding close by; the kind stays for the transition to decide.
   const UnitRuntimeRecord* target = unit->target;
   if (UnitAccepts(target, kActorEventHolding) && DistanceToTarget(*unit) <= GetUnitCloseRange(target) + 200.0f) {
-    SetHoldRequest(unit);
+    KeepBehaviour5(unit);
   } else {
     ResetBehaviourState(unit);
   }
@@ -195,9 +195,9 @@ void HoldGuardWatch(UnitRuntimeRecord* const* range) {
 void HoldGuardUntilAction21(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* unit = RangeRecord(range);
   if (unit == nullptr) return;
-  if (ArmyHolds(unit)) return SetHoldRequest(unit);
+  if (ArmyHolds(unit)) return KeepBehaviour5(unit);
   if (!HasLiveTarget(unit) || !UnitAccepts(unit->target, kActorEventHolding)) return FinishBehaviourKind(unit);
-  if (DistanceToTarget(*unit) <= GetUnitCloseRange(unit->target) + 200.0f) return SetHoldRequest(unit);
+  if (DistanceToTarget(*unit) <= GetUnitCloseRange(unit->target) + 200.0f) return KeepBehaviour5(unit);
   FinishBehaviourKind(unit);
 }
 

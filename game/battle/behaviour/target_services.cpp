@@ -55,13 +55,6 @@ float HorizontalAngleTo(const hxgl::S_VECTOR4& to, const hxgl::S_VECTOR4& from) 
   return std::atan2(dx, dz);
 }
 
-void SetHoldRequest(UnitRuntimeRecord* unit) {
-  if (unit == nullptr) return;
-  // Behaviour 5 kept: the request starts only while it is not active yet.
-  DropBehaviourTurn(unit);
-  SetBehaviourCode(unit, 0x20u, true);
-}
-
 void MarkBehaviourDone(UnitRuntimeRecord* unit, int32_t pending) {
   if (unit == nullptr) return;
   unit->flags |= kBehaviourDone;
@@ -288,7 +281,7 @@ bool SideStep(UnitRuntimeRecord* unit, float angle, uint32_t forward, uint32_t b
 void HoldPosition(UnitRuntimeRecord* unit) {
   if (unit == nullptr) return;
   if (TestGameModeFlags(kModeUnitsBound, 0) && IsActorBoundUnit(unit)) {
-    SetHoldRequest(unit);
+    KeepBehaviour5(unit);
     return;
   }
   KeepBehaviour13(unit);

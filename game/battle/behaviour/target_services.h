@@ -71,11 +71,8 @@ float HorizontalAngleTo(const hxgl::S_VECTOR4& to, const hxgl::S_VECTOR4& from);
 // |a - b| wrapped into [0, pi] is the distances' AngleDifference.
 
 // The turns and fixed behaviours (StartBehaviourTurn, SetBehaviourTurnValue,
-// the Keep forms) are the behaviour states' (unit_behaviour_states.h).
-// The hold request: turn limit none, turn step 0, turning cleared; unless
-// the request word already has 0x10000000, request 0x10000020/0 with the
-// keep-request bit.
-void SetHoldRequest(UnitRuntimeRecord* unit);
+// the Keep forms, the hold KeepBehaviour5) are the behaviour states'
+// (unit_behaviour_states.h).
 // The done flag, and the pending kind when `pending` is below 137.
 void MarkBehaviourDone(UnitRuntimeRecord* unit, int32_t pending = 137);
 

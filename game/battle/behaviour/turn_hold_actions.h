@@ -13,10 +13,12 @@
 
 #include <cstdint>
 
+#include "game/battle/sim/unit_behaviour_states.h"
+
 struct UnitRuntimeRecord;
 
 // Flag word bits these kinds clear on entry.
-inline constexpr uint32_t kUnitFacingFlag = 0x20u;  // bit 5, cleared by kind 33
+inline constexpr uint32_t kUnitFacingFlag = kBehaviourFacing;  // bit 5, cleared by kind 33
 inline constexpr uint32_t kUnitAsideFlag = 0x40u;   // bit 6, cleared by kind 34
 // Second flag word bits.
 inline constexpr uint32_t kUnitStandsDown = 0x4u;          // bit 2: kind 34 stands the unit down

@@ -77,7 +77,7 @@ void HoldGuardStance(UnitRuntimeRecord* record, float angle) {
     KeepBehaviourTurning(record, angle);
     return;
   }
-  SetHoldRequest(record);
+  KeepBehaviour5(record);
 }
 
 void HoldBlockStance(UnitRuntimeRecord* record) {
@@ -302,7 +302,7 @@ void ActionTurnAwayFromPlayer(UnitRuntimeRecord* const* range) {
 void ActionDodgeRival(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
-  SetHoldRequest(record);
+  KeepBehaviour5(record);
   constexpr uint32_t kDodgeTicks = 90;
   if (GetKindElapsedTicks(record) > kDodgeTicks) FinishBehaviourKind(record);
 }

@@ -19,15 +19,28 @@ constexpr float kWideTurn = 0.7853982f;
 // The next waypoint toward the goal, planned for `unit` as the steered
 // unit of the block's behaviour context (put back afterwards, so a
 // handler called from outside the unit step plans for its own unit).
-UnitWaypoint NextWaypoint(UnitRuntimeRecord* unit, const hxgl::S_VECTOR4& point, int32_t node) {
+// `adjust` (may be null) says the planner found no open way nearer than
+// the point itself, so a heading straight at it is to be turned around
+// the obstacles.
+UnitWaypoint NextWaypoint(UnitRuntimeRecord* unit, const hxgl::S_VECTOR4& point, int32_t node,
+                          bool* adjust = nullptr) {
   UnitWaypoint waypoint{point, node};
+  if (adjust != nullptr) *adjust = false;
   BattleSimBlock* block = GetBattleSimBlock();
   if (block == nullptr) return waypoint;
   UnitRuntimeRecord* const saved = block->behaviour.current;
   block->behaviour.current = unit;
-  ComputeNextWaypoint(&block->behaviour, point, node, &waypoint);
+  const bool blind = ComputeNextWaypoint(&block->behaviour, point, node, &waypoint);
   block->behaviour.current = saved;
+  if (adjust != nullptr) *adjust = blind;
   return waypoint;
+}
+
+// The heading from the unit to its path point, turned around the
+// obstacles when the planner asked for it.
+float PathHeading(UnitRuntimeRecord* unit, const UnitWaypoint& waypoint, bool adjust) {
+  const float angle = HorizontalAngleTo(waypoint.point, unit->position);
+  return adjust ? AvoidObstacleHeading(unit, angle) : angle;
 }
 
 bool HasArrived(const UnitRuntimeRecord* unit, const hxgl::S_VECTOR4& point, int32_t node, float stop) {
@@ -84,12 +97,13 @@ bool MoveUnitToward(UnitRuntimeRecord* unit, const hxgl::S_VECTOR4& point, int32
   const float distance = HorizontalDistance(unit->position, point);
   const bool straight = direct && distance < kMoverDirectRange && !UnitAccepts(unit, kActorEventNoDirect);
   if (HasArrived(unit, point, node, stop)) return false;
-  const UnitWaypoint waypoint = NextWaypoint(unit, point, node);
+  bool adjust = false;
+  const UnitWaypoint waypoint = NextWaypoint(unit, point, node, &adjust);
   if (IsPathPointReached(unit, waypoint, stop)) {
     ResetBehaviourState(unit);
     return true;
   }
-  return StepAlong(unit, HorizontalAngleTo(waypoint.point, unit->position), straight);
+  return StepAlong(unit, PathHeading(unit, waypoint, adjust), straight);
 }
 
 bool MoveUnitTowardSimple(UnitRuntimeRecord* unit, const hxgl::S_VECTOR4& point, int32_t node, float stop) {
@@ -108,12 +122,13 @@ bool MoveUnitTowardPlain(UnitRuntimeRecord* unit, const hxgl::S_VECTOR4& point, 
   if (unit == nullptr) return false;
   if (IsActiveWithFlag2(unit, kUnitHeldInPlace)) return false;
   if (HasArrived(unit, point, node, stop)) return false;
-  const UnitWaypoint waypoint = NextWaypoint(unit, point, node);
+  bool adjust = false;
+  const UnitWaypoint waypoint = NextWaypoint(unit, point, node, &adjust);
   if (IsPathPointReached(unit, waypoint, kMoverPathPointReach)) {
     ResetBehaviourState(unit);
     return true;
   }
-  return StepAlong(unit, HorizontalAngleTo(waypoint.point, unit->position), false);
+  return StepAlong(unit, PathHeading(unit, waypoint, adjust), false);
 }
 
 bool MoveUnitToGroup(UnitRuntimeRecord* unit, float stop, bool direct) {

@@ -6,15 +6,18 @@
 // shorthands toward the unit's group and its target.
 //
 // The mover takes its next path point from the units' waypoint steering.
-// The actor-level collision avoidance and the test that sends a blocked
-// mounted unit to the simple mover belong to other owners and come
-// through UnitMoverOps (null until joined: no avoidance, never simple).
+// A mounted unit's collision avoidance is the random turn in place, and a
+// blocked mounted unit stops for the simple mover when it holds its mount
+// (the heading services' MaybeTurnInPlace and IsMountHoldWanted, as the
+// steering uses them); UnitMoverOps carries them so a test can put its
+// own (null: no avoidance, never simple).
 //
 // Threads: the thread that steps the battle frame (the unit step).
 
 #include <cstdint>
 
 #include "engine/core/math/vector4.h"
+#include "game/battle/behaviour/heading_place_services.h"
 
 struct UnitRuntimeRecord;
 
@@ -32,23 +35,26 @@ inline constexpr float kMoverPathPointReach = 120.0f;
 // The actor event under which a unit does not steer straight on.
 inline constexpr int32_t kActorEventNoDirect = 6;
 
-// What the mover asks of owners not built here.
+// The avoidance and the simple-mover test of a mounted unit.
 struct UnitMoverOps {
-  // The actor-level collision avoidance of a mounted unit heading along
-  // `angle`: true when it took over the unit's step.
-  bool (*avoidCollision)(UnitRuntimeRecord* unit, float angle) = nullptr;
+  // The collision avoidance of a mounted unit heading along `angle`: true
+  // when it took over the unit's step.
+  bool (*avoidCollision)(UnitRuntimeRecord* unit, float angle) = &MaybeTurnInPlace;
   // A blocked mounted unit is to stop and take the simple mover.
-  bool (*needsSimpleMover)(const UnitRuntimeRecord* unit) = nullptr;
+  bool (*needsSimpleMover)(const UnitRuntimeRecord* unit) = &IsMountHoldWanted;
 };
-// The services in use (all null until their owners join).
+// The operations in use (the defaults above unless a test put its own).
 UnitMoverOps& GetUnitMoverOps();
 
 // True while the unit is on its way (a turn or step was ordered); false
 // when it has arrived (its route node is `node` and its x/z distance to
 // `point` is at most `stop`), cannot move (active with second flag bit 9),
 // was stopped for the simple mover, or for a null unit. A unit with second
-// flag bit 21 answers what MoveUnitTowardSimple answers. The way to the
-// path point: a mounted unit (actor event 15) first lets the collision
+// flag bit 21 answers what MoveUnitTowardSimple answers. The heading to
+// the path point is turned around obstacles (AvoidObstacleHeading) when
+// the planner found no open way nearer than the point itself (the answer
+// of ComputeNextWaypoint). The way to the path point: a mounted unit
+// (actor event 15) first lets the collision
 // avoidance act; a blocked way turns the unit in place when the turn is
 // wider than pi/4, else a mounted unit starts a turning step (or stops for
 // the simple mover) and any other unit takes the plain turn; a free way

@@ -85,6 +85,10 @@ void TurnWithCode(UnitRuntimeRecord* record, float angle, uint64_t v, bool keep)
   SetBehaviourCode(record, v, keep);
 }
 
+void TurnWithCodeB(UnitRuntimeRecord* record, float angle, uint64_t v, bool keep) {
+  TurnWithCode(record, angle, v, keep);
+}
+
 void TurnPendingWithCode(UnitRuntimeRecord* record, float angle, uint64_t v, bool keep) {
   if (record == nullptr) return;
   record->flags |= kBehaviourTurning;
@@ -102,16 +106,21 @@ void ResetBehaviourState(UnitRuntimeRecord* record, uint32_t request, uint32_t p
   record->padWords[1] = parameter;
 }
 
+void ResetBehaviourStateCopy(UnitRuntimeRecord* record) { Begin(record, 0); }
+
 // ---------------------------------------------------- the named behaviours
 
 void ResetBehaviourStateB(UnitRuntimeRecord* record) { Begin(record, 0x1u); }
 void ResetBehaviourStateG(UnitRuntimeRecord* record) { Begin(record, 0x1u); }
 void ResetBehaviourStateH(UnitRuntimeRecord* record) { Begin(record, 0x2u); }
 void BeginBehaviour1(UnitRuntimeRecord* record) { Begin(record, 0x2u); }
+void BeginBehaviour1Copy(UnitRuntimeRecord* record) { Begin(record, 0x2u); }
 void BeginBehaviour2(UnitRuntimeRecord* record) { Begin(record, 0x4u); }
+void BeginBehaviour2Copy(UnitRuntimeRecord* record) { Begin(record, 0x4u); }
 void ResetBehaviourStateE(UnitRuntimeRecord* record) { Begin(record, 0x8u); }
 void BeginBehaviour4(UnitRuntimeRecord* record) { Begin(record, 0x10u); }
 void BeginBehaviour5(UnitRuntimeRecord* record) { Begin(record, 0x20u); }
+void BeginBehaviour5Copy(UnitRuntimeRecord* record) { Begin(record, 0x20u); }
 void ResetBehaviourStateC(UnitRuntimeRecord* record) { Begin(record, 0x10000u); }
 void BeginBehaviour18(UnitRuntimeRecord* record) { Begin(record, 0x40000u); }
 void BeginBehaviour0And14(UnitRuntimeRecord* record) { Begin(record, 0x4001u); }
@@ -121,6 +130,9 @@ void BeginBehaviour1And5And14(UnitRuntimeRecord* record) { Begin(record, 0x4022u
 void KeepBehaviour2(UnitRuntimeRecord* record) { Keep(record, 0x4u); }
 void ResetBehaviourStateD(UnitRuntimeRecord* record) { KeepClearingScratch(record, 0x8u); }
 void KeepBehaviour4(UnitRuntimeRecord* record) { Keep(record, 0x10u); }
+void ResetBehaviourStateF(UnitRuntimeRecord* record) { Keep(record, 0x20u); }
+void KeepBehaviour5(UnitRuntimeRecord* record) { Keep(record, 0x20u); }
+void KeepBehaviour5Copy(UnitRuntimeRecord* record) { Keep(record, 0x20u); }
 void KeepBehaviour3And4(UnitRuntimeRecord* record) { KeepClearingScratch(record, 0x18u); }
 void KeepBehaviour13(UnitRuntimeRecord* record) { Keep(record, 0x2000u); }
 void KeepBehaviour14(UnitRuntimeRecord* record) { Keep(record, 0x4000u); }
@@ -179,6 +191,9 @@ void TurnHoldBehaviour2(UnitRuntimeRecord* record, float angle) {
   record->flags |= kBehaviourTurning | kBehaviourKeepRequest;
 }
 
+void TurnHoldBehaviour2B(UnitRuntimeRecord* record, float angle) { TurnHoldBehaviour2(record, angle); }
+void TurnHoldBehaviour2C(UnitRuntimeRecord* record, float angle) { TurnHoldBehaviour2(record, angle); }
+
 bool TurnToStoredAngle(UnitRuntimeRecord* record) {
   if (record == nullptr || !QueryActorActionState(record->unit, kActorEventTurnToStored)) return false;
   record->turnLimit = record->heading;
@@ -199,6 +214,11 @@ void TurnUnitTo(UnitRuntimeRecord* record, float angle) {
   }
   record->flags &= ~(kBehaviourTurning | kBehaviourKeepRequest);
   WriteWord(record, 0);
+}
+
+bool IsTurnWithinHalfCircle(const UnitRuntimeRecord* record) {
+  return record != nullptr && (record->flags & kBehaviourFacing) != 0 && record->turnLimit >= -hxgl::kPi &&
+         record->turnLimit <= hxgl::kPi;
 }
 
 // ------------------------------------------------- the step's end and host

@@ -9,6 +9,10 @@
 // active. The end of a step (ResetWaitingPad) keeps only the active copy
 // when the change marker (0x400) is set, else clears the word.
 //
+// Several behaviours have a second entry with the same body (the ...Copy,
+// ...B and ...C names, and the letter names beside the descriptive ones):
+// the handlers that call them are listed by those names.
+//
 // Every operation sets the turn step byte to 0. The patterns:
 //   Begin     turn none, 0x200 and 0x400 cleared, the word written;
 //   Keep      turn none, 0x200 cleared; when no bit of V is active yet the
@@ -35,6 +39,10 @@ inline constexpr uint32_t kBehaviourTurning = 1u << 9;       // a turn is pendin
 inline constexpr uint32_t kBehaviourKeepRequest = 1u << 10;  // the word changed: its active copy is kept
 // Set by StartBehaviourTurn while the unit's actor is in its special mode.
 inline constexpr uint32_t kBehaviourActorSpecialMode = 1u << 13;
+// Flag word bit 5, the facing flag: the unit's wanted heading was turned
+// aside around an obstacle (set by the heading services, cleared by the
+// kind that holds the heading); IsTurnWithinHalfCircle tests it.
+inline constexpr uint32_t kBehaviourFacing = 1u << 5;
 // The record's second flag word: the unit holds its turn (TurnUnitTo).
 inline constexpr uint32_t kBehaviourHoldsTurn = 0x100u;
 // The destination flags the host change clears.
@@ -56,11 +64,14 @@ void SetBehaviourCode(UnitRuntimeRecord* record, uint64_t v, bool keep);
 // The turn marker cleared, the turn target `angle`, the step byte 0, then
 // SetBehaviourCode. TurnPendingWithCode sets the turn marker instead.
 void TurnWithCode(UnitRuntimeRecord* record, float angle, uint64_t v, bool keep);
+void TurnWithCodeB(UnitRuntimeRecord* record, float angle, uint64_t v, bool keep);  // as TurnWithCode
 void TurnPendingWithCode(UnitRuntimeRecord* record, float angle, uint64_t v, bool keep);
 
 // The Begin pattern with raw pad words (request = low half, parameter =
 // high half): the pad reset the handlers share.
 void ResetBehaviourState(UnitRuntimeRecord* record, uint32_t request = 0, uint32_t parameter = 0);
+// Begin with the empty set (V 0).
+void ResetBehaviourStateCopy(UnitRuntimeRecord* record);
 
 // ---------------------------------------------------- the named behaviours
 
@@ -69,10 +80,13 @@ void ResetBehaviourStateB(UnitRuntimeRecord* record);  // V 0x1 (0x800001)
 void ResetBehaviourStateG(UnitRuntimeRecord* record);  // V 0x1, the same body as B
 void ResetBehaviourStateH(UnitRuntimeRecord* record);  // V 0x2 (0x1000002)
 void BeginBehaviour1(UnitRuntimeRecord* record);       // V 0x2, the same body as H
+void BeginBehaviour1Copy(UnitRuntimeRecord* record);   // V 0x2
 void BeginBehaviour2(UnitRuntimeRecord* record);       // V 0x4
+void BeginBehaviour2Copy(UnitRuntimeRecord* record);   // V 0x4
 void ResetBehaviourStateE(UnitRuntimeRecord* record);  // V 0x8
 void BeginBehaviour4(UnitRuntimeRecord* record);       // V 0x10
 void BeginBehaviour5(UnitRuntimeRecord* record);       // V 0x20
+void BeginBehaviour5Copy(UnitRuntimeRecord* record);   // V 0x20
 void ResetBehaviourStateC(UnitRuntimeRecord* record);  // V 0x10000 (0x10000 / 0x80)
 void BeginBehaviour18(UnitRuntimeRecord* record);      // V 0x40000
 void BeginBehaviour0And14(UnitRuntimeRecord* record);  // V 0x4001
@@ -80,10 +94,14 @@ void BeginBehaviour1And14(UnitRuntimeRecord* record);  // V 0x4002
 void BeginBehaviour1And5And14(UnitRuntimeRecord* record);  // V 0x4022
 
 // Keep with a fixed set. D and KeepBehaviour3And4 also clear the record's
-// kind scratch byte. (V 0x20 is SetHoldRequest of the target services.)
+// kind scratch byte.
 void KeepBehaviour2(UnitRuntimeRecord* record);       // V 0x4
 void ResetBehaviourStateD(UnitRuntimeRecord* record);  // V 0x8
 void KeepBehaviour4(UnitRuntimeRecord* record);       // V 0x10
+// V 0x20, the hold: it starts only while behaviour 5 is not active yet.
+void ResetBehaviourStateF(UnitRuntimeRecord* record);
+void KeepBehaviour5(UnitRuntimeRecord* record);      // as F
+void KeepBehaviour5Copy(UnitRuntimeRecord* record);  // as F
 void KeepBehaviour3And4(UnitRuntimeRecord* record);   // V 0x18
 void KeepBehaviour13(UnitRuntimeRecord* record);      // V 0x2000
 void KeepBehaviour14(UnitRuntimeRecord* record);      // V 0x4000
@@ -115,6 +133,8 @@ void StartBehaviourTurnMarked(UnitRuntimeRecord* record, float angle);
 void SetBehaviourTurnValue(UnitRuntimeRecord* record, float angle);
 // TurnHold with V 0x4 (0x2000004 / 0).
 void TurnHoldBehaviour2(UnitRuntimeRecord* record, float angle);
+void TurnHoldBehaviour2B(UnitRuntimeRecord* record, float angle);
+void TurnHoldBehaviour2C(UnitRuntimeRecord* record, float angle);
 // Turn and word by the actor's answer: posts action event 7 to the unit's
 // actor; when accepted, the turn target is the record's heading, the word
 // 0, the change marker cleared and the turn marker set (true); else
@@ -124,6 +144,9 @@ bool TurnToStoredAngle(UnitRuntimeRecord* record);
 // `angle`, both markers set, the word only bit 36 (high half 0x10). Any
 // other: turn target `angle`, both markers cleared, the word 0.
 void TurnUnitTo(UnitRuntimeRecord* record, float angle);
+// Whether the record has the facing flag and a turn target in [-pi, pi]
+// (2 pi is none). False for null.
+bool IsTurnWithinHalfCircle(const UnitRuntimeRecord* record);
 
 // ------------------------------------------------- the step's end and host
 

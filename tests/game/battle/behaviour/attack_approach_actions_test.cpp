@@ -5,6 +5,7 @@
 #include <bit>
 
 #include "engine/core/math/math_constants.h"
+#include "game/actor/core/actor_services.h"
 #include "game/battle/behaviour/behaviour_kinds.h"
 #include "game/battle/behaviour/record_sync.h"
 #include "game/battle/behaviour/target_services.h"
@@ -15,6 +16,7 @@
 #include "game/battle/sim/group_ai_record.h"
 #include "game/battle/sim/sim_list.h"
 #include "tests/support/battle_target_fixture.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
@@ -389,6 +391,85 @@ TEST_F(AttackApproachTest, AnAmbushJoinsTheGroupsSquad) {
   slot.meetingPoint = unit_->position;
   data_->groups[7].weaponClass = 10;
   EXPECT_FALSE(CheckAmbush(unit_));
+}
+
+// Without a squad of its group the ambush opens a free slot on the target,
+// but only past every test: the distance, the group's losses, the 5 in 100
+// draw and the sight from 130 above the unit (the shot test: its stage
+// wall trace blocks it).
+TEST_F(AttackApproachTest, AnAmbushWithoutASquadOpensOneWhenTheTargetIsInSight) {
+  static bool walled = false;
+  static int32_t losses = 0;
+  ScopedServices<&GetActorServices, &InstallActorServices> actors;
+  actors->stageGridSegmentBlocked = [](const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*, int32_t, int32_t, float) {
+    return walled;
+  };
+  GetAttackApproachOps().groupLosses = [](const UnitRuntimeRecord*) { return losses; };
+  const uint32_t hit = SeedWhoseDrawIs([](uint32_t r) { return r % 100 < 5; });
+  const uint32_t miss = SeedWhoseDrawIs([](uint32_t r) { return r % 100 >= 5; });
+  struct Case {
+    const char* what;
+    float distance;
+    int32_t losses;
+    uint32_t seed;
+    bool walled;
+    bool opens;
+  } const cases[] = {
+      {"in sight", 3000.0f, 5, hit, false, true},
+      {"too near", 1500.0f, 5, hit, false, false},
+      {"too far", 8500.0f, 5, hit, false, false},
+      {"few losses", 3000.0f, 4, hit, false, false},
+      {"the draw fails", 3000.0f, 5, miss, false, false},
+      {"a wall between", 3000.0f, 5, hit, true, false},
+  };
+  for (const Case& c : cases) {
+    Fresh();
+    unit_->officerCategory = 1;
+    data_->groups[7].weaponClass = 28;
+    Bind(target_);
+    for (GatherSlot& slot : block_->behaviour.gatherSlots) {
+      ResetGatherSlot(&slot);
+      slot.timer = 60;
+    }
+    TargetAt(c.distance);
+    losses = c.losses;
+    walled = c.walled;
+    SetRandomSeed(c.seed);
+    EXPECT_EQ(CheckAmbush(unit_), c.opens) << c.what;
+    const GatherSlot& first = block_->behaviour.gatherSlots[0];
+    EXPECT_EQ(first.group == 7, c.opens) << c.what;
+    if (c.opens) {
+      EXPECT_EQ(first.anchorUnit, kTarget);
+      EXPECT_EQ(first.members[0], kUnit);
+    }
+  }
+  // The losses are the lost count of the unit's group record: the count,
+  // plus one for an occupied leader slot that is not a unit.
+  GetAttackApproachOps().groupLosses = AttackApproachOps{}.groupLosses;
+  struct Count {
+    int32_t reserve;
+    uint32_t occupied;
+    bool opens;
+  } const counts[] = {{5, 0u, true}, {4, 0u, false}, {4, 1u, true}};
+  for (const Count& n : counts) {
+    Fresh();
+    unit_->officerCategory = 1;
+    data_->groups[7].weaponClass = 28;
+    data_->groups[7].reserveCount = n.reserve;
+    data_->groups[7].occupiedMask = n.occupied;
+    data_->groups[7].boundMask = 0;
+    Bind(target_);
+    for (GatherSlot& slot : block_->behaviour.gatherSlots) {
+      ResetGatherSlot(&slot);
+      slot.timer = 60;
+    }
+    TargetAt(3000.0f);
+    walled = false;
+    SetRandomSeed(hit);
+    EXPECT_EQ(GetUnitGroupLostCount(unit_), n.reserve + static_cast<int32_t>(n.occupied));
+    EXPECT_EQ(CheckAmbush(unit_), n.opens) << n.reserve << " " << n.occupied;
+  }
+  EXPECT_EQ(GetUnitGroupLostCount(nullptr), 0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/core/math/math_constants.h"
+#include "engine/core/shared_random.h"
 #include "game/battle/behaviour/mount_states.h"
 #include "game/battle/behaviour/target_services.h"
 #include "game/battle/mode/battle_data_block.h"
@@ -83,6 +84,11 @@ TEST_F(MountMovesTest, TheMoversWalkTurnOrArrive) {
       {"probe blocked: turns", true, 0.2f, true, false},
   };
   const hxgl::S_VECTOR4 ahead{20500.0f, 0.0f, 23000.0f, 1.0f};
+  // The goal itself as the path point: behind closed cells the planner
+  // would ask for the heading to be turned (APathStepWithoutAnOpenWay...);
+  // and no random turn in place (AMountMayTurnInPlaceBeforeItMoves).
+  GetMountMoveOps().nextPathPoint = nullptr;
+  GetMountMoveOps().avoidCollision = nullptr;
   for (const Case& c : cases) {
     Fresh();
     mount_->facing = c.facing;
@@ -99,9 +105,10 @@ TEST_F(MountMovesTest, TheMoversWalkTurnOrArrive) {
   EXPECT_TRUE(MoveFreeActorToward(mount_, ahead, 4, 2500.0f));  // not its area
   // A path point already reached stops the mount, still on its way.
   GetMountMoveOps().nextPathPoint = [](MountRecord* m, const hxgl::S_VECTOR4&, int32_t, hxgl::S_VECTOR4* out,
-                                       int32_t* node) {
+                                       int32_t* node, bool* adjust) {
     *out = m->position;
     *node = 3;
+    *adjust = false;
     return true;
   };
   mount_->padWords[0] = kWalkWord;
@@ -116,6 +123,68 @@ TEST_F(MountMovesTest, TheMoversWalkTurnOrArrive) {
     EXPECT_TRUE(probe ? MoveFreeActorToward(mount_, ahead, 3, 120.0f) : MoveFreeActorTowardPlain(mount_, ahead, 3, 120.0f));
     EXPECT_FALSE(Walking()) << "probe " << probe;
     EXPECT_FALSE(Turning()) << "probe " << probe;
+  }
+}
+
+// A path step that found no open way nearer than its point asks for the
+// heading to be turned: ChooseMountHeading, which with every cell closed
+// ends on one drawn heading. Without the request the plain mover walks
+// straight at the point and draws nothing.
+TEST_F(MountMovesTest, APathStepWithoutAnOpenWayTurnsTheHeading) {
+  static bool asks = false;
+  GetMountMoveOps().nextPathPoint = [](MountRecord*, const hxgl::S_VECTOR4&, int32_t, hxgl::S_VECTOR4* out,
+                                       int32_t* node, bool* adjust) {
+    *out = hxgl::S_VECTOR4{20500.0f, 0.0f, 23000.0f, 1.0f};
+    *node = 3;
+    *adjust = asks;
+    return true;
+  };
+  GetMountMoveOps().avoidCollision = nullptr;
+  const hxgl::S_VECTOR4 goal{20500.0f, 0.0f, 25000.0f, 1.0f};
+  for (const bool ask : {false, true}) {
+    Fresh();
+    Walled() = true;
+    asks = ask;
+    SetRandomSeed(91);
+    EXPECT_TRUE(MoveFreeActorTowardPlain(mount_, goal, 3, 120.0f)) << ask;
+    EXPECT_EQ(GetRandomSeed() != 91u, ask) << "only the turned heading draws";
+  }
+}
+
+// The movers' own avoidance is the mount steering's random turn in place:
+// one draw always; 90 or more with the way more than pi/4 off the facing
+// turns the mount where it stands (the keep flag cleared), any other draw
+// leaves the wide turn to the mover (the keep flag set).
+TEST_F(MountMovesTest, AMountMayTurnInPlaceBeforeItMoves) {
+  GetMountMoveOps().nextPathPoint = nullptr;
+  const hxgl::S_VECTOR4 ahead{20500.0f, 0.0f, 23000.0f, 1.0f};
+  enum class Ends { InPlace, Turning, Walking };
+  struct Case {
+    const char* what;
+    float facing;
+    bool high;  // the draw is 90 or more
+    Ends ends;
+  } const cases[] = {
+      {"the draw turns it in place", 1.5f, true, Ends::InPlace},
+      {"another draw leaves the turn to the mover", 1.5f, false, Ends::Turning},
+      {"within pi/4 it walks on", 0.2f, true, Ends::Walking},
+  };
+  for (const bool probe : {true, false}) {
+    for (const Case& c : cases) {
+      Fresh();
+      mount_->facing = c.facing;
+      SeedNextDraw([&c](uint32_t r) { return (r % 100 >= 90) == c.high; });
+      const uint32_t seed = GetRandomSeed();
+      EXPECT_TRUE(probe ? MoveFreeActorToward(mount_, ahead, 3, 120.0f) : MoveFreeActorTowardPlain(mount_, ahead, 3, 120.0f))
+          << c.what;
+      EXPECT_NE(GetRandomSeed(), seed) << c.what;
+      EXPECT_EQ(Walking(), c.ends == Ends::Walking) << c.what;
+      EXPECT_EQ(Turning(), c.ends == Ends::Turning) << c.what;
+      if (c.ends == Ends::InPlace) {
+        EXPECT_NEAR(mount_->turnTarget, 0.0f, 0.01f) << c.what;
+        EXPECT_EQ(mount_->flags & kMountKeepTurnTarget, 0u) << c.what;
+      }
+    }
   }
 }
 
@@ -222,6 +291,18 @@ TEST_F(MountMovesTest, ApproachNodeAndReturnRules) {
   Run(8);
   EXPECT_TRUE(Done());
   EXPECT_NE(mount_->flags & kMountRelease, 0u);
+  // Owned by a local player's unit it heads for a gathering node instead.
+  simServices_->playerUnit = [](int32_t player) { return player == 1 ? int32_t{30} : int32_t{kSimNoUnit}; };
+  for (const int32_t owner : {30, 31}) {
+    Fresh();
+    mount_->ownerArmy = 250;
+    mount_->ownerUnit = owner;
+    EXPECT_EQ(MountRidesWithLocalPlayer(mount_), owner == 30) << owner;
+    Run(8);
+    EXPECT_EQ(Done(), owner != 30) << owner;
+    EXPECT_EQ((mount_->flags & kMountRelease) != 0, owner != 30) << owner;
+  }
+  EXPECT_FALSE(MountRidesWithLocalPlayer(nullptr));
   // To the base: only from a gate or wall node (or the tested state).
   Fresh();
   Run(5);

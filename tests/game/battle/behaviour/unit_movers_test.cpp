@@ -6,8 +6,11 @@
 
 #include "engine/core/math/math_constants.h"
 #include "game/battle/behaviour/behaviour_kinds.h"
+#include "game/battle/behaviour/grid_point_queries.h"
+#include "game/battle/behaviour/heading_place_services.h"
 #include "game/battle/behaviour/target_services.h"
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/sim/battle_sim_block.h"
 #include "tests/support/battle_target_fixture.h"
 
 namespace {
@@ -213,6 +216,69 @@ TEST_F(UnitMoversTest, TheSimpleMoverTurnsPlainlyTowardAFarPoint) {
   EXPECT_TRUE(MoveUnitToward(unit_, ahead, 3, 120.0f, true));
   EXPECT_LT(std::fabs(unit_->turnLimit), 0.5f);
   EXPECT_EQ(unit_->padWords[0], 0u);  // the plain turn, not a run
+}
+
+// A mounted unit's own avoidance is the random turn in place: one draw in
+// five above 79 turns a unit more than pi/4 off its way where it stands
+// (TurnUnitTo: no pending turn marker); any other draw leaves the free way
+// to the requested heading (the turn marker set). On foot nothing is drawn.
+TEST_F(UnitMoversTest, AMountedUnitMayTurnInPlaceBeforeItMoves) {
+  StandOnArea3();
+  GetUnitMoverOps() = UnitMoverOps{};
+  const hxgl::S_VECTOR4 ahead{10000.0f, 0.0f, 11000.0f, 1.0f};
+  const uint32_t turns = SeedWhoseDrawIs([](uint32_t r) { return r % 100 > 79; });
+  const uint32_t stays = SeedWhoseDrawIs([](uint32_t r) { return r % 100 <= 79; });
+  struct Case {
+    const char* what;
+    bool mounted;
+    float heading;
+    uint32_t seed;
+    bool pendingTurn;
+    bool draws;
+  } const cases[] = {
+      {"the draw turns it in place", true, hxgl::kHalfPi, turns, false, true},
+      {"another draw requests the heading", true, hxgl::kHalfPi, stays, true, true},
+      {"within pi/4 the draw does not turn it", true, 0.2f, turns, true, true},
+      {"on foot nothing is drawn", false, hxgl::kHalfPi, turns, true, false},
+  };
+  for (const Case& c : cases) {
+    unit_->node = 3;
+    unit_->flags = kUnitRuntimeActive;
+    unit_->heading = c.heading;
+    Action(kUnit).events = c.mounted ? uint64_t{1} << kActorEventMounted : 0;
+    SetRandomSeed(c.seed);
+    EXPECT_TRUE(MoveUnitToward(unit_, ahead, 3, 120.0f, false)) << c.what;
+    EXPECT_EQ((unit_->flags & kBehaviourTurning) != 0, c.pendingTurn) << c.what;
+    EXPECT_LT(std::fabs(unit_->turnLimit), 0.5f) << c.what;
+    EXPECT_EQ(GetRandomSeed() != c.seed, c.draws) << c.what;
+  }
+}
+
+// When the planner finds no open way nearer than the point itself (here:
+// the unit's own coarse cell is taken), the heading straight at it is
+// turned around the obstacles: with a wall in every direction none of the
+// turned tries passes, the heading is drawn and the unit's turned-aside
+// flag is set. With its own cell free the planner finds a way, and the
+// same walls leave the heading straight at the point.
+TEST_F(UnitMoversTest, AHeadingWithoutAnOpenWayIsTurnedAroundTheObstacles) {
+  actorServices_->stageGridSegmentBlocked = [](const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*, int32_t, int32_t,
+                                               float) { return true; };
+  StandOnArea3();
+  const hxgl::S_VECTOR4 ahead{10000.0f, 0.0f, 11000.0f, 1.0f};
+  const CoarseCell own = CoarseCellAt(unit_->position);
+  for (const bool taken : {false, true}) {
+    unit_->node = 3;
+    unit_->flags = kUnitRuntimeActive;
+    unit_->heading = 0.0f;
+    block_->workArea[own.z * (kSimOccupancySide / 8) + own.x / 8] = taken ? static_cast<uint8_t>(1u << (own.x % 8)) : 0;
+    SetRandomSeed(77);
+    EXPECT_TRUE(MoveUnitToward(unit_, ahead, 3, 120.0f, false)) << taken;
+    EXPECT_EQ((unit_->flags & kUnitHeadingAvoided) != 0, taken) << taken;
+    EXPECT_EQ(GetRandomSeed() != 77u, taken) << "only the drawn heading steps the generator";
+    if (!taken) {
+      EXPECT_LT(std::fabs(unit_->turnLimit), 0.5f);
+    }
+  }
 }
 
 }  // namespace

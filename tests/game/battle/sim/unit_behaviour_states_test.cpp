@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 
 #include "engine/core/math/math_constants.h"
 #include "game/battle/sim/battle_sim_services.h"
@@ -37,14 +38,18 @@ TEST(UnitBehaviourStatesTest, BeginWritesBothCopiesAndClearsTheMarkers) {
     uint32_t high;
   } const cases[] = {
       {[](UnitRuntimeRecord* r) { ResetBehaviourState(r); }, 0, 0},
+      {ResetBehaviourStateCopy, 0, 0},
       {ResetBehaviourStateB, 0x800001u, 0},
       {ResetBehaviourStateG, 0x800001u, 0},
       {ResetBehaviourStateH, 0x1000002u, 0},
       {BeginBehaviour1, 0x1000002u, 0},
+      {BeginBehaviour1Copy, 0x1000002u, 0},
       {BeginBehaviour2, 0x2000004u, 0},
+      {BeginBehaviour2Copy, 0x2000004u, 0},
       {ResetBehaviourStateE, 0x4000008u, 0},
       {BeginBehaviour4, 0x8000010u, 0},
       {BeginBehaviour5, 0x10000020u, 0},
+      {BeginBehaviour5Copy, 0x10000020u, 0},
       {ResetBehaviourStateC, 0x10000u, 0x80u},
       {BeginBehaviour18, 0x40000u, 0x200u},
       {BeginBehaviour0And14, 0x804001u, 0x20u},
@@ -78,6 +83,19 @@ TEST(UnitBehaviourStatesTest, KeepLeavesAnActiveBehaviourAndStartsAnInactiveOne)
   EXPECT_EQ(record.flags & (kBehaviourTurning | kBehaviourKeepRequest), 0u);
   EXPECT_EQ(record.turnLimit, hxgl::kTwoPi);
   EXPECT_EQ(record.turnStep, 0);
+  // The hold itself (V 0x20) under each of its names: the same.
+  for (void (*hold)(UnitRuntimeRecord*) : {ResetBehaviourStateF, KeepBehaviour5, KeepBehaviour5Copy}) {
+    UnitRuntimeRecord active = Record();
+    active.flags |= kBehaviourTurning;
+    active.turnLimit = 1.0f;
+    SetWord(&active, 0x10000000u, 0);
+    hold(&active);
+    EXPECT_EQ(active.padWords[0], 0x10000000u);
+    EXPECT_EQ(active.flags & (kBehaviourTurning | kBehaviourKeepRequest), 0u);
+    EXPECT_EQ(active.turnLimit, hxgl::kTwoPi);
+    EXPECT_EQ(active.turnStep, 0);
+    hold(nullptr);
+  }
 
   // Not active yet: both copies and the change marker.
   struct Case {
@@ -88,6 +106,8 @@ TEST(UnitBehaviourStatesTest, KeepLeavesAnActiveBehaviourAndStartsAnInactiveOne)
   } const cases[] = {
       {KeepBehaviour2, 0x2000004u, 0, false},   {ResetBehaviourStateD, 0x4000008u, 0, true},
       {KeepBehaviour4, 0x8000010u, 0, false},   {KeepBehaviour3And4, 0xC000018u, 0, true},
+      {ResetBehaviourStateF, 0x10000020u, 0, false}, {KeepBehaviour5, 0x10000020u, 0, false},
+      {KeepBehaviour5Copy, 0x10000020u, 0, false},
       {KeepBehaviour13, 0x2000u, 0x10u, false}, {KeepBehaviour14, 0x4000u, 0x20u, false},
       {KeepBehaviour15, 0x8000u, 0x40u, false}, {KeepBehaviour17, 0x20000u, 0x100u, false},
       {KeepBehaviour4And14, 0x8004010u, 0x20u, false}, {KeepBehaviour5And14, 0x10004020u, 0x20u, false},
@@ -111,10 +131,17 @@ TEST(UnitBehaviourStatesTest, TurnPatternsSetTheirMarkers) {
   EXPECT_EQ(record.turnLimit, 1.5f);
   EXPECT_EQ(record.padWords[0], 0u);
 
-  UnitRuntimeRecord hold = Record();
-  TurnHoldBehaviour2(&hold, 0.5f);
-  EXPECT_EQ(hold.flags & (kBehaviourTurning | kBehaviourKeepRequest), kBehaviourTurning | kBehaviourKeepRequest);
-  EXPECT_EQ(hold.padWords[0], 0x2000004u);
+  for (void (*turnHold)(UnitRuntimeRecord*, float) : {TurnHoldBehaviour2, TurnHoldBehaviour2B, TurnHoldBehaviour2C}) {
+    UnitRuntimeRecord hold = Record();
+    SetWord(&hold, 0x10000000u, 0x20u);
+    turnHold(&hold, 0.5f);
+    EXPECT_EQ(hold.flags & (kBehaviourTurning | kBehaviourKeepRequest), kBehaviourTurning | kBehaviourKeepRequest);
+    EXPECT_EQ(hold.padWords[0], 0x2000004u);
+    EXPECT_EQ(hold.padWords[1], 0u);
+    EXPECT_EQ(hold.turnLimit, 0.5f);
+    EXPECT_EQ(hold.turnStep, 0);
+    turnHold(nullptr, 0.5f);
+  }
 
   // TurnKeep: the word stays while behaviour 3 is active, the turn is set.
   UnitRuntimeRecord keep = Record();
@@ -186,10 +213,17 @@ TEST(UnitBehaviourStatesTest, SetBehaviourCodeAndTheTurnForms) {
   SetBehaviourCode(&record, 0x20, false);
   EXPECT_EQ(record.flags & kBehaviourKeepRequest, 0u);
 
-  TurnWithCode(&record, 1.0f, 0x4000, false);
-  EXPECT_EQ(record.flags & kBehaviourTurning, 0u);
-  EXPECT_EQ(record.turnLimit, 1.0f);
-  EXPECT_EQ(record.padWords[1], 0x20u);
+  for (void (*turn)(UnitRuntimeRecord*, float, uint64_t, bool) : {TurnWithCode, TurnWithCodeB}) {
+    record.flags |= kBehaviourTurning | kBehaviourKeepRequest;
+    record.turnStep = 3;
+    turn(&record, 1.0f, 0x4000, false);
+    EXPECT_EQ(record.flags & (kBehaviourTurning | kBehaviourKeepRequest), 0u);
+    EXPECT_EQ(record.turnLimit, 1.0f);
+    EXPECT_EQ(record.turnStep, 0);
+    EXPECT_EQ(record.padWords[0], 0x4000u);
+    EXPECT_EQ(record.padWords[1], 0x20u);
+    turn(nullptr, 0.0f, 1, true);
+  }
   TurnPendingWithCode(&record, 2.0f, 0x4000, true);
   EXPECT_NE(record.flags & kBehaviourTurning, 0u);
   EXPECT_EQ(record.flags & kBehaviourKeepRequest, 0u);  // already active
@@ -256,6 +290,29 @@ TEST(UnitBehaviourStatesTest, TurnUnitToHoldsOnlyForAnActiveHoldingUnit) {
   EXPECT_EQ(inactive.padWords[1], 0u);
   EXPECT_EQ(inactive.flags & (kBehaviourTurning | kBehaviourKeepRequest), 0u);
   EXPECT_EQ(inactive.turnLimit, 0.5f);
+}
+
+TEST(UnitBehaviourStatesTest, IsTurnWithinHalfCircleNeedsTheFacingFlagAndATurnInRange) {
+  struct Case {
+    uint32_t flags;
+    float turn;
+    bool within;
+  } const cases[] = {
+      {kBehaviourFacing, 0.0f, true},
+      {kBehaviourFacing, hxgl::kPi, true},
+      {kBehaviourFacing, -hxgl::kPi, true},
+      {kBehaviourFacing, hxgl::kTwoPi, false},  // no turn
+      {kBehaviourFacing, -3.5f, false},
+      {kBehaviourFacing, std::numeric_limits<float>::quiet_NaN(), false},
+      {kBehaviourTurning | kBehaviourKeepRequest, 0.5f, false},  // the markers are not the facing flag
+  };
+  for (const Case& c : cases) {
+    UnitRuntimeRecord record = Record();
+    record.flags = c.flags;
+    record.turnLimit = c.turn;
+    EXPECT_EQ(IsTurnWithinHalfCircle(&record), c.within) << c.flags << " " << c.turn;
+  }
+  EXPECT_FALSE(IsTurnWithinHalfCircle(nullptr));
 }
 
 TEST(UnitBehaviourStatesTest, TurnToStoredAngleNeedsTheActorsAnswer) {

@@ -80,6 +80,8 @@ TEST_F(BattleDataLifeTest, ConstructionSetUpAndReleaseGiveTheirValuesAndEveryByt
   EXPECT_EQ(block->areas[3].base, 20);
   EXPECT_EQ(block->sideOrder.sideRows[1][6], -1);
   EXPECT_EQ(block->header[2].wordD, -1);
+  EXPECT_EQ(block->formations.records[40].spacing[1], 10);
+  EXPECT_EQ(block->formations.records[40].slots[0], 0x80);
 
   UseStaticPlayerBlock();
   ClearCurrentBattlePlayerBlock();
@@ -246,8 +248,14 @@ TEST_F(BattleDataLifeTest, ASetUpAgainPutsEveryRecordItOwnsBack) {
       {"tally id", [](BattleDataBlock& b) { b.tallies.id = 3; }, [](const BattleDataBlock& b) { return int64_t{b.tallies.id}; }, -1},
       {"last tally", [](BattleDataBlock& b) { b.tallies.counters[kBattleTallyCounters - 1] = 8; },
        [](const BattleDataBlock& b) { return int64_t{b.tallies.counters[kBattleTallyCounters - 1]}; }, 0},
-      {"formation word", [](BattleDataBlock& b) { b.formations.records[63].words[7] = 5; },
-       [](const BattleDataBlock& b) { return int64_t{b.formations.records[63].words[7]}; }, 0},
+      {"formation word", [](BattleDataBlock& b) { b.formations.records[63].word = 5; },
+       [](const BattleDataBlock& b) { return int64_t{b.formations.records[63].word}; }, 0},
+      {"formation rank", [](BattleDataBlock& b) { b.formations.records[63].ranks[0] = 1; },
+       [](const BattleDataBlock& b) { return int64_t{b.formations.records[63].ranks[0]}; }, 3},
+      {"formation slot", [](BattleDataBlock& b) { b.formations.records[0].slots[15] = 2; },
+       [](const BattleDataBlock& b) { return int64_t{b.formations.records[0].slots[15]}; }, 0x80},
+      {"formation kind", [](BattleDataBlock& b) { b.formations.records[0].kind = 0; },
+       [](const BattleDataBlock& b) { return int64_t{b.formations.records[0].kind}; }, 2},
       {"formation closing word", [](BattleDataBlock& b) { b.formations.closingWord = 6; },
        [](const BattleDataBlock& b) { return int64_t{b.formations.closingWord}; }, 0},
       {"task phase", [](BattleDataBlock& b) { b.taskPhase = 59; }, [](const BattleDataBlock& b) { return int64_t{b.taskPhase}; }, 0},

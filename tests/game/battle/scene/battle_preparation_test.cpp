@@ -106,9 +106,12 @@ TEST_F(BattleDataLifeTest, ConstructionSetUpAndReleaseGiveTheirValuesAndEveryByt
   ASSERT_NE(state, nullptr);
   BaseRouteWork* hops = GetBaseRouteWork();
   ASSERT_NE(hops, nullptr);
+  void* work = GetBattleWorkBlock();
+  ASSERT_NE(work, nullptr);
   SetupBattleData(block);
   EXPECT_EQ(GetRouteTableState(), state);
   EXPECT_EQ(GetBaseRouteWork(), hops);
+  EXPECT_EQ(GetBattleWorkBlock(), work);
 
   ReleaseBattleSystems();
   EXPECT_EQ(GetBattleDataBlock(), nullptr);

@@ -158,7 +158,8 @@ inline void FillBattleForSave(BattleDataBlock* b) {
     unit.itemSlots[0] = 20 + u;
   }
   b->tallies.counters[3] = 77;
-  b->formations.records[2].words[1] = 5;
+  b->formations.records[2].ranks[1] = 5;
+  b->formations.records[9].halves[2] = 0x1234;
   b->taskPhase = 17;
   b->hintPlayer = 2;  // both players
   b->eventBits = 0x80000010u;

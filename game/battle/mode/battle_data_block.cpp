@@ -104,7 +104,7 @@ BattleDataBlock* ConstructBattleData(BattleDataBlock* block) {
   ResetRouteZoneLists(block);
   ConstructMapRecord(block);
   ResetBattleTallies(&block->tallies);
-  block->formations = BattleFormationArea{};
+  ResetBattleFormationArea(&block->formations);
   for (int32_t i = 0; i < 64; ++i) block->permutation[i] = static_cast<uint8_t>(i);
   block->permutationCount = 0;
   block->smallWork = nullptr;
@@ -217,6 +217,12 @@ void SetupBattleMapRecord(BattleMapRecord* map) {
   }
   for (BattleMapRecord::WeaponDropSlot& drop : map->weaponDrops) drop = {-1, -1, 0};
   map->rewardWord = 0;
+}
+
+void ResetBattleFormationArea(BattleFormationArea* area) {
+  if (area == nullptr) return;
+  for (BattleFormationRecord& record : area->records) InitFormationDefaults(&record);
+  area->closingWord = 0;
 }
 
 void ResetBattleTallies(BattleTallies* tallies) {

@@ -25,6 +25,7 @@
 #include "game/battle/mode/battle_purpose_slots.h"
 #include "game/battle/mode/battle_setup_records.h"
 #include "game/battle/mode/battle_values.h"
+#include "game/battle/mode/record_initialisers.h"
 
 // ------------------------------------------------------------------ sentinels
 inline constexpr int32_t kBattleDataSides = 2;
@@ -940,13 +941,16 @@ struct BattleTallies {
   int32_t counters[kBattleTallyCounters];
 };
 
-struct BattleFormationRecord {
-  int32_t words[8];
-};
+// The formation area: a record of packed formation settings per
+// formation, then the closing word.
+using BattleFormationRecord = FormationDefaults;
 struct BattleFormationArea {
   BattleFormationRecord records[kBattleFormations];
   int32_t closingWord;
 };
+// Every record to its defaults (InitFormationDefaults), the closing word 0:
+// the area as construction and each new battle's set-up leave it.
+void ResetBattleFormationArea(BattleFormationArea* area);
 
 inline constexpr int32_t kOfficerBitSets = 4;
 inline constexpr int32_t kOfficerBitRows = 2360;

@@ -319,13 +319,24 @@ void MoveRing(Io& io, R& ring) {
   io.I16(ring.capacity);
 }
 
+static_assert(kFormationSaveEntryBytes == sizeof(int32_t) + 4 * sizeof(uint16_t) +
+                                             sizeof(FormationDefaults::spacing) + sizeof(FormationDefaults::ranks) +
+                                             sizeof(FormationDefaults::slots) + sizeof(FormationDefaults::kinds) + 1);
+
 template <typename Io, typename R>
 void MoveTallyArea(Io& io, R& block) {
   io.U32(block.tallies.word);
   io.I32(block.tallies.id);
   for (auto& v : block.tallies.counters) io.I32(v);
   for (auto& record : block.formations.records) {
-    for (auto& v : record.words) io.I32(v);
+    io.I32(record.word);
+    io.U16(record.half);
+    for (auto& v : record.halves) io.U16(v);
+    for (auto& v : record.spacing) io.U8(v);
+    for (auto& v : record.ranks) io.U8(v);
+    for (auto& v : record.slots) io.U8(v);
+    for (auto& v : record.kinds) io.U8(v);
+    io.U8(record.kind);
   }
   io.I32(block.formations.closingWord);
   for (auto& v : block.permutation) io.U8(v);
@@ -697,7 +708,7 @@ bool ReadTallyArea(const uint8_t* entry, BattleDataBlock* block) {
     BattleArmyRing freeArmies;
     BattleUnitIndexQueues unitQueues;
   };
-  Holder h;
+  Holder h{};
   h.unitQueues = block->unitQueues;
   SaveEntryReader io(entry, kTallyAreaBytes);
   MoveTallyArea(io, h);

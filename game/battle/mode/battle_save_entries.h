@@ -35,6 +35,8 @@ inline constexpr uint32_t kSideEntryBytes = 360;
 inline constexpr uint32_t kArmyEntryBytes = 216;
 inline constexpr uint32_t kGroupEntryBytes = 104;
 inline constexpr uint32_t kTallyAreaBytes = 4540;
+// A formation record inside the tally area (its two unwritten bytes left out).
+inline constexpr uint32_t kFormationSaveEntryBytes = 45;
 inline constexpr uint32_t kSideSetupSaveEntryBytes = 284;
 
 // The game-mode state entry: the game-mode state's saved image

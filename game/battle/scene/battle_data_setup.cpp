@@ -80,7 +80,7 @@ void SetupBattleData(BattleDataBlock* block) {
   // phase; the map record's run-time part (missions, marks, link edits)
   // back to its new-battle values, what the battle files give it kept
   // until they fill it again.
-  block->formations = BattleFormationArea{};
+  ResetBattleFormationArea(&block->formations);
   SetupBattleMapRecord(&block->map);
   ResetRouteZoneLists(block);
   ResetBattleTallies(&block->tallies);

@@ -63,7 +63,7 @@ void ResetBattleRecords(BattleDataBlock* block) {
   // The last battle's messages are not this battle's.
   ResetBattleMessageTable(GetBattleMessageTable());
   QueueUnitIndices(&block->unitQueues, kBattleUnits);
-  block->formations = BattleFormationArea{};
+  ResetBattleFormationArea(&block->formations);
   // The map record back to its defaults (its set-up part with it: the
   // request's set-up is the preparation's and is not run again), the first
   // officer-row set filled again from the master rows.

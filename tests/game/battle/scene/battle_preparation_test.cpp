@@ -80,6 +80,8 @@ TEST_F(BattleDataLifeTest, ConstructionSetUpAndReleaseGiveTheirValuesAndEveryByt
   EXPECT_EQ(block->areas[3].base, 20);
   EXPECT_EQ(block->sideOrder.sideRows[1][6], -1);
   EXPECT_EQ(block->header[2].wordD, -1);
+  EXPECT_EQ(block->formations.records[40].spacing[1], 10);
+  EXPECT_EQ(block->formations.records[40].slots[0], 0x80);
 
   UseStaticPlayerBlock();
   ClearCurrentBattlePlayerBlock();
@@ -104,9 +106,12 @@ TEST_F(BattleDataLifeTest, ConstructionSetUpAndReleaseGiveTheirValuesAndEveryByt
   ASSERT_NE(state, nullptr);
   BaseRouteWork* hops = GetBaseRouteWork();
   ASSERT_NE(hops, nullptr);
+  void* work = GetBattleWorkBlock();
+  ASSERT_NE(work, nullptr);
   SetupBattleData(block);
   EXPECT_EQ(GetRouteTableState(), state);
   EXPECT_EQ(GetBaseRouteWork(), hops);
+  EXPECT_EQ(GetBattleWorkBlock(), work);
 
   ReleaseBattleSystems();
   EXPECT_EQ(GetBattleDataBlock(), nullptr);
@@ -226,6 +231,83 @@ TEST_F(BattleDataLifeTest, ASetUpAgainClearsTheMapRecordsRunTimePartOnly) {
   EXPECT_EQ(map.flag, 7);
   EXPECT_EQ(map.armyFlags[3], 0x40u);
   EXPECT_EQ(map.palettes[1][9], 5);
+}
+
+// A block set up again (the next battle of the same scene, a front-end
+// set-up after a battle) starts from the new-battle values: every record
+// the set-up owns is put back, whatever the last battle left in it.
+TEST_F(BattleDataLifeTest, ASetUpAgainPutsEveryRecordItOwnsBack) {
+  AllocBattleSystems();
+  BattleDataBlock* block = GetBattleDataBlock();
+  ASSERT_NE(block, nullptr);
+  struct Case {
+    const char* field;
+    void (*dirty)(BattleDataBlock&);
+    int64_t (*read)(const BattleDataBlock&);
+    int64_t expected;
+  };
+  const Case cases[] = {
+      {"tally word", [](BattleDataBlock& b) { b.tallies.word = 4; }, [](const BattleDataBlock& b) { return int64_t{b.tallies.word}; }, 0},
+      {"tally id", [](BattleDataBlock& b) { b.tallies.id = 3; }, [](const BattleDataBlock& b) { return int64_t{b.tallies.id}; }, -1},
+      {"last tally", [](BattleDataBlock& b) { b.tallies.counters[kBattleTallyCounters - 1] = 8; },
+       [](const BattleDataBlock& b) { return int64_t{b.tallies.counters[kBattleTallyCounters - 1]}; }, 0},
+      {"formation word", [](BattleDataBlock& b) { b.formations.records[63].word = 5; },
+       [](const BattleDataBlock& b) { return int64_t{b.formations.records[63].word}; }, 0},
+      {"formation rank", [](BattleDataBlock& b) { b.formations.records[63].ranks[0] = 1; },
+       [](const BattleDataBlock& b) { return int64_t{b.formations.records[63].ranks[0]}; }, 3},
+      {"formation slot", [](BattleDataBlock& b) { b.formations.records[0].slots[15] = 2; },
+       [](const BattleDataBlock& b) { return int64_t{b.formations.records[0].slots[15]}; }, 0x80},
+      {"formation kind", [](BattleDataBlock& b) { b.formations.records[0].kind = 0; },
+       [](const BattleDataBlock& b) { return int64_t{b.formations.records[0].kind}; }, 2},
+      {"formation closing word", [](BattleDataBlock& b) { b.formations.closingWord = 6; },
+       [](const BattleDataBlock& b) { return int64_t{b.formations.closingWord}; }, 0},
+      {"task phase", [](BattleDataBlock& b) { b.taskPhase = 59; }, [](const BattleDataBlock& b) { return int64_t{b.taskPhase}; }, 0},
+      {"zone active", [](BattleDataBlock& b) { b.routeZones[4].active = 1; },
+       [](const BattleDataBlock& b) { return int64_t{b.routeZones[4].active}; }, 0},
+      {"zone node flag", [](BattleDataBlock& b) { b.routeZones[0].nodeFlag = 1; },
+       [](const BattleDataBlock& b) { return int64_t{b.routeZones[0].nodeFlag}; }, 0},
+      {"zone list", [](BattleDataBlock& b) { b.routeZones[2].list = b.zonePool; },
+       [](const BattleDataBlock& b) { return int64_t{b.routeZones[2].list != nullptr}; }, 0},
+      {"zone value", [](BattleDataBlock& b) { b.routeZones[1].value = 0; },
+       [](const BattleDataBlock& b) { return int64_t{b.routeZones[1].value}; }, 3},
+      {"permutation entry", [](BattleDataBlock& b) { b.permutation[17] = 2; },
+       [](const BattleDataBlock& b) { return int64_t{b.permutation[17]}; }, 17},
+      {"permutation count", [](BattleDataBlock& b) { b.permutationCount = 64; },
+       [](const BattleDataBlock& b) { return int64_t{b.permutationCount}; }, 2},
+      {"army index", [](BattleDataBlock& b) { b.armies[249].index = 3; },
+       [](const BattleDataBlock& b) { return int64_t{b.armies[249].index}; }, 249},
+      {"army side", [](BattleDataBlock& b) { b.armies[7].side = 1; },
+       [](const BattleDataBlock& b) { return int64_t{b.armies[7].side}; }, kBattleNoSide},
+      {"group index", [](BattleDataBlock& b) { b.groups[599].index = kBattleNoGroup; },
+       [](const BattleDataBlock& b) { return int64_t{b.groups[599].index}; }, 599},
+      {"group army", [](BattleDataBlock& b) { b.groups[12].army = 4; },
+       [](const BattleDataBlock& b) { return int64_t{b.groups[12].army}; }, kBattleNoArmy},
+      {"group pool", [](BattleDataBlock& b) { b.groups[12].freeHead = 29; },
+       [](const BattleDataBlock& b) { return int64_t{b.groups[12].freeHead}; }, 0},
+      {"unit index", [](BattleDataBlock& b) { b.units[149].index = kBattleNoUnit; },
+       [](const BattleDataBlock& b) { return int64_t{b.units[149].index}; }, 149},
+      {"unit side", [](BattleDataBlock& b) { b.units[3].side = 0; },
+       [](const BattleDataBlock& b) { return int64_t{b.units[3].side}; }, kBattleNoSide},
+      {"unit group", [](BattleDataBlock& b) { b.units[3].group = 5; },
+       [](const BattleDataBlock& b) { return int64_t{b.units[3].group}; }, kBattleNoGroup},
+      {"unit slot", [](BattleDataBlock& b) { b.units[3].word30 = 2; },
+       [](const BattleDataBlock& b) { return int64_t{b.units[3].word30}; }, 30},
+      {"unit strength", [](BattleDataBlock& b) { b.units[3].maximumStrength = 90.0f; },
+       [](const BattleDataBlock& b) { return static_cast<int64_t>(b.units[3].maximumStrength); }, 0},
+      {"unit id", [](BattleDataBlock& b) { b.units[3].ids[2] = 44; },
+       [](const BattleDataBlock& b) { return int64_t{b.units[3].ids[2]}; }, -1},
+      {"unit flags", [](BattleDataBlock& b) { b.units[3].flags = kUnitFlagDefeated; },
+       [](const BattleDataBlock& b) { return int64_t{b.units[3].flags}; }, 0},
+      {"free units", [](BattleDataBlock& b) { PopUnitRing(&b.unitQueues); },
+       [](const BattleDataBlock& b) { return int64_t{CountFreeUnits(&b.unitQueues)}; }, kBattleUnits},
+      {"side set-up army", [](BattleDataBlock& b) { b.sideSetup[41].army = 9; },
+       [](const BattleDataBlock& b) { return int64_t{b.sideSetup[41].army}; }, kBattleNoArmy},
+      {"side index", [](BattleDataBlock& b) { b.sides[1].sideIndex = 0; },
+       [](const BattleDataBlock& b) { return int64_t{b.sides[1].sideIndex}; }, 1},
+  };
+  for (const Case& c : cases) c.dirty(*block);
+  SetupBattleData(block);
+  for (const Case& c : cases) EXPECT_EQ(c.read(*block), c.expected) << c.field;
 }
 
 // The battle start's opening run draws from the request's seed + 123, puts

@@ -237,7 +237,7 @@ TEST_F(BattleSaveSectionsTest, DamagedSectionsAreRefused) {
       {"unit slot", kSectionUnits + 1 * kUnitEntryBytes + 44, 31},
       {"player side", kSectionPlayers + kPlayerEntryBytes + 3, 3},
       {"player score below 0", kSectionPlayers + 291 + 3, 0x80},
-      {"task phase", kSectionTallyArea + 124 + 64 * 32 + 4 + 64 + 4, 60},
+      {"task phase", kSectionTallyArea + 124 + 64 * kFormationSaveEntryBytes + 4 + 64 + 4, 60},
       {"order side", kSectionOrderStates + 2 * (kBattleOrderEntries + 3), 5},
       {"side set-up state", kSectionSideSetup + 4 * kSideSetupSaveEntryBytes + 37, 3},
       {"side set-up item slot's bound base", kSectionSideSetup + 4 * kSideSetupSaveEntryBytes + 53 + 2 * 10 + 9, 21},

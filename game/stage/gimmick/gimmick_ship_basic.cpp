@@ -382,7 +382,8 @@ void CGimmickShipBasic::SetMoveShipEffects(bool on) {
   }
 }
 
-void CGimmickShipBasic::SetFireEffects(bool on) {
+void CGimmickShipBasic::SetShipEntryEffects(bool on) {
+  if (owner == nullptr) return;
   for (int32_t i = 0; i < owner->entryCount && owner->firstEntry != nullptr; ++i) {
     if (kind == kGimmickKindMoveShip && i == kShipHullPart) continue;
     if (kind == kGimmickKindChainShip && i == kShipChainPart) continue;
@@ -436,7 +437,7 @@ void CGimmickShipBasic::StopShip() {
   if (owner == nullptr || shipState_ == nullptr || state == kShipIntact) return;
   SetMoveShipEffects(false);
   SetShipEntryBlend(0.0f);
-  if (state == kShipBurning) SetFireEffects(false);
+  if (state == kShipBurning) SetShipEntryEffects(false);
   if (state == kShipDestroyed) RestoreShipParts();
   shipState_->lastCulled = 1;
   state = kShipIntact;
@@ -475,12 +476,12 @@ bool CGimmickShipBasic::SetShipState(int32_t next) {
         SetShipState(kShipBurnt);
         break;
       }
-      SetFireEffects(false);
+      SetShipEntryEffects(false);
       timer = kShipFireSeconds;
       break;
     case kShipBurnt:
       SetShipEntryBlend(0.5f);
-      if (from == kShipCatchingFire || from == kShipBurning) SetFireEffects(false);
+      if (from == kShipCatchingFire || from == kShipBurning) SetShipEntryEffects(false);
       if (from == kShipDestroyed) RestoreShipParts();
       break;
     case kShipDestroyed:
@@ -523,7 +524,7 @@ void CGimmickShipBasic::UpdateShipState(float dt) {
       break;
     case kShipBurning: {
       const uint8_t culled = IsGimmickCulled(this, kFireDistance, kGimmickAllParts) ? 1 : 0;
-      if (culled != shipState_->lastCulled) SetFireEffects(culled == 0);
+      if (culled != shipState_->lastCulled) SetShipEntryEffects(culled == 0);
       shipState_->lastCulled = culled;
       break;
     }

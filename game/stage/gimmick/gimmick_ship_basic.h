@@ -213,6 +213,10 @@ class CGimmickShipBasic : public CGimmickBasic {
   // `SetMoveShipEffects`: only the moving ship: effect slots 2..6 of its
   // hull started (attached to it) or stopped.
   void SetMoveShipEffects(bool on);
+  // `SetShipEntryEffects`: the effects of every part but the hull entry
+  // (the moving ship's hull, the chained ship's chain; the other classes
+  // name none) started, attached to their parts, or stopped.
+  void SetShipEntryEffects(bool on);
   // `SetShipEntryBlend`: the burn value, clamped to [0, 1], of every part
   // without the fixed flag.
   void SetShipEntryBlend(float value);
@@ -282,7 +286,6 @@ class CGimmickShipBasic : public CGimmickBasic {
   void UpdateMovement(float dt);
   void InitShipState();
   void InitShipRamps();
-  void SetFireEffects(bool on);
   void StopAllEffects();
   void SinkShip(bool quiet);
   void RestoreShipParts();

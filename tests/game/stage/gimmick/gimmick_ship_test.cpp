@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -268,6 +269,35 @@ TEST_F(GimmickShipTest, FireBurnsForThreeSecondsThenSwitchesByVisibility) {
   ASSERT_TRUE(ship->ApplyRequest(1));
   ASSERT_TRUE(ship->GetSaveState(&record));
   EXPECT_EQ(record.words[0], kShipBurning) << "a state in motion is saved as the state it moves to";
+}
+
+TEST_F(GimmickShipTest, ShipEntryEffectsPassTheHullEntryBy) {
+  struct Case {
+    GimmickKind kind;
+    int32_t hullEntry;  // -1 none
+  };
+  const Case cases[] = {{kGimmickKindMoveShip, kShipHullPart},
+                        {kGimmickKindChainShip, kShipChainPart},
+                        {kGimmickKindDummyShip, -1}};
+  for (const Case& c : cases) {
+    std::unique_ptr<CGimmickShipBasic> ship;
+    if (c.kind == kGimmickKindMoveShip) ship = Make<CGimmickMoveShip>(c.kind);
+    if (c.kind == kGimmickKindChainShip) ship = Make<CGimmickChainShip>(c.kind);
+    if (c.kind == kGimmickKindDummyShip) ship = Make<CGimmickDummyShip>(c.kind);
+    ship->SetShipEntryEffects(false);
+    world_.effectOwners.clear();
+    ship->SetShipEntryEffects(true);
+    for (int32_t i = 0; i < kShipParts; ++i) {
+      const auto started = std::count(world_.effectOwners.begin(), world_.effectOwners.end(), 200 + i);
+      EXPECT_EQ(started, i == c.hullEntry ? 0 : 8) << "kind " << c.kind << " part " << i;
+    }
+    ship->SetShipEntryEffects(false);
+    for (int32_t i = 0; i < kShipParts; ++i) {
+      if (i == c.hullEntry) continue;
+      for (uint8_t slot : shipParts_[i].effectSlots) EXPECT_EQ(slot, kStagePartNoEffect) << "kind " << c.kind;
+    }
+    ship->Reset();
+  }
 }
 
 TEST_F(GimmickShipTest, PartsBeyondTheKeptPlacementsSailWithTheHull) {

@@ -208,7 +208,9 @@ class CGimmickShipBasic : public CGimmickBasic {
   void SetShipRampPose(int32_t i);
   // `StopShip`: a ship not intact put back to intact: the moving ship's
   // idle effects stopped, the burn value 0, a burning ship's fire effects
-  // stopped, a destroyed ship's parts shown again, the hull marked as moved.
+  // stopped, a destroyed ship's parts shown again (ramp collision as the
+  // ramp states say). Nothing for an intact ship or a class without ship
+  // state.
   void StopShip();
   // `SetMoveShipEffects`: only the moving ship: effect slots 2..6 of its
   // hull started (attached to it) or stopped.

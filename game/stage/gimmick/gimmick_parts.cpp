@@ -357,8 +357,11 @@ bool RequestGimmickShake(const S_VECTOR4* position, int32_t kind, float seconds)
   if (!services.cameraPosition(0, &camera)) return true;
   const float strength = 1.0f - hxgl::Vec3Distance(&camera, position) / kShakeReach;
   // Farther than the reach the strength would turn the shake's amplitude
-  // over; such a shake is not felt at all.
-  if (strength <= 0.0f) return true;
-  services.shakeCamera(kind, static_cast<int32_t>(seconds * 60.0f), strength);
+  // over; such a shake is not felt at all. A position or a length that is
+  // no number, or a negative length, shakes nothing either (a length of 0
+  // is the impact's single jolt), and the frame count stays a count.
+  if (!(strength > 0.0f) || !(seconds >= 0.0f)) return true;
+  constexpr float kMostFrames = 2147483520.0f;  // the largest float below 2^31
+  services.shakeCamera(kind, static_cast<int32_t>(std::min(seconds * 60.0f, kMostFrames)), strength);
   return true;
 }

@@ -44,6 +44,13 @@ float HeightOnWater(float base, float aboveBase, const S_VECTOR4& centre) {
   return std::isfinite(height) ? height : base;
 }
 
+// One step into (-pi, pi]: the tilts are a few degrees at most.
+float WrapShipAngle(float angle) {
+  if (angle > hxgl::kPi) return angle - 2.0f * hxgl::kPi;
+  if (angle <= -hxgl::kPi) return angle + 2.0f * hxgl::kPi;
+  return angle;
+}
+
 S_MATRIX44 Placement(const S_VECTOR4& rotation, const S_VECTOR4& position) {
   S_MATRIX44 out;
   hxgl::MatrixFromQuatTrans(&out, &rotation, &position);
@@ -134,9 +141,20 @@ S_MATRIX44 CGimmickShipBasic::HullMatrix() const {
   return parts[kShipHullPart] != nullptr ? parts[kShipHullPart]->worldMatrix : kIdentity;
 }
 
-void CGimmickShipBasic::ResetHullMotion() {
-  inverseHull = placedHullInverse_ = MatrixInverseAffineOf(HullMatrix());
+void CGimmickShipBasic::ResetShipCarry() {
+  inverseHull = MatrixInverseAffineOf(HullMatrix());
   hullMotion = kIdentity;
+}
+
+void CGimmickShipBasic::UpdateShipCarry() {
+  const S_MATRIX44 hull = HullMatrix();
+  hullMotion = MatrixProductOf(inverseHull, hull);
+  inverseHull = MatrixInverseAffineOf(hull);
+}
+
+void CGimmickShipBasic::ResetHullMotion() {
+  ResetShipCarry();
+  placedHullInverse_ = inverseHull;
   TakeRampMotion(true);
 }
 
@@ -239,9 +257,7 @@ void CGimmickShipBasic::Update(float dt) {
   if (rocking_ != nullptr && stepsRocking_) UpdateRocking(dt);
   if (ramps_ != nullptr) UpdateRamps(dt);
   if (chain_ != nullptr && IsBroken() && chain_->state == kChainIntact) SetChainState(kChainBreaking);
-  const S_MATRIX44 hull = HullMatrix();
-  hullMotion = MatrixProductOf(inverseHull, hull);
-  inverseHull = MatrixInverseAffineOf(hull);
+  UpdateShipCarry();
   // Taken once the frame's poses are done: a frame may pose a ramp more
   // than once (on the path, rocking, its own step).
   TakeRampMotion(false);
@@ -266,7 +282,7 @@ void CGimmickShipBasic::PlaceParts(bool withRamps) {
   }
   placedHullInverse_ = MatrixInverseAffineOf(HullMatrix());
   if (withRamps && ramps_ != nullptr) {
-    for (int32_t i = 0; i < kShipRampCount; ++i) PoseShipRamp(i);
+    for (int32_t i = 0; i < kShipRampCount; ++i) SetShipRampPose(i);
   }
 }
 
@@ -353,7 +369,7 @@ void CGimmickShipBasic::InitShipState() {
   if (state != kShipIntact) SetShipState(kShipIntact);
 }
 
-void CGimmickShipBasic::SetIdleEffects(bool on) {
+void CGimmickShipBasic::SetMoveShipEffects(bool on) {
   // Only the moving ship has idle effects: slots 2..6 of its hull,
   // attached to it, or a ship under way would sail out of them.
   if (kind != kGimmickKindMoveShip) return;
@@ -366,7 +382,8 @@ void CGimmickShipBasic::SetIdleEffects(bool on) {
   }
 }
 
-void CGimmickShipBasic::SetFireEffects(bool on) {
+void CGimmickShipBasic::SetShipEntryEffects(bool on) {
+  if (owner == nullptr) return;
   for (int32_t i = 0; i < owner->entryCount && owner->firstEntry != nullptr; ++i) {
     if (kind == kGimmickKindMoveShip && i == kShipHullPart) continue;
     if (kind == kGimmickKindChainShip && i == kShipChainPart) continue;
@@ -379,7 +396,10 @@ void CGimmickShipBasic::SetFireEffects(bool on) {
   }
 }
 
-void CGimmickShipBasic::SetBurnValue(float value) {
+void CGimmickShipBasic::SetShipEntryBlend(float value) {
+  if (owner == nullptr) return;
+  // NaN fails both comparisons of the clamp: it is taken as 0.
+  value = value > 0.0f ? std::min(value, 1.0f) : 0.0f;
   for (int32_t i = 0; i < owner->entryCount && owner->firstEntry != nullptr; ++i) {
     StageObjectPart& part = owner->firstEntry[i];
     if ((part.flags & kStagePartFixed) == 0) part.burnValue = value;
@@ -413,18 +433,24 @@ void CGimmickShipBasic::RestoreShipParts() {
   Repair();
 }
 
+void CGimmickShipBasic::StopShip() {
+  if (owner == nullptr || shipState_ == nullptr || state == kShipIntact) return;
+  SetMoveShipEffects(false);
+  SetShipEntryBlend(0.0f);
+  if (state == kShipBurning) SetShipEntryEffects(false);
+  if (state == kShipDestroyed) RestoreShipParts();
+  shipState_->lastCulled = 1;
+  state = kShipIntact;
+}
+
 bool CGimmickShipBasic::SetShipState(int32_t next) {
   if (owner == nullptr || shipState_ == nullptr || next < kShipIntact || next > kShipSinking) return false;
   const int32_t from = state;
   if (next == from) return true;
   switch (next) {
     case kShipIntact:
-      SetIdleEffects(false);
-      SetBurnValue(0.0f);
-      if (from == kShipBurning) SetFireEffects(false);
-      if (from == kShipDestroyed) RestoreShipParts();
-      shipState_->lastCulled = 1;
-      break;
+      StopShip();
+      return true;
     case kShipCatchingFire:
       if (from != kShipIntact) {
         // Already past catching fire: burning, and the state-1 step ends
@@ -432,14 +458,14 @@ bool CGimmickShipBasic::SetShipState(int32_t next) {
         SetShipState(kShipBurning);
         break;
       }
-      SetIdleEffects(false);
+      SetMoveShipEffects(false);
       timer = kShipFireSeconds;
       shipState_->lastCulled = 1;
       break;
     case kShipBurning:
-      SetBurnValue(1.0f);
+      SetShipEntryBlend(1.0f);
       if (from == kShipCatchingFire) {
-        SetIdleEffects(false);
+        SetMoveShipEffects(false);
       } else {
         shipState_->lastCulled = 1;
       }
@@ -450,12 +476,12 @@ bool CGimmickShipBasic::SetShipState(int32_t next) {
         SetShipState(kShipBurnt);
         break;
       }
-      SetFireEffects(false);
+      SetShipEntryEffects(false);
       timer = kShipFireSeconds;
       break;
     case kShipBurnt:
-      SetBurnValue(0.5f);
-      if (from == kShipCatchingFire || from == kShipBurning) SetFireEffects(false);
+      SetShipEntryBlend(0.5f);
+      if (from == kShipCatchingFire || from == kShipBurning) SetShipEntryEffects(false);
       if (from == kShipDestroyed) RestoreShipParts();
       break;
     case kShipDestroyed:
@@ -485,7 +511,7 @@ void CGimmickShipBasic::UpdateShipState(float dt) {
   switch (state) {
     case kShipIntact: {
       const uint8_t culled = IsGimmickCulled(this, kMaxDistance, kGimmickAllParts) ? 1 : 0;
-      if (culled != shipState_->lastCulled) SetIdleEffects(culled == 0);
+      if (culled != shipState_->lastCulled) SetMoveShipEffects(culled == 0);
       shipState_->lastCulled = culled;
       break;
     }
@@ -493,12 +519,12 @@ void CGimmickShipBasic::UpdateShipState(float dt) {
       if (CountDownGimmickTimer(this, dt)) {
         SetShipState(kShipBurning);
       } else {
-        SetBurnValue((kShipFireSeconds - timer) / kShipFireSeconds);
+        SetShipEntryBlend((kShipFireSeconds - timer) / kShipFireSeconds);
       }
       break;
     case kShipBurning: {
       const uint8_t culled = IsGimmickCulled(this, kFireDistance, kGimmickAllParts) ? 1 : 0;
-      if (culled != shipState_->lastCulled) SetFireEffects(culled == 0);
+      if (culled != shipState_->lastCulled) SetShipEntryEffects(culled == 0);
       shipState_->lastCulled = culled;
       break;
     }
@@ -506,7 +532,7 @@ void CGimmickShipBasic::UpdateShipState(float dt) {
       if (CountDownGimmickTimer(this, dt)) {
         SetShipState(kShipBurnt);
       } else {
-        SetBurnValue(timer * 0.5f / kShipFireSeconds + 0.5f);
+        SetShipEntryBlend(timer * 0.5f / kShipFireSeconds + 0.5f);
       }
       break;
     default:
@@ -551,14 +577,29 @@ void CGimmickShipBasic::NewRockingTilt() {
   rocking_->tiltZ = angle * z / length;
 }
 
-void CGimmickShipBasic::RockShip(float phase) {
+void CGimmickShipBasic::PoseShipOnWater(float phase, bool withRamps, bool holdHeight) {
   if (owner == nullptr) return;
+  // NaN fails both comparisons: the ship is put at rest.
+  phase = phase > 0.0f ? std::min(phase, 1.0f) : 0.0f;
   const float s = std::sin((1.0f - std::cos(hxgl::kPi * phase)) * hxgl::kPi * 0.5f);
-  const float tiltX = rocking_ != nullptr ? rocking_->tiltX * s : 0.0f;
-  const float tiltZ = rocking_ != nullptr ? rocking_->tiltZ * s : 0.0f;
-  const float aboveBase = owner->position.y - basePosition.y;
+  const float tiltX = rocking_ != nullptr ? WrapShipAngle(rocking_->tiltX * s) : 0.0f;
+  const float tiltZ = rocking_ != nullptr ? WrapShipAngle(rocking_->tiltZ * s) : 0.0f;
+  const float base = basePosition.y;
+  float height = base;
+  if (rocking_ != nullptr && rocking_->state == kRockingFinishing) {
+    // The rock's last stretch lets the ship down from where the swell had
+    // it to its base height, eased out.
+    const float t = rocking_->finishTimer >= kGimmickReachEpsilon
+                        ? std::clamp(rocking_->timer / rocking_->finishTimer, 0.0f, 1.0f)
+                        : 0.0f;
+    height = base + (1.0f - std::cos(t * hxgl::kPi * 0.5f)) * (rocking_->finishHeight - base);
+    if (!std::isfinite(height)) height = base;
+  } else if (!holdHeight) {
+    const float aboveBase = owner->position.y - base;
+    height = HeightOnWater(base, std::isfinite(aboveBase) ? aboveBase : 0.0f, owner->centre);
+  }
   owner->position = basePosition;
-  owner->position.y = HeightOnWater(basePosition.y, std::isfinite(aboveBase) ? aboveBase : 0.0f, owner->centre);
+  owner->position.y = height;
   owner->rotation = TurnAboutLocalX(baseRotation, tiltX);
   const S_VECTOR4 zAxis{0.0f, 0.0f, 1.0f, 0.0f};
   S_VECTOR4 turn;
@@ -566,7 +607,7 @@ void CGimmickShipBasic::RockShip(float phase) {
   S_VECTOR4 tilted;
   hxgl::QuatMul(&tilted, &owner->rotation, &turn);
   owner->rotation = tilted;
-  PlaceParts(true);
+  PlaceParts(withRamps);
   UpdateObjectBounds(owner);
   if (rocking_ != nullptr) rocking_->changed = 1;
 }
@@ -578,15 +619,15 @@ bool CGimmickShipBasic::SetRocking(int32_t next) {
     case kRockingOn:
       NewRockingTilt();
       rocking_->timer = kRockingPeriod;
-      RockShip(0.0f);
+      PoseShipOnWater(0.0f, true, false);
       break;
     case kRockingFinishing:
       if (rocking_->state != kRockingOn) return false;
       rocking_->finishTimer = rocking_->timer;
-      rocking_->finishHeight = basePosition.y;
+      rocking_->finishHeight = owner->position.y;
       break;
     case kRockingStill:
-      RockShip(0.0f);
+      PoseShipOnWater(0.0f, true, true);
       break;
     default:
       return false;
@@ -607,14 +648,14 @@ void CGimmickShipBasic::UpdateRocking(float dt) {
     } else {
       phase = 1.0f - rocking_->timer / kRockingPeriod;
     }
-    RockShip(phase);
+    PoseShipOnWater(phase, true, false);
   } else if (rocking_->state == kRockingFinishing) {
     rocking_->timer -= dt;
     if (rocking_->timer < kGimmickReachEpsilon) {
-      RockShip(0.0f);
+      PoseShipOnWater(0.0f, true, true);
       rocking_->state = kRockingStill;
     } else {
-      RockShip(1.0f - rocking_->timer / kRockingPeriod);
+      PoseShipOnWater(1.0f - rocking_->timer / kRockingPeriod, true, false);
     }
   }
 }
@@ -628,7 +669,8 @@ int32_t CGimmickShipBasic::RampState(int32_t ramp) const {
   return ramps_->ramps[ramp].state;
 }
 
-void CGimmickShipBasic::PoseShipRamp(int32_t i) {
+void CGimmickShipBasic::SetShipRampPose(int32_t i) {
+  if (ramps_ == nullptr || i < 0 || i >= kShipRampCount) return;
   StageObjectPart* part = RampPart(i);
   ShipRamp& ramp = ramps_->ramps[i];
   const int32_t n = kShipFirstRampPart + i;
@@ -644,7 +686,7 @@ void CGimmickShipBasic::ApplyRaised(int32_t i, bool notify) {
   // A destroyed ship's parts stay hidden whatever its ramps do.
   if (state != kShipDestroyed) ShowGimmickPart(this, kShipFirstBlockerPart + i);
   ramp.angle = kRampRaisedAngle;
-  PoseShipRamp(i);
+  SetShipRampPose(i);
   if (notify && RampPart(i) != nullptr) GetGimmickServices().notifyPassageChange(false, &RampPart(i)->centre);
   ramp.state = kRampRaised;
 }
@@ -652,7 +694,7 @@ void CGimmickShipBasic::ApplyRaised(int32_t i, bool notify) {
 void CGimmickShipBasic::ApplyLowered(int32_t i, bool notify) {
   ShipRamp& ramp = ramps_->ramps[i];
   ramp.angle = 0.0f;
-  PoseShipRamp(i);
+  SetShipRampPose(i);
   HideGimmickPart(this, kShipFirstBlockerPart + i, true);
   if (state != kShipDestroyed) SetGimmickPartCollision(this, kShipFirstRampPart + i, true);
   StopPartEffect(RampPart(i), 0);
@@ -739,7 +781,7 @@ void CGimmickShipBasic::UpdateRamps(float dt) {
         }
         const float b = std::clamp((kRampSeconds - ramp.timer) / kRampSeconds, 0.0f, 1.0f);
         ramp.angle = kRampRaisedAngle - (1.0f - std::cos(b * hxgl::kPi * 0.5f)) * kRampRaisedAngle;
-        PoseShipRamp(i);
+        SetShipRampPose(i);
         break;
       }
       case kRampRaising: {
@@ -750,7 +792,7 @@ void CGimmickShipBasic::UpdateRamps(float dt) {
         }
         const float b = std::clamp(ramp.timer / kRampSeconds, 0.0f, 1.0f);
         ramp.angle = kRampRaisedAngle + (1.0f - std::cos(b * hxgl::kPi * 0.5f)) * (ramp.startAngle - kRampRaisedAngle);
-        PoseShipRamp(i);
+        SetShipRampPose(i);
         break;
       }
       default:
@@ -758,7 +800,7 @@ void CGimmickShipBasic::UpdateRamps(float dt) {
         // joins gave it a new angle.
         if (hullMoved || ramp.repose != 0) {
           ramp.repose = 0;
-          PoseShipRamp(i);
+          SetShipRampPose(i);
         }
         break;
     }

@@ -79,7 +79,8 @@ struct ShipRocking {
   float tiltZ = 0.0f;
   int32_t state = kRockingOn;
   float timer = 0.0f;  // seconds left of the current rock
-  // The timer and the hull height when finishing began.
+  // The timer and the object's height when finishing began: the rock's
+  // last stretch eases the height from there to the base height.
   float finishTimer = 0.0f;
   float finishHeight = 0.0f;
   uint8_t changed = 0;  // the hull was posed this frame
@@ -166,8 +167,9 @@ class CGimmickShipBasic : public CGimmickBasic {
                const hxgl::S_VECTOR4* vector, int32_t entryId) override;
 
   bool SetShipState(int32_t shipState);
-  // 0: new tilt, timer 10 s, hull at rest, rocking; 1 (from 0): finish the
-  // current rock; 2: hull at rest, still.
+  // 0: new tilt, timer 10 s, hull at rest riding the water, rocking; 1
+  // (from 0): finish the current rock; 2: hull at rest at its base height,
+  // still.
   bool SetRocking(int32_t rockingState);
   bool SetRampState(int32_t ramp, int32_t rampState);
   // The four ramp states of a save record; true when all four were taken.
@@ -190,6 +192,42 @@ class CGimmickShipBasic : public CGimmickBasic {
   // placement, which rocking tilts and a path moves.
   hxgl::S_MATRIX44 HullMatrix() const;
 
+  // `PoseShipOnWater`: the object posed at the rocking phase (clamped to
+  // [0, 1]; 0 and 1 at rest, 0.5 the full tilt): the tilt eased by
+  // sin((1 - cos(pi phase)) pi / 2), each angle wrapped into (-pi, pi].
+  // Its height: while finishing a rock (rocking state 1) it eases from the
+  // height it had when finishing began down to the base height; otherwise
+  // with holdHeight the base height; otherwise it closes a tenth of the gap
+  // to the water's swell. Every part but the ramps re-placed; withRamps
+  // re-poses the ramps too. Then the object's bounds and the changed flag.
+  void PoseShipOnWater(float phase, bool withRamps, bool holdHeight);
+  // `SetShipRampPose`: ramp i turned by its angle about its local x axis
+  // after its rest rotation, placed under the object (matrix, bounds,
+  // collision) and marked moved. Nothing without ramps or for a missing
+  // ramp part.
+  void SetShipRampPose(int32_t i);
+  // `StopShip`: a ship not intact put back to intact: the moving ship's
+  // idle effects stopped, the burn value 0, a burning ship's fire effects
+  // stopped, a destroyed ship's parts shown again (ramp collision as the
+  // ramp states say). Nothing for an intact ship or a class without ship
+  // state.
+  void StopShip();
+  // `SetMoveShipEffects`: only the moving ship: effect slots 2..6 of its
+  // hull started (attached to it) or stopped.
+  void SetMoveShipEffects(bool on);
+  // `SetShipEntryEffects`: the effects of every part but the hull entry
+  // (the moving ship's hull, the chained ship's chain; the other classes
+  // name none) started, attached to their parts, or stopped.
+  void SetShipEntryEffects(bool on);
+  // `SetShipEntryBlend`: the burn value, clamped to [0, 1], of every part
+  // without the fixed flag.
+  void SetShipEntryBlend(float value);
+  // `ResetShipCarry`: no hull motion, the inverse hull taken now.
+  // `UpdateShipCarry`: the hull's motion since the last call (previous
+  // inverse x hull matrix), and the inverse hull taken now.
+  void ResetShipCarry();
+  void UpdateShipCarry();
+
   // The inverse of the hull matrix after the last update, and the hull's
   // motion during it (previous inverse x current hull matrix).
   hxgl::S_MATRIX44 inverseHull{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
@@ -206,7 +244,8 @@ class CGimmickShipBasic : public CGimmickBasic {
   // the components bound by the class are initialised.
   void AttachShip(StageObjectRecord* newOwner);
   virtual bool AssignsGroup(int32_t part) const = 0;
-  // After a restore: the hull and ramp matrices taken again.
+  // After a restore: the hull and ramp matrices taken again, with no
+  // motion.
   void ResetHullMotion();
   // Each ramp's motion since the last update, and the inverse of its world
   // matrix now; with reset, no motion.
@@ -249,17 +288,10 @@ class CGimmickShipBasic : public CGimmickBasic {
   void UpdateMovement(float dt);
   void InitShipState();
   void InitShipRamps();
-  void SetIdleEffects(bool on);
-  void SetFireEffects(bool on);
-  void SetBurnValue(float value);
   void StopAllEffects();
   void SinkShip(bool quiet);
   void RestoreShipParts();
-  // The hull posed at the rocking phase (0 at rest) and riding the water's
-  // swell, every part but the ramps re-placed, the ramps re-posed.
-  void RockShip(float phase);
   void PlaceParts(bool withRamps);
-  void PoseShipRamp(int32_t i);
   void NewRockingTilt();
   // Poses the ship on its path at the time; true when the path has ended.
   bool FollowShipPath(float time, bool withAttacks);

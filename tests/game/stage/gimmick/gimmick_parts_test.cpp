@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/collision/collision_object.h"
 #include "engine/core/frame_timer.h"
 #include "engine/physics/rigid/phys_entity.h"
@@ -278,9 +280,19 @@ TEST_F(GimmickPartsTest, ShakeStrengthFallsWithDistanceAndFarShakesAreDropped) {
   const S_VECTOR4 far{0.0f, 0.0f, 4000.0f, 1.0f};
   EXPECT_TRUE(RequestGimmickShake(&far, kGimmickShakeImpact, 1.0f));
   EXPECT_EQ(W().shakes.size(), 1u);
+  const S_VECTOR4 lost{std::nanf(""), 0.0f, 0.0f, 1.0f};
+  EXPECT_TRUE(RequestGimmickShake(&lost, kGimmickShakeImpact, 1.0f));
+  EXPECT_EQ(W().shakes.size(), 1u) << "a position that is no number";
+  for (const float seconds : {std::nanf(""), -1.0f}) {
+    EXPECT_TRUE(RequestGimmickShake(&near, kGimmickShakeImpact, seconds));
+    EXPECT_EQ(W().shakes.size(), 1u) << seconds << " s";
+  }
+  EXPECT_TRUE(RequestGimmickShake(&near, kGimmickShakeImpact, 1.0e30f));
+  ASSERT_EQ(W().shakes.size(), 2u);
+  EXPECT_GT(W().shakes[1].frames, 0) << "a very long shake stays a count of frames";
   W().cameraExists[0] = false;
   EXPECT_TRUE(RequestGimmickShake(&near, kGimmickShakeImpact, 1.0f));
-  EXPECT_EQ(W().shakes.size(), 1u);
+  EXPECT_EQ(W().shakes.size(), 2u);
 }
 
 // --- debris ---

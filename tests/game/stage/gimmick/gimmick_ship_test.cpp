@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -268,6 +269,35 @@ TEST_F(GimmickShipTest, FireBurnsForThreeSecondsThenSwitchesByVisibility) {
   ASSERT_TRUE(ship->ApplyRequest(1));
   ASSERT_TRUE(ship->GetSaveState(&record));
   EXPECT_EQ(record.words[0], kShipBurning) << "a state in motion is saved as the state it moves to";
+}
+
+TEST_F(GimmickShipTest, ShipEntryEffectsPassTheHullEntryBy) {
+  struct Case {
+    GimmickKind kind;
+    int32_t hullEntry;  // -1 none
+  };
+  const Case cases[] = {{kGimmickKindMoveShip, kShipHullPart},
+                        {kGimmickKindChainShip, kShipChainPart},
+                        {kGimmickKindDummyShip, -1}};
+  for (const Case& c : cases) {
+    std::unique_ptr<CGimmickShipBasic> ship;
+    if (c.kind == kGimmickKindMoveShip) ship = Make<CGimmickMoveShip>(c.kind);
+    if (c.kind == kGimmickKindChainShip) ship = Make<CGimmickChainShip>(c.kind);
+    if (c.kind == kGimmickKindDummyShip) ship = Make<CGimmickDummyShip>(c.kind);
+    ship->SetShipEntryEffects(false);
+    world_.effectOwners.clear();
+    ship->SetShipEntryEffects(true);
+    for (int32_t i = 0; i < kShipParts; ++i) {
+      const auto started = std::count(world_.effectOwners.begin(), world_.effectOwners.end(), 200 + i);
+      EXPECT_EQ(started, i == c.hullEntry ? 0 : 8) << "kind " << c.kind << " part " << i;
+    }
+    ship->SetShipEntryEffects(false);
+    for (int32_t i = 0; i < kShipParts; ++i) {
+      if (i == c.hullEntry) continue;
+      for (uint8_t slot : shipParts_[i].effectSlots) EXPECT_EQ(slot, kStagePartNoEffect) << "kind " << c.kind;
+    }
+    ship->Reset();
+  }
 }
 
 TEST_F(GimmickShipTest, PartsBeyondTheKeptPlacementsSailWithTheHull) {
@@ -800,6 +830,101 @@ TEST_F(GimmickShipTest, TheHullsTiltFollowsTheEasedPhaseOfTheRock) {
     EXPECT_NEAR(angle, c.share * amplitude, 2e-4f) << c.seconds << " s";
     EXPECT_NEAR(shipParts_[kShipHullPart].rotation.w, owner_.rotation.w, 1e-5f) << "the hull turns with the object";
   }
+}
+
+TEST_F(GimmickShipTest, PosingTakesThePhaseWithinZeroToOne) {
+  auto ship = Make<CGimmickChainShip>(kGimmickKindChainShip);
+  const float amplitude = 0.1f;
+  ship->rockingRecord.tiltX = amplitude;
+  ship->rockingRecord.tiltZ = 0.0f;
+  struct Case {
+    float phase;
+    float share;  // of the amplitude
+  };
+  const Case cases[] = {{0.0f, 0.0f},  {0.5f, 1.0f}, {1.0f, 0.0f},
+                        {-1.0f, 0.0f}, {2.0f, 0.0f}, {std::nanf(""), 0.0f}};
+  for (const Case& c : cases) {
+    ship->PoseShipOnWater(c.phase, true, true);
+    const float angle = 2.0f * std::acos(std::fmin(1.0f, std::fabs(owner_.rotation.w)));
+    EXPECT_NEAR(angle, c.share * amplitude, 1e-4f) << c.phase;
+    EXPECT_TRUE(std::isfinite(shipParts_[kShipHullPart].worldMatrix.m[3][1])) << c.phase;
+  }
+}
+
+// The water's swell lies 30 above its base. A rocking ship rides it; one
+// finishing its rock is let down from where the swell had it to its base
+// height, eased out, whatever the water does; a still ship rests at its
+// base height.
+TEST_F(GimmickShipTest, AFinishingRockLetsTheShipDownToItsBaseHeight) {
+  services_->waterHeightAt = [](const S_VECTOR4*, float* height, float* base) {
+    *height = 130.0f;
+    *base = 100.0f;
+    return true;
+  };
+  auto ship = Make<CGimmickChainShip>(kGimmickKindChainShip);
+  ASSERT_EQ(ship->RockingState(), kRockingOn);
+  SailStep(ship.get(), 1.0f);
+  const float risen = owner_.position.y;
+  ASSERT_GT(risen, 25.0f);
+  ASSERT_TRUE(ship->ApplyRequest(21));
+  ShipRocking& rocking = ship->rockingRecord;
+  ASSERT_GT(rocking.finishTimer, 1.0f);
+  struct Case {
+    float share;   // of the finishing time left
+    float height;  // of the risen height
+  };
+  const Case cases[] = {{1.0f, 1.0f}, {0.5f, 1.0f - std::cos(0.25f * 3.1415927f)}, {0.0f, 0.0f}};
+  const float duration = rocking.finishTimer;
+  for (const Case& c : cases) {
+    rocking.timer = c.share * duration;
+    ship->PoseShipOnWater(0.3f, true, false);
+    EXPECT_NEAR(owner_.position.y, c.height * risen, 1e-3f) << c.share;
+    EXPECT_NEAR(shipParts_[kShipHullPart].position.y, c.height * risen, 1e-3f) << "the hull with it";
+  }
+  rocking.timer = duration;
+  SailStep(ship.get(), 10.0f);
+  ASSERT_EQ(ship->RockingState(), kRockingStill);
+  EXPECT_EQ(owner_.position.y, 0.0f) << "finished at the base height";
+
+  ASSERT_TRUE(ship->ApplyRequest(22));
+  EXPECT_NEAR(owner_.position.y, 3.0f, 1e-4f) << "rocking again, posed at once riding the swell";
+  ship->Update(1.0f / 60.0f);
+  ASSERT_NEAR(owner_.position.y, 5.7f, 1e-4f);
+  ASSERT_TRUE(ship->ApplyRequest(20));
+  EXPECT_EQ(owner_.position.y, 0.0f) << "stilled at once, it rests at its base height";
+  EXPECT_EQ(shipParts_[kShipHullPart].position.y, 0.0f);
+}
+
+TEST_F(GimmickShipTest, TheBurnValueStaysWithinZeroToOneAndFixedPartsKeepTheirs) {
+  shipParts_[3].flags |= kStagePartFixed;
+  auto ship = Make<CGimmickChainShip>(kGimmickKindChainShip);
+  shipParts_[3].burnValue = 0.7f;
+  struct Case {
+    float value;
+    float stored;
+  };
+  const Case cases[] = {{0.25f, 0.25f}, {1.5f, 1.0f}, {-0.2f, 0.0f}, {std::nanf(""), 0.0f}};
+  for (const Case& c : cases) {
+    ship->SetShipEntryBlend(c.value);
+    EXPECT_EQ(shipParts_[0].burnValue, c.stored) << c.value;
+    EXPECT_EQ(shipParts_[kShipChainPart].burnValue, c.stored) << c.value;
+    EXPECT_EQ(shipParts_[3].burnValue, 0.7f) << "a fixed part keeps its own";
+  }
+
+  // Stopping a burnt ship clears the burn; stopping a sunk one brings its
+  // parts back.
+  ASSERT_TRUE(ship->SetShipState(kShipBurnt));
+  EXPECT_EQ(shipParts_[0].burnValue, 0.5f);
+  ship->StopShip();
+  EXPECT_EQ(ship->state, kShipIntact);
+  EXPECT_EQ(shipParts_[0].burnValue, 0.0f);
+  ASSERT_TRUE(ship->SetShipState(kShipDestroyed));
+  ASSERT_TRUE(Hidden(kShipHullPart));
+  ship->StopShip();
+  EXPECT_EQ(ship->state, kShipIntact);
+  EXPECT_FALSE(Hidden(kShipHullPart));
+  ship->StopShip();
+  EXPECT_EQ(ship->state, kShipIntact) << "an intact ship stays as it is";
 }
 
 // Two harbours in slot 0, positions 0 and 1, whose ramps 0 face each other

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "game/app/platform_utilities.h"
+#include "game/modes/online_join_file_list.h"
 #include "game/data/tables/text_tables.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/font_system.h"
@@ -40,6 +41,8 @@ void COnlineJoinFileListWin::SetUp() {
   CListWindow::SetUp();
   RebuildList();
 }
+
+void COnlineJoinFileListWin::OnActivate() { RefreshOnlineJoinFileList(Data()); }
 
 // ============================================================ the room list
 

@@ -39,6 +39,8 @@ class COnlineJoinFileListWin : public CListWindow<OnlineJoinFileSelList, int32_t
  public:
   // The base's binding, then the list built.
   void SetUp() override;
+  // Each opening greys the files not in use (RefreshOnlineJoinFileList).
+  void OnActivate() override;
   // The decide's sound is the lobby's to choose (taken or refused).
   void DecideSound(int32_t* sound) override { *sound = -1; }
 };

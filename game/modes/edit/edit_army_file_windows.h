@@ -1,8 +1,8 @@
 #pragma once
 // The small windows of the army file list: its command window (swap,
-// upload, download) and the line of one army file.
+// upload, download), the line of one army file and the file list window.
 //
-// Sections: the command window, the file line.
+// Sections: the command window, the file line, the file list.
 //
 // The command window reports to its owner through the owner callback pair
 // of CUIWindow (SetWindowCallback); the owner then reads `command`
@@ -12,7 +12,13 @@
 #include <cstdint>
 
 #include "game/modes/edit/edit_army_files.h"
+#include "game/modes/edit/edit_design_files.h"
+#include "game/modes/edit/edit_list_configs.h"
 #include "game/ui/dominy_window.h"
+#include "game/ui/list_model/list_mvc.h"
+#include "game/ui/list_model/list_window.h"
+#include "game/ui/ui_index_tmpl.h"
+#include "game/ui/ui_tab_tmpl.h"
 #include "game/ui/ui_line_tmpl.h"
 #include "game/ui/prim_font.h"
 #include "game/ui/prim_stretch9.h"
@@ -80,4 +86,36 @@ class CUiLineEditArmyFileSel : public CUiLineTmpl<int32_t> {
 
  private:
   ArmyFileLineTexts texts_{};
+};
+
+// ============================================================ the file list
+
+inline constexpr int32_t kArmyFileListLines = 10;
+inline constexpr int32_t kArmyFileListLayout = 9;
+
+using EditArmyFileSelList =
+    CListMVCTmpl<kEditArmyFileItems, kArmyFileListLines, CUiLineEditArmyFileSel, CUiTabTmpl<int32_t>, CUiIndexTmpl<0>,
+                 CListLayout<kArmyFileListLayout>, EditArmyFileSelFiltering, EditUnsortedSorting>;
+
+// Every army slot, used or not. Pad bits 23 and 20 (events 4 and 3) are
+// offered on a fresh press over a used army only; the owner plays the
+// decide sound itself.
+class CEditArmyFileSelListWin : public CListWindow<EditArmyFileSelList, int32_t> {
+ public:
+  bool OnButton23(bool fresh) override { return fresh && IsEditFileUsed(EDIT_KIND_ARMY, GetCurrentItem()); }
+  bool OnButton20(bool fresh) override { return fresh && IsEditFileUsed(EDIT_KIND_ARMY, GetCurrentItem()); }
+  void DecideSound(int32_t* sound) override { *sound = -1; }
+};
+
+// The army editor's file list: the command button (event 11) answers only
+// once the list has been set up.
+class CUiEditArmyFileSelListWin : public CEditArmyFileSelListWin {
+ public:
+  void SetUp() override {
+    CEditArmyFileSelListWin::SetUp();
+    ready = 1;
+  }
+  bool OnButton3() override { return ready != 0; }
+
+  uint8_t ready = 0;
 };

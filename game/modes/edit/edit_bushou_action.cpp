@@ -149,6 +149,8 @@ int32_t StepExTypeInfoPage(int32_t exType, int32_t page, bool) {
 
 // ================================================================ the lists
 
+bool CUiExTypeListWin::HasSecondInfoPage() { return GetExTypeKind(GetExTypeBlock(), GetActionExType()) == 2; }
+
 const char* GetWeaponTypeLineText(int32_t type) {
   return ActionInRange(type, 0, kActionWeaponTypes - 1) ? GetWeaponTypeNameOfRecord(type) : "";
 }

@@ -135,14 +135,34 @@ using EditWeaponTypeList = CListMVCTmpl<kEditWeaponTypeItems, 6, CUiSimpleLineWe
 using CUiWeaponTypeListWin = CListWindow<EditWeaponTypeList, int32_t>;
 using ExTypeList = CListMVCTmpl<kExTypeItems, 5, CUiSimpleLineExType, CUiTabTmpl<int32_t>, CUiIndexTmpl<0>,
                                 CListLayout<0>, ExTypeFiltering, EditUnsortedSorting>;
-using CUiExTypeListWin = CListWindow<ExTypeList, int32_t>;
+// The Ex type list's filter never moves: its category keys turn the
+// information page instead, so they answer (a fresh press only) whether
+// the officer's Ex type has a second page. Pad bit 20 answers a fresh
+// press. The page turn plays its own cursor sound.
+class CUiExTypeListWin : public CListWindow<ExTypeList, int32_t> {
+ public:
+  bool OnButton18(bool fresh) override { return fresh && HasSecondInfoPage(); }
+  bool OnButton19(bool fresh) override { return fresh && HasSecondInfoPage(); }
+  void Button18Sound(int32_t* sound) override { *sound = -1; }
+  void Button19Sound(int32_t* sound) override { *sound = -1; }
+  bool OnButton20(bool fresh) override { return fresh; }
+
+ private:
+  static bool HasSecondInfoPage();
+};
 template <class Filtering>
 using RanbuList = CListMVCTmpl<kRanbuItems, 6, CUiSimpleLineRanbu, CWeaponTabWeaponType, CUiIndexTmpl<0>,
                                CListLayout<24>, Filtering, EditUnsortedSorting>;
-using CUiRanbuFstListWin = CListWindow<RanbuList<RanbuFstFiltering>, int32_t>;
-using CUiRanbuScdListWin = CListWindow<RanbuList<RanbuScdFiltering>, int32_t>;
-using CUiRanbuAirListWin = CListWindow<RanbuList<RanbuAirFiltering>, int32_t>;
-using CUiRanbuAwakeListWin = CListWindow<RanbuList<RanbuAwakeFiltering>, int32_t>;
+// A move list: pad bit 20 answers a fresh press.
+template <class Filtering>
+class CUiRanbuListWin : public CListWindow<RanbuList<Filtering>, int32_t> {
+ public:
+  bool OnButton20(bool fresh) override { return fresh; }
+};
+class CUiRanbuFstListWin : public CUiRanbuListWin<RanbuFstFiltering> {};
+class CUiRanbuScdListWin : public CUiRanbuListWin<RanbuScdFiltering> {};
+class CUiRanbuAirListWin : public CUiRanbuListWin<RanbuAirFiltering> {};
+class CUiRanbuAwakeListWin : public CUiRanbuListWin<RanbuAwakeFiltering> {};
 
 // ==================================================== the recommended sets
 

@@ -136,8 +136,8 @@ using ArmorList = CListMVCTmpl<kArmorItems, kArmourListLines, CUiLineArmor, CUiT
                                CListLayout<2>, ArmorFiltering, EditUnsortedSorting>;
 
 // Left and right step the category (wrapping only when asked), up and
-// down one line without wrapping, the page keys, the zoom key (0x100000)
-// and start answer with their events.
+// down one line without wrapping, pad bits 16 and 17 page the list, the
+// page keys, the zoom key (0x100000) and start answer with their events.
 class CUiArmorListWinDerived : public CListWindow<ArmorList, int32_t> {
  public:
   bool OnUp(bool) override;
@@ -146,6 +146,8 @@ class CUiArmorListWinDerived : public CListWindow<ArmorList, int32_t> {
   bool OnRight(bool wrap) override { return StepArmourCategory(GetArmourListState(), true, wrap); }
   bool OnButton18(bool fresh) override { return fresh; }
   bool OnButton19(bool fresh) override { return fresh; }
+  bool OnButton16(bool) override { return ListModelPageUp(Data()); }
+  bool OnButton17(bool) override { return ListModelPageDown(Data()); }
   bool OnButton20(bool fresh) override { return fresh; }
   bool OnButton3() override { return true; }
 };

@@ -168,12 +168,15 @@ class CUiSimpleLineHairType : public CUiLineTmpl<int32_t> {
 template <int32_t Items, class Filtering>
 using FaceHairTypeList = CListMVCTmpl<Items, 10, CUiSimpleLineHairType, CUiTabTmpl<int32_t>, CUiIndexTmpl<0>,
                                       CListLayout<9>, Filtering, EditUnsortedSorting>;
-using CEditHairListWin = CListWindow<FaceHairTypeList<kHairItems, HairFiltering>, int32_t>;
-using CEditOutLineListWin = CListWindow<FaceHairTypeList<kOutLineItems, OutLineFiltering>, int32_t>;
-using CEditEyebrowListWin = CListWindow<FaceHairTypeList<kEyebrowItems, EyebrowFiltering>, int32_t>;
-using CEditEyeListWin = CListWindow<FaceHairTypeList<kEyeItems, EyeFiltering>, int32_t>;
-using CEditNoseListWin = CListWindow<FaceHairTypeList<kNoseItems, NoseFiltering>, int32_t>;
-using CEditMouthListWin = CListWindow<FaceHairTypeList<kMouthItems, MouthFiltering>, int32_t>;
+// The page plays the decide and cancel sounds of its part lists.
+template <int32_t Items, class Filtering>
+using FaceHairTypeListWin = CSilentChoiceListWin<CListWindow<FaceHairTypeList<Items, Filtering>, int32_t>>;
+using CEditHairListWin = FaceHairTypeListWin<kHairItems, HairFiltering>;
+using CEditOutLineListWin = FaceHairTypeListWin<kOutLineItems, OutLineFiltering>;
+using CEditEyebrowListWin = FaceHairTypeListWin<kEyebrowItems, EyebrowFiltering>;
+using CEditEyeListWin = FaceHairTypeListWin<kEyeItems, EyeFiltering>;
+using CEditNoseListWin = FaceHairTypeListWin<kNoseItems, NoseFiltering>;
+using CEditMouthListWin = FaceHairTypeListWin<kMouthItems, MouthFiltering>;
 
 // The lines of the lists whose items name parts (accessory 1 and 2,
 // mustache, beard): item 0 the none text (edit-data text 0), item i row
@@ -210,16 +213,15 @@ class CUiSimpleLineMakeUpType : public CUiLineTmpl<int32_t> {
 template <int32_t Items, class Line, class Filtering>
 using FacePartNameList = CListMVCTmpl<Items, 10, Line, CUiTabTmpl<int32_t>, CUiIndexTmpl<0>, CListLayout<9>,
                                       Filtering, EditUnsortedSorting>;
+template <int32_t Items, class Line, class Filtering>
+using FacePartNameListWin = CSilentChoiceListWin<CListWindow<FacePartNameList<Items, Line, Filtering>, int32_t>>;
 using CEditAccessory1ListWin =
-    CListWindow<FacePartNameList<kAccessoryItems, CUiSimpleLineAccessory1Type, Accessory1TypeFiltering>, int32_t>;
+    FacePartNameListWin<kAccessoryItems, CUiSimpleLineAccessory1Type, Accessory1TypeFiltering>;
 using CEditAccessory2ListWin =
-    CListWindow<FacePartNameList<kAccessoryItems, CUiSimpleLineAccessory2Type, Accessory2TypeFiltering>, int32_t>;
-using CEditMustacheListWin =
-    CListWindow<FacePartNameList<kMustacheItems, CUiSimpleLineMustacheType, MustacheTypeFiltering>, int32_t>;
-using CEditBeardListWin =
-    CListWindow<FacePartNameList<kBeardItems, CUiSimpleLineBeardType, BeardTypeFiltering>, int32_t>;
-using CEditMakeUpListWin =
-    CListWindow<FacePartNameList<kMakeUpItems, CUiSimpleLineMakeUpType, MakeUpFiltering>, int32_t>;
+    FacePartNameListWin<kAccessoryItems, CUiSimpleLineAccessory2Type, Accessory2TypeFiltering>;
+using CEditMustacheListWin = FacePartNameListWin<kMustacheItems, CUiSimpleLineMustacheType, MustacheTypeFiltering>;
+using CEditBeardListWin = FacePartNameListWin<kBeardItems, CUiSimpleLineBeardType, BeardTypeFiltering>;
+using CEditMakeUpListWin = FacePartNameListWin<kMakeUpItems, CUiSimpleLineMakeUpType, MakeUpFiltering>;
 
 // ==================================================== the part page windows
 
@@ -466,8 +468,9 @@ class CUiSimpleLinePresetEditBushouSel : public CUiLineTmpl<int32_t> {
 using PresetEditBushouSelList =
     CListMVCTmpl<kPresetEditBushouSelItems, 10, CUiSimpleLinePresetEditBushouSel, CUiSimpleTabPresetEditBushouSel,
                  CUiIndexTmpl<0>, CListLayout<11>, PresetEditBushouSelFiltering, EditUnsortedSorting>;
-// Its cursor must not move while the viewer loads the template shown.
-using CPresetEditBushouSelListWin = CViewerGatedListWin<PresetEditBushouSelList>;
+// Its cursor must not move while the viewer loads the template shown; the
+// page plays its decide and cancel sounds.
+using CPresetEditBushouSelListWin = CSilentChoiceListWin<CViewerGatedListWin<PresetEditBushouSelList>>;
 
 // The part page overview button `button` opens: buttons 1..8 open the hair, outline, eyebrow, eye (4 and 5),
 // nose, mouth and mustache pages; -1 for another button.

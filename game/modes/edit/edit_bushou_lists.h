@@ -75,3 +75,12 @@ class CViewerGatedListWin : public CListWindow<List, int32_t> {
   bool OnButton18(bool wrap) override { return IsViewerListMoveAllowed() && Base::OnButton18(wrap); }
   bool OnButton19(bool wrap) override { return IsViewerListMoveAllowed() && Base::OnButton19(wrap); }
 };
+
+// A list window whose screen plays the decide and cancel sounds itself:
+// both still report their codes, silently.
+template <class TWindow>
+class CSilentChoiceListWin : public TWindow {
+ public:
+  void DecideSound(int32_t* sound) override { *sound = -1; }
+  void CancelSound(int32_t* sound) override { *sound = -1; }
+};

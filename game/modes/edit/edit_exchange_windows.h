@@ -279,6 +279,9 @@ class CEditDLListWin : public CListWindow<List, int32_t> {
     this->Deactivate(kTransitionCloseAtOnce);
     this->hidden = 1;
   }
+  // The owner plays the decide sound once it knows whether the entry can
+  // be taken.
+  void DecideSound(int32_t* sound) override { *sound = -1; }
 
  private:
   void* lineOwner_ = nullptr;

@@ -16,6 +16,11 @@ const ScenarioArmySlot* GetScenarioArmySlot(int32_t n) {
   return GetRealmArmy(static_cast<const EditOfficerTable*>(GetEditOfficerTable()), n);
 }
 
+bool IsScenarioArmySlotInUse(int32_t n) {
+  const ScenarioArmySlot* slot = GetScenarioArmySlot(n);
+  return slot != nullptr && TestRealmArmyFlag(slot, 0);
+}
+
 int32_t GetScenarioArmySlotInfluence(const ScenarioArmySlot& slot) { return static_cast<int8_t>(slot.byte31); }
 
 const char* GetScenarioArmySlotText(const ScenarioArmySlot& slot) {

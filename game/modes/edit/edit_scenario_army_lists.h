@@ -11,10 +11,12 @@
 
 #include <cstdint>
 
+#include "game/app/edit_work_accessors.h"
 #include "game/data/state/edit_army_record.h"
 #include "game/modes/edit/edit_army_file_windows.h"
 #include "game/modes/edit/edit_list_configs.h"
 #include "game/modes/edit/edit_scenario_union_ctrl.h"
+#include "game/ui/list_data_base.h"
 #include "game/ui/list_model/list_mvc.h"
 #include "game/ui/list_model/list_window.h"
 #include "game/ui/prim_font.h"
@@ -67,16 +69,28 @@ using EditScenarioArmyAddList = ScenarioArmyList<CUiLineEditScenarioArmyAdd>;
 using EditScenarioArmySelList = ScenarioArmyList<CUiLineEditScenarioArmySel>;
 using EditScenarioArmyDelList = ScenarioArmyList<CUiLineEditScenarioArmyDel>;
 
+// Whether scenario army slot n (0..39) is in use (flag bit 0); false
+// outside that range or before the edit table exists.
+bool IsScenarioArmySlotInUse(int32_t n);
+
 // The windows rebuild their list on set-up, so a slot filled or an army
-// deleted since the last opening shows at once.
-template <class List>
+// deleted since the last opening shows at once; each opening greys the
+// items whose record is not in use.
+template <class List, bool (*InUse)(int32_t)>
 class CScenarioArmyListWin : public CListWindow<List, int32_t> {
  public:
   void SetUp() override {
     CListWindow<List, int32_t>::SetUp();
     this->RebuildList();
   }
+  void OnActivate() override {
+    CUiListBase* data = this->Data();
+    if (data == nullptr) return;
+    for (int32_t n = 0; n < data->capacity; ++n) UiListBase::SetDisabledBit(data, n, !InUse(n));
+  }
 };
-class CUiEditScenarioArmyAddListWin : public CScenarioArmyListWin<EditScenarioArmyAddList> {};
-class CUiEditScenarioArmySelListWin : public CScenarioArmyListWin<EditScenarioArmySelList> {};
-class CUiEditScenarioArmyDelListWin : public CScenarioArmyListWin<EditScenarioArmyDelList> {};
+class CUiEditScenarioArmyAddListWin : public CScenarioArmyListWin<EditScenarioArmyAddList, &IsScenarioArmySlotInUse> {
+};
+class CUiEditScenarioArmySelListWin : public CScenarioArmyListWin<EditScenarioArmySelList, &IsScenarioArmySlotInUse> {
+};
+class CUiEditScenarioArmyDelListWin : public CScenarioArmyListWin<EditScenarioArmyDelList, &IsEditArmyUsed> {};

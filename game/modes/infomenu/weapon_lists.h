@@ -172,10 +172,11 @@ using CEquipWeaponList =
 
 class CEquipWeaponDisplayListWin : public CListWindow<CEquipWeaponList, WEAPON_ID> {
  public:
-  // Trigger bit 0x100000 (fresh) as event 3 and the pause button as event
-  // 11; the owner plays their sounds.
-  bool OnButton20(bool fresh) override { return fresh; }
+  // Trigger bit 0x100000 (pressed or held) as event 3 and the pause button
+  // as event 11; the owner plays their sounds, pad bit 23 stays silent.
+  bool OnButton20(bool) override { return true; }
   void Button20Sound(int32_t* sound) override { *sound = -1; }
+  void Button23Sound(int32_t* sound) override { *sound = -1; }
   bool OnButton3() override { return true; }
   void Button3Sound(int32_t* sound) override { *sound = -1; }
 };

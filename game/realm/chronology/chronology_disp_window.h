@@ -18,3 +18,11 @@ class CDominyChronologyDispWindow : public CListWindow<dominy::chronology::list:
   bool OnDecide() override { return true; }
   bool OnCancel() override { return false; }
 };
+
+// The loading screen's chronology: it only scrolls, so decide is refused
+// too, and showing it leaves the chronology manager as it is.
+class CLoadingChronologyDispWindow : public CDominyChronologyDispWindow {
+ public:
+  void OnActivate() override {}
+  bool OnDecide() override { return false; }
+};

@@ -102,12 +102,15 @@ using COfficerStepSorting = CSortingManagerTmpl<CUiSortTmpl<&CUiSortFunc::Bushou
 // ------------------------------------------------------------ list windows
 
 // The officer list window of a step: decide, cancel and the cursor moves
-// as every list window; the panel button (pad bit 20, a fresh press)
-// reports event 3.
-template <class TList>
-class COfficerStepListWindow : public CListWindow<TList> {
+// as the window it builds on; the panel button (pad bit 20) reports event
+// 3 on a fresh press while the step has switched it on, and is silent
+// otherwise.
+template <class TWindow>
+class COfficerStepListWindow : public TWindow {
  public:
-  bool OnButton20(bool fresh) override { return fresh; }
+  bool OnButton20(bool fresh) override { return padBit20Enabled != 0 && fresh; }
+
+  uint8_t padBit20Enabled = 0;
 };
 
 using CSendDiploListMVC =
@@ -122,9 +125,13 @@ using CFriendshipAndCostListMVC =
     CListMVCTmpl<kOfficerListCapacity, kOfficerListLines, CUiLineDominyBushouFriendshipAndCost, CUiTabTmpl<int32_t>,
                  CUiIndexTmpl<0>, CListLayout<17>, COfficerStepFilters, COfficerStepSorting>;
 
+// The plain officer list of the commands that send someone: no panel
+// button.
+class CDominyCommandSelBushouWindow : public CListWindow<CSendDiploListMVC> {};
+
 // The officer-cost list. Which of the two hire costs it prices officers
 // by (costListA: parameter row 193, else row 192) is the step's to set.
-class CDominyCommandSelBushouCostWindow : public COfficerStepListWindow<CFriendshipAndCostListMVC> {
+class CDominyCommandSelBushouCostWindow : public COfficerStepListWindow<CListWindow<CFriendshipAndCostListMVC>> {
  public:
   // The hire cost of the officer under the cursor; 0 on an empty list.
   int32_t GetLineCost() const;

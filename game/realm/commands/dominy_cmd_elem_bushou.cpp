@@ -242,6 +242,8 @@ void CDominyCmdElemOfficerBase::MarkLand(int32_t land) {
 
 void CDominyCmdElemOfficerBase::RefreshStepPanels() {
   CountPanels();
+  // The list offers its panel button exactly while the guide shows it.
+  EnablePanelButton(panelCount > 1);
   ClearLandHighlights(&landMap.view);
   ClearLandHighlights(&secondLandMap.view);
   if (IsLand(landFilter)) MarkLand(landFilter);

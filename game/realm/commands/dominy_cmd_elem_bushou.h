@@ -86,6 +86,8 @@ class CDominyCmdElemOfficerBase : public CDominyCmdElemBase {
   // after the shared modes (the officer step's modes 5 and 6, the cost
   // step's cost predicate).
   virtual void ApplyClassRules() {}
+  // The list's panel button (pad bit 20) switched on or off.
+  virtual void EnablePanelButton(bool on) = 0;
 
   // Filter n (1-based) on or off with its reject value; its parameter.
   void SetFilter(int32_t n, bool enabled, uint8_t rejectValue = 0);
@@ -119,7 +121,7 @@ class CDominyCmdElemOfficerBase : public CDominyCmdElemBase {
 
 class CDominyCmdElemBushou : public CDominyCmdElemOfficerBase {
  public:
-  class CDominyCommandSelBushouWindowEnable3KAKU : public COfficerStepListWindow<CSendDiploListMVC> {};
+  class CDominyCommandSelBushouWindowEnable3KAKU : public COfficerStepListWindow<CDominyCommandSelBushouWindow> {};
 
   explicit CDominyCmdElemBushou(int32_t mode) : CDominyCmdElemOfficerBase(mode) {}
 
@@ -129,6 +131,7 @@ class CDominyCmdElemBushou : public CDominyCmdElemOfficerBase {
   CUiListBase* ListData() const override { return list.Data(); }
   int32_t FilterCount() const override { return kOfficerFilterAdoptedBrother; }
   void ApplyClassRules() override;
+  void EnablePanelButton(bool on) override { list.padBit20Enabled = on ? 1 : 0; }
 
   CDominyCommandSelBushouWindowEnable3KAKU list;
 };
@@ -136,13 +139,14 @@ class CDominyCmdElemBushou : public CDominyCmdElemOfficerBase {
 class CDominyCmdElemBushouFriendShip : public CDominyCmdElemOfficerBase {
  public:
   class CDominyCommandSelBushouJintokuWindowEnable3Kaku
-      : public COfficerStepListWindow<CVirtueAndFriendshipListMVC> {};
+      : public COfficerStepListWindow<CListWindow<CVirtueAndFriendshipListMVC>> {};
 
   explicit CDominyCmdElemBushouFriendShip(int32_t mode) : CDominyCmdElemOfficerBase(mode) {}
 
   CDominyWindowBase* ListWindow() override { return &list; }
   CUiListBase* ListData() const override { return list.Data(); }
   int32_t FilterCount() const override { return kOfficerFilterNotCommon; }
+  void EnablePanelButton(bool on) override { list.padBit20Enabled = on ? 1 : 0; }
 
   CDominyCommandSelBushouJintokuWindowEnable3Kaku list;
 };
@@ -162,6 +166,7 @@ class CDominyCmdElemBushouCost : public CDominyCmdElemOfficerBase {
   void ApplyClassRules() override;
   int32_t RefusalText() const override { return kOfficerRefusedCost; }
   void OnListEvent(int32_t code) override;
+  void EnablePanelButton(bool on) override { list.padBit20Enabled = on ? 1 : 0; }
 
   CDominyCommandSelBushouCostWindow list;
 };

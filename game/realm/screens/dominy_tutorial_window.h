@@ -86,7 +86,11 @@ using CTutorialFiltering =
 using CTutorialListMVC = CListMVCTmpl<kTutorialTopics, kTutorialVisibleLines, CUiSimpleLineTutorial,
                                       CUiSimpleTabTutorial, CUiIndexTmpl<0>, CListLayout<34>, CTutorialFiltering,
                                       CSortingManagerTmpl<>>;
-using CTutorialListWindow = CListWindow<CTutorialListMVC>;
+// The reference only browses: decide is never taken (no code, no sound).
+class CTutorialListWindow : public CListWindow<CTutorialListMVC> {
+ public:
+  bool OnDecide() override { return false; }
+};
 
 // -------------------------------------------------------- the page drawers ---
 

@@ -121,6 +121,8 @@ TEST_F(OnlineJoinCtrlWinTest, ADecideOnTheListSoundsOnce) {
   EXPECT_EQ(ctrl_->lobbyState, ONLINE_LOBBY_OFFICER);
   Sounds().clear();
   SetInUse(0, true);
+  // The list reads the records when it opens.
+  ctrl_->fileSelect.list.Activate(kTransitionOpenAtOnce);
   decide();
   EXPECT_EQ(Sounds(), (std::vector<int32_t>{kUiSeDecide}));
   EXPECT_EQ(ctrl_->lobbyState, ONLINE_LOBBY_MATCHING_MENU);

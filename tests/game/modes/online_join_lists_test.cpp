@@ -14,6 +14,7 @@
 #include <string>
 
 #include "game/modes/online_join_ctrl_win.h"
+#include "game/ui/list_data_base.h"
 #include "tests/game/data/tables/text_table_fixture.h"
 #include "tests/game/modes/online_join_lobby_fixture.h"
 
@@ -46,6 +47,28 @@ TEST_F(OnlineJoinListsTest, EachTabListsItsFiftyOfficers) {
   // The category keys stop at the last tab.
   window->SetFilterParam(17);
   EXPECT_EQ(window->Data()->sequence[0], 800);
+}
+
+// Opening the officer list greys the files not in use, so that a decide
+// there is refused by the list itself.
+TEST_F(OnlineJoinListsTest, OpeningTheOfficerListGreysTheFilesNotInUse) {
+  SetInUse(1, true);
+  auto window = std::make_unique<COnlineJoinFileListWin>();
+  window->SetUp();
+  window->Activate(kTransitionOpenAtOnce);
+  struct Case {
+    int32_t officer;
+    bool refused;
+  };
+  for (const Case c : {Case{0, true}, Case{1, false}, Case{2, true}}) {
+    UiListBase::SelectId(window->Data(), c.officer);
+    ASSERT_EQ(window->GetCurrentItem(), c.officer);
+    EXPECT_EQ(window->OnDecideRefused(), c.refused) << c.officer;
+  }
+  SetInUse(1, false);
+  window->Activate(kTransitionOpenAtOnce);
+  UiListBase::SelectId(window->Data(), 1);
+  EXPECT_TRUE(window->OnDecideRefused()) << "each opening reads the records again";
 }
 
 TEST_F(OnlineJoinListsTest, TheRoomListStaysEmpty) {

@@ -7,6 +7,7 @@
 #include "game/modes/edit/edit_army_file_windows.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "game/modes/edit/edit_exchange.h"
 #include "game/modes/edit/edit_file_ops.h"
 #include "game/modes/edit/edit_work_blocks.h"
+#include "game/ui/list_data_base.h"
 #include "game/ui/window.h"
 #include "tests/game/app/edit_work_fixture.h"
 #include "tests/game/modes/edit/held_save_request.h"
@@ -577,6 +579,34 @@ TEST_F(EditArmyFilesTest, FileLinesShowNameMarkOrTheEmptyText) {
     EXPECT_EQ(std::string(texts.text), c.text);
     EXPECT_EQ(texts.protectedMark, c.mark);
   }
+}
+
+// ================================================================ the list
+
+// Delete and mark are offered on a fresh press over a used army only; the
+// command button waits for the set-up; decide stays silent.
+TEST_F(EditArmyFilesTest, TheFileListOffersItsButtonsOverUsedArmiesOnly) {
+  MakeArmy(1, "Alpha", 10, 11);
+  auto list = std::make_unique<CUiEditArmyFileSelListWin>();
+  EXPECT_FALSE(list->OnButton3()) << "not set up yet";
+  list->SetUp();
+  ASSERT_EQ(list->Data()->count, kEditArmyFileItems) << "every slot listed";
+  EXPECT_TRUE(list->OnButton3());
+  struct Case {
+    int32_t slot;
+    bool fresh, offered;
+  };
+  const Case cases[] = {{1, true, true}, {1, false, false}, {0, true, false}, {2, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.slot);
+    UiListBase::SelectId(list->Data(), c.slot);
+    ASSERT_EQ(list->GetCurrentItem(), c.slot);
+    EXPECT_EQ(list->OnButton23(c.fresh), c.offered);
+    EXPECT_EQ(list->OnButton20(c.fresh), c.offered);
+  }
+  int32_t sound = 0;
+  list->DecideSound(&sound);
+  EXPECT_EQ(sound, -1);
 }
 
 }  // namespace

@@ -279,6 +279,36 @@ TEST_F(EditBushouActionTest, BrowsingAMoveListReloadsTheModelOnceTheKeyIsRelease
   EXPECT_EQ(GetModelViewerContext()->officerId, 850 + kSlot);
 }
 
+// The Ex type list's category keys answer a fresh press on an Ex type with
+// two pages and leave its filter alone; the action lists' pad bit 20
+// answers a fresh press.
+TEST_F(EditBushouActionTest, TheActionListsAnswerTheirExtraKeysOnAFreshPress) {
+  SetExTypeField(GetExTypeBlock(), EX_TYPE_A, 30, 10);
+  SetExTypeField(GetExTypeBlock(), EX_TYPE_C, 30, 3);  // two pages
+  SetExTypeField(GetExTypeBlock(), EX_TYPE_A, 31, 10);
+  SetExTypeField(GetExTypeBlock(), EX_TYPE_C, 31, 9);  // one page
+  OpenPage();
+  struct Case {
+    int32_t ex;
+    bool fresh, answers;
+  };
+  const Case cases[] = {{30, true, true}, {30, false, false}, {31, true, false}, {-1, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ex);
+    Row()->value18 = c.ex;
+    EXPECT_EQ(ctrl_.exList.OnButton18(c.fresh), c.answers);
+    EXPECT_EQ(ctrl_.exList.OnButton19(c.fresh), c.answers);
+  }
+  EXPECT_EQ(ctrl_.exList.Data()->filtering->filters[0]->parameter, 0);
+
+  CDominyWindowBase* lists[] = {&ctrl_.exList, &ctrl_.firstMoveList, &ctrl_.secondMoveList, &ctrl_.airMoveList,
+                                &ctrl_.awakeMoveList};
+  for (CDominyWindowBase* list : lists) {
+    EXPECT_TRUE(list->OnButton20(true));
+    EXPECT_FALSE(list->OnButton20(false));
+  }
+}
+
 TEST_F(EditBushouActionTest, TheExTypeListAndAnEmptyListChangeNothingWrong) {
   OpenPage();
   Focus(1);

@@ -529,6 +529,11 @@ TEST_F(EditBushouFileSelCtrlTest, TheDownloadListWindowTakesTheMovesAndTheCancel
     EXPECT_EQ(GetModelViewerContext()->visible, c.restarts ? 0 : 1);
   }
 
+  // Decide is the controller's to sound: the window stays silent.
+  int32_t decideSound = 0;
+  ctrl_.downloads.DecideSound(&decideSound);
+  EXPECT_EQ(decideSound, -1);
+
   // The window's own report carries the line under its cursor.
   ASSERT_TRUE(ctrl_.downloads.OnDown(false));
   ctrl_.downloads.eventHandler(ctrl_.downloads.eventTarget, 14);

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <iterator>
+#include <memory>
+
 #include "game/data/state/game_state_root.h"
 #include "game/modes/edit/edit_bushou_face.h"
 #include "game/modes/edit/model_viewer_context.h"
@@ -75,6 +79,45 @@ TEST_F(EditBushouListsTest, TheFaceTemplateListStaysWhileTheViewerLoads) {
   tab.value = 1;
   tab.Update();
   EXPECT_STREQ(tab.title, "R301");
+}
+
+// The face lists leave the decide and cancel sounds to their page but
+// still report both; the other sounds stay the list window's.
+TEST(FaceListSounds, TheFaceListsReportDecideAndCancelSilently) {
+  struct Lists {
+    CEditHairListWin hair;
+    CEditOutLineListWin outline;
+    CEditEyebrowListWin eyebrow;
+    CEditEyeListWin eye;
+    CEditNoseListWin nose;
+    CEditMouthListWin mouth;
+    CEditAccessory1ListWin accessory1;
+    CEditAccessory2ListWin accessory2;
+    CEditMustacheListWin mustache;
+    CEditBeardListWin beard;
+    CEditMakeUpListWin makeUp;
+    CPresetEditBushouSelListWin preset;
+  };
+  auto lists = std::make_unique<Lists>();
+  CDominyWindowBase* windows[] = {&lists->hair,       &lists->outline,    &lists->eyebrow, &lists->eye,
+                                  &lists->nose,       &lists->mouth,      &lists->accessory1,
+                                  &lists->accessory2, &lists->mustache,   &lists->beard,   &lists->makeUp,
+                                  &lists->preset};
+  for (size_t n = 0; n < std::size(windows); ++n) {
+    SCOPED_TRACE(n);
+    CDominyWindowBase* w = windows[n];
+    EXPECT_TRUE(w->OnDecide());
+    EXPECT_TRUE(w->OnCancel());
+    int32_t decide = 0;
+    int32_t cancel = 0;
+    int32_t refused = 0;
+    w->DecideSound(&decide);
+    w->CancelSound(&cancel);
+    w->DecideRefusedSound(&refused);
+    EXPECT_EQ(decide, -1);
+    EXPECT_EQ(cancel, -1);
+    EXPECT_EQ(refused, 7);
+  }
 }
 
 }  // namespace edit_bushou_lists_test

@@ -115,6 +115,37 @@ TEST_F(ScenarioArmyListsTest, EachArmyListKeepsAllFortyItemsInIdOrder) {
   EXPECT_EQ(add.GetCurrentItem(), 0);
 }
 
+// Opening a list greys each item whose record is not in use: the scenario
+// slots for the add and choose lists, the user's edit armies (none without
+// the edit work table) for the delete list.
+TEST_F(ScenarioArmyListsTest, OpeningAListGreysTheItemsNotInUse) {
+  SetRealmArmyFlag(Slot(2), 0, true);
+  SetRealmArmyFlag(Slot(5), 0, true);
+  CUiEditScenarioArmyAddListWin add;
+  CUiEditScenarioArmySelListWin choose;
+  CUiEditScenarioArmyDelListWin remove;
+  for (CDominyWindowBase* list : {static_cast<CDominyWindowBase*>(&add), static_cast<CDominyWindowBase*>(&choose),
+                                  static_cast<CDominyWindowBase*>(&remove)}) {
+    list->SetUp();
+    list->Activate(kTransitionOpenAtOnce);
+  }
+  for (CUiListBase* data : {add.Data(), choose.Data()}) {
+    for (int32_t n = 0; n < kScenarioArmySlots; ++n) {
+      EXPECT_EQ(TestListBit(*data, data->disabledBits, n), n != 2 && n != 5) << n;
+    }
+  }
+  const CUiListBase* edit = remove.Data();
+  for (int32_t n = 0; n < kScenarioArmySlots; ++n) EXPECT_TRUE(TestListBit(*edit, edit->disabledBits, n)) << n;
+  UiListBase::SelectId(add.Data(), 3);
+  EXPECT_TRUE(add.OnDecideRefused());
+  UiListBase::SelectId(add.Data(), 5);
+  EXPECT_FALSE(add.OnDecideRefused());
+
+  SetRealmArmyFlag(Slot(5), 0, false);
+  add.Activate(kTransitionOpenAtOnce);
+  EXPECT_TRUE(add.OnDecideRefused()) << "each opening reads the records again";
+}
+
 // Each step sets the tab's value and runs its update: a value the tab has
 // a label for shows it, any other keeps the label shown before.
 TEST_F(ScenarioArmyListsTest, TheOfficerTabsLabelTheirValuesAndKeepTheLabelOutsideThem) {

@@ -247,6 +247,22 @@ TEST_F(WeaponPageTest, TheOwnedListsSkillButtonOpensTheViewOnlyOverAWeaponWithSk
   EXPECT_TRUE(Sounded(kUiSeDecide));
 }
 
+// The owned list reports the skill button pressed or held and leaves
+// every sound of its extra buttons to the page.
+TEST_F(WeaponPageTest, TheOwnedListTakesTheSkillButtonSilentlyEvenWhenHeld) {
+  CEquipWeaponDisplayListWin& list = page_.ownList.list;
+  EXPECT_TRUE(list.OnButton20(true));
+  EXPECT_TRUE(list.OnButton20(false));
+  void (CDominyWindowBase::*getters[])(int32_t*) = {&CDominyWindowBase::Button20Sound,
+                                                    &CDominyWindowBase::Button23Sound,
+                                                    &CDominyWindowBase::Button3Sound};
+  for (auto getter : getters) {
+    int32_t sound = 0;
+    (list.*getter)(&sound);
+    EXPECT_EQ(sound, -1);
+  }
+}
+
 TEST_F(WeaponPageTest, NoListEventIsTakenWithoutACurrentScreen) {
   GetGameSystem()->currentFrame.store(nullptr);
   page_.ownList.equipMode = 1;

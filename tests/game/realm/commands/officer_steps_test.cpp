@@ -232,6 +232,43 @@ TEST_F(OfficerSteps, PanelsCountOnlyKindsUpToSevenAndTheButtonCyclesThem) {
   EXPECT_EQ(step->currentPanel, 0);
 }
 
+// The panel button reaches the step only on a fresh press, and only while
+// the step offers more than one panel; the plain send-someone list never
+// answers it.
+TEST_F(OfficerSteps, ThePanelButtonAnswersAFreshPressWhileTheStepOffersPanels) {
+  struct Case {
+    const char* name;
+    int32_t kind;
+    bool switchOn, fresh, answers;
+  };
+  const Case cases[] = {
+      {"officer, on, fresh", 3, true, true, true},       {"officer, on, repeat", 3, true, false, false},
+      {"officer, off, fresh", 3, false, true, false},    {"friendship, on, fresh", 16, true, true, true},
+      {"friendship, off, fresh", 16, false, true, false}, {"cost, on, fresh", 17, true, true, true},
+      {"cost, on, repeat", 17, true, false, false},      {"cost, off, fresh", 17, false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DropStep();
+    CDominyCmdElemOfficerBase* step = Enter(c.kind, 0);
+    step->EnablePanelButton(c.switchOn);
+    EXPECT_EQ(step->ListWindow()->OnButton20(c.fresh), c.answers);
+  }
+
+  DropStep();
+  CDominyCmdElemOfficerBase* step = Enter(3, 0);
+  step->Activate();
+  ASSERT_EQ(step->panelCount, 3);
+  EXPECT_TRUE(step->ListWindow()->OnButton20(true)) << "three panels to cycle";
+  step->panelKinds[1] = -1;
+  step->panelKinds[2] = -1;
+  step->RefreshStepPanels();
+  EXPECT_FALSE(step->ListWindow()->OnButton20(true)) << "a single panel";
+
+  CDominyCommandSelBushouWindow plain;
+  EXPECT_FALSE(plain.OnButton20(true));
+}
+
 TEST_F(OfficerSteps, TheInfluencePanelShowsTheChosenInfluence) {
   Descriptor(0, 4, 0);
   selection_->elementResults[0].influence = 1;

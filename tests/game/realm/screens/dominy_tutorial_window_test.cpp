@@ -216,6 +216,7 @@ TEST_F(TutorialWindowTest, TheDecideButtonDoesNothing) {
   Press(0, GetButtonMaskA(GetPadStateBlock()));
   EXPECT_EQ(left_, 0);
   EXPECT_EQ(window_->currentTopic, 10);
+  EXPECT_FALSE(window_->list.OnDecide()) << "the list takes no decide, so it plays nothing";
 }
 
 // ------------------------------------------------------------------- pages ---

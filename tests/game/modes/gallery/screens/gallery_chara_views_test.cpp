@@ -44,6 +44,12 @@ TEST(GalleryModelListTest, CameraModeFreezesTheCursorAndTheDecide) {
   EXPECT_TRUE(list->OnDown(false));
   EXPECT_TRUE(list->OnDecide());
   EXPECT_EQ(list->GetCurrentItem(), 1);
+
+  for (bool fresh : {true, false}) {
+    EXPECT_FALSE(list->OnButton18(fresh));
+    EXPECT_FALSE(list->OnButton19(fresh));
+  }
+  EXPECT_EQ(list->Data()->filtering->filters[0]->parameter, 12) << "the character stays";
 }
 
 TEST(GalleryModelListTest, EveryMotionIsListedForEveryCharacter) {

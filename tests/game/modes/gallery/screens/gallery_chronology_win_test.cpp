@@ -117,4 +117,28 @@ TEST_F(GalleryChronologyTest, TheGalleryDisplayAcceptsCancelWhereTheRealmsIgnore
   EXPECT_FALSE(realm.OnDecideRefused());
 }
 
+// The three chronology displays' answers: the realm's takes decide and
+// ignores cancel, the gallery's takes both, the loading screen's neither.
+TEST(ChronologyDisplays, EachDisplayAnswersDecideAndCancelItsWay) {
+  auto realm = std::make_unique<CDominyChronologyDispWindow>();
+  auto gallery = std::make_unique<CGalleryChronologyDispWindow>();
+  auto loading = std::make_unique<CLoadingChronologyDispWindow>();
+  struct Case {
+    const char* name;
+    CDominyWindowBase* window;
+    bool decide, cancel;
+  };
+  const Case cases[] = {
+      {"realm", realm.get(), true, false},
+      {"gallery", gallery.get(), true, true},
+      {"loading", loading.get(), false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(c.window->OnDecideRefused()) << "not even on an empty list";
+    EXPECT_EQ(c.window->OnDecide(), c.decide);
+    EXPECT_EQ(c.window->OnCancel(), c.cancel);
+  }
+}
+
 }  // namespace

@@ -140,6 +140,7 @@ class CDominyResidenceFrame : public CSceneMain, public IResidenceScene {
   void SceneStart() override;                        // 30
   void SceneUnload() override { SceneShutdown(); }   // 31
   void StepHook35() override { StepCameras(); }
+  void Hook43() override { LoadStepA(); }
   void Hook52(int32_t phase) override { ChangePhase(phase); }
   void Hook53() override { StepInput(); }
   int32_t GetSceneKind() override { return kResidenceSceneKind; }
@@ -155,6 +156,14 @@ class CDominyResidenceFrame : public CSceneMain, public IResidenceScene {
   // (exit code 1 or 3), else the player's result slots built.
   void OnFirstLoadDone();
   void SceneReload();
+  // The first load job's step of the frame (on background reader 0, while
+  // the main thread only waits for the job): the battle's records stepped
+  // once and the application's busy test, then the appearance tables:
+  // records 0, 2 and 4 of the light-preset file into the appearance
+  // window's three presets and the 30 records of the camera-target file
+  // into the armour entrance's targets. A file that cannot be read whole
+  // leaves the defaults the windows were built with.
+  void LoadStepA();
   // Detaches and tears down every window; the controller's window
   // pointers cleared.
   void SceneShutdown();

@@ -270,10 +270,8 @@ void CDominyResidenceFrame::OnFirstLoadDone() {
   ResidenceTurnController* c = GetResidenceTurnController();
   if (c != nullptr && (c->exitCode == kExitResidence || c->exitCode == kExitResidencePlayer)) {
     // Back from a command's scene: the residence shows the cast it had.
-    ResidenceSceneRequest request;
-    for (int32_t i = 0; i < kSceneActorWords; ++i) request.actors[i] = c->eventCast[i];
-    request.scene = c->eventScene;
-    ApplySceneRequest(request);
+    const int32_t* cast = c->eventCast;
+    ApplyEventSceneCast(c, this, cast, c->eventScene);
     return;
   }
   GetResidenceTurnRules().buildPlayerResultSlots(1);

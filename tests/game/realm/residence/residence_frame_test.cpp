@@ -1104,6 +1104,43 @@ TEST_F(ResidenceFrameTest, ASceneRequestPlacesOnlyValidPairs) {
   DeleteOnProgramHeap(frame);
 }
 
+// The end of the first load: a residence re-entered after a command's
+// scene (exit code 1 or 3) shows the cast it had at once; any other entry
+// sets the scene up for the player, from the controller's view.
+TEST_F(ResidenceFrameTest, TheFirstLoadsEndShowsTheStoredCastOnlyOnAReEntry) {
+  ScopedServices<&GetResidenceTurnRules, &InstallResidenceTurnRules> rules;
+  static std::vector<int32_t> built;
+  built.clear();
+  rules->buildPlayerResultSlots = [](int32_t flag) { built.push_back(flag); };
+  ASSERT_TRUE(CreateResidenceTurnController());
+  ResidenceTurnController* c = GetResidenceTurnController();
+  const int32_t cast[kSceneActorWords] = {5, 0, 2360, 0, 7, 12, -1, -1, -1, -1, -1, -1, -1, -1, 9, 13};
+  struct Case {
+    int32_t exitCode;
+    bool reEntry;
+  } const cases[] = {{kExitResidence, true}, {kExitResidencePlayer, true}, {kExitNone, false},
+                     {kExitEventScene, false}, {kExitStartFrame, false}};
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.exitCode);
+    built.clear();
+    std::copy(std::begin(cast), std::end(cast), c->eventCast);
+    c->eventScene = 42;
+    c->exitCode = t.exitCode;
+    CDominyResidenceFrame* frame = NewFrame();
+    frame->OnFirstLoadDone();
+    CancelBackRead(0, &ResidenceSecondLoadJob);
+    EXPECT_EQ(frame->scene.backdrop, t.reEntry ? 42 : -1);
+    EXPECT_EQ(frame->scene.places[0].character, t.reEntry ? 5 : -1);
+    EXPECT_EQ(frame->scene.places[1].character, -1) << "character 2360 is out of range";
+    EXPECT_EQ(frame->scene.places[2].pose, t.reEntry ? 12 : -1);
+    EXPECT_EQ(frame->scene.places[7].character, -1) << "pose 13 is out of range";
+    EXPECT_EQ(built, t.reEntry ? std::vector<int32_t>{} : std::vector<int32_t>{1});
+    EXPECT_EQ(c->eventScene, 42);
+    EXPECT_EQ(c->eventCast[4], 7) << "the cast is kept for the next re-entry";
+    DeleteOnProgramHeap(frame);
+  }
+}
+
 // ------------------------------------------------------------ the realm step ---
 
 std::vector<CDominyResidenceFrame*> g_frames;

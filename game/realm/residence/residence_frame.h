@@ -137,7 +137,10 @@ class CDominyResidenceFrame : public CSceneMain, public IResidenceScene {
   void SceneRelease() override;                      // 27
   void SceneTearDown() override { OnFirstLoadDone(); }  // 28
   void SceneFlush() override { SceneReload(); }      // 29
-  void SceneStart() override;                        // 30
+  // 30: the windows' picture slots made (portraits 14..25 and the
+  // residence panel 30 asked for their pictures; 31..35 for the windows
+  // that fill them), the windows set up and attached, the common start.
+  void SceneStart() override;
   void SceneUnload() override { SceneShutdown(); }   // 31
   void StepHook35() override { StepCameras(); }
   void Hook43() override { LoadStepA(); }
@@ -164,7 +167,8 @@ class CDominyResidenceFrame : public CSceneMain, public IResidenceScene {
   // into the armour entrance's targets. A file that cannot be read whole
   // leaves the defaults the windows were built with.
   void LoadStepA();
-  // Detaches and tears down every window; the controller's window
+  // Detaches and tears down every window and gives back the picture
+  // slots the start made (14..25, 30..35); the controller's window
   // pointers cleared.
   void SceneShutdown();
   void StepCameras();

@@ -37,7 +37,12 @@
 #include "game/stage/stage_model_set.h"
 #include "game/stage/stage_restart.h"
 #include "game/stage/stage_root.h"
+#include "game/actor/core/actor_removal.h"
+#include "game/realm/screens/select_protector_win.h"
 #include "game/ui/draw_list_2d.h"
+#include "game/ui/picture_slot_setup.h"
+#include "game/ui/resource_slots.h"
+#include "game/ui/screen_draw_utils.h"
 #include "game/ui/loading_windows.h"
 #include "game/ui/shared_ui_records.h"
 #include "sound/managers/battle_sound_manager.h"
@@ -65,6 +70,14 @@ constexpr int32_t kLastStage = 80;
 constexpr int32_t kContentStageSetBase = 98;
 constexpr int32_t kStageSetBase = 33;
 
+// The residence's pictures: the twelve portrait slots from 14 and the
+// residence panel's slot, each with its resource image.
+constexpr int32_t kFirstPortraitSlot = 14;
+constexpr int32_t kPortraitSlots = 12;
+constexpr int32_t kFirstPortraitResource = 28556;
+constexpr int32_t kResidencePanelSlot = 30;
+constexpr int32_t kResidencePanelResource = 29444;
+
 constexpr float kScreenWidth = 1280.0f;
 constexpr float kScreenHeight = 720.0f;
 
@@ -87,6 +100,48 @@ bool IsValidPair(int32_t character, int32_t pose) {
   const bool characterOk = character == -1 || (character >= 0 && character <= kLastCharacter);
   const bool poseOk = pose == -1 || (pose >= 0 && pose <= kLastPose);
   return characterOk && poseOk;
+}
+
+// A slot's new texture is blank: its image is asked for again even when
+// the slot still names it from an earlier screen (the loader would
+// otherwise take the request as already met).
+void FillPictureSlot(int32_t slot, int32_t resource) {
+  SetResourceSlot(slot, -1);
+  SetResourceSlot(slot, resource);
+}
+
+// The textures of the residence's windows: the portraits, the residence
+// panel, the life title, the two way-of-life pictures, the small picture
+// (the month banner) and the castle picture.
+void PrepareWindowTextures() {
+  if (SetupPictureSlots(PICTURE_SLOT_SET_PORTRAITS)) {
+    for (int32_t i = 0; i < kPortraitSlots; ++i) FillPictureSlot(kFirstPortraitSlot + i, kFirstPortraitResource + i);
+  }
+  if (SetupPictureSlots(PICTURE_SLOT_SET_RESIDENCE)) FillPictureSlot(kResidencePanelSlot, kResidencePanelResource);
+  (void)SetupPictureSlots(PICTURE_SLOT_SET_LIFE_TITLE);
+  (void)SetupPictureSlots(PICTURE_SLOT_SET_WAY_OF_LIFE, kWayoflifePictureSlots);
+  (void)SetupPictureSlots(PICTURE_SLOT_SET_SMALL_PICTURE);
+  (void)SetupPictureSlots(PICTURE_SLOT_SET_CASTLE);
+}
+
+void ReleaseWindowTextures() {
+  ReleaseResourceSlot35();
+  ReleaseResourceSlot34();
+  ReleaseResourceSlots32To33();
+  ReleaseResourceSlot31();
+  ReleaseResourceSlot30();
+  ReleaseResourceSlots14To25();
+}
+
+// The actor the pause's screen held in the focus slot leaves with the
+// pause.
+void TakeFocusActorOutOfPlay() {
+  ActorManager* manager = GetActorManager();
+  if (manager == nullptr) return;
+  CActDataBase* actor = manager->actors[0];
+  if (actor == nullptr) return;
+  ClearActorGroupSlot(actor);
+  QueueActorDeletion(actor, manager);
 }
 
 }  // namespace
@@ -215,16 +270,22 @@ void CDominyResidenceFrame::OnFirstLoadDone() {
   ResidenceTurnController* c = GetResidenceTurnController();
   if (c != nullptr && (c->exitCode == kExitResidence || c->exitCode == kExitResidencePlayer)) {
     // Back from a command's scene: the residence shows the cast it had.
-    ResidenceSceneRequest request;
-    for (int32_t i = 0; i < kSceneActorWords; ++i) request.actors[i] = c->eventCast[i];
-    request.scene = c->eventScene;
-    ApplySceneRequest(request);
+    const int32_t* cast = c->eventCast;
+    ApplyEventSceneCast(c, this, cast, c->eventScene);
     return;
   }
   GetResidenceTurnRules().buildPlayerResultSlots(1);
 }
 
 void CDominyResidenceFrame::SceneReload() { FlushCommon(); }
+
+void CDominyResidenceFrame::LoadStepA() {
+  StepBattleFrameIfReady(GetBattleDataBlock());
+  (void)TestAppBusyState();
+  CStatusCtrlWindow& status = strategy.statusCtrl;
+  (void)status.variousSetting.LoadLightPresets();
+  (void)LoadProtectorCameraTargets(&status.armourSelect.entrance.targets);
+}
 
 void CDominyResidenceFrame::SceneStart() {
   SetUpWindows();
@@ -272,6 +333,7 @@ void CDominyResidenceFrame::ChangePhase(int32_t phase) {
   } else if (from == kResidencePaused && phase == kResidenceRunning) {
     ClearPadDirections();
     ResumeBattleSound();
+    TakeFocusActorOutOfPlay();
   }
   SetSceneState(phase);
 }
@@ -347,6 +409,7 @@ void CDominyResidenceFrame::StepPaused() {
 }
 
 void CDominyResidenceFrame::SetUpWindows() {
+  PrepareWindowTextures();
   strategy.SetUp();
   information.SetUp();
   direction.SetUp();
@@ -455,6 +518,7 @@ void CDominyResidenceFrame::TearDownWindows() {
     incomes.TearDown();
     councilPromotion.TearDown();
     battleResult.TearDown();
+    ReleaseWindowTextures();
   }
   windowsAttached_ = 0;
 }

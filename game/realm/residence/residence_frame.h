@@ -137,9 +137,13 @@ class CDominyResidenceFrame : public CSceneMain, public IResidenceScene {
   void SceneRelease() override;                      // 27
   void SceneTearDown() override { OnFirstLoadDone(); }  // 28
   void SceneFlush() override { SceneReload(); }      // 29
-  void SceneStart() override;                        // 30
+  // 30: the windows' picture slots made (portraits 14..25 and the
+  // residence panel 30 asked for their pictures; 31..35 for the windows
+  // that fill them), the windows set up and attached, the common start.
+  void SceneStart() override;
   void SceneUnload() override { SceneShutdown(); }   // 31
   void StepHook35() override { StepCameras(); }
+  void Hook43() override { LoadStepA(); }
   void Hook52(int32_t phase) override { ChangePhase(phase); }
   void Hook53() override { StepInput(); }
   int32_t GetSceneKind() override { return kResidenceSceneKind; }
@@ -155,7 +159,16 @@ class CDominyResidenceFrame : public CSceneMain, public IResidenceScene {
   // (exit code 1 or 3), else the player's result slots built.
   void OnFirstLoadDone();
   void SceneReload();
-  // Detaches and tears down every window; the controller's window
+  // The first load job's step of the frame (on background reader 0, while
+  // the main thread only waits for the job): the battle's records stepped
+  // once and the application's busy test, then the appearance tables:
+  // records 0, 2 and 4 of the light-preset file into the appearance
+  // window's three presets and the 30 records of the camera-target file
+  // into the armour entrance's targets. A file that cannot be read whole
+  // leaves the defaults the windows were built with.
+  void LoadStepA();
+  // Detaches and tears down every window and gives back the picture
+  // slots the start made (14..25, 30..35); the controller's window
   // pointers cleared.
   void SceneShutdown();
   void StepCameras();

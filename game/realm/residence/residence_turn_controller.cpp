@@ -53,6 +53,17 @@ void TrackPlayerInfluence(ResidenceTurnController* c) {
   c->lastInfluence = player != nullptr ? current : -1;
 }
 
+// The actor words and the scene into `request` and kept as the event
+// cast (`actors` may be the cast itself).
+void StoreEventCast(ResidenceTurnController* c, ResidenceSceneRequest* request, const int32_t* actors, int32_t scene) {
+  for (int32_t i = 0; i < kSceneActorWords; ++i) {
+    request->actors[i] = actors[i];
+    c->eventCast[i] = actors[i];
+  }
+  request->scene = scene;
+  c->eventScene = scene;
+}
+
 void FinishGame(ResidenceTurnController* c, bool unified) {
   IResidenceScene* frame = c->windows.frame;
   if (frame != nullptr && !frame->IsMessageFinished()) return;
@@ -165,12 +176,7 @@ void StartEventWithActorSlots(ResidenceTurnController* c, const int32_t actors[k
                               int32_t stageSet, int32_t look) {
   if (c == nullptr || actors == nullptr) return;
   ResidenceSceneRequest& request = c->sceneRequest;
-  for (int32_t i = 0; i < kSceneActorWords; ++i) {
-    request.actors[i] = actors[i];
-    c->eventCast[i] = actors[i];
-  }
-  request.scene = scene;
-  c->eventScene = scene;
+  StoreEventCast(c, &request, actors, scene);
   IResidenceScene* frame = c->windows.frame;
   if (frame == nullptr) return;
   if (frame->GetActiveStageSet() == stageSet && frame->GetMainOfficerLook() == look) {
@@ -185,6 +191,14 @@ void StartEventWithActorSlots(ResidenceTurnController* c, const int32_t actors[k
   request.state = 1;
   request.ticks = 0;
   frame->StartFade(true, kSceneFadeSeconds);
+}
+
+void ApplyEventSceneCast(ResidenceTurnController* c, IResidenceScene* frame, const int32_t actors[kSceneActorWords],
+                         int32_t scene) {
+  if (c == nullptr || frame == nullptr || actors == nullptr) return;
+  ResidenceSceneRequest request;
+  StoreEventCast(c, &request, actors, scene);
+  frame->ApplySceneRequest(request);
 }
 
 bool StepSceneRequest(ResidenceTurnController* c) {

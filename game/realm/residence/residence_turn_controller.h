@@ -181,6 +181,13 @@ void PrepareTurnEnd(ResidenceTurnController* controller);
 // the look value of its main officer.
 void StartEventWithActorSlots(ResidenceTurnController* controller, const int32_t actors[kSceneActorWords],
                               int32_t scene, int32_t stageSet, int32_t look);
+// The immediate form of a scene's set-up: the actor words and the scene
+// stored as the controller's event cast and applied to `frame` at once,
+// without a request, a stage set change or fades (the residence
+// re-entered after a command's scene, whose stage sets the load has just
+// put in place). Nothing without the controller, the words or the frame.
+void ApplyEventSceneCast(ResidenceTurnController* controller, IResidenceScene* frame,
+                         const int32_t actors[kSceneActorWords], int32_t scene);
 // One step; true while the request runs (the controller does nothing else).
 bool StepSceneRequest(ResidenceTurnController* controller);
 

@@ -15,6 +15,8 @@
 
 #include "engine/core/memory/program_heap.h"
 #include "engine/core/pad_state_block.h"
+#include "game/actor/core/act_data.h"
+#include "game/actor/core/actor_removal.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/model_object_release_queue.h"
 #include "game/actor/core/actor_manager.h"
@@ -45,6 +47,9 @@
 #include "game/realm/strategy/talk_event_choise_window.h"
 #include "game/realm/strategy_ctrl/strategy_command_rules.h"
 #include "game/ui/free_win.h"
+#include "game/ui/texture_slots.h"
+#include "game/realm/screens/light_preset_file.h"
+#include "game/realm/screens/select_protector_win.h"
 #include "game/app/render_systems.h"
 #include "game/app/scene_main.h"
 #include "game/event/realm/realm_event_player.h"
@@ -52,6 +57,10 @@
 #include "game/ui/shared_ui_records.h"
 #include "game/ui/ui_services.h"
 #include "tests/engine/core/memory/system_fixture.h"
+#include "tests/engine/gfx/recording_test_device.h"
+#include "tests/game/data/archive/archive_fixture.h"
+#include "tools/data_writers/light_preset_file_writer.h"
+#include "tools/data_writers/linkdata_archive_writer.h"
 #include "tests/game/app/frame_world.h"
 #include "tests/game/realm/startup/held_job_slot.h"
 #include "tests/support/pad_press.h"
@@ -862,6 +871,75 @@ TEST_F(ResidenceFrameTest, ThePauseFlagsMoveTheFrameToSixAndBack) {
   DeleteOnProgramHeap(frame);
 }
 
+using PlainActor = CActDataTmpl<CActModuleActionBase, CActModuleCollisionBase, CActModuleInputBase,
+                                CActModuleModelBase, CActModuleMotionBase, CActModulePositionBase,
+                                CActModuleEffectBase, CActModuleBehaviorBase, CActModuleStatusBase>;
+
+// The quick save's screen shows its figure in the focus slot; the running
+// residence does not keep it. Only the way back from the pause queues it,
+// once, and an empty slot is harmless.
+TEST_F(ResidenceFrameTest, TheFocusActorLeavesWithThePauseOnly) {
+  ActorManager* manager = CreateActorManager();
+  ASSERT_NE(manager, nullptr);
+  PlainActor actor;
+  actor.status.index = 0;
+  manager->actors[0] = &actor;
+  CDominyResidenceFrame* frame = NewFrame();
+  Enter(frame, kResidenceRunning);
+  frame->ChangePhase(kResidencePaused);
+  EXPECT_EQ(manager->deferredDeletions[0], nullptr) << "entering the pause keeps it";
+  frame->ChangePhase(kResidenceRunning);
+  EXPECT_EQ(manager->deferredDeletions[0], &actor);
+  EXPECT_EQ(actor.GetStatus()->FirstFlags(), kStatusDeletionSet);
+  frame->ChangePhase(kResidencePaused);
+  frame->ChangePhase(kResidenceRunning);
+  EXPECT_EQ(manager->deferredDeletions[1], nullptr) << "queued once";
+  // The stack actor is not the drain's to release.
+  manager->deferredDeletions[0] = nullptr;
+  manager->actors[0] = nullptr;
+  frame->ChangePhase(kResidencePaused);
+  frame->ChangePhase(kResidenceRunning);
+  EXPECT_EQ(manager->deferredDeletions[0], nullptr);
+  DeleteOnProgramHeap(frame);
+  DestroyActorSystem();
+}
+
+// The start makes the textures of the windows' pictures and asks for the
+// portraits and the residence panel; a slot that still names its picture
+// from an earlier screen is asked again, since its new texture is blank.
+// The shutdown gives every one back.
+TEST_F(ResidenceFrameTest, TheStartMakesTheWindowsPictureSlotsAndTheShutdownGivesThemBack) {
+  pf::testkit::Sandbox sandbox;
+  ASSERT_NE(MakeRecordingTestDevice("ResidencePictureSlots"), nullptr);
+  ASSERT_TRUE(CreateTextureSlotTableObject());
+  TextureSlotTable* table = GetTextureSlotTable();
+  table->slots[14].resourceId = 28556;
+  table->slots[14].ready = 1;
+  ASSERT_TRUE(CreateResidenceTurnController());
+  // The scene's own render targets are not this test's.
+  GetGameSystem()->RequestQuit();
+  CDominyResidenceFrame* frame = NewFrame();
+  Enter(frame, kResidenceFadeIn);
+  frame->ChangePhase(kResidenceRunning);
+  GetGameSystem()->quit.store(0);
+  for (int32_t slot = 14; slot <= 35; ++slot) {
+    const bool made = slot <= 25 || slot >= 30;
+    EXPECT_EQ(IsTextureSlotFilled(slot), made) << slot;
+  }
+  EXPECT_EQ(table->slots[14].resourceId, 28556);
+  EXPECT_EQ(table->slots[14].ready, 0) << "asked again for its blank texture";
+  EXPECT_EQ(table->slots[25].resourceId, 28567);
+  EXPECT_EQ(table->slots[30].resourceId, 29444);
+  EXPECT_EQ(table->slots[31].textureWidth, 1024u);
+  EXPECT_EQ(table->slots[35].imageHeight, 320u);
+  frame->SceneShutdown();
+  for (int32_t slot = 14; slot <= 35; ++slot) EXPECT_FALSE(IsTextureSlotFilled(slot)) << slot;
+  EXPECT_EQ(table->slots[14].resourceId, -1);
+  DeleteOnProgramHeap(frame);
+  FreeTextureSlotTableObject();
+  while (hxgl::GetGraphicsDevice() != nullptr) hxgl::GetGraphicsDevice()->Release();
+}
+
 TEST_F(ResidenceFrameTest, TheResidencePhaseStepsTheControllerAndItsEndEndsTheFrame) {
   ASSERT_TRUE(CreateResidenceTurnController());
   ResidenceTurnController* c = GetResidenceTurnController();
@@ -1024,6 +1102,43 @@ TEST_F(ResidenceFrameTest, ASceneRequestPlacesOnlyValidPairs) {
   EXPECT_EQ(frame->scene.places[3].character, 1);
   EXPECT_EQ(frame->scene.places[7].character, 10);
   DeleteOnProgramHeap(frame);
+}
+
+// The end of the first load: a residence re-entered after a command's
+// scene (exit code 1 or 3) shows the cast it had at once; any other entry
+// sets the scene up for the player, from the controller's view.
+TEST_F(ResidenceFrameTest, TheFirstLoadsEndShowsTheStoredCastOnlyOnAReEntry) {
+  ScopedServices<&GetResidenceTurnRules, &InstallResidenceTurnRules> rules;
+  static std::vector<int32_t> built;
+  built.clear();
+  rules->buildPlayerResultSlots = [](int32_t flag) { built.push_back(flag); };
+  ASSERT_TRUE(CreateResidenceTurnController());
+  ResidenceTurnController* c = GetResidenceTurnController();
+  const int32_t cast[kSceneActorWords] = {5, 0, 2360, 0, 7, 12, -1, -1, -1, -1, -1, -1, -1, -1, 9, 13};
+  struct Case {
+    int32_t exitCode;
+    bool reEntry;
+  } const cases[] = {{kExitResidence, true}, {kExitResidencePlayer, true}, {kExitNone, false},
+                     {kExitEventScene, false}, {kExitStartFrame, false}};
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.exitCode);
+    built.clear();
+    std::copy(std::begin(cast), std::end(cast), c->eventCast);
+    c->eventScene = 42;
+    c->exitCode = t.exitCode;
+    CDominyResidenceFrame* frame = NewFrame();
+    frame->OnFirstLoadDone();
+    CancelBackRead(0, &ResidenceSecondLoadJob);
+    EXPECT_EQ(frame->scene.backdrop, t.reEntry ? 42 : -1);
+    EXPECT_EQ(frame->scene.places[0].character, t.reEntry ? 5 : -1);
+    EXPECT_EQ(frame->scene.places[1].character, -1) << "character 2360 is out of range";
+    EXPECT_EQ(frame->scene.places[2].pose, t.reEntry ? 12 : -1);
+    EXPECT_EQ(frame->scene.places[7].character, -1) << "pose 13 is out of range";
+    EXPECT_EQ(built, t.reEntry ? std::vector<int32_t>{} : std::vector<int32_t>{1});
+    EXPECT_EQ(c->eventScene, 42);
+    EXPECT_EQ(c->eventCast[4], 7) << "the cast is kept for the next re-entry";
+    DeleteOnProgramHeap(frame);
+  }
 }
 
 // ------------------------------------------------------------ the realm step ---
@@ -1255,6 +1370,69 @@ TEST_F(ResidenceFrameTest, TheTalkChoiceWindowAttachesLastAndAnswersATalkEvent) 
   EXPECT_FALSE(HasTalkEventChoiseWindow());
   EXPECT_FALSE(frame->FindWindow(talk));
   EndCurrentFrame(frame);
+}
+
+// ------------------------------------------------------- the appearance tables ---
+
+class ResidenceAppearanceTablesTest : public ArchiveFixture {
+ protected:
+  // Record n of each file filled with n + 1 (the camera targets' with
+  // n + 101), behind a header padded to 32 bytes.
+  void Install(bool lights, bool targets) {
+    datawriters::LinkDataArchiveWriter archive;
+    if (lights) archive.AddStored(kLightPresetFileId, datawriters::BuildLightPresetFile(Records(5, 1), 32));
+    if (targets) archive.AddStored(kProtectorTargetFileId, datawriters::BuildLightPresetFile(Records(30, 101), 32));
+    archive.AddStored(1, Bytes{1});
+    ASSERT_TRUE(WriteArchive(archive));
+    ASSERT_TRUE(InitFileSystem());
+  }
+  static std::vector<datawriters::LightPresetRecord> Records(int32_t count, int32_t first) {
+    std::vector<datawriters::LightPresetRecord> records(static_cast<size_t>(count));
+    for (int32_t n = 0; n < count; ++n) records[static_cast<size_t>(n)].fill(static_cast<uint8_t>(first + n));
+    return records;
+  }
+  static bool Filled(const void* record, int32_t value) {
+    const auto* bytes = static_cast<const uint8_t*>(record);
+    for (uint32_t i = 0; i < kLightPresetBytes; ++i) {
+      if (bytes[i] != value) return false;
+    }
+    return true;
+  }
+};
+
+// The first load step fills the appearance window's presets with records
+// 0, 2 and 4 and the armour entrance's targets with the 30 records, each
+// file on its own; a missing file leaves that window's defaults.
+TEST_F(ResidenceAppearanceTablesTest, TheFirstLoadStepFillsThePresetsAndTheCameraTargets) {
+  struct Case {
+    const char* what;
+    bool lights;
+    bool targets;
+  } const cases[] = {{"both files", true, true}, {"no light presets", false, true}, {"no camera targets", true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ShutdownFileSystem();
+    Install(c.lights, c.targets);
+    CDominyResidenceFrame* frame = NewOnProgramHeap<CDominyResidenceFrame>();
+    ASSERT_NE(frame, nullptr);
+    CStatusCtrlWindow& status = frame->strategy.statusCtrl;
+    ProtectorCameraTargets defaults;
+    ResetProtectorCameraTargets(&defaults);
+    frame->LoadStepA();
+    const uint8_t(&presets)[kLightPresets][kLightPresetBytes] = status.variousSetting.lightPresets;
+    EXPECT_EQ(Filled(presets[0], 1) && Filled(presets[1], 3) && Filled(presets[2], 5), c.lights);
+    if (!c.lights) {
+      EXPECT_TRUE(Filled(presets[0], 0) && Filled(presets[2], 0));
+    }
+    const ProtectorCameraTargets& targets = status.armourSelect.entrance.targets;
+    if (c.targets) {
+      EXPECT_TRUE(Filled(GetProtectorItemSlot(&targets, 0, 0), 101));
+      EXPECT_TRUE(Filled(GetProtectorItemSlot(&targets, 1, 14), 130));
+    } else {
+      EXPECT_EQ(std::memcmp(&targets, &defaults, sizeof targets), 0);
+    }
+    DeleteOnProgramHeap(frame);
+  }
 }
 
 }  // namespace

@@ -35,13 +35,9 @@ bool IsUsedArmyFile(int32_t n) {
 // ========================================================== the list window
 
 void CUiEditArmyFileSelListWin::SetUp() {
-  CListWindow::SetUp();
+  CEditArmyFileSelListWin::SetUp();
   RebuildList();
 }
-
-bool CUiEditArmyFileSelListWin::OnButton20(bool) { return IsUsedArmyFile(GetCurrentItem()); }
-
-bool CUiEditArmyFileSelListWin::OnButton23(bool) { return IsUsedArmyFile(GetCurrentItem()); }
 
 bool CUiEditArmyFileSelListWin::OnButton3() {
   return state != nullptr && state->mode == ARMY_FILES_NORMAL && state->commandsAllowed != 0;

@@ -31,25 +31,14 @@
 
 // ========================================================== the list window
 
-inline constexpr int32_t kArmyFileListLines = 10;
-inline constexpr int32_t kArmyFileListLayout = 9;
-
-using EditArmyFileSelList =
-    CListMVCTmpl<kEditArmyFileItems, kArmyFileListLines, CUiLineEditArmyFileSel, CUiTabTmpl<int32_t>, CUiIndexTmpl<0>,
-                 CListLayout<kArmyFileListLayout>, EditArmyFileSelFiltering, EditUnsortedSorting>;
-
-// Every army file, used or not. Delete (event 3) and protect (event 4) are
-// raised only on a used army, the command window (event 11) only while
-// `state` allows commands (none without a state). The controller plays the
-// decide sounds itself.
-class CUiEditArmyFileSelListWin : public CListWindow<EditArmyFileSelList, int32_t> {
+// The army editor's file list (the instance's delete and protect rules).
+// The command window (event 11) is raised only while `state` allows
+// commands (none without a state).
+class CUiEditArmyFileSelListWin : public CEditArmyFileSelListWin {
  public:
   // The base's binding, then the list built with the cursor on its top.
   void SetUp() override;
-  bool OnButton20(bool) override;
-  bool OnButton23(bool) override;
   bool OnButton3() override;
-  void DecideSound(int32_t* sound) override { *sound = -1; }
 
   const EditArmyFileList* state = nullptr;
 };

@@ -106,16 +106,3 @@ class CEditArmyFileSelListWin : public CListWindow<EditArmyFileSelList, int32_t>
   bool OnButton20(bool fresh) override { return fresh && IsEditFileUsed(EDIT_KIND_ARMY, GetCurrentItem()); }
   void DecideSound(int32_t* sound) override { *sound = -1; }
 };
-
-// The army editor's file list: the command button (event 11) answers only
-// once the list has been set up.
-class CUiEditArmyFileSelListWin : public CEditArmyFileSelListWin {
- public:
-  void SetUp() override {
-    CEditArmyFileSelListWin::SetUp();
-    ready = 1;
-  }
-  bool OnButton3() override { return ready != 0; }
-
-  uint8_t ready = 0;
-};

@@ -4,6 +4,7 @@
 // scripted events and answers.
 
 #include "game/modes/edit/edit_army_files.h"
+#include "game/modes/edit/edit_army_file_sel_ctrl.h"
 #include "game/modes/edit/edit_army_file_windows.h"
 
 #include <cstring>
@@ -584,14 +585,22 @@ TEST_F(EditArmyFilesTest, FileLinesShowNameMarkOrTheEmptyText) {
 // ================================================================ the list
 
 // Delete and mark are offered on a fresh press over a used army only; the
-// command button waits for the set-up; decide stays silent.
+// command button follows the list's state; decide stays silent.
 TEST_F(EditArmyFilesTest, TheFileListOffersItsButtonsOverUsedArmiesOnly) {
   MakeArmy(1, "Alpha", 10, 11);
   auto list = std::make_unique<CUiEditArmyFileSelListWin>();
-  EXPECT_FALSE(list->OnButton3()) << "not set up yet";
   list->SetUp();
   ASSERT_EQ(list->Data()->count, kEditArmyFileItems) << "every slot listed";
+  EXPECT_FALSE(list->OnButton3()) << "no state";
+  EditArmyFileList state;
+  ResetArmyFileList(&state);
+  list->state = &state;
   EXPECT_TRUE(list->OnButton3());
+  state.commandsAllowed = 0;
+  EXPECT_FALSE(list->OnButton3()) << "commands taken";
+  state.commandsAllowed = 1;
+  state.mode = ARMY_FILES_NORMAL + 1;
+  EXPECT_FALSE(list->OnButton3()) << "another mode";
   struct Case {
     int32_t slot;
     bool fresh, offered;

@@ -87,6 +87,10 @@ InvaderNoticeContent GetInvaderNoticeContent(int32_t influence) {
 void CDominyInvaderPolicyNoticeWindow::SetUp() {
   x = kNoticeX;
   y = kNoticeY;
+  // The open and close animations scale about the window's rectangle: it
+  // spans the frame that DrawContents draws.
+  width = kNoticeWidth;
+  height = kNoticeHeight;
 }
 
 void CDominyInvaderPolicyNoticeWindow::DrawContents() {

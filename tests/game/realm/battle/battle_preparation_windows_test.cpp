@@ -295,6 +295,11 @@ TEST_F(BattlePreparationTest, TheInvaderPolicyControlPlacesItsWindowsAndPassesTh
   notice.SetUp();
   EXPECT_FLOAT_EQ(notice.x, 10.0f);
   EXPECT_FLOAT_EQ(notice.y, 142.0f);
+  // Its animations run about the frame it draws, not about its corner.
+  notice.Activate(0);
+  notice.Update();
+  EXPECT_FLOAT_EQ(notice.showPart.pivotWidth, 520.0f);
+  EXPECT_FLOAT_EQ(notice.showPart.pivotHeight, 200.0f);
 }
 
 TEST_F(BattlePreparationTest, TheInvaderPolicyMapShowsTheInvasionOnEveryLand) {

@@ -84,6 +84,11 @@ InvaderNoticeContent GetInvaderNoticeContent(int32_t influence) {
 
 // ------------------------------------------------------------------ the notice ---
 
+void ReleaseInvaderNoticePrims(InvaderNoticePrims* prims) {
+  for (int32_t i = kInvaderNoticeFonts - 1; i >= 0; --i) prims->fonts[i].Reset();
+  for (int32_t i = 1; i >= 0; --i) prims->frames[i].Reset();
+}
+
 void CDominyInvaderPolicyNoticeWindow::SetUp() {
   x = kNoticeX;
   y = kNoticeY;

@@ -300,6 +300,11 @@ TEST_F(BattlePreparationTest, TheInvaderPolicyControlPlacesItsWindowsAndPassesTh
   notice.Update();
   EXPECT_FLOAT_EQ(notice.showPart.pivotWidth, 520.0f);
   EXPECT_FLOAT_EQ(notice.showPart.pivotHeight, 200.0f);
+  // Its tear-down lets go of every text it laid out.
+  static const char kLaidOut[] = "laid out";
+  for (CPrimFont& font : notice.prims.fonts) font.string = kLaidOut;
+  ReleaseInvaderNoticePrims(&notice.prims);
+  for (const CPrimFont& font : notice.prims.fonts) EXPECT_EQ(font.string, nullptr);
 }
 
 TEST_F(BattlePreparationTest, TheInvaderPolicyMapShowsTheInvasionOnEveryLand) {

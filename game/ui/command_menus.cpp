@@ -325,7 +325,9 @@ void CStrategyTypeMenu::ApplyItemRule() {
   m_itemWidth = kItemWidth;
 }
 
-bool CStrategyTypeMenu::OnButton3() { return GetUiServices().demoRequestState() == kDemoStateWaiting; }
+// Between scenes the record holds none: the status control opens then as
+// well, not only once a scene has played to its end.
+bool CStrategyTypeMenu::OnButton3() { return GetUiServices().demoRequestIdle(); }
 
 void CBushouMenu::ApplyItemRule() {
   const bool modeA = FirstWordFlag(0x80);

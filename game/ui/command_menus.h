@@ -200,11 +200,10 @@ class CDominySystemMenu : public CCommandMenuWindow<DOMINY_SYSTEM_MENU_ID, 8> {
 // available to the player (UiServices::commandStrategyType and
 // isCommandAvailable over rows 0..99), so it may offer nothing. It cannot
 // be cancelled; button 20 takes a fresh press, button 0 any, button 3 only
-// while the demo request's record is in state 6.
+// while the demo request's record leaves the pad free (demoRequestIdle).
 class CStrategyTypeMenu : public CCommandMenuWindow<STRATEGY_TYPE_ID, 9> {
  public:
   static constexpr int32_t kCommandRows = 100;
-  static constexpr int32_t kDemoStateWaiting = 6;
   CStrategyTypeMenu() : CCommandMenuWindow(kItemWidth) {}
   bool OnCancel() override { return false; }
   bool OnButton20(bool fresh) override { return fresh; }

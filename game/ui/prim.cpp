@@ -62,19 +62,29 @@ void CPrim::ApplyDrawStates(hxgl::CDX9GraphicsDevice* device, DrawList* drawList
 
 namespace {
 
-// Sets the hidden bit of every primitive that lies wholly inside the range;
+// Applies `apply` to every primitive that lies wholly inside the range;
 // one that starts inside but ends past it belongs to someone else.
-void SetRangeHidden(CPrim* first, uint32_t bytes, bool hidden) {
+template <typename Apply>
+void ForEachPrimInRange(CPrim* first, uint32_t bytes, Apply apply) {
   const uintptr_t end = reinterpret_cast<uintptr_t>(first) + bytes;
   for (IOverlayPrim* p = first; reinterpret_cast<uintptr_t>(p) < end;) {
     IOverlayPrim* next = p->Next();
     if (reinterpret_cast<uintptr_t>(next) > end) return;
-    AsPrim(p)->SetHidden(hidden);
+    apply(AsPrim(p));
     p = next;
   }
 }
 
+void SetRangeHidden(CPrim* first, uint32_t bytes, bool hidden) {
+  ForEachPrimInRange(first, bytes, [hidden](CPrim* prim) { prim->SetHidden(hidden); });
+}
+
 }  // namespace
+
+void ResetPrimRange(CPrim* first, uint32_t bytes) {
+  if (first == nullptr) return;
+  ForEachPrimInRange(first, bytes, [](CPrim* prim) { prim->Reset(); });
+}
 
 void HidePrimRange(CPrim* first, uint32_t bytes) { SetRangeHidden(first, bytes, true); }
 

@@ -144,6 +144,10 @@ class CPrim : public IOverlayPrim {
 // that address is left alone and ends the walk.
 void HidePrimRange(CPrim* first, uint32_t bytes);
 void ShowPrimRange(CPrim* first, uint32_t bytes);
+// Reset (each primitive lets go of what it holds for the frame) for every
+// primitive wholly inside the same range: the tear-down of a window's
+// primitive set, which the set's owner runs before it goes.
+void ResetPrimRange(CPrim* first, uint32_t bytes);
 // The primitive at `address` (a range's first or next one).
 inline CPrim* AsPrim(IOverlayPrim* p) { return static_cast<CPrim*>(p); }
 void HidePrim(CPrim* prim);

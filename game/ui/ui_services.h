@@ -213,6 +213,11 @@ struct UiServices {
   // it, so the close never calls into freed memory. Production: the current
   // frame's.
   void (*dropFrameMessageCallbacks)(const void* object) = [](const void*) {};
+  // Whether the demo request's record exists and holds no scene, or a
+  // scene whose play has ended: nothing of an event scene is left for the
+  // pad. False while there is no record. Production: the realm event
+  // player's (InstallDemoSystem).
+  bool (*demoRequestIdle)() = []() { return false; };
 };
 
 // The set in place: the installed one, else the defaults.

@@ -185,6 +185,7 @@ void InstallDemoSystem() {
 
   g_ui = GetUiServices();
   g_ui.demoRequestState = &RealmRecordState;
+  g_ui.demoRequestIdle = &IsRealmEventOver;
   // The subtitles' caption rows name the running scene's cast.
   g_ui.sceneCastOfficer = &GetDemoCastOfficer;
   InstallUiServices(&g_ui);

@@ -273,6 +273,8 @@ void DrawStratagems(OfficerDetailPrims* p, Point2D o, const OfficerRecord* recor
 
 // ------------------------------------------------------------------ the panel ---
 
+CBushouInfoDetail::~CBushouInfoDetail() { ReleaseOfficerDetailPrims(&prims); }
+
 void CBushouInfoDetail::SetUp() {
   officer = -1;
   pad = -1;
@@ -314,6 +316,10 @@ void SetStratagemIcon(CPrimSprt* sprite, int32_t code, Point2D position) {
     return;
   }
   SetSheetSprite(sprite, kSheet, kStratagemIconEntry + code, position, 1.0f);
+}
+
+void ReleaseOfficerDetailPrims(OfficerDetailPrims* prims) {
+  if (prims != nullptr) ResetPrimRange(&prims->frame, sizeof *prims);
 }
 
 void DrawOfficerDetail(int32_t officer, OfficerDetailPrims* prims, Point2D position, bool levelUpView) {

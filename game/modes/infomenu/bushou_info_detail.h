@@ -86,6 +86,7 @@ inline constexpr int32_t kOfficerDetailCloseKind = 19;
 class CBushouInfoDetail : public CDominyWindowBase {
  public:
   CBushouInfoDetail() { SetUp(); }
+  ~CBushouInfoDetail() override;
 
   // Slot 14: officer, pad, mode and value -1, the level-up view off.
   void SetUp() override;
@@ -123,6 +124,9 @@ class CBushouInfoDetail : public CDominyWindowBase {
 // the officer's elements hidden or emptied. The level-up view shows the
 // stats' base values instead of the current ones. Queues nothing.
 void DrawOfficerDetail(int32_t officer, OfficerDetailPrims* prims, Point2D position, bool levelUpView);
+// Every primitive of the set back to its empty state: the tear-down of a
+// window that embeds the panel. Nothing for null.
+void ReleaseOfficerDetailPrims(OfficerDetailPrims* prims);
 
 // The stat shown in row `row` (0..4) of the panel: the current value, or
 // with `base` the value before the officer's band lowers it. 0 for another

@@ -84,9 +84,18 @@ InvaderNoticeContent GetInvaderNoticeContent(int32_t influence) {
 
 // ------------------------------------------------------------------ the notice ---
 
+void ReleaseInvaderNoticePrims(InvaderNoticePrims* prims) {
+  for (int32_t i = kInvaderNoticeFonts - 1; i >= 0; --i) prims->fonts[i].Reset();
+  for (int32_t i = 1; i >= 0; --i) prims->frames[i].Reset();
+}
+
 void CDominyInvaderPolicyNoticeWindow::SetUp() {
   x = kNoticeX;
   y = kNoticeY;
+  // The open and close animations scale about the window's rectangle: it
+  // spans the frame that DrawContents draws.
+  width = kNoticeWidth;
+  height = kNoticeHeight;
 }
 
 void CDominyInvaderPolicyNoticeWindow::DrawContents() {

@@ -42,9 +42,13 @@ struct InvaderNoticePrims {
   CPrimStretch9 frames[2];
   CPrimFont fonts[kInvaderNoticeFonts];
 };
+// Every primitive of the set back to its empty state, last first: a
+// notice torn down keeps no hold on the frame's text arena.
+void ReleaseInvaderNoticePrims(InvaderNoticePrims* prims);
 
 class CDominyInvaderPolicyNoticeWindow : public CDominyWindowBase {
  public:
+  ~CDominyInvaderPolicyNoticeWindow() override { ReleaseInvaderNoticePrims(&prims); }
   // Slot 14: placed at (10, 142).
   void SetUp() override;
   // Slot 19: the planned invasion of the player officer's influence: the

@@ -437,10 +437,14 @@ void CDominyPoliticalTargetSelectCtrlWindow::OnPoliticalTargetsDecided(int32_t c
 
 // --------------------------------------------------------------- the summary ---
 
+void ReleasePoliticalTargetConfirmPrims(PoliticalTargetConfirmPrims* prims) {
+  for (CPrimFont& text : prims->texts) text.Reset();
+  for (CPrimSprt& separator : prims->separators) separator.Reset();
+  for (CPrimStretch9& frame : prims->frames) frame.Reset();
+}
+
 CDominyPoliticalTargetConfirmWindow::~CDominyPoliticalTargetConfirmWindow() {
-  for (CPrimFont& text : prims.texts) text.Reset();
-  for (CPrimSprt& separator : prims.separators) separator.Reset();
-  for (CPrimStretch9& frame : prims.frames) frame.Reset();
+  ReleasePoliticalTargetConfirmPrims(&prims);
 }
 
 void CDominyPoliticalTargetConfirmWindow::SetUp() {

@@ -172,6 +172,8 @@ struct PoliticalTargetConfirmPrims {
   CPrimSprt separators[2];
   CPrimFont texts[8];
 };
+// Every primitive of the set back to its empty state, last first.
+void ReleasePoliticalTargetConfirmPrims(PoliticalTargetConfirmPrims* prims);
 
 struct PoliticalTargetConfirmSlot {
   int32_t id = 0;

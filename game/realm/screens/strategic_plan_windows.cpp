@@ -228,11 +228,13 @@ void CDominyStrategicPlanCtrlWindow::Store() {
 
 // --------------------------------------------------------------- the summary ---
 
-CDominyStrategicPlanConfirmWindow::~CDominyStrategicPlanConfirmWindow() {
-  for (CPrimFont& text : prims.texts) text.Reset();
-  for (CPrimSprt& separator : prims.separators) separator.Reset();
-  for (CPrimStretch9& frame : prims.frames) frame.Reset();
+void ReleaseStrategicPlanConfirmPrims(StrategicPlanConfirmPrims* prims) {
+  for (CPrimFont& text : prims->texts) text.Reset();
+  for (CPrimSprt& separator : prims->separators) separator.Reset();
+  for (CPrimStretch9& frame : prims->frames) frame.Reset();
 }
+
+CDominyStrategicPlanConfirmWindow::~CDominyStrategicPlanConfirmWindow() { ReleaseStrategicPlanConfirmPrims(&prims); }
 
 void CDominyStrategicPlanConfirmWindow::SetUp() {
   width = 504.0f;

@@ -138,6 +138,8 @@ struct StrategicPlanConfirmPrims {
   CPrimSprt separators[3];
   CPrimFont texts[10];
 };
+// Every primitive of the set back to its empty state, last first.
+void ReleaseStrategicPlanConfirmPrims(StrategicPlanConfirmPrims* prims);
 
 // The plan held, as points per category. It takes no input.
 class CDominyStrategicPlanConfirmWindow : public CDominyWindowBase {

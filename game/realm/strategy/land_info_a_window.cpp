@@ -124,6 +124,10 @@ void DrawTargeting(LandInfoAPrims* p, Point2D o, int32_t land) {
 
 }  // namespace
 
+void ReleaseLandInfoAPrims(LandInfoAPrims* prims) {
+  if (prims != nullptr) ResetPrimRange(&prims->frame, sizeof *prims);
+}
+
 void DrawLandInfoContents(LandInfoAPrims* p, Point2D o, int32_t land) {
   const LandRecord* record = GetLandRecord(land);
   if (p == nullptr || land < 0 || land >= kLandCount) return;

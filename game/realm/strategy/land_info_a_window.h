@@ -46,10 +46,13 @@ struct LandInfoAPrims {
 // when the draw list is full). A land outside 0..23 lays out and queues
 // nothing.
 void DrawLandInfoContents(LandInfoAPrims* prims, Point2D origin, int32_t land);
+// Every primitive of the page back to its empty state: the tear-down of a
+// window that embeds the page. Nothing for null.
+void ReleaseLandInfoAPrims(LandInfoAPrims* prims);
 
 class CDominyLandInfoAWindow : public CDominyWindowBase {
  public:
-  ~CDominyLandInfoAWindow() override = default;
+  ~CDominyLandInfoAWindow() override { ReleaseLandInfoAPrims(&prims); }
   void DrawContents() override;
 
   // 0..23 selects a land; anything else shows none.
@@ -62,7 +65,7 @@ class CDominyLandInfoAWindow : public CDominyWindowBase {
 class CDominyRegionInfoWindow_A : public CDominyRegionWindowBase {
  public:
   CDominyRegionInfoWindow_A() : CDominyRegionWindowBase(kRegionInfoAX, kRegionInfoAY) {}
-  ~CDominyRegionInfoWindow_A() override = default;
+  ~CDominyRegionInfoWindow_A() override { ReleaseLandInfoAPrims(&prims); }
 
   void DrawContents() override;
 

@@ -97,6 +97,10 @@ void FillRegionItems(RegionItemsData* data, int32_t land) {
   }
 }
 
+void ReleaseLandInfoCPrims(LandInfoCPrims* prims) {
+  if (prims != nullptr) ResetPrimRange(&prims->frame, sizeof *prims);
+}
+
 void DrawRegionItemsContents(LandInfoCPrims* p, Point2D o, const RegionItemsData& data) {
   if (p == nullptr) return;
   SetupSheetSprite141(&p->frame, o, Point2D{kRegionItemsWidth, kRegionItemsHeight});

@@ -62,10 +62,13 @@ void FillRegionItems(RegionItemsData* data, int32_t land);
 // Lays out the items page at `origin` and queues it whole (nothing when
 // the draw list is full).
 void DrawRegionItemsContents(LandInfoCPrims* prims, Point2D origin, const RegionItemsData& data);
+// Every primitive of the page back to its empty state: the tear-down of a
+// window that embeds the page. Nothing for null.
+void ReleaseLandInfoCPrims(LandInfoCPrims* prims);
 
 class CDominyLandInfoCWindow : public CDominyWindowBase {
  public:
-  ~CDominyLandInfoCWindow() override = default;
+  ~CDominyLandInfoCWindow() override { ReleaseLandInfoCPrims(&prims); }
   void DrawContents() override {}
 
   RegionItemsData data;
@@ -75,7 +78,7 @@ class CDominyLandInfoCWindow : public CDominyWindowBase {
 class CDominyRegionInfoWindow_C : public CDominyRegionWindowBase {
  public:
   CDominyRegionInfoWindow_C() : CDominyRegionWindowBase(kRegionInfoCX, kRegionInfoCY) {}
-  ~CDominyRegionInfoWindow_C() override = default;
+  ~CDominyRegionInfoWindow_C() override { ReleaseLandInfoCPrims(&prims); }
 
   void DrawContents() override;
 

@@ -94,6 +94,8 @@ void CStrategyCtrlWindow::SetUp() {
   landMap.view.showMarkers = 1;
   landMap.view.showLegend = 1;
 
+  invaderNotice.SetUp();
+  PlaceWindow(&invaderNotice, 730.0f, 201.0f);
   planSummary.SetUp();
   PlaceWindow(&planSummary, 854.0f, 171.0f);
   targetSummary.SetUp();
@@ -106,6 +108,7 @@ void CStrategyCtrlWindow::SetUp() {
 
   ClearChildren();
   AddChild(&landMap);
+  AddChild(&invaderNotice);
   AddChild(&planSummary);
   AddChild(&targetSummary);
   AddChild(&categoryMenu);
@@ -176,15 +179,24 @@ void CStrategyCtrlWindow::ShowMapNormal() {
 }
 
 void CStrategyCtrlWindow::ShowGoalPanels(bool show) {
-  if (!HasGoalPanels(PlayerPosition())) return;
-  const bool plan = HasPlanPanel(PlayerPosition());
-  if (show) {
-    if (plan) planSummary.Activate(kSideShowKind);
-    targetSummary.Activate(kSideShowKind);
-  } else {
-    if (plan) planSummary.Deactivate(kSideHideKind);
-    targetSummary.Deactivate(kSideHideKind);
+  if (!show) {
+    // Whatever is open goes, even when the player's position has changed
+    // since the panels opened (a command that promoted or dismissed him).
+    for (CDominyWindowBase* panel : {static_cast<CDominyWindowBase*>(&planSummary),
+                                     static_cast<CDominyWindowBase*>(&invaderNotice),
+                                     static_cast<CDominyWindowBase*>(&targetSummary)}) {
+      if (panel->IsShown()) panel->Deactivate(kSideHideKind);
+    }
+    return;
   }
+  const int32_t position = PlayerPosition();
+  if (!HasGoalPanels(position)) return;
+  if (HasPlanPanel(position)) {
+    planSummary.Activate(kSideShowKind);
+  } else {
+    invaderNotice.Activate(kSideShowKind);
+  }
+  targetSummary.Activate(kSideShowKind);
 }
 
 void CStrategyCtrlWindow::ShowSideWindows(bool show) {

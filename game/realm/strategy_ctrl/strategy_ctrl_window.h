@@ -22,6 +22,7 @@
 
 #include <cstdint>
 
+#include "game/realm/battle/invader_policy_windows.h"
 #include "game/realm/screens/political_target_windows.h"
 #include "game/realm/screens/strategic_plan_windows.h"
 #include "game/realm/screens/status_ctrl_window.h"
@@ -110,10 +111,14 @@ class CStrategyCtrlWindow : public CCtrlWindow {
   CStrategyCommandMenu commandMenu;
   CStatusCtrlWindow statusCtrl;
   CLandMap landMap;
-  // The goals panel of positions 0..6: the political targets held.
-  CDominyPoliticalTargetConfirmWindow targetSummary;
+  // The goals panel of positions 2..6 (and of a side without a player
+  // officer): the invasion the player's influence plans.
+  CDominyInvaderPolicyNoticeWindow invaderNotice;
   // The goals panel of positions 0 and 1: the strategic plan held.
   CDominyStrategicPlanConfirmWindow planSummary;
+  // The goals panel of positions 0..6 below the other one: the political
+  // targets held.
+  CDominyPoliticalTargetConfirmWindow targetSummary;
   int32_t displayMode = kStrategyShowMap;
   uint8_t commandBusy = 0;
   // 330 or 331 once the command menu took the pad, -1 before.

@@ -239,8 +239,8 @@ TEST_F(CommandMenusTest, StrategyTypesOfferAvailableCommandTypesAndCannotBeCance
   EXPECT_EQ(Step(&menu, Bit(20), false), -1);
   EXPECT_EQ(Step(&menu, Bit(20)), 3);
   EXPECT_EQ(Step(&menu, Bit(0)), 12);
-  EXPECT_EQ(Step(&menu, Bit(3)), -1);
-  ui_->demoRequestState = []() { return 6; };
+  EXPECT_EQ(Step(&menu, Bit(3)), -1) << "no demo request record";
+  ui_->demoRequestIdle = []() { return true; };
   EXPECT_EQ(Step(&menu, Bit(3)), 11);
 
   // No command available: an empty menu that only its owner can leave.

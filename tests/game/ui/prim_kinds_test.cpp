@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "game/ui/easing.h"
+#include "game/ui/prim_font.h"
 #include "game/ui/prim_gradient.h"
 #include "game/ui/prim_line.h"
 #include "game/ui/prim_scene.h"
@@ -73,6 +75,29 @@ TEST(PrimKinds, ConstructedKindsCarryTheirHeaderAndDefaults) {
   EXPECT_EQ(begin.clearFlags, 15u);
   EXPECT_EQ(begin.pushFlag, 0);
   EXPECT_EQ(end.unusedWord, 1u);
+}
+
+TEST(PrimKinds, AResetRangeLetsGoOfTheTextsOfEveryWholePrimitiveInIt) {
+  // A window's set: frames and texts of several kinds side by side.
+  struct Set {
+    CPrimStretch9 frame;
+    CPrimFont title;
+    CPrimStretch3 bar;
+    CPrimFont rows[2];
+  } set;
+  static const char kLaidOut[] = "laid out";
+  set.title.string = kLaidOut;
+  for (CPrimFont& row : set.rows) row.string = kLaidOut;
+  // The last text only starts inside the range: it is not the range's.
+  const auto* base = reinterpret_cast<const uint8_t*>(&set.frame);
+  const auto* last = reinterpret_cast<const uint8_t*>(&set.rows[1]);
+  ResetPrimRange(&set.frame, static_cast<uint32_t>(last - base + 4));
+  EXPECT_EQ(set.title.string, nullptr);
+  EXPECT_EQ(set.rows[0].string, nullptr);
+  EXPECT_EQ(set.rows[1].string, kLaidOut);
+  ResetPrimRange(&set.frame, sizeof set);
+  EXPECT_EQ(set.rows[1].string, nullptr);
+  ResetPrimRange(nullptr, sizeof set);
 }
 
 TEST(PrimKinds, TheBarsOrientationIsTheLowByteOfItsLastSliceEntry) {

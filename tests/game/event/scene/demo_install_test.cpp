@@ -251,8 +251,12 @@ TEST_F(DemoObjectsTest, TheInstallerPutsTheDemosAnswersInPlaceAndKeepsTheOthers)
   record.playState = kEventPlayEnded;
   gDemoRequest->current = &record;
   EXPECT_EQ(GetUiServices().demoRequestState(), 6);
+  EXPECT_TRUE(GetUiServices().demoRequestIdle()) << "a scene played to its end leaves the pad free";
+  record.playState = kEventPlayEnded - 1;
+  EXPECT_FALSE(GetUiServices().demoRequestIdle()) << "a scene still playing keeps it";
   gDemoRequest->current = nullptr;
   EXPECT_EQ(GetUiServices().demoRequestState(), -1);
+  EXPECT_TRUE(GetUiServices().demoRequestIdle()) << "between scenes the record holds none";
   // The installed step switches a ready entry to 30 frames a second and
   // starts it, and puts the rate back once the entry has ended. The rate
   // to go back to is the one start-up sets, whichever test ran before.

@@ -195,6 +195,13 @@ TEST_F(OfficerCommandTest, TheDetailPanelShowsTheOfficersRecord) {
   record->master.byteD = 5;
   DrawOfficerDetail(kOfficer, &p, Point2D{100.0f, 50.0f}, false);
   EXPECT_TRUE(p.gender.IsHidden());
+
+  // The tear-down lets go of every text laid out, first to last.
+  ReleaseOfficerDetailPrims(&p);
+  for (const CPrimFont* font : {&p.name, &p.level, &p.personal, &p.weaponNames[0], &p.stratagemNames[0]}) {
+    EXPECT_EQ(font->string, nullptr);
+  }
+  ReleaseOfficerDetailPrims(nullptr);
 }
 
 TEST_F(OfficerCommandTest, NoOfficerLeavesOnlyTheFrameAndLabels) {

@@ -295,6 +295,16 @@ TEST_F(BattlePreparationTest, TheInvaderPolicyControlPlacesItsWindowsAndPassesTh
   notice.SetUp();
   EXPECT_FLOAT_EQ(notice.x, 10.0f);
   EXPECT_FLOAT_EQ(notice.y, 142.0f);
+  // Its animations run about the frame it draws, not about its corner.
+  notice.Activate(0);
+  notice.Update();
+  EXPECT_FLOAT_EQ(notice.showPart.pivotWidth, 520.0f);
+  EXPECT_FLOAT_EQ(notice.showPart.pivotHeight, 200.0f);
+  // Its tear-down lets go of every text it laid out.
+  static const char kLaidOut[] = "laid out";
+  for (CPrimFont& font : notice.prims.fonts) font.string = kLaidOut;
+  ReleaseInvaderNoticePrims(&notice.prims);
+  for (const CPrimFont& font : notice.prims.fonts) EXPECT_EQ(font.string, nullptr);
 }
 
 TEST_F(BattlePreparationTest, TheInvaderPolicyMapShowsTheInvasionOnEveryLand) {

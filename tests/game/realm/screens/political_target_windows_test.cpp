@@ -585,6 +585,8 @@ TEST_F(PoliticalTargetDrawing, TheSummaryShowsDescriptionsAndStatesOfTheHeldTarg
   EXPECT_EQ(Text(summary.prims.texts[5]), "S780");
   EXPECT_EQ(Text(summary.prims.texts[6]), "S436");
   EXPECT_TRUE(summary.prims.texts[7].IsHidden()) << "nor a state";
+  ReleasePoliticalTargetConfirmPrims(&summary.prims);
+  for (const CPrimFont& text : summary.prims.texts) EXPECT_EQ(text.string, nullptr) << "no hold on the text arena";
 }
 
 TEST_F(PoliticalTargetDrawing, TheEvaluationShowsEachRowsResultAndTheEarnedSum) {

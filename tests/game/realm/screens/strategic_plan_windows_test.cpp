@@ -227,6 +227,8 @@ TEST_F(StrategicPlan, TheSummaryShowsThePointsBehindEachStoredLevel) {
   summary.DrawContents();
   EXPECT_EQ(Text(summary.prims.texts[3]), "1");
   EXPECT_EQ(Text(summary.prims.texts[5]), "2");
+  ReleaseStrategicPlanConfirmPrims(&summary.prims);
+  for (const CPrimFont& text : summary.prims.texts) EXPECT_EQ(text.string, nullptr) << "no hold on the text arena";
 }
 
 }  // namespace strategic_plan_windows_test

@@ -107,6 +107,13 @@ TEST_F(LandInfoTest, TheLandPageShowsTheHolderValuesFeaturesAndTargetingInfluenc
   Draw();
   EXPECT_EQ(Text(p.influenceRows[0]), "S23");
   EXPECT_EQ(Text(p.influenceRows[1]), "S23");
+
+  // The tear-down lets go of the page's texts, first to last.
+  ReleaseLandInfoAPrims(&window_.prims);
+  for (const CPrimFont* font : {&p.landName, &p.labels[0], &p.holderName, &p.values[2], &p.influenceRows[1]}) {
+    EXPECT_EQ(font->string, nullptr);
+  }
+  ReleaseLandInfoAPrims(nullptr);
 }
 
 TEST_F(LandInfoTest, TheHomeMarkTellsCapitalFromResidence) {
@@ -269,6 +276,11 @@ TEST_F(LandInfoTest, TheItemsPageSlotRulesAndRows) {
       EXPECT_TRUE(hidden->IsHidden()) << r;
     }
   }
+  ReleaseLandInfoCPrims(&window.prims);
+  EXPECT_EQ(p.title.string, nullptr);
+  EXPECT_EQ(p.rows[0].name.string, nullptr);
+  EXPECT_EQ(p.rows[5].number.string, nullptr);
+  ReleaseLandInfoCPrims(nullptr);
 
   // A land's page from its side record; none without one.
   RealmTable2Record* side = GetRealmTable2Record(GetRealmTable2(), kLand);

@@ -465,10 +465,17 @@ TEST_F(StrategyCtrlTest, TheRightHandPanelCyclesAndSkipsTheGoalsWithoutAPosition
       {0, {1, 2, 0, 1}},
       {7, {2, 0, 2, 0}},
       {9, {2, 0, 2, 0}},
+      // No player officer: treated as a plain officer.
+      {-1, {1, 2, 0, 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.position);
-    SetOfficerPosition(10, c.position);
+    if (c.position >= 0) {
+      SetPlayerOfficer(10);
+      SetOfficerPosition(10, c.position);
+    } else {
+      GetRealmPlayerRecord()->playerOfficer = -1;
+    }
     OpenWindow();
     std::vector<int32_t> modes;
     for (size_t i = 0; i < c.modes.size(); ++i) {
@@ -479,15 +486,50 @@ TEST_F(StrategyCtrlTest, TheRightHandPanelCyclesAndSkipsTheGoalsWithoutAPosition
       EXPECT_EQ(window_.landMap.IsShown(), window_.displayMode == kStrategyShowMap);
       EXPECT_EQ(window_.targetSummary.IsShown(), window_.displayMode == kStrategyShowGoals)
           << "the political targets are the goals panel";
-      EXPECT_EQ(window_.planSummary.IsShown(), window_.displayMode == kStrategyShowGoals && c.position <= 1)
+      const bool plan = c.position == 0 || c.position == 1;
+      EXPECT_EQ(window_.planSummary.IsShown(), window_.displayMode == kStrategyShowGoals && plan)
           << "the strategic plan joins them for an emperor or a ruler";
+      EXPECT_EQ(window_.invaderNotice.IsShown(), window_.displayMode == kStrategyShowGoals && !plan)
+          << "the others are shown their influence's planned invasion instead";
     }
     EXPECT_EQ(modes, c.modes);
     window_.Open(0, 0, 0);
     for (int32_t tick = 0; tick < kTransitionCloseTicks; ++tick) window_.Update();
     EXPECT_FALSE(window_.targetSummary.IsShown()) << "closing the window closes the goals panel";
     EXPECT_FALSE(window_.planSummary.IsShown());
+    EXPECT_FALSE(window_.invaderNotice.IsShown());
   }
+}
+
+TEST_F(StrategyCtrlTest, TheGoalsPanelClosesWhateverTheNewPositionOfThePlayer) {
+  struct Case {
+    int32_t opened;
+    int32_t closed;
+  } const cases[] = {{5, 0}, {0, 5}, {3, 9}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.opened);
+    SetOfficerPosition(10, c.opened);
+    OpenWindow();
+    Press(1u << 20);
+    ASSERT_EQ(window_.displayMode, kStrategyShowGoals);
+    // A command promotes or dismisses the player while the panel is open.
+    SetOfficerPosition(10, c.closed);
+    window_.Open(0, 0, 0);
+    for (int32_t tick = 0; tick < kTransitionCloseTicks; ++tick) window_.Update();
+    EXPECT_FALSE(window_.targetSummary.IsShown());
+    EXPECT_FALSE(window_.planSummary.IsShown());
+    EXPECT_FALSE(window_.invaderNotice.IsShown());
+  }
+}
+
+TEST_F(StrategyCtrlTest, TheStatusButtonOpensTheStatusControlBetweenEventScenes) {
+  OpenWindow();
+  Press(1u << 3);
+  EXPECT_FALSE(window_.statusCtrl.infoMenu.IsShown()) << "no demo request record: the button is refused";
+  ui_->demoRequestIdle = [] { return true; };
+  Press(1u << 3);
+  EXPECT_TRUE(window_.statusCtrl.infoMenu.IsShown());
+  EXPECT_EQ(GetGameModeState()->setRequestA.load() & kStrategyPauseFlags, kStrategyPauseFlags);
 }
 
 TEST_F(StrategyCtrlTest, HoldingThePowerButtonShowsThePowerViewOnTheMapOnly) {

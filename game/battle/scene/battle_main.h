@@ -244,6 +244,13 @@ class CBattleMain : public CSceneMain {
   // The reader-0 request of `job`: true when it finished (and is removed);
   // false while it runs or waits; the frame ends with 4 when it is gone.
   bool JobFinished(void (*job)());
+  // Phase 3's end: once the preparation job has finished, the loading
+  // window's gauge full; while the window shows and has not begun to
+  // close, false (the job is left in its slot). Then the music the window
+  // chose (0..849) asked of the battle sound, the wait cursor closed
+  // (unless a demo scene opens the battle), the window hidden and the job
+  // removed: true. A job gone from the reader ends the frame with 4.
+  bool EndPreparationBehindLoadingWindow();
   void ResetForStageSwitch();
 
   uint8_t begun_ = 0;

@@ -1698,7 +1698,18 @@ TEST_F(BattleSceneTest, TheLoadingWindowShowsOverTheLoadsAndTheStartWaitsUntilIt
   scene.Update();
   EXPECT_TRUE(IsLoadingShown());
   EXPECT_EQ(scene.GetRequestedPhase(), PhaseWord(BattlePhase::ResourceLoad));
-  CancelBackRead(0, &ResourceLoadJob);
+  // The job takes the gauge to three quarters by its stage reset; its end
+  // sets two.
+  for (int32_t i = 0; i < 200000 && GetBackReadResultLocked(0, &ResourceLoadJob) != kBackReadDone; ++i) {
+    PollBackReaders();
+    SleepYield();
+  }
+  ASSERT_EQ(GetBackReadResultLocked(0, &ResourceLoadJob), kBackReadDone);
+  EXPECT_EQ(window->target, 0.75f);
+  scene.Update();
+  EXPECT_EQ(scene.GetRequestedPhase(), PhaseWord(BattlePhase::Preparation));
+  EXPECT_EQ(window->target, 0.5f);
+  EXPECT_FALSE(HasBackReadRequest(0, &ResourceLoadJob));
 
   enterPhase(BattlePhase::Preparation);
   scene.infoIndicator.state = kUiShown;

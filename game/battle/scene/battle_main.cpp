@@ -14,6 +14,7 @@
 #include "game/actor/core/actor_services.h"
 #include "game/app/frame_runner.h"
 #include "game/app/game_system.h"
+#include "game/app/input_devices.h"
 #include "game/app/loading_pictures.h"
 #include "game/app/mode_services.h"
 #include "game/app/render_systems.h"
@@ -791,7 +792,8 @@ void CBattleMain::UpdateModeRequests() {
       return;
     }
     const bool fading = !IsFadeDone();
-    const bool button = pads != nullptr && (pads->pads[0].pressed & kDemoExitButtons) != 0;
+    // A key held on the keyboard leaves the attract battle as a button does.
+    const bool button = (pads != nullptr && (pads->pads[0].pressed & kDemoExitButtons) != 0) || IsAnyKeyDown();
     if (!button || fading) {
       if (GetModeFrameCounter() > kDemoBattleFrames || TestGameModeFlags(kDemoEndFlags, 0)) {
         SetFadeOut(kDemoFadeSeconds);

@@ -22,6 +22,11 @@
 // jobs run on background reader 0 and only call the slots that touch no
 // window nor draw state.
 //
+// The loading: the wait cursor (the frame's message-owner record) stands
+// over the stage load; the shared loading window comes up over the
+// resource load, its gauge follows the jobs in quarters, and the battle's
+// start waits until it closes, taking the music the player chose in it.
+//
 // The phase changes put both pads at rest on the way into and out of the
 // suspended states; the info menu's pre-battle set-up, opening and close
 // go through BattleSceneServices, whose members wait for the menu.
@@ -34,11 +39,10 @@
 // tick before its route-table step and group results, the sides' battle
 // point lists that the simulation phase's side requests read (32,
 // game/battle/behaviour/simulation_step.h), the battle systems update's stratagem and vision-map steps
-// (35), the info menu, the battle sound's music start and end (the
-// front-end work record and the battle request's realm battle record) and
-// its halt and unhalt (the event scenes), the fade and
-// countdown steps of the loading phases, the event and demo layer and the
-// game-mode state's per-step update. The stage switch (phase 9) switches nothing
+// (35), the info menu, the battle sound's music start from the battle
+// request's realm battle record and its halt and unhalt (the event
+// scenes), the event and demo layer and the game-mode state's per-step
+// update. The stage switch (phase 9) switches nothing
 // yet: StageSwitchJob makes no switch of the stage root's set
 // (SetActiveStageSet), so phase 9 only fades back in on the same stage (and nothing sets flag 0x40000
 // that asks for it before the battle rules exist); its reset sets the

@@ -27,6 +27,7 @@
 #include "game/actor/resource/actor_rsc_set.h"
 #include "game/app/frame_runner.h"
 #include "game/app/game_system.h"
+#include "game/app/input_devices.h"
 #include "game/app/mode_services.h"
 #include "game/app/scene_render_systems.h"
 #include "game/ui/loading_windows.h"
@@ -79,6 +80,7 @@
 #include "game/ui/window.h"
 #include "game/ui/window_open_record.h"
 #include "tests/engine/core/memory/system_fixture.h"
+#include "tests/game/app/input_world.h"
 #include "tests/support/scoped_battle_data.h"
 #include "tests/support/scoped_battle_scene.h"
 #include "tests/support/scoped_services.h"
@@ -806,6 +808,26 @@ TEST_F(BattleSceneTest, ADemoBattleEndsByAButtonWhileLoadingAndByTimeOrButtonWhi
   }
   FinishBattleScene(scene);
   DeleteOnProgramHeap(scene);
+}
+
+// A key held on the keyboard leaves the running attract battle as a pad
+// button does.
+TEST_F(BattleSceneTest, AKeyHeldOnTheKeyboardEndsTheRunningDemoBattle) {
+  inputtest::InputWorld world;
+  world.Start();
+  ASSERT_NE(CreatePadStateBlock(), nullptr);
+  ClearBattleModeFlags();
+  GetGameModeState()->flagsA.store(0x2u);
+  GetGameModeState()->frameCounter.store(10);
+  CBattleMain scene;
+  scene.UpdateModeRequests();
+  EXPECT_EQ(scene.ExitRequestCode, 0) << "no key, no button, no time";
+  world.script.Key(1, pf::input::kDikD, true);
+  world.Poll();
+  ASSERT_TRUE(IsAnyKeyDown());
+  scene.UpdateModeRequests();
+  EXPECT_EQ(scene.ExitRequestCode, 2);
+  ClearBattleModeFlags();
 }
 
 TEST_F(BattleSceneTest, StartAsksForTheMenuFromTheFirstPadThatMayPause) {

@@ -657,6 +657,8 @@ void CBattleMain::OnSceneLeave() {
   ReleaseBattleSystems();
   CSceneMain::ReleaseCommon();
   ReleaseSceneRenderSystems();
+  // The next screen's pads start as the battle's did.
+  if (PadStateBlock* pads = GetPadStateBlock()) SetStickAsButtons(pads, 1);
 }
 
 // ------------------------------------------------- the request and the begin ---
@@ -857,6 +859,9 @@ void StartBattleThreads(SceneControlBlock* start, CBattleMain* scene) {
   scene->CreateSceneLock();
   scene->algorithmWorker.Start(&ThreadUpdateAlgo, kAlgoWorkerPriority, kAlgoWorkerStack, kAlgoWorkerName);
   scene->stageWorker.Start(&ThreadRegisterStg, kStageWorkerPriority, kStageWorkerStack, kStageWorkerName);
+  // The battle's pads read the right stick as direction buttons; when that
+  // changes, both pads' devices are set up again.
+  if (PadStateBlock* pads = GetPadStateBlock()) SetStickAsButtons(pads, 1);
   scene->SetSceneState(PhaseWord(BattlePhase::StageLoad));
   scene->SetWorkerSceneState(PhaseWord(BattlePhase::StageLoad));
   SetCurrentFlagsA(kModeScenePrepared | kModeLoading);

@@ -209,8 +209,14 @@ TEST_F(BattleSceneTest, TheLoadingPhasesFollowTheJobsAndTheReleaseGivesEveryByte
   CBattleMain* scene = NewOnProgramHeap<CBattleMain>();
   ASSERT_NE(scene, nullptr);
   SceneControlBlock control{{1, 2, 3}};
+  PadStateBlock* pads = CreatePadStateBlock();
+  ASSERT_NE(pads, nullptr);
+  pads->stickAsButtons = 0;
   StartBattleThreads(&control, scene);
   EXPECT_EQ(control.startBytes[0] | control.startBytes[1] | control.startBytes[2], 0);
+  // The battle's pads read the right stick as direction buttons.
+  EXPECT_EQ(pads->stickAsButtons, 1);
+  pads->stickAsButtons = 0;
   EXPECT_EQ(scene->GetPhase(), 0);
   EXPECT_EQ(scene->GetRequestedPhase(), 0);
   EXPECT_EQ(GetGameModeState()->flagsA.load() & 0x180u, 0x180u);
@@ -305,6 +311,7 @@ TEST_F(BattleSceneTest, TheLoadingPhasesFollowTheJobsAndTheReleaseGivesEveryByte
   EXPECT_FALSE(scene->CanStep(false));
 
   FinishBattleScene(scene);
+  EXPECT_EQ(pads->stickAsButtons, 1) << "the scene's leave resets the pads";
   EXPECT_EQ(scene->renderResourcesBuilt, 0);
   EXPECT_EQ(GetActorManager(), nullptr);
   EXPECT_EQ(GetStageRoot(), nullptr);
@@ -324,6 +331,7 @@ TEST_F(BattleSceneTest, TheLoadingPhasesFollowTheJobsAndTheReleaseGivesEveryByte
   EXPECT_EQ(root->engineSystem, nullptr);
   DeleteOnProgramHeap(scene);
   ShutdownBackReaders();
+  DestroyPadStateBlock();
   EXPECT_EQ(Heap().GetFreeBytes(), before);
 }
 
@@ -593,9 +601,13 @@ TEST_F(BattleSceneTest, AQuitBeforeTheStartLeavesTheWorkersAndPhaseWordsAlone) {
   ASSERT_NE(scene, nullptr);
   scene->SetSceneState(7);
   scene->SetWorkerSceneState(8);
+  PadStateBlock* pads = CreatePadStateBlock();
+  ASSERT_NE(pads, nullptr);
+  pads->stickAsButtons = 0;
   GetGameSystem()->quit.store(1);
   SceneControlBlock control{};
   StartBattleThreads(&control, scene);
+  EXPECT_EQ(pads->stickAsButtons, 0) << "the pads are left alone";
   EXPECT_EQ(g_frontWorkAreaCalls, 1);
   EXPECT_TRUE(g_frontWorkAreaBeforeEnter);
   EXPECT_EQ(scene->GetSceneLock(), nullptr);
@@ -606,6 +618,7 @@ TEST_F(BattleSceneTest, AQuitBeforeTheStartLeavesTheWorkersAndPhaseWordsAlone) {
   FinishBattleScene(scene);
   DeleteOnProgramHeap(scene);
   GetGameSystem()->quit.store(0);
+  DestroyPadStateBlock();
   EXPECT_EQ(Heap().GetFreeBytes(), before);
 }
 

@@ -768,11 +768,16 @@ TEST_F(BattleSceneTest, TheResourceReloadSplitsTheViewsByTheStageLoadsRule) {
   *request = saved;
 }
 
+// The frame's end also hides a loading window left showing, so the next
+// scene puts it in its own window slots.
 TEST_F(BattleSceneTest, AJobMissingFromTheReaderEndsTheFrameWith4) {
   CBattleMain* scene = NewOnProgramHeap<CBattleMain>();
   ASSERT_NE(scene, nullptr);
   SceneControlBlock control{};
   StartBattleThreads(&control, scene);
+  ASSERT_NE(CreateLoadingWindow(), nullptr);
+  ShowLoadingWindow();
+  ASSERT_TRUE(IsLoadingShown());
   ASSERT_TRUE(HasBackReadRequest(0, &StageLoadJob));
   CancelBackRead(0, &StageLoadJob);
   StepBattle(scene);
@@ -780,7 +785,9 @@ TEST_F(BattleSceneTest, AJobMissingFromTheReaderEndsTheFrameWith4) {
   EXPECT_TRUE(scene->IsDone());
   EXPECT_EQ(scene->GetPhase(), 0);
   FinishBattleScene(scene);
+  EXPECT_FALSE(IsLoadingShown());
   DeleteOnProgramHeap(scene);
+  CloseLoadingWindow();
 }
 
 TEST_F(BattleSceneTest, ADemoBattleEndsByAButtonWhileLoadingAndByTimeOrButtonWhileRunning) {
@@ -1783,26 +1790,6 @@ TEST_F(BattleSceneTest, TheLoadingWindowShowsOverTheLoadsAndTheStartWaitsUntilIt
   EXPECT_EQ(scene.resultCode.load(), 4);
   ClearBattleModeFlags();
   ShutdownBackReaders();
-}
-
-// A frame that ends during its loading leaves no loading window showing
-// for the next scene.
-TEST_F(BattleSceneTest, AFrameEndedDuringItsLoadingHidesTheLoadingWindow) {
-  CBattleMain* scene = NewOnProgramHeap<CBattleMain>();
-  ASSERT_NE(scene, nullptr);
-  SceneControlBlock control{};
-  StartBattleThreads(&control, scene);
-  CLoadingWin* window = CreateLoadingWindow();
-  ASSERT_NE(window, nullptr);
-  ShowLoadingWindow();
-  ASSERT_TRUE(IsLoadingShown());
-  CancelBackRead(0, &StageLoadJob);
-  StepBattle(scene);
-  ASSERT_EQ(scene->resultCode.load(), 4);
-  FinishBattleScene(scene);
-  EXPECT_FALSE(IsLoadingShown());
-  DeleteOnProgramHeap(scene);
-  CloseLoadingWindow();
 }
 
 // A screen of the modes' own set.

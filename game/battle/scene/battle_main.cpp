@@ -14,6 +14,8 @@
 #include "game/actor/core/actor_services.h"
 #include "game/app/frame_runner.h"
 #include "game/app/game_system.h"
+#include "game/app/input_devices.h"
+#include "game/app/loading_pictures.h"
 #include "game/app/mode_services.h"
 #include "game/app/render_systems.h"
 #include "game/app/scene_common.h"
@@ -67,6 +69,7 @@
 #include "game/stage/stage_root.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/font_system.h"
+#include "game/ui/loading_windows.h"
 #include "game/ui/shared_ui_records.h"
 #include "game/ui/ui_state.h"
 #include "sound/managers/battle_sound_manager.h"
@@ -107,6 +110,15 @@ constexpr uint32_t kModeHudLayerHidden = 0x80000u;
 // The request's player officers go into the battle state block's current
 // battle slot under this flag.
 constexpr uint32_t kModeSlotOfficers = 0x400u;
+
+// The loading window's gauge, in quarters: the resource load's start and
+// its stage reset, the resource load finished, the preparation finished.
+constexpr int32_t kLoadingQuartersResourceStart = 1;
+constexpr int32_t kLoadingQuartersStageReset = 3;
+constexpr int32_t kLoadingQuartersResourcesDone = 2;
+constexpr int32_t kLoadingQuartersFull = 4;
+// The music numbers the loading window may have chosen.
+constexpr int32_t kLastMusicNumber = 849;
 
 constexpr int32_t kFrameResultDemoButton = 2;
 constexpr int32_t kFrameResultJobMissing = 4;
@@ -196,6 +208,13 @@ void ResetBothPads() {
 constexpr int32_t kPreBattleMusic = 63;
 constexpr float kPreBattleMusicVolume = 0.5f;
 
+// The shown loading window's step while none of the frame's window slots
+// holds it (all 20 taken): else its gauge would never fill and the
+// preparation would wait for it for ever.
+void StepLoadingWindowOutsideSlots(const CFrame* frame) {
+  if (IsLoadingShown() && !frame->FindWindow(GetLoadingWindow())) StepLoadingWindow();
+}
+
 CBattleMain* CurrentBattleScene() { return dynamic_cast<CBattleMain*>(GetCurrentScene()); }
 
 // The battle sound's reset for the loaded battle: the ambient table and
@@ -244,14 +263,42 @@ bool CBattleMain::JobFinished(void (*job)()) {
   return true;
 }
 
+bool CBattleMain::EndPreparationBehindLoadingWindow() {
+  const uint32_t state = GetBackReadResult(0, &PreparationJob);
+  if (state == kBackReadFree) {
+    resultCode.store(kFrameResultJobMissing);
+    return false;
+  }
+  if (state != kBackReadDone) return false;
+  SetLoadingProgress(kLoadingQuartersFull);
+  // The shown window is closed by the player (or by itself once full);
+  // the job stays in its slot meanwhile, so the next step finds it again.
+  const bool loading = GetLoadingWindow() != nullptr;
+  if (loading && IsLoadingShown() && GetLoadingWinState().closing == 0) return false;
+  if (loading) {
+    // The music the player chose in the loading window plays in the battle.
+    const int32_t music = GetChosenLoadingBgm();
+    if (music >= 0 && music <= kLastMusicNumber) SetBattleBgmRequest(music);
+  }
+  if (!GetBattleSceneServices().demoType12ActiveOrKind014()) HideInfoIndicator(false);
+  if (loading) HideLoadingWindow();
+  CancelBackRead(0, &PreparationJob);
+  return true;
+}
+
 void CBattleMain::RunPhaseHandler() {
   switch (static_cast<BattlePhase>(GetPhase())) {
     case BattlePhase::StageLoad:
       if (DemoExitCheck()) return;
+      // The wait cursor stands over the stage load and keeps the message
+      // owner meanwhile; one already up (or coming up) is left as it is.
+      ShowInfoIndicator(kWindowKindTakesOwner, false);
       if (!JobFinished(&StageLoadJob)) return;
       RequestPhase(BattlePhase::LoadStart);
-      // The loading fade's hand-over to state 2 and the scene's common
-      // overlays join here with the fade record's states.
+      HideInfoIndicator(false);
+      // A new loading picture covers the screen while the pre-battle menu
+      // and the resource load follow.
+      if (GetLoadingWindow() != nullptr) DrawLoadingScreen(GetLoadingRecord());
       SetCountdownSeconds(kLoadingCountdownSeconds);
       RequestBackRead(0, &ResourceLoadJob, nullptr, kBattleJobPriority);
       return;
@@ -263,13 +310,18 @@ void CBattleMain::RunPhaseHandler() {
       return;
     case BattlePhase::ResourceLoad:
       if (DemoExitCheck()) return;
+      // The loading window comes up while it does not show.
+      if (GetLoadingWindow() != nullptr && !IsLoadingShown()) ShowLoadingWindow();
+      StepLoadingWindowOutsideSlots(this);
       if (!JobFinished(&ResourceLoadJob)) return;
       RequestPhase(BattlePhase::Preparation);
+      SetLoadingProgress(kLoadingQuartersResourcesDone);
       if (ComputeOneViewFlag() == 1) g_latchedOneView.store(1, std::memory_order_relaxed);
       return;
     case BattlePhase::Preparation:
       if (DemoExitCheck()) return;
-      if (!JobFinished(&PreparationJob)) return;
+      StepLoadingWindowOutsideSlots(this);
+      if (!EndPreparationBehindLoadingWindow()) return;
       RequestPhase(BattlePhase::Start);
       RequestClearGameModeFlags(kModeScenePrepared, 0);
       return;
@@ -292,6 +344,13 @@ void CBattleMain::RunPhaseHandler() {
       // so the frame that sets the end code is the sequence's last. The
       // attract battle leaves by its own fade (UpdateModeRequests).
       if (TestGameModeFlags(kModeBattleEndSequence, 0) && !TestGameModeFlags(kModeDemoBattle, 0)) RunEndSequence();
+      // The wait cursor still up from the loading gives the message owner
+      // back once the battle plays, unless an event scene starting now
+      // keeps it.
+      if ((infoIndicator.state == kUiOpening || infoIndicator.state == kUiShown) &&
+          !GetBattleSceneServices().demoType12ActiveOrKind41213()) {
+        HideInfoIndicator(false);
+      }
       SceneWorldStep(this);
       return;
     case BattlePhase::Menu:
@@ -598,6 +657,8 @@ void CBattleMain::OnSceneLeave() {
   ReleaseBattleSystems();
   CSceneMain::ReleaseCommon();
   ReleaseSceneRenderSystems();
+  // The next screen's pads start as the battle's did.
+  if (PadStateBlock* pads = GetPadStateBlock()) SetStickAsButtons(pads, 1);
 }
 
 // ------------------------------------------------- the request and the begin ---
@@ -733,7 +794,8 @@ void CBattleMain::UpdateModeRequests() {
       return;
     }
     const bool fading = !IsFadeDone();
-    const bool button = pads != nullptr && (pads->pads[0].pressed & kDemoExitButtons) != 0;
+    // A key held on the keyboard leaves the attract battle as a button does.
+    const bool button = (pads != nullptr && (pads->pads[0].pressed & kDemoExitButtons) != 0) || IsAnyKeyDown();
     if (!button || fading) {
       if (GetModeFrameCounter() > kDemoBattleFrames || TestGameModeFlags(kDemoEndFlags, 0)) {
         SetFadeOut(kDemoFadeSeconds);
@@ -797,6 +859,9 @@ void StartBattleThreads(SceneControlBlock* start, CBattleMain* scene) {
   scene->CreateSceneLock();
   scene->algorithmWorker.Start(&ThreadUpdateAlgo, kAlgoWorkerPriority, kAlgoWorkerStack, kAlgoWorkerName);
   scene->stageWorker.Start(&ThreadRegisterStg, kStageWorkerPriority, kStageWorkerStack, kStageWorkerName);
+  // The battle's pads read the right stick as direction buttons; when that
+  // changes, both pads' devices are set up again.
+  if (PadStateBlock* pads = GetPadStateBlock()) SetStickAsButtons(pads, 1);
   scene->SetSceneState(PhaseWord(BattlePhase::StageLoad));
   scene->SetWorkerSceneState(PhaseWord(BattlePhase::StageLoad));
   SetCurrentFlagsA(kModeScenePrepared | kModeLoading);
@@ -843,6 +908,11 @@ void FinishBattleScene(CBattleMain* scene) {
   RestoreRealmRecordsAfterBattle();
   // The battle's frame has ended: nothing steps or draws the menu now.
   if (auto remove = GetBattleSceneServices().deleteInfoMenu) remove();
+  // A frame that ended during its loading (a missing job, the attract
+  // battle's button, a quit) may leave the loading window showing; the
+  // next scene would take it as up already and never put it in its own
+  // window slots.
+  if (IsLoadingShown()) HideLoadingWindow();
 }
 
 int32_t RunBattleSceneFrame() {
@@ -927,11 +997,13 @@ void ResourceLoadJob() {
     MakeBattleRenderSystems();
     if (scene != nullptr) scene->LoadStage();
   }
+  SetLoadingProgress(kLoadingQuartersResourceStart);
   // The stage's objects back to their loaded state (their gimmicks
   // started, the bases' gates in their battle states) before the battle
   // characters; the actor resets join here with their owners, the effect
   // resets after them.
   ResetStageObjectsForBattle();
+  SetLoadingProgress(kLoadingQuartersStageReset);
   // The battle sound's reset follows the job on the scene's thread
   // (RefreshBattleAmbience).
   if (scene != nullptr) scene->PrepareBattleCharacters();

@@ -22,6 +22,11 @@
 // jobs run on background reader 0 and only call the slots that touch no
 // window nor draw state.
 //
+// The loading: the wait cursor (the frame's message-owner record) stands
+// over the stage load; the shared loading window comes up over the
+// resource load, its gauge follows the jobs in quarters, and the battle's
+// start waits until it closes, taking the music the player chose in it.
+//
 // The phase changes put both pads at rest on the way into and out of the
 // suspended states; the info menu's pre-battle set-up, opening and close
 // go through BattleSceneServices, whose members wait for the menu.
@@ -34,11 +39,10 @@
 // tick before its route-table step and group results, the sides' battle
 // point lists that the simulation phase's side requests read (32,
 // game/battle/behaviour/simulation_step.h), the battle systems update's stratagem and vision-map steps
-// (35), the info menu, the battle sound's music start and end (the
-// front-end work record and the battle request's realm battle record) and
-// its halt and unhalt (the event scenes), the fade and
-// countdown steps of the loading phases, the event and demo layer and the
-// game-mode state's per-step update. The stage switch (phase 9) switches nothing
+// (35), the info menu, the battle sound's music start from the battle
+// request's realm battle record and its halt and unhalt (the event
+// scenes), the event and demo layer and the game-mode state's per-step
+// update. The stage switch (phase 9) switches nothing
 // yet: StageSwitchJob makes no switch of the stage root's set
 // (SetActiveStageSet), so phase 9 only fades back in on the same stage (and nothing sets flag 0x40000
 // that asks for it before the battle rules exist); its reset sets the
@@ -244,6 +248,13 @@ class CBattleMain : public CSceneMain {
   // The reader-0 request of `job`: true when it finished (and is removed);
   // false while it runs or waits; the frame ends with 4 when it is gone.
   bool JobFinished(void (*job)());
+  // Phase 3's end: once the preparation job has finished, the loading
+  // window's gauge full; while the window shows and has not begun to
+  // close, false (the job is left in its slot). Then the music the window
+  // chose (0..849) asked of the battle sound, the wait cursor closed
+  // (unless a demo scene opens the battle), the window hidden and the job
+  // removed: true. A job gone from the reader ends the frame with 4.
+  bool EndPreparationBehindLoadingWindow();
   void ResetForStageSwitch();
 
   uint8_t begun_ = 0;

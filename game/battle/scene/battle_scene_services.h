@@ -285,6 +285,13 @@ struct BattleSceneServices {
   // officers' stored costumes (CountEligibleUnitRows). Awaits the realm's
   // options; absent: read as clear.
   uint32_t (*realmOptionFlags)() = nullptr;
+
+  // The demo layer's IsDemoType12ActiveOrKind41213: a scene that keeps
+  // the frame's message owner prepares its entry, or the realm player's
+  // request state is 4, 12 or 13. While it holds the running battle leaves
+  // the wait cursor of its loading (and the owner it keeps) up.
+  // Production: the event scenes (InstallDemoSystem); absent: never.
+  bool (*demoType12ActiveOrKind41213)() = [] { return false; };
 };
 
 // The set in place: the installed one, else the defaults.

@@ -164,6 +164,7 @@ void InstallDemoSystem() {
   g_battleScene.stepDemoSprites = &DemoSystem::Draw2D;
   g_battleScene.startDemoFade = &StartDemoFade;
   g_battleScene.demoType12ActiveOrKind014 = &DemoSystem::IsDemoType12ActiveOrKind014;
+  g_battleScene.demoType12ActiveOrKind41213 = &DemoSystem::IsDemoType12ActiveOrKind41213;
   // The battle's start message is the event scene's entry of that number,
   // asked for as any scene's start is (none while an entry is refused).
   g_battleScene.showEventSceneMessage = [](int32_t scene) { (void)RequestDemoEntryIfAllowed(scene); };

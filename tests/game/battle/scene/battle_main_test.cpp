@@ -27,6 +27,7 @@
 #include "game/actor/resource/actor_rsc_set.h"
 #include "game/app/frame_runner.h"
 #include "game/app/game_system.h"
+#include "game/app/input_devices.h"
 #include "game/app/mode_services.h"
 #include "game/app/scene_render_systems.h"
 #include "game/ui/loading_windows.h"
@@ -76,7 +77,10 @@
 #include "game/stage/stage_root.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/shared_ui_records.h"
+#include "game/ui/window.h"
+#include "game/ui/window_open_record.h"
 #include "tests/engine/core/memory/system_fixture.h"
+#include "tests/game/app/input_world.h"
 #include "tests/support/scoped_battle_data.h"
 #include "tests/support/scoped_battle_scene.h"
 #include "tests/support/scoped_services.h"
@@ -205,8 +209,14 @@ TEST_F(BattleSceneTest, TheLoadingPhasesFollowTheJobsAndTheReleaseGivesEveryByte
   CBattleMain* scene = NewOnProgramHeap<CBattleMain>();
   ASSERT_NE(scene, nullptr);
   SceneControlBlock control{{1, 2, 3}};
+  PadStateBlock* pads = CreatePadStateBlock();
+  ASSERT_NE(pads, nullptr);
+  pads->stickAsButtons = 0;
   StartBattleThreads(&control, scene);
   EXPECT_EQ(control.startBytes[0] | control.startBytes[1] | control.startBytes[2], 0);
+  // The battle's pads read the right stick as direction buttons.
+  EXPECT_EQ(pads->stickAsButtons, 1);
+  pads->stickAsButtons = 0;
   EXPECT_EQ(scene->GetPhase(), 0);
   EXPECT_EQ(scene->GetRequestedPhase(), 0);
   EXPECT_EQ(GetGameModeState()->flagsA.load() & 0x180u, 0x180u);
@@ -301,6 +311,7 @@ TEST_F(BattleSceneTest, TheLoadingPhasesFollowTheJobsAndTheReleaseGivesEveryByte
   EXPECT_FALSE(scene->CanStep(false));
 
   FinishBattleScene(scene);
+  EXPECT_EQ(pads->stickAsButtons, 1) << "the scene's leave resets the pads";
   EXPECT_EQ(scene->renderResourcesBuilt, 0);
   EXPECT_EQ(GetActorManager(), nullptr);
   EXPECT_EQ(GetStageRoot(), nullptr);
@@ -320,6 +331,7 @@ TEST_F(BattleSceneTest, TheLoadingPhasesFollowTheJobsAndTheReleaseGivesEveryByte
   EXPECT_EQ(root->engineSystem, nullptr);
   DeleteOnProgramHeap(scene);
   ShutdownBackReaders();
+  DestroyPadStateBlock();
   EXPECT_EQ(Heap().GetFreeBytes(), before);
 }
 
@@ -589,9 +601,13 @@ TEST_F(BattleSceneTest, AQuitBeforeTheStartLeavesTheWorkersAndPhaseWordsAlone) {
   ASSERT_NE(scene, nullptr);
   scene->SetSceneState(7);
   scene->SetWorkerSceneState(8);
+  PadStateBlock* pads = CreatePadStateBlock();
+  ASSERT_NE(pads, nullptr);
+  pads->stickAsButtons = 0;
   GetGameSystem()->quit.store(1);
   SceneControlBlock control{};
   StartBattleThreads(&control, scene);
+  EXPECT_EQ(pads->stickAsButtons, 0) << "the pads are left alone";
   EXPECT_EQ(g_frontWorkAreaCalls, 1);
   EXPECT_TRUE(g_frontWorkAreaBeforeEnter);
   EXPECT_EQ(scene->GetSceneLock(), nullptr);
@@ -602,6 +618,7 @@ TEST_F(BattleSceneTest, AQuitBeforeTheStartLeavesTheWorkersAndPhaseWordsAlone) {
   FinishBattleScene(scene);
   DeleteOnProgramHeap(scene);
   GetGameSystem()->quit.store(0);
+  DestroyPadStateBlock();
   EXPECT_EQ(Heap().GetFreeBytes(), before);
 }
 
@@ -751,11 +768,16 @@ TEST_F(BattleSceneTest, TheResourceReloadSplitsTheViewsByTheStageLoadsRule) {
   *request = saved;
 }
 
+// The frame's end also hides a loading window left showing, so the next
+// scene puts it in its own window slots.
 TEST_F(BattleSceneTest, AJobMissingFromTheReaderEndsTheFrameWith4) {
   CBattleMain* scene = NewOnProgramHeap<CBattleMain>();
   ASSERT_NE(scene, nullptr);
   SceneControlBlock control{};
   StartBattleThreads(&control, scene);
+  ASSERT_NE(CreateLoadingWindow(), nullptr);
+  ShowLoadingWindow();
+  ASSERT_TRUE(IsLoadingShown());
   ASSERT_TRUE(HasBackReadRequest(0, &StageLoadJob));
   CancelBackRead(0, &StageLoadJob);
   StepBattle(scene);
@@ -763,7 +785,9 @@ TEST_F(BattleSceneTest, AJobMissingFromTheReaderEndsTheFrameWith4) {
   EXPECT_TRUE(scene->IsDone());
   EXPECT_EQ(scene->GetPhase(), 0);
   FinishBattleScene(scene);
+  EXPECT_FALSE(IsLoadingShown());
   DeleteOnProgramHeap(scene);
+  CloseLoadingWindow();
 }
 
 TEST_F(BattleSceneTest, ADemoBattleEndsByAButtonWhileLoadingAndByTimeOrButtonWhileRunning) {
@@ -804,6 +828,26 @@ TEST_F(BattleSceneTest, ADemoBattleEndsByAButtonWhileLoadingAndByTimeOrButtonWhi
   }
   FinishBattleScene(scene);
   DeleteOnProgramHeap(scene);
+}
+
+// A key held on the keyboard leaves the running attract battle as a pad
+// button does.
+TEST_F(BattleSceneTest, AKeyHeldOnTheKeyboardEndsTheRunningDemoBattle) {
+  inputtest::InputWorld world;
+  world.Start();
+  ASSERT_NE(CreatePadStateBlock(), nullptr);
+  ClearBattleModeFlags();
+  GetGameModeState()->flagsA.store(0x2u);
+  GetGameModeState()->frameCounter.store(10);
+  CBattleMain scene;
+  scene.UpdateModeRequests();
+  EXPECT_EQ(scene.ExitRequestCode, 0) << "no key, no button, no time";
+  world.script.Key(1, pf::input::kDikD, true);
+  world.Poll();
+  ASSERT_TRUE(IsAnyKeyDown());
+  scene.UpdateModeRequests();
+  EXPECT_EQ(scene.ExitRequestCode, 2);
+  ClearBattleModeFlags();
 }
 
 TEST_F(BattleSceneTest, StartAsksForTheMenuFromTheFirstPadThatMayPause) {
@@ -1597,6 +1641,155 @@ TEST_F(BattleSceneTest, TheEndSequenceStepsBeforeTheWorldOfItsFrame) {
   }
   *request = before;
   ClearBattleModeFlags();
+}
+
+// The wait cursor (the frame's message-owner record) over the loading:
+// phase 0 opens it, taking the owner, while the stage load runs and leaves
+// one already up alone; the running battle closes one still up unless the
+// demo layer keeps the owner for a scene starting now.
+TEST_F(BattleSceneTest, TheWaitCursorStandsOverTheStageLoadAndTheRunningBattleClosesIt) {
+  {
+    CBattleMain scene;
+    ASSERT_TRUE(RequestBackRead(0, &StageLoadJob, nullptr, kBattleJobPriority));
+    scene.Update();
+    EXPECT_EQ(scene.resultCode.load(), 0);
+    EXPECT_EQ(scene.GetRequestedPhase(), 0) << "the job has not run";
+    EXPECT_EQ(scene.infoIndicator.state, kUiOpening);
+    EXPECT_EQ(scene.infoIndicator.kind, kWindowKindTakesOwner);
+    scene.infoIndicator.state = kUiShown;
+    scene.infoIndicator.blink = 40;
+    scene.Update();
+    EXPECT_EQ(scene.infoIndicator.state, kUiShown);
+    EXPECT_EQ(scene.infoIndicator.blink, 40) << "a shown cursor is not opened again";
+    // A cursor caught closing comes back.
+    scene.infoIndicator.state = kUiClosing;
+    scene.Update();
+    EXPECT_EQ(scene.infoIndicator.state, kUiOpening);
+    CancelBackRead(0, &StageLoadJob);
+  }
+  static bool keepsOwner = false;
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> services;
+  services->demoType12ActiveOrKind41213 = [] { return keepsOwner; };
+  struct Case {
+    int32_t state;
+    bool keeps;
+    int32_t after;
+  };
+  const Case cases[] = {
+      {kUiShown, false, kUiClosing},  {kUiOpening, false, kUiClosing}, {kUiShown, true, kUiShown},
+      {kUiHidden, false, kUiHidden}, {kUiClosing, false, kUiClosing},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.state << (c.keeps ? " kept" : ""));
+    ClearBattleModeFlags();
+    keepsOwner = c.keeps;
+    EndOrderBattle scene;
+    scene.SetSceneState(PhaseWord(BattlePhase::Running));
+    scene.SetWorkerSceneState(PhaseWord(BattlePhase::Running));
+    scene.infoIndicator.state = c.state;
+    scene.Update();
+    EXPECT_EQ(scene.worldSteps, 1);
+    EXPECT_EQ(scene.infoIndicator.state, c.after);
+  }
+  ClearBattleModeFlags();
+}
+
+// A battle whose loading slots do nothing, so that the loading phases are
+// stepped over their real jobs alone.
+class LoadingPhaseBattle final : public CBattleMain {
+ public:
+  void Hook43() override {}
+  void Hook44() override {}
+  void Hook47() override {}
+  void OnBattleStagesLoaded() override {}
+};
+
+// The loading window: it comes up over the resource load; the finished
+// preparation fills its gauge and the battle's start waits until the
+// player (or the window itself) closes it, stepping its gauge when no
+// window slot of the frame holds it; then the window is hidden, the wait
+// cursor closed and the job given back. Without a window the start
+// follows the job at once.
+TEST_F(BattleSceneTest, TheLoadingWindowShowsOverTheLoadsAndTheStartWaitsUntilItCloses) {
+  ASSERT_TRUE(StartBackReaders());
+  LoadingPhaseBattle scene;
+  // One view latched, so the preparation reloads nothing.
+  ClearBattleModeFlags();
+  SetModeChangedByte(1);
+  scene.RefreshOnModeChange();
+  ASSERT_EQ(GetLatchedOneViewFlag(), 1);
+  const auto runPreparation = [] {
+    ASSERT_TRUE(RequestBackRead(0, &PreparationJob, nullptr, kBattleJobPriority));
+    for (int32_t i = 0; i < 200000 && GetBackReadResultLocked(0, &PreparationJob) != kBackReadDone; ++i) {
+      PollBackReaders();
+      SleepYield();
+    }
+    ASSERT_EQ(GetBackReadResultLocked(0, &PreparationJob), kBackReadDone);
+  };
+  const auto enterPhase = [&scene](BattlePhase phase) {
+    scene.SetSceneState(PhaseWord(phase));
+    scene.SetWorkerSceneState(PhaseWord(phase));
+  };
+
+  CLoadingWin* window = CreateLoadingWindow();
+  ASSERT_NE(window, nullptr);
+  // A player's load (flag 0x800): the window waits for the player's say.
+  GetGameModeState()->flagsA.store(0x800u);
+  enterPhase(BattlePhase::ResourceLoad);
+  ASSERT_TRUE(RequestBackRead(0, &ResourceLoadJob, nullptr, kBattleJobPriority));
+  scene.Update();
+  EXPECT_TRUE(IsLoadingShown());
+  EXPECT_EQ(scene.GetRequestedPhase(), PhaseWord(BattlePhase::ResourceLoad));
+  // The job takes the gauge to three quarters by its stage reset; its end
+  // sets two.
+  for (int32_t i = 0; i < 200000 && GetBackReadResultLocked(0, &ResourceLoadJob) != kBackReadDone; ++i) {
+    PollBackReaders();
+    SleepYield();
+  }
+  ASSERT_EQ(GetBackReadResultLocked(0, &ResourceLoadJob), kBackReadDone);
+  EXPECT_EQ(window->target, 0.75f);
+  scene.Update();
+  EXPECT_EQ(scene.GetRequestedPhase(), PhaseWord(BattlePhase::Preparation));
+  EXPECT_EQ(window->target, 0.5f);
+  EXPECT_FALSE(HasBackReadRequest(0, &ResourceLoadJob));
+
+  enterPhase(BattlePhase::Preparation);
+  scene.infoIndicator.state = kUiShown;
+  ASSERT_NO_FATAL_FAILURE(runPreparation());
+  scene.Update();
+  EXPECT_EQ(window->target, 1.0f);
+  for (int32_t i = 0; i < 3; ++i) {
+    const int32_t before = window->value;
+    scene.Update();
+    EXPECT_GT(window->value, before) << "the gauge moves outside the frame's slots";
+  }
+  EXPECT_EQ(scene.GetRequestedPhase(), PhaseWord(BattlePhase::Preparation)) << "the window still shows";
+  EXPECT_TRUE(HasBackReadRequest(0, &PreparationJob));
+  EXPECT_EQ(scene.infoIndicator.state, kUiShown);
+  GetLoadingWinState().closing = 1;  // the player's decide
+  scene.Update();
+  EXPECT_EQ(scene.GetRequestedPhase(), PhaseWord(BattlePhase::Start));
+  EXPECT_EQ(scene.resultCode.load(), 0);
+  EXPECT_FALSE(IsLoadingShown());
+  EXPECT_EQ(window->state, kWindowClosed);
+  EXPECT_EQ(scene.infoIndicator.state, kUiClosing);
+  EXPECT_FALSE(HasBackReadRequest(0, &PreparationJob));
+  EXPECT_EQ(GetGameModeState()->clearRequestA.load() & 0x100u, 0x100u);
+  CloseLoadingWindow();
+
+  // Without a window nothing waits.
+  ClearBattleModeFlags();
+  enterPhase(BattlePhase::Preparation);
+  ASSERT_NO_FATAL_FAILURE(runPreparation());
+  scene.Update();
+  EXPECT_EQ(scene.GetRequestedPhase(), PhaseWord(BattlePhase::Start));
+  EXPECT_FALSE(HasBackReadRequest(0, &PreparationJob));
+  // The job gone from the reader ends the frame with 4.
+  enterPhase(BattlePhase::Preparation);
+  scene.Update();
+  EXPECT_EQ(scene.resultCode.load(), 4);
+  ClearBattleModeFlags();
+  ShutdownBackReaders();
 }
 
 // A screen of the modes' own set.

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <thread>
 
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_services.h"
@@ -41,6 +42,7 @@
 #include "game/render/view/view_module_arms_operate.h"
 #include "game/render/view/view_module_slots.h"
 #include "game/stage/stage_layout.h"
+#include "game/ui/loading_windows.h"
 #include "sound/managers/battle_sound_manager.h"
 #include "sound/managers/bgm_manager.h"
 #include "sound/managers/se_manager.h"
@@ -730,6 +732,55 @@ TEST_F(BattleSoundServicesTest, TheLoadedBattleReloadsItsAmbienceAndTheMenuPause
     EXPECT_EQ(sound->suspended, step.suspended) << PhaseWord(step.from) << " -> " << PhaseWord(step.to);
   }
   // The menu's exit queued its flags' clearing.
+  GameModeState* mode = GetGameModeState();
+  for (auto* word : {&mode->flagsA, &mode->flagsB, &mode->clearRequestA, &mode->clearRequestB}) word->store(0);
+}
+
+// A battle whose preparation slots do nothing: its preparation job only
+// marks the battle prepared.
+class QuietPreparationBattle final : public CBattleMain {
+ public:
+  void Hook43() override {}
+  void Hook44() override {}
+  void Hook47() override {}
+  void OnBattleStagesLoaded() override {}
+};
+
+// The music the player chose in the loading window becomes the battle's
+// music request once the preparation has finished; no choice, a number
+// beyond the music, or no loading window leaves the request alone.
+TEST_F(BattleSoundServicesTest, TheMusicChosenInTheLoadingWindowBecomesTheBattlesRequest) {
+  ASSERT_TRUE(CreateBattleSoundManager());
+  ASSERT_TRUE(StartBackReaders());
+  QuietPreparationBattle scene;
+  struct Case {
+    bool window;
+    int32_t chosen;
+    int32_t request;
+  };
+  const Case cases[] = {{true, 120, 120}, {true, 0, 0}, {true, -1, 7}, {true, 850, 7}, {false, 120, 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.chosen << (c.window ? "" : " no window"));
+    if (c.window) {
+      ASSERT_NE(CreateLoadingWindow(), nullptr);
+    }
+    SetChosenLoadingBgm(c.chosen);
+    SetBattleBgmRequest(7);
+    scene.SetSceneState(PhaseWord(BattlePhase::Preparation));
+    scene.SetWorkerSceneState(PhaseWord(BattlePhase::Preparation));
+    ASSERT_TRUE(RequestBackRead(0, &PreparationJob, nullptr, kBattleJobPriority));
+    for (int32_t i = 0; i < 200000 && GetBackReadResultLocked(0, &PreparationJob) != kBackReadDone; ++i) {
+      PollBackReaders();
+      std::this_thread::yield();
+    }
+    ASSERT_EQ(GetBackReadResultLocked(0, &PreparationJob), kBackReadDone);
+    scene.Update();
+    EXPECT_EQ(scene.GetRequestedPhase(), PhaseWord(BattlePhase::Start));
+    EXPECT_EQ(GetBattleBgmRequest(), c.request);
+    CloseLoadingWindow();
+  }
+  SetChosenLoadingBgm(-1);
+  ShutdownBackReaders();
   GameModeState* mode = GetGameModeState();
   for (auto* word : {&mode->flagsA, &mode->flagsB, &mode->clearRequestA, &mode->clearRequestB}) word->store(0);
 }

@@ -195,6 +195,7 @@ TEST_F(DemoObjectsTest, TheInstallerPutsTheDemosAnswersInPlaceAndKeepsTheOthers)
   EXPECT_NE(b.stepDemoSprites, nullptr);
   EXPECT_NE(b.startDemoFade, nullptr);
   EXPECT_NE(b.demoType12ActiveOrKind014, BattleSceneServices{}.demoType12ActiveOrKind014);
+  EXPECT_EQ(b.demoType12ActiveOrKind41213, &DemoSystem::IsDemoType12ActiveOrKind41213);
   ASSERT_NE(b.showEventSceneMessage, nullptr);
   EXPECT_NE(GetBattleEventServices().demoType12OrKind014, BattleEventServices{}.demoType12OrKind014);
   EXPECT_NE(GetBattleEventServices().demoScenePlaying, BattleEventServices{}.demoScenePlaying);

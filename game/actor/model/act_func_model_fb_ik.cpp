@@ -106,9 +106,12 @@ void CActFuncModelFbIkPlayer::FilterPartMask(uint32_t* mask) {
 // ------------------------------------------------------------------- Inter
 
 void CActFuncModelFbIkInter::SetFbIkControl(float x) {
-  if (std::fabs(x) <= hxgl::kSmallLength) {
+  // Two tests, not one and its else: a weight that is no number passes
+  // neither and changes nothing.
+  const float size = std::fabs(x);
+  if (size <= hxgl::kSmallLength) {
     pendingWord = -1;
-  } else if (pendingWord != 0) {
+  } else if (size > hxgl::kSmallLength && pendingWord != 0) {
     pendingWord = 0;
     blendTarget = x;
     blendState = 1;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/status_kind_sets.h"
@@ -86,6 +88,14 @@ TEST(FbIkObjectTest, InterControlStartsABlendOnlyForAWeight) {
   EXPECT_EQ(ik.pendingWord, -1);
   ik.SetFbIkControl(0.9f);
   EXPECT_EQ(ik.blendTarget, 0.9f);
+
+  // A weight that is no number is neither a weight nor within the float
+  // step: no blend starts towards it and the idle mark stays.
+  CActFuncModelFbIkInter idle;
+  idle.SetFbIkControl(std::nanf(""));
+  EXPECT_EQ(idle.blendState, 0);
+  EXPECT_EQ(idle.pendingWord, -1);
+  EXPECT_EQ(idle.blendTarget, 0.0f);
 }
 
 class HorseStatus : public CActModuleStatusBase {

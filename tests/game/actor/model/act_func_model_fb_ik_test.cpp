@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_services.h"
@@ -69,6 +71,27 @@ TEST(FbIkObjectTest, EffectorsFadeInOnceAndReleaseOnlyWhileRunning) {
     EXPECT_EQ(ik.goal.state, r.state) << "kind 9 needs bit 9";
     ik.ReleaseEffector(kFbIkMaskReach, 8);
     EXPECT_EQ(ik.reach.state, r.after) << r.state;
+  }
+}
+
+// The reach keeps its target's first two values truncated to whole
+// numbers; values beyond a 32-bit whole number stop at its ends and a
+// value that is no number is kept as 0.
+TEST(FbIkObjectTest, TheReachValuesAreWholeNumbersForAnyTarget) {
+  const struct {
+    float value;
+    int32_t kept;
+  } cases[] = {{-2.75f, -2},
+               {3e9f, INT32_MAX},
+               {-3e9f, INT32_MIN},
+               {std::numeric_limits<float>::infinity(), INT32_MAX},
+               {std::nanf(""), 0}};
+  for (const auto& c : cases) {
+    CActFuncModelFbIkCommon ik;
+    const hxgl::S_VECTOR4 target{c.value, c.value, 0.0f, 0.0f};
+    ik.SetEffector(kFbIkMaskReach, 0, &target, nullptr, nullptr);
+    EXPECT_EQ(ik.reach.valueA, c.kept) << c.value;
+    EXPECT_EQ(ik.GetFbIkEffectorValue(), c.kept) << c.value;
   }
 }
 

@@ -106,7 +106,9 @@ void CActFuncModelAdjustGrFemale::CaptureDelta(CActModelObjectBase* object) {
 
 void CActFuncModelAdjustGrFemale::ApplyDelta(void* savedPose, int32_t boneCount) {
   if (mode != kJiggleMode || deltaSlot < 0 || deltaActive == 0 || savedPose == nullptr) return;
-  if (weight <= 0.0f) {
+  // A weight that is no number fails the test as 0 does: it would turn
+  // every covered bone of the saved pose into no number.
+  if (!(weight > 0.0f)) {
     deltaActive = 0;
     return;
   }

@@ -23,8 +23,8 @@ class CActFuncModelAdjustGrFemale : public CActFuncModelAdjustAddMotion {
   // stays pending.
   void CaptureDelta(CActModelObjectBase* object) override;
   // Mode 1 with a slot and the delta active: bones 0..58 (no more than the
-  // pose has) turned by the delta at the weight. A weight of 0 or less
-  // ends the delta instead.
+  // pose has) turned by the delta at the weight. A weight of 0 or less,
+  // or one that is no number, ends the delta instead.
   void ApplyDelta(void* savedPose, int32_t boneCount) override;
   // Mode 1 only. Two motions that both have frames start a capture and
   // make the delta active; otherwise the motions are dropped and the delta

@@ -3,6 +3,7 @@
 // solver's.
 
 #include <cmath>
+#include <cstdint>
 
 #include "engine/core/math/math_constants.h"
 #include "engine/physics/ik/fb_ik_link_tree.h"
@@ -31,6 +32,17 @@ void StartFade(int32_t* state, float* fadeLeft, float fadeLength) {
   *fadeLeft = fadeLength;
 }
 
+// trunc(v) as a 32-bit whole number. A float beyond its range has no such
+// value (the cast alone would be undefined): it stops at the range's ends,
+// and a value that is no number is kept as 0.
+int32_t TruncatedWord(float v) {
+  if (std::isnan(v)) return 0;
+  constexpr float kAbove = 2147483648.0f;  // 2^31
+  if (v >= kAbove) return INT32_MAX;
+  if (v < -kAbove) return INT32_MIN;
+  return static_cast<int32_t>(std::trunc(v));
+}
+
 void FadeOut(int32_t* state) {
   if (*state != FB_IK_EFFECTOR_IDLE && *state != FB_IK_EFFECTOR_FINISHED) *state = FB_IK_EFFECTOR_FADING_OUT;
 }
@@ -45,8 +57,8 @@ void SetFbIkEffectorRecords(uint32_t partMask, const hxgl::S_VECTOR4* target, co
   const hxgl::S_VECTOR4 noExtra{};
   const hxgl::S_VECTOR4& more = extra != nullptr ? *extra : noExtra;
   if ((partMask & kFbIkMaskReach) != 0) {
-    reach->valueA = static_cast<int32_t>(std::trunc(target->x));
-    reach->valueB = static_cast<int32_t>(std::trunc(target->y));
+    reach->valueA = TruncatedWord(target->x);
+    reach->valueB = TruncatedWord(target->y);
     if (storeZw) {
       reach->targetZ = target->z;
       reach->targetW = target->w;
@@ -106,9 +118,12 @@ void CActFuncModelFbIkPlayer::FilterPartMask(uint32_t* mask) {
 // ------------------------------------------------------------------- Inter
 
 void CActFuncModelFbIkInter::SetFbIkControl(float x) {
-  if (std::fabs(x) <= hxgl::kSmallLength) {
+  // Two tests, not one and its else: a weight that is no number passes
+  // neither and changes nothing.
+  const float size = std::fabs(x);
+  if (size <= hxgl::kSmallLength) {
     pendingWord = -1;
-  } else if (pendingWord != 0) {
+  } else if (size > hxgl::kSmallLength && pendingWord != 0) {
     pendingWord = 0;
     blendTarget = x;
     blendState = 1;

@@ -19,7 +19,8 @@ class CActFuncModelFbIkInter : public CActFuncModelFbIkBase {
   ~CActFuncModelFbIkInter() override = default;
 
   // A weight beyond the float step starts a blend towards it unless one is
-  // requested already; a weight within it marks the blend idle.
+  // requested already; a weight within it marks the blend idle; one that
+  // is no number does neither.
   void SetFbIkControl(float x) override;
   bool IsFbIkIdle() override { return blendState == 0; }
   bool IsFbIkBlending() override { return blendState == 2 || blendState == 3; }

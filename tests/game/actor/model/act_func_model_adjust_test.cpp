@@ -127,6 +127,15 @@ TEST_F(AdjustDeltaTest, CaptureTurnsTheSavedPoseByTheWeightedDifference) {
   EXPECT_NEAR(saved[1].rotation.z, RotationZ(0.2f).z, 1e-5f) << "bone 1 has no difference";
   EXPECT_EQ(saved[2].rotation.x, 9.0f) << "no bone past the pose";
 
+  // A weight that is no number (a blend ratio gone bad) turns nothing: it
+  // ends the delta as a weight of 0 does, the pose stays a pose.
+  adjust_.SetAdjustWeight(std::nanf(""));
+  adjust_.ApplyDelta(saved, 2);
+  EXPECT_EQ(adjust_.deltaActive, 0) << "a weight that is no number ends the delta";
+  EXPECT_NEAR(saved[0].rotation.z, RotationZ(0.45f).z, 1e-4f);
+  EXPECT_NEAR(saved[0].rotation.w, RotationZ(0.45f).w, 1e-4f);
+
+  adjust_.deltaActive = 1;
   adjust_.SetAdjustWeight(0.0f);
   adjust_.ApplyDelta(saved, 2);
   EXPECT_EQ(adjust_.deltaActive, 0) << "a weight of 0 ends the delta";

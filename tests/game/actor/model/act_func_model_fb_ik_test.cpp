@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/status_kind_sets.h"
@@ -70,6 +74,27 @@ TEST(FbIkObjectTest, EffectorsFadeInOnceAndReleaseOnlyWhileRunning) {
   }
 }
 
+// The reach keeps its target's first two values truncated to whole
+// numbers; values beyond a 32-bit whole number stop at its ends and a
+// value that is no number is kept as 0.
+TEST(FbIkObjectTest, TheReachValuesAreWholeNumbersForAnyTarget) {
+  const struct {
+    float value;
+    int32_t kept;
+  } cases[] = {{-2.75f, -2},
+               {3e9f, INT32_MAX},
+               {-3e9f, INT32_MIN},
+               {std::numeric_limits<float>::infinity(), INT32_MAX},
+               {std::nanf(""), 0}};
+  for (const auto& c : cases) {
+    CActFuncModelFbIkCommon ik;
+    const hxgl::S_VECTOR4 target{c.value, c.value, 0.0f, 0.0f};
+    ik.SetEffector(kFbIkMaskReach, 0, &target, nullptr, nullptr);
+    EXPECT_EQ(ik.reach.valueA, c.kept) << c.value;
+    EXPECT_EQ(ik.GetFbIkEffectorValue(), c.kept) << c.value;
+  }
+}
+
 TEST(FbIkObjectTest, InterControlStartsABlendOnlyForAWeight) {
   CActFuncModelFbIkInter ik;
   ik.SetFbIkControl(1e-6f);
@@ -86,6 +111,14 @@ TEST(FbIkObjectTest, InterControlStartsABlendOnlyForAWeight) {
   EXPECT_EQ(ik.pendingWord, -1);
   ik.SetFbIkControl(0.9f);
   EXPECT_EQ(ik.blendTarget, 0.9f);
+
+  // A weight that is no number is neither a weight nor within the float
+  // step: no blend starts towards it and the idle mark stays.
+  CActFuncModelFbIkInter idle;
+  idle.SetFbIkControl(std::nanf(""));
+  EXPECT_EQ(idle.blendState, 0);
+  EXPECT_EQ(idle.pendingWord, -1);
+  EXPECT_EQ(idle.blendTarget, 0.0f);
 }
 
 class HorseStatus : public CActModuleStatusBase {

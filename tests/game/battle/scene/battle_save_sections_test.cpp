@@ -111,6 +111,8 @@ TEST_F(BattleSaveSectionsTest, FilledBattleReadsBackIntoAFreshBlockAndWritesTheS
   EXPECT_EQ(fresh->groups[9].army, 4);
   EXPECT_EQ(fresh->groups[9].strength, 309);
   EXPECT_EQ(fresh->tallies.counters[3], 77);
+  EXPECT_EQ(fresh->formations.records[2].ranks[1], 5);
+  EXPECT_EQ(fresh->formations.records[9].halves[2], 0x1234);
   EXPECT_EQ(fresh->taskPhase, 17);
   EXPECT_EQ(fresh->hintPlayer, 2);
   EXPECT_EQ(fresh->messageLog.entries[0].time, 4321u);

@@ -17,6 +17,7 @@
 #include "game/event/demo/demo_services.h"
 #include "game/event/demo/demo_step_helpers.h"
 #include "game/event/demo/demo_tracks.h"
+#include "game/event/demo/demo_wrappers.h"
 #include "game/ui/subtitle.h"
 #include "sound/managers/voice_manager.h"
 
@@ -129,6 +130,9 @@ void ReleaseDemoEntryResources() {
   StopDemoVoices();
   GetDemoServices().releaseEffectSet();
   if (gDemoResourceRegistry != nullptr) ClearDemoResourceRegistry(gDemoResourceRegistry);
+  // The loader would otherwise stay in the watch mode the demo's request
+  // put it in, keeping the cast's marks after the demo.
+  ResetCharaRscLoaderForDemo();
   DemoResourcesRequested.store(0);
 }
 

@@ -44,7 +44,8 @@ void ReturnDemoObjectActor(DemoObjectTrack* track, const CurveTable* curves, Dem
 
 // The voices, the demo effect set (DemoServices::releaseEffectSet), the
 // registry's motions and the packs' tables loaded for the current entry;
-// DemoResourcesRequested back to 0.
+// the character-resource loader out of the demo's watch mode
+// (ResetCharaRscLoaderForDemo); DemoResourcesRequested back to 0.
 void ReleaseDemoEntryResources();
 // The voices, (when it loaded) the registry's motions and the demo effect
 // set, then every table and key array of the entry back to its allocator;

@@ -7,6 +7,9 @@
 #include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_shader_entries.h"
 #include "game/actor/resource/actor_rsc_set.h"
+#include "game/actor/resource/chara_rsc_loader.h"
+#include "game/actor/resource/chara_rsc_requests.h"
+#include "game/actor/resource/chara_rsc_slot_groups.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/event/demo/demo_actor_queries.h"
 #include "game/event/demo/demo_entry_host.h"
@@ -142,4 +145,32 @@ void StopDemoSecondBgmAfter(float ms) {
 bool RefreshDemoActorShaders() {
   if (ActorManager* manager = GetActorManager()) UpdateActorShaderParams(&manager->drawSet);
   return IsActorRscSetLoaded(GetActorRscSet());
+}
+
+// ---------------------------------------------- the character-resource loader
+
+void ResetCharaRscLoaderForEvent() {
+  CharaRscLoader* loader = GetCharaRscLoader();
+  if (loader == nullptr) return;
+  ClearCharaRscSlotFlags(loader, false);
+  EndCharaRscTalk(loader);
+}
+
+void ResetCharaRscLoaderForDemo() {
+  CharaRscLoader* loader = GetCharaRscLoader();
+  if (loader == nullptr) return;
+  ClearCharaRscSlotFlags(loader, true);
+  EndCharaRscWatch(loader);
+}
+
+bool IsDemoCharaLoaderDone() { return IsCharaRscWatchReady(GetCharaRscLoader()); }
+
+int32_t RequestCharaRscClass8(int32_t costume, int32_t row, bool keep) {
+  CharaRscLoader* loader = GetCharaRscLoader();
+  return loader != nullptr ? MarkCharaRscDemand(costume, row, loader, false, keep) : -1;
+}
+
+int32_t RequestCharaRscClass2(int32_t costume, int32_t row, bool keep) {
+  CharaRscLoader* loader = GetCharaRscLoader();
+  return loader != nullptr ? MarkCharaRscDemand(costume, row, loader, true, keep) : -1;
 }

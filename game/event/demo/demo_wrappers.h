@@ -6,7 +6,8 @@
 // argument as it was, or answers the neutral value named below.
 //
 // Sections: the demo actor table, props and event effects, the current
-// entry, game-mode gates, the music, the actors' shaders.
+// entry, game-mode gates, the music, the actors' shaders, the
+// character-resource loader.
 //
 // Threads: the thread that steps the scene frame; no lock.
 
@@ -86,3 +87,22 @@ void StopDemoSecondBgmAfter(float ms);
 // The actor manager's shader parameters refreshed (when it exists), then
 // the answer of IsActorRscSetLoaded on the actor resource set.
 bool RefreshDemoActorShaders();
+
+// ---------------------------------------------- the character-resource loader
+// On the running loader; each does nothing (false, -1) without one.
+
+// The realm event's talk marks cleared and the loader out of its talk mode
+// (mode 2 goes to 4); it chooses again at the next frame.
+void ResetCharaRscLoaderForEvent();
+// The demo's watch marks cleared and the loader out of its watch modes (4,
+// or 2 from mode 3); it chooses again at the next frame.
+void ResetCharaRscLoaderForDemo();
+// In the loader's watch and talk modes (1, 2, 3, 5): no loader job queued
+// and every marked slot loaded, and in modes 1 and 5 the watched unit's
+// characters in place. False in every other mode.
+bool IsDemoCharaLoaderDone();
+// The character of `row` in `costume` marked as wanted by a talk (use class
+// 8, 16 with `keep`), respectively by a watch (2, 4 with `keep`); the watch
+// answers the row's motion type, the talk -1.
+int32_t RequestCharaRscClass8(int32_t costume, int32_t row, bool keep);
+int32_t RequestCharaRscClass2(int32_t costume, int32_t row, bool keep);

@@ -303,8 +303,8 @@ void ReleaseLeftCast(DemoRequest* request) {
 
 void BindEventCastEntry(EventCastEntry* entry, IDemoEntryHost* host) { (void)BindDemoActorIndex(&entry->head, host); }
 
-float GroundHeightAt(const hxgl::S_VECTOR4& point) {
-  if (!IsInsideStageArea(&point)) return 0.0f;
+bool SnapPointToStage(const hxgl::S_VECTOR4& point, float* height) {
+  if (!IsInsideStageArea(&point)) return false;
   auto probe = [](float x, float y, float z) {
     const hxgl::S_VECTOR4 at{x, y, z, 1.0f};
     const float terrain = GetTerrainHeightAt(&at);
@@ -313,7 +313,13 @@ float GroundHeightAt(const hxgl::S_VECTOR4& point) {
   };
   const float near = probe(point.x, point.y + kProbeLift, point.z);
   const float top = probe(point.x, kProbeTop, point.z);
-  return std::fabs(near - point.y) <= std::fabs(top - point.y) ? near : top;
+  if (height != nullptr) *height = std::fabs(near - point.y) <= std::fabs(top - point.y) ? near : top;
+  return true;
+}
+
+float GroundHeightAt(const hxgl::S_VECTOR4& point) {
+  float height = 0.0f;
+  return SnapPointToStage(point, &height) ? height : 0.0f;
 }
 
 namespace {

@@ -81,7 +81,10 @@ float WalkHeading(const EventCastEntry& entry);
 // Turns the entry's step facing towards `point`.
 void FaceTowards(const hxgl::S_VECTOR4& point, EventCastEntry* entry);
 // The ground under `point`: the probe from 100 above it or from the top,
-// whichever is closer to its height; 0 outside the stage area.
+// whichever is closer to its height, in `height`; false outside the stage
+// area, `height` left as it was.
+bool SnapPointToStage(const hxgl::S_VECTOR4& point, float* height);
+// The same ground height; 0 outside the stage area.
 float GroundHeightAt(const hxgl::S_VECTOR4& point);
 
 // ---------------------------------------------------------- moves and walks

@@ -15,6 +15,7 @@
 #include "game/event/demo/demo_fade.h"
 #include "game/event/demo/demo_services.h"
 #include "game/event/demo/demo_step_helpers.h"
+#include "game/event/demo/demo_wrappers.h"
 #include "game/event/realm/realm_event_cast.h"
 #include "game/event/realm/realm_event_services.h"
 #include "game/event/realm/realm_event_steps.h"
@@ -356,6 +357,11 @@ bool PollEventCastLoad(RealmEventRecord* record) {
     default:
       return false;
   }
+}
+
+void ResetEventCastLoad(RealmEventRecord* record) {
+  ResetCharaRscLoaderForEvent();
+  if (record != nullptr) record->castLoadState = kEventCastNotRequested;
 }
 
 bool IsRealmEventLoaderDone() {

@@ -148,6 +148,10 @@ void MarkEventRunning();
 bool PollEventCastLoad(RealmEventRecord* record);
 // The character-resource loader has finished the cast's loads.
 bool IsRealmEventLoaderDone();
+// The end of an event's cast load: the loader out of its talk mode
+// (ResetCharaRscLoaderForEvent), then the record's cast not requested, so
+// the next scene asks for it again. The loader is reset without a record.
+void ResetEventCastLoad(RealmEventRecord* record);
 // Whether the realm player has let go of the scene for an event scene's
 // entry: idle players always have; the first scene's cast wait advances
 // the current record's load word and answers false until it is loaded.

@@ -11,11 +11,15 @@
 #include "engine/core/frame_timer.h"
 #include "game/actor/core/actor_factory.h"
 #include "game/actor/core/actor_queries.h"
+#include "game/actor/resource/act_rsc_info.h"
+#include "game/actor/resource/chara_rsc_loader.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/event/demo/demo_entry_host.h"
+#include "game/event/demo/demo_entry_release.h"
 #include "game/event/demo/demo_event_scene.h"
 #include "game/event/demo/demo_fade.h"
 #include "game/event/demo/demo_object_tables.h"
+#include "game/event/demo/demo_resource_registry.h"
 #include "game/event/demo/demo_scene_entry.h"
 #include "game/event/demo/demo_services.h"
 #include "game/event/demo/demo_track_records.h"
@@ -23,6 +27,7 @@
 #include "tests/game/actor/core/actor_fixture.h"
 #include "tests/game/actor/core/scripted_actor.h"
 #include "tests/support/actor_fakes.h"
+#include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
 
 namespace {
@@ -461,3 +466,100 @@ TEST_F(DemoWrappersTest, HoldingTheBattleSoundsMarksAGalleryReplay) {
 }
 
 }  // namespace
+
+// ------------------------------------------------ the character-resource loader
+
+namespace {
+
+// The running loader with one Vorda slot carrying every watch and talk
+// mark, outside any pass (state 0).
+class DemoCharaLoaderStepsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(heap_.ok());
+    loader_ = CreateCharaRscLoader(CharaRscLoaderOps{});
+    ASSERT_NE(loader_, nullptr);
+    loader_->groups.vorda = NewActRscInfoArray<CActVordaRscInfo>(1);
+    ASSERT_NE(loader_->groups.vorda, nullptr);
+    loader_->groups.vorda[0].charaId = 5;
+    loader_->groups.vorda[0].state.flags = 0x1F;
+    loader_->state = 0;
+  }
+  void TearDown() override {
+    DeleteActRscInfoArray(loader_->groups.vorda);
+    loader_->groups.vorda = nullptr;
+    loader_->state = -1;
+    DestroyCharaRscLoader();
+  }
+  uint32_t Marks() const { return loader_->groups.vorda[0].state.flags; }
+
+  ScopedProgramHeap heap_{4u << 20};
+  CharaRscLoader* loader_ = nullptr;
+};
+
+}  // namespace
+
+// The demo's reset drops the watch marks (2, 4) and leaves its watch modes;
+// the realm event's drops the talk marks (8, 16) and leaves only the talk
+// mode. Either makes the next frame choose.
+TEST_F(DemoCharaLoaderStepsTest, TheResetsDropTheirOwnMarksAndModes) {
+  struct Case {
+    bool demo;
+    int32_t mode;
+    int32_t pending;
+    uint32_t marks;
+  };
+  const Case cases[] = {
+      {true, 1, 4, 0x19}, {true, 5, 4, 0x19}, {true, 3, 2, 0x19}, {true, 2, 4, 0x19},
+      {false, 2, 4, 0x07}, {false, 3, -1, 0x07}, {false, 5, -1, 0x07},
+  };
+  for (const Case& c : cases) {
+    loader_->groups.vorda[0].state.flags = 0x1F;
+    loader_->mode = c.mode;
+    loader_->pendingMode = -1;
+    loader_->state = 0;
+    if (c.demo) {
+      ResetCharaRscLoaderForDemo();
+    } else {
+      ResetCharaRscLoaderForEvent();
+    }
+    EXPECT_EQ(Marks(), c.marks) << c.demo << " " << c.mode;
+    EXPECT_EQ(loader_->pendingMode, c.pending) << c.demo << " " << c.mode;
+    EXPECT_EQ(loader_->state, 1) << c.demo << " " << c.mode;
+  }
+}
+
+TEST_F(DemoCharaLoaderStepsTest, ReleasingADemosResourcesTakesTheLoaderOutOfItsWatch) {
+  loader_->mode = 5;
+  ReleaseDemoEntryResources();
+  EXPECT_EQ(loader_->pendingMode, 4);
+  EXPECT_EQ(Marks(), 0x19u);
+  EXPECT_EQ(DemoResourcesRequested.load(), 0);
+}
+
+// Done only in the watch and talk modes once every marked slot is loaded.
+TEST_F(DemoCharaLoaderStepsTest, TheLoaderIsDoneOnlyInItsWatchAndTalkModes) {
+  loader_->groups.vorda[0].state.flags = 0;
+  for (int32_t mode : {0, 4, 6, 7}) {
+    loader_->mode = mode;
+    EXPECT_FALSE(IsDemoCharaLoaderDone()) << mode;
+  }
+  for (int32_t mode : {2, 3}) {
+    loader_->mode = mode;
+    EXPECT_TRUE(IsDemoCharaLoaderDone()) << mode;
+  }
+  loader_->mode = 1;  // the watch without its further test
+  EXPECT_FALSE(IsDemoCharaLoaderDone());
+  loader_->mode = 2;
+  loader_->groups.vorda[0].state.flags = 0x2;  // a watched slot not loaded
+  EXPECT_FALSE(IsDemoCharaLoaderDone());
+}
+
+TEST(DemoCharaLoaderSteps, WithoutALoaderNothingHappens) {
+  ASSERT_EQ(GetCharaRscLoader(), nullptr);
+  ResetCharaRscLoaderForDemo();
+  ResetCharaRscLoaderForEvent();
+  EXPECT_FALSE(IsDemoCharaLoaderDone());
+  EXPECT_EQ(RequestCharaRscClass8(0, 60, false), -1);
+  EXPECT_EQ(RequestCharaRscClass2(0, 60, true), -1);
+}

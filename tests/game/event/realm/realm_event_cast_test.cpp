@@ -386,3 +386,17 @@ TEST(RealmEventCastBindingTest, OnlyThePlayerRowsAwaitTheirUnit) {
 }
 
 }  // namespace
+
+// A point off the stage area is not put on the floor: the height given is
+// kept and the ground reads 0.
+TEST(RealmEventGroundTest, APointOffTheStageIsNotSnapped) {
+  for (const hxgl::S_VECTOR4& point : {hxgl::S_VECTOR4{-1.0f, 50.0f, 10.0f, 1.0f},
+                                       hxgl::S_VECTOR4{10.0f, 50.0f, -0.5f, 1.0f},
+                                       hxgl::S_VECTOR4{1.0e9f, 50.0f, 10.0f, 1.0f}}) {
+    float height = 123.0f;
+    EXPECT_FALSE(SnapPointToStage(point, &height)) << point.x << " " << point.z;
+    EXPECT_FLOAT_EQ(height, 123.0f);
+    EXPECT_FLOAT_EQ(GroundHeightAt(point), 0.0f);
+  }
+  EXPECT_FALSE(SnapPointToStage(hxgl::S_VECTOR4{-1.0f, 0.0f, 0.0f, 1.0f}, nullptr));
+}

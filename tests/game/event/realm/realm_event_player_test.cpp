@@ -15,6 +15,7 @@
 
 #include "engine/core/frame_timer.h"
 #include "game/actor/core/actor_manager.h"
+#include "game/actor/resource/chara_rsc_loader.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/event/demo/demo_event_scene.h"
 #include "game/event/demo/demo_fade.h"
@@ -367,6 +368,27 @@ TEST_F(RealmEventPlayerTest, TheCastWaitAdvancesOnePollAtATime) {
     EXPECT_EQ(record.castLoadState, c.after) << c.before;
   }
   EXPECT_FALSE(PollEventCastLoad(nullptr));
+}
+
+// The end of an event leaves its cast not requested and the loader out of
+// its talk mode, so that the next event asks for its cast again.
+TEST_F(RealmEventPlayerTest, ResettingTheCastLoadAsksForTheCastAgain) {
+  CharaRscLoader* loader = CreateCharaRscLoader(CharaRscLoaderOps{});
+  ASSERT_NE(loader, nullptr);
+  loader->mode = 2;
+  RealmEventRecord& record = records_[0];
+  record.castLoadState = kEventCastLoaded;
+  ResetEventCastLoad(&record);
+  EXPECT_EQ(record.castLoadState, kEventCastNotRequested);
+  EXPECT_EQ(loader->pendingMode, 4);
+  loader->pendingMode = -1;
+  ResetEventCastLoad(nullptr);
+  EXPECT_EQ(loader->pendingMode, 4) << "the loader is reset without a record";
+  DestroyCharaRscLoader();
+  ResetEventCastLoad(&record);  // nor does a missing loader stop the record's reset
+  EXPECT_EQ(record.castLoadState, kEventCastNotRequested);
+  RequestEventCastResources(&record);
+  EXPECT_EQ(record.castLoadState, kEventCastRequested);
 }
 
 TEST_F(RealmEventPlayerTest, CastResourcesAreRequestedOnce) {

@@ -14,6 +14,7 @@
 #include "engine/core/memory/program_heap.h"
 #include "game/app/game_shutdown.h"
 #include "game/app/game_system.h"
+#include "game/data/state/link_tex_set.h"
 #include "game/data/state/system_option_record.h"
 
 namespace {
@@ -304,6 +305,37 @@ TEST(StartupBrightnessTest, TheTimeBaseEndsByApplyingTheBrightnessOptionWhenItEx
   EXPECT_EQ(system->brightness.load(), 8.0f);
   ReleaseSystemOptionRecord();
   InitGameSystem(system);
+}
+
+// The start-up holders: the sprite-sheet step makes the four that live
+// until shutdown and no screen's holder, and the global managers' release
+// gives every block back to the program heap.
+TEST(UiSpriteSheetHolderTest, TheStartUpHoldersLiveFromTheSpriteSheetStepToTheGlobalRelease) {
+  alignas(16) static uint8_t arena[1 << 18];
+  CBlockHeap& heap = GetProgramHeap().heap;
+  ASSERT_TRUE(heap.Init(arena, sizeof(arena)));
+  const uint32_t freeBefore = heap.GetFreeBytes();
+  GameSystem* system = GetGameSystem();
+  auto run = [system](const ChainSteps& steps, const char* name) {
+    const auto step = std::find_if(steps.begin(), steps.end(),
+                                   [name](const ChainStep& s) { return std::string(s.name) == name; });
+    ASSERT_NE(step, steps.end()) << name;
+    step->run(*system);
+  };
+  const StartupChain startup = MakeStartupChain();
+  run(startup.subsystems, "LoadColourTablesAndSpriteSheets");
+  const std::set<int32_t> startUpHolders = {LINK_TEX_SET_11, LINK_TEX_SET_27, LINK_TEX_SET_SPARE, LINK_TEX_SET_19};
+  for (int32_t id = 0; id < LINK_TEX_SET_COUNT; ++id) {
+    EXPECT_EQ(GetLinkTexSet(id) != nullptr, startUpHolders.count(id) != 0) << "holder " << id;
+  }
+  const ShutdownChain shutdown = MakeShutdownChain();
+  for (const char* name : {"ReleaseTextColourTable", "ReleaseUiSpriteSheets", "ReleaseUiColourTable"}) {
+    run(shutdown.globalManagers, name);
+  }
+  for (int32_t id = 0; id < LINK_TEX_SET_COUNT; ++id) EXPECT_EQ(GetLinkTexSet(id), nullptr) << "holder " << id;
+  EXPECT_EQ(heap.GetFreeBytes(), freeBefore);
+  EXPECT_TRUE(heap.Verify());
+  heap.Init(nullptr, 0);
 }
 
 }  // namespace

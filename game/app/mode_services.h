@@ -202,6 +202,11 @@ struct ModeServices {
   // of the battle request. Production: the event scenes (LoadDemoScenes,
   // installed by InstallDemoSystem).
   void (*prepareEventSystems)() = [] {};
+
+  // The edit frame's load step (background reader 0): the realm tables
+  // back to an empty realm before the edit screens read them. Production:
+  // the realm start-up (ResetRealmTables).
+  void (*resetEditRealmTables)() = [] {};
 };
 
 // The set in place: the installed one, else the defaults.

@@ -13,6 +13,7 @@
 #include "game/app/scene_render_systems.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/archive/back_readers.h"
+#include "game/data/picture/picture_import.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/state/created_officer_ops.h"
 #include "game/data/state/link_tex_set.h"
@@ -41,6 +42,17 @@ std::atomic<uint8_t> g_loaded{0};
 
 void OnEditMenuClosed(void* frame) { static_cast<CEditFrame*>(frame)->OnMenuClosed(); }
 
+// A picture import left by an earlier visit starts over: idle, on no
+// picture, its folder listed again.
+void RestartPictureImport() {
+  ImportState* state = FindImportState();
+  if (state == nullptr) return;
+  state->state = 0;
+  state->previousState = 0;
+  state->slot = -1;
+  (void)ScanImportFolder(state);
+}
+
 }  // namespace
 
 CEditFrame::~CEditFrame() { hxgl::HoldTexContext(&background, nullptr); }
@@ -64,6 +76,7 @@ void CEditFrame::OnEnter() {
   if (!FindWindow(&menu)) AttachWindow(&menu);
   LoadMenuBackground(tiles, &background, kEditBackgroundFile);
   SetSpriteAlpha(tiles, kTiledBackgroundTiles, 255);
+  RestartPictureImport();
   ApplyEditOfficers();
 }
 
@@ -75,6 +88,7 @@ void CEditFrame::OnLeave() {
   // waited for.
   CancelBackRead(kLoadReader, &LoadEditFrameResources);
   if (GetBackReadResult(kLoadReader, &LoadEditFrameResources) == kBackReadRunning) StopAndAwaitBackReaders();
+  if (ImportState* state = FindImportState()) hxgl::HoldTexContext(&state->previewTexture, nullptr);
   hxgl::HoldTexContext(&background, nullptr);
   SetTiledBackground(tiles, nullptr);
   ClearWindowCallback(&menu);

@@ -66,13 +66,14 @@ class CEditFrame final : public CFrame {
   // with no selected officer; the edit contexts and the scenario settings
   // (AllocEditWorkRecords); the edit menu work record; the menu set up,
   // reporting to OnMenuClosed and entered as a child window; the
-  // background picture over the 15 tiles (blend mode 3, opaque); the
-  // user's created officers applied. A record the heap has no room for
+  // background picture over the 15 tiles (blend mode 3, opaque); a picture
+  // import left over made idle on no picture with its folder listed
+  // again; the user's created officers applied. A record the heap has no room for
   // stays null and the set-up goes on.
   void OnEnter() override;
   // The loaded flag cleared and a load step still queued or running
   // given up (a running one waited for: it makes what goes below); the
-  // background dropped; the menu detached; the link texture sets released;
+  // picture import's preview and the background dropped; the menu detached; the link texture sets released;
   // the officer voice banks (row 4) unloaded when the sound-effect manager
   // exists; the scenario settings and the contexts, then the shared
   // selection record, the edit menu work and the edit work heap freed; the

@@ -19,7 +19,9 @@
 #include "game/data/archive/back_readers.h"
 #include "game/data/state/link_tex_set.h"
 #include "game/ui/shared_ui_records.h"
+#include "game/modes/edit/edit_emblem_catalogue.h"
 #include "game/modes/edit/edit_menu_work.h"
+#include "game/data/picture/picture_import.h"
 #include "game/modes/edit/edit_work_records.h"
 #include "game/realm/edit_work_heap.h"
 #include "sound/managers/se_manager.h"
@@ -196,6 +198,25 @@ TEST_F(EditFrameTest, AStepThatEndsWithoutTheLoadedFlagEndsTheFrameTowardsTheMai
   EXPECT_EQ(frame_.resultCode.load(), kEditFrameMainMenu);
   EXPECT_EQ(frame_.frameState, EDIT_FRAME_LOADING);
   EXPECT_EQ(GetBackReadResult(0, &LoadEditFrameResources), kBackReadFree) << "the finished step was given back";
+}
+
+// A picture import an earlier visit left browsing starts over idle, on no
+// picture.
+TEST_F(EditFrameTest, SetUpRestartsAPictureImportLeftOver) {
+  Start(64u << 20);
+  ImportState* state = GetEmblemImportState();
+  ASSERT_NE(state, nullptr);
+  state->state = 1;
+  state->previousState = 1;
+  state->slot = 3;
+  ASSERT_TRUE(IsImportBrowsing());
+  frame_.OnEnter();
+  EXPECT_EQ(state->state, 0u);
+  EXPECT_EQ(state->previousState, 0u);
+  EXPECT_EQ(state->slot, -1);
+  EXPECT_FALSE(IsImportBrowsing());
+  frame_.OnLeave();
+  FreeImportState();
 }
 
 // The menu's owner callback ends the frame towards a test battle only

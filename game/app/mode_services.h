@@ -207,6 +207,12 @@ struct ModeServices {
   // back to an empty realm before the edit screens read them. Production:
   // the realm start-up (ResetRealmTables).
   void (*resetEditRealmTables)() = [] {};
+  // The game data of the edit mode's test battle of edit officer file
+  // `slot` (the request, the state block and the set-up block filled, the
+  // officer's values and weapons chosen), before its scene is made; false
+  // when it cannot be prepared. Production: the edit mode
+  // (PrepareEditTestBattle, installed by InstallEditScreens).
+  bool (*prepareEditTestBattle)(int32_t slot) = [](int32_t) { return false; };
 };
 
 // The set in place: the installed one, else the defaults.

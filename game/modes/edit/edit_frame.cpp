@@ -19,6 +19,7 @@
 #include "game/data/state/link_tex_set.h"
 #include "game/modes/edit/edit_army_menu.h"
 #include "game/modes/edit/edit_menu_work.h"
+#include "game/modes/edit/edit_test_battle.h"
 #include "game/modes/edit/edit_work_records.h"
 #include "game/realm/edit_work_heap.h"
 #include "game/modes/edit/edit_emblem_catalogue.h"
@@ -217,5 +218,6 @@ void InstallEditScreens() {
   g_editModes.createScreen = &CreateEditScreen;
   g_editModes.destroyScreen = &DestroyEditScreen;
   g_editModes.editWords = &EditScreenWords;
+  g_editModes.prepareEditTestBattle = &PrepareEditTestBattle;
   InstallModeServices(&g_editModes);
 }

@@ -109,6 +109,6 @@ bool IsEditFrameLoaded();
 // before (the shell's start-up keeps them): the army menu's clear button
 // clears the design of the item under the cursor (ClearArmyMenuItem);
 // and of the mode services: the edit screen (SCREEN_EDIT) made and
-// destroyed, and the test battle CEdit reads from its words. Once, at
-// program start.
+// destroyed, the test battle CEdit reads from its words and the test
+// battle's game data (PrepareEditTestBattle). Once, at program start.
 void InstallEditScreens();

@@ -21,6 +21,7 @@
 #include "game/ui/shared_ui_records.h"
 #include "game/modes/edit/edit_emblem_catalogue.h"
 #include "game/modes/edit/edit_menu_work.h"
+#include "game/modes/edit/edit_test_battle.h"
 #include "game/data/picture/picture_import.h"
 #include "game/modes/edit/edit_work_records.h"
 #include "game/realm/edit_work_heap.h"
@@ -267,6 +268,7 @@ TEST_F(EditFrameTest, TheModeServicesMakeTheScreenAndHandCEditItsTestBattle) {
   EXPECT_NE(services.editWords(&frame_, &selection), nullptr);
   services.destroyScreen(screen);
   EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), scene_.FreeAtStart());
+  EXPECT_EQ(services.prepareEditTestBattle, &PrepareEditTestBattle);
 }
 
 // The voice pages ask the sound side for a bank switch; the sound side's

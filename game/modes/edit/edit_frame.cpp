@@ -17,6 +17,7 @@
 #include "game/data/state/battle_request.h"
 #include "game/data/state/created_officer_ops.h"
 #include "game/data/state/link_tex_set.h"
+#include "game/modes/dictionary/dictionary_data.h"
 #include "game/modes/edit/edit_army_menu.h"
 #include "game/modes/edit/edit_menu_work.h"
 #include "game/modes/edit/edit_test_battle.h"
@@ -63,7 +64,9 @@ void CEditFrame::OnEnter() {
   ResetBattleRequest();
   InitGameModeStateRecord(GetGameModeState());
   (void)CreateModelDispMgr(kMenuSceneStaged);
-  (void)RequestBackRead(kLoadReader, &LoadEditFrameResources, nullptr, kFrontEndReadPriority);
+  if (!HasBackReadRequest(kLoadReader, &LoadEditFrameResources)) {
+    (void)RequestBackRead(kLoadReader, &LoadEditFrameResources, nullptr, kFrontEndReadPriority);
+  }
   frameState = EDIT_FRAME_LOADING;
   g_loaded.store(0);
   (void)CreateEditWorkHeap();
@@ -72,6 +75,13 @@ void CEditFrame::OnEnter() {
   if (AllocSharedWork48()) SetSelectedEditOfficer(-1);
   (void)AllocEditWorkRecords();
   (void)CreateEditMenuWork();
+  // The extras data (the dictionary's file) for the officer pages' texts;
+  // an object left by another screen is read again, not made twice.
+  if (GetDictionaryData() == nullptr) {
+    (void)LoadDictionaryData();
+  } else {
+    (void)ParseDictionaryData();
+  }
   menu.SetUp();
   SetWindowCallback(&menu, this, &OnEditMenuClosed);
   if (!FindWindow(&menu)) AttachWindow(&menu);
@@ -109,6 +119,7 @@ void CEditFrame::OnLeave() {
   FreeSharedWork48();
   ReleaseEditMenuWork();
   ReleaseEditWorkHeap();
+  ReleaseDictionaryData();
   if (GetBgmManager() != nullptr) StopBgm(kMusicFadeMs);
   ResetMessageState(false);
 }

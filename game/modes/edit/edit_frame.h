@@ -8,8 +8,7 @@
 //
 // Not built yet (their owners are not): the frame's loading message, the
 // actor render refresh after the load, the realm screens' table file of
-// the load step, the edit officer table's rebuild and the extras data
-// record.
+// the load step and the edit officer table's rebuild.
 //
 // Threads: the main thread steps the screen; LoadEditFrameResources runs
 // on background reader 0 and touches only the link texture holders, the
@@ -64,7 +63,8 @@ class CEditFrame final : public CFrame {
   // the load step queued on reader 0, state 0 and the loaded flag clear;
   // the edit work heap; the shared edit selection record made when absent
   // with no selected officer; the edit contexts and the scenario settings
-  // (AllocEditWorkRecords); the edit menu work record; the menu set up,
+  // (AllocEditWorkRecords); the edit menu work record; the extras data
+  // (the dictionary data file) made or read again; the menu set up,
   // reporting to OnMenuClosed and entered as a child window; the
   // background picture over the 15 tiles (blend mode 3, opaque); a picture
   // import left over made idle on no picture with its folder listed
@@ -76,8 +76,8 @@ class CEditFrame final : public CFrame {
   // picture import's preview and the background dropped; the menu detached; the link texture sets released;
   // the officer voice banks (row 4) unloaded when the sound-effect manager
   // exists; the scenario settings and the contexts, then the shared
-  // selection record, the edit menu work and the edit work heap freed; the
-  // menu model scene released; the music faded out over 500 ms; the
+  // selection record, the edit menu work, the edit work heap and the
+  // extras data freed; the menu model scene released; the music faded out over 500 ms; the
   // message state reset without the global window.
   void OnLeave() override;
 

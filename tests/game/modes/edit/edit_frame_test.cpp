@@ -19,6 +19,7 @@
 #include "game/data/archive/back_readers.h"
 #include "game/data/state/link_tex_set.h"
 #include "game/ui/shared_ui_records.h"
+#include "game/modes/dictionary/dictionary_data.h"
 #include "game/modes/edit/edit_emblem_catalogue.h"
 #include "game/modes/edit/edit_menu_work.h"
 #include "game/modes/edit/edit_test_battle.h"
@@ -46,6 +47,7 @@ class EditFrameTest : public ::testing::Test {
     EXPECT_EQ(GetInitialScenarioSettings(), nullptr);
     EXPECT_EQ(GetEditMenuWork(), nullptr);
     EXPECT_EQ(GetEditWorkHeap(), nullptr);
+    EXPECT_EQ(GetDictionaryData(), nullptr);
     EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), scene_.FreeAtStart());
   }
 
@@ -67,6 +69,7 @@ TEST_F(EditFrameTest, SetUpMakesTheStagedSceneAndTheEditRecordsAndTheTearDownGiv
     EXPECT_NE(GetInitialScenarioSettings(), nullptr);
     EXPECT_NE(GetEditMenuWork(), nullptr);
     EXPECT_NE(GetEditWorkHeap(), nullptr);
+    EXPECT_NE(GetDictionaryData(), nullptr);
     for (const CPrimSprt& tile : frame_.tiles) EXPECT_EQ(tile.header & 0x00F00000u, 0x00300000u);
 
     // A set-up run again over its own records keeps them and starts the

@@ -202,6 +202,17 @@ struct ModeServices {
   // of the battle request. Production: the event scenes (LoadDemoScenes,
   // installed by InstallDemoSystem).
   void (*prepareEventSystems)() = [] {};
+
+  // The edit frame's load step (background reader 0): the realm tables
+  // back to an empty realm before the edit screens read them. Production:
+  // the realm start-up (ResetRealmTables).
+  void (*resetEditRealmTables)() = [] {};
+  // The game data of the edit mode's test battle of edit officer file
+  // `slot` (the request, the state block and the set-up block filled, the
+  // officer's values and weapons chosen), before its scene is made; false
+  // when it cannot be prepared. Production: the edit mode
+  // (PrepareEditTestBattle, installed by InstallEditScreens).
+  bool (*prepareEditTestBattle)(int32_t slot) = [](int32_t) { return false; };
 };
 
 // The set in place: the installed one, else the defaults.

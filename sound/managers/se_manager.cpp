@@ -312,6 +312,7 @@ bool CSEManager::LoadBankLocked(int32_t row, int32_t column, int32_t bank) {
   hxgl::CSoundDevice* device = effectManager_->GetDevice();
   hxgl::CSoundBankHeaderData* header = nullptr;
   hxgl::CSoundBankData* data = nullptr;
+  const uint32_t rowUnloads = rowUnloads_[row];
   bankLock_.Leave();
   LinkDataContainer container;
   if (container.Load(file, 0)) {
@@ -331,8 +332,11 @@ bool CSEManager::LoadBankLocked(int32_t row, int32_t column, int32_t bank) {
   }
   bankLock_.Enter();
   // Nothing but a load fills a position or claims storage; a stop of the
-  // position meanwhile finds it empty and leaves the claim alone.
-  const bool intact = !IsBankId(bankIds_[row][column]) &&
+  // position meanwhile finds it empty and leaves the claim alone. A row
+  // unloaded meanwhile drops the build: its owner is gone (a screen's
+  // tear-down while the reader loads a voice bank), and a bank landing
+  // after that would hold its storage with no user to give it back.
+  const bool intact = !IsBankId(bankIds_[row][column]) && rowUnloads_[row] == rowUnloads &&
                       (claimed == nullptr || (claimed->row == row && claimed->column == column &&
                                               claimed->bankId == bank));
   const bool ok = intact && header != nullptr && data != nullptr && effectManager_->LoadBank(row, column, header, data);
@@ -365,6 +369,7 @@ bool CSEManager::UnloadBankSlotLocked(int32_t row, int32_t column) {
 
 bool CSEManager::UnloadBankRow(int32_t row) {
   pf::os::CScopedLock guard(bankLock_);
+  if (row >= 0 && row < kSeBankRows) ++rowUnloads_[row];
   for (int32_t column = 0; column < kSeBankColumns; ++column) UnloadBankSlotLocked(row, column);
   return true;
 }

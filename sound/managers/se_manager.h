@@ -171,7 +171,9 @@ class CSEManager {
   // Takes the position's bank back from the library (its sounds are cut
   // off); false when it held none.
   bool UnloadBankSlot(int32_t row, int32_t column);
-  // UnloadBankSlot for every column of the row. True.
+  // UnloadBankSlot for every column of the row; a load into the row that
+  // is reading its file meanwhile (the reader's voice-bank job) leaves the
+  // row empty too. True.
   bool UnloadBankRow(int32_t row);
   // An officer bank (11..110, 124..203: row 4) or a row-5 bank (111..123)
   // loaded into the first free column of its row, or one more user of it
@@ -265,6 +267,9 @@ class CSEManager {
   // Held by a bank load (and a shutdown) throughout: one load at a time.
   pf::os::CCriticalSection loadLock_;
   int32_t bankIds_[kSeBankRows][kSeBankColumns];
+  // Row unloads so far, under the bank lock: a load whose row was unloaded
+  // while it read its file drops what it built.
+  uint32_t rowUnloads_[kSeBankRows] = {};
   SeBankStorage row5Banks_[kSeStorageSlots];
   SeBankStorage officerBanks_[kSeStorageSlots];
   SeVoiceSlot voices_[kSeVoiceSlots];

@@ -1,21 +1,23 @@
 #pragma once
-// CEditFrame: the edit mode's screen over the menu model scene (staged).
-// So far its set-up (slot 22) and tear-down (slot 23) with the shared work
-// records they make and free; its step runs the menu model scene once the
-// frame has reached its running state and ends with the result its state
-// asks for.
+// CEditFrame: the edit mode's screen: the edit menu with its six file
+// lists over the menu model scene (staged) and a tiled background. Its
+// set-up queues the load step on background reader 0; the step polls it
+// each frame, then opens the menu, fades in and runs the menu scene until
+// the menu's owner callback ends the frame towards a test battle or the
+// main menu.
 //
-// Not built yet (their owners are not): the edit menu controller with its
-// six file-select controllers and the frame's state changes that follow
-// it, the background load job with its texture sets and the realm table
-// reset, the frame's loading message, the edit officer table's rebuild,
-// the extras data record and the picture-import state's buffer.
+// Not built yet (their owners are not): the frame's loading message, the
+// actor render refresh after the load, the realm screens' table file of
+// the load step and the edit officer table's rebuild.
 //
-// Main thread.
+// Threads: the main thread steps the screen; LoadEditFrameResources runs
+// on background reader 0 and touches only the link texture holders, the
+// realm tables (through the mode services) and the loaded flag.
 
 #include <cstdint>
 
 #include "game/app/frame.h"
+#include "game/modes/edit/edit_menu_ctrl.h"
 #include "game/ui/prim_sprt.h"
 #include "game/ui/tiled_background.h"
 
@@ -24,6 +26,11 @@ class CDX9TexContext;
 }
 
 inline constexpr int32_t kEditBackgroundFile = 26392;
+inline constexpr int32_t kEditMusic = 604;
+inline constexpr float kEditMusicVolume = 0.5f;
+inline constexpr float kEditFadeSeconds = 0.25f;
+// The sound-effect bank row of the officer voices the edit pages load.
+inline constexpr int32_t kEditVoiceBankRow = 4;
 // The frame states: constructed, loading, fading in, running, and the two
 // endings (a test battle asked for, back to the main menu).
 enum EDIT_FRAME_STATE_ID : int32_t {
@@ -42,6 +49,8 @@ class CEditFrame final : public CFrame {
   CEditFrame() = default;
   ~CEditFrame() override;
 
+  // Slot 1, by frame state: 0 PollLoad; 1 on to 2 once the shared fade
+  // has run out; 2 the menu model scene; 3 and 4 the results 1 and 2.
   void Update() override;
   void PrepareDraw() override;
   bool IsDone() override { return resultCode.load() != kFrameRunning; }
@@ -51,26 +60,55 @@ class CEditFrame final : public CFrame {
   void Draw() override;
   // In order: the message state reset with the global window, the battle
   // request and the game-mode state reset; the staged menu model scene;
-  // state 0; the edit work heap; the shared edit selection record made
-  // when absent with no selected officer; the edit contexts and the
-  // scenario settings (AllocEditWorkRecords); the edit menu work record;
-  // the background picture over the 15 tiles (blend mode 3, opaque); the
-  // user's created officers applied. A record the heap has no room for
+  // the load step queued on reader 0, state 0 and the loaded flag clear;
+  // the edit work heap; the shared edit selection record made when absent
+  // with no selected officer; the edit contexts and the scenario settings
+  // (AllocEditWorkRecords); the edit menu work record; the extras data
+  // (the dictionary data file) made or read again; the menu set up,
+  // reporting to OnMenuClosed and entered as a child window; the
+  // background picture over the 15 tiles (blend mode 3, opaque); a picture
+  // import left over made idle on no picture with its folder listed
+  // again; the user's created officers applied. A record the heap has no room for
   // stays null and the set-up goes on.
   void OnEnter() override;
-  // The background dropped; the scenario settings and the contexts, then
-  // the shared selection record, the edit menu work and the edit work heap
-  // freed; the menu model scene released; the music faded out over 500 ms;
-  // the message state reset without the global window.
+  // The loaded flag cleared and a load step still queued or running
+  // given up (a running one waited for: it makes what goes below); the
+  // picture import's preview and the background dropped; the menu detached; the link texture sets released;
+  // the officer voice banks (row 4) unloaded when the sound-effect manager
+  // exists; the scenario settings and the contexts, then the shared
+  // selection record, the edit menu work, the edit work heap and the
+  // extras data freed; the menu model scene released; the music faded out over 500 ms; the
+  // message state reset without the global window.
   void OnLeave() override;
 
+  // State 0's poll: nothing while the load step is queued or running. A
+  // finished step is given back; without the loaded flag (the step failed
+  // or the reader dropped it) the frame ends with 2. Else music 604, state
+  // 1, a fade-in of 0.25 s when the fade exists, and the menu opened and
+  // focused.
+  void PollLoad();
+  // The menu's owner callback: state 3 when the officer list asked for a
+  // test battle (GetTestBattleOfficer), else 4.
+  void OnMenuClosed();
+  // The edit officer 0..849 of the test battle asked for, or -1.
+  int32_t GetTestBattleOfficer() const { return menu.GetTestBattleOfficer(); }
+
   int32_t frameState = EDIT_FRAME_CONSTRUCTED;
+  CEditMenuCtrl menu;
   hxgl::CDX9TexContext* background = nullptr;
   CPrimSprt tiles[kTiledBackgroundTiles];
 };
 
+// The load step on background reader 0: the link texture sets 36, 25 and
+// 23 and the realm tables' reset (ModeServices::resetEditRealmTables);
+// the loaded flag is set when the three sets were made.
+void LoadEditFrameResources();
+bool IsEditFrameLoaded();
+
 // The edit screens' members of the UI services, into the set installed
 // before (the shell's start-up keeps them): the army menu's clear button
-// clears the design of the item under the cursor (ClearArmyMenuItem).
-// Once, at program start.
+// clears the design of the item under the cursor (ClearArmyMenuItem);
+// and of the mode services: the edit screen (SCREEN_EDIT) made and
+// destroyed, the test battle CEdit reads from its words and the test
+// battle's game data (PrepareEditTestBattle). Once, at program start.
 void InstallEditScreens();

@@ -7,6 +7,7 @@
 #include "game/app/edit_table.h"
 #include "game/app/edit_table_access.h"
 #include "game/app/edit_work_accessors.h"
+#include "game/data/state/edit_work_block_hook.h"
 #include "game/data/tables/text_tables.h"
 #include "game/modes/edit/edit_bushou_name.h"
 #include "game/modes/edit/edit_design_viewer.h"
@@ -235,10 +236,11 @@ void ApplyEditHorseDerived(int32_t slot) {
   (void)StoreEditHorseAbility(record, GetEditHorseByte(record, kHorseByteAbility));
 }
 
-bool InitEditHorse(EditHorseRecord* record, int32_t slot, const char* defaultName) {
-  if (record == nullptr || IsEditHorseInUse(record)) return false;
-  SetEditHorseInUse(record, true);
-  (void)StoreEditHorseName(record, nullptr, defaultName);
+namespace {
+
+// The new horse's animal row into the record and, when it exists, master
+// row slot + 30.
+void PutNewTypeEntry(EditHorseRecord* record, int32_t slot) {
   AnimalRecord row{};
   const AnimalRecord* first = GetAnimalRecord(GetAnimalTable(), 0);
   if (first != nullptr) row = *first;
@@ -247,7 +249,39 @@ bool InitEditHorse(EditHorseRecord* record, int32_t slot, const char* defaultNam
   row.kind = static_cast<int16_t>(kEditHorseNewModel);
   WriteAnimalRow(record, &row);
   if (AnimalRecord* master = GetAnimalRecord(GetAnimalTable(), slot + kEditHorseAnimalRowBase)) *master = row;
+}
+
+}  // namespace
+
+bool InitEditHorse(EditHorseRecord* record, int32_t slot, const char* defaultName) {
+  if (record == nullptr || IsEditHorseInUse(record)) return false;
+  SetEditHorseInUse(record, true);
+  (void)StoreEditHorseName(record, nullptr, defaultName);
+  PutNewTypeEntry(record, slot);
   return true;
+}
+
+bool CopyTypeEntryToEditSlot(int32_t slot) {
+  EditHorseRecord* record = GetEditTableHorse(slot);
+  if (record == nullptr || GetAnimalRecord(GetAnimalTable(), slot + kEditHorseAnimalRowBase) == nullptr) return false;
+  PutNewTypeEntry(record, slot);
+  return true;
+}
+
+void StoreAllEditHorses() {
+  for (int32_t slot = 0; slot < kEditWorkHorseCount; ++slot) {
+    EditHorseRecord* record = GetEditTableHorse(slot);
+    if (record == nullptr) continue;
+    if (!IsEditHorseInUse(record)) (void)CopyTypeEntryToEditSlot(slot);
+    AnimalRecord* master = GetAnimalRecord(GetAnimalTable(), slot + kEditHorseAnimalRowBase);
+    if (master == nullptr) continue;
+    AnimalRecord row;
+    std::memcpy(&row, &record->words28, sizeof row);
+    std::memcpy(master, &row, kAnimalMasterBytes);
+    master->index = slot + kEditHorseAnimalRowBase;
+    row.index = master->index;
+    WriteAnimalRow(record, &row);
+  }
 }
 
 bool IsEditHorseUnchanged(const EditHorseRecord* record, const EditHorseRecord* entry) {

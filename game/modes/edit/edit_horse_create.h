@@ -79,6 +79,16 @@ void ApplyEditHorseDerived(int32_t slot);
 // animal row 0 with the first 36 bytes of ability preset 0 over it and
 // model id 2710. A used slot is left alone; answers whether it was made.
 bool InitEditHorse(EditHorseRecord* record, int32_t slot, const char* defaultName);
+// The type block of a slot 0..199 of the edit table made afresh: its
+// animal row and master animal row slot + 30 as InitEditHorse makes them;
+// nothing else of the slot changes. False without the slot or the master
+// row.
+bool CopyTypeEntryToEditSlot(int32_t slot);
+// Before a test battle, for each of the 200 horse slots: an unused slot's
+// type block made afresh (CopyTypeEntryToEditSlot), then the first 36
+// bytes of its animal row into master animal row slot + 30, and the index
+// word of both set to slot + 30.
+void StoreAllEditHorses();
 
 // Whether `record` equals `entry` in the flags word, the name (up to its
 // terminator) and bytes 15..24. False when either is null.

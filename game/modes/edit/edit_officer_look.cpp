@@ -9,6 +9,7 @@
 #include "game/app/edit_table.h"
 #include "game/app/edit_table_access.h"
 #include "game/data/state/character_record.h"
+#include "game/data/state/edit_data_block.h"
 #include "game/data/state/edit_officer_record.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/table13_record.h"
@@ -87,6 +88,10 @@ void StoreEditOfficerLook(int32_t n, EDIT_LOOK_MODE_ID mode) {
     return;
   }
   StampOfficerWord(record, row, n);
+}
+
+void StoreAllEditOfficerLooks() {
+  for (int32_t n = 0; n < kEditOfficerCount; ++n) StoreEditOfficerLook(n, EDIT_LOOK_RESTORE);
 }
 
 void DeriveEditOfficerRow(int32_t n) {

@@ -48,6 +48,10 @@ void StoreEditOfficerLook(int32_t n, EDIT_LOOK_MODE_ID mode);
 // they were. Nothing without the record or the row; the officer steps are
 // skipped without the officer.
 void DeriveEditOfficerRow(int32_t n);
+// The restore (StoreEditOfficerLook with EDIT_LOOK_RESTORE) for each of the
+// 850 edit officer files 0..849: the game data's refresh before a test
+// battle, so every file plays with its record's look and values.
+void StoreAllEditOfficerLooks();
 
 // ============================================================ record copies
 // The copies are whole records (work officer slots 0..3) of the record the

@@ -3,7 +3,19 @@
 #include <cstddef>
 #include <cstring>
 
+#include "engine/core/shared_random.h"
+#include "game/data/state/battle_param_record.h"
 #include "game/data/state/battle_request.h"
+#include "game/data/state/battle_state_block.h"
+#include "game/data/state/character_record.h"
+#include "game/data/state/edit_officer_record.h"
+#include "game/data/state/game_state_root.h"
+#include "game/data/state/stage_info_record.h"
+#include "game/data/state/table13_record.h"
+#include "game/data/state/weapon_record.h"
+#include "game/modes/edit/edit_horse_create.h"
+#include "game/modes/edit/edit_officer_look.h"
+#include "game/modes/edit/edit_work_blocks.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/officer_start_values.h"
@@ -35,7 +47,118 @@ void CopyStratagems(BattleSlot* slot, const OfficerRecord* record) {
   std::memcpy(reinterpret_cast<uint8_t*>(slot) + kStratagemOffset, record->live.byteGroup, kStratagemBytes);
 }
 
+constexpr int32_t kLastEditOfficerFile = 849;
+constexpr int32_t kTestWeaponGrade = 2;
+constexpr int32_t kSecondWeapon = 1999;
+constexpr int32_t kSecondWeaponAfter1998 = 727;
+constexpr int16_t kTestBattleKind = 2;
+constexpr uint8_t kTestSetupKind = 12;
+constexpr int32_t kFieldLast = 179;
+constexpr int32_t kSeedRange = 10000;
+constexpr uint16_t kTestLevelBasis = 16;
+constexpr int16_t kTestBattleLevel = 2;
+
+CharacterRecord* OfficerRow(int32_t officer) {
+  const int32_t character = GetRootOfficerCharacter(officer);
+  return character >= 0 ? GetCharacterRecord(GetCharacterTable(), character) : nullptr;
+}
+
+void StoreWithin(int16_t* field, int32_t value, int32_t low, int32_t high) {
+  if (value >= low && value <= high) *field = static_cast<int16_t>(value);
+}
+
+// The ability type's seven values into the row, in the row's order.
+void ApplyAbilityType(CharacterRecord* row, const Table13Record* entry) {
+  if (row == nullptr || entry == nullptr) return;
+  StoreWithin(&row->stats[0], entry->words[0], 1, 1000);
+  StoreWithin(&row->stats[1], entry->words[1], 1, 1000);
+  StoreWithin(&row->stats[2], entry->words[2], 0, 1000);
+  StoreWithin(&row->stats[3], entry->words[3], 0, 1500);
+  StoreWithin(&row->stats[5], entry->words[4], 1, 500);
+  StoreWithin(&row->stats[6], entry->words[5], 1, 500);
+  StoreWithin(&row->stats[7], entry->words[6], 1, 500);
+}
+
+void TakeRowParameters(int32_t officer) {
+  OfficerRecord* record = GetOfficerRecord(GetOfficerTable(), officer);
+  const CharacterRecord* row = OfficerRow(officer);
+  if (record == nullptr || row == nullptr) return;
+  StoreOfficerBaseStats(&record->live, row->stats[2], row->stats[0], row->stats[1]);
+}
+
+void ChooseTestWeapons(int32_t officer) {
+  OfficerRecord* record = GetOfficerRecord(GetOfficerTable(), officer);
+  const CharacterRecord* row = OfficerRow(officer);
+  if (record == nullptr) return;
+  for (int32_t i = 0; row != nullptr && i < kWeaponCount; ++i) {
+    const WeaponRecord* weapon = GetWeaponRecord(GetWeaponTable(), i);
+    if (weapon == nullptr || weapon->type != row->weaponType || weapon->grade != kTestWeaponGrade) continue;
+    record->live.weapons[0] = static_cast<int16_t>(i);
+    break;
+  }
+  record->live.weapons[1] =
+      static_cast<int16_t>(record->live.weapons[0] == 1998 ? kSecondWeaponAfter1998 : kSecondWeapon);
+}
+
 }  // namespace
+
+bool PrepareEditTestBattle(int32_t n) {
+  BattleSetup* setup = GetBattleSetup();
+  BattleRequest* request = GetBattleRequest();
+  const EditOfficerRecord* stored = n >= 0 && n <= kLastEditOfficerFile ? GetStoredEditOfficer(n) : nullptr;
+  if (setup == nullptr || request == nullptr || stored == nullptr) return false;
+  const int32_t officer = kEditTestOfficerFirst + n;
+
+  ApplyAbilityType(OfficerRow(officer), GetTable13Record(GetTable13Table(), stored->data.officerClass));
+  for (int32_t i = 0; i <= 82; ++i) TakeRowParameters(i);
+  for (int32_t i = 100; i <= 837; ++i) TakeRowParameters(i);
+  TakeRowParameters(officer);
+
+  const StageInfoRecord* stage = GetStageInfoRecord(GetStageInfoTable(), kEditTestStage);
+  const int32_t field = stage != nullptr && stage->value2 >= 0 && stage->value2 <= kFieldLast ? stage->value2 : -1;
+  const int32_t time = stage != nullptr ? stage->byte7 : 0;
+  const int32_t environment = stage != nullptr && stage->bytes16[0] >= 0 && stage->bytes16[0] <= 7 ? stage->bytes16[0] : -1;
+
+  StoreAllEditOfficerLooks();
+  StoreAllEditHorses();
+  (void)ApplyEditBattleOfficerValues(officer);
+  ChooseTestWeapons(officer);
+
+  InitBattleStateBlock();
+  if (BattleStateBlock* block = GetBattleStateBlock()) {
+    block->params.group1[0] = kTestBattleKind;
+    block->params.group2[0] = kEditTestStage;
+    block->params.group3[0][0] = static_cast<int16_t>(officer);
+    block->params.group3[0][1] = -1;
+  }
+
+  InitBattleRequest(request);
+  request->requestKind = kTestBattleKind;
+  request->pendingFlag = 0;
+  request->timeLimitSeconds = time != 0 ? time * 60 : -1;
+  request->playerCount = 1;
+  request->playerOfficer[0] = static_cast<int16_t>(officer);
+  request->stageId = static_cast<int16_t>(field);
+  request->environmentRow = static_cast<int16_t>(environment);
+  request->season = 0;
+  request->battleId = kEditTestStage;
+  request->levelBasis = kTestLevelBasis;
+  request->battleLevel = kTestBattleLevel;
+  request->seed = static_cast<int32_t>(RandomInt(kSeedRange));
+
+  ResetBattleSetup(setup);
+  setup->params.battleType = kTestSetupKind;
+  if (field >= 0) setup->params.secondWord = static_cast<int16_t>(field);
+  setup->params.firstWord = kEditTestStage;
+  BattleSlot& first = setup->sides[0].slots[0];
+  first.officer = static_cast<int16_t>(officer);
+  first.kind = kFirstPlayerKind;
+  first.pairBytes[1] = kFilledMemberByte26;
+  // The block's final flag byte.
+  static_assert(offsetof(BattleSetup, params) + offsetof(BattleSetupParams, spare) == kBattleSetupBytes - 1);
+  setup->params.spare = 255;
+  return true;
+}
 
 bool FillFreeBattleSidesFromLists(const BattleMemberRecord* first, const BattleMemberRecord* second) {
   BattleSetup* setup = GetBattleSetup();

@@ -1,6 +1,7 @@
 #pragma once
-// The edit mode's test battle: the free-battle set-up's two sides filled
-// from two battle member lists.
+// The edit mode's test battle: the game data an edit officer's test
+// battle starts from, and the free-battle set-up's two sides filled from
+// two battle member lists.
 
 #include <cstdint>
 
@@ -18,3 +19,33 @@ struct BattleMemberRecord;
 // either side. The totals go to each side's first header word. False, with
 // nothing changed, without the set-up or a list.
 bool FillFreeBattleSidesFromLists(const BattleMemberRecord* first, const BattleMemberRecord* second);
+
+// The test stage and the edit officers' realm officers (850 + slot).
+inline constexpr int32_t kEditTestStage = 82;
+inline constexpr int32_t kEditTestOfficerFirst = 850;
+
+// Everything but the scene for the test battle of edit officer file n
+// (0..849), officer o = 850 + n, with the set-up block in place:
+// - o's character row takes the seven values of the ability-type row
+//   that the stored file's byte 120 names (1..1000, 1..1000, 0..1000,
+//   0..1500 and 1..500 three times, into stats 1..4 and 6..8, each only
+//   when in range); then officers 0..82, 100..837 and o take their rows'
+//   stats 3, 1 and 2 as their three parameter words (StoreOfficerBaseStats);
+// - every officer file's look and every horse slot stored into the game
+//   data (StoreAllEditOfficerLooks, StoreAllEditHorses) and o's battle
+//   values prepared (ApplyEditBattleOfficerValues);
+// - o's first weapon: the first of the 4,944 weapons of its row's weapon
+//   type and grade 2 (kept when there is none); its second 1999, or 727
+//   when the first is 1998;
+// - the battle state block cleared, its entry 0 kind 2, stage 82, officer
+//   pair (o, -1);
+// - the battle request reset and filled: kind 2, time limit stage 82's
+//   time byte x 60 (-1 for 0), one player o, the stage's field (0..179,
+//   else -1) and 0..7 byte (else -1), season 0, battle 82, words 16 and 2,
+//   a seed RandomInt(10,000);
+// - the set-up block cleared (ResetBattleSetup), kind 12, stage 82, the
+//   field when 0..179, side 0's first slot o (kind 1, byte 26 = 5) and
+//   its last byte 255.
+// False, with nothing changed, for n outside 0..849 or without the set-up
+// block, the battle request or the stored file.
+bool PrepareEditTestBattle(int32_t n);

@@ -108,5 +108,6 @@ void InstallDominyStartup() {
   g_mode.createScreen = &CreateStartupScreen;
   g_mode.destroyScreen = &DestroyStartupScreen;
   g_mode.prepareNewEditScenario = &PrepareNewEditScenario;
+  g_mode.resetEditRealmTables = &ResetRealmTables;
   InstallModeServices(&g_mode);
 }

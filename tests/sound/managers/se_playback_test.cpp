@@ -206,6 +206,33 @@ TEST_F(SePlaybackTest, PlaysGoOnWhileAnotherThreadBuildsABank) {
   EXPECT_EQ(manager_->GetBankId(6, 1), 3);
 }
 
+// A screen's tear-down unloads its row while the reader still builds a bank
+// for it: the build is dropped, so nothing lands in the row after the
+// unload, and the row loads again afterwards.
+TEST_F(SePlaybackTest, ARowUnloadedDuringALoadIntoItStaysEmpty) {
+  OpenBanks();
+  hxgl::CSoundEffectManager* engine = manager_->GetEffectManager();
+  std::atomic<bool> loaded{true};
+  std::thread loader([this, &loaded] {
+    allocator_.CloseGate(std::this_thread::get_id());
+    loaded.store(manager_->LoadBank(4, 2, 3));
+  });
+  ASSERT_TRUE(WaitFor([this] { return allocator_.Held(); }));
+  EXPECT_TRUE(manager_->UnloadBankRow(4));
+  allocator_.OpenGate();
+  loader.join();
+  EXPECT_FALSE(loaded.load());
+  EXPECT_EQ(manager_->GetBankId(4, 2), -1);
+  EXPECT_EQ(engine->HeaderAt(4, 2), nullptr);
+
+  // Later loads into the row are not dropped.
+  EXPECT_TRUE(manager_->UnloadBankRow(6));
+  loaded.store(manager_->LoadBank(4, 2, 3));
+  EXPECT_TRUE(loaded.load());
+  EXPECT_EQ(manager_->GetBankId(4, 2), 3);
+  EXPECT_NE(engine->HeaderAt(4, 2), nullptr);
+}
+
 // An officer slot whose storage could not be allocated is passed over: the
 // next slot with storage takes the bank.
 TEST_F(SePlaybackTest, AnOfficerSlotWithoutStorageIsPassedOver) {

@@ -14,9 +14,16 @@
 #include "game/app/edit_selection.h"
 #include "game/app/mode_services.h"
 #include "game/app/scene_menu_model.h"
+#include "game/app/gameflow.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/archive/back_readers.h"
+#include "game/data/state/link_tex_set.h"
+#include "game/ui/shared_ui_records.h"
+#include "game/modes/dictionary/dictionary_data.h"
+#include "game/modes/edit/edit_emblem_catalogue.h"
 #include "game/modes/edit/edit_menu_work.h"
+#include "game/modes/edit/edit_test_battle.h"
+#include "game/data/picture/picture_import.h"
 #include "game/modes/edit/edit_work_records.h"
 #include "game/realm/edit_work_heap.h"
 #include "sound/managers/se_manager.h"
@@ -40,6 +47,7 @@ class EditFrameTest : public ::testing::Test {
     EXPECT_EQ(GetInitialScenarioSettings(), nullptr);
     EXPECT_EQ(GetEditMenuWork(), nullptr);
     EXPECT_EQ(GetEditWorkHeap(), nullptr);
+    EXPECT_EQ(GetDictionaryData(), nullptr);
     EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), scene_.FreeAtStart());
   }
 
@@ -61,6 +69,7 @@ TEST_F(EditFrameTest, SetUpMakesTheStagedSceneAndTheEditRecordsAndTheTearDownGiv
     EXPECT_NE(GetInitialScenarioSettings(), nullptr);
     EXPECT_NE(GetEditMenuWork(), nullptr);
     EXPECT_NE(GetEditWorkHeap(), nullptr);
+    EXPECT_NE(GetDictionaryData(), nullptr);
     for (const CPrimSprt& tile : frame_.tiles) EXPECT_EQ(tile.header & 0x00F00000u, 0x00300000u);
 
     // A set-up run again over its own records keeps them and starts the
@@ -117,13 +126,152 @@ TEST_F(EditFrameTest, TheEndingStatesEndTheFrameWithTheirResults) {
     int32_t result;
   };
   for (const Case c : {Case{EDIT_FRAME_TO_TEST_BATTLE, kEditFrameTestBattle},
-                       Case{EDIT_FRAME_TO_MAIN_MENU, kEditFrameMainMenu}, Case{EDIT_FRAME_LOADING, kFrameRunning}}) {
+                       Case{EDIT_FRAME_TO_MAIN_MENU, kEditFrameMainMenu}, Case{EDIT_FRAME_CONSTRUCTED, kFrameRunning},
+                       // No load step held for it (the reader dropped it):
+                       // nothing to wait for, back to the main menu.
+                       Case{EDIT_FRAME_LOADING, kEditFrameMainMenu}}) {
     CEditFrame frame;
     frame.frameState = c.state;
     frame.Update();
     EXPECT_EQ(frame.resultCode.load(), c.result) << c.state;
     EXPECT_EQ(frame.IsDone(), c.result != kFrameRunning) << c.state;
   }
+}
+
+// The reader's part played on this thread: the step runs and its slot is
+// given back, as the reader leaves a finished step until its poll.
+void RunLoadStep() {
+  LoadEditFrameResources();
+  CancelBackRead(0, &LoadEditFrameResources);
+}
+
+TEST_F(EditFrameTest, TheLoadIsPolledThenTheMenuOpensAndTheSceneRunsOnceTheFadeIsOver) {
+  Start(64u << 20);
+  static int32_t resets;
+  resets = 0;
+  ScopedServices<&GetModeServices, &InstallModeServices> modeServices;
+  modeServices->resetEditRealmTables = [] { ++resets; };
+  ASSERT_TRUE(CreateFadeRecord());
+  frame_.OnEnter();
+  EXPECT_EQ(GetBackReadResult(0, &LoadEditFrameResources), kBackReadQueued);
+  EXPECT_TRUE(frame_.FindWindow(&frame_.menu));
+  for (int32_t i = 0; i < 3; ++i) frame_.Update();
+  EXPECT_EQ(frame_.frameState, EDIT_FRAME_LOADING) << "the step is still queued";
+  EXPECT_EQ(frame_.resultCode.load(), kFrameRunning);
+  EXPECT_EQ(frame_.menu.inputChild, &frame_.menu.menu);
+
+  RunLoadStep();
+  EXPECT_TRUE(IsEditFrameLoaded());
+  EXPECT_EQ(resets, 1);
+  EXPECT_NE(GetLinkTexSet(LINK_TEX_SET_36), nullptr);
+  frame_.Update();
+  ASSERT_EQ(frame_.resultCode.load(), kFrameRunning);
+  EXPECT_EQ(frame_.frameState, EDIT_FRAME_FADING_IN);
+  EXPECT_GT(GetFadeRecord()->remaining, 0);
+  frame_.Update();
+  EXPECT_EQ(frame_.frameState, EDIT_FRAME_FADING_IN) << "the fade still runs";
+  GetFadeRecord()->remaining = 0;
+  frame_.Update();
+  EXPECT_EQ(frame_.frameState, EDIT_FRAME_RUNNING);
+
+  // The tear-down clears the flag, so a second frame waits for its own step.
+  frame_.OnLeave();
+  EXPECT_FALSE(IsEditFrameLoaded());
+  EXPECT_FALSE(frame_.FindWindow(&frame_.menu));
+  EXPECT_EQ(GetLinkTexSet(LINK_TEX_SET_36), nullptr);
+  ExpectAllGiven();
+  CEditFrame second;
+  second.OnEnter();
+  second.Update();
+  EXPECT_EQ(second.frameState, EDIT_FRAME_LOADING);
+  second.OnLeave();
+  EXPECT_EQ(GetBackReadResult(0, &LoadEditFrameResources), kBackReadFree) << "a queued step is given up";
+  ReleaseFadeRecord();
+}
+
+TEST_F(EditFrameTest, AStepThatEndsWithoutTheLoadedFlagEndsTheFrameTowardsTheMainMenu) {
+  Start(64u << 20);
+  frame_.OnEnter();
+  // The step's slot finished without the step having set the flag.
+  BackReader& reader = GetBackReader(0);
+  for (BackReadSlot& slot : reader.slots) {
+    if (slot.job.load() == &LoadEditFrameResources) slot.state.store(kBackReadDone);
+  }
+  ASSERT_EQ(GetBackReadResult(0, &LoadEditFrameResources), kBackReadDone);
+  frame_.Update();
+  EXPECT_EQ(frame_.resultCode.load(), kEditFrameMainMenu);
+  EXPECT_EQ(frame_.frameState, EDIT_FRAME_LOADING);
+  EXPECT_EQ(GetBackReadResult(0, &LoadEditFrameResources), kBackReadFree) << "the finished step was given back";
+}
+
+// A picture import an earlier visit left browsing starts over idle, on no
+// picture.
+TEST_F(EditFrameTest, SetUpRestartsAPictureImportLeftOver) {
+  Start(64u << 20);
+  ImportState* state = GetEmblemImportState();
+  ASSERT_NE(state, nullptr);
+  state->state = 1;
+  state->previousState = 1;
+  state->slot = 3;
+  ASSERT_TRUE(IsImportBrowsing());
+  frame_.OnEnter();
+  EXPECT_EQ(state->state, 0u);
+  EXPECT_EQ(state->previousState, 0u);
+  EXPECT_EQ(state->slot, -1);
+  EXPECT_FALSE(IsImportBrowsing());
+  frame_.OnLeave();
+  FreeImportState();
+}
+
+// The menu's owner callback ends the frame towards a test battle only
+// when the officer list asked for one with the officers' item current.
+TEST_F(EditFrameTest, TheMenusEndAsksForATestBattleOnlyForAnEditOfficerOfTheOfficerFiles) {
+  Start(64u << 20);
+  frame_.OnEnter();
+  struct Case {
+    int32_t item;
+    int32_t slot;
+    int32_t state;
+  };
+  for (const Case c : {Case{0, 5, EDIT_FRAME_TO_TEST_BATTLE}, Case{0, 849, EDIT_FRAME_TO_TEST_BATTLE},
+                       Case{0, -1, EDIT_FRAME_TO_MAIN_MENU}, Case{0, 850, EDIT_FRAME_TO_MAIN_MENU},
+                       Case{1, 5, EDIT_FRAME_TO_MAIN_MENU}, Case{5, 5, EDIT_FRAME_TO_MAIN_MENU}}) {
+    frame_.menu.menu.m_cursor[0] = c.item;
+    frame_.menu.officers.sel.testBattleSlot = c.slot;
+    frame_.OnMenuClosed();
+    EXPECT_EQ(frame_.frameState, c.state) << c.item << " " << c.slot;
+    EXPECT_EQ(frame_.GetTestBattleOfficer(), c.state == EDIT_FRAME_TO_TEST_BATTLE ? c.slot : -1);
+  }
+  // Cancelling the menu runs the callback: with no test battle asked for,
+  // back to the main menu.
+  frame_.menu.officers.sel.testBattleSlot = -1;
+  frame_.frameState = EDIT_FRAME_RUNNING;
+  frame_.menu.OnMenuEvent(kEditMenuEventCancel);
+  EXPECT_EQ(frame_.frameState, EDIT_FRAME_TO_MAIN_MENU);
+}
+
+// The edit mode makes its screen through the mode services and reads the
+// test battle from it the way CEdit does.
+TEST_F(EditFrameTest, TheModeServicesMakeTheScreenAndHandCEditItsTestBattle) {
+  Start(64u << 20);
+  ScopedServices<&GetModeServices, &InstallModeServices> modeServices;
+  InstallEditScreens();
+  const ModeServices& services = GetModeServices();
+  CFrame* screen = services.createScreen(SCREEN_EDIT);
+  auto* edit = dynamic_cast<CEditFrame*>(screen);
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(services.createScreen(SCREEN_TITLE_CREDIT), nullptr) << "other screens go to the services before";
+  edit->menu.menu.SetUp();
+  int32_t selection = -1;
+  EXPECT_EQ(GetEditTestPlayBattle(services.editWords(edit, &selection), selection), -1);
+  edit->menu.officers.sel.testBattleSlot = 12;
+  EXPECT_EQ(GetEditTestPlayBattle(services.editWords(edit, &selection), selection), 12);
+  edit->menu.menu.m_cursor[0] = 3;
+  EXPECT_EQ(GetEditTestPlayBattle(services.editWords(edit, &selection), selection), -1);
+  EXPECT_NE(services.editWords(&frame_, &selection), nullptr);
+  services.destroyScreen(screen);
+  EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), scene_.FreeAtStart());
+  EXPECT_EQ(services.prepareEditTestBattle, &PrepareEditTestBattle);
 }
 
 // The voice pages ask the sound side for a bank switch; the sound side's

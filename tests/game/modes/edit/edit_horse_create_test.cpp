@@ -132,6 +132,41 @@ TEST_F(EditHorseCreateTest, NewSlotIsMadeAndFinishingAtOnceSaves) {
   EXPECT_TRUE(owner_.Called("closed 5"));
 }
 
+// Before a test battle every horse slot reaches its master row: a used
+// slot's own animal row (its first 36 bytes only), an unused slot a fresh
+// one; both rows then carry the master row's number.
+TEST_F(EditHorseCreateTest, StoringAllHorsesFillsUnusedSlotsAndWritesEveryMasterRow) {
+  AnimalRecord* table = GetAnimalRecord(GetAnimalTable(), 0);
+  ASSERT_NE(table, nullptr);
+  EditHorseRecord* used = GetEditTableHorse(5);
+  SetEditHorseInUse(used, true);
+  used->words28[0] = 7;      // person
+  used->words36[0] = 123;    // first stat
+  used->dwords64[0] = 0x55;  // state, beyond the 36 bytes
+  AnimalRecord* usedRow = GetAnimalRecord(GetAnimalTable(), 35);
+  usedRow->state = 0x99;
+  EditHorseRecord* unused = GetEditTableHorse(199);
+  std::memset(unused, 0, sizeof *unused);
+  StoreAllEditHorses();
+
+  EXPECT_EQ(usedRow->person, 7);
+  EXPECT_EQ(usedRow->stats[0], 123);
+  EXPECT_EQ(usedRow->state, 0x99u) << "only the first 36 bytes";
+  EXPECT_EQ(usedRow->index, 35);
+  EXPECT_EQ(used->words36[0], 123) << "a used slot keeps its row";
+  EXPECT_EQ(static_cast<int32_t>(used->dwords64[1]), 35) << "the slot's index word";
+
+  const AnimalRecord* freshRow = GetAnimalRecord(GetAnimalTable(), 229);
+  ASSERT_NE(freshRow, nullptr);
+  EXPECT_EQ(freshRow->kind, kEditHorseNewModel);
+  EXPECT_EQ(unused->words28[1], kEditHorseNewModel);
+  EXPECT_EQ(freshRow->index, 229);
+  EXPECT_FALSE(IsEditHorseInUse(unused)) << "the fill makes no horse of the slot";
+
+  EXPECT_FALSE(CopyTypeEntryToEditSlot(200));
+  EXPECT_FALSE(CopyTypeEntryToEditSlot(-1));
+}
+
 TEST_F(EditHorseCreateTest, LeavingWithoutChangesNeitherSavesNorAsks) {
   for (int32_t event : {kEditHorseEventDecide, kEditHorseEventCancel}) {
     owner_.calls.clear();

@@ -153,6 +153,26 @@ TEST_F(EditOfficerLookTest, RestoreWritesOnlyTheSlotsOwnOfficer) {
   }
 }
 
+// Before a test battle every officer file's record goes to its row and
+// officer, the first and last files too; the slots behind the files stay.
+TEST_F(EditOfficerLookTest, StoringAllLooksRestoresEveryOfficerFile) {
+  for (const int32_t n : {0, 849, 850}) {
+    EditOfficerRecord* record = Record(n);
+    std::memset(record, 0, sizeof *record);
+    record->appearance.officer = 3;
+    record->officer.wordC = static_cast<int16_t>(100 + n % 100);
+    Row(n)->officer = 0;
+  }
+  StoreAllEditOfficerLooks();
+  for (const int32_t n : {0, 849}) {
+    EXPECT_EQ(Row(n)->officer, 850 + n) << n;
+    EXPECT_EQ(Record(n)->appearance.officer, 850 + n) << n;
+    EXPECT_EQ(Officer(850 + n)->master.wordC, 100 + n % 100) << n;
+  }
+  EXPECT_EQ(Row(850)->officer, 0) << "slot 850 is no officer file";
+  EXPECT_EQ(Record(850)->appearance.officer, 3);
+}
+
 TEST_F(EditOfficerLookTest, CopiesAreTakenAndRestored) {
   SetSelectedEditOfficer(6);
   SetEditCurrent(EDIT_CURRENT_OFFICER, 6);

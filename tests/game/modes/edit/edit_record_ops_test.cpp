@@ -12,7 +12,14 @@
 
 #include "game/app/edit_table_access.h"
 #include "game/app/edit_work_accessors.h"
+#include "engine/core/shared_random.h"
 #include "game/data/state/battle_request.h"
+#include "game/data/state/battle_state_block.h"
+#include "game/data/state/edit_data_block.h"
+#include "game/data/state/edit_officer_record.h"
+#include "game/data/state/stage_info_record.h"
+#include "game/data/state/table13_record.h"
+#include "game/data/state/weapon_record.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/game_singletons.h"
@@ -275,6 +282,98 @@ TEST_F(TestBattleTest, TheSecondPlayerTakesMember8FromTheFirstPlayer) {
   // Eleven members of 50 and 70 on side 0, the copy counted once more.
   EXPECT_EQ(GetSideValue(GetBattleSetup(), 0), 10 * 50 + 70 + 70);
   EXPECT_EQ(GetSideValue(GetBattleSetup(), 1), 11 * 5);
+}
+
+// The test battle of edit officer file 0 (officer 850): its row takes the
+// stored file's ability type, the realm officers their rows' parameters,
+// and the battle request, state block and set-up block the test stage.
+TEST_F(TestBattleTest, ATestBattleOfAnEditOfficerIsPreparedOnTheTestStage) {
+  Table13Record* type = GetTable13Record(GetTable13Table(), 3);
+  ASSERT_NE(type, nullptr);
+  const int16_t values[7] = {300, 2000, 0, 1400, 250, 0, 500};  // 2000 and the second 0 out of range
+  for (int32_t i = 0; i < 7; ++i) type->words[i] = values[i];
+  GetEditOfficerRecord(GetEditDataBlock(), 0)->data.officerClass = 3;
+  GetEditTableOfficer(0)->data.officerClass = 3;
+  GetEditTableOfficer(0)->appearance.weaponType = 7;
+  SetRootOfficerCharacter(850, 850);
+  SetRootOfficerCharacter(5, 5);
+  SetRootOfficerCharacter(90, 90);
+  CharacterRecord* row5 = GetCharacterRecord(GetCharacterTable(), 5);
+  row5->stats[0] = 11;
+  row5->stats[1] = 12;
+  row5->stats[2] = 13;
+  *GetCharacterRecord(GetCharacterTable(), 90) = *row5;
+  const OfficerRecord officer90 = *GetOfficerRecord(GetOfficerTable(), 90);
+  WeaponRecord* weapon = GetWeaponRecord(GetWeaponTable(), 1998);
+  weapon->type = 7;
+  weapon->grade = 2;
+  StageInfoRecord* stage = GetStageInfoRecord(GetStageInfoTable(), kEditTestStage);
+  stage->value2 = 33;
+  stage->byte7 = 0;
+  stage->bytes16[0] = 9;
+  SetRandomSeed(1);
+
+  ASSERT_TRUE(PrepareEditTestBattle(0));
+  const CharacterRecord* row = GetCharacterRecord(GetCharacterTable(), 850);
+  EXPECT_EQ(row->stats[0], 300);
+  EXPECT_EQ(row->stats[3], 1400);
+  EXPECT_EQ(row->stats[5], 250);
+  EXPECT_EQ(row->stats[7], 500);
+  const OfficerRecord* officer5 = GetOfficerRecord(GetOfficerTable(), 5);
+  EXPECT_EQ(officer5->live.statW1, 13);
+  EXPECT_EQ(officer5->live.statW2, 11);
+  EXPECT_EQ(officer5->live.statW3, 12);
+  EXPECT_EQ(std::memcmp(GetOfficerRecord(GetOfficerTable(), 90), &officer90, sizeof officer90), 0)
+      << "officers 83..99 keep theirs";
+  const OfficerRecord* officer = GetOfficerRecord(GetOfficerTable(), 850);
+  EXPECT_EQ(officer->live.weapons[0], 1998);
+  EXPECT_EQ(officer->live.weapons[1], 727) << "727 exactly after weapon 1998";
+
+  const BattleRequest* request = GetBattleRequest();
+  EXPECT_EQ(request->requestKind, 2);
+  EXPECT_EQ(request->timeLimitSeconds, -1) << "time byte 0: no limit";
+  EXPECT_EQ(request->playerCount, 1);
+  EXPECT_EQ(request->playerOfficer[0], 850);
+  EXPECT_EQ(request->stageId, 33);
+  EXPECT_EQ(request->environmentRow, -1) << "9 is no 0..7 byte";
+  EXPECT_EQ(request->battleId, kEditTestStage);
+  EXPECT_EQ(request->levelBasis, 16);
+  EXPECT_EQ(request->battleLevel, 2);
+  EXPECT_EQ(request->seed, static_cast<int32_t>(((1u * 1103515245u + 12345u) >> 16) % 10000u));
+  const BattleParamRecord& params = GetBattleStateBlock()->params;
+  EXPECT_EQ(params.group1[0], 2);
+  EXPECT_EQ(params.group2[0], kEditTestStage);
+  EXPECT_EQ(params.group3[0][0], 850);
+  EXPECT_EQ(params.group3[0][1], -1);
+  const BattleSetup* setup = GetBattleSetup();
+  EXPECT_EQ(setup->params.battleType, 12);
+  EXPECT_EQ(setup->params.firstWord, kEditTestStage);
+  EXPECT_EQ(setup->params.secondWord, 33);
+  EXPECT_EQ(Member(0, 0).officer, 850);
+  EXPECT_EQ(Member(0, 0).kind, 1);
+  EXPECT_EQ(Member(0, 0).pairBytes[1], 5);
+  EXPECT_EQ(setup->params.spare, 255);
+
+  // A time byte gives its limit; another first weapon the second 1999.
+  stage->byte7 = 3;
+  stage->bytes16[0] = 4;
+  weapon->grade = 1;
+  WeaponRecord* later = GetWeaponRecord(GetWeaponTable(), 2000);
+  later->type = 7;
+  later->grade = 2;
+  ASSERT_TRUE(PrepareEditTestBattle(0));
+  EXPECT_EQ(request->timeLimitSeconds, 180);
+  EXPECT_EQ(request->environmentRow, 4);
+  EXPECT_EQ(officer->live.weapons[0], 2000);
+  EXPECT_EQ(officer->live.weapons[1], 1999);
+}
+
+TEST_F(TestBattleTest, NoTestBattleOutsideTheOfficerFilesOrWithoutTheSetUpBlock) {
+  GetBattleRequest()->requestKind = 4;
+  for (const int32_t n : {-1, 850}) EXPECT_FALSE(PrepareEditTestBattle(n)) << n;
+  ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+  EXPECT_FALSE(PrepareEditTestBattle(0));
+  EXPECT_EQ(GetBattleRequest()->requestKind, 4) << "nothing changed";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "game/app/graphics_startup.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/item_picture_viewer.h"
+#include "game/ui/loading_windows.h"
 #include "game/ui/pad_event.h"
 #include "game/ui/shared_ui_records.h"
 #include "game/ui/sprite_text.h"
@@ -533,6 +534,10 @@ void CFrame::DispatchIdleInput() {
   } else {
     HandleInput();
   }
+}
+
+void StepLoadingWindowOutsideFrame(const CFrame* frame) {
+  if (IsLoadingShown() && !frame->FindWindow(GetLoadingWindow())) StepLoadingWindow();
 }
 
 // ------------------------------------------------------ current-frame wrappers ---

@@ -206,6 +206,13 @@ class CFrame {
   hxgl::CDX9CriticalSection* pictureLock_ = nullptr;
 };
 
+// The shown loading window's gauge step (its fill and its closing by
+// itself once full) when no window slot of `frame` holds it (all taken),
+// so that it moves once a frame: else its gauge would never fill, it would
+// never close by itself and the last load would wait for it for ever.
+// Nothing while it is hidden or absent.
+void StepLoadingWindowOutsideFrame(const CFrame* frame);
+
 // ------------------------------------------------------ current-frame wrappers ---
 // Each acts on the main object's current frame; without one it does nothing
 // and returns the value given.

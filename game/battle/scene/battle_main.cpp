@@ -208,13 +208,6 @@ void ResetBothPads() {
 constexpr int32_t kPreBattleMusic = 63;
 constexpr float kPreBattleMusicVolume = 0.5f;
 
-// The shown loading window's step while none of the frame's window slots
-// holds it (all 20 taken): else its gauge would never fill and the
-// preparation would wait for it for ever.
-void StepLoadingWindowOutsideSlots(const CFrame* frame) {
-  if (IsLoadingShown() && !frame->FindWindow(GetLoadingWindow())) StepLoadingWindow();
-}
-
 CBattleMain* CurrentBattleScene() { return dynamic_cast<CBattleMain*>(GetCurrentScene()); }
 
 // The battle sound's reset for the loaded battle: the ambient table and
@@ -312,7 +305,7 @@ void CBattleMain::RunPhaseHandler() {
       if (DemoExitCheck()) return;
       // The loading window comes up while it does not show.
       if (GetLoadingWindow() != nullptr && !IsLoadingShown()) ShowLoadingWindow();
-      StepLoadingWindowOutsideSlots(this);
+      StepLoadingWindowOutsideFrame(this);
       if (!JobFinished(&ResourceLoadJob)) return;
       RequestPhase(BattlePhase::Preparation);
       SetLoadingProgress(kLoadingQuartersResourcesDone);
@@ -320,7 +313,7 @@ void CBattleMain::RunPhaseHandler() {
       return;
     case BattlePhase::Preparation:
       if (DemoExitCheck()) return;
-      StepLoadingWindowOutsideSlots(this);
+      StepLoadingWindowOutsideFrame(this);
       if (!EndPreparationBehindLoadingWindow()) return;
       RequestPhase(BattlePhase::Start);
       RequestClearGameModeFlags(kModeScenePrepared, 0);

@@ -64,14 +64,6 @@ bool EndLoadBehindLoadingWindow(CFrame* frame, BackReadJob job, int32_t missingC
   return true;
 }
 
-void StepLoadingWindowOutsideFrame(const CFrame* frame) {
-  // Shown, the window sits in the frame's window slots, whose step moves
-  // its gauge. One that found no free slot is stepped here instead: else
-  // its gauge would never fill, it would never close by itself and the
-  // last load would wait for it for ever.
-  if (IsLoadingShown() && !frame->FindWindow(GetLoadingWindow())) StepLoadingWindow();
-}
-
 void StepWorldSceneFrame(CSceneMain* frame) {
   // The record states in which the playing frame gives the owner back.
   constexpr uint32_t kOwnerReturnStates =

@@ -32,10 +32,6 @@ void ReleaseWorldSceneFrame();
 // the window is hidden. True then, with the job still in its slot for the
 // caller to give back.
 bool EndLoadBehindLoadingWindow(CFrame* frame, BackReadJob job, int32_t missingCode);
-// The shown loading window's gauge step (its fill and its closing by
-// itself once full) when no window slot of `frame` holds it, so that it
-// moves once a frame; nothing while it is hidden or absent.
-void StepLoadingWindowOutsideFrame(const CFrame* frame);
 // The world step of a playing scene frame: first the wait cursor's record
 // is closed (giving the message owner back) while it is shown or on its way
 // in or out, unless a demo that keeps the owner runs or a realm event waits

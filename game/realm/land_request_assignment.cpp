@@ -13,6 +13,7 @@
 #include "game/data/state/weapon_record.h"
 #include "game/data/state/work_record80.h"
 #include "game/realm/land_requests.h"
+#include "game/realm/realm_accessors.h"
 
 namespace {
 
@@ -169,7 +170,7 @@ LandRequestFields ReadLandRequest(const RealmCalendarSlot* slot) {
 }
 
 bool ReadRequestKindChanges(int32_t kind, RequestKindChanges* out) {
-  const StrategyEventRecord* record = GetStrategyEventRecord(GetRealmTable6(), kind);
+  const StrategyEventRecord* record = GetRealmRecord64(kind);
   if (record == nullptr || out == nullptr) return false;
   static_assert(sizeof(StrategyEventRecord) == sizeof(WorkRecord80));
   WorkRecord80 row;
@@ -187,7 +188,7 @@ bool IsLandRequestSet(const RealmCalendarSlot* slot) {
 }
 
 int32_t GetLandRequestOfficerClass(int32_t kind) {
-  const StrategyEventRecord* record = GetStrategyEventRecord(GetRealmTable6(), kind);
+  const StrategyEventRecord* record = GetRealmRecord64(kind);
   if (record == nullptr) return -1;
   uint8_t bytes[sizeof(StrategyEventRecord)];
   std::memcpy(bytes, record, sizeof bytes);
@@ -209,7 +210,7 @@ void AssignLandRequest(RealmCalendarSlot* slot, const LandRequestCandidate& cand
   }
   if (candidate.kind < 0 || candidate.kind >= kLandRequestKinds) return;
   slot->bytes[kByteRequestKind] = static_cast<uint8_t>(candidate.kind);
-  const StrategyEventRecord* record = GetStrategyEventRecord(GetRealmTable6(), candidate.kind);
+  const StrategyEventRecord* record = GetRealmRecord64(candidate.kind);
   if (record == nullptr) return;
   const RequestDefinition definition = ReadDefinition(record);
 

@@ -67,7 +67,7 @@ struct RequestRow {
 };
 
 bool ReadRow(int32_t row, RequestRow* out) {
-  const StrategyEventRecord* record = GetStrategyEventRecord(GetRealmTable6(), row);
+  const StrategyEventRecord* record = GetRealmRecord64(row);
   if (record == nullptr) return false;
   uint8_t bytes[sizeof(StrategyEventRecord)];
   std::memcpy(bytes, record, sizeof bytes);
@@ -214,12 +214,8 @@ void PlaceCandidate(RealmCalendarSlot* slot, int32_t land, LandRequestCandidateR
 // ------------------------------------------------------------------- the slots
 
 RealmCalendarSlot* GetLandRequestSlot(int32_t land, int32_t slot) {
-  RealmCalendarBlock* calendar = GetRealmCalendarBlock();
-  if (calendar == nullptr || land < 0 || land >= kRealmCalendarLands || slot < 0 ||
-      slot >= kRealmCalendarSlotsPerLand) {
-    return nullptr;
-  }
-  return &calendar->slots[land][slot];
+  if (land < 0 || land >= kRealmCalendarLands || slot < 0 || slot >= kRealmCalendarSlotsPerLand) return nullptr;
+  return GetLandSlot(land * kRealmCalendarSlotsPerLand + slot);
 }
 
 int32_t GetLandSlotRow(const RealmCalendarSlot* slot) {

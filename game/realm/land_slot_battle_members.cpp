@@ -32,12 +32,12 @@ constexpr PickerPositions kPickerPositions[kPickerKinds] = {
 
 int32_t SlotOfficer(int32_t landSlot) {
   if (landSlot < 0 || landSlot >= kLandSlots) return -1;
-  return GetLandSlotOfficer(GetLandRequestSlot(landSlot / kSlotsPerLand, landSlot % kSlotsPerLand));
+  return GetLandSlotOfficer(GetLandSlot(landSlot));
 }
 
 int32_t SlotRow(int32_t landSlot) {
   if (landSlot < 0 || landSlot >= kLandSlots) return -1;
-  return GetLandSlotRow(GetLandRequestSlot(landSlot / kSlotsPerLand, landSlot % kSlotsPerLand));
+  return GetLandSlotRow(GetLandSlot(landSlot));
 }
 
 int32_t InfluenceOrNone(int32_t officer) { return IsOfficer(officer) ? GetOfficerInfluence(officer) : -1; }

@@ -294,8 +294,7 @@ bool IsScene10Candidate(int32_t officer) {
 int32_t PrepareRequestScene(TakenRequest* request) {
   if (request == nullptr || request->sceneStarted) return kRequestSceneNone;
   if (request->landSlot < 0 || request->landSlot >= kLandSlotNumbers) return kRequestSceneNone;
-  const RealmCalendarSlot* slot =
-      GetLandRequestSlot(request->landSlot / kLandSlotsPerLand, request->landSlot % kLandSlotsPerLand);
+  const RealmCalendarSlot* slot = GetLandSlot(request->landSlot);
   if (!IsLandRequestSet(slot)) return kRequestSceneNone;
   const LandRequestFields fields = ReadLandRequest(slot);
   int32_t officer = -1;

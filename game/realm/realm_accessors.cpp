@@ -13,6 +13,7 @@
 #include "game/data/state/realm_player_record.h"
 #include "game/data/state/strategy_event_record.h"
 #include "game/data/state/record_text_getters.h"
+#include "game/data/state/stage_info_record.h"
 #include "game/data/state/work_record28.h"
 #include "game/data/tables/text_tables.h"
 
@@ -231,6 +232,11 @@ int32_t GetInfluenceGoodwill(int32_t holder, int32_t other) {
   return entry != nullptr ? static_cast<int8_t>(entry->byte3) : 0;
 }
 
+int32_t GetInfluenceRelationValue(int32_t a, int32_t b) {
+  const RelationEntry* entry = Relation(a, b);
+  return entry != nullptr ? entry->relation : 0;
+}
+
 // -------------------------------------------------------------------- lands
 
 int32_t GetLandHolder(int32_t land) {
@@ -344,7 +350,42 @@ int32_t GetSeason() {
   return 3;
 }
 
+RealmCalendarSlot* GetLandSlot(int32_t n) {
+  RealmCalendarBlock* calendar = GetRealmCalendarBlock();
+  if (calendar == nullptr || static_cast<uint32_t>(n) >= static_cast<uint32_t>(kRealmLandSlots)) return nullptr;
+  return &calendar->slots[n / kRealmCalendarSlotsPerLand][n % kRealmCalendarSlotsPerLand];
+}
+
+int32_t GetMonthsPerPeriod() {
+  static constexpr int32_t kMonthsByClass[] = {12, 12, 12, 6, 4, 4};
+  constexpr int32_t kClasses = static_cast<int32_t>(sizeof kMonthsByClass / sizeof kMonthsByClass[0]);
+  const RealmCalendarBlock* calendar = GetRealmCalendarBlock();
+  const int32_t turnLengthClass = calendar != nullptr ? calendar->setting : kClasses;
+  return turnLengthClass < kClasses ? kMonthsByClass[turnLengthClass] : 12;
+}
+
+int32_t GetRealmProgressLevel(int32_t* monthsIntoPeriod) {
+  const int32_t months = GetMonthCounter();
+  const int32_t period = GetMonthsPerPeriod();
+  if (monthsIntoPeriod != nullptr) *monthsIntoPeriod = months % period;
+  const int32_t byLands = 3 * CountPlayerInfluenceLands() / 2;
+  return std::min(std::max(months / period, byLands), kRealmProgressLevelMax);
+}
+
+int32_t GetStageLevel(int32_t stage) {
+  constexpr int32_t kFirstRealmStage = 40;
+  constexpr int32_t kLastRealmStage = 119;
+  if (stage < kFirstRealmStage || stage > kLastRealmStage) return 0;
+  // The field reads -1 for a byte outside 0..31: such a stage has no level.
+  const int32_t level = GetStageField(GetStageInfoRecord(GetStageInfoTable(), stage), STAGE_BYTE3);
+  if (level < 0) return 0;
+  const int32_t progress = GetRealmProgressLevel();
+  return std::clamp(std::max(progress, level / 2 + progress / 4), 0, kRealmProgressLevelMax);
+}
+
 // ------------------------------------------------- the definition tables
+
+StrategyEventRecord* GetRealmRecord64(int32_t row) { return GetStrategyEventRecord(GetRealmTable6(), row); }
 
 // The game state keeps the way-of-life rows as the records of table 0 of the
 // realm master file; its second flag word is the position mask.
@@ -418,12 +459,13 @@ OfficerRecord* GetRealmPersonOfficer(int32_t officer) {
   return record != nullptr && OfficerHasPerson(record) ? record : nullptr;
 }
 
-void AddLandValue(int32_t land, int32_t amount) {
+int32_t AddLandValue(int32_t land, int32_t amount) {
   LandRecord* record = GetLandRecord(land);
-  if (record == nullptr) return;
+  if (record == nullptr) return 0;
   const int32_t top = std::max(GetParameterAInt(153) - 1, 0);
   const int64_t value = static_cast<int64_t>(record->bytes[0]) + amount;
   record->bytes[0] = static_cast<uint8_t>(std::clamp<int64_t>(value, 0, std::min(top, 255)));
+  return record->bytes[0];
 }
 
 const char* FormatInfluenceName(int32_t influence) {

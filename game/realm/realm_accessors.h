@@ -21,6 +21,8 @@
 
 struct InfluenceRecord;
 struct OfficerRecord;
+struct RealmCalendarSlot;
+struct StrategyEventRecord;
 
 inline constexpr int32_t kRealmInfluenceCount = 40;
 inline constexpr int32_t kRealmOfficer1700 = 1700;
@@ -115,6 +117,10 @@ int32_t CountInfluenceLands(int32_t influence);
 // either index outside 0..39 or without the table.
 int32_t GetInfluenceAllianceTerm(int32_t holder, int32_t other);
 int32_t GetInfluenceGoodwill(int32_t holder, int32_t other);
+// Influence a's relation value towards b (the signed relation byte of its
+// entry for b, the one a scenario sets per pair); 0 for either index
+// outside 0..39 or without the table.
+int32_t GetInfluenceRelationValue(int32_t a, int32_t b);
 
 // -------------------------------------------------------------------- lands
 // The officer holding the land, as stored; the setter stores 0..2102 only.
@@ -165,8 +171,30 @@ int32_t GetMonthCounter();
 // (1), 8..10 autumn (2), 11, 0 and 1 winter (3); month index 0 without the
 // calendar.
 int32_t GetSeason();
+// Request slot n (0..191; slot s of land l is 8 l + s) of the calendar;
+// null otherwise or without the calendar.
+inline constexpr int32_t kRealmLandSlots = 192;
+RealmCalendarSlot* GetLandSlot(int32_t n);
+// The months of one period by the calendar's turn-length class 0..5: 12,
+// 12, 12, 6, 4 or 4; 12 for any other class and without the calendar.
+int32_t GetMonthsPerPeriod();
+// How far the realm has come, 0..30: the larger of the periods elapsed
+// (month counter / GetMonthsPerPeriod) and half again the lands of the
+// player's influence (3 x lands / 2). `monthsIntoPeriod`, when given,
+// receives the month counter mod the period.
+inline constexpr int32_t kRealmProgressLevelMax = 30;
+int32_t GetRealmProgressLevel(int32_t* monthsIntoPeriod = nullptr);
+// The level a battle on stage 40..119 is fought at: for a stage whose
+// information record has a level byte 0..31, the larger of the progress
+// level P and level / 2 + P / 4, within 0..30; 0 for any other stage or
+// without the stage table.
+int32_t GetStageLevel(int32_t stage);
 
 // ------------------------------------------------- the definition tables
+// Row 0..63 of the land-request definitions (realm table 6); null
+// otherwise or without the table.
+inline constexpr int32_t kRealmRecord64Rows = 64;
+StrategyEventRecord* GetRealmRecord64(int32_t row);
 // The 100 way-of-life rows (80-byte records, row n for the personal value
 // n) and the 256 life titles (28-byte records): the 16-bit position mask of
 // row n (bit p: an officer of position p may take it; the word at byte 24 of
@@ -222,6 +250,7 @@ OfficerRecord* GetRealmPersonOfficer(int32_t officer);
 bool SetOfficerLevel(int32_t officer, int32_t level);
 
 // ---------------------------------------------------------- land values
-// Adds `amount` (signed) to the land value of land 0..23, kept within 0
-// and realm parameter entry 153 less one. Nothing for another land.
-void AddLandValue(int32_t land, int32_t amount);
+// Adds `amount` (signed) to the land value (development level) of land
+// 0..23, kept within 0 and realm parameter entry 153 less one, and returns
+// the value now held. 0, with nothing changed, for another land.
+int32_t AddLandValue(int32_t land, int32_t amount);

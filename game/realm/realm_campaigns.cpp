@@ -90,6 +90,17 @@ bool LandHasSpecialtyKind7(int32_t land) {
   return record->stateBytes[0] == kSiegeShieldSpecialty || record->stateBytes[1] == kSiegeShieldSpecialty;
 }
 
+bool ClearLandFacilityKind7(int32_t land) {
+  LandRecord* record = GetLandRecord(land);
+  if (record == nullptr) return false;
+  for (uint8_t& slot : record->stateBytes) {
+    if (slot != kSiegeShieldSpecialty) continue;
+    slot = 0;
+    return true;
+  }
+  return false;
+}
+
 void RevalidateInfluenceCampaign(int32_t i) {
   InfluenceRecord* record = Influence(i);
   if (record == nullptr) return;

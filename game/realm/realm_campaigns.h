@@ -31,6 +31,9 @@ int32_t GetInfluenceCampaignLand(int32_t influence);
 
 // The land (0..23) has the shielding specialty in one of its two slots.
 bool LandHasSpecialtyKind7(int32_t land);
+// The first of the land's two slots that holds the shielding specialty
+// becomes empty (0); true when one did. False for another land.
+bool ClearLandFacilityKind7(int32_t land);
 
 // For influence 0..39: a campaign whose leader is an officer not in play
 // or not of the influence is cleared; otherwise members that are officers

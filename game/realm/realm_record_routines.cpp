@@ -34,10 +34,7 @@ void SetOfficerLinkOfficer(int32_t officer, int32_t link) {
   if (record != nullptr) SetOfficerLink(&record->live, link);
 }
 
-bool IsInfluenceRelationSet(int32_t a, int32_t b) {
-  const RelationEntry* entry = GetInfluenceRelation(Influence(a), b);
-  return GetRelationValue(entry) != 0;
-}
+bool IsInfluenceRelationSet(int32_t a, int32_t b) { return GetInfluenceRelationValue(a, b) != 0; }
 
 bool IsRankedBelow(int32_t a, int32_t b) {
   if (!IsOfficer(b)) return false;

@@ -30,7 +30,6 @@ constexpr int32_t kTreatmentBlinkTicks = 60;
 constexpr int32_t kRequestBlinkTicks = 60;
 // Request cells: eight per land over the 24 lands; the kind names.
 constexpr int32_t kRequestCells = 192;
-constexpr int32_t kRequestCellsPerLand = 8;
 constexpr int32_t kRequestKindNameRow = 2890;
 // The set-up's outcome byte: 0 and 2 won, 1 and 3 lost.
 constexpr int32_t kOutcomeWon = 0;
@@ -178,7 +177,7 @@ void FillRequestInfo(CDominyBattleResultRequestInfo* window, const BattleSetup* 
   }
   const int32_t cell = setup != nullptr ? GetSetupParamThirdWord(setup) : -1;
   if (cell < 0 || cell >= kRequestCells) return;
-  const RealmCalendarSlot* slot = GetLandRequestSlot(cell / kRequestCellsPerLand, cell % kRequestCellsPerLand);
+  const RealmCalendarSlot* slot = GetLandSlot(cell);
   if (slot == nullptr) return;
   const LandRequestFields request = ReadLandRequest(slot);
   const bool knownKind = request.requestKind >= 0 && request.requestKind < kLandRequestKinds;

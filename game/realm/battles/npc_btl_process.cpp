@@ -337,20 +337,14 @@ bool AdvanceNpcSiege(CNpcBtlProcess* process, InfluenceState* campaign, bool att
   if (progressByte != nullptr) *progressByte = static_cast<uint8_t>(progress > 255u ? 255u : progress);
   bool completed = progressByte != nullptr && progress >= threshold;
 
-  if (completed) {
-    LandRecord* land = GetLandRecord(target);
-    for (uint8_t& slot : land->stateBytes) {
-      if (slot != kSiegeShieldSpecialty) continue;
-      slot = 0;
-      if (defender >= 0 && defender == player) {
-        ShowLands(process, 1u << target);
-        process->ctrlState = kNpcBtlMessage;
-        OpenProcessMessage(process, kRowShieldBroken, nullptr, 0, &OnNpcBattleMessageClosed);
-      }
-      *progressByte = static_cast<uint8_t>(threshold - 1u);
-      completed = false;
-      break;
+  if (completed && ClearLandFacilityKind7(target)) {
+    if (defender >= 0 && defender == player) {
+      ShowLands(process, 1u << target);
+      process->ctrlState = kNpcBtlMessage;
+      OpenProcessMessage(process, kRowShieldBroken, nullptr, 0, &OnNpcBattleMessageClosed);
     }
+    *progressByte = static_cast<uint8_t>(threshold - 1u);
+    completed = false;
   }
   const int32_t leader = campaign->stateOfficer;
   if (PersonRecord(leader) != nullptr) TakeTroops(GetOfficerInfluence(leader), attackerLoss);

@@ -12,9 +12,7 @@ void FillCommandInfluencePanel(CDominyInfluenceInfo* panel, int32_t influence) {
   const CounterBlock* purse = GetInfluencePurse(influence);
   const CounterBlock funds = purse != nullptr ? *purse : CounterBlock{0, 0, 0};
   const int32_t player = GetPlayerOfficerValue();
-  InfluenceRecord* record = GetRealmInfluence(influence);
-  const int32_t relation =
-      record != nullptr && player >= 0 ? GetRelationValue(GetInfluenceRelation(record, player)) : 0;
+  const int32_t relation = GetInfluenceRelationValue(influence, player);
   panel->SetData(influence, funds, GetCommandOfficerName(GetInfluenceRuler(influence)),
                  CountInfluenceLands(influence), relation);
 }

@@ -103,13 +103,13 @@ bool IsRequestId(int32_t id) { return id >= 0 && id < kRequestIds; }
 
 const RealmCalendarSlot* SlotOf(int32_t id) {
   if (!IsRequestId(id)) return nullptr;
-  const RealmCalendarSlot* slot = GetLandRequestSlot(id / kRequestSlotsPerLand, id % kRequestSlotsPerLand);
+  const RealmCalendarSlot* slot = GetLandSlot(id);
   return IsLandRequestSet(slot) ? slot : nullptr;
 }
 
 const uint8_t* DefinitionOf(int32_t kind) {
   if (kind < 0 || kind >= kRequestKinds) return nullptr;
-  return reinterpret_cast<const uint8_t*>(GetStrategyEventRecord(GetRealmTable6(), kind));
+  return reinterpret_cast<const uint8_t*>(GetRealmRecord64(kind));
 }
 
 int32_t DefinitionInt(const uint8_t* definition, size_t at) {

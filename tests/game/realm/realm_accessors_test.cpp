@@ -13,8 +13,14 @@
 #include "game/data/state/game_singletons.h"
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
+#include "game/data/state/realm_calendar_block.h"
+#include "game/data/state/stage_info_record.h"
 #include "game/data/state/strategy_event_record.h"
 #include "game/data/state/work_record28.h"
+#include "game/realm/land_requests.h"
+#include "game/realm/realm_campaigns.h"
+#include "game/realm/realm_record_routines.h"
+#include "tests/game/realm/realm_param_world.h"
 #include "tests/game/realm/realm_world.h"
 
 namespace {
@@ -262,6 +268,162 @@ TEST_F(RealmAccessors, RelationEntriesGiveTheAllianceTermAndTheAttitude) {
     EXPECT_EQ(GetInfluenceAllianceTerm(holder, other), 0) << holder << "/" << other;
     EXPECT_EQ(GetInfluenceGoodwill(holder, other), 0) << holder << "/" << other;
   }
+}
+
+TEST_F(RealmAccessors, LandSlotsAndRequestRowsAreReachedByTheirOwnIndices) {
+  RealmCalendarBlock* calendar = Calendar();
+  EXPECT_EQ(GetLandSlot(0), &calendar->slots[0][0]);
+  EXPECT_EQ(GetLandSlot(8 * 5 + 3), &calendar->slots[5][3]) << "slot s of land l is 8 l + s";
+  EXPECT_EQ(GetLandSlot(191), &calendar->slots[23][7]);
+  EXPECT_EQ(GetLandRequestSlot(5, 3), GetLandSlot(43));
+  for (int32_t n : {-1, 192, 1000}) EXPECT_EQ(GetLandSlot(n), nullptr) << n;
+
+  EXPECT_EQ(GetRealmRecord64(0), &GetRealmTable6()->records[0]);
+  EXPECT_EQ(GetRealmRecord64(63), &GetRealmTable6()->records[63]);
+  EXPECT_EQ(GetRealmRecord64(64), nullptr);
+  EXPECT_EQ(GetRealmRecord64(-1), nullptr);
+
+  ReleaseGameSingleton(GAME_SINGLETON_REALM_CALENDAR);
+  EXPECT_EQ(GetLandSlot(0), nullptr);
+  EXPECT_EQ(GetLandRequestSlot(0, 0), nullptr);
+}
+
+TEST_F(RealmAccessors, TheRelationValueIsTheSignedRelationByteOfTheHoldersEntry) {
+  RelationEntry* entry = &GetInfluenceRecord(GetInfluenceTable(), 4)->relations[9];
+  entry->byte0 = 7;
+  entry->relation = -5;
+  entry->byte2 = 9;
+  EXPECT_EQ(GetInfluenceRelationValue(4, 9), -5);
+  EXPECT_TRUE(IsInfluenceRelationSet(4, 9));
+  EXPECT_EQ(GetInfluenceRelationValue(9, 4), 0) << "the other side's entry is its own";
+  EXPECT_FALSE(IsInfluenceRelationSet(9, 4));
+  const std::pair<int32_t, int32_t> outside[] = {{40, 9}, {4, 40}, {-1, 9}, {4, -1}};
+  for (const auto& [a, b] : outside) EXPECT_EQ(GetInfluenceRelationValue(a, b), 0) << a << "/" << b;
+}
+
+// The player (officer 30) rules influence 2 and holds `lands` lands.
+class RealmProgressLevel : public RealmAccessors {
+ protected:
+  void PlayerHolds(int32_t lands) {
+    Serve(30, 2);
+    SetPlayerOfficer(30);
+    for (int32_t land = 0; land < kLandCount; ++land) GetLandRecord(land)->rulingOfficer = land < lands ? 30 : -1;
+  }
+  static void Months(int32_t turnLengthClass, int32_t months) {
+    Calendar()->setting = static_cast<uint8_t>(turnLengthClass);
+    Calendar()->monthCount = static_cast<uint16_t>(months);
+  }
+};
+
+TEST_F(RealmProgressLevel, TheLevelIsThePeriodsElapsedOrHalfAgainTheLandsCappedAtThirty) {
+  struct Case {
+    const char* what;
+    int32_t turnLengthClass, months, lands, level, monthsIntoPeriod;
+  };
+  const Case cases[] = {
+      {"the first month", 0, 1, 0, 0, 1},
+      {"class 2: a year of 12", 2, 25, 0, 2, 1},
+      {"class 3: periods of 6", 3, 25, 0, 4, 1},
+      {"class 4: periods of 4", 4, 25, 0, 6, 1},
+      {"class 5: periods of 4", 5, 24, 0, 6, 0},
+      {"a class past the last counts 12", 9, 25, 0, 2, 1},
+      {"three lands give 4", 0, 13, 3, 4, 1},
+      {"the periods win over few lands", 3, 60, 1, 10, 0},
+      {"many months stop at 30", 5, 998, 0, 30, 2},
+      {"every land stops at 30", 0, 1, 24, 30, 1},
+  };
+  for (const Case& c : cases) {
+    PlayerHolds(c.lands);
+    Months(c.turnLengthClass, c.months);
+    int32_t into = -1;
+    EXPECT_EQ(GetRealmProgressLevel(&into), c.level) << c.what;
+    EXPECT_EQ(into, c.monthsIntoPeriod) << c.what;
+    EXPECT_EQ(GetRealmProgressLevel(), c.level) << c.what << ": without the second result";
+  }
+  // Without the calendar no month has passed; the lands still count.
+  ReleaseGameSingleton(GAME_SINGLETON_REALM_CALENDAR);
+  PlayerHolds(4);
+  int32_t into = -1;
+  EXPECT_EQ(GetMonthsPerPeriod(), 12);
+  EXPECT_EQ(GetRealmProgressLevel(&into), 6);
+  EXPECT_EQ(into, 0);
+}
+
+TEST_F(RealmProgressLevel, AStageLevelLeansOnItsOwnLevelByteOnlyForTheRealmStages) {
+  struct Case {
+    const char* what;
+    int32_t stage, levelByte, months, lands, level;
+  };
+  // Class 0 throughout: the progress level is months / 12 or 3 x lands / 2.
+  const Case cases[] = {
+      {"the byte leads at the start", 40, 31, 1, 0, 15},
+      {"byte and progress add up", 80, 20, 60, 0, 11},
+      {"the progress leads", 119, 2, 120, 0, 10},
+      {"a level past the byte's range has none", 60, 32, 60, 0, 0},
+      {"a negative byte has none", 60, -1, 60, 0, 0},
+      {"a stage before the realm's", 39, 20, 60, 0, 0},
+      {"a stage after the realm's", 120, 20, 60, 0, 0},
+      {"never above 30", 100, 31, 1, 24, 30},
+  };
+  for (const Case& c : cases) {
+    PlayerHolds(c.lands);
+    Months(0, c.months);
+    StageInfoRecord* record = GetStageInfoRecord(GetStageInfoTable(), c.stage);
+    ASSERT_NE(record, nullptr) << c.what;
+    record->byte3 = static_cast<int8_t>(c.levelByte);
+    EXPECT_EQ(GetStageLevel(c.stage), c.level) << c.what;
+  }
+  EXPECT_EQ(GetStageLevel(-1), 0);
+  EXPECT_EQ(GetStageLevel(256), 0);
+}
+
+// Row 153 sets the land values' ceiling: 20 whole units, so at most 19.
+class RealmLandValues : public realm_world::RealmParamWorld {
+ protected:
+  void SetUp() override {
+    RealmParamWorld::SetUp();
+    Start({{153, 20000}});
+  }
+};
+
+TEST_F(RealmLandValues, RaisingALandKeepsItsValueBetweenZeroAndOneBelowTheCeiling) {
+  struct Case {
+    int32_t from, amount, to;
+  };
+  for (const Case c : {Case{5, 10, 15}, Case{15, 10, 19}, Case{19, 1, 19}, Case{5, -3, 2}, Case{5, -100, 0},
+                       Case{0, 2147483647, 19}, Case{19, -2147483647 - 1, 0}}) {
+    GetLandRecord(6)->bytes[0] = static_cast<uint8_t>(c.from);
+    EXPECT_EQ(AddLandValue(6, c.amount), c.to) << c.from << " + " << c.amount;
+    EXPECT_EQ(GetLandRecord(6)->bytes[0], c.to) << c.from << " + " << c.amount;
+  }
+  EXPECT_EQ(AddLandValue(24, 5), 0);
+  EXPECT_EQ(AddLandValue(-1, 5), 0);
+}
+
+TEST_F(RealmAccessors, ClearingTheShieldEmptiesOnlyTheFirstSlotThatHoldsIt) {
+  struct Case {
+    const char* what;
+    uint8_t before[2];
+    bool cleared;
+    uint8_t after[2];
+  };
+  const Case cases[] = {
+      {"in the second slot", {3, kSiegeShieldSpecialty}, true, {3, 0}},
+      {"in both: the first goes", {kSiegeShieldSpecialty, kSiegeShieldSpecialty}, true, {0, kSiegeShieldSpecialty}},
+      {"none", {3, 255}, false, {3, 255}},
+  };
+  for (const Case& c : cases) {
+    LandRecord* land = GetLandRecord(11);
+    land->stateBytes[0] = c.before[0];
+    land->stateBytes[1] = c.before[1];
+    EXPECT_EQ(ClearLandFacilityKind7(11), c.cleared) << c.what;
+    EXPECT_EQ(land->stateBytes[0], c.after[0]) << c.what;
+    EXPECT_EQ(land->stateBytes[1], c.after[1]) << c.what;
+    EXPECT_EQ(LandHasSpecialtyKind7(11), c.after[0] == kSiegeShieldSpecialty || c.after[1] == kSiegeShieldSpecialty)
+        << c.what;
+  }
+  EXPECT_FALSE(ClearLandFacilityKind7(24));
+  EXPECT_FALSE(ClearLandFacilityKind7(-1));
 }
 
 }  // namespace

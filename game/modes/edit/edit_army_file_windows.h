@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "game/app/edit_table.h"
 #include "game/modes/edit/edit_army_files.h"
 #include "game/modes/edit/edit_design_files.h"
 #include "game/modes/edit/edit_list_configs.h"

@@ -42,6 +42,8 @@
 #include "game/stage/stage_object_set.h"
 #include "game/stage/stage_root.h"
 #include "game/realm/residence/dominy_residence_step.h"
+#include "game/realm/residence/residence_scene_ops_install.h"
+#include "game/realm/screens/residence_scene_ops.h"
 #include "game/realm/residence/residence_turn_controller.h"
 #include "game/realm/residence/tutorial_triggers.h"
 #include "game/realm/strategy/talk_event_choise_window.h"
@@ -1081,6 +1083,21 @@ TEST_F(ResidenceFrameTest, TheReleaseRestoresTheCharactersAndClearsTheSceneFlag)
   ReleaseResidenceFrame(nullptr);
   DeleteOnProgramHeap(frame);
   ReleaseGameState();
+}
+
+// The appearance windows of a later screen find no residence behind
+// them; a set another owner installed meanwhile stays its own.
+TEST_F(ResidenceFrameTest, TheReleaseTakesTheResidencesSceneOperationsOutButNoOtherSet) {
+  CDominyResidenceFrame* frame = NewFrame();
+  InstallResidenceSceneAnswers();
+  ReleaseResidenceFrame(frame);
+  EXPECT_FALSE(IsResidenceSceneInstalled());
+  const ResidenceSceneOps other{};
+  InstallResidenceSceneOps(&other);
+  ReleaseResidenceFrame(frame);
+  EXPECT_EQ(&GetResidenceSceneOps(), &other);
+  InstallResidenceSceneOps(nullptr);
+  DeleteOnProgramHeap(frame);
 }
 
 TEST_F(ResidenceFrameTest, ASceneRequestPlacesOnlyValidPairs) {

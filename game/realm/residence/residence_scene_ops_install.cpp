@@ -8,6 +8,7 @@
 #include "game/actor/resource/chara_rsc_requests.h"
 #include "game/actor/resource/chara_rsc_slot_groups.h"
 #include "game/realm/residence/residence_turn_controller.h"
+#include "game/realm/screens/light_preset_file.h"
 #include "game/realm/screens/residence_scene_ops.h"
 #include "game/render/view/view_module_base.h"
 #include "game/render/view/view_module_gallery.h"
@@ -51,6 +52,16 @@ void ShowCameraTarget(const void* record) {
   SetViewModuleTargetParams(params);
 }
 
+// The appearance window's presets stay all zero until the residence's
+// load has read them; such a record would put the scene in the dark, so
+// the lights keep what they had.
+void ApplyLightPreset(int32_t, const uint8_t* record) {
+  if (record == nullptr) return;
+  bool loaded = false;
+  for (uint32_t i = 0; i < kLightPresetBytes && !loaded; ++i) loaded = record[i] != 0;
+  if (loaded) (void)ApplyPreviewLights(record);
+}
+
 ResidenceSceneOps MakeAnswers() {
   ResidenceSceneOps ops;
   ops.deletePreviewActor = &DeletePreviewActor;
@@ -59,6 +70,7 @@ ResidenceSceneOps MakeAnswers() {
   ops.isCharaRscLoaderIdle = &IsCharaRscLoaderIdle;
   ops.requestCameraView = &RequestCameraView;
   ops.showCameraTarget = &ShowCameraTarget;
+  ops.applyScenePosePreset = &ApplyLightPreset;
   return ops;
 }
 

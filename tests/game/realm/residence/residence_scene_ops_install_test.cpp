@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "engine/core/memory/program_heap.h"
+#include "game/app/scene_menu_model.h"
 #include "game/realm/screens/residence_scene_ops.h"
+#include "game/render/light/light_manager.h"
 #include "game/render/view/view_module_gallery.h"
 #include "game/render/view/view_module_slots.h"
 
@@ -109,6 +111,31 @@ TEST_F(ResidenceSceneAnswersTest, APreviewOutsideTheCharactersIsRefusedAndTheSet
   ASSERT_TRUE(IsResidenceSceneInstalled());
   EXPECT_EQ(&GetResidenceSceneOps(), GetResidenceSceneAnswers());
   EXPECT_TRUE(GetResidenceSceneOps().isCharaRscLoaderIdle()) << "no loader and no job queued";
+}
+
+// The appearance window's presets are all zero until the residence has
+// read them: such a record is no lighting and leaves the scene's lights.
+TEST_F(ResidenceSceneAnswersTest, ALoadedLightPresetLightsTheSceneAndAnUnreadOneLeavesIt) {
+  LightManager* lights = CreateLightManager();
+  ASSERT_NE(lights, nullptr);
+  lights->InitDefaults();
+  float* ambient = lights->GetAmbient(0);
+  ASSERT_NE(ambient, nullptr);
+  const float before = ambient[0];
+  uint8_t record[96] = {};
+  Ops().applyScenePosePreset(0, record);
+  EXPECT_EQ(ambient[0], before) << "an unread preset";
+  Ops().applyScenePosePreset(0, nullptr);
+  EXPECT_EQ(ambient[0], before);
+  ModelLightPreset preset;
+  preset.ambient[0] = 0.375f;
+  preset.colours[0][1] = 0.5f;
+  std::memcpy(record, &preset, sizeof(record));
+  Ops().applyScenePosePreset(2, record);
+  EXPECT_EQ(ambient[0], 0.375f);
+  ASSERT_NE(lights->GetDirectionalSlot(0, 0), nullptr);
+  EXPECT_EQ(lights->GetDirectionalSlot(0, 0)->light.colour[1], 0.5f);
+  DestroyLightManager();
 }
 
 }  // namespace

@@ -2,11 +2,13 @@
 
 #include <cstring>
 
+#include "game/actor/core/actor_lead_links.h"
 #include "game/actor/core/actor_removal.h"
 #include "game/actor/core/actor_spawn_points.h"
 #include "game/actor/resource/chara_rsc_loader.h"
 #include "game/actor/resource/chara_rsc_requests.h"
 #include "game/actor/resource/chara_rsc_slot_groups.h"
+#include "game/app/frame.h"
 #include "game/realm/residence/residence_turn_controller.h"
 #include "game/realm/screens/light_preset_file.h"
 #include "game/realm/screens/residence_scene_ops.h"
@@ -62,6 +64,20 @@ void ApplyLightPreset(int32_t, const uint8_t* record) {
   if (loaded) (void)ApplyPreviewLights(record);
 }
 
+// The wait cursor of the frame that runs; a kind that takes no message
+// owner, so the help line stays the window's.
+constexpr int32_t kModelWaitKind = 0;
+
+void ShowModelWait() {
+  if (CFrame* frame = CurrentFrame()) frame->ShowInfoIndicator(kModelWaitKind, true);
+}
+
+// Marked, the preview actor takes the parts its new model brought.
+void EndModelWait() {
+  if (CFrame* frame = CurrentFrame()) frame->HideInfoIndicator(true);
+  MarkFocusActor();
+}
+
 ResidenceSceneOps MakeAnswers() {
   ResidenceSceneOps ops;
   ops.deletePreviewActor = &DeletePreviewActor;
@@ -71,6 +87,8 @@ ResidenceSceneOps MakeAnswers() {
   ops.requestCameraView = &RequestCameraView;
   ops.showCameraTarget = &ShowCameraTarget;
   ops.applyScenePosePreset = &ApplyLightPreset;
+  ops.showModelWait = &ShowModelWait;
+  ops.endModelWait = &EndModelWait;
   return ops;
 }
 

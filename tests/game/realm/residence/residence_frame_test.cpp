@@ -1100,6 +1100,27 @@ TEST_F(ResidenceFrameTest, TheReleaseTakesTheResidencesSceneOperationsOutButNoOt
   DeleteOnProgramHeap(frame);
 }
 
+// A preview model's wait is the running frame's wait cursor, up at once
+// and gone at once; the help line the window set is not taken over.
+TEST_F(ResidenceFrameTest, APreviewsModelWaitIsTheRunningFramesWaitCursor) {
+  const ResidenceSceneOps& ops = *GetResidenceSceneAnswers();
+  ops.showModelWait();  // no frame runs: nothing to show it on
+  ops.endModelWait();
+  CDominyResidenceFrame* frame = NewFrame();
+  GetGameSystem()->currentFrame.store(frame);
+  ops.showModelWait();
+  EXPECT_EQ(frame->infoIndicator.state, kUiShown);
+  EXPECT_EQ(frame->infoIndicator.savedOwnerId, -1);
+  ops.showModelWait();
+  EXPECT_EQ(frame->infoIndicator.state, kUiShown);
+  ops.endModelWait();
+  EXPECT_EQ(frame->infoIndicator.state, kUiHidden);
+  ops.endModelWait();
+  EXPECT_EQ(frame->infoIndicator.state, kUiHidden);
+  GetGameSystem()->currentFrame.store(nullptr);
+  DeleteOnProgramHeap(frame);
+}
+
 TEST_F(ResidenceFrameTest, ASceneRequestPlacesOnlyValidPairs) {
   CDominyResidenceFrame* frame = NewFrame();
   ResidenceSceneRequest request;

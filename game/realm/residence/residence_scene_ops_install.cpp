@@ -1,5 +1,6 @@
 #include "game/realm/residence/residence_scene_ops_install.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "game/actor/core/actor_lead_links.h"
@@ -45,12 +46,19 @@ void RequestCameraView(int32_t kind) {
 }
 
 // The armour selection's camera target records have the gallery
-// viewer's target layout.
+// viewer's target layout. They come from an archive file: a record with a
+// value that is no finite number would leave the camera nowhere, and the
+// viewer keeps the target it has.
 void ShowCameraTarget(const void* record) {
   if (record == nullptr) return;
   static_assert(sizeof(ViewTargetParams) == 96);
   ViewTargetParams params;
   std::memcpy(&params, record, sizeof(params));
+  const float values[] = {params.kept,           params.modelHeight, params.yawDegrees,  params.pitchDegrees,
+                          params.defaultDistance, params.maxDistance, params.minDistance, params.liftSpan};
+  for (const float value : values) {
+    if (!std::isfinite(value)) return;
+  }
   SetViewModuleTargetParams(params);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 #include "engine/core/memory/program_heap.h"
 #include "game/app/scene_menu_model.h"
@@ -95,6 +96,17 @@ TEST_F(ResidenceSceneAnswersTest, ACameraTargetRecordReachesTheGalleryViewerWhol
   EXPECT_EQ(shown->ids[63], 95);
   Ops().showCameraTarget(nullptr);  // no record: the target stays
   EXPECT_EQ(GetGalleryTargetParams()->defaultDistance, 900.0f);
+  // A value that is no number (the records are read from a file) leaves
+  // the target it had.
+  for (const int32_t field : {0, 4, 7}) {
+    uint8_t bad[96];
+    std::memcpy(bad, record, sizeof(bad));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::memcpy(bad + 4 * field, &nan, sizeof(nan));
+    Ops().showCameraTarget(bad);
+    EXPECT_EQ(GetGalleryTargetParams()->defaultDistance, 900.0f) << field;
+    EXPECT_EQ(GetGalleryTargetParams()->liftSpan, 25.0f) << field;
+  }
   // Another kind on slot 0 is no gallery to aim.
   gallery_.kind = kResidenceView;
   Ops().showCameraTarget(record);

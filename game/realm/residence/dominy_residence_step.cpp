@@ -28,11 +28,13 @@
 #include "game/realm/residence/residence_glue_install.h"
 #include "game/realm/residence/residence_month_banner.h"
 #include "game/realm/residence/residence_month_rules.h"
+#include "game/realm/residence/residence_scene_ops_install.h"
 #include "game/realm/residence/residence_turn_controller.h"
 #include "game/realm/residence/strategy_command_install.h"
 #include "game/realm/residence/strategy_event_install.h"
 #include "game/realm/residence/residence_turn_rules.h"
 #include "game/realm/residence/tutorial_triggers.h"
+#include "game/realm/screens/residence_scene_ops.h"
 
 namespace {
 
@@ -112,6 +114,8 @@ int32_t ChooseResidenceNextStep(int32_t result, const ResidenceTurnController* c
 
 int32_t HostResidenceFrame(CDominyResidenceFrame* frame) {
   static SceneControlBlock control{};
+  // The appearance windows preview in this frame's scene while it runs.
+  InstallResidenceSceneAnswers();
   frame->BeginResidenceScene(&control);
   GameSystem* system = GetGameSystem();
   const int32_t result = RunFrame(system, frame);
@@ -132,6 +136,9 @@ void ReleaseResidenceFrame(CDominyResidenceFrame* frame) {
   // scene starts from the characters as defined.
   Character::RestoreDefaults(GetCharacterTable());
   frame->flags &= ~kResidenceFrameFlagScene;
+  // The scene the windows previewed in is gone; a set another owner
+  // installed is left to it.
+  if (&GetResidenceSceneOps() == GetResidenceSceneAnswers()) InstallResidenceSceneOps(nullptr);
 }
 
 int32_t RunDominyResidenceStep(ResidenceFrameHost host) {

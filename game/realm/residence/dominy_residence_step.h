@@ -45,7 +45,8 @@ int32_t ChooseResidenceNextStep(int32_t result, const ResidenceTurnController* c
 // HostResidenceFrame).
 using ResidenceFrameHost = int32_t (*)(CDominyResidenceFrame* frame);
 
-// The begin step, the stage worker, both phases at 2, RunFrame, then
+// The residence's scene operations installed (residence_scene_ops_install.h),
+// the begin step, the stage worker, both phases at 2, RunFrame, then
 // ReleaseResidenceFrame. Main thread.
 int32_t HostResidenceFrame(CDominyResidenceFrame* frame);
 
@@ -53,8 +54,10 @@ int32_t HostResidenceFrame(CDominyResidenceFrame* frame);
 inline constexpr uint32_t kResidenceFrameFlagScene = 0x2u;
 // After the frame has run: the background reads waited for, the three
 // shut-down operations, the stage worker stopped, the character table's
-// defaults restored (the created officers' characters keep theirs) and
-// the frame's scene flag cleared. Nothing for null. Main thread.
+// defaults restored (the created officers' characters keep theirs), the
+// frame's scene flag cleared and the residence's scene operations taken
+// out (unless another set has replaced them). Nothing for null. Main
+// thread.
 void ReleaseResidenceFrame(CDominyResidenceFrame* frame);
 
 // The residence step: the controller made when there is none (a heap

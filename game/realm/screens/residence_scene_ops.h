@@ -58,6 +58,12 @@ struct ResidenceSceneOps {
   // The gallery camera moved to a 96-byte camera target record of the
   // armour selection.
   void (*showCameraTarget)(const void* record) = [](const void*) {};
+  // A preview model is being built: the frame's wait cursor comes up at
+  // once (one already up is left as it is).
+  void (*showModelWait)() = [] {};
+  // The preview's model has been built: the wait cursor goes at once and
+  // the preview actor is marked for the refresh of its parts.
+  void (*endModelWait)() = [] {};
 };
 
 // Whether a residence has installed its set.

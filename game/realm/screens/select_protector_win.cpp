@@ -269,8 +269,8 @@ void CSelectProtectorEntrance::OnActivate() {
 
 bool CSelectProtectorEntrance::Run() {
   if (busy != 0) {
-    const bool idle = GetResidenceSceneOps().isCharaRscLoaderIdle();
-    (void)StepProtectorModelWait(&busy, &waitCounter, GetStepTicks(), idle);
+    const ResidenceSceneOps& ops = GetResidenceSceneOps();
+    if (StepProtectorModelWait(&busy, &waitCounter, GetStepTicks(), ops.isCharaRscLoaderIdle())) ops.endModelWait();
     return false;
   }
   return CDominyWindowBase::Run();
@@ -421,6 +421,7 @@ void CSelectProtectorWin::RespawnPreview() {
   const int32_t shown = workSlot;
   workSlot = NextWorkSlot(workSlot);
   CopyEditOfficerSlot(workSlot, shown);
+  ops.showModelWait();
 }
 
 void CSelectProtectorWin::OnUpdate() {
@@ -441,6 +442,7 @@ void CSelectProtectorWin::OnUpdate() {
     uint8_t pending = 1;
     if (StepProtectorModelWait(&pending, &waitCounter, GetStepTicks(), ops.isCharaRscLoaderIdle())) {
       list.frozen = 0;
+      ops.endModelWait();
     }
     return;
   }

@@ -215,8 +215,9 @@ inline constexpr int32_t kProtectorFirstEditPerson = 850;
 class CSelectProtectorEntrance : public CDominyWindowBase {
  public:
   CSelectProtectorEntrance();
-  // The busy wait; otherwise the pad dispatch, with the completion key
-  // (pad bit 3) moving the focus to the completion button.
+  // The busy wait (at its end the scene's model wait is ended);
+  // otherwise the pad dispatch, with the completion key (pad bit 3)
+  // moving the focus to the completion button.
   bool Run() override;
   void SetUp() override {}
   // State 1, the first preview pending, visible, zoomed; the focused
@@ -279,8 +280,9 @@ class CSelectProtectorWin : public CCtrlWindow {
 
   void OnEntranceEvent(int32_t code);
   void OnListEvent(int32_t code);
-  // The preview of the work officer rebuilt; the work moves on to the
-  // next work slot, so the shown model and the next one stay apart.
+  // The preview of the work officer rebuilt, with the scene's model wait
+  // shown until the preview has loaded; the work moves on to the next
+  // work slot, so the shown model and the next one stay apart.
   void RespawnPreview();
   void CloseArmourControl();
 

@@ -9,6 +9,7 @@
 
 #include "game/actor/core/actor_lead_links.h"
 #include "game/actor/core/actor_spawn_points.h"
+#include "game/actor/resource/chara_rsc_loader.h"
 #include "game/app/mode_services.h"
 #include "game/app/scene_menu_model.h"
 #include "game/data/state/character_record.h"
@@ -206,6 +207,14 @@ void CDominyCharacterSelectLine::Draw() {
 }
 
 // ------------------------------------------------------------------ the list
+
+bool CDominyCharacterSelectListWin::IsCharaLoadSettled() {
+  if (IsCharaRscJobQueued()) return false;
+  const CharaRscLoader* loader = GetCharaRscLoader();
+  if (loader == nullptr) return true;
+  const int32_t state = loader->state.load();
+  return state < 0 || state == 0 || state == 1;
+}
 
 void CDominyCharacterSelectListWin::SetUp() {
   CListWindow::SetUp();

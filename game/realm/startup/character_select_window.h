@@ -147,6 +147,14 @@ class CDominyCharacterSelectListWin
   // The base's binding, the list rebuilt, then the position tabs of
   // positions 0 and 8 (tabs 1 and 9) hidden.
   void SetUp() override;
+  // Refused until IsCharaLoadSettled: the scene the officer's model loads
+  // into must not be left while the load runs.
+  bool OnCancel() override { return IsCharaLoadSettled(); }
+  // False while the character-resource loader's job is on reader 0 or the
+  // loader is between its choice and the job's end (states 2 and 3);
+  // true otherwise, also without a loader or with one stopped (state -1),
+  // which loads nothing.
+  static bool IsCharaLoadSettled();
 };
 
 // ---------------------------------------------------------------- the previews

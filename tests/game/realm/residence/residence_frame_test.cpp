@@ -42,6 +42,8 @@
 #include "game/stage/stage_object_set.h"
 #include "game/stage/stage_root.h"
 #include "game/realm/residence/dominy_residence_step.h"
+#include "game/realm/residence/residence_scene_ops_install.h"
+#include "game/realm/screens/residence_scene_ops.h"
 #include "game/realm/residence/residence_turn_controller.h"
 #include "game/realm/residence/tutorial_triggers.h"
 #include "game/realm/strategy/talk_event_choise_window.h"
@@ -1081,6 +1083,42 @@ TEST_F(ResidenceFrameTest, TheReleaseRestoresTheCharactersAndClearsTheSceneFlag)
   ReleaseResidenceFrame(nullptr);
   DeleteOnProgramHeap(frame);
   ReleaseGameState();
+}
+
+// The appearance windows of a later screen find no residence behind
+// them; a set another owner installed meanwhile stays its own.
+TEST_F(ResidenceFrameTest, TheReleaseTakesTheResidencesSceneOperationsOutButNoOtherSet) {
+  CDominyResidenceFrame* frame = NewFrame();
+  InstallResidenceSceneAnswers();
+  ReleaseResidenceFrame(frame);
+  EXPECT_FALSE(IsResidenceSceneInstalled());
+  const ResidenceSceneOps other{};
+  InstallResidenceSceneOps(&other);
+  ReleaseResidenceFrame(frame);
+  EXPECT_EQ(&GetResidenceSceneOps(), &other);
+  InstallResidenceSceneOps(nullptr);
+  DeleteOnProgramHeap(frame);
+}
+
+// A preview model's wait is the running frame's wait cursor, up at once
+// and gone at once; the help line the window set is not taken over.
+TEST_F(ResidenceFrameTest, APreviewsModelWaitIsTheRunningFramesWaitCursor) {
+  const ResidenceSceneOps& ops = *GetResidenceSceneAnswers();
+  ops.showModelWait();  // no frame runs: nothing to show it on
+  ops.endModelWait();
+  CDominyResidenceFrame* frame = NewFrame();
+  GetGameSystem()->currentFrame.store(frame);
+  ops.showModelWait();
+  EXPECT_EQ(frame->infoIndicator.state, kUiShown);
+  EXPECT_EQ(frame->infoIndicator.savedOwnerId, -1);
+  ops.showModelWait();
+  EXPECT_EQ(frame->infoIndicator.state, kUiShown);
+  ops.endModelWait();
+  EXPECT_EQ(frame->infoIndicator.state, kUiHidden);
+  ops.endModelWait();
+  EXPECT_EQ(frame->infoIndicator.state, kUiHidden);
+  GetGameSystem()->currentFrame.store(nullptr);
+  DeleteOnProgramHeap(frame);
 }
 
 TEST_F(ResidenceFrameTest, ASceneRequestPlacesOnlyValidPairs) {

@@ -220,6 +220,9 @@ struct SceneLog {
   std::vector<const void*> targets;
   int32_t deletes = 0;
   bool idle = true;
+  // Model waits shown and ended.
+  int32_t waitsShown = 0;
+  int32_t waitsEnded = 0;
 };
 SceneLog g_scene;
 
@@ -241,6 +244,8 @@ class SelectProtectorWinTest : public EditWorkFixture {
     ops_.reloadOfficerModel = [](int32_t row) { g_scene.reloads.push_back(row); };
     ops_.isCharaRscLoaderIdle = [] { return g_scene.idle; };
     ops_.showCameraTarget = [](const void* record) { g_scene.targets.push_back(record); };
+    ops_.showModelWait = [] { ++g_scene.waitsShown; };
+    ops_.endModelWait = [] { ++g_scene.waitsEnded; };
     InstallResidenceSceneOps(&ops_);
     EditOfficer::InitWithParts(GetEditTableOfficer(kOwnSlot));
     for (int32_t part = 0; part < kArmourPartCount; ++part) SetPart(kOwnSlot, part, 10 + part);
@@ -461,12 +466,17 @@ TEST_F(SelectProtectorWinTest, AReloadShowsTheWorkSlotMovesOnAndFreezesTheListUn
   EXPECT_EQ(win_.workSlot, kProtectorFirstWorkSlot + 1);
   EXPECT_EQ(std::memcmp(win_.WorkOfficer(), Data(kProtectorFirstWorkSlot), sizeof(EditOfficerData)), 0);
   EXPECT_EQ(win_.list.frozen, 1);
+  EXPECT_EQ(g_scene.waitsShown, 1);
   g_scene.idle = false;
   for (int32_t tick = 0; tick < 12; ++tick) win_.OnUpdate();
   EXPECT_EQ(win_.list.frozen, 1) << "the loader is still busy";
+  EXPECT_EQ(g_scene.waitsEnded, 0) << "the wait stays up while the model loads";
   g_scene.idle = true;
   win_.OnUpdate();
   EXPECT_EQ(win_.list.frozen, 0);
+  EXPECT_EQ(g_scene.waitsEnded, 1);
+  win_.OnUpdate();
+  EXPECT_EQ(g_scene.waitsEnded, 1) << "one end per preview";
   // The work slots come round after 1199.
   for (int32_t n = 0; n < 41; ++n) win_.RespawnPreview();
   EXPECT_EQ(win_.workSlot, kProtectorFirstWorkSlot);
@@ -667,9 +677,12 @@ TEST_F(SelectProtectorWinTest, TheEntranceWaitsForItsPreviewAndTheCompletionKeyO
   g_scene.idle = false;
   for (int32_t tick = 0; tick < 10; ++tick) RunWithPad0Pressed(win_.entrance, decide);
   EXPECT_EQ(events, 0) << "busy locks the input";
+  EXPECT_EQ(g_scene.waitsShown, 1);
+  EXPECT_EQ(g_scene.waitsEnded, 0);
   g_scene.idle = true;
   RunWithPad0Pressed(win_.entrance, 0);
   EXPECT_EQ(win_.entrance.busy, 0);
+  EXPECT_EQ(g_scene.waitsEnded, 1) << "the preview has loaded";
   win_.entrance.focused = 2;
   RunWithPad0Pressed(win_.entrance, 0x8u);
   EXPECT_EQ(win_.entrance.focused, kProtectorEntranceCompletion);

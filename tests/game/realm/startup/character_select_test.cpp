@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+#include "game/actor/resource/chara_rsc_loader.h"
+#include "game/data/archive/back_readers.h"
 #include "game/data/state/edit_officer_record.h"
 #include "game/data/state/edit_officer_table.h"
 #include "game/data/state/influence_record.h"
@@ -22,6 +24,7 @@
 #include "game/ui/draw_list_2d.h"
 #include "tests/game/app/frame_world.h"
 #include "tests/game/realm/realm_world.h"
+#include "tests/game/realm/startup/held_job_slot.h"
 #include "tests/game/realm/startup/startup_window_fixture.h"
 
 namespace {
@@ -261,6 +264,27 @@ TEST_F(CharacterSelectTest, DecideAndCancelReportTheOfficerOrMinusOne) {
   window_->OnListEvent(kDecide);
   EXPECT_EQ(reports_.results.back(), -1);
   EXPECT_EQ(GetPlayerOfficerIndex(), 9);
+}
+
+// The list is not left while the officer's model loads; a loader that
+// loads nothing (none, or stopped) never holds the player there.
+TEST_F(CharacterSelectTest, CancelWaitsUntilTheCharacterLoadHasSettled) {
+  EXPECT_TRUE(window_->list.OnCancel()) << "no loader";
+  ASSERT_TRUE(RequestBackRead(0, &RunCharaRscJob, nullptr, 32));
+  EXPECT_FALSE(window_->list.OnCancel()) << "the loader's job is queued";
+  ClearHeldJobSlot(&RunCharaRscJob);
+  CharaRscLoader* loader = CreateCharaRscLoader(CharaRscLoaderOps{});
+  ASSERT_NE(loader, nullptr);
+  const struct {
+    int32_t state;
+    bool settled;
+  } cases[] = {{-1, true}, {0, true}, {1, true}, {2, false}, {3, false}};
+  for (const auto& c : cases) {
+    loader->state.store(c.state);
+    EXPECT_EQ(window_->list.OnCancel(), c.settled) << c.state;
+  }
+  loader->state.store(-1);
+  DestroyCharaRscLoader();
 }
 
 TEST_F(CharacterSelectTest, TheMapShowsTheInfluencesLandsAndHighlightsHisOwn) {

@@ -252,7 +252,7 @@ int32_t GetSideBattleObject(const BattleObjectTable* table, int32_t side, int32_
 
 bool GetBattleObjectPoint(const BattleObjectTable* table, int32_t index, float out[4]) {
   const BattleObject* object = GetBattleObject(table, index);
-  if (object == nullptr || object->kind == kBattleObjectFreeKind) return false;
+  if (object == nullptr || out == nullptr || object->kind == kBattleObjectFreeKind) return false;
   std::copy(object->point, object->point + 4, out);
   return true;
 }

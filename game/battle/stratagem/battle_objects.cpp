@@ -131,6 +131,18 @@ uint32_t BasesSeeing(const BattleObject& object) {
   return mask;
 }
 
+// The object a new one of `kind` for `army` on `side` replaces: the army's
+// own of that kind, else the first of the side's list when it is full; 40
+// for none. `fresh` (the new object's index) is left out.
+int32_t ReplacedObject(const BattleObjectTable& table, int32_t army, int32_t kind, int32_t side, int32_t fresh) {
+  for (int32_t i = 0; i < kBattleObjectCount; ++i) {
+    const BattleObject& other = table.objects[i];
+    if (i != fresh && other.kind == kind && other.army == army) return i;
+  }
+  const BattleObjectSideList& list = table.sides[side];
+  return list.count >= kBattleObjectSideListCapacity ? list.entries[0] : kNoBattleObjectIndex;
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------ its life
@@ -169,8 +181,18 @@ int32_t CreateBattleObject(BattleObjectTable* table, int32_t army, int32_t kind,
   if (table == nullptr || owner == nullptr || !IsObjectSide(owner->side) || kind == kBattleObjectFreeKind) {
     return kNoBattleObjectIndex;
   }
-  const int32_t index = TakeFree(table);
-  if (index == kNoBattleObjectIndex) return kNoBattleObjectIndex;
+  int32_t index = TakeFree(table);
+  // With every object in use the replaced one is given up first, so that
+  // its index serves the new object.
+  bool replacedFirst = false;
+  if (index == kNoBattleObjectIndex) {
+    const int32_t replaced = ReplacedObject(*table, army, kind, owner->side, kNoBattleObjectIndex);
+    if (replaced == kNoBattleObjectIndex) return kNoBattleObjectIndex;
+    RemoveBattleObject(table, replaced, true);
+    index = TakeFree(table);
+    if (index == kNoBattleObjectIndex) return kNoBattleObjectIndex;
+    replacedFirst = true;
+  }
   BattleObject& object = table->objects[index];
   ResetObject(&object, index);
   object.kind = kind;
@@ -178,19 +200,10 @@ int32_t CreateBattleObject(BattleObjectTable* table, int32_t army, int32_t kind,
   object.side = owner->side;
   if (point != nullptr) std::copy(point, point + 4, object.point);
   object.active = 1;
-  // The replaced object: the army's own of this kind, else the oldest of a
-  // full side list.
-  int32_t replaced = kNoBattleObjectIndex;
-  for (int32_t i = 0; i < kBattleObjectCount; ++i) {
-    const BattleObject& other = table->objects[i];
-    if (i != index && other.kind == kind && other.army == army) {
-      replaced = i;
-      break;
-    }
+  if (!replacedFirst) {
+    const int32_t replaced = ReplacedObject(*table, army, kind, object.side, index);
+    if (replaced != kNoBattleObjectIndex) RemoveBattleObject(table, replaced, true);
   }
-  const BattleObjectSideList& list = table->sides[object.side];
-  if (replaced == kNoBattleObjectIndex && list.count >= kBattleObjectSideListCapacity) replaced = list.entries[0];
-  if (replaced != kNoBattleObjectIndex) RemoveBattleObject(table, replaced, true);
   ActivateBattleObject(table, index);
   const int32_t counter = !IsGameModeBit23Set() || firstCounter ? 0 : 1;
   object.serial = table->serialCounters[counter]++;

@@ -196,6 +196,24 @@ TEST_F(BattleObjectsTest, AnArmysObjectOfTheSameKindIsReplacedElseTheOldestOfAFu
   EXPECT_EQ(List(0), expected);
 }
 
+TEST_F(BattleObjectsTest, WithEveryObjectInUseTheReplacedObjectsIndexServesTheNewOne) {
+  for (int32_t k = 0; k < kBattleObjectSideListCapacity; ++k) ASSERT_EQ(Create(1, 10 + k), k);
+  for (int32_t k = 0; k < kBattleObjectSideListCapacity; ++k) {
+    ASSERT_EQ(Create(2, 10 + k), kBattleObjectSideListCapacity + k);
+  }
+  ASSERT_EQ(table_.freeRing.count, 0);
+  // Side 0's list is full: its first object goes.
+  EXPECT_EQ(Create(1, 99), 0);
+  EXPECT_EQ(table_.objects[0].kind, 99);
+  EXPECT_EQ(List(0).back(), 0);
+  EXPECT_EQ(List(0).size(), static_cast<size_t>(kBattleObjectSideListCapacity));
+  // Army 2's own object of kind 15 goes.
+  EXPECT_EQ(Create(2, 15), kBattleObjectSideListCapacity + 5);
+  EXPECT_EQ(List(1).back(), kBattleObjectSideListCapacity + 5);
+  EXPECT_EQ(table_.freeRing.count, 0);
+  EXPECT_EQ(table_.objects[0].serial, 2 * kBattleObjectSideListCapacity);
+}
+
 TEST_F(BattleObjectsTest, SerialsComeFromTheCounterTheModeFlagAndTheCreatorChoose) {
   struct Case {
     const char* what;

@@ -53,7 +53,11 @@ void FillBattleObjectSceneServices(BattleSceneServices* services) {
     // Without a table the region stays cleared, which reads back as none.
     return table == nullptr || WriteBattleObjectRegion(region, bytes, *table);
   };
+  // The objects read back stand on the rebuilt stage and vision map again.
   services->readBattleObjects = [](const uint8_t* region, uint32_t bytes) {
-    return ReadBattleObjectRegion(region, bytes, GetBattleObjectTable());
+    BattleObjectTable* table = GetBattleObjectTable();
+    if (!ReadBattleObjectRegion(region, bytes, table)) return false;
+    RestampBattleObjects(table);
+    return true;
   };
 }

@@ -248,6 +248,19 @@ void RemoveBattleObject(BattleObjectTable* table, int32_t index, bool removeMode
   RemoveFromSide(table, side, index);
 }
 
+void RestampBattleObjects(BattleObjectTable* table) {
+  if (table == nullptr) return;
+  for (int32_t i = 0; i < kBattleObjectCount; ++i) {
+    BattleObject* object = UsedObject(table, i);
+    if (object == nullptr) continue;
+    const BattleObjectKindRow row = KindRow(object->kind);
+    GetStratagemServices().requestBattleObjectModel(object->kind, row.modelId, row.radius, i, object->side);
+    UnstampObject(object);
+    StampObject(object);
+  }
+  if (VisionMapSet* vision = GetVisionMapSet()) vision->objectLayer.Refresh();
+}
+
 // ------------------------------------------------------------------- queries
 const BattleObject* GetBattleObject(const BattleObjectTable* table, int32_t index) {
   if (table == nullptr || index < 0 || index >= kBattleObjectCount) return nullptr;

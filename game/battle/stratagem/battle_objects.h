@@ -105,6 +105,11 @@ void ChangeBattleObjectSide(int32_t side, BattleObjectTable* table, int32_t inde
 // off its side list, its serial -1. Nothing for a free object.
 void RemoveBattleObject(BattleObjectTable* table, int32_t index, bool removeModel);
 
+// After a resume: every object in use gets its stamp on the object layer
+// (the layer then refreshed) and its stage model back; what the save kept
+// (the lists, the timers, the bases that saw it) stays. Nothing for null.
+void RestampBattleObjects(BattleObjectTable* table);
+
 // ------------------------------------------------------------------- queries
 // Object `index` of the table; null for a null table or another index.
 const BattleObject* GetBattleObject(const BattleObjectTable* table, int32_t index);

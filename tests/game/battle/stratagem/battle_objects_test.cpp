@@ -385,6 +385,29 @@ TEST_F(BattleObjectsTest, TheSaveRegionRoundTripsTheTable) {
   EXPECT_EQ(CreateBattleObject(&read, 1, 30, nullptr, false), gone);
 }
 
+TEST_F(BattleObjectsTest, ReadObjectsAreStampedAndShownAgain) {
+  const int32_t o = Create(2, 4);
+  Create(1, 5, 60.5f * kCell, 60.5f * kCell);
+  RemoveBattleObject(&table_, Create(1, 6), true);
+  std::vector<uint8_t> region(kBattleObjectRegionBytes, 0);
+  ASSERT_TRUE(WriteBattleObjectRegion(region.data(), kBattleObjectRegionBytes, table_));
+  ConstructBattleObjectTable(&table_);
+  ASSERT_TRUE(ReadBattleObjectRegion(region.data(), kBattleObjectRegionBytes, &table_));
+  MakeVision();
+  g_models.clear();
+  RestampBattleObjects(&table_);
+  ASSERT_EQ(g_models.size(), 2u);
+  EXPECT_EQ(g_models[0].index, o);
+  EXPECT_EQ(g_models[0].value, 904);
+  EXPECT_EQ(g_models[0].side, 1);
+  EXPECT_EQ(g_models[1].index, 1);
+  EXPECT_NE(table_.objects[o].visionStamp, kBattleObjectNoStamp);
+  EXPECT_EQ(table_.objects[2].visionStamp, kBattleObjectNoStamp);
+  EXPECT_EQ(LayerAt(10.5f * kCell, 10.5f * kCell) & 0x1u, 0x1u);
+  EXPECT_EQ(LayerAt(60.5f * kCell, 60.5f * kCell) & 0x2u, 0x2u);
+  RestampBattleObjects(nullptr);
+}
+
 TEST_F(BattleObjectsTest, TheSaveRegionRefusesShortOrDamagedRegionsAndKeepsTheTable) {
   Create(1, 4);
   Create(2, 5);

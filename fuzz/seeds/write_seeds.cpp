@@ -3161,7 +3161,8 @@ Seeds BattleMessageSeeds() {
 // queue's stored form cut short, its run-time record not its own size,
 // an army AI record engaged with an army
 // past the table, a running stratagem on a base past the table, the
-// reinforcements' free ring handing out the entry in use).
+// reinforcements' free ring handing out the entry in use, a battle object
+// list naming a free object or holding more than fit).
 Seeds BattleSaveSeeds() {
   auto patch = [](uint32_t offset, Bytes bytes) {
     Bytes out(5);

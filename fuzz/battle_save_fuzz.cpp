@@ -3,8 +3,9 @@
 // taken as a resume record (every entry checked, the event state's
 // region whole), and, when taken,
 // restored into a freshly prepared battle with its simulation block,
-// companion tables, event system and stratagem board, and the saved units and players read
-// as the later steps read them. Everything the resume made must give the
+// companion tables, event system, stratagem board and battle object table,
+// and the saved units and players read as the later steps read them; the
+// battle objects read back keep their lists and free ring consistent. Everything the resume made must give the
 // program heap back.
 //
 // Input: the three sections whole (187,696 + 157,372 + 49,152 bytes;
@@ -23,10 +24,13 @@
 #include "engine/core/memory/program_heap.h"
 #include "fuzz/support/fuzz_world.h"
 #include "game/battle/event/battle_event_system.h"
+#include "game/battle/scene/battle_object_hookup.h"
 #include "game/battle/scene/battle_resume.h"
+#include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/scene/companion_tables.h"
 #include "game/battle/scene/vision_marker_pool.h"
 #include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/stratagem/battle_objects.h"
 #include "game/battle/stratagem/stratagem_board.h"
 #include "tests/support/battle_save_fill.h"
 
@@ -69,10 +73,42 @@ void Fail(const char* what) {
   std::abort();
 }
 
+// The battle objects' writer and reader in place, so the filled image
+// carries objects and the resume reads them.
+void InstallObjectSave() {
+  static BattleSceneServices services = [] {
+    BattleSceneServices s = GetBattleSceneServices();
+    FillBattleObjectSceneServices(&s);
+    return s;
+  }();
+  InstallBattleSceneServices(&services);
+}
+
+// Every listed object is in use on its list's side and listed once; every
+// index on the free ring names a free object.
+void CheckObjects(const BattleObjectTable& t) {
+  bool listed[kBattleObjectCount] = {};
+  for (int32_t side = 0; side < 2; ++side) {
+    if (t.sides[side].count < 0 || t.sides[side].count > kBattleObjectSideListCapacity) Fail("object list count");
+    for (int32_t i = 0; i < t.sides[side].count; ++i) {
+      const int32_t o = t.sides[side].entries[i];
+      if (o >= kBattleObjectCount || listed[o]) Fail("an object listed twice or past the table");
+      if (t.objects[o].kind == kBattleObjectFreeKind || t.objects[o].side != side) Fail("a listed object is free");
+      listed[o] = true;
+    }
+  }
+  if (t.freeRing.count < 0 || t.freeRing.count > kBattleObjectCount) Fail("object ring count");
+  for (int32_t i = 0; i < t.freeRing.count; ++i) {
+    const int32_t o = t.freeRing.entries[(t.freeRing.head + i) % kBattleObjectCount];
+    if (o >= kBattleObjectCount || t.objects[o].kind != kBattleObjectFreeKind) Fail("a ringed object is in use");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::EnsureWorld();
+  InstallObjectSave();
   const std::vector<uint8_t> image = ImageOf(data, size);
   const uint32_t before = GetProgramHeap().heap.GetFreeBytes();
 
@@ -92,6 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     AllocVisionMarkerPool();
     if (BattleEventSystem* events = AllocBattleEventSystem()) ResetBattleEventSystem(events);
     ConstructStratagemInstanceSet(AllocStratagemBoard());
+    ConstructBattleObjectTable(AllocBattleObjectTable());
 
     RestoreBattleFromResumeRecord(block);
     for (int32_t u = 0; u < kBattleUnits; ++u) {
@@ -121,6 +158,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
 
+    if (const BattleObjectTable* objects = GetBattleObjectTable()) CheckObjects(*objects);
+
+    ReleaseBattleObjectTable();
     ReleaseStratagemBoard();
     ReleaseBattleEventSystem();
     ReleaseReinforcementTable();

@@ -39,6 +39,8 @@
 #include "game/battle/mode/battle_snapshot_copies.h"
 #include "game/battle/mode/fixed_containers.h"
 #include "tests/support/battle_save_fill.h"
+#include "game/battle/scene/battle_object_hookup.h"
+#include "game/battle/scene/battle_scene_services.h"
 #include "tests/support/layout_entries_image.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/data/picture/picture_import.h"
@@ -3159,7 +3161,8 @@ Seeds BattleMessageSeeds() {
 // queue's stored form cut short, its run-time record not its own size,
 // an army AI record engaged with an army
 // past the table, a running stratagem on a base past the table, the
-// reinforcements' free ring handing out the entry in use).
+// reinforcements' free ring handing out the entry in use, a battle object
+// list naming a free object or holding more than fit).
 Seeds BattleSaveSeeds() {
   auto patch = [](uint32_t offset, Bytes bytes) {
     Bytes out(5);
@@ -3168,8 +3171,17 @@ Seeds BattleSaveSeeds() {
     out.insert(out.end(), bytes.begin(), bytes.end());
     return out;
   };
-  return {{"filled", BuildSavedBattleImage(true)},
+  // The filled battle carries its battle objects, through their writer.
+  BattleSceneServices objectSave = GetBattleSceneServices();
+  FillBattleObjectSceneServices(&objectSave);
+  InstallBattleSceneServices(&objectSave);
+  Bytes filled = BuildSavedBattleImage(true);
+  InstallBattleSceneServices(nullptr);
+  constexpr uint32_t kObjectLists = kSectionBattleObjects + 4 + kBattleObjectCount * kBattleObjectEntryBytes;
+  return {{"filled", filled},
           {"set-up", BuildSavedBattleImage(false)},
+          {"object-list-free", patch(kObjectLists + 4, {9})},
+          {"object-list-count", patch(kObjectLists, {21})},
           {"army-index", patch(kSectionArmies + 2 * kArmyEntryBytes, {7})},
           {"group-unit", patch(kSectionGroups + kGroupEntryBytes + 43, {200})},
           {"event-queue-cut", patch(kBattleDataSectionBytes + kSimulationSectionBytes + kCompanionEventState + 4096, {0xFF, 0xFF, 0, 0})},

@@ -21,12 +21,46 @@
 #include "game/battle/scene/companion_tables.h"
 #include "game/battle/scene/vision_marker_pool.h"
 #include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/stratagem/battle_objects.h"
 #include "game/battle/stratagem/stratagem_board.h"
 
 // Groups 0..9 are in use (army 0..4, two each); the rest are free.
 inline constexpr int32_t kFilledGroups = 10;
 // The frame counter the filled battle stands at.
 inline constexpr uint32_t kFilledFrameCounter = 5000;
+
+// Two battle objects in use: object 3 (kind 34, army 4's, side 0) and
+// object 7 (kind 6, army 2's, moved to side 1); both serial counters moved
+// on. The rest are free; the ring is rebuilt as a read rebuilds it.
+inline void FillBattleObjectsForSave(BattleObjectTable* t) {
+  ConstructBattleObjectTable(t);
+  auto use = [t](int32_t i, int32_t kind, int32_t army, int32_t side, float x, int32_t serial) {
+    BattleObject& o = t->objects[i];
+    o.kind = kind;
+    o.army = army;
+    o.side = side;
+    o.state = i;
+    o.point[0] = x;
+    o.point[1] = 15.0f;
+    o.point[2] = x + 1000.0f;
+    o.placementFrame = kFilledFrameCounter - 30u - static_cast<uint32_t>(i);
+    o.lifeTimer = 60 - i;
+    o.secondTimer = i + 1;
+    o.baseInView = 0x10001u << i;
+    o.serial = serial;
+    o.active = 1;
+    t->sides[side].entries[t->sides[side].count++] = static_cast<uint8_t>(i);
+  };
+  use(3, 34, 4, 0, 2500.0f, 5);
+  use(7, 6, 2, 1, 7500.0f, 2);
+  t->serialCounters[0] = 6;
+  t->serialCounters[1] = 3;
+  t->freeRing.head = 0;
+  t->freeRing.count = 0;
+  for (int32_t i = 0; i < kBattleObjectCount; ++i) {
+    if (t->objects[i].kind == kBattleObjectFreeKind) t->freeRing.entries[t->freeRing.count++] = static_cast<uint8_t>(i);
+  }
+}
 
 inline void FillBattleForSave(BattleDataBlock* b) {
   GetGameModeState()->frameCounter.store(kFilledFrameCounter);
@@ -258,9 +292,11 @@ inline void FillCompanionsForSave(ReinforcementTable* reinforcements, Emplacemen
 // section (with the event state of a system holding one run-time event in
 // the main queue) of a filled battle, or of a battle just set up when
 // `filled` is false, one after the other as a save of it writes them.
-// Needs the program heap; leaves no battle data pointer, player block,
-// companion table, simulation block or stratagem board behind that it did
-// not find.
+// The battle objects' region holds the filled objects when the scene
+// services in place carry the objects' writer. Needs the program heap;
+// leaves no battle data pointer, player block, companion table, simulation
+// block, stratagem board or battle object table behind that it did not
+// find.
 inline constexpr size_t kSavedBattleImageBytes =
     size_t{kBattleDataSectionBytes} + kSimulationSectionBytes + kBattleCompanionSectionBytes;
 inline std::vector<uint8_t> BuildSavedBattleImage(bool filled) {
@@ -280,6 +316,9 @@ inline std::vector<uint8_t> BuildSavedBattleImage(bool filled) {
   if (events != nullptr) ResetBattleEventSystem(events);
   const bool ownBoard = GetStratagemBoard() == nullptr;
   StratagemBoard* board = AllocStratagemBoard();
+  const bool ownObjects = GetBattleObjectTable() == nullptr;
+  BattleObjectTable* objects = AllocBattleObjectTable();
+  if (objects != nullptr) ConstructBattleObjectTable(objects);
   if (filled) {
     if (board != nullptr) {
       // One stratagem running, cast by army 4 on base 5.
@@ -296,6 +335,7 @@ inline std::vector<uint8_t> BuildSavedBattleImage(bool filled) {
     }
     FillBattleForSave(block.get());
     FillPlayersForSave(players);
+    if (objects != nullptr) FillBattleObjectsForSave(objects);
     if (reinforcements != nullptr && emplacements != nullptr && markers != nullptr) {
       FillCompanionsForSave(reinforcements, emplacements, markers);
     }
@@ -320,6 +360,7 @@ inline std::vector<uint8_t> BuildSavedBattleImage(bool filled) {
   ClearCurrentBattlePlayerBlock();
   if (ownSim) FreeSimBlock();
   if (ownBoard) ReleaseStratagemBoard();
+  if (ownObjects) ReleaseBattleObjectTable();
   SetBattleDataBlock(before);
   return image;
 }

@@ -20,6 +20,7 @@
 #include "game/battle/scene/companion_tables.h"
 #include "game/battle/scene/node_action_table.h"
 #include "game/battle/scene/vision_marker_pool.h"
+#include "game/battle/stratagem/battle_objects.h"
 #include "game/battle/stratagem/stratagem_board.h"
 #include "game/battle/script/battle_tables.h"
 #include "game/battle/sim/army_deployment.h"
@@ -184,11 +185,13 @@ void AllocBattleSystems() {
   AllocReinforcementTable();
   AllocVisionMarkerPool();
   ConstructStratagemInstanceSet(AllocStratagemBoard());
+  ConstructBattleObjectTable(AllocBattleObjectTable());
   ConstructEventSlotTable(AllocEventSlotTable());
 }
 
 void ReleaseBattleSystems() {
   ReleaseEventSlotTable();
+  ReleaseBattleObjectTable();
   ReleaseStratagemBoard();
   ReleaseMarkerPool();
   ReleaseReinforcementTable();

@@ -17,6 +17,7 @@
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/mount_record.h"
 #include "game/battle/sim/unit_runtime_record.h"
+#include "game/battle/stratagem/battle_objects.h"
 #include "game/stage/stage_root.h"
 
 namespace {
@@ -337,6 +338,14 @@ const PlayerRecordOps& GetPlayerRecordOps() {
     PlayerRecordOps joined;
     joined.postArmyWithdrawMessage = [](int32_t army) { PostArmyWithdrawMessage(GetBattleEventSystem(), army); };
     joined.postFollowSuccessMessage = [](int32_t army) { QueuePlayerArmyEvent(GetBattleEventSystem(), army); };
+    joined.battleObject = [](int32_t entry, int32_t* kind, float position[4]) {
+      const BattleObject* object = GetBattleObject(GetBattleObjectTable(), entry);
+      if (object == nullptr) return false;
+      *kind = object->kind;
+      for (int32_t i = 0; i < 4; ++i) position[i] = object->point[i];
+      return true;
+    };
+    joined.removeBattleObject = [](int32_t entry) { RemoveBattleObject(GetBattleObjectTable(), entry, false); };
     return joined;
   }();
   return ops;

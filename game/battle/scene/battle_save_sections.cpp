@@ -16,6 +16,7 @@
 #include "game/battle/scene/vision_marker_pool.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/sim_save_entries.h"
+#include "game/battle/stratagem/battle_objects.h"
 #include "game/battle/stratagem/stratagem_board.h"
 #include "game/battle/stratagem/stratagem_board_save.h"
 
@@ -40,6 +41,7 @@ static_assert(kSectionSideSetup == kSectionOrderStates + 2 * 2 * kBattleOrderEnt
 static_assert(kSectionUnitCounts == kSectionSideSetup + kBattleSideSetupEntries * kSideSetupSaveEntryBytes);
 static_assert(kBattleDataSectionBytes == kSectionBattleSettings + 1628);
 static_assert(kCompanionVisionMarkers <= kCompanionEventState);
+static_assert(kSectionBattleObjects + kBattleObjectRegionBytes <= kSectionStratagemBoard);
 static_assert(kSectionStratagemBoard + kStratagemBoardSaveBytes <= kSectionBattleSettings);
 
 namespace {
@@ -574,12 +576,16 @@ bool ReadBattleDataSection(const uint8_t* section, uint32_t bytes, BattleDataBlo
   ok = ForEachSaved(section, kSectionSideSetup, kSideSetupSaveEntryBytes, kBattleSideSetupEntries,
                     [block](const uint8_t* e, int32_t i) { return ReadSideSetupEntry(e, &block->sideSetup[i]); });
   if (!ok) return false;
-  // The board is checked here, read into one of its own; the resume reads
-  // it into the battle's.
+  // The board and the battle objects are checked here, each read into one
+  // of its own; the resume reads them into the battle's.
   StratagemBoard board;
   ConstructStratagemInstanceSet(&board);
+  BattleObjectTable objects;
+  ConstructBattleObjectTable(&objects);
   return ReadStratagemBoardRegion(section + kSectionStratagemBoard, kSectionBattleSettings - kSectionStratagemBoard,
-                                  &board);
+                                  &board) &&
+         ReadBattleObjectRegion(section + kSectionBattleObjects, kSectionStratagemBoard - kSectionBattleObjects,
+                                &objects);
 }
 
 bool ReadOrderStates(const uint8_t* section, BattleDataBlock* block) {

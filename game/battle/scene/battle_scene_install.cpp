@@ -28,6 +28,7 @@
 #include "game/battle/scene/area_cell_search.h"
 #include "game/battle/scene/army_health.h"
 #include "game/battle/scene/army_task.h"
+#include "game/battle/scene/battle_object_hookup.h"
 #include "game/battle/scene/battle_task_ops.h"
 #include "game/battle/scene/companion_tables.h"
 #include "game/battle/scene/side_steps.h"
@@ -364,6 +365,7 @@ void InstallSceneOwners() {
   g_sceneServices.appBusy = [] { return GetGameSystem()->IsQuitting(); };
   g_sceneServices.restoreActorManager = &RestoreActorManagerFromSnapshot;
   g_sceneServices.playerKeepPosition = &ReadPlayerKeepPosition;
+  FillBattleObjectSceneServices(&g_sceneServices);
   InstallBattleSceneServices(&g_sceneServices);
 }
 
@@ -420,6 +422,7 @@ void InstallBattleScene() {
   // The coarse cells where nothing may be placed are the active stage
   // layout's 512 x 512 map.
   g_simServices.isStageCellBlocked = [](int32_t x, int32_t z) { return TestStageBitMap0(z, x); };
+  FillBattleObjectSimServices(&g_simServices);
   InstallBattleSimServices(&g_simServices);
   // The battle object a player strikes becomes the player's link; an item
   // a broken crate holds drops for any player as the event script's do.
@@ -436,8 +439,9 @@ void InstallBattleScene() {
   // The set-up from the request reads the purpose texts, the entries'
   // officers and the officer row bits from the loaded master data.
   InstallBattleRequestSetupOps(&GetMasterDataRequestSetupOps());
-  // The battle objects, the special-army table, the army event queue and
-  // the report poster have no owner yet: their members keep the defaults.
+  // The special-army table, the army event queue and the report poster
+  // have no owner yet: their members keep the defaults.
+  FillBattleObjectAiServices(&g_aiServices);
   g_aiServices.playerRecord = &ReadAiPlayerRecord;
   g_aiServices.tuningParameter = &ReadTuningParameter;
   g_aiServices.handleGroupDefeat = [](int32_t group, int32_t defeaterGroup, bool quiet) {
@@ -544,6 +548,7 @@ void InstallBattleScene() {
   // The game effects a stratagem starts (a restored unit's glow) go to the
   // game effect managers.
   g_stratagemServices.playGameEffect = &Effect::PlayEffectAt;
+  FillBattleObjectStratagemServices(&g_stratagemServices);
   InstallStratagemServices(&g_stratagemServices);
   // The escorts read the item slot their player's record links them to,
   // an encouragement already running on a player's actor from that actor's

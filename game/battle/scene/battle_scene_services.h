@@ -98,7 +98,8 @@ struct BattleSceneServices {
   // The battle objects into and out of their region of the battle data
   // section (`bytes` long); the resume calls the reader, which answers
   // false and takes nothing for a region it refuses (the resume goes on
-  // without it). Awaits the battle objects' owner.
+  // without it). The battle scene installs its battle object table's
+  // region writer and reader.
   bool (*writeBattleObjects)(uint8_t* region, uint32_t bytes) = nullptr;
   bool (*readBattleObjects)(const uint8_t* region, uint32_t bytes) = nullptr;
   // The speed (50..150 percent) of the army of an army AI record

@@ -86,7 +86,8 @@ struct BattleSimServices {
   // while a build runs). Default: none (the copies are read).
   RouteBuildState* (*routeTableState)() = []() -> RouteBuildState* { return nullptr; };
   // Battle object `object` (0..39) into `out`; false for another index.
-  // Awaits the battle object table: no battle objects.
+  // The battle scene installs its battle object table. Default: no battle
+  // objects.
   bool (*battleObject)(int32_t object, SimBattleObject* out) = [](int32_t, SimBattleObject*) { return false; };
   // Whether player 0 or 1 is busy (its record's busy byte), and the unit
   // (150 none) the player's record names as its partner. Await those

@@ -13,6 +13,7 @@
 
 struct AiRequestRecord;
 struct BattleOrderEntry;
+struct BattleObjectKindRow;
 
 // A summoned army's record in the battle's summon pool: the casting side,
 // the effect's value, the pool slot, the army (242 + slot), its lifetime
@@ -174,6 +175,23 @@ struct StratagemServices {
   int32_t (*allocSummonSlot)() = [] { return int32_t{-1}; };
   bool (*summonTemplate)(int32_t value, BattleOrderEntry* out) = [](int32_t, BattleOrderEntry*) { return false; };
   void (*storeSummonRecord)(const StratagemSummonRecord& record) = [](const StratagemSummonRecord&) {};
+  // The battle objects' kind table (game data): the row of `kind`; false
+  // without the table or the row (an object then has no model id, radius
+  // 0 and the least vision square). Awaits the kind table's reader.
+  bool (*battleObjectKind)(int32_t kind, BattleObjectKindRow* out) = [](int32_t, BattleObjectKindRow*) {
+    return false;
+  };
+  // The stage's object display: the model of battle object `index`
+  // requested (kind, the kind's model id and radius, side), removed, and
+  // shown for display side 0 or 2. Awaits the stage's object display:
+  // nothing is shown.
+  void (*requestBattleObjectModel)(int32_t kind, int32_t modelId, float radius, int32_t index, int32_t side) =
+      [](int32_t, int32_t, float, int32_t, int32_t) {};
+  void (*removeBattleObjectModel)(int32_t index) = [](int32_t) {};
+  void (*setBattleObjectModelSide)(int32_t index, int32_t displaySide) = [](int32_t, int32_t) {};
+  // Stops the effect of a removed battle object's handle. Default: no
+  // effects.
+  void (*stopBattleObjectEffect)(int32_t handle) = [](int32_t) {};
 };
 
 // The set in place: the installed one, else the defaults.

@@ -15,6 +15,7 @@
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/scene/army_task.h"
 #include "game/battle/scene/battle_begin_step.h"
+#include "game/battle/scene/battle_object_hookup.h"
 #include "game/battle/scene/battle_phase.h"
 #include "game/battle/scene/battle_preparation.h"
 #include "game/battle/scene/battle_scene_services.h"
@@ -22,6 +23,7 @@
 #include "game/battle/scene/companion_tables.h"
 #include "game/battle/scene/unit_binding.h"
 #include "game/battle/scene/vision_marker_pool.h"
+#include "game/battle/stratagem/battle_objects.h"
 #include "game/battle/stratagem/stratagem_board.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/state/character_record.h"
@@ -477,6 +479,46 @@ TEST_F(BattleResumeTest, RunningStratagemsComeBackOnTheBoard) {
   EXPECT_EQ(board->records[0].state, kStratagemWaiting);
   EXPECT_EQ(board->records[1].state, kStratagemEmpty);
   ReleaseStratagemBoard();
+}
+
+// The battle objects saved come back with their lists and serial counters
+// and a free ring rebuilt from the free objects; a list naming a free
+// object refuses the save.
+TEST_F(BattleResumeTest, BattleObjectsComeBackWithTheirListsAndCounters) {
+  FillBattleObjectSceneServices(&services_);
+  InstallBattleSceneServices(&services_);
+  BattleObjectTable* objects = AllocBattleObjectTable();
+  ASSERT_NE(objects, nullptr);
+  FillBattleObjectsForSave(objects);
+  ASSERT_TRUE(SaveBattleSections(snapshot_.get()));
+  ASSERT_TRUE(TakeBattleResumeRecordFromSnapshot(snapshot_.get()));
+
+  ConstructBattleObjectTable(objects);
+  ScopedBattleData fresh;
+  PrepareFresh(fresh.get());
+  RestoreBattleFromResumeRecord(fresh.get());
+  const BattleObject& placed = objects->objects[3];
+  EXPECT_EQ(placed.kind, 34);
+  EXPECT_EQ(placed.army, 4);
+  EXPECT_EQ(placed.side, 0);
+  EXPECT_FLOAT_EQ(placed.point[2], 3500.0f);
+  EXPECT_EQ(placed.placementFrame, kFilledFrameCounter - 33u);
+  EXPECT_EQ(placed.baseInView, 0x80008u);
+  EXPECT_EQ(placed.serial, 5);
+  EXPECT_EQ(objects->objects[7].side, 1);
+  EXPECT_EQ(objects->objects[7].secondTimer, 8);
+  EXPECT_EQ(GetSideBattleObject(objects, 0, 0), 3);
+  EXPECT_EQ(GetSideBattleObject(objects, 1, 0), 7);
+  EXPECT_EQ(GetSideBattleObject(objects, 1, 1), kNoBattleObjectIndex);
+  EXPECT_EQ(objects->serialCounters[0], 6);
+  EXPECT_EQ(objects->serialCounters[1], 3);
+  EXPECT_EQ(objects->freeRing.count, kBattleObjectCount - 2);
+  EXPECT_EQ(objects->objects[0].kind, kBattleObjectFreeKind);
+
+  // Side 0's first list entry names object 9, which is free.
+  snapshot_->battleData[kSectionBattleObjects + 4 + kBattleObjectCount * kBattleObjectEntryBytes + 4] = 9;
+  EXPECT_FALSE(TakeBattleResumeRecordFromSnapshot(snapshot_.get()));
+  ReleaseBattleObjectTable();
 }
 
 // Every emplacement in use gets its stage object back whatever the saved

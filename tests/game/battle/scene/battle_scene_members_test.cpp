@@ -1,7 +1,8 @@
 // What the battle scene's installation hands the stratagems, the escorts
 // and the battle AI from the battle's own records: the players' gauges,
 // the parameter rows' vision percentage and weather transitions, the fire
-// notice's route zone command and the HUD maps' markers.
+// notice's route zone command, the HUD maps' markers and the battle
+// object table.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "game/battle/mode/battle_map_views.h"
 #include "game/battle/mode/battle_values.h"
 #include "game/battle/scene/battle_player_block.h"
+#include "game/battle/scene/battle_player_records.h"
 #include "game/battle/scene/battle_request_setup.h"
 #include "game/battle/scene/battle_scene_install.h"
 #include "game/battle/scene/battle_scene_services.h"
@@ -20,6 +22,7 @@
 #include "game/battle/script/battle_tables.h"
 #include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/event/runtime_battle_events.h"
+#include "game/battle/stratagem/battle_objects.h"
 #include "game/battle/stratagem/item_slot_services.h"
 #include "game/battle/stratagem/stratagem_activation.h"
 #include "game/battle/stratagem/stratagem_battle_services.h"
@@ -236,6 +239,41 @@ TEST_F(BattleSceneMembersTest, TheFireNoticeIsTheRouteZoneCommandOfTheCastingSid
   ClearBattleEventSystem(GetBattleEventSystem());
   GetStratagemServices().postFireNotice(3, 2, 1);
   EXPECT_TRUE(EventWords(kArmyEventId).empty()) << "no zone mode for the code";
+}
+
+// The battle object table answers every reader the scene installs it for:
+// a placed object is the stratagems' new index, the army AI's side list
+// entry, point and side, and the behaviours' target point; a side change
+// moves it between the AI's lists; the player records remove it.
+TEST_F(BattleSceneMembersTest, TheBattleObjectsAnswerTheStratagemsTheAiTheBehavioursAndThePlayers) {
+  ConstructBattleObjectTable(AllocBattleObjectTable());
+  const float point[4] = {4000.0f, 0.0f, 6000.0f, 1.0f};
+  const int32_t object = GetStratagemServices().createBattleObject(kPlayerArmy, 6, point, 0);
+  ASSERT_EQ(object, 0);
+  const BattleAiServices& ai = GetBattleAiServices();
+  EXPECT_EQ(ai.sideBattleObject(0, 0), object);
+  EXPECT_EQ(ai.battleObjectSide(object), 0);
+  hxgl::S_VECTOR4 at{};
+  ASSERT_TRUE(ai.battleObjectPoint(object, &at));
+  EXPECT_EQ(at.z, 6000.0f);
+  SimBattleObject target{};
+  ASSERT_TRUE(GetBattleSimServices().battleObject(object, &target));
+  EXPECT_EQ(target.use, 6);
+  EXPECT_EQ(target.side, 0);
+
+  GetStratagemServices().changeBattleObjectSide(1, object);
+  EXPECT_EQ(ai.sideBattleObject(0, 0), 40);
+  EXPECT_EQ(ai.sideBattleObject(1, 0), object);
+
+  // An army without a side places nothing: the stratagem's record keeps -1.
+  data_->armies[7].side = kBattleNoSide;
+  EXPECT_EQ(GetStratagemServices().createBattleObject(7, 6, point, 0), -1);
+
+  GetPlayerRecordOps().removeBattleObject(object);
+  EXPECT_EQ(ai.battleObjectSide(object), kBattleNoSide);
+  ASSERT_TRUE(GetBattleSimServices().battleObject(object, &target));
+  EXPECT_EQ(target.use, -1);
+  ReleaseBattleObjectTable();
 }
 
 }  // namespace

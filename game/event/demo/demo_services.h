@@ -135,6 +135,12 @@ struct DemoServices {
   // (InstallDemoSystem).
   bool (*loadEffectSet)(int32_t demoId) = [](int32_t) { return false; };
   void (*releaseEffectSet)() = [] {};
+
+  // ---- the battle's event switches (above this layer). Entry `entry` of
+  // group `table` of the battle's switch table switched; false when it was
+  // not taken. Production: ApplyEventSwitch on the battle's switch table
+  // (InstallDemoSystem). Default: none taken.
+  bool (*applyEventSwitch)(int32_t table, int32_t entry) = [](int32_t, int32_t) { return false; };
 };
 
 const DemoServices& GetDemoServices();

@@ -9,6 +9,7 @@
 #include "game/battle/event/battle_event_services.h"
 #include "game/battle/hud/hud_services.h"
 #include "game/battle/scene/battle_scene_services.h"
+#include "game/battle/scene/switch_table.h"
 #include "game/battle/stratagem/stratagem_services.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/effect/effect_handles.h"
@@ -222,6 +223,11 @@ void InstallDemoSystem() {
   };
   // A gimmick track's heights go to the free water surfaces of its link.
   g_demo.setStageGimmickHeight = [](int32_t key, float value) { (void)SetActiveWaterLevel(key, value); };
+  // The demo's and the realm events' switches go to the battle's switch
+  // table.
+  g_demo.applyEventSwitch = [](int32_t table, int32_t entry) {
+    return ApplyEventSwitch(table, GetSwitchTable(), entry);
+  };
   g_demo.advanceEffect = [](int32_t handle, float frames) {
     if (Effect::CNormalEffectObject* object = Effect::FindEffectObject(static_cast<uint32_t>(handle))) {
       Effect::AdvanceEffectObject(object, frames);

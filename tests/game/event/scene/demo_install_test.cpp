@@ -19,6 +19,8 @@
 #include "game/battle/hud/hud_services.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_scene_services.h"
+#include "game/battle/scene/switch_table.h"
+#include "game/battle/script/battle_table_readers.h"
 #include "game/data/state/game_singletons.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/battle/stratagem/stratagem_services.h"
@@ -48,6 +50,7 @@
 #include "game/ui/ui_services.h"
 #include "game/ui/ui_state.h"
 #include "tests/engine/effect/effect_test_files.h"
+#include "tests/support/scoped_battle_data.h"
 #include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
 #include "tests/support/test_allocator.h"
@@ -425,6 +428,73 @@ TEST_F(DemoObjectsTest, TheCastTheRealmsMusicAndTheGimmickHeightsReachTheirOwner
   EXPECT_FLOAT_EQ(parts[0].worldMatrix.m[3][1], 250.0f);
   EXPECT_FLOAT_EQ(parts[1].position.y, 100.0f) << "water that is not free";
   EXPECT_FLOAT_EQ(parts[2].position.y, 100.0f) << "another link";
+}
+
+// A realm event's cast set names its battle event switches by mode and
+// kind; through the installed member they reach the battle's switch table:
+// each entry's event bit set on the battle data, or, while the battle is
+// being prepared (game-mode flag 0x8000), the entries only marked pending.
+TEST_F(DemoObjectsTest, TheRealmEventsSwitchesReachTheBattlesSwitchTable) {
+  ScopedServices<&GetUiServices, &InstallUiServices> ui;
+  ScopedServices<&GetRealmEventServices, &InstallRealmEventServices> realm;
+  ScopedServices<&GetDemoServices, &InstallDemoServices> demo;
+  ScopedServices<&Effect::GetEffectServices, &Effect::InstallEffectServices> effects;
+  ScopedServices<&GetActorServices, &InstallActorServices> actor;
+  ScopedServices<&GetViewServices, &InstallViewServices> view;
+  ScopedServices<&GetStageServices, &InstallStageServices> stage;
+  ScopedServices<&GetGimmickServices, &InstallGimmickServices> gimmick;
+  ScopedServices<&GetModeServices, &InstallModeServices> mode;
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> battleScene;
+  ScopedServices<&GetBattleEventServices, &InstallBattleEventServices> battleEvent;
+  ScopedServices<&GetHudServices, &InstallHudServices> hud;
+  ScopedServices<&GetStratagemServices, &InstallStratagemServices> stratagem;
+  InstallDemoSystem();
+  ScopedBattleData data;
+  StageObjectTable* table = GetSwitchTable();
+  struct Case {
+    const char* name;
+    uint16_t mode, kind, b, c;
+    uint32_t flagsA;
+    uint32_t eventBits;     // entry e of group 0 owns bit e, of group 1 bit 20 + e
+    uint64_t pending[2];    // pending words 0 and 1 (entries 0..15)
+  };
+  const Case cases[] = {
+      {"mode 0 kind 2", 0, 2, 1, 0, 0, 1u << 4 | 1u << 7 | 1u << 9 | 1u << 10 | 1u << 3 | 1u << 0, {0, 0}},
+      {"mode 0 kind 1", 0, 1, 0, 1, 0, 1u << 5 | 1u << 6 | 1u << 8 | 1u << 11 | 1u << 2 | 1u << 1, {0, 0}},
+      {"mode 1", 1, 3, 0, 1, 0, 1u << 21, {0, 0}},
+      {"mode 2", 2, 1, 1, 1, 0, 0, {0, 0}},
+      // Entries 5, 6, 2 and 1 in word 0, entries 8 and 11 in word 1.
+      {"mode 0 prepared", 0, 1, 0, 1, 0x8000u, 0, {1u << 5 | 1u << 6 | 1u << 2 | 1u << 1, 1u << 0 | 1u << 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearStageObjectTable(table);
+    for (int32_t e = 0; e < 12; ++e) {
+      table->entries[0][e].eventBit = static_cast<uint8_t>(e);
+      table->entries[0][e].on = 1;
+    }
+    for (int32_t e = 0; e < 2; ++e) {
+      table->entries[1][e].eventBit = static_cast<uint8_t>(20 + e);
+      table->entries[1][e].on = 1;
+    }
+    data->eventBits = 0;
+    GetGameModeState()->flagsA.store(c.flagsA);
+    EventCastSetHeader header;
+    header.words[kCastSetMode] = c.mode;
+    header.words[kCastSetKind] = c.kind;
+    header.words[kCastSetSwitchB] = c.b;
+    header.words[kCastSetSwitchC] = c.c;
+    RealmEventRecord record;
+    record.header = &header;
+
+    ApplyEventSwitches(&record);
+
+    EXPECT_EQ(data->eventBits, c.eventBits);
+    EXPECT_EQ(table->pending[0], c.pending[0]);
+    EXPECT_EQ(table->pending[1], c.pending[1]);
+  }
+  GetGameModeState()->flagsA.store(0);
+  ClearStageObjectTable(table);
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "game/event/scene/demo_queries.h"
 #include "game/event/scene/demo_release.h"
 #include "game/event/scene/demo_system.h"
+#include "game/render/posteffect/post_effect_settings.h"
 #include "game/stage/gimmick/gimmick_water.h"
 #include "game/ui/ui_services.h"
 
@@ -223,6 +224,15 @@ void InstallDemoSystem() {
   };
   // A gimmick track's heights go to the free water surfaces of its link.
   g_demo.setStageGimmickHeight = [](int32_t key, float value) { (void)SetActiveWaterLevel(key, value); };
+  // An entry that plays takes the post effects' quality over.
+  g_demo.postEffectForced = [] { return GetPostEffectSettings()->forced != 0; };
+  g_demo.postEffectMode = [] { return GetPostEffectSettings()->mode; };
+  g_demo.setPostEffectMode = [](int32_t mode) { GetPostEffectSettings()->mode = mode; };
+  g_demo.setPostEffectQuality = [](int32_t quality) { GetPostEffectSettings()->quality = quality; };
+  g_demo.restorePostEffectQuality = [] {
+    PostEffectSettings* settings = GetPostEffectSettings();
+    (void)ApplyPostEffectQuality(0, settings, settings->saved);
+  };
   // The demo's and the realm events' switches go to the battle's switch
   // table.
   g_demo.applyEventSwitch = [](int32_t table, int32_t entry) {

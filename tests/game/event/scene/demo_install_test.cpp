@@ -30,6 +30,8 @@
 #include "game/effect/normal_effect_object.h"
 #include "game/event/demo/demo_event_scene.h"
 #include "game/event/demo/demo_fade.h"
+#include "game/event/demo/demo_entry_release.h"
+#include "game/event/demo/demo_entry_start.h"
 #include "game/event/demo/demo_object_tables.h"
 #include "game/event/demo/demo_resource_registry.h"
 #include "game/event/demo/demo_services.h"
@@ -39,6 +41,8 @@
 #include "game/event/scene/demo_heap.h"
 #include "game/event/scene/demo_objects.h"
 #include "game/event/scene/demo_system.h"
+#include "game/render/frame/render_frame_services.h"
+#include "game/render/posteffect/post_effect_settings.h"
 #include "game/render/view/view_services.h"
 #include "game/stage/gimmick/gimmick_services.h"
 #include "game/stage/gimmick/gimmick_water.h"
@@ -495,6 +499,62 @@ TEST_F(DemoObjectsTest, TheRealmEventsSwitchesReachTheBattlesSwitchTable) {
   }
   GetGameModeState()->flagsA.store(0);
   ClearStageObjectTable(table);
+}
+
+// A playing entry takes the post effects' quality over only when the
+// settings let it (their forced byte): the start holds it at the quality
+// table's value (1, 0) in mode 1, the stop puts the saved value back and
+// leaves mode 1. Unforced, the start still writes the quality and the stop
+// leaves everything as it is.
+TEST_F(DemoObjectsTest, AnEntryForcesThePostEffectQualityAndItsStopRestoresIt) {
+  ScopedServices<&GetUiServices, &InstallUiServices> ui;
+  ScopedServices<&GetRealmEventServices, &InstallRealmEventServices> realm;
+  ScopedServices<&GetDemoServices, &InstallDemoServices> demo;
+  ScopedServices<&Effect::GetEffectServices, &Effect::InstallEffectServices> effects;
+  ScopedServices<&GetActorServices, &InstallActorServices> actor;
+  ScopedServices<&GetViewServices, &InstallViewServices> view;
+  ScopedServices<&GetStageServices, &InstallStageServices> stage;
+  ScopedServices<&GetGimmickServices, &InstallGimmickServices> gimmick;
+  ScopedServices<&GetModeServices, &InstallModeServices> mode;
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> battleScene;
+  ScopedServices<&GetBattleEventServices, &InstallBattleEventServices> battleEvent;
+  ScopedServices<&GetHudServices, &InstallHudServices> hud;
+  ScopedServices<&GetStratagemServices, &InstallStratagemServices> stratagem;
+  ScopedServices<&GetRenderFrameServices, &InstallRenderFrameServices> frame;
+  frame->qualityValue = [](int32_t level, int32_t item) { return level == 1 && item == 0 ? 5 : -9; };
+  InstallDemoSystem();
+  PostEffectSettings* settings = GetPostEffectSettings();
+  const PostEffectSettings before = *settings;
+  struct Case {
+    const char* name;
+    uint8_t forced;
+    int32_t forcedMode, forcedQuality;
+    int32_t restoredMode, restoredQuality;
+  };
+  const Case cases[] = {{"forced", 1, 1, 5, 0, 2}, {"not forced", 0, 0, 5, 0, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    *settings = PostEffectSettings{};
+    settings->forced = c.forced;
+    settings->quality = 2;
+    settings->saved = 2.0f;
+    ForceDemoPostEffectQuality();
+    EXPECT_EQ(settings->mode, c.forcedMode);
+    EXPECT_EQ(settings->quality, c.forcedQuality);
+    RestoreDemoPostEffectQuality();
+    EXPECT_EQ(settings->mode, c.restoredMode);
+    EXPECT_EQ(settings->quality, c.restoredQuality);
+  }
+  // Forced but stopped while no entry held the quality (mode 0): the
+  // quality stays.
+  *settings = PostEffectSettings{};
+  settings->forced = 1;
+  settings->quality = 3;
+  settings->saved = 2.0f;
+  RestoreDemoPostEffectQuality();
+  EXPECT_EQ(settings->quality, 3);
+  EXPECT_EQ(settings->mode, 0);
+  *settings = before;
 }
 
 }  // namespace

@@ -317,6 +317,22 @@ TEST_F(RouteTableResetTest, ABusyApplicationLeavesTheSwitchesPending) {
   EXPECT_EQ(block_->eventBits, 1u << 9);
 }
 
+// The stage objects the switches refresh, in order, while it lives.
+class RecordedSwitchRefreshes {
+ public:
+  RecordedSwitchRefreshes() {
+    Objects().clear();
+    services_->refreshSwitchObject = [](int32_t object) { Objects().push_back(object); };
+  }
+  static std::vector<int32_t>& Objects() {
+    static std::vector<int32_t> objects;
+    return objects;
+  }
+
+ private:
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> services_;
+};
+
 // The begin step's sync takes only the entries marked for it (second byte
 // 1) among the first 200: applied at once (stage object refreshed, event
 // bit, links), or only marked pending while game-mode flag 0x8000 defers
@@ -324,9 +340,8 @@ TEST_F(RouteTableResetTest, ABusyApplicationLeavesTheSwitchesPending) {
 TEST_F(RouteTableResetTest, TheBeginSyncAppliesOrDefersOnlyTheMarkedSwitches) {
   StageObjectTable* table = GetSwitchTable();
   ASSERT_NE(table, nullptr);
-  static std::vector<int32_t> refreshed;
-  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> services;
-  services->refreshSwitchObject = [](int32_t object) { refreshed.push_back(object); };
+  RecordedSwitchRefreshes refreshes;
+  std::vector<int32_t>& refreshed = RecordedSwitchRefreshes::Objects();
   struct Case {
     const char* name;
     uint32_t flagsA;
@@ -388,9 +403,8 @@ TEST_F(RouteTableResetTest, TheBeginSyncAppliesOrDefersOnlyTheMarkedSwitches) {
 TEST_F(RouteTableResetTest, AnEventSwitchAppliesItsGroupsEntryOrOnlyMarksItPending) {
   StageObjectTable* table = GetSwitchTable();
   ASSERT_NE(table, nullptr);
-  static std::vector<int32_t> refreshed;
-  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> services;
-  services->refreshSwitchObject = [](int32_t object) { refreshed.push_back(object); };
+  RecordedSwitchRefreshes refreshes;
+  std::vector<int32_t>& refreshed = RecordedSwitchRefreshes::Objects();
   struct Case {
     const char* name;
     uint32_t flagsA;

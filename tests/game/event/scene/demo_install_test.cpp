@@ -434,11 +434,8 @@ TEST_F(DemoObjectsTest, TheCastTheRealmsMusicAndTheGimmickHeightsReachTheirOwner
   EXPECT_FLOAT_EQ(parts[2].position.y, 100.0f) << "another link";
 }
 
-// A realm event's cast set names its battle event switches by mode and
-// kind; through the installed member they reach the battle's switch table:
-// each entry's event bit set on the battle data, or, while the battle is
-// being prepared (game-mode flag 0x8000), the entries only marked pending.
-TEST_F(DemoObjectsTest, TheRealmEventsSwitchesReachTheBattlesSwitchTable) {
+// Every services struct the demo's installer writes, put back at the end.
+struct InstalledDemoServices {
   ScopedServices<&GetUiServices, &InstallUiServices> ui;
   ScopedServices<&GetRealmEventServices, &InstallRealmEventServices> realm;
   ScopedServices<&GetDemoServices, &InstallDemoServices> demo;
@@ -452,6 +449,14 @@ TEST_F(DemoObjectsTest, TheRealmEventsSwitchesReachTheBattlesSwitchTable) {
   ScopedServices<&GetBattleEventServices, &InstallBattleEventServices> battleEvent;
   ScopedServices<&GetHudServices, &InstallHudServices> hud;
   ScopedServices<&GetStratagemServices, &InstallStratagemServices> stratagem;
+};
+
+// A realm event's cast set names its battle event switches by mode and
+// kind; through the installed member they reach the battle's switch table:
+// each entry's event bit set on the battle data, or, while the battle is
+// being prepared (game-mode flag 0x8000), the entries only marked pending.
+TEST_F(DemoObjectsTest, TheRealmEventsSwitchesReachTheBattlesSwitchTable) {
+  InstalledDemoServices installed;
   InstallDemoSystem();
   ScopedBattleData data;
   StageObjectTable* table = GetSwitchTable();
@@ -507,19 +512,7 @@ TEST_F(DemoObjectsTest, TheRealmEventsSwitchesReachTheBattlesSwitchTable) {
 // leaves mode 1. Unforced, the start still writes the quality and the stop
 // leaves everything as it is.
 TEST_F(DemoObjectsTest, AnEntryForcesThePostEffectQualityAndItsStopRestoresIt) {
-  ScopedServices<&GetUiServices, &InstallUiServices> ui;
-  ScopedServices<&GetRealmEventServices, &InstallRealmEventServices> realm;
-  ScopedServices<&GetDemoServices, &InstallDemoServices> demo;
-  ScopedServices<&Effect::GetEffectServices, &Effect::InstallEffectServices> effects;
-  ScopedServices<&GetActorServices, &InstallActorServices> actor;
-  ScopedServices<&GetViewServices, &InstallViewServices> view;
-  ScopedServices<&GetStageServices, &InstallStageServices> stage;
-  ScopedServices<&GetGimmickServices, &InstallGimmickServices> gimmick;
-  ScopedServices<&GetModeServices, &InstallModeServices> mode;
-  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> battleScene;
-  ScopedServices<&GetBattleEventServices, &InstallBattleEventServices> battleEvent;
-  ScopedServices<&GetHudServices, &InstallHudServices> hud;
-  ScopedServices<&GetStratagemServices, &InstallStratagemServices> stratagem;
+  InstalledDemoServices installed;
   ScopedServices<&GetRenderFrameServices, &InstallRenderFrameServices> frame;
   frame->qualityValue = [](int32_t level, int32_t item) { return level == 1 && item == 0 ? 5 : -9; };
   InstallDemoSystem();

@@ -423,6 +423,12 @@ void CActModuleModelCommon::PrepareDraw(int32_t) {
   SetModelStencilTag(tag);
 }
 
+void CActModuleModelCommon::UpdateDetailLevel() {
+  farFlag = GetViewLevel(0) >= kFarLevel && GetViewLevel(1) >= kFarLevel ? 1 : 0;
+  motionTag = 0;
+  UpdateSecondModelState();
+}
+
 bool CActModuleModelCommon::NeedsOwnPose() {
   // Forget last frame's source first: the table is refilled every frame and
   // an old index would name whoever sits there now.

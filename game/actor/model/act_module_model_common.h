@@ -160,9 +160,10 @@ class CActModuleModelCommon : public CActModuleModelBase {
   virtual void SetModelShadeSlot(int32_t index) = 0;                                     // 141
   virtual void SetNodeStateAll(int32_t value) = 0;                                       // 142
   virtual void PrepareDraw(int32_t view);                                                // 143
-  // The detail and far choice needs the model data's detail answers: the
-  // concrete modules make it.
-  virtual void UpdateDetailLevel() = 0;                                                  // 144 PrepareFrame
+  // The far flag (1 when the actor is at the far level in both views), the
+  // motion tag cleared, then UpdateSecondModelState. The detail index
+  // keeps its value: its choice needs the model data's detail distances.
+  virtual void UpdateDetailLevel();                                                      // 144 PrepareFrame
   virtual void UpdateSecondModelState() = 0;                                             // 145
   virtual bool NeedsOwnPose();                                                           // 146
   virtual const hxgl::S_VECTOR4* GetHierarchyScale(ActorScaleCache* cache);              // 147

@@ -80,7 +80,7 @@ bool ModifierSkipsFbIk(CActModuleStatusBase* status);
 
 template <typename Model, typename RtRig, typename FbIk, typename Ik, typename Adjust, typename EyeLine>
 class CActModuleModelModifyTmpl : public Model, public RtRig, public FbIk, public Ik, public Adjust, public EyeLine {
-  static_assert(std::is_base_of_v<CActModuleModelBase, Model>);
+  static_assert(std::is_base_of_v<CActModuleModelCommon, Model>);
   static_assert(std::is_base_of_v<CActFuncModelRtRigBase, RtRig>);
   static_assert(std::is_base_of_v<CActFuncModelFbIkBase, FbIk>);
   static_assert(std::is_base_of_v<CActFuncModelIkBase, Ik>);
@@ -247,20 +247,13 @@ class CActModuleModelModifyTmpl : public Model, public RtRig, public FbIk, publi
     }
   }
 
-  // Slots 130 and 131 override the model's where its class has them (the
-  // common module's); a model class without them gets them here, so the
-  // override mark cannot be written for both.
-#if defined(__clang__)
-#pragma clang diagnostic push
-#pragma clang diagnostic ignored "-Winconsistent-missing-override"
-#endif
   // 130 LoadModel: the model, then the rig, the full-body IK and the limb
   // IK for its character; nothing for a hidden status or without a model
   // object.
-  void CreateModelObjects() {
+  void CreateModelObjects() override {
     CActModuleStatusBase* owner = Model::status;
     if (owner != nullptr && (owner->FirstFlags() & kStatusHidden) != 0) return;
-    if constexpr (requires(Model& m) { m.Model::CreateModelObjects(); }) Model::CreateModelObjects();
+    Model::CreateModelObjects();
     CActModelObjectBase* object = this->GetModelObject();
     if (object == nullptr) return;
     const int32_t a = ModifierCharacterId(owner);
@@ -274,15 +267,12 @@ class CActModuleModelModifyTmpl : public Model, public RtRig, public FbIk, publi
 
   // 131 ReleaseModel: the limb IK, the full-body IK, the rig id, then the
   // model.
-  void ReleaseModelObjects() {
+  void ReleaseModelObjects() override {
     Ik::Release();
     FbIk::Release();
     RtRig::Reset();
-    if constexpr (requires(Model& m) { m.Model::ReleaseModelObjects(); }) Model::ReleaseModelObjects();
+    Model::ReleaseModelObjects();
   }
-#if defined(__clang__)
-#pragma clang diagnostic pop
-#endif
 
   ModelSavedPoseRef savedPoseRef;
   void* savedPose = nullptr;

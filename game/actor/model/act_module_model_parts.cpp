@@ -1,11 +1,16 @@
 #include "game/actor/model/act_module_model_parts.h"
 
+#include "engine/scene/model_frame_blocks.h"
 #include "game/actor/core/act_main_model_object.h"
+#include "game/actor/core/actor_manager.h"
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/status_kind_sets.h"
 #include "game/actor/model/actor_model_services.h"
 #include "game/actor/resource/actor_rsc_set.h"
 #include "game/actor/resource/actor_rsc_tables.h"
+#include "game/actor/skeleton/actor_skeleton_context.h"
+#include "game/actor/skeleton/skeleton_command_queue.h"
+#include "game/render/frame/frame_arena.h"
 
 namespace {
 
@@ -24,8 +29,51 @@ bool HasObjectParts(int32_t kind) { return kind >= 94 && kind <= 106; }
 CActModuleModelParts::~CActModuleModelParts() = default;
 
 void CActModuleModelParts::Shutdown() {
+  ReleaseModelObjects();
   for (int32_t& limit : partLimits) limit = -1;
-  CActModuleModelBase::Shutdown();
+  CActModuleModelCommon::Shutdown();
+}
+
+void CActModuleModelParts::ReleaseModelObjects() {
+  // The objects come from the manager's render-object pool and go back to
+  // it; without a manager there is no pool to hand them to.
+  ActorManager* manager = GetActorManager();
+  for (CActModelObjectBase*& part : partSlots) {
+    if (manager != nullptr) QueueModelObjectRelease(&manager->releaseQueue, part);
+    part = nullptr;
+  }
+  if (manager != nullptr) QueueModelObjectRelease(&manager->releaseQueue, extraObject);
+  extraObject = nullptr;
+  flags &= ~kModelLoaded;
+}
+
+void CActModuleModelParts::AllocateSecondFrameBlocks(FrameArena* arena) {
+  if (arena == nullptr) return;
+  const auto reserve = [&](CActModelObjectBase* object) {
+    const uint32_t detail = detailIndex < 0 ? object->meshGroup : static_cast<uint32_t>(detailIndex);
+    hxgl::ArenaAllocInstanceBuffers(detail, arena, object, true, false);
+  };
+  for (int32_t part = 1; part < kModelPartCount; ++part) {
+    if (partSlots[part] != nullptr && partDrawn[part] != 0) reserve(partSlots[part]);
+  }
+  if (extraObject != nullptr && drawExtra != 0) reserve(extraObject);
+}
+
+void CActModuleModelParts::BuildSecondSkeletonCommands(ActorSkeletonContext* context, int32_t, ActorScaleCache*) {
+  if (context == nullptr) return;
+  const auto record = [&](CActModelObjectBase* object) {
+    BindSkeletonModel(object, &skeletonBinding);
+    context->model = &skeletonBinding;
+    context->modelSet = 1;
+    EnqueueClothAndPaletteOps(object, context);
+    FlushSkeletonCommands(context);
+  };
+  for (int32_t part = 1; part < kModelPartCount; ++part) {
+    if (partSlots[part] == nullptr || partDrawn[part] == 0) continue;
+    fadeValue = partFade[part];
+    record(partSlots[part]);
+  }
+  if (extraObject != nullptr && drawExtra != 0) record(extraObject);
 }
 
 CActMainModelObject* CActModuleModelParts::PartObject(int32_t part) const {

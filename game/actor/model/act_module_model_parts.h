@@ -16,7 +16,7 @@
 #include <cstdint>
 
 #include "engine/core/math/vector4.h"
-#include "game/actor/core/act_module_model_base.h"
+#include "game/actor/model/act_module_model_common.h"
 
 class CActMainModelObject;
 
@@ -26,12 +26,12 @@ inline constexpr int32_t kModelExtraObject = 14;  // the extra object's index of
 // parts are drawn one by one; clear, only the body is drawn.
 inline constexpr uint32_t kModelPartsDrawn = 0x4;
 
-class CActModuleModelParts : public CActModuleModelBase {
+class CActModuleModelParts : public CActModuleModelCommon {
  public:
   CActModuleModelParts() = default;
   ~CActModuleModelParts() override;
 
-  // Every detail limit back to -1, then the base's reset.
+  // ReleaseModel, every detail limit back to -1, then the base's reset.
   void Shutdown() override;                                                       // 2
   CActModelObjectBase* GetModelObject() override { return partSlots[0]; }         // 39
   CActModelObjectBase* GetDrawModelObject() override { return partSlots[0]; }     // 40
@@ -54,15 +54,38 @@ class CActModuleModelParts : public CActModuleModelBase {
   // body's. Other kinds, or no Status module: nothing changes.
   void RefreshPartLimits();
 
+  // No skeleton work of its own before the hierarchy.
+  void BeginSkeletonCommands(ActorSkeletonContext*, int32_t) override {}         // 123
+
+  // As in CActModuleModel: the resource selection and the draw entries
+  // hold this work.
+  void InitDrawParameters() override {}                                          // 129
+  void CreateModelObjects() override {}                                          // 130 LoadModel
+  // Every part object and the extra object back to the render-object
+  // pool; the model is no longer loaded.
+  void ReleaseModelObjects() override;                                           // 131 ReleaseModel
+  void ResolveModelData() override {}                                            // 132 PrepareModel
+  // The frame blocks of parts 1..13 drawn this frame, then the extra
+  // object's when it is drawn (no attachment block).
+  void AllocateSecondFrameBlocks(FrameArena* arena) override;                    // 133
+  // For parts 1..13 drawn this frame: the fade value becomes the part's,
+  // the part's draw commands are built and flushed; then the extra
+  // object's when it is drawn.
+  void BuildSecondSkeletonCommands(ActorSkeletonContext* context, int32_t a, ActorScaleCache* cache) override;  // 134
+  void SetMaterialValue(float) override {}                                       // 135
+  void EmitDraw(int32_t, CSceneCoordinatorTemplate*, bool, int32_t, int32_t, int32_t) override {}  // 136
+  void EmitShadowDraw(int32_t, CSceneCoordinatorTemplate*, bool, int32_t, int32_t, int32_t) override {}  // 137
   // Every existing part object's and the extra object's value of the frame
   // being built.
-  void SetModelStencilTag(int32_t index);  // 138
-  void SetModelDirtSlot(int32_t index);    // 139
-  void SetModelRimSlot(int32_t index);     // 140
-  void SetModelShadeSlot(int32_t index);   // 141
+  void SetModelStencilTag(int32_t index) override;  // 138
+  void SetModelDirtSlot(int32_t index) override;    // 139
+  void SetModelRimSlot(int32_t index) override;     // 140
+  void SetModelShadeSlot(int32_t index) override;   // 141
+  // The parts modules keep no node state of their own.
+  void SetNodeStateAll(int32_t) override {}         // 142
   // The drawn bytes from the detail index and the limits, flag bit 2 when
   // any part but the body has a limit 0..2, and the extra object's byte.
-  void UpdateSecondModelState();           // 145
+  void UpdateSecondModelState() override;           // 145
 
   // Part `part` (0..13) as a render object; null for none.
   CActMainModelObject* PartObject(int32_t part) const;

@@ -25,11 +25,9 @@
 // through either interface arrives at the same function; it goes on to
 // the object that serves it and otherwise keeps the model's answer.
 //
-// The model's part mask and world matrix are its members where the model
-// class has them (the common module's); a model without them reads a mask
-// of 0 and has no world matrix to override.
+// The part mask and the world matrix the objects work on are the common
+// model module's.
 
-#include <concepts>
 #include <cstdint>
 #include <type_traits>
 
@@ -231,11 +229,8 @@ class CActModuleModelModifyTmpl : public Model, public RtRig, public FbIk, publi
 
   // 123: the IK post-step, then the corrected pose back into the skeleton.
   void BeginSkeletonCommands(ActorSkeletonContext* context, int32_t) override {
-    uint32_t* mask = PartMaskSlot();
-    if (mask != nullptr) {
-      if (hxgl::S_MATRIX44* world = WorldMatrixSlot()) FbIk::ApplyWorldOverride(*mask, world);
-      FbIk::FilterPartMask(mask);
-    }
+    FbIk::ApplyWorldOverride(this->Model::partMask, WorldMatrixSlot());
+    FbIk::FilterPartMask(&this->Model::partMask);
     RtRig::ForgetJob();
     if (savedPose != nullptr) {
       RecordSkeletonCommand<CActMocOpEnqSkeletonLoad>(context, savedPose);
@@ -279,21 +274,8 @@ class CActModuleModelModifyTmpl : public Model, public RtRig, public FbIk, publi
   int32_t savedPoseBones = 0;  // the bones the saved pose holds
 
  private:
-  uint32_t* PartMaskSlot() {
-    if constexpr (requires(Model& m) { { m.partMask } -> std::same_as<uint32_t&>; }) return &this->Model::partMask;
-    else return nullptr;
-  }
-  uint32_t PartMask() {
-    const uint32_t* mask = PartMaskSlot();
-    return mask != nullptr ? *mask : 0;
-  }
-  hxgl::S_MATRIX44* WorldMatrixSlot() {
-    if constexpr (requires(Model& m) { { m.worldMatrix } -> std::same_as<hxgl::S_MATRIX44&>; }) {
-      return &this->Model::worldMatrix;
-    } else {
-      return nullptr;
-    }
-  }
+  uint32_t PartMask() { return this->Model::partMask; }
+  hxgl::S_MATRIX44* WorldMatrixSlot() { return &this->Model::worldMatrix; }
   bool SolveWanted() {
     const CActModuleStatusBase* owner = Model::status;
     if (owner != nullptr && (owner->FirstFlags() & kModifySkipSolve) == kModifySkipSolve) return false;

@@ -24,26 +24,10 @@ constexpr int32_t kSpecialObjectId = 281;
 constexpr int32_t kLastCategory5Id = 69;
 constexpr int32_t kLastCategory4Id = 23;
 constexpr int32_t kLastAttachmentBody = 99;
-constexpr uint32_t kStatusNoPrepare = 0x10000;
-// The character row's word that holds its detail limit.
-constexpr int32_t kDetailLimitColumn = 1;
 
 bool InBodyRange(int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; }
 
-uint16_t SizePercentOf(CActModuleStatusBase* status) {
-  const int32_t size = status->GetSizePercent();
-  return static_cast<uint16_t>(size < 0 ? 0 : size > 65535 ? 65535 : size);
-}
-
 }  // namespace
-
-int32_t PersonModelCategory(int32_t bodyId) {
-  if (InBodyRange(bodyId, 107, 122) || InBodyRange(bodyId, 215, 222) || InBodyRange(bodyId, 2710, 2766) ||
-      InBodyRange(bodyId, 2867, 2916)) {
-    return 1;
-  }
-  return InBodyRange(bodyId, 123, 136) ? 2 : 0;
-}
 
 CActModuleModel::~CActModuleModel() = default;
 
@@ -53,7 +37,7 @@ void CActModuleModel::Setup() {
   const int32_t object = status->GetResourceId();
   if (InBodyRange(body, 0, kLastBodyId) && InBodyRange(status->GetCostumeId(), 0, kLastSubId)) {
     category = PersonModelCategory(body);
-    mainDetailLimit = ReadAppearanceValue(GetActorRscTables(), body, kDetailLimitColumn);
+    mainDetailLimit = ReadAppearanceValue(GetActorRscTables(), body, kCharacterDetailLimitColumn);
   } else if (InBodyRange(object, 0, kLastObjectId)) {
     category = 3;
     mainDetailLimit = 0;
@@ -67,10 +51,10 @@ void CActModuleModel::Setup() {
   } else {
     return;
   }
-  sizePercent = SizePercentOf(status);
+  sizePercent = ModelSizePercentOf(status);
   const int32_t kind = status->kind;
   secondDetailLimit = HasDistanceDetail(kind) && category == 0 && IsKindInMainSet(kind) ? 0 : mainDetailLimit;
-  if ((status->FirstFlags() & kStatusNoPrepare) == 0) ResolveModelData();
+  if ((status->FirstFlags() & kStatusNoModelPrepare) == 0) ResolveModelData();
   if (category <= 2 && InBodyRange(body, 0, kLastAttachmentBody)) flags |= kModelAttachmentBlock;
   detailIndex = 0;
   motionTag = 0;

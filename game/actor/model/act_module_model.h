@@ -92,9 +92,5 @@ class CActModuleModel : public CActModuleModelCommon {
   void SetOnMainObject(void (CActMainModelObject::*set)(uint8_t), int32_t index);
 };
 
-// The model category of a person's body id: 1 for the special persons,
-// 2 for body ids 123..136, else 0.
-int32_t PersonModelCategory(int32_t bodyId);
-
 // The blend record's texture index of a mount built from edit data.
 inline constexpr int32_t kMountBlendTextureIndex = 3;

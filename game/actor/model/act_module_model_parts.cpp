@@ -16,8 +16,6 @@ namespace {
 
 constexpr int32_t kLastCharacterRow = 2917;
 constexpr int32_t kLastObjectPart = 3599;
-// The character row's word that holds its detail limit.
-constexpr int32_t kDetailLimitColumn = 1;
 
 // Kinds whose parts are character rows: 0..90, 127..130 and the demo
 // kinds 91..93.
@@ -27,6 +25,24 @@ bool HasObjectParts(int32_t kind) { return kind >= 94 && kind <= 106; }
 }  // namespace
 
 CActModuleModelParts::~CActModuleModelParts() = default;
+
+void CActModuleModelParts::Setup() {
+  if (status == nullptr) return;
+  const int32_t kind = status->kind;
+  if (HasCharacterParts(kind)) {
+    category = PersonModelCategory(status->GetModelPartId(0));
+  } else if (HasObjectParts(kind)) {
+    category = 3;
+  } else {
+    return;
+  }
+  sizePercent = ModelSizePercentOf(status);
+  RefreshPartLimits();
+  if ((status->FirstFlags() & kStatusNoModelPrepare) == 0) ResolveModelData();
+  detailIndex = 0;
+  motionTag = 0;
+  farFlag = 0;
+}
 
 void CActModuleModelParts::Shutdown() {
   ReleaseModelObjects();
@@ -102,7 +118,7 @@ void CActModuleModelParts::RefreshPartLimits() {
     for (int32_t part = 0; part < kModelPartCount; ++part) {
       const int32_t id = status->GetModelPartId(part);
       const bool row = id >= 0 && id <= kLastCharacterRow;
-      partLimits[part] = row ? ReadAppearanceValue(tables, id, kDetailLimitColumn) : -1;
+      partLimits[part] = row ? ReadAppearanceValue(tables, id, kCharacterDetailLimitColumn) : -1;
     }
   } else if (HasObjectParts(kind)) {
     for (int32_t part = 0; part < kModelPartCount; ++part) {

@@ -31,6 +31,13 @@ class CActModuleModelParts : public CActModuleModelCommon {
   CActModuleModelParts() = default;
   ~CActModuleModelParts() override;
 
+  // The model selection of a Status with character parts (kinds 0..93
+  // and 127..130; category from the body part's id) or object parts
+  // (kinds 94..106, category 3): size percent and the part limits as
+  // RefreshPartLimits sets them, then PrepareModel (not for a Status with
+  // flag 0x10000); detail index, motion tag and far flag start at 0. Other
+  // kinds leave the module as it is.
+  void Setup() override;                                                          // 1
   // ReleaseModel, every detail limit back to -1, then the base's reset.
   void Shutdown() override;                                                       // 2
   CActModelObjectBase* GetModelObject() override { return partSlots[0]; }         // 39

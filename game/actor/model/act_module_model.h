@@ -54,29 +54,19 @@ class CActModuleModel : public CActModuleModelCommon {
   // hierarchy.
   void BeginSkeletonCommands(ActorSkeletonContext*, int32_t) override {}         // 123
 
-  // The draw set-up, the loading and the model data choice belong to the
-  // resource selection, the material value and the display-list entries
-  // to the draw entries; the module itself holds no work for them.
-  void InitDrawParameters() override {}                                          // 129
-  void CreateModelObjects() override {}                                          // 130 LoadModel
   // The main and the second object back to the render-object pool; the
   // model is no longer loaded.
   void ReleaseModelObjects() override;                                           // 131 ReleaseModel
-  void ResolveModelData() override {}                                            // 132 PrepareModel
   // The second object's frame blocks when it is drawn this frame (no
   // attachment block).
   void AllocateSecondFrameBlocks(FrameArena* arena) override;                    // 133
   // The second object's draw commands when it is drawn this frame.
   void BuildSecondSkeletonCommands(ActorSkeletonContext* context, int32_t a, ActorScaleCache* cache) override;  // 134
-  void SetMaterialValue(float) override {}                                       // 135
-  void EmitDraw(int32_t, CSceneCoordinatorTemplate*, bool, int32_t, int32_t, int32_t) override {}  // 136
-  void EmitShadowDraw(int32_t, CSceneCoordinatorTemplate*, bool, int32_t, int32_t, int32_t) override {}  // 137
   // The main object's value of the frame being built; nothing without it.
   void SetModelStencilTag(int32_t index) override;  // 138
   void SetModelDirtSlot(int32_t index) override;    // 139
   void SetModelRimSlot(int32_t index) override;     // 140
   void SetModelShadeSlot(int32_t index) override;   // 141
-  void SetNodeStateAll(int32_t) override {}         // 142
   // The two draw bytes of the frame from the detail index and the limits.
   void UpdateSecondModelState() override;           // 145
 

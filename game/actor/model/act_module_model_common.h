@@ -147,22 +147,27 @@ class CActModuleModelCommon : public CActModuleModelBase {
   const hxgl::S_MATRIX44* GetWorldMatrix() override { return &worldMatrix; }             // 127
 
   // --- appended slots 129..147
-  virtual void InitDrawParameters() = 0;                                                 // 129
-  virtual void CreateModelObjects() = 0;                                                 // 130 LoadModel
+  // 129, 130, 132, 135..137: the draw set-up, the loading and the model
+  // data choice belong to the resource selection, the material value and
+  // the display-list entries to the draw entries; no model module holds
+  // work of its own for them, so they answer nothing here.
+  virtual void InitDrawParameters() {}                                                   // 129
+  virtual void CreateModelObjects() {}                                                   // 130 LoadModel
   virtual void ReleaseModelObjects() = 0;                                                // 131 ReleaseModel
-  virtual void ResolveModelData() = 0;                                                   // 132 PrepareModel
+  virtual void ResolveModelData() {}                                                     // 132 PrepareModel
   virtual void AllocateSecondFrameBlocks(FrameArena* arena) = 0;                         // 133
   virtual void BuildSecondSkeletonCommands(ActorSkeletonContext* context, int32_t a, ActorScaleCache* cache) = 0;  // 134
-  virtual void SetMaterialValue(float x) = 0;                                            // 135
-  virtual void EmitDraw(int32_t view, CSceneCoordinatorTemplate* list, bool translucent, int32_t a, int32_t b,
-                        int32_t drawClass) = 0;                                          // 136
-  virtual void EmitShadowDraw(int32_t view, CSceneCoordinatorTemplate* list, bool translucent, int32_t pass,
-                              int32_t option, int32_t drawClass) = 0;                    // 137
+  virtual void SetMaterialValue(float) {}                                                // 135
+  virtual void EmitDraw(int32_t /*view*/, CSceneCoordinatorTemplate* /*list*/, bool /*translucent*/, int32_t /*a*/,
+                        int32_t /*b*/, int32_t /*drawClass*/) {}                         // 136
+  virtual void EmitShadowDraw(int32_t /*view*/, CSceneCoordinatorTemplate* /*list*/, bool /*translucent*/,
+                              int32_t /*pass*/, int32_t /*option*/, int32_t /*drawClass*/) {}  // 137
   virtual void SetModelStencilTag(int32_t index) = 0;                                    // 138
   virtual void SetModelDirtSlot(int32_t index) = 0;                                      // 139
   virtual void SetModelRimSlot(int32_t index) = 0;                                       // 140
   virtual void SetModelShadeSlot(int32_t index) = 0;                                     // 141
-  virtual void SetNodeStateAll(int32_t value) = 0;                                       // 142
+  // The model modules keep no node state of their own.
+  virtual void SetNodeStateAll(int32_t /*value*/) {}                                     // 142
   virtual void PrepareDraw(int32_t view);                                                // 143
   // The far flag (1 when the actor is at the far level in both views), the
   // motion tag cleared, then UpdateSecondModelState. The detail index

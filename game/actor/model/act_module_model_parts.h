@@ -64,14 +64,9 @@ class CActModuleModelParts : public CActModuleModelCommon {
   // No skeleton work of its own before the hierarchy.
   void BeginSkeletonCommands(ActorSkeletonContext*, int32_t) override {}         // 123
 
-  // As in CActModuleModel: the resource selection and the draw entries
-  // hold this work.
-  void InitDrawParameters() override {}                                          // 129
-  void CreateModelObjects() override {}                                          // 130 LoadModel
   // Every part object and the extra object back to the render-object
   // pool; the model is no longer loaded.
   void ReleaseModelObjects() override;                                           // 131 ReleaseModel
-  void ResolveModelData() override {}                                            // 132 PrepareModel
   // The frame blocks of parts 1..13 drawn this frame, then the extra
   // object's when it is drawn (no attachment block).
   void AllocateSecondFrameBlocks(FrameArena* arena) override;                    // 133
@@ -79,17 +74,12 @@ class CActModuleModelParts : public CActModuleModelCommon {
   // the part's draw commands are built and flushed; then the extra
   // object's when it is drawn.
   void BuildSecondSkeletonCommands(ActorSkeletonContext* context, int32_t a, ActorScaleCache* cache) override;  // 134
-  void SetMaterialValue(float) override {}                                       // 135
-  void EmitDraw(int32_t, CSceneCoordinatorTemplate*, bool, int32_t, int32_t, int32_t) override {}  // 136
-  void EmitShadowDraw(int32_t, CSceneCoordinatorTemplate*, bool, int32_t, int32_t, int32_t) override {}  // 137
   // Every existing part object's and the extra object's value of the frame
   // being built.
   void SetModelStencilTag(int32_t index) override;  // 138
   void SetModelDirtSlot(int32_t index) override;    // 139
   void SetModelRimSlot(int32_t index) override;     // 140
   void SetModelShadeSlot(int32_t index) override;   // 141
-  // The parts modules keep no node state of their own.
-  void SetNodeStateAll(int32_t) override {}         // 142
   // The drawn bytes from the detail index and the limits, flag bit 2 when
   // any part but the body has a limit 0..2, and the extra object's byte.
   void UpdateSecondModelState() override;           // 145

@@ -75,7 +75,7 @@ void CActModuleModel::ReleaseModelObjects() {
   // it; without a manager there is no pool to hand them to.
   ActorManager* manager = GetActorManager();
   if (manager != nullptr) {
-    if (secondObject != nullptr && secondObject != mainObject) QueueModelObjectRelease(&manager->releaseQueue, secondObject);
+    if (secondObject != mainObject) QueueModelObjectRelease(&manager->releaseQueue, secondObject);
     QueueModelObjectRelease(&manager->releaseQueue, mainObject);
   }
   mainObject = nullptr;

@@ -178,7 +178,9 @@ void ReleaseBattleObjectTable() {
 int32_t CreateBattleObject(BattleObjectTable* table, int32_t army, int32_t kind, const float point[4],
                            bool firstCounter) {
   const BattleArmyRecord* owner = GetArmyRecord(army);
-  if (table == nullptr || owner == nullptr || !IsObjectSide(owner->side) || kind == kBattleObjectFreeKind) {
+  // Kinds are rows of the kind table: a negative one (the free mark or a
+  // damaged effect parameter) makes no object, which a save could not keep.
+  if (table == nullptr || owner == nullptr || !IsObjectSide(owner->side) || kind < 0) {
     return kNoBattleObjectIndex;
   }
   int32_t index = TakeFree(table);

@@ -89,7 +89,7 @@ void ReleaseBattleObjectTable();
 // `firstCounter` is set, else from counter 1. With every object in use the
 // replaced object is given up before the new one is taken, so its index
 // serves. Returns the object's index; 40 when the army names no army on
-// side 0 or 1, the kind is -1, or no object is free or replaced.
+// side 0 or 1, the kind is negative, or no object is free or replaced.
 int32_t CreateBattleObject(BattleObjectTable* table, int32_t army, int32_t kind, const float point[4],
                            bool firstCounter);
 // Starts object `index`: its stage model, its stamp on the vision map's

@@ -154,7 +154,8 @@ TEST_F(BattleObjectsTest, CreationIsRefusedForAnArmyWithoutASideOrAFreeKind) {
     const char* what;
     int32_t army;
     int32_t kind;
-  } cases[] = {{"army without a side", 3, 4}, {"no army", 250, 4}, {"negative army", -1, 4}, {"free kind", 1, -1}};
+  } cases[] = {{"army without a side", 3, 4}, {"no army", 250, 4},   {"negative army", -1, 4},
+               {"free kind", 1, -1},           {"negative kind", 1, -2}};
   for (const Case& c : cases) {
     EXPECT_EQ(Create(c.army, c.kind), kNoBattleObjectIndex) << c.what;
     EXPECT_EQ(table_.freeRing.count, kBattleObjectCount) << c.what;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "engine/core/memory/program_heap.h"
 #include "game/battle/ai/vision_map_set.h"
@@ -208,7 +209,11 @@ int32_t CreateBattleObject(BattleObjectTable* table, int32_t army, int32_t kind,
   }
   ActivateBattleObject(table, index);
   const int32_t counter = !IsGameModeBit23Set() || firstCounter ? 0 : 1;
-  object.serial = table->serialCounters[counter]++;
+  // A counter read back near the top stops there rather than overflow
+  // into the negative serials a save refuses.
+  int32_t& serial = table->serialCounters[counter];
+  object.serial = serial;
+  if (serial < std::numeric_limits<int32_t>::max()) ++serial;
   return index;
 }
 

@@ -86,7 +86,8 @@ void ReleaseBattleObjectTable();
 // at `point`: an object of the same kind the army already owns is removed
 // with its model, else, when the side's list is full, its first object.
 // The serial comes from counter 0 when game-mode flag 0x800000 is clear or
-// `firstCounter` is set, else from counter 1. With every object in use the
+// `firstCounter` is set, else from counter 1 (a counter at the 32-bit top
+// stays there). With every object in use the
 // replaced object is given up before the new one is taken, so its index
 // serves. Returns the object's index; 40 when the army names no army on
 // side 0 or 1, the kind is negative, or no object is free or replaced.

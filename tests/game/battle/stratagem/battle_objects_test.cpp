@@ -241,6 +241,20 @@ TEST_F(BattleObjectsTest, SerialsComeFromTheCounterTheModeFlagAndTheCreatorChoos
   }
 }
 
+TEST_F(BattleObjectsTest, ASpentSerialCounterStaysAtItsLastValue) {
+  table_.serialCounters[0] = std::numeric_limits<int32_t>::max();
+  const int32_t a = Create(1, 4);
+  const int32_t b = Create(1, 5);
+  EXPECT_EQ(table_.objects[a].serial, std::numeric_limits<int32_t>::max());
+  EXPECT_EQ(table_.objects[b].serial, std::numeric_limits<int32_t>::max());
+  EXPECT_EQ(table_.serialCounters[0], std::numeric_limits<int32_t>::max());
+  // The table still saves and reads back.
+  std::vector<uint8_t> region(kBattleObjectRegionBytes, 0);
+  ASSERT_TRUE(WriteBattleObjectRegion(region.data(), kBattleObjectRegionBytes, table_));
+  BattleObjectTable read{};
+  EXPECT_TRUE(ReadBattleObjectRegion(region.data(), kBattleObjectRegionBytes, &read));
+}
+
 TEST_F(BattleObjectsTest, ActivationStampsTheObjectLayerAndRecordsTheBasesThatSeeIt) {
   MakeVision();
   // Bases: 0 two cells off (seen), 1 three cells off (not), 2 two cells

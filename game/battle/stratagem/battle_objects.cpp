@@ -46,6 +46,9 @@ void AppendToSide(BattleObjectTable* table, int32_t side, int32_t index) {
   if (!IsObjectSide(side)) return;
   BattleObjectSideList& list = table->sides[side];
   if (list.count < 0 || list.count >= kBattleObjectSideListCapacity) return;
+  // An object started again stays listed once: a list naming an index
+  // twice is one the save refuses.
+  if (std::find(list.entries, list.entries + list.count, index) != list.entries + list.count) return;
   list.entries[list.count++] = static_cast<uint8_t>(index);
 }
 

@@ -95,7 +95,8 @@ int32_t CreateBattleObject(BattleObjectTable* table, int32_t army, int32_t kind,
                            bool firstCounter);
 // Starts object `index`: its stage model, its stamp on the vision map's
 // object layer, its side list, the placement frame, the timers and the
-// bases that see it. Nothing for a free object or another index.
+// bases that see it; an object already listed stays listed once. Nothing
+// for a free object or another index.
 void ActivateBattleObject(BattleObjectTable* table, int32_t index);
 // Moves object `index` to side `side` (0 or 1): its side lists, its stamp
 // and its model's side. Nothing for index 40 and above, a free object, a

@@ -255,6 +255,16 @@ TEST_F(BattleObjectsTest, ASpentSerialCounterStaysAtItsLastValue) {
   EXPECT_TRUE(ReadBattleObjectRegion(region.data(), kBattleObjectRegionBytes, &read));
 }
 
+TEST_F(BattleObjectsTest, ActivatingAListedObjectAgainListsItOnce) {
+  const int32_t o = Create(1, 4);
+  ActivateBattleObject(&table_, o);
+  EXPECT_EQ(List(0), std::vector<int32_t>{o});
+  std::vector<uint8_t> region(kBattleObjectRegionBytes, 0);
+  ASSERT_TRUE(WriteBattleObjectRegion(region.data(), kBattleObjectRegionBytes, table_));
+  BattleObjectTable read{};
+  EXPECT_TRUE(ReadBattleObjectRegion(region.data(), kBattleObjectRegionBytes, &read));
+}
+
 TEST_F(BattleObjectsTest, ActivationStampsTheObjectLayerAndRecordsTheBasesThatSeeIt) {
   MakeVision();
   // Bases: 0 two cells off (seen), 1 three cells off (not), 2 two cells

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "engine/core/memory/program_heap.h"
 #include "game/battle/ai/vision_map_set.h"
@@ -45,6 +46,9 @@ void AppendToSide(BattleObjectTable* table, int32_t side, int32_t index) {
   if (!IsObjectSide(side)) return;
   BattleObjectSideList& list = table->sides[side];
   if (list.count < 0 || list.count >= kBattleObjectSideListCapacity) return;
+  // An object started again stays listed once: a list naming an index
+  // twice is one the save refuses.
+  if (std::find(list.entries, list.entries + list.count, index) != list.entries + list.count) return;
   list.entries[list.count++] = static_cast<uint8_t>(index);
 }
 
@@ -178,7 +182,9 @@ void ReleaseBattleObjectTable() {
 int32_t CreateBattleObject(BattleObjectTable* table, int32_t army, int32_t kind, const float point[4],
                            bool firstCounter) {
   const BattleArmyRecord* owner = GetArmyRecord(army);
-  if (table == nullptr || owner == nullptr || !IsObjectSide(owner->side) || kind == kBattleObjectFreeKind) {
+  // Kinds are rows of the kind table: a negative one (the free mark or a
+  // damaged effect parameter) makes no object, which a save could not keep.
+  if (table == nullptr || owner == nullptr || !IsObjectSide(owner->side) || kind < 0) {
     return kNoBattleObjectIndex;
   }
   int32_t index = TakeFree(table);
@@ -206,7 +212,11 @@ int32_t CreateBattleObject(BattleObjectTable* table, int32_t army, int32_t kind,
   }
   ActivateBattleObject(table, index);
   const int32_t counter = !IsGameModeBit23Set() || firstCounter ? 0 : 1;
-  object.serial = table->serialCounters[counter]++;
+  // A counter read back near the top stops there rather than overflow
+  // into the negative serials a save refuses.
+  int32_t& serial = table->serialCounters[counter];
+  object.serial = serial;
+  if (serial < std::numeric_limits<int32_t>::max()) ++serial;
   return index;
 }
 

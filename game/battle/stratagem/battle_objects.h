@@ -86,15 +86,17 @@ void ReleaseBattleObjectTable();
 // at `point`: an object of the same kind the army already owns is removed
 // with its model, else, when the side's list is full, its first object.
 // The serial comes from counter 0 when game-mode flag 0x800000 is clear or
-// `firstCounter` is set, else from counter 1. With every object in use the
+// `firstCounter` is set, else from counter 1 (a counter at the 32-bit top
+// stays there). With every object in use the
 // replaced object is given up before the new one is taken, so its index
 // serves. Returns the object's index; 40 when the army names no army on
-// side 0 or 1, the kind is -1, or no object is free or replaced.
+// side 0 or 1, the kind is negative, or no object is free or replaced.
 int32_t CreateBattleObject(BattleObjectTable* table, int32_t army, int32_t kind, const float point[4],
                            bool firstCounter);
 // Starts object `index`: its stage model, its stamp on the vision map's
 // object layer, its side list, the placement frame, the timers and the
-// bases that see it. Nothing for a free object or another index.
+// bases that see it; an object already listed stays listed once. Nothing
+// for a free object or another index.
 void ActivateBattleObject(BattleObjectTable* table, int32_t index);
 // Moves object `index` to side `side` (0 or 1): its side lists, its stamp
 // and its model's side. Nothing for index 40 and above, a free object, a

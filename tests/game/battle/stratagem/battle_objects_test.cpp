@@ -154,7 +154,8 @@ TEST_F(BattleObjectsTest, CreationIsRefusedForAnArmyWithoutASideOrAFreeKind) {
     const char* what;
     int32_t army;
     int32_t kind;
-  } cases[] = {{"army without a side", 3, 4}, {"no army", 250, 4}, {"negative army", -1, 4}, {"free kind", 1, -1}};
+  } cases[] = {{"army without a side", 3, 4}, {"no army", 250, 4},   {"negative army", -1, 4},
+               {"free kind", 1, -1},           {"negative kind", 1, -2}};
   for (const Case& c : cases) {
     EXPECT_EQ(Create(c.army, c.kind), kNoBattleObjectIndex) << c.what;
     EXPECT_EQ(table_.freeRing.count, kBattleObjectCount) << c.what;
@@ -238,6 +239,30 @@ TEST_F(BattleObjectsTest, SerialsComeFromTheCounterTheModeFlagAndTheCreatorChoos
     EXPECT_EQ(table_.serialCounters[0], expected[0]) << c.what;
     EXPECT_EQ(table_.serialCounters[1], expected[1]) << c.what;
   }
+}
+
+TEST_F(BattleObjectsTest, ASpentSerialCounterStaysAtItsLastValue) {
+  table_.serialCounters[0] = std::numeric_limits<int32_t>::max();
+  const int32_t a = Create(1, 4);
+  const int32_t b = Create(1, 5);
+  EXPECT_EQ(table_.objects[a].serial, std::numeric_limits<int32_t>::max());
+  EXPECT_EQ(table_.objects[b].serial, std::numeric_limits<int32_t>::max());
+  EXPECT_EQ(table_.serialCounters[0], std::numeric_limits<int32_t>::max());
+  // The table still saves and reads back.
+  std::vector<uint8_t> region(kBattleObjectRegionBytes, 0);
+  ASSERT_TRUE(WriteBattleObjectRegion(region.data(), kBattleObjectRegionBytes, table_));
+  BattleObjectTable read{};
+  EXPECT_TRUE(ReadBattleObjectRegion(region.data(), kBattleObjectRegionBytes, &read));
+}
+
+TEST_F(BattleObjectsTest, ActivatingAListedObjectAgainListsItOnce) {
+  const int32_t o = Create(1, 4);
+  ActivateBattleObject(&table_, o);
+  EXPECT_EQ(List(0), std::vector<int32_t>{o});
+  std::vector<uint8_t> region(kBattleObjectRegionBytes, 0);
+  ASSERT_TRUE(WriteBattleObjectRegion(region.data(), kBattleObjectRegionBytes, table_));
+  BattleObjectTable read{};
+  EXPECT_TRUE(ReadBattleObjectRegion(region.data(), kBattleObjectRegionBytes, &read));
 }
 
 TEST_F(BattleObjectsTest, ActivationStampsTheObjectLayerAndRecordsTheBasesThatSeeIt) {

@@ -105,6 +105,9 @@ void StartScene(DemoRequest* request) {
   UpdateEventCast(request->current);
   PlayRealmEventSceneMusic(request, kRealmEventSceneVolume);
   if (gDemoFade != nullptr) gDemoFade->StartFadeIn(kRealmEventFadeSeconds);
+  // A fast-forward takes a whole hold of decide within the scene: the
+  // press that started the event, still held, must not skip its first step.
+  request->holdTimer = kEventHoldTicks;
   request->state = kRealmEventPlaying;
 }
 

@@ -252,6 +252,22 @@ TEST_F(RealmEventPlayerTest, TheSceneStartPlacesTheCastAndStartsTheFirstStep) {
   EXPECT_EQ(records_[0].cast[1].head.actorIndex, 301);
   EXPECT_EQ(records_[0].stepKey, 4);
   EXPECT_EQ(records_[0].playState, kEventPlayStep);
+
+  // The decide that started the event is still held: the first step plays
+  // until a whole hold (60 ticks, 2 a frame) has passed.
+  request_.holdTimer = 0.0f;  // as the loader's set-up leaves it
+  request_.state = kRealmEventStartScene;
+  records_[0].playState = kEventPlayNotStarted;
+  UpdateRealmEvent(&request_);
+  ASSERT_EQ(request_.state, kRealmEventPlaying);
+  PadStateBlock* pads = CreatePadStateBlock();
+  ASSERT_NE(pads, nullptr);
+  pads->pads[0].held = GetButtonMaskA(pads);
+  for (int32_t frame = 0; frame < 29; ++frame) UpdateRealmEvent(&request_);
+  EXPECT_EQ(records_[0].playState, kEventPlayStep) << "no fast-forward before the hold is whole";
+  UpdateRealmEvent(&request_);
+  EXPECT_NE(records_[0].playState, kEventPlayStep) << "the whole hold fast-forwards";
+  DestroyPadStateBlock();
 }
 
 // The loader's request runs ahead of the scene's start: the player reaches

@@ -66,6 +66,7 @@ namespace {
 // one that starts inside but ends past it belongs to someone else.
 template <typename Apply>
 void ForEachPrimInRange(CPrim* first, uint32_t bytes, Apply apply) {
+  if (first == nullptr) return;
   const uintptr_t end = reinterpret_cast<uintptr_t>(first) + bytes;
   for (IOverlayPrim* p = first; reinterpret_cast<uintptr_t>(p) < end;) {
     IOverlayPrim* next = p->Next();
@@ -82,7 +83,6 @@ void SetRangeHidden(CPrim* first, uint32_t bytes, bool hidden) {
 }  // namespace
 
 void ResetPrimRange(CPrim* first, uint32_t bytes) {
-  if (first == nullptr) return;
   ForEachPrimInRange(first, bytes, [](CPrim* prim) { prim->Reset(); });
 }
 

@@ -1,5 +1,6 @@
 #include "game/actor/model/act_module_model.h"
 
+#include "engine/scene/model_frame_blocks.h"
 #include "engine/scene/model_object.h"
 #include "game/actor/core/act_main_model_object.h"
 #include "game/actor/core/act_module_status_base.h"
@@ -8,15 +9,93 @@
 #include "game/actor/core/status_kind_sets.h"
 #include "game/actor/model/actor_model_services.h"
 #include "game/actor/model/edit_look_scale.h"
+#include "game/actor/resource/actor_rsc_set.h"
+#include "game/actor/resource/actor_rsc_tables.h"
+#include "game/actor/skeleton/actor_skeleton_context.h"
+#include "game/actor/skeleton/skeleton_command_queue.h"
+#include "game/render/frame/frame_arena.h"
+
+namespace {
+
+constexpr int32_t kLastBodyId = 2917;
+constexpr int32_t kLastSubId = 63;
+constexpr int32_t kLastObjectId = 3599;
+constexpr int32_t kSpecialObjectId = 281;
+constexpr int32_t kLastCategory5Id = 69;
+constexpr int32_t kLastCategory4Id = 23;
+constexpr int32_t kLastAttachmentBody = 99;
+
+bool InBodyRange(int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; }
+
+}  // namespace
 
 CActModuleModel::~CActModuleModel() = default;
 
+void CActModuleModel::Setup() {
+  if (status == nullptr) return;
+  const int32_t body = status->GetModelId();
+  const int32_t object = status->GetResourceId();
+  if (InBodyRange(body, 0, kLastBodyId) && InBodyRange(status->GetCostumeId(), 0, kLastSubId)) {
+    category = PersonModelCategory(body);
+    mainDetailLimit = ReadAppearanceValue(GetActorRscTables(), body, kCharacterDetailLimitColumn);
+  } else if (InBodyRange(object, 0, kLastObjectId)) {
+    category = 3;
+    mainDetailLimit = 0;
+    if (object == kSpecialObjectId) flags |= kModelSpecialObject;
+  } else if (InBodyRange(status->GetObjectParam(), 0, kLastCategory5Id)) {
+    category = 5;
+    mainDetailLimit = 0;
+  } else if (InBodyRange(status->GetItemType(), 0, kLastCategory4Id)) {
+    category = 4;
+    mainDetailLimit = 0;
+  } else {
+    return;
+  }
+  sizePercent = ModelSizePercentOf(status);
+  const int32_t kind = status->kind;
+  secondDetailLimit = HasDistanceDetail(kind) && category == 0 && IsKindInMainSet(kind) ? 0 : mainDetailLimit;
+  if ((status->FirstFlags() & kStatusNoModelPrepare) == 0) ResolveModelData();
+  if (category <= 2 && InBodyRange(body, 0, kLastAttachmentBody)) flags |= kModelAttachmentBlock;
+  detailIndex = 0;
+  motionTag = 0;
+  farFlag = 0;
+}
+
 void CActModuleModel::Shutdown() {
+  ReleaseModelObjects();
   mainDetailLimit = -1;
   secondDetailLimit = -1;
   drawMain = 0;
   drawSecond = 0;
-  CActModuleModelBase::Shutdown();
+  CActModuleModelCommon::Shutdown();
+}
+
+void CActModuleModel::ReleaseModelObjects() {
+  // The objects come from the manager's render-object pool and go back to
+  // it; without a manager there is no pool to hand them to.
+  ActorManager* manager = GetActorManager();
+  if (manager != nullptr) {
+    if (secondObject != mainObject) QueueModelObjectRelease(&manager->releaseQueue, secondObject);
+    QueueModelObjectRelease(&manager->releaseQueue, mainObject);
+  }
+  mainObject = nullptr;
+  secondObject = nullptr;
+  flags &= ~kModelLoaded;
+}
+
+void CActModuleModel::AllocateSecondFrameBlocks(FrameArena* arena) {
+  if (drawSecond == 0 || secondObject == nullptr || arena == nullptr) return;
+  const uint32_t detail = detailIndex < 0 ? secondObject->meshGroup : static_cast<uint32_t>(detailIndex);
+  hxgl::ArenaAllocInstanceBuffers(detail, arena, secondObject, true, false);
+}
+
+void CActModuleModel::BuildSecondSkeletonCommands(ActorSkeletonContext* context, int32_t, ActorScaleCache*) {
+  if (drawSecond == 0 || secondObject == nullptr || context == nullptr) return;
+  BindSkeletonModel(secondObject, &skeletonBinding);
+  context->model = &skeletonBinding;
+  context->modelSet = 1;
+  EnqueueClothAndPaletteOps(secondObject, context);
+  FlushSkeletonCommands(context);
 }
 
 void CActModuleModel::ColourHookA() {

@@ -10,22 +10,27 @@
 // block's tables (stencil tag, dirt, rim and shade rows, colour index) and,
 // for a mount built from edit data, its normal-map blend record.
 //
-// The slot setters (138..141) and the draw-state step (145) keep the names
-// and arguments of the common module's appended slots.
+// It is the common module with these two objects: the second object's
+// frame blocks and skeleton commands follow the main object's.
 
 #include <cstdint>
 
-#include "game/actor/core/act_module_model_base.h"
+#include "game/actor/model/act_module_model_common.h"
 
 class CActMainModelObject;
 
-class CActModuleModel : public CActModuleModelBase {
+class CActModuleModel : public CActModuleModelCommon {
  public:
   CActModuleModel() = default;
   ~CActModuleModel() override;
 
-  // The detail limits back to -1 and the draw bytes to 0, then the base's
-  // reset.
+  // The model selection from the Status module's ids: category, size
+  // percent and the two detail limits, then PrepareModel (not for a Status
+  // with flag 0x10000); detail index, motion tag and far flag start at 0.
+  // A Status that names no model leaves the module as it is.
+  void Setup() override;                                                          // 1
+  // ReleaseModel, the detail limits back to -1 and the draw bytes to 0,
+  // then the base's reset.
   void Shutdown() override;                                                       // 2
   // PublishBlendRecord: a mount (Status kinds 46..48 and 90) built from
   // edit data (Status second flag 0x1000000) whose main object has a
@@ -45,13 +50,25 @@ class CActModuleModel : public CActModuleModelBase {
   // parts modules' part choice).
   void SetModelColourIndex(int32_t index, int32_t row) override;                  // 117
 
+  // The concrete module has no skeleton work of its own before the
+  // hierarchy.
+  void BeginSkeletonCommands(ActorSkeletonContext*, int32_t) override {}         // 123
+
+  // The main and the second object back to the render-object pool; the
+  // model is no longer loaded.
+  void ReleaseModelObjects() override;                                           // 131 ReleaseModel
+  // The second object's frame blocks when it is drawn this frame (no
+  // attachment block).
+  void AllocateSecondFrameBlocks(FrameArena* arena) override;                    // 133
+  // The second object's draw commands when it is drawn this frame.
+  void BuildSecondSkeletonCommands(ActorSkeletonContext* context, int32_t a, ActorScaleCache* cache) override;  // 134
   // The main object's value of the frame being built; nothing without it.
-  void SetModelStencilTag(int32_t index);  // 138
-  void SetModelDirtSlot(int32_t index);    // 139
-  void SetModelRimSlot(int32_t index);     // 140
-  void SetModelShadeSlot(int32_t index);   // 141
+  void SetModelStencilTag(int32_t index) override;  // 138
+  void SetModelDirtSlot(int32_t index) override;    // 139
+  void SetModelRimSlot(int32_t index) override;     // 140
+  void SetModelShadeSlot(int32_t index) override;   // 141
   // The two draw bytes of the frame from the detail index and the limits.
-  void UpdateSecondModelState();           // 145
+  void UpdateSecondModelState() override;           // 145
 
   CActMainModelObject* mainObject = nullptr;
   CActMainModelObject* secondObject = nullptr;

@@ -8,6 +8,7 @@
 #include "engine/scene/model_frame_blocks.h"
 #include "engine/scene/skeleton.h"
 #include "game/actor/core/act_data.h"
+#include "game/actor/core/act_main_model_object.h"
 #include "game/actor/core/act_module_motion_base.h"
 #include "game/actor/core/act_module_position_base.h"
 #include "game/actor/core/act_module_status_base.h"
@@ -15,6 +16,7 @@
 #include "game/actor/core/actor_scale_cache.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/status_kind_sets.h"
+#include "game/actor/resource/chara_rsc_slot_groups.h"
 #include "game/actor/skeleton/actor_skeleton_context.h"
 #include "game/actor/skeleton/skeleton_command_queue.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -30,6 +32,8 @@ constexpr int32_t kFarLevel = 127;
 constexpr int32_t kStencilSide = 3;
 constexpr int32_t kStencilOther = 2;
 constexpr int32_t kLastActorIndexSlot = 1802;  // the index that never takes the side tag
+// A view tint this transparent draws nothing in its view.
+constexpr float kHiddenTintAlpha = 0.01f;
 constexpr uint32_t kStatusSecondReloaded = 0x40;
 // Status flags of the drawable test.
 constexpr uint32_t kStatusNoDraw = 0x10000;
@@ -39,6 +43,7 @@ constexpr uint32_t kStatusOff = 0x80;
 constexpr uint32_t kStatusAlwaysShown = 0x40;
 
 bool InRange(int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; }
+constexpr uint32_t kStatusSignBit = 0x80000000u;  // set: a negative flag word
 
 // Kinds whose model keeps one detail and is never culled per view.
 bool IsFixedDetailKindCode(int32_t k) { return k == 23 || k == 24 || k == 28 || k == 29 || k == 106; }
@@ -72,7 +77,6 @@ const void* ShownModelIdentity(CActModuleModelBase* model) {
   const CActModelObjectBase* object = model->GetDrawModelObject();
   return object == nullptr ? nullptr : object->GetSkeleton();
 }
-constexpr uint32_t kStatusOwnPose = 0x80000000u;  // the negative flag word
 
 bool DrawableTest(uint32_t flags) {
   if ((flags & kStatusNoDraw) != 0) return false;
@@ -407,6 +411,47 @@ bool CActModuleModelCommon::HasRimLight() {
   return false;
 }
 
+// ----------------------------------------------------------------- drawing
+
+int32_t GetDrawClass(CActModuleModelCommon* module) {
+  const uint32_t flags = module->flags;
+  const bool shaded = (flags & kModelShadePublished) != 0;
+  const bool far = module->GetFarFlag() != 0;
+  if (module->category != 0) {
+    if ((flags & kModelSpecialObject) != 0) return 0;
+    if (module->HasRimLight()) return 2;
+    if (shaded) return 3;
+    return far ? 1 : 0;
+  }
+  if (module->HasRimLight()) return 6;
+  CActModuleStatusBase* status = module->status;
+  if (status != nullptr && status->index == kLastActorIndexSlot) return 4;
+  if (shaded) return 7;
+  if (status != nullptr && InRange(status->GetModelId(), 0, 99)) {
+    const auto* main = dynamic_cast<const CActMainModelObject*>(module->GetModelObject());
+    if (main != nullptr && main->HasDirt()) return 8;
+  }
+  return far ? 5 : 4;
+}
+
+void CActModuleModelCommon::DrawInView(int32_t view, CSceneCoordinatorTemplate* list) {
+  if (ViewTint(view).w <= kHiddenTintAlpha) return;
+  PrepareDraw(view);
+  EmitDraw(view, list, IsTranslucentInView(view), 0, 1, GetDrawClass(this));
+}
+
+void CActModuleModelCommon::DrawForView(int32_t view, CSceneCoordinatorTemplate* list) {
+  if (ViewTint(view).w <= kHiddenTintAlpha) return;
+  // An edit-built actor whose character is still loading has no body to
+  // cast from.
+  if (TestGameModeFlags(0x8, 0) && status != nullptr && (status->SecondFlags() & kStatusSecondEditData) != 0 &&
+      (status->FirstFlags() & kStatusSignBit) != 0 && !HasLoaderEntryForId(status->GetModelId())) {
+    return;
+  }
+  PrepareDraw(view);
+  EmitShadowDraw(view, list, IsTranslucentInView(view), 1, 0, category == 0 ? 1 : 0);
+}
+
 // ---------------------------------------------------------- appended slots
 
 void CActModuleModelCommon::PrepareDraw(int32_t) {
@@ -423,12 +468,18 @@ void CActModuleModelCommon::PrepareDraw(int32_t) {
   SetModelStencilTag(tag);
 }
 
+void CActModuleModelCommon::UpdateDetailLevel() {
+  farFlag = GetViewLevel(0) >= kFarLevel && GetViewLevel(1) >= kFarLevel ? 1 : 0;
+  motionTag = 0;
+  UpdateSecondModelState();
+}
+
 bool CActModuleModelCommon::NeedsOwnPose() {
   // Forget last frame's source first: the table is refilled every frame and
   // an old index would name whoever sits there now.
   poseSource = -1;
   if (category != 0 || IsOwnPoseKind(Kind())) return true;
-  if (status != nullptr && (status->FirstFlags() & kStatusOwnPose) != 0) return true;
+  if (status != nullptr && (status->FirstFlags() & kStatusSignBit) != 0) return true;
   PoseSharingTable* table = PoseSharing();
   if (table == nullptr || table->count >= kPoseSharingLimit) return true;
   // A pose in the middle of a cross-fade is this module's alone.

@@ -6,25 +6,21 @@
 // it appends (slots 129..147), most of them the concrete modules' own (pure
 // here). It is never instantiated on its own.
 //
-// Base slots with their shared behaviour here: 3, 5, 8, 17, 21..24, 26..36,
-// 45, 47..52, 61..69, 73, 74, 78..87, 90..94, 98, 106..109, 114, 115, 121,
-// 125..127, 46 and 97; appended: 143, 146 and 147.
+// Base slots with their shared behaviour here: 3, 5, 8, 17, 21..24, 26..38,
+// 45..52, 61..69, 73, 74, 78..87, 90..94, 97, 98, 106..109, 114, 115, 121,
+// 125..127; appended: 143, 144 (the far flag; the detail index keeps its
+// value, its choice needs the model data's detail distances), 146, 147.
 // Still the role base's neutral answers: 13 FetchViewTint, 14..16 the dirt,
-// rim and shade publishing and 101 ReloadNow, 128 GetTurnLimit (they wait
-// for the status module's character object), 37 DrawInView and
-// 38 DrawShadowInView (the draw class), 88 UpdateBoundingBox and
-// 89 GetBoundingBox (the box is never filled), 95 GetHeadPosition and
-// 96 GetHeadAngles (the body-type table's head node). 144 (the detail and
-// far choice) is each concrete module's. 146 and the copy in 46 are built
-// over the frame's pose-sharing table, but no pose is shared yet: nothing
-// asks 146 until a concrete module's slot 6 (EnqueueSkeletonOps) does, and
-// no concrete module answers slot 40 (GetDrawModelObject) with its object,
-// so the table stays empty and 46's facial track does not run. A module
-// without a saved pose is never paired with a source that has one: that
-// copy waits for the engine's BuildLocalPoseFrom. The skeleton binding
-// (slot 8) leaves
-// the hierarchy mode, the attachment block and the blend palette empty: the
-// engine's model object does not carry them yet.
+// rim and shade publishing, 101 ReloadNow and 128 GetTurnLimit (they need
+// the status module's character object), 88 UpdateBoundingBox and
+// 89 GetBoundingBox (the draw lists read 89 as the shadow matrix), 95
+// GetHeadPosition and 96 GetHeadAngles (the body-type table's head node).
+// 146 and the copy in 46 are built over the frame's pose-sharing table;
+// nothing asks 146 until a concrete module's slot 6 (EnqueueSkeletonOps)
+// does. A module without a saved pose is never paired with a source that
+// has one: that copy needs the engine's BuildLocalPoseFrom. The skeleton
+// binding (slot 8) leaves the hierarchy mode, the attachment block and the
+// blend palette empty: the engine's model object does not carry them.
 //
 // Sections: flag bits, the class, the shared small tests.
 //
@@ -91,6 +87,14 @@ class CActModuleModelCommon : public CActModuleModelBase {
   const hxgl::S_MATRIX44* GetNodeMatrix(int32_t node) override;                          // 33
   const hxgl::S_MATRIX44* GetRootMatrix() override;                                      // 34
   bool IsDrawRequested() override;                                                       // 35
+  // Nothing for a view whose tint alpha is at most 0.01; else PrepareDraw
+  // and EmitDraw with the draw class (pass 0, option 1).
+  void DrawInView(int32_t view, CSceneCoordinatorTemplate* list) override;               // 37
+  // As DrawInView with EmitShadowDraw (pass 1, option 0, class 1 for
+  // category 0, else 0). Under game mode flag bit 3 an actor built from
+  // edit data with a negative Status flag word casts no shadow until the
+  // character loader holds its character.
+  void DrawForView(int32_t view, CSceneCoordinatorTemplate* list) override;              // 38 DrawShadowInView
   bool HasNoPoseSource() override { return poseSource == -1; }                           // 36
   // The facial track on the saved pose, then the pose taken from the pose
   // source found in this frame's motion pass.
@@ -143,26 +147,32 @@ class CActModuleModelCommon : public CActModuleModelBase {
   const hxgl::S_MATRIX44* GetWorldMatrix() override { return &worldMatrix; }             // 127
 
   // --- appended slots 129..147
-  virtual void InitDrawParameters() = 0;                                                 // 129
-  virtual void CreateModelObjects() = 0;                                                 // 130 LoadModel
+  // 129, 130, 132, 135..137: the draw set-up, the loading and the model
+  // data choice belong to the resource selection, the material value and
+  // the display-list entries to the draw entries; no model module holds
+  // work of its own for them, so they answer nothing here.
+  virtual void InitDrawParameters() {}                                                   // 129
+  virtual void CreateModelObjects() {}                                                   // 130 LoadModel
   virtual void ReleaseModelObjects() = 0;                                                // 131 ReleaseModel
-  virtual void ResolveModelData() = 0;                                                   // 132 PrepareModel
+  virtual void ResolveModelData() {}                                                     // 132 PrepareModel
   virtual void AllocateSecondFrameBlocks(FrameArena* arena) = 0;                         // 133
   virtual void BuildSecondSkeletonCommands(ActorSkeletonContext* context, int32_t a, ActorScaleCache* cache) = 0;  // 134
-  virtual void SetMaterialValue(float x) = 0;                                            // 135
-  virtual void EmitDraw(int32_t view, CSceneCoordinatorTemplate* list, bool translucent, int32_t a, int32_t b,
-                        int32_t drawClass) = 0;                                          // 136
-  virtual void EmitShadowDraw(int32_t view, CSceneCoordinatorTemplate* list, bool translucent, int32_t pass,
-                              int32_t option, int32_t drawClass) = 0;                    // 137
+  virtual void SetMaterialValue(float) {}                                                // 135
+  virtual void EmitDraw(int32_t /*view*/, CSceneCoordinatorTemplate* /*list*/, bool /*translucent*/, int32_t /*a*/,
+                        int32_t /*b*/, int32_t /*drawClass*/) {}                         // 136
+  virtual void EmitShadowDraw(int32_t /*view*/, CSceneCoordinatorTemplate* /*list*/, bool /*translucent*/,
+                              int32_t /*pass*/, int32_t /*option*/, int32_t /*drawClass*/) {}  // 137
   virtual void SetModelStencilTag(int32_t index) = 0;                                    // 138
   virtual void SetModelDirtSlot(int32_t index) = 0;                                      // 139
   virtual void SetModelRimSlot(int32_t index) = 0;                                       // 140
   virtual void SetModelShadeSlot(int32_t index) = 0;                                     // 141
-  virtual void SetNodeStateAll(int32_t value) = 0;                                       // 142
+  // The model modules keep no node state of their own.
+  virtual void SetNodeStateAll(int32_t /*value*/) {}                                     // 142
   virtual void PrepareDraw(int32_t view);                                                // 143
-  // The detail and far choice needs the model data's detail answers: the
-  // concrete modules make it.
-  virtual void UpdateDetailLevel() = 0;                                                  // 144 PrepareFrame
+  // The far flag (1 when the actor is at the far level in both views), the
+  // motion tag cleared, then UpdateSecondModelState. The detail index
+  // keeps its value: its choice needs the model data's detail distances.
+  virtual void UpdateDetailLevel();                                                      // 144 PrepareFrame
   virtual void UpdateSecondModelState() = 0;                                             // 145
   virtual bool NeedsOwnPose();                                                           // 146
   virtual const hxgl::S_VECTOR4* GetHierarchyScale(ActorScaleCache* cache);              // 147
@@ -221,6 +231,12 @@ class CActModuleModelCommon : public CActModuleModelBase {
 
 // ------------------------------------------------------- shared small tests
 
+// The draw class of `module`'s display-list entries: for category 0 6
+// with a rim light, 4 for actor index 1802, 7 with the shade parameters
+// published, 8 for a body id 0..99 whose main object takes dirt, 5 when
+// far, else 4; for other categories 0 for the special object, 2 with a
+// rim light, 3 with the shade parameters published, 1 when far, else 0.
+int32_t GetDrawClass(CActModuleModelCommon* module);
 // The distance level 0..127 of a view distance.
 int32_t ModelDistanceLevel(float distance);
 // Fills `binding` from `object` (cleared for null): the item header, the

@@ -1,12 +1,24 @@
 #pragma once
-// CActModuleModelEditCopy: built on the model role base with the base's answers; its
-// own state and slots arrive with the model modules. Actor kinds hold it
-// by value, so its size is part of their pool's block size.
+// CActModuleModelEditCopy: a designer model that shows a stored pose instead of a computed
+// one. Actor kinds hold it by value, so its size is part of their pool's
+// block size.
+//
+// What it holds here: the pose slot of the actor manager's pose store
+// (-1 none), the pose entries (32 bytes each: a float4 translation, then a
+// rotation quaternion x, y, z, w), their count and the cloth it keeps; the
+// other operations are its base's.
 
-#include "game/actor/core/act_module_model_base.h"
+#include <cstdint>
 
-class CActModuleModelEditCopy : public CActModuleModelBase {
+#include "game/actor/model/act_module_model_edit.h"
+
+class CActModuleModelEditCopy : public CActModuleModelEdit {
  public:
   CActModuleModelEditCopy() = default;
   ~CActModuleModelEditCopy() override;
+
+  int32_t poseSlot = -1;
+  const void* pose = nullptr;
+  int32_t poseEntries = 0;
+  void* cloth = nullptr;
 };

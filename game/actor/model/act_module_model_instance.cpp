@@ -2,3 +2,9 @@
 
 // The destructor out of line keeps the class's virtual table in this file.
 CActModuleModelInstance::~CActModuleModelInstance() = default;
+
+void CActModuleModelInstance::Shutdown() {
+  CActModuleModel::Shutdown();
+  instanceWord = 0;
+  matrixBlock = nullptr;
+}

@@ -1,12 +1,23 @@
 #pragma once
-// CActModuleModelInstance: built on the model role base with the base's answers; its
-// own state and slots arrive with the model modules. Actor kinds hold it
-// by value, so its size is part of their pool's block size.
+// CActModuleModelInstance: a model that can run in instanced mode, hanging on a
+// master's node without a skeleton of its own. Actor kinds hold it by
+// value, so its size is part of their pool's block size.
+//
+// What it holds here: the instance word(s) and the 64-byte matrix block of
+// the frame, both cleared after the base's reset; the other operations are
+// its base's.
 
-#include "game/actor/core/act_module_model_base.h"
+#include <cstdint>
 
-class CActModuleModelInstance : public CActModuleModelBase {
+#include "game/actor/model/act_module_model.h"
+
+class CActModuleModelInstance : public CActModuleModel {
  public:
   CActModuleModelInstance() = default;
   ~CActModuleModelInstance() override;
+  // The base's shutdown, then the instance state.
+  void Shutdown() override;                                                       // 2
+
+  int32_t instanceWord = 0;
+  void* matrixBlock = nullptr;
 };

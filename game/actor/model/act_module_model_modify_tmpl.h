@@ -25,11 +25,9 @@
 // through either interface arrives at the same function; it goes on to
 // the object that serves it and otherwise keeps the model's answer.
 //
-// The model's part mask and world matrix are its members where the model
-// class has them (the common module's); a model without them reads a mask
-// of 0 and has no world matrix to override.
+// The part mask and the world matrix the objects work on are the common
+// model module's.
 
-#include <concepts>
 #include <cstdint>
 #include <type_traits>
 
@@ -80,7 +78,7 @@ bool ModifierSkipsFbIk(CActModuleStatusBase* status);
 
 template <typename Model, typename RtRig, typename FbIk, typename Ik, typename Adjust, typename EyeLine>
 class CActModuleModelModifyTmpl : public Model, public RtRig, public FbIk, public Ik, public Adjust, public EyeLine {
-  static_assert(std::is_base_of_v<CActModuleModelBase, Model>);
+  static_assert(std::is_base_of_v<CActModuleModelCommon, Model>);
   static_assert(std::is_base_of_v<CActFuncModelRtRigBase, RtRig>);
   static_assert(std::is_base_of_v<CActFuncModelFbIkBase, FbIk>);
   static_assert(std::is_base_of_v<CActFuncModelIkBase, Ik>);
@@ -231,11 +229,8 @@ class CActModuleModelModifyTmpl : public Model, public RtRig, public FbIk, publi
 
   // 123: the IK post-step, then the corrected pose back into the skeleton.
   void BeginSkeletonCommands(ActorSkeletonContext* context, int32_t) override {
-    uint32_t* mask = PartMaskSlot();
-    if (mask != nullptr) {
-      if (hxgl::S_MATRIX44* world = WorldMatrixSlot()) FbIk::ApplyWorldOverride(*mask, world);
-      FbIk::FilterPartMask(mask);
-    }
+    FbIk::ApplyWorldOverride(this->Model::partMask, WorldMatrixSlot());
+    FbIk::FilterPartMask(&this->Model::partMask);
     RtRig::ForgetJob();
     if (savedPose != nullptr) {
       RecordSkeletonCommand<CActMocOpEnqSkeletonLoad>(context, savedPose);
@@ -247,20 +242,13 @@ class CActModuleModelModifyTmpl : public Model, public RtRig, public FbIk, publi
     }
   }
 
-  // Slots 130 and 131 override the model's where its class has them (the
-  // common module's); a model class without them gets them here, so the
-  // override mark cannot be written for both.
-#if defined(__clang__)
-#pragma clang diagnostic push
-#pragma clang diagnostic ignored "-Winconsistent-missing-override"
-#endif
   // 130 LoadModel: the model, then the rig, the full-body IK and the limb
   // IK for its character; nothing for a hidden status or without a model
   // object.
-  void CreateModelObjects() {
+  void CreateModelObjects() override {
     CActModuleStatusBase* owner = Model::status;
     if (owner != nullptr && (owner->FirstFlags() & kStatusHidden) != 0) return;
-    if constexpr (requires(Model& m) { m.Model::CreateModelObjects(); }) Model::CreateModelObjects();
+    Model::CreateModelObjects();
     CActModelObjectBase* object = this->GetModelObject();
     if (object == nullptr) return;
     const int32_t a = ModifierCharacterId(owner);
@@ -274,36 +262,20 @@ class CActModuleModelModifyTmpl : public Model, public RtRig, public FbIk, publi
 
   // 131 ReleaseModel: the limb IK, the full-body IK, the rig id, then the
   // model.
-  void ReleaseModelObjects() {
+  void ReleaseModelObjects() override {
     Ik::Release();
     FbIk::Release();
     RtRig::Reset();
-    if constexpr (requires(Model& m) { m.Model::ReleaseModelObjects(); }) Model::ReleaseModelObjects();
+    Model::ReleaseModelObjects();
   }
-#if defined(__clang__)
-#pragma clang diagnostic pop
-#endif
 
   ModelSavedPoseRef savedPoseRef;
   void* savedPose = nullptr;
   int32_t savedPoseBones = 0;  // the bones the saved pose holds
 
  private:
-  uint32_t* PartMaskSlot() {
-    if constexpr (requires(Model& m) { { m.partMask } -> std::same_as<uint32_t&>; }) return &this->Model::partMask;
-    else return nullptr;
-  }
-  uint32_t PartMask() {
-    const uint32_t* mask = PartMaskSlot();
-    return mask != nullptr ? *mask : 0;
-  }
-  hxgl::S_MATRIX44* WorldMatrixSlot() {
-    if constexpr (requires(Model& m) { { m.worldMatrix } -> std::same_as<hxgl::S_MATRIX44&>; }) {
-      return &this->Model::worldMatrix;
-    } else {
-      return nullptr;
-    }
-  }
+  uint32_t PartMask() { return this->Model::partMask; }
+  hxgl::S_MATRIX44* WorldMatrixSlot() { return &this->Model::worldMatrix; }
   bool SolveWanted() {
     const CActModuleStatusBase* owner = Model::status;
     if (owner != nullptr && (owner->FirstFlags() & kModifySkipSolve) == kModifySkipSolve) return false;

@@ -7,22 +7,21 @@
 // object; when either moved a bone the skin palette is rebuilt in the
 // object's skinning form. Loading the model (slot 130) binds the grip and
 // takes the rope's block, releasing it (slot 131, and the shutdown) gives
-// the block back. Slots 130 and 131 call the model class's own when it has
-// them.
+// the block back. Slots 130 and 131 go on to the model class's own.
 
 #include <cstdint>
 #include <type_traits>
 
 #include "engine/scene/skin_palette.h"
-#include "game/actor/core/act_module_model_base.h"
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/model_object_release_queue.h"
 #include "game/actor/model/act_func_model_grip_base.h"
 #include "game/actor/model/act_func_model_rope_base.h"
+#include "game/actor/model/act_module_model_common.h"
 
 template <typename Model, typename Rope, typename Grip>
 class CActModuleModelModifyWeaponTmpl : public Model, public Rope, public Grip {
-  static_assert(std::is_base_of_v<CActModuleModelBase, Model>);
+  static_assert(std::is_base_of_v<CActModuleModelCommon, Model>);
   static_assert(std::is_base_of_v<CActFuncModelRopeBase, Rope>);
   static_assert(std::is_base_of_v<CActFuncModelGripBase, Grip>);
 
@@ -46,17 +45,17 @@ class CActModuleModelModifyWeaponTmpl : public Model, public Rope, public Grip {
   }
 
   // 130 LoadModel: nothing for a hidden weapon (Status flag 0x10000).
-  void CreateModelObjects() {
+  void CreateModelObjects() override {
     CActModuleStatusBase* owner = this->status;
     if (owner != nullptr && (owner->FirstFlags() & kStatusHidden) != 0) return;
-    if constexpr (requires(Model& m) { m.Model::CreateModelObjects(); }) Model::CreateModelObjects();
+    Model::CreateModelObjects();
     Grip::Init(owner);
     Rope::Init(owner);
   }
 
   // 131 ReleaseModel.
-  void ReleaseModelObjects() {
+  void ReleaseModelObjects() override {
     Rope::Release();
-    if constexpr (requires(Model& m) { m.Model::ReleaseModelObjects(); }) Model::ReleaseModelObjects();
+    Model::ReleaseModelObjects();
   }
 };

@@ -1,18 +1,21 @@
 #include "game/actor/model/act_module_model_parts.h"
 
+#include "engine/scene/model_frame_blocks.h"
 #include "game/actor/core/act_main_model_object.h"
+#include "game/actor/core/actor_manager.h"
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/status_kind_sets.h"
 #include "game/actor/model/actor_model_services.h"
 #include "game/actor/resource/actor_rsc_set.h"
 #include "game/actor/resource/actor_rsc_tables.h"
+#include "game/actor/skeleton/actor_skeleton_context.h"
+#include "game/actor/skeleton/skeleton_command_queue.h"
+#include "game/render/frame/frame_arena.h"
 
 namespace {
 
 constexpr int32_t kLastCharacterRow = 2917;
 constexpr int32_t kLastObjectPart = 3599;
-// The character row's word that holds its detail limit.
-constexpr int32_t kDetailLimitColumn = 1;
 
 // Kinds whose parts are character rows: 0..90, 127..130 and the demo
 // kinds 91..93.
@@ -23,9 +26,70 @@ bool HasObjectParts(int32_t kind) { return kind >= 94 && kind <= 106; }
 
 CActModuleModelParts::~CActModuleModelParts() = default;
 
+void CActModuleModelParts::Setup() {
+  if (status == nullptr) return;
+  const int32_t kind = status->kind;
+  if (HasCharacterParts(kind)) {
+    category = PersonModelCategory(status->GetModelPartId(0));
+  } else if (HasObjectParts(kind)) {
+    category = 3;
+  } else {
+    return;
+  }
+  sizePercent = ModelSizePercentOf(status);
+  RefreshPartLimits();
+  if ((status->FirstFlags() & kStatusNoModelPrepare) == 0) ResolveModelData();
+  detailIndex = 0;
+  motionTag = 0;
+  farFlag = 0;
+}
+
 void CActModuleModelParts::Shutdown() {
+  ReleaseModelObjects();
   for (int32_t& limit : partLimits) limit = -1;
-  CActModuleModelBase::Shutdown();
+  CActModuleModelCommon::Shutdown();
+}
+
+void CActModuleModelParts::ReleaseModelObjects() {
+  // The objects come from the manager's render-object pool and go back to
+  // it; without a manager there is no pool to hand them to.
+  ActorManager* manager = GetActorManager();
+  for (CActModelObjectBase*& part : partSlots) {
+    if (manager != nullptr) QueueModelObjectRelease(&manager->releaseQueue, part);
+    part = nullptr;
+  }
+  if (manager != nullptr) QueueModelObjectRelease(&manager->releaseQueue, extraObject);
+  extraObject = nullptr;
+  flags &= ~kModelLoaded;
+}
+
+void CActModuleModelParts::AllocateSecondFrameBlocks(FrameArena* arena) {
+  if (arena == nullptr) return;
+  const auto reserve = [&](CActModelObjectBase* object) {
+    const uint32_t detail = detailIndex < 0 ? object->meshGroup : static_cast<uint32_t>(detailIndex);
+    hxgl::ArenaAllocInstanceBuffers(detail, arena, object, true, false);
+  };
+  for (int32_t part = 1; part < kModelPartCount; ++part) {
+    if (partSlots[part] != nullptr && partDrawn[part] != 0) reserve(partSlots[part]);
+  }
+  if (extraObject != nullptr && drawExtra != 0) reserve(extraObject);
+}
+
+void CActModuleModelParts::BuildSecondSkeletonCommands(ActorSkeletonContext* context, int32_t, ActorScaleCache*) {
+  if (context == nullptr) return;
+  const auto record = [&](CActModelObjectBase* object) {
+    BindSkeletonModel(object, &skeletonBinding);
+    context->model = &skeletonBinding;
+    context->modelSet = 1;
+    EnqueueClothAndPaletteOps(object, context);
+    FlushSkeletonCommands(context);
+  };
+  for (int32_t part = 1; part < kModelPartCount; ++part) {
+    if (partSlots[part] == nullptr || partDrawn[part] == 0) continue;
+    fadeValue = partFade[part];
+    record(partSlots[part]);
+  }
+  if (extraObject != nullptr && drawExtra != 0) record(extraObject);
 }
 
 CActMainModelObject* CActModuleModelParts::PartObject(int32_t part) const {
@@ -54,7 +118,7 @@ void CActModuleModelParts::RefreshPartLimits() {
     for (int32_t part = 0; part < kModelPartCount; ++part) {
       const int32_t id = status->GetModelPartId(part);
       const bool row = id >= 0 && id <= kLastCharacterRow;
-      partLimits[part] = row ? ReadAppearanceValue(tables, id, kDetailLimitColumn) : -1;
+      partLimits[part] = row ? ReadAppearanceValue(tables, id, kCharacterDetailLimitColumn) : -1;
     }
   } else if (HasObjectParts(kind)) {
     for (int32_t part = 0; part < kModelPartCount; ++part) {

@@ -16,7 +16,7 @@
 #include <cstdint>
 
 #include "engine/core/math/vector4.h"
-#include "game/actor/core/act_module_model_base.h"
+#include "game/actor/model/act_module_model_common.h"
 
 class CActMainModelObject;
 
@@ -26,12 +26,19 @@ inline constexpr int32_t kModelExtraObject = 14;  // the extra object's index of
 // parts are drawn one by one; clear, only the body is drawn.
 inline constexpr uint32_t kModelPartsDrawn = 0x4;
 
-class CActModuleModelParts : public CActModuleModelBase {
+class CActModuleModelParts : public CActModuleModelCommon {
  public:
   CActModuleModelParts() = default;
   ~CActModuleModelParts() override;
 
-  // Every detail limit back to -1, then the base's reset.
+  // The model selection of a Status with character parts (kinds 0..93
+  // and 127..130; category from the body part's id) or object parts
+  // (kinds 94..106, category 3): size percent and the part limits as
+  // RefreshPartLimits sets them, then PrepareModel (not for a Status with
+  // flag 0x10000); detail index, motion tag and far flag start at 0. Other
+  // kinds leave the module as it is.
+  void Setup() override;                                                          // 1
+  // ReleaseModel, every detail limit back to -1, then the base's reset.
   void Shutdown() override;                                                       // 2
   CActModelObjectBase* GetModelObject() override { return partSlots[0]; }         // 39
   CActModelObjectBase* GetDrawModelObject() override { return partSlots[0]; }     // 40
@@ -54,15 +61,28 @@ class CActModuleModelParts : public CActModuleModelBase {
   // body's. Other kinds, or no Status module: nothing changes.
   void RefreshPartLimits();
 
+  // No skeleton work of its own before the hierarchy.
+  void BeginSkeletonCommands(ActorSkeletonContext*, int32_t) override {}         // 123
+
+  // Every part object and the extra object back to the render-object
+  // pool; the model is no longer loaded.
+  void ReleaseModelObjects() override;                                           // 131 ReleaseModel
+  // The frame blocks of parts 1..13 drawn this frame, then the extra
+  // object's when it is drawn (no attachment block).
+  void AllocateSecondFrameBlocks(FrameArena* arena) override;                    // 133
+  // For parts 1..13 drawn this frame: the fade value becomes the part's,
+  // the part's draw commands are built and flushed; then the extra
+  // object's when it is drawn.
+  void BuildSecondSkeletonCommands(ActorSkeletonContext* context, int32_t a, ActorScaleCache* cache) override;  // 134
   // Every existing part object's and the extra object's value of the frame
   // being built.
-  void SetModelStencilTag(int32_t index);  // 138
-  void SetModelDirtSlot(int32_t index);    // 139
-  void SetModelRimSlot(int32_t index);     // 140
-  void SetModelShadeSlot(int32_t index);   // 141
+  void SetModelStencilTag(int32_t index) override;  // 138
+  void SetModelDirtSlot(int32_t index) override;    // 139
+  void SetModelRimSlot(int32_t index) override;     // 140
+  void SetModelShadeSlot(int32_t index) override;   // 141
   // The drawn bytes from the detail index and the limits, flag bit 2 when
   // any part but the body has a limit 0..2, and the extra object's byte.
-  void UpdateSecondModelState();           // 145
+  void UpdateSecondModelState() override;           // 145
 
   // Part `part` (0..13) as a render object; null for none.
   CActMainModelObject* PartObject(int32_t part) const;

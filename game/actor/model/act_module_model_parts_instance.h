@@ -1,12 +1,23 @@
 #pragma once
-// CActModuleModelPartsInstance: built on the model role base with the base's answers; its
-// own state and slots arrive with the model modules. Actor kinds hold it
-// by value, so its size is part of their pool's block size.
+// CActModuleModelPartsInstance: a parts model that can run in instanced mode, hanging on a
+// master's node without a skeleton of its own. Actor kinds hold it by
+// value, so its size is part of their pool's block size.
+//
+// What it holds here: the instance word(s) and the 64-byte matrix block of
+// the frame, both cleared after the base's reset; the other operations are
+// its base's.
 
-#include "game/actor/core/act_module_model_base.h"
+#include <cstdint>
 
-class CActModuleModelPartsInstance : public CActModuleModelBase {
+#include "game/actor/model/act_module_model_parts.h"
+
+class CActModuleModelPartsInstance : public CActModuleModelParts {
  public:
   CActModuleModelPartsInstance() = default;
   ~CActModuleModelPartsInstance() override;
+  // The base's shutdown, then the instance state.
+  void Shutdown() override;                                                       // 2
+
+  int32_t instanceWords[kModelPartCount] = {};
+  void* matrixBlock = nullptr;
 };

@@ -71,6 +71,17 @@ bool IsStatusModeTwo(const CActModuleStatusBase* status) {
   return status != nullptr && (status->objectFlags & kObjectStateInUse) != 0 && status->objectState == 2;
 }
 
+int32_t PersonModelCategory(int32_t bodyId) {
+  const auto in = [bodyId](int32_t lo, int32_t hi) { return bodyId >= lo && bodyId <= hi; };
+  if (in(107, 122) || in(215, 222) || in(2710, 2766) || in(2867, 2916)) return 1;
+  return in(123, 136) ? 2 : 0;
+}
+
+uint16_t ModelSizePercentOf(CActModuleStatusBase* status) {
+  const int32_t size = status->GetSizePercent();
+  return static_cast<uint16_t>(size < 0 ? 0 : size > 65535 ? 65535 : size);
+}
+
 bool HasDistanceDetail(int32_t kind) {
   return !(kind == 23 || kind == 24 || kind == 28 || kind == 29 || (kind >= 91 && kind <= 93) || kind == 106);
 }

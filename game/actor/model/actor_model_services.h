@@ -42,6 +42,15 @@ int32_t CombinedModelIndex(int32_t c, int32_t a, int32_t b);
 // The two shade values of an appearance byte: min(byte, 4) x 0.25, and
 // (byte - 5) / 5 from 5 up, else 0.
 void EditShadeValues(uint8_t byte, float* shade, float* second);
+// The model category of a person's body id: 1 for the special persons
+// (107..122, 215..222, 2710..2766, 2867..2916), 2 for 123..136, else 0.
+int32_t PersonModelCategory(int32_t bodyId);
+// The Status module's size percent as the model's size percent (0..65535).
+uint16_t ModelSizePercentOf(CActModuleStatusBase* status);
+// The Status flag that keeps Setup from preparing the model data.
+inline constexpr uint32_t kStatusNoModelPrepare = 0x10000;
+// The character row's word that holds its detail limit.
+inline constexpr int32_t kCharacterDetailLimitColumn = 1;
 // A model object with detail limit `limit` is drawn at detail index
 // `detail` when the limit is 0..2 and the detail does not pass it; any
 // other limit is never drawn.

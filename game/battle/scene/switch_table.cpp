@@ -59,3 +59,18 @@ void SyncSwitchStates(StageObjectTable* table, BattleDataBlock* block) {
     }
   }
 }
+
+bool ApplyEventSwitch(int32_t group, StageObjectTable* table, int32_t entry) {
+  if (table == nullptr || group < 0 || group >= kStageObjectGroups || entry < 0 || entry >= kStageObjectEntries) {
+    return false;
+  }
+  if (TestGameModeFlags(kModeSwitchesDeferred, 0)) {
+    if (group != 0) return false;
+    MarkStageObjectPending(table, entry);
+    return true;
+  }
+  BattleDataBlock* block = GetBattleDataBlock();
+  if (block == nullptr) return false;
+  ApplySwitch(table->entries[group][entry], block);
+  return true;
+}

@@ -43,3 +43,12 @@ void ApplyPendingSwitches(StageObjectTable* table, BattleDataBlock* block);
 // otherwise it is applied at once as a pending one would be. Nothing
 // without a table or a block.
 void SyncSwitchStates(StageObjectTable* table, BattleDataBlock* block);
+
+// Entry `entry` (0..199) of group `group` (0..2) switched on the battle
+// data (GetBattleDataBlock): applied at once as a pending one would be, or,
+// while game-mode flag 0x8000 (A) is set, only marked pending. The pending
+// set holds the first group only, so an entry of a later group cannot wait
+// there: under the flag it is refused. False without a table, for a group
+// or an entry out of range, a refused entry, or without battle data when
+// the entry is applied at once.
+bool ApplyEventSwitch(int32_t group, StageObjectTable* table, int32_t entry);

@@ -74,8 +74,8 @@ struct DemoServices {
   // 0x1000000; false otherwise (and without an actor).
   bool (*actorModelScale)(int32_t actor, float* scale) = [](int32_t, float*) { return false; };
 
-  // ---- the stage and the views (awaits the scene camera object and the
-  // post-effect settings object of the render system)
+  // ---- the stage and the views (the scene camera's scale awaits the scene
+  // camera object of the render system)
   // For every kind-28 gimmick in state 4 keyed by `key`, the second
   // coordinate of its nodes becomes `value`. Production: the active stage
   // set's free water surfaces of link `key` (SetActiveWaterLevel,
@@ -84,7 +84,8 @@ struct DemoServices {
   // The scene camera's scale word.
   void (*setSceneCameraScale)(float scale) = [](float) {};
   // The post-effect settings object: its forced byte, its mode word, and
-  // its mode and quality words written.
+  // its mode and quality words written. Production: GetPostEffectSettings
+  // (InstallDemoSystem).
   bool (*postEffectForced)() = [] { return false; };
   int32_t (*postEffectMode)() = [] { return 0; };
   void (*setPostEffectMode)(int32_t mode) = [](int32_t) {};
@@ -135,6 +136,12 @@ struct DemoServices {
   // (InstallDemoSystem).
   bool (*loadEffectSet)(int32_t demoId) = [](int32_t) { return false; };
   void (*releaseEffectSet)() = [] {};
+
+  // ---- the battle's event switches (above this layer). Entry `entry` of
+  // group `table` of the battle's switch table switched; false when it was
+  // not taken. Production: ApplyEventSwitch on the battle's switch table
+  // (InstallDemoSystem). Default: none taken.
+  bool (*applyEventSwitch)(int32_t table, int32_t entry) = [](int32_t, int32_t) { return false; };
 };
 
 const DemoServices& GetDemoServices();

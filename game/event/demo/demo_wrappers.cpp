@@ -19,6 +19,7 @@
 #include "game/event/demo/demo_object_tables.h"
 #include "game/event/demo/demo_scene_entry.h"
 #include "game/event/demo/demo_scene_play.h"
+#include "game/event/demo/demo_services.h"
 #include "game/event/demo/demo_step_helpers.h"
 #include "game/event/demo/demo_track_records.h"
 #include "sound/managers/battle_sound_manager.h"
@@ -139,6 +140,10 @@ void StopDemoSecondBgmAfter(float ms) {
   const float kept = ms > 0.0f ? std::min(ms, kLongest) : 0.0f;
   StopSecondBgm(static_cast<uint32_t>(kept));
 }
+
+// ------------------------------------------------------- the event switches
+
+bool ApplyDemoEventSwitch(int32_t entry, int32_t table) { return GetDemoServices().applyEventSwitch(table, entry); }
 
 // ------------------------------------------------------------ the actors' shaders
 

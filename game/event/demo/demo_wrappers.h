@@ -6,8 +6,8 @@
 // argument as it was, or answers the neutral value named below.
 //
 // Sections: the demo actor table, props and event effects, the current
-// entry, game-mode gates, the music, the actors' shaders, the
-// character-resource loader.
+// entry, game-mode gates, the music, the event switches, the actors'
+// shaders, the character-resource loader.
 //
 // Threads: the thread that steps the scene frame; no lock.
 
@@ -81,6 +81,12 @@ void StopDemoSecondBgm();
 // negative length or not a number is a stop at once, one past the fade
 // counter the longest fade it holds.
 void StopDemoSecondBgmAfter(float ms);
+
+// ------------------------------------------------------- the event switches
+
+// Entry `entry` of table `table` of the battle's event switches switched
+// (DemoServices::applyEventSwitch); false when it was not taken.
+bool ApplyDemoEventSwitch(int32_t entry, int32_t table);
 
 // ------------------------------------------------------------ the actors' shaders
 

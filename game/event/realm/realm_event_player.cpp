@@ -390,9 +390,7 @@ void ApplyEventSwitches(const RealmEventRecord* record) {
   int32_t table = 0;
   int32_t entries[kEventSwitchMaxEntries] = {};
   const int32_t count = GetEventSwitchEntries(*record->header, &table, entries);
-  // The battle event switch table that takes them is not in this build yet;
-  // the entries are worked out so that its owner only has to set them.
-  (void)count;
+  for (int32_t i = 0; i < count; ++i) (void)ApplyDemoEventSwitch(entries[i], table);
 }
 
 void MarkEventRunning() {

@@ -143,7 +143,8 @@ void PlayRealmEventSceneMusic(DemoRequest* request, float volume);
 // Asks the character-resource loader for the record's cast and props, once
 // (only from EventCastLoadState 0).
 void RequestEventCastResources(RealmEventRecord* record);
-// Sets the battle event switches the record's cast set names.
+// Sets the battle event switches the record's cast set names, in order
+// (ApplyDemoEventSwitch); nothing without a record or its header.
 void ApplyEventSwitches(const RealmEventRecord* record);
 // The switch table (0 or 1) and entries a cast set's header asks for, in
 // the order they are set; the count (0 for a mode other than 0 and 1).

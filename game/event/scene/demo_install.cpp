@@ -9,6 +9,7 @@
 #include "game/battle/event/battle_event_services.h"
 #include "game/battle/hud/hud_services.h"
 #include "game/battle/scene/battle_scene_services.h"
+#include "game/battle/scene/switch_table.h"
 #include "game/battle/stratagem/stratagem_services.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/effect/effect_handles.h"
@@ -30,6 +31,7 @@
 #include "game/event/scene/demo_queries.h"
 #include "game/event/scene/demo_release.h"
 #include "game/event/scene/demo_system.h"
+#include "game/render/posteffect/post_effect_settings.h"
 #include "game/stage/gimmick/gimmick_water.h"
 #include "game/ui/ui_services.h"
 
@@ -222,6 +224,20 @@ void InstallDemoSystem() {
   };
   // A gimmick track's heights go to the free water surfaces of its link.
   g_demo.setStageGimmickHeight = [](int32_t key, float value) { (void)SetActiveWaterLevel(key, value); };
+  // An entry that plays takes the post effects' quality over.
+  g_demo.postEffectForced = [] { return GetPostEffectSettings()->forced != 0; };
+  g_demo.postEffectMode = [] { return GetPostEffectSettings()->mode; };
+  g_demo.setPostEffectMode = [](int32_t mode) { GetPostEffectSettings()->mode = mode; };
+  g_demo.setPostEffectQuality = [](int32_t quality) { GetPostEffectSettings()->quality = quality; };
+  g_demo.restorePostEffectQuality = [] {
+    PostEffectSettings* settings = GetPostEffectSettings();
+    (void)ApplyPostEffectQuality(0, settings, settings->saved);
+  };
+  // The demo's and the realm events' switches go to the battle's switch
+  // table.
+  g_demo.applyEventSwitch = [](int32_t table, int32_t entry) {
+    return ApplyEventSwitch(table, GetSwitchTable(), entry);
+  };
   g_demo.advanceEffect = [](int32_t handle, float frames) {
     if (Effect::CNormalEffectObject* object = Effect::FindEffectObject(static_cast<uint32_t>(handle))) {
       Effect::AdvanceEffectObject(object, frames);

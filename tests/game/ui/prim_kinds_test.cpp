@@ -97,7 +97,10 @@ TEST(PrimKinds, AResetRangeLetsGoOfTheTextsOfEveryWholePrimitiveInIt) {
   EXPECT_EQ(set.rows[1].string, kLaidOut);
   ResetPrimRange(&set.frame, sizeof set);
   EXPECT_EQ(set.rows[1].string, nullptr);
+  // A set that was never made walks nothing, whichever range operation.
   ResetPrimRange(nullptr, sizeof set);
+  HidePrimRange(nullptr, sizeof set);
+  ShowPrimRange(nullptr, sizeof set);
 }
 
 TEST(PrimKinds, TheBarsOrientationIsTheLowByteOfItsLastSliceEntry) {

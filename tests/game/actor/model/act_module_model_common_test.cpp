@@ -10,6 +10,7 @@
 
 #include "engine/physics/cloth/cloth_set.h"
 #include "game/actor/core/act_data.h"
+#include "game/actor/core/act_main_model_object.h"
 #include "game/actor/core/act_module_motion_base.h"
 #include "game/actor/core/act_module_position_base.h"
 #include "game/actor/core/act_module_status_base.h"
@@ -17,6 +18,7 @@
 #include "game/actor/core/actor_scale_cache.h"
 #include "game/actor/model/actor_fixed_box.h"
 #include "game/actor/skeleton/actor_skeleton_context.h"
+#include "game/battle/mode/game_mode_state.h"
 #include "game/render/frame/frame_arena.h"
 
 namespace {
@@ -38,8 +40,20 @@ class RecordingModel : public CActModuleModelCommon {
     log.push_back("second list " + std::to_string(context->currentList));
   }
   void SetMaterialValue(float) override {}
-  void EmitDraw(int32_t, CSceneCoordinatorTemplate*, bool, int32_t, int32_t, int32_t) override {}
-  void EmitShadowDraw(int32_t, CSceneCoordinatorTemplate*, bool, int32_t, int32_t, int32_t) override {}
+  void EmitDraw(int32_t view, CSceneCoordinatorTemplate*, bool translucent, int32_t pass, int32_t option,
+                int32_t drawClass) override {
+    log.push_back(Emitted("draw", view, translucent, pass, option, drawClass));
+  }
+  void EmitShadowDraw(int32_t view, CSceneCoordinatorTemplate*, bool translucent, int32_t pass, int32_t option,
+                      int32_t drawClass) override {
+    log.push_back(Emitted("shadow", view, translucent, pass, option, drawClass));
+  }
+  static std::string Emitted(const char* what, int32_t view, bool translucent, int32_t pass, int32_t option,
+                             int32_t drawClass) {
+    return std::string(what) + " view " + std::to_string(view) + (translucent ? " translucent" : " opaque") +
+           " pass " + std::to_string(pass) + " option " + std::to_string(option) + " class " +
+           std::to_string(drawClass);
+  }
   void SetModelStencilTag(int32_t index) override { log.push_back("stencil " + std::to_string(index)); }
   void SetModelDirtSlot(int32_t) override {}
   void SetModelRimSlot(int32_t) override {}
@@ -83,7 +97,9 @@ class ReferencedPosition : public CActModulePositionBase {
 class RefreshingStatus : public CActModuleStatusBase {
  public:
   void RefreshModelParts() override { ++refreshes; }
+  int32_t GetModelId() override { return body; }
   int32_t refreshes = 0;
+  int32_t body = -1;
 };
 
 class ModelCommonTest : public ::testing::Test {
@@ -619,6 +635,99 @@ TEST_F(ModelCommonTest, ModelClassFollowsCategoryBoxSkeletonAndKind) {
   model_->fixedBox = &box;
   model_->SelectModelClass(63);
   EXPECT_EQ(model_->GetSpareId(), 3);
+}
+
+// ---------------------------------------------------------------- drawing
+
+TEST_F(ModelCommonTest, TheDrawClassFollowsCategoryLightShadeAndDistance) {
+  constexpr uint32_t kRim = 0x800000;  // the Status flag that gives a person a rim light
+  CActMainModelObject plain;
+  CActDirtModelObject dirty;
+  struct Case {
+    const char* what;
+    int32_t category;
+    uint32_t flags;
+    uint32_t statusFlags;
+    int32_t index, body, far;
+    CActModelObjectBase* object;
+    int32_t drawClass;
+  };
+  const Case cases[] = {
+      {"special object", 3, kModelSpecialObject | kModelShadePublished, 0, 0, -1, 1, nullptr, 0},
+      {"object shaded", 3, kModelShadePublished, 0, 0, -1, 1, nullptr, 3},
+      {"object far", 3, 0, 0, 0, -1, 1, nullptr, 1},
+      {"object near", 4, 0, 0, 0, -1, 0, nullptr, 0},
+      {"person with rim light and shade", 0, kModelShadePublished, kRim, 1802, 5, 1, &dirty, 6},
+      {"actor index 1802", 0, kModelShadePublished, 0, 1802, 5, 1, &dirty, 4},
+      {"person shaded", 0, kModelShadePublished, 0, 3, 5, 1, &dirty, 7},
+      {"person taking dirt", 0, 0, 0, 3, 99, 1, &dirty, 8},
+      {"person without dirt, far", 0, 0, 0, 3, 5, 1, &plain, 5},
+      {"body id past 99, near", 0, 0, 0, 3, 100, 0, &dirty, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    model_->category = c.category;
+    model_->flags = c.flags;
+    model_->farFlag = c.far;
+    model_->object = c.object;
+    status_->index = c.index;
+    status_->body = c.body;
+    status_->flags.store(c.statusFlags);
+    EXPECT_EQ(GetDrawClass(model_.get()), c.drawClass);
+  }
+  // A rim-lit object (a linked kind whose actor has a rim light) takes 2.
+  LinkedTestActor linked;
+  linked.GetStatus()->flags.store(kRim);
+  status_->heldLink = &linked;
+  status_->kind = 100;
+  status_->flags.store(0);
+  model_->category = 3;
+  model_->flags = kModelShadePublished;
+  EXPECT_EQ(GetDrawClass(model_.get()), 2);
+}
+
+TEST_F(ModelCommonTest, DrawingInAViewPreparesOnceAndEmitsWithTheViewsTint) {
+  model_->category = 0;
+  status_->index = 3;
+  model_->viewTint[1].w = 0.01f;
+  model_->DrawInView(1, nullptr);
+  model_->DrawForView(1, nullptr);
+  EXPECT_TRUE(model_->log.empty());
+
+  model_->viewTint[1].w = 0.5f;
+  model_->farFlag = 0;
+  model_->DrawInView(1, nullptr);
+  model_->DrawForView(1, nullptr);
+  model_->category = 3;
+  model_->viewTint[0].w = 1.0f;
+  model_->DrawForView(0, nullptr);
+  const std::vector<std::string> expected = {
+      "init",
+      "stencil 2",
+      "draw view 1 translucent pass 0 option 1 class 4",
+      "stencil 2",
+      "shadow view 1 translucent pass 1 option 0 class 1",
+      "stencil 2",
+      "shadow view 0 opaque pass 1 option 0 class 0",
+  };
+  EXPECT_EQ(model_->log, expected);
+}
+
+TEST_F(ModelCommonTest, AnEditActorStillLoadingCastsNoShadowUnderModeBit3) {
+  GetGameModeState()->flagsA.store(0x8);
+  model_->category = 0;
+  status_->body = 3000;  // no loader holds it
+  const uint64_t editBuilt = uint64_t{kStatusSecondEditData} << 32;
+  status_->flags.store(editBuilt | 0x80000000u);
+  model_->DrawForView(0, nullptr);
+  EXPECT_TRUE(model_->log.empty());
+  // A non-negative flag word, or the mode bit clear, casts as usual.
+  status_->flags.store(editBuilt);
+  model_->DrawForView(0, nullptr);
+  status_->flags.store(editBuilt | 0x80000000u);
+  GetGameModeState()->flagsA.store(0);
+  model_->DrawForView(0, nullptr);
+  EXPECT_EQ(model_->log.size(), 5u);  // init, then stencil and shadow twice
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
 #include "engine/core/memory/program_heap.h"
 #include "engine/gfx/dx9_tex_context.h"
@@ -20,8 +21,10 @@
 #include "game/actor/model/act_module_model.h"
 #include "game/actor/model/act_module_model_edit.h"
 #include "game/actor/model/act_module_model_parts.h"
+#include "game/actor/model/actor_model_services.h"
 #include "game/actor/resource/actor_rsc_set.h"
 #include "game/actor/resource/actor_rsc_tables.h"
+#include "game/actor/skeleton/actor_skeleton_context.h"
 #include "game/data/state/edit_officer_record.h"
 #include "game/data/state/edit_part_cells.h"
 #include "game/data/state/state_services.h"
@@ -426,6 +429,259 @@ TEST_F(ModelVariantsTest, ANewFrameDropsEveryPartsRowsNotOnlyTheBodys) {
     EXPECT_EQ(parts_[p].stencilTag[F()], 2) << p;
   }
   EXPECT_EQ(extra_.shadeSlot[F()], kNoActorParamRow);
+}
+
+// ------------------------------------------------------------ model choice
+
+// The ids a Status module answers for the model choice.
+class ChoiceStatus : public PartsStatus {
+ public:
+  int32_t GetModelId() override { return body; }
+  int32_t GetResourceId() override { return object; }
+  int32_t GetObjectParam() override { return category5; }
+  int32_t GetItemType() override { return category4; }
+  int32_t GetCostumeId() override { return sub; }
+  int32_t GetSizePercent() override { return size; }
+  int32_t body = -1;
+  int32_t object = -1;
+  int32_t category5 = -1;
+  int32_t category4 = -1;
+  int32_t sub = -1;
+  int32_t size = 150;
+};
+
+// Counts the model data choices Setup asks for.
+template <typename Model>
+class Preparing : public Model {
+ public:
+  void ResolveModelData() override { ++prepared; }
+  int32_t prepared = 0;
+};
+
+void SetDetailLimit(int32_t row, uint16_t limit) {
+  ActorRscTables* tables = &GetActorRscSet()->tables;
+  const ActorRscTableLayout& layout = GetActorRscTableLayout(AppearanceRscTable);
+  std::memcpy(tables->bytes + layout.offset + 2 * (row * kAppearanceRowValues + kCharacterDetailLimitColumn), &limit,
+              2);
+}
+
+TEST_F(ModelVariantsTest, TheModelChoosesCategoryAndLimitsFromTheStatusIds) {
+  ASSERT_TRUE(CreateActorRscSet());
+  SetDetailLimit(100, 2);
+  SetDetailLimit(110, 1);
+  SetDetailLimit(130, 1);
+  struct Case {
+    const char* what;
+    int32_t kind, body, sub, object, category5, category4;
+    uint32_t statusFlags;
+    int32_t category, mainLimit, secondLimit;
+    uint32_t flags;
+    int32_t prepared;
+  };
+  const Case cases[] = {
+      {"a person", 0, 5, 0, -1, -1, -1, 0, 0, 0, 0, kModelAttachmentBlock, 1},
+      {"a person's row limit", 0, 100, 63, -1, -1, -1, 0, 0, 2, 2, 0, 1},
+      {"a main-set kind draws its second object near", 13, 100, 0, -1, -1, -1, 0, 0, 2, 0, 0, 1},
+      {"a fixed-detail kind keeps one limit", 23, 100, 0, -1, -1, -1, 0, 0, 2, 2, 0, 1},
+      {"a special person", 0, 110, 0, -1, -1, -1, 0, 1, 1, 1, 0, 1},
+      {"a person of 123..136", 0, 130, 0, -1, -1, -1, 0, 2, 1, 1, 0, 1},
+      {"a sub-id past 63 makes no person", 0, 5, 64, 12, -1, -1, 0, 3, 0, 0, 0, 1},
+      {"the special object", 100, -1, 0, 281, -1, -1, 0, 3, 0, 0, kModelSpecialObject, 1},
+      {"a category-5 id", 0, -1, -1, 3600, 69, 5, 0, 5, 0, 0, 0, 1},
+      {"a category-4 id", 0, -1, -1, -1, 70, 23, 0, 4, 0, 0, 0, 1},
+      {"no model data choice under flag 0x10000", 0, 5, 0, -1, -1, -1, 0x10000, 0, 0, 0, kModelAttachmentBlock, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ChoiceStatus status;
+    status.kind = c.kind;
+    status.body = c.body;
+    status.sub = c.sub;
+    status.object = c.object;
+    status.category5 = c.category5;
+    status.category4 = c.category4;
+    status.SetFlags(c.statusFlags, 0);
+    Preparing<CActModuleModel> model;
+    model.status = &status;
+    model.Setup();
+    EXPECT_EQ(model.category, c.category);
+    EXPECT_EQ(model.mainDetailLimit, c.mainLimit);
+    EXPECT_EQ(model.secondDetailLimit, c.secondLimit);
+    EXPECT_EQ(model.flags, c.flags);
+    EXPECT_EQ(model.prepared, c.prepared);
+    EXPECT_EQ(model.sizePercent, 150);
+    EXPECT_EQ(model.GetDetailIndex(), 0);
+    EXPECT_EQ(model.GetMotionTag(), 0);
+    EXPECT_EQ(model.GetFarFlag(), 0);
+  }
+
+  // A Status that names no model leaves the module unchosen.
+  ChoiceStatus none;
+  none.category4 = 24;
+  Preparing<CActModuleModel> model;
+  model.status = &none;
+  model.Setup();
+  EXPECT_EQ(model.category, -1);
+  EXPECT_EQ(model.prepared, 0);
+  EXPECT_EQ(model.sizePercent, 100);
+  EXPECT_EQ(model.GetDetailIndex(), -1);
+}
+
+TEST_F(ModelVariantsTest, APartsModelChoosesItsCategoryFromTheBodyPart) {
+  ASSERT_TRUE(CreateActorRscSet());
+  SetDetailLimit(110, 1);
+  struct Case {
+    int32_t kind, body;
+    uint32_t statusFlags;
+    int32_t category, bodyLimit, extraLimit, prepared;
+  };
+  const Case cases[] = {
+      {0, 110, 0, 1, 1, 1, 1},        {92, 130, 0, 2, 0, 0, 1}, {13, 5, 0, 0, 0, 0, 1},
+      {100, -1, 0, 3, -1, -1, 1},     {0, 110, 0x10000, 1, 1, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    ChoiceStatus status;
+    status.kind = c.kind;
+    status.parts[0] = c.body;
+    status.SetFlags(c.statusFlags, 0);
+    Preparing<CActModuleModelParts> model;
+    model.status = &status;
+    model.Setup();
+    EXPECT_EQ(model.category, c.category);
+    EXPECT_EQ(model.partLimits[0], c.bodyLimit);
+    EXPECT_EQ(model.partLimits[kModelExtraObject], c.extraLimit);
+    EXPECT_EQ(model.prepared, c.prepared);
+    EXPECT_EQ(model.sizePercent, 150);
+    EXPECT_EQ(model.GetFarFlag(), 0);
+  }
+  // Another kind chooses nothing.
+  ChoiceStatus other;
+  other.kind = 120;
+  Preparing<CActModuleModelParts> model;
+  model.status = &other;
+  model.Setup();
+  EXPECT_EQ(model.category, -1);
+  EXPECT_EQ(model.prepared, 0);
+}
+
+// -------------------------------------------------------- release, frames
+
+TEST_F(ModelVariantsTest, ShutdownGivesTheModelObjectsBackToThePool) {
+  alignas(16) static uint8_t blocks[3][kLargestRenderObjectSize];
+  ModelObjectReleaseQueue& pool = manager_->releaseQueue;
+  for (auto& block : blocks) {
+    std::memcpy(block, &pool.freeList, sizeof(void*));
+    pool.freeList = block;
+  }
+  CActModuleModel model;
+  model.mainObject = TakeRenderObject(&pool, false);
+  model.secondObject = TakeRenderObject(&pool, false);
+  ASSERT_NE(model.secondObject, nullptr);
+  model.flags = kModelLoaded | kModelAttachmentBlock;
+  model.mainDetailLimit = 1;
+  model.Shutdown();
+  EXPECT_EQ(model.mainObject, nullptr);
+  EXPECT_EQ(model.secondObject, nullptr);
+  EXPECT_EQ(model.mainDetailLimit, -1);
+  EXPECT_EQ(model.flags, 0u);
+  EXPECT_FALSE(model.IsLoaded());
+  // Both blocks are free again: the main one released last heads the list.
+  EXPECT_EQ(pool.freeList, static_cast<void*>(blocks[2]));
+  void* next = nullptr;
+  std::memcpy(&next, pool.freeList, sizeof(void*));
+  EXPECT_EQ(next, static_cast<void*>(blocks[1]));
+
+  CActModuleModelParts parts;
+  parts.partSlots[3] = TakeRenderObject(&pool, false);
+  parts.extraObject = TakeRenderObject(&pool, false);
+  parts.partLimits[3] = 2;
+  parts.Shutdown();
+  EXPECT_EQ(parts.partSlots[3], nullptr);
+  EXPECT_EQ(parts.extraObject, nullptr);
+  EXPECT_EQ(parts.partLimits[3], -1);
+  EXPECT_EQ(pool.freeList, static_cast<void*>(blocks[1]));
+}
+
+// Records which object each second draw-command run binds, and the fade
+// value it runs with.
+template <typename Model>
+class SecondCommands : public AtDetail<Model> {
+ public:
+  void EnqueueClothAndPaletteOps(CActModelObjectBase* object, ActorSkeletonContext* context) override {
+    runs.push_back({object, context->model != nullptr ? context->model->header.modelInstance : nullptr,
+                    context->modelSet, this->fadeValue});
+  }
+  struct Run {
+    CActModelObjectBase* object;
+    void* bound;
+    uint8_t modelSet;
+    float fade;
+  };
+  std::vector<Run> runs;
+};
+
+TEST_F(ModelVariantsTest, TheSecondObjectsGetTheirDrawCommandsWhenDrawnThisFrame) {
+  ActorSkeletonContext context;
+  SecondCommands<CActModuleModel> model;
+  CActMainModelObject main;
+  CActMainModelObject second;
+  model.mainObject = &main;
+  model.secondObject = &second;
+  model.secondDetailLimit = 0;
+  model.detail = 1;
+  model.UpdateDetailLevel();
+  model.BuildSecondSkeletonCommands(&context, 0, nullptr);
+  EXPECT_TRUE(model.runs.empty());
+  model.detail = 0;
+  model.UpdateDetailLevel();
+  model.BuildSecondSkeletonCommands(&context, 0, nullptr);
+  ASSERT_EQ(model.runs.size(), 1u);
+  EXPECT_EQ(model.runs[0].object, &second);
+  EXPECT_EQ(model.runs[0].bound, static_cast<void*>(&second));
+  EXPECT_EQ(model.runs[0].modelSet, 1);
+
+  // Parts 1..13 drawn this frame, each with its own fade, then the extra
+  // object; the body is the first skeleton's.
+  SecondCommands<CActModuleModelParts> parts;
+  WireParts(&parts);
+  parts.extraObject = &extra_;
+  parts.partLimits[0] = 2;
+  parts.partLimits[1] = 0;
+  parts.partLimits[2] = 2;
+  parts.partLimits[3] = -1;
+  parts.partLimits[kModelExtraObject] = 1;
+  parts.partFade[1] = 0.25f;
+  parts.partFade[2] = 0.5f;
+  parts.detail = 0;
+  parts.UpdateDetailLevel();
+  parts.BuildSecondSkeletonCommands(&context, 0, nullptr);
+  ASSERT_EQ(parts.runs.size(), 3u);
+  EXPECT_EQ(parts.runs[0].object, &parts_[1]);
+  EXPECT_EQ(parts.runs[0].fade, 0.25f);
+  EXPECT_EQ(parts.runs[1].object, &parts_[2]);
+  EXPECT_EQ(parts.runs[1].fade, 0.5f);
+  EXPECT_EQ(parts.runs[2].object, &extra_);
+}
+
+TEST_F(ModelVariantsTest, TheFrameChoiceMarksAnActorFarFromBothViews) {
+  struct Case {
+    float view0, view1;
+    int32_t far;
+  };
+  const Case cases[] = {{15000.0f, 15000.0f, 1}, {10000.0f, 20000.0f, 1}, {9999.0f, 15000.0f, 0}, {15000.0f, 0.0f, 0}};
+  for (const Case& c : cases) {
+    CActModuleModel model;
+    model.mainDetailLimit = 0;
+    model.detailIndex = 0;
+    model.motionTag = 7;
+    model.SetViewDistance(0, c.view0);
+    model.SetViewDistance(1, c.view1);
+    model.UpdateDetailLevel();
+    EXPECT_EQ(model.GetFarFlag(), c.far) << c.view0 << " " << c.view1;
+    EXPECT_EQ(model.GetMotionTag(), 0);
+    EXPECT_EQ(model.drawMain, 1);
+  }
 }
 
 }  // namespace model_variants_test

@@ -317,6 +317,22 @@ TEST_F(RouteTableResetTest, ABusyApplicationLeavesTheSwitchesPending) {
   EXPECT_EQ(block_->eventBits, 1u << 9);
 }
 
+// The stage objects the switches refresh, in order, while it lives.
+class RecordedSwitchRefreshes {
+ public:
+  RecordedSwitchRefreshes() {
+    Objects().clear();
+    services_->refreshSwitchObject = [](int32_t object) { Objects().push_back(object); };
+  }
+  static std::vector<int32_t>& Objects() {
+    static std::vector<int32_t> objects;
+    return objects;
+  }
+
+ private:
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> services_;
+};
+
 // The begin step's sync takes only the entries marked for it (second byte
 // 1) among the first 200: applied at once (stage object refreshed, event
 // bit, links), or only marked pending while game-mode flag 0x8000 defers
@@ -324,9 +340,8 @@ TEST_F(RouteTableResetTest, ABusyApplicationLeavesTheSwitchesPending) {
 TEST_F(RouteTableResetTest, TheBeginSyncAppliesOrDefersOnlyTheMarkedSwitches) {
   StageObjectTable* table = GetSwitchTable();
   ASSERT_NE(table, nullptr);
-  static std::vector<int32_t> refreshed;
-  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> services;
-  services->refreshSwitchObject = [](int32_t object) { refreshed.push_back(object); };
+  RecordedSwitchRefreshes refreshes;
+  std::vector<int32_t>& refreshed = RecordedSwitchRefreshes::Objects();
   struct Case {
     const char* name;
     uint32_t flagsA;
@@ -380,6 +395,66 @@ TEST_F(RouteTableResetTest, TheBeginSyncAppliesOrDefersOnlyTheMarkedSwitches) {
   // Nothing without a table or a block.
   SyncSwitchStates(nullptr, block_);
   SyncSwitchStates(table, nullptr);
+}
+
+// An event switch names its group and entry: applied at once on the
+// battle data, or, under game-mode flag 0x8000, only marked pending, which
+// only the first group can be.
+TEST_F(RouteTableResetTest, AnEventSwitchAppliesItsGroupsEntryOrOnlyMarksItPending) {
+  StageObjectTable* table = GetSwitchTable();
+  ASSERT_NE(table, nullptr);
+  RecordedSwitchRefreshes refreshes;
+  std::vector<int32_t>& refreshed = RecordedSwitchRefreshes::Objects();
+  struct Case {
+    const char* name;
+    uint32_t flagsA;
+    int32_t group;
+    int32_t entry;
+    bool accepted;
+    uint32_t eventBits;  // starting from bit 2
+    int32_t pendingWord;  // -1: nothing pending
+    uint64_t pendingBit;
+    bool objectRefreshed;
+  };
+  const Case cases[] = {
+      {"group 0 now", 0, 0, 11, true, (1u << 2) | (1u << 3), -1, 0, true},
+      {"group 1 now", 0, 1, 11, true, 0u, -1, 0, false},
+      {"group 2 last entry", 0, 2, 199, true, (1u << 2) | (1u << 5), -1, 0, false},
+      {"group 0 deferred", 0x8000u, 0, 11, true, 1u << 2, 1, uint64_t{1} << 3, false},
+      {"group 1 deferred", 0x8000u, 1, 11, false, 1u << 2, -1, 0, false},
+      {"group 3", 0, 3, 0, false, 1u << 2, -1, 0, false},
+      {"entry 200", 0, 0, 200, false, 1u << 2, -1, 0, false},
+      {"entry -1", 0x8000u, 0, -1, false, 1u << 2, -1, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    refreshed.clear();
+    ClearStageObjectTable(table);
+    block_->eventBits = 1u << 2;
+    StageObjectTableEntry& zero = table->entries[0][11];
+    zero.object = 17;
+    zero.eventBit = 3;
+    zero.on = 1;
+    StageObjectTableEntry& one = table->entries[1][11];  // clears bit 2, sets none
+    one.object = 200;
+    one.eventBit = 2;
+    one.on = 0;
+    StageObjectTableEntry& two = table->entries[2][199];
+    two.object = 250;
+    two.eventBit = 37;  // bit 5
+    two.on = 1;
+    GetGameModeState()->flagsA.store(c.flagsA);
+
+    EXPECT_EQ(ApplyEventSwitch(c.group, table, c.entry), c.accepted);
+
+    EXPECT_EQ(block_->eventBits, c.eventBits);
+    EXPECT_EQ(refreshed.empty(), !c.objectRefreshed);
+    for (int32_t k = 0; k < kSwitchPendingWords; ++k) {
+      EXPECT_EQ(table->pending[k], k == c.pendingWord ? c.pendingBit : 0u) << "word " << k;
+    }
+  }
+  GetGameModeState()->flagsA.store(0);
+  EXPECT_FALSE(ApplyEventSwitch(0, nullptr, 11));
 }
 
 // ---------------------------------------------------- areas and base links

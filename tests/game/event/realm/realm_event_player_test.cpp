@@ -21,6 +21,7 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/event/demo/demo_event_scene.h"
 #include "game/event/demo/demo_fade.h"
+#include "game/event/demo/demo_services.h"
 #include "game/event/realm/realm_event_services.h"
 #include "game/event/realm/realm_event_steps.h"
 #include "game/ui/window_open_record.h"
@@ -648,6 +649,36 @@ TEST(RealmEventSwitchTest, CastSetHeadersNameTheirSwitches) {
     EXPECT_EQ(std::vector<int32_t>(entries, entries + count), c.entries) << c.mode << " " << c.kind;
     EXPECT_EQ(table, c.table) << c.mode;
   }
+}
+
+// The entries the header names are set in their order, on their table,
+// through the demo's switch member; a record without a header sets none.
+TEST(RealmEventSwitchTest, TheNamedSwitchesAreSetInOrder) {
+  ScopedServices<&GetDemoServices, &InstallDemoServices> demo;
+  static std::vector<std::pair<int32_t, int32_t>> set;
+  set.clear();
+  demo->applyEventSwitch = [](int32_t table, int32_t entry) {
+    set.emplace_back(table, entry);
+    return true;
+  };
+  EventCastSetHeader header;
+  header.words[kCastSetMode] = 0;
+  header.words[kCastSetKind] = 3;
+  header.words[kCastSetSwitchB] = 0;
+  header.words[kCastSetSwitchC] = 1;
+  RealmEventRecord record;
+  ApplyEventSwitches(&record);
+  ApplyEventSwitches(nullptr);
+  EXPECT_TRUE(set.empty());
+  record.header = &header;
+  ApplyEventSwitches(&record);
+  const std::vector<std::pair<int32_t, int32_t>> kind3 = {{0, 4}, {0, 7}, {0, 9}, {0, 11}, {0, 2}, {0, 1}};
+  EXPECT_EQ(set, kind3);
+  set.clear();
+  header.words[kCastSetMode] = 1;
+  header.words[kCastSetSwitchB] = 1;
+  ApplyEventSwitches(&record);
+  EXPECT_EQ(set, (std::vector<std::pair<int32_t, int32_t>>{{1, 0}}));
 }
 
 }  // namespace

@@ -19,6 +19,8 @@
 #include "game/battle/hud/hud_services.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_scene_services.h"
+#include "game/battle/scene/switch_table.h"
+#include "game/battle/script/battle_table_readers.h"
 #include "game/data/state/game_singletons.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/battle/stratagem/stratagem_services.h"
@@ -28,6 +30,8 @@
 #include "game/effect/normal_effect_object.h"
 #include "game/event/demo/demo_event_scene.h"
 #include "game/event/demo/demo_fade.h"
+#include "game/event/demo/demo_entry_release.h"
+#include "game/event/demo/demo_entry_start.h"
 #include "game/event/demo/demo_object_tables.h"
 #include "game/event/demo/demo_resource_registry.h"
 #include "game/event/demo/demo_services.h"
@@ -37,6 +41,8 @@
 #include "game/event/scene/demo_heap.h"
 #include "game/event/scene/demo_objects.h"
 #include "game/event/scene/demo_system.h"
+#include "game/render/frame/render_frame_services.h"
+#include "game/render/posteffect/post_effect_settings.h"
 #include "game/render/view/view_services.h"
 #include "game/stage/gimmick/gimmick_services.h"
 #include "game/stage/gimmick/gimmick_water.h"
@@ -48,6 +54,7 @@
 #include "game/ui/ui_services.h"
 #include "game/ui/ui_state.h"
 #include "tests/engine/effect/effect_test_files.h"
+#include "tests/support/scoped_battle_data.h"
 #include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
 #include "tests/support/test_allocator.h"
@@ -425,6 +432,122 @@ TEST_F(DemoObjectsTest, TheCastTheRealmsMusicAndTheGimmickHeightsReachTheirOwner
   EXPECT_FLOAT_EQ(parts[0].worldMatrix.m[3][1], 250.0f);
   EXPECT_FLOAT_EQ(parts[1].position.y, 100.0f) << "water that is not free";
   EXPECT_FLOAT_EQ(parts[2].position.y, 100.0f) << "another link";
+}
+
+// Every services struct the demo's installer writes, put back at the end.
+struct InstalledDemoServices {
+  ScopedServices<&GetUiServices, &InstallUiServices> ui;
+  ScopedServices<&GetRealmEventServices, &InstallRealmEventServices> realm;
+  ScopedServices<&GetDemoServices, &InstallDemoServices> demo;
+  ScopedServices<&Effect::GetEffectServices, &Effect::InstallEffectServices> effects;
+  ScopedServices<&GetActorServices, &InstallActorServices> actor;
+  ScopedServices<&GetViewServices, &InstallViewServices> view;
+  ScopedServices<&GetStageServices, &InstallStageServices> stage;
+  ScopedServices<&GetGimmickServices, &InstallGimmickServices> gimmick;
+  ScopedServices<&GetModeServices, &InstallModeServices> mode;
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> battleScene;
+  ScopedServices<&GetBattleEventServices, &InstallBattleEventServices> battleEvent;
+  ScopedServices<&GetHudServices, &InstallHudServices> hud;
+  ScopedServices<&GetStratagemServices, &InstallStratagemServices> stratagem;
+};
+
+// A realm event's cast set names its battle event switches by mode and
+// kind; through the installed member they reach the battle's switch table:
+// each entry's event bit set on the battle data, or, while the battle is
+// being prepared (game-mode flag 0x8000), the entries only marked pending.
+TEST_F(DemoObjectsTest, TheRealmEventsSwitchesReachTheBattlesSwitchTable) {
+  InstalledDemoServices installed;
+  InstallDemoSystem();
+  ScopedBattleData data;
+  StageObjectTable* table = GetSwitchTable();
+  struct Case {
+    const char* name;
+    uint16_t mode, kind, b, c;
+    uint32_t flagsA;
+    uint32_t eventBits;     // entry e of group 0 owns bit e, of group 1 bit 20 + e
+    uint64_t pending[2];    // pending words 0 and 1 (entries 0..15)
+  };
+  const Case cases[] = {
+      {"mode 0 kind 2", 0, 2, 1, 0, 0, 1u << 4 | 1u << 7 | 1u << 9 | 1u << 10 | 1u << 3 | 1u << 0, {0, 0}},
+      {"mode 0 kind 1", 0, 1, 0, 1, 0, 1u << 5 | 1u << 6 | 1u << 8 | 1u << 11 | 1u << 2 | 1u << 1, {0, 0}},
+      {"mode 1", 1, 3, 0, 1, 0, 1u << 21, {0, 0}},
+      {"mode 2", 2, 1, 1, 1, 0, 0, {0, 0}},
+      // Entries 5, 6, 2 and 1 in word 0, entries 8 and 11 in word 1.
+      {"mode 0 prepared", 0, 1, 0, 1, 0x8000u, 0, {1u << 5 | 1u << 6 | 1u << 2 | 1u << 1, 1u << 0 | 1u << 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearStageObjectTable(table);
+    for (int32_t e = 0; e < 12; ++e) {
+      table->entries[0][e].eventBit = static_cast<uint8_t>(e);
+      table->entries[0][e].on = 1;
+    }
+    for (int32_t e = 0; e < 2; ++e) {
+      table->entries[1][e].eventBit = static_cast<uint8_t>(20 + e);
+      table->entries[1][e].on = 1;
+    }
+    data->eventBits = 0;
+    GetGameModeState()->flagsA.store(c.flagsA);
+    EventCastSetHeader header;
+    header.words[kCastSetMode] = c.mode;
+    header.words[kCastSetKind] = c.kind;
+    header.words[kCastSetSwitchB] = c.b;
+    header.words[kCastSetSwitchC] = c.c;
+    RealmEventRecord record;
+    record.header = &header;
+
+    ApplyEventSwitches(&record);
+
+    EXPECT_EQ(data->eventBits, c.eventBits);
+    EXPECT_EQ(table->pending[0], c.pending[0]);
+    EXPECT_EQ(table->pending[1], c.pending[1]);
+  }
+  GetGameModeState()->flagsA.store(0);
+  ClearStageObjectTable(table);
+}
+
+// A playing entry takes the post effects' quality over only when the
+// settings let it (their forced byte): the start holds it at the quality
+// table's value (1, 0) in mode 1, the stop puts the saved value back and
+// leaves mode 1. Unforced, the start still writes the quality and the stop
+// leaves everything as it is.
+TEST_F(DemoObjectsTest, AnEntryForcesThePostEffectQualityAndItsStopRestoresIt) {
+  InstalledDemoServices installed;
+  ScopedServices<&GetRenderFrameServices, &InstallRenderFrameServices> frame;
+  frame->qualityValue = [](int32_t level, int32_t item) { return level == 1 && item == 0 ? 5 : -9; };
+  InstallDemoSystem();
+  PostEffectSettings* settings = GetPostEffectSettings();
+  const PostEffectSettings before = *settings;
+  struct Case {
+    const char* name;
+    uint8_t forced;
+    int32_t forcedMode, forcedQuality;
+    int32_t restoredMode, restoredQuality;
+  };
+  const Case cases[] = {{"forced", 1, 1, 5, 0, 2}, {"not forced", 0, 0, 5, 0, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    *settings = PostEffectSettings{};
+    settings->forced = c.forced;
+    settings->quality = 2;
+    settings->saved = 2.0f;
+    ForceDemoPostEffectQuality();
+    EXPECT_EQ(settings->mode, c.forcedMode);
+    EXPECT_EQ(settings->quality, c.forcedQuality);
+    RestoreDemoPostEffectQuality();
+    EXPECT_EQ(settings->mode, c.restoredMode);
+    EXPECT_EQ(settings->quality, c.restoredQuality);
+  }
+  // Forced but stopped while no entry held the quality (mode 0): the
+  // quality stays.
+  *settings = PostEffectSettings{};
+  settings->forced = 1;
+  settings->quality = 3;
+  settings->saved = 2.0f;
+  RestoreDemoPostEffectQuality();
+  EXPECT_EQ(settings->quality, 3);
+  EXPECT_EQ(settings->mode, 0);
+  *settings = before;
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "game/event/realm/realm_event_cast.h"
 #include "game/event/realm/realm_event_services.h"
 #include "game/event/realm/realm_event_steps.h"
+#include "game/event/realm/realm_event_view.h"
 #include "game/render/manager/render_mgr.h"
 #include "game/render/view/view_module_talk_event.h"
 #include "game/ui/window_open_record.h"
@@ -32,6 +33,11 @@ namespace {
 constexpr uint32_t kModeEventRunning = 0x100000;
 // The unit actors' hold-word mark of an event's start.
 constexpr uint16_t kActorMarkEventStart = 16;
+// ... and of its end.
+constexpr uint16_t kActorMarkEventEnd = 32;
+// Game-mode flags (first word) an event's end clears beside the running
+// flag.
+constexpr uint32_t kModeEventExtra = 0x40000000;
 // The battle state block's option bit that lets the player keep the message
 // window across the first cast load.
 constexpr uint8_t kBattleOptionHoldMessage = 0x2;
@@ -90,6 +96,7 @@ void EnablePadInput(bool buttons) {
 
 void StartScene(DemoRequest* request) {
   request->lastAnswer = 0;
+  PrepareEventScreen();
   // The loader's request can reach this state before the entry load job has
   // started a scene; without a record there is no cast to place, and the
   // start moves the state on when it comes.
@@ -98,6 +105,9 @@ void StartScene(DemoRequest* request) {
   UpdateEventCast(request->current);
   PlayRealmEventSceneMusic(request, kRealmEventSceneVolume);
   if (gDemoFade != nullptr) gDemoFade->StartFadeIn(kRealmEventFadeSeconds);
+  // A fast-forward takes a whole hold of decide within the scene: the
+  // press that started the event, still held, must not skip its first step.
+  request->holdTimer = kEventHoldTicks;
   request->state = kRealmEventPlaying;
 }
 
@@ -115,6 +125,39 @@ void UpdateWaitFirstCast(DemoRequest* request) {
   ApplyEventSwitches(request->current);
   MarkEventRunning();
   request->state = kRealmEventStartScene;
+}
+
+// The step reported the event over.
+void BeginEnding(DemoRequest* request) {
+  if (IsEventSplitScreen() && gDemoFade != nullptr) gDemoFade->Start(kRealmEventFadeSeconds);
+  request->state = kRealmEventEndHandOver;
+}
+
+void UpdateEndHandOver(DemoRequest* request) {
+  // A player whose weapons changed during the event gets them reloaded
+  // before the view is his again; the message window stays the event's
+  // meanwhile.
+  if (IsEventSplitScreen() && CheckCharaRscPlayerWeapons(GetCharaRscLoader())) {
+    HoldFrameMessageOwner();
+    request->state = kRealmEventEndReload;
+    return;
+  }
+  if (IsRequestCastHandOverPending(request->current)) return;
+  request->state = kRealmEventEnd;
+}
+
+void UpdateEndReload(DemoRequest* request) {
+  // The chooser has taken the refresh and the loader has gone back to
+  // waiting: the reload is done. Without a loader nothing reloads.
+  const CharaRscLoader* loader = GetCharaRscLoader();
+  if (loader != nullptr && (loader->playerRefresh != 0 || !IsCharaRscLoaderIdle())) return;
+  request->state = kRealmEventEndReloadQueued;
+}
+
+void UpdateEndReloadQueued(DemoRequest* request) {
+  if (IsCharaRscJobQueued()) return;
+  ReturnFrameMessageOwner();
+  request->state = kRealmEventEnd;
 }
 
 void UpdateWaitLoader(DemoRequest* request) {
@@ -189,10 +232,22 @@ void UpdateRealmEvent(DemoRequest* request) {
     case kRealmEventPlaying:
       UpdateEventViewFromCamera();
       EnablePadInput(false);
-      PlayRealmEventStep(request);
+      if (!PlayRealmEventStep(request)) BeginEnding(request);
       break;
     case kRealmEventChoosing:
       request->state = kRealmEventPlaying;
+      break;
+    case kRealmEventEndHandOver:
+      UpdateEndHandOver(request);
+      break;
+    case kRealmEventEndReload:
+      UpdateEndReload(request);
+      break;
+    case kRealmEventEndReloadQueued:
+      UpdateEndReloadQueued(request);
+      break;
+    case kRealmEventEnd:
+      EndRealmEvent(request);
       break;
     case kRealmEventBetweenScenes:
       if (InRange(request->requestedScene, 0, kRealmEventSceneCount - 1)) {
@@ -341,6 +396,46 @@ void ApplyEventSwitches(const RealmEventRecord* record) {
 void MarkEventRunning() {
   if (ActorManager* manager = GetActorManager()) SetUnitActorHoldFlags(manager, kActorMarkEventStart);
   SetGameFlags(kModeEventRunning, 0);
+}
+
+bool IsRequestCastHandOverPending(RealmEventRecord* record) {
+  if (record == nullptr || record->cast == nullptr) return false;
+  bool pending = false;
+  for (int32_t i = 0; i < record->castCount; ++i) {
+    EventCastEntry& member = record->cast[i];
+    const int32_t binding = member.head.unitBinding;
+    if (binding == 1 || binding == 2) return true;
+    if (binding != 0) continue;
+    GetRealmEventServices().handOverPlayerCharacter(member.head.characterRow, member.head.position);
+    member.head.unitBinding = 1;
+    pending = true;
+  }
+  return pending;
+}
+
+void EndRealmEvent(DemoRequest* request) {
+  if (request == nullptr) return;
+  EnablePadInput(true);
+  if (IsEventSplitScreen()) {
+    if (gDemoFade != nullptr) gDemoFade->StartFadeIn(kRealmEventFadeSeconds);
+    RestorePlayerView(nullptr);
+  }
+  RealmEventRecord* record = request->current;
+  if (record != nullptr) {
+    for (int32_t i = 0; record->cast != nullptr && i < record->castCount; ++i) {
+      const DemoActorHead& member = record->cast[i].head;
+      if (member.actorIndex >= 0 && request->ops.releaseDemoActor != nullptr) {
+        request->ops.releaseDemoActor(member.listKind, member.actorIndex);
+      }
+    }
+    CloseEventTalk(record);
+  }
+  ResetEventCastLoad(record);
+  GetRealmEventServices().runBattleEventEnd();
+  RequestClearGameModeFlags(kModeEventRunning | kModeEventExtra, 0);
+  if (ActorManager* manager = GetActorManager()) SetUnitActorHoldFlags(manager, kActorMarkEventEnd);
+  GetRealmEventServices().setResidenceNotice();
+  request->state = kRealmEventBetweenScenes;
 }
 
 bool PollEventCastLoad(RealmEventRecord* record) {

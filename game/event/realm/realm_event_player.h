@@ -13,6 +13,10 @@
 //   (waiting for a choice); a scene switch: 7 -> 5 (wait for the character
 //   loader) -> 6 (wait after the switch) -> 3; 15: between scenes, an
 //   invalid start; a requested scene index 0..255 leaves it for 5.
+//   The ending, taken when the step reports the event over: 7 -> 11 (the
+//   player characters' weapons checked, the cast handed back to its
+//   units) -> 12 -> 13 (a weapon reload, under the held message owner)
+//   -> 14 (the event ended) -> 15.
 // Every timer counts 60 Hz ticks and is decreased by the frame's tick count.
 //
 // Threads: the thread that steps the scene frame; no lock of its own.
@@ -36,6 +40,10 @@ enum : int32_t {
   kRealmEventWaitAfterSwitch = 6,
   kRealmEventPlaying = 7,
   kRealmEventChoosing = 8,
+  kRealmEventEndHandOver = 11,
+  kRealmEventEndReload = 12,
+  kRealmEventEndReloadQueued = 13,
+  kRealmEventEnd = 14,
   kRealmEventBetweenScenes = 15,
 };
 
@@ -58,6 +66,8 @@ struct RealmEventSceneOps {
   void (*releaseDemoActors)() = nullptr;
   // The talk faces of the event loaded into the face holder.
   void (*loadFaces)(DemoRequest* request) = nullptr;
+  // One demo actor handed back (an event's cast at its end).
+  void (*releaseDemoActor)(int32_t listKind, int32_t actorIndex) = nullptr;
 };
 
 // Cast entries the snapshot of the scene being left can hold: every source
@@ -143,6 +153,17 @@ int32_t GetEventSwitchEntries(const EventCastSetHeader& header, int32_t* table,
                               int32_t (&entries)[kEventSwitchMaxEntries]);
 // Every present unit actor marked as under the event, and the event flag set.
 void MarkEventRunning();
+
+// ------------------------------------------------------------ the ending
+// The cast's player characters handed back, one visit: the first member
+// bound 1 or 2 (still being handed over) stops the visit; a member bound 0
+// is given to its battle unit at its position and becomes 1. True while a
+// member was bound 0, 1 or 2. False for a null record.
+bool IsRequestCastHandOverPending(RealmEventRecord* record);
+// The event's end (state 14): input back, the view back to the player, the
+// cast handed back and the talk closed, the cast's load reset, the battle
+// told, the event flags cleared; then state 15.
+void EndRealmEvent(DemoRequest* request);
 
 // ------------------------------------------------------ the cast-load wait
 // Advances the record's EventCastLoadState: true while its cast loads.

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "engine/core/math/vector4.h"
+
 struct WindowOpenRecord;
 
 struct RealmEventServices {
@@ -38,6 +40,16 @@ struct RealmEventServices {
   // OpenChoiceYesNo, OpenChoiceList and OpenChoiceList2).
   bool (*openEventChoice)(int32_t kind, const char* const (&texts)[4], void (*answer)(int32_t)) =
       [](int32_t, const char* const (&)[4], void (*)(int32_t)) { return false; };
+  // The player character of officer row `row` back with its battle unit,
+  // put at `position` (an event's end). Awaits the battle units' owner.
+  void (*handOverPlayerCharacter)(int32_t row, const hxgl::S_VECTOR4& position) =
+      [](int32_t, const hxgl::S_VECTOR4&) {};
+  // The battle told an event ended: its mode-state refresh and its event
+  // queue run once with the event bit. Awaits the battle scene's services.
+  void (*runBattleEventEnd)() = [] {};
+  // The residence's notice byte set, so the residence looks again at what
+  // the event changed. Awaits the realm residence.
+  void (*setResidenceNotice)() = [] {};
 };
 
 // The set in place: the installed one, else the defaults.

@@ -24,8 +24,6 @@ constexpr int32_t kViewGameCamera = 0;
 constexpr int32_t kViewSiegeWeapon = 3;
 constexpr float kBehindRaise = 1000.0f;
 
-bool SplitScreen() { return TestGameModeFlags(kModeSplitScreen, 0) && !TestGameModeFlags(kModeSplitScreenOff, 0); }
-
 // The first camera over the whole picture height, or its upper half.
 void SetFirstCameraHeight(bool half) {
   RenderMgr* manager = GetRenderMgr();
@@ -47,15 +45,19 @@ bool SideActorExists(int32_t side) { return ActorAtIndex(GetActorManager(), GetP
 
 }  // namespace
 
+bool IsEventSplitScreen() {
+  return TestGameModeFlags(kModeSplitScreen, 0) && !TestGameModeFlags(kModeSplitScreenOff, 0);
+}
+
 void PrepareEventScreen() {
-  if (SplitScreen()) {
+  if (IsEventSplitScreen()) {
     if (ViewModuleSlots* slots = GetViewModuleSlots()) slots->pendingKind[0] = -1;
   }
   SetFirstCameraHeight(false);
 }
 
 void RestorePlayerView(const hxgl::S_VECTOR4* position) {
-  SetFirstCameraHeight(SplitScreen());
+  SetFirstCameraHeight(IsEventSplitScreen());
   if (ViewModuleSlots* slots = GetViewModuleSlots()) {
     const int32_t weapon = GetViewServices().listedWeaponState();
     const bool weaponView = weapon >= 0 && weapon <= 3;

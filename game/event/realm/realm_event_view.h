@@ -7,6 +7,8 @@
 
 #include "engine/core/math/vector4.h"
 
+// The split screen shows: game-mode flag 1 without 0x800000.
+bool IsEventSplitScreen();
 // Side 0's pending view request dropped while the split screen shows, and
 // the first camera set to the whole picture height (its aspect the screen
 // width over it) with its full-view byte. Nothing without a render

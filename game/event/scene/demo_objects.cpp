@@ -47,6 +47,10 @@ void Destroy(T*& object) {
 
 void ReleaseRealmActors() { ReleaseDemoActors(g_actorTable, GetDemoEntryHost()); }
 
+void ReleaseRealmActor(int32_t listKind, int32_t actorIndex) {
+  ReleaseDemoActor(g_actorTable, listKind, actorIndex, GetDemoEntryHost());
+}
+
 }  // namespace
 
 void CreateDemoObjects() {
@@ -59,6 +63,7 @@ void CreateDemoObjects() {
     gDemoRequest = NewOnProgramHeap<DemoRequest>();
     if (gDemoRequest != nullptr) {
       gDemoRequest->ops.releaseDemoActors = &ReleaseRealmActors;
+      gDemoRequest->ops.releaseDemoActor = &ReleaseRealmActor;
       gDemoRequest->ops.loadFaces = [](DemoRequest*) { LoadRealmEventFacesAndMark(gRealmEventFaceHolder); };
     }
   }

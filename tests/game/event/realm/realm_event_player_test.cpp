@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/core/frame_timer.h"
+#include "engine/core/pad_state_block.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/resource/chara_rsc_loader.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -38,6 +39,12 @@ constexpr uint32_t kModeEventRunning = 0x100000;
 // What the demo system was asked, for the scripted runs.
 struct OpsLog {
   int32_t released = 0;
+  // The event's end: the actors handed back as (list kind, index), the
+  // player characters given to their units, the battle and residence told.
+  std::vector<std::pair<int32_t, int32_t>> releasedActors;
+  std::vector<int32_t> handedRows;
+  int32_t battleEnds = 0;
+  int32_t residenceNotices = 0;
 };
 OpsLog* g_log = nullptr;
 
@@ -88,6 +95,10 @@ class RealmEventPlayerTest : public ::testing::Test {
     frame_.owner.kind = 0;
 
     request_.ops.releaseDemoActors = []() { ++g_log->released; };
+    request_.ops.releaseDemoActor = [](int32_t kind, int32_t index) { g_log->releasedActors.emplace_back(kind, index); };
+    services_->handOverPlayerCharacter = [](int32_t row, const hxgl::S_VECTOR4&) { g_log->handedRows.push_back(row); };
+    services_->runBattleEventEnd = []() { ++g_log->battleEnds; };
+    services_->setResidenceNotice = []() { ++g_log->residenceNotices; };
   }
 
   void TearDown() override {
@@ -102,6 +113,22 @@ class RealmEventPlayerTest : public ::testing::Test {
   }
 
   static void SetFlagsA(uint32_t flags) { GetGameModeState()->flagsA.store(flags); }
+
+  // Record 0's cast as members of the given rows and unit-binding words,
+  // bound to demo actors 300 on.
+  RealmEventRecord& CastOf(std::initializer_list<std::pair<int32_t, int32_t>> members) {
+    RealmEventRecord& record = records_[0];
+    record.castCount = 0;
+    for (const auto& [row, binding] : members) {
+      EventCastEntry& entry = record.cast[record.castCount];
+      entry.head.characterRow = row;
+      entry.head.unitBinding = binding;
+      entry.head.listKind = 1;
+      entry.head.actorIndex = 300 + record.castCount;
+      ++record.castCount;
+    }
+    return record;
+  }
 
   // Updates until the state leaves `state` (at most `limit` updates); the
   // number of updates it took.
@@ -226,6 +253,22 @@ TEST_F(RealmEventPlayerTest, TheSceneStartPlacesTheCastAndStartsTheFirstStep) {
   EXPECT_EQ(records_[0].cast[1].head.actorIndex, 301);
   EXPECT_EQ(records_[0].stepKey, 4);
   EXPECT_EQ(records_[0].playState, kEventPlayStep);
+
+  // The decide that started the event is still held: the first step plays
+  // until a whole hold (60 ticks, 2 a frame) has passed.
+  request_.holdTimer = 0.0f;  // as the loader's set-up leaves it
+  request_.state = kRealmEventStartScene;
+  records_[0].playState = kEventPlayNotStarted;
+  UpdateRealmEvent(&request_);
+  ASSERT_EQ(request_.state, kRealmEventPlaying);
+  PadStateBlock* pads = CreatePadStateBlock();
+  ASSERT_NE(pads, nullptr);
+  pads->pads[0].held = GetButtonMaskA(pads);
+  for (int32_t frame = 0; frame < 29; ++frame) UpdateRealmEvent(&request_);
+  EXPECT_EQ(records_[0].playState, kEventPlayStep) << "no fast-forward before the hold is whole";
+  UpdateRealmEvent(&request_);
+  EXPECT_NE(records_[0].playState, kEventPlayStep) << "the whole hold fast-forwards";
+  DestroyPadStateBlock();
 }
 
 // The loader's request runs ahead of the scene's start: the player reaches
@@ -458,6 +501,122 @@ TEST_F(RealmEventPlayerTest, SceneMusicTimesBecomeWholeFadeLengths) {
     EXPECT_EQ(pending.fadeIn, c.fade) << c.time;
     DestroyBgmManager();
   }
+}
+
+// The hand-over visit of an event's end: the first member still being
+// handed over (1 or 2) stops it; a player character (0) is given to its
+// unit and becomes 1; other words are passed over.
+TEST_F(RealmEventPlayerTest, TheCastHandOverStopsAtAMemberStillBeingHandedOver) {
+  struct Case {
+    std::vector<int32_t> before;
+    bool pending;
+    std::vector<int32_t> after;
+    std::vector<int32_t> handed;  // rows, in order
+  };
+  const Case cases[] = {
+      {{}, false, {}, {}},
+      {{-1, 3}, false, {-1, 3}, {}},
+      {{0, -1, 0}, true, {1, -1, 1}, {100, 102}},
+      {{1, 0}, true, {1, 0}, {}},
+      {{3, 0, 2, 0}, true, {3, 1, 2, 0}, {101}},
+  };
+  for (const Case& c : cases) {
+    RealmEventRecord& record = records_[0];
+    record.castCount = static_cast<int32_t>(c.before.size());
+    for (int32_t i = 0; i < record.castCount; ++i) {
+      record.cast[i].head.characterRow = 100 + i;
+      record.cast[i].head.unitBinding = c.before[i];
+    }
+    log_.handedRows.clear();
+    EXPECT_EQ(IsRequestCastHandOverPending(&record), c.pending) << ::testing::PrintToString(c.before);
+    std::vector<int32_t> after;
+    for (int32_t i = 0; i < record.castCount; ++i) after.push_back(record.cast[i].head.unitBinding);
+    EXPECT_EQ(after, c.after) << ::testing::PrintToString(c.before);
+    EXPECT_EQ(log_.handedRows, c.handed) << ::testing::PrintToString(c.before);
+  }
+  EXPECT_FALSE(IsRequestCastHandOverPending(nullptr));
+}
+
+// From the step's report that the event is over to state 15: the fade to
+// black, the wait for the player characters' hand-over, then the end.
+TEST_F(RealmEventPlayerTest, AnEventsEndHandsTheCastBackAndLeavesForBetweenScenes) {
+  SetFlagsA(kModeRealmEvent | 0x1);  // the split screen
+  RealmEventRecord& record = CastOf({{2308, 0}, {100, -1}});
+  record.castLoadState = kEventCastLoaded;
+  record.cast[1].head.listKind = 0;
+  request_.current = &record;
+  request_.state = kRealmEventEndHandOver;
+  PadStateBlock* pads = CreatePadStateBlock();
+  ASSERT_NE(pads, nullptr);
+  pads->bindingsEnabled = pads->analogAxesEnabled = pads->combinationEnabled = 0;
+  GetGameModeState()->clearRequestA.store(0);
+
+  UpdateRealmEvent(&request_);
+  EXPECT_EQ(request_.state, kRealmEventEndHandOver);
+  EXPECT_EQ(log_.handedRows, std::vector<int32_t>{2308});
+  EXPECT_EQ(record.cast[0].head.unitBinding, 1);
+  UpdateRealmEvent(&request_);
+  EXPECT_EQ(request_.state, kRealmEventEndHandOver) << "the player character is still being handed over";
+  EXPECT_EQ(log_.handedRows.size(), 1u) << "a member is handed over once";
+
+  record.cast[0].head.unitBinding = 3;  // his unit has him
+  UpdateRealmEvent(&request_);
+  EXPECT_EQ(request_.state, kRealmEventEnd);
+  EXPECT_TRUE(log_.releasedActors.empty()) << "the cast plays on until the end itself";
+
+  UpdateRealmEvent(&request_);
+  EXPECT_EQ(request_.state, kRealmEventBetweenScenes);
+  const std::vector<std::pair<int32_t, int32_t>> released = {{1, 300}, {0, 301}};
+  EXPECT_EQ(log_.releasedActors, released);
+  EXPECT_EQ(record.castLoadState, kEventCastNotRequested) << "the next event asks for its cast again";
+  EXPECT_EQ(gDemoFade->direction, kDemoFadeIn);
+  EXPECT_EQ(pads->bindingsEnabled, 1);
+  EXPECT_EQ(pads->analogAxesEnabled, 1);
+  EXPECT_EQ(pads->combinationEnabled, 1);
+  EXPECT_EQ(GetGameModeState()->clearRequestA.load(), kModeEventRunning | 0x40000000u);
+  EXPECT_EQ(log_.battleEnds, 1);
+  EXPECT_EQ(log_.residenceNotices, 1);
+
+  // Without the split screen the end starts no fade; a missing record
+  // still ends the event.
+  SetFlagsA(kModeRealmEvent);
+  DestroyDemoFade();
+  ASSERT_NE(CreateDemoFade(), nullptr);
+  request_.current = nullptr;
+  request_.state = kRealmEventEnd;
+  UpdateRealmEvent(&request_);
+  EXPECT_EQ(request_.state, kRealmEventBetweenScenes);
+  EXPECT_EQ(gDemoFade->direction, kDemoFadeNone);
+  EXPECT_EQ(log_.battleEnds, 2);
+  DestroyPadStateBlock();
+}
+
+// A weapon reload at the end holds the message window until the loader has
+// taken the refresh, gone back to waiting and has no job queued.
+TEST_F(RealmEventPlayerTest, AnEndsWeaponReloadWaitsForTheLoaderThenGivesTheOwnerBack) {
+  CharaRscLoader* loader = CreateCharaRscLoader(CharaRscLoaderOps{});
+  ASSERT_NE(loader, nullptr);
+  CastOf({});
+  request_.current = &records_[0];
+  loader->state = 0;
+  loader->playerRefresh = 1;
+  request_.state = kRealmEventEndReload;
+  UpdateRealmEvent(&request_);
+  EXPECT_EQ(request_.state, kRealmEventEndReload) << "the refresh is not taken yet";
+  loader->playerRefresh = 0;
+  loader->state = 3;
+  UpdateRealmEvent(&request_);
+  EXPECT_EQ(request_.state, kRealmEventEndReload) << "the reload's job runs";
+  loader->state = 0;
+  UpdateRealmEvent(&request_);
+  EXPECT_EQ(request_.state, kRealmEventEndReloadQueued);
+
+  frame_.messageOpen = true;
+  frame_.owner.state = kUiShown;
+  UpdateRealmEvent(&request_);
+  EXPECT_EQ(request_.state, kRealmEventEnd);
+  EXPECT_NE(frame_.owner.state, kUiShown) << "the message owner is given back";
+  DestroyCharaRscLoader();
 }
 
 TEST(RealmEventSwitchTest, CastSetHeadersNameTheirSwitches) {

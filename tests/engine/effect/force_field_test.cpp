@@ -237,6 +237,29 @@ TEST(ForceFieldLawTest, ACompoundSumsItsChildrenInItsFrameAndTurnsTheSumBack) {
   ExpectVector(ResetAndEvaluate(&arena, 2, {10, 2, 0, 1}), {0, 0.25f, 1, 0.125f});
 }
 
+TEST(ForceFieldLawTest, ACompoundResetsItsTransformAndChildrenAndAdvancesTheChildren) {
+  Xf1gNode compound = datawriters::CompoundFieldNode(0, {0, 1});
+  datawriters::LinkNode(&compound, ForceField::kTransform, 3);
+  NodeArena arena(
+      {Point(1, 1), Whirl(1, 1, 1, 1), compound, datawriters::FollowingTransformNode(datawriters::kXf1gIdentity)});
+  auto* transform = arena.As<AttachmentTransform>(3);
+  float followed[16] = {};
+  transform->useCount = 5;
+  transform->span = 2.0f;
+  transform->nodeSourceA = followed;
+  ForceField* field = arena.As<ForceField>(2);
+  ForceField::Reset(field);
+  EXPECT_EQ(transform->useCount, 1u);
+  EXPECT_EQ(transform->span, 0.0f);
+  EXPECT_EQ(transform->nodeSourceA, nullptr);
+  EXPECT_EQ(transform->nodeSourceB, nullptr);
+  for (size_t child : {0, 1}) EXPECT_EQ(arena.As<ForceField>(child)->Begun, 1u) << child;
+  ForceField::Advance(field, 0.25f);
+  ForceField::Advance(field, 0.25f);
+  EXPECT_FLOAT_EQ(field->Elapsed, 0.5f);
+  for (size_t child : {0, 1}) EXPECT_FLOAT_EQ(arena.As<ForceField>(child)->Elapsed, 0.5f) << child;
+}
+
 TEST(ForceFieldLawTest, AWeightedFieldIsItsPlainForceScaledAndExactlyZeroWithoutWeight) {
   // A weighted uniform (kind 11) under a step sphere of radius 1 at the
   // origin; without a weight node a weighted field gives nothing.

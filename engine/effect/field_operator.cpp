@@ -33,8 +33,13 @@ float DestinationFloat(const uint8_t* node, const uint8_t* destination, uint32_t
 ParamCurve* CurveOf(uint8_t* node) { return reinterpret_cast<ParamCurve*>(node + kFieldOpCurve); }
 const ParamCurve* CurveOf(const uint8_t* node) { return reinterpret_cast<const ParamCurve*>(node + kFieldOpCurve); }
 
-// a - floor(a / p) p in double, rounded.
+// a - floor(a / p) p in double, rounded. The formula gives NaN for a
+// period of 0 (0 / 0 or inf x 0) and for an endless one (inf x 0), which
+// would then stay in the written field: a loop of length 0 holds only the
+// time 0, and an endless loop never wraps.
 float Mod(float a, float p) {
+  if (p == 0.0f) return 0.0f;
+  if (std::isinf(p)) return a;
   const double x = a;
   const double y = p;
   return static_cast<float>(x - std::floor(x / y) * y);
@@ -73,6 +78,9 @@ void UpdateCurve(uint8_t* node, uint8_t* destination, const uint8_t* source, flo
   const float scale = DestinationFloat(node, destination, kFieldOpScale);
   if (kScale == CURVE_SCALED_LEVELS) {
     StoreFieldFloat(field, CurveRow(curve).EvaluateScaled(curve, prev, t, scale, dt));
+  } else if (scale == 0.0f) {
+    // The curve would see prev / 0; scaled back by 0 every level is 0.
+    StoreFieldFloat(field, 0.0f);
   } else {
     StoreFieldFloat(field, scale * CurveRow(curve).Evaluate(curve, prev / scale, t, dt));
   }
@@ -128,7 +136,8 @@ void UpdateLoopedImpulses(uint8_t* node, uint8_t* destination, const uint8_t* so
   const float a = Mod(TimeOf(node, source), period);
   const float b = a + dt;
   float value = ImpulseSum(node, a, b);
-  if (b > period) value += ImpulseSum(node, 0.0f, b - period);
+  // A period of 0 leaves a at 0: the window is counted once, not again.
+  if (period != 0.0f && b > period) value += ImpulseSum(node, 0.0f, b - period);
   if (kScaled) value *= DestinationFloat(node, destination, kFieldOpLifetime);
   StoreFieldFloat(destination + Target(node), value);
 }

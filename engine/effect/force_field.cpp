@@ -402,8 +402,13 @@ void ForceField::SetParameter(ForceField* field, uint64_t argument) {
   }
 }
 
+// A force that is not finite (a NaN position or value, or a law that
+// overflows next to a zero core) would stay in every particle it reaches
+// and in every sum it joins: such a field gives no force instead, so the
+// other children of a compound still count.
 void ForceField::Evaluate(const ForceField* field, S_VECTOR4* out, const S_VECTOR4* position, const uint8_t* frame) {
   ForceFieldTable[field->FieldKind].Evaluate(field, out, position, frame);
+  if (!Vec4IsFinite(out)) *out = {0.0f, 0.0f, 0.0f, 0.0f};
 }
 
 }  // namespace hxgl

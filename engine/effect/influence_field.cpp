@@ -28,9 +28,14 @@ float LinearFalloff(const uint8_t* node, float x) {
   const float d = x - FalloffA(node);
   return d < FalloffB(node) ? 1.0f - d / FalloffB(node) : 0.0f;
 }
+// At x = A both laws below are 1 for every B; a B of 0 would make that
+// 0 / 0, a NaN weight in every particle the field reaches, so the edge is
+// taken as 1 before dividing. Past the edge a B of 0 gives 0, as the limit.
 float ExponentialFalloff(const uint8_t* node, float x) {
   if (x < FalloffA(node)) return 1.0f;
-  return std::exp(-(x - FalloffA(node)) / FalloffB(node));
+  const float d = x - FalloffA(node);
+  if (d == 0.0f) return 1.0f;
+  return std::exp(-d / FalloffB(node));
 }
 float SmoothFalloff(const uint8_t* node, float x) {
   if (x < FalloffA(node)) return 1.0f;
@@ -41,7 +46,9 @@ float SmoothFalloff(const uint8_t* node, float x) {
 }
 float InverseFalloff(const uint8_t* node, float x) {
   if (x < FalloffA(node)) return 1.0f;
-  return FalloffB(node) / (FalloffB(node) + (x - FalloffA(node)));
+  const float d = x - FalloffA(node);
+  if (d == 0.0f) return 1.0f;
+  return FalloffB(node) / (FalloffB(node) + d);
 }
 // The stored program runs against a context of x alone: a variable at
 // offset 0 reads x.

@@ -39,18 +39,20 @@ bool Settling(float start, float rate, float t) {
 }
 
 // The ramp kinds: levels scale with the result.
-float Ramp0(const ParamCurve* c, float, float t, float) { return c->C + c->D * Clamp01(c->B * t + c->A); }
-float Ramp2(const ParamCurve* c, float, float t, float) { return c->C + c->D * Smooth(Clamp01(c->B * t + c->A)); }
-float Ramp3(const ParamCurve* c, float, float t, float) {
+float LinearRamp(const ParamCurve* c, float, float t, float) { return c->C + c->D * Clamp01(c->B * t + c->A); }
+float SmoothRamp(const ParamCurve* c, float, float t, float) {
+  return c->C + c->D * Smooth(Clamp01(c->B * t + c->A));
+}
+float TwoLinearRamps(const ParamCurve* c, float, float t, float) {
   return c->E + c->F * Clamp01(c->B * t + c->A) + c->G * Clamp01(c->D * t + c->C);
 }
-float Ramp5(const ParamCurve* c, float, float t, float) {
+float LinearAndSmoothRamps(const ParamCurve* c, float, float t, float) {
   return c->E + c->F * Clamp01(c->B * t + c->A) + c->G * Smooth(Clamp01(c->D * t + c->C));
 }
-float Ramp9(const ParamCurve* c, float, float t, float) {
+float SmoothAndLinearRamps(const ParamCurve* c, float, float t, float) {
   return c->E + c->F * Smooth(Clamp01(c->B * t + c->A)) + c->G * Clamp01(c->D * t + c->C);
 }
-float Ramp11(const ParamCurve* c, float, float t, float) {
+float TwoSmoothRamps(const ParamCurve* c, float, float t, float) {
   return c->E + c->F * Smooth(Clamp01(c->B * t + c->A)) + c->G * Smooth(Clamp01(c->D * t + c->C));
 }
 
@@ -60,14 +62,14 @@ float ScaledRamp(const ParamCurve* c, float prev, float t, float scale, float dt
 }
 
 // The approach kinds: every level is scaled before use, prev is not.
-float Approach1(const ParamCurve* c, float prev, float t, float scale, float dt) {
+float DelayedApproach(const ParamCurve* c, float prev, float t, float scale, float dt) {
   float v, h;
   if (DelayedStart(prev, t, dt, c->A, c->C * scale, &v, &h)) return c->C * scale;
   return Approach(v, c->D * scale, c->B, h);
 }
 
 template <bool kSmooth>
-float Approach4(const ParamCurve* c, float prev, float t, float scale, float dt) {
+float RampThenApproach(const ParamCurve* c, float prev, float t, float scale, float dt) {
   const float u = Clamp01(c->B * t + c->A);
   const float l0 = (c->E + c->F * (kSmooth ? Smooth(u) : u)) * scale;
   float v, h;
@@ -76,7 +78,7 @@ float Approach4(const ParamCurve* c, float prev, float t, float scale, float dt)
 }
 
 template <bool kSmooth>
-float Approach6(const ParamCurve* c, float prev, float t, float scale, float dt) {
+float ApproachThenRamp(const ParamCurve* c, float prev, float t, float scale, float dt) {
   float v, h;
   if (DelayedStart(prev, t, dt, c->A, c->E * scale, &v, &h)) return c->E * scale;
   const float l = c->D * t + c->C;
@@ -85,7 +87,7 @@ float Approach6(const ParamCurve* c, float prev, float t, float scale, float dt)
   return (c->F + c->G * (kSmooth ? Smooth(u) : u)) * scale;
 }
 
-float Approach7(const ParamCurve* c, float prev, float t, float scale, float dt) {
+float TwoApproaches(const ParamCurve* c, float prev, float t, float scale, float dt) {
   float v, h;
   if (DelayedStart(prev, t, dt, c->A, c->E * scale, &v, &h)) return c->E * scale;
   const float s2 = t - c->C;
@@ -95,6 +97,19 @@ float Approach7(const ParamCurve* c, float prev, float t, float scale, float dt)
     h = s2;
   }
   return Approach(v, c->G * scale, c->D, h);
+}
+
+float LinearRampThenApproach(const ParamCurve* c, float prev, float t, float scale, float dt) {
+  return RampThenApproach<false>(c, prev, t, scale, dt);
+}
+float SmoothRampThenApproach(const ParamCurve* c, float prev, float t, float scale, float dt) {
+  return RampThenApproach<true>(c, prev, t, scale, dt);
+}
+float ApproachThenLinearRamp(const ParamCurve* c, float prev, float t, float scale, float dt) {
+  return ApproachThenRamp<false>(c, prev, t, scale, dt);
+}
+float ApproachThenSmoothRamp(const ParamCurve* c, float prev, float t, float scale, float dt) {
+  return ApproachThenRamp<true>(c, prev, t, scale, dt);
 }
 
 template <float (*Kind)(const ParamCurve*, float, float, float, float)>
@@ -112,19 +127,20 @@ void NoHook(ParamCurve*) {}
 
 }  // namespace
 
+// Rows in the order of PARAM_CURVE_KIND_ID.
 const ParamCurveRow ParamCurveTable[kParamCurveKinds] = {
-    {Ramp0, ScaledRamp<Ramp0>, ActiveFirstRamp, NoHook, NoHook},
-    {UnscaledApproach<Approach1>, Approach1, ActiveFirstApproach, NoHook, NoHook},
-    {Ramp2, ScaledRamp<Ramp2>, ActiveFirstRamp, NoHook, NoHook},
-    {Ramp3, ScaledRamp<Ramp3>, ActiveSecondRamp, NoHook, NoHook},
-    {UnscaledApproach<Approach4<false>>, Approach4<false>, ActiveSecondApproach, NoHook, NoHook},
-    {Ramp5, ScaledRamp<Ramp5>, ActiveSecondRamp, NoHook, NoHook},
-    {UnscaledApproach<Approach6<false>>, Approach6<false>, ActiveSecondRamp, NoHook, NoHook},
-    {UnscaledApproach<Approach7>, Approach7, ActiveSecondApproach, NoHook, NoHook},
-    {UnscaledApproach<Approach6<true>>, Approach6<true>, ActiveSecondRamp, NoHook, NoHook},
-    {Ramp9, ScaledRamp<Ramp9>, ActiveSecondRamp, NoHook, NoHook},
-    {UnscaledApproach<Approach4<true>>, Approach4<true>, ActiveSecondApproach, NoHook, NoHook},
-    {Ramp11, ScaledRamp<Ramp11>, ActiveSecondRamp, NoHook, NoHook},
+    {LinearRamp, ScaledRamp<LinearRamp>, ActiveFirstRamp, NoHook, NoHook},
+    {UnscaledApproach<DelayedApproach>, DelayedApproach, ActiveFirstApproach, NoHook, NoHook},
+    {SmoothRamp, ScaledRamp<SmoothRamp>, ActiveFirstRamp, NoHook, NoHook},
+    {TwoLinearRamps, ScaledRamp<TwoLinearRamps>, ActiveSecondRamp, NoHook, NoHook},
+    {UnscaledApproach<LinearRampThenApproach>, LinearRampThenApproach, ActiveSecondApproach, NoHook, NoHook},
+    {LinearAndSmoothRamps, ScaledRamp<LinearAndSmoothRamps>, ActiveSecondRamp, NoHook, NoHook},
+    {UnscaledApproach<ApproachThenLinearRamp>, ApproachThenLinearRamp, ActiveSecondRamp, NoHook, NoHook},
+    {UnscaledApproach<TwoApproaches>, TwoApproaches, ActiveSecondApproach, NoHook, NoHook},
+    {UnscaledApproach<ApproachThenSmoothRamp>, ApproachThenSmoothRamp, ActiveSecondRamp, NoHook, NoHook},
+    {SmoothAndLinearRamps, ScaledRamp<SmoothAndLinearRamps>, ActiveSecondRamp, NoHook, NoHook},
+    {UnscaledApproach<SmoothRampThenApproach>, SmoothRampThenApproach, ActiveSecondApproach, NoHook, NoHook},
+    {TwoSmoothRamps, ScaledRamp<TwoSmoothRamps>, ActiveSecondRamp, NoHook, NoHook},
 };
 
 }  // namespace hxgl

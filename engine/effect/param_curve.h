@@ -30,6 +30,21 @@ inline constexpr double ParamCurveSettleFactor = 8.0;
 
 inline constexpr uint32_t kParamCurveKinds = 12;
 
+enum PARAM_CURVE_KIND_ID : int32_t {
+  PARAM_CURVE_LINEAR_RAMP,
+  PARAM_CURVE_DELAYED_APPROACH,
+  PARAM_CURVE_SMOOTH_RAMP,
+  PARAM_CURVE_TWO_LINEAR_RAMPS,
+  PARAM_CURVE_LINEAR_RAMP_THEN_APPROACH,
+  PARAM_CURVE_LINEAR_AND_SMOOTH_RAMPS,
+  PARAM_CURVE_APPROACH_THEN_LINEAR_RAMP,
+  PARAM_CURVE_TWO_APPROACHES,
+  PARAM_CURVE_APPROACH_THEN_SMOOTH_RAMP,
+  PARAM_CURVE_SMOOTH_AND_LINEAR_RAMPS,
+  PARAM_CURVE_SMOOTH_RAMP_THEN_APPROACH,
+  PARAM_CURVE_TWO_SMOOTH_RAMPS,
+};
+
 struct ParamCurveRow {
   float (*Evaluate)(const ParamCurve* curve, float prev, float t, float dt);
   float (*EvaluateScaled)(const ParamCurve* curve, float prev, float t, float scale, float dt);

@@ -97,6 +97,28 @@ TEST(FieldOperatorTest, LoopedCurvesEvaluateAtTheTimeModuloThePeriod) {
   EXPECT_FLOAT_EQ(life.Step(1.0f, 0.1f), 0.25f);
 }
 
+TEST(FieldOperatorTest, DegenerateLoopsAndScalesWriteNumbers) {
+  const Xf1gNode ramp = datawriters::ParamCurveNode(0, {0.0f, 1.0f, 0.0f, 1.0f});
+  // A period of 0 holds the time at 0; an endless one keeps the time.
+  struct Case {
+    float period, t, want;
+  } cases[] = {{0.0f, 2.5f, 0.0f}, {INFINITY, 0.25f, 0.25f}, {-INFINITY, 0.25f, 0.25f}};
+  for (const Case& c : cases) {
+    OperatorUnderTest op(datawriters::CurveOperator(9, kOpTarget, kOpTime, -1, -1, c.period, ramp));
+    EXPECT_FLOAT_EQ(op.Step(c.t, 0.1f), c.want) << c.period;
+  }
+  // Kind 11 with a scale of 0 around an approach, which reads the field:
+  // T / K would be inf and K x inf NaN; every level scaled by 0 is 0.
+  const Xf1gNode approach = datawriters::ParamCurveNode(1, {0.0f, 2.0f, 1.0f, 3.0f});
+  OperatorUnderTest around(datawriters::CurveOperator(11, kOpTarget, kOpTime, -1, kOpScale, 1.0f, approach));
+  SetNodeFloat(around.record, kOpTarget, 1.0f);
+  SetNodeFloat(around.record, kOpScale, 0.0f);
+  EXPECT_EQ(around.Step(0.5f, 0.1f), 0.0f);
+  // Looped impulses with a period of 0: the window [0, dt) counts once.
+  OperatorUnderTest impulses(datawriters::ImpulseOperator(15, kOpTarget, kOpTime, -1, 0.0f, {{0.05f, 2.0f}}));
+  EXPECT_FLOAT_EQ(impulses.Step(3.0f, 0.1f), 2.0f);
+}
+
 TEST(FieldOperatorTest, BeginAndEndKeepTheNestedFlagsApart) {
   OperatorUnderTest op(datawriters::WrapperOperator(
       13, kOpTarget,

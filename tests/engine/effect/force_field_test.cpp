@@ -94,6 +94,17 @@ TEST(ForceFieldLawTest, KindsGiveTheirForceOnSmallCases) {
       {"whirl, zero core, on the axis", Whirl(0, 1, 1, 1), {0, 4, 0, 0}, {0, 0, 0, 0}},
       // Off the centre a zero core changes nothing.
       {"point, zero core, off the centre", Point(0, 1), {2, 0, 0, 0}, {0.25f, 0, 0, 0}},
+      {"uniform: V everywhere", datawriters::ForceFieldNode(1, {0, 0, 0, 0, 1, -2, 3, 4}), {7, 8, 9, 1}, {1, -2, 3, 4}},
+      // Point, R = S = 1: S / r^2 along d outside, k = S / R^3 inside.
+      {"point outside its core", Point(1, 1), {0, 2, 0, 0}, {0, 0.25f, 0, 0}},
+      {"point inside its core", Point(1, 1), {0, 0, 0.5f, 0}, {0, 0, 0.5f, 0}},
+      {"point at its centre", Point(1, 1), {0, 0, 0, 0}, {0, 0, 0, 0}},
+      // Dipole along m outside: t = r, f = 3k / r, out = 2k m = 2S / r^3 m.
+      {"dipole along m", Dipole(1.0f, 1.0f), {2, 0, 0, 0}, {0.25f, 0, 0, 0}},
+      // Vortex about y: a x d = (0, 0, -2), r^2 = 4, k = 1/2; w is 0
+      // whatever the position's w.
+      {"vortex off its axis", Vortex(0.5f, 2.0f), {2, 5, 0, 3}, {0, 0, -1, 0}},
+      {"vortex on its axis", Vortex(0.5f, 2.0f), {0, 5, 0, 0}, {0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -199,6 +210,97 @@ TEST(ForceFieldLawTest, AWeightedCompoundInItsFrameWeighsAtTheLocalPosition) {
   const S_VECTOR4 out = ResetAndEvaluate(&arena, 3, {0, 0, 0, 1});
   EXPECT_EQ(out.x, 0.0f);
   EXPECT_EQ(out.w, 0.0f);
+}
+
+TEST(ForceFieldLawTest, ACompoundSumsItsChildrenInItsFrameAndTurnsTheSumBack) {
+  // Nodes 0 and 1: a point field (R = S = 1) and a uniform (0, 0, 1).
+  const Xf1gNode point = Point(1, 1);
+  const Xf1gNode uniform = datawriters::ForceFieldNode(1, {0, 0, 0, 0, 0, 0, 1, 0});
+  {
+    NodeArena arena({datawriters::CompoundFieldNode(0, {})});
+    ExpectVector(ResetAndEvaluate(&arena, 0, {1, 2, 3, 1}), {0, 0, 0, 0});
+  }
+  {
+    NodeArena arena({point, uniform, datawriters::CompoundFieldNode(0, {0, 1})});
+    ExpectVector(ResetAndEvaluate(&arena, 2, {2, 0, 0, 0}), {0.25f, 0, 1, 0});
+  }
+  // The frame turned a quarter about z (x to y) and moved 10 along x: the
+  // world (10, 2, 0) is (2, 0, 0) in it, where the point field pushes
+  // (0.25, 0, 0); turned back that is (0, 0.25, 0). The uniform (0, 0, 1)
+  // stays, the turn being about z. The point law runs over all four
+  // components, so the position's w of 1 leaves k = 1/8 in w, which the
+  // turn keeps.
+  const std::array<float, 16> placed = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 10, 0, 0, 1};
+  Xf1gNode compound = datawriters::CompoundFieldNode(0, {0, 1});
+  datawriters::LinkNode(&compound, ForceField::kTransform, 3);
+  NodeArena arena({point, uniform, compound, datawriters::FollowingTransformNode(placed)});
+  ExpectVector(ResetAndEvaluate(&arena, 2, {10, 2, 0, 1}), {0, 0.25f, 1, 0.125f});
+}
+
+TEST(ForceFieldLawTest, ACompoundResetsItsTransformAndChildrenAndAdvancesTheChildren) {
+  Xf1gNode compound = datawriters::CompoundFieldNode(0, {0, 1});
+  datawriters::LinkNode(&compound, ForceField::kTransform, 3);
+  NodeArena arena(
+      {Point(1, 1), Whirl(1, 1, 1, 1), compound, datawriters::FollowingTransformNode(datawriters::kXf1gIdentity)});
+  auto* transform = arena.As<AttachmentTransform>(3);
+  float followed[16] = {};
+  transform->useCount = 5;
+  transform->span = 2.0f;
+  transform->nodeSourceA = followed;
+  ForceField* field = arena.As<ForceField>(2);
+  ForceField::Reset(field);
+  EXPECT_EQ(transform->useCount, 1u);
+  EXPECT_EQ(transform->span, 0.0f);
+  EXPECT_EQ(transform->nodeSourceA, nullptr);
+  EXPECT_EQ(transform->nodeSourceB, nullptr);
+  for (size_t child : {0, 1}) EXPECT_EQ(arena.As<ForceField>(child)->Begun, 1u) << child;
+  ForceField::Advance(field, 0.25f);
+  ForceField::Advance(field, 0.25f);
+  EXPECT_FLOAT_EQ(field->Elapsed, 0.5f);
+  for (size_t child : {0, 1}) EXPECT_FLOAT_EQ(arena.As<ForceField>(child)->Elapsed, 0.5f) << child;
+}
+
+TEST(ForceFieldLawTest, AWeightedFieldIsItsPlainForceScaledAndExactlyZeroWithoutWeight) {
+  // A weighted uniform (kind 11) under a step sphere of radius 1 at the
+  // origin; without a weight node a weighted field gives nothing.
+  Xf1gNode weighted = datawriters::ForceFieldNode(11, {1, 2, 3, 0, 1, 2, 3, 0});
+  datawriters::SetFieldWeight(&weighted, 1);
+  NodeArena arena({weighted, datawriters::SphereField({0, 0, 0, 0}, 0, datawriters::FalloffNode(0, 1, 0))});
+  ExpectVector(ResetAndEvaluate(&arena, 0, {0.5f, 0, 0, 1}), {1, 2, 3, 0});
+  const S_VECTOR4 outside = ResetAndEvaluate(&arena, 0, {5, 0, 0, 1});
+  EXPECT_EQ(outside.x, 0.0f);
+  EXPECT_EQ(outside.y, 0.0f);
+  EXPECT_EQ(outside.z, 0.0f);
+  NodeArena unweighted({datawriters::ForceFieldNode(11, {1, 2, 3, 0, 1, 2, 3, 0})});
+  ExpectVector(ResetAndEvaluate(&unweighted, 0, {0, 0, 0, 1}), {0, 0, 0, 0});
+}
+
+TEST(ForceFieldLawTest, AForceThatIsNotFiniteIsNoForceAndSparesTheOtherChildren) {
+  const float nan = std::nanf("");
+  const float inf = INFINITY;
+  struct Case {
+    const char* name;
+    Xf1gNode field;
+    S_VECTOR4 p;
+  } cases[] = {
+      // A zero core 1e-13 from the centre: S / r^3 overflows, and inf
+      // times the offset's zero components is NaN.
+      {"point, zero core, next to the centre", Point(0, 1), {1e-13f, 0, 0, 0}},
+      {"line at a NaN position", Line(0.5f, 2.0f), {nan, 0, 0, 0}},
+      {"whirl at an infinite position", Whirl(1.0f, 2.0f, -1.0f, 0.5f), {inf, 0, 0, 0}},
+      {"uniform of NaN", datawriters::ForceFieldNode(1, {0, 0, 0, 0, nan, 1, 0, 0}), {0, 0, 0, 0}},
+      {"dipole of infinite strength", Dipole(1.0f, inf), {0, 2, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NodeArena arena({c.field});
+    const S_VECTOR4 alone = ResetAndEvaluate(&arena, 0, c.p);
+    ExpectVector(alone, {0, 0, 0, 0});
+    // Beside a uniform (1, 0, 0) in a compound, the sum is the uniform's.
+    NodeArena both({c.field, datawriters::ForceFieldNode(1, {0, 0, 0, 0, 1, 0, 0, 0}),
+                    datawriters::CompoundFieldNode(0, {0, 1})});
+    ExpectVector(ResetAndEvaluate(&both, 2, c.p), {1, 0, 0, 0});
+  }
 }
 
 // --------------------------------------------------------------- events ---

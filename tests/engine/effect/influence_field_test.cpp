@@ -28,6 +28,9 @@ TEST(InfluenceFieldTest, FalloffsWeighDistances) {
       {2, 0, 1, 1.0f, 0.36787944f},                                         // exponential
       {3, 0, 2, 1.0f, 0.5f}, {3, 0, 2, 2.0f, 0.0f},                         // smooth
       {4, 1, 2, 3.0f, 0.5f},                                                // inverse
+      // A width of 0: 1 up to and at the edge (not 0 / 0), 0 past it.
+      {2, 1, 0, 1.0f, 1.0f}, {2, 1, 0, 1.5f, 0.0f},  // exponential
+      {4, 1, 0, 1.0f, 1.0f}, {4, 1, 0, 1.5f, 0.0f},  // inverse
   };
   for (const Case& c : cases) EXPECT_FLOAT_EQ(FalloffAt(c.kind, c.a, c.b, c.x), c.weight) << c.kind << " " << c.x;
 }

@@ -69,8 +69,9 @@ bool ApplyEventSwitch(int32_t group, StageObjectTable* table, int32_t entry) {
     MarkStageObjectPending(table, entry);
     return true;
   }
-  BattleDataBlock* block = GetBattleDataBlock();
-  if (block == nullptr) return false;
-  ApplySwitch(table->entries[group][entry], block);
+  // A realm event's stage fills this table too but has no battle data:
+  // its stage objects are refreshed all the same, while the event bit and
+  // the links wait for a battle's block.
+  ApplySwitch(table->entries[group][entry], GetBattleDataBlock());
   return true;
 }

@@ -48,7 +48,8 @@ void SyncSwitchStates(StageObjectTable* table, BattleDataBlock* block);
 // data (GetBattleDataBlock): applied at once as a pending one would be, or,
 // while game-mode flag 0x8000 (A) is set, only marked pending. The pending
 // set holds the first group only, so an entry of a later group cannot wait
-// there: under the flag it is refused. False without a table, for a group
-// or an entry out of range, a refused entry, or without battle data when
-// the entry is applied at once.
+// there: under the flag it is refused. Without battle data (a realm event's
+// stage, which loads this table too) an entry applied at once only
+// refreshes its stage object. False without a table, for a group or an
+// entry out of range, or a refused entry.
 bool ApplyEventSwitch(int32_t group, StageObjectTable* table, int32_t entry);

@@ -455,6 +455,21 @@ TEST_F(RouteTableResetTest, AnEventSwitchAppliesItsGroupsEntryOrOnlyMarksItPendi
   }
   GetGameModeState()->flagsA.store(0);
   EXPECT_FALSE(ApplyEventSwitch(0, nullptr, 11));
+
+  // A realm event's stage fills the same table but runs without battle
+  // data: its entries still refresh their stage objects, while the event
+  // bits and links, which live in the battle data, are left alone.
+  ClearStageObjectTable(table);
+  table->entries[0][11].object = 17;
+  table->entries[0][11].eventBit = 3;
+  table->entries[0][11].on = 1;
+  refreshed.clear();
+  SetBattleDataBlock(nullptr);
+  const bool taken = ApplyEventSwitch(0, table, 11);
+  SetBattleDataBlock(block_);
+  EXPECT_TRUE(taken);
+  EXPECT_EQ(refreshed, std::vector<int32_t>{17});
+  EXPECT_EQ(block_->eventBits, 1u << 2) << "the battle's block is not the one switched";
 }
 
 // ---------------------------------------------------- areas and base links

@@ -364,10 +364,8 @@ TEST_F(DemoObjectsTest, TheInstallerPutsTheDemosAnswersInPlaceAndKeepsTheOthers)
   EXPECT_FALSE(Effect::GetEffectServices().demoFocusActorPosition(&focus));
 }
 
-// The subtitles name the running scene's cast, the realm event scenes keep
-// the residence music the player chose, and a demo's gimmick track moves
-// the free water of its link on the active stage.
-TEST_F(DemoObjectsTest, TheCastTheRealmsMusicAndTheGimmickHeightsReachTheirOwners) {
+// Every services struct the demo's installer writes, put back at the end.
+struct InstalledDemoServices {
   ScopedServices<&GetUiServices, &InstallUiServices> ui;
   ScopedServices<&GetRealmEventServices, &InstallRealmEventServices> realm;
   ScopedServices<&GetDemoServices, &InstallDemoServices> demo;
@@ -381,6 +379,13 @@ TEST_F(DemoObjectsTest, TheCastTheRealmsMusicAndTheGimmickHeightsReachTheirOwner
   ScopedServices<&GetBattleEventServices, &InstallBattleEventServices> battleEvent;
   ScopedServices<&GetHudServices, &InstallHudServices> hud;
   ScopedServices<&GetStratagemServices, &InstallStratagemServices> stratagem;
+};
+
+// The subtitles name the running scene's cast, the realm event scenes keep
+// the residence music the player chose, and a demo's gimmick track moves
+// the free water of its link on the active stage.
+TEST_F(DemoObjectsTest, TheCastTheRealmsMusicAndTheGimmickHeightsReachTheirOwners) {
+  InstalledDemoServices installed;
   InstallDemoSystem();
 
   // The subtitles' captions name the running scene's cast.
@@ -433,23 +438,6 @@ TEST_F(DemoObjectsTest, TheCastTheRealmsMusicAndTheGimmickHeightsReachTheirOwner
   EXPECT_FLOAT_EQ(parts[1].position.y, 100.0f) << "water that is not free";
   EXPECT_FLOAT_EQ(parts[2].position.y, 100.0f) << "another link";
 }
-
-// Every services struct the demo's installer writes, put back at the end.
-struct InstalledDemoServices {
-  ScopedServices<&GetUiServices, &InstallUiServices> ui;
-  ScopedServices<&GetRealmEventServices, &InstallRealmEventServices> realm;
-  ScopedServices<&GetDemoServices, &InstallDemoServices> demo;
-  ScopedServices<&Effect::GetEffectServices, &Effect::InstallEffectServices> effects;
-  ScopedServices<&GetActorServices, &InstallActorServices> actor;
-  ScopedServices<&GetViewServices, &InstallViewServices> view;
-  ScopedServices<&GetStageServices, &InstallStageServices> stage;
-  ScopedServices<&GetGimmickServices, &InstallGimmickServices> gimmick;
-  ScopedServices<&GetModeServices, &InstallModeServices> mode;
-  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> battleScene;
-  ScopedServices<&GetBattleEventServices, &InstallBattleEventServices> battleEvent;
-  ScopedServices<&GetHudServices, &InstallHudServices> hud;
-  ScopedServices<&GetStratagemServices, &InstallStratagemServices> stratagem;
-};
 
 // A realm event's cast set names its battle event switches by mode and
 // kind; through the installed member they reach the battle's switch table:

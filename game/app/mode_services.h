@@ -55,8 +55,10 @@ struct ModeServices {
   const int32_t* (*editWords)(CFrame* frame, int32_t* selection) = [](CFrame*, int32_t*) -> const int32_t* {
     return nullptr;
   };
-  // The edit mode's test battle; its result code (1 back to the edit
-  // screen, 2 main menu, other: the mode ends). Production: the edit mode.
+  // The edit mode's test battle of an edit officer slot; its result code
+  // (1 back to the edit screen, 2 main menu, other: the mode ends).
+  // Production: the battle scene (RunEditBattleScene, which has the edit
+  // mode fill the battle through prepareEditTestBattle).
   int32_t (*runEditBattleScene)(int32_t battle) = [](int32_t) { return 0; };
   // One realm-mode step: the next step index (18 and above end the
   // loop; 15 and 16 end the mode towards the title and the main menu).

@@ -24,6 +24,7 @@
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/event/runtime_battle_events.h"
 #include "game/battle/mode/battle_map_views.h"
+#include "game/battle/mode/battle_mode_state.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/area_cell_search.h"
 #include "game/battle/scene/army_health.h"
@@ -58,6 +59,7 @@
 #include "game/data/state/battle_purpose_record.h"
 #include "game/data/state/battle_state_block.h"
 #include "game/data/state/game_progress_data.h"
+#include "game/data/state/game_singletons.h"
 #include "game/data/state/master_data_load.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/data/state/stratagem_effect_record.h"
@@ -107,12 +109,26 @@ void EndBattleScene() {
   if (auto* battle = dynamic_cast<CBattleMain*>(GetCurrentScene())) FinishBattleScene(battle);
 }
 
-// Waits for the battle request: the chosen battle's number has nowhere to
-// go yet, and a battle without a request has no end (no battle rules, no
-// time limit). Until the request exists no battle runs; the answer 1
-// sends the edit mode back to its screen.
+// The edit mode's test battle of an edit officer slot: the edit mode fills
+// the request and the set-up block for it, and the battle runs as a free
+// battle's does. Outside a realm game there is no set-up block: one is
+// made for the battle and given back after it. A battle that cannot be
+// prepared (no such slot, no stored officer, no room for the block) is not
+// fought: the request would still hold the last battle's values, so the
+// answer 1 sends the edit mode back to its screen.
 constexpr int32_t kEditBattleBackToScreen = 1;
-int32_t RunEditBattleScene(int32_t /*battle*/) { return kEditBattleBackToScreen; }
+int32_t RunEditBattleScene(int32_t slot) {
+  const bool madeSetup = GetBattleSetup() == nullptr && CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+  int32_t result = kEditBattleBackToScreen;
+  if (GetModeServices().prepareEditTestBattle(slot)) {
+    // The battle's game-mode words (its time limit among them) come from
+    // the request just filled.
+    InitBattleModeState(GetGameModeState(), false, false);
+    result = RunBattleSceneFrame();
+  }
+  if (madeSetup) ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+  return result;
+}
 
 // An online battle that ended with game-mode flag 4 set goes on to its
 // result screen.

@@ -209,6 +209,48 @@ TEST_F(GameflowTest, QuitInAModeScreenEndsTheLoop) {
   EXPECT_EQ(system->nextModeIndex, kModeEnd);
 }
 
+// The edit mode: an edit screen that asks for a test battle hands its
+// officer to the battle, whose 1 builds a fresh edit screen, 2 leaves for
+// the main menu and any other answer ends the mode; the edit screen's own
+// 2 leaves for the main menu and its other answers end the mode.
+std::vector<int32_t> g_testBattles;
+int32_t g_testBattleResult = 0;
+
+TEST_F(GameflowTest, TheEditModeAlternatesItsScreenAndTheTestBattleAsTheirResultsSay) {
+  services_->editWords = [](CFrame*, int32_t* selection) -> const int32_t* {
+    static int32_t words[kEditTestPlayWordCount] = {};
+    words[6] = 1;
+    words[77] = 321;
+    *selection = 0;
+    return words;
+  };
+  services_->runEditBattleScene = [](int32_t battle) {
+    g_testBattles.push_back(battle);
+    // The edit screen after the battle goes back to the main menu.
+    g_script->results[SCREEN_EDIT] = 2;
+    return g_testBattleResult;
+  };
+  struct Case {
+    int32_t screen;
+    int32_t battle;
+    int32_t next;
+    size_t screens;
+    size_t battles;
+  };
+  for (const Case c : {Case{1, 1, kModeMainMenu, 2, 1}, Case{1, 2, kModeMainMenu, 1, 1}, Case{1, 5, kModeEnd, 1, 1},
+                       Case{1, 0, kModeEnd, 1, 1}, Case{2, 1, kModeMainMenu, 1, 0}, Case{5, 1, kModeEnd, 1, 0}}) {
+    SCOPED_TRACE(testing::Message() << c.screen << " " << c.battle);
+    script_.screens.clear();
+    script_.results[SCREEN_EDIT] = c.screen;
+    g_testBattles.clear();
+    g_testBattleResult = c.battle;
+    EXPECT_EQ(RunMode(kModeEdit), c.next);
+    EXPECT_EQ(script_.screens, std::vector<SCREEN_ID>(c.screens, SCREEN_EDIT));
+    EXPECT_EQ(g_testBattles, std::vector<int32_t>(c.battles, 321));
+    EXPECT_EQ(script_.live, 0);
+  }
+}
+
 TEST(EditTestPlay, TheBattleOfTheChosenSlotWhenItsStateWordIsClear) {
   struct Case {
     int32_t testPlay;

@@ -1813,6 +1813,61 @@ void ResetBattleTestScripts() {
   g_otherDestroyed = 0;
 }
 
+// The edit mode's test battle: the set-up block is there while the edit
+// mode prepares the battle (made for it when absent, given back after it),
+// and a prepared battle runs its scene through the frame loop, whose
+// result is the answer. The quit asked for while the scene starts ends
+// its frame with the end code; a battle not prepared is not started.
+struct EditBattleRun {
+  int32_t preparedSlot = -1;
+  bool setupWhilePreparing = false;
+  bool prepared = false;
+  int32_t scenesStarted = 0;
+};
+EditBattleRun g_editBattle;
+
+TEST_F(BattleSceneTest, AnEditTestBattleRunsItsSceneWithTheSetUpBlockAndAnswersTheFramesResult) {
+  struct Case {
+    bool setupBefore;
+    bool prepared;
+    int32_t result;
+  };
+  for (const Case c : {Case{false, true, kFrameQuit}, Case{true, true, kFrameQuit}, Case{false, false, 1},
+                       Case{true, false, 1}}) {
+    SCOPED_TRACE(testing::Message() << c.setupBefore << " " << c.prepared);
+    ScopedServices<&GetModeServices, &InstallModeServices> modes;
+    g_editBattle = EditBattleRun{};
+    g_editBattle.prepared = c.prepared;
+    modes->prepareEditTestBattle = [](int32_t slot) {
+      g_editBattle.preparedSlot = slot;
+      g_editBattle.setupWhilePreparing = GetBattleSetup() != nullptr;
+      return g_editBattle.prepared;
+    };
+    modes->allocFrontWorkArea = [] {
+      ++g_editBattle.scenesStarted;
+      GetGameSystem()->RequestQuit();
+    };
+    ScopedBattleScene installed;
+    ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+    if (c.setupBefore) {
+      ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
+    }
+    const BattleSetup* setup = GetBattleSetup();
+    const uint32_t before = Heap().GetFreeBytes();
+
+    EXPECT_EQ(GetModeServices().runEditBattleScene(849), c.result);
+    EXPECT_EQ(g_editBattle.preparedSlot, 849);
+    EXPECT_TRUE(g_editBattle.setupWhilePreparing);
+    EXPECT_EQ(g_editBattle.scenesStarted, c.prepared ? 1 : 0);
+    EXPECT_EQ(GetBattleSetup(), setup) << "a block made for the battle is given back, one there stays";
+    EXPECT_FALSE(HasBackReadRequest(0, &StageLoadJob));
+    EXPECT_EQ(GetCurrentBattlePlayerBlock(), nullptr);
+    EXPECT_EQ(Heap().GetFreeBytes(), before);
+    GetGameSystem()->quit.store(0);
+    ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+  }
+}
+
 TEST_F(BattleSceneTest, Slot32RunsTheSimulationPhaseOnTheBattlesBlock) {
   CBattleMain scene;
   scene.StepHook32();  // no block: nothing
@@ -1988,7 +2043,7 @@ TEST_F(BattleSceneTest, TheModesGetTheBattleOperationsAndKeepTheirOtherScreens) 
   EXPECT_EQ(g_otherDestroyed, 1);
 
   const uint32_t before = Heap().GetFreeBytes();
-  // The edit mode's test battle runs no battle yet: it goes back to the
+  // A test battle the edit mode cannot prepare is not fought: back to the
   // edit screen (1) with nothing made.
   EXPECT_EQ(services.runEditBattleScene(7), 1);
   EXPECT_FALSE(HasBackReadRequest(0, &StageLoadJob));

@@ -1,6 +1,7 @@
 #include "game/actor/pairs/act_pair_ride_unit.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/actor_model_step.h"
@@ -11,6 +12,8 @@
 #include "game/actor/status/act_module_status_vehicle.h"
 #include "game/actor/pairs/actor_pair_queries.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/data/state/edit_design_records.h"
+#include "game/data/state/edit_work_block_hook.h"
 
 namespace {
 
@@ -27,6 +30,14 @@ constexpr uint64_t kRiderFollowsStateB = uint64_t{0x4000} << 32;
 constexpr uint64_t kRiderMountBurstFull = uint64_t{0x800} << 32;
 constexpr int32_t kBurstThresholdCap = 500;
 constexpr uint32_t kPlayersHiddenModes = 0x180000;
+// A rider model scaled on its own (not part by part) takes the mount's
+// size through this scale mode.
+constexpr int32_t kRiderScaleMode = 3;
+// Byte 16 of a mount record: the second of its look bytes from 15 on.
+constexpr int32_t kMountSizeByte = 16 - 15;
+// The x value of each mount size class.
+constexpr float kMountSizeScales[12] = {0.92f, 1.0f, 1.083f, 1.166f, 1.25f, 0.96f,
+                                        1.0f,  1.04f, 1.08f, 1.12f,  0.92f, 1.0f};
 
 CActModuleStatusVehicle* HorseLikeStatus(CActDataBase* mount) {
   if (mount == nullptr || !IsVehicleKind(mount->GetStatus()->kind)) return nullptr;
@@ -65,6 +76,17 @@ void DropMountPosition(CActDataBase* rider, CActModulePositionBase** handed) {
 }
 
 }  // namespace
+
+int32_t GetMountSizeClass(int32_t mount) {
+  EditWorkBlockView block{};
+  if (mount < 0 || mount >= kEditWorkHorseCount || !GetEditWorkBlock(&block)) return -1;
+  return block.horses[mount].look.bytes[kMountSizeByte];
+}
+
+float MountSizeScale(int32_t sizeClass) {
+  if (sizeClass < 0 || sizeClass >= static_cast<int32_t>(std::size(kMountSizeScales))) return 1.0f;
+  return kMountSizeScales[sizeClass];
+}
 
 void CActPairLv1RideUnit::Setup() {
   CActDataBase* rider = owner;
@@ -176,6 +198,39 @@ void CActPairLv1RideUnit::StepPrePhysics() {
   if (partner->GetStatus()->kind == kMachineKind) {
     riderAt->Rotation.y = WrapAngleOnce(riderAt->Rotation.y + partner->GetBehavior()->GetAimYaw());
   }
+}
+
+int32_t CActPairLv1RideUnit::GetMountAttachNode() const {
+  if (partner == nullptr) return 0;
+  CActModuleStatusBase* mount = partner->GetStatus();
+  if (mount->kind != kMachineKind && !IsVehicleKind(mount->kind)) return 0;
+  return mount->GetModelAttribute();
+}
+
+void CActPairLv1RideUnit::StepPostCollision() {
+  if (IsInert() || owner == nullptr || partner == nullptr) return;
+  CActModuleModelBase* riderModel = owner->GetModel();
+  CActModuleModelBase* mountModel = partner->GetModel();
+  if ((flags & kRidePairAttached) != 0) {
+    // A rebuilt rider model is hung and scaled again once its skeleton is
+    // back.
+    if (riderModel->IsLoaded()) {
+      riderModel->AttachModelTo(mountModel, GetMountAttachNode());
+    } else {
+      flags &= ~kRidePairAttached;
+    }
+    return;
+  }
+  if (!IsModelSkeletonReady(riderModel) || !IsModelSkeletonReady(mountModel)) return;
+  riderModel->AttachModelTo(mountModel, GetMountAttachNode());
+  // The rider keeps its own size on a large or small mount. Riders that
+  // scale part by part wait for the parts model's scale records.
+  const int32_t sizeClass = GetMountSizeClass(partner->GetStatus()->GetSpawnParam());
+  if (sizeClass >= 0 && !IsStatusKindInSubSet(owner->GetStatus())) {
+    riderModel->SetScaleMode(kRiderScaleMode);
+    riderModel->SetScalePercent(1.0f / MountSizeScale(sizeClass));
+  }
+  flags |= kRidePairAttached;
 }
 
 void CActPairLv1RideUnit::StepFinish() {

@@ -48,10 +48,18 @@ class RideModel : public CActModuleModelBase {
   }
   void ResetScalePercent() override { scaleReset = true; }
   void ClearScaleMode() override { scaleModeCleared = true; }
+  void SetScaleMode(int32_t mode) override { scaleMode = mode; }
+  void SetScalePercent(float x) override { scale = x; }
+  bool IsLoaded() override { return loaded; }
+  bool IsSkeletonPending() override { return skeletonPending; }
   CActModuleModelBase* attachedTo = nullptr;
   int32_t attachNode = -7;
   bool scaleReset = false;
   bool scaleModeCleared = false;
+  int32_t scaleMode = -1;
+  float scale = 1.0f;
+  bool loaded = false;
+  bool skeletonPending = false;
 };
 
 class RiderStatus : public CActModuleStatusBase {

@@ -1,12 +1,14 @@
 // The ride pair: the mount's rider link written at set-up, an inert second
 // pair, the link cleared at the end and when the rider leaves play, the
-// rider's flags, the input hand-over and the carried position.
+// rider's flags, the input hand-over, the carried position and the rider's
+// model hung on the mount's and scaled against the mount's size.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <set>
 
@@ -22,6 +24,8 @@
 #include "game/actor/status/act_module_status_arms.h"
 #include "game/actor/status/act_module_status_vehicle.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/data/state/state_services.h"
+#include "tests/game/actor/model/edit_work_block_fixture.h"
 #include "tests/support/actor_fakes.h"
 #include "tests/game/actor/pairs/ride_fixture.h"
 #include "tests/support/scoped_services.h"
@@ -438,6 +442,132 @@ TEST_F(RidePairTest, RiderAndMountAreShownTogether) {
     DeleteActor(rider, true, false);
   }
   mode->flagsA.store(savedA);
+}
+
+// Mount records 3 and 199 are of size class 4 (1.25) and 10 (0.92 in x);
+// record 5 names a class past the table.
+class RideModelTest : public RideFixture {
+ protected:
+  void SetUp() override {
+    RideFixture::SetUp();
+    block_ = std::make_unique<EditWorkBlockFixture>();
+    block_->horses[3].look.bytes[16 - 15] = 4;
+    block_->horses[199].look.bytes[16 - 15] = 10;
+    block_->horses[5].look.bytes[16 - 15] = 12;
+    g_editWorkBlock = block_.get();
+    state_->editWorkBlock = DescribeEditWorkBlock;
+    services_->modelBodyRow = [](int32_t, ActorBodyRow* row) {
+      row->attribute = 7;
+      return true;
+    };
+  }
+  void TearDown() override {
+    g_editWorkBlock = nullptr;
+    RideFixture::TearDown();
+  }
+  std::unique_ptr<EditWorkBlockFixture> block_;
+  ScopedServices<&GetStateServices, &InstallStateServices> state_;
+};
+
+TEST_F(RideModelTest, TheMountSizeClassComesFromTheMountRecord) {
+  EXPECT_EQ(GetMountSizeClass(3), 4);
+  EXPECT_EQ(GetMountSizeClass(199), 10);
+  EXPECT_EQ(GetMountSizeClass(0), 0);
+  EXPECT_EQ(GetMountSizeClass(200), -1) << "past the records";
+  EXPECT_EQ(GetMountSizeClass(-1), -1);
+  EXPECT_FLOAT_EQ(MountSizeScale(4), 1.25f);
+  EXPECT_FLOAT_EQ(MountSizeScale(10), 0.92f);
+  EXPECT_FLOAT_EQ(MountSizeScale(12), 1.0f) << "no known size";
+  g_editWorkBlock = nullptr;
+  EXPECT_EQ(GetMountSizeClass(3), -1) << "without the edit records";
+}
+
+TEST_F(RideModelTest, TheRidersModelHangsOnTheMountAndKeepsItsOwnSize) {
+  struct Case {
+    int32_t riderKind;
+    int32_t mountKind;
+    int32_t mountRecord;
+    int32_t node;
+    int32_t scaleMode;
+    float scale;
+  } const cases[] = {
+      {0, 47, 3, 7, 3, 1.0f / 1.25f},    // a horse of class 4
+      {0, 90, 199, 7, 3, 1.0f / 0.92f},  // class 10 by its x value
+      {0, 47, 5, 7, 3, 1.0f},            // a class past the table: scale 1
+      {0, 47, 200, 7, -1, 1.0f},         // no record: unscaled
+      {13, 47, 3, 7, -1, 1.0f},          // a parts rider is not scaled as a whole
+      {0, 43, 3, 0, 3, 1.0f / 1.25f},    // not a mount with a rider node
+  };
+  int32_t index = 240;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(index);
+    auto* rider = static_cast<RiderActor*>(PlaceTestActor(manager_, c.riderKind, 30 + index - 240));
+    CActDataBase* mount = Mount(c.mountKind, index++);
+    ASSERT_TRUE(rider && mount);
+    rider->action.states.insert(kRidingState);
+    mount->GetStatus()->editSlot = c.mountRecord;
+    CActPairLv1RideUnit* pair = Ride(rider, mount);
+    ASSERT_NE(pair, nullptr);
+    auto* mountModel = static_cast<RideModel*>(mount->GetModel());
+    rider->model.loaded = true;
+    mountModel->loaded = true;
+    mountModel->skeletonPending = true;
+    pair->StepPostCollision();
+    EXPECT_EQ(rider->model.attachedTo, nullptr) << "the mount's skeleton is not ready";
+    EXPECT_EQ(pair->flags & kRidePairAttached, 0u);
+    mountModel->skeletonPending = false;
+    pair->StepPostCollision();
+    EXPECT_EQ(rider->model.attachedTo, mountModel);
+    EXPECT_EQ(rider->model.attachNode, c.node);
+    EXPECT_EQ(rider->model.scaleMode, c.scaleMode);
+    EXPECT_FLOAT_EQ(rider->model.scale, c.scale);
+    EXPECT_NE(pair->flags & kRidePairAttached, 0u);
+    DeleteActor(rider, true, false);
+  }
+}
+
+TEST_F(RideModelTest, TheAttachmentIsRenewedUntilTheRidersModelGoesAndThenTakenAgain) {
+  RideOn on = RideNew(14, 47, 240);
+  ASSERT_TRUE(on.pair);
+  on.mount->GetStatus()->editSlot = 3;
+  auto* mountModel = static_cast<RideModel*>(on.mount->GetModel());
+  on.rider->model.loaded = true;
+  mountModel->loaded = true;
+  on.pair->StepPostCollision();
+  ASSERT_EQ(on.rider->model.attachedTo, mountModel);
+  on.rider->model.attachedTo = nullptr;
+  on.rider->model.scale = 1.0f;
+  on.pair->StepPostCollision();
+  EXPECT_EQ(on.rider->model.attachedTo, mountModel) << "renewed every frame";
+  EXPECT_FLOAT_EQ(on.rider->model.scale, 1.0f) << "scaled once per attachment";
+
+  on.rider->model.loaded = false;
+  on.pair->StepPostCollision();
+  EXPECT_EQ(on.pair->flags & kRidePairAttached, 0u) << "the rider's model went";
+  on.rider->model.loaded = true;
+  on.pair->StepPostCollision();
+  EXPECT_NE(on.pair->flags & kRidePairAttached, 0u);
+  EXPECT_FLOAT_EQ(on.rider->model.scale, 1.0f / 1.25f) << "the rebuilt model is scaled again";
+
+  DissolvePair(&manager_->pairs, on.pair);
+  EXPECT_EQ(on.rider->model.attachedTo, nullptr);
+  EXPECT_TRUE(on.rider->model.scaleReset);
+  EXPECT_NE(on.rider->status.FirstFlags() & 0x20000, 0u);
+}
+
+TEST_F(RideModelTest, AnInertPairLeavesTheSecondRidersModelAlone) {
+  RiderActor* first = Rider(12);
+  RiderActor* second = Rider(13);
+  CActDataBase* horse = Mount(47, 250);
+  ASSERT_TRUE(first && second && horse);
+  ASSERT_NE(Ride(first, horse), nullptr);
+  CActPairLv1RideUnit* inert = Ride(second, horse);
+  ASSERT_TRUE(inert && inert->IsInert());
+  second->model.loaded = true;
+  static_cast<RideModel*>(horse->GetModel())->loaded = true;
+  inert->StepPostCollision();
+  EXPECT_EQ(second->model.attachedTo, nullptr);
+  EXPECT_EQ(inert->flags & kRidePairAttached, 0u);
 }
 
 }  // namespace

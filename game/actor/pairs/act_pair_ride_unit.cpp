@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <iterator>
 
+#include "game/actor/action/act_module_action_mot_node.h"
+#include "game/actor/action/mot_node_added_states.h"
+#include "game/actor/collision/damage_amount.h"
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/actor_model_step.h"
 #include "game/actor/core/actor_queries.h"
@@ -30,6 +33,10 @@ constexpr uint64_t kRiderFollowsStateB = uint64_t{0x4000} << 32;
 constexpr uint64_t kRiderMountBurstFull = uint64_t{0x800} << 32;
 constexpr int32_t kBurstThresholdCap = 500;
 constexpr uint32_t kPlayersHiddenModes = 0x180000;
+// The added state a player's officer with the riding ability gathers its
+// gauge by while mounted, and the period scale of the ability's rate.
+constexpr int32_t kRideAbilityState = 31;
+constexpr float kRideAbilityRateScale = 500.0f;
 // A rider model scaled on its own (not part by part) takes the mount's
 // size through this scale mode.
 constexpr int32_t kRiderScaleMode = 3;
@@ -75,6 +82,27 @@ void DropMountPosition(CActDataBase* rider, CActModulePositionBase** handed) {
   *handed = nullptr;
 }
 
+// A player on a horse-like mount gathers its gauge by its riding ability,
+// and a player without the ability carries no such state onto the mount.
+// Computer riders neither gain nor lose it.
+void GiveRideAbility(CActDataBase* rider) {
+  const int32_t player = rider->GetStatus()->PlayerSlotFromFlags();
+  auto* action = dynamic_cast<CActModuleActionMotNode*>(rider->GetAction());
+  if (player < 0 || action == nullptr) return;
+  if (HasAbility1(player)) {
+    GiveIntervalState(action, kRideAbilityState, GetAbility1Amount(player),
+                      kRideAbilityRateScale * GetAbility1Rate(player));
+  } else {
+    EndAddStateKind(action, kRideAbilityState);
+  }
+}
+
+void TakeRideAbility(CActDataBase* rider) {
+  const int32_t player = rider->GetStatus()->PlayerSlotFromFlags();
+  auto* action = dynamic_cast<CActModuleActionMotNode*>(rider->GetAction());
+  if (player >= 0 && action != nullptr && HasAbility1(player)) EndAddStateKind(action, kRideAbilityState);
+}
+
 }  // namespace
 
 int32_t GetMountSizeClass(int32_t mount) {
@@ -115,7 +143,9 @@ void CActPairLv1RideUnit::Setup() {
     angleOffset = WrapAngleOnce(bearing - at->Rotation.y);
     return;
   }
-  if (vehicle != nullptr) vehicle->rider.Remember(rider);
+  if (vehicle == nullptr) return;
+  vehicle->rider.Remember(rider);
+  GiveRideAbility(rider);
 }
 
 void CActPairLv1RideUnit::Release() {
@@ -149,6 +179,7 @@ void CActPairLv1RideUnit::Release() {
   }
   if (CActModuleStatusVehicle* vehicle = HorseLikeStatus(mount)) {
     ForgetIfOurs(&vehicle->rider, rider);
+    if (rider != nullptr) TakeRideAbility(rider);
     // A computer rider that fell takes its mount with it.
     if (riderStatus != nullptr && (riderStatus->FirstFlags() & kStatusDead) != 0 &&
         riderStatus->PlayerSlotFromFlags() < 0) {

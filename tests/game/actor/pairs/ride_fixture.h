@@ -10,6 +10,8 @@
 #include <set>
 
 #include "engine/core/memory/program_heap.h"
+#include "game/actor/action/act_add_state.h"
+#include "game/actor/action/act_module_action_mot_node.h"
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_queries.h"
@@ -73,6 +75,11 @@ using RideActorOf = CActDataTmpl<RideAction, CActModuleCollisionBase, RideInput,
                                  CActModuleMotionBase, CActModulePositionBase, CActModuleEffectBase, RideBehavior,
                                  Status>;
 using RiderActor = RideActorOf<RiderStatus>;
+// Actor kind 1: a rider whose action holds added states.
+using StateRiderActor = CActDataTmpl<CActModuleActionMotNode, CActModuleCollisionBase, RideInput, RideModel,
+                                     CActModuleMotionBase, CActModulePositionBase, CActModuleEffectBase,
+                                     RideBehavior, RiderStatus>;
+inline constexpr int32_t kStateRiderKind = 1;
 using VehicleActor = RideActorOf<CActModuleStatusVehicle>;
 using MachineActor = RideActorOf<CActModuleStatusArms>;
 
@@ -86,14 +93,17 @@ class RideFixture : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(GetProgramHeap().heap.Init(Arena(), kArenaBytes));
     services_->kindSize = [](int32_t) -> uint32_t {
-      return static_cast<uint32_t>(std::max({sizeof(RiderActor), sizeof(VehicleActor), sizeof(MachineActor)}));
+      return static_cast<uint32_t>(
+          std::max({sizeof(RiderActor), sizeof(VehicleActor), sizeof(MachineActor), sizeof(StateRiderActor)}));
     };
     services_->constructKind = [](int32_t kind, void* block) -> CActDataBase* {
       if (IsVehicleKind(kind)) return new (block) VehicleActor();
       if (kind == 43 || kind == 44) return new (block) MachineActor();
+      if (kind == kStateRiderKind) return new (block) StateRiderActor();
       return new (block) RiderActor();
     };
     services_->largestPairSize = []() -> uint32_t { return sizeof(CActPairLv1RideUnit); };
+    services_->addedStateSize = [] { return AddedStateBlockSize(); };
     manager_ = CreateActorManager();
     ASSERT_NE(manager_, nullptr);
     ASSERT_TRUE(SetUpActorManager(manager_));

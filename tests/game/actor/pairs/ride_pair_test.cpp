@@ -14,6 +14,8 @@
 
 #include "engine/core/math/math_constants.h"
 #include "engine/core/memory/program_heap.h"
+#include "game/actor/action/act_add_state.h"
+#include "game/actor/action/mot_node_added_states.h"
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_pair_steps.h"
@@ -568,6 +570,54 @@ TEST_F(RideModelTest, AnInertPairLeavesTheSecondRidersModelAlone) {
   inert->StepPostCollision();
   EXPECT_EQ(second->model.attachedTo, nullptr);
   EXPECT_EQ(inert->flags & kRidePairAttached, 0u);
+}
+
+// Player 1 holds ability 1 (value 40, second value 2,000: rate 0.012).
+TEST_F(RidePairTest, APlayerOnAHorseGathersItsGaugeByItsRidingAbility) {
+  services_->playerAbilityCodes = [](int32_t slot, int32_t out[6]) {
+    for (int32_t i = 0; i < 6; ++i) out[i] = -1;
+    if (slot == 0) out[2] = 1;
+    return true;
+  };
+  services_->abilityValue = [](int32_t code) { return code == 1 ? 40 : 0; };
+  services_->abilitySecondValue = [](int32_t code) { return code == 1 ? 2000 : 0; };
+  struct Case {
+    uint32_t playerFlag;  // 0x1 player 1, 0x2 player 2, 0 a computer rider
+    int32_t mountKind;
+    bool heldBefore;
+    bool heldRiding;
+    bool heldAfter;
+  } const cases[] = {
+      {0x1, 47, false, true, false},  // the ability's state for the ride only
+      {0x1, 47, true, true, false},   // a state already held starts again
+      {0x2, 47, true, false, false},  // a player without the ability loses it
+      {0x0, 47, true, true, true},    // a computer rider keeps what it had
+      {0x1, 44, false, false, false}, // no ability state on a machine
+  };
+  int32_t index = 240;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(index);
+    auto* rider = static_cast<StateRiderActor*>(PlaceTestActor(manager_, kStateRiderKind, 30 + index - 240));
+    CActDataBase* mount = Mount(c.mountKind, index++);
+    ASSERT_TRUE(rider && mount);
+    rider->status.SetFlags(c.playerFlag, 0);
+    CActModuleActionMotNode* action = &rider->action;
+    if (c.heldBefore) GiveIntervalState(action, 31, 7.0f, 1.0f);
+    CActPairLv1RideUnit* pair = Ride(rider, mount);
+    ASSERT_TRUE(pair && !pair->IsInert());
+    EXPECT_EQ(HasAddState(action, 31), c.heldRiding);
+    if (c.heldRiding && c.playerFlag == 0x1) {
+      auto* state = static_cast<CActAddStateInterval*>(FindAddState(action, 31));
+      ASSERT_NE(state, nullptr);
+      EXPECT_FLOAT_EQ(state->period, 40.0f);
+      EXPECT_FLOAT_EQ(state->ValueFloat(), 500.0f * 0.012f);
+      EXPECT_EQ(action->addedStateCount[31], 1) << "one state, not a second";
+    }
+    DissolvePair(&manager_->pairs, pair);
+    EXPECT_EQ(HasAddState(action, 31), c.heldAfter);
+    ReleaseAllAddStates(action);
+    DeleteActor(rider, true, false);
+  }
 }
 
 }  // namespace

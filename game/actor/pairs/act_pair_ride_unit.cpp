@@ -1,6 +1,7 @@
 #include "game/actor/pairs/act_pair_ride_unit.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 #include "game/actor/action/act_module_action_mot_node.h"
@@ -37,6 +38,13 @@ constexpr uint32_t kPlayersHiddenModes = 0x180000;
 // gauge by while mounted, and the period scale of the ability's rate.
 constexpr int32_t kRideAbilityState = 31;
 constexpr float kRideAbilityRateScale = 500.0f;
+// The machines' model numbers and the operated mode (and display) each
+// is worked in.
+struct MachineVariant {
+  int32_t model;
+  int32_t variant;
+};
+constexpr MachineVariant kMachineVariants[] = {{123, 0}, {126, 1}, {127, 2}, {130, 2}, {128, 3}};
 // A rider model scaled on its own (not part by part) takes the mount's
 // size through this scale mode.
 constexpr int32_t kRiderScaleMode = 3;
@@ -103,6 +111,14 @@ void TakeRideAbility(CActDataBase* rider) {
   if (player >= 0 && action != nullptr && HasAbility1(player)) EndAddStateKind(action, kRideAbilityState);
 }
 
+int32_t MachineVariantOf(CActModuleStatusBase* machine) {
+  const int32_t model = machine->GetModelId();
+  for (const MachineVariant& entry : kMachineVariants) {
+    if (entry.model == model) return entry.variant;
+  }
+  return -1;
+}
+
 }  // namespace
 
 int32_t GetMountSizeClass(int32_t mount) {
@@ -138,6 +154,11 @@ void CActPairLv1RideUnit::Setup() {
   if (mount->GetStatus()->kind == kMachineKind) {
     if (singleOperator) machine->operatorLink.Remember(rider);
     riderStatus->SetFlags(kRiderOperating, 0);
+    // A player works the aim by hand; a computer operator aims by itself.
+    const int32_t player = riderStatus->PlayerSlotFromFlags();
+    const int32_t variant = MachineVariantOf(mount->GetStatus());
+    mount->GetBehavior()->AimCommand(variant, player < 0);
+    if (player >= 0) GetActorServices().setPlayerMachineControl(player, variant, true);
     const CActModulePositionBase* at = mount->GetPosition();
     const float bearing = AngleToPoint(&at->Position, &rider->GetPosition()->Position);
     angleOffset = WrapAngleOnce(bearing - at->Rotation.y);
@@ -146,6 +167,22 @@ void CActPairLv1RideUnit::Setup() {
   if (vehicle == nullptr) return;
   vehicle->rider.Remember(rider);
   GiveRideAbility(rider);
+}
+
+void CActPairLv1RideUnit::StepOffMachine(CActDataBase* rider, CActDataBase* machine) const {
+  // The operator steps out of the machine's hit shape on its own side.
+  CActModuleStatusBase* status = machine->GetStatus();
+  const float offset = std::max(status->GetHitRadius(), status->GetHitSubRadius());
+  const CActModulePositionBase* machineAt = machine->GetPosition();
+  const float bearing = machineAt->Rotation.y + angleOffset;
+  CActModulePositionBase* at = rider->GetPosition();
+  hxgl::S_VECTOR4 place = at->Position;
+  place.x += offset * std::sin(bearing);
+  place.z += offset * std::cos(bearing);
+  at->SetPositionFromVector(&place);
+  at->Rotation = machineAt->Rotation;
+  rider->GetModel()->UpdateWorldMatrices(at);
+  rider->GetAction()->Reset();
 }
 
 void CActPairLv1RideUnit::Release() {
@@ -174,7 +211,12 @@ void CActPairLv1RideUnit::Release() {
   if (mount != nullptr) mount->GetInput()->ClearMasterInput();
   if (CActModuleStatusArms* machine = MachineStatus(mount)) {
     ForgetIfOurs(&machine->operatorLink, rider);
-    if (riderStatus != nullptr) riderStatus->ClearFlags(kRiderOperating, 0);
+    mount->GetBehavior()->StopAim();
+    if (riderStatus == nullptr) return;
+    riderStatus->ClearFlags(kRiderOperating, 0);
+    const int32_t player = riderStatus->PlayerSlotFromFlags();
+    if (player >= 0) GetActorServices().setPlayerMachineControl(player, -1, false);
+    StepOffMachine(rider, mount);
     return;
   }
   if (CActModuleStatusVehicle* vehicle = HorseLikeStatus(mount)) {

@@ -12,12 +12,16 @@
 // burst flag, the action's hold on the mount's position module, the
 // carried position and rotation, the heights and contact test, the rider
 // model hung on the mount's and scaled against the mount's size, the
-// shared visibility, the end test and the dismount's model reset are here.
+// shared visibility, the end test and the dismount's model reset are here,
+// as are a player's riding ability on a horse-like mount and the machine's
+// operated aim, its player's control and display and the operator's step
+// off beside it.
 
 #include <cstdint>
 
 #include "game/actor/core/act_pair_base.h"
 
+class CActDataBase;
 class CActModulePositionBase;
 
 // The size class (byte 16) of edit mount record `mount` (0..199); -1 for a
@@ -57,8 +61,14 @@ class CActPairLv1RideUnit : public CActPairBase {
   int32_t GetMountAttachNode() const;
 
   // The rider's bearing around a kind-44 mount, relative to its heading.
+  // The dismount puts the rider back on that side.
   float angleOffset = 0.0f;
   // The mount's position module handed to the rider's action until the
   // pre-physics step; null while the action holds none of the pair's.
   CActModulePositionBase* handedPosition = nullptr;
+
+ private:
+  // The operator put beside the machine at its bearing, facing as the
+  // machine does.
+  void StepOffMachine(CActDataBase* rider, CActDataBase* machine) const;
 };

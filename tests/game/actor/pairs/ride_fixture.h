@@ -39,7 +39,15 @@ class RideInput : public CActModuleInputBase {
 class RideBehavior : public CActModuleBehaviorBase {
  public:
   float GetAimYaw() override { return aimYaw; }
+  void AimCommand(int32_t type, bool flag) override {
+    aimType = type;
+    aimFlag = flag;
+  }
+  void StopAim() override { aimStopped = true; }
   float aimYaw = 0.0f;
+  int32_t aimType = -7;
+  bool aimFlag = false;
+  bool aimStopped = false;
 };
 
 class RideModel : public CActModuleModelBase {

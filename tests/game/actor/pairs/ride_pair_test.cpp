@@ -11,6 +11,7 @@
 #include <memory>
 #include <new>
 #include <set>
+#include <vector>
 
 #include "engine/core/math/math_constants.h"
 #include "engine/core/memory/program_heap.h"
@@ -616,6 +617,70 @@ TEST_F(RidePairTest, APlayerOnAHorseGathersItsGaugeByItsRidingAbility) {
     DissolvePair(&manager_->pairs, pair);
     EXPECT_EQ(HasAddState(action, 31), c.heldAfter);
     ReleaseAllAddStates(action);
+    DeleteActor(rider, true, false);
+  }
+}
+
+struct MachineControlCall {
+  int32_t player;
+  int32_t display;
+  bool operating;
+};
+std::vector<MachineControlCall> g_machineControl;
+
+// An operator at machine model 126 (operated mode 1), hit radius 80 + 50
+// and sub-radius 20 + 50: it steps 130 out on its own side at the end.
+TEST_F(RidePairTest, AMachinesOperatorWorksItsAimAndStepsOffBesideIt) {
+  services_->setPlayerMachineControl = [](int32_t player, int32_t display, bool operating) {
+    g_machineControl.push_back(MachineControlCall{player, display, operating});
+  };
+  struct Case {
+    uint32_t playerFlag;
+    int32_t model;
+    int32_t variant;
+    bool aimsByItself;
+  } const cases[] = {
+      {0x1, 126, 1, false}, {0x2, 130, 2, false}, {0x0, 123, 0, true}, {0x1, 50, -1, false},
+  };
+  int32_t index = 240;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(index);
+    g_machineControl.clear();
+    RiderActor* rider = Rider(11 + index - 240, c.playerFlag);
+    auto* machine = static_cast<MachineActor*>(Mount(44, index++));
+    ASSERT_TRUE(rider && machine);
+    machine->status.model.SetId(c.model);
+    machine->status.bodyRadius = 80.0f;
+    machine->status.bodySubRadius = 20.0f;
+    machine->position.Position = hxgl::S_VECTOR4{100.0f, 5.0f, 0.0f, 1.0f};
+    machine->position.Rotation.y = hxgl::kPi / 2.0f;
+    rider->position.Position = hxgl::S_VECTOR4{100.0f, 5.0f, -10.0f, 1.0f};  // a quarter turn off the heading
+    CActPairLv1RideUnit* pair = Ride(rider, machine);
+    ASSERT_TRUE(pair && !pair->IsInert());
+    EXPECT_EQ(machine->behaviour.aimType, c.variant);
+    EXPECT_EQ(machine->behaviour.aimFlag, c.aimsByItself);
+    const bool player = c.playerFlag != 0;
+    ASSERT_EQ(g_machineControl.size(), player ? 1u : 0u);
+    if (player) {
+      EXPECT_EQ(g_machineControl[0].player, c.playerFlag == 0x1 ? 0 : 1);
+      EXPECT_EQ(g_machineControl[0].display, c.variant);
+      EXPECT_TRUE(g_machineControl[0].operating);
+    }
+    pair->StepPrePhysics();  // the operator stands at the machine
+    rider->action.actionFlags = 0x7;
+    DissolvePair(&manager_->pairs, pair);
+    EXPECT_TRUE(machine->behaviour.aimStopped);
+    ASSERT_EQ(g_machineControl.size(), player ? 2u : 0u);
+    if (player) {
+      EXPECT_EQ(g_machineControl[1].display, -1);
+      EXPECT_FALSE(g_machineControl[1].operating);
+    }
+    // The operator's bearing (pi) again: it ends 130 toward -z of the machine.
+    EXPECT_NEAR(rider->position.Position.x, 100.0f, 1e-3f);
+    EXPECT_NEAR(rider->position.Position.z, -130.0f, 1e-3f);
+    EXPECT_EQ(rider->position.PreviousPosition.z, rider->position.Position.z) << "placed, not moved";
+    EXPECT_NEAR(rider->position.Rotation.y, hxgl::kPi / 2.0f, 1e-6f);
+    EXPECT_EQ(rider->action.actionFlags, 0u) << "the action is refreshed";
     DeleteActor(rider, true, false);
   }
 }

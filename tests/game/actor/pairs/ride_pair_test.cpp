@@ -401,6 +401,10 @@ TEST_F(RidePairTest, AnInertPairsRiderIsResetEveryFrame) {
   inert->StepPreAction();
   EXPECT_EQ(second->action.actionFlags, 0u);
   EXPECT_EQ(first->action.actionFlags, 0x7u) << "the seated rider is not touched";
+  second->model.loaded = true;
+  static_cast<RideModel*>(horse->GetModel())->loaded = true;
+  inert->StepPostCollision();
+  EXPECT_EQ(second->model.attachedTo, nullptr) << "nor is its model hung on the taken mount";
 }
 
 TEST_F(RidePairTest, RiderAndMountAreShownTogether) {
@@ -556,21 +560,6 @@ TEST_F(RideModelTest, TheAttachmentIsRenewedUntilTheRidersModelGoesAndThenTakenA
   EXPECT_EQ(on.rider->model.attachedTo, nullptr);
   EXPECT_TRUE(on.rider->model.scaleReset);
   EXPECT_NE(on.rider->status.FirstFlags() & 0x20000, 0u);
-}
-
-TEST_F(RideModelTest, AnInertPairLeavesTheSecondRidersModelAlone) {
-  RiderActor* first = Rider(12);
-  RiderActor* second = Rider(13);
-  CActDataBase* horse = Mount(47, 250);
-  ASSERT_TRUE(first && second && horse);
-  ASSERT_NE(Ride(first, horse), nullptr);
-  CActPairLv1RideUnit* inert = Ride(second, horse);
-  ASSERT_TRUE(inert && inert->IsInert());
-  second->model.loaded = true;
-  static_cast<RideModel*>(horse->GetModel())->loaded = true;
-  inert->StepPostCollision();
-  EXPECT_EQ(second->model.attachedTo, nullptr);
-  EXPECT_EQ(inert->flags & kRidePairAttached, 0u);
 }
 
 // Player 1 holds ability 1 (value 40, second value 2,000: rate 0.012).

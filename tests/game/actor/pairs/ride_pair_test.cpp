@@ -1,7 +1,9 @@
 // The ride pair: the mount's rider link written at set-up, an inert second
 // pair, the link cleared at the end and when the rider leaves play, the
-// rider's flags, the input hand-over, the carried position and the rider's
-// model hung on the mount's and scaled against the mount's size.
+// rider's flags, the input hand-over, the carried position, the rider's
+// model hung on the mount's and scaled against the mount's size, a
+// player's riding ability and a machine operator's aim, control and step
+// off.
 
 #include <gtest/gtest.h>
 

@@ -363,6 +363,17 @@ void GiveTimedState(CActModuleActionMotNode* action, int32_t kind, float n) {
   GivePlain(action, kind, n);
 }
 
+void GiveIntervalState(CActModuleActionMotNode* action, int32_t kind, float period, float value) {
+  if (CActAddStateBase* linked = FindAddState(action, kind)) {
+    linked->InitTimed(kind, period, value);
+    return;
+  }
+  CActAddStateBase* state = Take(kind);
+  if (state == nullptr) return;
+  state->InitTimed(kind, period, value);
+  CountAddStateKind(action, state);
+}
+
 void GiveTimedIntervalState(CActModuleActionMotNode* action, int32_t kind, float n, float period, float value) {
   if (CActAddStateBase* linked = FindAddState(action, kind)) {
     linked->InitTimedInterval(kind, n, period, value);

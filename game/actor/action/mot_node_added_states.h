@@ -103,5 +103,8 @@ void GiveTimedState(CActModuleActionMotNode* action, int32_t kind, float n);
 // A pulsing timed state (n frames, a pulse every `period`, the value); a
 // linked one starts again.
 void GiveTimedIntervalState(CActModuleActionMotNode* action, int32_t kind, float n, float period, float value);
+// A state that pulses every `period` frames with the value until it is
+// removed (the pulsing kinds 7 and 31); a linked one starts again.
+void GiveIntervalState(CActModuleActionMotNode* action, int32_t kind, float period, float value);
 // Kinds 52 and 55..60 for n frames; kind 52's value is percent / 100 + 1.
 void GiveTimedKind(CActModuleActionMotNode* action, int32_t kind, float n, float percent);

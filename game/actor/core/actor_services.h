@@ -1389,6 +1389,13 @@ struct ActorServices {
   // (shown whenever the scene has no say), and the slot hidden there.
   bool (*isDemoActorPropShown)(int32_t index, int32_t slot) = [](int32_t, int32_t) { return true; };
   void (*hideDemoActorProp)(int32_t index, int32_t slot) = [](int32_t, int32_t) {};
+  // ---- a player at a machine (awaits the battle HUD's control records)
+  // Player slot 0 or 1 starts operating a machine: its battle control
+  // record takes mode 3 (changed flag set), its display switches to the
+  // machine display `display` (0..3, -1 none) and its display flag is
+  // cleared; with `operating` false the record is cleared (changed flag
+  // set) and the display restored. Default: nothing is shown.
+  void (*setPlayerMachineControl)(int32_t player, int32_t display, bool operating) = [](int32_t, int32_t, bool) {};
 };
 
 // The set in place: the installed one, else the defaults.

@@ -43,8 +43,6 @@ const ActorMotionData* PlayingMotion(CActDataBase* source) {
   return data != nullptr && motion->GetEndFrame() >= 1.0f ? data : nullptr;
 }
 
-bool SkeletonReady(CActModuleModelBase* model) { return model->IsLoaded() && !model->IsSkeletonPending(); }
-
 // The human's own flags hide it in both views, so no body offset is due.
 bool HiddenByOwnFlags(const CActModuleStatusBase* status) {
   const uint32_t first = status->FirstFlags();
@@ -123,7 +121,7 @@ void CActPairLv1PairHuman::StepLateModel() {
       AddBoneTranslation(motion, translation, kRootBone);
     } else if (turned) {
       AddBoneRotation(motion, transform, kRootBone);
-    } else if (SkeletonReady(partner->GetModel())) {
+    } else if (IsModelSkeletonReady(partner->GetModel())) {
       FitGrabbedHeight();
     }
   }
@@ -171,7 +169,7 @@ void CActPairLv1PairHuman::StepFinish() {
   at->Position.z += moved.z;
   CActModuleModelBase* model = partner->GetModel();
   model->UpdateWorldMatrices(at);
-  if (SkeletonReady(model)) at->Position.y = NodeTranslation(model, kRootBone).y;
+  if (IsModelSkeletonReady(model)) at->Position.y = NodeTranslation(model, kRootBone).y;
 }
 
 void CActPairLv1PairHuman::StepModel() {
@@ -278,7 +276,7 @@ void CActPairLv2AttachHuman::StepPostCollision() {
     }
     return;
   }
-  if (!SkeletonReady(seatModel)) return;
+  if (!IsModelSkeletonReady(seatModel)) return;
   if ((flags & kSeatPairSeatChosen) == 0) {
     const int32_t row = owner->GetStatus()->GetResourceId();
     int32_t seats = 0;

@@ -78,3 +78,5 @@ void ShareStatusVisibility(CActModuleStatusBase* a, CActModuleStatusBase* b) {
   SetActorCulling(a, hidden, hidden);
   SetActorCulling(b, hidden, hidden);
 }
+
+bool IsModelSkeletonReady(CActModuleModelBase* model) { return model->IsLoaded() && !model->IsSkeletonPending(); }

@@ -8,6 +8,7 @@
 #include "game/actor/core/actor_pair_registry.h"
 
 class CActDataBase;
+class CActModuleModelBase;
 class CActModuleStatusBase;
 struct ActorManager;
 
@@ -40,3 +41,6 @@ void CopyStatusDisplayFlags(CActModuleStatusBase* to, CActModuleStatusBase* from
 // Two bound actors are shown together: both are culled in both views when
 // both were culled in both views, else both are shown in both.
 void ShareStatusVisibility(CActModuleStatusBase* a, CActModuleStatusBase* b);
+// The model's object is built and its skeleton is not waiting: a pair may
+// hang a model on it or read its nodes.
+bool IsModelSkeletonReady(CActModuleModelBase* model);

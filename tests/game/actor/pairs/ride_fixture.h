@@ -10,6 +10,8 @@
 #include <set>
 
 #include "engine/core/memory/program_heap.h"
+#include "game/actor/action/act_add_state.h"
+#include "game/actor/action/act_module_action_mot_node.h"
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_queries.h"
@@ -37,7 +39,15 @@ class RideInput : public CActModuleInputBase {
 class RideBehavior : public CActModuleBehaviorBase {
  public:
   float GetAimYaw() override { return aimYaw; }
+  void AimCommand(int32_t type, bool flag) override {
+    aimType = type;
+    aimFlag = flag;
+  }
+  void StopAim() override { aimStopped = true; }
   float aimYaw = 0.0f;
+  int32_t aimType = -7;
+  bool aimFlag = false;
+  bool aimStopped = false;
 };
 
 class RideModel : public CActModuleModelBase {
@@ -48,10 +58,18 @@ class RideModel : public CActModuleModelBase {
   }
   void ResetScalePercent() override { scaleReset = true; }
   void ClearScaleMode() override { scaleModeCleared = true; }
+  void SetScaleMode(int32_t mode) override { scaleMode = mode; }
+  void SetScalePercent(float x) override { scale = x; }
+  bool IsLoaded() override { return loaded; }
+  bool IsSkeletonPending() override { return skeletonPending; }
   CActModuleModelBase* attachedTo = nullptr;
   int32_t attachNode = -7;
   bool scaleReset = false;
   bool scaleModeCleared = false;
+  int32_t scaleMode = -1;
+  float scale = 1.0f;
+  bool loaded = false;
+  bool skeletonPending = false;
 };
 
 class RiderStatus : public CActModuleStatusBase {
@@ -65,6 +83,11 @@ using RideActorOf = CActDataTmpl<RideAction, CActModuleCollisionBase, RideInput,
                                  CActModuleMotionBase, CActModulePositionBase, CActModuleEffectBase, RideBehavior,
                                  Status>;
 using RiderActor = RideActorOf<RiderStatus>;
+// Actor kind 1: a rider whose action holds added states.
+using StateRiderActor = CActDataTmpl<CActModuleActionMotNode, CActModuleCollisionBase, RideInput, RideModel,
+                                     CActModuleMotionBase, CActModulePositionBase, CActModuleEffectBase,
+                                     RideBehavior, RiderStatus>;
+inline constexpr int32_t kStateRiderKind = 1;
 using VehicleActor = RideActorOf<CActModuleStatusVehicle>;
 using MachineActor = RideActorOf<CActModuleStatusArms>;
 
@@ -78,14 +101,17 @@ class RideFixture : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(GetProgramHeap().heap.Init(Arena(), kArenaBytes));
     services_->kindSize = [](int32_t) -> uint32_t {
-      return static_cast<uint32_t>(std::max({sizeof(RiderActor), sizeof(VehicleActor), sizeof(MachineActor)}));
+      return static_cast<uint32_t>(
+          std::max({sizeof(RiderActor), sizeof(VehicleActor), sizeof(MachineActor), sizeof(StateRiderActor)}));
     };
     services_->constructKind = [](int32_t kind, void* block) -> CActDataBase* {
       if (IsVehicleKind(kind)) return new (block) VehicleActor();
       if (kind == 43 || kind == 44) return new (block) MachineActor();
+      if (kind == kStateRiderKind) return new (block) StateRiderActor();
       return new (block) RiderActor();
     };
     services_->largestPairSize = []() -> uint32_t { return sizeof(CActPairLv1RideUnit); };
+    services_->addedStateSize = [] { return AddedStateBlockSize(); };
     manager_ = CreateActorManager();
     ASSERT_NE(manager_, nullptr);
     ASSERT_TRUE(SetUpActorManager(manager_));

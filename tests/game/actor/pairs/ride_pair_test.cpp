@@ -1,17 +1,24 @@
 // The ride pair: the mount's rider link written at set-up, an inert second
 // pair, the link cleared at the end and when the rider leaves play, the
-// rider's flags, the input hand-over and the carried position.
+// rider's flags, the input hand-over, the carried position, the rider's
+// model hung on the mount's and scaled against the mount's size, a
+// player's riding ability and a machine operator's aim, control and step
+// off.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <set>
+#include <vector>
 
 #include "engine/core/math/math_constants.h"
 #include "engine/core/memory/program_heap.h"
+#include "game/actor/action/act_add_state.h"
+#include "game/actor/action/mot_node_added_states.h"
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_pair_steps.h"
@@ -22,6 +29,8 @@
 #include "game/actor/status/act_module_status_arms.h"
 #include "game/actor/status/act_module_status_vehicle.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/data/state/state_services.h"
+#include "tests/game/actor/model/edit_work_block_fixture.h"
 #include "tests/support/actor_fakes.h"
 #include "tests/game/actor/pairs/ride_fixture.h"
 #include "tests/support/scoped_services.h"
@@ -394,6 +403,10 @@ TEST_F(RidePairTest, AnInertPairsRiderIsResetEveryFrame) {
   inert->StepPreAction();
   EXPECT_EQ(second->action.actionFlags, 0u);
   EXPECT_EQ(first->action.actionFlags, 0x7u) << "the seated rider is not touched";
+  second->model.loaded = true;
+  static_cast<RideModel*>(horse->GetModel())->loaded = true;
+  inert->StepPostCollision();
+  EXPECT_EQ(second->model.attachedTo, nullptr) << "nor is its model hung on the taken mount";
 }
 
 TEST_F(RidePairTest, RiderAndMountAreShownTogether) {
@@ -438,6 +451,229 @@ TEST_F(RidePairTest, RiderAndMountAreShownTogether) {
     DeleteActor(rider, true, false);
   }
   mode->flagsA.store(savedA);
+}
+
+// Mount records 3 and 199 are of size class 4 (1.25) and 10 (0.92 in x);
+// record 5 names a class past the table.
+class RideModelTest : public RideFixture {
+ protected:
+  void SetUp() override {
+    RideFixture::SetUp();
+    block_ = std::make_unique<EditWorkBlockFixture>();
+    block_->horses[3].look.bytes[16 - 15] = 4;
+    block_->horses[199].look.bytes[16 - 15] = 10;
+    block_->horses[5].look.bytes[16 - 15] = 12;
+    g_editWorkBlock = block_.get();
+    state_->editWorkBlock = DescribeEditWorkBlock;
+    services_->modelBodyRow = [](int32_t, ActorBodyRow* row) {
+      row->attribute = 7;
+      return true;
+    };
+  }
+  void TearDown() override {
+    g_editWorkBlock = nullptr;
+    RideFixture::TearDown();
+  }
+  std::unique_ptr<EditWorkBlockFixture> block_;
+  ScopedServices<&GetStateServices, &InstallStateServices> state_;
+};
+
+TEST_F(RideModelTest, TheMountSizeClassComesFromTheMountRecord) {
+  EXPECT_EQ(GetMountSizeClass(3), 4);
+  EXPECT_EQ(GetMountSizeClass(199), 10);
+  EXPECT_EQ(GetMountSizeClass(0), 0);
+  EXPECT_EQ(GetMountSizeClass(200), -1) << "past the records";
+  EXPECT_EQ(GetMountSizeClass(-1), -1);
+  EXPECT_FLOAT_EQ(MountSizeScale(4), 1.25f);
+  EXPECT_FLOAT_EQ(MountSizeScale(10), 0.92f);
+  EXPECT_FLOAT_EQ(MountSizeScale(12), 1.0f) << "no known size";
+  g_editWorkBlock = nullptr;
+  EXPECT_EQ(GetMountSizeClass(3), -1) << "without the edit records";
+}
+
+TEST_F(RideModelTest, TheRidersModelHangsOnTheMountAndKeepsItsOwnSize) {
+  struct Case {
+    int32_t riderKind;
+    int32_t mountKind;
+    int32_t mountRecord;
+    int32_t node;
+    int32_t scaleMode;
+    float scale;
+  } const cases[] = {
+      {0, 47, 3, 7, 3, 1.0f / 1.25f},    // a horse of class 4
+      {0, 90, 199, 7, 3, 1.0f / 0.92f},  // class 10 by its x value
+      {0, 47, 5, 7, 3, 1.0f},            // a class past the table: scale 1
+      {0, 47, 200, 7, -1, 1.0f},         // no record: unscaled
+      {13, 47, 3, 7, -1, 1.0f},          // a parts rider is not scaled as a whole
+      {0, 43, 3, 0, 3, 1.0f / 1.25f},    // not a mount with a rider node
+  };
+  int32_t index = 240;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(index);
+    auto* rider = static_cast<RiderActor*>(PlaceTestActor(manager_, c.riderKind, 30 + index - 240));
+    CActDataBase* mount = Mount(c.mountKind, index++);
+    ASSERT_TRUE(rider && mount);
+    rider->action.states.insert(kRidingState);
+    mount->GetStatus()->editSlot = c.mountRecord;
+    CActPairLv1RideUnit* pair = Ride(rider, mount);
+    ASSERT_NE(pair, nullptr);
+    auto* mountModel = static_cast<RideModel*>(mount->GetModel());
+    rider->model.loaded = true;
+    mountModel->loaded = true;
+    mountModel->skeletonPending = true;
+    pair->StepPostCollision();
+    EXPECT_EQ(rider->model.attachedTo, nullptr) << "the mount's skeleton is not ready";
+    EXPECT_EQ(pair->flags & kRidePairAttached, 0u);
+    mountModel->skeletonPending = false;
+    pair->StepPostCollision();
+    EXPECT_EQ(rider->model.attachedTo, mountModel);
+    EXPECT_EQ(rider->model.attachNode, c.node);
+    EXPECT_EQ(rider->model.scaleMode, c.scaleMode);
+    EXPECT_FLOAT_EQ(rider->model.scale, c.scale);
+    EXPECT_NE(pair->flags & kRidePairAttached, 0u);
+    DeleteActor(rider, true, false);
+  }
+}
+
+TEST_F(RideModelTest, TheAttachmentIsRenewedUntilTheRidersModelGoesAndThenTakenAgain) {
+  RideOn on = RideNew(14, 47, 240);
+  ASSERT_TRUE(on.pair);
+  on.mount->GetStatus()->editSlot = 3;
+  auto* mountModel = static_cast<RideModel*>(on.mount->GetModel());
+  on.rider->model.loaded = true;
+  mountModel->loaded = true;
+  on.pair->StepPostCollision();
+  ASSERT_EQ(on.rider->model.attachedTo, mountModel);
+  on.rider->model.attachedTo = nullptr;
+  on.rider->model.scale = 1.0f;
+  on.pair->StepPostCollision();
+  EXPECT_EQ(on.rider->model.attachedTo, mountModel) << "renewed every frame";
+  EXPECT_FLOAT_EQ(on.rider->model.scale, 1.0f) << "scaled once per attachment";
+
+  on.rider->model.loaded = false;
+  on.pair->StepPostCollision();
+  EXPECT_EQ(on.pair->flags & kRidePairAttached, 0u) << "the rider's model went";
+  on.rider->model.loaded = true;
+  on.pair->StepPostCollision();
+  EXPECT_NE(on.pair->flags & kRidePairAttached, 0u);
+  EXPECT_FLOAT_EQ(on.rider->model.scale, 1.0f / 1.25f) << "the rebuilt model is scaled again";
+
+  DissolvePair(&manager_->pairs, on.pair);
+  EXPECT_EQ(on.rider->model.attachedTo, nullptr);
+  EXPECT_TRUE(on.rider->model.scaleReset);
+  EXPECT_NE(on.rider->status.FirstFlags() & 0x20000, 0u);
+}
+
+// Player 1 holds ability 1 (value 40, second value 2,000: rate 0.012).
+TEST_F(RidePairTest, APlayerOnAHorseGathersItsGaugeByItsRidingAbility) {
+  services_->playerAbilityCodes = [](int32_t slot, int32_t out[6]) {
+    for (int32_t i = 0; i < 6; ++i) out[i] = -1;
+    if (slot == 0) out[2] = 1;
+    return true;
+  };
+  services_->abilityValue = [](int32_t code) { return code == 1 ? 40 : 0; };
+  services_->abilitySecondValue = [](int32_t code) { return code == 1 ? 2000 : 0; };
+  struct Case {
+    uint32_t playerFlag;  // 0x1 player 1, 0x2 player 2, 0 a computer rider
+    int32_t mountKind;
+    bool heldBefore;
+    bool heldRiding;
+    bool heldAfter;
+  } const cases[] = {
+      {0x1, 47, false, true, false},  // the ability's state for the ride only
+      {0x1, 47, true, true, false},   // a state already held starts again
+      {0x2, 47, true, false, false},  // a player without the ability loses it
+      {0x0, 47, true, true, true},    // a computer rider keeps what it had
+      {0x1, 44, false, false, false}, // no ability state on a machine
+  };
+  int32_t index = 240;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(index);
+    auto* rider = static_cast<StateRiderActor*>(PlaceTestActor(manager_, kStateRiderKind, 30 + index - 240));
+    CActDataBase* mount = Mount(c.mountKind, index++);
+    ASSERT_TRUE(rider && mount);
+    rider->status.SetFlags(c.playerFlag, 0);
+    CActModuleActionMotNode* action = &rider->action;
+    if (c.heldBefore) GiveIntervalState(action, 31, 7.0f, 1.0f);
+    CActPairLv1RideUnit* pair = Ride(rider, mount);
+    ASSERT_TRUE(pair && !pair->IsInert());
+    EXPECT_EQ(HasAddState(action, 31), c.heldRiding);
+    if (c.heldRiding && c.playerFlag == 0x1) {
+      auto* state = static_cast<CActAddStateInterval*>(FindAddState(action, 31));
+      ASSERT_NE(state, nullptr);
+      EXPECT_FLOAT_EQ(state->period, 40.0f);
+      EXPECT_FLOAT_EQ(state->ValueFloat(), 500.0f * 0.012f);
+      EXPECT_EQ(action->addedStateCount[31], 1) << "one state, not a second";
+    }
+    DissolvePair(&manager_->pairs, pair);
+    EXPECT_EQ(HasAddState(action, 31), c.heldAfter);
+    ReleaseAllAddStates(action);
+    DeleteActor(rider, true, false);
+  }
+}
+
+struct MachineControlCall {
+  int32_t player;
+  int32_t display;
+  bool operating;
+};
+std::vector<MachineControlCall> g_machineControl;
+
+// An operator at machine model 126 (operated mode 1), hit radius 80 + 50
+// and sub-radius 20 + 50: it steps 130 out on its own side at the end.
+TEST_F(RidePairTest, AMachinesOperatorWorksItsAimAndStepsOffBesideIt) {
+  services_->setPlayerMachineControl = [](int32_t player, int32_t display, bool operating) {
+    g_machineControl.push_back(MachineControlCall{player, display, operating});
+  };
+  struct Case {
+    uint32_t playerFlag;
+    int32_t model;
+    int32_t variant;
+    bool aimsByItself;
+  } const cases[] = {
+      {0x1, 126, 1, false}, {0x2, 130, 2, false}, {0x0, 123, 0, true}, {0x1, 50, -1, false},
+  };
+  int32_t index = 240;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(index);
+    g_machineControl.clear();
+    RiderActor* rider = Rider(11 + index - 240, c.playerFlag);
+    auto* machine = static_cast<MachineActor*>(Mount(44, index++));
+    ASSERT_TRUE(rider && machine);
+    machine->status.model.SetId(c.model);
+    machine->status.bodyRadius = 80.0f;
+    machine->status.bodySubRadius = 20.0f;
+    machine->position.Position = hxgl::S_VECTOR4{100.0f, 5.0f, 0.0f, 1.0f};
+    machine->position.Rotation.y = hxgl::kPi / 2.0f;
+    rider->position.Position = hxgl::S_VECTOR4{100.0f, 5.0f, -10.0f, 1.0f};  // a quarter turn off the heading
+    CActPairLv1RideUnit* pair = Ride(rider, machine);
+    ASSERT_TRUE(pair && !pair->IsInert());
+    EXPECT_EQ(machine->behaviour.aimType, c.variant);
+    EXPECT_EQ(machine->behaviour.aimFlag, c.aimsByItself);
+    const bool player = c.playerFlag != 0;
+    ASSERT_EQ(g_machineControl.size(), player ? 1u : 0u);
+    if (player) {
+      EXPECT_EQ(g_machineControl[0].player, c.playerFlag == 0x1 ? 0 : 1);
+      EXPECT_EQ(g_machineControl[0].display, c.variant);
+      EXPECT_TRUE(g_machineControl[0].operating);
+    }
+    pair->StepPrePhysics();  // the operator stands at the machine
+    rider->action.actionFlags = 0x7;
+    DissolvePair(&manager_->pairs, pair);
+    EXPECT_TRUE(machine->behaviour.aimStopped);
+    ASSERT_EQ(g_machineControl.size(), player ? 2u : 0u);
+    if (player) {
+      EXPECT_EQ(g_machineControl[1].display, -1);
+      EXPECT_FALSE(g_machineControl[1].operating);
+    }
+    // The operator's bearing (pi) again: it ends 130 toward -z of the machine.
+    EXPECT_NEAR(rider->position.Position.x, 100.0f, 1e-3f);
+    EXPECT_NEAR(rider->position.Position.z, -130.0f, 1e-3f);
+    EXPECT_EQ(rider->position.PreviousPosition.z, rider->position.Position.z) << "placed, not moved";
+    EXPECT_NEAR(rider->position.Rotation.y, hxgl::kPi / 2.0f, 1e-6f);
+    EXPECT_EQ(rider->action.actionFlags, 0u) << "the action is refreshed";
+    DeleteActor(rider, true, false);
+  }
 }
 
 }  // namespace

@@ -374,11 +374,22 @@ bool CSEManager::UnloadBankRow(int32_t row) {
   return true;
 }
 
-bool CSEManager::AcquireBank(int32_t bank) {
+bool CSEManager::AcquireBank(int32_t bank) { return AcquireBankIf(bank, nullptr); }
+
+bool CSEManager::AcquireBankSince(int32_t bank, uint32_t unloads) { return AcquireBankIf(bank, &unloads); }
+
+uint32_t CSEManager::GetRowUnloads(int32_t row) const {
+  pf::os::CScopedLock guard(bankLock_);
+  return row >= 0 && row < kSeBankRows ? rowUnloads_[row] : 0;
+}
+
+bool CSEManager::AcquireBankIf(int32_t bank, const uint32_t* unloads) {
   if (!IsOfficerBank(bank) && !IsRow5Bank(bank)) return false;
   pf::os::CScopedLock loads(loadLock_);
   pf::os::CScopedLock guard(bankLock_);
   const int32_t row = IsOfficerBank(bank) ? 4 : 5;
+  // Not even one more user: nobody would give it back.
+  if (unloads != nullptr && rowUnloads_[row] != *unloads) return false;
   for (int32_t column = 0; column < kSeBankColumns; ++column) {
     if (bankIds_[row][column] != bank) continue;
     if (row == 4) {
@@ -978,6 +989,10 @@ void KickVoiceTypeBankLoad() {
 }
 
 bool QueueVoiceTypeBankJob() {
+  if (g_manager != nullptr) {
+    g_manager->voiceLoadUnloads[0].store(g_manager->GetRowUnloads(4));
+    g_manager->voiceLoadUnloads[1].store(g_manager->GetRowUnloads(5));
+  }
   if (HasBackReadRequest(0, &LoadVoiceTypeBankJob)) return true;
   return RequestBackRead(0, &LoadVoiceTypeBankJob, &LoadVoiceTypeBankDone, kVoiceBankJobPriority);
 }
@@ -987,7 +1002,9 @@ void LoadVoiceTypeBankJob() {
   CSEManager* manager = g_manager;
   if (manager == nullptr) return;
   const int32_t type = manager->voiceModel.load();
-  if (type >= 0 && type <= 238) manager->AcquireBank(VoiceTypeToBank(type));
+  if (type < 0 || type > 238) return;
+  const int32_t bank = VoiceTypeToBank(type);
+  manager->AcquireBankSince(bank, manager->voiceLoadUnloads[IsRow5Bank(bank) ? 1 : 0].load());
 }
 
 void LoadVoiceTypeBankDone(uint32_t state, uint32_t /*waited*/) {

@@ -172,14 +172,20 @@ class CSEManager {
   // off); false when it held none.
   bool UnloadBankSlot(int32_t row, int32_t column);
   // UnloadBankSlot for every column of the row; a load into the row that
-  // is reading its file meanwhile (the reader's voice-bank job) leaves the
-  // row empty too. True.
+  // is reading its file meanwhile, and a voice-bank job queued before the
+  // unload, leave the row empty too. True.
   bool UnloadBankRow(int32_t row);
   // An officer bank (11..110, 124..203: row 4) or a row-5 bank (111..123)
   // loaded into the first free column of its row, or one more user of it
   // when loaded; a full officer storage evicts the banks nobody uses.
   // False for other banks, a full row or storage, a failed load.
   bool AcquireBank(int32_t bank);
+  // AcquireBank for a request made when the bank's row had been unloaded
+  // `unloads` times (GetRowUnloads): false, with nothing changed, once the
+  // row has been unloaded since, as the request's owner is gone.
+  bool AcquireBankSince(int32_t bank, uint32_t unloads);
+  // The UnloadBankRow calls for the row so far; 0 for another row.
+  uint32_t GetRowUnloads(int32_t row) const;
   // Deferred, an officer bank only loses a user and stays loaded until its
   // storage is needed, and a row-5 bank loses a user and is unloaded with
   // its last; otherwise the bank is unloaded from its row now.
@@ -234,6 +240,9 @@ class CSEManager {
   // Takes the handed-over load (the update's hand-off sets it) and clears
   // it; true when one was there.
   bool TakeVoiceBankLoad();
+  // The unload counts of rows 4 and 5 when the load job was last queued:
+  // the job loads only into a row not unloaded since.
+  std::atomic<uint32_t> voiceLoadUnloads[2]{};
   // Puts a taken load back, for a kick that could not queue it.
   void ReturnVoiceBankLoad();
 
@@ -254,6 +263,9 @@ class CSEManager {
   bool LoadBankLocked(int32_t row, int32_t column, int32_t bank);
   bool UnloadBankSlotLocked(int32_t row, int32_t column);
   bool ReleaseBankLocked(int32_t bank, bool deferred);
+  // AcquireBank; with `unloads`, only while the bank's row has seen that
+  // many unloads.
+  bool AcquireBankIf(int32_t bank, const uint32_t* unloads);
   void SetUpStorage(SeBankStorage& storage, uint32_t bytes);
 
   hxgl::CSoundEffectManager* effectManager_ = nullptr;
@@ -361,9 +373,12 @@ bool IsVoiceTypeBankBusy();
 // reader has no slot for waits for the next kick.
 void KickVoiceTypeBankLoad();
 // Queues the load job on reader 0 unless the reader holds it already;
-// true when the reader holds it afterwards.
+// true when the reader holds it afterwards. The job serves the voice rows
+// as they stand now: an unload of the bank's row before it runs (the
+// asking screen's tear-down) makes it load nothing.
 bool QueueVoiceTypeBankJob();
-// The job: AcquireBank of the requested type's bank (types 0..238).
+// The job: AcquireBankSince of the requested type's bank (types 0..238)
+// with its row's count taken at the queueing.
 void LoadVoiceTypeBankJob();
 // The reader's report on the job: once finished (or aborted) the load is
 // no longer busy.

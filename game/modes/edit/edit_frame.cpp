@@ -108,7 +108,7 @@ void CEditFrame::OnLeave() {
   ReleaseLinkTexSet25();
   ReleaseLinkTexSet36();
   // The voice pages' banks go with the screen; a voice bank the reader is
-  // loading meanwhile is dropped by the unload too.
+  // loading meanwhile, or has still queued, is dropped by the unload too.
   if (CSEManager* se = GetSeManager()) (void)se->UnloadBankRow(kEditVoiceBankRow);
   // The scene goes first: its actors read the officer's selection record
   // on the stepping thread until the scene is released. Then the contexts

@@ -460,7 +460,8 @@ void CSelectProtectorWin::CloseArmourControl() {
   if (listOpen != 0) list.Deactivate(kTransitionCloseAtOnce);
   listOpen = 0;
   // The control goes on stepping while closed: nothing of the preview may
-  // be left to run then.
+  // be left to run then, nor its wait left up over the residence.
+  if (list.frozen != 0) GetResidenceSceneOps().endModelWait();
   reloadPending = 0;
   list.frozen = 0;
   waitCounter = 0;

@@ -284,6 +284,8 @@ class CSelectProtectorWin : public CCtrlWindow {
   // shown until the preview has loaded; the work moves on to the next
   // work slot, so the shown model and the next one stay apart.
   void RespawnPreview();
+  // Unfocused, both parts closed, the preview's pending work dropped and
+  // a model wait still up ended.
   void CloseArmourControl();
 
   // The officer being changed (work slot), the list's backup (slot 851).

@@ -378,6 +378,41 @@ TEST_F(SeVoiceBankLoadTest, AnAbortedLoadLetsTheNextRequestThrough) {
   EXPECT_TRUE(FindVoiceTypeBank(1));
 }
 
+// A screen's tear-down unloads its voice rows while the voice load it
+// asked for still waits on the reader: the load, run afterwards, lands
+// nothing, so no bank outlives the screen with a user nobody gives back.
+// A request made after the unload loads as usual.
+TEST_F(SeVoiceBankLoadTest, ALoadAskedForBeforeItsRowsUnloadLandsNothing) {
+  OpenManager();
+  RequestVoiceTypeBank(1);
+  manager_->Update();
+  KickVoiceTypeBankLoad();
+  ASSERT_TRUE(HasBackReadRequest(0, &LoadVoiceTypeBankJob));
+  EXPECT_TRUE(manager_->UnloadBankRow(4));
+  ASSERT_TRUE(FinishLoad());
+  EXPECT_FALSE(FindVoiceTypeBank(1));
+  EXPECT_EQ(UsersOf(manager_, 12), 0);
+
+  // The edit screen's direct queue is dropped the same way.
+  manager_->voiceModel.store(1);
+  ASSERT_TRUE(QueueVoiceTypeBankJob());
+  EXPECT_TRUE(manager_->UnloadBankRow(4));
+  ASSERT_TRUE(WaitFor([] {
+    PollBackReaders();
+    return GetBackReadResult(0, &LoadVoiceTypeBankJob) == kBackReadFree;
+  }));
+  EXPECT_FALSE(FindVoiceTypeBank(1));
+
+  // An unload of another row leaves the load alone.
+  RequestVoiceTypeBank(1);
+  manager_->Update();
+  KickVoiceTypeBankLoad();
+  EXPECT_TRUE(manager_->UnloadBankRow(6));
+  ASSERT_TRUE(FinishLoad());
+  EXPECT_TRUE(FindVoiceTypeBank(1));
+  EXPECT_EQ(UsersOf(manager_, 12), 1);
+}
+
 template <int N>
 void IdleJob() {}
 

@@ -579,6 +579,35 @@ TEST_F(SelectProtectorWinTest, ACancelDropsAPendingReload) {
   EXPECT_EQ(win_.reloadPending, 0);
 }
 
+// Back at the entrance while the reload's model still loads, a cancel or
+// the completion closes the control: the wait shown for that model goes
+// with it rather than staying over the residence.
+TEST_F(SelectProtectorWinTest, ClosingDuringAModelWaitEndsTheWait) {
+  for (const bool complete : {false, true}) {
+    SCOPED_TRACE(complete);
+    g_scene = SceneLog{};
+    ended_ = 0;
+    ASSERT_TRUE(win_.Start());
+    SetProtectorCategory(0);
+    OpenListOn(44);
+    win_.OnListEvent(1);
+    win_.OnListEvent(11);
+    g_scene.idle = false;
+    win_.OnUpdate();
+    ASSERT_EQ(win_.list.frozen, 1);
+    ASSERT_EQ(g_scene.waitsShown, 1);
+    win_.entrance.itemCode = kProtectorCompletionCode;
+    win_.OnEntranceEvent(complete ? static_cast<int32_t>(kProtectorEntranceDecided) : 2);
+    g_scene.idle = true;
+    win_.OnUpdate();
+    ASSERT_EQ(ended_, 1);
+    EXPECT_EQ(g_scene.waitsEnded, 1);
+    for (int32_t step = 0; step < 3; ++step) win_.OnUpdate();
+    EXPECT_EQ(g_scene.waitsEnded, 1) << "one end per wait";
+    SetPart(kOwnSlot, 0, 10);
+  }
+}
+
 // Back from the list the entrance is on the button that opened it; a new
 // start begins on the first button.
 TEST_F(SelectProtectorWinTest, TheListGivesTheFocusBackToTheButtonThatOpenedIt) {

@@ -662,6 +662,15 @@ TEST_F(ModelVariantsTest, TheSecondObjectsGetTheirDrawCommandsWhenDrawnThisFrame
   EXPECT_EQ(parts.runs[1].object, &parts_[2]);
   EXPECT_EQ(parts.runs[1].fade, 0.5f);
   EXPECT_EQ(parts.runs[2].object, &extra_);
+
+  // A fade set on the module reaches every part: each part's run carries it.
+  parts.runs.clear();
+  parts.SetFadeValue(0.75f);
+  parts.BuildSecondSkeletonCommands(&context, 0, nullptr);
+  ASSERT_EQ(parts.runs.size(), 3u);
+  EXPECT_EQ(parts.runs[0].fade, 0.75f);
+  EXPECT_EQ(parts.runs[1].fade, 0.75f);
+  EXPECT_EQ(parts.fadeValue, 0.75f);
 }
 
 TEST_F(ModelVariantsTest, TheFrameChoiceMarksAnActorFarFromBothViews) {

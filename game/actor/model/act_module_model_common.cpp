@@ -252,6 +252,12 @@ void CActModuleModelCommon::BuildSkeletonCommands(ActorSkeletonContext* context,
   context->currentList = defaultList;
 }
 
+bool CActModuleModelCommon::DropModel() {
+  if (!IsLoaded()) return false;
+  ReleaseModelObjects();
+  return true;
+}
+
 void CActModuleModelCommon::QueueApplySkeleton(ActorSkeletonContext* context) {
   RecordSkeletonCommand<CActMocOpEnqApplySkeleton>(context);
 }

@@ -603,6 +603,32 @@ TEST_F(ModelVariantsTest, ShutdownGivesTheModelObjectsBackToThePool) {
   EXPECT_EQ(pool.freeList, static_cast<void*>(blocks[1]));
 }
 
+TEST_F(ModelVariantsTest, APlayersModelDropGivesItsObjectsBackBeforeTheReload) {
+  alignas(16) static uint8_t blocks[2][kLargestRenderObjectSize];
+  ModelObjectReleaseQueue& pool = manager_->releaseQueue;
+  for (auto& block : blocks) {
+    std::memcpy(block, &pool.freeList, sizeof(void*));
+    pool.freeList = block;
+  }
+  CActModuleModel model;
+  EXPECT_FALSE(model.DropModel());  // nothing built
+  model.mainObject = TakeRenderObject(&pool, false);
+  model.flags = kModelLoaded;
+  model.mainDetailLimit = 1;
+  EXPECT_TRUE(model.DropModel());
+  EXPECT_EQ(model.mainObject, nullptr);
+  EXPECT_FALSE(model.IsLoaded());
+  EXPECT_EQ(model.mainDetailLimit, 1);  // the choice of Setup stays for the reload
+  EXPECT_EQ(pool.freeList, static_cast<void*>(blocks[1]));
+
+  CActModuleModelParts parts;
+  parts.partSlots[0] = TakeRenderObject(&pool, false);
+  parts.flags = kModelLoaded;
+  EXPECT_TRUE(parts.DropModel());
+  EXPECT_EQ(parts.partSlots[0], nullptr);
+  EXPECT_EQ(pool.freeList, static_cast<void*>(blocks[1]));
+}
+
 // Records which object each second draw-command run binds, and the fade
 // value it runs with.
 template <typename Model>

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
@@ -567,13 +568,19 @@ TEST_F(ModelVariantsTest, APartsModelChoosesItsCategoryFromTheBodyPart) {
 
 // -------------------------------------------------------- release, frames
 
+// Puts `count` blocks on the pool's free list; the last one heads it.
+template <size_t count>
+void SeedRenderObjectPool(ModelObjectReleaseQueue* pool, uint8_t (&blocks)[count][kLargestRenderObjectSize]) {
+  for (auto& block : blocks) {
+    std::memcpy(block, &pool->freeList, sizeof(void*));
+    pool->freeList = block;
+  }
+}
+
 TEST_F(ModelVariantsTest, ShutdownGivesTheModelObjectsBackToThePool) {
   alignas(16) static uint8_t blocks[3][kLargestRenderObjectSize];
   ModelObjectReleaseQueue& pool = manager_->releaseQueue;
-  for (auto& block : blocks) {
-    std::memcpy(block, &pool.freeList, sizeof(void*));
-    pool.freeList = block;
-  }
+  SeedRenderObjectPool(&pool, blocks);
   CActModuleModel model;
   model.mainObject = TakeRenderObject(&pool, false);
   model.secondObject = TakeRenderObject(&pool, false);
@@ -606,10 +613,7 @@ TEST_F(ModelVariantsTest, ShutdownGivesTheModelObjectsBackToThePool) {
 TEST_F(ModelVariantsTest, APlayersModelDropGivesItsObjectsBackBeforeTheReload) {
   alignas(16) static uint8_t blocks[2][kLargestRenderObjectSize];
   ModelObjectReleaseQueue& pool = manager_->releaseQueue;
-  for (auto& block : blocks) {
-    std::memcpy(block, &pool.freeList, sizeof(void*));
-    pool.freeList = block;
-  }
+  SeedRenderObjectPool(&pool, blocks);
   CActModuleModel model;
   EXPECT_FALSE(model.DropModel());  // nothing built
   model.mainObject = TakeRenderObject(&pool, false);

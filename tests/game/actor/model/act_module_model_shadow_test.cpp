@@ -3,9 +3,6 @@
 
 #include "tests/game/actor/resource/chara_rsc_loader_fixture.h"
 
-#include <algorithm>
-#include <iterator>
-
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/model/act_module_model.h"
 #include "game/actor/resource/chara_rsc_slot_groups.h"
@@ -32,22 +29,7 @@ class CountingModel : public CActModuleModel {
 
 TEST_F(ModelShadowTest, AnEditActorCastsOnceTheLoaderHoldsItsCharacter) {
   Start(0);
-  CharacterRecord* row = EditRow(kCharacter, 50);
-  row->typeCode = 7;
-  row->weapon = 12;
-  auto* slot = &loader_->groups.galleryVorda[0];
-  slot->charaId = kCharacter;
-  slot->SetState(CActRscInfoBase::kEditStyleParts | RscStepWanted(0) | RscStepDone(0));
-  EditOfficerRscLists lists;
-  ASSERT_TRUE(DeriveEditOfficerRscLists(kCharacter, &lists));
-  std::copy(std::begin(lists.models), std::end(lists.models), slot->listA);
-  std::copy(std::begin(lists.textures), std::end(lists.textures), slot->listB);
-  std::copy(std::begin(lists.accessories), std::end(lists.accessories), slot->listE);
-  std::copy(std::begin(lists.extras), std::end(lists.extras), slot->extraList);
-  for (int32_t& part : slot->storedExtraParts) part = -1;
-  slot->storedMotionType = 7;
-  slot->storedWeaponId = 12;
-  slot->storedOfficerMotionValue = row->value18;
+  CActGalleryVordaRscInfo* slot = HoldGalleryOfficer(kCharacter);
   ASSERT_TRUE(HasLoaderEntryForId(kCharacter));
 
   GetGameModeState()->flagsA.store(0x8);

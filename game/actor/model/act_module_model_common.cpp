@@ -252,6 +252,12 @@ void CActModuleModelCommon::BuildSkeletonCommands(ActorSkeletonContext* context,
   context->currentList = defaultList;
 }
 
+bool CActModuleModelCommon::DropModel() {
+  if (!IsLoaded()) return false;
+  ReleaseModelObjects();
+  return true;
+}
+
 void CActModuleModelCommon::QueueApplySkeleton(ActorSkeletonContext* context) {
   RecordSkeletonCommand<CActMocOpEnqApplySkeleton>(context);
 }
@@ -445,7 +451,7 @@ void CActModuleModelCommon::DrawForView(int32_t view, CSceneCoordinatorTemplate*
   // An edit-built actor whose character is still loading has no body to
   // cast from.
   if (TestGameModeFlags(0x8, 0) && status != nullptr && (status->SecondFlags() & kStatusSecondEditData) != 0 &&
-      (status->FirstFlags() & kStatusSignBit) != 0 && !HasLoaderEntryForId(status->GetModelId())) {
+      (status->FirstFlags() & kStatusSignBit) != 0 && !HasLoaderEntryForId(status->GetCharaId())) {
     return;
   }
   PrepareDraw(view);

@@ -145,6 +145,9 @@ class CActModuleModelCommon : public CActModuleModelBase {
   void AttachModelTo(CActModuleModelBase* module, int32_t node) override;                // 125
   void ReloadModel() override;                                                           // 126 RecreateModelObjects
   const hxgl::S_MATRIX44* GetWorldMatrix() override { return &worldMatrix; }             // 127
+  // A loaded model gives its objects back (ReleaseModel) ahead of a
+  // player's reload; the Setup choice stays for the load that follows.
+  bool DropModel() override;
 
   // --- appended slots 129..147
   // 129, 130, 132, 135..137: the draw set-up, the loading and the model

@@ -92,6 +92,11 @@ void CActModuleModelParts::BuildSecondSkeletonCommands(ActorSkeletonContext* con
   if (extraObject != nullptr && drawExtra != 0) record(extraObject);
 }
 
+void CActModuleModelParts::SetFadeValue(float x) {
+  fadeValue = x;
+  for (float& fade : partFade) fade = x;
+}
+
 CActMainModelObject* CActModuleModelParts::PartObject(int32_t part) const {
   if (part < 0 || part >= kModelPartCount) return nullptr;
   // The part slots hold the actor's render objects; anything else there

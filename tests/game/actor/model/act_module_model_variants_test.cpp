@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
@@ -567,13 +568,19 @@ TEST_F(ModelVariantsTest, APartsModelChoosesItsCategoryFromTheBodyPart) {
 
 // -------------------------------------------------------- release, frames
 
+// Puts `count` blocks on the pool's free list; the last one heads it.
+template <size_t count>
+void SeedRenderObjectPool(ModelObjectReleaseQueue* pool, uint8_t (&blocks)[count][kLargestRenderObjectSize]) {
+  for (auto& block : blocks) {
+    std::memcpy(block, &pool->freeList, sizeof(void*));
+    pool->freeList = block;
+  }
+}
+
 TEST_F(ModelVariantsTest, ShutdownGivesTheModelObjectsBackToThePool) {
   alignas(16) static uint8_t blocks[3][kLargestRenderObjectSize];
   ModelObjectReleaseQueue& pool = manager_->releaseQueue;
-  for (auto& block : blocks) {
-    std::memcpy(block, &pool.freeList, sizeof(void*));
-    pool.freeList = block;
-  }
+  SeedRenderObjectPool(&pool, blocks);
   CActModuleModel model;
   model.mainObject = TakeRenderObject(&pool, false);
   model.secondObject = TakeRenderObject(&pool, false);
@@ -600,6 +607,29 @@ TEST_F(ModelVariantsTest, ShutdownGivesTheModelObjectsBackToThePool) {
   EXPECT_EQ(parts.partSlots[3], nullptr);
   EXPECT_EQ(parts.extraObject, nullptr);
   EXPECT_EQ(parts.partLimits[3], -1);
+  EXPECT_EQ(pool.freeList, static_cast<void*>(blocks[1]));
+}
+
+TEST_F(ModelVariantsTest, APlayersModelDropGivesItsObjectsBackBeforeTheReload) {
+  alignas(16) static uint8_t blocks[2][kLargestRenderObjectSize];
+  ModelObjectReleaseQueue& pool = manager_->releaseQueue;
+  SeedRenderObjectPool(&pool, blocks);
+  CActModuleModel model;
+  EXPECT_FALSE(model.DropModel());  // nothing built
+  model.mainObject = TakeRenderObject(&pool, false);
+  model.flags = kModelLoaded;
+  model.mainDetailLimit = 1;
+  EXPECT_TRUE(model.DropModel());
+  EXPECT_EQ(model.mainObject, nullptr);
+  EXPECT_FALSE(model.IsLoaded());
+  EXPECT_EQ(model.mainDetailLimit, 1);  // the choice of Setup stays for the reload
+  EXPECT_EQ(pool.freeList, static_cast<void*>(blocks[1]));
+
+  CActModuleModelParts parts;
+  parts.partSlots[0] = TakeRenderObject(&pool, false);
+  parts.flags = kModelLoaded;
+  EXPECT_TRUE(parts.DropModel());
+  EXPECT_EQ(parts.partSlots[0], nullptr);
   EXPECT_EQ(pool.freeList, static_cast<void*>(blocks[1]));
 }
 
@@ -662,6 +692,15 @@ TEST_F(ModelVariantsTest, TheSecondObjectsGetTheirDrawCommandsWhenDrawnThisFrame
   EXPECT_EQ(parts.runs[1].object, &parts_[2]);
   EXPECT_EQ(parts.runs[1].fade, 0.5f);
   EXPECT_EQ(parts.runs[2].object, &extra_);
+
+  // A fade set on the module reaches every part: each part's run carries it.
+  parts.runs.clear();
+  parts.SetFadeValue(0.75f);
+  parts.BuildSecondSkeletonCommands(&context, 0, nullptr);
+  ASSERT_EQ(parts.runs.size(), 3u);
+  EXPECT_EQ(parts.runs[0].fade, 0.75f);
+  EXPECT_EQ(parts.runs[1].fade, 0.75f);
+  EXPECT_EQ(parts.fadeValue, 0.75f);
 }
 
 TEST_F(ModelVariantsTest, TheFrameChoiceMarksAnActorFarFromBothViews) {

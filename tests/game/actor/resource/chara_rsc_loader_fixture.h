@@ -6,10 +6,12 @@
 // chooser posts a planned list of requests and whose walker writes planned
 // outcomes.
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -181,6 +183,29 @@ class CharaRscLoaderTest : public RscInfoTest {
     s->viewRecordCharaId = [] { return World().viewChara; };
     s->isInfoMenuOpen = [] { return World().infoMenu; };
     s->frameStepCount = [] { return World().ticks; };
+  }
+
+  // Gallery officer slot 0, loaded with the lists edit character `id`
+  // (edit officer 50, motion type 7, weapon 12) needs now, so the loader
+  // holds that character.
+  CActGalleryVordaRscInfo* HoldGalleryOfficer(int32_t id) {
+    CharacterRecord* row = EditRow(id, 50);
+    row->typeCode = 7;
+    row->weapon = 12;
+    auto* slot = &loader_->groups.galleryVorda[0];
+    slot->charaId = id;
+    slot->SetState(CActRscInfoBase::kEditStyleParts | RscStepWanted(0) | RscStepDone(0));
+    EditOfficerRscLists lists;
+    EXPECT_TRUE(DeriveEditOfficerRscLists(id, &lists));
+    std::copy(std::begin(lists.models), std::end(lists.models), slot->listA);
+    std::copy(std::begin(lists.textures), std::end(lists.textures), slot->listB);
+    std::copy(std::begin(lists.accessories), std::end(lists.accessories), slot->listE);
+    std::copy(std::begin(lists.extras), std::end(lists.extras), slot->extraList);
+    for (int32_t& part : slot->storedExtraParts) part = -1;
+    slot->storedMotionType = 7;
+    slot->storedWeaponId = 12;
+    slot->storedOfficerMotionValue = row->value18;
+    return slot;
   }
 
   // Starts the loader under `flags` with the given Vorda, Common, Animal,

@@ -617,22 +617,7 @@ TEST_F(GroupsTest, PlayerCostume) {
 
 TEST_F(GroupsTest, AGalleryOfficerIsSharedOnlyWhileItsListsAreCurrent) {
   Start(0);
-  CharacterRecord* row = EditRow(900, 50);
-  row->typeCode = 7;
-  row->weapon = 12;
-  auto* slot = &loader_->groups.galleryVorda[0];
-  slot->charaId = 900;
-  slot->SetState(CActRscInfoBase::kEditStyleParts | RscStepWanted(0) | RscStepDone(0));
-  EditOfficerRscLists lists;
-  ASSERT_TRUE(DeriveEditOfficerRscLists(900, &lists));
-  std::copy(std::begin(lists.models), std::end(lists.models), slot->listA);
-  std::copy(std::begin(lists.textures), std::end(lists.textures), slot->listB);
-  std::copy(std::begin(lists.accessories), std::end(lists.accessories), slot->listE);
-  std::copy(std::begin(lists.extras), std::end(lists.extras), slot->extraList);
-  for (int32_t& part : slot->storedExtraParts) part = -1;
-  slot->storedMotionType = 7;
-  slot->storedWeaponId = 12;
-  slot->storedOfficerMotionValue = row->value18;
+  CActGalleryVordaRscInfo* slot = HoldGalleryOfficer(900);
   EXPECT_TRUE(slot->Matches(900, 0));
   EXPECT_TRUE(HasLoaderEntryForId(900));
   EXPECT_FALSE(slot->Matches(901, 0));  // another character

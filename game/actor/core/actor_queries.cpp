@@ -526,6 +526,11 @@ void ApplyItemToActor(int32_t index, int32_t item) {
   }
 }
 
+void ApplyItemToUnitActor(int32_t unit, int32_t item) {
+  ActorUnitRecord record;
+  if (GetActorServices().unitRecord(unit, &record)) ApplyItemToActor(record.actor, item);
+}
+
 void SetActorInputParam(int32_t index, float value) { SetActorInputParam(GetActorManager(), index, value); }
 
 void SetActorInputValue(int32_t index, float value, uint32_t count) {

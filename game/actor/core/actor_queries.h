@@ -219,6 +219,9 @@ void StartActorAddedState50(CActModuleActionBase* action, int16_t duration, int1
 // For unit kinds: the item's timed effect through the action code's item
 // application; other kinds and empty slots: nothing.
 void ApplyItemToActor(int32_t index, int32_t item);
+// The same for the actor battle unit `unit` is bound to; nothing without
+// such a unit.
+void ApplyItemToUnitActor(int32_t unit, int32_t item);
 // Input slot 6 with the value and the count 14,400. Empty slot: nothing.
 void SetActorInputParam(int32_t index, float value);
 // Input slot 5 with value and count while status flag bit 8 is clear.

@@ -328,8 +328,8 @@ struct BattleEventServices {
   // byte, `level`) (a level below 0 reads 0). The battle scene installs
   // its player records' level bytes.
   void (*setPlayerLevel)(int32_t player, int32_t level) = [](int32_t, int32_t) {};
-  // Hands item `item` (of effect kind 4..6) to unit `unit`'s actor's action
-  // module (QueryUnitActorActionState). The battle scene installs it.
+  // Gives item `item` (of effect kind 4..6) to unit `unit`'s actor as its
+  // timed added state (ApplyItemToUnitActor). The battle scene installs it.
   void (*passItemToLeader)(int32_t unit, int32_t item) = [](int32_t, int32_t) {};
   // Spawns an item object of kind `item` at the point for any player,
   // turn fraction 1.0 (SpawnItemDrop). The battle scene installs it;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "game/actor/core/act_module_action_base.h"
+#include "game/actor/core/actor_queries.h"
 #include "game/battle/event/battle_event_services.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/event/battle_map_marks.h"
@@ -302,9 +302,9 @@ void InstallSceneEventServices() {
         if (block->units[u].group == group) ReleaseBattleUnit(u);
       }
     };
-    // An item of effect kind 4..6 goes to the leader's action as the code
-    // of its action state query.
-    services.passItemToLeader = [](int32_t unit, int32_t item) { QueryUnitActorActionState(unit, item); };
+    // An item of effect kind 4..6 becomes its timed added state on the
+    // leader's own actor.
+    services.passItemToLeader = &ApplyItemToUnitActor;
     services.startItemStratagem = [](int32_t army, int32_t slot, const float point[4]) {
       const hxgl::S_VECTOR4 at{point[0], point[1], point[2], 1.0f};
       return AllocStratagemRecord(army, GetStratagemBoard(), slot, &at);

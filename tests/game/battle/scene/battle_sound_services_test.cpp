@@ -387,9 +387,18 @@ TEST_F(BattleSoundServicesTest, TheScriptsVoicesAskTheVoiceManagerAndTheBattlesS
   RestoreSceneEventServices();
 }
 
-// An item of effect kind 4..6 reaches the leader's own actor as the code
-// of its action state query; a unit bound to no group has no actor.
+// An item of effect kind 4..6 reaches the leader's own actor as an item
+// to apply (not a read of its action state); a unit bound to no group has
+// no actor.
 TEST_F(BattleSoundServicesTest, AnItemForTheLeaderReachesItsActorsAction) {
+  static CActDataBase* given = nullptr;
+  static int32_t givenItem = -1;
+  given = nullptr;
+  givenItem = -1;
+  actorServices_->applyItemToActor = [](CActDataBase* actor, CActModuleActionBase*, int32_t item) {
+    given = actor;
+    givenItem = item;
+  };
   ScopedBattleData battle;
   InstallBattleActorServices();
   InstallSceneEventServices();
@@ -401,10 +410,12 @@ TEST_F(BattleSoundServicesTest, AnItemForTheLeaderReachesItsActorsAction) {
   unit.group = kBattleNoGroup;
   const BattleEventServices& services = GetBattleEventServices();
   services.passItemToLeader(7, 45);
-  EXPECT_EQ(actor->action.lastQuery, -1) << "not bound to a group";
+  EXPECT_EQ(given, nullptr) << "not bound to a group";
   unit.group = 12;
   services.passItemToLeader(7, 45);
-  EXPECT_EQ(actor->action.lastQuery, 45);
+  EXPECT_EQ(given, actor);
+  EXPECT_EQ(givenItem, 45);
+  EXPECT_EQ(actor->action.lastQuery, -1) << "the item is applied, not asked about";
   RestoreSceneEventServices();
   RestoreBattleActorServices();
 }

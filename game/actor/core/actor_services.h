@@ -1389,6 +1389,10 @@ struct ActorServices {
   // (shown whenever the scene has no say), and the slot hidden there.
   bool (*isDemoActorPropShown)(int32_t index, int32_t slot) = [](int32_t, int32_t) { return true; };
   void (*hideDemoActorProp)(int32_t index, int32_t slot) = [](int32_t, int32_t) {};
+  // Whether the character resource of linked value c has jiggle nodes;
+  // without an answer the body-type adjuster keeps its jiggle on (its
+  // nodes are looked up in the posed model and skipped when absent).
+  bool (*hasJiggleNodes)(int32_t c) = [](int32_t) { return true; };
 };
 
 // The set in place: the installed one, else the defaults.

@@ -11,11 +11,16 @@
 #include "engine/core/files/byte_array_input_stream.h"
 #include "engine/core/memory/program_heap.h"
 #include "engine/scene/motion_data.h"
+#include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_services.h"
 #include "game/actor/core/adjust_delta_slots.h"
 #include "game/actor/model/act_func_model_adjust_gr_female.h"
 #include "game/actor/skeleton/actor_motion_handle.h"
+#include "game/data/state/character_record.h"
+#include "game/data/state/officer_record.h"
 #include "tests/game/actor/model/sample_model_fixture.h"
+#include "tests/support/scoped_services.h"
 #include "tools/data_writers/a2g_writer.h"
 
 namespace {
@@ -170,6 +175,189 @@ TEST_F(AdjustDeltaTest, MotionsWithoutFramesOrAnotherModeCaptureNothing) {
   EXPECT_EQ(adjust_.capturePending, 1);
   EXPECT_EQ(adjust_.deltaSlot, -1);
   slots.freeMask = kAdjustDeltaAllFree;
+}
+
+// The body type comes from the character's officer; the kind, the ids and
+// the linked value decide whether it is read and which nodes jiggle.
+class StatusWithChara : public CActModuleStatusBase {
+ public:
+  int32_t GetCharaId() override { return chara; }
+  int32_t chara = -1;
+};
+
+TEST_F(AdjustDeltaTest, SetupReadsTheBodyTypeOfTheCharactersOfficer) {
+  ASSERT_TRUE(AllocateCharacterTable());
+  ASSERT_TRUE(AllocateOfficerTable());
+  GetCharacterRecord(GetCharacterTable(), 5)->officer = 7;
+  GetOfficerRecord(GetOfficerTable(), 7)->master.byteD = 1;
+  GetCharacterRecord(GetCharacterTable(), 6)->officer = 8;
+  GetOfficerRecord(GetOfficerTable(), 8)->master.byteD = 0;
+  GetCharacterRecord(GetCharacterTable(), 9)->officer = -1;
+  ScopedServices<&GetActorServices, &InstallActorServices> services;
+  services->hasJiggleNodes = [](int32_t c) { return c != 3; };
+
+  struct Case {
+    const char* name;
+    int32_t kind, chara, c;
+    int32_t mode;
+    uint8_t alternative, off;
+  };
+  const Case cases[] = {
+      {"a character of body type 1", 10, 5, -1, 1, 0, 0},
+      {"the last kinds of the second range", 130, 5, -1, 1, 0, 0},
+      {"body type 0", 90, 6, -1, 0, 0, 0},
+      {"a kind outside both ranges", 91, 5, -1, -1, 0, 0},
+      {"a kind between the ranges", 126, 5, -1, -1, 0, 0},
+      {"a character without an officer", 10, 9, -1, -1, 0, 0},
+      {"a character past the table", 10, 2360, -1, -1, 0, 0},
+      {"a linked value with jiggle nodes", 10, 5, 1199, 1, 1, 0},
+      {"a linked value without them", 10, 5, 3, 1, 1, 1},
+      {"a linked value past the range", 10, 5, 1200, 1, 0, 0},
+  };
+  for (const Case& k : cases) {
+    StatusWithChara status;
+    status.kind = k.kind;
+    status.chara = k.chara;
+    CActFuncModelAdjustGrFemale adjust;
+    adjust.jigglePrevious[0] = hxgl::S_VECTOR4{1.0f, 2.0f, 3.0f, 0.0f};
+    adjust.Setup(&status, k.c);
+    EXPECT_EQ(adjust.status, &status) << k.name;
+    EXPECT_EQ(adjust.mode, k.mode) << k.name;
+    EXPECT_EQ(adjust.alternativeNodes, k.alternative) << k.name;
+    EXPECT_EQ(adjust.jiggleOff, k.off) << k.name;
+    EXPECT_EQ(adjust.jigglePrevious[0].x, 0.0f) << k.name << ": the jiggle starts over";
+  }
+  CActFuncModelAdjustGrFemale adjust;
+  adjust.Setup(nullptr, -1);
+  EXPECT_EQ(adjust.mode, -1) << "no status";
+  ReleaseOfficerTable();
+  ReleaseCharacterTable();
+  adjust.Setup(nullptr, -1);
+  StatusWithChara status;
+  status.kind = 10;
+  status.chara = 5;
+  adjust.Setup(&status, -1);
+  EXPECT_EQ(adjust.mode, -1) << "no tables";
+}
+
+TEST(JiggleStepTest, AFarMoveIsPulledToTheReachBeforeTheSpring) {
+  struct Case {
+    const char* name;
+    hxgl::S_VECTOR4 position, previous;
+    hxgl::S_VECTOR4 newPosition;
+  };
+  // f = (25 d + (0, 1, 0)) * 0.1, v = f * 0.1 from rest, new = previous + v.
+  const Case cases[] = {
+      {"moved 10: the previous position is pulled to 2.5 behind", {10, 0, 0, 0}, {0, 0, 0, 0}, {8.125f, 0.01f, 0, 0}},
+      {"moved 1: no pull", {1, 0, 0, 0}, {0, 0, 0, 0}, {0.25f, 0.01f, 0, 0}},
+      {"at rest: the lift alone", {4, 5, 6, 0}, {4, 5, 6, 0}, {4, 5.01f, 6, 0}},
+  };
+  for (const Case& k : cases) {
+    hxgl::S_VECTOR4 position = k.position;
+    hxgl::S_VECTOR4 previous = k.previous;
+    hxgl::S_VECTOR4 velocity{};
+    CActFuncModelAdjustGrFemale::StepJiggleNode(&position, &previous, &velocity);
+    EXPECT_NEAR(position.x, k.newPosition.x, 1e-5f) << k.name;
+    EXPECT_NEAR(position.y, k.newPosition.y, 1e-5f) << k.name;
+    EXPECT_NEAR(position.z, k.newPosition.z, 1e-5f) << k.name;
+    EXPECT_EQ(previous.x, position.x) << k.name << ": the new position is remembered";
+    EXPECT_EQ(previous.y, position.y) << k.name;
+  }
+  // The velocity carries over, damped.
+  hxgl::S_VECTOR4 position{0, 0, 0, 0};
+  hxgl::S_VECTOR4 previous{0, 0, 0, 0};
+  hxgl::S_VECTOR4 velocity{1.0f, 0, 0, 0};
+  CActFuncModelAdjustGrFemale::StepJiggleNode(&position, &previous, &velocity);
+  EXPECT_NEAR(velocity.x, 0.1f, 1e-6f);
+  EXPECT_NEAR(position.x, 0.1f, 1e-6f);
+}
+
+// The sample skeleton's node map stretched so that the jiggle nodes
+// (81 and 82) name its two bones.
+class JiggleApplyTest : public AdjustDeltaTest {
+ protected:
+  void SetUp() override {
+    AdjustDeltaTest::SetUp();
+    if (HasFatalFailure()) return;
+    skeleton_ = const_cast<hxgl::S_MODEL_SKELETON*>(object_.GetSkeleton());
+    ASSERT_NE(skeleton_, nullptr);
+    ASSERT_EQ(skeleton_->boneCount, 2);
+    savedMap_ = skeleton_->nodeMap;
+    savedLength_ = skeleton_->mapLength;
+    for (uint16_t& n : map_) n = 0xFFFF;
+    map_[81] = 0;
+    map_[82] = 1;
+    skeleton_->nodeMap = map_;
+    skeleton_->mapLength = 83;
+    for (hxgl::S_MATRIX44& m : bones_) m = Identity();
+    bones_[1].m[3][0] = 10.0f;  // node 81
+    bones_[2].m[3][1] = 20.0f;  // node 82
+    object_.SetBoneMatrices(bones_, 2);
+  }
+  void TearDown() override {
+    object_.SetBoneMatrices(nullptr, 0);
+    if (skeleton_ != nullptr) {
+      skeleton_->nodeMap = savedMap_;
+      skeleton_->mapLength = savedLength_;
+    }
+    AdjustDeltaTest::TearDown();
+  }
+  static hxgl::S_MATRIX44 Identity() { return {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}}; }
+
+  hxgl::S_MODEL_SKELETON* skeleton_ = nullptr;
+  uint16_t* savedMap_ = nullptr;
+  uint16_t savedLength_ = 0;
+  uint16_t map_[84] = {};
+  hxgl::S_MATRIX44 bones_[3] = {};
+};
+
+TEST_F(JiggleApplyTest, FirstFrameRecordsThenTheNodesTrailOnTheSpring) {
+  adjust_.Apply(Object(), 0);
+  EXPECT_EQ(adjust_.jigglePrevious[0].x, 10.0f) << "the first frame only records";
+  EXPECT_EQ(adjust_.jigglePrevious[1].y, 20.0f);
+  EXPECT_EQ(bones_[1].m[3][0], 10.0f);
+
+  bones_[1].m[3][0] = 20.0f;  // node 81 jumped by 10
+  adjust_.Apply(Object(), 0);
+  EXPECT_NEAR(bones_[1].m[3][0], 18.125f, 1e-4f) << "pulled to 2.5 behind, then one spring step";
+  EXPECT_NEAR(bones_[1].m[3][1], 0.01f, 1e-5f);
+  EXPECT_NEAR(bones_[2].m[3][1], 20.01f, 1e-4f) << "the still node only lifts";
+  EXPECT_EQ(bones_[0].m[3][0], 0.0f) << "the root stays";
+
+  adjust_.ResetJiggle();
+  bones_[1].m[3][0] = 50.0f;
+  adjust_.Apply(Object(), 0);
+  EXPECT_EQ(bones_[1].m[3][0], 50.0f) << "a reset records again";
+  EXPECT_EQ(adjust_.jigglePrevious[0].x, 50.0f);
+  EXPECT_EQ(adjust_.resetRequest, 0);
+}
+
+TEST_F(JiggleApplyTest, OtherModesTheJiggleOffOrMissingNodesMoveNothing) {
+  enum Arrange { kMode0, kJiggleOff, kAlternative, kNoBone };
+  const struct {
+    const char* name;
+    Arrange arrange;
+  } cases[] = {
+      {"mode 0", kMode0},
+      {"the jiggle off", kJiggleOff},
+      {"alternative nodes past the map", kAlternative},
+      {"a jiggle node without a bone", kNoBone},
+  };
+  for (const auto& k : cases) {
+    adjust_.Reset();
+    adjust_.mode = k.arrange == kMode0 ? 0 : CActFuncModelAdjustGrFemale::kJiggleMode;
+    adjust_.jiggleOff = k.arrange == kJiggleOff ? 1 : 0;
+    adjust_.alternativeNodes = k.arrange == kAlternative ? 1 : 0;
+    map_[82] = k.arrange == kNoBone ? 0xFFFF : 1;
+    adjust_.Apply(Object(), 0);
+    bones_[1].m[3][0] = 20.0f;
+    adjust_.Apply(Object(), 0);
+    EXPECT_EQ(bones_[1].m[3][0], 20.0f) << k.name;
+    EXPECT_EQ(bones_[0].m[3][0], 0.0f) << k.name << ": the root stays";
+    EXPECT_EQ(adjust_.jigglePrevious[0].x, 0.0f) << k.name;
+    bones_[1].m[3][0] = 10.0f;
+  }
+  adjust_.Apply(nullptr, 0);
 }
 
 }  // namespace

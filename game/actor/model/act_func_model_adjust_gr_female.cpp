@@ -202,18 +202,9 @@ void CActFuncModelAdjustGrFemale::StepJiggleNode(hxgl::S_VECTOR4* position, hxgl
 
 void CActFuncModelAdjustGrFemale::Apply(CActModelObjectBase* object, int32_t) {
   if (mode != kJiggleMode || jiggleOff != 0 || object == nullptr) return;
-  const hxgl::S_MODEL_SKELETON* skeleton = object->GetSkeleton();
-  if (skeleton == nullptr) return;
-  // The root matrix stands for a node the shown detail does not have;
-  // moving it would carry the whole model, so such a model keeps still.
   const int32_t first = alternativeNodes != 0 ? kJiggleNodeAlternative : kJiggleNode;
-  hxgl::S_MATRIX44* nodes[2] = {};
-  for (int32_t i = 0; i < 2; ++i) {
-    const int32_t node = first + i;
-    if (node >= skeleton->mapLength || skeleton->nodeMap[node] >= skeleton->boneCount) return;
-    nodes[i] = object->NodeMatrixAddress(static_cast<uint32_t>(node));
-    if (nodes[i] == nullptr) return;
-  }
+  hxgl::S_MATRIX44* nodes[2] = {AdjustNodeMatrix(object, first), AdjustNodeMatrix(object, first + 1)};
+  if (nodes[0] == nullptr || nodes[1] == nullptr) return;
   const hxgl::S_VECTOR4& seen = jigglePrevious[0];
   if ((seen.x == 0.0f && seen.y == 0.0f && seen.z == 0.0f) || resetRequest != 0) {
     for (int32_t i = 0; i < 2; ++i) {

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "engine/core/files/byte_array_input_stream.h"
+#include "engine/core/frame_timer.h"
+#include "engine/core/math/matrix44.h"
+#include "engine/core/shared_random.h"
 #include "engine/core/memory/program_heap.h"
 #include "engine/scene/motion_data.h"
 #include "game/actor/core/act_module_status_base.h"
@@ -16,6 +19,7 @@
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/adjust_delta_slots.h"
 #include "game/actor/model/act_func_model_adjust_gr_female.h"
+#include "game/actor/model/act_func_model_eye_line.h"
 #include "game/actor/skeleton/actor_motion_handle.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/officer_record.h"
@@ -272,9 +276,10 @@ TEST(JiggleStepTest, AFarMoveIsPulledToTheReachBeforeTheSpring) {
   EXPECT_NEAR(position.x, 0.1f, 1e-6f);
 }
 
-// The sample skeleton's node map stretched so that the jiggle nodes
-// (81 and 82) name its two bones.
-class JiggleApplyTest : public AdjustDeltaTest {
+// The sample skeleton's node map stretched so that two node entries name
+// its two bones (bone 0 row 1, bone 1 row 2 of the matrices); every
+// other entry names no bone.
+class PosedSampleTest : public AdjustDeltaTest {
  protected:
   void SetUp() override {
     AdjustDeltaTest::SetUp();
@@ -284,14 +289,9 @@ class JiggleApplyTest : public AdjustDeltaTest {
     ASSERT_EQ(skeleton_->boneCount, 2);
     savedMap_ = skeleton_->nodeMap;
     savedLength_ = skeleton_->mapLength;
-    for (uint16_t& n : map_) n = 0xFFFF;
-    map_[81] = 0;
-    map_[82] = 1;
     skeleton_->nodeMap = map_;
     skeleton_->mapLength = 83;
     for (hxgl::S_MATRIX44& m : bones_) m = Identity();
-    bones_[1].m[3][0] = 10.0f;  // node 81
-    bones_[2].m[3][1] = 20.0f;  // node 82
     object_.SetBoneMatrices(bones_, 2);
   }
   void TearDown() override {
@@ -302,6 +302,11 @@ class JiggleApplyTest : public AdjustDeltaTest {
     }
     AdjustDeltaTest::TearDown();
   }
+  void MapNodes(int32_t first, int32_t second) {
+    for (uint16_t& n : map_) n = 0xFFFF;
+    map_[first] = 0;
+    map_[second] = 1;
+  }
   static hxgl::S_MATRIX44 Identity() { return {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}}; }
 
   hxgl::S_MODEL_SKELETON* skeleton_ = nullptr;
@@ -309,6 +314,17 @@ class JiggleApplyTest : public AdjustDeltaTest {
   uint16_t savedLength_ = 0;
   uint16_t map_[84] = {};
   hxgl::S_MATRIX44 bones_[3] = {};
+};
+
+class JiggleApplyTest : public PosedSampleTest {
+ protected:
+  void SetUp() override {
+    PosedSampleTest::SetUp();
+    if (HasFatalFailure()) return;
+    MapNodes(81, 82);
+    bones_[1].m[3][0] = 10.0f;  // node 81
+    bones_[2].m[3][1] = 20.0f;  // node 82
+  }
 };
 
 TEST_F(JiggleApplyTest, FirstFrameRecordsThenTheNodesTrailOnTheSpring) {
@@ -358,6 +374,92 @@ TEST_F(JiggleApplyTest, OtherModesTheJiggleOffOrMissingNodesMoveNothing) {
     bones_[1].m[3][0] = 10.0f;
   }
   adjust_.Apply(nullptr, 0);
+}
+
+// The eyes are node entries 62 and 71.
+class EyeLineTest : public PosedSampleTest {
+ protected:
+  void SetUp() override {
+    PosedSampleTest::SetUp();
+    if (HasFatalFailure()) return;
+    MapNodes(62, 71);
+    bones_[1].m[3][0] = 4.0f;
+    bones_[2].m[3][2] = 7.0f;
+    ASSERT_TRUE(SetFrameRate(2));
+  }
+  CActFuncModelEyeLine eyes_;
+};
+
+TEST_F(EyeLineTest, AHeldMovementTurnsBothEyesAndKeepsThemInPlace) {
+  constexpr float kAngle = 1.5f * 0.017453292f;
+  eyes_.SetEyeLineTarget(1, 0, -1, -1);
+  eyes_.movement = CActFuncModelEyeLine::kLookRight | CActFuncModelEyeLine::kLookUp |
+                   CActFuncModelEyeLine::kSmallAmplitude;
+  eyes_.timer = 10.0f;
+  eyes_.Apply(Object(), 0);
+  EXPECT_EQ(eyes_.timer, 8.0f) << "lowered by the frame's two ticks";
+  for (int32_t bone = 1; bone <= 2; ++bone) {
+    hxgl::S_MATRIX44 expected;
+    hxgl::S_MATRIX44 turned;
+    const hxgl::S_MATRIX44 start = Identity();
+    hxgl::MatrixPreRotateY(&turned, &start, kAngle);
+    hxgl::MatrixPreRotateX(&expected, &turned, -kAngle);
+    for (int32_t r = 0; r < 3; ++r) {
+      for (int32_t c = 0; c < 3; ++c) EXPECT_NEAR(bones_[bone].m[r][c], expected.m[r][c], 1e-6f) << bone;
+    }
+    EXPECT_NE(bones_[bone].m[0][0], 1.0f) << "turned";
+  }
+  EXPECT_EQ(bones_[1].m[3][0], 4.0f) << "the translation row is kept";
+  EXPECT_EQ(bones_[2].m[3][2], 7.0f);
+  EXPECT_EQ(bones_[0].m[0][0], 1.0f) << "the root stays";
+}
+
+TEST_F(EyeLineTest, OnlyTheSecondByteOrNeitherMovesNothing) {
+  eyes_.movement = CActFuncModelEyeLine::kLookRight | CActFuncModelEyeLine::kLargeAmplitude;
+  eyes_.timer = 10.0f;
+  for (int32_t second : {1, 0}) {
+    eyes_.SetEyeLineTarget(0, second, 3, 4);
+    eyes_.Apply(Object(), 0);
+    EXPECT_EQ(eyes_.timer, 10.0f) << second;
+    EXPECT_EQ(bones_[1].m[0][0], 1.0f) << second;
+    EXPECT_EQ(bones_[2].m[0][0], 1.0f) << second;
+  }
+  EXPECT_EQ(eyes_.targets[0], 3);
+  eyes_.Reset();
+  EXPECT_EQ(eyes_.targets[1], -1);
+  EXPECT_EQ(eyes_.movement, 0u);
+}
+
+// When the timer runs out, a draw below 50 picks a movement: one
+// amplitude, a sideways look lasting 30 frames and a straight one 90; a
+// draw of 50 or more keeps the old movement.
+TEST_F(EyeLineTest, AnExpiredTimerDrawsAMovementOfOneAmplitude) {
+  const uint32_t saved = GetRandomSeed();
+  int32_t chosen = 0;
+  for (uint32_t seed = 1; seed <= 64; ++seed) {
+    eyes_.SetEyeLineTarget(1, 0, -1, -1);
+    eyes_.movement = 0;
+    eyes_.timer = 1.0f;
+    SetRandomSeed(seed);
+    const bool draws = (NextRandom() % 100) < 50;
+    SetRandomSeed(seed);
+    eyes_.Apply(Object(), 0);
+    if (!draws) {
+      EXPECT_EQ(eyes_.movement, 0u) << seed;
+      EXPECT_EQ(eyes_.timer, 0.0f) << seed;
+      continue;
+    }
+    ++chosen;
+    const uint32_t amplitude =
+        eyes_.movement & (CActFuncModelEyeLine::kSmallAmplitude | CActFuncModelEyeLine::kLargeAmplitude);
+    EXPECT_TRUE(amplitude == CActFuncModelEyeLine::kSmallAmplitude ||
+                amplitude == CActFuncModelEyeLine::kLargeAmplitude)
+        << seed;
+    const bool sideways = (eyes_.movement & (CActFuncModelEyeLine::kLookRight | CActFuncModelEyeLine::kLookLeft)) != 0;
+    EXPECT_EQ(eyes_.timer, sideways ? 30.0f : 90.0f) << seed;
+  }
+  EXPECT_GT(chosen, 0);
+  SetRandomSeed(saved);
 }
 
 }  // namespace

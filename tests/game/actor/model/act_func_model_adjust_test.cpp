@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "engine/core/files/byte_array_input_stream.h"
@@ -20,6 +21,12 @@
 #include "game/actor/core/adjust_delta_slots.h"
 #include "game/actor/model/act_func_model_adjust_gr_female.h"
 #include "game/actor/model/act_func_model_eye_line.h"
+#include "game/actor/model/act_func_model_event_adjust_reins.h"
+#include "game/actor/model/act_func_model_adjust_reins.h"
+#include "game/actor/resource/actor_rsc_set.h"
+#include "game/actor/resource/actor_rsc_tables.h"
+#include "game/actor/core/act_data.h"
+#include "game/actor/core/act_module_model_base.h"
 #include "game/actor/skeleton/actor_motion_handle.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/officer_record.h"
@@ -460,6 +467,118 @@ TEST_F(EyeLineTest, AnExpiredTimerDrawsAMovementOfOneAmplitude) {
   }
   EXPECT_GT(chosen, 0);
   SetRandomSeed(saved);
+}
+
+// A rider whose hand nodes 23 and 24 stand at x = 23 and x = 24.
+class HandsModel : public CActModuleModelBase {
+ public:
+  HandsModel() {
+    for (int32_t i = 0; i < 2; ++i) {
+      hands[i] = hxgl::S_MATRIX44{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+      hands[i].m[3][0] = static_cast<float>(23 + i);
+    }
+  }
+  const hxgl::S_MATRIX44* GetNodeMatrix(int32_t node) override {
+    return node == 23 || node == 24 ? &hands[node - 23] : nullptr;
+  }
+  bool IsDrawRequested() override { return drawn; }
+  bool GetOption12() override { return left; }
+  bool GetOption13() override { return right; }
+  hxgl::S_MATRIX44 hands[2];
+  bool drawn = true, left = false, right = false;
+};
+using RiderActor = CActDataTmpl<CActModuleActionBase, CActModuleCollisionBase, CActModuleInputBase, HandsModel,
+                                CActModuleMotionBase, CActModulePositionBase, CActModuleEffectBase,
+                                CActModuleBehaviorBase, CActModuleStatusBase>;
+
+class MountStatus : public CActModuleStatusBase {
+ public:
+  int32_t GetModelId() override { return row; }
+  CActDataBase* GetRider() const override { return rider; }
+  int32_t row = 0;
+  CActDataBase* rider = nullptr;
+};
+
+// The mount's rein ends are node entries 38 and 39; model row 318 marks
+// reins, row 319 does not.
+class ReinsTest : public PosedSampleTest {
+ protected:
+  void SetUp() override {
+    PosedSampleTest::SetUp();
+    if (HasFatalFailure()) return;
+    MapNodes(39, 38);
+    ASSERT_TRUE(CreateActorRscSet());
+    const int16_t marked = 100;
+    std::memcpy(GetActorRscSet()->tables.bytes + GetActorRscTableLayout(2).offset + 22 * 318, &marked, 2);
+    mount_.kind = 46;
+    mount_.row = 318;
+    mount_.rider = &rider_;
+  }
+  void TearDown() override {
+    DestroyActorRscSet();
+    PosedSampleTest::TearDown();
+  }
+  // Where the left end (node 39) and the right end (node 38) stand.
+  float LeftEnd() const { return bones_[1].m[3][0]; }
+  float RightEnd() const { return bones_[2].m[3][0]; }
+  HandsModel& Hands() { return *static_cast<HandsModel*>(rider_.GetModel()); }
+
+  RiderActor rider_;
+  MountStatus mount_;
+};
+
+TEST_F(ReinsTest, TheReinEndsGoToTheHandsThatHoldThem) {
+  struct Case {
+    const char* name;
+    bool left, right, drawn;
+    int32_t kind, row;
+    float leftEnd, rightEnd;
+  };
+  const Case cases[] = {
+      {"both hands", true, true, true, 46, 318, 24.0f, 23.0f},
+      {"the left hand alone holds both", true, false, true, 90, 318, 24.0f, 24.0f},
+      {"the right hand alone holds both", false, true, true, 47, 318, 23.0f, 23.0f},
+      {"no hand", false, false, true, 46, 318, 0.0f, 0.0f},
+      {"a rider not drawn", true, true, false, 46, 318, 0.0f, 0.0f},
+      {"a row without reins", true, true, true, 46, 319, 0.0f, 0.0f},
+      {"not a mount", true, true, true, 45, 318, 0.0f, 0.0f},
+  };
+  for (const Case& k : cases) {
+    bones_[1].m[3][0] = 0.0f;
+    bones_[2].m[3][0] = 0.0f;
+    Hands().left = k.left;
+    Hands().right = k.right;
+    Hands().drawn = k.drawn;
+    mount_.kind = k.kind;
+    mount_.row = k.row;
+    CActFuncModelAdjustReins reins;
+    reins.Setup(&mount_, -1);
+    reins.Apply(Object(), 0);
+    EXPECT_EQ(LeftEnd(), k.leftEnd) << k.name;
+    EXPECT_EQ(RightEnd(), k.rightEnd) << k.name;
+  }
+  CActFuncModelAdjustReins reins;
+  mount_.kind = 46;
+  mount_.rider = nullptr;
+  reins.Setup(&mount_, -1);
+  reins.Apply(Object(), 0);
+  EXPECT_EQ(LeftEnd(), 0.0f) << "no rider";
+}
+
+TEST_F(ReinsTest, EventReinsWaitForAnEnabledHolderInPlay) {
+  CActFuncModelEventAdjustReins reins;
+  reins.Setup(&mount_, -1);
+  mount_.owner = &rider_;
+  reins.Apply(Object(), 0);
+  reins.SetReinsEvent(true, -1);
+  reins.Apply(Object(), 0);
+  reins.SetReinsEvent(true, 5);  // no actor in slot 5
+  reins.Apply(Object(), 0);
+  mount_.owner = nullptr;
+  reins.Apply(Object(), 0);
+  EXPECT_EQ(LeftEnd(), 0.0f);
+  EXPECT_EQ(RightEnd(), 0.0f);
+  EXPECT_EQ(reins.holder, 5);
 }
 
 }  // namespace

@@ -168,6 +168,9 @@ void CActFuncModelAdjustGrFemale::Setup(CActModuleStatusBase* s, int32_t c) {
   }
   mode = -1;
   jiggleOff = 0;
+  // A template set up again for another character must not keep the
+  // nodes of the one before.
+  alternativeNodes = 0;
   if (s != nullptr && ((s->kind >= 0 && s->kind <= 90) || (s->kind >= 127 && s->kind <= 130))) {
     mode = BodyTypeOfCharacter(s->GetCharaId());
   }

@@ -239,6 +239,13 @@ TEST_F(AdjustDeltaTest, SetupReadsTheBodyTypeOfTheCharactersOfficer) {
     EXPECT_EQ(adjust.jigglePrevious[0].x, 0.0f) << k.name << ": the jiggle starts over";
   }
   CActFuncModelAdjustGrFemale adjust;
+  StatusWithChara again;
+  again.kind = 10;
+  again.chara = 5;
+  adjust.Setup(&again, 3);
+  adjust.Setup(&again, 1200);
+  EXPECT_EQ(adjust.alternativeNodes, 0) << "a second set-up forgets the first one's nodes";
+  EXPECT_EQ(adjust.jiggleOff, 0);
   adjust.Setup(nullptr, -1);
   EXPECT_EQ(adjust.mode, -1) << "no status";
   ReleaseOfficerTable();

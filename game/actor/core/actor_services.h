@@ -1396,6 +1396,10 @@ struct ActorServices {
   // cleared; with `operating` false the record is cleared (changed flag
   // set) and the display restored. Default: nothing is shown.
   void (*setPlayerMachineControl)(int32_t player, int32_t display, bool operating) = [](int32_t, int32_t, bool) {};
+  // Whether the character resource of linked value c has jiggle nodes;
+  // without an answer the body-type adjuster keeps its jiggle on (its
+  // nodes are looked up in the posed model and skipped when absent).
+  bool (*hasJiggleNodes)(int32_t c) = [](int32_t) { return true; };
 };
 
 // The set in place: the installed one, else the defaults.

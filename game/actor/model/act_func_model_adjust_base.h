@@ -7,8 +7,16 @@
 
 #include <cstdint>
 
+#include "engine/core/math/matrix44.h"
+
 class CActModelObjectBase;
 class CActModuleStatusBase;
+
+// The world matrix of node entry `node` of the object's shown detail; null
+// when the detail has no bone there (the root matrix stands in for such a
+// node, and moving it would carry the whole model) or the object has no
+// bone matrices.
+hxgl::S_MATRIX44* AdjustNodeMatrix(CActModelObjectBase* object, int32_t node);
 
 class CActFuncModelAdjustBase {
  public:

@@ -1,15 +1,21 @@
 #include "game/actor/model/act_func_model_adjust_gr_female.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/math/quaternion.h"
 #include "engine/core/memory/program_heap.h"
 #include "engine/scene/motion_data.h"
 #include "engine/scene/skeleton.h"
+#include "engine/scene/skin_palette.h"
+#include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_services.h"
 #include "game/actor/core/adjust_delta_slots.h"
 #include "game/actor/core/model_object_release_queue.h"
 #include "game/actor/skeleton/actor_motion_handle.h"
+#include "game/data/state/character_record.h"
+#include "game/data/state/officer_record.h"
 
 namespace {
 
@@ -145,4 +151,77 @@ void CActFuncModelAdjustGrFemale::ReplaceAdjustMotions(const void* a, const void
   if (mode != kJiggleMode || capturePending == 0) return;
   motionA = a;
   motionB = b;
+}
+
+int32_t CActFuncModelAdjustGrFemale::BodyTypeOfCharacter(int32_t id) {
+  const CharacterRecord* row = GetCharacterRecord(GetCharacterTable(), id);
+  if (row == nullptr || !IsOfficer(row->officer)) return -1;
+  const OfficerRecord* body = GetOfficerRecord(GetOfficerTable(), row->officer);
+  return body != nullptr ? body->master.byteD : -1;
+}
+
+void CActFuncModelAdjustGrFemale::Setup(CActModuleStatusBase* s, int32_t c) {
+  CActFuncModelAdjustAddMotion::Setup(s, c);
+  for (int32_t i = 0; i < 2; ++i) {
+    jigglePrevious[i] = hxgl::S_VECTOR4{};
+    jiggleVelocity[i] = hxgl::S_VECTOR4{};
+  }
+  mode = -1;
+  jiggleOff = 0;
+  // A template set up again for another character must not keep the
+  // nodes of the one before.
+  alternativeNodes = 0;
+  if (s != nullptr && ((s->kind >= 0 && s->kind <= 90) || (s->kind >= 127 && s->kind <= 130))) {
+    mode = BodyTypeOfCharacter(s->GetCharaId());
+  }
+  if (c >= 0 && c <= kLastJiggleLinkedValue) {
+    alternativeNodes = 1;
+    if (!GetActorServices().hasJiggleNodes(c)) jiggleOff = 1;
+  }
+}
+
+void CActFuncModelAdjustGrFemale::StepJiggleNode(hxgl::S_VECTOR4* position, hxgl::S_VECTOR4* previous,
+                                                 hxgl::S_VECTOR4* velocity) {
+  float d[3] = {position->x - previous->x, position->y - previous->y, position->z - previous->z};
+  const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+  if (length > kJiggleReach) {
+    const float scale = kJiggleReach / length;
+    for (float& v : d) v *= scale;
+    previous->x = position->x - d[0];
+    previous->y = position->y - d[1];
+    previous->z = position->z - d[2];
+  }
+  const float lift[3] = {0.0f, 1.0f, 0.0f};
+  float* v[3] = {&velocity->x, &velocity->y, &velocity->z};
+  float* p[3] = {&previous->x, &previous->y, &previous->z};
+  float* out[3] = {&position->x, &position->y, &position->z};
+  for (int32_t axis = 0; axis < 3; ++axis) {
+    const float force = (25.0f * d[axis] + lift[axis]) * 0.1f;
+    *v[axis] = (*v[axis] + force) * 0.1f;
+    *p[axis] += *v[axis];
+    *out[axis] = *p[axis];
+  }
+}
+
+void CActFuncModelAdjustGrFemale::Apply(CActModelObjectBase* object, int32_t) {
+  if (mode != kJiggleMode || jiggleOff != 0 || object == nullptr) return;
+  const int32_t first = alternativeNodes != 0 ? kJiggleNodeAlternative : kJiggleNode;
+  hxgl::S_MATRIX44* nodes[2] = {AdjustNodeMatrix(object, first), AdjustNodeMatrix(object, first + 1)};
+  if (nodes[0] == nullptr || nodes[1] == nullptr) return;
+  const hxgl::S_VECTOR4& seen = jigglePrevious[0];
+  if ((seen.x == 0.0f && seen.y == 0.0f && seen.z == 0.0f) || resetRequest != 0) {
+    for (int32_t i = 0; i < 2; ++i) {
+      jigglePrevious[i] = hxgl::S_VECTOR4{nodes[i]->m[3][0], nodes[i]->m[3][1], nodes[i]->m[3][2], 0.0f};
+    }
+    resetRequest = 0;
+    return;
+  }
+  for (int32_t i = 0; i < 2; ++i) {
+    hxgl::S_VECTOR4 position{nodes[i]->m[3][0], nodes[i]->m[3][1], nodes[i]->m[3][2], 0.0f};
+    StepJiggleNode(&position, &jigglePrevious[i], &jiggleVelocity[i]);
+    nodes[i]->m[3][0] = position.x;
+    nodes[i]->m[3][1] = position.y;
+    nodes[i]->m[3][2] = position.z;
+  }
+  if (!object->GetPaletteBuffer().empty()) hxgl::BuildSkinPalette(object);
 }

@@ -17,6 +17,10 @@ class CActFuncModelEventAdjustReins : public CActFuncModelAdjustBase {
     holder = actor;
   }
 
+  // While enabled with a holder that is in play: the rein ends go to the
+  // holder's hands when it is drawn, and the skin palette is rebuilt.
+  void Apply(CActModelObjectBase* object, int32_t detail) override;
+
   CActModuleStatusBase* status = nullptr;
   int32_t holder = -1;  // the holding actor's index
   uint8_t enabled = 0;

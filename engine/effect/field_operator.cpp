@@ -52,9 +52,17 @@ template <bool kOfLife, bool kLooped>
 void CurveTimes(const uint8_t* node, const uint8_t* destination, const uint8_t* source, float* t, float* dt) {
   *t = TimeOf(node, source);
   if (kOfLife) {
-    const float inverse = 1.0f / DestinationFloat(node, destination, kFieldOpLifetime);
-    *t = *t * inverse;
-    *dt = *dt * inverse;
+    const float life = DestinationFloat(node, destination, kFieldOpLifetime);
+    if (life == 0.0f) {
+      // A particle of no life has lived it whole at once: t / 0 (0 / 0 at
+      // birth) would leave a NaN in the written field.
+      *t = 1.0f;
+      *dt = 0.0f;
+    } else {
+      const float inverse = 1.0f / life;
+      *t = *t * inverse;
+      *dt = *dt * inverse;
+    }
   }
   if (kLooped) *t = Mod(*t, NodeFloat(node, kFieldOpPeriod));
 }

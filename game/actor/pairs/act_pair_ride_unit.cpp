@@ -35,7 +35,8 @@ constexpr uint64_t kRiderMountBurstFull = uint64_t{0x800} << 32;
 constexpr int32_t kBurstThresholdCap = 500;
 constexpr uint32_t kPlayersHiddenModes = 0x180000;
 // The added state a player's officer with the riding ability gathers its
-// gauge by while mounted, and the period scale of the ability's rate.
+// gauge by while mounted (its period the ability's amount), and the scale
+// that turns the ability's rate into the value of each pulse.
 constexpr int32_t kRideAbilityState = 31;
 constexpr float kRideAbilityRateScale = 500.0f;
 // The machines' model numbers and the operated mode (and display) each

@@ -119,6 +119,27 @@ TEST(FieldOperatorTest, DegenerateLoopsAndScalesWriteNumbers) {
   EXPECT_FLOAT_EQ(impulses.Step(3.0f, 0.1f), 2.0f);
 }
 
+TEST(FieldOperatorTest, ALifeOfZeroWritesNumbers) {
+  // A particle of no life is at the end of it from birth: the ramp of
+  // slope 1 reads 1 (0 after the loop of 1), the approach a number.
+  const Xf1gNode ramp = datawriters::ParamCurveNode(0, {0.0f, 1.0f, 0.0f, 1.0f});
+  const Xf1gNode approach = datawriters::ParamCurveNode(1, {0.0f, 2.0f, 1.0f, 3.0f});
+  for (const Xf1gNode* curve : {&ramp, &approach}) {
+    for (int32_t kind : {1, 3, 10, 12}) {
+      OperatorUnderTest op(datawriters::CurveOperator(kind, kOpTarget, kOpTime, kOpLife, kOpScale, 1.0f, *curve));
+      SetNodeFloat(op.record, kOpLife, 0.0f);
+      SetNodeFloat(op.record, kOpScale, 1.0f);
+      for (float t : {0.0f, 1.0f}) {
+        const float written = op.Step(t, 0.1f);
+        EXPECT_TRUE(std::isfinite(written)) << kind << " at " << t;
+        if (curve == &ramp) {
+          EXPECT_FLOAT_EQ(written, kind < 10 ? 1.0f : 0.0f) << kind << " at " << t;
+        }
+      }
+    }
+  }
+}
+
 TEST(FieldOperatorTest, BeginAndEndKeepTheNestedFlagsApart) {
   OperatorUnderTest op(datawriters::WrapperOperator(
       13, kOpTarget,

@@ -44,6 +44,8 @@ enum PARAM_CURVE_KIND_ID : int32_t {
   PARAM_CURVE_SMOOTH_RAMP_THEN_APPROACH,
   PARAM_CURVE_TWO_SMOOTH_RAMPS,
 };
+// One table row per kind.
+static_assert(PARAM_CURVE_TWO_SMOOTH_RAMPS + 1 == kParamCurveKinds);
 
 struct ParamCurveRow {
   float (*Evaluate)(const ParamCurve* curve, float prev, float t, float dt);

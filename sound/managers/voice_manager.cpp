@@ -66,6 +66,15 @@ bool ValidChannel(int32_t channel) { return channel >= 0 && channel < kVoiceChan
 
 int32_t Ticks() { return std::max(1, GetCurrentTicksPerFrame()); }
 
+// The preview's file closed and its clip given back: the slot is empty.
+void EmptyPreview(VoicePreview& preview) {
+  preview.file.Close();
+  if (preview.buffer != nullptr) GetProgramHeap().heap.Free(preview.buffer);
+  preview.buffer = nullptr;
+  preview.size = 0;
+  preview.releasing = false;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- voice ids ---
@@ -136,13 +145,7 @@ void CVoiceManager::LoadVoiceTables() {
 void CVoiceManager::Shutdown() {
   // As the channels' buffers: the voice player is released before the
   // manager, so no stream reads the clips any more.
-  for (VoicePreview& preview : previews) {
-    preview.file.Close();
-    if (preview.buffer != nullptr) GetProgramHeap().heap.Free(preview.buffer);
-    preview.buffer = nullptr;
-    preview.size = 0;
-    preview.releasing = false;
-  }
+  for (VoicePreview& preview : previews) EmptyPreview(preview);
   previewPlaying = kVoiceNoPreview;
   for (int32_t& slot : previewOnChannel) slot = -1;
   for (std::atomic<bool>& ready : packReady_) ready.store(false, std::memory_order_release);
@@ -544,11 +547,7 @@ void CVoiceManager::ReleasePreview(int32_t slot) {
 bool CVoiceManager::SettlePreview(VoicePreview& preview) {
   if (!preview.releasing) return preview.buffer == nullptr;
   if (preview.file.IsInUse()) return false;
-  preview.file.Close();
-  GetProgramHeap().heap.Free(preview.buffer);
-  preview.buffer = nullptr;
-  preview.size = 0;
-  preview.releasing = false;
+  EmptyPreview(preview);
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include "engine/core/math/matrix_product.h"
 #include "engine/core/math/quaternion.h"
 #include "engine/core/shared_random.h"
+#include "game/actor/core/actor_queries.h"
 #include "game/stage/gimmick/gimmick_entry_motion.h"
 #include "game/stage/gimmick/gimmick_gate_basic.h"
 #include "game/stage/gimmick/gimmick_hits.h"
@@ -42,13 +43,6 @@ float HeightOnWater(float base, float aboveBase, const S_VECTOR4& centre) {
   const float height = base + aboveBase + ((water - waterBase) - aboveBase) * kWaterFollowShare;
   // A swell that is no number would take the ship and its riders with it.
   return std::isfinite(height) ? height : base;
-}
-
-// One step into (-pi, pi]: the tilts are a few degrees at most.
-float WrapShipAngle(float angle) {
-  if (angle > hxgl::kPi) return angle - 2.0f * hxgl::kPi;
-  if (angle <= -hxgl::kPi) return angle + 2.0f * hxgl::kPi;
-  return angle;
 }
 
 S_MATRIX44 Placement(const S_VECTOR4& rotation, const S_VECTOR4& position) {
@@ -582,8 +576,9 @@ void CGimmickShipBasic::PoseShipOnWater(float phase, bool withRamps, bool holdHe
   // NaN fails both comparisons: the ship is put at rest.
   phase = phase > 0.0f ? std::min(phase, 1.0f) : 0.0f;
   const float s = std::sin((1.0f - std::cos(hxgl::kPi * phase)) * hxgl::kPi * 0.5f);
-  const float tiltX = rocking_ != nullptr ? WrapShipAngle(rocking_->tiltX * s) : 0.0f;
-  const float tiltZ = rocking_ != nullptr ? WrapShipAngle(rocking_->tiltZ * s) : 0.0f;
+  // One wrapping step is enough: the tilts are a few degrees at most.
+  const float tiltX = rocking_ != nullptr ? WrapAngleOnce(rocking_->tiltX * s) : 0.0f;
+  const float tiltZ = rocking_ != nullptr ? WrapAngleOnce(rocking_->tiltZ * s) : 0.0f;
   const float base = basePosition.y;
   float height = base;
   if (rocking_ != nullptr && rocking_->state == kRockingFinishing) {

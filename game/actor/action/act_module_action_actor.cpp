@@ -26,9 +26,6 @@ constexpr hxgl::S_VECTOR4 kUnitW{0.0f, 0.0f, 0.0f, 1.0f};
 // The type of the demo event during which demo actors show unfaded.
 constexpr int32_t kDemoEventTypeUnfaded = 7;
 constexpr uint32_t kCollisionActorFlag = 0x100;
-// Status flags: built from edit data (word B) and the officer bit (word A).
-constexpr uint32_t kSecondEditData = 0x1000000;
-constexpr uint32_t kOfficerBit = 0x80000000u;
 constexpr int32_t kTurnBone = 9;
 // The show notice: the actor index in the low 16 bits, code 1 in the third
 // byte.
@@ -175,8 +172,8 @@ void CActModuleActionActor::UpdateMotion(CActModuleMotionBase* motion, int32_t m
     if (time >= 0.0f) motion->PlayRange(mainMotion, time, -1.0f);
     if (IsDemoActor()) {
       if ((actionFlags & kActorActionScriptEnd) != 0) motion->boneOpPair = nullptr;
-      if (status != nullptr && (status->SecondFlags() & kSecondEditData) != 0 &&
-          (status->FirstFlags() & kOfficerBit) == 0) {
+      if (status != nullptr && (status->SecondFlags() & kStatusSecondEditData) != 0 &&
+          (status->FirstFlags() & kStatusOfficer) == 0) {
         motion->SetBodyScaleHeight(true);
       }
       const ActorServices& services = GetActorServices();

@@ -54,7 +54,8 @@ void CActModuleModel::Setup() {
   sizePercent = ModelSizePercentOf(status);
   const int32_t kind = status->kind;
   secondDetailLimit = HasDistanceDetail(kind) && category == 0 && IsKindInMainSet(kind) ? 0 : mainDetailLimit;
-  if ((status->FirstFlags() & kStatusNoModelPrepare) == 0) ResolveModelData();
+  // A hidden status keeps Setup from preparing the model data.
+  if ((status->FirstFlags() & kStatusHidden) == 0) ResolveModelData();
   if (category <= 2 && InBodyRange(body, 0, kLastAttachmentBody)) flags |= kModelAttachmentBlock;
   detailIndex = 0;
   motionTag = 0;

@@ -38,7 +38,8 @@ void CActModuleModelParts::Setup() {
   }
   sizePercent = ModelSizePercentOf(status);
   RefreshPartLimits();
-  if ((status->FirstFlags() & kStatusNoModelPrepare) == 0) ResolveModelData();
+  // A hidden status keeps Setup from preparing the model data.
+  if ((status->FirstFlags() & kStatusHidden) == 0) ResolveModelData();
   detailIndex = 0;
   motionTag = 0;
   farFlag = 0;

@@ -47,8 +47,6 @@ void EditShadeValues(uint8_t byte, float* shade, float* second);
 int32_t PersonModelCategory(int32_t bodyId);
 // The Status module's size percent as the model's size percent (0..65535).
 uint16_t ModelSizePercentOf(CActModuleStatusBase* status);
-// The Status flag that keeps Setup from preparing the model data.
-inline constexpr uint32_t kStatusNoModelPrepare = 0x10000;
 // The character row's word that holds its detail limit.
 inline constexpr int32_t kCharacterDetailLimitColumn = 1;
 // A model object with detail limit `limit` is drawn at detail index

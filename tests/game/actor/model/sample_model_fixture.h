@@ -18,20 +18,13 @@ class StubCommonModel : public CActModuleModelCommon {
  public:
   void BeginSkeletonCommands(ActorSkeletonContext*, int32_t) override {}
   void EnqueueClothAndPaletteOps(CActModelObjectBase*, ActorSkeletonContext*) override {}
-  void InitDrawParameters() override {}
-  void CreateModelObjects() override {}
   void ReleaseModelObjects() override {}
-  void ResolveModelData() override {}
   void AllocateSecondFrameBlocks(FrameArena*) override {}
   void BuildSecondSkeletonCommands(ActorSkeletonContext*, int32_t, ActorScaleCache*) override {}
-  void SetMaterialValue(float) override {}
-  void EmitDraw(int32_t, CSceneCoordinatorTemplate*, bool, int32_t, int32_t, int32_t) override {}
-  void EmitShadowDraw(int32_t, CSceneCoordinatorTemplate*, bool, int32_t, int32_t, int32_t) override {}
   void SetModelStencilTag(int32_t) override {}
   void SetModelDirtSlot(int32_t) override {}
   void SetModelRimSlot(int32_t) override {}
   void SetModelShadeSlot(int32_t) override {}
-  void SetNodeStateAll(int32_t) override {}
   void UpdateDetailLevel() override {}
   void UpdateSecondModelState() override {}
   CActModelObjectBase* GetModelObject() override { return object; }

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int32_t kSlotsPerLand = 8;
-constexpr int32_t kLandSlots = 24 * kSlotsPerLand;
 constexpr int32_t kPickerKinds = 6;
 constexpr int32_t kMaxPositions = 5;
 constexpr int32_t kLordPost = 4;
@@ -30,15 +28,11 @@ constexpr PickerPositions kPickerPositions[kPickerKinds] = {
     {5, {3, 2, 4, 5, 6}},
 };
 
-int32_t SlotOfficer(int32_t landSlot) {
-  if (landSlot < 0 || landSlot >= kLandSlots) return -1;
-  return GetLandSlotOfficer(GetLandSlot(landSlot));
-}
+// GetLandSlot refuses a slot outside the calendar, and both readers
+// answer -1 for that.
+int32_t SlotOfficer(int32_t landSlot) { return GetLandSlotOfficer(GetLandSlot(landSlot)); }
 
-int32_t SlotRow(int32_t landSlot) {
-  if (landSlot < 0 || landSlot >= kLandSlots) return -1;
-  return GetLandSlotRow(GetLandSlot(landSlot));
-}
+int32_t SlotRow(int32_t landSlot) { return GetLandSlotRow(GetLandSlot(landSlot)); }
 
 int32_t InfluenceOrNone(int32_t officer) { return IsOfficer(officer) ? GetOfficerInfluence(officer) : -1; }
 

@@ -35,9 +35,6 @@ constexpr int32_t kPositionRankAndFile = 6;
 constexpr int32_t kPositionBandLeader = 7;
 constexpr int32_t kPositionFree = 9;
 
-constexpr int32_t kLandSlotsPerLand = 8;
-constexpr int32_t kLandSlotNumbers = kLandCount * kLandSlotsPerLand;
-
 // Which purse amount pays a task of kind 0..5: 1, 2, 0, 1, 2, 0.
 int32_t PaidAmount(const CounterBlock& purse, int32_t kind) {
   switch (kind % 3) {
@@ -293,7 +290,6 @@ bool IsScene10Candidate(int32_t officer) {
 
 int32_t PrepareRequestScene(TakenRequest* request) {
   if (request == nullptr || request->sceneStarted) return kRequestSceneNone;
-  if (request->landSlot < 0 || request->landSlot >= kLandSlotNumbers) return kRequestSceneNone;
   const RealmCalendarSlot* slot = GetLandSlot(request->landSlot);
   if (!IsLandRequestSet(slot)) return kRequestSceneNone;
   const LandRequestFields fields = ReadLandRequest(slot);

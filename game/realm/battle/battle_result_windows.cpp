@@ -28,8 +28,7 @@ constexpr int32_t kRewardValue = 6;
 constexpr int32_t kRewardedState = 1;
 constexpr int32_t kTreatmentBlinkTicks = 60;
 constexpr int32_t kRequestBlinkTicks = 60;
-// Request cells: eight per land over the 24 lands; the kind names.
-constexpr int32_t kRequestCells = 192;
+// The request kinds' names.
 constexpr int32_t kRequestKindNameRow = 2890;
 // The set-up's outcome byte: 0 and 2 won, 1 and 3 lost.
 constexpr int32_t kOutcomeWon = 0;
@@ -176,7 +175,6 @@ void FillRequestInfo(CDominyBattleResultRequestInfo* window, const BattleSetup* 
     return;
   }
   const int32_t cell = setup != nullptr ? GetSetupParamThirdWord(setup) : -1;
-  if (cell < 0 || cell >= kRequestCells) return;
   const RealmCalendarSlot* slot = GetLandSlot(cell);
   if (slot == nullptr) return;
   const LandRequestFields request = ReadLandRequest(slot);

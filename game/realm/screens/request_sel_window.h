@@ -35,7 +35,6 @@
 using REQUESTBTL_ID = int32_t;
 
 inline constexpr int32_t kRequestIds = 192;
-inline constexpr int32_t kRequestSlotsPerLand = 8;
 inline constexpr int32_t kRequestListLines = 8;
 // Help message owners: a land without requests in reach under the map
 // cursor, the list open, a land with requests.

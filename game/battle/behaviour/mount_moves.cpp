@@ -16,6 +16,7 @@
 #include "game/battle/sim/mount_record.h"
 #include "game/battle/sim/sim_constants.h"
 #include "game/battle/sim/unit_runtime_record.h"
+#include "game/battle/sim/unit_runtime_setup.h"
 
 namespace {
 
@@ -145,8 +146,6 @@ bool MountPathPoint(MountRecord* mount, const hxgl::S_VECTOR4& goal, int32_t nod
 
 bool MountRidesWithLocalPlayer(const MountRecord* mount) {
   if (mount == nullptr) return false;
-  // The mount's actor follows the 150 unit actors.
-  constexpr int32_t kFirstMountActor = kSimNoUnit;
   int32_t rider = -1;
   if (GetActorLinkedIndex(kFirstMountActor + mount->mount, &rider) && FindPlayerOfUnit(rider) >= 0) return true;
   return FindPlayerOfUnit(mount->ownerUnit) >= 0;

@@ -95,7 +95,7 @@ void FillBattleActorSideServices(ActorServices& services) {
   services.armyCrewReady = [](int32_t unit) { return IsArmySlotClosed(GetUnitRuntimeRecord(unit)); };
   // A guarding battle object (kind 44) is the same crew test on its actor
   // index: an object bound to an open slot below 100 does not guard.
-  services.isUnitObjectClear = [](int32_t index) { return IsArmySlotClosed(GetUnitRuntimeRecord(index)); };
+  services.isUnitObjectClear = services.armyCrewReady;
   services.unitAffinity = &UnitAffinity;
   services.loaderArmyRecord = &ReadLoaderArmyRecord;
   services.actorArmy = &UnitActorArmy;

@@ -100,13 +100,13 @@ BattleObjectKindRow KindRow(int32_t kind) {
 uint32_t ObjectBit(int32_t index) { return index < 32 ? 1u << index : 0u; }
 
 // The object's square on the vision map's object layer, its id kept.
-void StampObject(BattleObject* object) {
+void StampObject(BattleObject* object, int32_t visionRange) {
   VisionMapSet* vision = GetVisionMapSet();
   if (vision == nullptr) {
     object->visionStamp = kBattleObjectNoStamp;
     return;
   }
-  const int32_t half = std::max(KindRow(object->kind).visionRange / 10, 1);
+  const int32_t half = std::max(visionRange / 10, 1);
   const hxgl::S_VECTOR4 at{object->point[0], object->point[1], object->point[2], object->point[3]};
   object->visionStamp =
       AddMaskedGridObject(&vision->objectLayer, at, 2 * half + 1, 2 * half + 1, ObjectBit(object->index), 0);
@@ -118,6 +118,14 @@ void UnstampObject(BattleObject* object) {
     vision->objectLayer.RemoveById(object->visionStamp);
   }
   object->visionStamp = kBattleObjectNoStamp;
+}
+
+// The object's stage model asked for and its square stamped afresh.
+void PlaceObject(BattleObject* object, int32_t index) {
+  const BattleObjectKindRow row = KindRow(object->kind);
+  GetStratagemServices().requestBattleObjectModel(object->kind, row.modelId, row.radius, index, object->side);
+  UnstampObject(object);
+  StampObject(object, row.visionRange);
 }
 
 uint32_t BasesSeeing(const BattleObject& object) {
@@ -223,10 +231,7 @@ int32_t CreateBattleObject(BattleObjectTable* table, int32_t army, int32_t kind,
 void ActivateBattleObject(BattleObjectTable* table, int32_t index) {
   BattleObject* object = UsedObject(table, index);
   if (object == nullptr) return;
-  const BattleObjectKindRow row = KindRow(object->kind);
-  GetStratagemServices().requestBattleObjectModel(object->kind, row.modelId, row.radius, index, object->side);
-  UnstampObject(object);
-  StampObject(object);
+  PlaceObject(object, index);
   AppendToSide(table, object->side, index);
   object->placementFrame = GetModeFrameCounter();
   object->lifeTimer = kBattleObjectLifeTicks;
@@ -242,7 +247,7 @@ void ChangeBattleObjectSide(int32_t side, BattleObjectTable* table, int32_t inde
   AppendToSide(table, side, index);
   object->side = side;
   UnstampObject(object);
-  StampObject(object);
+  StampObject(object, KindRow(object->kind).visionRange);
   GetStratagemServices().setBattleObjectModelSide(index, side == 1 ? kDisplaySideOne : 0);
 }
 
@@ -263,10 +268,7 @@ void RestampBattleObjects(BattleObjectTable* table) {
   for (int32_t i = 0; i < kBattleObjectCount; ++i) {
     BattleObject* object = UsedObject(table, i);
     if (object == nullptr) continue;
-    const BattleObjectKindRow row = KindRow(object->kind);
-    GetStratagemServices().requestBattleObjectModel(object->kind, row.modelId, row.radius, i, object->side);
-    UnstampObject(object);
-    StampObject(object);
+    PlaceObject(object, i);
   }
   if (VisionMapSet* vision = GetVisionMapSet()) vision->objectLayer.Refresh();
 }

@@ -248,7 +248,7 @@ void CEditArmyFileSelCtrl::OnArmyDownloadTagChosen() {
 void CEditArmyFileSelCtrl::OnDownloadListEvent(int32_t event, int32_t line) {
   if (listEntries < 0) return;
   switch (OnExchangeListEvent(&state.exchange, event, line)) {
-    case EXCHANGE_LIST_TAKEN: waitShown = 1; [[fallthrough]];
+    case EXCHANGE_LIST_TAKEN: ShowExchangeWait(true); [[fallthrough]];
     case EXCHANGE_LIST_CANCELLED: CloseDownloads(); return;
     case EXCHANGE_LIST_MOVED: listLine = line; return;
     default: return;

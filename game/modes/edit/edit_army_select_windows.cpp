@@ -95,9 +95,7 @@ void CEditArmyDesignSelCtrl::TearDown() {
 
 void CEditArmyDesignSelCtrl::ReleaseHeldDesign() {
   // A selector holds a reference only for a model it showed.
-  if (kind == EDIT_KIND_SOLDIER) ReleaseCountedId(heldDesign, GetCountedIdTable(), kCountedIdSoldiers);
-  if (kind == EDIT_KIND_HORSE) ReleaseCountedId(heldDesign, GetCountedIdTable(), kCountedIdHorses);
-  heldDesign = -1;
+  ReleaseFileListPreview(&heldDesign, kind);
 }
 
 void CEditArmyDesignSelCtrl::ShowDesign(int32_t design) {

@@ -107,7 +107,7 @@ bool PrepareEditTestBattle(int32_t n) {
   BattleRequest* request = GetBattleRequest();
   const EditOfficerRecord* stored = n >= 0 && n < kEditOfficerCount ? GetStoredEditOfficer(n) : nullptr;
   if (setup == nullptr || request == nullptr || stored == nullptr) return false;
-  const int32_t officer = kEditTestOfficerFirst + n;
+  const int32_t officer = kFirstCreatedOfficer + n;
 
   ApplyAbilityType(OfficerRow(officer), GetTable13Record(GetTable13Table(), stored->data.officerClass));
   for (int32_t i = 0; i <= 82; ++i) TakeRowParameters(i);

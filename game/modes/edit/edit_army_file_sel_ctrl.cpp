@@ -8,7 +8,6 @@
 #include "game/app/frame.h"
 #include "game/app/save_requests.h"
 #include "game/app/scene_menu_model.h"
-#include "game/data/appearance/counted_id_table.h"
 #include "game/data/save/save_request.h"
 #include "game/data/state/edit_army_record.h"
 #include "game/data/tables/text_tables.h"
@@ -248,7 +247,7 @@ void CEditArmyFileSelCtrl::OnArmyDownloadTagChosen() {
 void CEditArmyFileSelCtrl::OnDownloadListEvent(int32_t event, int32_t line) {
   if (listEntries < 0) return;
   switch (OnExchangeListEvent(&state.exchange, event, line)) {
-    case EXCHANGE_LIST_TAKEN: waitShown = 1; [[fallthrough]];
+    case EXCHANGE_LIST_TAKEN: ShowExchangeWait(true); [[fallthrough]];
     case EXCHANGE_LIST_CANCELLED: CloseDownloads(); return;
     case EXCHANGE_LIST_MOVED: listLine = line; return;
     default: return;
@@ -361,8 +360,7 @@ void CEditArmyFileSelCtrl::ShowOneLineHelp(int32_t textId) {
 void CEditArmyFileSelCtrl::ShowFileHelp() { SetArmyFilesHelp(GetArmyFileHelpMessage(CurrentArmy())); }
 
 void CEditArmyFileSelCtrl::ReleaseHeldOfficer() {
-  ReleaseCountedId(heldOfficer, GetCountedIdTable(), kCountedIdOfficers);
-  heldOfficer = -1;
+  ReleaseArmyOfficerModel(&heldOfficer);
 }
 
 void CEditArmyFileSelCtrl::CloseDownloads() {

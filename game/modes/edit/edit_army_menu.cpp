@@ -199,6 +199,12 @@ bool IsOfficerInArmy(int32_t officer, int32_t army) {
   return false;
 }
 
+void ReleaseArmyOfficerModel(int32_t* held) {
+  if (held == nullptr) return;
+  ReleaseCountedId(*held, GetCountedIdTable(), kCountedIdOfficers);
+  *held = -1;
+}
+
 void ShowArmyOfficerModel(int32_t* held, int32_t n) {
   if (held == nullptr) return;
   CountedIdTable* table = GetCountedIdTable();

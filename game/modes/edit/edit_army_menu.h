@@ -73,6 +73,9 @@ bool IsOfficerInArmy(int32_t officer, int32_t army);
 // -1 when n took no reference (no edit officer, or all 20 entries held by
 // others). Nothing for a null holder.
 void ShowArmyOfficerModel(int32_t* held, int32_t n);
+// The holder's reference let go and `*held` -1, nothing shown in its
+// place. Nothing for a null holder.
+void ReleaseArmyOfficerModel(int32_t* held);
 
 // ================================================================ the panel
 

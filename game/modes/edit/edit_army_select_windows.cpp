@@ -6,7 +6,6 @@
 #include "game/app/edit_work_accessors.h"
 #include "game/app/frame.h"
 #include "game/app/scene_menu_model.h"
-#include "game/data/appearance/counted_id_table.h"
 #include "game/data/state/edit_army_record.h"
 #include "game/data/state/edit_officer_table.h"
 #include "game/data/tables/text_tables.h"
@@ -95,9 +94,7 @@ void CEditArmyDesignSelCtrl::TearDown() {
 
 void CEditArmyDesignSelCtrl::ReleaseHeldDesign() {
   // A selector holds a reference only for a model it showed.
-  if (kind == EDIT_KIND_SOLDIER) ReleaseCountedId(heldDesign, GetCountedIdTable(), kCountedIdSoldiers);
-  if (kind == EDIT_KIND_HORSE) ReleaseCountedId(heldDesign, GetCountedIdTable(), kCountedIdHorses);
-  heldDesign = -1;
+  ReleaseFileListPreview(&heldDesign, kind);
 }
 
 void CEditArmyDesignSelCtrl::ShowDesign(int32_t design) {
@@ -318,8 +315,7 @@ void CEditArmyBushouSlotCtrl::TearDown() {
 }
 
 void CEditArmyBushouSlotCtrl::ReleaseHeldOfficer() {
-  ReleaseCountedId(heldOfficer, GetCountedIdTable(), kCountedIdOfficers);
-  heldOfficer = -1;
+  ReleaseArmyOfficerModel(&heldOfficer);
 }
 
 void CEditArmyBushouSlotCtrl::PreviewOfficer(int32_t officer, bool load) {

@@ -823,23 +823,10 @@ void CEditBushouFileSelCtrl::OnOfficerTagsEnded() {
 
 void CEditBushouFileSelCtrl::OnDownloadListEvent(int32_t event, int32_t line) {
   if (listEntries < 0) return;
-  switch (event) {
-    case 1:
-      if (!DecideExchangeEntry(&exchange, line)) {
-        PlayUiSe(kUiSeRefused);
-        return;
-      }
-      PlayUiSe(kUiSeDecide);
-      CloseDownloads();
-      return;
-    case 2:
-      CancelExchangeList(&exchange);
-      CloseDownloads();
-      return;
-    case 13:
-    case 14:
-    case 15:
-    case 16:
+  switch (OnExchangeListEvent(&exchange, event, line)) {
+    case EXCHANGE_LIST_TAKEN:
+    case EXCHANGE_LIST_CANCELLED: CloseDownloads(); return;
+    case EXCHANGE_LIST_MOVED:
       listLine = line;
       if (line < 0 || line >= exchange.entryCount) return;
       // A preview only once the cursor rests: each move starts the wait

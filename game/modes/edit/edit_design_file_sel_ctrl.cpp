@@ -3,7 +3,6 @@
 // Sections: set-up and frames, the events, the owner calls.
 
 #include "game/app/frame.h"
-#include "game/data/appearance/counted_id_table.h"
 #include "game/data/tables/text_tables.h"
 #include "game/modes/edit/edit_design_viewer.h"
 #include "game/modes/edit/edit_page_support.h"
@@ -130,11 +129,7 @@ void CEditDesignFileSelCtrl::CloseDesigner() {
 }
 
 void CEditDesignFileSelCtrl::ReleasePreview() {
-  // The list's one pose-cache reference; the stored slot is cleared with
-  // it, so a later release finds nothing.
-  if (kind == EDIT_KIND_SOLDIER) ReleaseCountedId(shownSlot, GetCountedIdTable(), kCountedIdSoldiers);
-  if (kind == EDIT_KIND_HORSE) ReleaseCountedId(shownSlot, GetCountedIdTable(), kCountedIdHorses);
-  shownSlot = -1;
+  ReleaseFileListPreview(&shownSlot, kind);
 }
 
 // ========================================================= the owner calls

@@ -211,6 +211,13 @@ void ShowSoldierInFileList(int32_t* shown, int32_t slot) {
   GetModelViewerContext()->visible = 1;
 }
 
+void ReleaseFileListPreview(int32_t* shown, int32_t kind) {
+  if (shown == nullptr) return;
+  if (kind == EDIT_KIND_SOLDIER) ReleaseCountedId(*shown, GetCountedIdTable(), kPoseListSoldiers);
+  if (kind == EDIT_KIND_HORSE) ReleaseCountedId(*shown, GetCountedIdTable(), kPoseListHorses);
+  *shown = -1;
+}
+
 void ShowHorseInFileList(int32_t* shown, int32_t slot) {
   if (shown == nullptr) return;
   if (!MovePreview(shown, slot, kPoseListHorses, IsEditRecordInUse(slot, EDIT_KIND_HORSE))) return;

@@ -72,3 +72,8 @@ void RefreshEditFlagColour(int32_t slot);
 // model, a used one is shown and marked. Nothing for a null `shown`.
 void ShowSoldierInFileList(int32_t* shown, int32_t slot);
 void ShowHorseInFileList(int32_t* shown, int32_t slot);
+// A file list's preview let go: the soldier or horse slot `*shown` (per
+// EDIT_KIND_ID `kind`; no reference for another kind) loses the list's one
+// pose-cache reference and `*shown` becomes -1, so a later release finds
+// nothing. Nothing for a null `shown`.
+void ReleaseFileListPreview(int32_t* shown, int32_t kind);

@@ -36,7 +36,6 @@ constexpr int32_t kBackgroundLayer = 7;
 constexpr int32_t kDrawListFull = 1023;
 constexpr uint32_t kMusicFadeMs = 500;
 constexpr int32_t kLoadReader = 0;
-constexpr int32_t kLastEditOfficer = 849;
 
 // Set by the load step on its reader, read by the frame after the step's
 // slot has finished; cleared by both set-up and tear-down.
@@ -210,7 +209,7 @@ const int32_t* EditScreenWords(CFrame* frame, int32_t* selection) {
   if (edit == nullptr) return nullptr;
   for (int32_t& word : words) word = 0;
   const int32_t officer = edit->GetTestBattleOfficer();
-  words[6] = officer >= 0 && officer <= kLastEditOfficer ? 1 : 0;
+  words[6] = officer >= 0 ? 1 : 0;
   words[77] = officer;
   if (selection != nullptr) *selection = 0;
   return words;

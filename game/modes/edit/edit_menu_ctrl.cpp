@@ -1,6 +1,7 @@
 #include "game/modes/edit/edit_menu_ctrl.h"
 
 #include "game/app/frame.h"
+#include "game/data/state/edit_data_block.h"
 #include "game/ui/dominy_window.h"
 #include "game/ui/ui_services.h"
 
@@ -8,7 +9,6 @@ namespace {
 
 // The menu's layer value; the lists keep a controller's.
 constexpr int32_t kMenuLayer = 1;
-constexpr int32_t kLastEditOfficer = 849;
 
 void SetMenuHelp(int32_t id) { GetUiServices().setCurrentMessageOwner(id, false); }
 
@@ -63,7 +63,7 @@ CCtrlWindow* CEditMenuCtrl::FileSelector(int32_t item) {
 int32_t CEditMenuCtrl::GetTestBattleOfficer() const {
   if (menu.GetCurrentItem() != EDIT_MENU_0) return -1;
   const int32_t slot = officers.sel.testBattleSlot;
-  return slot >= 0 && slot <= kLastEditOfficer ? slot : -1;
+  return slot >= 0 && slot < kEditOfficerCount ? slot : -1;
 }
 
 void CEditMenuCtrl::OnMenuEvent(int32_t kind) {

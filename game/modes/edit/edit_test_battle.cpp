@@ -8,6 +8,7 @@
 #include "game/data/state/battle_request.h"
 #include "game/data/state/battle_state_block.h"
 #include "game/data/state/character_record.h"
+#include "game/data/state/edit_data_block.h"
 #include "game/data/state/edit_officer_record.h"
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/stage_info_record.h"
@@ -47,7 +48,6 @@ void CopyStratagems(BattleSlot* slot, const OfficerRecord* record) {
   std::memcpy(reinterpret_cast<uint8_t*>(slot) + kStratagemOffset, record->live.byteGroup, kStratagemBytes);
 }
 
-constexpr int32_t kLastEditOfficerFile = 849;
 constexpr int32_t kTestWeaponGrade = 2;
 constexpr int32_t kSecondWeapon = 1999;
 constexpr int32_t kSecondWeaponAfter1998 = 727;
@@ -105,9 +105,9 @@ void ChooseTestWeapons(int32_t officer) {
 bool PrepareEditTestBattle(int32_t n) {
   BattleSetup* setup = GetBattleSetup();
   BattleRequest* request = GetBattleRequest();
-  const EditOfficerRecord* stored = n >= 0 && n <= kLastEditOfficerFile ? GetStoredEditOfficer(n) : nullptr;
+  const EditOfficerRecord* stored = n >= 0 && n < kEditOfficerCount ? GetStoredEditOfficer(n) : nullptr;
   if (setup == nullptr || request == nullptr || stored == nullptr) return false;
-  const int32_t officer = kEditTestOfficerFirst + n;
+  const int32_t officer = kFirstCreatedOfficer + n;
 
   ApplyAbilityType(OfficerRow(officer), GetTable13Record(GetTable13Table(), stored->data.officerClass));
   for (int32_t i = 0; i <= 82; ++i) TakeRowParameters(i);

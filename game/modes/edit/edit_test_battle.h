@@ -20,9 +20,9 @@ struct BattleMemberRecord;
 // nothing changed, without the set-up or a list.
 bool FillFreeBattleSidesFromLists(const BattleMemberRecord* first, const BattleMemberRecord* second);
 
-// The test stage and the edit officers' realm officers (850 + slot).
+// The test stage. An edit officer's realm officer is the created officer
+// kFirstCreatedOfficer + slot.
 inline constexpr int32_t kEditTestStage = 82;
-inline constexpr int32_t kEditTestOfficerFirst = 850;
 
 // Everything but the scene for the test battle of edit officer file n
 // (0..849), officer o = 850 + n, with the set-up block in place:

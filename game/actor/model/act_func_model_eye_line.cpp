@@ -5,8 +5,6 @@
 #include "engine/core/frame_timer.h"
 #include "engine/core/math/matrix44.h"
 #include "engine/core/shared_random.h"
-#include "engine/scene/skin_palette.h"
-#include "game/actor/core/model_object_release_queue.h"
 
 namespace {
 
@@ -76,5 +74,5 @@ void CActFuncModelEyeLine::Apply(CActModelObjectBase* object, int32_t) {
       hxgl::MatrixPreRotateX(m, &turned, pitch);
     }
   }
-  if (object != nullptr && !object->GetPaletteBuffer().empty()) hxgl::BuildSkinPalette(object);
+  RebuildAdjustedPalette(object);
 }

@@ -31,7 +31,7 @@ void ChooseAxis(uint32_t* flags, uint32_t one, uint32_t other) {
 void CActFuncModelEyeLine::ChooseMovement() {
   ChooseAxis(&movement, kLookRight, kLookLeft);
   ChooseAxis(&movement, kLookUp, kLookDown);
-  if (NextRandom() % 100 < 50) {
+  if (RandomPercent(50)) {
     movement = (movement | kSmallAmplitude) & ~kLargeAmplitude;
   } else {
     movement = (movement | kLargeAmplitude) & ~kSmallAmplitude;
@@ -44,7 +44,7 @@ void CActFuncModelEyeLine::Apply(CActModelObjectBase* object, int32_t) {
   if (enable != 0) {
     const float step = static_cast<float>(static_cast<uint32_t>(GetCurrentTicksPerFrame())) * kTickScale;
     if (timer > 0.0f) timer = std::max(0.0f, timer - step);
-    if (!(timer > 0.0f) && NextRandom() % 100 < 50) ChooseMovement();
+    if (!(timer > 0.0f) && RandomPercent(50)) ChooseMovement();
 
     float amplitude = 0.0f;
     if ((movement & kSmallAmplitude) != 0) {

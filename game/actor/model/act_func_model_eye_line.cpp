@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr float kTickScale = 1.0f;
 constexpr float kSideLookFrames = 30.0f;
 constexpr float kStraightLookFrames = 90.0f;
 constexpr float kRadiansPerDegree = 0.017453292f;
@@ -42,7 +41,7 @@ void CActFuncModelEyeLine::ChooseMovement() {
 void CActFuncModelEyeLine::Apply(CActModelObjectBase* object, int32_t) {
   if (enable == 0 && second == 0) return;
   if (enable != 0) {
-    const float step = static_cast<float>(static_cast<uint32_t>(GetCurrentTicksPerFrame())) * kTickScale;
+    const float step = static_cast<float>(static_cast<uint32_t>(GetCurrentTicksPerFrame()));
     if (timer > 0.0f) timer = std::max(0.0f, timer - step);
     if (!(timer > 0.0f) && RandomPercent(50)) ChooseMovement();
 

@@ -17,6 +17,9 @@ class CActModuleStatusBase;
 // node, and moving it would carry the whole model) or the object has no
 // bone matrices.
 hxgl::S_MATRIX44* AdjustNodeMatrix(CActModelObjectBase* object, int32_t node);
+// Rebuilds the object's skin palette after its node matrices were moved;
+// nothing for a null object or one without a palette.
+void RebuildAdjustedPalette(CActModelObjectBase* object);
 
 class CActFuncModelAdjustBase {
  public:

@@ -7,7 +7,6 @@
 #include "engine/core/memory/program_heap.h"
 #include "engine/scene/motion_data.h"
 #include "engine/scene/skeleton.h"
-#include "engine/scene/skin_palette.h"
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_services.h"
@@ -223,5 +222,5 @@ void CActFuncModelAdjustGrFemale::Apply(CActModelObjectBase* object, int32_t) {
     nodes[i]->m[3][1] = position.y;
     nodes[i]->m[3][2] = position.z;
   }
-  if (!object->GetPaletteBuffer().empty()) hxgl::BuildSkinPalette(object);
+  RebuildAdjustedPalette(object);
 }

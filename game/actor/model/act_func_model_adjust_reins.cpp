@@ -1,6 +1,5 @@
 #include "game/actor/model/act_func_model_adjust_reins.h"
 
-#include "engine/scene/skin_palette.h"
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/act_module_model_base.h"
 #include "game/actor/core/model_object_release_queue.h"
@@ -8,10 +7,6 @@
 #include "game/actor/resource/chara_model_table.h"
 
 namespace {
-
-void RebuildPalette(CActModelObjectBase* object) {
-  if (object != nullptr && !object->GetPaletteBuffer().empty()) hxgl::BuildSkinPalette(object);
-}
 
 // A model row whose first word is set carries reins.
 bool HasReins(int32_t modelRow) {
@@ -42,7 +37,7 @@ void CActFuncModelAdjustReins::Apply(CActModelObjectBase* object, int32_t) {
     MoveReinsToHands(object, model, left ? kHolderLeftHand : kHolderRightHand,
                      right ? kHolderRightHand : kHolderLeftHand);
   }
-  RebuildPalette(object);
+  RebuildAdjustedPalette(object);
 }
 
 void CActFuncModelEventAdjustReins::Apply(CActModelObjectBase* object, int32_t) {
@@ -51,5 +46,5 @@ void CActFuncModelEventAdjustReins::Apply(CActModelObjectBase* object, int32_t) 
   CActModuleModelBase* model = actor != nullptr ? actor->GetModel() : nullptr;
   if (model == nullptr) return;
   if (model->IsDrawRequested()) MoveReinsToHands(object, model, kHolderLeftHand, kHolderRightHand);
-  RebuildPalette(object);
+  RebuildAdjustedPalette(object);
 }

@@ -5,12 +5,9 @@
 #include "engine/core/frame_timer.h"
 #include "engine/core/math/matrix44.h"
 #include "engine/core/shared_random.h"
-#include "engine/scene/skin_palette.h"
-#include "game/actor/core/model_object_release_queue.h"
 
 namespace {
 
-constexpr float kTickScale = 1.0f;
 constexpr float kSideLookFrames = 30.0f;
 constexpr float kStraightLookFrames = 90.0f;
 constexpr float kRadiansPerDegree = 0.017453292f;
@@ -33,7 +30,7 @@ void ChooseAxis(uint32_t* flags, uint32_t one, uint32_t other) {
 void CActFuncModelEyeLine::ChooseMovement() {
   ChooseAxis(&movement, kLookRight, kLookLeft);
   ChooseAxis(&movement, kLookUp, kLookDown);
-  if (NextRandom() % 100 < 50) {
+  if (RandomPercent(50)) {
     movement = (movement | kSmallAmplitude) & ~kLargeAmplitude;
   } else {
     movement = (movement | kLargeAmplitude) & ~kSmallAmplitude;
@@ -44,9 +41,9 @@ void CActFuncModelEyeLine::ChooseMovement() {
 void CActFuncModelEyeLine::Apply(CActModelObjectBase* object, int32_t) {
   if (enable == 0 && second == 0) return;
   if (enable != 0) {
-    const float step = static_cast<float>(static_cast<uint32_t>(GetCurrentTicksPerFrame())) * kTickScale;
+    const float step = static_cast<float>(static_cast<uint32_t>(GetCurrentTicksPerFrame()));
     if (timer > 0.0f) timer = std::max(0.0f, timer - step);
-    if (!(timer > 0.0f) && NextRandom() % 100 < 50) ChooseMovement();
+    if (!(timer > 0.0f) && RandomPercent(50)) ChooseMovement();
 
     float amplitude = 0.0f;
     if ((movement & kSmallAmplitude) != 0) {
@@ -76,5 +73,5 @@ void CActFuncModelEyeLine::Apply(CActModelObjectBase* object, int32_t) {
       hxgl::MatrixPreRotateX(m, &turned, pitch);
     }
   }
-  if (object != nullptr && !object->GetPaletteBuffer().empty()) hxgl::BuildSkinPalette(object);
+  RebuildAdjustedPalette(object);
 }

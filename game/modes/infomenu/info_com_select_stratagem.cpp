@@ -77,7 +77,11 @@ void CInfoComSelectStratagem::SetUp() {
     detail->active = 0;
   }
   detailA.pictureSlot = kDetailPictureA;
+  detailA.x = 571.0f;
+  detailA.y = 136.0f;
   detailB.pictureSlot = kDetailPictureB;
+  detailB.x = 571.0f;
+  detailB.y = 394.0f;
   arrowWin.cycle = 0;
   arrowWin.active = 0;
   choosing = 0;

@@ -12,6 +12,7 @@
 #include "game/battle/scene/battle_player_steps.h"
 #include "game/battle/stratagem/stratagem_board.h"
 #include "game/modes/infomenu/list_cursor_looks.h"
+#include "game/realm/battle/stratagem_detail.h"
 #include "game/ui/dominy_window.h"
 #include "game/ui/window.h"
 
@@ -109,12 +110,23 @@ class CStratagemParaGaugeWin : public CUIWindow {
   uint8_t active = 0;
 };
 
+// The stratagem detail panel at the window's origin for `stratagem`, its
+// picture in the window's own slot; drawn only while active, so the owner
+// shows and hides it with the byte alone.
 class CStratagemInfoWin : public CUIWindow {
  public:
+  // Slot 2.
+  void Draw() override {
+    if (active != 0) DrawStratagemDetail(&prims, stratagem, Point2D{x, y}, pictureSlot);
+  }
+
   int32_t stratagem = kStratagemNone;
   uint8_t flag = 0;
-  int32_t pictureSlot = 9;
+  int32_t pictureSlot = kStratagemDetailPictureSlot;
   uint8_t active = 0;
+  float x = 0.0f;
+  float y = 0.0f;
+  StratagemDetailPrims prims;
 };
 
 class CStratagemArrowWin : public CUIWindow {

@@ -52,8 +52,14 @@ void CUiStratagemTradeWin::SetUp() {
   list.SetUp();
   list.RebuildList();
   AddChild(&list);
+  info.x = 571.0f;
+  info.y = 136.0f;
+  info.width = kStratagemDetailWidth;
+  info.height = kStratagemDetailHeight;
+  info.SetUp();
+  AddChild(&info);
   SetInputChild(&list);
-  current = list.GetCurrentItem();
+  ShowCurrent();
   purchases = 0;
 }
 
@@ -61,12 +67,14 @@ void CUiStratagemTradeWin::Open(int32_t open, int32_t, int32_t) {
   if (open != 0) {
     asking = 0;
     list.RebuildList();
-    current = list.GetCurrentItem();
+    ShowCurrent();
     list.Activate(kTransitionFadeIn);
+    info.Activate(kTransitionFadeIn);
     list.SetFocusWindow(true);
     SetCurFrameMessageOwner(kTradeMessageOwner, false);
   } else {
     list.Deactivate(kTransitionFadeOut);
+    info.Deactivate(kTransitionFadeOut);
     list.SetFocusWindow(false);
   }
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "game/modes/infomenu/stratagem_info_window.h"
 #include "game/modes/shop/goods_trade_win.h"
 #include "game/modes/shop/trade_rules.h"
 #include "game/ui/list_model/list_mvc.h"
@@ -57,13 +58,16 @@ using CStratagemTradeList =
 class CUiStratagemTradeWin : public CGoodsTradeWin {
  public:
   CUiStratagemTradeWin();
-  // Slot 14: the list set up and listened to, a child with the pad.
+  // Slot 14: the list set up and listened to, a child with the pad; the
+  // information panel at (571, 136), 616 x 208, a child beside it.
   void SetUp() override;
   // Slot 9: opening rebuilds the list (the points may have changed) and
-  // opens it with the pad and help line 17; closing closes it.
+  // opens it with the pad and help line 17, the panel showing the current
+  // stratagem; closing closes both.
   void Open(int32_t open, int32_t a, int32_t b) override;
 
   CGoodsTradeListWin<CStratagemTradeList, &IsStratagemEnoughPoint> list;
+  CUiStratagemInfoWin info;
 
  protected:
   CDominyWindowBase& ListWindow() override { return list; }
@@ -72,4 +76,5 @@ class CUiStratagemTradeWin : public CGoodsTradeWin {
   void RebuildItems() override { list.RebuildList(); }
   int32_t Price(int32_t item) const override { return GetStratagemTradePrice(item); }
   bool Buy(int32_t item) override { return BuyStratagem(item); }
+  void ShowInformation() override { info.stratagem = current; }
 };

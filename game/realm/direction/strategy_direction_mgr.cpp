@@ -237,6 +237,8 @@ void CStrategyDirectionMgr::SetUp() {
   AddChild(&meritList);
   AddCtrlChild(&keyboard);
   PlaceDominyWindow(&equipItemPanel, 480.0f, 285.0f);
+  stratagemPanel.x = 332.0f;
+  stratagemPanel.y = 256.0f;
   PlaceDominyWindow(&weaponPanel, 350.0f, 238.0f);
   PlaceDominyWindow(&friendshipList, 441.0f, 133.0f);
   PlaceDominyWindow(&incomePanel, 423.0f, 275.0f);

@@ -16,6 +16,9 @@
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/officer_record.h"
+#include "game/ui/draw_list_2d.h"
+#include "game/ui/text_arena.h"
+#include "game/ui/texture_slots.h"
 #include "tests/support/scoped_battle_data.h"
 #include "tests/support/scoped_program_heap.h"
 
@@ -269,6 +272,41 @@ TEST_F(InfoComSelectStratagemTest, ThePadsReachTheCommandThroughTheSlotWindowAnd
   press(command_.slotWin, 0, GetButtonMaskB(pads));
   EXPECT_EQ(returns_, 1);
   DestroyPadStateBlock();
+}
+
+TEST_F(InfoComSelectStratagemTest, TheDetailWindowsDrawTheirStratagemWhileShownInTheirOwnPictureSlots) {
+  ASSERT_TRUE(CreateTextArena());
+  ASSERT_TRUE(Create2DDrawList());
+  ASSERT_TRUE(CreateTextureSlotTableObject());
+  const TextureSlotTable& slots = *GetTextureSlotTable();
+  command_.Update();
+  ASSERT_EQ(command_.detailA.stratagem, 5);
+  command_.detailA.Draw();
+  command_.detailB.Draw();
+  EXPECT_EQ(slots.slots[9].resourceId, 28476 + 5) << "the slot's stratagem";
+  EXPECT_EQ(command_.detailA.prims.frame.x0, 571.0f);
+  EXPECT_EQ(command_.detailA.prims.frame.y0, 136.0f);
+  EXPECT_EQ(slots.slots[10].resourceId, -1) << "the candidate's window is hidden on the slot page";
+
+  CInfoComSelectStratagem::OnStratagemSlotEvent(&command_, kSlotDecide);
+  command_.listWin.current = 4;
+  command_.Update();
+  command_.detailB.Draw();
+  EXPECT_EQ(slots.slots[10].resourceId, 28476 + 4) << "the candidate under the list cursor";
+  EXPECT_EQ(command_.detailB.prims.frame.x0, 571.0f);
+  EXPECT_EQ(command_.detailB.prims.frame.y0, 394.0f);
+  EXPECT_EQ(slots.slots[9].resourceId, 28476 + 5);
+
+  // An empty slot: the frame alone, no picture asked for.
+  command_.detailA.stratagem = kStratagemNone;
+  command_.detailA.Draw();
+  EXPECT_TRUE(command_.detailA.prims.description.IsHidden());
+  EXPECT_TRUE(command_.detailA.prims.picture.IsHidden());
+  EXPECT_EQ(slots.slots[9].resourceId, 28476 + 5);
+
+  FreeTextureSlotTableObject();
+  Release2DDrawList();
+  ReleaseTextArena();
 }
 
 }  // namespace

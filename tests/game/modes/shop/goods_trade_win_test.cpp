@@ -196,4 +196,25 @@ TEST_F(StratagemTradeTest, NinetyNinePointsAgainstAPriceOfAHundred) {
   EXPECT_EQ(Count(), 1);
 }
 
+TEST_F(StratagemTradeTest, ThePanelBesideTheListFollowsTheCursor) {
+  EXPECT_TRUE(trade_.IsChild(&trade_.info));
+  EXPECT_EQ(trade_.info.x, 571.0f);
+  EXPECT_EQ(trade_.info.y, 136.0f);
+  EXPECT_EQ(trade_.info.width, 616.0f);
+  EXPECT_EQ(trade_.info.height, 208.0f);
+  EXPECT_TRUE(trade_.info.IsShown());
+  EXPECT_EQ(trade_.info.stratagem, 1);
+
+  trade_.list.OnDown(true);
+  trade_.OnListEvent(14);
+  EXPECT_EQ(trade_.info.stratagem, 2);
+
+  // Buying the stratagem under the cursor moves the panel to the one left.
+  trade_.OnListEvent(kTradeEventDecide);
+  Answer(kTradeAnswerYes);
+  CGoodsTradeWin::OnAnswer(&trade_);
+  EXPECT_EQ(trade_.info.stratagem, trade_.list.GetCurrentItem());
+  EXPECT_EQ(trade_.info.stratagem, 1);
+}
+
 }  // namespace

@@ -20,6 +20,7 @@
 #include "game/data/state/game_state_root.h"
 #include "game/realm/direction/direction_install.h"
 #include "game/realm/direction/direction_services.h"
+#include "game/ui/draw_list_2d.h"
 #include "game/event/realm/realm_event_services.h"
 #include "game/realm/command_tally.h"
 #include "game/realm/realm_services.h"
@@ -120,6 +121,21 @@ class DirectionMgrTest : public realm_world::RealmWorld {
   IdleFrame screen_;
   std::unique_ptr<CStrategyDirectionMgr> manager_;
 };
+
+TEST_F(DirectionMgrTest, TheStratagemPanelDrawsAtItsPlaceOnlyWhileShown) {
+  CStratagemInfoWin& panel = manager_->stratagemPanel;
+  ASSERT_TRUE(Create2DDrawList());
+  panel.stratagem = -1;
+  panel.active = 0;
+  panel.prims.frame.x0 = -1.0f;
+  panel.Draw();
+  EXPECT_EQ(panel.prims.frame.x0, -1.0f) << "hidden: nothing laid out";
+  panel.active = 1;
+  panel.Draw();
+  EXPECT_EQ(panel.prims.frame.x0, 332.0f);
+  EXPECT_EQ(panel.prims.frame.y0, 256.0f);
+  Release2DDrawList();
+}
 
 TEST_F(DirectionMgrTest, ASceneThatCannotBeReadEndsAtOnceAndGivesTheFocusBack) {
   Line(30, 0).kind = 0;

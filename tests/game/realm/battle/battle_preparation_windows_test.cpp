@@ -268,6 +268,28 @@ TEST_F(BattlePreparationTest, TheInvaderNoticeShowsThePlannedMonthAsYearAndMonth
   EXPECT_EQ(GetInvaderNoticeContent(-1).officer, -1);
 }
 
+TEST_F(BattlePreparationTest, TheInvaderNoticeWithoutAPlanShowsNoText) {
+  SetPlayerOfficer(kRuler);
+  InfluenceState* campaign = GetInfluenceState(Influence(kInfluence));
+  SetInfluenceStateOfficer(campaign, kRuler);
+  SetInfluenceLandByte(campaign, 1, 12);
+  struct Case {
+    int32_t month;
+    bool text;
+  } const cases[] = {{13, true}, {0, false}, {901, false}};
+  for (const Case& c : cases) {
+    SetInfluenceCount(campaign, 0, c.month);
+    CDominyInvaderPolicyNoticeWindow notice;
+    notice.SetUp();
+    notice.DrawContents();
+    for (const CPrimFont& font : notice.prims.fonts) {
+      const bool shown = !font.IsHidden();
+      // The leader, year, month and land; the other fonts never show.
+      EXPECT_EQ(shown, c.text && &font < notice.prims.fonts + 4) << c.month << " font " << &font - notice.prims.fonts;
+    }
+  }
+}
+
 TEST_F(BattlePreparationTest, TheInvaderPolicyControlPlacesItsWindowsAndPassesTheDecideOn) {
   CDominyInvaderPolicyCtrlWindow control;
   control.SetUp();

@@ -237,11 +237,18 @@ TEST_F(BattlePreparationTest, TheInvasionNoticeIsBusyFromItsOpenUntilThePlayerCo
 
 // ------------------------------------------------------------ invader policy ---
 
-TEST_F(BattlePreparationTest, TheInvaderNoticeShowsThePlannedMonthAsYearAndMonth) {
-  GetRealmCalendarBlock()->baseYear = 190;
+// Influence 2's campaign led by its ruler against land 12; the planned
+// month is left to the caller.
+InfluenceState* PlanInvasionOfLand12() {
   InfluenceState* campaign = GetInfluenceState(Influence(kInfluence));
   SetInfluenceStateOfficer(campaign, kRuler);
   SetInfluenceLandByte(campaign, 1, 12);
+  return campaign;
+}
+
+TEST_F(BattlePreparationTest, TheInvaderNoticeShowsThePlannedMonthAsYearAndMonth) {
+  GetRealmCalendarBlock()->baseYear = 190;
+  InfluenceState* campaign = PlanInvasionOfLand12();
   struct Case {
     int32_t month;
     int32_t year;
@@ -270,9 +277,7 @@ TEST_F(BattlePreparationTest, TheInvaderNoticeShowsThePlannedMonthAsYearAndMonth
 
 TEST_F(BattlePreparationTest, TheInvaderNoticeWithoutAPlanShowsNoText) {
   SetPlayerOfficer(kRuler);
-  InfluenceState* campaign = GetInfluenceState(Influence(kInfluence));
-  SetInfluenceStateOfficer(campaign, kRuler);
-  SetInfluenceLandByte(campaign, 1, 12);
+  InfluenceState* campaign = PlanInvasionOfLand12();
   struct Case {
     int32_t month;
     bool text;

@@ -12,9 +12,9 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "engine/scene/skin_palette.h"
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/model_object_release_queue.h"
+#include "game/actor/model/act_func_model_adjust_base.h"
 #include "game/actor/model/act_func_model_grip_base.h"
 #include "game/actor/model/act_func_model_rope_base.h"
 #include "game/actor/model/act_module_model_common.h"
@@ -39,9 +39,7 @@ class CActModuleModelModifyWeaponTmpl : public Model, public Rope, public Grip {
     const int32_t detail = this->GetDetailIndex();
     const bool gripped = Grip::Update(object, detail);
     const bool bent = Rope::Update(object, detail);
-    if ((gripped || bent) && object != nullptr && !object->GetPaletteBuffer().empty()) {
-      hxgl::BuildSkinPalette(object);
-    }
+    if (gripped || bent) RebuildAdjustedPalette(object);
   }
 
   // 130 LoadModel: nothing for a hidden weapon (Status flag 0x10000).

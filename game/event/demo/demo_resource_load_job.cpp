@@ -229,9 +229,10 @@ void DemoResourceLoadDone(uint32_t code, uint32_t) {
 
 bool QueueDemoResourceLoad(DemoSceneEntry* entry) {
   if (entry == nullptr) return false;
-  if (!TakeDemoEntryLoadRequest(entry)) return HasBackReadRequest(0, DemoResourceLoadJob);
-  // The reader keeps one slot per job: a queued or running job stays as it
-  // is, a finished one not yet reported runs again.
+  const bool wanted = TakeDemoEntryLoadRequest(entry);
+  // A job the reader still holds is left in its slot, a finished run not
+  // yet reported included.
+  if (!wanted || HasBackReadRequest(0, DemoResourceLoadJob)) return HasBackReadRequest(0, DemoResourceLoadJob);
   return RequestBackRead(0, DemoResourceLoadJob, DemoResourceLoadDone, kDemoResourceLoadPriority);
 }
 

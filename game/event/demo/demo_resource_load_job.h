@@ -35,7 +35,8 @@ void DemoResourceLoadJob();
 // reader's slots.
 void DemoResourceLoadDone(uint32_t code, uint32_t waited);
 // Takes the entry's load request flag (under its lock); when it was set,
-// queues the job on reader 0 (a job the reader holds keeps its one slot).
+// queues the job on reader 0 unless the reader still holds it in a slot
+// (queued, running, or finished and not yet reported).
 // True when the reader holds the job afterwards.
 struct DemoSceneEntry;
 bool QueueDemoResourceLoad(DemoSceneEntry* entry);

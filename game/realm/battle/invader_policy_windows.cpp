@@ -62,6 +62,24 @@ void ShowInvasionOnMap(CLandMap* map, int32_t influence) {
   map->view.showArrows = 1;
 }
 
+// The leader, the year and month and the land of a planned invasion, in
+// the notice whose corner is `origin`; the spare fonts stay hidden.
+void LayOutInvaderPlan(InvaderNoticePrims* p, const InvaderNoticeContent& shown, Point2D origin) {
+  const OfficerRecord* leader = GetRealmOfficer(shown.officer);
+  const auto at = [origin](int32_t font) {
+    return Point2D{origin.x + kFontPlaces[font].x, origin.y + kFontPlaces[font].y};
+  };
+  LayOut(&p->fonts[kLeaderFont], at(kLeaderFont),
+         leader != nullptr ? GetOfficerName(leader) : GetSystemText(kInvalidNameRow));
+  char number[16];
+  FormatText(number, sizeof number, "%d", shown.year);
+  LayOut(&p->fonts[kYearFont], at(kYearFont), number);
+  FormatText(number, sizeof number, "%d", shown.month);
+  LayOut(&p->fonts[kMonthFont], at(kMonthFont), number);
+  const bool landValid = shown.land >= 0 && shown.land < kLandCount;
+  LayOut(&p->fonts[kLandFont], at(kLandFont), landValid ? GetLandName(shown.land) : GetSystemText(kInvalidNameRow));
+  for (int32_t i = kLandFont + 1; i < kInvaderNoticeFonts; ++i) p->fonts[i].SetHidden(true);
+}
 
 }  // namespace
 
@@ -103,18 +121,13 @@ void CDominyInvaderPolicyNoticeWindow::DrawContents() {
   InvaderNoticePrims& p = prims;
   SetupSheetSprite152(&p.frames[0], Point2D{x, y}, Point2D{kNoticeWidth, kNoticeHeight});
   SetupSheetSprite141(&p.frames[1], Point2D{x + 12.0f, y + 30.0f}, Point2D{kNoticeWidth - 24.0f, kNoticeHeight - 42.0f});
-  const OfficerRecord* leader = GetRealmOfficer(shown.officer);
-  const auto at = [this](int32_t font) { return Point2D{x + kFontPlaces[font].x, y + kFontPlaces[font].y}; };
-  LayOut(&p.fonts[kLeaderFont], at(kLeaderFont),
-         leader != nullptr ? GetOfficerName(leader) : GetSystemText(kInvalidNameRow));
-  char number[16];
-  FormatText(number, sizeof number, "%d", shown.year);
-  LayOut(&p.fonts[kYearFont], at(kYearFont), number);
-  FormatText(number, sizeof number, "%d", shown.month);
-  LayOut(&p.fonts[kMonthFont], at(kMonthFont), number);
-  const bool landValid = shown.land >= 0 && shown.land < kLandCount;
-  LayOut(&p.fonts[kLandFont], at(kLandFont), landValid ? GetLandName(shown.land) : GetSystemText(kInvalidNameRow));
-  for (int32_t i = kLandFont + 1; i < kInvaderNoticeFonts; ++i) p.fonts[i].SetHidden(true);
+  // Without a planned invasion the frame shows empty: no leader, no
+  // "0" for the year and month, no land.
+  if (shown.month == 0) {
+    for (CPrimFont& font : p.fonts) font.SetHidden(true);
+  } else {
+    LayOutInvaderPlan(&p, shown, Point2D{x, y});
+  }
   if (!Is2DDrawListFull()) PushDrawEntry(&p.frames[0], &p + 1, kDrawLayerAll);
 }
 

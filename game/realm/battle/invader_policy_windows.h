@@ -53,7 +53,8 @@ class CDominyInvaderPolicyNoticeWindow : public CDominyWindowBase {
   void SetUp() override;
   // Slot 19: the planned invasion of the player officer's influence: the
   // leader's name (system text row 23 for none), the year and month, and
-  // the target land's name (row 23 for none).
+  // the target land's name (row 23 for none); without a planned invasion
+  // the frame alone.
   void DrawContents() override;
   bool OnDecide() override { return true; }
 

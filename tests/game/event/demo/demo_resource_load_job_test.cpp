@@ -204,6 +204,21 @@ TEST_F(DemoResourceLoadJobTest, HandOversDuringRunningJobsAreNeitherLostNorLoade
   for (int32_t i = 0; i < 40; ++i) EXPECT_TRUE(Has(&r().listA, i)) << i;
 }
 
+TEST_F(DemoResourceLoadJobTest, AFinishedRunStillInItsSlotIsNotQueuedAgain) {
+  Start(PackA(1), {});
+  ASSERT_TRUE(StartBackReaders());
+  // Without a notify the finished run keeps its slot until someone takes it.
+  ASSERT_TRUE(RequestBackRead(0, DemoResourceLoadJob, nullptr, kDemoResourceLoadPriority));
+  ASSERT_TRUE(WaitFor([] {
+    PollBackReaders();
+    return GetBackReadResultLocked(0, DemoResourceLoadJob) == kBackReadDone;
+  }));
+
+  RequestDemoEntryLoad(&entries_[0]);
+  EXPECT_TRUE(QueueDemoResourceLoad(&entries_[0]));
+  EXPECT_EQ(GetBackReadResultLocked(0, DemoResourceLoadJob), kBackReadDone);
+}
+
 TEST_F(DemoResourceLoadJobTest, IdsWithoutRoomStayForTheNextRun) {
   Start(PackA(2), {});
   TightAllocator tight;

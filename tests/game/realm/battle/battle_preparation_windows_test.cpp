@@ -237,11 +237,18 @@ TEST_F(BattlePreparationTest, TheInvasionNoticeIsBusyFromItsOpenUntilThePlayerCo
 
 // ------------------------------------------------------------ invader policy ---
 
-TEST_F(BattlePreparationTest, TheInvaderNoticeShowsThePlannedMonthAsYearAndMonth) {
-  GetRealmCalendarBlock()->baseYear = 190;
+// Influence 2's campaign led by its ruler against land 12; the planned
+// month is left to the caller.
+InfluenceState* PlanInvasionOfLand12() {
   InfluenceState* campaign = GetInfluenceState(Influence(kInfluence));
   SetInfluenceStateOfficer(campaign, kRuler);
   SetInfluenceLandByte(campaign, 1, 12);
+  return campaign;
+}
+
+TEST_F(BattlePreparationTest, TheInvaderNoticeShowsThePlannedMonthAsYearAndMonth) {
+  GetRealmCalendarBlock()->baseYear = 190;
+  InfluenceState* campaign = PlanInvasionOfLand12();
   struct Case {
     int32_t month;
     int32_t year;
@@ -266,6 +273,26 @@ TEST_F(BattlePreparationTest, TheInvaderNoticeShowsThePlannedMonthAsYearAndMonth
   SetInfluenceCount(campaign, 0, 13);
   EXPECT_EQ(GetInvaderNoticeContent(40).officer, -1);
   EXPECT_EQ(GetInvaderNoticeContent(-1).officer, -1);
+}
+
+TEST_F(BattlePreparationTest, TheInvaderNoticeWithoutAPlanShowsNoText) {
+  SetPlayerOfficer(kRuler);
+  InfluenceState* campaign = PlanInvasionOfLand12();
+  struct Case {
+    int32_t month;
+    bool text;
+  } const cases[] = {{13, true}, {0, false}, {901, false}};
+  for (const Case& c : cases) {
+    SetInfluenceCount(campaign, 0, c.month);
+    CDominyInvaderPolicyNoticeWindow notice;
+    notice.SetUp();
+    notice.DrawContents();
+    for (const CPrimFont& font : notice.prims.fonts) {
+      const bool shown = !font.IsHidden();
+      // The leader, year, month and land; the other fonts never show.
+      EXPECT_EQ(shown, c.text && &font < notice.prims.fonts + 4) << c.month << " font " << &font - notice.prims.fonts;
+    }
+  }
 }
 
 TEST_F(BattlePreparationTest, TheInvaderPolicyControlPlacesItsWindowsAndPassesTheDecideOn) {

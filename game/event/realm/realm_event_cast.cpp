@@ -635,17 +635,18 @@ void UpdateGroupReach(RealmEventRecord* record) {
 
 // ------------------------------------------------------------ lookups
 
+bool HasCastId(const EventCastEntry& entry, int32_t id) {
+  if (id < 0) return false;
+  if (id != kChosenCastId) return entry.source.castId == id;
+  // No chosen slot names nobody, not every member without a slot.
+  const int32_t chosen = gDemoRequest != nullptr ? gDemoRequest->chosenSlot : -1;
+  return chosen >= 0 && entry.source.substitute == chosen;
+}
+
 EventCastEntry* FindCastById(RealmEventRecord* record, int32_t id) {
   if (record == nullptr || record->cast == nullptr || id < 0) return nullptr;
   for (int32_t i = 0; i < record->castCount; ++i) {
-    EventCastEntry& entry = record->cast[i];
-    if (id == kChosenCastId) {
-      // No chosen slot names nobody, not every member without a slot.
-      const int32_t chosen = gDemoRequest != nullptr ? gDemoRequest->chosenSlot : -1;
-      if (chosen >= 0 && entry.source.substitute == chosen) return &entry;
-    } else if (entry.source.castId == id) {
-      return &entry;
-    }
+    if (HasCastId(record->cast[i], id)) return &record->cast[i];
   }
   return nullptr;
 }

@@ -71,17 +71,17 @@ void ShowDelayedTalk(RealmEventRecord* record) {
 
 void AdvanceTurn(EventCastEntry* member) { member->turnCounter = member->turnCounter == -1 ? 1 : 2; }
 
-// The speaker turns to the look target, every other talking member to the
-// listener; a talking speaker ends up facing the listener.
+// Every member with the speaker's id turns to the look target, every other
+// talking member to the listener; a talking speaker ends up facing the
+// listener.
 void FaceTalkers(RealmEventRecord* record) {
   const EventTalkEntry* talk = TalkAt(record, record->talk.current);
   if (talk == nullptr || record->cast == nullptr) return;
-  const EventCastEntry* speaker = FindCastById(record, talk->speaker);
   const EventCastEntry* look = FindCastById(record, talk->look);
   const EventCastEntry* listener = FindCastById(record, talk->listener);
   for (int32_t i = 0; i < record->castCount; ++i) {
     EventCastEntry& member = record->cast[i];
-    if (&member == speaker && look != nullptr) {
+    if (look != nullptr && HasCastId(member, talk->speaker)) {
       FaceTowards(look->head.position, &member);
       AdvanceTurn(&member);
     }

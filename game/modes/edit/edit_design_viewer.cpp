@@ -92,6 +92,13 @@ bool StoreCurrent(int32_t id, int32_t slot, int32_t count) {
 bool MovePreview(int32_t* shown, int32_t slot, int32_t list, bool inUse) {
   CountedIdTable* table = GetCountedIdTable();
   ReleaseCountedId(*shown, table, list);
+  // An empty filtered list hands over no slot: a cache entry for it would
+  // pose whatever record happens to be current.
+  if (slot < 0) {
+    *shown = -1;
+    GetModelViewerContext()->visible = 0;
+    return false;
+  }
   const bool cached = IsCountedIdFlagged(list, table, slot);
   const bool taken = AddCountedId(slot, table, list);
   if (taken && !cached) Repose(list, slot);

@@ -69,7 +69,8 @@ void RefreshEditFlagColour(int32_t slot);
 // A file list's preview of soldier or horse `slot`: the slot the list
 // showed (`*shown`) loses one pose-cache reference, the new one is stored
 // and takes one (posed when it was not cached); an unused slot hides the
-// model, a used one is shown and marked. Nothing for a null `shown`.
+// model, a used one is shown and marked; a negative slot (an empty list)
+// takes no reference and hides the model. Nothing for a null `shown`.
 void ShowSoldierInFileList(int32_t* shown, int32_t slot);
 void ShowHorseInFileList(int32_t* shown, int32_t slot);
 // A file list's preview let go: the soldier or horse slot `*shown` (per

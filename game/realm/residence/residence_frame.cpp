@@ -399,9 +399,10 @@ void CDominyResidenceFrame::StepRunning() {
 }
 
 void CDominyResidenceFrame::StepPaused() {
-  // The quick save that paused the scene has handed its request over: the
-  // pause ends at the next commit and the help line comes back.
-  if (!StepSaveRequest(GetSaveRequest())) {
+  // Only a quick save that has handed its request over ends the pause; a
+  // pause it did not start is another owner's to end. The pause ends at the
+  // next commit and the help line comes back.
+  if (strategy.saveDone != 0 && !StepSaveRequest(GetSaveRequest())) {
     RequestClearGameModeFlags(kResidencePauseFlags, 0);
     strategy.saveDone = 0;
     SetMessageOwner(strategy.displayMode != kStrategyShowMap ? kResidenceHelpOwnerAlt : kResidenceHelpOwner, false);

@@ -192,6 +192,29 @@ TEST_F(RealmEventStepsTest, TalksShowAtOnceOrAfterTheirDelay) {
   EXPECT_EQ(screen_.talks.size(), 2u) << "no speaker, no talk";
 }
 
+// A cast id may name more than one member (a crowd of one kind): each of
+// them turns to the look target, the others keep their facing.
+TEST_F(RealmEventStepsTest, EveryMemberWithTheSpeakersIdTurnsToTheLookTarget) {
+  pack_.sourceTables = {Rows({{1, 100}, {1, 102}, {2, 101, 100}})};
+  // text, speaker, flag, next, look, listener, delay
+  pack_.talks[0] = {5, 1, 0, -1, 2, -1, -1};
+  pack_.steps[0] = Step(0, 0, -1, -1);
+  ASSERT_TRUE(world_->Attach(0, pack_));
+  BuildFirstEventCast(0, record());
+  ASSERT_EQ(record()->castCount, 3);
+  request().current = record();
+  request().currentSlot = 0;
+  request().state = kRealmEventPlaying;
+  StartEventStep(record(), 0);
+  const float lookFacing = record()->cast[2].stepFacing;
+  ASSERT_EQ(record()->talk.shown, 1);
+  UpdateEventTalk(record());
+  constexpr float kTowardsPlusX = -1.5707964f;
+  EXPECT_NEAR(record()->cast[0].stepFacing, kTowardsPlusX, 1e-4f);
+  EXPECT_NEAR(record()->cast[1].stepFacing, kTowardsPlusX, 1e-4f);
+  EXPECT_EQ(record()->cast[2].stepFacing, lookFacing);
+}
+
 // A step's talk, move and camera move under one key start together; the
 // end of the step makes the waiting ones happen first and ends on the next
 // request.

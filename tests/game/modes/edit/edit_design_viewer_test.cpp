@@ -193,6 +193,26 @@ TEST_F(EditDesignViewerTest, APreviewTurnedAwayByAFullCacheReleasesNothing) {
   EXPECT_EQ(References(kHorseList, 1), 1);
 }
 
+// An empty filtered list asks for slot -1: the preview lets go of what it
+// showed and hides the model, but no -1 entry enters the cache.
+TEST_F(EditDesignViewerTest, APreviewOfNoSlotHoldsNothing) {
+  SetEditHorseInUse(GetEditTableHorse(1), true);
+  SetEditSoldierInUse(GetEditTableSoldier(1), true);
+  int32_t horse = -1;
+  int32_t soldier = -1;
+  ShowHorseInFileList(&horse, 1);
+  ShowSoldierInFileList(&soldier, 1);
+  ShowHorseInFileList(&horse, -1);
+  ShowSoldierInFileList(&soldier, -1);
+  EXPECT_EQ(horse, -1);
+  EXPECT_EQ(soldier, -1);
+  EXPECT_EQ(GetModelViewerContext()->visible, 0);
+  for (int32_t list : {kHorseList, kHorseList - 1}) {
+    EXPECT_EQ(References(list, 1), 0) << list;
+    EXPECT_EQ(References(list, -1), 0) << list;
+  }
+}
+
 // Opening a banner works as opening a soldier: the entry copy still shows
 // an unused slot, the page copy the new banner; a slot above 41 keeps the
 // current banner. The stage's banner takes the design.

@@ -873,6 +873,28 @@ TEST_F(ResidenceFrameTest, ThePauseFlagsMoveTheFrameToSixAndBack) {
   DeleteOnProgramHeap(frame);
 }
 
+// A pause the quick save did not start (its ended byte still clear) is not
+// the save's to end, even with the save request idle.
+TEST_F(ResidenceFrameTest, OnlyAnEndedQuickSaveEndsThePause) {
+  CDominyResidenceFrame* frame = NewFrame();
+  Enter(frame, kResidenceRunning);
+  SetGameFlags(0x20u, 0);
+  ASSERT_TRUE(frame->IsDone());
+  frame->ChangePhase(frame->GetRequestedPhase());
+  ASSERT_EQ(frame->GetPhase(), kResidencePaused);
+  frame->strategy.saveDone = 0;
+  frame->Update();
+  EXPECT_FALSE(frame->IsDone());
+  EXPECT_EQ(frame->GetRequestedPhase(), kResidencePaused);
+
+  frame->strategy.saveDone = 1;
+  frame->Update();
+  EXPECT_EQ(frame->strategy.saveDone, 0);
+  EXPECT_FALSE(frame->IsDone());
+  EXPECT_EQ(frame->GetRequestedPhase(), kResidenceRunning);
+  DeleteOnProgramHeap(frame);
+}
+
 using PlainActor = CActDataTmpl<CActModuleActionBase, CActModuleCollisionBase, CActModuleInputBase,
                                 CActModuleModelBase, CActModuleMotionBase, CActModulePositionBase,
                                 CActModuleEffectBase, CActModuleBehaviorBase, CActModuleStatusBase>;

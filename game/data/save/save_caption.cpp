@@ -52,7 +52,7 @@ void BuildRealmCaption(char* out, uint32_t outBytes) {
   const int32_t baseYear = calendar->baseYear;
   const int32_t months = calendar->monthCount;
   const int32_t setting = calendar->setting;
-  const int32_t year = months == 0 ? baseYear : baseYear + (months - 1) / 12;
+  const int32_t year = GetRealmYearOfMonth(baseYear, months);
   const int32_t month = (months + 11) % 12 + 1;
 
   const auto officerPosition = GetSaveServices().officerPosition;

@@ -57,6 +57,12 @@ static_assert(offsetof(RealmCalendarBlock, tail) == 4080);
 // ------------------------------------------------------------------- access
 // The calendar singleton, or null while it does not exist.
 RealmCalendarBlock* GetRealmCalendarBlock();
+// The year of month counter `months`: the counter runs from the base year's
+// first month (1), so months 1..12 are the base year; counter 0 (and below)
+// stays in the base year.
+inline int32_t GetRealmYearOfMonth(int32_t baseYear, int32_t months) {
+  return baseYear + (months > 0 ? (months - 1) / 12 : 0);
+}
 
 // A new realm's calendar: every slot, set, word and byte zero (the state the
 // singleton is created in); the realm start-up then stores its own year and

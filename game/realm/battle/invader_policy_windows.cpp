@@ -94,7 +94,7 @@ InvaderNoticeContent GetInvaderNoticeContent(int32_t influence) {
   if (month < 1 || month > kInvasionPlanLastMonth) return content;
   const RealmCalendarBlock* calendar = GetRealmCalendarBlock();
   content.officer = GetInfluenceStateOfficer(campaign);
-  content.year = (calendar != nullptr ? calendar->baseYear : 0) + (month - 1) / 12;
+  content.year = GetRealmYearOfMonth(calendar != nullptr ? calendar->baseYear : 0, month);
   content.month = (month + 11) % 12 + 1;
   content.land = GetInfluenceLandByte(campaign, kTargetLandByte);
   return content;

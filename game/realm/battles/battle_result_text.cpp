@@ -89,8 +89,7 @@ int32_t GetCalendarMonth() {
 int32_t GetCalendarYear() {
   const RealmCalendarBlock* calendar = GetRealmCalendarBlock();
   if (calendar == nullptr) return 0;
-  const int32_t months = calendar->monthCount;
-  return calendar->baseYear + (months > 0 ? (months - 1) / kMonthsPerYear : 0);
+  return GetRealmYearOfMonth(calendar->baseYear, calendar->monthCount);
 }
 
 void ComposeBattleResultTexts(BattleResultText* text) {

@@ -218,7 +218,7 @@ bool CheckEndOfGame(TurnEndState* s) {
   const ResidenceTurnRules& rules = GetResidenceTurnRules();
   const RealmCalendarBlock* calendar = GetRealmCalendarBlock();
   const int32_t counter = GetMonthCounter();
-  const int32_t year = calendar != nullptr ? calendar->baseYear + (counter - 1) / 12 : 0;
+  const int32_t year = calendar != nullptr ? GetRealmYearOfMonth(calendar->baseYear, counter) : 0;
   int32_t influence = -1;
   if (UnifyingInfluence(&influence)) {
     const int32_t officer = GetPlayerOfficerIndex();

@@ -80,7 +80,7 @@ InfoDate ComputeInfoDate(bool haveCalendar, int32_t startYear, int32_t monthCoun
   InfoDate date;
   if (!haveCalendar) return date;
   date.month = (monthCounter + 11) % 12 + 1;
-  date.year = monthCounter != 0 ? startYear + (monthCounter - 1) / 12 : startYear;
+  date.year = GetRealmYearOfMonth(startYear, monthCounter);
   return date;
 }
 

@@ -386,10 +386,8 @@ int32_t GetStageLevel(int32_t stage) {
 // ------------------------------------------------- the definition tables
 
 static_assert(sizeof(RealmTable6) == kRealmRecord64Rows * sizeof(StrategyEventRecord));
-StrategyEventRecord* GetRealmRecord64(int32_t row) {
-  if (row < 0 || row >= kRealmRecord64Rows) return nullptr;
-  return GetStrategyEventRecord(GetRealmTable6(), row);
-}
+// The table's own lookup refuses rows outside 0..kRealmRecord64Rows - 1.
+StrategyEventRecord* GetRealmRecord64(int32_t row) { return GetStrategyEventRecord(GetRealmTable6(), row); }
 
 // The game state keeps the way-of-life rows as the records of table 0 of the
 // realm master file; its second flag word is the position mask.

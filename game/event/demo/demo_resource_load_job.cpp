@@ -229,10 +229,10 @@ void DemoResourceLoadDone(uint32_t code, uint32_t) {
 
 bool QueueDemoResourceLoad(DemoSceneEntry* entry) {
   if (entry == nullptr) return false;
-  const bool wanted = TakeDemoEntryLoadRequest(entry);
   // A job the reader still holds is left in its slot, a finished run not
   // yet reported included.
-  if (!wanted || HasBackReadRequest(0, DemoResourceLoadJob)) return HasBackReadRequest(0, DemoResourceLoadJob);
+  const bool held = HasBackReadRequest(0, DemoResourceLoadJob);
+  if (!TakeDemoEntryLoadRequest(entry) || held) return held;
   return RequestBackRead(0, DemoResourceLoadJob, DemoResourceLoadDone, kDemoResourceLoadPriority);
 }
 

@@ -1,10 +1,12 @@
 // A small battle run for many frames by the product's simulation phase
 // (the joined handlers, not logging stand-ins): two armies facing each
 // other, computer-steered and attached units of several roles, one of
-// them bound to an actor, and a player's unit. What it checks holds over
+// them bound to an actor, a player's unit and one inactive record that
+// keeps its class and group. What it checks holds over
 // the whole run rather than for one rule: no stepped unit ever stores the
 // "no kind chosen" value or a kind outside the tables, every choice is
-// followed by a wait, and the phase is deterministic: the same battle from
+// followed by a wait, the inactive record is never written, and the phase
+// is deterministic: the same battle from
 // the same generator seed gives the same records and the same sequence of
 // draws frame by frame, with one and with two ticks a frame.
 
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "engine/core/shared_random.h"
@@ -72,6 +75,11 @@ class SimulationRunTest : public BattleBehaviourTest {
     // The grid cell under both groups belongs to their route node.
     for (int32_t x = 10; x <= 12; ++x) data_->grid[10 * kBattleGridSide + x].routeNodes[1] = 3;
     SetPlayers(2);
+    // Unit 8: stepped by nobody, though it keeps a class and a live group.
+    UnitRuntimeRecord& idle = Unit(8, 10, kUnitControllerComputer, 10500.0f, 10800.0f);
+    idle.flags &= ~kUnitRuntimeActive;
+    idle.waitTimer = 0;
+    idle.kind = 7;
   }
 
   // Runs the battle for kRunFrames frames of `ticks` ticks from `seed`,
@@ -81,6 +89,8 @@ class SimulationRunTest : public BattleBehaviourTest {
     SetRandomSeed(seed);
     block_->tick = 0;
     std::vector<FrameDigest> digests;
+    alignas(UnitRuntimeRecord) unsigned char idleBefore[sizeof(UnitRuntimeRecord)];
+    std::memcpy(idleBefore, &block_->units[8], sizeof(UnitRuntimeRecord));
     for (int32_t frame = 0; frame < kRunFrames; ++frame) {
       UpdateSimulationMainThread(block_, ticks, GetSimulationStepOps());
       FrameDigest digest;
@@ -100,6 +110,8 @@ class SimulationRunTest : public BattleBehaviourTest {
         digest.words.push_back(unit.target != nullptr ? static_cast<uint32_t>(unit.target->unit) : 150u);
       }
       digest.words.push_back(GetRandomSeed());
+      EXPECT_EQ(std::memcmp(idleBefore, &block_->units[8], sizeof(UnitRuntimeRecord)), 0)
+          << "the inactive record was written in frame " << frame;
       digests.push_back(std::move(digest));
       block_->tick += static_cast<uint32_t>(ticks);
     }

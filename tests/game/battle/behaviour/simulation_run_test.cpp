@@ -57,6 +57,15 @@ struct FrameDigest {
   bool operator==(const FrameDigest&) const = default;
 };
 
+// Game-mode flags (first word, second word) set for frames from .. to - 1
+// of a run.
+struct ModeWindow {
+  int32_t from = -1;
+  int32_t to = -1;
+  uint32_t a = 0;
+  uint32_t b = 0;
+};
+
 class SimulationRunTest : public BattleBehaviourTest {
  protected:
   void Build() {
@@ -84,7 +93,7 @@ class SimulationRunTest : public BattleBehaviourTest {
 
   // Runs the battle for kRunFrames frames of `ticks` ticks from `seed`,
   // checking the kinds and waits as it goes.
-  std::vector<FrameDigest> Run(uint32_t seed, int32_t ticks) {
+  std::vector<FrameDigest> Run(uint32_t seed, int32_t ticks, const ModeWindow& window = ModeWindow{}) {
     Build();
     SetRandomSeed(seed);
     block_->tick = 0;
@@ -92,6 +101,8 @@ class SimulationRunTest : public BattleBehaviourTest {
     alignas(UnitRuntimeRecord) unsigned char idleBefore[sizeof(UnitRuntimeRecord)];
     std::memcpy(idleBefore, &block_->units[8], sizeof(UnitRuntimeRecord));
     for (int32_t frame = 0; frame < kRunFrames; ++frame) {
+      if (frame == window.from) SetModeFlags(window.a, window.b);
+      if (frame == window.to) SetModeFlags(0, 0);
       UpdateSimulationMainThread(block_, ticks, GetSimulationStepOps());
       FrameDigest digest;
       for (const UnitPlan& plan : kPlans) {
@@ -126,10 +137,24 @@ class SimulationRunTest : public BattleBehaviourTest {
 };
 
 TEST_F(SimulationRunTest, StoredKindsStayInsideTheTablesAndEveryChoiceIsFollowedByAWait) {
-  for (const int32_t ticks : {1, 2}) {
-    SCOPED_TRACE(ticks);
-    if (ticks == 2) Restart();
-    Run(12345u, ticks);
+  struct Case {
+    const char* name;
+    int32_t ticks;
+    ModeWindow window;
+  };
+  // The held spans stop the records' step or the staggers for a while;
+  // the behaviour steps run on through them.
+  const Case cases[] = {
+      {"one tick a frame", 1, {}},
+      {"two ticks a frame", 2, {}},
+      {"paused for a while", 1, {100, 160, 0x80000u, 0}},
+      {"battle end flag for a while", 2, {50, 90, 0, 0x1000u}},
+      {"records held for a while", 1, {200, 260, 0x4000000u, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Restart();
+    Run(12345u, c.ticks, c.window);
   }
 }
 

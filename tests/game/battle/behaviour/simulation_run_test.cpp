@@ -2,13 +2,13 @@
 // (the joined handlers, not logging stand-ins): two armies facing each
 // other, computer-steered and attached units of several roles, one of
 // them bound to an actor, a player's unit and one inactive record that
-// keeps its class and group. What it checks holds over
-// the whole run rather than for one rule: no stepped unit ever stores the
-// "no kind chosen" value or a kind outside the tables, every choice is
-// followed by a wait, the inactive record is never written, and the phase
-// is deterministic: the same battle from
-// the same generator seed gives the same records and the same sequence of
-// draws frame by frame, with one and with two ticks a frame.
+// keeps its class and group. What it checks holds over the whole run
+// rather than for one rule: no stepped unit ever stores the "no kind
+// chosen" value or a kind outside the tables, every choice is followed by
+// a wait, the inactive record is never written, and the phase is
+// deterministic: the same battle from the same generator seed gives the
+// same records and the same sequence of draws frame by frame, with one and
+// with two ticks a frame.
 
 #include "game/battle/behaviour/simulation_step.h"
 

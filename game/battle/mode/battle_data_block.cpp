@@ -142,6 +142,7 @@ BattleDataBlock* ConstructBattleData(BattleDataBlock* block) {
   block->tutorialBits = 0;
   block->freeArmies.head = block->freeArmies.count = 0;
   ConstructTemplateTables(&block->templates);
+  ResetBattleSummonPool(&block->summons);
   for (auto& kind : block->armyFormations) {
     for (int32_t& offset : kind) offset = 0;
   }

@@ -26,6 +26,7 @@
 #include "game/battle/mode/battle_setup_records.h"
 #include "game/battle/mode/battle_values.h"
 #include "game/battle/mode/record_initialisers.h"
+#include "game/battle/mode/summon_pool.h"
 
 // ------------------------------------------------------------------ sentinels
 inline constexpr int32_t kBattleDataSides = 2;
@@ -1079,6 +1080,8 @@ struct BattleDataBlock {
   // every group at its army's point).
   BattleArmyRing freeArmies;
   BattleTemplateTables templates;
+  // The stratagems' summon pool (summon_pool.h).
+  BattleSummonPool summons;
   int32_t armyFormations[kArmyFormationKinds][2 * kArmyGroupListCapacity];
   // The army whose voice plays or is about to play (250 none); the voice
   // manager scales the voice by its distance to the players.

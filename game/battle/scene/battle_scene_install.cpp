@@ -26,6 +26,7 @@
 #include "game/battle/mode/battle_map_views.h"
 #include "game/battle/mode/battle_mode_state.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/mode/summon_pool.h"
 #include "game/battle/scene/area_cell_search.h"
 #include "game/battle/scene/army_health.h"
 #include "game/battle/scene/army_task.h"
@@ -53,6 +54,7 @@
 #include "game/battle/sim/battle_point_queries.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/battle_sim_services.h"
+#include "game/battle/stratagem/stratagem_base_picks.h"
 #include "game/battle/stratagem/stratagem_board.h"
 #include "game/battle/stratagem/stratagem_choice.h"
 #include "game/battle/stratagem/stratagem_services.h"
@@ -549,6 +551,26 @@ void InstallBattleScene() {
   };
   g_stratagemServices.settleSeizedBase = [](int32_t base, int32_t side, int32_t caster) {
     SettleSeizedBaseCommands(base, side, caster);
+  };
+  // The bases a stratagem acts on when its row names none: the enemy's
+  // front bases for the assaults and the seizing, an own front base for
+  // the reinforcement of one base.
+  g_stratagemServices.pickStratagemBase = &PickStratagemBase;
+  g_stratagemServices.collectTargetBases = &CollectTargetBases;
+  // Summons come from the battle data's summon pool; a summon of value v
+  // raises its army from the reinforcement template of kind v, the one
+  // template table the battle keeps beside the armies' own entries.
+  g_stratagemServices.allocSummonSlot = [] { return AllocSummonSlot(GetBattleDataBlock(), GetModeFrameCounter()); };
+  g_stratagemServices.summonTemplate = [](int32_t value, BattleOrderEntry* out) {
+    const BattleDataBlock* block = GetBattleDataBlock();
+    if (block == nullptr || out == nullptr || value < 0 || value >= kReinforcementKinds) return false;
+    *out = block->templates.reinforcements[value];
+    return true;
+  };
+  g_stratagemServices.storeSummonRecord = [](const StratagemSummonRecord& summon) {
+    BattleSummonRecord record{summon.side, summon.value, summon.slot, summon.army, summon.lifetimeTicks, 0,
+                              {summon.point.x, summon.point.y, summon.point.z, summon.point.w}};
+    StoreSummonRecord(GetBattleDataBlock(), record, GetModeFrameCounter());
   };
   // An ambush hurts the officer units it catches through the units' own
   // strength bounds.

@@ -111,6 +111,9 @@ struct StratagemBoard {
   // Per base the stage fire effect a fire on every base placed; -1 none.
   int32_t fireIds[20];
 };
+// The board is the battle's stratagem instance set: its records are the
+// instances the casts start and the runner steps.
+using StratagemInstanceSet = StratagemBoard;
 
 // ---------------------------------------------------------- the board's life
 // A record back to its empty values.

@@ -98,8 +98,9 @@ struct StratagemServices {
   // player's unit at once. Default: nothing moves.
   void (*warpPlayerArmy)(int32_t player, const float point[4]) = [](int32_t, const float*) {};
   // The base an effect of kind `kind` cast by `side` acts on (the
-  // reinforcement of one base, the seizing of a base); 20 none. Awaits
-  // the army AI's base picks: none.
+  // reinforcement of one base, the seizing of a base); 20 none. The
+  // battle scene installs PickStratagemBase (stratagem_base_picks.h).
+  // Default: none.
   int32_t (*pickStratagemBase)(int32_t kind, int32_t side) = [](int32_t, int32_t) { return int32_t{20}; };
   // Base `base` captured for `side` at once (`releaseDefenders`: its
   // defenders are disbanded, else they change sides); true when that
@@ -130,7 +131,8 @@ struct StratagemServices {
   // a stratagem back.
   int32_t (*parameterRowLevel)(int32_t row, int32_t stratagemClass) = [](int32_t, int32_t) { return int32_t{-1}; };
   // The bases the side's assaults may aim at, at most `capacity` into
-  // `out`; their count. Awaits the army AI's base picks: none.
+  // `out`; their count. The battle scene installs CollectTargetBases
+  // (stratagem_base_picks.h). Default: none.
   int32_t (*collectTargetBases)(int32_t side, int32_t* out, int32_t capacity) = [](int32_t, int32_t*, int32_t) {
     return int32_t{0};
   };
@@ -169,9 +171,10 @@ struct StratagemServices {
   void (*pruneArmyGroup)(int32_t army) = [](int32_t) {};
   // The battle's summon pool: a free slot (0..7) taken, -1 when none; the
   // template a summon of effect value `value` deploys its army from
-  // (false without one); a filled summon record stored in its slot. Await
-  // the battle data's summon pool and its templates: no slot, no template,
-  // nothing stored, so nothing is summoned.
+  // (false without one); a filled summon record stored in its slot. The
+  // battle scene installs the battle data's pool (summon_pool.h) and the
+  // reinforcement template of kind `value`. Defaults: no slot, no
+  // template, nothing stored, so nothing is summoned.
   int32_t (*allocSummonSlot)() = [] { return int32_t{-1}; };
   bool (*summonTemplate)(int32_t value, BattleOrderEntry* out) = [](int32_t, BattleOrderEntry*) { return false; };
   void (*storeSummonRecord)(const StratagemSummonRecord& record) = [](const StratagemSummonRecord&) {};

@@ -24,6 +24,8 @@
 #include "game/battle/ai/army_services.h"
 #include "game/battle/ai/battle_ai_services.h"
 #include "game/battle/behaviour/escort_behaviours.h"
+#include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_main.h"
 #include "game/battle/scene/battle_reduced_step.h"
@@ -34,6 +36,7 @@
 #include "game/battle/script/battle_tables.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/battle_sim_services.h"
+#include "game/battle/stratagem/stratagem_base_picks.h"
 #include "game/battle/stratagem/stratagem_services.h"
 #include "game/data/archive/linkdata_container.h"
 #include "game/data/state/battle_purpose_record.h"
@@ -49,6 +52,7 @@
 #include "game/ui/render_target_table.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
 #include "tests/game/data/archive/archive_fixture.h"
+#include "tests/support/scoped_battle_data.h"
 #include "tests/support/scoped_battle_scene.h"
 #include "tests/support/scoped_services.h"
 #include "tools/data_writers/battle_files_writer.h"
@@ -158,6 +162,39 @@ TEST_F(BattleSceneServicesTest, StratagemCastsAndWeatherReachTheActorsAndTheStag
   EXPECT_EQ(services.playStratagemAtArmy, &PlayStratagemAtArmy);
   EXPECT_EQ(services.setStageWeather, &RequestStageWeatherMode);
   EXPECT_EQ(services.playGameEffect, &Effect::PlayEffectAt);
+}
+
+// The stratagems' base picks are the battle's own, and their summons come
+// from the battle data's summon pool with the reinforcement template their
+// value names.
+TEST_F(BattleSceneServicesTest, StratagemBasePicksAndSummonsReachTheBattleData) {
+  ScopedBattleScene installed;
+  ScopedBattleData data;
+  const StratagemServices& services = GetStratagemServices();
+  EXPECT_EQ(services.pickStratagemBase, &PickStratagemBase);
+  EXPECT_EQ(services.collectTargetBases, &CollectTargetBases);
+
+  data->templates.reinforcements[3].side = 1;
+  data->templates.reinforcements[3].level = 7;
+  BattleOrderEntry entry{};
+  ASSERT_TRUE(services.summonTemplate(3, &entry));
+  EXPECT_EQ(entry.side, 1);
+  EXPECT_EQ(entry.level, 7);
+  for (const int32_t value : {-1, kReinforcementKinds}) EXPECT_FALSE(services.summonTemplate(value, &entry)) << value;
+
+  GetGameModeState()->frameCounter.store(500);
+  ASSERT_EQ(services.allocSummonSlot(), 0);
+  StratagemSummonRecord summon{1, 3, 0, kFirstSummonedArmy, 600, {10.0f, 0.0f, 20.0f, 1.0f}};
+  data->armies[kFirstSummonedArmy].side = 1;
+  data->armies[kFirstSummonedArmy].flags = 0;
+  services.storeSummonRecord(summon);
+  EXPECT_EQ(data->summons.records[0].army, kFirstSummonedArmy);
+  EXPECT_EQ(data->summons.records[0].summonTick, 500u);
+  EXPECT_EQ(data->summons.records[0].point[2], 20.0f);
+  EXPECT_EQ(services.allocSummonSlot(), 1) << "slot 0's summon still lives";
+  GetGameModeState()->frameCounter.store(1100);
+  EXPECT_EQ(services.allocSummonSlot(), 0) << "its lifetime ran out";
+  GetGameModeState()->frameCounter.store(0);
 }
 
 // Leaving the menu model scene gives back the battle work and data tables

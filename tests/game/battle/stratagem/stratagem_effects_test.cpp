@@ -11,6 +11,7 @@
 #include "game/battle/ai/battle_ai_services.h"
 #include "game/battle/event/battle_notices.h"
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/summon_pool.h"
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/group_ai_record.h"
@@ -1531,6 +1532,57 @@ TEST_F(StratagemEffectsTest, SummonDeploysAnArmyOfThePoolAtThePointFacingTheCast
   const BattleByteList<kSideSpecialListCapacity>& list = data_->sides[0].specialArmies;
   EXPECT_EQ(std::count(list.entries, list.entries + list.Size(), static_cast<uint8_t>(army)), 1);
   EXPECT_EQ(g_fxSummons.size(), 2u);
+}
+
+// Summons through the battle data's own pool: each takes the next slot
+// while the earlier summons live, and a slot comes back once its army has
+// left the field or its lifetime has run out.
+TEST_F(StratagemEffectsTest, SummonsFillThePoolAndTakeASlotBackOnlyOnceItsSummonIsOver) {
+  services_->allocSummonSlot = [] { return AllocSummonSlot(GetBattleDataBlock(), GetModeFrameCounter()); };
+  services_->storeSummonRecord = [](const StratagemSummonRecord& summon) {
+    const BattleSummonRecord record{summon.side, summon.value, summon.slot, summon.army, summon.lifetimeTicks, 0,
+                                    {summon.point.x, summon.point.y, summon.point.z, summon.point.w}};
+    StoreSummonRecord(GetBattleDataBlock(), record, GetModeFrameCounter());
+  };
+  services_->summonTemplate = [](int32_t, BattleOrderEntry* out) {
+    *out = BattleOrderEntry{};
+    out->side = 0;
+    *OrderEntryWordAt(out, kOrderWordFirstGroup + 2) = -1;  // one group
+    return true;
+  };
+  ai_->tuningParameter = [](int32_t entry, int32_t* out) {
+    *out = entry == 21 ? 10000 : 0;  // a lifetime of 10 s
+    return entry == 21;
+  };
+  Row(9, 4, 0);
+  Effect(9, 0, 37, 2);
+  FieldArmy(2, 0, 1000.0f, 1000.0f);
+  Cast(9, 2, 0, 20500.0f, 40500.0f);
+  // The army slot `slot` summons, as the next cast deploys it.
+  const auto summonAt = [&](uint32_t now) {
+    SetNow(now);
+    data_->freeGroups.count = 10;
+    const int32_t slot = AllocSummonSlot(data_.get(), now);
+    Run(37);
+    return slot;
+  };
+  EXPECT_EQ(summonAt(100), 0);
+  EXPECT_EQ(data_->summons.records[0].army, kFirstSummonedArmy);
+  EXPECT_EQ(data_->summons.records[0].lifetimeTicks, 600);
+  EXPECT_EQ(data_->summons.records[0].summonTick, 100u);
+  EXPECT_EQ(data_->armies[kFirstSummonedArmy].side, 0);
+  EXPECT_EQ(summonAt(200), 1);
+  EXPECT_EQ(data_->armies[kFirstSummonedArmy + 1].side, 0);
+  // Slot 1's army is beaten: its slot is the next one taken.
+  data_->armies[kFirstSummonedArmy + 1].flags |= 0x1u;
+  EXPECT_EQ(summonAt(300), 1);
+  EXPECT_EQ(data_->summons.records[1].summonTick, 300u);
+  EXPECT_EQ(data_->armies[kFirstSummonedArmy + 1].flags & 0x7u, 0u);
+  EXPECT_EQ(summonAt(400), 2);
+  // Slot 0's ten seconds are over at tick 700.
+  EXPECT_EQ(summonAt(699), 3);
+  EXPECT_EQ(summonAt(700), 0);
+  EXPECT_EQ(data_->summons.records[0].summonTick, 700u);
 }
 
 }  // namespace

@@ -1,0 +1,32 @@
+#include "game/battle/mode/summon_pool.h"
+
+#include "game/battle/mode/battle_data_block.h"
+
+void ResetBattleSummonPool(BattleSummonPool* pool) {
+  if (pool == nullptr) return;
+  for (int32_t s = 0; s < kBattleSummonSlots; ++s) {
+    pool->records[s] = BattleSummonRecord{kBattleNoSide, 0, s, kBattleNoArmy, 0, 0, {0.0f, 0.0f, 0.0f, 1.0f}};
+  }
+}
+
+int32_t AllocSummonSlot(const BattleDataBlock* block, uint32_t now) {
+  if (block == nullptr) return -1;
+  for (int32_t s = 0; s < kBattleSummonSlots; ++s) {
+    const BattleSummonRecord& record = block->summons.records[s];
+    if (record.army < 0 || record.army >= kBattleArmies) return s;
+    // The battle clock only grows, so the difference is the summon's age
+    // even across a wrap of the counter.
+    if (record.lifetimeTicks > 0 && now - record.summonTick >= static_cast<uint32_t>(record.lifetimeTicks)) return s;
+    const BattleArmyRecord& army = block->armies[record.army];
+    if (!IsSide(army.side) || (army.flags & kArmyOutOfPlay) != 0) return s;
+  }
+  return -1;
+}
+
+bool StoreSummonRecord(BattleDataBlock* block, const BattleSummonRecord& record, uint32_t now) {
+  if (block == nullptr || record.slot < 0 || record.slot >= kBattleSummonSlots) return false;
+  BattleSummonRecord& stored = block->summons.records[record.slot];
+  stored = record;
+  stored.summonTick = now;
+  return true;
+}

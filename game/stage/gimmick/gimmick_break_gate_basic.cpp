@@ -70,19 +70,19 @@ bool CGimmickBreakGateBasic::RestoreState(const GimmickSaveRecord* record) {
   const int32_t saved = record->words[0];
   if (saved < kStateOpen || saved > kStateSealed || !ApplyGimmickDurabilityRecord(this, record)) return false;
   const bool ok = SetState(saved);
-  if (state != kStateDestroyed) CheckBreakGateDamage(true);
+  if (state != kStateDestroyed) UpdateGateDamageLook(true);
   // Showing a damage stage poses and blocks the leaves as closed; an open
   // gate takes its open pose back.
-  if (state == kStateOpen) SetClosure(0.0f, 0.0f);
+  if (state == kStateOpen) SetPoseRatio(0.0f, 0.0f);
   return ok;
 }
 
 void CGimmickBreakGateBasic::Update(float dt) {
   if (StepGateLeaves(this, dt)) return;
-  if (state == kStateClosed) CheckBreakGateDamage(false);
+  if (state == kStateClosed) UpdateGateDamageLook(false);
 }
 
-void CGimmickBreakGateBasic::OnHit(int32_t hit, int32_t part) {
+void CGimmickBreakGateBasic::OnAttacked(int32_t hit, int32_t part) {
   if (state != kStateClosed) return;
   S_VECTOR4 impulse{};
   if (!ApplyGimmickHit(this, 0, hit, part, &impulse)) return;
@@ -93,30 +93,30 @@ void CGimmickBreakGateBasic::OnHit(int32_t hit, int32_t part) {
   }
 }
 
-bool CGimmickBreakGateBasic::IsTargetable() { return state != kStateSealed; }
+bool CGimmickBreakGateBasic::CanBeAttacked() { return state != kStateSealed; }
 
-bool CGimmickBreakGateBasic::IsRequestDone(int32_t request) {
-  return IsGimmickRequestDone(this, kBreakGateRequests, request);
+bool CGimmickBreakGateBasic::IsRequestReached(int32_t request) {
+  return IsGimmickRequestReached(this, kBreakGateRequests, request);
 }
 
 bool CGimmickBreakGateBasic::ApplyRequest(int32_t request) {
   if (request == kRepairRequest) {
     Repair();
-    SetDamageStage(kDamageIntact, true);
+    SetDamageLook(kDamageIntact, true);
     return SetState(kStateClosed);
   }
   return ApplyGimmickRequest(this, kBreakGateRequests, request);
 }
 
-void CGimmickBreakGateBasic::RequestGateShake() {
+void CGimmickBreakGateBasic::ShakeCamera() {
   const S_VECTOR4 point = GateShakePoint(owner);
-  RequestGimmickShake(&point, kGimmickShakeRumble, duration);
+  ShakeCameraAt(&point, kGimmickShakeRumble, duration);
 }
 
 bool CGimmickBreakGateBasic::BeginLeafMovement(int32_t from, int32_t movement) {
   if (from != (movement == kStateClosing ? kStateOpen : kStateClosed)) return false;
   duration = timer = durationDefault;
-  RequestGateShake();
+  ShakeCamera();
   StartMoveEffects();
   return true;
 }
@@ -124,11 +124,11 @@ bool CGimmickBreakGateBasic::BeginLeafMovement(int32_t from, int32_t movement) {
 bool CGimmickBreakGateBasic::ArriveFromMovement(int32_t from, int32_t movement) {
   if (from != movement) return false;
   StopMoveEffects();
-  PlayArrivalEffects();
+  PlayEndEffects();
   return true;
 }
 
-void CGimmickBreakGateBasic::SetClosure(float visualRatio, float collisionRatio) {
+void CGimmickBreakGateBasic::SetPoseRatio(float visualRatio, float collisionRatio) {
   const float r = std::clamp(visualRatio, 0.0f, 1.0f);
   const float c = std::clamp(collisionRatio, 0.0f, 1.0f);
   const bool together = std::fabs(r - c) <= kGimmickReachEpsilon;
@@ -155,11 +155,11 @@ void CGimmickBreakGateBasic::SetClosure(float visualRatio, float collisionRatio)
   UpdateObjectBounds(owner);
 }
 
-void CGimmickBreakGateBasic::CheckBreakGateDamage(bool quiet) {
+void CGimmickBreakGateBasic::UpdateGateDamageLook(bool quiet) {
   if (durability < 1.0f) {
     previousDurability = durability;
     durability = 0.0f;
-    SetDamageStage(kDamageBroken, quiet);
+    SetDamageLook(kDamageBroken, quiet);
     if (!quiet) {
       SetState(kStateBreaking);
       return;
@@ -179,7 +179,7 @@ void CGimmickBreakGateBasic::CheckBreakGateDamage(bool quiet) {
   } else if (durability < maximumDurability) {
     stage = kDamageDamaged;
   }
-  SetDamageStage(stage, quiet);
+  SetDamageLook(stage, quiet);
 }
 
 void CGimmickBreakGateBasic::ShowPart(int32_t i) {

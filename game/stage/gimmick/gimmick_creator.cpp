@@ -237,7 +237,7 @@ void ReleaseStageGimmicks(StageGimmickSet* set, hxgl::IMemoryAllocator* allocato
 void StartStageGimmicks(StageGimmickSet* set) {
   if (set == nullptr) return;
   for (CGimmickBasic* gimmick : set->table) {
-    if (gimmick != nullptr) gimmick->Start();
+    if (gimmick != nullptr) gimmick->Activate();
   }
 }
 

@@ -41,7 +41,7 @@ void CGimmickNeedle::Attach(StageObjectRecord* newOwner) {
   hitCooldown = 0.0f;
 }
 
-void CGimmickNeedle::Start() { SetState(kStateIdle); }
+void CGimmickNeedle::Activate() { SetState(kStateIdle); }
 
 void CGimmickNeedle::Reset() {
   CGimmickBasic::Reset();
@@ -98,7 +98,7 @@ void CGimmickNeedle::Update(float dt) {
   }
 }
 
-void CGimmickNeedle::OnActorContact(int32_t part, int32_t actor, const S_VECTOR4*) {
+void CGimmickNeedle::OnActorTouch(int32_t part, int32_t actor, const S_VECTOR4*) {
   const GimmickServices& services = GetGimmickServices();
   if (state == kStateArmed) {
     if (part != 1 || !IsGimmickTargetActor(actor, owner, nullptr)) return;
@@ -120,7 +120,7 @@ void CGimmickNeedle::OnActorContact(int32_t part, int32_t actor, const S_VECTOR4
   hitCooldown = kHitCooldown;
 }
 
-bool CGimmickNeedle::WantsActorContact() { return true; }
+bool CGimmickNeedle::HasActorTouch() { return true; }
 
 bool CGimmickNeedle::SetState(int32_t newState) {
   if (newState == state) return true;
@@ -155,7 +155,7 @@ bool CGimmickNeedle::SetState(int32_t newState) {
   return true;
 }
 
-bool CGimmickNeedle::IsRequestDone(int32_t request) { return IsGimmickRequestDone(this, kNeedleRequests, request); }
+bool CGimmickNeedle::IsRequestReached(int32_t request) { return IsGimmickRequestReached(this, kNeedleRequests, request); }
 
 bool CGimmickNeedle::ApplyRequest(int32_t request) { return ApplyGimmickRequest(this, kNeedleRequests, request); }
 

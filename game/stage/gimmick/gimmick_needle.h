@@ -31,15 +31,15 @@ class CGimmickNeedle : public CGimmickBasic {
   // The base attach, the owner's matrix kept, both parts in the gimmick
   // collision group; idle, spikes down, cooldown 0.
   void Attach(StageObjectRecord* owner) override;
-  void Start() override;
+  void Activate() override;
   void Reset() override;
   bool GetSaveState(GimmickSaveRecord* out) override;
   bool RestoreState(const GimmickSaveRecord* record) override;
   void Update(float dt) override;
-  void OnActorContact(int32_t part, int32_t actor, const hxgl::S_VECTOR4* contact) override;
-  bool WantsActorContact() override;
+  void OnActorTouch(int32_t part, int32_t actor, const hxgl::S_VECTOR4* contact) override;
+  bool HasActorTouch() override;
   bool SetState(int32_t state) override;
-  bool IsRequestDone(int32_t request) override;
+  bool IsRequestReached(int32_t request) override;
   bool ApplyRequest(int32_t request) override;
 
   // The spikes at ratio x (0 down, 1 up): their definition height less 200

@@ -70,7 +70,7 @@ bool CGimmickBreakGateBasic::RestoreState(const GimmickSaveRecord* record) {
   const int32_t saved = record->words[0];
   if (saved < kStateOpen || saved > kStateSealed || !ApplyGimmickDurabilityRecord(this, record)) return false;
   const bool ok = SetState(saved);
-  if (state != kStateDestroyed) UpdateGateDamageLook(true);
+  if (state != kStateDestroyed) UpdateGateDamageLook(this, true);
   // Showing a damage stage poses and blocks the leaves as closed; an open
   // gate takes its open pose back.
   if (state == kStateOpen) SetPoseRatio(0.0f, 0.0f);
@@ -79,7 +79,7 @@ bool CGimmickBreakGateBasic::RestoreState(const GimmickSaveRecord* record) {
 
 void CGimmickBreakGateBasic::Update(float dt) {
   if (StepGateLeaves(this, dt)) return;
-  if (state == kStateClosed) UpdateGateDamageLook(false);
+  if (state == kStateClosed) UpdateGateDamageLook(this, false);
 }
 
 void CGimmickBreakGateBasic::OnAttacked(int32_t hit, int32_t part) {
@@ -155,31 +155,33 @@ void CGimmickBreakGateBasic::SetPoseRatio(float visualRatio, float collisionRati
   UpdateObjectBounds(owner);
 }
 
-void CGimmickBreakGateBasic::UpdateGateDamageLook(bool quiet) {
-  if (durability < 1.0f) {
-    previousDurability = durability;
-    durability = 0.0f;
-    SetDamageLook(kDamageBroken, quiet);
-    if (!quiet) {
-      SetState(kStateBreaking);
+void UpdateGateDamageLook(CGimmickBreakGateBasic* gate, bool restoring) {
+  if (gate == nullptr) return;
+  using Gate = CGimmickBreakGateBasic;
+  if (gate->durability < 1.0f) {
+    gate->previousDurability = gate->durability;
+    gate->durability = 0.0f;
+    gate->SetDamageLook(Gate::kDamageBroken, restoring);
+    if (!restoring) {
+      gate->SetState(Gate::kStateBreaking);
       return;
     }
     // Breaking throws debris and shakes the camera; a restored gate is
     // shown destroyed without them. A closed one stays destroyed (it would
     // break); a gate saved open (a ruin opened) takes its state back where
     // the class allows it.
-    const int32_t restored = state;
-    SetState(kStateDestroyed);
-    if (restored != kStateClosed) SetState(restored);
+    const int32_t restored = gate->state;
+    gate->SetState(Gate::kStateDestroyed);
+    if (restored != Gate::kStateClosed) gate->SetState(restored);
     return;
   }
-  int32_t stage = kDamageIntact;
-  if (durability < 0.5f * maximumDurability) {
-    stage = kDamageBroken;
-  } else if (durability < maximumDurability) {
-    stage = kDamageDamaged;
+  int32_t level = Gate::kDamageIntact;
+  if (gate->durability < 0.5f * gate->maximumDurability) {
+    level = Gate::kDamageBroken;
+  } else if (gate->durability < gate->maximumDurability) {
+    level = Gate::kDamageDamaged;
   }
-  SetDamageLook(stage, quiet);
+  gate->SetDamageLook(level, restoring);
 }
 
 void CGimmickBreakGateBasic::ShowPart(int32_t i) {

@@ -24,7 +24,7 @@ class CGimmickCatapultGate : public CGimmickBreakGateBasic {
   // cameras.
   void Update(float dt) override;
   bool SetState(int32_t state) override;
-  void SetDamageLook(int32_t stage, bool quiet) override;
+  void SetDamageLook(int32_t level, bool restoring) override;
 
   GimmickEffectGate effects;
 

@@ -77,7 +77,7 @@ S_VECTOR4 PartDataPosition(const StageObjectPart* part) {
 CGimmickGateBasic::~CGimmickGateBasic() {
   gateMatrix = kIdentity;
   duration = durationDefault = classDuration_;
-  reserved = -1;
+  gateIndex = -1;
   heldClosed = false;
 }
 
@@ -97,7 +97,7 @@ void CGimmickGateBasic::Reset() {
   CGimmickBasic::Reset();
   gateMatrix = kIdentity;
   duration = durationDefault = classDuration_;
-  reserved = -1;
+  gateIndex = -1;
   heldClosed = false;
 }
 
@@ -138,7 +138,7 @@ void CGimmickGateBasic::Update(float dt) {
         timer = kBatterSeconds;
         // The battle's positional sound: silent while the battle sound is
         // halted, like the battering it belongs to.
-        if (owner != nullptr) GetGimmickServices().playPositionalSe(kBatterSoundId, &owner->centre, 1.0f, 0);
+        if (owner != nullptr) GetGimmickServices().playPositionalSe(kBatterSoundId, &owner->position, 1.0f, 0);
       }
       break;
     default:

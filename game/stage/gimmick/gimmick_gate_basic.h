@@ -34,7 +34,7 @@ class CGimmickGateBasic : public CGimmickBasic {
   };
   static constexpr float kDefaultDuration = 1.5f;
   // A battered gate thumps (impact shake and this battle sound at the
-  // owner's centre) every kBatterSeconds.
+  // owner's position) every kBatterSeconds.
   static constexpr float kBatterSeconds = 3.0f;
   static constexpr int32_t kBatterSoundId = 583;
 
@@ -79,7 +79,9 @@ class CGimmickGateBasic : public CGimmickBasic {
   hxgl::S_MATRIX44 gateMatrix{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
   float duration = kDefaultDuration;         // seconds of one movement
   float durationDefault = kDefaultDuration;  // copied into duration
-  int32_t reserved = -1;
+  // The gate's entry in the stage's gate table (its object index), -1 none;
+  // set when the stage enters it there.
+  int32_t gateIndex = -1;
   // Held (state 4) in the closed pose rather than the open one.
   bool heldClosed = false;
 

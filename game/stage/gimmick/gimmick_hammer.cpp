@@ -108,7 +108,11 @@ bool CGimmickHammer::SetState(int32_t newState) {
   return true;
 }
 
-bool CGimmickHammer::IsRequestReached(int32_t request) { return IsGimmickRequestReached(this, kHammerRequests, request); }
+// Request 0 is reached when still; every other code (not only 1) when
+// swinging.
+bool CGimmickHammer::IsRequestReached(int32_t request) {
+  return request == 0 ? state == kStateStill : state == kStateSwinging;
+}
 
 bool CGimmickHammer::ApplyRequest(int32_t request) { return ApplyGimmickRequest(this, kHammerRequests, request); }
 

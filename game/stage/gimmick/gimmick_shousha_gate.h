@@ -21,7 +21,7 @@ class CGimmickShoushaGate : public CGimmickBreakGateBasic {
   // stage 0, open.
   void Activate() override;
   bool SetState(int32_t state) override;
-  void SetDamageLook(int32_t stage, bool quiet) override;
+  void SetDamageLook(int32_t level, bool restoring) override;
 
  protected:
   int32_t LeafPart(int32_t leaf) const override { return damageStage + 3 * leaf; }

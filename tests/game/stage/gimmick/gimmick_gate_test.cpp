@@ -353,6 +353,9 @@ TEST_F(GimmickGateTest, BatteredGateThumpsEveryThreeSeconds) {
     W().sounds.emplace_back(id, *at);
     return 0;
   };
+  // The thump sounds where the gate stands, not at the middle of its box.
+  owner_.position = S_VECTOR4{300.0f, 20.0f, -40.0f, 1.0f};
+  owner_.centre = S_VECTOR4{350.0f, 220.0f, -40.0f, 1.0f};
   CGimmickGate gate;
   AttachAs(&gate, CGimmickGate::kKindSwinging);
   ASSERT_TRUE(gate.ApplyRequest(0));
@@ -365,6 +368,8 @@ TEST_F(GimmickGateTest, BatteredGateThumpsEveryThreeSeconds) {
   Step(&gate, 0.2f);
   ASSERT_EQ(world_.sounds.size(), 1u);
   EXPECT_EQ(world_.sounds[0].first, 583);
+  EXPECT_EQ(world_.sounds[0].second.x, 300.0f);
+  EXPECT_EQ(world_.sounds[0].second.y, 20.0f);
   Step(&gate, 6.0f);
   EXPECT_EQ(world_.sounds.size(), 3u);
   EXPECT_EQ(world_.shakes.size(), 4u);
@@ -559,7 +564,11 @@ TEST_F(GimmickGateTest, ProductCreatorsMakeTheGateFamily) {
     CGimmickBasic* gimmick = CreateGimmick(&set, &owner_, GimmickPlacement{}, &allocator);
     ASSERT_NE(gimmick, nullptr) << c.kind;
     EXPECT_EQ(gimmick->kind, c.kind);
-    EXPECT_EQ(dynamic_cast<CGimmickGateBasic*>(gimmick) != nullptr, c.isGateBasic);
+    auto* gate = dynamic_cast<CGimmickGateBasic*>(gimmick);
+    EXPECT_EQ(gate != nullptr, c.isGateBasic);
+    if (gate != nullptr) {
+      EXPECT_EQ(gate->gateIndex, owner_.id) << "a gate knows its entry of the gate table";
+    }
     EXPECT_EQ(owner_.gimmick, gimmick);
   }
   EXPECT_EQ(set.gates.count, 5);

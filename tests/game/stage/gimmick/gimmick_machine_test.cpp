@@ -345,7 +345,7 @@ TEST_F(GimmickMachineTest, SpikeTrapTriggersStrikesAndRearms) {
   CGimmickNeedle trap;
   trap.Attach(&owner_);
   EXPECT_FLOAT_EQ(parts_[0].position.y, 1100.0f) << "the spikes start 200 below their place";
-  ASSERT_TRUE(trap.ApplyRequest(1));
+  EXPECT_EQ(trap.state, CGimmickNeedle::kStateArmed) << "a placed trap is armed";
   machine_.targets = {8};
   trap.OnActorTouch(0, 8, nullptr);
   trap.OnActorTouch(1, 9, nullptr);
@@ -355,11 +355,11 @@ TEST_F(GimmickMachineTest, SpikeTrapTriggersStrikesAndRearms) {
   EXPECT_EQ(trap.state, CGimmickNeedle::kStateArmed) << "an actor that resists sets nothing off";
   machine_.resists = false;
   trap.OnActorTouch(1, 8, nullptr);
-  ASSERT_EQ(trap.state, CGimmickNeedle::kStateTriggered);
+  ASSERT_EQ(trap.state, CGimmickNeedle::kStateStriking);
   EXPECT_EQ(machine_.events.back(), std::make_pair(8, CGimmickNeedle::kTriggerEvent));
   GimmickSaveRecord record;
   ASSERT_TRUE(trap.GetSaveState(&record));
-  EXPECT_EQ(record.words[0], CGimmickNeedle::kStateArmed);
+  EXPECT_EQ(record.words[0], CGimmickNeedle::kStateSpent) << "a striking trap is saved spent";
   RunMachine(&trap, 0.5f);
   EXPECT_NEAR(parts_[0].position.y, 1300.0f, 0.01f);
   trap.OnActorTouch(0, 8, nullptr);
@@ -371,10 +371,17 @@ TEST_F(GimmickMachineTest, SpikeTrapTriggersStrikesAndRearms) {
   trap.OnActorTouch(0, 8, nullptr);
   EXPECT_EQ(machine_.attacks.size(), 2u);
   RunMachine(&trap, 0.95f);
-  EXPECT_EQ(trap.state, CGimmickNeedle::kStateTriggered);
+  EXPECT_EQ(trap.state, CGimmickNeedle::kStateStriking);
   RunMachine(&trap, 0.1f);
-  EXPECT_EQ(trap.state, CGimmickNeedle::kStateArmed) << "re-armed 2.5 s after triggering";
+  EXPECT_EQ(trap.state, CGimmickNeedle::kStateSpent) << "spent 2.5 s after triggering";
   EXPECT_FLOAT_EQ(parts_[0].position.y, 1100.0f);
+  const size_t events = machine_.events.size();
+  trap.OnActorTouch(1, 8, nullptr);
+  EXPECT_EQ(trap.state, CGimmickNeedle::kStateSpent) << "a spent trap is not set off";
+  EXPECT_EQ(machine_.events.size(), events);
+  ASSERT_TRUE(trap.ApplyRequest(0));
+  trap.OnActorTouch(1, 8, nullptr);
+  EXPECT_EQ(trap.state, CGimmickNeedle::kStateStriking) << "re-armed by request 0";
 }
 
 TEST_F(GimmickMachineTest, HammerAndSpikesStrikeNoActorWhosePositionIsUnknown) {
@@ -395,9 +402,8 @@ TEST_F(GimmickMachineTest, HammerAndSpikesStrikeNoActorWhosePositionIsUnknown) {
   machine_.attacks.clear();
   CGimmickNeedle trap;
   trap.Attach(&owner_);
-  ASSERT_TRUE(trap.ApplyRequest(1));
   trap.OnActorTouch(1, 3, nullptr);
-  ASSERT_EQ(trap.state, CGimmickNeedle::kStateTriggered);
+  ASSERT_EQ(trap.state, CGimmickNeedle::kStateStriking);
   RunMachine(&trap, 0.5f);
   trap.OnActorTouch(0, 4, nullptr);
   EXPECT_TRUE(machine_.attacks.empty());
@@ -411,8 +417,8 @@ TEST_F(GimmickMachineTest, SpikeTrapRequests) {
     bool accepted;
     int32_t stateAfter;
   };
-  const Case fromIdle[] = {{0, true, 0}, {1, true, 1}, {2, false, 0}, {3, false, 0}};
-  for (const Case& c : fromIdle) {
+  const Case fromArmed[] = {{0, true, 0}, {1, true, 1}, {2, true, 2}, {3, false, 0}, {-1, false, 0}};
+  for (const Case& c : fromArmed) {
     CGimmickNeedle trap;
     trap.Attach(&owner_);
     EXPECT_EQ(trap.ApplyRequest(c.request), c.accepted) << c.request;

@@ -132,6 +132,7 @@ bool CGimmickNeedle::SetState(int32_t newState) {
       if (from == kStateHidden) {
         ShowAllParts(owner);
       } else if (from == kStateStriking) {
+        if (spikes != nullptr) StopPartEffect(spikes, 0);
         spikePhase = kSpikeIdle;
         PoseSpikes(0.0f);
       } else if (from != kStateSpent) {

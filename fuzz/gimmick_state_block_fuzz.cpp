@@ -69,7 +69,7 @@ SetUnderTest& Set() {
       gimmick->kind = kProductKinds[i];
       gimmick->Attach(&made->owners[i]);
       made->owners[i].gimmick = gimmick;
-      gimmick->Start();
+      gimmick->Activate();
       if (!RegisterStageGimmick(&made->set, gimmick)) std::abort();
     }
     for (size_t i = 0; i < kStandIns; ++i) {

@@ -22,7 +22,7 @@ void CGimmickAiming::Attach(StageObjectRecord* newOwner) {
   state = kStateOff;
 }
 
-void CGimmickAiming::Start() { state = kStateOff; }
+void CGimmickAiming::Activate() { state = kStateOff; }
 
 void CGimmickAiming::Reset() {
   CGimmickBasic::Reset();
@@ -52,9 +52,9 @@ void CGimmickAiming::Update(float dt) {
   if (over) SetState(kStateArmed);
 }
 
-bool CGimmickAiming::IsTargetable() { return state == kStateArmed; }
+bool CGimmickAiming::CanBeAttacked() { return state == kStateArmed; }
 
-void CGimmickAiming::OnActorContact(int32_t part, int32_t actor, const hxgl::S_VECTOR4*) {
+void CGimmickAiming::OnActorTouch(int32_t part, int32_t actor, const hxgl::S_VECTOR4*) {
   if (state != kStateArmed || part != 0) return;
   GimmickActorFacts facts;
   if (!IsGimmickTargetActor(actor, owner, &facts)) return;
@@ -73,7 +73,7 @@ void CGimmickAiming::OnActorContact(int32_t part, int32_t actor, const hxgl::S_V
   soundPlayed = 0;
 }
 
-bool CGimmickAiming::WantsActorContact() { return state == kStateArmed; }
+bool CGimmickAiming::HasActorTouch() { return state == kStateArmed; }
 
 bool CGimmickAiming::SetState(int32_t newState) {
   if (newState == state) return true;
@@ -94,6 +94,6 @@ bool CGimmickAiming::SetState(int32_t newState) {
   return true;
 }
 
-bool CGimmickAiming::IsRequestDone(int32_t request) { return IsGimmickRequestDone(this, kAimingRequests, request); }
+bool CGimmickAiming::IsRequestReached(int32_t request) { return IsGimmickRequestReached(this, kAimingRequests, request); }
 
 bool CGimmickAiming::ApplyRequest(int32_t request) { return ApplyGimmickRequest(this, kAimingRequests, request); }

@@ -32,19 +32,19 @@ class CGimmickAiming : public CGimmickBasic {
 
   // The base attach, part 0 in the gimmick collision group, off.
   void Attach(StageObjectRecord* owner) override;
-  void Start() override;
+  void Activate() override;
   void Reset() override;
   bool GetSaveState(GimmickSaveRecord* out) override;
   bool RestoreState(const GimmickSaveRecord* record) override;
   void Update(float dt) override;
-  bool IsTargetable() override;
+  bool CanBeAttacked() override;
   // Armed, part 0, a target whose unit has the trigger flag and is not
   // neutral: part 0's locator 0 strikes at the actor; when the attack is
   // made the trap rests and remembers where it struck.
-  void OnActorContact(int32_t part, int32_t actor, const hxgl::S_VECTOR4* contact) override;
-  bool WantsActorContact() override;
+  void OnActorTouch(int32_t part, int32_t actor, const hxgl::S_VECTOR4* contact) override;
+  bool HasActorTouch() override;
   bool SetState(int32_t state) override;
-  bool IsRequestDone(int32_t request) override;
+  bool IsRequestReached(int32_t request) override;
   bool ApplyRequest(int32_t request) override;
 
   hxgl::S_VECTOR4 targetPosition{0.0f, 0.0f, 0.0f, 1.0f};

@@ -15,12 +15,12 @@ constexpr GimmickRequest kAppearRequests[] = {
 
 void CGimmickAppear::Attach(StageObjectRecord* newOwner) {
   CGimmickBasic::Attach(newOwner);
-  // The parts take the gimmick group before Start builds their collision.
+  // The parts take the gimmick group before Activate builds their collision.
   for (int32_t i = 0; StageObjectPart* p = GetGimmickPart(this, i); ++i) p->collisionGroup = kGimmickCollisionGroup;
-  Start();
+  Activate();
 }
 
-void CGimmickAppear::Start() {
+void CGimmickAppear::Activate() {
   if (kind == kGimmickKindStartsHidden) {
     HideGimmickPart(this, kGimmickAllParts, true);
     state = kHidden;
@@ -56,7 +56,7 @@ void CGimmickAppear::Update(float) {
 
 bool CGimmickAppear::ApplyRequest(int32_t request) { return ApplyGimmickRequest(this, kAppearRequests, request); }
 
-bool CGimmickAppear::IsRequestDone(int32_t request) { return IsGimmickRequestDone(this, kAppearRequests, request); }
+bool CGimmickAppear::IsRequestReached(int32_t request) { return IsGimmickRequestReached(this, kAppearRequests, request); }
 
 bool CGimmickAppear::GetSaveState(GimmickSaveRecord* out) {
   if (out == nullptr) return false;

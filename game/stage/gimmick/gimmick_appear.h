@@ -15,12 +15,12 @@ class CGimmickAppear : public CGimmickBasic {
   };
 
   void Attach(StageObjectRecord* owner) override;
-  void Start() override;
+  void Activate() override;
   bool GetSaveState(GimmickSaveRecord* out) override;
   bool RestoreState(const GimmickSaveRecord* record) override;
   void Update(float dt) override;
   bool SetState(int32_t state) override;
-  bool IsRequestDone(int32_t request) override;
+  bool IsRequestReached(int32_t request) override;
   bool ApplyRequest(int32_t request) override;
 
   uint8_t effectsPending = 1;

@@ -23,7 +23,7 @@ void CGimmickAttackPoint::Attach(StageObjectRecord* newOwner) {
   state = kIdle;
 }
 
-void CGimmickAttackPoint::Start() { SetState(kIdle); }
+void CGimmickAttackPoint::Activate() { SetState(kIdle); }
 
 void CGimmickAttackPoint::ClearHandles() {
   for (int32_t& handle : handles) handle = kNoHandle;
@@ -106,17 +106,17 @@ void CGimmickAttackPoint::Update(float) {
   if (IsDestructible() && (state == kIdle || state == kLaunching) && IsBroken()) SetState(kDestroyed);
 }
 
-void CGimmickAttackPoint::OnHit(int32_t hit, int32_t part) {
+void CGimmickAttackPoint::OnAttacked(int32_t hit, int32_t part) {
   if (!IsDestructible() || state == kRemoved || part != 0) return;
   hxgl::S_VECTOR4 impulse{};
   if (!ApplyGimmickHit(this, 0, hit, part, &impulse)) return;
   if (StageObjectPart* p = GetGimmickPart(this, 0)) p->impulse = impulse;
 }
 
-bool CGimmickAttackPoint::IsTargetable() { return IsDestructible(); }
+bool CGimmickAttackPoint::CanBeAttacked() { return IsDestructible(); }
 
-bool CGimmickAttackPoint::IsRequestDone(int32_t request) {
-  return IsGimmickRequestDone(this, kAttackPointRequests, request);
+bool CGimmickAttackPoint::IsRequestReached(int32_t request) {
+  return IsGimmickRequestReached(this, kAttackPointRequests, request);
 }
 
 bool CGimmickAttackPoint::ApplyRequest(int32_t request) {

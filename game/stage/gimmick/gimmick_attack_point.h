@@ -22,14 +22,14 @@ class CGimmickAttackPoint : public CGimmickBasic {
 
   void Attach(StageObjectRecord* owner) override;
   // Back to idle (a removed point repaired and shown).
-  void Start() override;
+  void Activate() override;
   bool GetSaveState(GimmickSaveRecord* out) override;
   bool RestoreState(const GimmickSaveRecord* record) override;
   void Update(float dt) override;
-  void OnHit(int32_t hit, int32_t part) override;
-  bool IsTargetable() override;
+  void OnAttacked(int32_t hit, int32_t part) override;
+  bool CanBeAttacked() override;
   bool SetState(int32_t state) override;
-  bool IsRequestDone(int32_t request) override;
+  bool IsRequestReached(int32_t request) override;
   bool ApplyRequest(int32_t request) override;
 
   int32_t handles[kHandles] = {kNoHandle, kNoHandle, kNoHandle, kNoHandle,

@@ -48,7 +48,7 @@ bool CGimmickBaseFlag::ApplyRequest(int32_t request) {
   }
 }
 
-bool CGimmickBaseFlag::IsRequestDone(int32_t request) {
+bool CGimmickBaseFlag::IsRequestReached(int32_t request) {
   switch (request) {
     case 0:
     case 4:

@@ -13,7 +13,7 @@ class CGimmickBaseFlag : public IGimmickDynamicBase {
 
   void Attach(StageObjectRecord* owner) override;
   bool SetState(int32_t state) override;
-  bool IsRequestDone(int32_t request) override;
+  bool IsRequestReached(int32_t request) override;
   bool ApplyRequest(int32_t request) override;
 
   // `SetBaseFlagDesign`: the current design's part hidden quietly, the new

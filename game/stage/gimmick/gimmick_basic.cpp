@@ -7,7 +7,7 @@ bool ApplyGimmickRequest(CGimmickBasic* gimmick, std::span<const GimmickRequest>
   return gimmick->SetState(table[static_cast<size_t>(request)].setState);
 }
 
-bool IsGimmickRequestDone(const CGimmickBasic* gimmick, std::span<const GimmickRequest> table, int32_t request) {
+bool IsGimmickRequestReached(const CGimmickBasic* gimmick, std::span<const GimmickRequest> table, int32_t request) {
   if (gimmick == nullptr || request < 0 || static_cast<size_t>(request) >= table.size()) return false;
   return gimmick->state == table[static_cast<size_t>(request)].doneState;
 }
@@ -25,7 +25,7 @@ void CGimmickBasic::Attach(StageObjectRecord* newOwner) {
   state = kGimmickStateNone;
 }
 
-void CGimmickBasic::Start() {}
+void CGimmickBasic::Activate() {}
 
 void CGimmickBasic::Reset() {
   owner = nullptr;
@@ -47,13 +47,13 @@ bool CGimmickBasic::RestoreState(const GimmickSaveRecord*) { return false; }
 
 void CGimmickBasic::Update(float) {}
 
-void CGimmickBasic::OnHit(int32_t, int32_t) {}
+void CGimmickBasic::OnAttacked(int32_t, int32_t) {}
 
-bool CGimmickBasic::IsTargetable() { return false; }
+bool CGimmickBasic::CanBeAttacked() { return false; }
 
-void CGimmickBasic::OnActorContact(int32_t, int32_t, const hxgl::S_VECTOR4*) {}
+void CGimmickBasic::OnActorTouch(int32_t, int32_t, const hxgl::S_VECTOR4*) {}
 
-bool CGimmickBasic::WantsActorContact() { return false; }
+bool CGimmickBasic::HasActorTouch() { return false; }
 
 bool CGimmickBasic::HitTest(hxgl::S_VECTOR4*, hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*,
                            int32_t) {
@@ -65,7 +65,7 @@ bool CGimmickBasic::SetState(int32_t newState) {
   return true;
 }
 
-bool CGimmickBasic::IsRequestDone(int32_t) { return false; }
+bool CGimmickBasic::IsRequestReached(int32_t) { return false; }
 
 bool CGimmickBasic::ApplyRequest(int32_t) { return false; }
 

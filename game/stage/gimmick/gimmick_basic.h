@@ -9,7 +9,7 @@
 //
 // How a gimmick is driven. Outside code never sets a state: it calls
 // ApplyRequest (code) with a code of the class's own table and polls
-// IsRequestDone (code) until the gimmick has arrived in the state the code
+// IsRequestReached (code) until the gimmick has arrived in the state the code
 // aims at (an animated request is done only when its animation has ended).
 // ApplyRequest maps the code to a SetState call (or a component's call)
 // and answers that call's result; a code outside the table answers false.
@@ -66,9 +66,9 @@ class CGimmickBasic;
 // ApplyRequest over a table indexed by request code: SetState (entry's
 // state) and its result; false for a code outside the table.
 bool ApplyGimmickRequest(CGimmickBasic* gimmick, std::span<const GimmickRequest> table, int32_t request);
-// IsRequestDone over the same table: the gimmick is in the entry's done
+// IsRequestReached over the same table: the gimmick is in the entry's done
 // state; false for a code outside the table.
-bool IsGimmickRequestDone(const CGimmickBasic* gimmick, std::span<const GimmickRequest> table, int32_t request);
+bool IsGimmickRequestReached(const CGimmickBasic* gimmick, std::span<const GimmickRequest> table, int32_t request);
 
 // --- 3. The base class ---
 
@@ -87,7 +87,7 @@ class CGimmickBasic {
   virtual void Attach(StageObjectRecord* owner);
   // 2: brings an attached gimmick into its starting state (the stage calls
   // it when it starts or restarts its objects). Base: nothing.
-  virtual void Start();
+  virtual void Activate();
   // 3: every field back to the constructed value (owner null, timer and
   // durabilities 0, kind, table index, state, number and group -1, member
   // 0).
@@ -99,13 +99,13 @@ class CGimmickBasic {
   // 6: one frame of dt seconds. Base: nothing.
   virtual void Update(float dt);
   // 7: an attack's hit on a part. Base: nothing.
-  virtual void OnHit(int32_t hit, int32_t part);
+  virtual void OnAttacked(int32_t hit, int32_t part);
   // 8: attacks may aim at it. Base: false.
-  virtual bool IsTargetable();
+  virtual bool CanBeAttacked();
   // 9: an actor touches a part. Base: nothing.
-  virtual void OnActorContact(int32_t part, int32_t actor, const hxgl::S_VECTOR4* contact);
+  virtual void OnActorTouch(int32_t part, int32_t actor, const hxgl::S_VECTOR4* contact);
   // 10: it wants the contacts of slot 9. Base: false.
-  virtual bool WantsActorContact();
+  virtual bool HasActorTouch();
   // 11: whether a point (moving with `vector`) is inside the gimmick's
   // volume, or rides on the part of object id `entryId` (-1 none); when it
   // is, the push it gets is written to both outputs (the gusts; the ships
@@ -115,7 +115,7 @@ class CGimmickBasic {
   // 12: base: stores the state, true.
   virtual bool SetState(int32_t state);
   // 13: base: false.
-  virtual bool IsRequestDone(int32_t request);
+  virtual bool IsRequestReached(int32_t request);
   // 14: base: false.
   virtual bool ApplyRequest(int32_t request);
 
@@ -173,9 +173,9 @@ bool StepGateLeaves(Gate* gate, float dt) {
   if (CountDownGimmickTimer(gate, dt)) {
     gate->SetState(state == Gate::kStateClosing ? Gate::kStateClosed : Gate::kStateOpen);
   } else if (state == Gate::kStateClosing) {
-    gate->SetClosure((gate->duration - gate->timer) / gate->duration, 1.0f);
+    gate->SetPoseRatio((gate->duration - gate->timer) / gate->duration, 1.0f);
   } else {
-    gate->SetClosure(gate->timer / gate->duration, gate->timer / gate->duration);
+    gate->SetPoseRatio(gate->timer / gate->duration, gate->timer / gate->duration);
   }
   return true;
 }

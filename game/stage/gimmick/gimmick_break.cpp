@@ -176,7 +176,7 @@ void CGimmickBreak::Update(float) {
   if (kind == kGimmickKindBarricade) StepGimmickEffectGate(this, &effects, StartPlainEffects);
 }
 
-void CGimmickBreak::OnHit(int32_t hit, int32_t part) {
+void CGimmickBreak::OnAttacked(int32_t hit, int32_t part) {
   if (state != kIntact) return;
   if (kind == kGimmickKindBarricade) {
     S_VECTOR4 impulse{};
@@ -193,9 +193,9 @@ void CGimmickBreak::OnHit(int32_t hit, int32_t part) {
   if (StageObjectPart* p = GetGimmickPart(this, breakPart)) p->impulse = impulse;
 }
 
-bool CGimmickBreak::IsTargetable() { return state != kDisabled; }
+bool CGimmickBreak::CanBeAttacked() { return state != kDisabled; }
 
-bool CGimmickBreak::IsRequestDone(int32_t request) { return IsGimmickRequestDone(this, kBreakRequests, request); }
+bool CGimmickBreak::IsRequestReached(int32_t request) { return IsGimmickRequestReached(this, kBreakRequests, request); }
 
 bool CGimmickBreak::ApplyRequest(int32_t request) { return ApplyGimmickRequest(this, kBreakRequests, request); }
 

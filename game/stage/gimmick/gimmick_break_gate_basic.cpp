@@ -70,19 +70,19 @@ bool CGimmickBreakGateBasic::RestoreState(const GimmickSaveRecord* record) {
   const int32_t saved = record->words[0];
   if (saved < kStateOpen || saved > kStateSealed || !ApplyGimmickDurabilityRecord(this, record)) return false;
   const bool ok = SetState(saved);
-  if (state != kStateDestroyed) CheckBreakGateDamage(true);
+  if (state != kStateDestroyed) UpdateGateDamageLook(this, true);
   // Showing a damage stage poses and blocks the leaves as closed; an open
   // gate takes its open pose back.
-  if (state == kStateOpen) SetClosure(0.0f, 0.0f);
+  if (state == kStateOpen) SetPoseRatio(0.0f, 0.0f);
   return ok;
 }
 
 void CGimmickBreakGateBasic::Update(float dt) {
   if (StepGateLeaves(this, dt)) return;
-  if (state == kStateClosed) CheckBreakGateDamage(false);
+  if (state == kStateClosed) UpdateGateDamageLook(this, false);
 }
 
-void CGimmickBreakGateBasic::OnHit(int32_t hit, int32_t part) {
+void CGimmickBreakGateBasic::OnAttacked(int32_t hit, int32_t part) {
   if (state != kStateClosed) return;
   S_VECTOR4 impulse{};
   if (!ApplyGimmickHit(this, 0, hit, part, &impulse)) return;
@@ -93,30 +93,30 @@ void CGimmickBreakGateBasic::OnHit(int32_t hit, int32_t part) {
   }
 }
 
-bool CGimmickBreakGateBasic::IsTargetable() { return state != kStateSealed; }
+bool CGimmickBreakGateBasic::CanBeAttacked() { return state != kStateSealed; }
 
-bool CGimmickBreakGateBasic::IsRequestDone(int32_t request) {
-  return IsGimmickRequestDone(this, kBreakGateRequests, request);
+bool CGimmickBreakGateBasic::IsRequestReached(int32_t request) {
+  return IsGimmickRequestReached(this, kBreakGateRequests, request);
 }
 
 bool CGimmickBreakGateBasic::ApplyRequest(int32_t request) {
   if (request == kRepairRequest) {
     Repair();
-    SetDamageStage(kDamageIntact, true);
+    SetDamageLook(kDamageIntact, true);
     return SetState(kStateClosed);
   }
   return ApplyGimmickRequest(this, kBreakGateRequests, request);
 }
 
-void CGimmickBreakGateBasic::RequestGateShake() {
+void CGimmickBreakGateBasic::ShakeCamera() {
   const S_VECTOR4 point = GateShakePoint(owner);
-  RequestGimmickShake(&point, kGimmickShakeRumble, duration);
+  ShakeCameraAt(&point, kGimmickShakeRumble, duration);
 }
 
 bool CGimmickBreakGateBasic::BeginLeafMovement(int32_t from, int32_t movement) {
   if (from != (movement == kStateClosing ? kStateOpen : kStateClosed)) return false;
   duration = timer = durationDefault;
-  RequestGateShake();
+  ShakeCamera();
   StartMoveEffects();
   return true;
 }
@@ -124,11 +124,11 @@ bool CGimmickBreakGateBasic::BeginLeafMovement(int32_t from, int32_t movement) {
 bool CGimmickBreakGateBasic::ArriveFromMovement(int32_t from, int32_t movement) {
   if (from != movement) return false;
   StopMoveEffects();
-  PlayArrivalEffects();
+  PlayEndEffects();
   return true;
 }
 
-void CGimmickBreakGateBasic::SetClosure(float visualRatio, float collisionRatio) {
+void CGimmickBreakGateBasic::SetPoseRatio(float visualRatio, float collisionRatio) {
   const float r = std::clamp(visualRatio, 0.0f, 1.0f);
   const float c = std::clamp(collisionRatio, 0.0f, 1.0f);
   const bool together = std::fabs(r - c) <= kGimmickReachEpsilon;
@@ -155,31 +155,33 @@ void CGimmickBreakGateBasic::SetClosure(float visualRatio, float collisionRatio)
   UpdateObjectBounds(owner);
 }
 
-void CGimmickBreakGateBasic::CheckBreakGateDamage(bool quiet) {
-  if (durability < 1.0f) {
-    previousDurability = durability;
-    durability = 0.0f;
-    SetDamageStage(kDamageBroken, quiet);
-    if (!quiet) {
-      SetState(kStateBreaking);
+void UpdateGateDamageLook(CGimmickBreakGateBasic* gate, bool restoring) {
+  if (gate == nullptr) return;
+  using Gate = CGimmickBreakGateBasic;
+  if (gate->durability < 1.0f) {
+    gate->previousDurability = gate->durability;
+    gate->durability = 0.0f;
+    gate->SetDamageLook(Gate::kDamageBroken, restoring);
+    if (!restoring) {
+      gate->SetState(Gate::kStateBreaking);
       return;
     }
     // Breaking throws debris and shakes the camera; a restored gate is
     // shown destroyed without them. A closed one stays destroyed (it would
     // break); a gate saved open (a ruin opened) takes its state back where
     // the class allows it.
-    const int32_t restored = state;
-    SetState(kStateDestroyed);
-    if (restored != kStateClosed) SetState(restored);
+    const int32_t restored = gate->state;
+    gate->SetState(Gate::kStateDestroyed);
+    if (restored != Gate::kStateClosed) gate->SetState(restored);
     return;
   }
-  int32_t stage = kDamageIntact;
-  if (durability < 0.5f * maximumDurability) {
-    stage = kDamageBroken;
-  } else if (durability < maximumDurability) {
-    stage = kDamageDamaged;
+  int32_t level = Gate::kDamageIntact;
+  if (gate->durability < 0.5f * gate->maximumDurability) {
+    level = Gate::kDamageBroken;
+  } else if (gate->durability < gate->maximumDurability) {
+    level = Gate::kDamageDamaged;
   }
-  SetDamageStage(stage, quiet);
+  gate->SetDamageLook(level, restoring);
 }
 
 void CGimmickBreakGateBasic::ShowPart(int32_t i) {

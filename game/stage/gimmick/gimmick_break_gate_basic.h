@@ -55,26 +55,21 @@ class CGimmickBreakGateBasic : public CGimmickBasic {
   void Update(float dt) override;
   // Only while closed: the hit through the owner's filter, and its impulse
   // into the parts that break.
-  void OnHit(int32_t hit, int32_t part) override;
+  void OnAttacked(int32_t hit, int32_t part) override;
   // In every state but sealed.
-  bool IsTargetable() override;
-  bool IsRequestDone(int32_t request) override;
+  bool CanBeAttacked() override;
+  bool IsRequestReached(int32_t request) override;
   bool ApplyRequest(int32_t request) override;
 
   // Slots 15..17.
   // 15: a rumble from the gate's shake point for the movement's duration.
-  virtual void RequestGateShake();
-  // 16: shows the parts of damage stage 0..2 (quiet: no breaking effects
-  // and no debris).
-  virtual void SetDamageStage(int32_t stage, bool quiet) = 0;
-  // 17: poses the two leaves of the current damage stage (0 open, 1
+  virtual void ShakeCamera();
+  // 16: shows the parts of damage level 0..2 (restoring: no breaking
+  // effects and no debris).
+  virtual void SetDamageLook(int32_t level, bool restoring) = 0;
+  // 17: poses the two leaves of the current damage level (0 open, 1
   // closed); their collision exists only at collision ratio 1.
-  virtual void SetClosure(float visualRatio, float collisionRatio);
-
-  // Below durability 1 the gate breaks (stage 2, state 5; quiet: shown
-  // destroyed without debris, and a closed gate left destroyed); otherwise
-  // the damage stage the durability calls for.
-  void CheckBreakGateDamage(bool quiet);
+  virtual void SetPoseRatio(float visualRatio, float collisionRatio);
 
   hxgl::S_VECTOR4 restRotationA{0.0f, 0.0f, 0.0f, 1.0f};
   hxgl::S_VECTOR4 restRotationB{0.0f, 0.0f, 0.0f, 1.0f};
@@ -91,7 +86,7 @@ class CGimmickBreakGateBasic : public CGimmickBasic {
   // Move effects on, off, and the arrival effects.
   virtual void StartMoveEffects() = 0;
   virtual void StopMoveEffects() = 0;
-  virtual void PlayArrivalEffects() = 0;
+  virtual void PlayEndEffects() = 0;
   // The leaf movement every breakable gate's SetState shares. Begin: a
   // closing starts only from open and an opening only from closed (false,
   // nothing done, from any other state); it takes the whole duration, shakes
@@ -107,3 +102,12 @@ class CGimmickBreakGateBasic : public CGimmickBasic {
   void ShowPart(int32_t i);
   void HidePartOf(int32_t i, bool quiet, bool shake = false);
 };
+
+// The damage check of a closed breakable gate (every frame in state 2, and
+// once on a restore). Below durability 1 the gate breaks: durability 0,
+// look 2 and state 5. Otherwise the look the durability calls for: 2 below
+// half the maximum, 1 below the maximum, else 0. Restoring, the break is
+// shown without debris, shake or effects: a gate saved closed is left
+// destroyed (state 4, as breaking would end), one saved in another state
+// takes it back where its class allows that from destroyed.
+void UpdateGateDamageLook(CGimmickBreakGateBasic* gate, bool restoring);

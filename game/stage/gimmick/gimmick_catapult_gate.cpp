@@ -17,12 +17,12 @@ void StartSmoke(CGimmickBasic* gimmick) {
 
 void CGimmickCatapultGate::Intact() {
   Repair();
-  SetDamageStage(kDamageIntact, true);
+  SetDamageLook(kDamageIntact, true);
   ShowPart(0);
   ShowPart(1);
   ShowPart(kSmokePart);
   if (Part(kSmokePart) != nullptr) StopPartEffects(Part(kSmokePart));
-  SetClosure(0.0f, 0.0f);
+  SetPoseRatio(0.0f, 0.0f);
 }
 
 void CGimmickCatapultGate::Attach(StageObjectRecord* newOwner) {
@@ -31,7 +31,7 @@ void CGimmickCatapultGate::Attach(StageObjectRecord* newOwner) {
   effects.suspended = 1;
 }
 
-void CGimmickCatapultGate::Start() {
+void CGimmickCatapultGate::Activate() {
   Intact();
   SetState(kStateOpen);
   effects.suspended = 1;
@@ -48,7 +48,7 @@ bool CGimmickCatapultGate::SetState(int32_t newState) {
   switch (newState) {
     case kStateOpen:
       ArriveFromMovement(from, kStateOpening);
-      SetClosure(0.0f, 0.0f);
+      SetPoseRatio(0.0f, 0.0f);
       break;
     case kStateClosing:
     case kStateOpening:
@@ -57,10 +57,10 @@ bool CGimmickCatapultGate::SetState(int32_t newState) {
     case kStateClosed:
     case kStateSealed:
       ArriveFromMovement(from, kStateClosing);
-      SetClosure(1.0f, 1.0f);
+      SetPoseRatio(1.0f, 1.0f);
       break;
     case kStateDestroyed:
-      SetDamageStage(kDamageBroken, true);
+      SetDamageLook(kDamageBroken, true);
       HidePartOf(0, true);
       HidePartOf(1, true);
       HidePartOf(kRuinPart, true);
@@ -68,7 +68,7 @@ bool CGimmickCatapultGate::SetState(int32_t newState) {
       break;
     case kStateBreaking:
       if (from != kStateClosed) return false;
-      SetDamageStage(kDamageBroken, true);
+      SetDamageLook(kDamageBroken, true);
       HidePartOf(0, true);
       HidePartOf(1, true);
       HidePartOf(kRuinPart, false, true);
@@ -83,7 +83,7 @@ bool CGimmickCatapultGate::SetState(int32_t newState) {
   return true;
 }
 
-void CGimmickCatapultGate::SetDamageStage(int32_t stage, bool quiet) {
+void CGimmickCatapultGate::SetDamageLook(int32_t stage, bool quiet) {
   if (stage == damageStage || stage < kDamageIntact || stage > kDamageBroken) return;
   switch (stage) {
     case kDamageIntact:
@@ -128,6 +128,6 @@ void CGimmickCatapultGate::StopMoveEffects() {
   }
 }
 
-void CGimmickCatapultGate::PlayArrivalEffects() {
+void CGimmickCatapultGate::PlayEndEffects() {
   for (int32_t i = 0; i < 2; ++i) StartPartEffect(Part(i), 2, true);
 }

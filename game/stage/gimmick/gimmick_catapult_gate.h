@@ -15,16 +15,16 @@ class CGimmickCatapultGate : public CGimmickBreakGateBasic {
   ~CGimmickCatapultGate() override = default;
 
   // The break-gate attach (rest rotations of parts 0 and 1), then as
-  // Start without its state.
+  // Activate without its state.
   void Attach(StageObjectRecord* owner) override;
   // Repaired, intact, leaves and smoke part shown with collision, smoke
   // stopped and suspended, posed open.
-  void Start() override;
+  void Activate() override;
   // The break-gate step; destroyed, the smoke of part 5 follows the
   // cameras.
   void Update(float dt) override;
   bool SetState(int32_t state) override;
-  void SetDamageStage(int32_t stage, bool quiet) override;
+  void SetDamageLook(int32_t level, bool restoring) override;
 
   GimmickEffectGate effects;
 
@@ -34,7 +34,7 @@ class CGimmickCatapultGate : public CGimmickBreakGateBasic {
   // Slots 0 and 1 of the leaves; arrival slot 2, owned by the leaf.
   void StartMoveEffects() override;
   void StopMoveEffects() override;
-  void PlayArrivalEffects() override;
+  void PlayEndEffects() override;
 
  private:
   void Intact();

@@ -37,7 +37,7 @@ bool CGimmickChainShip::RestoreState(const GimmickSaveRecord* record) {
   return ok;
 }
 
-void CGimmickChainShip::OnHit(int32_t hit, int32_t part) {
+void CGimmickChainShip::OnAttacked(int32_t hit, int32_t part) {
   if (part != kShipChainPart || state == kShipDestroyed || owner == nullptr || owner->definition == nullptr ||
       owner->definition->hitFilter == 0xFF) {
     return;
@@ -47,7 +47,7 @@ void CGimmickChainShip::OnHit(int32_t hit, int32_t part) {
   if (StageObjectPart* chain = GetGimmickPart(this, kShipChainPart)) chain->impulse = impulse;
 }
 
-bool CGimmickChainShip::IsRequestDone(int32_t request) {
+bool CGimmickChainShip::IsRequestReached(int32_t request) {
   if (request == 23) return ChainState() == kChainIntact;
   if (request == 24 || request == 25) return ChainState() == kChainBroken;
   return IsShipRequestDone(request);

@@ -29,7 +29,7 @@ void CGimmickClosetDoor::Attach(StageObjectRecord* newOwner) {
     hxgl::TransformPoint(&inverse, &point, &hinges[k]);
   }
   extraPart = newOwner != nullptr && newOwner->entryCount > 4 ? GetGimmickPart(this, 4) : nullptr;
-  SetClosure(0.0f, 0.0f);
+  SetPoseRatio(0.0f, 0.0f);
 }
 
 void CGimmickClosetDoor::Reset() {
@@ -79,6 +79,6 @@ void CGimmickClosetDoor::StopMoveEffects() {
   }
 }
 
-void CGimmickClosetDoor::PlayArrivalEffects() {
+void CGimmickClosetDoor::PlayEndEffects() {
   for (StageObjectPart* leaf : leaves) StartPartEffect(leaf, 2);
 }

@@ -23,7 +23,7 @@ class CGimmickClosetDoor : public CGimmickGateBasic {
   void StartMoveEffects() override;
   void StopMoveEffects() override;
   // Slot 2 of the four leaves.
-  void PlayArrivalEffects() override;
+  void PlayEndEffects() override;
 
   StageObjectPart* leaves[4] = {nullptr, nullptr, nullptr, nullptr};
   hxgl::S_VECTOR4 restRotations[4] = {

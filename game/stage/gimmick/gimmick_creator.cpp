@@ -99,6 +99,9 @@ void EnterGate(StageGimmickSet* set, CGimmickBasic* gimmick) {
   if (gateIndex < 0 || gateIndex >= kStageGateCapacity) return;
   set->gates.items[gateIndex] = gimmick;
   if (set->gates.count <= gateIndex) set->gates.count = gateIndex + 1;
+  // The gate knows its own entry; a creator table may build another class
+  // for a gate kind, which then has no such field.
+  if (auto* gate = dynamic_cast<CGimmickGateBasic*>(gimmick)) gate->gateIndex = gateIndex;
 }
 
 void EnterCrate(StageGimmickSet* set, CGimmickBasic* gimmick) {
@@ -237,7 +240,7 @@ void ReleaseStageGimmicks(StageGimmickSet* set, hxgl::IMemoryAllocator* allocato
 void StartStageGimmicks(StageGimmickSet* set) {
   if (set == nullptr) return;
   for (CGimmickBasic* gimmick : set->table) {
-    if (gimmick != nullptr) gimmick->Start();
+    if (gimmick != nullptr) gimmick->Activate();
   }
 }
 

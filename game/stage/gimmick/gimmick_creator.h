@@ -89,7 +89,7 @@ bool RegisterStageGimmick(StageGimmickSet* set, CGimmickBasic* gimmick);
 // the set.
 void ReleaseStageGimmicks(StageGimmickSet* set, hxgl::IMemoryAllocator* allocator);
 
-// The stage's passes over its placed gimmicks, in table order: Start of
+// The stage's passes over its placed gimmicks, in table order: Activate of
 // each (when the stage starts or restarts its objects) and Update (dt) of
 // each (once a frame, dt in seconds). Nothing without a set.
 void StartStageGimmicks(StageGimmickSet* set);

@@ -27,11 +27,11 @@ void CGimmickDamage::SwitchOff() {
 
 void CGimmickDamage::Attach(StageObjectRecord* newOwner) {
   CGimmickBasic::Attach(newOwner);
-  Start();
+  Activate();
   if (StageObjectPart* zone = GetGimmickPart(this, 0)) zone->collisionGroup = kGimmickCollisionGroup;
 }
 
-void CGimmickDamage::Start() {
+void CGimmickDamage::Activate() {
   state = kStateOff;
   SwitchOff();
 }
@@ -58,7 +58,7 @@ void CGimmickDamage::Update(float dt) {
   StepGimmickEffectGate(this, &effects, StartZoneEffects);
 }
 
-void CGimmickDamage::OnActorContact(int32_t part, int32_t actor, const hxgl::S_VECTOR4* contact) {
+void CGimmickDamage::OnActorTouch(int32_t part, int32_t actor, const hxgl::S_VECTOR4* contact) {
   if (timer >= kGimmickReachEpsilon || part != 0) return;
   if (!IsGimmickTargetActor(actor, owner, nullptr)) return;
   int32_t attackId = -1;
@@ -76,7 +76,7 @@ void CGimmickDamage::OnActorContact(int32_t part, int32_t actor, const hxgl::S_V
   if (InflictGimmickDamage(this, attackId, nullptr, &matrix, &at)) timer = kHitCooldown;
 }
 
-bool CGimmickDamage::WantsActorContact() { return true; }
+bool CGimmickDamage::HasActorTouch() { return true; }
 
 bool CGimmickDamage::SetState(int32_t newState) {
   if (newState == state) return true;
@@ -97,6 +97,6 @@ bool CGimmickDamage::SetState(int32_t newState) {
   return true;
 }
 
-bool CGimmickDamage::IsRequestDone(int32_t request) { return IsGimmickRequestDone(this, kDamageRequests, request); }
+bool CGimmickDamage::IsRequestReached(int32_t request) { return IsGimmickRequestReached(this, kDamageRequests, request); }
 
 bool CGimmickDamage::ApplyRequest(int32_t request) { return ApplyGimmickRequest(this, kDamageRequests, request); }

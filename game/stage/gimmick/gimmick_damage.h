@@ -25,7 +25,7 @@ class CGimmickDamage : public CGimmickBasic {
   // The base attach, then switched off in place: every part hidden
   // quietly, its effects stopped, part 0 in the gimmick collision group.
   void Attach(StageObjectRecord* owner) override;
-  void Start() override;
+  void Activate() override;
   void Reset() override;
   bool GetSaveState(GimmickSaveRecord* out) override;
   bool RestoreState(const GimmickSaveRecord* record) override;
@@ -34,10 +34,10 @@ class CGimmickDamage : public CGimmickBasic {
   // Part 0 touched by a target with the cooldown over: an attack at the
   // actor's position minus the contact vector; when made, the cooldown
   // starts.
-  void OnActorContact(int32_t part, int32_t actor, const hxgl::S_VECTOR4* contact) override;
-  bool WantsActorContact() override;
+  void OnActorTouch(int32_t part, int32_t actor, const hxgl::S_VECTOR4* contact) override;
+  bool HasActorTouch() override;
   bool SetState(int32_t state) override;
-  bool IsRequestDone(int32_t request) override;
+  bool IsRequestReached(int32_t request) override;
   bool ApplyRequest(int32_t request) override;
 
   GimmickEffectGate effects;

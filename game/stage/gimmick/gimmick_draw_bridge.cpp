@@ -34,7 +34,7 @@ void CGimmickDrawBridge::Attach(StageObjectRecord* newOwner) {
   SetState(kStateRaised);
 }
 
-void CGimmickDrawBridge::Start() { SetState(kStateRaised); }
+void CGimmickDrawBridge::Activate() { SetState(kStateRaised); }
 
 void CGimmickDrawBridge::Reset() {
   CGimmickBasic::Reset();
@@ -117,8 +117,8 @@ bool CGimmickDrawBridge::SetState(int32_t newState) {
   return true;
 }
 
-bool CGimmickDrawBridge::IsRequestDone(int32_t request) {
-  return IsGimmickRequestDone(this, kDrawBridgeRequests, request);
+bool CGimmickDrawBridge::IsRequestReached(int32_t request) {
+  return IsGimmickRequestReached(this, kDrawBridgeRequests, request);
 }
 
 bool CGimmickDrawBridge::ApplyRequest(int32_t request) {

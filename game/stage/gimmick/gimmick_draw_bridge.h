@@ -33,14 +33,14 @@ class CGimmickDrawBridge : public CGimmickBasic {
   // its rest rotation, the walkway and third part; raised.
   void Attach(StageObjectRecord* owner) override;
   // Raised.
-  void Start() override;
+  void Activate() override;
   void Reset() override;
   // One word: the state, a movement saved as the state it moves to.
   bool GetSaveState(GimmickSaveRecord* out) override;
   bool RestoreState(const GimmickSaveRecord* record) override;
   void Update(float dt) override;
   bool SetState(int32_t state) override;
-  bool IsRequestDone(int32_t request) override;
+  bool IsRequestReached(int32_t request) override;
   bool ApplyRequest(int32_t request) override;
 
   // The deck at ratio x (0 raised, 1 lowered), its bounds, its collision

@@ -25,7 +25,7 @@ bool CGimmickDummyShip::RestoreState(const GimmickSaveRecord* record) {
   return ok;
 }
 
-void CGimmickDummyShip::OnHit(int32_t hit, int32_t part) {
+void CGimmickDummyShip::OnAttacked(int32_t hit, int32_t part) {
   if (state == kShipDestroyed || owner == nullptr) return;
   hxgl::S_VECTOR4 impulse{};
   if (!ApplyGimmickHit(this, 0, hit, part, &impulse)) return;
@@ -35,7 +35,7 @@ void CGimmickDummyShip::OnHit(int32_t hit, int32_t part) {
   }
 }
 
-bool CGimmickDummyShip::IsRequestDone(int32_t request) {
+bool CGimmickDummyShip::IsRequestReached(int32_t request) {
   if (request == 4) return state == kShipDestroyed;
   if (request < 0 || request > 3) return false;
   return IsShipRequestDone(request);

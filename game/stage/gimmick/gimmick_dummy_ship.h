@@ -16,9 +16,9 @@ class CGimmickDummyShip : public CGimmickShipBasic {
   void Attach(StageObjectRecord* owner) override;
   bool GetSaveState(GimmickSaveRecord* out) override;
   bool RestoreState(const GimmickSaveRecord* record) override;
-  void OnHit(int32_t hit, int32_t part) override;
-  bool IsTargetable() override { return true; }
-  bool IsRequestDone(int32_t request) override;
+  void OnAttacked(int32_t hit, int32_t part) override;
+  bool CanBeAttacked() override { return true; }
+  bool IsRequestReached(int32_t request) override;
   bool ApplyRequest(int32_t request) override;
 
   ShipStateComponent shipStateRecord;

@@ -137,7 +137,7 @@ void CGimmickDynamicBase::Update(float dt) {
   IGimmickDynamicBase::Update(dt);
 }
 
-void CGimmickDynamicBase::OnHit(int32_t hit, int32_t part) {
+void CGimmickDynamicBase::OnAttacked(int32_t hit, int32_t part) {
   if (!IsBattleObject() || (state != kStanding && state != kActive)) return;
   const int32_t step = GetGimmickServices().renderWriteIndex();
   if (step < 0 || step != objectNumber % kHitStagger) return;
@@ -154,14 +154,14 @@ void CGimmickDynamicBase::OnHit(int32_t hit, int32_t part) {
   }
 }
 
-bool CGimmickDynamicBase::IsTargetable() { return IsBattleObject() && (state == kStanding || state == kActive); }
+bool CGimmickDynamicBase::CanBeAttacked() { return IsBattleObject() && (state == kStanding || state == kActive); }
 
 bool CGimmickDynamicBase::ApplyRequest(int32_t request) {
   return ApplyGimmickRequest(this, kDynamicRequests, request);
 }
 
-bool CGimmickDynamicBase::IsRequestDone(int32_t request) {
-  return IsGimmickRequestDone(this, kDynamicRequests, request);
+bool CGimmickDynamicBase::IsRequestReached(int32_t request) {
+  return IsGimmickRequestReached(this, kDynamicRequests, request);
 }
 
 bool CGimmickDynamicBase::GetSaveState(GimmickSaveRecord* out) {

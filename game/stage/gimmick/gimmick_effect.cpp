@@ -23,10 +23,10 @@ bool CGimmickEffect::TakesRequests() const {
 
 void CGimmickEffect::Attach(StageObjectRecord* newOwner) {
   CGimmickBasic::Attach(newOwner);
-  Start();
+  Activate();
 }
 
-void CGimmickEffect::Start() { state = TakesRequests() ? kOff : kWaiting; }
+void CGimmickEffect::Activate() { state = TakesRequests() ? kOff : kWaiting; }
 
 void CGimmickEffect::Reset() {
   // Effects left running would outlive the object they belong to.
@@ -76,7 +76,7 @@ bool CGimmickEffect::ApplyRequest(int32_t request) {
   return ApplyGimmickRequest(this, kEffectRequests, request);
 }
 
-bool CGimmickEffect::IsRequestDone(int32_t request) {
+bool CGimmickEffect::IsRequestReached(int32_t request) {
   if (request == 0) return state == kOff;
   if (request == 1) return state == kRunning || state == kWaiting;
   return false;

@@ -17,7 +17,7 @@ class CGimmickEffect : public CGimmickBasic {
   };
 
   void Attach(StageObjectRecord* owner) override;
-  void Start() override;
+  void Activate() override;
   // Stops every part's effect, then the base reset. (Destruction does not
   // stop them: the object set may be gone by then.)
   void Reset() override;
@@ -25,7 +25,7 @@ class CGimmickEffect : public CGimmickBasic {
   bool RestoreState(const GimmickSaveRecord* record) override;
   void Update(float dt) override;
   bool SetState(int32_t state) override;
-  bool IsRequestDone(int32_t request) override;
+  bool IsRequestReached(int32_t request) override;
   bool ApplyRequest(int32_t request) override;
 
  private:

@@ -26,7 +26,7 @@ bool QueueGimmickTouch(StageGimmickEventQueue* queue, int32_t entry, int32_t val
   if (queue == nullptr) return false;
   if (skip) return true;
   CGimmickBasic* gimmick = GimmickOfEntry(entry, nullptr);
-  if (gimmick == nullptr || !gimmick->WantsActorContact()) return true;
+  if (gimmick == nullptr || !gimmick->HasActorTouch()) return true;
   if (queue->touchCount >= kGimmickTouchCapacity) return false;
   GimmickTouchRequest& request = queue->touches[queue->touchCount++];
   request.position = position != nullptr ? *position : hxgl::S_VECTOR4{};
@@ -40,7 +40,7 @@ bool QueueGimmickAttack(StageGimmickEventQueue* queue, int32_t entry, int32_t va
   if (queue == nullptr) return false;
   if (kind != kGimmickAttackKind) return true;
   CGimmickBasic* gimmick = GimmickOfEntry(entry, nullptr);
-  if (gimmick == nullptr || !gimmick->IsTargetable()) return true;
+  if (gimmick == nullptr || !gimmick->CanBeAttacked()) return true;
   if (queue->attackCount >= kGimmickAttackCapacity) return false;
   queue->attacks[queue->attackCount++] = GimmickAttackRequest{entry, value, kind};
   return true;
@@ -57,7 +57,7 @@ void DeliverGimmickTouches(StageGimmickEventQueue* queue) {
     int32_t part = -1;
     // The object may have lost its gimmick since the note (a break).
     CGimmickBasic* gimmick = GimmickOfEntry(request.entry, &part);
-    if (gimmick != nullptr) gimmick->OnActorContact(part, request.value, &request.position);
+    if (gimmick != nullptr) gimmick->OnActorTouch(part, request.value, &request.position);
   }
 }
 
@@ -69,7 +69,7 @@ void DeliverGimmickAttacks(StageGimmickEventQueue* queue) {
     if (request.kind != kGimmickAttackKind) continue;
     int32_t part = -1;
     CGimmickBasic* gimmick = GimmickOfEntry(request.entry, &part);
-    if (gimmick != nullptr) gimmick->OnHit(request.value, part);
+    if (gimmick != nullptr) gimmick->OnAttacked(request.value, part);
   }
 }
 

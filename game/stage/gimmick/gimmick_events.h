@@ -18,9 +18,9 @@ bool QueueGimmickTouch(StageGimmickEventQueue* queue, int32_t entry, int32_t val
 // be attacked; other kinds are not noted. False only when the queue is full.
 bool QueueGimmickAttack(StageGimmickEventQueue* queue, int32_t entry, int32_t value, int32_t kind);
 // Every note whose entry's object still has a gimmick reaches it: a touch
-// as OnActorContact (the entry's part number in its object, the toucher's
+// as OnActorTouch (the entry's part number in its object, the toucher's
 // game id, the push), unless the note's word is set; an attack of kind 4
-// as OnHit (the attacker's game id, the part number).
+// as OnAttacked (the attacker's game id, the part number).
 void DeliverGimmickTouches(StageGimmickEventQueue* queue);
 void DeliverGimmickAttacks(StageGimmickEventQueue* queue);
 // Delivers both lists, then empties the queue.

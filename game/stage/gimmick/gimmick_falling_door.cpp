@@ -16,7 +16,7 @@ void CGimmickFallingDoor::Attach(StageObjectRecord* newOwner) {
   door = GetGimmickPart(this, 0);
   secondPart = GetGimmickPart(this, 1);
   if (kind == kKindSinking && door != nullptr) {
-    SetClosure(1.0f, 1.0f);
+    SetPoseRatio(1.0f, 1.0f);
     const StagePartEffectDefinition* effects = door->effectDefinition;
     StagePartEffectPlacement placement;
     if (effects != nullptr && effects->placements != nullptr && effects->effectSlotCount > 0) {
@@ -24,7 +24,7 @@ void CGimmickFallingDoor::Attach(StageObjectRecord* newOwner) {
     }
     TransformEntryLocalPose(door, placement.position, placement.rotation, &effectPosition, &effectRotation);
   }
-  SetClosure(0.0f, 0.0f);
+  SetPoseRatio(0.0f, 0.0f);
 }
 
 void CGimmickFallingDoor::Reset() {

@@ -17,7 +17,7 @@ void CGimmickFan::Attach(StageObjectRecord* newOwner) {
   effects.suspended = 1;
 }
 
-void CGimmickFan::Start() {
+void CGimmickFan::Activate() {
   SetState(kStateStopped);
   effects.suspended = 1;
 }
@@ -97,7 +97,7 @@ bool CGimmickFan::SetState(int32_t newState) {
   return true;
 }
 
-bool CGimmickFan::IsRequestDone(int32_t request) { return IsGimmickRequestDone(this, kTwoPositionRequests, request); }
+bool CGimmickFan::IsRequestReached(int32_t request) { return IsGimmickRequestReached(this, kTwoPositionRequests, request); }
 
 bool CGimmickFan::ApplyRequest(int32_t request) { return ApplyGimmickRequest(this, kTwoPositionRequests, request); }
 

@@ -186,7 +186,7 @@ bool CGimmickFire::ApplyRequest(int32_t request) {
   return SetState(kFireRequests[request].setState);
 }
 
-bool CGimmickFire::IsRequestDone(int32_t request) {
+bool CGimmickFire::IsRequestReached(int32_t request) {
   if (request < 0 || request >= static_cast<int32_t>(std::size(kFireRequests))) return false;
   return state == kFireRequests[request].doneA || state == kFireRequests[request].doneB;
 }

@@ -32,7 +32,7 @@ class CGimmickFire : public CGimmickBasic {
   bool RestoreState(const GimmickSaveRecord* record) override;
   void Update(float dt) override;
   bool SetState(int32_t state) override;
-  bool IsRequestDone(int32_t request) override;
+  bool IsRequestReached(int32_t request) override;
   bool ApplyRequest(int32_t request) override;
 
   // Kinds 41 and 49 glow through their parts' burn value.

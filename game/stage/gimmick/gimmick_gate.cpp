@@ -18,7 +18,7 @@ void CGimmickGate::Attach(StageObjectRecord* newOwner) {
     if (leaves[i] != nullptr) restRotations[i] = leaves[i]->rotation;
   }
   extraPart = newOwner != nullptr && newOwner->entryCount > 2 ? GetGimmickPart(this, 2) : nullptr;
-  SetClosure(0.0f, 0.0f);
+  SetPoseRatio(0.0f, 0.0f);
 }
 
 void CGimmickGate::Reset() {
@@ -58,7 +58,7 @@ void CGimmickGate::StopMoveEffects() {
   }
 }
 
-void CGimmickGate::PlayArrivalEffects() {
+void CGimmickGate::PlayEndEffects() {
   if (kind == kKindSliding) return;
   for (StageObjectPart* leaf : leaves) StartPartEffect(leaf, 2);
 }

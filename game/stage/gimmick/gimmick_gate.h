@@ -23,7 +23,7 @@ class CGimmickGate : public CGimmickGateBasic {
   void StartMoveEffects() override;
   void StopMoveEffects() override;
   // Kind 0: slot 2 of both leaves; kind 1: nothing.
-  void PlayArrivalEffects() override;
+  void PlayEndEffects() override;
 
   StageObjectPart* leaves[2] = {nullptr, nullptr};
   hxgl::S_VECTOR4 restRotations[2] = {{0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f}};

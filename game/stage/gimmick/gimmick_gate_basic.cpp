@@ -77,7 +77,7 @@ S_VECTOR4 PartDataPosition(const StageObjectPart* part) {
 CGimmickGateBasic::~CGimmickGateBasic() {
   gateMatrix = kIdentity;
   duration = durationDefault = classDuration_;
-  reserved = -1;
+  gateIndex = -1;
   heldClosed = false;
 }
 
@@ -91,13 +91,13 @@ void CGimmickGateBasic::Attach(StageObjectRecord* newOwner) {
   duration = durationDefault = classDuration_;
 }
 
-void CGimmickGateBasic::Start() { Open(true); }
+void CGimmickGateBasic::Activate() { SetOpen(true); }
 
 void CGimmickGateBasic::Reset() {
   CGimmickBasic::Reset();
   gateMatrix = kIdentity;
   duration = durationDefault = classDuration_;
-  reserved = -1;
+  gateIndex = -1;
   heldClosed = false;
 }
 
@@ -134,11 +134,11 @@ void CGimmickGateBasic::Update(float dt) {
   switch (state) {
     case kStateBattered:
       if (CountDownGimmickTimer(this, dt)) {
-        RequestGateShake(kGimmickShakeImpact);
+        ShakeCamera(kGimmickShakeImpact);
         timer = kBatterSeconds;
         // The battle's positional sound: silent while the battle sound is
         // halted, like the battering it belongs to.
-        if (owner != nullptr) GetGimmickServices().playPositionalSe(kBatterSoundId, &owner->centre, 1.0f, 0);
+        if (owner != nullptr) GetGimmickServices().playPositionalSe(kBatterSoundId, &owner->position, 1.0f, 0);
       }
       break;
     default:
@@ -151,14 +151,14 @@ bool CGimmickGateBasic::SetState(int32_t newState) {
   const int32_t from = state;
   switch (newState) {
     case kStateOpen:
-      if (from == kStateOpening) PlayArrivalEffects();
+      if (from == kStateOpening) PlayEndEffects();
       StopMoveEffects();
-      SetClosure(0.0f, 0.0f);
+      SetPoseRatio(0.0f, 0.0f);
       break;
     case kStateClosed:
-      if (from == kStateClosing) PlayArrivalEffects();
+      if (from == kStateClosing) PlayEndEffects();
       StopMoveEffects();
-      SetClosure(1.0f, 1.0f);
+      SetPoseRatio(1.0f, 1.0f);
       break;
     case kStateClosing:
     case kStateOpening:
@@ -166,7 +166,7 @@ bool CGimmickGateBasic::SetState(int32_t newState) {
       duration = durationDefault;
       timer = duration;
       StartMoveEffects();
-      RequestGateShake(kGimmickShakeRumble);
+      ShakeCamera(kGimmickShakeRumble);
       break;
     case kStateHeld:
       if (from != kStateOpen && from != kStateClosed) return false;
@@ -175,7 +175,7 @@ bool CGimmickGateBasic::SetState(int32_t newState) {
     case kStateBattered:
       if (from != kStateClosed) return false;
       timer = kBatterSeconds;
-      RequestGateShake(kGimmickShakeImpact);
+      ShakeCamera(kGimmickShakeImpact);
       break;
     default:
       return false;
@@ -184,13 +184,13 @@ bool CGimmickGateBasic::SetState(int32_t newState) {
   return true;
 }
 
-bool CGimmickGateBasic::IsRequestDone(int32_t request) { return IsGimmickRequestDone(this, kGateRequests, request); }
+bool CGimmickGateBasic::IsRequestReached(int32_t request) { return IsGimmickRequestReached(this, kGateRequests, request); }
 
 bool CGimmickGateBasic::ApplyRequest(int32_t request) { return ApplyGimmickRequest(this, kGateRequests, request); }
 
-bool CGimmickGateBasic::Open(bool instant) { return SetState(instant ? kStateOpen : kStateOpening); }
+bool CGimmickGateBasic::SetOpen(bool instant) { return SetState(instant ? kStateOpen : kStateOpening); }
 
-bool CGimmickGateBasic::Close(bool instant) { return SetState(instant ? kStateClosed : kStateClosing); }
+bool CGimmickGateBasic::SetClosed(bool instant) { return SetState(instant ? kStateClosed : kStateClosing); }
 
 void CGimmickGateBasic::LeafMatrix(int32_t i, float x, S_MATRIX44* out) const {
   S_VECTOR4 position;
@@ -206,7 +206,7 @@ S_VECTOR4 CGimmickGateBasic::GatePoint(const S_VECTOR4& local) const {
   return out;
 }
 
-void CGimmickGateBasic::SetClosure(float visualRatio, float collisionRatio) {
+void CGimmickGateBasic::SetPoseRatio(float visualRatio, float collisionRatio) {
   const float r = std::clamp(visualRatio, 0.0f, 1.0f);
   const float c = std::clamp(collisionRatio, 0.0f, 1.0f);
   const bool together = std::fabs(r - c) <= kGimmickReachEpsilon;
@@ -241,9 +241,9 @@ void CGimmickGateBasic::StartMoveEffects() {}
 
 void CGimmickGateBasic::StopMoveEffects() {}
 
-void CGimmickGateBasic::PlayArrivalEffects() {}
+void CGimmickGateBasic::PlayEndEffects() {}
 
-void CGimmickGateBasic::RequestGateShake(int32_t kind) {
+void CGimmickGateBasic::ShakeCamera(int32_t kind) {
   const S_VECTOR4 point = GateShakePoint(owner);
-  RequestGimmickShake(&point, kind, duration);
+  ShakeCameraAt(&point, kind, duration);
 }

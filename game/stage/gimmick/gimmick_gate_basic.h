@@ -34,7 +34,7 @@ class CGimmickGateBasic : public CGimmickBasic {
   };
   static constexpr float kDefaultDuration = 1.5f;
   // A battered gate thumps (impact shake and this battle sound at the
-  // owner's centre) every kBatterSeconds.
+  // owner's position) every kBatterSeconds.
   static constexpr float kBatterSeconds = 3.0f;
   static constexpr int32_t kBatterSoundId = 583;
 
@@ -47,7 +47,7 @@ class CGimmickGateBasic : public CGimmickBasic {
   // their leaves and pose them open.
   void Attach(StageObjectRecord* owner) override;
   // Open at once.
-  void Start() override;
+  void Activate() override;
   // Constructed values: gate matrix identity, the class's durations.
   void Reset() override;
   // The state, a movement saved as the state it moves to; a second word 1
@@ -56,30 +56,32 @@ class CGimmickGateBasic : public CGimmickBasic {
   bool RestoreState(const GimmickSaveRecord* record) override;
   void Update(float dt) override;
   bool SetState(int32_t state) override;
-  bool IsRequestDone(int32_t request) override;
+  bool IsRequestReached(int32_t request) override;
   bool ApplyRequest(int32_t request) override;
 
   // Slots 15..21.
   // 15: instant: open (state 0); else start opening (state 3).
-  virtual bool Open(bool instant);
+  virtual bool SetOpen(bool instant);
   // 16: instant: closed (state 2); else start closing (state 1).
-  virtual bool Close(bool instant);
+  virtual bool SetClosed(bool instant);
   // 17: poses the leaves at the visual ratio and their collision at the
   // collision ratio (both clamped to [0, 1]).
-  virtual void SetClosure(float visualRatio, float collisionRatio);
+  virtual void SetPoseRatio(float visualRatio, float collisionRatio);
   // 18, 19: the effects that run while the gate moves.
   virtual void StartMoveEffects();
   virtual void StopMoveEffects();
   // 20: the effects when a movement arrives.
-  virtual void PlayArrivalEffects();
+  virtual void PlayEndEffects();
   // 21: a camera shake of the kind for the duration, from the owner
   // definition's reference point (point mode 3) or the owner's position.
-  virtual void RequestGateShake(int32_t kind);
+  virtual void ShakeCamera(int32_t kind);
 
   hxgl::S_MATRIX44 gateMatrix{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
   float duration = kDefaultDuration;         // seconds of one movement
   float durationDefault = kDefaultDuration;  // copied into duration
-  int32_t reserved = -1;
+  // The gate's entry in the stage's gate table (its object index), -1 none;
+  // set when the stage enters it there.
+  int32_t gateIndex = -1;
   // Held (state 4) in the closed pose rather than the open one.
   bool heldClosed = false;
 
@@ -87,7 +89,7 @@ class CGimmickGateBasic : public CGimmickBasic {
   explicit CGimmickGateBasic(float classDuration)
       : duration(classDuration), durationDefault(classDuration), classDuration_(classDuration) {}
 
-  // What SetClosure moves: leaf i (null when the owner lacks the part) and
+  // What SetPoseRatio moves: leaf i (null when the owner lacks the part) and
   // its pose at ratio x. The pose of a leaf is only computed, never
   // stored, so that the collision pose can differ from the drawn one.
   virtual int32_t LeafCount() const { return 0; }

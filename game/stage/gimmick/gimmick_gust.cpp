@@ -48,7 +48,7 @@ void CGimmickGust::Attach(StageObjectRecord* newOwner) {
   }
 }
 
-void CGimmickGust::Start() {
+void CGimmickGust::Activate() {
   if (state == kStateBlowing) SetState(kStateCalm);
   state = kStateCalm;
 }
@@ -118,7 +118,7 @@ bool CGimmickGust::SetState(int32_t newState) {
   return true;
 }
 
-bool CGimmickGust::IsRequestDone(int32_t request) { return IsGimmickRequestDone(this, kGustRequests, request); }
+bool CGimmickGust::IsRequestReached(int32_t request) { return IsGimmickRequestReached(this, kGustRequests, request); }
 
 bool CGimmickGust::ApplyRequest(int32_t request) { return ApplyGimmickRequest(this, kGustRequests, request); }
 

@@ -33,7 +33,7 @@ class CGimmickGust : public CGimmickBasic {
   // inverse of its world matrix and its forward axis) and the box from the
   // gust table (an empty box when the row is missing).
   void Attach(StageObjectRecord* owner) override;
-  void Start() override;
+  void Activate() override;
   void Reset() override;
   bool GetSaveState(GimmickSaveRecord* out) override;
   bool RestoreState(const GimmickSaveRecord* record) override;
@@ -45,7 +45,7 @@ class CGimmickGust : public CGimmickBasic {
   bool HitTest(hxgl::S_VECTOR4* outForce, hxgl::S_VECTOR4* outCopy, const hxgl::S_VECTOR4* point,
                const hxgl::S_VECTOR4* vector, int32_t entryId) override;
   bool SetState(int32_t state) override;
-  bool IsRequestDone(int32_t request) override;
+  bool IsRequestReached(int32_t request) override;
   bool ApplyRequest(int32_t request) override;
 
   hxgl::S_MATRIX44 inverseFrame{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};

@@ -28,10 +28,10 @@ void CGimmickHammer::Attach(StageObjectRecord* newOwner) {
   head = GetGimmickPart(this, 0);
   if (head != nullptr) headRestRotation = head->rotation;
   PutPartInGimmickGroup(head);
-  Start();
+  Activate();
 }
 
-void CGimmickHammer::Start() {
+void CGimmickHammer::Activate() {
   SetState(kStateStill);
   swingPhase = 1;
   PoseHead(0.0f);
@@ -66,7 +66,7 @@ void CGimmickHammer::Update(float dt) {
   StepGimmickEffectGate(this, &effects, [](CGimmickBasic* g) { StartGimmickEffect(g, 0, true, 0); });
 }
 
-void CGimmickHammer::OnActorContact(int32_t part, int32_t actor, const S_VECTOR4* contact) {
+void CGimmickHammer::OnActorTouch(int32_t part, int32_t actor, const S_VECTOR4* contact) {
   if (part != 0 || head == nullptr || hitCooldown > kGimmickReachEpsilon) return;
   if (!IsGimmickTargetActor(actor, owner, nullptr)) return;
   int32_t attackId = -1;
@@ -85,7 +85,7 @@ void CGimmickHammer::OnActorContact(int32_t part, int32_t actor, const S_VECTOR4
   if (InflictGimmickDamage(this, attackId, nullptr, &matrix, &at)) hitCooldown = kHitCooldown;
 }
 
-bool CGimmickHammer::WantsActorContact() { return true; }
+bool CGimmickHammer::HasActorTouch() { return true; }
 
 bool CGimmickHammer::SetState(int32_t newState) {
   if (newState == state) return true;
@@ -108,7 +108,11 @@ bool CGimmickHammer::SetState(int32_t newState) {
   return true;
 }
 
-bool CGimmickHammer::IsRequestDone(int32_t request) { return IsGimmickRequestDone(this, kHammerRequests, request); }
+// Request 0 is reached when still; every other code (not only 1) when
+// swinging.
+bool CGimmickHammer::IsRequestReached(int32_t request) {
+  return request == 0 ? state == kStateStill : state == kStateSwinging;
+}
 
 bool CGimmickHammer::ApplyRequest(int32_t request) { return ApplyGimmickRequest(this, kHammerRequests, request); }
 

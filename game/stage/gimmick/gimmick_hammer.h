@@ -21,18 +21,18 @@ class CGimmickHammer : public CGimmickBasic {
   ~CGimmickHammer() override;
 
   // The base attach, the head with its rest rotation in the gimmick
-  // collision group; then as Start.
+  // collision group; then as Activate.
   void Attach(StageObjectRecord* owner) override;
   // Still, swing phase 1, posed at 0, cooldown 0, effects suspended.
-  void Start() override;
+  void Activate() override;
   void Reset() override;
   bool GetSaveState(GimmickSaveRecord* out) override;
   bool RestoreState(const GimmickSaveRecord* record) override;
   void Update(float dt) override;
-  void OnActorContact(int32_t part, int32_t actor, const hxgl::S_VECTOR4* contact) override;
-  bool WantsActorContact() override;
+  void OnActorTouch(int32_t part, int32_t actor, const hxgl::S_VECTOR4* contact) override;
+  bool HasActorTouch() override;
   bool SetState(int32_t state) override;
-  bool IsRequestDone(int32_t request) override;
+  bool IsRequestReached(int32_t request) override;
   bool ApplyRequest(int32_t request) override;
 
   // One frame of the swing (`StepHammerSwing`): the timer runs down 1.5 s

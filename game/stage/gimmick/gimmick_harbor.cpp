@@ -23,7 +23,7 @@ bool CGimmickHarbor::RestoreState(const GimmickSaveRecord* record) {
   return RestoreRamps(record->words);
 }
 
-bool CGimmickHarbor::IsRequestDone(int32_t request) {
+bool CGimmickHarbor::IsRequestReached(int32_t request) {
   if (request < 0 || request >= 4 * kShipRampCount) return false;
   return IsRampRequestDone(request / 4, request % 4);
 }

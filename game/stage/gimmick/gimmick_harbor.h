@@ -17,7 +17,7 @@ class CGimmickHarbor : public CGimmickShipBasic {
   void Attach(StageObjectRecord* owner) override;
   bool GetSaveState(GimmickSaveRecord* out) override;
   bool RestoreState(const GimmickSaveRecord* record) override;
-  bool IsRequestDone(int32_t request) override;
+  bool IsRequestReached(int32_t request) override;
   bool ApplyRequest(int32_t request) override;
 
   ShipRamps rampsRecord;

@@ -71,7 +71,7 @@ bool ApplyGimmickHit(CGimmickBasic* gimmick, int32_t callerValue, int32_t hit, i
   gimmick->previousDurability = gimmick->durability;
   gimmick->durability = std::max(0.0f, gimmick->durability - static_cast<float>(attack.damage));
 
-  RequestGimmickShake(&owner->centre, kGimmickShakeImpact, 0.0f);
+  ShakeCameraAt(&owner->centre, kGimmickShakeImpact, 0.0f);
 
   const GimmickServices& services = GetGimmickServices();
   if ((attack.attackerSide == 0 || attack.attackerSide == 1) && owner->battleWord >= 0 &&

@@ -1,6 +1,6 @@
 #pragma once
 // Hits and attacks of the gimmicks: reading the attack behind a hit
-// through the owner's hit filter, the common body of OnHit (durability,
+// through the owner's hit filter, the common body of OnAttacked (durability,
 // impulse, shake, player link, feedback), the attacks a gimmick deals
 // through the actor attack system, and the parts' locators those attacks
 // are placed at.
@@ -30,7 +30,7 @@ inline constexpr float kGimmickImpulseMax = 50.0f;
 // passes nothing. False when refused or when there is no attack.
 bool ReadGimmickHit(int32_t hit, uint8_t filter, GimmickKind kind, int32_t callerValue, GimmickAttackFacts* out);
 
-// The common body of OnHit: the hit read through the owner definition's
+// The common body of OnAttacked: the hit read through the owner definition's
 // filter (callerValue: 0, except for the dynamic objects); the direction
 // normalised (a zero one points up); the impulse = direction x damage
 // clamped to [5, 50] (w the direction's) into outImpulse; durability lowered

@@ -34,7 +34,7 @@ void CGimmickIntercept::Attach(StageObjectRecord* newOwner) {
   pathTime = 0.0f;
 }
 
-void CGimmickIntercept::Start() {
+void CGimmickIntercept::Activate() {
   SetState(kStateArmed);
   Repair();
 }
@@ -68,14 +68,14 @@ void CGimmickIntercept::Update(float dt) {
   }
 }
 
-void CGimmickIntercept::OnHit(int32_t hit, int32_t part) {
+void CGimmickIntercept::OnAttacked(int32_t hit, int32_t part) {
   if (state != kStateArmed) return;
   hxgl::S_VECTOR4 impulse;
   if (!ApplyGimmickHit(this, 0, hit, part, &impulse)) return;
   if (StageObjectPart* holder = GetGimmickPart(this, kHolderPart)) holder->impulse = impulse;
 }
 
-bool CGimmickIntercept::IsTargetable() { return state != kStateDisabled; }
+bool CGimmickIntercept::CanBeAttacked() { return state != kStateDisabled; }
 
 bool CGimmickIntercept::SetState(int32_t newState) {
   if (newState == state) return true;
@@ -106,8 +106,8 @@ bool CGimmickIntercept::SetState(int32_t newState) {
   return true;
 }
 
-bool CGimmickIntercept::IsRequestDone(int32_t request) {
-  return IsGimmickRequestDone(this, kInterceptRequests, request);
+bool CGimmickIntercept::IsRequestReached(int32_t request) {
+  return IsGimmickRequestReached(this, kInterceptRequests, request);
 }
 
 bool CGimmickIntercept::ApplyRequest(int32_t request) {

@@ -35,16 +35,16 @@ class CGimmickIntercept : public CGimmickBasic {
   // group; armed.
   void Attach(StageObjectRecord* owner) override;
   // Armed, and the durability repaired.
-  void Start() override;
+  void Activate() override;
   void Reset() override;
   bool GetSaveState(GimmickSaveRecord* out) override;
   bool RestoreState(const GimmickSaveRecord* record) override;
   void Update(float dt) override;
   // Armed only: the holder takes the hit and its impulse.
-  void OnHit(int32_t hit, int32_t part) override;
-  bool IsTargetable() override;
+  void OnAttacked(int32_t hit, int32_t part) override;
+  bool CanBeAttacked() override;
   bool SetState(int32_t state) override;
-  bool IsRequestDone(int32_t request) override;
+  bool IsRequestReached(int32_t request) override;
   bool ApplyRequest(int32_t request) override;
 
   // The trap at the path's time, striking at its locator 0 when the key

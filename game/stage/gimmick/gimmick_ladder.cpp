@@ -38,7 +38,7 @@ void CGimmickLadder::Attach(StageObjectRecord* newOwner) {
   }
 }
 
-void CGimmickLadder::Start() {
+void CGimmickLadder::Activate() {
   SetState(kStateHidden);
   SetState(kStateStanding);
 }
@@ -140,6 +140,6 @@ bool CGimmickLadder::SetState(int32_t newState) {
   return true;
 }
 
-bool CGimmickLadder::IsRequestDone(int32_t request) { return IsGimmickRequestDone(this, kLadderRequests, request); }
+bool CGimmickLadder::IsRequestReached(int32_t request) { return IsGimmickRequestReached(this, kLadderRequests, request); }
 
 bool CGimmickLadder::ApplyRequest(int32_t request) { return ApplyGimmickRequest(this, kLadderRequests, request); }

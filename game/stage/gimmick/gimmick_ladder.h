@@ -29,12 +29,12 @@ class CGimmickLadder : public CGimmickBasic {
   // breakable ladder's parts 0 and 1 in the gimmick collision group.
   void Attach(StageObjectRecord* owner) override;
   // Hidden, then standing.
-  void Start() override;
+  void Activate() override;
   bool GetSaveState(GimmickSaveRecord* out) override;
   bool RestoreState(const GimmickSaveRecord* record) override;
   void Update(float dt) override;
   bool SetState(int32_t state) override;
-  bool IsRequestDone(int32_t request) override;
+  bool IsRequestReached(int32_t request) override;
   bool ApplyRequest(int32_t request) override;
 
   // Actors climbing the ladder now. Actors step on worker threads, so it

@@ -21,7 +21,7 @@ void CGimmickLever::Attach(StageObjectRecord* newOwner) {
   SetState(kStateUp);
 }
 
-void CGimmickLever::Start() { SetState(kStateUp); }
+void CGimmickLever::Activate() { SetState(kStateUp); }
 
 void CGimmickLever::Reset() {
   CGimmickBasic::Reset();
@@ -70,13 +70,13 @@ void CGimmickLever::Update(float dt) {
   }
 }
 
-void CGimmickLever::OnHit(int32_t hit, int32_t part) {
+void CGimmickLever::OnAttacked(int32_t hit, int32_t part) {
   if (state != kStateUp) return;
   S_VECTOR4 impulse{};
   ApplyGimmickHit(this, 0, hit, part, &impulse);
 }
 
-bool CGimmickLever::IsTargetable() { return state == kStateUp; }
+bool CGimmickLever::CanBeAttacked() { return state == kStateUp; }
 
 bool CGimmickLever::SetState(int32_t newState) {
   if (newState == state) return true;
@@ -110,7 +110,7 @@ bool CGimmickLever::SetState(int32_t newState) {
   return true;
 }
 
-bool CGimmickLever::IsRequestDone(int32_t request) { return IsGimmickRequestDone(this, kTwoPositionRequests, request); }
+bool CGimmickLever::IsRequestReached(int32_t request) { return IsGimmickRequestReached(this, kTwoPositionRequests, request); }
 
 bool CGimmickLever::ApplyRequest(int32_t request) { return ApplyGimmickRequest(this, kTwoPositionRequests, request); }
 

@@ -24,16 +24,16 @@ class CGimmickLever : public CGimmickBasic {
   // The base attach, the arm with its rest rotation, both parts in the
   // gimmick collision group; up.
   void Attach(StageObjectRecord* owner) override;
-  void Start() override;
+  void Activate() override;
   void Reset() override;
   bool GetSaveState(GimmickSaveRecord* out) override;
   bool RestoreState(const GimmickSaveRecord* record) override;
   void Update(float dt) override;
   // Hits count only while the lever is up.
-  void OnHit(int32_t hit, int32_t part) override;
-  bool IsTargetable() override;
+  void OnAttacked(int32_t hit, int32_t part) override;
+  bool CanBeAttacked() override;
   bool SetState(int32_t state) override;
-  bool IsRequestDone(int32_t request) override;
+  bool IsRequestReached(int32_t request) override;
   bool ApplyRequest(int32_t request) override;
 
   // The arm at ratio x (0 up, 1 pulled), clamped.

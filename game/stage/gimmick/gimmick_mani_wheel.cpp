@@ -36,7 +36,7 @@ void CGimmickManiWheel::Attach(StageObjectRecord* newOwner) {
   SetState(kStateReset);
 }
 
-void CGimmickManiWheel::Start() { SetState(kStateReset); }
+void CGimmickManiWheel::Activate() { SetState(kStateReset); }
 
 void CGimmickManiWheel::Reset() {
   StopWinchSound();
@@ -110,7 +110,7 @@ void CGimmickManiWheel::Update(float dt) {
   hitThisFrame = 0;
 }
 
-void CGimmickManiWheel::OnHit(int32_t hit, int32_t part) {
+void CGimmickManiWheel::OnAttacked(int32_t hit, int32_t part) {
   if (state == kStateReset || state == kStateDestroyed) return;
   S_VECTOR4 impulse{};
   if (!ApplyGimmickHit(this, 0, hit, part, &impulse)) return;
@@ -124,7 +124,7 @@ void CGimmickManiWheel::OnHit(int32_t hit, int32_t part) {
   }
 }
 
-bool CGimmickManiWheel::IsTargetable() { return true; }
+bool CGimmickManiWheel::CanBeAttacked() { return true; }
 
 bool CGimmickManiWheel::SetState(int32_t newState) {
   if (newState == state) return true;
@@ -183,7 +183,7 @@ bool CGimmickManiWheel::SetState(int32_t newState) {
       for (int32_t i = 0; i < 2; ++i) {
         if (parts[i] != nullptr) HidePart(parts[i], false);
       }
-      if (owner != nullptr) RequestGimmickShake(&owner->centre, kGimmickShakeImpact, 1.0f);
+      if (owner != nullptr) ShakeCameraAt(&owner->centre, kGimmickShakeImpact, 1.0f);
       StopWheelSound();
       StopPartEffect(parts[0], 0);
       StartPartEffect(parts[1], 0);
@@ -198,7 +198,7 @@ bool CGimmickManiWheel::SetState(int32_t newState) {
   return true;
 }
 
-bool CGimmickManiWheel::IsRequestDone(int32_t request) {
+bool CGimmickManiWheel::IsRequestReached(int32_t request) {
   switch (request) {
     case 0:
       return state == kStateReset;

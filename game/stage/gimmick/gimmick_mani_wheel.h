@@ -48,16 +48,16 @@ class CGimmickManiWheel : public CGimmickBasic {
   // The base attach, the seven parts, the rest rotations of parts 0 and
   // 2..4, the wheel in the gimmick collision group; reset.
   void Attach(StageObjectRecord* owner) override;
-  void Start() override;
+  void Activate() override;
   // Stops the sounds, then every field back to the constructed value.
   void Reset() override;
   bool GetSaveState(GimmickSaveRecord* out) override;
   bool RestoreState(const GimmickSaveRecord* record) override;
   void Update(float dt) override;
-  void OnHit(int32_t hit, int32_t part) override;
-  bool IsTargetable() override;
+  void OnAttacked(int32_t hit, int32_t part) override;
+  bool CanBeAttacked() override;
   bool SetState(int32_t state) override;
-  bool IsRequestDone(int32_t request) override;
+  bool IsRequestReached(int32_t request) override;
   bool ApplyRequest(int32_t request) override;
 
   // false for a transition the winch does not allow.

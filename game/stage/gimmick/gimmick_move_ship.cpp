@@ -19,9 +19,9 @@ void CGimmickMoveShip::Attach(StageObjectRecord* newOwner) {
   AttachShip(newOwner);
 }
 
-void CGimmickMoveShip::Start() {
+void CGimmickMoveShip::Activate() {
   hitEnable = 0;
-  CGimmickShipBasic::Start();
+  CGimmickShipBasic::Activate();
 }
 
 bool CGimmickMoveShip::GetSaveState(GimmickSaveRecord* out) {
@@ -46,7 +46,7 @@ bool CGimmickMoveShip::RestoreState(const GimmickSaveRecord* record) {
   return ok;
 }
 
-void CGimmickMoveShip::OnHit(int32_t hit, int32_t part) {
+void CGimmickMoveShip::OnAttacked(int32_t hit, int32_t part) {
   if (hitEnable != 1 || state == kShipDestroyed || owner == nullptr) return;
   hxgl::S_VECTOR4 impulse{};
   if (!ApplyGimmickHit(this, 0, hit, part, &impulse)) return;
@@ -56,7 +56,7 @@ void CGimmickMoveShip::OnHit(int32_t hit, int32_t part) {
   }
 }
 
-bool CGimmickMoveShip::IsRequestDone(int32_t request) {
+bool CGimmickMoveShip::IsRequestReached(int32_t request) {
   switch (request) {
     case 23:
       return MoveState() == kMoveAtStart;

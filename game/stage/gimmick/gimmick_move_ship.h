@@ -19,12 +19,12 @@ class CGimmickMoveShip : public CGimmickShipBasic {
   CGimmickMoveShip();
 
   void Attach(StageObjectRecord* owner) override;
-  void Start() override;
+  void Activate() override;
   bool GetSaveState(GimmickSaveRecord* out) override;
   bool RestoreState(const GimmickSaveRecord* record) override;
-  void OnHit(int32_t hit, int32_t part) override;
-  bool IsTargetable() override { return hitEnable == 1; }
-  bool IsRequestDone(int32_t request) override;
+  void OnAttacked(int32_t hit, int32_t part) override;
+  bool CanBeAttacked() override { return hitEnable == 1; }
+  bool IsRequestReached(int32_t request) override;
   bool ApplyRequest(int32_t request) override;
 
   ShipStateComponent shipStateRecord;

@@ -17,9 +17,11 @@ using hxgl::S_VECTOR4;
 namespace {
 
 constexpr GimmickRequest kNeedleRequests[] = {
-    {CGimmickNeedle::kStateIdle, CGimmickNeedle::kStateIdle},
     {CGimmickNeedle::kStateArmed, CGimmickNeedle::kStateArmed},
-    {CGimmickNeedle::kStateTriggered, CGimmickNeedle::kStateHidden},
+    {CGimmickNeedle::kStateSpent, CGimmickNeedle::kStateSpent},
+    // Reached only in the hidden state, which no request sets: a script
+    // waiting on a strike waits for good, as the request table has it.
+    {CGimmickNeedle::kStateStriking, CGimmickNeedle::kStateHidden},
 };
 
 constexpr S_MATRIX44 kIdentity{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
@@ -35,13 +37,13 @@ void CGimmickNeedle::Attach(StageObjectRecord* newOwner) {
   plate = GetGimmickPart(this, 1);
   PutPartInGimmickGroup(spikes);
   PutPartInGimmickGroup(plate);
-  state = kStateIdle;
+  state = kStateArmed;
   spikePhase = kSpikeIdle;
   PoseSpikes(0.0f);
   hitCooldown = 0.0f;
 }
 
-void CGimmickNeedle::Start() { SetState(kStateIdle); }
+void CGimmickNeedle::Activate() { SetState(kStateArmed); }
 
 void CGimmickNeedle::Reset() {
   CGimmickBasic::Reset();
@@ -53,7 +55,7 @@ void CGimmickNeedle::Reset() {
 
 bool CGimmickNeedle::GetSaveState(GimmickSaveRecord* out) {
   if (out == nullptr) return false;
-  out->words[0] = state == kStateTriggered ? kStateArmed : state;
+  out->words[0] = state == kStateStriking ? kStateSpent : state;
   return true;
 }
 
@@ -63,7 +65,7 @@ bool CGimmickNeedle::RestoreState(const GimmickSaveRecord* record) {
 }
 
 void CGimmickNeedle::Update(float dt) {
-  if (state != kStateTriggered) return;
+  if (state != kStateStriking) return;
   timer -= dt;
   hitCooldown -= dt;
   const bool over = timer < kGimmickReachEpsilon;
@@ -90,7 +92,7 @@ void CGimmickNeedle::Update(float dt) {
       } else {
         spikePhase = kSpikeIdle;
         PoseSpikes(0.0f);
-        SetState(kStateArmed);
+        SetState(kStateSpent);
       }
       break;
     default:
@@ -98,14 +100,14 @@ void CGimmickNeedle::Update(float dt) {
   }
 }
 
-void CGimmickNeedle::OnActorContact(int32_t part, int32_t actor, const S_VECTOR4*) {
+void CGimmickNeedle::OnActorTouch(int32_t part, int32_t actor, const S_VECTOR4*) {
   const GimmickServices& services = GetGimmickServices();
   if (state == kStateArmed) {
     if (part != 1 || !IsGimmickTargetActor(actor, owner, nullptr)) return;
-    if (!services.postActorActionEvent(actor, kTriggerEvent)) SetState(kStateTriggered);
+    if (!services.postActorActionEvent(actor, kTriggerEvent)) SetState(kStateStriking);
     return;
   }
-  if (state != kStateTriggered || part != 0 || spikes == nullptr) return;
+  if (state != kStateStriking || part != 0 || spikes == nullptr) return;
   if (hitCooldown >= kGimmickReachEpsilon || !IsGimmickTargetActor(actor, owner, nullptr)) return;
   int32_t attackId = -1;
   S_MATRIX44 matrix;
@@ -120,26 +122,34 @@ void CGimmickNeedle::OnActorContact(int32_t part, int32_t actor, const S_VECTOR4
   hitCooldown = kHitCooldown;
 }
 
-bool CGimmickNeedle::WantsActorContact() { return true; }
+bool CGimmickNeedle::HasActorTouch() { return true; }
 
 bool CGimmickNeedle::SetState(int32_t newState) {
   if (newState == state) return true;
   const int32_t from = state;
   switch (newState) {
-    case kStateIdle:
+    case kStateArmed:
       if (from == kStateHidden) {
         ShowAllParts(owner);
-      } else if (from == kStateTriggered) {
+      } else if (from == kStateStriking) {
+        if (spikes != nullptr) StopPartEffect(spikes, 0);
         spikePhase = kSpikeIdle;
         PoseSpikes(0.0f);
-      } else if (from != kStateArmed) {
+      } else if (from != kStateSpent) {
         return false;
       }
       break;
-    case kStateArmed:
-      if (from != kStateIdle && from != kStateTriggered) return false;
+    case kStateSpent:
+      if (from != kStateArmed && from != kStateStriking) return false;
+      // Cut short by a request, the spikes would stay up where the strike
+      // left them: only the striking state moves them.
+      if (from == kStateStriking && spikePhase != kSpikeIdle) {
+        if (spikes != nullptr) StopPartEffect(spikes, 0);
+        spikePhase = kSpikeIdle;
+        PoseSpikes(0.0f);
+      }
       break;
-    case kStateTriggered:
+    case kStateStriking:
       if (from != kStateArmed) return false;
       spikePhase = kSpikeRising;
       if (spikes != nullptr) StartPartEffect(spikes, 0, false, nullptr, nullptr);
@@ -155,7 +165,7 @@ bool CGimmickNeedle::SetState(int32_t newState) {
   return true;
 }
 
-bool CGimmickNeedle::IsRequestDone(int32_t request) { return IsGimmickRequestDone(this, kNeedleRequests, request); }
+bool CGimmickNeedle::IsRequestReached(int32_t request) { return IsGimmickRequestReached(this, kNeedleRequests, request); }
 
 bool CGimmickNeedle::ApplyRequest(int32_t request) { return ApplyGimmickRequest(this, kNeedleRequests, request); }
 

@@ -2,19 +2,19 @@
 // CGimmickNeedle: a spike trap. An actor that steps on the trigger plate
 // (part 1) of an armed trap is asked whether it resists (action event 2);
 // when it does not, the spikes (part 0) shoot up 200 units over 0.5 s, stay
-// up 1.5 s striking the actors that touch them at most once a second, sink
-// over 0.5 s, and the trap is armed again.
+// up 1.5 s striking the actors that touch them at most once a second, and
+// sink over 0.5 s; the trap is then spent until a request arms it again.
 //
-// States: 0 idle, 1 armed, 2 triggered, 3 hidden. Requests 0, 1 and 2 set
-// the states 0, 1 and 2; request 0 is done in state 0, 1 in state 1 and 2
-// in state 3. The save record is the state, a triggered trap saved armed.
+// States: 0 armed, 1 spent, 2 striking, 3 hidden. Requests 0, 1 and 2 set
+// the states 0, 1 and 2; request 0 is reached in state 0, 1 in state 1 and
+// 2 in state 3. The save record is the state, a striking trap saved spent.
 
 #include "engine/core/math/matrix44.h"
 #include "game/stage/gimmick/gimmick_basic.h"
 
 class CGimmickNeedle : public CGimmickBasic {
  public:
-  enum : int32_t { kStateIdle = 0, kStateArmed = 1, kStateTriggered = 2, kStateHidden = 3 };
+  enum : int32_t { kStateArmed = 0, kStateSpent = 1, kStateStriking = 2, kStateHidden = 3 };
   enum : int32_t { kSpikeIdle = -1, kSpikeRising = 0, kSpikeUp = 1, kSpikeLowering = 2 };
   static constexpr float kRiseSeconds = 0.5f;
   static constexpr float kHoldSeconds = 1.5f;
@@ -29,17 +29,17 @@ class CGimmickNeedle : public CGimmickBasic {
   ~CGimmickNeedle() override;
 
   // The base attach, the owner's matrix kept, both parts in the gimmick
-  // collision group; idle, spikes down, cooldown 0.
+  // collision group; armed, spikes down, cooldown 0.
   void Attach(StageObjectRecord* owner) override;
-  void Start() override;
+  void Activate() override;
   void Reset() override;
   bool GetSaveState(GimmickSaveRecord* out) override;
   bool RestoreState(const GimmickSaveRecord* record) override;
   void Update(float dt) override;
-  void OnActorContact(int32_t part, int32_t actor, const hxgl::S_VECTOR4* contact) override;
-  bool WantsActorContact() override;
+  void OnActorTouch(int32_t part, int32_t actor, const hxgl::S_VECTOR4* contact) override;
+  bool HasActorTouch() override;
   bool SetState(int32_t state) override;
-  bool IsRequestDone(int32_t request) override;
+  bool IsRequestReached(int32_t request) override;
   bool ApplyRequest(int32_t request) override;
 
   // The spikes at ratio x (0 down, 1 up): their definition height less 200

@@ -178,7 +178,7 @@ bool HideGimmickPart(CGimmickBasic* gimmick, int32_t part, bool quiet) {
   int32_t last = 0;
   if (!PartRange(gimmick, part, &first, &last)) return false;
   for (int32_t i = first; i < last; ++i) HidePart(&gimmick->owner->firstEntry[i], quiet);
-  if (!quiet) RequestGimmickShake(&gimmick->owner->centre, kGimmickShakeImpact, 1.0f);
+  if (!quiet) ShakeCameraAt(&gimmick->owner->centre, kGimmickShakeImpact, 1.0f);
   return true;
 }
 
@@ -350,7 +350,7 @@ void StepGimmickEffectGate(CGimmickBasic* gimmick, GimmickEffectGate* gate, void
 
 // --- 5. Camera shake ---
 
-bool RequestGimmickShake(const S_VECTOR4* position, int32_t kind, float seconds) {
+bool ShakeCameraAt(const S_VECTOR4* position, int32_t kind, float seconds) {
   if (position == nullptr) return true;
   const GimmickServices& services = GetGimmickServices();
   S_VECTOR4 camera{};

@@ -125,4 +125,4 @@ inline constexpr int32_t kGimmickShakeRumble = 5;
 // Camera slot 0's shake of the kind for seconds x 60 frames, with strength
 // 1 - d / 3000 (d the distance from camera 0 to the position). A position
 // 3,000 or more away shakes nothing. True (also without a camera).
-bool RequestGimmickShake(const hxgl::S_VECTOR4* position, int32_t kind, float seconds);
+bool ShakeCameraAt(const hxgl::S_VECTOR4* position, int32_t kind, float seconds);

@@ -84,7 +84,7 @@ void CGimmickRollingStone::Attach(StageObjectRecord* newOwner) {
   state = kStateWaiting;
 }
 
-void CGimmickRollingStone::Start() { SetState(kStateWaiting); }
+void CGimmickRollingStone::Activate() { SetState(kStateWaiting); }
 
 void CGimmickRollingStone::Reset() {
   ReleaseRollingSound();
@@ -169,8 +169,8 @@ bool CGimmickRollingStone::SetState(int32_t newState) {
   return true;
 }
 
-bool CGimmickRollingStone::IsRequestDone(int32_t request) {
-  return IsGimmickRequestDone(this, kStoneRequests, request);
+bool CGimmickRollingStone::IsRequestReached(int32_t request) {
+  return IsGimmickRequestReached(this, kStoneRequests, request);
 }
 
 bool CGimmickRollingStone::ApplyRequest(int32_t request) {

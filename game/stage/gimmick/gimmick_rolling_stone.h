@@ -43,13 +43,13 @@ class CGimmickRollingStone : public CGimmickBasic {
   // the debris collision group as a dynamic body, hidden; its start
   // placement kept; waiting.
   void Attach(StageObjectRecord* owner) override;
-  void Start() override;
+  void Activate() override;
   void Reset() override;
   bool GetSaveState(GimmickSaveRecord* out) override;
   bool RestoreState(const GimmickSaveRecord* record) override;
   void Update(float dt) override;
   bool SetState(int32_t state) override;
-  bool IsRequestDone(int32_t request) override;
+  bool IsRequestReached(int32_t request) override;
   bool ApplyRequest(int32_t request) override;
 
   // The stone shown and woken with its material, pushed over at its top

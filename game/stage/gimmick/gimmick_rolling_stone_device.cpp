@@ -62,7 +62,7 @@ void CGimmickRollingStoneDevice::Attach(StageObjectRecord* newOwner) {
   effects = GimmickEffectGate{};
 }
 
-void CGimmickRollingStoneDevice::Start() { SetState(kStateIdle); }
+void CGimmickRollingStoneDevice::Activate() { SetState(kStateIdle); }
 
 void CGimmickRollingStoneDevice::Reset() {
   CGimmickBasic::Reset();
@@ -112,7 +112,7 @@ void CGimmickRollingStoneDevice::Update(float dt) {
   }
 }
 
-void CGimmickRollingStoneDevice::OnHit(int32_t hit, int32_t part) {
+void CGimmickRollingStoneDevice::OnAttacked(int32_t hit, int32_t part) {
   if (state != kStateRunning) return;
   S_VECTOR4 impulse;
   if (!ApplyGimmickHit(this, 0, hit, part, &impulse)) return;
@@ -121,7 +121,7 @@ void CGimmickRollingStoneDevice::OnHit(int32_t hit, int32_t part) {
   }
 }
 
-bool CGimmickRollingStoneDevice::IsTargetable() { return state == kStateRunning; }
+bool CGimmickRollingStoneDevice::CanBeAttacked() { return state == kStateRunning; }
 
 bool CGimmickRollingStoneDevice::SetState(int32_t newState) {
   if (newState == state) return true;
@@ -163,8 +163,8 @@ bool CGimmickRollingStoneDevice::SetState(int32_t newState) {
   return true;
 }
 
-bool CGimmickRollingStoneDevice::IsRequestDone(int32_t request) {
-  return IsGimmickRequestDone(this, kDeviceRequests, request);
+bool CGimmickRollingStoneDevice::IsRequestReached(int32_t request) {
+  return IsGimmickRequestReached(this, kDeviceRequests, request);
 }
 
 bool CGimmickRollingStoneDevice::ApplyRequest(int32_t request) {

@@ -38,17 +38,17 @@ class CGimmickRollingStoneDevice : public CGimmickBasic {
   // placements of pieces 0 and 1 in the arm's frame and the arm's rest
   // placement kept; posed at rest, idle, effects suspended.
   void Attach(StageObjectRecord* owner) override;
-  void Start() override;
+  void Activate() override;
   void Reset() override;
   bool GetSaveState(GimmickSaveRecord* out) override;
   bool RestoreState(const GimmickSaveRecord* record) override;
   void Update(float dt) override;
   // Running only: the hit lowers the durability and its impulse goes into
   // pieces 0..2.
-  void OnHit(int32_t hit, int32_t part) override;
-  bool IsTargetable() override;
+  void OnAttacked(int32_t hit, int32_t part) override;
+  bool CanBeAttacked() override;
   bool SetState(int32_t state) override;
-  bool IsRequestDone(int32_t request) override;
+  bool IsRequestReached(int32_t request) override;
   bool ApplyRequest(int32_t request) override;
 
   // The pieces at swing x (0 rest, 1 full; clamped): with c = 1 -

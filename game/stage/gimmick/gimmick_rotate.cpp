@@ -22,7 +22,7 @@ void CGimmickRotate::Attach(StageObjectRecord* newOwner) {
   SetState(kStateRunning);
 }
 
-void CGimmickRotate::Start() { SetState(kStateRunning); }
+void CGimmickRotate::Activate() { SetState(kStateRunning); }
 
 void CGimmickRotate::Reset() {
   if (owner != nullptr) StopGimmickEffect(this, kGimmickAllSlots, kGimmickAllParts);
@@ -60,6 +60,6 @@ bool CGimmickRotate::SetState(int32_t newState) {
   return true;
 }
 
-bool CGimmickRotate::IsRequestDone(int32_t request) { return IsGimmickRequestDone(this, kRotateRequests, request); }
+bool CGimmickRotate::IsRequestReached(int32_t request) { return IsGimmickRequestReached(this, kRotateRequests, request); }
 
 bool CGimmickRotate::ApplyRequest(int32_t request) { return ApplyGimmickRequest(this, kRotateRequests, request); }

@@ -19,14 +19,14 @@ class CGimmickRotate : public CGimmickBasic {
   ~CGimmickRotate() override;
 
   void Attach(StageObjectRecord* owner) override;
-  void Start() override;
+  void Activate() override;
   // Stops the effects of every part, then the base reset.
   void Reset() override;
   bool GetSaveState(GimmickSaveRecord* out) override;
   bool RestoreState(const GimmickSaveRecord* record) override;
   void Update(float dt) override;
   bool SetState(int32_t state) override;
-  bool IsRequestDone(int32_t request) override;
+  bool IsRequestReached(int32_t request) override;
   bool ApplyRequest(int32_t request) override;
 
   StageObjectPart* rotor = nullptr;

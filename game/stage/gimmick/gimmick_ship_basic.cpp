@@ -222,7 +222,7 @@ void CGimmickShipBasic::AttachShip(StageObjectRecord* newOwner) {
   }
 }
 
-void CGimmickShipBasic::Start() {
+void CGimmickShipBasic::Activate() {
   if (shipState_ != nullptr && state != kShipIntact) SetShipState(kShipIntact);
   if (rocking_ != nullptr && stepsRocking_) {
     SetRocking(kRockingStill);

@@ -156,7 +156,7 @@ class CGimmickShipBasic : public CGimmickBasic {
   void Update(float dt) override;
   // Ship state 0, rocking, ramps from the ramp table, chain intact (with
   // the durability repaired), movement at the start of its path.
-  void Start() override;
+  void Activate() override;
   void Reset() override;
   // What stands on the part of object id entryId is carried by the ship's
   // motion of the last update: by its ramp's motion when the part is a

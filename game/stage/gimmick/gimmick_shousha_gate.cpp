@@ -14,19 +14,19 @@ constexpr int32_t kSpareStageParts[] = {1, 2, 4, 5};
 void CGimmickShoushaGate::Attach(StageObjectRecord* newOwner) {
   AttachBreakGate(newOwner, 0, 3);
   for (int32_t i : kSpareStageParts) HidePartOf(i, true);
-  SetClosure(0.0f, 0.0f);
+  SetPoseRatio(0.0f, 0.0f);
 }
 
-void CGimmickShoushaGate::Start() {
+void CGimmickShoushaGate::Activate() {
   Repair();
   ShowPart(0);
   ShowPart(3);
   for (int32_t i : kSpareStageParts) HidePartOf(i, true);
-  SetDamageStage(kDamageIntact, true);
+  SetDamageLook(kDamageIntact, true);
   SetState(kStateOpen);
   // The leaves were shown with collision; a gate already open keeps them
   // where they stand, so pose them open (and unblocking) here.
-  SetClosure(0.0f, 0.0f);
+  SetPoseRatio(0.0f, 0.0f);
 }
 
 bool CGimmickShoushaGate::SetState(int32_t newState) {
@@ -38,7 +38,7 @@ bool CGimmickShoushaGate::SetState(int32_t newState) {
       if (!ArriveFromMovement(from, kStateOpening) && from != kStateClosed && !(from == kStateDestroyed && whole)) {
         return false;
       }
-      SetClosure(0.0f, 0.0f);
+      SetPoseRatio(0.0f, 0.0f);
       break;
     case kStateClosing:
     case kStateOpening:
@@ -47,19 +47,19 @@ bool CGimmickShoushaGate::SetState(int32_t newState) {
     case kStateClosed:
     case kStateSealed:
       if (ArriveFromMovement(from, kStateClosing) || from == kStateOpen || (from == kStateDestroyed && whole)) {
-        SetClosure(1.0f, 1.0f);
+        SetPoseRatio(1.0f, 1.0f);
       } else if (from != kStateClosed && from != kStateSealed) {
         return false;
       }
       break;
     case kStateDestroyed:
-      SetDamageStage(kDamageBroken, true);
+      SetDamageLook(kDamageBroken, true);
       HidePartOf(2, true);
       HidePartOf(5, true);
       break;
     case kStateBreaking:
       if (from != kStateClosed) return false;
-      SetDamageStage(kDamageBroken, true);
+      SetDamageLook(kDamageBroken, true);
       StartPartEffect(Part(2), 1);
       StartPartEffect(Part(5), 1);
       HidePartOf(2, false, true);
@@ -73,7 +73,7 @@ bool CGimmickShoushaGate::SetState(int32_t newState) {
   return true;
 }
 
-void CGimmickShoushaGate::SetDamageStage(int32_t stage, bool quiet) {
+void CGimmickShoushaGate::SetDamageLook(int32_t stage, bool quiet) {
   if (stage == damageStage || stage < kDamageIntact || stage > kDamageBroken) return;
   const int32_t old = damageStage;
   if (!quiet) {
@@ -85,7 +85,7 @@ void CGimmickShoushaGate::SetDamageStage(int32_t stage, bool quiet) {
   damageStage = stage;
   ShowPart(stage);
   ShowPart(stage + 3);
-  SetClosure(1.0f, 1.0f);
+  SetPoseRatio(1.0f, 1.0f);
 }
 
 int32_t CGimmickShoushaGate::BreakingParts(const int32_t** out) const {
@@ -107,6 +107,6 @@ void CGimmickShoushaGate::StopMoveEffects() {
   }
 }
 
-void CGimmickShoushaGate::PlayArrivalEffects() {
+void CGimmickShoushaGate::PlayEndEffects() {
   for (int32_t leaf = 0; leaf < 2; ++leaf) StartPartEffect(Part(LeafPart(leaf)), 3);
 }

@@ -19,9 +19,9 @@ class CGimmickShoushaGate : public CGimmickBreakGateBasic {
   void Attach(StageObjectRecord* owner) override;
   // Repaired, the intact leaves shown with collision, the others hidden,
   // stage 0, open.
-  void Start() override;
+  void Activate() override;
   bool SetState(int32_t state) override;
-  void SetDamageStage(int32_t stage, bool quiet) override;
+  void SetDamageLook(int32_t level, bool restoring) override;
 
  protected:
   int32_t LeafPart(int32_t leaf) const override { return damageStage + 3 * leaf; }
@@ -29,5 +29,5 @@ class CGimmickShoushaGate : public CGimmickBreakGateBasic {
   // Slots 0 and 2 of the current leaves; arrival slot 3.
   void StartMoveEffects() override;
   void StopMoveEffects() override;
-  void PlayArrivalEffects() override;
+  void PlayEndEffects() override;
 };

@@ -107,7 +107,7 @@ void CGimmickStepBreak::Update(float) {
   }
 }
 
-void CGimmickStepBreak::OnHit(int32_t hit, int32_t part) {
+void CGimmickStepBreak::OnAttacked(int32_t hit, int32_t part) {
   if (state == kGone) return;
   hxgl::S_VECTOR4 impulse{};
   if (!ApplyGimmickHit(this, 0, hit, part, &impulse)) return;
@@ -116,10 +116,10 @@ void CGimmickStepBreak::OnHit(int32_t hit, int32_t part) {
   }
 }
 
-bool CGimmickStepBreak::IsTargetable() { return state != kDisabled; }
+bool CGimmickStepBreak::CanBeAttacked() { return state != kDisabled; }
 
-bool CGimmickStepBreak::IsRequestDone(int32_t request) {
-  return IsGimmickRequestDone(this, kStepBreakRequests, request);
+bool CGimmickStepBreak::IsRequestReached(int32_t request) {
+  return IsGimmickRequestReached(this, kStepBreakRequests, request);
 }
 
 bool CGimmickStepBreak::ApplyRequest(int32_t request) {

@@ -32,7 +32,7 @@ void CGimmickWater::Attach(StageObjectRecord* newOwner) {
   highLevel = GetGimmickServices().waterHighLevel(number, &high) && std::isfinite(high) ? high : kDefaultHighLevel;
 }
 
-void CGimmickWater::Start() { SetState(kStateLow); }
+void CGimmickWater::Activate() { SetState(kStateLow); }
 
 bool CGimmickWater::GetSaveState(GimmickSaveRecord* out) {
   if (out == nullptr) return false;
@@ -86,7 +86,7 @@ bool CGimmickWater::SetState(int32_t newState) {
   return true;
 }
 
-bool CGimmickWater::IsRequestDone(int32_t request) { return IsGimmickRequestDone(this, kWaterRequests, request); }
+bool CGimmickWater::IsRequestReached(int32_t request) { return IsGimmickRequestReached(this, kWaterRequests, request); }
 
 bool CGimmickWater::ApplyRequest(int32_t request) { return ApplyGimmickRequest(this, kWaterRequests, request); }
 

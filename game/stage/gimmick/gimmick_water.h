@@ -33,12 +33,12 @@ class CGimmickWater : public CGimmickBasic {
 
   // The base attach, low; the low and high levels.
   void Attach(StageObjectRecord* owner) override;
-  void Start() override;
+  void Activate() override;
   bool GetSaveState(GimmickSaveRecord* out) override;
   bool RestoreState(const GimmickSaveRecord* record) override;
   void Update(float dt) override;
   bool SetState(int32_t state) override;
-  bool IsRequestDone(int32_t request) override;
+  bool IsRequestReached(int32_t request) override;
   bool ApplyRequest(int32_t request) override;
 
   // Every part at the height between low and high for ratio r (0 low, 1

@@ -206,7 +206,7 @@ bool RequestShipListEntry(const StageGimmickSet* set, int32_t n) {
 
 bool IsMoveShipBeforeRequest3(const StageGimmickSet* set, int32_t n) {
   CGimmickBasic* ship = FindMovingShipByObject(set, n);
-  return ship != nullptr && !ship->IsRequestDone(3);
+  return ship != nullptr && !ship->IsRequestReached(3);
 }
 
 bool IsMoveShipSubState2(const StageGimmickSet* set, int32_t n) {
@@ -230,7 +230,7 @@ bool ApplyStageGateRequest(const StageGimmickSet* set, int32_t n, int32_t reques
 
 bool IsStageGateRequestDone(const StageGimmickSet* set, int32_t n, int32_t request) {
   CGimmickBasic* gate = GetStageGate(set, n);
-  return gate != nullptr && gate->IsRequestDone(request);
+  return gate != nullptr && gate->IsRequestReached(request);
 }
 
 bool CloseStageGate(const StageGimmickSet* set, int32_t n, bool atOnce) {
@@ -270,7 +270,7 @@ bool SetStageGatePosition(const StageGimmickSet* set, int32_t n, float x) {
   if (std::isnan(x)) return true;
   const float t = std::clamp((x - kQuarter) / kQuarter + 1.0f, 0.0f, 1.0f);
   const float closure = std::acos(t) / kQuarter;
-  gate->SetClosure(closure, closure);
+  gate->SetPoseRatio(closure, closure);
   return true;
 }
 
@@ -330,7 +330,7 @@ bool IsLinkedRequestReached(const StageGimmickSet* set, int32_t w) {
   const StageParamWordRequest named = GetStageParamWordRequest(set, w);
   if (named.number < 0) return false;
   for (CGimmickBasic* gimmick : set->table) {
-    if (gimmick != nullptr && gimmick->number == named.number) return gimmick->IsRequestDone(named.request);
+    if (gimmick != nullptr && gimmick->number == named.number) return gimmick->IsRequestReached(named.request);
   }
   return false;
 }

@@ -152,7 +152,7 @@ bool SetLinkedGimmickDurability(const StageGimmickSet* set, int32_t w, float x);
 // The owner's battle word of every gimmick of the word's number that has an
 // owner = value.
 void SetLinkedGroupBattleWord(const StageGimmickSet* set, int32_t w, int32_t value);
-// IsRequestDone (request) of the first gimmick (in table order) of the
+// IsRequestReached (request) of the first gimmick (in table order) of the
 // word's number; false without one.
 bool IsLinkedRequestReached(const StageGimmickSet* set, int32_t w);
 

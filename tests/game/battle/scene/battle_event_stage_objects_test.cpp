@@ -22,7 +22,7 @@ class NotingGimmick : public CGimmickBasic {
     requests.push_back(request);
     return true;
   }
-  bool IsRequestDone(int32_t request) override { return request == doneRequest; }
+  bool IsRequestReached(int32_t request) override { return request == doneRequest; }
   std::vector<int32_t> requests;
   int32_t doneRequest = -1;
 };

@@ -81,11 +81,11 @@ TEST(GimmickBasic, AttachResetAndBaseOperations) {
   EXPECT_FALSE(gimmick.GetSaveState(&record));
   EXPECT_FALSE(gimmick.RestoreState(&record));
   EXPECT_FALSE(gimmick.GetSaveState(nullptr));
-  EXPECT_FALSE(gimmick.IsTargetable());
-  EXPECT_FALSE(gimmick.WantsActorContact());
+  EXPECT_FALSE(gimmick.CanBeAttacked());
+  EXPECT_FALSE(gimmick.HasActorTouch());
   EXPECT_FALSE(gimmick.HitTest(nullptr, nullptr, nullptr, nullptr, -1));
   EXPECT_FALSE(gimmick.ApplyRequest(0));
-  EXPECT_FALSE(gimmick.IsRequestDone(0));
+  EXPECT_FALSE(gimmick.IsRequestReached(0));
   EXPECT_TRUE(gimmick.SetState(6));
   EXPECT_EQ(gimmick.state, 6);
 
@@ -138,7 +138,7 @@ class TestBridge : public CGimmickBasic {
     }
   }
   bool ApplyRequest(int32_t r) override { return ApplyGimmickRequest(this, kRequests, r); }
-  bool IsRequestDone(int32_t r) override { return IsGimmickRequestDone(this, kRequests, r); }
+  bool IsRequestReached(int32_t r) override { return IsGimmickRequestReached(this, kRequests, r); }
   bool GetSaveState(GimmickSaveRecord* out) override {
     if (out == nullptr) return false;
     out->words[0] = state == 1 ? 2 : state == 3 ? 0 : state;
@@ -155,7 +155,7 @@ TEST(GimmickRequestProtocol, CodesOutsideTheTableChangeNothing) {
   const int32_t starts = bridge.starts;
   for (int32_t code : {-1, 4, 100}) {
     EXPECT_FALSE(bridge.ApplyRequest(code));
-    EXPECT_FALSE(bridge.IsRequestDone(code));
+    EXPECT_FALSE(bridge.IsRequestReached(code));
   }
   EXPECT_EQ(bridge.state, 0);
   EXPECT_EQ(bridge.starts, starts);
@@ -165,15 +165,15 @@ TEST(GimmickRequestProtocol, AnimatedRequestIsDoneOnlyAtItsEndAndRepeatsAreFree)
   TestBridge bridge;
   bridge.SetState(0);
   ASSERT_TRUE(bridge.ApplyRequest(3));
-  EXPECT_FALSE(bridge.IsRequestDone(3));
+  EXPECT_FALSE(bridge.IsRequestReached(3));
   const int32_t starts = bridge.starts;
   EXPECT_TRUE(bridge.ApplyRequest(3)) << "asked for the state it is in";
   EXPECT_EQ(bridge.starts, starts);
   bridge.Update(1.0f);
-  EXPECT_FALSE(bridge.IsRequestDone(3));
+  EXPECT_FALSE(bridge.IsRequestReached(3));
   bridge.Update(0.5f);
-  EXPECT_TRUE(bridge.IsRequestDone(3));
-  EXPECT_TRUE(bridge.IsRequestDone(1));
+  EXPECT_TRUE(bridge.IsRequestReached(3));
+  EXPECT_TRUE(bridge.IsRequestReached(1));
 }
 
 TEST(GimmickRequestProtocol, MidAnimationSaveRestoresTheEndState) {

@@ -57,12 +57,12 @@ class BreakGateTest : public GimmickFixture {
   bool Hidden(int32_t i) const { return (gateParts_[i].flags & kStagePartHidden) != 0; }
   void Hit(CGimmickBasic* gate, int32_t damage) {
     W().attack.damage = damage;
-    gate->OnHit(1, 0);
+    gate->OnAttacked(1, 0);
   }
   void Attach(CGimmickBasic* gate, GimmickKind kind) {
     gate->kind = kind;
     gate->Attach(&owner_);
-    gate->Start();
+    gate->Activate();
   }
 
   StageObjectPart gateParts_[kGateParts];
@@ -77,12 +77,12 @@ TEST_F(BreakGateTest, RequestsSaveAndTargeting) {
   EXPECT_EQ(gate.state, 0);
   EXPECT_EQ(gateParts_[6].collisionGroup, 3) << "every part in the gimmicks' group";
   EXPECT_NE(owner_.flags & kStageGroupGateOwned, 0);
-  EXPECT_TRUE(gate.IsTargetable());
+  EXPECT_TRUE(gate.CanBeAttacked());
 
   ASSERT_TRUE(gate.ApplyRequest(3));
-  EXPECT_FALSE(gate.IsRequestDone(3));
+  EXPECT_FALSE(gate.IsRequestReached(3));
   StepGate(&gate, 1.6f);
-  EXPECT_TRUE(gate.IsRequestDone(3));
+  EXPECT_TRUE(gate.IsRequestReached(3));
   EXPECT_FALSE(gate.ApplyRequest(3)) << "closing only from open";
   ASSERT_TRUE(gate.ApplyRequest(4));
   GimmickSaveRecord record;
@@ -92,15 +92,15 @@ TEST_F(BreakGateTest, RequestsSaveAndTargeting) {
   EXPECT_EQ(record.GetFloat(2), 50.0f);
   EXPECT_EQ(record.GetFloat(3), 50.0f);
   StepGate(&gate, 1.6f);
-  EXPECT_TRUE(gate.IsRequestDone(4));
+  EXPECT_TRUE(gate.IsRequestReached(4));
   EXPECT_FALSE(gate.ApplyRequest(7));
   EXPECT_FALSE(gate.ApplyRequest(-1));
 
   // Sealed: closed, not targetable, hits ignored, never breaks.
   ASSERT_TRUE(gate.ApplyRequest(0));
   ASSERT_TRUE(gate.ApplyRequest(6));
-  EXPECT_TRUE(gate.IsRequestDone(6));
-  EXPECT_FALSE(gate.IsTargetable());
+  EXPECT_TRUE(gate.IsRequestReached(6));
+  EXPECT_FALSE(gate.CanBeAttacked());
   Hit(&gate, 200);
   StepGate(&gate, 0.1f);
   EXPECT_EQ(gate.durability, 50.0f);
@@ -159,7 +159,7 @@ TEST_F(BreakGateTest, ALastHitBreaksTheGateInTheNextUpdate) {
     gate->Update(1.0f / 60.0f);
     EXPECT_EQ(gate->state, 4) << c.kind;
     EXPECT_EQ(gate->durability, 0.0f);
-    EXPECT_TRUE(gate->IsRequestDone(5));
+    EXPECT_TRUE(gate->IsRequestReached(5));
     EXPECT_EQ(DebrisInUse() - before, c.debris) << c.kind;
     int32_t impacts = 0;
     for (const auto& s : world_.shakes) impacts += s.kind == kGimmickShakeImpact;

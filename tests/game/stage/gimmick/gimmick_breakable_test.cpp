@@ -99,7 +99,7 @@ TEST_F(GimmickBreakableTest, CrateWithoutABreakablePartIgnoresHitsAndCannotBeRep
   EXPECT_EQ(crate.state, CGimmickBreak::kRemoved);
   EXPECT_FALSE(crate.SetState(CGimmickBreak::kIntact));
   const float before = crate.durability;
-  crate.OnHit(1, 1);
+  crate.OnAttacked(1, 1);
   EXPECT_EQ(crate.durability, before);
 }
 
@@ -110,10 +110,10 @@ TEST_F(GimmickBreakableTest, CrateBreaksItsPartAndDropsItsItem) {
   crate.SetBreakTarget(5);
   ASSERT_EQ(crate.state, CGimmickBreak::kIntact);
   EXPECT_FALSE(Hidden(1));
-  crate.OnHit(1, 0);  // not the breakable part
+  crate.OnAttacked(1, 0);  // not the breakable part
   EXPECT_FLOAT_EQ(crate.durability, 20.0f);
   world_.attack.damage = 30;
-  crate.OnHit(1, 1);
+  crate.OnAttacked(1, 1);
   EXPECT_LT(crate.durability, 1.0f);
   EXPECT_FLOAT_EQ(parts_[1].impulse.z, 30.0f);
   crate.Update(1.0f / 60.0f);
@@ -123,8 +123,8 @@ TEST_F(GimmickBreakableTest, CrateBreaksItsPartAndDropsItsItem) {
   EXPECT_EQ(bw_.drops[0].first, 5);
   EXPECT_FLOAT_EQ(bw_.drops[0].second.z, 7.0f);
   EXPECT_FALSE(world_.startedEffects.empty()) << "the broken part's effects start";
-  EXPECT_TRUE(crate.IsRequestDone(1));
-  EXPECT_TRUE(crate.IsRequestDone(2));
+  EXPECT_TRUE(crate.IsRequestReached(1));
+  EXPECT_TRUE(crate.IsRequestReached(2));
 }
 
 TEST_F(GimmickBreakableTest, OpenedCrateInOrderBreaksPartOneWithoutDropping) {
@@ -148,7 +148,7 @@ TEST_F(GimmickBreakableTest, BarricadeBreaksEveryDebrisPartAndOpensAPassage) {
   AttachAs(&barricade, 18);
   ASSERT_EQ(barricade.state, CGimmickBreak::kIntact);
   world_.attack.damage = 25;
-  barricade.OnHit(1, 1);  // any part takes the hit
+  barricade.OnAttacked(1, 1);  // any part takes the hit
   EXPECT_FLOAT_EQ(parts_[0].impulse.z, 25.0f);
   EXPECT_FLOAT_EQ(parts_[2].impulse.z, 25.0f);
   EXPECT_FLOAT_EQ(parts_[1].impulse.z, 0.0f);
@@ -225,18 +225,18 @@ TEST_F(GimmickBreakableTest, SteppedFloorBreaksTwoStepsAtOnceBelowHalf) {
   AttachAs(&floor, 21);
   ASSERT_EQ(floor.state, CGimmickStepBreak::kWhole);
   world_.attack.damage = 11;  // 20 -> 9, below half
-  floor.OnHit(1, 2);
+  floor.OnAttacked(1, 2);
   floor.Update(1.0f / 60.0f);
   EXPECT_EQ(floor.state, CGimmickStepBreak::kTwoGone);
   EXPECT_TRUE(Hidden(0) && Hidden(1));
   EXPECT_FALSE(Hidden(2));
   world_.attack.damage = 9;
-  floor.OnHit(1, 2);
+  floor.OnAttacked(1, 2);
   floor.Update(1.0f / 60.0f);
   EXPECT_EQ(floor.state, CGimmickStepBreak::kGone);
   EXPECT_TRUE(Hidden(2));
-  EXPECT_TRUE(floor.IsRequestDone(1));
-  floor.OnHit(1, 2);  // gone: no more hits
+  EXPECT_TRUE(floor.IsRequestReached(1));
+  floor.OnAttacked(1, 2);  // gone: no more hits
   EXPECT_FLOAT_EQ(floor.durability, 0.0f);
 }
 
@@ -291,7 +291,7 @@ TEST_F(GimmickBreakableTest, AttackPointLaunchesFromItsLocatorsAndIdlesWhenTheyA
   EXPECT_EQ(point.state, CGimmickAttackPoint::kIdle);
   EXPECT_EQ(point.handles[0], -1);
   EXPECT_FALSE(point.SetState(CGimmickAttackPoint::kDestroyed)) << "kind 16 cannot be destroyed";
-  EXPECT_FALSE(point.IsTargetable());
+  EXPECT_FALSE(point.CanBeAttacked());
 }
 
 TEST_F(GimmickBreakableTest, AttackPointLaunchesNoMoreThanItCanRemember) {
@@ -319,14 +319,14 @@ TEST_F(GimmickBreakableTest, DestructibleAttackPointRemovesItsActorsWhenBroken) 
   ASSERT_TRUE(point.ApplyRequest(1));
   bw_.alive = {0x01000005};
   world_.attack.damage = 30;
-  point.OnHit(1, 1);  // only part 0 takes hits
+  point.OnAttacked(1, 1);  // only part 0 takes hits
   EXPECT_FLOAT_EQ(point.durability, 20.0f);
-  point.OnHit(1, 0);
+  point.OnAttacked(1, 0);
   point.Update(1.0f / 60.0f);
   EXPECT_EQ(point.state, CGimmickAttackPoint::kRemoved);
   EXPECT_EQ(bw_.removed, std::vector<int32_t>{0x01000005});
   EXPECT_TRUE(Hidden(0) && Hidden(1) && Hidden(2));
-  EXPECT_TRUE(point.IsRequestDone(2));
+  EXPECT_TRUE(point.IsRequestReached(2));
   GimmickSaveRecord record;
   ASSERT_TRUE(point.GetSaveState(&record));
   EXPECT_EQ(record.words[0], CGimmickAttackPoint::kRemoved);
@@ -347,13 +347,13 @@ TEST_F(GimmickBreakableTest, FlickerFireCatchesOverThreeSecondsAndSleepsNearTheC
   EXPECT_LT(parts_[0].bobPhase, 1.0f);
   EXPECT_EQ(parts_[2].flags & kStagePartBobPhaseSet, 0u) << "a fixed part does not flicker";
   ASSERT_TRUE(fire.ApplyRequest(1));
-  EXPECT_TRUE(fire.IsRequestDone(1));
+  EXPECT_TRUE(fire.IsRequestReached(1));
   fire.Update(1.5f);
   EXPECT_NEAR(parts_[1].burnValue, 0.5f, 1e-5f);
   fire.Update(1.5f);
   EXPECT_EQ(fire.state, CGimmickFire::kBurning);
   EXPECT_FLOAT_EQ(parts_[1].burnValue, 1.0f);
-  EXPECT_TRUE(fire.IsRequestDone(1));
+  EXPECT_TRUE(fire.IsRequestReached(1));
   // Seen and not too near (1,500 from the nearest part, within the drawing
   // distance): the flames start; a camera stepping in stops them.
   world_.drawDistance = 4000.0f;
@@ -373,7 +373,7 @@ TEST_F(GimmickBreakableTest, FlickerFireCatchesOverThreeSecondsAndSleepsNearTheC
   fire.Update(1.5f);
   EXPECT_EQ(fire.state, CGimmickFire::kBurntOut);
   EXPECT_FLOAT_EQ(parts_[1].burnValue, CGimmickFire::kEmberIntensity);
-  EXPECT_TRUE(fire.IsRequestDone(2));
+  EXPECT_TRUE(fire.IsRequestReached(2));
 }
 
 TEST_F(GimmickBreakableTest, BurntModelFireSwapsItsModelAndSavesMotionAsItsEnd) {
@@ -418,7 +418,7 @@ TEST_F(GimmickBreakableTest, EffectObjectRunsOnlyWhileSeen) {
     EXPECT_EQ(effect.state, CGimmickEffect::kRunning) << c.kind;
     EXPECT_FALSE(world_.startedEffects.empty()) << c.kind;
     EXPECT_EQ(world_.effectOwners.back() != -1, c.kind >= 50) << "ship riders' effects carry the part ids";
-    EXPECT_TRUE(effect.IsRequestDone(1));
+    EXPECT_TRUE(effect.IsRequestReached(1));
     GimmickSaveRecord record;
     ASSERT_TRUE(effect.GetSaveState(&record));
     EXPECT_EQ(record.words[0], CGimmickEffect::kWaiting);
@@ -480,13 +480,13 @@ TEST_F(GimmickBreakableTest, DynamicObjectTakesHitsOnlyEveryThirdStep) {
   for (int32_t step = 0; step < 3; ++step) {
     bw_.writeIndex = step;
     const float before = base.durability;
-    base.OnHit(1, 1);
+    base.OnAttacked(1, 1);
     taken += base.durability < before;
   }
   EXPECT_EQ(taken, 1);
   EXPECT_FLOAT_EQ(base.durability, 5.0f);
   bw_.writeIndex = 1;
-  base.OnHit(1, 1);
+  base.OnAttacked(1, 1);
   EXPECT_EQ(bw_.destroyed, std::vector<int32_t>{4}) << "told on the hit that broke it";
   base.Update(1.0f / 60.0f);
   EXPECT_EQ(base.state, CGimmickDynamicBase::kIdle);
@@ -511,8 +511,8 @@ TEST_F(GimmickBreakableTest, DynamicObjectTellsEachLossOnce) {
   world_.attack.damage = 1000;
   // Broken by a hit while standing, destroyed once it becomes active.
   ASSERT_TRUE(base.SetState(CGimmickDynamicBase::kStanding));
-  base.OnHit(1, 1);
-  base.OnHit(1, 1);
+  base.OnAttacked(1, 1);
+  base.OnAttacked(1, 1);
   EXPECT_EQ(bw_.destroyed, std::vector<int32_t>{5});
   ASSERT_TRUE(base.SetState(CGimmickDynamicBase::kActive));
   base.Update(1.0f / 60.0f);
@@ -527,7 +527,7 @@ TEST_F(GimmickBreakableTest, DynamicObjectTellsEachLossOnce) {
   // Raised and broken by a hit once more: told once more.
   ASSERT_TRUE(base.SetState(CGimmickDynamicBase::kStanding));
   ASSERT_TRUE(base.SetState(CGimmickDynamicBase::kActive));
-  base.OnHit(1, 1);
+  base.OnAttacked(1, 1);
   base.Update(1.0f / 60.0f);
   EXPECT_EQ(bw_.destroyed, (std::vector<int32_t>{5, 5, 5}));
 }
@@ -559,14 +559,14 @@ TEST_F(GimmickBreakableTest, BaseFlagRaisesOneDesignAtATime) {
   ASSERT_TRUE(flag.ApplyRequest(2));
   EXPECT_EQ(flag.design, 2);
   EXPECT_FALSE(Hidden(2));
-  EXPECT_TRUE(flag.IsRequestDone(2));
+  EXPECT_TRUE(flag.IsRequestReached(2));
   ASSERT_TRUE(flag.ApplyRequest(1));
   EXPECT_TRUE(Hidden(2));
   EXPECT_FALSE(Hidden(1));
   ASSERT_TRUE(flag.ApplyRequest(4));
   EXPECT_TRUE(Hidden(1));
   EXPECT_EQ(flag.design, CGimmickBaseFlag::kNoDesign);
-  EXPECT_TRUE(flag.IsRequestDone(0));
+  EXPECT_TRUE(flag.IsRequestReached(0));
   EXPECT_FALSE(flag.ApplyRequest(5));
   EXPECT_TRUE(flag.SetState(9)) << "any state is stored";
 }

@@ -24,7 +24,7 @@ class ProbeGimmick : public CGimmickBasic {
     kindAtAttach = kind;
     numberAtAttach = number;
   }
-  void Start() override { ++starts; }
+  void Activate() override { ++starts; }
   void Update(float dt) override { stepped += dt; }
   GimmickKind kindAtAttach = -2;
   int32_t starts = 0;

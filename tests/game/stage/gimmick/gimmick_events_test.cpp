@@ -30,12 +30,12 @@ class EventRecordingGimmick : public CGimmickBasic {
   std::vector<Touch> touches;
   std::vector<std::pair<int32_t, int32_t>> hits;  // hit, part
 
-  bool WantsActorContact() override { return wantsContact; }
-  bool IsTargetable() override { return targetable; }
-  void OnActorContact(int32_t part, int32_t actor, const S_VECTOR4* contact) override {
+  bool HasActorTouch() override { return wantsContact; }
+  bool CanBeAttacked() override { return targetable; }
+  void OnActorTouch(int32_t part, int32_t actor, const S_VECTOR4* contact) override {
     touches.push_back({part, actor, *contact});
   }
-  void OnHit(int32_t hit, int32_t part) override { hits.emplace_back(hit, part); }
+  void OnAttacked(int32_t hit, int32_t part) override { hits.emplace_back(hit, part); }
 };
 
 class GimmickEventQueueTest : public ::testing::Test {

@@ -80,12 +80,12 @@ TEST_F(GimmickGateTest, RequestsSaveAndRestoreOfTheGateFamily) {
   }
   gate.SetState(0);
   ASSERT_TRUE(gate.ApplyRequest(2));
-  EXPECT_FALSE(gate.IsRequestDone(2)) << "an animated close is done only when closed";
+  EXPECT_FALSE(gate.IsRequestReached(2)) << "an animated close is done only when closed";
   Step(&gate, 1.6f);
-  EXPECT_TRUE(gate.IsRequestDone(2));
-  EXPECT_TRUE(gate.IsRequestDone(0));
-  EXPECT_FALSE(gate.IsRequestDone(3));
-  EXPECT_FALSE(gate.IsRequestDone(9));
+  EXPECT_TRUE(gate.IsRequestReached(2));
+  EXPECT_TRUE(gate.IsRequestReached(0));
+  EXPECT_FALSE(gate.IsRequestReached(3));
+  EXPECT_FALSE(gate.IsRequestReached(9));
   EXPECT_FALSE(gate.GetSaveState(nullptr));
   EXPECT_FALSE(gate.RestoreState(nullptr));
   // A record of no gate state is refused and changes nothing.
@@ -353,6 +353,9 @@ TEST_F(GimmickGateTest, BatteredGateThumpsEveryThreeSeconds) {
     W().sounds.emplace_back(id, *at);
     return 0;
   };
+  // The thump sounds where the gate stands, not at the middle of its box.
+  owner_.position = S_VECTOR4{300.0f, 20.0f, -40.0f, 1.0f};
+  owner_.centre = S_VECTOR4{350.0f, 220.0f, -40.0f, 1.0f};
   CGimmickGate gate;
   AttachAs(&gate, CGimmickGate::kKindSwinging);
   ASSERT_TRUE(gate.ApplyRequest(0));
@@ -365,6 +368,8 @@ TEST_F(GimmickGateTest, BatteredGateThumpsEveryThreeSeconds) {
   Step(&gate, 0.2f);
   ASSERT_EQ(world_.sounds.size(), 1u);
   EXPECT_EQ(world_.sounds[0].first, 583);
+  EXPECT_EQ(world_.sounds[0].second.x, 300.0f);
+  EXPECT_EQ(world_.sounds[0].second.y, 20.0f);
   Step(&gate, 6.0f);
   EXPECT_EQ(world_.sounds.size(), 3u);
   EXPECT_EQ(world_.shakes.size(), 4u);
@@ -424,7 +429,7 @@ TEST_F(GimmickGateTest, RestoredGatesTakeTheSavedEndState) {
       parts_[0].rotation = parts_[1].rotation = S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};
       CGimmickGate gate;
       AttachAs(&gate, CGimmickGate::kKindSwinging);
-      gate.Start();
+      gate.Activate();
       if (startClosed) gate.ApplyRequest(0);
       EXPECT_TRUE(gate.RestoreState(&record)) << c.savedFrom;
       EXPECT_EQ(gate.state, c.restored) << c.savedFrom;
@@ -457,7 +462,7 @@ TEST_F(GimmickGateTest, DrawBridgeLowersOntoItsWalkway) {
   ASSERT_EQ(world_.passages.size(), 1u);
   EXPECT_TRUE(world_.passages[0].first);
   EXPECT_EQ(Started(0), 1);
-  EXPECT_FALSE(bridge.IsRequestDone(3));
+  EXPECT_FALSE(bridge.IsRequestReached(3));
 
   Step(&bridge, 0.75f);
   // Half way: -(1 - cos(pi/4)) x 80 degrees about X.
@@ -465,8 +470,8 @@ TEST_F(GimmickGateTest, DrawBridgeLowersOntoItsWalkway) {
   EXPECT_NEAR(parts_[0].rotation.x, std::sin(angle * 0.5f), 2e-3f);
   Step(&bridge, 1.0f);
   EXPECT_EQ(bridge.state, 2);
-  EXPECT_TRUE(bridge.IsRequestDone(1));
-  EXPECT_TRUE(bridge.IsRequestDone(3));
+  EXPECT_TRUE(bridge.IsRequestReached(1));
+  EXPECT_TRUE(bridge.IsRequestReached(3));
   EXPECT_NEAR(parts_[0].rotation.x, std::sin(-1.3962634f * 0.5f), 1e-5f) << "80 degrees down";
   EXPECT_EQ(world_.passages.size(), 2u) << "told again on landing";
 
@@ -537,7 +542,7 @@ TEST_F(GimmickGateTest, DrawBridgeTellsTheBattleMapWhenItsPassageOpensAndCloses)
   ASSERT_TRUE(restored.RestoreState(&record));
   ASSERT_EQ(world_.passages.size(), 1u);
   EXPECT_TRUE(world_.passages[0].first);
-  restored.Start();
+  restored.Activate();
   ASSERT_EQ(world_.passages.size(), 2u);
   EXPECT_FALSE(world_.passages[1].first);
 }
@@ -559,7 +564,11 @@ TEST_F(GimmickGateTest, ProductCreatorsMakeTheGateFamily) {
     CGimmickBasic* gimmick = CreateGimmick(&set, &owner_, GimmickPlacement{}, &allocator);
     ASSERT_NE(gimmick, nullptr) << c.kind;
     EXPECT_EQ(gimmick->kind, c.kind);
-    EXPECT_EQ(dynamic_cast<CGimmickGateBasic*>(gimmick) != nullptr, c.isGateBasic);
+    auto* gate = dynamic_cast<CGimmickGateBasic*>(gimmick);
+    EXPECT_EQ(gate != nullptr, c.isGateBasic);
+    if (gate != nullptr) {
+      EXPECT_EQ(gate->gateIndex, owner_.id) << "a gate knows its entry of the gate table";
+    }
     EXPECT_EQ(owner_.gimmick, gimmick);
   }
   EXPECT_EQ(set.gates.count, 5);

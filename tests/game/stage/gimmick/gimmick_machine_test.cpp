@@ -189,9 +189,9 @@ TEST_F(GimmickMachineTest, LeverRequestsAndSavesFollowTheTwoPositionTable) {
   ASSERT_TRUE(lever.ApplyRequest(3));
   ASSERT_TRUE(lever.GetSaveState(&record));
   EXPECT_EQ(record.words[0], 2);
-  EXPECT_FALSE(lever.IsRequestDone(3)) << "done only when the pull has ended";
+  EXPECT_FALSE(lever.IsRequestReached(3)) << "done only when the pull has ended";
   RunMachine(&lever, 1.0f);
-  EXPECT_TRUE(lever.IsRequestDone(3));
+  EXPECT_TRUE(lever.IsRequestReached(3));
   ASSERT_TRUE(lever.ApplyRequest(2));
   ASSERT_TRUE(lever.GetSaveState(&record));
   EXPECT_EQ(record.words[0], 0);
@@ -207,15 +207,15 @@ TEST_F(GimmickMachineTest, LeverFlipsOnceAttacksWearItDown) {
   CGimmickLever lever;
   lever.Attach(&owner_);
   EXPECT_EQ(parts_[0].collisionGroup, kGimmickCollisionGroup);
-  EXPECT_TRUE(lever.IsTargetable());
+  EXPECT_TRUE(lever.CanBeAttacked());
   world_.attack.damage = 1;
   world_.attack.direction = S_VECTOR4{1.0f, 0.0f, 0.0f, 0.0f};
-  lever.OnHit(5, 0);
+  lever.OnAttacked(5, 0);
   EXPECT_TRUE(lever.IsBroken());
   lever.Update(kMachineFrame);
   EXPECT_EQ(lever.state, CGimmickLever::kStatePulling);
   EXPECT_EQ(Started(0), 1) << "the pull's effect on the arm";
-  EXPECT_FALSE(lever.IsTargetable());
+  EXPECT_FALSE(lever.CanBeAttacked());
   RunMachine(&lever, 0.5f);
   // Half-way in time, the ease has turned the arm (1 - cos(pi/4)) of the way.
   const float half = (1.0f - std::cos(hxgl::kPi / 4.0f)) * CGimmickLever::kPulledAngle;
@@ -225,7 +225,7 @@ TEST_F(GimmickMachineTest, LeverFlipsOnceAttacksWearItDown) {
   EXPECT_NEAR(AngleAbout(parts_[0].rotation, parts_[0].rotation.x), CGimmickLever::kPulledAngle, 1e-5f);
   // A pulled lever takes no hits; a reset repairs it.
   const float before = lever.durability;
-  lever.OnHit(5, 0);
+  lever.OnAttacked(5, 0);
   EXPECT_EQ(lever.durability, before);
   ASSERT_TRUE(lever.ApplyRequest(0));
   EXPECT_EQ(lever.durability, lever.maximumDurability);
@@ -254,7 +254,7 @@ TEST_F(GimmickMachineTest, FanSpinsUpSpinsAndTurnsBackToRest) {
   EXPECT_EQ(fan.state, CGimmickFan::kStateSpinningUp);
   RunMachine(&fan, 1.55f);
   EXPECT_EQ(fan.state, CGimmickFan::kStateSpinning);
-  EXPECT_TRUE(fan.IsRequestDone(3));
+  EXPECT_TRUE(fan.IsRequestReached(3));
   for (int32_t i = 0; i < 200; ++i) {
     fan.Update(kMachineFrame);
     ASSERT_GT(fan.angle, -hxgl::kPi);
@@ -285,7 +285,7 @@ TEST_F(GimmickMachineTest, RotorTurnsStopsAndRefusesAStateItDoesNotHave) {
   EXPECT_NEAR(AngleAbout(parts_[0].rotation, parts_[0].rotation.y), rotor.angle, 1e-3f);
   EXPECT_EQ(world_.startedEffects.size(), 4u * kParts) << "every slot of every part, once seen";
   ASSERT_TRUE(rotor.ApplyRequest(0));
-  EXPECT_TRUE(rotor.IsRequestDone(0));
+  EXPECT_TRUE(rotor.IsRequestReached(0));
   const float still = rotor.angle;
   RunMachine(&rotor, 0.5f);
   EXPECT_EQ(rotor.angle, still);
@@ -308,7 +308,7 @@ TEST_F(GimmickMachineTest, HammerSwingsAndStrikesAnActorAtMostOnceASecond) {
   CGimmickHammer hammer;
   hammer.Attach(&owner_);
   EXPECT_TRUE(Hidden(parts_[0])) << "a still hammer is hidden";
-  EXPECT_TRUE(hammer.WantsActorContact());
+  EXPECT_TRUE(hammer.HasActorTouch());
   ASSERT_TRUE(hammer.ApplyRequest(1));
   EXPECT_TRUE(HasCollision(parts_[0]));
   EXPECT_FALSE(Hidden(parts_[1]));
@@ -317,18 +317,18 @@ TEST_F(GimmickMachineTest, HammerSwingsAndStrikesAnActorAtMostOnceASecond) {
   EXPECT_NEAR(AngleAbout(parts_[0].rotation, parts_[0].rotation.z), hxgl::kPi / 4.0f, 0.01f);
   machine_.targets = {3};
   const S_VECTOR4 contact{0.0f, 5.0f, 0.0f, 0.0f};
-  hammer.OnActorContact(1, 3, &contact);
-  hammer.OnActorContact(0, 4, &contact);
+  hammer.OnActorTouch(1, 3, &contact);
+  hammer.OnActorTouch(0, 4, &contact);
   EXPECT_TRUE(machine_.attacks.empty()) << "only the head strikes, and only targets";
-  hammer.OnActorContact(0, 3, &contact);
+  hammer.OnActorTouch(0, 3, &contact);
   ASSERT_EQ(machine_.attacks.size(), 1u);
   EXPECT_EQ(machine_.attacks[0].id, 77);
   EXPECT_FLOAT_EQ(machine_.attacks[0].at.y, 55.0f) << "where the actor was touched";
   RunMachine(&hammer, 0.5f);
-  hammer.OnActorContact(0, 3, &contact);
+  hammer.OnActorTouch(0, 3, &contact);
   EXPECT_EQ(machine_.attacks.size(), 1u);
   RunMachine(&hammer, 0.5f);
-  hammer.OnActorContact(0, 3, &contact);
+  hammer.OnActorTouch(0, 3, &contact);
   EXPECT_EQ(machine_.attacks.size(), 2u);
   // Stopped, it hides and forgets its running effects.
   parts_[0].effectSlots[0] = 3;
@@ -345,36 +345,43 @@ TEST_F(GimmickMachineTest, SpikeTrapTriggersStrikesAndRearms) {
   CGimmickNeedle trap;
   trap.Attach(&owner_);
   EXPECT_FLOAT_EQ(parts_[0].position.y, 1100.0f) << "the spikes start 200 below their place";
-  ASSERT_TRUE(trap.ApplyRequest(1));
+  EXPECT_EQ(trap.state, CGimmickNeedle::kStateArmed) << "a placed trap is armed";
   machine_.targets = {8};
-  trap.OnActorContact(0, 8, nullptr);
-  trap.OnActorContact(1, 9, nullptr);
+  trap.OnActorTouch(0, 8, nullptr);
+  trap.OnActorTouch(1, 9, nullptr);
   EXPECT_EQ(trap.state, CGimmickNeedle::kStateArmed) << "only a target on the plate";
   machine_.resists = true;
-  trap.OnActorContact(1, 8, nullptr);
+  trap.OnActorTouch(1, 8, nullptr);
   EXPECT_EQ(trap.state, CGimmickNeedle::kStateArmed) << "an actor that resists sets nothing off";
   machine_.resists = false;
-  trap.OnActorContact(1, 8, nullptr);
-  ASSERT_EQ(trap.state, CGimmickNeedle::kStateTriggered);
+  trap.OnActorTouch(1, 8, nullptr);
+  ASSERT_EQ(trap.state, CGimmickNeedle::kStateStriking);
   EXPECT_EQ(machine_.events.back(), std::make_pair(8, CGimmickNeedle::kTriggerEvent));
   GimmickSaveRecord record;
   ASSERT_TRUE(trap.GetSaveState(&record));
-  EXPECT_EQ(record.words[0], CGimmickNeedle::kStateArmed);
+  EXPECT_EQ(record.words[0], CGimmickNeedle::kStateSpent) << "a striking trap is saved spent";
   RunMachine(&trap, 0.5f);
   EXPECT_NEAR(parts_[0].position.y, 1300.0f, 0.01f);
-  trap.OnActorContact(0, 8, nullptr);
+  trap.OnActorTouch(0, 8, nullptr);
   ASSERT_EQ(machine_.attacks.size(), 1u);
   EXPECT_FLOAT_EQ(machine_.attacks[0].at.y, -50.0f) << "100 below the actor";
-  trap.OnActorContact(0, 8, nullptr);
+  trap.OnActorTouch(0, 8, nullptr);
   EXPECT_EQ(machine_.attacks.size(), 1u);
   RunMachine(&trap, 1.0f);
-  trap.OnActorContact(0, 8, nullptr);
+  trap.OnActorTouch(0, 8, nullptr);
   EXPECT_EQ(machine_.attacks.size(), 2u);
   RunMachine(&trap, 0.95f);
-  EXPECT_EQ(trap.state, CGimmickNeedle::kStateTriggered);
+  EXPECT_EQ(trap.state, CGimmickNeedle::kStateStriking);
   RunMachine(&trap, 0.1f);
-  EXPECT_EQ(trap.state, CGimmickNeedle::kStateArmed) << "re-armed 2.5 s after triggering";
+  EXPECT_EQ(trap.state, CGimmickNeedle::kStateSpent) << "spent 2.5 s after triggering";
   EXPECT_FLOAT_EQ(parts_[0].position.y, 1100.0f);
+  const size_t events = machine_.events.size();
+  trap.OnActorTouch(1, 8, nullptr);
+  EXPECT_EQ(trap.state, CGimmickNeedle::kStateSpent) << "a spent trap is not set off";
+  EXPECT_EQ(machine_.events.size(), events);
+  ASSERT_TRUE(trap.ApplyRequest(0));
+  trap.OnActorTouch(1, 8, nullptr);
+  EXPECT_EQ(trap.state, CGimmickNeedle::kStateStriking) << "re-armed by request 0";
 }
 
 TEST_F(GimmickMachineTest, HammerAndSpikesStrikeNoActorWhosePositionIsUnknown) {
@@ -388,20 +395,19 @@ TEST_F(GimmickMachineTest, HammerAndSpikesStrikeNoActorWhosePositionIsUnknown) {
   hammer.Attach(&owner_);
   ASSERT_TRUE(hammer.ApplyRequest(1));
   const S_VECTOR4 contact{0.0f, 5.0f, 0.0f, 0.0f};
-  hammer.OnActorContact(0, 4, &contact);
+  hammer.OnActorTouch(0, 4, &contact);
   EXPECT_TRUE(machine_.attacks.empty());
-  hammer.OnActorContact(0, 3, &contact);
+  hammer.OnActorTouch(0, 3, &contact);
   EXPECT_EQ(machine_.attacks.size(), 1u) << "no cooldown was spent on the unknown actor";
   machine_.attacks.clear();
   CGimmickNeedle trap;
   trap.Attach(&owner_);
-  ASSERT_TRUE(trap.ApplyRequest(1));
-  trap.OnActorContact(1, 3, nullptr);
-  ASSERT_EQ(trap.state, CGimmickNeedle::kStateTriggered);
+  trap.OnActorTouch(1, 3, nullptr);
+  ASSERT_EQ(trap.state, CGimmickNeedle::kStateStriking);
   RunMachine(&trap, 0.5f);
-  trap.OnActorContact(0, 4, nullptr);
+  trap.OnActorTouch(0, 4, nullptr);
   EXPECT_TRUE(machine_.attacks.empty());
-  trap.OnActorContact(0, 3, nullptr);
+  trap.OnActorTouch(0, 3, nullptr);
   EXPECT_EQ(machine_.attacks.size(), 1u) << "no cooldown was spent on the unknown actor";
 }
 
@@ -411,8 +417,8 @@ TEST_F(GimmickMachineTest, SpikeTrapRequests) {
     bool accepted;
     int32_t stateAfter;
   };
-  const Case fromIdle[] = {{0, true, 0}, {1, true, 1}, {2, false, 0}, {3, false, 0}};
-  for (const Case& c : fromIdle) {
+  const Case fromArmed[] = {{0, true, 0}, {1, true, 1}, {2, true, 2}, {3, false, 0}, {-1, false, 0}};
+  for (const Case& c : fromArmed) {
     CGimmickNeedle trap;
     trap.Attach(&owner_);
     EXPECT_EQ(trap.ApplyRequest(c.request), c.accepted) << c.request;
@@ -422,7 +428,7 @@ TEST_F(GimmickMachineTest, SpikeTrapRequests) {
   trap.Attach(&owner_);
   ASSERT_TRUE(trap.SetState(CGimmickNeedle::kStateHidden));
   EXPECT_TRUE(Hidden(parts_[0]));
-  EXPECT_TRUE(trap.IsRequestDone(2));
+  EXPECT_TRUE(trap.IsRequestReached(2));
   ASSERT_TRUE(trap.ApplyRequest(0));
   EXPECT_FALSE(Hidden(parts_[0]));
   EXPECT_TRUE(HasCollision(parts_[1]));
@@ -436,12 +442,12 @@ class GimmickWheelTest : public GimmickMachineTest {
     wheel_.Attach(&owner_);
     world_.attack.damage = 0;
   }
-  void Hit() { wheel_.OnHit(1, 0); }
+  void Hit() { wheel_.OnAttacked(1, 0); }
   CGimmickManiWheel wheel_;
 };
 
 TEST_F(GimmickWheelTest, HitsSpinTheWheelToFullSpeedAndItLocks) {
-  EXPECT_TRUE(wheel_.IsTargetable());
+  EXPECT_TRUE(wheel_.CanBeAttacked());
   Hit();
   EXPECT_EQ(wheel_.drive, 0.0f) << "a reset wheel takes no hits";
   ASSERT_TRUE(wheel_.ApplyRequest(1));
@@ -464,7 +470,7 @@ TEST_F(GimmickWheelTest, HitsSpinTheWheelToFullSpeedAndItLocks) {
   GimmickSaveRecord record;
   ASSERT_TRUE(wheel_.GetSaveState(&record));
   EXPECT_EQ(record.words[0], CGimmickManiWheel::kStateReady);
-  EXPECT_TRUE(wheel_.IsRequestDone(1));
+  EXPECT_TRUE(wheel_.IsRequestReached(1));
   // Left alone, the lock ends after 2 s and the wheel slows to ready.
   RunMachine(&wheel_, 2.05f);
   EXPECT_EQ(wheel_.state, CGimmickManiWheel::kStateSlowing);
@@ -489,7 +495,7 @@ TEST_F(GimmickWheelTest, HitAtFullSpeedWithAnEmptyWinchBreaksIt) {
   Hit();
   wheel_.Update(kMachineFrame);
   EXPECT_EQ(wheel_.state, CGimmickManiWheel::kStateDestroyed);
-  EXPECT_TRUE(wheel_.IsRequestDone(2));
+  EXPECT_TRUE(wheel_.IsRequestReached(2));
   EXPECT_TRUE(Hidden(more_[0]));
   EXPECT_TRUE(Hidden(more_[1]));
   EXPECT_EQ(wheel_.winchState, CGimmickManiWheel::kWinchStopped);
@@ -625,7 +631,7 @@ TEST_F(GimmickMachineTest, LadderSavesAndRestoresFourWords) {
   record.words[0] = CGimmickLadder::kStateHidden;
   ASSERT_TRUE(restored.RestoreState(&record));
   EXPECT_EQ(restored.state, CGimmickLadder::kStateHidden);
-  EXPECT_TRUE(restored.IsRequestDone(1));
+  EXPECT_TRUE(restored.IsRequestReached(1));
   EXPECT_EQ(owner_.battleWord, 12);
   EXPECT_FLOAT_EQ(restored.durability, 3.0f);
   EXPECT_FALSE(restored.ApplyRequest(2)) << "a hidden ladder cannot fall";
@@ -673,17 +679,17 @@ TEST_F(GimmickMachineTest, ALadderSentToFallEndsHiddenAndTheRequestIsDone) {
     CGimmickLadder ladder;
     ladder.kind = kind;
     ladder.Attach(&owner_);
-    ladder.Start();
+    ladder.Activate();
     ASSERT_TRUE(ladder.ApplyRequest(2));
     EXPECT_EQ(ladder.state, CGimmickLadder::kStateFalling);
-    EXPECT_FALSE(ladder.IsRequestDone(2)) << "still falling";
+    EXPECT_FALSE(ladder.IsRequestReached(2)) << "still falling";
     RunMachine(&ladder, 1.0f);
     EXPECT_EQ(ladder.state, CGimmickLadder::kStateHidden);
-    EXPECT_TRUE(ladder.IsRequestDone(2));
+    EXPECT_TRUE(ladder.IsRequestReached(2));
     EXPECT_TRUE(Hidden(parts_[0]));
     // A request to stand brings it back.
     ASSERT_TRUE(ladder.ApplyRequest(0));
-    EXPECT_TRUE(ladder.IsRequestDone(0));
+    EXPECT_TRUE(ladder.IsRequestReached(0));
     EXPECT_FALSE(Hidden(parts_[0]));
   }
 }

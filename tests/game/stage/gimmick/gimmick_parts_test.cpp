@@ -272,26 +272,26 @@ TEST_F(GimmickPartsTest, GatedEffectsSleepWhileCulled) {
 
 TEST_F(GimmickPartsTest, ShakeStrengthFallsWithDistanceAndFarShakesAreDropped) {
   const S_VECTOR4 near{0.0f, 0.0f, 750.0f, 1.0f};
-  EXPECT_TRUE(RequestGimmickShake(&near, kGimmickShakeRumble, 2.0f));
+  EXPECT_TRUE(ShakeCameraAt(&near, kGimmickShakeRumble, 2.0f));
   ASSERT_EQ(W().shakes.size(), 1u);
   EXPECT_EQ(W().shakes[0].kind, 5);
   EXPECT_EQ(W().shakes[0].frames, 120);
   EXPECT_FLOAT_EQ(W().shakes[0].strength, 0.75f);
   const S_VECTOR4 far{0.0f, 0.0f, 4000.0f, 1.0f};
-  EXPECT_TRUE(RequestGimmickShake(&far, kGimmickShakeImpact, 1.0f));
+  EXPECT_TRUE(ShakeCameraAt(&far, kGimmickShakeImpact, 1.0f));
   EXPECT_EQ(W().shakes.size(), 1u);
   const S_VECTOR4 lost{std::nanf(""), 0.0f, 0.0f, 1.0f};
-  EXPECT_TRUE(RequestGimmickShake(&lost, kGimmickShakeImpact, 1.0f));
+  EXPECT_TRUE(ShakeCameraAt(&lost, kGimmickShakeImpact, 1.0f));
   EXPECT_EQ(W().shakes.size(), 1u) << "a position that is no number";
   for (const float seconds : {std::nanf(""), -1.0f}) {
-    EXPECT_TRUE(RequestGimmickShake(&near, kGimmickShakeImpact, seconds));
+    EXPECT_TRUE(ShakeCameraAt(&near, kGimmickShakeImpact, seconds));
     EXPECT_EQ(W().shakes.size(), 1u) << seconds << " s";
   }
-  EXPECT_TRUE(RequestGimmickShake(&near, kGimmickShakeImpact, 1.0e30f));
+  EXPECT_TRUE(ShakeCameraAt(&near, kGimmickShakeImpact, 1.0e30f));
   ASSERT_EQ(W().shakes.size(), 2u);
   EXPECT_GT(W().shakes[1].frames, 0) << "a very long shake stays a count of frames";
   W().cameraExists[0] = false;
-  EXPECT_TRUE(RequestGimmickShake(&near, kGimmickShakeImpact, 1.0f));
+  EXPECT_TRUE(ShakeCameraAt(&near, kGimmickShakeImpact, 1.0f));
   EXPECT_EQ(W().shakes.size(), 2u);
 }
 

@@ -240,7 +240,7 @@ TEST_F(GimmickShipTest, AttachGroupsPartsAndSetsRampsFromTheTable) {
 TEST_F(GimmickShipTest, FireBurnsForThreeSecondsThenSwitchesByVisibility) {
   auto ship = Make<CGimmickDummyShip>(kGimmickKindDummyShip);
   ASSERT_TRUE(ship->ApplyRequest(1));
-  EXPECT_TRUE(ship->IsRequestDone(1));
+  EXPECT_TRUE(ship->IsRequestReached(1));
   SailStep(ship.get(), 1.5f);
   EXPECT_EQ(ship->state, kShipCatchingFire);
   EXPECT_NEAR(shipParts_[0].burnValue, 0.5f, 0.02f);
@@ -372,7 +372,7 @@ TEST_F(GimmickShipTest, AMovingShipRaisesItsRampsBeforeItSailsAndArrives) {
 
   SailStep(ship.get(), 3.1f);
   EXPECT_EQ(ship->MoveState(), kMoveArrived);
-  EXPECT_TRUE(ship->IsRequestDone(25));
+  EXPECT_TRUE(ship->IsRequestReached(25));
   EXPECT_FALSE(S().stopped.empty()) << "the sailing sound stops on arrival";
 
   // Restored into a fresh ship: sailing again at the saved time.
@@ -398,16 +398,16 @@ TEST_F(GimmickShipTest, AShipSavedWhileWaitingRestoresSailingFromTheStart) {
   ASSERT_TRUE(restored->RestoreState(&record));
   EXPECT_EQ(restored->MoveState(), kMoveSailing);
   EXPECT_EQ(restored->MoveTime(), 0.0f);
-  EXPECT_TRUE(restored->IsTargetable());
+  EXPECT_TRUE(restored->CanBeAttacked());
 }
 
 TEST_F(GimmickShipTest, OnlyTheChainTakesHitsAndBreaksWithDebris) {
   world_.attack.damage = 5;
   world_.attack.direction = S_VECTOR4{1.0f, 0.0f, 0.0f, 0.0f};
   auto ship = Make<CGimmickChainShip>(kGimmickKindChainShip);
-  ship->OnHit(1, 0);
+  ship->OnAttacked(1, 0);
   EXPECT_FLOAT_EQ(ship->durability, 1.0f) << "the hull shrugs hits off";
-  ship->OnHit(1, kShipChainPart);
+  ship->OnAttacked(1, kShipChainPart);
   EXPECT_LT(ship->durability, 1.0f);
   EXPECT_NEAR(shipParts_[kShipChainPart].impulse.x, 5.0f, 1e-5f);
   ship->Update(1.0f / 60.0f);
@@ -415,7 +415,7 @@ TEST_F(GimmickShipTest, OnlyTheChainTakesHitsAndBreaksWithDebris) {
   EXPECT_TRUE(Hidden(kShipChainPart));
   EXPECT_FALSE(world_.shakes.empty()) << "a breaking chain shakes the camera";
   EXPECT_GT(Started(0), 0) << "the broken chain's effects run";
-  EXPECT_TRUE(ship->IsRequestDone(25));
+  EXPECT_TRUE(ship->IsRequestReached(25));
 
   ASSERT_TRUE(ship->ApplyRequest(23));
   EXPECT_FALSE(Hidden(kShipChainPart));
@@ -426,10 +426,10 @@ TEST_F(GimmickShipTest, OnlyTheChainTakesHitsAndBreaksWithDebris) {
 TEST_F(GimmickShipTest, AMovingShipSinksWhenItsDurabilityIsSpent) {
   world_.attack.damage = 5;
   auto ship = Make<CGimmickMoveShip>(kGimmickKindMoveShip);
-  ship->OnHit(1, 0);
+  ship->OnAttacked(1, 0);
   EXPECT_FLOAT_EQ(ship->durability, 1.0f) << "hits need the hit-enable word";
   ASSERT_TRUE(ship->ApplyRequest(28));
-  ship->OnHit(1, 0);
+  ship->OnAttacked(1, 0);
   world_.startedEffects.clear();
   ship->Update(1.0f / 60.0f);
   EXPECT_EQ(ship->state, kShipDestroyed);
@@ -475,9 +475,9 @@ TEST_F(GimmickShipTest, ADestroyedShipStaysHiddenWhenItsRampsAreRestored) {
   for (int32_t i = 0; i < kShipParts; ++i) EXPECT_TRUE(Hidden(i)) << i;
   EXPECT_FALSE(HasCollision(2)) << "a hidden ramp gets no collision";
 
-  ship->Start();
+  ship->Activate();
   EXPECT_EQ(ship->state, kShipIntact);
-  EXPECT_EQ(ship->RampState(0), kRampLowered) << "Start takes the table again";
+  EXPECT_EQ(ship->RampState(0), kRampLowered) << "Activate takes the table again";
   EXPECT_FALSE(Hidden(0));
   EXPECT_FALSE(Hidden(6)) << "the blocker of a raised ramp is back";
   EXPECT_TRUE(Hidden(5)) << "the blocker of a lowered ramp stays away";
@@ -493,8 +493,8 @@ TEST_F(GimmickShipTest, HarbourRampRequests) {
   EXPECT_TRUE(harbour->ApplyRequest(2)) << "already lowering";
   SailStep(harbour.get(), 1.0f + 1.0f / 60.0f);
   EXPECT_EQ(harbour->RampState(0), kRampLowered) << "the first lowering was not restarted";
-  EXPECT_TRUE(harbour->IsRequestDone(0));
-  EXPECT_TRUE(harbour->IsRequestDone(2));
+  EXPECT_TRUE(harbour->IsRequestReached(0));
+  EXPECT_TRUE(harbour->IsRequestReached(2));
   EXPECT_FALSE(harbour->ApplyRequest(16));
   GimmickSaveRecord record;
   ASSERT_TRUE(harbour->GetSaveState(&record));
@@ -526,12 +526,12 @@ TEST_F(GimmickShipTest, RampsTellTheBattleMapWhenTheirPassageOpensAndCloses) {
     for (size_t i = 0; i < step.notices.size(); ++i) EXPECT_EQ(world_.passages[i].first, step.notices[i]);
   }
 
-  // Start lays ramp 0 down by the table: its passage opens.
+  // Activate lays ramp 0 down by the table: its passage opens.
   LowerRampZeroByTable();
   auto ship = Make<CGimmickChainShip>(kGimmickKindChainShip, 0, 3);
   ASSERT_TRUE(ship->ApplyRequest(5));
   world_.passages.clear();
-  ship->Start();
+  ship->Activate();
   ASSERT_EQ(world_.passages.size(), 1u);
   EXPECT_TRUE(world_.passages[0].first);
   EXPECT_EQ(world_.passages[0].second.x, shipParts_[1].centre.x);
@@ -554,9 +554,9 @@ TEST_F(GimmickShipTest, RockingTiltsTheHullAndStopsAtRest) {
   const float w = std::fabs(owner_.rotation.w);
   EXPECT_LT(w, 0.99999f) << "half a period in, the hull is tilted";
   ASSERT_TRUE(ship->ApplyRequest(21));
-  EXPECT_FALSE(ship->IsRequestDone(21));
+  EXPECT_FALSE(ship->IsRequestReached(21));
   SailStep(ship.get(), 5.1f);
-  EXPECT_TRUE(ship->IsRequestDone(21));
+  EXPECT_TRUE(ship->IsRequestReached(21));
   EXPECT_NEAR(std::fabs(owner_.rotation.w), 1.0f, 1e-5f) << "finished at rest";
   EXPECT_FALSE(ship->ApplyRequest(21)) << "a still ship has no rock to finish";
   ASSERT_TRUE(ship->ApplyRequest(22));
@@ -769,14 +769,14 @@ TEST_F(GimmickShipTest, RequestTablesOfTheShipsAndTheHarbour) {
     c.ship->number = 3;
     c.ship->group = 0;
     c.ship->Attach(&owner_);
-    c.ship->Start();
+    c.ship->Activate();
     for (int32_t phase = 0; phase < 3; ++phase) {
       if (phase > 0) {
         EXPECT_TRUE(c.ship->ApplyRequest(c.requests[phase - 1])) << c.kind << " phase " << phase;
       }
       for (int32_t code = -1; code < kCodes; ++code) {
         const bool done = code >= 0 && c.done[phase][code] == '1';
-        EXPECT_EQ(c.ship->IsRequestDone(code), done) << "class " << c.kind << " phase " << phase << " code " << code;
+        EXPECT_EQ(c.ship->IsRequestReached(code), done) << "class " << c.kind << " phase " << phase << " code " << code;
       }
     }
     c.ship->Reset();
@@ -815,7 +815,7 @@ TEST_F(GimmickShipTest, TheHullsTiltFollowsTheEasedPhaseOfTheRock) {
   ships_.rockingAngle = 5.0f;
   SetRandomSeed(99);
   auto ship = Make<CGimmickChainShip>(kGimmickKindChainShip);
-  ship->Start();
+  ship->Activate();
   const float amplitude = 5.0f * 0.017453292f;
   struct Case {
     float seconds;  // into the rock

@@ -250,7 +250,7 @@ TEST_F(GimmickStateClassTest, EveryProductClassRecordFitsItsCategory) {
     gimmick->kind = kind;
     definition_.gimmickKind = kind;
     gimmick->Attach(&owner_);
-    gimmick->Start();
+    gimmick->Activate();
     GimmickSaveRecord record;
     for (int32_t& w : record.words) w = 0x5A5A5A5A;
     const bool saved = gimmick->GetSaveState(&record);
@@ -271,11 +271,11 @@ TEST_F(GimmickStateClassTest, AWrittenBlockPutsALeverAndALadderBack) {
   CGimmickLever lever;
   lever.kind = 29;
   lever.Attach(&owner_);
-  lever.Start();
+  lever.Activate();
   CGimmickLadder ladder;
   ladder.kind = 11;
   ladder.Attach(&owner_);
-  ladder.Start();
+  ladder.Activate();
   ASSERT_TRUE(RegisterStageGimmick(&set, &lever));
   ASSERT_TRUE(RegisterStageGimmick(&set, &ladder));
   const float twenty = 20.0f, fifty = 50.0f;

@@ -216,8 +216,8 @@ TEST_F(TrapTest, AimingTrapTransitionsRequestsAndSave) {
   AttachAs(&trap, CGimmickAiming::kKindSilent);
   EXPECT_EQ(trap.state, 0);
   EXPECT_EQ(trapParts_[0].collisionGroup, kGimmickCollisionGroup);
-  EXPECT_FALSE(trap.WantsActorContact());
-  EXPECT_FALSE(trap.IsTargetable());
+  EXPECT_FALSE(trap.HasActorTouch());
+  EXPECT_FALSE(trap.CanBeAttacked());
 
   struct Case {
     int32_t from;
@@ -240,9 +240,9 @@ TEST_F(TrapTest, AimingTrapTransitionsRequestsAndSave) {
   EXPECT_EQ(record.words[0], 1) << "a resting trap is saved armed";
   EXPECT_FALSE(trap.ApplyRequest(0)) << "a resting trap is armed again before it is switched off";
   EXPECT_TRUE(trap.ApplyRequest(1));
-  EXPECT_TRUE(trap.IsRequestDone(1));
+  EXPECT_TRUE(trap.IsRequestReached(1));
   EXPECT_TRUE(trap.ApplyRequest(0));
-  EXPECT_TRUE(trap.IsRequestDone(0));
+  EXPECT_TRUE(trap.IsRequestReached(0));
   EXPECT_FALSE(trap.ApplyRequest(2));
   EXPECT_FALSE(trap.GetSaveState(nullptr));
 }
@@ -252,25 +252,25 @@ TEST_F(TrapTest, AimingTrapStrikesOnlyTriggeringUnitsWhileArmed) {
   trap_.units = {{0, 0x10, at}, {0, 0, at}, {0, 0x11, at}, {0, 0x10, at, false}};
   CGimmickAiming trap;
   AttachAs(&trap, CGimmickAiming::kKindSilent);
-  trap.OnActorContact(0, 0, nullptr);
+  trap.OnActorTouch(0, 0, nullptr);
   EXPECT_TRUE(world_.attacks.empty()) << "off";
   ASSERT_TRUE(trap.ApplyRequest(1));
-  ASSERT_TRUE(trap.WantsActorContact());
-  trap.OnActorContact(1, 0, nullptr);
-  trap.OnActorContact(0, 1, nullptr);
-  trap.OnActorContact(0, 2, nullptr);
-  trap.OnActorContact(0, 9, nullptr);
-  trap.OnActorContact(0, 3, nullptr);
+  ASSERT_TRUE(trap.HasActorTouch());
+  trap.OnActorTouch(1, 0, nullptr);
+  trap.OnActorTouch(0, 1, nullptr);
+  trap.OnActorTouch(0, 2, nullptr);
+  trap.OnActorTouch(0, 9, nullptr);
+  trap.OnActorTouch(0, 3, nullptr);
   EXPECT_TRUE(world_.attacks.empty())
       << "another part, no trigger flag, a neutral unit, no unit, an actor whose position is unknown";
   EXPECT_EQ(trap.state, 1);
-  trap.OnActorContact(0, 0, nullptr);
+  trap.OnActorTouch(0, 0, nullptr);
   ASSERT_EQ(world_.attacks.size(), 1u);
   EXPECT_EQ(world_.attacks[0].id, 70);
   EXPECT_FLOAT_EQ(trap_.attackPositions[0].x, 300.0f) << "dealt at the actor";
   EXPECT_EQ(trap.state, 2);
   EXPECT_FLOAT_EQ(trap.targetPosition.z, 40.0f);
-  trap.OnActorContact(0, 0, nullptr);
+  trap.OnActorTouch(0, 0, nullptr);
   EXPECT_EQ(world_.attacks.size(), 1u) << "resting";
   StepFrames(&trap, 359);
   EXPECT_EQ(trap.state, 2);
@@ -285,7 +285,7 @@ TEST_F(TrapTest, AimingTrapAttackRefusedLeavesItArmed) {
   CGimmickAiming trap;
   AttachAs(&trap, CGimmickAiming::kKindSounding);
   ASSERT_TRUE(trap.ApplyRequest(1));
-  trap.OnActorContact(0, 0, nullptr);
+  trap.OnActorTouch(0, 0, nullptr);
   EXPECT_EQ(trap.state, 1);
   EXPECT_TRUE(world_.attacks.empty());
 }
@@ -298,7 +298,7 @@ TEST_F(TrapTest, OnlyTheSoundingAimingKindSoundsOnceThreeSecondsAfterFiring) {
     CGimmickAiming trap;
     AttachAs(&trap, kind);
     ASSERT_TRUE(trap.ApplyRequest(1));
-    trap.OnActorContact(0, 0, nullptr);
+    trap.OnActorTouch(0, 0, nullptr);
     ASSERT_EQ(trap.state, 2);
     StepFrames(&trap, 179);
     EXPECT_EQ(Sounds(866), 0) << kind;
@@ -323,10 +323,10 @@ TEST_F(TrapTest, DamageZoneSwitchesItsPartsAndEffects) {
   EXPECT_EQ(TrapDebrisInUse(), 0) << "hidden quietly";
   EXPECT_TRUE(world_.shakes.empty());
   EXPECT_EQ(trapParts_[0].collisionGroup, kGimmickCollisionGroup);
-  EXPECT_TRUE(zone.WantsActorContact());
+  EXPECT_TRUE(zone.HasActorTouch());
 
   EXPECT_TRUE(zone.ApplyRequest(1));
-  EXPECT_TRUE(zone.IsRequestDone(1));
+  EXPECT_TRUE(zone.IsRequestReached(1));
   for (int32_t i = 0; i < kTrapParts; ++i) {
     EXPECT_FALSE(Hidden(i));
     EXPECT_TRUE(HasCollision(i));
@@ -356,22 +356,22 @@ TEST_F(TrapTest, DamageZoneStrikesAtTheContactAtMostOnceASecond) {
   AttachAs(&zone, 15);
   ASSERT_TRUE(zone.ApplyRequest(1));
   const S_VECTOR4 contact{10.0f, 0.0f, 0.0f, 0.0f};
-  zone.OnActorContact(1, 0, &contact);
-  zone.OnActorContact(0, 1, &contact);
+  zone.OnActorTouch(1, 0, &contact);
+  zone.OnActorTouch(0, 1, &contact);
   EXPECT_TRUE(world_.attacks.empty()) << "only part 0 strikes, and only actors whose position is known";
-  zone.OnActorContact(0, 0, &contact);
+  zone.OnActorTouch(0, 0, &contact);
   ASSERT_EQ(world_.attacks.size(), 1u);
   EXPECT_FLOAT_EQ(trap_.attackPositions[0].x, 90.0f) << "the actor's position less the contact vector";
-  zone.OnActorContact(0, 0, &contact);
+  zone.OnActorTouch(0, 0, &contact);
   StepFrames(&zone, 59);
-  zone.OnActorContact(0, 0, &contact);
+  zone.OnActorTouch(0, 0, &contact);
   EXPECT_EQ(world_.attacks.size(), 1u) << "cooling down";
   StepFrames(&zone, 1);
-  zone.OnActorContact(0, 0, &contact);
+  zone.OnActorTouch(0, 0, &contact);
   EXPECT_EQ(world_.attacks.size(), 2u);
   definition_.targetSide = -1;
   StepFrames(&zone, 60);
-  zone.OnActorContact(0, 0, &contact);
+  zone.OnActorTouch(0, 0, &contact);
   EXPECT_EQ(world_.attacks.size(), 2u) << "no target side: no target";
 }
 
@@ -447,7 +447,7 @@ TEST_F(GustTest, GustStatesEffectsAndSave) {
   AttachAs(&gust, kGimmickKindGust);
   EXPECT_FALSE(gust.SetState(2));
   ASSERT_TRUE(gust.ApplyRequest(1));
-  EXPECT_TRUE(gust.IsRequestDone(1));
+  EXPECT_TRUE(gust.IsRequestReached(1));
   gust.Update(kTrapFrame);
   EXPECT_FALSE(world_.startedEffects.empty());
   const size_t running = world_.startedEffects.size();
@@ -459,7 +459,7 @@ TEST_F(GustTest, GustStatesEffectsAndSave) {
   record.words[0] = 1;
   ASSERT_TRUE(gust.RestoreState(&record));
   EXPECT_EQ(gust.state, 1);
-  gust.Start();
+  gust.Activate();
   EXPECT_EQ(gust.state, 0);
 }
 
@@ -558,10 +558,10 @@ TEST_F(TrapTest, ReleasedTrapFollowsItsPathWhenItsHolderIsDestroyed) {
   CGimmickIntercept trap;
   trap.number = 5;
   AttachAs(&trap, 22);
-  trap.Start();
+  trap.Activate();
   EXPECT_NE(owner_.flags & kStageGroupGateOwned, 0);
   EXPECT_EQ(trap.state, 0);
-  EXPECT_TRUE(trap.IsTargetable());
+  EXPECT_TRUE(trap.CanBeAttacked());
   StepFrames(&trap, 3);
   EXPECT_EQ(trap.state, 0) << "the holder holds";
   trap.durability = 0.5f;
@@ -577,11 +577,11 @@ TEST_F(TrapTest, ReleasedTrapFollowsItsPathWhenItsHolderIsDestroyed) {
   EXPECT_TRUE(world_.attacks.empty()) << "no attack key yet";
   StepFrames(&trap, 15);
   EXPECT_GT(Attacks(70), 0) << "keys with the attack flag strike";
-  EXPECT_TRUE(trap.IsRequestDone(2) == false);
+  EXPECT_TRUE(trap.IsRequestReached(2) == false);
   StepFrames(&trap, 30);
   EXPECT_EQ(trap.state, 2) << "spent when the path ends";
   EXPECT_NEAR(trapParts_[0].position.x, 600.0f, 1e-3f);
-  EXPECT_TRUE(trap.IsRequestDone(1));
+  EXPECT_TRUE(trap.IsRequestReached(1));
 }
 
 TEST_F(TrapTest, ReleasedTrapTransitionsHitsAndSave) {
@@ -605,11 +605,11 @@ TEST_F(TrapTest, ReleasedTrapTransitionsHitsAndSave) {
   ASSERT_TRUE(trap.ApplyRequest(3));
   world_.attack.damage = 8;
   world_.attack.direction = S_VECTOR4{0.0f, 0.0f, 1.0f, 0.0f};
-  trap.OnHit(1, 1);
+  trap.OnAttacked(1, 1);
   EXPECT_FLOAT_EQ(trap.durability, 20.0f) << "a disabled trap ignores hits";
-  EXPECT_FALSE(trap.IsTargetable());
+  EXPECT_FALSE(trap.CanBeAttacked());
   ASSERT_TRUE(trap.ApplyRequest(0));
-  trap.OnHit(1, 1);
+  trap.OnAttacked(1, 1);
   EXPECT_FLOAT_EQ(trap.durability, 12.0f);
   EXPECT_FLOAT_EQ(trapParts_[1].impulse.z, 8.0f) << "the holder takes the impulse";
 
@@ -709,7 +709,7 @@ TEST_F(TrapTest, StoneDeviceStrikesOncePerCycleHalfWayThrough) {
   CGimmickRollingStoneDevice device;
   AttachAs(&device, 24);
   ASSERT_TRUE(device.ApplyRequest(1));
-  EXPECT_TRUE(device.IsTargetable());
+  EXPECT_TRUE(device.CanBeAttacked());
   StepFrames(&device, 299);
   EXPECT_EQ(Attacks(70), 0);
   StepFrames(&device, 1);
@@ -754,18 +754,18 @@ TEST_F(TrapTest, StoneDeviceBreaksWhenBeatenAndRestoresWrecked) {
   CGimmickRollingStoneDevice device;
   AttachAs(&device, 24);
   world_.attack.damage = 3;
-  device.OnHit(1, 0);
+  device.OnAttacked(1, 0);
   EXPECT_FLOAT_EQ(device.durability, 1.0f) << "an idle device takes no hits";
   ASSERT_TRUE(device.ApplyRequest(1));
-  device.OnHit(1, 0);
+  device.OnAttacked(1, 0);
   EXPECT_LT(device.durability, 1.0f);
   EXPECT_FLOAT_EQ(trapParts_[2].impulse.y, 5.0f) << "the impulse goes into every piece";
   StepFrames(&device, 1);
   EXPECT_EQ(device.state, 2) << "broken and wrecked in one step";
   for (int32_t i = 0; i < 3; ++i) EXPECT_TRUE(Hidden(i)) << i;
   EXPECT_EQ(TrapDebrisInUse(), 3);
-  EXPECT_TRUE(device.IsRequestDone(2));
-  EXPECT_TRUE(device.IsRequestDone(3));
+  EXPECT_TRUE(device.IsRequestReached(2));
+  EXPECT_TRUE(device.IsRequestReached(3));
   GimmickSaveRecord record;
   ASSERT_TRUE(device.GetSaveState(&record));
   EXPECT_EQ(record.words[0], 2);
@@ -792,13 +792,13 @@ TEST_F(TrapTest, RollingStoneWaitsHiddenAndRollsWithItsSound) {
   trapParts_[0].collisionData = &collision_;
   CGimmickRollingStone stone;
   AttachAs(&stone, 23);
-  stone.Start();
+  stone.Activate();
   EXPECT_EQ(stone.state, 0);
   EXPECT_TRUE(Hidden(0));
   EXPECT_EQ(trapParts_[0].collisionGroup, kGimmickDebrisCollisionGroup);
   EXPECT_EQ(trapParts_[0].collisionKind, kStagePartCollisionDynamic);
   ASSERT_TRUE(stone.ApplyRequest(1));
-  EXPECT_TRUE(stone.IsRequestDone(1));
+  EXPECT_TRUE(stone.IsRequestReached(1));
   EXPECT_FALSE(Hidden(0));
   ASSERT_TRUE(HasCollision(0));
   EXPECT_EQ(Sounds(594), 1);
@@ -991,12 +991,12 @@ TEST_F(WaterTest, WaterRisesAndFallsBetweenItsLevels) {
   EXPECT_EQ(water.state, 1);
   StepFrames(&water, 90);
   EXPECT_NEAR(trapParts_[2].position.y, 100.0f + (1.0f - std::cos(0.5f * hxgl::kHalfPi)) * 300.0f, 0.05f);
-  EXPECT_FALSE(water.IsRequestDone(3));
+  EXPECT_FALSE(water.IsRequestReached(3));
   StepFrames(&water, 91);
   EXPECT_EQ(water.state, 2);
   EXPECT_FLOAT_EQ(trapParts_[0].position.y, 400.0f);
-  EXPECT_TRUE(water.IsRequestDone(3));
-  EXPECT_TRUE(water.IsRequestDone(1));
+  EXPECT_TRUE(water.IsRequestReached(3));
+  EXPECT_TRUE(water.IsRequestReached(1));
   EXPECT_FALSE(water.SetState(1)) << "it rises only from low";
   ASSERT_TRUE(water.ApplyRequest(2));
   GimmickSaveRecord record;
@@ -1005,7 +1005,7 @@ TEST_F(WaterTest, WaterRisesAndFallsBetweenItsLevels) {
   StepFrames(&water, 181);
   EXPECT_EQ(water.state, 0);
   EXPECT_FLOAT_EQ(trapParts_[1].position.y, 100.0f);
-  EXPECT_TRUE(water.IsRequestDone(2));
+  EXPECT_TRUE(water.IsRequestReached(2));
   EXPECT_FALSE(water.ApplyRequest(5));
 
   CGimmickWater plain;

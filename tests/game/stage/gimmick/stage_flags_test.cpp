@@ -11,6 +11,7 @@
 
 #include "game/stage/gimmick/gimmick_base_flag.h"
 #include "game/stage/gimmick/gimmick_creator.h"
+#include "game/stage/gimmick/gimmick_parts.h"
 #include "game/stage/stage_gimmick_set.h"
 #include "game/stage/stage_root.h"
 #include "tests/support/gimmick_fixture.h"

@@ -31,7 +31,7 @@ class AnsweringGimmick : public CGimmickBasic {
     requests.push_back(request);
     return accepts;
   }
-  bool IsRequestDone(int32_t request) override { return request == doneRequest; }
+  bool IsRequestReached(int32_t request) override { return request == doneRequest; }
   bool HitTest(hxgl::S_VECTOR4*, hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*, int32_t) override {
     ++hitTests;
     return hits;

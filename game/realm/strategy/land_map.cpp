@@ -252,6 +252,10 @@ void SetLandMaskAll(CLandMap* map, bool on) {
   if (map != nullptr) map->view.selectableLands = on ? kLandMapAllLands : 0u;
 }
 
+bool AddLandMapArrow(CLandMap* map, int32_t from, int32_t to) {
+  return map != nullptr && AddArrow(&map->view, from, to);
+}
+
 void ShowInfluenceAttackArrows(CLandMap* map) {
   if (map == nullptr) return;
   map->view.showArrows = 1;
@@ -263,7 +267,7 @@ void ShowInfluenceAttackArrows(CLandMap* map) {
     const int32_t target = GetInfluenceLandByte(army, 1);
     if (GetInfluenceCount(army, 0) != 0 || GetInfluenceCount(army, 1) < 1 || !IsLand(target)) continue;
     // The staging land is not checked: the draw skips an arrow without one.
-    if (!AddArrow(&map->view, GetInfluenceLandByte(army, 0), target)) return;
+    if (!AddLandMapArrow(map, GetInfluenceLandByte(army, 0), target)) return;
   }
 }
 

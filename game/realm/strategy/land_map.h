@@ -218,6 +218,9 @@ class CEditScenarioLandMap : public CLandMap {
 
 // Every land in (or out of) the target set.
 void SetLandMaskAll(CLandMap* map, bool on);
+// AddArrow on the map's selection: false, with nothing added, once 12
+// arrows are held (or without a map).
+bool AddLandMapArrow(CLandMap* map, int32_t from, int32_t to);
 // The arrows of the armies under way: the list emptied and shown, then one
 // arrow from the staging to the target land for each influence (in order,
 // the first twelve) with a ruler whose army is assembled (count 1 or more)

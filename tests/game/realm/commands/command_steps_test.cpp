@@ -181,6 +181,22 @@ TEST_F(CommunityStep, TheModesLandsBecomeTheMapsTargetsAndADecideWritesTheLand) 
   EXPECT_EQ(listener_.cancelled, 1);
 }
 
+TEST_F(CommandSteps, TheCommunityStepIsBuiltWithItsMapAndPanelsClosed) {
+  auto area = std::make_unique<StepArea>();
+  auto* step = static_cast<CDominyCmdElemCommunity*>(BuildCommandStep(5, 17, area->bytes));
+  ASSERT_NE(step, nullptr);
+  EXPECT_EQ(step->communityMode, 17);
+  EXPECT_EQ(step->chosenLand, -1);
+  EXPECT_EQ(step->landMap.cursorMovable, 1);
+  EXPECT_EQ(step->landMap.extra, 0);
+  for (const int32_t word : step->spareWords) EXPECT_EQ(word, -1);
+  EXPECT_FALSE(step->regionInfo.IsShown());
+  EXPECT_FALSE(step->regionItems.IsShown());
+  for (const CDominyDamagePredictionWindow& gauge : step->developmentGauges) EXPECT_FALSE(gauge.IsShown());
+  EXPECT_FALSE(step->landMap.IsShown());
+  step->~CDominyCmdElemCommunity();
+}
+
 TEST_F(CommunityStep, AnotherLandIsRefusedWithTheModesReason) {
   CDominyCmdElemCommunity* step = Enter(0);
   step->landMap.cursorLand = 9;

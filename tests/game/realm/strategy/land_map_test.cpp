@@ -93,6 +93,15 @@ TEST(LandMap, SetUpRestoresTheDefaultsAndMaskAllCoversTheLands) {
   SetLandMaskAll(nullptr, true);
 }
 
+TEST(LandMap, TheMapsArrowListStopsAtTwelve) {
+  CLandMap map;
+  for (int32_t i = 0; i < kLandMapArrows; ++i) ASSERT_TRUE(AddLandMapArrow(&map, i, i + 1)) << i;
+  EXPECT_FALSE(AddLandMapArrow(&map, 20, 21)) << "a thirteenth arrow";
+  EXPECT_EQ(GetArrowCount(&map.view), kLandMapArrows);
+  EXPECT_EQ(GetArrow(&map.view, 11, true), 11);
+  EXPECT_FALSE(AddLandMapArrow(nullptr, 0, 1));
+}
+
 // The cursor follows the side records' up, down, left and right bytes.
 class LandMapCursor : public state_rules::StateRulesTest {
  protected:

@@ -36,25 +36,25 @@ void CheckFinite(const CPrimQuad& quad) {
   }
 }
 
-LandMapViewData FullView() {
-  LandMapViewData view;
-  InitLandMapViewData(&view);
+LandMapSelection FullView() {
+  LandMapSelection view;
+  InitLandMapSelection(&view);
   for (int32_t land = 0; land < kLandMapLands; ++land) {
-    SetLandColourKey(&view, land, land);
-    SetLandMarker(&view, land, land % 10);
-    SetLandPowerMarkerSize(&view, land, land);
+    SetLandColour(&view, land, land);
+    SetLandIcon(&view, land, land % 10);
+    SetLandMarkSize(&view, land, land);
   }
-  view.targetLands = kLandMapAllLands;
-  view.highlightLands = kLandMapAllLands;
-  view.drawnRoutes = kLandMapAllRoutes;
-  view.innerRoutes = 0x5555555555555u;
-  for (int32_t i = 0; i < kLandMapArrows; ++i) AddLandMapArrow(&view, i, 23 - i);
-  view.cursorLandToDraw = 11;
-  view.blinkCounter = 37;
-  view.showMarkers = 1;
-  view.showLegend = 1;
+  view.selectableLands = kLandMapAllLands;
+  view.glowLands = kLandMapAllLands;
+  view.shownRoutes = kLandMapAllRoutes;
+  view.markedRoutes = 0x5555555555555u;
+  for (int32_t i = 0; i < kLandMapArrows; ++i) AddArrow(&view, i, 23 - i);
+  view.markedLand = 11;
+  view.markerCounter = 37;
+  view.showLandIcons = 1;
+  view.showPlate = 1;
   view.showArrows = 1;
-  SetLandMapScale(&view, 150);
+  SetZoomPercent(&view, 150);
   return view;
 }
 
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   LinkTexSet* set = GetLinkTexSet(LINK_TEX_SET_27);
   std::memset(set->dataA, 0, sizeof set->dataA);
   std::memcpy(set->dataA, data, std::min(size, sizeof set->dataA));
-  static const LandMapViewData view = FullView();
+  static const LandMapSelection view = FullView();
   static LandMapDrawContext context;
   for (const bool large : {true, false}) {
     if (!DrawLandMap(view, large, Point2D{100.0f, 50.0f}, Point2D{100.0f, 50.0f}, &context)) std::abort();

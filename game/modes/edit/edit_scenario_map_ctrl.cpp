@@ -22,7 +22,7 @@ void PlaceScenarioMap(CEditScenarioLandMap* map, float x, float y, float width, 
   PlaceDominyWindow(map, x, y);
   map->width = width;
   map->height = height;
-  SetLandMapScale(&map->view, scale);
+  SetZoomPercent(&map->view, scale);
   map->mode = select ? 1 : 0;
 }
 
@@ -31,11 +31,11 @@ void ShowScenarioLandColours(CEditScenarioLandMap* map, const ScenarioLandColour
   map->keepColours = 1;
   map->highlightMode = 1;
   for (int32_t land = 0; land < kScenarioLandCount; ++land) {
-    SetLandTarget(&map->view, land, (colours.mask >> land & 1u) != 0);
-    SetLandColourKey(&map->view, land, colours.colours[land]);
+    SetLandSelectable(&map->view, land, (colours.mask >> land & 1u) != 0);
+    SetLandColour(&map->view, land, colours.colours[land]);
   }
-  map->view.showHighlight = colours.highlight ? 1 : 0;
-  map->view.highlightLands = colours.highlight ? colours.highlightMask : 0;
+  map->view.showGlow = colours.highlight ? 1 : 0;
+  map->view.glowLands = colours.highlight ? colours.highlightMask : 0;
 }
 
 void ShowScenarioNotice(int32_t text) { GetUiServices().openFrameNotice(GetSystemText(text), 0); }

@@ -72,8 +72,8 @@ void CUiFreeBattleLandSelectWin::SetUp() {
   landList.y = kListY;
   landMap.SetUp();
   AddChild(&landMap);
-  landMap.view.showLegend = 1;
-  landMap.view.showHighlight = 1;
+  landMap.view.showPlate = 1;
+  landMap.view.showGlow = 1;
   landMap.x = kMapX;
   landMap.y = kMapY;
   landMap.cursorLand = -1;
@@ -92,9 +92,9 @@ void CUiFreeBattleLandSelectWin::OnUpdate() {
   const int32_t item = landList.GetCurrentItem();
   if (IsRealmLand(item)) {
     landMap.cursorLand = item;
-    landMap.view.showHighlight = 1;
+    landMap.view.showGlow = 1;
   } else {
-    landMap.view.showHighlight = 0;
+    landMap.view.showGlow = 0;
   }
 }
 

@@ -67,12 +67,12 @@ void CDominyBattleResultInfoCtrl::OnUpdate() {
       for (int32_t land = 0; land < kLandMapLands; ++land) {
         if (items->landMarks[land][i] != 0) highlightLands |= 1u << land;
         landColours[land] = LandColour(land);
-        SetLandColourKey(&landMap.view, land, landColours[land]);
+        SetLandColour(&landMap.view, land, landColours[land]);
       }
       // Every land is shown, not only the lit ones.
       SetLandMaskAll(&landMap, true);
       landMap.highlightMode = 1;
-      landMap.view.highlightLands = highlightLands;
+      landMap.view.glowLands = highlightLands;
       landMap.Activate(GetMenuCursorKind(true));
     }
     // Without a screen to show it on, nothing waits for a close.

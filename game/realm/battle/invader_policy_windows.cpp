@@ -50,13 +50,13 @@ void ShowInvasionOnMap(CLandMap* map, int32_t influence) {
   map->mode = 0;
   map->highlightMode = 1;
   SetLandMaskAll(map, true);
-  ClearLandHighlights(&map->view);
-  ClearLandMapArrows(&map->view);
+  ClearGlowLands(&map->view);
+  ClearArrows(&map->view);
   const InfluenceState* campaign =
       influence >= 0 && influence < kInfluences ? GetInfluenceState(GetInfluenceRecord(GetInfluenceTable(), influence))
                                                 : nullptr;
   if (campaign != nullptr) {
-    AddLandMapArrow(&map->view, GetInfluenceLandByte(campaign, kSourceLandByte),
+    AddArrow(&map->view, GetInfluenceLandByte(campaign, kSourceLandByte),
                     GetInfluenceLandByte(campaign, kTargetLandByte));
   }
   map->view.showArrows = 1;

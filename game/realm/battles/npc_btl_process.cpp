@@ -95,13 +95,13 @@ void ShowLands(CNpcBtlProcess* process, uint32_t lands) {
   map.Activate(kMapShowKind);
   map.largeMap = 1;
   map.markAdjacentToPlayer = 0;
-  map.view.showMarkers = 0;
+  map.view.showLandIcons = 0;
   map.view.showArrows = 0;
   SetLandMaskAll(&map, true);
   // The highlight stays on the conquered lands instead of following the
   // map's cursor land.
   map.highlightMode = 1;
-  map.view.highlightLands = lands & kLandMapAllLands;
+  map.view.glowLands = lands & kLandMapAllLands;
 }
 
 // Formats and opens a message 100 pixels above the bottom of the screen

@@ -347,7 +347,7 @@ void FinishDiplomacy(void* object) {
   }
   FormatTextWithArgs(command->followUpText, kFollowUpTextBytes, GetSystemText(kDiplomacySuccessText[command->mode]),
                      args, 3);
-  command->landMap.view.highlightLands = r.landMask;
+  command->landMap.view.glowLands = r.landMask;
   command->landMap.highlightMode = 1;
   (void)frame->AttachWindow(&command->landMap);
   command->landMap.Activate(kTransitionFadeIn);

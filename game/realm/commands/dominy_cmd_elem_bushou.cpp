@@ -236,16 +236,16 @@ int32_t CDominyCmdElemOfficerBase::RefusalText() const {
 // ------------------------------------------------------------------ panels
 
 void CDominyCmdElemOfficerBase::MarkLand(int32_t land) {
-  SetLandHighlight(&landMap.view, land, true);
-  SetLandHighlight(&secondLandMap.view, land, true);
+  SetLandGlow(&landMap.view, land, true);
+  SetLandGlow(&secondLandMap.view, land, true);
 }
 
 void CDominyCmdElemOfficerBase::RefreshStepPanels() {
   CountPanels();
   // The list offers its panel button exactly while the guide shows it.
   EnablePanelButton(panelCount > 1);
-  ClearLandHighlights(&landMap.view);
-  ClearLandHighlights(&secondLandMap.view);
+  ClearGlowLands(&landMap.view);
+  ClearGlowLands(&secondLandMap.view);
   if (IsLand(landFilter)) MarkLand(landFilter);
   if (IsInfluence(influenceFilter)) {
     FillCommandInfluencePanel(&influencePanel, influenceFilter);

@@ -48,7 +48,7 @@ void CDominyCmdElemCommunity::Enter() {
     previousInfluence = owner->elementResults[stepIndex - 1].influence;
   }
   selectableLands = GetCommunityLands(communityMode, previousInfluence, selectableLands);
-  for (int32_t land = 0; land < kLands; ++land) SetLandTarget(&landMap.view, land, (selectableLands >> land & 1u) != 0);
+  for (int32_t land = 0; land < kLands; ++land) SetLandSelectable(&landMap.view, land, (selectableLands >> land & 1u) != 0);
   if (communityMode == kCampaignTargetMode) (void)GetRealmServices().showCampaignTutorialHints(selectableLands);
   if (communityMode == kFrontModeSupport || (communityMode == kFrontModeAll && commandId == kFrontArrowCommand)) {
     ShowInfluenceAttackArrows(&landMap);

@@ -4,26 +4,34 @@
 // chosen (GetCommunityLands); pressing decide on another land shows why
 // it is refused. The cursor starts on the player's land.
 //
-// The officer list of the land under the cursor, the land's information
-// and its two development gauges are not shown yet: their windows do not
-// exist. Panel kinds are still counted for the screen guide.
+// The step owns the windows of its panels: the land's information pages
+// and the two development gauges (now, and after the command). They are
+// built with the step but not shown yet, and the officer list of the land
+// under the cursor does not exist yet; panel kinds are still counted for
+// the screen guide.
 //
 // Threads: the thread that steps the residence screens.
 
 #include <cstdint>
 
+#include "game/realm/battle/damage_prediction_window.h"
 #include "game/realm/commands/dominy_cmd_elem_base.h"
+#include "game/realm/strategy/land_info_a_window.h"
+#include "game/realm/strategy/land_info_c_window.h"
 #include "game/realm/strategy/land_map.h"
 
 inline constexpr int32_t kCommunityStepClassKind = 5;
 // The command whose every-land choice shows the fronts.
 inline constexpr int32_t kFrontArrowCommand = 56;
+inline constexpr int32_t kCommunitySpareWords = 6;
+inline constexpr int32_t kCommunityGauges = 2;
 
 class CDominyCmdElemCommunity : public CDominyCmdElemBase {
  public:
   explicit CDominyCmdElemCommunity(int32_t mode)
       : CDominyCmdElemBase(kCommunityStepClassKind), communityMode(mode) {
     landMap.cursorMovable = 1;
+    landMap.extra = 0;
   }
 
   // The land map registered and placed, reporting to the step.
@@ -47,6 +55,11 @@ class CDominyCmdElemCommunity : public CDominyCmdElemBase {
   int32_t chosenLand = -1;
   int32_t communityMode;
   CCommandSelLandMap landMap;
+  CDominyRegionInfoWindow_A regionInfo;
+  CDominyRegionInfoWindow_C regionItems;
+  // Kept at -1 from construction; nothing reads them yet.
+  int32_t spareWords[kCommunitySpareWords] = {-1, -1, -1, -1, -1, -1};
+  CDominyDamagePredictionWindow developmentGauges[kCommunityGauges];
   // The lands the mode lets the player choose (bit l: land l).
   uint32_t selectableLands = 0;
 };

@@ -49,7 +49,7 @@ void CDominyCmdElemInfluence::MarkModeLands() {
   const int32_t player = GetPlayerOfficerValue();
   const int32_t playerLand = GetPlayerLand();
   const int32_t landHolder = GetLandHolderInfluence(playerLand);
-  ClearLandHighlights(&landMap.view);
+  ClearGlowLands(&landMap.view);
   for (int32_t land = 0; land < kLands; ++land) {
     const int32_t holder = GetLandHolderInfluence(land);
     bool marked = false;
@@ -63,7 +63,7 @@ void CDominyCmdElemInfluence::MarkModeLands() {
       case 5: marked = player >= 0 && holder >= 0 && IsInfluenceRelationSet(player, holder); break;
       default: break;
     }
-    if (marked) SetLandHighlight(&landMap.view, land, true);
+    if (marked) SetLandGlow(&landMap.view, land, true);
   }
 }
 
@@ -106,7 +106,7 @@ void CDominyCmdElemInfluence::StoreChoice() {
 void CDominyCmdElemInfluence::RefreshPanels() {
   const int32_t influence = CursorInfluence();
   for (int32_t land = 0; land < kLands; ++land) {
-    SetLandTarget(&landMap.view, land, influence >= 0 && GetLandHolderInfluence(land) == influence);
+    SetLandSelectable(&landMap.view, land, influence >= 0 && GetLandHolderInfluence(land) == influence);
   }
   FillCommandInfluencePanel(&influencePanel, influence);
 }

@@ -167,15 +167,15 @@ void CDominyObjectionCtrlWindow::Open(int32_t show, int32_t, int32_t) {
   landMap.mode = 0;
   landMap.highlightMode = 1;
   SetLandMaskAll(&landMap, true);
-  ClearLandHighlights(&landMap.view);
-  ClearLandMapArrows(&landMap.view);
+  ClearGlowLands(&landMap.view);
+  ClearArrows(&landMap.view);
   // An officer outside every influence has no plan to show: no arrow.
   const int32_t influence = PlayerInfluence();
   const InfluenceState* plan = influence >= 0 && influence < kInfluences
                                    ? GetInfluenceState(GetInfluenceRecord(GetInfluenceTable(), influence))
                                    : nullptr;
   if (plan != nullptr) {
-    AddLandMapArrow(&landMap.view, GetInfluenceLandByte(plan, kSourceLandByte),
+    AddArrow(&landMap.view, GetInfluenceLandByte(plan, kSourceLandByte),
                     GetInfluenceLandByte(plan, kTargetLandByte));
   }
   landMap.view.showArrows = 1;
@@ -263,7 +263,7 @@ void CDominyObjectionCtrlWindow::OnSecondAnswer(void* window) {
     map.highlightMode = 0;
     const int32_t land = PlayerLand();
     map.cursorLand = IsLand(land) ? land : targets[0];
-    for (int32_t i = 0; i < count; ++i) SetLandTarget(&map.view, targets[i], true);
+    for (int32_t i = 0; i < count; ++i) SetLandSelectable(&map.view, targets[i], true);
     self->ToLandChoice();
     (void)StartObjectionEvent();
   }

@@ -48,7 +48,7 @@ bool CDominyChangeAllianceInfo::ShowNextNotice() {
     const int32_t influence = influences[next++];
     if (influence < 0 || influence >= kInfluences) continue;
     landMap.highlightMode = kMapOwnerHighlight;
-    landMap.view.highlightLands = HeldLands(influence);
+    landMap.view.glowLands = HeldLands(influence);
     landMap.Activate(kTransitionFadeIn);
     const char* name = FormatInfluenceName(influence);
     FormatTextWithTexts(noticeText, sizeof noticeText, GetSystemText(kAllianceNoticeText), &name, 1);

@@ -46,7 +46,7 @@ void CDominyCommandAppointmentLandSel::Open(int32_t open, int32_t, int32_t) {
   map.eventHandler = listenerHandler;
   for (int32_t land = 0; land < kLandCount; ++land) {
     const bool target = landStates != nullptr && landStates[land] != kAppointLandForeign;
-    SetLandTarget(&map.view, land, target);
+    SetLandSelectable(&map.view, land, target);
   }
   ShowSpeakerPanel(kAppointLandHelp, true);
   if (help != nullptr) {

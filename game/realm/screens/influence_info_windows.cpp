@@ -291,8 +291,8 @@ void CDominyInfoAllianceWindow::SetUp() {
   landMap.highlightMode = 1;
   landMap.largeMap = 0;
   SetLandMaskAll(&landMap, true);
-  landMap.view.showMarkers = 1;
-  landMap.view.showLegend = 1;
+  landMap.view.showLandIcons = 1;
+  landMap.view.showPlate = 1;
   page = INFLUENCE_INFO_PAGE_ECONOMY;
 }
 
@@ -373,5 +373,5 @@ void CDominyInfoAllianceWindow::RefreshInfluenceLandHighlight() {
   for (int32_t land = 0; land < kLandMapLands; ++land) {
     if (GetLandHolderInfluence(land) == s && s >= 0) lit |= 1u << land;
   }
-  landMap.view.highlightLands = lit;
+  landMap.view.glowLands = lit;
 }

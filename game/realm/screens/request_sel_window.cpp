@@ -321,7 +321,7 @@ void CDominyRequestSelWindow::SetUp() {
   info.width = kInfoWidth;
   info.height = kInfoHeight;
   PlaceDominyWindow(&map, kMapX, kMapY);
-  SetLandMapScale(&map.view, kMapScale);
+  SetZoomPercent(&map.view, kMapScale);
 }
 
 void CDominyRequestSelWindow::Open(int32_t open, int32_t, int32_t) {
@@ -355,14 +355,14 @@ void CDominyRequestSelWindow::ScanLands() {
     list.SetFilterParam(land);
     const bool reachable = playerOnLand && (land == playerLand || IsNeighbourLand(playerLand, land));
     const CUiListBase* data = list.Data();
-    SetLandTarget(&map.view, land, reachable && data != nullptr && data->count > 0);
+    SetLandSelectable(&map.view, land, reachable && data != nullptr && data->count > 0);
   }
   FollowMapCursor();
 }
 
 void CDominyRequestSelWindow::FollowMapCursor() {
   list.SetFilterParam(map.cursorLand);
-  const bool target = IsLandTarget(&map.view, map.cursorLand);
+  const bool target = IsLandSelectable(&map.view, map.cursorLand);
   list.hidden = target ? 0 : 1;
   SetHelpOwner(target ? kRequestHelpLand : kRequestHelpNoLand);
 }

@@ -381,7 +381,7 @@ void CDominyCharacterSelectWindow::PreviewMap(int32_t officer) {
   map.highlightMode = 1;
   map.cursorShown = 0;
   map.cursorLand = -1;
-  map.view.highlightLands = mapPreview.highlight;
+  map.view.glowLands = mapPreview.highlight;
   ShowLandColours(&map, mapPreview.colours);
 }
 

@@ -574,7 +574,7 @@ void CDominyScenarioSelectWindow::OpenScenarioSelect() {
     m->cursorShown = 0;
     m->cursorLand = -1;
     m->highlightMode = 1;
-    m->view.showHighlight = 0;
+    m->view.showGlow = 0;
   }
   // A slot that holds the picture already keeps it.
   SetResourceSlot(0, kScenarioSelectResource);

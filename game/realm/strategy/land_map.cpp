@@ -31,8 +31,6 @@ constexpr int32_t kPrefectPosition = 4;
 constexpr int32_t kPowerSizeMin = 5;
 constexpr int32_t kPowerSizeEven = 15;
 constexpr int32_t kPowerSizeMax = 25;
-constexpr int32_t kScaleMin = 50;
-constexpr int32_t kScaleMax = 150;
 constexpr int32_t kLastOfficer = 2102;
 
 // At most two maps draw at once; a third finds no context.
@@ -59,130 +57,6 @@ bool HasRuler(int32_t influence) {
 }
 
 }  // namespace
-
-// ------------------------------------------------------------ the view data
-
-void InitLandMapViewData(LandMapViewData* view) {
-  if (view == nullptr) return;
-  std::fill(std::begin(view->colourKeys), std::end(view->colourKeys), -1);
-  view->highlightLands = 0;
-  view->drawnRoutes = 0;
-  view->showMarkers = 0;
-  view->showArrows = 0;
-  view->showHighlight = 1;
-  std::fill(std::begin(view->markers), std::end(view->markers), -1);
-  view->scalePercent = 100;
-}
-
-void SetLandColourKey(LandMapViewData* view, int32_t land, int32_t key) {
-  if (view != nullptr && IsLand(land) && key >= -1 && key < kLandMapLands) view->colourKeys[land] = key;
-}
-
-void SetLandMarker(LandMapViewData* view, int32_t land, int32_t value) {
-  if (view != nullptr && IsLand(land)) view->markers[land] = value;
-}
-
-void SetLandPowerMarkerSize(LandMapViewData* view, int32_t land, int32_t size) {
-  if (view != nullptr && IsLand(land) && size >= 0 && size <= kPowerSizeMax) {
-    view->powerSizes[land] = static_cast<uint8_t>(size);
-  }
-}
-
-void SetLandHighlight(LandMapViewData* view, int32_t land, bool on) {
-  if (view == nullptr || !IsLand(land)) return;
-  view->highlightLands = on ? view->highlightLands | LandBit(land) : view->highlightLands & ~LandBit(land);
-}
-
-void ClearLandHighlights(LandMapViewData* view) {
-  if (view != nullptr) view->highlightLands = 0;
-}
-
-bool IsLandHighlighted(const LandMapViewData* view, int32_t land) {
-  return view != nullptr && IsLand(land) && (view->highlightLands & LandBit(land)) != 0;
-}
-
-void SetLandTarget(LandMapViewData* view, int32_t land, bool on) {
-  if (view == nullptr || !IsLand(land)) return;
-  view->targetLands = on ? view->targetLands | LandBit(land) : view->targetLands & ~LandBit(land);
-}
-
-bool IsLandTarget(const LandMapViewData* view, int32_t land) {
-  return view != nullptr && IsLand(land) && (view->targetLands & LandBit(land)) != 0;
-}
-
-namespace {
-
-void SetRouteBit(uint64_t* set, int32_t route, bool on) {
-  if (route < 0 || route >= kLandRoutes) return;
-  const uint64_t bit = uint64_t{1} << route;
-  *set = on ? *set | bit : *set & ~bit;
-}
-
-}  // namespace
-
-void SetDrawnRoute(LandMapViewData* view, int32_t route, bool on) {
-  if (view != nullptr) SetRouteBit(&view->drawnRoutes, route, on);
-}
-
-void SetInnerRoute(LandMapViewData* view, int32_t route, bool on) {
-  if (view == nullptr) return;
-  SetRouteBit(&view->innerRoutes, route, on);
-  SetRouteBit(&view->drawnRoutes, route, true);
-}
-
-namespace {
-
-bool HasRouteBit(uint64_t set, int32_t route) {
-  return route >= 0 && route < kLandRoutes && (set >> route & 1u) != 0;
-}
-
-}  // namespace
-
-bool IsDrawnRoute(const LandMapViewData* view, int32_t route) {
-  return view != nullptr && HasRouteBit(view->drawnRoutes, route);
-}
-
-bool IsInnerRoute(const LandMapViewData* view, int32_t route) {
-  return view != nullptr && HasRouteBit(view->innerRoutes, route);
-}
-
-int32_t GetLandMarker(const LandMapViewData* view, int32_t land) {
-  return view != nullptr && IsLand(land) ? view->markers[land] : -1;
-}
-
-int32_t GetLandPowerMarkerSize(const LandMapViewData* view, int32_t land) {
-  return view != nullptr && IsLand(land) ? view->powerSizes[land] : 0;
-}
-
-bool AddLandMapArrow(LandMapViewData* view, int32_t from, int32_t to) {
-  if (view == nullptr || view->arrowCount < 0 || view->arrowCount >= kLandMapArrows) return false;
-  view->arrows[view->arrowCount] = LandMapArrow{from, to};
-  ++view->arrowCount;
-  return true;
-}
-
-void SetLandMapArrow(LandMapViewData* view, int32_t index, int32_t from, int32_t to) {
-  if (view != nullptr && index >= 0 && index < kLandMapArrows) view->arrows[index] = LandMapArrow{from, to};
-}
-
-void ClearLandMapArrows(LandMapViewData* view) {
-  if (view != nullptr) view->arrowCount = 0;
-}
-
-int32_t GetLandMapArrow(const LandMapViewData* view, int32_t index, bool from) {
-  if (view == nullptr || index < 0 || index >= kLandMapArrows) return -1;
-  return from ? view->arrows[index].from : view->arrows[index].to;
-}
-
-int32_t GetLandMapArrowCount(const LandMapViewData* view) { return view != nullptr ? view->arrowCount : 0; }
-
-void SetLandMapScale(LandMapViewData* view, int32_t percent) {
-  if (view == nullptr) return;
-  const uint32_t asked = static_cast<uint32_t>(percent);
-  view->scalePercent = static_cast<uint8_t>(std::clamp(asked, static_cast<uint32_t>(kScaleMin), static_cast<uint32_t>(kScaleMax)));
-}
-
-int32_t GetLandMapScale(const LandMapViewData* view) { return view != nullptr ? view->scalePercent : 100; }
 
 // ---------------------------------------------------------------- the routes
 
@@ -229,7 +103,7 @@ int32_t CalcInfluencePowerMarkerSize(int32_t influence) {
 
 // ------------------------------------------------------------------ the map
 
-CLandMap::CLandMap() { InitLandMapViewData(&view); }
+CLandMap::CLandMap() { InitLandMapSelection(&view); }
 
 CLandMap::~CLandMap() { ReleaseDrawContext(); }
 
@@ -240,14 +114,14 @@ void CLandMap::SetUp() {
   padBit3Enabled = 0;
   blinkEnabled = 1;
   cursorShown = 1;
-  InitLandMapViewData(&view);
+  InitLandMapSelection(&view);
   padBit20Enabled = 0;
   markAdjacentToPlayer = 0;
   mode = 0;
   highlightMode = 0;
   trendMode = 0;
-  view.showMarkers = 1;
-  view.showLegend = 1;
+  view.showLandIcons = 1;
+  view.showPlate = 1;
   refusalListener = WindowHandler{};
   ReleaseDrawContext();
 }
@@ -278,15 +152,15 @@ void CLandMap::ReleaseDrawContext() {
 void CLandMap::OnUpdate() {
   if (blinkEnabled != 0) blinkCounter = StepPhase(blinkCounter, kLandMapBlinkTicks);
   if (keepColours == 0) UpdateColours();
-  view.drawnRoutes = kLandMapAllRoutes;
-  view.innerRoutes = 0;
+  view.shownRoutes = kLandMapAllRoutes;
+  view.markedRoutes = 0;
   UpdateMarkers();
-  view.blinkCounter = blinkCounter;
+  view.markerCounter = blinkCounter;
   if (highlightMode == 0 && cursorLand >= -1 && cursorLand < kLandMapLands) {
-    view.highlightLands = cursorLand >= 0 ? LandBit(cursorLand) : 0u;
+    view.glowLands = cursorLand >= 0 ? LandBit(cursorLand) : 0u;
   }
   const bool drawCursor = cursorShown != 0 && mode == 1 && (highlightMode == 0 || highlightMode == 1);
-  view.cursorLandToDraw = drawCursor ? cursorLand : -1;
+  view.markedLand = drawCursor ? cursorLand : -1;
   ClassifyLandRoutes();
   if (markAdjacentToPlayer != 0) MarkLandsAdjacentToPlayer();
 }
@@ -294,7 +168,7 @@ void CLandMap::OnUpdate() {
 void CLandMap::UpdateColours() {
   for (int32_t land = 0; land < kLandMapLands; ++land) {
     const InfluenceRecord* record = GetRealmInfluence(GetOfficerInfluence(GetLandHolder(land)));
-    SetLandColourKey(&view, land, record != nullptr ? record->homeLand : -1);
+    SetLandColour(&view, land, record != nullptr ? record->homeLand : -1);
   }
 }
 
@@ -302,8 +176,8 @@ void CLandMap::UpdateMarkers() {
   for (int32_t land = 0; land < kLandMapLands; ++land) {
     const int32_t holder = GetLandHolder(land);
     if (GetRealmPersonOfficer(holder) == nullptr) {
-      view.markers[land] = 0;
-      view.powerSizes[land] = 0;
+      view.landIcon[land] = 0;
+      view.landMarkSize[land] = 0;
       continue;
     }
     const int32_t influence = GetOfficerInfluence(holder);
@@ -314,14 +188,14 @@ void CLandMap::UpdateMarkers() {
     int32_t value = capital ? kLandMarkerCapital : present ? kLandMarkerHolderPresent : 0;
     // Trend markers on highlighted lands read the highlight of the frame
     // before: this frame's comes after.
-    if (trendMode == 2 || (trendMode == 1 && IsLandHighlighted(&view, land))) {
+    if (trendMode == 2 || (trendMode == 1 && IsLandGlowing(&view, land))) {
       const LandRecord* record = GetLandRecord(land);
       const int32_t trend = record != nullptr ? record->adjustment : 0;
       if (trend >= kTrendHigh) value += kLandMarkerHighTrend;
       if (trend <= kTrendLow) value += kLandMarkerLowTrend;
     }
-    view.markers[land] = value;
-    view.powerSizes[land] =
+    view.landIcon[land] = value;
+    view.landMarkSize[land] =
         static_cast<uint8_t>(mode == 2 && capital ? CalcInfluencePowerMarkerSize(influence) : 0);
   }
 }
@@ -335,9 +209,9 @@ void CLandMap::ClassifyLandRoutes() {
     GetLandRouteLands(r, &a, &b);
     if (HolderInfluence(GetLandHolder(b)) != GetLandHolderInfluence(a)) continue;
     if (GetLandHolder(a) == GetLandHolder(b)) {
-      SetDrawnRoute(&view, r, false);
+      SetRouteShown(&view, r, false);
     } else {
-      SetInnerRoute(&view, r, true);
+      SetRouteMarked(&view, r, true);
     }
   }
 }
@@ -350,18 +224,18 @@ void CLandMap::MarkLandsAdjacentToPlayer() {
     if (IsLand(player) && side != nullptr) {
       for (const int8_t next : side->five) adjacent = adjacent || next == player;
     }
-    if (!adjacent) SetLandColourKey(&view, land, -1);
-    SetLandTarget(&view, land, adjacent);
+    if (!adjacent) SetLandColour(&view, land, -1);
+    SetLandSelectable(&view, land, adjacent);
   }
 }
 
 bool CLandMap::OnDecideRefused() {
-  if (mode != 1 || !IsLand(cursorLand) || IsLandTarget(&view, cursorLand)) return false;
+  if (mode != 1 || !IsLand(cursorLand) || IsLandSelectable(&view, cursorLand)) return false;
   refusalListener.Call();
   return true;
 }
 
-bool CLandMap::OnDecide() { return mode == 1 && IsLandTarget(&view, cursorLand); }
+bool CLandMap::OnDecide() { return mode == 1 && IsLandSelectable(&view, cursorLand); }
 
 bool CLandMap::MoveCursor(int32_t direction) {
   if (!IsLand(cursorLand)) return false;
@@ -375,13 +249,17 @@ bool CLandMap::MoveCursor(int32_t direction) {
 }
 
 void SetLandMaskAll(CLandMap* map, bool on) {
-  if (map != nullptr) map->view.targetLands = on ? kLandMapAllLands : 0u;
+  if (map != nullptr) map->view.selectableLands = on ? kLandMapAllLands : 0u;
+}
+
+bool AddLandMapArrow(CLandMap* map, int32_t from, int32_t to) {
+  return map != nullptr && AddArrow(&map->view, from, to);
 }
 
 void ShowInfluenceAttackArrows(CLandMap* map) {
   if (map == nullptr) return;
   map->view.showArrows = 1;
-  ClearLandMapArrows(&map->view);
+  ClearArrows(&map->view);
   for (int32_t n = 0; n < kRealmInfluenceCount; ++n) {
     InfluenceRecord* record = GetRealmInfluence(n);
     if (record == nullptr || !HasRuler(n)) continue;
@@ -389,7 +267,7 @@ void ShowInfluenceAttackArrows(CLandMap* map) {
     const int32_t target = GetInfluenceLandByte(army, 1);
     if (GetInfluenceCount(army, 0) != 0 || GetInfluenceCount(army, 1) < 1 || !IsLand(target)) continue;
     // The staging land is not checked: the draw skips an arrow without one.
-    if (!AddLandMapArrow(&map->view, GetInfluenceLandByte(army, 0), target)) return;
+    if (!AddLandMapArrow(map, GetInfluenceLandByte(army, 0), target)) return;
   }
 }
 
@@ -399,7 +277,7 @@ void ShowLandColours(CLandMap* map, const int32_t* colours) {
   for (int32_t land = 0; land < kLandMapLands; ++land) {
     const int32_t key = colours != nullptr ? colours[land] : -1;
     const bool shown = IsLand(key);
-    map->view.colourKeys[land] = shown ? key : -1;
-    SetLandTarget(&map->view, land, shown);
+    map->view.landColour[land] = shown ? key : -1;
+    SetLandSelectable(&map->view, land, shown);
   }
 }

@@ -5,12 +5,12 @@
 // the power markers of the capitals in the power view, which routes
 // between neighbouring lands are drawn and which join lands of one
 // influence, and, on request, which lands lie next to the player. The
-// owner chooses the target lands (drawn in their owner's colour, the only
-// lands decide accepts), the highlighted lands, the arrows and the show
-// flags through the view data; the cursor moves from land to land by the
-// side records' direction bytes. While open the map holds one of the two
-// shared draw contexts; the sprites that draw the view data come with the
-// realm art.
+// owner chooses the target lands (the selectable lands: drawn in their
+// owner's colour, the only lands decide accepts), the glowing lands, the
+// arrows and the show flags through the map's LandMapSelection; the cursor
+// moves from land to land by the side records' direction bytes. While open
+// the map holds one of the two shared draw contexts; the sprites that draw
+// the selection come with the realm art.
 //
 // Threads: the thread that steps the owning screen.
 
@@ -18,6 +18,7 @@
 
 #include "game/ui/dominy_window.h"
 #include "game/ui/emit_2d.h"
+#include "game/ui/land_map_selection.h"
 #include "game/ui/prim.h"
 #include "game/ui/prim_quad.h"
 #include "game/ui/prim_sprt.h"
@@ -26,13 +27,8 @@
 #include "game/ui/sheet_sprites.h"
 #include "game/ui/window.h"
 
-inline constexpr int32_t kLandMapLands = 24;
-inline constexpr int32_t kLandRoutes = 52;
-inline constexpr int32_t kLandMapArrows = 12;
 inline constexpr int32_t kLandMapBlinkTicks = 60;
 inline constexpr int32_t kLandMapDrawContexts = 2;
-inline constexpr uint32_t kLandMapAllLands = (1u << kLandMapLands) - 1u;
-inline constexpr uint64_t kLandMapAllRoutes = (uint64_t{1} << kLandRoutes) - 1u;
 
 // Marker values: capital 6, holder present 3, otherwise 0; plus 1 for a
 // high trend, 2 for a low one.
@@ -40,85 +36,6 @@ inline constexpr int32_t kLandMarkerCapital = 6;
 inline constexpr int32_t kLandMarkerHolderPresent = 3;
 inline constexpr int32_t kLandMarkerHighTrend = 1;
 inline constexpr int32_t kLandMarkerLowTrend = 2;
-
-struct LandMapArrow {
-  int32_t from;
-  int32_t to;
-};
-
-// What the map shows; the owners fill it through the accessors below or
-// the fields.
-struct LandMapViewData {
-  // -1 the default colour, else an influence colour 0..23.
-  int32_t colourKeys[kLandMapLands] = {};
-  int32_t unusedWords[kLandMapLands] = {};
-  LandMapArrow arrows[kLandMapArrows] = {};
-  // -1 no marker, else 0..8.
-  int32_t markers[kLandMapLands] = {};
-  // Half the side of a capital's power marker in pixels, 0 none.
-  uint8_t powerSizes[kLandMapLands] = {};
-  int32_t arrowCount = 0;
-  // The land the cursor is drawn on; any value outside 0..23 draws none.
-  int32_t cursorLandToDraw = -1;
-  // Bit i: land i pulses white.
-  uint32_t highlightLands = 0;
-  // Bit r: route r of the route table. An inner route is always drawn.
-  uint64_t drawnRoutes = 0;
-  uint64_t innerRoutes = 0;
-  // Bit i: land i. Target lands are drawn in their owner's colour and
-  // accept decide; every other land is drawn in the default colour.
-  uint32_t targetLands = 0;
-  int32_t blinkCounter = 0;
-  uint8_t scalePercent = 100;
-  uint8_t showMarkers = 0;
-  uint8_t showLegend = 0;
-  uint8_t showArrows = 0;
-  uint8_t showHighlight = 1;
-};
-
-// Colour keys and markers -1, the highlight and the drawn routes empty,
-// scale 100, markers and arrows off, highlight on. The rest is left as it
-// is, for its owners rewrite it before it is drawn: the targets (an owner
-// may choose them before the map's set-up), the arrows (emptied whenever
-// they are shown), the inner routes, power markers, cursor and blink (the
-// map's update, every frame) and the legend (the map's set-up).
-void InitLandMapViewData(LandMapViewData* view);
-
-// The accessors ignore a null view and a land, route or arrow outside its
-// range.
-// Keys -1..23 only.
-void SetLandColourKey(LandMapViewData* view, int32_t land, int32_t key);
-void SetLandMarker(LandMapViewData* view, int32_t land, int32_t value);
-// 0..25 only.
-void SetLandPowerMarkerSize(LandMapViewData* view, int32_t land, int32_t size);
-void SetLandHighlight(LandMapViewData* view, int32_t land, bool on);
-void ClearLandHighlights(LandMapViewData* view);
-bool IsLandHighlighted(const LandMapViewData* view, int32_t land);
-void SetLandTarget(LandMapViewData* view, int32_t land, bool on);
-bool IsLandTarget(const LandMapViewData* view, int32_t land);
-void SetDrawnRoute(LandMapViewData* view, int32_t route, bool on);
-// Sets or clears the inner bit and draws the route either way.
-void SetInnerRoute(LandMapViewData* view, int32_t route, bool on);
-// False, with nothing added, once 12 arrows are held.
-bool AddLandMapArrow(LandMapViewData* view, int32_t from, int32_t to);
-// Arrow 0..11 (the count is left as it is).
-void SetLandMapArrow(LandMapViewData* view, int32_t index, int32_t from, int32_t to);
-void ClearLandMapArrows(LandMapViewData* view);
-// Clamped to 50..150, the value read as unsigned: a negative one is 150.
-void SetLandMapScale(LandMapViewData* view, int32_t percent);
-
-// The getters answer a neutral value for a null view and a land, route or
-// arrow outside its range: false, marker -1, size 0, arrow land -1.
-bool IsDrawnRoute(const LandMapViewData* view, int32_t route);
-bool IsInnerRoute(const LandMapViewData* view, int32_t route);
-int32_t GetLandMarker(const LandMapViewData* view, int32_t land);
-int32_t GetLandPowerMarkerSize(const LandMapViewData* view, int32_t land);
-// Arrow 0..11's from land (from) or to land; held or not.
-int32_t GetLandMapArrow(const LandMapViewData* view, int32_t index, bool from);
-// 0 for a null view.
-int32_t GetLandMapArrowCount(const LandMapViewData* view);
-// 100 for a null view.
-int32_t GetLandMapScale(const LandMapViewData* view);
 
 // The routes between neighbouring lands, each a pair a < b: the index of
 // the pair in the route table, -1 for a pair that is not a route (also
@@ -170,7 +87,7 @@ SheetSpriteSheet GetRealmUiSpriteSheet();
 // markers and legend, the cursor, the arrows and the scale about `pivot`.
 // `position` is the window's origin. False, with nothing filled or
 // queued, while the sheet is not loaded or without a context.
-bool DrawLandMap(const LandMapViewData& view, bool largeMap, Point2D position, Point2D pivot,
+bool DrawLandMap(const LandMapSelection& view, bool largeMap, Point2D position, Point2D pivot,
                  LandMapDrawContext* context);
 
 // The centre of land 0..23's marker box on the large (or small) layout,
@@ -185,7 +102,7 @@ class CLandMap : public CDominyWindowBase {
   CLandMap& operator=(const CLandMap&) = delete;
 
   // Slot 14: cursor on land 0, large layout, blinking, cursor shown, the
-  // view data re-initialised with markers and legend shown, display mode;
+  // selection re-initialised with land icons and plate shown, display mode;
   // no refusal listener, and a held draw context given back.
   void SetUp() override;
   // Forgets the refusal listener and gives the draw context back (a map
@@ -239,7 +156,7 @@ class CLandMap : public CDominyWindowBase {
   uint8_t padBit3Enabled = 0;
   uint8_t blinkEnabled = 0;
   uint8_t cursorShown = 1;
-  LandMapViewData view;
+  LandMapSelection view;
   uint8_t padBit20Enabled = 0;
   uint8_t markAdjacentToPlayer = 0;
   // Runs when decide is pressed on a land outside the targets.
@@ -301,6 +218,9 @@ class CEditScenarioLandMap : public CLandMap {
 
 // Every land in (or out of) the target set.
 void SetLandMaskAll(CLandMap* map, bool on);
+// AddArrow on the map's selection: false, with nothing added, once 12
+// arrows are held (or without a map).
+bool AddLandMapArrow(CLandMap* map, int32_t from, int32_t to);
 // The arrows of the armies under way: the list emptied and shown, then one
 // arrow from the staging to the target land for each influence (in order,
 // the first twelve) with a ruler whose army is assembled (count 1 or more)

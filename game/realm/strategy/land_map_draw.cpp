@@ -1,4 +1,4 @@
-// Drawing the land map: the view data into one of the two shared draw
+// Drawing the land map: the map's selection into one of the two shared draw
 // contexts, queued as one draw list entry.
 //
 // The layouts: every piece of the map art is centred on its anchor. A land
@@ -89,25 +89,25 @@ uint8_t HighlightAlpha(int32_t counter) {
   return static_cast<uint8_t>(k);
 }
 
-void DrawLands(const LandMapViewData& view, bool largeMap, Point2D o, const SheetSpriteSheet& sheet,
+void DrawLands(const LandMapSelection& view, bool largeMap, Point2D o, const SheetSpriteSheet& sheet,
                LandMapDrawContext* c) {
   const PrimColor black = GetInfluenceColour(-1);
   PrimColor white = ToLinearColor(255, 255, 255, 255);
-  white.a = HighlightAlpha(view.blinkCounter);
+  white.a = HighlightAlpha(view.markerCounter);
   const int32_t first = largeMap ? kLargeFillEntry : kSmallFillEntry;
   for (int32_t land = 0; land < kLandMapLands; ++land) {
     const Point2D at = MarkerAt(land, largeMap, o);
     CPrimSprt& fill = c->fills[land];
     PlaceCentred(&fill, sheet, first + land, at, true);
-    fill.colour = InSet(view.targetLands, land) ? GetInfluenceColour(view.colourKeys[land]) : black;
+    fill.colour = InSet(view.selectableLands, land) ? GetInfluenceColour(view.landColour[land]) : black;
     CPrimSprt& glow = c->highlights[land];
-    PlaceCentred(&glow, sheet, first + land, at, view.showHighlight != 0 && InSet(view.highlightLands, land));
+    PlaceCentred(&glow, sheet, first + land, at, view.showGlow != 0 && InSet(view.glowLands, land));
     glow.colour = white;
     glow.header = WithOutputPreset(glow.header, 1);
   }
 }
 
-void DrawRoutes(const LandMapViewData& view, bool largeMap, Point2D o, const SheetSpriteSheet& sheet,
+void DrawRoutes(const LandMapSelection& view, bool largeMap, Point2D o, const SheetSpriteSheet& sheet,
                 LandMapDrawContext* c) {
   for (int32_t r = 0; r < kLandRoutes; ++r) {
     int32_t a = 0;
@@ -116,24 +116,24 @@ void DrawRoutes(const LandMapViewData& view, bool largeMap, Point2D o, const She
     const Point2D pa = GetLandMarkerCentre(a, largeMap);
     const Point2D pb = GetLandMarkerCentre(b, largeMap);
     const Point2D mid{o.x + (pa.x + pb.x) * 0.5f, o.y + (pa.y + pb.y) * 0.5f};
-    const bool inner = IsInnerRoute(&view, r);
+    const bool inner = IsRouteMarked(&view, r);
     const int32_t entry = largeMap ? (inner ? kInnerRouteEntry : kLargeRouteEntry) + r : kSmallRouteEntry + r;
     // The small layout has no picture for a route inside one influence.
-    const bool shown = IsDrawnRoute(&view, r) && (largeMap || !inner);
+    const bool shown = IsRouteShown(&view, r) && (largeMap || !inner);
     PlaceCentred(&c->routes[r], sheet, entry, mid, shown);
   }
 }
 
-void DrawMarkers(const LandMapViewData& view, bool largeMap, Point2D o, const SheetSpriteSheet& sheet,
+void DrawMarkers(const LandMapSelection& view, bool largeMap, Point2D o, const SheetSpriteSheet& sheet,
                  LandMapDrawContext* c) {
   for (int32_t land = 0; land < kLandMapLands; ++land) {
     const Point2D at = MarkerAt(land, largeMap, o);
-    const int32_t value = view.markers[land];
+    const int32_t value = view.landIcon[land];
     const bool known = value >= 0 && value < static_cast<int32_t>(std::size(kMarkerEntries));
     PlaceCentred(&c->markers[land], sheet, known ? kMarkerEntries[value] : -1, at,
-                 largeMap && view.showMarkers != 0 && known);
+                 largeMap && view.showLandIcons != 0 && known);
     CPrimSprt& power = c->powerMarkers[land];
-    const float half = static_cast<float>(view.powerSizes[land]);
+    const float half = static_cast<float>(view.landMarkSize[land]);
     PlaceAt(&power, sheet, kPowerMarkerEntry, at, largeMap && half > 0.0f);
     power.x0 = at.x - half;
     power.y0 = at.y - half;
@@ -142,7 +142,7 @@ void DrawMarkers(const LandMapViewData& view, bool largeMap, Point2D o, const Sh
   }
 }
 
-void DrawArrows(const LandMapViewData& view, bool largeMap, Point2D o, const SheetSpriteSheet& sheet,
+void DrawArrows(const LandMapSelection& view, bool largeMap, Point2D o, const SheetSpriteSheet& sheet,
                 LandMapDrawContext* c) {
   const int32_t count = view.showArrows != 0 ? view.arrowCount : 0;
   for (int32_t i = 0; i < kLandMapArrows; ++i) {
@@ -163,15 +163,15 @@ void DrawArrows(const LandMapViewData& view, bool largeMap, Point2D o, const She
 
 // The draw list scales about the layout centre after the offset; this
 // offset keeps `pivot` where it is.
-void DrawScale(const LandMapViewData& view, Point2D pivot, LandMapDrawContext* c) {
+void DrawScale(const LandMapSelection& view, Point2D pivot, LandMapDrawContext* c) {
   c->scaleBegin.Reset();
   c->scaleEnd.Reset();
-  const bool scaled = view.scalePercent != 100 && view.scalePercent != 0;
+  const bool scaled = view.zoomPercent != 100 && view.zoomPercent != 0;
   c->scaleBegin.SetHidden(!scaled);
   c->scaleEnd.SetHidden(!scaled);
   if (!scaled) return;
   constexpr Point2D kLayoutCentre{640.0f, 360.0f};
-  const float s = static_cast<float>(view.scalePercent) / 100.0f;
+  const float s = static_cast<float>(view.zoomPercent) / 100.0f;
   c->scaleBegin.enable = 1;
   c->scaleBegin.scale = s;
   c->scaleBegin.offsetX = (kLayoutCentre.x - pivot.x) * (1.0f - 1.0f / s);
@@ -196,7 +196,7 @@ Point2D GetLandMarkerCentre(int32_t land, bool largeMap) {
   return Scaled(kLandCentres[land], largeMap);
 }
 
-bool DrawLandMap(const LandMapViewData& view, bool largeMap, Point2D position, Point2D pivot,
+bool DrawLandMap(const LandMapSelection& view, bool largeMap, Point2D position, Point2D pivot,
                  LandMapDrawContext* context) {
   const SheetSpriteSheet sheet = GetRealmUiSpriteSheet();
   if (context == nullptr || sheet.entries == nullptr) return false;
@@ -206,14 +206,14 @@ bool DrawLandMap(const LandMapViewData& view, bool largeMap, Point2D position, P
   PlaceAt(&c->frame, sheet, largeMap ? kLargeFrameEntry : kSmallFrameEntry, position, true);
   DrawRoutes(view, largeMap, position, sheet, c);
   DrawMarkers(view, largeMap, position, sheet, c);
-  const int32_t cursorLand = view.cursorLandToDraw;
+  const int32_t cursorLand = view.markedLand;
   if (cursorLand >= 0 && cursorLand < kLandMapLands) {
-    SetupRotatingCursorSprite(sheet, &c->cursor, view.blinkCounter, MarkerAt(cursorLand, largeMap, position));
+    SetupRotatingCursorSprite(sheet, &c->cursor, view.markerCounter, MarkerAt(cursorLand, largeMap, position));
   } else {
     c->cursor.SetHidden(true);
   }
   PlaceAt(&c->legend, sheet, kLegendEntry, Point2D{position.x + kLegendOffset.x, position.y + kLegendOffset.y},
-          largeMap && view.showLegend != 0);
+          largeMap && view.showPlate != 0);
   DrawArrows(view, largeMap, position, sheet, c);
   if (!Is2DDrawListFull()) PushDrawEntry(&c->scaleBegin, c + 1, kDrawLayerAll);
   return true;

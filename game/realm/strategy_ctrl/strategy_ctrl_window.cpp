@@ -90,9 +90,9 @@ void CStrategyCtrlWindow::SetUp() {
   PlaceWindow(&landMap, 738.0f, 158.0f);
   landMap.mode = kMapDisplay;
   landMap.trendMode = kMapTrendMode;
-  landMap.view.scalePercent = kMapScale;
-  landMap.view.showMarkers = 1;
-  landMap.view.showLegend = 1;
+  landMap.view.zoomPercent = kMapScale;
+  landMap.view.showLandIcons = 1;
+  landMap.view.showPlate = 1;
 
   invaderNotice.SetUp();
   PlaceWindow(&invaderNotice, 730.0f, 201.0f);
@@ -173,8 +173,8 @@ void CStrategyCtrlWindow::Open(int32_t open, int32_t help, int32_t /*unused*/) {
 
 void CStrategyCtrlWindow::ShowMapNormal() {
   landMap.mode = kMapDisplay;
-  landMap.view.showMarkers = 1;
-  landMap.view.showLegend = 1;
+  landMap.view.showLandIcons = 1;
+  landMap.view.showPlate = 1;
   landMap.view.showArrows = 1;
 }
 
@@ -268,8 +268,8 @@ bool CStrategyCtrlWindow::OnInput() {
   if ((down & kStrategyPowerViewBit) != 0) {
     if (displayMode == kStrategyShowMap) {
       landMap.mode = kMapPowerView;
-      landMap.view.showMarkers = 0;
-      landMap.view.showLegend = 0;
+      landMap.view.showLandIcons = 0;
+      landMap.view.showPlate = 0;
       landMap.view.showArrows = 0;
     }
   } else {

@@ -381,22 +381,22 @@ TEST_F(EditScenarioCtrl, AreaMenuTakesTheMapAndGivesItBackOnCancel) {
   EXPECT_TRUE(Area().state.colourRefresh);
   EXPECT_EQ(ctrl_.map.x, 505.0f);
   EXPECT_EQ(ctrl_.map.width, 552.0f);
-  EXPECT_EQ(GetLandMapScale(&ctrl_.map.view), 100);
+  EXPECT_EQ(GetZoomPercent(&ctrl_.map.view), 100);
   EXPECT_EQ(GetScreenMessageState()->message, 152);
   EXPECT_EQ(world_.help.back(), 264);
   // The colours follow the realm while the area menu is open.
   InfluenceAt(1)->colour = 9;
   Area().OnUpdate();
-  EXPECT_TRUE(IsLandTarget(&ctrl_.map.view, 13));
-  EXPECT_FALSE(IsLandTarget(&ctrl_.map.view, kUnheld));
-  EXPECT_EQ(ctrl_.map.view.colourKeys[13], 9);
+  EXPECT_TRUE(IsLandSelectable(&ctrl_.map.view, 13));
+  EXPECT_FALSE(IsLandSelectable(&ctrl_.map.view, kUnheld));
+  EXPECT_EQ(ctrl_.map.view.landColour[13], 9);
   Area().OnMenuEvent(2);
   EXPECT_EQ(ctrl_.inputChild, &ctrl_.menu);
   EXPECT_TRUE(ctrl_.menu.IsShown());
   EXPECT_FALSE(Area().state.colourRefresh);
   EXPECT_EQ(ctrl_.map.x, 688.0f);
   EXPECT_EQ(ctrl_.map.height, 348.0f);
-  EXPECT_EQ(GetLandMapScale(&ctrl_.map.view), 75);
+  EXPECT_EQ(GetZoomPercent(&ctrl_.map.view), 75);
   EXPECT_EQ(GetScreenMessageState()->message, 153);
   EXPECT_EQ(world_.help.back(), 255);
   EXPECT_TRUE(ctrl_.state.refresh);
@@ -434,7 +434,7 @@ TEST_F(EditScenarioCtrl, InfluenceEditorTakesTheMapAndItsCancelReturnsToTheAreaM
   // Picking influence 1 highlights its lands on the next frame.
   Influences().OnMapEvent(1);
   Influences().OnUpdate();
-  EXPECT_EQ(ctrl_.map.view.highlightLands, 0x7FF000u);
+  EXPECT_EQ(ctrl_.map.view.glowLands, 0x7FF000u);
   Influences().OnMapEvent(2);  // back to browse
   Influences().OnMapEvent(2);  // the editor ends
   EXPECT_EQ(Influences().state.mode, kAllianceIdle);

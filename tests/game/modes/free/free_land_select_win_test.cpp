@@ -123,11 +123,11 @@ TEST_F(FreeLandWindowTest, TheMapHighlightsRealmLandsUnderTheCursor) {
   PutCursorOn(7);
   window_.OnUpdate();
   EXPECT_EQ(window_.landMap.cursorLand, 7);
-  EXPECT_EQ(window_.landMap.view.showHighlight, 1);
+  EXPECT_EQ(window_.landMap.view.showGlow, 1);
   // Onto the content stage: the highlight goes off, the land stays.
   PutCursorOn(145);
   window_.OnUpdate();
-  EXPECT_EQ(window_.landMap.view.showHighlight, 0);
+  EXPECT_EQ(window_.landMap.view.showGlow, 0);
   EXPECT_EQ(window_.landMap.cursorLand, 7);
   // A scroll under way shows the land it arrives at.
   PutCursorOn(3);
@@ -136,7 +136,7 @@ TEST_F(FreeLandWindowTest, TheMapHighlightsRealmLandsUnderTheCursor) {
   data->scrollStage = 1;
   window_.OnUpdate();
   EXPECT_EQ(window_.landMap.cursorLand, 4);
-  EXPECT_EQ(window_.landMap.view.showHighlight, 1);
+  EXPECT_EQ(window_.landMap.view.showGlow, 1);
 }
 
 TEST_F(FreeLandWindowTest, DecideAndCancelReachTheOwnerAndTheSetUp) {

@@ -344,9 +344,9 @@ TEST_F(BattlePreparationTest, TheInvaderPolicyMapShowsTheInvasionOnEveryLand) {
   CLandMap& map = control.landMap;
   const auto dirty = [&map] {
     map.mode = 1;
-    map.view.highlightLands = 0x30u;
-    map.view.targetLands = 0x1u;
-    AddLandMapArrow(&map.view, 5, 6);
+    map.view.glowLands = 0x30u;
+    map.view.selectableLands = 0x1u;
+    AddArrow(&map.view, 5, 6);
   };
   dirty();
   control.Open(1, 0, 0);
@@ -359,8 +359,8 @@ TEST_F(BattlePreparationTest, TheInvaderPolicyMapShowsTheInvasionOnEveryLand) {
   control.Open(1, 0, 0);
   EXPECT_EQ(map.mode, 0);
   EXPECT_EQ(map.highlightMode, 1);
-  EXPECT_EQ(map.view.targetLands, kLandMapAllLands);
-  EXPECT_EQ(map.view.highlightLands, 0u);
+  EXPECT_EQ(map.view.selectableLands, kLandMapAllLands);
+  EXPECT_EQ(map.view.glowLands, 0u);
   ASSERT_EQ(map.view.arrowCount, 1);
   EXPECT_EQ(map.view.arrows[0].from, 3);
   EXPECT_EQ(map.view.arrows[0].to, 12);

@@ -578,12 +578,12 @@ TEST_F(BattleResultStepsTest, AMapMessageShowsEveryLandWithTheMarkedOnesLit) {
   info_.state = kResultInfoStart;
   info_.OnUpdate();
   ASSERT_EQ(TheSeen().notices, std::vector<std::string>{"lands"});
-  const LandMapViewData& view = info_.landMap.view;
-  EXPECT_EQ(view.targetLands, kLandMapAllLands) << "every land is shown, not only the marked ones";
-  EXPECT_EQ(view.highlightLands, (1u << 4) | (1u << 9));
+  const LandMapSelection& view = info_.landMap.view;
+  EXPECT_EQ(view.selectableLands, kLandMapAllLands) << "every land is shown, not only the marked ones";
+  EXPECT_EQ(view.glowLands, (1u << 4) | (1u << 9));
   EXPECT_EQ(info_.landMap.highlightMode, 1);
-  EXPECT_EQ(view.colourKeys[2], 7);
-  EXPECT_EQ(view.colourKeys[3], -1) << "no holder";
+  EXPECT_EQ(view.landColour[2], 7);
+  EXPECT_EQ(view.landColour[3], -1) << "no holder";
 }
 
 TEST_F(BattleResultStepsTest, AResumedScreenSkipsTheResultWindows) {

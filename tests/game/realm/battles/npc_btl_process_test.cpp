@@ -333,7 +333,7 @@ TEST_F(NpcBattleWorld, TheShieldOfThePlayersLandIsReportedAndTheNextGainComplete
   EXPECT_EQ(process.ctrlState, kNpcBtlMessage);
   EXPECT_STREQ(process.LastMessage(), "S2316");
   EXPECT_EQ(screen.CurrentMessageWindow().text, process.LastMessage());
-  EXPECT_EQ(process.landMap.view.highlightLands, 1u << 7);
+  EXPECT_EQ(process.landMap.view.glowLands, 1u << 7);
   FinishCurFrameMessage();
   EXPECT_EQ(process.ctrlState, kNpcBtlMessageClosed);
   EXPECT_TRUE(AdvanceNpcSiege(&process, campaign, false));
@@ -397,12 +397,12 @@ TEST_F(NpcBattleWorld, ALandTakenBetweenComputerInfluencesBringsItsOfficersOver)
   EXPECT_EQ(process.LastMessage(), expected);
   EXPECT_EQ(screen.CurrentMessageWindow().text, process.LastMessage());
   const CLandMap& map = process.landMap;
-  EXPECT_EQ(map.view.highlightLands, 1u << 7);
+  EXPECT_EQ(map.view.glowLands, 1u << 7);
   EXPECT_EQ(map.highlightMode, 1) << "the highlight stays on the conquest";
-  EXPECT_EQ(map.view.targetLands, kLandMapAllLands) << "every land in its holder's colour";
+  EXPECT_EQ(map.view.selectableLands, kLandMapAllLands) << "every land in its holder's colour";
   EXPECT_EQ(map.largeMap, 1);
   EXPECT_EQ(map.markAdjacentToPlayer, 0);
-  EXPECT_EQ(map.view.showMarkers, 0);
+  EXPECT_EQ(map.view.showLandIcons, 0);
   EXPECT_EQ(map.view.showArrows, 0);
   FinishCurFrameMessage();
   EXPECT_EQ(process.ctrlState, kNpcBtlMessageClosed);
@@ -461,7 +461,7 @@ TEST_F(NpcBattleWorld, AFallenComputerCapitalHandsItsLandsAndOfficersToTheAttack
   EXPECT_FALSE(IsOfficer(GetInfluenceRuler(kD)));
 
   EXPECT_EQ(process.LastMessage(), FormatInfluenceName(kA) + std::string(" took S524 M532"));
-  EXPECT_EQ(process.landMap.view.highlightLands, (1u << 5) | (1u << 6) | (1u << 7));
+  EXPECT_EQ(process.landMap.view.glowLands, (1u << 5) | (1u << 6) | (1u << 7));
   FinishCurFrameMessage();
   EXPECT_EQ(process.ctrlState, kNpcBtlIdle) << "the walk waits for the second message";
   EXPECT_EQ(process.LastMessage(), defenderName + " fell");

@@ -109,17 +109,17 @@ TEST_F(InfluenceStep, ModesAndTheVagabondOptionChooseTheListedInfluences) {
 
 TEST_F(InfluenceStep, Mode4MarksEveryLandAndTheCursorInfluencesLandsAreShown) {
   CDominyCmdElemInfluence* step = Enter(4);
-  for (int32_t land = 0; land < 24; ++land) EXPECT_TRUE(IsLandHighlighted(&step->landMap.view, land)) << land;
+  for (int32_t land = 0; land < 24; ++land) EXPECT_TRUE(IsLandGlowing(&step->landMap.view, land)) << land;
   ASSERT_EQ(step->CursorInfluence(), 0);
-  EXPECT_TRUE(IsLandTarget(&step->landMap.view, 3));
-  EXPECT_FALSE(IsLandTarget(&step->landMap.view, 7));
+  EXPECT_TRUE(IsLandSelectable(&step->landMap.view, 3));
+  EXPECT_FALSE(IsLandSelectable(&step->landMap.view, 7));
   EXPECT_EQ(step->influencePanel.influence, 0);
   EXPECT_EQ(selection_->elementResults[0].influence, 0);
 
   UiListBase::SelectId(step->list.Data(), 1);
   step->OnListEvent(kStepEventCursorFirst);
-  EXPECT_TRUE(IsLandTarget(&step->landMap.view, 7));
-  EXPECT_FALSE(IsLandTarget(&step->landMap.view, 3));
+  EXPECT_TRUE(IsLandSelectable(&step->landMap.view, 7));
+  EXPECT_FALSE(IsLandSelectable(&step->landMap.view, 3));
   EXPECT_EQ(selection_->elementResults[0].influence, 1);
   EXPECT_EQ(step->influencePanel.influence, 1);
 
@@ -131,9 +131,9 @@ TEST_F(InfluenceStep, Mode4MarksEveryLandAndTheCursorInfluencesLandsAreShown) {
 
 TEST_F(InfluenceStep, Mode2MarksOnlyThePlayersLands) {
   CDominyCmdElemInfluence* step = Enter(2);
-  EXPECT_TRUE(IsLandHighlighted(&step->landMap.view, 3));
-  EXPECT_FALSE(IsLandHighlighted(&step->landMap.view, 7));
-  EXPECT_FALSE(IsLandHighlighted(&step->landMap.view, 0)) << "a land without a holder is nobody's";
+  EXPECT_TRUE(IsLandGlowing(&step->landMap.view, 3));
+  EXPECT_FALSE(IsLandGlowing(&step->landMap.view, 7));
+  EXPECT_FALSE(IsLandGlowing(&step->landMap.view, 0)) << "a land without a holder is nobody's";
 }
 
 TEST_F(InfluenceStep, Mode6RefusesTheTargetHolderUntilTheCampaignSetsOut) {
@@ -167,7 +167,7 @@ TEST_F(CommunityStep, TheModesLandsBecomeTheMapsTargetsAndADecideWritesTheLand) 
   EXPECT_EQ(step->landMap.cursorLand, 3) << "the cursor starts on the player's land";
   EXPECT_EQ(step->landMap.mode, 1);
   for (int32_t land = 0; land < 24; ++land) {
-    EXPECT_EQ(IsLandTarget(&step->landMap.view, land), land == 3 || land == 9) << land;
+    EXPECT_EQ(IsLandSelectable(&step->landMap.view, land), land == 3 || land == 9) << land;
   }
   step->Activate();
   EXPECT_EQ(selection_->elementResults[0].land, 3);
@@ -179,6 +179,22 @@ TEST_F(CommunityStep, TheModesLandsBecomeTheMapsTargetsAndADecideWritesTheLand) 
   EXPECT_EQ(selection_->elementResults[0].land, 9);
   step->OnMapEvent(kStepEventCancel);
   EXPECT_EQ(listener_.cancelled, 1);
+}
+
+TEST_F(CommandSteps, TheCommunityStepIsBuiltWithItsMapAndPanelsClosed) {
+  auto area = std::make_unique<StepArea>();
+  auto* step = static_cast<CDominyCmdElemCommunity*>(BuildCommandStep(5, 17, area->bytes));
+  ASSERT_NE(step, nullptr);
+  EXPECT_EQ(step->communityMode, 17);
+  EXPECT_EQ(step->chosenLand, -1);
+  EXPECT_EQ(step->landMap.cursorMovable, 1);
+  EXPECT_EQ(step->landMap.extra, 0);
+  for (const int32_t word : step->spareWords) EXPECT_EQ(word, -1);
+  EXPECT_FALSE(step->regionInfo.IsShown());
+  EXPECT_FALSE(step->regionItems.IsShown());
+  for (const CDominyDamagePredictionWindow& gauge : step->developmentGauges) EXPECT_FALSE(gauge.IsShown());
+  EXPECT_FALSE(step->landMap.IsShown());
+  step->~CDominyCmdElemCommunity();
 }
 
 TEST_F(CommunityStep, AnotherLandIsRefusedWithTheModesReason) {

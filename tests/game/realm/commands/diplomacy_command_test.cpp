@@ -343,7 +343,7 @@ TEST_F(DiplomacyCommand, AnEnvoysMissionReportsTheRolledOutcomeAndShowsTheResult
   EXPECT_FALSE(screen_.FindWindow(&command->ctrl));
   EXPECT_EQ(RelationOf(kHome, kOther), kAllianceTerm);
   EXPECT_TRUE(screen_.FindWindow(&command->landMap));
-  EXPECT_EQ(command->landMap.view.highlightLands, 1u << kTargetLand);
+  EXPECT_EQ(command->landMap.view.glowLands, 1u << kTargetLand);
   EXPECT_EQ(MessageText(), "allied with " + std::string(FormatInfluenceName(kOther)) + " for 30");
   EXPECT_EQ(command->ended, 0);
   (void)FinishCurFrameMessage();

@@ -281,10 +281,10 @@ TEST_F(OfficerSteps, TheInfluencePanelShowsTheChosenInfluence) {
   EXPECT_EQ(step->influencePanel.funds.counter1, 321);
   EXPECT_EQ(step->influencePanel.officerCount, 2) << "the panel counts the influence's lands";
   for (int32_t land : {7, 8}) {
-    EXPECT_TRUE(IsLandHighlighted(&step->landMap.view, land));
-    EXPECT_TRUE(IsLandHighlighted(&step->secondLandMap.view, land));
+    EXPECT_TRUE(IsLandGlowing(&step->landMap.view, land));
+    EXPECT_TRUE(IsLandGlowing(&step->secondLandMap.view, land));
   }
-  EXPECT_FALSE(IsLandHighlighted(&step->landMap.view, 9));
+  EXPECT_FALSE(IsLandGlowing(&step->landMap.view, 9));
 }
 
 }  // namespace

@@ -107,7 +107,7 @@ class RequestStep : public step_world::StepWorld {
     step->Activate();
     return step;
   }
-  static uint32_t Targets(const CDominyCmdElemRequest* step) { return step->window.map.view.targetLands; }
+  static uint32_t Targets(const CDominyCmdElemRequest* step) { return step->window.map.view.selectableLands; }
 
   static inline Seen seen_;
   ScopedServices<&GetUiServices, &InstallUiServices> ui_;

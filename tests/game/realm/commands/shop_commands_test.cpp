@@ -240,7 +240,7 @@ TEST_F(ShopCommands, ImmigrationShowsItsLandAndMovesThePlayerWhenResolved) {
   command.Execute();
   EXPECT_TRUE(screen_.FindWindow(&command.landMap));
   EXPECT_EQ(command.landMap.cursorLand, 11);
-  EXPECT_EQ(command.landMap.view.targetLands, kLandMapAllLands);
+  EXPECT_EQ(command.landMap.view.selectableLands, kLandMapAllLands);
   EXPECT_FLOAT_EQ(command.landMap.x, kImmigrationMapX);
   EXPECT_EQ(MessageText(), "moved to <M" + std::to_string(22686 + 11) + ">");
   const FrameRect& notice = screen_.CurrentMessageWindow().frame;

@@ -111,7 +111,7 @@ class ObjectionTest : public realm_world::RealmParamWorld {
   std::set<int32_t> Targets() const {
     std::set<int32_t> lands;
     for (int32_t land = 0; land < kLands; ++land) {
-      if (IsLandTarget(&window_.landMap.view, land)) lands.insert(land);
+      if (IsLandSelectable(&window_.landMap.view, land)) lands.insert(land);
     }
     return lands;
   }
@@ -163,9 +163,9 @@ TEST_F(ObjectionTest, OpeningShowsTheNoticeAndTheDecidedInvasion) {
   EXPECT_EQ(window_.landMap.mode, 0);
   EXPECT_EQ(window_.landMap.highlightMode, 1);
   EXPECT_EQ(Targets().size(), static_cast<size_t>(kLands));
-  ASSERT_EQ(GetLandMapArrowCount(&window_.landMap.view), 1);
-  EXPECT_EQ(GetLandMapArrow(&window_.landMap.view, 0, true), 4);
-  EXPECT_EQ(GetLandMapArrow(&window_.landMap.view, 0, false), 3);
+  ASSERT_EQ(GetArrowCount(&window_.landMap.view), 1);
+  EXPECT_EQ(GetArrow(&window_.landMap.view, 0, true), 4);
+  EXPECT_EQ(GetArrow(&window_.landMap.view, 0, false), 3);
   EXPECT_EQ(window_.objectionConfirmed, 0);
   EXPECT_EQ(window_.directToStratagems, 0);
 }
@@ -237,7 +237,7 @@ TEST_F(ObjectionTest, AnotherPlanIsOfferedOnlyWhenALandCanBeChosen) {
   realm_world::OfficerAt(10)->live.extra = 40;
   ToLandChoice();
   EXPECT_EQ(window_.inputChild, &window_.landMap);
-  EXPECT_TRUE(IsLandTarget(&window_.landMap.view, window_.landMap.cursorLand));
+  EXPECT_TRUE(IsLandSelectable(&window_.landMap.view, window_.landMap.cursorLand));
   EXPECT_EQ(window_.landInfoA.land, window_.landMap.cursorLand);
 }
 

@@ -77,7 +77,7 @@ TEST_F(CommunityInfoTest, OpeningTakesTheLandUnderTheCursor) {
   EXPECT_EQ(window_.landMap.padBit20Enabled, 1);
   window_.Open(1, 0, 1);
   EXPECT_TRUE(window_.landMap.IsShown());
-  EXPECT_EQ(window_.landMap.view.targetLands, kLandMapAllLands) << "every land in its holder's colour";
+  EXPECT_EQ(window_.landMap.view.selectableLands, kLandMapAllLands) << "every land in its holder's colour";
   EXPECT_EQ(window_.landMap.view.showArrows, 1) << "with the influences' attack arrows";
   const CommunityRegionData& region = window_.region;
   EXPECT_EQ(region.land, 0);
@@ -92,7 +92,7 @@ TEST_F(CommunityInfoTest, OpeningTakesTheLandUnderTheCursor) {
 
   // Without the guide flag the guide and the help stay.
   window_.Open(0, 0, 0);
-  EXPECT_EQ(window_.landMap.view.targetLands, 0u);
+  EXPECT_EQ(window_.landMap.view.selectableLands, 0u);
   SetScreenGuideEntry(0, 7, -1);
   owners_.clear();
   window_.Open(1, 0, 0);

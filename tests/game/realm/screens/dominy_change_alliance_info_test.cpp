@@ -75,9 +75,9 @@ TEST_F(ChangeAllianceTest, EachNoticeLightsItsInfluencesLandsUntilTheOwnerIsTold
 
   ASSERT_TRUE(control_.ShowNextNotice());
   EXPECT_TRUE(control_.landMap.IsShown());
-  EXPECT_EQ(control_.landMap.view.highlightLands, (1u << 2) | (1u << 9));
+  EXPECT_EQ(control_.landMap.view.glowLands, (1u << 2) | (1u << 9));
   control_.landMap.OnUpdate();
-  EXPECT_EQ(control_.landMap.view.highlightLands, (1u << 2) | (1u << 9)) << "the map keeps what it was given";
+  EXPECT_EQ(control_.landMap.view.glowLands, (1u << 2) | (1u << 9)) << "the map keeps what it was given";
   EXPECT_EQ(std::string(control_.noticeText), "S2254");
   EXPECT_EQ(Message().text, control_.noticeText);
   EXPECT_EQ(Message().callback, &CDominyChangeAllianceInfo::OnNoticeAnswered);
@@ -91,10 +91,10 @@ TEST_F(ChangeAllianceTest, EachNoticeLightsItsInfluencesLandsUntilTheOwnerIsTold
   // Answered: the map closes and opens again for the next influence.
   CDominyChangeAllianceInfo::OnNoticeAnswered(&control_);
   EXPECT_EQ(control_.next, 3);
-  EXPECT_EQ(control_.landMap.view.highlightLands, 0u);
+  EXPECT_EQ(control_.landMap.view.glowLands, 0u);
   EXPECT_EQ(listenerCalls_, 0);
   CDominyChangeAllianceInfo::OnNoticeAnswered(&control_);
-  EXPECT_EQ(control_.landMap.view.highlightLands, 1u << 0);
+  EXPECT_EQ(control_.landMap.view.glowLands, 1u << 0);
   EXPECT_EQ(listenerCalls_, 0);
 
   // The last answered: the map closes and the owner goes on.
@@ -133,7 +133,7 @@ TEST_F(ChangeAllianceTest, ThePlayerAnswersEachNoticeInTheMessageWindow) {
   ASSERT_TRUE(control_.ShowNextNotice());
   answer();
   EXPECT_EQ(control_.next, 2) << "the answer brought the second notice";
-  EXPECT_EQ(control_.landMap.view.highlightLands, 1u << 0);
+  EXPECT_EQ(control_.landMap.view.glowLands, 1u << 0);
   EXPECT_EQ(listenerCalls_, 0);
   // Low on the screen: the box's bottom edge 100 above the screen's.
   EXPECT_FLOAT_EQ(Message().frame.y + Message().frame.height, 720.0f - 100.0f);

@@ -362,8 +362,8 @@ TEST_F(AppointmentWindow, TheNewHoldersLandMustBeOneTheInfluenceCanGive) {
   ASSERT_EQ(window.step, kAppointmentStepLand);
   EXPECT_EQ(InfluenceAt(kInfluence)->members[1], kPlain);
   EXPECT_EQ(window.prefectWindow.landSel.map.cursorLand, 0) << "the player's land";
-  EXPECT_TRUE(IsLandTarget(&window.prefectWindow.landSel.map.view, 2));
-  EXPECT_FALSE(IsLandTarget(&window.prefectWindow.landSel.map.view, 5)) << "another influence's land";
+  EXPECT_TRUE(IsLandSelectable(&window.prefectWindow.landSel.map.view, 2));
+  EXPECT_FALSE(IsLandSelectable(&window.prefectWindow.landSel.map.view, 5)) << "another influence's land";
 
   struct Case {
     int32_t land;

@@ -164,7 +164,7 @@ TEST_F(InfluenceOverviewTest, OpeningListsTheInfluencesInOrderWithTheEconomyPage
   EXPECT_EQ(window_.inputChild, &window_.influenceList);
   EXPECT_EQ(window_.landMap.highlightMode, 1);
   EXPECT_EQ(window_.landMap.largeMap, 0);
-  EXPECT_EQ(window_.landMap.view.targetLands, kLandMapAllLands) << "every land in its holder's colour";
+  EXPECT_EQ(window_.landMap.view.selectableLands, kLandMapAllLands) << "every land in its holder's colour";
   window_.Open(1, 0, 0);
 
   EXPECT_EQ(window_.influenceList.Data()->count, 3) << "influence 3 has no officer for a ruler";
@@ -172,7 +172,7 @@ TEST_F(InfluenceOverviewTest, OpeningListsTheInfluencesInOrderWithTheEconomyPage
   EXPECT_EQ(window_.influenceList.showPart.kind, 5);
   EXPECT_EQ(focus_, &window_.influenceList);
   EXPECT_TRUE(window_.landMap.IsShown());
-  EXPECT_EQ(window_.landMap.view.highlightLands, (1u << 0) | (1u << 4));
+  EXPECT_EQ(window_.landMap.view.glowLands, (1u << 0) | (1u << 4));
   EXPECT_TRUE(window_.economyPage.IsShown());
   EXPECT_FALSE(window_.relationsPage.IsShown());
   EXPECT_EQ(window_.economyPage.influence, 2);
@@ -190,7 +190,7 @@ TEST_F(InfluenceOverviewTest, OpeningListsTheInfluencesInOrderWithTheEconomyPage
     Press(kPadDown);
     EXPECT_EQ(window_.influenceList.GetCurrentItem(), order[i]);
     EXPECT_EQ(window_.economyPage.influence, order[i]);
-    EXPECT_EQ(window_.landMap.view.highlightLands, lands[i]);
+    EXPECT_EQ(window_.landMap.view.glowLands, lands[i]);
   }
   // The incomes were taken at opening.
   GetRealmTable2Record(GetRealmTable2(), 0)->head[0] = 0;
@@ -214,7 +214,7 @@ TEST_F(InfluenceOverviewTest, ThePageButtonFlipsOnAFreshPressOnly) {
   Press(kPadDown);
   EXPECT_EQ(window_.relationsPage.influence, 7);
   EXPECT_EQ(window_.economyPage.influence, 5) << "the hidden page keeps its influence";
-  EXPECT_EQ(window_.landMap.view.highlightLands, 1u << 11);
+  EXPECT_EQ(window_.landMap.view.glowLands, 1u << 11);
 
   Press(kPageButton);
   EXPECT_EQ(window_.page, INFLUENCE_INFO_PAGE_ECONOMY);
@@ -291,7 +291,7 @@ TEST_F(InfluenceOverviewTest, AnEmptyListLightsNothing) {
   window_.Open(1, 0, 0);
   EXPECT_EQ(window_.influenceList.Data()->count, 0);
   EXPECT_EQ(window_.economyPage.influence, -1);
-  EXPECT_EQ(window_.landMap.view.highlightLands, 0u);
+  EXPECT_EQ(window_.landMap.view.glowLands, 0u);
   Press(kPageButton);
   EXPECT_EQ(window_.relationsPage.influence, -1);
 }

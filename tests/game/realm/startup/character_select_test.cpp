@@ -326,10 +326,10 @@ TEST_F(CharacterSelectTest, TheMapShowsTheInfluencesLandsAndHighlightsHisOwn) {
   // Opened on the first listed officer, the map itself shows his preview.
   window_->OpenCharacterSelect();
   ASSERT_EQ(window_->info.officer, 20);
-  const LandMapViewData& view = window_->map.view;
-  EXPECT_EQ(view.targetLands, (1u << 2) | (1u << 9));
-  EXPECT_EQ(view.colourKeys[2], 6);
-  EXPECT_EQ(view.colourKeys[11], -1);
+  const LandMapSelection& view = window_->map.view;
+  EXPECT_EQ(view.selectableLands, (1u << 2) | (1u << 9));
+  EXPECT_EQ(view.landColour[2], 6);
+  EXPECT_EQ(view.landColour[11], -1);
   EXPECT_EQ(window_->map.keepColours, 1) << "not overwritten by the holders' colours";
 }
 
@@ -343,8 +343,8 @@ TEST_F(CharacterSelectTest, TheModelFollowsOnlyOnceTheCursorHasRested) {
   EXPECT_EQ(viewer->visible, 1);
   ASSERT_TRUE(Press(window_->list.OnDown(false), kDown));
   EXPECT_EQ(window_->mapPreview.highlight, 1u << 5) << "the map follows at once";
-  EXPECT_EQ(window_->map.view.highlightLands, 1u << 5);
-  EXPECT_EQ(window_->map.view.targetLands, 0u) << "an officer without an influence colours no land";
+  EXPECT_EQ(window_->map.view.glowLands, 1u << 5);
+  EXPECT_EQ(window_->map.view.selectableLands, 0u) << "an officer without an influence colours no land";
   EXPECT_EQ(viewer->visible, 0) << "the model is hidden while the cursor moves";
   for (int32_t f = 0; f + 1 < kCharacterPreviewFrames; ++f) window_->OnUpdate();
   EXPECT_EQ(window_->info.officer, 30);

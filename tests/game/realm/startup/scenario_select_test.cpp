@@ -203,8 +203,8 @@ TEST_F(ScenarioSelectTest, TheContentListDecidesPreviewsAndGoesBack) {
   EXPECT_EQ(window_->dlcRulers.scenario, 90);
   EXPECT_EQ(window_->dlcMapPreview.colours[3], 7);
   EXPECT_EQ(window_->dlcMapPreview.colours[0], -1) << "a land without a colour is hidden";
-  EXPECT_EQ(window_->dlcMap.view.colourKeys[3], 7) << "the map takes the preview";
-  EXPECT_EQ(window_->dlcMap.view.targetLands & 0x9u, 0x8u);
+  EXPECT_EQ(window_->dlcMap.view.landColour[3], 7) << "the map takes the preview";
+  EXPECT_EQ(window_->dlcMap.view.selectableLands & 0x9u, 0x8u);
   EXPECT_EQ(window_->dlcMap.keepColours, 1);
   window_->OnListEvent(kDecide);
   EXPECT_EQ(reports_.count, 1);
@@ -433,8 +433,8 @@ TEST_F(EditScenarioInfoTest, TheMapTakesEachHoldersInfluenceColour) {
   SetLandRuler(GetLandRecord(3), 10);
   ctrl_.OnUpdate();
   EXPECT_EQ(ctrl_.mapPreview.colours[3], 5);
-  EXPECT_EQ(ctrl_.map.view.colourKeys[3], 5) << "and so does the map";
-  EXPECT_EQ(ctrl_.map.view.targetLands & 0x1Fu, 0x9u);
+  EXPECT_EQ(ctrl_.map.view.landColour[3], 5) << "and so does the map";
+  EXPECT_EQ(ctrl_.map.view.selectableLands & 0x1Fu, 0x9u);
   EXPECT_TRUE(ctrl_.map.IsShown());
   ctrl_.Deactivate();
   for (const CDominyWindowBase* child : {static_cast<CDominyWindowBase*>(&ctrl_.info),

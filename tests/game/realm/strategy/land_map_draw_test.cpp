@@ -36,7 +36,7 @@ class LandMapDrawTest : public ::testing::Test {
       const SpriteSheetRecord record{0, 0, e, 0, kEntryWidth, kEntryHeight, 1024, 64};
       std::memcpy(set->dataA + e * sizeof(SpriteSheetRecord), &record, sizeof record);
     }
-    InitLandMapViewData(&view_);
+    InitLandMapSelection(&view_);
   }
   void TearDown() override {
     ReleaseLinkTexSet27();
@@ -57,7 +57,7 @@ class LandMapDrawTest : public ::testing::Test {
   }
   bool Draw(bool large) { return DrawLandMap(view_, large, kAt, kAt, &context_); }
 
-  LandMapViewData view_;
+  LandMapSelection view_;
   LandMapDrawContext context_;
 };
 
@@ -83,8 +83,8 @@ TEST_F(LandMapDrawTest, TargetsTakeTheirColourKeysAndOtherLandsAreBlack) {
       {23, true, 23, GetInfluenceColour(23)}, {0, false, -1, black},
   };
   for (const Case& c : cases) {
-    SetLandTarget(&view_, c.land, c.target);
-    view_.colourKeys[c.land] = c.key;
+    SetLandSelectable(&view_, c.land, c.target);
+    view_.landColour[c.land] = c.key;
   }
   for (const bool large : {true, false}) {
     ASSERT_TRUE(Draw(large));
@@ -109,7 +109,7 @@ TEST_F(LandMapDrawTest, TargetsTakeTheirColourKeysAndOtherLandsAreBlack) {
 }
 
 TEST_F(LandMapDrawTest, HighlightedLandsPulseAdditively) {
-  SetLandHighlight(&view_, 9, true);
+  SetLandGlow(&view_, 9, true);
   struct Case {
     int32_t counter;
     uint8_t alpha;
@@ -117,7 +117,7 @@ TEST_F(LandMapDrawTest, HighlightedLandsPulseAdditively) {
   const Case cases[] = {{0, 0}, {15, 63}, {30, 126}, {45, 63}, {59, 0}, {90, 126}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.counter);
-    view_.blinkCounter = c.counter;
+    view_.markerCounter = c.counter;
     ASSERT_TRUE(Draw(true));
     const CPrimSprt& glow = context_.highlights[9];
     EXPECT_EQ(EntryOf(glow), 9);
@@ -125,7 +125,7 @@ TEST_F(LandMapDrawTest, HighlightedLandsPulseAdditively) {
     EXPECT_EQ(PrimOutputPreset(glow.header), 1u);
     EXPECT_TRUE(context_.highlights[8].IsHidden()) << "not highlighted";
   }
-  view_.showHighlight = 0;
+  view_.showGlow = 0;
   ASSERT_TRUE(Draw(true));
   EXPECT_TRUE(context_.highlights[9].IsHidden()) << "show highlight off";
 }
@@ -134,8 +134,8 @@ TEST_F(LandMapDrawTest, InnerRoutesHaveTheirOwnPictureOnlyOnTheLargeLayout) {
   constexpr int32_t kPlain = 6;   // lands 2 and 5
   constexpr int32_t kInner = 40;  // lands 16 and 22
   constexpr int32_t kHidden = 51;
-  SetDrawnRoute(&view_, kPlain, true);
-  SetInnerRoute(&view_, kInner, true);
+  SetRouteShown(&view_, kPlain, true);
+  SetRouteMarked(&view_, kInner, true);
   struct Case {
     int32_t route;
     bool large;
@@ -158,16 +158,16 @@ TEST_F(LandMapDrawTest, InnerRoutesHaveTheirOwnPictureOnlyOnTheLargeLayout) {
 }
 
 TEST_F(LandMapDrawTest, MarkersPowerMarkersAndLegendAreOnTheLargeLayoutOnly) {
-  view_.showMarkers = 1;
-  view_.showLegend = 1;
+  view_.showLandIcons = 1;
+  view_.showPlate = 1;
   const int32_t expected[] = {209, 210, 211, 215, 216, 217, 212, 213, 214};
   for (int32_t value = -1; value <= 9; ++value) {
     SCOPED_TRACE(value);
-    SetLandMarker(&view_, 2, value);
+    SetLandIcon(&view_, 2, value);
     ASSERT_TRUE(Draw(true));
     EXPECT_EQ(EntryOf(context_.markers[2]), value >= 0 && value <= 8 ? expected[value] : -1);
   }
-  SetLandPowerMarkerSize(&view_, 4, 12);
+  SetLandMarkSize(&view_, 4, 12);
   ASSERT_TRUE(Draw(true));
   const CPrimSprt& power = context_.powerMarkers[4];
   EXPECT_EQ(EntryOf(power), 220);
@@ -178,13 +178,13 @@ TEST_F(LandMapDrawTest, MarkersPowerMarkersAndLegendAreOnTheLargeLayoutOnly) {
   EXPECT_FLOAT_EQ(context_.legend.x0, kAt.x + 166.0f);
   EXPECT_FLOAT_EQ(context_.legend.y0, kAt.y + 54.0f);
 
-  SetLandMarker(&view_, 2, 6);
+  SetLandIcon(&view_, 2, 6);
   ASSERT_TRUE(Draw(false));
   EXPECT_TRUE(context_.markers[2].IsHidden());
   EXPECT_TRUE(context_.powerMarkers[4].IsHidden());
   EXPECT_TRUE(context_.legend.IsHidden());
-  view_.showMarkers = 0;
-  view_.showLegend = 0;
+  view_.showLandIcons = 0;
+  view_.showPlate = 0;
   ASSERT_TRUE(Draw(true));
   EXPECT_TRUE(context_.markers[2].IsHidden()) << "show markers off";
   EXPECT_TRUE(context_.legend.IsHidden()) << "show legend off";
@@ -199,8 +199,8 @@ TEST_F(LandMapDrawTest, TheCursorTurnsThreeDegreesAStepOnItsLand) {
   const Case cases[] = {{7, 0, 0}, {7, 30, 90}, {7, 40, 120}, {0, 130, 30}, {23, -10, 330}, {-1, 0, -1}, {24, 0, -1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.land << "/" << c.counter);
-    view_.cursorLandToDraw = c.land;
-    view_.blinkCounter = c.counter;
+    view_.markedLand = c.land;
+    view_.markerCounter = c.counter;
     ASSERT_TRUE(Draw(true));
     const CPrimQuad& q = context_.cursor;
     if (c.degrees < 0) {
@@ -220,12 +220,12 @@ TEST_F(LandMapDrawTest, TheCursorTurnsThreeDegreesAStepOnItsLand) {
 
 TEST_F(LandMapDrawTest, ArrowsSkipInvalidPairsAndStopAtTheCount) {
   view_.showArrows = 1;
-  AddLandMapArrow(&view_, 1, 2);
-  AddLandMapArrow(&view_, 5, 5);   // the same land
-  AddLandMapArrow(&view_, -1, 3);  // no land
-  AddLandMapArrow(&view_, 3, 24);  // no land
-  AddLandMapArrow(&view_, 8, 9);
-  SetLandMapArrow(&view_, 5, 10, 11);  // held but past the count
+  AddArrow(&view_, 1, 2);
+  AddArrow(&view_, 5, 5);   // the same land
+  AddArrow(&view_, -1, 3);  // no land
+  AddArrow(&view_, 3, 24);  // no land
+  AddArrow(&view_, 8, 9);
+  SetArrow(&view_, 5, 10, 11);  // held but past the count
   ASSERT_TRUE(Draw(true));
   const bool shown[] = {true, false, false, false, true, false};
   for (int32_t i = 0; i < 6; ++i) {
@@ -249,7 +249,7 @@ TEST_F(LandMapDrawTest, AScaleOtherThanAHundredScalesAboutThePivot) {
   const Point2D pivot{300.0f, 200.0f};
   for (const int32_t percent : {50, 150}) {
     SCOPED_TRACE(percent);
-    SetLandMapScale(&view_, percent);
+    SetZoomPercent(&view_, percent);
     ASSERT_TRUE(DrawLandMap(view_, true, kAt, pivot, &context_));
     const CPrimVSTrans2D& t = context_.scaleBegin;
     ASSERT_FALSE(t.IsHidden());
@@ -262,7 +262,7 @@ TEST_F(LandMapDrawTest, AScaleOtherThanAHundredScalesAboutThePivot) {
     EXPECT_FALSE(context_.scaleEnd.IsHidden());
     EXPECT_EQ(context_.scaleEnd.enable, 0) << "it pops what the first pushed";
   }
-  view_.scalePercent = 0;  // written past the accessor
+  view_.zoomPercent = 0;  // written past the accessor
   ASSERT_TRUE(Draw(true));
   EXPECT_TRUE(context_.scaleBegin.IsHidden()) << "no scale by zero";
 }
@@ -274,7 +274,7 @@ TEST_F(LandMapDrawTest, AnOpenMapQueuesItsContextAsOneEntry) {
   EXPECT_EQ(GetDrawList()->count, 0) << "no context before it opens";
   map.Activate(kTransitionOpenAtOnce);
   ASSERT_GE(map.DrawContext(), 0);
-  map.view.cursorLandToDraw = 3;
+  map.view.markedLand = 3;
   map.DrawContents();
   ASSERT_EQ(GetDrawList()->count, 1);
   const LandMapDrawContext* drawn = GetLandMapDrawContext(map.DrawContext());

@@ -1,6 +1,6 @@
 // The land map: the highlight (in highlight mode 0 it follows the cursor
 // land, otherwise it stays as the owner left it), the cursor, decide and
-// cancel, the view data's accessors and route table, and what each frame
+// cancel, the route table, and what each frame
 // works out from the realm tables: colours, markers, power markers, routes
 // and the lands next to the player.
 
@@ -43,9 +43,9 @@ TEST(LandMap, TheHighlightFollowsTheCursorLandInModeZero) {
     map.SetUp();
     map.highlightMode = c.highlightMode;
     map.cursorLand = c.cursorLand;
-    map.view.highlightLands = c.before;
+    map.view.glowLands = c.before;
     map.OnUpdate();
-    EXPECT_EQ(map.view.highlightLands, c.after) << c.highlightMode << " " << c.cursorLand;
+    EXPECT_EQ(map.view.glowLands, c.after) << c.highlightMode << " " << c.cursorLand;
   }
 }
 
@@ -54,43 +54,52 @@ TEST(LandMap, TheCursorIsDrawnOnlyInSelectionMode) {
   map.SetUp();
   map.cursorLand = 7;
   map.OnUpdate();
-  EXPECT_EQ(map.view.cursorLandToDraw, -1);
+  EXPECT_EQ(map.view.markedLand, -1);
   map.mode = 1;
   map.OnUpdate();
-  EXPECT_EQ(map.view.cursorLandToDraw, 7);
+  EXPECT_EQ(map.view.markedLand, 7);
   map.highlightMode = 1;
   map.OnUpdate();
-  EXPECT_EQ(map.view.cursorLandToDraw, 7) << "the owner's highlight still shows the cursor";
+  EXPECT_EQ(map.view.markedLand, 7) << "the owner's highlight still shows the cursor";
   map.highlightMode = 2;
   map.OnUpdate();
-  EXPECT_EQ(map.view.cursorLandToDraw, -1) << "highlight mode 2 hides it even in selection";
+  EXPECT_EQ(map.view.markedLand, -1) << "highlight mode 2 hides it even in selection";
   map.highlightMode = 0;
   map.cursorShown = 0;
   map.OnUpdate();
-  EXPECT_EQ(map.view.cursorLandToDraw, -1);
+  EXPECT_EQ(map.view.markedLand, -1);
 }
 
 TEST(LandMap, SetUpRestoresTheDefaultsAndMaskAllCoversTheLands) {
   CLandMap map;
   map.mode = 2;
   map.cursorLand = 9;
-  map.view.showHighlight = 0;
+  map.view.showGlow = 0;
   map.SetUp();
   EXPECT_EQ(map.mode, 0);
   EXPECT_EQ(map.cursorLand, 0);
-  EXPECT_EQ(map.view.showHighlight, 1);
-  EXPECT_EQ(map.view.showLegend, 1);
-  EXPECT_EQ(map.view.showMarkers, 1);
-  EXPECT_EQ(map.view.colourKeys[0], -1);
-  EXPECT_EQ(map.view.markers[23], -1);
-  EXPECT_EQ(map.view.scalePercent, 100);
-  map.view.highlightLands = 0x5u;
+  EXPECT_EQ(map.view.showGlow, 1);
+  EXPECT_EQ(map.view.showPlate, 1);
+  EXPECT_EQ(map.view.showLandIcons, 1);
+  EXPECT_EQ(map.view.landColour[0], -1);
+  EXPECT_EQ(map.view.landIcon[23], -1);
+  EXPECT_EQ(map.view.zoomPercent, 100);
+  map.view.glowLands = 0x5u;
   SetLandMaskAll(&map, true);
-  EXPECT_EQ(map.view.targetLands, 0xFFFFFFu);
-  EXPECT_EQ(map.view.highlightLands, 0x5u) << "the mask is the target set, not the highlight";
+  EXPECT_EQ(map.view.selectableLands, 0xFFFFFFu);
+  EXPECT_EQ(map.view.glowLands, 0x5u) << "the mask is the target set, not the highlight";
   SetLandMaskAll(&map, false);
-  EXPECT_EQ(map.view.targetLands, 0u);
+  EXPECT_EQ(map.view.selectableLands, 0u);
   SetLandMaskAll(nullptr, true);
+}
+
+TEST(LandMap, TheMapsArrowListStopsAtTwelve) {
+  CLandMap map;
+  for (int32_t i = 0; i < kLandMapArrows; ++i) ASSERT_TRUE(AddLandMapArrow(&map, i, i + 1)) << i;
+  EXPECT_FALSE(AddLandMapArrow(&map, 20, 21)) << "a thirteenth arrow";
+  EXPECT_EQ(GetArrowCount(&map.view), kLandMapArrows);
+  EXPECT_EQ(GetArrow(&map.view, 11, true), 11);
+  EXPECT_FALSE(AddLandMapArrow(nullptr, 0, 1));
 }
 
 // The cursor follows the side records' up, down, left and right bytes.
@@ -181,7 +190,7 @@ TEST_F(LandMapInput, TheBaseDeliversTheMapsResultCodes) {
   Open(&map);
   map.mode = 1;
   map.cursorLand = 4;
-  SetLandTarget(&map.view, 4, true);
+  SetLandSelectable(&map.view, 4, true);
   struct Case {
     const char* what;
     uint32_t bits;
@@ -270,7 +279,7 @@ TEST(LandMap, DecideAnswersOnlyATargetLandInSelectionMode) {
     map.refusalListener = WindowHandler{&refusals, [](void* count) { ++*static_cast<int32_t*>(count); }};
     map.mode = c.mode;
     map.cursorLand = c.cursorLand;
-    SetLandTarget(&map.view, 4, c.target);
+    SetLandSelectable(&map.view, 4, c.target);
     EXPECT_EQ(map.OnDecideRefused(), c.refused) << c.mode << " " << c.cursorLand << " " << c.target;
     EXPECT_EQ(refusals, c.refused ? 1 : 0);
     EXPECT_EQ(map.OnDecide(), c.decided) << c.mode << " " << c.cursorLand << " " << c.target;
@@ -320,14 +329,14 @@ TEST(LandMap, OwnerColoursMakeTheColouredLandsTheTargets) {
   EXPECT_EQ(map.keepColours, 1);
   for (int32_t land = 0; land < kLandMapLands; ++land) {
     const bool shown = land % 3 == 0;
-    EXPECT_EQ(map.view.colourKeys[land], shown ? land : -1) << land;
-    EXPECT_EQ(IsLandTarget(&map.view, land), shown) << land;
+    EXPECT_EQ(map.view.landColour[land], shown ? land : -1) << land;
+    EXPECT_EQ(IsLandSelectable(&map.view, land), shown) << land;
   }
   map.OnUpdate();
-  EXPECT_EQ(map.view.colourKeys[3], 3) << "kept over the frame";
+  EXPECT_EQ(map.view.landColour[3], 3) << "kept over the frame";
   ShowLandColours(&map, nullptr);
-  EXPECT_EQ(map.view.targetLands, 0u);
-  EXPECT_EQ(map.view.colourKeys[3], -1);
+  EXPECT_EQ(map.view.selectableLands, 0u);
+  EXPECT_EQ(map.view.landColour[3], -1);
   ShowLandColours(nullptr, colours);
 }
 
@@ -367,264 +376,24 @@ TEST(LandMap, AtMostTwoMapsHoldADrawContext) {
   EXPECT_GE(third.DrawContext(), 0) << "set up again, the map gave its context back";
 }
 
-// ------------------------------------------------------ view data and routes
-
-TEST(LandMapViewData, AccessorsKeepTheirRanges) {
-  LandMapViewData view;
-  InitLandMapViewData(&view);
-  SetLandColourKey(&view, 3, 23);
-  SetLandColourKey(&view, 4, 24);
-  SetLandColourKey(&view, 24, 1);
-  EXPECT_EQ(view.colourKeys[3], 23);
-  EXPECT_EQ(view.colourKeys[4], -1) << "keys above 23 are refused";
-  SetLandPowerMarkerSize(&view, 2, 25);
-  SetLandPowerMarkerSize(&view, 3, 26);
-  EXPECT_EQ(view.powerSizes[2], 25);
-  EXPECT_EQ(view.powerSizes[3], 0);
-  for (int32_t i = 0; i < kLandMapArrows; ++i) EXPECT_TRUE(AddLandMapArrow(&view, i, i + 1));
-  EXPECT_FALSE(AddLandMapArrow(&view, 0, 1)) << "twelve arrows at most";
-  EXPECT_EQ(view.arrowCount, kLandMapArrows);
-  ClearLandMapArrows(&view);
-  EXPECT_EQ(view.arrowCount, 0);
-  for (const auto& [asked, kept] : {std::pair{10, 50}, std::pair{120, 120}, std::pair{400, 150}}) {
-    SetLandMapScale(&view, asked);
-    EXPECT_EQ(view.scalePercent, kept) << asked;
-  }
-  SetLandHighlight(&view, 23, true);
-  SetLandHighlight(&view, 24, true);
-  EXPECT_EQ(view.highlightLands, 1u << 23);
-  SetLandTarget(&view, 0, true);
-  EXPECT_TRUE(IsLandTarget(&view, 0));
-  EXPECT_FALSE(IsLandTarget(&view, -1));
-  SetInnerRoute(&view, 51, true);
-  SetInnerRoute(&view, 52, true);
-  EXPECT_EQ(view.innerRoutes, uint64_t{1} << 51);
-  SetLandColourKey(nullptr, 0, 0);
-  EXPECT_FALSE(AddLandMapArrow(nullptr, 0, 1));
-}
-
-// A view with every field away from what the initialiser and a fresh map
-// give, so that each field shows whether it was touched.
-LandMapViewData FilledView() {
-  LandMapViewData view;
-  for (int32_t land = 0; land < kLandMapLands; ++land) {
-    view.colourKeys[land] = 7;
-    view.markers[land] = 4;
-    view.powerSizes[land] = 9;
-  }
-  for (int32_t i = 0; i < kLandMapArrows; ++i) view.arrows[i] = LandMapArrow{i, 23 - i};
-  view.arrowCount = 5;
-  view.cursorLandToDraw = 11;
-  view.highlightLands = 0x123u;
-  view.drawnRoutes = 0xF0F0u;
-  view.innerRoutes = 0xABCu;
-  view.targetLands = 0x456u;
-  view.blinkCounter = 33;
-  view.scalePercent = 70;
-  view.showMarkers = 1;
-  view.showLegend = 1;
-  view.showArrows = 1;
-  view.showHighlight = 0;
-  return view;
-}
-
-TEST(LandMapViewData, TheInitialiserLeavesWhatItsOwnersRewrite) {
-  LandMapViewData view = FilledView();
-  InitLandMapViewData(&view);
-  for (int32_t land = 0; land < kLandMapLands; ++land) {
-    EXPECT_EQ(view.colourKeys[land], -1) << land;
-    EXPECT_EQ(GetLandMarker(&view, land), -1) << land;
-    EXPECT_EQ(GetLandPowerMarkerSize(&view, land), 9) << land;
-  }
-  EXPECT_EQ(view.highlightLands, 0u);
-  EXPECT_EQ(view.drawnRoutes, 0u);
-  EXPECT_EQ(view.showMarkers, 0);
-  EXPECT_EQ(view.showArrows, 0);
-  EXPECT_EQ(view.showHighlight, 1);
-  EXPECT_EQ(GetLandMapScale(&view), 100);
-  // Kept: the owners choose or rewrite these before the map is drawn.
-  EXPECT_EQ(view.targetLands, 0x456u);
-  EXPECT_EQ(view.innerRoutes, 0xABCu);
-  EXPECT_EQ(GetLandMapArrowCount(&view), 5);
-  EXPECT_EQ(GetLandMapArrow(&view, 11, true), 11);
-  EXPECT_EQ(GetLandMapArrow(&view, 11, false), 12);
-  EXPECT_EQ(view.cursorLandToDraw, 11);
-  EXPECT_EQ(view.blinkCounter, 33);
-  EXPECT_EQ(view.showLegend, 1);
-  InitLandMapViewData(nullptr);
-}
+// ------------------------------------------------------ the routes
 
 TEST(LandMap, SetUpKeepsTheTargetsAnOwnerChoseBeforeIt) {
   CLandMap map;
-  EXPECT_EQ(map.view.targetLands, 0u) << "a fresh map has no targets";
-  EXPECT_EQ(GetLandMapArrowCount(&map.view), 0);
-  EXPECT_EQ(map.view.cursorLandToDraw, -1);
-  SetLandTarget(&map.view, 6, true);
-  AddLandMapArrow(&map.view, 1, 2);
+  EXPECT_EQ(map.view.selectableLands, 0u) << "a fresh map has no targets";
+  EXPECT_EQ(GetArrowCount(&map.view), 0);
+  EXPECT_EQ(map.view.markedLand, -1);
+  SetLandSelectable(&map.view, 6, true);
+  AddArrow(&map.view, 1, 2);
   map.view.showArrows = 1;
   map.SetUp();
-  EXPECT_TRUE(IsLandTarget(&map.view, 6));
+  EXPECT_TRUE(IsLandSelectable(&map.view, 6));
   EXPECT_EQ(map.view.showArrows, 0) << "the kept arrow is not drawn";
-  EXPECT_EQ(map.view.showMarkers, 1);
-  EXPECT_EQ(map.view.showLegend, 1);
+  EXPECT_EQ(map.view.showLandIcons, 1);
+  EXPECT_EQ(map.view.showPlate, 1);
 }
 
-TEST(LandMapViewData, LandsOutsideTheMapChangeNothingAndReadNeutral) {
-  for (const int32_t land : {-1, 24, 30, 1000, INT32_MIN, INT32_MAX}) {
-    LandMapViewData view = FilledView();
-    SetLandTarget(&view, land, true);
-    SetLandTarget(&view, land, false);
-    SetLandHighlight(&view, land, true);
-    SetLandHighlight(&view, land, false);
-    SetLandColourKey(&view, land, 3);
-    SetLandMarker(&view, land, 2);
-    SetLandPowerMarkerSize(&view, land, 20);
-    const LandMapViewData filled = FilledView();
-    EXPECT_EQ(view.targetLands, filled.targetLands) << land;
-    EXPECT_EQ(view.highlightLands, filled.highlightLands) << land;
-    for (int32_t n = 0; n < kLandMapLands; ++n) {
-      EXPECT_EQ(view.colourKeys[n], 7) << land;
-      EXPECT_EQ(view.markers[n], 4) << land;
-      EXPECT_EQ(view.powerSizes[n], 9) << land;
-    }
-    SetLandTarget(&view, 0, true);
-    SetLandHighlight(&view, 0, true);
-    view.targetLands = view.highlightLands = ~0u;  // even the bits past land 23
-    EXPECT_FALSE(IsLandTarget(&view, land)) << land;
-    EXPECT_FALSE(IsLandHighlighted(&view, land)) << land;
-    EXPECT_EQ(GetLandMarker(&view, land), -1) << land;
-    EXPECT_EQ(GetLandPowerMarkerSize(&view, land), 0) << land;
-  }
-  EXPECT_FALSE(IsLandTarget(nullptr, 0));
-  EXPECT_EQ(GetLandMarker(nullptr, 0), -1);
-  EXPECT_EQ(GetLandPowerMarkerSize(nullptr, 0), 0);
-}
-
-TEST(LandMapViewData, EachLandSetterStoresOnlyItsOwnValues) {
-  struct Case {
-    const char* name;
-    void (*apply)(LandMapViewData*);
-    uint32_t targets, highlight;
-    int32_t colour5, marker3, size3;
-  };
-  // FilledView: targets 0x456, highlight 0x123, colours 7, markers 4, sizes 9.
-  const Case cases[] = {
-      {"target on", [](LandMapViewData* v) { SetLandTarget(v, 0, true); }, 0x457u, 0x123u, 7, 4, 9},
-      {"target off", [](LandMapViewData* v) { SetLandTarget(v, 2, false); }, 0x452u, 0x123u, 7, 4, 9},
-      {"target 23", [](LandMapViewData* v) { SetLandTarget(v, 23, true); }, 0x800456u, 0x123u, 7, 4, 9},
-      {"highlight on", [](LandMapViewData* v) { SetLandHighlight(v, 23, true); }, 0x456u, 0x800123u, 7, 4, 9},
-      {"highlight off", [](LandMapViewData* v) { SetLandHighlight(v, 8, false); }, 0x456u, 0x23u, 7, 4, 9},
-      {"highlights cleared", [](LandMapViewData* v) { ClearLandHighlights(v); }, 0x456u, 0u, 7, 4, 9},
-      {"colour -1", [](LandMapViewData* v) { SetLandColourKey(v, 5, -1); }, 0x456u, 0x123u, -1, 4, 9},
-      {"colour 23", [](LandMapViewData* v) { SetLandColourKey(v, 5, 23); }, 0x456u, 0x123u, 23, 4, 9},
-      {"colour 24 refused", [](LandMapViewData* v) { SetLandColourKey(v, 5, 24); }, 0x456u, 0x123u, 7, 4, 9},
-      {"colour -2 refused", [](LandMapViewData* v) { SetLandColourKey(v, 5, -2); }, 0x456u, 0x123u, 7, 4, 9},
-      {"any marker", [](LandMapViewData* v) { SetLandMarker(v, 3, 99); }, 0x456u, 0x123u, 7, 99, 9},
-      {"size 25", [](LandMapViewData* v) { SetLandPowerMarkerSize(v, 3, 25); }, 0x456u, 0x123u, 7, 4, 25},
-      {"size 0", [](LandMapViewData* v) { SetLandPowerMarkerSize(v, 3, 0); }, 0x456u, 0x123u, 7, 4, 0},
-      {"size 26 refused", [](LandMapViewData* v) { SetLandPowerMarkerSize(v, 3, 26); }, 0x456u, 0x123u, 7, 4, 9},
-      {"size -1 refused", [](LandMapViewData* v) { SetLandPowerMarkerSize(v, 3, -1); }, 0x456u, 0x123u, 7, 4, 9},
-      {"all targets", [](LandMapViewData* v) { v->targetLands = kLandMapAllLands; }, 0xFFFFFFu, 0x123u, 7, 4, 9},
-  };
-  for (const Case& c : cases) {
-    LandMapViewData view = FilledView();
-    c.apply(&view);
-    EXPECT_EQ(view.targetLands, c.targets) << c.name;
-    EXPECT_EQ(view.highlightLands, c.highlight) << c.name;
-    EXPECT_EQ(view.colourKeys[5], c.colour5) << c.name;
-    EXPECT_EQ(view.colourKeys[4], 7) << c.name;
-    EXPECT_EQ(GetLandMarker(&view, 3), c.marker3) << c.name;
-    EXPECT_EQ(GetLandMarker(&view, 2), 4) << c.name;
-    EXPECT_EQ(GetLandPowerMarkerSize(&view, 3), c.size3) << c.name;
-  }
-}
-
-TEST(LandMapViewData, AnInnerRouteIsAlwaysDrawn) {
-  struct Case {
-    const char* name;
-    int32_t route;
-    bool inner, on;
-    uint64_t drawn, innerSet;
-  };
-  const uint64_t drawn = 0xF0F0u;
-  const uint64_t inner = 0xABCu;
-  const uint64_t bit40 = uint64_t{1} << 40;
-  const Case cases[] = {
-      {"inner 40 off", 40, true, false, drawn | bit40, inner},
-      {"inner 40 on", 40, true, true, drawn | bit40, inner | bit40},
-      {"inner 3 off", 3, true, false, drawn | 0x8u, inner & ~uint64_t{0x8}},
-      {"inner 51 on", 51, true, true, drawn | uint64_t{1} << 51, inner | uint64_t{1} << 51},
-      {"inner 52", 52, true, true, drawn, inner},
-      {"inner -1", -1, true, true, drawn, inner},
-      {"drawn 4 off", 4, false, false, drawn & ~uint64_t{0x10}, inner},
-      {"drawn 0 on", 0, false, true, drawn | 1u, inner},
-      {"drawn 52", 52, false, true, drawn, inner},
-  };
-  for (const Case& c : cases) {
-    LandMapViewData view = FilledView();
-    (c.inner ? SetInnerRoute : SetDrawnRoute)(&view, c.route, c.on);
-    EXPECT_EQ(view.drawnRoutes, c.drawn) << c.name;
-    EXPECT_EQ(view.innerRoutes, c.innerSet) << c.name;
-  }
-  LandMapViewData view = FilledView();
-  view.drawnRoutes = view.innerRoutes = ~uint64_t{0};  // bits past route 51 too
-  for (const int32_t route : {-1, 52, 63, 64, INT32_MAX}) {
-    EXPECT_FALSE(IsDrawnRoute(&view, route)) << route;
-    EXPECT_FALSE(IsInnerRoute(&view, route)) << route;
-  }
-  EXPECT_TRUE(IsDrawnRoute(&view, 51));
-  EXPECT_TRUE(IsInnerRoute(&view, 0));
-  view.innerRoutes = 0;
-  EXPECT_FALSE(IsInnerRoute(&view, 0));
-  EXPECT_FALSE(IsDrawnRoute(nullptr, 0));
-  SetInnerRoute(nullptr, 0, true);
-}
-
-TEST(LandMapViewData, ArrowsStopAtTwelveAndClearingRestartsAtTheFirst) {
-  LandMapViewData view;
-  InitLandMapViewData(&view);
-  for (int32_t i = 0; i < kLandMapArrows; ++i) ASSERT_TRUE(AddLandMapArrow(&view, -5 - i, 99 + i));
-  EXPECT_FALSE(AddLandMapArrow(&view, 1, 2));
-  EXPECT_EQ(GetLandMapArrowCount(&view), kLandMapArrows);
-  EXPECT_EQ(GetLandMapArrow(&view, 11, true), -16) << "land numbers are stored whatever their value";
-  EXPECT_EQ(GetLandMapArrow(&view, 11, false), 110);
-  ClearLandMapArrows(&view);
-  EXPECT_EQ(GetLandMapArrowCount(&view), 0);
-  EXPECT_EQ(GetLandMapArrow(&view, 1, true), -6) << "the stored pairs stay";
-  ASSERT_TRUE(AddLandMapArrow(&view, 3, 4));
-  EXPECT_EQ(GetLandMapArrow(&view, 0, true), 3);
-  EXPECT_EQ(GetLandMapArrow(&view, 0, false), 4);
-  EXPECT_EQ(GetLandMapArrowCount(&view), 1);
-  SetLandMapArrow(&view, 7, 8, 9);
-  SetLandMapArrow(&view, 12, 1, 1);
-  SetLandMapArrow(&view, -1, 1, 1);
-  EXPECT_EQ(GetLandMapArrowCount(&view), 1) << "placing an arrow leaves the count";
-  EXPECT_EQ(GetLandMapArrow(&view, 7, true), 8);
-  EXPECT_EQ(GetLandMapArrow(&view, 7, false), 9);
-  for (const int32_t index : {-1, 12, INT32_MIN}) {
-    EXPECT_EQ(GetLandMapArrow(&view, index, true), -1) << index;
-    EXPECT_EQ(GetLandMapArrow(&view, index, false), -1) << index;
-  }
-  view.arrowCount = -3;  // a count written from outside the accessors
-  EXPECT_FALSE(AddLandMapArrow(&view, 1, 2));
-  EXPECT_EQ(GetLandMapArrowCount(nullptr), 0);
-  EXPECT_EQ(GetLandMapArrow(nullptr, 0, true), -1);
-}
-
-TEST(LandMapViewData, TheScaleIsClampedAsAnUnsignedValue) {
-  const std::pair<int32_t, int32_t> cases[] = {
-      {20, 50}, {49, 50}, {50, 50}, {100, 100}, {150, 150}, {151, 150}, {200, 150}, {0, 50}, {-1, 150}, {INT32_MIN, 150},
-  };
-  for (const auto& [asked, kept] : cases) {
-    LandMapViewData view;
-    SetLandMapScale(&view, asked);
-    EXPECT_EQ(GetLandMapScale(&view), kept) << asked;
-  }
-  SetLandMapScale(nullptr, 70);
-  EXPECT_EQ(GetLandMapScale(nullptr), 100);
-}
-
-TEST(LandMapViewData, ThePaletteHasTwentyFourColoursAndBlackBeyond) {
+TEST(LandMap, ThePaletteHasTwentyFourColoursAndBlackBeyond) {
   const auto same = [](PrimColor a, PrimColor b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; };
   EXPECT_TRUE(same(GetInfluenceColour(0), ToLinearColor(64, 96, 255, 255)));
   EXPECT_TRUE(same(GetInfluenceColour(18), ToLinearColor(115, 115, 115, 255)));
@@ -691,16 +460,16 @@ TEST_F(LandMapWorld, ColoursFollowTheHoldersInfluenceUnlessKept) {
   Hold(0, 100);
   Hold(1, 101);
   Hold(2, 102);  // an officer without a person
-  map.view.colourKeys[1] = 9;
+  map.view.landColour[1] = 9;
   map.OnUpdate();
-  EXPECT_EQ(map.view.colourKeys[0], 17);
-  EXPECT_EQ(map.view.colourKeys[1], 9);
-  EXPECT_EQ(map.view.colourKeys[2], -1);
-  EXPECT_EQ(map.view.colourKeys[5], -1) << "no holder";
+  EXPECT_EQ(map.view.landColour[0], 17);
+  EXPECT_EQ(map.view.landColour[1], 9);
+  EXPECT_EQ(map.view.landColour[2], -1);
+  EXPECT_EQ(map.view.landColour[5], -1) << "no holder";
   map.keepColours = 1;
-  map.view.colourKeys[0] = 2;
+  map.view.landColour[0] = 2;
   map.OnUpdate();
-  EXPECT_EQ(map.view.colourKeys[0], 2);
+  EXPECT_EQ(map.view.landColour[0], 2);
 }
 
 TEST_F(LandMapWorld, MarkersShowCapitalsHoldersAndTrends) {
@@ -718,28 +487,28 @@ TEST_F(LandMapWorld, MarkersShowCapitalsHoldersAndTrends) {
   Trend(7, -11);
   Trend(4, 9);
   map.OnUpdate();
-  EXPECT_EQ(map.view.markers[4], kLandMarkerCapital);
-  EXPECT_EQ(map.view.markers[5], kLandMarkerHolderPresent) << "a prefect's land is never a capital";
-  EXPECT_EQ(map.view.markers[6], kLandMarkerHolderPresent) << "trends only with a trend mode";
-  EXPECT_EQ(map.view.markers[7], 0);
-  EXPECT_EQ(map.view.markers[8], 0) << "no holder";
+  EXPECT_EQ(map.view.landIcon[4], kLandMarkerCapital);
+  EXPECT_EQ(map.view.landIcon[5], kLandMarkerHolderPresent) << "a prefect's land is never a capital";
+  EXPECT_EQ(map.view.landIcon[6], kLandMarkerHolderPresent) << "trends only with a trend mode";
+  EXPECT_EQ(map.view.landIcon[7], 0);
+  EXPECT_EQ(map.view.landIcon[8], 0) << "no holder";
   map.trendMode = 2;
   map.OnUpdate();
-  EXPECT_EQ(map.view.markers[4], kLandMarkerCapital) << "9 is no high trend";
-  EXPECT_EQ(map.view.markers[6], kLandMarkerHolderPresent + kLandMarkerHighTrend);
-  EXPECT_EQ(map.view.markers[7], kLandMarkerLowTrend);
+  EXPECT_EQ(map.view.landIcon[4], kLandMarkerCapital) << "9 is no high trend";
+  EXPECT_EQ(map.view.landIcon[6], kLandMarkerHolderPresent + kLandMarkerHighTrend);
+  EXPECT_EQ(map.view.landIcon[7], kLandMarkerLowTrend);
   // Mode 1 reads the highlight the frame before left: land 7 only.
   map.trendMode = 1;
   map.highlightMode = 1;
-  map.view.highlightLands = 1u << 7;
+  map.view.glowLands = 1u << 7;
   map.OnUpdate();
-  EXPECT_EQ(map.view.markers[6], kLandMarkerHolderPresent);
-  EXPECT_EQ(map.view.markers[7], kLandMarkerLowTrend);
-  EXPECT_EQ(map.view.powerSizes[4], 0) << "power markers only in the power view";
+  EXPECT_EQ(map.view.landIcon[6], kLandMarkerHolderPresent);
+  EXPECT_EQ(map.view.landIcon[7], kLandMarkerLowTrend);
+  EXPECT_EQ(map.view.landMarkSize[4], 0) << "power markers only in the power view";
   map.mode = 2;
   map.OnUpdate();
-  EXPECT_EQ(map.view.powerSizes[4], 15) << "the only ruled influence";
-  EXPECT_EQ(map.view.powerSizes[6], 0) << "not a capital";
+  EXPECT_EQ(map.view.landMarkSize[4], 15) << "the only ruled influence";
+  EXPECT_EQ(map.view.landMarkSize[6], 0) << "not a capital";
 }
 
 TEST_F(LandMapWorld, PowerMarkersScaleBetweenTheFewestAndTheMostTroops) {
@@ -773,8 +542,8 @@ TEST_F(LandMapWorld, RoutesHideWithinAHolderAndJoinAnInfluence) {
   Hold(2, 401);  // land 2: the same influence, another holder
   Hold(3, 402);  // land 3: another influence
   map.OnUpdate();
-  const auto drawn = [&](int32_t a, int32_t b) { return (map.view.drawnRoutes >> GetLandRouteIndex(a, b)) & 1u; };
-  const auto inner = [&](int32_t a, int32_t b) { return (map.view.innerRoutes >> GetLandRouteIndex(a, b)) & 1u; };
+  const auto drawn = [&](int32_t a, int32_t b) { return (map.view.shownRoutes >> GetLandRouteIndex(a, b)) & 1u; };
+  const auto inner = [&](int32_t a, int32_t b) { return (map.view.markedRoutes >> GetLandRouteIndex(a, b)) & 1u; };
   EXPECT_EQ(drawn(0, 1), 0u) << "one holder: no route";
   EXPECT_EQ(inner(0, 1), 0u);
   EXPECT_EQ(drawn(1, 2), 1u);
@@ -801,13 +570,13 @@ TEST_F(LandMapWorld, TheLandsNextToThePlayerBecomeTheTargets) {
   map.markAdjacentToPlayer = 1;
   SetLandMaskAll(&map, true);
   map.OnUpdate();
-  EXPECT_EQ(map.view.targetLands, (1u << 3) | (1u << 7));
-  EXPECT_EQ(map.view.colourKeys[3], 12);
-  EXPECT_EQ(map.view.colourKeys[4], -1) << "held, but not next to the player";
+  EXPECT_EQ(map.view.selectableLands, (1u << 3) | (1u << 7));
+  EXPECT_EQ(map.view.landColour[3], 12);
+  EXPECT_EQ(map.view.landColour[4], -1) << "held, but not next to the player";
   GetRealmOfficer(500)->live.extra = -1;  // the player stands nowhere
   map.OnUpdate();
-  EXPECT_EQ(map.view.targetLands, 0u);
-  for (int32_t land = 0; land < kLandMapLands; ++land) EXPECT_EQ(map.view.colourKeys[land], -1) << land;
+  EXPECT_EQ(map.view.selectableLands, 0u);
+  for (int32_t land = 0; land < kLandMapLands; ++land) EXPECT_EQ(map.view.landColour[land], -1) << land;
 }
 
 TEST_F(LandMapWorld, AttackArrowsJoinTheStagingAndTargetLandsOfTheArmiesUnderWay) {
@@ -830,7 +599,7 @@ TEST_F(LandMapWorld, AttackArrowsJoinTheStagingAndTargetLandsOfTheArmiesUnderWay
   Force(5, 604);
   army(5, 0, 1, 11, -1);  // no target
   army(6, 0, 1, 12, 13);  // no ruler
-  AddLandMapArrow(&map.view, 20, 21);
+  AddArrow(&map.view, 20, 21);
   ShowInfluenceAttackArrows(&map);
   EXPECT_EQ(map.view.showArrows, 1);
   ASSERT_EQ(map.view.arrowCount, 2);

@@ -543,13 +543,13 @@ TEST_F(StrategyCtrlTest, HoldingThePowerButtonShowsThePowerViewOnTheMapOnly) {
   window_.Run();
   EXPECT_EQ(g_log.sounds, std::vector<int32_t>{3}) << "one sound per fresh press";
   EXPECT_EQ(window_.landMap.mode, 2);
-  EXPECT_EQ(window_.landMap.view.showMarkers, 0);
+  EXPECT_EQ(window_.landMap.view.showLandIcons, 0);
   EXPECT_EQ(window_.landMap.view.showArrows, 0);
   pads->pads[0].held = 0;
   window_.Run();
   EXPECT_EQ(window_.landMap.mode, 0);
-  EXPECT_EQ(window_.landMap.view.showMarkers, 1);
-  EXPECT_EQ(window_.landMap.view.showLegend, 1);
+  EXPECT_EQ(window_.landMap.view.showLandIcons, 1);
+  EXPECT_EQ(window_.landMap.view.showPlate, 1);
   EXPECT_EQ(window_.landMap.view.showArrows, 1);
 }
 
@@ -564,8 +564,8 @@ TEST_F(StrategyCtrlTest, TheMapShowsTheArmiesUnderWayAsArrows) {
   SetInfluenceLandByte(army, 1, 5);
   OpenWindow();
   ASSERT_EQ(window_.displayMode, kStrategyShowMap);
-  const LandMapViewData& view = window_.landMap.view;
-  EXPECT_EQ(view.targetLands, kLandMapAllLands);
+  const LandMapSelection& view = window_.landMap.view;
+  EXPECT_EQ(view.selectableLands, kLandMapAllLands);
   ASSERT_EQ(view.arrowCount, 1);
   EXPECT_EQ(view.arrows[0].from, 2);
   EXPECT_EQ(view.arrows[0].to, 5);

@@ -142,7 +142,8 @@ bool CheckList(Reader* in, const BattleEventBlock& block, int32_t group, int32_t
 bool ReadSlot(Reader* in, const BattleEventBlock& block, int32_t group, uint32_t mainCount, const ListItem& atPosition,
               SlotImage* out) {
   const uint8_t* presence = in->Take(4);
-  if (presence == nullptr) return false;
+  // The writer pads the presence byte with zeros.
+  if (presence == nullptr || presence[1] != 0 || presence[2] != 0 || presence[3] != 0) return false;
   if (presence[0] == 0) return true;
   if (presence[0] != 1) return false;
   out->present = true;

@@ -165,6 +165,28 @@ TEST(EventCommandEffectTest, ClampsAndBitChoicesAtTheirEdges) {
   }
 }
 
+// 230 adds to a counter and keeps it at 0 or more; a sum past the
+// largest value stays there; a counter past the 46 is none.
+TEST(EventCommandEffectTest, TheCounterNeverGoesBelowZero) {
+  BattleEventFixture fixture;
+  int32_t* counters = fixture.system()->clock.variables;
+  struct Case {
+    int32_t start;
+    int32_t delta;
+    int32_t expected;
+  };
+  for (const Case& c : {Case{2, -7, 0}, Case{2, -2, 0}, Case{2, 5, 7}, Case{0x7FFFFFF0, 0x100, 0x7FFFFFFF},
+                        Case{-4, 1, 0}}) {
+    counters[5] = c.start;
+    EventCmdAddCounter(fixture.system(), 0, Bytes({230, 5, c.delta}));
+    EXPECT_EQ(counters[5], c.expected) << c.start << " + " << c.delta;
+  }
+  counters[45] = 1;
+  EventCmdAddCounter(fixture.system(), 0, Bytes({230, 46, 1}));
+  EventCmdAddCounter(fixture.system(), 0, Bytes({230, -1, 1}));
+  EXPECT_EQ(counters[45], 1);
+}
+
 // 340 writes the first row set, 350 the third, 360 the second, 370 the
 // fourth; each only its own bit.
 TEST(EventCommandEffectTest, TheRowFlagCommandsWriteTheirSetsOutOfKindOrder) {

@@ -20,7 +20,10 @@
 //      with armies on and off the field (their group lists, one with a
 //      count past its list), a stage object entry with route links and
 //      both message tables, so the commands' operands reach the records
-//      and tables they name.
+//      and tables they name;
+//   6  a saved event state (the trigger lists, clock, running slot and
+//      group): RestoreBattleEventState; one it takes must save again to
+//      exactly its bytes; then frames.
 // Afterwards returning every queue's records must leave the event
 // allocator empty.
 
@@ -36,6 +39,7 @@
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/event/event_conditions.h"
 #include "game/battle/event/event_runner.h"
+#include "game/battle/event/event_trigger_lists.h"
 #include "game/battle/event/presentation_commands.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -175,7 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t* bytes = rest.empty() ? nullptr : rest.data();
   const uint32_t length = uint32_t(rest.size());
 
-  switch (data[0] % 6) {
+  switch (data[0] % 7) {
     case 0: {
       ActiveEventLists& lists = system->queues[kEventQueueMain].lists;
       RestoreActiveEvents(system.get(), &lists, bytes, length);
@@ -207,6 +211,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     case 5:
       RunCommandList(system.get(), bytes, length);
+      break;
+    case 6:
+      if (RestoreBattleEventState(system.get(), bytes, length)) {
+        std::vector<uint8_t> saved(MaxSavedBattleEventStateBytes());
+        saved.resize(SaveBattleEventState(*system, saved.data(), uint32_t(saved.size())));
+        if (saved != rest) std::abort();
+      }
+      RunFrames(system.get(), 3);
       break;
     default:
       if (!LoadEventScript(&block, bytes, length)) break;

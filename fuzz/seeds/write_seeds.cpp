@@ -43,6 +43,7 @@
 #include "game/battle/scene/battle_scene_services.h"
 #include "tests/support/layout_entries_image.h"
 #include "game/battle/event/battle_event_system.h"
+#include "game/battle/event/event_trigger_lists.h"
 #include "game/data/picture/picture_import.h"
 #include "game/data/save/save_payload.h"
 #include "game/modes/edit/edit_army_files.h"
@@ -3357,6 +3358,33 @@ Bytes BattleEventScriptSeed() {
   return datawriters::BuildEventScript(groups);
 }
 
+// A saved event state over records of the harness's script (record 100
+// with flag 0 in list 0, 6100 with flag 1 in list 6000): a run-time
+// record in each list, the one of list 0 running at its second command,
+// a counter and the deferred ring in use.
+Bytes SavedBattleEventStateSeed() {
+  BattleEventFixture fixture;
+  EventGroups groups;
+  groups[0] = {ScriptEventSpec(100, 0), ScriptEventSpec(6100, 1), ScriptEventSpec(10000, 2)};
+  const Bytes image = datawriters::BuildEventScript(groups);
+  BattleEventState* state = fixture.system();
+  if (!LoadBattleEventScript(image.data(), uint32_t(image.size()), state)) return {};
+  const Bytes a = RuntimeEventBytes(3000, {{230, 1, 1}, {290, 0}});
+  const Bytes c = RuntimeEventBytes(6200, {{220, 4, 2}});
+  PostBattleEvent(state, a.data(), uint32_t(a.size()));
+  PostBattleEvent(state, c.data(), uint32_t(c.size()));
+  state->clock.variables[3] = 5;
+  DeferEventReference(&state->clock, 0);
+  const ActiveEventLists& main = state->queues[kEventQueueMain].lists;
+  StartEventRunner(state, &state->running, main.activeList[FirstEventNode(main)], 0, 1);
+  state->running.node = FirstEventNode(main);
+  state->running.index = 1;
+  state->running.command += 12;
+  Bytes out(MaxSavedBattleEventStateBytes());
+  out.resize(SaveBattleEventState(*state, out.data(), uint32_t(out.size())));
+  return out;
+}
+
 // The battle event system's inputs behind the harness's selector byte
 // (fuzz/battle_events_fuzz.cpp): a stored active list of a script event, a
 // run-time record and a missing event; a stored running event; an all-of
@@ -3395,6 +3423,7 @@ Seeds BattleEventsSeeds() {
   std::memcpy(stored.data(), &run, sizeof run);
   return {{"stored-list", Prefixed(0, join({words({3, 1, -1, 56}), record, words({40})}))},
           {"stored-run", Prefixed(1, stored)},
+          {"saved-state", Prefixed(6, SavedBattleEventStateSeed())},
           {"condition-all-of", Prefixed(2, words({99998, 0, 2, 8, 40, 0, 10, 0, 0, 0, 1, 3}))},
           // Records of the player, army, position and stratagem kinds one
           // after another, the last cut short.

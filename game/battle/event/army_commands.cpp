@@ -10,6 +10,7 @@
 #include "game/actor/core/actor_queries.h"
 #include "game/battle/event/battle_event_services.h"
 #include "game/battle/event/battle_event_system.h"
+#include "game/battle/event/event_command_effects.h"
 #include "game/battle/event/event_operands.h"
 #include "game/battle/event/event_runner.h"
 #include "game/battle/mode/battle_data_block.h"
@@ -635,7 +636,7 @@ void GiveArmyMasterPerson(const uint8_t* r, int32_t slot) {
 
 // Kind 1110: the marker byte of the master row of an army on the field
 // that is not fixed: 1 when the operand is not 0, else 0.
-void EventCmdSetOfficerFlag(const uint8_t* r, int32_t slot) {
+void SetOfficerFlag(const uint8_t* r, int32_t slot) {
   int32_t army = kBattleNoArmy;
   const BattleArmyRecord* record = CommandArmy(r, 1, slot, &army);
   if (record == nullptr || IsFixed(*record)) return;
@@ -861,81 +862,6 @@ bool RunArmyCommand(BattleEventSystem* system, int32_t playerSlot, int32_t kind,
     case 450:
     case 460: GiveArmyRequest(kind, r, playerSlot); return true;
     case 560: SetArmySwitch(r, playerSlot); return true;
-    case 510:
-      if (BattleArmyRecord* record = CommandArmy(r, 1, playerSlot, &army); record != nullptr && !IsFixed(*record)) {
-        if (ArmyAiRecord* ai = AiRecordOf(army)) {
-          ai->byte100 = static_cast<uint8_t>(ScriptSpeed(Operand(r, 2)));
-        }
-      }
-      return true;
-    case 540:
-      if (BattleArmyRecord* record = CommandArmy(r, 1, playerSlot, &army)) record->reservedItem = Operand(r, 2);
-      return true;
-    case 1100: {
-      const int32_t row = Operand(r, 2);
-      BattleArmyRecord* record = CommandArmy(r, 1, playerSlot, &army);
-      if (record != nullptr && row >= 0 && row <= kMostOfficerRow) record->officer = row;
-      return true;
-    }
-    case 4040: {
-      // Only an officer's army or one whose master row carries the
-      // formation flag; its leader follows unless the army is out, held or
-      // in reserve.
-      const int32_t mode = Operand(r, 2);
-      BattleArmyRecord* record = CommandArmy(r, 1, playerSlot, &army);
-      if (record == nullptr || mode < 0 || mode > kMostFormation) return true;
-      const CharacterRecord* row = MasterRow(record->masterRow);
-      if (!IsOfficerRow(record->masterRow) && (GetCharacterFlagByte(row, CHARACTER_HIGH_FLAGS) & kRowFormationFlag) == 0) {
-        return true;
-      }
-      record->formation = mode;
-      if ((record->flags & kArmyStateBits) != 0) return true;
-      const BattleGroupRecord* group = GetGroupRecord(GetArmyCurrentGroup(*record));
-      if (BattleUnitRecord* unit = group != nullptr ? GetLiveUnitRecord(group->unit) : nullptr) {
-        unit->formation = static_cast<uint8_t>(mode);
-      }
-      return true;
-    }
-    case 810: {
-      // The deployment point in map units (hundreds of world units) and a
-      // direction in steps of 45 degrees, folded as the battle files' are.
-      const int32_t entryIndex = ResolveEventCommandArmy(Operand(r, 1), playerSlot);
-      BattleDataBlock* data = GetBattleDataBlock();
-      if (data == nullptr || entryIndex < 0 || entryIndex >= kBattleOrderEntries) return true;
-      BattleOrderEntry& entry = data->sideOrder.orders[entryIndex];
-      const auto world = [](int32_t units) {
-        return static_cast<int32_t>(std::clamp<int64_t>(int64_t{units} * 100, 0, 127999));
-      };
-      *OrderEntryWordAt(&entry, kOrderWordX) = world(Operand(r, 2));
-      *OrderEntryWordAt(&entry, kOrderWordZ) = world(Operand(r, 3));
-      int32_t degrees = static_cast<int32_t>(std::clamp<int64_t>(int64_t{Operand(r, 4)} * 45, 0, 360));
-      if (degrees > 180) degrees -= 360;
-      *OrderEntryWordAt(&entry, kOrderWordDirection) = degrees;
-      return true;
-    }
-    case 890: {
-      BattleSideRecord* side = GetSideRecord(Operand(r, 1));
-      const int32_t which = Operand(r, 2);
-      if (side == nullptr || which < 0 || which > 2) return true;
-      const bool on = Operand(r, 3) != 0;
-      side->turnFlag = static_cast<uint8_t>(on ? side->turnFlag | kSideFlagsOf890[which]
-                                               : side->turnFlag & ~kSideFlagsOf890[which]);
-      if (which == 2) {
-        for (int32_t i = 0; i < side->regularArmies.Size(); ++i) {
-          if (BattleArmyRecord* record = GetArmyRecord(side->regularArmies.entries[i])) {
-            record->flags &= ~kArmyStanceBits;
-            if (on) record->flags |= kArmyStanceOf890;
-          }
-        }
-      }
-      return true;
-    }
-    case 900:
-      if (BattleSideRecord* side = GetSideRecord(Operand(r, 1))) {
-        side->turnFlag = static_cast<uint8_t>(OnOperand(r, 2) ? side->turnFlag | kSideFlagOf900
-                                                              : side->turnFlag & ~kSideFlagOf900);
-      }
-      return true;
     case 1420: {
       BattleSideRecord* side = GetSideRecord(Operand(r, 1));
       const int32_t bit = Operand(r, 2);
@@ -953,7 +879,6 @@ bool RunArmyCommand(BattleEventSystem* system, int32_t playerSlot, int32_t kind,
     case 1180: SetLeaderStrength(kind, r, playerSlot); return true;
     case 550:
     case 50006: ApplyGroupItem(kind, r, playerSlot); return true;
-    case 590: SetLeaderLevel(r, playerSlot); return true;
     case 430: ClearArea(r); return true;
     case 800: ReplaceEntryOfficer(system, r, playerSlot); return true;
     case 440: ClearRectangle(r); return true;
@@ -984,35 +909,10 @@ bool RunArmyCommand(BattleEventSystem* system, int32_t playerSlot, int32_t kind,
     case 1220: AddArmyGuide(kind, r, playerSlot); return true;
     case 1370: PlaceAroundTarget(r, playerSlot); return true;
     case 1430: CastItemStratagem(r, playerSlot); return true;
-    case 820:
-      // The entry's level, which the deployment gives the army.
-      if (BattleOrderEntry* entry = DeploymentEntryOf(ResolveEventCommandArmy(Operand(r, 1), playerSlot))) {
-        entry->level = std::clamp(Operand(r, 2), 0, kMostEntryLevel);
-      }
-      return true;
     case 830: HoldAtDeploymentPoint(system, r, playerSlot); return true;
-    case 840:
-    case 850: SetDeploymentBehaviour(kind, r, playerSlot); return true;
-    case 1230: GiveArmyMasterPerson(r, playerSlot); return true;
-    case 1110: EventCmdSetOfficerFlag(r, playerSlot); return true;
-    case 1350:
-      // The mode-gated flag: only an army deployed in mode 0.
-      if (BattleArmyRecord* record = CommandArmy(r, 1, playerSlot, &army);
-          record != nullptr && !IsFixed(*record) && record->modeWord == 0) {
-        SetBits(&record->flagsB, kArmyModeGatedFlagB, OnOperand(r, 2));
-      }
-      return true;
     case 1380: AddDispatchRequest(r); return true;
     case 320:
     case 330: AddMapRecordEntry(kind, r); return true;
-    case 380:
-      // The fourth officer bit set (the muted situation voices) at the
-      // army's master row, for an officer's army that is not fixed.
-      if (const BattleArmyRecord* record = CommandArmy(r, 1, playerSlot, &army);
-          record != nullptr && !IsFixed(*record) && ArmyHasOfficer(*record)) {
-        SetEventOfficerBit(kMutedVoiceSet, record->masterRow, OnOperand(r, 2));
-      }
-      return true;
     case 1310:
       GetBattleEventServices().mapRecordArea(Operand(r, 1), Operand(r, 2),
                                              EventCellArea(Operand(r, 3), Operand(r, 4), Operand(r, 5)),
@@ -1027,5 +927,123 @@ bool RunArmyCommand(BattleEventSystem* system, int32_t playerSlot, int32_t kind,
       return true;
     }
     default: return false;
+  }
+}
+
+// ------------------------------------------------------ the command effects
+
+void EventCmdRowFlagForArmy(BattleEventSystem*, int32_t slot, const uint8_t* r) {
+  // The fourth officer bit set (the muted situation voices) at the army's
+  // master row, for an officer's army that is not fixed.
+  int32_t army = kBattleNoArmy;
+  if (const BattleArmyRecord* record = CommandArmy(r, 1, slot, &army);
+      record != nullptr && !IsFixed(*record) && ArmyHasOfficer(*record)) {
+    SetEventOfficerBit(kMutedVoiceSet, record->masterRow, OnOperand(r, 2));
+  }
+}
+
+void EventCmdSetArmyAiByte(BattleEventSystem*, int32_t slot, const uint8_t* r) {
+  int32_t army = kBattleNoArmy;
+  if (BattleArmyRecord* record = CommandArmy(r, 1, slot, &army); record != nullptr && !IsFixed(*record)) {
+    if (ArmyAiRecord* ai = AiRecordOf(army)) ai->byte100 = static_cast<uint8_t>(ScriptSpeed(Operand(r, 2)));
+  }
+}
+
+void EventCmdSetArmyValue(BattleEventSystem*, int32_t slot, const uint8_t* r) {
+  int32_t army = kBattleNoArmy;
+  if (BattleArmyRecord* record = CommandArmy(r, 1, slot, &army)) record->reservedItem = Operand(r, 2);
+}
+
+void EventCmdSetLeaderLevel(BattleEventSystem*, int32_t slot, const uint8_t* r) { SetLeaderLevel(r, slot); }
+
+void EventCmdSetArmyMoveTarget(BattleEventSystem*, int32_t slot, const uint8_t* r) {
+  // The deployment point in map units (hundreds of world units) and a
+  // direction in steps of 45 degrees, folded as the battle files' are.
+  const int32_t entryIndex = ResolveEventCommandArmy(Operand(r, 1), slot);
+  BattleDataBlock* data = GetBattleDataBlock();
+  if (data == nullptr || entryIndex < 0 || entryIndex >= kBattleOrderEntries) return;
+  BattleOrderEntry& entry = data->sideOrder.orders[entryIndex];
+  const auto world = [](int32_t units) {
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{units} * 100, 0, 127999));
+  };
+  *OrderEntryWordAt(&entry, kOrderWordX) = world(Operand(r, 2));
+  *OrderEntryWordAt(&entry, kOrderWordZ) = world(Operand(r, 3));
+  int32_t degrees = static_cast<int32_t>(std::clamp<int64_t>(int64_t{Operand(r, 4)} * 45, 0, 360));
+  if (degrees > 180) degrees -= 360;
+  *OrderEntryWordAt(&entry, kOrderWordDirection) = degrees;
+}
+
+void EventCmdSetArmySpeed(BattleEventSystem*, int32_t slot, const uint8_t* r) {
+  // The entry's level, which the deployment gives the army.
+  if (BattleOrderEntry* entry = DeploymentEntryOf(ResolveEventCommandArmy(Operand(r, 1), slot))) {
+    entry->level = std::clamp(Operand(r, 2), 0, kMostEntryLevel);
+  }
+}
+
+void EventCmdSetArmyFormationKind(BattleEventSystem*, int32_t slot, const uint8_t* r) {
+  SetDeploymentBehaviour(840, r, slot);
+}
+
+void EventCmdSetArmyStance(BattleEventSystem*, int32_t slot, const uint8_t* r) { SetDeploymentBehaviour(850, r, slot); }
+
+void EventCmdSetSideFlag(BattleEventSystem*, int32_t, const uint8_t* r) {
+  BattleSideRecord* side = GetSideRecord(Operand(r, 1));
+  const int32_t which = Operand(r, 2);
+  if (side == nullptr || which < 0 || which > 2) return;
+  const bool on = Operand(r, 3) != 0;
+  side->turnFlag = static_cast<uint8_t>(on ? side->turnFlag | kSideFlagsOf890[which]
+                                           : side->turnFlag & ~kSideFlagsOf890[which]);
+  if (which != 2) return;
+  for (int32_t i = 0; i < side->regularArmies.Size(); ++i) {
+    if (BattleArmyRecord* record = GetArmyRecord(side->regularArmies.entries[i])) {
+      record->flags &= ~kArmyStanceBits;
+      if (on) record->flags |= kArmyStanceOf890;
+    }
+  }
+}
+
+void EventCmdSetSideFlag4(BattleEventSystem*, int32_t, const uint8_t* r) {
+  if (BattleSideRecord* side = GetSideRecord(Operand(r, 1))) {
+    side->turnFlag = static_cast<uint8_t>(OnOperand(r, 2) ? side->turnFlag | kSideFlagOf900
+                                                          : side->turnFlag & ~kSideFlagOf900);
+  }
+}
+
+void EventCmdSetArmyPerson(BattleEventSystem*, int32_t slot, const uint8_t* r) {
+  int32_t army = kBattleNoArmy;
+  const int32_t person = Operand(r, 2);
+  BattleArmyRecord* record = CommandArmy(r, 1, slot, &army);
+  if (record != nullptr && person >= 0 && person <= kMostOfficerRow) record->officer = person;
+}
+
+void EventCmdSetOfficerFlag(BattleEventSystem*, int32_t slot, const uint8_t* r) { SetOfficerFlag(r, slot); }
+
+void EventCmdSetArmyMasterPerson(BattleEventSystem*, int32_t slot, const uint8_t* r) { GiveArmyMasterPerson(r, slot); }
+
+void EventCmdSetArmyFlag2Bit27(BattleEventSystem*, int32_t slot, const uint8_t* r) {
+  // The mode-gated flag: only an army deployed in mode 0.
+  int32_t army = kBattleNoArmy;
+  if (BattleArmyRecord* record = CommandArmy(r, 1, slot, &army);
+      record != nullptr && !IsFixed(*record) && record->modeWord == 0) {
+    SetBits(&record->flagsB, kArmyModeGatedFlagB, OnOperand(r, 2));
+  }
+}
+
+void EventCmdSetArmyStance2(BattleEventSystem*, int32_t slot, const uint8_t* r) {
+  // Only an officer's army or one whose master row carries the formation
+  // flag; its leader follows unless the army is out, held or in reserve.
+  int32_t army = kBattleNoArmy;
+  const int32_t mode = Operand(r, 2);
+  BattleArmyRecord* record = CommandArmy(r, 1, slot, &army);
+  if (record == nullptr || mode < 0 || mode > kMostFormation) return;
+  const CharacterRecord* row = MasterRow(record->masterRow);
+  if (!IsOfficerRow(record->masterRow) && (GetCharacterFlagByte(row, CHARACTER_HIGH_FLAGS) & kRowFormationFlag) == 0) {
+    return;
+  }
+  record->formation = mode;
+  if ((record->flags & kArmyStateBits) != 0) return;
+  const BattleGroupRecord* group = GetGroupRecord(GetArmyCurrentGroup(*record));
+  if (BattleUnitRecord* unit = group != nullptr ? GetLiveUnitRecord(group->unit) : nullptr) {
+    unit->formation = static_cast<uint8_t>(mode);
   }
 }

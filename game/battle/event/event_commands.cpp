@@ -6,6 +6,7 @@
 #include "engine/core/shared_random.h"
 #include "game/battle/event/army_commands.h"
 #include "game/battle/event/battle_event_services.h"
+#include "game/battle/event/event_command_effects.h"
 #include "game/battle/event/event_operands.h"
 #include "game/battle/event/event_runner.h"
 #include "game/battle/event/flow_commands.h"
@@ -16,35 +17,35 @@
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/route_table_build.h"
 
-// Commands run here: 190, 200, 210 (timers and the words after them), 220,
-// 230, 240 (variables), 260 (switch word, with the achievement of bit 0),
-// 270 (deferred re-run), 280 (requested group), 290 (run-time events
-// held), 310 (end of battle), 860 (time limit), 1270 (the battle's event
-// bits), 1290 (fade), 1330 (mode flag), the officer bit sets (340..370),
-// the army flag commands 600 (stance), 1410 and 1450, the AI route word
-// (470, 1150; 420 with the release of its groups' unit assignments),
-// the leader's runtime bit (1260), the route groups' node states (910,
-// restarting the route build), the route zones' modes and their nodes'
-// level pairs (730; the route costs do not read them), a
-// side's value word (640), an area entry's side byte (1160), an army's
-// word of the map record's table (1460), the players' mount lock (1170).
-// An army changes side (520) here; the end-of-battle bookkeeping (300)
-// and a base's new holder (650) go through the event services to the
-// battle rules above. The other script state and flow commands (the tally,
-// setting word, map image set, stage objects, gimmicks, environment, event
-// scene, tutorial and special entries) are flow_commands.cpp's, the
-// presentation commands (messages, announcements, voices, music, map marks
-// and camera) presentation_commands.cpp's, the placements, AI requests,
-// army switches and words, deployment points and side flags, the leader's
-// strength and level, items (with 50006's revive of absent members),
-// drops, guides, map record entries, area links, stratagem casts, dispatch
-// requests, the area clearings (430, 440), an entry's officer (800), the
-// voice words (1060), the muted-voice officer bit (380), the deployment
-// entry's behaviour pair and stance level (840, 850), an officer's army
-// given a person (1230), the officer row's marker (1110) and the
-// mode-gated flag (1350) army_commands.cpp's. Every other command steps
-// over its record until its fields or owner exist: the region weakening
-// (740) and the officer changes 1250 and 1300.
+// The command decoder. The small fixed effects on the battle records, the
+// event state and the route zones are the named handlers of
+// event_command_effects.h (found by kind first); the ones whose helpers
+// live here are defined below the decoder: the counters (230, 240), the
+// deferred re-run (270), the requested group (280), run-time events held
+// (290), the officer row sets (340..370), the battle's event bits (1270),
+// an army's word of the map record's table (1460), the stance bits (600),
+// the leader's runtime bit (1260), the army flags of 1410 and 1450, a
+// side's value word (640), an area entry's side byte (1160), the route
+// zones' modes and their nodes' level pairs (730; the route costs do not
+// read them), the route groups' node states (910, restarting the route
+// build) and the players' mount lock (1170). The decoder itself runs the
+// timers and the words after them (190, 200, 210), 220, the switch word
+// (260, with the achievement of bit 0), the end of battle (310), the time
+// limit (860), the fade (1290), the mode flag (1330), the AI route word
+// (470, 1150; 420 with the release of its groups' unit assignments) and
+// an army's change of side (520); the end-of-battle bookkeeping (300) and
+// a base's new holder (650) go through the event services to the battle
+// rules above. The other script state and flow commands (the setting
+// word, map image set, stage object table, gimmick slots, environment,
+// event scene, tutorial) are flow_commands.cpp's, the presentation
+// commands (messages, announcements, voices, music, map marks and camera)
+// presentation_commands.cpp's, the placements, AI requests, army switches,
+// the leader's strength, items, drops, guides, map record entries, area
+// links, stratagem casts, dispatch requests, the area clearings (430,
+// 440), an entry's officer (800), the voice words (1060) and the hold
+// (830) army_commands.cpp's. Every other command steps over its record
+// until its fields or owner exist: the region weakening (740) and the
+// officer changes 1250 and 1300.
 
 namespace {
 
@@ -197,8 +198,11 @@ void SetRouteZoneMode(const uint8_t* r) {
 
 void RunCommand(BattleEventSystem* system, int32_t kind, const uint8_t* r) {
   EventTimerBlock& clock = system->clock;
-  BattleEventBlock& block = *system->script;
   const int32_t slot = GetEventCommandContext().playerSlot;
+  if (const EventCommandEffect effect = FindEventCommandEffect(kind)) {
+    effect(system, slot, r);
+    return;
+  }
   switch (kind) {
     case 190:
       if (int32_t* run = CounterRunWord(&clock, Operand(r, 1))) {
@@ -215,18 +219,6 @@ void RunCommand(BattleEventSystem* system, int32_t kind, const uint8_t* r) {
     case 220:
       if (int32_t* value = VariableAt(&clock, Operand(r, 1))) *value = Operand(r, 2);
       break;
-    case 230:
-      if (int32_t* value = VariableAt(&clock, Operand(r, 1))) {
-        const int64_t sum = int64_t{*value} + Operand(r, 2);
-        *value = sum < 0 ? 0 : (sum > INT32_MAX ? INT32_MAX : static_cast<int32_t>(sum));
-      }
-      break;
-    case 240:
-      if (int32_t* value = VariableAt(&clock, Operand(r, 1))) {
-        const int32_t n = Operand(r, 2);
-        *value = static_cast<int32_t>(RandomInt(n < 0 ? 0u : static_cast<uint32_t>(n)));
-      }
-      break;
     case 260: {
       const uint32_t bit = 1u << (static_cast<uint32_t>(Operand(r, 1)) % 32);
       clock.switchWord = OnOperand(r, 2) ? clock.switchWord | bit : clock.switchWord & ~bit;
@@ -236,15 +228,6 @@ void RunCommand(BattleEventSystem* system, int32_t kind, const uint8_t* r) {
       }
       break;
     }
-    case 270:
-      if (TestEventFlag(clock, Operand(r, 1))) DeferEventReference(&clock, Operand(r, 1));
-      break;
-    case 280:
-      if (Operand(r, 1) >= 0 && Operand(r, 1) < kEventGroups) block.requestedPhase = Operand(r, 1);
-      break;
-    case 290:
-      block.flagWord = OnOperand(r, 1) ? block.flagWord | kEventPostedHeld : block.flagWord & ~kEventPostedHeld;
-      break;
     case 300:
       GetBattleEventServices().bookBattleEnd(Operand(r, 1) != 0);
       break;
@@ -269,12 +252,6 @@ void RunCommand(BattleEventSystem* system, int32_t kind, const uint8_t* r) {
           std::memory_order_relaxed);
       break;
     }
-    case 1270:
-      if (BattleDataBlock* data = GetBattleDataBlock()) {
-        const uint32_t bit = 1u << (static_cast<uint32_t>(Operand(r, 1)) % kBattleEventBits);
-        data->eventBits = OnOperand(r, 2) ? data->eventBits | bit : data->eventBits & ~bit;
-      }
-      break;
     case 1290:
       if (Operand(r, 1) == 0 || Operand(r, 1) == 1) GetBattleEventServices().startFade(Operand(r, 1));
       system->busyCountdown = kFadeWaitFrames;
@@ -284,14 +261,6 @@ void RunCommand(BattleEventSystem* system, int32_t kind, const uint8_t* r) {
         SetGameFlags(0, kModeFlagOfCommand);
       } else {
         RequestClearGameModeFlags(0, kModeFlagOfCommand);
-      }
-      break;
-    case 340:
-    case 350:
-    case 360:
-    case 370:
-      if (uint32_t* word = OfficerBitWord(OfficerBitSetOfCommand(kind), Operand(r, 1))) {
-        SetBits(word, 1u << (Operand(r, 1) % 32), OnOperand(r, 2));
       }
       break;
     case 420:
@@ -314,87 +283,6 @@ void RunCommand(BattleEventSystem* system, int32_t kind, const uint8_t* r) {
       }
       break;
     }
-    case 910: {
-      // Route group op1's nodes closed (mode 1, state 4) or opened (mode 2).
-      const int32_t group = Operand(r, 1);
-      const int32_t mode = Operand(r, 2);
-      BattleDataBlock* data = GetBattleDataBlock();
-      if (data == nullptr || group < 0 || group >= kBattleRouteZones || (mode != 1 && mode != 2)) break;
-      const RouteZoneList& zone = data->routeZones[group];
-      const int32_t count = zone.list == nullptr ? 0 : (zone.count < zone.capacity ? zone.count : zone.capacity);
-      for (int32_t i = 0; i < count; ++i) {
-        if (BattleRouteNodeRecord* node = GetRouteNodeRecord(zone.list[i])) node->state = mode == 1 ? 4 : 0;
-      }
-      RestartRoutes();
-      break;
-    }
-    case 640:
-      // The side's value word of 0..48 (-1 none); a negative operand reads
-      // as none.
-      if (BattleSideRecord* side = GetSideRecord(Operand(r, 1))) {
-        side->commanderArmy = std::clamp(Operand(r, 2), -1, kMostSideValue);
-      }
-      break;
-    case 730: SetRouteZoneMode(r); break;
-    case 1160: {
-      // Area entry op1's byte of side op2, unless the entry is unused or is
-      // the side's home area.
-      BattleDataBlock* data = GetBattleDataBlock();
-      const int32_t area = Operand(r, 1);
-      const int32_t side = Operand(r, 2);
-      if (data == nullptr || area < 0 || area >= kBattleAreas || side < 0 || side >= kBattleDataSides) break;
-      BattleAreaEntry& entry = data->areas[area];
-      if ((entry.code & kAreaUnused) != 0 || data->sides[side].homeArea == area) break;
-      entry.bytes[side] = static_cast<uint8_t>(std::clamp(Operand(r, 3), 0, kMostAreaSideByte));
-      break;
-    }
-    case 1460: {
-      // The army's word of the map record's table, which the deployment
-      // adds to its second flag word: which 0 is 0x20000, which 1 is 0x200.
-      BattleDataBlock* data = GetBattleDataBlock();
-      const int32_t army = ResolveEventCommandArmy(Operand(r, 1), slot);
-      const int32_t which = Operand(r, 2);
-      if (data == nullptr || army < 0 || army >= kBattleOrderEntries || which < 0 || which > 1) break;
-      SetBits(&data->map.armyFlags[army], which == 0 ? 0x20000u : 0x200u, Operand(r, 3) != 0);
-      break;
-    }
-    case 1260: {
-      // A bit the simulation reads on the runtime record of the leader of
-      // the army's current group.
-      BattleArmyRecord* army = GetEventFieldArmy(ResolveEventCommandArmy(Operand(r, 1), slot));
-      const BattleGroupRecord* group = army != nullptr ? GetGroupRecord(GetArmyCurrentGroup(*army)) : nullptr;
-      BattleSimBlock* sim = GetBattleSimBlock();
-      if (group == nullptr || sim == nullptr || (army->flagsB & kArmyFixed) != 0) break;
-      if (group->unit >= 0 && group->unit < kSimUnits) sim->units[group->unit].flags |= kUnitCommand1260Bit;
-      break;
-    }
-    case 1170: {
-      // Player 2 or more: every player; only players taking part.
-      const int32_t player = Operand(r, 1);
-      const int32_t players = std::min(GetBattleEventServices().playerCount(), int32_t{2});
-      for (int32_t p = 0; p < players; ++p) {
-        if (player == p || player >= 2) GetBattleEventServices().changePlayerFlags(p, kPlayerMountLock, OnOperand(r, 2));
-      }
-      break;
-    }
-    case 600: {
-      BattleArmyRecord* army = GetEventFieldArmy(ResolveEventCommandArmy(Operand(r, 1), slot));
-      if (army == nullptr || (army->flagsB & kArmyFixed) != 0 || (army->flags & kArmyHeldBack) != 0) break;
-      army->flags &= ~kArmyStanceBits;
-      const int32_t stance = Operand(r, 2);
-      if (stance >= 1 && stance <= 3) army->flags |= 0x400u << (stance - 1);
-      break;
-    }
-    case 1410:
-      if (BattleArmyRecord* army = GetArmyRecord(ResolveEventCommandArmy(Operand(r, 1), slot))) {
-        SetBits(&army->flags, kArmyCommand1410Bit, OnOperand(r, 2));
-      }
-      break;
-    case 1450: {
-      BattleArmyRecord* army = GetEventFieldArmy(ResolveEventCommandArmy(Operand(r, 1), slot));
-      if (army != nullptr && (army->flagsB & kArmyFixed) == 0) SetBits(&army->flagsB, kArmyCommand1450Bit, OnOperand(r, 2));
-      break;
-    }
     default:
       if (RunFlowCommand(system, kind, r)) break;
       if (RunArmyCommand(system, slot, kind, r)) break;
@@ -404,6 +292,177 @@ void RunCommand(BattleEventSystem* system, int32_t kind, const uint8_t* r) {
 }
 
 }  // namespace
+
+// ------------------------------------------------------ the command effects
+
+void EventCmdAddCounter(BattleEventSystem* system, int32_t, const uint8_t* r) {
+  if (int32_t* value = VariableAt(&system->clock, Operand(r, 1))) {
+    const int64_t sum = int64_t{*value} + Operand(r, 2);
+    *value = sum < 0 ? 0 : (sum > INT32_MAX ? INT32_MAX : static_cast<int32_t>(sum));
+  }
+}
+
+void EventCmdRandomCounter(BattleEventSystem* system, int32_t, const uint8_t* r) {
+  if (int32_t* value = VariableAt(&system->clock, Operand(r, 1))) {
+    const int32_t n = Operand(r, 2);
+    *value = static_cast<int32_t>(RandomInt(n < 0 ? 0u : static_cast<uint32_t>(n)));
+  }
+}
+
+void EventCmdQueueFlagBit(BattleEventSystem* system, int32_t, const uint8_t* r) {
+  if (TestEventFlag(system->clock, Operand(r, 1))) DeferEventReference(&system->clock, Operand(r, 1));
+}
+
+void EventCmdSetPendingGroup(BattleEventSystem* system, int32_t, const uint8_t* r) {
+  if (Operand(r, 1) >= 0 && Operand(r, 1) < kEventGroups) system->script->requestedPhase = Operand(r, 1);
+}
+
+void EventCmdSetSkipDynamic(BattleEventSystem* system, int32_t, const uint8_t* r) {
+  BattleEventBlock& block = *system->script;
+  block.flagWord = OnOperand(r, 1) ? block.flagWord | kEventPostedHeld : block.flagWord & ~kEventPostedHeld;
+}
+
+namespace {
+
+void SetRowFlag(int32_t kind, const uint8_t* r) {
+  if (uint32_t* word = OfficerBitWord(OfficerBitSetOfCommand(kind), Operand(r, 1))) {
+    SetBits(word, 1u << (Operand(r, 1) % 32), OnOperand(r, 2));
+  }
+}
+
+}  // namespace
+
+void EventCmdSetRowFlagA(BattleEventSystem*, int32_t, const uint8_t* r) { SetRowFlag(340, r); }
+void EventCmdSetRowFlagB(BattleEventSystem*, int32_t, const uint8_t* r) { SetRowFlag(350, r); }
+void EventCmdSetRowFlagC(BattleEventSystem*, int32_t, const uint8_t* r) { SetRowFlag(360, r); }
+void EventCmdSetRowFlagD(BattleEventSystem*, int32_t, const uint8_t* r) { SetRowFlag(370, r); }
+
+void EventCmdSetEventMaskBit(BattleEventSystem*, int32_t, const uint8_t* r) {
+  if (BattleDataBlock* data = GetBattleDataBlock()) {
+    const uint32_t bit = 1u << (static_cast<uint32_t>(Operand(r, 1)) % kBattleEventBits);
+    data->eventBits = OnOperand(r, 2) ? data->eventBits | bit : data->eventBits & ~bit;
+  }
+}
+
+void EventCmdSetArmyTableFlag(BattleEventSystem*, int32_t slot, const uint8_t* r) {
+  // The army's word of the map record's table, which the deployment adds
+  // to its second flag word: which 0 is 0x20000, which 1 is 0x200.
+  BattleDataBlock* data = GetBattleDataBlock();
+  const int32_t army = ResolveEventCommandArmy(Operand(r, 1), slot);
+  const int32_t which = Operand(r, 2);
+  if (data == nullptr || army < 0 || army >= kBattleOrderEntries || which < 0 || which > 1) return;
+  SetBits(&data->map.armyFlags[army], which == 0 ? 0x20000u : 0x200u, Operand(r, 3) != 0);
+}
+
+void EventCmdSetArmyFormation(BattleEventSystem*, int32_t slot, const uint8_t* r) {
+  BattleArmyRecord* army = GetEventFieldArmy(ResolveEventCommandArmy(Operand(r, 1), slot));
+  if (army == nullptr || (army->flagsB & kArmyFixed) != 0 || (army->flags & kArmyHeldBack) != 0) return;
+  army->flags &= ~kArmyStanceBits;
+  const int32_t stance = Operand(r, 2);
+  if (stance >= 1 && stance <= 3) army->flags |= 0x400u << (stance - 1);
+}
+
+void EventCmdMarkLeaderUnit(BattleEventSystem*, int32_t slot, const uint8_t* r) {
+  // A bit the simulation reads on the runtime record of the leader of the
+  // army's current group.
+  BattleArmyRecord* army = GetEventFieldArmy(ResolveEventCommandArmy(Operand(r, 1), slot));
+  const BattleGroupRecord* group = army != nullptr ? GetGroupRecord(GetArmyCurrentGroup(*army)) : nullptr;
+  BattleSimBlock* sim = GetBattleSimBlock();
+  if (group == nullptr || sim == nullptr || (army->flagsB & kArmyFixed) != 0) return;
+  if (group->unit >= 0 && group->unit < kSimUnits) sim->units[group->unit].flags |= kUnitCommand1260Bit;
+}
+
+void EventCmdSetArmyFlag18(BattleEventSystem*, int32_t slot, const uint8_t* r) {
+  if (BattleArmyRecord* army = GetArmyRecord(ResolveEventCommandArmy(Operand(r, 1), slot))) {
+    SetBits(&army->flags, kArmyCommand1410Bit, OnOperand(r, 2));
+  }
+}
+
+void EventCmdSetArmyFlag2Bit29(BattleEventSystem*, int32_t slot, const uint8_t* r) {
+  BattleArmyRecord* army = GetEventFieldArmy(ResolveEventCommandArmy(Operand(r, 1), slot));
+  if (army != nullptr && (army->flagsB & kArmyFixed) == 0) SetBits(&army->flagsB, kArmyCommand1450Bit, OnOperand(r, 2));
+}
+
+void EventCmdSetSideLimit(BattleEventSystem*, int32_t, const uint8_t* r) {
+  // The side's value word of 0..48 (-1 none); a negative operand reads as
+  // none.
+  if (BattleSideRecord* side = GetSideRecord(Operand(r, 1))) {
+    side->commanderArmy = std::clamp(Operand(r, 2), -1, kMostSideValue);
+  }
+}
+
+void EventCmdSetByteEntry(BattleEventSystem*, int32_t, const uint8_t* r) {
+  // Area entry op1's byte of side op2, unless the entry is unused or is the
+  // side's home area.
+  BattleDataBlock* data = GetBattleDataBlock();
+  const int32_t area = Operand(r, 1);
+  const int32_t side = Operand(r, 2);
+  if (data == nullptr || area < 0 || area >= kBattleAreas || side < 0 || side >= kBattleDataSides) return;
+  BattleAreaEntry& entry = data->areas[area];
+  if ((entry.code & kAreaUnused) != 0 || data->sides[side].homeArea == area) return;
+  entry.bytes[side] = static_cast<uint8_t>(std::clamp(Operand(r, 3), 0, kMostAreaSideByte));
+}
+
+void EventCmdSetZoneMode(BattleEventSystem*, int32_t, const uint8_t* r) { SetRouteZoneMode(r); }
+
+void EventCmdSetZoneNodes(BattleEventSystem*, int32_t, const uint8_t* r) {
+  // Route group op1's nodes closed (mode 1, state 4) or opened (mode 2).
+  const int32_t group = Operand(r, 1);
+  const int32_t mode = Operand(r, 2);
+  BattleDataBlock* data = GetBattleDataBlock();
+  if (data == nullptr || group < 0 || group >= kBattleRouteZones || (mode != 1 && mode != 2)) return;
+  const RouteZoneList& zone = data->routeZones[group];
+  const int32_t count = zone.list == nullptr ? 0 : (zone.count < zone.capacity ? zone.count : zone.capacity);
+  for (int32_t i = 0; i < count; ++i) {
+    if (BattleRouteNodeRecord* node = GetRouteNodeRecord(zone.list[i])) node->state = mode == 1 ? 4 : 0;
+  }
+  RestartRoutes();
+}
+
+void EventCmdSetPlayerStatus2(BattleEventSystem*, int32_t, const uint8_t* r) {
+  // Player 2 or more: every player; only players taking part.
+  const int32_t player = Operand(r, 1);
+  const int32_t players = std::min(GetBattleEventServices().playerCount(), int32_t{2});
+  for (int32_t p = 0; p < players; ++p) {
+    if (player == p || player >= 2) GetBattleEventServices().changePlayerFlags(p, kPlayerMountLock, OnOperand(r, 2));
+  }
+}
+
+// ------------------------------------------------------- the handler table
+
+namespace {
+
+struct EffectEntry {
+  int32_t kind;
+  EventCommandEffect run;
+};
+
+constexpr EffectEntry kEventCommandEffects[] = {
+    {180, EventCmdFadeMusicTrack},      {230, EventCmdAddCounter},          {240, EventCmdRandomCounter},
+    {250, EventCmdSumPlayerScores},     {270, EventCmdQueueFlagBit},        {280, EventCmdSetPendingGroup},
+    {290, EventCmdSetSkipDynamic},      {340, EventCmdSetRowFlagA},         {350, EventCmdSetRowFlagB},
+    {360, EventCmdSetRowFlagC},         {370, EventCmdSetRowFlagD},         {380, EventCmdRowFlagForArmy},
+    {510, EventCmdSetArmyAiByte},       {540, EventCmdSetArmyValue},        {590, EventCmdSetLeaderLevel},
+    {600, EventCmdSetArmyFormation},    {640, EventCmdSetSideLimit},        {730, EventCmdSetZoneMode},
+    {760, EventCmdStageObjectFloat},    {770, EventCmdStageObjectLevel},    {810, EventCmdSetArmyMoveTarget},
+    {820, EventCmdSetArmySpeed},        {840, EventCmdSetArmyFormationKind}, {850, EventCmdSetArmyStance},
+    {890, EventCmdSetSideFlag},         {900, EventCmdSetSideFlag4},        {910, EventCmdSetZoneNodes},
+    {970, EventCmdToggleStageObject},   {1100, EventCmdSetArmyPerson},      {1110, EventCmdSetOfficerFlag},
+    {1160, EventCmdSetByteEntry},       {1170, EventCmdSetPlayerStatus2},   {1230, EventCmdSetArmyMasterPerson},
+    {1260, EventCmdMarkLeaderUnit},     {1270, EventCmdSetEventMaskBit},    {1350, EventCmdSetArmyFlag2Bit27},
+    {1390, EventCmdSetSetupPair},       {1400, EventCmdSetSetupMark},       {1410, EventCmdSetArmyFlag18},
+    {1450, EventCmdSetArmyFlag2Bit29},  {1460, EventCmdSetArmyTableFlag},   {4040, EventCmdSetArmyStance2},
+};
+
+}  // namespace
+
+EventCommandEffect FindEventCommandEffect(int32_t kind) {
+  for (const EffectEntry& entry : kEventCommandEffects) {
+    if (entry.kind == kind) return entry.run;
+  }
+  return nullptr;
+}
+
 
 int32_t EventCommandBytes(int32_t kind) {
   for (const CommandSize& size : kCommandSizes) {

@@ -5,6 +5,7 @@
 #include "engine/core/files/le_bytes.h"
 #include "game/battle/event/battle_event_services.h"
 #include "game/battle/event/battle_event_system.h"
+#include "game/battle/event/event_command_effects.h"
 #include "game/battle/event/event_operands.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -183,7 +184,6 @@ bool RunFlowCommand(BattleEventSystem* system, int32_t kind, const uint8_t* r) {
   const BattleEventServices& services = GetBattleEventServices();
   BattleDataBlock* data = GetBattleDataBlock();
   switch (kind) {
-    case 250: SumPlayerTallies(&system->clock, Operand(r, 1)); return true;
     case 1090: {
       const int32_t value = Operand(r, 1);
       if (data != nullptr) data->settingWord = value >= 0 && value <= kMostSettingWord ? value : 0;
@@ -197,29 +197,6 @@ bool RunFlowCommand(BattleEventSystem* system, int32_t kind, const uint8_t* r) {
       return true;
     }
     case 750: TriggerStageObjectEntry(Operand(r, 1)); return true;
-    case 760: {
-      const StageObjectTableEntry* entry = StageObjectEntryAt(Operand(r, 1));
-      if (entry != nullptr && entry->object < kNoStageObject) {
-        // The value word is unsigned: a script value of -1 is 4294967295.0.
-        services.stageObjectValue(entry->object, static_cast<float>(static_cast<uint32_t>(Operand(r, 2))));
-      }
-      return true;
-    }
-    case 770: {
-      const StageObjectTableEntry* entry = StageObjectEntryAt(Operand(r, 1));
-      const int32_t state = Operand(r, 2);
-      if (entry != nullptr && entry->object < kNoStageObject && state >= 0 && state <= kMostObjectState) {
-        services.stageObjectState(entry->object, state);
-      }
-      return true;
-    }
-    case 970: {
-      const int32_t gimmick = Operand(r, 1);
-      const int32_t state = services.stageGimmickState(gimmick);
-      if (state == kGimmickStateThree) services.callStageGimmick(gimmick, 1);
-      if (state == kGimmickStateOne) services.callStageGimmick(gimmick, 0);
-      return true;
-    }
     case 660:
     case 670: {
       const int32_t slot = Operand(r, 1);
@@ -235,15 +212,6 @@ bool RunFlowCommand(BattleEventSystem* system, int32_t kind, const uint8_t* r) {
     case 690: SwitchBaseGimmickSlots(Operand(r, 1), kind == 680); return true;
     case 1440: SetStageEnvironment(Operand(r, 1), Operand(r, 2) != 0); return true;
     case 2000: PlayEventScene(system, Operand(r, 1), Operand(r, 2) != 0); return true;
-    case 1390:
-    case 1400:
-      if (services.realmBattleKind() != kSpecialBattleKind) return true;
-      if (kind == 1390) {
-        services.setSpecialEntryWords(Operand(r, 1), Operand(r, 2), Operand(r, 3));
-      } else {
-        services.markSpecialEntryDone(Operand(r, 1));
-      }
-      return true;
     case 4000:
     case 4060: {
       if (!IsTutorial()) return true;
@@ -283,4 +251,46 @@ bool RunFlowCommand(BattleEventSystem* system, int32_t kind, const uint8_t* r) {
       return true;
     default: return false;
   }
+}
+
+// ------------------------------------------------------ the command effects
+
+void EventCmdSumPlayerScores(BattleEventSystem* system, int32_t, const uint8_t* r) {
+  SumPlayerTallies(&system->clock, Operand(r, 1));
+}
+
+void EventCmdStageObjectFloat(BattleEventSystem*, int32_t, const uint8_t* r) {
+  const StageObjectTableEntry* entry = StageObjectEntryAt(Operand(r, 1));
+  if (entry != nullptr && entry->object < kNoStageObject) {
+    // The value word is unsigned: a script value of -1 is 4294967295.0.
+    GetBattleEventServices().stageObjectValue(entry->object, static_cast<float>(static_cast<uint32_t>(Operand(r, 2))));
+  }
+}
+
+void EventCmdStageObjectLevel(BattleEventSystem*, int32_t, const uint8_t* r) {
+  const StageObjectTableEntry* entry = StageObjectEntryAt(Operand(r, 1));
+  const int32_t state = Operand(r, 2);
+  if (entry != nullptr && entry->object < kNoStageObject && state >= 0 && state <= kMostObjectState) {
+    GetBattleEventServices().stageObjectState(entry->object, state);
+  }
+}
+
+void EventCmdToggleStageObject(BattleEventSystem*, int32_t, const uint8_t* r) {
+  const BattleEventServices& services = GetBattleEventServices();
+  const int32_t gimmick = Operand(r, 1);
+  const int32_t state = services.stageGimmickState(gimmick);
+  if (state == kGimmickStateThree) services.callStageGimmick(gimmick, 1);
+  if (state == kGimmickStateOne) services.callStageGimmick(gimmick, 0);
+}
+
+void EventCmdSetSetupPair(BattleEventSystem*, int32_t, const uint8_t* r) {
+  const BattleEventServices& services = GetBattleEventServices();
+  if (services.realmBattleKind() == kSpecialBattleKind) {
+    services.setSpecialEntryWords(Operand(r, 1), Operand(r, 2), Operand(r, 3));
+  }
+}
+
+void EventCmdSetSetupMark(BattleEventSystem*, int32_t, const uint8_t* r) {
+  const BattleEventServices& services = GetBattleEventServices();
+  if (services.realmBattleKind() == kSpecialBattleKind) services.markSpecialEntryDone(Operand(r, 1));
 }

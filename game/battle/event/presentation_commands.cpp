@@ -7,6 +7,7 @@
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/event/battle_map_marks.h"
 #include "game/battle/event/event_conditions.h"
+#include "game/battle/event/event_command_effects.h"
 #include "game/battle/event/event_operands.h"
 #include "game/battle/event/event_runner.h"
 #include "game/battle/mode/battle_data_block.h"
@@ -531,7 +532,6 @@ bool RunPresentationCommand(BattleEventSystem* system, int32_t playerSlot, int32
       return true;
     }
     case 170: PlayBattleMusic(Operand(r, 1), Operand(r, 3), Operand(r, 4)); return true;
-    case 180: services.fadeMusic(Operand(r, 1), Operand(r, 4), FadeStartLevel(Operand(r, 2)), FadeTargetLevel(Operand(r, 3))); return true;
     case 1040: services.stopMusic(Operand(r, 1) < 0 ? kMusicStopDefaultMs : static_cast<uint32_t>(Operand(r, 1))); return true;
     case 60: PingArmy(ResolveArmy(Operand(r, 1), playerSlot), Operand(r, 2) != 0); return true;
     case 990:
@@ -569,4 +569,9 @@ bool RunPresentationCommand(BattleEventSystem* system, int32_t playerSlot, int32
     case 150: StartCamera(system, r); return true;
     default: return false;
   }
+}
+
+void EventCmdFadeMusicTrack(BattleEventSystem*, int32_t, const uint8_t* r) {
+  GetBattleEventServices().fadeMusic(Operand(r, 1), Operand(r, 4), FadeStartLevel(Operand(r, 2)),
+                                     FadeTargetLevel(Operand(r, 3)));
 }

@@ -118,7 +118,7 @@ bool CanAffordAction(int32_t actionType) {
     const int32_t value = GetActionCost(actionType, i);
     if (IsPurseAmount(value)) *amounts[i] = value;
   }
-  return !AnyCounterExceeds(&cost, purse);
+  return !IsPurseShortOf(purse, &cost);
 }
 
 int32_t GetKindRowValue(int32_t kind) {

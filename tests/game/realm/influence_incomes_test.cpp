@@ -116,6 +116,24 @@ TEST_F(InfluenceIncomes, SumsStayWithinTheCounterBounds) {
   EXPECT_EQ(table_[3].counter1, -999999 + 30);
 }
 
+// The base income and the facilities are summed (each sum clamped) before
+// the factors scale the land's triple: a base beyond the range counts as
+// 999,999, and a facility on top of a full amount adds nothing.
+TEST_F(InfluenceIncomes, ALandIsClampedBeforeItIsScaled) {
+  Start(kRows);
+  Rule(3, 30);
+  Rule(4, 40);
+  Hold(0, 30, {2000000, -2000000, 0}, 0, 0, 5);  // x 0.5
+  Hold(1, 40, {999999, 0, 0}, 6, 0, 5);          // (999,999 + 1,000 -> 999,999) x 0.5
+  ComputeInfluenceIncomes(table_);
+  EXPECT_EQ(table_[3].counter0, 499999 + 10);
+  EXPECT_EQ(table_[3].counter1, -499999 + 30);
+  EXPECT_EQ(table_[3].counter2, 20);
+  EXPECT_EQ(table_[4].counter0, 499999 + 10);
+  EXPECT_EQ(table_[4].counter1, 30);
+  EXPECT_EQ(table_[4].counter2, 20);
+}
+
 TEST_F(InfluenceIncomes, ScaledAmountsAreTruncatedTowardZeroAndBothFactorsApply) {
   Start(kRows);
   Rule(3, 30);

@@ -121,6 +121,15 @@ bool CanAffordAction(int32_t actionType) {
   return !IsPurseShortOf(purse, &cost);
 }
 
+bool ReadNewInfluencePurse(int32_t thousandths[3]) {
+  constexpr int32_t kFirstStartPurseRow = 162;
+  if (thousandths == nullptr || !AreFixedTables47And49Loaded()) return false;
+  for (int32_t type = 0; type < kPurseAmounts; ++type) {
+    thousandths[type] = GetParameterAThousandths(kFirstStartPurseRow + type);
+  }
+  return true;
+}
+
 int32_t GetKindRowValue(int32_t kind) {
   if (kind < 0 || kind > kLastKind) return 0;
   // Kinds 0..3 share the first row; after them every two kinds share one.

@@ -125,6 +125,7 @@
 #include "game/realm/command_effects.h"
 #include "game/realm/command_selection_rules.h"
 #include "game/realm/event_actor_slots.h"
+#include "game/realm/player_purse.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_officer_lists.h"
 #include "game/realm/realm_services.h"
@@ -593,6 +594,8 @@ void InstallGameServices(GameSystem* system) {
   g_state.battleSnapshotParts[BATTLE_SNAPSHOT_PART_ACTOR] = &InitActorSnapshotPart;
   // The realm answers the officer lists the game data's rules ask for.
   FillRealmDataServices(&g_state.realmData);
+  // A new force starts with the purse of the realm parameter rows.
+  g_state.initialResources = &ReadNewInfluencePurse;
   if (GetEditTable() != nullptr) InstallEditTableServices();
 
   g_save = SaveServices{};

@@ -14,6 +14,8 @@
 #include <cstdint>
 
 struct WorkRecord220;
+// The realm rules' name of a definition row.
+using CommandDefinition = WorkRecord220;
 
 inline constexpr int32_t kCommandDefinitionCount = 100;
 inline constexpr int32_t kLastCommandRequest = 15;

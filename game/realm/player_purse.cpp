@@ -118,7 +118,16 @@ bool CanAffordAction(int32_t actionType) {
     const int32_t value = GetActionCost(actionType, i);
     if (IsPurseAmount(value)) *amounts[i] = value;
   }
-  return !AnyCounterExceeds(&cost, purse);
+  return !IsPurseShortOf(purse, &cost);
+}
+
+bool ReadNewInfluencePurse(int32_t thousandths[3]) {
+  constexpr int32_t kFirstStartPurseRow = 162;
+  if (thousandths == nullptr || !AreFixedTables47And49Loaded()) return false;
+  for (int32_t type = 0; type < kPurseAmounts; ++type) {
+    thousandths[type] = GetParameterAThousandths(kFirstStartPurseRow + type);
+  }
+  return true;
 }
 
 int32_t GetKindRowValue(int32_t kind) {

@@ -48,6 +48,12 @@ int32_t GetActionCost(int32_t actionType, int32_t amountIndex);
 // amount outside -999,999..999,999 counts as 0). False without a player
 // purse: there is nothing to pay from.
 bool CanAffordAction(int32_t actionType);
+// The start purse of a created influence: realm parameter rows 162, 163
+// and 164 as stored (thousandths) by resource type 0, 1, 2, that is purse
+// amounts 0, 2 and 1; the answer CreateForce asks for through
+// StateServices::initialResources. False, nothing written, while the
+// parameter files are not loaded or for a null array.
+bool ReadNewInfluencePurse(int32_t thousandths[3]);
 // The value of kind row 54 (kinds 0..3), 55 (4, 5), 56 (6, 7), 57 (8, 9)
 // or 58 (10, 11) in whole units; 0 for any other kind.
 int32_t GetKindRowValue(int32_t kind);

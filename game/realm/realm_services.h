@@ -14,6 +14,7 @@ class IStratagemGetWindow;
 class CDominyCmdBase;
 struct BattleAftermathItems;
 struct DirectionSceneRequest;
+struct MessageBoxRequest;
 struct StrategyEventContext;
 
 struct RealmServices {
@@ -207,6 +208,15 @@ struct RealmServices {
   // offers (bit l: land l); true when any was queued. Production: the
   // residence's tutorial triggers. Default: nothing is queued.
   bool (*showCampaignTutorialHints)(uint32_t lands) = [](uint32_t) { return false; };
+  // Opens the shared message box for the request just filled
+  // (realm_screen_requests.h); true when it opened. The box answers
+  // through AnswerMessageBox. Production: the realm screens' message box,
+  // once it is built. Default: no box opens.
+  bool (*openMessageBox)(const MessageBoxRequest& request) = [](const MessageBoxRequest&) { return false; };
+  // The screen the box opens on draws its windows on the high layers.
+  // Production: the realm screens', with the message box. Default: an
+  // ordinary screen.
+  bool (*messageBoxOnHighScreen)() = [] { return false; };
 };
 
 // The set in place: the installed one, else the defaults.

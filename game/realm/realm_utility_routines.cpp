@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "game/data/state/counter_block.h"
 #include "game/data/state/influence_record.h"
@@ -319,30 +320,44 @@ constexpr int32_t kHighOrder = 10;
 constexpr int32_t kLowOrder = -11;
 constexpr int32_t kIncomeFacilitySlots = 2;
 
-// One land's income before it goes to its holder's influence.
-CounterBlock LandIncome(int32_t land) {
-  CounterBlock income{0, 0, 0};
-  const RealmTable2Record* side = GetRealmTable2Record(GetRealmTable2(), land);
+// The level factor 1 - level / (row 153 / 1000), not below 0, in single
+// precision. A table without row 153 gives the quotient of a division by
+// zero: +inf for a developed land (factor 0) and NaN for an undeveloped
+// one, whose products are then never stored (the amounts keep their
+// values). Both are formed here without dividing by zero.
+float LevelFactor(int32_t level) {
+  const float divisor = GetParameterA(kLevelDivisorRow);
+  float factor;
+  if (divisor != 0.0f) {
+    factor = 1.0f - static_cast<float>(level) / divisor;
+  } else {
+    factor = level == 0 ? std::numeric_limits<float>::quiet_NaN() : 0.0f;
+  }
+  return factor < 0.0f ? 0.0f : factor;
+}
+
+// One land's income before it goes to its holder's influence. The land
+// side record starts with the land's base income (amounts 0, 1, 2); the
+// land record's first two bytes after the holder are its facility slots,
+// its signed byte the order value and the byte after it the development
+// level.
+Purse LandIncome(int32_t land) {
+  Purse income{0, 0, 0};
+  const LandSideRecord* side = GetRealmTable2Record(GetRealmTable2(), land);
   const LandRecord* record = GetLandRecord(land);
   if (side == nullptr || record == nullptr) return income;
-  CounterBlock base{};
+  Purse base{};
   std::memcpy(&base, side->head, sizeof(base));
-  AddWithHistory(&income, &base);
+  AddPurseTo(&base, &income);
   for (int32_t slot = 0; slot < kIncomeFacilitySlots; ++slot) {
     switch (GetLandByte(record, slot)) {
-      case 6: AddClampedCounterFirst(&income, GetParameterAInt(kFacility6Row)); break;
+      case 6: AddClampedMoney(&income, GetParameterAInt(kFacility6Row)); break;
       case 5: AddClampedCounterThird(&income, GetParameterAInt(kFacility5Row)); break;
       case 4: AddClampedCounterSecond(&income, GetParameterAInt(kFacility4Row)); break;
       default: break;
     }
   }
-  // A missing divisor would make the factor undefined (0 / 0 for a land
-  // without development): such a table scales nothing.
-  const float divisor = GetParameterA(kLevelDivisorRow);
-  if (divisor > 0.0f) {
-    const float level = static_cast<float>(GetLandTrailingByte(record) & 0xFF);
-    ScaleCounterBlock(&income, std::max(0.0f, 1.0f - level / divisor));
-  }
+  ScaleCounterBlock(&income, LevelFactor(GetLandTrailingByte(record) & 0xFF));
   const int32_t order = GetLandAdjustment(record);
   if (order >= kHighOrder) ScaleCounterBlock(&income, GetParameterA(kHighOrderRow) * 0.01f);
   if (order <= kLowOrder) ScaleCounterBlock(&income, GetParameterA(kLowOrderRow) * 0.01f);
@@ -357,13 +372,13 @@ void ComputeInfluenceIncomes(CounterBlock* table) {
   for (int32_t land = 0; land < kLandCount; ++land) {
     const int32_t influence = GetLandHolderInfluence(land);
     if (influence < 0 || influence >= kInfluenceIncomeEntries) continue;
-    const CounterBlock income = LandIncome(land);
-    AddWithHistory(&table[influence], &income);
+    const Purse income = LandIncome(land);
+    AddPurse(&income, &table[influence]);
   }
   for (int32_t influence = 0; influence < kInfluenceIncomeEntries; ++influence) {
     if (!IsOfficer(GetInfluenceRuler(influence))) continue;
     const int32_t row = IsRulerPosition7(influence) ? kBandAllowanceRow : kAllowanceRow;
-    CounterBlock allowance{GetParameterAInt(row), GetParameterAInt(row + 2), GetParameterAInt(row + 1)};
-    AddWithHistory(&table[influence], &allowance);
+    const CounterBlock allowance{GetParameterAInt(row), GetParameterAInt(row + 2), GetParameterAInt(row + 1)};
+    AddPurse(&allowance, &table[influence]);
   }
 }

@@ -183,6 +183,8 @@ void ClearInfluenceIncomeTable(CounterBlock* table);
 // in use gets its allowance: rows 165, 167, 166 (amounts 0, 1, 2), or 168,
 // 170, 169 when its ruler holds position 7. Rows are the game parameter
 // file's, in thousandths; sums are kept within -999,999..999,999 and a
-// product outside them leaves the amount as it was. Without a row 153
-// above 0 the level factor is 1. Nothing for a null table.
+// product outside them leaves the amount as it was. The level factor is
+// formed in single precision from row 153 as it is: a negative row makes
+// it larger than 1, and without the row a developed land yields nothing
+// while an undeveloped one is not scaled. Nothing for a null table.
 void ComputeInfluenceIncomes(CounterBlock* table);

@@ -6,7 +6,7 @@
 #include "game/data/state/master_field.h"
 #include "game/data/tables/serial_stream.h"
 
-// Sections: adders, setters and getters, comparison, serialisation.
+// Sections: adders, purses, setters and getters, comparison, serialisation.
 
 namespace {
 
@@ -65,6 +65,20 @@ void ScaleCounterBlock(CounterBlock* block, float factor) {
   ScaleOne(&block->counter0, factor);
   ScaleOne(&block->counter1, factor);
   ScaleOne(&block->counter2, factor);
+}
+
+// ------------------------------------------------------------------ purses
+
+int32_t AddClampedMoney(Purse* purse, int32_t amount) { return AddClampedCounterFirst(purse, amount); }
+
+void AddPurseTo(const Purse* source, Purse* target) { AddWithHistory(target, source); }
+
+void AddPurse(const CounterBlock* cost, Purse* purse) { AddWithHistory(purse, cost); }
+
+bool IsPurseShortOf(const Purse* purse, const CounterBlock* cost) {
+  if (cost == nullptr) return false;
+  if (purse == nullptr) return true;
+  return AnyCounterExceeds(cost, purse);
 }
 
 // --------------------------------------------------- setters and getters

@@ -1,8 +1,10 @@
 #pragma once
 // CounterBlock: the three signed money-like counters that every influence
-// and every officer holds, each kept within -999,999..999,999.
+// and every officer holds, each kept within -999,999..999,999. The realm
+// rules call it a Purse (amount k is counter k) and a price of three
+// amounts a cost triple.
 //
-// Sections: the record, adders, setters and getters, comparison,
+// Sections: the record, adders, purses, setters and getters, comparison,
 // serialisation.
 //
 // Rules that pick a counter by type number use type 0 -> counter 0,
@@ -25,6 +27,8 @@ static_assert(offsetof(CounterBlock, counter2) == 8);
 
 inline constexpr uint32_t kCounterBlockBytes = 12;
 
+using Purse = CounterBlock;
+
 // ------------------------------------------------------------------ adders
 // Each returns the counter's value afterwards (0 for a null block).
 int32_t AddClampedCounterFirst(CounterBlock* block, int32_t amount);
@@ -36,6 +40,20 @@ void AddWithHistory(CounterBlock* block, const CounterBlock* amounts);
 // Each counter becomes counter x factor in single precision, truncated
 // toward zero, but only when the product lies inside the bounds.
 void ScaleCounterBlock(CounterBlock* block, float factor);
+
+// ------------------------------------------------------------------ purses
+// The realm's names for the same adders: AddClampedMoney is the adder of
+// amount 0 (AddClampedCounterFirst); AddPurseTo adds every amount of
+// `source` to the same amount of `target`, and AddPurse every amount of a
+// cost triple to `purse`, each by the clamped rule. A missing purse or
+// triple changes nothing; the source is never changed.
+int32_t AddClampedMoney(Purse* purse, int32_t amount);
+void AddPurseTo(const Purse* source, Purse* target);
+void AddPurse(const CounterBlock* cost, Purse* purse);
+// Some amount of the purse lies below the same amount of the cost triple.
+// A missing purse cannot pay anything and is short of every cost; a
+// missing cost asks for nothing.
+bool IsPurseShortOf(const Purse* purse, const CounterBlock* cost);
 
 // --------------------------------------------------- setters and getters
 // By type (0, 1, 2); the value is stored only inside the bounds, other

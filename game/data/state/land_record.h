@@ -21,6 +21,10 @@ inline constexpr uint8_t kLandStateNone = 255;
 inline constexpr int32_t kLandStateMax = 15;
 
 // ------------------------------------------------- the record and table
+// The realm rules' names of the fields: rulingOfficer is the land's
+// holder, stateBytes its two facility slots (facilitySlots: the facility
+// kinds, 0 empty), adjustment its order value (orderValue) and bytes[0]
+// its development level (developmentLevel).
 struct LandRecord {
   int16_t rulingOfficer;   // 0..2102, -1 (the setter does not test it)
   uint8_t stateBytes[2];   // 0..15, 255 for none

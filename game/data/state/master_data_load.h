@@ -68,6 +68,9 @@ bool LoadFixedTables47And49();
 // Frees both files; a later load reads them again.
 void ReleaseFixedTables47And49();
 bool AreFixedTables47And49Loaded();
+// File 47 is the realm parameter table (RealmParameterTable): the realm
+// rules read its row n as GetParameterAInt(n) (trunc(entry / 1000) formed
+// in single precision) or GetParameterA(n).
 // Entries are signed 32-bit thousandths. Entry i of file 47 or 49 as a
 // float (value / 1000) or truncated toward zero; 0 without the file or
 // for an i outside it.

@@ -1,8 +1,14 @@
 #pragma once
 // RealmTable2Record: the records of the realm's 24 x 36 work table, which
-// table 2 of the realm master file fills. A new table has the first 12
-// bytes of every record cleared (the game-side block starts zeroed as a
-// whole).
+// table 2 of the realm master file fills: one land side record
+// (LandSideRecord) per land, static while the realm runs. A new table has
+// the first 12 bytes of every record cleared (the game-side block starts
+// zeroed as a whole).
+//
+// The fields the realm rules name: `head` holds the land's base income, a
+// Purse of three amounts (amount 0 first) that the monthly incomes start
+// from; `byte12` is the land's facility count (at most two slots used);
+// `five` are its neighbour lands (a byte above 23 is none).
 
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +30,8 @@ static_assert(offsetof(RealmTable2Record, four) == 18);
 static_assert(offsetof(RealmTable2Record, three) == 22);
 static_assert(offsetof(RealmTable2Record, two) == 25);
 static_assert(offsetof(RealmTable2Record, words) == 28);
+
+using LandSideRecord = RealmTable2Record;
 
 inline constexpr int32_t kRealmTable2Records = 24;
 

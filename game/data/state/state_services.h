@@ -108,8 +108,10 @@ struct StateServices {
   RealmDataServices realmData{};
   // The realm's weapon index. Awaits the realm. Default: no weapon matches.
   WeaponIdLookup weaponIdLookup = [](int32_t, int32_t, int32_t) { return -1; };
-  // The initial resources of a new force. Awaits the game-parameter load.
-  // Default: not loaded; a new force starts without resources.
+  // The initial resources of a new force. Production: the realm's
+  // ReadNewInfluencePurse (game/realm/player_purse.h), rows 162..164 of
+  // the realm parameter table. Default: not loaded; a new force starts
+  // without resources.
   InitialResourceSource initialResources = [](int32_t*) { return false; };
 
   // ------------------------------------------------------------ the screens

@@ -1,7 +1,7 @@
 // The influences' per-turn incomes over a realm whose game parameter file
 // is read from a generated archive: land values, facilities, the level and
-// order factors, the allowances, and a parameter file without a level
-// divisor.
+// order factors with their truncation, the allowances, and the level
+// factor for every kind of row 153.
 
 #include <gtest/gtest.h>
 
@@ -116,6 +116,24 @@ TEST_F(InfluenceIncomes, SumsStayWithinTheCounterBounds) {
   EXPECT_EQ(table_[3].counter1, -999999 + 30);
 }
 
+// The base income and the facilities are summed (each sum clamped) before
+// the factors scale the land's triple: a base beyond the range counts as
+// 999,999, and a facility on top of a full amount adds nothing.
+TEST_F(InfluenceIncomes, ALandIsClampedBeforeItIsScaled) {
+  Start(kRows);
+  Rule(3, 30);
+  Rule(4, 40);
+  Hold(0, 30, {2000000, -2000000, 0}, 0, 0, 5);  // x 0.5
+  Hold(1, 40, {999999, 0, 0}, 6, 0, 5);          // (999,999 + 1,000 -> 999,999) x 0.5
+  ComputeInfluenceIncomes(table_);
+  EXPECT_EQ(table_[3].counter0, 499999 + 10);
+  EXPECT_EQ(table_[3].counter1, -499999 + 30);
+  EXPECT_EQ(table_[3].counter2, 20);
+  EXPECT_EQ(table_[4].counter0, 499999 + 10);
+  EXPECT_EQ(table_[4].counter1, 30);
+  EXPECT_EQ(table_[4].counter2, 20);
+}
+
 TEST_F(InfluenceIncomes, ScaledAmountsAreTruncatedTowardZeroAndBothFactorsApply) {
   Start(kRows);
   Rule(3, 30);
@@ -128,17 +146,35 @@ TEST_F(InfluenceIncomes, ScaledAmountsAreTruncatedTowardZeroAndBothFactorsApply)
   EXPECT_EQ(table_[3].counter2, 0 + 1 + 20);
 }
 
-// A parameter file without the level divisor would divide by zero; such a
-// file leaves the land amounts unscaled by the level.
-TEST_F(InfluenceIncomes, WithoutALevelDivisorTheLevelScalesNothing) {
-  Start({{165, 1000}});
+// The level factor is 1 - level / (row 153 / 1000) in single precision,
+// whatever the row holds. Without the row the quotient is that of a
+// division by zero: a developed land yields nothing (factor 0), an
+// undeveloped land is not scaled (its products are not numbers and are
+// never stored). A negative row raises the income.
+struct LevelCase {
+  int32_t row153;
+  uint8_t level;
+  CounterBlock want;  // the land's part, without the allowance
+};
+
+class InfluenceLevelFactor : public InfluenceIncomes, public ::testing::WithParamInterface<LevelCase> {};
+
+TEST_P(InfluenceLevelFactor, FollowsRow153AsItIs) {
+  const LevelCase& c = GetParam();
+  Start({{153, c.row153}, {165, 1000}});
   Rule(3, 30);
-  Hold(0, 30, {100, 200, 300}, 0, 0, 0);
-  Hold(1, 30, {100, 200, 300}, 0, 0, 7);
+  Hold(0, 30, {100, 200, 300}, 0, 0, c.level);
   ComputeInfluenceIncomes(table_);
-  EXPECT_EQ(table_[3].counter0, 201);
-  EXPECT_EQ(table_[3].counter1, 400);
-  EXPECT_EQ(table_[3].counter2, 600);
+  EXPECT_EQ(table_[3].counter0, c.want.counter0 + 1);
+  EXPECT_EQ(table_[3].counter1, c.want.counter1);
+  EXPECT_EQ(table_[3].counter2, c.want.counter2);
 }
+
+// 1 - 1 / 3 is 0.66666663 in single precision, so 300 yields 199.
+INSTANTIATE_TEST_SUITE_P(InfluenceIncomes, InfluenceLevelFactor,
+                         ::testing::Values(LevelCase{0, 0, {100, 200, 300}}, LevelCase{0, 7, {0, 0, 0}},
+                                           LevelCase{10000, 10, {0, 0, 0}}, LevelCase{10000, 255, {0, 0, 0}},
+                                           LevelCase{10000, 9, {10, 20, 30}}, LevelCase{-10000, 5, {150, 300, 450}},
+                                           LevelCase{4000, 1, {75, 150, 225}}, LevelCase{3000, 1, {66, 133, 199}}));
 
 }  // namespace

@@ -12,9 +12,11 @@
 #include "game/data/state/influence_record.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/realm_player_record.h"
+#include "game/data/state/state_services.h"
 #include "game/realm/realm_accessors.h"
 #include "tests/game/realm/realm_param_world.h"
 #include "tests/game/realm/realm_world.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
@@ -130,6 +132,50 @@ TEST_F(ActionCosts, KindsShareTheirRowsInPairsAfterTheFirstFour) {
   const int32_t want[] = {1, 1, 1, 1, 2, 2, 3, 3, 4, 4, -5, -5};
   for (int32_t kind = 0; kind < 12; ++kind) EXPECT_EQ(GetKindRowValue(kind), want[kind]) << kind;
   for (const int32_t kind : {-1, 12, 255}) EXPECT_EQ(GetKindRowValue(kind), 0) << kind;
+}
+
+// A created influence starts with rows 162 (amount 0), 164 (amount 1) and
+// 163 (amount 2), each in whole units and kept only inside the purse range.
+class NewInfluencePurse : public realm_world::RealmParamWorld {
+ protected:
+  ScopedServices<&GetStateServices, &InstallStateServices> state_;
+};
+
+TEST_F(NewInfluencePurse, ACreatedInfluenceStartsWithTheStartRows) {
+  ASSERT_NO_FATAL_FAILURE(Start({{162, 1500}, {163, 2999}, {164, -3000}}));
+  int32_t rows[3] = {};
+  ASSERT_TRUE(ReadNewInfluencePurse(rows));
+  EXPECT_EQ(rows[0], 1500);
+  EXPECT_EQ(rows[1], 2999);
+  EXPECT_EQ(rows[2], -3000);
+  EXPECT_FALSE(ReadNewInfluencePurse(nullptr));
+
+  state_->initialResources = &ReadNewInfluencePurse;
+  realm_world::Serve(70, -1);
+  const int32_t influence = CreateForce(GetInfluenceTable(), 70);
+  ASSERT_GE(influence, 0);
+  const CounterBlock* purse = GetInfluencePurse(influence);
+  ASSERT_NE(purse, nullptr);
+  EXPECT_EQ(purse->counter0, 1);
+  EXPECT_EQ(purse->counter1, -3);
+  EXPECT_EQ(purse->counter2, 2);
+}
+
+TEST_F(NewInfluencePurse, AStartRowBeyondThePurseRangeIsLeftOut) {
+  ASSERT_NO_FATAL_FAILURE(Start({{162, 1000000000}, {163, 7000}, {164, -1000000000}}));
+  state_->initialResources = &ReadNewInfluencePurse;
+  realm_world::Serve(70, -1);
+  const CounterBlock* purse = GetInfluencePurse(CreateForce(GetInfluenceTable(), 70));
+  ASSERT_NE(purse, nullptr);
+  EXPECT_EQ(purse->counter0, 0);
+  EXPECT_EQ(purse->counter1, 0);
+  EXPECT_EQ(purse->counter2, 7);
+}
+
+TEST(NewInfluencePurseWithoutParameters, NothingIsRead) {
+  int32_t rows[3] = {5, 5, 5};
+  EXPECT_FALSE(ReadNewInfluencePurse(rows));
+  EXPECT_EQ(rows[0], 5);
 }
 
 TEST_F(PlayerPurse, ARewardEndsEveryAmountWithinZeroAndTheLimit) {

@@ -43,6 +43,77 @@ TEST(CounterBlock, AddWithHistoryClampsEachWordAndIgnoresMissingRecords) {
   EXPECT_EQ(block.counter0, 999999);
 }
 
+// Money moves through one adder: a rise stops at 999,999, a fall (or an
+// amount that would wrap) at -999,999, and 0 leaves even a value outside
+// the range alone.
+TEST(Purse, AddClampedMoneyHoldsBothEnds) {
+  struct Case {
+    int32_t stored;
+    int32_t amount;
+    int32_t result;
+  };
+  const Case cases[] = {
+      {999999, 1, 999999},          {999990, 20, 999999},    {0, INT32_MAX, 999999},
+      {-999998, -5, -999999},       {5, INT32_MIN, -999999}, {-999999, -1, -999999},
+      {1500000, 0, 1500000},        {-1500000, 0, -1500000}, {1500000, 5, 999999},
+      {-1500000, -5, -999999},      {100, -250, -150},       {-999999, 1999998, 999999},
+  };
+  for (const Case& c : cases) {
+    Purse purse{c.stored, 11, 22};
+    EXPECT_EQ(AddClampedMoney(&purse, c.amount), c.result) << c.stored << " + " << c.amount;
+    EXPECT_EQ(purse.counter0, c.result) << c.stored << " + " << c.amount;
+    EXPECT_EQ(purse.counter1, 11);
+    EXPECT_EQ(purse.counter2, 22);
+  }
+  EXPECT_EQ(AddClampedMoney(nullptr, 5), 0);
+}
+
+TEST(Purse, AddingAPurseOrACostTripleClampsEachAmountAndLeavesTheSource) {
+  const Purse source{5000, -5000, 7};
+  Purse target{999000, -999000, -3};
+  AddPurseTo(&source, &target);
+  EXPECT_EQ(target.counter0, 999999);
+  EXPECT_EQ(target.counter1, -999999);
+  EXPECT_EQ(target.counter2, 4);
+  EXPECT_EQ(source.counter0, 5000);
+  EXPECT_EQ(source.counter1, -5000);
+
+  const CounterBlock cost{-2000000000, 2000000000, -4};
+  AddPurse(&cost, &target);
+  EXPECT_EQ(target.counter0, -999999);
+  EXPECT_EQ(target.counter1, 999999);
+  EXPECT_EQ(target.counter2, 0);
+
+  AddPurseTo(nullptr, &target);
+  AddPurseTo(&source, nullptr);
+  AddPurse(nullptr, &target);
+  AddPurse(&cost, nullptr);
+  EXPECT_EQ(target.counter0, -999999);
+  EXPECT_EQ(target.counter2, 0);
+}
+
+TEST(Purse, APurseIsShortWhenAnyAmountLiesBelowTheCost) {
+  struct Case {
+    Purse purse;
+    CounterBlock cost;
+    bool shortOf;
+  };
+  const Case cases[] = {
+      {{100, 200, 300}, {100, 200, 300}, false}, {{99, 200, 300}, {100, 0, 0}, true},
+      {{100, 199, 300}, {0, 200, 0}, true},      {{100, 200, 299}, {0, 0, 300}, true},
+      {{-5, -5, -5}, {0, 0, 0}, true},           {{-5, -5, -5}, {-5, -6, -999999}, false},
+      {{0, 0, 0}, {-1, -1, -1}, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsPurseShortOf(&c.purse, &c.cost), c.shortOf)
+        << c.purse.counter0 << "," << c.purse.counter1 << "," << c.purse.counter2;
+  }
+  const CounterBlock nothing{0, 0, 0};
+  EXPECT_TRUE(IsPurseShortOf(nullptr, &nothing)) << "no purse pays nothing";
+  const Purse empty{0, 0, 0};
+  EXPECT_FALSE(IsPurseShortOf(&empty, nullptr));
+}
+
 TEST(CounterBlock, ScalingDropsProductsOutsideTheBounds) {
   CounterBlock block{600000, 10, -600000};
   ScaleCounterBlock(&block, 2.0f);

@@ -71,6 +71,16 @@ TEST_F(SummonPoolTest, TheLifetimeCountsAcrossAWrapOfTheBattleClock) {
   EXPECT_EQ(AllocSummonSlot(data_.get(), 0x00000100u), 0);
 }
 
+// A record naming an army outside 0..249 (never summoned, or damaged)
+// holds no summon: its slot is free and no army record is read for it.
+TEST_F(SummonPoolTest, ARecordNamingNoArmyLeavesItsSlotFree) {
+  for (int32_t s = 0; s < kBattleSummonSlots; ++s) Summon(s, 0, 0);
+  for (const int32_t army : {-1, kBattleArmies, 0x7FFFFFFF}) {
+    data_->summons.records[4].army = army;
+    EXPECT_EQ(AllocSummonSlot(data_.get(), 100), 4) << army;
+  }
+}
+
 TEST_F(SummonPoolTest, StoringKeepsTheRecordWithItsSummonTickAndRefusesOtherSlots) {
   BattleSummonRecord record{0, 3, 5, 247, 1200, 77, {1.0f, 2.0f, 3.0f, 1.0f}};
   ASSERT_TRUE(StoreSummonRecord(data_.get(), record, 4000));

@@ -135,6 +135,21 @@ TEST_F(StratagemBasePicksTest, ReinforcementTakesAnOwnFrontBaseElseAnyOwnBase) {
   }
 }
 
+// Neighbour bytes past the 20 bases and a headquarters word naming no
+// base are not read as bases.
+TEST_F(StratagemBasePicksTest, IndicesOutsideTheBasesNameNoBase) {
+  for (const int32_t b : {0, 1, 2, 3}) data_->bases[b].neighbours[7] = 0xFF;
+  data_->bases[4].neighbours[0] = 0xC8;
+  EXPECT_EQ(Targets(0), (std::vector<int32_t>{2, 3}));
+  EXPECT_EQ(Targets(1), (std::vector<int32_t>{0, 1}));
+  data_->sides[1].homeBase = -1;
+  const int32_t draw = NextDraw(2);
+  EXPECT_EQ(PickBaseFor(0), draw == 0 ? 2 : 3);
+  int32_t out[kBattleBases];
+  EXPECT_EQ(CollectTargetBases(0, out, -1), 0);
+  EXPECT_EQ(CollectTargetBases(0, out, 0), 0);
+}
+
 TEST_F(StratagemBasePicksTest, TheKindChoosesBetweenReinforcingAndSeizing) {
   EXPECT_EQ(PickStratagemBase(59, 0), 2);
   EXPECT_EQ(PickStratagemBase(60, 0), 2);

@@ -9,16 +9,27 @@ void ResetBattleSummonPool(BattleSummonPool* pool) {
   }
 }
 
+namespace {
+
+bool IsArmyOnField(const BattleArmyRecord& army) { return IsSide(army.side) && (army.flags & kArmyOutOfPlay) == 0; }
+
+}  // namespace
+
 int32_t AllocSummonSlot(const BattleDataBlock* block, uint32_t now) {
   if (block == nullptr) return -1;
   for (int32_t s = 0; s < kBattleSummonSlots; ++s) {
     const BattleSummonRecord& record = block->summons.records[s];
-    if (record.army < 0 || record.army >= kBattleArmies) return s;
+    // A slot without a record of its summon may still have its army on
+    // the field: a resumed battle restores the armies but not the pool.
+    // Taking it would release a living army, so the army decides.
+    if (record.army < 0 || record.army >= kBattleArmies) {
+      if (!IsArmyOnField(block->armies[kBattleFirstSummonedArmy + s])) return s;
+      continue;
+    }
     // The battle clock only grows, so the difference is the summon's age
     // even across a wrap of the counter.
     if (record.lifetimeTicks > 0 && now - record.summonTick >= static_cast<uint32_t>(record.lifetimeTicks)) return s;
-    const BattleArmyRecord& army = block->armies[record.army];
-    if (!IsSide(army.side) || (army.flags & kArmyOutOfPlay) != 0) return s;
+    if (!IsArmyOnField(block->armies[record.army])) return s;
   }
   return -1;
 }

@@ -3,8 +3,9 @@
 // armies 242..249 (slot s summons army 242 + s), each with the record of
 // its last summon.
 //
-// A slot is free while it holds no summon, once its summon's lifetime has
-// run out on the battle clock, or once its army has left the field. A
+// A slot is free while it holds no summon and its army (242 + slot) is
+// not on the field, once its summon's lifetime has run out on the battle
+// clock, or once its army has left the field. A
 // slot is taken by storing its record; a summon into a taken-over slot
 // first releases what is left of the slot's last army. Read and written
 // on the thread that steps the battle frame. The battle save does not

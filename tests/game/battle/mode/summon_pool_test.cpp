@@ -71,13 +71,24 @@ TEST_F(SummonPoolTest, TheLifetimeCountsAcrossAWrapOfTheBattleClock) {
   EXPECT_EQ(AllocSummonSlot(data_.get(), 0x00000100u), 0);
 }
 
-// A record naming an army outside 0..249 (never summoned, or damaged)
-// holds no summon: its slot is free and no army record is read for it.
-TEST_F(SummonPoolTest, ARecordNamingNoArmyLeavesItsSlotFree) {
+// A record naming an army outside 0..249 (never summoned in this run, or
+// damaged) holds no summon of its own; the slot's army decides. A resumed
+// battle restores armies 242..249 but not the pool: a summon must not take
+// the slot of one of them still on the field (that would release its
+// units), and takes it once that army has left.
+TEST_F(SummonPoolTest, ASlotWithoutARecordIsFreeOnlyWhileItsArmyIsOffTheField) {
   for (int32_t s = 0; s < kBattleSummonSlots; ++s) Summon(s, 0, 0);
-  for (const int32_t army : {-1, kBattleArmies, 0x7FFFFFFF}) {
-    data_->summons.records[4].army = army;
-    EXPECT_EQ(AllocSummonSlot(data_.get(), 100), 4) << army;
+  BattleArmyRecord& army = data_->armies[kBattleFirstSummonedArmy + 4];
+  for (const int32_t named : {-1, static_cast<int32_t>(kBattleArmies), 0x7FFFFFFF, static_cast<int32_t>(kBattleNoArmy)}) {
+    data_->summons.records[4].army = named;
+    army.side = 1;
+    army.flags = 0;
+    EXPECT_EQ(AllocSummonSlot(data_.get(), 100), -1) << named;
+    army.flags = 0x4u;
+    EXPECT_EQ(AllocSummonSlot(data_.get(), 100), 4) << named;
+    army.flags = 0;
+    army.side = kBattleNoSide;
+    EXPECT_EQ(AllocSummonSlot(data_.get(), 100), 4) << named;
   }
 }
 

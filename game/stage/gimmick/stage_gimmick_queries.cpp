@@ -261,9 +261,10 @@ bool CloseAndHoldStageGate(const StageGimmickSet* set, int32_t n, bool hold) {
 }
 
 bool SetStageGatePosition(const StageGimmickSet* set, int32_t n, float x) {
-  CGimmickBasic* gimmick = GetStageGate(set, n);
-  if (gimmick == nullptr) return false;
-  auto* gate = static_cast<CGimmickGateBasic*>(gimmick);
+  // The gate table takes any gimmick of a gate kind; only the gate family
+  // has leaves to pose.
+  auto* gate = dynamic_cast<CGimmickGateBasic*>(GetStageGate(set, n));
+  if (gate == nullptr) return false;
   if (gate->state != CGimmickGateBasic::kStateHeld) return true;
   constexpr float kQuarter = std::numbers::pi_v<float> / 2.0f;
   // A NaN angle would pose the leaves nowhere; it leaves them where they are.

@@ -219,6 +219,22 @@ TEST_F(StageGimmickQueriesTest, GatesAreNamedByObjectIndexWhateverTheirCreationO
   *set_ = StageGimmickSet{};
 }
 
+TEST_F(StageGimmickQueriesTest, AGateEntryThatIsNoGateIsNotPosed) {
+  // The gate table takes any gimmick of a gate kind; one that is not of the
+  // gate family has no leaves to pose, whatever state it reports.
+  StageObjectRecord owner;
+  owner.id = 2;
+  AnsweringGimmick stranger;
+  stranger.kind = 0;
+  stranger.owner = &owner;
+  ASSERT_TRUE(RegisterStageGimmick(set_.get(), &stranger));
+  ASSERT_EQ(GetStageGate(set_.get(), 2), &stranger);
+  stranger.state = CGimmickGateBasic::kStateHeld;
+  EXPECT_FALSE(SetStageGatePosition(set_.get(), 2, 0.0f));
+  EXPECT_EQ(stranger.state, CGimmickGateBasic::kStateHeld);
+  *set_ = StageGimmickSet{};
+}
+
 TEST_F(StageGimmickQueriesTest, ParameterFileWordsNameANumberAndARequest) {
   TestAllocator allocator;
   datawriters::GimmickParamFile f;

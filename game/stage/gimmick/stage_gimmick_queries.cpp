@@ -39,10 +39,10 @@ CGimmickBasic* GetStageGimmick(const StageGimmickSet* set, int32_t n) {
 CGimmickLadder* GetStageLadder(const StageGimmickSet* set, int32_t n) {
   if (set == nullptr) return nullptr;
   CGimmickBasic* gimmick = ListEntry(set->ladders, n, kStageLadderCapacity);
-  // Only ladders are entered in the list; the class test keeps a stray
-  // entry from being taken for one.
+  // The list takes any gimmick of a ladder kind (a creator table may build
+  // another class for one); only a ladder is answered as one.
   if (gimmick == nullptr || GimmickClassOfKind(gimmick->kind) != GIMMICK_CLASS_LADDER) return nullptr;
-  return static_cast<CGimmickLadder*>(gimmick);
+  return dynamic_cast<CGimmickLadder*>(gimmick);
 }
 
 int32_t GetStageLadderCount(const StageGimmickSet* set) {

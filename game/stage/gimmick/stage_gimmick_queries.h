@@ -31,7 +31,8 @@ CGimmickBasic* GetStageGimmick(const StageGimmickSet* set, int32_t n);
 inline constexpr int32_t kStageLadderCapacity = 64;
 inline constexpr int32_t kStageActionSequenceCapacity = 4;
 
-// Ladder n (0..63, below the ladder count).
+// Ladder n (0..63, below the ladder count); null when entry n is not a
+// ladder.
 CGimmickLadder* GetStageLadder(const StageGimmickSet* set, int32_t n);
 int32_t GetStageLadderCount(const StageGimmickSet* set);
 // Ladder n is the breakable kind (12).

@@ -99,6 +99,18 @@ TEST_F(StageGimmickQueriesTest, LaddersAnswerUpToSixtyFourAndCountTheirUsers) {
   EXPECT_EQ(GetStageLadderUsers(set_.get(), 64), 0);
 }
 
+TEST_F(StageGimmickQueriesTest, ALadderEntryThatIsNoLadderIsNoLadder) {
+  // The list takes any gimmick of a ladder kind; one of another class has
+  // no user counter to count in.
+  AnsweringGimmick* stranger = Answering(11);
+  ASSERT_EQ(GetStageLadderCount(set_.get()), 1);
+  EXPECT_EQ(GetStageLadder(set_.get(), 0), nullptr);
+  AddStageLadderUser(set_.get(), 0);
+  EXPECT_EQ(GetStageLadderUsers(set_.get(), 0), 0);
+  EXPECT_TRUE(IsStageLadderFree(set_.get(), 0));
+  EXPECT_TRUE(stranger->requests.empty());
+}
+
 TEST_F(StageGimmickQueriesTest, ActionSequencesShipsAndTheTable) {
   AnsweringGimmick* sequence = Answering(17);
   sequence->owner = &owner_;

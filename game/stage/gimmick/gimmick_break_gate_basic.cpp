@@ -71,7 +71,7 @@ bool CGimmickBreakGateBasic::RestoreState(const GimmickSaveRecord* record) {
   if (saved < kStateOpen || saved > kStateSealed || !ApplyGimmickDurabilityRecord(this, record)) return false;
   const bool ok = SetState(saved);
   if (state != kStateDestroyed) UpdateGateDamageLook(this, true);
-  // Showing a damage stage poses and blocks the leaves as closed; an open
+  // Showing a damage look poses and blocks the leaves as closed; an open
   // gate takes its open pose back.
   if (state == kStateOpen) SetPoseRatio(0.0f, 0.0f);
   return ok;

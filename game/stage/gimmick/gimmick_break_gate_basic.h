@@ -48,7 +48,7 @@ class CGimmickBreakGateBasic : public CGimmickBasic {
   // maximum durability.
   bool GetSaveState(GimmickSaveRecord* out) override;
   // The durability and battle object number, the state, and (unless then
-  // destroyed) the damage stage the durability calls for, quietly; an open
+  // destroyed) the damage look the durability calls for, quietly; an open
   // gate keeps its open pose, and one saved below durability 1 comes back
   // destroyed without debris (closed: in state 4).
   bool RestoreState(const GimmickSaveRecord* record) override;

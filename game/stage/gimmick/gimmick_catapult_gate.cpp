@@ -83,16 +83,16 @@ bool CGimmickCatapultGate::SetState(int32_t newState) {
   return true;
 }
 
-void CGimmickCatapultGate::SetDamageLook(int32_t stage, bool quiet) {
-  if (stage == damageStage || stage < kDamageIntact || stage > kDamageBroken) return;
-  switch (stage) {
+void CGimmickCatapultGate::SetDamageLook(int32_t level, bool restoring) {
+  if (level == damageStage || level < kDamageIntact || level > kDamageBroken) return;
+  switch (level) {
     case kDamageIntact:
       for (int32_t i = 0; i <= kRuinPart; ++i) ShowPart(i);
       break;
     case kDamageDamaged:
       ShowPart(0);
       ShowPart(1);
-      HidePartOf(2, quiet);
+      HidePartOf(2, restoring);
       ShowPart(3);
       ShowPart(kRuinPart);
       break;
@@ -100,13 +100,13 @@ void CGimmickCatapultGate::SetDamageLook(int32_t stage, bool quiet) {
       ShowPart(0);
       ShowPart(1);
       HidePartOf(2, true);
-      HidePartOf(3, quiet);
+      HidePartOf(3, restoring);
       ShowPart(kRuinPart);
       break;
   }
   if (Part(kSmokePart) != nullptr) StopPartEffects(Part(kSmokePart));
-  if (!quiet && stage != kDamageIntact) StartPartEffect(Part(stage == kDamageDamaged ? 2 : 3), 0);
-  damageStage = stage;
+  if (!restoring && level != kDamageIntact) StartPartEffect(Part(level == kDamageDamaged ? 2 : 3), 0);
+  damageStage = level;
 }
 
 int32_t CGimmickCatapultGate::BreakingParts(const int32_t** out) const {

@@ -73,18 +73,18 @@ bool CGimmickShoushaGate::SetState(int32_t newState) {
   return true;
 }
 
-void CGimmickShoushaGate::SetDamageLook(int32_t stage, bool quiet) {
-  if (stage == damageStage || stage < kDamageIntact || stage > kDamageBroken) return;
+void CGimmickShoushaGate::SetDamageLook(int32_t level, bool restoring) {
+  if (level == damageStage || level < kDamageIntact || level > kDamageBroken) return;
   const int32_t old = damageStage;
-  if (!quiet) {
+  if (!restoring) {
     StartPartEffect(Part(old), 1);
     StartPartEffect(Part(old + 3), 1);
   }
   HidePartOf(old, true);
   HidePartOf(old + 3, true);
-  damageStage = stage;
-  ShowPart(stage);
-  ShowPart(stage + 3);
+  damageStage = level;
+  ShowPart(level);
+  ShowPart(level + 3);
   SetPoseRatio(1.0f, 1.0f);
 }
 

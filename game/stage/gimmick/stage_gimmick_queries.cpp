@@ -39,10 +39,10 @@ CGimmickBasic* GetStageGimmick(const StageGimmickSet* set, int32_t n) {
 CGimmickLadder* GetStageLadder(const StageGimmickSet* set, int32_t n) {
   if (set == nullptr) return nullptr;
   CGimmickBasic* gimmick = ListEntry(set->ladders, n, kStageLadderCapacity);
-  // Only ladders are entered in the list; the class test keeps a stray
-  // entry from being taken for one.
+  // The list takes any gimmick of a ladder kind (a creator table may build
+  // another class for one); only a ladder is answered as one.
   if (gimmick == nullptr || GimmickClassOfKind(gimmick->kind) != GIMMICK_CLASS_LADDER) return nullptr;
-  return static_cast<CGimmickLadder*>(gimmick);
+  return dynamic_cast<CGimmickLadder*>(gimmick);
 }
 
 int32_t GetStageLadderCount(const StageGimmickSet* set) {
@@ -261,9 +261,10 @@ bool CloseAndHoldStageGate(const StageGimmickSet* set, int32_t n, bool hold) {
 }
 
 bool SetStageGatePosition(const StageGimmickSet* set, int32_t n, float x) {
-  CGimmickBasic* gimmick = GetStageGate(set, n);
-  if (gimmick == nullptr) return false;
-  auto* gate = static_cast<CGimmickGateBasic*>(gimmick);
+  // The gate table takes any gimmick of a gate kind; only the gate family
+  // has leaves to pose.
+  auto* gate = dynamic_cast<CGimmickGateBasic*>(GetStageGate(set, n));
+  if (gate == nullptr) return false;
   if (gate->state != CGimmickGateBasic::kStateHeld) return true;
   constexpr float kQuarter = std::numbers::pi_v<float> / 2.0f;
   // A NaN angle would pose the leaves nowhere; it leaves them where they are.

@@ -31,7 +31,8 @@ CGimmickBasic* GetStageGimmick(const StageGimmickSet* set, int32_t n);
 inline constexpr int32_t kStageLadderCapacity = 64;
 inline constexpr int32_t kStageActionSequenceCapacity = 4;
 
-// Ladder n (0..63, below the ladder count).
+// Ladder n (0..63, below the ladder count); null when entry n is not a
+// ladder.
 CGimmickLadder* GetStageLadder(const StageGimmickSet* set, int32_t n);
 int32_t GetStageLadderCount(const StageGimmickSet* set);
 // Ladder n is the breakable kind (12).
@@ -125,7 +126,8 @@ bool IsStageGateOpening(const StageGimmickSet* set, int32_t n);
 bool CloseAndHoldStageGate(const StageGimmickSet* set, int32_t n, bool hold);
 // Poses a held gate (state 4) by an angle x of a lever or wheel: t =
 // clamp((x - pi/2) / (pi/2) + 1, 0, 1), closure acos (t) / (pi/2). True
-// when the gate exists (whatever its state).
+// when the gate exists (whatever its state); false without one, or when the
+// entry is not of the gate family.
 bool SetStageGatePosition(const StageGimmickSet* set, int32_t n, float x);
 
 // --- 4. Requests by number ---

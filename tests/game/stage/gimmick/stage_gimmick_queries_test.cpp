@@ -99,6 +99,18 @@ TEST_F(StageGimmickQueriesTest, LaddersAnswerUpToSixtyFourAndCountTheirUsers) {
   EXPECT_EQ(GetStageLadderUsers(set_.get(), 64), 0);
 }
 
+TEST_F(StageGimmickQueriesTest, ALadderEntryThatIsNoLadderIsNoLadder) {
+  // The list takes any gimmick of a ladder kind; one of another class has
+  // no user counter to count in.
+  AnsweringGimmick* stranger = Answering(11);
+  ASSERT_EQ(GetStageLadderCount(set_.get()), 1);
+  EXPECT_EQ(GetStageLadder(set_.get(), 0), nullptr);
+  AddStageLadderUser(set_.get(), 0);
+  EXPECT_EQ(GetStageLadderUsers(set_.get(), 0), 0);
+  EXPECT_TRUE(IsStageLadderFree(set_.get(), 0));
+  EXPECT_TRUE(stranger->requests.empty());
+}
+
 TEST_F(StageGimmickQueriesTest, ActionSequencesShipsAndTheTable) {
   AnsweringGimmick* sequence = Answering(17);
   sequence->owner = &owner_;
@@ -216,6 +228,22 @@ TEST_F(StageGimmickQueriesTest, GatesAreNamedByObjectIndexWhateverTheirCreationO
   EXPECT_TRUE(OpenStageGate(set_.get(), 2, true));
   EXPECT_EQ(gates[1].requests, std::vector<int32_t>{1});
   EXPECT_TRUE(gates[0].requests.empty());
+  *set_ = StageGimmickSet{};
+}
+
+TEST_F(StageGimmickQueriesTest, AGateEntryThatIsNoGateIsNotPosed) {
+  // The gate table takes any gimmick of a gate kind; one that is not of the
+  // gate family has no leaves to pose, whatever state it reports.
+  StageObjectRecord owner;
+  owner.id = 2;
+  AnsweringGimmick stranger;
+  stranger.kind = 0;
+  stranger.owner = &owner;
+  ASSERT_TRUE(RegisterStageGimmick(set_.get(), &stranger));
+  ASSERT_EQ(GetStageGate(set_.get(), 2), &stranger);
+  stranger.state = CGimmickGateBasic::kStateHeld;
+  EXPECT_FALSE(SetStageGatePosition(set_.get(), 2, 0.0f));
+  EXPECT_EQ(stranger.state, CGimmickGateBasic::kStateHeld);
   *set_ = StageGimmickSet{};
 }
 

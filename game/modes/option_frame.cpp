@@ -27,7 +27,7 @@ void MenuEvent(void* target, int32_t event) { static_cast<COptionBGWin*>(target)
 // Opens `window` for the sub-window cycle: reset, prepared, focused, shown.
 void OpenSubWindow(CUIWindow* window) {
   window->Reset();
-  window->HookA();
+  window->OnWindowHook1();
   window->SetFocusWindow(true);
   window->Open(1, 0, 1);
 }

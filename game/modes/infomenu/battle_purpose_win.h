@@ -73,8 +73,8 @@ class CUiBattlePurposeListWinDerived : public CListWindow<OwnPurposeList, int32_
   // Slots 24 and 37: decide and the clear button only in the preparation
   // phase; slot 36 never.
   bool OnDecide() override { return InPreparation(); }
-  bool OnButton20(bool) override { return InPreparation(); }
-  bool OnButton23(bool) override { return false; }
+  bool OnPadBit20(bool) override { return InPreparation(); }
+  bool OnPadBit23(bool) override { return false; }
 
   int32_t blink = 0;
 };

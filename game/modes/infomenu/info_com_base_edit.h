@@ -91,7 +91,7 @@ class CBasePowerUpListWindow : public CListWindow<PowerUpList, int32_t> {
  public:
   void SetUp() override;
   // Slots 21 and 24: the power-up under the cursor refused or allowed.
-  bool OnDecideRefused() override { return !IsPowerUpAllowed(GetCurrentItem()); }
+  bool IsDecideRefused() override { return !IsPowerUpAllowed(GetCurrentItem()); }
   bool OnDecide() override { return IsPowerUpAllowed(GetCurrentItem()); }
 };
 

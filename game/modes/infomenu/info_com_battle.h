@@ -81,9 +81,9 @@ class CBattleInfoListWin : public CListWindow<BattleInfoList, int32_t> {
   void SetUp() override;
   // Slots 24 and 36: decide and button 0x800000 do nothing on this list.
   bool OnDecide() override { return false; }
-  bool OnButton23(bool) override { return false; }
+  bool OnPadBit23(bool) override { return false; }
   // Slot 37: the history button, except in the preparation phase.
-  bool OnButton20(bool) override { return !InPreparation(); }
+  bool OnPadBit20(bool) override { return !InPreparation(); }
 
   // The category (first filter's parameter).
   int32_t CurrentCategory() const;

@@ -46,8 +46,8 @@ inline constexpr int32_t kBushouMenuCoveredLook = 14;
 // itself, since a decide without a page is refused with sound 7.
 class CInfoBushouMenu : public CBushouMenu {
  public:
-  void DecideSound(int32_t* sound) override { *sound = -1; }
-  void CancelSound(int32_t* sound) override { *sound = -1; }
+  void GetDecideSound(int32_t* sound) override { *sound = -1; }
+  void GetCancelSound(int32_t* sound) override { *sound = -1; }
 };
 
 class CInfoComBushou : public CIMSubMenu {

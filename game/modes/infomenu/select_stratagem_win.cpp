@@ -66,7 +66,7 @@ void CSelectStratagemWin::OnUpdate() { blink = (blink + GetStepTicks()) % kBlink
 
 bool CSelectStratagemWin::OnDecide() { return CanChangeStratagemSlots(); }
 
-bool CSelectStratagemWin::OnButton20(bool fresh) { return fresh && CanChangeStratagemSlots(); }
+bool CSelectStratagemWin::OnPadBit20(bool fresh) { return fresh && CanChangeStratagemSlots(); }
 
 bool CSelectStratagemWin::OnUp(bool fresh) {
   if (cursor > 0) {

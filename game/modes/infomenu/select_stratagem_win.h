@@ -36,10 +36,10 @@ class CSelectStratagemWin : public CDominyWindowBase {
   void OnUpdate() override;
   // The predicates: a first decide never swallows; decide and button
   // 0x100000 accept only where slots may be changed; cancel always.
-  bool OnDecideRefused() override { return false; }
+  bool IsDecideRefused() override { return false; }
   bool OnDecide() override;
   bool OnCancel() override { return true; }
-  bool OnButton20(bool fresh) override;
+  bool OnPadBit20(bool fresh) override;
   // Slots 26 and 27: one slot up or down; the ends wrap only on a fresh
   // press. True when the cursor moved.
   bool OnUp(bool fresh) override;

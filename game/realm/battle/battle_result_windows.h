@@ -55,7 +55,7 @@ class CDominyBattleResultPurposeWindow : public CDominyWindowBase {
   bool OnDown(bool) override { return lineCount > 1; }
   // Event 3: the detail of the line under the cursor, on a line that
   // exists.
-  bool OnButton20(bool) override { return cursor >= 0 && cursor < lineCount; }
+  bool OnPadBit20(bool) override { return cursor >= 0 && cursor < lineCount; }
 
   BattleResultPurposeLine lines[kBattleResultPurposeLines];
   int32_t lineCount = 0;
@@ -351,6 +351,6 @@ class CUiBattleResultAllyInfoListWin : public CListWindow<CAllyInfoList, uint32_
 // cursor.
 class CUiFireAllyBushouListWin : public CDominyBattleResultOfficerList {
  public:
-  bool OnButton23(bool) override;
+  bool OnPadBit23(bool) override;
 };
 class CUiRecruitAllyBushouListWin : public CDominyBattleResultOfficerList {};

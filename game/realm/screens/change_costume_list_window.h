@@ -99,7 +99,7 @@ class CUiDominyChangeCostumeListWindow : public CListWindow<CChangeCostumeListMV
 
   // Decide and cancel are read by the input step itself, so the dispatch
   // only moves the cursor.
-  bool OnDecideRefused() override { return false; }
+  bool IsDecideRefused() override { return false; }
   bool OnDecide() override { return false; }
   bool OnCancel() override { return false; }
 

@@ -355,7 +355,7 @@ void CLandMap::MarkLandsAdjacentToPlayer() {
   }
 }
 
-bool CLandMap::OnDecideRefused() {
+bool CLandMap::IsDecideRefused() {
   if (mode != 1 || !IsLand(cursorLand) || IsLandTarget(&view, cursorLand)) return false;
   refusalListener.Call();
   return true;

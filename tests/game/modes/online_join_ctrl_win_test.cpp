@@ -369,7 +369,7 @@ TEST(OnlineJoinMatchingSettingWinTest, RowsAndValuesMoveWithinTheirRanges) {
 
   window.OnActivate();
   EXPECT_EQ(window.cursorRow, 0);
-  EXPECT_FALSE(window.OnDecideRefused());
+  EXPECT_FALSE(window.IsDecideRefused());
   EXPECT_TRUE(window.OnDecide());
   EXPECT_EQ(window.accepted, 1);
   EXPECT_TRUE(window.OnCancel());

@@ -59,8 +59,8 @@ class CDictEntryListWindow : public CListWindow<CDictEntryList<Line, Layout>, It
  public:
   bool OnDecide() override { return false; }
   bool OnCancel() override { return false; }
-  bool OnButton18(bool) override { return false; }
-  bool OnButton19(bool) override { return false; }
+  bool OnPrevCategory(bool) override { return false; }
+  bool OnNextCategory(bool) override { return false; }
 };
 
 // ---------------------------------------------------------------- the windows ---

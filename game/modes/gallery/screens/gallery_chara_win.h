@@ -48,7 +48,7 @@ using CGalleryOfficerList =
 // The select window's listener plays the cancel sound itself.
 class CGalleryOfficerListWin : public CListWindow<CGalleryOfficerList, BUSHOU_ID> {
  public:
-  void CancelSound(int32_t* sound) override { *sound = -1; }
+  void GetCancelSound(int32_t* sound) override { *sound = -1; }
 };
 
 // ------------------------------------------------------------ the select window ---

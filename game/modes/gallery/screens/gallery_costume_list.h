@@ -40,7 +40,7 @@ class CUiChangeCostumeListWindow : public CListWindow<CChangeCostumeListMVC> {
 
   // Decide and cancel are read by the input step itself, so the dispatch
   // only moves the cursor.
-  bool OnDecideRefused() override { return false; }
+  bool IsDecideRefused() override { return false; }
   bool OnDecide() override { return false; }
   bool OnCancel() override { return false; }
 

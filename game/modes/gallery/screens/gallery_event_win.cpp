@@ -100,7 +100,7 @@ void CUiSimpleAssignTab::Update() {
 
 // -------------------------------------------------------------- the lists ---
 
-bool CUiGalleryEventTitleListWin::OnDecideRefused() {
+bool CUiGalleryEventTitleListWin::IsDecideRefused() {
   const int32_t event = static_cast<int32_t>(GetCurrentItem());
   return event >= kGalleryEventIds || !IsGalleryEventUnlocked(event);
 }

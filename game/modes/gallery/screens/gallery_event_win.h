@@ -130,7 +130,7 @@ using CGalleryEventOfficerList = CListMVCTmpl<
 // sound) and on anything above 39.
 class CUiGalleryEventTitleListWin : public CListWindow<CGalleryEventTitleList, EVENT_ID> {
  public:
-  bool OnDecideRefused() override;
+  bool IsDecideRefused() override;
   bool OnDecide() override;
 };
 using CGalleryEventPositionListWin = CListWindow<CGalleryEventPositionList, POSITION_ID>;

@@ -89,8 +89,8 @@ TEST(EquipItemSelectWindow, DecideAndRemoveNeedThePreparationOrTheRealmScreen) {
   for (const Case& c : {Case{0, false}, Case{0x40, false}, Case{kPreparation, true}, Case{kRealmScreen, true}}) {
     SetEquipModeFlags(c.flags);
     EXPECT_EQ(win.OnDecide(), c.changeable) << c.flags;
-    EXPECT_EQ(win.OnButton20(true), c.changeable) << c.flags;
-    EXPECT_FALSE(win.OnButton20(false)) << "removal never repeats: " << c.flags;
+    EXPECT_EQ(win.OnPadBit20(true), c.changeable) << c.flags;
+    EXPECT_FALSE(win.OnPadBit20(false)) << "removal never repeats: " << c.flags;
     EXPECT_TRUE(win.OnCancel());
   }
   SetEquipModeFlags(0);
@@ -176,11 +176,11 @@ TEST_F(ItemEquipWinTest, AnItemInOnePlaceIsGreyedAndCannotGoIntoASecond) {
   page_.Open(1, 0, 1);
   ChoosePlace(5);
   EXPECT_EQ(Control().ListItem(), 3) << "an empty place starts the list on its first line";
-  EXPECT_FALSE(Control().list.OnDecideRefused());
+  EXPECT_FALSE(Control().list.IsDecideRefused());
   ASSERT_TRUE(Control().list.OnDown(true));
   UiListBase::StepScroll(Control().list.Data());
   ASSERT_EQ(Control().ListItem(), 9);
-  EXPECT_TRUE(Control().list.OnDecideRefused()) << "the list base refuses a greyed line (event 0)";
+  EXPECT_TRUE(Control().list.IsDecideRefused()) << "the list base refuses a greyed line (event 0)";
   EXPECT_EQ(GetEquippedItem(5), -1);
 }
 

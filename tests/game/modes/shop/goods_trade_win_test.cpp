@@ -47,7 +47,7 @@ TEST_F(EquipTradeTest, TheListHoldsTradableItemsNotOwned) {
 
 TEST_F(EquipTradeTest, BuyingWithExactlyThePointsLeavesZeroAndTheItemLeaves) {
   SetPoints(100);
-  EXPECT_FALSE(trade_.list.OnDecideRefused());
+  EXPECT_FALSE(trade_.list.IsDecideRefused());
   Decide();
   EXPECT_STREQ(ShownText(), GetSystemText(kEquipTradeQuestionText));
   EXPECT_FALSE(IsCurFrameFocusWindow(&trade_.list));
@@ -79,7 +79,7 @@ TEST_F(EquipTradeTest, AnsweringNoChangesNothing) {
 
 TEST_F(EquipTradeTest, TooFewPointsRefuseTheLineAndSaySo) {
   SetPoints(99);
-  EXPECT_TRUE(trade_.list.OnDecideRefused());
+  EXPECT_TRUE(trade_.list.IsDecideRefused());
   trade_.OnListEvent(kTradeEventRefused);
   EXPECT_STREQ(ShownText(), GetTradeNoPointsText());
   EXPECT_STRNE(GetTradeNoPointsText(), "");
@@ -180,12 +180,12 @@ TEST_F(StratagemTradeTest, NinetyNinePointsAgainstAPriceOfAHundred) {
   EXPECT_EQ(GetStratagemTradePrice(1), 99);
   trade_.list.OnDown(true);
   ASSERT_EQ(trade_.list.GetCurrentItem(), 2);
-  EXPECT_TRUE(trade_.list.OnDecideRefused());
+  EXPECT_TRUE(trade_.list.IsDecideRefused());
   trade_.OnListEvent(kTradeEventRefused);
   EXPECT_STREQ(ShownText(), GetTradeNoPointsText());
 
   trade_.list.OnUp(true);
-  EXPECT_FALSE(trade_.list.OnDecideRefused());
+  EXPECT_FALSE(trade_.list.IsDecideRefused());
   trade_.OnListEvent(kTradeEventDecide);
   EXPECT_STREQ(ShownText(), GetSystemText(kStratagemTradeQuestionText));
   Answer(kTradeAnswerYes);

@@ -78,7 +78,7 @@ TEST_F(WeaponTradeTest, BuyingTheLastWeaponOfATypeGoesBackWithoutThatType) {
 TEST_F(WeaponTradeTest, TooFewPointsRefuseAndNoDeclines) {
   SetPoints(199);
   ChooseType(5);
-  EXPECT_TRUE(trade_.weaponList.OnDecideRefused());
+  EXPECT_TRUE(trade_.weaponList.IsDecideRefused());
   trade_.OnWeaponTradeListEvent(0);
   EXPECT_STREQ(ShownText(), GetTradeNoPointsText());
   const char* before = ShownText();

@@ -253,10 +253,10 @@ TEST_F(GalleryEventScreenTest, TitlesToPositionsToOfficersAndBack) {
   EXPECT_EQ(window_.listState, kGalleryEventStateTitles);
   EXPECT_EQ(ListedIds(window_.titleList.Data()).size(), 17u);
   UiListBase::SelectId(window_.titleList.Data(), 2);
-  EXPECT_TRUE(window_.titleList.OnDecideRefused()) << "event 2 is locked";
+  EXPECT_TRUE(window_.titleList.IsDecideRefused()) << "event 2 is locked";
   EXPECT_FALSE(window_.titleList.OnDecide());
   UiListBase::SelectId(window_.titleList.Data(), 3);
-  EXPECT_FALSE(window_.titleList.OnDecideRefused());
+  EXPECT_FALSE(window_.titleList.IsDecideRefused());
 
   OnGalleryEventTitleEvent(&window_, 1);
   EXPECT_EQ(window_.listState, kGalleryEventStatePositions);

@@ -431,9 +431,9 @@ TEST(GalleryMovieTest, OpeningLocksTheLockedMoviesAndClearsAPlayedRequest) {
   ASSERT_EQ(data->count, 4);
   EXPECT_EQ(data->sequence[0], 2);
   EXPECT_EQ(data->sequence[3], 5);
-  EXPECT_TRUE(window.list.OnDecideRefused()) << "movie 2 is locked";
+  EXPECT_TRUE(window.list.IsDecideRefused()) << "movie 2 is locked";
   UiListBase::SelectId(window.list.Data(), 4);
-  EXPECT_FALSE(window.list.OnDecideRefused());
+  EXPECT_FALSE(window.list.IsDecideRefused());
   window.TearDown();
 }
 

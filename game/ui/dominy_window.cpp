@@ -182,7 +182,7 @@ void CDominyWindowBase::DrawLate() {
   DrawLateContents();
 }
 
-bool CDominyWindowBase::Run() { return frozen == 0 && DispatchPadInput(); }
+bool CDominyWindowBase::Input() { return frozen == 0 && DispatchPadInput(); }
 
 void CDominyWindowBase::Activate(int32_t kind) {
   OnActivate();

@@ -109,7 +109,7 @@ class CDominyWindowBase : public CUIWindow {
   void DrawLate() override;
   // Slot 6: the pad dispatch unless frozen; true when an event was
   // delivered (never while frozen).
-  bool Run() override;
+  bool Input() override;
 
   virtual bool IsInputLocked() { return false; }  // slot 13: no handler runs while true
   virtual void SetUp() {}                         // slot 14: list windows set themselves up

@@ -170,11 +170,11 @@ void CCtrlWindow::DrawLate() {
   ForEachChildWindow(children, [](CWindow* w) { w->DrawLate(); });
 }
 
-bool CCtrlWindow::Run() {
+bool CCtrlWindow::Input() {
   // A suspended controller keeps the input from whatever routes it further.
   if (IsSuspended()) return true;
   if (OnInput()) return true;
-  return inputChild != nullptr && inputChild->Run();
+  return inputChild != nullptr && inputChild->Input();
 }
 
 void CCtrlWindow::SetLayer(int32_t layer) {

@@ -87,7 +87,7 @@ class CUIWindow : public CWindow {
   virtual void SetFocusWindow(bool set);
   // Slot 6: the input step of the focus window, or of a controller's input
   // child; true when the window took the input (a plain window takes none).
-  virtual bool Run() { return false; }
+  virtual bool Input() { return false; }
   virtual int32_t HandleInput() { return 0; }                  // slot 7
   virtual void Reset() {}                                      // slot 8
   virtual void Open(int32_t, int32_t, int32_t) {}              // slot 9
@@ -172,7 +172,7 @@ class CCtrlWindow : public CUIWindow {
   void DrawLate() override;
   // Slot 6: swallowed (true) while suspended; else true when OnInput took
   // it, else the input child's result, false without one.
-  bool Run() override;
+  bool Input() override;
 
   // Slot 13: hands the layer (nesting depth) down: nested controllers get
   // layer + 1, windows take the layer itself, entries of the other kind are

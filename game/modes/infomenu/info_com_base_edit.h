@@ -172,7 +172,7 @@ class CInfoComBaseEdit : public CIMSubMenu {
   void Draw() override;
   // Slot 6, while open (3, 4 or 7): cancel goes back, the pause button
   // leaves the menu; else the open window takes the pad.
-  bool Run() override;
+  bool Input() override;
   // Slot 9: opens or closes the command with its windows.
   void Open(int32_t open, int32_t immediate, int32_t notify) override;
   // Slot 13: the windows set up and chained.

@@ -164,7 +164,7 @@ class CInfoComBattle : public CIMSubMenu {
   // leaves the menu (goes back before the battle begins), button 0x800000
   // opens the purpose page under game-mode flag 0x200; while the history or
   // the purpose page opens or is up, it has the pad; else the list.
-  bool Run() override;
+  bool Input() override;
   // Slot 9: see the source.
   void Open(int32_t open, int32_t immediate, int32_t notify) override;
   // Slot 13: before every opening.

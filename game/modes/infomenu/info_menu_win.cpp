@@ -316,7 +316,7 @@ void CInfoMenuWin::Draw() {
   if (tutorial.windowState != 0) tutorial.Draw();
 }
 
-bool CInfoMenuWin::Run() {
+bool CInfoMenuWin::Input() {
   if (saving != 0) {
     if (StepSaveRequest(GetSaveRequest())) return true;
     quickSave = 0;
@@ -337,7 +337,7 @@ bool CInfoMenuWin::Run() {
     PlayUiSe(kJoinSound);
     return true;
   }
-  return topMenu.Run();
+  return topMenu.Input();
 }
 
 // ------------------------------------------------------- the menu's operations ---

@@ -117,7 +117,7 @@ class CInfoMenuWin : public CUIWindow {
   bool IsInTransition() override { return false; }
   // Slot 6: the save step while saving; else the closes and the join
   // message the menu answers itself; else the top menu's input.
-  bool Run() override;
+  bool Input() override;
 
   // The end of a close: the open flag cleared, the current command window
   // and the top menu's chain link forgotten.

@@ -76,7 +76,7 @@ class CEquipItemSelectWindow : public CDominyWindowBase {
  public:
   CEquipItemSelectWindow();
   // Slot 6: no input while made inactive.
-  bool Run() override;
+  bool Input() override;
   void SetUp() override {}
   void OnActivate() override {}
   void OnDeactivate() override {}

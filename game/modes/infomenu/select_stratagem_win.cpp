@@ -109,7 +109,7 @@ bool CSelectStratagemListWin::IsMarked(int32_t stratagem) const {
   return stratagem >= 0 && stratagem < kStratagemIds && marks.test(static_cast<size_t>(stratagem));
 }
 
-bool CSelectStratagemListWin::Run() {
+bool CSelectStratagemListWin::Input() {
   if (active == 0 || eventHandler == nullptr) return false;
   const PadStateBlock* pads = GetPadStateBlock();
   if (pads == nullptr) return false;

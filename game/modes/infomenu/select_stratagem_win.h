@@ -83,7 +83,7 @@ class CSelectStratagemListWin : public CUIWindow {
  public:
   // Slot 6, while it has the focus: decide and cancel of its pad go to
   // the owner (events 1 and 2).
-  bool Run() override;
+  bool Input() override;
 
   // Slot 21: swallows the decision (true) on an item above 111 or already
   // marked; slot 24 then marks the item and lets the decision through.

@@ -213,7 +213,7 @@ class CDominyBattleResultBootyWindow : public CDominyWindowBase {
   // Slot 2: the window, then the list over it.
   void Draw() override;
   // Slot 6: the list's input.
-  bool Run() override { return list.Run(); }
+  bool Input() override { return list.Input(); }
   // Slot 14: no weapons; the list bound, placed and reporting here.
   void SetUp() override;
   // Slot 16: the weapons read (FillBootyWeapons), the list rebuilt and

@@ -95,7 +95,7 @@ class CUiDominyChangeCostumeListWindow : public CListWindow<CChangeCostumeListMV
   // the record is refused).
   void SetUp() override;
   // Slot 6: the input step that replaces the list's own (see the source).
-  bool Run() override;
+  bool Input() override;
 
   // Decide and cancel are read by the input step itself, so the dispatch
   // only moves the cursor.

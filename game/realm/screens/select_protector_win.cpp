@@ -267,13 +267,13 @@ void CSelectProtectorEntrance::OnActivate() {
   zoom = 1;
 }
 
-bool CSelectProtectorEntrance::Run() {
+bool CSelectProtectorEntrance::Input() {
   if (busy != 0) {
     const ResidenceSceneOps& ops = GetResidenceSceneOps();
     if (StepProtectorModelWait(&busy, &waitCounter, GetStepTicks(), ops.isCharaRscLoaderIdle())) ops.endModelWait();
     return false;
   }
-  return CDominyWindowBase::Run();
+  return CDominyWindowBase::Input();
 }
 
 bool CSelectProtectorEntrance::OnDecide() {

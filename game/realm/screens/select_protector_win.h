@@ -218,7 +218,7 @@ class CSelectProtectorEntrance : public CDominyWindowBase {
   // The busy wait (at its end the scene's model wait is ended);
   // otherwise the pad dispatch, with the completion key (pad bit 3)
   // moving the focus to the completion button.
-  bool Run() override;
+  bool Input() override;
   void SetUp() override {}
   // State 1, the first preview pending, visible, zoomed; the focused
   // button is kept.

@@ -113,7 +113,7 @@ TEST_F(OnlineJoinCtrlWinTest, ADecideOnTheListSoundsOnce) {
   PadStateBlock* pads = GetPadStateBlock();
   const auto decide = [&] {
     pads->pads[0].pressed = GetButtonMaskA(pads);
-    (void)ctrl_->fileSelect.list.Run();
+    (void)ctrl_->fileSelect.list.Input();
     pads->pads[0].pressed = 0;
   };
   decide();

@@ -412,7 +412,7 @@ TEST_F(DominyWindowTest, FreezeSendsBackAndStopsUpdatesAndInputUnfreezeReturns) 
   w.Update();
   EXPECT_EQ(w.freezePart.frame, 1);
   Press(0, kDefaultButtonMaskA);
-  EXPECT_FALSE(w.Run()) << "a frozen window takes no input";
+  EXPECT_FALSE(w.Input()) << "a frozen window takes no input";
   EXPECT_EQ(w.log, "A");  // no OnUpdate
   EXPECT_EQ(w.calls, "");
   for (int32_t i = 0; i < 7; ++i) w.Update();
@@ -426,7 +426,7 @@ TEST_F(DominyWindowTest, FreezeSendsBackAndStopsUpdatesAndInputUnfreezeReturns) 
   EXPECT_EQ(w.frozen, 0);
   w.Update();
   EXPECT_EQ(w.log, "AU");
-  EXPECT_TRUE(w.Run()) << "the decide was delivered";
+  EXPECT_TRUE(w.Input()) << "the decide was delivered";
   EXPECT_EQ(w.calls, "rd");
 
   w.ClearFreeze();
@@ -616,7 +616,7 @@ TEST_F(DominyWindowTest, HoldingDownCallsOnThePressAndThenOnEachRepeat) {
   for (int32_t frame = 1; frame <= 28; ++frame) {
     UpdateInput(pads_);
     w.calls.clear();
-    w.Run();
+    w.Input();
     if (w.calls == "v") freshFrames.push_back(frame);
     if (w.calls == "v~") repeatFrames.push_back(frame);
     if (!w.calls.empty() && w.calls != "v" && w.calls != "v~") ADD_FAILURE() << w.calls;
@@ -810,7 +810,7 @@ TEST_F(DominyWindowTest, AControlFeedsItsFocusWindowEvenWhileTheWindowIsClosed) 
     EXPECT_EQ(w.log, p.log);
     EXPECT_EQ(w.IsShown(), p.shown);
     Press(0, kDefaultButtonMaskA);
-    EXPECT_TRUE(ctrl.Run());
+    EXPECT_TRUE(ctrl.Input());
     EXPECT_EQ(w.calls, "rd");
     EXPECT_EQ(events_, std::vector<int32_t>{1});
     EXPECT_EQ(sounds_, std::vector<int32_t>{3});

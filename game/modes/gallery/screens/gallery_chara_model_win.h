@@ -90,7 +90,7 @@ class CGalleryCharaModelWin : public CGallerySubMenuWin {
  public:
   // Slot 6: nothing while in a transition or when the list took the input;
   // else the list toggle, the reset, and the help text of the mode.
-  bool Run() override;
+  bool Input() override;
   // The list placed and listened to (OnMotionListEvent), guide 185,
   // message 97, both list bytes cleared.
   void LinkChildren() override;

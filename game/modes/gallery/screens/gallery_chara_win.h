@@ -59,7 +59,7 @@ class CGalleryCharaSelWin : public CGallerySubMenuWin {
   CGalleryCharaSelWin();
 
   // Slot 6: the officer list's pad step, then StepInput.
-  bool Run() override;
+  bool Input() override;
   // One step: cancel and the costume button when the list did not take
   // the input, then the cursor's rest, after which the model follows the
   // officer under the cursor. True when the step took the input.

@@ -145,7 +145,7 @@ class CGalleryEventWin : public CGallerySubMenuWin {
   ~CGalleryEventWin() override = default;
 
   // Slot 6: the input step of the list state.
-  bool Run() override;
+  bool Input() override;
   // Slot 13: slide, message and guide; the three lists set up, placed,
   // listened to and linked; list state 0 on event 0; the casting tables
   // built once per visit; the still linked.

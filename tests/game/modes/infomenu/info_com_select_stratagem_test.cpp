@@ -250,7 +250,7 @@ TEST_F(InfoComSelectStratagemTest, ThePadsReachTheCommandThroughTheSlotWindowAnd
   const auto press = [&](CUIWindow& window, int32_t pad, uint32_t bits) {
     pads->pads[pad].pressed = bits;
     pads->pads[pad].repeat = bits;
-    window.Run();
+    window.Input();
     pads->pads[pad].pressed = 0;
     pads->pads[pad].repeat = 0;
   };

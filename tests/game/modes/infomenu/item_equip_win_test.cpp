@@ -296,7 +296,7 @@ TEST_F(ItemEquipWinTest, OnlyTheOpeningPadDrivesTheFocusedWindow) {
   PadStateBlock* pads = GetPadStateBlock();
   const auto press = [&](int32_t pad, uint32_t bits) {
     pads->pads[pad].pressed = bits;
-    const bool taken = Control().Run();
+    const bool taken = Control().Input();
     pads->pads[pad].pressed = 0;
     return taken;
   };
@@ -306,7 +306,7 @@ TEST_F(ItemEquipWinTest, OnlyTheOpeningPadDrivesTheFocusedWindow) {
   EXPECT_EQ(Control().inputChild, &Control().select);
   EXPECT_TRUE(press(1, GetButtonMaskA(pads)));
   ASSERT_EQ(Control().inputChild, &Control().list);
-  EXPECT_FALSE(Control().select.Run()) << "the chosen place's selector takes no input";
+  EXPECT_FALSE(Control().select.Input()) << "the chosen place's selector takes no input";
   EXPECT_TRUE(press(1, GetButtonMaskA(pads)));
   EXPECT_EQ(GetEquippedItem(2), 3);
   EXPECT_EQ(Control().inputChild, &Control().select);

@@ -124,7 +124,7 @@ TEST_F(EquipTradeTest, TheQuestionHoldsTheListUntilItsLastNoticeCloses) {
   Decide();
   for (uint32_t buttons : {kPadDown, kDefaultButtonMaskB}) {
     Press(buttons);
-    EXPECT_TRUE(trade_.Run()) << buttons;
+    EXPECT_TRUE(trade_.Input()) << buttons;
     EXPECT_EQ(trade_.list.GetCurrentItem(), 4) << buttons;
   }
   EXPECT_EQ(closes_, 0);
@@ -134,10 +134,10 @@ TEST_F(EquipTradeTest, TheQuestionHoldsTheListUntilItsLastNoticeCloses) {
   EXPECT_TRUE(TestProgressFlag128(Live(), 4));
   EXPECT_FALSE(TestProgressFlag128(Live(), 7));
   Press(kDefaultButtonMaskB);
-  trade_.Run();  // the notice is still open
+  trade_.Input();  // the notice is still open
   EXPECT_EQ(closes_, 0);
   CGoodsTradeWin::OnNoticeClosed(&trade_);
-  trade_.Run();
+  trade_.Input();
   EXPECT_EQ(closes_, 1);
 }
 

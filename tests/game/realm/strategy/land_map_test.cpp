@@ -162,7 +162,7 @@ class LandMapInput : public LandMapCursor {
     sounds_.clear();
     pads_->pads[0].pressed = bits;
     pads_->pads[0].repeat = bits;
-    map->Run();
+    map->Input();
     pads_->pads[0].pressed = 0;
     pads_->pads[0].repeat = 0;
     return {events_, sounds_};

@@ -94,7 +94,7 @@ class GalleryCharaWinTest : public ::testing::Test {
   void Press(uint32_t bits) {
     PadStateBlock* pads = GetPadStateBlock();
     pads->pads[0].pressed = bits;
-    win_->Run();
+    win_->Input();
     pads->pads[0].pressed = 0;
   }
 

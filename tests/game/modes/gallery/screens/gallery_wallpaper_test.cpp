@@ -567,7 +567,7 @@ TEST(GalleryWallpaperViewTest, AViewThatCannotShowItsPictureStillLetsCancelGoBac
   ASSERT_NE(pads, nullptr);
   SetButtonMasks(pads, 0x1, 0x2);
   pads->pads[0].pressed = 0x2;
-  EXPECT_TRUE(viewer.Run());
+  EXPECT_TRUE(viewer.Input());
   pads->pads[0].pressed = 0;
   EXPECT_EQ(ends, 1);
 

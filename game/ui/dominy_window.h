@@ -120,27 +120,30 @@ class CDominyWindowBase : public CUIWindow {
   virtual void DrawContents() {}                  // slot 19
   virtual void DrawLateContents() {}              // slot 20
 
-  // Input handlers, slots 21-39: true accepts the input. `fresh` is true
-  // for a press in this frame, false for the auto-repeat of a held button.
-  virtual bool IsDecideRefused() { return false; }
-  virtual bool IsPadBit23Refused(bool) { return false; }
-  virtual bool IsPadBit20Refused(bool) { return false; }
-  virtual bool OnDecide() { return false; }
-  virtual bool OnCancel() { return false; }
-  virtual bool OnUp(bool) { return false; }
-  virtual bool OnDown(bool) { return false; }
-  virtual bool OnLeft(bool) { return false; }
-  virtual bool OnRight(bool) { return false; }
-  virtual bool OnPrevCategory(bool) { return false; }
-  virtual bool OnNextCategory(bool) { return false; }
-  virtual bool OnPadBit16(bool) { return false; }
-  virtual bool OnPadBit17(bool) { return false; }
-  virtual bool OnPadBit1(bool) { return false; }
-  virtual bool OnPadBit2(bool) { return false; }
-  virtual bool OnPadBit23(bool) { return false; }
-  virtual bool OnPadBit20(bool) { return false; }
-  virtual bool OnPadBit3() { return false; }
-  virtual bool OnPadBit0() { return false; }
+  // Input handlers, slots 21-39, declared in slot order; the dispatcher
+  // tries them in its own order (kDispatchRows in the .cpp). True accepts
+  // the input. `fresh` is true for a press in this frame, false for the
+  // auto-repeat of a held button. Each comment gives the pad bit and the
+  // result code the listener hears.
+  virtual bool IsDecideRefused() { return false; }           // decide mask: code 0
+  virtual bool IsPadBit23Refused(bool) { return false; }     // 0x800000: no code
+  virtual bool IsPadBit20Refused(bool) { return false; }     // 0x100000: no code
+  virtual bool OnDecide() { return false; }                  // decide mask: 1
+  virtual bool OnCancel() { return false; }                  // cancel mask: 2
+  virtual bool OnUp(bool) { return false; }                  // 0x10: 13
+  virtual bool OnDown(bool) { return false; }                // 0x40: 14
+  virtual bool OnLeft(bool) { return false; }                // 0x80: 15
+  virtual bool OnRight(bool) { return false; }               // 0x20: 16
+  virtual bool OnPrevCategory(bool) { return false; }        // 0x40000: 5
+  virtual bool OnNextCategory(bool) { return false; }        // 0x80000: 6
+  virtual bool OnPadBit16(bool) { return false; }            // 7
+  virtual bool OnPadBit17(bool) { return false; }            // 8
+  virtual bool OnPadBit1(bool) { return false; }             // 9
+  virtual bool OnPadBit2(bool) { return false; }             // 10
+  virtual bool OnPadBit23(bool) { return false; }            // 4
+  virtual bool OnPadBit20(bool) { return false; }            // 3
+  virtual bool OnPadBit3() { return false; }                 // fresh press only: 11
+  virtual bool OnPadBit0() { return false; }                 // fresh press only: 12
 
   // Sound queries, slots 40-58, asked after the matching handler accepted:
   // each writes the code to play (-1 or anything above 7,559: silence).

@@ -530,7 +530,7 @@ void CFrame::DispatchIdleInput() {
   }
   if (!CurrentMessageWindow().IsHidden() && autoCloseTime_[currentMessage_] >= 0) return;
   if (focusWindow != nullptr) {
-    if (!focusWindow->IsInTransition()) focusWindow->Run();
+    if (!focusWindow->IsInTransition()) focusWindow->Input();
   } else {
     HandleInput();
   }

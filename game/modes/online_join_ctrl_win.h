@@ -68,7 +68,7 @@ class COnlineJoinMatchingSettingWin : public CDominyWindowBase {
   // row (356 x 52, rows 52 apart) and both rows' label and value, the
   // cursor row in colour 0.
   void DrawContents() override;
-  bool OnDecideRefused() override { return false; }
+  bool IsDecideRefused() override { return false; }
   // Decide accepts, cancel does not; both are reported (events 1 and 2).
   bool OnDecide() override;
   bool OnCancel() override;

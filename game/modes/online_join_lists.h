@@ -42,7 +42,7 @@ class COnlineJoinFileListWin : public CListWindow<OnlineJoinFileSelList, int32_t
   // Each opening greys the files not in use (RefreshOnlineJoinFileList).
   void OnActivate() override;
   // The decide's sound is the lobby's to choose (taken or refused).
-  void DecideSound(int32_t* sound) override { *sound = -1; }
+  void GetDecideSound(int32_t* sound) override { *sound = -1; }
 };
 
 // ============================================================ the room list

@@ -27,7 +27,7 @@ void MenuEvent(void* target, int32_t event) { static_cast<COptionBGWin*>(target)
 // Opens `window` for the sub-window cycle: reset, prepared, focused, shown.
 void OpenSubWindow(CUIWindow* window) {
   window->Reset();
-  window->HookA();
+  window->OnWindowHook1();
   window->SetFocusWindow(true);
   window->Open(1, 0, 1);
 }
@@ -175,9 +175,9 @@ void COptionBGWin::OnMenuEvent(int32_t event) {
   }
 }
 
-bool COptionBGWin::Run() {
+bool COptionBGWin::Input() {
   if (subState == kOptionSubMenu) {
-    topMenu.Run();
+    topMenu.Input();
     return true;
   }
   if (chosen == &controllerSelect && subState == kOptionSubOpening) controllerSelect.SetUp();
@@ -229,7 +229,7 @@ void COptionFrame::Update() {
     case 2:
       if (IsFadeDone()) state = 3;
       break;
-    case 3: background.Run(); break;
+    case 3: background.Input(); break;
     case 4: {
       SaveRequest* record = GetSaveRequest();
       if (!StartSaveRequest(kSystemDataRequest, record, kSystemDataSlot, true)) break;

@@ -90,7 +90,7 @@ class COptionBGWin : public CUIWindow {
   // deactivates the menu.
   void Open(int32_t show, int32_t instant, int32_t notify) override;
   // Slot 6: the top menu or the sub-window cycle.
-  bool Run() override;
+  bool Input() override;
   // The top menu's reports.
   void OnMenuEvent(int32_t event);
   // The window item `item` opens; null for an item without one here.

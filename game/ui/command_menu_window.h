@@ -146,7 +146,7 @@ class CCommandMenuWindow : public CDominyWindowBase {
     y = 240.0f;
     width = 300.0f;
     height = 400.0f;
-    for (WindowTransitionPart* part : {&freezePart, &showPart}) {
+    for (CWindowAnim* part : {&freezePart, &showPart}) {
       part->pivotX = x;
       part->pivotY = y;
       part->pivotWidth = width;
@@ -179,7 +179,7 @@ class CCommandMenuWindow : public CDominyWindowBase {
 
   // Nothing shown, or the item under the handled pad's cursor greyed (a
   // cursor an owner left outside the shown items refuses too).
-  bool OnDecideRefused() override {
+  bool IsDecideRefused() override {
     const int32_t position = m_cursor[CommandMenuPad(currentPad)];
     if (position < 0 || position >= ShownCount()) return true;
     const int32_t item = m_visible[position];

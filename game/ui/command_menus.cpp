@@ -303,7 +303,7 @@ bool IsGalleryExtraUnlocked() {
 
 // ---------------------------------------------------------------- the menus ---
 
-bool CDominyPlayerInfoMenuWindow::OnButton20(bool) {
+bool CDominyPlayerInfoMenuWindow::OnPadBit20(bool) {
   const RealmPlayerRecord* player = GetRealmPlayerRecord();
   return player != nullptr && player->playerOfficer >= 0 && player->playerOfficer < kPlayerInfoOfficers;
 }
@@ -327,7 +327,7 @@ void CStrategyTypeMenu::ApplyItemRule() {
 
 // Between scenes the record holds none: the status control opens then as
 // well, not only once a scene has played to its end.
-bool CStrategyTypeMenu::OnButton3() { return GetUiServices().demoRequestIdle(); }
+bool CStrategyTypeMenu::OnPadBit3() { return GetUiServices().demoRequestIdle(); }
 
 void CBushouMenu::ApplyItemRule() {
   const bool modeA = FirstWordFlag(0x80);
@@ -348,19 +348,19 @@ bool CEditBushouMenu::OnDecide() {
   return !(viewer.exists && viewer.loaded && viewer.show);
 }
 
-bool CEditBushouMenu::OnButton3() { return AcceptUnlessLast(GetCurrentItem(), EDIT_BUSHOU_MENU_7); }
-bool CEditSoldierMenu::OnButton3() { return AcceptUnlessLast(GetCurrentItem(), EDIT_SOLDIER_MENU_2); }
-bool CEditHorseMenu::OnButton3() { return AcceptUnlessLast(GetCurrentItem(), EDIT_HORSE_MENU_3); }
-bool CEditArmyMenu::OnButton3() { return AcceptUnlessLast(GetCurrentItem(), EDIT_ARMY_MENU_5); }
-bool CEditScenarioMenu::OnButton3() { return AcceptUnlessLast(GetCurrentItem(), EDIT_SCENARIO_MENU_4); }
+bool CEditBushouMenu::OnPadBit3() { return AcceptUnlessLast(GetCurrentItem(), EDIT_BUSHOU_MENU_7); }
+bool CEditSoldierMenu::OnPadBit3() { return AcceptUnlessLast(GetCurrentItem(), EDIT_SOLDIER_MENU_2); }
+bool CEditHorseMenu::OnPadBit3() { return AcceptUnlessLast(GetCurrentItem(), EDIT_HORSE_MENU_3); }
+bool CEditArmyMenu::OnPadBit3() { return AcceptUnlessLast(GetCurrentItem(), EDIT_ARMY_MENU_5); }
+bool CEditScenarioMenu::OnPadBit3() { return AcceptUnlessLast(GetCurrentItem(), EDIT_SCENARIO_MENU_4); }
 
-bool CEditArmyMenu::OnButton20(bool) {
+bool CEditArmyMenu::OnPadBit20(bool) {
   const int32_t item = GetCurrentItem();
   if (item < EDIT_ARMY_MENU_2 || item > EDIT_ARMY_MENU_4) return false;
   return GetUiServices().startEditArmyAction(item);
 }
 
-bool CEditScenarioAreaMenuWindow::OnButton23Refused(bool fresh) {
+bool CEditScenarioAreaMenuWindow::IsPadBit23Refused(bool fresh) {
   int32_t lands[kLandCount];
   return fresh && CollectUnheldLands(lands) == 0;
 }

@@ -186,7 +186,7 @@ class CDataJointlyMenu : public CCommandMenuWindow<CONFIG_JOINTLY_ID, 2> {};
 // player plays one of the officers 0..99.
 class CDominyPlayerInfoMenuWindow : public CCommandMenuWindow<DOMINY_PLAYER_INFO_MENU_ID, 5> {
  public:
-  bool OnButton20(bool fresh) override;
+  bool OnPadBit20(bool fresh) override;
 };
 
 // The realm's system menu: items 5 and 6 are never offered.
@@ -206,9 +206,9 @@ class CStrategyTypeMenu : public CCommandMenuWindow<STRATEGY_TYPE_ID, 9> {
   static constexpr int32_t kCommandRows = 100;
   CStrategyTypeMenu() : CCommandMenuWindow(kItemWidth) {}
   bool OnCancel() override { return false; }
-  bool OnButton20(bool fresh) override { return fresh; }
-  bool OnButton3() override;
-  bool OnButton0() override { return true; }
+  bool OnPadBit20(bool fresh) override { return fresh; }
+  bool OnPadBit3() override;
+  bool OnPadBit0() override { return true; }
 
  protected:
   static constexpr float kItemWidth = 120.0f;
@@ -225,9 +225,9 @@ class CBushouMenu : public CCommandMenuWindow<BUSHOU_COM_ID, 6> {
 // leave the whole info menu.
 class COwnWeaponEquipMenu : public CCommandMenuWindow<OWNWEAOPN_EQUIP_COM_ID, 3> {
  public:
-  void DecideSound(int32_t* sound) override { *sound = -1; }
-  bool OnButton3() override { return true; }
-  void Button3Sound(int32_t* sound) override { *sound = -1; }
+  void GetDecideSound(int32_t* sound) override { *sound = -1; }
+  bool OnPadBit3() override { return true; }
+  void GetPadBit3Sound(int32_t* sound) override { *sound = -1; }
 
  protected:
   void ApplyItemRule() override { LeaveOut(2); }
@@ -237,7 +237,7 @@ class COwnWeaponEquipMenu : public CCommandMenuWindow<OWNWEAOPN_EQUIP_COM_ID, 3>
 // menu from here.
 class CConfigMenu : public CCommandMenuWindow<CONFIG_COM_ID, 5> {
  public:
-  bool OnButton3() override { return true; }
+  bool OnPadBit3() override { return true; }
 
  protected:
   void ApplyItemRule() override { LeaveOut(3); }
@@ -261,43 +261,43 @@ class CEditBushouMenu : public CCommandMenuWindow<EDIT_BUSHOU_MENU_ID, 8> {
  public:
   CEditBushouMenu() : CCommandMenuWindow(288.0f) {}
   bool OnDecide() override;
-  bool OnButton3() override;
-  bool OnButton0() override { return OnDecide(); }
+  bool OnPadBit3() override;
+  bool OnPadBit0() override { return OnDecide(); }
 };
 // The soldier, horse, army and scenario editors refuse button 3 on their
 // last item (and accept it with no item shown).
 class CEditSoldierMenu : public CCommandMenuWindow<EDIT_SOLDIER_MENU_ID, 3> {
  public:
   CEditSoldierMenu() : CCommandMenuWindow(288.0f) {}
-  bool OnButton3() override;
+  bool OnPadBit3() override;
 };
 class CEditHorseMenu : public CCommandMenuWindow<EDIT_HORSE_MENU_ID, 4> {
  public:
   CEditHorseMenu() : CCommandMenuWindow(288.0f) {}
-  bool OnButton3() override;
+  bool OnPadBit3() override;
 };
 // Button 20 (any press) starts the army editor's action of item 2, 3 or 4
 // when that action may start (UiServices::startEditArmyAction).
 class CEditArmyMenu : public CCommandMenuWindow<EDIT_ARMY_MENU_ID, 6> {
  public:
   CEditArmyMenu() : CCommandMenuWindow(168.0f) {}
-  bool OnButton20(bool fresh) override;
-  bool OnButton3() override;
+  bool OnPadBit20(bool fresh) override;
+  bool OnPadBit3() override;
 };
 // Button 20 takes a fresh press.
 class CEditScenarioMenu : public CCommandMenuWindow<EDIT_SCENARIO_MENU_ID, 5> {
  public:
   CEditScenarioMenu() : CCommandMenuWindow(268.0f) {}
-  bool OnButton20(bool fresh) override { return fresh; }
-  bool OnButton3() override;
+  bool OnPadBit20(bool fresh) override { return fresh; }
+  bool OnPadBit3() override;
 };
 // The scenario's lands: button 23 (fresh) is refused while every land has
 // a ruling officer and accepted otherwise; button 20 takes a fresh press.
 class CEditScenarioAreaMenuWindow : public CCommandMenuWindow<EDIT_SCENARIO_AREA_MENU_ID, 3> {
  public:
-  bool OnButton23Refused(bool fresh) override;
-  bool OnButton23(bool fresh) override { return fresh; }
-  bool OnButton20(bool fresh) override { return fresh; }
+  bool IsPadBit23Refused(bool fresh) override;
+  bool OnPadBit23(bool fresh) override { return fresh; }
+  bool OnPadBit20(bool fresh) override { return fresh; }
 };
 class CEditScenarioUnionMenu : public CCommandMenuWindow<EDIT_SCENARIO_UNIOFF_MENU_ID, 3> {
  public:
@@ -317,5 +317,5 @@ class CGalleryMenu : public CCommandMenuWindow<GALLERY_MENU_ID, 7> {
 // The gallery's officer list menu: button 20, any press.
 class CGalleryBushouListMenuWindow : public CCommandMenuWindow<GALLERY_BUSHOU_LIST_MENU_ID, 3> {
  public:
-  bool OnButton20(bool) override { return true; }
+  bool OnPadBit20(bool) override { return true; }
 };

@@ -24,45 +24,43 @@ void QueuePrim(const CPrim& prim, const void* end) { PushDrawEntry(&prim, end, k
 
 }  // namespace
 
-void SetTransitionKind(WindowTransitionPart* part, int32_t kind) {
-  part->kind = kind;
+void CWindowAnim::Start(int32_t newKind) {
+  kind = newKind;
   switch (kind) {
     case 4:
     case kTransitionOpenAtOnce:
-      part->frame = kTransitionOpenTicks;
-      part->frames = kTransitionOpenTicks;
-      part->active = 1;
+      frame = kTransitionOpenTicks;
+      frames = kTransitionOpenTicks;
+      active = 1;
       return;
     case 17:
     case kTransitionCloseAtOnce:
-      part->frame = kTransitionCloseTicks;
-      part->active = 0;
+      frame = kTransitionCloseTicks;
+      active = 0;
       return;
     default:
       break;
   }
-  part->frame = 0;
+  frame = 0;
   if (kind >= 0 && kind < kTransitionFirstClosing) {
-    part->frames = kTransitionOpenTicks;
+    frames = kTransitionOpenTicks;
   } else if (IsClosingKind(kind)) {
-    part->frames = kTransitionCloseTicks;
+    frames = kTransitionCloseTicks;
   }
-  part->active = 1;
+  active = 1;
 }
 
-void StepTransitionPart(WindowTransitionPart* part, int32_t ticks) {
-  if (part->active == 0) return;
+void CWindowAnim::Step(int32_t ticks) {
+  if (active == 0) return;
   // The interval comes from the frame rate, which may be set to any
   // positive count: bounded first so the sum cannot overflow, and never
   // below 0 so a part does not run backwards. 255 is past any length.
   const int32_t advance = std::clamp<int32_t>(ticks, 0, 255);
-  part->frame = static_cast<int8_t>(std::min<int32_t>(part->frame + advance, part->frames));
-  if (IsClosingKind(part->kind) && part->frame >= part->frames) part->active = 0;
+  frame = static_cast<int8_t>(std::min<int32_t>(frame + advance, frames));
+  if (IsClosingKind(kind) && frame >= frames) active = 0;
 }
 
-void ApplyTransitionPart(WindowTransitionPart* part) {
-  CPrimVSTrans2D& begin = part->begin;
-  CPrimVSTrans2D& end = part->end;
+void CWindowAnim::Apply() {
   // How `begin` moves: the fade curve, then the depth and the pose.
   enum class Fade { kIn, kOut, kReturn, kRecede };
   enum class Depth { kPivot, kApproachInOut, kApproachLinear, kAwayOut, kAwayIn, kFromAway };
@@ -74,7 +72,7 @@ void ApplyTransitionPart(WindowTransitionPart* part) {
     bool rightEdge;  // pivot on the right edge, tilt mirrored
   };
   Motion motion{};
-  switch (part->kind) {
+  switch (kind) {
     case 0:
     case 9: motion = {Fade::kIn, Depth::kPivot, true, false, false}; break;
     case 1:
@@ -102,22 +100,22 @@ void ApplyTransitionPart(WindowTransitionPart* part) {
 
   begin.SetHidden(false);
   end.SetHidden(false);
-  begin.pivotX = part->pivotX;
-  begin.pivotY = part->pivotY;
-  begin.pivotWidth = part->pivotWidth;
-  begin.pivotHeight = part->pivotHeight;
+  begin.pivotX = pivotX;
+  begin.pivotY = pivotY;
+  begin.pivotWidth = pivotWidth;
+  begin.pivotHeight = pivotHeight;
 
-  const float t = StepFraction(part->frame, part->frames);
+  const float t = StepFraction(frame, frames);
   const float rise = EaseInFactor(t);  // sin(t pi/2)
   switch (motion.fade) {
-    case Fade::kIn: begin.EaseOut3D(0.0f, 0.0f, part->frame, part->frames, 0.0f, 1.0f, 1.0f); break;
-    case Fade::kOut: begin.EaseIn3D(0.0f, 0.0f, part->frame, part->frames, 0.0f, 1.0f, 1.0f); break;
+    case Fade::kIn: begin.EaseOut3D(0.0f, 0.0f, frame, frames, 0.0f, 1.0f, 1.0f); break;
+    case Fade::kOut: begin.EaseIn3D(0.0f, 0.0f, frame, frames, 0.0f, 1.0f, 1.0f); break;
     // The freeze part's fades come in whole steps of 1/255 and leave scale
     // and offset as they are.
     case Fade::kReturn: begin.fade = std::trunc(255.0f * rise) / 255.0f; break;
     case Fade::kRecede: begin.fade = std::trunc(255.0f - 255.0f * rise) / 255.0f; break;
   }
-  const float d = part->pivotDepth;
+  const float d = pivotDepth;
   switch (motion.depth) {
     case Depth::kPivot: begin.depthOffset = d; break;
     case Depth::kApproachInOut:
@@ -162,16 +160,16 @@ void CDominyWindowBase::Update() {
   showPart.pivotHeight = height;
   showPart.pivotDepth = 0.0f;
   const int32_t ticks = GetStepTicks();
-  StepTransitionPart(&showPart, ticks);
-  StepTransitionPart(&freezePart, ticks);
+  showPart.Step(ticks);
+  freezePart.Step(ticks);
   if (frozen == 0) OnUpdate();
 }
 
 void CDominyWindowBase::Draw() {
   if (hidden != 0 || showPart.active == 0) return;
   if (shadeShown != 0) QueuePrim(shade, &shade + 1);
-  ApplyTransitionPart(&freezePart);
-  ApplyTransitionPart(&showPart);
+  freezePart.Apply();
+  showPart.Apply();
   QueuePrim(freezePart.begin, &freezePart.begin + 1);
   QueuePrim(showPart.begin, &showPart.begin + 1);
   DrawContents();
@@ -184,29 +182,29 @@ void CDominyWindowBase::DrawLate() {
   DrawLateContents();
 }
 
-bool CDominyWindowBase::Run() { return frozen == 0 && DispatchPadInput(); }
+bool CDominyWindowBase::Input() { return frozen == 0 && DispatchPadInput(); }
 
 void CDominyWindowBase::Activate(int32_t kind) {
   OnActivate();
-  SetTransitionKind(&showPart, instant == 0 ? kind : kTransitionOpenAtOnce);
+  showPart.Start(instant == 0 ? kind : kTransitionOpenAtOnce);
 }
 
 void CDominyWindowBase::Deactivate(int32_t kind) {
   OnDeactivate();
-  SetTransitionKind(&showPart, instant == 0 ? kind : kTransitionCloseAtOnce);
+  showPart.Start(instant == 0 ? kind : kTransitionCloseAtOnce);
 }
 
 void CDominyWindowBase::Freeze() {
-  SetTransitionKind(&freezePart, kTransitionRecede);
+  freezePart.Start(kTransitionRecede);
   frozen = 1;
 }
 
 void CDominyWindowBase::Unfreeze() {
-  SetTransitionKind(&freezePart, kTransitionReturn);
+  freezePart.Start(kTransitionReturn);
   frozen = 0;
 }
 
-void CDominyWindowBase::ClearFreeze() { SetTransitionKind(&freezePart, kTransitionNone); }
+void CDominyWindowBase::ClearFreeze() { freezePart.Start(kTransitionNone); }
 
 bool CDominyWindowBase::IsPadAccepted(int32_t pad) const {
   return pad >= 0 && pad < kDominyPadCount && padEnabled[pad] != 0;
@@ -216,7 +214,7 @@ void PlaceDominyWindow(CDominyWindowBase* window, float x, float y) {
   if (window == nullptr) return;
   window->x = x;
   window->y = y;
-  for (WindowTransitionPart* part : {&window->freezePart, &window->showPart}) {
+  for (CWindowAnim* part : {&window->freezePart, &window->showPart}) {
     part->pivotX = x;
     part->pivotY = y;
   }
@@ -247,44 +245,44 @@ constexpr uint32_t Bit(int32_t n) { return 1u << n; }
 // First accepting row wins. Refused decides come before decides, buttons
 // 20 and 23 before the rest, the directions last.
 const DispatchRow kDispatchRows[] = {
-    {Trigger::kDecideMask, 0, [](CDominyWindowBase& w, bool) { return w.OnDecideRefused(); },
-     [](CDominyWindowBase& w, int32_t* s) { w.DecideRefusedSound(s); }, 0},
+    {Trigger::kDecideMask, 0, [](CDominyWindowBase& w, bool) { return w.IsDecideRefused(); },
+     [](CDominyWindowBase& w, int32_t* s) { w.GetDecideRefusedSound(s); }, 0},
     {Trigger::kDecideMask, 0, [](CDominyWindowBase& w, bool) { return w.OnDecide(); },
-     [](CDominyWindowBase& w, int32_t* s) { w.DecideSound(s); }, 1},
+     [](CDominyWindowBase& w, int32_t* s) { w.GetDecideSound(s); }, 1},
     {Trigger::kCancelMask, 0, [](CDominyWindowBase& w, bool) { return w.OnCancel(); },
-     [](CDominyWindowBase& w, int32_t* s) { w.CancelSound(s); }, 2},
-    {Trigger::kPulsedBit, Bit(20), [](CDominyWindowBase& w, bool f) { return w.OnButton20Refused(f); },
-     [](CDominyWindowBase& w, int32_t* s) { w.Button20RefusedSound(s); }, -1},
-    {Trigger::kPulsedBit, Bit(20), [](CDominyWindowBase& w, bool f) { return w.OnButton20(f); },
-     [](CDominyWindowBase& w, int32_t* s) { w.Button20Sound(s); }, 3},
-    {Trigger::kPulsedBit, Bit(23), [](CDominyWindowBase& w, bool f) { return w.OnButton23Refused(f); },
-     [](CDominyWindowBase& w, int32_t* s) { w.Button23RefusedSound(s); }, -1},
-    {Trigger::kPulsedBit, Bit(23), [](CDominyWindowBase& w, bool f) { return w.OnButton23(f); },
-     [](CDominyWindowBase& w, int32_t* s) { w.Button23Sound(s); }, 4},
-    {Trigger::kPulsedBit, Bit(18), [](CDominyWindowBase& w, bool f) { return w.OnButton18(f); },
-     [](CDominyWindowBase& w, int32_t* s) { w.Button18Sound(s); }, 5},
-    {Trigger::kPulsedBit, Bit(19), [](CDominyWindowBase& w, bool f) { return w.OnButton19(f); },
-     [](CDominyWindowBase& w, int32_t* s) { w.Button19Sound(s); }, 6},
-    {Trigger::kPulsedBit, Bit(16), [](CDominyWindowBase& w, bool f) { return w.OnButton16(f); },
-     [](CDominyWindowBase& w, int32_t* s) { w.Button16Sound(s); }, 7},
-    {Trigger::kPulsedBit, Bit(17), [](CDominyWindowBase& w, bool f) { return w.OnButton17(f); },
-     [](CDominyWindowBase& w, int32_t* s) { w.Button17Sound(s); }, 8},
-    {Trigger::kPulsedBit, Bit(1), [](CDominyWindowBase& w, bool f) { return w.OnButton1(f); },
-     [](CDominyWindowBase& w, int32_t* s) { w.Button1Sound(s); }, 9},
-    {Trigger::kPulsedBit, Bit(2), [](CDominyWindowBase& w, bool f) { return w.OnButton2(f); },
-     [](CDominyWindowBase& w, int32_t* s) { w.Button2Sound(s); }, 10},
-    {Trigger::kPressedBit, Bit(3), [](CDominyWindowBase& w, bool) { return w.OnButton3(); },
-     [](CDominyWindowBase& w, int32_t* s) { w.Button3Sound(s); }, 11},
-    {Trigger::kPressedBit, Bit(0), [](CDominyWindowBase& w, bool) { return w.OnButton0(); },
-     [](CDominyWindowBase& w, int32_t* s) { w.Button0Sound(s); }, 12},
+     [](CDominyWindowBase& w, int32_t* s) { w.GetCancelSound(s); }, 2},
+    {Trigger::kPulsedBit, Bit(20), [](CDominyWindowBase& w, bool f) { return w.IsPadBit20Refused(f); },
+     [](CDominyWindowBase& w, int32_t* s) { w.GetPadBit20RefusedSound(s); }, -1},
+    {Trigger::kPulsedBit, Bit(20), [](CDominyWindowBase& w, bool f) { return w.OnPadBit20(f); },
+     [](CDominyWindowBase& w, int32_t* s) { w.GetPadBit20Sound(s); }, 3},
+    {Trigger::kPulsedBit, Bit(23), [](CDominyWindowBase& w, bool f) { return w.IsPadBit23Refused(f); },
+     [](CDominyWindowBase& w, int32_t* s) { w.GetPadBit23RefusedSound(s); }, -1},
+    {Trigger::kPulsedBit, Bit(23), [](CDominyWindowBase& w, bool f) { return w.OnPadBit23(f); },
+     [](CDominyWindowBase& w, int32_t* s) { w.GetPadBit23Sound(s); }, 4},
+    {Trigger::kPulsedBit, Bit(18), [](CDominyWindowBase& w, bool f) { return w.OnPrevCategory(f); },
+     [](CDominyWindowBase& w, int32_t* s) { w.GetPrevCategorySound(s); }, 5},
+    {Trigger::kPulsedBit, Bit(19), [](CDominyWindowBase& w, bool f) { return w.OnNextCategory(f); },
+     [](CDominyWindowBase& w, int32_t* s) { w.GetNextCategorySound(s); }, 6},
+    {Trigger::kPulsedBit, Bit(16), [](CDominyWindowBase& w, bool f) { return w.OnPadBit16(f); },
+     [](CDominyWindowBase& w, int32_t* s) { w.GetPadBit16Sound(s); }, 7},
+    {Trigger::kPulsedBit, Bit(17), [](CDominyWindowBase& w, bool f) { return w.OnPadBit17(f); },
+     [](CDominyWindowBase& w, int32_t* s) { w.GetPadBit17Sound(s); }, 8},
+    {Trigger::kPulsedBit, Bit(1), [](CDominyWindowBase& w, bool f) { return w.OnPadBit1(f); },
+     [](CDominyWindowBase& w, int32_t* s) { w.GetPadBit1Sound(s); }, 9},
+    {Trigger::kPulsedBit, Bit(2), [](CDominyWindowBase& w, bool f) { return w.OnPadBit2(f); },
+     [](CDominyWindowBase& w, int32_t* s) { w.GetPadBit2Sound(s); }, 10},
+    {Trigger::kPressedBit, Bit(3), [](CDominyWindowBase& w, bool) { return w.OnPadBit3(); },
+     [](CDominyWindowBase& w, int32_t* s) { w.GetPadBit3Sound(s); }, 11},
+    {Trigger::kPressedBit, Bit(0), [](CDominyWindowBase& w, bool) { return w.OnPadBit0(); },
+     [](CDominyWindowBase& w, int32_t* s) { w.GetPadBit0Sound(s); }, 12},
     {Trigger::kPulsedBit, kPadLeft, [](CDominyWindowBase& w, bool f) { return w.OnLeft(f); },
-     [](CDominyWindowBase& w, int32_t* s) { w.LeftSound(s); }, 15},
+     [](CDominyWindowBase& w, int32_t* s) { w.GetLeftSound(s); }, 15},
     {Trigger::kPulsedBit, kPadRight, [](CDominyWindowBase& w, bool f) { return w.OnRight(f); },
-     [](CDominyWindowBase& w, int32_t* s) { w.RightSound(s); }, 16},
+     [](CDominyWindowBase& w, int32_t* s) { w.GetRightSound(s); }, 16},
     {Trigger::kPulsedBit, kPadUp, [](CDominyWindowBase& w, bool f) { return w.OnUp(f); },
-     [](CDominyWindowBase& w, int32_t* s) { w.UpSound(s); }, 13},
+     [](CDominyWindowBase& w, int32_t* s) { w.GetUpSound(s); }, 13},
     {Trigger::kPulsedBit, kPadDown, [](CDominyWindowBase& w, bool f) { return w.OnDown(f); },
-     [](CDominyWindowBase& w, int32_t* s) { w.DownSound(s); }, 14},
+     [](CDominyWindowBase& w, int32_t* s) { w.GetDownSound(s); }, 14},
 };
 
 }  // namespace

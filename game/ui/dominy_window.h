@@ -43,7 +43,23 @@ inline constexpr int32_t kTransitionCloseTicks = 8;
 inline constexpr float kTransitionDepth = 74.87799f;
 inline constexpr float kTransitionTilt = -0.2617994f;
 
-struct WindowTransitionPart {
+// One animation channel of a window; every window has two (the show part
+// opens and closes it, the freeze part sends it back and returns it).
+class CWindowAnim {
+ public:
+  // Stores the kind. 4 and 11: the open pose at once; 17 and 24: gone at
+  // once; any other kind restarts at frame 0 with its length (12 for 0..12,
+  // 8 for 13..25, kept for 26 and above) and runs.
+  void Start(int32_t kind);
+  // One update: while active the frame advances by `ticks` up to the length;
+  // a closing kind ends the part when it gets there.
+  void Step(int32_t ticks);
+  // Poses `begin` and `end` for the part's kind and frame. Kinds without an
+  // animation hide both, so queuing them pushes and pops nothing. A kind sets
+  // only its own fields of `begin`: the alignment, tilt and eye height that
+  // an earlier kind left stay.
+  void Apply();
+
   // Queued before the window's contents.
   CPrimVSTrans2D begin;
   // Queued after them, always disabled: it pops what `begin` pushed.
@@ -61,19 +77,6 @@ struct WindowTransitionPart {
   float pivotDepth = 0.0f;
   float spare = 0.0f;
 };
-
-// Stores the kind. 4 and 11: the open pose at once; 17 and 24: gone at
-// once; any other kind restarts at frame 0 with its length (12 for 0..12,
-// 8 for 13..25, kept for 26 and above) and runs.
-void SetTransitionKind(WindowTransitionPart* part, int32_t kind);
-// One update: while active the frame advances by `ticks` up to the length;
-// a closing kind ends the part when it gets there.
-void StepTransitionPart(WindowTransitionPart* part, int32_t ticks);
-// Poses `begin` and `end` for the part's kind and frame. Kinds without an
-// animation hide both, so queuing them pushes and pops nothing. A kind sets
-// only its own fields of `begin`: the alignment, tilt and eye height that
-// an earlier kind left stay.
-void ApplyTransitionPart(WindowTransitionPart* part);
 
 // ------------------------------------------------------------- the window ---
 
@@ -106,7 +109,7 @@ class CDominyWindowBase : public CUIWindow {
   void DrawLate() override;
   // Slot 6: the pad dispatch unless frozen; true when an event was
   // delivered (never while frozen).
-  bool Run() override;
+  bool Input() override;
 
   virtual bool IsInputLocked() { return false; }  // slot 13: no handler runs while true
   virtual void SetUp() {}                         // slot 14: list windows set themselves up
@@ -117,49 +120,52 @@ class CDominyWindowBase : public CUIWindow {
   virtual void DrawContents() {}                  // slot 19
   virtual void DrawLateContents() {}              // slot 20
 
-  // Input handlers, slots 21-39: true accepts the input. `fresh` is true
-  // for a press in this frame, false for the auto-repeat of a held button.
-  virtual bool OnDecideRefused() { return false; }
-  virtual bool OnButton23Refused(bool) { return false; }
-  virtual bool OnButton20Refused(bool) { return false; }
-  virtual bool OnDecide() { return false; }
-  virtual bool OnCancel() { return false; }
-  virtual bool OnUp(bool) { return false; }
-  virtual bool OnDown(bool) { return false; }
-  virtual bool OnLeft(bool) { return false; }
-  virtual bool OnRight(bool) { return false; }
-  virtual bool OnButton18(bool) { return false; }
-  virtual bool OnButton19(bool) { return false; }
-  virtual bool OnButton16(bool) { return false; }
-  virtual bool OnButton17(bool) { return false; }
-  virtual bool OnButton1(bool) { return false; }
-  virtual bool OnButton2(bool) { return false; }
-  virtual bool OnButton23(bool) { return false; }
-  virtual bool OnButton20(bool) { return false; }
-  virtual bool OnButton3() { return false; }
-  virtual bool OnButton0() { return false; }
+  // Input handlers, slots 21-39, declared in slot order; the dispatcher
+  // tries them in its own order (kDispatchRows in the .cpp). True accepts
+  // the input. `fresh` is true for a press in this frame, false for the
+  // auto-repeat of a held button. Each comment gives the pad bit and the
+  // result code the listener hears.
+  virtual bool IsDecideRefused() { return false; }           // decide mask: code 0
+  virtual bool IsPadBit23Refused(bool) { return false; }     // 0x800000: no code
+  virtual bool IsPadBit20Refused(bool) { return false; }     // 0x100000: no code
+  virtual bool OnDecide() { return false; }                  // decide mask: 1
+  virtual bool OnCancel() { return false; }                  // cancel mask: 2
+  virtual bool OnUp(bool) { return false; }                  // 0x10: 13
+  virtual bool OnDown(bool) { return false; }                // 0x40: 14
+  virtual bool OnLeft(bool) { return false; }                // 0x80: 15
+  virtual bool OnRight(bool) { return false; }               // 0x20: 16
+  virtual bool OnPrevCategory(bool) { return false; }        // 0x40000: 5
+  virtual bool OnNextCategory(bool) { return false; }        // 0x80000: 6
+  virtual bool OnPadBit16(bool) { return false; }            // 7
+  virtual bool OnPadBit17(bool) { return false; }            // 8
+  virtual bool OnPadBit1(bool) { return false; }             // 9
+  virtual bool OnPadBit2(bool) { return false; }             // 10
+  virtual bool OnPadBit23(bool) { return false; }            // 4
+  virtual bool OnPadBit20(bool) { return false; }            // 3
+  virtual bool OnPadBit3() { return false; }                 // fresh press only: 11
+  virtual bool OnPadBit0() { return false; }                 // fresh press only: 12
 
   // Sound queries, slots 40-58, asked after the matching handler accepted:
   // each writes the code to play (-1 or anything above 7,559: silence).
-  virtual void DecideRefusedSound(int32_t* sound) { *sound = 7; }
-  virtual void Button23RefusedSound(int32_t* sound) { *sound = 7; }
-  virtual void Button20RefusedSound(int32_t* sound) { *sound = 7; }
-  virtual void DecideSound(int32_t* sound) { *sound = 3; }
-  virtual void CancelSound(int32_t* sound) { *sound = 5; }
-  virtual void UpSound(int32_t* sound) { *sound = 1; }
-  virtual void DownSound(int32_t* sound) { *sound = 1; }
-  virtual void LeftSound(int32_t* sound) { *sound = 1; }
-  virtual void RightSound(int32_t* sound) { *sound = 1; }
-  virtual void Button18Sound(int32_t* sound) { *sound = 1; }
-  virtual void Button19Sound(int32_t* sound) { *sound = 1; }
-  virtual void Button16Sound(int32_t* sound) { *sound = 1; }
-  virtual void Button17Sound(int32_t* sound) { *sound = 1; }
-  virtual void Button1Sound(int32_t* sound) { *sound = 1; }
-  virtual void Button2Sound(int32_t* sound) { *sound = 1; }
-  virtual void Button23Sound(int32_t* sound) { *sound = 3; }
-  virtual void Button20Sound(int32_t* sound) { *sound = 3; }
-  virtual void Button3Sound(int32_t* sound) { *sound = 3; }
-  virtual void Button0Sound(int32_t* sound) { *sound = 3; }
+  virtual void GetDecideRefusedSound(int32_t* sound) { *sound = 7; }
+  virtual void GetPadBit23RefusedSound(int32_t* sound) { *sound = 7; }
+  virtual void GetPadBit20RefusedSound(int32_t* sound) { *sound = 7; }
+  virtual void GetDecideSound(int32_t* sound) { *sound = 3; }
+  virtual void GetCancelSound(int32_t* sound) { *sound = 5; }
+  virtual void GetUpSound(int32_t* sound) { *sound = 1; }
+  virtual void GetDownSound(int32_t* sound) { *sound = 1; }
+  virtual void GetLeftSound(int32_t* sound) { *sound = 1; }
+  virtual void GetRightSound(int32_t* sound) { *sound = 1; }
+  virtual void GetPrevCategorySound(int32_t* sound) { *sound = 1; }
+  virtual void GetNextCategorySound(int32_t* sound) { *sound = 1; }
+  virtual void GetPadBit16Sound(int32_t* sound) { *sound = 1; }
+  virtual void GetPadBit17Sound(int32_t* sound) { *sound = 1; }
+  virtual void GetPadBit1Sound(int32_t* sound) { *sound = 1; }
+  virtual void GetPadBit2Sound(int32_t* sound) { *sound = 1; }
+  virtual void GetPadBit23Sound(int32_t* sound) { *sound = 3; }
+  virtual void GetPadBit20Sound(int32_t* sound) { *sound = 3; }
+  virtual void GetPadBit3Sound(int32_t* sound) { *sound = 3; }
+  virtual void GetPadBit0Sound(int32_t* sound) { *sound = 3; }
 
   // OnActivate, then the show part: open pose at once when instant, else
   // the kind's animation.
@@ -190,8 +196,8 @@ class CDominyWindowBase : public CUIWindow {
   // The listener; nothing is delivered without a target.
   void* eventTarget = nullptr;
   DominyEventHandler eventHandler = nullptr;
-  WindowTransitionPart freezePart;
-  WindowTransitionPart showPart;
+  CWindowAnim freezePart;
+  CWindowAnim showPart;
   // Per pad, the event waiting for delivery (-1 none). Handlers may store
   // one for pad 0 themselves.
   int32_t lastEvent[kDominyPadCount] = {-1, -1};

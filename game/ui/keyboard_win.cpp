@@ -499,7 +499,7 @@ void CKeyboardWin::DrawContents() {
   keyManager.Draw();
 }
 
-bool CKeyboardWin::Run() { return frozen == 0 && HandleKeyboardInput(); }
+bool CKeyboardWin::Input() { return frozen == 0 && HandleKeyboardInput(); }
 
 bool CKeyboardWin::HandleKeyboardInput() {
   const PadStateBlock* pads = GetPadStateBlock();

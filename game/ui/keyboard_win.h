@@ -146,7 +146,7 @@ class CKeyboardWin : public CDominyWindowBase {
   void DrawContents() override;
   // The window's input step (slot 6): the command column's while `area` is
   // 0, the key grid's while it is 1. True when something was taken.
-  bool Run() override;
+  bool Input() override;
   bool HandleKeyboardInput();
 
   // Opening by kind: the position, the text cleared, the commands and keys

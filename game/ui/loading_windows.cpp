@@ -526,7 +526,7 @@ void CLoadingWin::AfterUpdate() {
   StepLoadingWindow();
 }
 
-bool CLoadingWin::Run() {
+bool CLoadingWin::Input() {
   if (this != g_loadingWindow) return false;
   const PadStateBlock* pads = GetPadStateBlock();
   if (pads != nullptr) HandleLoadingInput(GetPressed(pads, 0));

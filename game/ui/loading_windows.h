@@ -70,7 +70,7 @@ class CLoadingWin : public CProgressWin {
   // full frame (StepLoadingWindow); any other steps as a progress window.
   void AfterUpdate() override;
   // Slot 6: the pad step of the shared window (HandleLoadingInput).
-  bool Run() override;
+  bool Input() override;
 
   uint8_t loadingFlag = 0;
   uint8_t hideGauge = 0;

@@ -170,26 +170,26 @@ void CCtrlWindow::DrawLate() {
   ForEachChildWindow(children, [](CWindow* w) { w->DrawLate(); });
 }
 
-bool CCtrlWindow::Run() {
+bool CCtrlWindow::Input() {
   // A suspended controller keeps the input from whatever routes it further.
   if (IsSuspended()) return true;
   if (OnInput()) return true;
-  return inputChild != nullptr && inputChild->Run();
+  return inputChild != nullptr && inputChild->Input();
 }
 
-void CCtrlWindow::SetDepth(int32_t depth) {
+void CCtrlWindow::SetLayer(int32_t layer) {
   for (int32_t i = 0; i < kCtrlChildSlots; ++i) {
     CWindow* child = children[i];
     if (child == nullptr) continue;
     // The kind says what the entry holds; the cast guards an entry added
     // under the wrong kind.
     if (childKind[i] == kCtrlChildCtrl) {
-      // The depth comes from the caller: the deepest one stays put instead
+      // The layer comes from the caller: the deepest one stays put instead
       // of overflowing.
-      const int32_t nested = depth < INT32_MAX ? depth + 1 : depth;
-      if (auto* ctrl = dynamic_cast<CCtrlWindow*>(child)) ctrl->SetDepth(nested);
+      const int32_t nested = layer < INT32_MAX ? layer + 1 : layer;
+      if (auto* ctrl = dynamic_cast<CCtrlWindow*>(child)) ctrl->SetLayer(nested);
     } else if (childKind[i] == kCtrlChildDominy) {
-      if (auto* menu = dynamic_cast<CDominyWindowBase*>(child)) menu->depth = depth;
+      if (auto* menu = dynamic_cast<CDominyWindowBase*>(child)) menu->depth = layer;
     }
   }
 }

@@ -87,13 +87,13 @@ class CUIWindow : public CWindow {
   virtual void SetFocusWindow(bool set);
   // Slot 6: the input step of the focus window, or of a controller's input
   // child; true when the window took the input (a plain window takes none).
-  virtual bool Run() { return false; }
+  virtual bool Input() { return false; }
   virtual int32_t HandleInput() { return 0; }                  // slot 7
   virtual void Reset() {}                                      // slot 8
   virtual void Open(int32_t, int32_t, int32_t) {}              // slot 9
   virtual void OnMessageState(int32_t, int32_t) {}             // slot 10
-  virtual void HookA() {}                                      // slot 11
-  virtual void HookB(int32_t) {}                               // slot 12
+  virtual void OnWindowHook1() {}                              // slot 11
+  virtual void OnWindowHook2(int32_t) {}                       // slot 12
   // The selection step that a decided window runs; the window bases give
   // it its list behaviour.
   virtual void StepSelection() {}
@@ -172,11 +172,12 @@ class CCtrlWindow : public CUIWindow {
   void DrawLate() override;
   // Slot 6: swallowed (true) while suspended; else true when OnInput took
   // it, else the input child's result, false without one.
-  bool Run() override;
+  bool Input() override;
 
-  // Slot 13: hands the nesting depth down: nested controllers get depth + 1,
-  // menu windows keep depth; only each entry's head is visited.
-  virtual void SetDepth(int32_t depth);
+  // Slot 13: hands the layer (nesting depth) down: nested controllers get
+  // layer + 1, windows take the layer itself, entries of the other kind are
+  // passed over; only each entry's head is visited.
+  virtual void SetLayer(int32_t layer);
   virtual void SetUp() {}                          // slot 14: builds the children
   virtual void TearDown() {}                       // slot 15
   virtual bool OnInput() { return false; }         // slot 16: true = consumed

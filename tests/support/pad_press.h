@@ -12,7 +12,7 @@ void RunWithPad0Pressed(Window& window, uint32_t bits) {
   PadStateBlock* pads = GetPadStateBlock();
   pads->pads[0].pressed = bits;
   pads->pads[0].repeat = bits;
-  window.Run();
+  window.Input();
   pads->pads[0].pressed = 0;
   pads->pads[0].repeat = 0;
 }

@@ -279,7 +279,7 @@ class CInfoMap : public CPartWindow {
   void StepLayers();
   // Slot 6: the pad. The map reports nothing taken: no controller routes
   // its input onwards.
-  bool Run() override {
+  bool Input() override {
     HandlePad();
     return false;
   }

@@ -74,12 +74,12 @@ using CDictCharaList =
                  CUiIndexTmpl<0>, CListLayout<kDictCharaListLayout>, CDictCharaFiltering, CSortingManagerTmpl<>>;
 
 // The character list (the edit mode's screens hold it too): the category
-// keys step the category row, slots 32 and 33 (OnButton16 and 17) the
+// keys step the category row, slots 32 and 33 (OnPadBit16 and 17) the
 // initial row to the previous or next value that lists a character.
 class CDictCharaListWindow : public CListWindow<CDictCharaList, DICT_CHARA_ID> {
  public:
-  bool OnButton16(bool wrap) override { return StepInitial(false, wrap); }
-  bool OnButton17(bool wrap) override { return StepInitial(true, wrap); }
+  bool OnPadBit16(bool wrap) override { return StepInitial(false, wrap); }
+  bool OnPadBit17(bool wrap) override { return StepInitial(true, wrap); }
   // The initial row to the previous or next value that lists a character
   // under the other filters; the list rebuilt when it moved. False while
   // the list is locked or when there is none to move to.

@@ -38,7 +38,7 @@ void CUiEditArmyFileSelListWin::SetUp() {
   RebuildList();
 }
 
-bool CUiEditArmyFileSelListWin::OnButton3() {
+bool CUiEditArmyFileSelListWin::OnPadBit3() {
   return state != nullptr && state->mode == ARMY_FILES_NORMAL && state->commandsAllowed != 0;
 }
 

@@ -38,7 +38,7 @@ class CUiEditArmyFileSelListWin : public CEditArmyFileSelListWin {
  public:
   // The base's binding, then the list built with the cursor on its top.
   void SetUp() override;
-  bool OnButton3() override;
+  bool OnPadBit3() override;
 
   const EditArmyFileList* state = nullptr;
 };

@@ -103,7 +103,7 @@ using EditArmyFileSelList =
 // decide sound itself.
 class CEditArmyFileSelListWin : public CListWindow<EditArmyFileSelList, int32_t> {
  public:
-  bool OnButton23(bool fresh) override { return fresh && IsEditFileUsed(EDIT_KIND_ARMY, GetCurrentItem()); }
-  bool OnButton20(bool fresh) override { return fresh && IsEditFileUsed(EDIT_KIND_ARMY, GetCurrentItem()); }
-  void DecideSound(int32_t* sound) override { *sound = -1; }
+  bool OnPadBit23(bool fresh) override { return fresh && IsEditFileUsed(EDIT_KIND_ARMY, GetCurrentItem()); }
+  bool OnPadBit20(bool fresh) override { return fresh && IsEditFileUsed(EDIT_KIND_ARMY, GetCurrentItem()); }
+  void GetDecideSound(int32_t* sound) override { *sound = -1; }
 };

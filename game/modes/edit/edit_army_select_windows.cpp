@@ -211,7 +211,7 @@ int32_t CEditArmyBushouSlotSelWin::RowOfficer(int32_t row) const {
   return officer >= 0 && officer < kArmyEditorOfficerCount ? officer : -1;
 }
 
-bool CEditArmyBushouSlotSelWin::OnDecideRefused() {
+bool CEditArmyBushouSlotSelWin::IsDecideRefused() {
   return readOnly && !IsEditOfficerUsed(RowOfficer(cursor));
 }
 
@@ -252,9 +252,9 @@ void CEditArmyBushouSlotSelWin::DrawContents() {
                      GetSystemText(kOkText));
 }
 
-bool CEditArmyBushouSlotSelWin::OnButton20(bool fresh) { return !readOnly && fresh && SlotOfficer(cursor) >= 0; }
+bool CEditArmyBushouSlotSelWin::OnPadBit20(bool fresh) { return !readOnly && fresh && SlotOfficer(cursor) >= 0; }
 
-bool CEditArmyBushouSlotSelWin::OnButton3() {
+bool CEditArmyBushouSlotSelWin::OnPadBit3() {
   if (readOnly || cursor == kArmySlotOkRow) return false;
   cursor = kArmySlotOkRow;
   return true;
@@ -274,7 +274,7 @@ void CUiEditArmyBushouFileSelListWin::RebuildOfficerList() {
   }
 }
 
-bool CUiEditArmyBushouFileSelListWin::OnDecideRefused() {
+bool CUiEditArmyBushouFileSelListWin::IsDecideRefused() {
   const int32_t officer = GetCurrentItem();
   return IsEditOfficerUsed(officer) && IsOfficerInAnyArmy(officer);
 }

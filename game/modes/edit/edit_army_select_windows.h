@@ -82,7 +82,7 @@ class CUiEditArmyDesignFileSelListWin : public CListWindow<TList, int32_t> {
       if (id >= 0) UiListBase::SetDisabledBit(data, id, !IsEditFileUsed(Kind, id));
     }
   }
-  bool OnDecideRefused() override { return false; }
+  bool IsDecideRefused() override { return false; }
   bool OnDecide() override { return IsEditFileUsed(Kind, this->GetCurrentItem()); }
 };
 
@@ -191,13 +191,13 @@ class CEditArmyFlagSelCtrl : public CEditArmyDesignSelCtrlTmpl<CUiEditArmyFlagFi
 class CEditArmyBushouSlotSelWin : public CDominyWindowBase {
  public:
   void Rebuild() override { cursor = 0; }
-  bool OnDecideRefused() override;
+  bool IsDecideRefused() override;
   bool OnDecide() override;
   bool OnCancel() override { return true; }
   bool OnUp(bool fresh) override { return Step(-1, fresh); }
   bool OnDown(bool fresh) override { return Step(1, fresh); }
-  bool OnButton20(bool fresh) override;
-  bool OnButton3() override;
+  bool OnPadBit20(bool fresh) override;
+  bool OnPadBit3() override;
   // Rows 0..9 at (97, 131 + 38 r): the row's label and the officer's name
   // (system text 23 for an empty slot), then OK at (97, 550) unless
   // read-only; colour 0 on the cursor row, 4 elsewhere, 24-pixel glyphs.
@@ -226,7 +226,7 @@ class CUiEditArmyBushouFileSelListWin : public CListWindow<EditBushouFileSelList
  public:
   void SetUp() override;
   void RebuildOfficerList();
-  bool OnDecideRefused() override;
+  bool IsDecideRefused() override;
   bool OnDecide() override;
 };
 

@@ -141,11 +141,11 @@ using ExTypeList = CListMVCTmpl<kExTypeItems, 5, CUiSimpleLineExType, CUiTabTmpl
 // press. The page turn plays its own cursor sound.
 class CUiExTypeListWin : public CListWindow<ExTypeList, int32_t> {
  public:
-  bool OnButton18(bool fresh) override { return fresh && HasSecondInfoPage(); }
-  bool OnButton19(bool fresh) override { return fresh && HasSecondInfoPage(); }
-  void Button18Sound(int32_t* sound) override { *sound = -1; }
-  void Button19Sound(int32_t* sound) override { *sound = -1; }
-  bool OnButton20(bool fresh) override { return fresh; }
+  bool OnPrevCategory(bool fresh) override { return fresh && HasSecondInfoPage(); }
+  bool OnNextCategory(bool fresh) override { return fresh && HasSecondInfoPage(); }
+  void GetPrevCategorySound(int32_t* sound) override { *sound = -1; }
+  void GetNextCategorySound(int32_t* sound) override { *sound = -1; }
+  bool OnPadBit20(bool fresh) override { return fresh; }
 
  private:
   static bool HasSecondInfoPage();
@@ -157,7 +157,7 @@ using RanbuList = CListMVCTmpl<kRanbuItems, 6, CUiSimpleLineRanbu, CWeaponTabWea
 template <class Filtering>
 class CUiRanbuListWin : public CListWindow<RanbuList<Filtering>, int32_t> {
  public:
-  bool OnButton20(bool fresh) override { return fresh; }
+  bool OnPadBit20(bool fresh) override { return fresh; }
 };
 class CUiRanbuFstListWin : public CUiRanbuListWin<RanbuFstFiltering> {};
 class CUiRanbuScdListWin : public CUiRanbuListWin<RanbuScdFiltering> {};

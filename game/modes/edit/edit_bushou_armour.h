@@ -144,12 +144,12 @@ class CUiArmorListWinDerived : public CListWindow<ArmorList, int32_t> {
   bool OnDown(bool) override;
   bool OnLeft(bool wrap) override { return StepArmourCategory(GetArmourListState(), false, wrap); }
   bool OnRight(bool wrap) override { return StepArmourCategory(GetArmourListState(), true, wrap); }
-  bool OnButton18(bool fresh) override { return fresh; }
-  bool OnButton19(bool fresh) override { return fresh; }
-  bool OnButton16(bool) override { return ListModelPageUp(Data()); }
-  bool OnButton17(bool) override { return ListModelPageDown(Data()); }
-  bool OnButton20(bool fresh) override { return fresh; }
-  bool OnButton3() override { return true; }
+  bool OnPrevCategory(bool fresh) override { return fresh; }
+  bool OnNextCategory(bool fresh) override { return fresh; }
+  bool OnPadBit16(bool) override { return ListModelPageUp(Data()); }
+  bool OnPadBit17(bool) override { return ListModelPageDown(Data()); }
+  bool OnPadBit20(bool fresh) override { return fresh; }
+  bool OnPadBit3() override { return true; }
 };
 
 // ============================================================ the entrance

@@ -135,7 +135,7 @@ void CEditBushouBodyWin::OnUpdate() {
 
 void CEditBushouBodyWin::DrawContents() { buttons.Draw(); }
 
-bool CEditBushouBodyWin::Run() {
+bool CEditBushouBodyWin::Input() {
   if (frozen != 0 || !IsShown()) return false;
   const int32_t event = ReadBodyInput();
   if (event == EDIT_BODY_NONE || eventHandler == nullptr || eventTarget == nullptr) return false;

@@ -101,7 +101,7 @@ class CEditBushouBodyWin : public CDominyWindowBase {
   // The page's input: the button manager's dispatch (focus moves, slider
   // steps), then the event (EDIT_BODY_...) delivered to the listener.
   // Nothing while frozen or not shown. True when an event was delivered.
-  bool Run() override;
+  bool Input() override;
 
   // The input step without delivery: the event of this frame's pad, with
   // its sound; EDIT_BODY_NONE for none.

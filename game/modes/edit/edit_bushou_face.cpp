@@ -701,7 +701,7 @@ bool CEditBushouGenderFaceWin::IsButtonLocked(int32_t button) const {
 
 int32_t CEditBushouGenderFaceWin::FocusedId() const { return buttons.focused != nullptr ? buttons.focused->id : -1; }
 
-bool CEditBushouGenderFaceWin::Run() {
+bool CEditBushouGenderFaceWin::Input() {
   if (frozen != 0 || !IsShown()) return false;
   const int32_t event = ReadOverviewInput();
   if (event == EDIT_FACE_NONE || eventHandler == nullptr || eventTarget == nullptr) return false;

@@ -425,7 +425,7 @@ class CEditBushouGenderFaceWin : public CDominyWindowBase {
   void DrawContents() override { buttons.Draw(); }
   // The overview's input, its event delivered to the listener; nothing
   // while frozen or not shown. True when an event was delivered.
-  bool Run() override;
+  bool Input() override;
 
   // The event of this frame's pad, with its sound: decide (refused with
   // UI sound 7 on a button showing a locked part), cancel, the focus jump

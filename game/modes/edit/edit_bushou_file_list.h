@@ -77,10 +77,10 @@ class CEditBushouFileListWin : public CListWindow<EditBushouFileSelList, int32_t
   // The two extra buttons (delete, mark), start (the commands) and the
   // test-battle button are reported to the listener as events 3, 4, 11
   // and 12; which of them act is the controller's to say.
-  bool OnButton20(bool) override { return true; }
-  bool OnButton23(bool) override { return true; }
-  bool OnButton3() override { return true; }
-  bool OnButton0() override { return true; }
+  bool OnPadBit20(bool) override { return true; }
+  bool OnPadBit23(bool) override { return true; }
+  bool OnPadBit3() override { return true; }
+  bool OnPadBit0() override { return true; }
 };
 
 // ======================================================= received officers

@@ -72,8 +72,8 @@ class CViewerGatedListWin : public CListWindow<List, int32_t> {
   bool OnDown(bool wrap) override { return IsViewerListMoveAllowed() && Base::OnDown(wrap); }
   bool OnLeft(bool fresh) override { return IsViewerListMoveAllowed() && Base::OnLeft(fresh); }
   bool OnRight(bool fresh) override { return IsViewerListMoveAllowed() && Base::OnRight(fresh); }
-  bool OnButton18(bool wrap) override { return IsViewerListMoveAllowed() && Base::OnButton18(wrap); }
-  bool OnButton19(bool wrap) override { return IsViewerListMoveAllowed() && Base::OnButton19(wrap); }
+  bool OnPrevCategory(bool wrap) override { return IsViewerListMoveAllowed() && Base::OnPrevCategory(wrap); }
+  bool OnNextCategory(bool wrap) override { return IsViewerListMoveAllowed() && Base::OnNextCategory(wrap); }
 };
 
 // A list window whose screen plays the decide and cancel sounds itself:
@@ -81,6 +81,6 @@ class CViewerGatedListWin : public CListWindow<List, int32_t> {
 template <class TWindow>
 class CSilentChoiceListWin : public TWindow {
  public:
-  void DecideSound(int32_t* sound) override { *sound = -1; }
-  void CancelSound(int32_t* sound) override { *sound = -1; }
+  void GetDecideSound(int32_t* sound) override { *sound = -1; }
+  void GetCancelSound(int32_t* sound) override { *sound = -1; }
 };

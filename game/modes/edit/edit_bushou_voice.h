@@ -101,8 +101,8 @@ using StatusTypeList = CListMVCTmpl<kStatusTypeItems, 10, CUiSimpleLineStatusTyp
 // The voice list passes the sample key (0x100000) on to its handler.
 class CUiVoiceTypeListWinEnable3KAKU : public CListWindow<VoiceTypeList, int32_t> {
  public:
-  bool OnButton20(bool fresh) override { return fresh; }
-  void Button20Sound(int32_t* sound) override { *sound = -1; }
+  bool OnPadBit20(bool fresh) override { return fresh; }
+  void GetPadBit20Sound(int32_t* sound) override { *sound = -1; }
 };
 using CUiStatusTypeListWin = CListWindow<StatusTypeList, int32_t>;
 

@@ -41,11 +41,11 @@ class CEditDesignFileListWin : public CListWindow<TList, int32_t> {
     CListWindow<TList, int32_t>::SetUp();
     this->RebuildList();
   }
-  bool OnButton20(bool) override { return Offers(3); }
-  bool OnButton23(bool) override { return Offers(4); }
-  bool OnButton3() override { return Offers(11); }
-  void DecideSound(int32_t* sound) override { *sound = -1; }
-  void Button3Sound(int32_t* sound) override { *sound = -1; }
+  bool OnPadBit20(bool) override { return Offers(3); }
+  bool OnPadBit23(bool) override { return Offers(4); }
+  bool OnPadBit3() override { return Offers(11); }
+  void GetDecideSound(int32_t* sound) override { *sound = -1; }
+  void GetPadBit3Sound(int32_t* sound) override { *sound = -1; }
 
   const EditDesignFileSel* sel = nullptr;
 

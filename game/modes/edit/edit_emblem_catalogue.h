@@ -102,7 +102,7 @@ using EmblemPickListWin = CListWindow<EmblemPickList<Items, Line, Layout, Filter
 template <class Base>
 class CImportStillKeyListWin : public Base {
  public:
-  bool OnButton23(bool fresh) override { return fresh; }
+  bool OnPadBit23(bool fresh) override { return fresh; }
 };
 
 inline constexpr int32_t kEmblemListLayout = 9;

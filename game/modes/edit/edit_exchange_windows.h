@@ -46,7 +46,7 @@ class CEditULDLTagSelWin : public CDominyWindowBase {
   // row's value label blinks between colours 0 and 4, the other labels
   // in 4; queued while the 2D draw list has room. Nothing without tags.
   void DrawContents() override;
-  bool OnDecideRefused() override { return false; }
+  bool IsDecideRefused() override { return false; }
   bool OnDecide() override;
   bool OnCancel() override;
   bool OnUp(bool fresh) override;
@@ -281,7 +281,7 @@ class CEditDLListWin : public CListWindow<List, int32_t> {
   }
   // The owner plays the decide sound once it knows whether the entry can
   // be taken.
-  void DecideSound(int32_t* sound) override { *sound = -1; }
+  void GetDecideSound(int32_t* sound) override { *sound = -1; }
 
  private:
   void* lineOwner_ = nullptr;

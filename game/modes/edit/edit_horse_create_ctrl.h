@@ -131,9 +131,9 @@ using EditHorseAbilityList = CListMVCTmpl<kEditHorseAbilityPresets, kEditHorseLi
 // The ability list takes no category keys and reports the detail key.
 class CUiHorseAbilityListWin : public CListWindow<EditHorseAbilityList, int32_t> {
  public:
-  bool OnButton18(bool) override { return false; }
-  bool OnButton19(bool) override { return false; }
-  bool OnButton23(bool) override { return true; }
+  bool OnPrevCategory(bool) override { return false; }
+  bool OnNextCategory(bool) override { return false; }
+  bool OnPadBit23(bool) override { return true; }
 };
 
 // ================================================================= the pages

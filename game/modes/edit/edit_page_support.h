@@ -116,7 +116,7 @@ class CEditPageWin : public CDominyWindowBase {
   void DrawContents() override { buttons.Draw(); }
   // Nothing while frozen or not shown; else this frame's event delivered.
   // True when one was.
-  bool Run() override { return frozen == 0 && IsShown() && DeliverPageEvent(this, ReadPageInput()); }
+  bool Input() override { return frozen == 0 && IsShown() && DeliverPageEvent(this, ReadPageInput()); }
 
   // This frame's event (EDIT_PAGE_...) with its sound; EDIT_PAGE_NONE for
   // none.

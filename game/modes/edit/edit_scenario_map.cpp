@@ -372,11 +372,11 @@ bool ApplyPlacement(const CEditBushouPositionWin* window) {
   return PlaceLandOfficers(window->land, kPlacementSlots, officers, codes);
 }
 
-bool CEditBushouPositionWin::OnButton20(bool fresh) {
+bool CEditBushouPositionWin::OnPadBit20(bool fresh) {
   return fresh && column >= 0 && column < kPlacementSlots && slots[column].officer != -1;
 }
 
-bool CEditBushouPositionWin::OnButton3() { return CanApplyPlacement(this); }
+bool CEditBushouPositionWin::OnPadBit3() { return CanApplyPlacement(this); }
 
 bool CEditBushouPositionWin::CanStepCode() const {
   return mode == kPlacementCapital && column >= 1 && column < kPlacementSlots && slots[column].officer != -1;

@@ -137,9 +137,9 @@ class CEditBushouPositionWin : public CDominyWindowBase {
  public:
   bool OnDecide() override { return true; }
   bool OnCancel() override { return true; }
-  bool OnButton20(bool fresh) override;
-  bool OnButton3() override;
-  bool OnButton0() override { return OnButton3(); }
+  bool OnPadBit20(bool fresh) override;
+  bool OnPadBit3() override;
+  bool OnPadBit0() override { return OnPadBit3(); }
   // The column wraps round its ends only on a fresh press.
   bool OnUp(bool fresh) override { return fresh || column > 0; }
   bool OnDown(bool fresh) override { return fresh || column < kPlacementSlots - 1; }

@@ -227,7 +227,7 @@ bool CEditScenarioInitSettingWin::OnRight(bool) {
   return StepScenarioSetting(settings, settings->cursorRow, 1);
 }
 
-bool CEditScenarioInitSettingWin::OnButton3() {
+bool CEditScenarioInitSettingWin::OnPadBit3() {
   Settings()->cursorRow = kScenarioSettingsOkRow;
   ShowRowHelp();
   return true;

@@ -73,7 +73,7 @@ class CEditScenarioInitSettingWin : public CDominyWindowBase {
   bool OnDown(bool fresh) override;
   bool OnLeft(bool fresh) override;
   bool OnRight(bool fresh) override;
-  bool OnButton3() override;
+  bool OnPadBit3() override;
 
   // The settings record, or a local one while the edit mode has none.
   InitialScenarioSettings* Settings();

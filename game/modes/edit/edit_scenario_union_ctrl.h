@@ -135,7 +135,7 @@ class CEditRecommendBushouSelectListWin
  public:
   // The base's binding, then the list built.
   void SetUp() override;
-  bool OnButton3() override { return true; }
+  bool OnPadBit3() override { return true; }
 };
 
 // ================================================================ the controller

@@ -63,7 +63,7 @@ void FillWanderingGroups(CEditEditVagavondInfluenceWin* window, int32_t land) {
   }
 }
 
-bool CEditEditVagavondInfluenceWin::OnButton20(bool fresh) {
+bool CEditEditVagavondInfluenceWin::OnPadBit20(bool fresh) {
   return fresh && GetWanderingGroupUnderCursor(this) >= 0;
 }
 
@@ -155,11 +155,11 @@ bool FillWanderingPlacement(CEditBushouVagavondPositionWin* window, int32_t grou
   return true;
 }
 
-bool CEditBushouVagavondPositionWin::OnButton20(bool fresh) {
+bool CEditBushouVagavondPositionWin::OnPadBit20(bool fresh) {
   return fresh && slots[Wrap(column, kWanderingGroupSlots)].officer != -1;
 }
 
-bool CEditBushouVagavondPositionWin::OnButton3() {
+bool CEditBushouVagavondPositionWin::OnPadBit3() {
   if (!IsLand(land) || slots[0].officer == -1) return false;
   for (int32_t s = 1; s < kWanderingGroupSlots; ++s) {
     if (slots[s].officer != -1) return true;
@@ -226,7 +226,7 @@ bool ApplyWanderingPlacement(CEditBushouVagavondPositionWin* window) {
 
 // -------------------------------------------------------- the free officers
 
-bool CEditFreeOfficerSelWin::OnButton20(bool fresh) { return fresh && GetFreeOfficerUnderCursor(this) >= 0; }
+bool CEditFreeOfficerSelWin::OnPadBit20(bool fresh) { return fresh && GetFreeOfficerUnderCursor(this) >= 0; }
 
 bool CEditFreeOfficerSelWin::OnDown(bool fresh) {
   return fresh || column < GetFreeOfficerPageEntries(this, page) - 1;

@@ -57,9 +57,9 @@ const char* GetScenarioOfficerName(int32_t officer);
 class CEditEditVagavondInfluenceWin : public CDominyWindowBase {
  public:
   bool OnDecide() override { return true; }
-  void DecideSound(int32_t* sound) override { *sound = -1; }
+  void GetDecideSound(int32_t* sound) override { *sound = -1; }
   bool OnCancel() override { return true; }
-  bool OnButton20(bool fresh) override;
+  bool OnPadBit20(bool fresh) override;
   // The cursor wraps round its ends only on a fresh press.
   bool OnUp(bool fresh) override;
   bool OnDown(bool fresh) override;
@@ -109,8 +109,8 @@ class CEditBushouVagavondPositionWin : public CDominyWindowBase {
  public:
   bool OnDecide() override { return true; }
   bool OnCancel() override { return true; }
-  bool OnButton20(bool fresh) override;
-  bool OnButton3() override;
+  bool OnPadBit20(bool fresh) override;
+  bool OnPadBit3() override;
   // The column wraps round its ends only on a fresh press.
   bool OnUp(bool fresh) override { return fresh || column > 0; }
   bool OnDown(bool fresh) override { return fresh || column < kWanderingGroupSlots - 1; }
@@ -159,10 +159,10 @@ class CEditFreeOfficerSelWin : public CDominyWindowBase {
  public:
   bool OnDecide() override { return true; }
   bool OnCancel() override { return true; }
-  bool OnButton20(bool fresh) override;
-  bool OnButton18(bool) override { return true; }
-  bool OnButton19(bool) override { return true; }
-  bool OnButton3() override { return true; }
+  bool OnPadBit20(bool fresh) override;
+  bool OnPrevCategory(bool) override { return true; }
+  bool OnNextCategory(bool) override { return true; }
+  bool OnPadBit3() override { return true; }
   // The column wraps round the page's ends only on a fresh press.
   bool OnUp(bool fresh) override { return fresh || column > 0; }
   bool OnDown(bool fresh) override;

@@ -63,7 +63,7 @@ bool CUiFreeBushouPositionWin::OnLeft(bool) {
 }
 bool CUiFreeBushouPositionWin::OnRight(bool wrap) { return OnLeft(wrap); }
 
-bool CUiFreeBushouPositionWin::OnButton23(bool) {
+bool CUiFreeBushouPositionWin::OnPadBit23(bool) {
   if (!OnSlot(cursorRow) || !IsOfficer(ActiveColumn()[cursorRow])) {
     PlayUiSe7();
     return false;
@@ -72,7 +72,7 @@ bool CUiFreeBushouPositionWin::OnButton23(bool) {
   return true;
 }
 
-bool CUiFreeBushouPositionWin::OnButton20(bool) {
+bool CUiFreeBushouPositionWin::OnPadBit20(bool) {
   if (!OnSlot(cursorRow) || !IsOfficer(ActiveColumn()[cursorRow])) {
     PlayUiSe7();
     return false;

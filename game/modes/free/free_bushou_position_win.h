@@ -45,10 +45,10 @@ class CUiFreeBushouPositionWin : public CDominyWindowBase {
   bool OnRight(bool wrap) override;  // slot 29: the other column
   // Slot 36 (OnSubButton): the officer under the cursor becomes the
   // column's general; the error sound on an empty slot.
-  bool OnButton23(bool fresh) override;
+  bool OnPadBit23(bool fresh) override;
   // Slot 37 (OnSubButton2): the slot under the cursor is emptied (the
   // general index stays); the error sound on an empty slot.
-  bool OnButton20(bool fresh) override;
+  bool OnPadBit20(bool fresh) override;
 
   int32_t armyA[kFreeArmySlots] = {-1, -1, -1, -1, -1, -1, -1, -1};
   int32_t armyB[kFreeArmySlots] = {-1, -1, -1, -1, -1, -1, -1, -1};

@@ -108,7 +108,7 @@ using CFreeCharaListTmpl = CListMVCTmpl<
 template <class Line>
 class CFreeCharaSelectListWinTmpl : public CListWindow<CFreeCharaListTmpl<Line>, BUSHOU_ID> {
  public:
-  bool OnButton20(bool) override {
+  bool OnPadBit20(bool) override {
     const int32_t item = this->GetCurrentItem();
     return item >= 0 && item < kFreeMainOfficers;
   }

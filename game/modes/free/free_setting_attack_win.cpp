@@ -135,7 +135,7 @@ bool CUiFreeGameSettingAttackWin::OnCancel() {
   return true;
 }
 
-bool CUiFreeGameSettingAttackWin::OnButton23(bool) {
+bool CUiFreeGameSettingAttackWin::OnPadBit23(bool) {
   if (FromSecondPad()) return false;
   switch (cursorRow) {
     case kLandRow: stageId = static_cast<int32_t>(NextRandom() % kLandCount); return true;
@@ -144,7 +144,7 @@ bool CUiFreeGameSettingAttackWin::OnButton23(bool) {
   }
 }
 
-bool CUiFreeGameSettingAttackWin::OnButton3() {
+bool CUiFreeGameSettingAttackWin::OnPadBit3() {
   // Only the second pad's start button: it joins or leaves the battle.
   if (!FromSecondPad()) return false;
   twoPlayers = twoPlayers != 0 ? 0 : 1;

@@ -50,8 +50,8 @@ class CUiFreeGameSettingAttackWin : public CDominyWindowBase {
   bool OnDown(bool wrap) override;
   bool OnLeft(bool wrap) override;
   bool OnRight(bool wrap) override;
-  bool OnButton23(bool fresh) override;  // slot 36: the random choice of the row
-  bool OnButton3() override;             // slot 38: the two-player toggle
+  bool OnPadBit23(bool fresh) override;  // slot 36: the random choice of the row
+  bool OnPadBit3() override;             // slot 38: the two-player toggle
 
   int32_t cursorRow = 0;
   int32_t result = kFreeAttackBack;

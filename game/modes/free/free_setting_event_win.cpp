@@ -179,7 +179,7 @@ bool CUiFreeGameSettingEventWin::OnCancel() {
   return true;
 }
 
-bool CUiFreeGameSettingEventWin::OnButton23(bool) {
+bool CUiFreeGameSettingEventWin::OnPadBit23(bool) {
   if (cursorRow == kStageRow && landSelectable != 0) {
     stageId = static_cast<int32_t>(NextRandom() % kLandCount);
     return true;
@@ -193,7 +193,7 @@ bool CUiFreeGameSettingEventWin::OnButton23(bool) {
   return false;
 }
 
-bool CUiFreeGameSettingEventWin::OnButton3() {
+bool CUiFreeGameSettingEventWin::OnPadBit3() {
   if (cursorRow == kStartRow) return false;
   cursorRow = kStartRow;
   ShowRowHelp();

@@ -42,8 +42,8 @@ class CUiFreeGameSettingEventWin : public CDominyWindowBase {
   bool OnDown(bool wrap) override;
   bool OnLeft(bool wrap) override;
   bool OnRight(bool wrap) override;
-  bool OnButton23(bool fresh) override;  // slot 36: the random choice of the row
-  bool OnButton3() override;             // slot 38: straight to the start row
+  bool OnPadBit23(bool fresh) override;  // slot 36: the random choice of the row
+  bool OnPadBit3() override;             // slot 38: straight to the start row
 
   // Slot 9: opens (activates, resets the result, shows the row's help) or
   // closes the sheet.

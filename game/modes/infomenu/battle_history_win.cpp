@@ -161,7 +161,7 @@ void CBattleHistoryListWin::Open(int32_t open, int32_t immediate, int32_t) {
   duration = kWindowCloseTicks;
 }
 
-bool CBattleHistoryListWin::Run() {
+bool CBattleHistoryListWin::Input() {
   if (state != kWindowOpen) return false;
   const PadStateBlock* pads = GetPadStateBlock();
   if (pads == nullptr) return false;

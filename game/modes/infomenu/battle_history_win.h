@@ -68,7 +68,7 @@ class CBattleHistoryListWin : public CPartWindow {
   void Open(int32_t open, int32_t immediate, int32_t notify) override;
   // Slot 6 (while open): the list's cursor and paging, else cancel, else
   // the pause button (with the close-all flag); both call the callback.
-  bool Run() override;
+  bool Input() override;
   // Slot 15: the list rebuilt from the battle's log; while open, the
   // entry under the cursor selected and the blink counter stepped.
   void AfterUpdate() override;

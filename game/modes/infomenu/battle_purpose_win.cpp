@@ -243,7 +243,7 @@ void CBattlePurposeWin::Draw() {
   detail.Draw();
 }
 
-bool CBattlePurposeWin::Run() {
+bool CBattlePurposeWin::Input() {
   if (menuState != kSubMenuOpen) return false;
   // The pause button leaves the whole menu from either list.
   const PadStateBlock* pads = GetPadStateBlock();
@@ -252,8 +252,8 @@ bool CBattlePurposeWin::Run() {
     AskLeaveMenu();
     return true;
   }
-  if (candidates.IsShown()) return candidates.Run();
-  return own.Run();
+  if (candidates.IsShown()) return candidates.Input();
+  return own.Input();
 }
 
 void CBattlePurposeWin::Open(int32_t open, int32_t, int32_t) {
@@ -318,7 +318,7 @@ void CBattlePurposeInfoWin::Open(int32_t open, int32_t immediate, int32_t) {
   duration = kWindowCloseTicks;
 }
 
-bool CBattlePurposeInfoWin::Run() {
+bool CBattlePurposeInfoWin::Input() {
   if (state != kWindowOpen) return false;
   const PadStateBlock* pads = GetPadStateBlock();
   if (pads == nullptr) return false;

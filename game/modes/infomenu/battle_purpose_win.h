@@ -73,8 +73,8 @@ class CUiBattlePurposeListWinDerived : public CListWindow<OwnPurposeList, int32_
   // Slots 24 and 37: decide and the clear button only in the preparation
   // phase; slot 36 never.
   bool OnDecide() override { return InPreparation(); }
-  bool OnButton20(bool) override { return InPreparation(); }
-  bool OnButton23(bool) override { return false; }
+  bool OnPadBit20(bool) override { return InPreparation(); }
+  bool OnPadBit23(bool) override { return false; }
 
   int32_t blink = 0;
 };
@@ -115,7 +115,7 @@ class CBattlePurposeWin : public CIMSubMenu {
   void Update() override;
   void Draw() override;
   // Slot 6, while open: the open list takes the pad.
-  bool Run() override;
+  bool Input() override;
   // Slot 9 (open, immediate, flag): states 0 and 3 only, no transition.
   void Open(int32_t open, int32_t immediate, int32_t notify) override;
   // Slot 13: the windows placed and the purposes generated.
@@ -149,7 +149,7 @@ class CBattlePurposeInfoWin : public CPartWindow {
   // Slot 9: opening (at once or in 12 ticks) or closing (at once or in 8).
   void Open(int32_t open, int32_t immediate, int32_t notify) override;
   // Slot 6, while open.
-  bool Run() override;
+  bool Input() override;
 
   // The pad-state entry (2 the combined pads, set-up's value).
   int32_t padEntry = 2;

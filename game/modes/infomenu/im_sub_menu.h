@@ -91,7 +91,7 @@ class CIMPlainSubMenu : public CIMSubMenu {
   // Slot 1: the opening and closing run their ticks.
   void Update() override { StepOpenClose(); }
   // Slot 6, while open: cancel and the pause button.
-  bool Run() override { return RunReturnInput(); }
+  bool Input() override { return RunReturnInput(); }
   // Slot 9 (open, immediate, flag): the plain opening and closing.
   void Open(int32_t open, int32_t immediate, int32_t) override { OpenOrClose(open, immediate); }
 };

@@ -392,12 +392,12 @@ void CInfoComBaseEdit::Draw() {
   control.Draw();
 }
 
-bool CInfoComBaseEdit::Run() {
+bool CInfoComBaseEdit::Input() {
   if (menuState != kSubMenuOpen && menuState != 4 && menuState != 7) return false;
   const PadStateBlock* pads = GetPadStateBlock();
   if (pads == nullptr) return false;
   const uint32_t pressed = GetEntryPressed(pads, padWords[0]);
-  if (menuState == 4) return control.Run();
+  if (menuState == 4) return control.Input();
   if (RunCancelOrLeave(pads, pressed)) return true;
   if ((pressed & kPurposeButton) != 0 && TestGameModeFlags(kModePurposes, 0)) {
     // The battle map's purpose layout joins here with the battle map
@@ -405,7 +405,7 @@ bool CInfoComBaseEdit::Run() {
     PlayUiSe(kUiSeDecide);
     return true;
   }
-  return list.Run();
+  return list.Input();
 }
 
 void CInfoComBaseEdit::Open(int32_t open, int32_t immediate, int32_t) {

@@ -91,7 +91,7 @@ class CBasePowerUpListWindow : public CListWindow<PowerUpList, int32_t> {
  public:
   void SetUp() override;
   // Slots 21 and 24: the power-up under the cursor refused or allowed.
-  bool OnDecideRefused() override { return !IsPowerUpAllowed(GetCurrentItem()); }
+  bool IsDecideRefused() override { return !IsPowerUpAllowed(GetCurrentItem()); }
   bool OnDecide() override { return IsPowerUpAllowed(GetCurrentItem()); }
 };
 
@@ -172,7 +172,7 @@ class CInfoComBaseEdit : public CIMSubMenu {
   void Draw() override;
   // Slot 6, while open (3, 4 or 7): cancel goes back, the pause button
   // leaves the menu; else the open window takes the pad.
-  bool Run() override;
+  bool Input() override;
   // Slot 9: opens or closes the command with its windows.
   void Open(int32_t open, int32_t immediate, int32_t notify) override;
   // Slot 13: the windows set up and chained.

@@ -509,15 +509,15 @@ void CInfoComBattle::Draw() {
   purposePage.Draw();
 }
 
-bool CInfoComBattle::Run() {
+bool CInfoComBattle::Input() {
   if (menuState != kSubMenuOpen && menuState != 4 && menuState != 7) return false;
   const PadStateBlock* pads = GetPadStateBlock();
   if (pads == nullptr) return false;
   // The history page, while it opens or is up, has the pad to itself.
   if (history.state == kWindowOpening) return true;
-  if (history.state == kWindowOpen) return history.Run();
+  if (history.state == kWindowOpen) return history.Input();
   if (purposePage.state == kWindowOpening) return true;
-  if (purposePage.state == kWindowOpen) return purposePage.Run();
+  if (purposePage.state == kWindowOpen) return purposePage.Input();
   const uint32_t pressed = GetEntryPressed(pads, padWords[0]);
   if (RunCancelOrLeave(pads, pressed)) return true;
   if ((pressed & kPurposeButton) != 0 && TestGameModeFlags(kModePurposes, 0)) {
@@ -526,7 +526,7 @@ bool CInfoComBattle::Run() {
     return true;
   }
   if (windowMode != 0) return false;
-  return list.Run();
+  return list.Input();
 }
 
 void CInfoComBattle::Open(int32_t open, int32_t immediate, int32_t) {

@@ -81,9 +81,9 @@ class CBattleInfoListWin : public CListWindow<BattleInfoList, int32_t> {
   void SetUp() override;
   // Slots 24 and 36: decide and button 0x800000 do nothing on this list.
   bool OnDecide() override { return false; }
-  bool OnButton23(bool) override { return false; }
+  bool OnPadBit23(bool) override { return false; }
   // Slot 37: the history button, except in the preparation phase.
-  bool OnButton20(bool) override { return !InPreparation(); }
+  bool OnPadBit20(bool) override { return !InPreparation(); }
 
   // The category (first filter's parameter).
   int32_t CurrentCategory() const;
@@ -164,7 +164,7 @@ class CInfoComBattle : public CIMSubMenu {
   // leaves the menu (goes back before the battle begins), button 0x800000
   // opens the purpose page under game-mode flag 0x200; while the history or
   // the purpose page opens or is up, it has the pad; else the list.
-  bool Run() override;
+  bool Input() override;
   // Slot 9: see the source.
   void Open(int32_t open, int32_t immediate, int32_t notify) override;
   // Slot 13: before every opening.

@@ -52,12 +52,12 @@ void CInfoComBushou::Draw() {
   itemPage.control.DrawLate();
 }
 
-bool CInfoComBushou::Run() {
+bool CInfoComBushou::Input() {
   // Opening or closing the command takes no input.
   if (menuState != kSubMenuOpen) return false;
   switch (subPageStep) {
     case kBushouSubPageNone:
-      return menu.Run();
+      return menu.Input();
     case kBushouSubPageDecided:
     case kBushouSubPageOpen:
     case kBushouSubPageClosing:

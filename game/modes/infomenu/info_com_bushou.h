@@ -46,8 +46,8 @@ inline constexpr int32_t kBushouMenuCoveredLook = 14;
 // itself, since a decide without a page is refused with sound 7.
 class CInfoBushouMenu : public CBushouMenu {
  public:
-  void DecideSound(int32_t* sound) override { *sound = -1; }
-  void CancelSound(int32_t* sound) override { *sound = -1; }
+  void GetDecideSound(int32_t* sound) override { *sound = -1; }
+  void GetCancelSound(int32_t* sound) override { *sound = -1; }
 };
 
 class CInfoComBushou : public CIMSubMenu {
@@ -68,7 +68,7 @@ class CInfoComBushou : public CIMSubMenu {
   bool IsInTransition() override { return false; }
   // Slot 6: nothing unless open; the menu's input at step 0, the sub-page
   // step at 1..3, any other step back to 0.
-  bool Run() override;
+  bool Input() override;
   // Slot 9: see the source.
   void Open(int32_t open, int32_t immediate, int32_t message) override;
   // Slot 10: help line 17 while open, released on closing.

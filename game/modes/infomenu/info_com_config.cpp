@@ -98,11 +98,11 @@ void CInfoComConfig::OnMessageState(int32_t show, int32_t flag) {
   SetScreenGuide(kConfigGuide, 0, -1);
 }
 
-bool CInfoComConfig::Run() {
+bool CInfoComConfig::Input() {
   if (menuState == kSubMenuClosed) return false;
   switch (subState) {
     case kConfigMenuInput:
-      return menu.Run();
+      return menu.Input();
     case kConfigStartWindow:
     case kConfigRunWindow:
     case kConfigEndWindow:

@@ -55,7 +55,7 @@ class CInfoComConfig : public CIMSubMenu {
   bool IsInTransition() override { return false; }
   // Slot 6, while the command is not closed: the menu's input in sub-state
   // 0, the settings step in 1..3.
-  bool Run() override;
+  bool Input() override;
   // Slot 9 (show, animated, notify).
   void Open(int32_t show, int32_t animated, int32_t notify) override;
   // Slot 10: help 17 and screen guide 245, or the message released.

@@ -220,7 +220,7 @@ void CInfoComOrderArmy::Open(int32_t open, int32_t, int32_t) {
   explainWindow.Deactivate(kWindowsClose);
 }
 
-bool CInfoComOrderArmy::Run() {
+bool CInfoComOrderArmy::Input() {
   if (!IsCurFrameFocusWindow(this)) return false;
   return RunReturnInput();
 }

@@ -81,7 +81,7 @@ class CInfoComOrderArmy : public CIMSubMenu {
   void Draw() override;
   // Slot 6: cancel and the pause button, only while the command itself
   // holds the focus (the lists take the pads once they have it).
-  bool Run() override;
+  bool Input() override;
   // Slot 9: opening from 0 (state 3 at once) and closing from 3 (0).
   void Open(int32_t open, int32_t immediate, int32_t flag) override;
   // Slot 13: unless the application is busy, the pending table and every

@@ -235,8 +235,8 @@ void CIMTopMenu::OnActivate() {
   if (!AnyStageEntryActive()) m_greyed[kInfoComOrderArmy] = 1;
 }
 
-bool CIMTopMenu::OnDecideRefused() {
-  if (CCommandMenuWindow::OnDecideRefused()) return true;
+bool CIMTopMenu::IsDecideRefused() {
+  if (CCommandMenuWindow::IsDecideRefused()) return true;
   const int32_t command = GetCurrentItem();
   return currentPad == 1 && (command == kInfoComPurpose || command == kInfoComBaseEdit);
 }
@@ -247,7 +247,7 @@ bool CIMTopMenu::OnDecide() {
   return false;
 }
 
-bool CIMTopMenu::OnButton20(bool fresh) { return fresh && !InPreparation(); }
+bool CIMTopMenu::OnPadBit20(bool fresh) { return fresh && !InPreparation(); }
 
 // -------------------------------------------------------------- the window ---
 
@@ -316,7 +316,7 @@ void CInfoMenuWin::Draw() {
   if (tutorial.windowState != 0) tutorial.Draw();
 }
 
-bool CInfoMenuWin::Run() {
+bool CInfoMenuWin::Input() {
   if (saving != 0) {
     if (StepSaveRequest(GetSaveRequest())) return true;
     quickSave = 0;
@@ -337,7 +337,7 @@ bool CInfoMenuWin::Run() {
     PlayUiSe(kJoinSound);
     return true;
   }
-  return topMenu.Run();
+  return topMenu.Input();
 }
 
 // ------------------------------------------------------- the menu's operations ---

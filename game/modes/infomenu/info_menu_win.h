@@ -70,19 +70,19 @@ class CIMTopMenu : public CCommandMenuWindow<INFOCOM_ID, kInfoMenuCommands, 1> {
   void OnActivate() override;
   // Slot 21: the template's refusal (nothing shown, a cursor off the list,
   // a greyed command), and commands 0 and 2 decided from the second pad.
-  bool OnDecideRefused() override;
+  bool IsDecideRefused() override;
   // Slot 24: the army-order command only for a pad whose player commands
   // side 0 (IsPadPlayerSideCommander); a refusal plays sound 7 and
   // delivers nothing.
   bool OnDecide() override;
   // Slot 36 (trigger bit 0x800000): a fresh press.
-  bool OnButton23(bool fresh) override { return fresh; }
+  bool OnPadBit23(bool fresh) override { return fresh; }
   // Slot 37 (trigger bit 0x100000): a fresh press outside the preparation
   // phase (game-mode flag 0x80).
-  bool OnButton20(bool fresh) override;
+  bool OnPadBit20(bool fresh) override;
   // Slot 38 (trigger bit 8, the pause button): always taken, so the owner
   // hears code 11.
-  bool OnButton3() override { return true; }
+  bool OnPadBit3() override { return true; }
 
  protected:
   // BuildInfoMenuItems: every command the battle does not offer is left
@@ -117,7 +117,7 @@ class CInfoMenuWin : public CUIWindow {
   bool IsInTransition() override { return false; }
   // Slot 6: the save step while saving; else the closes and the join
   // message the menu answers itself; else the top menu's input.
-  bool Run() override;
+  bool Input() override;
 
   // The end of a close: the open flag cleared, the current command window
   // and the top menu's chain link forgotten.

@@ -466,7 +466,7 @@ bool CInfoMissionWin::IsInTransition() {
   return CIMSubMenu::IsInTransition();
 }
 
-bool CInfoMissionWin::Run() {
+bool CInfoMissionWin::Input() {
   const PadStateBlock* pads = GetPadStateBlock();
   if (pads == nullptr) return false;
   const int32_t entry = GetInfoMenuState().player;

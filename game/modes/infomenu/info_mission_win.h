@@ -191,7 +191,7 @@ class CInfoMissionWin : public CIMSubMenu {
   bool IsInTransition() override;
   // Slot 6: cancel goes back to the top menu, the pause button (trigger
   // bit 8) leaves the whole menu, or goes back before the battle begins.
-  bool Run() override;
+  bool Input() override;
   // Slot 9: see the source.
   void Open(int32_t open, int32_t immediate, int32_t notify) override;
   // Slot 10: with `take`, the frame's message window for owner `owner`;

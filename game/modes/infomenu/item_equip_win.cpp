@@ -144,7 +144,7 @@ CEquipItemSelectWindow::CEquipItemSelectWindow() {
   height = 135.0f + 38.0f * 5.0f + 52.0f;
 }
 
-bool CEquipItemSelectWindow::Run() { return cursorActive != 0 && CDominyWindowBase::Run(); }
+bool CEquipItemSelectWindow::Input() { return cursorActive != 0 && CDominyWindowBase::Input(); }
 
 void CEquipItemSelectWindow::OnUpdate() { blink = StepPhase(blink, kBlinkTicks); }
 

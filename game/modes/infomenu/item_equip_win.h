@@ -76,7 +76,7 @@ class CEquipItemSelectWindow : public CDominyWindowBase {
  public:
   CEquipItemSelectWindow();
   // Slot 6: no input while made inactive.
-  bool Run() override;
+  bool Input() override;
   void SetUp() override {}
   void OnActivate() override {}
   void OnDeactivate() override {}
@@ -90,7 +90,7 @@ class CEquipItemSelectWindow : public CDominyWindowBase {
   bool OnCancel() override { return true; }
   bool OnUp(bool fresh) override;
   bool OnDown(bool fresh) override;
-  bool OnButton20(bool fresh) override { return fresh && CanChangeEquipItems(); }
+  bool OnPadBit20(bool fresh) override { return fresh && CanChangeEquipItems(); }
 
   // The item in the place under the cursor (-1 empty).
   int32_t GetSelectedSlotItem() const { return GetEquippedItem(cursor); }

@@ -134,7 +134,7 @@ void COnlineGuestWaitWin::Draw() {
 
 bool COnlineGuestWaitWin::IsInTransition() { return OnlineIsMovingGuestState(waitState); }
 
-bool COnlineGuestWaitWin::Run() {
+bool COnlineGuestWaitWin::Input() {
   if (shown == 0 || inputLocked != 0 || mode == kGuestWaitNoInput) return false;
   const PadStateBlock* pads = GetPadStateBlock();
   if (pads == nullptr || (GetPressed(pads, 0) & GetButtonMaskB(pads)) == 0) return false;

@@ -54,7 +54,7 @@ class COnlineGuestWaitWin : public CUIWindow {
   // Slot 6, while shown, unlocked and in any mode but 8: cancel in mode 0
   // closes the window (sound 5); in mode 4 it asks network message 39,
   // whose first answer sets mode 5.
-  bool Run() override;
+  bool Input() override;
 
   // Opening in `mode` (0..8; anything else is refused): state 1, shown,
   // counters 0, the focus taken; mode 4 also sets help owner 3.

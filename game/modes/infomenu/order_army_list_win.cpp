@@ -33,7 +33,7 @@ bool IsRefused(const CUiListBase& list) {
 
 }  // namespace
 
-bool COrderArmyListWinBase::Run() {
+bool COrderArmyListWinBase::Input() {
   if (inputLock != 0 || active == 0 || (padWord != 0 && padWord != 1)) return false;
   CUiListBase* list = ListData();
   if (list != nullptr && !UiListBase::StepScroll(list)) return false;

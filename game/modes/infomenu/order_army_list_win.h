@@ -39,7 +39,7 @@ class COrderArmyListWinBase : public CUIWindow {
   // decide and cancel go to the owner; decide on a disabled item goes as
   // refused (0). Cancel and the pause button
   // (trigger bit 8) play the cancel sound. True when one was pressed.
-  bool Run() override;
+  bool Input() override;
   void SetOwner(void* owner, OwnerEvent event);
   void Notify(int32_t code);
 

@@ -273,7 +273,7 @@ void DrawAnimalAbilityFrame(AnimalAbilityPrims* prims) {
   }
 }
 
-bool COwnAnimalAbilityInfoWin::Run() {
+bool COwnAnimalAbilityInfoWin::Input() {
   const PadStateBlock* pads = GetPadStateBlock();
   if (pads == nullptr || IsInTransition()) return false;
   const uint32_t pressed = Pressed(pad);
@@ -349,7 +349,7 @@ void COwnAnimalListWin::OnMessageState(int32_t show, int32_t immediate) {
   if (GetCurFrameMessageOwner() != owner) SetCurFrameMessageOwner(owner, immediate != 0);
 }
 
-bool COwnAnimalListWin::Run() {
+bool COwnAnimalListWin::Input() {
   const PadStateBlock* pads = GetPadStateBlock();
   if (pads == nullptr || !IsPad(pad) || IsInTransition()) return false;
   OwnedAnimalEntry* before = CurrentEntry();

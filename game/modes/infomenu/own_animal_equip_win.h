@@ -174,7 +174,7 @@ class COwnAnimalAbilityInfoWin : public CPartWindow {
  public:
   // Slot 6: cancel closes; the pause button closes and asks to leave the
   // menu unless the guard is set.
-  bool Run() override;
+  bool Input() override;
   // Slot 10: help line 1 while open, released when closing.
   void OnMessageState(int32_t show, int32_t immediate) override;
   void OnOpen() override { animal = -1; }  // slot 13
@@ -195,7 +195,7 @@ void DrawAnimalAbilityFrame(AnimalAbilityPrims* prims);
 class COwnAnimalListWin : public CPartWindow {
  public:
   // Slot 6: the cursor, leaving, cancel, decide and the two buttons.
-  bool Run() override;
+  bool Input() override;
   // Slot 10: help line 58 for an entry whose abilities can be shown, 86
   // otherwise; released without `show`.
   void OnMessageState(int32_t show, int32_t immediate) override;

@@ -225,7 +225,7 @@ void CPersonalActionInfoWin::Update() {
 
 bool CPersonalActionInfoWin::IsInTransition() { return panel.IsInTransition() || IsUiInTransition(menuState); }
 
-bool CPersonalActionInfoWin::Run() {
+bool CPersonalActionInfoWin::Input() {
   if (menuState != kSubMenuOpen || (pad != 0 && pad != 1)) return false;
   const PadStateBlock* pads = GetPadStateBlock();
   if (pads == nullptr) return false;

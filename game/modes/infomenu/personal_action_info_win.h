@@ -113,7 +113,7 @@ class CPersonalActionInfoWin : public CIMSubMenu {
   // Slot 4: the panel's transition, else states 1, 2, 5, 6, 8 and 9.
   bool IsInTransition() override;
   // Slot 6: cancel from the controlling pad goes back to the owner.
-  bool Run() override;
+  bool Input() override;
   // Slot 9: see the source.
   void Open(int32_t open, int32_t immediate, int32_t message) override;
   // Slot 10: help line 1 while open, released on closing.

@@ -396,12 +396,12 @@ void CPersonalWpnEquip::Draw() {
 
 // ================================================================== input
 
-bool CPersonalWpnEquip::Run() {
+bool CPersonalWpnEquip::Input() {
   if (menuState != kSubMenuOpen && menuState != 4 && menuState != kWpnStateChoosing) return false;
   const PadStateBlock* pads = GetPadStateBlock();
   const uint32_t trigger = pads != nullptr ? GetPressed(pads, pad == 1 ? 1 : 0) : 0;
   if (page == kWpnPageSlots) {
-    const bool took = slotMenu.Run();
+    const bool took = slotMenu.Input();
     // The slot menu may have moved the page on.
     if (page != kWpnPageSlots || (trigger & kSkillViewButton) == 0 || !TestGameModeFlags(kSkillViewModes, 0)) {
       return took;

@@ -85,7 +85,7 @@ class CPersonalWpnEquip : public CIMSubMenu {
   void Update() override;                                         // slot 1
   void Draw() override;                                           // slot 2
   void DrawLate() override {}                                     // slot 3
-  bool Run() override;                                            // slot 6
+  bool Input() override;                                            // slot 6
   void Open(int32_t open, int32_t immediate, int32_t focus) override;  // slot 9
   // Slot 10: the help line of the slot menu's item (show), or the frame
   // message released (hide); `immediate` passed on.

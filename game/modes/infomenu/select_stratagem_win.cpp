@@ -66,7 +66,7 @@ void CSelectStratagemWin::OnUpdate() { blink = (blink + GetStepTicks()) % kBlink
 
 bool CSelectStratagemWin::OnDecide() { return CanChangeStratagemSlots(); }
 
-bool CSelectStratagemWin::OnButton20(bool fresh) { return fresh && CanChangeStratagemSlots(); }
+bool CSelectStratagemWin::OnPadBit20(bool fresh) { return fresh && CanChangeStratagemSlots(); }
 
 bool CSelectStratagemWin::OnUp(bool fresh) {
   if (cursor > 0) {
@@ -109,7 +109,7 @@ bool CSelectStratagemListWin::IsMarked(int32_t stratagem) const {
   return stratagem >= 0 && stratagem < kStratagemIds && marks.test(static_cast<size_t>(stratagem));
 }
 
-bool CSelectStratagemListWin::Run() {
+bool CSelectStratagemListWin::Input() {
   if (active == 0 || eventHandler == nullptr) return false;
   const PadStateBlock* pads = GetPadStateBlock();
   if (pads == nullptr) return false;

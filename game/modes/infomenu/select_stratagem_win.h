@@ -36,10 +36,10 @@ class CSelectStratagemWin : public CDominyWindowBase {
   void OnUpdate() override;
   // The predicates: a first decide never swallows; decide and button
   // 0x100000 accept only where slots may be changed; cancel always.
-  bool OnDecideRefused() override { return false; }
+  bool IsDecideRefused() override { return false; }
   bool OnDecide() override;
   bool OnCancel() override { return true; }
-  bool OnButton20(bool fresh) override;
+  bool OnPadBit20(bool fresh) override;
   // Slots 26 and 27: one slot up or down; the ends wrap only on a fresh
   // press. True when the cursor moved.
   bool OnUp(bool fresh) override;
@@ -83,7 +83,7 @@ class CSelectStratagemListWin : public CUIWindow {
  public:
   // Slot 6, while it has the focus: decide and cancel of its pad go to
   // the owner (events 1 and 2).
-  bool Run() override;
+  bool Input() override;
 
   // Slot 21: swallows the decision (true) on an item above 111 or already
   // marked; slot 24 then marks the item and lets the decision through.

@@ -547,7 +547,7 @@ void CSkillEquipWin::DrawSlots() {
   PushDrawEntry(&pop, &pop + 1, kDrawLayerAll);
 }
 
-bool CSkillEquipWin::Run() {
+bool CSkillEquipWin::Input() {
   const PadStateBlock* pads = GetPadStateBlock();
   if (pads == nullptr || !IsPad(pad)) return false;
   if ((Pressed(pad) & kLeaveMenuButton) != 0 && noExit == 0) {

@@ -179,7 +179,7 @@ class CSkillEquipWin : public CIMSubMenu {
   void DrawLate() override {}  // slot 3
   bool IsInTransition() override { return IsUiInTransition(menuState); }  // slot 4
   // Slot 6: the pause button, the grid while it is open, else the slots.
-  bool Run() override;
+  bool Input() override;
   // Slot 9 (open, immediate, focus).
   void Open(int32_t open, int32_t immediate, int32_t focus) override;
   // Slot 10: help line 34 for a slot holding a skill, 17 otherwise; the

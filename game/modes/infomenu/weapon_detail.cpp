@@ -214,7 +214,7 @@ void CWeaponSkillDetail::LayoutContents() {
 
 void CWeaponSkillDetail::QueueContents() { PushDrawEntry(&prims.frame, &prims + 1, kDrawLayerAll); }
 
-bool CInfoWeaponSkillWin::Run() {
+bool CInfoWeaponSkillWin::Input() {
   const PadStateBlock* pads = GetPadStateBlock();
   if (pads == nullptr) return false;
   const uint32_t cancel = GetButtonMaskB(pads);

@@ -166,7 +166,7 @@ class CInfoWeaponSkillWin : public CPartWindow {
  public:
   // Slot 6: a fresh cancel on the window's pad plays the cancel sound and
   // calls the owner callback; true then. Nothing else is read.
-  bool Run() override;
+  bool Input() override;
   // Slot 13 (the set-up): the panel reset and placed, the close-all byte
   // and the flag word cleared.
   void OnOpen() override;

@@ -87,7 +87,7 @@ void AdoptList(CCtrlWindow* owner, CDominyWindowBase* list) {
 void PlaceList(CDominyWindowBase* list) {
   list->x = kWeaponListX;
   list->y = kWeaponListY;
-  for (WindowTransitionPart* part : {&list->freezePart, &list->showPart}) {
+  for (CWindowAnim* part : {&list->freezePart, &list->showPart}) {
     part->pivotX = list->x;
     part->pivotY = list->y;
   }

@@ -93,8 +93,8 @@ class CWeaponTypeListWin : public CListWindow<CWeaponTypeList, WEAPONTYPE_ID> {
   void SetUp() override;
   // The pause button (trigger bit 8) reaches the owner as event 11; the
   // owner plays its sound.
-  bool OnButton3() override { return true; }
-  void Button3Sound(int32_t* sound) override { *sound = -1; }
+  bool OnPadBit3() override { return true; }
+  void GetPadBit3Sound(int32_t* sound) override { *sound = -1; }
 };
 
 class CInfoWeaponTypeListWin : public CCtrlWindow {
@@ -174,11 +174,11 @@ class CEquipWeaponDisplayListWin : public CListWindow<CEquipWeaponList, WEAPON_I
  public:
   // Trigger bit 0x100000 (pressed or held) as event 3 and the pause button
   // as event 11; the owner plays their sounds, pad bit 23 stays silent.
-  bool OnButton20(bool) override { return true; }
-  void Button20Sound(int32_t* sound) override { *sound = -1; }
-  void Button23Sound(int32_t* sound) override { *sound = -1; }
-  bool OnButton3() override { return true; }
-  void Button3Sound(int32_t* sound) override { *sound = -1; }
+  bool OnPadBit20(bool) override { return true; }
+  void GetPadBit20Sound(int32_t* sound) override { *sound = -1; }
+  void GetPadBit23Sound(int32_t* sound) override { *sound = -1; }
+  bool OnPadBit3() override { return true; }
+  void GetPadBit3Sound(int32_t* sound) override { *sound = -1; }
 };
 
 class CInfoOwnWeaponListWin : public CCtrlWindow {

@@ -1,7 +1,7 @@
 #pragma once
 // CAcceptBushouSetting: the options screen's two choices that let officers
 // shared by other players into the game (option bytes 202 and 203: 0 takes
-// that feed, 1 skips it). It has no Run of its own; its host calls
+// that feed, 1 skips it). It has no Input of its own; its host calls
 // HandleInput.
 
 #include <cstdint>
@@ -20,7 +20,7 @@ class CAcceptBushouSetting : public CSettingWindow {
   CAcceptBushouSetting() = default;
 
   // Slot 6 is the empty window operation: the host runs HandleInput.
-  bool Run() override { return false; }
+  bool Input() override { return false; }
   // Slot 7: 1 when the window has finished (decided or cancelled).
   int32_t HandleInput() override;
   // Slot 8: state, timers and cursor cleared; both choices from the option

@@ -173,7 +173,7 @@ void CSettingWindow::QueuePrimitives() {
 
 bool CSettingWindow::IsInTransition() { return IsUiInTransition(windowState); }
 
-bool CSettingWindow::Run() {
+bool CSettingWindow::Input() {
   if (HandleInput() == 1 && userData != nullptr && callback != nullptr) callback(userData);
   return true;
 }

@@ -2,10 +2,10 @@
 // CSettingWindow: what the four settings windows (sound, display,
 // controller, officer acceptance) share: their open/close state machine,
 // the pad words they read, the help message and screen guide that follow
-// the cursor, and the decide callback that Run calls.
+// the cursor, and the decide callback that Input calls.
 //
 // A host drives a window in this order: Reset, Open (true, false, true),
-// SetFocusWindow (true), then every frame HandleInput (or Run) until it
+// SetFocusWindow (true), then every frame HandleInput (or Input) until it
 // reports 1, then Open (false, false, false). The edited values live in the
 // window between Reset and the final decide or cancel; only decide writes
 // them into the option block.
@@ -123,7 +123,7 @@ class CSettingWindow : public CUIWindow {
   bool IsInTransition() override;
   // Slot 6: HandleInput, then on 1 the decide callback when its context is
   // set. True: the window takes the pad while it is open.
-  bool Run() override;
+  bool Input() override;
   // Slot 9 (show, instant, notify): 1 or 3 shown, 2 or 0 hidden, timer 0;
   // with notify, OnMessageState (show, true).
   void Open(int32_t show, int32_t instant, int32_t notify) override;

@@ -37,7 +37,7 @@ class CSoundSetting : public CSettingWindow {
   // (saved and edited), the kept sound byte; the music list emptied.
   void Reset() override;
   // Slot 11: BuildMusicList.
-  void HookA() override { BuildMusicList(); }
+  void OnWindowHook1() override { BuildMusicList(); }
 
   // Every available piece of the music table in list order; the selection
   // starts on music 600 when the list holds it.

@@ -52,8 +52,8 @@ void OpenTradeNotice(int32_t row, void* object, void (*then)(void* object));
 template <class TList, ListDisablePredicate Refused>
 class CGoodsTradeListWin : public CListWindow<TList, int32_t> {
  public:
-  bool OnDecideRefused() override {
-    if (CListWindow<TList, int32_t>::OnDecideRefused()) return true;
+  bool IsDecideRefused() override {
+    if (CListWindow<TList, int32_t>::IsDecideRefused()) return true;
     return Refused(this->GetCurrentItem());
   }
 };

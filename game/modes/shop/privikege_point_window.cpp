@@ -65,7 +65,7 @@ void COptPrivikegePointWindow::Open(int32_t open, int32_t, int32_t) {
 
 int32_t COptPrivikegePointWindow::HandleInput() {
   if (closed != 0) return 1;
-  Run();
+  Input();
   return closed != 0 ? 1 : 0;
 }
 

@@ -393,7 +393,7 @@ bool CDominyBattleResultOfficerList::Move(int32_t step) {
   return true;
 }
 
-bool CUiFireAllyBushouListWin::OnButton23(bool) {
+bool CUiFireAllyBushouListWin::OnPadBit23(bool) {
   const int32_t officer = GetCurrentItem();
   if (officer < 0) return false;
   ToggleMark(officer);

@@ -55,7 +55,7 @@ class CDominyBattleResultPurposeWindow : public CDominyWindowBase {
   bool OnDown(bool) override { return lineCount > 1; }
   // Event 3: the detail of the line under the cursor, on a line that
   // exists.
-  bool OnButton20(bool) override { return cursor >= 0 && cursor < lineCount; }
+  bool OnPadBit20(bool) override { return cursor >= 0 && cursor < lineCount; }
 
   BattleResultPurposeLine lines[kBattleResultPurposeLines];
   int32_t lineCount = 0;
@@ -213,7 +213,7 @@ class CDominyBattleResultBootyWindow : public CDominyWindowBase {
   // Slot 2: the window, then the list over it.
   void Draw() override;
   // Slot 6: the list's input.
-  bool Run() override { return list.Run(); }
+  bool Input() override { return list.Input(); }
   // Slot 14: no weapons; the list bound, placed and reporting here.
   void SetUp() override;
   // Slot 16: the weapons read (FillBootyWeapons), the list rebuilt and
@@ -351,6 +351,6 @@ class CUiBattleResultAllyInfoListWin : public CListWindow<CAllyInfoList, uint32_
 // cursor.
 class CUiFireAllyBushouListWin : public CDominyBattleResultOfficerList {
  public:
-  bool OnButton23(bool) override;
+  bool OnPadBit23(bool) override;
 };
 class CUiRecruitAllyBushouListWin : public CDominyBattleResultOfficerList {};

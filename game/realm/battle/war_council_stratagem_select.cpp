@@ -80,7 +80,7 @@ int32_t GradeText(int32_t grade) {
 
 void CDominyStrategyStratagemSelectWin::OnUpdate() { blinkTimer = (blinkTimer + GetStepTicks()) % kCardBlinkPeriod; }
 
-bool CDominyStrategyStratagemSelectWin::OnDecideRefused() {
+bool CDominyStrategyStratagemSelectWin::IsDecideRefused() {
   const int32_t kind = CursorCard();
   if (kind < 0 || costOf == nullptr) return false;
   int32_t cost[3] = {};

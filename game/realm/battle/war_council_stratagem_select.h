@@ -60,7 +60,7 @@ class CDominyStrategyStratagemSelectWin : public CDominyWindowBase {
   void OnUpdate() override;
   // Slot 21: a decide on a card whose costs the player cannot cover is
   // refused (event 0 with the refusal sound).
-  bool OnDecideRefused() override;
+  bool IsDecideRefused() override;
   bool OnDecide() override { return true; }
   bool OnCancel() override { return true; }
   // Slots 28 and 29: the cursor moves one card; it wraps to the other end

@@ -247,7 +247,7 @@ void CNpcBtlProcess::SetUp() {
   if (!IsChild(&landMap)) AddChild(&landMap);
   landMap.x = kNpcBtlMapX;
   landMap.y = kNpcBtlMapY;
-  for (WindowTransitionPart* part : {&landMap.freezePart, &landMap.showPart}) {
+  for (CWindowAnim* part : {&landMap.freezePart, &landMap.showPart}) {
     part->pivotX = kNpcBtlMapX;
     part->pivotY = kNpcBtlMapY;
     part->pivotWidth = landMap.width;

@@ -14,7 +14,7 @@
 
 class CDominyChronologyDispWindow : public CListWindow<dominy::chronology::list::CMVC> {
  public:
-  bool OnDecideRefused() override { return false; }
+  bool IsDecideRefused() override { return false; }
   bool OnDecide() override { return true; }
   bool OnCancel() override { return false; }
 };

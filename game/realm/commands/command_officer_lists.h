@@ -108,7 +108,7 @@ using COfficerStepSorting = CSortingManagerTmpl<CUiSortTmpl<&CUiSortFunc::Bushou
 template <class TWindow>
 class COfficerStepListWindow : public TWindow {
  public:
-  bool OnButton20(bool fresh) override { return padBit20Enabled != 0 && fresh; }
+  bool OnPadBit20(bool fresh) override { return padBit20Enabled != 0 && fresh; }
 
   uint8_t padBit20Enabled = 0;
 };

@@ -61,12 +61,12 @@ class CStrategyDirectionMgr : public CCtrlWindow {
   class CUiDominyBushouChangeFriendshipListWinDerived : public CListWindow<CDirectionFriendshipListMVC, BUSHOU_ID> {
    public:
     bool OnCancel() override { return false; }
-    void DecideRefusedSound(int32_t* sound) override { *sound = 3; }
+    void GetDecideRefusedSound(int32_t* sound) override { *sound = 3; }
   };
   class CUiDominyBushouGainMeritListWinDerived : public CListWindow<CDirectionMeritListMVC, BUSHOU_ID> {
    public:
     bool OnCancel() override { return false; }
-    void DecideRefusedSound(int32_t* sound) override { *sound = 3; }
+    void GetDecideRefusedSound(int32_t* sound) override { *sound = 3; }
   };
 
   // The request reset; the manager becomes the current one.

@@ -134,7 +134,7 @@ void CUiDominyChangeCostumeListWindow::Finish() {
   finishing = 0;
 }
 
-bool CUiDominyChangeCostumeListWindow::Run() {
+bool CUiDominyChangeCostumeListWindow::Input() {
   if (frozen != 0) return false;
   if (finishing != 0) {
     Finish();

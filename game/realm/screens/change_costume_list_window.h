@@ -95,11 +95,11 @@ class CUiDominyChangeCostumeListWindow : public CListWindow<CChangeCostumeListMV
   // the record is refused).
   void SetUp() override;
   // Slot 6: the input step that replaces the list's own (see the source).
-  bool Run() override;
+  bool Input() override;
 
   // Decide and cancel are read by the input step itself, so the dispatch
   // only moves the cursor.
-  bool OnDecideRefused() override { return false; }
+  bool IsDecideRefused() override { return false; }
   bool OnDecide() override { return false; }
   bool OnCancel() override { return false; }
 

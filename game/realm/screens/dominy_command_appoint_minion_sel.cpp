@@ -70,7 +70,7 @@ bool CDominyCommandAppointMinionSlotSel::OnDown(bool fresh) {
   return true;
 }
 
-bool CDominyCommandAppointMinionSlotSel::OnButton20(bool fresh) {
+bool CDominyCommandAppointMinionSlotSel::OnPadBit20(bool fresh) {
   return fresh && cursorSlot >= 1 && CursorOfficer() >= 0;
 }
 

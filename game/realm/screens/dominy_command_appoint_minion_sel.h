@@ -35,8 +35,8 @@ class CDominyCommandAppointMinionSlotSel : public CDominyWindowBase {
   bool OnUp(bool fresh) override;
   bool OnDown(bool fresh) override;
   // A fresh press on slot 1..9 holding an officer.
-  bool OnButton20(bool fresh) override;
-  bool OnButton3() override { return true; }
+  bool OnPadBit20(bool fresh) override;
+  bool OnPadBit3() override { return true; }
 
   // The officer of the cursor slot, -1 none.
   int32_t CursorOfficer() const;

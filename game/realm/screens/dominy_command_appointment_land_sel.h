@@ -29,7 +29,7 @@ class CDominyCommandAppointmentLandSel : public CCtrlWindow {
   // silently; pad bits 23 and 20 a fresh press, pad bit 3 always.
   class CAppointLandMap : public CEditScenarioLandMap {
    public:
-    bool OnButton0() override { return false; }
+    bool OnPadBit0() override { return false; }
   };
 
   // Slot 14: the map set up, added, in selection mode and placed.

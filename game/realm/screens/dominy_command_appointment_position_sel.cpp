@@ -97,9 +97,9 @@ bool CDominyCommandAppointmentPositionSel::OnDown(bool fresh) {
   return true;
 }
 
-bool CDominyCommandAppointmentPositionSel::OnButton20(bool) { return CursorOfficer() >= 0; }
+bool CDominyCommandAppointmentPositionSel::OnPadBit20(bool) { return CursorOfficer() >= 0; }
 
-bool CDominyCommandAppointmentPositionSel::OnButton23(bool) {
+bool CDominyCommandAppointmentPositionSel::OnPadBit23(bool) {
   return cursorRow >= kAppointmentFirstPrefectRow && CursorOfficer() >= 0;
 }
 

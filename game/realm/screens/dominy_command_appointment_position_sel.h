@@ -62,10 +62,10 @@ class CDominyCommandAppointmentPositionSel : public CDominyWindowBase {
   bool OnUp(bool fresh) override;
   bool OnDown(bool fresh) override;
   // The row under the cursor holds an officer.
-  bool OnButton20(bool fresh) override;
+  bool OnPadBit20(bool fresh) override;
   // ... and is a member post.
-  bool OnButton23(bool fresh) override;
-  bool OnButton3() override { return true; }
+  bool OnPadBit23(bool fresh) override;
+  bool OnPadBit3() override { return true; }
 
   // Rows the cursor reaches: count + 1, at most 7 (1 without rows).
   int32_t ReachableRows() const;

@@ -151,7 +151,7 @@ void CUiIndexDominyBushouVirtueAndFriendship::SetUp() {
 
 // --------------------------------------------------------------- the list ---
 
-bool CUiAllyBushouListWin::OnButton20(bool) { return HasCostumeChoice(GetCurrentItem()); }
+bool CUiAllyBushouListWin::OnPadBit20(bool) { return HasCostumeChoice(GetCurrentItem()); }
 
 // ------------------------------------------------------------- the window ---
 

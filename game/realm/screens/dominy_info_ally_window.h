@@ -119,7 +119,7 @@ class CUiAllyBushouListWin : public CListWindow<CAllyBushouListMVC> {
   // Decide does nothing here; cancel reports 2.
   bool OnDecide() override { return false; }
   // Button 20 reports 3, only on an officer 0..99.
-  bool OnButton20(bool fresh) override;
+  bool OnPadBit20(bool fresh) override;
 };
 
 // ------------------------------------------------------------- the window ---

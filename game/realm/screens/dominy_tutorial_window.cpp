@@ -326,11 +326,11 @@ bool CDominyTutorialWindow::IsInTransition() { return IsUiInTransition(windowSta
 
 void CDominyTutorialWindow::OnUpdate() { StepUiOpenClose(&windowState, &timer, GetStepTicks()); }
 
-bool CDominyTutorialWindow::Run() {
+bool CDominyTutorialWindow::Input() {
   // The list's input waits until the reference is open and at rest; a
   // closed reference takes nothing.
   if (windowState != kUiShown) return windowState != kUiHidden;
-  return CCtrlWindow::Run();
+  return CCtrlWindow::Input();
 }
 
 void CDominyTutorialWindow::ShowCurrentTopic() {

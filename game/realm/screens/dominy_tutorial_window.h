@@ -166,7 +166,7 @@ class CDominyTutorialWindow : public CCtrlWindow {
   void OnUpdate() override;
   // Slot 6: input is swallowed while the control opens or closes, and not
   // taken while it is closed; at rest the list takes it.
-  bool Run() override;
+  bool Input() override;
 
   // The list's listener: cancel tells the owner; tab changes and cursor
   // moves show the topic under the cursor.

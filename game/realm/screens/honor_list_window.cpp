@@ -153,7 +153,7 @@ void CDominyHonorListWindow::FilterHonourList(int32_t rank) {
 
 // ------------------------------------------------------------- pad handling ---
 
-bool CDominyHonorListWindow::Run() {
+bool CDominyHonorListWindow::Input() {
   if (frozen != 0 || IsInputLocked()) return false;
   const PadStateBlock* pads = GetPadStateBlock();
   if (pads == nullptr) return false;

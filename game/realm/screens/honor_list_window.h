@@ -90,7 +90,7 @@ class CDominyHonorListWindow : public CDominyWindowBase {
 
   // Slot 6: the list's own pad handling (see the source); true when it
   // produced an event.
-  bool Run() override;
+  bool Input() override;
   // Slot 14: the window at rest on category 0, listing it.
   void SetUp() override;
   void Rebuild() override {}          // slot 15

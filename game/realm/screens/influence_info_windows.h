@@ -81,7 +81,7 @@ class CUiInfluenceInfoListDriverd : public CListWindow<CInfluenceInfoList, int32
  public:
   bool OnDecide() override { return false; }
   bool OnCancel() override { return true; }
-  bool OnButton20(bool fresh) override { return fresh; }
+  bool OnPadBit20(bool fresh) override { return fresh; }
 };
 
 // ----------------------------------------------------------------- the pages

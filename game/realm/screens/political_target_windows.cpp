@@ -236,12 +236,12 @@ int32_t CDominyPoliticalTargetSelectWindow::CountCandidates() const {
   return std::min(count, rowCount);
 }
 
-bool CDominyPoliticalTargetSelectWindow::OnButton23Refused(bool fresh) {
+bool CDominyPoliticalTargetSelectWindow::IsPadBit23Refused(bool fresh) {
   if (!fresh || !IsRow(cursor)) return false;
   return (ticked[cursor] == 0 && tickedCount >= kPoliticalTargetSlots) || !IsTargetId(candidateId[cursor]);
 }
 
-bool CDominyPoliticalTargetSelectWindow::OnButton23(bool fresh) {
+bool CDominyPoliticalTargetSelectWindow::OnPadBit23(bool fresh) {
   if (!fresh || !IsRow(cursor)) return false;
   if (ticked[cursor] == 0 && tickedCount >= kPoliticalTargetSlots) return false;
   ticked[cursor] = ticked[cursor] != 0 ? 0 : 1;

@@ -94,10 +94,10 @@ class CDominyPoliticalTargetSelectWindow : public CDominyWindowBase {
   void DrawContents() override;
   // A fresh press on an empty row, or on an unticked row while three are
   // ticked, is refused (the refusal sound, no code); a repeat is not.
-  bool OnButton23Refused(bool fresh) override;
+  bool IsPadBit23Refused(bool fresh) override;
   // A fresh press flips the cursor row's tick; the help owner follows the
   // ticked count (272 none, 269 some).
-  bool OnButton23(bool fresh) override;
+  bool OnPadBit23(bool fresh) override;
   // Fills the chosen ids from the ticked rows; false with nothing ticked.
   bool OnDecide() override;
   // The cursor walks over the candidate rows; it wraps on a fresh press

@@ -70,7 +70,7 @@ class CCurrentLookWindow : public CDominyWindowBase {
   // Decide, cancel and the clear button (pad bit 20, code 3) are reported.
   bool OnDecide() override { return true; }
   bool OnCancel() override { return true; }
-  bool OnButton20(bool) override { return true; }
+  bool OnPadBit20(bool) override { return true; }
 
   LOOK_KIND kind;
   CPrimFont font;

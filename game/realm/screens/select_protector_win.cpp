@@ -247,8 +247,8 @@ void CUiProtectorListWin::DrawContents() {
   QueuePrim(&marker);
 }
 
-bool CUiProtectorListWin::OnButton16(bool) { return ListModelPageUp(Data()); }
-bool CUiProtectorListWin::OnButton17(bool) { return ListModelPageDown(Data()); }
+bool CUiProtectorListWin::OnPadBit16(bool) { return ListModelPageUp(Data()); }
+bool CUiProtectorListWin::OnPadBit17(bool) { return ListModelPageDown(Data()); }
 
 // --------------------------------------------------------------- the entrance
 
@@ -267,13 +267,13 @@ void CSelectProtectorEntrance::OnActivate() {
   zoom = 1;
 }
 
-bool CSelectProtectorEntrance::Run() {
+bool CSelectProtectorEntrance::Input() {
   if (busy != 0) {
     const ResidenceSceneOps& ops = GetResidenceSceneOps();
     if (StepProtectorModelWait(&busy, &waitCounter, GetStepTicks(), ops.isCharaRscLoaderIdle())) ops.endModelWait();
     return false;
   }
-  return CDominyWindowBase::Run();
+  return CDominyWindowBase::Input();
 }
 
 bool CSelectProtectorEntrance::OnDecide() {
@@ -294,14 +294,14 @@ bool CSelectProtectorEntrance::OnDown(bool) {
   return true;
 }
 
-bool CSelectProtectorEntrance::OnButton20(bool) {
+bool CSelectProtectorEntrance::OnPadBit20(bool) {
   if (focused < 0 || focused >= kProtectorEntranceCompletion) return false;
   itemCode = FocusedCode();
   return true;
 }
 
 // The completion key only moves the focus; it reports nothing.
-bool CSelectProtectorEntrance::OnButton3() {
+bool CSelectProtectorEntrance::OnPadBit3() {
   if (focused != kProtectorEntranceCompletion && respawnPending == 0) {
     focused = kProtectorEntranceCompletion;
     PlayUiSe(kUiSeDecide);

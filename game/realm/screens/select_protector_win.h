@@ -192,13 +192,13 @@ class CUiProtectorListWin : public CListWindow<ArmorList, int32_t> {
   // pad bits 16 and 17 page, bit 23 is refused and bit 3 keeps.
   bool OnLeft(bool fresh) override { return StepProtectorCategory(false, fresh); }
   bool OnRight(bool fresh) override { return StepProtectorCategory(true, fresh); }
-  bool OnButton18(bool fresh) override { return fresh; }
-  bool OnButton19(bool fresh) override { return fresh; }
-  bool OnButton16(bool) override;
-  bool OnButton17(bool) override;
-  bool OnButton23(bool) override { return false; }
-  bool OnButton20(bool fresh) override { return fresh; }
-  bool OnButton3() override { return true; }
+  bool OnPrevCategory(bool fresh) override { return fresh; }
+  bool OnNextCategory(bool fresh) override { return fresh; }
+  bool OnPadBit16(bool) override;
+  bool OnPadBit17(bool) override;
+  bool OnPadBit23(bool) override { return false; }
+  bool OnPadBit20(bool fresh) override { return fresh; }
+  bool OnPadBit3() override { return true; }
 
   CPrimStretch9 marker;
 };
@@ -218,7 +218,7 @@ class CSelectProtectorEntrance : public CDominyWindowBase {
   // The busy wait (at its end the scene's model wait is ended);
   // otherwise the pad dispatch, with the completion key (pad bit 3)
   // moving the focus to the completion button.
-  bool Run() override;
+  bool Input() override;
   void SetUp() override {}
   // State 1, the first preview pending, visible, zoomed; the focused
   // button is kept.
@@ -238,8 +238,8 @@ class CSelectProtectorEntrance : public CDominyWindowBase {
   bool OnCancel() override { return busy == 0; }
   bool OnUp(bool fresh) override;
   bool OnDown(bool fresh) override;
-  bool OnButton20(bool fresh) override;
-  bool OnButton3() override;
+  bool OnPadBit20(bool fresh) override;
+  bool OnPadBit3() override;
 
   // The item code of the focused button (48..58).
   int32_t FocusedCode() const { return kProtectorFirstItemCode + focused; }

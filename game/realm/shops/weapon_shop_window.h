@@ -101,8 +101,8 @@ bool HasShopWeaponOfType(const CUiListBase* list);
 // A decide on a type the shop sells nothing of is refused.
 class CShopWeaponTypeListWin : public CListWindow<CShopWeaponTypeList, int32_t> {
  public:
-  bool OnDecideRefused() override {
-    return CListWindow::OnDecideRefused() || !HasShopWeaponOfType(Data());
+  bool IsDecideRefused() override {
+    return CListWindow::IsDecideRefused() || !HasShopWeaponOfType(Data());
   }
 };
 

@@ -206,7 +206,7 @@ bool CDominyEiyuuMinionSlotlWin::OnDown(bool) {
   return true;
 }
 
-bool CDominyEiyuuMinionSlotlWin::OnButton3() {
+bool CDominyEiyuuMinionSlotlWin::OnPadBit3() {
   cursor = kHeroMinionConfirmRow;
   return true;
 }

@@ -177,13 +177,13 @@ class CDominyEiyuuMinionSlotlWin : public CDominyWindowBase {
   void SetUp() override { Reset(); }
   void Rebuild() override { Reset(); }
   void DrawContents() override;
-  bool OnDecideRefused() override { return cursor == kHeroMinionConfirmRow && !AnyFilled(); }
+  bool IsDecideRefused() override { return cursor == kHeroMinionConfirmRow && !AnyFilled(); }
   bool OnDecide() override { return true; }
   bool OnCancel() override { return true; }
   bool OnUp(bool) override;
   bool OnDown(bool) override;
-  bool OnButton23(bool) override { return cursor < kHeroMinionSlots && minions[cursor] >= 0; }
-  bool OnButton3() override;
+  bool OnPadBit23(bool) override { return cursor < kHeroMinionSlots && minions[cursor] >= 0; }
+  bool OnPadBit3() override;
 
   // Cursor 0, every slot -1.
   void Reset() override;

@@ -75,12 +75,12 @@ class CDominyScenarioSelectMenuWin : public CDominyWindowBase {
   bool OnCancel() override;
   bool OnUp(bool) override { return Turn(false); }
   bool OnDown(bool) override { return Turn(true); }
-  bool OnButton20(bool) override { return true; }
-  void DecideSound(int32_t* sound) override { *sound = -1; }
-  void CancelSound(int32_t* sound) override { *sound = -1; }
-  void UpSound(int32_t* sound) override { *sound = -1; }
-  void DownSound(int32_t* sound) override { *sound = -1; }
-  void Button20Sound(int32_t* sound) override { *sound = -1; }
+  bool OnPadBit20(bool) override { return true; }
+  void GetDecideSound(int32_t* sound) override { *sound = -1; }
+  void GetCancelSound(int32_t* sound) override { *sound = -1; }
+  void GetUpSound(int32_t* sound) override { *sound = -1; }
+  void GetDownSound(int32_t* sound) override { *sound = -1; }
+  void GetPadBit20Sound(int32_t* sound) override { *sound = -1; }
 
   bool IsTurnOver() const { return timer >= kWheelTurnFrames * FrameStep(); }
   // The frame step the timers advance by: the frame's ticks, at least 1.

@@ -213,7 +213,7 @@ bool CDominyStartGameConfigWindow::Change(int32_t delta, bool) {
   return true;
 }
 
-bool CDominyStartGameConfigWindow::OnButton18(bool) {
+bool CDominyStartGameConfigWindow::OnPrevCategory(bool) {
   if (page != 1) return false;
   if (!IsBonusAffordable(bonuses, PrivilegePoints())) {
     ShowUnaffordable();
@@ -223,13 +223,13 @@ bool CDominyStartGameConfigWindow::OnButton18(bool) {
   return true;
 }
 
-bool CDominyStartGameConfigWindow::OnButton19(bool) {
+bool CDominyStartGameConfigWindow::OnNextCategory(bool) {
   if (page != 0) return false;
   page = 1;
   return true;
 }
 
-bool CDominyStartGameConfigWindow::OnButton3() {
+bool CDominyStartGameConfigWindow::OnPadBit3() {
   if (page == 1) {
     if (bonusRow == kBonusConfirmRow) return false;
     bonusRow = kBonusConfirmRow;

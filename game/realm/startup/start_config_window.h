@@ -64,11 +64,11 @@ class CDominyStartGameConfigWindow : public CDominyWindowBase {
   bool OnLeft(bool fresh) override { return Change(-1, fresh); }
   bool OnRight(bool fresh) override { return Change(1, fresh); }
   // Pad bit 0x40000: back from the bonus page (when affordable).
-  bool OnButton18(bool fresh) override;
+  bool OnPrevCategory(bool fresh) override;
   // Pad bit 0x80000: the bonus page.
-  bool OnButton19(bool fresh) override;
+  bool OnNextCategory(bool fresh) override;
   // The start button: to the start (or confirm) row.
-  bool OnButton3() override;
+  bool OnPadBit3() override;
 
   // What the choices are, as the start record takes them.
   StartConfigChoice Choice() const;

@@ -229,7 +229,7 @@ void CLandMap::MarkLandsAdjacentToPlayer() {
   }
 }
 
-bool CLandMap::OnDecideRefused() {
+bool CLandMap::IsDecideRefused() {
   if (mode != 1 || !IsLand(cursorLand) || IsLandSelectable(&view, cursorLand)) return false;
   refusalListener.Call();
   return true;

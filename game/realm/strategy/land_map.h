@@ -122,7 +122,7 @@ class CLandMap : public CDominyWindowBase {
   void DrawContents() override;
   // In selection mode on land 0..23 outside the targets: the refusal
   // listener runs and the press is refused.
-  bool OnDecideRefused() override;
+  bool IsDecideRefused() override;
   // In selection mode on a target land 0..23.
   bool OnDecide() override;
   bool OnCancel() override { return true; }
@@ -134,9 +134,9 @@ class CLandMap : public CDominyWindowBase {
   bool OnLeft(bool) override { return MoveCursor(2); }
   bool OnRight(bool) override { return MoveCursor(3); }
   // A fresh press while `padBit20Enabled`; never on the auto-repeat.
-  bool OnButton20(bool fresh) override { return padBit20Enabled != 0 && fresh; }
+  bool OnPadBit20(bool fresh) override { return padBit20Enabled != 0 && fresh; }
   // Pad bit 3 in selection mode while `padBit3Enabled`.
-  bool OnButton3() override { return mode == 1 && padBit3Enabled != 0; }
+  bool OnPadBit3() override { return mode == 1 && padBit3Enabled != 0; }
 
   // The draw context held, 0..1, or -1.
   int32_t DrawContext() const { return drawContext; }
@@ -183,10 +183,10 @@ class CCommandSelLandMap : public CLandMap {
   bool OnLeft(bool fresh) override { return cursorMovable != 0 && CLandMap::OnLeft(fresh); }
   bool OnRight(bool fresh) override { return cursorMovable != 0 && CLandMap::OnRight(fresh); }
   // The previous and the next category.
-  bool OnButton18(bool) override { return prevCategoryEnabled != 0; }
-  bool OnButton19(bool) override { return nextCategoryEnabled != 0; }
-  void Button18Sound(int32_t* sound) override { *sound = -1; }
-  void Button19Sound(int32_t* sound) override { *sound = -1; }
+  bool OnPrevCategory(bool) override { return prevCategoryEnabled != 0; }
+  bool OnNextCategory(bool) override { return nextCategoryEnabled != 0; }
+  void GetPrevCategorySound(int32_t* sound) override { *sound = -1; }
+  void GetNextCategorySound(int32_t* sound) override { *sound = -1; }
 
   uint8_t cursorMovable = 0;
   uint8_t prevCategoryEnabled = 0;
@@ -200,17 +200,17 @@ class CCommandSelLandMap : public CLandMap {
 // always answer; all of them silently. Its set-up is the editor's.
 class CEditScenarioLandMap : public CLandMap {
  public:
-  bool OnDecideRefused() override { return false; }
+  bool IsDecideRefused() override { return false; }
   bool OnDecide() override { return true; }
-  bool OnButton23(bool fresh) override { return fresh; }
-  bool OnButton20(bool fresh) override { return fresh; }
-  bool OnButton3() override { return true; }
-  bool OnButton0() override { return true; }
-  void DecideSound(int32_t* sound) override { *sound = -1; }
-  void Button23Sound(int32_t* sound) override { *sound = -1; }
-  void Button20Sound(int32_t* sound) override { *sound = -1; }
-  void Button3Sound(int32_t* sound) override { *sound = -1; }
-  void Button0Sound(int32_t* sound) override { *sound = -1; }
+  bool OnPadBit23(bool fresh) override { return fresh; }
+  bool OnPadBit20(bool fresh) override { return fresh; }
+  bool OnPadBit3() override { return true; }
+  bool OnPadBit0() override { return true; }
+  void GetDecideSound(int32_t* sound) override { *sound = -1; }
+  void GetPadBit23Sound(int32_t* sound) override { *sound = -1; }
+  void GetPadBit20Sound(int32_t* sound) override { *sound = -1; }
+  void GetPadBit3Sound(int32_t* sound) override { *sound = -1; }
+  void GetPadBit0Sound(int32_t* sound) override { *sound = -1; }
 
   // Set while an editor of the area menu works on the map.
   uint8_t editing = 0;

@@ -30,7 +30,7 @@ int32_t CDominyPlantLocationSelectWindow::CursorKind() const {
   return cursor >= 0 && cursor < count && cursor < kPlantLocationSlots ? slotKinds[cursor] : -1;
 }
 
-bool CDominyPlantLocationSelectWindow::OnDecideRefused() {
+bool CDominyPlantLocationSelectWindow::IsDecideRefused() {
   // A land without slots has nothing to decide on.
   const int32_t kind = CursorKind();
   return kind < 0 || (kind == kPlantKindGuarded && IsFrontAgainstLandOpen(land));

@@ -26,7 +26,7 @@ class CDominyPlantLocationSelectWindow : public CChoiceWindow {
   // record, has no slots.
   void FillPlantLocations();
 
-  bool OnDecideRefused() override;
+  bool IsDecideRefused() override;
   void DrawContents() override;
 
   // The kind of the slot under the cursor; -1 without slots.

@@ -74,7 +74,7 @@ int32_t CDominyPlantSelectWindow::CursorPlant() const {
   return cursor >= 0 && cursor < count && cursor < kListedPlants ? listed[cursor] : -1;
 }
 
-bool CDominyPlantSelectWindow::OnDecideRefused() {
+bool CDominyPlantSelectWindow::IsDecideRefused() {
   // Nothing checks the price later: a facility the purse cannot pay is
   // refused here, so the purse is never spent below what it holds.
   const int32_t plant = CursorPlant();

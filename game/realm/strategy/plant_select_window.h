@@ -37,7 +37,7 @@ class CDominyPlantSelectWindow : public CChoiceWindow {
   void BuildPlantList();
 
   // No facility under the cursor, or one the purse cannot pay.
-  bool OnDecideRefused() override;
+  bool IsDecideRefused() override;
 
   // The facility under the cursor; -1 on an empty list.
   int32_t CursorPlant() const;

@@ -44,14 +44,14 @@ class CStrategyCommandMenu : public CDominyWindowBase {
   // The slide-in counter runs on, the blink cycles over 60 ticks, every
   // leave counter runs down to 0.
   void OnUpdate() override;
-  bool OnDecideRefused() override { return IsCommandRefused(GetCurrentCommand()); }
+  bool IsDecideRefused() override { return IsCommandRefused(GetCurrentCommand()); }
   bool OnDecide() override { return true; }
   bool OnCancel() override { return true; }
   // Up and down: one row, wrapping only on a fresh press; a move puts
   // every row in place and starts the ease-back of the row left.
   bool OnUp(bool fresh) override;
   bool OnDown(bool fresh) override;
-  bool OnButton20(bool fresh) override { return fresh; }
+  bool OnPadBit20(bool fresh) override { return fresh; }
 
   // For each command: shown when it is available and of the menu's
   // category, refused when it cannot be afforded. The shown ones are

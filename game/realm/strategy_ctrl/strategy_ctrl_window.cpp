@@ -54,7 +54,7 @@ CStrategyCtrlWindow* Self(void* window) { return static_cast<CStrategyCtrlWindow
 void PlaceWindow(CDominyWindowBase* window, float left, float top) {
   window->x = left;
   window->y = top;
-  for (WindowTransitionPart* part : {&window->freezePart, &window->showPart}) {
+  for (CWindowAnim* part : {&window->freezePart, &window->showPart}) {
     part->pivotX = left;
     part->pivotY = top;
     part->pivotWidth = window->width;
@@ -118,7 +118,7 @@ void CStrategyCtrlWindow::SetUp() {
 
   commandBusy = 0;
   helpMessageId = -1;
-  SetDepth(0);
+  SetLayer(0);
   saveDone = 0;
   selectHeld = 0;
   quickSaveRequest = 0;
@@ -128,7 +128,7 @@ void CStrategyCtrlWindow::SetUp() {
   selectionAbandoned = nullptr;
 }
 
-void CStrategyCtrlWindow::SetDepth(int32_t value) {
+void CStrategyCtrlWindow::SetLayer(int32_t value) {
   categoryMenu.depth = value;
   commandMenu.depth = value + 1;
 }

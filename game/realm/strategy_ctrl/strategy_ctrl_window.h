@@ -73,7 +73,7 @@ class CStrategyCtrlWindow : public CCtrlWindow {
   void Open(int32_t open, int32_t help, int32_t unused) override;
   // Slot 13: the category menu at `depth`, the command menu one above; the
   // other children keep theirs.
-  void SetDepth(int32_t depth) override;
+  void SetLayer(int32_t depth) override;
   // Slot 14: the children set up, placed, linked to their listeners and
   // attached (land map, category menu, command menu as windows, the status
   // control as a sub-controller); the category menu takes the pad.

@@ -105,7 +105,7 @@ class CListWindow : public CDominyWindowBase {
   // Refused on an empty list (a count a screen left below zero is one too)
   // and on an item whose disabled bit is set; an id outside the list's
   // capacity is never refused.
-  bool OnDecideRefused() override {
+  bool IsDecideRefused() override {
     const CUiListBase* data = Data();
     if (data == nullptr || data->count <= 0) return true;
     return TestListBit(*data, data->disabledBits, GetListCursorItem(data));
@@ -118,8 +118,8 @@ class CListWindow : public CDominyWindowBase {
   bool OnLeft(bool) override { return ListModelPageUp(Data()); }
   bool OnRight(bool) override { return ListModelPageDown(Data()); }
   // The category keys step the first filter.
-  bool OnButton18(bool wrap) override { return StepListFilterParam(Data(), 0, false, wrap); }
-  bool OnButton19(bool wrap) override { return StepListFilterParam(Data(), 0, true, wrap); }
+  bool OnPrevCategory(bool wrap) override { return StepListFilterParam(Data(), 0, false, wrap); }
+  bool OnNextCategory(bool wrap) override { return StepListFilterParam(Data(), 0, true, wrap); }
 
   // The item under the cursor (the one a running scroll carries the cursor
   // to); -1 on an empty list.

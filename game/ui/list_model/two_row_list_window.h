@@ -17,10 +17,10 @@
 template <class TList, int32_t UpperSlot = 0, int32_t LowerSlot = 1>
 class CTwoRowListWindow : public CListWindow<TList, int32_t> {
  public:
-  bool OnButton18(bool wrap) override { return StepTab(UpperSlot, false, wrap); }
-  bool OnButton19(bool wrap) override { return StepTab(UpperSlot, true, wrap); }
-  bool OnButton16(bool wrap) override { return StepTab(LowerSlot, false, wrap); }
-  bool OnButton17(bool wrap) override { return StepTab(LowerSlot, true, wrap); }
+  bool OnPrevCategory(bool wrap) override { return StepTab(UpperSlot, false, wrap); }
+  bool OnNextCategory(bool wrap) override { return StepTab(UpperSlot, true, wrap); }
+  bool OnPadBit16(bool wrap) override { return StepTab(LowerSlot, false, wrap); }
+  bool OnPadBit17(bool wrap) override { return StepTab(LowerSlot, true, wrap); }
 
   // Hides (or shows again) tab `tab` of row `slot`: the steps pass over it.
   void SetTabHidden(int32_t slot, int32_t tab, bool hidden) {

@@ -113,7 +113,7 @@ TEST_F(OnlineJoinCtrlWinTest, ADecideOnTheListSoundsOnce) {
   PadStateBlock* pads = GetPadStateBlock();
   const auto decide = [&] {
     pads->pads[0].pressed = GetButtonMaskA(pads);
-    (void)ctrl_->fileSelect.list.Run();
+    (void)ctrl_->fileSelect.list.Input();
     pads->pads[0].pressed = 0;
   };
   decide();
@@ -369,7 +369,7 @@ TEST(OnlineJoinMatchingSettingWinTest, RowsAndValuesMoveWithinTheirRanges) {
 
   window.OnActivate();
   EXPECT_EQ(window.cursorRow, 0);
-  EXPECT_FALSE(window.OnDecideRefused());
+  EXPECT_FALSE(window.IsDecideRefused());
   EXPECT_TRUE(window.OnDecide());
   EXPECT_EQ(window.accepted, 1);
   EXPECT_TRUE(window.OnCancel());

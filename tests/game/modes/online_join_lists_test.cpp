@@ -63,12 +63,12 @@ TEST_F(OnlineJoinListsTest, OpeningTheOfficerListGreysTheFilesNotInUse) {
   for (const Case c : {Case{0, true}, Case{1, false}, Case{2, true}}) {
     UiListBase::SelectId(window->Data(), c.officer);
     ASSERT_EQ(window->GetCurrentItem(), c.officer);
-    EXPECT_EQ(window->OnDecideRefused(), c.refused) << c.officer;
+    EXPECT_EQ(window->IsDecideRefused(), c.refused) << c.officer;
   }
   SetInUse(1, false);
   window->Activate(kTransitionOpenAtOnce);
   UiListBase::SelectId(window->Data(), 1);
-  EXPECT_TRUE(window->OnDecideRefused()) << "each opening reads the records again";
+  EXPECT_TRUE(window->IsDecideRefused()) << "each opening reads the records again";
 }
 
 TEST_F(OnlineJoinListsTest, TheRoomListStaysEmpty) {
@@ -85,7 +85,7 @@ TEST_F(OnlineJoinListsTest, TheRoomListStaysEmpty) {
     EXPECT_EQ(window->Data()->count, 0) << rooms;
     EXPECT_EQ(window->GetCurrentItem(), -1);
     // Nothing to decide on.
-    EXPECT_TRUE(window->OnDecideRefused());
+    EXPECT_TRUE(window->IsDecideRefused());
   }
 }
 

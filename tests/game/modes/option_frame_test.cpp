@@ -118,7 +118,7 @@ TEST_F(OptionFrameTest, TheTopMenuOpensTheItemsWindowAndRefusesOneItHasNot) {
   background.topMenu.m_cursor[0] = 2;
   background.OnMenuEvent(1);
   EXPECT_EQ(background.rememberedCursor, 2);
-  background.Run();
+  background.Input();
   EXPECT_EQ(background.subState, kOptionSubRunning);
   EXPECT_EQ(background.sound.windowState, kSettingOpening);
 }

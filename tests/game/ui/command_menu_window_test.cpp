@@ -152,7 +152,7 @@ TEST_F(CommandMenuTest, ConstructionPlacesTheWindowAndSetUpShowsEveryItem) {
   FiveMenu menu;
   EXPECT_EQ(menu.instant, 1);
   EXPECT_FLOAT_EQ(menu.m_itemWidth, 240.0f);
-  for (const WindowTransitionPart* part : {&menu.freezePart, &menu.showPart}) {
+  for (const CWindowAnim* part : {&menu.freezePart, &menu.showPart}) {
     EXPECT_FLOAT_EQ(part->pivotX, 100.0f);
     EXPECT_FLOAT_EQ(part->pivotY, 240.0f);
     EXPECT_FLOAT_EQ(part->pivotWidth, 300.0f);

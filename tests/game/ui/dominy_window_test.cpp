@@ -23,7 +23,7 @@ namespace {
 
 // ------------------------------------------------------- transition parts ---
 
-TEST(TransitionPart, SetKindStartsRunsOrJumpsToTheEnd) {
+TEST(WindowAnim, SetKindStartsRunsOrJumpsToTheEnd) {
   struct Case {
     int32_t kind;
     int8_t frame;
@@ -38,10 +38,10 @@ TEST(TransitionPart, SetKindStartsRunsOrJumpsToTheEnd) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
-    WindowTransitionPart part;
+    CWindowAnim part;
     part.frame = 3;
     part.frames = 5;
-    SetTransitionKind(&part, c.kind);
+    part.Start(c.kind);
     EXPECT_EQ(part.kind, c.kind);
     EXPECT_EQ(part.frame, c.frame);
     EXPECT_EQ(part.frames, c.frames);
@@ -49,7 +49,7 @@ TEST(TransitionPart, SetKindStartsRunsOrJumpsToTheEnd) {
   }
 }
 
-TEST(TransitionPart, OpeningHoldsItsEndPoseAndClosingEndsThePart) {
+TEST(WindowAnim, OpeningHoldsItsEndPoseAndClosingEndsThePart) {
   struct Case {
     int32_t kind;
     int32_t ticks;
@@ -61,27 +61,27 @@ TEST(TransitionPart, OpeningHoldsItsEndPoseAndClosingEndsThePart) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "kind " << c.kind << " ticks " << c.ticks);
-    WindowTransitionPart part;
-    SetTransitionKind(&part, c.kind);
-    for (int32_t i = 1; i < c.stepsToEnd; ++i) StepTransitionPart(&part, c.ticks);
+    CWindowAnim part;
+    part.Start(c.kind);
+    for (int32_t i = 1; i < c.stepsToEnd; ++i) part.Step(c.ticks);
     EXPECT_LT(part.frame, part.frames);
     EXPECT_EQ(part.active, 1);
-    StepTransitionPart(&part, c.ticks);
+    part.Step(c.ticks);
     EXPECT_EQ(part.frame, part.frames);
     EXPECT_EQ(part.active, c.activeAtEnd);
-    StepTransitionPart(&part, c.ticks);
+    part.Step(c.ticks);
     EXPECT_EQ(part.frame, part.frames);  // never past the end
   }
   // An ended part does not step.
-  WindowTransitionPart part;
+  CWindowAnim part;
   part.frames = 12;
-  StepTransitionPart(&part, 1);
+  part.Step(1);
   EXPECT_EQ(part.frame, 0);
 }
 
 // The frame interval is whatever the frame rate was set to: a huge one ends
 // the part at once, and a step never runs a part backwards.
-TEST(TransitionPart, AnyTickCountLandsInsideThePart) {
+TEST(WindowAnim, AnyTickCountLandsInsideThePart) {
   struct Case {
     int32_t kind;
     int8_t frame;
@@ -95,16 +95,16 @@ TEST(TransitionPart, AnyTickCountLandsInsideThePart) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "kind " << c.kind << " frame " << int(c.frame) << " ticks " << c.ticks);
-    WindowTransitionPart part;
-    SetTransitionKind(&part, c.kind);
+    CWindowAnim part;
+    part.Start(c.kind);
     part.frame = c.frame;
-    StepTransitionPart(&part, c.ticks);
+    part.Step(c.ticks);
     EXPECT_EQ(part.frame, c.frameAfter);
     EXPECT_EQ(part.active, c.activeAfter);
   }
 }
 
-TEST(TransitionPart, EachKindPosesTheBeginTransform) {
+TEST(WindowAnim, EachKindPosesTheBeginTransform) {
   constexpr float D = kTransitionDepth;
   constexpr float pd = 10.0f;  // the part's own depth
   const float s45 = std::sin(3.14159265f / 4.0f);
@@ -143,8 +143,8 @@ TEST(TransitionPart, EachKindPosesTheBeginTransform) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "kind " << int(c.kind) << " frame " << int(c.frame));
-    WindowTransitionPart part;
-    SetTransitionKind(&part, c.kind);
+    CWindowAnim part;
+    part.Start(c.kind);
     part.frame = c.frame;
     part.pivotX = 1.0f;
     part.pivotY = 2.0f;
@@ -153,7 +153,7 @@ TEST(TransitionPart, EachKindPosesTheBeginTransform) {
     part.pivotDepth = pd;
     part.begin.SetHidden(true);
     part.end.SetHidden(true);
-    ApplyTransitionPart(&part);
+    part.Apply();
     const CPrimVSTrans2D& b = part.begin;
     EXPECT_FALSE(b.IsHidden());
     EXPECT_FALSE(part.end.IsHidden());
@@ -175,23 +175,23 @@ TEST(TransitionPart, EachKindPosesTheBeginTransform) {
   }
 }
 
-TEST(TransitionPart, KindsWithoutAnimationHideBothTransformsAndFieldsLinger) {
+TEST(WindowAnim, KindsWithoutAnimationHideBothTransformsAndFieldsLinger) {
   for (int32_t kind : {3, 4, 8, 11, 16, 17, 21, 24, 26, 40, -1}) {
     SCOPED_TRACE(kind);
-    WindowTransitionPart part;
+    CWindowAnim part;
     part.kind = kind;
     part.frames = 12;
-    ApplyTransitionPart(&part);
+    part.Apply();
     EXPECT_TRUE(part.begin.IsHidden());
     EXPECT_TRUE(part.end.IsHidden());
   }
   // A kind that does not name the alignment or the tilt keeps what the
   // kind before it left.
-  WindowTransitionPart part;
-  SetTransitionKind(&part, 2);
-  ApplyTransitionPart(&part);
-  SetTransitionKind(&part, 7);
-  ApplyTransitionPart(&part);
+  CWindowAnim part;
+  part.Start(2);
+  part.Apply();
+  part.Start(7);
+  part.Apply();
   EXPECT_EQ(part.begin.alignX, 2);
   EXPECT_FLOAT_EQ(part.begin.angleA, kTransitionTilt);
 }
@@ -214,26 +214,26 @@ class TestWindow : public CDominyWindowBase {
   void DrawLateContents() override { log += 'L'; }
   bool IsInputLocked() override { return locked; }
 
-  bool OnDecideRefused() override { return Accept('r', true); }
-  bool OnButton23Refused(bool f) override { return Accept('y', f); }
-  bool OnButton20Refused(bool f) override { return Accept('x', f); }
+  bool IsDecideRefused() override { return Accept('r', true); }
+  bool IsPadBit23Refused(bool f) override { return Accept('y', f); }
+  bool IsPadBit20Refused(bool f) override { return Accept('x', f); }
   bool OnDecide() override { return Accept('d', true); }
   bool OnCancel() override { return Accept('c', true); }
   bool OnUp(bool f) override { return Accept('u', f); }
   bool OnDown(bool f) override { return Accept('v', f); }
   bool OnLeft(bool f) override { return Accept('l', f); }
   bool OnRight(bool f) override { return Accept('g', f); }
-  bool OnButton18(bool f) override { return Accept('8', f); }
-  bool OnButton19(bool f) override { return Accept('9', f); }
-  bool OnButton16(bool f) override { return Accept('6', f); }
-  bool OnButton17(bool f) override { return Accept('7', f); }
-  bool OnButton1(bool f) override { return Accept('1', f); }
-  bool OnButton2(bool f) override { return Accept('2', f); }
-  bool OnButton23(bool f) override { return Accept('Y', f); }
-  bool OnButton20(bool f) override { return Accept('X', f); }
-  bool OnButton3() override { return Accept('3', true); }
-  bool OnButton0() override { return Accept('0', true); }
-  void DecideSound(int32_t* sound) override {
+  bool OnPrevCategory(bool f) override { return Accept('8', f); }
+  bool OnNextCategory(bool f) override { return Accept('9', f); }
+  bool OnPadBit16(bool f) override { return Accept('6', f); }
+  bool OnPadBit17(bool f) override { return Accept('7', f); }
+  bool OnPadBit1(bool f) override { return Accept('1', f); }
+  bool OnPadBit2(bool f) override { return Accept('2', f); }
+  bool OnPadBit23(bool f) override { return Accept('Y', f); }
+  bool OnPadBit20(bool f) override { return Accept('X', f); }
+  bool OnPadBit3() override { return Accept('3', true); }
+  bool OnPadBit0() override { return Accept('0', true); }
+  void GetDecideSound(int32_t* sound) override {
     if (decideSound != -2) *sound = decideSound;  // -2: writes nothing
   }
 
@@ -412,7 +412,7 @@ TEST_F(DominyWindowTest, FreezeSendsBackAndStopsUpdatesAndInputUnfreezeReturns) 
   w.Update();
   EXPECT_EQ(w.freezePart.frame, 1);
   Press(0, kDefaultButtonMaskA);
-  EXPECT_FALSE(w.Run()) << "a frozen window takes no input";
+  EXPECT_FALSE(w.Input()) << "a frozen window takes no input";
   EXPECT_EQ(w.log, "A");  // no OnUpdate
   EXPECT_EQ(w.calls, "");
   for (int32_t i = 0; i < 7; ++i) w.Update();
@@ -426,7 +426,7 @@ TEST_F(DominyWindowTest, FreezeSendsBackAndStopsUpdatesAndInputUnfreezeReturns) 
   EXPECT_EQ(w.frozen, 0);
   w.Update();
   EXPECT_EQ(w.log, "AU");
-  EXPECT_TRUE(w.Run()) << "the decide was delivered";
+  EXPECT_TRUE(w.Input()) << "the decide was delivered";
   EXPECT_EQ(w.calls, "rd");
 
   w.ClearFreeze();
@@ -616,13 +616,156 @@ TEST_F(DominyWindowTest, HoldingDownCallsOnThePressAndThenOnEachRepeat) {
   for (int32_t frame = 1; frame <= 28; ++frame) {
     UpdateInput(pads_);
     w.calls.clear();
-    w.Run();
+    w.Input();
     if (w.calls == "v") freshFrames.push_back(frame);
     if (w.calls == "v~") repeatFrames.push_back(frame);
     if (!w.calls.empty() && w.calls != "v" && w.calls != "v~") ADD_FAILURE() << w.calls;
   }
   EXPECT_EQ(freshFrames, std::vector<int32_t>{1});
   EXPECT_EQ(repeatFrames, (std::vector<int32_t>{16, 20, 24, 28}));
+}
+
+// Every handler asks its own sound getter: each getter here writes an id of
+// its own, so a getter paired with the wrong handler plays the wrong id
+// (the defaults cannot show that: up and down both play 1).
+class OwnSoundWindow : public TestWindow {
+ public:
+  void GetDecideRefusedSound(int32_t* s) override { *s = 100; }
+  void GetPadBit23RefusedSound(int32_t* s) override { *s = 101; }
+  void GetPadBit20RefusedSound(int32_t* s) override { *s = 102; }
+  void GetDecideSound(int32_t* s) override { *s = 103; }
+  void GetCancelSound(int32_t* s) override { *s = 104; }
+  void GetUpSound(int32_t* s) override { *s = 105; }
+  void GetDownSound(int32_t* s) override { *s = 106; }
+  void GetLeftSound(int32_t* s) override { *s = 107; }
+  void GetRightSound(int32_t* s) override { *s = 108; }
+  void GetPrevCategorySound(int32_t* s) override { *s = 109; }
+  void GetNextCategorySound(int32_t* s) override { *s = 110; }
+  void GetPadBit16Sound(int32_t* s) override { *s = 111; }
+  void GetPadBit17Sound(int32_t* s) override { *s = 112; }
+  void GetPadBit1Sound(int32_t* s) override { *s = 113; }
+  void GetPadBit2Sound(int32_t* s) override { *s = 114; }
+  void GetPadBit23Sound(int32_t* s) override { *s = 115; }
+  void GetPadBit20Sound(int32_t* s) override { *s = 116; }
+  void GetPadBit3Sound(int32_t* s) override { *s = 117; }
+  void GetPadBit0Sound(int32_t* s) override { *s = 118; }
+};
+
+TEST_F(DominyWindowTest, EachPadBitPlaysTheSoundOfItsOwnHandlersGetter) {
+  struct Case {
+    const char* what;
+    uint32_t bit;
+    char handler;  // the TestWindow letter that must accept
+    int32_t sound;
+    int32_t code;  // -1: none
+  };
+  const Case cases[] = {
+      {"decide refused", kDefaultButtonMaskA, 'r', 100, 0},
+      {"decide", kDefaultButtonMaskA, 'd', 103, 1},
+      {"cancel", kDefaultButtonMaskB, 'c', 104, 2},
+      {"0x100000 refused", 0x100000, 'x', 102, -1},
+      {"0x100000", 0x100000, 'X', 116, 3},
+      {"0x800000 refused", 0x800000, 'y', 101, -1},
+      {"0x800000", 0x800000, 'Y', 115, 4},
+      {"previous category 0x40000", 0x40000, '8', 109, 5},
+      {"next category 0x80000", 0x80000, '9', 110, 6},
+      {"0x10000", 0x10000, '6', 111, 7},
+      {"0x20000", 0x20000, '7', 112, 8},
+      {"0x2", 0x2, '1', 113, 9},
+      {"0x4", 0x4, '2', 114, 10},
+      {"0x8", 0x8, '3', 117, 11},
+      {"0x1", 0x1, '0', 118, 12},
+      {"left 0x80", 0x80, 'l', 107, 15},
+      {"right 0x20", 0x20, 'g', 108, 16},
+      {"up 0x10", 0x10, 'u', 105, 13},
+      {"down 0x40", 0x40, 'v', 106, 14},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OwnSoundWindow w;
+    Listen(&w);
+    w.accepts = std::string(1, c.handler);
+    sounds_.clear();
+    events_.clear();
+    Press(0, c.bit, c.bit);
+    EXPECT_EQ(w.DispatchPadInput(), c.code >= 0);
+    ASSERT_FALSE(w.calls.empty());
+    EXPECT_EQ(w.calls.back(), c.handler);
+    EXPECT_EQ(sounds_, std::vector<int32_t>{c.sound});
+    EXPECT_EQ(events_, c.code >= 0 ? std::vector<int32_t>{c.code} : std::vector<int32_t>{});
+  }
+}
+
+// The way a command menu uses the base: rows with a refused byte, a cursor
+// that moves on every press and repeat but wraps only on a fresh press, and
+// an unchanged cursor that stays silent.
+class RowMenuWindow : public CDominyWindowBase {
+ public:
+  static constexpr int32_t kRows = 4;
+
+  bool IsDecideRefused() override { return refused[cursor] != 0; }
+  bool OnDecide() override { return true; }
+  bool OnCancel() override { return true; }
+  bool OnUp(bool fresh) override { return Move(-1, fresh); }
+  bool OnDown(bool fresh) override { return Move(+1, fresh); }
+
+  bool Move(int32_t by, bool fresh) {
+    int32_t next = cursor + by;
+    if (next < 0 || next >= kRows) {
+      if (!fresh) return false;
+      next = (next + kRows) % kRows;
+    }
+    cursor = next;
+    return true;
+  }
+
+  int32_t cursor = 0;
+  uint8_t refused[kRows] = {0, 1, 0, 0};
+};
+
+TEST_F(DominyWindowTest, ARowMenuRefusesItsRefusedRowsAndWrapsOnlyOnAFreshPress) {
+  struct Step {
+    const char* what;
+    uint32_t pressed;
+    uint32_t repeat;
+    int32_t cursorAfter;
+    int32_t code;   // -1: none
+    int32_t sound;  // -1: none
+  };
+  const Step steps[] = {
+      {"decide on a usable row", kDefaultButtonMaskA, 0, 0, 1, 3},
+      {"down", kPadDown, 0, 1, 14, 1},
+      {"decide on a refused row", kDefaultButtonMaskA, 0, 1, 0, 7},
+      {"cancel", kDefaultButtonMaskB, 0, 1, 2, 5},
+      {"held down repeats", 0, kPadDown, 2, 14, 1},
+      {"held down repeats again", 0, kPadDown, 3, 14, 1},
+      {"a repeat at the last row does not wrap", 0, kPadDown, 3, -1, -1},
+      {"a fresh press wraps", kPadDown, 0, 0, 14, 1},
+      {"a fresh up wraps back", kPadUp, 0, 3, 13, 1},
+  };
+  RowMenuWindow menu;
+  Listen(&menu);
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    sounds_.clear();
+    events_.clear();
+    Press(0, s.pressed, s.pressed | s.repeat);
+    EXPECT_EQ(menu.DispatchPadInput(), s.code >= 0);
+    EXPECT_EQ(menu.cursor, s.cursorAfter);
+    EXPECT_EQ(events_, s.code >= 0 ? std::vector<int32_t>{s.code} : std::vector<int32_t>{});
+    EXPECT_EQ(sounds_, s.sound >= 0 ? std::vector<int32_t>{s.sound} : std::vector<int32_t>{});
+  }
+}
+
+// A plain window handles nothing: every button passes through silently.
+TEST_F(DominyWindowTest, APlainWindowHandlesNoButton) {
+  CDominyWindowBase w;
+  Listen(&w);
+  Press(0, 0xFFFFFFFFu, 0xFFFFFFFFu);
+  EXPECT_FALSE(w.DispatchPadInput());
+  EXPECT_TRUE(events_.empty());
+  EXPECT_TRUE(sounds_.empty());
+  EXPECT_EQ(w.currentPad, -1);
 }
 
 // ------------------------------------------------- controller and window ---
@@ -667,7 +810,7 @@ TEST_F(DominyWindowTest, AControlFeedsItsFocusWindowEvenWhileTheWindowIsClosed) 
     EXPECT_EQ(w.log, p.log);
     EXPECT_EQ(w.IsShown(), p.shown);
     Press(0, kDefaultButtonMaskA);
-    EXPECT_TRUE(ctrl.Run());
+    EXPECT_TRUE(ctrl.Input());
     EXPECT_EQ(w.calls, "rd");
     EXPECT_EQ(events_, std::vector<int32_t>{1});
     EXPECT_EQ(sounds_, std::vector<int32_t>{3});
@@ -676,7 +819,7 @@ TEST_F(DominyWindowTest, AControlFeedsItsFocusWindowEvenWhileTheWindowIsClosed) 
 }
 
 
-TEST(CtrlWindowDepth, NestedControllersGoOneDeeperMenuWindowsKeepTheDepth) {
+TEST(CtrlWindowLayer, NestedControllersGoOneDeeperWindowsKeepTheLayer) {
   CCtrlWindow outer;
   CCtrlWindow inner;
   TestWindow menu;
@@ -688,7 +831,7 @@ TEST(CtrlWindowDepth, NestedControllersGoOneDeeperMenuWindowsKeepTheDepth) {
   outer.AddOtherChild(&other);
   inner.AddChild(&nestedMenu);
   AppendToChain(&menu, &chained);  // only entry heads are visited
-  outer.SetDepth(3);
+  outer.SetLayer(3);
   EXPECT_EQ(menu.depth, 3);
   EXPECT_EQ(nestedMenu.depth, 4);
   EXPECT_EQ(other.depth, 0);
@@ -697,10 +840,10 @@ TEST(CtrlWindowDepth, NestedControllersGoOneDeeperMenuWindowsKeepTheDepth) {
   CCtrlWindow wrong;
   wrong.AddChild(&inner);
   wrong.AddCtrlChild(&other);
-  wrong.SetDepth(7);
+  wrong.SetLayer(7);
   EXPECT_EQ(other.depth, 0);
   // The deepest depth stays the deepest rather than wrapping round.
-  outer.SetDepth(INT32_MAX);
+  outer.SetLayer(INT32_MAX);
   EXPECT_EQ(menu.depth, INT32_MAX);
   EXPECT_EQ(nestedMenu.depth, INT32_MAX);
 }

@@ -474,7 +474,7 @@ class LoggingChild : public CUIWindow {
     *log_ += '^';
     *log_ += name_;
   }
-  bool Run() override {
+  bool Input() override {
     *log_ += '!';
     return took;
   }
@@ -609,7 +609,7 @@ TEST(CtrlWindow, HooksRunBeforeTheChildrenAndStopWhileSuspendedOrPaused) {
   ctrl.Draw();
   ctrl.DrawLate();
   ctrl.SetInputChild(&a);
-  EXPECT_TRUE(ctrl.Run()) << "a suspended controller swallows the input";
+  EXPECT_TRUE(ctrl.Input()) << "a suspended controller swallows the input";
   EXPECT_EQ(log, "");
 }
 
@@ -639,7 +639,7 @@ TEST(CtrlWindow, InputGoesToTheHookFirstThenToTheInputChildWhoseAnswerItPassesOn
     } else {
       ctrl.ClearInputChild();
     }
-    EXPECT_EQ(ctrl.Run(), c.taken);
+    EXPECT_EQ(ctrl.Input(), c.taken);
     EXPECT_EQ(log, c.log);
   }
 }

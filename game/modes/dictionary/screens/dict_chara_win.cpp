@@ -103,8 +103,8 @@ void CDictCharaWin::OpenClose(bool open, bool immediate) {
   SetFocusWindow(true);
 }
 
-bool CDictCharaWin::Run() {
-  if (list.Run()) return true;
+bool CDictCharaWin::Input() {
+  if (list.Input()) return true;
   const PadStateBlock* pads = GetPadStateBlock();
   if (pads != nullptr && IsMaskBPressed(pads)) {
     PlayUiSe5();

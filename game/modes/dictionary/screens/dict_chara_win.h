@@ -48,7 +48,7 @@ class CDictCharaDetailWin : public CDominyWindowBase {
 class CDictCharaWin : public CDictBaseWindow {
  public:
   // Slot 6: the list's input, cancel, the related button, the help text.
-  bool Run() override;
+  bool Input() override;
   // Slot 13: the list and the detail set up and linked, the panel for
   // character 0.
   void OnOpen() override;

@@ -61,9 +61,9 @@ CDictMenuWin::CDictMenuWin() {
   SetEntryWindow(kDictItemTables, &tableWin);
 }
 
-bool CDictMenuWin::Run() {
+bool CDictMenuWin::Input() {
   if (IsInTransition()) return false;
-  return menu.Run();
+  return menu.Input();
 }
 
 void CDictMenuWin::OnOpen() {

@@ -34,7 +34,7 @@ class CDictMenuWin : public CDictBaseWindow {
   CDictMenuWin();
 
   // Slot 6: outside a transition the command menu's input step.
-  bool Run() override;
+  bool Input() override;
   // Slot 13: the command menu reset and linked, the pool lent, the entry
   // windows (and the related-entries window) linked with this menu as
   // owner, the four picture slots made. Linking an idle window sets it up

@@ -141,7 +141,7 @@ void FillDictRelativeList(CDictRelativeList* list, const uint8_t* block) {
 
 // ---------------------------------------------------------------- the detail ---
 
-bool CDictRelativeDetail::Run() {
+bool CDictRelativeDetail::Input() {
   const PadStateBlock* pads = GetPadStateBlock();
   if (pads == nullptr || !IsMaskBPressed(pads)) return false;
   GoBack();
@@ -268,7 +268,7 @@ void CDictRelativeWin::OpenClose(bool open, bool immediate) {
   detail.OpenClose(false, immediate);
 }
 
-bool CDictRelativeWin::Run() {
+bool CDictRelativeWin::Input() {
   const int32_t before = list.tab.current;
   const void* record = ListCurrentRecord(&list);
   if (HandleDictListInput(&list)) {

@@ -74,7 +74,7 @@ class CDictRelativeList : public CDictListCtrl {
 // The panel of the shown link: only the one of its kind is visible.
 class CDictRelativeDetail : public CDictBaseWindow {
  public:
-  bool Run() override;
+  bool Input() override;
   // Slot 16: a character panel until its portrait is in, a war panel until
   // its picture is in; the maps step.
   void Prepare() override;
@@ -101,7 +101,7 @@ class CDictRelativeWin : public CDictBaseWindow {
   // Slot 6: the list keys (a moved cursor or tab shows the new link), then
   // cancel: sound 5, the opener's back callback, the window closed at
   // once.
-  bool Run() override;
+  bool Input() override;
   // Slot 13: the detail linked, the list set up, the dim laid out.
   void OnOpen() override;
   // Slot 14: the list lets go of its elements; the detail made idle.

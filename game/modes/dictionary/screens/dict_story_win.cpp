@@ -131,7 +131,7 @@ void CDictStoryPageView::OpenClose(bool open, bool immediate) {
   if (open) SetCurFrameMessageOwner(PageMessage(kDictStoryFirstPageMessage, CurrentPageHasLinks()), false);
 }
 
-bool CDictStoryPageView::Run() {
+bool CDictStoryPageView::Input() {
   const PadStateBlock* pads = GetPadStateBlock();
   if (pads == nullptr) return false;
   const uint32_t pressed = GetPressed(pads, 0);
@@ -373,7 +373,7 @@ void CDictStoryWin::ScrollIntoView() {
   }
 }
 
-bool CDictStoryWin::Run() {
+bool CDictStoryWin::Input() {
   const PadStateBlock* pads = GetPadStateBlock();
   if (pads == nullptr) return false;
   const uint32_t repeat = GetRepeat(pads, 0);

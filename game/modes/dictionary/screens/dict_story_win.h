@@ -76,7 +76,7 @@ class CDictStoryPageView : public CDictBaseWindow {
  public:
   // Slot 6 (while focused): page turns across categories, cancel, the
   // related entries.
-  bool Run() override;
+  bool Input() override;
   // Slot 16: the page laid out.
   void Prepare() override;
   // Slot 17: the page queued.
@@ -115,7 +115,7 @@ class CDictStoryPageView : public CDictBaseWindow {
 class CDictStoryWin : public CDictBaseWindow {
  public:
   // Slot 6: category keys, page keys, the related entries, cancel.
-  bool Run() override;
+  bool Input() override;
   // Slot 13: the page view linked, groups and lines laid out.
   void OnOpen() override;
   // Slot 14: the page view made idle and unlinked.

@@ -161,7 +161,7 @@ void CDictTableWin::OpenClose(bool open, bool immediate) {
   SetFocusWindow(true);
 }
 
-bool CDictTableWin::Run() {
+bool CDictTableWin::Input() {
   if (HandleDictListInput(&list)) return true;
   const PadStateBlock* pads = GetPadStateBlock();
   if (pads == nullptr) return false;

@@ -83,7 +83,7 @@ const DictEntry* GetDictTableCurrentRow(const CDictTableList* list);
 class CDictTableWin : public CDictBaseWindow {
  public:
   // Slot 6.
-  bool Run() override;
+  bool Input() override;
   // Slot 13 (run by the menu's set-up): the list set up.
   void OnOpen() override;
   // Slot 14 (run by the menu's tear-down): the list lets go of its

@@ -88,7 +88,7 @@ bool OpenRelated(Window* window, int32_t section, CUIWindow::Callback closed) {
 
 template <class Window>
 bool RunEntryWindow(Window* window, int32_t section, CUIWindow::Callback closed) {
-  if (window->list.Run()) return true;
+  if (window->list.Input()) return true;
   const PadStateBlock* pads = GetPadStateBlock();
   if (pads != nullptr && IsMaskBPressed(pads)) {
     PlayUiSe5();
@@ -169,7 +169,7 @@ void CDictWordWin::OpenClose(bool open, bool immediate) {
   OpenOrClose(this, open, immediate, kDictWordGuide);
 }
 
-bool CDictWordWin::Run() { return RunEntryWindow(this, DICT_SECTION_WORD, &OnDictWordRelativeClosed); }
+bool CDictWordWin::Input() { return RunEntryWindow(this, DICT_SECTION_WORD, &OnDictWordRelativeClosed); }
 
 CDictWarWin::CDictWarWin() { panelHidden = 1; }
 
@@ -201,7 +201,7 @@ void CDictWarWin::OpenClose(bool open, bool immediate) {
   OpenOrClose(this, open, immediate, kDictWarGuide);
 }
 
-bool CDictWarWin::Run() { return RunEntryWindow(this, DICT_SECTION_WAR, &OnDictWarRelativeClosed); }
+bool CDictWarWin::Input() { return RunEntryWindow(this, DICT_SECTION_WAR, &OnDictWarRelativeClosed); }
 
 // ----------------------------------------------------------- the shared steps ---
 

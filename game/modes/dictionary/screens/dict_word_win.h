@@ -59,8 +59,8 @@ class CDictEntryListWindow : public CListWindow<CDictEntryList<Line, Layout>, It
  public:
   bool OnDecide() override { return false; }
   bool OnCancel() override { return false; }
-  bool OnButton18(bool) override { return false; }
-  bool OnButton19(bool) override { return false; }
+  bool OnPrevCategory(bool) override { return false; }
+  bool OnNextCategory(bool) override { return false; }
 };
 
 // ---------------------------------------------------------------- the windows ---
@@ -72,7 +72,7 @@ class CDictWordWin : public CDictBaseWindow {
   CDictWordWin();
 
   // Slot 6.
-  bool Run() override;
+  bool Input() override;
   // Slot 13: the list set up and linked, placed, the panel for word 0.
   void OnOpen() override;
   // Slot 14: the list unlinked.
@@ -99,7 +99,7 @@ class CDictWarWin : public CDictBaseWindow {
 
   CDictWarWin();
 
-  bool Run() override;
+  bool Input() override;
   void OnOpen() override;
   void OnClose() override;
   // Slot 16: as the word window's; also built again while the picture is

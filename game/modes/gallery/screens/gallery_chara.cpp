@@ -53,9 +53,9 @@ constexpr float kVoiceMusicLevel = 0.707f;
 
 std::array<CGallerySubMenuWin*, 3> CGalleryCharaMenuWin::Views() { return {&modelWin, &lookWin, &voiceWin}; }
 
-bool CGalleryCharaMenuWin::Run() {
+bool CGalleryCharaMenuWin::Input() {
   if (IsInTransition()) return false;
-  return menu.Run();
+  return menu.Input();
 }
 
 bool CGalleryCharaMenuWin::IsInTransition() {

@@ -58,7 +58,7 @@ inline constexpr int32_t kCharaMenuVoices = 2;
 class CGalleryCharaMenuWin : public CGallerySubMenuWin {
  public:
   // Slot 6: outside a transition the menu's input step.
-  bool Run() override;
+  bool Input() override;
   // Opening, closing, busy, or waiting for the viewer's content.
   bool IsInTransition() override;
   // Side slide, message 96; the menu linked with OnCharaMenuEvent, the

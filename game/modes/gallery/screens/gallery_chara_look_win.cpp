@@ -266,7 +266,7 @@ void CGalleryCharaLookWin::UpdateContents() {
   LayOutPanels();
 }
 
-bool CGalleryCharaLookWin::Run() {
+bool CGalleryCharaLookWin::Input() {
   const PadStateBlock* pads = GetPadStateBlock();
   if (pads == nullptr) return false;
   if (leaving == 0 && IsMaskBPressed(pads)) {

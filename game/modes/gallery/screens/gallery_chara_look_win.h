@@ -111,7 +111,7 @@ class CGalleryCharaLookWin : public CGallerySubMenuWin {
  public:
   // Slot 6: the cancel (reads stopped, loads cancelled, the window left
   // once no read is running), the tab keys.
-  bool Run() override;
+  bool Input() override;
   // Page state and slots reset; message 1, guide 182.
   void LinkChildren() override;
   void TearDown() override;

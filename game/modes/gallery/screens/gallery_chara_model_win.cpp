@@ -145,9 +145,9 @@ void CGalleryCharaModelWin::Close(bool immediate) {
   SetListActive(false);
 }
 
-bool CGalleryCharaModelWin::Run() {
+bool CGalleryCharaModelWin::Input() {
   if (IsInTransition()) return false;
-  if (list.Run()) return true;
+  if (list.Input()) return true;
   const bool alternate = IsGalleryFixedDistance();
   const uint32_t pressed = PressedButtons();
   if ((pressed & kGalleryModelToggleBit) != 0) {

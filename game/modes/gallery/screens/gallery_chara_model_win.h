@@ -74,12 +74,12 @@ class CUiModelAppreciateListWin : public CListWindow<CModelAppreciateList> {
   bool OnLeft(bool wrap) override { return listActive != 0 && CListWindow::OnLeft(wrap); }
   bool OnRight(bool wrap) override { return listActive != 0 && CListWindow::OnRight(wrap); }
   // The character is the screen's to choose: the category keys never step it.
-  bool OnButton18(bool) override { return false; }
-  bool OnButton19(bool) override { return false; }
+  bool OnPrevCategory(bool) override { return false; }
+  bool OnNextCategory(bool) override { return false; }
   bool OnDecide() override { return listActive != 0; }
   // The window's listener plays the decide and cancel sounds itself.
-  void DecideSound(int32_t* sound) override { *sound = -1; }
-  void CancelSound(int32_t* sound) override { *sound = -1; }
+  void GetDecideSound(int32_t* sound) override { *sound = -1; }
+  void GetCancelSound(int32_t* sound) override { *sound = -1; }
 
   uint8_t listActive = 0;
 };
@@ -90,7 +90,7 @@ class CGalleryCharaModelWin : public CGallerySubMenuWin {
  public:
   // Slot 6: nothing while in a transition or when the list took the input;
   // else the list toggle, the reset, and the help text of the mode.
-  bool Run() override;
+  bool Input() override;
   // The list placed and listened to (OnMotionListEvent), guide 185,
   // message 97, both list bytes cleared.
   void LinkChildren() override;

@@ -107,8 +107,8 @@ void CGalleryCharaSelWin::Close(bool immediate) {
   officerList.Deactivate(GetMenuCursorKind(false));
 }
 
-bool CGalleryCharaSelWin::Run() {
-  const bool took = officerList.Run();
+bool CGalleryCharaSelWin::Input() {
+  const bool took = officerList.Input();
   const PadStateBlock* pads = GetPadStateBlock();
   return StepInput(took, PressedButtons(), GetButtonMaskB(pads), GetStepTicks()) || took;
 }

@@ -48,7 +48,7 @@ using CGalleryOfficerList =
 // The select window's listener plays the cancel sound itself.
 class CGalleryOfficerListWin : public CListWindow<CGalleryOfficerList, BUSHOU_ID> {
  public:
-  void CancelSound(int32_t* sound) override { *sound = -1; }
+  void GetCancelSound(int32_t* sound) override { *sound = -1; }
 };
 
 // ------------------------------------------------------------ the select window ---
@@ -59,7 +59,7 @@ class CGalleryCharaSelWin : public CGallerySubMenuWin {
   CGalleryCharaSelWin();
 
   // Slot 6: the officer list's pad step, then StepInput.
-  bool Run() override;
+  bool Input() override;
   // One step: cancel and the costume button when the list did not take
   // the input, then the cursor's rest, after which the model follows the
   // officer under the cursor. True when the step took the input.

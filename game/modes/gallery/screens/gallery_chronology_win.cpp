@@ -137,8 +137,8 @@ void CGalleryChronologyWin::Close(bool immediate) {
   recordList.Deactivate(GetMenuCursorKind(false));
 }
 
-bool CGalleryChronologyWin::Run() {
-  if (recordList.Run()) return true;
+bool CGalleryChronologyWin::Input() {
+  if (recordList.Input()) return true;
   const PadStateBlock* pads = GetPadStateBlock();
   if (pads == nullptr || !IsMaskBPressed(pads)) return false;
   PlayUiSe5();

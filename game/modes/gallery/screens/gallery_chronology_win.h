@@ -81,7 +81,7 @@ class CGalleryChronologyDispWindow : public CDominyChronologyDispWindow {
 class CGalleryChronologyWin : public CGallerySubMenuWin {
  public:
   // Slot 6: the record list's input; a cancel it left ends the window.
-  bool Run() override;
+  bool Input() override;
   // Slide 1, message 110, guide 187; both lists set up with the shared
   // callback and linked; the display shows chronicle 0.
   void LinkChildren() override;

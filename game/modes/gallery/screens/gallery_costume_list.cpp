@@ -35,7 +35,7 @@ int32_t CUiChangeCostumeListWindow::StoredCostume() const {
   return GetAvailableCostumeOf(character, LiveProgress());
 }
 
-bool CUiChangeCostumeListWindow::Run() {
+bool CUiChangeCostumeListWindow::Input() {
   const bool took = finished == 0 && DispatchPadInput();
   const PadStateBlock* pads = GetPadStateBlock();
   const uint32_t pressed = pads != nullptr ? GetPressed(pads, 0) : 0;

@@ -31,7 +31,7 @@ class CUiChangeCostumeListWindow : public CListWindow<CChangeCostumeListMVC> {
  public:
   // Slot 6: the pad step of the list, then decide, cancel and the preview
   // (see StepInput).
-  bool Run() override;
+  bool Input() override;
   // One step on this frame's input: `listTook` the list's own dispatch
   // took it, `pressed` the pressed buttons, `decideMask` and `cancelMask`
   // the pad state's masks, `ticks` the frame's step count. True when the
@@ -40,7 +40,7 @@ class CUiChangeCostumeListWindow : public CListWindow<CChangeCostumeListMVC> {
 
   // Decide and cancel are read by the input step itself, so the dispatch
   // only moves the cursor.
-  bool OnDecideRefused() override { return false; }
+  bool IsDecideRefused() override { return false; }
   bool OnDecide() override { return false; }
   bool OnCancel() override { return false; }
 

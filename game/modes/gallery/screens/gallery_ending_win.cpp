@@ -227,10 +227,10 @@ void CGalleryEndingWin::Close(bool immediate) {
   ApplyGuides(false, false);
 }
 
-bool CGalleryEndingWin::Run() {
+bool CGalleryEndingWin::Input() {
   const uint32_t pressed = GetGalleryPressedActions();
   if (listState == kGalleryEndingStateSlots) {
-    if (slotList.Run()) return true;
+    if (slotList.Input()) return true;
     const int32_t slot = GetGalleryEndingCurrentSlot();
     const int32_t event = GetGalleryEndingSlot(slot);
     if ((pressed & kGalleryEndingRandomAction) != 0) {
@@ -258,7 +258,7 @@ bool CGalleryEndingWin::Run() {
     return false;
   }
   if (listState == kGalleryEndingStateChoice) {
-    if (eventList.Run()) return true;
+    if (eventList.Input()) return true;
     if ((pressed & kGalleryEventStartAction) != 0) return false;
     if ((pressed & kGallerySceneFlagAction) != 0) {
       FlipGallerySceneFlag();
@@ -267,8 +267,8 @@ bool CGalleryEndingWin::Run() {
     }
     return false;
   }
-  if (listState == kGalleryEndingStatePositions) return positionList.Run();
-  if (listState == kGalleryEndingStateOfficers) return officerList.Run();
+  if (listState == kGalleryEndingStatePositions) return positionList.Input();
+  if (listState == kGalleryEndingStateOfficers) return officerList.Input();
   return false;
 }
 

@@ -151,7 +151,7 @@ class CGalleryEndingWin : public CGallerySubMenuWin {
   ~CGalleryEndingWin() override = default;
 
   // Slot 6: the input step of the list state.
-  bool Run() override;
+  bool Input() override;
   // Slot 13: list state 0; the four lists set up, placed, listened to and
   // linked; the ending tables built once per visit; the candidates
   // gathered; the still linked.

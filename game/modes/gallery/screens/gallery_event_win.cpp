@@ -100,7 +100,7 @@ void CUiSimpleAssignTab::Update() {
 
 // -------------------------------------------------------------- the lists ---
 
-bool CUiGalleryEventTitleListWin::OnDecideRefused() {
+bool CUiGalleryEventTitleListWin::IsDecideRefused() {
   const int32_t event = static_cast<int32_t>(GetCurrentItem());
   return event >= kGalleryEventIds || !IsGalleryEventUnlocked(event);
 }
@@ -180,11 +180,11 @@ void CGalleryEventWin::Close(bool immediate) {
   CGallerySubMenuWin::Close(immediate);
 }
 
-bool CGalleryEventWin::Run() {
+bool CGalleryEventWin::Input() {
   const uint32_t pressed = GetGalleryPressedActions();
   bool taken = false;
   if (listState == kGalleryEventStateTitles) {
-    taken = titleList.Run();
+    taken = titleList.Input();
     if (!taken) {
       if ((pressed & kGalleryEventStartAction) != 0) {
         const bool unlocked = IsGalleryEventUnlocked(static_cast<int32_t>(titleList.GetCurrentItem()));
@@ -198,7 +198,7 @@ bool CGalleryEventWin::Run() {
       }
     }
   } else if (listState == kGalleryEventStatePositions) {
-    taken = positionList.Run();
+    taken = positionList.Input();
     if (!taken) {
       if ((pressed & kGalleryEventStartAction) != 0) {
         if (StartGalleryEvent(this)) PlayUiSe3();
@@ -207,7 +207,7 @@ bool CGalleryEventWin::Run() {
       }
     }
   } else if (listState == kGalleryEventStateOfficers) {
-    taken = officerList.Run();
+    taken = officerList.Input();
   }
   if ((pressed & kGallerySceneFlagAction) != 0) FlipGallerySceneFlag();
   return taken;

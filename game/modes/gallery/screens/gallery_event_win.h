@@ -130,7 +130,7 @@ using CGalleryEventOfficerList = CListMVCTmpl<
 // sound) and on anything above 39.
 class CUiGalleryEventTitleListWin : public CListWindow<CGalleryEventTitleList, EVENT_ID> {
  public:
-  bool OnDecideRefused() override;
+  bool IsDecideRefused() override;
   bool OnDecide() override;
 };
 using CGalleryEventPositionListWin = CListWindow<CGalleryEventPositionList, POSITION_ID>;
@@ -145,7 +145,7 @@ class CGalleryEventWin : public CGallerySubMenuWin {
   ~CGalleryEventWin() override = default;
 
   // Slot 6: the input step of the list state.
-  bool Run() override;
+  bool Input() override;
   // Slot 13: slide, message and guide; the three lists set up, placed,
   // listened to and linked; list state 0 on event 0; the casting tables
   // built once per visit; the still linked.

@@ -43,9 +43,9 @@ CGalleryMainWin::CGalleryMainWin() {
   SetSubScreen(kGalleryItemEndings, &endingWin);
 }
 
-bool CGalleryMainWin::Run() {
+bool CGalleryMainWin::Input() {
   if (IsInTransition()) return false;
-  return menu.Run();
+  return menu.Input();
 }
 
 void CGalleryMainWin::LinkChildren() {

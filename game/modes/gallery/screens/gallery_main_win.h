@@ -42,7 +42,7 @@ class CGalleryMainWin : public CGallerySubMenuWin {
   CGalleryMainWin();
 
   // Slot 6: outside a transition the menu's input step.
-  bool Run() override;
+  bool Input() override;
   // The current sub-screen cleared; the sub-screens linked with
   // OnGallerySubScreenEnd as their end callback, the menu with
   // OnGalleryMenuDecide as its listener.

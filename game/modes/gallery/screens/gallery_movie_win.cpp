@@ -101,8 +101,8 @@ void CGalleryMovieWin::Close(bool immediate) {
   SetGalleryListActive(&list, false);
 }
 
-bool CGalleryMovieWin::Run() {
-  if (list.Run()) return true;
+bool CGalleryMovieWin::Input() {
+  if (list.Input()) return true;
   if (IsMaskBPressed(GetPadStateBlock())) {
     PlayUiSe5();
     ClearGalleryRequest(GetGalleryRequest());

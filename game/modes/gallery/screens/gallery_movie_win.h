@@ -70,7 +70,7 @@ class CGalleryMovieWin : public CGallerySubMenuWin {
 
   // Slot 6: the list first; otherwise cancel leaves, and the still follows
   // the cursor.
-  bool Run() override;
+  bool Input() override;
   // Slot 13: slide, message owner and guide; the list set up, placed,
   // listened to and linked; the still linked.
   void LinkChildren() override;

@@ -98,7 +98,7 @@ void OpenVoicePlay(CGalleryVoicePlayWin* window, const GalleryVoiceLine* line) {
   ++window->partCounter;
 }
 
-bool CGalleryVoicePlayWin::Run() {
+bool CGalleryVoicePlayWin::Input() {
   if (talk.IsInTransition()) return true;
   const int32_t message = talk.message.state;
   if (message == kTalkMessageRevealing) {
@@ -193,13 +193,13 @@ void CGalleryVoiceWin::Close(bool immediate) {
   menu.Deactivate(kMenuDeactivateKind);
 }
 
-bool CGalleryVoiceWin::Run() {
+bool CGalleryVoiceWin::Input() {
   if (IsInTransition()) return false;
   bool took = false;
   if (kind == kGalleryVoiceKindPolitic || kind == kGalleryVoiceKindBattle) {
-    if (current != nullptr && current->Run()) return true;
+    if (current != nullptr && current->Input()) return true;
   } else {
-    took = menu.Run();
+    took = menu.Input();
   }
   if (handle == 0 || IsSePlaying(handle)) return took;
   const GalleryCallStep step = StepGalleryCall(&call, GetGalleryTables(), GetSelectedGalleryCharacter(), GetStepTicks());

@@ -88,7 +88,7 @@ class CGalleryVoicePlayWin : public CGallerySubMenuWin {
   // Outside the box's transitions: decide shows a revealing text whole or
   // hides a shown box; a closed box takes the line's next part, or the
   // window ends (its end callback) when there is none.
-  bool Run() override;
+  bool Input() override;
   void UpdateContents() override;
   // The shade, then the box.
   void DrawContents() override;
@@ -113,7 +113,7 @@ class CGalleryVoiceWin : public CGallerySubMenuWin {
 
   // The kind menu's or the current list's input, then the next part of a
   // battle call once its sound has ended.
-  bool Run() override;
+  bool Input() override;
   void LinkChildren() override;
   void TearDown() override;
   // The menu's cursor active, the window opened, the guides shown.

@@ -256,12 +256,12 @@ void CGalleryWallpaperWin::ApplyGuides(bool show, bool flag) {
   SetCurFrameMessageOwner(owner, flag);
 }
 
-bool CGalleryWallpaperWin::Run() {
+bool CGalleryWallpaperWin::Input() {
   const PadStateBlock* pads = GetPadStateBlock();
   const uint32_t pressed = GetPressed(pads, 0);
   const uint32_t repeated = GetRepeat(pads, 0);
   if (screenState == kGalleryWallpaperStateCategories) {
-    const bool taken = categoryList.Run();
+    const bool taken = categoryList.Input();
     if (!taken) {
       if ((pressed & kGalleryWallpaperToggleAction) != 0) {
         ToggleGalleryWallpaperCategory(GetGalleryWallpaperCategoryAt(categoryList.GetCurrentItem()));
@@ -279,7 +279,7 @@ bool CGalleryWallpaperWin::Run() {
     return taken;
   }
   if (screenState == kGalleryWallpaperStateList) {
-    const bool taken = wallpaperList.Run();
+    const bool taken = wallpaperList.Input();
     if (!taken && (pressed & kGalleryWallpaperToggleAction) != 0) {
       ToggleGalleryWallpaper(static_cast<int32_t>(wallpaperList.GetCurrentItem()));
       ApplyGuides(true, false);

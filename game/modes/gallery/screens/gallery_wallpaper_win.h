@@ -124,7 +124,7 @@ class CGalleryWallpaperWin : public CGallerySubMenuWin {
   ~CGalleryWallpaperWin() override = default;
 
   // Slot 6: the input step of the screen state.
-  bool Run() override;
+  bool Input() override;
   // Slot 13: guide, message owner, state and the category table rebuilt;
   // both lists set up, placed, listened to and linked; the still and the
   // viewer linked, the viewer's end callback installed.

@@ -322,8 +322,8 @@ void CGalleryWeaponModelWin::Close(bool immediate) {
   CGallerySubMenuWin::Close(immediate);
 }
 
-bool CGalleryWeaponModelWin::Run() {
-  const bool took = listMode != 0 && weaponList.Run();
+bool CGalleryWeaponModelWin::Input() {
+  const bool took = listMode != 0 && weaponList.Input();
   const PadStateBlock* pads = GetPadStateBlock();
   const uint32_t pressed = pads != nullptr ? GetPressed(pads, 0) : 0;
   return StepInput(took ? 0 : pressed, GetStepTicks()) || took;
@@ -431,8 +431,8 @@ void CGalleryWeaponWin::Close(bool immediate) {
   CGallerySubMenuWin::Close(immediate);
 }
 
-bool CGalleryWeaponWin::Run() {
-  const bool took = typeList.Run();
+bool CGalleryWeaponWin::Input() {
+  const bool took = typeList.Input();
   const PadStateBlock* pads = GetPadStateBlock();
   if (pads == nullptr) return took;
   return StepInput(took, GetPressed(pads, 0), GetButtonMaskB(pads));

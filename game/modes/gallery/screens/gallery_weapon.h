@@ -178,7 +178,7 @@ class CGalleryWeaponModelWin : public CGallerySubMenuWin {
   CGalleryWeaponModelWin();
 
   // Slot 6: the input step (nothing without a current entry).
-  bool Run() override;
+  bool Input() override;
   // The input step on this frame's pressed bits and tick count.
   bool StepInput(uint32_t pressed, int32_t ticks);
   // Slot 13: the panels and the weapon list linked; list mode, not open.
@@ -225,7 +225,7 @@ class CGalleryWeaponWin : public CGallerySubMenuWin {
   CGalleryWeaponWin() = default;
 
   // Slot 6: the type list first; cancel it did not take ends the screen.
-  bool Run() override;
+  bool Input() override;
   bool StepInput(bool listTook, uint32_t pressed, uint32_t cancelMask);
   void LinkChildren() override;
   void TearDown() override;

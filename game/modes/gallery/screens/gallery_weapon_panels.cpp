@@ -125,7 +125,7 @@ const char* GetGallerySkillDescription(int32_t skillId) {
   return GetWeaponSkillTextBOfRecord(index);
 }
 
-bool CGalleryWeaponSkillWin::Run() {
+bool CGalleryWeaponSkillWin::Input() {
   const PadStateBlock* pads = GetPadStateBlock();
   if (pads == nullptr) return false;
   return StepInput(GetPressed(pads, 0), GetButtonMaskB(pads));

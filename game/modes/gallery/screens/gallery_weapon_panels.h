@@ -91,7 +91,7 @@ inline constexpr int32_t kGallerySkillMessage = 1;
 class CGalleryWeaponSkillWin : public CGallerySubMenuWin {
  public:
   // Slot 6: cancel plays sound 5 and ends the panel through its owner.
-  bool Run() override;
+  bool Input() override;
   // The input step on this frame's pressed bits and cancel mask; true
   // when it took the input.
   bool StepInput(uint32_t pressed, uint32_t cancelMask);

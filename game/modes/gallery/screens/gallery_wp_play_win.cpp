@@ -90,7 +90,7 @@ void CGalleryWpPlayWin::OnOpen() {
   bufferBytes = buffer != nullptr ? bytes : 0;
 }
 
-bool CGalleryWpPlayWin::Run() {
+bool CGalleryWpPlayWin::Input() {
   if (loaded == 0 && read != GALLERY_WP_READ_FAILED) return false;
   if (!IsMaskBPressed(GetPadStateBlock())) return false;
   PlayUiSe5();

@@ -55,7 +55,7 @@ class CGalleryWpPlayWin : public CPartWindow {
   void OnOpen() override;
   // Slot 6: while loaded (or when nothing can be shown), cancel plays UI
   // sound 5 and calls the end callback with its owner.
-  bool Run() override;
+  bool Input() override;
   // Slot 15: at rest, the fade runs once loaded; else the read is queued
   // or polled, and a finished one becomes the texture.
   void AfterUpdate() override;

@@ -583,7 +583,7 @@ TEST_F(InfoMapWindow, PadMovesTheCursorBetweenBasesAndAnswersTheButtons) {
     w.thirdButton = 0;
     pads->pads[0].pressed = c.pressed;
     pads->pads[0].repeat = c.repeat;
-    w.Run();
+    w.Input();
     EXPECT_EQ(w.cursorTarget, c.to);
     EXPECT_EQ(g_calls.callback, c.callbacks);
     EXPECT_EQ(g_calls.decide, c.decide);
@@ -596,7 +596,7 @@ TEST_F(InfoMapWindow, PadMovesTheCursorBetweenBasesAndAnswersTheButtons) {
   window_->padIndex = 5;
   pads->pads[0].pressed = 0x1000;
   g_calls = Calls{};
-  window_->Run();
+  window_->Input();
   EXPECT_EQ(g_calls.callback, 0);
   DestroyPadStateBlock();
 }

@@ -186,10 +186,10 @@ TEST_F(EditArmyFileSelCtrlTest, DeleteAsksAndLeavingAfterItWaitsForTheSave) {
 }
 
 TEST_F(EditArmyFileSelCtrlTest, UploadAndDownloadGoThroughTheirTagControllers) {
-  EXPECT_TRUE(ctrl_.list.OnButton3()) << "the command window is offered";
+  EXPECT_TRUE(ctrl_.list.OnPadBit3()) << "the command window is offered";
   ctrl_.OnListEvent(kArmyFileEventCommands);
   EXPECT_EQ(ctrl_.inputChild, &ctrl_.commands);
-  EXPECT_FALSE(ctrl_.list.OnButton3()) << "not twice";
+  EXPECT_FALSE(ctrl_.list.OnPadBit3()) << "not twice";
   ctrl_.commands.command = ARMY_FILE_COMMAND_UPLOAD;
   CallWindowCallback(&ctrl_.commands);
   EXPECT_EQ(ctrl_.state.mode, ARMY_FILES_UPLOAD);

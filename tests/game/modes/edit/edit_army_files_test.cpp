@@ -591,16 +591,16 @@ TEST_F(EditArmyFilesTest, TheFileListOffersItsButtonsOverUsedArmiesOnly) {
   auto list = std::make_unique<CUiEditArmyFileSelListWin>();
   list->SetUp();
   ASSERT_EQ(list->Data()->count, kEditArmyFileItems) << "every slot listed";
-  EXPECT_FALSE(list->OnButton3()) << "no state";
+  EXPECT_FALSE(list->OnPadBit3()) << "no state";
   EditArmyFileList state;
   ResetArmyFileList(&state);
   list->state = &state;
-  EXPECT_TRUE(list->OnButton3());
+  EXPECT_TRUE(list->OnPadBit3());
   state.commandsAllowed = 0;
-  EXPECT_FALSE(list->OnButton3()) << "commands taken";
+  EXPECT_FALSE(list->OnPadBit3()) << "commands taken";
   state.commandsAllowed = 1;
   state.mode = ARMY_FILES_NORMAL + 1;
-  EXPECT_FALSE(list->OnButton3()) << "another mode";
+  EXPECT_FALSE(list->OnPadBit3()) << "another mode";
   struct Case {
     int32_t slot;
     bool fresh, offered;
@@ -610,11 +610,11 @@ TEST_F(EditArmyFilesTest, TheFileListOffersItsButtonsOverUsedArmiesOnly) {
     SCOPED_TRACE(c.slot);
     UiListBase::SelectId(list->Data(), c.slot);
     ASSERT_EQ(list->GetCurrentItem(), c.slot);
-    EXPECT_EQ(list->OnButton23(c.fresh), c.offered);
-    EXPECT_EQ(list->OnButton20(c.fresh), c.offered);
+    EXPECT_EQ(list->OnPadBit23(c.fresh), c.offered);
+    EXPECT_EQ(list->OnPadBit20(c.fresh), c.offered);
   }
   int32_t sound = 0;
-  list->DecideSound(&sound);
+  list->GetDecideSound(&sound);
   EXPECT_EQ(sound, -1);
 }
 

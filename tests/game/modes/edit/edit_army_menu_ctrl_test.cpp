@@ -123,14 +123,14 @@ TEST_F(EditArmyMenuCtrlTest, TheClearButtonClearsTheDesignOfTheItemUnderTheCurso
   ASSERT_TRUE(SetArmyFlag(4));
   for (int32_t item : {ARMY_MENU_NAME, ARMY_MENU_OFFICERS, ARMY_MENU_HORSE, ARMY_MENU_FINISH}) {
     ctrl_.menu.m_cursor[0] = ctrl_.menu.m_cursor[1] = item;
-    EXPECT_FALSE(ctrl_.menu.OnButton20(true)) << item;
+    EXPECT_FALSE(ctrl_.menu.OnPadBit20(true)) << item;
   }
   EXPECT_TRUE(HasArmyFlag());
   ctrl_.menu.m_cursor[0] = ctrl_.menu.m_cursor[1] = ARMY_MENU_BANNER;
-  EXPECT_TRUE(ctrl_.menu.OnButton20(true));
+  EXPECT_TRUE(ctrl_.menu.OnPadBit20(true));
   EXPECT_FALSE(HasArmyFlag());
   EXPECT_FALSE(IsArmyInReferenceList(4, kArmy, EDIT_KIND_FLAG));
-  EXPECT_FALSE(ctrl_.menu.OnButton20(true)) << "nothing left to clear";
+  EXPECT_FALSE(ctrl_.menu.OnPadBit20(true)) << "nothing left to clear";
 }
 
 TEST_F(EditArmyMenuCtrlTest, FinishAndCancelGuardTheArmy) {
@@ -288,7 +288,7 @@ TEST_F(EditArmyMenuCtrlTest, TheDesignSelectorsChooseTheArmysDesign) {
     ASSERT_EQ(ctrl_.inputChild, selector);
     EXPECT_EQ(selector->ListItem(), c.start);
     EXPECT_FALSE(ctrl_.menu.IsShown());
-    EXPECT_EQ(selector->ListWindow().OnDecideRefused(), false) << "a refused line raises nothing";
+    EXPECT_EQ(selector->ListWindow().IsDecideRefused(), false) << "a refused line raises nothing";
     UiListBase::SelectId(selector->ListData(), c.line);
     selector->OnListEvent(kArmyEventDown);
     ASSERT_EQ(selector->ListItem(), c.line);
@@ -458,7 +458,7 @@ TEST_F(EditArmyMenuCtrlTest, TheOfficerPageFillsSlotsWithFreeOfficersOnly) {
       EXPECT_EQ(ctrl_.officers.list.OnDecide(), c.stored == c.officer);
       if (ctrl_.officers.list.OnDecide()) {
         ctrl_.officers.OnListEvent(kArmyEventDecide);
-      } else if (ctrl_.officers.list.OnDecideRefused()) {
+      } else if (ctrl_.officers.list.IsDecideRefused()) {
         // The window raises the refused decide alone for such a line.
         ctrl_.officers.OnListEvent(kArmyEventRefused);
         EXPECT_EQ(world_.notices, c.notices) << "told on the refused decide";
@@ -493,17 +493,17 @@ TEST_F(EditArmyMenuCtrlTest, TheSlotWindowsButtons) {
   ASSERT_TRUE(SetArmyOfficer(1, 2));
   Event(ARMY_MENU_OFFICERS, kArmyEventDecide);
   CEditArmyBushouSlotSelWin& slots = ctrl_.officers.slots;
-  EXPECT_FALSE(slots.OnButton20(true)) << "slot 0 is empty";
+  EXPECT_FALSE(slots.OnPadBit20(true)) << "slot 0 is empty";
   slots.cursor = 2;
-  EXPECT_FALSE(slots.OnButton20(false)) << "key repeat";
-  ASSERT_TRUE(slots.OnButton20(true));
+  EXPECT_FALSE(slots.OnPadBit20(false)) << "key repeat";
+  ASSERT_TRUE(slots.OnPadBit20(true));
   ctrl_.officers.OnSlotEvent(kArmyEventClear);
   EXPECT_EQ(Army()->officers[2], -1);
   EXPECT_FALSE(IsArmyInReferenceList(1, kArmy, EDIT_KIND_OFFICER));
   EXPECT_EQ(world_.help, 8);
-  EXPECT_TRUE(slots.OnButton3());
+  EXPECT_TRUE(slots.OnPadBit3());
   EXPECT_EQ(slots.cursor, kArmySlotOkRow);
-  EXPECT_FALSE(slots.OnButton3());
+  EXPECT_FALSE(slots.OnPadBit3());
   EXPECT_FALSE(slots.OnDown(false));
   EXPECT_TRUE(slots.OnDown(true));
   EXPECT_EQ(slots.cursor, 0);
@@ -533,10 +533,10 @@ TEST_F(EditArmyMenuCtrlTest, TheReadOnlySlotWindowShowsTheRealmsCopy) {
     SCOPED_TRACE(c.row);
     window.cursor = c.row;
     EXPECT_EQ(window.RowOfficer(c.row), c.officer);
-    EXPECT_EQ(window.OnDecideRefused(), c.refused);
+    EXPECT_EQ(window.IsDecideRefused(), c.refused);
     EXPECT_EQ(window.OnDecide(), !c.refused);
-    EXPECT_FALSE(window.OnButton20(true));
-    EXPECT_FALSE(window.OnButton3());
+    EXPECT_FALSE(window.OnPadBit20(true));
+    EXPECT_FALSE(window.OnPadBit3());
   }
   window.cursor = 9;
   EXPECT_FALSE(window.OnDown(false));

@@ -296,16 +296,16 @@ TEST_F(EditBushouActionTest, TheActionListsAnswerTheirExtraKeysOnAFreshPress) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ex);
     Row()->value18 = c.ex;
-    EXPECT_EQ(ctrl_.exList.OnButton18(c.fresh), c.answers);
-    EXPECT_EQ(ctrl_.exList.OnButton19(c.fresh), c.answers);
+    EXPECT_EQ(ctrl_.exList.OnPrevCategory(c.fresh), c.answers);
+    EXPECT_EQ(ctrl_.exList.OnNextCategory(c.fresh), c.answers);
   }
   EXPECT_EQ(ctrl_.exList.Data()->filtering->filters[0]->parameter, 0);
 
   CDominyWindowBase* lists[] = {&ctrl_.exList, &ctrl_.firstMoveList, &ctrl_.secondMoveList, &ctrl_.airMoveList,
                                 &ctrl_.awakeMoveList};
   for (CDominyWindowBase* list : lists) {
-    EXPECT_TRUE(list->OnButton20(true));
-    EXPECT_FALSE(list->OnButton20(false));
+    EXPECT_TRUE(list->OnPadBit20(true));
+    EXPECT_FALSE(list->OnPadBit20(false));
   }
 }
 

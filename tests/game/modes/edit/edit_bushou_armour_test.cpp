@@ -198,10 +198,10 @@ TEST_F(EditBushouArmourTest, TheSetListDressesThePartOrTheWholeSet) {
   // Pad bits 16 and 17 page the set list, never past its ends.
   const int32_t opened = ctrl_.list.GetCurrentItem();
   CursorOn(list->sequence[0]);
-  EXPECT_FALSE(ctrl_.list.OnButton16(true));
-  EXPECT_TRUE(ctrl_.list.OnButton17(false));
+  EXPECT_FALSE(ctrl_.list.OnPadBit16(true));
+  EXPECT_TRUE(ctrl_.list.OnPadBit17(false));
   EXPECT_EQ(list->cursor, kArmourListLines - 2);
-  EXPECT_TRUE(ctrl_.list.OnButton16(false));
+  EXPECT_TRUE(ctrl_.list.OnPadBit16(false));
   EXPECT_EQ(list->cursor, 0);
   CursorOn(opened);
 

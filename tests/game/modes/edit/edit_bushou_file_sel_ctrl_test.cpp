@@ -531,7 +531,7 @@ TEST_F(EditBushouFileSelCtrlTest, TheDownloadListWindowTakesTheMovesAndTheCancel
 
   // Decide is the controller's to sound: the window stays silent.
   int32_t decideSound = 0;
-  ctrl_.downloads.DecideSound(&decideSound);
+  ctrl_.downloads.GetDecideSound(&decideSound);
   EXPECT_EQ(decideSound, -1);
 
   // The window's own report carries the line under its cursor.

@@ -58,8 +58,8 @@ TEST_F(EditBushouListsTest, TheFaceTemplateListStaysWhileTheViewerLoads) {
   } kMoves[] = {
       {"down", [](CPresetEditBushouSelListWin& l) { return l.OnDown(true); }},
       {"page down", [](CPresetEditBushouSelListWin& l) { return l.OnRight(true); }},
-      {"next category", [](CPresetEditBushouSelListWin& l) { return l.OnButton19(true); }},
-      {"previous category", [](CPresetEditBushouSelListWin& l) { return l.OnButton18(true); }},
+      {"next category", [](CPresetEditBushouSelListWin& l) { return l.OnNextCategory(true); }},
+      {"previous category", [](CPresetEditBushouSelListWin& l) { return l.OnPrevCategory(true); }},
       {"up", [](CPresetEditBushouSelListWin& l) { return l.OnUp(true); }},
       {"page up", [](CPresetEditBushouSelListWin& l) { return l.OnLeft(true); }},
   };
@@ -111,9 +111,9 @@ TEST(FaceListSounds, TheFaceListsReportDecideAndCancelSilently) {
     int32_t decide = 0;
     int32_t cancel = 0;
     int32_t refused = 0;
-    w->DecideSound(&decide);
-    w->CancelSound(&cancel);
-    w->DecideRefusedSound(&refused);
+    w->GetDecideSound(&decide);
+    w->GetCancelSound(&cancel);
+    w->GetDecideRefusedSound(&refused);
     EXPECT_EQ(decide, -1);
     EXPECT_EQ(cancel, -1);
     EXPECT_EQ(refused, 7);

@@ -129,14 +129,14 @@ TEST_F(EditDesignFileSelCtrlTest, ListButtonsFollowTheSlotAndTheMode) {
   CEditSoldierFileSelCtrl ctrl;
   Start(&ctrl);
   MoveTo(&ctrl, 0);
-  EXPECT_FALSE(ctrl.list.OnButton20(true));
-  EXPECT_FALSE(ctrl.list.OnButton23(true));
-  EXPECT_TRUE(ctrl.list.OnButton3());
+  EXPECT_FALSE(ctrl.list.OnPadBit20(true));
+  EXPECT_FALSE(ctrl.list.OnPadBit23(true));
+  EXPECT_TRUE(ctrl.list.OnPadBit3());
   MoveTo(&ctrl, 1);
-  EXPECT_TRUE(ctrl.list.OnButton20(true));
-  EXPECT_TRUE(ctrl.list.OnButton23(true));
+  EXPECT_TRUE(ctrl.list.OnPadBit20(true));
+  EXPECT_TRUE(ctrl.list.OnPadBit23(true));
   ctrl.sel.mode = EDIT_DESIGN_COPY_SOURCE;
-  EXPECT_FALSE(ctrl.list.OnButton3());
+  EXPECT_FALSE(ctrl.list.OnPadBit3());
   ctrl.TearDown();
 }
 

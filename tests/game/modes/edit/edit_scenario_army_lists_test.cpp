@@ -137,13 +137,13 @@ TEST_F(ScenarioArmyListsTest, OpeningAListGreysTheItemsNotInUse) {
   const CUiListBase* edit = remove.Data();
   for (int32_t n = 0; n < kScenarioArmySlots; ++n) EXPECT_TRUE(TestListBit(*edit, edit->disabledBits, n)) << n;
   UiListBase::SelectId(add.Data(), 3);
-  EXPECT_TRUE(add.OnDecideRefused());
+  EXPECT_TRUE(add.IsDecideRefused());
   UiListBase::SelectId(add.Data(), 5);
-  EXPECT_FALSE(add.OnDecideRefused());
+  EXPECT_FALSE(add.IsDecideRefused());
 
   SetRealmArmyFlag(Slot(5), 0, false);
   add.Activate(kTransitionOpenAtOnce);
-  EXPECT_TRUE(add.OnDecideRefused()) << "each opening reads the records again";
+  EXPECT_TRUE(add.IsDecideRefused()) << "each opening reads the records again";
 }
 
 // Each step sets the tab's value and runs its update: a value the tab has

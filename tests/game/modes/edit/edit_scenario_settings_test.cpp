@@ -112,7 +112,7 @@ TEST_F(EditScenarioSettings, TheWindowDecidesOnlyOnTheOkRow) {
   EXPECT_EQ(settings->cursorRow, 0);
   EXPECT_TRUE(window.OnRight(false));
   EXPECT_EQ(settings->settings[0], 1);
-  EXPECT_TRUE(window.OnButton3());
+  EXPECT_TRUE(window.OnPadBit3());
   EXPECT_EQ(settings->cursorRow, kScenarioSettingsOkRow);
   EXPECT_FALSE(window.OnRight(false)) << "the OK row has no value";
   EXPECT_TRUE(window.OnDecide());

@@ -81,8 +81,8 @@ TEST_F(FreeBattleSelectTest, WithNothingPlayedBothListsAreEmptyAndDecideIsRefuse
   Build(&requests, &calls);
   EXPECT_TRUE(Listed(&events).empty());
   EXPECT_TRUE(Listed(&requests).empty());
-  EXPECT_TRUE(events.list.OnDecideRefused());
-  EXPECT_TRUE(requests.list.OnDecideRefused());
+  EXPECT_TRUE(events.list.IsDecideRefused());
+  EXPECT_TRUE(requests.list.IsDecideRefused());
 }
 
 TEST_F(FreeBattleSelectTest, DecideAndBackReachTheOwnerAndTheBattleRequest) {

@@ -54,7 +54,7 @@ TEST_F(FreePositionTest, AnOfficerStandsInOneSlotAndAGeneralOnHisOldSlotIsCleare
   Place(true, 2, 100);
   window_.activeColumnA = 1;
   window_.cursorRow = 2;
-  ASSERT_TRUE(window_.OnButton23(true));
+  ASSERT_TRUE(window_.OnPadBit23(true));
   EXPECT_EQ(window_.generalA, 2);
   Place(false, 5, 100);  // moves him to army B
   EXPECT_EQ(window_.armyA[2], -1);
@@ -68,11 +68,11 @@ TEST_F(FreePositionTest, AnOfficerStandsInOneSlotAndAGeneralOnHisOldSlotIsCleare
 
 TEST_F(FreePositionTest, GeneralAndEmptyButtonsNeedAnOfficerAndEmptyingKeepsTheGeneral) {
   window_.cursorRow = 3;
-  EXPECT_FALSE(window_.OnButton23(true)) << "no general on an empty slot";
-  EXPECT_FALSE(window_.OnButton20(true));
+  EXPECT_FALSE(window_.OnPadBit23(true)) << "no general on an empty slot";
+  EXPECT_FALSE(window_.OnPadBit20(true));
   Place(true, 3, 42);
-  EXPECT_TRUE(window_.OnButton23(true));
-  EXPECT_TRUE(window_.OnButton20(true));
+  EXPECT_TRUE(window_.OnPadBit23(true));
+  EXPECT_TRUE(window_.OnPadBit20(true));
   EXPECT_EQ(window_.armyA[3], -1);
   EXPECT_EQ(window_.generalA, 3) << "the general index stays on the emptied slot";
 }
@@ -92,7 +92,7 @@ TEST_F(FreePositionTest, LeavingWritesBothColumnsForTheArmySheet) {
     Place(false, 4, 24);
     window_.activeColumnA = 0;
     window_.cursorRow = 4;
-    ASSERT_TRUE(window_.OnButton23(true));
+    ASSERT_TRUE(window_.OnPadBit23(true));
     const int32_t before = calls_;
     if (c.decide) {
       EXPECT_TRUE(window_.OnDecide());
@@ -139,10 +139,10 @@ TEST_F(FreePositionTest, AnEmptiedGeneralSlotKeepsTheArmySheetFromStarting) {
   Place(false, 1, 21);
   window_.activeColumnA = 0;
   window_.cursorRow = 0;
-  ASSERT_TRUE(window_.OnButton23(true));
+  ASSERT_TRUE(window_.OnPadBit23(true));
   window_.activeColumnA = 1;
   window_.cursorRow = 3;
-  ASSERT_TRUE(window_.OnButton23(true));
+  ASSERT_TRUE(window_.OnPadBit23(true));
   CUiFreeGameSettingAttackWin sheet;
   sheet.playerInArmyA = 1;
 
@@ -153,14 +153,14 @@ TEST_F(FreePositionTest, AnEmptiedGeneralSlotKeepsTheArmySheetFromStarting) {
 
   // The general's slot emptied: the index survives the set-up and the
   // sheet refuses until a general stands on a set slot again.
-  ASSERT_TRUE(window_.OnButton20(true));
+  ASSERT_TRUE(window_.OnPadBit20(true));
   ASSERT_TRUE(window_.OnCancel());
   LoadArmiesFromSetup(&sheet);
   EXPECT_EQ(sheet.generalA, 3);
   EXPECT_EQ(sheet.armyA[3], -1);
   EXPECT_FALSE(CanStartArmyBattle(&sheet));
   window_.cursorRow = 0;
-  ASSERT_TRUE(window_.OnButton23(true));
+  ASSERT_TRUE(window_.OnPadBit23(true));
   ASSERT_TRUE(window_.OnCancel());
   LoadArmiesFromSetup(&sheet);
   EXPECT_EQ(sheet.generalA, 0);

@@ -127,11 +127,11 @@ TEST_F(FreeCharaListTest, TheCostumeButtonAndThePreviewTakeTheRightOfficers) {
     data->scrollState = kListScrollIdle;
     data->sequence[0] = 0;
     data->itemTable[0] = c.item;
-    EXPECT_EQ(list.OnButton20(true), c.costume) << c.item;
+    EXPECT_EQ(list.OnPadBit20(true), c.costume) << c.item;
     EXPECT_EQ(GetFreeCharacterSelectOfficer(&list), c.preview) << c.item;
   }
   data->count = 0;
-  EXPECT_FALSE(list.OnButton20(true));
+  EXPECT_FALSE(list.OnPadBit20(true));
   // Mid-scroll upwards from position 1: the item arriving from above.
   data->count = 3;
   data->sequence[0] = 0;

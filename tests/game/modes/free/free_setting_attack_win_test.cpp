@@ -289,24 +289,24 @@ TEST_F(FreeAttackWinTest, SecondPadOnlyTogglesTwoPlayers) {
   EXPECT_FALSE(window_.OnCancel());
   EXPECT_EQ(window_.difficulty, 2);
   EXPECT_EQ(window_.cursorRow, 0);
-  EXPECT_TRUE(window_.OnButton3());
+  EXPECT_TRUE(window_.OnPadBit3());
   EXPECT_EQ(window_.twoPlayers, 1);
-  EXPECT_TRUE(window_.OnButton3());
+  EXPECT_TRUE(window_.OnPadBit3());
   EXPECT_EQ(window_.twoPlayers, 0);
   window_.currentPad = 0;
-  EXPECT_FALSE(window_.OnButton3());
+  EXPECT_FALSE(window_.OnPadBit3());
 }
 
 TEST_F(FreeAttackWinTest, RandomLandIsOneOfTheRealmLands) {
   window_.cursorRow = 4;
   SetRandomSeed(7);
   for (int32_t i = 0; i < 50; ++i) {
-    ASSERT_TRUE(window_.OnButton23(true));
+    ASSERT_TRUE(window_.OnPadBit23(true));
     EXPECT_GE(window_.stageId, 0);
     EXPECT_LT(window_.stageId, 24);
   }
   window_.cursorRow = 0;
-  EXPECT_FALSE(window_.OnButton23(true));
+  EXPECT_FALSE(window_.OnPadBit23(true));
 }
 
 }  // namespace
@@ -320,7 +320,7 @@ TEST_F(FreeAttackWinTest, RandomArmiesWithoutUsablePersonsStayEmpty) {
   window_.generalA = 3;
   window_.generalB = 4;
   window_.cursorRow = 5;
-  ASSERT_TRUE(window_.OnButton23(true));
+  ASSERT_TRUE(window_.OnPadBit23(true));
   for (int32_t i = 0; i < kFreeArmySlots; ++i) {
     EXPECT_EQ(window_.armyA[i], -1) << i;
     EXPECT_EQ(window_.armyB[i], -1) << i;

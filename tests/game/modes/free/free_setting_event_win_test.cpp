@@ -142,9 +142,9 @@ TEST_F(FreeEventWinTest, ValuesWrapAndStartJumpsToTheLastRow) {
   EXPECT_FALSE(window_.OnDown(false));
   EXPECT_TRUE(window_.OnDown(true));
   EXPECT_EQ(window_.cursorRow, 0);
-  EXPECT_TRUE(window_.OnButton3());
+  EXPECT_TRUE(window_.OnPadBit3());
   EXPECT_EQ(window_.cursorRow, 5);
-  EXPECT_FALSE(window_.OnButton3());
+  EXPECT_FALSE(window_.OnPadBit3());
 }
 
 TEST_F(FreeEventWinTest, RequestStartLevelsOnlyThePlayerAndSavesMode3) {
@@ -231,18 +231,18 @@ TEST_F(FreeEventWinTest, EventWithoutRosterLeavesThePlayerAlone) {
 TEST_F(FreeEventWinTest, RandomChoicesStayInRange) {
   window_.cursorRow = 3;
   window_.landSelectable = 0;
-  EXPECT_FALSE(window_.OnButton23(true));
+  EXPECT_FALSE(window_.OnPadBit23(true));
   window_.landSelectable = 1;
   SetRandomSeed(99);
   for (int32_t i = 0; i < 30; ++i) {
-    ASSERT_TRUE(window_.OnButton23(true));
+    ASSERT_TRUE(window_.OnPadBit23(true));
     EXPECT_GE(window_.stageId, 0);
     EXPECT_LT(window_.stageId, 24);
   }
   // No usable person: the officer stays as it was.
   window_.cursorRow = 4;
   window_.officer = 77;
-  EXPECT_TRUE(window_.OnButton23(true));
+  EXPECT_TRUE(window_.OnPadBit23(true));
   EXPECT_EQ(window_.officer, 77);
 }
 
@@ -259,7 +259,7 @@ TEST_F(FreeEventWinTest, RandomOfficerAndArmiesComeOnlyFromUsablePersons) {
   std::set<int32_t> seen;
   SetRandomSeed(4242);
   for (int32_t i = 0; i < 60; ++i) {
-    ASSERT_TRUE(window_.OnButton23(true));
+    ASSERT_TRUE(window_.OnPadBit23(true));
     EXPECT_EQ(usable.count(window_.officer), 1u) << window_.officer;
     seen.insert(window_.officer);
   }

@@ -79,7 +79,7 @@ class BattleHistoryTest : public ::testing::Test {
   bool Press(int32_t pad, uint32_t bits, CUIWindow* window) {
     PadStateBlock* pads = GetPadStateBlock();
     pads->pads[pad].pressed = bits;
-    const bool taken = window->Run();
+    const bool taken = window->Input();
     pads->pads[pad].pressed = 0;
     return taken;
   }

@@ -39,7 +39,7 @@ class BattlePurposeWinTest : public ::testing::Test {
 TEST_F(BattlePurposeWinTest, OutsideThePreparationNothingChanges) {
   EXPECT_EQ(command_.menuState, kSubMenuOpen) << "no transition";
   EXPECT_FALSE(command_.own.OnDecide());
-  EXPECT_FALSE(command_.own.OnButton20(true));
+  EXPECT_FALSE(command_.own.OnPadBit20(true));
   CBattlePurposeWin::OnOwnListEvent(&command_, 3);
   EXPECT_EQ(GetOwnBattlePurpose(0)[kPurposeWordKind], 40);
   CBattlePurposeWin::OnOwnListEvent(&command_, 1);

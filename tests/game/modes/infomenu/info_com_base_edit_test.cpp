@@ -81,7 +81,7 @@ TEST_F(InfoComBaseEditTest, ABoughtLevelReturnsToTheBaseList) {
   ASSERT_TRUE(command_.control.list.IsShown());
   EXPECT_FALSE(command_.list.IsShown());
   EXPECT_EQ(command_.control.list.GetCurrentItem(), EDIT_BASE_LEVEL_UP);
-  EXPECT_FALSE(command_.control.list.OnDecideRefused());
+  EXPECT_FALSE(command_.control.list.IsDecideRefused());
   CBaseEditCtrlWindow::OnPowerUpListEvent(&command_.control, 1);
   EXPECT_EQ(data_->bases[kEditBase].level, 2);
   EXPECT_EQ(GetPlayerPurse()->counter0, 800);
@@ -95,7 +95,7 @@ TEST_F(InfoComBaseEditTest, AShortPurseRefusesThePowerUp) {
   GetPlayerPurse()->counter0 = 50;
   CInfoComBaseEdit::OnBaseListEvent(&command_, 1);
   ASSERT_TRUE(command_.control.list.IsShown());
-  EXPECT_TRUE(command_.control.list.OnDecideRefused());
+  EXPECT_TRUE(command_.control.list.IsDecideRefused());
   CInfoComBaseEdit::OnBaseListEvent(&command_, 2);
   EXPECT_EQ(returns_, 1);
 }

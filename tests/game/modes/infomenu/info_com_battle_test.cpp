@@ -30,7 +30,7 @@ class InfoComBattleTest : public ::testing::Test {
   bool Press(int32_t pad, uint32_t bits) {
     PadStateBlock* pads = GetPadStateBlock();
     pads->pads[pad].pressed = bits;
-    const bool taken = command_.Run();
+    const bool taken = command_.Input();
     pads->pads[pad].pressed = 0;
     return taken;
   }

@@ -135,7 +135,7 @@ class OfficerCommandTest : public TextTableFixture {
     PadStateBlock* pads = GetPadStateBlock();
     pads->pads[pad].pressed = trigger;
     pads->pads[pad].repeat = trigger;
-    const bool taken = window->Run();
+    const bool taken = window->Input();
     pads->pads[pad].pressed = 0;
     pads->pads[pad].repeat = 0;
     return taken;

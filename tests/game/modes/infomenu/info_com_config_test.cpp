@@ -29,7 +29,7 @@ class InfoComConfigTest : public SettingsFixture {
     PadStateBlock* pads = GetPadStateBlock();
     pads->pads[0].pressed = trigger;
     pads->pads[0].repeat = trigger;
-    config_.Run();
+    config_.Input();
     pads->pads[0].pressed = 0;
     pads->pads[0].repeat = 0;
   }
@@ -137,7 +137,7 @@ TEST_F(InfoComConfigTest, TheTutorialReportsItsCloseThroughItsCallback) {
   EXPECT_EQ(config_.subState, kConfigRunWindow);
   PadStateBlock* pads = GetPadStateBlock();
   pads->pads[0].pressed = Cancel();
-  EXPECT_TRUE(config_.tutorial.Run());
+  EXPECT_TRUE(config_.tutorial.Input());
   pads->pads[0].pressed = 0;
   EXPECT_EQ(config_.subState, kConfigEndWindow);
   EXPECT_EQ(config_.tutorial.windowState, kSettingClosing);
@@ -177,7 +177,7 @@ TEST_F(InfoComConfigTest, ClosingHidesTheMenuCursorAndReleasesTheMessage) {
   EXPECT_FALSE(IsCurFrameMessageOwned());
   config_.Update();
   EXPECT_EQ(config_.menuState, kSubMenuClosed);
-  EXPECT_FALSE(config_.Run());
+  EXPECT_FALSE(config_.Input());
 }
 
 }  // namespace

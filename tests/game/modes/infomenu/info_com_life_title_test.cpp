@@ -308,7 +308,7 @@ class LifeTitlePlayTest : public SingletonHeapTest {
     PadStateBlock* pads = GetPadStateBlock();
     pads->pads[0].repeat = repeat | trigger;
     pads->pads[0].pressed = trigger;
-    page_.honourList.Run();
+    page_.honourList.Input();
   }
 
   CInfoComLifeTitle page_;

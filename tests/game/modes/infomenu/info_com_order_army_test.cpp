@@ -288,7 +288,7 @@ TEST_F(InfoComOrderArmyTest, TheFocusedListTakesItsPadUnlessItsInputIsLocked) {
   PadStateBlock* pads = GetPadStateBlock();
   const auto press = [&](COrderArmyListWinBase& list, int32_t pad, uint32_t bits) {
     pads->pads[pad].pressed = bits;
-    const bool taken = list.Run();
+    const bool taken = list.Input();
     pads->pads[pad].pressed = 0;
     return taken;
   };
@@ -492,7 +492,7 @@ class OrderArmyListModelTest : public ::testing::Test {
   void Press(COrderArmyListWinBase& list, uint32_t bits) {
     PadStateBlock* pads = GetPadStateBlock();
     pads->pads[0].pressed = pads->pads[0].repeat = bits;
-    list.Run();
+    list.Input();
     pads->pads[0].pressed = pads->pads[0].repeat = 0;
     // A one-line scroll runs its stages before the list takes input again.
     if (CUiListBase* data = list.ListData()) {

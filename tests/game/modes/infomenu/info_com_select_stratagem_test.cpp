@@ -87,9 +87,9 @@ TEST(SelectStratagemWin, SlotsChangeOnlyInThePreparationAndOnTheRealmScreen) {
   for (const Case c : {Case{0, false}, Case{kStratagemPreparation, true}, Case{kStratagemRealmScreen, true}, Case{0x100, false}}) {
     SetStratagemModeFlags(c.flags);
     EXPECT_EQ(win.OnDecide(), c.changeable) << c.flags;
-    EXPECT_EQ(win.OnButton20(true), c.changeable) << c.flags;
-    EXPECT_FALSE(win.OnButton20(false)) << "the bit must be newly pressed";
-    EXPECT_FALSE(win.OnDecideRefused());
+    EXPECT_EQ(win.OnPadBit20(true), c.changeable) << c.flags;
+    EXPECT_FALSE(win.OnPadBit20(false)) << "the bit must be newly pressed";
+    EXPECT_FALSE(win.IsDecideRefused());
     EXPECT_TRUE(win.OnCancel());
   }
   SetStratagemModeFlags(0);
@@ -250,7 +250,7 @@ TEST_F(InfoComSelectStratagemTest, ThePadsReachTheCommandThroughTheSlotWindowAnd
   const auto press = [&](CUIWindow& window, int32_t pad, uint32_t bits) {
     pads->pads[pad].pressed = bits;
     pads->pads[pad].repeat = bits;
-    window.Run();
+    window.Input();
     pads->pads[pad].pressed = 0;
     pads->pads[pad].repeat = 0;
   };

@@ -122,7 +122,7 @@ class InfoMenuWinTest : public ::testing::Test {
     PadStateBlock* pads = GetPadStateBlock();
     pads->pads[pad].pressed = trigger;
     pads->pads[pad].repeat = trigger;
-    const bool taken = window->Run();
+    const bool taken = window->Input();
     pads->pads[pad].pressed = 0;
     pads->pads[pad].repeat = 0;
     return taken;
@@ -436,7 +436,7 @@ TEST_F(InfoMenuWinTest, AFinishedSaveGivesTheTopMenuBackWithTheCursorOnTheSaveCo
   GetSaveRequest()->outcome = SAVE_OUTCOME_SUCCEEDED;
   GetSaveRequest()->request = 0;
   screen_.focusWindow = nullptr;
-  EXPECT_TRUE(menu_->Run());
+  EXPECT_TRUE(menu_->Input());
   *GetSaveRequest() = kept;
   EXPECT_EQ(menu_->saving, 0);
   EXPECT_EQ(menu_->quickSave, 0);

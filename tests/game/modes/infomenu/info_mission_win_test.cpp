@@ -169,7 +169,7 @@ class InfoMissionWinTest : public ::testing::Test {
   bool Press(uint32_t bits) {
     PadStateBlock* pads = GetPadStateBlock();
     pads->pads[0].pressed = bits;
-    const bool taken = window_.Run();
+    const bool taken = window_.Input();
     pads->pads[0].pressed = 0;
     return taken;
   }

@@ -89,8 +89,8 @@ TEST(EquipItemSelectWindow, DecideAndRemoveNeedThePreparationOrTheRealmScreen) {
   for (const Case& c : {Case{0, false}, Case{0x40, false}, Case{kPreparation, true}, Case{kRealmScreen, true}}) {
     SetEquipModeFlags(c.flags);
     EXPECT_EQ(win.OnDecide(), c.changeable) << c.flags;
-    EXPECT_EQ(win.OnButton20(true), c.changeable) << c.flags;
-    EXPECT_FALSE(win.OnButton20(false)) << "removal never repeats: " << c.flags;
+    EXPECT_EQ(win.OnPadBit20(true), c.changeable) << c.flags;
+    EXPECT_FALSE(win.OnPadBit20(false)) << "removal never repeats: " << c.flags;
     EXPECT_TRUE(win.OnCancel());
   }
   SetEquipModeFlags(0);
@@ -176,11 +176,11 @@ TEST_F(ItemEquipWinTest, AnItemInOnePlaceIsGreyedAndCannotGoIntoASecond) {
   page_.Open(1, 0, 1);
   ChoosePlace(5);
   EXPECT_EQ(Control().ListItem(), 3) << "an empty place starts the list on its first line";
-  EXPECT_FALSE(Control().list.OnDecideRefused());
+  EXPECT_FALSE(Control().list.IsDecideRefused());
   ASSERT_TRUE(Control().list.OnDown(true));
   UiListBase::StepScroll(Control().list.Data());
   ASSERT_EQ(Control().ListItem(), 9);
-  EXPECT_TRUE(Control().list.OnDecideRefused()) << "the list base refuses a greyed line (event 0)";
+  EXPECT_TRUE(Control().list.IsDecideRefused()) << "the list base refuses a greyed line (event 0)";
   EXPECT_EQ(GetEquippedItem(5), -1);
 }
 
@@ -296,7 +296,7 @@ TEST_F(ItemEquipWinTest, OnlyTheOpeningPadDrivesTheFocusedWindow) {
   PadStateBlock* pads = GetPadStateBlock();
   const auto press = [&](int32_t pad, uint32_t bits) {
     pads->pads[pad].pressed = bits;
-    const bool taken = Control().Run();
+    const bool taken = Control().Input();
     pads->pads[pad].pressed = 0;
     return taken;
   };
@@ -306,7 +306,7 @@ TEST_F(ItemEquipWinTest, OnlyTheOpeningPadDrivesTheFocusedWindow) {
   EXPECT_EQ(Control().inputChild, &Control().select);
   EXPECT_TRUE(press(1, GetButtonMaskA(pads)));
   ASSERT_EQ(Control().inputChild, &Control().list);
-  EXPECT_FALSE(Control().select.Run()) << "the chosen place's selector takes no input";
+  EXPECT_FALSE(Control().select.Input()) << "the chosen place's selector takes no input";
   EXPECT_TRUE(press(1, GetButtonMaskA(pads)));
   EXPECT_EQ(GetEquippedItem(2), 3);
   EXPECT_EQ(Control().inputChild, &Control().select);

@@ -124,7 +124,7 @@ TEST_F(GuestWaitTest, CancelClosesInModeZeroAndAsksInModeFour) {
   const uint32_t cancel = GetButtonMaskB(pads);
   const auto press = [&](uint32_t bits) {
     pads->pads[0].pressed = bits;
-    const bool taken = window_.Run();
+    const bool taken = window_.Input();
     pads->pads[0].pressed = 0;
     return taken;
   };

@@ -105,7 +105,7 @@ class AnimalPageTest : public ::testing::Test {
   }
   void Press(uint32_t pressed) {
     pads_->pads[0].pressed = pads_->pads[0].repeat = pads_->pads[0].held = pressed;
-    page_.listWin.Run();
+    page_.listWin.Input();
     pads_->pads[0].pressed = pads_->pads[0].repeat = pads_->pads[0].held = 0;
   }
   void Add(OwnedAnimalEntry* entry) {
@@ -153,7 +153,7 @@ TEST_F(AnimalPageTest, OnlyAnEntryWithAnAbilityOpensTheAbilityWindow) {
   SetPartWindowShown(&page_.listWin.abilityWin, true);
   page_.listWin.abilityWin.pad = 0;
   pads_->pads[0].pressed = kAnimalCancel;
-  EXPECT_TRUE(page_.listWin.abilityWin.Run());
+  EXPECT_TRUE(page_.listWin.abilityWin.Input());
   EXPECT_EQ(page_.listWin.abilityWin.state, kWindowClosing);
   EXPECT_EQ(page_.listWin.detail.state, kAnimalDetailBrightening);
   EXPECT_EQ(returns_, 0);
@@ -194,7 +194,7 @@ TEST_F(AnimalPageTest, LeavingTheMenuFromTheAbilityWindowClosesItWithThePage) {
   Press(kAnimalAbilityButton);
   SetPartWindowShown(&page_.listWin.abilityWin, true);
   pads_->pads[0].pressed = 0x8;
-  EXPECT_TRUE(page_.listWin.abilityWin.Run());
+  EXPECT_TRUE(page_.listWin.abilityWin.Input());
   EXPECT_EQ(returns_, 1);
   EXPECT_EQ(page_.closeAll, 1);
   // The officer command then closes the page at once; the next opening

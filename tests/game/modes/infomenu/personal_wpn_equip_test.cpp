@@ -170,9 +170,9 @@ TEST_F(WeaponPageTest, TheTypeListShowsOwnedTypesByCategoryAndNeverStopsOnTab2) 
   ASSERT_EQ(list.Data()->count, 2) << "only the types with an owned weapon";
   EXPECT_EQ(list.GetCurrentItem(), kTypeA);
   // Tab 1 (the officer's own type) is empty: nobody's character has one.
-  ASSERT_TRUE(list.OnButton19(true));
+  ASSERT_TRUE(list.OnNextCategory(true));
   EXPECT_EQ(list.Data()->count, 0);
-  ASSERT_TRUE(list.OnButton19(true));
+  ASSERT_TRUE(list.OnNextCategory(true));
   EXPECT_EQ(list.listObject.filteringManager.GetFilter(kWeaponTypeCategorySlot)->parameter, 3)
       << "tab 2 is passed over";
   ASSERT_EQ(list.Data()->count, 1);
@@ -192,9 +192,9 @@ TEST_F(WeaponPageTest, TheOwnedListFiltersByTypeStartsOnTheSlotsWeaponAndGreysPa
     EXPECT_EQ(own.list.GetCurrentItem(), c.cursorOn) << "slot weapon " << c.slotWeapon;
   }
   UiListBase::SelectId(own.list.Data(), 10);
-  EXPECT_TRUE(own.list.OnDecideRefused()) << "pad 0's officer carries weapon 10";
+  EXPECT_TRUE(own.list.IsDecideRefused()) << "pad 0's officer carries weapon 10";
   UiListBase::SelectId(own.list.Data(), 11);
-  EXPECT_FALSE(own.list.OnDecideRefused()) << "pad 1's officer's own weapon stays free";
+  EXPECT_FALSE(own.list.IsDecideRefused()) << "pad 1's officer's own weapon stays free";
 
   own.type = kUnownedType;
   own.SetUpOwnWeaponList(-1);
@@ -219,7 +219,7 @@ TEST_F(WeaponPageTest, ThePauseButtonLeavesFromTheListsOnlyOutsideThePreparation
 }
 
 TEST_F(WeaponPageTest, TheSlotMenuPassesThePauseButtonOnOnlyOutsideThePreparation) {
-  EXPECT_TRUE(page_.slotMenu.OnButton3());
+  EXPECT_TRUE(page_.slotMenu.OnPadBit3());
   for (const bool preparation : {true, false}) {
     returns_ = 0;
     page_.SetUp();
@@ -251,11 +251,11 @@ TEST_F(WeaponPageTest, TheOwnedListsSkillButtonOpensTheViewOnlyOverAWeaponWithSk
 // every sound of its extra buttons to the page.
 TEST_F(WeaponPageTest, TheOwnedListTakesTheSkillButtonSilentlyEvenWhenHeld) {
   CEquipWeaponDisplayListWin& list = page_.ownList.list;
-  EXPECT_TRUE(list.OnButton20(true));
-  EXPECT_TRUE(list.OnButton20(false));
-  void (CDominyWindowBase::*getters[])(int32_t*) = {&CDominyWindowBase::Button20Sound,
-                                                    &CDominyWindowBase::Button23Sound,
-                                                    &CDominyWindowBase::Button3Sound};
+  EXPECT_TRUE(list.OnPadBit20(true));
+  EXPECT_TRUE(list.OnPadBit20(false));
+  void (CDominyWindowBase::*getters[])(int32_t*) = {&CDominyWindowBase::GetPadBit20Sound,
+                                                    &CDominyWindowBase::GetPadBit23Sound,
+                                                    &CDominyWindowBase::GetPadBit3Sound};
   for (auto getter : getters) {
     int32_t sound = 0;
     (list.*getter)(&sound);

@@ -139,7 +139,7 @@ class SkillPageTest : public TextTableFixture {
     pads_->pads[0].pressed = pressed;
     pads_->pads[0].repeat = pressed;
     pads_->pads[0].held = pressed;
-    page_.Run();
+    page_.Input();
     pads_->pads[0].pressed = pads_->pads[0].repeat = pads_->pads[0].held = 0;
   }
   void Settle() {
@@ -273,12 +273,12 @@ TEST_F(SkillPageTest, EmptyingASlotWritesItOnceAndNeedsAnOfficerRecord) {
 
 TEST_F(SkillPageTest, TheSlotCursorWrapsOnlyOnAFreshPress) {
   pads_->pads[0].repeat = 0x10;
-  page_.Run();
+  page_.Input();
   EXPECT_EQ(page_.cursor, 0);
   Press(0x10);
   EXPECT_EQ(page_.cursor, 3);
   pads_->pads[0].repeat = 0x40;
-  page_.Run();
+  page_.Input();
   EXPECT_EQ(page_.cursor, 3);
   Press(0x40);
   EXPECT_EQ(page_.cursor, 0);

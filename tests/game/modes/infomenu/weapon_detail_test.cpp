@@ -438,9 +438,9 @@ TEST_F(WeaponPanelTest, TheSkillViewOpensOnItsWeaponAndClosesOnCancel) {
   int32_t closed = 0;
   SetWindowCallback(&window, &closed, [](void* count) { ++*static_cast<int32_t*>(count); });
   pads->pads[0].pressed = 0x8000;
-  EXPECT_FALSE(window.Run()) << "only cancel is read";
+  EXPECT_FALSE(window.Input()) << "only cancel is read";
   pads->pads[0].pressed = 0x4000;
-  EXPECT_TRUE(window.Run());
+  EXPECT_TRUE(window.Input());
   EXPECT_EQ(closed, 1);
   EXPECT_EQ(sounds, std::vector<int32_t>{kUiSeCancel});
   DestroyPadStateBlock();

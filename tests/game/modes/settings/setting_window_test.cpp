@@ -96,9 +96,9 @@ TEST_F(SettingWindowTest, RunCallsTheDecideCallbackWhenTheWindowFinishes) {
   OpenNow(&display);
   PadStateBlock* pads = GetPadStateBlock();
   pads->pads[0].pressed = Cancel();
-  display.Run();  // on row 0: only moves the cursor
+  display.Input();  // on row 0: only moves the cursor
   EXPECT_EQ(host.calls, 0);
-  display.Run();  // on the decide row: closes
+  display.Input();  // on the decide row: closes
   pads->pads[0].pressed = 0;
   EXPECT_EQ(host.calls, 1);
 }

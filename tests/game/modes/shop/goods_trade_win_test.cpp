@@ -47,7 +47,7 @@ TEST_F(EquipTradeTest, TheListHoldsTradableItemsNotOwned) {
 
 TEST_F(EquipTradeTest, BuyingWithExactlyThePointsLeavesZeroAndTheItemLeaves) {
   SetPoints(100);
-  EXPECT_FALSE(trade_.list.OnDecideRefused());
+  EXPECT_FALSE(trade_.list.IsDecideRefused());
   Decide();
   EXPECT_STREQ(ShownText(), GetSystemText(kEquipTradeQuestionText));
   EXPECT_FALSE(IsCurFrameFocusWindow(&trade_.list));
@@ -79,7 +79,7 @@ TEST_F(EquipTradeTest, AnsweringNoChangesNothing) {
 
 TEST_F(EquipTradeTest, TooFewPointsRefuseTheLineAndSaySo) {
   SetPoints(99);
-  EXPECT_TRUE(trade_.list.OnDecideRefused());
+  EXPECT_TRUE(trade_.list.IsDecideRefused());
   trade_.OnListEvent(kTradeEventRefused);
   EXPECT_STREQ(ShownText(), GetTradeNoPointsText());
   EXPECT_STRNE(GetTradeNoPointsText(), "");
@@ -124,7 +124,7 @@ TEST_F(EquipTradeTest, TheQuestionHoldsTheListUntilItsLastNoticeCloses) {
   Decide();
   for (uint32_t buttons : {kPadDown, kDefaultButtonMaskB}) {
     Press(buttons);
-    EXPECT_TRUE(trade_.Run()) << buttons;
+    EXPECT_TRUE(trade_.Input()) << buttons;
     EXPECT_EQ(trade_.list.GetCurrentItem(), 4) << buttons;
   }
   EXPECT_EQ(closes_, 0);
@@ -134,10 +134,10 @@ TEST_F(EquipTradeTest, TheQuestionHoldsTheListUntilItsLastNoticeCloses) {
   EXPECT_TRUE(TestProgressFlag128(Live(), 4));
   EXPECT_FALSE(TestProgressFlag128(Live(), 7));
   Press(kDefaultButtonMaskB);
-  trade_.Run();  // the notice is still open
+  trade_.Input();  // the notice is still open
   EXPECT_EQ(closes_, 0);
   CGoodsTradeWin::OnNoticeClosed(&trade_);
-  trade_.Run();
+  trade_.Input();
   EXPECT_EQ(closes_, 1);
 }
 
@@ -180,12 +180,12 @@ TEST_F(StratagemTradeTest, NinetyNinePointsAgainstAPriceOfAHundred) {
   EXPECT_EQ(GetStratagemTradePrice(1), 99);
   trade_.list.OnDown(true);
   ASSERT_EQ(trade_.list.GetCurrentItem(), 2);
-  EXPECT_TRUE(trade_.list.OnDecideRefused());
+  EXPECT_TRUE(trade_.list.IsDecideRefused());
   trade_.OnListEvent(kTradeEventRefused);
   EXPECT_STREQ(ShownText(), GetTradeNoPointsText());
 
   trade_.list.OnUp(true);
-  EXPECT_FALSE(trade_.list.OnDecideRefused());
+  EXPECT_FALSE(trade_.list.IsDecideRefused());
   trade_.OnListEvent(kTradeEventDecide);
   EXPECT_STREQ(ShownText(), GetSystemText(kStratagemTradeQuestionText));
   Answer(kTradeAnswerYes);

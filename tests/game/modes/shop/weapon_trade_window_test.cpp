@@ -78,7 +78,7 @@ TEST_F(WeaponTradeTest, BuyingTheLastWeaponOfATypeGoesBackWithoutThatType) {
 TEST_F(WeaponTradeTest, TooFewPointsRefuseAndNoDeclines) {
   SetPoints(199);
   ChooseType(5);
-  EXPECT_TRUE(trade_.weaponList.OnDecideRefused());
+  EXPECT_TRUE(trade_.weaponList.IsDecideRefused());
   trade_.OnWeaponTradeListEvent(0);
   EXPECT_STREQ(ShownText(), GetTradeNoPointsText());
   const char* before = ShownText();
@@ -105,7 +105,7 @@ TEST_F(WeaponTradeTest, TheQuestionHoldsTheWeaponList) {
   trade_.OnWeaponTradeListEvent(1);
   for (uint32_t buttons : {kPadDown, kDefaultButtonMaskB}) {
     Press(buttons);
-    EXPECT_TRUE(trade_.Run()) << buttons;
+    EXPECT_TRUE(trade_.Input()) << buttons;
     EXPECT_EQ(trade_.weaponList.GetCurrentItem(), 200) << buttons;
     EXPECT_EQ(trade_.mode, kWeaponTradeModeWeapons) << buttons;
   }
@@ -118,13 +118,13 @@ TEST_F(WeaponTradeTest, TheQuestionHoldsTheWeaponList) {
   // the weapon list behind the notice.
   for (uint32_t buttons : {kPadDown, kDefaultButtonMaskB}) {
     Press(buttons);
-    EXPECT_TRUE(trade_.Run()) << buttons;
+    EXPECT_TRUE(trade_.Input()) << buttons;
     EXPECT_EQ(trade_.weaponList.GetCurrentItem(), 202) << buttons;
     EXPECT_EQ(trade_.mode, kWeaponTradeModeWeapons) << buttons;
   }
   CUiWeaponTradeWindow::OnWeaponTradeNoticeClosed(&trade_);
   Press(kPadDown);
-  trade_.Run();
+  trade_.Input();
   EXPECT_EQ(trade_.weaponList.GetCurrentItem(), 203);
 }
 

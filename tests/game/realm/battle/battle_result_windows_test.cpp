@@ -45,7 +45,7 @@ TEST(BattleResultPurposeWindow, RecordsWithAPurposeGiveLines) {
   EXPECT_EQ(window.cursor, 0);  // the cursor stays inside the lines
   FillPurposeLines(&window, nullptr);
   EXPECT_EQ(window.lineCount, 0);
-  EXPECT_FALSE(window.OnButton20(true));
+  EXPECT_FALSE(window.OnPadBit20(true));
 }
 
 TEST(BattleResultPurposeWindow, TheCursorWrapsRoundTheLines) {
@@ -61,7 +61,7 @@ TEST(BattleResultPurposeWindow, TheCursorWrapsRoundTheLines) {
   EXPECT_EQ(window.cursor, 0);
   EXPECT_TRUE(SelectNextPurposeLine(&window));
   EXPECT_EQ(window.cursor, 1);
-  EXPECT_TRUE(window.OnButton20(true));
+  EXPECT_TRUE(window.OnPadBit20(true));
 }
 
 // The cursor keys reach the controller only while there is another line
@@ -79,7 +79,7 @@ TEST(BattleResultPurposeWindow, TheCursorKeysNeedTwoLines) {
     window.lineCount = c.lines;
     EXPECT_EQ(window.OnUp(true), c.moves);
     EXPECT_EQ(window.OnDown(false), c.moves);
-    EXPECT_EQ(window.OnButton20(true), c.detail);
+    EXPECT_EQ(window.OnPadBit20(true), c.detail);
     EXPECT_FALSE(window.OnCancel());
   }
 }

@@ -257,19 +257,19 @@ TEST_F(StratagemChoiceTest, ADecideOnACardThePurseCannotCoverIsRefused) {
   *purse = CounterBlock{500, 20, 0};
   CDominyStrategyStratagemSelectWin row;
   for (const int32_t kind : {4, 6}) row.AddCard(kind);
-  EXPECT_FALSE(row.OnDecideRefused()) << "without costs nothing is refused";
+  EXPECT_FALSE(row.IsDecideRefused()) << "without costs nothing is refused";
   row.costOf = [](int32_t kind, int32_t cost[3]) {
     cost[0] = kind == 4 ? 500 : 501;
     cost[1] = 20;
     cost[2] = 0;
     return true;
   };
-  EXPECT_FALSE(row.OnDecideRefused());
+  EXPECT_FALSE(row.IsDecideRefused());
   EXPECT_TRUE(row.OnDecide());
   ASSERT_TRUE(row.OnRight(true));
-  EXPECT_TRUE(row.OnDecideRefused());
+  EXPECT_TRUE(row.IsDecideRefused());
   int32_t sound = 0;
-  row.DecideRefusedSound(&sound);
+  row.GetDecideRefusedSound(&sound);
   EXPECT_EQ(sound, 7);
   const int32_t huge[3] = {2000000, 0, 0};
   purse->counter0 = 999999;

@@ -201,7 +201,7 @@ TEST_F(CommunityStep, AnotherLandIsRefusedWithTheModesReason) {
   CDominyCmdElemCommunity* step = Enter(0);
   step->landMap.cursorLand = 9;
   EXPECT_EQ(step->RefusalText(), 2369);
-  EXPECT_TRUE(step->landMap.OnDecideRefused()) << "the map refuses a land outside the targets";
+  EXPECT_TRUE(step->landMap.IsDecideRefused()) << "the map refuses a land outside the targets";
 }
 
 TEST_F(CommunityStep, OnlyTheCampaignTargetModeAsksForItsHintsWithTheLandsItOffers) {

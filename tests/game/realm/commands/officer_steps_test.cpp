@@ -252,21 +252,21 @@ TEST_F(OfficerSteps, ThePanelButtonAnswersAFreshPressWhileTheStepOffersPanels) {
     DropStep();
     CDominyCmdElemOfficerBase* step = Enter(c.kind, 0);
     step->EnablePanelButton(c.switchOn);
-    EXPECT_EQ(step->ListWindow()->OnButton20(c.fresh), c.answers);
+    EXPECT_EQ(step->ListWindow()->OnPadBit20(c.fresh), c.answers);
   }
 
   DropStep();
   CDominyCmdElemOfficerBase* step = Enter(3, 0);
   step->Activate();
   ASSERT_EQ(step->panelCount, 3);
-  EXPECT_TRUE(step->ListWindow()->OnButton20(true)) << "three panels to cycle";
+  EXPECT_TRUE(step->ListWindow()->OnPadBit20(true)) << "three panels to cycle";
   step->panelKinds[1] = -1;
   step->panelKinds[2] = -1;
   step->RefreshStepPanels();
-  EXPECT_FALSE(step->ListWindow()->OnButton20(true)) << "a single panel";
+  EXPECT_FALSE(step->ListWindow()->OnPadBit20(true)) << "a single panel";
 
   CDominyCommandSelBushouWindow plain;
-  EXPECT_FALSE(plain.OnButton20(true));
+  EXPECT_FALSE(plain.OnPadBit20(true));
 }
 
 TEST_F(OfficerSteps, TheInfluencePanelShowsTheChosenInfluence) {

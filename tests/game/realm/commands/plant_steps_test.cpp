@@ -128,7 +128,7 @@ TEST_F(PlantLocationStep, DecideIsRefusedOnAGuardedSlotUnderAttackAndWithoutSlot
     if (c.attacked) Attack(c.land);
     CDominyCmdElemPlantLocation* step = Enter(kPreviousLand, c.land);
     step->window.cursor = c.cursor;
-    EXPECT_EQ(step->window.OnDecideRefused(), c.refused);
+    EXPECT_EQ(step->window.IsDecideRefused(), c.refused);
   }
 }
 
@@ -267,11 +267,11 @@ TEST_F(PlantStep, EnterReadsTheEarlierStepsAndKeepsTheCursorOnTheList) {
 TEST_F(PlantStep, DecideIsRefusedWithoutAFacilityOrWhenThePurseFallsShort) {
   CDominyCmdElemPlant* step = Enter();
   CDominyPlantSelectWindow& w = step->window;
-  EXPECT_TRUE(w.OnDecideRefused()) << "facility 1 costs 540 of amount 2, the purse holds 300";
+  EXPECT_TRUE(w.IsDecideRefused()) << "facility 1 costs 540 of amount 2, the purse holds 300";
   EXPECT_TRUE(w.OnDown(false));
-  EXPECT_TRUE(w.OnDecideRefused()) << "facility 2 costs more than any purse holds";
+  EXPECT_TRUE(w.IsDecideRefused()) << "facility 2 costs more than any purse holds";
   EXPECT_TRUE(w.OnDown(false));
-  EXPECT_FALSE(w.OnDecideRefused());
+  EXPECT_FALSE(w.IsDecideRefused());
   EXPECT_TRUE(w.OnUp(false));
   EXPECT_TRUE(w.OnUp(false));
   EXPECT_FALSE(w.OnUp(false)) << "no wrap without a fresh press";
@@ -281,7 +281,7 @@ TEST_F(PlantStep, DecideIsRefusedWithoutAFacilityOrWhenThePurseFallsShort) {
   step->Enter();
   EXPECT_EQ(w.count, 0);
   EXPECT_EQ(w.CursorPlant(), -1);
-  EXPECT_TRUE(w.OnDecideRefused()) << "an empty list decides nothing";
+  EXPECT_TRUE(w.IsDecideRefused()) << "an empty list decides nothing";
   EXPECT_EQ(step->explainWindow.plant, 1) << "nothing to explain: the explanation of the first entry is kept";
   step->Activate();
   EXPECT_FALSE(step->explainWindow.IsShown()) << "and not opened";
@@ -345,7 +345,7 @@ TEST_F(PlantPriceEdges, APriceIsTruncatedBeforeTheLimitAndOneThatIsNoNumberIsRef
   EXPECT_EQ(w.affordable[2], 0) << "a price that is no number is not free";
   w.cursor = 1;
   EXPECT_EQ(w.CursorPlant(), 2);
-  EXPECT_TRUE(w.OnDecideRefused());
+  EXPECT_TRUE(w.IsDecideRefused());
 }
 
 class HandleStep : public step_world::StepWorld {

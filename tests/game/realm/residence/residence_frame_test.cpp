@@ -1422,7 +1422,7 @@ TEST_F(ResidenceFrameTest, TheTalkChoiceWindowAttachesLastAndAnswersATalkEvent) 
   RunWithPad0Pressed(*talk, GetButtonMaskA(GetPadStateBlock()));
   for (int32_t i = 0; i < kTransitionCloseTicks; ++i) talk->Update();
   EXPECT_EQ(event.answer, -1) << "waits for the next input step";
-  talk->Run();
+  talk->Input();
   EXPECT_EQ(event.answer, 2) << "up from answer 0 wrapped to the last";
   EXPECT_EQ(frame->focusWindow, &frame->strategy);
 

@@ -57,7 +57,7 @@ class CommunityInfoTest : public realm_world::RealmWorld {
     PadStateBlock* pads = GetPadStateBlock();
     pads->pads[0].pressed = pressed;
     pads->pads[0].repeat = repeat;
-    const bool taken = window_.Run();
+    const bool taken = window_.Input();
     pads->pads[0].pressed = 0;
     pads->pads[0].repeat = 0;
     return taken;

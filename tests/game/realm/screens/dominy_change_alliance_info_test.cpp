@@ -60,7 +60,7 @@ TEST_F(ChangeAllianceTest, SetUpPutsTheMapFirstAtItsPlace) {
   EXPECT_EQ(control_.children[1], nullptr) << "one entry however often it is set up";
   EXPECT_FLOAT_EQ(control_.landMap.x, kAllianceMapX);
   EXPECT_FLOAT_EQ(control_.landMap.y, kAllianceMapY);
-  for (const WindowTransitionPart* part : {&control_.landMap.freezePart, &control_.landMap.showPart}) {
+  for (const CWindowAnim* part : {&control_.landMap.freezePart, &control_.landMap.showPart}) {
     EXPECT_FLOAT_EQ(part->pivotX, kAllianceMapX);
     EXPECT_FLOAT_EQ(part->pivotY, kAllianceMapY);
   }

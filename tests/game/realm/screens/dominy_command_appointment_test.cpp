@@ -233,8 +233,8 @@ TEST_F(AppointmentWindow, RemoveNeedsAnOfficerAndFollowersNeedAMemberPost) {
   const Case cases[] = {{0, true, false}, {1, true, false}, {2, true, true}, {3, false, false}};
   for (const Case& c : cases) {
     window.positionSel.cursorRow = c.row;
-    EXPECT_EQ(window.positionSel.OnButton20(true), c.remove) << c.row;
-    EXPECT_EQ(window.positionSel.OnButton23(true), c.followers) << c.row;
+    EXPECT_EQ(window.positionSel.OnPadBit20(true), c.remove) << c.row;
+    EXPECT_EQ(window.positionSel.OnPadBit23(true), c.followers) << c.row;
   }
 }
 
@@ -436,14 +436,14 @@ TEST_F(AppointmentWindow, TheLandMapTakesEveryDecide) {
   map.mode = 1;
   for (const int32_t land : {0, 5, 23}) {
     map.cursorLand = land;
-    EXPECT_FALSE(map.OnDecideRefused()) << land;
+    EXPECT_FALSE(map.IsDecideRefused()) << land;
     EXPECT_TRUE(map.OnDecide()) << land;
   }
-  EXPECT_TRUE(map.OnButton20(true));
-  EXPECT_FALSE(map.OnButton20(false));
-  EXPECT_TRUE(map.OnButton23(true));
-  EXPECT_TRUE(map.OnButton3());
-  EXPECT_FALSE(map.OnButton0());
+  EXPECT_TRUE(map.OnPadBit20(true));
+  EXPECT_FALSE(map.OnPadBit20(false));
+  EXPECT_TRUE(map.OnPadBit23(true));
+  EXPECT_TRUE(map.OnPadBit3());
+  EXPECT_FALSE(map.OnPadBit0());
 }
 
 TEST_F(AppointmentWindow, CancelInAListChangesNothingAndCancelOnThePostsPutsAllBack) {
@@ -687,14 +687,14 @@ TEST_F(AppointmentWindow, TheSlotCursorAndButtons) {
   EXPECT_TRUE(slots.OnUp(true));
   EXPECT_EQ(slots.cursorSlot, 9);
   EXPECT_TRUE(slots.OnDecide()) << "an empty slot may be filled";
-  EXPECT_FALSE(slots.OnButton20(true)) << "nobody to release";
+  EXPECT_FALSE(slots.OnPadBit20(true)) << "nobody to release";
   EXPECT_FALSE(slots.OnDown(false)) << "held down stays on slot 9";
   EXPECT_TRUE(slots.OnDown(true));
   EXPECT_EQ(slots.cursorSlot, 0);
-  EXPECT_FALSE(slots.OnButton20(true)) << "the superior is no follower";
+  EXPECT_FALSE(slots.OnPadBit20(true)) << "the superior is no follower";
   slots.cursorSlot = 1;
-  EXPECT_TRUE(slots.OnButton20(true));
-  EXPECT_FALSE(slots.OnButton20(false));
+  EXPECT_TRUE(slots.OnPadBit20(true));
+  EXPECT_FALSE(slots.OnPadBit20(false));
 }
 
 TEST_F(AppointmentWindow, ReleasingAndAssigningFollowers) {

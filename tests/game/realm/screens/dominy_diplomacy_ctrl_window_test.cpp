@@ -142,10 +142,10 @@ TEST_F(DiplomacyWindow, TheOwnerHearsOfNoItemAndOfAnAffordableItemOnly) {
   MoveStripTo(0);
   GetPlayerPurse()->counter0 = kItemCost - 1;
   EXPECT_FALSE(IsNegotiationItemAffordable(0));
-  EXPECT_TRUE(window_.itemSelect.OnDecideRefused());
+  EXPECT_TRUE(window_.itemSelect.IsDecideRefused());
   GetPlayerPurse()->counter0 = kItemCost;
   EXPECT_TRUE(IsNegotiationItemAffordable(0));
-  EXPECT_FALSE(window_.itemSelect.OnDecideRefused());
+  EXPECT_FALSE(window_.itemSelect.IsDecideRefused());
   window_.OnItemSelectCode(1);
   EXPECT_EQ(listenerCalls_, 2);
   EXPECT_EQ(window_.GetChosenItem(), 0);

@@ -24,7 +24,7 @@ class SystemSettingTest : public SettingsFixture {
   void Step(uint32_t trigger) {
     PadStateBlock* pads = GetPadStateBlock();
     pads->pads[0].pressed = trigger;
-    control_.Run();
+    control_.Input();
     pads->pads[0].pressed = 0;
   }
   void Choose(int32_t item) {

@@ -122,7 +122,7 @@ class TutorialWindowTest : public TutorialTest {
   bool Press(int32_t pad, uint32_t bits) {
     PadStateBlock* pads = GetPadStateBlock();
     pads->pads[pad].pressed = bits;
-    const bool taken = window_->Run();
+    const bool taken = window_->Input();
     pads->pads[pad].pressed = 0;
     return taken;
   }

@@ -167,7 +167,7 @@ class HonourListInputTest : public HonourListTest {
     PadStateBlock* pads = GetPadStateBlock();
     pads->pads[0].repeat = repeat | trigger;
     pads->pads[0].pressed = trigger;
-    return list_.Run();
+    return list_.Input();
   }
   void Updates(int32_t n) {
     for (int32_t i = 0; i < n; ++i) list_.OnUpdate();

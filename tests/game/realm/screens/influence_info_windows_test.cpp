@@ -61,7 +61,7 @@ class InfluenceInfoTest : public realm_world::RealmWorld {
     PadStateBlock* pads = GetPadStateBlock();
     pads->pads[0].pressed = pressed;
     pads->pads[0].repeat = repeat;
-    window->Run();
+    window->Input();
     pads->pads[0].pressed = 0;
     pads->pads[0].repeat = 0;
   }

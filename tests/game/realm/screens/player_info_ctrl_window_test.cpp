@@ -147,7 +147,7 @@ TEST_F(PlayerInfoCtrlTest, SetUpOrdersPlacesAndLayersTheChildren) {
   EXPECT_EQ(control.costumeList.y, 136.0f);
 
   // The layer reaches the windows but passes over the info pages.
-  control.SetDepth(3);
+  control.SetLayer(3);
   EXPECT_EQ(control.menu.depth, 3);
   EXPECT_EQ(p.detail.depth, 3);
   EXPECT_EQ(control.costumeList.depth, 3);

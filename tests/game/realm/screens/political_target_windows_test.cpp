@@ -127,7 +127,7 @@ class PoliticalTargets : public realm_world::RealmParamWorld {
   // The same step through an owner that routes its input down to the list.
   void PressThrough(CUIWindow* owner, uint32_t bits) {
     pads_->pads[0].pressed = bits;
-    owner->Run();
+    owner->Input();
     pads_->pads[0].pressed = 0;
   }
   void TickRow(int32_t row) {

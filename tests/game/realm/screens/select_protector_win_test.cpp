@@ -677,7 +677,7 @@ TEST_F(SelectProtectorWinTest, TheListsKeysGiveTheirCodesAndTheSidesStepTheCateg
     pads->pads[0].pressed = c.fresh ? c.bits : 0;
     pads->pads[0].repeat = c.bits;
     pads->pads[0].held = c.bits;
-    win_.list.Run();
+    win_.list.Input();
     pads->pads[0] = {};
     win_.list.lastEvent[0] = -1;
     EXPECT_EQ(codes, c.code < 0 ? std::vector<int32_t>{} : std::vector<int32_t>{c.code});

@@ -322,7 +322,7 @@ TEST_F(StatusCtrlOwnTest, SetUpPutsTheMenuFirstAndEachWindowAtItsItem) {
   EXPECT_EQ(window_.infoMenu.m_visibleCount, kStatusMenuItems);
   EXPECT_TRUE(window_.infoMenu.IsShown());
   // The layer: the menu keeps it, the sub-controllers nest one deeper.
-  window_.SetDepth(2);
+  window_.SetLayer(2);
   EXPECT_EQ(window_.infoMenu.depth, 2);
   EXPECT_EQ(window_.playerInfo.menu.depth, 3);
 }

@@ -104,7 +104,7 @@ TEST_F(VariousSettingTest, TheArmourControlWaitsForTheLoaderAndTheMenuTakesNoInp
   Decide(1);
   EXPECT_EQ(w_.armourPending, 1);
   EXPECT_EQ(w_.menu.showPart.kind, 13);
-  EXPECT_TRUE(w_.Run());  // swallowed
+  EXPECT_TRUE(w_.Input());  // swallowed
   for (int32_t i = 0; i < 3; ++i) w_.OnUpdate();
   EXPECT_TRUE(armour_.opens.empty());
   EXPECT_TRUE(Rec().presets.empty());

@@ -42,7 +42,7 @@ class GoodsShop : public ShopWorld {
   }
   std::vector<int32_t> Listed() const { return ShopWorld::Listed(shop_.list.Data()); }
   // The list's decide as the window base reports it.
-  void Decide() { shop_.OnListEvent(shop_.list.OnDecideRefused() ? kRefused : kDecide); }
+  void Decide() { shop_.OnListEvent(shop_.list.IsDecideRefused() ? kRefused : kDecide); }
 
   Shop shop_;
   int32_t closes_ = 0;
@@ -317,7 +317,7 @@ TEST_F(EquipItemShop, AnOwnedItemIsRefusedWithoutAWordAndAnEmptyListAsksNothing)
   OpenShop();
   // Owned behind the list's back: the decide is refused, silently.
   SetEquipmentItemFlag(4, GetRealmPlayerRecord(), true);
-  EXPECT_TRUE(shop_.list.OnDecideRefused());
+  EXPECT_TRUE(shop_.list.IsDecideRefused());
   screen_.CurrentMessageWindow().text = nullptr;
   shop_.OnListEvent(kRefused);
   EXPECT_EQ(ShownText(), "");

@@ -59,7 +59,7 @@ class WeaponShop : public ShopWorld {
     ASSERT_EQ(Window().mode, kWeaponShopModeWeapons);
   }
   void DecideWeapon() {
-    Window().OnShopWeaponInput(Window().weaponList.OnDecideRefused() ? kRefused : kDecide);
+    Window().OnShopWeaponInput(Window().weaponList.IsDecideRefused() ? kRefused : kDecide);
   }
   void BuyCurrent() {
     DecideWeapon();
@@ -96,21 +96,21 @@ TEST_F(WeaponShop, TheTypeListRefusesATypeWithNothingOnSale) {
   CShopWeaponTypeListWin& list = Window().typeList;
   CUiListBase* types = list.Data();
   ASSERT_EQ(Types(), (std::vector<int32_t>{kType, kOtherType}));
-  EXPECT_FALSE(list.OnDecideRefused());
+  EXPECT_FALSE(list.IsDecideRefused());
   // Type 6's only weapon taken off sale after the list was built.
   GetWeaponRecord(GetWeaponTable(), 300)->grade = -1;
   EXPECT_TRUE(HasShopWeaponOfType(types)) << "the cursor is still on type 4";
   ASSERT_TRUE(ListScrollDownLine(types, false));
   EXPECT_FALSE(HasShopWeaponOfType(types)) << "mid-scroll the next line is asked";
-  EXPECT_TRUE(list.OnDecideRefused());
+  EXPECT_TRUE(list.IsDecideRefused());
   while (!UiListBase::StepScroll(types)) {
   }
   EXPECT_EQ(list.GetCurrentItem(), kOtherType);
-  EXPECT_TRUE(list.OnDecideRefused());
+  EXPECT_TRUE(list.IsDecideRefused());
   // An owned weapon still counts: the type is sold, only not to him.
   GetWeaponRecord(GetWeaponTable(), 300)->grade = 0;
   SetWeaponFlag(300, GetRealmPlayerRecord(), true);
-  EXPECT_FALSE(list.OnDecideRefused());
+  EXPECT_FALSE(list.IsDecideRefused());
   EXPECT_FALSE(HasShopWeaponOfType(nullptr));
 }
 

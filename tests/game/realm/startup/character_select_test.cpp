@@ -190,19 +190,19 @@ TEST_F(CharacterSelectTest, TabsWithoutOfficersAreHiddenAndPassedOver) {
   // Forward from -1: influence 0, then 3, then round to -3 (the first).
   const std::vector<int32_t> forward = {0, 3, kInfluenceTabMain, kInfluenceTabAll};
   for (int32_t expected : forward) {
-    EXPECT_TRUE(Press(window_->list.OnButton19(true), 6));
+    EXPECT_TRUE(Press(window_->list.OnNextCategory(true), 6));
     EXPECT_EQ(window_->list.Tab(kCharacterInfluenceSlot), expected);
   }
-  EXPECT_TRUE(Press(window_->list.OnButton18(true), 5));
+  EXPECT_TRUE(Press(window_->list.OnPrevCategory(true), 5));
   EXPECT_EQ(window_->list.Tab(kCharacterInfluenceSlot), kInfluenceTabMain) << "back past the hidden -2";
   // The position row: from 0 forward passes over the hidden tab 1.
-  EXPECT_TRUE(Press(window_->list.OnButton17(true), 8));
+  EXPECT_TRUE(Press(window_->list.OnPadBit17(true), 8));
   EXPECT_EQ(window_->list.Tab(kCharacterPositionSlot), 2);
-  EXPECT_TRUE(Press(window_->list.OnButton16(true), 7));
+  EXPECT_TRUE(Press(window_->list.OnPadBit16(true), 7));
   EXPECT_EQ(window_->list.Tab(kCharacterPositionSlot), 0);
   // A locked list takes no tab step.
   window_->list.locked = 1;
-  EXPECT_FALSE(window_->list.OnButton19(true));
+  EXPECT_FALSE(window_->list.OnNextCategory(true));
   EXPECT_EQ(window_->list.Tab(kCharacterInfluenceSlot), kInfluenceTabMain);
 
   // A marked officer in play brings tab -2 back, and the list opens on it.
@@ -260,7 +260,7 @@ TEST_F(CharacterSelectTest, DecideAndCancelReportTheOfficerOrMinusOne) {
   GetRealmOfficer(7)->live.state = 0;
   GetRealmOfficer(9)->live.state = 0;
   window_->OpenCharacterSelect();
-  EXPECT_TRUE(window_->list.OnDecideRefused());
+  EXPECT_TRUE(window_->list.IsDecideRefused());
   window_->OnListEvent(kDecide);
   EXPECT_EQ(reports_.results.back(), -1);
   EXPECT_EQ(GetPlayerOfficerIndex(), 9);

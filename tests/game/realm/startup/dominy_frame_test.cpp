@@ -149,7 +149,7 @@ TEST_F(DominyFrameTest, ANewGameRunsFromLoadingToTheStartWithTheDefaultScenario)
   // Left three times from the default 2 wraps to 4; then the start row
   // and decide.
   for (int32_t i = 0; i < 3; ++i) frame_->config.OnLeft(true);
-  EXPECT_TRUE(frame_->config.OnButton3());
+  EXPECT_TRUE(frame_->config.OnPadBit3());
   realm_world::Serve(812, 3);
   realm_world::Serve(40, 3);
   EXPECT_TRUE(frame_->config.OnDecide());

@@ -132,15 +132,15 @@ TEST(HeroMinionSlotsTest, TheCursorWrapsAndTheLimitsHold) {
   EXPECT_TRUE(slots.OnDown(true));
   EXPECT_EQ(slots.cursor, 0) << "down from the confirm row: the first slot";
   // Nobody in a slot: the confirm row refuses, clearing is not taken.
-  EXPECT_FALSE(slots.OnButton23(true));
-  EXPECT_TRUE(slots.OnButton3());
+  EXPECT_FALSE(slots.OnPadBit23(true));
+  EXPECT_TRUE(slots.OnPadBit3());
   EXPECT_EQ(slots.cursor, kHeroMinionConfirmRow);
-  EXPECT_TRUE(slots.OnDecideRefused());
+  EXPECT_TRUE(slots.IsDecideRefused());
   // An officer in slot 2, then the same officer into slot 5: slot 2 empties.
   slots.cursor = 2;
-  EXPECT_FALSE(slots.OnDecideRefused()) << "a slot takes decide";
+  EXPECT_FALSE(slots.IsDecideRefused()) << "a slot takes decide";
   slots.Put(40);
-  EXPECT_TRUE(slots.OnButton23(true));
+  EXPECT_TRUE(slots.OnPadBit23(true));
   slots.cursor = 5;
   slots.Put(40);
   EXPECT_EQ(slots.minions[2], -1);
@@ -151,7 +151,7 @@ TEST(HeroMinionSlotsTest, TheCursorWrapsAndTheLimitsHold) {
   slots.cursor = kHeroMinionConfirmRow;
   slots.Put(42);
   EXPECT_EQ(slots.minions[5], 41) << "nothing is put on the confirm row";
-  EXPECT_FALSE(slots.OnDecideRefused());
+  EXPECT_FALSE(slots.IsDecideRefused());
   slots.Reset();
   EXPECT_EQ(slots.cursor, 0);
   EXPECT_FALSE(slots.AnyFilled());

@@ -102,7 +102,7 @@ TEST_F(StartConfigTest, ValuesWrapWithinTheirRow) {
   EXPECT_FALSE(window.OnLeft(true)) << "the start row has no value";
   // The bonus page: rows 0..3 two values, rows 4 and 5 four, the confirm
   // row none.
-  EXPECT_TRUE(window.OnButton19(true));
+  EXPECT_TRUE(window.OnNextCategory(true));
   window.bonusRow = 4;
   window.OnLeft(true);
   EXPECT_EQ(window.bonuses[4], 3);
@@ -117,19 +117,19 @@ TEST_F(StartConfigTest, ValuesWrapWithinTheirRow) {
 
 TEST_F(StartConfigTest, TheBonusPageIsLeftOnlyWhenThePointsCoverIt) {
   SetPoints(5999);
-  EXPECT_FALSE(window.OnButton18(true)) << "not on the bonus page";
-  EXPECT_TRUE(window.OnButton19(true));
+  EXPECT_FALSE(window.OnPrevCategory(true)) << "not on the bonus page";
+  EXPECT_TRUE(window.OnNextCategory(true));
   EXPECT_EQ(window.page, 1);
   window.bonuses[0] = 1;
   window.bonuses[1] = 1;
-  EXPECT_TRUE(window.OnButton18(true));
+  EXPECT_TRUE(window.OnPrevCategory(true));
   EXPECT_EQ(window.page, 1) << "6,000 points due, 5,999 held";
   window.bonusRow = kBonusConfirmRow;
   EXPECT_TRUE(window.OnDecide());
   EXPECT_EQ(reports, 0) << "nothing is committed";
   EXPECT_EQ(GetStartRecord()->words[START_WORD_BONUS0], 0);
   SetPoints(6000);
-  EXPECT_TRUE(window.OnButton18(true));
+  EXPECT_TRUE(window.OnPrevCategory(true));
   EXPECT_EQ(window.page, 0);
 }
 
@@ -138,9 +138,9 @@ TEST_F(StartConfigTest, ConfirmingWritesTheStartRecordAndReportsDecided) {
   EXPECT_FALSE(window.OnDecide()) << "only on the start row";
   window.optionRow = 2;
   window.OnRight(true);
-  window.OnButton3();
+  window.OnPadBit3();
   EXPECT_EQ(window.optionRow, kConfigStartRow);
-  EXPECT_FALSE(window.OnButton3()) << "already there";
+  EXPECT_FALSE(window.OnPadBit3()) << "already there";
   EXPECT_TRUE(window.OnDecide());
   EXPECT_EQ(reports, 1);
   EXPECT_EQ(window.decidedRow, kConfigDecided);
@@ -157,9 +157,9 @@ TEST_F(StartConfigTest, ConfirmingWritesTheStartRecordAndReportsDecided) {
   EXPECT_EQ(GetStartRecord()->words[START_WORD_OPTION1], 0);
   // From the bonus page, on its confirm row, with the points.
   SetPoints(4000);
-  window.OnButton19(true);
+  window.OnNextCategory(true);
   window.bonuses[3] = 1;
-  window.OnButton3();
+  window.OnPadBit3();
   EXPECT_TRUE(window.OnDecide());
   EXPECT_EQ(GetStartRecord()->words[START_WORD_BONUS0 + 3], 1);
   EXPECT_EQ(reports, 3);

@@ -171,7 +171,7 @@ class LandMapInput : public LandMapCursor {
     sounds_.clear();
     pads_->pads[0].pressed = bits;
     pads_->pads[0].repeat = bits;
-    map->Run();
+    map->Input();
     pads_->pads[0].pressed = 0;
     pads_->pads[0].repeat = 0;
     return {events_, sounds_};
@@ -251,10 +251,10 @@ TEST_F(LandMapInput, TheEditorMapTakesEveryDecideSilently) {
 TEST(LandMap, ButtonTwentyAnswersAFreshPressWhenEnabled) {
   CLandMap map;
   map.SetUp();
-  EXPECT_FALSE(map.OnButton20(true));
+  EXPECT_FALSE(map.OnPadBit20(true));
   map.padBit20Enabled = 1;
-  EXPECT_TRUE(map.OnButton20(true));
-  EXPECT_FALSE(map.OnButton20(false)) << "not on the auto-repeat";
+  EXPECT_TRUE(map.OnPadBit20(true));
+  EXPECT_FALSE(map.OnPadBit20(false)) << "not on the auto-repeat";
 }
 
 
@@ -280,7 +280,7 @@ TEST(LandMap, DecideAnswersOnlyATargetLandInSelectionMode) {
     map.mode = c.mode;
     map.cursorLand = c.cursorLand;
     SetLandSelectable(&map.view, 4, c.target);
-    EXPECT_EQ(map.OnDecideRefused(), c.refused) << c.mode << " " << c.cursorLand << " " << c.target;
+    EXPECT_EQ(map.IsDecideRefused(), c.refused) << c.mode << " " << c.cursorLand << " " << c.target;
     EXPECT_EQ(refusals, c.refused ? 1 : 0);
     EXPECT_EQ(map.OnDecide(), c.decided) << c.mode << " " << c.cursorLand << " " << c.target;
   }
@@ -288,7 +288,7 @@ TEST(LandMap, DecideAnswersOnlyATargetLandInSelectionMode) {
   map.SetUp();
   map.mode = 1;
   map.cursorLand = 3;
-  EXPECT_TRUE(map.OnDecideRefused()) << "refused without a listener too";
+  EXPECT_TRUE(map.IsDecideRefused()) << "refused without a listener too";
   EXPECT_TRUE(map.OnCancel());
 }
 
@@ -299,7 +299,7 @@ TEST(LandMap, PadBitThreeAnswersInSelectionModeWhenEnabled) {
     for (const uint8_t enabled : {uint8_t{0}, uint8_t{1}}) {
       map.mode = mode;
       map.padBit3Enabled = enabled;
-      EXPECT_EQ(map.OnButton3(), mode == 1 && enabled != 0) << mode << " " << int{enabled};
+      EXPECT_EQ(map.OnPadBit3(), mode == 1 && enabled != 0) << mode << " " << int{enabled};
     }
   }
 }
@@ -310,11 +310,11 @@ TEST(LandMap, SetUpAndClearForgetTheListener) {
   map.refusalListener = WindowHandler{&calls, [](void* count) { ++*static_cast<int32_t*>(count); }};
   map.Clear();
   map.mode = 1;
-  map.OnDecideRefused();
+  map.IsDecideRefused();
   map.refusalListener = WindowHandler{&calls, [](void* count) { ++*static_cast<int32_t*>(count); }};
   map.SetUp();
   map.mode = 1;
-  map.OnDecideRefused();
+  map.IsDecideRefused();
   EXPECT_EQ(calls, 0);
 }
 

@@ -125,7 +125,7 @@ TEST_F(TalkChoiceTest, TheAnswerIsDeliveredOnceTheCloseHasEndedAndTheFocusGoesBa
   EXPECT_EQ(answers.heard, std::vector<int32_t>{1});
   EXPECT_FALSE(window->IsInputLocked()) << "open again after the delivery";
   EXPECT_EQ(g_focus, &before);
-  window->Run();
+  window->Input();
   EXPECT_EQ(answers.heard.size(), 1u) << "heard once";
 }
 
@@ -143,7 +143,7 @@ TEST_F(TalkChoiceTest, ADecideInTheStepOfTheDeliveryIsNotASecondAnswer) {
   EXPECT_EQ(answers.heard, std::vector<int32_t>{0});
   EXPECT_EQ(window->decided, 0) << "the delivered window stays closed";
   for (int32_t i = 0; i < kTransitionCloseTicks; ++i) window->Update();
-  window->Run();
+  window->Input();
   EXPECT_EQ(answers.heard, std::vector<int32_t>{0}) << "heard once";
 }
 
@@ -169,7 +169,7 @@ TEST_F(TalkChoiceTest, AListenerThatAsksAgainKeepsTheFocusForTheNextQuestion) {
     Press(window, kPadDown);
     Press(window, decide);
     for (int32_t i = 0; i < kTransitionCloseTicks; ++i) window->Update();
-    window->Run();
+    window->Input();
     EXPECT_EQ(chain.heard, question);
     EXPECT_EQ(g_focus, question == 1 ? static_cast<CUIWindow*>(window) : &before) << question;
   }
@@ -194,7 +194,7 @@ TEST_F(TalkChoiceTest, AQuestionAskedOverAnOpenOneGivesTheFocusBackToTheWindowBe
     Press(window, kPadDown);
     Press(window, decide);
     for (int32_t i = 0; i < kTransitionCloseTicks; ++i) window->Update();
-    window->Run();
+    window->Input();
     EXPECT_EQ(answers.heard, std::vector<int32_t>{0}) << closing;
     EXPECT_EQ(g_focus, &before) << closing;
     DestroyTalkEventChoiseWindow();

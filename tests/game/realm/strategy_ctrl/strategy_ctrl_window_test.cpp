@@ -538,15 +538,15 @@ TEST_F(StrategyCtrlTest, HoldingThePowerButtonShowsThePowerViewOnTheMapOnly) {
   g_log.sounds.clear();
   pads->pads[0].pressed = kStrategyPowerViewBit;
   pads->pads[0].held = kStrategyPowerViewBit;
-  window_.Run();
+  window_.Input();
   pads->pads[0].pressed = 0;
-  window_.Run();
+  window_.Input();
   EXPECT_EQ(g_log.sounds, std::vector<int32_t>{3}) << "one sound per fresh press";
   EXPECT_EQ(window_.landMap.mode, 2);
   EXPECT_EQ(window_.landMap.view.showLandIcons, 0);
   EXPECT_EQ(window_.landMap.view.showArrows, 0);
   pads->pads[0].held = 0;
-  window_.Run();
+  window_.Input();
   EXPECT_EQ(window_.landMap.mode, 0);
   EXPECT_EQ(window_.landMap.view.showLandIcons, 1);
   EXPECT_EQ(window_.landMap.view.showPlate, 1);
@@ -577,17 +577,17 @@ TEST_F(StrategyCtrlTest, ReleasingTheQuickSaveButtonPausesTheGameForTheSave) {
   pads->pads[0].held = kStrategyQuickSaveBit;
   pads->pads[0].pressed = kPadDown;
   const int32_t cursor = window_.categoryMenu.m_cursor[0];
-  EXPECT_TRUE(window_.Run()) << "a held button takes all input";
+  EXPECT_TRUE(window_.Input()) << "a held button takes all input";
   EXPECT_EQ(window_.categoryMenu.m_cursor[0], cursor);
   EXPECT_EQ(window_.quickSaveRequest, 0);
   pads->pads[0].held = 0;
   pads->pads[0].pressed = 0;
-  EXPECT_TRUE(window_.Run());
+  EXPECT_TRUE(window_.Input());
   EXPECT_EQ(window_.quickSaveRequest, 1);
   EXPECT_EQ(GetGameModeState()->setRequestA.load() & kStrategyPauseFlags, kStrategyPauseFlags);
   // The release alone, without the button seen held, starts nothing.
   window_.quickSaveRequest = 0;
-  EXPECT_FALSE(window_.Run());
+  EXPECT_FALSE(window_.Input());
   EXPECT_EQ(window_.quickSaveRequest, 0);
 }
 

@@ -78,7 +78,7 @@ class SaveLoadListTest : public ProgramHeapArenaTest {
   void Press(uint32_t repeat, uint32_t pressed) {
     pads_->pads[0].repeat = repeat;
     pads_->pads[0].pressed = pressed;
-    list_.Run();
+    list_.Input();
     pads_->pads[0].repeat = 0;
     pads_->pads[0].pressed = 0;
   }

@@ -117,10 +117,10 @@ TEST_F(DictCharaWinTest, TheInitialStepsPassOverInitialsWithoutCharacters) {
   Filter(1, -1);  // category 0: initials 3, 5, 7
   const CFilter* initial = GetListModelLinks(window.list.listObject).filtering->GetFilter(kDictCharaInitialSlot);
   std::vector<int32_t> seen;
-  while (window.list.OnButton17(false)) seen.push_back(initial->parameter);
+  while (window.list.OnPadBit17(false)) seen.push_back(initial->parameter);
   EXPECT_EQ(seen, (std::vector<int32_t>{3, 5, 7}));
   EXPECT_EQ(Shown(window), (std::vector<int32_t>{5}));
-  EXPECT_TRUE(window.list.OnButton16(false));
+  EXPECT_TRUE(window.list.OnPadBit16(false));
   EXPECT_EQ(initial->parameter, 5);
   EXPECT_EQ(Shown(window), (std::vector<int32_t>{2}));
 }

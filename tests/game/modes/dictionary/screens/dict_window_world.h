@@ -48,7 +48,7 @@ class DictWindowWorld {
     PadRecord& pad = world_.pads->pads[0];
     pad.pressed = pressed;
     pad.repeat = repeat;
-    const bool used = window->Run();
+    const bool used = window->Input();
     pad.pressed = pad.repeat = 0;
     return used;
   }

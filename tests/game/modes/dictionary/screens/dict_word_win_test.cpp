@@ -225,8 +225,8 @@ TEST(DictWordWinRelatedTest, TheListLeavesCancelDecideAndCategoriesToTheWindow) 
   CDominyWindowBase& list = window->list;
   EXPECT_FALSE(list.OnCancel()) << "else the list would swallow the cancel the window goes back with";
   EXPECT_FALSE(list.OnDecide());
-  EXPECT_FALSE(list.OnButton18(true));
-  EXPECT_FALSE(list.OnButton19(true));
+  EXPECT_FALSE(list.OnPrevCategory(true));
+  EXPECT_FALSE(list.OnNextCategory(true));
 }
 
 TEST(DictWordWinRelatedTest, TheMenuOpensTheWarAndWordWindows) {

@@ -164,19 +164,19 @@ TEST(DictionaryMenuTest, TheWordWindowOpensOverTheMenuAndCancelBringsTheMenuBack
   // the help text follows the entry (no data: no links).
   PadStateBlock* pads = GetPadStateBlock();
   pads->pads[0].pressed = kDictRelatedButton;
-  EXPECT_FALSE(menu.wordWin.Run());
+  EXPECT_FALSE(menu.wordWin.Input());
   EXPECT_EQ(menu.wordWin.busy, 0);
   EXPECT_EQ(frame->messageOwnerId, kDictMessagePlain);
 
   pads->pads[0].pressed = GetButtonMaskB(pads);
-  EXPECT_TRUE(menu.wordWin.Run());
+  EXPECT_TRUE(menu.wordWin.Input());
   pads->pads[0].pressed = 0;
   EXPECT_EQ(menu.current, nullptr);
   EXPECT_EQ(menu.state, kWindowOpening);
   EXPECT_EQ(frame->focusWindow, &menu);
   EXPECT_EQ(frame->messageOwnerId, kDictMenuMessage);
   menu.wordWin.OpenClose(true, true);
-  EXPECT_FALSE(menu.wordWin.Run());
+  EXPECT_FALSE(menu.wordWin.Input());
   EXPECT_EQ(frame->messageOwnerId, kDictMessagePlain) << "reopened, the entry's help text comes back";
   frame->OnLeave();
   EXPECT_FALSE(IsInChain(&menu, &menu.wordWin.list)) << "torn down, the list goes with its window";

@@ -46,8 +46,8 @@ TEST(GalleryModelListTest, CameraModeFreezesTheCursorAndTheDecide) {
   EXPECT_EQ(list->GetCurrentItem(), 1);
 
   for (bool fresh : {true, false}) {
-    EXPECT_FALSE(list->OnButton18(fresh));
-    EXPECT_FALSE(list->OnButton19(fresh));
+    EXPECT_FALSE(list->OnPrevCategory(fresh));
+    EXPECT_FALSE(list->OnNextCategory(fresh));
   }
   EXPECT_EQ(list->Data()->filtering->filters[0]->parameter, 12) << "the character stays";
 }
@@ -94,7 +94,7 @@ class GalleryCharaWinTest : public ::testing::Test {
   void Press(uint32_t bits) {
     PadStateBlock* pads = GetPadStateBlock();
     pads->pads[0].pressed = bits;
-    win_->Run();
+    win_->Input();
     pads->pads[0].pressed = 0;
   }
 

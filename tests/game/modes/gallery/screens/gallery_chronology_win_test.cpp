@@ -114,7 +114,7 @@ TEST_F(GalleryChronologyTest, TheGalleryDisplayAcceptsCancelWhereTheRealmsIgnore
   EXPECT_TRUE(win_->display.OnCancel());
   CDominyChronologyDispWindow& realm = win_->display;
   EXPECT_FALSE(realm.CDominyChronologyDispWindow::OnCancel());
-  EXPECT_FALSE(realm.OnDecideRefused());
+  EXPECT_FALSE(realm.IsDecideRefused());
 }
 
 // The three chronology displays' answers: the realm's takes decide and
@@ -135,7 +135,7 @@ TEST(ChronologyDisplays, EachDisplayAnswersDecideAndCancelItsWay) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_FALSE(c.window->OnDecideRefused()) << "not even on an empty list";
+    EXPECT_FALSE(c.window->IsDecideRefused()) << "not even on an empty list";
     EXPECT_EQ(c.window->OnDecide(), c.decide);
     EXPECT_EQ(c.window->OnCancel(), c.cancel);
   }

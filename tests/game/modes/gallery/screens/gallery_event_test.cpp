@@ -253,10 +253,10 @@ TEST_F(GalleryEventScreenTest, TitlesToPositionsToOfficersAndBack) {
   EXPECT_EQ(window_.listState, kGalleryEventStateTitles);
   EXPECT_EQ(ListedIds(window_.titleList.Data()).size(), 17u);
   UiListBase::SelectId(window_.titleList.Data(), 2);
-  EXPECT_TRUE(window_.titleList.OnDecideRefused()) << "event 2 is locked";
+  EXPECT_TRUE(window_.titleList.IsDecideRefused()) << "event 2 is locked";
   EXPECT_FALSE(window_.titleList.OnDecide());
   UiListBase::SelectId(window_.titleList.Data(), 3);
-  EXPECT_FALSE(window_.titleList.OnDecideRefused());
+  EXPECT_FALSE(window_.titleList.IsDecideRefused());
 
   OnGalleryEventTitleEvent(&window_, 1);
   EXPECT_EQ(window_.listState, kGalleryEventStatePositions);
@@ -327,21 +327,21 @@ TEST_F(GalleryEventScreenTest, TheStartActionRefusesALockedEventAndTheFlagAction
   SetButtonMasks(pads, 0x200000, 0x400000);
   UiListBase::SelectId(window_.titleList.Data(), 2);
   pads->pads[0].pressed = kGalleryEventStartAction;
-  (void)window_.Run();
+  (void)window_.Input();
   EXPECT_EQ(ends_, 0);
   EXPECT_FALSE(IsGalleryRequestPending());
   EXPECT_EQ(window_.still.pictureId, -1) << "the start action does not move the still";
 
   pads->pads[0].pressed = kGallerySceneFlagAction;
-  (void)window_.Run();
+  (void)window_.Input();
   EXPECT_EQ(GalleryEventStillTextRow(GetGalleryRequest()->sceneFlag), 1738);
   EXPECT_EQ(window_.still.pictureId, 28066) << "without the start action the still follows the cursor";
-  (void)window_.Run();
+  (void)window_.Input();
   EXPECT_EQ(GalleryEventStillTextRow(GetGalleryRequest()->sceneFlag), 1737);
 
   UiListBase::SelectId(window_.titleList.Data(), 3);
   pads->pads[0].pressed = kGalleryEventStartAction;
-  (void)window_.Run();
+  (void)window_.Input();
   pads->pads[0].pressed = 0;
   EXPECT_EQ(ends_, 1);
   EXPECT_EQ(GetPendingGalleryRequestKind(), kGalleryRequestEvent);
@@ -449,7 +449,7 @@ TEST(GalleryEndingTest, CastingAnEndingEventAndStartingTheEnding) {
   ASSERT_NE(pads, nullptr);
   SetButtonMasks(pads, 0x200000, 0x400000);
   pads->pads[0].pressed = kGalleryEndingCastAction;
-  (void)window.Run();
+  (void)window.Input();
   pads->pads[0].pressed = 0;
   ASSERT_EQ(window.listState, kGalleryEndingStatePositions);
   EXPECT_EQ(GetGalleryCurrentEvent(), 5);

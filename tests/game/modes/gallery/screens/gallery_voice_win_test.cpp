@@ -80,22 +80,22 @@ TEST(GalleryVoiceWinTest, DecideShowsARevealingTextWholeThenHidesTheBoxThenEndsT
   play->talk.message.state = kTalkMessageRevealing;
 
   pad->pads[0].pressed = 0;
-  EXPECT_TRUE(play->Run());
+  EXPECT_TRUE(play->Input());
   EXPECT_EQ(play->talk.message.state, kTalkMessageRevealing) << "no press, no change";
 
   pad->pads[0].pressed = 1u << 22;
-  EXPECT_TRUE(play->Run());
+  EXPECT_TRUE(play->Input());
   EXPECT_EQ(play->talk.message.state, kTalkMessageShown) << "the first press shows the whole text";
   EXPECT_EQ(play->talk.boxState, kTalkBoxOpen);
 
-  EXPECT_TRUE(play->Run());
+  EXPECT_TRUE(play->Input());
   EXPECT_EQ(play->talk.boxState, kTalkBoxClosing) << "the second press hides the box";
   EXPECT_EQ(ended, 0);
 
   // Closed: a line of one part has nothing more, so the window ends.
   pad->pads[0].pressed = 0;
   play->talk.boxState = kTalkBoxClosed;
-  EXPECT_TRUE(play->Run());
+  EXPECT_TRUE(play->Input());
   EXPECT_EQ(ended, 1);
 
   SetButtonMasks(pad, savedMaskA, savedMaskB);

@@ -431,9 +431,9 @@ TEST(GalleryMovieTest, OpeningLocksTheLockedMoviesAndClearsAPlayedRequest) {
   ASSERT_EQ(data->count, 4);
   EXPECT_EQ(data->sequence[0], 2);
   EXPECT_EQ(data->sequence[3], 5);
-  EXPECT_TRUE(window.list.OnDecideRefused()) << "movie 2 is locked";
+  EXPECT_TRUE(window.list.IsDecideRefused()) << "movie 2 is locked";
   UiListBase::SelectId(window.list.Data(), 4);
-  EXPECT_FALSE(window.list.OnDecideRefused());
+  EXPECT_FALSE(window.list.IsDecideRefused());
   window.TearDown();
 }
 
@@ -567,7 +567,7 @@ TEST(GalleryWallpaperViewTest, AViewThatCannotShowItsPictureStillLetsCancelGoBac
   ASSERT_NE(pads, nullptr);
   SetButtonMasks(pads, 0x1, 0x2);
   pads->pads[0].pressed = 0x2;
-  EXPECT_TRUE(viewer.Run());
+  EXPECT_TRUE(viewer.Input());
   pads->pads[0].pressed = 0;
   EXPECT_EQ(ends, 1);
 

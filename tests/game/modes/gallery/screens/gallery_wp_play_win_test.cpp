@@ -78,7 +78,7 @@ class GalleryWallpaperViewReadTest : public ArchiveFixture {
     PadStateBlock* pads = GetPadStateBlock();
     SetButtonMasks(pads, 0x1, 0x2);
     pads->pads[0].pressed = 0x2;
-    const bool taken = viewer->Run();
+    const bool taken = viewer->Input();
     pads->pads[0].pressed = 0;
     return taken;
   }

@@ -6,18 +6,24 @@
 #include <cstdint>
 
 #include "engine/core/math/math_constants.h"
+#include "engine/core/math/pose.h"
+#include "engine/core/memory/dx9_system.h"
+#include "engine/physics/ik/fb_ik_dynamic_link_tree.h"
 #include "engine/physics/ik/fb_ik_link_tree.h"
+#include "engine/physics/ik/ik_scratch_region.h"
+#include "engine/scene/skeleton.h"
+#include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_services.h"
+#include "game/actor/core/fb_ik_pool.h"
+#include "game/actor/core/model_object_release_queue.h"
 #include "game/actor/model/act_func_model_fb_ik_base.h"
 #include "game/actor/model/act_func_model_fb_ik_common.h"
 #include "game/actor/model/act_func_model_fb_ik_horse.h"
 #include "game/actor/model/act_func_model_fb_ik_inter.h"
 #include "game/actor/model/act_func_model_fb_ik_player.h"
+#include "game/actor/model/fb_ik_dynamic_links.h"
 
-int32_t FbIkModeOfCharacter(int32_t a) {
-  if (a >= 0 && a <= 99) return 0;
-  if ((a >= 107 && a <= 122) || (a >= 215 && a <= 222)) return 2;
-  return 1;
-}
+int32_t FbIkModeOfCharacter(int32_t a) { return FbIkBodyClassOf(a); }
 
 bool CActFuncModelFbIkBase::IsFbIkReady() {
   return setUp != 0 && linkTree != nullptr && linkTree->tree != nullptr && linkTree->tree->links != nullptr &&
@@ -147,4 +153,229 @@ void CActFuncModelFbIkHorse::ApplyWorldOverride(uint32_t partMask, hxgl::S_MATRI
   MakeEulerRotationMatrix(&rebuilt, &angles);
   for (int32_t c = 0; c < 4; ++c) rebuilt.m[3][c] = world->m[3][c];
   *world = rebuilt;
+}
+
+// ----------------------------------------------------- pool and pose side
+
+FbIkPool* ActorFbIkPool() {
+  ActorManager* manager = GetActorManager();
+  return manager != nullptr ? &manager->fbIkPool : nullptr;
+}
+
+bool CActFuncModelFbIkBase::LoadPose(const ModelSavedPoseRef* ref, const hxgl::S_MATRIX44* /*world*/,
+                                     hxgl::IkScratchRegion* scratch, hxgl::CPose* pose, int32_t bone,
+                                     int32_t parent) {
+  return FbIkLoadPose(ref, scratch, pose, bone, parent);
+}
+
+bool CActFuncModelFbIkBase::StorePose(int32_t bone, hxgl::CPose* pose, int32_t parent,
+                                      const ModelSavedPoseRef* ref) {
+  return FbIkStorePose(bone, pose, parent, ref);
+}
+
+namespace fbik {
+
+namespace {
+
+// The bytes a pose load takes from the scratch for n bones: the model
+// records, then the import's transforms and parents with their gaps.
+uint32_t LoadScratchBytes(int32_t n) {
+  const uint32_t bones = static_cast<uint32_t>(n);
+  return bones * 48 + bones * 48 + ((bones * 4 + 15) & ~15u) + 48;
+}
+
+}  // namespace
+
+bool LoadBindPose(CActFuncModelFbIkBase* ik, CActModelObjectBase* object, int32_t /*boneCount*/) {
+  if (ik->poseA == nullptr || object == nullptr) return false;
+  const int32_t n = static_cast<int32_t>(hxgl::ActiveBoneCount(*object));
+  hxgl::IkScratchRegion scratch;
+  if (n <= 0 || !TakeFbIkScratch(ik->pool, LoadScratchBytes(n), &scratch)) return false;
+  auto* records = static_cast<hxgl::S_POSE_RECORD*>(scratch.Take(static_cast<uint32_t>(n) * 48));
+  bool loaded = false;
+  if (records != nullptr) {
+    const hxgl::S_POSE_BUFFER bind{object, records};
+    hxgl::ResetPoseToBind(&bind);
+    const ModelSavedPoseRef ref{object, records};
+    loaded = FbIkLoadPose(&ref, &scratch, ik->poseA, 9, 2);
+  }
+  ReleaseFbIkScratch(ik->pool);
+  return loaded;
+}
+
+bool AcquireFromPool(CActFuncModelFbIkBase* ik, CActModelObjectBase* object, int32_t boneCount) {
+  if (ik->pool == nullptr) ik->pool = ActorFbIkPool();
+  FbIkPool* pool = ik->pool;
+  if (pool == nullptr || ik->mode < 0 || ik->mode > 2) return false;
+  hxgl::CPose** poses[kFbIkPoseKinds] = {&ik->poseA, &ik->poseB, &ik->poseC};
+  for (int32_t kind = 0; kind < kFbIkPoseKinds; ++kind) {
+    if (*poses[kind] == nullptr) *poses[kind] = BorrowPose(pool, ik->mode, kind);
+  }
+  if (ik->poseA == nullptr || ik->poseB == nullptr || ik->poseC == nullptr) {
+    ReturnToPool(ik);
+    return false;
+  }
+  if (ik->linkTree == nullptr) {
+    // A pose that could not be loaded still serves a pool already built;
+    // an unbuilt pool needs a real skeleton to build over.
+    const bool loaded = LoadBindPose(ik, object, boneCount);
+    const int32_t which = FbIkPoolIndexOfClass(ik->mode);
+    if (loaded || (which >= 0 && pool->pools[which].built != 0)) {
+      ik->linkTree = AcquireTree(pool, loaded ? ik->poseA : nullptr, ik->mode);
+    }
+    if (ik->linkTree != nullptr && loaded && ik->linkTree->tree != nullptr &&
+        ik->linkTree->tree->pose->CopyFrom(ik->poseA)) {
+      ik->restCentre = FbIkRestCentre(ik->linkTree);
+    }
+  }
+  if (ik->linkTree == nullptr) return false;
+  ik->setUp = 1;
+  return true;
+}
+
+void ReturnToPool(CActFuncModelFbIkBase* ik) {
+  FbIkPool* pool = ik->pool;
+  if (ik->linkTree != nullptr) ReturnTree(pool, ik->linkTree);
+  ik->linkTree = nullptr;
+  hxgl::CPose** poses[kFbIkPoseKinds] = {&ik->poseA, &ik->poseB, &ik->poseC};
+  for (int32_t kind = 0; kind < kFbIkPoseKinds; ++kind) {
+    if (*poses[kind] != nullptr) {
+      if (pool != nullptr) ReturnPose(pool, ik->mode, kind, *poses[kind]);
+      else (*poses[kind])->Release();
+    }
+    *poses[kind] = nullptr;
+  }
+  ik->setUp = 0;
+}
+
+bool SolveRequests(CActFuncModelFbIkBase* ik, const FbIkRequestEntry* entries, float weight) {
+  FbIkTreeRecord* record = ik->linkTree;
+  if (record == nullptr || record->tree == nullptr || ik->poseC == nullptr || ik->poseA == nullptr) return false;
+  hxgl::CFbIkDynamicLinkTree* tree = record->tree;
+  // The solve starts from this frame's animated pose.
+  if (!tree->pose->CopyFrom(ik->poseC)) return false;
+  tree->SyncFromPose(ik->poseC);
+  tree->InvalidateDynamics();
+  hxgl::IMemoryAllocator* allocator =
+      ik->pool != nullptr && ik->pool->allocator != nullptr ? ik->pool->allocator : hxgl::GetSystemAllocator();
+  BuildDynamicLinks(allocator, record, entries, ik->restCentre, weight);
+  if (record->links == nullptr) return false;
+  if (!RunIkWorker(allocator, record)) return false;
+  return ik->poseA->CopyFrom(tree->pose);
+}
+
+}  // namespace fbik
+
+// ------------------------------------------------------------ look goal
+
+bool StepFbIkLookBlend(FbIkLookGoal* look, float seconds) {
+  switch (look->blendState) {
+    case FB_IK_LOOK_FADING_OUT:
+      look->blendWeight -= seconds;
+      if (look->blendWeight <= 0.0f) {
+        look->blendWeight = 0.0f;
+        look->blendState = FB_IK_LOOK_FADED_OUT;
+      }
+      return true;
+    case FB_IK_LOOK_FADING_IN:
+      look->blendWeight += seconds;
+      if (look->blendWeight >= look->blendMax) {
+        look->blendWeight = look->blendMax;
+        look->blendState = FB_IK_LOOK_FADED_IN;
+      }
+      return true;
+    case FB_IK_LOOK_FADED_IN:
+      look->blendState = FB_IK_LOOK_IDLE;
+      return false;
+    default:
+      return true;
+  }
+}
+
+bool AimFbIkLook(FbIkLookGoal* look, float yaw, float pitch, float otherA, float otherB) {
+  look->yaw = yaw;
+  look->pitch = pitch >= 0.0f ? std::fmin(pitch, look->pitchMax) : std::fmax(pitch, look->pitchMin);
+  look->other[0] = otherA;
+  look->other[1] = otherB;
+  if (std::fabs(look->yaw) <= kFbIkLookSmallYaw && std::fabs(look->pitch) < kFbIkLookSmallPitch) return false;
+  return look->valid != 0;
+}
+
+namespace {
+
+constexpr float kSecondsPerTick = 1.0f / 60.0f;
+
+float FrameSeconds() { return ActorFrameStep() * kSecondsPerTick; }
+
+// A demo event of type 6 runs the IK at half the rate.
+float IkTimeStep() { return GetActorServices().demoEventType() == 6 ? 1.0f / 30.0f : 1.0f / 60.0f; }
+
+void StepCountdown(FbIkLookGoal* look, const FbIkPool* pool) {
+  if (look->countdown <= 0.0f) {
+    look->countdown = pool != nullptr ? pool->countdownSetting : 0.0f;
+  } else {
+    look->countdown -= ActorFrameStep();
+  }
+}
+
+}  // namespace
+
+// ------------------------------------------------------- Common's solve
+
+void CActFuncModelFbIkCommon::Setup(const ModelSavedPoseRef* ref, CActModelObjectBase* object,
+                                    CActModuleModelBase* /*module*/, int32_t a, int32_t /*direction*/,
+                                    int32_t bones, int32_t /*linked*/) {
+  if (setUp != 0) fbik::ReturnToPool(this);
+  mode = FbIkModeOfCharacter(a);
+  savedRef = ref;
+  boneCount = bones;
+  fbik::AcquireFromPool(this, object, bones);
+}
+
+void CActFuncModelFbIkCommon::Release() {
+  fbik::ReturnToPool(this);
+  mode = -1;
+  savedRef = nullptr;
+}
+
+void CActFuncModelFbIkCommon::Finish() {
+  if (setUp != 0 && mode != 0) fbik::ReturnToPool(this);
+}
+
+void CActFuncModelFbIkCommon::Acquire() {
+  if (setUp != 0 || mode <= 0) return;
+  fbik::AcquireFromPool(this, savedRef != nullptr ? savedRef->object : nullptr, boneCount);
+}
+
+bool CActFuncModelFbIkCommon::Solve(ActorSkeletonContext* /*context*/, const ModelSavedPoseRef* ref,
+                                    const hxgl::S_MATRIX44* world, const void* /*rootRecord*/, float /*turnLimit*/,
+                                    float /*frame*/, float /*endFrame*/, uint32_t flags, bool reload) {
+  if (!IsFbIkReady()) return false;
+  if (flags == 0 || (flags & (kFbIkSolveSkip | kFbIkSolveSkipCommon)) != 0) {
+    look.countdown = 0.0f;
+    return false;
+  }
+  if ((flags & kFbIkSolveCountdown) != 0) StepCountdown(&look, pool);
+  linkTree->tree->effectorTimeStep = IkTimeStep();
+  hxgl::IkScratchRegion scratch;
+  const int32_t n = poseA->GetBoneCount();
+  if (!TakeFbIkScratch(pool, static_cast<uint32_t>(n) * 56 + 48, &scratch)) return false;
+  if (reload) LoadPose(ref, world, &scratch, poseA, 9, 2);
+  const bool sourced = LoadPose(ref, world, &scratch, poseC, 9, 2);
+  ReleaseFbIkScratch(pool);
+  if (!sourced || (flags & kFbIkSolveLookCommon) == 0) return false;
+  if (!StepFbIkLookBlend(&look, FrameSeconds())) return false;
+  if (!AimFbIkLook(&look, lookTarget[0], lookTarget[1], lookTarget[2], lookTarget[3])) return false;
+  FbIkRequestEntry entries[kFbIkRequestsPerSolve];
+  const bool demo = GetActorServices().demoEventType() == 6;
+  entries[0].type = entries[1].type = demo ? FB_IK_REQUEST_HOLD_ORIENTATION : FB_IK_REQUEST_HOLD_POSITION;
+  entries[0].link = demo ? 1 : 9;
+  entries[1].link = demo ? 4 : 10;
+  entries[2].type = FB_IK_REQUEST_ROTATE;
+  entries[2].link = 11;
+  entries[2].value = {look.yaw, look.pitch, look.other[0], look.other[1]};
+  goalWeight = look.blendWeight;
+  if (!fbik::SolveRequests(this, entries, look.blendWeight)) return false;
+  StorePose(9, poseA, 1, ref);
+  return true;
 }

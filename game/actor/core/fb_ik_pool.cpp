@@ -195,6 +195,10 @@ void TearDownFbIkPool(FbIkPool* pool) {
     for (FbIkTreeRecord& record : p.records) ReleaseTree(&record);
     p = FbIkTreePool{};
   }
+  for (FbIkPlayerRecord& player : pool->players) {
+    ReleaseTree(&player.tree);
+    player = FbIkPlayerRecord{};
+  }
   hxgl::IMemoryAllocator* allocator = PoolAllocator(pool);
   for (int32_t i = 0; i < kFbIkInteractionSlots; ++i) {
     if (pool->interactions[i] != nullptr) allocator->Free(pool->interactions[i]);
@@ -272,6 +276,39 @@ bool TakeFbIkScratch(FbIkPool* pool, uint32_t bytes, hxgl::IkScratchRegion* out)
 
 void ReleaseFbIkScratch(FbIkPool* pool) {
   if (pool != nullptr && pool->area != nullptr) pool->area->work.used = 0;
+}
+
+FbIkPlayerRecord* GetFbIkPlayerRecord(FbIkPool* pool, int32_t slot) {
+  if (pool == nullptr || slot < 0 || slot >= kFbIkPlayerSlots) return nullptr;
+  FbIkPlayerRecord* record = &pool->players[slot];
+  if (record->work == nullptr && pool->area != nullptr) {
+    hxgl::CPose* const* poses = pool->area->players[slot].poses;
+    record->work = poses[0];
+    for (int32_t i = 0; i < kFbIkPreparedPoses; ++i) record->prepared[i] = poses[1 + i];
+    record->source = poses[8];
+    record->second = poses[9];
+  }
+  return record;
+}
+
+bool BuildFbIkPlayerTree(FbIkPool* pool, FbIkPlayerRecord* record) {
+  if (pool == nullptr || record == nullptr || record->work == nullptr) return false;
+  if (record->tree.tree != nullptr) return true;
+  hxgl::IMemoryAllocator* allocator = PoolAllocator(pool);
+  hxgl::CPose* own = hxgl::CPose::Create(allocator, record->work->GetBoneCount());
+  if (own == nullptr) return false;
+  own->CopyFrom(record->work);
+  hxgl::CFbIkDynamicLinkTree* tree = hxgl::CFbIkDynamicLinkTree::Create(allocator);
+  const bool built = tree != nullptr && BuildFbIkClassTree(tree, own, 0);
+  own->Release();
+  if (!built) {
+    if (tree != nullptr) tree->Release();
+    return false;
+  }
+  record->tree = FbIkTreeRecord{};
+  record->tree.tree = tree;
+  record->tree.inUse = 1;
+  return true;
 }
 
 hxgl::FbIkStepState* TakeInteractionSlot(FbIkPool* pool) {

@@ -86,6 +86,30 @@ struct FbIkTreePool {
 // Interaction slots: the step-motion states of the interaction IK.
 inline constexpr int32_t kFbIkInteractionSlots = 4;
 
+// The player records: each player's own tree (built over its work pose),
+// the work area's player poses it lends, the constraint callback and the
+// state words the player's solve reads.
+inline constexpr int32_t kFbIkPlayerSlots = 2;
+inline constexpr int32_t kFbIkPreparedPoses = 7;
+
+using FbIkConstraintCallback = void (*)(void* modifier, const float* params);
+
+struct FbIkPlayerRecord {
+  FbIkTreeRecord tree;                // the player's own; not on any ring
+  hxgl::CPose* work = nullptr;        // the player context's poses 0..9
+  hxgl::CPose* prepared[kFbIkPreparedPoses] = {};
+  hxgl::CPose* source = nullptr;
+  hxgl::CPose* second = nullptr;
+  FbIkConstraintCallback constraint = nullptr;
+  void* constraintOwner = nullptr;
+  float constraintParams[3] = {};
+  int32_t mode = 0;     // 1..4 keep the pose, 5 done
+  int32_t counter = 0;
+  uint8_t resetByte = 0;
+  float values[2] = {};
+  float difference = 0.0f;
+};
+
 // --- 3. The pool and its operations ---
 
 struct FbIkPool {
@@ -98,6 +122,7 @@ struct FbIkPool {
   // scene sets one.
   float countdownSetting = 0.0f;
   uint8_t interactionUsed[kFbIkInteractionSlots] = {};
+  FbIkPlayerRecord players[kFbIkPlayerSlots];
 };
 
 // Empties the pool and binds it to `area` (may be null) and `allocator`.
@@ -123,6 +148,13 @@ void ReturnPose(FbIkPool* pool, int32_t bodyClass, int32_t kind, hxgl::CPose* po
 // empty region) when there is none or it is smaller than `bytes`.
 bool TakeFbIkScratch(FbIkPool* pool, uint32_t bytes, hxgl::IkScratchRegion* out);
 void ReleaseFbIkScratch(FbIkPool* pool);
+
+// The record of player slot 0 or 1, its poses bound from the work area's
+// player context (null poses without one); null for another slot.
+FbIkPlayerRecord* GetFbIkPlayerRecord(FbIkPool* pool, int32_t slot);
+// Builds the record's own tree over a copy of its work pose once; false
+// when it cannot be built.
+bool BuildFbIkPlayerTree(FbIkPool* pool, FbIkPlayerRecord* record);
 
 // An interaction slot (made on first use); null when all are taken.
 hxgl::FbIkStepState* TakeInteractionSlot(FbIkPool* pool);

@@ -108,6 +108,18 @@ void CActFuncModelFbIkCommon::FilterPartMask(uint32_t* mask) {
 
 void CActFuncModelFbIkPlayer::Release() {
   for (uint8_t& b : block) b = 0;
+  for (hxgl::CPose** pose : {&poseA, &poseB, &poseC}) {
+    if (*pose != nullptr) (*pose)->Release();
+    *pose = nullptr;
+  }
+  if (record != nullptr && record->constraintOwner == this) {
+    record->constraint = nullptr;
+    record->constraintOwner = nullptr;
+  }
+  linkTree = nullptr;
+  record = nullptr;
+  setUp = 0;
+  mode = -1;
 }
 
 void CActFuncModelFbIkPlayer::ApplyWorldOverride(uint32_t partMask, hxgl::S_MATRIX44* world) {
@@ -378,4 +390,81 @@ bool CActFuncModelFbIkCommon::Solve(ActorSkeletonContext* /*context*/, const Mod
   if (!fbik::SolveRequests(this, entries, look.blendWeight)) return false;
   StorePose(9, poseA, 1, ref);
   return true;
+}
+
+// ------------------------------------------------------- Player's solve
+
+namespace {
+
+// The player's constraint: nothing is constrained beyond the tree's own
+// joint limits yet; the record keeps who installed it and its parameters.
+void PlayerConstraint(void* /*modifier*/, const float* /*params*/) {}
+
+}  // namespace
+
+void CActFuncModelFbIkPlayer::Setup(const ModelSavedPoseRef* ref, CActModelObjectBase* object,
+                                    CActModuleModelBase* /*module*/, int32_t a, int32_t direction,
+                                    int32_t bones, int32_t /*linked*/) {
+  Release();
+  mode = FbIkModeOfCharacter(a);
+  savedRef = ref;
+  playerSlot = direction;
+  if (pool == nullptr) pool = ActorFbIkPool();
+  FbIkPlayerRecord* r = GetFbIkPlayerRecord(pool, playerSlot);
+  if (r == nullptr || r->work == nullptr || r->source == nullptr || r->second == nullptr) return;
+  record = r;
+  poseA = r->work;
+  poseB = r->second;
+  poseC = r->source;
+  for (hxgl::CPose* pose : {poseA, poseB, poseC}) pose->AddRef();
+  if (!fbik::LoadBindPose(this, object, bones) || !BuildFbIkPlayerTree(pool, r)) {
+    Release();
+    return;
+  }
+  linkTree = &r->tree;
+  if (linkTree->tree->pose->CopyFrom(poseA)) restCentre = FbIkRestCentre(linkTree);
+  r->constraint = PlayerConstraint;
+  r->constraintOwner = this;
+  r->constraintParams[0] = r->constraintParams[1] = r->constraintParams[2] = 0.0f;
+  setUp = 1;
+}
+
+bool CActFuncModelFbIkPlayer::Solve(ActorSkeletonContext* /*context*/, const ModelSavedPoseRef* ref,
+                                    const hxgl::S_MATRIX44* world, const void* /*rootRecord*/, float /*turnLimit*/,
+                                    float /*frame*/, float /*endFrame*/, uint32_t flags, bool reload) {
+  if (!IsFbIkReady() || record == nullptr) return false;
+  if (flags == 0 || (flags & kFbIkSolveSkip) != 0) {
+    record->mode = 0;
+    record->counter = 0;
+    record->resetByte = 1;
+    record->difference = record->values[1] - record->values[0];
+    slotState = 0;
+    look.countdown = 0.0f;
+    return false;
+  }
+  const bool keep = (flags & kFbIkSolveKeepPlayerPose) != 0 && record->mode >= 1 && record->mode <= 4;
+  if (!keep && world != nullptr) savedWorld = *world;
+  if ((flags & kFbIkSolveCountdown) != 0) StepCountdown(&look, pool);
+  linkTree->tree->effectorTimeStep = IkTimeStep();
+  if ((flags & kFbIkSolveKeepPlayerPose) == 0) {
+    hxgl::IkScratchRegion scratch;
+    const int32_t n = poseA->GetBoneCount();
+    if (!TakeFbIkScratch(pool, static_cast<uint32_t>(n) * 56 + 48, &scratch)) return false;
+    if (reload) LoadPose(ref, world, &scratch, poseA, 9, 2);
+    LoadPose(ref, world, &scratch, poseC, 9, 2);
+    ReleaseFbIkScratch(pool);
+  }
+  bool ran = false;
+  if ((flags & kFbIkSolveLookPlayer) != 0 && StepFbIkLookBlend(&look, FrameSeconds()) &&
+      AimFbIkLook(&look, lookTarget[0], lookTarget[1], lookTarget[2], lookTarget[3])) {
+    FbIkRequestEntry entries[kFbIkRequestsPerSolve];
+    entries[0].link = 9;
+    entries[1].link = 10;
+    entries[2].type = FB_IK_REQUEST_ROTATE;
+    entries[2].link = 4;
+    entries[2].value = {look.yaw, look.pitch, look.other[0], look.other[1]};
+    ran = fbik::SolveRequests(this, entries, look.blendWeight);
+  }
+  StorePose(9, ran ? poseA : poseC, 1, ref);
+  return ran;
 }

@@ -21,6 +21,7 @@
 #include "game/actor/core/model_object_release_queue.h"
 #include "game/actor/model/act_func_model_fb_ik_common.h"
 #include "game/actor/model/act_func_model_fb_ik_horse.h"
+#include "game/actor/model/act_func_model_fb_ik_player.h"
 #include "game/actor/model/fb_ik_dynamic_links.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
 #include "tests/engine/physics/ik/ik_skeleton_bones.h"
@@ -463,6 +464,73 @@ TEST_F(FbIkModifierTest, AModifierWithoutPosesStaysNotReadyAndHoldsNothing) {
   EXPECT_EQ(area_->poses8[FB_IK_POSE_SECOND].count, 8u);
   EXPECT_FALSE(ik.Solve(nullptr, &ref_, nullptr, nullptr, 0, 0, 0, kFbIkSolveLookCommon, true));
   for (hxgl::CPose* pose : taken) ReturnPose(pool_.get(), 0, FB_IK_POSE_WORK, pose);
+  ik.Release();
+}
+
+// ------------------------------------------------------------- Player
+
+TEST_F(FbIkModifierTest, APlayerSolvesWithItsOwnTreeAndItsRecordsPoses) {
+  CActFuncModelFbIkPlayer ik;
+  ik.pool = pool_.get();
+  ik.Setup(&ref_, &object_, nullptr, 5, 1, BoneCount(), -1);
+  ASSERT_TRUE(ik.IsFbIkReady());
+  FbIkPlayerRecord* record = GetFbIkPlayerRecord(pool_.get(), 1);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(ik.poseA, record->work);
+  EXPECT_EQ(ik.linkTree, &record->tree);
+  EXPECT_EQ(record->constraintOwner, &ik);
+  // The pools lend nothing to a player.
+  EXPECT_EQ(pool_->pools[0].inUse, 0);
+  EXPECT_EQ(area_->poses8[FB_IK_POSE_WORK].count, 8u);
+
+  // No flags: the record is reset and nothing solves.
+  record->mode = 3;
+  record->values[0] = 1.0f;
+  record->values[1] = 4.0f;
+  EXPECT_FALSE(ik.Solve(nullptr, &ref_, nullptr, nullptr, 0, 0, 0, 0, false));
+  EXPECT_EQ(record->mode, 0);
+  EXPECT_EQ(record->resetByte, 1);
+  EXPECT_EQ(record->difference, 3.0f);
+
+  // While the record's mode keeps the pose, the source matrix stays.
+  hxgl::S_MATRIX44 first = hxgl::test::TestTranslation(1, 2, 3);
+  hxgl::S_MATRIX44 second = hxgl::test::TestTranslation(7, 8, 9);
+  EXPECT_FALSE(ik.Solve(nullptr, &ref_, &first, nullptr, 0, 0, 0, kFbIkSolveCountdown, false));
+  EXPECT_EQ(ik.savedWorld.m[3][0], 1.0f);
+  record->mode = 2;
+  ik.Solve(nullptr, &ref_, &second, nullptr, 0, 0, 0, kFbIkSolveKeepPlayerPose, false);
+  EXPECT_EQ(ik.savedWorld.m[3][0], 1.0f);
+  record->mode = 5;
+  ik.Solve(nullptr, &ref_, &second, nullptr, 0, 0, 0, kFbIkSolveKeepPlayerPose, false);
+  EXPECT_EQ(ik.savedWorld.m[3][0], 7.0f);
+
+  ik.look.pitchMax = 1.0f;
+  ik.look.pitchMin = -1.0f;
+  ik.look.blendWeight = 1.0f;
+  ik.SetLookTarget(0.6f, 0.0f, 0.0f, 0.0f);
+  hxgl::CPose* before = LoadedPose();
+  for (int32_t frame = 0; frame < 4; ++frame) {
+    EXPECT_TRUE(ik.Solve(nullptr, &ref_, &first, nullptr, 0, 0, 0, kFbIkSolveLookPlayer, frame == 0)) << frame;
+  }
+  hxgl::CPose* after = LoadedPose();
+  const hxgl::S_VECTOR4 a = before->GetWorldTransform(9)->rotation;
+  const hxgl::S_VECTOR4 b = after->GetWorldTransform(9)->rotation;
+  const float dot = std::fabs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w);
+  EXPECT_LT(dot, 0.9999f) << "the upper spine turned";
+  before->Release();
+  after->Release();
+
+  ik.Release();
+  EXPECT_EQ(record->constraintOwner, nullptr);
+  EXPECT_FALSE(ik.IsFbIkReady());
+}
+
+TEST_F(FbIkModifierTest, APlayerOfAnotherSlotHasNoRecordAndStaysNotReady) {
+  CActFuncModelFbIkPlayer ik;
+  ik.pool = pool_.get();
+  ik.Setup(&ref_, &object_, nullptr, 5, 2, BoneCount(), -1);
+  EXPECT_FALSE(ik.IsFbIkReady());
+  EXPECT_EQ(ik.poseA, nullptr);
   ik.Release();
 }
 

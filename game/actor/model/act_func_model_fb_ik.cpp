@@ -4,12 +4,15 @@
 
 #include <cmath>
 #include <cstdint>
+#include <new>
 
 #include "engine/core/math/math_constants.h"
 #include "engine/core/math/pose.h"
+#include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/dx9_system.h"
 #include "engine/physics/ik/fb_ik_dynamic_link_tree.h"
 #include "engine/physics/ik/fb_ik_link_tree.h"
+#include "engine/physics/ik/fb_ik_step_driver.h"
 #include "engine/physics/ik/ik_scratch_region.h"
 #include "engine/scene/skeleton.h"
 #include "game/actor/core/actor_manager.h"
@@ -466,5 +469,161 @@ bool CActFuncModelFbIkPlayer::Solve(ActorSkeletonContext* /*context*/, const Mod
     ran = fbik::SolveRequests(this, entries, look.blendWeight);
   }
   StorePose(9, ran ? poseA : poseC, 1, ref);
+  return ran;
+}
+
+// -------------------------------------------------- Inter's interaction
+
+namespace {
+
+// The step driver's goals as the tree's links: both feet's points and
+// rotations, the trunk's and the two further bones' rotations, and the
+// centre-of-mass goal as the one balance target.
+bool BuildInteractionLinks(hxgl::IMemoryAllocator* allocator, FbIkTreeRecord* record,
+                           const FbIkInterParams& params, const hxgl::FbIkStepOutput& out) {
+  constexpr int32_t kLinks = 9;
+  auto* links = static_cast<hxgl::FbIkEffector*>(
+      allocator->AllocAligned(kLinks * sizeof(hxgl::FbIkEffector), 16, kGameWorkTag));
+  auto* extra = static_cast<hxgl::FbIkBalanceTarget*>(
+      allocator->AllocAligned(sizeof(hxgl::FbIkBalanceTarget), 16, kGameWorkTag));
+  if (links == nullptr || extra == nullptr) {
+    if (links != nullptr) allocator->Free(links);
+    if (extra != nullptr) allocator->Free(extra);
+    return false;
+  }
+  const float rate = FbIkRateOfStiffness(kFbIkGoalStiffness);
+  auto set = [&](int32_t i, int32_t link, int32_t kind, const hxgl::S_VECTOR4& goal, bool onFoot) {
+    hxgl::FbIkEffector* e = new (&links[i]) hxgl::FbIkEffector{};
+    e->link = link;
+    e->kind = kind;
+    e->goal = goal;
+    e->rate = rate;
+    if (onFoot) e->localPoint = params.footGroundOffset;
+  };
+  set(0, params.footA, hxgl::FB_IK_EFFECTOR_POSITION, out.footAPosition, true);
+  set(1, params.footB, hxgl::FB_IK_EFFECTOR_POSITION, out.footBPosition, true);
+  set(2, params.footA, hxgl::FB_IK_EFFECTOR_ORIENTATION, out.footARotation, false);
+  set(3, params.footB, hxgl::FB_IK_EFFECTOR_ORIENTATION, out.footBRotation, false);
+  for (int32_t k = 0; k < 3; ++k) set(4 + k, params.trunk[k], hxgl::FB_IK_EFFECTOR_ORIENTATION, out.trunkRotations[k], false);
+  for (int32_t k = 0; k < 2; ++k) set(7 + k, params.extra[k], hxgl::FB_IK_EFFECTOR_ORIENTATION, out.extraRotations[k], false);
+  new (extra) hxgl::FbIkBalanceTarget{};
+  extra->kind = hxgl::FB_IK_BALANCE_CENTER_POSITION;
+  extra->point = out.comGoal;
+  extra->selection.mask = 5;  // x and z: the step moves the centre over the ground
+  extra->gainA = FbIkRateOfStiffness(kFbIkCentreStiffness);
+  record->links = links;
+  record->linkCount = kLinks;
+  record->extra = extra;
+  record->result = 1;
+  return true;
+}
+
+hxgl::IMemoryAllocator* ModifierAllocator(const FbIkPool* pool) {
+  return pool != nullptr && pool->allocator != nullptr ? pool->allocator : hxgl::GetSystemAllocator();
+}
+
+}  // namespace
+
+void CActFuncModelFbIkInter::Setup(const ModelSavedPoseRef* ref, CActModelObjectBase* object,
+                                   CActModuleModelBase* /*module*/, int32_t a, int32_t /*direction*/,
+                                   int32_t bones, int32_t /*linked*/) {
+  Release();
+  mode = FbIkModeOfCharacter(a);
+  savedRef = ref;
+  boneCount = bones;
+  interactionState = kFbIkInterIdle;
+  interactionPose = -1;
+  progress = 0.0f;
+  fbik::AcquireFromPool(this, object, bones);
+}
+
+void CActFuncModelFbIkInter::Release() {
+  if (slot != nullptr) ReturnInteractionSlot(pool, slot);
+  slot = nullptr;
+  fbik::ReturnToPool(this);
+  mode = -1;
+  savedRef = nullptr;
+}
+
+void CActFuncModelFbIkInter::Finish() {
+  // A running interaction keeps its tree until it ends.
+  if (setUp != 0 && mode != 0 && slot == nullptr) fbik::ReturnToPool(this);
+}
+
+void CActFuncModelFbIkInter::Acquire() {
+  if (setUp != 0 || mode <= 0) return;
+  fbik::AcquireFromPool(this, savedRef != nullptr ? savedRef->object : nullptr, boneCount);
+}
+
+bool CActFuncModelFbIkInter::Solve(ActorSkeletonContext* /*context*/, const ModelSavedPoseRef* ref,
+                                   const hxgl::S_MATRIX44* world, const void* /*rootRecord*/, float /*turnLimit*/,
+                                   float /*frame*/, float /*endFrame*/, uint32_t /*flags*/, bool /*reload*/) {
+  if (interactionState == kFbIkInterFinished || !IsFbIkReady()) return false;
+  hxgl::CFbIkDynamicLinkTree* tree = linkTree->tree;
+  const float dt = IkTimeStep();
+  tree->effectorTimeStep = dt;
+  hxgl::IkScratchRegion scratch;
+  if (!TakeFbIkScratch(pool, static_cast<uint32_t>(poseA->GetBoneCount()) * 56 + 48, &scratch)) return false;
+  const bool sourced = LoadPose(ref, world, &scratch, poseC, 9, 2) && LoadPose(ref, world, &scratch, poseB, 9, 2);
+  ReleaseFbIkScratch(pool);
+  if (!sourced) return false;
+  if (interactionState == kFbIkInterIdle && interactionPose == 0 && progress != 0.0f) {
+    if (slot == nullptr) slot = TakeInteractionSlot(pool);
+    if (slot == nullptr || !tree->pose->CopyFrom(poseB)) return false;
+    hxgl::FbIkStepRequest request{};
+    request.pose = poseB;
+    request.mode = hxgl::FB_IK_STEP_TURN_IN_PLACE;
+    request.footA = params.footA;
+    request.footB = params.footB;
+    for (int32_t k = 0; k < 3; ++k) request.trunk[k] = params.trunk[k];
+    for (int32_t k = 0; k < 2; ++k) request.extra[k] = params.extra[k];
+    request.footGroundOffset = params.footGroundOffset;
+    request.leanDistance = params.leanDistance;
+    request.arcWeight = params.arcWeight;
+    request.stepDuration = params.stepDuration;
+    request.firstShare = params.firstShare;
+    request.goalGain = params.goalGain;
+    request.comGain = params.comGain;
+    request.comDamping = params.comDamping;
+    request.timeStep = dt;
+    request.tree = tree;
+    request.turnAngle = blendTarget;
+    request.maxFootSpread = params.maxFootSpread;
+    request.blendWeight = params.blendWeight;
+    if (!hxgl::FbIkStepStart(&request, slot)) {
+      ReturnInteractionSlot(pool, slot);
+      slot = nullptr;
+      return false;
+    }
+    progress = 0.0f;
+    interactionState = kFbIkInterStepping;
+    blendState = 2;
+  }
+  if (slot == nullptr) return false;
+  hxgl::FbIkStepAdvance(slot);
+  progress = slot->stepDuration > 0.0f ? slot->time / slot->stepDuration : 1.0f;
+  bool ran = false;
+  if (interactionPose == 0) {
+    // The step's goals are read on the tree's pose, which starts from the
+    // animated second pose each frame.
+    tree->pose->CopyFrom(poseB);
+    tree->SyncFromPose(poseB);
+    tree->InvalidateDynamics();
+    hxgl::FbIkStepOutput out{};
+    hxgl::FbIkStepEvaluate(slot, &out);
+    hxgl::IMemoryAllocator* allocator = ModifierAllocator(pool);
+    if (BuildInteractionLinks(allocator, linkTree, params, out) && RunIkWorker(allocator, linkTree) &&
+        poseA->CopyFrom(tree->pose)) {
+      ran = StorePose(9, poseA, 1, ref);
+    }
+  } else {
+    StorePose(9, poseC, 1, ref);
+  }
+  if (progress >= 1.0f && interactionState == kFbIkInterStepping) {
+    interactionState = kFbIkInterFinished;
+    blendState = 0;
+    ReturnInteractionSlot(pool, slot);
+    slot = nullptr;
+  }
   return ran;
 }

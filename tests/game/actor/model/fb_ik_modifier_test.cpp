@@ -21,6 +21,7 @@
 #include "game/actor/core/model_object_release_queue.h"
 #include "game/actor/model/act_func_model_fb_ik_common.h"
 #include "game/actor/model/act_func_model_fb_ik_horse.h"
+#include "game/actor/model/act_func_model_fb_ik_inter.h"
 #include "game/actor/model/act_func_model_fb_ik_player.h"
 #include "game/actor/model/fb_ik_dynamic_links.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
@@ -532,6 +533,74 @@ TEST_F(FbIkModifierTest, APlayerOfAnotherSlotHasNoRecordAndStaysNotReady) {
   EXPECT_FALSE(ik.IsFbIkReady());
   EXPECT_EQ(ik.poseA, nullptr);
   ik.Release();
+}
+
+// -------------------------------------------------------------- Inter
+
+TEST_F(FbIkModifierTest, AnInteractionStepsUntilItsProgressReachesOneThenFinishes) {
+  CActFuncModelFbIkInter ik;
+  ik.pool = pool_.get();
+  ik.Setup(&ref_, &object_, nullptr, 5, -1, BoneCount(), -1);
+  ASSERT_TRUE(ik.IsFbIkReady());
+  // Nothing asked: nothing steps.
+  EXPECT_FALSE(ik.Solve(nullptr, &ref_, nullptr, nullptr, 0, 0, 0, 0, false));
+  EXPECT_EQ(ik.interactionState, kFbIkInterIdle);
+
+  hxgl::CPose* before = LoadedPose();
+  ik.RequestInteraction(0, 0.6f);
+  int32_t frames = 0;
+  float lastProgress = -1.0f;
+  while (ik.interactionState != kFbIkInterFinished && frames < 200) {
+    EXPECT_TRUE(ik.Solve(nullptr, &ref_, nullptr, nullptr, 0, 0, 0, 0, false)) << frames;
+    EXPECT_GT(ik.progress, lastProgress) << frames;
+    lastProgress = ik.progress;
+    if (frames == 0) {
+      EXPECT_EQ(ik.interactionState, kFbIkInterStepping);
+      EXPECT_TRUE(ik.IsFbIkBlending());
+      EXPECT_NE(ik.slot, nullptr);
+    }
+    ++frames;
+  }
+  // 0.8 s at 60 steps a second.
+  EXPECT_EQ(ik.interactionState, kFbIkInterFinished);
+  EXPECT_GE(frames, 47);
+  EXPECT_LE(frames, 49);
+  EXPECT_EQ(ik.slot, nullptr);
+  EXPECT_TRUE(ik.IsFbIkIdle());
+  hxgl::CPose* after = LoadedPose();
+  // The pose moved while it stepped; the feet stayed near the ground (one
+  // damped iteration a frame does not meet every goal exactly).
+  float moved = 0.0f;
+  for (int32_t bone = 1; bone < BoneCount(); ++bone) {
+    moved = std::fmax(moved, Distance(WorldPosition(before, bone), WorldPosition(after, bone)));
+  }
+  EXPECT_GT(moved, 0.01f);
+  for (int32_t foot : {7, 8}) {
+    EXPECT_LT(std::fabs(WorldPosition(after, foot).y - WorldPosition(before, foot).y), 10.0f) << foot;
+  }
+  before->Release();
+  after->Release();
+  // A finished interaction solves nothing more.
+  EXPECT_FALSE(ik.Solve(nullptr, &ref_, nullptr, nullptr, 0, 0, 0, 0, false));
+  ik.Release();
+  EXPECT_EQ(pool_->pools[0].inUse, 0);
+}
+
+TEST_F(FbIkModifierTest, AllInteractionSlotsTakenLeavesTheRequestWaiting) {
+  std::vector<hxgl::FbIkStepState*> taken;
+  while (hxgl::FbIkStepState* s = TakeInteractionSlot(pool_.get())) taken.push_back(s);
+  CActFuncModelFbIkInter ik;
+  ik.pool = pool_.get();
+  ik.Setup(&ref_, &object_, nullptr, 5, -1, BoneCount(), -1);
+  ik.RequestInteraction(0, 0.6f);
+  EXPECT_FALSE(ik.Solve(nullptr, &ref_, nullptr, nullptr, 0, 0, 0, 0, false));
+  EXPECT_EQ(ik.interactionState, kFbIkInterIdle);
+  EXPECT_EQ(ik.progress, 1.0f);  // still asked for
+  ReturnInteractionSlot(pool_.get(), taken[0]);
+  EXPECT_TRUE(ik.Solve(nullptr, &ref_, nullptr, nullptr, 0, 0, 0, 0, false));
+  EXPECT_EQ(ik.interactionState, kFbIkInterStepping);
+  ik.Release();
+  for (hxgl::FbIkStepState* s : taken) ReturnInteractionSlot(pool_.get(), s);
 }
 
 }  // namespace

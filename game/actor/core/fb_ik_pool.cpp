@@ -195,6 +195,7 @@ void TearDownFbIkPool(FbIkPool* pool) {
     for (FbIkTreeRecord& record : p.records) ReleaseTree(&record);
     p = FbIkTreePool{};
   }
+  for (FbIkTreeRecord& horse : pool->horses) ReleaseTree(&horse);
   for (FbIkPlayerRecord& player : pool->players) {
     ReleaseTree(&player.tree);
     player = FbIkPlayerRecord{};
@@ -309,6 +310,118 @@ bool BuildFbIkPlayerTree(FbIkPool* pool, FbIkPlayerRecord* record) {
   record->tree.tree = tree;
   record->tree.inUse = 1;
   return true;
+}
+
+const int32_t kFbIkHorseLegChains[kFbIkHorseLegs][3] = {{1, 3, 5}, {2, 4, 6}, {16, 18, 20}, {17, 19, 21}};
+
+namespace {
+
+struct HorseMasses {
+  hxgl::FbIkDynamicLinkDesc table[kFbIkHorseLinkCount];
+};
+
+bool BuildHorseTree(hxgl::CFbIkDynamicLinkTree* tree, hxgl::CPose* pose) {
+  if (!pose->IsBone(kFbIkHorseLinkCount - 1)) return false;
+  // Upper legs swing, knees bend and hooves tilt; the spine and neck links
+  // between them swing a little.
+  // The engine keeps a pointer to the mass table: it outlives the trees.
+  static const HorseMasses masses = [] {
+    HorseMasses m;
+    for (int32_t link = 0; link < kFbIkHorseLinkCount; ++link) {
+      m.table[link].bone = link;
+      m.table[link].mass = link == 0 ? 60.0f : 8.0f;
+      for (float& moment : m.table[link].inertia) moment = 0.02f * m.table[link].mass;
+    }
+    return m;
+  }();
+  hxgl::FbIkJointDesc joints[kFbIkHorseLinkCount - 1];
+  int32_t bones[kFbIkHorseLinkCount];
+  for (int32_t link = 0; link < kFbIkHorseLinkCount; ++link) {
+    bones[link] = link;
+    if (link == 0) continue;
+    int32_t role = -1;  // 0 upper leg, 1 knee, 2 hoof
+    for (const auto& chain : kFbIkHorseLegChains) {
+      for (int32_t k = 0; k < 3; ++k) {
+        if (chain[k] == link) role = k;
+      }
+    }
+    hxgl::FbIkJointDesc& d = joints[link - 1];
+    d = hxgl::FbIkJointDesc{};
+    d.linkIndex = link;
+    if (role == 1) {
+      d.kind = hxgl::FB_IK_JOINT_HINGE;
+      d.limits[0] = -0.9f * hxgl::kPi;
+      d.limits[1] = 0.9f * hxgl::kPi;
+    } else if (role == 2) {
+      d.kind = hxgl::FB_IK_JOINT_UNIVERSAL;
+      d.limits[0] = -hxgl::kPi / 5.0f;
+      d.limits[1] = hxgl::kPi / 5.0f;
+      d.limits[2] = -hxgl::kPi / 20.0f;
+      d.limits[3] = hxgl::kPi / 20.0f;
+    } else {
+      d.kind = hxgl::FB_IK_JOINT_BALL;
+      const float swing = role == 0 ? hxgl::kPi / 4.0f : hxgl::kPi / 10.0f;
+      for (float& limit : d.limits) limit = swing;
+      for (int32_t k = 0; k < 5; ++k) {
+        d.twistLower[k] = -3.0f * hxgl::kPi / 20.0f;
+        d.twistUpper[k] = 3.0f * hxgl::kPi / 20.0f;
+      }
+    }
+  }
+  const hxgl::FbIkTreeSettings settings = {-1.0f, 0.001f, {0.001f, 0.005f, 0.001f}, 0.5f, {0, 0, 0, 0}};
+  return tree->Init(masses.table, kFbIkHorseLinkCount, joints, pose, bones, kFbIkHorseLinkCount, settings);
+}
+
+}  // namespace
+
+FbIkTreeRecord* AcquireHorseTree(FbIkPool* pool, hxgl::CPose* pose) {
+  if (pool == nullptr) return nullptr;
+  for (int32_t i = 0; i < kFbIkHorseTrees; ++i) {
+    FbIkTreeRecord& record = pool->horses[i];
+    if (record.inUse != 0) continue;
+    if (record.tree == nullptr) {
+      if (pose == nullptr) return nullptr;
+      hxgl::IMemoryAllocator* allocator = PoolAllocator(pool);
+      hxgl::CPose* own = hxgl::CPose::Create(allocator, pose->GetBoneCount());
+      if (own == nullptr) return nullptr;
+      own->CopyFrom(pose);
+      hxgl::CFbIkDynamicLinkTree* tree = hxgl::CFbIkDynamicLinkTree::Create(allocator);
+      const bool built = tree != nullptr && BuildHorseTree(tree, own);
+      own->Release();
+      if (!built) {
+        if (tree != nullptr) tree->Release();
+        return nullptr;
+      }
+      record = FbIkTreeRecord{};
+      record.tree = tree;
+      record.index = i;
+    }
+    record.inUse = 1;
+    record.result = 0;
+    return &record;
+  }
+  return nullptr;
+}
+
+void ReturnHorseTree(FbIkPool* pool, FbIkTreeRecord* record) {
+  if (pool == nullptr || record < pool->horses || record >= pool->horses + kFbIkHorseTrees) return;
+  record->inUse = 0;
+  record->links = nullptr;
+  record->extra = nullptr;
+  record->linkCount = 0;
+}
+
+hxgl::CPose* BorrowHorsePose(FbIkPool* pool, int32_t kind) {
+  if (pool == nullptr || pool->area == nullptr || kind < 0 || kind > 1) return nullptr;
+  hxgl::CPose* pose = nullptr;
+  return pool->area->common.poses[kind].Take(&pose) ? pose : nullptr;
+}
+
+void ReturnHorsePose(FbIkPool* pool, int32_t kind, hxgl::CPose* pose) {
+  if (pose == nullptr) return;
+  if (pool == nullptr || pool->area == nullptr || kind < 0 || kind > 1 || !pool->area->common.poses[kind].Push(pose)) {
+    pose->Release();
+  }
 }
 
 hxgl::FbIkStepState* TakeInteractionSlot(FbIkPool* pool) {

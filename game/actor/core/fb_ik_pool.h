@@ -110,6 +110,15 @@ struct FbIkPlayerRecord {
   float difference = 0.0f;
 };
 
+// The horse trees: two, over the work area's horse poses (the common
+// context's two pose rings: work, source). A horse tree links bones 0..21
+// in order; its leg chains are links 1-3-5 and 2-4-6 (fore) and 16-18-20
+// and 17-19-21 (hind).
+inline constexpr int32_t kFbIkHorseTrees = 2;
+inline constexpr int32_t kFbIkHorseLinkCount = 22;
+inline constexpr int32_t kFbIkHorseLegs = 4;
+extern const int32_t kFbIkHorseLegChains[kFbIkHorseLegs][3];
+
 // --- 3. The pool and its operations ---
 
 struct FbIkPool {
@@ -123,6 +132,7 @@ struct FbIkPool {
   float countdownSetting = 0.0f;
   uint8_t interactionUsed[kFbIkInteractionSlots] = {};
   FbIkPlayerRecord players[kFbIkPlayerSlots];
+  FbIkTreeRecord horses[kFbIkHorseTrees];
 };
 
 // Empties the pool and binds it to `area` (may be null) and `allocator`.
@@ -155,6 +165,14 @@ FbIkPlayerRecord* GetFbIkPlayerRecord(FbIkPool* pool, int32_t slot);
 // Builds the record's own tree over a copy of its work pose once; false
 // when it cannot be built.
 bool BuildFbIkPlayerTree(FbIkPool* pool, FbIkPlayerRecord* record);
+
+// A horse tree built over (a copy of) `pose` the first time its record is
+// lent; null when both are lent or the tree cannot be built.
+FbIkTreeRecord* AcquireHorseTree(FbIkPool* pool, hxgl::CPose* pose);
+void ReturnHorseTree(FbIkPool* pool, FbIkTreeRecord* record);
+// The horse's work (0) and source (1) poses; null when the ring is empty.
+hxgl::CPose* BorrowHorsePose(FbIkPool* pool, int32_t kind);
+void ReturnHorsePose(FbIkPool* pool, int32_t kind, hxgl::CPose* pose);
 
 // An interaction slot (made on first use); null when all are taken.
 hxgl::FbIkStepState* TakeInteractionSlot(FbIkPool* pool);

@@ -4,10 +4,12 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 #include "engine/core/math/math_constants.h"
 #include "engine/core/math/pose.h"
+#include "engine/core/math/quaternion.h"
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/dx9_system.h"
 #include "engine/physics/ik/fb_ik_dynamic_link_tree.h"
@@ -180,7 +182,7 @@ FbIkPool* ActorFbIkPool() {
 bool CActFuncModelFbIkBase::LoadPose(const ModelSavedPoseRef* ref, const hxgl::S_MATRIX44* /*world*/,
                                      hxgl::IkScratchRegion* scratch, hxgl::CPose* pose, int32_t bone,
                                      int32_t parent) {
-  return FbIkLoadPose(ref, scratch, pose, bone, parent);
+  return FbIkLoadPose(ref, scratch, pose, bone, parent, pose == poseA ? &loadedParent : nullptr);
 }
 
 bool CActFuncModelFbIkBase::StorePose(int32_t bone, hxgl::CPose* pose, int32_t parent,
@@ -212,7 +214,7 @@ bool LoadBindPose(CActFuncModelFbIkBase* ik, CActModelObjectBase* object, int32_
     const hxgl::S_POSE_BUFFER bind{object, records};
     hxgl::ResetPoseToBind(&bind);
     const ModelSavedPoseRef ref{object, records};
-    loaded = FbIkLoadPose(&ref, &scratch, ik->poseA, 9, 2);
+    loaded = FbIkLoadPose(&ref, &scratch, ik->poseA, ik->workBone, ik->workParent, &ik->loadedParent);
   }
   ReleaseFbIkScratch(ik->pool);
   return loaded;
@@ -391,7 +393,7 @@ bool CActFuncModelFbIkCommon::Solve(ActorSkeletonContext* /*context*/, const Mod
   entries[2].value = {look.yaw, look.pitch, look.other[0], look.other[1]};
   goalWeight = look.blendWeight;
   if (!fbik::SolveRequests(this, entries, look.blendWeight)) return false;
-  StorePose(9, poseA, 1, ref);
+  StorePose(9, poseA, StoreParent(1), ref);
   return true;
 }
 
@@ -468,7 +470,7 @@ bool CActFuncModelFbIkPlayer::Solve(ActorSkeletonContext* /*context*/, const Mod
     entries[2].value = {look.yaw, look.pitch, look.other[0], look.other[1]};
     ran = fbik::SolveRequests(this, entries, look.blendWeight);
   }
-  StorePose(9, ran ? poseA : poseC, 1, ref);
+  StorePose(9, ran ? poseA : poseC, StoreParent(1), ref);
   return ran;
 }
 
@@ -614,10 +616,10 @@ bool CActFuncModelFbIkInter::Solve(ActorSkeletonContext* /*context*/, const Mode
     hxgl::IMemoryAllocator* allocator = ModifierAllocator(pool);
     if (BuildInteractionLinks(allocator, linkTree, params, out) && RunIkWorker(allocator, linkTree) &&
         poseA->CopyFrom(tree->pose)) {
-      ran = StorePose(9, poseA, 1, ref);
+      ran = StorePose(9, poseA, StoreParent(1), ref);
     }
   } else {
-    StorePose(9, poseC, 1, ref);
+    StorePose(9, poseC, StoreParent(1), ref);
   }
   if (progress >= 1.0f && interactionState == kFbIkInterStepping) {
     interactionState = kFbIkInterFinished;
@@ -626,4 +628,157 @@ bool CActFuncModelFbIkInter::Solve(ActorSkeletonContext* /*context*/, const Mode
     slot = nullptr;
   }
   return ran;
+}
+
+// ------------------------------------------------------------- Horse
+
+bool FbIkHorseTurn(float target, float yaw, float* turn) {
+  if (target == hxgl::kTwoPi) return false;
+  float d = target - yaw;
+  if (d > hxgl::kPi) d -= hxgl::kTwoPi;
+  else if (d <= -hxgl::kPi) d += hxgl::kTwoPi;
+  *turn = d;
+  return true;
+}
+
+float FbIkHorseSizeFactor(const float* size) { return size != nullptr ? (*size - 1.0f) * 0.48f + 1.0f : 1.0f; }
+
+float FbIkYawOfWorld(const hxgl::S_MATRIX44& world) {
+  if (world.m[2][0] == 0.0f && world.m[2][2] == 0.0f) return 0.0f;
+  return std::atan2(world.m[2][0], world.m[2][2]);
+}
+
+namespace {
+
+constexpr float kHorseBodyStiffness = 0.5f;
+
+void ReturnHorse(CActFuncModelFbIkHorse* ik) {
+  if (ik->linkTree != nullptr) ReturnHorseTree(ik->pool, ik->linkTree);
+  ik->linkTree = nullptr;
+  ReturnHorsePose(ik->pool, 0, ik->poseA);
+  ReturnHorsePose(ik->pool, 1, ik->poseC);
+  ik->poseA = ik->poseC = nullptr;
+  ik->setUp = 0;
+}
+
+bool AcquireHorse(CActFuncModelFbIkHorse* ik, CActModelObjectBase* object) {
+  if (ik->pool == nullptr) ik->pool = ActorFbIkPool();
+  if (ik->pool == nullptr) return false;
+  if (ik->poseA == nullptr) ik->poseA = BorrowHorsePose(ik->pool, 0);
+  if (ik->poseC == nullptr) ik->poseC = BorrowHorsePose(ik->pool, 1);
+  if (ik->poseA == nullptr || ik->poseC == nullptr) {
+    ReturnHorse(ik);
+    return false;
+  }
+  if (ik->linkTree == nullptr) {
+    const bool loaded = fbik::LoadBindPose(ik, object, 0);
+    ik->linkTree = AcquireHorseTree(ik->pool, loaded ? ik->poseA : nullptr);
+  }
+  if (ik->linkTree == nullptr) {
+    ReturnHorse(ik);
+    return false;
+  }
+  ik->setUp = 1;
+  return true;
+}
+
+}  // namespace
+
+void CActFuncModelFbIkHorse::Setup(const ModelSavedPoseRef* ref, CActModelObjectBase* object,
+                                   CActModuleModelBase* /*module*/, int32_t a, int32_t /*direction*/,
+                                   int32_t /*bones*/, int32_t /*linked*/) {
+  Release();
+  mode = FbIkModeOfCharacter(a);
+  savedRef = ref;
+  sizeFactor = FbIkHorseSizeFactor(size);
+  AcquireHorse(this, object);
+}
+
+void CActFuncModelFbIkHorse::Release() {
+  ReturnHorse(this);
+  mode = -1;
+  savedRef = nullptr;
+}
+
+void CActFuncModelFbIkHorse::Finish() {
+  if (setUp != 0) ReturnHorse(this);
+}
+
+void CActFuncModelFbIkHorse::Acquire() {
+  if (setUp != 0 || mode < 0) return;
+  AcquireHorse(this, savedRef != nullptr ? savedRef->object : nullptr);
+}
+
+bool CActFuncModelFbIkHorse::IsFbIkReady() {
+  return setUp != 0 && linkTree != nullptr && linkTree->tree != nullptr && poseA != nullptr && poseC != nullptr;
+}
+
+bool CActFuncModelFbIkHorse::LoadPose(const ModelSavedPoseRef* ref, const hxgl::S_MATRIX44* world,
+                                      hxgl::IkScratchRegion* scratch, hxgl::CPose* pose, int32_t bone,
+                                      int32_t parent) {
+  if (world != nullptr) {
+    previousWorld = horseWorld;
+    horseWorld = *world;
+    worldChanged = std::memcmp(&previousWorld, &horseWorld, sizeof horseWorld) != 0 ? 1 : 0;
+  }
+  return FbIkLoadPose(ref, scratch, pose, bone, parent, pose == poseA ? &loadedParent : nullptr);
+}
+
+bool CActFuncModelFbIkHorse::Solve(ActorSkeletonContext* /*context*/, const ModelSavedPoseRef* ref,
+                                   const hxgl::S_MATRIX44* world, const void* /*rootRecord*/, float turnLimit,
+                                   float /*frame*/, float /*endFrame*/, uint32_t flags, bool /*reload*/) {
+  if ((flags & kFbIkSolveHorse) == 0 || !IsFbIkReady()) return false;
+  hxgl::CFbIkDynamicLinkTree* tree = linkTree->tree;
+  tree->effectorTimeStep = IkTimeStep();
+  const hxgl::S_MATRIX44 frameWorld = world != nullptr ? *world : horseWorld;
+  const bool turning = FbIkHorseTurn(turnLimit, FbIkYawOfWorld(frameWorld), &turn);
+  if (!turning) turn = 0.0f;
+  hxgl::IkScratchRegion scratch;
+  if (!TakeFbIkScratch(pool, static_cast<uint32_t>(poseA->GetBoneCount()) * 56 + 48, &scratch)) return false;
+  // The world matrix is kept once a frame, with the source pose.
+  if (!turning) LoadPose(ref, nullptr, &scratch, poseA, workBone, workParent);
+  const bool sourced = LoadPose(ref, world, &scratch, poseC, workBone, workParent);
+  ReleaseFbIkScratch(pool);
+  if (!sourced || !tree->pose->CopyFrom(poseC)) return false;
+  tree->SyncFromPose(poseC);
+  tree->InvalidateDynamics();
+
+  // The body turns (soft) over the four hooves held where they stand.
+  hxgl::IMemoryAllocator* allocator = ModifierAllocator(pool);
+  constexpr int32_t kLinks = 1 + kFbIkHorseLegs;
+  auto* links = static_cast<hxgl::FbIkEffector*>(
+      allocator->AllocAligned(kLinks * sizeof(hxgl::FbIkEffector), 16, kGameWorkTag));
+  if (links == nullptr) return false;
+  hxgl::CFbIkLink* root = tree->GetLink(0);
+  const hxgl::S_BONE_TRANSFORM* rootFrame = root != nullptr ? tree->pose->GetWorldTransform(root->bone) : nullptr;
+  if (rootFrame == nullptr) {
+    allocator->Free(links);
+    return false;
+  }
+  hxgl::FbIkEffector* body = new (&links[0]) hxgl::FbIkEffector{};
+  body->link = 0;
+  body->kind = hxgl::FB_IK_EFFECTOR_ORIENTATION;
+  const hxgl::S_VECTOR4 up = {0.0f, 1.0f, 0.0f, 0.0f};
+  hxgl::S_VECTOR4 turnRotation;
+  hxgl::QuatFromAxisAngle(&turnRotation, &up, turn);
+  hxgl::QuatMul(&body->goal, &turnRotation, &rootFrame->rotation);
+  hxgl::Vec4NormalizeInPlace(&body->goal);
+  body->rate = FbIkRateOfStiffness(kHorseBodyStiffness);
+  int32_t count = 1;
+  for (const auto& chain : kFbIkHorseLegChains) {
+    hxgl::CFbIkLink* hoof = tree->GetLink(chain[2]);
+    const hxgl::S_BONE_TRANSFORM* at = hoof != nullptr ? tree->pose->GetWorldTransform(hoof->bone) : nullptr;
+    if (at == nullptr) continue;
+    hxgl::FbIkEffector* e = new (&links[count++]) hxgl::FbIkEffector{};
+    e->link = chain[2];
+    e->kind = hxgl::FB_IK_EFFECTOR_POSITION;
+    e->goal = at->translation;
+    e->rate = FbIkRateOfStiffness(kFbIkGoalStiffness);
+  }
+  linkTree->links = links;
+  linkTree->linkCount = count;
+  linkTree->extra = nullptr;
+  linkTree->result = 0;
+  if (!RunIkWorker(allocator, linkTree) || !poseA->CopyFrom(tree->pose)) return false;
+  return StorePose(11, poseA, StoreParent(2), ref);
 }

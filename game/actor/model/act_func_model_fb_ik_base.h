@@ -161,6 +161,15 @@ class CActFuncModelFbIkBase {
   FbIkTreeRecord* linkTree = nullptr;
   FbIkPool* pool = nullptr;      // where the poses and the tree came from
   const ModelSavedPoseRef* savedRef = nullptr;  // the model's, from Setup
+  // The bone the work pose re-parents while it solves, and where.
+  int32_t workBone = 9;
+  int32_t workParent = 2;
+  // The parent a solved bone is written back under: the skeleton's, as the
+  // load found it, else `fallback`.
+  int32_t StoreParent(int32_t fallback) const { return loadedParent >= 0 ? loadedParent : fallback; }
+  // The skeleton parent of the bone the last work-pose load re-parented;
+  // the store writes the bone back under it. -1 before a load.
+  int32_t loadedParent = -1;
   int32_t mode = -1;      // the body class; -1 while not set up
   uint8_t setUp = 0;      // non-zero while the object holds pool resources
 };

@@ -175,7 +175,7 @@ bool PoseBuffer(const ModelSavedPoseRef* ref, hxgl::S_POSE_BUFFER* out) {
 }  // namespace
 
 bool FbIkLoadPose(const ModelSavedPoseRef* ref, hxgl::IkScratchRegion* scratch, hxgl::CPose* pose, int32_t bone,
-                  int32_t parent) {
+                  int32_t parent, int32_t* previousParent) {
   hxgl::S_POSE_BUFFER buffer{};
   if (pose == nullptr || scratch == nullptr || !PoseBuffer(ref, &buffer)) return false;
   const int32_t bones = static_cast<int32_t>(hxgl::PoseBoneCount(&buffer));
@@ -183,9 +183,11 @@ bool FbIkLoadPose(const ModelSavedPoseRef* ref, hxgl::IkScratchRegion* scratch, 
   if (pose->GetBoneCount() != bones && !pose->AllocateBones(bones)) return false;
   const uint32_t used = scratch->used;
   hxgl::S_VECTOR4 out{};
-  const bool loaded = pose->ImportAndReparent(scratch, &buffer, &out, bone, parent) >= 0;
+  const int32_t previous = pose->ImportAndReparent(scratch, &buffer, &out, bone, parent);
   scratch->used = used;
-  return loaded;
+  if (previous < 0) return false;
+  if (previousParent != nullptr) *previousParent = previous;
+  return true;
 }
 
 bool FbIkStorePose(int32_t bone, hxgl::CPose* pose, int32_t parent, const ModelSavedPoseRef* ref) {

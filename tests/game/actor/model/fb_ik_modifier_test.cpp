@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/math/matrix44.h"
+#include "engine/core/math/math_constants.h"
 #include "engine/core/math/pose.h"
 #include "engine/core/math/quaternion.h"
 #include "engine/core/memory/program_heap.h"
@@ -601,6 +603,89 @@ TEST_F(FbIkModifierTest, AllInteractionSlotsTakenLeavesTheRequestWaiting) {
   EXPECT_EQ(ik.interactionState, kFbIkInterStepping);
   ik.Release();
   for (hxgl::FbIkStepState* s : taken) ReturnInteractionSlot(pool_.get(), s);
+}
+
+// -------------------------------------------------------------- Horse
+
+TEST(FbIkHorseTurnTest, TheTurnIsTheShortWayRoundAndTwoPiMeansNone) {
+  const float deg = hxgl::kPi / 180.0f;
+  struct Case {
+    const char* name;
+    float target, yaw, turn;
+  };
+  const Case cases[] = {
+      {"170 to -170 turns by +20", -170.0f * deg, 170.0f * deg, 20.0f * deg},
+      {"-170 to 170 turns by -20", 170.0f * deg, -170.0f * deg, -20.0f * deg},
+      {"a straight turn", 0.5f, 0.25f, 0.25f},
+      {"half a turn stays pi", hxgl::kPi, 0.0f, hxgl::kPi},
+      {"minus half a turn becomes pi", -hxgl::kPi, 0.0f, hxgl::kPi},
+  };
+  for (const Case& c : cases) {
+    float turn = 99.0f;
+    ASSERT_TRUE(FbIkHorseTurn(c.target, c.yaw, &turn)) << c.name;
+    EXPECT_NEAR(turn, c.turn, 1e-5f) << c.name;
+  }
+  float turn = 99.0f;
+  EXPECT_FALSE(FbIkHorseTurn(hxgl::kTwoPi, 1.0f, &turn));
+  EXPECT_EQ(turn, 99.0f);
+  const float big = 2.0f;
+  EXPECT_EQ(FbIkHorseSizeFactor(nullptr), 1.0f);
+  EXPECT_FLOAT_EQ(FbIkHorseSizeFactor(&big), 1.48f);
+  hxgl::S_MATRIX44 world = hxgl::test::TestTranslation(0, 0, 0);
+  EXPECT_EQ(FbIkYawOfWorld(world), 0.0f);
+  hxgl::MatrixRotateY(&world, &world, 0.5f);
+  EXPECT_NEAR(std::fabs(FbIkYawOfWorld(world)), 0.5f, 1e-5f);
+}
+
+TEST_F(FbIkModifierTest, AHorseTurnsItsBodyOverItsHoovesAndGivesEverythingBackWhenNotHeld) {
+  CActFuncModelFbIkHorse ik;
+  ik.pool = pool_.get();
+  ik.Setup(&ref_, &object_, nullptr, 300, -1, BoneCount(), -1);
+  ASSERT_TRUE(ik.IsFbIkReady());
+  EXPECT_EQ(area_->common.poses[0].count, 1u);
+  hxgl::S_MATRIX44 world = hxgl::test::TestTranslation(0, 0, 0);
+  // Without its flag a horse solves nothing.
+  EXPECT_FALSE(ik.Solve(nullptr, &ref_, &world, nullptr, 0.4f, 0, 0, kFbIkSolveLookCommon, false));
+  hxgl::CPose* before = LoadedPose();
+  for (int32_t frame = 0; frame < 4; ++frame) {
+    ASSERT_TRUE(ik.Solve(nullptr, &ref_, &world, nullptr, 0.4f, 0, 0, kFbIkSolveHorse, false)) << frame;
+  }
+  EXPECT_NEAR(ik.turn, 0.4f, 1e-6f);
+  EXPECT_EQ(ik.worldChanged, 0);  // the same world every frame
+  hxgl::CPose* after = LoadedPose();
+  const hxgl::S_VECTOR4 a = before->GetWorldTransform(0)->rotation;
+  const hxgl::S_VECTOR4 b = after->GetWorldTransform(0)->rotation;
+  EXPECT_LT(std::fabs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w), 0.99999f) << "the body turned";
+  before->Release();
+  after->Release();
+  // No turn (2 pi) still solves, holding the pose.
+  EXPECT_TRUE(ik.Solve(nullptr, &ref_, &world, nullptr, hxgl::kTwoPi, 0, 0, kFbIkSolveHorse, false));
+  EXPECT_EQ(ik.turn, 0.0f);
+  hxgl::S_MATRIX44 moved = hxgl::test::TestTranslation(5, 0, 0);
+  ik.Solve(nullptr, &ref_, &moved, nullptr, hxgl::kTwoPi, 0, 0, kFbIkSolveHorse, false);
+  EXPECT_EQ(ik.worldChanged, 1);
+
+  ik.Finish();
+  EXPECT_FALSE(ik.IsFbIkReady());
+  EXPECT_EQ(area_->common.poses[0].count, 2u);
+  EXPECT_EQ(pool_->horses[0].inUse, 0);
+  ik.Hold();
+  EXPECT_TRUE(ik.IsFbIkReady());
+  ik.Release();
+  EXPECT_EQ(area_->common.poses[1].count, 2u);
+}
+
+TEST_F(FbIkModifierTest, TwoHorsesTakeBothHorseTreesAndAThirdGetsNone) {
+  CActFuncModelFbIkHorse horses[3];
+  for (CActFuncModelFbIkHorse& h : horses) {
+    h.pool = pool_.get();
+    h.Setup(&ref_, &object_, nullptr, 300, -1, BoneCount(), -1);
+  }
+  EXPECT_TRUE(horses[0].IsFbIkReady());
+  EXPECT_TRUE(horses[1].IsFbIkReady());
+  EXPECT_FALSE(horses[2].IsFbIkReady());
+  EXPECT_EQ(horses[2].poseA, nullptr);
+  for (CActFuncModelFbIkHorse& h : horses) h.Release();
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "engine/physics/ik/fb_ik_dynamic_link_tree.h"
 #include "engine/physics/ik/ik_scratch_region.h"
 #include "engine/scene/skeleton.h"
+#include "game/actor/core/actor_services.h"
 #include "game/actor/core/fb_ik_pool.h"
 #include "game/actor/core/fb_ik_work_area.h"
 #include "game/actor/core/model_object_release_queue.h"
@@ -29,6 +30,7 @@
 #include "tests/engine/gfx/gfx_device_fixture.h"
 #include "tests/engine/physics/ik/ik_skeleton_bones.h"
 #include "tests/engine/scene/model_test_support.h"
+#include "tests/support/scoped_services.h"
 #include "tests/support/test_allocator.h"
 #include "tools/data_writers/m1g_writer.h"
 
@@ -429,6 +431,32 @@ TEST_F(FbIkModifierTest, CommonTurnsTheHeadWhileTheFeetStay) {
   EXPECT_FALSE(ik.IsFbIkReady());
   EXPECT_EQ(pool_->pools[0].inUse, 0);
   EXPECT_EQ(area_->poses8[FB_IK_POSE_WORK].count, 8u);
+}
+
+TEST_F(FbIkModifierTest, ADemoOfTypeSixSolvesAtHalfTheRate) {
+  CActFuncModelFbIkCommon ik;
+  ik.pool = pool_.get();
+  ik.Setup(&ref_, &object_, nullptr, 5, -1, BoneCount(), -1);
+  ASSERT_TRUE(ik.IsFbIkReady());
+  ik.look.pitchMax = 1.0f;
+  ik.look.pitchMin = -1.0f;
+  ik.look.blendWeight = 1.0f;
+  ik.SetLookTarget(0.3f, 0.3f, 0.0f, 0.0f);
+  struct Case {
+    int32_t demo;
+    float step;
+  };
+  for (const Case& c : {Case{-1, 1.0f / 60.0f}, Case{6, 1.0f / 30.0f}, Case{7, 1.0f / 60.0f}}) {
+    ScopedServices<&GetActorServices, &InstallActorServices> services;
+    static int32_t demo;
+    demo = c.demo;
+    services->demoEventType = [] { return demo; };
+    // In the demo the spine keeps its orientation instead of the feet their
+    // places; either way the look solves.
+    EXPECT_TRUE(ik.Solve(nullptr, &ref_, nullptr, nullptr, 0, 0, 0, kFbIkSolveLookCommon, false)) << c.demo;
+    EXPECT_FLOAT_EQ(ik.linkTree->tree->effectorTimeStep, c.step) << c.demo;
+  }
+  ik.Release();
 }
 
 TEST_F(FbIkModifierTest, OtherClassesGiveTheirTreeBackEachFrameAndAcquireItAgain) {

@@ -260,6 +260,9 @@ bool SetUpActorManager(ActorManager* manager) {
   SetUpUnitGroupBlock(&manager->unitGroups);
   // The IK arenas come last: a heap too small for them leaves them empty
   // (no IK poses) without costing the pools the actors cannot do without.
+  // The pool's trees keep their matrices in the work area's arena: they go
+  // before the area is rebuilt.
+  TearDownFbIkPool(&manager->fbIkPool);
   SetUpFbIkWorkArea(&manager->fbIk);
   SetUpFbIkPool(&manager->fbIkPool, &manager->fbIk, nullptr);
   // The actors' IK trees solve on workers just below normal priority.

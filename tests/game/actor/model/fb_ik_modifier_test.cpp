@@ -187,6 +187,7 @@ TEST_F(FbIkModifierTest, PoolBHoldsFifteenTreesForClassesOneAndTwo) {
   }
   EXPECT_EQ(lent, kFbIkPoolBTrees);
   EXPECT_EQ(pool_->pools[1].inUse, kFbIkPoolBTrees);
+
   pose->Release();
 }
 

@@ -98,6 +98,8 @@ void ResetManager(ActorManager* manager) {
   // still draws with them.
   ResetActorDrawSet(&manager->drawSet);
   ResetActorWorkMemory(manager);
+  // The pool's trees keep their matrices in the work area's arena.
+  TearDownFbIkPool(&manager->fbIkPool);
   TearDownFbIkWorkArea(&manager->fbIk);
   RtRigRelease(&manager->frame.rig);
   ResetOwnFields(manager);
@@ -219,6 +221,7 @@ ActorManager::~ActorManager() {
   ResetActorWorkMemory(this);
   ResetActorDrawSet(&drawSet);
   ReleaseActorViewBuffers(&drawSet);
+  TearDownFbIkPool(&fbIkPool);
   TearDownFbIkWorkArea(&fbIk);
   RtRigRelease(&frame.rig);
   ReleaseAddedStatePool(this);
@@ -257,7 +260,11 @@ bool SetUpActorManager(ActorManager* manager) {
   SetUpUnitGroupBlock(&manager->unitGroups);
   // The IK arenas come last: a heap too small for them leaves them empty
   // (no IK poses) without costing the pools the actors cannot do without.
+  // The pool's trees keep their matrices in the work area's arena: they go
+  // before the area is rebuilt.
+  TearDownFbIkPool(&manager->fbIkPool);
   SetUpFbIkWorkArea(&manager->fbIk);
+  SetUpFbIkPool(&manager->fbIkPool, &manager->fbIk, nullptr);
   // The actors' IK trees solve on workers just below normal priority.
   hxgl::SetIkWorkerPriority(-2);
   LoadActorShaderPack(&manager->drawSet, GetActorServices().isFloat16TargetSupported());

@@ -25,6 +25,7 @@
 #include "game/actor/core/actor_event_lists.h"
 #include "game/actor/core/actor_frame_block.h"
 #include "game/actor/core/actor_link.h"
+#include "game/actor/core/fb_ik_pool.h"
 #include "game/actor/core/fb_ik_work_area.h"
 #include "game/actor/core/actor_timed_effects.h"
 #include "game/actor/core/actor_work_memory.h"
@@ -123,6 +124,7 @@ struct ActorManager {
   // 23: the rig block's context lives in `frame.rig`, its frame records
   // in `frame.damageRecords`.
   FbIkWorkArea fbIk;                                         // 24
+  FbIkPool fbIkPool;  // lends the trees and the work area's poses
   ActorContactLists contacts;                                // 25
   ActorPool addedStatePool;                                  // 26
   uint32_t addedStateBlockSize;

@@ -17,24 +17,22 @@
 #include "engine/core/math/vector4.h"
 
 namespace hxgl {
-class CFbIkLinkTree;
+class CPose;
+struct IkScratchRegion;
 }  // namespace hxgl
 
 class CActModelObjectBase;
 class CActModuleModelBase;
 struct ActorSkeletonContext;
+struct FbIkPool;
+struct FbIkRequestEntry;
+struct FbIkTreeRecord;
 
 // What the model module hands to the solve and to the rig request: its
 // main model object (null without one) and this frame's saved pose.
 struct ModelSavedPoseRef {
   CActModelObjectBase* object = nullptr;
   void* pose = nullptr;  // 48 bytes per bone; null when the frame had no room
-};
-
-// A pool entry of a link tree: its id in the pool and the engine tree.
-struct FbIkLinkTreeEntry {
-  int32_t treeId = -1;
-  hxgl::CFbIkLinkTree* tree = nullptr;
 };
 
 // The records the action code drives through the effector services. The
@@ -81,8 +79,18 @@ inline constexpr uint32_t kFbIkMaskHorseOverride = 0x400;
 inline constexpr uint32_t kFbIkMaskPlayerOverride = 0x800;
 
 // The IK mode of a character id: 0 for 0..99, 2 for 107..122 and
-// 215..222, 1 for any other id.
+// 215..222, 1 for any other id (the body class of the pool).
 int32_t FbIkModeOfCharacter(int32_t characterId);
+// The solve's request bits (the model's flags).
+inline constexpr uint32_t kFbIkSolveSkip = 0x1;
+inline constexpr uint32_t kFbIkSolveSkipCommon = 0x8;
+inline constexpr uint32_t kFbIkSolveCountdown = 0x10;
+inline constexpr uint32_t kFbIkSolveLookCommon = 0x100;
+inline constexpr uint32_t kFbIkSolveLookPlayer = 0x200;
+inline constexpr uint32_t kFbIkSolveHorse = 0x400;
+inline constexpr uint32_t kFbIkSolveKeepPlayerPose = 0x800;
+// The actor manager's pool; null without a manager.
+FbIkPool* ActorFbIkPool();
 
 class CActFuncModelFbIkBase {
  public:
@@ -101,7 +109,7 @@ class CActFuncModelFbIkBase {
 
   // Table order.
   virtual ~CActFuncModelFbIkBase() { setUp = 0; }
-  // The base sets only the mode from character id `a`.
+  // The base sets only the mode from character id `a` (the body kind).
   virtual void Setup(const ModelSavedPoseRef* /*ref*/, CActModelObjectBase* /*object*/,
                      CActModuleModelBase* /*module*/, int32_t a, int32_t /*direction*/, int32_t /*boneCount*/,
                      int32_t /*linked*/) {
@@ -110,9 +118,12 @@ class CActFuncModelFbIkBase {
   virtual void Release() {}
   virtual void Hold() {}
   virtual void Finish() {}
-  virtual void Solve(ActorSkeletonContext* /*context*/, const ModelSavedPoseRef* /*ref*/,
+  // True when a solve ran. `reset` reloads the work pose.
+  virtual bool Solve(ActorSkeletonContext* /*context*/, const ModelSavedPoseRef* /*ref*/,
                      const hxgl::S_MATRIX44* /*world*/, const void* /*rootRecord*/, float /*turnLimit*/,
-                     float /*frame*/, float /*endFrame*/, uint32_t /*partMask*/, bool /*reset*/) {}
+                     float /*frame*/, float /*endFrame*/, uint32_t /*partMask*/, bool /*reset*/) {
+    return false;
+  }
   virtual void HookOne(int32_t) {}
   virtual void ApplyWorldOverride(uint32_t /*partMask*/, hxgl::S_MATRIX44* /*world*/) {}
   virtual void SetEffector(uint32_t /*partMask*/, int32_t /*a*/, const hxgl::S_VECTOR4* /*target*/,
@@ -133,14 +144,54 @@ class CActFuncModelFbIkBase {
   virtual void SetFbIkParamB(const void*) {}
   virtual bool IsFbIkPlayerSlotIdle() { return false; }
   virtual void ReparentBone(void* /*pose*/, int32_t /*bone*/, int32_t /*parent*/) {}
+  // Late acquisition of the pool objects Setup did not get (per frame,
+  // through Hold).
+  virtual void Acquire() {}
+  // The model's saved pose into `pose`, `bone` under `parent`; false when
+  // nothing was loaded.
+  virtual bool LoadPose(const ModelSavedPoseRef* ref, const hxgl::S_MATRIX44* world, hxgl::IkScratchRegion* scratch,
+                        hxgl::CPose* pose, int32_t bone, int32_t parent);
+  // `pose` back into the model's saved pose, `bone` under `parent`.
+  virtual bool StorePose(int32_t bone, hxgl::CPose* pose, int32_t parent, const ModelSavedPoseRef* ref);
 
-  void* poseA = nullptr;
-  void* poseB = nullptr;
-  void* poseC = nullptr;  // the link tree's work data
-  FbIkLinkTreeEntry* linkTree = nullptr;
-  int32_t mode = -1;      // -1 while not set up
+  hxgl::S_VECTOR4 restCentre{0.0f, 0.0f, 0.0f, 1.0f};  // tree centre less its root, at set-up
+  hxgl::CPose* poseA = nullptr;  // the work pose
+  hxgl::CPose* poseB = nullptr;  // the second pose
+  hxgl::CPose* poseC = nullptr;  // the source pose
+  FbIkTreeRecord* linkTree = nullptr;
+  FbIkPool* pool = nullptr;      // where the poses and the tree came from
+  const ModelSavedPoseRef* savedRef = nullptr;  // the model's, from Setup
+  // The bone the work pose re-parents while it solves, and where.
+  int32_t workBone = 9;
+  int32_t workParent = 2;
+  // The parent a solved bone is written back under: the skeleton's, as the
+  // load found it, else `fallback`.
+  int32_t StoreParent(int32_t fallback) const { return loadedParent >= 0 ? loadedParent : fallback; }
+  // The skeleton parent of the bone the last work-pose load re-parented;
+  // the store writes the bone back under it. -1 before a load.
+  int32_t loadedParent = -1;
+  int32_t mode = -1;      // the body class; -1 while not set up
   uint8_t setUp = 0;      // non-zero while the object holds pool resources
 };
+
+// What Common, Player and Inter share: borrowing from and returning to the
+// pool, and the look goal's request and solve.
+namespace fbik {
+// Borrows the missing poses of the object's class (all three; any missing
+// gives back what was taken) and, without a tree, a tree built over the
+// work pose loaded from the model's bind pose. True when all are held;
+// setUp then 1.
+bool AcquireFromPool(CActFuncModelFbIkBase* ik, CActModelObjectBase* object, int32_t boneCount);
+// Gives the tree and the poses back; the mode stays.
+void ReturnToPool(CActFuncModelFbIkBase* ik);
+// The work pose's bind-pose load: the model's bind pose copied into the
+// pool's scratch, then loaded with bone 9 under bone 2.
+bool LoadBindPose(CActFuncModelFbIkBase* ik, CActModelObjectBase* object, int32_t boneCount);
+// One solve of three requests with the tree: the source pose becomes the
+// tree's, the links are built and solved on the worker, the result goes to
+// the work pose. False when nothing was solved.
+bool SolveRequests(CActFuncModelFbIkBase* ik, const FbIkRequestEntry* entries, float weight);
+}  // namespace fbik
 
 // The effector services of Common and Player over their kind-8 and kind-9
 // records and the main goal. `storeZw` is Common's: the set keeps the

@@ -9,6 +9,40 @@
 
 #include "game/actor/model/act_func_model_fb_ik_base.h"
 
+// The look goal of Common and Player: where the head (Common) or the upper
+// body (Player) turns, and the blend of its weight.
+enum FB_IK_LOOK_BLEND_ID : int32_t {
+  FB_IK_LOOK_IDLE = 0,
+  FB_IK_LOOK_FADING_OUT = 1,
+  FB_IK_LOOK_FADED_OUT = 2,
+  FB_IK_LOOK_FADING_IN = 3,
+  FB_IK_LOOK_FADED_IN = 4,
+};
+
+inline constexpr float kFbIkLookSmallYaw = 0.000011920929f;
+inline constexpr float kFbIkLookSmallPitch = 0.08726646f;  // 5 degrees
+
+struct FbIkLookGoal {
+  float yaw = 0.0f;    // radians
+  float pitch = 0.0f;  // radians
+  float other[2] = {0.0f, 0.0f};
+  float pitchMax = 0.0f;
+  float pitchMin = 0.0f;
+  float blendMax = 1.0f;
+  float blendWeight = 0.0f;
+  int32_t blendState = FB_IK_LOOK_IDLE;  // FB_IK_LOOK_BLEND_ID
+  float countdown = 0.0f;
+  uint8_t valid = 0;  // a target is set (the goal's validity test)
+};
+
+// One frame of the look's blend by `seconds`; false when this frame solves
+// nothing (the fade-in just reached its end and the look goes idle).
+bool StepFbIkLookBlend(FbIkLookGoal* look, float seconds);
+// The target's angles into the goal, the pitch limited to its range; false
+// when the angles are too small to solve (|yaw| <= 0.000011920929 and
+// |pitch| < 5 degrees) or no target is set.
+bool AimFbIkLook(FbIkLookGoal* look, float yaw, float pitch, float otherA, float otherB);
+
 template <bool kStoreZw>
 class CActFuncModelFbIkEffectors : public CActFuncModelFbIkBase {
  public:
@@ -29,7 +63,19 @@ class CActFuncModelFbIkEffectors : public CActFuncModelFbIkBase {
   }
   int32_t GetFbIkEffectorValue() override { return reach.valueB; }
 
+  // The look's target angles (set by the look-target computation).
+  void SetLookTarget(float yaw, float pitch, float otherA, float otherB) {
+    lookTarget[0] = yaw;
+    lookTarget[1] = pitch;
+    lookTarget[2] = otherA;
+    lookTarget[3] = otherB;
+    look.valid = 1;
+  }
+  void ClearLookTarget() { look.valid = 0; }
+
   FbIkEffectorRecord reach;
   FbIkGoalRecord goal;
   hxgl::S_VECTOR4 mainGoal[2] = {};
+  FbIkLookGoal look;
+  float lookTarget[4] = {};
 };

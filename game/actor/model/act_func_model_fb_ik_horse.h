@@ -6,12 +6,22 @@
 
 #include "game/actor/model/act_func_model_fb_ik_base.h"
 
+// The turn a horse's solve makes towards `target` from its `yaw`: the
+// difference wrapped once into (-pi, pi]; false (no turn) for a target of
+// 2 pi.
+bool FbIkHorseTurn(float target, float yaw, float* turn);
+// (size - 1) x 0.48 + 1 for the horse's table size; 1 without a row.
+float FbIkHorseSizeFactor(const float* size);
+// The yaw of a world matrix (row vectors: its z row is the facing).
+float FbIkYawOfWorld(const hxgl::S_MATRIX44& world);
+
 class CActFuncModelFbIkHorse : public CActFuncModelFbIkBase {
  public:
   static constexpr bool kControlServices = true;
   static constexpr bool kHoldsOrFinishes = true;
 
-  CActFuncModelFbIkHorse() = default;
+  // A horse's work pose hangs bone 11 under bone 2 while it solves.
+  CActFuncModelFbIkHorse() { workBone = 11; }
   ~CActFuncModelFbIkHorse() override = default;
 
   // Bit 10 clear: stored = world turned by pi about y. Set: world = the
@@ -20,6 +30,30 @@ class CActFuncModelFbIkHorse : public CActFuncModelFbIkBase {
   void ApplyWorldOverride(uint32_t partMask, hxgl::S_MATRIX44* world) override;
   void SetFbIkControl(float x) override { control = x; }
 
+  // Two horse poses (work, source) and a horse tree from the pool.
+  void Setup(const ModelSavedPoseRef* ref, CActModelObjectBase* object, CActModuleModelBase* module, int32_t a,
+             int32_t direction, int32_t boneCount, int32_t linked) override;
+  void Release() override;
+  // A horse gives its tree and poses back whenever it is not held.
+  void Finish() override;
+  void Hold() override { Acquire(); }
+  void Acquire() override;
+  bool IsFbIkReady() override;
+  // Flag 0x400: the body turns by the wrapped difference between the turn
+  // limit (2 pi: none) and the horse's yaw over its four planted hooves.
+  bool Solve(ActorSkeletonContext* context, const ModelSavedPoseRef* ref, const hxgl::S_MATRIX44* world,
+             const void* rootRecord, float turnLimit, float frame, float endFrame, uint32_t partMask,
+             bool reset) override;
+  // Also keeps the world matrix; `worldChanged` tells whether it moved.
+  bool LoadPose(const ModelSavedPoseRef* ref, const hxgl::S_MATRIX44* world, hxgl::IkScratchRegion* scratch,
+                hxgl::CPose* pose, int32_t bone, int32_t parent) override;
+
   hxgl::S_MATRIX44 storedWorld{};
   float control = 0.0f;
+  hxgl::S_MATRIX44 horseWorld{};
+  hxgl::S_MATRIX44 previousWorld{};
+  float turn = 0.0f;
+  float sizeFactor = 1.0f;
+  const float* size = nullptr;  // the horse's table size; null without a row
+  uint8_t worldChanged = 0;
 };

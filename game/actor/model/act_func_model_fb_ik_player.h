@@ -9,6 +9,8 @@
 
 #include "game/actor/model/act_func_model_fb_ik_effectors.h"
 
+struct FbIkPlayerRecord;
+
 class CActFuncModelFbIkPlayer : public CActFuncModelFbIkEffectors<false> {
  public:
   static constexpr bool kPlayerServices = true;
@@ -16,9 +18,21 @@ class CActFuncModelFbIkPlayer : public CActFuncModelFbIkEffectors<false> {
   CActFuncModelFbIkPlayer() = default;
   ~CActFuncModelFbIkPlayer() override = default;
 
-  // Clears the 28-byte block; the slot's tree and poses go back with the
-  // pools.
+  // Takes its poses from its player record (a reference each), builds the
+  // record's own tree over the work pose loaded from the bind pose and
+  // installs the constraint callback; `direction` is the player slot.
+  void Setup(const ModelSavedPoseRef* ref, CActModelObjectBase* object, CActModuleModelBase* module, int32_t a,
+             int32_t direction, int32_t boneCount, int32_t linked) override;
+  // Drops its pose references and clears the 28-byte block; the tree stays
+  // the record's.
   void Release() override;
+  // As Common's with the player's differences: no flags (or 0x1) reset the
+  // record; the source matrix is kept while 0x800 holds the pose; 0x200
+  // runs the look (feet held, upper body turned); the work pose is stored
+  // when the look ran, else the source pose.
+  bool Solve(ActorSkeletonContext* context, const ModelSavedPoseRef* ref, const hxgl::S_MATRIX44* world,
+             const void* rootRecord, float turnLimit, float frame, float endFrame, uint32_t partMask,
+             bool reset) override;
   // With bit 11 set and the slot's state 1..4 the world matrix becomes the
   // saved one; the translation row it had is kept in `keptTranslation`.
   void ApplyWorldOverride(uint32_t partMask, hxgl::S_MATRIX44* world) override;
@@ -38,4 +52,5 @@ class CActFuncModelFbIkPlayer : public CActFuncModelFbIkEffectors<false> {
   uint8_t block[28] = {};
   int32_t playerSlot = -1;
   int32_t slotState = 0;
+  FbIkPlayerRecord* record = nullptr;
 };

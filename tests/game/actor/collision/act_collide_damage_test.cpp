@@ -875,3 +875,88 @@ TEST_F(DamageCollisionTest, DamagePairsAreSettledPlayerBucketsFirstInQueueOrder)
 }
 
 }  // namespace
+
+// ------------------------------------------------ lifetime and geometry
+
+namespace {
+
+// Every field of a fresh result record, as the resolution expects them.
+void ExpectFreshResult(const CActCollideDamageBase& c, const char* what) {
+  EXPECT_EQ(c.result, -1) << what;
+  EXPECT_EQ(c.hitType, -1) << what;
+  EXPECT_EQ(c.spare.x, 0.0f) << what;
+  EXPECT_EQ(c.spare.w, 1.0f) << what;
+  EXPECT_EQ(c.hitLevel, -1) << what;
+  EXPECT_EQ(c.hitAngle, hxgl::kTwoPi) << what;
+  EXPECT_EQ(c.relativeAngle, hxgl::kTwoPi) << what;
+  EXPECT_EQ(c.attackerHeight, 0.0f) << what;
+  EXPECT_EQ(c.reactionIndex, -1) << what;
+  EXPECT_EQ(c.reactionParam1, 0.0f) << what;
+  EXPECT_EQ(c.reactionParam2, 0.0f) << what;
+  EXPECT_EQ(c.blowDirection, hxgl::kTwoPi) << what;
+  EXPECT_EQ(c.blowScale, 1.0f) << what;
+  EXPECT_EQ(c.damage, 0.0f) << what;
+  EXPECT_EQ(c.reactionApplied, 0) << what;
+}
+
+}  // namespace
+
+TEST_F(DamageCollisionTest, AFreshCollisionHoldsTheNeutralResultAndARefusedPairLeavesItSo) {
+  DamageUnit* owner = Unit(0, 0);
+  DamageUnit* ally = Unit(1, 0);
+  ASSERT_TRUE(owner && ally);
+  DamageShot* shot = Shot(200, 3, owner);
+  ASSERT_NE(shot, nullptr);
+  {
+    CActCollideDamageNoMasterObj2Unit plain(shot, ally);
+    ExpectFreshResult(plain, "no master, fresh");
+    EXPECT_NE(plain.attackRecord, nullptr);
+    // The ally is not hostile: the pair is dropped before anything is
+    // decided or written.
+    EXPECT_FALSE(plain.CanHit());
+    plain.Resolve();
+    ExpectFreshResult(plain, "no master, refused");
+    EXPECT_FALSE(IsInHitSet(&shot->action, ally->status.index));
+  }
+  {
+    CActCollideDamageObj2Unit owned(shot, ally);
+    ExpectFreshResult(owned, "with master, fresh");
+    EXPECT_EQ(owned.master, owner);
+    owned.Resolve();
+    ExpectFreshResult(owned, "with master, refused");
+  }
+}
+
+TEST_F(DamageCollisionTest, TheHitAngleLooksFromTheVictimTowardsTheSource) {
+  struct Case {
+    const char* name;
+    float x, z;      // the shot's position; the victim stands at the origin
+    float expected;  // atan2(dx, dz)
+  };
+  const Case cases[] = {
+      {"ahead", 0.0f, 100.0f, 0.0f},
+      {"to the right", 100.0f, 0.0f, hxgl::kHalfPi},
+      {"to the left", -100.0f, 0.0f, -hxgl::kHalfPi},
+      {"behind", 0.0f, -100.0f, hxgl::kPi},
+      {"ahead right", 50.0f, 50.0f, hxgl::kPi / 4.0f},
+  };
+  DamageUnit* owner = Unit(0, 0);
+  DamageUnit* victim = Unit(1, 1);
+  ASSERT_TRUE(owner && victim);
+  DamageShot* shot = Shot(200, 3, nullptr);
+  ASSERT_NE(shot, nullptr);
+  for (const Case& c : cases) {
+    victim->position.Position = {0.0f, 0.0f, 0.0f, 1.0f};
+    shot->position.Position = {c.x, 0.0f, c.z, 1.0f};
+    CActCollideDamageNoMasterObj2Unit collision(shot, victim);
+    EXPECT_NEAR(collision.GetHitAngle(), c.expected, 1e-6f) << c.name;
+  }
+  // With a master the angle looks towards the shot's owner instead.
+  owner->position.Position = {-100.0f, 0.0f, 0.0f, 1.0f};
+  shot->position.Position = {100.0f, 0.0f, 0.0f, 1.0f};
+  DamageShot* owned = Shot(201, 3, owner);
+  ASSERT_NE(owned, nullptr);
+  owned->position.Position = shot->position.Position;
+  CActCollideDamageObj2Unit collision(owned, victim);
+  EXPECT_NEAR(collision.GetHitAngle(), -hxgl::kHalfPi, 1e-6f);
+}

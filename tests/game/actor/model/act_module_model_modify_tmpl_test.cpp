@@ -58,12 +58,13 @@ class RecordingFbIk : public CActFuncModelFbIkCommon {
   void Release() override { Log().push_back("ik release"); }
   void Hold() override { Log().push_back("ik hold"); }
   void Finish() override { Log().push_back("ik finish"); }
-  void Solve(ActorSkeletonContext*, const ModelSavedPoseRef* ref, const hxgl::S_MATRIX44* world, const void*,
+  bool Solve(ActorSkeletonContext*, const ModelSavedPoseRef* ref, const hxgl::S_MATRIX44* world, const void*,
              float turnLimit, float, float, uint32_t partMask, bool reset) override {
     Log().push_back(std::string("ik solve") + (reset ? " reset" : "") + " mask " + std::to_string(partMask));
     solvedPose = ref->pose;
     solvedWorld = world;
     solvedTurnLimit = turnLimit;
+    return true;
   }
 
   const ModelSavedPoseRef* setupRef = nullptr;

@@ -85,9 +85,8 @@ bool AssignRequestSlot(int32_t slot, UnitRuntimeRecord* holder, int32_t value) {
   if ((unit->flags & kUnitFlagFixed) != 0) mount.flags |= kMountKeepActor;
   const int32_t* listed = block->mountList.elements;
   const int32_t* end = listed == nullptr ? listed : listed + block->mountList.Size();
-  if (std::find(listed, end, index) == end && block->mountList.Size() < block->mountList.capacity) {
-    PushSimList(&block->mountList, index);
-  }
+  // A full list keeps the slot off it (PushSimList refuses).
+  if (std::find(listed, end, index) == end) PushSimList(&block->mountList, index);
   holder->mount = static_cast<uint8_t>(index);
   return true;
 }

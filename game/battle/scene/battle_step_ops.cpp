@@ -644,6 +644,36 @@ int32_t NearestBaseOfSide(int32_t side, int32_t node, int32_t* outBase) {
   return area;
 }
 
+int32_t PickSideArea(int32_t side) {
+  constexpr uint8_t kMostClaim = 1;
+  constexpr uint32_t kPriorityFlip = 0xFFFFu;
+  const BattleDataBlock* block = GetBattleDataBlock();
+  const BattleSideRecord* record = GetSideRecord(side);
+  if (block == nullptr || record == nullptr) return kBattleNoRouteNode;
+  int32_t chosen = kBattleNoBase;
+  uint32_t best = 0;
+  for (int32_t b = 0; b < kBattleBases; ++b) {
+    const BattleBaseRecord& base = block->bases[b];
+    if (base.owner != side || !IsBaseValid(base) || (base.baseFlags & kBaseFlagInWorld) == 0 ||
+        (base.baseFlags & kBaseFlagsInactive) != 0 || base.area >= kBattleAreas) {
+      continue;
+    }
+    const BattleAreaEntry& entry = block->areas[base.area];
+    if (entry.bytes[side] > kMostClaim || entry.code >= kBattleRouteNodes) continue;
+    const uint32_t priority = side == 1 ? static_cast<uint32_t>(b) ^ kPriorityFlip : static_cast<uint32_t>(b);
+    // The first of equal priorities stays (none are equal while the
+    // priority is the index).
+    if (chosen == kBattleNoBase || priority > best) {
+      chosen = b;
+      best = priority;
+    }
+  }
+  if (chosen != kBattleNoBase) return block->areas[block->bases[chosen].area].code;
+  if (record->homeArea < 0 || record->homeArea >= kBattleAreas) return kBattleNoRouteNode;
+  const uint8_t own = block->areas[record->homeArea].code;
+  return own < kBattleRouteNodes ? own : kBattleNoRouteNode;
+}
+
 void SumSideStratagemTotals(int32_t side) {
   constexpr int32_t kMostTotal = 30000;
   constexpr int32_t kStratagemRows = 112;
@@ -995,6 +1025,22 @@ bool SkipBlockedGroup(int32_t army) {
     return true;
   }
   return false;
+}
+
+bool SetUnitRuntimeState(int32_t state, int32_t unit) {
+  constexpr int32_t kMemberState = 1;
+  constexpr int32_t kMostState = 3;
+  const BattleUnitRecord* record = GetUnitRecord(unit);
+  UnitRuntimeRecord* runtime = GetUnitRuntimeRecord(unit);
+  if (record == nullptr || runtime == nullptr) return false;
+  const BattleGroupRecord* group = GetGroupRecord(record->group);
+  const bool liveGroup = group != nullptr && GetArmyRecord(group->army) != nullptr &&
+                         (group->flags & (kGroupOut | kGroupEmpty)) == 0;
+  if (record->detached == 0 && liveGroup) state = kMemberState;
+  if (state < kMemberState || state > kMostState || state == runtime->controller) return false;
+  runtime->controller = state;
+  runtime->waitTimer = 0;
+  return true;
 }
 
 int32_t UpdateGroupStrengthPermille(int32_t group) {

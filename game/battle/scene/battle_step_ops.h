@@ -211,6 +211,15 @@ inline constexpr uint32_t kBaseFlagsInactive = 0x4u | 0x8u;
 // and writes its base (20 none: no base qualified, or the own area has
 // none) to `outBase` when given.
 int32_t NearestBaseOfSide(int32_t side, int32_t node, int32_t* outBase);
+// The area side `side` draws its armies to: among its active bases inside
+// the battle world whose area entry (0..23) the side may claim (claim byte
+// 0 or 1), the one of the highest priority gives its area entry's area
+// node; side 1 ranks by the priority XOR 0xFFFF, so it takes the base of
+// the lowest priority. The base records carry no priority word of their
+// own: a base's priority is its index, the same rank the route build
+// breaks its ties by. Without such a base, the node of the side's own
+// (home) area entry. 128 when neither gives one or for another side.
+int32_t PickSideArea(int32_t side);
 // Clears the in-world flag of every base that stands outside the world.
 void ClearOutOfWorldBases(BattleDataBlock* block);
 // Each base AI record of a base inside the world takes the base's first
@@ -345,6 +354,16 @@ bool SetArmyHold(int32_t army, bool on);
 // 0x4): its list position moves to the first group of its list that is
 // not, and the army takes that group's position. False when nothing moved.
 bool SkipBlockedGroup(int32_t army);
+// The runtime state (UnitRuntimeRecord::controller: 1 the leader's
+// behaviour, 2 the troop behaviour; 3 kept but stepped by neither) of unit
+// `unit` (0..149): a unit counted as a member of its group (mode word 0)
+// whose group is live (on an army, neither out of play nor empty) always
+// takes state 1; otherwise `state`. A state 1..3 that differs from the
+// record's is stored and the record's wait timer cleared, so the unit
+// chooses its next kind under the new state at once. False when nothing
+// changed (the same state, a state outside 1..3, a unit out of range or
+// without a simulation block).
+bool SetUnitRuntimeState(int32_t state, int32_t unit);
 // The group's strength per mille (`leaderFactor`, the value the army AI
 // reads for a group's strength) from its leader unit (0..149):
 // current / maximum x 1,000, at most 1,000, 0 for a maximum of 0; kept as

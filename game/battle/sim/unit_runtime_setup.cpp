@@ -5,6 +5,7 @@
 #include "engine/core/math/vector4.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/officer_master_rows.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/battle_sim_services.h"
 #include "game/data/state/character_record.h"
@@ -61,22 +62,31 @@ void InitUnitRuntimeWithTarget(int32_t unit, int32_t target, int32_t data, int32
   UnitRuntimeRecord* record = GetUnitRuntimeRecord(unit);
   if (record == nullptr) return;
   InitUnitRuntime(record, group);
-  if (target >= kFirstMountActor && target <= kLastMountActor) BindUnitMount(target, record, data);
+  if (target >= kFirstMountActor && target <= kLastMountActor) AssignRequestSlot(target, record, data);
 }
 
-void BindUnitMount(int32_t target, UnitRuntimeRecord* record, int32_t mountType) {
+bool AssignRequestSlot(int32_t slot, UnitRuntimeRecord* holder, int32_t value) {
   BattleSimBlock* block = GetBattleSimBlock();
-  if (block == nullptr || record == nullptr || target < kFirstMountActor || target > kLastMountActor) return;
-  const int32_t index = target - kFirstMountActor;
+  if (block == nullptr || holder == nullptr || slot < kFirstMountActor || slot > kLastMountActor) return false;
+  const BattleUnitRecord* unit = GetUnitRecord(holder->unit);
+  if (unit == nullptr || !IsOfficerRow(unit->masterRow)) {
+    holder->mount = kUnitNoMount;
+    return false;
+  }
+  const int32_t index = slot - kFirstMountActor;
   MountRecord& mount = block->mounts[index];
   InitMountRecord(index, &mount);
-  mount.ownerUnit = record->unit;
-  const GroupAiRecord* group = record->group;
+  mount.ownerUnit = holder->unit;
+  const GroupAiRecord* group = holder->group;
   mount.ownerArmy = group != nullptr && group->army != nullptr ? group->army->army : kSimNoArmy;
-  mount.mountType = mountType >= 0 && mountType < kMountNoType ? mountType : kMountNoType;
+  mount.mountType = value >= 0 && value < kMountNoType ? value : kMountNoType;
   mount.flags |= kMountMayTakeOwner;
+  // A player's mount keeps its actor when the mounts in a node are reset.
+  if ((unit->flags & kUnitFlagFixed) != 0) mount.flags |= kMountKeepActor;
   const int32_t* listed = block->mountList.elements;
   const int32_t* end = listed == nullptr ? listed : listed + block->mountList.Size();
+  // A full list keeps the slot off it (PushSimList refuses).
   if (std::find(listed, end, index) == end) PushSimList(&block->mountList, index);
-  record->mount = static_cast<uint8_t>(index);
+  holder->mount = static_cast<uint8_t>(index);
+  return true;
 }

@@ -668,6 +668,109 @@ TEST_F(BattleStepOpsTest, MainBaseIsThreatenedByAnAttackOrAMarkedEnemyNeighbour)
   EXPECT_FALSE(SideMainBaseThreatened(1));
 }
 
+TEST_F(BattleStepOpsTest, SideAreaComesFromTheClaimableBaseOfTheHighestPriority) {
+  // Bases 1, 2, 3 of the side on areas 4, 5, 6 (area nodes 40, 50, 60);
+  // the side's own area 7 (node 70). The priority is the base index: side
+  // 0 takes the highest, side 1 (priority XOR 0xFFFF) the lowest.
+  for (int32_t side : {0, 1}) {
+    for (int32_t b : {1, 2, 3}) {
+      BattleBaseRecord& base = battle_->bases[b];
+      base.position[0] = base.position[2] = 5000.0f * static_cast<float>(b);
+      base.position[1] = 0.0f;
+      base.owner = side;
+      base.baseFlags = kBaseFlagInWorld;
+      base.area = static_cast<uint8_t>(b + 3);
+      battle_->areas[b + 3] = BattleAreaEntry{static_cast<uint8_t>(10 * b + 30), static_cast<uint8_t>(b), {0, 0}};
+    }
+    battle_->areas[7] = BattleAreaEntry{70, 9, {0, 0}};
+    battle_->sides[side].homeArea = 7;
+    const int32_t first = side == 0 ? 3 : 1;   // the base the side ranks first
+    const int32_t second = side == 0 ? 2 : 2;  // the one it falls back to
+    struct Case {
+      const char* what;
+      uint32_t flags;
+      uint8_t claim;
+      int32_t owner;
+      float x;
+      int32_t area;
+    };
+    const Case cases[] = {
+        {"the highest priority", kBaseFlagInWorld, 0, side, 1000.0f, 10 * first + 30},
+        {"claim 1 counts", kBaseFlagInWorld, 1, side, 1000.0f, 10 * first + 30},
+        {"claim 2 does not", kBaseFlagInWorld, 2, side, 1000.0f, 10 * second + 30},
+        {"attacked (0x4)", kBaseFlagInWorld | 0x4u, 0, side, 1000.0f, 10 * second + 30},
+        {"closed (0x8)", kBaseFlagInWorld | 0x8u, 0, side, 1000.0f, 10 * second + 30},
+        {"outside the world", 0, 0, side, 1000.0f, 10 * second + 30},
+        {"another owner", kBaseFlagInWorld, 0, 1 - side, 1000.0f, 10 * second + 30},
+        {"no valid position", kBaseFlagInWorld, 0, side, 128000.0f, 10 * second + 30},
+    };
+    for (const Case& c : cases) {
+      BattleBaseRecord& base = battle_->bases[first];
+      base.baseFlags = c.flags;
+      base.owner = c.owner;
+      base.position[0] = c.x;
+      battle_->areas[first + 3].bytes[side] = c.claim;
+      EXPECT_EQ(PickSideArea(side), c.area) << side << " " << c.what;
+    }
+    // No base qualifies: the own area's node; without one, none.
+    for (int32_t b : {1, 2, 3}) battle_->bases[b].baseFlags = 0;
+    EXPECT_EQ(PickSideArea(side), 70) << side;
+    battle_->areas[7].code = 0x80;
+    EXPECT_EQ(PickSideArea(side), kBattleNoRouteNode) << side;
+    battle_->sides[side].homeArea = 24;
+    EXPECT_EQ(PickSideArea(side), kBattleNoRouteNode) << side;
+    for (int32_t b : {1, 2, 3}) battle_->bases[b].owner = kBattleNoSide;
+  }
+  EXPECT_EQ(PickSideArea(2), kBattleNoRouteNode);
+  EXPECT_EQ(PickSideArea(-1), kBattleNoRouteNode);
+}
+
+TEST_F(BattleStepOpsTest, UnitRuntimeStateIsOneForAMemberOfALiveGroup) {
+  // Unit 4 of army 3's group 3.
+  Army(3, 0, 1, 1000.0f, 1000.0f);
+  BattleUnitRecord& unit = battle_->units[4];
+  UnitRuntimeRecord& runtime = sim_->units[4];
+  unit.group = 3;
+  struct Case {
+    const char* what;
+    int32_t detached;
+    uint8_t groupFlags;
+    int32_t groupArmy;
+    int32_t before;
+    int32_t state;
+    bool changed;
+    int32_t after;
+  };
+  const Case cases[] = {
+      {"member of a live group: 1 whatever is asked", 0, 0, 3, 2, 2, true, 1},
+      {"already 1: nothing", 0, 0, 3, 1, 3, false, 1},
+      {"detached: the state asked", 1, 0, 3, 1, 2, true, 2},
+      {"group out of play: the state asked", 0, kGroupOut, 3, 0, 3, true, 3},
+      {"group empty: the state asked", 0, kGroupEmpty, 3, 0, 2, true, 2},
+      {"group of no army: the state asked", 0, 0, kBattleNoArmy, 1, 2, true, 2},
+      {"same state: nothing", 1, 0, 3, 2, 2, false, 2},
+      {"state 0 is not stored", 1, 0, 3, 2, 0, false, 2},
+      {"state 4 is not stored", 1, 0, 3, 2, 4, false, 2},
+  };
+  for (const Case& c : cases) {
+    unit.detached = c.detached;
+    battle_->groups[3].flags = c.groupFlags;
+    battle_->groups[3].army = c.groupArmy;
+    runtime.controller = c.before;
+    runtime.waitTimer = 17;
+    EXPECT_EQ(SetUnitRuntimeState(c.state, 4), c.changed) << c.what;
+    EXPECT_EQ(runtime.controller, c.after) << c.what;
+    EXPECT_EQ(runtime.waitTimer, c.changed ? 0u : 17u) << c.what;
+  }
+  // A unit without a group takes the state asked.
+  unit.group = kBattleNoGroup;
+  unit.detached = 0;
+  EXPECT_TRUE(SetUnitRuntimeState(3, 4));
+  EXPECT_EQ(runtime.controller, 3);
+  EXPECT_FALSE(SetUnitRuntimeState(1, 150));
+  EXPECT_FALSE(SetUnitRuntimeState(1, -1));
+}
+
 TEST_F(BattleStepOpsTest, NearestBaseOfSideTakesClaimableActiveBasesOrTheOwnArea) {
   // Bases 1, 2, 3 of side 0 on areas 4, 5, 6 (area nodes 40, 50, 60);
   // the side's own area 7 (node 70, base 9).

@@ -176,7 +176,9 @@ TEST_F(UnitRuntimeSetupTest, AUnitHoldingItsGroupsTargetResetsTheGroupsMove) {
 TEST_F(UnitRuntimeSetupTest, AMountTargetBindsTheMountOnceAndOtherTargetsBindNothing) {
   block_->armies[33].army = 33;
   block_->groups[2].army = &block_->armies[33];
-  PlaceUnit(6, {1.0f, 0.0f, 1.0f, 1.0f}, 0.0f, -1, 0);
+  // An officer's unit (its row names officer 500) rides the mount.
+  PlaceUnit(6, {1.0f, 0.0f, 1.0f, 1.0f}, 0.0f, 40, 0);
+  GetCharacterRecord(GetCharacterTable(), 40)->officer = 500;
   InitUnitRuntimeWithTarget(6, 157, 12, 2);
   const MountRecord& mount = block_->mounts[7];
   EXPECT_EQ(mount.ownerUnit, 6);
@@ -200,6 +202,59 @@ TEST_F(UnitRuntimeSetupTest, AMountTargetBindsTheMountOnceAndOtherTargetsBindNot
   // A unit outside the records: nothing, no crash.
   InitUnitRuntimeWithTarget(150, 157, 12, 2);
   InitUnitRuntimeWithTarget(-1, 157, 12, 2);
+}
+
+TEST_F(UnitRuntimeSetupTest, ARequestSlotGoesOnlyToAnOfficersUnitAndAFixedOneKeepsItsActor) {
+  block_->armies[21].army = 21;
+  block_->groups[4].army = &block_->armies[21];
+  struct Case {
+    const char* what;
+    int32_t row;
+    int16_t officer;
+    uint8_t unitFlags;
+    bool assigned;
+    uint32_t flags;
+  };
+  const Case cases[] = {
+      {"an officer's unit", 60, 0, 0, true, 0x8000u},
+      {"the last officer id", 61, 2102, 0, true, 0x8000u},
+      {"a fixed (player's) unit keeps the mount's actor", 62, 300, 0x8, true, 0x18000u},
+      {"a row past the officers", 63, 2103, 0, false, 0},
+      {"a row of no officer", 64, -1, 0, false, 0},
+      {"no row", -1, 0, 0, false, 0},
+  };
+  int32_t unit = 20;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlaceUnit(unit, {1.0f, 0.0f, 1.0f, 1.0f}, 0.0f, c.row, 0);
+    if (c.row >= 0) GetCharacterRecord(GetCharacterTable(), c.row)->officer = c.officer;
+    data_->units[unit].flags = c.unitFlags;
+    UnitRuntimeRecord* record = GetUnitRuntimeRecord(unit);
+    InitUnitRuntime(record, 4);
+    const int32_t slot = 170 + unit;
+    block_->mounts[slot - 150].ownerUnit = 150;
+    block_->mounts[slot - 150].flags = 0;
+    EXPECT_EQ(AssignRequestSlot(slot, record, 9), c.assigned);
+    EXPECT_EQ(record->mount, c.assigned ? slot - 150 : 150);
+    const MountRecord& mount = block_->mounts[slot - 150];
+    EXPECT_EQ(mount.ownerUnit, c.assigned ? unit : 150);
+    EXPECT_EQ(mount.flags, c.flags);
+    if (c.assigned) {
+      EXPECT_EQ(mount.ownerArmy, 21);
+      EXPECT_EQ(mount.mountType, 9);
+    }
+    ++unit;
+  }
+  EXPECT_EQ(block_->mountList.count, 3);
+  // A slot outside the free actors, or no holder: nothing.
+  UnitRuntimeRecord* record = GetUnitRuntimeRecord(20);
+  for (int32_t slot : {149, 300}) {
+    SCOPED_TRACE(slot);
+    EXPECT_FALSE(AssignRequestSlot(slot, record, 9));
+    EXPECT_EQ(record->mount, 40);
+  }
+  EXPECT_FALSE(AssignRequestSlot(160, nullptr, 9));
+  EXPECT_EQ(block_->mountList.count, 3);
 }
 
 // The route node under a unit's actor reads the actor the record's first

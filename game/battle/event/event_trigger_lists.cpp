@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/core/files/le_bytes.h"
+#include "engine/core/memory/alloc_tag.h"
 
 // Sections: registration and the script, the running slot, the writers,
 // the reader.
@@ -116,7 +117,11 @@ bool ReadItem(Reader* in, const BattleEventBlock& block, int32_t group, int32_t 
     header = item->script;
   } else {
     item->size = in->Word();
-    if (!in->ok || item->size != (identity & kRuntimeSizeMask)) return false;
+    // A run-time record's identity is its first word: the size and bit 31
+    // alone (bit 30, set B, belongs to script records).
+    if (!in->ok || item->size != (identity & kRuntimeSizeMask) || identity != (kEventPostedBit | item->size)) {
+      return false;
+    }
     item->bytes = in->Take(item->size);
     if (item->bytes == nullptr || !IsRuntimeEventIntact(item->bytes, item->size)) return false;
     header = item->bytes;
@@ -178,6 +183,46 @@ bool ReadSlot(Reader* in, const BattleEventBlock& block, int32_t group, uint32_t
   // The next command lies inside the memory the list runs in (at its end
   // once every command ran).
   return uint64_t{list} + out->offset <= end;
+}
+
+// Whether the allocator takes the saved lists' run-time records once the
+// records the restore lets go of are returned. The frees and allocations
+// the restore makes, in its order, are tried on a copy of the allocator
+// over a copy of its arena: the allocator is deterministic, so the restore
+// itself then cannot run out of room half-way.
+bool RuntimeRecordsFit(const BattleEventState& state, const BattleEventBlock& block, int32_t group,
+                       const uint8_t* image, uint32_t size, const uint32_t* listStarts, const uint32_t* counts) {
+  alignas(16) uint8_t arena[kBattleEventArenaBytes];
+  hxgl::CMemoryAllocator trial = state.allocator;
+  trial.MoveArena(arena);
+  const uint8_t* base = state.arena;
+  const auto inTrial = [&](const uint8_t* record) -> void* {
+    // A record outside the arena is one the allocator refuses either way.
+    if (record < base || record >= base + kBattleEventArenaBytes) return const_cast<uint8_t*>(record);
+    return arena + (record - base);
+  };
+  const uint8_t* running = state.running.event;
+  if (IsRuntimeEvent(running) && FindEventNode(state.queues[kEventQueueMain].lists, running) == kEventListNone) {
+    trial.Free(inTrial(running));
+  }
+  for (int32_t queue : kSavedLists) {
+    const ActiveEventLists& lists = state.queues[queue].lists;
+    for (int32_t node = FirstEventNode(lists); node != kEventListNone; node = NextEventNode(lists, node)) {
+      if (IsRuntimeEvent(lists.activeList[node])) trial.Free(inTrial(lists.activeList[node]));
+    }
+  }
+  bool fits = true;
+  for (int32_t i = 0; i < kSavedListCount && fits; ++i) {
+    Reader items{image, size, listStarts[i] + 4};
+    for (uint32_t n = 0; n < counts[i] && fits; ++n) {
+      ListItem item;
+      ReadItem(&items, block, group, kSavedLists[i], &item);
+      if (item.bytes != nullptr) fits = trial.Alloc(item.size, kGameWorkTag) != nullptr;
+    }
+  }
+  // The copy's arena is this frame's: open it again before it goes.
+  trial.Detach();
+  return fits;
 }
 
 }  // namespace
@@ -368,6 +413,7 @@ bool RestoreBattleEventState(BattleEventState* state, const uint8_t* image, uint
   }
   SlotImage slot;
   if (!ReadSlot(&in, block, group, counts[0], probed, &slot) || in.at != in.size) return false;
+  if (!RuntimeRecordsFit(*state, block, group, image, size - 4, listStarts, counts)) return false;
 
   // Applied from here on. The running slot's record stands in list 0, so
   // it goes back with that list.

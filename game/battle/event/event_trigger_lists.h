@@ -77,10 +77,9 @@ uint32_t MaxSavedBattleEventStateBytes();
 // runs on past its end, a count or size is impossible, an identity names
 // no script record, a run-time record is damaged or its number belongs to
 // another list, the clock's ring words are out of range, the running slot
-// does not fit its record's command list, or the group is not 0..5. On
+// does not fit its record's command list, the group is not 0..5, or the
+// allocator cannot take the run-time records beside the ones it keeps. On
 // success lists 0 and 6000 hold the saved records (run-time ones copied
 // into the allocator, the lists' old run-time records returned to it) and
 // the clock, the running slot and the current group are the saved ones.
-// False too, after the lists were emptied, when the allocator cannot take
-// the run-time records.
 bool RestoreBattleEventState(BattleEventState* state, const uint8_t* image, uint32_t size);

@@ -78,6 +78,13 @@ const uint8_t* FindScriptRecord(const BattleEventBlock& block, int32_t group, ui
   return nullptr;
 }
 
+// Whether a saved list holds `event`: a run-time record always, a script
+// record when its identity names it again (two records sharing a flag
+// cannot both be found).
+bool IsSavedItem(const BattleEventBlock& block, const uint8_t* event) {
+  return IsRuntimeEvent(event) || FindScriptRecord(block, block.phase, LoadLe32(event)) == event;
+}
+
 // The command list `mode` of `event`: its count and first record's offset.
 void ListOf(const uint8_t* event, int32_t mode, int32_t* count, uint32_t* list) {
   const BattleEvent header = ReadEventHeader(event);
@@ -276,7 +283,7 @@ uint32_t SaveTriggerList(const BattleEventState& state, const EventTriggerList& 
       w.Word(size);
       w.Put(event, size);
     } else {
-      if (FindScriptRecord(block, block.phase, identity) != event) continue;
+      if (!IsSavedItem(block, event)) continue;
       w.Word(identity);
     }
     ++items;
@@ -290,13 +297,20 @@ uint32_t SaveRunningEventSlot(const BattleEventState& state, const BattleEventRu
                               uint32_t room) {
   Writer w{out, room};
   const uint8_t* event = slot.event;
+  const BattleEventBlock& block = *state.script;
   int32_t position = 0;
-  if (event != nullptr && IsRuntimeEvent(event)) {
+  if (event != nullptr && !IsRuntimeEvent(event)) {
+    // The reader finds a script record by its identity alone.
+    if (!IsSavedItem(block, event)) position = -1;
+  } else if (event != nullptr) {
+    // The position in the saved list, which leaves out script records
+    // their identities do not name.
     const ActiveEventLists& main = state.queues[kEventQueueMain].lists;
     position = -1;
     int32_t at = 0;
-    for (int32_t node = FirstEventNode(main); node != kEventListNone; node = NextEventNode(main, node), ++at) {
+    for (int32_t node = FirstEventNode(main); node != kEventListNone; node = NextEventNode(main, node)) {
       if (main.activeList[node] == event) position = at;
+      if (IsSavedItem(block, main.activeList[node])) ++at;
     }
   }
   // A run the saved lists cannot give back is saved as none.

@@ -62,8 +62,11 @@ void ResetRunningEventSlot(BattleEventState* state, BattleEventRunner* slot);
 
 // The saved forms above, written at `out` (`room` bytes). Each returns the
 // bytes written, or 0 when they do not fit (what was written is not
-// meaningful then). A script record that the script's tables do not hold
-// cannot be found again on load and is left out of a saved list.
+// meaningful then). A script record that its identity does not name
+// again (the script's tables do not hold it, or an earlier record shares
+// its flag) cannot be found again on load: it is left out of a saved list,
+// a run of it is saved as none, and a run-time record's position counts
+// only the records the saved list holds.
 uint32_t SaveTriggerList(const BattleEventState& state, const EventTriggerList& list, uint8_t* out, uint32_t room);
 uint32_t SaveRunningEventSlot(const BattleEventState& state, const BattleEventRunner& slot, uint8_t* out,
                               uint32_t room);

@@ -322,6 +322,48 @@ TEST(RestoreBattleEventStateTest, RecordsTheAllocatorCannotHoldChangeNothing) {
   EXPECT_EQ(roomy.system()->allocator.GetUsedBlockCount(), 2 * pairs);
 }
 
+// Two script records with one flag: the identity names the first, so the
+// second is left out of the saved list, and a run of it is saved as none
+// rather than as a slot the reader refuses (with the whole state) or
+// gives back as the other record's run.
+TEST(SaveBattleEventStateTest, ARunOfARecordItsIdentityDoesNotNameIsSavedAsNone) {
+  EventGroups groups;
+  groups[0] = {ScriptEventSpec(100, 1, {}, {{230, 1, 1}, {230, 2, 1}}),
+               ScriptEventSpec(200, 1, {}, {{230, 1, 1}, {230, 2, 1}})};
+  const std::vector<uint8_t> image = datawriters::BuildEventScript(groups);
+  BattleEventFixture source;
+  BattleEventState* state = source.system();
+  ASSERT_TRUE(LoadBattleEventScript(image.data(), uint32_t(image.size()), state));
+  const ActiveEventLists& main = state->queues[kEventQueueMain].lists;
+  ASSERT_EQ(ReadEventHeader(main.activeList[FirstEventNode(main)]).eventId, 200);
+  StartEventRunner(state, &state->running, main.activeList[FirstEventNode(main)], 0, 1);
+  state->running.node = FirstEventNode(main);
+  const std::vector<uint8_t> saved = Saved(*state);
+  ASSERT_FALSE(saved.empty());
+
+  BattleEventFixture target;
+  ASSERT_TRUE(LoadBattleEventScript(image.data(), uint32_t(image.size()), target.system()));
+  ASSERT_TRUE(RestoreBattleEventState(target.system(), saved.data(), uint32_t(saved.size())));
+  EXPECT_EQ(target.QueueIds(kEventQueueMain), (std::vector<int32_t>{100}));
+  EXPECT_EQ(target.system()->running.event, nullptr);
+
+  // A running run-time record's position counts only the records the
+  // saved list holds: here the left-out 200 stands before it.
+  const std::vector<uint8_t> bytes = RuntimeEventBytes(150, {{230, 1, 1}});
+  ASSERT_TRUE(PostBattleEvent(state, bytes.data(), uint32_t(bytes.size())));
+  const int32_t node = EventNodeAt(main, 1);  // 200, 150, 100
+  ASSERT_TRUE(IsRuntimeEvent(main.activeList[node]));
+  StartEventRunner(state, &state->running, main.activeList[node], 0, 1);
+  state->running.node = node;
+  const std::vector<uint8_t> again = Saved(*state);
+  BattleEventFixture second;
+  ASSERT_TRUE(LoadBattleEventScript(image.data(), uint32_t(image.size()), second.system()));
+  ASSERT_TRUE(RestoreBattleEventState(second.system(), again.data(), uint32_t(again.size())));
+  EXPECT_EQ(second.QueueIds(kEventQueueMain), (std::vector<int32_t>{150, 100}));
+  ASSERT_NE(second.system()->running.event, nullptr);
+  EXPECT_EQ(ReadEventHeader(second.system()->running.event).eventId, 150);
+}
+
 // The running slot's words are checked against its record's list.
 TEST(RestoreBattleEventStateTest, ARunningSlotThatDoesNotFitItsRecordIsRefused) {
   const std::vector<uint8_t> image = datawriters::BuildEventScript(LoadGroups());

@@ -200,12 +200,15 @@ bool ReadSlot(Reader* in, const BattleEventBlock& block, int32_t group, uint32_t
 bool RuntimeRecordsFit(const BattleEventState& state, const BattleEventBlock& block, int32_t group,
                        const uint8_t* image, uint32_t size, const uint32_t* listStarts, const uint32_t* counts) {
   alignas(16) uint8_t arena[kBattleEventArenaBytes];
+  const uint8_t* base = static_cast<const uint8_t*>(state.allocator.GetArena());
+  const uint32_t bytes = state.allocator.GetArenaBytes();
+  // The allocator lies over the state's own arena, never a larger one.
+  if (bytes > sizeof arena) return false;
   hxgl::CMemoryAllocator trial = state.allocator;
   trial.MoveArena(arena);
-  const uint8_t* base = state.arena;
   const auto inTrial = [&](const uint8_t* record) -> void* {
     // A record outside the arena is one the allocator refuses either way.
-    if (record < base || record >= base + kBattleEventArenaBytes) return const_cast<uint8_t*>(record);
+    if (base == nullptr || record < base || record >= base + bytes) return const_cast<uint8_t*>(record);
     return arena + (record - base);
   };
   const uint8_t* running = state.running.event;

@@ -934,9 +934,9 @@ bool RunArmyCommand(BattleEventSystem* system, int32_t playerSlot, int32_t kind,
 
 void EventCmdRowFlagForArmy(BattleEventSystem*, int32_t slot, const uint8_t* r) {
   // The fourth officer bit set (the muted situation voices) at the army's
-  // master row, for an officer's army that is not fixed.
-  int32_t army = kBattleNoArmy;
-  if (const BattleArmyRecord* record = CommandArmy(r, 1, slot, &army);
+  // master row, for an officer's army that is not fixed, on the field or
+  // not.
+  if (const BattleArmyRecord* record = GetArmyRecord(ResolveEventCommandArmy(Operand(r, 1), slot));
       record != nullptr && !IsFixed(*record) && ArmyHasOfficer(*record)) {
     SetEventOfficerBit(kMutedVoiceSet, record->masterRow, OnOperand(r, 2));
   }
@@ -1030,11 +1030,11 @@ void EventCmdSetArmyFlag2Bit27(BattleEventSystem*, int32_t slot, const uint8_t* 
 }
 
 void EventCmdSetArmyStance2(BattleEventSystem*, int32_t slot, const uint8_t* r) {
-  // Only an officer's army or one whose master row carries the formation
-  // flag; its leader follows unless the army is out, held or in reserve.
-  int32_t army = kBattleNoArmy;
+  // Only an officer's army (on the field or not) or one whose master row
+  // carries the formation flag; its leader follows unless the army is out,
+  // held or in reserve.
   const int32_t mode = Operand(r, 2);
-  BattleArmyRecord* record = CommandArmy(r, 1, slot, &army);
+  BattleArmyRecord* record = GetArmyRecord(ResolveEventCommandArmy(Operand(r, 1), slot));
   if (record == nullptr || mode < 0 || mode > kMostFormation) return;
   const CharacterRecord* row = MasterRow(record->masterRow);
   if (!IsOfficerRow(record->masterRow) && (GetCharacterFlagByte(row, CHARACTER_HIGH_FLAGS) & kRowFormationFlag) == 0) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/core/files/le_bytes.h"
+#include "engine/core/memory/alloc_tag.h"
 
 // Sections: registration and the script, the running slot, the writers,
 // the reader.
@@ -77,6 +78,13 @@ const uint8_t* FindScriptRecord(const BattleEventBlock& block, int32_t group, ui
   return nullptr;
 }
 
+// Whether a saved list holds `event`: a run-time record always, a script
+// record when its identity names it again (two records sharing a flag
+// cannot both be found).
+bool IsSavedItem(const BattleEventBlock& block, const uint8_t* event) {
+  return IsRuntimeEvent(event) || FindScriptRecord(block, block.phase, LoadLe32(event)) == event;
+}
+
 // The command list `mode` of `event`: its count and first record's offset.
 void ListOf(const uint8_t* event, int32_t mode, int32_t* count, uint32_t* list) {
   const BattleEvent header = ReadEventHeader(event);
@@ -116,7 +124,11 @@ bool ReadItem(Reader* in, const BattleEventBlock& block, int32_t group, int32_t 
     header = item->script;
   } else {
     item->size = in->Word();
-    if (!in->ok || item->size != (identity & kRuntimeSizeMask)) return false;
+    // A run-time record's identity is its first word: the size and bit 31
+    // alone (bit 30, set B, belongs to script records).
+    if (!in->ok || item->size != (identity & kRuntimeSizeMask) || identity != (kEventPostedBit | item->size)) {
+      return false;
+    }
     item->bytes = in->Take(item->size);
     if (item->bytes == nullptr || !IsRuntimeEventIntact(item->bytes, item->size)) return false;
     header = item->bytes;
@@ -180,6 +192,49 @@ bool ReadSlot(Reader* in, const BattleEventBlock& block, int32_t group, uint32_t
   return uint64_t{list} + out->offset <= end;
 }
 
+// Whether the allocator takes the saved lists' run-time records once the
+// records the restore lets go of are returned. The frees and allocations
+// the restore makes, in its order, are tried on a copy of the allocator
+// over a copy of its arena: the allocator is deterministic, so the restore
+// itself then cannot run out of room half-way.
+bool RuntimeRecordsFit(const BattleEventState& state, const BattleEventBlock& block, int32_t group,
+                       const uint8_t* image, uint32_t size, const uint32_t* listStarts, const uint32_t* counts) {
+  alignas(16) uint8_t arena[kBattleEventArenaBytes];
+  const uint8_t* base = static_cast<const uint8_t*>(state.allocator.GetArena());
+  const uint32_t bytes = state.allocator.GetArenaBytes();
+  // The allocator lies over the state's own arena, never a larger one.
+  if (bytes > sizeof arena) return false;
+  hxgl::CMemoryAllocator trial = state.allocator;
+  trial.MoveArena(arena);
+  const auto inTrial = [&](const uint8_t* record) -> void* {
+    // A record outside the arena is one the allocator refuses either way.
+    if (base == nullptr || record < base || record >= base + bytes) return const_cast<uint8_t*>(record);
+    return arena + (record - base);
+  };
+  const uint8_t* running = state.running.event;
+  if (IsRuntimeEvent(running) && FindEventNode(state.queues[kEventQueueMain].lists, running) == kEventListNone) {
+    trial.Free(inTrial(running));
+  }
+  for (int32_t queue : kSavedLists) {
+    const ActiveEventLists& lists = state.queues[queue].lists;
+    for (int32_t node = FirstEventNode(lists); node != kEventListNone; node = NextEventNode(lists, node)) {
+      if (IsRuntimeEvent(lists.activeList[node])) trial.Free(inTrial(lists.activeList[node]));
+    }
+  }
+  bool fits = true;
+  for (int32_t i = 0; i < kSavedListCount && fits; ++i) {
+    Reader items{image, size, listStarts[i] + 4};
+    for (uint32_t n = 0; n < counts[i] && fits; ++n) {
+      ListItem item;
+      ReadItem(&items, block, group, kSavedLists[i], &item);
+      if (item.bytes != nullptr) fits = trial.Alloc(item.size, kGameWorkTag) != nullptr;
+    }
+  }
+  // The copy's arena is this frame's: open it again before it goes.
+  trial.Detach();
+  return fits;
+}
+
 }  // namespace
 
 // ------------------------------------------------ registration and the script
@@ -231,7 +286,7 @@ uint32_t SaveTriggerList(const BattleEventState& state, const EventTriggerList& 
       w.Word(size);
       w.Put(event, size);
     } else {
-      if (FindScriptRecord(block, block.phase, identity) != event) continue;
+      if (!IsSavedItem(block, event)) continue;
       w.Word(identity);
     }
     ++items;
@@ -245,13 +300,20 @@ uint32_t SaveRunningEventSlot(const BattleEventState& state, const BattleEventRu
                               uint32_t room) {
   Writer w{out, room};
   const uint8_t* event = slot.event;
+  const BattleEventBlock& block = *state.script;
   int32_t position = 0;
-  if (event != nullptr && IsRuntimeEvent(event)) {
+  if (event != nullptr && !IsRuntimeEvent(event)) {
+    // The reader finds a script record by its identity alone.
+    if (!IsSavedItem(block, event)) position = -1;
+  } else if (event != nullptr) {
+    // The position in the saved list, which leaves out script records
+    // their identities do not name.
     const ActiveEventLists& main = state.queues[kEventQueueMain].lists;
     position = -1;
     int32_t at = 0;
-    for (int32_t node = FirstEventNode(main); node != kEventListNone; node = NextEventNode(main, node), ++at) {
+    for (int32_t node = FirstEventNode(main); node != kEventListNone; node = NextEventNode(main, node)) {
       if (main.activeList[node] == event) position = at;
+      if (IsSavedItem(block, main.activeList[node])) ++at;
     }
   }
   // A run the saved lists cannot give back is saved as none.
@@ -368,6 +430,7 @@ bool RestoreBattleEventState(BattleEventState* state, const uint8_t* image, uint
   }
   SlotImage slot;
   if (!ReadSlot(&in, block, group, counts[0], probed, &slot) || in.at != in.size) return false;
+  if (!RuntimeRecordsFit(*state, block, group, image, size - 4, listStarts, counts)) return false;
 
   // Applied from here on. The running slot's record stands in list 0, so
   // it goes back with that list.

@@ -62,8 +62,11 @@ void ResetRunningEventSlot(BattleEventState* state, BattleEventRunner* slot);
 
 // The saved forms above, written at `out` (`room` bytes). Each returns the
 // bytes written, or 0 when they do not fit (what was written is not
-// meaningful then). A script record that the script's tables do not hold
-// cannot be found again on load and is left out of a saved list.
+// meaningful then). A script record that its identity does not name
+// again (the script's tables do not hold it, or an earlier record shares
+// its flag) cannot be found again on load: it is left out of a saved list,
+// a run of it is saved as none, and a run-time record's position counts
+// only the records the saved list holds.
 uint32_t SaveTriggerList(const BattleEventState& state, const EventTriggerList& list, uint8_t* out, uint32_t room);
 uint32_t SaveRunningEventSlot(const BattleEventState& state, const BattleEventRunner& slot, uint8_t* out,
                               uint32_t room);
@@ -77,10 +80,9 @@ uint32_t MaxSavedBattleEventStateBytes();
 // runs on past its end, a count or size is impossible, an identity names
 // no script record, a run-time record is damaged or its number belongs to
 // another list, the clock's ring words are out of range, the running slot
-// does not fit its record's command list, or the group is not 0..5. On
+// does not fit its record's command list, the group is not 0..5, or the
+// allocator cannot take the run-time records beside the ones it keeps. On
 // success lists 0 and 6000 hold the saved records (run-time ones copied
 // into the allocator, the lists' old run-time records returned to it) and
 // the clock, the running slot and the current group are the saved ones.
-// False too, after the lists were emptied, when the allocator cannot take
-// the run-time records.
 bool RestoreBattleEventState(BattleEventState* state, const uint8_t* image, uint32_t size);

@@ -1358,4 +1358,29 @@ TEST_F(ArmyCommandRowTest, TheFormationWordForAnOfficersOrAFlaggedArmyAndItsLead
   }
 }
 
+// 4040 and 380 ask no side of the army (unlike most army commands): an
+// officer's army off the field (side 2, or -1) takes the formation word,
+// and its master row the muted-voice bit.
+TEST_F(ArmyCommandRowTest, TheFormationWordAndTheMutedVoiceBitNeedNoSide) {
+  PutArmies(data_.get());
+  GetCharacterRecord(GetCharacterTable(), 300)->officer = 50;
+  BattleArmyRecord& army = data_->armies[3];
+  army.masterRow = 300;
+  army.officer = 50;
+  for (int32_t side : {2, -1}) {
+    army.side = side;
+    army.formation = 1;
+    RunArmy(system_, {4040, 3, 2});
+    EXPECT_EQ(army.formation, 2) << side;
+    RunArmy(system_, {380, 3, 1});
+    EXPECT_TRUE(TestEventOfficerBit(3, 300)) << side;
+    RunArmy(system_, {380, 3, 0});
+    EXPECT_FALSE(TestEventOfficerBit(3, 300)) << side;
+  }
+  // Out of play for the script (flags 2 0x100): 380 leaves the bit.
+  army.flagsB = 0x100;
+  RunArmy(system_, {380, 3, 1});
+  EXPECT_FALSE(TestEventOfficerBit(3, 300));
+}
+
 }  // namespace

@@ -243,6 +243,9 @@ TEST(RestoreBattleEventStateTest, DamagedImagesAreRefusedAndChangeNothing) {
       {"size word not the identity's", 8, 64, n},
       {"runtime record damaged", 12, 0x80000020u, n},
       {"runtime record of list 6000 in list 0", 12 + 8, 6200, n},
+      // The size bits match, but the identity is not the record's first
+      // word: set B's bit is no part of a run-time record's identity.
+      {"runtime identity not its record's", 4, 0xC000003Cu, n},
       {"identity of no script record", scriptIdentityAt, 77, n},
   };
   for (const Case& c : cases) {
@@ -256,6 +259,109 @@ TEST(RestoreBattleEventStateTest, DamagedImagesAreRefusedAndChangeNothing) {
     EXPECT_EQ(Saved(*target.system()), before) << c.name;
     EXPECT_EQ(target.system()->allocator.GetUsedBlockCount(), 3) << c.name;
   }
+}
+
+// A saved state whose run-time records the allocator cannot hold beside
+// the records the restore keeps (here list 7000's) is refused before
+// anything changes: the old lists, clock and slot stay.
+TEST(RestoreBattleEventStateTest, RecordsTheAllocatorCannotHoldChangeNothing) {
+  const std::vector<uint8_t> image = datawriters::BuildEventScript(LoadGroups());
+  // The image: list 0 of one state and list 6000 of another, together as
+  // many run-time records as an empty arena holds, then the first state's
+  // clock, slot and group.
+  const std::vector<uint8_t> big = RuntimeEventBytes(3000, std::vector<EventWords>(20, EventWords{230, 1, 1}));
+  const std::vector<uint8_t> bigC = RuntimeEventBytes(6100, std::vector<EventWords>(20, EventWords{230, 1, 1}));
+  BattleEventFixture probe;
+  int32_t pairs = 0;
+  while (PostBattleEvent(probe.system(), big.data(), uint32_t(big.size())) &&
+         PostBattleEvent(probe.system(), bigC.data(), uint32_t(bigC.size()))) {
+    ++pairs;
+  }
+  ASSERT_GT(pairs, 4);
+  BattleEventFixture first;
+  BattleEventFixture second;
+  ASSERT_TRUE(LoadBattleEventScript(image.data(), uint32_t(image.size()), first.system()));
+  ASSERT_TRUE(LoadBattleEventScript(image.data(), uint32_t(image.size()), second.system()));
+  for (int32_t i = 0; i < pairs; ++i) {
+    ASSERT_TRUE(PostBattleEvent(first.system(), big.data(), uint32_t(big.size())));
+    ASSERT_TRUE(PostBattleEvent(second.system(), bigC.data(), uint32_t(bigC.size())));
+  }
+  std::vector<uint8_t> list0(MaxSavedBattleEventStateBytes());
+  list0.resize(SaveTriggerList(*first.system(), first.system()->queues[kEventQueueMain], list0.data(),
+                               uint32_t(list0.size())));
+  std::vector<uint8_t> listC(MaxSavedBattleEventStateBytes());
+  listC.resize(SaveTriggerList(*second.system(), second.system()->queues[kEventQueueC], listC.data(),
+                               uint32_t(listC.size())));
+  const std::vector<uint8_t> whole = Saved(*first.system());
+  ASSERT_FALSE(list0.empty());
+  ASSERT_FALSE(listC.empty());
+  std::vector<uint8_t> bad = list0;
+  bad.insert(bad.end(), listC.begin(), listC.end());
+  bad.insert(bad.end(), whole.begin() + long(list0.size()) + 4, whole.end());  // past list 6000's count
+
+  BattleEventFixture target;
+  FillState(&target, image);
+  // More than an arena filled by the image leaves free.
+  const std::vector<uint8_t> kept = RuntimeEventBytes(7100, std::vector<EventWords>(54, EventWords{230, 1, 1}));
+  ASSERT_TRUE(PostBattleEvent(target.system(), kept.data(), uint32_t(kept.size())));
+  const std::vector<uint8_t> before = Saved(*target.system());
+  const int32_t blocks = target.system()->allocator.GetUsedBlockCount();
+  EXPECT_FALSE(RestoreBattleEventState(target.system(), bad.data(), uint32_t(bad.size())));
+  EXPECT_EQ(Saved(*target.system()), before);
+  EXPECT_EQ(target.system()->allocator.GetUsedBlockCount(), blocks);
+  EXPECT_EQ(target.QueueIds(kEventQueueMain), (std::vector<int32_t>{3000, 1000, 200, 100}));
+  EXPECT_EQ(target.QueueIds(kEventQueueB), (std::vector<int32_t>{7100}));
+  ASSERT_NE(target.system()->running.event, nullptr);
+  EXPECT_EQ(ReadEventHeader(target.system()->running.event).eventId, 1000);
+  EXPECT_TRUE(target.system()->allocator.Verify());
+
+  // Over a state that holds nothing else, the same image fits.
+  BattleEventFixture roomy;
+  ASSERT_TRUE(LoadBattleEventScript(image.data(), uint32_t(image.size()), roomy.system()));
+  EXPECT_TRUE(RestoreBattleEventState(roomy.system(), bad.data(), uint32_t(bad.size())));
+  EXPECT_EQ(roomy.system()->allocator.GetUsedBlockCount(), 2 * pairs);
+}
+
+// Two script records with one flag: the identity names the first, so the
+// second is left out of the saved list, and a run of it is saved as none
+// rather than as a slot the reader refuses (with the whole state) or
+// gives back as the other record's run.
+TEST(SaveBattleEventStateTest, ARunOfARecordItsIdentityDoesNotNameIsSavedAsNone) {
+  EventGroups groups;
+  groups[0] = {ScriptEventSpec(100, 1, {}, {{230, 1, 1}, {230, 2, 1}}),
+               ScriptEventSpec(200, 1, {}, {{230, 1, 1}, {230, 2, 1}})};
+  const std::vector<uint8_t> image = datawriters::BuildEventScript(groups);
+  BattleEventFixture source;
+  BattleEventState* state = source.system();
+  ASSERT_TRUE(LoadBattleEventScript(image.data(), uint32_t(image.size()), state));
+  const ActiveEventLists& main = state->queues[kEventQueueMain].lists;
+  ASSERT_EQ(ReadEventHeader(main.activeList[FirstEventNode(main)]).eventId, 200);
+  StartEventRunner(state, &state->running, main.activeList[FirstEventNode(main)], 0, 1);
+  state->running.node = FirstEventNode(main);
+  const std::vector<uint8_t> saved = Saved(*state);
+  ASSERT_FALSE(saved.empty());
+
+  BattleEventFixture target;
+  ASSERT_TRUE(LoadBattleEventScript(image.data(), uint32_t(image.size()), target.system()));
+  ASSERT_TRUE(RestoreBattleEventState(target.system(), saved.data(), uint32_t(saved.size())));
+  EXPECT_EQ(target.QueueIds(kEventQueueMain), (std::vector<int32_t>{100}));
+  EXPECT_EQ(target.system()->running.event, nullptr);
+
+  // A running run-time record's position counts only the records the
+  // saved list holds: here the left-out 200 stands before it.
+  const std::vector<uint8_t> bytes = RuntimeEventBytes(150, {{230, 1, 1}});
+  ASSERT_TRUE(PostBattleEvent(state, bytes.data(), uint32_t(bytes.size())));
+  const int32_t node = EventNodeAt(main, 1);  // 200, 150, 100
+  ASSERT_TRUE(IsRuntimeEvent(main.activeList[node]));
+  StartEventRunner(state, &state->running, main.activeList[node], 0, 1);
+  state->running.node = node;
+  const std::vector<uint8_t> again = Saved(*state);
+  BattleEventFixture second;
+  ASSERT_TRUE(LoadBattleEventScript(image.data(), uint32_t(image.size()), second.system()));
+  ASSERT_TRUE(RestoreBattleEventState(second.system(), again.data(), uint32_t(again.size())));
+  EXPECT_EQ(second.QueueIds(kEventQueueMain), (std::vector<int32_t>{150, 100}));
+  ASSERT_NE(second.system()->running.event, nullptr);
+  EXPECT_EQ(ReadEventHeader(second.system()->running.event).eventId, 150);
 }
 
 // The running slot's words are checked against its record's list.

@@ -138,7 +138,7 @@ class CCommandMenuWindow : public CDominyWindowBase {
   static constexpr int32_t kItemCount = N;
   static constexpr bool kTwoPadMarks = TwoPadMarks != 0;
 
-  // Opens and closes at once. The window and both transition parts are
+  // Opens and closes at once. The window and both animation channels are
   // placed at (100, 240, 300, 400); a menu with its own bar width passes it.
   explicit CCommandMenuWindow(float itemWidth = kCommandMenuItemWidth)
       : CDominyWindowBase(true), m_itemWidth(itemWidth) {

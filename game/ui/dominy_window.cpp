@@ -10,9 +10,9 @@
 #include "game/ui/ui_services.h"
 #include "game/ui/ui_state.h"
 
-// Sections: transition parts, the window, pad dispatch.
+// Sections: animation channels, the window, pad dispatch.
 
-// ------------------------------------------------------- transition parts ---
+// ----------------------------------------------------- animation channels ---
 
 namespace {
 

@@ -1,14 +1,14 @@
 #pragma once
 // CDominyWindowBase: the window of the realm screens, the list windows,
 // the command menus, the edit screens and most menus. On top of CUIWindow
-// it keeps two transition parts that animate the window in 3D (the show
-// part opens and closes it; the freeze part sends it back while another
-// window works on top of it), an optional full-screen shade behind it, and
-// a pad dispatcher that turns up to two pads' words into calls of 19 input
-// handlers, plays the sound the accepting handler's query names and reports
-// the input as an event index to a listener.
+// it keeps two animation channels (CWindowAnim) that animate the window in
+// 3D (the show part opens and closes it; the freeze part sends it back
+// while another window works on top of it), an optional full-screen shade
+// behind it, and a pad dispatcher that turns up to two pads' words into
+// calls of 19 input handlers, plays the sound the accepting handler's query
+// names and reports the input as an event index to a listener.
 //
-// Sections: transition parts, the window, pad dispatch.
+// Sections: animation channels, the window, pad dispatch.
 //
 // Derived windows fill in the handlers, the sound queries and the hooks;
 // the base does the timing, the transforms and the routing. Transition
@@ -21,7 +21,7 @@
 #include "game/ui/prim_vs_trans_2d.h"
 #include "game/ui/window.h"
 
-// ------------------------------------------------------- transition parts ---
+// ----------------------------------------------------- animation channels ---
 
 // Kinds 0..12 open over 12 ticks and hold the open pose; 13..25 close over
 // 8 and end the part. Kinds 4 and 11 open and 17 and 24 close at once.

@@ -1,4 +1,4 @@
-// The menu window base: the transition parts' timing and poses, the window's
+// The menu window base: the animation channels' timing and poses, the window's
 // show/freeze lifecycle and draw order, and the pad dispatcher's order,
 // events, sounds and pads.
 
@@ -21,9 +21,9 @@
 
 namespace {
 
-// ------------------------------------------------------- transition parts ---
+// ----------------------------------------------------- animation channels ---
 
-TEST(WindowAnim, SetKindStartsRunsOrJumpsToTheEnd) {
+TEST(WindowAnim, StartRunsOrJumpsToTheEnd) {
   struct Case {
     int32_t kind;
     int8_t frame;

@@ -9,12 +9,16 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/files/byte_array_input_stream.h"
+#include "engine/core/memory/memory_allocator.h"
 #include "engine/core/memory/program_heap.h"
+#include "engine/gfx/general_shader.h"
 #include "engine/gfx/shader.h"
 #include "engine/scene/scene.h"
 #include "game/render/frame/shader_slot_table.h"
 #include "game/stage/stage_services.h"
 #include "game/stage/stage_shader.h"
+#include "game/stage/stage_shader_library.h"
 #include "game/stage/stage_shader_set.h"
 #include "tests/engine/core/memory/system_fixture.h"
 #include "tests/support/scoped_services.h"
@@ -133,6 +137,59 @@ TEST_F(StageShaderTest, AForeignOrMissingBlobMakesNoShaderButARegisteredKindStil
   EXPECT_EQ(LoadStagePbrTerrainShader(foreign.data(), static_cast<uint32_t>(foreign.size())), nullptr);
   // Without the game rendering's maker there is no height fog.
   EXPECT_EQ(LoadStageHeightFogShader(library_.data(), static_cast<uint32_t>(library_.size())), nullptr);
+}
+
+TEST_F(StageShaderTest, ALibraryOffAStreamIsBuiltFromTheGivenAllocatorAndRefusalsGiveItAllBack) {
+  std::vector<uint8_t> arena(1u << 20);
+  hxgl::CMemoryAllocator allocator;
+  ASSERT_TRUE(allocator.InitOver(arena.data(), static_cast<uint32_t>(arena.size())));
+  const uint32_t empty = allocator.GetUsedSize();
+  const auto load = [&](const std::vector<uint8_t>& bytes, uint32_t size) {
+    hxgl::CByteArrayInputStream stream;
+    if (!bytes.empty()) {
+      EXPECT_TRUE(stream.Open(bytes.data(), size));
+    }
+    return LoadStageShaderLibrary<hxgl::CGeneralShader>(&allocator, &stream, hxgl::GetGraphicsDevice());
+  };
+  const auto whole = static_cast<uint32_t>(library_.size());
+
+  hxgl::CShader* shader = load(library_, whole);
+  ASSERT_NE(shader, nullptr);
+  EXPECT_EQ(Refs(shader), 1);
+  EXPECT_GT(allocator.GetUsedSize(), empty) << "library and shader come from the given allocator";
+  shader->Release();
+  EXPECT_EQ(allocator.GetUsedSize(), empty) << "the shader gave its library back with itself";
+
+  std::vector<uint8_t> magic = library_;
+  magic[0] = 'X';
+  std::vector<uint8_t> version = library_;
+  version[4] = '9';
+  struct Case {
+    const char* name;
+    const std::vector<uint8_t>* bytes;
+    uint32_t size;
+  };
+  const std::vector<uint8_t> none;
+  const Case cases[] = {
+      {"another magic", &magic, whole},
+      {"another version", &version, whole},
+      {"cut in its header", &library_, 100},
+      {"cut in its bytecode", &library_, whole - 1},
+      {"an empty stream", &none, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(load(*c.bytes, c.size), nullptr) << c.name;
+    EXPECT_EQ(allocator.GetUsedSize(), empty) << c.name << ": the refused library is given back";
+  }
+  EXPECT_EQ(LoadStageShaderLibrary<hxgl::CGeneralShader>(&allocator, nullptr, nullptr), nullptr);
+
+  // Without an allocator the system's serves.
+  hxgl::CByteArrayInputStream stream;
+  ASSERT_TRUE(stream.Open(library_.data(), whole));
+  shader = LoadStageShaderLibrary<hxgl::CGeneralShader>(nullptr, &stream, hxgl::GetGraphicsDevice());
+  ASSERT_NE(shader, nullptr);
+  EXPECT_EQ(allocator.GetUsedSize(), empty);
+  shader->Release();
 }
 
 TEST_F(StageShaderTest, ReleasingAShaderlessRecordLeavesTheShaderThatTookItsSlot) {

@@ -220,6 +220,23 @@ TEST_F(StageShaderTest, AFullSlotTableLeavesTheShaderWithTheRecord) {
   for (StageShader& r : filler) EmptyStageShader(&r);
 }
 
+TEST_F(StageShaderTest, TheSharedDataIsMadeOnceWithoutRecordsAndKeepsThemOnceBuilt) {
+  StageShaderSet* shared = CreateSharedStageData();
+  ASSERT_NE(shared, nullptr);
+  EXPECT_EQ(GetStageShaderSet(), shared);
+  EXPECT_EQ(shared->entries, nullptr) << "made without records";
+  BindStageShaders(shared);  // nothing to bind, nothing to release
+  ReleaseStageShaders(shared);
+  EXPECT_EQ(CreateSharedStageData(), shared) << "made once";
+  ASSERT_EQ(CreateStageShaderSet(), shared) << "the set builds its records in the same holder";
+  StageShader* records = shared->entries;
+  ASSERT_NE(records, nullptr);
+  EXPECT_EQ(CreateSharedStageData(), shared);
+  EXPECT_EQ(shared->entries, records) << "asking again keeps the records";
+  DestroyStageShaderSet();
+  EXPECT_EQ(GetStageShaderSet(), nullptr);
+}
+
 TEST_F(StageShaderTest, TheSetBindsItsFirstFortyThreeRegisteredEntriesAndReleasesAll) {
   StageShaderSet* set = CreateStageShaderSet();
   ASSERT_NE(set, nullptr);

@@ -12,6 +12,7 @@
 #include "engine/core/files/byte_array_input_stream.h"
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/core/memory/program_heap.h"
+#include "engine/gfx/dx9_graphics_device.h"
 #include "engine/gfx/general_shader.h"
 #include "engine/gfx/shader.h"
 #include "engine/scene/scene.h"

@@ -11,39 +11,39 @@ static_assert(kStageObjectLightNone == kPointLightNone);
 
 namespace {
 
-uint32_t ReadWord(const uint8_t* at) {
+uint32_t LightGroupWord(const uint8_t* at) {
   uint32_t value;
   std::memcpy(&value, at, sizeof(value));
   return value;
 }
 
-float ReadFloat(const uint8_t* at) {
+float LightGroupFloat(const uint8_t* at) {
   float value;
   std::memcpy(&value, at, sizeof(value));
   return value;
 }
 
 // One group record as the block holds it.
-struct GroupRecord {
+struct LightGroupRecord {
   float colour[4];
   float falloffScale;
   float exponent;
   uint32_t capacity;
 };
 
-GroupRecord ReadGroupRecord(const uint8_t* at) {
-  GroupRecord record{};
-  for (int32_t i = 0; i < 4; ++i) record.colour[i] = ReadFloat(at + 4 * i);
-  record.falloffScale = ReadFloat(at + 16);
-  record.exponent = ReadFloat(at + 20);
-  record.capacity = ReadWord(at + 24);
+LightGroupRecord ReadLightGroupRecord(const uint8_t* at) {
+  LightGroupRecord record{};
+  for (int32_t i = 0; i < 4; ++i) record.colour[i] = LightGroupFloat(at + 4 * i);
+  record.falloffScale = LightGroupFloat(at + 16);
+  record.exponent = LightGroupFloat(at + 20);
+  record.capacity = LightGroupWord(at + 24);
   return record;
 }
 
 // A colour or fall-off that is no number would reach the light manager's
 // attenuation terms (1 / (range x falloff)^2) and every pixel the light
 // touches.
-bool IsGroupRecordSound(const GroupRecord& record) {
+bool IsLightGroupRecordSound(const LightGroupRecord& record) {
   for (float c : record.colour) {
     if (!std::isfinite(c)) return false;
   }
@@ -56,7 +56,7 @@ bool IsGroupRecordSound(const GroupRecord& record) {
 STAGE_LIGHT_GROUP_RESULT ReadStageLightGroups(const uint8_t* block, uint32_t size, StageLightGroupSet* set) {
   if (block == nullptr || size < kStageLightGroupHeaderBytes) return STAGE_LIGHT_GROUP_SHORT;
   if (std::memcmp(block + 4, "0600", 4) != 0) return STAGE_LIGHT_GROUP_BAD_VERSION;
-  const uint32_t count = std::min(ReadWord(block), static_cast<uint32_t>(kStageLightGroups));
+  const uint32_t count = std::min(LightGroupWord(block), static_cast<uint32_t>(kStageLightGroups));
   // Every record is checked before the set is touched, so a refused block
   // leaves the groups and lights it had.
   if (uint64_t{kStageLightGroupHeaderBytes} + uint64_t{count} * kStageLightGroupRecordBytes > size) {
@@ -64,7 +64,7 @@ STAGE_LIGHT_GROUP_RESULT ReadStageLightGroups(const uint8_t* block, uint32_t siz
   }
   const uint8_t* records = block + kStageLightGroupHeaderBytes;
   for (uint32_t i = 0; i < count; ++i) {
-    if (!IsGroupRecordSound(ReadGroupRecord(records + i * kStageLightGroupRecordBytes))) {
+    if (!IsLightGroupRecordSound(ReadLightGroupRecord(records + i * kStageLightGroupRecordBytes))) {
       return STAGE_LIGHT_GROUP_BAD_GROUP;
     }
   }
@@ -73,7 +73,7 @@ STAGE_LIGHT_GROUP_RESULT ReadStageLightGroups(const uint8_t* block, uint32_t siz
   for (StageLightGroup& group : set->groups) group = StageLightGroup{};
   set->groupCount = static_cast<int32_t>(count);
   for (uint32_t i = 0; i < count; ++i) {
-    const GroupRecord record = ReadGroupRecord(records + i * kStageLightGroupRecordBytes);
+    const LightGroupRecord record = ReadLightGroupRecord(records + i * kStageLightGroupRecordBytes);
     StageLightGroup& group = set->groups[i];
     std::memcpy(group.colour, record.colour, sizeof(group.colour));
     group.falloffScale = record.falloffScale;

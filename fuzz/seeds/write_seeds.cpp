@@ -94,6 +94,7 @@
 #include "tools/data_writers/stage_env_tables_writer.h"
 #include "tools/data_writers/stage_layout_writer.h"
 #include "tools/data_writers/stage_model_files_writer.h"
+#include "tools/data_writers/stage_light_group_writer.h"
 #include "tools/data_writers/stage_object_data_writer.h"
 #include "tools/data_writers/terrain_file_writer.h"
 #include "tools/data_writers/texture_pack_writer.h"
@@ -2740,6 +2741,27 @@ Seeds StageLightSetsSeeds() {
   return {{"plain", plain}, {"extreme", extreme}, {"cut-in-last-set", cut}};
 }
 
+// Stage light-group blocks: three groups (a full row of 32, an empty row,
+// a plain one); forty groups under a count word of 1000; one cut in its
+// last group record.
+Seeds StageLightGroupsSeeds() {
+  datawriters::StageLightGroupSpec full;
+  full.colour = {1.0f, 0.6f, 0.2f, 3.0f};
+  full.falloffScale = 0.25f;
+  full.exponent = 0.0f;
+  full.capacity = 32;
+  datawriters::StageLightGroupSpec empty;
+  empty.capacity = 0;
+  const std::vector<datawriters::StageLightGroupSpec> three = {full, empty, {}};
+  std::vector<datawriters::StageLightGroupSpec> forty(40);
+  for (size_t i = 0; i < forty.size(); ++i) forty[i].capacity = static_cast<uint32_t>(i % 33);
+  Bytes cut = datawriters::BuildStageLightGroupBlock(three);
+  cut.resize(cut.size() - 5);
+  return {{"three", datawriters::BuildStageLightGroupBlock(three)},
+          {"forty-of-1000", datawriters::BuildStageLightGroupBlock(forty, "0600", 1000)},
+          {"cut-in-last-group", cut}};
+}
+
 // Stage weight tables: three rows and an end mark; twelve rows (two past
 // the record's ten); and one whose columns are all of another kind.
 Seeds StageWeightTableSeeds() {
@@ -3754,6 +3776,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"gimmick_state_block", GimmickStateBlockSeeds},
       {"gimmick_param_file", GimmickParamFileSeeds},
       {"stage_light_sets", StageLightSetsSeeds},
+      {"stage_light_groups", StageLightGroupsSeeds},
       {"stage_weight_table", StageWeightTableSeeds},
       {"stage_settings_file", StageSettingsFileSeeds},
       {"stage_env_tables", StageEnvTablesSeeds},

@@ -43,13 +43,6 @@ void UnlinkQueued(StageJobQueue* queue, int32_t index) {
   }
 }
 
-void FreeRecord(StageJobQueue* queue, StageJob* job) {
-  const auto index = static_cast<int32_t>(job - queue->jobs);
-  *job = StageJob{};
-  job->next = queue->freeHead;
-  queue->freeHead = index;
-}
-
 // Hands the current job's next step to the reader: false when the reader
 // has no free slot for it.
 bool RequestCurrentStep(StageJobQueue* queue) {
@@ -109,17 +102,25 @@ uint32_t QueueStageJobWith(int32_t kind, int32_t value, StageJobStep step, Stage
                            int32_t stepCount) {
   StageJobQueue* queue = g_stageJobQueue;
   if (queue == nullptr) return kStageJobNone;
+  StageJob request;
+  request.kind = kind;
+  request.step = step;
+  request.done = done;
+  request.delay = delay;
+  request.value = value;
+  request.stepCount = stepCount;
   LockOrGlobalScope hold(queue->lock);
+  return TakeLoadRequest(queue, request);
+}
+
+uint32_t TakeLoadRequest(StageJobQueue* queue, const StageJob& request) {
+  if (queue == nullptr) return kStageJobNone;
   const int32_t index = queue->freeHead;
   if (index < 0 || index >= kStageJobCount) return kStageJobNone;
   StageJob& job = queue->jobs[index];
   queue->freeHead = job.next;
-  job.kind = kind;
-  job.step = step;
-  job.done = done;
-  job.delay = delay > 0.0f ? delay : 0.0f;
-  job.value = value;
-  job.stepCount = stepCount;
+  job = request;
+  job.delay = request.delay > 0.0f ? request.delay : 0.0f;
   job.stepsDone = 0;
   job.handle = queue->serial;
   job.next = -1;
@@ -131,6 +132,18 @@ uint32_t QueueStageJobWith(int32_t kind, int32_t value, StageJobStep step, Stage
   }
   queue->queuedTail = index;
   return job.handle;
+}
+
+void ReturnLoadRequest(StageJobQueue* queue, StageJob* entry) {
+  if (queue == nullptr || entry < queue->jobs || entry >= queue->jobs + kStageJobCount) return;
+  // A record handed back twice would stand twice on the free list, and two
+  // later requests would share it.
+  if (entry->handle == kStageJobNone) return;
+  const auto index = static_cast<int32_t>(entry - queue->jobs);
+  UnlinkQueued(queue, index);
+  *entry = StageJob{};
+  entry->next = queue->freeHead;
+  queue->freeHead = index;
 }
 
 void LockStageLoadQueue() { EnterLockOrGlobal(g_stageJobQueue != nullptr ? g_stageJobQueue->lock : nullptr); }
@@ -164,14 +177,13 @@ bool CancelStageLoadRequest(uint32_t handle) {
   StageJob* job = FindLoadRequestById(queue, handle);
   if (job == nullptr) return false;
   if (queue->current.handle != handle) {
-    UnlinkQueued(queue, static_cast<int32_t>(job - queue->jobs));
-    FreeRecord(queue, job);
+    ReturnLoadRequest(queue, job);
     return true;
   }
   const uint32_t state = GetBackReadResultLocked(kStageJobReader, &RunStageJobStep);
   if (queue->current.stepsDone != 0 || (state != kBackReadFree && state != kBackReadQueued)) return false;
   CancelBackRead(kStageJobReader, &RunStageJobStep);
-  FreeRecord(queue, job);
+  ReturnLoadRequest(queue, job);
   queue->current = StageJob{};
   return true;
 }
@@ -228,7 +240,7 @@ void OnStageRequestStep(uint32_t state, uint32_t /*waited*/) {
     }
     finished = queue->current;
     StageJob* job = FindLoadRequestById(queue, finished.handle);
-    if (job != nullptr) FreeRecord(queue, job);
+    if (job != nullptr) ReturnLoadRequest(queue, job);
     queue->current = StageJob{};
   }
   // Outside the stage lock: the completion may queue the next load.
@@ -247,7 +259,7 @@ void RemoveStageReaderStep() {
   LockOrGlobalScope hold(queue->lock);
   if (queue->current.handle == kStageJobNone) return;
   StageJob* job = FindLoadRequestById(queue, queue->current.handle);
-  if (job != nullptr) FreeRecord(queue, job);
+  if (job != nullptr) ReturnLoadRequest(queue, job);
   queue->current = StageJob{};
 }
 

@@ -88,6 +88,16 @@ uint32_t QueueStageJob(int32_t kind, int32_t value);
 // The same with the step, completion, delay and step count given.
 uint32_t QueueStageJobWith(int32_t kind, int32_t value, StageJobStep step, StageJobDone done, float delay,
                            int32_t stepCount);
+// The queue's own entry operations; the caller holds the stage lock.
+// TakeLoadRequest copies `request` (kind, step, completion, delay, value,
+// step count) into a free record, with no steps done, a negative delay
+// taken as 0 and the next serial as its handle (the serial then counts on
+// modulo 65,535), and queues it last: the handle, or kStageJobNone when
+// every record is taken or for a null queue. ReturnLoadRequest takes a
+// record off the queue, empties it and puts it back on the free list;
+// nothing for a record already free or not of the queue.
+uint32_t TakeLoadRequest(StageJobQueue* queue, const StageJob& request);
+void ReturnLoadRequest(StageJobQueue* queue, StageJob* entry);
 // Under the stage lock: a queued job or the current one carries the
 // handle. False for handles of 65,535 or more and without a queue.
 bool IsStageJobPending(uint32_t handle);

@@ -211,6 +211,12 @@ void CreatePreviewSets() {
     g_createdDefaultGimmicks = NewOnProgramHeap<StageGimmickSet>();
     InstallDefaultStageGimmickSet(g_createdDefaultGimmicks);
   }
+  (void)CreatePreviewObjectSet();
+}
+
+}  // namespace
+
+StageObjectSet* CreatePreviewObjectSet() {
   ReleaseDefaultGimmicks();
   if (g_createdPreviewObjects == nullptr) {
     g_createdPreviewObjects = NewOnProgramHeap<StageObjectSet>();
@@ -219,9 +225,8 @@ void CreatePreviewSets() {
   // A set whose heap the program heap cannot serve stays empty: a preview
   // without objects.
   if (g_createdPreviewObjects != nullptr) (void)PrepareStageObjectSet(g_createdPreviewObjects);
+  return g_createdPreviewObjects;
 }
-
-}  // namespace
 
 void FreePreviewModelSet() {
   if (g_createdPreviewModels == nullptr) return;

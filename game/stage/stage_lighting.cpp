@@ -1,9 +1,14 @@
 #include "game/stage/stage_lighting.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
+#include "engine/core/math/vector4.h"
 #include "game/render/frame/frame_light_sets.h"
+#include "game/render/frame/light_param_set.h"
 #include "game/render/frame/render_queue.h"
+#include "game/stage/stage_services.h"
 
 namespace {
 
@@ -48,4 +53,55 @@ void ApplyStageLighting(const StageLightSet& lightSet, int32_t view, RenderQueue
   DirectionalSlot& slot = block->directional.slots[view][0];
   slot.light = sun;
   slot.base = sun;
+}
+
+namespace {
+
+constexpr float kLightRadToDeg = 57.29578f;
+
+// Into (-180, 180].
+float WrapLightDegrees(float a) {
+  a = std::fmod(a, 360.0f);
+  if (a > 180.0f) {
+    a -= 360.0f;
+  } else if (a <= -180.0f) {
+    a += 360.0f;
+  }
+  return a;
+}
+
+}  // namespace
+
+void SetLightDirectionEntry(int32_t view, const LightParamDirectional* record, int32_t slot, bool cameraRelative,
+                            float value, RenderQueue* queue) {
+  if (queue == nullptr || record == nullptr || view < 0 || view >= static_cast<int32_t>(kFrameLightViews) ||
+      slot < 0 || slot >= static_cast<int32_t>(kDirectionalLightsPerView)) {
+    return;
+  }
+  float yaw = record->yaw;
+  float pitch = record->pitch;
+  if (cameraRelative) {
+    float cameraPitch = 0.0f;
+    float cameraYaw = 0.0f;
+    // A camera angle that is no number would pass the wrap and the clamp
+    // into the light: such a camera lights as one at rest.
+    if (!GetStageServices().viewCameraAngles(view, &cameraPitch, &cameraYaw) || !std::isfinite(cameraPitch) ||
+        !std::isfinite(cameraYaw)) {
+      cameraPitch = cameraYaw = 0.0f;
+    }
+    yaw = WrapLightDegrees(yaw + cameraYaw * kLightRadToDeg + 180.0f);
+    pitch = std::clamp(pitch + cameraPitch * kLightRadToDeg, -90.0f, 90.0f);
+  }
+  hxgl::S_VECTOR4 direction;
+  hxgl::DirFromAnglesDeg(&direction, yaw, pitch);
+  FrameLightBlock* block = GetFrameLightBlock(queue->GetWriteIndex());
+  DirectionalLight& light = block->directional.lights[view][slot];
+  light.direction[0] = direction.x;
+  light.direction[1] = direction.y;
+  light.direction[2] = direction.z;
+  light.direction[3] = value;
+  std::memcpy(light.colour, record->colour, sizeof(light.colour));
+  DirectionalSlot& registered = block->directional.slots[view][slot];
+  registered.light = light;
+  registered.base = light;
 }

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 class RenderQueue;
+struct LightParamDirectional;
 
 inline constexpr uint32_t kStageSetRecords = 4;
 inline constexpr uint32_t kStageSelectorBlocks = 3;
@@ -54,3 +55,17 @@ const StageLightSet& GetStageRecordLightSet(const StageSetSelector* selector, in
 // light (the sun) with the sun's registered slot. Nothing without a queue
 // or for another view.
 void ApplyStageLighting(const StageLightSet& lightSet, int32_t view, RenderQueue* queue);
+
+// One directional light of a light parameter set written into entry
+// `slot` (0..4) of view `view`'s light table in the queue's block W, and
+// into the registered slot of that entry, so a rebuild of the view's
+// lights keeps it: the direction from the record's yaw and pitch
+// (degrees); with `cameraRelative` the view's camera angles are added
+// first (the stage services' viewCameraAngles, a camera at rest without
+// one or for angles that are no numbers): yaw + camera yaw + 180 wrapped
+// into (-180, 180], pitch + camera pitch clamped to [-90, 90]. The
+// record's four colour words follow as they are, and `value` takes the
+// direction's fourth word. Nothing without a queue or record, or for a
+// view or slot out of range.
+void SetLightDirectionEntry(int32_t view, const LightParamDirectional* record, int32_t slot, bool cameraRelative,
+                            float value, RenderQueue* queue);

@@ -880,6 +880,11 @@ void ReleaseObjectEffects(StageObjectGroup* group) {
   }
 }
 
+void ClearGroupEffectIds(StageObjectGroup* groups, int32_t count) {
+  if (groups == nullptr) return;
+  for (int32_t i = 0; i < count; ++i) ReleaseObjectEffects(&groups[i]);
+}
+
 void UpdateObjectBounds(StageObjectGroup* group) {
   if (group == nullptr || group->firstEntry == nullptr || group->entryCount <= 0) return;
   S_VECTOR4 lo{FLT_MAX, FLT_MAX, FLT_MAX, 1.0f};

@@ -551,6 +551,10 @@ void UpdateObjectBounds(StageObjectGroup* group);
 // without an object.
 inline constexpr uint32_t kStageScreenDetachEffects = 0x2;
 void ReleaseObjectEffects(StageObjectGroup* group);
+// ReleaseObjectEffects on each of the `count` groups of a list (the
+// layout's groups of a set); nothing for a null list or a count of 0 or
+// less.
+void ClearGroupEffectIds(StageObjectGroup* groups, int32_t count);
 
 // --- the area index ---
 

@@ -159,6 +159,8 @@ StageModelSet* GetCurStageSetSlot5() { return ActiveSlot(&StageSet::modelSet, Ge
 
 StageObjectSet* GetCurStageSetSlot6() { return ActiveSlot(&StageSet::objectSet, GetPreviewStageObjectSet()); }
 
+StageObjectSet* GetObjectSetOrPreview() { return GetCurStageSetSlot6(); }
+
 StageGimmickSet* GetCurStageSetSlot7() { return ActiveSlot(&StageSet::gimmickSet, GetDefaultStageGimmickSet()); }
 
 int32_t GetCurStageId() { return ActiveStageNumber(); }

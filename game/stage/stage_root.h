@@ -149,6 +149,14 @@ inline constexpr uint32_t kStageSetLastLoadByte = 2;
 // uninstalled; nothing when absent.
 void FreePreviewModelSet();
 void FreePreviewObjectSet();
+// The preview object set, made from the program heap and installed once
+// (it then takes the place of a record a caller installed from its own
+// storage), then prepared afresh on every call (PrepareStageObjectSet: its heap, the
+// area index, the timed slots and piece groups, and the model and cloth
+// coordinators); the default gimmick set's gimmicks, which came from that
+// heap, are released first. Null when the program heap has no room for the
+// record; a set whose heap found no room stays empty.
+StageObjectSet* CreatePreviewObjectSet();
 void FreeDefaultGimmickSet();
 
 // A new root from the program heap, installed, when none is installed: set
@@ -254,6 +262,10 @@ bool IsDrawStageSetLoaded();
 // Slot 5, the model set; the preview model set without a root.
 StageModelSet* GetCurStageSetSlot5();
 StageObjectSet* GetCurStageSetSlot6();
+// The object set the stage's object code works on: the active set's
+// (GetCurStageSetSlot6), which is the preview object set while no root
+// exists.
+StageObjectSet* GetObjectSetOrPreview();
 // Slot 7, the gimmick set; the default gimmick set without a root.
 StageGimmickSet* GetCurStageSetSlot7();
 

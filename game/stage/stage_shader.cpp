@@ -9,8 +9,10 @@
 #include "engine/scene/nature/ocean_shader.h"
 #include "engine/scene/nature/tree_shader.h"
 #include "engine/scene/terrain/blend_map_terrain_shader.h"
+#include "engine/core/files/byte_array_input_stream.h"
 #include "game/render/frame/shader_from_bytes.h"
 #include "game/stage/stage_services.h"
+#include "game/stage/stage_shader_library.h"
 
 namespace {
 
@@ -21,6 +23,17 @@ bool OwnsSlot(const StageShader& record) {
 }
 
 bool HasBytes(const void* bytes, uint32_t size) { return bytes != nullptr && size != 0; }
+
+// The loaders' path: a stream over the bytes (empty without any) read into
+// a library on the process-wide device, file and shader from the system
+// allocator.
+template <typename X>
+hxgl::CShader* LoadFromBytes(const void* bytes, uint32_t size) {
+  if (!HasBytes(bytes, size)) return nullptr;
+  hxgl::CByteArrayInputStream stream;
+  if (!stream.Open(bytes, size)) return nullptr;
+  return LoadStageShaderLibrary<X>(nullptr, &stream, hxgl::GetGraphicsDevice());
+}
 
 hxgl::CShader* MakeShaderOfKind(int32_t kind, const void* blob, uint32_t size) {
   if (!HasBytes(blob, size)) return nullptr;
@@ -83,19 +96,19 @@ bool CreateStageShader(StageShader* record, int32_t kind, int32_t shaderIndex, c
 }
 
 hxgl::CShader* LoadStageGeneralShader(const void* bytes, uint32_t size) {
-  return CreateShaderFromBytes<hxgl::CGeneralShader>(bytes, size, false);
+  return LoadFromBytes<hxgl::CGeneralShader>(bytes, size);
 }
 
 hxgl::CShader* LoadStageTerrainShader(const void* bytes, uint32_t size) {
-  return CreateShaderFromBytes<hxgl::CBlendMapTerrainShader>(bytes, size, false);
+  return LoadFromBytes<hxgl::CBlendMapTerrainShader>(bytes, size);
 }
 
 hxgl::CShader* LoadStageWaterShader(const void* bytes, uint32_t size) {
-  return CreateShaderFromBytes<hxgl::CStreamWaterShader>(bytes, size, false);
+  return LoadFromBytes<hxgl::CStreamWaterShader>(bytes, size);
 }
 
 hxgl::CShader* LoadStageConstantColorShader(const void* bytes, uint32_t size) {
-  return CreateShaderFromBytes<hxgl::CConstantColorShader>(bytes, size, false);
+  return LoadFromBytes<hxgl::CConstantColorShader>(bytes, size);
 }
 
 hxgl::CShader* LoadStageHeightFogShader(const void* bytes, uint32_t size) {
@@ -104,5 +117,5 @@ hxgl::CShader* LoadStageHeightFogShader(const void* bytes, uint32_t size) {
 }
 
 hxgl::CShader* LoadStagePbrTerrainShader(const void* bytes, uint32_t size) {
-  return CreateShaderFromBytes<hxgl::CPhysicallyBasedBlendMapTerrainShader>(bytes, size, false);
+  return LoadFromBytes<hxgl::CPhysicallyBasedBlendMapTerrainShader>(bytes, size);
 }

@@ -74,9 +74,13 @@ bool StageShaderSet::LoadImage(const uint8_t* image, uint32_t size) {
 
 StageShaderSet* GetStageShaderSet() { return g_set; }
 
-StageShaderSet* CreateStageShaderSet() {
+StageShaderSet* CreateSharedStageData() {
   if (g_set == nullptr) g_set = NewOnProgramHeap<StageShaderSet>();
-  if (g_set == nullptr || g_set->Rebuild() == nullptr) return nullptr;
+  return g_set;
+}
+
+StageShaderSet* CreateStageShaderSet() {
+  if (CreateSharedStageData() == nullptr || g_set->Rebuild() == nullptr) return nullptr;
   return g_set;
 }
 

@@ -55,7 +55,11 @@ extern const StageShaderTableEntry kStageShaderTable[kStageShaderSetEntries];
 
 // The process's holder; null while no stage exists.
 StageShaderSet* GetStageShaderSet();
-// The holder from the program heap with its records rebuilt, installed;
+// The holder alone, once: made from the program heap without records
+// (entries null) and installed when none is; the installed one, records
+// and all, otherwise. Null when the heap has no room.
+StageShaderSet* CreateSharedStageData();
+// The holder (CreateSharedStageData) with its records rebuilt;
 // an installed holder is rebuilt instead. Null when the heap has no room
 // for the holder or its records (a holder made stays installed, empty).
 StageShaderSet* CreateStageShaderSet();

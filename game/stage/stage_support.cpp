@@ -162,6 +162,24 @@ void GetCellBox(const uint8_t cells[4], S_VECTOR4* outMin, S_VECTOR4* outMax) {
   *outMax = S_VECTOR4{std::max(x0, x1), kStageHeightMax, std::max(z0, z1), 1.0f};
 }
 
+int32_t GetCellSideValue(int32_t splitType, int32_t cellZ, const S_VECTOR4* point, int32_t cellX, int32_t c,
+                         int32_t d) {
+  if (splitType == 5 || point == nullptr || std::isnan(point->x) || std::isnan(point->z)) return d;
+  const float dx = point->x - kStageCellSize * static_cast<float>(cellX);
+  if (splitType == 3 || splitType == 4) {
+    const bool before = dx + (point->z - kStageCellSize * static_cast<float>(cellZ + 1)) < 0.0f;
+    return before == (splitType == 3) ? c : d;
+  }
+  const bool beyond = dx - (point->z - kStageCellSize * static_cast<float>(cellZ)) > 0.0f;
+  return beyond == (splitType == 2) ? c : d;
+}
+
+// The layout's own tests take the square as (z, x); both clamp the bit
+// index into the map.
+bool TestLayoutBitA(int32_t x, int32_t z) { return TestStageBitMap2(z, x); }
+bool TestLayoutBitB(int32_t x, int32_t z) { return TestStageBitMap1(z, x); }
+bool TestLayoutBit512(int32_t x, int32_t z) { return TestStageBitMap0(z, x); }
+
 bool HasBlockingBitNear(const S_VECTOR4* point) {
   if (point == nullptr) return false;
   // A point that is no number is near nothing (clamp would pass NaN on to

@@ -64,6 +64,28 @@ hxgl::S_VECTOR4 GetCellCentre(int32_t cellX, int32_t cellZ);
 // sorted so min <= max. Nothing for a null rectangle or output.
 void GetCellBox(const uint8_t cells[4], hxgl::S_VECTOR4* outMin, hxgl::S_VECTOR4* outMax);
 
+// The value on the point's side of a split cell (cell x, cell z; c and d
+// the values of its two halves), by the cell's split type:
+//   5      d, the cell is whole;
+//   3, 4   the diagonal from the cell's far-z corner: with
+//          s = (x - 500 cellX) + (z - 500 (cellZ + 1)), s < 0 gives c for
+//          type 3 and d for type 4, otherwise d for 3 and c for 4;
+//   other  the diagonal from its near corner: with
+//          t = (x - 500 cellX) - (z - 500 cellZ), t > 0 gives c for type 2
+//          and d for the others, otherwise d for 2 and c for the others.
+// A null point or one that is no number lies on no side: d.
+int32_t GetCellSideValue(int32_t splitType, int32_t cellZ, const hxgl::S_VECTOR4* point, int32_t cellX, int32_t c,
+                         int32_t d);
+
+// Bits of the active layout's maps by square (x, z): A the second 1280 x
+// 1280 map (bit z * 1280 + x), B the first, 512 the 512 x 512 map (bit
+// z * 512 + x). An index beyond its map reads the map's last bit (and one
+// below 0 its first), never the byte past the map. False without a layout
+// or bit maps.
+bool TestLayoutBitA(int32_t x, int32_t z);
+bool TestLayoutBitB(int32_t x, int32_t z);
+bool TestLayoutBit512(int32_t x, int32_t z);
+
 // With i = round(x / 100) and j = round(z / 100): whether one of the 2 x 2
 // squares i - 1..i by j - 1..j (clamped to 0..1280) is set in the second
 // 1280 map or in the first, of the active layout.

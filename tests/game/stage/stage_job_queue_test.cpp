@@ -83,6 +83,60 @@ TEST_F(StageJobQueueTest, TheSerialWrapsFrom65534To0) {
   EXPECT_FALSE(IsStageJobPending(65535));
 }
 
+void NoStep(int32_t, int32_t) {}
+
+TEST_F(StageJobQueueTest, TakenRequestsAreCopiedQueuedAndReturnedOnce) {
+  StageJobQueue* queue = CreateStageJobQueue();
+  ASSERT_NE(queue, nullptr);
+  StageJob request;
+  request.kind = 4;
+  request.step = &NoStep;
+  request.done = &NoStep;
+  request.delay = -2.0f;
+  request.value = 77;
+  request.stepCount = 3;
+  request.stepsDone = 9;      // a copy starts with no step done
+  request.handle = 12345;     // and takes the queue's next serial
+  queue->serial = 40;
+  const uint32_t first = TakeLoadRequest(queue, request);
+  ASSERT_EQ(first, 40u);
+  StageJob* taken = FindLoadRequestById(queue, first);
+  ASSERT_NE(taken, nullptr);
+  EXPECT_EQ(taken->kind, 4);
+  EXPECT_EQ(taken->step, &NoStep);
+  EXPECT_EQ(taken->value, 77);
+  EXPECT_EQ(taken->stepCount, 3);
+  EXPECT_EQ(taken->stepsDone, 0);
+  EXPECT_EQ(taken->delay, 0.0f) << "a negative delay is due at once";
+  EXPECT_TRUE(IsStageJobPending(first));
+  request.delay = 1.5f;
+  const uint32_t second = TakeLoadRequest(queue, request);
+  EXPECT_EQ(second, 41u);
+  EXPECT_EQ(FindLoadRequestById(queue, second)->delay, 1.5f);
+
+  // Returned, the record leaves the queue and is free for the next.
+  ReturnLoadRequest(queue, taken);
+  EXPECT_FALSE(IsStageJobPending(first));
+  EXPECT_EQ(FindLoadRequestById(queue, first), nullptr);
+  EXPECT_TRUE(IsStageJobPending(second)) << "the other request stays queued";
+  // A second return of the same record must not put it on the free list
+  // twice: then two requests would share one record.
+  ReturnLoadRequest(queue, taken);
+  StageJob outside;
+  ReturnLoadRequest(queue, &outside);
+  ReturnLoadRequest(queue, nullptr);
+  ReturnLoadRequest(nullptr, taken);
+  std::vector<uint32_t> handles;
+  for (int32_t i = 0; i < kStageJobCount - 1; ++i) handles.push_back(TakeLoadRequest(queue, request));
+  for (uint32_t h : handles) EXPECT_NE(h, kStageJobNone);
+  EXPECT_EQ(TakeLoadRequest(queue, request), kStageJobNone) << "fifteen free records, not sixteen";
+  for (uint32_t h : handles) {
+    ASSERT_NE(FindLoadRequestById(queue, h), nullptr) << h;
+    EXPECT_EQ(FindLoadRequestById(queue, h)->handle, h) << "every request has a record of its own";
+  }
+  EXPECT_EQ(TakeLoadRequest(nullptr, request), kStageJobNone);
+}
+
 TEST_F(StageJobQueueTest, AFrameStampIsOldAfterFiveFrames) {
   struct Case {
     uint32_t stamp;

@@ -14,6 +14,7 @@
 #include "engine/scene/occluder.h"
 #include "game/stage/stage_layout.h"
 #include "game/stage/stage_walls.h"
+#include "tools/data_writers/linkdata_container_writer.h"
 #include "tools/data_writers/occluder_file_writer.h"
 #include "tools/data_writers/stage_layout_writer.h"
 

@@ -1127,6 +1127,30 @@ TEST_F(StageLifeCycleTest, APreviewScreenBuildsOnlyThePreviewSets) {
   g_lifeCycleScreenFlags = 0;
 }
 
+TEST_F(StageLifeCycleTest, ThePreviewObjectSetIsMadeOncePreparedEachTimeAndAnsweredWithoutARoot) {
+  ScopedStageServices services;
+  CountGimmickCalls(services);
+  StageObjectSet* objects = CreatePreviewObjectSet();
+  ASSERT_NE(objects, nullptr);
+  EXPECT_EQ(GetPreviewStageObjectSet(), objects);
+  EXPECT_NE(objects->arena, nullptr) << "prepared";
+  EXPECT_NE(objects->areaIndex, nullptr);
+  EXPECT_EQ(GetObjectSetOrPreview(), objects) << "no root: the preview set";
+  const uint32_t freeOnce = Heap().GetFreeBytes();
+  EXPECT_EQ(CreatePreviewObjectSet(), objects) << "made once";
+  EXPECT_EQ(Heap().GetFreeBytes(), freeOnce) << "prepared afresh, not a second block";
+  FreePreviewObjectSet();
+  EXPECT_EQ(GetPreviewStageObjectSet(), nullptr);
+  EXPECT_EQ(GetObjectSetOrPreview(), nullptr);
+  EXPECT_EQ(Heap().GetFreeBytes(), freeBefore_);
+
+  // With a root the active set's object set is answered.
+  StageRoot::Create(1);
+  ASSERT_NE(GetStageRoot(), nullptr);
+  EXPECT_EQ(GetObjectSetOrPreview(), GetCurStageSetSlot6());
+  StageRoot::Destroy();
+}
+
 // The gimmicks' notes of a step's collision phase: the objects' pass hands
 // them over; a paused step's notes are not handed over then, and the next
 // step's first pass drops them rather than deliver them late and at once.

@@ -503,6 +503,36 @@ TEST(StageObjectEffects, ForgottenEffectsAreDetachedOnlyOnScreensThatAskForIt) {
   EXPECT_TRUE(g_detach.detached.empty());
 }
 
+TEST(StageObjectEffects, AGroupListForgetsTheEffectsOfEveryGroupOnIt) {
+  ScopedServices<&GetRenderFrameServices, &InstallRenderFrameServices> frame;
+  ScopedServices<&GetStageServices, &InstallStageServices> stage;
+  g_detach = EffectDetachFake{};
+  g_detach.screenFlags = kStageScreenDetachEffects;
+  frame->currentScreenFlag = [](uint32_t bits) { return (g_detach.screenFlags & bits) != 0; };
+  stage->detachStageEffect = [](int32_t handle) { g_detach.detached.push_back(handle); };
+  StageObjectEntry parts[3];
+  parts[0].effectSlots[1] = 3;
+  parts[1].effectSlots[0] = 4;
+  parts[2].effectSlots[7] = 5;
+  StageObjectGroup groups[3];
+  groups[0].firstEntry = &parts[0];
+  groups[0].entryCount = 1;
+  groups[1].firstEntry = &parts[1];
+  groups[1].entryCount = 2;  // parts 1 and 2
+  // groups[2] has no parts.
+  ClearGroupEffectIds(groups, 2);
+  EXPECT_EQ(g_detach.detached, (std::vector<int32_t>{3, 4, 5})) << "every part of every group on the list";
+  for (const StageObjectEntry& part : parts) {
+    for (uint8_t slot : part.effectSlots) EXPECT_EQ(slot, kStagePartNoEffect);
+  }
+  parts[0].effectSlots[0] = 9;
+  ClearGroupEffectIds(groups, 0);
+  ClearGroupEffectIds(groups, -3);
+  ClearGroupEffectIds(nullptr, 3);
+  EXPECT_EQ(parts[0].effectSlots[0], 9) << "an empty list touches nothing";
+  EXPECT_EQ(g_detach.detached.size(), 3u);
+}
+
 TEST(StageObjectEntryArray, ReleasingAnArrayReleasesEveryEntryAndClearsThePointer) {
   TestAllocator allocator;
   StageObjectEntry* entries = AllocateStageObjectEntries(3, &allocator);

@@ -9,12 +9,17 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/files/byte_array_input_stream.h"
+#include "engine/core/memory/memory_allocator.h"
 #include "engine/core/memory/program_heap.h"
+#include "engine/gfx/dx9_graphics_device.h"
+#include "engine/gfx/general_shader.h"
 #include "engine/gfx/shader.h"
 #include "engine/scene/scene.h"
 #include "game/render/frame/shader_slot_table.h"
 #include "game/stage/stage_services.h"
 #include "game/stage/stage_shader.h"
+#include "game/stage/stage_shader_library.h"
 #include "game/stage/stage_shader_set.h"
 #include "tests/engine/core/memory/system_fixture.h"
 #include "tests/support/scoped_services.h"
@@ -135,6 +140,59 @@ TEST_F(StageShaderTest, AForeignOrMissingBlobMakesNoShaderButARegisteredKindStil
   EXPECT_EQ(LoadStageHeightFogShader(library_.data(), static_cast<uint32_t>(library_.size())), nullptr);
 }
 
+TEST_F(StageShaderTest, ALibraryOffAStreamIsBuiltFromTheGivenAllocatorAndRefusalsGiveItAllBack) {
+  std::vector<uint8_t> arena(1u << 20);
+  hxgl::CMemoryAllocator allocator;
+  ASSERT_TRUE(allocator.InitOver(arena.data(), static_cast<uint32_t>(arena.size())));
+  const uint32_t empty = allocator.GetUsedSize();
+  const auto load = [&](const std::vector<uint8_t>& bytes, uint32_t size) {
+    hxgl::CByteArrayInputStream stream;
+    if (!bytes.empty()) {
+      EXPECT_TRUE(stream.Open(bytes.data(), size));
+    }
+    return LoadStageShaderLibrary<hxgl::CGeneralShader>(&allocator, &stream, hxgl::GetGraphicsDevice());
+  };
+  const auto whole = static_cast<uint32_t>(library_.size());
+
+  hxgl::CShader* shader = load(library_, whole);
+  ASSERT_NE(shader, nullptr);
+  EXPECT_EQ(Refs(shader), 1);
+  EXPECT_GT(allocator.GetUsedSize(), empty) << "library and shader come from the given allocator";
+  shader->Release();
+  EXPECT_EQ(allocator.GetUsedSize(), empty) << "the shader gave its library back with itself";
+
+  std::vector<uint8_t> magic = library_;
+  magic[0] = 'X';
+  std::vector<uint8_t> version = library_;
+  version[4] = '9';
+  struct Case {
+    const char* name;
+    const std::vector<uint8_t>* bytes;
+    uint32_t size;
+  };
+  const std::vector<uint8_t> none;
+  const Case cases[] = {
+      {"another magic", &magic, whole},
+      {"another version", &version, whole},
+      {"cut in its header", &library_, 100},
+      {"cut in its bytecode", &library_, whole - 1},
+      {"an empty stream", &none, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(load(*c.bytes, c.size), nullptr) << c.name;
+    EXPECT_EQ(allocator.GetUsedSize(), empty) << c.name << ": the refused library is given back";
+  }
+  EXPECT_EQ(LoadStageShaderLibrary<hxgl::CGeneralShader>(&allocator, nullptr, nullptr), nullptr);
+
+  // Without an allocator the system's serves.
+  hxgl::CByteArrayInputStream stream;
+  ASSERT_TRUE(stream.Open(library_.data(), whole));
+  shader = LoadStageShaderLibrary<hxgl::CGeneralShader>(nullptr, &stream, hxgl::GetGraphicsDevice());
+  ASSERT_NE(shader, nullptr);
+  EXPECT_EQ(allocator.GetUsedSize(), empty);
+  shader->Release();
+}
+
 TEST_F(StageShaderTest, ReleasingAShaderlessRecordLeavesTheShaderThatTookItsSlot) {
   // Kind 2 leaves its slot looking free; the next shader takes it.
   StageShader empty;
@@ -161,6 +219,23 @@ TEST_F(StageShaderTest, AFullSlotTableLeavesTheShaderWithTheRecord) {
   EXPECT_EQ(Refs(late.shader), 1);
   EmptyStageShader(&late);  // releases it without touching a slot
   for (StageShader& r : filler) EmptyStageShader(&r);
+}
+
+TEST_F(StageShaderTest, TheSharedDataIsMadeOnceWithoutRecordsAndKeepsThemOnceBuilt) {
+  StageShaderSet* shared = CreateSharedStageData();
+  ASSERT_NE(shared, nullptr);
+  EXPECT_EQ(GetStageShaderSet(), shared);
+  EXPECT_EQ(shared->entries, nullptr) << "made without records";
+  BindStageShaders(shared);  // nothing to bind, nothing to release
+  ReleaseStageShaders(shared);
+  EXPECT_EQ(CreateSharedStageData(), shared) << "made once";
+  ASSERT_EQ(CreateStageShaderSet(), shared) << "the set builds its records in the same holder";
+  StageShader* records = shared->entries;
+  ASSERT_NE(records, nullptr);
+  EXPECT_EQ(CreateSharedStageData(), shared);
+  EXPECT_EQ(shared->entries, records) << "asking again keeps the records";
+  DestroyStageShaderSet();
+  EXPECT_EQ(GetStageShaderSet(), nullptr);
 }
 
 TEST_F(StageShaderTest, TheSetBindsItsFirstFortyThreeRegisteredEntriesAndReleasesAll) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -307,6 +308,68 @@ TEST_F(StageSupportLayoutTest, BlockingBitsAroundAPointInEitherFineMap) {
     const S_VECTOR4 p{c.x, 0, c.z, 1};
     EXPECT_EQ(HasBlockingBitNear(&p), c.want) << c.x << ", " << c.z;
   }
+}
+
+TEST_F(StageSupportLayoutTest, LayoutBitsBySquareInEachMapAndClampedToIt) {
+  uint8_t* maps = stage_.layout.bitMaps;
+  ASSERT_NE(maps, nullptr);
+  SetBit(maps + kStageBitMap2Offset, kStageBitMapFineSide, 20, 10);  // A: x 10, z 20
+  SetBit(maps + kStageBitMap1Offset, kStageBitMapFineSide, 5, 7);    // B: x 7, z 5
+  SetBit(maps + kStageBitMap0Offset, kStageBitMap0Side, 3, 511);     // 512: x 511, z 3
+  // The last bit of map A sits at the very end of the bit-map block: an
+  // index past the map must read it, not the byte behind the block.
+  SetBit(maps + kStageBitMap2Offset, kStageBitMapFineSide, 1279, 1279);
+  EXPECT_TRUE(TestLayoutBitA(10, 20));
+  EXPECT_FALSE(TestLayoutBitA(20, 10)) << "x comes first";
+  EXPECT_FALSE(TestLayoutBitB(10, 20)) << "each map is its own";
+  EXPECT_TRUE(TestLayoutBitB(7, 5));
+  EXPECT_FALSE(TestLayoutBitA(7, 5));
+  EXPECT_TRUE(TestLayoutBit512(511, 3));
+  EXPECT_FALSE(TestLayoutBit512(3, 511));
+  EXPECT_TRUE(TestLayoutBit512(1023, 2)) << "x 1023 on row 2 is bit 2047 = x 511 on row 3";
+  EXPECT_TRUE(TestLayoutBitA(1279, 1279));
+  EXPECT_TRUE(TestLayoutBitA(1280, 1279)) << "one past the map reads its last bit";
+  EXPECT_TRUE(TestLayoutBitA(INT32_MAX, INT32_MAX));
+  EXPECT_FALSE(TestLayoutBitB(-5, -5)) << "below the map reads its first bit";
+}
+
+TEST(StageSupportTest, LayoutBitsWithoutALayoutAreClear) {
+  EXPECT_FALSE(TestLayoutBitA(0, 0));
+  EXPECT_FALSE(TestLayoutBitB(0, 0));
+  EXPECT_FALSE(TestLayoutBit512(0, 0));
+}
+
+TEST(StageSupportTest, CellSideValueBySplitType) {
+  // Cell (2, 3): x from 1000, z from 1500. c = 11, d = 22.
+  struct Case {
+    int32_t type;
+    float x, z;
+    int32_t want;
+  };
+  const Case cases[] = {
+      {5, 1100, 1600, 22},  // whole cell
+      {5, 1900, 1900, 22},
+      // Types 3 and 4: (x - 1000) + (z - 2000) < 0 is the near-left half.
+      {3, 1100, 1600, 11},  // 100 - 400 < 0
+      {4, 1100, 1600, 22},
+      {3, 1900, 1900, 22},  // 900 - 100 >= 0
+      {4, 1900, 1900, 11},
+      {3, 1250, 1750, 22},  // on the diagonal: 0 is not below 0
+      // Other types: (x - 1000) - (z - 1500) > 0 is the right half.
+      {2, 1400, 1600, 11},  // 400 - 100 > 0
+      {1, 1400, 1600, 22},
+      {2, 1100, 1900, 22},  // 100 - 400 <= 0
+      {0, 1100, 1900, 11},
+      {7, 1200, 1700, 11},  // on the diagonal: 0 is not above 0
+      {2, 1200, 1700, 22},
+  };
+  for (const Case& c : cases) {
+    const S_VECTOR4 p{c.x, 0, c.z, 1};
+    EXPECT_EQ(GetCellSideValue(c.type, 3, &p, 2, 11, 22), c.want) << c.type << " " << c.x << ", " << c.z;
+  }
+  const S_VECTOR4 none{NAN, 0, 1600, 1};
+  EXPECT_EQ(GetCellSideValue(3, 3, &none, 2, 11, 22), 22);
+  EXPECT_EQ(GetCellSideValue(2, 3, nullptr, 2, 11, 22), 22);
 }
 
 TEST(StageSupportTest, CellCentreAndBox) {

@@ -92,8 +92,8 @@ void BuildFrame(PickerFrame* frame, const PickerPositions& kind, int32_t battleL
   }
   frame->landCount = ListNeighbourLands(frame->lands, battleLand);
   frame->lands[frame->landCount++] = battleLand;
-  FilterOfficersInLands(frame->officers, &frame->count, apart, apartCount, frame->lands, frame->landCount);
-  ShuffleIndicesForward(frame->officers, frame->count);
+  FilterOfficersByLands(frame->officers, &frame->count, apart, apartCount, frame->lands, frame->landCount);
+  ShuffleIndexList(frame->officers, frame->officers, frame->count);
   if (frame->count >= 2) StableSortIds(frame->officers, frame->count, &LaterGroup, false);
 }
 

@@ -424,7 +424,7 @@ void HandleVagabondMoveEvent(StrategyEventContext* context) {
   }
   RemoveFromIndexList(list, &count, playerOfficer);
   if (count == 0 || !EventChance(EventParameter(kParamVagabondMoveChance))) return;
-  ShuffleIndicesForward(list, count);
+  ShuffleIndexList(list, list, count);
   const int32_t officer = PickOfficerForEvent(kVagabondMoveEvent, list, count);
   Offer(context, officer, kVagabondMoveEvent, kKeepSlot, GetOfficerLand(officer));
 }

@@ -9,8 +9,6 @@
 #include "game/app/scene_render_systems.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/archive/back_readers.h"
-#include "game/data/archive/whole_link_data_file.h"
-#include "game/data/dlc/dlc_registry.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/created_officer_ops.h"
@@ -22,7 +20,6 @@
 #include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_officer_slots.h"
 #include "game/data/state/realm_player_record.h"
-#include "game/data/tables/xls_binary.h"
 #include "game/modes/edit/model_viewer_context.h"
 #include "game/realm/new_realm_start.h"
 #include "game/realm/realm_accessors.h"
@@ -466,16 +463,8 @@ CDominyFrame* GetCurrentDominyFrame() { return g_currentFrame; }
 void DominyFrameLoadJob() {
   CDominyFrame* frame = g_currentFrame;
   if (frame == nullptr) return;
-  const DlcRegistry& registry = GetDlcRegistry();
-  for (int32_t id = kFirstDlcScenario; id <= kLastDlcScenario; ++id) {
-    const int32_t file = DlcScenarioContentFile(id);
-    if (!registry.IsItemRegistered(static_cast<uint32_t>(file - kDlcItemFileBase))) continue;
-    WholeLinkDataFile content(file);
-    CXLSBinary table;
-    if (content.data() != nullptr && table.Attach(content.data(), content.size())) {
-      (void)RegisterDlcScenarioTable(id, &frame->dlcTables, table);
-    }
-    table.Detach();
-  }
+  // A hero file that cannot be read leaves its entries at their reset
+  // values; the select still opens on the others.
+  (void)LoadDlcHeroTables(&frame->dlcTables);
   frame->tablesReady.store(1);
 }

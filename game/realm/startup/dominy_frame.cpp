@@ -126,10 +126,10 @@ CDominyFrame::CDominyFrame() {
   characterSelect.onResult = &CDominyFrame::OnCharacterResult;
   characterSelect.waitMessage = &messageRecord;
   heroSetup.owner = this;
-  heroSetup.onResult = &CDominyFrame::OnHeroResult;
+  heroSetup.onResult = &CDominyFrame::OnHeroSelectClosed;
   heroSetup.waitMessage = &messageRecord;
   editInfo.acceptListener = {this, [](void* f) { static_cast<CDominyFrame*>(f)->OnEditScenarioInfoDecide(); }};
-  editInfo.cancelListener = {this, [](void* f) { static_cast<CDominyFrame*>(f)->OnEditScenarioInfoCancel(); }};
+  editInfo.cancelListener = {this, &CDominyFrame::OnScenarioInfoCtrlClosed};
   g_currentFrame = this;
 }
 
@@ -293,11 +293,13 @@ void CDominyFrame::OnEditScenarioInfoDecide() {
   OpenConfiguration();
 }
 
-void CDominyFrame::OnEditScenarioInfoCancel() {
-  editInfo.Deactivate();
-  DetachWindow(&editInfo);
-  if (focusWindow == &editInfo) focusWindow = nullptr;
-  OpenScenarioSelect(select.result);
+void CDominyFrame::OnScenarioInfoCtrlClosed(void* object) {
+  auto* frame = static_cast<CDominyFrame*>(object);
+  if (frame == nullptr) return;
+  frame->editInfo.Deactivate();
+  frame->DetachWindow(&frame->editInfo);
+  if (frame->focusWindow == &frame->editInfo) frame->focusWindow = nullptr;
+  frame->OpenScenarioSelect(frame->select.result);
 }
 
 void CDominyFrame::OnCharacterChosen(int32_t officer) {
@@ -388,7 +390,7 @@ void CDominyFrame::OpenHeroSetup() {
   focusWindow = &heroSetup;
 }
 
-void CDominyFrame::OnHeroResult(void* object) {
+void CDominyFrame::OnHeroSelectClosed(void* object) {
   auto* frame = static_cast<CDominyFrame*>(object);
   if (frame == nullptr) return;
   CDominyScenarioEiyuuSelectWindow& window = frame->heroSetup;

@@ -19,6 +19,7 @@
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_influence_changes.h"
 #include "game/realm/realm_land_lists.h"
+#include "game/realm/realm_officer_filters.h"
 #include "game/realm/realm_officer_lists.h"
 #include "game/ui/list_sort/list_sort.h"
 
@@ -225,7 +226,7 @@ int32_t FirstFreeOfficer(Keep keep) {
       list[count++] = officer;
     }
   }
-  ShuffleIndicesForward(list, count);
+  ShuffleIndexList(list, list, count);
   return count > 0 ? list[0] : -1;
 }
 
@@ -239,7 +240,7 @@ int32_t BringOfficerIntoPlay(int8_t state, int32_t land) {
     const OfficerRecord* record = GetRealmOfficer(officer);
     if (record != nullptr && record->live.state == state) list[count++] = officer;
   }
-  ShuffleIndicesForward(list, count);
+  ShuffleIndexList(list, list, count);
   for (int32_t i = 0; i < count; ++i) {
     MakeFreeOfficer(list[i], land);
     if (IsOfficerInPlay(list[i])) return list[i];

@@ -8,6 +8,7 @@
 #include "game/realm/player_purse.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_land_lists.h"
+#include "game/realm/realm_officer_filters.h"
 #include "game/realm/realm_officer_lists.h"
 #include "game/realm/realm_residence_rules.h"
 #include "game/realm/realm_utility_routines.h"
@@ -56,7 +57,7 @@ void ExchangeInfluenceFunds(int32_t influence) {
   if (purse == nullptr || CountInfluenceLands(influence) < 1) return;
   int32_t officers[kRealmOfficerListLimit];
   const int32_t count = ListInfluenceOfficersInPlay(officers, influence);
-  ShuffleIndicesForward(officers, count);
+  ShuffleIndexList(officers, officers, count);
   int32_t need = 0;
   for (int32_t i = 0; i < count && i < kPaidOfficers; ++i) {
     if (const OfficerRecord* record = GetRealmOfficer(officers[i])) need += record->live.statW4;

@@ -13,6 +13,7 @@
 #include "game/realm/new_realm_setup.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_land_lists.h"
+#include "game/realm/realm_officer_filters.h"
 #include "game/realm/realm_officer_lists.h"
 
 namespace {
@@ -92,7 +93,7 @@ void CollectTemplates(DistributionWork& work) {
     const RealmArmyRecord* record = GetRealmArmy(edit, army);
     if (record != nullptr && (record->flags & kArmyInUse) != 0) work.templates[work.templateCount++] = army;
   }
-  ShuffleIndicesForward(work.templates, work.templateCount);
+  ShuffleIndexList(work.templates, work.templates, work.templateCount);
 }
 
 // ------------------------------------------------------------- territories
@@ -320,7 +321,7 @@ void MakeVassals(DistributionWork& work) {
   }
   int32_t rulers[kFoundableInfluences];
   for (int32_t i = 0; i < n; ++i) rulers[i] = work.founded[i].ruler;
-  ShuffleIndicesForward(rulers, n);
+  ShuffleIndexList(rulers, rulers, n);
   RealmOfficerSlots* postTable = GetRealmOfficerSlotTable();
   RealmOfficerSlot* posts[kRealmOfficerSlotCount];
   int32_t postCount = 0;

@@ -81,10 +81,7 @@ void BuildFrame(PickerFrame* frame, const PickerPositions& kind, int32_t battleL
   int32_t apart[kOfficerCount];
   int32_t apartCount = 0;
   if (own >= 0 && player >= 0) {
-    int32_t step[kOfficerCount];
-    int32_t stepCount = 0;
-    ExcludeOfficersOfInfluence(step, &stepCount, own, positioned, positionedCount);
-    ExcludeOfficersOfInfluence(apart, &apartCount, player, step, stepCount);
+    ExcludeOfficersOfTwoInfluences(apart, &apartCount, own, player, positioned, positionedCount);
   } else if (own >= 0 || player >= 0) {
     ExcludeOfficersOfInfluence(apart, &apartCount, own >= 0 ? own : player, positioned, positionedCount);
   } else {
@@ -92,9 +89,9 @@ void BuildFrame(PickerFrame* frame, const PickerPositions& kind, int32_t battleL
   }
   frame->landCount = ListNeighbourLands(frame->lands, battleLand);
   frame->lands[frame->landCount++] = battleLand;
-  FilterOfficersInLands(frame->officers, &frame->count, apart, apartCount, frame->lands, frame->landCount);
-  ShuffleIndicesForward(frame->officers, frame->count);
-  if (frame->count >= 2) StableSortIds(frame->officers, frame->count, &LaterGroup, false);
+  FilterOfficersByLands(frame->officers, &frame->count, apart, apartCount, frame->lands, frame->landCount);
+  ShuffleIndexList(frame->officers, frame->officers, frame->count);
+  SortOfficerGroups(frame->officers, frame->officers, frame->count);
 }
 
 // The first candidate that may be taken and passes `take`.

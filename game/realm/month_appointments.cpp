@@ -16,6 +16,7 @@
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_influence_changes.h"
 #include "game/realm/realm_land_lists.h"
+#include "game/realm/realm_officer_filters.h"
 #include "game/realm/realm_officer_lists.h"
 #include "game/realm/realm_record_routines.h"
 #include "game/realm/realm_residence_rules.h"
@@ -251,7 +252,7 @@ void TakeFollowers(int32_t leader, int32_t ruler) {
     if (position == kPositionSenior || position == kPositionJunior) candidates[n++] = officer;
   }
   const int32_t take = FollowersToTake(n);
-  ShuffleIndicesForward(candidates, n);
+  ShuffleIndexList(candidates, candidates, n);
   if (leader == GetPlayerOfficerIndex()) {
     // The player's own partners and second officer come along first.
     std::stable_partition(candidates, candidates + n,
@@ -442,7 +443,7 @@ void MakeOfficerLeader(int32_t officer, int32_t land, bool takeFollowers) {
     for (int32_t l = 0; l < kLandCount; ++l) {
       if (GetLandHolderInfluence(l) == influence && l != capital) lands[count++] = l;
     }
-    ShuffleIndicesForward(lands, count);
+    ShuffleIndexList(lands, lands, count);
     for (int32_t i = 0; i < count && chosen < 0; ++i) {
       if (GetLandHolder(lands[i]) == ruler) chosen = lands[i];
     }

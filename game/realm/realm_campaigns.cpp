@@ -337,7 +337,7 @@ int32_t CountOpenBorderLands(int32_t i, const BusyMarks& marks) {
 
 int32_t ChooseTargetInfluence(int32_t i) {
   int32_t candidates[kInfluenceCount];
-  int32_t count = ListInfluencesBorderingInfluence(candidates, i);
+  int32_t count = ListAdjacentInfluences(candidates, i);
   DropRelatedInfluences(i, candidates, &count);
   count = FilterCampaignTargets(candidates, count);
   int32_t best = -1;

@@ -1,11 +1,10 @@
 #include "game/realm/realm_land_lists.h"
 
-#include <utility>
-
 #include "engine/core/shared_random.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/realm_table2_record.h"
 #include "game/realm/realm_accessors.h"
+#include "game/realm/realm_officer_filters.h"
 
 namespace {
 
@@ -25,9 +24,12 @@ bool Contains(const int32_t* list, int32_t count, int32_t value) {
   return false;
 }
 
-void RemoveAt(int32_t* list, int32_t* count, int32_t at) {
-  for (int32_t i = at; i + 1 < *count; ++i) list[i] = list[i + 1];
-  --*count;
+// The moves stop at the list's room, so a count beyond it never reads or
+// writes past the list.
+void RemoveAt(int32_t* list, int32_t* count, int32_t at, int32_t room) {
+  const int32_t n = *count < room ? *count : room;
+  for (int32_t i = at; i + 1 < n; ++i) list[i] = list[i + 1];
+  *count = n - 1;
   list[*count] = -1;
 }
 
@@ -129,7 +131,7 @@ int32_t ListAdjacentForeignLands(int32_t* list, int32_t influence) {
   return count;
 }
 
-int32_t ListInfluencesBorderingInfluence(int32_t* list, int32_t influence) {
+int32_t ListAdjacentInfluences(int32_t* list, int32_t influence) {
   if (list == nullptr) return 0;
   for (int32_t i = 0; i < kRealmInfluenceCount; ++i) list[i] = -1;
   if (!IsRealmInfluence(influence)) return 0;
@@ -158,17 +160,9 @@ void RemoveFromLandList(int32_t* list, int32_t* count, int32_t value) {
   if (list == nullptr || count == nullptr) return;
   for (int32_t i = 0; i < *count && i < kRealmLandListRoom; ++i) {
     if (list[i] == value) {
-      RemoveAt(list, count, i);
+      RemoveAt(list, count, i, kRealmLandListRoom);
       return;
     }
-  }
-}
-
-void ShuffleIndicesForward(int32_t* list, int32_t count) {
-  if (list == nullptr) return;
-  for (int32_t i = 0; i < count; ++i) {
-    const auto r = static_cast<int32_t>(RandomInt(static_cast<uint32_t>(count - i)));
-    std::swap(list[i], list[i + r]);
   }
 }
 
@@ -178,19 +172,21 @@ void ShuffleLandList(const int32_t* source, int32_t* destination, int32_t count)
   if (source != destination) {
     for (int32_t i = 0; i < kRealmLandListRoom; ++i) destination[i] = source[i];
   }
-  ShuffleIndicesForward(destination, count);
+  ShuffleIndexList(destination, destination, count);
 }
 
 int32_t PickRandomFromEitherPool(int32_t* poolA, int32_t* countA, bool preferB, int32_t* poolB, int32_t* countB) {
+  // A missing pool or count is an empty pool.
+  const auto empty = [](const int32_t* p, const int32_t* n) { return p == nullptr || n == nullptr || *n <= 0; };
   int32_t* pool = preferB ? poolB : poolA;
   int32_t* count = preferB ? countB : countA;
-  if (*count <= 0) {
+  if (empty(pool, count)) {
     pool = preferB ? poolA : poolB;
     count = preferB ? countA : countB;
   }
-  if (*count <= 0) return -1;
-  const auto at = static_cast<int32_t>(RandomInt(static_cast<uint32_t>(*count)));
+  if (empty(pool, count)) return -1;
+  const auto at = static_cast<int32_t>(RandomInt(static_cast<uint32_t>(BoundedOfficerCount(*count))));
   const int32_t officer = pool[at];
-  RemoveAt(pool, count, at);
+  RemoveAt(pool, count, at, kOfficerCount);
   return officer;
 }

@@ -43,22 +43,21 @@ int32_t FindAdjacentLand(int32_t* list, int32_t land, const int32_t* candidates,
 // neighbours that do not belong to the influence, once each in order of
 // discovery; a land held by nobody is foreign unless the influence is -1.
 int32_t ListAdjacentForeignLands(int32_t* list, int32_t influence);
-// The other influences 0..39 whose holder holds one of those foreign
-// neighbours, once each in order of discovery; `list` needs room for 40
-// and is set to -1 first. None for an influence outside 0..39.
-int32_t ListInfluencesBorderingInfluence(int32_t* list, int32_t influence);
+// The other influences 0..39 that hold a neighbour of one of the
+// influence's lands (the holders of those foreign neighbours), once each in
+// order of discovery; `list` needs room for 40 and is set to -1 first. None
+// for an influence outside 0..39.
+int32_t ListAdjacentInfluences(int32_t* list, int32_t influence);
 // The first land, in land order, that `officer` holds when the officer is
 // a lord (position 4); -1 otherwise.
 int32_t FindLordLand(int32_t officer);
 // Removes the first `value` from a land list, moving later entries down;
 // the count drops by one when it was found.
 void RemoveFromLandList(int32_t* list, int32_t* count, int32_t value);
-// Copies `count` entries and shuffles the copy forward: entry i swaps with
-// entry i + (x >> 16) mod (count - i), a generator step only when count - i
-// is 2 or more. `source` may be `destination`.
+// Copies the whole land list (24 entries) and shuffles its first `count`
+// (at most 24) forward, as ShuffleIndexList does. `source` may be
+// `destination`.
 void ShuffleLandList(const int32_t* source, int32_t* destination, int32_t count);
-// The same forward shuffle in place over any index list.
-void ShuffleIndicesForward(int32_t* list, int32_t count);
 // Draws from pool B when `preferB`, else from pool A; an empty chosen pool
 // gives way to the other, and both empty give -1. One generator step and
 // entry (x >> 16) mod count, no step for a pool of one; the drawn officer

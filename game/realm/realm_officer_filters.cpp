@@ -1,12 +1,20 @@
 #include "game/realm/realm_officer_filters.h"
 
+#include <algorithm>
+#include <array>
+#include <utility>
+
 #include "engine/core/shared_random.h"
 #include "game/data/state/land_record.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/realm/realm_accessors.h"
+#include "game/ui/list_sort/list_sort.h"
 
 namespace {
+
+// The influence byte as the filters read it, sign-extended: a stored 255.
+constexpr int8_t kFilterNoInfluence = -1;
 
 // The filters here read the live block only.
 template <typename Keep>
@@ -35,15 +43,24 @@ void FilterOfficersByPosition(int32_t* out, int32_t* outCount, int32_t position,
   KeepOfficers(out, outCount, in, count, [&](const OfficerStateBlock& live) { return live.officerClass == position; });
 }
 
-void FilterOfficersInLands(int32_t* out, int32_t* outCount, const int32_t* in, int32_t count, const int32_t* lands,
+void FilterOfficersByLands(int32_t* out, int32_t* outCount, const int32_t* in, int32_t count, const int32_t* lands,
                            int32_t landCount) {
+  if (out == nullptr || outCount == nullptr) return;
   const int32_t listed = lands == nullptr || landCount < 0 ? 0 : (landCount < kLandCount ? landCount : kLandCount);
-  KeepOfficers(out, outCount, in, count, [&](const OfficerStateBlock& live) {
-    for (int32_t i = 0; i < listed; ++i) {
-      if (lands[i] >= 0 && live.extra == lands[i]) return true;
+  // An officer matching two keys is written twice, which could overtake
+  // the entries still to be read when `out` is `in`: read from a copy.
+  const int32_t n = in == nullptr ? 0 : BoundedOfficerCount(count);
+  std::array<int32_t, kOfficerCount> source;
+  std::copy(in, in + n, source.begin());
+  int32_t kept = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const OfficerRecord* record = GetRealmOfficer(source[i]);
+    if (record == nullptr) continue;
+    for (int32_t k = 0; k < listed && kept < kOfficerCount; ++k) {
+      if (lands[k] >= 0 && record->live.extra == lands[k]) out[kept++] = source[i];
     }
-    return false;
-  });
+  }
+  *outCount = kept;
 }
 
 void FilterOfficersByPositions(int32_t* out, int32_t* outCount, const int32_t* positions, int32_t positionCount,
@@ -66,10 +83,38 @@ void ExcludeOfficersOfInfluence(int32_t* out, int32_t* outCount, int32_t influen
   KeepOfficers(out, outCount, in, count, [&](const OfficerStateBlock& live) { return live.influence != influence; });
 }
 
-void FilterOfficersByFriendshipAtLeast(int32_t* out, int32_t* outCount, int32_t friendship, const int32_t* in,
-                                       int32_t count) {
-  const auto least = static_cast<uint8_t>(friendship);
+void FilterOfficersByMinLevel(int32_t* out, int32_t* outCount, int32_t level, const int32_t* in, int32_t count) {
+  const auto least = static_cast<uint8_t>(level);
   KeepOfficers(out, outCount, in, count, [&](const OfficerStateBlock& live) { return live.rank >= least; });
+}
+
+void FilterOfficersWithoutInfluence(int32_t* out, int32_t* outCount, const int32_t* in, int32_t count) {
+  KeepOfficers(out, outCount, in, count, [](const OfficerStateBlock& live) { return live.influence == kFilterNoInfluence; });
+}
+
+void ExcludeOfficersOfTwoInfluences(int32_t* out, int32_t* outCount, int32_t a, int32_t b, const int32_t* in,
+                                    int32_t count) {
+  KeepOfficers(out, outCount, in, count,
+               [&](const OfficerStateBlock& live) { return live.influence != a && live.influence != b; });
+}
+
+void RemoveListedValues(int32_t* countOut, int32_t* destination, const int32_t* source, int32_t sourceCount,
+                        const int32_t* excluded, int32_t excludedCount) {
+  if (countOut == nullptr || destination == nullptr) return;
+  // Built aside: the fresh list's -1s would otherwise wipe a source that is
+  // the destination before it is read.
+  std::array<int32_t, kOfficerCount> kept;
+  kept.fill(-1);
+  int32_t n = 0;
+  const int32_t excludedListed = excluded == nullptr ? 0 : BoundedOfficerCount(excludedCount);
+  for (int32_t i = 0; source != nullptr && i < BoundedOfficerCount(sourceCount); ++i) {
+    const int32_t value = source[i];
+    bool listed = false;
+    for (int32_t j = 0; j < excludedListed && !listed; ++j) listed = excluded[j] == value;
+    if (!listed) kept[n++] = value;
+  }
+  std::copy(kept.begin(), kept.end(), destination);
+  *countOut = n;
 }
 
 void RemoveFromIndexList(int32_t* list, int32_t* count, int32_t value) {
@@ -107,4 +152,70 @@ bool IsLinkedFromPlayerCircle(int32_t officer) {
     if (leads(GetPartnerSlot(slot))) return true;
   }
   return false;
+}
+
+// --------------------------------------------------- ordering and draws
+
+namespace {
+
+void CopyOfficerList(const int32_t* source, int32_t* destination) {
+  if (source != destination) std::copy(source, source + kOfficerCount, destination);
+}
+
+}  // namespace
+
+void ShuffleIndexList(const int32_t* source, int32_t* destination, int32_t count) {
+  if (source == nullptr || destination == nullptr) return;
+  CopyOfficerList(source, destination);
+  const int32_t n = BoundedOfficerCount(count);
+  for (int32_t i = 0; i < n; ++i) {
+    const auto r = static_cast<int32_t>(RandomInt(static_cast<uint32_t>(n - i)));
+    std::swap(destination[i], destination[i + r]);
+  }
+}
+
+void SortOfficerGroups(int32_t* destination, const int32_t* source, int32_t count) {
+  if (source == nullptr || destination == nullptr) return;
+  CopyOfficerList(source, destination);
+  StableSortIds(destination, BoundedOfficerCount(count), &CompareOfficerIdClass, false);
+}
+
+// ------------------------------------------------------- unlock records
+
+namespace {
+
+// The records drawn for the middle of a selection, in candidate order.
+constexpr int32_t kUnlockDrawn[] = {2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 18};
+constexpr int32_t kUnlockFirst = 16;
+constexpr int32_t kUnlockLast = 17;
+constexpr int32_t kUnlockFallback = 3;
+constexpr int32_t kUnlockDrawnUntil = 4;
+
+}  // namespace
+
+int32_t BuildUnlockedSelection(int32_t* list) {
+  if (list == nullptr) return 0;
+  int32_t n = 0;
+  const auto listed = [&](int32_t record) { return std::find(list, list + n, record) != list + n; };
+  list[n++] = kUnlockFirst;
+  if (IsUnlockRecordSet(0)) list[n++] = 0;
+  if (IsUnlockRecordSet(1)) list[n++] = 1;
+  bool ranOut = false;
+  while (n < kUnlockDrawnUntil) {
+    int32_t candidates[std::size(kUnlockDrawn)];
+    int32_t c = 0;
+    for (const int32_t record : kUnlockDrawn) {
+      if (IsUnlockRecordSet(record) && !listed(record)) candidates[c++] = record;
+    }
+    if (c == 0) {
+      ranOut = true;
+      break;
+    }
+    // With three or more left the last candidate is never the one drawn.
+    const int32_t at = c < 3 ? 0 : static_cast<int32_t>(RandomInt(static_cast<uint32_t>(c - 1)));
+    list[n++] = candidates[at];
+  }
+  if (ranOut && IsUnlockRecordSet(kUnlockFallback)) list[n++] = kUnlockFallback;
+  list[n++] = kUnlockLast;
+  return n;
 }

@@ -1,9 +1,12 @@
 #pragma once
-// The officer-list filters and the plain pick that the strategy events
-// build their candidate lists with. Lists are arrays of indices with a
-// count; a filter keeps the input order and may write over its input
-// (it never writes ahead of the entry it reads). A negative count reads
-// as 0 and a count above 2,103 as 2,103.
+// The officer-list filters, list edits, shuffles, orderings and plain
+// picks that the realm rules and the strategy events build their candidate
+// lists with, and the selection of unlock records. Lists are arrays of
+// indices with a count; a filter keeps the input order and may write over
+// its input (it never writes ahead of the entry it reads). A negative
+// count reads as 0 and a count above 2,103 as 2,103. Every draw steps the
+// shared generator itself, one step per draw, so a replay from the same
+// generator state gives the same lists.
 //
 // The filters read the field of every listed officer as stored, without a
 // person test; entries outside 0..2102 never pass.
@@ -51,8 +54,10 @@ void FilterOfficersByPosition(int32_t* out, int32_t* outCount, int32_t position,
 void FilterOfficersByPositions(int32_t* out, int32_t* outCount, const int32_t* positions, int32_t positionCount,
                                const int32_t* in, int32_t count);
 // Land byte equal to one of the first `landCount` (at most 24) lands;
-// entries outside 0..23 match nobody.
-void FilterOfficersInLands(int32_t* out, int32_t* outCount, const int32_t* in, int32_t count, const int32_t* lands,
+// entries outside 0..23 match nobody. An officer is written once for every
+// key it matches (a land listed twice lists its officers twice), at most
+// 2,103 entries in all; `out` may be `in`.
+void FilterOfficersByLands(int32_t* out, int32_t* outCount, const int32_t* in, int32_t count, const int32_t* lands,
                            int32_t landCount);
 // Linked officer 0..2102 and equal to `officer`.
 void FilterOfficersLinkedTo(int32_t* out, int32_t* outCount, int32_t officer, const int32_t* in, int32_t count);
@@ -60,13 +65,24 @@ void FilterOfficersLinkedTo(int32_t* out, int32_t* outCount, int32_t officer, co
 // officers without an influence.
 void ExcludeOfficersOfInfluence(int32_t* out, int32_t* outCount, int32_t influence, const int32_t* in,
                                 int32_t count);
-// Friendship byte at least the low byte of `friendship` (unsigned).
-void FilterOfficersByFriendshipAtLeast(int32_t* out, int32_t* outCount, int32_t friendship, const int32_t* in,
-                                       int32_t count);
+// Level byte (the friendship the events test) at least the low byte of
+// `level`, both unsigned.
+void FilterOfficersByMinLevel(int32_t* out, int32_t* outCount, int32_t level, const int32_t* in, int32_t count);
+// Influence byte none (a stored 255).
+void FilterOfficersWithoutInfluence(int32_t* out, int32_t* outCount, const int32_t* in, int32_t count);
+// Influence byte (sign-extended) other than both `a` and `b`.
+void ExcludeOfficersOfTwoInfluences(int32_t* out, int32_t* outCount, int32_t a, int32_t b, const int32_t* in,
+                                    int32_t count);
 
 // Removes the first occurrence of `value`, closing the gap; the count
 // falls by one only when it was found.
 void RemoveFromIndexList(int32_t* list, int32_t* count, int32_t value);
+// Writes into `destination`, a fresh officer list (all 2,103 entries -1),
+// the first `sourceCount` entries of `source` that do not occur among the
+// first `excludedCount` of `excluded`, in order, and sets `*countOut`.
+// `destination` may be `source`.
+void RemoveListedValues(int32_t* countOut, int32_t* destination, const int32_t* source, int32_t sourceCount,
+                        const int32_t* excluded, int32_t excludedCount);
 // Removes officer 1700, the player's companion officer and the two partner
 // officers, keeping the order of the rest.
 void FilterOutPlayerCircle(int32_t* list, int32_t* count);
@@ -74,3 +90,26 @@ void FilterOutPlayerCircle(int32_t* list, int32_t* count);
 // of a partner officer, each in play; false without the realm player
 // record or for an officer outside 0..2102.
 bool IsLinkedFromPlayerCircle(int32_t officer);
+
+// --------------------------------------------------- ordering and draws
+
+// Copies the whole officer list (2,103 entries, unless `destination` is
+// `source`) and shuffles its first `count` forward: for i = 0 .. count-1
+// entry i swaps with entry i + (x >> 16) mod (count - i), one generator
+// step only when count - i is 2 or more. A count below 2 draws nothing. An
+// in-place shuffle touches only the first `count` entries, so it serves
+// shorter lists too.
+void ShuffleIndexList(const int32_t* source, int32_t* destination, int32_t count);
+// Copies the whole officer list (unless `destination` is `source`) and, for
+// a count of 2 or more, orders the first `count` by officer group, keeping
+// the order within a group: officers 0..99, then 850..2049, then all others.
+void SortOfficerGroups(int32_t* destination, const int32_t* source, int32_t count);
+
+// ------------------------------------------------------- unlock records
+
+inline constexpr int32_t kUnlockSelectionRoom = 5;
+// The unlock records a selection offers, into `list` (room for 5): 16; 0
+// and 1 when flagged; then, until four are listed, one drawn among the
+// flagged records of 2, 4..15, 18 not yet listed; 3 when flagged once no
+// such candidate is left before that; finally 17. Returns the count.
+int32_t BuildUnlockedSelection(int32_t* list);

@@ -59,6 +59,16 @@ int32_t FilterOfficersNotState(int32_t* out, const int32_t* list, int32_t count,
 
 int32_t ListActiveOfficers(int32_t* out) { return BuildList(out, kOfficerCount, &InPlay); }
 
+int32_t ListPlayableOfficersInPlay(int32_t* out) {
+  const OfficerTable* table = GetOfficerTable();
+  if (out == nullptr || table == nullptr) return 0;
+  int32_t count = 0;
+  for (int32_t officer = kRealmPlayableOfficerFirst; officer <= kRealmPlayableOfficerLast; ++officer) {
+    if (InPlay(GetOfficerRecord(table, officer))) out[count++] = officer;
+  }
+  return count;
+}
+
 int32_t ListInfluenceOfficersInPlay(int32_t* out, int32_t influence) {
   if (influence < 0 || influence >= kRealmInfluenceCount) return 0;
   return BuildList(out, kRealmOfficerListLimit,

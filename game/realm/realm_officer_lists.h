@@ -25,6 +25,10 @@ int32_t ListOfficersWithState(int32_t* out);
 int32_t FilterOfficersNotState(int32_t* out, const int32_t* list, int32_t count, int32_t state);
 // Every officer in play.
 int32_t ListActiveOfficers(int32_t* out);
+// The playable officers (100..837) in play, in index order.
+inline constexpr int32_t kRealmPlayableOfficerFirst = 100;
+inline constexpr int32_t kRealmPlayableOfficerLast = 837;
+int32_t ListPlayableOfficersInPlay(int32_t* out);
 // Officers in play whose influence is `influence`, at most 60; 0 outside
 // 0..39 or for a null `out`.
 int32_t ListInfluenceOfficersInPlay(int32_t* out, int32_t influence);

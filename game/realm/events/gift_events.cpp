@@ -186,7 +186,7 @@ int32_t PickFollowerForGift(int32_t id) {
   int32_t count = ListActiveOfficers(followers);
   FilterOfficersLinkedTo(followers, &count, self, followers, count);
   if (count == 0) return -1;
-  FilterOfficersByFriendshipAtLeast(followers, &count, EventParameter(kParamFollowerFriendship), followers, count);
+  FilterOfficersByMinLevel(followers, &count, EventParameter(kParamFollowerFriendship), followers, count);
   if (count == 0 || !IsEventTurn(10, 5)) return -1;
   for (int32_t i = count - 1; i >= 0; --i) {
     const int32_t follower = followers[i];

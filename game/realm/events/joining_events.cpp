@@ -61,7 +61,7 @@ void Offer(StrategyEventContext* context, int32_t id, int32_t officer) {
 // holding position 9.
 int32_t ListFreeFriends(int32_t* list, int32_t friendship) {
   int32_t count = ListActiveOfficers(list);
-  FilterOfficersByFriendshipAtLeast(list, &count, EventParameter(friendship), list, count);
+  FilterOfficersByMinLevel(list, &count, EventParameter(friendship), list, count);
   FilterOfficersByPosition(list, &count, kJoinFreePosition, list, count);
   return count;
 }
@@ -109,7 +109,7 @@ void HandleStrategyEvent13(StrategyEventContext* context) {
   const int32_t landCount = ListLandsOfInfluence(influence, lands);
   int32_t list[kOfficerCount];
   int32_t count = ListActiveOfficers(list);
-  FilterOfficersInLands(list, &count, list, count, lands, landCount);
+  FilterOfficersByLands(list, &count, list, count, lands, landCount);
   FilterOfficersByPosition(list, &count, kJoinVagabondPosition, list, count);
   if (count == 0) return;
   const int32_t chosen = PickOfficerForEvent(13, list, count);
@@ -142,7 +142,7 @@ void HandleStrategyEvent16(StrategyEventContext* context) {
   if (!IsOfficer(leader) || !IsJoinRulerPosition(GetOfficerPosition(leader)) || CountFilledLordSlots() == 0) return;
   int32_t list[kOfficerCount];
   int32_t count = ListActiveMembers(list, GetPlayerOfficerValue(), false, false);
-  FilterOfficersByFriendshipAtLeast(list, &count, EventParameter(kJoinParamFriendship), list, count);
+  FilterOfficersByMinLevel(list, &count, EventParameter(kJoinParamFriendship), list, count);
   if (count == 0) return;
   FilterOfficersWhoseLinkedOfficerIsPrefect(list, &count, list, count);
   if (count == 0) return;

@@ -193,7 +193,7 @@ void HandleStrategyEvent106(StrategyEventContext* context) {
   int32_t friends[kOfficerCount];
   int32_t count = ListActiveMembers(friends, influence, true, false);
   RemoveFromIndexList(friends, &count, ruler);
-  FilterOfficersByFriendshipAtLeast(friends, &count, EventParameter(kPlotParamCourtFriendship), friends, count);
+  FilterOfficersByMinLevel(friends, &count, EventParameter(kPlotParamCourtFriendship), friends, count);
   if (count == 0) return;
   const int32_t linked = GetOfficerLinkedOfficer(self);
   const auto limit = static_cast<uint8_t>(EventParameter(kPlotParamLinkedFriendship));

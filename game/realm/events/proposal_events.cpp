@@ -79,7 +79,7 @@ void HandleStrategyEvent20(StrategyEventContext* context) {
   int32_t count = ListActiveOfficers(list);
   FilterOfficersOfOppositeGender(list, &count, player->master.byteD, list, count);
   FilterOutPlayerCircle(list, &count);
-  FilterOfficersByFriendshipAtLeast(list, &count, kProposalFriendship, list, count);
+  FilterOfficersByMinLevel(list, &count, kProposalFriendship, list, count);
   if (count == 0) return;
   RemoveRefusalListOfficers(list, &count);
   int32_t chosen = -1;
@@ -101,7 +101,7 @@ void HandleStrategyEvent19(StrategyEventContext* context) {
   if (partners >= kRealmPartnerSlots) return;
   int32_t list[kOfficerCount];
   int32_t count = ListActiveOfficers(list);
-  FilterOfficersByFriendshipAtLeast(list, &count, EventParameter(kParamPartnerFriendship), list, count);
+  FilterOfficersByMinLevel(list, &count, EventParameter(kParamPartnerFriendship), list, count);
   if (count == 0 || EventPlayerPosition() == kProposalFreePosition) return;
   RemoveRefusalListOfficers(list, &count);
   FilterOfficersByInfluence(list, &count, GetPlayerOfficerValue(), list, count);
@@ -125,7 +125,7 @@ void HandleStrategyEvent17(StrategyEventContext* context) {
   const int32_t gender = player->master.byteD;
   int32_t friends[kOfficerCount];
   int32_t friendCount = ListActiveOfficers(friends);
-  FilterOfficersByFriendshipAtLeast(friends, &friendCount, EventParameter(kParamMatchFriendship), friends,
+  FilterOfficersByMinLevel(friends, &friendCount, EventParameter(kParamMatchFriendship), friends,
                                     friendCount);
   RemoveFromIndexList(friends, &friendCount, GetPlayerOfficerIndex());
   if (friendCount == 0) return;

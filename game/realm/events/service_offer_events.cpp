@@ -72,7 +72,7 @@ const OfficerRecord* PlayerOfficer() {
 int32_t ListServiceCandidates(int32_t* out, int32_t friendship, const int32_t* positions, int32_t positionCount) {
   int32_t count = ListActiveOfficers(out);
   ExcludeOfficersOfInfluence(out, &count, GetPlayerOfficerValue(), out, count);
-  FilterOfficersByFriendshipAtLeast(out, &count, EventParameter(friendship), out, count);
+  FilterOfficersByMinLevel(out, &count, EventParameter(friendship), out, count);
   FilterOfficersByPositions(out, &count, positions, positionCount, out, count);
   return count;
 }
@@ -125,7 +125,7 @@ void OfferServiceToPostedPlayer(StrategyEventContext* context, int32_t id, int32
   FilterOfficersTopFriendshipPerInfluence(list, &count, list, count);
   FilterByPost(list, &count, post);
   if (count == 0) return;
-  ShuffleIndicesForward(list, count);
+  ShuffleIndexList(list, list, count);
   if (CountInfluenceOfficersInPlay(GetPlayerOfficerValue()) - CountPlayerCircleInPlay() - 1 < 2) return;
   if (!IsEventTurn(kServiceFirstTurn, kServiceTurnStep)) return;
   OfferService(context, id, list[0]);
@@ -176,7 +176,7 @@ void OfferServiceToUnpostedPlayer(StrategyEventContext* context, int32_t id, int
   DropLastFullInfluence(list, &count);
   FilterByPost(list, &count, post);
   if (count == 0) return;
-  ShuffleIndicesForward(list, count);
+  ShuffleIndexList(list, list, count);
   SortOfficersByFriendshipDescending(list, count);
   OfferService(context, id, list[0]);
 }
@@ -288,7 +288,7 @@ void HandleStrategyEvent3(StrategyEventContext* context) {
   int32_t count = ListServiceCandidates(list, 8, kOfficerPositions, 4);
   FilterOfficersTopFriendshipPerInfluence(list, &count, list, count);
   if (count == 0) return;
-  ShuffleIndicesForward(list, count);
+  ShuffleIndexList(list, list, count);
   if (!IsEventTurn(kServiceFirstTurn, kServiceTurnStep)) return;
   OfferService(context, 3, list[0]);
 }

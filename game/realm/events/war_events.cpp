@@ -195,7 +195,7 @@ int32_t ListUnevenNeighbours(WarPair* pairs, const int32_t* list, int32_t count,
   for (int32_t i = 0; i < count; ++i) {
     const int32_t a = list[i];
     int32_t bordering[kRealmInfluenceCount];
-    const int32_t borderingCount = ListInfluencesBorderingInfluence(bordering, a);
+    const int32_t borderingCount = ListAdjacentInfluences(bordering, a);
     const auto sa = static_cast<float>(CountInfluenceLands(a));
     for (int32_t j = i + 1; j < count; ++j) {
       const int32_t b = list[j];
@@ -284,7 +284,7 @@ void HandleAttackNeighbourLandEvent(StrategyEventContext* context) {
   if (!EventChance(static_cast<int32_t>(chance))) return;
   int32_t officers[kOfficerCount];
   int32_t officerCount = ListActiveMembers(officers, own, false, false);
-  ShuffleIndicesForward(officers, officerCount);
+  ShuffleIndexList(officers, officers, officerCount);
   RemoveFromIndexList(officers, &officerCount, GetPlayerOfficerIndex());
   int32_t proposer = -1;
   for (const int32_t rank : {5, 6, kLordPost, kMarshalPost, kStrategistPost}) {

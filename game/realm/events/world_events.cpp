@@ -369,7 +369,7 @@ void HandleUnaffiliatedRisingEvent(StrategyEventContext* context) {
   if (context == nullptr || FindUnusedInfluence() < 0) return;
   int32_t free[kOfficerCount];
   int32_t freeCount = ListActiveOfficers(free);
-  FilterOfficersByInfluence(free, &freeCount, -1, free, freeCount);
+  FilterOfficersWithoutInfluence(free, &freeCount, free, freeCount);
   Keep(free, &freeCount, [](int32_t officer) { return !IsOfficer(GetOfficerLinkedOfficer(officer)); });
   RemoveFromIndexList(free, &freeCount, GetPlayerOfficerIndex());
   if (freeCount < 2) return;
@@ -424,7 +424,7 @@ void HandleVagabondMoveEvent(StrategyEventContext* context) {
   }
   RemoveFromIndexList(list, &count, playerOfficer);
   if (count == 0 || !EventChance(EventParameter(kParamVagabondMoveChance))) return;
-  ShuffleIndicesForward(list, count);
+  ShuffleIndexList(list, list, count);
   const int32_t officer = PickOfficerForEvent(kVagabondMoveEvent, list, count);
   Offer(context, officer, kVagabondMoveEvent, kKeepSlot, GetOfficerLand(officer));
 }

@@ -22,7 +22,7 @@ void OnClearStoreAnswer(void* control) {
   if (control != nullptr) AsClearCtrl(control)->OnStoreQuestionAnswered();
 }
 void OnClearSaveAnswer(void* control) {
-  if (control != nullptr) AsClearCtrl(control)->OnSaveQuestionAnswered();
+  if (control != nullptr) AsClearCtrl(control)->OnGameClearSaveAnswer();
 }
 void OnClearEndAnswer(void* control) {
   if (control != nullptr) AsClearCtrl(control)->OnEndQuestionAnswered();
@@ -157,7 +157,7 @@ void CDominyGameClearCtrlWindow::OnStoreQuestionAnswered() {
   SetWindowCallback(&store, this, &OnClearStoreEnd);
 }
 
-void CDominyGameClearCtrlWindow::OnSaveQuestionAnswered() {
+void CDominyGameClearCtrlWindow::OnGameClearSaveAnswer() {
   switch (GetUiServices().frameMessageAnswer()) {
     case kClearAnswerYes:
       // A save still running would report to its first owner only.

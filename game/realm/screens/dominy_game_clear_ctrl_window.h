@@ -65,7 +65,7 @@ class CDominyGameClearCtrlWindow : public CCtrlWindow {
   // is pending, row 1353 while 1700 is pending and in play (each with its
   // record on the store control's preview), else row 1354.
   void AskNextQuestion();
-  // Row 1354, answered into OnSaveQuestionAnswered.
+  // Row 1354, answered into OnGameClearSaveAnswer.
   void AskGameClearSave();
   // Row 1355, answered into OnEndQuestionAnswered.
   void AskGameClearEnd();
@@ -83,7 +83,7 @@ class CDominyGameClearCtrlWindow : public CCtrlWindow {
   // Row 1354 closed: yes starts the save (StartGameClearSave) with this
   // control as the save control's owner (OnSaveEnded); no asks
   // AskGameClearEnd; anything else nothing.
-  void OnSaveQuestionAnswered();
+  void OnGameClearSaveAnswer();
   // The save control's end: a written save reaches this control's own
   // owner listener when one is set; a failed one asks row 1354 again.
   void OnSaveEnded();

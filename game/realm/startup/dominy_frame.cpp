@@ -9,8 +9,6 @@
 #include "game/app/scene_render_systems.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/archive/back_readers.h"
-#include "game/data/archive/whole_link_data_file.h"
-#include "game/data/dlc/dlc_registry.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/created_officer_ops.h"
@@ -22,7 +20,6 @@
 #include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_officer_slots.h"
 #include "game/data/state/realm_player_record.h"
-#include "game/data/tables/xls_binary.h"
 #include "game/modes/edit/model_viewer_context.h"
 #include "game/realm/new_realm_start.h"
 #include "game/realm/realm_accessors.h"
@@ -129,10 +126,10 @@ CDominyFrame::CDominyFrame() {
   characterSelect.onResult = &CDominyFrame::OnCharacterResult;
   characterSelect.waitMessage = &messageRecord;
   heroSetup.owner = this;
-  heroSetup.onResult = &CDominyFrame::OnHeroResult;
+  heroSetup.onResult = &CDominyFrame::OnHeroSelectClosed;
   heroSetup.waitMessage = &messageRecord;
   editInfo.acceptListener = {this, [](void* f) { static_cast<CDominyFrame*>(f)->OnEditScenarioInfoDecide(); }};
-  editInfo.cancelListener = {this, [](void* f) { static_cast<CDominyFrame*>(f)->OnEditScenarioInfoCancel(); }};
+  editInfo.cancelListener = {this, &CDominyFrame::OnScenarioInfoCtrlClosed};
   g_currentFrame = this;
 }
 
@@ -296,11 +293,13 @@ void CDominyFrame::OnEditScenarioInfoDecide() {
   OpenConfiguration();
 }
 
-void CDominyFrame::OnEditScenarioInfoCancel() {
-  editInfo.Deactivate();
-  DetachWindow(&editInfo);
-  if (focusWindow == &editInfo) focusWindow = nullptr;
-  OpenScenarioSelect(select.result);
+void CDominyFrame::OnScenarioInfoCtrlClosed(void* object) {
+  auto* frame = static_cast<CDominyFrame*>(object);
+  if (frame == nullptr) return;
+  frame->editInfo.Deactivate();
+  frame->DetachWindow(&frame->editInfo);
+  if (frame->focusWindow == &frame->editInfo) frame->focusWindow = nullptr;
+  frame->OpenScenarioSelect(frame->select.result);
 }
 
 void CDominyFrame::OnCharacterChosen(int32_t officer) {
@@ -391,7 +390,7 @@ void CDominyFrame::OpenHeroSetup() {
   focusWindow = &heroSetup;
 }
 
-void CDominyFrame::OnHeroResult(void* object) {
+void CDominyFrame::OnHeroSelectClosed(void* object) {
   auto* frame = static_cast<CDominyFrame*>(object);
   if (frame == nullptr) return;
   CDominyScenarioEiyuuSelectWindow& window = frame->heroSetup;
@@ -466,16 +465,8 @@ CDominyFrame* GetCurrentDominyFrame() { return g_currentFrame; }
 void DominyFrameLoadJob() {
   CDominyFrame* frame = g_currentFrame;
   if (frame == nullptr) return;
-  const DlcRegistry& registry = GetDlcRegistry();
-  for (int32_t id = kFirstDlcScenario; id <= kLastDlcScenario; ++id) {
-    const int32_t file = DlcScenarioContentFile(id);
-    if (!registry.IsItemRegistered(static_cast<uint32_t>(file - kDlcItemFileBase))) continue;
-    WholeLinkDataFile content(file);
-    CXLSBinary table;
-    if (content.data() != nullptr && table.Attach(content.data(), content.size())) {
-      (void)RegisterDlcScenarioTable(id, &frame->dlcTables, table);
-    }
-    table.Detach();
-  }
+  // A hero file that cannot be read leaves its entries at their reset
+  // values; the select still opens on the others.
+  (void)LoadDlcHeroTables(&frame->dlcTables);
   frame->tablesReady.store(1);
 }

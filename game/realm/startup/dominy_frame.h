@@ -133,9 +133,10 @@ class CDominyFrame : public CFrame {
   // detached, then OnScenarioChosen with its result (-1 cancelled).
   static void OnSelectResult(void* frame);
   // The edit scenario info control's answers: decided, the configuration
-  // of the select's scenario; cancelled, the select again.
+  // of the select's scenario; cancelled (its owner callback), the control
+  // deactivated and detached and the select reopened on its entry.
   void OnEditScenarioInfoDecide();
-  void OnEditScenarioInfoCancel();
+  static void OnScenarioInfoCtrlClosed(void* frame);
   // The control attached, current and shown on edit scenario `id`.
   void OpenEditScenarioInfo(int32_t id);
   // The character select's answer: an officer 0..2102, above cancelled.
@@ -145,7 +146,7 @@ class CDominyFrame : public CFrame {
   static void OnCharacterResult(void* frame);
   // The hero set-up's result callback: the window closed and detached,
   // then OnHeroSetupFinished with its result (-1 cancelled).
-  static void OnHeroResult(void* frame);
+  static void OnHeroSelectClosed(void* frame);
   // The hero set-up's answer: an officer 0..2102, otherwise cancelled.
   void OnHeroSetupFinished(int32_t officer);
 

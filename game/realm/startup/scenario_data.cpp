@@ -7,6 +7,7 @@
 #include "engine/core/memory/program_heap.h"
 #include "game/data/archive/linkdata_container.h"
 #include "game/data/archive/whole_link_data_file.h"
+#include "game/data/dlc/dlc_registry.h"
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
 #include "game/data/state/officer_record.h"
@@ -189,8 +190,31 @@ void ResetDlcScenarioTables(DlcScenarioTables* tables) {
   std::memset(tables->builtinColours, 0, sizeof(tables->builtinColours));
 }
 
+namespace {
+
+// Every name the entries take lies whole inside the image. Attach checks
+// the rows but not the text area after them, so a file cut inside its
+// texts would otherwise register its numbers with the cut names empty.
+bool DlcNamesInsideImage(const CXLSBinary& table, uint32_t rows) {
+  if (table.GetColumnKind(kColumnName) != XL_KIND_TEXT) return true;
+  const uint8_t* image = table.GetImage();
+  const uint32_t size = table.GetImageSize();
+  for (uint32_t row = 0; row < kDlcRulers && row < rows; ++row) {
+    const void* cell = table.GetCell(row, kColumnName);
+    if (cell == nullptr) return false;
+    uint32_t offset;
+    std::memcpy(&offset, cell, sizeof(offset));
+    const uint64_t text = uint64_t{table.GetDataOffset()} + offset;
+    if (text >= size || std::memchr(image + text, 0, size - text) == nullptr) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool RegisterDlcScenarioTable(int32_t index, DlcScenarioTables* tables, const CXLSBinary& table) {
   if (tables == nullptr || index < kFirstDlcScenario || index > kLastDlcScenario) return false;
+  if (table.GetImage() == nullptr || !DlcNamesInsideImage(table, table.GetRowCount())) return false;
   const int32_t k = index - kFirstDlcScenario;
   const uint32_t rows = table.GetRowCount();
   for (uint32_t land = 0; land < kScenarioLands && land < rows; ++land) {
@@ -211,6 +235,25 @@ bool RegisterDlcScenarioTable(int32_t index, DlcScenarioTables* tables, const CX
     std::memcpy(entry.name, name, strnlen(name, sizeof(entry.name) - 1));
   }
   return true;
+}
+
+int32_t LoadDlcHeroTables(DlcScenarioTables* tables) {
+  if (tables == nullptr) return -1;
+  const DlcRegistry& registry = GetDlcRegistry();
+  int32_t refused = 0;
+  for (int32_t id = kFirstDlcScenario; id <= kLastDlcScenario; ++id) {
+    const int32_t file = DlcScenarioContentFile(id);
+    if (!registry.IsItemRegistered(static_cast<uint32_t>(file - kDlcItemFileBase))) continue;
+    WholeLinkDataFile content(file);
+    CXLSBinary table;
+    // Attach checks the table's counts and rows against the file and the
+    // registration its names: a damaged or cut file registers nothing.
+    const bool taken = content.data() != nullptr && table.Attach(content.data(), content.size()) &&
+                       RegisterDlcScenarioTable(id, tables, table);
+    if (!taken) ++refused;
+    table.Detach();
+  }
+  return refused;
 }
 
 void LoadBuiltinLandTables(DlcScenarioTables* tables) {

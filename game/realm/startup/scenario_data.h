@@ -13,9 +13,9 @@
 // text table. A file is taken whole or not at all: one whose sub-files 0..5
 // do not all hold their blocks leaves the set-up data as it was.
 //
-// Threads: the main thread, except RegisterDlcScenarioTable, which the
-// set-up frame's background job runs on reader 0 while the main thread
-// leaves the tables alone.
+// Threads: the main thread, except LoadDlcHeroTables and
+// RegisterDlcScenarioTable, which the set-up frame's background job runs
+// on reader 0 while the main thread leaves the tables alone.
 
 #include <cstdint>
 
@@ -133,8 +133,19 @@ void ResetDlcScenarioTables(DlcScenarioTables* tables);
 // attached table (columns: 0 name id, 1 officer, 2 colour index, 3 land
 // colour, 16-bit each; 4 the name): a value outside its range keeps the
 // reset value; a numeric column of another kind reads 0, a name column of
-// another kind an empty name. False for another index or a null table.
+// another kind an empty name. False, nothing changed, for another index,
+// a null table or a table (attached unchecked) whose name texts do not lie
+// whole inside its image.
 bool RegisterDlcScenarioTable(int32_t index, DlcScenarioTables* tables, const CXLSBinary& table);
+
+// The hero tables of the additional-content characters 78..127, in order:
+// for each whose pack is present its content file (73462 + c) is read
+// whole and registered (RegisterDlcScenarioTable). A pack whose file is
+// missing or no XL table changes nothing and the next character is tried.
+// Returns the number of present packs whose file could not be taken (0
+// when every present pack gave its table); -1, nothing read, without
+// `tables`.
+int32_t LoadDlcHeroTables(DlcScenarioTables* tables);
 
 // Built-in colour table k (0..4) from archive file 80 + k: rows 0..23 of
 // its first column when it is 16-bit, else 0.

@@ -106,6 +106,13 @@ TEST_F(LandDistributionTest, TheLandListsFollowTheMap) {
   EXPECT_EQ(list[1], 0);
   RemoveFromLandList(list, &count, 9);
   EXPECT_EQ(count, 2) << "a value not listed changes nothing";
+  int32_t room[kRealmLandListRoom];
+  for (int32_t i = 0; i < kRealmLandListRoom; ++i) room[i] = i;
+  count = 1000;
+  RemoveFromLandList(room, &count, 3);
+  EXPECT_EQ(count, kRealmLandListRoom - 1) << "a count beyond the room reads as the room";
+  EXPECT_EQ(room[3], 4);
+  EXPECT_EQ(room[kRealmLandListRoom - 1], -1);
 }
 
 TEST_F(LandDistributionTest, TheBorderingInfluencesComeInOrderOfDiscoveryOnce) {
@@ -122,15 +129,15 @@ TEST_F(LandDistributionTest, TheBorderingInfluencesComeInOrderOfDiscoveryOnce) {
   for (int32_t land : {5, 11}) SetLandHolder(land, 501);
   GetLandRecord(6)->rulingOfficer = 600;
   int32_t list[kRealmInfluenceCount];
-  ASSERT_EQ(ListInfluencesBorderingInfluence(list, kOldInfluence), 2);
+  ASSERT_EQ(ListAdjacentInfluences(list, kOldInfluence), 2);
   EXPECT_EQ(list[0], 37) << "land 2 meets land 1 first";
   EXPECT_EQ(list[1], 36);
   EXPECT_EQ(list[2], -1);
-  ASSERT_EQ(ListInfluencesBorderingInfluence(list, 36), 1);
+  ASSERT_EQ(ListAdjacentInfluences(list, 36), 1);
   EXPECT_EQ(list[0], kOldInfluence);
   for (const int32_t none : {-1, 40}) {
     list[0] = 7;
-    EXPECT_EQ(ListInfluencesBorderingInfluence(list, none), 0);
+    EXPECT_EQ(ListAdjacentInfluences(list, none), 0);
     EXPECT_EQ(list[0], -1);
   }
 }
@@ -145,6 +152,7 @@ TEST_F(LandDistributionTest, PoolDrawsFallBackAndRemoveTheDrawn) {
   EXPECT_EQ(GetRandomSeed(), 99u) << "a pool of one draws nothing";
   EXPECT_EQ(countA, 0);
   EXPECT_EQ(PickRandomFromEitherPool(a, &countA, false, b, &countB), -1);
+  EXPECT_EQ(PickRandomFromEitherPool(nullptr, nullptr, false, nullptr, &countB), -1) << "missing pools are empty";
   b[0] = 3;
   b[1] = 4;
   countB = 2;

@@ -1,13 +1,18 @@
-// The officer-list filters of the strategy events, the plain pick and its
-// draws, the removal of one entry and of the player's circle.
+// The officer-list filters of the realm rules and strategy events, the
+// plain pick and its draws, the removal of one entry, of listed values and
+// of the player's circle, the shuffle and group order of a list, and the
+// selection of unlock records.
 
 #include "game/realm/realm_officer_filters.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/core/shared_random.h"
+#include "game/data/state/force_slot_record.h"
+#include "game/realm/realm_accessors.h"
 #include "tests/game/realm/realm_world.h"
 
 namespace {
@@ -68,9 +73,9 @@ TEST_F(RealmOfficerFilters, InfluenceExclusionAndFriendshipFloor) {
   EXPECT_EQ(Of(out, count), (std::vector<int32_t>{22, 21}));
   ExcludeOfficersOfInfluence(out, &count, -1, input, 5);
   EXPECT_EQ(Of(out, count), (std::vector<int32_t>{23, 22, 20})) << "-1 drops the officers without one";
-  FilterOfficersByFriendshipAtLeast(out, &count, 6, input, 5);
+  FilterOfficersByMinLevel(out, &count, 6, input, 5);
   EXPECT_EQ(Of(out, count), (std::vector<int32_t>{22, 21, 20}));
-  FilterOfficersByFriendshipAtLeast(out, &count, 256 + 200, input, 5);
+  FilterOfficersByMinLevel(out, &count, 256 + 200, input, 5);
   EXPECT_EQ(Of(out, count), (std::vector<int32_t>{21})) << "the low byte, unsigned";
 }
 
@@ -105,6 +110,154 @@ TEST_F(RealmOfficerFilters, RemovalTakesTheFirstMatchAndThePlayersCircle) {
   count = 2;
   FilterOutPlayerCircle(none, &count);
   EXPECT_EQ(Of(none, count), (std::vector<int32_t>{-1, 20})) << "no companion removes no -1";
+}
+
+TEST_F(RealmOfficerFilters, InfluenceAbsenceAndPairExclusion) {
+  // officer, influence
+  const int32_t rows[][2] = {{30, 2}, {31, -1}, {32, 3}, {33, 4}, {34, -1}};
+  for (const auto& r : rows) Serve(r[0], r[1]);
+  const int32_t input[] = {34, 33, 3000, 32, 31, 30};
+  struct Case {
+    const char* what;
+    int32_t a, b;
+    std::vector<int32_t> kept;
+  };
+  const Case cases[] = {
+      {"both influences dropped", 2, 3, {34, 33, 31}},
+      {"-1 drops those without one", -1, 4, {32, 30}},
+      {"keys naming nobody keep all", 39, 38, {34, 33, 32, 31, 30}},
+  };
+  int32_t out[6];
+  int32_t count = -1;
+  for (const Case& c : cases) {
+    ExcludeOfficersOfTwoInfluences(out, &count, c.a, c.b, input, 6);
+    EXPECT_EQ(Of(out, count), c.kept) << c.what;
+  }
+  FilterOfficersWithoutInfluence(out, &count, input, 6);
+  EXPECT_EQ(Of(out, count), (std::vector<int32_t>{34, 31}));
+  Live(31)->influence = 40;
+  FilterOfficersWithoutInfluence(out, &count, input, 6);
+  EXPECT_EQ(Of(out, count), (std::vector<int32_t>{34})) << "only a stored 255 is none";
+}
+
+TEST_F(RealmOfficerFilters, ALandListedTwiceListsItsOfficersTwiceEvenInPlace) {
+  // officer, land
+  const int32_t rows[][2] = {{40, 3}, {41, 5}, {42, 3}, {43, 7}};
+  for (const auto& r : rows) {
+    Serve(r[0], 1);
+    Live(r[0])->extra = static_cast<int8_t>(r[1]);
+  }
+  const int32_t lands[] = {3, -1, 3, 5};
+  int32_t list[8] = {43, 42, 41, 40};
+  int32_t count = -1;
+  FilterOfficersByLands(list, &count, list, 4, lands, 4);
+  EXPECT_EQ(Of(list, count), (std::vector<int32_t>{42, 42, 41, 40, 40}))
+      << "written once per matching key, the unread entries not overtaken";
+  const int32_t input[] = {40, 41};
+  FilterOfficersByLands(list, &count, input, 2, lands, 1);
+  EXPECT_EQ(Of(list, count), (std::vector<int32_t>{40}));
+  FilterOfficersByLands(list, &count, input, 2, nullptr, 4);
+  EXPECT_EQ(count, 0);
+}
+
+TEST_F(RealmOfficerFilters, ListedValuesLeaveAFreshList) {
+  std::vector<int32_t> list(kOfficerCount, 77);
+  const int32_t source[] = {5, 6, 7, 6, 8};
+  const int32_t excluded[] = {6, 9, 8};
+  int32_t count = -1;
+  RemoveListedValues(&count, list.data(), source, 5, excluded, 3);
+  EXPECT_EQ(Of(list.data(), count), (std::vector<int32_t>{5, 7}));
+  EXPECT_EQ(std::count(list.begin(), list.end(), -1), kOfficerCount - 2) << "every other entry -1";
+
+  std::vector<int32_t> same(kOfficerCount, 77);
+  const int32_t values[] = {1, 2, 3, 4};
+  std::copy(values, values + 4, same.begin());
+  RemoveListedValues(&count, same.data(), same.data(), 4, excluded, 0);
+  EXPECT_EQ(Of(same.data(), count), (std::vector<int32_t>{1, 2, 3, 4})) << "in place, nothing excluded";
+  EXPECT_EQ(same[4], -1);
+  RemoveListedValues(&count, same.data(), same.data(), -2, excluded, 3);
+  EXPECT_EQ(count, 0);
+}
+
+TEST_F(RealmOfficerFilters, TheShuffleSwapsForwardOneDrawPerPosition) {
+  std::vector<int32_t> source(kOfficerCount, -1);
+  for (int32_t i = 0; i < 6; ++i) source[i] = 10 + i;
+  source[kOfficerCount - 1] = 99;
+  std::vector<int32_t> out(kOfficerCount, 0);
+  for (const int32_t few : {0, 1}) {
+    SetRandomSeed(5);
+    ShuffleIndexList(source.data(), out.data(), few);
+    EXPECT_EQ(out, source) << few << ": copied whole, nothing drawn";
+    EXPECT_EQ(GetRandomSeed(), 5u);
+  }
+  SetRandomSeed(5);
+  ShuffleIndexList(source.data(), out.data(), 6);
+  std::vector<int32_t> expected = source;
+  SetRandomSeed(5);
+  for (int32_t i = 0; i + 1 < 6; ++i) std::swap(expected[i], expected[i + NextRandom() % (6 - i)]);
+  const uint32_t afterFive = GetRandomSeed();
+  EXPECT_EQ(out, expected);
+  SetRandomSeed(5);
+  ShuffleIndexList(source.data(), out.data(), 6);
+  EXPECT_EQ(GetRandomSeed(), afterFive) << "the last position draws nothing";
+
+  int32_t shortList[3] = {1, 2, 3};
+  ShuffleIndexList(shortList, shortList, 3);
+  std::sort(shortList, shortList + 3);
+  EXPECT_EQ(Of(shortList, 3), (std::vector<int32_t>{1, 2, 3})) << "in place only the counted entries";
+}
+
+TEST_F(RealmOfficerFilters, GroupsOrderMainThenEditThenOthersStably) {
+  std::vector<int32_t> source(kOfficerCount, -1);
+  const int32_t ids[] = {500, 900, 3, 2100, 850, 99, 2049, 120, 0};
+  std::copy(std::begin(ids), std::end(ids), source.begin());
+  std::vector<int32_t> out(kOfficerCount, 0);
+  SortOfficerGroups(out.data(), source.data(), 9);
+  EXPECT_EQ(Of(out.data(), 9), (std::vector<int32_t>{3, 99, 0, 900, 850, 2049, 500, 2100, 120}));
+  EXPECT_EQ(out[9], -1) << "the rest of the list copied";
+  SortOfficerGroups(out.data(), source.data(), 1);
+  EXPECT_EQ(out, source) << "one entry: a plain copy";
+}
+
+TEST_F(RealmOfficerFilters, UnlockedSelectionsKeepTheirForm) {
+  struct Case {
+    std::vector<int32_t> flagged;
+    std::vector<int32_t> expected;
+  };
+  const Case cases[] = {
+      {{}, {16, 17}},
+      {{0, 1, 3}, {16, 0, 1, 3, 17}},
+      {{2}, {16, 2, 17}},
+      {{3, 4, 2}, {16, 2, 4, 3, 17}},
+      {{0, 1, 18, 3}, {16, 0, 1, 18, 17}},
+      {{19, 39}, {16, 17}},
+  };
+  for (const Case& c : cases) {
+    InitForceSlots(GetForceSlotTable());
+    for (const int32_t n : c.flagged) MarkUnlockRecord(n);
+    int32_t list[kUnlockSelectionRoom] = {};
+    SetRandomSeed(11);
+    const int32_t count = BuildUnlockedSelection(list);
+    EXPECT_EQ(Of(list, count), c.expected);
+    EXPECT_EQ(GetRandomSeed(), 11u) << "two candidates or fewer draw nothing";
+  }
+}
+
+TEST_F(RealmOfficerFilters, ADrawAmongThreeNeverTakesTheLast) {
+  for (const int32_t n : {2, 4, 5, 3}) MarkUnlockRecord(n);
+  for (uint32_t seed = 0; seed < 16; ++seed) {
+    SetRandomSeed(seed);
+    int32_t list[kUnlockSelectionRoom] = {};
+    ASSERT_EQ(BuildUnlockedSelection(list), 5);
+    EXPECT_EQ(list[0], 16);
+    EXPECT_EQ(list[4], 17);
+    EXPECT_NE(list[1], 5) << "seed " << seed;
+    std::vector<int32_t> middle(list + 1, list + 4);
+    std::sort(middle.begin(), middle.end());
+    EXPECT_EQ(middle, (std::vector<int32_t>{2, 4, 5})) << "3 stays out once four are listed";
+    SetRandomSeed(seed);
+    EXPECT_EQ(list[1], NextRandom() % 2 == 0 ? 2 : 4);
+  }
 }
 
 }  // namespace

@@ -63,4 +63,22 @@ TEST_F(RealmOfficerLists, TheLimitedListsStopAfterSixtyAndReachTheGameData) {
   EXPECT_EQ(ListOfficersLinkedTo(fromGameData, 99), 60);
 }
 
+TEST_F(RealmOfficerLists, ThePlayableListTakesOnlyOfficers100To837InPlay) {
+  struct Case {
+    int32_t officer;
+    int8_t state;
+    bool listed;
+  };
+  const Case cases[] = {{99, 1, false}, {100, 1, true}, {400, 2, false}, {401, 1, true},
+                        {837, 1, true}, {838, 1, false}, {2000, 1, false}};
+  std::vector<int32_t> expected;
+  for (const Case& c : cases) {
+    Serve(c.officer, 4, c.state);
+    if (c.listed) expected.push_back(c.officer);
+  }
+  Live(500)->state = 1;  // in play without a person
+  EXPECT_EQ(Listed(ListPlayableOfficersInPlay(buffer_.data())), expected);
+  EXPECT_EQ(ListPlayableOfficersInPlay(nullptr), 0);
+}
+
 }  // namespace

@@ -249,8 +249,9 @@ TEST_F(DominyFrameStartTest, ANewGameReachesTheResidenceWithTheScenariosRealm) {
 
 // The set-up frame's background job over content scenarios 78..81: 78's
 // pack is present but its file is not in the archive, 79's file is a whole
-// table, 80's file is there but its pack is not, 81's file is no table.
-// Only 79 fills its tables; every other entry keeps its reset value.
+// table, 80's file is there but its pack is not, 81's file is no table,
+// 82's is a whole table cut short. Only 79 fills its tables; every other
+// entry keeps its reset value.
 class DominyFrameDlcJobTest : public ArchiveFixture {
  protected:
   static std::vector<uint8_t> Table() {
@@ -270,11 +271,14 @@ class DominyFrameDlcJobTest : public ArchiveFixture {
     archive.AddStored(DlcScenarioContentFile(79), Table());
     archive.AddStored(DlcScenarioContentFile(80), Table());
     archive.AddStored(DlcScenarioContentFile(81), std::vector<uint8_t>(40, 0xA5));
+    std::vector<uint8_t> cut = Table();
+    cut.resize(cut.size() - 6);
+    archive.AddStored(DlcScenarioContentFile(82), cut);
     ASSERT_TRUE(WriteArchive(archive));
     ASSERT_TRUE(InitFileSystem());
     ASSERT_TRUE(InitGameState());
     GetDlcRegistry().Init();
-    for (int32_t id : {78, 79, 81}) Register(id);
+    for (int32_t id : {78, 79, 81, 82}) Register(id);
     world_ = std::make_unique<FrameWorld>(FrameWorld::Heap::kCallers);
   }
   void TearDown() override {
@@ -322,6 +326,20 @@ TEST_F(DominyFrameDlcJobTest, OnlyAPresentPackWithAReadableTableFillsItsEntries)
   DeleteOnProgramHeap(frame);
   // Without a frame the job writes nothing and sets no flag anywhere.
   DominyFrameLoadJob();
+}
+
+TEST_F(DominyFrameDlcJobTest, TheHeroTablesCountThePacksWhoseFileCouldNotBeTaken) {
+  auto tables = std::make_unique<DlcScenarioTables>();
+  ResetDlcScenarioTables(tables.get());
+  EXPECT_EQ(LoadDlcHeroTables(tables.get()), 3) << "78 missing, 81 no table, 82 cut short";
+  EXPECT_EQ(tables->rulers[79 - kFirstDlcScenario][0].officer, 100) << "the next character is still tried";
+  for (const int32_t refused : {78, 81, 82}) {
+    EXPECT_EQ(tables->rulers[refused - kFirstDlcScenario][0].officer, -1) << refused;
+    EXPECT_EQ(tables->colours[refused - kFirstDlcScenario][0], kDlcByteNone) << refused;
+  }
+  EXPECT_EQ(LoadDlcHeroTables(nullptr), -1);
+  GetDlcRegistry().Init();
+  EXPECT_EQ(LoadDlcHeroTables(tables.get()), 0) << "no pack present, nothing to refuse";
 }
 
 }  // namespace dominy_frame_start

@@ -451,7 +451,7 @@ TEST_F(DominyFrameTest, TheHeroSetUpClosedWithoutAHeroReturnsToTheConfiguration)
     fillers.push_back(std::move(filler));
   }
   frame_->heroSetup.result = kHeroSetupCancelled;
-  CDominyFrame::OnHeroResult(frame_);
+  CDominyFrame::OnHeroSelectClosed(frame_);
   EXPECT_FALSE(frame_->FindWindow(&frame_->heroSetup));
   EXPECT_EQ(frame_->heroSetup.open, 0);
   EXPECT_EQ(frame_->phase, kSetupConfiguration);
@@ -478,7 +478,7 @@ TEST_F(DominyFrameTest, TheHeroSetUpClosedWithoutAHeroReturnsToTheConfiguration)
   frame_->DetachWindow(&frame_->config);
   frame_->OnStartMenuDecided(kStartMenuProceed, kHeroScenario, false);
   frame_->heroSetup.result = 4;
-  CDominyFrame::OnHeroResult(frame_);
+  CDominyFrame::OnHeroSelectClosed(frame_);
   EXPECT_EQ(frame_->phase, kSetupStart);
   EXPECT_EQ(frame_->playerOfficer, 4);
 }

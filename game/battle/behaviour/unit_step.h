@@ -33,10 +33,6 @@ struct BehaviourContext;
 struct CharacterRecord;
 struct UnitRuntimeRecord;
 
-// Controllers of a unit runtime record.
-inline constexpr int32_t kUnitControllerComputer = 1;
-// kUnitControllerAttached (2) comes with the distances.
-
 // Flag bits of UnitRuntimeRecord::flags used by the step.
 inline constexpr uint32_t kUnitKindDestinationFine = 0x8u;
 inline constexpr uint32_t kUnitKindDestinationCoarse = 0x10u;

@@ -33,8 +33,6 @@ inline constexpr float kTargetUnitFarDistance = 6000.0f;
 inline constexpr float kArrivalDistance = 500.0f;
 // The focus army's distance when no player's army is measured.
 inline constexpr float kFocusDistanceNone = 128000.0f;
-// The unit controller under which IsTargetUnitFarAway looks at the target.
-inline constexpr int32_t kUnitControllerAttached = 2;
 
 // Army AI flag bits that make an army untargetable.
 inline constexpr uint32_t kArmyAiUntargetableFlags = 0x300u | 0x8000000u;

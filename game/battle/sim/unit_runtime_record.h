@@ -30,6 +30,12 @@ inline constexpr uint8_t kUnitNoTargetPoint = 40;
 // Bit of UnitRuntimeRecord::flags2: the unit keeps its group's target.
 inline constexpr uint32_t kUnitRuntimeHoldsGroupTarget = 0x1u;
 
+// Controllers of a unit runtime record: which step the simulation runs
+// for it.
+inline constexpr int32_t kUnitControllerNone = 0;
+inline constexpr int32_t kUnitControllerComputer = 1;
+inline constexpr int32_t kUnitControllerAttached = 2;
+
 struct UnitRuntimeRecord {
   // The unit's own list; its elements are taken on demand and given back
   // with the block.

@@ -56,6 +56,13 @@ void InitUnitRuntime(UnitRuntimeRecord* record, int32_t group) {
     groupRecord->flags &= ~kGroupAiMoveBits;
   }
   record->mount = kUnitNoMount;
+  // The follow-up set-up: a unit that joins a group is steered by the
+  // computer from its next step on (the state SetUnitRuntimeState gives a
+  // member of a live group). Without it no unit would ever be stepped.
+  if (groupRecord != nullptr && record->controller == kUnitControllerNone) {
+    record->controller = kUnitControllerComputer;
+    record->waitTimer = 0;
+  }
 }
 
 void InitUnitRuntimeWithTarget(int32_t unit, int32_t target, int32_t data, int32_t group) {

@@ -93,6 +93,34 @@ TEST_F(UnitRuntimeSetupTest, TheRecordTakesItsActorsPlaceNodeGroupAndClass) {
   EXPECT_EQ(record->mount, 150);
 }
 
+// The simulation steps a record by its controller: a unit that joins a
+// group is computer-steered from then on (with its wait run down, so it
+// chooses at its next step); a record without a group record is not
+// stepped, and one already attached to a player stays attached.
+TEST_F(UnitRuntimeSetupTest, AUnitJoiningAGroupIsComputerSteeredFromItsNextStep) {
+  struct Case {
+    const char* name;
+    int32_t group;
+    int32_t controllerBefore;
+    int32_t controllerAfter;
+  };
+  const Case cases[] = {
+      {"joins group 40", 40, kUnitControllerNone, kUnitControllerComputer},
+      {"no group record", 600, kUnitControllerNone, kUnitControllerNone},
+      {"already attached", 40, kUnitControllerAttached, kUnitControllerAttached},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlaceUnit(5, {3500.0f, 20.0f, 7250.0f, 0.0f}, 0.0f, 300, 17);
+    UnitRuntimeRecord* record = GetUnitRuntimeRecord(5);
+    record->controller = c.controllerBefore;
+    record->waitTimer = 30;
+    InitUnitRuntime(record, c.group);
+    EXPECT_EQ(record->controller, c.controllerAfter);
+    EXPECT_EQ(record->waitTimer, c.controllerAfter == c.controllerBefore ? 30u : 0u);
+  }
+}
+
 TEST_F(UnitRuntimeSetupTest, APlaceOutsideTheWorldIsClampedIntoIt) {
   struct Case {
     hxgl::S_VECTOR4 at;

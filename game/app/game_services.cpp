@@ -343,11 +343,12 @@ bool SampleRecordedPath(int32_t key, float time, GimmickPathSample* out) {
 // managers, the game effect managers (the stage effect table and the
 // one-shot effects), the players' ground objects, the stage settings' sea
 // direction (the ships' rocking) and the gimmick parameter file (the
-// recorded paths and the water's high levels). The renderer's visibility
+// recorded paths and the water's high levels), the current screen's
+// preview flag and the officers' banner designs. The renderer's visibility
 // bits, the attack behind a hit and the attack actors, the actors' action
 // events, the battle map's passages, the battle objects, the burnt models,
-// the stage's ramp and gust tables, the carrying-ship ray, the banners and
-// the water heights keep their defaults until their owners exist; the
+// the stage's ramp and gust tables, the carrying-ship ray, the sides' banners,
+// the banner colours and the water heights keep their defaults until their owners exist; the
 // demo events come from the demo system and the players' links and item
 // drops from the battle scene (gimmick_services.h).
 void InstallGimmickServicesOfShell() {

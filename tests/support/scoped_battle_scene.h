@@ -14,6 +14,7 @@
 #include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/stratagem/stratagem_services.h"
 #include "game/effect/effect_services.h"
+#include "game/render/view/view_services.h"
 #include "game/stage/gimmick/gimmick_services.h"
 #include "tests/support/scoped_services.h"
 
@@ -35,4 +36,5 @@ class ScopedBattleScene {
   ScopedServices<&GetBattleRequestSetupOps, &InstallBattleRequestSetupOps> requestSetup_;
   ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> scene_;
   ScopedServices<&Effect::GetEffectServices, &Effect::InstallEffectServices> effects_;
+  ScopedServices<&GetViewServices, &InstallViewServices> views_;
 };

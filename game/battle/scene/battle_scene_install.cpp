@@ -70,6 +70,7 @@
 #include "game/effect/effect_play.h"
 #include "game/effect/effect_services.h"
 #include "game/render/manager/render_mgr.h"
+#include "game/render/view/view_services.h"
 #include "game/stage/gimmick/gimmick_services.h"
 #include "game/stage/stage_env_requests.h"
 #include "game/stage/stage_layout.h"
@@ -85,6 +86,7 @@ BattleAiServices g_aiServices;
 StratagemServices g_stratagemServices;
 BattleSceneServices g_sceneServices;
 Effect::EffectServices g_effectServices;
+ViewServices g_viewServices;
 // The members that were in place before: screens other than the battle's
 // go to them.
 CFrame* (*g_createOther)(SCREEN_ID) = nullptr;
@@ -605,6 +607,11 @@ void InstallBattleScene() {
   g_effectServices = Effect::GetEffectServices();
   g_effectServices.applicationBusy = &TestAppBusyState;
   Effect::InstallEffectServices(&g_effectServices);
+  // The turntable hands the second view back to its follow camera when
+  // the battle has a second player.
+  g_viewServices = GetViewServices();
+  g_viewServices.battleHasSecondPlayer = [] { return BattlePlayerCount() == 2; };
+  InstallViewServices(&g_viewServices);
   InstallBattleTaskSteps();
   InstallSceneOwners();
 }

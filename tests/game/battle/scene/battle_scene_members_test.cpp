@@ -31,6 +31,7 @@
 #include "game/battle/stratagem/stratagem_runner.h"
 #include "game/battle/stratagem/stratagem_services.h"
 #include "game/effect/effect_services.h"
+#include "game/render/view/view_services.h"
 #include "game/stage/gimmick/gimmick_services.h"
 #include "tests/support/scoped_services.h"
 #include "tests/support/stratagem_fixture.h"
@@ -82,6 +83,7 @@ class BattleSceneMembersTest : public StratagemFixture {
   ScopedServices<&GetBattleTaskOps, &InstallBattleTaskOps> tasks_;
   ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> scene_;
   ScopedServices<&Effect::GetEffectServices, &Effect::InstallEffectServices> effects_;
+  ScopedServices<&GetViewServices, &InstallViewServices> views_;
   EscortOps escortsBefore_;
   BattlePlayerBlock* players_ = nullptr;
 };
@@ -99,6 +101,17 @@ TEST_F(BattleSceneMembersTest, TheEffectsBusyTestIsTheBattlesOwn) {
   system->RequestQuit();
   EXPECT_TRUE(effects.applicationBusy());
   system->quit.store(quit);
+}
+
+// The turntable asks the battle whether a second player takes part: the
+// player block's count.
+TEST_F(BattleSceneMembersTest, TheViewsSecondPlayerIsThePlayerBlocksCount) {
+  const ViewServices& views = GetViewServices();
+  EXPECT_TRUE(views.battleHasSecondPlayer());
+  players_->playerCount = 1;
+  EXPECT_FALSE(views.battleHasSecondPlayer());
+  ClearCurrentBattlePlayerBlock();
+  EXPECT_FALSE(views.battleHasSecondPlayer()) << "no battle";
 }
 
 TEST_F(BattleSceneMembersTest, AGaugeStratagemFillsThePlayersRecordUnlessItIsBlocked) {

@@ -127,6 +127,12 @@ void FillShellEffectServices(Effect::EffectServices* services) {
     if (second != nullptr && IsSplitViewActive(1)) nearest = std::min(nearest, DistanceToEye(*second, p));
     return nearest;
   };
+  // A camera slot's hide byte is its full-height byte: set on slot 0, the
+  // second view is not drawn. Without the manager no view is hidden.
+  services->viewHidden = [](uint32_t view) {
+    const CView* slot = Slot(view);
+    return slot != nullptr && slot->fullHeight != 0;
+  };
   // The weather stays around the player actor of its view.
   services->boundActorPosition = [](int32_t player) {
     const hxgl::S_VECTOR4* position = GetBoundActorPosition(player);

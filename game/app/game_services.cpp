@@ -20,6 +20,7 @@
 #include "game/actor/status/act_module_status_item.h"
 #include "game/actor/status/status_services.h"
 #include "game/data/state/item_record.h"
+#include "game/data/state/officer_record.h"
 #include "game/actor/core/act_module_action_base.h"
 #include "game/actor/resource/act_edit_rsc_readers.h"
 #include "game/actor/core/act_module_input_base.h"
@@ -280,6 +281,15 @@ hxsl::Vec4 SoundPoint(const hxgl::S_VECTOR4& point) { return hxsl::Vec4{point.x,
 
 GimmickServices g_gimmick;
 
+// An officer's banner design is the signed byte at 106 of its 212-byte
+// record, the live state block's third style byte (negative: none); -1 for
+// an id that names no officer or before the table exists.
+int32_t OfficerBannerDesign(int32_t officer) {
+  static_assert(offsetof(OfficerRecord, live) + offsetof(OfficerStateBlock, styles) + 2 == 106);
+  const OfficerRecord* record = GetOfficerRecord(GetOfficerTable(), officer);
+  return record != nullptr ? record->live.styles[2] : -1;
+}
+
 // A part's effect slot started on the stage effect manager: on the part
 // (its placement local to it) when the part is the owner, else in the
 // world; the caller's position and angles replace the slot's.
@@ -333,11 +343,12 @@ bool SampleRecordedPath(int32_t key, float time, GimmickPathSample* out) {
 // managers, the game effect managers (the stage effect table and the
 // one-shot effects), the players' ground objects, the stage settings' sea
 // direction (the ships' rocking) and the gimmick parameter file (the
-// recorded paths and the water's high levels). The renderer's visibility
+// recorded paths and the water's high levels), the current screen's
+// preview flag and the officers' banner designs. The renderer's visibility
 // bits, the attack behind a hit and the attack actors, the actors' action
 // events, the battle map's passages, the battle objects, the burnt models,
-// the stage's ramp and gust tables, the carrying-ship ray, the banners and
-// the water heights keep their defaults until their owners exist; the
+// the stage's ramp and gust tables, the carrying-ship ray, the sides' banners,
+// the banner colours and the water heights keep their defaults until their owners exist; the
 // demo events come from the demo system and the players' links and item
 // drops from the battle scene (gimmick_services.h).
 void InstallGimmickServicesOfShell() {
@@ -435,6 +446,10 @@ void InstallGimmickServicesOfShell() {
     if (position != nullptr) SetSePosition(handle, SoundPoint(*position));
   };
   g_gimmick.stopSound = [](int32_t handle) { StopSe(handle); };
+  // The single banner stays in its place on a screen that shows models
+  // without a stage (the current screen's preview flag).
+  g_gimmick.previewMode = &IsStagePreviewScreen;
+  g_gimmick.officerBannerDesign = &OfficerBannerDesign;
   InstallGimmickServices(&g_gimmick);
 }
 

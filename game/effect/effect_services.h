@@ -28,9 +28,10 @@ struct EffectServices {
   bool (*frameStepCounter)(uint64_t* out) = [](uint64_t*) { return false; };
   // Whether the application is busy (the system state word above 255 or
   // its low byte set, or the quit flag): a scene start then keeps the stage
-  // effects asked for while loading. Awaits the shell's busy test (the
-  // battle scene's TestAppBusyState asks it of an answer nothing installs
-  // yet). Default: not busy.
+  // effects asked for while loading. Production: the battle scene's busy
+  // test (TestAppBusyState, installed by InstallBattleScene); the shell
+  // keeps no system state word, so only the quit request makes it busy.
+  // Default: not busy.
   bool (*applicationBusy)() = [] { return false; };
   // Whether the sphere lies at least partly inside view `view`'s frustum of
   // the current stage set (IsSphereInFrustum on the set's view frusta).
@@ -47,7 +48,8 @@ struct EffectServices {
   // Production: the event scenes. Default: no demo scene.
   int32_t (*demoEventType)() = [] { return -1; };
   // Whether the render manager's view `view` (0, 1) has its hide byte set.
-  // Production: the shell's render manager. Default: shown.
+  // Production: the shell's render manager, the camera slot's full-height
+  // byte. Default: shown.
   bool (*viewHidden)(uint32_t view) = [](uint32_t) { return false; };
   // The camera block (the whole S_CAMERA) of the render manager's camera
   // slot `view`, which effects are stepped and drawn with; false without

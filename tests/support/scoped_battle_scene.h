@@ -13,6 +13,8 @@
 #include "game/battle/scene/battle_task_ops.h"
 #include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/stratagem/stratagem_services.h"
+#include "game/effect/effect_services.h"
+#include "game/render/view/view_services.h"
 #include "game/stage/gimmick/gimmick_services.h"
 #include "tests/support/scoped_services.h"
 
@@ -33,4 +35,6 @@ class ScopedBattleScene {
   ScopedServices<&GetBattleTaskOps, &InstallBattleTaskOps> tasks_;
   ScopedServices<&GetBattleRequestSetupOps, &InstallBattleRequestSetupOps> requestSetup_;
   ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> scene_;
+  ScopedServices<&Effect::GetEffectServices, &Effect::InstallEffectServices> effects_;
+  ScopedServices<&GetViewServices, &InstallViewServices> views_;
 };

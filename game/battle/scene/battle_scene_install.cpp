@@ -47,6 +47,7 @@
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_player_queries.h"
 #include "game/battle/scene/battle_player_records.h"
+#include "game/battle/scene/battle_reduced_step.h"
 #include "game/battle/scene/battle_request_setup.h"
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/scene/unit_defeat.h"
@@ -67,7 +68,9 @@
 #include "game/data/state/stratagem_effect_record.h"
 #include "game/data/state/weapon_record.h"
 #include "game/effect/effect_play.h"
+#include "game/effect/effect_services.h"
 #include "game/render/manager/render_mgr.h"
+#include "game/render/view/view_services.h"
 #include "game/stage/gimmick/gimmick_services.h"
 #include "game/stage/stage_env_requests.h"
 #include "game/stage/stage_layout.h"
@@ -82,6 +85,8 @@ GimmickServices g_gimmickServices;
 BattleAiServices g_aiServices;
 StratagemServices g_stratagemServices;
 BattleSceneServices g_sceneServices;
+Effect::EffectServices g_effectServices;
+ViewServices g_viewServices;
 // The members that were in place before: screens other than the battle's
 // go to them.
 CFrame* (*g_createOther)(SCREEN_ID) = nullptr;
@@ -597,6 +602,16 @@ void InstallBattleScene() {
   escorts.isPlayerEffectActive = &TestPlayerActorAction;
   escorts.playerGauge = &GetTakingPartPlayerGauge;
   InstallEscortOps(&escorts);
+  // A scene start keeps the stage effects asked for while the application
+  // is busy: the battle's own busy test says when.
+  g_effectServices = Effect::GetEffectServices();
+  g_effectServices.applicationBusy = &TestAppBusyState;
+  Effect::InstallEffectServices(&g_effectServices);
+  // The turntable hands the second view back to its follow camera when
+  // the battle has a second player.
+  g_viewServices = GetViewServices();
+  g_viewServices.battleHasSecondPlayer = [] { return BattlePlayerCount() == 2; };
+  InstallViewServices(&g_viewServices);
   InstallBattleTaskSteps();
   InstallSceneOwners();
 }

@@ -9,6 +9,7 @@
 #include "game/data/state/character_record.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/realm_player_record.h"
+#include "game/data/state/strategy_event_record.h"
 #include "game/realm/battle/screens/dominy_stratagem_get_window.h"
 #include "game/realm/battles/battle_rules_install.h"
 #include "game/realm/computer_influence_month.h"
@@ -20,6 +21,7 @@
 #include "game/realm/month_appointments.h"
 #include "game/realm/month_end_rules.h"
 #include "game/realm/realm_accessors.h"
+#include "game/realm/realm_command_rules.h"
 #include "game/realm/realm_influence_changes.h"
 #include "game/realm/realm_residence_rules.h"
 #include "game/realm/residence/campaign_phase_install.h"
@@ -86,6 +88,15 @@ int32_t DominyStep(int32_t step) {
 void ReleaseDominyWork() {
   if (g_otherRelease != nullptr) g_otherRelease();
   ReleaseDominyResidenceWork();
+}
+
+// The four personal values of way of life `value` are the profile bytes
+// of its record (after the band and position masks).
+bool ReadPersonalValues(int32_t value, int32_t values[4]) {
+  const StrategyEventRecord* record = GetPersonalValueRecord(value);
+  if (record == nullptr || values == nullptr) return false;
+  for (int32_t i = 0; i < 4; ++i) values[i] = record->bytes[i];
+  return true;
 }
 
 }  // namespace
@@ -220,6 +231,8 @@ void InstallMonthEndSteps() {
   g_turnRules.isMonthBannerReady = [] { return IsMonthBannerReady(); };
   g_turnRules.playSeasonEffect = &PlaySeasonEffect;
   g_turnRules.playEffect = &PlayResidenceEffect;
+  // The council hands a lord's plan levels on from his way of life.
+  g_turnRules.getPersonalValues = &ReadPersonalValues;
   InstallCampaignPhase(&g_turnRules);
   InstallResidenceTurnRules(&g_turnRules);
 }

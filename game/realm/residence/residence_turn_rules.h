@@ -162,7 +162,8 @@ struct ResidenceTurnRules {
   // influence affinities.
   void (*councilQueueStep)(int32_t influence, const int32_t affinities[40]) = [](int32_t, const int32_t*) {};
   // The four personal values (profile bytes) of way of life `value`
-  // (0..99); false without its record.
+  // (0..99); false without its record. Installed with the month-end
+  // steps (InstallMonthEndSteps) from the way-of-life table.
   bool (*getPersonalValues)(int32_t value, int32_t values[4]) = [](int32_t, int32_t*) { return false; };
   // The residence scene table: the 16 actor words of scene `scene`
   // (0..399), its stage set and its main officer's look; false without

@@ -178,7 +178,8 @@ struct ViewServices {
   // Multiplies the actors' per-frame time scale of this frame. Awaits the
   // actor system's time scale: nothing slows.
   void (*scaleActorTimeScale)(float factor) = [](float) {};
-  // The battle has a second human player. Awaits the battle scene: no.
+  // The battle has a second human player (the player block's count).
+  // Installed by the battle scene. Default: no.
   bool (*battleHasSecondPlayer)() = [] { return false; };
   // The height of actor 0's model placement point (the edit model's
   // framing); 0 without actor 0. Awaits the model modules.

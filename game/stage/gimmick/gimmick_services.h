@@ -201,14 +201,16 @@ struct GimmickServices {
   // design); negative: none. Installed by the battle data. Default: none.
   int32_t (*sideBannerDesign)(int32_t side) = [](int32_t) { return -1; };
   // An officer's banner design byte (officer 0..2102); negative: none.
-  // Installed by the officer records. Default: none.
+  // Installed by the shell from the officer records (byte 106 of the
+  // record). Default: none.
   int32_t (*officerBannerDesign)(int32_t officer) = [](int32_t) { return -1; };
   // `GetCharaPartColor` for part kind 3: true when the character-part check
   // accepts the design, with its colour. Installed by the edit-mode shell.
   // Default: no design is usable.
   bool (*bannerDesignColour)(int32_t design, float out[4]) = [](int32_t, float*) { return false; };
-  // The screen shows menu models without a stage (the game system's
-  // preview flag 0x40). Awaits the game system object. Default: off.
+  // The screen shows menu models without a stage (the current screen's
+  // preview flag 0x40). Installed by the shell (IsStagePreviewScreen).
+  // Default: off.
   bool (*previewMode)() = [] { return false; };
   // Where the model display stands its banner, in world coordinates: its
   // point (0, -60, 0), or its anchor for display kind 4. False without a

@@ -29,6 +29,7 @@
 #include "game/data/state/animal_record.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/item_record.h"
+#include "game/data/state/officer_record.h"
 #include "game/actor/core/act_data.h"
 #include "game/actor/status/act_module_status_item.h"
 #include "game/data/state/battle_item_effects.h"
@@ -971,6 +972,43 @@ TEST(GameServices, TheEffectsReadTheCurrentScreensSceneFlagAndPictureCount) {
   EXPECT_EQ(Effect::GetEffectServices().sceneFrameCurrent, Effect::EffectServices{}.sceneFrameCurrent);
 }
 
+// The banners ask the current screen whether models are shown without a
+// stage (its preview flag), and read an officer's banner design from byte
+// 106 of the officer's record.
+TEST(GameServices, TheBannersReadTheScreensPreviewFlagAndTheOfficersDesignByte) {
+  ScopedProgramHeap heap(1u << 20);
+  ASSERT_TRUE(heap.ok());
+  GameSystem system;
+  InitGameSystem(&system);
+  InstallGameServices(&system);
+  const GimmickServices& gimmicks = GetGimmickServices();
+  EXPECT_FALSE(gimmicks.previewMode()) << "no screen";
+  StepKindFrame frame(false);
+  GameSystem* shell = GetGameSystem();
+  CFrame* before = shell->currentFrame.exchange(&frame);
+  EXPECT_FALSE(gimmicks.previewMode());
+  frame.flags |= kStageScreenPreview;
+  EXPECT_TRUE(gimmicks.previewMode());
+  shell->currentFrame.store(before);
+
+  EXPECT_EQ(gimmicks.officerBannerDesign(5), -1) << "no officer table";
+  ASSERT_TRUE(AllocateOfficerTable());
+  OfficerRecord* officer = GetOfficerRecord(GetOfficerTable(), 5);
+  ASSERT_NE(officer, nullptr);
+  officer->live.styles[0] = 3;
+  officer->live.styles[1] = 4;
+  officer->live.styles[2] = 17;
+  EXPECT_EQ(reinterpret_cast<const int8_t*>(officer)[106], 17);
+  EXPECT_EQ(gimmicks.officerBannerDesign(5), 17);
+  officer->live.styles[2] = -1;
+  EXPECT_EQ(gimmicks.officerBannerDesign(5), -1) << "no design";
+  EXPECT_EQ(gimmicks.officerBannerDesign(kOfficerCount), -1);
+  EXPECT_EQ(gimmicks.officerBannerDesign(-1), -1);
+  ReleaseOfficerTable();
+  RemoveGameServices();
+  EXPECT_FALSE(GetGimmickServices().previewMode());
+}
+
 // The scene releases reach the effect root through the modes' set: the
 // shell adds its members to the set the screens' libraries installed
 // before it, and its removal puts that set back.
@@ -1038,12 +1076,22 @@ TEST(GameServices, TheEffectsReadTheViewCamerasAndKeepTheDemosMember) {
   EXPECT_EQ(camera.farPlane, 1234.0f);
   EXPECT_EQ(camera.eye.y, 5.0f);
   EXPECT_FALSE(effects.viewCamera(2, &camera));
+  // A slot's hide byte is its full-height byte; a slot past the two is
+  // never hidden.
+  manager->cameraSlots[0].fullHeight = 0;
+  manager->cameraSlots[1].fullHeight = 1;
+  EXPECT_FALSE(effects.viewHidden(0));
+  EXPECT_TRUE(effects.viewHidden(1));
+  EXPECT_FALSE(effects.viewHidden(2));
+  manager->cameraSlots[1].fullHeight = 0;
+  EXPECT_FALSE(effects.viewHidden(1));
   // The distance to the nearest camera: the second only in split view.
   manager->cameraSlots[0].params.eye = {0.0f, 0.0f, 0.0f, 1.0f};
   manager->splitView = 0;
   EXPECT_FLOAT_EQ(effects.nearestViewDistance(hxgl::S_VECTOR4{4.0f, 5.0f, 9.0f, 1.0f}), std::sqrt(122.0f));
   DestroyRenderMgr();
   EXPECT_FALSE(std::isfinite(effects.nearestViewDistance(hxgl::S_VECTOR4{})));
+  EXPECT_FALSE(effects.viewHidden(0)) << "no manager";
   RemoveGameServices();
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/app/game_system.h"
 #include "game/app/mode_services.h"
 #include "game/battle/ai/battle_ai_services.h"
 #include "game/battle/ai/group_results_contact.h"
@@ -15,6 +16,7 @@
 #include "game/battle/mode/battle_values.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_player_records.h"
+#include "game/battle/scene/battle_reduced_step.h"
 #include "game/battle/scene/battle_request_setup.h"
 #include "game/battle/scene/battle_scene_install.h"
 #include "game/battle/scene/battle_scene_services.h"
@@ -28,6 +30,8 @@
 #include "game/battle/stratagem/stratagem_battle_services.h"
 #include "game/battle/stratagem/stratagem_runner.h"
 #include "game/battle/stratagem/stratagem_services.h"
+#include "game/effect/effect_services.h"
+#include "game/render/view/view_services.h"
 #include "game/stage/gimmick/gimmick_services.h"
 #include "tests/support/scoped_services.h"
 #include "tests/support/stratagem_fixture.h"
@@ -78,9 +82,37 @@ class BattleSceneMembersTest : public StratagemFixture {
   ScopedServices<&GetBattleRequestSetupOps, &InstallBattleRequestSetupOps> requestSetup_;
   ScopedServices<&GetBattleTaskOps, &InstallBattleTaskOps> tasks_;
   ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> scene_;
+  ScopedServices<&Effect::GetEffectServices, &Effect::InstallEffectServices> effects_;
+  ScopedServices<&GetViewServices, &InstallViewServices> views_;
   EscortOps escortsBefore_;
   BattlePlayerBlock* players_ = nullptr;
 };
+
+// A scene start clears the stage effects unless the application is busy;
+// the effects ask the battle's own busy test, which follows the main
+// object's quit request.
+TEST_F(BattleSceneMembersTest, TheEffectsBusyTestIsTheBattlesOwn) {
+  const Effect::EffectServices& effects = Effect::GetEffectServices();
+  EXPECT_EQ(effects.applicationBusy, &TestAppBusyState);
+  GameSystem* system = GetGameSystem();
+  ASSERT_NE(system, nullptr);
+  const uint8_t quit = system->quit.exchange(0);
+  EXPECT_FALSE(effects.applicationBusy());
+  system->RequestQuit();
+  EXPECT_TRUE(effects.applicationBusy());
+  system->quit.store(quit);
+}
+
+// The turntable asks the battle whether a second player takes part: the
+// player block's count.
+TEST_F(BattleSceneMembersTest, TheViewsSecondPlayerIsThePlayerBlocksCount) {
+  const ViewServices& views = GetViewServices();
+  EXPECT_TRUE(views.battleHasSecondPlayer());
+  players_->playerCount = 1;
+  EXPECT_FALSE(views.battleHasSecondPlayer());
+  ClearCurrentBattlePlayerBlock();
+  EXPECT_FALSE(views.battleHasSecondPlayer()) << "no battle";
+}
 
 TEST_F(BattleSceneMembersTest, AGaugeStratagemFillsThePlayersRecordUnlessItIsBlocked) {
   PlayerGauge& gauge = players_->players[1].gauge;

@@ -22,6 +22,7 @@
 #include "game/data/state/player_block.h"
 #include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_player_record.h"
+#include "game/data/state/strategy_event_record.h"
 #include "game/data/state/work_record28.h"
 #include "game/realm/events/life_title_conditions.h"
 #include "game/realm/month_end_rules.h"
@@ -440,6 +441,26 @@ TEST_F(MonthRules, TheMonthEndInstallationPutsTheResidencesRulesIntoTheTurn) {
   EXPECT_EQ(installed.markServedOfficers, &MarkServedOfficers);
   EXPECT_EQ(installed.playSeasonEffect, &PlaySeasonEffect);
   EXPECT_EQ(installed.playEffect, &PlayResidenceEffect);
+  InstallResidenceTurnRules(nullptr);
+}
+
+// The council's plan levels come from the four profile bytes of a way of
+// life's record; a way of life outside 0..99 has none.
+TEST_F(MonthRules, TheTurnsPersonalValuesAreTheWayOfLifesProfileBytes) {
+  InstallMonthEndSteps();
+  RealmTable0* ways = GetRealmTable0();
+  ASSERT_NE(ways, nullptr);
+  StrategyEventRecord* record = GetStrategyEventRecord(ways, 42);
+  ASSERT_NE(record, nullptr);
+  const uint8_t profile[4] = {0, 3, 6, 10};
+  std::memcpy(record->bytes, profile, sizeof profile);
+  int32_t values[4] = {-1, -1, -1, -1};
+  ASSERT_TRUE(GetResidenceTurnRules().getPersonalValues(42, values));
+  for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(values[i], profile[i]) << i;
+  int32_t untouched[4] = {-1, -1, -1, -1};
+  EXPECT_FALSE(GetResidenceTurnRules().getPersonalValues(100, untouched));
+  EXPECT_FALSE(GetResidenceTurnRules().getPersonalValues(-1, untouched));
+  EXPECT_EQ(untouched[0], -1);
   InstallResidenceTurnRules(nullptr);
 }
 

@@ -570,8 +570,11 @@ bool CActFuncModelFbIkInter::Solve(ActorSkeletonContext* /*context*/, const Mode
   ReleaseFbIkScratch(pool);
   if (!sourced) return false;
   if (interactionState == kFbIkInterIdle && interactionPose == 0 && progress != 0.0f) {
+    // A skeleton the tree was not built over cannot start: it takes no slot
+    // from the interactions that can.
+    if (!tree->pose->CopyFrom(poseB)) return false;
     if (slot == nullptr) slot = TakeInteractionSlot(pool);
-    if (slot == nullptr || !tree->pose->CopyFrom(poseB)) return false;
+    if (slot == nullptr) return false;
     hxgl::FbIkStepRequest request{};
     request.pose = poseB;
     request.mode = hxgl::FB_IK_STEP_TURN_IN_PLACE;

@@ -634,6 +634,87 @@ TEST_F(FbIkModifierTest, AllInteractionSlotsTakenLeavesTheRequestWaiting) {
   for (hxgl::FbIkStepState* s : taken) ReturnInteractionSlot(pool_.get(), s);
 }
 
+// ---------------------------------------------- a skeleton of another size
+
+// The pools' trees are built over the first skeleton handed in; a later
+// model whose skeleton has fewer bones (all the tree's bones among them)
+// must neither read nor write beyond its own bones, and a modifier that
+// cannot solve on it holds none of the pool's shared slots.
+TEST_F(FbIkModifierTest, ASmallerSkeletonThanTheTreesSolvesNothingAndHoldsNoSlot) {
+  {
+    // Build pool A, the player tree and a horse tree over the full humanoid.
+    CActFuncModelFbIkCommon common;
+    common.pool = pool_.get();
+    common.Setup(&ref_, &object_, nullptr, 5, -1, BoneCount(), -1);
+    ASSERT_TRUE(common.IsFbIkReady());
+    CActFuncModelFbIkPlayer player;
+    player.pool = pool_.get();
+    player.Setup(&ref_, &object_, nullptr, 5, 0, BoneCount(), -1);
+    ASSERT_TRUE(player.IsFbIkReady());
+    CActFuncModelFbIkHorse horse;
+    horse.pool = pool_.get();
+    horse.Setup(&ref_, &object_, nullptr, 300, -1, BoneCount(), -1);
+    ASSERT_TRUE(horse.IsFbIkReady());
+    horse.Release();
+    player.Release();
+    common.Release();
+  }
+  std::vector<IkSkeletonBone> bones = ActorHumanoidBones();
+  bones.resize(19);  // bones 0..18: every bone of the human tree, no hands
+  object_.ReleaseResources();
+  MakeModel(bones);
+  ASSERT_EQ(BoneCount(), 19);
+  const std::vector<hxgl::S_POSE_RECORD> saved = records_;
+
+  CActFuncModelFbIkCommon common;
+  common.pool = pool_.get();
+  common.Setup(&ref_, &object_, nullptr, 5, -1, BoneCount(), -1);
+  common.look.pitchMax = 1.0f;
+  common.look.pitchMin = -1.0f;
+  common.look.blendWeight = 1.0f;
+  common.SetLookTarget(0.3f, 0.3f, 0.0f, 0.0f);
+  EXPECT_FALSE(common.Solve(nullptr, &ref_, nullptr, nullptr, 0, 0, 0, kFbIkSolveLookCommon, true));
+
+  CActFuncModelFbIkPlayer player;
+  player.pool = pool_.get();
+  player.Setup(&ref_, &object_, nullptr, 5, 0, BoneCount(), -1);
+  player.look.pitchMax = 1.0f;
+  player.look.pitchMin = -1.0f;
+  player.look.blendWeight = 1.0f;
+  player.SetLookTarget(0.6f, 0.0f, 0.0f, 0.0f);
+  EXPECT_FALSE(player.Solve(nullptr, &ref_, nullptr, nullptr, 0, 0, 0, kFbIkSolveLookPlayer, true));
+
+  CActFuncModelFbIkHorse horse;
+  horse.pool = pool_.get();
+  horse.Setup(&ref_, &object_, nullptr, 300, -1, BoneCount(), -1);
+  hxgl::S_MATRIX44 world = hxgl::test::TestTranslation(0, 0, 0);
+  EXPECT_FALSE(horse.Solve(nullptr, &ref_, &world, nullptr, 0.4f, 0, 0, kFbIkSolveHorse, false));
+
+  CActFuncModelFbIkInter inter;
+  inter.pool = pool_.get();
+  inter.Setup(&ref_, &object_, nullptr, 5, -1, BoneCount(), -1);
+  inter.RequestInteraction(0, 0.6f);
+  for (int32_t frame = 0; frame < 3; ++frame) {
+    EXPECT_FALSE(inter.Solve(nullptr, &ref_, nullptr, nullptr, 0, 0, 0, 0, false)) << frame;
+  }
+  // The interaction could not start: it keeps no slot from the others.
+  EXPECT_EQ(inter.slot, nullptr);
+  std::vector<hxgl::FbIkStepState*> taken;
+  while (hxgl::FbIkStepState* s = TakeInteractionSlot(pool_.get())) taken.push_back(s);
+  EXPECT_EQ(static_cast<int32_t>(taken.size()), kFbIkInteractionSlots);
+  for (hxgl::FbIkStepState* s : taken) ReturnInteractionSlot(pool_.get(), s);
+
+  // Nothing was solved: the model's pose is as it was.
+  for (int32_t i = 0; i < BoneCount(); ++i) {
+    EXPECT_NEAR(Distance(saved[i].translation, records_[i].translation), 0.0f, 1e-3f) << i;
+  }
+  inter.Release();
+  horse.Release();
+  player.Release();
+  common.Release();
+  EXPECT_EQ(pool_->pools[0].inUse, 0);
+}
+
 // -------------------------------------------------------------- Horse
 
 TEST(FbIkHorseTurnTest, TheTurnIsTheShortWayRoundAndTwoPiMeansNone) {

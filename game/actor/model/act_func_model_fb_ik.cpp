@@ -493,13 +493,12 @@ bool BuildInteractionLinks(hxgl::IMemoryAllocator* allocator, FbIkTreeRecord* re
     if (extra != nullptr) allocator->Free(extra);
     return false;
   }
-  const float rate = FbIkRateOfStiffness(kFbIkGoalStiffness);
   auto set = [&](int32_t i, int32_t link, int32_t kind, const hxgl::S_VECTOR4& goal, bool onFoot) {
     hxgl::FbIkEffector* e = new (&links[i]) hxgl::FbIkEffector{};
     e->link = link;
     e->kind = kind;
     e->goal = goal;
-    e->rate = rate;
+    e->weight = kFbIkGoalStiffness;
     if (onFoot) e->localPoint = params.footGroundOffset;
   };
   set(0, params.footA, hxgl::FB_IK_EFFECTOR_POSITION, out.footAPosition, true);
@@ -512,7 +511,7 @@ bool BuildInteractionLinks(hxgl::IMemoryAllocator* allocator, FbIkTreeRecord* re
   extra->kind = hxgl::FB_IK_BALANCE_CENTER_POSITION;
   extra->point = out.comGoal;
   extra->selection.mask = 5;  // x and z: the step moves the centre over the ground
-  extra->gainA = FbIkRateOfStiffness(kFbIkCentreStiffness);
+  extra->weight = kFbIkCentreStiffness;
   record->links = links;
   record->linkCount = kLinks;
   record->extra = extra;
@@ -766,7 +765,7 @@ bool CActFuncModelFbIkHorse::Solve(ActorSkeletonContext* /*context*/, const Mode
   hxgl::QuatFromAxisAngle(&turnRotation, &up, turn);
   hxgl::QuatMul(&body->goal, &turnRotation, &rootFrame->rotation);
   hxgl::Vec4NormalizeInPlace(&body->goal);
-  body->rate = FbIkRateOfStiffness(kHorseBodyStiffness);
+  body->weight = kHorseBodyStiffness;
   int32_t count = 1;
   for (const auto& chain : kFbIkHorseLegChains) {
     hxgl::CFbIkLink* hoof = tree->GetLink(chain[2]);
@@ -776,7 +775,7 @@ bool CActFuncModelFbIkHorse::Solve(ActorSkeletonContext* /*context*/, const Mode
     e->link = chain[2];
     e->kind = hxgl::FB_IK_EFFECTOR_POSITION;
     e->goal = at->translation;
-    e->rate = FbIkRateOfStiffness(kFbIkGoalStiffness);
+    e->weight = kFbIkGoalStiffness;
   }
   linkTree->links = links;
   linkTree->linkCount = count;

@@ -305,10 +305,14 @@ TEST_F(FbIkModifierTest, RequestsBecomeLinksOfTheirKindsAndBadLinksAddNone) {
   EXPECT_EQ(hold.kind, hxgl::FB_IK_EFFECTOR_POSITION);
   EXPECT_EQ(hold.link, 9);
   EXPECT_NEAR(Distance(hold.goal, WorldPosition(record->tree->pose, kFbIkHumanBones[9])), 0.0f, 1e-4f);
-  EXPECT_EQ(hold.weight, 1.0f);
+  // A link's stiffness weighs its rows against the others'; its weight is
+  // the share of its error a step removes (the engine's rate).
+  EXPECT_EQ(hold.weight, kFbIkGoalStiffness);
+  EXPECT_EQ(hold.rate, 1.0f);
   const hxgl::FbIkEffector& turn = record->links[1];
   EXPECT_EQ(turn.kind, hxgl::FB_IK_EFFECTOR_ORIENTATION);
-  EXPECT_EQ(turn.weight, 0.75f);
+  EXPECT_EQ(turn.weight, kFbIkGoalStiffness);
+  EXPECT_EQ(turn.rate, 0.75f);
   hxgl::S_VECTOR4 expected;
   const hxgl::S_VECTOR4 angles = {0.0f, 0.5f, 0.0f, 0.0f};
   hxgl::QuatFromEuler(&expected, &angles);
@@ -320,6 +324,9 @@ TEST_F(FbIkModifierTest, RequestsBecomeLinksOfTheirKindsAndBadLinksAddNone) {
   ASSERT_NE(record->extra, nullptr);
   EXPECT_EQ(record->extra[0].kind, hxgl::FB_IK_BALANCE_CENTER_POSITION);
   EXPECT_EQ(record->extra[1].kind, hxgl::FB_IK_BALANCE_ANGULAR_MOMENTUM);
+  EXPECT_EQ(record->extra[0].weight, kFbIkCentreStiffness);
+  EXPECT_EQ(record->extra[0].gainA, 1.0f);
+  EXPECT_EQ(record->extra[1].weight, kFbIkBalanceStiffness);
   // The centre goal is the tree's centre while the pose has not moved.
   const hxgl::S_VECTOR4 centre = record->tree->ComputeWeightedCenter();
   EXPECT_NEAR(Distance(record->extra[0].point, centre), 0.0f, 1e-3f);
@@ -342,11 +349,29 @@ TEST_F(FbIkModifierTest, RequestsBecomeLinksOfTheirKindsAndBadLinksAddNone) {
   pose->Release();
 }
 
-TEST(FbIkStiffnessTest, StifferGoalsRemoveMoreButNeverAllOfTheirError) {
-  EXPECT_EQ(FbIkRateOfStiffness(0.0f), 0.0f);
-  EXPECT_LT(FbIkRateOfStiffness(kFbIkBalanceStiffness), FbIkRateOfStiffness(kFbIkCentreStiffness));
-  EXPECT_LT(FbIkRateOfStiffness(kFbIkCentreStiffness), FbIkRateOfStiffness(kFbIkGoalStiffness));
-  EXPECT_LT(FbIkRateOfStiffness(kFbIkGoalStiffness), 1.0f);
+TEST_F(FbIkModifierTest, StifferLinksWeighMoreAndNoLinkAsksForMoreThanAllOfItsError) {
+  hxgl::CPose* pose = LoadedPose();
+  FbIkTreeRecord* record = AcquireTree(pool_.get(), pose, 0);
+  ASSERT_NE(record, nullptr);
+  ASSERT_TRUE(record->tree->pose->CopyFrom(pose));
+  FbIkRequestEntry entries[kFbIkRequestsPerSolve];
+  entries[0].link = 9;
+  entries[1].link = 10;
+  entries[2].type = FB_IK_REQUEST_ROTATE;
+  entries[2].link = 11;
+  entries[2].value = {0.0f, 0.5f, 0.0f, 0.0f};
+  ASSERT_EQ(BuildDynamicLinks(&allocator_, record, entries, FbIkRestCentre(record), 1.0f), 2);
+  ASSERT_EQ(record->linkCount, 3);
+  EXPECT_LT(record->extra[1].weight, record->extra[0].weight);
+  for (int32_t i = 0; i < record->linkCount; ++i) {
+    EXPECT_LT(record->extra[0].weight, record->links[i].weight) << i;
+    EXPECT_GT(record->links[i].rate, 0.0f) << i;
+    EXPECT_LE(record->links[i].rate, 1.0f) << i;
+  }
+  EXPECT_LE(record->extra[0].gainA, 1.0f);
+  FreeDynamicLinks(&allocator_, record);
+  ReturnTree(pool_.get(), record);
+  pose->Release();
 }
 
 // ----------------------------------------------------------- look goal

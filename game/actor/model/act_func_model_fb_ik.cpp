@@ -342,7 +342,9 @@ void StepCountdown(FbIkLookGoal* look, const FbIkPool* pool) {
 void CActFuncModelFbIkCommon::Setup(const ModelSavedPoseRef* ref, CActModelObjectBase* object,
                                     CActModuleModelBase* /*module*/, int32_t a, int32_t /*direction*/,
                                     int32_t bones, int32_t /*linked*/) {
-  if (setUp != 0) fbik::ReturnToPool(this);
+  // Poses kept without a tree go back too, to the rings of the class they
+  // came from, before the class changes.
+  fbik::ReturnToPool(this);
   mode = FbIkModeOfCharacter(a);
   savedRef = ref;
   boneCount = bones;

@@ -524,6 +524,28 @@ TEST_F(FbIkModifierTest, AModifierWithoutPosesStaysNotReadyAndHoldsNothing) {
   ik.Release();
 }
 
+TEST_F(FbIkModifierTest, ASecondSetUpOfAnotherClassGivesThePosesItHeldBackToTheirOwnRings) {
+  // With the scratch in use the first set-up loads no bind pose: pool A
+  // cannot be built, and the modifier keeps its poses without a tree.
+  hxgl::IkScratchRegion busy;
+  ASSERT_TRUE(TakeFbIkScratch(pool_.get(), 16, &busy));
+  CActFuncModelFbIkCommon ik;
+  ik.pool = pool_.get();
+  ik.Setup(&ref_, &object_, nullptr, 5, -1, BoneCount(), -1);
+  EXPECT_FALSE(ik.IsFbIkReady());
+  ReleaseFbIkScratch(pool_.get());
+  // Set up again as another class: the poses of pool A go back to pool A.
+  ik.Setup(&ref_, &object_, nullptr, 150, -1, BoneCount(), -1);
+  ASSERT_TRUE(ik.IsFbIkReady());
+  EXPECT_EQ(ik.mode, 1);
+  EXPECT_EQ(area_->poses8[FB_IK_POSE_WORK].count, 8u);
+  ik.Release();
+  for (int32_t kind = 0; kind < kFbIkPoseKinds; ++kind) {
+    EXPECT_EQ(area_->poses8[kind].count, 8u) << kind;
+    EXPECT_EQ(area_->poses15[kind].count, 15u) << kind;
+  }
+}
+
 // ------------------------------------------------------------- Player
 
 TEST_F(FbIkModifierTest, APlayerSolvesWithItsOwnTreeAndItsRecordsPoses) {

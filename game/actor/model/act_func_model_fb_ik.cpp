@@ -2,6 +2,7 @@
 // the world overrides. The solve, the hold and the pool hand-over are the
 // solver's.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -205,7 +206,11 @@ uint32_t LoadScratchBytes(int32_t n) {
 
 bool LoadBindPose(CActFuncModelFbIkBase* ik, CActModelObjectBase* object, int32_t /*boneCount*/) {
   if (ik->poseA == nullptr || object == nullptr) return false;
-  const int32_t n = static_cast<int32_t>(hxgl::ActiveBoneCount(*object));
+  // The bind copy holds every bone the skeleton's pose has (what the reset
+  // writes and the load reads), not only those the object has matrices for.
+  const hxgl::S_MODEL_SKELETON* skeleton = object->GetSkeleton();
+  if (skeleton == nullptr) return false;
+  const int32_t n = static_cast<int32_t>(std::min(skeleton->activeBoneCount, skeleton->boneCount));
   hxgl::IkScratchRegion scratch;
   if (n <= 0 || !TakeFbIkScratch(ik->pool, LoadScratchBytes(n), &scratch)) return false;
   auto* records = static_cast<hxgl::S_POSE_RECORD*>(scratch.Take(static_cast<uint32_t>(n) * 48));

@@ -283,6 +283,23 @@ TEST_F(FbIkModifierTest, APoseOfAnotherSizeIsResizedAndBadInputLoadsNothing) {
   pose->Release();
 }
 
+TEST_F(FbIkModifierTest, TheBindPoseLoadTakesEveryBoneOfTheSkeletonWhateverTheObjectsMatrixCount) {
+  // An object with matrices for fewer bones than its skeleton has: the bind
+  // pose still holds every skeleton bone, each where the skeleton puts it.
+  object_.SetBoneMatrices(matrices_.data(), 10);
+  hxgl::CPose* expected = LoadedPose();
+  CActFuncModelFbIkCommon ik;
+  ik.pool = pool_.get();
+  ik.Setup(&ref_, &object_, nullptr, 5, -1, BoneCount(), -1);
+  ASSERT_TRUE(ik.IsFbIkReady());
+  ASSERT_EQ(ik.poseA->GetBoneCount(), BoneCount());
+  for (int32_t bone = 0; bone < BoneCount(); ++bone) {
+    EXPECT_NEAR(Distance(WorldPosition(ik.poseA, bone), WorldPosition(expected, bone)), 0.0f, 1e-3f) << bone;
+  }
+  expected->Release();
+  ik.Release();
+}
+
 // -------------------------------------------------------- dynamic links
 
 TEST_F(FbIkModifierTest, RequestsBecomeLinksOfTheirKindsAndBadLinksAddNone) {

@@ -203,6 +203,21 @@ TEST_F(FbIkModifierTest, APoolThatCannotBeBuiltLendsNothing) {
   small->Release();
 }
 
+TEST_F(FbIkModifierTest, APoseWithoutTheTreesBonesLeavesThePoolToBeBuiltByTheNext) {
+  // The first skeleton handed in lacks the hands' links: it builds nothing,
+  // and the pool is still built from the next one that has them.
+  hxgl::CPose* small = hxgl::CPose::Create(&allocator_, 12);
+  EXPECT_EQ(AcquireTree(pool_.get(), small, 1), nullptr);
+  EXPECT_EQ(pool_->pools[1].built, 0);
+  small->Release();
+  hxgl::CPose* pose = LoadedPose();
+  FbIkTreeRecord* record = AcquireTree(pool_.get(), pose, 1);
+  ASSERT_NE(record, nullptr);
+  EXPECT_NE(record->tree, nullptr);
+  ReturnTree(pool_.get(), record);
+  pose->Release();
+}
+
 TEST_F(FbIkModifierTest, PosesAreLentPerClassAndKindUntilTheRingIsEmpty) {
   std::vector<hxgl::CPose*> taken;
   for (hxgl::CPose* pose = BorrowPose(pool_.get(), 0, FB_IK_POSE_WORK); pose != nullptr;

@@ -215,7 +215,12 @@ FbIkTreeRecord* AcquireTree(FbIkPool* pool, hxgl::CPose* pose, int32_t bodyClass
   if (pool == nullptr || which < 0) return nullptr;
   FbIkTreePool& p = pool->pools[which];
   if (p.built == 0) {
+    // A skeleton without the tree's bones builds nothing: the pool waits
+    // for one that has them rather than staying empty for good.
     if (pose == nullptr) return nullptr;
+    for (int32_t bone : kFbIkHumanBones) {
+      if (!pose->IsBone(bone)) return nullptr;
+    }
     BuildPool(pool, which, pose, bodyClass);
   }
   int32_t index = -1;

@@ -2,6 +2,7 @@
 // the world overrides. The solve, the hold and the pool hand-over are the
 // solver's.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -205,7 +206,11 @@ uint32_t LoadScratchBytes(int32_t n) {
 
 bool LoadBindPose(CActFuncModelFbIkBase* ik, CActModelObjectBase* object, int32_t /*boneCount*/) {
   if (ik->poseA == nullptr || object == nullptr) return false;
-  const int32_t n = static_cast<int32_t>(hxgl::ActiveBoneCount(*object));
+  // The bind copy holds every bone the skeleton's pose has (what the reset
+  // writes and the load reads), not only those the object has matrices for.
+  const hxgl::S_MODEL_SKELETON* skeleton = object->GetSkeleton();
+  if (skeleton == nullptr) return false;
+  const int32_t n = static_cast<int32_t>(std::min(skeleton->activeBoneCount, skeleton->boneCount));
   hxgl::IkScratchRegion scratch;
   if (n <= 0 || !TakeFbIkScratch(ik->pool, LoadScratchBytes(n), &scratch)) return false;
   auto* records = static_cast<hxgl::S_POSE_RECORD*>(scratch.Take(static_cast<uint32_t>(n) * 48));
@@ -342,7 +347,9 @@ void StepCountdown(FbIkLookGoal* look, const FbIkPool* pool) {
 void CActFuncModelFbIkCommon::Setup(const ModelSavedPoseRef* ref, CActModelObjectBase* object,
                                     CActModuleModelBase* /*module*/, int32_t a, int32_t /*direction*/,
                                     int32_t bones, int32_t /*linked*/) {
-  if (setUp != 0) fbik::ReturnToPool(this);
+  // Poses kept without a tree go back too, to the rings of the class they
+  // came from, before the class changes.
+  fbik::ReturnToPool(this);
   mode = FbIkModeOfCharacter(a);
   savedRef = ref;
   boneCount = bones;
@@ -493,13 +500,12 @@ bool BuildInteractionLinks(hxgl::IMemoryAllocator* allocator, FbIkTreeRecord* re
     if (extra != nullptr) allocator->Free(extra);
     return false;
   }
-  const float rate = FbIkRateOfStiffness(kFbIkGoalStiffness);
   auto set = [&](int32_t i, int32_t link, int32_t kind, const hxgl::S_VECTOR4& goal, bool onFoot) {
     hxgl::FbIkEffector* e = new (&links[i]) hxgl::FbIkEffector{};
     e->link = link;
     e->kind = kind;
     e->goal = goal;
-    e->rate = rate;
+    e->weight = kFbIkGoalStiffness;
     if (onFoot) e->localPoint = params.footGroundOffset;
   };
   set(0, params.footA, hxgl::FB_IK_EFFECTOR_POSITION, out.footAPosition, true);
@@ -512,7 +518,7 @@ bool BuildInteractionLinks(hxgl::IMemoryAllocator* allocator, FbIkTreeRecord* re
   extra->kind = hxgl::FB_IK_BALANCE_CENTER_POSITION;
   extra->point = out.comGoal;
   extra->selection.mask = 5;  // x and z: the step moves the centre over the ground
-  extra->gainA = FbIkRateOfStiffness(kFbIkCentreStiffness);
+  extra->weight = kFbIkCentreStiffness;
   record->links = links;
   record->linkCount = kLinks;
   record->extra = extra;
@@ -570,8 +576,11 @@ bool CActFuncModelFbIkInter::Solve(ActorSkeletonContext* /*context*/, const Mode
   ReleaseFbIkScratch(pool);
   if (!sourced) return false;
   if (interactionState == kFbIkInterIdle && interactionPose == 0 && progress != 0.0f) {
+    // A skeleton the tree was not built over cannot start: it takes no slot
+    // from the interactions that can.
+    if (!tree->pose->CopyFrom(poseB)) return false;
     if (slot == nullptr) slot = TakeInteractionSlot(pool);
-    if (slot == nullptr || !tree->pose->CopyFrom(poseB)) return false;
+    if (slot == nullptr) return false;
     hxgl::FbIkStepRequest request{};
     request.pose = poseB;
     request.mode = hxgl::FB_IK_STEP_TURN_IN_PLACE;
@@ -763,7 +772,7 @@ bool CActFuncModelFbIkHorse::Solve(ActorSkeletonContext* /*context*/, const Mode
   hxgl::QuatFromAxisAngle(&turnRotation, &up, turn);
   hxgl::QuatMul(&body->goal, &turnRotation, &rootFrame->rotation);
   hxgl::Vec4NormalizeInPlace(&body->goal);
-  body->rate = FbIkRateOfStiffness(kHorseBodyStiffness);
+  body->weight = kHorseBodyStiffness;
   int32_t count = 1;
   for (const auto& chain : kFbIkHorseLegChains) {
     hxgl::CFbIkLink* hoof = tree->GetLink(chain[2]);
@@ -773,7 +782,7 @@ bool CActFuncModelFbIkHorse::Solve(ActorSkeletonContext* /*context*/, const Mode
     e->link = chain[2];
     e->kind = hxgl::FB_IK_EFFECTOR_POSITION;
     e->goal = at->translation;
-    e->rate = FbIkRateOfStiffness(kFbIkGoalStiffness);
+    e->weight = kFbIkGoalStiffness;
   }
   linkTree->links = links;
   linkTree->linkCount = count;

@@ -18,12 +18,6 @@
 #include "game/actor/core/model_object_release_queue.h"
 #include "game/actor/model/act_func_model_fb_ik_base.h"
 
-float FbIkRateOfStiffness(float stiffness) {
-  // s / (1 + s): a stiffer goal removes more of its error per step, and no
-  // stiffness asks for more than all of it (which would overshoot).
-  return stiffness > 0.0f ? stiffness / (1.0f + stiffness) : 0.0f;
-}
-
 namespace {
 
 hxgl::FbIkEffector PlainLink(int32_t link) {
@@ -74,12 +68,12 @@ int32_t BuildDynamicLinks(hxgl::IMemoryAllocator* allocator, FbIkTreeRecord* rec
     const hxgl::S_BONE_TRANSFORM* bone = tree->pose->GetWorldTransform(link->bone);
     if (bone == nullptr) continue;
     hxgl::FbIkEffector out = PlainLink(entry.link);
-    out.rate = FbIkRateOfStiffness(kFbIkGoalStiffness);
+    out.weight = kFbIkGoalStiffness;
     switch (entry.type) {
       case FB_IK_REQUEST_HOLD_POSITION:
         out.kind = hxgl::FB_IK_EFFECTOR_POSITION;
         out.goal = {bone->translation.x, bone->translation.y, bone->translation.z, 1.0f};
-        out.weight = 1.0f;
+        out.rate = 1.0f;
         break;
       case FB_IK_REQUEST_HOLD_ORIENTATION:
       case FB_IK_REQUEST_ROTATE: {
@@ -91,7 +85,7 @@ int32_t BuildDynamicLinks(hxgl::IMemoryAllocator* allocator, FbIkTreeRecord* rec
         hxgl::QuatMul(&out.goal, &bone->rotation, &turn);
         hxgl::Vec4NormalizeInPlace(&out.goal);
         out.kind = hxgl::FB_IK_EFFECTOR_ORIENTATION;
-        out.weight = weight;
+        out.rate = weight;
         break;
       }
       default: continue;  // the callers make no other request
@@ -110,12 +104,12 @@ int32_t BuildDynamicLinks(hxgl::IMemoryAllocator* allocator, FbIkTreeRecord* rec
   const hxgl::S_VECTOR4 rootAt = root != nullptr ? root->translation : hxgl::S_VECTOR4{0, 0, 0, 0};
   extra[0].kind = hxgl::FB_IK_BALANCE_CENTER_POSITION;
   extra[0].point = {rootAt.x + restCentre.x, rootAt.y + restCentre.y, rootAt.z + restCentre.z, 1.0f};
-  extra[0].gainA = FbIkRateOfStiffness(kFbIkCentreStiffness);
-  extra[0].weight = 1.0f;
+  extra[0].weight = kFbIkCentreStiffness;
+  extra[0].gainA = 1.0f;
   extra[1].kind = hxgl::FB_IK_BALANCE_ANGULAR_MOMENTUM;
   extra[1].point = {0.0f, 0.0f, 0.0f, 0.0f};
-  extra[1].gainA = FbIkRateOfStiffness(kFbIkBalanceStiffness);
-  extra[1].weight = 1.0f;
+  extra[1].weight = kFbIkBalanceStiffness;
+  extra[1].gainA = 1.0f;
   record->extra = extra;
   record->result = 2;
   return 2;

@@ -35,16 +35,17 @@ struct FbIkRequestEntry {
 inline constexpr int32_t kFbIkRequestsPerSolve = 3;
 inline constexpr int32_t kFbIkHighestRequestLink = 17;
 
+// A link's stiffness is the engine's weight of its rows against the other
+// links'; the link's own weight is the share of its error one step removes
+// (the engine's rate, for the centre link its gain).
 inline constexpr float kFbIkGoalStiffness = 2.5f;
 inline constexpr float kFbIkCentreStiffness = 2.0f;
 inline constexpr float kFbIkBalanceStiffness = 0.25f;
-// The share of its error a goal of stiffness s asks one step to remove.
-float FbIkRateOfStiffness(float stiffness);
 
 // Fills the record's links for one solve: one per entry whose link the
 // tree has (hold position: the bone's position; hold orientation: its
 // rotation; rotate: its rotation turned by the entry's Euler angles),
-// weights `weight` for the orientation goals, and for a
+// weight `weight` (the rate) for the orientation goals, and for a
 // "CFbIkDynamicLinkTree" the centre and balance links (the centre goal the
 // root bone's position plus `restCentre`). Returns the number of extra
 // links (2, or 0); the link count is in the record. Nothing is built (0

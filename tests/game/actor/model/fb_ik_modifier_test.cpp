@@ -203,6 +203,21 @@ TEST_F(FbIkModifierTest, APoolThatCannotBeBuiltLendsNothing) {
   small->Release();
 }
 
+TEST_F(FbIkModifierTest, APoseWithoutTheTreesBonesLeavesThePoolToBeBuiltByTheNext) {
+  // The first skeleton handed in lacks the hands' links: it builds nothing,
+  // and the pool is still built from the next one that has them.
+  hxgl::CPose* small = hxgl::CPose::Create(&allocator_, 12);
+  EXPECT_EQ(AcquireTree(pool_.get(), small, 1), nullptr);
+  EXPECT_EQ(pool_->pools[1].built, 0);
+  small->Release();
+  hxgl::CPose* pose = LoadedPose();
+  FbIkTreeRecord* record = AcquireTree(pool_.get(), pose, 1);
+  ASSERT_NE(record, nullptr);
+  EXPECT_NE(record->tree, nullptr);
+  ReturnTree(pool_.get(), record);
+  pose->Release();
+}
+
 TEST_F(FbIkModifierTest, PosesAreLentPerClassAndKindUntilTheRingIsEmpty) {
   std::vector<hxgl::CPose*> taken;
   for (hxgl::CPose* pose = BorrowPose(pool_.get(), 0, FB_IK_POSE_WORK); pose != nullptr;
@@ -283,6 +298,23 @@ TEST_F(FbIkModifierTest, APoseOfAnotherSizeIsResizedAndBadInputLoadsNothing) {
   pose->Release();
 }
 
+TEST_F(FbIkModifierTest, TheBindPoseLoadTakesEveryBoneOfTheSkeletonWhateverTheObjectsMatrixCount) {
+  // An object with matrices for fewer bones than its skeleton has: the bind
+  // pose still holds every skeleton bone, each where the skeleton puts it.
+  object_.SetBoneMatrices(matrices_.data(), 10);
+  hxgl::CPose* expected = LoadedPose();
+  CActFuncModelFbIkCommon ik;
+  ik.pool = pool_.get();
+  ik.Setup(&ref_, &object_, nullptr, 5, -1, BoneCount(), -1);
+  ASSERT_TRUE(ik.IsFbIkReady());
+  ASSERT_EQ(ik.poseA->GetBoneCount(), BoneCount());
+  for (int32_t bone = 0; bone < BoneCount(); ++bone) {
+    EXPECT_NEAR(Distance(WorldPosition(ik.poseA, bone), WorldPosition(expected, bone)), 0.0f, 1e-3f) << bone;
+  }
+  expected->Release();
+  ik.Release();
+}
+
 // -------------------------------------------------------- dynamic links
 
 TEST_F(FbIkModifierTest, RequestsBecomeLinksOfTheirKindsAndBadLinksAddNone) {
@@ -305,10 +337,14 @@ TEST_F(FbIkModifierTest, RequestsBecomeLinksOfTheirKindsAndBadLinksAddNone) {
   EXPECT_EQ(hold.kind, hxgl::FB_IK_EFFECTOR_POSITION);
   EXPECT_EQ(hold.link, 9);
   EXPECT_NEAR(Distance(hold.goal, WorldPosition(record->tree->pose, kFbIkHumanBones[9])), 0.0f, 1e-4f);
-  EXPECT_EQ(hold.weight, 1.0f);
+  // A link's stiffness weighs its rows against the others'; its weight is
+  // the share of its error a step removes (the engine's rate).
+  EXPECT_EQ(hold.weight, kFbIkGoalStiffness);
+  EXPECT_EQ(hold.rate, 1.0f);
   const hxgl::FbIkEffector& turn = record->links[1];
   EXPECT_EQ(turn.kind, hxgl::FB_IK_EFFECTOR_ORIENTATION);
-  EXPECT_EQ(turn.weight, 0.75f);
+  EXPECT_EQ(turn.weight, kFbIkGoalStiffness);
+  EXPECT_EQ(turn.rate, 0.75f);
   hxgl::S_VECTOR4 expected;
   const hxgl::S_VECTOR4 angles = {0.0f, 0.5f, 0.0f, 0.0f};
   hxgl::QuatFromEuler(&expected, &angles);
@@ -320,6 +356,9 @@ TEST_F(FbIkModifierTest, RequestsBecomeLinksOfTheirKindsAndBadLinksAddNone) {
   ASSERT_NE(record->extra, nullptr);
   EXPECT_EQ(record->extra[0].kind, hxgl::FB_IK_BALANCE_CENTER_POSITION);
   EXPECT_EQ(record->extra[1].kind, hxgl::FB_IK_BALANCE_ANGULAR_MOMENTUM);
+  EXPECT_EQ(record->extra[0].weight, kFbIkCentreStiffness);
+  EXPECT_EQ(record->extra[0].gainA, 1.0f);
+  EXPECT_EQ(record->extra[1].weight, kFbIkBalanceStiffness);
   // The centre goal is the tree's centre while the pose has not moved.
   const hxgl::S_VECTOR4 centre = record->tree->ComputeWeightedCenter();
   EXPECT_NEAR(Distance(record->extra[0].point, centre), 0.0f, 1e-3f);
@@ -342,11 +381,29 @@ TEST_F(FbIkModifierTest, RequestsBecomeLinksOfTheirKindsAndBadLinksAddNone) {
   pose->Release();
 }
 
-TEST(FbIkStiffnessTest, StifferGoalsRemoveMoreButNeverAllOfTheirError) {
-  EXPECT_EQ(FbIkRateOfStiffness(0.0f), 0.0f);
-  EXPECT_LT(FbIkRateOfStiffness(kFbIkBalanceStiffness), FbIkRateOfStiffness(kFbIkCentreStiffness));
-  EXPECT_LT(FbIkRateOfStiffness(kFbIkCentreStiffness), FbIkRateOfStiffness(kFbIkGoalStiffness));
-  EXPECT_LT(FbIkRateOfStiffness(kFbIkGoalStiffness), 1.0f);
+TEST_F(FbIkModifierTest, StifferLinksWeighMoreAndNoLinkAsksForMoreThanAllOfItsError) {
+  hxgl::CPose* pose = LoadedPose();
+  FbIkTreeRecord* record = AcquireTree(pool_.get(), pose, 0);
+  ASSERT_NE(record, nullptr);
+  ASSERT_TRUE(record->tree->pose->CopyFrom(pose));
+  FbIkRequestEntry entries[kFbIkRequestsPerSolve];
+  entries[0].link = 9;
+  entries[1].link = 10;
+  entries[2].type = FB_IK_REQUEST_ROTATE;
+  entries[2].link = 11;
+  entries[2].value = {0.0f, 0.5f, 0.0f, 0.0f};
+  ASSERT_EQ(BuildDynamicLinks(&allocator_, record, entries, FbIkRestCentre(record), 1.0f), 2);
+  ASSERT_EQ(record->linkCount, 3);
+  EXPECT_LT(record->extra[1].weight, record->extra[0].weight);
+  for (int32_t i = 0; i < record->linkCount; ++i) {
+    EXPECT_LT(record->extra[0].weight, record->links[i].weight) << i;
+    EXPECT_GT(record->links[i].rate, 0.0f) << i;
+    EXPECT_LE(record->links[i].rate, 1.0f) << i;
+  }
+  EXPECT_LE(record->extra[0].gainA, 1.0f);
+  FreeDynamicLinks(&allocator_, record);
+  ReturnTree(pool_.get(), record);
+  pose->Release();
 }
 
 // ----------------------------------------------------------- look goal
@@ -499,6 +556,28 @@ TEST_F(FbIkModifierTest, AModifierWithoutPosesStaysNotReadyAndHoldsNothing) {
   ik.Release();
 }
 
+TEST_F(FbIkModifierTest, ASecondSetUpOfAnotherClassGivesThePosesItHeldBackToTheirOwnRings) {
+  // With the scratch in use the first set-up loads no bind pose: pool A
+  // cannot be built, and the modifier keeps its poses without a tree.
+  hxgl::IkScratchRegion busy;
+  ASSERT_TRUE(TakeFbIkScratch(pool_.get(), 16, &busy));
+  CActFuncModelFbIkCommon ik;
+  ik.pool = pool_.get();
+  ik.Setup(&ref_, &object_, nullptr, 5, -1, BoneCount(), -1);
+  EXPECT_FALSE(ik.IsFbIkReady());
+  ReleaseFbIkScratch(pool_.get());
+  // Set up again as another class: the poses of pool A go back to pool A.
+  ik.Setup(&ref_, &object_, nullptr, 150, -1, BoneCount(), -1);
+  ASSERT_TRUE(ik.IsFbIkReady());
+  EXPECT_EQ(ik.mode, 1);
+  EXPECT_EQ(area_->poses8[FB_IK_POSE_WORK].count, 8u);
+  ik.Release();
+  for (int32_t kind = 0; kind < kFbIkPoseKinds; ++kind) {
+    EXPECT_EQ(area_->poses8[kind].count, 8u) << kind;
+    EXPECT_EQ(area_->poses15[kind].count, 15u) << kind;
+  }
+}
+
 // ------------------------------------------------------------- Player
 
 TEST_F(FbIkModifierTest, APlayerSolvesWithItsOwnTreeAndItsRecordsPoses) {
@@ -632,6 +711,87 @@ TEST_F(FbIkModifierTest, AllInteractionSlotsTakenLeavesTheRequestWaiting) {
   EXPECT_EQ(ik.interactionState, kFbIkInterStepping);
   ik.Release();
   for (hxgl::FbIkStepState* s : taken) ReturnInteractionSlot(pool_.get(), s);
+}
+
+// ---------------------------------------------- a skeleton of another size
+
+// The pools' trees are built over the first skeleton handed in; a later
+// model whose skeleton has fewer bones (all the tree's bones among them)
+// must neither read nor write beyond its own bones, and a modifier that
+// cannot solve on it holds none of the pool's shared slots.
+TEST_F(FbIkModifierTest, ASmallerSkeletonThanTheTreesSolvesNothingAndHoldsNoSlot) {
+  {
+    // Build pool A, the player tree and a horse tree over the full humanoid.
+    CActFuncModelFbIkCommon common;
+    common.pool = pool_.get();
+    common.Setup(&ref_, &object_, nullptr, 5, -1, BoneCount(), -1);
+    ASSERT_TRUE(common.IsFbIkReady());
+    CActFuncModelFbIkPlayer player;
+    player.pool = pool_.get();
+    player.Setup(&ref_, &object_, nullptr, 5, 0, BoneCount(), -1);
+    ASSERT_TRUE(player.IsFbIkReady());
+    CActFuncModelFbIkHorse horse;
+    horse.pool = pool_.get();
+    horse.Setup(&ref_, &object_, nullptr, 300, -1, BoneCount(), -1);
+    ASSERT_TRUE(horse.IsFbIkReady());
+    horse.Release();
+    player.Release();
+    common.Release();
+  }
+  std::vector<IkSkeletonBone> bones = ActorHumanoidBones();
+  bones.resize(19);  // bones 0..18: every bone of the human tree, no hands
+  object_.ReleaseResources();
+  MakeModel(bones);
+  ASSERT_EQ(BoneCount(), 19);
+  const std::vector<hxgl::S_POSE_RECORD> saved = records_;
+
+  CActFuncModelFbIkCommon common;
+  common.pool = pool_.get();
+  common.Setup(&ref_, &object_, nullptr, 5, -1, BoneCount(), -1);
+  common.look.pitchMax = 1.0f;
+  common.look.pitchMin = -1.0f;
+  common.look.blendWeight = 1.0f;
+  common.SetLookTarget(0.3f, 0.3f, 0.0f, 0.0f);
+  EXPECT_FALSE(common.Solve(nullptr, &ref_, nullptr, nullptr, 0, 0, 0, kFbIkSolveLookCommon, true));
+
+  CActFuncModelFbIkPlayer player;
+  player.pool = pool_.get();
+  player.Setup(&ref_, &object_, nullptr, 5, 0, BoneCount(), -1);
+  player.look.pitchMax = 1.0f;
+  player.look.pitchMin = -1.0f;
+  player.look.blendWeight = 1.0f;
+  player.SetLookTarget(0.6f, 0.0f, 0.0f, 0.0f);
+  EXPECT_FALSE(player.Solve(nullptr, &ref_, nullptr, nullptr, 0, 0, 0, kFbIkSolveLookPlayer, true));
+
+  CActFuncModelFbIkHorse horse;
+  horse.pool = pool_.get();
+  horse.Setup(&ref_, &object_, nullptr, 300, -1, BoneCount(), -1);
+  hxgl::S_MATRIX44 world = hxgl::test::TestTranslation(0, 0, 0);
+  EXPECT_FALSE(horse.Solve(nullptr, &ref_, &world, nullptr, 0.4f, 0, 0, kFbIkSolveHorse, false));
+
+  CActFuncModelFbIkInter inter;
+  inter.pool = pool_.get();
+  inter.Setup(&ref_, &object_, nullptr, 5, -1, BoneCount(), -1);
+  inter.RequestInteraction(0, 0.6f);
+  for (int32_t frame = 0; frame < 3; ++frame) {
+    EXPECT_FALSE(inter.Solve(nullptr, &ref_, nullptr, nullptr, 0, 0, 0, 0, false)) << frame;
+  }
+  // The interaction could not start: it keeps no slot from the others.
+  EXPECT_EQ(inter.slot, nullptr);
+  std::vector<hxgl::FbIkStepState*> taken;
+  while (hxgl::FbIkStepState* s = TakeInteractionSlot(pool_.get())) taken.push_back(s);
+  EXPECT_EQ(static_cast<int32_t>(taken.size()), kFbIkInteractionSlots);
+  for (hxgl::FbIkStepState* s : taken) ReturnInteractionSlot(pool_.get(), s);
+
+  // Nothing was solved: the model's pose is as it was.
+  for (int32_t i = 0; i < BoneCount(); ++i) {
+    EXPECT_NEAR(Distance(saved[i].translation, records_[i].translation), 0.0f, 1e-3f) << i;
+  }
+  inter.Release();
+  horse.Release();
+  player.Release();
+  common.Release();
+  EXPECT_EQ(pool_->pools[0].inUse, 0);
 }
 
 // -------------------------------------------------------------- Horse

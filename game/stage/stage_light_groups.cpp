@@ -42,13 +42,18 @@ LightGroupRecord ReadLightGroupRecord(const uint8_t* at) {
 
 // A colour or fall-off that is no number would reach the light manager's
 // attenuation terms (1 / (range x falloff)^2) and every pixel the light
-// touches.
+// touches. A fall-off above 0 can still be too small for that term: its
+// square underflows and the term becomes infinite, so the term is worked
+// out here as the light manager will.
 bool IsLightGroupRecordSound(const LightGroupRecord& record) {
   for (float c : record.colour) {
     if (!std::isfinite(c)) return false;
   }
-  return std::isfinite(record.falloffScale) && record.falloffScale > 0.0f && std::isfinite(record.exponent) &&
-         record.exponent >= 0.0f && record.capacity <= static_cast<uint32_t>(kStageLightGroupCapacity);
+  if (!std::isfinite(record.falloffScale) || !(record.falloffScale > 0.0f)) return false;
+  const float reach = kStageObjectLightRange * record.falloffScale;
+  if (!std::isfinite(1.0f / (reach * reach))) return false;
+  return std::isfinite(record.exponent) && record.exponent >= 0.0f &&
+         record.capacity <= static_cast<uint32_t>(kStageLightGroupCapacity);
 }
 
 }  // namespace

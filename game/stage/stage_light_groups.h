@@ -13,7 +13,8 @@
 //   bytes 8..15   zero
 //   then one 32-byte record per group:
 //     0..15   colour: red, green, blue, intensity (floats)
-//     16..19  fall-off scale (float, above 0)
+//     16..19  fall-off scale (float, above 0, and large enough that
+//             1 / (1000 x scale)^2 is a finite number)
 //     20..23  exponent (float, 0 or more)
 //     24..27  the row's capacity (0..32 lights)
 //     28..31  zero

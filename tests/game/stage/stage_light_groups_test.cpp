@@ -108,6 +108,10 @@ TEST(StageLightGroupsTest, ABadBlockIsRefusedByNameAndLeavesTheSetAsItWas) {
       {"an infinite colour", bad(16 + 32 + 12, INFINITY), STAGE_LIGHT_GROUP_BAD_GROUP},
       {"a fall-off of 0", bad(16 + 16, 0.0f), STAGE_LIGHT_GROUP_BAD_GROUP},
       {"a negative fall-off", bad(16 + 16, -1.0f), STAGE_LIGHT_GROUP_BAD_GROUP},
+      // Above 0, yet so small that (1000 x fall-off)^2 underflows: the
+      // light's attenuation term 1 / (range x fall-off)^2 would be infinite.
+      {"a fall-off too small to square", bad(16 + 16, 1e-30f), STAGE_LIGHT_GROUP_BAD_GROUP},
+      {"a fall-off below the normal floats", bad(16 + 32 + 16, 1e-40f), STAGE_LIGHT_GROUP_BAD_GROUP},
       {"an exponent that is no number", bad(16 + 20, NAN), STAGE_LIGHT_GROUP_BAD_GROUP},
       {"a negative exponent", bad(16 + 32 + 20, -0.5f), STAGE_LIGHT_GROUP_BAD_GROUP},
   };

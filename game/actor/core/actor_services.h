@@ -269,10 +269,11 @@ struct ActorServices {
   uint64_t (*unitBattleStateBits)(int32_t unit) = [](int32_t) -> uint64_t { return 0; };
   // The officer the battle request places for player slot 0 or 1 (-1 for
   // none), the code byte of the player's equipment record (0 without one)
-  // and the player's move speed in tenths (0 without a player).
+  // and the player's move speed base in tenths (negative while no owner
+  // keeps one: the player's actor then walks at its character's own speed).
   int32_t (*playerOfficer)(int32_t slot) = [](int32_t) -> int32_t { return -1; };
   int32_t (*playerEquipmentCode)(int32_t slot) = [](int32_t) -> int32_t { return 0; };
-  float (*playerMoveSpeed)(int32_t slot) = [](int32_t) { return 0.0f; };
+  float (*playerMoveSpeed)(int32_t slot) = [](int32_t) { return -1.0f; };
   // Stores the battle time as the first engagement of the army of unit
   // 0..149 when it is an army member off side 0 and its army has none yet.
   void (*recordFirstEngagement)(int32_t unit) = [](int32_t) {};

@@ -240,8 +240,10 @@ bool CActModuleStatusUnitCommon::Damage(float x, bool keepAlive) {
 float CActModuleStatusUnitCommon::GetMoveSpeed() {
   const float factor = HasUnitIndex() ? UnitStatusRecordOf(index).speedFactor : 1.0f;
   const int32_t slot = PlayerSlotFromFlags();
-  const float base = slot >= 0 ? GetActorServices().playerMoveSpeed(slot)
-                               : static_cast<float>(GetCharacterSpeed(CharaRecord(GetCharaId()), CHARACTER_SPEED_A));
+  float base = slot >= 0 ? GetActorServices().playerMoveSpeed(slot) : -1.0f;
+  // No player speed kept (or not a player): the character's own speed A, so
+  // a player's actor never stands still for want of a figure.
+  if (!(base >= 0.0f)) base = static_cast<float>(GetCharacterSpeed(CharaRecord(GetCharaId()), CHARACTER_SPEED_A));
   return base * factor * 0.1f;
 }
 

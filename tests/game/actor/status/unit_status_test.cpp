@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -204,6 +205,27 @@ TEST_F(UnitStatusTest, UnitRecordAnswers) {
   EXPECT_TRUE(status.UsesAffinity());  // an officer off side 0
   unit.side = 0;
   EXPECT_FALSE(status.UsesAffinity());
+}
+
+// A player's actor walks at the player's speed base when the battle keeps
+// one, and at its character's speed A while none is kept.
+TEST_F(UnitStatusTest, APlayersSpeedFallsBackToItsCharactersOwn) {
+  BindUnit(3, 500);
+  World().units[3].speedFactor = 1.0f;
+  Row(500)->value27 = 150;  // speed A
+  CActModuleStatusUnitOfficer player;
+  player.index = 3;
+  player.SetFlags(0x1, 0);
+  ActorServices& services = *services_;
+  EXPECT_FLOAT_EQ(player.GetMoveSpeed(), 15.0f) << "no owner keeps a player speed";
+  services.playerMoveSpeed = [](int32_t slot) { return slot == 0 ? 80.0f : -1.0f; };
+  EXPECT_FLOAT_EQ(player.GetMoveSpeed(), 8.0f);
+  CActModuleStatusUnitOfficer second;
+  second.index = 3;
+  second.SetFlags(0x2, 0);
+  EXPECT_FLOAT_EQ(second.GetMoveSpeed(), 15.0f) << "slot 1 keeps none";
+  services.playerMoveSpeed = [](int32_t) { return std::nanf(""); };
+  EXPECT_FLOAT_EQ(player.GetMoveSpeed(), 15.0f);
 }
 
 TEST_F(UnitStatusTest, PendingVoicePlaysOnceAndCooldownCounts) {

@@ -324,6 +324,24 @@ bool HasFreeMemberSlot(const BattleGroupRecord* group) {
   return false;
 }
 
+float GroupStrengthRatio(const BattleGroupRecord* group) {
+  if (group == nullptr || group->size == 0) return 0.0f;
+  // The words are read as unsigned, as the group's set-up stores them; a
+  // group of one slot has no share beyond its leader's.
+  const uint32_t lost = static_cast<uint32_t>(group->reserveCount);
+  const uint32_t perLost = lost != 0 ? static_cast<uint32_t>(group->strength) / lost : 0u;
+  const uint32_t others = static_cast<uint32_t>(group->size) - 1u;
+  if (others == 0) return 0.0f;
+  const uint32_t perSlot = static_cast<uint32_t>(group->strengthMax) / others;
+  if (perSlot == 0) return 0.0f;
+  return static_cast<float>(perLost) / static_cast<float>(perSlot);
+}
+
+float GetGroupWord7(const GroupAiRecord* group) {
+  const BattleGroupRecord* record = group != nullptr ? GetGroupRecord(group->group) : nullptr;
+  return record != nullptr ? record->value : 0.0f;
+}
+
 void ReduceGroupValues(BattleGroupRecord* group, int32_t percent) {
   if (group == nullptr) return;
   // Wide arithmetic: the percentage comes from the event script's data and
@@ -350,6 +368,10 @@ void ApplyPersonToArmy(BattleArmyRecord* army, int32_t person) {
   // The row's person reads -1 for no row or a value outside 0..2269.
   if (isPerson(person) && !isPerson(army->basePerson)) army->basePerson = GetMasterRowPersonId(army->masterRow);
   army->officer = person;
+}
+
+void MarkArmyAiValue(int32_t army, int32_t value) {
+  ResetArmyRouteState(GetArmyRecord(army), army, value);
 }
 
 // ------------------------------------------------------ sums, refs and rows

@@ -103,6 +103,10 @@ int32_t GetArmySideFirstValue(const BattleArmyRecord* army);
 // already holds a person (0..2269): only the first change is kept. Nothing
 // for a null army.
 void ApplyPersonToArmy(BattleArmyRecord* army, int32_t person);
+// Marks army `army` (first flag 0x8) and stores `value` in its AI record's
+// 16-bit route word (ResetArmyRouteState, the one implementation). Nothing
+// for an army outside 0..249.
+void MarkArmyAiValue(int32_t army, int32_t value);
 
 // ------------------------------------------------------------ the active group
 
@@ -149,6 +153,14 @@ void AppendGroupIfNodeListed(const BattleGroupRecord* group, GroupNodeList* list
 bool IsGroupFlag4(const GroupAiRecord* group);
 // Some slot below the group's size (at most 32) is not occupied.
 bool HasFreeMemberSlot(const BattleGroupRecord* group);
+// The group's strength pool per reserve soldier (unsigned division, 0
+// without reserve) over the pool's maximum per slot beyond the leader's
+// (unsigned); 0.0 for a null group, a group of no or one slot, or a
+// maximum too small to give a slot a share.
+float GroupStrengthRatio(const BattleGroupRecord* group);
+// The group value at the group record's word 7; 0.0 for a record without
+// a battle group.
+float GetGroupWord7(const GroupAiRecord* group);
 // Lowers the group's leader factor by p x 1000 / 100 (not below 500, never
 // above 1000) and its strength pool by p x maximum / 100 (not below the
 // group's size, never above the maximum); neither ever rises.

@@ -334,6 +334,57 @@ TEST_F(ArmyGroupQueriesTest, GroupReductionsNeverRaise) {
   EXPECT_FALSE(HasFreeMemberSlot(&group));
 }
 
+TEST_F(ArmyGroupQueriesTest, StrengthRatioIsPoolPerReserveOverMaximumPerSlot) {
+  struct Case {
+    const char* name;
+    int32_t strength, reserve, strengthMax, size;
+    float expected;
+  };
+  const Case cases[] = {
+      {"even shares", 900, 3, 1000, 11, 3.0f},
+      {"integer shares before the float divide", 10, 3, 10, 5, 1.5f},
+      {"no reserve", 900, 0, 1000, 11, 0.0f},
+      {"no slots", 900, 3, 1000, 0, 0.0f},
+      {"only the leader's slot", 900, 3, 1000, 1, 0.0f},
+      {"a maximum too small for a share", 900, 3, 5, 11, 0.0f},
+      {"an empty pool", 0, 3, 1000, 11, 0.0f},
+  };
+  BattleGroupRecord& group = data_->groups[40];
+  for (const Case& c : cases) {
+    group.strength = c.strength;
+    group.reserveCount = c.reserve;
+    group.strengthMax = c.strengthMax;
+    group.size = c.size;
+    EXPECT_FLOAT_EQ(GroupStrengthRatio(&group), c.expected) << c.name;
+  }
+  EXPECT_EQ(GroupStrengthRatio(nullptr), 0.0f);
+}
+
+TEST_F(ArmyGroupQueriesTest, WordSevenIsReadThroughTheGroupAiRecord) {
+  GroupAiRecord* groupAi = GetGroupAiRecord(40);
+  ASSERT_NE(groupAi, nullptr);
+  groupAi->group = 40;
+  data_->groups[40].value = 12.5f;
+  EXPECT_EQ(GetGroupWord7(groupAi), 12.5f);
+  for (const int32_t bad : {-1, 600, INT32_MAX}) {
+    groupAi->group = bad;
+    EXPECT_EQ(GetGroupWord7(groupAi), 0.0f) << bad;
+  }
+  EXPECT_EQ(GetGroupWord7(nullptr), 0.0f);
+}
+
+TEST_F(ArmyGroupQueriesTest, MarkingAnArmyStoresTheValueInItsAiRecord) {
+  BattleArmyRecord& army = data_->armies[30];
+  army.flags = 0x1u;
+  MarkArmyAiValue(30, 7);
+  EXPECT_EQ(army.flags, 0x9u) << "the mark joins the flags already set";
+  EXPECT_EQ(GetArmyAiRecord(30)->retreatSlot, 7);
+  EXPECT_TRUE(IsArmyFlag8(GetArmyAiRecord(30)));
+  // Armies out of range touch nothing (and read nothing past the tables).
+  for (const int32_t bad : {-1, 250, INT32_MIN}) MarkArmyAiValue(bad, 3);
+  EXPECT_EQ(GetArmyAiRecord(30)->retreatSlot, 7);
+}
+
 
 TEST_F(ArmyGroupQueriesTest, FlagsAndSidesReadThroughTheGroupAndAiRecords) {
   BattleArmyRecord& army = data_->armies[30];

@@ -10,6 +10,7 @@
 #include "game/battle/sim/army_act_check.h"
 #include "game/battle/sim/battle_point_queries.h"
 #include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/sim/group_ai_record.h"
 #include "game/data/state/character_record.h"
 
@@ -286,6 +287,29 @@ bool IsArmysActiveGroup(const BattleGroupRecord* group) {
 }
 
 int32_t GetGroupArmyIndex(const BattleGroupRecord* group) { return group != nullptr ? group->army : kBattleNoArmy; }
+
+bool IsType7PlayerLinked(const UnitRuntimeRecord* record, const UnitRuntimeRecord* other) {
+  constexpr int32_t kFollowOrder = 7;
+  if (record == nullptr || other == nullptr || record->group == nullptr || record->group->army == nullptr) {
+    return false;
+  }
+  const ArmyAiRecord& army = *record->group->army;
+  if (army.order != kFollowOrder) return false;
+  const BattleSimServices& services = GetBattleSimServices();
+  const int32_t players = services.playerCount();
+  // Without the player records the players' armies are the first two.
+  const int32_t firstArmy = players >= 1 ? services.playerArmy(0) : 0;
+  const int32_t secondArmy = players >= 2 ? services.playerArmy(1) : 1;
+  int32_t player = -1;
+  if (army.orderTargetArmy == firstArmy) {
+    player = 0;
+  } else if (army.orderTargetArmy == secondArmy) {
+    player = 1;
+  } else {
+    return false;
+  }
+  return services.playerLinkedUnit(player) == other->unit;
+}
 
 void CountGroupsAtNodeBase(const BattleGroupRecord* group, GroupBaseCounter* counter) {
   if (group == nullptr || counter == nullptr) return;

@@ -120,6 +120,12 @@ float GetActiveGroupScaledValue(const BattleArmyRecord* army);
 bool IsArmysActiveGroup(const BattleGroupRecord* group);
 // The group's army; 250 none.
 int32_t GetGroupArmyIndex(const BattleGroupRecord* group);
+// Whether `record`'s army follows a player (AI order 7 aimed at player n's
+// army: player 0's, read as army 0 without players, else player 1's, read
+// as army 1 with fewer than two) and that player's linked unit
+// (BattleSimServices::playerLinkedUnit) is `other`'s unit. False for a
+// missing record, group or army.
+bool IsType7PlayerLinked(const UnitRuntimeRecord* record, const UnitRuntimeRecord* other);
 // Callback over groups: counts the groups whose route node (128 or more
 // reads node 0) belongs to the counter's base.
 struct GroupBaseCounter {

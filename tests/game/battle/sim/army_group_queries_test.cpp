@@ -16,10 +16,12 @@
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/script/battle_tables.h"
 #include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/sim/group_ai_record.h"
 #include "game/battle/sim/unit_runtime_record.h"
 #include "game/data/state/character_record.h"
 #include "tests/support/scoped_battle_data.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
@@ -385,6 +387,60 @@ TEST_F(ArmyGroupQueriesTest, MarkingAnArmyStoresTheValueInItsAiRecord) {
   EXPECT_EQ(GetArmyAiRecord(30)->retreatSlot, 7);
 }
 
+
+// Players 0 and 1 lead armies 105 and 106 with linked units 20 and 21,
+// unless a case has fewer players.
+int32_t g_linkedPlayers = 2;
+
+TEST_F(ArmyGroupQueriesTest, AFollowerIsPlayerLinkedWhenItFollowsThatPlayersArmy) {
+  ScopedServices<&GetBattleSimServices, &InstallBattleSimServices> services;
+  services->playerCount = [] { return g_linkedPlayers; };
+  services->playerArmy = [](int32_t player) { return player == 0 ? int32_t{105} : int32_t{106}; };
+  services->playerLinkedUnit = [](int32_t player) { return player == 0 ? int32_t{20} : int32_t{21}; };
+  GroupAiRecord* groupAi = GetGroupAiRecord(40);
+  ArmyAiRecord* ai = GetArmyAiRecord(30);
+  groupAi->army = ai;
+  UnitRuntimeRecord* record = GetUnitRuntimeRecord(5);
+  UnitRuntimeRecord* other = GetUnitRuntimeRecord(20);
+  ASSERT_NE(record, nullptr);
+  ASSERT_NE(other, nullptr);
+  record->group = groupAi;
+  struct Case {
+    const char* name;
+    int32_t players;
+    int32_t order;
+    int32_t target;
+    int32_t otherUnit;
+    bool expected;
+  };
+  const Case cases[] = {
+      {"follows player 0, its linked unit", 2, 7, 105, 20, true},
+      {"follows player 1, its linked unit", 2, 7, 106, 21, true},
+      {"follows player 0, another unit", 2, 7, 105, 21, false},
+      {"another order", 2, 3, 105, 20, false},
+      {"follows no player's army", 2, 7, 44, 20, false},
+      {"one player: player 1's army reads as army 1", 1, 7, 1, 21, true},
+      {"one player: army 106 is no player's", 1, 7, 106, 21, false},
+      {"no players: player 0's army reads as army 0", 0, 7, 0, 20, true},
+  };
+  for (const Case& c : cases) {
+    g_linkedPlayers = c.players;
+    ai->order = c.order;
+    ai->orderTargetArmy = c.target;
+    other->unit = c.otherUnit;
+    EXPECT_EQ(IsType7PlayerLinked(record, other), c.expected) << c.name;
+  }
+  g_linkedPlayers = 2;
+  ai->order = 7;
+  ai->orderTargetArmy = 105;
+  other->unit = 20;
+  EXPECT_FALSE(IsType7PlayerLinked(nullptr, other));
+  EXPECT_FALSE(IsType7PlayerLinked(record, nullptr));
+  groupAi->army = nullptr;
+  EXPECT_FALSE(IsType7PlayerLinked(record, other)) << "a group without an army";
+  record->group = nullptr;
+  EXPECT_FALSE(IsType7PlayerLinked(record, other)) << "a unit without a group";
+}
 
 TEST_F(ArmyGroupQueriesTest, FlagsAndSidesReadThroughTheGroupAndAiRecords) {
   BattleArmyRecord& army = data_->armies[30];

@@ -163,7 +163,8 @@ void ReleaseRecordList(RecordList* list) {
 
 // ------------------------------------------------------- game-mode questions
 
-bool IsGameModeFlag0x800000() { return TestGameModeFlags(0x800000u, 0); }
+// The records' own name for the mode state's bit-23 question.
+bool IsGameModeFlag0x800000() { return IsGameModeBit23Set(); }
 bool IsGameModeFlag2() { return TestGameModeFlags(0x2u, 0); }
 bool IsGameModeFlag1024B() { return TestGameModeFlags(0, 0x400u); }
 bool IsBattleTimeHeld() { return TestGameModeFlags(0x180000u, 0x1000u); }

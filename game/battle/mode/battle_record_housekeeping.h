@@ -139,7 +139,7 @@ void ReleaseRecordList(RecordList* list);
 
 // ------------------------------------------------------- game-mode questions
 
-bool IsGameModeFlag0x800000();  // first word 0x800000
+bool IsGameModeFlag0x800000();  // first word 0x800000 (IsGameModeBit23Set)
 bool IsGameModeFlag2();       // first word 0x2: a second scene shows the battle
 bool IsGameModeFlag1024B();   // second word 0x400: the edit test battle
 // The battle's clocks stand still: first word 0x180000 (an event scene)

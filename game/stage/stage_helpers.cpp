@@ -3,9 +3,11 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/core/math/matrix_product.h"
 #include "engine/core/memory/i_memory_allocator.h"
+#include "engine/core/memory/resource.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/render/frame/frame_light_sets.h"
@@ -164,6 +166,12 @@ bool IsArmySlotActive(int32_t a) {
   return word >= kArmySlotFirstInUse && word <= kArmySlotLastInUse;
 }
 
+void GetActorPositionOrDefault(int32_t actor, S_VECTOR4* out) {
+  if (out == nullptr) return;
+  const S_VECTOR4* position = ActorAt(actor) != nullptr ? GetActorPosition(actor) : nullptr;
+  *out = position != nullptr ? *position : S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};
+}
+
 void ForwardStageEffectVector(int32_t word, const float vector[4]) {
   if (vector == nullptr) return;
   GetStageServices().handBattleSceneVector(vector, word);
@@ -300,5 +308,26 @@ void ReleaseVectorRecord(hxgl::IMemoryAllocator* allocator, float** holder) {
   if (holder == nullptr || *holder == nullptr) return;
   ClearVectorRecord(*holder);
   if (allocator != nullptr) allocator->Free(*holder);
+  *holder = nullptr;
+}
+
+void ReleaseTwoReferencesRecord(hxgl::IMemoryAllocator* allocator, TwoReferencesRecord** holder) {
+  if (holder == nullptr || *holder == nullptr) return;
+  TwoReferencesRecord* record = *holder;
+  ReleaseAndClear(&record->first);
+  ReleaseAndClear(&record->second);
+  // Padding included: the block goes back to its allocator all zero.
+  std::memset(static_cast<void*>(record), 0, sizeof(*record));
+  if (allocator != nullptr) allocator->Free(record);
+  *holder = nullptr;
+}
+
+void ReleaseReferenceRecord(hxgl::IMemoryAllocator* allocator, ReferenceRecord** holder) {
+  if (holder == nullptr || *holder == nullptr) return;
+  ReferenceRecord* record = *holder;
+  ReleaseAndClear(&record->reference);
+  record->index = -1;
+  record->word = 0;
+  if (allocator != nullptr) allocator->Free(record);
   *holder = nullptr;
 }

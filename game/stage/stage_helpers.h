@@ -21,6 +21,7 @@
 struct StageSet;
 struct ViewLightRecord;
 namespace hxgl {
+class CSafeResource;
 class IMemoryAllocator;
 }
 
@@ -125,6 +126,10 @@ inline constexpr int32_t kStageAttackOtherSide = 5;
 bool GetActorAttackInfo(int32_t actor, int32_t filter, int32_t kind, int32_t side, hxgl::S_VECTOR4* outDirection,
                         hxgl::S_VECTOR4* outPosition, int32_t* outOwner, int32_t* outPower, int32_t* outWord);
 
+// Actor `actor`'s position (its Position module's), or (0, 0, 0, 1) when
+// its slot is empty or the index names no slot. Nothing for a null out.
+void GetActorPositionOrDefault(int32_t actor, hxgl::S_VECTOR4* out);
+
 // Hands the vector's four values and `word` to the battle scene; nothing
 // for a null vector.
 void ForwardStageEffectVector(int32_t word, const float vector[4]);
@@ -188,3 +193,26 @@ void ClearVectorRecord(float* vector);
 // The four-float vector *holder names zeroed and given back to
 // `allocator`, *holder cleared; nothing when it holds none.
 void ReleaseVectorRecord(hxgl::IMemoryAllocator* allocator, float** holder);
+
+// Side records that hold engine objects: two references and a word, or one
+// reference with the index and word it is kept under. The records are made
+// on an allocator by their owners.
+struct TwoReferencesRecord {
+  hxgl::CSafeResource* first;
+  hxgl::CSafeResource* second;
+  int32_t word;
+};
+struct ReferenceRecord {
+  hxgl::CSafeResource* reference;
+  int32_t index;  // -1 none
+  int32_t word;
+};
+// Both references dropped (a null one skipped), the record zeroed and
+// given back to `allocator`, *holder cleared; nothing when it holds none.
+// Without an allocator the record is the caller's: it is emptied and let
+// go, not freed.
+void ReleaseTwoReferencesRecord(hxgl::IMemoryAllocator* allocator, TwoReferencesRecord** holder);
+// The reference dropped, index -1 and word 0, the record given back to
+// `allocator` (kept by the caller without one), *holder cleared; nothing
+// when it holds none.
+void ReleaseReferenceRecord(hxgl::IMemoryAllocator* allocator, ReferenceRecord** holder);

@@ -2,6 +2,7 @@
 
 #include "engine/core/math/math_constants.h"
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/sim/sim_constants.h"
@@ -207,12 +208,4 @@ void ReaimArmyOrderAndState(ArmyAiRecord* record) {
 
 // ------------------------------------------------------------ the policy
 
-void InitArmyAiRecord(ArmyAiRecord* record, int32_t policy) {
-  if (record == nullptr) return;
-  record->policy = policy;
-  record->policyTargetArmy = kSimNoArmy;
-  record->policyTargetBase = static_cast<uint8_t>(kSimNoBase);
-  record->policyGoalNode = kSimNoNode;
-  record->policyGoal = kSimOrigin;
-  record->flags &= ~kArmyAiRetreatFromTable;
-}
+void InitArmyAiRecord(ArmyAiRecord* record, int32_t policy) { InitAiRecordTargets(record, policy, kSimNoArmy); }

@@ -291,6 +291,16 @@ int32_t GetGroupAiArmySide(const GroupAiRecord& record) {
   return army != nullptr ? army->side : kBattleNoSide;
 }
 
+int32_t GetSideLeaderIndex(const ArmyAiRecord& record) {
+  constexpr uint32_t kNoLeaderWord = 200;
+  constexpr int32_t kLeaderIndexBase = 30;
+  const BattleArmyRecord* army = GetArmyRecord(record.army);
+  const BattleSideRecord* side = army != nullptr ? GetSideRecord(army->side) : nullptr;
+  if (side == nullptr) return -1;
+  const uint32_t leader = static_cast<uint16_t>(side->commanderArmy);
+  return leader >= kNoLeaderWord ? -1 : kLeaderIndexBase + static_cast<int32_t>(leader);
+}
+
 bool IsUnitArmyFlag18And1(int32_t unit) {
   constexpr uint32_t kBits = 0x40000u | 0x2u;
   return (UnitArmyFlagsB(unit) & kBits) == kBits;

@@ -130,6 +130,10 @@ int32_t GetArmyBaseWord(int32_t unit);
 // and able to act (CanArmyAct with the side and order-7 tests); each is written to `out` (capacity `capacity`, may be
 // null). Returns the count.
 int32_t CountAliveArmiesOfSide(int32_t army, int32_t* out, int32_t capacity);
+// 30 + the leader index (commanderArmy, read as its 16-bit word) of the
+// side of `record`'s army; -1 when that word is 200 or more (a side
+// without a leader reads 0xFFFF), or for an army without a side.
+int32_t GetSideLeaderIndex(const ArmyAiRecord& record);
 // The side (0 or 1) of the first army 0..99 on the field (side 0 or 1,
 // first flag bit 0 clear) led by master row `row`; 3 when none.
 int32_t FindArmyOfOfficer(int32_t row);

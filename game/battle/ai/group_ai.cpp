@@ -144,7 +144,7 @@ bool IsGroupStationary(const GroupAiRecord& record) {
   return type == nullptr || type->words[kGroupTypeMarchSpeedWord] == 0;
 }
 
-bool GroupIgnoresRoutes(const GroupAiRecord& record) {
+bool IsGroupTypeFlagged(const GroupAiRecord& record) {
   const GroupTypeRow* type = GroupTypeOf(record);
   // Byte 9 of the row: the second byte of its flag word.
   return type != nullptr && ((static_cast<uint32_t>(type->words[kGroupTypeFlags]) >> 8) & 0xFFu) != 0;

@@ -186,8 +186,9 @@ const GroupTypeRow* GroupTypeOf(const GroupAiRecord& record);
 // The army cannot move (army flag 0x1000) or the group's type has no march
 // speed.
 bool IsGroupStationary(const GroupAiRecord& record);
-// The group's type ignores the route network.
-bool GroupIgnoresRoutes(const GroupAiRecord& record);
+// Byte 9 of the group's type row is set: the type ignores the route
+// network. False for a group without a valid type row.
+bool IsGroupTypeFlagged(const GroupAiRecord& record);
 // The group type's reach in world units.
 float GroupReach(const GroupAiRecord& record);
 // The group is the one at its army's list position (never for an army

@@ -145,7 +145,7 @@ bool EngageTestHold(GroupAiContext& context, const GroupAiRecord& candidate, con
   float radius = own ? kEngageRadius : kHeldBackReach;
   if (order == 15) {
     radius = kEngageRadius;
-  } else if (GroupIgnoresRoutes(group)) {
+  } else if (IsGroupTypeFlagged(group)) {
     radius = own ? kEngageRadiusTargeted : kEngageRadius;
   }
   return HorizontalDistance(candidate.position, group.formationGoal) <= radius;
@@ -164,13 +164,13 @@ bool PassesEngageDistance(GroupAiContext& context, const GroupAiRecord& candidat
 bool CanGroupEngage(GroupAiContext& context, const GroupAiRecord* candidate, const GroupAiRecord& group) {
   if (candidate == nullptr || !IsGroupTargetable(*candidate) || !IsGroupAiActive(&group)) return false;
   if (!IsGroupHostile(*candidate, group)) return false;
-  if (!GroupIgnoresRoutes(*candidate) && !AreNodesJoined(candidate->node, group.node)) return false;
+  if (!IsGroupTypeFlagged(*candidate) && !AreNodesJoined(candidate->node, group.node)) return false;
   if (!IsFortified(group) && AreSlotsMismatched(*candidate, group)) return false;
   if (IsFortified(*candidate) && HorizontalDistance(candidate->position, group.position) <= kFortifiedReach) return true;
   // The base check of an army whose target is another army is left out:
   // the battle grid's base check it needs (with the point it returns) is
   // not built.
-  if (!GroupIgnoresRoutes(group)) {
+  if (!IsGroupTypeFlagged(group)) {
     if (IsRouteNodeState3Or4(candidate->node)) return false;
     const int32_t next = NextGroupRouteHop(context.routes, group.node, candidate->node);
     if (next >= kBattleNoRouteNode || IsRouteNodeState3Or4(next)) return false;
@@ -181,7 +181,7 @@ bool CanGroupEngage(GroupAiContext& context, const GroupAiRecord* candidate, con
 
 bool CanEngageWide(GroupAiContext& context, const GroupAiRecord& candidate, const GroupAiRecord& group) {
   if (!IsGroupAiActive(&candidate) || IsInNarrowCell(candidate.position, candidate.node)) return false;
-  if (!GroupIgnoresRoutes(group)) {
+  if (!IsGroupTypeFlagged(group)) {
     if (!AreNodesJoined(group.node, candidate.node) || IsRouteNodeState3Or4(candidate.node)) return false;
     const int32_t next = NextGroupRouteHop(context.routes, group.node, candidate.node);
     if (next >= kBattleNoRouteNode || IsRouteNodeState3Or4(next)) return false;

@@ -489,14 +489,7 @@ bool IsNodeNear(int32_t b, int32_t a) {
 
 GatherSlot* FindFreeGatherSlot() {
   BattleSimBlock* block = GetBattleSimBlock();
-  if (block == nullptr) return nullptr;
-  // A slot released less than a second ago is not taken again yet: its
-  // last members may still be walking away from the meeting point.
-  constexpr uint32_t kGatherSlotRestTicks = 60;
-  for (GatherSlot& slot : block->behaviour.gatherSlots) {
-    if ((slot.group < 0 || slot.group >= kSimNoGroup) && slot.timer >= kGatherSlotRestTicks) return &slot;
-  }
-  return nullptr;
+  return block != nullptr ? FindAgedFreeGroupSlot(&block->behaviour) : nullptr;
 }
 
 bool JoinGatherSlot(GatherSlot* slot, int32_t unit) {

@@ -104,8 +104,8 @@ bool IsNodeNear(int32_t b, int32_t a);
 
 // ------------------------------------------------------------------ gather slots
 
-// The first free slot (group 600) that has stood free for 60 ticks or
-// more (its timer); null when there is none.
+// FindAgedFreeGroupSlot over the current block's gather slots; null
+// without a block.
 GatherSlot* FindFreeGatherSlot();
 // Adds unit `unit` to the slot at its nearest free place; false when the
 // slot has started or is full, or for a unit of another side or group.

@@ -107,6 +107,19 @@ GatherSlot* FindGroupSlotByKey(BehaviourContext* context, int32_t group, int32_t
   return nullptr;
 }
 
+GatherSlot* FindAgedFreeGroupSlot(BehaviourContext* context) {
+  if (context == nullptr) return nullptr;
+  for (GatherSlot& slot : context->gatherSlots) {
+    // Compared unsigned: a damaged negative group names no group either, so
+    // its slot is free. A slot released less than a second ago is not
+    // taken again yet: its last members may still be walking away.
+    if (static_cast<uint32_t>(slot.group) >= static_cast<uint32_t>(kSimNoGroup) && slot.timer >= kGatherFreeAge) {
+      return &slot;
+    }
+  }
+  return nullptr;
+}
+
 // ---------------------------------------------------------------- unit buckets
 
 int32_t GetUnitBucket(const UnitRuntimeRecord* record) {

@@ -52,6 +52,12 @@ void StepGatherSlot(BattleSimBlock* block, int32_t slot, int32_t frameTicks);
 // `key`; null when none does, without a context, or for a group outside
 // 0..599.
 GatherSlot* FindGroupSlotByKey(BehaviourContext* context, int32_t group, int32_t key);
+// The first free slot (group 600 or more, or negative) whose timer has counted at least
+// kGatherFreeAge frames since it was freed, so that a slot just given up
+// is not taken again in the same second; null when none or without a
+// context.
+inline constexpr uint32_t kGatherFreeAge = 60;
+GatherSlot* FindAgedFreeGroupSlot(BehaviourContext* context);
 
 // ---------------------------------------------------------------- unit buckets
 

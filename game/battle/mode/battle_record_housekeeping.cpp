@@ -7,6 +7,7 @@
 #include "engine/core/memory/i_memory_allocator.h"
 #include "engine/core/memory/program_heap.h"
 #include "engine/core/memory/release_buffer.h"
+#include "engine/core/shared_random.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/battle_setup.h"
@@ -18,6 +19,14 @@ constexpr uint32_t kHeapGlobalAlignment = 16;
 void FreeOnProgramHeap(void* pointer) { GetProgramHeap().heap.Free(pointer); }
 
 BufferRelease OrProgramHeap(BufferRelease release) { return release != nullptr ? release : &FreeOnProgramHeap; }
+
+// The current engine allocator, else the system allocator, under the game
+// work tag.
+void* AllocOnEngineAllocator(uint32_t bytes) {
+  hxgl::IMemoryAllocator* allocator = hxgl::GetCurrentAllocator();
+  if (allocator == nullptr) allocator = hxgl::GetSystemAllocator();
+  return allocator != nullptr ? allocator->Alloc(bytes, AllocTag{ALLOC_KIND_GAME_WORK, 0}) : nullptr;
+}
 
 }  // namespace
 
@@ -52,10 +61,7 @@ void FreeOnEngineAllocator(void* pointer) { hxgl::ReleaseBufferPtr(&pointer); }
 bool CreateRecordWorkBuffer(OwnedBuffer* field) {
   if (field == nullptr) return false;
   if (field->pointer != nullptr) return true;
-  hxgl::IMemoryAllocator* allocator = hxgl::GetCurrentAllocator();
-  if (allocator == nullptr) allocator = hxgl::GetSystemAllocator();
-  if (allocator == nullptr) return false;
-  field->pointer = allocator->Alloc(kRecordWorkBufferBytes, AllocTag{ALLOC_KIND_GAME_WORK, 0});
+  field->pointer = AllocOnEngineAllocator(kRecordWorkBufferBytes);
   field->owned = field->pointer != nullptr ? 1 : 0;
   return field->pointer != nullptr;
 }
@@ -93,8 +99,72 @@ void ReleaseHeapGlobal(void** global) {
   *global = nullptr;
 }
 
+// -------------------------------------------------------- tables and lists
+
+void InitEntryTable(EntryTableEntry* entries) {
+  if (entries == nullptr) return;
+  constexpr uint8_t kNoNode = 128;
+  for (int32_t i = 0; i < kEntryTableEntries; ++i) {
+    entries[i] = EntryTableEntry{{kNoNode, kNoNode}, {0, 0}, -1, 2, {0, 0}, 1.0f, -1};
+  }
+}
+
+namespace {
+
+constexpr uint32_t kRecordListRingBytes = kRecordListEntries * sizeof(int32_t);
+constexpr int32_t kRecordListStartSpread = 60;
+
+// Makes the ring's slots when absent; true when it holds them.
+bool HoldRing(RecordListRing* ring, void* (*alloc)(uint32_t)) {
+  if (ring->slots.pointer == nullptr) {
+    ring->slots.pointer = alloc(kRecordListRingBytes);
+    ring->slots.owned = ring->slots.pointer != nullptr ? 1 : 0;
+  }
+  ring->head = 0;
+  ring->count = 0;
+  return ring->slots.pointer != nullptr;
+}
+
+void* AllocRingOnProgramHeap(uint32_t bytes) { return GetProgramHeap().heap.AllocAligned(bytes, kHeapGlobalAlignment); }
+
+void DropRing(RecordListRing* ring, BufferRelease release) {
+  ReleaseSingleBuffer(&ring->slots, release);
+  ring->slots.owned = 0;
+  ring->head = 0;
+  ring->count = 0;
+}
+
+}  // namespace
+
+bool InitRecordList(RecordList* list, int32_t index) {
+  if (list == nullptr) return false;
+  list->index = index;
+  list->startWord = static_cast<int32_t>(RandomInt(kRecordListStartSpread));
+  const bool heldFree = HoldRing(&list->freeRing, &AllocRingOnProgramHeap);
+  const bool heldUsed = HoldRing(&list->usedRing, &AllocOnEngineAllocator);
+  if (!heldFree || !heldUsed) {
+    // A list with one ring could hand out an entry it cannot take back.
+    ReleaseRecordList(list);
+    return false;
+  }
+  auto* freeSlots = static_cast<int32_t*>(list->freeRing.slots.pointer);
+  for (int32_t i = 0; i < kRecordListEntries; ++i) {
+    list->entries[i] = RecordListEntry{0, {0, 255, static_cast<int32_t>(0x8014FAFFu), 40, -1, 0, 0, 0}, 1.0f};
+    freeSlots[list->freeRing.count++] = i;
+  }
+  return true;
+}
+
+void ReleaseRecordList(RecordList* list) {
+  if (list == nullptr) return;
+  DropRing(&list->freeRing, nullptr);
+  DropRing(&list->usedRing, &FreeOnEngineAllocator);
+}
+
 // ------------------------------------------------------- game-mode questions
 
+// The records' own name for the mode state's bit-23 question.
+bool IsGameModeFlag0x800000() { return IsGameModeBit23Set(); }
 bool IsGameModeFlag2() { return TestGameModeFlags(0x2u, 0); }
 bool IsGameModeFlag1024B() { return TestGameModeFlags(0, 0x400u); }
 bool IsBattleTimeHeld() { return TestGameModeFlags(0x180000u, 0x1000u); }
@@ -122,3 +192,9 @@ void TickRecordClock(uint32_t* clock, uint32_t step) {
   if (IsBattleTimeHeld()) return;
   AdvanceClock(clock, step);
 }
+
+// ------------------------------------------------------- record slot fillers
+
+void NoOperation() {}
+bool IsSameWord(int32_t word, int32_t value) { return word == value; }
+int32_t ReturnMinusOne() { return -1; }

@@ -85,8 +85,61 @@ bool CreateHeapGlobal(void** global, uint32_t bytes);
 // Frees *global on the program heap and clears it; nothing when null.
 void ReleaseHeapGlobal(void** global);
 
+// -------------------------------------------------------- tables and lists
+
+// A table of 64 entries of 28 bytes cleared before use; the entries'
+// readers give the words their roles.
+inline constexpr int32_t kEntryTableEntries = 64;
+struct EntryTableEntry {
+  uint8_t nodes[2];  // route nodes, 128 none
+  uint8_t spare[2];
+  int32_t link;      // -1 none
+  int32_t kind;      // 2 after a reset
+  int32_t words[2];
+  float scale;       // 1.0
+  int32_t index;     // -1 none
+};
+static_assert(sizeof(EntryTableEntry) == 28);
+// Every entry of the 64: nodes 128, link -1, kind 2, words 0, scale 1.0,
+// index -1 (the spare bytes 0). Nothing for null.
+void InitEntryTable(EntryTableEntry* entries);
+
+// A list of 20 entries with two rings of 20 entry indices: the free ring,
+// on the program heap, and the ring of entries in use, from the engine
+// allocator.
+inline constexpr int32_t kRecordListEntries = 20;
+struct RecordListEntry {
+  uint8_t state;
+  int32_t words[8];  // 0, 255, 0x8014FAFF, 40, -1, 0, 0, 0 after a reset
+  float scale;       // 1.0
+};
+struct RecordListRing {
+  OwnedBuffer slots;  // kRecordListEntries int32_t entry indices
+  int32_t head;
+  int32_t count;
+};
+struct RecordList {
+  int32_t index;
+  // Where the list's users start their round: a draw below 60 of the shared
+  // generator, so that lists made together do not all act on one frame.
+  int32_t startWord;
+  RecordListRing freeRing;
+  RecordListRing usedRing;
+  RecordListEntry entries[kRecordListEntries];
+};
+// Sets the list up as list `index` (a list starts zeroed, RecordList{}): the start word drawn (one step of the
+// shared generator), both rings made when absent (a ring already held is
+// reused), every entry reset and its index pushed onto the free ring in
+// order, the ring in use empty. False, with both rings released, when a
+// ring cannot be made; nothing and false for null.
+bool InitRecordList(RecordList* list, int32_t index);
+// Both rings given back to the allocator that made them, both empty; the
+// entries are kept. Nothing for null; a second release does nothing.
+void ReleaseRecordList(RecordList* list);
+
 // ------------------------------------------------------- game-mode questions
 
+bool IsGameModeFlag0x800000();  // first word 0x800000 (IsGameModeBit23Set)
 bool IsGameModeFlag2();       // first word 0x2: a second scene shows the battle
 bool IsGameModeFlag1024B();   // second word 0x400: the edit test battle
 // The battle's clocks stand still: first word 0x180000 (an event scene)
@@ -103,3 +156,11 @@ void StepSceneTimer(int32_t* timer, uint32_t step);
 void AdvanceClock(uint32_t* clock, uint32_t step);
 // AdvanceClock unless the battle stands still (IsBattleTimeHeld).
 void TickRecordClock(uint32_t* clock, uint32_t step);
+
+// ------------------------------------------------------- record slot fillers
+
+// The small operations records keep in their operation slots where they
+// need nothing done, a word compared or a constant answer.
+void NoOperation();
+bool IsSameWord(int32_t word, int32_t value);
+int32_t ReturnMinusOne();

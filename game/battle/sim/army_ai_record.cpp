@@ -36,3 +36,13 @@ void ResetArmyAiRecord(ArmyAiRecord* record, int32_t index) {
   record->retreatSlot = kArmyAiNoRetreatSlot;
   record->itemSlot = -1;
 }
+
+void InitAiRecordTargets(ArmyAiRecord* record, int32_t policy, int32_t targetArmy) {
+  if (record == nullptr) return;
+  record->policy = policy;
+  record->policyTargetArmy = targetArmy;
+  record->policyTargetBase = static_cast<uint8_t>(kSimNoBase);
+  record->policyGoalNode = kSimNoNode;
+  record->policyGoal = kSimOrigin;
+  record->flags &= ~kArmyAiRetreatFromTable;
+}

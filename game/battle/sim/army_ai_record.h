@@ -86,3 +86,7 @@ struct ArmyAiRecord {
 
 // The values of a record that no army has taken yet, for army `index`.
 void ResetArmyAiRecord(ArmyAiRecord* record, int32_t index);
+// The policy level set to `policy` aimed at army `targetArmy` (250 none)
+// only: no policy base (20), goal node 128, goal (0, 0, 0, 1.0), flag
+// 0x40000 cleared. The other levels are kept. Nothing for null.
+void InitAiRecordTargets(ArmyAiRecord* record, int32_t policy, int32_t targetArmy);

@@ -10,6 +10,7 @@
 #include "game/battle/sim/army_act_check.h"
 #include "game/battle/sim/battle_point_queries.h"
 #include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/sim/group_ai_record.h"
 #include "game/data/state/character_record.h"
 
@@ -287,6 +288,29 @@ bool IsArmysActiveGroup(const BattleGroupRecord* group) {
 
 int32_t GetGroupArmyIndex(const BattleGroupRecord* group) { return group != nullptr ? group->army : kBattleNoArmy; }
 
+bool IsType7PlayerLinked(const UnitRuntimeRecord* record, const UnitRuntimeRecord* other) {
+  constexpr int32_t kFollowOrder = 7;
+  if (record == nullptr || other == nullptr || record->group == nullptr || record->group->army == nullptr) {
+    return false;
+  }
+  const ArmyAiRecord& army = *record->group->army;
+  if (army.order != kFollowOrder) return false;
+  const BattleSimServices& services = GetBattleSimServices();
+  const int32_t players = services.playerCount();
+  // Without the player records the players' armies are the first two.
+  const int32_t firstArmy = players >= 1 ? services.playerArmy(0) : 0;
+  const int32_t secondArmy = players >= 2 ? services.playerArmy(1) : 1;
+  int32_t player = -1;
+  if (army.orderTargetArmy == firstArmy) {
+    player = 0;
+  } else if (army.orderTargetArmy == secondArmy) {
+    player = 1;
+  } else {
+    return false;
+  }
+  return services.playerLinkedUnit(player) == other->unit;
+}
+
 void CountGroupsAtNodeBase(const BattleGroupRecord* group, GroupBaseCounter* counter) {
   if (group == nullptr || counter == nullptr) return;
   const BattleRouteNodeRecord* node = GetRouteNodeRecord(group->node >= 0 && group->node < kBattleRouteNodes ? group->node : 0);
@@ -324,6 +348,24 @@ bool HasFreeMemberSlot(const BattleGroupRecord* group) {
   return false;
 }
 
+float GroupStrengthRatio(const BattleGroupRecord* group) {
+  if (group == nullptr || group->size == 0) return 0.0f;
+  // The words are read as unsigned, as the group's set-up stores them; a
+  // group of one slot has no share beyond its leader's.
+  const uint32_t lost = static_cast<uint32_t>(group->reserveCount);
+  const uint32_t perLost = lost != 0 ? static_cast<uint32_t>(group->strength) / lost : 0u;
+  const uint32_t others = static_cast<uint32_t>(group->size) - 1u;
+  if (others == 0) return 0.0f;
+  const uint32_t perSlot = static_cast<uint32_t>(group->strengthMax) / others;
+  if (perSlot == 0) return 0.0f;
+  return static_cast<float>(perLost) / static_cast<float>(perSlot);
+}
+
+float GetGroupWord7(const GroupAiRecord* group) {
+  const BattleGroupRecord* record = group != nullptr ? GetGroupRecord(group->group) : nullptr;
+  return record != nullptr ? record->value : 0.0f;
+}
+
 void ReduceGroupValues(BattleGroupRecord* group, int32_t percent) {
   if (group == nullptr) return;
   // Wide arithmetic: the percentage comes from the event script's data and
@@ -350,6 +392,10 @@ void ApplyPersonToArmy(BattleArmyRecord* army, int32_t person) {
   // The row's person reads -1 for no row or a value outside 0..2269.
   if (isPerson(person) && !isPerson(army->basePerson)) army->basePerson = GetMasterRowPersonId(army->masterRow);
   army->officer = person;
+}
+
+void MarkArmyAiValue(int32_t army, int32_t value) {
+  ResetArmyRouteState(GetArmyRecord(army), army, value);
 }
 
 // ------------------------------------------------------ sums, refs and rows

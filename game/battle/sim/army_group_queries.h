@@ -103,6 +103,10 @@ int32_t GetArmySideFirstValue(const BattleArmyRecord* army);
 // already holds a person (0..2269): only the first change is kept. Nothing
 // for a null army.
 void ApplyPersonToArmy(BattleArmyRecord* army, int32_t person);
+// Marks army `army` (first flag 0x8) and stores `value` in its AI record's
+// 16-bit route word (ResetArmyRouteState, the one implementation). Nothing
+// for an army outside 0..249.
+void MarkArmyAiValue(int32_t army, int32_t value);
 
 // ------------------------------------------------------------ the active group
 
@@ -116,6 +120,12 @@ float GetActiveGroupScaledValue(const BattleArmyRecord* army);
 bool IsArmysActiveGroup(const BattleGroupRecord* group);
 // The group's army; 250 none.
 int32_t GetGroupArmyIndex(const BattleGroupRecord* group);
+// Whether `record`'s army follows a player (AI order 7 aimed at player n's
+// army: player 0's, read as army 0 without players, else player 1's, read
+// as army 1 with fewer than two) and that player's linked unit
+// (BattleSimServices::playerLinkedUnit) is `other`'s unit. False for a
+// missing record, group or army.
+bool IsType7PlayerLinked(const UnitRuntimeRecord* record, const UnitRuntimeRecord* other);
 // Callback over groups: counts the groups whose route node (128 or more
 // reads node 0) belongs to the counter's base.
 struct GroupBaseCounter {
@@ -149,6 +159,14 @@ void AppendGroupIfNodeListed(const BattleGroupRecord* group, GroupNodeList* list
 bool IsGroupFlag4(const GroupAiRecord* group);
 // Some slot below the group's size (at most 32) is not occupied.
 bool HasFreeMemberSlot(const BattleGroupRecord* group);
+// The group's strength pool per reserve soldier (unsigned division, 0
+// without reserve) over the pool's maximum per slot beyond the leader's
+// (unsigned); 0.0 for a null group, a group of no or one slot, or a
+// maximum too small to give a slot a share.
+float GroupStrengthRatio(const BattleGroupRecord* group);
+// The group value at the group record's word 7; 0.0 for a record without
+// a battle group.
+float GetGroupWord7(const GroupAiRecord* group);
 // Lowers the group's leader factor by p x 1000 / 100 (not below 500, never
 // above 1000) and its strength pool by p x maximum / 100 (not below the
 // group's size, never above the maximum); neither ever rises.

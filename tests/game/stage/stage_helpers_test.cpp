@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/memory/resource.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/render/frame/frame_light_sets.h"
 #include "game/render/frame/render_queue.h"
@@ -307,6 +308,30 @@ TEST_F(StageHelpersBaseTest, ALinkedActorMapsToItsUnit) {
   EXPECT_EQ(GetStageBaseOwnerSide(170), kStageNoOwnerSide) << "a rider outside the units links no base";
   EXPECT_TRUE(IsBaseFlagSet(160)) << "the mount reads its rider's base 7";
   EXPECT_FALSE(IsBaseFlagSet(180)) << "a mount without a rider names no base record";
+}
+
+TEST_F(StageHelpersBaseTest, AnActorsPositionOrTheDefaultPoint) {
+  Put(12, 5, 300.0f, -40.0f);
+  struct Case {
+    int32_t actor;
+    hxgl::S_VECTOR4 expected;
+  };
+  const Case cases[] = {
+      {12, {300.0f, 0.0f, -40.0f, 1.0f}},
+      {13, {0.0f, 0.0f, 0.0f, 1.0f}},  // an empty slot
+      {-1, {0.0f, 0.0f, 0.0f, 1.0f}},
+      {100000, {0.0f, 0.0f, 0.0f, 1.0f}},
+      {INT32_MIN, {0.0f, 0.0f, 0.0f, 1.0f}},
+  };
+  for (const Case& c : cases) {
+    hxgl::S_VECTOR4 out{9.0f, 9.0f, 9.0f, 9.0f};
+    GetActorPositionOrDefault(c.actor, &out);
+    EXPECT_EQ(out.x, c.expected.x) << c.actor;
+    EXPECT_EQ(out.y, c.expected.y) << c.actor;
+    EXPECT_EQ(out.z, c.expected.z) << c.actor;
+    EXPECT_EQ(out.w, c.expected.w) << c.actor;
+  }
+  GetActorPositionOrDefault(12, nullptr);
 }
 
 TEST_F(StageHelpersGameTest, ArmySlotsAreActiveForWordsOneToSixInSlotsZeroToFour) {
@@ -621,6 +646,51 @@ TEST(StageHelpersRecords, AVectorRecordIsZeroedAndFreedOnce) {
   ReleaseVectorRecord(nullptr, &ownHolder);
   EXPECT_EQ(ownHolder, nullptr);
   EXPECT_EQ(std::vector<float>(own, own + 4), (std::vector<float>{0, 0, 0, 0}));
+}
+
+class CountedReference : public hxgl::CSafeResource {
+ public:
+  explicit CountedReference(int32_t count) { SetRefCount(count); }
+  void Destroy() override { ++destroyed; }
+  int32_t destroyed = 0;
+};
+
+TEST(StageHelpersRecords, ReferenceRecordsDropTheirReferencesOnce) {
+  CountedReference a(2);
+  CountedReference b(1);
+  ZeroCheckingAllocator allocator;
+  auto* two = static_cast<TwoReferencesRecord*>(allocator.AllocAligned(sizeof(TwoReferencesRecord), 16, kGameWorkTag));
+  *two = TwoReferencesRecord{&a, &b, 77};
+  ExpectZeroedAndFreedOnce(&allocator, two, &ReleaseTwoReferencesRecord);
+  EXPECT_EQ(a.GetRefCount(), 1) << "a reference shared elsewhere stays";
+  EXPECT_EQ(b.destroyed, 1) << "the last reference goes with the record";
+
+  // A record with one reference missing, held by its caller (no allocator).
+  TwoReferencesRecord own{nullptr, &a, 5};
+  TwoReferencesRecord* ownHolder = &own;
+  ReleaseTwoReferencesRecord(nullptr, &ownHolder);
+  EXPECT_EQ(ownHolder, nullptr);
+  EXPECT_EQ(a.destroyed, 1);
+  EXPECT_EQ(own.second, nullptr);
+  EXPECT_EQ(own.word, 0);
+
+  CountedReference c(1);
+  TestAllocator single;
+  auto* one = static_cast<ReferenceRecord*>(single.AllocAligned(sizeof(ReferenceRecord), 16, kGameWorkTag));
+  *one = ReferenceRecord{&c, 4, 9};
+  ReferenceRecord* holder = one;
+  ReleaseReferenceRecord(&single, &holder);
+  EXPECT_EQ(holder, nullptr);
+  EXPECT_EQ(c.destroyed, 1);
+  EXPECT_EQ(single.LiveBlocks(), 0);
+  ReleaseReferenceRecord(&single, &holder);
+  ReleaseReferenceRecord(&single, nullptr);
+  EXPECT_EQ(single.BadFrees(), 0);
+  ReferenceRecord kept{nullptr, 3, 8};
+  ReferenceRecord* keptHolder = &kept;
+  ReleaseReferenceRecord(nullptr, &keptHolder);
+  EXPECT_EQ(kept.index, -1);
+  EXPECT_EQ(kept.word, 0);
 }
 
 TEST(StageHelpersRecords, ElementsWordsAndFolds) {

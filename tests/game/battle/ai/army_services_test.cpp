@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 
 #include "engine/core/memory/program_heap.h"
@@ -278,6 +279,30 @@ TEST_F(ArmyServicesTest, OrdersAreRefusedForArmiesOffTheFieldAndSetPolicyOrderAn
   EXPECT_EQ(ai.order, 3);
   EXPECT_EQ(ai.orderTargetArmy, 6);
   EXPECT_EQ(data_->armies[kArmy].orderWords[0], 1);
+}
+
+TEST_F(ArmyServicesTest, TheSideLeaderIndexIsThirtyPastTheLeaderWordBelow200) {
+  struct Case {
+    int32_t leader;
+    int32_t expected;
+  };
+  const Case cases[] = {{0, 30}, {48, 78}, {199, 229}, {200, -1}, {-1, -1}, {65536 + 5, 35}, {70000, -1}};
+  for (const Case& c : cases) {
+    data_->sides[0].commanderArmy = c.leader;
+    EXPECT_EQ(GetSideLeaderIndex(Sim()->armies[kArmy]), c.expected) << c.leader;
+  }
+  data_->sides[1].commanderArmy = 3;
+  data_->armies[kArmy].side = 1;
+  EXPECT_EQ(GetSideLeaderIndex(Sim()->armies[kArmy]), 33) << "the army's own side";
+  for (const int32_t side : {2, -1, 250}) {
+    data_->armies[kArmy].side = side;
+    EXPECT_EQ(GetSideLeaderIndex(Sim()->armies[kArmy]), -1) << side;
+  }
+  ArmyAiRecord stray = Sim()->armies[kArmy];
+  for (const int32_t army : {-1, 250, INT32_MAX}) {
+    stray.army = army;
+    EXPECT_EQ(GetSideLeaderIndex(stray), -1) << army;
+  }
 }
 
 TEST_F(ArmyServicesTest, OfficersAreFoundOnlyAmongArmiesBelow100) {

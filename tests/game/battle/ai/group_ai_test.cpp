@@ -161,6 +161,32 @@ class GroupAiTest : public ::testing::Test {
   GroupTypeRow savedTypes_[2];
 };
 
+// ------------------------------------------------------------- type rows
+
+TEST_F(GroupAiTest, TheTypeFlagIsByteNineOfTheGroupsTypeRow) {
+  struct Case {
+    const char* name;
+    int32_t weaponClass;
+    int32_t flagWord;
+    bool expected;
+  };
+  const Case cases[] = {
+      {"byte 9 set", kMovingType, 0x0100, true},
+      {"byte 9 at its top bit", kMovingType, 0x8000, true},
+      {"only byte 8", kMovingType, 0x00FF, false},
+      {"only byte 10", kMovingType, 0x10000, false},
+      {"a type below the table", -1, 0x0100, false},
+      {"a type past the table", kGroupTypeRows, 0x0100, false},
+  };
+  for (const Case& c : cases) {
+    GetBattleTables().groupTypes[kMovingType].words[kGroupTypeFlags] = c.flagWord;
+    data_->groups[kOwnGroup].weaponClass = c.weaponClass;
+    EXPECT_EQ(IsGroupTypeFlagged(*Own()), c.expected) << c.name;
+  }
+  Own()->group = kBattleNoGroup;
+  EXPECT_FALSE(IsGroupTypeFlagged(*Own())) << "a record without its battle group";
+}
+
 // ------------------------------------------------------------- cadence
 
 TEST_F(GroupAiTest, AGroupRunsOneStateStepEvery36StepsFromItsIndexCountdown) {

@@ -137,6 +137,49 @@ TEST_F(GatherSlotTest, FindGroupSlotByKeyMatchesGroupAndKind) {
   EXPECT_EQ(FindGroupSlotByKey(&block_->behaviour, -1, 1), nullptr);
 }
 
+TEST_F(GatherSlotTest, AnAgedFreeSlotIsTheFirstFreeOneThatRestedASecond) {
+  // Each case sets slots 0..7 to {group, timer}; the answer is a slot
+  // index or -1 for none.
+  struct SlotState {
+    int32_t group;
+    uint32_t timer;
+  };
+  struct Case {
+    const char* name;
+    SlotState slots[kSimGatherSlots];
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {"all in use",
+       {{1, 99}, {2, 99}, {3, 99}, {4, 99}, {5, 99}, {6, 99}, {7, 99}, {8, 99}},
+       -1},
+      {"free but just released",
+       {{600, 59}, {600, 0}, {3, 99}, {600, 59}, {5, 99}, {6, 99}, {7, 99}, {8, 99}},
+       -1},
+      {"the first aged one",
+       {{1, 99}, {600, 59}, {600, 60}, {600, 500}, {5, 99}, {6, 99}, {7, 99}, {8, 99}},
+       2},
+      {"a group above 600 and a negative group are free",
+       {{1, 99}, {601, 60}, {-1, 60}, {2, 99}, {5, 99}, {6, 99}, {7, 99}, {8, 99}},
+       1},
+      {"a negative group alone",
+       {{1, 99}, {2, 99}, {3, 99}, {4, 99}, {5, 99}, {6, 99}, {7, 99}, {-5, 61}},
+       7},
+      {"a group in use ages too but stays taken",
+       {{599, 900}, {0, 900}, {3, 99}, {4, 99}, {5, 99}, {6, 99}, {7, 99}, {600, 60}},
+       7},
+  };
+  for (const Case& c : cases) {
+    for (int32_t i = 0; i < kSimGatherSlots; ++i) {
+      block_->behaviour.gatherSlots[i].group = c.slots[i].group;
+      block_->behaviour.gatherSlots[i].timer = c.slots[i].timer;
+    }
+    GatherSlot* expected = c.expected >= 0 ? &block_->behaviour.gatherSlots[c.expected] : nullptr;
+    EXPECT_EQ(FindAgedFreeGroupSlot(&block_->behaviour), expected) << c.name;
+  }
+  EXPECT_EQ(FindAgedFreeGroupSlot(nullptr), nullptr);
+}
+
 // ---------------------------------------------------------------- unit buckets
 
 TEST_F(GatherSlotTest, AUnitsBucketIsItsCoarseCellModSixteen) {

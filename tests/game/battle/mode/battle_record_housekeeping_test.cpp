@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/program_heap.h"
+#include "engine/core/shared_random.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/battle_setup.h"
@@ -227,6 +229,98 @@ TEST_F(BattleRecordHousekeepingTest, EditBattleTestNeedsASetUpOfKind12) {
   EXPECT_FALSE(IsBattleType12(false));
   GetGameModeState()->flagsB.store(0);
   ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+}
+
+TEST_F(BattleRecordHousekeepingTest, TheFlagWordQuestionsReadTheirOwnBits) {
+  struct Case {
+    uint32_t flagsA;
+    uint32_t flagsB;
+    bool flag800000;
+  };
+  const Case cases[] = {
+      {0x800000, 0, true}, {0xFFFFFFFF, 0, true}, {0x7FFFFF, 0, false}, {0, 0x800000, false}, {0, 0, false},
+  };
+  GameModeState* s = GetGameModeState();
+  for (const Case& c : cases) {
+    s->flagsA.store(c.flagsA);
+    s->flagsB.store(c.flagsB);
+    EXPECT_EQ(IsGameModeFlag0x800000(), c.flag800000) << c.flagsA << " " << c.flagsB;
+  }
+  s->flagsA.store(0);
+  s->flagsB.store(0);
+  EXPECT_TRUE(IsSameWord(7, 7));
+  EXPECT_FALSE(IsSameWord(7, -7));
+  EXPECT_EQ(ReturnMinusOne(), -1);
+  NoOperation();
+}
+
+TEST_F(BattleRecordHousekeepingTest, EveryEntryOfTheTableIsReset) {
+  EntryTableEntry entries[kEntryTableEntries + 1];
+  std::memset(entries, 0x5A, sizeof(entries));
+  InitEntryTable(entries);
+  for (int32_t i = 0; i < kEntryTableEntries; ++i) {
+    const EntryTableEntry& e = entries[i];
+    EXPECT_EQ(e.nodes[0], 128) << i;
+    EXPECT_EQ(e.nodes[1], 128) << i;
+    EXPECT_EQ(e.spare[0] | e.spare[1], 0) << i;
+    EXPECT_EQ(e.link, -1) << i;
+    EXPECT_EQ(e.kind, 2) << i;
+    EXPECT_EQ(e.words[0] | e.words[1], 0) << i;
+    EXPECT_EQ(e.scale, 1.0f) << i;
+    EXPECT_EQ(e.index, -1) << i;
+  }
+  // The table is 64 entries: the one after it is not written.
+  EXPECT_EQ(entries[kEntryTableEntries].link, 0x5A5A5A5A);
+  InitEntryTable(nullptr);
+}
+
+TEST_F(BattleRecordHousekeepingTest, AListIsSetUpWithEveryEntryFreeAndItsRingsGoBack) {
+  ScopedEngineAllocator engine;
+  CBlockHeap& heap = GetProgramHeap().heap;
+  const uint32_t before = heap.GetFreeBytes();
+  auto list = std::make_unique<RecordList>();
+  *list = RecordList{};
+  SetRandomSeed(1234);
+  const uint32_t seed = 1234u * 1103515245u + 12345u;
+  ASSERT_TRUE(InitRecordList(list.get(), 6));
+  EXPECT_EQ(list->index, 6);
+  EXPECT_EQ(list->startWord, static_cast<int32_t>((seed >> 16) % 60u));
+  EXPECT_EQ(GetRandomSeed(), seed) << "one draw";
+  ASSERT_EQ(list->freeRing.count, kRecordListEntries);
+  EXPECT_EQ(list->usedRing.count, 0);
+  const auto* freeSlots = static_cast<const int32_t*>(list->freeRing.slots.pointer);
+  for (int32_t i = 0; i < kRecordListEntries; ++i) {
+    EXPECT_EQ(freeSlots[i], i);
+    const RecordListEntry& e = list->entries[i];
+    EXPECT_EQ(e.state, 0);
+    const int32_t words[8] = {0, 255, static_cast<int32_t>(0x8014FAFFu), 40, -1, 0, 0, 0};
+    for (int32_t w = 0; w < 8; ++w) EXPECT_EQ(e.words[w], words[w]) << i << " " << w;
+    EXPECT_EQ(e.scale, 1.0f);
+  }
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(list->freeRing.slots.pointer) % 16, 0u);
+  EXPECT_LT(heap.GetFreeBytes(), before) << "the free ring is the program heap's";
+  EXPECT_EQ(engine->LiveBlocks(), 1) << "the ring in use is the engine allocator's";
+  // Set up again, the rings are reused, not made twice.
+  void* freeRing = list->freeRing.slots.pointer;
+  ASSERT_TRUE(InitRecordList(list.get(), 7));
+  EXPECT_EQ(list->freeRing.slots.pointer, freeRing);
+  EXPECT_EQ(engine->LiveBlocks(), 1);
+  EXPECT_EQ(list->freeRing.count, kRecordListEntries);
+  for (int pass = 0; pass < 2; ++pass) ReleaseRecordList(list.get());
+  EXPECT_EQ(heap.GetFreeBytes(), before);
+  EXPECT_EQ(engine->LiveBlocks(), 0);
+  EXPECT_EQ(list->freeRing.slots.pointer, nullptr);
+  EXPECT_EQ(list->freeRing.count, 0);
+
+  // One ring that cannot be made: no ring is kept and nothing leaks.
+  engine->RefuseAllocation(1);
+  EXPECT_FALSE(InitRecordList(list.get(), 8));
+  EXPECT_EQ(list->freeRing.slots.pointer, nullptr);
+  EXPECT_EQ(list->usedRing.slots.pointer, nullptr);
+  EXPECT_EQ(list->freeRing.count, 0);
+  EXPECT_EQ(heap.GetFreeBytes(), before);
+  EXPECT_FALSE(InitRecordList(nullptr, 1));
+  ReleaseRecordList(nullptr);
 }
 
 }  // namespace

@@ -16,10 +16,12 @@
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/script/battle_tables.h"
 #include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/sim/group_ai_record.h"
 #include "game/battle/sim/unit_runtime_record.h"
 #include "game/data/state/character_record.h"
 #include "tests/support/scoped_battle_data.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
@@ -334,6 +336,111 @@ TEST_F(ArmyGroupQueriesTest, GroupReductionsNeverRaise) {
   EXPECT_FALSE(HasFreeMemberSlot(&group));
 }
 
+TEST_F(ArmyGroupQueriesTest, StrengthRatioIsPoolPerReserveOverMaximumPerSlot) {
+  struct Case {
+    const char* name;
+    int32_t strength, reserve, strengthMax, size;
+    float expected;
+  };
+  const Case cases[] = {
+      {"even shares", 900, 3, 1000, 11, 3.0f},
+      {"integer shares before the float divide", 10, 3, 10, 5, 1.5f},
+      {"no reserve", 900, 0, 1000, 11, 0.0f},
+      {"no slots", 900, 3, 1000, 0, 0.0f},
+      {"only the leader's slot", 900, 3, 1000, 1, 0.0f},
+      {"a maximum too small for a share", 900, 3, 5, 11, 0.0f},
+      {"an empty pool", 0, 3, 1000, 11, 0.0f},
+  };
+  BattleGroupRecord& group = data_->groups[40];
+  for (const Case& c : cases) {
+    group.strength = c.strength;
+    group.reserveCount = c.reserve;
+    group.strengthMax = c.strengthMax;
+    group.size = c.size;
+    EXPECT_FLOAT_EQ(GroupStrengthRatio(&group), c.expected) << c.name;
+  }
+  EXPECT_EQ(GroupStrengthRatio(nullptr), 0.0f);
+}
+
+TEST_F(ArmyGroupQueriesTest, WordSevenIsReadThroughTheGroupAiRecord) {
+  GroupAiRecord* groupAi = GetGroupAiRecord(40);
+  ASSERT_NE(groupAi, nullptr);
+  groupAi->group = 40;
+  data_->groups[40].value = 12.5f;
+  EXPECT_EQ(GetGroupWord7(groupAi), 12.5f);
+  for (const int32_t bad : {-1, 600, INT32_MAX}) {
+    groupAi->group = bad;
+    EXPECT_EQ(GetGroupWord7(groupAi), 0.0f) << bad;
+  }
+  EXPECT_EQ(GetGroupWord7(nullptr), 0.0f);
+}
+
+TEST_F(ArmyGroupQueriesTest, MarkingAnArmyStoresTheValueInItsAiRecord) {
+  BattleArmyRecord& army = data_->armies[30];
+  army.flags = 0x1u;
+  MarkArmyAiValue(30, 7);
+  EXPECT_EQ(army.flags, 0x9u) << "the mark joins the flags already set";
+  EXPECT_EQ(GetArmyAiRecord(30)->retreatSlot, 7);
+  EXPECT_TRUE(IsArmyFlag8(GetArmyAiRecord(30)));
+  // Armies out of range touch nothing (and read nothing past the tables).
+  for (const int32_t bad : {-1, 250, INT32_MIN}) MarkArmyAiValue(bad, 3);
+  EXPECT_EQ(GetArmyAiRecord(30)->retreatSlot, 7);
+}
+
+
+// Players 0 and 1 lead armies 105 and 106 with linked units 20 and 21,
+// unless a case has fewer players.
+int32_t g_linkedPlayers = 2;
+
+TEST_F(ArmyGroupQueriesTest, AFollowerIsPlayerLinkedWhenItFollowsThatPlayersArmy) {
+  ScopedServices<&GetBattleSimServices, &InstallBattleSimServices> services;
+  services->playerCount = [] { return g_linkedPlayers; };
+  services->playerArmy = [](int32_t player) { return player == 0 ? int32_t{105} : int32_t{106}; };
+  services->playerLinkedUnit = [](int32_t player) { return player == 0 ? int32_t{20} : int32_t{21}; };
+  GroupAiRecord* groupAi = GetGroupAiRecord(40);
+  ArmyAiRecord* ai = GetArmyAiRecord(30);
+  groupAi->army = ai;
+  UnitRuntimeRecord* record = GetUnitRuntimeRecord(5);
+  UnitRuntimeRecord* other = GetUnitRuntimeRecord(20);
+  ASSERT_NE(record, nullptr);
+  ASSERT_NE(other, nullptr);
+  record->group = groupAi;
+  struct Case {
+    const char* name;
+    int32_t players;
+    int32_t order;
+    int32_t target;
+    int32_t otherUnit;
+    bool expected;
+  };
+  const Case cases[] = {
+      {"follows player 0, its linked unit", 2, 7, 105, 20, true},
+      {"follows player 1, its linked unit", 2, 7, 106, 21, true},
+      {"follows player 0, another unit", 2, 7, 105, 21, false},
+      {"another order", 2, 3, 105, 20, false},
+      {"follows no player's army", 2, 7, 44, 20, false},
+      {"one player: player 1's army reads as army 1", 1, 7, 1, 21, true},
+      {"one player: army 106 is no player's", 1, 7, 106, 21, false},
+      {"no players: player 0's army reads as army 0", 0, 7, 0, 20, true},
+  };
+  for (const Case& c : cases) {
+    g_linkedPlayers = c.players;
+    ai->order = c.order;
+    ai->orderTargetArmy = c.target;
+    other->unit = c.otherUnit;
+    EXPECT_EQ(IsType7PlayerLinked(record, other), c.expected) << c.name;
+  }
+  g_linkedPlayers = 2;
+  ai->order = 7;
+  ai->orderTargetArmy = 105;
+  other->unit = 20;
+  EXPECT_FALSE(IsType7PlayerLinked(nullptr, other));
+  EXPECT_FALSE(IsType7PlayerLinked(record, nullptr));
+  groupAi->army = nullptr;
+  EXPECT_FALSE(IsType7PlayerLinked(record, other)) << "a group without an army";
+  record->group = nullptr;
+  EXPECT_FALSE(IsType7PlayerLinked(record, other)) << "a unit without a group";
+}
 
 TEST_F(ArmyGroupQueriesTest, FlagsAndSidesReadThroughTheGroupAndAiRecords) {
   BattleArmyRecord& army = data_->armies[30];

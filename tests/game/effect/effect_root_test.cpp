@@ -179,7 +179,7 @@ TEST(EffectIdRulesTest, DemoAmbientAndDetailSkippedIds) {
       {1608, true, false},  {1610, true, false},  {1611, false, false}, {1620, true, false},  {2089, true, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(IsDemoAmbientEffect(c.id), c.ambient) << c.id;
+    EXPECT_EQ(IsEffectIdClassB(c.id), c.ambient) << c.id;
     EXPECT_EQ(IsDetailSkipped(c.id), c.skipped) << c.id;
   }
 }

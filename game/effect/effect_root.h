@@ -81,8 +81,10 @@ inline constexpr uint32_t kHandleCellCount = 4096;
 // ---------------------------------------------------------- helper records ---
 
 // Effect drawing's texture context helper: embedded in the root, never freed.
+// It starts with two uses, so a holder's release never takes it to 0.
 class CTexContextHelper : public hxgl::CSafeResource {
  public:
+  CTexContextHelper() { SetRefCount(2); }
   void Destroy() override {}
   void* words[2] = {};
 };

@@ -133,6 +133,15 @@ TEST_F(StageDynamicBuffersTest, WritesAreRefusedUnlessTheSetCanTakeThem) {
     EXPECT_FALSE(set_.BeginWrite()) << page;
     EXPECT_EQ(set_.writing, 0) << page;
   }
+  // A write page damaged while writing ends the write without reading
+  // past the entries; drawing stays where it was.
+  set_.writePage = 2;
+  ASSERT_TRUE(set_.BeginWrite());
+  set_.writePage = 9;
+  EXPECT_TRUE(set_.EndWrite());
+  EXPECT_EQ(set_.writing, 0);
+  EXPECT_EQ(set_.writePage, 0);
+  EXPECT_EQ(set_.drawPage, 0);
   EXPECT_EQ(set_.Entry(0, kEntries), nullptr);
   EXPECT_EQ(set_.Entry(0, -1), nullptr);
   StageDynamicBuffers empty;

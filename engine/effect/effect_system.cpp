@@ -96,11 +96,16 @@ CEffectSystem* CEffectSystem::Create(CDX9GraphicsDevice* device, IMemoryAllocato
   CCamera camera;
   camera.Setup(S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f}, S_VECTOR4{0.0f, 0.0f, 1.0f, 1.0f}, S_VECTOR4{0.0f, 1.0f, 0.0f, 0.0f},
                0.0f, 0.7853982f, 1.0f, 10.0f, 1.0f, 1.0f);
-  system->camera_.params = camera.params;
+  StoreCreateParams(&camera.params, system);
+  return system;
+}
+
+void CEffectSystem::StoreCreateParams(const S_CAMERA* params, CEffectSystem* system) {
+  if (params == nullptr || system == nullptr) return;
+  system->camera_.params = *params;
   system->camera_.viewDirty = 1;
   system->camera_.projectionDirty = 1;
   system->camera_.flag3 = 0;
-  return system;
 }
 
 // ------------------------------------------------------- effect objects ---

@@ -53,6 +53,11 @@ class CEffectSystem : public CSafeResource {
 
   void Destroy() override;
 
+  // The camera block of the next effect pass into the system's camera,
+  // both of its matrices marked to be rebuilt from it and its third flag
+  // byte cleared. Nothing for a null block or system.
+  static void StoreCreateParams(const S_CAMERA* params, CEffectSystem* system);
+
   EffectBlockHeader* GetHeap() const { return heap_; }
   EffectRenderContext* GetRenderContext() { return &context_; }
   // The camera that emitter groups read as attachment 1.

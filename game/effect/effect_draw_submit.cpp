@@ -39,7 +39,7 @@ bool SubmitListed(SEffectRoot* root, uint32_t view, uint32_t drawClass, bool wea
   const EffectDrawIdList& list = root->drawIds[drawClass];
   for (uint32_t i = 0; i < list.count; ++i) {
     const int32_t id = list.ids[i];
-    if (id < 0 || id > kMaxEffectId || (weatherOnly && !IsWeatherEffect(id))) continue;
+    if (id < 0 || id > kMaxEffectId || (weatherOnly && !IsEffectIdClassB(id))) continue;
     SubmitTouched(root, view, id);
   }
   root->EndClassDraw(drawClass, view);
@@ -155,7 +155,7 @@ void SEffectRoot::SubmitScreenDraws(uint32_t view) {
 void SEffectRoot::SubmitAllWeatherDraws(uint32_t view) {
   if (BeginClassDraw(view, EDC_MAIN)) {
     for (int32_t id = 0; id <= kMaxEffectId; ++id) {
-      if (IsWeatherEffect(id)) SubmitTouched(this, view, id);
+      if (IsEffectIdClassB(id)) SubmitTouched(this, view, id);
     }
     EndClassDraw(EDC_MAIN, view);
   }

@@ -125,7 +125,7 @@ void ClearWorkChannelFlags() {
   g_pEffectRoot->ClearChannelFlags();
 }
 
-bool IsDemoAmbientEffect(int32_t id) {
+bool IsEffectIdClassB(int32_t id) {
   return id == 1459 || id == 1460 || (id >= 1477 && id <= 1496) || (id >= 1608 && id <= 1610) || id == 1620 ||
          id == 2089;
 }

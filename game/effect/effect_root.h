@@ -81,8 +81,10 @@ inline constexpr uint32_t kHandleCellCount = 4096;
 // ---------------------------------------------------------- helper records ---
 
 // Effect drawing's texture context helper: embedded in the root, never freed.
+// It starts with two uses, so a holder's release never takes it to 0.
 class CTexContextHelper : public hxgl::CSafeResource {
  public:
+  CTexContextHelper() { SetRefCount(2); }
   void Destroy() override {}
   void* words[2] = {};
 };
@@ -110,8 +112,9 @@ uint32_t DrawClassOf(int32_t id);
 // The ids whose data come from the actors' effect packs: 522..1393,
 // 2294..2440 and 2450..2644 (ActorGroupIndex).
 bool IsEffectIdClassA(int32_t id);
-// The weather effects: 1459, 1460, 1477..1496, 1608..1610, 1620, 2089.
-bool IsWeatherEffect(int32_t id);
+// The weather effects, the ones a demo lets through beside its event set:
+// 1459, 1460, 1477..1496, 1608..1610, 1620, 2089.
+bool IsEffectIdClassB(int32_t id);
 // The ids a demo lets through its filter: the event set (1964..2003) and
 // the weather effects.
 bool IsEffectIdClassC(int32_t id);
@@ -406,7 +409,6 @@ bool LoadSceneEffects();
 // (ReleaseResources), every object reset (ResetAll) and the eight main
 // texture range ends back to "no further file". Nothing without a root.
 void ReleaseSceneEffects();
-bool IsDemoAmbientEffect(int32_t id);
 // A demo event of `type` (6 or 7) runs under the demo's game flags (2048
 // or 512): only the weather effects and the event set play then.
 bool IsDemoEventOfType(int32_t type);

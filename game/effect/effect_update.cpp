@@ -52,8 +52,7 @@ uint32_t DrawClassOf(int32_t id) {
 }
 
 bool IsEffectIdClassA(int32_t id) { return ActorGroupIndex(id) >= 0; }
-bool IsWeatherEffect(int32_t id) { return IsDemoAmbientEffect(id); }
-bool IsEffectIdClassC(int32_t id) { return IsEventSetId(id) || IsWeatherEffect(id); }
+bool IsEffectIdClassC(int32_t id) { return IsEventSetId(id) || IsEffectIdClassB(id); }
 
 bool IsDemoEventOfType(int32_t type) {
   return (type == 6 || type == 7) && GetEffectServices().demoEventType() == type &&
@@ -165,10 +164,7 @@ void SEffectRoot::UpdateObjects() {
       if (view != copiedView && engineSystem != nullptr) {
         hxgl::S_CAMERA block{};
         if (services.viewCamera(static_cast<uint32_t>(view), &block)) {
-          hxgl::CCamera* camera = engineSystem->GetCamera();
-          camera->params = block;
-          camera->viewDirty = 1;
-          camera->projectionDirty = 1;
+          hxgl::CEffectSystem::StoreCreateParams(&block, engineSystem);
         }
         copiedView = view;
       }

@@ -90,7 +90,7 @@ void CWeatherEffectManager::StartWeather(int32_t kind, int32_t group) {
   SetKindIds(record, kind);
   for (int32_t slot = 0; slot < kSlotCount; ++slot) {
     const int32_t id = record->ids[slot];
-    if (!IsWeatherEffect(id)) continue;
+    if (!IsEffectIdClassB(id)) continue;
     int32_t& state = record->playStates[slot];
     if (g_pEffectRoot != nullptr && g_pEffectRoot->resources.HasAttributeBit3(id)) {
       state = WPS_VIEW_BOUND;
@@ -115,7 +115,7 @@ void CWeatherEffectManager::Update() {
       if (record.active == 0) continue;
       for (int32_t slot = 0; slot < kSlotCount; ++slot) {
         const int32_t id = record.ids[slot];
-        if (!IsWeatherEffect(id) || IsSingleInstance(id)) continue;
+        if (!IsEffectIdClassB(id) || IsSingleInstance(id)) continue;
         if (record.playStates[slot] != WPS_POSITIONAL || !NamesSlotEffect(record.handleRefs[slot], id)) continue;
         PlaceEffectAtViewFocus(record.handleRefs[slot], group);
       }
@@ -128,7 +128,7 @@ void StopWeatherRecord(int32_t group, int32_t kind, CWeatherEffectManager* manag
   if (record == nullptr) return;
   for (int32_t slot = 0; slot < CWeatherEffectManager::kSlotCount; ++slot) {
     const int32_t state = record->playStates[slot];
-    if (!IsWeatherEffect(record->ids[slot]) || (state != WPS_POSITIONAL && state != WPS_VIEW_BOUND)) continue;
+    if (!IsEffectIdClassB(record->ids[slot]) || (state != WPS_POSITIONAL && state != WPS_VIEW_BOUND)) continue;
     const uint32_t* ref = record->handleRefs[slot];
     if (NamesSlotEffect(ref, record->ids[slot])) StopEffectByHandle(*ref, true);
   }

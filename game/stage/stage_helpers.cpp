@@ -273,6 +273,11 @@ void SetBitInMap(int32_t n, uint8_t* map) {
   map[n >> 3] = static_cast<uint8_t>(map[n >> 3] | (1u << (n & 7)));
 }
 
+bool BitSetTest(const uint32_t* words, int32_t wordCount, int32_t n) {
+  if (words == nullptr || n < 0 || wordCount <= 0 || n / 32 >= wordCount) return false;
+  return ((words[n / 32] >> (n % 32)) & 1u) != 0;
+}
+
 bool TestBit256(int32_t x, int32_t z, const uint8_t* map) {
   if (x < 0 || x >= kStageFlagMapSide || z < 0 || z >= kStageFlagMapSide) return false;
   return TestBitInMap(z * kStageFlagMapSide + x, map);

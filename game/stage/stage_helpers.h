@@ -179,6 +179,10 @@ inline constexpr int32_t kStageFlagMapSide = 256;
 bool TestBit256(int32_t x, int32_t z, const uint8_t* map);
 void SetBit256(int32_t x, int32_t z, uint8_t* map);
 
+// Bit n of a record's bit set of `wordCount` 32-bit words: word n / 32,
+// bit n % 32. False for a null set and for an n the set has no bit for.
+bool BitSetTest(const uint32_t* words, int32_t wordCount, int32_t n);
+
 // array + 16 n: element n of an array of 16-byte elements; null for a null
 // array or a negative n.
 void* GetElementAddress(void* array, int32_t n);

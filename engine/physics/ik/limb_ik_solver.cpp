@@ -254,8 +254,8 @@ bool SolveLimbIk(S_BONE_TRANSFORM* out, const LimbIkChain* chain, const LimbIkGo
   return true;
 }
 
-bool SolveLimbIkEntry(const LimbIkGoal* goal, const LimbIkChain* chain, CPose* pose,
-                      S_BONE_TRANSFORM* out) {
+bool ForwardLimbIkRequest(const LimbIkGoal* goal, const LimbIkChain* chain, CPose* pose,
+                          S_BONE_TRANSFORM* out) {
   if (goal == nullptr) return false;
   LimbIkGoal copy = *goal;
   copy.position.w = 0.0f;

@@ -75,8 +75,8 @@ bool SolveLimbIk(S_BONE_TRANSFORM* out, const LimbIkChain* chain, const LimbIkGo
                  CPose* pose);
 // The caller's goal with the fourth components of position and pole
 // cleared, then SolveLimbIk.
-bool SolveLimbIkEntry(const LimbIkGoal* goal, const LimbIkChain* chain, CPose* pose,
-                      S_BONE_TRANSFORM* out);
+bool ForwardLimbIkRequest(const LimbIkGoal* goal, const LimbIkChain* chain, CPose* pose,
+                          S_BONE_TRANSFORM* out);
 
 // Swings the three working frames about the root: with no pole, until the
 // world hinge axis is perpendicular to the root-to-goal line; with one,

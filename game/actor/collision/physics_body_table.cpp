@@ -24,7 +24,7 @@ using hxgl::S_VECTOR4;
 PhysicsBodyTable* g_physicsTable = nullptr;
 
 // The heap the arena's allocator manages ends at arena + 2 MB.
-constexpr uint32_t kArenaHeapEnd = 0x200000u;
+constexpr uint32_t kBodyArenaHeapEnd = 0x200000u;
 
 // The scene's step thread at normal priority, four solver workers a step
 // below it.
@@ -79,7 +79,7 @@ void SetupPhysicsScene() {
   table->lock = hxgl::CDX9CriticalSection::Create(hxgl::GetGlobalSystem());
   table->arena = GetProgramHeap().heap.AllocAligned(kPhysicsArenaBytes, 16);
   if (table->arena == nullptr) return;
-  if (!PlaceArenaAllocator(table->arena, kArenaHeapEnd, table->lock, &table->allocator)) {
+  if (!PlaceArenaAllocator(table->arena, kBodyArenaHeapEnd, table->lock, &table->allocator)) {
     ReleasePhysicsScene(table);
     return;
   }

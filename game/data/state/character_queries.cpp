@@ -34,3 +34,18 @@ int32_t GetCharacterModelIndex(int32_t chara) {
   const int32_t model = record->model;
   return model >= 0 && model <= kLastCharacterModel ? model : -1;
 }
+
+bool IsCharacterKindSpecial(int32_t chara) {
+  const CharacterRecord* record = FindCharacter(chara);
+  if (record == nullptr) return false;
+  switch (record->kind) {
+    case 123:
+    case 126:
+    case 127:
+    case 128:
+    case 130:
+      return true;
+    default:
+      return false;
+  }
+}

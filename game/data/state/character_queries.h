@@ -14,3 +14,6 @@ bool IsSpecialOfficerChara(int32_t chara);
 // The record's body model index 0..238; -1 for a larger or negative index
 // or without a record (characters outside 0..2359).
 int32_t GetCharacterModelIndex(int32_t chara);
+// The character kinds 123, 126, 127, 128 and 130 (the record's kind word).
+// False without a record (ids outside 0..2359): no record is read then.
+bool IsCharacterKindSpecial(int32_t chara);

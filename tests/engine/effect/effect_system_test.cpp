@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "engine/core/memory/dx9_critical_section.h"
@@ -75,6 +76,30 @@ TEST_F(EffectSystemTest, CreateSetsUpTheSharedResources) {
   system = CEffectSystem::Create(device_, &allocator_);
   ASSERT_NE(system, nullptr);
   EXPECT_EQ(system->GetHeap(), nullptr);
+  system->Release();
+}
+
+// A pass's camera block replaces the whole effect camera block and marks
+// both matrices for rebuilding, whatever the camera's flags were.
+TEST_F(EffectSystemTest, APassCameraBlockIsStoredWithBothMatricesMarked) {
+  CEffectSystem* system = CEffectSystem::Create(device_, &allocator_);
+  ASSERT_NE(system, nullptr);
+  CCamera* camera = system->GetCamera();
+  camera->viewDirty = 0;
+  camera->projectionDirty = 0;
+  camera->flag3 = 1;
+  CCamera pass;
+  pass.Setup(S_VECTOR4{1.0f, 2.0f, 3.0f, 1.0f}, S_VECTOR4{4.0f, 5.0f, 6.0f, 1.0f}, S_VECTOR4{0.0f, 1.0f, 0.0f, 0.0f},
+             0.25f, 1.0f, 2.0f, 500.0f, 1.5f, 7.0f);
+  CEffectSystem::StoreCreateParams(&pass.params, system);
+  EXPECT_EQ(std::memcmp(&camera->params, &pass.params, sizeof(S_CAMERA)), 0);
+  EXPECT_EQ(sizeof(S_CAMERA), 336u);
+  EXPECT_EQ(camera->viewDirty, 1);
+  EXPECT_EQ(camera->projectionDirty, 1);
+  EXPECT_EQ(camera->flag3, 0);
+  CEffectSystem::StoreCreateParams(nullptr, system);
+  EXPECT_EQ(camera->params.farPlane, 500.0f) << "no block: the camera is kept";
+  CEffectSystem::StoreCreateParams(&pass.params, nullptr);
   system->Release();
 }
 

@@ -24,6 +24,8 @@ TEST_F(EffectRootTest, CreationGivesTheInitialState) {
   EXPECT_EQ(root_->actionManager.GetTokenSlot(4)->countdown, 240u);
   EXPECT_EQ(root_->drawIds[1].ids[0], -1);
   EXPECT_EQ(root_->drawIds[0].ids[kMaxEffectId], -1);
+  EXPECT_EQ(root_->texContextHelper.GetRefCount(), 2);
+  EXPECT_EQ(root_->texContextHelper.Release(), 1) << "a holder's release leaves it alive";
   DestroyEffectRoot();
   EXPECT_FALSE(HasEffectRoot());
   DestroyEffectRoot();  // nothing without a root
@@ -179,7 +181,7 @@ TEST(EffectIdRulesTest, DemoAmbientAndDetailSkippedIds) {
       {1608, true, false},  {1610, true, false},  {1611, false, false}, {1620, true, false},  {2089, true, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(IsDemoAmbientEffect(c.id), c.ambient) << c.id;
+    EXPECT_EQ(IsEffectIdClassB(c.id), c.ambient) << c.id;
     EXPECT_EQ(IsDetailSkipped(c.id), c.skipped) << c.id;
   }
 }

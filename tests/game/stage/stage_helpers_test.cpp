@@ -596,6 +596,23 @@ TEST(StageHelpersRecords, TheBitMapHasExactlyItsBitsAndRefusesOthers) {
   SetBitInMap(3, nullptr);
 }
 
+// Word n / 32, bit n % 32; an n past the last word, or negative, has no
+// bit and must not read the word after the set.
+TEST(StageHelpersRecords, ARecordBitSetAnswersItsOwnBitsOnly) {
+  const uint32_t words[3] = {0x80000001u, 0x00000100u, 0x40000000u};
+  const struct {
+    int32_t n;
+    bool set;
+  } cases[] = {{0, true}, {1, false}, {31, true}, {32, false}, {40, true}, {41, false}, {94, true}, {95, false},
+               {96, false}, {1 << 30, false}, {-1, false}, {-32, false}};
+  for (const auto& c : cases) EXPECT_EQ(BitSetTest(words, 3, c.n), c.set) << c.n;
+  EXPECT_FALSE(BitSetTest(words, 2, 94)) << "a shorter set has no word 2";
+  EXPECT_FALSE(BitSetTest(words, 0, 0));
+  EXPECT_FALSE(BitSetTest(nullptr, 3, 0));
+  // The same bits as the byte map reads them (little-endian words).
+  EXPECT_EQ(BitSetTest(words, 3, 40), TestBitInMap(40, reinterpret_cast<const uint8_t*>(words)));
+}
+
 // The square form names the same bits as z * 256 + x, and a square off
 // the map (one coordinate outside 0..255) is no square: it must not alias
 // to a square of the next or the previous row.

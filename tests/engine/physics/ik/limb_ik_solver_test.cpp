@@ -179,7 +179,7 @@ TEST_F(LimbIkSolverTest, WeightZeroAndAnOutputBufferLeaveThePoseAsItWas) {
   const LimbIkGoal goal = {GoalAt(0.4f), {0.0f, 0.0f, 0.0f, 7.0f}, 0.7f};
   S_BONE_TRANSFORM frames[3];
   const std::vector<S_BONE_TRANSFORM> solvedOnce = Worlds(pose);
-  ASSERT_TRUE(SolveLimbIkEntry(&goal, &chain_, pose, frames));
+  ASSERT_TRUE(ForwardLimbIkRequest(&goal, &chain_, pose, frames));
   ExpectWorldsNear(Worlds(pose), solvedOnce, 0.0f);
   ASSERT_TRUE(SolveLimbIk(nullptr, &chain_, &goal, copy));
   const std::vector<S_BONE_TRANSFORM> written = Worlds(copy);

@@ -73,3 +73,26 @@ TEST_F(CharacterQueriesTest, TheModelIndexOnlyWithinTheBodyModels) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CharacterQueriesTest, SpecialCharacterKinds) {
+  struct Case {
+    int16_t kind;
+    bool special;
+  } const cases[] = {
+      {123, true},  {126, true},  {127, true},  {128, true},  {130, true},  {0, false},  {122, false},
+      {124, false}, {125, false}, {129, false}, {131, false}, {-1, false}, {2917, false},
+  };
+  for (const Case& c : cases) {
+    Row(2359)->kind = c.kind;
+    EXPECT_EQ(IsCharacterKindSpecial(2359), c.special) << c.kind;
+  }
+  // Ids without a record read nothing, whatever the table holds.
+  EXPECT_FALSE(IsCharacterKindSpecial(2360));
+  EXPECT_FALSE(IsCharacterKindSpecial(-1));
+  ReleaseCharacterTable();
+  EXPECT_FALSE(IsCharacterKindSpecial(0)) << "no table";
+}
+
+}  // namespace

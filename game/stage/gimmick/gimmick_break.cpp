@@ -42,7 +42,9 @@ bool SetBreakTargetByIndex(StageGimmickSet* set, int32_t objectIndex, int32_t va
   if (gimmick == nullptr) return false;
   const GimmickClass_ID c = GimmickClassOfKind(gimmick->kind);
   if (c != GIMMICK_CLASS_BREAK && c != GIMMICK_CLASS_SHIP_BREAK) return false;
-  static_cast<CGimmickBreak*>(gimmick)->SetBreakTarget(value);
+  auto* breakable = dynamic_cast<CGimmickBreak*>(gimmick);
+  if (breakable == nullptr) return false;
+  breakable->SetBreakTarget(value);
   return true;
 }
 

@@ -25,7 +25,7 @@ CGimmickShipBasic* FindCarryingShip(const StageObjectRecord* owner) {
   StageObjectRecord* carrier = GetGimmickServices().findCarryingShip(&from);
   if (carrier == nullptr || carrier == owner || carrier->gimmick == nullptr) return nullptr;
   if (!IsShipGimmickClass(GimmickClassOfKind(carrier->gimmick->kind))) return nullptr;
-  return static_cast<CGimmickShipBasic*>(carrier->gimmick);
+  return dynamic_cast<CGimmickShipBasic*>(carrier->gimmick);
 }
 
 S_MATRIX44 GetPlacementOnShip(const StageObjectRecord* owner, const CGimmickShipBasic* ship) {

@@ -61,8 +61,10 @@ bool RegisterShip(CGimmickBasic* gimmick, ShipSlotRecord* record) {
   // The position comes from the stage data: one outside the buffer is
   // refused rather than written past it.
   if (slot.buffer == nullptr || gimmick->member < 0 || gimmick->member >= kShipSlotPositions) return false;
-  // The creator makes every kind as its class, so a ship kind is a ship.
-  slot.buffer[gimmick->member] = static_cast<CGimmickShipBasic*>(gimmick);
+  // A creator table may make a kind as another class: only a ship is filed.
+  auto* ship = dynamic_cast<CGimmickShipBasic*>(gimmick);
+  if (ship == nullptr) return false;
+  slot.buffer[gimmick->member] = ship;
   return true;
 }
 

@@ -115,8 +115,10 @@ bool SetWaterLevelByLink(StageGimmickSet* set, int32_t linkId, float height) {
   bool found = false;
   for (CGimmickBasic* gimmick : set->table) {
     if (gimmick == nullptr || gimmick->kind != CGimmickWater::kKind || gimmick->number != linkId) continue;
+    auto* water = dynamic_cast<CGimmickWater*>(gimmick);
+    if (water == nullptr) continue;
     found = true;
-    static_cast<CGimmickWater*>(gimmick)->SetWaterLevel(height);
+    water->SetWaterLevel(height);
   }
   return found;
 }

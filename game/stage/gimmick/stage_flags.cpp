@@ -326,7 +326,8 @@ void UpdateStageFlags(StageGimmickSet* set) {
 
 void ApplyObjectFlagDesign(StageObjectGroup* object) {
   if (object == nullptr || object->gimmick == nullptr || object->gimmick->kind != kGimmickKindStageFlag) return;
-  auto* flag = static_cast<CGimmickBaseFlag*>(object->gimmick);
+  auto* flag = dynamic_cast<CGimmickBaseFlag*>(object->gimmick);
+  if (flag == nullptr) return;
   const StageRoot* root = GetStageRoot();
   if (root == nullptr || root->defaultSet < 0 || root->defaultSet >= kStageSetCount) return;
   const int32_t officer = root->ownerOfficer[root->defaultSet];

@@ -212,7 +212,8 @@ bool IsMoveShipBeforeRequest3(const StageGimmickSet* set, int32_t n) {
 bool IsMoveShipSubState2(const StageGimmickSet* set, int32_t n) {
   CGimmickBasic* ship = FindMovingShipByObject(set, n);
   if (ship == nullptr || GimmickClassOfKind(ship->kind) != GIMMICK_CLASS_MOVE_SHIP) return false;
-  return static_cast<const CGimmickMoveShip*>(ship)->MoveState() == 2;
+  const auto* moving = dynamic_cast<const CGimmickMoveShip*>(ship);
+  return moving != nullptr && moving->MoveState() == 2;
 }
 
 // --- 3. Gates ---
@@ -422,7 +423,8 @@ float GetGimmickYaw(const StageGimmickSet* set, int32_t n) {
 
 bool IsViewCameraInGust(const CGimmickBasic* gimmick) {
   if (gimmick == nullptr || gimmick->kind != kGimmickKindGust) return false;
-  const auto* gust = static_cast<const CGimmickGust*>(gimmick);
+  const auto* gust = dynamic_cast<const CGimmickGust*>(gimmick);
+  if (gust == nullptr) return false;
   if (gust->state != CGimmickGust::kStateBlowing || gust->width <= 0.0f || gust->length <= 0.0f) return false;
   hxgl::S_VECTOR4 camera;
   if (!GetViewCameraPosition(0, &camera)) return false;

@@ -13,6 +13,7 @@
 #include "game/stage/gimmick/gimmick_gate.h"
 #include "game/stage/gimmick/gimmick_gust.h"
 #include "game/stage/gimmick/gimmick_ladder.h"
+#include "game/stage/gimmick/gimmick_water.h"
 #include "game/stage/gimmick/gimmick_param_file.h"
 #include "game/stage/stage_helpers.h"
 #include "game/stage/stage_root.h"
@@ -244,6 +245,23 @@ TEST_F(StageGimmickQueriesTest, AGateEntryThatIsNoGateIsNotPosed) {
   stranger.state = CGimmickGateBasic::kStateHeld;
   EXPECT_FALSE(SetStageGatePosition(set_.get(), 2, 0.0f));
   EXPECT_EQ(stranger.state, CGimmickGateBasic::kStateHeld);
+  *set_ = StageGimmickSet{};
+}
+
+// A creator table may make a kind as another class: the queries and
+// setters that reach a class's own fields by kind answer as for no such
+// gimmick rather than read a stranger as one.
+TEST_F(StageGimmickQueriesTest, AStrangerOfAKindIsNotTakenForItsClass) {
+  StageObjectRecord owner;
+  owner.id = 4;
+  AnsweringGimmick stranger;
+  stranger.owner = &owner;
+  stranger.kind = kGimmickKindGust;
+  EXPECT_FALSE(IsViewCameraInGust(&stranger));
+  stranger.kind = CGimmickWater::kKind;
+  stranger.number = 12;
+  ASSERT_TRUE(RegisterStageGimmick(set_.get(), &stranger));
+  EXPECT_FALSE(SetWaterLevelByLink(set_.get(), 12, 300.0f));
   *set_ = StageGimmickSet{};
 }
 

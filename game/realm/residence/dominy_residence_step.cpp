@@ -27,6 +27,7 @@
 #include "game/realm/residence/campaign_phase_install.h"
 #include "game/realm/residence/residence_frame.h"
 #include "game/realm/realm_screen_glue.h"
+#include "game/realm/weapon_index.h"
 #include "game/realm/residence/residence_glue_install.h"
 #include "game/realm/residence/residence_month_banner.h"
 #include "game/realm/residence/residence_month_rules.h"
@@ -97,6 +98,12 @@ bool ReadPersonalValues(int32_t value, int32_t values[4]) {
   if (record == nullptr || values == nullptr) return false;
   for (int32_t i = 0; i < 4; ++i) values[i] = record->bytes[i];
   return true;
+}
+
+// Without the weapon index block there is no table to keep the row in.
+void StoreCouncilAffinities(int32_t influence, const int32_t affinities[kRelationTableSide]) {
+  WeaponIndexBlock* index = GetWeaponIndex();
+  if (index != nullptr) StoreInfluenceRelationRow(index->influenceAffinity, influence, affinities);
 }
 
 }  // namespace
@@ -233,6 +240,9 @@ void InstallMonthEndSteps() {
   g_turnRules.playEffect = &PlayResidenceEffect;
   // The council hands a lord's plan levels on from his way of life.
   g_turnRules.getPersonalValues = &ReadPersonalValues;
+  // The council's row of the player influence goes into the affinity
+  // table the campaign rules read, beside the rows they build themselves.
+  g_turnRules.councilQueueStep = &StoreCouncilAffinities;
   InstallCampaignPhase(&g_turnRules);
   InstallResidenceTurnRules(&g_turnRules);
 }

@@ -182,6 +182,12 @@ int32_t GetPlayerInfluenceRelation(const InfluenceRelationTable table, int32_t n
   return table[p][n];
 }
 
+void StoreInfluenceRelationRow(InfluenceRelationTable table, int32_t influence, const int32_t* row) {
+  if (table == nullptr || row == nullptr) return;
+  if (static_cast<uint32_t>(influence) >= static_cast<uint32_t>(kRelationTableSide)) return;
+  for (int32_t j = 0; j < kRelationTableSide; ++j) table[influence][j] = row[j];
+}
+
 // ------------------------------------------------------------ officer lists
 
 void FilterOfficersByPersonalityEvent(int32_t* out, int32_t* outCount, const int32_t* in, int32_t count,

@@ -55,6 +55,11 @@ void BuildInfluenceRelationTable(InfluenceRelationTable table);
 // Entry (player's influence, n); 0 unless the player officer has a person
 // and an influence 0..39 and n is at most 39.
 int32_t GetPlayerInfluenceRelation(const InfluenceRelationTable table, int32_t n);
+// Row `influence` of the table replaced by `row`: the player influence's
+// row, which the build above leaves alone, is worked out by the council
+// from the new strategic plan and kept here until the next council. An
+// influence outside 0..39, no table or no row changes nothing.
+void StoreInfluenceRelationRow(InfluenceRelationTable table, int32_t influence, const int32_t* row);
 
 // ------------------------------------------------------------ officer lists
 // Officers whose personality lists strategy event `event` among its ten

@@ -10,6 +10,8 @@
 #include "game/data/state/officer_record.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/data/state/strategy_event_record.h"
+#include "game/event/realm/realm_event_player.h"
+#include "game/event/realm/realm_event_record.h"
 #include "game/realm/battle/screens/dominy_stratagem_get_window.h"
 #include "game/realm/battles/battle_rules_install.h"
 #include "game/realm/computer_influence_month.h"
@@ -27,6 +29,7 @@
 #include "game/realm/residence/campaign_phase_install.h"
 #include "game/realm/residence/residence_frame.h"
 #include "game/realm/realm_screen_glue.h"
+#include "game/realm/weapon_index.h"
 #include "game/realm/residence/residence_glue_install.h"
 #include "game/realm/residence/residence_month_banner.h"
 #include "game/realm/residence/residence_month_rules.h"
@@ -97,6 +100,21 @@ bool ReadPersonalValues(int32_t value, int32_t values[4]) {
   if (record == nullptr || values == nullptr) return false;
   for (int32_t i = 0; i < 4; ++i) values[i] = record->bytes[i];
   return true;
+}
+
+// The running event scene is the realm event player; its talk is the
+// current event record, whose play state reaches 6 once the event has
+// ended.
+int32_t ReadEventSceneTalkState() {
+  if (gDemoRequest == nullptr) return kEventSceneNone;
+  const RealmEventRecord* record = gDemoRequest->current;
+  return record != nullptr ? record->playState : kEventSceneNoTalk;
+}
+
+// Without the weapon index block there is no table to keep the row in.
+void StoreCouncilAffinities(int32_t influence, const int32_t affinities[kRelationTableSide]) {
+  WeaponIndexBlock* index = GetWeaponIndex();
+  if (index != nullptr) StoreInfluenceRelationRow(index->influenceAffinity, influence, affinities);
 }
 
 }  // namespace
@@ -233,6 +251,11 @@ void InstallMonthEndSteps() {
   g_turnRules.playEffect = &PlayResidenceEffect;
   // The council hands a lord's plan levels on from his way of life.
   g_turnRules.getPersonalValues = &ReadPersonalValues;
+  // The council's row of the player influence goes into the affinity
+  // table the campaign rules read, beside the rows they build themselves.
+  g_turnRules.councilQueueStep = &StoreCouncilAffinities;
+  // The objection window waits for the council's scene to finish talking.
+  g_turnRules.eventSceneTalkState = &ReadEventSceneTalkState;
   InstallCampaignPhase(&g_turnRules);
   InstallResidenceTurnRules(&g_turnRules);
 }

@@ -11,7 +11,10 @@
 #include "game/data/state/land_record.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/data/tables/text_tables.h"
+#include "game/event/realm/realm_event_player.h"
+#include "game/event/realm/realm_event_record.h"
 #include "game/realm/realm_accessors.h"
+#include "game/realm/residence/dominy_residence_step.h"
 #include "game/realm/residence/residence_turn_rules.h"
 #include "game/ui/ui_services.h"
 #include "tests/game/realm/realm_param_world.h"
@@ -355,6 +358,40 @@ TEST_F(ObjectionTest, TheEventScenesTalkDecidesWhatIsSeenAndHeard) {
     EXPECT_EQ(window_.landInfoC.hidden, hidden);
     EXPECT_EQ(window_.help.hidden, hidden);
     EXPECT_EQ(window_.OnInput(), !k.through);
+  }
+}
+
+// As the residence installs it, the talk is the realm event player's
+// current record: the window waits while that record plays and shows once
+// it has ended or when the player holds no record; without any event
+// player there is no scene to show it in.
+TEST_F(ObjectionTest, TheRealmEventsCurrentRecordIsTheTalkTheWindowWaitsFor) {
+  InstallMonthEndSteps();
+  struct Case {
+    const char* name;
+    bool player;
+    bool record;
+    int32_t playState;
+    bool through;
+  };
+  const Case cases[] = {{"no event player", false, false, 0, false},
+                        {"no current record", true, false, 0, true},
+                        {"a step runs", true, true, 2, false},
+                        {"waiting for an answer", true, true, 5, false},
+                        {"the event ended", true, true, 6, true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    DemoRequest request{};
+    RealmEventRecord record{};
+    record.playState = k.playState;
+    request.current = k.record ? &record : nullptr;
+    gDemoRequest = k.player ? &request : nullptr;
+    window_.OnUpdate();
+    const bool input = window_.OnInput();
+    gDemoRequest = nullptr;
+    EXPECT_EQ(window_.notice.hidden, k.through ? 0 : 1);
+    EXPECT_EQ(window_.landMap.hidden, k.through ? 0 : 1);
+    EXPECT_EQ(input, !k.through);
   }
 }
 

@@ -27,9 +27,11 @@
 #include "game/realm/events/life_title_conditions.h"
 #include "game/realm/month_end_rules.h"
 #include "game/realm/realm_accessors.h"
+#include "game/realm/realm_command_rules.h"
 #include "game/realm/residence/dominy_residence_step.h"
 #include "game/realm/residence/residence_month_banner.h"
 #include "game/realm/residence/residence_turn_controller.h"
+#include "game/realm/weapon_index.h"
 #include "game/ui/resource_slots.h"
 #include "game/ui/texture_slots.h"
 #include "tests/game/realm/realm_param_world.h"
@@ -461,6 +463,43 @@ TEST_F(MonthRules, TheTurnsPersonalValuesAreTheWayOfLifesProfileBytes) {
   EXPECT_FALSE(GetResidenceTurnRules().getPersonalValues(100, untouched));
   EXPECT_FALSE(GetResidenceTurnRules().getPersonalValues(-1, untouched));
   EXPECT_EQ(untouched[0], -1);
+  InstallResidenceTurnRules(nullptr);
+}
+
+// The council's row for the player's influence is the row the campaign
+// rules read as the player's affinity, and their own rebuild of the other
+// rows leaves it standing; an influence outside 0..39 stores nothing, and
+// without the weapon index there is nowhere to store it.
+TEST_F(MonthRules, TheCouncilsAffinitiesAreThePlayerRowTheCampaignsRead) {
+  CreateWeaponIndex();
+  WeaponIndexBlock* index = GetWeaponIndex();
+  ASSERT_NE(index, nullptr);
+  InstallMonthEndSteps();
+  int32_t row[kRelationTableSide];
+  for (int32_t n = 0; n < kRelationTableSide; ++n) row[n] = 7 * n - 100;
+  row[kMonthPlayerInfluence] = 120;  // the council's own entry, as the rebuild's diagonal
+  GetResidenceTurnRules().councilQueueStep(kMonthPlayerInfluence, row);
+  for (int32_t n = 0; n < kRelationTableSide; ++n) {
+    EXPECT_EQ(GetPlayerInfluenceRelation(index->influenceAffinity, n), row[n]) << n;
+  }
+  BuildInfluenceRelationTable(index->influenceAffinity);
+  for (int32_t n = 0; n < kRelationTableSide; ++n) {
+    EXPECT_EQ(index->influenceAffinity[kMonthPlayerInfluence][n], row[n]) << "kept by the rebuild: " << n;
+  }
+  EXPECT_EQ(index->influenceAffinity[0][0], 120) << "the other rows are the rebuild's";
+
+  int32_t before[kRelationTableSide][kRelationTableSide];
+  std::memcpy(before, index->influenceAffinity, sizeof before);
+  int32_t other[kRelationTableSide];
+  for (int32_t& v : other) v = 5;
+  for (const int32_t influence : {-1, kRelationTableSide, 255}) {
+    GetResidenceTurnRules().councilQueueStep(influence, other);
+    EXPECT_EQ(std::memcmp(before, index->influenceAffinity, sizeof before), 0) << influence;
+  }
+  GetResidenceTurnRules().councilQueueStep(kMonthPlayerInfluence, nullptr);
+  EXPECT_EQ(std::memcmp(before, index->influenceAffinity, sizeof before), 0) << "no row";
+  DestroyWeaponIndex();
+  GetResidenceTurnRules().councilQueueStep(kMonthPlayerInfluence, other);  // no table: nothing to do
   InstallResidenceTurnRules(nullptr);
 }
 

@@ -1107,7 +1107,7 @@ TEST_F(StageLifeCycleTest, APreviewScreenBuildsOnlyThePreviewSets) {
   StageModelSet* models = GetPreviewStageModelSet();
   ASSERT_NE(models, nullptr);
   EXPECT_EQ(GetCurStageSetSlot5(), models);
-  EXPECT_NE(models->swappable, nullptr) << "the model display's swappable models";
+  EXPECT_NE(models->table, nullptr) << "the model display's model table";
   EXPECT_NE(GetStageJobQueue(), nullptr);
   // A second preview Create keeps the records and prepares them afresh.
   const uint32_t freeOnce = Heap().GetFreeBytes();
@@ -1290,20 +1290,31 @@ TEST_F(StageLifeCycleTest, TheModelSetHasSwappableModelsOnBattleStagesAndInBanne
     EXPECT_EQ(GetCurStageSetSlot5(), models);
     ASSERT_NE(models->arena, nullptr);
     EXPECT_EQ(models->heap.GetArenaBytes(), kStageModelHeapBytes);
-    ASSERT_EQ(models->swappable != nullptr, c.swappable);
+    ASSERT_EQ(models->table != nullptr, c.swappable);
     if (!c.swappable) continue;
-    ASSERT_EQ(models->swappable->count, kSwappableModelCount);
+    ASSERT_EQ(models->table->capacity, kSwappableModelCount);
+    EXPECT_EQ(models->table->modelCount, kSwappableModelCount);
+    EXPECT_EQ(models->table->single, &models->table->models[0]) << "the banner is the first record";
     for (int32_t i = 0; i < kSwappableModelCount; ++i) {
-      const SwappableModelRecord& record = models->swappable->records[i];
-      EXPECT_EQ(record.target, -1);
-      EXPECT_EQ(record.previous, -1);
-      EXPECT_EQ(record.jobHandle, kStageJobNone);
+      const StageModel& record = models->table->models[i];
+      EXPECT_EQ(record.pendingIndex, -1);
+      EXPECT_EQ(record.requestIndex, -1);
+      EXPECT_EQ(record.requestId, kStageJobNone);
       EXPECT_EQ(record.flags, 0u);
     }
   }
 }
 
 uint32_t g_screenFrames = 0;
+
+// A record's reload words as the refresh reads them.
+void SetReloadWords(StageModel* record, uint64_t stamp, int32_t target, uint32_t request, uint32_t flags) {
+  record->requestTime = stamp;
+  record->pendingIndex = target;
+  record->requestIndex = -1;
+  record->requestId = request;
+  record->flags = flags;
+}
 
 TEST_F(StageLifeCycleTest, RefreshQueuesTheReloadsThatWereAskedForAndHaveWaitedFiveFrames) {
   ScopedStageServices services;
@@ -1314,35 +1325,35 @@ TEST_F(StageLifeCycleTest, RefreshQueuesTheReloadsThatWereAskedForAndHaveWaitedF
   StageRoot* root = GetStageRoot();
   ASSERT_NE(root, nullptr);
   ASSERT_TRUE(root->LoadSet(kOtherStage, 0));
-  SwappableModelList* list = root->sets[0].modelSet->swappable;
+  StageModelTable* list = root->sets[0].modelSet->table;
   ASSERT_NE(list, nullptr);
-  SwappableModelRecord* records = list->records;
+  StageModel* records = list->models;
   const uint32_t busy = QueueStageJob(kStageJobSwappableReload, 0);
   ASSERT_EQ(busy, 0u);
-  records[0] = {95, 7, -1, kStageJobNone, kSwappableRequest};  // asked, 5 frames old
-  records[1] = {96, 8, -1, kStageJobNone, kSwappableRequest};  // asked, 4 frames old: waits
-  records[2] = {0, 9, -1, kStageJobNone, 0};                   // not asked
-  records[3] = {0, 10, -1, busy, kSwappableRequest};           // its last job still queued
+  SetReloadWords(&records[0], 95, 7, kStageJobNone, kSwappableRequest);  // asked, 5 frames old
+  SetReloadWords(&records[1], 96, 8, kStageJobNone, kSwappableRequest);  // asked, 4 frames old: waits
+  SetReloadWords(&records[2], 0, 9, kStageJobNone, 0);                   // not asked
+  SetReloadWords(&records[3], 0, 10, busy, kSwappableRequest);           // its last job still queued
   EXPECT_TRUE(RefreshStageObjectOwners(root->sets[0].modelSet));
-  EXPECT_EQ(records[0].previous, 7);
-  EXPECT_EQ(records[0].target, -1);
+  EXPECT_EQ(records[0].requestIndex, 7);
+  EXPECT_EQ(records[0].pendingIndex, -1);
   EXPECT_EQ(records[0].flags, kSwappableQueued);
-  EXPECT_EQ(records[0].jobHandle, 1u);
+  EXPECT_EQ(records[0].requestId, 1u);
   EXPECT_TRUE(IsStageJobPending(1));
   for (int32_t i : {1, 2, 3}) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(records[i].target, 8 + i - 1);
-    EXPECT_EQ(records[i].previous, -1);
+    EXPECT_EQ(records[i].pendingIndex, 8 + i - 1);
+    EXPECT_EQ(records[i].requestIndex, -1);
   }
   // Off a battle stage (a banner battle's list on stage 150) nothing is
   // queued, and the answer is still true.
   g_gimmickCalls.flags = 0x1000;
   ASSERT_TRUE(root->LoadSet(kGoodStage, 0));
-  SwappableModelList* banner = root->sets[0].modelSet->swappable;
+  StageModelTable* banner = root->sets[0].modelSet->table;
   ASSERT_NE(banner, nullptr);
-  banner->records[0] = {0, 3, -1, kStageJobNone, kSwappableRequest};
+  SetReloadWords(&banner->models[0], 0, 3, kStageJobNone, kSwappableRequest);
   EXPECT_TRUE(RefreshStageObjectOwners(root->sets[0].modelSet));
-  EXPECT_EQ(banner->records[0].target, 3);
+  EXPECT_EQ(banner->models[0].pendingIndex, 3);
   EXPECT_TRUE(RefreshStageObjectOwners(nullptr));
   EXPECT_FALSE(QueueSwappableReload(banner, kSwappableModelCount));
   EXPECT_FALSE(QueueSwappableReload(nullptr, 0));

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "engine/core/memory/dx9_system.h"
@@ -35,6 +36,7 @@
 #include "game/stage/stage_settings.h"
 #include "game/stage/stage_shader.h"
 #include "game/stage/stage_shader_set.h"
+#include "game/stage/stage_swappable_model.h"
 #include "game/stage/stage_terrain.h"
 #include "game/stage/stage_walls.h"
 #include "engine/core/memory/exclusive_safe_memory_allocator.h"
@@ -174,6 +176,23 @@ std::vector<uint8_t> LifeCycleLayout(uint32_t cellsX, uint32_t cellsZ) {
   return datawriters::BuildStageLayoutFile(file);
 }
 
+// The swappable models' container (LINKDATA file 93): six packed models
+// of five sub-files, each sub-file filled with the model's number, but
+// for model 3, whose sub-file does not unpack.
+constexpr int32_t kSwappableModelsFile = 93;
+constexpr int32_t kBrokenSwappableModel = 3;
+
+std::vector<uint8_t> LifeCycleSwappableModels() {
+  datawriters::LinkDataContainerWriter container(0);
+  for (int32_t m = 0; m < kSwappableModelCount; ++m) {
+    datawriters::LinkDataContainerWriter model(0);
+    for (int32_t i = 0; i < 5; ++i) model.Add(std::vector<uint8_t>(16, static_cast<uint8_t>(m)));
+    container.Add(m == kBrokenSwappableModel ? std::vector<uint8_t>(64, 0xEE)
+                                             : datawriters::BuildCompressedEntry(model.Build(), 0x8000));
+  }
+  return container.Build();
+}
+
 class StageLifeCycleTest : public ArchiveFixture {
  protected:
   void SetUp() override {
@@ -225,6 +244,7 @@ class StageLifeCycleTest : public ArchiveFixture {
       archive.AddStored(StageFileId(kStageTextureListFiles, stage), LifeCycleTextureList());
       archive.AddStored(StageFileId(kStageModelSetFiles, stage), LifeCycleModelSetFile());
     }
+    archive.AddStored(kSwappableModelsFile, LifeCycleSwappableModels());
     ASSERT_TRUE(WriteArchive(archive));
     ASSERT_TRUE(InitFileSystem());
     // The terrain is read on the graphics device (the recording device);
@@ -1357,6 +1377,134 @@ TEST_F(StageLifeCycleTest, RefreshQueuesTheReloadsThatWereAskedForAndHaveWaitedF
   EXPECT_TRUE(RefreshStageObjectOwners(nullptr));
   EXPECT_FALSE(QueueSwappableReload(banner, kSwappableModelCount));
   EXPECT_FALSE(QueueSwappableReload(nullptr, 0));
+}
+
+// What the model readers saw and the completions finished.
+struct ModelLoadLog {
+  std::vector<std::pair<const StageModel*, int32_t>> read;  // record, model number of its sub-file 0
+  std::vector<const StageModel*> finished;
+};
+ModelLoadLog g_modelLoads;
+
+void InstallModelLoad(ScopedStageServices& services) {
+  g_modelLoads = ModelLoadLog{};
+  // The read step as production installs it; the sub-file formats are the
+  // stage model readers', which answer for themselves here.
+  services->loadStageModel = &ReloadSwappableModel;
+  services->readStageModelData = [](const uint8_t* data, uint32_t, StageModel* record) {
+    g_modelLoads.read.emplace_back(record, data[0]);
+    return true;
+  };
+  services->readDynamicModel = [](const uint8_t*, uint32_t, StageModel*) { return true; };
+  services->readModelBody = [](const uint8_t*, uint32_t, StageModel*) { return true; };
+  services->readPartList = [](const uint8_t*, uint32_t, StageModel*) { return true; };
+  services->openMotionList = [](const uint8_t*, uint32_t, StageResourceListReader* reader) {
+    reader->count = 0;
+    reader->takeResource = [](StageResourceListReader*, uint32_t*) -> hxgl::CMotionData2* { return nullptr; };
+    return true;
+  };
+  services->finishStageModel = [](StageModel* model) { g_modelLoads.finished.push_back(model); };
+}
+
+// One frame of the stage's hand-over, then the background reader's
+// passes until the request is over (its step on the reader's thread,
+// its completion on this one).
+bool RunModelLoad(uint32_t request) {
+  UpdateStageLoadQueue(1.0f / 60);
+  return WaitFor([request] {
+    PollBackReaders();
+    return !IsStageJobPending(request);
+  });
+}
+
+// A record asks for its model; the refresh queues the load, the reader
+// runs the installed read step, which fills the very record the
+// completion then finishes. A model that cannot be read leaves its record
+// unparsed and unfinished.
+TEST_F(StageLifeCycleTest, AStageModelLoadFillsTheRecordItsCompletionFinishes) {
+  ScopedStageServices services;
+  CountGimmickCalls(services);
+  InstallModelLoad(services);
+  services->screenFrameCount = [] { return g_screenFrames; };
+  g_screenFrames = 100;
+  StageRoot::Create(1);
+  StageRoot* root = GetStageRoot();
+  ASSERT_NE(root, nullptr);
+  ASSERT_TRUE(root->LoadSet(kOtherStage, 0));
+  StageModelSet* set = root->sets[0].modelSet;
+  StageModelTable* table = set->table;
+  ASSERT_NE(table, nullptr);
+  ASSERT_TRUE(table->container.LoadOffsetTable(kSwappableModelsFile, &set->heap));
+
+  const struct {
+    int32_t model;
+    bool read;
+  } cases[] = {{2, true}, {kBrokenSwappableModel, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.model);
+    g_modelLoads = ModelLoadLog{};
+    StageModel& record = table->models[c.model];
+    EXPECT_FALSE(RetargetModelRequest(&record, c.model, g_screenFrames - 5));
+    ASSERT_EQ(record.flags & kSwappableRequest, kSwappableRequest);
+    ASSERT_TRUE(RefreshStageObjectOwners(set));
+    const uint32_t request = record.requestId;
+    ASSERT_TRUE(IsStageJobPending(request));
+    ASSERT_TRUE(RunModelLoad(request));
+    EXPECT_EQ(GetActiveStageModel(c.model), &record);
+    if (c.read) {
+      EXPECT_EQ(g_modelLoads.read, (std::vector<std::pair<const StageModel*, int32_t>>{{&record, c.model}}));
+      EXPECT_EQ(record.flags & kSwappableParsed, kSwappableParsed);
+      EXPECT_EQ(g_modelLoads.finished, (std::vector<const StageModel*>{&record}));
+    } else {
+      EXPECT_TRUE(g_modelLoads.read.empty());
+      EXPECT_EQ(record.flags & kSwappableParsed, 0u);
+      EXPECT_TRUE(g_modelLoads.finished.empty()) << "a record whose read failed is not finished";
+    }
+  }
+  // The read step's own answer says which load failed; a record parsed
+  // before does not pass for read when its next read fails.
+  EXPECT_TRUE(ReloadSwappableModel(2));
+  table->models[kBrokenSwappableModel].flags |= kSwappableParsed;
+  EXPECT_FALSE(ReloadSwappableModel(kBrokenSwappableModel));
+  EXPECT_EQ(table->models[kBrokenSwappableModel].flags & kSwappableParsed, 0u);
+  EXPECT_FALSE(ReloadSwappableModel(kSwappableModelCount)) << "no such model";
+  EXPECT_FALSE(ReloadSwappableModel(-1));
+  g_modelLoads = ModelLoadLog{};
+  OnStageModelLoaded(kStageJobSwappableReload, kBrokenSwappableModel);
+  EXPECT_TRUE(g_modelLoads.finished.empty());
+
+  // In a banner battle the single record, the first, takes whichever model
+  // the load is for, and is the one finished.
+  g_gimmickCalls.flags = 0x1000;
+  ASSERT_TRUE(root->LoadSet(kGoodStage, 0));
+  set = root->sets[0].modelSet;
+  table = set->table;
+  ASSERT_NE(table, nullptr);
+  ASSERT_TRUE(table->container.LoadOffsetTable(kSwappableModelsFile, &set->heap));
+  g_modelLoads = ModelLoadLog{};
+  table->models[0].pendingIndex = 4;
+  ASSERT_TRUE(QueueSwappableReload(table, 0));
+  ASSERT_TRUE(RunModelLoad(table->models[0].requestId));
+  EXPECT_EQ(g_modelLoads.read, (std::vector<std::pair<const StageModel*, int32_t>>{{table->single, 4}}));
+  EXPECT_EQ(g_modelLoads.finished, (std::vector<const StageModel*>{table->single}));
+}
+
+// Without the stage's model table a load request reads and finishes
+// nothing.
+TEST_F(StageLifeCycleTest, AStageModelLoadWithoutAModelTableFails) {
+  ScopedStageServices services;
+  CountGimmickCalls(services);
+  InstallModelLoad(services);
+  StageRoot::Create(1);
+  StageRoot* root = GetStageRoot();
+  ASSERT_NE(root, nullptr);
+  ASSERT_TRUE(root->LoadSet(kGoodStage, 0));
+  ASSERT_EQ(root->sets[0].modelSet->table, nullptr);
+  EXPECT_FALSE(ReloadSwappableModel(0));
+  const uint32_t request = QueueStageJob(kStageJobSwappableReload, 0);
+  ASSERT_TRUE(RunModelLoad(request));
+  EXPECT_TRUE(g_modelLoads.read.empty());
+  EXPECT_TRUE(g_modelLoads.finished.empty());
 }
 
 TEST_F(StageLifeCycleTest, WithoutRoomForTheRootNothingIsInstalled) {

@@ -22,7 +22,7 @@ namespace {
 
 constexpr size_t kLargestFile = 1u << 20;
 
-bool Touch(const uint8_t* data, uint32_t size, SwappableModelRecord*) {
+bool Touch(const uint8_t* data, uint32_t size, StageModel*) {
   uint32_t sum = 0;
   for (uint32_t i = 0; i < size; ++i) sum += data[i];
   return sum != 0xFFFFFFFFu;
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   services.readPartList = &Touch;
   InstallStageServices(&services);
   fuzz::HeapCheck heapCheck;
-  static SwappableModelRecord record;
+  static StageModel record;
   if (ParseSwappableModel(data, static_cast<uint32_t>(size), &record)) __builtin_trap();  // motions refused
   if ((record.flags & kSwappableParsed) != 0 || record.motionCount != 0) __builtin_trap();
   auto* packed = static_cast<uint8_t*>(GetProgramHeap().heap.AllocAligned(static_cast<uint32_t>(size) + 1, 16));

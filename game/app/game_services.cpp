@@ -101,6 +101,7 @@
 #include "game/stage/stage_environment.h"
 #include "game/stage/stage_settings.h"
 #include "game/stage/stage_support.h"
+#include "game/stage/stage_swappable_model.h"
 #include "game/stage/stage_wall_sweep.h"
 #include "game/stage/stage_walls.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -846,6 +847,9 @@ void InstallGameServices(GameSystem* system) {
     CFrame* frame = system != nullptr ? system->currentFrame.load(std::memory_order_acquire) : nullptr;
     return frame != nullptr ? static_cast<uint32_t>(frame->GetPictureCount()) : 0u;
   };
+  // A stage model load request's read step: the model read from the
+  // stage archive into the model table's record its completion finishes.
+  g_stage.loadStageModel = &ReloadSwappableModel;
   // The views' ambient effects are the weather effect manager's.
   FillStageWeatherServices(&g_stage);
   // The players' actors, the bases' holders, the parts' collision, the

@@ -134,11 +134,13 @@ void RunStageJobStep();
 // running step is left to finish (its notify ends the job).
 void RemoveStageReaderStep();
 // The step of a model load: the stage model `value` read through the
-// stage's services (StageServices::loadStageModel).
+// stage's services (StageServices::loadStageModel, in production
+// ReloadSwappableModel, which fills GetActiveStageModel(value)).
 void RunStageModelStep(int32_t kind, int32_t value);
 // The completion of a model load: unless model `value` of the active
-// model set is flagged empty, its textures are bound again and it is
-// finished (StageServices::finishStageModel).
+// model set is flagged empty, or its read failed (its kSwappableParsed
+// flag clear), its textures are bound again and it is finished
+// (StageServices::finishStageModel).
 void OnStageModelLoaded(int32_t kind, int32_t value);
 // A frame stamp is old once `now` lies at least kStageJobFrameDelay frames
 // past it (counted modulo 2^32, so the counter may wrap): a difference of

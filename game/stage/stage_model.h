@@ -1,8 +1,10 @@
 #pragma once
 // StageModel: one drawable stage model (a terrain piece, a building, a
-// swappable banner) with its per-frame render state, and the request words
-// of its background load. The model set's table holds one per stage model;
-// every swappable model record holds one too.
+// swappable banner) with its per-frame render state, the request words of
+// its background load and what the parse of its model fills (the motions,
+// the model data block, the model object and the part list). The model
+// set's table (stage_model_set.h) is the one list of them: the swappable
+// models a battle reloads in the background are its records.
 //
 // Sections: the record, the per-frame reset, the load requests, the
 // lookups.
@@ -19,13 +21,21 @@
 namespace hxgl {
 class CDX9TexContext;
 class CModelData;
+class CMotionData2;
 struct S_DX9_GD_TEX_SLOT;
 }  // namespace hxgl
 
 // ------------------------------------------------------------- the record ---
-// Flag word bits.
+// Flag word bits. The reload's names for two of them say what the
+// swappable models' refresh and the model display read them as.
 inline constexpr uint32_t kStageModelEmpty = 0x2;     // no model wanted or its load is asked for
 inline constexpr uint32_t kStageModelHasModel = 0x8;  // a model is bound (also: the request is locked)
+inline constexpr uint32_t kSwappableQueued = 0x1;     // its reload is queued
+inline constexpr uint32_t kSwappableRequest = kStageModelEmpty;  // a reload is asked for
+inline constexpr uint32_t kSwappableParsed = 0x4;     // every sub-file of its model was read
+inline constexpr uint32_t kSwappableLoaded = kStageModelHasModel;  // the model display's model is in
+
+inline constexpr int32_t kSwappableMotionSlots = 9;
 
 inline constexpr int32_t kStageModelDrawLists = 40;
 inline constexpr int32_t kStageModelOverrides = 32;
@@ -47,6 +57,15 @@ struct StageTextureOverride {
   int32_t index = -1;
 };
 
+// A motion of a parsed model: the resource (the record holds the
+// reference the list handed out), its index in the list and the
+// resource's count word.
+struct SwappableMotionEntry {
+  hxgl::CMotionData2* resource = nullptr;
+  uint32_t index = 0;
+  uint32_t countWord = 0;
+};
+
 struct StageModel {
   uint32_t flags = 0;
   uint8_t ready = 0;
@@ -63,13 +82,24 @@ struct StageModel {
   hxgl::S_MATRIX44 matrices[kStageModelMatrices] = {};
   uint32_t lightBlockB[kStageModelLightWords] = {};
   uint32_t stateWords[2] = {};
-  // RequestModelLoad's words: the model index wanted, the load request's
-  // id, loading, and when the index was last changed (game clock frames).
+  // RequestModelLoad's words: the model index wanted (the reload's
+  // target), the index the queued load is for (the target before the
+  // reload took it), the load request's id, loading, and when the record
+  // was last asked for or used (screen frames; the reloads compare its
+  // low word with the screen's frame count).
   int32_t pendingIndex = -1;
   int32_t requestIndex = -1;
   uint32_t requestId = kStageJobNone;
   uint8_t loading = 0;
   uint64_t requestTime = 0;
+  // What the parse of its model fills (stage_swappable_model.h): the
+  // motions, then the model data block, the model object and the part
+  // list (the stage model readers' own, opaque here).
+  uint32_t motionCount = 0;
+  void* modelDataBlock = nullptr;
+  void* modelObject = nullptr;
+  void* partList = nullptr;
+  SwappableMotionEntry motions[kSwappableMotionSlots];
 
   // ---- the per-frame reset
   // Clears the 40 draw-list heads; when the model is not empty, has a

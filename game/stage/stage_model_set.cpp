@@ -32,17 +32,20 @@ uint32_t AlignUp16(uint32_t v) { return (v + 15u) & ~15u; }
 
 void ReleaseTableModel(StageModel* model) {
   model->ResetRenderState();
+  ReleaseSwappableMotions(model);
   ReleaseAndClear(&model->modelData);
   model->ready = 0;
   model->flags = 0;
 }
 
-// The table released and given back to the set's heap with its models.
+// The table released and given back to the set's heap with its models
+// and the models' container.
 void DestroyStageModelTable(StageModelSet* set) {
   StageModelTable* table = set->table;
   if (table == nullptr) return;
   ReleaseStageModelTable(table);
-  if (table->models != nullptr) set->heap.Free(table->models);
+  DestroySwappableModels(table->models, &set->heap);
+  table->container.Release();
   table->~StageModelTable();
   set->heap.Free(table);
   set->table = nullptr;
@@ -60,18 +63,17 @@ hxgl::CDX9CriticalSection* StageLockOrNull() {
 
 }  // namespace
 
-SwappableModelRecord* CreateSwappableModels(int32_t count, hxgl::IMemoryAllocator* allocator) {
+StageModel* CreateSwappableModels(int32_t count, hxgl::IMemoryAllocator* allocator) {
   if (allocator == nullptr || count <= 0) return nullptr;
   void* memory =
-      allocator->AllocAligned(static_cast<uint32_t>(sizeof(SwappableModelRecord)) * static_cast<uint32_t>(count), 16,
-                              kGameWorkTag);
+      allocator->AllocAligned(static_cast<uint32_t>(sizeof(StageModel)) * static_cast<uint32_t>(count), 16, kGameWorkTag);
   if (memory == nullptr) return nullptr;
-  auto* records = static_cast<SwappableModelRecord*>(memory);
-  for (int32_t i = 0; i < count; ++i) new (&records[i]) SwappableModelRecord();
+  auto* records = static_cast<StageModel*>(memory);
+  for (int32_t i = 0; i < count; ++i) new (&records[i]) StageModel();
   return records;
 }
 
-void DestroySwappableModels(SwappableModelRecord* records, hxgl::IMemoryAllocator* allocator) {
+void DestroySwappableModels(StageModel* records, hxgl::IMemoryAllocator* allocator) {
   if (records != nullptr && allocator != nullptr) allocator->Free(records);
 }
 
@@ -82,31 +84,18 @@ bool PrepareStageModelSet(StageModelSet* set) {
   if (arena == nullptr) return false;
   set->arena = arena;
   if (!WantsSwappableModels()) return true;
-  void* memory = set->heap.AllocAligned(static_cast<uint32_t>(sizeof(SwappableModelList)), 16, kGameWorkTag);
-  if (memory != nullptr) set->swappable = new (memory) SwappableModelList();
-  SwappableModelRecord* records = CreateSwappableModels(kSwappableModelCount, &set->heap);
-  if (set->swappable == nullptr || records == nullptr) {
-    DestroySwappableModels(records, &set->heap);
+  if (!CreateStageModelTable(set, kSwappableModelCount)) {
     ReleaseStageModelSet(set);
     return false;
   }
-  set->swappable->records = records;
-  set->swappable->count = kSwappableModelCount;
   return true;
 }
 
 void ReleaseSwappableModels(StageModelSet* set) {
-  if (set == nullptr || set->swappable == nullptr) return;
-  // The records' dynamic models go here (the first record's alone on a
-  // preview screen or in a banner battle) once the records have them.
-  for (int32_t i = 0; set->swappable->records != nullptr && i < set->swappable->count; ++i) {
-    ReleaseSwappableMotions(&set->swappable->records[i]);
-  }
-  DestroySwappableModels(set->swappable->records, &set->heap);
-  set->swappable->container.Release();
-  set->swappable->~SwappableModelList();
-  set->heap.Free(set->swappable);
-  set->swappable = nullptr;
+  // The records' motions go with each record (ReleaseStageModelTable);
+  // their dynamic models will go there too (the first record's alone on
+  // a preview screen or in a banner battle) once the records have them.
+  if (set != nullptr) DestroyStageModelTable(set);
 }
 
 void ReleaseStageModelEntries(StageModelSet* set) {
@@ -149,39 +138,40 @@ void ReleaseStageModelSet(StageModelSet* set) {
   ReleaseStageModelEntries(set);
   ReleaseStageModelTextures(set);
   ReleaseStageTexturePool(&set->texturePool);
-  DestroyStageModelTable(set);
+  ReleaseSwappableModels(set);
   if (set->models != nullptr) set->heap.Free(set->models);
   set->models = nullptr;
   if (set->textures != nullptr) set->heap.Free(set->textures);
   set->textures = nullptr;
-  ReleaseSwappableModels(set);
   set->heap.Detach();
   GetProgramHeap().heap.Free(set->arena);
   set->arena = nullptr;
 }
 
-bool QueueSwappableReload(SwappableModelList* list, int32_t entry) {
-  if (list == nullptr || list->records == nullptr || entry < 0 || entry >= list->count) return false;
-  SwappableModelRecord& record = list->records[entry];
-  record.previous = record.target;
-  record.target = -1;
+bool QueueSwappableReload(StageModelTable* table, int32_t entry) {
+  if (table == nullptr || table->models == nullptr || entry < 0 || entry >= table->capacity) return false;
+  StageModel& record = table->models[entry];
+  record.requestIndex = record.pendingIndex;
+  record.pendingIndex = -1;
   record.flags = kSwappableQueued;
-  record.jobHandle = QueueStageJob(kStageJobSwappableReload, record.previous);
-  return record.jobHandle != kStageJobNone;
+  record.requestId = QueueStageJob(kStageJobSwappableReload, record.requestIndex);
+  return record.requestId != kStageJobNone;
 }
 
 bool RefreshStageObjectOwners(StageModelSet* set) {
   LockOrGlobalScope hold(StageLockOrNull());
-  if (set == nullptr || set->swappable == nullptr || set->swappable->records == nullptr) return true;
+  if (set == nullptr || set->table == nullptr || set->table->models == nullptr) return true;
   if (!IsBattleStage() && !IsStagePreviewScreen()) return true;
   const uint32_t now = GetStageServices().screenFrameCount();
-  SwappableModelList* list = set->swappable;
-  for (int32_t i = 0; i < list->count; ++i) {
-    const SwappableModelRecord& record = list->records[i];
+  StageModelTable* table = set->table;
+  for (int32_t i = 0; i < table->capacity; ++i) {
+    const StageModel& record = table->models[i];
     if ((record.flags & kSwappableRequest) == 0) continue;
-    if (IsStageJobPending(record.jobHandle)) continue;
-    if (!IsFrameStampOld(record.frameStamp, now)) continue;
-    (void)QueueSwappableReload(list, i);
+    if (IsStageJobPending(record.requestId)) continue;
+    // The screen's frame count is 32 bits wide; the stamp's low word is
+    // what it is compared with.
+    if (!IsFrameStampOld(static_cast<uint32_t>(record.requestTime), now)) continue;
+    (void)QueueSwappableReload(table, i);
   }
   return true;
 }
@@ -270,7 +260,19 @@ bool LoadStageModelLists(StageModelSet* set, const uint8_t* data, uint32_t size)
 
 void InitStageModelTable(StageModelTable* table) {
   if (table == nullptr) return;
-  *table = StageModelTable{};
+  // Field by field: the container is not a word of the table and keeps
+  // what it holds (the table's release gives it back).
+  table->models = nullptr;
+  table->capacity = 0;
+  table->single = nullptr;
+  table->modelCount = 0;
+  table->loadedBuffer = nullptr;
+  table->owner = nullptr;
+  table->id = -1;
+  table->loaded = 0;
+  table->secondByte = 0;
+  table->finished = 0;
+  for (int32_t& word : table->groupWords) word = 0;
 }
 
 void ReleaseStageModelTableBuffer(StageModelTable* table) {
@@ -305,19 +307,20 @@ bool CreateStageModelTable(StageModelSet* set, int32_t capacity) {
   if (set == nullptr || set->arena == nullptr || capacity <= 0 || capacity > kStageModelEntryCapacity) return false;
   DestroyStageModelTable(set);
   void* tableMemory = set->heap.AllocAligned(static_cast<uint32_t>(sizeof(StageModelTable)), 16, kGameWorkTag);
-  void* models = set->heap.AllocAligned(static_cast<uint32_t>(sizeof(StageModel)) * static_cast<uint32_t>(capacity + 1),
-                                        16, kGameWorkTag);
+  StageModel* models = CreateSwappableModels(capacity, &set->heap);
   if (tableMemory == nullptr || models == nullptr) {
     if (tableMemory != nullptr) set->heap.Free(tableMemory);
-    if (models != nullptr) set->heap.Free(models);
+    DestroySwappableModels(models, &set->heap);
     return false;
   }
   auto* table = new (tableMemory) StageModelTable();
   InitStageModelTable(table);
-  table->models = static_cast<StageModel*>(models);
-  for (int32_t i = 0; i <= capacity; ++i) new (&table->models[i]) StageModel();
+  table->models = models;
   table->capacity = capacity;
-  table->single = &table->models[capacity];
+  table->modelCount = capacity;
+  // The preview screen's model display and a banner battle draw the first
+  // record, into which their one model is read.
+  table->single = &table->models[0];
   set->table = table;
   return true;
 }

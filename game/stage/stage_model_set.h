@@ -3,10 +3,11 @@
 // program-heap block with the binned heap over it; up to 1,024 engine
 // models read from up to four model lists; the stage's texture entries
 // and texture context; the texture pool (stage_texture_pool.h); the stage
-// model table of drawable StageModel records (stage_model.h); and the
-// swappable model list: the model records whose models the stage reloads
-// in the background (a battle's banners and the model display's model),
-// with the job that reloads each (their parse: stage_swappable_model.h).
+// model table of drawable StageModel records (stage_model.h), which is
+// also the swappable model list: the records whose models the stage
+// reloads in the background (a battle's banners and the model display's
+// model), with the job that reloads each (their parse:
+// stage_swappable_model.h).
 //
 // Sections: records, preparing and releasing, the model lists, the model
 // table, the lookups, the swappable models' reloads.
@@ -36,57 +37,6 @@ inline constexpr uint32_t kStageModelHeapBytes = 1572864;
 inline constexpr int32_t kSwappableModelCount = 6;
 inline constexpr int32_t kSwappableGroupWords = 45;
 
-// Flag word bits of a swappable model record.
-inline constexpr uint32_t kSwappableQueued = 0x1;   // its reload is queued
-inline constexpr uint32_t kSwappableRequest = 0x2;  // a reload is asked for
-inline constexpr uint32_t kSwappableParsed = 0x4;   // every sub-file of its model was read
-inline constexpr uint32_t kSwappableLoaded = 0x8;   // the model display's model is in
-
-inline constexpr int32_t kSwappableMotionSlots = 9;
-
-// A motion of a swappable model: the resource (the record holds the
-// reference the list handed out), its index in the list and the
-// resource's count word.
-struct SwappableMotionEntry {
-  hxgl::CMotionData2* resource = nullptr;
-  uint32_t index = 0;
-  uint32_t countWord = 0;
-};
-
-struct SwappableModelRecord {
-  SwappableModelRecord() = default;
-  // The reload words alone, as the list's refresh reads them.
-  SwappableModelRecord(uint32_t stamp, int32_t targetIndex, int32_t previousIndex, uint32_t job, uint32_t flagWord)
-      : frameStamp(stamp), target(targetIndex), previous(previousIndex), jobHandle(job), flags(flagWord) {}
-
-  // The screen frame count when the record was last used.
-  uint32_t frameStamp = 0;
-  int32_t target = -1;
-  int32_t previous = -1;
-  uint32_t jobHandle = kStageJobNone;
-  uint32_t flags = 0;
-  // What the parse of its model fills (stage_swappable_model.h): the
-  // motions, the model data block, the model object and the part list
-  // (the last three are the stage model readers' and opaque here), and
-  // the drawable model with its render state.
-  uint32_t motionCount = 0;
-  void* modelDataBlock = nullptr;
-  void* modelObject = nullptr;
-  void* partList = nullptr;
-  SwappableMotionEntry motions[kSwappableMotionSlots];
-  StageModel model;
-};
-
-struct SwappableModelList {
-  int32_t groupWords[kSwappableGroupWords] = {};
-  SwappableModelRecord* records = nullptr;
-  int32_t count = 0;
-  // The offset table of the models' container (LINKDATA file 93, or 65 on
-  // the preview screen) once the set loading read it; each model is one
-  // packed sub-file of it.
-  LinkDataContainer container;
-};
-
 inline constexpr int32_t kStageModelLists = 4;
 inline constexpr int32_t kStageModelEntryCapacity = 1024;
 
@@ -103,9 +53,14 @@ inline constexpr uint32_t kStageModelEntryOptional = 0x1;  // it has a cloth sec
 inline constexpr uint32_t kStageModelEntryUse17 = 0x2;     // a material texture of use 17
 inline constexpr uint32_t kStageModelEntryUse19 = 0x4;     // a material texture of use 19
 
-// The stage model table: the drawable models, the single model used in
-// preview and banner mode, and the loaded buffer the models were read
-// from with its owner (null: the program heap).
+// The stage model table, one list for the drawing and the reloads: the
+// drawable models (the swappable models' records), the single model used
+// in preview and banner mode (the first record: the model display's
+// model, a banner battle's banner), and the loaded buffer the models were
+// read from with its owner (null: the program heap); for the reloads the
+// 45 model group words and the offset table of the models' container
+// (LINKDATA file 93, or 65 on the preview screen) once the set loading
+// read it, each model one packed sub-file of it.
 struct StageModelTable {
   StageModel* models = nullptr;
   int32_t capacity = 0;
@@ -117,14 +72,14 @@ struct StageModelTable {
   uint8_t loaded = 0;
   uint8_t secondByte = 0;
   uint8_t finished = 0;
+  int32_t groupWords[kSwappableGroupWords] = {};
+  LinkDataContainer container;
 };
 
 struct StageModelSet {
   // The block (null while not prepared) and the heap over it.
   void* arena = nullptr;
   hxgl::CMemoryAllocator heap;
-  // Null: the stage has no swappable models.
-  SwappableModelList* swappable = nullptr;
   // The stage's texture entries, the engine models of the model lists
   // (kStageModelEntryCapacity entries once a list was read) with each
   // list's first entry and count, and their total.
@@ -134,7 +89,8 @@ struct StageModelSet {
   int32_t listStarts[kStageModelLists] = {-1, -1, -1, -1};
   int32_t listCounts[kStageModelLists] = {};
   int32_t modelCount = 0;
-  // The set's texture context (one reference) and its model table.
+  // The set's texture context (one reference) and its model table (null:
+  // the stage has no stage models to reload).
   hxgl::CDX9TexContext* textureContext = nullptr;
   StageModelTable* table = nullptr;
   StageTexturePool texturePool;
@@ -143,15 +99,15 @@ struct StageModelSet {
 // ------------------------------------------------- preparing and releasing ---
 
 // Before a load: ReleaseStageModelSet, then the set's block and heap, and
-// the swappable model list with its six records when the stage asks for
-// it: a battle stage (IsBattleStage), a screen that shows models without a
+// the model table with its six records (CreateStageModelTable) when the
+// stage asks for it: a battle stage (IsBattleStage), a screen that shows models without a
 // stage, or game-mode flag 0x1000. False, with nothing held, when the
 // program heap or the block has no room.
 bool PrepareStageModelSet(StageModelSet* set);
 // The stage's reader step removed; the table's models reset (the single
 // one on a preview screen or in banner mode); the texture context, the
-// model entries, the texture entries, the texture pool and the swappable
-// models released, then the heap detached and the block freed. Nothing
+// model entries, the texture entries, the texture pool and the model
+// table released, then the heap detached and the block freed. Nothing
 // for a set that was never prepared.
 void ReleaseStageModelSet(StageModelSet* set);
 // Every model entry's reference released (index -1, word 0), the counts
@@ -186,9 +142,9 @@ void ClassifyStageModelEntry(StageModelEntry* entry);
 // --------------------------------------------------------- the model table ---
 // All words zero, id -1, no owner, loaded flag and second byte 0.
 void InitStageModelTable(StageModelTable* table);
-// Every model released (its model reference dropped and its state reset),
-// then the loaded buffer given back (ReleaseStageModelTableBuffer); owner
-// null, id -1.
+// Every model released (its model reference and motions dropped, its
+// state reset), then the loaded buffer given back
+// (ReleaseStageModelTableBuffer); owner null, id -1.
 void ReleaseStageModelTable(StageModelTable* table);
 // When the loaded flag is set: the buffer back to its owner (the program
 // heap without one), the flag and the second byte cleared.
@@ -202,9 +158,10 @@ bool LoadStageModelTable(uint32_t size, const uint8_t* data, StageModelTable* ta
 // own reference. False at the first that cannot be read.
 bool ReadStageModels(int32_t count, StageModelTable* table, hxgl::IInputStream* stream,
                      hxgl::IMemoryAllocator* allocator);
-// A table of `capacity` models and its single model from the set's heap,
-// installed as the set's table (an old one released first). False when
-// the heap has no room.
+// A table of `capacity` models from the set's heap, each as made (request
+// time 0, pending and request index -1, no request, no flags), all
+// counted, the first one its single model, installed as the set's table
+// (an old one released first). False when the heap has no room.
 bool CreateStageModelTable(StageModelSet* set, int32_t capacity);
 // The model table's StageModel n (the single model in preview or banner
 // mode); the reset of StageModel n of a table and of the active set's
@@ -233,26 +190,30 @@ StageTextureEntry* GetStageModelTexture(int32_t n, const StageModelSet* set, int
 // texture entry `part` when below the texture count.
 hxgl::CDX9TexContext* GetStageObjectTextures(int32_t modelIndex);
 StageTextureEntry* GetStageObjectTexture(int32_t modelIndex, int32_t part);
-// StageModel n of the active model set (null outside its table).
+// StageModel n of the active model set (null outside its table): the
+// record a model load request for n fills and its completion finishes.
 StageModel* GetActiveStageModel(int32_t n);
 
 // ------------------------------------------------ the swappable models' reloads
-// The list's records given back (on a preview screen or with game-mode
-// flag 0x1000 only the first one was in use) and the list freed.
+// The model table's records released with their motions and the
+// models' container (on a preview screen or with game-mode flag 0x1000
+// only the first record was in use), then the table freed.
 void ReleaseSwappableModels(StageModelSet* set);
 
-// `count` records from the allocator, each as made (frame stamp 0, target
-// and previous -1, no job, no flags); null when it has no room.
-SwappableModelRecord* CreateSwappableModels(int32_t count, hxgl::IMemoryAllocator* allocator);
-void DestroySwappableModels(SwappableModelRecord* records, hxgl::IMemoryAllocator* allocator);
+// `count` records from the allocator, each as made (request time 0,
+// pending and request index -1, no request, no flags); null when it has
+// no room.
+StageModel* CreateSwappableModels(int32_t count, hxgl::IMemoryAllocator* allocator);
+void DestroySwappableModels(StageModel* records, hxgl::IMemoryAllocator* allocator);
 
 // Under the stage lock, on a battle stage or a preview screen only: every
-// record of the set's list that asks for a reload (flag bit 1), whose last
-// job has left the queue and which was last used at least five screen
-// frames ago gets its reload queued (QueueSwappableReload). True always.
+// record of the set's table that asks for a reload (kSwappableRequest),
+// whose last request has left the queue and which was last used at least
+// five screen frames ago gets its reload queued (QueueSwappableReload).
+// True always.
 bool RefreshStageObjectOwners(StageModelSet* set);
-// The reload of one record: its target becomes its previous target, the
-// target -1, the flag word kSwappableQueued, and a job of kind 2 carrying
-// the previous target is queued, its handle stored. True when a job was
-// queued (the record keeps its new state either way).
-bool QueueSwappableReload(SwappableModelList* list, int32_t entry);
+// The reload of one record: its pending index becomes its request index,
+// the pending index -1, the flag word kSwappableQueued, and a request of
+// kind 2 carrying the request index is queued, its id stored. True when a
+// request was queued (the record keeps its new state either way).
+bool QueueSwappableReload(StageModelTable* table, int32_t entry);

@@ -23,7 +23,6 @@ struct StageGimmickSet;
 struct StageHeightFogValues;
 struct StageModel;
 struct StageResourceListReader;
-struct SwappableModelRecord;
 struct StageObjectEntry;
 struct StageSettings;
 struct StageObjectGroup;
@@ -187,8 +186,9 @@ struct StageServices {
 
   // ---- the stage models (stage_model_set.h, stage_job_queue.h)
   // The read step of a stage model's background load: model `index` of the
-  // active set's model table read from the stage archive. Awaits the
-  // stage model loading's owner. Default: nothing read (false).
+  // active set's model table read from the stage archive into the record
+  // the load's completion finishes. Production: ReloadSwappableModel (the
+  // shell). Default: nothing read (false).
   bool (*loadStageModel)(int32_t index) = [](int32_t) { return false; };
   // A loaded stage model's textures bound again and the model finished
   // (FinishStageModelTextures). Awaits the stage support operations.
@@ -204,14 +204,14 @@ struct StageServices {
   // 0x30303630, at most 40 entries) and the motion resource list. Await
   // the stage model readers. Default: refused (false), so no swappable
   // model is ever marked parsed.
-  bool (*readStageModelData)(const uint8_t* data, uint32_t size, SwappableModelRecord* record) =
-      [](const uint8_t*, uint32_t, SwappableModelRecord*) { return false; };
-  bool (*readDynamicModel)(const uint8_t* data, uint32_t size, SwappableModelRecord* record) =
-      [](const uint8_t*, uint32_t, SwappableModelRecord*) { return false; };
-  bool (*readModelBody)(const uint8_t* data, uint32_t size, SwappableModelRecord* record) =
-      [](const uint8_t*, uint32_t, SwappableModelRecord*) { return false; };
-  bool (*readPartList)(const uint8_t* data, uint32_t size, SwappableModelRecord* record) =
-      [](const uint8_t*, uint32_t, SwappableModelRecord*) { return false; };
+  bool (*readStageModelData)(const uint8_t* data, uint32_t size, StageModel* record) =
+      [](const uint8_t*, uint32_t, StageModel*) { return false; };
+  bool (*readDynamicModel)(const uint8_t* data, uint32_t size, StageModel* record) =
+      [](const uint8_t*, uint32_t, StageModel*) { return false; };
+  bool (*readModelBody)(const uint8_t* data, uint32_t size, StageModel* record) =
+      [](const uint8_t*, uint32_t, StageModel*) { return false; };
+  bool (*readPartList)(const uint8_t* data, uint32_t size, StageModel* record) =
+      [](const uint8_t*, uint32_t, StageModel*) { return false; };
   // Opens the motion resource list in `data` on `reader`: its count and the
   // stream from which TakeResource hands out each motion. Default: refused.
   bool (*openMotionList)(const uint8_t* data, uint32_t size, StageResourceListReader* reader) =

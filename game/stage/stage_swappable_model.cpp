@@ -34,7 +34,7 @@ void CloseReader(StageResourceListReader* reader, bool freeBuffer) {
 
 // ---------------------------------------------------- the motion list reader
 
-void ReleaseSwappableMotions(SwappableModelRecord* record) {
+void ReleaseSwappableMotions(StageModel* record) {
   if (record == nullptr) return;
   for (SwappableMotionEntry& entry : record->motions) {
     if (entry.resource != nullptr) entry.resource->Release();
@@ -43,7 +43,7 @@ void ReleaseSwappableMotions(SwappableModelRecord* record) {
   record->motionCount = 0;
 }
 
-bool ReadMotionList(SwappableModelRecord* record, const uint8_t* data, uint32_t size) {
+bool ReadMotionList(StageModel* record, const uint8_t* data, uint32_t size) {
   if (record == nullptr) return false;
   // A second parse of the record would otherwise leave the first parse's
   // references behind.
@@ -72,9 +72,10 @@ bool ReadMotionList(SwappableModelRecord* record, const uint8_t* data, uint32_t 
 
 // ------------------------------------------------------- loading, parsing
 
-bool ParseSwappableModel(const uint8_t* model, uint32_t size, SwappableModelRecord* record) {
+bool ParseSwappableModel(const uint8_t* model, uint32_t size, StageModel* record) {
   if (record == nullptr) return false;
-  record->model.ResetRenderState();
+  record->ResetRenderState();
+  record->flags &= ~kSwappableParsed;
   if (model == nullptr) return false;
   LinkDataContainer view;
   if (!view.Attach(0, const_cast<uint8_t*>(model), size)) return false;
@@ -83,7 +84,7 @@ bool ParseSwappableModel(const uint8_t* model, uint32_t size, SwappableModelReco
     return false;
   }
   const StageServices& services = GetStageServices();
-  using Reader = bool (*)(const uint8_t*, uint32_t, SwappableModelRecord*);
+  using Reader = bool (*)(const uint8_t*, uint32_t, StageModel*);
   const Reader readers[kSwappableUnpackedSubFiles - 1] = {services.readStageModelData, services.readDynamicModel,
                                                       services.readModelBody, services.readPartList};
   bool ok = true;
@@ -120,27 +121,44 @@ uint8_t* InflateToNewBlock(uint8_t* packed, uint32_t packedSize, uint32_t* unpac
   return block;
 }
 
-bool LoadSwappableModel(SwappableModelList* list, int32_t a) {
-  if (list == nullptr || a < 0 || a >= kSwappableModelCount || a >= list->count || list->records == nullptr) {
+namespace {
+
+// Model a of the table's container parsed into `record`.
+bool LoadSwappableModelInto(StageModelTable* table, int32_t a, StageModel* record) {
+  if (table == nullptr || a < 0 || a >= kSwappableModelCount || a >= table->capacity || table->models == nullptr ||
+      record == nullptr) {
     return false;
   }
-  if (list->container.GetFileId() == LinkDataContainer::kNoFileId) return false;
-  const uint32_t packedSize = list->container.GetSubFileSize(static_cast<uint32_t>(a));
-  auto* packed = static_cast<uint8_t*>(list->container.ReadSubFile(static_cast<uint32_t>(a), nullptr, 0));
+  if (table->container.GetFileId() == LinkDataContainer::kNoFileId) return false;
+  const uint32_t packedSize = table->container.GetSubFileSize(static_cast<uint32_t>(a));
+  auto* packed = static_cast<uint8_t*>(table->container.ReadSubFile(static_cast<uint32_t>(a), nullptr, 0));
   uint32_t size = 0;
   uint8_t* model = InflateToNewBlock(packed, packedSize, &size);
   if (model == nullptr) return false;
-  const bool ok = ParseSwappableModel(model, size, &list->records[a]);
+  const bool ok = ParseSwappableModel(model, size, record);
   FreeProgramHeap(model);
   return ok;
 }
 
+}  // namespace
+
+bool LoadSwappableModel(StageModelTable* table, int32_t a) {
+  if (table == nullptr || table->models == nullptr || a < 0 || a >= table->capacity) return false;
+  return LoadSwappableModelInto(table, a, &table->models[a]);
+}
+
 bool ReloadSwappableModel(int32_t a) {
   StageModelSet* set = GetCurStageSetSlot5();
-  if (set == nullptr || set->swappable == nullptr || set->swappable->records == nullptr || a < 0 ||
-      a >= set->swappable->count) {
-    return false;
-  }
-  set->swappable->records[a].model.ResetRenderState();
-  return LoadSwappableModel(set->swappable, a);
+  StageModelTable* table = set != nullptr ? set->table : nullptr;
+  // The completion finishes GetActiveStageModel(a): the step fills that
+  // same record (the single one on a preview screen or in a banner
+  // battle, whatever model it is asked for).
+  StageModel* record = GetActiveStageModel(a);
+  if (table == nullptr || record == nullptr || a < 0 || a >= kSwappableModelCount) return false;
+  record->ResetRenderState();
+  // A read that fails before the parse (no container, a sub-file that
+  // cannot be read or unpacked) must not leave an earlier parse's flag
+  // for the completion to take as this load's.
+  record->flags &= ~kSwappableParsed;
+  return LoadSwappableModelInto(table, a, record);
 }

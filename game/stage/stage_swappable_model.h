@@ -20,9 +20,9 @@ namespace hxgl {
 class CMotionData2;
 }  // namespace hxgl
 
+struct StageModel;
 struct StageModelSet;
-struct SwappableModelList;
-struct SwappableModelRecord;
+struct StageModelTable;
 
 // ---------------------------------------------------- the motion list reader
 inline constexpr uint32_t kSwappableUnpackedSubFiles = 5;
@@ -48,29 +48,38 @@ struct StageResourceListReader {
 // released first. True with the motion count set; on any failure the
 // motion count stays 0, the reader's own buffer is freed (a file id of
 // 75,606 or less) and the motions already taken are released again.
-bool ReadMotionList(SwappableModelRecord* record, const uint8_t* data, uint32_t size);
+bool ReadMotionList(StageModel* record, const uint8_t* data, uint32_t size);
 // Every motion reference of the record released, the count 0.
-void ReleaseSwappableMotions(SwappableModelRecord* record);
+void ReleaseSwappableMotions(StageModel* record);
 
 // ------------------------------------------------------- loading, parsing
 // Fills the record from an unpacked model: the record's render state
-// reset, then a non-owning view of the model as a container of five
+// reset and its kSwappableParsed flag cleared (a record parsed before no
+// longer counts as parsed should this parse fail), then a non-owning view of the model as a container of five
 // sub-files (count word, offset and size per entry); sub-files 0..3 to the
 // stage model readers and 4 to ReadMotionList, each only when all before
 // it succeeded. When all five succeeded the record's kSwappableParsed flag
 // is set. False for a null model, another sub-file count, a sub-file
 // outside the model, or the first step that fails.
-bool ParseSwappableModel(const uint8_t* model, uint32_t size, SwappableModelRecord* record);
+bool ParseSwappableModel(const uint8_t* model, uint32_t size, StageModel* record);
 // A packed block (a compressed archive entry, whose header gives the
 // unpacked size) unpacked into a new program-heap block (alignment 16),
 // which the caller frees; the packed block is freed in every case. Null
 // for a null block, a cut header, no room or a block that does not
 // unpack.
 uint8_t* InflateToNewBlock(uint8_t* packed, uint32_t packedSize, uint32_t* unpackedSize);
-// Model a (0..5) of the list: its sub-file read from the archive through
-// the list's container, unpacked, parsed into record a and freed. False,
-// reading nothing, for another index or a list without its container.
-bool LoadSwappableModel(SwappableModelList* list, int32_t a);
-// Model a of the active set's swappable list: its render state reset,
-// then LoadSwappableModel.
+// Model a (0..5) of the table: its sub-file read from the archive through
+// the table's container, unpacked, parsed into record a and freed. False,
+// reading nothing, for another index or a table without its container;
+// record a then keeps its state.
+bool LoadSwappableModel(StageModelTable* table, int32_t a);
+// The read step of a stage model load request (the stage's services'
+// loadStageModel): the record GetActiveStageModel(a) names, which the
+// request's completion (OnStageModelLoaded) finishes (record a, or the
+// single record on a preview screen or in a banner battle), has its
+// render state reset and its kSwappableParsed flag cleared, then model a
+// of the table's container is parsed into it. False when it could not be
+// read, the record then not parsed, so that the completion leaves it
+// unfinished; false, with nothing touched, without an active table or for
+// an index outside it and 0..5.
 bool ReloadSwappableModel(int32_t a);

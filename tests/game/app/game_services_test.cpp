@@ -84,6 +84,7 @@
 #include "game/render/frame/render_frame_services.h"
 #include "game/stage/stage_material_shading.h"
 #include "game/stage/stage_services.h"
+#include "game/stage/stage_swappable_model.h"
 #include "game/stage/stage_wall_sweep.h"
 #include "game/ui/loading_windows.h"
 #include "game/ui/screen_message.h"
@@ -799,6 +800,10 @@ TEST(GameServices, TheStageReachesItsGimmicksAndTheGimmicksReachTheShell) {
   EXPECT_NE(stage.restartGimmicks, stageDefaults.restartGimmicks);
   EXPECT_NE(stage.viewCamera, stageDefaults.viewCamera);
   EXPECT_NE(stage.screenFrameCount, stageDefaults.screenFrameCount);
+  // A stage model load request reads its record through the model
+  // table's reload; without a stage nothing is read.
+  EXPECT_EQ(stage.loadStageModel, &ReloadSwappableModel);
+  EXPECT_FALSE(stage.loadStageModel(0));
   EXPECT_EQ(stage.restoreSavedGimmicks, stageDefaults.restoreSavedGimmicks) << "waits for the battle save's block";
   // The stage's textures pass through the texture-quality filter; the
   // game rendering's sky and fog pieces are not built yet.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "engine/core/memory/dx9_system.h"
@@ -35,6 +36,7 @@
 #include "game/stage/stage_settings.h"
 #include "game/stage/stage_shader.h"
 #include "game/stage/stage_shader_set.h"
+#include "game/stage/stage_swappable_model.h"
 #include "game/stage/stage_terrain.h"
 #include "game/stage/stage_walls.h"
 #include "engine/core/memory/exclusive_safe_memory_allocator.h"
@@ -174,6 +176,23 @@ std::vector<uint8_t> LifeCycleLayout(uint32_t cellsX, uint32_t cellsZ) {
   return datawriters::BuildStageLayoutFile(file);
 }
 
+// The swappable models' container (LINKDATA file 93): six packed models
+// of five sub-files, each sub-file filled with the model's number, but
+// for model 3, whose sub-file does not unpack.
+constexpr int32_t kSwappableModelsFile = 93;
+constexpr int32_t kBrokenSwappableModel = 3;
+
+std::vector<uint8_t> LifeCycleSwappableModels() {
+  datawriters::LinkDataContainerWriter container(0);
+  for (int32_t m = 0; m < kSwappableModelCount; ++m) {
+    datawriters::LinkDataContainerWriter model(0);
+    for (int32_t i = 0; i < 5; ++i) model.Add(std::vector<uint8_t>(16, static_cast<uint8_t>(m)));
+    container.Add(m == kBrokenSwappableModel ? std::vector<uint8_t>(64, 0xEE)
+                                             : datawriters::BuildCompressedEntry(model.Build(), 0x8000));
+  }
+  return container.Build();
+}
+
 class StageLifeCycleTest : public ArchiveFixture {
  protected:
   void SetUp() override {
@@ -225,6 +244,7 @@ class StageLifeCycleTest : public ArchiveFixture {
       archive.AddStored(StageFileId(kStageTextureListFiles, stage), LifeCycleTextureList());
       archive.AddStored(StageFileId(kStageModelSetFiles, stage), LifeCycleModelSetFile());
     }
+    archive.AddStored(kSwappableModelsFile, LifeCycleSwappableModels());
     ASSERT_TRUE(WriteArchive(archive));
     ASSERT_TRUE(InitFileSystem());
     // The terrain is read on the graphics device (the recording device);
@@ -1107,7 +1127,7 @@ TEST_F(StageLifeCycleTest, APreviewScreenBuildsOnlyThePreviewSets) {
   StageModelSet* models = GetPreviewStageModelSet();
   ASSERT_NE(models, nullptr);
   EXPECT_EQ(GetCurStageSetSlot5(), models);
-  EXPECT_NE(models->swappable, nullptr) << "the model display's swappable models";
+  EXPECT_NE(models->table, nullptr) << "the model display's model table";
   EXPECT_NE(GetStageJobQueue(), nullptr);
   // A second preview Create keeps the records and prepares them afresh.
   const uint32_t freeOnce = Heap().GetFreeBytes();
@@ -1290,20 +1310,31 @@ TEST_F(StageLifeCycleTest, TheModelSetHasSwappableModelsOnBattleStagesAndInBanne
     EXPECT_EQ(GetCurStageSetSlot5(), models);
     ASSERT_NE(models->arena, nullptr);
     EXPECT_EQ(models->heap.GetArenaBytes(), kStageModelHeapBytes);
-    ASSERT_EQ(models->swappable != nullptr, c.swappable);
+    ASSERT_EQ(models->table != nullptr, c.swappable);
     if (!c.swappable) continue;
-    ASSERT_EQ(models->swappable->count, kSwappableModelCount);
+    ASSERT_EQ(models->table->capacity, kSwappableModelCount);
+    EXPECT_EQ(models->table->modelCount, kSwappableModelCount);
+    EXPECT_EQ(models->table->single, &models->table->models[0]) << "the banner is the first record";
     for (int32_t i = 0; i < kSwappableModelCount; ++i) {
-      const SwappableModelRecord& record = models->swappable->records[i];
-      EXPECT_EQ(record.target, -1);
-      EXPECT_EQ(record.previous, -1);
-      EXPECT_EQ(record.jobHandle, kStageJobNone);
+      const StageModel& record = models->table->models[i];
+      EXPECT_EQ(record.pendingIndex, -1);
+      EXPECT_EQ(record.requestIndex, -1);
+      EXPECT_EQ(record.requestId, kStageJobNone);
       EXPECT_EQ(record.flags, 0u);
     }
   }
 }
 
 uint32_t g_screenFrames = 0;
+
+// A record's reload words as the refresh reads them.
+void SetReloadWords(StageModel* record, uint64_t stamp, int32_t target, uint32_t request, uint32_t flags) {
+  record->requestTime = stamp;
+  record->pendingIndex = target;
+  record->requestIndex = -1;
+  record->requestId = request;
+  record->flags = flags;
+}
 
 TEST_F(StageLifeCycleTest, RefreshQueuesTheReloadsThatWereAskedForAndHaveWaitedFiveFrames) {
   ScopedStageServices services;
@@ -1314,38 +1345,166 @@ TEST_F(StageLifeCycleTest, RefreshQueuesTheReloadsThatWereAskedForAndHaveWaitedF
   StageRoot* root = GetStageRoot();
   ASSERT_NE(root, nullptr);
   ASSERT_TRUE(root->LoadSet(kOtherStage, 0));
-  SwappableModelList* list = root->sets[0].modelSet->swappable;
+  StageModelTable* list = root->sets[0].modelSet->table;
   ASSERT_NE(list, nullptr);
-  SwappableModelRecord* records = list->records;
+  StageModel* records = list->models;
   const uint32_t busy = QueueStageJob(kStageJobSwappableReload, 0);
   ASSERT_EQ(busy, 0u);
-  records[0] = {95, 7, -1, kStageJobNone, kSwappableRequest};  // asked, 5 frames old
-  records[1] = {96, 8, -1, kStageJobNone, kSwappableRequest};  // asked, 4 frames old: waits
-  records[2] = {0, 9, -1, kStageJobNone, 0};                   // not asked
-  records[3] = {0, 10, -1, busy, kSwappableRequest};           // its last job still queued
+  SetReloadWords(&records[0], 95, 7, kStageJobNone, kSwappableRequest);  // asked, 5 frames old
+  SetReloadWords(&records[1], 96, 8, kStageJobNone, kSwappableRequest);  // asked, 4 frames old: waits
+  SetReloadWords(&records[2], 0, 9, kStageJobNone, 0);                   // not asked
+  SetReloadWords(&records[3], 0, 10, busy, kSwappableRequest);           // its last job still queued
   EXPECT_TRUE(RefreshStageObjectOwners(root->sets[0].modelSet));
-  EXPECT_EQ(records[0].previous, 7);
-  EXPECT_EQ(records[0].target, -1);
+  EXPECT_EQ(records[0].requestIndex, 7);
+  EXPECT_EQ(records[0].pendingIndex, -1);
   EXPECT_EQ(records[0].flags, kSwappableQueued);
-  EXPECT_EQ(records[0].jobHandle, 1u);
+  EXPECT_EQ(records[0].requestId, 1u);
   EXPECT_TRUE(IsStageJobPending(1));
   for (int32_t i : {1, 2, 3}) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(records[i].target, 8 + i - 1);
-    EXPECT_EQ(records[i].previous, -1);
+    EXPECT_EQ(records[i].pendingIndex, 8 + i - 1);
+    EXPECT_EQ(records[i].requestIndex, -1);
   }
   // Off a battle stage (a banner battle's list on stage 150) nothing is
   // queued, and the answer is still true.
   g_gimmickCalls.flags = 0x1000;
   ASSERT_TRUE(root->LoadSet(kGoodStage, 0));
-  SwappableModelList* banner = root->sets[0].modelSet->swappable;
+  StageModelTable* banner = root->sets[0].modelSet->table;
   ASSERT_NE(banner, nullptr);
-  banner->records[0] = {0, 3, -1, kStageJobNone, kSwappableRequest};
+  SetReloadWords(&banner->models[0], 0, 3, kStageJobNone, kSwappableRequest);
   EXPECT_TRUE(RefreshStageObjectOwners(root->sets[0].modelSet));
-  EXPECT_EQ(banner->records[0].target, 3);
+  EXPECT_EQ(banner->models[0].pendingIndex, 3);
   EXPECT_TRUE(RefreshStageObjectOwners(nullptr));
   EXPECT_FALSE(QueueSwappableReload(banner, kSwappableModelCount));
   EXPECT_FALSE(QueueSwappableReload(nullptr, 0));
+}
+
+// What the model readers saw and the completions finished.
+struct ModelLoadLog {
+  std::vector<std::pair<const StageModel*, int32_t>> read;  // record, model number of its sub-file 0
+  std::vector<const StageModel*> finished;
+};
+ModelLoadLog g_modelLoads;
+
+void InstallModelLoad(ScopedStageServices& services) {
+  g_modelLoads = ModelLoadLog{};
+  // The read step as production installs it; the sub-file formats are the
+  // stage model readers', which answer for themselves here.
+  services->loadStageModel = &ReloadSwappableModel;
+  services->readStageModelData = [](const uint8_t* data, uint32_t, StageModel* record) {
+    g_modelLoads.read.emplace_back(record, data[0]);
+    return true;
+  };
+  services->readDynamicModel = [](const uint8_t*, uint32_t, StageModel*) { return true; };
+  services->readModelBody = [](const uint8_t*, uint32_t, StageModel*) { return true; };
+  services->readPartList = [](const uint8_t*, uint32_t, StageModel*) { return true; };
+  services->openMotionList = [](const uint8_t*, uint32_t, StageResourceListReader* reader) {
+    reader->count = 0;
+    reader->takeResource = [](StageResourceListReader*, uint32_t*) -> hxgl::CMotionData2* { return nullptr; };
+    return true;
+  };
+  services->finishStageModel = [](StageModel* model) { g_modelLoads.finished.push_back(model); };
+}
+
+// One frame of the stage's hand-over, then the background reader's
+// passes until the request is over (its step on the reader's thread,
+// its completion on this one).
+bool RunModelLoad(uint32_t request) {
+  UpdateStageLoadQueue(1.0f / 60);
+  return WaitFor([request] {
+    PollBackReaders();
+    return !IsStageJobPending(request);
+  });
+}
+
+// A record asks for its model; the refresh queues the load, the reader
+// runs the installed read step, which fills the very record the
+// completion then finishes. A model that cannot be read leaves its record
+// unparsed and unfinished.
+TEST_F(StageLifeCycleTest, AStageModelLoadFillsTheRecordItsCompletionFinishes) {
+  ScopedStageServices services;
+  CountGimmickCalls(services);
+  InstallModelLoad(services);
+  services->screenFrameCount = [] { return g_screenFrames; };
+  g_screenFrames = 100;
+  StageRoot::Create(1);
+  StageRoot* root = GetStageRoot();
+  ASSERT_NE(root, nullptr);
+  ASSERT_TRUE(root->LoadSet(kOtherStage, 0));
+  StageModelSet* set = root->sets[0].modelSet;
+  StageModelTable* table = set->table;
+  ASSERT_NE(table, nullptr);
+  ASSERT_TRUE(table->container.LoadOffsetTable(kSwappableModelsFile, &set->heap));
+
+  const struct {
+    int32_t model;
+    bool read;
+  } cases[] = {{2, true}, {kBrokenSwappableModel, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.model);
+    g_modelLoads = ModelLoadLog{};
+    StageModel& record = table->models[c.model];
+    EXPECT_FALSE(RetargetModelRequest(&record, c.model, g_screenFrames - 5));
+    ASSERT_EQ(record.flags & kSwappableRequest, kSwappableRequest);
+    ASSERT_TRUE(RefreshStageObjectOwners(set));
+    const uint32_t request = record.requestId;
+    ASSERT_TRUE(IsStageJobPending(request));
+    ASSERT_TRUE(RunModelLoad(request));
+    EXPECT_EQ(GetActiveStageModel(c.model), &record);
+    if (c.read) {
+      EXPECT_EQ(g_modelLoads.read, (std::vector<std::pair<const StageModel*, int32_t>>{{&record, c.model}}));
+      EXPECT_EQ(record.flags & kSwappableParsed, kSwappableParsed);
+      EXPECT_EQ(g_modelLoads.finished, (std::vector<const StageModel*>{&record}));
+    } else {
+      EXPECT_TRUE(g_modelLoads.read.empty());
+      EXPECT_EQ(record.flags & kSwappableParsed, 0u);
+      EXPECT_TRUE(g_modelLoads.finished.empty()) << "a record whose read failed is not finished";
+    }
+  }
+  // The read step's own answer says which load failed; a record parsed
+  // before does not pass for read when its next read fails.
+  EXPECT_TRUE(ReloadSwappableModel(2));
+  table->models[kBrokenSwappableModel].flags |= kSwappableParsed;
+  EXPECT_FALSE(ReloadSwappableModel(kBrokenSwappableModel));
+  EXPECT_EQ(table->models[kBrokenSwappableModel].flags & kSwappableParsed, 0u);
+  EXPECT_FALSE(ReloadSwappableModel(kSwappableModelCount)) << "no such model";
+  EXPECT_FALSE(ReloadSwappableModel(-1));
+  g_modelLoads = ModelLoadLog{};
+  OnStageModelLoaded(kStageJobSwappableReload, kBrokenSwappableModel);
+  EXPECT_TRUE(g_modelLoads.finished.empty());
+
+  // In a banner battle the single record, the first, takes whichever model
+  // the load is for, and is the one finished.
+  g_gimmickCalls.flags = 0x1000;
+  ASSERT_TRUE(root->LoadSet(kGoodStage, 0));
+  set = root->sets[0].modelSet;
+  table = set->table;
+  ASSERT_NE(table, nullptr);
+  ASSERT_TRUE(table->container.LoadOffsetTable(kSwappableModelsFile, &set->heap));
+  g_modelLoads = ModelLoadLog{};
+  table->models[0].pendingIndex = 4;
+  ASSERT_TRUE(QueueSwappableReload(table, 0));
+  ASSERT_TRUE(RunModelLoad(table->models[0].requestId));
+  EXPECT_EQ(g_modelLoads.read, (std::vector<std::pair<const StageModel*, int32_t>>{{table->single, 4}}));
+  EXPECT_EQ(g_modelLoads.finished, (std::vector<const StageModel*>{table->single}));
+}
+
+// Without the stage's model table a load request reads and finishes
+// nothing.
+TEST_F(StageLifeCycleTest, AStageModelLoadWithoutAModelTableFails) {
+  ScopedStageServices services;
+  CountGimmickCalls(services);
+  InstallModelLoad(services);
+  StageRoot::Create(1);
+  StageRoot* root = GetStageRoot();
+  ASSERT_NE(root, nullptr);
+  ASSERT_TRUE(root->LoadSet(kGoodStage, 0));
+  ASSERT_EQ(root->sets[0].modelSet->table, nullptr);
+  EXPECT_FALSE(ReloadSwappableModel(0));
+  const uint32_t request = QueueStageJob(kStageJobSwappableReload, 0);
+  ASSERT_TRUE(RunModelLoad(request));
+  EXPECT_TRUE(g_modelLoads.read.empty());
+  EXPECT_TRUE(g_modelLoads.finished.empty());
 }
 
 TEST_F(StageLifeCycleTest, WithoutRoomForTheRootNothingIsInstalled) {

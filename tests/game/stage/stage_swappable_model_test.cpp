@@ -62,10 +62,10 @@ class SwappableModelTest : public ::testing::Test {
     freeBefore_ = GetProgramHeap().heap.GetFreeBytes();
     g_readers = {};
     g_readers.allocator = &allocator_;
-    services_->readStageModelData = [](const uint8_t*, uint32_t, SwappableModelRecord*) { return Reader(0); };
-    services_->readDynamicModel = [](const uint8_t*, uint32_t, SwappableModelRecord*) { return Reader(1); };
-    services_->readModelBody = [](const uint8_t*, uint32_t, SwappableModelRecord*) { return Reader(2); };
-    services_->readPartList = [](const uint8_t*, uint32_t, SwappableModelRecord*) { return Reader(3); };
+    services_->readStageModelData = [](const uint8_t*, uint32_t, StageModel*) { return Reader(0); };
+    services_->readDynamicModel = [](const uint8_t*, uint32_t, StageModel*) { return Reader(1); };
+    services_->readModelBody = [](const uint8_t*, uint32_t, StageModel*) { return Reader(2); };
+    services_->readPartList = [](const uint8_t*, uint32_t, StageModel*) { return Reader(3); };
     services_->openMotionList = [](const uint8_t* data, uint32_t size, StageResourceListReader* reader) {
       if (!Reader(4)) return false;
       reader->stream.Open(data, size);
@@ -86,16 +86,16 @@ class SwappableModelTest : public ::testing::Test {
   SystemArena system_;
   TestAllocator allocator_;
   ScopedServices<&GetStageServices, &InstallStageServices> services_;
-  SwappableModelRecord record_;
+  StageModel record_;
 };
 
 TEST_F(SwappableModelTest, FiveSubFilesAreReadInOrderAndMarkTheRecordParsed) {
   g_readers.motions = g_readers.handOut = 3;
-  record_.model.flags = kStageModelHasModel;
+  record_.flags = kStageModelHasModel;
   ASSERT_TRUE(Parse(UnpackedModel(5)));
   EXPECT_EQ(g_readers.calls, (std::vector<int32_t>{0, 1, 2, 3, 4}));
   EXPECT_EQ(record_.flags & kSwappableParsed, kSwappableParsed);
-  EXPECT_EQ(record_.model.flags & kStageModelHasModel, 0u) << "the render state was reset first";
+  EXPECT_EQ(record_.flags & kStageModelHasModel, 0u) << "the render state was reset first";
   ASSERT_EQ(record_.motionCount, 3u);
   for (uint32_t i = 0; i < 3; ++i) {
     EXPECT_NE(record_.motions[i].resource, nullptr);
@@ -115,7 +115,12 @@ TEST_F(SwappableModelTest, AModelOfFourSubFilesIsRefusedBeforeAnyRead) {
   EXPECT_EQ(record_.flags & kSwappableParsed, 0u);
 }
 
+// A record parsed before and parsed again with a refusing reader is no
+// longer parsed: the failure is not mistaken for the earlier success.
 TEST_F(SwappableModelTest, TheFirstRefusingReaderStopsTheParse) {
+  ASSERT_TRUE(Parse(UnpackedModel(5)));
+  ASSERT_EQ(record_.flags & kSwappableParsed, kSwappableParsed);
+  g_readers.calls.clear();
   g_readers.failAt = 2;
   EXPECT_FALSE(Parse(UnpackedModel(5)));
   EXPECT_EQ(g_readers.calls, (std::vector<int32_t>{0, 1, 2}));
@@ -162,13 +167,13 @@ TEST_F(SwappableModelTest, APackedSubFileIsUnpackedIntoABlockOfItsOwn) {
 }
 
 TEST_F(SwappableModelTest, LoadsOutsideTheListReadNothing) {
-  SwappableModelList list;
-  SwappableModelRecord records[kSwappableModelCount];
-  list.records = records;
-  list.count = kSwappableModelCount;
-  EXPECT_FALSE(LoadSwappableModel(&list, 0)) << "no container";
-  EXPECT_FALSE(LoadSwappableModel(&list, 6));
-  EXPECT_FALSE(LoadSwappableModel(&list, -1));
+  StageModelTable table;
+  std::vector<StageModel> records(kSwappableModelCount);
+  table.models = records.data();
+  table.capacity = kSwappableModelCount;
+  EXPECT_FALSE(LoadSwappableModel(&table, 0)) << "no container";
+  EXPECT_FALSE(LoadSwappableModel(&table, 6));
+  EXPECT_FALSE(LoadSwappableModel(&table, -1));
   EXPECT_FALSE(LoadSwappableModel(nullptr, 0));
   EXPECT_FALSE(ReloadSwappableModel(0)) << "no active model set";
   EXPECT_TRUE(g_readers.calls.empty());

@@ -1,6 +1,7 @@
 #include "game/battle/mode/battle_lists.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "game/data/state/table35_record.h"
 
@@ -32,7 +33,40 @@ uint32_t CellOf(float v) {
   return static_cast<uint32_t>(static_cast<int32_t>(v)) / static_cast<uint32_t>(kCellSize);
 }
 
+int32_t PopRing(IndexRing* ring, int32_t none) {
+  if (ring == nullptr || ring->items == nullptr || ring->capacity <= 0 || ring->count <= 0) return none;
+  // A head left outside the ring by a bad record reads from its start.
+  if (ring->head < 0 || ring->head >= ring->capacity) ring->head = 0;
+  const int32_t item = ring->items[ring->head];
+  ring->head = (ring->head + 1) % ring->capacity;
+  --ring->count;
+  return item;
+}
+
 }  // namespace
+
+// -------------------------------------------------------------- index rings
+
+int32_t PopArmyRingA(IndexRing* ring) { return PopRing(ring, kArmyRingNone); }
+int32_t PopGroupRingA(IndexRing* ring) { return PopRing(ring, kGroupRingNone); }
+int32_t PopArmyRingB(IndexRing* ring) { return PopRing(ring, kArmyRingNone); }
+int32_t PopGroupRingB(IndexRing* ring) { return PopRing(ring, kGroupRingNone); }
+int32_t PopUnitRing(IndexRing* ring) { return PopRing(ring, kUnitRingNone); }
+
+int32_t AllocEntryFromFreeRing(FreeSlotRing* ring, const uint8_t* source) {
+  if (ring == nullptr || ring->ring == nullptr || ring->capacity <= 0 || ring->count <= 0) return 0;
+  if (ring->head < 0 || ring->head >= ring->capacity) ring->head = 0;
+  const uint8_t b = ring->ring[ring->head];
+  ring->head = (ring->head + 1) % ring->capacity;
+  --ring->count;
+  if (source != nullptr && ring->entries != nullptr && b < ring->entryCount) {
+    std::memcpy(ring->entries[b], source, kFreeSlotEntryBytes);
+  }
+  if (ring->used != nullptr && ring->usedCount >= 0 && ring->usedCount < ring->usedCapacity) {
+    ring->used[ring->usedCount++] = b;
+  }
+  return b;
+}
 
 // ------------------------------------------------------ lists, slots and cells
 

@@ -5,7 +5,7 @@
 // word count, and the frame-driven timers (repeat and one-shot timer
 // records, timer lists, envelopes).
 //
-// Sections: lists, slots and cells; timers.
+// Sections: index rings; lists, slots and cells; timers.
 //
 // Timers count 60 Hz ticks; every call advances them by the frame step the
 // caller passes (GetCurrentTicksPerFrame of engine/core/frame_timer.h in
@@ -15,6 +15,51 @@
 #include <cstdint>
 
 #include "engine/core/math/vector4.h"
+
+// -------------------------------------------------------------- index rings
+
+// An index ring over caller storage: 32-bit items, its capacity, a count
+// and a head. A pop takes the item at the head and moves the head on
+// (modulo the capacity); an empty ring, or one without storage or
+// capacity, answers its none value and changes nothing.
+struct IndexRing {
+  int32_t* items;
+  int32_t capacity;
+  int32_t count;
+  int32_t head;
+};
+inline constexpr int32_t kArmyRingNone = 250;
+inline constexpr int32_t kGroupRingNone = 600;
+inline constexpr int32_t kUnitRingNone = 150;
+// The five rings the AI's records hold: two of free armies, two of free
+// groups and one of free units, each answering its own none value.
+int32_t PopArmyRingA(IndexRing* ring);
+int32_t PopGroupRingA(IndexRing* ring);
+int32_t PopArmyRingB(IndexRing* ring);
+int32_t PopGroupRingB(IndexRing* ring);
+int32_t PopUnitRing(IndexRing* ring);
+
+// A free-slot ring: a byte ring of free entry numbers over a table of
+// 40-byte entries, and the byte list of the entries in use.
+inline constexpr int32_t kFreeSlotEntryBytes = 40;
+struct FreeSlotRing {
+  uint8_t* ring;
+  int32_t capacity;
+  int32_t count;
+  int32_t head;
+  uint8_t (*entries)[kFreeSlotEntryBytes];
+  int32_t entryCount;
+  uint8_t* used;
+  int32_t usedCount;
+  int32_t usedCapacity;
+};
+// Pops an entry number b, copies the 40 bytes of `source` into entry b,
+// lists b among the used entries unless that list is full, and answers b.
+// An empty ring answers 0 and copies nothing, so a caller for whom entry
+// 0 is live tests the count first. A popped number that names no entry of
+// the table is still taken from the ring (and listed) but nothing is
+// copied, rather than writing past the table.
+int32_t AllocEntryFromFreeRing(FreeSlotRing* ring, const uint8_t* source);
 
 // ------------------------------------------------------ lists, slots and cells
 

@@ -23,6 +23,7 @@
 #include "game/actor/core/actor_spawn_objects.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/event/runtime_battle_events.h"
+#include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/battle_map_views.h"
 #include "game/battle/mode/battle_mode_state.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -47,9 +48,11 @@
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_player_queries.h"
 #include "game/battle/scene/battle_player_records.h"
+#include "game/battle/scene/battle_preparation.h"
 #include "game/battle/scene/battle_reduced_step.h"
 #include "game/battle/scene/battle_request_setup.h"
 #include "game/battle/scene/battle_scene_services.h"
+#include "game/battle/scene/battle_systems_update.h"
 #include "game/battle/scene/unit_defeat.h"
 #include "game/battle/scene/unit_strength.h"
 #include "game/battle/sim/battle_point_queries.h"
@@ -71,9 +74,11 @@
 #include "game/effect/effect_services.h"
 #include "game/render/manager/render_mgr.h"
 #include "game/render/view/view_services.h"
+#include "game/stage/gimmick/gimmick_break.h"
 #include "game/stage/gimmick/gimmick_services.h"
 #include "game/stage/stage_env_requests.h"
 #include "game/stage/stage_layout.h"
+#include "game/stage/stage_root.h"
 #include "game/ui/render_target_table.h"
 
 namespace {
@@ -388,8 +393,31 @@ void InstallSceneOwners() {
   g_sceneServices.appBusy = [] { return GetGameSystem()->IsQuitting(); };
   g_sceneServices.restoreActorManager = &RestoreActorManagerFromSnapshot;
   g_sceneServices.playerKeepPosition = &ReadPlayerKeepPosition;
+  // A battle shown without play steps its records as a running battle's
+  // systems update does, without the cameras and the map layers.
+  g_sceneServices.stepBattleDataMain = &UpdateBattleData;
   FillBattleObjectSceneServices(&g_sceneServices);
   InstallBattleSceneServices(&g_sceneServices);
+}
+
+// A base's stage object is the crate the stage set files under the base's
+// index among its crates by index (the base-object numbers run from
+// kFirstBaseGimmickObject, one per base); the battle file's state for the
+// base is the item the crate holds (-1 takes the crate away). Any other
+// object number names no crate, and nothing changes.
+void SetBaseCrateContent(int32_t object, int32_t state) {
+  const int32_t base = object - kFirstBaseGimmickObject;
+  if (base < 0 || base >= kBattleBases) return;
+  (void)SetBreakTargetByIndex(GetCurStageSetSlot7(), base, state);
+}
+
+// What the battle script asks of the stage that the stage's gimmick set
+// answers. Whether a stage object is ready has no answer there yet: that
+// member keeps its default (none ready).
+void InstallBattleScriptOwners() {
+  BattleScriptServices script = GetBattleScriptServices();
+  script.setStageGimmickState = &SetBaseCrateContent;
+  InstallBattleScriptServices(script);
 }
 
 // The menu model scene's units read the battle data as a battle's do; a
@@ -614,4 +642,5 @@ void InstallBattleScene() {
   InstallViewServices(&g_viewServices);
   InstallBattleTaskSteps();
   InstallSceneOwners();
+  InstallBattleScriptOwners();
 }

@@ -158,8 +158,11 @@ struct BattleSceneServices {
 
   // ---- the reduced battle step (battle_reduced_step.h)
   // The player block's frame step, the bases' step, the officers' update
-  // and the battle data's main step of a battle shown without play. Each
-  // awaits its owner in the battle scene; absent: skipped.
+  // and the battle data's main step of a battle shown without play; each
+  // absent one is skipped. The battle data's step is the records' update
+  // of the systems update (UpdateBattleData, InstallBattleScene); the
+  // other three await owners in the battle scene (the records' update
+  // already steps the players once a frame).
   void (*stepPlayerBlock)() = nullptr;
   void (*stepBases)(BattleDataBlock* block) = nullptr;
   void (*updateOfficers)(BattleDataBlock* block) = nullptr;

@@ -116,14 +116,18 @@ struct BattleTables {
 BattleTables& GetBattleTables();
 
 // ---------------------------------------------------------------- services ---
-// What the battle script asks of the stage. Production: nothing installs it
-// yet (the stage set's objects are not built), so no stage object reports
-// ready and the stage object table changes no event bit.
+// What the battle script asks of the stage. Production: the battle scene
+// (InstallBattleScene) installs what the stage's gimmick set answers.
 struct BattleScriptServices {
-  // Whether stage object `object` (0..199) of the current stage set is ready.
+  // Whether stage object `object` (0..199) of the current stage set is
+  // ready. Awaits the stage's ready test: no stage object reports ready,
+  // so the stage object table changes no event bit.
   bool (*isStageObjectReady)(int32_t object) = [](int32_t) { return false; };
   // Sets the state of gimmick object `object` of the current stage set.
-  // Null until the stage set's gimmicks exist: no gate state is applied.
+  // Production: a base's object (kFirstBaseGimmickObject + base) is the
+  // crate the set files under the base's index, and the state its content
+  // (SetBreakTarget); other objects change nothing. Null: no base state is
+  // applied.
   void (*setStageGimmickState)(int32_t object, int32_t state) = nullptr;
 };
 BattleScriptServices& GetBattleScriptServices();

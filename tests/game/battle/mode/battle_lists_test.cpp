@@ -13,6 +13,68 @@
 
 namespace {
 
+// -------------------------------------------------------------- index rings
+
+// Each of the five rings pops from its head, wraps, and answers its own
+// none value once empty, leaving count and head as they were.
+TEST(BattleRingsTest, PopsWrapAndAnswerTheirNoneValueWhenEmpty) {
+  struct Case {
+    const char* name;
+    int32_t (*pop)(IndexRing*);
+    int32_t none;
+  };
+  const Case cases[] = {
+      {"army A", &PopArmyRingA, 250}, {"group A", &PopGroupRingA, 600}, {"army B", &PopArmyRingB, 250},
+      {"group B", &PopGroupRingB, 600}, {"unit", static_cast<int32_t (*)(IndexRing*)>(&PopUnitRing), 150},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::array<int32_t, 3> items{7, 8, 9};
+    IndexRing ring{items.data(), 3, 2, 2};
+    EXPECT_EQ(c.pop(&ring), 9);
+    EXPECT_EQ(ring.head, 0) << "wrapped";
+    EXPECT_EQ(c.pop(&ring), 7);
+    EXPECT_EQ(ring.count, 0);
+    EXPECT_EQ(c.pop(&ring), c.none);
+    EXPECT_EQ(ring.count, 0);
+    EXPECT_EQ(ring.head, 1) << "an empty ring keeps its head";
+    IndexRing bare{nullptr, 0, 4, 0};
+    EXPECT_EQ(c.pop(&bare), c.none) << "no storage";
+    EXPECT_EQ(c.pop(nullptr), c.none);
+  }
+}
+
+TEST(BattleRingsTest, AFreeSlotTakesTheSourceAndJoinsTheUsedList) {
+  uint8_t numbers[3] = {2, 0, 1};
+  uint8_t entries[3][kFreeSlotEntryBytes] = {};
+  uint8_t used[1] = {};
+  FreeSlotRing ring{numbers, 3, 2, 0, entries, 3, used, 0, 1};
+  uint8_t source[kFreeSlotEntryBytes];
+  for (int32_t i = 0; i < kFreeSlotEntryBytes; ++i) source[i] = static_cast<uint8_t>(i + 1);
+
+  EXPECT_EQ(AllocEntryFromFreeRing(&ring, source), 2);
+  EXPECT_EQ(std::memcmp(entries[2], source, kFreeSlotEntryBytes), 0);
+  EXPECT_EQ(ring.usedCount, 1);
+  EXPECT_EQ(used[0], 2);
+  EXPECT_EQ(AllocEntryFromFreeRing(&ring, source), 0);
+  EXPECT_EQ(entries[0][39], 40) << "copied although the used list is full";
+  EXPECT_EQ(ring.usedCount, 1) << "full used list";
+
+  // Empty: 0, nothing copied, nothing listed.
+  std::memset(entries, 0, sizeof(entries));
+  EXPECT_EQ(AllocEntryFromFreeRing(&ring, source), 0);
+  EXPECT_EQ(entries[0][0], 0);
+  EXPECT_EQ(ring.count, 0);
+  EXPECT_EQ(ring.head, 2);
+
+  // A ring number past the table is taken but writes nothing.
+  uint8_t far[1] = {9};
+  FreeSlotRing stray{far, 1, 1, 0, entries, 3, nullptr, 0, 0};
+  EXPECT_EQ(AllocEntryFromFreeRing(&stray, source), 9);
+  EXPECT_EQ(stray.count, 0);
+  EXPECT_EQ(AllocEntryFromFreeRing(nullptr, source), 0);
+}
+
 // ------------------------------------------------------ lists, slots and cells
 
 TEST(BattleListsTest, ShortListsRefuseDuplicatesAndFullLists) {

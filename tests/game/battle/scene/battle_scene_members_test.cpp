@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <memory>
+
 #include "game/app/game_system.h"
 #include "game/app/mode_services.h"
 #include "game/battle/ai/battle_ai_services.h"
@@ -16,10 +20,12 @@
 #include "game/battle/mode/battle_values.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_player_records.h"
+#include "game/battle/scene/battle_preparation.h"
 #include "game/battle/scene/battle_reduced_step.h"
 #include "game/battle/scene/battle_request_setup.h"
 #include "game/battle/scene/battle_scene_install.h"
 #include "game/battle/scene/battle_scene_services.h"
+#include "game/battle/scene/battle_systems_update.h"
 #include "game/battle/scene/battle_task_ops.h"
 #include "game/battle/script/battle_tables.h"
 #include "game/battle/sim/battle_sim_services.h"
@@ -32,7 +38,11 @@
 #include "game/battle/stratagem/stratagem_services.h"
 #include "game/effect/effect_services.h"
 #include "game/render/view/view_services.h"
+#include "game/stage/gimmick/gimmick_break.h"
+#include "game/stage/gimmick/gimmick_kind.h"
 #include "game/stage/gimmick/gimmick_services.h"
+#include "game/stage/stage_gimmick_set.h"
+#include "game/stage/stage_root.h"
 #include "tests/support/scoped_services.h"
 #include "tests/support/stratagem_fixture.h"
 
@@ -46,6 +56,7 @@ class BattleSceneMembersTest : public StratagemFixture {
   void SetUp() override {
     StratagemFixture::SetUp();
     escortsBefore_ = GetEscortOps();
+    scriptBefore_ = GetBattleScriptServices();
     InstallBattleScene();
     // Player 1 takes part with army 3, a player's army on the field.
     players_ = UseStaticPlayerBlock();
@@ -60,6 +71,7 @@ class BattleSceneMembersTest : public StratagemFixture {
     ResetBattlePlayerRecords(players_, false);
     ClearCurrentBattlePlayerBlock();
     InstallEscortOps(&escortsBefore_);
+    InstallBattleScriptServices(scriptBefore_);
     StratagemFixture::TearDown();
   }
   // The gauge stratagem (kind 45, +`percent` of the maximum) cast by the
@@ -85,6 +97,7 @@ class BattleSceneMembersTest : public StratagemFixture {
   ScopedServices<&Effect::GetEffectServices, &Effect::InstallEffectServices> effects_;
   ScopedServices<&GetViewServices, &InstallViewServices> views_;
   EscortOps escortsBefore_;
+  BattleScriptServices scriptBefore_;
   BattlePlayerBlock* players_ = nullptr;
 };
 
@@ -306,6 +319,51 @@ TEST_F(BattleSceneMembersTest, TheBattleObjectsAnswerTheStratagemsTheAiTheBehavi
   ASSERT_TRUE(GetBattleSimServices().battleObject(object, &target));
   EXPECT_EQ(target.use, -1);
   ReleaseBattleObjectTable();
+}
+
+// A battle shown without play steps its records with the running battle's
+// own records' update.
+TEST_F(BattleSceneMembersTest, TheReducedStepsBattleDataStepIsTheRecordsUpdate) {
+  EXPECT_EQ(GetBattleSceneServices().stepBattleDataMain, &UpdateBattleData);
+}
+
+// The battle file's state of a base reaches the crate the current stage set
+// files under the base's index: its content, or the crate taken away with
+// -1. Object numbers outside the bases' range reach no crate.
+TEST_F(BattleSceneMembersTest, ABasesStageObjectStateIsTheContentOfItsCrate) {
+  ASSERT_EQ(GetStageRoot(), nullptr);
+  StageGimmickSet* before = GetDefaultStageGimmickSet();
+  auto set = std::make_unique<StageGimmickSet>();
+  CGimmickBreak crate;
+  crate.kind = kGimmickKindCrate;
+  crate.state = CGimmickBreak::kIntact;
+  set->breaksByIndex[3] = &crate;
+  InstallDefaultStageGimmickSet(set.get());
+  const auto setState = GetBattleScriptServices().setStageGimmickState;
+  ASSERT_NE(setState, nullptr);
+
+  setState(kFirstBaseGimmickObject + 3, 7);
+  EXPECT_EQ(crate.content, 7);
+  EXPECT_EQ(crate.state, CGimmickBreak::kIntact);
+  setState(kFirstBaseGimmickObject + 2, 5);
+  EXPECT_EQ(crate.content, 7) << "base 2 has no crate";
+  for (int32_t object : {3, kFirstBaseGimmickObject - 1, kFirstBaseGimmickObject + kBattleBases}) {
+    setState(object, 5);
+    EXPECT_EQ(crate.content, 7) << object;
+  }
+  // The preparation's pass over the bases goes the same way.
+  int16_t (&states)[kBattleBases] = GetBattleTables().baseGateStates;
+  int16_t saved[kBattleBases];
+  std::copy(std::begin(states), std::end(states), saved);
+  std::fill(std::begin(states), std::end(states), int16_t{-1});
+  states[3] = 6;
+  ApplyBaseGimmickStates(data_.get());
+  EXPECT_EQ(crate.content, 6);
+  std::copy(std::begin(saved), std::end(saved), states);
+
+  setState(kFirstBaseGimmickObject + 3, CGimmickBreak::kContentNone);
+  EXPECT_EQ(crate.state, CGimmickBreak::kRemoved);
+  InstallDefaultStageGimmickSet(before);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@ namespace {
 
 constexpr int32_t kLands = 24;
 constexpr int32_t kMaxOfficer = 2102;
+// The position of an officer without an influence.
+constexpr int32_t kFreePosition = 9;
 
 bool IsLand(int32_t land) { return land >= 0 && land < kLands; }
 
@@ -99,6 +101,30 @@ bool IsInfluenceCapitalLand(int32_t land) {
   if (!IsOfficer(holder) || GetOfficerPosition(holder) == 4) return false;
   const int32_t capital = GetInfluenceCapitalLand(GetOfficerInfluence(holder));
   return capital >= 0 && capital == land;
+}
+
+int32_t CountLandInfluenceOfficers(int32_t land) {
+  if (!IsLand(land)) return 0;
+  const int32_t influence = GetLandHolderInfluence(land);
+  if (!IsRealmInfluence(influence)) return 0;
+  int32_t count = 0;
+  for (int32_t officer = 0; officer <= kLastOfficer; ++officer) {
+    if (IsOfficerInPlay(officer) && GetOfficerLand(officer) == land && GetOfficerInfluence(officer) == influence) {
+      ++count;
+    }
+  }
+  return count;
+}
+
+int32_t CountLandFreeOfficers(int32_t land) {
+  if (!IsLand(land)) return 0;
+  int32_t count = 0;
+  for (int32_t officer = 0; officer <= kLastOfficer; ++officer) {
+    if (IsOfficerInPlay(officer) && GetOfficerLand(officer) == land && GetOfficerPosition(officer) == kFreePosition) {
+      ++count;
+    }
+  }
+  return count;
 }
 
 int32_t FindAdjacentLand(int32_t* list, int32_t land, const int32_t* candidates, int32_t candidateCount) {

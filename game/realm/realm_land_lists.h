@@ -36,6 +36,13 @@ bool InfluenceBordersInfluence(int32_t a, int32_t b);
 // The land is its holder's influence's capital: the holder is not in
 // position 4 and the land is where that influence's ruler stands.
 bool IsInfluenceCapitalLand(int32_t land);
+// Officers in play standing in `land` who serve its holder's influence; 0
+// for a land outside 0..23, a land without a holder or a holder outside an
+// influence.
+int32_t CountLandInfluenceOfficers(int32_t land);
+// Officers in play standing in `land` without an influence (position 9);
+// 0 for a land outside 0..23.
+int32_t CountLandFreeOfficers(int32_t land);
 // The neighbours of `land`, once each in neighbour order, that occur among
 // the first `candidateCount` entries of `candidates`.
 int32_t FindAdjacentLand(int32_t* list, int32_t land, const int32_t* candidates, int32_t candidateCount);

@@ -18,6 +18,12 @@ constexpr int32_t kLands = 24;
 constexpr int32_t kCampaignTargetMode = 10;
 constexpr int32_t kFrontModeSupport = 12;
 constexpr int32_t kFrontModeAll = 15;
+// Where the officer list stands beside the map, and how it opens and
+// closes as a panel.
+constexpr float kLandOfficersX = 97.0f;
+constexpr float kLandOfficersY = 137.0f;
+constexpr int32_t kLandOfficersOpen = 1;
+constexpr int32_t kLandOfficersClose = 14;
 
 void OnCommunityMapEvent(void* step, int32_t code) {
   if (step != nullptr) static_cast<CDominyCmdElemCommunity*>(step)->OnMapEvent(code);
@@ -32,6 +38,9 @@ void CDominyCmdElemCommunity::SetUp() {
   landMap.y = kLandMapY;
   landMap.eventTarget = this;
   landMap.eventHandler = &OnCommunityMapEvent;
+  stepWindow.AddChild(&landOfficers);
+  landOfficers.SetUp();
+  PlaceDominyWindow(&landOfficers, kLandOfficersX, kLandOfficersY);
 }
 
 void CDominyCmdElemCommunity::Enter() {
@@ -58,9 +67,36 @@ void CDominyCmdElemCommunity::Enter() {
 void CDominyCmdElemCommunity::Activate() {
   landMap.Activate(kOpen);
   stepWindow.SetInputChild(&landMap);
+  landOfficers.land = landMap.cursorLand >= 0 && landMap.cursorLand < kLands ? landMap.cursorLand : -1;
+  landOfficers.Refill();
   CountPanels();
+  if (panelCount > 0) ShowPanel(true);
   StoreChoice();
 }
+
+int32_t CDominyCmdElemCommunity::CurrentPanelKind() const {
+  // currentPanel counts the panel kinds in 0..7 only.
+  int32_t seen = 0;
+  for (const int32_t kind : panelKinds) {
+    if (kind < 0 || kind > kLastPanelKind) continue;
+    if (seen++ == currentPanel) return kind;
+  }
+  return -1;
+}
+
+void CDominyCmdElemCommunity::ShowPanel(bool show) {
+  if (CurrentPanelKind() != kPanelLandOfficers) return;
+  // The map passes the category buttons on only while the list is up.
+  landMap.prevCategoryEnabled = show ? 1 : 0;
+  landMap.nextCategoryEnabled = show ? 1 : 0;
+  if (show) {
+    landOfficers.Activate(kLandOfficersOpen);
+  } else {
+    landOfficers.Deactivate(kLandOfficersClose);
+  }
+}
+
+void CDominyCmdElemCommunity::RefreshPanels() { (void)landOfficers.ShowLand(landMap.cursorLand); }
 
 void CDominyCmdElemCommunity::StoreChoice() {
   chosenLand = landMap.cursorLand;
@@ -94,5 +130,14 @@ void CDominyCmdElemCommunity::OnMapEvent(int32_t code) {
   }
   // The refusal is the map's own listener; the decide check adds nothing.
   if (code == kStepEventDecideCheck) return;
+  if (code == kStepEventPrevPage || code == kStepEventNextPage) {
+    if (CurrentPanelKind() != kPanelLandOfficers || !landOfficers.IsShown()) return;
+    if (code == kStepEventPrevPage) {
+      landOfficers.PrevLandOfficerPage();
+    } else {
+      landOfficers.NextLandOfficerPage();
+    }
+    return;
+  }
   HandleStepEvent(code);
 }

@@ -4,11 +4,12 @@
 // chosen (GetCommunityLands); pressing decide on another land shows why
 // it is refused. The cursor starts on the player's land.
 //
-// The step owns the windows of its panels: the land's information pages
-// and the two development gauges (now, and after the command). They are
-// built with the step but not shown yet, and the officer list of the land
-// under the cursor does not exist yet; panel kinds are still counted for
-// the screen guide.
+// The step owns the windows of its panels: the officers of the land under
+// the cursor (panel kind 1, paged with the category buttons while it is
+// the panel shown), the land's information pages and the two development
+// gauges (now, and after the command). The pages and the gauges are built
+// with the step but not shown yet; panel kinds are still counted for the
+// screen guide.
 //
 // Threads: the thread that steps the residence screens.
 
@@ -18,6 +19,7 @@
 #include "game/realm/commands/dominy_cmd_elem_base.h"
 #include "game/realm/strategy/land_info_a_window.h"
 #include "game/realm/strategy/land_info_c_window.h"
+#include "game/realm/strategy/kingdom_land_bushou_win.h"
 #include "game/realm/strategy/land_map.h"
 
 inline constexpr int32_t kCommunityStepClassKind = 5;
@@ -25,6 +27,11 @@ inline constexpr int32_t kCommunityStepClassKind = 5;
 inline constexpr int32_t kFrontArrowCommand = 56;
 inline constexpr int32_t kCommunitySpareWords = 6;
 inline constexpr int32_t kCommunityGauges = 2;
+// The panel kind of the land's officer list.
+inline constexpr int32_t kPanelLandOfficers = 1;
+// The map's category buttons, which page the officer list.
+inline constexpr int32_t kStepEventPrevPage = 5;
+inline constexpr int32_t kStepEventNextPage = 6;
 
 class CDominyCmdElemCommunity : public CDominyCmdElemBase {
  public:
@@ -40,14 +47,23 @@ class CDominyCmdElemCommunity : public CDominyCmdElemBase {
   // the mode's lands made the map's targets; the campaign-target mode (10)
   // asks the realm services for its tutorial hints over those lands.
   void Enter() override;
-  // The map opened and focused, the panels counted, the land stored.
+  // The map opened and focused, the officer list refilled for the land
+  // under the cursor, the panels counted and the first one shown, the land
+  // stored.
   void Activate() override;
+  // The officer list opened or closed when it is the current panel.
+  void ShowPanel(bool show) override;
+  // The officer list follows the land under the cursor.
+  void RefreshPanels() override;
+  // The kind of the panel shown now; -1 without panels.
+  int32_t CurrentPanelKind() const;
 
   CDominyWindowBase* StepListWindow() override { return &landMap; }
   void StoreChoice() override;
   int32_t RefusalText() const override;
   // The land map's events: decide and cancel close the map (kind 22),
-  // cursor moves follow the land.
+  // the panel button shows the next panel, the category buttons page the
+  // officer list while it is shown, cursor moves follow the land.
   void OnMapEvent(int32_t code);
   // The map's refusal: the reason for the land under the cursor.
   static void ExplainLandRefusal(void* step);
@@ -55,6 +71,7 @@ class CDominyCmdElemCommunity : public CDominyCmdElemBase {
   int32_t chosenLand = -1;
   int32_t communityMode;
   CCommandSelLandMap landMap;
+  CKingdomLandBushouWin landOfficers;
   CDominyRegionInfoWindow_A regionInfo;
   CDominyRegionInfoWindow_C regionItems;
   // Kept at -1 from construction; nothing reads them yet.

@@ -22,6 +22,7 @@
 #include "game/realm/events/strategy_event_table.h"
 #include "game/realm/player_purse.h"
 #include "game/realm/realm_accessors.h"
+#include "game/realm/realm_land_lists.h"
 #include "game/realm/realm_residence_rules.h"
 #include "game/realm/realm_services.h"
 #include "game/realm/residence/residence_turn_controller.h"
@@ -257,19 +258,6 @@ int32_t OwnLandsBeside(int32_t influence, int32_t land, int32_t out[kLands]) {
   int32_t count = 0;
   for (int32_t own = 0; own < kLands; ++own) {
     if (GetLandHolderInfluence(own) == influence && AreNeighbours(land, own)) out[count++] = own;
-  }
-  return count;
-}
-
-// Officers in play in the land who serve its holder's influence.
-int32_t CountLandInfluenceOfficers(int32_t land) {
-  const int32_t influence = GetLandHolderInfluence(land);
-  if (!IsInfluence(influence)) return 0;
-  int32_t count = 0;
-  for (int32_t officer = 0; officer <= kLastOfficer; ++officer) {
-    if (IsOfficerInPlay(officer) && GetOfficerLand(officer) == land && GetOfficerInfluence(officer) == influence) {
-      ++count;
-    }
   }
   return count;
 }

@@ -56,6 +56,10 @@ constexpr int32_t kQuestionKind = 1;
 constexpr int32_t kConfirmSound = 3;
 constexpr uint32_t kPadStart = 0x8;
 constexpr uint32_t kPadPanel = 0x100000;
+constexpr uint32_t kPadPrevCategory = 0x40000;
+constexpr uint32_t kPadNextCategory = 0x80000;
+constexpr float kLandOfficersX = 97.0f;
+constexpr float kLandOfficersY = 137.0f;
 
 bool IsOfficerId(int32_t officer) { return officer >= 0 && officer <= kMaxOfficer; }
 bool IsMovement(int32_t event) { return (event >= 5 && event <= 8) || (event >= 13 && event <= 16); }
@@ -367,16 +371,19 @@ void CDominyEiyuuMinionSelWin::OnListEvent(int32_t event) {
 
 void CDominyEiyuuLandSelWin::SetUp() {
   map.SetUp();
-  for (CWindow* child : {static_cast<CWindow*>(&map), static_cast<CWindow*>(&regionInfo),
-                         static_cast<CWindow*>(&regionItems)}) {
+  officers.SetUp();
+  for (CWindow* child : {static_cast<CWindow*>(&map), static_cast<CWindow*>(&officers),
+                         static_cast<CWindow*>(&regionInfo), static_cast<CWindow*>(&regionItems)}) {
     if (!IsChild(child)) AddChild(child);
   }
   PlaceStartupWindow(&map, 632, 166, 600, 480);
+  PlaceDominyWindow(&officers, kLandOfficersX, kLandOfficersY);
   ListenTo<CDominyEiyuuLandSelWin, &CDominyEiyuuLandSelWin::OnMapEvent>(&map, this);
 }
 
 void CDominyEiyuuLandSelWin::TearDown() {
   RemoveChild(&map);
+  RemoveChild(&officers);
   RemoveChild(&regionInfo);
   RemoveChild(&regionItems);
   ClearInputChild();
@@ -395,6 +402,9 @@ void CDominyEiyuuLandSelWin::Open(const HeroStartChoice& start) {
   map.Activate(kOpenKind);
   SetInputChild(&map);
   ShowLand(map.cursorLand);
+  // A list left from an earlier visit would show the officers as they
+  // stood then.
+  officers.Refill();
   ShowPanel(true);
 }
 
@@ -418,6 +428,8 @@ void CDominyEiyuuLandSelWin::OnMapEvent(int32_t event) {
     panel = 1;
     ShowPanel(true);
     ShowLand(land);
+    // The set-up has just placed the hero (and his minions) in the land.
+    officers.Refill();
     SetHelp(kLandConfirmHelpOwner);
     return;
   }
@@ -446,6 +458,13 @@ bool CDominyEiyuuLandSelWin::OnInput() {
   } else if ((pressed & kPadPanel) != 0) {
     panel = panel == 0 ? 1 : 0;
     ShowPanel(true);
+    accepted = true;
+  } else if ((pressed & (kPadPrevCategory | kPadNextCategory)) != 0 && officersShown != 0) {
+    if ((pressed & kPadPrevCategory) != 0) {
+      officers.PrevLandOfficerPage();
+    } else {
+      officers.NextLandOfficerPage();
+    }
     accepted = true;
   } else {
     const struct {
@@ -507,11 +526,21 @@ void CDominyEiyuuLandSelWin::ShowLand(int32_t land) {
   shownLand = land;
   regionInfo.SetLand(land);
   FillRegionItems(&regionItems.data, land);
+  (void)officers.ShowLand(land);
 }
 
 void CDominyEiyuuLandSelWin::ShowPanel(bool mapOpen) {
   // A page still closing counts as shown, so the pages keep their own
   // state rather than asking theirs.
+  const uint8_t listShown = mapOpen && panel == 1 ? 1 : 0;
+  if (listShown != officersShown) {
+    officersShown = listShown;
+    if (listShown != 0) {
+      officers.Activate(kOpenKind);
+    } else {
+      officers.Deactivate(kCloseKind);
+    }
+  }
   const uint8_t shown = mapOpen && panel == 0 ? 1 : 0;
   if (shown == pagesShown) return;
   pagesShown = shown;

@@ -11,10 +11,9 @@
 // when the set-up frame gives it the skip-type flag.
 //
 // The land select shows beside its map the land page and the items page
-// of the land under the cursor while `panel` is 0. Not built yet, for want
-// of their windows: its officer list of a land (a CKingdomLandBushouWin),
-// which panel 1 stands for, and the edit army select's army and officer
-// panels.
+// of the land under the cursor while `panel` is 0, and the officers of the
+// land while it is 1. Not built yet, for want of their windows: the edit
+// army select's army and officer panels.
 //
 // Sections: constants, the two-choice windows, the hero officer list, the
 // minions, the land select, the edit armies, the window.
@@ -29,6 +28,7 @@
 #include "game/realm/new_realm_setup.h"
 #include "game/realm/startup/character_select_window.h"
 #include "game/realm/strategy/land_info_a_window.h"
+#include "game/realm/strategy/kingdom_land_bushou_win.h"
 #include "game/realm/strategy/land_info_c_window.h"
 #include "game/realm/strategy/land_map.h"
 #include "game/ui/dominy_window.h"
@@ -265,19 +265,26 @@ class CDominyEiyuuLandSelWin : public CStartupCtrlWindow {
   // The question waiting for its answer (its text row), -1 none.
   int32_t question = -1;
   CDominyEiyuuLandMap map;
+  // The land's officers, shown with the map while `panel` is 1; paged
+  // with the category buttons while confirming.
+  CUiDominyEiyuuKingdomListWinDerived officers;
   HeroStartChoice choice;
   // The land's pages, shown with the map while `panel` is 0.
   CDominyRegionInfoWindow_A regionInfo;
   CDominyRegionInfoWindow_C regionItems;
   // Whether the pages were last opened (1) or closed (0).
   uint8_t pagesShown = 0;
+  // Whether the officer list was last opened (1) or closed (0).
+  uint8_t officersShown = 0;
 
  private:
   void Ask(int32_t text);
   void BackToChoosing();
-  // `shownLand` and both pages to `land`.
+  // `shownLand`, both pages and the officer list to `land` (the list
+  // refilled only when its land changed).
   void ShowLand(int32_t land);
-  // The pages open while the map is open and `panel` is 0, else closed.
+  // The pages open while the map is open and `panel` is 0, the officer
+  // list while it is open and `panel` is 1; the others closed.
   void ShowPanel(bool mapOpen);
 };
 

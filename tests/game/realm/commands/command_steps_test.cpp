@@ -12,6 +12,7 @@
 #include <set>
 #include <vector>
 
+#include "engine/core/pad_state_block.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/counter_block.h"
@@ -26,6 +27,7 @@
 #include "game/realm/player_purse.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_services.h"
+#include "game/ui/ui_services.h"
 #include "tests/game/realm/commands/step_world.h"
 #include "tests/support/scoped_services.h"
 
@@ -190,6 +192,8 @@ TEST_F(CommandSteps, TheCommunityStepIsBuiltWithItsMapAndPanelsClosed) {
   EXPECT_EQ(step->landMap.cursorMovable, 1);
   EXPECT_EQ(step->landMap.extra, 0);
   for (const int32_t word : step->spareWords) EXPECT_EQ(word, -1);
+  EXPECT_FALSE(step->landOfficers.IsShown());
+  EXPECT_EQ(step->landOfficers.land, -1);
   EXPECT_FALSE(step->regionInfo.IsShown());
   EXPECT_FALSE(step->regionItems.IsShown());
   for (const CDominyDamagePredictionWindow& gauge : step->developmentGauges) EXPECT_FALSE(gauge.IsShown());
@@ -218,6 +222,121 @@ TEST_F(CommunityStep, OnlyTheCampaignTargetModeAsksForItsHintsWithTheLandsItOffe
   }
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0], static_cast<CDominyCmdElemCommunity*>(step_)->selectableLands);
+}
+
+// The officer list panel (kind 1) over the map's pad dispatch. Nine more
+// officers of influence 0 stand in land 3, so the player's land lists 14
+// officers over two pages.
+class CommunityOfficerPanel : public CommunityStep {
+ protected:
+  void SetUp() override {
+    CommunityStep::SetUp();
+    pads_ = CreatePadStateBlock();
+    ASSERT_NE(pads_, nullptr);
+    SetButtonMasks(pads_, kDecideMask, kCancelMask);
+    Sounds().clear();
+    ui_->playSystemSe = [](int32_t id, float) { Sounds().push_back(id); };
+    for (int32_t officer = 100; officer < 109; ++officer) {
+      Serve(officer, 0);
+      SetOfficerPosition(officer, 6);
+      SetOfficerLand(officer, 3);
+    }
+  }
+  void TearDown() override {
+    DestroyPadStateBlock();
+    CommunityStep::TearDown();
+  }
+  // Mode 6 (the lands of the player's influence: 3 and 9) with the panels
+  // `first` and `second`, activated.
+  CDominyCmdElemCommunity* Open(int32_t first, int32_t second) {
+    CDominyCmdElemCommunity* step = Enter(6);
+    step->panelKinds[0] = first;
+    step->panelKinds[1] = second;
+    step->panelKinds[2] = -1;
+    step->Activate();
+    return step;
+  }
+  // One press through the map's own dispatch.
+  bool Press(CDominyCmdElemCommunity* step, uint32_t buttons) {
+    pads_->pads[0].pressed = buttons;
+    const bool handled = step->landMap.DispatchPadInput();
+    pads_->pads[0].pressed = 0;
+    return handled;
+  }
+  static std::vector<int32_t>& Sounds() {
+    static std::vector<int32_t> sounds;
+    return sounds;
+  }
+
+  static constexpr uint32_t kDecideMask = 0x1u;
+  static constexpr uint32_t kCancelMask = 0x2u;
+  static constexpr uint32_t kPrevCategory = 0x40000u;
+  static constexpr uint32_t kNextCategory = 0x80000u;
+  PadStateBlock* pads_ = nullptr;
+  ScopedServices<&GetUiServices, &InstallUiServices> ui_;
+};
+
+TEST_F(CommunityOfficerPanel, TheListShowsTheLandUnderTheCursorAndTheCategoryButtonsPageIt) {
+  CDominyCmdElemCommunity* step = Open(kPanelLandOfficers, 0);
+  CKingdomLandBushouWin& list = step->landOfficers;
+  ASSERT_TRUE(list.IsShown()) << "the first panel opens with the step";
+  EXPECT_EQ(list.land, 3);
+  ASSERT_EQ(list.count, 14);
+  // Positions 4 (10, 23), 5 (11, 24), 6 (100..108), 9 (60).
+  EXPECT_EQ(list.officers[0], 10);
+  EXPECT_EQ(list.officers[1], 23);
+  EXPECT_EQ(list.officers[2], 11);
+  EXPECT_EQ(list.officers[13], 60);
+  EXPECT_TRUE(Press(step, kNextCategory));
+  EXPECT_EQ(list.page, 1);
+  EXPECT_EQ(Sounds(), std::vector<int32_t>{1}) << "the list's page sound; the map's own is silent";
+  EXPECT_TRUE(Press(step, kNextCategory));
+  EXPECT_EQ(list.page, 0) << "wraps";
+  EXPECT_TRUE(Press(step, kPrevCategory));
+  EXPECT_EQ(list.page, 1);
+  // The panel button turns to the next panel: the list closes and the
+  // category buttons stop reaching it.
+  step->OnMapEvent(kStepEventPanelButton);
+  EXPECT_EQ(list.showPart.kind, 14);
+  Sounds().clear();
+  EXPECT_FALSE(Press(step, kNextCategory));
+  EXPECT_EQ(list.page, 1);
+  EXPECT_TRUE(Sounds().empty());
+  step->OnMapEvent(kStepEventPanelButton);
+  EXPECT_EQ(list.showPart.kind, 1);
+  // A cursor move refills the list for the new land.
+  step->landMap.cursorLand = 1;
+  step->OnMapEvent(kStepEventCursorFirst);
+  EXPECT_EQ(list.land, 1);
+  EXPECT_EQ(list.count, 2);
+  EXPECT_EQ(list.page, 0);
+}
+
+TEST_F(CommunityOfficerPanel, DecideAndCancelThroughTheDispatchCloseTheList) {
+  CDominyCmdElemCommunity* step = Open(kPanelLandOfficers, -1);
+  step->landMap.cursorLand = 9;
+  step->OnMapEvent(kStepEventCursorFirst);
+  EXPECT_TRUE(Press(step, kDecideMask));
+  EXPECT_EQ(listener_.decided, 1);
+  EXPECT_EQ(selection_->elementResults[0].land, 9);
+  EXPECT_EQ(step->landOfficers.showPart.kind, 14) << "the panel closes with the map";
+  EXPECT_EQ(step->landMap.nextCategoryEnabled, 0);
+  step->Activate();
+  EXPECT_EQ(step->landOfficers.showPart.kind, 1);
+  EXPECT_EQ(step->landOfficers.land, 9);
+  EXPECT_TRUE(Press(step, kCancelMask));
+  EXPECT_EQ(listener_.cancelled, 1);
+  EXPECT_EQ(step->landOfficers.showPart.kind, 14);
+}
+
+TEST_F(CommunityOfficerPanel, WithoutTheOfficerPanelTheListStaysClosedAndIsNotPaged) {
+  CDominyCmdElemCommunity* step = Open(0, 2);
+  EXPECT_FALSE(step->landOfficers.IsShown());
+  EXPECT_EQ(step->landOfficers.count, 14) << "filled all the same, for when it is shown";
+  EXPECT_FALSE(Press(step, kNextCategory));
+  step->OnMapEvent(kStepEventNextPage);
+  EXPECT_EQ(step->landOfficers.page, 0);
+  EXPECT_TRUE(Sounds().empty());
 }
 
 // -------------------------------------------------------------- battle steps

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <vector>
 
@@ -534,6 +536,53 @@ TEST_F(HeroSetupTest, TheConfirmingLandTakesMovesAndThePanelKey) {
   PressLand(kStartButton);
   EXPECT_EQ(window_->land.question, -1);
   EXPECT_TRUE(reports_.results.empty());
+}
+
+TEST_F(HeroSetupTest, TheConfirmingLandShowsItsOfficersAndPagesThemWhileShown) {
+  static std::vector<int32_t> sounds;
+  sounds.clear();
+  ui_->playSystemSe = [](int32_t id, float) { sounds.push_back(id); };
+  GetRealmTable2Record(GetRealmTable2(), 3)->four[3] = 8;
+  window_->Open();
+  window_->OnTypeEvent(kDecide);
+  ChooseHero(6);
+  window_->positionWin.choice = kHeroPositionFree;
+  window_->OnPositionEvent(kDecide);
+  CUiDominyEiyuuKingdomListWinDerived& officers = window_->land.officers;
+  EXPECT_FALSE(officers.IsShown()) << "the land's pages come first";
+  // The cursor rests on land 3 before the hero is placed there.
+  window_->land.map.cursorLand = 3;
+  window_->land.OnMapEvent(kUp);
+  EXPECT_EQ(officers.land, 3);
+  ChooseLand(3);
+  window_->land.OnUpdate();
+  // The list opens on the chosen land with the hero the set-up put there.
+  EXPECT_EQ(officers.showPart.kind, 0);
+  EXPECT_EQ(officers.land, 3);
+  EXPECT_NE(std::find(officers.officers, officers.officers + officers.count, 6), officers.officers + officers.count);
+  // Eleven more officers stand in land 8, right of land 3.
+  for (int32_t officer = 200; officer < 211; ++officer) {
+    Serve(officer, -1);
+    SetOfficerPosition(officer, 9);
+    SetOfficerLand(officer, 8);
+  }
+  PressLand(kPadRight);
+  EXPECT_EQ(officers.land, 8) << "the list follows the cursor";
+  ASSERT_GT(officers.count, 10);
+  ASSERT_LE(officers.count, 20) << "two pages";
+  sounds.clear();
+  PressLand(0x80000u);
+  EXPECT_EQ(officers.page, 1);
+  EXPECT_EQ(sounds, (std::vector<int32_t>{1, 3})) << "the page sound, then the accepted input's";
+  PressLand(0x40000u);
+  EXPECT_EQ(officers.page, 0);
+  // With the pages shown instead the list closes and is not paged.
+  PressLand(0x100000u);
+  EXPECT_EQ(officers.showPart.kind, 13);
+  sounds.clear();
+  PressLand(0x80000u);
+  EXPECT_EQ(officers.page, 0);
+  EXPECT_TRUE(sounds.empty());
 }
 
 }  // namespace hero_setup

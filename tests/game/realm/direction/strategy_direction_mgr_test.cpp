@@ -31,6 +31,7 @@
 #include "game/ui/ui_services.h"
 #include "tests/game/app/idle_frame.h"
 #include "tests/game/realm/realm_world.h"
+#include "tests/game/realm/screens/residence_panel_world.h"
 #include "tests/support/scoped_services.h"
 
 namespace {
@@ -572,6 +573,55 @@ TEST_F(Officer1700NamingTest, AnEmptyNameTakesTheDefaultAndALongOneKeepsWholeCha
   std::memset(manager_->officer1700Name, 'x', sizeof(manager_->officer1700Name));
   NameOfficer1700(manager_.get());
   EXPECT_STREQ(manager_->officer1700Name, "");
+}
+
+}  // namespace
+
+namespace {
+
+// The naming's texts over numbered text tables (system row n reads
+// "S" + n): the notice by officer 1700's gender, then the confirmation.
+class Officer1700TextsTest : public residence_panels::ResidencePanelWorld {
+ protected:
+  void SetUp() override {
+    Start();
+    ASSERT_NE(CreatePadStateBlock(), nullptr);
+    ASSERT_NE(CreateMessageWindow(), nullptr);
+    manager_ = std::make_unique<CStrategyDirectionMgr>();
+    manager_->SetUp();
+    manager_->line.panels[kPanelStill] = 1;
+  }
+  void TearDown() override {
+    manager_.reset();
+    ReleaseMessageWindow();
+    DestroyPadStateBlock();
+    ResidencePanelWorld::TearDown();
+  }
+  std::string Shown() const {
+    const CFreeWin& message = screen_.CurrentMessageWindow();
+    return message.text != nullptr ? message.text : "";
+  }
+
+  std::unique_ptr<CStrategyDirectionMgr> manager_;
+};
+
+TEST_F(Officer1700TextsTest, TheNoticeFollowsOfficer1700sGenderAndTheConfirmationIsRow1371) {
+  struct Case {
+    int8_t gender;
+    const char* notice;
+  };
+  const Case cases[] = {{0, "S1349"}, {1, "S1350"}, {-1, "S1349"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int{c.gender});
+    OfficerRecord* officer = GetRealmOfficer(1700);
+    ASSERT_NE(officer, nullptr);
+    officer->master.byteD = c.gender;
+    AnnounceOfficer1700(manager_.get());
+    EXPECT_EQ(Shown(), c.notice);
+    NameOfficer1700(manager_.get());
+    EXPECT_EQ(Shown(), "S1371");
+    FinishOfficer1700Naming(manager_.get());
+  }
 }
 
 }  // namespace

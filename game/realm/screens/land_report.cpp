@@ -5,8 +5,10 @@
 #include "game/data/state/master_data_load.h"
 #include "game/data/state/land_record.h"
 #include "game/data/tables/text_tables.h"
+#include "game/realm/battle/damage_prediction_window.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/screens/realm_captions.h"
+#include "game/realm/strategy/land_info_a_window.h"
 
 namespace {
 
@@ -104,4 +106,9 @@ void FocusReportLand(LandReportWindow* window, int32_t land, int32_t value) {
   // Byte 0 of the land's bytes is its development level.
   window->focusedDevelopment = record->bytes[0];
   window->focusedValue = value;
+  if (window->prediction != nullptr) {
+    window->prediction->SetValueA(window->focusedDevelopment);
+    window->prediction->SetValueB(value);
+  }
+  if (window->landInfo != nullptr) window->landInfo->SetLand(land);
 }

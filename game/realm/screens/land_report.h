@@ -13,6 +13,9 @@
 
 #include "game/realm/battle_command_setups.h"
 
+class CDominyDamagePredictionWindow;
+class CDominyLandInfoAWindow;
+
 // System text rows of the report: a land whose front is weaker than the
 // threshold ("%s"), and one at or above it ("%s" twice).
 inline constexpr int32_t kLandReportWeakText = 1381;
@@ -39,6 +42,11 @@ struct LandReportWindow {
   int32_t focusedLand = -1;
   int32_t focusedDevelopment = 0;
   int32_t focusedValue = 0;
+  // The window's panels the focus turns (either may be null): the damage
+  // prediction shows the development level and the value, the land page
+  // the land.
+  CDominyDamagePredictionWindow* prediction = nullptr;
+  CDominyLandInfoAWindow* landInfo = nullptr;
 };
 
 // The report started: the lists prepared (PrepareLandReport), then the
@@ -56,6 +64,7 @@ void ShowNextLandReport(void* window);
 // Written into `buffer` (`size` bytes, terminated); returns the buffer.
 const char* FormatLandReportText(int32_t land, int32_t value, uint32_t threshold, char* buffer, uint32_t size);
 // The window's land panel turned to `land`: the land, its development
-// level and `value` copied into the window. Nothing for a null window or
-// a land outside 0..23.
+// level and `value` copied into the window and into its prediction
+// (values A and B), the land page set to the land. Nothing for a null
+// window or a land outside 0..23.
 void FocusReportLand(LandReportWindow* window, int32_t land, int32_t value);

@@ -11,6 +11,8 @@
 #include <string>
 
 #include "game/data/state/land_record.h"
+#include "game/realm/battle/damage_prediction_window.h"
+#include "game/realm/strategy/land_info_a_window.h"
 #include "tests/game/realm/screens/residence_panel_world.h"
 
 namespace land_report_test {
@@ -186,7 +188,7 @@ TEST_F(LandReport, AFailedPreparationEndsTheReportBeforeAnyMessage) {
   StartLandReport(nullptr);
 }
 
-TEST_F(LandReport, TheFocusTakesOnlyALand) {
+TEST_F(LandReport, TheFocusTakesOnlyALandAndTurnsThePanels) {
   StartReport();
   GetLandRecord(0)->bytes[0] = 5;
   FocusReportLand(&window_, 24, 9);
@@ -197,6 +199,19 @@ TEST_F(LandReport, TheFocusTakesOnlyALand) {
   EXPECT_EQ(window_.focusedDevelopment, 5);
   EXPECT_EQ(window_.focusedValue, 9);
   FocusReportLand(nullptr, 0, 9);
+
+  CDominyDamagePredictionWindow prediction;
+  CDominyLandInfoAWindow landInfo;
+  window_.prediction = &prediction;
+  window_.landInfo = &landInfo;
+  GetLandRecord(6)->bytes[0] = 21;
+  List({{6, 70}});
+  ASSERT_TRUE(BeginLandReport(&window_));
+  EXPECT_EQ(prediction.values[0], 21);
+  EXPECT_EQ(prediction.values[1], 70);
+  EXPECT_EQ(landInfo.land, 6);
+  FocusReportLand(&window_, 30, 1);
+  EXPECT_EQ(landInfo.land, 6) << "no land, no turn";
 }
 
 }  // namespace land_report_test

@@ -9,6 +9,7 @@
 #include "game/realm/realm_accessors.h"
 #include "game/realm/screens/realm_captions.h"
 #include "game/realm/strategy/land_info_a_window.h"
+#include "game/realm/strategy/land_map.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ void ShowLandReportEntry(LandReportWindow* window, int32_t land, bool first) {
   SetCurFrameMessageCallback(window, &ShowNextLandReport);
   report.shown = 1;
   report.highlightMask = RealmLandBit(land);
+  if (window->landMap != nullptr) window->landMap->view.glowLands = report.highlightMask;
   FocusReportLand(window, land, value);
 }
 

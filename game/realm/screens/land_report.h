@@ -15,6 +15,7 @@
 
 class CDominyDamagePredictionWindow;
 class CDominyLandInfoAWindow;
+class CLandMap;
 
 // System text rows of the report: a land whose front is weaker than the
 // threshold ("%s"), and one at or above it ("%s" twice).
@@ -47,6 +48,10 @@ struct LandReportWindow {
   // the land.
   CDominyDamagePredictionWindow* prediction = nullptr;
   CDominyLandInfoAWindow* landInfo = nullptr;
+  // The window's land map, whose glowing lands follow the highlight mask
+  // (with the owner keeping the highlight: a map whose highlight follows
+  // its cursor rewrites them); may be null.
+  CLandMap* landMap = nullptr;
 };
 
 // The report started: the lists prepared (PrepareLandReport), then the

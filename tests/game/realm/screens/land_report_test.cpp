@@ -13,6 +13,7 @@
 #include "game/data/state/land_record.h"
 #include "game/realm/battle/damage_prediction_window.h"
 #include "game/realm/strategy/land_info_a_window.h"
+#include "game/realm/strategy/land_map.h"
 #include "tests/game/realm/screens/residence_panel_world.h"
 
 namespace land_report_test {
@@ -202,16 +203,25 @@ TEST_F(LandReport, TheFocusTakesOnlyALandAndTurnsThePanels) {
 
   CDominyDamagePredictionWindow prediction;
   CDominyLandInfoAWindow landInfo;
+  CLandMap landMap;
   window_.prediction = &prediction;
   window_.landInfo = &landInfo;
+  window_.landMap = &landMap;
   GetLandRecord(6)->bytes[0] = 21;
-  List({{6, 70}});
+  GetLandRecord(2)->bytes[0] = 8;
+  List({{6, 70}, {2, 3}});
   ASSERT_TRUE(BeginLandReport(&window_));
   EXPECT_EQ(prediction.values[0], 21);
   EXPECT_EQ(prediction.values[1], 70);
   EXPECT_EQ(landInfo.land, 6);
+  EXPECT_EQ(landMap.view.glowLands, 1u << 6);
+  Confirm();
+  EXPECT_EQ(prediction.values[0], 8);
+  EXPECT_EQ(prediction.values[1], 3);
+  EXPECT_EQ(landInfo.land, 2);
+  EXPECT_EQ(landMap.view.glowLands, 1u << 2);
   FocusReportLand(&window_, 30, 1);
-  EXPECT_EQ(landInfo.land, 6) << "no land, no turn";
+  EXPECT_EQ(landInfo.land, 2) << "no land, no turn";
 }
 
 }  // namespace land_report_test

@@ -4,6 +4,7 @@
 
 #include "engine/core/format_text.h"
 #include "engine/core/pad_state_block.h"
+#include "game/app/edit_work_accessors.h"
 #include "game/app/frame.h"
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/officer_record.h"
@@ -15,6 +16,7 @@
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/message_window.h"
 #include "game/ui/sprite_text.h"
+#include "game/ui/ui_services.h"
 #include "game/ui/ui_state.h"
 #include "sound/managers/bgm_manager.h"
 #include "sound/managers/se_manager.h"
@@ -37,11 +39,16 @@ constexpr int32_t kLastDirectionText = 255;
 constexpr uint32_t kDirectionTextBytes = 1024;
 constexpr uint32_t kPlaceholderBytes = 1024;
 // The still picture's follow-up: the naming notice, chosen by officer
-// 1,700's byte 19, and its music.
+// 1,700's gender (byte 19), the confirmation of the typed name, and the
+// message owner the naming runs under.
 constexpr int32_t kNamingOfficer = 1700;
 constexpr int32_t kNamingTextA = 1349;
 constexpr int32_t kNamingTextB = 1350;
-constexpr int32_t kNamingMusic = 324;
+constexpr int32_t kNamingConfirmText = 1371;
+constexpr int32_t kNamingMessageOwner = 324;
+constexpr int32_t kNamingGenderB = 1;
+// The edit data text that stands for an empty typed name.
+constexpr int32_t kDefaultNameRow = 203;
 // The frame's answer codes of a question.
 constexpr int32_t kAnswerYes = 2;
 constexpr int32_t kAnswerNo = 3;
@@ -179,23 +186,6 @@ void OpenResultList(CStrategyDirectionMgr* manager, List* list, const DirectionL
   if (!caption.IsOpen()) caption.StartOpening();
 }
 
-// The still picture's answer: the naming notice and the name entry, with
-// the naming music.
-void StartNameEntry(CStrategyDirectionMgr* manager) {
-  const OfficerRecord* officer = GetRealmOfficer(kNamingOfficer);
-  const bool second = officer != nullptr && officer->master.byteD == 1;
-  const char* text = GetSystemText(second ? kNamingTextB : kNamingTextA);
-  const FrameRect place = MessagePlace(text, false);
-  if (CFrame* frame = CurrentFrame()) frame->OpenMessageAndWait(text, 0, 0, &place);
-  manager->keyboard.Open(1, 0, 0);
-  // The keyboard window itself reports the finished entry.
-  SetWindowCallback(&manager->keyboard.keyboard, manager, &CStrategyDirectionMgr::OnDirectionNameEntered);
-  manager->SetInputChild(&manager->keyboard);
-  manager->sceneState = kDirectionNameEntry;
-  if (GetBgmNumberToPlay() != kNamingMusic) PlayBgm(kNamingMusic, 1, nullptr, kDirectionMusicVolume);
-  manager->musicChanged = 1;
-}
-
 }  // namespace
 
 // ------------------------------------------------------------------ the manager
@@ -310,12 +300,7 @@ void CStrategyDirectionMgr::SetPanelSelectStates() {
   }
 }
 
-void CStrategyDirectionMgr::OnDirectionMessageAnswer(void* manager) {
-  CStrategyDirectionMgr* self = Self(manager);
-  self->sceneState = kDirectionLineDone;
-  self->SetPanelSelectStates();
-  if (self->line.panels[kPanelStill] != 0) StartNameEntry(self);
-}
+void CStrategyDirectionMgr::OnDirectionMessageAnswer(void* manager) { AnnounceOfficer1700(Self(manager)); }
 
 void CStrategyDirectionMgr::OnDirectionQuestionAnswer(void* manager) {
   CStrategyDirectionMgr* self = Self(manager);
@@ -336,8 +321,67 @@ void CStrategyDirectionMgr::OnListClosed(void* manager, int32_t event) {
   self->SetPanelSelectStates();
 }
 
-void CStrategyDirectionMgr::OnDirectionNameEntered(void* manager) {
-  CStrategyDirectionMgr* self = Self(manager);
+void CStrategyDirectionMgr::OnDirectionNameEntered(void* manager) { NameOfficer1700(Self(manager)); }
+
+// ------------------------------------------------------- naming officer 1700
+
+void AnnounceOfficer1700(CStrategyDirectionMgr* manager) {
+  if (manager == nullptr) return;
+  manager->sceneState = kDirectionLineDone;
+  manager->SetPanelSelectStates();
+  // Only the still picture's line goes on to the naming.
+  if (manager->line.panels[kPanelStill] == 0) return;
+  const OfficerRecord* officer = GetRealmOfficer(kNamingOfficer);
+  const bool second = officer != nullptr && officer->master.byteD == kNamingGenderB;
+  const char* text = GetSystemText(second ? kNamingTextB : kNamingTextA);
+  const FrameRect place = MessagePlace(text, false);
+  CFrame* frame = CurrentFrame();
+  if (frame != nullptr) frame->OpenMessageAndWait(text, 0, 0, &place);
+  manager->keyboard.Open(1, 0, 0);
+  // The keyboard window itself reports the finished entry.
+  SetWindowCallback(&manager->keyboard.keyboard, manager, &CStrategyDirectionMgr::OnDirectionNameEntered);
+  manager->SetInputChild(&manager->keyboard);
+  manager->sceneState = kDirectionNameEntry;
+  if (frame != nullptr) frame->SetMessageOwner(kNamingMessageOwner, false);
+}
+
+const char* PickOfficer1700Name(const char* typed, const char* defaultName, char* buffer, uint32_t size) {
+  if (buffer == nullptr || size == 0) return "";
+  const char* name = typed != nullptr && typed[0] != '\0' ? typed : defaultName;
+  if (name == nullptr) name = "";
+  // Whole characters only: a double-byte character that does not fit
+  // whole is left out rather than cut after its lead byte.
+  const size_t limit = size - 1;
+  size_t length = 0;
+  while (name[length] != '\0') {
+    const size_t step = static_cast<uint8_t>(name[length]) >= 0x81 && name[length + 1] != '\0' ? 2 : 1;
+    if (length + step > limit) break;
+    length += step;
+  }
+  std::memcpy(buffer, name, length);
+  buffer[length] = '\0';
+  return buffer;
+}
+
+void NameOfficer1700(CStrategyDirectionMgr* manager) {
+  if (manager == nullptr) return;
+  char typed[kOfficer1700NameBytes] = {};
+  (void)GetUiServices().keyboard.getText(&manager->keyboard.keyboard, sizeof(typed), typed);
+  PickOfficer1700Name(typed, GetEditDataRowText(GetEditDataTextTable(), kDefaultNameRow), manager->officer1700Name,
+                      sizeof(manager->officer1700Name));
+  const char* names[1] = {manager->officer1700Name};
+  char text[kDirectionTextBytes];
+  // Only the text's "%s" takes the name: a text from the tables never
+  // makes the formatter read what it was not given.
+  (void)FormatTextWithTexts(text, sizeof(text), GetSystemText(kNamingConfirmText), names, 1);
+  const FrameRect place = MessagePlace(text, true);
+  if (CFrame* frame = CurrentFrame()) frame->OpenMessage(text, 0, 0, &place);
+  SetCurFrameMessageCallback(manager, &FinishOfficer1700Naming);
+}
+
+void FinishOfficer1700Naming(void* object) {
+  CStrategyDirectionMgr* self = Self(object);
+  if (self == nullptr) return;
   self->keyboard.Open(0, 0, 0);
   ClearWindowCallback(&self->keyboard.keyboard);
   self->ClearInputChild();

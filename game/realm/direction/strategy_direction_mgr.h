@@ -51,6 +51,8 @@ enum DirectionSceneState : int32_t {
 };
 
 inline constexpr int32_t kDirectionIncomeFigures = 6;
+// The name typed for officer 1700: at most 12 bytes and the terminator.
+inline constexpr uint32_t kOfficer1700NameBytes = 13;
 
 // ------------------------------------------------------------------ the manager
 
@@ -127,9 +129,12 @@ class CStrategyDirectionMgr : public CCtrlWindow {
   uint8_t musicChanged = 0;
   // The caption the narration window shows above a result list.
   char caption[1024] = {};
+  // The name typed for officer 1700 (the default name for an empty one),
+  // kept for the naming's owner.
+  char officer1700Name[kOfficer1700NameBytes] = {};
 
-  // The answer handlers of the line's message and question, the name
-  // entry's owner callback.
+  // The answer handlers of the line's message (AnnounceOfficer1700) and
+  // question, the name entry's owner callback (NameOfficer1700).
   static void OnDirectionMessageAnswer(void* manager);
   static void OnDirectionQuestionAnswer(void* manager);
   static void OnDirectionNameEntered(void* manager);
@@ -161,6 +166,29 @@ const char* GetDirectionText(const DirectionLine& line, const DirectionSceneRequ
 // reads 0. Returns the buffer.
 const char* FillDirectionText(const char* format, const char* const* values, int32_t count, char* buffer,
                               uint32_t size);
+
+// ------------------------------------------------------- naming officer 1700
+
+// The answer to a line's message: the line is done (state 6) and its
+// panels closed; after the still picture's line the naming follows: the
+// notice (system text 1350 for officer 1700 of gender 1, else 1349) shown
+// waiting, the keyboard opened as the manager's input with
+// NameOfficer1700 as its completion, state 8, and the current frame's
+// message owner 324. Nothing for a null manager.
+void AnnounceOfficer1700(CStrategyDirectionMgr* manager);
+// The keyboard's completion: the typed name (the default name when
+// empty) kept in `officer1700Name`, system text 1371 with the name shown
+// on the current frame, and FinishOfficer1700Naming registered as the
+// message's callback.
+void NameOfficer1700(CStrategyDirectionMgr* manager);
+// The confirmation's callback (object: the manager): the keyboard closed
+// and released as the input, the line done.
+void FinishOfficer1700Naming(void* manager);
+// `typed`, or `defaultName` when `typed` is null or empty (the empty text
+// for a null default): as many whole characters as `size` - 1 bytes hold,
+// into `buffer`, terminated. Returns the buffer; the empty text for no
+// buffer.
+const char* PickOfficer1700Name(const char* typed, const char* defaultName, char* buffer, uint32_t size);
 
 // ------------------------------------------- the shared manager and the resource display
 

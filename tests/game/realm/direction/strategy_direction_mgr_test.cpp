@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +31,7 @@
 #include "game/ui/ui_services.h"
 #include "tests/game/app/idle_frame.h"
 #include "tests/game/realm/realm_world.h"
+#include "tests/game/realm/screens/residence_panel_world.h"
 #include "tests/support/scoped_services.h"
 
 namespace {
@@ -469,6 +472,156 @@ TEST(DirectionListLineTest, TheLinesTakeTheNotedValues) {
   none.Draw();
   EXPECT_EQ(none.meritGained, 0) << "an id outside the officers is left alone";
   ClearCommandTally();
+}
+
+}  // namespace
+
+namespace {
+
+// The naming of officer 1700 after the still picture's line: the notice,
+// the keyboard as the manager's input, the typed name confirmed, the
+// keyboard given back.
+std::string g_typed;
+
+class Officer1700NamingTest : public DirectionMgrTest {
+ protected:
+  void SetUp() override {
+    DirectionMgrTest::SetUp();
+    g_typed.clear();
+    ui_->keyboard.getText = [](const CKeyboardWin*, int32_t size, char* buffer) {
+      const int32_t length = std::min(static_cast<int32_t>(g_typed.size()), size - 1);
+      std::memcpy(buffer, g_typed.data(), static_cast<size_t>(length));
+      buffer[length] = '\0';
+      return length;
+    };
+  }
+};
+
+TEST_F(Officer1700NamingTest, OnlyTheStillPicturesLineGoesOnToTheNaming) {
+  for (const bool still : {false, true}) {
+    SCOPED_TRACE(still);
+    manager_->line = DirectionLine{};
+    manager_->line.panels[kPanelStill] = still ? 1 : 0;
+    manager_->sceneState = kDirectionWaitMessage;
+    manager_->ClearInputChild();
+    screen_.messageOwnerId = -1;
+    CStrategyDirectionMgr::OnDirectionMessageAnswer(manager_.get());
+    if (!still) {
+      EXPECT_EQ(manager_->sceneState, kDirectionLineDone);
+      EXPECT_EQ(manager_->inputChild, nullptr);
+      EXPECT_EQ(manager_->keyboard.keyboard.callback, nullptr);
+      EXPECT_EQ(screen_.messageOwnerId, -1);
+      continue;
+    }
+    EXPECT_EQ(manager_->sceneState, kDirectionNameEntry);
+    EXPECT_EQ(manager_->inputChild, &manager_->keyboard);
+    EXPECT_EQ(manager_->keyboard.keyboard.callback, &CStrategyDirectionMgr::OnDirectionNameEntered);
+    EXPECT_EQ(manager_->keyboard.keyboard.userData, manager_.get());
+    EXPECT_EQ(screen_.messageOwnerId, 324) << "the naming runs under message owner 324";
+  }
+  AnnounceOfficer1700(nullptr);
+}
+
+TEST_F(Officer1700NamingTest, TheTypedNameIsConfirmedAndTheConfirmationEndsTheLine) {
+  manager_->line.panels[kPanelStill] = 1;
+  AnnounceOfficer1700(manager_.get());
+  ASSERT_EQ(manager_->sceneState, kDirectionNameEntry);
+  g_typed = "\xa4\x70\xa9\xfa";
+  manager_->keyboard.keyboard.callback(manager_->keyboard.keyboard.userData);
+  EXPECT_STREQ(manager_->officer1700Name, "\xa4\x70\xa9\xfa");
+  EXPECT_EQ(manager_->sceneState, kDirectionNameEntry) << "the line waits for the confirmation";
+  CFreeWin& confirmation = screen_.CurrentMessageWindow();
+  ASSERT_EQ(confirmation.callback, &FinishOfficer1700Naming);
+  ASSERT_EQ(confirmation.callbackObject, manager_.get());
+  confirmation.callback(confirmation.callbackObject);
+  EXPECT_EQ(manager_->sceneState, kDirectionLineDone);
+  EXPECT_EQ(manager_->inputChild, nullptr);
+  EXPECT_EQ(manager_->keyboard.keyboard.callback, nullptr);
+  FinishOfficer1700Naming(nullptr);
+  NameOfficer1700(nullptr);
+}
+
+TEST_F(Officer1700NamingTest, AnEmptyNameTakesTheDefaultAndALongOneKeepsWholeCharacters) {
+  struct Case {
+    const char* name;
+    const char* typed;
+    const char* defaultName;
+    uint32_t size;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"a typed name", "\xa4\x70", "\xb5\x4c", 13, "\xa4\x70"},
+      {"an empty name", "", "\xb5\x4c", 13, "\xb5\x4c"},
+      {"no typed text", nullptr, "\xb5\x4c", 13, "\xb5\x4c"},
+      {"no default either", "", nullptr, 13, ""},
+      {"cut at the buffer", "abcdefghijklmnop", nullptr, 13, "abcdefghijkl"},
+      {"a character that does not fit whole", "ab\xa4\x70\xa4\x70", nullptr, 6, "ab\xa4\x70"},
+      {"a lone lead byte at the end", "a\xa4", nullptr, 13, "a\xa4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    char buffer[16];
+    std::memset(buffer, 'x', sizeof(buffer));
+    EXPECT_STREQ(PickOfficer1700Name(c.typed, c.defaultName, buffer, c.size), c.expected);
+  }
+  EXPECT_STREQ(PickOfficer1700Name("a", "b", nullptr, 13), "");
+
+  // Without the edit data texts the default name is the empty text.
+  manager_->line.panels[kPanelStill] = 1;
+  AnnounceOfficer1700(manager_.get());
+  g_typed.clear();
+  std::memset(manager_->officer1700Name, 'x', sizeof(manager_->officer1700Name));
+  NameOfficer1700(manager_.get());
+  EXPECT_STREQ(manager_->officer1700Name, "");
+}
+
+}  // namespace
+
+namespace {
+
+// The naming's texts over numbered text tables (system row n reads
+// "S" + n): the notice by officer 1700's gender, then the confirmation.
+class Officer1700TextsTest : public residence_panels::ResidencePanelWorld {
+ protected:
+  void SetUp() override {
+    Start();
+    ASSERT_NE(CreatePadStateBlock(), nullptr);
+    ASSERT_NE(CreateMessageWindow(), nullptr);
+    manager_ = std::make_unique<CStrategyDirectionMgr>();
+    manager_->SetUp();
+    manager_->line.panels[kPanelStill] = 1;
+  }
+  void TearDown() override {
+    manager_.reset();
+    ReleaseMessageWindow();
+    DestroyPadStateBlock();
+    ResidencePanelWorld::TearDown();
+  }
+  std::string Shown() const {
+    const CFreeWin& message = screen_.CurrentMessageWindow();
+    return message.text != nullptr ? message.text : "";
+  }
+
+  std::unique_ptr<CStrategyDirectionMgr> manager_;
+};
+
+TEST_F(Officer1700TextsTest, TheNoticeFollowsOfficer1700sGenderAndTheConfirmationIsRow1371) {
+  struct Case {
+    int8_t gender;
+    const char* notice;
+  };
+  const Case cases[] = {{0, "S1349"}, {1, "S1350"}, {-1, "S1349"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int{c.gender});
+    OfficerRecord* officer = GetRealmOfficer(1700);
+    ASSERT_NE(officer, nullptr);
+    officer->master.byteD = c.gender;
+    AnnounceOfficer1700(manager_.get());
+    EXPECT_EQ(Shown(), c.notice);
+    NameOfficer1700(manager_.get());
+    EXPECT_EQ(Shown(), "S1371");
+    FinishOfficer1700Naming(manager_.get());
+  }
 }
 
 }  // namespace

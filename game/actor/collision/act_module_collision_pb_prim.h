@@ -21,6 +21,8 @@ inline constexpr uint32_t kCollisionThirdBody = 0x8;
 // a kind-44 machine (0x40).
 inline constexpr uint32_t kCollisionRiderLinked = 0x20;
 inline constexpr uint32_t kCollisionOperatorLinked = 0x40;
+// The wall slide is skipped while the action sets 0x80.
+inline constexpr uint32_t kCollisionNoWallSlide = 0x80;
 
 class CActModuleCollisionPBPrim : public CActModuleCollisionPrim {
  public:
@@ -34,6 +36,9 @@ class CActModuleCollisionPBPrim : public CActModuleCollisionPrim {
   void SyncBody() override;
   void ApplyToPosition(CActModulePositionBase* position, bool noSlide) override;
   void CheckContactsIfBuilt(CActModulePositionBase* position) override;
+  // The frame's wall contacts reported: a player's pad feedback, and the
+  // wall-contact reports of a player riding a mount or a machine's driver.
+  void CheckContacts() override;
   void AddActorPush(const hxgl::S_VECTOR4* push) override;
   // AccumulateStagePush: only the push types the stage filter lets through
   // move the actor; every type met is recorded in stageSeen.
@@ -55,6 +60,14 @@ class CActModuleCollisionPBPrim : public CActModuleCollisionPrim {
   void ApplyActorPush(CActModulePositionBase* position);
   // The stage push, the same way; nothing without one.
   void ApplyStagePush(CActModulePositionBase* position);
+  // The wall slide: a step long enough to pass through a thin wall is
+  // swept, and the actor stops where its sphere meets a wall it does not
+  // pass (or at a blocking stage zone's edge); a rider's or driver's
+  // sphere is swept too. Skipped under kCollisionNoWallSlide.
+  void SlideAlongWalls(CActModulePositionBase* position);
+  // Whether the stage object owning the hit object is of a class the
+  // actor passes through (the stage filter).
+  bool PassesStageObject(int32_t hitId) const;
 
   uint32_t pushPriority = 0xFFFFFFFFu;  // the lower value takes the whole push
   hxgl::S_VECTOR4 actorPush{0.0f, 0.0f, 0.0f, 0.0f};
@@ -76,6 +89,12 @@ class CActModuleCollisionPBPrim : public CActModuleCollisionPrim {
   // The third body (a box of 200 for the wide soldiers, else a sphere of
   // 400) stands while the action asks for it.
   void SyncThirdBody(const hxgl::S_VECTOR4& centre);
+  // One sweep from `from` to `to` (raised by `raise`): on a wall the actor
+  // does not pass and moves into, the position stops at the hit.
+  enum class WallSweep { kNoHit, kPassed, kStopped };
+  WallSweep StopAtWall(CActModulePositionBase* position, const hxgl::S_VECTOR4& from, const hxgl::S_VECTOR4& to,
+                  float radius, float raise);
+  void CheckCarriedActorsAtWalls(CActModulePositionBase* position, const hxgl::S_VECTOR4& previous);
 };
 
 // The stage filter of an actor kind code: 1 for the foot units, 12 for

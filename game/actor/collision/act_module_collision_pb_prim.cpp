@@ -5,6 +5,7 @@
 #include "game/actor/collision/character_sweeps.h"
 #include "game/actor/collision/collision_world_context.h"
 #include "game/actor/core/act_data.h"
+#include "game/actor/core/act_module_model_base.h"
 #include "game/actor/core/act_module_position_base.h"
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_services.h"
@@ -139,7 +140,37 @@ void CActModuleCollisionPBPrim::SyncBody() {
   const float lift = raise + CollisionBodyHeight(&body0) * 0.5f;
   PlaceBody0(lift);
   SyncRiderBody(lift);
+  SyncSecondBody();
   SyncThirdBody(BodyCentre(lift));
+}
+
+void CActModuleCollisionPBPrim::SyncSecondBody() {
+  const bool standing = body1.id >= 0 && body1.id < kCollisionIdCount;
+  if ((flags & kCollisionSecondBody) == 0) {
+    if (!standing) return;
+    ReleaseCollisionBody(&body1);
+    body0.collisionClass = GetCollisionClass(false);
+    body0.dirty = 1;
+    ApplyCollisionBodyMask(&body0);
+    return;
+  }
+  if (body1.kind < 0) return;  // this kind has no second body
+  CActModuleModelBase* model = status->owner->GetModel();
+  hxgl::S_VECTOR4 head = status->owner->GetPosition()->Position;
+  if (model != nullptr) model->GetHeadPosition(&head);
+  if (standing) {
+    SetCollisionCentre(body1.id, &head);
+    return;
+  }
+  body1.shapeType = status->GetHitClass();
+  SetCollisionBodyDims(&body1, status->GetHitRadius(), status->GetHitHeight(), status->GetHitSubRadius());
+  body1.collisionClass = GetSecondBodyClass();
+  body1.dirty = 1;
+  body1.actorIndex = static_cast<int16_t>(status->index);
+  if (EnsureCollisionBodyObject(&body1, &head) < 0) return;  // tried again next frame
+  body0.collisionClass = GetCollisionClass(true);
+  body0.dirty = 1;
+  ApplyCollisionBodyMask(&body0);
 }
 
 void CActModuleCollisionPBPrim::SyncRiderBody(float lift) {

@@ -15,7 +15,9 @@
 // stageSeen bit 0x10: a stage contact that the transition conditions ask
 // about (IsStageContactFlagged).
 inline constexpr uint8_t kStageContact10 = 0x10;
-// Module flags the action sets every frame: 0x8 the third body stands.
+// Module flags the action sets every frame: 0x4 the second body stands,
+// 0x8 the third body stands.
+inline constexpr uint32_t kCollisionSecondBody = 0x4;
 inline constexpr uint32_t kCollisionThirdBody = 0x8;
 // Body 0 stands for the linked rider of a mount (0x20) or the operator of
 // a kind-44 machine (0x40).
@@ -86,6 +88,11 @@ class CActModuleCollisionPBPrim : public CActModuleCollisionPrim {
   // goes: it is made again under the rider's index (or its own), and the
   // stage filter follows the rider.
   void SyncRiderBody(float lift);
+  // The second body (the head, or a carrier's rider body) stands while the
+  // action asks for it: its shape and sizes are the Status module's hit
+  // shape, its place the model's head point. While it stands, body 0
+  // takes the class beside it.
+  void SyncSecondBody();
   // The third body (a box of 200 for the wide soldiers, else a sphere of
   // 400) stands while the action asks for it.
   void SyncThirdBody(const hxgl::S_VECTOR4& centre);

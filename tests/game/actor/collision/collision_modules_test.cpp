@@ -726,6 +726,56 @@ TEST_F(CollisionModuleWorldTest, TheThirdBodyStandsWhileTheActionAsksForIt) {
   EXPECT_EQ(talker.collision.body2.id, -1);
 }
 
+// A model whose head stands where the test says.
+class HeadModel : public CActModuleModelBase {
+ public:
+  void GetHeadPosition(hxgl::S_VECTOR4* out) override { *out = head; }
+  hxgl::S_VECTOR4 head{0.0f, 0.0f, 0.0f, 1.0f};
+};
+using HeadActor = CActDataTmpl<FakeAction, CActModuleCollisionPBPrim, FakeInput, HeadModel, FakeMotion, PushPosition,
+                               FakeEffect, FakeBehavior, ShapeStatus>;
+
+TEST_F(CollisionModuleWorldTest, TheSecondBodyFollowsTheHeadAndChangesBodyZerosClass) {
+  HeadActor unit;
+  Wire(&unit, 5, 12);
+  unit.status.shape = kBodyShapeSphere;
+  unit.status.radius = 30.0f;
+  unit.collision.Setup();
+  ASSERT_EQ(unit.collision.body1.kind, kBodyKindCharacter);
+  unit.collision.ClearContacts();
+  CollisionBody& main = unit.collision.body0;
+  ASSERT_GE(main.id, 0);
+  unit.collision.SyncBody();
+  EXPECT_EQ(unit.collision.body1.id, -1) << "not asked for";
+  EXPECT_EQ(GetCollisionExcludeMask(main.id), ExcludeMaskOfClass(0));
+
+  unit.model.head = {5.0f, 180.0f, -3.0f, 1.0f};
+  unit.collision.flags |= kCollisionSecondBody;
+  unit.collision.SyncBody();
+  CollisionBody& head = unit.collision.body1;
+  ASSERT_GE(head.id, 0);
+  EXPECT_EQ(head.shapeType, kBodyShapeSphere);
+  EXPECT_EQ(GetCollisionExcludeMask(head.id), ExcludeMaskOfClass(3));
+  EXPECT_EQ(GetCollisionOwnerById(head.id), 12u);
+  ExpectVector(ObjectCentre(head.id), 5.0f, 180.0f, -3.0f, "at the head");
+  EXPECT_EQ(main.collisionClass, 1) << "body 0 beside a second body";
+  EXPECT_EQ(GetCollisionExcludeMask(main.id), ExcludeMaskOfClass(1));
+
+  // It follows the head; made once.
+  const int32_t id = head.id;
+  unit.model.head = {9.0f, 170.0f, 0.0f, 1.0f};
+  unit.collision.SyncBody();
+  EXPECT_EQ(head.id, id);
+  ExpectVector(ObjectCentre(id), 9.0f, 170.0f, 0.0f, "moved with the head");
+
+  unit.collision.flags &= ~kCollisionSecondBody;
+  unit.collision.SyncBody();
+  EXPECT_EQ(head.id, -1);
+  EXPECT_EQ(QueuedReleases(), std::vector<int32_t>{id});
+  EXPECT_EQ(main.collisionClass, 0);
+  EXPECT_EQ(GetCollisionExcludeMask(main.id), ExcludeMaskOfClass(0));
+}
+
 // --- Poly -----------------------------------------------------------------
 
 TEST_F(CollisionModuleWorldTest, APolyModuleReleasesItsBoxesAndResetsItsFields) {

@@ -917,15 +917,18 @@ TEST_F(CharacterSweepTest, AStepThroughAThinWallStopsAtTheWall) {
     int32_t pushType;      // the wall's class
     uint32_t moduleFlags;  // 0x80: no slide
     hxgl::S_VECTOR4 previous, position;
-    float z;  // where the actor ends
+    float x, z;  // where the actor ends
   };
   const Case cases[] = {
       // Sphere of 50 raised by 60: it meets the face at 140 and stops 50 short.
-      {"through the wall", 0, 0, {0, 0, 0, 1}, {0, 0, 300, 1}, 90.0f},
-      {"a wall of the class the actor passes", 1, 0, {0, 0, 0, 1}, {0, 0, 300, 1}, 300.0f},
-      {"a wall of a class it does not pass", 2, 0, {0, 0, 0, 1}, {0, 0, 300, 1}, 90.0f},
-      {"slide switched off", 0, kCollisionNoWallSlide, {0, 0, 0, 1}, {0, 0, 300, 1}, 300.0f},
-      {"a step shorter than the radius", 0, 0, {0, 0, 80, 1}, {0, 0, 120, 1}, 120.0f},
+      {"through the wall", 0, 0, {0, 0, 0, 1}, {0, 0, 300, 1}, 0.0f, 90.0f},
+      // At a slant the centre stops 50 back along its way from where its
+      // line met the face (46.67, 140); the wall's push slides it on.
+      {"into the wall at a slant", 0, 0, {0, 0, 0, 1}, {100, 0, 300, 1}, 30.856f, 92.566f},
+      {"a wall of the class the actor passes", 1, 0, {0, 0, 0, 1}, {0, 0, 300, 1}, 0.0f, 300.0f},
+      {"a wall of a class it does not pass", 2, 0, {0, 0, 0, 1}, {0, 0, 300, 1}, 0.0f, 90.0f},
+      {"slide switched off", 0, kCollisionNoWallSlide, {0, 0, 0, 1}, {0, 0, 300, 1}, 0.0f, 300.0f},
+      {"a step shorter than the radius", 0, 0, {0, 0, 80, 1}, {0, 0, 120, 1}, 0.0f, 120.0f},
   };
   for (const Case& c : cases) {
     world_.reset();
@@ -935,11 +938,11 @@ TEST_F(CharacterSweepTest, AStepThroughAThinWallStopsAtTheWall) {
     Place(&actor, c.previous, c.position);
     actor.collision.flags |= c.moduleFlags;
     actor.collision.ApplyToPosition(&actor.position, true);
-    ExpectVector(actor.position.Position, 0.0f, 0.0f, c.z, c.name);
+    ExpectVector(actor.position.Position, c.x, 0.0f, c.z, c.name);
     EXPECT_FLOAT_EQ(actor.position.Position.w, 1.0f) << c.name;
     if (c.z != c.position.z) {
       ASSERT_EQ(actor.position.offsets.size(), 1u) << c.name;
-      ExpectVector(actor.position.offsets[0], 0.0f, 0.0f, c.z - c.position.z, c.name);
+      ExpectVector(actor.position.offsets[0], c.x - c.position.x, 0.0f, c.z - c.position.z, c.name);
     } else {
       EXPECT_TRUE(actor.position.offsets.empty()) << c.name;
     }

@@ -286,10 +286,11 @@ void CActModuleCollisionPBPrim::SlideAlongWalls(CActModulePositionBase* position
   const hxgl::S_VECTOR4 from{previous.x, previous.y + raise, previous.z, previous.w};
   const hxgl::S_VECTOR4 to{position->Position.x, position->Position.y + raise, position->Position.z,
                            position->Position.w};
-  if (StopAtWall(position, from, to, radius, raise) != WallSweep::kNoHit) {
-    CheckCarriedActorsAtWalls(position, previous);
-    return;
-  }
+  const WallSweep swept = StopAtWall(position, from, to, radius, raise);
+  // A rider sits higher than the carrier's sweep and a driver reaches
+  // wider: each is swept on its own, whatever the carrier met.
+  CheckCarriedActorsAtWalls(position, previous);
+  if (swept != WallSweep::kNoHit) return;
   hxgl::S_VECTOR4 zonePoint{};
   hxgl::S_VECTOR4 zoneNormal{};
   if (!GetActorServices().queryStageZoneAt(&from, &to, radius, &zonePoint, &zoneNormal)) return;
@@ -312,8 +313,8 @@ void CActModuleCollisionPBPrim::CheckCarriedActorsAtWalls(CActModulePositionBase
   const bool rider = IsMountKindCode(code) && (carriedStatus->FirstFlags() & kStatusPlayerMask) != 0;
   const bool driver = code == 44 && actorPushCount >= 2 && (status->SecondFlags() & kSecondFlagAlwaysSweep) != 0;
   if (!rider && !driver) return;
-  // The carried actor sits higher and is wider than the carrier's body:
-  // its own sphere is swept at its own height.
+  // Its own sphere at its own height, from where the carrier was to where
+  // the carrier now stands.
   const float radius = carriedStatus->GetBodyRadius();
   CActModulePositionBase* carriedPosition = carried->GetPosition();
   const float above = carriedPosition != nullptr ? carriedPosition->Position.y - position->Position.y : 0.0f;

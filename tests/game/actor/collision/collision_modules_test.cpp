@@ -963,6 +963,27 @@ TEST_F(CharacterSweepTest, SecondFlag100SweepsEvenAShortStep) {
   }
 }
 
+TEST_F(CharacterSweepTest, APlayerRidersSphereStopsItsMountAtALowBeam) {
+  // A beam from 120 up: above the mount's sweep (60), in the rider's
+  // (100 above the mount, radius 30: 140).
+  StageObjectParameters beam;
+  beam.characterBlock = 1;
+  world_->AddBox({-200, 120, 140, 1}, {200, 300, 160, 1}, beam);
+  for (const bool player : {false, true}) {
+    PushActor rider;
+    Wire(&rider, 0, 7, player ? 0x1 : 0);
+    rider.status.radius = 30.0f;
+    rider.position.Position = {0, 100, 300, 1};
+    PushActor mount;
+    mount.status.rider = &rider;
+    Place(&mount, {0, 0, 0, 1}, {0, 0, 300, 1}, 47);
+    mount.collision.ApplyToPosition(&mount.position, true);
+    // The rider's centre stops 30 before the face at 140.
+    ExpectVector(mount.position.Position, 0.0f, 0.0f, player ? 110.0f : 300.0f, player ? "a player" : "a soldier");
+    mount.collision.Reset();
+  }
+}
+
 TEST_F(CharacterSweepTest, ABlockingZoneStopsTheStepAtItsEdge) {
   services_->queryStageZoneAt = [](const hxgl::S_VECTOR4* from, const hxgl::S_VECTOR4* to, float radius,
                                    hxgl::S_VECTOR4* out, hxgl::S_VECTOR4* normal) {

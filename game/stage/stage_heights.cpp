@@ -111,6 +111,33 @@ bool IsInsideStageArea(const S_VECTOR4* point) {
   return point->x >= 0.0f && point->x <= width && point->z >= 0.0f && point->z <= depth;
 }
 
+namespace {
+
+// Clamps v into [radius, extent - radius]; the middle when the circle is
+// wider than the range.
+float ClampIntoExtent(float v, float radius, float extent) {
+  const float lo = radius;
+  const float hi = extent - radius;
+  if (lo > hi) return extent * 0.5f;
+  return v < lo ? lo : (v > hi ? hi : v);
+}
+
+}  // namespace
+
+bool TestStageBoundary(const S_VECTOR4* probe, float radius, S_VECTOR4* outProbe) {
+  if (probe == nullptr || outProbe == nullptr) return false;
+  if (std::isnan(probe->x) || std::isnan(probe->z) || std::isnan(radius)) return false;
+  const float r = radius > 0.0f ? radius : 0.0f;
+  float width = 0.0f;
+  float depth = 0.0f;
+  GetStageExtent(&width, &depth);
+  const float x = ClampIntoExtent(probe->x, r, width);
+  const float z = ClampIntoExtent(probe->z, r, depth);
+  if (x == probe->x && z == probe->z) return false;
+  *outProbe = S_VECTOR4{x, probe->y, z, probe->w};
+  return true;
+}
+
 // --- the terrain ---
 
 float GetTerrainMapHeight(const S_VECTOR4* point, const StageTerrain* terrain) {

@@ -35,6 +35,13 @@ float ClampStageHeight(float height);
 // x and z within the active layout's cells x 500 (128000 without a
 // layout), both bounds inclusive; false for no point.
 bool IsInsideStageArea(const hxgl::S_VECTOR4* point);
+// The stage boundary test of a circle of `radius` about the probe point:
+// true when the circle reaches past the stage area's edges (the extent of
+// IsInsideStageArea), with the probe moved back so that the circle lies
+// inside (x, z only; y and w kept). A radius wider than half the area
+// puts the probe on the area's middle line. False, out untouched, for a
+// probe already inside, no point or a NaN.
+bool TestStageBoundary(const hxgl::S_VECTOR4* probe, float radius, hxgl::S_VECTOR4* outProbe);
 
 // --- the terrain ---
 

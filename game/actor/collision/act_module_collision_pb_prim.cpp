@@ -2,11 +2,14 @@
 
 #include <cmath>
 
+#include "game/actor/collision/character_sweeps.h"
 #include "game/actor/collision/collision_world_context.h"
 #include "game/actor/core/act_data.h"
+#include "game/actor/core/act_module_model_base.h"
 #include "game/actor/core/act_module_position_base.h"
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_services.h"
+#include "game/battle/mode/game_mode_state.h"
 
 namespace {
 
@@ -24,6 +27,14 @@ constexpr float kWideBodyHalfSize = 200.0f;
 constexpr float kThirdBodyRadius = 400.0f;
 // The wide soldier's box stands behind it.
 constexpr float kWideBodyBehind = -170.0f;
+
+// The character sweep runs this far above the body's lowest point.
+constexpr float kSweepRaise = 10.0f;
+// Second Status flag word: sweep every step, however short.
+constexpr uint32_t kSecondFlagAlwaysSweep = 0x100;
+// Game-mode flag: no clashes and no pad feedback.
+constexpr uint32_t kModeNoPadFeedback = 0x2;
+constexpr int32_t kWallPadFeedbackStrength = 16;
 
 bool PbKindIn(int32_t kind, int32_t low, int32_t high) { return kind >= low && kind <= high; }
 
@@ -129,7 +140,37 @@ void CActModuleCollisionPBPrim::SyncBody() {
   const float lift = raise + CollisionBodyHeight(&body0) * 0.5f;
   PlaceBody0(lift);
   SyncRiderBody(lift);
+  SyncSecondBody();
   SyncThirdBody(BodyCentre(lift));
+}
+
+void CActModuleCollisionPBPrim::SyncSecondBody() {
+  const bool standing = body1.id >= 0 && body1.id < kCollisionIdCount;
+  if ((flags & kCollisionSecondBody) == 0) {
+    if (!standing) return;
+    ReleaseCollisionBody(&body1);
+    body0.collisionClass = GetCollisionClass(false);
+    body0.dirty = 1;
+    ApplyCollisionBodyMask(&body0);
+    return;
+  }
+  if (body1.kind < 0) return;  // this kind has no second body
+  CActModuleModelBase* model = status->owner->GetModel();
+  hxgl::S_VECTOR4 head = status->owner->GetPosition()->Position;
+  if (model != nullptr) model->GetHeadPosition(&head);
+  if (standing) {
+    SetCollisionCentre(body1.id, &head);
+    return;
+  }
+  body1.shapeType = status->GetHitClass();
+  SetCollisionBodyDims(&body1, status->GetHitRadius(), status->GetHitHeight(), status->GetHitSubRadius());
+  body1.collisionClass = GetSecondBodyClass();
+  body1.dirty = 1;
+  body1.actorIndex = static_cast<int16_t>(status->index);
+  if (EnsureCollisionBodyObject(&body1, &head) < 0) return;  // tried again next frame
+  body0.collisionClass = GetCollisionClass(true);
+  body0.dirty = 1;
+  ApplyCollisionBodyMask(&body0);
 }
 
 void CActModuleCollisionPBPrim::SyncRiderBody(float lift) {
@@ -193,10 +234,116 @@ void CActModuleCollisionPBPrim::CheckContactsIfBuilt(CActModulePositionBase*) {
   if (body0.id >= 0 && body0.id < kCollisionIdCount) CheckContacts();
 }
 
-void CActModuleCollisionPBPrim::ApplyToPosition(CActModulePositionBase* position, bool) {
+void CActModuleCollisionPBPrim::ApplyToPosition(CActModulePositionBase* position, bool noSlide) {
   if (position == nullptr || body0.id < 0 || body0.id >= kCollisionIdCount) return;
   ApplyActorPush(position);
   ApplyStagePush(position);
+  SlideAlongWalls(position);
+  if (noSlide) return;
+  ClampToStageBoundary(position, this);
+  PushOutOfStageZone(position, this);
+}
+
+bool CActModuleCollisionPBPrim::PassesStageObject(int32_t hitId) const {
+  StageObjectParameters parameters;
+  const uint32_t owner = GetCollisionOwnerById(hitId);
+  if (owner == kCollisionOwnerNone) return false;
+  if (!GetActorServices().stageObjectParameters(static_cast<int32_t>(owner), &parameters)) return false;
+  const int32_t type = parameters.pushType;
+  return type >= 1 && type <= 4 && (stageFilter & (1u << (type - 1))) != 0;
+}
+
+CActModuleCollisionPBPrim::WallSweep CActModuleCollisionPBPrim::StopAtWall(CActModulePositionBase* position,
+                                                                            const hxgl::S_VECTOR4& from,
+                                                                            const hxgl::S_VECTOR4& to, float radius,
+                                                                            float raise) {
+  hxgl::S_VECTOR4 hit{};
+  hxgl::S_VECTOR4 normal{};
+  int32_t id = -1;
+  if (!SweepCharacterSphere(&hit, &from, &to, radius, &normal, &id)) return WallSweep::kNoHit;
+  if (PassesStageObject(id)) return WallSweep::kPassed;
+  const float away = (to.x - from.x) * normal.x + (to.y - from.y) * normal.y + (to.z - from.z) * normal.z;
+  if (away > 0.0f) return WallSweep::kPassed;  // already leaving the wall
+  const hxgl::S_VECTOR4 offset{hit.x - position->Position.x, hit.y - raise - position->Position.y,
+                               hit.z - position->Position.z, 0.0f};
+  MovePosition(position, &offset);
+  return WallSweep::kStopped;
+}
+
+void CActModuleCollisionPBPrim::SlideAlongWalls(CActModulePositionBase* position) {
+  if ((flags & kCollisionNoWallSlide) != 0 || status == nullptr) return;
+  const hxgl::S_VECTOR4 previous = position->PreviousPosition;
+  const float dx = position->Position.x - previous.x;
+  const float dy = position->Position.y - previous.y;
+  const float dz = position->Position.z - previous.z;
+  const float moved = std::sqrt(dx * dx + dy * dy + dz * dz);
+  const float radius = CharacterCollisionRadius(this);
+  // A step shorter than the body cannot pass through a wall: the pushes
+  // alone keep the actor out, unless two walls meet at it.
+  const bool forced = (status->SecondFlags() & kSecondFlagAlwaysSweep) != 0;
+  if (!forced && radius >= moved && stagePushCount < 2) return;
+  const float raise = radius + kSweepRaise;
+  const hxgl::S_VECTOR4 from{previous.x, previous.y + raise, previous.z, previous.w};
+  const hxgl::S_VECTOR4 to{position->Position.x, position->Position.y + raise, position->Position.z,
+                           position->Position.w};
+  const WallSweep swept = StopAtWall(position, from, to, radius, raise);
+  // A rider sits higher than the carrier's sweep and a driver reaches
+  // wider: each is swept on its own, whatever the carrier met.
+  CheckCarriedActorsAtWalls(position, previous);
+  if (swept != WallSweep::kNoHit) return;
+  hxgl::S_VECTOR4 zonePoint{};
+  hxgl::S_VECTOR4 zoneNormal{};
+  if (!GetActorServices().queryStageZoneAt(&from, &to, radius, &zonePoint, &zoneNormal)) return;
+  const hxgl::S_VECTOR4 toZone{zonePoint.x - position->Position.x, zonePoint.y - raise - position->Position.y,
+                               zonePoint.z - position->Position.z, 0.0f};
+  MovePosition(position, &toZone);
+  // From the zone's edge back along the movement: a wall behind the edge
+  // must not be left inside either.
+  const hxgl::S_VECTOR4 edge{position->Position.x, position->Position.y + raise, position->Position.z, 1.0f};
+  const hxgl::S_VECTOR4 back{edge.x - (to.x - from.x), edge.y - (to.y - from.y), edge.z - (to.z - from.z), 1.0f};
+  StopAtWall(position, edge, back, radius, raise);
+}
+
+void CActModuleCollisionPBPrim::CheckCarriedActorsAtWalls(CActModulePositionBase* position,
+                                                          const hxgl::S_VECTOR4& previous) {
+  const int32_t code = status->kind;
+  CActDataBase* carried = status->GetRider();
+  CActModuleStatusBase* carriedStatus = carried != nullptr ? carried->GetStatus() : nullptr;
+  if (carriedStatus == nullptr) return;
+  const bool rider = IsMountKindCode(code) && (carriedStatus->FirstFlags() & kStatusPlayerMask) != 0;
+  const bool driver = code == 44 && actorPushCount >= 2 && (status->SecondFlags() & kSecondFlagAlwaysSweep) != 0;
+  if (!rider && !driver) return;
+  // Its own sphere at its own height, from where the carrier was to where
+  // the carrier now stands.
+  const float radius = carriedStatus->GetBodyRadius();
+  CActModulePositionBase* carriedPosition = carried->GetPosition();
+  const float above = carriedPosition != nullptr ? carriedPosition->Position.y - position->Position.y : 0.0f;
+  const float raise = (above > 0.0f ? above : 0.0f) + radius + kSweepRaise;
+  const hxgl::S_VECTOR4 from{previous.x, previous.y + raise, previous.z, previous.w};
+  const hxgl::S_VECTOR4 to{position->Position.x, position->Position.y + raise, position->Position.z,
+                           position->Position.w};
+  StopAtWall(position, from, to, radius, raise);
+}
+
+void CActModuleCollisionPBPrim::CheckContacts() {
+  if (status == nullptr) return;
+  const uint32_t first = status->FirstFlags();
+  if ((first & kStatusPlayerMask) != 0 && (stageSeen & kStageType1) != 0 && !TestGameModeFlags(kModeNoPadFeedback, 0)) {
+    GetActorServices().setPadFeedback((first & 0x1) != 0 ? 0 : 1, true, kWallPadFeedbackStrength, 0);
+  }
+  const int32_t code = status->kind;
+  CActDataBase* carried = status->GetRider();
+  CActModuleStatusBase* carriedStatus = carried != nullptr ? carried->GetStatus() : nullptr;
+  if (carriedStatus == nullptr) return;
+  const int32_t unit = carriedStatus->index;
+  if (IsMountKindCode(code)) {
+    if ((carriedStatus->FirstFlags() & kStatusPlayerMask) == 0) return;
+    if ((stageSeen & 0x1) != 0) GetActorServices().reportWallContact(unit, 0);
+    if ((stageSeen & 0xa) == 0xa) GetActorServices().reportWallContact(unit, 1);
+  } else if (code == 44) {
+    if ((stageSeen & 0x1) != 0) GetActorServices().reportWallContact(unit, 0);
+    if ((stageSeen & 0xc) == 0xc) GetActorServices().reportWallContact(unit, 2);
+  }
 }
 
 void CActModuleCollisionPBPrim::AddActorPush(const hxgl::S_VECTOR4* push) {

@@ -15,12 +15,16 @@
 // stageSeen bit 0x10: a stage contact that the transition conditions ask
 // about (IsStageContactFlagged).
 inline constexpr uint8_t kStageContact10 = 0x10;
-// Module flags the action sets every frame: 0x8 the third body stands.
+// Module flags the action sets every frame: 0x4 the second body stands,
+// 0x8 the third body stands.
+inline constexpr uint32_t kCollisionSecondBody = 0x4;
 inline constexpr uint32_t kCollisionThirdBody = 0x8;
 // Body 0 stands for the linked rider of a mount (0x20) or the operator of
 // a kind-44 machine (0x40).
 inline constexpr uint32_t kCollisionRiderLinked = 0x20;
 inline constexpr uint32_t kCollisionOperatorLinked = 0x40;
+// The wall slide is skipped while the action sets 0x80.
+inline constexpr uint32_t kCollisionNoWallSlide = 0x80;
 
 class CActModuleCollisionPBPrim : public CActModuleCollisionPrim {
  public:
@@ -34,6 +38,9 @@ class CActModuleCollisionPBPrim : public CActModuleCollisionPrim {
   void SyncBody() override;
   void ApplyToPosition(CActModulePositionBase* position, bool noSlide) override;
   void CheckContactsIfBuilt(CActModulePositionBase* position) override;
+  // The frame's wall contacts reported: a player's pad feedback, and the
+  // wall-contact reports of a player riding a mount or a machine's driver.
+  void CheckContacts() override;
   void AddActorPush(const hxgl::S_VECTOR4* push) override;
   // AccumulateStagePush: only the push types the stage filter lets through
   // move the actor; every type met is recorded in stageSeen.
@@ -55,6 +62,14 @@ class CActModuleCollisionPBPrim : public CActModuleCollisionPrim {
   void ApplyActorPush(CActModulePositionBase* position);
   // The stage push, the same way; nothing without one.
   void ApplyStagePush(CActModulePositionBase* position);
+  // The wall slide: a step long enough to pass through a thin wall is
+  // swept, and the actor stops where its sphere meets a wall it does not
+  // pass (or at a blocking stage zone's edge); a rider's or driver's
+  // sphere is swept too. Skipped under kCollisionNoWallSlide.
+  void SlideAlongWalls(CActModulePositionBase* position);
+  // Whether the stage object owning the hit object is of a class the
+  // actor passes through (the stage filter).
+  bool PassesStageObject(int32_t hitId) const;
 
   uint32_t pushPriority = 0xFFFFFFFFu;  // the lower value takes the whole push
   hxgl::S_VECTOR4 actorPush{0.0f, 0.0f, 0.0f, 0.0f};
@@ -73,9 +88,20 @@ class CActModuleCollisionPBPrim : public CActModuleCollisionPrim {
   // goes: it is made again under the rider's index (or its own), and the
   // stage filter follows the rider.
   void SyncRiderBody(float lift);
+  // The second body (the head, or a carrier's rider body) stands while the
+  // action asks for it: its shape and sizes are the Status module's hit
+  // shape, its place the model's head point. While it stands, body 0
+  // takes the class beside it.
+  void SyncSecondBody();
   // The third body (a box of 200 for the wide soldiers, else a sphere of
   // 400) stands while the action asks for it.
   void SyncThirdBody(const hxgl::S_VECTOR4& centre);
+  // One sweep from `from` to `to` (raised by `raise`): on a wall the actor
+  // does not pass and moves into, the position stops at the hit.
+  enum class WallSweep { kNoHit, kPassed, kStopped };
+  WallSweep StopAtWall(CActModulePositionBase* position, const hxgl::S_VECTOR4& from, const hxgl::S_VECTOR4& to,
+                  float radius, float raise);
+  void CheckCarriedActorsAtWalls(CActModulePositionBase* position, const hxgl::S_VECTOR4& previous);
 };
 
 // The stage filter of an actor kind code: 1 for the foot units, 12 for

@@ -11,6 +11,12 @@
 #include "game/actor/core/act_module_collision_base.h"
 
 inline constexpr int32_t kPolySegmentCount = 7;
+// Module flag: the segment bodies stand in the world.
+inline constexpr uint32_t kPolyBodiesBuilt = 0x1;
+// The exclude mask of a segment body.
+inline constexpr uint32_t kSegmentBodyExcludeMask = 38;
+
+class CActModuleStatusBase;
 
 class CActModuleCollisionPoly : public CActModuleCollisionBase {
  public:
@@ -22,6 +28,12 @@ class CActModuleCollisionPoly : public CActModuleCollisionBase {
   void Reset() override;
   // The boxes released; they are swept anew from the segment row.
   void Rebuild() override;
+  // The pre-physics step: each segment of the row whose type is 0 or 1
+  // takes its two end points about the owner (turned by its facing), and
+  // while the bodies are not built yet (and the scale is not zero) gets a
+  // capsule between them and another between the reversed points. The end
+  // points are kept for the next frame.
+  void ClearContacts() override;
   void ReleaseBoxes();
 
   int32_t ids[2 * kPolySegmentCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
@@ -40,3 +52,11 @@ class CActModuleCollisionPoly : public CActModuleCollisionBase {
   int32_t spare = 0;
   int32_t mergeMode = 0;  // 1: the first box point joins the midpoint; 2: the second
 };
+
+// A capsule body from `from` to `to` in the game collision world: of the
+// attack kind, owned by the owner's actor index, with the segment exclude
+// mask; its radius is the owner's hit radius. The id (also in `out` when
+// given), or a value above 1023 when nothing was made (no world, no room,
+// no owner, a NaN point).
+int32_t CreateSegmentBody(const hxgl::S_VECTOR4* from, CActModuleStatusBase* owner, const hxgl::S_VECTOR4* to,
+                          int32_t* out);

@@ -147,6 +147,40 @@ TEST_F(StageHeightsTest, TheStageAreaIncludesItsFarEdgeAndIsTheWholeSquareWithou
   EXPECT_FALSE(IsInsideStageArea(nullptr)) << "no point lies inside";
 }
 
+TEST_F(StageHeightsTest, TheBoundaryTestMovesACircleReachingPastAnEdgeBackInside) {
+  // The fixture's area is 4000 x 4000.
+  struct Case {
+    const char* name;
+    S_VECTOR4 probe;
+    float radius;
+    bool moved;
+    float x, z;
+  };
+  const Case cases[] = {
+      {"well inside", {2000, 70, 2000, 1}, 50, false, 2000, 2000},
+      {"touching the edge from inside", {50, 70, 3950, 1}, 50, false, 50, 3950},
+      {"reaching past x = 0", {20, 70, 2000, 1}, 50, true, 50, 2000},
+      {"beyond the far corner", {4100, 70, 4010, 1}, 50, true, 3950, 3950},
+      {"a circle wider than the area", {100, 70, 2000, 1}, 2500, true, 2000, 2000},
+  };
+  for (const Case& c : cases) {
+    S_VECTOR4 out{-1, -1, -1, -1};
+    EXPECT_EQ(TestStageBoundary(&c.probe, c.radius, &out), c.moved) << c.name;
+    if (!c.moved) {
+      EXPECT_FLOAT_EQ(out.x, -1.0f) << c.name << ": untouched";
+      continue;
+    }
+    EXPECT_FLOAT_EQ(out.x, c.x) << c.name;
+    EXPECT_FLOAT_EQ(out.z, c.z) << c.name;
+    EXPECT_FLOAT_EQ(out.y, 70.0f) << c.name << ": height kept";
+    EXPECT_FLOAT_EQ(out.w, 1.0f) << c.name;
+  }
+  const S_VECTOR4 nanProbe{kNaN, 0, 100, 1};
+  S_VECTOR4 out{};
+  EXPECT_FALSE(TestStageBoundary(&nanProbe, 50, &out));
+  EXPECT_FALSE(TestStageBoundary(nullptr, 50, &out));
+}
+
 TEST(StageHeightClamp, KeepsHeightsInTheStagesRangeAndTurnsNaNIntoZero) {
   EXPECT_EQ(ClampStageHeight(35000.0f), 30000.0f);
   EXPECT_EQ(ClampStageHeight(-10.0f), 0.0f);

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "engine/collision/collision_object.h"
@@ -17,10 +18,14 @@
 #include "game/actor/collision/act_module_collision_pb_prim.h"
 #include "game/actor/collision/act_module_collision_poly.h"
 #include "game/actor/collision/act_module_collision_prim.h"
+#include "game/actor/collision/character_sweeps.h"
 #include "game/actor/collision/collision_body.h"
 #include "game/actor/collision/collision_world_context.h"
+#include "game/actor/collision/damage_contact.h"
 #include "game/actor/core/actor_services.h"
+#include "game/battle/mode/game_mode_state.h"
 #include "tests/game/actor/collision/collision_world_fixture.h"
+#include "tests/game/actor/collision/stage_collision_world.h"
 #include "tests/support/actor_fakes.h"
 #include "tests/support/scoped_services.h"
 
@@ -721,6 +726,56 @@ TEST_F(CollisionModuleWorldTest, TheThirdBodyStandsWhileTheActionAsksForIt) {
   EXPECT_EQ(talker.collision.body2.id, -1);
 }
 
+// A model whose head stands where the test says.
+class HeadModel : public CActModuleModelBase {
+ public:
+  void GetHeadPosition(hxgl::S_VECTOR4* out) override { *out = head; }
+  hxgl::S_VECTOR4 head{0.0f, 0.0f, 0.0f, 1.0f};
+};
+using HeadActor = CActDataTmpl<FakeAction, CActModuleCollisionPBPrim, FakeInput, HeadModel, FakeMotion, PushPosition,
+                               FakeEffect, FakeBehavior, ShapeStatus>;
+
+TEST_F(CollisionModuleWorldTest, TheSecondBodyFollowsTheHeadAndChangesBodyZerosClass) {
+  HeadActor unit;
+  Wire(&unit, 5, 12);
+  unit.status.shape = kBodyShapeSphere;
+  unit.status.radius = 30.0f;
+  unit.collision.Setup();
+  ASSERT_EQ(unit.collision.body1.kind, kBodyKindCharacter);
+  unit.collision.ClearContacts();
+  CollisionBody& main = unit.collision.body0;
+  ASSERT_GE(main.id, 0);
+  unit.collision.SyncBody();
+  EXPECT_EQ(unit.collision.body1.id, -1) << "not asked for";
+  EXPECT_EQ(GetCollisionExcludeMask(main.id), ExcludeMaskOfClass(0));
+
+  unit.model.head = {5.0f, 180.0f, -3.0f, 1.0f};
+  unit.collision.flags |= kCollisionSecondBody;
+  unit.collision.SyncBody();
+  CollisionBody& head = unit.collision.body1;
+  ASSERT_GE(head.id, 0);
+  EXPECT_EQ(head.shapeType, kBodyShapeSphere);
+  EXPECT_EQ(GetCollisionExcludeMask(head.id), ExcludeMaskOfClass(3));
+  EXPECT_EQ(GetCollisionOwnerById(head.id), 12u);
+  ExpectVector(ObjectCentre(head.id), 5.0f, 180.0f, -3.0f, "at the head");
+  EXPECT_EQ(main.collisionClass, 1) << "body 0 beside a second body";
+  EXPECT_EQ(GetCollisionExcludeMask(main.id), ExcludeMaskOfClass(1));
+
+  // It follows the head; made once.
+  const int32_t id = head.id;
+  unit.model.head = {9.0f, 170.0f, 0.0f, 1.0f};
+  unit.collision.SyncBody();
+  EXPECT_EQ(head.id, id);
+  ExpectVector(ObjectCentre(id), 9.0f, 170.0f, 0.0f, "moved with the head");
+
+  unit.collision.flags &= ~kCollisionSecondBody;
+  unit.collision.SyncBody();
+  EXPECT_EQ(head.id, -1);
+  EXPECT_EQ(QueuedReleases(), std::vector<int32_t>{id});
+  EXPECT_EQ(main.collisionClass, 0);
+  EXPECT_EQ(GetCollisionExcludeMask(main.id), ExcludeMaskOfClass(0));
+}
+
 // --- Poly -----------------------------------------------------------------
 
 TEST_F(CollisionModuleWorldTest, APolyModuleReleasesItsBoxesAndResetsItsFields) {
@@ -754,6 +809,380 @@ TEST_F(CollisionModuleWorldTest, APolyModuleReleasesItsBoxesAndResetsItsFields) 
   EXPECT_EQ(poly.mergeMode, 0);
   ExpectVector(poly.prevEnd[3], 0.0f, 0.0f, 0.0f, "segment end");
   EXPECT_EQ(poly.flags, 0u);
+}
+
+
+// --- Character sweeps and the pushed actor's stage steps -----------------
+
+// A game collision world holding walls (stage objects) and pushed actors,
+// with the stage's boundary and zone answers a test gives.
+class CharacterSweepTest : public ::testing::Test {
+ protected:
+  static constexpr uint32_t kHeapBytes = 12u << 20;
+  void SetUp() override {
+    alignas(16) static uint8_t arena[kHeapBytes];
+    ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kHeapBytes));
+    freeBefore_ = GetProgramHeap().heap.GetFreeBytes();
+    world_ = std::make_unique<StageCollisionWorld>(&*services_);
+    ASSERT_TRUE(world_->Ready());
+    RequestClearGameModeFlags(~0u, ~0u);
+    GetGameModeState()->flagsA.store(0);
+    Calls() = {};
+    services_->setPadFeedback = [](int32_t side, bool active, int32_t strength, int32_t pattern) {
+      Calls().pad.push_back({side, active ? 1 : 0, strength, pattern});
+    };
+    services_->reportWallContact = [](int32_t unit, int32_t contact) { Calls().walls.push_back({unit, contact}); };
+  }
+  void TearDown() override {
+    world_.reset();
+    EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), freeBefore_) << "every byte back after the world goes";
+  }
+  // A wall across z from z0 to z1, 400 wide and high about x = 0.
+  int32_t AddWallAcrossZ(float z0, float z1, int32_t pushType = 0, int32_t characterBlock = 1) {
+    StageObjectParameters params;
+    params.pushType = pushType;
+    params.characterBlock = characterBlock;
+    return world_->AddBox({-200, -100, z0, 1}, {200, 300, z1, 1}, params);
+  }
+  // A foot unit (kind 5, filter 1) of radius 50 with its body in the world,
+  // which moved from `previous` to `position` this frame.
+  void Place(PushActor* actor, const hxgl::S_VECTOR4& previous, const hxgl::S_VECTOR4& position, int32_t kind = 5,
+             uint32_t firstFlags = 0) {
+    Wire(actor, kind, 20, firstFlags);
+    actor->collision.Setup();
+    actor->position.PreviousPosition = previous;
+    actor->position.Position = position;
+    actor->collision.ClearContacts();
+    ASSERT_GE(actor->collision.body0.id, 0);
+    StageCollisionWorld::Step();
+  }
+
+  struct Recorded {
+    std::vector<std::vector<int32_t>> pad;
+    std::vector<std::vector<int32_t>> walls;
+  };
+  static Recorded& Calls() {
+    static Recorded calls;
+    return calls;
+  }
+
+  ScopedServices<&GetActorServices, &InstallActorServices> services_;
+  std::unique_ptr<StageCollisionWorld> world_;
+  uint32_t freeBefore_ = 0;
+};
+
+TEST_F(CharacterSweepTest, ASweepStopsTheCentreOneRadiusBeforeTheFirstBlockingSurface) {
+  StageObjectParameters blocks;
+  blocks.characterBlock = 1;
+  const int32_t wall = world_->AddBox({0.05f, -10, -10, 1}, {1, 10, 10, 1}, blocks);
+  StageObjectParameters open;  // blocks nothing: only the sweep without a visitor sees it
+  const int32_t glass = world_->AddBox({-10, -10, 2, 1}, {-0.5f, 10, 3, 1}, open);
+  StageCollisionWorld::Step();
+  hxgl::S_VECTOR4 hit{};
+  hxgl::S_VECTOR4 normal{};
+  int32_t id = -1;
+  const hxgl::S_VECTOR4 from{0, 0, 0, 1};
+  const hxgl::S_VECTOR4 to{10, 0, 0, 1};
+  ASSERT_TRUE(SweepCharacterSphere(&hit, &from, &to, 1.0f, &normal, &id));
+  EXPECT_EQ(id, wall);
+  ExpectVector(hit, -0.95f, 0.0f, 0.0f, "one radius before the surface at x 0.05");
+  ExpectVector(normal, -1.0f, 0.0f, 0.0f, "normal");
+  // Every out is optional.
+  EXPECT_TRUE(SweepCharacterSphere(nullptr, &from, &to, 1.0f, nullptr, nullptr));
+
+  // The hit height is the end point's.
+  const hxgl::S_VECTOR4 low{0, -5, 0, 1};
+  const hxgl::S_VECTOR4 high{10, 5, 0, 1};
+  ASSERT_TRUE(SweepCharacterSphere(&hit, &low, &high, 1.0f, nullptr, nullptr));
+  EXPECT_FLOAT_EQ(hit.y, 5.0f);
+
+  const hxgl::S_VECTOR4 aside{-5, 0, 0, 1};
+  const hxgl::S_VECTOR4 ahead{-5, 0, 10, 1};
+  EXPECT_FALSE(SweepCharacterSphere(&hit, &aside, &ahead, 1.0f, &normal, &id)) << "the open box stops no character";
+  ASSERT_TRUE(SweepCharacterSphereNoVisitor(&hit, &aside, &ahead, 1.0f, &normal));
+  ExpectVector(hit, -5.0f, 0.0f, 1.0f, "one radius short of the open box's face at z 2");
+  (void)glass;
+
+  // A sweep of no length asks the world nothing.
+  const uint32_t cacheNext = GetCollisionWorldContext()->rayCacheNext;
+  EXPECT_FALSE(SweepCharacterSphere(&hit, &from, &from, 1.0f, &normal, &id));
+  const hxgl::S_VECTOR4 nearly{1e-6f, 0, 0, 1};
+  EXPECT_FALSE(SweepCharacterSphereNoVisitor(&hit, &from, &nearly, 1.0f, &normal));
+  EXPECT_EQ(GetCollisionWorldContext()->rayCacheNext, cacheNext);
+}
+
+TEST_F(CharacterSweepTest, AStepThroughAThinWallStopsAtTheWall) {
+  struct Case {
+    const char* name;
+    int32_t pushType;      // the wall's class
+    uint32_t moduleFlags;  // 0x80: no slide
+    hxgl::S_VECTOR4 previous, position;
+    float x, z;  // where the actor ends
+  };
+  const Case cases[] = {
+      // Sphere of 50 raised by 60: it meets the face at 140 and stops 50 short.
+      {"through the wall", 0, 0, {0, 0, 0, 1}, {0, 0, 300, 1}, 0.0f, 90.0f},
+      // At a slant the centre stops 50 back along its way from where its
+      // line met the face (46.67, 140); the wall's push slides it on.
+      {"into the wall at a slant", 0, 0, {0, 0, 0, 1}, {100, 0, 300, 1}, 30.856f, 92.566f},
+      {"a wall of the class the actor passes", 1, 0, {0, 0, 0, 1}, {0, 0, 300, 1}, 0.0f, 300.0f},
+      {"a wall of a class it does not pass", 2, 0, {0, 0, 0, 1}, {0, 0, 300, 1}, 0.0f, 90.0f},
+      {"slide switched off", 0, kCollisionNoWallSlide, {0, 0, 0, 1}, {0, 0, 300, 1}, 0.0f, 300.0f},
+      {"a step shorter than the radius", 0, 0, {0, 0, 80, 1}, {0, 0, 120, 1}, 0.0f, 120.0f},
+  };
+  for (const Case& c : cases) {
+    world_.reset();
+    world_ = std::make_unique<StageCollisionWorld>(&*services_);
+    AddWallAcrossZ(140, 160, c.pushType);
+    PushActor actor;
+    Place(&actor, c.previous, c.position);
+    actor.collision.flags |= c.moduleFlags;
+    actor.collision.ApplyToPosition(&actor.position, true);
+    ExpectVector(actor.position.Position, c.x, 0.0f, c.z, c.name);
+    EXPECT_FLOAT_EQ(actor.position.Position.w, 1.0f) << c.name;
+    if (c.z != c.position.z) {
+      ASSERT_EQ(actor.position.offsets.size(), 1u) << c.name;
+      ExpectVector(actor.position.offsets[0], c.x - c.position.x, 0.0f, c.z - c.position.z, c.name);
+    } else {
+      EXPECT_TRUE(actor.position.offsets.empty()) << c.name;
+    }
+  }
+}
+
+TEST_F(CharacterSweepTest, SecondFlag100SweepsEvenAShortStep) {
+  AddWallAcrossZ(140, 160);
+  // A step of 40 ending 40 before the wall: the sphere of 50 at its end
+  // reaches into the wall, which only a sweep finds.
+  for (const uint32_t second : {0u, 0x100u}) {
+    PushActor actor;
+    Place(&actor, {0, 0, 60, 1}, {0, 0, 100, 1});
+    actor.status.SetFlags(0, second);
+    actor.collision.ApplyToPosition(&actor.position, true);
+    ExpectVector(actor.position.Position, 0.0f, 0.0f, second != 0 ? 90.0f : 100.0f, "flag 0x100 or not");
+    actor.collision.Reset();
+  }
+}
+
+TEST_F(CharacterSweepTest, APlayerRidersSphereStopsItsMountAtALowBeam) {
+  // A beam from 120 up: above the mount's sweep (60), in the rider's
+  // (100 above the mount, radius 30: 140).
+  StageObjectParameters beam;
+  beam.characterBlock = 1;
+  world_->AddBox({-200, 120, 140, 1}, {200, 300, 160, 1}, beam);
+  for (const bool player : {false, true}) {
+    PushActor rider;
+    Wire(&rider, 0, 7, player ? 0x1 : 0);
+    rider.status.radius = 30.0f;
+    rider.position.Position = {0, 100, 300, 1};
+    PushActor mount;
+    mount.status.rider = &rider;
+    Place(&mount, {0, 0, 0, 1}, {0, 0, 300, 1}, 47);
+    mount.collision.ApplyToPosition(&mount.position, true);
+    // The rider's centre stops 30 before the face at 140.
+    ExpectVector(mount.position.Position, 0.0f, 0.0f, player ? 110.0f : 300.0f, player ? "a player" : "a soldier");
+    mount.collision.Reset();
+  }
+}
+
+TEST_F(CharacterSweepTest, ABlockingZoneStopsTheStepAtItsEdge) {
+  services_->queryStageZoneAt = [](const hxgl::S_VECTOR4* from, const hxgl::S_VECTOR4* to, float radius,
+                                   hxgl::S_VECTOR4* out, hxgl::S_VECTOR4* normal) {
+    if (radius != 50.0f || to->z < 200.0f) return false;
+    *out = hxgl::S_VECTOR4{from->x, from->y, 200.0f, 1.0f};
+    *normal = hxgl::S_VECTOR4{0, 0, -1, 0};
+    return true;
+  };
+  PushActor actor;
+  Place(&actor, {0, 0, 0, 1}, {0, 0, 300, 1});
+  actor.collision.ApplyToPosition(&actor.position, true);
+  ExpectVector(actor.position.Position, 0.0f, 0.0f, 200.0f, "at the zone's edge, back on the ground");
+  EXPECT_FALSE(actor.collision.IsStageContactFlagged()) << "the slide is no zone push";
+}
+
+TEST_F(CharacterSweepTest, TheBoundaryClampAndTheZonePushEndTheStep) {
+  // The stage clamps the probe circle into x >= radius; a zone lies past
+  // z 500.
+  services_->stageBoundaryProbe = [](const hxgl::S_VECTOR4* probe, float radius, hxgl::S_VECTOR4* out) {
+    if (probe->x >= radius) return false;
+    *out = *probe;
+    out->x = radius;
+    return true;
+  };
+  services_->queryStageZoneAt = [](const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4* to, float, hxgl::S_VECTOR4* out,
+                                   hxgl::S_VECTOR4*) {
+    if (to->z < 500.0f) return false;
+    *out = hxgl::S_VECTOR4{to->x, to->y, 480.0f, 7.0f};
+    return true;
+  };
+  struct Case {
+    const char* name;
+    uint32_t first, second;  // Status flag words
+    bool noSlide;
+    hxgl::S_VECTOR4 position;
+    hxgl::S_VECTOR4 expected;
+    bool zonePush;
+  };
+  const Case cases[] = {
+      {"clamped at the boundary", 0, 0, false, {10, 0, 20, 1}, {50, 0, 20, 1}, false},
+      {"inside: unchanged", 0, 0, false, {100, 0, 20, 1}, {100, 0, 20, 1}, false},
+      {"a player with 0x2000 is not clamped", 0x1, 0x2000, false, {10, 0, 20, 1}, {10, 0, 20, 1}, false},
+      {"0x2000 without a player is", 0, 0x2000, false, {10, 0, 20, 1}, {50, 0, 20, 1}, false},
+      {"no-slide skips both steps", 0, 0, true, {10, 0, 520, 1}, {10, 0, 520, 1}, false},
+      {"pushed out of the zone, w kept", 0, 0, false, {100, 0, 520, 1}, {100, 0, 480, 1}, true},
+  };
+  for (const Case& c : cases) {
+    PushActor actor;
+    // A short step: no sweep, only the two stage steps.
+    hxgl::S_VECTOR4 previous = c.position;
+    previous.z -= 10.0f;
+    Place(&actor, previous, c.position, 5, c.first);
+    actor.status.SetFlags(0, c.second);
+    actor.collision.ApplyToPosition(&actor.position, c.noSlide);
+    ExpectVector(actor.position.Position, c.expected.x, c.expected.y, c.expected.z, c.name);
+    EXPECT_FLOAT_EQ(actor.position.Position.w, 1.0f) << c.name;
+    EXPECT_EQ(actor.collision.IsStageContactFlagged(), c.zonePush) << c.name;
+    actor.collision.Reset();
+  }
+}
+
+TEST_F(CharacterSweepTest, AWallContactGivesAPlayerPadFeedbackAndReportsRidersAndDrivers) {
+  struct Case {
+    const char* name;
+    int32_t kind;
+    uint32_t first;
+    uint8_t seen;
+    uint32_t modeFlags;
+    bool carried, carriedPlayer;
+    std::vector<std::vector<int32_t>> pad, walls;
+  };
+  const Case cases[] = {
+      {"player 1 at a wall", 0, 0x1, 0x1, 0, false, false, {{0, 1, 16, 0}}, {}},
+      {"player 2 at a wall", 0, 0x2, 0x1, 0, false, false, {{1, 1, 16, 0}}, {}},
+      {"no wall this frame", 0, 0x1, 0x2, 0, false, false, {}, {}},
+      {"pad feedback off by game mode 2", 0, 0x1, 0x1, 0x2, false, false, {}, {}},
+      {"not a player", 5, 0, 0x1, 0, false, false, {}, {}},
+      {"a mount carrying a player", 47, 0, 0xb, 0, true, true, {}, {{7, 0}, {7, 1}}},
+      {"a mount carrying a soldier", 47, 0, 0xb, 0, true, false, {}, {}},
+      {"a mount with only bit 1", 47, 0, 0x2, 0, true, true, {}, {}},
+      {"a machine's driver", 44, 0, 0xd, 0, true, false, {}, {{7, 0}, {7, 2}}},
+      {"a machine without one", 44, 0, 0xd, 0, false, false, {}, {}},
+  };
+  for (const Case& c : cases) {
+    Calls() = {};
+    GetGameModeState()->flagsA.store(c.modeFlags);
+    PushActor carried;
+    Wire(&carried, 0, 7, c.carriedPlayer ? 0x1 : 0);
+    PushActor actor;
+    Wire(&actor, c.kind, 20, c.first);
+    actor.status.rider = c.carried ? &carried : nullptr;
+    actor.collision.stageSeen = c.seen;
+    actor.collision.CheckContacts();
+    EXPECT_EQ(Calls().pad, c.pad) << c.name;
+    EXPECT_EQ(Calls().walls, c.walls) << c.name;
+  }
+  GetGameModeState()->flagsA.store(0);
+}
+
+// --- Poly segment capsules -------------------------------------------------
+
+// A damage box row: pair 0 from (0, 0, 0) to (0, 0, 100), pair 1 from
+// (10, 20, 0) to (10, 20, 50); segment j's type byte names the pair (0, 1)
+// or makes no body (2).
+struct SegmentRow {
+  uint8_t bytes[kDamageBoxRowBytes] = {};
+  SegmentRow() {
+    const int16_t pairs[12] = {0, 0, 0, 0, 0, 100, 10, 20, 0, 10, 20, 50};
+    std::memcpy(bytes, pairs, sizeof pairs);
+    bytes[kDamageBoxModeByte] = 3;  // no scaling along an axis
+    for (int32_t j = 0; j < kPolySegmentCount; ++j) bytes[kDamageBoxPairIndexByte + 3 * j] = 2;
+  }
+};
+
+SegmentRow& TestSegmentRow() {
+  static SegmentRow row;
+  return row;
+}
+
+using PolyActor = BodyActor<CActModuleCollisionPoly>;
+
+TEST_F(CollisionModuleWorldTest, PolySegmentsGetCapsulePairsOnceAndLoseThemOnRebuild) {
+  ScopedServices<&GetActorServices, &InstallActorServices> services;
+  services->damageBoxRow = [](int32_t id) -> const uint8_t* { return id == 3 ? TestSegmentRow().bytes : nullptr; };
+  TestSegmentRow() = SegmentRow{};
+  TestSegmentRow().bytes[kDamageBoxPairIndexByte + 0] = 0;      // segment 0: pair 0
+  TestSegmentRow().bytes[kDamageBoxPairIndexByte + 3 * 4] = 1;  // segment 4: pair 1
+  PolyActor shot;
+  Wire(&shot, 110, 300);
+  shot.status.radius = 8.0f;
+  shot.collision.Setup();
+  shot.collision.segmentTableIndex = 3;
+  shot.position.Position = {1000, 50, 2000, 1};
+  shot.position.Rotation.y = hxgl::kPi / 2.0f;  // facing +x
+
+  shot.collision.ClearContacts();
+  EXPECT_NE(shot.collision.flags & kPolyBodiesBuilt, 0u);
+  for (int32_t j = 0; j < kPolySegmentCount; ++j) {
+    const bool wanted = j == 0 || j == 4;
+    EXPECT_EQ(shot.collision.ids[2 * j] >= 0, wanted) << j;
+    EXPECT_EQ(shot.collision.ids[2 * j + 1] >= 0, wanted) << j;
+  }
+  // Segment 0 runs from the shot's position 100 along its facing.
+  ExpectVector(shot.collision.prevStart[0], 1000, 50, 2000, "segment 0 start");
+  ExpectVector(shot.collision.prevEnd[0], 1100, 50, 2000, "segment 0 end");
+  ExpectVector(shot.collision.prevStart[4], 1000, 70, 1990, "segment 4 start, turned");
+  const int32_t a = shot.collision.ids[0];
+  const int32_t b = shot.collision.ids[1];
+  EXPECT_NE(a, b) << "one capsule each way";
+  ExpectVector(ObjectCentre(a), 1050, 50, 2000, "capsule centre");
+  EXPECT_EQ(GetCollisionOwnerById(a), 300u);
+  EXPECT_EQ(GetCollisionExcludeMask(a), kSegmentBodyExcludeMask);
+  hxgl::S_VECTOR4 size{};
+  GetCollisionShapeSize(a, &size);
+  EXPECT_FLOAT_EQ(size.x, 8.0f) << "the owner's hit radius";
+
+  // Built once: the next frame only moves the end points.
+  shot.position.Position.x += 30.0f;
+  shot.collision.ClearContacts();
+  EXPECT_EQ(shot.collision.ids[0], a);
+  EXPECT_EQ(shot.collision.ids[1], b);
+  ExpectVector(shot.collision.prevStart[0], 1030, 50, 2000, "moved start");
+
+  shot.collision.Rebuild();
+  for (int32_t id : shot.collision.ids) EXPECT_EQ(id, -1);
+  EXPECT_EQ(shot.collision.flags & kPolyBodiesBuilt, 0u);
+  const std::vector<int32_t> released = QueuedReleases();
+  EXPECT_EQ(released.size(), 4u);
+
+  // A scale of zero builds nothing (and still marks the set built).
+  PolyActor flat;
+  Wire(&flat, 110, 301);
+  flat.collision.Setup();
+  flat.collision.segmentTableIndex = 3;
+  flat.collision.scale = 0.0f;
+  flat.collision.ClearContacts();
+  for (int32_t id : flat.collision.ids) EXPECT_EQ(id, -1);
+  // Without a row nothing is touched.
+  PolyActor lost;
+  Wire(&lost, 110, 302);
+  lost.collision.segmentTableIndex = 9;
+  lost.collision.ClearContacts();
+  EXPECT_EQ(lost.collision.flags, 0u);
+}
+
+TEST_F(CollisionModuleWorldTest, ASegmentBodyRefusesBadInput) {
+  ShapeStatus owner;
+  owner.index = 4;
+  const hxgl::S_VECTOR4 a{0, 0, 0, 1};
+  const hxgl::S_VECTOR4 nan{std::nanf(""), 0, 0, 1};
+  int32_t out = 0;
+  EXPECT_GT(CreateSegmentBody(&a, &owner, &nan, &out), 1023);
+  EXPECT_GT(out, 1023);
+  EXPECT_GT(CreateSegmentBody(&a, nullptr, &a, &out), 1023);
+  // A segment of no length is a sphere about its point.
+  const int32_t id = CreateSegmentBody(&a, &owner, &a, &out);
+  ASSERT_GE(id, 0);
+  EXPECT_EQ(out, id);
+  ExpectVector(ObjectCentre(id), 0, 0, 0, "centre");
 }
 
 }  // namespace

@@ -1,0 +1,115 @@
+#include "game/actor/collision/character_sweeps.h"
+
+#include <cmath>
+
+#include "game/actor/collision/act_module_collision_pb_prim.h"
+#include "game/actor/collision/collision_queries.h"
+#include "game/actor/core/act_module_position_base.h"
+#include "game/actor/core/act_module_status_base.h"
+#include "game/actor/core/actor_services.h"
+
+namespace {
+
+using hxgl::S_VECTOR4;
+
+constexpr float kNoSweepLength = 1.1920929e-5f;
+// Second Status flag word: the boundary clamp leaves this player alone.
+constexpr uint32_t kSecondFlagNoBoundaryClamp = 0x2000;
+
+bool Sweep(S_VECTOR4* hit, const S_VECTOR4* from, const S_VECTOR4* to, float radius, S_VECTOR4* normal, int32_t* id,
+           hxgl::ICollisionObjectVisitor* visitor) {
+  if (from == nullptr || to == nullptr) return false;
+  S_VECTOR4 dir{to->x - from->x, to->y - from->y, to->z - from->z, to->w - from->w};
+  const float len = std::sqrt(dir.x * dir.x + dir.y * dir.y + dir.z * dir.z);
+  if (!(len > kNoSweepLength || len < -kNoSweepLength)) return false;  // no length, or NaN
+  dir = S_VECTOR4{dir.x / len, dir.y / len, dir.z / len, dir.w / len};
+  // Started one radius behind and run one radius past, so that a surface
+  // touching either end sphere is found.
+  const S_VECTOR4 start{from->x - radius * dir.x, from->y - radius * dir.y, from->z - radius * dir.z,
+                        from->w - radius * dir.w};
+  S_VECTOR4 point{};
+  S_VECTOR4 surface{};
+  const int32_t hitId =
+      SphereCastCollisionWorld(&point, &surface, &start, &dir, len + 2.0f * radius, radius, kCharacterSweepKinds, visitor);
+  if (!IsCollisionHit(hitId)) return false;
+  if (hit != nullptr) {
+    if (radius > 0.0f) {
+      const S_VECTOR4 v{from->x - point.x, from->y - point.y, from->z - point.z, 0.0f};
+      const float d = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+      if (d > kNoSweepLength || d < -kNoSweepLength) {
+        const float s = radius / d;
+        point.x += s * v.x;
+        point.y += s * v.y;
+        point.z += s * v.z;
+      }
+      point.y = to->y;
+    }
+    *hit = point;
+  }
+  if (normal != nullptr) *normal = surface;
+  if (id != nullptr) *id = hitId;
+  return true;
+}
+
+CActModuleStatusBase* OwnerStatus(const CActModuleCollisionBase* collision) {
+  return collision != nullptr ? collision->status : nullptr;
+}
+
+// Moves the actor by `offset`: its motion base and its position.
+void MoveBy(CActModulePositionBase* position, const S_VECTOR4& offset) {
+  position->AddMotionOffset(&offset);
+  position->Position.x += offset.x;
+  position->Position.y += offset.y;
+  position->Position.z += offset.z;
+}
+
+}  // namespace
+
+int32_t SphereCastCollisionWorld(S_VECTOR4* hit, S_VECTOR4* normal, const S_VECTOR4* start, const S_VECTOR4* direction,
+                                 float length, float /*radius*/, int32_t mask, hxgl::ICollisionObjectVisitor* visitor) {
+  if (hit == nullptr || normal == nullptr || start == nullptr || direction == nullptr) return kCollisionMissId;
+  const int32_t id = CastRay(hit, normal, start, direction, length, mask, visitor);
+  return IsCollisionHit(id) ? id : kCollisionMissId;
+}
+
+bool SweepCharacterSphere(S_VECTOR4* hit, const S_VECTOR4* from, const S_VECTOR4* to, float radius, S_VECTOR4* normal,
+                          int32_t* id) {
+  CCharaVisitor visitor;
+  return Sweep(hit, from, to, radius, normal, id, &visitor);
+}
+
+bool SweepCharacterSphereNoVisitor(S_VECTOR4* hit, const S_VECTOR4* from, const S_VECTOR4* to, float radius,
+                                   S_VECTOR4* normal) {
+  return Sweep(hit, from, to, radius, normal, nullptr, nullptr);
+}
+
+float CharacterCollisionRadius(const CActModuleCollisionBase* collision) {
+  CActModuleStatusBase* status = OwnerStatus(collision);
+  return status != nullptr ? status->GetBodyRadius() : 0.0f;
+}
+
+void ClampToStageBoundary(CActModulePositionBase* position, CActModuleCollisionBase* collision) {
+  if (position == nullptr) return;
+  const CActModuleStatusBase* status = OwnerStatus(collision);
+  if (status != nullptr && (status->FirstFlags() & kStatusPlayerMask) != 0 &&
+      (status->SecondFlags() & kSecondFlagNoBoundaryClamp) != 0) {
+    return;
+  }
+  const float radius = CharacterCollisionRadius(collision);
+  const S_VECTOR4 probe = position->Position;
+  S_VECTOR4 moved = probe;
+  if (!GetActorServices().stageBoundaryProbe(&probe, radius, &moved)) return;
+  MoveBy(position, S_VECTOR4{moved.x - probe.x, moved.y - probe.y, moved.z - probe.z, 0.0f});
+}
+
+void PushOutOfStageZone(CActModulePositionBase* position, CActModuleCollisionBase* collision) {
+  if (position == nullptr) return;
+  const float radius = CharacterCollisionRadius(collision);
+  const S_VECTOR4 previous = position->PreviousPosition;
+  const S_VECTOR4 current = position->Position;
+  S_VECTOR4 point = current;
+  S_VECTOR4 normal{};
+  if (!GetActorServices().queryStageZoneAt(&previous, &current, radius, &point, &normal)) return;
+  MoveBy(position, S_VECTOR4{point.x - current.x, point.y - current.y, point.z - current.z, 0.0f});
+  if (auto* pushed = dynamic_cast<CActModuleCollisionPBPrim*>(collision)) pushed->MarkStageContact10();
+}

@@ -16,6 +16,7 @@
 #include "game/data/state/realm_player_record.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/strategy_event_record.h"
+#include "game/modes/edit/model_viewer_context.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_services.h"
 #include "game/realm/screens/dominy_simple_frames.h"
@@ -184,8 +185,11 @@ TEST_F(WayoflifeScreenTest, TheFrameAdoptsTheBestWayOfLifeAndEndsOnDecide) {
   Player()->valueByte = 0xFF;
 
   auto* frame = new CDominyWayoflifeFrame;
+  GetModelViewerContext()->visible = 0;
   frame->OnSetUp();
   EXPECT_TRUE(frame->FindWindow(&frame->control));
+  EXPECT_EQ(GetModelViewerContext()->visible, 1) << "the player's officer is on show";
+  EXPECT_EQ(GetModelViewerContext()->officerId, 20);
   EXPECT_EQ(static_cast<int8_t>(Player()->valueByte), 9);
   EXPECT_TRUE(TestValueBlockFlag(Player(), 9));
   frame->OnStart();

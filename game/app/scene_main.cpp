@@ -297,9 +297,12 @@ bool SceneWorldStep(CSceneMain* scene) {
   scene->StepHook36();
   GetModeServices().updateDemoSystem();
   // The animated shaders' clock moves by one frame period of the current
-  // rate (1/60 s, or 1/30 s at frame step 2).
+  // rate (1/60 s, or 1/30 s at frame step 2). The drawing side writes and
+  // uploads the same block under the render lock, and a frame-step worker
+  // may run this step while the main thread draws.
   static_assert(hxgl::SHADER_vTimer == hxgl::kShaderTimeSlot, "the shader clock is the object block's vTimer");
   if (hxgl::CShaderStateManager* shaders = hxgl::CShaderStateManager::Current()) {
+    RenderLockScope lock;
     hxgl::AdvanceShaderTime(shaders->Block(hxgl::SHADER_BLOCK_OBJECT), dt);
   }
   // The actors act on what the battle's systems and the units' binding

@@ -1,8 +1,8 @@
 #pragma once
 // The shader time parameter: a four-float value of the scene parameter
-// block that the animated shaders read. AdvanceShaderTime steps it; no
-// scene step calls it yet, so the value stays where it was set until the
-// scene step that owns it is built.
+// block that the animated shaders read ("vTimer" of the object block).
+// AdvanceShaderTime steps it; a 3D scene's world step calls it once a
+// frame with the frame period.
 // (t, w, p, d): the time within its period, the number of times it has
 // wrapped, the period, and the last step. The wrap keeps t small so that
 // the shaders' float arithmetic stays exact over a long session.

@@ -400,14 +400,19 @@ bool StepPictureRequests(PictureRequests* object, uint32_t block) {
   return true;
 }
 
-bool KickPictureLoad(PictureRequests* object) {
+bool PostPictureLoadJob() {
+  if (HasBackReadRequest(0, &LoadPictureData)) return false;
+  return RequestBackRead(0, &LoadPictureData, &PictureLoadDone, kPictureLoadPriority);
+}
+
+bool TakePictureRequestFlag(PictureRequests* object) {
   if (object == nullptr) return false;
   EnterLockOrGlobal(object->lock);
   const bool pending = object->loadPending != 0;
   object->loadPending = 0;
   LeaveLockOrGlobal(object->lock);
   if (!pending || HasBackReadRequest(0, &LoadPictureData)) return false;
-  if (RequestBackRead(0, &LoadPictureData, &PictureLoadDone, kPictureLoadPriority)) return true;
+  if (PostPictureLoadJob()) return true;
   // A full reader is asked again on the next step.
   EnterLockOrGlobal(object->lock);
   object->loadPending = 1;
@@ -417,7 +422,7 @@ bool KickPictureLoad(PictureRequests* object) {
 
 void ScheduleEmblemTextures(PictureRequests* object, uint32_t block) {
   (void)StepPictureRequests(object, block);
-  (void)KickPictureLoad(object);
+  (void)TakePictureRequestFlag(object);
 }
 
 // --------------------------------------------------------------------- loading

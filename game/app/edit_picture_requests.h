@@ -192,10 +192,14 @@ bool PopPictureRequest(PictureRequestQueue* queue, PictureRequest* out);
 // no load for a soldier's text emblem (load state -1). A prepared load
 // sets load state 0 and the load-pending byte. True when it prepared one.
 bool StepPictureRequests(PictureRequests* object, uint32_t block);
+// Queues LoadPictureData with PictureLoadDone on background reader 0
+// unless it is queued already. True when it queued it now; false also for
+// a full reader.
+bool PostPictureLoadJob();
 // Under the object's lock takes and clears the load-pending byte; when it
-// was set, queues LoadPictureData with PictureLoadDone on background
-// reader 0 unless it is queued already. True when it queued the loader.
-bool KickPictureLoad(PictureRequests* object);
+// was set, PostPictureLoadJob. A full reader leaves the byte set for a
+// later step. True when it queued the loader.
+bool TakePictureRequestFlag(PictureRequests* object);
 // Once per step: the request step, then the load kick.
 void ScheduleEmblemTextures(PictureRequests* object, uint32_t block);
 

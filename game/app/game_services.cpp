@@ -55,6 +55,7 @@
 #include "game/app/platform_utilities.h"
 #include "game/app/save_requests.h"
 #include "game/app/scene_main.h"
+#include "game/app/edit_picture_requests.h"
 #include "game/app/scene_menu_model.h"
 #include "game/app/scene_release.h"
 #include "game/app/shell_statics.h"
@@ -893,6 +894,9 @@ void InstallGameServices(GameSystem* system) {
   FillEffectRootModeServices(&g_mode);
   FillBattleFxModeServices(&g_mode);
   FillLoadingWindowModeServices(&g_mode);
+  // The menu model scene's one picture request step a frame, for the
+  // block being written; the draw preparation then posts its load.
+  g_mode.stepPictureRequests = [](uint32_t block) { (void)StepPictureRequests(GetPictureRequests(), block); };
   InstallModeServices(&g_mode);
 
   // The light manager steps on the thread that moves the cameras, so it

@@ -157,7 +157,9 @@ struct ModeServices {
 
   // The menu model scene's step, first and also while its record is
   // inactive: the picture request step, then the portrait camera step,
-  // for the render queue's block being written. Production: the front end.
+  // for the render queue's block being written. Production: the shell's
+  // StepPictureRequests on the edit picture requests (the one request step
+  // of a menu frame); the portrait camera step awaits its owner.
   void (*stepPictureRequests)(uint32_t block) = [](uint32_t) {};
   void (*stepPortraitCamera)(uint32_t block) = [](uint32_t) {};
   // The menu model scene's release, after the stage: the battle work and

@@ -5,10 +5,13 @@
 #include "engine/core/memory/render_lock.h"
 #include "engine/core/pad_state_block.h"
 #include "engine/core/shared_random.h"
+#include "engine/gfx/shader_state_manager.h"
+#include "engine/gfx/shader_time.h"
 #include "game/actor/core/actor_frame_phases.h"
 #include "game/actor/resource/chara_rsc_loader.h"
 #include "game/actor/collision/collision_world_context.h"
 #include "game/actor/collision/physics_body_table.h"
+#include "game/app/edit_picture_requests.h"
 #include "game/app/game_system.h"
 #include "game/app/input_maps.h"
 #include "game/app/loading_pictures.h"
@@ -285,11 +288,23 @@ bool SceneWorldStep(CSceneMain* scene) {
   // waits here, before anything it reads changes. An idle worker, or a
   // scene without one, does not hold the step.
   scene->stageWorker.WaitIdle();
+  // A picture load the last step's request step prepared is posted on
+  // reader 0 (the request step itself runs with the views' preparation).
+  (void)TakePictureRequestFlag(GetPictureRequests());
   const float dt = 1.0f / GetCurrentFramesPerSecondF();
   if (!TestGameModeFlags(kWorldHookBlockA, kWorldHookBlockB)) scene->StepHook32();
   scene->StepHook35();
   scene->StepHook36();
   GetModeServices().updateDemoSystem();
+  // The animated shaders' clock moves by one frame period of the current
+  // rate (1/60 s, or 1/30 s at frame step 2). The drawing side writes and
+  // uploads the same block under the render lock, and a frame-step worker
+  // may run this step while the main thread draws.
+  static_assert(hxgl::SHADER_vTimer == hxgl::kShaderTimeSlot, "the shader clock is the object block's vTimer");
+  if (hxgl::CShaderStateManager* shaders = hxgl::CShaderStateManager::Current()) {
+    RenderLockScope lock;
+    hxgl::AdvanceShaderTime(shaders->Block(hxgl::SHADER_BLOCK_OBJECT), dt);
+  }
   // The actors act on what the battle's systems and the units' binding
   // left this step, before the cameras follow them.
   UpdateActorsAction();

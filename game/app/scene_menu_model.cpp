@@ -232,8 +232,11 @@ void UpdateMenuModelScene(CModelDispMgr* record, SceneRenderSystems* systems) {
 void PrepareMenuModelSceneDraw(CModelDispMgr* record, SceneRenderSystems* systems) {
   // Only a block this step opened takes the labels: block W is otherwise
   // the one before, maybe the drawer's.
+  // The request step ran in the update (ModeServices::stepPictureRequests);
+  // stepping it again here would serve two requests of a queue a frame.
+  // The load it prepared is posted now, as a scene's step does.
+  (void)TakePictureRequestFlag(GetPictureRequests());
   if (RenderQueue* queue = GetRenderQueue(); queue != nullptr && queue->GetIndices().frameOpen != 0) {
-    ScheduleEmblemTextures(GetPictureRequests(), queue->GetWriteIndex());
     QueueEmblemLabel(GetPictureRequests(), queue->GetWriteIndex());
   }
   if (record == nullptr || record->active == 0) return;

@@ -1,9 +1,11 @@
 #include "game/realm/realm_utility_routines.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 
+#include "engine/core/shared_random.h"
 #include "game/data/state/counter_block.h"
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
@@ -15,6 +17,7 @@
 #include "game/data/state/realm_master_readers.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/data/state/realm_table2_record.h"
+#include "game/data/state/stratagem_record.h"
 #include "game/data/state/weapon_record.h"
 #include "game/data/tables/text_tables.h"
 #include "game/realm/battle_outcome_record.h"
@@ -29,6 +32,11 @@ constexpr int32_t kPositionNone = 9;
 // Sworn brotherhood asks the highest friendship.
 constexpr int32_t kBrotherFriendship = 10;
 constexpr int32_t kWayOfLifeCount = 100;
+// A stratagem row's weight factor for the favourites: byte 5 of the row,
+// the last of its four signed bytes.
+constexpr int32_t kStratagemWeightByte = 3;
+constexpr int32_t kFavouriteStratagems = 4;
+constexpr int8_t kNoFavourite = -1;  // 255 in the record
 constexpr int32_t kWeaponListedFlag = 3;
 constexpr int32_t kRealmTextBase = 2190;
 constexpr int32_t kRealmTextRows = 400;
@@ -143,6 +151,46 @@ void AdoptPlayerWayoflife(int32_t way) {
   player->valueByte = static_cast<uint8_t>(way);
   // The chronicle's own copy, which its title shows.
   SetPlayerBlockField(&player->player, PLAYER_BLOCK_VALUE_E, way);
+}
+
+void RecordWayOfLife(int32_t way) {
+  RealmPlayerRecord* player = GetRealmPlayerRecord();
+  if (player == nullptr || way < 0 || way >= kWayOfLifeCount) return;
+  if (!TestValueBlockFlag(player, way)) {
+    SetValueBlockFlag(player, way, true);
+    player->valueByte = static_cast<uint8_t>(way);
+  }
+  SetPlayerBlockField(&player->player, PLAYER_BLOCK_VALUE_E, way);
+}
+
+void StoreEditOfficerFavouriteStratagems(int32_t officer) {
+  if (officer < kFirstCreatedOfficer || officer > kLastCreatedOfficer) return;
+  OfficerRecord* record = GetRealmOfficer(officer);
+  if (record == nullptr) return;
+  const StratagemTable* table = GetStratagemTable();
+  const RealmPlayerRecord* player = GetRealmPlayerRecord();
+  std::array<int32_t, kStratagemRecordCount> weight{};
+  std::array<int32_t, kStratagemRecordCount> order{};
+  for (int32_t i = 0; i < kStratagemRecordCount; ++i) {
+    const StratagemRecord* stratagem = GetStratagemRecord(table, i);
+    const int32_t factor = stratagem != nullptr ? stratagem->bytes[kStratagemWeightByte] : 0;
+    weight[i] = factor >= 1 ? factor * GetCounter128(player, i) : 0;
+    order[i] = i;
+  }
+  std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return weight[a] > weight[b]; });
+  auto weightAt = [&](int32_t position) { return weight[order[position]]; };
+  // The tie group of the fourth place, k..u-1, is shuffled top-down so
+  // that the fourth favourite among equals is drawn, not the lowest index.
+  int32_t u = kFavouriteStratagems;
+  while (u < kStratagemRecordCount && weightAt(u) == weightAt(kFavouriteStratagems - 1)) ++u;
+  int32_t k = 0;
+  while (weightAt(k) != weightAt(u - 1)) ++k;
+  for (int32_t l = u - k; l >= 2; --l) {
+    std::swap(order[k + l - 1], order[k + static_cast<int32_t>(RandomInt(static_cast<uint32_t>(l)))]);
+  }
+  for (int32_t place = 0; place < kFavouriteStratagems; ++place) {
+    record->master.byteGroup1[place] = weightAt(place) != 0 ? static_cast<int8_t>(order[place]) : kNoFavourite;
+  }
 }
 
 void SetPlayerOfficerFlag128(int32_t bit) {

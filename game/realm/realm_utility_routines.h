@@ -65,6 +65,22 @@ bool SetLandHolderToRuler(int32_t influence, int32_t land);
 // PLAYER_BLOCK_VALUE_E). w = -1 clears the current way of life only. Nothing
 // for another w or without the realm player record.
 void AdoptPlayerWayoflife(int32_t way);
+// The way-of-life screen's record of the way of life w (0..99) the player
+// has reached: on its first reach its bit is set (posting achievement
+// event 8) and it becomes the current way of life; every reach, the first
+// or a later one, stores it as the chronicle's last way of life
+// (PLAYER_BLOCK_VALUE_E). Nothing for another w or without the realm
+// player record.
+void RecordWayOfLife(int32_t way);
+// An edit officer's (850..2049) four favourite stratagems, kept in its
+// master byte group 1 (record bytes 6..9). Stratagem i weighs its weight
+// factor (byte 5 of its row) times the realm player's use counter i
+// (GetCounter128), or 0 for a factor below 1; the heaviest four are kept,
+// table order first among equal weights, except that a tie for the fourth
+// place is broken with the shared generator. A place without a weighted
+// stratagem gets 255. Nothing for another officer or one without a
+// record.
+void StoreEditOfficerFavouriteStratagems(int32_t officer);
 // Sets bit 0..127 of the player officer's 128-bit set; nothing for another
 // bit, without the realm player record or without its officer.
 void SetPlayerOfficerFlag128(int32_t bit);

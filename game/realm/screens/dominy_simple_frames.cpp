@@ -5,6 +5,7 @@
 #include "game/app/frame_runner.h"
 #include "game/app/game_system.h"
 #include "game/data/state/realm_player_record.h"
+#include "game/modes/edit/model_viewer_context.h"
 #include "game/realm/realm_command_routines.h"
 #include "game/realm/realm_utility_routines.h"
 #include "game/ui/picture_slot_setup.h"
@@ -39,8 +40,13 @@ void CDominyWayoflifeFrame::OnSetUp() {
   control.SetUp();
   control.acceptListener = WindowHandler{this, &CDominySimpleFrameBase::SetFrameFinishing};
   AttachWindow(&control);
+  const int32_t officer = GetRealmPlayerRecord() != nullptr ? GetPlayerOfficerIndex() : -1;
+  ModelViewerContext* viewer = GetModelViewerContext();
+  viewer->visible = 1;
+  SetViewerPerson(viewer, officer, false, false);
   const int32_t way = PickNextWayOfLife();
-  if (way >= 0 && way < kWayoflifePictureCount) AdoptPlayerWayoflife(way);
+  if (way >= 0 && way < kWayoflifePictureCount) RecordWayOfLife(way);
+  StoreEditOfficerFavouriteStratagems(officer);
 }
 
 void CDominyWayoflifeFrame::OnTearDown() {

@@ -23,7 +23,8 @@ class CDominyWayoflifeFrame : public CDominySimpleFrameTmpl<CDominyWayoflifeFram
   static SimpleFrameKind SimpleKind();
 
   // The control on the frame, its confirmation ending the screen (state
-  // 2); then the way of life adopted.
+  // 2); the player's officer on the model viewer; then the way of life
+  // recorded and, for an edit officer, its favourite stratagems ranked.
   void OnSetUp() override;
   // The control off the frame and torn down.
   void OnTearDown() override;

@@ -788,7 +788,7 @@ TEST_F(PictureLoaderTest, KickQueuesTheLoaderOnceAndTheLoadCompletes) {
   ASSERT_TRUE(StartBackReaders());
   SetFlag(3, 12, 1, 1, 90, 1);
   ASSERT_TRUE(PushPictureRequest(object_, PictureQueue::kCloth, 0, 0, 1, context_, 0, nullptr, 3));
-  EXPECT_FALSE(KickPictureLoad(object_)) << "nothing pending";
+  EXPECT_FALSE(TakePictureRequestFlag(object_)) << "nothing pending";
   ScheduleEmblemTextures(object_, 0);
   EXPECT_EQ(object_->loadPending, 0) << "taken by the kick";
   PictureLoadState* load = GetPictureLoadState();

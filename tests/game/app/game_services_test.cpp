@@ -1038,6 +1038,18 @@ TEST(GameServices, TheScenesReleaseTheEffectRootThroughTheModesSetKeepingTheScre
   InstallModeServices(nullptr);
 }
 
+// The menu model scene's picture request step is the shell's: without it
+// a menu frame never serves an emblem or flag request.
+TEST(GameServices, TheMenuSceneStepsThePictureRequestsThroughTheModesSet) {
+  GameSystem system;
+  InitGameSystem(&system);
+  InstallGameServices(&system);
+  const ModeServices& mode = GetModeServices();
+  EXPECT_NE(mode.stepPictureRequests, ModeServices{}.stepPictureRequests);
+  mode.stepPictureRequests(0);  // no picture requests object: nothing to step
+  RemoveGameServices();
+}
+
 // The residence and battle begin steps make the loading window through
 // the modes' set: once, and the same window at every later begin.
 TEST(GameServices, TheScenesBeginStepsMakeTheLoadingWindowOnce) {

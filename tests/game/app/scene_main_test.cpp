@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "engine/core/memory/render_lock.h"
+#include "engine/core/frame_timer.h"
 #include "engine/core/threads/worker_thread.h"
+#include "engine/gfx/accessory_support.h"
+#include "engine/gfx/shader_state_manager.h"
 #include "game/app/scene_render_systems.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/render/frame/render_queue.h"
@@ -179,6 +182,24 @@ TEST_F(SceneMainTest, TheWorldStepRunsItsHooksInOrderAndAnswersTheLastHook) {
   scene_->trace.clear();
   scene_->endStep = true;
   EXPECT_TRUE(SceneWorldStep(scene_.get()));
+}
+
+// The animated shaders' clock moves one frame period a world step, and a
+// step without the shader manager leaves nothing to move.
+TEST_F(SceneMainTest, TheWorldStepAdvancesTheShaderClockByOneFramePeriod) {
+  SceneWorldStep(scene_.get());  // no manager yet
+  hxgl::CShaderStateManager* shaders = hxgl::CShaderStateManager::GetOrCreate(nullptr, nullptr);
+  ASSERT_NE(shaders, nullptr);
+  const float period = 1.0f / GetCurrentFramesPerSecondF();
+  SceneWorldStep(scene_.get());
+  SceneWorldStep(scene_.get());
+  float clock[4];
+  hxgl::ReadRegisterVec4(shaders->Block(hxgl::SHADER_BLOCK_OBJECT), hxgl::SHADER_vTimer, clock);
+  EXPECT_FLOAT_EQ(clock[0], period + period);
+  EXPECT_EQ(clock[1], 0.0f) << "no wrap within the hour";
+  EXPECT_EQ(clock[2], 3600.0f);
+  EXPECT_FLOAT_EQ(clock[3], period);
+  shaders->Release();
 }
 
 // The light lists of a step are built once, as the step's block opens.

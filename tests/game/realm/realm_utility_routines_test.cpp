@@ -7,8 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <set>
 #include <vector>
+
+#include "engine/core/shared_random.h"
 
 #include "game/data/state/counter_block.h"
 #include "game/data/state/influence_record.h"
@@ -16,6 +20,7 @@
 #include "game/data/state/player_block.h"
 #include "game/data/state/realm_master_readers.h"
 #include "game/data/state/realm_table2_record.h"
+#include "game/data/state/stratagem_record.h"
 #include "game/data/state/weapon_record.h"
 #include "game/realm/battle_outcome_record.h"
 #include "game/realm/realm_accessors.h"
@@ -224,6 +229,114 @@ TEST_F(RealmUtilityRoutines, WayOfLifeIsAdoptedOnce) {
   EXPECT_TRUE(PostedEvents().empty());
   AdoptPlayerWayoflife(99);
   EXPECT_EQ(Player()->valueByte, 99);
+}
+
+TEST_F(RealmUtilityRoutines, RecordedWayOfLifeIsAlwaysTheLastOne) {
+  auto last = [this] { return GetPlayerBlockField(&Player()->player, PLAYER_BLOCK_VALUE_E); };
+  RecordWayOfLife(5);
+  EXPECT_EQ(Player()->valueByte, 5);
+  EXPECT_EQ(last(), 5);
+  EXPECT_TRUE(TestValueBlockFlag(Player(), 5));
+  EXPECT_EQ(PostedEvents(), std::vector<int32_t>{8});
+
+  RecordWayOfLife(6);
+  PostedEvents().clear();
+  RecordWayOfLife(5);
+  EXPECT_TRUE(PostedEvents().empty()) << "a second reach reports nothing";
+  EXPECT_EQ(Player()->valueByte, 6) << "the current way of life is the first reach's";
+  EXPECT_EQ(last(), 5) << "but the last way of life follows every reach";
+
+  for (int32_t outside : {-1, 100, -2}) RecordWayOfLife(outside);
+  EXPECT_EQ(Player()->valueByte, 6);
+  EXPECT_EQ(last(), 5);
+  EXPECT_TRUE(PostedEvents().empty());
+}
+
+// ------------------------------------------------ edit officer favourites
+
+class EditOfficerFavourites : public RealmUtilityRoutines {
+ protected:
+  static constexpr int32_t kEdit = 850;
+  // Weight = factor x use counter; factor and counter set per stratagem.
+  static void Use(int32_t stratagem, int8_t factor, int32_t count) {
+    GetStratagemRecord(GetStratagemTable(), stratagem)->bytes[3] = factor;
+    SetCounter128(Player(), stratagem, count);
+  }
+  static std::vector<int32_t> Favourites(int32_t officer = kEdit) {
+    const int8_t* bytes = Officer(officer)->master.byteGroup1;
+    return {uint8_t(bytes[0]), uint8_t(bytes[1]), uint8_t(bytes[2]), uint8_t(bytes[3])};
+  }
+};
+
+TEST_F(EditOfficerFavourites, HeaviestFourAreKeptAndEmptyPlacesGet255) {
+  struct Case {
+    const char* name;
+    std::vector<std::array<int32_t, 3>> uses;  // stratagem, factor, count
+    std::vector<int32_t> expected;
+  };
+  const Case cases[] = {
+      {"a unique top four in weight order", {{3, 1, 10}, {9, 2, 30}, {4, 5, 5}, {70, 1, 40}, {2, 1, 1}},
+       {9, 70, 4, 3}},
+      {"equal weights above the fourth place keep table order", {{8, 2, 10}, {5, 4, 5}, {1, 1, 3}, {0, 1, 2}},
+       {5, 8, 1, 0}},
+      {"fewer than four weighted stratagems", {{12, 3, 3}, {100, 1, 20}}, {100, 12, 255, 255}},
+      {"a factor below 1 or an unused stratagem weighs nothing",
+       {{6, 0, 200}, {7, -3, 200}, {11, 9, 0}, {20, 1, 1}},
+       {20, 255, 255, 255}},
+      {"nothing used at all", {}, {255, 255, 255, 255}},
+  };
+  for (const Case& c : cases) {
+    for (int32_t i = 0; i < 128; ++i) Use(i, 0, 0);
+    for (const auto& use : c.uses) Use(use[0], static_cast<int8_t>(use[1]), use[2]);
+    StoreEditOfficerFavouriteStratagems(kEdit);
+    EXPECT_EQ(Favourites(), c.expected) << c.name;
+  }
+}
+
+TEST_F(EditOfficerFavourites, ATieForTheFourthPlaceIsDrawnAtRandom) {
+  // Five stratagems tie at the top: four are kept, which four the shared
+  // generator decides. Then only the fourth place ties: three stay fixed.
+  const std::vector<int32_t> tied = {10, 20, 30, 40, 50};
+  for (int32_t s : tied) Use(s, 2, 7);
+  std::set<std::vector<int32_t>> seen;
+  for (uint32_t seed = 1; seed <= 24; ++seed) {
+    SetRandomSeed(seed);
+    StoreEditOfficerFavouriteStratagems(kEdit);
+    std::vector<int32_t> kept = Favourites();
+    std::set<int32_t> distinct(kept.begin(), kept.end());
+    EXPECT_EQ(distinct.size(), 4u) << seed;
+    for (int32_t s : kept) EXPECT_NE(std::find(tied.begin(), tied.end(), s), tied.end()) << seed;
+    std::sort(kept.begin(), kept.end());
+    seen.insert(kept);
+  }
+  EXPECT_GT(seen.size(), 1u) << "the dropped stratagem changes with the generator";
+
+  Use(1, 9, 9);
+  Use(2, 8, 9);
+  Use(3, 7, 9);
+  seen.clear();
+  for (uint32_t seed = 1; seed <= 24; ++seed) {
+    SetRandomSeed(seed);
+    StoreEditOfficerFavouriteStratagems(kEdit);
+    const std::vector<int32_t> kept = Favourites();
+    EXPECT_EQ(std::vector<int32_t>(kept.begin(), kept.begin() + 3), (std::vector<int32_t>{1, 2, 3})) << seed;
+    EXPECT_NE(std::find(tied.begin(), tied.end(), kept[3]), tied.end()) << seed;
+    seen.insert(kept);
+  }
+  EXPECT_GT(seen.size(), 1u);
+}
+
+TEST_F(EditOfficerFavourites, OnlyEditOfficersAreRanked) {
+  Use(4, 1, 1);
+  for (int32_t officer : {849, 2050, -1, 2103}) {
+    if (OfficerRecord* record = Officer(officer)) std::memset(record->master.byteGroup1, 0x11, 4);
+    StoreEditOfficerFavouriteStratagems(officer);
+    if (OfficerRecord* record = Officer(officer)) {
+      EXPECT_EQ(record->master.byteGroup1[0], 0x11) << officer;
+    }
+  }
+  StoreEditOfficerFavouriteStratagems(2049);
+  EXPECT_EQ(Favourites(2049), (std::vector<int32_t>{4, 255, 255, 255}));
 }
 
 TEST_F(RealmUtilityRoutines, PlayerOfficerFlagKeepsItsRange) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "engine/core/frame_timer.h"
@@ -15,7 +16,9 @@
 #include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/data/state/officer_record.h"
+#include "game/data/state/stratagem_record.h"
 #include "game/data/state/strategy_event_record.h"
+#include "game/modes/edit/model_viewer_context.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_services.h"
 #include "game/realm/screens/dominy_simple_frames.h"
@@ -184,8 +187,11 @@ TEST_F(WayoflifeScreenTest, TheFrameAdoptsTheBestWayOfLifeAndEndsOnDecide) {
   Player()->valueByte = 0xFF;
 
   auto* frame = new CDominyWayoflifeFrame;
+  GetModelViewerContext()->visible = 0;
   frame->OnSetUp();
   EXPECT_TRUE(frame->FindWindow(&frame->control));
+  EXPECT_EQ(GetModelViewerContext()->visible, 1) << "the player's officer is on show";
+  EXPECT_EQ(GetModelViewerContext()->officerId, 20);
   EXPECT_EQ(static_cast<int8_t>(Player()->valueByte), 9);
   EXPECT_TRUE(TestValueBlockFlag(Player(), 9));
   frame->OnStart();
@@ -198,6 +204,34 @@ TEST_F(WayoflifeScreenTest, TheFrameAdoptsTheBestWayOfLifeAndEndsOnDecide) {
   EXPECT_FALSE(frame->FindWindow(&frame->control));
   EXPECT_FALSE(frame->control.IsChild(&frame->control.display));
   delete frame;
+}
+
+// An edit officer played to the end keeps its most used stratagems (by
+// weight) in its record; any other officer's record is left alone.
+TEST_F(WayoflifeScreenTest, TheFrameStoresAnEditOfficersFavouriteStratagems) {
+  static CUIWindow* focus = nullptr;
+  ui_->currentFocusSlot = []() -> CUIWindow** { return &focus; };
+  StratagemTable* stratagems = GetStratagemTable();
+  ASSERT_NE(stratagems, nullptr);
+  const int32_t uses[][3] = {{7, 3, 4}, {2, 1, 30}, {90, 2, 9}};  // stratagem, factor, count
+  for (const auto& use : uses) {
+    GetStratagemRecord(stratagems, use[0])->bytes[3] = static_cast<int8_t>(use[1]);
+    SetCounter128(Player(), use[0], use[2]);
+  }
+  for (int32_t officer : {20, 850}) {
+    SetPlayerOfficer(officer);
+    std::memset(GetRealmOfficer(officer)->master.byteGroup1, 0x11, 4);
+    auto* frame = new CDominyWayoflifeFrame;
+    frame->OnSetUp();
+    const int8_t* kept = GetRealmOfficer(officer)->master.byteGroup1;
+    if (officer == 20) {
+      EXPECT_EQ(kept[0], 0x11) << "not an edit officer";
+    } else {
+      EXPECT_EQ(std::vector<int32_t>(kept, kept + 4), (std::vector<int32_t>{2, 90, 7, -1}));
+    }
+    frame->OnTearDown();
+    delete frame;
+  }
 }
 
 // The load job puts the picture of the current way of life in its slot,

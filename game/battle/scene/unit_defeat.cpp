@@ -465,13 +465,22 @@ bool HandleUnitDefeat(const UnitDefeatScope& scope, int32_t unit, int32_t defeat
     RaiseCapped(&player.playableKills, kOfficerKillCap);
     officerKind = true;
   }
+  bool newOfficer = false;
   if (record.masterRow >= 0 && record.masterRow <= kLastOfficerRow) {
     RaiseCapped(&player.officerKills, kOfficerKillCap);
     RaiseCapped(&block->officerDefeatCount, kKillCountCap);
+    // One player, or player 0 while the mode shows only its view, sees the
+    // beaten officer.
+    const bool onePlayer = PlayerCountOf(*scope.players) == 1;
+    const bool firstView = p == 0 && scope.ops.modeFlags != nullptr && scope.ops.modeFlags(kModeSinglePlayerView);
+    if ((onePlayer || firstView) && scope.ops.requestDefeatCamera != nullptr) scope.ops.requestDefeatCamera(unit);
+    newOfficer = AddDefeatedOfficer(&player, record.masterRow);
+    if (player.trophies[0] == 0) player.trophies[0] = player.trophies[1];
   }
   if (leader && armyRecord != nullptr && armyRecord->group == record.group &&
-      (armyRecord->flagsB & kArmyListRegular) != 0 && (armyRecord->flags & kArmyFlagGarrison) == 0) {
-    player.defeatedArmies[army / 32] |= 1u << (army % 32);
+      (armyRecord->flagsB & kArmyListRegular) != 0) {
+    if ((armyRecord->flags & kArmyFlagGarrison) == 0) player.defeatedArmies[army / 32] |= 1u << (army % 32);
+    if (newOfficer) player.leaderDefeats = std::clamp(player.leaderDefeats, 0, kKillCountCap - 1) + 1;
   }
   if (scope.ops.recordDefeatStatistics != nullptr) {
     if (info != nullptr) {

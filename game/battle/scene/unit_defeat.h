@@ -19,8 +19,7 @@
 // What has no owner yet waits and is not called: the battle settings
 // record (its side entries' keep and stay bits, minimum army counts and
 // retreat switch read as none), the side's reserve word, the defeat
-// camera, the defeated-officer lists, trophies and kill streaks of the
-// player records, and the game progress counters.
+// camera, the players' kill streaks and the game progress counters.
 
 #include <algorithm>
 #include <cstdint>
@@ -63,6 +62,8 @@ inline constexpr uint32_t kUnitRuntimeDefeated = 0x20000u;
 // Game-mode flag (word A) under which an army is not taken off the field
 // and a unit taken out of the battle drops nothing.
 inline constexpr uint32_t kModeArmyDefeatHeld = 0x4u;
+// Game-mode flag (word A) bit 23: the battle shows player 0's view alone.
+inline constexpr uint32_t kModeSinglePlayerView = 0x800000u;
 // A garrison army's base: armies 142.. and 162.. name bases 0..19, whose
 // durability a fallen guard of classes 20 and 21 lowers by 9.
 inline constexpr int32_t kGuardLossDurability = 9;
@@ -217,6 +218,9 @@ struct UnitDefeatOps {
   bool (*sideHasReserve)(int32_t side) = nullptr;
   // Sends player `player` into its respawn sequence at `position`.
   void (*requestPlayerRespawn)(int32_t player, const hxgl::S_VECTOR4& position) = nullptr;
+  // Asks the camera to show the beaten officer's unit `unit`
+  // (RequestDefeatCameraView); waits for the camera views.
+  void (*requestDefeatCamera)(int32_t unit) = nullptr;
   // Counts the defeat of army `army` in the battle's defeat statistics.
   void (*recordDefeatStatistics)(int32_t army, const DefeatFlagRecord* flags) = nullptr;
   // The rest of a kill's count for the defeating player (the great-kill

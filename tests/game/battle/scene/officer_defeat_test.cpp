@@ -407,4 +407,48 @@ TEST_F(OfficerDefeatTest, APlayersKillIsCountedInTheStatisticsWithItsRecord) {
   EXPECT_EQ(trace_.statArmies.size(), 2u);
 }
 
+// A beaten officer is listed once for the player; its first fall as its
+// army's leader counts a leader defeat; one player sees the camera view.
+TEST_F(OfficerDefeatTest, ABeatenOfficerIsListedOnceAndShownToALonePlayer) {
+  static std::vector<int32_t> shown;
+  shown.clear();
+  scope_.ops.requestDefeatCamera = [](int32_t unit) { shown.push_back(unit); };
+  data_->units[kBeatenLeader].masterRow = 60;
+  data_->armies[kBeatenArmy].flagsB = kArmyListRegular;
+  BattlePlayerRecord& player = players_.players[0];
+  player.trophies[1] = 7;
+  ASSERT_TRUE(HandleUnitDefeat(scope_, kBeatenLeader, kRivalPlayerUnit, nullptr, true));
+  data_->units[kBeatenLeader].flags = 0;
+  ASSERT_TRUE(HandleUnitDefeat(scope_, kBeatenLeader, kRivalPlayerUnit, nullptr, true));
+  EXPECT_EQ(player.officerKills, 2);
+  EXPECT_EQ(player.defeatedOfficerCount, 1);
+  EXPECT_EQ(player.defeatedOfficers[0], 60);
+  EXPECT_EQ(player.leaderDefeats, 1);
+  EXPECT_EQ(player.trophies[0], 7);
+  EXPECT_EQ(shown, (std::vector<int32_t>{kBeatenLeader, kBeatenLeader}));
+  // With two players nobody is shown it.
+  players_.playerCount = 2;
+  data_->units[kBeatenLeader].flags = 0;
+  ASSERT_TRUE(HandleUnitDefeat(scope_, kBeatenLeader, kRivalPlayerUnit, nullptr, true));
+  EXPECT_EQ(shown.size(), 2u);
+}
+
+TEST(DefeatedOfficerListTest, RowsAreListedOnceUntilTheListIsFull) {
+  BattlePlayerRecord record;
+  EXPECT_TRUE(AddDefeatedOfficer(&record, 0));
+  EXPECT_FALSE(AddDefeatedOfficer(&record, 0));
+  EXPECT_FALSE(AddDefeatedOfficer(&record, -1));
+  EXPECT_FALSE(AddDefeatedOfficer(&record, kLastDefeatedOfficerRow + 1));
+  EXPECT_FALSE(AddDefeatedOfficer(nullptr, 5));
+  for (int32_t row = 1; row < kPlayerDefeatedOfficerCapacity; ++row) EXPECT_TRUE(AddDefeatedOfficer(&record, row));
+  EXPECT_FALSE(AddDefeatedOfficer(&record, 2000));
+  EXPECT_EQ(record.defeatedOfficerCount, kPlayerDefeatedOfficerCapacity);
+  // A damaged count reads within the list.
+  record.defeatedOfficerCount = 1000;
+  EXPECT_FALSE(AddDefeatedOfficer(&record, 2001));
+  record.defeatedOfficerCount = -4;
+  EXPECT_TRUE(AddDefeatedOfficer(&record, 2001));
+  EXPECT_EQ(record.defeatedOfficerCount, 1);
+}
+
 }  // namespace

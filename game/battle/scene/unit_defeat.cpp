@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "game/actor/collision/act_collide_damage.h"
+#include "game/actor/core/act_module_action_base.h"
 #include "game/actor/core/actor_kind_choice.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_removal.h"
@@ -754,6 +755,7 @@ UnitDefeatScope CurrentUnitDefeatScope() {
     if (const auto unlock = GetBattleSceneServices().unlockAchievement) unlock(achievement);
   };
   scope.ops.actorLinkedIndex = &GetActorLinkedIndex;
+  scope.ops.postActorActionEvent = &QueryUnitActorActionState;
   scope.ops.resetArmyRouteState = &ResetArmyRouteState;
   scope.ops.battleNumber = [] { return static_cast<int32_t>(GetBattleRequest()->battleId); };
   scope.ops.itemRow = [](int32_t item) -> const ItemRecord* { return GetItemRecord(GetItemTable(), item); };

@@ -157,9 +157,9 @@ struct UnitDefeatOps {
   void (*playRemovalEffect)(int32_t kind, int32_t unit) = nullptr;
   // Whether the game-mode flags of word A in `mask` are set.
   bool (*modeFlags)(uint32_t mask) = nullptr;
-  // Posts action event `event` to actor `actor`: true when the actor takes
-  // it. Waits for the actors' action events: null, no actor takes it.
-  bool (*postActorActionEvent)(int32_t actor, int32_t event) = nullptr;
+  // Posts action event `event` to the actor of unit `unit`: true when the
+  // actor takes it (PostActorActionEvent); null, no actor takes it.
+  bool (*postActorActionEvent)(int32_t unit, int32_t event) = nullptr;
   // Marks army `army`'s route reset (record flag 0x8) and stores `value`
   // in its AI record's route word (ResetArmyRouteState).
   void (*resetArmyRouteState)(BattleArmyRecord* record, int32_t army, int32_t value) = nullptr;

@@ -632,6 +632,7 @@ struct SideSetupEntry {
   // cost from them, kept within 0..reviveCap), the tick from which the
   // army may come back, and the retreat mode its officer's defeat chose
   // (0 withdraw to a base, 1 retreat, 2 routed by an enemy at hand, 3 flee).
+  // No reader of the battle files fills the points and cap yet: 0.
   int32_t revivePoints;
   int32_t reviveCap;
   uint32_t respawnTick;

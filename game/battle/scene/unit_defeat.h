@@ -19,7 +19,9 @@
 // What has no owner yet waits and is not called: the battle settings
 // record (its side entries' keep and stay bits, minimum army counts and
 // retreat switch read as none), the side's reserve word, the defeat
-// camera, the players' kill streaks and the game progress counters.
+// camera, the players' kill streaks, the game progress counters and the
+// withdrawn army's AI reset. Until the battle files fill the set-up
+// entries' revive points no army or player comes back.
 
 #include <algorithm>
 #include <cstdint>

@@ -123,6 +123,7 @@ BattleDataBlock* ConstructBattleData(BattleDataBlock* block) {
   block->focusArmy = kBattleNoArmy;
   block->faceArmy = kBattleNoArmy;
   block->playerDefeatCount = 0;
+  block->retreatCount = 0;
   block->officerDefeatCount = 0;
   block->keyBaseTally = 0;
   block->completedBaseCommands = 0;

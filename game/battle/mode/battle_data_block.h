@@ -580,6 +580,7 @@ inline constexpr int32_t kSideOneDetachmentRing = 4;
 inline constexpr int32_t kArmyRingCapacity = 20;
 
 inline constexpr int32_t kSideSetupItemSlots = 6;
+inline constexpr int32_t kSideSetupBaseSlots = 5;
 struct SideSetupEntry {
   int32_t army;  // 250
   int32_t words[7];
@@ -627,6 +628,19 @@ struct SideSetupEntry {
   // fallen set-up army with none still counts towards its side's
   // reinforcements), -1 once a player's retry gave it up. Not saved.
   int32_t followUp;
+  // The officer's return: the revive points (each respawn pays the revive
+  // cost from them, kept within 0..reviveCap), the tick from which the
+  // army may come back, and the retreat mode its officer's defeat chose
+  // (0 withdraw to a base, 1 retreat, 2 routed by an enemy at hand, 3 flee).
+  // No reader of the battle files fills the points and cap yet: 0.
+  int32_t revivePoints;
+  int32_t reviveCap;
+  uint32_t respawnTick;
+  int32_t retreatMode;
+  // The five bases the entry's army has claimed and the one it holds (20
+  // none), given back when its officer falls.
+  uint8_t baseSlots[kSideSetupBaseSlots];
+  uint8_t heldBase;
 };
 
 inline constexpr int32_t kRouteNodeLinks = 8;
@@ -806,6 +820,11 @@ struct BattleBaseRecord {
   // its defence count; the set-up from the scene request reads them.
   int32_t startSide;
   int32_t defenceCount;
+  // The army that holds the base as a set-up entry's slot (250 none) and
+  // the tick it took hold (-1 none); a beaten officer's army lets go. The
+  // battle save does not keep them.
+  int32_t holderArmy;
+  int32_t holderTick;
 };
 
 struct BattleMapSlotRecord {
@@ -1096,6 +1115,9 @@ struct BattleDataBlock {
   // The defeats of the players' own units and of officers (0..9999).
   int32_t playerDefeatCount;
   int32_t officerDefeatCount;
+  // The officers' armies that left the field while their side had a
+  // reserve (0..9999).
+  int32_t retreatCount;
   // The key-base tally (0..3) that captured headquarters and special bases
   // raise, and the players' base commands completed (0..9999).
   int32_t keyBaseTally;

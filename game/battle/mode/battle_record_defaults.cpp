@@ -151,6 +151,8 @@ void ConstructBaseRecord(BattleBaseRecord* base) {
   base->boundCaster = kBattleNoArmy;
   base->startSide = -1;
   base->defenceCount = 0;
+  base->holderArmy = kBattleNoArmy;
+  base->holderTick = -1;
 }
 
 void ConstructRouteNode(BattleRouteNodeRecord* node) {
@@ -184,6 +186,8 @@ void ResetSetupEntry(SideSetupEntry* entry) {
   entry->deadline = -1;
   entry->target = kBattleNoBase;
   entry->homeBase = kBattleNoBase;
+  for (uint8_t& base : entry->baseSlots) base = kBattleNoBase;
+  entry->heldBase = kBattleNoBase;
   for (int16_t& slot : entry->itemSlots) slot = -1;
   for (SideSetupEntry::ItemSlotState& item : entry->itemStates) {
     item.readyFrame = 0;

@@ -386,6 +386,13 @@ void MoveSideSetup(Io& io, R& e) {
   io.I32(e.costPool);
   io.U8(e.routed);
   io.U8(e.gathering);
+  // The officer's return: a resumed battle brings its army back on time.
+  io.I32(e.revivePoints);
+  io.I32(e.reviveCap);
+  io.U32(e.respawnTick);
+  io.I32(e.retreatMode);
+  for (auto& v : e.baseSlots) io.U8(v);
+  io.U8(e.heldBase);
 }
 
 // ---------------------------------------------------------------- validation
@@ -483,7 +490,12 @@ bool ValidSideSetup(const SideSetupEntry& e) {
   for (const SideSetupEntry::ItemSlotState& slot : e.itemStates) {
     if (slot.state > 2 || slot.boundBase > kBattleNoBase) return false;
   }
-  return ValidArmyIndex(e.army) && e.state <= 2 && e.target <= kBattleNoBase && e.homeBase <= kBattleNoBase;
+  for (uint8_t base : e.baseSlots) {
+    if (base > kBattleNoBase) return false;
+  }
+  return ValidArmyIndex(e.army) && e.state <= 2 && e.target <= kBattleNoBase && e.homeBase <= kBattleNoBase &&
+         e.heldBase <= kBattleNoBase && InRange(e.retreatMode, 0, 3) && e.reviveCap >= 0 &&
+         InRange(e.revivePoints, 0, e.reviveCap);
 }
 
 template <typename T, typename Move>

@@ -111,6 +111,18 @@ bool ReadActorBattlePlayerRecord(int32_t player, ActorBattlePlayerRecord* out) {
   return true;
 }
 
+bool AddDefeatedOfficer(BattlePlayerRecord* record, int32_t row) {
+  if (record == nullptr || row < 0 || row > kLastDefeatedOfficerRow) return false;
+  const int32_t count = std::clamp(record->defeatedOfficerCount, 0, kPlayerDefeatedOfficerCapacity);
+  for (int32_t i = 0; i < count; ++i) {
+    if (record->defeatedOfficers[i] == row) return false;
+  }
+  if (count >= kPlayerDefeatedOfficerCapacity) return false;
+  record->defeatedOfficers[count] = static_cast<int16_t>(row);
+  record->defeatedOfficerCount = count + 1;
+  return true;
+}
+
 void AddPlayerAttackers(BattlePlayerRecord* record, int32_t delta) {
   if (record == nullptr) return;
   // Summed wide: a delta near the ends of its range must not wrap.

@@ -24,6 +24,7 @@ inline constexpr int32_t kBattlePlayerCount = 2;
 inline constexpr int32_t kBattlePlayerModelRow0 = 2308;
 inline constexpr int32_t kBattlePlayerDelayTicks = 1800;
 
+inline constexpr int32_t kPlayerDefeatedOfficerCapacity = 100;
 struct BattlePlayerRecord {
   int32_t officer = -1;      // 0..2102, -1 none
   int32_t playerIndex = -1;  // 0 or 1
@@ -123,6 +124,14 @@ struct BattlePlayerRecord {
   // Set once the player's own unit fell: a second report of the same fall
   // is not counted again.
   uint8_t unitFell = 0;
+  // The officers (master rows) the player beat, each listed once, the
+  // beaten leaders of an army's active group among them, and the two
+  // trophy words (the first takes the second while it is 0). The battle
+  // save does not keep them.
+  int16_t defeatedOfficers[kPlayerDefeatedOfficerCapacity] = {};
+  int32_t defeatedOfficerCount = 0;
+  int32_t leaderDefeats = 0;
+  int32_t trophies[2] = {0, 0};
   // The player records' operations (battle_player_records.h). The side
   // whose calls the player's milestones use (its own side once bound; a
   // call of another side's when they differ), the repeat throttle of the player's
@@ -169,6 +178,11 @@ struct BattlePlayerRecord {
 // stock count; at the limit the fill becomes 0. A gauge without a size
 // (0 or less) only fills.
 void AddStockGauge(BattlePlayerRecord::StockGauge* gauge, int32_t hundredths);
+// Lists officer row `row` (0..2102) among the officers the player beat:
+// true when newly listed; false when already listed, the list is full
+// (its count read within 0..capacity) or the row is no officer's.
+bool AddDefeatedOfficer(BattlePlayerRecord* record, int32_t row);
+inline constexpr int32_t kLastDefeatedOfficerRow = 2102;
 // The record's attacker count + delta, kept within 0..kBattleUnits.
 // Nothing for a null record.
 void AddPlayerAttackers(BattlePlayerRecord* record, int32_t delta);

@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "game/actor/collision/act_collide_damage.h"
+#include "game/actor/core/act_module_action_base.h"
 #include "game/actor/core/actor_kind_choice.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_removal.h"
 #include "game/actor/core/actor_spawn_objects.h"
+#include "game/battle/ai/battle_ai_services.h"
+#include "game/battle/ai/group_combat_values.h"
 #include "game/battle/ai/group_results_contact.h"
 #include "game/battle/behaviour/heading_place_services.h"
 #include "game/battle/event/battle_event_system.h"
@@ -16,10 +20,14 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/mode/officer_master_rows.h"
 #include "game/battle/scene/army_task.h"
+#include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/scene/strength_rules.h"
+#include "game/battle/sim/defeat_statistics.h"
+#include "engine/core/shared_random.h"
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/route_table_build.h"
 #include "game/battle/sim/unit_runtime_record.h"
 #include "game/battle/stratagem/stratagem_activation.h"
 #include "game/battle/stratagem/stratagem_board.h"
@@ -124,7 +132,193 @@ void DespawnAndReset(const UnitDefeatScope& scope, int32_t unit) {
   }
 }
 
+int32_t Parameter(const UnitDefeatScope& scope, int32_t word) {
+  return scope.ops.battleParameter != nullptr ? scope.ops.battleParameter(word) : 0;
+}
+
+SideSetupEntry* ReturnEntry(const UnitDefeatScope& scope, int32_t army) {
+  if (scope.block == nullptr || army < 0 || army >= kArmiesWithReturn) return nullptr;
+  return &scope.block->sideSetup[army];
+}
+
+const BattleSideRecord* SideOf(const UnitDefeatScope& scope, int32_t side) {
+  return side >= 0 && side < kBattleDataSides ? &scope.block->sides[side] : nullptr;
+}
+
+// An army of the side's list that still fights beside the beaten officer's:
+// not one of the side's held-back armies, one with a set-up entry, and
+// when it left the field (without being out) only in a mode that brings it
+// back.
+bool CountsAsFighting(const UnitDefeatScope& scope, int32_t army) {
+  if (army == 9 || army == 10 || army == 29 || army == 30 || army >= kArmiesWithReturn) return false;
+  const uint32_t flags = scope.block->armies[army].flags;
+  if ((flags & (kArmyFlagOut | kArmyFlagDefeatedOut | kArmyFlagWithdrawn)) == 0) return true;
+  const int32_t mode = scope.block->sideSetup[army].retreatMode;
+  return (flags & kArmyFlagOut) == 0 && (mode == kRetreatToBase || mode == kRetreatAway);
+}
+
+// Gives back a base the beaten officer's army claimed or held.
+void ReleaseClaimedBase(const UnitDefeatScope& scope, uint8_t* slot) {
+  if (*slot < kBattleBases) {
+    BattleBaseRecord& base = scope.block->bases[*slot];
+    base.holderTick = -1;
+    base.holderArmy = kBattleNoArmy;
+  }
+  *slot = kBattleNoBase;
+}
+
+bool IsKeyArmy(const BattleSideRecord& side, int32_t army) {
+  if (army > kLastKeyArmyKept) return false;
+  for (int32_t key : side.keyArmies) {
+    if (key == army) return true;
+  }
+  return false;
+}
+
+// The entry's revive points spent: none left, or the cap when it is
+// below 0.
+void SpendRevivePoints(SideSetupEntry* entry) { entry->revivePoints = std::min(entry->reviveCap, 0); }
+
+void SetRetreatMode(BattleArmyRecord* army, SideSetupEntry* entry, int32_t mode) {
+  army->retreatMode = mode;
+  entry->retreatMode = mode;
+}
+
 }  // namespace
+
+bool CanArmyRespawn(const UnitDefeatScope& scope, int32_t army) {
+  const SideSetupEntry* entry = ReturnEntry(scope, army);
+  // An entry without points never brings its army back: a cost of 0 (no
+  // parameter table) would otherwise return every army without end.
+  return entry != nullptr && entry->revivePoints >= std::max(Parameter(scope, kParamReviveCost) / 1000, 1);
+}
+
+void HandleOfficerDefeat(const UnitDefeatScope& scope, int32_t groupIndex, int32_t defeaterGroup) {
+  const BattleGroupRecord* group = DefeatGroup(scope, groupIndex);
+  BattleArmyRecord* army = group != nullptr ? DefeatArmy(scope, group->army) : nullptr;
+  if (army == nullptr) return;
+  const int32_t c = group->army;
+  SideSetupEntry* entry = ReturnEntry(scope, c);
+  if (entry == nullptr) {
+    army->retreatMode = kRetreatToBase;
+    return;
+  }
+  if ((army->flags & kArmyFlagOut) == 0 && scope.ops.settleArmyObjective != nullptr) {
+    const BattleGroupRecord* defeater = DefeatGroup(scope, defeaterGroup);
+    const BattleArmyRecord* by = defeater != nullptr ? DefeatArmy(scope, defeater->army) : nullptr;
+    const bool byPlayer = by != nullptr && (by->flagsB & kArmyExcluded) != 0;
+    scope.ops.settleArmyObjective(c, byPlayer ? kObjectiveBeatenByPlayer : kObjectiveBeaten);
+  }
+  const BattleSideRecord* side = SideOf(scope, army->side);
+  int32_t count = 0;
+  RetreatSettings settings;
+  if (scope.ops.retreatSettings != nullptr) settings = scope.ops.retreatSettings(c);
+  if (side != nullptr) {
+    for (int32_t i = 0; i < side->regularArmies.Size(); ++i) {
+      const int32_t e = side->regularArmies.entries[i];
+      if (e == c || CountsAsFighting(scope, e)) ++count;
+      if (e < kArmiesWithReturn && scope.block->sideSetup[e].retreatMode == kRetreatRouted) settings.keep = true;
+    }
+  }
+  for (uint8_t& slot : entry->baseSlots) ReleaseClaimedBase(scope, &slot);
+  ReleaseClaimedBase(scope, &entry->heldBase);
+
+  if (settings.minimumArmies < count) {
+    // An enemy army at hand that can take up the fight routs the army.
+    const BattleSideRecord* other = army->side == 0 || army->side == 1 ? SideOf(scope, 1 - army->side) : nullptr;
+    if (!settings.keep && other != nullptr) {
+      for (int32_t i = 0; i < other->regularArmies.Size(); ++i) {
+        const int32_t e = other->regularArmies.entries[i];
+        if (e >= kArmiesWithReturn) continue;
+        const float* at = scope.block->armies[e].position;
+        const float dx = at[0] - group->position[0];
+        const float dz = at[2] - group->position[2];
+        if (!(dx * dx + dz * dz <= kRoutDistance * kRoutDistance)) continue;
+        if (scope.ops.canArmyAssist != nullptr && scope.ops.canArmyAssist(e, kRoutAssistKind)) {
+          SetRetreatMode(army, entry, kRetreatRouted);
+          SpendRevivePoints(entry);
+          return;
+        }
+      }
+    }
+    if (side != nullptr && scope.ops.sideHasReserve != nullptr && scope.ops.sideHasReserve(army->side)) {
+      RaiseCapped(&scope.block->retreatCount, kKillCountCap);
+    }
+    // With points left the army withdraws to a base to come back from.
+    if (CanArmyRespawn(scope, c) && (army->flagsB & kArmyNeverWithdraws) == 0) {
+      if (side == nullptr || !IsKeyArmy(*side, c)) {
+        int32_t base = scope.ops.aiWithdrawBase != nullptr ? scope.ops.aiWithdrawBase(c) : kBattleNoBase;
+        if (base < 0 || base >= kBattleBases) {
+          const BattleGroupRecord* current = DefeatGroup(scope, army->group);
+          const int32_t node = current != nullptr ? current->node : kBattleNoRouteNode;
+          base = scope.ops.nearestBaseByRoute != nullptr && node >= 0 && node < kBattleRouteNodes
+                     ? scope.ops.nearestBaseByRoute(node)
+                     : kBattleNoBase;
+        }
+        entry->target = static_cast<uint8_t>(base >= 0 && base < kBattleBases ? base : kBattleNoBase);
+      }
+      SetRetreatMode(army, entry, kRetreatToBase);
+      return;
+    }
+  }
+  int32_t mode = kRetreatAway;
+  if (!settings.stay && scope.ops.retreatSwitch != nullptr && scope.ops.retreatSwitch()) {
+    const int32_t chance = static_cast<int32_t>(static_cast<float>(Parameter(scope, kParamRetreatChanceScaled)) /
+                                                1000.0f * 0.05f) +
+                           Parameter(scope, kParamRetreatChance) / 1000;
+    if (static_cast<int32_t>(NextRandom() % 100u) < chance) mode = kRetreatFlee;
+  }
+  SetRetreatMode(army, entry, mode);
+  SpendRevivePoints(entry);
+}
+
+bool ScheduleArmyRespawn(const UnitDefeatScope& scope, int32_t army, int32_t group, int32_t defeaterGroup) {
+  if (scope.block == nullptr || army < 0 || army >= kArmiesWithReturn) return false;
+  HandleOfficerDefeat(scope, group, defeaterGroup);
+  if (!CanArmyRespawn(scope, army)) return false;
+  SideSetupEntry& entry = scope.block->sideSetup[army];
+  const int32_t cost = Parameter(scope, kParamReviveCost) / 1000;
+  entry.revivePoints = std::min(entry.reviveCap, std::max(0, entry.revivePoints - cost));
+  const int32_t spread = Parameter(scope, kParamRespawnSpread) / 1000;
+  // Two draws of the spread, the first before the second; none below 2.
+  const uint32_t m = spread > 1 ? static_cast<uint32_t>(spread) : 0u;
+  const int64_t first = RandomInt(m);
+  const int64_t second = RandomInt(m);
+  const int64_t seconds = int64_t{Parameter(scope, kParamRespawnDelay) / 1000} + first + second;
+  const int64_t now = scope.ops.tickCounter != nullptr ? scope.ops.tickCounter() : 0;
+  // A negative delay comes back at once; a far one stops at the counter's end.
+  const int64_t at = std::clamp<int64_t>(now + std::max<int64_t>(seconds, 0) * 60, 0, kGameModeFrameCounterMax);
+  entry.respawnTick = static_cast<uint32_t>(at);
+  return true;
+}
+
+DefeatFlagRecord DefeatFlagsOf(const DamageKillRecord& info, bool officerKind) {
+  DefeatFlagRecord flags{};
+  const auto put = [&flags](size_t at, uint8_t value) {
+    if (at < static_cast<size_t>(kDefeatFlagBytes)) flags.bytes[at] = value;
+  };
+  put(offsetof(DamageKillRecord, valid), info.valid);
+  put(offsetof(DamageKillRecord, victimSpecial), info.victimSpecial);
+  put(offsetof(DamageKillRecord, attackClass4), info.attackClass4);
+  put(offsetof(DamageKillRecord, attackClass7), info.attackClass7);
+  put(offsetof(DamageKillRecord, attackClass5), info.attackClass5);
+  put(offsetof(DamageKillRecord, attackClass3), info.attackClass3);
+  put(offsetof(DamageKillRecord, victimMotionBit12), info.victimMotionBit12);
+  for (size_t i = 0; i < 3; ++i) put(offsetof(DamageKillRecord, victimStateBytes) + i, info.victimStateBytes[i]);
+  put(offsetof(DamageKillRecord, victimRiding), info.victimRiding);
+  put(offsetof(DamageKillRecord, attackClass1), info.attackClass1);
+  put(offsetof(DamageKillRecord, attackClass2), info.attackClass2);
+  put(offsetof(DamageKillRecord, masterLifeLow), info.masterLifeLow);
+  put(offsetof(DamageKillRecord, masterSpecialClass4), info.masterSpecialClass4);
+  put(offsetof(DamageKillRecord, victimState53), info.victimState53);
+  put(offsetof(DamageKillRecord, victimState54), info.victimState54);
+  put(offsetof(DamageKillRecord, chainAttack), info.chainAttack);
+  put(offsetof(DamageKillRecord, victimTest300), info.victimTest300);
+  put(offsetof(DamageKillRecord, victimTest600), info.victimTest600);
+  put(offsetof(DamageKillRecord, anyStateByte), info.anyStateByte);
+  if (officerKind) flags.bytes[kDefeatOfficerKindByte] = 1;
+  return flags;
+}
 
 void RemoveGroupMember(BattleGroupRecord* group, int32_t unit) {
   const int32_t listed = std::clamp(group->indexCount, 0, kGroupPoolEntries);
@@ -169,14 +363,15 @@ bool HandleUnitDefeat(const UnitDefeatScope& scope, int32_t unit, int32_t defeat
   BattleGroupRecord* group = DefeatGroup(scope, record.group);
   if (group == nullptr || (record.flags & kUnitFlagDefeated) != 0) return false;
 
+  const int32_t defeaterGroup = IsBattleUnit(defeater) ? block->units[defeater].group : kBattleNoGroup;
   // A player's own unit: its records are left to the player's death
-  // sequence. Without revive points the player's army cannot respawn, so
-  // the player is beaten.
+  // sequence, which brings the player back while its army may return.
   const int32_t fallenPlayer = FindPlayerIndexByThirdRef(unit, scope.players);
   if (fallenPlayer >= 0) {
     BattlePlayerRecord& fallen = scope.players->players[fallenPlayer];
     if (fallen.unitFell != 0) return false;
     fallen.unitFell = 1;
+    HandleOfficerDefeat(scope, record.group, defeaterGroup);
     // In the battles whose player may not fall the battle ends at once:
     // nothing is counted and the player's stratagems run on.
     const int32_t battle = scope.ops.battleNumber != nullptr ? scope.ops.battleNumber() : -1;
@@ -186,6 +381,18 @@ bool HandleUnitDefeat(const UnitDefeatScope& scope, int32_t unit, int32_t defeat
     }
     RaiseCapped(&block->playerDefeatCount, kKillCountCap);
     if (scope.ops.cancelArmyStratagems != nullptr) scope.ops.cancelArmyStratagems(fallen.army);
+    if (CanArmyRespawn(scope, fallen.army)) {
+      // The player comes back at its side's home base.
+      const BattleSideRecord* side = SideOf(scope, fallen.side);
+      const int32_t home = side != nullptr ? side->homeBase : kBattleNoBase;
+      hxgl::S_VECTOR4 at{0.0f, 0.0f, 0.0f, 1.0f};
+      if (home >= 0 && home < kBattleBases) {
+        const float* p = block->bases[home].position;
+        at = hxgl::S_VECTOR4{p[0], p[1], p[2], 1.0f};
+      }
+      if (scope.ops.requestPlayerRespawn != nullptr) scope.ops.requestPlayerRespawn(fallenPlayer, at);
+      return true;
+    }
     if (scope.ops.postPlayerDefeated != nullptr) scope.ops.postPlayerDefeated(fallenPlayer);
     return true;
   }
@@ -206,7 +413,6 @@ bool HandleUnitDefeat(const UnitDefeatScope& scope, int32_t unit, int32_t defeat
   }
   if (armyRecord != nullptr && (armyRecord->flags & kArmyFlagGarrison) != 0) LowerGarrisonBase(scope, army, record);
   const bool leader = record.word30 == kGroupLeaderSlot;
-  const int32_t defeaterGroup = IsBattleUnit(defeater) ? block->units[defeater].group : kBattleNoGroup;
   if (leader) HandleGroupDefeat(scope, record.group, defeaterGroup, quiet);
   DecideUnitDropItem(block, scope.players, unit, defeater, info, scope.ops.drops);
 
@@ -250,18 +456,40 @@ bool HandleUnitDefeat(const UnitDefeatScope& scope, int32_t unit, int32_t defeat
       scope.ops.unlockAchievement != nullptr) {
     scope.ops.unlockAchievement(kAchievementOfficerMidStratagem);
   }
+  // A beaten low or playable officer marks the statistics' copy of the
+  // defeat flags.
+  bool officerKind = false;
   if (row != nullptr && row->officer >= 0 && row->officer < kLowOfficerRowLimit) {
     RaiseCapped(&player.lowOfficerKills, kOfficerKillCap);
+    officerKind = true;
   } else if (row != nullptr && IsPlayableOfficerRow(*row)) {
     RaiseCapped(&player.playableKills, kOfficerKillCap);
+    officerKind = true;
   }
+  bool newOfficer = false;
   if (record.masterRow >= 0 && record.masterRow <= kLastOfficerRow) {
     RaiseCapped(&player.officerKills, kOfficerKillCap);
     RaiseCapped(&block->officerDefeatCount, kKillCountCap);
+    // One player, or player 0 while the mode shows only its view, sees the
+    // beaten officer.
+    const bool onePlayer = PlayerCountOf(*scope.players) == 1;
+    const bool firstView = p == 0 && scope.ops.modeFlags != nullptr && scope.ops.modeFlags(kModeSinglePlayerView);
+    if ((onePlayer || firstView) && scope.ops.requestDefeatCamera != nullptr) scope.ops.requestDefeatCamera(unit);
+    newOfficer = AddDefeatedOfficer(&player, record.masterRow);
+    if (player.trophies[0] == 0) player.trophies[0] = player.trophies[1];
   }
   if (leader && armyRecord != nullptr && armyRecord->group == record.group &&
-      (armyRecord->flagsB & kArmyListRegular) != 0 && (armyRecord->flags & kArmyFlagGarrison) == 0) {
-    player.defeatedArmies[army / 32] |= 1u << (army % 32);
+      (armyRecord->flagsB & kArmyListRegular) != 0) {
+    if ((armyRecord->flags & kArmyFlagGarrison) == 0) player.defeatedArmies[army / 32] |= 1u << (army % 32);
+    if (newOfficer) player.leaderDefeats = std::clamp(player.leaderDefeats, 0, kKillCountCap - 1) + 1;
+  }
+  if (scope.ops.recordDefeatStatistics != nullptr) {
+    if (info != nullptr) {
+      const DefeatFlagRecord flags = DefeatFlagsOf(*info, officerKind);
+      scope.ops.recordDefeatStatistics(army, &flags);
+    } else {
+      scope.ops.recordDefeatStatistics(army, nullptr);
+    }
   }
   ReleasePlayerFollowers(scope.players, army, p, scope.ops.kills.records);
   return true;
@@ -276,11 +504,12 @@ void HandleGroupDefeat(const UnitDefeatScope& scope, int32_t groupIndex, int32_t
   if ((armyRecord->flagsB & kArmyExcluded) == 0) {
     group->flags |= kGroupLeaderless;
     group->unit = kBattleNoUnit;
-    // The officer's respawn waits for the side set-up entries' revive
-    // points; the notices and the defeating player's call are made here.
+    // A beaten officer's army decides whether it comes back before its
+    // notice is told.
     if (!quiet) {
       const bool officer = IsOfficerRow(group->masterRow);
       if (officer) {
+        ScheduleArmyRespawn(scope, army, groupIndex, defeaterGroup);
         if (scope.ops.postGroupDefeatNotice != nullptr) scope.ops.postGroupDefeatNotice(groupIndex, defeaterGroup);
         // A player whose own group beat an officer's may be called on.
         const int32_t caller = FindPlayerIndexBySecondRef(defeaterGroup, scope.players);
@@ -526,6 +755,7 @@ UnitDefeatScope CurrentUnitDefeatScope() {
     if (const auto unlock = GetBattleSceneServices().unlockAchievement) unlock(achievement);
   };
   scope.ops.actorLinkedIndex = &GetActorLinkedIndex;
+  scope.ops.postActorActionEvent = &QueryUnitActorActionState;
   scope.ops.resetArmyRouteState = &ResetArmyRouteState;
   scope.ops.battleNumber = [] { return static_cast<int32_t>(GetBattleRequest()->battleId); };
   scope.ops.itemRow = [](int32_t item) -> const ItemRecord* { return GetItemRecord(GetItemTable(), item); };
@@ -571,6 +801,39 @@ UnitDefeatScope CurrentUnitDefeatScope() {
   scope.ops.postPlayerDefeated = [](int32_t player) {
     PostPlayerDefeatedEvent(GetBattleEventSystem(), player, GetBattleSetupKind());
   };
+  scope.ops.battleParameter = [](int32_t word) {
+    int32_t value = 0;
+    return GetBattleAiServices().tuningParameter(word, &value) ? value : 0;
+  };
+  scope.ops.tickCounter = [] { return GetGameModeState()->frameCounter.load(std::memory_order_relaxed); };
+  scope.ops.settleArmyObjective = [](int32_t army, int32_t state) {
+    if (BattleDataBlock* block = GetBattleDataBlock()) UpdateObjectiveMarker(army, kObjectiveArmy, &block->map, state);
+  };
+  scope.ops.canArmyAssist = &CanArmyAssist;
+  scope.ops.nearestBaseByRoute = [](int32_t node) {
+    return FindNearestBaseByRoute(GetBattleDataBlock(), GetRouteTableState(), node);
+  };
+  scope.ops.aiWithdrawBase = [](int32_t army) -> int32_t {
+    // The army AI's states that lead it to a base keep that base.
+    const ArmyAiRecord* record = GetArmyAiRecord(army);
+    if (record == nullptr) return kBattleNoBase;
+    const int32_t kind = record->state;
+    return kind == 1 || kind == 4 || kind == 6 || kind == 14 ? record->stateTargetBase : kBattleNoBase;
+  };
+  scope.ops.requestPlayerRespawn = [](int32_t player, const hxgl::S_VECTOR4& at) {
+    if (player < 0 || player >= kGameModeSideCount) return;
+    // The death sequence of the player's cue brings it back when its
+    // countdown runs out.
+    SideCueRecord& cue = GetGameModeState()->sideCue[player];
+    cue.state.store(kRespawnCueKind, std::memory_order_relaxed);
+    cue.counter.store(kRespawnCueTicks, std::memory_order_relaxed);
+    cue.flag.store(1, std::memory_order_relaxed);
+    cue.x.store(at.x, std::memory_order_relaxed);
+    cue.y.store(at.y, std::memory_order_relaxed);
+    cue.z.store(at.z, std::memory_order_relaxed);
+    cue.w.store(1.0f, std::memory_order_relaxed);
+  };
+  scope.ops.recordDefeatStatistics = &AddDefeatStatistics;
   return scope;
 }
 

@@ -10,11 +10,18 @@
 // fallen unit's drop is decided; the follows of the fallen unit's army are
 // released.
 //
-// What has no owner yet waits and is not called: the officers' retreat,
-// withdrawal and respawn (the side set-up entries carry no revive points),
-// the players' respawn request, the players' calls and the defeat
-// statistics. A player's fall cancels the
-// stratagems its army cast.
+// A beaten officer's army retreats, withdraws to a base or is scheduled to
+// come back while its set-up entry holds revive points; a player whose
+// army may come back is sent into the respawn sequence. A player's fall
+// cancels the stratagems its army cast. The defeat's flags are counted in
+// the battle's defeat statistics.
+//
+// What has no owner yet waits and is not called: the battle settings
+// record (its side entries' keep and stay bits, minimum army counts and
+// retreat switch read as none), the side's reserve word, the defeat
+// camera, the players' kill streaks, the game progress counters and the
+// withdrawn army's AI reset. Until the battle files fill the set-up
+// entries' revive points no army or player comes back.
 
 #include <algorithm>
 #include <cstdint>
@@ -25,6 +32,7 @@
 #include "game/battle/scene/unit_drops.h"
 
 struct DamageKillRecord;
+struct DefeatFlagRecord;
 struct StratagemBoard;
 struct ItemRecord;
 struct UnitRuntimeRecord;
@@ -56,6 +64,8 @@ inline constexpr uint32_t kUnitRuntimeDefeated = 0x20000u;
 // Game-mode flag (word A) under which an army is not taken off the field
 // and a unit taken out of the battle drops nothing.
 inline constexpr uint32_t kModeArmyDefeatHeld = 0x4u;
+// Game-mode flag (word A) bit 23: the battle shows player 0's view alone.
+inline constexpr uint32_t kModeSinglePlayerView = 0x800000u;
 // A garrison army's base: armies 142.. and 162.. name bases 0..19, whose
 // durability a fallen guard of classes 20 and 21 lowers by 9.
 inline constexpr int32_t kGuardLossDurability = 9;
@@ -85,6 +95,50 @@ inline constexpr int32_t kOfficerKillCap = 100;
 // Master rows 0..2102 are officers.
 inline constexpr int32_t kLastOfficerRow = 2102;
 
+// The armies whose officers may retreat or come back (one set-up entry
+// each); armies 9, 10, 29 and 30 are not counted among a side's fighting
+// armies.
+inline constexpr int32_t kArmiesWithReturn = kBattleSideSetupEntries;
+// Army record `flagsB` bit 29: the army never withdraws to a base.
+inline constexpr uint32_t kArmyNeverWithdraws = 0x20000000u;
+// The armies a side's five key armies name from below this are never sent
+// to a base.
+inline constexpr int32_t kLastKeyArmyKept = 99;
+// The battle parameter words (thousandths) of the officers' return.
+inline constexpr int32_t kParamReviveCost = 9;
+inline constexpr int32_t kParamRespawnDelay = 10;
+inline constexpr int32_t kParamRespawnSpread = 11;
+inline constexpr int32_t kParamRetreatChance = 62;
+inline constexpr int32_t kParamRetreatChanceScaled = 95;
+// An enemy army this close to a beaten officer's group (ground plane) may
+// rout it, when it passes the engage test of this kind.
+inline constexpr float kRoutDistance = 2000.0f;
+inline constexpr int32_t kRoutAssistKind = 25;
+// The retreat modes a beaten officer's army takes.
+inline constexpr int32_t kRetreatToBase = 0;
+inline constexpr int32_t kRetreatAway = 1;
+inline constexpr int32_t kRetreatRouted = 2;
+inline constexpr int32_t kRetreatFlee = 3;
+// The objective states of a beaten officer's army: taken by a player's
+// army (its flagsB bit 8) or by any other.
+inline constexpr int32_t kObjectiveBeatenByPlayer = 1;
+inline constexpr int32_t kObjectiveBeaten = 2;
+// A player's respawn sequence: its cue's first step and countdown.
+inline constexpr int32_t kRespawnCueKind = 1;
+inline constexpr int32_t kRespawnCueTicks = 600;
+// The defeat flag byte that marks a beaten officer of a counted kind (a
+// low officer or a playable one).
+inline constexpr int32_t kDefeatOfficerKindByte = 27;
+
+// What the battle settings give a side's army when its officer falls: keep
+// (it is not routed by an enemy at hand), stay (it only retreats) and the
+// side's minimum army count, below which it may still return.
+struct RetreatSettings {
+  bool keep = false;
+  bool stay = false;
+  int32_t minimumArmies = 0;
+};
+
 // What the defeat reaches outside the battle records. A null member is
 // skipped.
 struct UnitDefeatOps {
@@ -105,9 +159,9 @@ struct UnitDefeatOps {
   void (*playRemovalEffect)(int32_t kind, int32_t unit) = nullptr;
   // Whether the game-mode flags of word A in `mask` are set.
   bool (*modeFlags)(uint32_t mask) = nullptr;
-  // Posts action event `event` to actor `actor`: true when the actor takes
-  // it. Waits for the actors' action events: null, no actor takes it.
-  bool (*postActorActionEvent)(int32_t actor, int32_t event) = nullptr;
+  // Posts action event `event` to the actor of unit `unit`: true when the
+  // actor takes it (PostActorActionEvent); null, no actor takes it.
+  bool (*postActorActionEvent)(int32_t unit, int32_t event) = nullptr;
   // Marks army `army`'s route reset (record flag 0x8) and stores `value`
   // in its AI record's route word (ResetArmyRouteState).
   void (*resetArmyRouteState)(BattleArmyRecord* record, int32_t army, int32_t value) = nullptr;
@@ -144,6 +198,33 @@ struct UnitDefeatOps {
   // The mission's end, once its target army's leading unit falls; the
   // battle's type decides whether it ends anything.
   void (*postMissionEnd)() = nullptr;
+  // Battle parameter word `word` in thousandths; null reads 0.
+  int32_t (*battleParameter)(int32_t word) = nullptr;
+  // The game-mode tick counter; null reads 0.
+  uint32_t (*tickCounter)() = nullptr;
+  // Settles army `army`'s defeat objective in state `state`.
+  void (*settleArmyObjective)(int32_t army, int32_t state) = nullptr;
+  // Whether army `army` passes the engage test of kind `kind`.
+  bool (*canArmyAssist)(int32_t army, int32_t kind) = nullptr;
+  // The base nearest by route to route node `node`; 20 none.
+  int32_t (*nearestBaseByRoute)(int32_t node) = nullptr;
+  // The base army `army`'s AI is bound for when its order leads it to one;
+  // 20 when it has none.
+  int32_t (*aiWithdrawBase)(int32_t army) = nullptr;
+  // The battle settings' entry of army `army`; null: none (no bit set, no
+  // minimum).
+  RetreatSettings (*retreatSettings)(int32_t army) = nullptr;
+  // The battle settings' retreat switch; null: off.
+  bool (*retreatSwitch)() = nullptr;
+  // Whether side `side` holds a reserve; null: none.
+  bool (*sideHasReserve)(int32_t side) = nullptr;
+  // Sends player `player` into its respawn sequence at `position`.
+  void (*requestPlayerRespawn)(int32_t player, const hxgl::S_VECTOR4& position) = nullptr;
+  // Asks the camera to show the beaten officer's unit `unit`
+  // (RequestDefeatCameraView); waits for the camera views.
+  void (*requestDefeatCamera)(int32_t unit) = nullptr;
+  // Counts the defeat of army `army` in the battle's defeat statistics.
+  void (*recordDefeatStatistics)(int32_t army, const DefeatFlagRecord* flags) = nullptr;
   // The rest of a kill's count for the defeating player (the great-kill
   // events, the kill skills, the player's calls and follows) and the drop
   // sources; their members wait for their owners.
@@ -162,13 +243,35 @@ struct UnitDefeatScope {
 // the kill record of a player master's kill or null. False, nothing done,
 // for a unit outside 0..149, one without a group or one already defeated,
 // or a player's unit whose fall was already counted (a unit is counted
-// once). A player's own unit posts the player's defeat; outside battles
-// 40..119 it also counts the players' defeat and cancels its army's
-// stratagems first (the player cannot respawn while the side set-up
-// entries carry no revive points); its records are left to the player's
-// death sequence.
+// once). A player's own unit beats its officer (HandleOfficerDefeat); in
+// battles 40..119 it posts the player's defeat; elsewhere it counts the
+// players' defeat, cancels its army's stratagems and sends the player into
+// its respawn sequence at its side's home base while its army may come
+// back, else posts the player's defeat; its records are left to the
+// player's death sequence.
 bool HandleUnitDefeat(const UnitDefeatScope& scope, int32_t unit, int32_t defeater, const DamageKillRecord* info,
                       bool quiet);
+// Whether army `army` (0..41) may come back: its set-up entry's revive
+// points reach the revive cost (parameter word 9, whole units) and are
+// not 0.
+bool CanArmyRespawn(const UnitDefeatScope& scope, int32_t army);
+// The officer of group `group` beaten by defeater group `defeaterGroup`
+// (600 none) decides what its army does: withdraw to a base (mode 0)
+// while its entry holds revive points, be routed by an enemy army at hand
+// (mode 2), or retreat (1) or flee (3). Its claimed bases are given back.
+// An army without a set-up entry (42 on) gets mode 0 and nothing more.
+void HandleOfficerDefeat(const UnitDefeatScope& scope, int32_t group, int32_t defeaterGroup);
+// The beaten officer's army `army` (group `group`, defeater group
+// `defeaterGroup`): HandleOfficerDefeat, then, when the army may come
+// back, its entry pays the revive cost and its respawn tick is set (the
+// respawn delay plus two draws of the spread, in seconds). True when
+// scheduled; false for an army from 42 on or one without the points.
+bool ScheduleArmyRespawn(const UnitDefeatScope& scope, int32_t army, int32_t group, int32_t defeaterGroup);
+// The defeat's flag bytes as the statistics read them: each byte of the
+// kill record at its place, byte 27 set for a beaten officer of a counted
+// kind.
+DefeatFlagRecord DefeatFlagsOf(const DamageKillRecord& info, bool officerKind);
+
 // Group `group` defeated by defeater group `defeaterGroup` (600 none):
 // leaderless, and its army taken off the field when it was the army's
 // active group. Nothing for a group already out, leaderless or empty, or

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "game/battle/mode/battle_record_defaults.h"
 #include "game/battle/mode/battle_save_entries.h"
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/sim/battle_sim_block.h"
@@ -243,6 +244,10 @@ TEST_F(BattleSaveSectionsTest, DamagedSectionsAreRefused) {
       {"order side", kSectionOrderStates + 2 * (kBattleOrderEntries + 3), 5},
       {"side set-up state", kSectionSideSetup + 4 * kSideSetupSaveEntryBytes + 37, 3},
       {"side set-up item slot's bound base", kSectionSideSetup + 4 * kSideSetupSaveEntryBytes + 53 + 2 * 10 + 9, 21},
+      {"side set-up revive points past their cap", kSectionSideSetup + 4 * kSideSetupSaveEntryBytes + 127, 1},
+      {"side set-up retreat mode", kSectionSideSetup + 4 * kSideSetupSaveEntryBytes + 139, 4},
+      {"side set-up claimed base", kSectionSideSetup + 4 * kSideSetupSaveEntryBytes + 143 + 2, 21},
+      {"side set-up held base", kSectionSideSetup + 4 * kSideSetupSaveEntryBytes + 148, 21},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> bad = good;
@@ -261,6 +266,34 @@ TEST_F(BattleSaveSectionsTest, DamagedSectionsAreRefused) {
   EXPECT_FALSE(CheckBattleDataSection(nullptr, kBattleDataSectionBytes));
   // The check leaves the running battle alone.
   EXPECT_EQ(battle_->armies[3].officer, 203);
+}
+
+// A resumed battle brings a beaten officer's army back on time, with the
+// points and the bases it had.
+TEST(SideSetupSaveEntryTest, TheOfficersReturnReadsBack) {
+  SideSetupEntry entry{};
+  ResetSetupEntry(&entry);
+  entry.army = 7;
+  entry.revivePoints = 3;
+  entry.reviveCap = 5;
+  entry.respawnTick = 123456u;
+  entry.retreatMode = 2;
+  entry.baseSlots[1] = 4;
+  entry.baseSlots[4] = 19;
+  entry.heldBase = 6;
+  std::vector<uint8_t> bytes(kSideSetupSaveEntryBytes);
+  ASSERT_TRUE(WriteSideSetupEntry(bytes.data(), entry));
+  SideSetupEntry back{};
+  ResetSetupEntry(&back);
+  ASSERT_TRUE(ReadSideSetupEntry(bytes.data(), &back));
+  EXPECT_EQ(back.revivePoints, 3);
+  EXPECT_EQ(back.reviveCap, 5);
+  EXPECT_EQ(back.respawnTick, 123456u);
+  EXPECT_EQ(back.retreatMode, 2);
+  EXPECT_EQ(back.baseSlots[0], kBattleNoBase);
+  EXPECT_EQ(back.baseSlots[1], 4);
+  EXPECT_EQ(back.baseSlots[4], 19);
+  EXPECT_EQ(back.heldBase, 6);
 }
 
 // A save written before the cell link edits were kept has its cleared

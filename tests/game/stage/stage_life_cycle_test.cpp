@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -1487,6 +1488,49 @@ TEST_F(StageLifeCycleTest, AStageModelLoadFillsTheRecordItsCompletionFinishes) {
   ASSERT_TRUE(RunModelLoad(table->models[0].requestId));
   EXPECT_EQ(g_modelLoads.read, (std::vector<std::pair<const StageModel*, int32_t>>{{table->single, 4}}));
   EXPECT_EQ(g_modelLoads.finished, (std::vector<const StageModel*>{table->single}));
+}
+
+// Whether another thread found the graphics device's lock free while the
+// stage model data reader ran.
+bool g_deviceLockFreeInRead = false;
+
+// The read step reads a model while the drawing side may be using the
+// device and the model's texture context: the parse, with the render-state
+// reset before it, runs under the graphics device's lock, as the model
+// table's own reads do.
+TEST_F(StageLifeCycleTest, AStageModelLoadReadsItsModelUnderTheDeviceLock) {
+  ScopedStageServices services;
+  CountGimmickCalls(services);
+  InstallModelLoad(services);
+  services->readStageModelData = [](const uint8_t*, uint32_t, StageModel*) {
+    std::thread other([] {
+      hxgl::CDX9CriticalSection* lock = hxgl::GetGraphicsDevice()->GetLock();
+      g_deviceLockFreeInRead = lock->TryEnter();
+      if (g_deviceLockFreeInRead) lock->Leave();
+    });
+    other.join();
+    return true;
+  };
+  StageRoot::Create(1);
+  StageRoot* root = GetStageRoot();
+  ASSERT_NE(root, nullptr);
+  ASSERT_TRUE(root->LoadSet(kOtherStage, 0));
+  StageModelSet* set = root->sets[0].modelSet;
+  ASSERT_NE(set->table, nullptr);
+  ASSERT_TRUE(set->table->container.LoadOffsetTable(kSwappableModelsFile, &set->heap));
+  ASSERT_NE(hxgl::GetGraphicsDevice(), nullptr);
+  ASSERT_NE(hxgl::GetGraphicsDevice()->GetLock(), nullptr);
+  g_deviceLockFreeInRead = true;
+  EXPECT_TRUE(ReloadSwappableModel(2));
+  EXPECT_FALSE(g_deviceLockFreeInRead) << "the model was read without the device's lock";
+  // And through the background reader, as a load request runs it.
+  g_deviceLockFreeInRead = true;
+  StageModel& record = set->table->models[2];
+  record.pendingIndex = 2;
+  ASSERT_TRUE(QueueSwappableReload(set->table, 2));
+  ASSERT_TRUE(RunModelLoad(record.requestId));
+  EXPECT_EQ(record.flags & kSwappableParsed, kSwappableParsed);
+  EXPECT_FALSE(g_deviceLockFreeInRead) << "the model was read without the device's lock";
 }
 
 // Without the stage's model table a load request reads and finishes

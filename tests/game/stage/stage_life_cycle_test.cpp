@@ -15,6 +15,9 @@
 #include "engine/core/memory/dx9_system.h"
 #include "engine/gfx/dx9_tex_context.h"
 #include "engine/core/memory/program_heap.h"
+#include "engine/core/files/byte_array_input_stream.h"
+#include "engine/scene/motion_data.h"
+#include "tools/data_writers/a2g_writer.h"
 #include "game/data/archive/back_readers.h"
 #include "game/data/state/battle_request.h"
 #include "game/render/frame/render_frame_services.h"
@@ -1531,6 +1534,52 @@ TEST_F(StageLifeCycleTest, AStageModelLoadReadsItsModelUnderTheDeviceLock) {
   ASSERT_TRUE(RunModelLoad(record.requestId));
   EXPECT_EQ(record.flags & kSwappableParsed, kSwappableParsed);
   EXPECT_FALSE(g_deviceLockFreeInRead) << "the model was read without the device's lock";
+}
+
+TestAllocator* g_motionAllocator = nullptr;
+
+// The records' motions go back exactly once with the model set: every
+// record's on a battle stage, and in a banner battle also the first
+// record's, which is the table's single model as well.
+TEST_F(StageLifeCycleTest, TheRecordsMotionsGoBackOnceWithTheModelSet) {
+  ScopedStageServices services;
+  CountGimmickCalls(services);
+  TestAllocator motions;
+  g_motionAllocator = &motions;
+  services->openMotionList = [](const uint8_t*, uint32_t, StageResourceListReader* reader) {
+    reader->count = 2;
+    reader->takeResource = [](StageResourceListReader*, uint32_t* countWord) -> hxgl::CMotionData2* {
+      const std::vector<uint8_t> bytes = datawriters::BuildA2g(datawriters::SampleA2g());
+      hxgl::CByteArrayInputStream stream;
+      stream.Open(bytes.data(), static_cast<uint32_t>(bytes.size()));
+      *countWord = 1;
+      return hxgl::CMotionData2::CreateFromStream(g_motionAllocator, &stream);
+    };
+    return true;
+  };
+  StageRoot::Create(1);
+  StageRoot* root = GetStageRoot();
+  ASSERT_NE(root, nullptr);
+  const struct {
+    uint32_t gameModeFlags;
+    int32_t stage;
+  } cases[] = {{0u, kOtherStage}, {0x1000u, kGoodStage}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.gameModeFlags);
+    g_gimmickCalls.flags = c.gameModeFlags;
+    ASSERT_TRUE(root->LoadSet(c.stage, 0));
+    StageModelSet* set = root->sets[0].modelSet;
+    ASSERT_NE(set->table, nullptr);
+    const uint8_t list[4] = {};
+    for (int32_t i : {0, 2}) ASSERT_TRUE(ReadMotionList(&set->table->models[i], list, sizeof(list)));
+    ASSERT_EQ(set->table->models[0].motionCount, 2u);
+    ASSERT_GT(motions.LiveBlocks(), 0);
+    ReleaseStageModelSet(set);
+    EXPECT_EQ(set->table, nullptr);
+    EXPECT_EQ(motions.LiveBlocks(), 0) << "a motion was kept";
+    EXPECT_EQ(motions.BadFrees(), 0) << "a motion was given back twice";
+  }
+  g_motionAllocator = nullptr;
 }
 
 // Without the stage's model table a load request reads and finishes

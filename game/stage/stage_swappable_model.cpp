@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/core/memory/program_heap.h"
+#include "engine/gfx/dx9_graphics_device.h"
 #include "engine/scene/motion_data.h"
 #include "game/data/archive/linkdata_compressed_entry.h"
 #include "game/data/archive/linkdata_container.h"
@@ -135,7 +136,14 @@ bool LoadSwappableModelInto(StageModelTable* table, int32_t a, StageModel* recor
   uint32_t size = 0;
   uint8_t* model = InflateToNewBlock(packed, packedSize, &size);
   if (model == nullptr) return false;
-  const bool ok = ParseSwappableModel(model, size, record);
+  bool ok = false;
+  {
+    // The load runs on a background reader while the drawing side uses
+    // the device and the record's texture context: the model is read, and
+    // the record reset, under the device's lock (not the disk read above).
+    hxgl::CDX9DeviceLockScope hold(hxgl::GetGraphicsDevice());
+    ok = ParseSwappableModel(model, size, record);
+  }
   FreeProgramHeap(model);
   return ok;
 }
@@ -155,7 +163,11 @@ bool ReloadSwappableModel(int32_t a) {
   // battle, whatever model it is asked for).
   StageModel* record = GetActiveStageModel(a);
   if (table == nullptr || record == nullptr || a < 0 || a >= kSwappableModelCount) return false;
-  record->ResetRenderState();
+  {
+    // Its texture overrides go back to the model's texture context.
+    hxgl::CDX9DeviceLockScope hold(hxgl::GetGraphicsDevice());
+    record->ResetRenderState();
+  }
   // A read that fails before the parse (no container, a sub-file that
   // cannot be read or unpacked) must not leave an earlier parse's flag
   // for the completion to take as this load's.

@@ -8,12 +8,16 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "engine/core/memory/dx9_system.h"
 #include "engine/gfx/dx9_tex_context.h"
 #include "engine/core/memory/program_heap.h"
+#include "engine/core/files/byte_array_input_stream.h"
+#include "engine/scene/motion_data.h"
+#include "tools/data_writers/a2g_writer.h"
 #include "game/data/archive/back_readers.h"
 #include "game/data/state/battle_request.h"
 #include "game/render/frame/render_frame_services.h"
@@ -1487,6 +1491,95 @@ TEST_F(StageLifeCycleTest, AStageModelLoadFillsTheRecordItsCompletionFinishes) {
   ASSERT_TRUE(RunModelLoad(table->models[0].requestId));
   EXPECT_EQ(g_modelLoads.read, (std::vector<std::pair<const StageModel*, int32_t>>{{table->single, 4}}));
   EXPECT_EQ(g_modelLoads.finished, (std::vector<const StageModel*>{table->single}));
+}
+
+// Whether another thread found the graphics device's lock free while the
+// stage model data reader ran.
+bool g_deviceLockFreeInRead = false;
+
+// The read step reads a model while the drawing side may be using the
+// device and the model's texture context: the parse, with the render-state
+// reset before it, runs under the graphics device's lock, as the model
+// table's own reads do.
+TEST_F(StageLifeCycleTest, AStageModelLoadReadsItsModelUnderTheDeviceLock) {
+  ScopedStageServices services;
+  CountGimmickCalls(services);
+  InstallModelLoad(services);
+  services->readStageModelData = [](const uint8_t*, uint32_t, StageModel*) {
+    std::thread other([] {
+      hxgl::CDX9CriticalSection* lock = hxgl::GetGraphicsDevice()->GetLock();
+      g_deviceLockFreeInRead = lock->TryEnter();
+      if (g_deviceLockFreeInRead) lock->Leave();
+    });
+    other.join();
+    return true;
+  };
+  StageRoot::Create(1);
+  StageRoot* root = GetStageRoot();
+  ASSERT_NE(root, nullptr);
+  ASSERT_TRUE(root->LoadSet(kOtherStage, 0));
+  StageModelSet* set = root->sets[0].modelSet;
+  ASSERT_NE(set->table, nullptr);
+  ASSERT_TRUE(set->table->container.LoadOffsetTable(kSwappableModelsFile, &set->heap));
+  ASSERT_NE(hxgl::GetGraphicsDevice(), nullptr);
+  ASSERT_NE(hxgl::GetGraphicsDevice()->GetLock(), nullptr);
+  g_deviceLockFreeInRead = true;
+  EXPECT_TRUE(ReloadSwappableModel(2));
+  EXPECT_FALSE(g_deviceLockFreeInRead) << "the model was read without the device's lock";
+  // And through the background reader, as a load request runs it.
+  g_deviceLockFreeInRead = true;
+  StageModel& record = set->table->models[2];
+  record.pendingIndex = 2;
+  ASSERT_TRUE(QueueSwappableReload(set->table, 2));
+  ASSERT_TRUE(RunModelLoad(record.requestId));
+  EXPECT_EQ(record.flags & kSwappableParsed, kSwappableParsed);
+  EXPECT_FALSE(g_deviceLockFreeInRead) << "the model was read without the device's lock";
+}
+
+TestAllocator* g_motionAllocator = nullptr;
+
+// The records' motions go back exactly once with the model set: every
+// record's on a battle stage, and in a banner battle also the first
+// record's, which is the table's single model as well.
+TEST_F(StageLifeCycleTest, TheRecordsMotionsGoBackOnceWithTheModelSet) {
+  ScopedStageServices services;
+  CountGimmickCalls(services);
+  TestAllocator motions;
+  g_motionAllocator = &motions;
+  services->openMotionList = [](const uint8_t*, uint32_t, StageResourceListReader* reader) {
+    reader->count = 2;
+    reader->takeResource = [](StageResourceListReader*, uint32_t* countWord) -> hxgl::CMotionData2* {
+      const std::vector<uint8_t> bytes = datawriters::BuildA2g(datawriters::SampleA2g());
+      hxgl::CByteArrayInputStream stream;
+      stream.Open(bytes.data(), static_cast<uint32_t>(bytes.size()));
+      *countWord = 1;
+      return hxgl::CMotionData2::CreateFromStream(g_motionAllocator, &stream);
+    };
+    return true;
+  };
+  StageRoot::Create(1);
+  StageRoot* root = GetStageRoot();
+  ASSERT_NE(root, nullptr);
+  const struct {
+    uint32_t gameModeFlags;
+    int32_t stage;
+  } cases[] = {{0u, kOtherStage}, {0x1000u, kGoodStage}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.gameModeFlags);
+    g_gimmickCalls.flags = c.gameModeFlags;
+    ASSERT_TRUE(root->LoadSet(c.stage, 0));
+    StageModelSet* set = root->sets[0].modelSet;
+    ASSERT_NE(set->table, nullptr);
+    const uint8_t list[4] = {};
+    for (int32_t i : {0, 2}) ASSERT_TRUE(ReadMotionList(&set->table->models[i], list, sizeof(list)));
+    ASSERT_EQ(set->table->models[0].motionCount, 2u);
+    ASSERT_GT(motions.LiveBlocks(), 0);
+    ReleaseStageModelSet(set);
+    EXPECT_EQ(set->table, nullptr);
+    EXPECT_EQ(motions.LiveBlocks(), 0) << "a motion was kept";
+    EXPECT_EQ(motions.BadFrees(), 0) << "a motion was given back twice";
+  }
+  g_motionAllocator = nullptr;
 }
 
 // Without the stage's model table a load request reads and finishes

@@ -18,6 +18,7 @@
 #include "game/ui/sprite_text.h"
 #include "game/ui/ui_services.h"
 #include "game/ui/ui_state.h"
+#include "pf/os/codepage.h"
 #include "sound/managers/bgm_manager.h"
 #include "sound/managers/se_manager.h"
 
@@ -349,17 +350,10 @@ const char* PickOfficer1700Name(const char* typed, const char* defaultName, char
   if (buffer == nullptr || size == 0) return "";
   const char* name = typed != nullptr && typed[0] != '\0' ? typed : defaultName;
   if (name == nullptr) name = "";
-  // Whole characters only: a double-byte character that does not fit
-  // whole is left out rather than cut after its lead byte.
-  const size_t limit = size - 1;
-  size_t length = 0;
-  while (name[length] != '\0') {
-    const size_t step = static_cast<uint8_t>(name[length]) >= 0x81 && name[length + 1] != '\0' ? 2 : 1;
-    if (length + step > limit) break;
-    length += step;
-  }
-  std::memcpy(buffer, name, length);
-  buffer[length] = '\0';
+  // Whole characters by the game texts' lead-byte rule: a double-byte
+  // character that does not fit whole is left out rather than cut after
+  // its lead byte.
+  (void)pf::os::CopyTextChars(buffer, size - 1, name);
   return buffer;
 }
 

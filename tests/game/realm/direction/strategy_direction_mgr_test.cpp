@@ -557,6 +557,12 @@ TEST_F(Officer1700NamingTest, AnEmptyNameTakesTheDefaultAndALongOneKeepsWholeCha
       {"cut at the buffer", "abcdefghijklmnop", nullptr, 13, "abcdefghijkl"},
       {"a character that does not fit whole", "ab\xa4\x70\xa4\x70", nullptr, 6, "ab\xa4\x70"},
       {"a lone lead byte at the end", "a\xa4", nullptr, 13, "a\xa4"},
+      // Bytes above 0x7f outside 0xa1..0xfa stand alone in the game's
+      // texts: pairing them would cut the character after them in half.
+      {"a lone high byte before a character that does not fit", "abcdefghij\xfb\xa4\x40", nullptr, 13,
+       "abcdefghij\xfb"},
+      {"a lone low high byte before a character that does not fit", "abcdefghij\x85\xa4\x40", nullptr, 13,
+       "abcdefghij\x85"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

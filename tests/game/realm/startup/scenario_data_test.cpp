@@ -291,6 +291,31 @@ TEST_F(DlcTablesTest, ANameIdAbove15ShowsTheNameOfAnEntryOfTheSameScenario) {
   EXPECT_EQ(DlcRulerEntryName(*tables, 77, 19), nullptr);
 }
 
+// A table whose rows fit but whose names run past the image (cut inside
+// its texts, or a name offset beyond the end) is refused whole: the
+// scenario keeps what an earlier table gave it, numbers and names alike.
+TEST_F(DlcTablesTest, ATableWhoseNamesLeaveTheImageChangesNothing) {
+  ASSERT_TRUE(Register(90, DlcTable({{3, 100, 5, 7, "Alpha"}, {4, 101, 6, 8, "Beta"}})));
+  const auto before = std::make_unique<DlcScenarioTables>(*tables);
+
+  const std::vector<uint8_t> whole = DlcTable({{9, 200, 9, 9, "Gamma"}, {10, 201, 10, 10, "Delta"}});
+  std::vector<uint8_t> cut(whole.begin(), whole.end() - 6);  // "Delt", no terminator
+  std::vector<uint8_t> beyond = whole;
+  CXLSBinary shape;
+  ASSERT_TRUE(shape.Attach(whole.data(), static_cast<uint32_t>(whole.size())));
+  const size_t cell = static_cast<const uint8_t*>(shape.GetCell(1, 4)) - whole.data();
+  const uint32_t past = static_cast<uint32_t>(whole.size());
+  std::memcpy(beyond.data() + cell, &past, sizeof(past));
+  shape.Detach();
+
+  for (const auto& damaged : {cut, beyond}) {
+    EXPECT_FALSE(Register(90, damaged));
+    EXPECT_EQ(std::memcmp(before.get(), tables.get(), sizeof(DlcScenarioTables)), 0);
+  }
+  EXPECT_STREQ(tables->rulers[90 - kFirstDlcScenario][1].name, "Beta");
+  EXPECT_EQ(tables->rulers[90 - kFirstDlcScenario][0].officer, 100);
+}
+
 TEST_F(DlcTablesTest, IndicesOutsideTheContentScenariosAreRefused) {
   const std::vector<uint8_t> image = DlcTable({{1, 1, 1, 1, "X"}});
   EXPECT_FALSE(Register(77, image));

@@ -121,6 +121,11 @@ struct ActorBattlePlayerRecord {
   // battle's equipment record carries none).
   int32_t heldWeaponSlot = 0;
   uint8_t categoryLevels[4] = {0, 0, 0, 0};
+  // Entries 7 (heavier carried objects) and 5 (carried objects heavier by
+  // a percentage of the battle data) among the record's six entries.
+  bool hasEntryKind7 = false;
+  bool hasEntryKind5 = false;
+  int32_t entryKind5Percent = 0;
 };
 
 // Player slot 0 or 1's battle unit (unit record 0 or 1) as the action's

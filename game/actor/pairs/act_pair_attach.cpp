@@ -2,8 +2,32 @@
 
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/act_module_action_base.h"
+#include "game/actor/core/act_module_effect_base.h"
 #include "game/actor/core/act_module_model_base.h"
+#include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_pair_registry.h"
+#include "game/actor/core/actor_removal.h"
+#include "game/actor/core/actor_services.h"
 #include "game/actor/pairs/actor_pair_queries.h"
+#include "game/actor/pairs/weapon_pair_effects.h"
+#include "game/actor/resource/model_rsc_rows.h"
+#include "game/actor/status/act_module_status_unit_common.h"
+#include "game/actor/status/act_module_status_weapon_tmpl.h"
+
+namespace {
+
+constexpr uint32_t kWeaponStarted = 0x600;  // first status word of a weapon taken up
+constexpr int32_t kArmyCostumeRaw = 8;
+constexpr int32_t kArmyCostumeOfRaw8 = 4;
+constexpr uint8_t kEveryPairKind = 255;
+constexpr int32_t kFirstPlayerBit = 0x1;
+constexpr int32_t kSecondPlayerBit = 0x2;
+
+bool ReadEntry(const uint8_t* weaponData, int32_t slot, WeaponAttachEntry* entry) {
+  return weaponData != nullptr && ReadWeaponAttachEntry(weaponData[3], slot, entry);
+}
+
+}  // namespace
 
 void CActPairAttachBase::FollowStepTime() {
   if (owner == nullptr || partner == nullptr) return;
@@ -52,4 +76,101 @@ void CActPairAttachBase::Unbind() {
 void CActPairLv1AttachEventObjectActor::Setup() {
   node = kEventObjectNode;
   FollowStepTime();
+}
+
+// ------------------------------------------------------------ the weapon
+
+void CActPairLv1AttachWeapon::SetAttachData(const void* data, int8_t value) {
+  weaponData = static_cast<const uint8_t*>(data);
+  slot = value;
+}
+
+int32_t CActPairLv1AttachWeapon::AttachNode() const {
+  WeaponAttachEntry entry{};
+  return ReadEntry(weaponData, slot, &entry) ? entry.node : -1;
+}
+
+void CActPairLv1AttachWeapon::Setup() {
+  if (owner == nullptr || partner == nullptr) return;
+  WeaponAttachEntry entry{-1, -1};
+  ReadEntry(weaponData, slot, &entry);
+  CActModuleStatusBase* holderStatus = owner->GetStatus();
+  if (auto* weapon = dynamic_cast<CActModuleStatusWeaponCommon*>(partner->GetStatus())) {
+    auto* unit = dynamic_cast<CActModuleStatusUnitCommon*>(holderStatus);
+    weapon->weaponId = unit != nullptr ? unit->GetWeaponId() : -1;
+    weapon->modelVariant = entry.variant;
+    weapon->costumeId = 0;
+    if (weapon->weaponId == kArmyWeaponId) {
+      weapon->costumeId = unit->GetCostumeIdRaw() == kArmyCostumeRaw ? kArmyCostumeOfRaw8 : unit->GetArmyCostumeId();
+    }
+    weapon->attribute = entry.node;
+    weapon->holder = owner;
+  }
+  StartActorModules(partner);
+  partner->GetStatus()->SetFlags(kWeaponStarted, 0);
+  FollowStepTime();
+}
+
+void CActPairLv1AttachWeapon::StopStateEffect() {
+  if ((flags & kAttachPairStateEffect) == 0) return;
+  if (partner != nullptr) GetActorServices().stopActionEffectOfKey(partner->GetStatus()->index, stateEffect, 0);
+  flags &= ~kAttachPairStateEffect;
+  stateEffect = -1;
+}
+
+void CActPairLv1AttachWeapon::Release() {
+  StopStateEffect();
+  Unbind();
+  if (partner != nullptr) {
+    CActModuleStatusBase* status = partner->GetStatus();
+    ClearActorGroupSlot(partner);
+    if (ActorManager* manager = GetActorManager()) {
+      // A full lane drops the request; the deletion below still runs.
+      AppendPairRemovalRequest(&manager->pairs, status->passLane, static_cast<int16_t>(status->index),
+                               kEveryPairKind);
+      QueueActorDeletion(partner, manager);
+    }
+  }
+  slot = -1;
+  stateEffect = -1;
+  weaponData = nullptr;
+}
+
+void CActPairLv1AttachWeapon::StepLateFinish() {
+  if (owner == nullptr || partner == nullptr) return;
+  CActModuleStatusBase* holder = owner->GetStatus();
+  const int32_t weaponType = holder->GetWeaponTypeId();
+  if (weaponType == 23 || weaponType == 24 || weaponType == 28 || weaponType == 29 || weaponType == 106) return;
+  if (holder->kind >= 67 && holder->kind <= 86) return;
+  const ActorServices& services = GetActorServices();
+  const int32_t key = partner->GetStatus()->index;
+  CActModuleModelBase* model = partner->GetModel();
+  if (!model->IsLoaded()) {
+    StopStateEffect();
+    return;
+  }
+  const uint8_t* record = FindWeaponEffectStateRecord(owner->GetAction());
+  if (record == nullptr) {
+    StopStateEffect();
+    return;
+  }
+  const int32_t effect = WeaponEffectStateEffect(record);
+  const bool running = (flags & kAttachPairStateEffect) != 0;
+  if (running && effect == stateEffect) return;
+  if (running) services.stopActionEffectOfKey(key, stateEffect, 0);
+  ActionEffectRequest request{};
+  request.ownerKey = key;
+  request.drawObject = model->GetModelObject();
+  const uint32_t first = holder->FirstFlags();
+  request.side = (first & kFirstPlayerBit) != 0 ? 0 : (first & kSecondPlayerBit) != 0 ? 1 : 255;
+  request.scale = 1.0f;
+  const float size = WeaponEffectStateScale(record);
+  request.placement = hxgl::S_MATRIX44{};
+  request.placement.m[0][0] = size;
+  request.placement.m[1][1] = size;
+  request.placement.m[2][2] = size;
+  request.placement.m[3][3] = 1.0f;
+  services.requestActionEffect(&request, effect, WeaponEffectStateNode(record));
+  stateEffect = effect;
+  flags |= kAttachPairStateEffect;
 }

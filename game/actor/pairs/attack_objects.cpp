@@ -3,12 +3,16 @@
 #include <cmath>
 
 #include "engine/core/math/math_constants.h"
+#include "game/actor/action/act_add_state.h"
+#include "game/actor/action/act_module_action_mot_node.h"
+#include "game/actor/action/mot_node_added_states.h"
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/act_pair_base.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_pair_registry.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_removal.h"
+#include "game/actor/core/actor_services.h"
 #include "game/actor/pairs/act_pair_ss_attack.h"
 #include "game/actor/pairs/attack_object_def.h"
 #include "game/actor/resource/actor_rsc_set.h"
@@ -32,6 +36,7 @@ constexpr int32_t kBodyRowValues = 11;      // 22-byte rows
 constexpr int32_t kBodyMountUpValue = 3;    // byte 6
 constexpr int32_t kBodyMountAheadValue = 4; // byte 8
 constexpr int32_t kBodyRowCount = 2918;
+constexpr int32_t kObjectWeightStateKind = 17;
 
 bool IsAttackPairKind(int32_t kind) { return kind == 3 || kind == 4 || kind == 5 || kind == 7; }
 
@@ -155,6 +160,24 @@ bool GetMountLaunchOffsets(ActorManager* manager, CActDataBase* owner, float* y,
   *y = static_cast<float>(ReadActorRscTableValue(tables, kBodyTable, row * kBodyRowValues + kBodyMountUpValue));
   *z = static_cast<float>(ReadActorRscTableValue(tables, kBodyTable, row * kBodyRowValues + kBodyMountAheadValue));
   return true;
+}
+
+float ComputeObjectWeight(CActModuleActionBase* ownerAction) {
+  if (ownerAction == nullptr || ownerAction->status == nullptr) return 1.0f;
+  CActModuleStatusBase* status = ownerAction->status;
+  const bool heavy = status->CanCarryHeavy();
+  float weight = heavy ? 3.0f : 1.0f;
+  const int32_t player = status->PlayerSlotFromFlags();
+  ActorBattlePlayerRecord record{};
+  if (player >= 0 && GetActorServices().battlePlayerRecord(player, &record)) {
+    if (heavy && record.hasEntryKind7) weight = 4.0f;
+    if (record.hasEntryKind5) weight *= 1.0f + 0.01f * static_cast<float>(record.entryKind5Percent);
+  }
+  auto* node = dynamic_cast<CActModuleActionMotNode*>(ownerAction);
+  if (node != nullptr && node->actionRequest.addedStates != nullptr) {
+    if (CActAddStateBase* state = FindAddState(node, kObjectWeightStateKind)) weight *= state->GetValue();
+  }
+  return weight;
 }
 
 bool IsObjectReleasedByOwner(CActModuleActionBase* ownerAction, uint16_t secondFlags) {

@@ -61,3 +61,8 @@ bool GetMountLaunchOffsets(ActorManager* manager, CActDataBase* owner, float* y,
 // release rule bit 9 clear, or with its second action flag 0x8000 and the
 // bit set.
 bool IsObjectReleasedByOwner(CActModuleActionBase* ownerAction, uint16_t secondFlags);
+// What an object its owner carries weighs: 3 for an owner that carries
+// heavy objects (4 for a player whose battle record has entry 7), else 1;
+// a player's weight grows by the percentage of its record's entry 5; then
+// times the value of the owner's added state of kind 17 when it has one.
+float ComputeObjectWeight(CActModuleActionBase* ownerAction);

@@ -21,6 +21,7 @@
 #include "game/actor/pairs/weapon_pair_effects.h"
 #include "game/actor/resource/actor_rsc_set.h"
 #include "game/actor/resource/actor_rsc_tables.h"
+#include "game/actor/status/act_module_status_unit_instances.h"
 #include "game/actor/status/act_module_status_weapon_tmpl.h"
 #include "tests/support/pooled_actor_manager_test.h"
 
@@ -44,6 +45,19 @@ class HeldStatus : public CActModuleStatusWeaponCommon {
   int32_t weaponType = 0;
 };
 
+// A unit holder whose weapon and army costume a test sets.
+class ArmyHolderStatus : public CActModuleStatusUnitOfficer {
+ public:
+  int32_t GetWeaponId() override { return weaponId; }
+  int32_t GetArmyCostumeId() override { return armyCostume; }
+  int32_t weaponId = -1;
+  int32_t armyCostume = -1;
+};
+
+using ArmyHolderActor = CActDataTmpl<CActModuleActionMotNode, CActModuleCollisionBase, CActModuleInputBase,
+                                     HeldModel, CActModuleMotionBase, CActModulePositionBase,
+                                     CActModuleEffectBase, CActModuleBehaviorBase, ArmyHolderStatus>;
+
 using HeldActor = CActDataTmpl<CActModuleActionMotNode, CActModuleCollisionBase, CActModuleInputBase, HeldModel,
                                CActModuleMotionBase, CActModulePositionBase, CActModuleEffectBase,
                                CActModuleBehaviorBase, HeldStatus>;
@@ -59,6 +73,8 @@ struct WeaponEffectCall {
 };
 std::vector<WeaponEffectCall> g_weaponEffects;
 
+constexpr int32_t kArmyHolderKind = 2;
+
 class WeaponPairTest : public PooledActorManagerTest {
  protected:
   void SetUp() override {
@@ -72,8 +88,13 @@ class WeaponPairTest : public PooledActorManagerTest {
       g_weaponEffects.push_back({false, key, id, -1, 0.0f, 0});
       return 1;
     };
-    StartManager([](int32_t) -> uint32_t { return static_cast<uint32_t>(sizeof(HeldActor)); },
-                 [](int32_t, void* block) -> CActDataBase* { return new (block) HeldActor(); });
+    StartManager([](int32_t kind) -> uint32_t {
+                   return static_cast<uint32_t>(kind == kArmyHolderKind ? sizeof(ArmyHolderActor) : sizeof(HeldActor));
+                 },
+                 [](int32_t kind, void* block) -> CActDataBase* {
+                   if (kind == kArmyHolderKind) return new (block) ArmyHolderActor();
+                   return new (block) HeldActor();
+                 });
     holder_ = Actor(0, 5);
     weapon_ = Actor(0, 1400);
     ASSERT_TRUE(holder_ && weapon_);
@@ -155,6 +176,33 @@ TEST_F(WeaponPairTest, SetupTakesTheSlotsVariantAndNodeAndStartsTheWeapon) {
   EXPECT_EQ(weapon_->model.hungOn, &holder_->model);
   EXPECT_EQ(weapon_->model.hungAt, 35) << "the table's node, not the variant";
   EXPECT_FALSE(pair->PostUpdate());
+}
+
+// The army weapon dresses by its holder's army, costume 4 for a holder in
+// raw costume 8; every other weapon wears costume 0.
+TEST_F(WeaponPairTest, TheArmyWeaponTakesItsHoldersArmyCostume) {
+  struct Case {
+    int32_t weaponId;
+    int32_t rawCostume;
+    int32_t armyCostume;
+    int32_t want;
+  } const cases[] = {{kArmyWeaponId, 8, 2, 4}, {kArmyWeaponId, 3, 2, 2}, {kArmyWeaponId, 0, -1, -1}, {4940, 8, 2, 0}};
+  int32_t index = 20;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(index);
+    auto* holder = static_cast<ArmyHolderActor*>(PlaceTestActor(manager_, kArmyHolderKind, index++));
+    HeldActor* weapon = Actor(0, 1400 + index);
+    ASSERT_TRUE(holder && weapon);
+    holder->status.weaponId = c.weaponId;
+    holder->status.costumeId = c.rawCostume;
+    holder->status.armyCostume = c.armyCostume;
+    auto* pair = static_cast<CActPairLv1AttachWeapon*>(CreateActorPair(manager_, holder, weapon, 0));
+    ASSERT_NE(pair, nullptr);
+    pair->SetAttachData(weaponData_, 0);
+    pair->Setup();
+    EXPECT_EQ(weapon->status.weaponId, c.weaponId);
+    EXPECT_EQ(weapon->status.costumeId, c.want);
+  }
 }
 
 TEST_F(WeaponPairTest, AMissingAttachEntryLeavesVariantAndNodeUnset) {

@@ -642,6 +642,10 @@ struct ActorServices {
   uint32_t* (*requestActionEffect)(const ActionEffectRequest* request, int32_t id, int32_t bone) =
       [](const ActionEffectRequest*, int32_t, int32_t) -> uint32_t* { return nullptr; };
   void (*stopActionEffectsOfKey)(int32_t key) = [](int32_t) {};
+  // A held weapon's signal effects of the frame and its slot step
+  // (StepWeaponSignalEffects). Installed by the effect modules' library;
+  // default: no weapon plays a signal effect.
+  void (*stepWeaponSignalEffects)(CActDataBase* holder, CActDataBase* weapon) = [](CActDataBase*, CActDataBase*) {};
   int32_t (*stopActionEffectOfKey)(int32_t key, int32_t id, int32_t fade) = [](int32_t, int32_t, int32_t) {
     return 0;
   };

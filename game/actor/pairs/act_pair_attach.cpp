@@ -143,6 +143,7 @@ void CActPairLv1AttachWeapon::StepLateFinish() {
   if (weaponType == 23 || weaponType == 24 || weaponType == 28 || weaponType == 29 || weaponType == 106) return;
   if (holder->kind >= 67 && holder->kind <= 86) return;
   const ActorServices& services = GetActorServices();
+  services.stepWeaponSignalEffects(owner, partner);
   const int32_t key = partner->GetStatus()->index;
   CActModuleModelBase* model = partner->GetModel();
   if (!model->IsLoaded()) {

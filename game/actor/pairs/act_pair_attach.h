@@ -18,7 +18,7 @@
 // table gives the slot, and shows the effect of the holder's weapon-effect
 // added state. Release deletes the weapon. Still to come for kind 0: the
 // weapon's own motion and bone adjustments, the chain reach and grip
-// slide of the finish step, the motion events' signal effects, the edit
+// slide of the finish step, the element pick of the signal effects, the edit
 // soldier of the army weapon and the draw index of its attack objects;
 // and the event actor's weapon (kind 1), which reads the event scene.
 

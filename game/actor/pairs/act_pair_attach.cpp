@@ -1,5 +1,8 @@
 #include "game/actor/pairs/act_pair_attach.h"
 
+#include <span>
+
+#include "engine/scene/skin_palette.h"
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/act_module_action_base.h"
 #include "game/actor/core/act_module_effect_base.h"
@@ -8,7 +11,9 @@
 #include "game/actor/core/actor_pair_registry.h"
 #include "game/actor/core/actor_removal.h"
 #include "game/actor/core/actor_services.h"
+#include "game/actor/core/model_object_release_queue.h"
 #include "game/actor/pairs/actor_pair_queries.h"
+#include "game/actor/pairs/weapon_pair_bones.h"
 #include "game/actor/pairs/weapon_pair_effects.h"
 #include "game/actor/resource/model_rsc_rows.h"
 #include "game/actor/status/act_module_status_unit_common.h"
@@ -22,6 +27,8 @@ constexpr int32_t kArmyCostumeOfRaw8 = 4;
 constexpr uint8_t kEveryPairKind = 255;
 constexpr int32_t kFirstPlayerBit = 0x1;
 constexpr int32_t kSecondPlayerBit = 0x2;
+constexpr int32_t kHandNode = 35;
+constexpr int32_t kLastHumanKind = 46;
 
 bool ReadEntry(const uint8_t* weaponData, int32_t slot, WeaponAttachEntry* entry) {
   return weaponData != nullptr && ReadWeaponAttachEntry(weaponData[3], slot, entry);
@@ -174,4 +181,20 @@ void CActPairLv1AttachWeapon::StepLateFinish() {
   services.requestActionEffect(&request, effect, WeaponEffectStateNode(record));
   stateEffect = effect;
   flags |= kAttachPairStateEffect;
+}
+
+void CActPairLv1AttachWeapon::StepFinish() {
+  if (owner == nullptr || partner == nullptr) return;
+  CActModuleModelBase* holderModel = owner->GetModel();
+  CActModuleModelBase* weaponModel = partner->GetModel();
+  if (!holderModel->IsLoaded() || !weaponModel->IsLoaded()) return;
+  CActModelObjectBase* object = weaponModel->GetModelObject();
+  if (object == nullptr || holderModel->GetModelObject() == nullptr || object->GetBoneMatrices() == nullptr) return;
+  const int32_t holderKind = owner->GetStatus()->kind;
+  if (holderKind < 0 || holderKind > kLastHumanKind) return;
+  uint8_t rowFlags = 0;
+  if (!ModelRscWeaponFlags(partner->GetStatus()->GetResourceId(), &rowFlags)) return;
+  if ((rowFlags & kModelRscGripSlide) == 0) return;
+  const std::span<hxgl::S_MATRIX44> bones(object->GetBoneMatrices(), static_cast<size_t>(object->GetBoneCount()));
+  if (SlideWeaponGrip(bones, *holderModel->GetNodeMatrix(kHandNode))) hxgl::BuildSkinPalette(object);
 }

@@ -17,8 +17,8 @@
 // variant, node and costume at set-up, hangs on the node the weapon attach
 // table gives the slot, and shows the effect of the holder's weapon-effect
 // added state. Release deletes the weapon. Still to come for kind 0: the
-// weapon's own motion and bone adjustments, the chain reach and grip
-// slide of the finish step, the element pick of the signal effects, the edit
+// weapon's own motion and bone adjustments, the chain reach of the finish
+// step, the element pick of the signal effects, the edit
 // soldier of the army weapon and the draw index of its attack objects;
 // and the event actor's weapon (kind 1), which reads the event scene.
 
@@ -88,8 +88,12 @@ class CActPairLv1AttachWeapon : public CActPairAttachBase {
   void SetAttachData(const void* data, int8_t value) override;  // 5
   void StepAction() override { FollowStepTime(); }         // 15
   void StepPostCollision() override { BindModelAtNode(AttachNode()); }  // 18
+  // The grip slide of a weapon whose row asks for it: the weapon's bones
+  // moved along its axis to meet the holder's hand (node 35).
+  void StepFinish() override;                              // 19
   void StepModel() override { ShareVisibility(); }         // 20
-  // The effect of the holder's weapon-effect added state, started, swapped
+  // The holder's signal effects on the weapon, then the effect of the
+  // holder's weapon-effect added state, started, swapped
   // or stopped as the state comes, changes and goes.
   void StepLateFinish() override;                          // 21
   bool PostUpdate() override { return false; }             // 22

@@ -16,11 +16,13 @@
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_pair_registry.h"
+#include "game/actor/core/model_object_release_queue.h"
 #include "game/actor/pairs/act_pair_attach.h"
 #include "game/actor/pairs/actor_pair_factory.h"
 #include "game/actor/pairs/weapon_pair_effects.h"
 #include "game/actor/resource/actor_rsc_set.h"
 #include "game/actor/resource/actor_rsc_tables.h"
+#include "game/actor/resource/model_rsc_rows.h"
 #include "game/actor/status/act_module_status_unit_instances.h"
 #include "game/actor/status/act_module_status_weapon_tmpl.h"
 #include "tests/support/pooled_actor_manager_test.h"
@@ -30,6 +32,10 @@ namespace {
 class HeldModel : public CActModuleModelBase {
  public:
   bool IsLoaded() override { return loaded; }
+  CActModelObjectBase* GetModelObject() override { return object; }
+  const hxgl::S_MATRIX44* GetNodeMatrix(int32_t node) override { return node == 35 ? &hand : &kIdentity; }
+  CActModelObjectBase* object = nullptr;
+  hxgl::S_MATRIX44 hand{};
   void AttachModelTo(CActModuleModelBase* module, int32_t node) override {
     hungOn = module;
     hungAt = node;
@@ -42,7 +48,9 @@ class HeldModel : public CActModuleModelBase {
 class HeldStatus : public CActModuleStatusWeaponCommon {
  public:
   int32_t GetWeaponTypeId() override { return weaponType; }
+  int32_t GetResourceId() override { return resourceId; }
   int32_t weaponType = 0;
+  int32_t resourceId = -1;
 };
 
 // A unit holder whose weapon and army costume a test sets.
@@ -361,4 +369,47 @@ TEST(WeaponPairFactoryTest, BothHeldKindsAreBuiltButNotTheEventWeapon) {
   EXPECT_TRUE(IsPairKindBuilt(kAttachWeaponPairKind));
   EXPECT_TRUE(IsPairKindBuilt(kAttachEventObjectPairKind));
   EXPECT_FALSE(IsPairKindBuilt(1));
+}
+
+// The grip slide moves the weapon's bones 0..14 along its axis to the hand
+// (10 behind node 35 of the holder) only for a human holder and a weapon
+// whose row asks for it, with both models present.
+TEST_F(WeaponPairTest, TheGripSlidesToTheHoldersHand) {
+  ASSERT_TRUE(CreateActorRscSet());
+  uint8_t* rows = GetActorRscSet()->tables.bytes + GetActorRscTableLayout(7).offset;
+  rows[12 * kModelRscRowBytes + 103] = kModelRscGripSlide;
+  rows[13 * kModelRscRowBytes + 103] = kModelRscChainReach;
+  struct Case {
+    int32_t resource;
+    int32_t holderKind;
+    bool weaponLoaded;
+    bool slides;
+  } const cases[] = {{12, 0, true, true}, {12, 46, true, true}, {12, 47, true, false},
+                     {13, 0, true, false}, {-1, 0, true, false}, {12, 0, false, false}};
+  CActPairLv1AttachWeapon* pair = Take(0);
+  ASSERT_NE(pair, nullptr);
+  CActModelObjectBase holderObject;
+  CActModelObjectBase weaponObject;
+  holder_->model.object = &holderObject;
+  weapon_->model.object = &weaponObject;
+  // Bones along +x, bone k at (k, 0, 0); the hand's grip point is 7 ahead
+  // of the grip (bone 3) on the axis.
+  hxgl::S_MATRIX44 matrices[1 + 18];
+  holder_->model.hand = hxgl::S_MATRIX44{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {10.0f, 0.0f, 10.0f, 1}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(&c - cases));
+    for (int32_t k = 0; k < 19; ++k) {
+      matrices[k] = hxgl::S_MATRIX44{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {static_cast<float>(k - 1), 0, 0, 1}}};
+    }
+    weaponObject.SetBoneMatrices(matrices, 18);
+    weapon_->status.resourceId = c.resource;
+    holder_->status.kind = c.holderKind;
+    weapon_->model.loaded = c.weaponLoaded;
+    pair->StepFinish();
+    const float* grip = weaponObject.GetBoneMatrices()[3].m[3];
+    EXPECT_FLOAT_EQ(grip[0], c.slides ? 10.0f : 3.0f);
+    EXPECT_FLOAT_EQ(weaponObject.GetBoneMatrices()[15].m[3][0], 15.0f) << "bones past 14 stay";
+  }
+  weaponObject.SetBoneMatrices(nullptr, 0);
+  holderObject.SetBoneMatrices(nullptr, 0);
 }

@@ -32,6 +32,7 @@ constexpr int32_t kMaxHumanPartners = 32;
 constexpr uint32_t kObjectPlaced = 0x200;    // the placed object's status flag
 constexpr uint64_t kObjectLetGo = 0x8;       // the placed object's action flag
 constexpr float kMaxCarriedWeight = 3.0f;
+constexpr int32_t kMaxOrbitPartners = 32;
 
 bool InTable(CActDataBase* actor) {
   ActorManager* manager = GetActorManager();
@@ -382,12 +383,45 @@ void CActPairLv1PairObject::StepPrePhysics() {
     CActModuleCollisionBase* collision = partner->GetCollision();
     collision->carryWeight = CarriedObjectWeight(owner->GetAction(), def);
   }
+  if ((def->word0 & kAttackDefOrbit) != 0) {
+    const hxgl::S_VECTOR4 offset = ComputeOrbitOffset(def, OrbitTurn(), at->Rotation.y, yaw);
+    at->Position.x += offset.x;
+    at->Position.y += offset.y;
+    at->Position.z += offset.z;
+  }
   const float step = owner->GetAction()->frameStep;
   if (std::fabs(step) <= kTinyStep) return;
   const hxgl::S_VECTOR4 velocity{(at->Position.x - at->PreviousPosition.x) / step,
                                  (at->Position.y - at->PreviousPosition.y) / step,
                                  (at->Position.z - at->PreviousPosition.z) / step, 0.0f};
   at->SetVelocity(&velocity);
+}
+
+float CActPairLv1PairObject::OrbitTurn() const {
+  const AttackObjectDef* def = Definition();
+  const float own = ComputeOrbitFraction(def, partner->GetAction()->GetActionTime());
+  ActorManager* manager = GetActorManager();
+  if ((def->flagsWord & kAttackDefOrbitEven) == 0 || manager == nullptr) return own;
+  // The owner's evenly spread orbiters share the circle in list order,
+  // led by the first one's own turn.
+  int32_t partners[kMaxOrbitPartners];
+  int32_t count = 0;
+  CollectAttackPairPartners(manager, owner, partners, kMaxOrbitPartners, &count);
+  const int32_t self = partner->GetStatus()->index;
+  int32_t n = 0;
+  int32_t k = -1;
+  float first = 0.0f;
+  for (int32_t i = 0; i < count; ++i) {
+    CActPairAttackObject* other = FindAttackPairOfObject(manager, partners[i]);
+    const AttackObjectDef* od = other != nullptr ? other->Definition() : nullptr;
+    if (od == nullptr || (od->word0 & kAttackDefOrbit) == 0 || (od->flagsWord & kAttackDefOrbitEven) == 0) continue;
+    if (n == 0) first = ComputeOrbitFraction(od, other->partner->GetAction()->GetActionTime());
+    if (partners[i] == self) k = n;
+    ++n;
+  }
+  if (k < 0) return own;
+  const float spread = static_cast<float>(k) / static_cast<float>(n) + first;
+  return spread - std::floor(spread);
 }
 
 void CActPairLv1PairObject::StepModel() {

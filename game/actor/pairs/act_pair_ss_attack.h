@@ -14,7 +14,7 @@
 // deletes the object when the pair ends.
 //
 // Still to come: for the placed object its placement data along its
-// action's progress, the orbit, the ground probe, the touch effect and the
+// action's progress, the ground probe, the touch effect and the
 // weapon collision column; for all, the motion-node link of the action step (the owner's
 // linked node list), the return to the owner's hand, the separation and
 // the contact marks of the finish step, a mount's offset for an object
@@ -132,7 +132,7 @@ class CActPairLv1PairObject : public CActPairAttackObject {
   void StepAction() override;                              // 15
   // The object at its owner: the definition's offsets (not for a carried
   // object) and the mount offsets turned by the owner's heading, its
-  // heading, a carried object's weight and lift, and its velocity.
+  // heading, a carried object's weight, its orbit, and its velocity.
   void StepPrePhysics() override;                          // 17
   void StepModel() override;                               // 20: shown with its owner, on its model
   bool PostUpdate() override { return false; }             // 22
@@ -140,6 +140,11 @@ class CActPairLv1PairObject : public CActPairAttackObject {
   float distance = 0.0f;
   int16_t mountOffsetY = 0;
   int16_t mountOffsetZ = 0;
+
+ private:
+  // The orbit's turn 0..1 this frame: the object's own, or its place among
+  // the owner's evenly spread orbiters.
+  float OrbitTurn() const;
 };
 
 // A carried object's weight: the owner's object weight, doubled when the

@@ -39,6 +39,10 @@ struct AttackObjectDef {
   int16_t placeOffset[3] = {};
   uint8_t headingBytes[3] = {};
   int8_t collisionColumn = 0;
+  // The orbit of a placed object (word 0 kAttackDefOrbit): its phase in
+  // degrees and its radii along x, y and z; speed is degrees per frame.
+  int16_t phase = 0;
+  int16_t radii[3] = {};
 };
 
 // Word 0.
@@ -51,6 +55,8 @@ inline constexpr uint32_t kAttackDefLob = 0x1000;      // lob launch
 // The steering flag word.
 inline constexpr uint32_t kAttackDefCollisionFlag = 0x1;       // object collision flag 0x2 at first
 inline constexpr uint32_t kAttackDefDoubleWeight = 0x400;
+inline constexpr uint32_t kAttackDefOrbitClockwise = 0x100000;
+inline constexpr uint32_t kAttackDefOrbitEven = 0x400000;     // spread evenly with the owner's others
 inline constexpr uint32_t kAttackDefMarksObject = 0x100;       // read from the sub-definition
 inline constexpr uint32_t kAttackDefSpawnEveryStep = 0x2000;
 inline constexpr uint32_t kAttackDefArc = 0x20000000;

@@ -634,3 +634,62 @@ TEST(ObjectWeightTest, TheOwnersWeightStateScalesIt) {
   UnlinkAddState(&action, &state);
   EXPECT_FLOAT_EQ(ComputeObjectWeight(&action), 1.0f);
 }
+
+TEST(OrbitTest, FractionAndOffsetOfTheTurn) {
+  AttackObjectDef def;
+  def.speed = 10;
+  def.phase = 90;
+  def.radii[0] = 100;
+  def.radii[2] = 50;
+  struct Case {
+    float progress;
+    float fraction;
+  } const fractions[] = {{0.0f, 0.25f}, {9.0f, 0.5f}, {-36.0f, 0.75f}, {27.0f, 0.0f}, {1000.0f, 0.027777778f}};
+  for (const Case& c : fractions) EXPECT_NEAR(ComputeOrbitFraction(&def, c.progress), c.fraction, 1e-5f) << c.progress;
+  EXPECT_FLOAT_EQ(ComputeOrbitFraction(nullptr, 3.0f), 0.0f);
+
+  struct Offset {
+    float fraction;
+    bool clockwise;
+    int16_t radiusY;
+    float objectYaw, ownerYaw;
+    float x, y, z;
+  } const offsets[] = {
+      {0.25f, false, 0, 0.0f, 0.0f, 100.0f, 0.0f, 0.0f},
+      {0.5f, false, 0, 0.0f, 0.0f, 0.0f, 0.0f, -50.0f},
+      {0.25f, true, 0, 0.0f, 0.0f, -100.0f, 0.0f, 0.0f},
+      {0.25f, false, 0, hxgl::kPi / 2.0f, 1.0f, 0.0f, 0.0f, -100.0f},  // the owner's heading only with radius y
+      {0.0f, false, 30, 0.0f, hxgl::kPi / 2.0f, 50.0f, 30.0f, 0.0f},   // (0, 30, 50) turned by the owner
+  };
+  for (const Offset& c : offsets) {
+    SCOPED_TRACE(static_cast<int>(&c - offsets));
+    def.flagsWord = c.clockwise ? kAttackDefOrbitClockwise : 0;
+    def.radii[1] = c.radiusY;
+    const hxgl::S_VECTOR4 at = ComputeOrbitOffset(&def, c.fraction, c.objectYaw, c.ownerYaw);
+    EXPECT_NEAR(at.x, c.x, 1e-3f);
+    EXPECT_NEAR(at.y, c.y, 1e-3f);
+    EXPECT_NEAR(at.z, c.z, 1e-3f);
+  }
+}
+
+// Three evenly spread orbiters share the circle in list order; a fourth
+// that orbits alone keeps its own turn.
+TEST_F(AttackPairTest, EvenOrbitersShareTheCircle) {
+  defs_[0].word0 = kAttackDefOrbit;
+  defs_[0].flagsWord = kAttackDefOrbitEven;
+  defs_[0].radii[0] = 100;
+  defs_[0].radii[2] = 100;
+  defs_[1] = defs_[0];
+  defs_[1].flagsWord = 0;
+  std::vector<CActPairLv1PairObject*> pairs;
+  for (int32_t i = 0; i < 3; ++i) pairs.push_back(Bind<CActPairLv1PairObject>(kObjectPairKind, 1300 + i, 0));
+  pairs.push_back(Bind<CActPairLv1PairObject>(kObjectPairKind, 1303, 1));
+  const float want[4][2] = {{0.0f, 100.0f}, {86.60254f, -50.0f}, {-86.60254f, -50.0f}, {0.0f, 100.0f}};
+  for (int32_t i = 0; i < 4; ++i) {
+    ASSERT_NE(pairs[i], nullptr);
+    pairs[i]->StepPrePhysics();
+    const hxgl::S_VECTOR4& at = Object(pairs[i])->position.Position;
+    EXPECT_NEAR(at.x, want[i][0], 1e-3f) << i;
+    EXPECT_NEAR(at.z, want[i][1], 1e-3f) << i;
+  }
+}

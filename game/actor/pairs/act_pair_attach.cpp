@@ -28,6 +28,18 @@ constexpr uint8_t kEveryPairKind = 255;
 constexpr int32_t kFirstPlayerBit = 0x1;
 constexpr int32_t kSecondPlayerBit = 0x2;
 constexpr int32_t kHandNode = 35;
+constexpr int32_t kCountedFormsWeaponType = 68;
+// While the edit data or another mode runs the actor system, held weapons
+// play no effects.
+constexpr uint32_t kEffectlessSystemModes = 0x2 | 0x4 | 0x8;
+
+bool ShowsCountedForms(CActModuleStatusBase* holder) {
+  if (holder->GetWeaponTypeId() != kCountedFormsWeaponType) return false;
+  switch (holder->kind) {
+    case 39: case 40: case 41: case 42: case 46: case 125: case 126: return false;
+    default: return true;
+  }
+}
 constexpr int32_t kLastHumanKind = 46;
 
 bool ReadEntry(const uint8_t* weaponData, int32_t slot, WeaponAttachEntry* entry) {
@@ -149,6 +161,7 @@ void CActPairLv1AttachWeapon::StepLateFinish() {
   const int32_t weaponType = holder->GetWeaponTypeId();
   if (weaponType == 23 || weaponType == 24 || weaponType == 28 || weaponType == 29 || weaponType == 106) return;
   if (holder->kind >= 67 && holder->kind <= 86) return;
+  if ((GetActorSystemGlobals().frameFlags.load(std::memory_order_relaxed) & kEffectlessSystemModes) != 0) return;
   const ActorServices& services = GetActorServices();
   services.stepWeaponSignalEffects(owner, partner);
   const int32_t key = partner->GetStatus()->index;
@@ -197,4 +210,16 @@ void CActPairLv1AttachWeapon::StepFinish() {
   if ((rowFlags & kModelRscGripSlide) == 0) return;
   const std::span<hxgl::S_MATRIX44> bones(object->GetBoneMatrices(), static_cast<size_t>(object->GetBoneCount()));
   if (SlideWeaponGrip(bones, *holderModel->GetNodeMatrix(kHandNode))) hxgl::BuildSkinPalette(object);
+}
+
+void CActPairLv1AttachWeapon::StepModel() {
+  ShareVisibility();
+  if (owner == nullptr || partner == nullptr || !ShowsCountedForms(owner->GetStatus())) return;
+  CActModuleModelBase* model = partner->GetModel();
+  const uint8_t counted = owner->GetAction()->attackObjectCounter;
+  if (counted == 1 || counted == 2) {
+    model->SetScaleMode(counted);  // the draw index
+  } else {
+    model->ClearScaleMode();
+  }
 }

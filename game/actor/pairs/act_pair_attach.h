@@ -19,8 +19,8 @@
 // added state. Release deletes the weapon. Still to come for kind 0: the
 // weapon's own motion and bone adjustments, the chain reach of the finish
 // step, the element pick of the signal effects, the edit
-// soldier of the army weapon and the draw index of its attack objects;
-// and the event actor's weapon (kind 1), which reads the event scene.
+// soldier of the army weapon; and the event actor's weapon (kind 1),
+// which reads the event scene.
 
 #include <cstdint>
 
@@ -91,7 +91,9 @@ class CActPairLv1AttachWeapon : public CActPairAttachBase {
   // The grip slide of a weapon whose row asks for it: the weapon's bones
   // moved along its axis to meet the holder's hand (node 35).
   void StepFinish() override;                              // 19
-  void StepModel() override { ShareVisibility(); }         // 20
+  // Visibility and view distances; a holder of weapon type 68 shows as
+  // many of the weapon's drawn forms as it has counted attack objects.
+  void StepModel() override;                               // 20
   // The holder's signal effects on the weapon, then the effect of the
   // holder's weapon-effect added state, started, swapped
   // or stopped as the state comes, changes and goes.

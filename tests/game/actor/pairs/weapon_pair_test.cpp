@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -34,8 +35,11 @@ class HeldModel : public CActModuleModelBase {
   bool IsLoaded() override { return loaded; }
   CActModelObjectBase* GetModelObject() override { return object; }
   const hxgl::S_MATRIX44* GetNodeMatrix(int32_t node) override { return node == 35 ? &hand : &kIdentity; }
+  void SetScaleMode(int32_t index) override { drawIndex = index; }
+  void ClearScaleMode() override { drawIndex = -1; }
   CActModelObjectBase* object = nullptr;
   hxgl::S_MATRIX44 hand{};
+  int32_t drawIndex = -7;  // -7: never set
   void AttachModelTo(CActModuleModelBase* module, int32_t node) override {
     hungOn = module;
     hungAt = node;
@@ -412,4 +416,48 @@ TEST_F(WeaponPairTest, TheGripSlidesToTheHoldersHand) {
   }
   weaponObject.SetBoneMatrices(nullptr, 0);
   holderObject.SetBoneMatrices(nullptr, 0);
+}
+
+// A holder of weapon type 68 shows its counted attack objects as the
+// weapon's draw index 1 or 2; other counts reset it; some holder kinds
+// and other weapon types leave it alone.
+TEST_F(WeaponPairTest, CountedAttackObjectsChooseTheDrawIndex) {
+  CActPairLv1AttachWeapon* pair = Take(0);
+  ASSERT_NE(pair, nullptr);
+  struct Case {
+    int32_t weaponType;
+    int32_t holderKind;
+    uint8_t counted;
+    int32_t drawIndex;
+  } const cases[] = {{68, 0, 1, 1}, {68, 0, 2, 2}, {68, 0, 3, -1}, {68, 0, 0, -1}, {68, 43, 2, 2},
+                     {68, 39, 1, -7}, {68, 46, 1, -7}, {68, 125, 1, -7}, {68, 126, 1, -7}, {67, 0, 1, -7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(&c - cases));
+    weapon_->model.drawIndex = -7;
+    holder_->status.weaponType = c.weaponType;
+    holder_->status.kind = c.holderKind;
+    holder_->action.attackObjectCounter = c.counted;
+    pair->StepModel();
+    EXPECT_EQ(weapon_->model.drawIndex, c.drawIndex);
+  }
+}
+
+TEST_F(WeaponPairTest, NoEffectsWhileAnotherModeRunsTheActors) {
+  CActAddStateSed state;
+  uint8_t record[16] = {};
+  GiveState(&state, record, 2, 0, true, 1, 100);
+  CActPairLv1AttachWeapon* pair = Take(0);
+  ASSERT_NE(pair, nullptr);
+  std::atomic<uint32_t>& flags = GetActorSystemGlobals().frameFlags;
+  const uint32_t saved = flags.load();
+  for (uint32_t mode : {0x2u, 0x4u, 0x8u}) {
+    flags.store(mode);
+    pair->StepLateFinish();
+    EXPECT_TRUE(g_weaponEffects.empty()) << mode;
+  }
+  flags.store(0x1);
+  pair->StepLateFinish();
+  EXPECT_EQ(g_weaponEffects.size(), 1u) << "a realm battle plays them";
+  flags.store(saved);
+  Drop(&state);
 }

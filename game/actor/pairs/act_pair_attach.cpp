@@ -2,6 +2,8 @@
 
 #include <span>
 
+#include "engine/core/math/matrix44.h"
+#include "engine/physics/cloth/cloth_set.h"
 #include "engine/scene/skin_palette.h"
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/act_module_action_base.h"
@@ -13,6 +15,7 @@
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/model_object_release_queue.h"
 #include "game/actor/pairs/actor_pair_queries.h"
+#include "game/actor/pairs/pair_bone_ops.h"
 #include "game/actor/pairs/weapon_pair_bones.h"
 #include "game/actor/pairs/weapon_pair_effects.h"
 #include "game/actor/resource/model_rsc_rows.h"
@@ -28,6 +31,11 @@ constexpr uint8_t kEveryPairKind = 255;
 constexpr int32_t kFirstPlayerBit = 0x1;
 constexpr int32_t kSecondPlayerBit = 0x2;
 constexpr int32_t kHandNode = 35;
+constexpr uint64_t kHolderReaches = uint64_t{0x200} << 32;  // second action flag word
+constexpr uint32_t kWeaponAuraRequested = 0x40000;          // the weapon's effect flag
+constexpr float kAdjustStep = 5.0f;
+constexpr float kDegrees = 0.017453292f;
+constexpr float kClothStep = 0.016666668f;
 constexpr int32_t kCountedFormsWeaponType = 68;
 // While the edit data or another mode runs the actor system, held weapons
 // play no effects.
@@ -207,9 +215,50 @@ void CActPairLv1AttachWeapon::StepFinish() {
   if (holderKind < 0 || holderKind > kLastHumanKind) return;
   uint8_t rowFlags = 0;
   if (!ModelRscWeaponFlags(partner->GetStatus()->GetResourceId(), &rowFlags)) return;
-  if ((rowFlags & kModelRscGripSlide) == 0) return;
   const std::span<hxgl::S_MATRIX44> bones(object->GetBoneMatrices(), static_cast<size_t>(object->GetBoneCount()));
-  if (SlideWeaponGrip(bones, *holderModel->GetNodeMatrix(kHandNode))) hxgl::BuildSkinPalette(object);
+  CActModuleActionBase* holderAction = owner->GetAction();
+  if ((rowFlags & kModelRscChainReach) != 0 && (holderAction->actionFlags & kHolderReaches) != 0 &&
+      ReachWeaponChain(bones, holderAction->weaponTarget)) {
+    if (object->cloth != nullptr) object->cloth->Update(kClothStep);
+    hxgl::BuildSkinPalette(object);
+  }
+  if ((rowFlags & kModelRscGripSlide) != 0 && SlideWeaponGrip(bones, *holderModel->GetNodeMatrix(kHandNode))) {
+    hxgl::BuildSkinPalette(object);
+  }
+}
+
+void CActPairLv1AttachWeapon::StepLateModel() {
+  if (owner == nullptr || partner == nullptr) return;
+  uint32_t& effectFlags = partner->GetEffect()->effectFlags;
+  const int32_t holderKind = owner->GetStatus()->kind;
+  if (holderKind < 0 || holderKind > kLastHumanKind || owner->GetAction()->auraCounter == 0) {
+    effectFlags &= ~kWeaponAuraRequested;
+    return;
+  }
+  const int32_t row = partner->GetStatus()->GetResourceId();
+  CActModuleMotionBase* motion = partner->GetMotion();
+  for (int32_t i = 0; i < kModelRscBoneAdjustCount; ++i) {
+    ModelRscBoneAdjust adjust{};
+    if (!ModelRscBoneAdjustment(row, i, &adjust) || adjust.bone < 0) continue;
+    // An axis outside x, y and z names no adjustment.
+    if (adjust.axis < 0 || adjust.axis > 2) continue;
+    const float amount = kAdjustStep * static_cast<float>(adjust.amount);
+    if (adjust.type == 0) {
+      hxgl::S_MATRIX44 turn;
+      const float angle = amount * kDegrees;
+      if (adjust.axis == 0) hxgl::MatrixRotationX(&turn, angle);
+      if (adjust.axis == 1) hxgl::MatrixRotationY(&turn, angle);
+      if (adjust.axis == 2) hxgl::MatrixRotationZ(&turn, angle);
+      AddBoneRotation(motion, turn, adjust.bone);
+    } else if (adjust.type == 1) {
+      hxgl::S_VECTOR4 shift{0.0f, 0.0f, 0.0f, 0.0f};
+      if (adjust.axis == 0) shift.x = amount;
+      if (adjust.axis == 1) shift.y = amount;
+      if (adjust.axis == 2) shift.z = amount;
+      AddBoneTranslation(motion, shift, adjust.bone);
+    }
+  }
+  effectFlags |= kWeaponAuraRequested;
 }
 
 void CActPairLv1AttachWeapon::StepModel() {

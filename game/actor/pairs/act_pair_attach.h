@@ -17,8 +17,7 @@
 // variant, node and costume at set-up, hangs on the node the weapon attach
 // table gives the slot, and shows the effect of the holder's weapon-effect
 // added state. Release deletes the weapon. Still to come for kind 0: the
-// weapon's own motion and bone adjustments, the chain reach of the finish
-// step, the element pick of the signal effects, the edit
+// weapon's own motion, the element pick of the signal effects, the edit
 // soldier of the army weapon; and the event actor's weapon (kind 1),
 // which reads the event scene.
 
@@ -87,8 +86,11 @@ class CActPairLv1AttachWeapon : public CActPairAttachBase {
   // `value` the weapon-set slot 0..3.
   void SetAttachData(const void* data, int8_t value) override;  // 5
   void StepAction() override { FollowStepTime(); }         // 15
+  // The weapon row's bone adjustments while the holder's aura shows, and
+  // the weapon's aura request with them.
+  void StepLateModel() override;                           // 16
   void StepPostCollision() override { BindModelAtNode(AttachNode()); }  // 18
-  // The grip slide of a weapon whose row asks for it: the weapon's bones
+  // The chain reach to the holder's weapon target, then the grip slide of a weapon whose row asks for it: the weapon's bones
   // moved along its axis to meet the holder's hand (node 35).
   void StepFinish() override;                              // 19
   // Visibility and view distances; a holder of weapon type 68 shows as

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -460,4 +461,73 @@ TEST_F(WeaponPairTest, NoEffectsWhileAnotherModeRunsTheActors) {
   EXPECT_EQ(g_weaponEffects.size(), 1u) << "a realm battle plays them";
   flags.store(saved);
   Drop(&state);
+}
+
+// While the holder's aura shows, the weapon row's adjustments become bone
+// operations of the weapon (rotations as quaternions, translations in
+// units) and the weapon asks for its aura; otherwise the request is off.
+TEST_F(WeaponPairTest, TheAuraAdjustsTheWeaponsBonesAndAsksForItsAura) {
+  ASSERT_TRUE(CreateActorRscSet());
+  uint8_t* rows = GetActorRscSet()->tables.bytes + GetActorRscTableLayout(7).offset;
+  // Bone 5 turned 90 degrees about z; bone -1 unused; bone 9 moved 20 along
+  // y; bone 4 with axis 3 names nothing.
+  const uint8_t adjustments[16] = {5, 0, 2, 18, 0xFF, 1, 0, 3, 9, 1, 1, 4, 4, 1, 3, 4};
+  std::memcpy(rows + 21 * kModelRscRowBytes + 66, adjustments, sizeof adjustments);
+  weapon_->status.resourceId = 21;
+  CActPairLv1AttachWeapon* pair = Take(0);
+  ASSERT_NE(pair, nullptr);
+
+  pair->StepLateModel();
+  EXPECT_EQ(weapon_->effect.effectFlags & 0x40000u, 0u) << "no aura";
+  EXPECT_EQ(weapon_->motion.requests[0], nullptr);
+
+  holder_->action.auraCounter = 1;
+  pair->StepLateModel();
+  EXPECT_NE(weapon_->effect.effectFlags & 0x40000u, 0u);
+  const ActorBoneOpRequest* turn = weapon_->motion.requests[0];
+  const ActorBoneOpRequest* shift = weapon_->motion.requests[1];
+  ASSERT_TRUE(turn && shift);
+  EXPECT_EQ(weapon_->motion.requests[2], nullptr);
+  EXPECT_EQ(turn->bone, 5);
+  EXPECT_NEAR(std::fabs(turn->value->z), 0.70710677f, 1e-5f) << "a quarter turn about z";
+  EXPECT_NEAR(std::fabs(turn->value->w), 0.70710677f, 1e-5f);
+  EXPECT_EQ(shift->bone, 9);
+  EXPECT_FLOAT_EQ(shift->value->x, 0.0f);
+  EXPECT_FLOAT_EQ(shift->value->y, 20.0f);
+
+  holder_->status.kind = 47;  // no human
+  pair->StepLateModel();
+  EXPECT_EQ(weapon_->effect.effectFlags & 0x40000u, 0u);
+}
+
+// A weapon whose row asks for both reaches for the target first, then
+// slides its grip; without the holder's reach flag only the slide runs.
+TEST_F(WeaponPairTest, AChainWeaponReachesForTheTargetThenSlides) {
+  ASSERT_TRUE(CreateActorRscSet());
+  uint8_t* rows = GetActorRscSet()->tables.bytes + GetActorRscTableLayout(7).offset;
+  rows[12 * kModelRscRowBytes + 103] = kModelRscGripSlide | kModelRscChainReach;
+  weapon_->status.resourceId = 12;
+  CActPairLv1AttachWeapon* pair = Take(0);
+  ASSERT_NE(pair, nullptr);
+  CActModelObjectBase holderObject;
+  CActModelObjectBase weaponObject;
+  holder_->model.object = &holderObject;
+  weapon_->model.object = &weaponObject;
+  hxgl::S_MATRIX44 matrices[1 + 18];
+  // The hand far from the axis: no slide.
+  holder_->model.hand = hxgl::S_MATRIX44{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0.0f, 500.0f, 0.0f, 1}}};
+  holder_->action.weaponTarget = {3.0f, 0.0f, 110.0f, 1.0f};
+  for (bool reaches : {false, true}) {
+    SCOPED_TRACE(reaches);
+    for (int32_t k = 0; k < 19; ++k) {
+      matrices[k] = hxgl::S_MATRIX44{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {static_cast<float>(k - 1), 0, 0, 1}}};
+    }
+    weaponObject.SetBoneMatrices(matrices, 18);
+    holder_->action.actionFlags = reaches ? uint64_t{0x200} << 32 : 0;
+    pair->StepFinish();
+    const hxgl::S_MATRIX44* bones = weaponObject.GetBoneMatrices();
+    EXPECT_NEAR(bones[17].m[3][2], reaches ? 110.0f : 0.0f, 1e-4f) << "the head at the target";
+    EXPECT_NEAR(bones[14].m[3][2], bones[15].m[3][2], 1e-3f) << "bone 14 meets bone 15";
+  }
+  weaponObject.SetBoneMatrices(nullptr, 0);
 }

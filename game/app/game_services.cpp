@@ -33,6 +33,7 @@
 #include "game/actor/core/actor_snapshot.h"
 #include "game/actor/kinds/act_kind_table.h"
 #include "game/actor/effect/player_tether_effects.h"
+#include "game/actor/effect/weapon_signal_effects.h"
 #include "game/actor/pairs/actor_enclosures.h"
 #include "game/actor/pairs/actor_pair_factory.h"
 #include "game/actor/resource/actor_rsc_set.h"
@@ -1256,6 +1257,7 @@ void InstallGameServices(GameSystem* system) {
   InstallActorPairServices(&g_actor);
   InstallActorEnclosureServices(&g_actor);
   InstallPlayerTetherServices(&g_actor);
+  InstallWeaponSignalEffectServices(&g_actor);
   InstallActorServices(&g_actor);
 }
 

@@ -142,6 +142,11 @@ class CActModuleActionBase {
   // the count of those whose definition asks to be counted.
   int32_t attackObjects[10] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   uint8_t attackObjectCounter = 0;
+  // Above 0 while the actor's aura shows on its held weapons.
+  uint8_t auraCounter = 0;
+  // The point a chain weapon reaches for, valid while the second flag word
+  // has 0x200.
+  hxgl::S_VECTOR4 weaponTarget{0.0f, 0.0f, 0.0f, 1.0f};
 
  private:
   static void Zero4(float* out) { out[0] = out[1] = out[2] = out[3] = 0.0f; }

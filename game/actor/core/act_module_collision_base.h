@@ -40,4 +40,8 @@ class CActModuleCollisionBase {
   // 0x2: raise body 0 by its half height; 0x20, 0x40: body 0 stands for a
   // linked rider or linked actor.
   uint32_t flags = 0;
+  // What an object that its owner carries weighs and how high it is lifted
+  // (written by the owner's object pair every frame).
+  float carryWeight = 1.0f;
+  float carryLift = 0.0f;
 };

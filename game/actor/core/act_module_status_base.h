@@ -172,6 +172,9 @@ class CActModuleStatusBase {
   // A weapon's slot among its holder's weapons (0..7, the weapon status's
   // model variant); kinds that are no weapon answer -1.
   virtual int32_t GetWeaponSlot() { return -1; }
+  // Whether the actor carries heavy objects (its placed objects weigh 3, a
+  // player's 4 with the matching equipment); false here.
+  virtual bool CanCarryHeavy() { return false; }
   // The motion-node action's hand-over at the end of its frame: the frame
   // step, whether the node is of class 3, whether it is an airborne node,
   // a guarding node, and a side-bonus node while the side bonus holds.

@@ -121,6 +121,11 @@ struct ActorBattlePlayerRecord {
   // battle's equipment record carries none).
   int32_t heldWeaponSlot = 0;
   uint8_t categoryLevels[4] = {0, 0, 0, 0};
+  // Entries 7 (heavier carried objects) and 5 (carried objects heavier by
+  // a percentage of the battle data) among the record's six entries.
+  bool hasEntryKind7 = false;
+  bool hasEntryKind5 = false;
+  int32_t entryKind5Percent = 0;
 };
 
 // Player slot 0 or 1's battle unit (unit record 0 or 1) as the action's
@@ -637,6 +642,10 @@ struct ActorServices {
   uint32_t* (*requestActionEffect)(const ActionEffectRequest* request, int32_t id, int32_t bone) =
       [](const ActionEffectRequest*, int32_t, int32_t) -> uint32_t* { return nullptr; };
   void (*stopActionEffectsOfKey)(int32_t key) = [](int32_t) {};
+  // A held weapon's signal effects of the frame and its slot step
+  // (StepWeaponSignalEffects). Installed by the effect modules' library;
+  // default: no weapon plays a signal effect.
+  void (*stepWeaponSignalEffects)(CActDataBase* holder, CActDataBase* weapon) = [](CActDataBase*, CActDataBase*) {};
   int32_t (*stopActionEffectOfKey)(int32_t key, int32_t id, int32_t fade) = [](int32_t, int32_t, int32_t) {
     return 0;
   };

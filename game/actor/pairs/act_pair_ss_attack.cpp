@@ -1,5 +1,6 @@
 #include "game/actor/pairs/act_pair_ss_attack.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/actor/core/act_data.h"
@@ -28,6 +29,10 @@ constexpr int32_t kCarryingState = 11;
 constexpr float kCarriedHeight = 90.0f;
 constexpr float kTinyStep = 1.1920929e-05f;
 constexpr int32_t kMaxHumanPartners = 32;
+constexpr uint32_t kObjectPlaced = 0x200;    // the placed object's status flag
+constexpr uint64_t kObjectLetGo = 0x8;       // the placed object's action flag
+constexpr float kMaxCarriedWeight = 3.0f;
+constexpr int32_t kMaxOrbitPartners = 32;
 
 bool InTable(CActDataBase* actor) {
   ActorManager* manager = GetActorManager();
@@ -301,4 +306,126 @@ bool CActPairLv1PairBlowObject::PostUpdate() {
   const float above = partner->GetPosition()->Position.y - carrier->GetPosition()->GetGroundHeight();
   if (def != nullptr && static_cast<float>(def->lift) > above) return true;
   return !carrier->GetAction()->TestActionState(kCarryingState);
+}
+
+// -------------------------------------------------------------- kind 3
+
+float CarriedObjectWeight(CActModuleActionBase* ownerAction, const AttackObjectDef* def) {
+  float weight = ComputeObjectWeight(ownerAction);
+  if (def != nullptr && (def->flagsWord & kAttackDefDoubleWeight) != 0) weight *= 2.0f;
+  return std::min(weight, kMaxCarriedWeight);
+}
+
+void CActPairLv1PairObject::Setup() {
+  if (owner == nullptr || partner == nullptr) return;
+  partner->GetStatus()->SetFlags(kObjectPlaced, 0);
+  CActModuleActionBase* action = partner->GetAction();
+  action->previousStep = action->frameStep;
+  action->frameStep = owner->GetAction()->frameStep;
+  SetupObject();
+  float up = 0.0f;
+  float ahead = 0.0f;
+  if (GetMountLaunchOffsets(GetActorManager(), owner, &up, &ahead)) {
+    mountOffsetY = static_cast<int16_t>(up);
+    mountOffsetZ = static_cast<int16_t>(ahead);
+  }
+}
+
+void CActPairLv1PairObject::Release() {
+  ReleaseObject();
+  distance = 0.0f;
+  mountOffsetY = 0;
+  mountOffsetZ = 0;
+}
+
+void CActPairLv1PairObject::StepAction() {
+  const AttackObjectDef* def = Definition();
+  if (def == nullptr || owner == nullptr || !IsActorHandleAlive(partnerHandle)) return;
+  if (def->category == kAttackDefCarried) {
+    CActModuleActionBase* action = partner->GetAction();
+    action->previousStep = action->frameStep;
+    action->frameStep = owner->GetAction()->frameStep;
+  }
+  if (IsObjectReleasedByOwner(owner->GetAction(), def->secondFlags)) {
+    partner->GetAction()->actionFlags |= kObjectLetGo;
+    partner->GetStatus()->SetFlags(kObjectResting, 0);
+  }
+}
+
+void CActPairLv1PairObject::StepPrePhysics() {
+  const AttackObjectDef* def = Definition();
+  if (def == nullptr || owner == nullptr || !IsActorHandleAlive(partnerHandle)) return;
+  CActModulePositionBase* from = owner->GetPosition();
+  CActModulePositionBase* at = partner->GetPosition();
+  const float yaw = from->Rotation.y;
+  const hxgl::S_VECTOR4 forward = FacingOfYaw(yaw);
+  // Right of the facing: the heading turning (1, 0, 0).
+  const float rightX = forward.z;
+  const float rightZ = -forward.x;
+  float side = 0.0f;
+  float up = static_cast<float>(mountOffsetY);
+  float ahead = static_cast<float>(mountOffsetZ);
+  if (def->category != kAttackDefCarried) {
+    side += static_cast<float>(def->placeOffset[0]);
+    up += static_cast<float>(def->placeOffset[1]);
+    ahead += static_cast<float>(def->placeOffset[2]);
+  }
+  at->PreviousPosition = at->Position;
+  at->Position.x = from->Position.x + rightX * side + forward.x * ahead;
+  at->Position.y = from->Position.y + up;
+  at->Position.z = from->Position.z + rightZ * side + forward.z * ahead;
+  if ((def->word0 & kAttackDefOrbit) != 0) {
+    at->Rotation.y = 0.0f;
+  } else if (def->headingBytes[0] == 0 && def->headingBytes[1] == 0 && def->headingBytes[2] == 0) {
+    at->Rotation.y = WrapAngleOnce(yaw);
+  }
+  if (def->category == kAttackDefCarried) {
+    CActModuleCollisionBase* collision = partner->GetCollision();
+    collision->carryWeight = CarriedObjectWeight(owner->GetAction(), def);
+  }
+  if ((def->word0 & kAttackDefOrbit) != 0) {
+    const hxgl::S_VECTOR4 offset = ComputeOrbitOffset(def, OrbitTurn(), at->Rotation.y, yaw);
+    at->Position.x += offset.x;
+    at->Position.y += offset.y;
+    at->Position.z += offset.z;
+  }
+  const float step = owner->GetAction()->frameStep;
+  if (std::fabs(step) <= kTinyStep) return;
+  const hxgl::S_VECTOR4 velocity{(at->Position.x - at->PreviousPosition.x) / step,
+                                 (at->Position.y - at->PreviousPosition.y) / step,
+                                 (at->Position.z - at->PreviousPosition.z) / step, 0.0f};
+  at->SetVelocity(&velocity);
+}
+
+float CActPairLv1PairObject::OrbitTurn() const {
+  const AttackObjectDef* def = Definition();
+  const float own = ComputeOrbitFraction(def, partner->GetAction()->GetActionTime());
+  ActorManager* manager = GetActorManager();
+  if ((def->flagsWord & kAttackDefOrbitEven) == 0 || manager == nullptr) return own;
+  // The owner's evenly spread orbiters share the circle in list order,
+  // led by the first one's own turn.
+  int32_t partners[kMaxOrbitPartners];
+  int32_t count = 0;
+  CollectAttackPairPartners(manager, owner, partners, kMaxOrbitPartners, &count);
+  const int32_t self = partner->GetStatus()->index;
+  int32_t n = 0;
+  int32_t k = -1;
+  float first = 0.0f;
+  for (int32_t i = 0; i < count; ++i) {
+    CActPairAttackObject* other = FindAttackPairOfObject(manager, partners[i]);
+    const AttackObjectDef* od = other != nullptr ? other->Definition() : nullptr;
+    if (od == nullptr || (od->word0 & kAttackDefOrbit) == 0 || (od->flagsWord & kAttackDefOrbitEven) == 0) continue;
+    if (n == 0) first = ComputeOrbitFraction(od, other->partner->GetAction()->GetActionTime());
+    if (partners[i] == self) k = n;
+    ++n;
+  }
+  if (k < 0) return own;
+  const float spread = static_cast<float>(k) / static_cast<float>(n) + first;
+  return spread - std::floor(spread);
+}
+
+void CActPairLv1PairObject::StepModel() {
+  if (owner == nullptr || !IsActorHandleAlive(partnerHandle)) return;
+  CopyStatusDisplayFlags(partner->GetStatus(), owner->GetStatus());
+  owner->GetModel()->AttachTo(partner->GetModel(), -1);
 }

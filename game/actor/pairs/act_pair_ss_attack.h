@@ -6,12 +6,16 @@
 // - CActPairLv1PairBlowObject (kind 4): a blown-away object that another
 //   actor carries, throttled so that few of them are active in one frame;
 // - CActPairLv1SSAttack (kind 5): a launched object: lobbed or arced to its
-//   target point and paired with the actors it is meant to hit.
+//   target point and paired with the actors it is meant to hit;
+// - CActPairLv1PairObject (kind 3): an object its owner places every frame
+//   (carried, swung or held at an offset), let go when the owner lets go.
 // Each reads its definition as table[row] of the table its creation
 // request passed, keeps its object in the owner's attack-object list and
 // deletes the object when the pair ends.
 //
-// Still to come: the motion-node link of the action step (the owner's
+// Still to come: for the placed object its placement data along its
+// action's progress, the ground probe, the touch effect and the
+// weapon collision column; for all, the motion-node link of the action step (the owner's
 // linked node list), the return to the owner's hand, the separation and
 // the contact marks of the finish step, a mount's offset for an object
 // launched while riding, and the carrier's countdown that holds a blown
@@ -23,6 +27,7 @@
 
 struct AttackObjectDef;
 
+inline constexpr int32_t kObjectPairKind = 3;
 inline constexpr int32_t kBlowObjectPairKind = 4;
 inline constexpr int32_t kSSAttackPairKind = 5;
 inline constexpr int32_t kSimpleSSAttackPairKind = 7;
@@ -111,6 +116,40 @@ class CActPairLv1PairBlowObject : public CActPairLv1SimpleSSAttack {
 
   uint32_t restFrames = 0;
 };
+
+class CActPairLv1PairObject : public CActPairAttackObject {
+ public:
+  CActPairLv1PairObject() = default;
+  ~CActPairLv1PairObject() override = default;
+
+  // The object marked placed and put on its owner's clock, then the shared
+  // set-up; a riding owner's mount gives the offsets up and ahead.
+  void Setup() override;                                   // 1
+  void Release() override;                                 // 2: then distance and offsets 0
+  void SetDistance(float value) override { distance = value; }  // 9
+  // The let-go: the object's action flag 0x8 and status flag 0x1000 once
+  // the owner let it go.
+  void StepAction() override;                              // 15
+  // The object at its owner: the definition's offsets (not for a carried
+  // object) and the mount offsets turned by the owner's heading, its
+  // heading, a carried object's weight, its orbit, and its velocity.
+  void StepPrePhysics() override;                          // 17
+  void StepModel() override;                               // 20: shown with its owner, on its model
+  bool PostUpdate() override { return false; }             // 22
+
+  float distance = 0.0f;
+  int16_t mountOffsetY = 0;
+  int16_t mountOffsetZ = 0;
+
+ private:
+  // The orbit's turn 0..1 this frame: the object's own, or its place among
+  // the owner's evenly spread orbiters.
+  float OrbitTurn() const;
+};
+
+// A carried object's weight: the owner's object weight, doubled when the
+// definition asks for it, at most 3.
+float CarriedObjectWeight(CActModuleActionBase* ownerAction, const AttackObjectDef* def);
 
 // One throttle step of a blown object that is not held: true when the
 // object rests this frame. A resting object counts its rest down; one that

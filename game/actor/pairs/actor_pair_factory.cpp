@@ -21,7 +21,6 @@
 namespace {
 
 constexpr int32_t kSimpleAttackPairKind = 7;
-constexpr int32_t kObjectPairKind = 3;
 constexpr int32_t kHandleCheckedIndexLimit = 299;  // partners below 300 are checked by handle
 constexpr uint8_t kLastAttachSlot = 7;
 
@@ -40,6 +39,8 @@ uint32_t PairClassSize(int32_t kind) {
     case kDropWeaponPairKind: return sizeof(CActPairLv1DropWeapon);
     case kDeadUnitPairKind: return sizeof(CActPairLv1DeadUnit);
     case kAttachEventObjectPairKind: return sizeof(CActPairLv1AttachEventObjectActor);
+    case kAttachWeaponPairKind: return sizeof(CActPairLv1AttachWeapon);
+    case kObjectPairKind: return sizeof(CActPairLv1PairObject);
     default: return 0;
   }
 }
@@ -56,6 +57,8 @@ CActPairBase* ConstructPairOfKind(int32_t kind, void* block) {
     case kDropWeaponPairKind: return new (block) CActPairLv1DropWeapon();
     case kDeadUnitPairKind: return new (block) CActPairLv1DeadUnit();
     case kAttachEventObjectPairKind: return new (block) CActPairLv1AttachEventObjectActor();
+    case kAttachWeaponPairKind: return new (block) CActPairLv1AttachWeapon();
+    case kObjectPairKind: return new (block) CActPairLv1PairObject();
     default: return nullptr;
   }
 }

@@ -32,15 +32,31 @@ struct AttackObjectDef {
   uint16_t secondFlags = 0;
   uint16_t lift = 0;   // height above its carrier's ground a blown object keeps
   uint8_t speed = 0;   // the base launch speed
+  // The placed object (kind 3): its category (3 a carried object), its
+  // offsets along x, y, z, the three bytes that all 0 let it take the
+  // owner's heading, and the column of the weapon collision table.
+  uint8_t category = 0;
+  int16_t placeOffset[3] = {};
+  uint8_t headingBytes[3] = {};
+  int8_t collisionColumn = 0;
+  // The orbit of a placed object (word 0 kAttackDefOrbit): its phase in
+  // degrees and its radii along x, y and z; speed is degrees per frame.
+  int16_t phase = 0;
+  int16_t radii[3] = {};
 };
 
 // Word 0.
 inline constexpr uint32_t kAttackDefPairWithTarget = 0x80000000u;
+inline constexpr uint32_t kAttackDefOrbit = 0x10000000u;
+inline constexpr uint8_t kAttackDefCarried = 3;  // the category of a carried object
 // The flags word of the definition.
 inline constexpr uint32_t kAttackDefCounted = 0x80;    // in the owner's action counter
 inline constexpr uint32_t kAttackDefLob = 0x1000;      // lob launch
 // The steering flag word.
 inline constexpr uint32_t kAttackDefCollisionFlag = 0x1;       // object collision flag 0x2 at first
+inline constexpr uint32_t kAttackDefDoubleWeight = 0x400;
+inline constexpr uint32_t kAttackDefOrbitClockwise = 0x100000;
+inline constexpr uint32_t kAttackDefOrbitEven = 0x400000;     // spread evenly with the owner's others
 inline constexpr uint32_t kAttackDefMarksObject = 0x100;       // read from the sub-definition
 inline constexpr uint32_t kAttackDefSpawnEveryStep = 0x2000;
 inline constexpr uint32_t kAttackDefArc = 0x20000000;

@@ -3,12 +3,17 @@
 #include <cmath>
 
 #include "engine/core/math/math_constants.h"
+#include "engine/core/math/vector_rotation.h"
+#include "game/actor/action/act_add_state.h"
+#include "game/actor/action/act_module_action_mot_node.h"
+#include "game/actor/action/mot_node_added_states.h"
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/act_pair_base.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_pair_registry.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_removal.h"
+#include "game/actor/core/actor_services.h"
 #include "game/actor/pairs/act_pair_ss_attack.h"
 #include "game/actor/pairs/attack_object_def.h"
 #include "game/actor/resource/actor_rsc_set.h"
@@ -32,6 +37,7 @@ constexpr int32_t kBodyRowValues = 11;      // 22-byte rows
 constexpr int32_t kBodyMountUpValue = 3;    // byte 6
 constexpr int32_t kBodyMountAheadValue = 4; // byte 8
 constexpr int32_t kBodyRowCount = 2918;
+constexpr int32_t kObjectWeightStateKind = 17;
 
 bool IsAttackPairKind(int32_t kind) { return kind == 3 || kind == 4 || kind == 5 || kind == 7; }
 
@@ -46,16 +52,20 @@ bool IsOfGroup(int32_t index, int32_t group) { return IsAttackObjectOfGroup(GetA
 
 }  // namespace
 
-bool IsAttackObjectOfGroup(ActorManager* manager, int32_t index, int32_t group) {
-  if (manager == nullptr || index < 0 || group < 0) return false;
+CActPairAttackObject* FindAttackPairOfObject(ActorManager* manager, int32_t index) {
+  if (manager == nullptr || index < 0) return nullptr;
   for (CActPairBase* const* at = manager->pairs.allPairs; *at != nullptr; ++at) {
     CActPairBase* pair = *at;
-    if (!IsAttackPairKind(pair->kind) || pair->PartnerIndex() != index) continue;
-    auto* attack = dynamic_cast<CActPairAttackObject*>(pair);
-    const AttackObjectDef* def = attack != nullptr ? attack->Definition() : nullptr;
-    return def != nullptr && def->group == group;
+    if (IsAttackPairKind(pair->kind) && pair->PartnerIndex() == index) return dynamic_cast<CActPairAttackObject*>(pair);
   }
-  return false;
+  return nullptr;
+}
+
+bool IsAttackObjectOfGroup(ActorManager* manager, int32_t index, int32_t group) {
+  if (group < 0) return false;
+  CActPairAttackObject* attack = FindAttackPairOfObject(manager, index);
+  const AttackObjectDef* def = attack != nullptr ? attack->Definition() : nullptr;
+  return def != nullptr && def->group == group;
 }
 
 int32_t CountAttackObjects(CActModuleActionBase* ownerAction, int32_t group) {
@@ -155,6 +165,47 @@ bool GetMountLaunchOffsets(ActorManager* manager, CActDataBase* owner, float* y,
   *y = static_cast<float>(ReadActorRscTableValue(tables, kBodyTable, row * kBodyRowValues + kBodyMountUpValue));
   *z = static_cast<float>(ReadActorRscTableValue(tables, kBodyTable, row * kBodyRowValues + kBodyMountAheadValue));
   return true;
+}
+
+float ComputeObjectWeight(CActModuleActionBase* ownerAction) {
+  if (ownerAction == nullptr || ownerAction->status == nullptr) return 1.0f;
+  CActModuleStatusBase* status = ownerAction->status;
+  const bool heavy = status->CanCarryHeavy();
+  float weight = heavy ? 3.0f : 1.0f;
+  const int32_t player = status->PlayerSlotFromFlags();
+  ActorBattlePlayerRecord record{};
+  if (player >= 0 && GetActorServices().battlePlayerRecord(player, &record)) {
+    if (heavy && record.hasEntryKind7) weight = 4.0f;
+    if (record.hasEntryKind5) weight *= 1.0f + 0.01f * static_cast<float>(record.entryKind5Percent);
+  }
+  auto* node = dynamic_cast<CActModuleActionMotNode*>(ownerAction);
+  if (node != nullptr && node->actionRequest.addedStates != nullptr) {
+    if (CActAddStateBase* state = FindAddState(node, kObjectWeightStateKind)) weight *= state->GetValue();
+  }
+  return weight;
+}
+
+float ComputeOrbitFraction(const AttackObjectDef* def, float progress) {
+  if (def == nullptr) return 0.0f;
+  const float turns = std::fabs(static_cast<float>(def->speed) * progress + static_cast<float>(def->phase)) / 360.0f;
+  const float fraction = turns - std::floor(turns);
+  return std::isfinite(fraction) ? fraction : 0.0f;
+}
+
+hxgl::S_VECTOR4 ComputeOrbitOffset(const AttackObjectDef* def, float fraction, float objectYaw, float ownerYaw) {
+  if (def == nullptr) return hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 0.0f};
+  const float turn = (def->flagsWord & kAttackDefOrbitClockwise) != 0 ? -2.0f * hxgl::kPi : 2.0f * hxgl::kPi;
+  const float a = fraction * turn;
+  const hxgl::S_VECTOR4 offset{std::sin(a) * static_cast<float>(def->radii[0]),
+                               std::cos(a) * static_cast<float>(def->radii[1]),
+                               std::cos(a) * static_cast<float>(def->radii[2]), 0.0f};
+  hxgl::S_VECTOR4 turned;
+  RotateVectorAboutY(&turned, &offset, objectYaw);
+  if (def->radii[1] != 0) {
+    const hxgl::S_VECTOR4 once = turned;
+    RotateVectorAboutY(&turned, &once, ownerYaw);
+  }
+  return turned;
 }
 
 bool IsObjectReleasedByOwner(CActModuleActionBase* ownerAction, uint16_t secondFlags) {

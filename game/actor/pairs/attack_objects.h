@@ -14,6 +14,7 @@
 
 class CActDataBase;
 class CActModuleActionBase;
+class CActPairAttackObject;
 struct ActorManager;
 struct AttackObjectDef;
 
@@ -23,6 +24,8 @@ inline constexpr int32_t kAttackObjectSlots = 10;
 // list whose second actor is at `index` has a definition of this group;
 // false without one.
 bool IsAttackObjectOfGroup(ActorManager* manager, int32_t index, int32_t group);
+// That first attack pair of the object at `index`; null without one.
+CActPairAttackObject* FindAttackPairOfObject(ActorManager* manager, int32_t index);
 // The listed objects, up to the first free entry, of the group (0 or more;
 // 0 for a negative group).
 int32_t CountAttackObjects(CActModuleActionBase* ownerAction, int32_t group);
@@ -61,3 +64,16 @@ bool GetMountLaunchOffsets(ActorManager* manager, CActDataBase* owner, float* y,
 // release rule bit 9 clear, or with its second action flag 0x8000 and the
 // bit set.
 bool IsObjectReleasedByOwner(CActModuleActionBase* ownerAction, uint16_t secondFlags);
+// What an object its owner carries weighs: 3 for an owner that carries
+// heavy objects (4 for a player whose battle record has entry 7), else 1;
+// a player's weight grows by the percentage of its record's entry 5; then
+// times the value of the owner's added state of kind 17 when it has one.
+float ComputeObjectWeight(CActModuleActionBase* ownerAction);
+// The turn of an orbiting object, 0 up to 1: |speed x progress + phase| /
+// 360, its fraction part.
+float ComputeOrbitFraction(const AttackObjectDef* def, float progress);
+// The orbit's offset at turn `fraction` (clockwise with the definition's
+// bit): (sin a x radius x, cos a x radius y, cos a x radius z) for a = 2 pi
+// x fraction, turned about y by the object's yaw and, with a radius y, by
+// the owner's heading as well.
+hxgl::S_VECTOR4 ComputeOrbitOffset(const AttackObjectDef* def, float fraction, float objectYaw, float ownerYaw);

@@ -4,6 +4,8 @@
 #include <cstddef>
 
 #include "engine/core/shared_random.h"
+#include "game/actor/action/act_add_state.h"
+#include "game/actor/action/act_module_action_mot_node.h"
 
 int32_t FindEffectSlotByKeys(int16_t keyA, int16_t keyB, std::span<const ActorEffectSlot> slots) {
   if (keyA == kEffectSlotNoKey || keyB == kEffectSlotNoKey) return kWeaponEffectSlotCount;
@@ -29,4 +31,29 @@ int32_t PickRandomSetBit(uint8_t bits) {
   if (count == 0) return -1;
   // RandomInt leaves the seed alone for a single candidate.
   return set[RandomInt(count)];
+}
+
+const uint8_t* FindWeaponEffectStateRecord(CActModuleActionBase* action) {
+  auto* node = dynamic_cast<CActModuleActionMotNode*>(action);
+  if (node == nullptr || node->addedStateCount[kWeaponEffectStateKind] == 0) return nullptr;
+  for (CActAddStateBase* s = node->actionRequest.addedStates; s != nullptr; s = s->next) {
+    if (s->kind != kWeaponEffectStateKind) continue;
+    const uint8_t* record = s->GetRecord();
+    if (record != nullptr && record[9] == 1) return record;
+  }
+  return nullptr;
+}
+
+bool HasWeaponEffectState(CActModuleActionBase* action) { return FindWeaponEffectStateRecord(action) != nullptr; }
+
+int32_t WeaponEffectStateEffect(const uint8_t* record) {
+  return record != nullptr ? 100 * record[7] + record[8] : -1;
+}
+
+int32_t WeaponEffectStateNode(const uint8_t* record) {
+  return record != nullptr ? static_cast<int8_t>(record[10]) : -1;
+}
+
+float WeaponEffectStateScale(const uint8_t* record) {
+  return record != nullptr ? static_cast<float>(record[11]) / 100.0f : 1.0f;
 }

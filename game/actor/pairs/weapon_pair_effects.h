@@ -1,12 +1,15 @@
 #pragma once
-// Helpers of the weapon attachment pairs' signal effects: the weapon's ten
-// effect slots matched by the keys of the event that opened them, a slot
-// copied whole, and the element picked at random from an element byte.
+// Helpers of the weapon attachment pairs' effects: the weapon's ten effect
+// slots matched by the keys of the event that opened them, a slot copied
+// whole, the element picked at random from an element byte, and the
+// holder's weapon-effect added state.
 
 #include <cstdint>
 #include <span>
 
 #include "game/actor/core/act_module_effect_base.h"
+
+class CActModuleActionBase;
 
 inline constexpr int32_t kWeaponEffectSlotCount = 10;
 
@@ -20,3 +23,17 @@ void CopyEffectSlot(ActorEffectSlot* to, const ActorEffectSlot* from);
 // one; for more, the shared random seed steps once and picks among them in
 // ascending order by (seed >> 16) mod count.
 int32_t PickRandomSetBit(uint8_t bits);
+
+// The added state whose effect a held weapon shows: kind 28 with byte 9
+// of its parameter record 1. Its record gives the effect (100 x byte 7 +
+// byte 8), the weapon node it plays at (byte 10) and its size in percent
+// (byte 11).
+inline constexpr int32_t kWeaponEffectStateKind = 28;
+// The record of the first such added state of a motion-node action; null
+// for another action or without one.
+const uint8_t* FindWeaponEffectStateRecord(CActModuleActionBase* action);
+bool HasWeaponEffectState(CActModuleActionBase* action);
+// What the record asks for.
+int32_t WeaponEffectStateEffect(const uint8_t* record);
+int32_t WeaponEffectStateNode(const uint8_t* record);  // -1 without a record
+float WeaponEffectStateScale(const uint8_t* record);   // 1.0 without a record

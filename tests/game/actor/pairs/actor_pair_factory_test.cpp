@@ -79,7 +79,7 @@ TEST_F(PairFactoryTest, CreateTakesABlockOnlyForABuiltKindWithRoomLeft) {
   EXPECT_EQ(GetActorServices().largestPairSize(), sizeof(CActPairLv1Competition)) << "the largest built class";
   const int32_t freeBefore = FreePairBlocks();
   ASSERT_EQ(freeBefore, kPairCapacity);
-  for (int32_t kind : {-1, 18, 0, 9, 127}) {
+  for (int32_t kind : {-1, 18, 1, 9, 127}) {
     EXPECT_EQ(CreateActorPair(manager_, rider, horse, kind), nullptr) << kind;
   }
   EXPECT_EQ(CreateActorPair(manager_, nullptr, horse, kRidePairKind), nullptr);

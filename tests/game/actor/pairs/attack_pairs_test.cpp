@@ -1,7 +1,8 @@
 // The attack pairs of kinds 4, 5 and 7: the owner's list and counter kept
 // by set-up and release under the group's limit, the spawn point, the
 // launch speeds and damage pairs of kind 5, the enclosure registration and
-// the blown object's throttle, carrier start and end.
+// the blown object's throttle, carrier start and end; the placed object of
+// kind 3 with its mount offsets, let-go, placement and carried weight.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,10 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/math/math_constants.h"
+#include "game/actor/action/act_add_state.h"
+#include "game/actor/action/act_module_action_mot_node.h"
+#include "game/actor/action/mot_node_added_states.h"
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_pair_registry.h"
@@ -49,6 +54,8 @@ class AttackStatus : public CActModuleStatusObject {
   bool HasRushTarget() override { return target != nullptr; }
   CActDataBase* GetRushTarget() override { return target; }
   CActDataBase* target = nullptr;
+  bool CanCarryHeavy() override { return heavy; }
+  bool heavy = false;
 };
 
 using AttackActor = CActDataTmpl<GrabAction, CActModuleCollisionBase, CActModuleInputBase, CActModuleModelBase,
@@ -56,6 +63,7 @@ using AttackActor = CActDataTmpl<GrabAction, CActModuleCollisionBase, CActModule
                                  AttackStatus>;
 
 int32_t g_players[2] = {-1, -1};
+ActorBattlePlayerRecord g_playerRecords[2];
 
 class AttackPairTest : public PooledActorManagerTest {
  protected:
@@ -63,6 +71,12 @@ class AttackPairTest : public PooledActorManagerTest {
     g_players[0] = g_players[1] = -1;
     InstallActorPairServices(&*services_);
     services_->playerActorIndex = [](int32_t player) { return player == 0 || player == 1 ? g_players[player] : -1; };
+    g_playerRecords[0] = g_playerRecords[1] = ActorBattlePlayerRecord{};
+    services_->battlePlayerRecord = [](int32_t player, ActorBattlePlayerRecord* out) {
+      if (player != 0 && player != 1) return false;
+      *out = g_playerRecords[player];
+      return true;
+    };
     StartManager([](int32_t) -> uint32_t { return static_cast<uint32_t>(sizeof(AttackActor)); },
                  [](int32_t, void* block) -> CActDataBase* { return new (block) AttackActor(); });
     owner_ = Actor(3);
@@ -424,4 +438,258 @@ TEST_F(AttackPairTest, BlownObjectOfAnOwnerThatLeftForgetsIt) {
   EXPECT_EQ(pair->owner, nullptr);
   EXPECT_EQ(object->status.ownerLink.Get(), nullptr);
   manager_->actors[3] = owner_;
+}
+
+// ------------------------------------------------------------- kind 3
+
+TEST_F(AttackPairTest, PlacedObjectIsMarkedAndListedAndKeepsItsDistance) {
+  defs_[0].group = 1;
+  defs_[0].maxCount = 2;
+  defs_[0].flags = kAttackDefCounted;
+  owner_->action.frameStep = 0.5f;
+  AttackActor* object = Actor(1300);
+  ASSERT_NE(object, nullptr);
+  object->action.frameStep = 2.0f;
+  auto* pair = static_cast<CActPairLv1PairObject*>(CreateActorPair(manager_, owner_, object, kObjectPairKind));
+  ASSERT_NE(pair, nullptr);
+  EXPECT_EQ(pair->partnerHandle, 0xFFFFFFFFu);
+  EXPECT_FLOAT_EQ(pair->distance, 0.0f);
+  pair->SetDefinition(table_, 0);
+  pair->SetDistance(120.0f);
+  pair->Setup();
+  EXPECT_FLOAT_EQ(pair->distance, 120.0f);
+  EXPECT_NE(object->status.FirstFlags() & 0x200u, 0u);
+  EXPECT_FLOAT_EQ(object->action.previousStep, 2.0f);
+  EXPECT_FLOAT_EQ(object->action.frameStep, 0.5f) << "on its owner's clock";
+  EXPECT_EQ(Listed()[0], 1300);
+  EXPECT_EQ(owner_->action.attackObjectCounter, 1);
+  EXPECT_EQ(pair->mountOffsetY, 0) << "an owner that is not riding";
+  EXPECT_EQ(pair->mountOffsetZ, 0);
+  EXPECT_FALSE(pair->PostUpdate());
+
+  DissolvePair(&manager_->pairs, pair);
+  EXPECT_TRUE(Queued(object));
+  EXPECT_EQ(Listed()[0], -1);
+  EXPECT_EQ(owner_->action.attackObjectCounter, 0);
+}
+
+TEST_F(AttackPairTest, PlacedObjectOfARidingOwnerTakesTheMountsOffsets) {
+  ASSERT_TRUE(CreateActorRscSet());
+  AttackActor* mount = Actor(160);
+  mount->status.modelId = 9;
+  uint8_t* row = GetActorRscSet()->tables.bytes + GetActorRscTableLayout(2).offset + 9 * 22;
+  const int16_t up = 25;
+  const int16_t ahead = 60;
+  std::memcpy(row + 6, &up, sizeof up);
+  std::memcpy(row + 8, &ahead, sizeof ahead);
+  ASSERT_NE(PlaceTestPair(manager_, owner_, mount, 6, owner_->status.category), nullptr);
+  owner_->action.states.insert(15);
+  defs_[0].placeOffset[0] = 10;  // side, up, ahead
+  defs_[0].placeOffset[1] = 5;
+  defs_[0].placeOffset[2] = 20;
+  auto* pair = Bind<CActPairLv1PairObject>(kObjectPairKind, 1300, 0);
+  ASSERT_NE(pair, nullptr);
+  EXPECT_EQ(pair->mountOffsetY, 25);
+  EXPECT_EQ(pair->mountOffsetZ, 60);
+
+  // Facing +x: ahead is +x and the right side -z.
+  owner_->position.Position = {1000.0f, 50.0f, 2000.0f, 1.0f};
+  owner_->position.Rotation.y = hxgl::kPi / 2.0f;
+  owner_->action.frameStep = 2.0f;
+  AttackActor* object = Object(pair);
+  object->position.Position = {900.0f, 0.0f, 2000.0f, 1.0f};
+  pair->StepPrePhysics();
+  EXPECT_NEAR(object->position.Position.x, 1080.0f, 1e-3f);
+  EXPECT_NEAR(object->position.Position.y, 80.0f, 1e-3f);
+  EXPECT_NEAR(object->position.Position.z, 1990.0f, 1e-3f);
+  EXPECT_NEAR(object->position.PreviousPosition.x, 900.0f, 1e-3f);
+  EXPECT_NEAR(object->position.velocity.x, 90.0f, 1e-3f) << "the move over the owner's step time";
+  EXPECT_NEAR(object->position.velocity.y, 40.0f, 1e-3f);
+  EXPECT_NEAR(object->position.Rotation.y, hxgl::kPi / 2.0f, 1e-6f) << "takes the owner's heading";
+
+  // A carried object keeps no offsets of its own; the mount's stay.
+  defs_[0].category = kAttackDefCarried;
+  pair->StepPrePhysics();
+  EXPECT_NEAR(object->position.Position.x, 1060.0f, 1e-3f);
+  EXPECT_NEAR(object->position.Position.y, 75.0f, 1e-3f);
+  EXPECT_NEAR(object->position.Position.z, 2000.0f, 1e-3f);
+
+  DissolvePair(&manager_->pairs, pair);
+  EXPECT_EQ(pair->mountOffsetY, 0);
+  DestroyActorRscSet();
+}
+
+TEST_F(AttackPairTest, PlacedObjectHeadingByItsDefinition) {
+  struct Case {
+    uint32_t word0;
+    uint8_t headingByte;
+    float want;
+  } const cases[] = {
+      {0, 0, -hxgl::kPi + 0.5f},          // the owner's heading, wrapped
+      {kAttackDefOrbit, 0, 0.0f},          // an orbiting object faces 0
+      {0, 7, 1.25f},                       // a heading byte keeps its own
+  };
+  owner_->position.Rotation.y = hxgl::kPi + 0.5f;
+  int32_t index = 1300;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(index);
+    defs_[0].word0 = c.word0;
+    defs_[0].headingBytes[1] = c.headingByte;
+    auto* pair = Bind<CActPairLv1PairObject>(kObjectPairKind, index++, 0);
+    ASSERT_NE(pair, nullptr);
+    Object(pair)->position.Rotation.y = 1.25f;
+    pair->StepPrePhysics();
+    EXPECT_NEAR(Object(pair)->position.Rotation.y, c.want, 1e-5f);
+  }
+}
+
+TEST_F(AttackPairTest, PlacedObjectIsLetGoByTheOwnersRule) {
+  struct Case {
+    uint16_t secondFlags;
+    int32_t ownerState;
+    uint64_t ownerFlags;
+    bool letGo;
+  } const cases[] = {
+      {0, 10, 0, true},
+      {0, 3, 0, false},
+      {0x200, 10, 0, false},
+      {0x200, 3, uint64_t{0x8000} << 32, true},
+      {0, 3, uint64_t{0x8000} << 32, false},
+  };
+  int32_t index = 1300;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(index);
+    owner_->action.states = {c.ownerState};
+    owner_->action.actionFlags = c.ownerFlags;
+    defs_[0].secondFlags = c.secondFlags;
+    auto* pair = Bind<CActPairLv1PairObject>(kObjectPairKind, index++, 0);
+    ASSERT_NE(pair, nullptr);
+    pair->StepAction();
+    AttackActor* object = Object(pair);
+    EXPECT_EQ((object->action.actionFlags & 0x8) != 0, c.letGo);
+    EXPECT_EQ((object->status.FirstFlags() & 0x1000u) != 0, c.letGo);
+  }
+}
+
+// 3 for a heavy owner, 4 for a player with entry 7, times the entry-5
+// percentage, doubled by the definition and capped at 3 when carried.
+TEST_F(AttackPairTest, CarriedObjectWeightByOwnerAndPlayerRecord) {
+  struct Case {
+    bool heavy;
+    uint32_t playerFlag;
+    bool entry7;
+    int32_t entry5;  // -1 none
+    bool doubled;
+    float weight;
+    float carried;
+  } const cases[] = {
+      {false, 0, false, -1, false, 1.0f, 1.0f},
+      {true, 0, true, 50, false, 3.0f, 3.0f},     // a computer's record is not read
+      {true, 0x1, false, -1, false, 3.0f, 3.0f},
+      {true, 0x1, true, -1, false, 4.0f, 3.0f},
+      {true, 0x2, true, -1, false, 4.0f, 3.0f},
+      {false, 0x1, true, -1, false, 1.0f, 1.0f},  // entry 7 only for a heavy owner
+      {false, 0x2, false, 20, false, 1.2f, 1.2f},
+      {false, 0x2, false, 20, true, 1.2f, 2.4f},
+      {true, 0x1, true, 10, false, 4.4f, 3.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(&c - cases));
+    owner_->status.heavy = c.heavy;
+    owner_->status.ClearFlags(0x3, 0);
+    owner_->status.SetFlags(c.playerFlag, 0);
+    owner_->action.status = &owner_->status;
+    ActorBattlePlayerRecord& record = g_playerRecords[c.playerFlag == 0x2 ? 1 : 0];
+    record.hasEntryKind7 = c.entry7;
+    record.hasEntryKind5 = c.entry5 >= 0;
+    record.entryKind5Percent = c.entry5;
+    if (c.playerFlag == 0) g_playerRecords[0] = g_playerRecords[1] = record;
+    EXPECT_NEAR(ComputeObjectWeight(&owner_->action), c.weight, 1e-5f);
+    defs_[0].flagsWord = c.doubled ? kAttackDefDoubleWeight : 0;
+    EXPECT_NEAR(CarriedObjectWeight(&owner_->action, &defs_[0]), c.carried, 1e-5f);
+    g_playerRecords[0] = g_playerRecords[1] = ActorBattlePlayerRecord{};
+  }
+  EXPECT_FLOAT_EQ(ComputeObjectWeight(nullptr), 1.0f);
+
+  // Placed every frame: the carried object's collision takes the weight.
+  owner_->status.ClearFlags(0x3, 0);
+  owner_->status.heavy = true;
+  defs_[0].category = kAttackDefCarried;
+  defs_[0].flagsWord = 0;
+  auto* pair = Bind<CActPairLv1PairObject>(kObjectPairKind, 1300, 0);
+  ASSERT_NE(pair, nullptr);
+  pair->StepPrePhysics();
+  EXPECT_FLOAT_EQ(Object(pair)->collision.carryWeight, 3.0f);
+}
+
+TEST(ObjectWeightTest, TheOwnersWeightStateScalesIt) {
+  CActModuleActionMotNode action;
+  CActModuleStatusBase status;
+  action.status = &status;
+  EXPECT_FLOAT_EQ(ComputeObjectWeight(&action), 1.0f);
+  CActAddStateConst state;
+  state.InitFloat(17, 1.5f);
+  CountAddStateKind(&action, &state);
+  EXPECT_FLOAT_EQ(ComputeObjectWeight(&action), 1.5f);
+  UnlinkAddState(&action, &state);
+  EXPECT_FLOAT_EQ(ComputeObjectWeight(&action), 1.0f);
+}
+
+TEST(OrbitTest, FractionAndOffsetOfTheTurn) {
+  AttackObjectDef def;
+  def.speed = 10;
+  def.phase = 90;
+  def.radii[0] = 100;
+  def.radii[2] = 50;
+  struct Case {
+    float progress;
+    float fraction;
+  } const fractions[] = {{0.0f, 0.25f}, {9.0f, 0.5f}, {-36.0f, 0.75f}, {27.0f, 0.0f}, {1000.0f, 0.027777778f}};
+  for (const Case& c : fractions) EXPECT_NEAR(ComputeOrbitFraction(&def, c.progress), c.fraction, 1e-5f) << c.progress;
+  EXPECT_FLOAT_EQ(ComputeOrbitFraction(nullptr, 3.0f), 0.0f);
+
+  struct Offset {
+    float fraction;
+    bool clockwise;
+    int16_t radiusY;
+    float objectYaw, ownerYaw;
+    float x, y, z;
+  } const offsets[] = {
+      {0.25f, false, 0, 0.0f, 0.0f, 100.0f, 0.0f, 0.0f},
+      {0.5f, false, 0, 0.0f, 0.0f, 0.0f, 0.0f, -50.0f},
+      {0.25f, true, 0, 0.0f, 0.0f, -100.0f, 0.0f, 0.0f},
+      {0.25f, false, 0, hxgl::kPi / 2.0f, 1.0f, 0.0f, 0.0f, -100.0f},  // the owner's heading only with radius y
+      {0.0f, false, 30, 0.0f, hxgl::kPi / 2.0f, 50.0f, 30.0f, 0.0f},   // (0, 30, 50) turned by the owner
+  };
+  for (const Offset& c : offsets) {
+    SCOPED_TRACE(static_cast<int>(&c - offsets));
+    def.flagsWord = c.clockwise ? kAttackDefOrbitClockwise : 0;
+    def.radii[1] = c.radiusY;
+    const hxgl::S_VECTOR4 at = ComputeOrbitOffset(&def, c.fraction, c.objectYaw, c.ownerYaw);
+    EXPECT_NEAR(at.x, c.x, 1e-3f);
+    EXPECT_NEAR(at.y, c.y, 1e-3f);
+    EXPECT_NEAR(at.z, c.z, 1e-3f);
+  }
+}
+
+// Three evenly spread orbiters share the circle in list order; a fourth
+// that orbits alone keeps its own turn.
+TEST_F(AttackPairTest, EvenOrbitersShareTheCircle) {
+  defs_[0].word0 = kAttackDefOrbit;
+  defs_[0].flagsWord = kAttackDefOrbitEven;
+  defs_[0].radii[0] = 100;
+  defs_[0].radii[2] = 100;
+  defs_[1] = defs_[0];
+  defs_[1].flagsWord = 0;
+  std::vector<CActPairLv1PairObject*> pairs;
+  for (int32_t i = 0; i < 3; ++i) pairs.push_back(Bind<CActPairLv1PairObject>(kObjectPairKind, 1300 + i, 0));
+  pairs.push_back(Bind<CActPairLv1PairObject>(kObjectPairKind, 1303, 1));
+  const float want[4][2] = {{0.0f, 100.0f}, {86.60254f, -50.0f}, {-86.60254f, -50.0f}, {0.0f, 100.0f}};
+  for (int32_t i = 0; i < 4; ++i) {
+    ASSERT_NE(pairs[i], nullptr);
+    pairs[i]->StepPrePhysics();
+    const hxgl::S_VECTOR4& at = Object(pairs[i])->position.Position;
+    EXPECT_NEAR(at.x, want[i][0], 1e-3f) << i;
+    EXPECT_NEAR(at.z, want[i][1], 1e-3f) << i;
+  }
 }

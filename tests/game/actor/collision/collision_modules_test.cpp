@@ -674,6 +674,38 @@ TEST_F(CollisionModuleWorldTest, AMountWhoseRiderChangesBetweenTwoStepsTakesTheN
   EXPECT_EQ(QueuedReleases().size(), released.size()) << "the same rider again changes nothing";
 }
 
+TEST_F(CollisionModuleWorldTest, AMountsBodyKeepsTheClassBesideItsSecondBodyWhenItChangesHands) {
+  // Body 0 made again for a new rider (or for none) while the second body
+  // stands must take the class beside the second body, not the lone one.
+  PushActor player;
+  Wire(&player, 0, 5, 0x1);
+  PushActor mount;
+  Wire(&mount, 47, 160);
+  mount.status.shape = kBodyShapeSphere;
+  mount.collision.Setup();
+  mount.collision.ClearContacts();
+  mount.collision.flags |= kCollisionSecondBody;
+  mount.collision.SyncBody();
+  CollisionBody& body = mount.collision.body0;
+  ASSERT_GE(mount.collision.body1.id, 0);
+  ASSERT_EQ(body.collisionClass, mount.collision.GetCollisionClass(true));
+  const int32_t beside = body.collisionClass;
+
+  mount.status.rider = &player;
+  mount.collision.SyncBody();
+  ASSERT_GE(body.id, 0);
+  ASSERT_EQ(GetCollisionOwnerById(body.id), 5u) << "made again as the rider's";
+  EXPECT_NE(mount.collision.GetCollisionClass(false), beside) << "the lone class differs for a player rider";
+  EXPECT_EQ(body.collisionClass, beside);
+  EXPECT_EQ(GetCollisionExcludeMask(body.id), ExcludeMaskOfClass(beside));
+
+  mount.status.rider = nullptr;
+  mount.collision.SyncBody();
+  ASSERT_EQ(GetCollisionOwnerById(body.id), 160u);
+  EXPECT_EQ(body.collisionClass, beside);
+  EXPECT_EQ(GetCollisionExcludeMask(body.id), ExcludeMaskOfClass(beside));
+}
+
 TEST_F(CollisionModuleWorldTest, TheThirdBodyStandsWhileTheActionAsksForIt) {
   PushActor wide;
   Wire(&wide, 0, 7);

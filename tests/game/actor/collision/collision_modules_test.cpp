@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -1210,6 +1211,17 @@ TEST_F(CollisionModuleWorldTest, ASegmentBodyRefusesBadInput) {
   EXPECT_GT(CreateSegmentBody(&a, &owner, &nan, &out), 1023);
   EXPECT_GT(out, 1023);
   EXPECT_GT(CreateSegmentBody(&a, nullptr, &a, &out), 1023);
+  // An end point at infinity (its axis would be NaN) and a radius that is
+  // no number or below zero make no body either.
+  const hxgl::S_VECTOR4 far{std::numeric_limits<float>::infinity(), 0, 0, 1};
+  EXPECT_GT(CreateSegmentBody(&a, &owner, &far, &out), 1023);
+  EXPECT_GT(CreateSegmentBody(&far, &owner, &a, &out), 1023);
+  for (const float radius : {std::nanf(""), -5.0f, std::numeric_limits<float>::infinity()}) {
+    owner.radius = radius;
+    EXPECT_GT(CreateSegmentBody(&a, &owner, &a, &out), 1023) << radius;
+    EXPECT_GT(out, 1023) << radius;
+  }
+  owner.radius = 50.0f;
   // A segment of no length is a sphere about its point.
   const int32_t id = CreateSegmentBody(&a, &owner, &a, &out);
   ASSERT_GE(id, 0);

@@ -195,7 +195,9 @@ void CActModuleCollisionPBPrim::SyncRiderBody(float lift) {
     stageFilter = SetStagePushFilter(code);
     flags &= ~linkedFlag;
   }
-  body0.collisionClass = GetCollisionClass(false);
+  // Beside a standing second body the class is the one the second body
+  // gave it.
+  body0.collisionClass = GetCollisionClass(body1.id >= 0 && body1.id < kCollisionIdCount);
   body0.dirty = 1;
   const hxgl::S_VECTOR4 centre = BodyCentre(lift);
   if (EnsureCollisionBodyObject(&body0, &centre) >= 0) PlaceBody0(lift);

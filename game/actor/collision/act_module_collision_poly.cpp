@@ -23,7 +23,10 @@ constexpr float kNoScale = 1.1920929e-5f;
 // bodies.
 constexpr uint32_t kSegmentTypeByte = 27;
 
-bool SegmentPointIsNaN(const S_VECTOR4& v) { return std::isnan(v.x) || std::isnan(v.y) || std::isnan(v.z); }
+// An end point at infinity gives the capsule no axis and no place.
+bool SegmentPointIsBad(const S_VECTOR4& v) {
+  return !std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z);
+}
 
 // A local segment point turned about y by `yaw` and placed at `origin`.
 S_VECTOR4 PlaceAbout(const S_VECTOR4& local, const S_VECTOR4& origin, float yaw) {
@@ -36,7 +39,11 @@ S_VECTOR4 PlaceAbout(const S_VECTOR4& local, const S_VECTOR4& origin, float yaw)
 
 int32_t CreateSegmentBody(const S_VECTOR4* from, CActModuleStatusBase* owner, const S_VECTOR4* to, int32_t* out) {
   if (out != nullptr) *out = kCollisionMissId;
-  if (from == nullptr || to == nullptr || owner == nullptr || SegmentPointIsNaN(*from) || SegmentPointIsNaN(*to)) return kCollisionMissId;
+  if (from == nullptr || to == nullptr || owner == nullptr || SegmentPointIsBad(*from) || SegmentPointIsBad(*to)) {
+    return kCollisionMissId;
+  }
+  const float radius = owner->GetHitRadius();
+  if (!std::isfinite(radius) || radius < 0.0f) return kCollisionMissId;
   const float dx = to->x - from->x;
   const float dy = to->y - from->y;
   const float dz = to->z - from->z;
@@ -45,7 +52,7 @@ int32_t CreateSegmentBody(const S_VECTOR4* from, CActModuleStatusBase* owner, co
   const S_VECTOR4 axis = length > kNoScale ? S_VECTOR4{dx / length, dy / length, dz / length, 0.0f}
                                            : S_VECTOR4{0.0f, 1.0f, 0.0f, 0.0f};
   const S_VECTOR4 centre{from->x + dx * 0.5f, from->y + dy * 0.5f, from->z + dz * 0.5f, 1.0f};
-  const hxgl::S_CE_CYLINDER capsule{centre, axis, length * 0.5f, owner->GetHitRadius()};
+  const hxgl::S_CE_CYLINDER capsule{centre, axis, length * 0.5f, radius};
   const int32_t id = AddCollisionCapsule(&capsule, kBodyKindShot, 0);
   if (id < 0 || id >= kCollisionIdCount) return kCollisionMissId;
   SetCollisionKind(id, kBodyKindShot);

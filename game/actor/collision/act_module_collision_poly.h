@@ -57,6 +57,6 @@ class CActModuleCollisionPoly : public CActModuleCollisionBase {
 // attack kind, owned by the owner's actor index, with the segment exclude
 // mask; its radius is the owner's hit radius. The id (also in `out` when
 // given), or a value above 1023 when nothing was made (no world, no room,
-// no owner, a NaN point).
+// no owner, a point not finite, a radius not finite or below zero).
 int32_t CreateSegmentBody(const hxgl::S_VECTOR4* from, CActModuleStatusBase* owner, const hxgl::S_VECTOR4* to,
                           int32_t* out);

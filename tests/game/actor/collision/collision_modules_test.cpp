@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -674,6 +675,38 @@ TEST_F(CollisionModuleWorldTest, AMountWhoseRiderChangesBetweenTwoStepsTakesTheN
   EXPECT_EQ(QueuedReleases().size(), released.size()) << "the same rider again changes nothing";
 }
 
+TEST_F(CollisionModuleWorldTest, AMountsBodyKeepsTheClassBesideItsSecondBodyWhenItChangesHands) {
+  // Body 0 made again for a new rider (or for none) while the second body
+  // stands must take the class beside the second body, not the lone one.
+  PushActor player;
+  Wire(&player, 0, 5, 0x1);
+  PushActor mount;
+  Wire(&mount, 47, 160);
+  mount.status.shape = kBodyShapeSphere;
+  mount.collision.Setup();
+  mount.collision.ClearContacts();
+  mount.collision.flags |= kCollisionSecondBody;
+  mount.collision.SyncBody();
+  CollisionBody& body = mount.collision.body0;
+  ASSERT_GE(mount.collision.body1.id, 0);
+  ASSERT_EQ(body.collisionClass, mount.collision.GetCollisionClass(true));
+  const int32_t beside = body.collisionClass;
+
+  mount.status.rider = &player;
+  mount.collision.SyncBody();
+  ASSERT_GE(body.id, 0);
+  ASSERT_EQ(GetCollisionOwnerById(body.id), 5u) << "made again as the rider's";
+  EXPECT_NE(mount.collision.GetCollisionClass(false), beside) << "the lone class differs for a player rider";
+  EXPECT_EQ(body.collisionClass, beside);
+  EXPECT_EQ(GetCollisionExcludeMask(body.id), ExcludeMaskOfClass(beside));
+
+  mount.status.rider = nullptr;
+  mount.collision.SyncBody();
+  ASSERT_EQ(GetCollisionOwnerById(body.id), 160u);
+  EXPECT_EQ(body.collisionClass, beside);
+  EXPECT_EQ(GetCollisionExcludeMask(body.id), ExcludeMaskOfClass(beside));
+}
+
 TEST_F(CollisionModuleWorldTest, TheThirdBodyStandsWhileTheActionAsksForIt) {
   PushActor wide;
   Wire(&wide, 0, 7);
@@ -1178,6 +1211,17 @@ TEST_F(CollisionModuleWorldTest, ASegmentBodyRefusesBadInput) {
   EXPECT_GT(CreateSegmentBody(&a, &owner, &nan, &out), 1023);
   EXPECT_GT(out, 1023);
   EXPECT_GT(CreateSegmentBody(&a, nullptr, &a, &out), 1023);
+  // An end point at infinity (its axis would be NaN) and a radius that is
+  // no number or below zero make no body either.
+  const hxgl::S_VECTOR4 far{std::numeric_limits<float>::infinity(), 0, 0, 1};
+  EXPECT_GT(CreateSegmentBody(&a, &owner, &far, &out), 1023);
+  EXPECT_GT(CreateSegmentBody(&far, &owner, &a, &out), 1023);
+  for (const float radius : {std::nanf(""), -5.0f, std::numeric_limits<float>::infinity()}) {
+    owner.radius = radius;
+    EXPECT_GT(CreateSegmentBody(&a, &owner, &a, &out), 1023) << radius;
+    EXPECT_GT(out, 1023) << radius;
+  }
+  owner.radius = 50.0f;
   // A segment of no length is a sphere about its point.
   const int32_t id = CreateSegmentBody(&a, &owner, &a, &out);
   ASSERT_GE(id, 0);

@@ -211,6 +211,12 @@ struct ModeServices {
   // back to an empty realm before the edit screens read them. Production:
   // the realm start-up (ResetRealmTables).
   void (*resetEditRealmTables)() = [] {};
+  // The free mode's menu screen on entering: the realm tables reset and
+  // the free battles' scenario (20) read and placed into them, so the
+  // menu's lists see its officers, influences and lands. A scenario that
+  // cannot be read places nothing. Production: the realm start-up
+  // (PrepareFreeRealmTables).
+  void (*prepareFreeRealmTables)() = [] {};
   // The game data of the edit mode's test battle of edit officer file
   // `slot` (the request, the state block and the set-up block filled, the
   // officer's values and weapons chosen), before its scene is made; false

@@ -5,6 +5,7 @@
 #include "engine/gfx/dx9_graphics_device.h"
 #include "game/actor/resource/chara_rsc_loader.h"
 #include "game/app/front_end_resources.h"
+#include "game/app/mode_services.h"
 #include "game/app/scene_menu_model.h"
 #include "game/app/scene_render_systems.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -48,12 +49,13 @@ void OnMainMenuClosed(void* frame) { static_cast<CFreeFrame*>(frame)->OnMenuClos
 // ----------------------------------------------------------------- the frame ---
 
 void CFreeFrame::OnEnter() {
-  // The realm's tables of the free-battle scenario (set 20), the realm
-  // work block and the officers' battle values are prepared by the realm
-  // start-up's loaders, which do not exist yet: the menu works on the
-  // tables the master data load left.
+  // The officers' realm blocks, the realm event work area and the
+  // officers' battle values taken from the master rows are not reset here:
+  // the menu works on what the master data load left of them.
   InitGameModeStateRecord(GetGameModeState());
   GetBattleRequest()->requestKind = kFreeBattleRequestKind;
+  // The menu's lists read the free battles' scenario from the realm tables.
+  GetModeServices().prepareFreeRealmTables();
   ResetMessageState(true);
   InitGameModeStateRecord(GetGameModeState());
   (void)CreateModelDispMgr(kMenuSceneNoStage);

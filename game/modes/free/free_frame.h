@@ -55,8 +55,9 @@ class CFreeFrame : public CFrame {
   // Slot 4: the menu model scene, then one step of the character resource
   // loader.
   void Draw() override;
-  // Slot 22 (SetUp): the free battle's data prepared, the menu model
-  // scene's record made, the pictures' read queued; state 0.
+  // Slot 22 (SetUp): the free battle's data prepared (the realm tables
+  // through ModeServices::prepareFreeRealmTables), the menu model scene's
+  // record made, the pictures' read queued; state 0.
   void OnEnter() override;
   // Slot 23 (TearDown): everything OnEnter and the menu made, released;
   // leaving free mode also resets the battle request.

@@ -65,6 +65,13 @@ void ResetRealmTables() {
   if (EditOfficerTable* edit = GetEditOfficerTable()) InitEditOfficerTable(edit);
 }
 
+bool PrepareFreeRealmTables() {
+  ResetRealmTables();
+  if (!LoadScenarioData(kFreeBattleScenario)) return false;
+  ApplyScenarioPreset(GetScenarioSetupData());
+  return true;
+}
+
 // ------------------------------------------------------- the realm's start
 
 int32_t GetStartDifficulty() {

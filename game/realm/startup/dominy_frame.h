@@ -81,6 +81,15 @@ inline constexpr int32_t kSetupWindowCloseKind = 13;
 // not exist are passed over.
 void ResetRealmTables();
 
+// The free battles' scenario.
+inline constexpr int32_t kFreeBattleScenario = 20;
+
+// The free mode's realm: the tables reset (ResetRealmTables), then the
+// free battles' scenario read (LoadScenarioData) and its preset placed
+// (ApplyScenarioPreset). False when the scenario file is missing or
+// damaged: the set-up data keeps what it held and nothing is placed.
+bool PrepareFreeRealmTables();
+
 // ------------------------------------------------------- the realm's start
 
 // The difficulty (0..5, else -1) and the option-1 flag the configuration

@@ -109,5 +109,6 @@ void InstallDominyStartup() {
   g_mode.destroyScreen = &DestroyStartupScreen;
   g_mode.prepareNewEditScenario = &PrepareNewEditScenario;
   g_mode.resetEditRealmTables = &ResetRealmTables;
+  g_mode.prepareFreeRealmTables = [] { (void)PrepareFreeRealmTables(); };
   InstallModeServices(&g_mode);
 }

@@ -30,6 +30,7 @@
 #include "game/ui/shared_ui_records.h"
 #include "tests/game/app/frame_world.h"
 #include "tests/game/data/state/state_rules_fixture.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
@@ -247,6 +248,24 @@ TEST_F(FreeFrameTest, AScriptedVisitLoadsShowsTheMenuAndEndsByTheMenusAnswer) {
     EXPECT_EQ(GetBattleRequest()->requestKind, c.startBattle ? 2 : kBattleRequestKindNone)
         << "leaving free mode resets the request; a battle keeps it";
   }
+}
+
+TEST_F(FreeFrameTest, EnteringPreparesTheFreeRealmOnceBeforeTheMenuLoads) {
+  static int32_t prepared;
+  prepared = 0;
+  ScopedServices<&GetModeServices, &InstallModeServices> mode;
+  mode->prepareFreeRealmTables = [] { ++prepared; };
+  frame_->Begin();
+  EXPECT_EQ(prepared, 1);
+  EXPECT_EQ(frame_->frameState, kFreeFrameLoading);
+  RunReadJob();
+  Frame();
+  ASSERT_EQ(frame_->frameState, kFreeFrameMenu);
+  EXPECT_EQ(prepared, 1) << "the menu's frames leave the realm tables alone";
+  frame_->mainMenu.OnBattleTypeMenu(2);
+  Frame();
+  Frame();
+  frame_->End();
 }
 
 TEST_F(FreeFrameTest, ALoadThatEndsWithoutItsDataLeavesFreeMode) {

@@ -19,6 +19,7 @@
 #include "game/actor/resource/actor_rsc_set.h"
 #include "game/actor/resource/chara_rsc_loader.h"
 #include "game/app/edit_table.h"
+#include "game/app/mode_services.h"
 #include "game/data/archive/back_readers.h"
 #include "game/data/dlc/dlc_registry.h"
 #include "game/data/tables/xls_binary.h"
@@ -32,6 +33,7 @@
 #include "game/data/state/scenario_source_tables.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/residence/dominy_residence_step.h"
+#include "game/realm/scenario_placement.h"
 #include "game/realm/startup/dominy_frame.h"
 #include "game/realm/startup/dominy_start_step.h"
 #include "game/realm/startup/realm_start_flags.h"
@@ -124,6 +126,7 @@ class DominyFrameStartTest : public ArchiveFixture {
     archive.AddStored(ScenarioFileId(kScenario), ScenarioFile());
     // The default file, which ids without a file of their own read.
     archive.AddStored(ScenarioFileId(kFirstEditScenarioSlot), ScenarioFile());
+    archive.AddStored(ScenarioFileId(kFreeBattleScenario), FreeBattleScenarioFile());
     ASSERT_TRUE(WriteArchive(archive));
     ASSERT_TRUE(InitFileSystem());
     ASSERT_TRUE(InitGameState());
@@ -199,9 +202,59 @@ class DominyFrameStartTest : public ArchiveFixture {
     return result;
   }
 
+  // The free battles' scenario file: the same realm as scenario 1.
+  virtual std::vector<uint8_t> FreeBattleScenarioFile() const { return ScenarioFile(); }
+
   ScopedServices<&GetActorServices, &InstallActorServices> actorServices_;
   std::unique_ptr<FrameWorld> world_;
 };
+
+TEST_F(DominyFrameStartTest, TheFreeModesRealmIsTheFreeBattleScenarioPlacedIntoResetTables) {
+  // A realm left from before: its ruler would stay if the tables were not
+  // reset.
+  ASSERT_TRUE(LoadScenarioStartData(kScenario, false));
+  ASSERT_EQ(GetInfluenceRuler(kInfluence), kRuler);
+  GetRealmPlayerRecord()->playerOfficer = kPlayer;
+  ClearRealmState();
+  ASSERT_NE(GetInfluenceRuler(kInfluence), kRuler);
+
+  // Through the installed service, as the free mode's menu screen calls it.
+  ScopedServices<&GetModeServices, &InstallModeServices> mode;
+  InstallDominyStartup();
+  GetModeServices().prepareFreeRealmTables();
+  EXPECT_EQ(GetInfluenceRuler(kInfluence), kRuler);
+  EXPECT_EQ(GetLandHolder(kLand), kRuler);
+  EXPECT_EQ(GetScenarioSetupData().header, kStartYear);
+  EXPECT_EQ(GetRealmPlayerRecord()->playerOfficer, -1) << "the player record is reset first";
+  EXPECT_TRUE(PrepareFreeRealmTables());
+}
+
+TEST_F(DominyFrameStartTest, TheFreeModesRealmIsNotReadWhileARealmIsLoaded) {
+  SetRealmLoaded(true);
+  EXPECT_FALSE(PrepareFreeRealmTables());
+  EXPECT_NE(GetInfluenceRuler(kInfluence), kRuler);
+  SetRealmLoaded(false);
+}
+
+// The free battles' scenario file cut inside its officer blocks.
+class DominyFrameDamagedFreeScenarioTest : public DominyFrameStartTest {
+ protected:
+  std::vector<uint8_t> FreeBattleScenarioFile() const override {
+    std::vector<uint8_t> file = ScenarioFile();
+    file.resize(file.size() / 2);
+    return file;
+  }
+};
+
+TEST_F(DominyFrameDamagedFreeScenarioTest, ADamagedFreeBattleScenarioPlacesNothingAndKeepsTheSetUpData) {
+  GetScenarioSetupData().header = 77;
+  GetScenarioSetupData().influences[kInfluence][0] = 0x5A;
+  EXPECT_FALSE(PrepareFreeRealmTables());
+  EXPECT_EQ(GetScenarioSetupData().header, 77);
+  EXPECT_EQ(GetScenarioSetupData().influences[kInfluence][0], 0x5A);
+  EXPECT_NE(GetInfluenceRuler(kInfluence), kRuler);
+  EXPECT_NE(GetLandHolder(kLand), kRuler);
+}
 
 TEST_F(DominyFrameStartTest, AnEditScenarioKeepsTheRealmItWasLoadedInto) {
   ASSERT_NE(GetInfluenceRuler(kInfluence), kRuler);

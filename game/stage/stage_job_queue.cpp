@@ -118,8 +118,8 @@ StageJobQueue* CreateStageJobQueue() {
 void DestroyStageJobQueue() {
   StageJobQueue* queue = g_stageJobQueue;
   if (queue == nullptr) return;
-  // A step the reader runs right now finishes on its copy; its notify then
-  // finds no queue and does nothing.
+  // A step the reader runs right now is waited for; its notify then finds
+  // no queue and only gives the reader slot back.
   RemoveStageReaderStep();
   g_stageJobQueue = nullptr;
   ReleaseAndClear(&queue->lock);

@@ -1,6 +1,9 @@
 #include "game/stage/stage_job_queue.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "engine/core/memory/dx9_critical_section.h"
 #include "engine/core/memory/program_heap.h"
@@ -28,6 +31,34 @@ struct RunningStep {
 };
 RunningStep g_runningStep;
 
+// Whether the reader's thread is inside a stage step right now. The
+// release of the model set waits here until a running step has left: the
+// step reads and writes the stage model table the release frees. Its own
+// small lock, so a waiting release holds none the step needs (the step
+// takes the device lock and the stage lock).
+struct StepGate {
+  std::mutex mutex;
+  std::condition_variable left;
+  bool inside = false;
+  std::thread::id runner;
+};
+StepGate g_stepGate;
+
+// Withdraws whatever step the reader may yet enter: a step kicked but not
+// yet begun then runs nothing.
+void BarStageStep() {
+  std::lock_guard<std::mutex> hold(g_stepGate.mutex);
+  g_runningStep.step.store(nullptr);
+}
+
+// Returns once no stage step runs (at once when none does). A step that
+// asks for the release itself is not waited for: it would wait on itself.
+void AwaitStageStepLeft() {
+  std::unique_lock<std::mutex> hold(g_stepGate.mutex);
+  if (g_stepGate.inside && g_stepGate.runner == std::this_thread::get_id()) return;
+  g_stepGate.left.wait(hold, [] { return !g_stepGate.inside; });
+}
+
 void UnlinkQueued(StageJobQueue* queue, int32_t index) {
   int32_t previous = -1;
   for (int32_t i = queue->queuedHead; i >= 0 && i < kStageJobCount; previous = i, i = queue->jobs[i].next) {
@@ -46,9 +77,12 @@ void UnlinkQueued(StageJobQueue* queue, int32_t index) {
 // Hands the current job's next step to the reader: false when the reader
 // has no free slot for it.
 bool RequestCurrentStep(StageJobQueue* queue) {
-  g_runningStep.step.store(queue->current.step);
-  g_runningStep.kind.store(queue->current.kind);
-  g_runningStep.value.store(queue->current.value);
+  {
+    std::lock_guard<std::mutex> hold(g_stepGate.mutex);
+    g_runningStep.step.store(queue->current.step);
+    g_runningStep.kind.store(queue->current.kind);
+    g_runningStep.value.store(queue->current.value);
+  }
   return RequestBackRead(kStageJobReader, &RunStageJobStep, &OnStageRequestStep, kStageJobReadPriority);
 }
 
@@ -84,8 +118,8 @@ StageJobQueue* CreateStageJobQueue() {
 void DestroyStageJobQueue() {
   StageJobQueue* queue = g_stageJobQueue;
   if (queue == nullptr) return;
-  // A step the reader runs right now finishes on its copy; its notify then
-  // finds no queue and does nothing.
+  // A step the reader runs right now is waited for; its notify then finds
+  // no queue and only gives the reader slot back.
   RemoveStageReaderStep();
   g_stageJobQueue = nullptr;
   ReleaseAndClear(&queue->lock);
@@ -215,8 +249,27 @@ void UpdateStageLoadQueue(float dt) {
 }
 
 void RunStageJobStep() {
-  const StageJobStep step = g_runningStep.step.load();
-  if (step != nullptr) step(g_runningStep.kind.load(), g_runningStep.value.load());
+  StageJobStep step = nullptr;
+  int32_t kind = -1;
+  int32_t value = -1;
+  {
+    // Taken and marked inside together: a release that bars the step
+    // either finds it inside and waits, or the step finds it barred.
+    std::lock_guard<std::mutex> hold(g_stepGate.mutex);
+    step = g_runningStep.step.load();
+    if (step == nullptr) return;
+    kind = g_runningStep.kind.load();
+    value = g_runningStep.value.load();
+    g_stepGate.inside = true;
+    g_stepGate.runner = std::this_thread::get_id();
+  }
+  step(kind, value);
+  {
+    std::lock_guard<std::mutex> hold(g_stepGate.mutex);
+    g_stepGate.inside = false;
+    g_stepGate.runner = std::thread::id();
+  }
+  g_stepGate.left.notify_all();
 }
 
 void OnStageRequestStep(uint32_t state, uint32_t /*waited*/) {
@@ -248,19 +301,39 @@ void OnStageRequestStep(uint32_t state, uint32_t /*waited*/) {
 }
 
 void RemoveStageReaderStep() {
-  LockOrGlobalScope reader(GetBackReader(kStageJobReader).lock);
-  const uint32_t state = GetBackReadResultLocked(kStageJobReader, &RunStageJobStep);
-  if (state == kBackReadRunning) return;  // its notify ends the job
-  if (state != kBackReadFree) CancelBackRead(kStageJobReader, &RunStageJobStep);
-  // The job whose step was taken off would stay current for ever, and no
-  // later job could start: it ends, without its completion.
-  StageJobQueue* queue = g_stageJobQueue;
-  if (queue == nullptr) return;
-  LockOrGlobalScope hold(queue->lock);
-  if (queue->current.handle == kStageJobNone) return;
-  StageJob* job = FindLoadRequestById(queue, queue->current.handle);
-  if (job != nullptr) ReturnLoadRequest(queue, job);
-  queue->current = StageJob{};
+  {
+    LockOrGlobalScope reader(GetBackReader(kStageJobReader).lock);
+    const uint32_t state = GetBackReadResultLocked(kStageJobReader, &RunStageJobStep);
+    StageJobQueue* queue = g_stageJobQueue;
+    if (state == kBackReadRunning) {
+      // The reader's slot stays running until the poll sees the worker
+      // idle, and its notify then ends the job. Until then the job stays
+      // current, so no other starts, but it is withdrawn: no further step
+      // is requested and no completion runs on a model set that is gone.
+      BarStageStep();
+      if (queue != nullptr) {
+        LockOrGlobalScope hold(queue->lock);
+        if (queue->current.handle != kStageJobNone) {
+          queue->current.done = nullptr;
+          queue->current.stepCount = queue->current.stepsDone + 1;
+        }
+      }
+    } else {
+      if (state != kBackReadFree) CancelBackRead(kStageJobReader, &RunStageJobStep);
+      // The job whose step was taken off would stay current for ever, and
+      // no later job could start: it ends, without its completion.
+      if (queue != nullptr) {
+        LockOrGlobalScope hold(queue->lock);
+        if (queue->current.handle != kStageJobNone) {
+          StageJob* job = FindLoadRequestById(queue, queue->current.handle);
+          if (job != nullptr) ReturnLoadRequest(queue, job);
+          queue->current = StageJob{};
+        }
+      }
+    }
+  }
+  // Outside every lock: the step takes the device lock and the stage lock.
+  AwaitStageStepLeft();
 }
 
 void RunStageModelStep(int32_t /*kind*/, int32_t value) { (void)GetStageServices().loadStageModel(value); }

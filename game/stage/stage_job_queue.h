@@ -131,7 +131,10 @@ void OnStageRequestStep(uint32_t state, uint32_t waited);
 void RunStageJobStep();
 // Takes the stage's step off background reader 0 when it holds it and it
 // is not running; the current job then ends without its completion. A
-// running step is left to finish (its notify ends the job).
+// running step is withdrawn (no further step, no completion; its notify
+// ends the job) and waited for: on return no stage step runs, so the
+// model set may be freed. Holds no lock while it waits; a step that calls
+// it itself is not waited for.
 void RemoveStageReaderStep();
 // The step of a model load: the stage model `value` read through the
 // stage's services (StageServices::loadStageModel, in production

@@ -6,14 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "engine/core/memory/program_heap.h"
 #include "engine/gfx/dx9_tex_context.h"
 #include "engine/gfx/dx9_texture.h"
 #include "engine/scene/model_data.h"
+#include "game/data/archive/back_readers.h"
 #include "game/render/frame/render_frame_services.h"
+#include "game/stage/stage_job_queue.h"
 #include "game/stage/stage_model.h"
 #include "game/stage/stage_services.h"
 #include "game/stage/stage_texture_block.h"
@@ -376,6 +380,123 @@ TEST_F(StageTextureBlockTest, BadBlocksAndFullLoadersAreRefused) {
   EXPECT_FALSE(Load(good)) << "the created list is full";
   loader_.buffer = nullptr;
   EXPECT_FALSE(Load(good)) << "no buffer";
+}
+
+// ------------------------------------------- release against a running step
+// A load step on background reader 0 reads and writes the model set; the
+// release must not free the set under it.
+struct BlockedStep {
+  std::atomic<bool> entered{false};
+  std::atomic<bool> ended{false};
+  std::atomic<bool> releaseReturned{false};
+  std::atomic<bool> releaseSeenBeforeEnd{false};
+  std::atomic<int32_t> completions{0};
+  std::atomic<StageModelTable*> tableAtEntry{nullptr};
+  StageModelSet* set = nullptr;
+};
+BlockedStep* g_blocked = nullptr;
+
+// The job withdrawn by the release (its completion cleared) shows that
+// the release has reached its wait: the step holds on until then.
+bool JobWithdrawn() {
+  LockStageLoadQueue();
+  const StageJobQueue* queue = GetStageJobQueue();
+  const bool withdrawn = queue != nullptr && queue->current.handle != kStageJobNone && queue->current.done == nullptr;
+  UnlockStageLoadQueue();
+  return withdrawn;
+}
+
+void LatchedParseStep(int32_t, int32_t) {
+  // As the swappable model's parse does: the record of the set's table.
+  StageModelTable* table = g_blocked->set->table;
+  g_blocked->tableAtEntry.store(table);
+  g_blocked->entered.store(true);
+  while (!JobWithdrawn()) std::this_thread::yield();
+  // Room for a release that does not wait to get through to its end (the
+  // fixed release never does, so the outcome does not hang on the count).
+  for (int32_t i = 0; i < 20000 && !g_blocked->releaseReturned.load(); ++i) std::this_thread::yield();
+  // Still the model set's memory: a release that did not wait would have
+  // freed the table by now (ASan) and cleared the pointer.
+  if (g_blocked->set->table != table) g_blocked->releaseSeenBeforeEnd.store(true);
+  table->models[0].requestTime += 1;
+  if (g_blocked->releaseReturned.load()) g_blocked->releaseSeenBeforeEnd.store(true);
+  g_blocked->ended.store(true);
+}
+void CountCompletion(int32_t, int32_t) { g_blocked->completions.fetch_add(1); }
+
+class StageModelSetReleaseTest : public StageModelSetTest {
+ protected:
+  void SetUp() override {
+    StageModelSetTest::SetUp();
+    g_blocked = &blocked_;
+    blocked_.set = &set_;
+    if (set_.table == nullptr) {
+      ASSERT_TRUE(CreateStageModelTable(&set_, 2));
+    }
+    ASSERT_NE(CreateStageJobQueue(), nullptr);
+  }
+  void TearDown() override {
+    ShutdownBackReaders();
+    g_blocked = nullptr;
+    StageModelSetTest::TearDown();
+  }
+  // The main thread's poll until reader 0 no longer holds the stage step.
+  static void PollUntilTheSlotIsFree() {
+    while (HasBackReadRequest(kStageJobReader, &RunStageJobStep)) {
+      PollBackReaders();
+      std::this_thread::yield();
+    }
+  }
+  BlockedStep blocked_;
+};
+
+TEST_F(StageModelSetReleaseTest, ReleaseWaitsForTheRunningStepToEnd) {
+  ASSERT_TRUE(StartBackReaders());
+  const uint32_t id = QueueStageJobWith(kStageJobSwappableReload, 0, &LatchedParseStep, &CountCompletion, 0.0f, 1);
+  ASSERT_NE(id, kStageJobNone);
+  UpdateStageLoadQueue(0.0f);
+  while (!blocked_.entered.load()) {
+    PollBackReaders();  // kicks the reader's thread into the step
+    std::this_thread::yield();
+  }
+  ASSERT_EQ(GetBackReadResultLocked(kStageJobReader, &RunStageJobStep), kBackReadRunning);
+  std::thread release([this] {
+    ReleaseStageModelSet(&set_);
+    blocked_.releaseReturned.store(true);
+  });
+  release.join();
+  EXPECT_TRUE(blocked_.ended.load()) << "the release returned while the step ran";
+  EXPECT_FALSE(blocked_.releaseSeenBeforeEnd.load());
+  EXPECT_EQ(set_.arena, nullptr);
+  // The reader's "done" then ends the job without its completion (the
+  // model it would finish is gone) and frees the queue for the next job.
+  PollUntilTheSlotIsFree();
+  EXPECT_EQ(blocked_.completions.load(), 0);
+  EXPECT_FALSE(IsStageJobPending(id));
+  const uint32_t next = QueueStageJobWith(kStageJobSwappableReload, 1, &CountCompletion, &CountCompletion, 0.0f, 1);
+  UpdateStageLoadQueue(0.0f);
+  EXPECT_EQ(GetStageJobQueue()->current.handle, next);
+  ASSERT_TRUE(PrepareStageModelSet(&set_)) << "for the fixture's release";
+}
+
+// Nothing running: the release returns at once, and a step handed to the
+// reader but not begun is taken off with its job (no step, no completion).
+TEST_F(StageModelSetReleaseTest, ReleaseWithoutARunningStepReturnsAtOnce) {
+  ReleaseStageModelSet(&set_);
+  EXPECT_EQ(set_.arena, nullptr);
+  ASSERT_TRUE(PrepareStageModelSet(&set_));
+  if (set_.table == nullptr) {
+    ASSERT_TRUE(CreateStageModelTable(&set_, 2));
+  }
+  const uint32_t id = QueueStageJobWith(kStageJobSwappableReload, 0, &LatchedParseStep, &CountCompletion, 0.0f, 1);
+  UpdateStageLoadQueue(0.0f);
+  ASSERT_EQ(GetBackReadResultLocked(kStageJobReader, &RunStageJobStep), kBackReadQueued) << "no reader runs";
+  ReleaseStageModelSet(&set_);
+  EXPECT_FALSE(HasBackReadRequest(kStageJobReader, &RunStageJobStep));
+  EXPECT_FALSE(IsStageJobPending(id));
+  EXPECT_FALSE(blocked_.entered.load());
+  EXPECT_EQ(blocked_.completions.load(), 0);
+  ASSERT_TRUE(PrepareStageModelSet(&set_));
 }
 
 }  // namespace

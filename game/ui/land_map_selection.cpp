@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "game/ui/map_colour_tables.h"
+
 namespace {
 
 bool IsLand(int32_t land) { return land >= 0 && land < kLandMapLands; }
@@ -64,7 +66,7 @@ bool SetRouteMarked(LandMapSelection* selection, int32_t route, bool on) {
 }
 
 bool SetLandColour(LandMapSelection* selection, int32_t land, int32_t colour) {
-  if (selection == nullptr || !IsLand(land) || colour < -1 || colour >= kLandColourCount) return false;
+  if (selection == nullptr || !IsLand(land) || colour < -1 || colour >= kInfluenceColourCount) return false;
   selection->landColour[land] = colour;
   return true;
 }

@@ -21,7 +21,6 @@ inline constexpr int32_t kLandRoutes = 52;
 inline constexpr int32_t kLandMapArrows = 12;
 inline constexpr uint32_t kLandMapAllLands = (1u << kLandMapLands) - 1u;
 inline constexpr uint64_t kLandMapAllRoutes = (uint64_t{1} << kLandRoutes) - 1u;
-inline constexpr int32_t kLandColourCount = 24;
 inline constexpr int32_t kLandMarkSizeMax = 25;
 inline constexpr int32_t kLandMapZoomMin = 50;
 inline constexpr int32_t kLandMapZoomMax = 150;
@@ -82,7 +81,7 @@ bool ClearGlowLands(LandMapSelection* selection);
 bool SetRouteShown(LandMapSelection* selection, int32_t route, bool on);
 // Sets or clears the marked bit and shows the route either way.
 bool SetRouteMarked(LandMapSelection* selection, int32_t route, bool on);
-// Colour numbers -1..23 only.
+// Colour numbers -1..23 only (an entry of the influence colour table).
 bool SetLandColour(LandMapSelection* selection, int32_t land, int32_t colour);
 // Any kind; the map hides kinds outside 0..8.
 bool SetLandIcon(LandMapSelection* selection, int32_t land, int32_t kind);

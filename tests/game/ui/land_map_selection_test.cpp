@@ -20,7 +20,7 @@ TEST(LandMapSelection, AccessorsKeepTheirRanges) {
   SetLandColour(&view, 4, 24);
   SetLandColour(&view, 24, 1);
   EXPECT_EQ(view.landColour[3], 23);
-  EXPECT_EQ(view.landColour[4], -1) << "keys above 23 are refused";
+  EXPECT_EQ(view.landColour[4], -1) << "colour numbers above 23 are refused";
   SetLandMarkSize(&view, 2, 25);
   SetLandMarkSize(&view, 3, 26);
   EXPECT_EQ(view.landMarkSize[2], 25);
@@ -133,67 +133,67 @@ TEST(LandMapSelection, EachLandSetterStoresOnlyItsOwnValues) {
   struct Case {
     const char* name;
     void (*apply)(LandMapSelection*);
-    uint32_t targets, highlight;
-    int32_t colour5, marker3, size3;
+    uint32_t selectable, glow;
+    int32_t colour5, icon3, size3;
   };
-  // FilledView: targets 0x456, highlight 0x123, colours 7, markers 4, sizes 9.
+  // FilledView: selectable 0x456, glow 0x123, colours 7, icons 4, sizes 9.
   const Case cases[] = {
-      {"target on", [](LandMapSelection* v) { SetLandSelectable(v, 0, true); }, 0x457u, 0x123u, 7, 4, 9},
-      {"target off", [](LandMapSelection* v) { SetLandSelectable(v, 2, false); }, 0x452u, 0x123u, 7, 4, 9},
-      {"target 23", [](LandMapSelection* v) { SetLandSelectable(v, 23, true); }, 0x800456u, 0x123u, 7, 4, 9},
-      {"highlight on", [](LandMapSelection* v) { SetLandGlow(v, 23, true); }, 0x456u, 0x800123u, 7, 4, 9},
-      {"highlight off", [](LandMapSelection* v) { SetLandGlow(v, 8, false); }, 0x456u, 0x23u, 7, 4, 9},
-      {"highlights cleared", [](LandMapSelection* v) { ClearGlowLands(v); }, 0x456u, 0u, 7, 4, 9},
+      {"selectable on", [](LandMapSelection* v) { SetLandSelectable(v, 0, true); }, 0x457u, 0x123u, 7, 4, 9},
+      {"selectable off", [](LandMapSelection* v) { SetLandSelectable(v, 2, false); }, 0x452u, 0x123u, 7, 4, 9},
+      {"selectable 23", [](LandMapSelection* v) { SetLandSelectable(v, 23, true); }, 0x800456u, 0x123u, 7, 4, 9},
+      {"glow on", [](LandMapSelection* v) { SetLandGlow(v, 23, true); }, 0x456u, 0x800123u, 7, 4, 9},
+      {"glow off", [](LandMapSelection* v) { SetLandGlow(v, 8, false); }, 0x456u, 0x23u, 7, 4, 9},
+      {"glow cleared", [](LandMapSelection* v) { ClearGlowLands(v); }, 0x456u, 0u, 7, 4, 9},
       {"colour -1", [](LandMapSelection* v) { SetLandColour(v, 5, -1); }, 0x456u, 0x123u, -1, 4, 9},
       {"colour 23", [](LandMapSelection* v) { SetLandColour(v, 5, 23); }, 0x456u, 0x123u, 23, 4, 9},
       {"colour 24 refused", [](LandMapSelection* v) { SetLandColour(v, 5, 24); }, 0x456u, 0x123u, 7, 4, 9},
       {"colour -2 refused", [](LandMapSelection* v) { SetLandColour(v, 5, -2); }, 0x456u, 0x123u, 7, 4, 9},
-      {"any marker", [](LandMapSelection* v) { SetLandIcon(v, 3, 99); }, 0x456u, 0x123u, 7, 99, 9},
+      {"any icon", [](LandMapSelection* v) { SetLandIcon(v, 3, 99); }, 0x456u, 0x123u, 7, 99, 9},
       {"size 25", [](LandMapSelection* v) { SetLandMarkSize(v, 3, 25); }, 0x456u, 0x123u, 7, 4, 25},
       {"size 0", [](LandMapSelection* v) { SetLandMarkSize(v, 3, 0); }, 0x456u, 0x123u, 7, 4, 0},
       {"size 26 refused", [](LandMapSelection* v) { SetLandMarkSize(v, 3, 26); }, 0x456u, 0x123u, 7, 4, 9},
       {"size -1 refused", [](LandMapSelection* v) { SetLandMarkSize(v, 3, -1); }, 0x456u, 0x123u, 7, 4, 9},
-      {"all targets", [](LandMapSelection* v) { v->selectableLands = kLandMapAllLands; }, 0xFFFFFFu, 0x123u, 7, 4, 9},
+      {"all selectable", [](LandMapSelection* v) { v->selectableLands = kLandMapAllLands; }, 0xFFFFFFu, 0x123u, 7, 4, 9},
   };
   for (const Case& c : cases) {
     LandMapSelection view = FilledView();
     c.apply(&view);
-    EXPECT_EQ(view.selectableLands, c.targets) << c.name;
-    EXPECT_EQ(view.glowLands, c.highlight) << c.name;
+    EXPECT_EQ(view.selectableLands, c.selectable) << c.name;
+    EXPECT_EQ(view.glowLands, c.glow) << c.name;
     EXPECT_EQ(view.landColour[5], c.colour5) << c.name;
     EXPECT_EQ(view.landColour[4], 7) << c.name;
-    EXPECT_EQ(GetLandIcon(&view, 3), c.marker3) << c.name;
+    EXPECT_EQ(GetLandIcon(&view, 3), c.icon3) << c.name;
     EXPECT_EQ(GetLandIcon(&view, 2), 4) << c.name;
     EXPECT_EQ(GetLandMarkSize(&view, 3), c.size3) << c.name;
   }
 }
 
-TEST(LandMapSelection, AnInnerRouteIsAlwaysDrawn) {
+TEST(LandMapSelection, AMarkedRouteIsAlwaysShown) {
   struct Case {
     const char* name;
     int32_t route;
-    bool inner, on;
-    uint64_t drawn, innerSet;
+    bool marked, on;
+    uint64_t shown, markedSet;
   };
-  const uint64_t drawn = 0xF0F0u;
-  const uint64_t inner = 0xABCu;
+  const uint64_t shown = 0xF0F0u;
+  const uint64_t marked = 0xABCu;
   const uint64_t bit40 = uint64_t{1} << 40;
   const Case cases[] = {
-      {"inner 40 off", 40, true, false, drawn | bit40, inner},
-      {"inner 40 on", 40, true, true, drawn | bit40, inner | bit40},
-      {"inner 3 off", 3, true, false, drawn | 0x8u, inner & ~uint64_t{0x8}},
-      {"inner 51 on", 51, true, true, drawn | uint64_t{1} << 51, inner | uint64_t{1} << 51},
-      {"inner 52", 52, true, true, drawn, inner},
-      {"inner -1", -1, true, true, drawn, inner},
-      {"drawn 4 off", 4, false, false, drawn & ~uint64_t{0x10}, inner},
-      {"drawn 0 on", 0, false, true, drawn | 1u, inner},
-      {"drawn 52", 52, false, true, drawn, inner},
+      {"marked 40 off", 40, true, false, shown | bit40, marked},
+      {"marked 40 on", 40, true, true, shown | bit40, marked | bit40},
+      {"marked 3 off", 3, true, false, shown | 0x8u, marked & ~uint64_t{0x8}},
+      {"marked 51 on", 51, true, true, shown | uint64_t{1} << 51, marked | uint64_t{1} << 51},
+      {"marked 52", 52, true, true, shown, marked},
+      {"marked -1", -1, true, true, shown, marked},
+      {"shown 4 off", 4, false, false, shown & ~uint64_t{0x10}, marked},
+      {"shown 0 on", 0, false, true, shown | 1u, marked},
+      {"shown 52", 52, false, true, shown, marked},
   };
   for (const Case& c : cases) {
     LandMapSelection view = FilledView();
-    (c.inner ? SetRouteMarked : SetRouteShown)(&view, c.route, c.on);
-    EXPECT_EQ(view.shownRoutes, c.drawn) << c.name;
-    EXPECT_EQ(view.markedRoutes, c.innerSet) << c.name;
+    (c.marked ? SetRouteMarked : SetRouteShown)(&view, c.route, c.on);
+    EXPECT_EQ(view.shownRoutes, c.shown) << c.name;
+    EXPECT_EQ(view.markedRoutes, c.markedSet) << c.name;
   }
   LandMapSelection view = FilledView();
   view.shownRoutes = view.markedRoutes = ~uint64_t{0};  // bits past route 51 too
@@ -240,7 +240,7 @@ TEST(LandMapSelection, ArrowsStopAtTwelveAndClearingRestartsAtTheFirst) {
   EXPECT_EQ(GetArrow(nullptr, 0, true), -1);
 }
 
-TEST(LandMapSelection, TheScaleIsClampedAsAnUnsignedValue) {
+TEST(LandMapSelection, TheZoomIsClampedAsAnUnsignedValue) {
   const std::pair<int32_t, int32_t> cases[] = {
       {20, 50}, {49, 50}, {50, 50}, {100, 100}, {150, 150}, {151, 150}, {200, 150}, {0, 50}, {-1, 150}, {INT32_MIN, 150},
   };

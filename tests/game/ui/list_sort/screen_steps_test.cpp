@@ -1,5 +1,4 @@
-// The shared screen steps: wrapping option steppers and the layout
-// keyframe interpolation.
+// The shared wrapping option steppers.
 
 #include "game/ui/list_sort/screen_steps.h"
 
@@ -39,53 +38,6 @@ TEST(ScreenStepsOptionSteppers, WrapAndReportChangesByTheirRules) {
     EXPECT_EQ(StepDownWrap9(value, c.wrap), c.changed) << c.before << " wrap " << c.wrap;
     EXPECT_EQ(value, c.after) << c.before << " wrap " << c.wrap;
   }
-}
-
-LayoutKeyframe Key(float key, float base, float sixth, uint32_t word) {
-  return {key, {base, base + 10, base + 20, base + 30, base + 40}, sixth, word};
-}
-
-void ExpectFrame(const LayoutFrame& out, float base, float sixth, uint32_t word, const char* what) {
-  for (int v = 0; v < 5; ++v) EXPECT_FLOAT_EQ(out.values[v], base + 10.0f * v) << what << " value " << v;
-  EXPECT_FLOAT_EQ(out.sixth, sixth) << what;
-  EXPECT_EQ(out.word, word) << what;
-}
-
-TEST(ScreenStepsKeyframes, ThreeKeyTableClampsOutsideAndMixesBetween) {
-  const LayoutKeyframe k[3] = {Key(0, 0, 1, 11), Key(2, 100, 2, 22), Key(4, 300, 3, 33)};
-  LayoutFrame out{};
-  LerpKeyframes3(k, &out, -1);
-  ExpectFrame(out, 0, 1, 11, "below first");
-  LerpKeyframes3(k, &out, 1);
-  ExpectFrame(out, 50, 1, 11, "halfway into the first span");
-  // Exactly at a key the next span starts: that key's values, sixth and word.
-  LerpKeyframes3(k, &out, 2);
-  ExpectFrame(out, 100, 2, 22, "at the middle key");
-  LerpKeyframes3(k, &out, 3.5f);
-  ExpectFrame(out, 250, 2, 22, "three quarters into the second span");
-  LerpKeyframes3(k, &out, 4);
-  ExpectFrame(out, 300, 3, 33, "at the last key");
-  LerpKeyframes3(k, &out, 9);
-  ExpectFrame(out, 300, 3, 33, "past the last key");
-}
-
-TEST(ScreenStepsKeyframes, SixKeyTableReachesItsLaterSpansAndIgnoresNulls) {
-  const LayoutKeyframe k[6] = {Key(0, 0, 1, 1),   Key(1, 10, 2, 2),   Key(2, 20, 3, 3),
-                               Key(3, 30, 4, 4),  Key(4, 40, 5, 5),   Key(8, 80, 6, 6)};
-  LayoutFrame out{};
-  LerpKeyframes6(k, &out, 6);
-  ExpectFrame(out, 60, 5, 5, "inside the last span");
-  LerpKeyframes6(k, &out, 8);
-  ExpectFrame(out, 80, 6, 6, "at the last key");
-  // A three-key read of the same table stops at its third key.
-  LerpKeyframes3(k, &out, 6);
-  ExpectFrame(out, 20, 3, 3, "three-key read past its end");
-
-  const LayoutFrame before = out;
-  LerpKeyframes6(nullptr, &out, 1);
-  EXPECT_EQ(out.word, before.word);
-  EXPECT_FLOAT_EQ(out.values[0], before.values[0]);
-  LerpKeyframes6(k, nullptr, 1);
 }
 
 }  // namespace

@@ -25,9 +25,11 @@ struct KeyTrackKey {
 // earlier one; at or after the last key all of its values. Keys are in
 // time order; two keys at one time step at once. Nothing for no keys.
 void EvaluateKeyTrack(const KeyTrackKey* keys, int32_t count, float time, KeyTrackKey* output);
-inline void EvaluateKeyTrack3(const KeyTrackKey (&keys)[3], float time, KeyTrackKey* output) {
-  EvaluateKeyTrack(keys, 3, time, output);
+// The 3- and 6-key tables the way-of-life display poses its emblem, glow
+// and ring with.
+inline void LerpKeyframes3(const KeyTrackKey (&keys)[3], KeyTrackKey* out, float x) {
+  EvaluateKeyTrack(keys, 3, x, out);
 }
-inline void EvaluateKeyTrack6(const KeyTrackKey (&keys)[6], float time, KeyTrackKey* output) {
-  EvaluateKeyTrack(keys, 6, time, output);
+inline void LerpKeyframes6(const KeyTrackKey (&keys)[6], KeyTrackKey* out, float x) {
+  EvaluateKeyTrack(keys, 6, x, out);
 }

@@ -9,6 +9,7 @@
 #include "game/data/tables/text_tables.h"
 #include "game/modes/free/free_battle_setup.h"
 #include "game/realm/realm_accessors.h"
+#include "game/ui/list_sort/screen_steps.h"
 #include "game/ui/shared_ui_records.h"
 #include "sound/managers/se_manager.h"
 
@@ -98,8 +99,8 @@ bool CUiFreeGameSettingAttackWin::MoveCursor(bool up, bool wrap) {
 bool CUiFreeGameSettingAttackWin::StepValue(bool up) {
   if (FromSecondPad()) return false;
   if (cursorRow == kBalanceRow) {
-    forceBalance = StepFreeChoice(forceBalance, kFreeBalances - 1, up);
-    return true;
+    static_assert(kFreeBalances == 5, "the balance row steps through five values");
+    return up ? StepUpWrap5(forceBalance) : StepDownWrap5(forceBalance);
   }
   return StepFreeLevelRow(cursorRow, up, {&difficulty, &allyLevel, &enemyLevel});
 }

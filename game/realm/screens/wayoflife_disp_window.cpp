@@ -69,9 +69,9 @@ void CDominyWayoflifeDispWindow::OnActivate() {
 
 void CDominyWayoflifeDispWindow::OnUpdate() {
   time += static_cast<float>(GetStepTicks());
-  EvaluateKeyTrack3(kWayoflifeEmblemTrack, time, &outputs[0]);
-  EvaluateKeyTrack6(kWayoflifeGlowTrack, time, &outputs[1]);
-  EvaluateKeyTrack3(kWayoflifeRingTrack, time, &outputs[2]);
+  LerpKeyframes3(kWayoflifeEmblemTrack, &outputs[0], time);
+  LerpKeyframes6(kWayoflifeGlowTrack, &outputs[1], time);
+  LerpKeyframes3(kWayoflifeRingTrack, &outputs[2], time);
   if (outputs[0].loopTime > 0.0f) time = outputs[0].loopTime;
   if (outputs[0].event == kHoldEvent) (void)GetRealmServices().showTutorials(kWayoflifeTutorialContext);
 }

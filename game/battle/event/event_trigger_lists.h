@@ -34,7 +34,9 @@
 
 #include <cstdint>
 
-#include "game/battle/event/battle_event_system.h"
+struct BattleEventQueue;
+struct BattleEventRunner;
+struct BattleEventSystem;
 
 using BattleEventState = BattleEventSystem;
 using EventTriggerList = BattleEventQueue;

@@ -4,6 +4,7 @@
 
 #include "engine/core/files/le_bytes.h"
 #include "engine/core/memory/alloc_tag.h"
+#include "game/battle/event/battle_event_system.h"
 
 // Sections: registration and the script, the running slot, the writers,
 // the reader.

@@ -27,14 +27,17 @@
 //   script clock (timers, run flags, the words after them, the 46 event
 //   counters, the switch word, flag sets A and B, the deferred ring and its
 //   capacity, count and head), the saved running slot, and the current
-//   group. Lists 7000, 9000 and 10000 hold only script records, which the
-//   group's load registers again, so they are not saved.
+//   group. Lists 7000, 9000 and 10000 are not saved: their script records
+//   the group's load registers again, and the run-time notices list 7000
+//   takes (a player's defeat) are drained on the next frame.
 //
 // Threads: the thread that steps the scene.
 
 #include <cstdint>
 
-#include "game/battle/event/battle_event_system.h"
+struct BattleEventQueue;
+struct BattleEventRunner;
+struct BattleEventSystem;
 
 using BattleEventState = BattleEventSystem;
 using EventTriggerList = BattleEventQueue;

@@ -278,7 +278,9 @@ bool ScheduleArmyRespawn(const UnitDefeatScope& scope, int32_t army, int32_t gro
   if (!CanArmyRespawn(scope, army)) return false;
   SideSetupEntry& entry = scope.block->sideSetup[army];
   const int32_t cost = Parameter(scope, kParamReviveCost) / 1000;
-  entry.revivePoints = std::min(entry.reviveCap, std::max(0, entry.revivePoints - cost));
+  // Wide: a negative cost from the parameter table must not wrap the sum.
+  const int64_t left = std::max<int64_t>(0, int64_t{entry.revivePoints} - cost);
+  entry.revivePoints = static_cast<int32_t>(std::min<int64_t>(entry.reviveCap, left));
   const int32_t spread = Parameter(scope, kParamRespawnSpread) / 1000;
   // Two draws of the spread, the first before the second; none below 2.
   const uint32_t m = spread > 1 ? static_cast<uint32_t>(spread) : 0u;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <vector>
 
 #include "engine/core/shared_random.h"
@@ -160,6 +161,9 @@ TEST_F(OfficerDefeatTest, RespawnPaysTheReviveCostAndIsDueAfterTheDelay) {
       {"points over a lowered cap are cut to it", 9, 4, 2000, 1000, true, 4},
       {"a spread of 3 seconds draws twice", 3, 5, 2000, 3000, true, 1},
       {"no points never come back, even at cost 0", 0, 5, 0, 1000, false, 0},
+      // A negative cost from the parameter table with the most points a
+      // resumed battle may carry: the sum stops at the cap.
+      {"a negative cost gains no more than the cap", INT32_MAX - 1, INT32_MAX, -2000000000, 1000, true, INT32_MAX},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

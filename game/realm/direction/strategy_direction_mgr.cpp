@@ -359,8 +359,10 @@ const char* PickOfficer1700Name(const char* typed, const char* defaultName, char
 
 void NameOfficer1700(CStrategyDirectionMgr* manager) {
   if (manager == nullptr) return;
-  char typed[kOfficer1700NameBytes] = {};
-  (void)GetUiServices().keyboard.getText(&manager->keyboard.keyboard, sizeof(typed), typed);
+  // The keyboard may fill all the bytes it is given; the spare one keeps
+  // the copy below from reading past them.
+  char typed[kOfficer1700NameBytes + 1] = {};
+  (void)GetUiServices().keyboard.getText(&manager->keyboard.keyboard, kOfficer1700NameBytes, typed);
   PickOfficer1700Name(typed, GetEditDataRowText(GetEditDataTextTable(), kDefaultNameRow), manager->officer1700Name,
                       sizeof(manager->officer1700Name));
   const char* names[1] = {manager->officer1700Name};

@@ -22,9 +22,10 @@ void ShowView(ProtectorSceneFrame* frame, int32_t item) {
   }
 }
 
-// Command 1 on ':': the finished selection written back. The work slot's
-// officer goes to the edit slot of the player's master row, and the slot
-// before it takes the refreshed record for the next visit.
+// Command 1 on ':': the finished selection written back. The edit slot of
+// the player's master row is copied over the work slot, the slot before it
+// is refreshed from that edit slot and then takes the work slot's copy,
+// and the edit record is stored for the next visit.
 void FinishSelection(ProtectorSceneFrame* frame) {
   frame->ops.refreshSlotRecord();
   GetResidenceSceneOps().deletePreviewActor();
@@ -32,8 +33,8 @@ void FinishSelection(ProtectorSceneFrame* frame) {
   const int32_t d = GetProtectorPreviousSlot(s);
   const int32_t row = frame->ops.playerMasterRow();
   const int32_t e = frame->ops.editSlotOfMasterRow(row);
-  // Without an edit slot behind the master row there is nothing to write
-  // the selection into: the records of other slots are left alone.
+  // Without an edit slot behind the master row there is no edit record to
+  // refresh from or store; the work slots still move.
   const bool editSlot = e >= 0 && e < kEditWorkOfficerCount;
   CopyEditOfficerSlot(s, e);
   if (editSlot) frame->ops.refreshEditSlot(d, e);

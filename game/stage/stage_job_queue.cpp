@@ -305,12 +305,14 @@ void RemoveStageReaderStep() {
     LockOrGlobalScope reader(GetBackReader(kStageJobReader).lock);
     const uint32_t state = GetBackReadResultLocked(kStageJobReader, &RunStageJobStep);
     StageJobQueue* queue = g_stageJobQueue;
+    // Whatever the slot says, the reader's thread may yet enter a step:
+    // one kicked but not begun when a stop of the readers freed its slot.
+    BarStageStep();
     if (state == kBackReadRunning) {
       // The reader's slot stays running until the poll sees the worker
       // idle, and its notify then ends the job. Until then the job stays
       // current, so no other starts, but it is withdrawn: no further step
       // is requested and no completion runs on a model set that is gone.
-      BarStageStep();
       if (queue != nullptr) {
         LockOrGlobalScope hold(queue->lock);
         if (queue->current.handle != kStageJobNone) {

@@ -132,7 +132,8 @@ void RunStageJobStep();
 // Takes the stage's step off background reader 0 when it holds it and it
 // is not running; the current job then ends without its completion. A
 // running step is withdrawn (no further step, no completion; its notify
-// ends the job) and waited for: on return no stage step runs, so the
+// ends the job) and waited for: on return no stage step runs, and one
+// the reader was handed before but had not begun runs nothing, so the
 // model set may be freed. Holds no lock while it waits; a step that calls
 // it itself is not waited for.
 void RemoveStageReaderStep();

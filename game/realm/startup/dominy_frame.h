@@ -87,7 +87,8 @@ inline constexpr int32_t kFreeBattleScenario = 20;
 // The free mode's realm: the tables reset (ResetRealmTables), then the
 // free battles' scenario read (LoadScenarioData) and its preset placed
 // (ApplyScenarioPreset). False when the scenario file is missing or
-// damaged: the set-up data keeps what it held and nothing is placed.
+// damaged, or while a realm is loaded: the set-up data keeps what it held
+// and nothing is placed, but the tables are reset all the same.
 bool PrepareFreeRealmTables();
 
 // ------------------------------------------------------- the realm's start

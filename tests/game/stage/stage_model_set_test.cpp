@@ -499,4 +499,21 @@ TEST_F(StageModelSetReleaseTest, ReleaseWithoutARunningStepReturnsAtOnce) {
   ASSERT_TRUE(PrepareStageModelSet(&set_));
 }
 
+// A stop of the readers frees the slot of a step the reader's thread was
+// kicked into, before that thread has begun it. The release then finds no
+// slot and no step inside; the thread's late step must run nothing on the
+// set the release freed.
+TEST_F(StageModelSetReleaseTest, AStepBegunAfterAStopAndTheReleaseRunsNothing) {
+  const uint32_t id = QueueStageJobWith(kStageJobSwappableReload, 0, &CountCompletion, &CountCompletion, 0.0f, 1);
+  ASSERT_NE(id, kStageJobNone);
+  UpdateStageLoadQueue(0.0f);
+  StopBackReaders();
+  ASSERT_FALSE(HasBackReadRequest(kStageJobReader, &RunStageJobStep));
+  ReleaseStageModelSet(&set_);
+  RunStageJobStep();  // the kicked thread, late
+  EXPECT_EQ(blocked_.completions.load(), 0) << "the step ran after the release";
+  EXPECT_FALSE(IsStageJobPending(id));
+  ASSERT_TRUE(PrepareStageModelSet(&set_));
+}
+
 }  // namespace

@@ -1,16 +1,20 @@
 // The stage's "0600" light-group blocks as a set load reads them: the
 // block read into the groups, then every row filled with the parts' lights
-// one past its capacity and handed back. A refused block must leave the
-// set as it was (the groups of the last good block), and no row may take
-// more lights than it holds.
+// one past its capacity, each registered with the light manager, and
+// handed back. A refused block must leave the set as it was (the groups of
+// the last good block), no row may take more lights than it holds, every
+// registered light must carry finite colour and attenuation terms, and the
+// release must leave the light manager holding none.
 //
 // Input: the light-group block.
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "fuzz/support/fuzz_world.h"
+#include "game/render/light/light_manager.h"
 #include "game/stage/stage_light_groups.h"
 #include "game/stage/stage_object_set.h"
 
@@ -26,6 +30,7 @@ struct SetUnderTest {
 SetUnderTest& State() {
   static SetUnderTest* state = [] {
     fuzz::EnsureWorld();
+    if (CreateLightManager() == nullptr) std::abort();
     return new SetUnderTest;
   }();
   return *state;
@@ -53,9 +58,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (taken != group.capacity || group.count != group.capacity) __builtin_trap();
   }
   if (QueueObjectLight(set.groupCount, &state.parts[0], &set)) __builtin_trap();
+  LightManager* lights = GetLightManager();
+  for (int32_t row = 0; row < set.groupCount; ++row) {
+    const StageLightGroup& group = set.groups[row];
+    for (int32_t i = 0; i < group.count; ++i) {
+      if (group.lights[i].light >= kStageObjectLightNone) continue;  // the pool was full
+      const PointLight* light = lights->GetPointLight(group.lights[i].light);
+      if (light == nullptr) __builtin_trap();
+      for (float v : light->attenuation) {
+        if (!std::isfinite(v)) __builtin_trap();
+      }
+      for (float v : light->colour) {
+        if (!std::isfinite(v)) __builtin_trap();
+      }
+    }
+  }
   ReleaseStageLightGroups(&set);
   for (const StageLightGroup& group : set.groups) {
     if (group.count != 0) __builtin_trap();
   }
+  if (lights->PointLiveCount() != 0) __builtin_trap();
   return 0;
 }

@@ -1131,7 +1131,7 @@ void InstallGameServices(GameSystem* system) {
   g_actor.terrainHeightAt = &GetTerrainHeightAt;
   g_actor.collisionHeightAt = [](const hxgl::S_VECTOR4* point) { return GetCollisionHeightAt(point, nullptr, nullptr); };
   g_actor.queryStageZoneAt = &QueryStageZoneAt;
-  g_actor.stageBoundaryProbe = &TestStageBoundary;
+  g_actor.stageBoundaryProbe = &StageBoundaryTest;
   g_actor.topCollisionHeightAt = &GetTopCollisionHeightAt;
   g_actor.stageWalkMapMarked = [](int32_t map, int32_t xCell, int32_t zCell) {
     return map == 0 ? TestStageBitMap1(zCell, xCell) : TestStageBitMap2(zCell, xCell);

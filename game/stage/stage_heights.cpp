@@ -124,7 +124,7 @@ float ClampIntoExtent(float v, float radius, float extent) {
 
 }  // namespace
 
-bool TestStageBoundary(const S_VECTOR4* probe, float radius, S_VECTOR4* outProbe) {
+bool StageBoundaryTest(const S_VECTOR4* probe, float radius, S_VECTOR4* outProbe) {
   if (probe == nullptr || outProbe == nullptr) return false;
   if (std::isnan(probe->x) || std::isnan(probe->z) || std::isnan(radius)) return false;
   const float r = radius > 0.0f ? radius : 0.0f;

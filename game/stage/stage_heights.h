@@ -41,7 +41,7 @@ bool IsInsideStageArea(const hxgl::S_VECTOR4* point);
 // inside (x, z only; y and w kept). A radius wider than half the area
 // puts the probe on the area's middle line. False, out untouched, for a
 // probe already inside, no point or a NaN.
-bool TestStageBoundary(const hxgl::S_VECTOR4* probe, float radius, hxgl::S_VECTOR4* outProbe);
+bool StageBoundaryTest(const hxgl::S_VECTOR4* probe, float radius, hxgl::S_VECTOR4* outProbe);
 
 // --- the terrain ---
 

@@ -2,43 +2,19 @@
 
 #include <algorithm>
 #include <bit>
-#include <cmath>
 #include <cstdint>
 
 #include "engine/core/math/vector4.h"
 #include "game/render/frame/frame_light_sets.h"
 #include "game/render/frame/light_param_set.h"
 #include "game/render/light/light_manager.h"
+#include "game/stage/stage_lighting.h"
 #include "game/stage/stage_root.h"
-#include "game/stage/stage_services.h"
 #include "game/stage/stage_settings.h"
 
 namespace {
 
 constexpr float kSlotIntensity[3] = {1.0f, 0.4f, 0.2f};
-constexpr float kRadToDeg = 57.29578f;
-
-// Into (-180, 180].
-float WrapDegrees(float a) {
-  a = std::fmod(a, 360.0f);
-  if (a > 180.0f) {
-    a -= 360.0f;
-  } else if (a <= -180.0f) {
-    a += 360.0f;
-  }
-  return a;
-}
-
-// The camera's pitch and yaw in degrees; a view without a camera, or
-// whose camera angles are no numbers, is lit as by a camera at rest (a NaN
-// would pass the wrap and the clamp into every secondary light).
-void ViewCameraAnglesDeg(int32_t view, float* pitch, float* yaw) {
-  float p = 0.0f;
-  float y = 0.0f;
-  if (!GetStageServices().viewCameraAngles(view, &p, &y) || !std::isfinite(p) || !std::isfinite(y)) p = y = 0.0f;
-  *pitch = p * kRadToDeg;
-  *yaw = y * kRadToDeg;
-}
 
 void SetSlot(DirectionalSlot* slot, float yaw, float pitch, const LightParamDirectional& light, float intensity) {
   if (slot == nullptr || slot->active == 0) return;
@@ -68,11 +44,11 @@ void ApplyLightSetToLightManager(const LightParamSet& set, int32_t view) {
   SetSlot(lights->GetDirectionalSlot(v, 0), set.light0.yaw, set.light0.pitch, set.light0, kSlotIntensity[0]);
   float cameraPitch = 0.0f;
   float cameraYaw = 0.0f;
-  ViewCameraAnglesDeg(view, &cameraPitch, &cameraYaw);
+  GetViewCameraAnglesDeg(view, &cameraPitch, &cameraYaw);
   const LightParamDirectional* secondary[2] = {&set.light1, &set.light2};
   for (uint32_t i = 0; i < 2; ++i) {
     const LightParamDirectional& light = *secondary[i];
-    const float yaw = WrapDegrees(light.yaw + WrapDegrees(cameraYaw + 180.0f));
+    const float yaw = WrapLightDegrees(light.yaw + WrapLightDegrees(cameraYaw + 180.0f));
     const float pitch = std::clamp(light.pitch - cameraPitch, -90.0f, 90.0f);
     SetSlot(lights->GetDirectionalSlot(v, i + 1), yaw, pitch, light, kSlotIntensity[i + 1]);
   }

@@ -59,7 +59,8 @@ namespace {
 
 constexpr float kLightRadToDeg = 57.29578f;
 
-// Into (-180, 180].
+}  // namespace
+
 float WrapLightDegrees(float a) {
   a = std::fmod(a, 360.0f);
   if (a > 180.0f) {
@@ -70,7 +71,15 @@ float WrapLightDegrees(float a) {
   return a;
 }
 
-}  // namespace
+void GetViewCameraAnglesDeg(int32_t view, float* pitch, float* yaw) {
+  float p = 0.0f;
+  float y = 0.0f;
+  // A camera angle that is no number would pass the wrap and the clamp
+  // into the light: such a camera lights as one at rest.
+  if (!GetStageServices().viewCameraAngles(view, &p, &y) || !std::isfinite(p) || !std::isfinite(y)) p = y = 0.0f;
+  if (pitch != nullptr) *pitch = p * kLightRadToDeg;
+  if (yaw != nullptr) *yaw = y * kLightRadToDeg;
+}
 
 void SetLightDirectionEntry(int32_t view, const LightParamDirectional* record, int32_t slot, bool cameraRelative,
                             float value, RenderQueue* queue) {
@@ -83,14 +92,9 @@ void SetLightDirectionEntry(int32_t view, const LightParamDirectional* record, i
   if (cameraRelative) {
     float cameraPitch = 0.0f;
     float cameraYaw = 0.0f;
-    // A camera angle that is no number would pass the wrap and the clamp
-    // into the light: such a camera lights as one at rest.
-    if (!GetStageServices().viewCameraAngles(view, &cameraPitch, &cameraYaw) || !std::isfinite(cameraPitch) ||
-        !std::isfinite(cameraYaw)) {
-      cameraPitch = cameraYaw = 0.0f;
-    }
-    yaw = WrapLightDegrees(yaw + cameraYaw * kLightRadToDeg + 180.0f);
-    pitch = std::clamp(pitch + cameraPitch * kLightRadToDeg, -90.0f, 90.0f);
+    GetViewCameraAnglesDeg(view, &cameraPitch, &cameraYaw);
+    yaw = WrapLightDegrees(yaw + cameraYaw + 180.0f);
+    pitch = std::clamp(pitch + cameraPitch, -90.0f, 90.0f);
   }
   hxgl::S_VECTOR4 direction;
   hxgl::DirFromAnglesDeg(&direction, yaw, pitch);

@@ -56,6 +56,14 @@ const StageLightSet& GetStageRecordLightSet(const StageSetSelector* selector, in
 // or for another view.
 void ApplyStageLighting(const StageLightSet& lightSet, int32_t view, RenderQueue* queue);
 
+// Degrees into (-180, 180].
+float WrapLightDegrees(float degrees);
+// View `view`'s camera pitch and yaw in degrees (the stage services'
+// viewCameraAngles); a view without a camera, or whose camera angles are
+// no numbers, gives those of a camera at rest (0, 0). A null out is
+// skipped.
+void GetViewCameraAnglesDeg(int32_t view, float* pitch, float* yaw);
+
 // One directional light of a light parameter set written into entry
 // `slot` (0..4) of view `view`'s light table in the queue's block W, and
 // into the registered slot of that entry, so a rebuild of the view's

@@ -12,13 +12,12 @@
 // Sections: records, preparing and releasing, the model lists, the model
 // table, the lookups, the swappable models' reloads.
 //
-// Written on the stepping thread; the records' job handles under the stage
+// Written on the stepping thread; the records' request ids under the stage
 // lock (stage_job_queue.h), which the background reader's step also takes.
 
 #include <cstdint>
 
 #include "engine/core/memory/memory_allocator.h"
-#include "game/stage/stage_job_queue.h"
 #include "game/stage/stage_model.h"
 #include "game/stage/stage_texture_pool.h"
 
@@ -27,7 +26,6 @@
 namespace hxgl {
 class CDX9TexContext;
 class CModelData;
-class CMotionData2;
 class IInputStream;
 }  // namespace hxgl
 

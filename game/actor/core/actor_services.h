@@ -1269,7 +1269,7 @@ struct ActorServices {
   // ---- the pushed actors' stage steps and wall feedback
   // The stage boundary test of a circle of `radius` about the probe: true
   // when it had to be moved, with the corrected probe. Production: the
-  // stage's TestStageBoundary. Default: never moved.
+  // stage's StageBoundaryTest. Default: never moved.
   bool (*stageBoundaryProbe)(const hxgl::S_VECTOR4* probe, float radius, hxgl::S_VECTOR4* outProbe) =
       [](const hxgl::S_VECTOR4*, float, hxgl::S_VECTOR4*) { return false; };
   // Player slot 0 or 1's pad feedback record set to (active, strength,

@@ -165,7 +165,7 @@ TEST_F(StageHeightsTest, TheBoundaryTestMovesACircleReachingPastAnEdgeBackInside
   };
   for (const Case& c : cases) {
     S_VECTOR4 out{-1, -1, -1, -1};
-    EXPECT_EQ(TestStageBoundary(&c.probe, c.radius, &out), c.moved) << c.name;
+    EXPECT_EQ(StageBoundaryTest(&c.probe, c.radius, &out), c.moved) << c.name;
     if (!c.moved) {
       EXPECT_FLOAT_EQ(out.x, -1.0f) << c.name << ": untouched";
       continue;
@@ -177,8 +177,8 @@ TEST_F(StageHeightsTest, TheBoundaryTestMovesACircleReachingPastAnEdgeBackInside
   }
   const S_VECTOR4 nanProbe{kNaN, 0, 100, 1};
   S_VECTOR4 out{};
-  EXPECT_FALSE(TestStageBoundary(&nanProbe, 50, &out));
-  EXPECT_FALSE(TestStageBoundary(nullptr, 50, &out));
+  EXPECT_FALSE(StageBoundaryTest(&nanProbe, 50, &out));
+  EXPECT_FALSE(StageBoundaryTest(nullptr, 50, &out));
 }
 
 TEST(StageHeightClamp, KeepsHeightsInTheStagesRangeAndTurnsNaNIntoZero) {

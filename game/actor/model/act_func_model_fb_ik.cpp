@@ -175,6 +175,16 @@ void CActFuncModelFbIkHorse::ApplyWorldOverride(uint32_t partMask, hxgl::S_MATRI
 
 // ----------------------------------------------------- pool and pose side
 
+namespace {
+
+// Where a modifier's dynamic links come from: its pool's allocator, else
+// the system allocator.
+hxgl::IMemoryAllocator* ModifierAllocator(const FbIkPool* pool) {
+  return pool != nullptr && pool->allocator != nullptr ? pool->allocator : hxgl::GetSystemAllocator();
+}
+
+}  // namespace
+
 FbIkPool* ActorFbIkPool() {
   ActorManager* manager = GetActorManager();
   return manager != nullptr ? &manager->fbIkPool : nullptr;
@@ -278,8 +288,7 @@ bool SolveRequests(CActFuncModelFbIkBase* ik, const FbIkRequestEntry* entries, f
   if (!tree->pose->CopyFrom(ik->poseC)) return false;
   tree->SyncFromPose(ik->poseC);
   tree->InvalidateDynamics();
-  hxgl::IMemoryAllocator* allocator =
-      ik->pool != nullptr && ik->pool->allocator != nullptr ? ik->pool->allocator : hxgl::GetSystemAllocator();
+  hxgl::IMemoryAllocator* allocator = ModifierAllocator(ik->pool);
   BuildDynamicLinks(allocator, record, entries, ik->restCentre, weight);
   if (record->links == nullptr) return false;
   if (!RunIkWorker(allocator, record)) return false;
@@ -524,10 +533,6 @@ bool BuildInteractionLinks(hxgl::IMemoryAllocator* allocator, FbIkTreeRecord* re
   record->extra = extra;
   record->result = 1;
   return true;
-}
-
-hxgl::IMemoryAllocator* ModifierAllocator(const FbIkPool* pool) {
-  return pool != nullptr && pool->allocator != nullptr ? pool->allocator : hxgl::GetSystemAllocator();
 }
 
 }  // namespace

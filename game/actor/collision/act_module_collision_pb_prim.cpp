@@ -52,13 +52,6 @@ void AddHorizontal(hxgl::S_VECTOR4* sum, const hxgl::S_VECTOR4* v) {
   sum->y = 0.0f;
 }
 
-void MovePosition(CActModulePositionBase* position, const hxgl::S_VECTOR4* push) {
-  position->AddMotionOffset(push);
-  position->Position.x += push->x;
-  position->Position.y += push->y;
-  position->Position.z += push->z;
-}
-
 }  // namespace
 
 uint8_t SetStagePushFilter(int32_t kind) {
@@ -268,7 +261,7 @@ CActModuleCollisionPBPrim::WallSweep CActModuleCollisionPBPrim::StopAtWall(CActM
   if (away > 0.0f) return WallSweep::kPassed;  // already leaving the wall
   const hxgl::S_VECTOR4 offset{hit.x - position->Position.x, hit.y - raise - position->Position.y,
                                hit.z - position->Position.z, 0.0f};
-  MovePosition(position, &offset);
+  MovePushedActor(position, offset);
   return WallSweep::kStopped;
 }
 
@@ -298,7 +291,7 @@ void CActModuleCollisionPBPrim::SlideAlongWalls(CActModulePositionBase* position
   if (!GetActorServices().queryStageZoneAt(&from, &to, radius, &zonePoint, &zoneNormal)) return;
   const hxgl::S_VECTOR4 toZone{zonePoint.x - position->Position.x, zonePoint.y - raise - position->Position.y,
                                zonePoint.z - position->Position.z, 0.0f};
-  MovePosition(position, &toZone);
+  MovePushedActor(position, toZone);
   // From the zone's edge back along the movement: a wall behind the edge
   // must not be left inside either.
   const hxgl::S_VECTOR4 edge{position->Position.x, position->Position.y + raise, position->Position.z, 1.0f};
@@ -399,12 +392,12 @@ void CActModuleCollisionPBPrim::ApplyActorPush(CActModulePositionBase* position)
       push.z -= s * stagePush.z;
     }
   }
-  MovePosition(position, &push);
+  MovePushedActor(position, push);
 }
 
 void CActModuleCollisionPBPrim::ApplyStagePush(CActModulePositionBase* position) {
   if (stagePushCount == 0) return;
-  MovePosition(position, &stagePush);
+  MovePushedActor(position, stagePush);
 }
 
 int32_t CActModuleCollisionPBPrim::GetCollisionClass(bool second) {

@@ -55,15 +55,14 @@ CActModuleStatusBase* OwnerStatus(const CActModuleCollisionBase* collision) {
   return collision != nullptr ? collision->status : nullptr;
 }
 
-// Moves the actor by `offset`: its motion base and its position.
-void MoveBy(CActModulePositionBase* position, const S_VECTOR4& offset) {
+}  // namespace
+
+void MovePushedActor(CActModulePositionBase* position, const S_VECTOR4& offset) {
   position->AddMotionOffset(&offset);
   position->Position.x += offset.x;
   position->Position.y += offset.y;
   position->Position.z += offset.z;
 }
-
-}  // namespace
 
 int32_t SphereCastCollisionWorld(S_VECTOR4* hit, S_VECTOR4* normal, const S_VECTOR4* start, const S_VECTOR4* direction,
                                  float length, float /*radius*/, int32_t mask, hxgl::ICollisionObjectVisitor* visitor) {
@@ -99,7 +98,7 @@ void ClampToStageBoundary(CActModulePositionBase* position, CActModuleCollisionB
   const S_VECTOR4 probe = position->Position;
   S_VECTOR4 moved = probe;
   if (!GetActorServices().stageBoundaryProbe(&probe, radius, &moved)) return;
-  MoveBy(position, S_VECTOR4{moved.x - probe.x, moved.y - probe.y, moved.z - probe.z, 0.0f});
+  MovePushedActor(position, S_VECTOR4{moved.x - probe.x, moved.y - probe.y, moved.z - probe.z, 0.0f});
 }
 
 void PushOutOfStageZone(CActModulePositionBase* position, CActModuleCollisionBase* collision) {
@@ -110,6 +109,6 @@ void PushOutOfStageZone(CActModulePositionBase* position, CActModuleCollisionBas
   S_VECTOR4 point = current;
   S_VECTOR4 normal{};
   if (!GetActorServices().queryStageZoneAt(&previous, &current, radius, &point, &normal)) return;
-  MoveBy(position, S_VECTOR4{point.x - current.x, point.y - current.y, point.z - current.z, 0.0f});
+  MovePushedActor(position, S_VECTOR4{point.x - current.x, point.y - current.y, point.z - current.z, 0.0f});
   if (auto* pushed = dynamic_cast<CActModuleCollisionPBPrim*>(collision)) pushed->MarkStageContact10();
 }

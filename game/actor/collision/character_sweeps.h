@@ -52,6 +52,10 @@ void ClampToStageBoundary(CActModulePositionBase* position, CActModuleCollisionB
 // stage gives (w kept) and the collision module records a zone push.
 void PushOutOfStageZone(CActModulePositionBase* position, CActModuleCollisionBase* collision);
 
+// Moves a pushed actor by `offset`: its motion base and its position
+// (x, y and z) alike.
+void MovePushedActor(CActModulePositionBase* position, const hxgl::S_VECTOR4& offset);
+
 // The radius a pushed actor collides with the stage by: its Status
 // module's body radius (0 without one).
 float CharacterCollisionRadius(const CActModuleCollisionBase* collision);

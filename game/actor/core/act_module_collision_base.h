@@ -40,8 +40,9 @@ class CActModuleCollisionBase {
   // 0x2: raise body 0 by its half height; 0x20, 0x40: body 0 stands for a
   // linked rider or linked actor.
   uint32_t flags = 0;
-  // What an object that its owner carries weighs and how high it is lifted
-  // (written by the owner's object pair every frame).
+  // What an object that its owner carries weighs (written by the owner's
+  // object pair every frame) and how high it is lifted (0: the pair does
+  // not write the lift yet).
   float carryWeight = 1.0f;
   float carryLift = 0.0f;
 };

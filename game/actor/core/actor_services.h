@@ -1273,13 +1273,13 @@ struct ActorServices {
   bool (*stageBoundaryProbe)(const hxgl::S_VECTOR4* probe, float radius, hxgl::S_VECTOR4* outProbe) =
       [](const hxgl::S_VECTOR4*, float, hxgl::S_VECTOR4*) { return false; };
   // Player slot 0 or 1's pad feedback record set to (active, strength,
-  // pattern). Production: the battle data's player records. Default:
-  // nothing.
+  // pattern). Awaits the battle data's player records (no pad feedback
+  // record is kept yet): nothing.
   void (*setPadFeedback)(int32_t side, bool active, int32_t strength, int32_t pattern) = [](int32_t, bool, int32_t,
                                                                                            int32_t) {};
   // Wall-contact report 0, 1 or 2 of the unit with this actor index (its
-  // body, its mount, its machine met a wall). Production: the battle
-  // statistics. Default: nothing.
+  // body, its mount, its machine met a wall). Awaits the battle
+  // statistics: nothing.
   void (*reportWallContact)(int32_t actorIndex, int32_t contact) = [](int32_t, int32_t) {};
   // The unsigned 16-bit value at byte 14 of the game data's vehicle record
   // 0..279 (the burst count a ridden mount must reach); -1 for a number

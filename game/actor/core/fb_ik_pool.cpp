@@ -114,13 +114,31 @@ const HumanDefinition& Human() {
   return definition;
 }
 
+// A tree built by `build` over its own copy of `pose`: a tree keeps the
+// pose it was built over, and the caller's pose stays the caller's. Null
+// when the copy, the tree or the build fails.
+template <typename Build>
+hxgl::CFbIkDynamicLinkTree* BuildOverOwnCopy(hxgl::IMemoryAllocator* allocator, hxgl::CPose* pose, Build build) {
+  hxgl::CPose* own = hxgl::CPose::Create(allocator, pose->GetBoneCount());
+  if (own == nullptr) return nullptr;
+  own->CopyFrom(pose);
+  hxgl::CFbIkDynamicLinkTree* tree = hxgl::CFbIkDynamicLinkTree::Create(allocator);
+  const bool built = tree != nullptr && build(tree, own);
+  // The tree holds its own reference to the pose it was built over.
+  own->Release();
+  if (!built && tree != nullptr) {
+    tree->Release();
+    tree = nullptr;
+  }
+  return tree;
+}
+
 void ReleaseTree(FbIkTreeRecord* record) {
   if (record->tree != nullptr) record->tree->Release();
   *record = FbIkTreeRecord{};
 }
 
-// Builds every tree of the pool over its own copy of `pose`: a tree keeps
-// the pose it was built over, and the caller's pose stays the caller's.
+// Builds every tree of the pool over its own copy of `pose`.
 bool BuildPool(FbIkPool* pool, int32_t which, hxgl::CPose* pose, int32_t bodyClass) {
   FbIkTreePool& p = pool->pools[which];
   hxgl::IMemoryAllocator* allocator = PoolAllocator(pool);
@@ -133,18 +151,10 @@ bool BuildPool(FbIkPool* pool, int32_t which, hxgl::CPose* pose, int32_t bodyCla
     record = FbIkTreeRecord{};
     record.index = i;
     record.pool = which;
-    hxgl::CPose* own = hxgl::CPose::Create(allocator, pose->GetBoneCount());
-    if (own == nullptr) continue;
-    own->CopyFrom(pose);
-    hxgl::CFbIkDynamicLinkTree* tree = hxgl::CFbIkDynamicLinkTree::Create(allocator);
-    if (tree != nullptr && BuildFbIkClassTree(tree, own, bodyClass)) {
-      record.tree = tree;
-      p.freeTrees.Push(i);
-    } else if (tree != nullptr) {
-      tree->Release();
-    }
-    // The tree holds its own reference to the pose it was built over.
-    own->Release();
+    record.tree = BuildOverOwnCopy(allocator, pose, [bodyClass](hxgl::CFbIkDynamicLinkTree* tree, hxgl::CPose* own) {
+      return BuildFbIkClassTree(tree, own, bodyClass);
+    });
+    if (record.tree != nullptr) p.freeTrees.Push(i);
   }
   p.built = 1;
   return p.freeTrees.count > 0;
@@ -300,17 +310,11 @@ FbIkPlayerRecord* GetFbIkPlayerRecord(FbIkPool* pool, int32_t slot) {
 bool BuildFbIkPlayerTree(FbIkPool* pool, FbIkPlayerRecord* record) {
   if (pool == nullptr || record == nullptr || record->work == nullptr) return false;
   if (record->tree.tree != nullptr) return true;
-  hxgl::IMemoryAllocator* allocator = PoolAllocator(pool);
-  hxgl::CPose* own = hxgl::CPose::Create(allocator, record->work->GetBoneCount());
-  if (own == nullptr) return false;
-  own->CopyFrom(record->work);
-  hxgl::CFbIkDynamicLinkTree* tree = hxgl::CFbIkDynamicLinkTree::Create(allocator);
-  const bool built = tree != nullptr && BuildFbIkClassTree(tree, own, 0);
-  own->Release();
-  if (!built) {
-    if (tree != nullptr) tree->Release();
-    return false;
-  }
+  hxgl::CFbIkDynamicLinkTree* tree =
+      BuildOverOwnCopy(PoolAllocator(pool), record->work, [](hxgl::CFbIkDynamicLinkTree* t, hxgl::CPose* own) {
+        return BuildFbIkClassTree(t, own, 0);
+      });
+  if (tree == nullptr) return false;
   record->tree = FbIkTreeRecord{};
   record->tree.tree = tree;
   record->tree.inUse = 1;
@@ -386,17 +390,8 @@ FbIkTreeRecord* AcquireHorseTree(FbIkPool* pool, hxgl::CPose* pose) {
     if (record.inUse != 0) continue;
     if (record.tree == nullptr) {
       if (pose == nullptr) return nullptr;
-      hxgl::IMemoryAllocator* allocator = PoolAllocator(pool);
-      hxgl::CPose* own = hxgl::CPose::Create(allocator, pose->GetBoneCount());
-      if (own == nullptr) return nullptr;
-      own->CopyFrom(pose);
-      hxgl::CFbIkDynamicLinkTree* tree = hxgl::CFbIkDynamicLinkTree::Create(allocator);
-      const bool built = tree != nullptr && BuildHorseTree(tree, own);
-      own->Release();
-      if (!built) {
-        if (tree != nullptr) tree->Release();
-        return nullptr;
-      }
+      hxgl::CFbIkDynamicLinkTree* tree = BuildOverOwnCopy(PoolAllocator(pool), pose, &BuildHorseTree);
+      if (tree == nullptr) return nullptr;
       record = FbIkTreeRecord{};
       record.tree = tree;
       record.index = i;

@@ -14,7 +14,6 @@
 
 #include <cstdint>
 
-#include "engine/core/math/vector4.h"
 #include "game/actor/core/fb_ik_work_area.h"
 
 namespace hxgl {

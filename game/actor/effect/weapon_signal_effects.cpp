@@ -16,6 +16,9 @@ namespace {
 constexpr int32_t kLastWeaponSignalIndex = 24;
 constexpr int32_t kLastWeaponNode = 109;
 constexpr uint8_t kWeaponNoSide = 255;
+// The key search answers an index below its slot count, or that count for
+// none: it must be the module's own.
+static_assert(kWeaponEffectSlotCount == kWeaponEffectModuleSlots);
 
 CActDataBase* WeaponModuleActor(CActModuleEffectBase* module) {
   return module != nullptr && module->status != nullptr ? module->status->owner : nullptr;

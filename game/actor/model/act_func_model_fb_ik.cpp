@@ -175,6 +175,16 @@ void CActFuncModelFbIkHorse::ApplyWorldOverride(uint32_t partMask, hxgl::S_MATRI
 
 // ----------------------------------------------------- pool and pose side
 
+namespace {
+
+// Where a modifier's dynamic links come from: its pool's allocator, else
+// the system allocator.
+hxgl::IMemoryAllocator* ModifierAllocator(const FbIkPool* pool) {
+  return pool != nullptr && pool->allocator != nullptr ? pool->allocator : hxgl::GetSystemAllocator();
+}
+
+}  // namespace
+
 FbIkPool* ActorFbIkPool() {
   ActorManager* manager = GetActorManager();
   return manager != nullptr ? &manager->fbIkPool : nullptr;
@@ -278,8 +288,7 @@ bool SolveRequests(CActFuncModelFbIkBase* ik, const FbIkRequestEntry* entries, f
   if (!tree->pose->CopyFrom(ik->poseC)) return false;
   tree->SyncFromPose(ik->poseC);
   tree->InvalidateDynamics();
-  hxgl::IMemoryAllocator* allocator =
-      ik->pool != nullptr && ik->pool->allocator != nullptr ? ik->pool->allocator : hxgl::GetSystemAllocator();
+  hxgl::IMemoryAllocator* allocator = ModifierAllocator(ik->pool);
   BuildDynamicLinks(allocator, record, entries, ik->restCentre, weight);
   if (record->links == nullptr) return false;
   if (!RunIkWorker(allocator, record)) return false;
@@ -332,6 +341,9 @@ float FrameSeconds() { return ActorFrameStep() * kSecondsPerTick; }
 // A demo event of type 6 runs the IK at half the rate.
 float IkTimeStep() { return GetActorServices().demoEventType() == 6 ? 1.0f / 30.0f : 1.0f / 60.0f; }
 
+// The scratch a solve's pose loads ask for, by the work pose's bones.
+uint32_t SolveScratchBytes(const hxgl::CPose* pose) { return static_cast<uint32_t>(pose->GetBoneCount()) * 56 + 48; }
+
 void StepCountdown(FbIkLookGoal* look, const FbIkPool* pool) {
   if (look->countdown <= 0.0f) {
     look->countdown = pool != nullptr ? pool->countdownSetting : 0.0f;
@@ -382,8 +394,7 @@ bool CActFuncModelFbIkCommon::Solve(ActorSkeletonContext* /*context*/, const Mod
   if ((flags & kFbIkSolveCountdown) != 0) StepCountdown(&look, pool);
   linkTree->tree->effectorTimeStep = IkTimeStep();
   hxgl::IkScratchRegion scratch;
-  const int32_t n = poseA->GetBoneCount();
-  if (!TakeFbIkScratch(pool, static_cast<uint32_t>(n) * 56 + 48, &scratch)) return false;
+  if (!TakeFbIkScratch(pool, SolveScratchBytes(poseA), &scratch)) return false;
   if (reload) LoadPose(ref, world, &scratch, poseA, 9, 2);
   const bool sourced = LoadPose(ref, world, &scratch, poseC, 9, 2);
   ReleaseFbIkScratch(pool);
@@ -460,8 +471,7 @@ bool CActFuncModelFbIkPlayer::Solve(ActorSkeletonContext* /*context*/, const Mod
   linkTree->tree->effectorTimeStep = IkTimeStep();
   if ((flags & kFbIkSolveKeepPlayerPose) == 0) {
     hxgl::IkScratchRegion scratch;
-    const int32_t n = poseA->GetBoneCount();
-    if (!TakeFbIkScratch(pool, static_cast<uint32_t>(n) * 56 + 48, &scratch)) return false;
+    if (!TakeFbIkScratch(pool, SolveScratchBytes(poseA), &scratch)) return false;
     if (reload) LoadPose(ref, world, &scratch, poseA, 9, 2);
     LoadPose(ref, world, &scratch, poseC, 9, 2);
     ReleaseFbIkScratch(pool);
@@ -526,10 +536,6 @@ bool BuildInteractionLinks(hxgl::IMemoryAllocator* allocator, FbIkTreeRecord* re
   return true;
 }
 
-hxgl::IMemoryAllocator* ModifierAllocator(const FbIkPool* pool) {
-  return pool != nullptr && pool->allocator != nullptr ? pool->allocator : hxgl::GetSystemAllocator();
-}
-
 }  // namespace
 
 void CActFuncModelFbIkInter::Setup(const ModelSavedPoseRef* ref, CActModelObjectBase* object,
@@ -571,7 +577,7 @@ bool CActFuncModelFbIkInter::Solve(ActorSkeletonContext* /*context*/, const Mode
   const float dt = IkTimeStep();
   tree->effectorTimeStep = dt;
   hxgl::IkScratchRegion scratch;
-  if (!TakeFbIkScratch(pool, static_cast<uint32_t>(poseA->GetBoneCount()) * 56 + 48, &scratch)) return false;
+  if (!TakeFbIkScratch(pool, SolveScratchBytes(poseA), &scratch)) return false;
   const bool sourced = LoadPose(ref, world, &scratch, poseC, 9, 2) && LoadPose(ref, world, &scratch, poseB, 9, 2);
   ReleaseFbIkScratch(pool);
   if (!sourced) return false;
@@ -743,7 +749,7 @@ bool CActFuncModelFbIkHorse::Solve(ActorSkeletonContext* /*context*/, const Mode
   const bool turning = FbIkHorseTurn(turnLimit, FbIkYawOfWorld(frameWorld), &turn);
   if (!turning) turn = 0.0f;
   hxgl::IkScratchRegion scratch;
-  if (!TakeFbIkScratch(pool, static_cast<uint32_t>(poseA->GetBoneCount()) * 56 + 48, &scratch)) return false;
+  if (!TakeFbIkScratch(pool, SolveScratchBytes(poseA), &scratch)) return false;
   // The world matrix is kept once a frame, with the source pose.
   if (!turning) LoadPose(ref, nullptr, &scratch, poseA, workBone, workParent);
   const bool sourced = LoadPose(ref, world, &scratch, poseC, workBone, workParent);

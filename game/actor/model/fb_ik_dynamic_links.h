@@ -64,10 +64,11 @@ hxgl::S_VECTOR4 FbIkRestCentre(FbIkTreeRecord* record);
 
 // The saved pose of the model into `pose` (resized to the skeleton's bone
 // count when it differs), with `bone` placed under `parent` (its world
-// transform kept). False, with the pose unchanged, without a saved pose,
-// a skeleton or room in the scratch. `previousParent` (may be null)
-// receives the bone's parent in the skeleton, which the store writes it
-// back under.
+// transform kept). False without a saved pose, a skeleton, room in the
+// scratch or the bone; the pose may then be resized or hold the imported
+// nodes already, so a caller solves nothing with it. `previousParent` (may
+// be null) receives the bone's parent in the skeleton, which the store
+// writes it back under.
 bool FbIkLoadPose(const ModelSavedPoseRef* ref, hxgl::IkScratchRegion* scratch, hxgl::CPose* pose, int32_t bone,
                   int32_t parent, int32_t* previousParent = nullptr);
 // The pose back into the model's saved pose, `bone` written relative to

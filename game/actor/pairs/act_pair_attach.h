@@ -90,8 +90,9 @@ class CActPairLv1AttachWeapon : public CActPairAttachBase {
   // the weapon's aura request with them.
   void StepLateModel() override;                           // 16
   void StepPostCollision() override { BindModelAtNode(AttachNode()); }  // 18
-  // The chain reach to the holder's weapon target, then the grip slide of a weapon whose row asks for it: the weapon's bones
-  // moved along its axis to meet the holder's hand (node 35).
+  // The chain reach to the holder's weapon target, then the grip slide of
+  // a weapon whose row asks for it: the weapon's bones moved along its
+  // axis to meet the holder's hand (node 35).
   void StepFinish() override;                              // 19
   // Visibility and view distances; a holder of weapon type 68 shows as
   // many of the weapon's drawn forms as it has counted attack objects.

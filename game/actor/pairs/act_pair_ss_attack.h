@@ -14,12 +14,11 @@
 // deletes the object when the pair ends.
 //
 // Still to come: for the placed object its placement data along its
-// action's progress, the ground probe, the touch effect and the
-// weapon collision column; for all, the motion-node link of the action step (the owner's
-// linked node list), the return to the owner's hand, the separation and
-// the contact marks of the finish step, a mount's offset for an object
-// launched while riding, and the carrier's countdown that holds a blown
-// object.
+// action's progress, the ground probe, a carried object's lift, the touch
+// effect and the weapon collision column; for all, the motion-node link of
+// the action step (the owner's linked node list), the return to the
+// owner's hand, the separation and the contact marks of the finish step,
+// and the carrier's countdown that holds a blown object.
 
 #include <cstdint>
 

@@ -25,6 +25,7 @@
 #include "game/battle/scene/strength_rules.h"
 #include "game/battle/sim/defeat_statistics.h"
 #include "engine/core/shared_random.h"
+#include "game/battle/sim/army_act_check.h"
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/route_table_build.h"
@@ -168,11 +169,7 @@ void ReleaseClaimedBase(const UnitDefeatScope& scope, uint8_t* slot) {
 }
 
 bool IsKeyArmy(const BattleSideRecord& side, int32_t army) {
-  if (army > kLastKeyArmyKept) return false;
-  for (int32_t key : side.keyArmies) {
-    if (key == army) return true;
-  }
-  return false;
+  return army <= kLastKeyArmyKept && IsSideKeyArmy(side, army);
 }
 
 // The entry's revive points spent: none left, or the cap when it is

@@ -89,7 +89,7 @@ bool SpawnAmbientEffects(int32_t kind, const hxgl::S_VECTOR4& position, const hx
   const int32_t id = GetStageKindEffectId(kind);
   if (record == nullptr || id < 0) return true;
   const EffectServices& services = GetEffectServices();
-  if (IsDemoEventOfType(6) && !IsEventSetId(id) && !IsEffectIdClassB(id)) return true;
+  if (IsDemoEventOfType(6) && !IsEffectIdClassC(id)) return true;
   const int32_t ticks = GetCurrentTicksPerFrame() < 1 ? 1 : GetCurrentTicksPerFrame();
   const int32_t period = record[3] * (60 / ticks);
   // An interval of 0 seconds names no period: nothing is spawned.

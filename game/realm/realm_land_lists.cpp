@@ -103,28 +103,29 @@ bool IsInfluenceCapitalLand(int32_t land) {
   return capital >= 0 && capital == land;
 }
 
-int32_t CountLandInfluenceOfficers(int32_t land) {
-  if (!IsLand(land)) return 0;
-  const int32_t influence = GetLandHolderInfluence(land);
-  if (!IsRealmInfluence(influence)) return 0;
+namespace {
+
+template <typename Counts>
+int32_t CountLandOfficers(int32_t land, Counts counts) {
   int32_t count = 0;
   for (int32_t officer = 0; officer <= kLastOfficer; ++officer) {
-    if (IsOfficerInPlay(officer) && GetOfficerLand(officer) == land && GetOfficerInfluence(officer) == influence) {
-      ++count;
-    }
+    if (IsOfficerInPlay(officer) && GetOfficerLand(officer) == land && counts(officer)) ++count;
   }
   return count;
 }
 
+}  // namespace
+
+int32_t CountLandInfluenceOfficers(int32_t land) {
+  if (!IsLand(land)) return 0;
+  const int32_t influence = GetLandHolderInfluence(land);
+  if (!IsRealmInfluence(influence)) return 0;
+  return CountLandOfficers(land, [&](int32_t officer) { return GetOfficerInfluence(officer) == influence; });
+}
+
 int32_t CountLandFreeOfficers(int32_t land) {
   if (!IsLand(land)) return 0;
-  int32_t count = 0;
-  for (int32_t officer = 0; officer <= kLastOfficer; ++officer) {
-    if (IsOfficerInPlay(officer) && GetOfficerLand(officer) == land && GetOfficerPosition(officer) == kFreePosition) {
-      ++count;
-    }
-  }
-  return count;
+  return CountLandOfficers(land, [](int32_t officer) { return GetOfficerPosition(officer) == kFreePosition; });
 }
 
 int32_t FindAdjacentLand(int32_t* list, int32_t land, const int32_t* candidates, int32_t candidateCount) {

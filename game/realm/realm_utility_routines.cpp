@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "engine/core/shared_random.h"
+#include "game/ui/list_sort/list_sort.h"
 #include "game/data/state/counter_block.h"
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
@@ -185,9 +185,7 @@ void StoreEditOfficerFavouriteStratagems(int32_t officer) {
   while (u < kStratagemRecordCount && weightAt(u) == weightAt(kFavouriteStratagems - 1)) ++u;
   int32_t k = 0;
   while (weightAt(k) != weightAt(u - 1)) ++k;
-  for (int32_t l = u - k; l >= 2; --l) {
-    std::swap(order[k + l - 1], order[k + static_cast<int32_t>(RandomInt(static_cast<uint32_t>(l)))]);
-  }
+  ShuffleIds(u - k, order.data() + k);
   for (int32_t place = 0; place < kFavouriteStratagems; ++place) {
     record->master.byteGroup1[place] = weightAt(place) != 0 ? static_cast<int8_t>(order[place]) : kNoFavourite;
   }

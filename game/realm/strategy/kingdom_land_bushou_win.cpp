@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int32_t kLands = 24;
 constexpr float kLandOfficerGlyph = 24.0f;
 constexpr float kHeaderWidth = 364.0f;
 constexpr float kHeaderHeight = 32.0f;
@@ -37,8 +36,6 @@ constexpr int32_t kPageSeparatorRow = 237;
 constexpr int32_t kCountCaptionRow = 944;
 constexpr int32_t kInfluenceCountRow = 460;
 constexpr int32_t kFreeCountRow = 532;
-
-bool IsLandIndex(int32_t land) { return land >= 0 && land < kLands; }
 
 void PlaceText(CPrimFont* font, float x, float y, int32_t style, const char* text,
                TEXT_ALIGN_ID align = TEXT_ALIGN_LEFT) {
@@ -62,7 +59,7 @@ void PlaceMark(CPrimSprt* sprite, int32_t mark, Point2D at) {
 // The one-row header's mark: the holder must be an officer of an
 // influence before the capital or the residence is shown.
 int32_t LandMarkOf(int32_t land) {
-  if (!IsLandIndex(land)) return -1;
+  if (!IsRealmLand(land)) return -1;
   const int32_t holder = GetLandHolder(land);
   if (!IsOfficer(holder) || !IsRealmInfluence(GetOfficerInfluence(holder))) return -1;
   if (IsInfluenceCapitalLand(land)) return kCapitalMark;
@@ -71,7 +68,7 @@ int32_t LandMarkOf(int32_t land) {
 
 // The two-row header's mark, without the influence test.
 int32_t LandMarkTwoRowsOf(int32_t land) {
-  if (!IsLandIndex(land)) return -1;
+  if (!IsRealmLand(land)) return -1;
   if (IsInfluenceCapitalLand(land)) return kCapitalMark;
   const int32_t holder = GetLandHolder(land);
   return IsOfficer(holder) && GetOfficerLand(holder) == land ? kResidenceMark : -1;
@@ -109,7 +106,7 @@ void CKingdomLandBushouWin::Refill() {
 }
 
 bool CKingdomLandBushouWin::ShowLand(int32_t shown) {
-  if (!IsLandIndex(shown)) shown = -1;
+  if (!IsRealmLand(shown)) shown = -1;
   if (shown == land) return false;
   land = shown;
   Refill();
@@ -140,7 +137,7 @@ void CKingdomLandBushouWin::OnUpdate() { blinkCounter = StepPhase(blinkCounter, 
 void CKingdomLandBushouWin::DrawLandOfficerHeader(Point2D o) {
   LandOfficerHeaderPrims* h = &header;
   SetupSheetSprite152(&h->plate, Point2D{o.x + 5.0f, o.y}, Point2D{kHeaderWidth, kHeaderHeight});
-  if (IsLandIndex(land)) {
+  if (IsRealmLand(land)) {
     PlaceText(&h->landName, o.x + 17.0f, o.y + 6.0f, 0, GetLandName(land));
   } else {
     h->landName.SetHidden(true);
@@ -207,7 +204,7 @@ void CKingdomLandBushouAnotherWin::DrawLandOfficerHeaderTwoRows(Point2D o) {
   PlaceText(&c->caption, o.x + 17.0f, rowY, 1, GetSystemText(kCountCaptionRow));
   PlaceText(&c->influenceLabel, o.x + 144.0f, rowY, 1, GetSystemText(kInfluenceCountRow));
   PlaceText(&c->freeLabel, o.x + 244.0f, rowY, 1, GetSystemText(kFreeCountRow));
-  if (!IsLandIndex(land)) {
+  if (!IsRealmLand(land)) {
     c->influenceCount.SetHidden(true);
     c->freeCount.SetHidden(true);
     return;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/math/math_constants.h"
 #include "game/actor/collision/act_module_collision_pb_prim.h"
 #include "game/actor/collision/collision_queries.h"
 #include "game/actor/core/act_module_position_base.h"
@@ -12,7 +13,6 @@ namespace {
 
 using hxgl::S_VECTOR4;
 
-constexpr float kNoSweepLength = 1.1920929e-5f;
 // Second Status flag word: the boundary clamp leaves this player alone.
 constexpr uint32_t kSecondFlagNoBoundaryClamp = 0x2000;
 
@@ -21,7 +21,7 @@ bool Sweep(S_VECTOR4* hit, const S_VECTOR4* from, const S_VECTOR4* to, float rad
   if (from == nullptr || to == nullptr) return false;
   S_VECTOR4 dir{to->x - from->x, to->y - from->y, to->z - from->z, to->w - from->w};
   const float len = std::sqrt(dir.x * dir.x + dir.y * dir.y + dir.z * dir.z);
-  if (!(len > kNoSweepLength || len < -kNoSweepLength)) return false;  // no length, or NaN
+  if (!(len > hxgl::kSmallLength || len < -hxgl::kSmallLength)) return false;  // no length, or NaN
   dir = S_VECTOR4{dir.x / len, dir.y / len, dir.z / len, dir.w / len};
   // Started one radius behind and run one radius past, so that a surface
   // touching either end sphere is found.
@@ -36,7 +36,7 @@ bool Sweep(S_VECTOR4* hit, const S_VECTOR4* from, const S_VECTOR4* to, float rad
     if (radius > 0.0f) {
       const S_VECTOR4 v{from->x - point.x, from->y - point.y, from->z - point.z, 0.0f};
       const float d = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-      if (d > kNoSweepLength || d < -kNoSweepLength) {
+      if (d > hxgl::kSmallLength || d < -hxgl::kSmallLength) {
         const float s = radius / d;
         point.x += s * v.x;
         point.y += s * v.y;

@@ -138,6 +138,14 @@ void ReleaseTree(FbIkTreeRecord* record) {
   *record = FbIkTreeRecord{};
 }
 
+// A returned record keeps its tree for the next user, nothing of the last.
+void ClearTreeUse(FbIkTreeRecord* record) {
+  record->inUse = 0;
+  record->links = nullptr;
+  record->extra = nullptr;
+  record->linkCount = 0;
+}
+
 // Builds every tree of the pool over its own copy of `pose`.
 bool BuildPool(FbIkPool* pool, int32_t which, hxgl::CPose* pose, int32_t bodyClass) {
   FbIkTreePool& p = pool->pools[which];
@@ -246,10 +254,7 @@ void ReturnTree(FbIkPool* pool, FbIkTreeRecord* record) {
   if (pool == nullptr || record == nullptr || record->inUse == 0 || record->pool < 0 || record->pool > 1) return;
   FbIkTreePool& p = pool->pools[record->pool];
   if (record < p.records || record >= p.records + p.treeCount) return;
-  record->inUse = 0;
-  record->links = nullptr;
-  record->extra = nullptr;
-  record->linkCount = 0;
+  ClearTreeUse(record);
   if (p.freeTrees.Push(record->index) && p.inUse > 0) --p.inUse;
 }
 
@@ -405,10 +410,7 @@ FbIkTreeRecord* AcquireHorseTree(FbIkPool* pool, hxgl::CPose* pose) {
 
 void ReturnHorseTree(FbIkPool* pool, FbIkTreeRecord* record) {
   if (pool == nullptr || record < pool->horses || record >= pool->horses + kFbIkHorseTrees) return;
-  record->inUse = 0;
-  record->links = nullptr;
-  record->extra = nullptr;
-  record->linkCount = 0;
+  ClearTreeUse(record);
 }
 
 hxgl::CPose* BorrowHorsePose(FbIkPool* pool, int32_t kind) {

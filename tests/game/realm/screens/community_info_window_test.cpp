@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/frame_timer.h"
 #include "engine/core/pad_state_block.h"
 #include "game/data/state/realm_table2_record.h"
 #include "game/data/state/stratagem_record.h"
@@ -203,6 +204,13 @@ TEST_F(CommunityInfoTest, TheViewButtonSwapsThePagesForTheOfficerList) {
   EXPECT_EQ(window_.officerList.page, 0) << "entering the officer view refills the list";
   EXPECT_EQ(window_.landPage.showPart.kind, kCommunityPagesClose);
   EXPECT_EQ(window_.itemsPage.showPart.kind, kCommunityPagesClose);
+  // The control steps its children: the pages are gone after their close.
+  ASSERT_TRUE(SetFrameRate(1));
+  for (int32_t tick = 0; tick < kTransitionCloseTicks; ++tick) window_.Update();
+  EXPECT_FALSE(window_.landPage.IsShown());
+  EXPECT_FALSE(window_.itemsPage.IsShown());
+  EXPECT_TRUE(window_.officerList.IsShown());
+  EXPECT_TRUE(window_.landMap.IsShown());
 
   EXPECT_TRUE(Press(kViewButton));
   EXPECT_EQ(window_.view, COMMUNITY_INFO_VIEW_REGION);
@@ -266,7 +274,9 @@ TEST_F(CommunityInfoTest, ReopeningInTheOfficerViewListsTheCursorLandFromItsFirs
   window_.officerList.page = 1;
   window_.Open(0, 0, 0);
   EXPECT_EQ(window_.officerList.showPart.kind, kCommunityOfficersClose);
-  EXPECT_FALSE(PagesShown()) << "the pages were closed when the view switched";
+  // The pages closed when the view switched and are not touched again.
+  EXPECT_EQ(window_.landPage.showPart.kind, kCommunityPagesClose);
+  EXPECT_EQ(window_.itemsPage.showPart.kind, kCommunityPagesClose);
   EXPECT_EQ(window_.landMap.showPart.kind, kTransitionFadeOut);
 
   window_.Open(1, 0, 0);
@@ -274,7 +284,7 @@ TEST_F(CommunityInfoTest, ReopeningInTheOfficerViewListsTheCursorLandFromItsFirs
   EXPECT_EQ(window_.officerList.showPart.kind, kCommunityOfficersOpen);
   EXPECT_EQ(window_.officerList.land, kCrowdedLand);
   EXPECT_EQ(window_.officerList.page, 0);
-  EXPECT_FALSE(window_.landPage.IsShown());
+  EXPECT_EQ(window_.landPage.showPart.kind, kCommunityPagesClose);
 
   // The map's cursor moved while the window was closed.
   window_.Open(0, 0, 0);

@@ -29,7 +29,7 @@ constexpr uint32_t kNextCategory = 0x80000;
 constexpr int32_t kCrowdedLand = 4;
 constexpr int32_t kCrowd = 13;
 
-std::vector<int32_t>& Sounds() {
+std::vector<int32_t>& PageSounds() {
   static std::vector<int32_t> sounds;
   return sounds;
 }
@@ -42,10 +42,10 @@ class CommunityInfoTest : public realm_world::RealmWorld {
     ASSERT_TRUE(CreateScreenGuide());
     focus_ = nullptr;
     owners_.clear();
-    Sounds().clear();
+    PageSounds().clear();
     ui_->currentFocusSlot = []() -> CUIWindow** { return &focus_; };
     ui_->setCurrentMessageOwner = [](int32_t id, bool) { owners_.push_back(id); };
-    ui_->playSystemSe = [](int32_t id, float) { Sounds().push_back(id); };
+    ui_->playSystemSe = [](int32_t id, float) { PageSounds().push_back(id); };
     RealmTable2Record* home = Side(0);
     home->four[0] = kCrowdedLand;  // up
     home->four[2] = 1;             // left
@@ -222,32 +222,32 @@ TEST_F(CommunityInfoTest, TheViewButtonSwapsThePagesForTheOfficerList) {
 TEST_F(CommunityInfoTest, TheCategoryButtonsTurnTheOfficerPagesOnlyInTheOfficerView) {
   window_.Open(1, 0, 1);
   ASSERT_TRUE(Press(kPadUp));
-  Sounds().clear();
+  PageSounds().clear();
   // In the region view the category buttons reach the map, which takes
   // nothing, and the list stays on its page.
   EXPECT_FALSE(Press(kNextCategory));
   EXPECT_FALSE(Press(kPrevCategory));
   EXPECT_EQ(window_.officerList.page, 0);
-  EXPECT_TRUE(Sounds().empty());
+  EXPECT_TRUE(PageSounds().empty());
 
   ASSERT_TRUE(Press(kViewButton));
-  Sounds().clear();
+  PageSounds().clear();
   EXPECT_TRUE(Press(kNextCategory));
   EXPECT_EQ(window_.officerList.page, 1);
   EXPECT_TRUE(Press(kNextCategory));
   EXPECT_EQ(window_.officerList.page, 0) << "from the last page to the first";
   EXPECT_TRUE(Press(kPrevCategory));
   EXPECT_EQ(window_.officerList.page, 1) << "from the first page to the last";
-  EXPECT_EQ(Sounds(), (std::vector<int32_t>{kLandOfficerPageSound, kLandOfficerPageSound, kLandOfficerPageSound}));
+  EXPECT_EQ(PageSounds(), (std::vector<int32_t>{kLandOfficerPageSound, kLandOfficerPageSound, kLandOfficerPageSound}));
   EXPECT_FALSE(Step(0, kNextCategory)) << "not on the auto-repeat";
   EXPECT_EQ(window_.officerList.page, 1);
 
   // One page: the buttons are still taken, the page and the sound stay.
   ASSERT_TRUE(Press(kPadDown));
-  Sounds().clear();
+  PageSounds().clear();
   EXPECT_TRUE(Press(kNextCategory));
   EXPECT_EQ(window_.officerList.page, 0);
-  EXPECT_TRUE(Sounds().empty());
+  EXPECT_TRUE(PageSounds().empty());
 }
 
 TEST_F(CommunityInfoTest, TheListIsRefilledOnlyWhenTheLandChanges) {

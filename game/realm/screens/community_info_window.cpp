@@ -1,15 +1,12 @@
 #include "game/realm/screens/community_info_window.h"
 
+#include <initializer_list>
+
 #include "engine/core/pad_state_block.h"
-#include "game/data/state/realm_table2_record.h"
-#include "game/data/state/stratagem_record.h"
 #include "game/ui/shared_ui_records.h"
 #include "game/ui/ui_services.h"
 
 namespace {
-
-constexpr float kMapX = 536.0f;
-constexpr float kMapY = 131.0f;
 
 constexpr int32_t kCodeCancel = 2;
 constexpr int32_t kCodeView = 3;
@@ -19,17 +16,7 @@ constexpr int32_t kCodeLastMove = 16;
 constexpr uint32_t kPadPrevCategory = 0x40000;
 constexpr uint32_t kPadNextCategory = 0x80000;
 
-constexpr int32_t kLands = 24;
-// The stratagem record's byte that names its icon.
-constexpr int32_t kStratagemIconByte = 2;
-
 bool IsScreenRunning() { return GetUiServices().currentFocusSlot() != nullptr; }
-
-int32_t StratagemIcon(int32_t stratagem) {
-  if (stratagem < 0 || stratagem >= kStratagemRecordCount) return kCommunityInfoNoIcon;
-  const StratagemRecord* record = GetStratagemRecord(GetStratagemTable(), stratagem);
-  return record != nullptr ? static_cast<uint8_t>(record->bytes[kStratagemIconByte]) : kCommunityInfoNoIcon;
-}
 
 void OnCommunityMapEventThunk(void* window, int32_t code) {
   if (window != nullptr) static_cast<CDominyInfoCommunityWindow*>(window)->OnCommunityMapEvent(code);
@@ -39,9 +26,16 @@ void OnCommunityMapEventThunk(void* window, int32_t code) {
 
 void CDominyInfoCommunityWindow::SetUp() {
   landMap.SetUp();
-  landMap.x = kMapX;
-  landMap.y = kMapY;
-  if (!IsChild(&landMap)) AddChild(&landMap);
+  PlaceDominyWindow(&landMap, kCommunityMapX, kCommunityMapY);
+  officerList.SetUp();
+  PlaceDominyWindow(&officerList, kCommunityOfficersX, kCommunityOfficersY);
+  landPage.SetUp();
+  itemsPage.SetUp();
+  // A second set-up must not take a second entry for the same window.
+  for (CWindow* child : {static_cast<CWindow*>(&landMap), static_cast<CWindow*>(&officerList),
+                         static_cast<CWindow*>(&landPage), static_cast<CWindow*>(&itemsPage)}) {
+    if (!IsChild(child)) AddChild(child);
+  }
   SetInputChild(&landMap);
   landMap.eventTarget = this;
   landMap.eventHandler = &OnCommunityMapEventThunk;
@@ -51,6 +45,9 @@ void CDominyInfoCommunityWindow::SetUp() {
 
 void CDominyInfoCommunityWindow::TearDown() {
   RemoveChild(&landMap);
+  RemoveChild(&officerList);
+  RemoveChild(&landPage);
+  RemoveChild(&itemsPage);
   ClearInputChild();
 }
 
@@ -59,18 +56,40 @@ bool CDominyInfoCommunityWindow::OnInput() {
   const PadStateBlock* pads = GetPadStateBlock();
   if (pads == nullptr) return false;
   const uint32_t pressed = pads->pads[0].pressed;
-  return (pressed & (kPadPrevCategory | kPadNextCategory)) != 0;
+  if ((pressed & kPadPrevCategory) != 0) {
+    officerList.PrevLandOfficerPage();
+    return true;
+  }
+  if ((pressed & kPadNextCategory) != 0) {
+    officerList.NextLandOfficerPage();
+    return true;
+  }
+  return false;
 }
 
 void CDominyInfoCommunityWindow::Open(int32_t open, int32_t, int32_t guide) {
+  const bool officers = view == COMMUNITY_INFO_VIEW_OFFICERS;
   if (open != 0) {
     landMap.Activate(kTransitionFadeIn);
     RefreshSelectedLand();
     SetLandMaskAll(&landMap, true);
     ShowInfluenceAttackArrows(&landMap);
+    if (officers) {
+      officerList.Activate(kCommunityOfficersOpen);
+      officerList.Refill();
+    } else if (view == COMMUNITY_INFO_VIEW_REGION) {
+      landPage.Activate(kCommunityPagesOpen);
+      itemsPage.Activate(kCommunityPagesOpen);
+    }
   } else {
     SetLandMaskAll(&landMap, false);
     landMap.Deactivate(kTransitionFadeOut);
+    if (officers) {
+      officerList.Deactivate(kCommunityOfficersClose);
+    } else if (view == COMMUNITY_INFO_VIEW_REGION) {
+      landPage.Deactivate(kCommunityPagesClose);
+      itemsPage.Deactivate(kCommunityPagesClose);
+    }
   }
   if (guide != 0 && IsScreenRunning()) {
     SetScreenGuideEntry(0, kCommunityInfoGuide, -1);
@@ -80,14 +99,10 @@ void CDominyInfoCommunityWindow::Open(int32_t open, int32_t, int32_t guide) {
 
 void CDominyInfoCommunityWindow::RefreshSelectedLand() {
   const int32_t d = landMap.cursorLand;
-  if (d != officerLand) officerLand = d >= 0 && d < kLands ? d : -1;
-  region.land = d;
-  const RealmTable2Record* side = GetRealmTable2Record(GetRealmTable2(), d);
-  for (int32_t i = 0; i < kCommunityInfoItems; ++i) region.equipmentItems[i] = side != nullptr ? side->two[i] : -1;
-  for (int32_t i = 0; i < kCommunityInfoStratagems; ++i) {
-    region.stratagems[i] = side != nullptr ? side->words[i] : -1;
-    region.stratagemIcons[i] = StratagemIcon(region.stratagems[i]);
-  }
+  // A land past 23 shows none; an unchanged land keeps the list's page.
+  (void)officerList.ShowLand(d);
+  landPage.SetLand(d);
+  FillRegionItems(&itemsPage.data, d);
 }
 
 void CDominyInfoCommunityWindow::OnCommunityMapEvent(int32_t code) {
@@ -96,7 +111,17 @@ void CDominyInfoCommunityWindow::OnCommunityMapEvent(int32_t code) {
     return;
   }
   if (code == kCodeView) {
-    view = view == COMMUNITY_INFO_VIEW_OFFICERS ? COMMUNITY_INFO_VIEW_REGION : COMMUNITY_INFO_VIEW_OFFICERS;
+    view = (view + 1) % COMMUNITY_INFO_VIEW_COUNT;
+    if (view == COMMUNITY_INFO_VIEW_OFFICERS) {
+      landPage.Deactivate(kCommunityPagesClose);
+      itemsPage.Deactivate(kCommunityPagesClose);
+      officerList.Activate(kCommunityOfficersOpen);
+      officerList.Refill();
+    } else {
+      landPage.Activate(kCommunityPagesOpen);
+      itemsPage.Activate(kCommunityPagesOpen);
+      officerList.Deactivate(kCommunityOfficersClose);
+    }
     return;
   }
   if (code >= kCodeFirstMove && code <= kCodeLastMove) RefreshSelectedLand();

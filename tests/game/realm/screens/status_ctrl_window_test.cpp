@@ -438,4 +438,33 @@ TEST_F(StatusCtrlOwnTest, LandsAndInfluencesOpenTheirWindowsAndComeBack) {
   }
 }
 
+// Item 2 opens the land information with the view it was left in: the
+// region pages at first, the officer list after the view button; the
+// return from the map closes whichever was shown.
+TEST_F(StatusCtrlOwnTest, TheLandItemOpensTheMapWithTheViewItWasLeftIn) {
+  CDominyInfoCommunityWindow& lands = window_.communityInfo;
+  window_.infoMenu.m_cursor[0] = 2;
+  Step(Decide());
+  ASSERT_EQ(window_.activeChild, &lands);
+  EXPECT_TRUE(lands.landPage.IsShown());
+  EXPECT_TRUE(lands.itemsPage.IsShown());
+  EXPECT_FALSE(lands.officerList.IsShown());
+  EXPECT_EQ(lands.landPage.land, lands.landMap.cursorLand);
+
+  Step(0x100000);  // the view button, through the control to the map
+  EXPECT_EQ(lands.view, COMMUNITY_INFO_VIEW_OFFICERS);
+  EXPECT_TRUE(lands.officerList.IsShown());
+
+  Step(Cancel());
+  EXPECT_TRUE(window_.infoMenu.IsShown());
+  EXPECT_EQ(lands.officerList.showPart.kind, kCommunityOfficersClose);
+  EXPECT_EQ(lands.landMap.showPart.kind, kTransitionFadeOut);
+
+  Step(Decide());
+  ASSERT_EQ(window_.activeChild, &lands);
+  EXPECT_EQ(lands.officerList.showPart.kind, kCommunityOfficersOpen);
+  EXPECT_EQ(lands.officerList.page, 0);
+  EXPECT_EQ(lands.landPage.showPart.kind, kCommunityPagesClose) << "the pages stay closed";
+}
+
 }  // namespace

@@ -10,8 +10,8 @@
 // The sub-windows are the controller's child entries: menu item a opens
 // entry a + 1 (entry 0 holds the menu), a sub-controller (kind 0) through
 // its Open, a window (kind 1) through Activate. SetUp fills the entries
-// with the control's own menu and windows; an information window that is
-// not a member yet leaves its entry empty, and its item then only closes
+// with the control's own menu and windows; an entry left empty (an owner
+// that fills the entries itself may leave one) makes its item only close
 // the menu. An owner that drives the hand-over itself (without SetUp)
 // stores the menu, the menu's selection, the mode table and the map
 // part's flag here instead.
@@ -57,8 +57,8 @@ class CStatusCtrlWindow : public CCtrlWindow {
   // Slot 15: only the various-settings window has anything to let go.
   void TearDown() override;
 
-  // The information window that menu item `item` opens; null for an item
-  // whose window is not a member yet, or any other value.
+  // The information window that menu item `item` opens; null for any
+  // value that is not a menu item.
   CCtrlWindow* InfoWindow(int32_t item);
 
   CDominyInfoMenu infoMenu;

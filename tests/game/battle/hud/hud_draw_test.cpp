@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_services.h"
+#include "game/battle/hud/battle_message_window.h"
 #include "game/battle/hud/hud_layer_draw.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/game_singletons.h"
@@ -164,6 +166,46 @@ TEST_F(HudDrawTest, DrawsEachBranchInOrderOnLayerThreeAndClearsTheOverride) {
     DrawHud();
     EXPECT_EQ(Recorded(), c.expected);
     EXPECT_EQ(Get2DLayerOverride(), kDrawLayerAll);
+  }
+}
+
+// The battle message window draws (its transform, its box with the
+// glyphs, its pop) right after the talk-line windows while it shows, under
+// the talk-line windows' conditions: not with the info menu open, nor
+// under game-mode flag 0x80000.
+TEST_F(HudDrawTest, TheMessageWindowDrawsAfterTheTalkLineWindowsWhileItShows) {
+  BattleMessageWindow* window = Table().messageWindow;
+  ASSERT_NE(window, nullptr);
+  names_[&window->box.transform] = "message";
+  names_[&window->box.box] = "message box";
+  names_[&window->box.pop] = "message pop";
+  const Names message{"message", "message box", "message pop"};
+  Reset2DDrawList();
+  DrawHud();
+  Names drawn = Recorded();
+  EXPECT_EQ(std::find(drawn.begin(), drawn.end(), "message"), drawn.end()) << "a closed window draws nothing";
+
+  ShowBattleMessage(window, 0, "line");
+  Reset2DDrawList();
+  DrawHud();
+  drawn = Recorded();
+  const auto talk = std::find(drawn.begin(), drawn.end(), "talk 1");
+  ASSERT_NE(talk, drawn.end());
+  EXPECT_EQ(Names(talk + 1, talk + 4), message);
+
+  struct Case {
+    const char* name;
+    uint32_t flags;
+    bool infoMenu;
+  };
+  for (const Case& c : {Case{"info menu open", 0x0, true}, Case{"flag 0x80000", 0x80000, false}}) {
+    SCOPED_TRACE(c.name);
+    SetFlags(c.flags, 0);
+    env_.infoMenu = c.infoMenu;
+    Reset2DDrawList();
+    DrawHud();
+    drawn = Recorded();
+    EXPECT_EQ(std::find(drawn.begin(), drawn.end(), "message"), drawn.end());
   }
 }
 

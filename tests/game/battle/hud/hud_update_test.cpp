@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/frame_timer.h"
+#include "game/battle/hud/battle_message_window.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/game_singletons.h"
 #include "tests/support/hud_fixture.h"
@@ -126,6 +127,22 @@ TEST_F(HudUpdateTest, TimedBannerEndsAfterSixtyFrames) {
   UpdateHud();
   EXPECT_EQ(banner->active, 0);
   EXPECT_EQ(banner->counters[0], 0);
+}
+
+// The table makes the battle message window and the update steps it once
+// a frame: a line handed over opens, holds and closes over the frames.
+TEST_F(HudUpdateTest, TheMessageWindowStepsOnceAFrame) {
+  BattleMessageWindow* window = Table().messageWindow;
+  ASSERT_NE(window, nullptr);
+  ShowBattleMessage(window, 0, "line");
+  const int32_t t = GetStepTicks();
+  const int32_t frames = kFreeWinOpenTicks / t + kBattleMessageHoldTicks / t + kFreeWinCloseTicks / t;
+  for (int32_t frame = 1; frame < frames; ++frame) UpdateHud();
+  EXPECT_EQ(window->box.state, kUiClosing);
+  EXPECT_TRUE(IsBattleMessageWindowBusy(window));
+  UpdateHud();
+  EXPECT_EQ(window->box.state, kUiHidden);
+  EXPECT_FALSE(IsBattleMessageWindowBusy(window));
 }
 
 // The HUD table makes each player's KO and combo counters and radar; the

@@ -16,6 +16,7 @@
 
 namespace {
 
+constexpr float kTextWidthLimit = 640.0f;
 constexpr float kTextLineSpacing = 4.0f;
 constexpr int32_t kTextColour = 1;
 constexpr int32_t kTextShadowColour = 14;
@@ -66,26 +67,26 @@ void CFreeWin::ResetFrame() {
   cancelAllowed = 0;
 }
 
-int32_t CFreeWin::LayOutText(const char* value, float x, float y, float widthLimit) {
+int32_t CFreeWin::LayOutText(const char* value, float x, float y) {
   text = value;
   TextLayoutContext local{};
   TextLayoutContext* context = SharedTextStyleOr(&local);
   SetTextStyle(context, TextPoint{x, y}, TextPoint{glyphWidth, glyphHeight}, kTextColour, 0, kTextShadowColour);
-  context->widthLimit = widthLimit;
+  context->widthLimit = kTextWidthLimit;
   context->lineSpacing = kTextLineSpacing;
   context->wrap = 1;
   textCount = SetStringToPrims(context, &glyphs[0], value != nullptr ? value : "", kFreeWinGlyphs, false, 0.0f);
   return textCount;
 }
 
-int32_t CFreeWin::SetText(const char* value, float widthLimit) {
-  return LayOutText(value, frame.x + kFreeWinMargin, frame.y + kFreeWinMargin, widthLimit);
+int32_t CFreeWin::SetText(const char* value) {
+  return LayOutText(value, frame.x + kFreeWinMargin, frame.y + kFreeWinMargin);
 }
 
 int32_t CFreeWin::SetTextCentred(const char* value) {
   TextSize size{0.0f, 0.0f};
-  MeasureText(value, TextPoint{glyphWidth, glyphHeight}, kTextLineSpacing, kFreeWinTextWidth, &size);
-  return LayOutText(value, frame.x + (frame.width - size.width) * 0.5f, frame.y + kFreeWinMargin, kFreeWinTextWidth);
+  MeasureText(value, TextPoint{glyphWidth, glyphHeight}, kTextLineSpacing, kTextWidthLimit, &size);
+  return LayOutText(value, frame.x + (frame.width - size.width) * 0.5f, frame.y + kFreeWinMargin);
 }
 
 // ---------------------------------------------------------- dialog and wait ---

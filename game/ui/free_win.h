@@ -33,9 +33,6 @@ inline constexpr int32_t kFreeWinGlyphs = 256;
 inline constexpr int32_t kFreeWinLabelBytes = 32;
 // The box's border: the text starts this far in from the top left.
 inline constexpr float kFreeWinMargin = 44.0f;
-// Lines of a window's text break at this width unless its caller gives
-// another.
-inline constexpr float kFreeWinTextWidth = 640.0f;
 // A decide sound id the window plays in place of the decide sound.
 inline constexpr int32_t kFreeWinDecideSoundLimit = 7560;
 
@@ -78,9 +75,9 @@ class CFreeWin {
   // bytes 0.
   void ResetFrame();
   // Lays `value` out into the glyph sprites at the box's text origin
-  // (size 22, colours 1 and 14, lines of `widthLimit` spaced 4, wrapping);
-  // only the first 256 glyphs show. Answers the glyph count.
-  int32_t SetText(const char* value, float widthLimit = kFreeWinTextWidth);
+  // (size 22, colours 1 and 14, lines of 640 spaced 4, wrapping); only the
+  // first 256 glyphs show. Answers the glyph count.
+  int32_t SetText(const char* value);
   // The same, centred across the box.
   int32_t SetTextCentred(const char* value);
 
@@ -170,7 +167,7 @@ class CFreeWin {
   const char* text = nullptr;
 
  private:
-  int32_t LayOutText(const char* value, float x, float y, float widthLimit);
+  int32_t LayOutText(const char* value, float x, float y);
   void UpdateDialog();
   void UpdateWait();
 };

@@ -9,7 +9,6 @@
 #include "game/actor/resource/actor_rsc_release.h"
 #include "game/actor/resource/chara_rsc_loader.h"
 #include "game/app/scene_main.h"
-#include "game/battle/hud/battle_message_window.h"
 #include "game/battle/hud/hud_object_table.h"
 #include "game/battle/hud/hud_reset.h"
 #include "game/battle/hud/hud_services.h"
@@ -93,7 +92,6 @@ void DrawHudElements(HudObjectTable& t) {
     if (!info && !Flag(kHudModeSpecial80000)) {
       DrawTalkLineWindow(t.talkLineWindows[0]);
       DrawTalkLineWindow(t.talkLineWindows[1]);
-      DrawBattleMessageWindow(t.messageWindow);
     }
     if (Flag(kHudModeSpecial8 | kHudModeSpecial4) && !demo) DrawTitleWipe(t.titleWipe);
     if (Flag(kHudModeEventCamera) && !info) DrawSlidingPanel(t.slidingPanel);

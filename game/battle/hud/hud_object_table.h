@@ -60,8 +60,8 @@ struct HudObjectTable {
   BattleTimerWindow* timerWindow = nullptr;
   // One per side.
   TalkLineWindow* talkLineWindows[2] = {};
-  // The event script's message lines, one window for the scene, drawn
-  // with the talk-line windows.
+  // The words of the event script's message lines, which show in the
+  // talk-line windows.
   BattleMessageWindow* messageWindow = nullptr;
   TitleWipe* titleWipe = nullptr;
   SlidingPanel* slidingPanel = nullptr;

@@ -186,7 +186,7 @@ void UpdateHud() {
   // The subtitle windows step here only, once a frame.
   const bool showing = IsTalkLineShowing(GetTalkSystem());
   for (TalkLineWindow* window : t.talkLineWindows) StepSubtitleWindow(window, showing, ticks);
-  StepBattleMessageWindow(t.messageWindow, ticks);
+  StepBattleMessageWindow(t.messageWindow);
   StepTitleWipe(t.titleWipe, ticks);
   if (t.timerWindow != nullptr) services.elements.updateTimerWindow(t.timerWindow);
   StepSlidingPanel(t.slidingPanel);

@@ -10,6 +10,7 @@
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_services.h"
 #include "game/battle/hud/battle_message_window.h"
+#include "game/battle/hud/talk_line.h"
 #include "game/battle/hud/hud_layer_draw.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/game_singletons.h"
@@ -169,29 +170,32 @@ TEST_F(HudDrawTest, DrawsEachBranchInOrderOnLayerThreeAndClearsTheOverride) {
   }
 }
 
-// The battle message window draws (its transform, its box with the
-// glyphs, its pop) right after the talk-line windows while it shows, under
-// the talk-line windows' conditions: not with the info menu open, nor
-// under game-mode flag 0x80000.
-TEST_F(HudDrawTest, TheMessageWindowDrawsAfterTheTalkLineWindowsWhileItShows) {
+// A talk-line window showing the event script's message line draws it
+// through the message kind's draw, in the window's place among the
+// talk-line windows and under their conditions: not with the info menu
+// open, nor under game-mode flag 0x80000.
+TEST_F(HudDrawTest, AMessageLineDrawsInItsTalkLineWindowsPlace) {
   BattleMessageWindow* window = Table().messageWindow;
   ASSERT_NE(window, nullptr);
-  names_[&window->box.transform] = "message";
-  names_[&window->box.box] = "message box";
-  names_[&window->box.pop] = "message pop";
-  const Names message{"message", "message box", "message pop"};
+  names_[&window->frame] = "message";
+  hud_->talk.drawMessageWindow = [](int32_t side) {
+    DrawBattleMessageWindow(GetHudObjectTable()->messageWindow, side);
+  };
   Reset2DDrawList();
   DrawHud();
   Names drawn = Recorded();
-  EXPECT_EQ(std::find(drawn.begin(), drawn.end(), "message"), drawn.end()) << "a closed window draws nothing";
+  EXPECT_EQ(std::find(drawn.begin(), drawn.end(), "message"), drawn.end()) << "no line, nothing drawn";
 
+  GetTalkSystem().currentSide = 0;  // the line takes talk-line window 0
   ShowBattleMessage(window, 0, "line");
   Reset2DDrawList();
   DrawHud();
   drawn = Recorded();
+  EXPECT_EQ(std::find(drawn.begin(), drawn.end(), "talk 0"), drawn.end()) << "the subtitle does not draw";
   const auto talk = std::find(drawn.begin(), drawn.end(), "talk 1");
   ASSERT_NE(talk, drawn.end());
-  EXPECT_EQ(Names(talk + 1, talk + 4), message);
+  ASSERT_NE(talk, drawn.begin());
+  EXPECT_EQ(*(talk - 1), "message");
 
   struct Case {
     const char* name;

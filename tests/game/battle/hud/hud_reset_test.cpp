@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/battle/hud/battle_message_window.h"
+#include "game/battle/hud/talk_line.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/game_singletons.h"
@@ -92,12 +93,13 @@ TEST_F(HudResetTest, PreparationResetPutsElementsBackToTheirBattleStart) {
 TEST_F(HudResetTest, BothResetsCloseTheMessageWindow) {
   BattleMessageWindow* window = Table().messageWindow;
   ASSERT_NE(window, nullptr);
+  GetTalkSystem().currentSide = 0;  // the line takes talk-line window 0
   for (void (*reset)() : {&ResetHudForBattle, &ResetHudElements}) {
     ShowBattleMessage(window, 2, "line");
     ASSERT_TRUE(IsBattleMessageWindowBusy(window));
     reset();
     EXPECT_FALSE(IsBattleMessageWindowBusy(window));
-    EXPECT_EQ(window->box.state, kUiHidden);
+    EXPECT_EQ(Table().talkLineWindows[0]->state, SUBTITLE_HIDDEN);
     EXPECT_EQ(window->text[0], '\0');
   }
 }

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "engine/core/frame_timer.h"
+#include "game/ui/ui_state.h"
 #include "game/battle/hud/battle_message_window.h"
+#include "game/battle/hud/talk_line.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/game_singletons.h"
 #include "tests/support/hud_fixture.h"
@@ -129,19 +131,21 @@ TEST_F(HudUpdateTest, TimedBannerEndsAfterSixtyFrames) {
   EXPECT_EQ(banner->counters[0], 0);
 }
 
-// The table makes the battle message window and the update steps it once
-// a frame: a line handed over opens, holds and closes over the frames.
-TEST_F(HudUpdateTest, TheMessageWindowStepsOnceAFrame) {
+// The update steps a message line's talk-line window once a frame by the
+// frame's ticks (8 in, 128 shown, 8 out) and frees the line's words the
+// frame the window closes.
+TEST_F(HudUpdateTest, AMessageLineStepsOnceAFrameAndFreesItsWordsWhenItsWindowCloses) {
   BattleMessageWindow* window = Table().messageWindow;
   ASSERT_NE(window, nullptr);
+  GetTalkSystem().currentSide = 0;  // the line takes talk-line window 0
   ShowBattleMessage(window, 0, "line");
   const int32_t t = GetStepTicks();
-  const int32_t frames = kFreeWinOpenTicks / t + kBattleMessageHoldTicks / t + kFreeWinCloseTicks / t;
+  const int32_t frames = 8 / t + 128 / t + 8 / t;
   for (int32_t frame = 1; frame < frames; ++frame) UpdateHud();
-  EXPECT_EQ(window->box.state, kUiClosing);
+  EXPECT_EQ(Table().talkLineWindows[0]->state, SUBTITLE_SLIDING_OUT);
   EXPECT_TRUE(IsBattleMessageWindowBusy(window));
   UpdateHud();
-  EXPECT_EQ(window->box.state, kUiHidden);
+  EXPECT_EQ(Table().talkLineWindows[0]->state, SUBTITLE_HIDDEN);
   EXPECT_FALSE(IsBattleMessageWindowBusy(window));
 }
 

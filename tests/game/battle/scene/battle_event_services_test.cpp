@@ -16,6 +16,7 @@
 #include "game/battle/event/event_runner.h"
 #include "game/battle/hud/battle_message_window.h"
 #include "game/battle/hud/hud_object_table.h"
+#include "game/battle/hud/talk_line.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/script/battle_parameter_tables.h"
 #include "game/battle/script/battle_tables.h"
@@ -169,6 +170,7 @@ class EventMessageWindowTest : public ::testing::Test {
     rows.AddRow({0, 9, 2, "Advance"}).AddRow({0, 9, 4, "Hold the gate"});
     table_ = rows.Build();
     GetBattleTextHolder().tableB.Attach(table_.data(), uint32_t(table_.size()));
+    ResetTalkSystem(&GetTalkSystem());
     InstallSceneEventServices();
   }
   void TearDown() override {
@@ -176,16 +178,21 @@ class EventMessageWindowTest : public ::testing::Test {
     GetBattleTextHolder().tableB.Detach();
     ReleaseHudParts();
   }
-  // One HUD frame of the window.
+  // HUD frames of the talk-line windows and the line's words.
   void Frames(int32_t count) {
-    for (int32_t f = 0; f < count; ++f) StepBattleMessageWindow(window_, 1);
+    for (int32_t f = 0; f < count; ++f) {
+      for (SubtitleWindow* w : GetHudObjectTable()->talkLineWindows) StepSubtitleWindow(w, false, 1);
+      StepBattleMessageWindow(window_);
+    }
   }
+  SubtitleWindow* Talk() { return GetHudObjectTable()->talkLineWindows[0]; }
   void Run(const EventWords& command) {
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(command.data());
     ASSERT_NE(ExecuteEventCommand(events_.system(), 0, bytes, bytes + command.size() * 4), nullptr);
   }
 
-  static constexpr int32_t kShownFrames = kFreeWinOpenTicks + kBattleMessageHoldTicks + kFreeWinCloseTicks;
+  // Slide in, shown, slide out.
+  static constexpr int32_t kShownFrames = 8 + 128 + 8;
   ScopedProgramHeap heap_{8u << 20};
   ScopedBattleData battle_;
   BattleEventFixture events_;
@@ -193,21 +200,21 @@ class EventMessageWindowTest : public ::testing::Test {
   BattleMessageWindow* window_ = nullptr;
 };
 
-// A message command opens the HUD's window with its row's text and window
-// selector; the script waits while the window is busy and goes on once
-// the window has closed by itself.
+// A message command shows its row's text in the HUD's talk-line window
+// with its window selector; the script waits while the line's words are
+// busy and goes on once the window has closed by itself.
 TEST_F(EventMessageWindowTest, AMessageCommandOpensTheWindowAndTheScriptWaitsUntilItCloses) {
   BattleEventSystem* system = events_.system();
   EXPECT_FALSE(IsEventPaused(*system));
   Run({0, 0});
   EXPECT_EQ(std::string(window_->text), "Advance");
   EXPECT_EQ(window_->windowSelector, 2);
-  EXPECT_EQ(window_->box.state, kUiOpening);
+  EXPECT_EQ(Talk()->state, SUBTITLE_SLIDING_IN);
   EXPECT_TRUE(IsEventPaused(*system));
   Frames(kShownFrames - 1);
-  EXPECT_TRUE(IsEventPaused(*system)) << "still closing";
+  EXPECT_TRUE(IsEventPaused(*system)) << "still sliding out";
   Frames(1);
-  EXPECT_EQ(window_->box.state, kUiHidden);
+  EXPECT_EQ(Talk()->state, SUBTITLE_HIDDEN);
   EXPECT_FALSE(IsEventPaused(*system));
 }
 
@@ -245,7 +252,7 @@ TEST_F(EventMessageWindowTest, TheEventSceneCommandClosesTheWindowWhenAsked) {
     Frames(20);
     Run({2000, 5, close});
     EXPECT_EQ(IsBattleMessageWindowBusy(window_), close == 0);
-    EXPECT_EQ(window_->box.state, close != 0 ? kUiHidden : kUiShown);
+    EXPECT_EQ(Talk()->state, close != 0 ? SUBTITLE_HIDDEN : SUBTITLE_SHOWN);
     CloseBattleMessageWindow(window_);
   }
 }

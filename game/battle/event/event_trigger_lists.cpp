@@ -298,7 +298,7 @@ uint32_t SaveTriggerList(const BattleEventState& state, const EventTriggerList& 
     ++items;
   }
   if (!w.ok) return 0;
-  std::memcpy(out, &items, 4);
+  StoreLe32(out, items);
   return w.at;
 }
 

@@ -127,9 +127,7 @@ uint32_t StoreQueue(const BattleEventSystem& system, const ActiveEventLists& lis
     const uint8_t* event = lists.activeList[node];
     if (runtimeOnly && !IsRuntimeEvent(event)) continue;
     if (IsRuntimeEvent(event)) {
-      uint32_t size = 0;
-      std::memcpy(&size, event, 4);
-      size &= 0x3FFFFFFFu;
+      const uint32_t size = LoadLe32(event) & 0x3FFFFFFFu;
       if (room - at < 8 || size > room - at - 8) return 0;
       StoreLe32(out + at, static_cast<uint32_t>(kRuntimeEntry));
       StoreLe32(out + at + 4, size);

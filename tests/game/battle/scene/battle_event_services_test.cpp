@@ -16,8 +16,10 @@
 #include "game/battle/event/event_runner.h"
 #include "game/battle/hud/battle_message_window.h"
 #include "game/battle/hud/hud_object_table.h"
+#include "game/battle/hud/hud_services.h"
 #include "game/battle/hud/talk_line.h"
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/scene/battle_talk.h"
 #include "game/battle/script/battle_parameter_tables.h"
 #include "game/battle/script/battle_tables.h"
 #include "game/battle/script/battle_text_holder.h"
@@ -255,6 +257,24 @@ TEST_F(EventMessageWindowTest, TheEventSceneCommandClosesTheWindowWhenAsked) {
     EXPECT_EQ(Talk()->state, close != 0 ? SUBTITLE_HIDDEN : SUBTITLE_SHOWN);
     CloseBattleMessageWindow(window_);
   }
+}
+
+// The battle's talk operations draw a talk-line window's message line:
+// the line's frame stands where the window stands, for the window's side
+// only.
+TEST_F(EventMessageWindowTest, TheBattlesTalkOperationsDrawTheLineInItsWindow) {
+  HudServices hud;
+  InstallBattleTalkServices(hud);
+  ASSERT_NE(hud.talk.drawMessageWindow, nullptr);
+  Run({0, 0});
+  Frames(10);
+  ASSERT_EQ(Talk()->state, SUBTITLE_SHOWN);
+  window_->frame.x0 = -1.0f;
+  hud.talk.drawMessageWindow(1);
+  EXPECT_FLOAT_EQ(window_->frame.x0, -1.0f) << "side 1's window does not show it";
+  hud.talk.drawMessageWindow(0);
+  EXPECT_FLOAT_EQ(window_->frame.x0, 68.0f) << "a shown window stands 68 in";
+  EXPECT_GT(window_->frame.x1, window_->frame.x0);
 }
 
 // Without a HUD the message lines go nowhere and nothing waits on them.

@@ -19,7 +19,7 @@ struct BattleEventServices {
   // the game-mode flags sit between them).
   //
   // The battle message window's busy word is non-zero (a message shows).
-  // Awaits the battle HUD's message window: never busy.
+  // The battle scene installs the HUD's message window; default never busy.
   bool (*messageWindowBusy)() = [] { return false; };
   // The demo layer's IsDemoType12OrKind014 (a demo or event scene of type
   // 1 or 2, or a demo request of kind 0, 1 or 4). Production: the event
@@ -74,7 +74,8 @@ struct BattleEventServices {
   // A demo or event scene plays (presentation is then off). Production:
   // the event scenes (IsDemoScenePlaying, InstallDemoSystem).
   bool (*demoScenePlaying)() = [] { return false; };
-  // Hands a message line to the battle message window. Awaits the HUD.
+  // Hands a message line to the battle message window. The battle scene
+  // installs the HUD's message window; default nothing shown.
   void (*showBattleMessage)(const BattleMessage& message) = [](const BattleMessage&) {};
   // The message text with tags 1..3 (kind 0..9 with its value; 10 none)
   // put in, at most `outBytes` - 1 bytes and a terminator. The battle

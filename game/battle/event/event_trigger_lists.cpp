@@ -53,7 +53,12 @@ struct Writer {
   uint32_t at = 0;
   bool ok = true;
 
-  void Word(uint32_t v) { Put(&v, 4); }
+  // In the reader's byte order, whatever the host's.
+  void Word(uint32_t v) {
+    uint8_t bytes[4];
+    StoreLe32(bytes, v);
+    Put(bytes, 4);
+  }
   void Put(const void* p, uint32_t n) {
     if (!ok || room - at < n) {
       ok = false;
@@ -293,7 +298,7 @@ uint32_t SaveTriggerList(const BattleEventState& state, const EventTriggerList& 
     ++items;
   }
   if (!w.ok) return 0;
-  std::memcpy(out, &items, 4);
+  StoreLe32(out, items);
   return w.at;
 }
 

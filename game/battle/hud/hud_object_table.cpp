@@ -4,6 +4,7 @@
 
 #include "engine/core/memory/program_heap.h"
 #include "engine/gfx/dx9_tex_context.h"
+#include "game/battle/hud/battle_message_window.h"
 #include "game/battle/hud/hud_services.h"
 #include "game/battle/hud/hud_target_part.h"
 
@@ -72,6 +73,7 @@ bool AllocHudParts() {
   for (int32_t side = 0; side < 2; ++side) {
     if (t.talkLineWindows[side] != nullptr) t.talkLineWindows[side]->side = side;
   }
+  Make(&t.messageWindow);
   Make(&t.titleWipe);
   Make(&t.slidingPanel);
   Make(&t.largeOverlay);
@@ -149,6 +151,7 @@ void ReleaseHudParts() {
   Free(&t.largeOverlay);
   Free(&t.slidingPanel);
   Free(&t.titleWipe);
+  Free(&t.messageWindow);
   FreeEach(t.talkLineWindows);
   const HudElementOps& ops = GetHudServices().elements;
   // Without their operations the banners and the window were never made.

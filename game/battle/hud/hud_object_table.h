@@ -38,6 +38,7 @@
 #include "game/battle/hud/unit_panel.h"
 
 class CNoticeWin;
+struct BattleMessageWindow;
 struct BattleTimerWindow;
 struct HudTargetPart;
 
@@ -59,6 +60,9 @@ struct HudObjectTable {
   BattleTimerWindow* timerWindow = nullptr;
   // One per side.
   TalkLineWindow* talkLineWindows[2] = {};
+  // The words of the event script's message lines, which show in the
+  // talk-line windows.
+  BattleMessageWindow* messageWindow = nullptr;
   TitleWipe* titleWipe = nullptr;
   SlidingPanel* slidingPanel = nullptr;
   LargeOverlay* largeOverlay = nullptr;

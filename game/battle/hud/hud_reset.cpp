@@ -8,6 +8,7 @@
 #include "engine/core/memory/render_lock.h"
 #include "engine/gfx/dx9_tex_context.h"
 #include "game/app/game_system.h"
+#include "game/battle/hud/battle_message_window.h"
 #include "game/battle/hud/hud_object_table.h"
 #include "game/battle/hud/hud_services.h"
 #include "game/battle/hud/hud_sheets.h"
@@ -200,6 +201,7 @@ void ResetHudForBattle() {
     w->tick = 0;
     w->subtitle = 0;
   });
+  ResetBattleMessageWindow(t.messageWindow);
   ResetTalkSystem(&GetTalkSystem());
   ResetStatusPanels(t.statusPanels, kHudViews);
   ForEach(t.unitPanels, [](UnitPanel* p) { ResetUnitPanel(p); });
@@ -243,6 +245,7 @@ void ResetHudElements() {
   ForEach(t.focusSprites, [](FocusSprite* f) { ResetFocusSprite(f); });
   ForEach(t.fadeTimers, [](FadeTimers* f) { ResetFadeTimers(f); });
   ForEach(t.talkLineWindows, [](TalkLineWindow* w) { ResetTalkLineWindow(w); });
+  ResetBattleMessageWindow(t.messageWindow);
   ResetTalkSystem(&GetTalkSystem());
   // A demo battle keeps its panels' values through the reset.
   ResetStatusPanels(t.statusPanels, kHudViews);

@@ -5,6 +5,7 @@
 
 #include "game/battle/hud/fading_sprite.h"
 #include "game/battle/hud/hud_draw_push.h"
+#include "game/battle/hud/battle_message_window.h"
 #include "game/battle/hud/hud_object_table.h"
 #include "game/battle/hud/hud_reset.h"
 #include "game/battle/hud/hud_services.h"
@@ -185,6 +186,7 @@ void UpdateHud() {
   // The subtitle windows step here only, once a frame.
   const bool showing = IsTalkLineShowing(GetTalkSystem());
   for (TalkLineWindow* window : t.talkLineWindows) StepSubtitleWindow(window, showing, ticks);
+  StepBattleMessageWindow(t.messageWindow);
   StepTitleWipe(t.titleWipe, ticks);
   if (t.timerWindow != nullptr) services.elements.updateTimerWindow(t.timerWindow);
   StepSlidingPanel(t.slidingPanel);

@@ -143,6 +143,13 @@ void ShowTalkSubtitle(SubtitleWindow* window, int32_t voiceId, int32_t speakerRo
   ShowSubtitle(window, style, text, cellsIndex);
 }
 
+void ShowSubtitleMessage(SubtitleWindow* window) {
+  if (window == nullptr) return;
+  window->subtitle = 0;
+  window->tick = 0;
+  window->state = SUBTITLE_SLIDING_IN;
+}
+
 // ------------------------------------------------------------------ the step ---
 
 void StepSubtitleWindow(SubtitleWindow* window, bool lineShowing, int32_t ticks) {

@@ -72,6 +72,9 @@ void RequestSpeakerPicture(SubtitleWindow* window, int32_t voiceId, int32_t spea
 void ShowSubtitle(SubtitleWindow* window, int32_t style, const char* text, int32_t cellsIndex);
 void ShowTalkSubtitle(SubtitleWindow* window, int32_t voiceId, int32_t speakerRow, int32_t style, const char* text,
                       int32_t cellsIndex);
+// Sets the window up for a line of the other message kind, which lays its
+// line out and draws it: subtitle byte clear, sliding in from tick 0.
+void ShowSubtitleMessage(SubtitleWindow* window);
 // Once a frame (the HUD update). A subtitle window steps 1 a frame and
 // leaves its shown state only once its side's line no longer shows
 // (`lineShowing`); a window of the other message kind steps `ticks`.

@@ -9,6 +9,8 @@
 #include "game/battle/event/battle_map_marks.h"
 #include "game/battle/event/presentation_commands.h"
 #include "game/battle/hud/battle_message_tags.h"
+#include "game/battle/hud/battle_message_window.h"
+#include "game/battle/hud/hud_object_table.h"
 #include "game/battle/ai/army_services.h"
 #include "game/battle/behaviour/heading_place_services.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -150,6 +152,11 @@ void KnockOutArmyLeader(int32_t army) {
 
 BattleMapMarkState* GetBattleMapMarks(int32_t map) { return GetPublishedBattleMapView(map); }
 
+BattleMessageWindow* GetSceneMessageWindow() {
+  HudObjectTable* table = GetHudObjectTable();
+  return table != nullptr ? table->messageWindow : nullptr;
+}
+
 int32_t GetBattleEventPlayerArmy(int32_t player) {
   const BattlePlayerBlock* block = GetCurrentBattlePlayerBlock();
   if (block == nullptr || player < 0 || player >= kBattlePlayerCount) return kBattleNoArmy;
@@ -218,6 +225,12 @@ void InstallSceneEventServices() {
     services.changeBaseOwner = [](int32_t base, int32_t side) {
       return ChangeBaseOwner(GetBattleEventSystem(), base, side);
     };
+    // The script's message lines open the HUD's message window, and its
+    // commands wait while the window is busy.
+    services.showBattleMessage = [](const BattleMessage& message) {
+      ShowBattleMessage(GetSceneMessageWindow(), message.windowSelector, message.text);
+    };
+    services.messageWindowBusy = [] { return IsBattleMessageWindowBusy(GetSceneMessageWindow()); };
     services.playSe = &PlayEventSe;
     services.expandMessageTags = &ExpandMessageTags;
     services.musicTrackAvailable = &IsBgmTrackAvailable;

@@ -11,8 +11,9 @@
 // words, the leaders' items and knock-outs, the parameter rows' environment
 // transition, and the marks of the two
 // battle maps (the HUD's, while it publishes them; the script's map
-// commands change both, none under game-mode flag 0x2). Its other members
-// keep their defaults until their owners (message windows, actors'
+// commands change both, none under game-mode flag 0x2), and the HUD's
+// battle message window that the script's message lines open and wait on.
+// Its other members keep their defaults until their owners (actors'
 // resources, camera) exist.
 //
 // The scene's enter installs, its leave restores the set in place before.
@@ -20,9 +21,13 @@
 #include <cstdint>
 
 struct BattleMapMarkState;
+struct BattleMessageWindow;
 
 void InstallSceneEventServices();
 void RestoreSceneEventServices();
+
+// The HUD's battle message window; null without a HUD.
+BattleMessageWindow* GetSceneMessageWindow();
 
 // Player 0's army, and player 1's when two players play (army 1
 // otherwise); 250 without a player block or for another player.

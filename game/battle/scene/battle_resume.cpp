@@ -115,8 +115,6 @@ int32_t ScriptIndexOf(const BattleEventSystem& system, const uint8_t* event) {
   }
 }
 
-void PutLe32(uint8_t* at, uint32_t v) { std::memcpy(at, &v, 4); }
-
 // The stored form RestoreActiveEvents reads, at `out` (room `room`); the
 // bytes used, or 0 (nothing written) when it does not fit.
 // With `runtimeOnly` the script events are left out.
@@ -129,24 +127,22 @@ uint32_t StoreQueue(const BattleEventSystem& system, const ActiveEventLists& lis
     const uint8_t* event = lists.activeList[node];
     if (runtimeOnly && !IsRuntimeEvent(event)) continue;
     if (IsRuntimeEvent(event)) {
-      uint32_t size = 0;
-      std::memcpy(&size, event, 4);
-      size &= 0x3FFFFFFFu;
+      const uint32_t size = LoadLe32(event) & 0x3FFFFFFFu;
       if (room - at < 8 || size > room - at - 8) return 0;
-      PutLe32(out + at, static_cast<uint32_t>(kRuntimeEntry));
-      PutLe32(out + at + 4, size);
+      StoreLe32(out + at, static_cast<uint32_t>(kRuntimeEntry));
+      StoreLe32(out + at + 4, size);
       std::memcpy(out + at + 8, event, size);
       at += 8 + size;
     } else {
       const int32_t index = ScriptIndexOf(system, event);
       if (index < 0) continue;
       if (room - at < 4) return 0;
-      PutLe32(out + at, static_cast<uint32_t>(index));
+      StoreLe32(out + at, static_cast<uint32_t>(index));
       at += 4;
     }
     ++entries;
   }
-  PutLe32(out, entries);
+  StoreLe32(out, entries);
   return at;
 }
 
@@ -307,7 +303,7 @@ bool WriteEventState(uint8_t* region, const BattleEventSystem& system) {
     const uint32_t used =
         StoreQueue(system, system.queues[kSavedEventQueues[i]].lists, i == kRuntimeOnlyList, at + 4, room - 4);
     if (used == 0) ok = false;
-    PutLe32(at, used);
+    StoreLe32(at, used);
     at += 4 + used;
     room -= 4 + used;
   }

@@ -5,6 +5,7 @@
 #include "engine/core/math/vector4.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/actor_spawn.h"
+#include "game/battle/hud/battle_message_window.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/army_task.h"
 #include "game/battle/scene/base_garrison.h"
@@ -164,7 +165,12 @@ void PlaceBaseMarkers(const BattleDataBlock* block) {
 void ShowBattleStartMessage(int32_t message, bool closeNotice, bool preparing) {
   const BattleSceneServices& services = GetBattleSceneServices();
   if (!preparing) {
-    if (closeNotice && services.hideBattleNotice != nullptr) services.hideBattleNotice();
+    if (closeNotice) {
+      // The scene takes over from the line the message window shows: the
+      // script no longer waits on it.
+      CloseBattleMessageWindow(GetSceneMessageWindow());
+      if (services.hideBattleNotice != nullptr) services.hideBattleNotice();
+    }
     if (BattleSimBlock* simulation = GetBattleSimBlock(); simulation != nullptr && services.markUnitActor != nullptr) {
       for (const UnitRuntimeRecord& unit : simulation->units) {
         if ((unit.flags & kUnitRuntimeActive) != 0) services.markUnitActor(unit.unit, kStartActorMark);

@@ -59,8 +59,9 @@ void SpreadBaseControl(BattleDataBlock* block, RouteBuildState* state);
 void PlaceBaseMarkers(const BattleDataBlock* block);
 
 // The battle's start message `message` (also the event script's scene
-// start): unless `preparing`, with `closeNotice` the HUD's notice hidden,
-// and every active unit's actor marked with 196,758; the battle request's
+// start): unless `preparing`, with `closeNotice` the HUD's message window
+// closed at once (no longer busy) and its notice hidden, and every active
+// unit's actor marked with 196,758; the battle request's
 // first player officer into the event scene's officer word; the event
 // scene shows the message unless game-mode flags A hold any of 0x40000,
 // 0x20000 and 0x80000000; in every case the map record's marked army

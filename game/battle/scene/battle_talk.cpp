@@ -2,6 +2,7 @@
 
 #include "game/app/person_message.h"
 #include "game/battle/event/battle_event_system.h"
+#include "game/battle/hud/battle_message_window.h"
 #include "game/battle/hud/hud_object_table.h"
 #include "game/battle/hud/hud_services.h"
 #include "game/battle/hud/talk_line.h"
@@ -55,6 +56,11 @@ void StopSpeech() {
 }  // namespace
 
 void InstallBattleTalkServices(HudServices& services) {
+  // A talk-line window showing the event script's message line draws it.
+  services.talk.drawMessageWindow = [](int32_t side) {
+    HudObjectTable* table = GetHudObjectTable();
+    if (table != nullptr) DrawBattleMessageWindow(table->messageWindow, side);
+  };
   services.talk.voiceChannelBusy = &SpeechStarting;
   services.talk.voiceFinished = &SpeechEnded;
   services.talk.markVoiceStop = &StopSpeech;

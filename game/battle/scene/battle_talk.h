@@ -11,6 +11,7 @@ void StepBattleTalk();
 // The HUD's talk operations that reach the battle records (army flag
 // words, player units), the voice manager's channels and the battle
 // sound manager's speech (the line's voice, a unit's call), the edit
-// officers' voice tone and the speaker's face installed over `services`.
+// officers' voice tone, the speaker's face and the draw of the event
+// script's message lines installed over `services`.
 struct HudServices;
 void InstallBattleTalkServices(HudServices& services);

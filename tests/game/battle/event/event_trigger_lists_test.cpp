@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -14,8 +15,6 @@
 #include "tests/support/battle_event_fixture.h"
 
 namespace {
-
-void StoreLe32(uint8_t* at, uint32_t v) { std::memcpy(at, &v, 4); }
 
 // The saved running slot: its presence word and seven words.
 constexpr uint32_t kSlotWordsForTest = 8;
@@ -215,6 +214,34 @@ TEST(SaveBattleEventStateTest, TheSavedStateComesBackWholeOverTheSameScript) {
   EXPECT_EQ(state.running.command, ReadEventHeader(state.running.event).list0 + 12);
   // Saving again writes the same bytes.
   EXPECT_EQ(Saved(state), saved);
+}
+
+// The reader takes every word of a saved state little-endian, so the
+// writer writes them so whatever the host's byte order: pinned byte by
+// byte for list 0's count, its first run-time record's identity and size,
+// a clock timer and the group word at the end.
+TEST(SaveBattleEventStateTest, EveryWordIsWrittenLittleEndian) {
+  using Bytes = std::vector<uint8_t>;
+  const std::vector<uint8_t> image = datawriters::BuildEventScript(LoadGroups());
+  BattleEventFixture source;
+  FillState(&source, image);
+  const BattleEventState& state = *source.system();
+  const std::vector<uint8_t> saved = Saved(state);
+  ASSERT_GE(saved.size(), 16u);
+  const auto word = [&](size_t at) {
+    const auto first = saved.begin() + static_cast<std::ptrdiff_t>(at);
+    return Bytes(first, first + 4);
+  };
+  EXPECT_EQ(word(0), (Bytes{4, 0, 0, 0}));  // 3000, 1000, 200, 100
+  EXPECT_EQ(word(4), (Bytes{60, 0, 0, 0x80}));  // a 60-byte run-time record
+  EXPECT_EQ(word(8), (Bytes{60, 0, 0, 0}));
+  std::vector<uint8_t> scratch(MaxSavedBattleEventStateBytes());
+  const uint32_t room = uint32_t(scratch.size());
+  const uint32_t clockAt = SaveTriggerList(state, state.queues[kEventQueueMain], scratch.data(), room) +
+                           SaveTriggerList(state, state.queues[kEventQueueC], scratch.data(), room);
+  ASSERT_LT(clockAt + 12, saved.size());
+  EXPECT_EQ(word(clockAt + 8), (Bytes{0xD2, 0x04, 0, 0}));  // timer 2: 1,234
+  EXPECT_EQ(word(saved.size() - 4), (Bytes{2, 0, 0, 0}));  // group 2
 }
 
 TEST(RestoreBattleEventStateTest, DamagedImagesAreRefusedAndChangeNothing) {

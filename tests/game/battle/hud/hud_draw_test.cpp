@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_services.h"
+#include "game/battle/hud/battle_message_window.h"
+#include "game/battle/hud/talk_line.h"
 #include "game/battle/hud/hud_layer_draw.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/game_singletons.h"
@@ -164,6 +167,49 @@ TEST_F(HudDrawTest, DrawsEachBranchInOrderOnLayerThreeAndClearsTheOverride) {
     DrawHud();
     EXPECT_EQ(Recorded(), c.expected);
     EXPECT_EQ(Get2DLayerOverride(), kDrawLayerAll);
+  }
+}
+
+// A talk-line window showing the event script's message line draws it
+// through the message kind's draw, in the window's place among the
+// talk-line windows and under their conditions: not with the info menu
+// open, nor under game-mode flag 0x80000.
+TEST_F(HudDrawTest, AMessageLineDrawsInItsTalkLineWindowsPlace) {
+  BattleMessageWindow* window = Table().messageWindow;
+  ASSERT_NE(window, nullptr);
+  names_[&window->frame] = "message";
+  hud_->talk.drawMessageWindow = [](int32_t side) {
+    DrawBattleMessageWindow(GetHudObjectTable()->messageWindow, side);
+  };
+  Reset2DDrawList();
+  DrawHud();
+  Names drawn = Recorded();
+  EXPECT_EQ(std::find(drawn.begin(), drawn.end(), "message"), drawn.end()) << "no line, nothing drawn";
+
+  GetTalkSystem().currentSide = 0;  // the line takes talk-line window 0
+  ShowBattleMessage(window, 0, "line");
+  Reset2DDrawList();
+  DrawHud();
+  drawn = Recorded();
+  EXPECT_EQ(std::find(drawn.begin(), drawn.end(), "talk 0"), drawn.end()) << "the subtitle does not draw";
+  const auto talk = std::find(drawn.begin(), drawn.end(), "talk 1");
+  ASSERT_NE(talk, drawn.end());
+  ASSERT_NE(talk, drawn.begin());
+  EXPECT_EQ(*(talk - 1), "message");
+
+  struct Case {
+    const char* name;
+    uint32_t flags;
+    bool infoMenu;
+  };
+  for (const Case& c : {Case{"info menu open", 0x0, true}, Case{"flag 0x80000", 0x80000, false}}) {
+    SCOPED_TRACE(c.name);
+    SetFlags(c.flags, 0);
+    env_.infoMenu = c.infoMenu;
+    Reset2DDrawList();
+    DrawHud();
+    drawn = Recorded();
+    EXPECT_EQ(std::find(drawn.begin(), drawn.end(), "message"), drawn.end());
   }
 }
 

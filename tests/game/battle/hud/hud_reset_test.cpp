@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "game/battle/hud/battle_message_window.h"
+#include "game/battle/hud/talk_line.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/game_singletons.h"
@@ -84,6 +86,22 @@ TEST_F(HudResetTest, PreparationResetPutsElementsBackToTheirBattleStart) {
   EXPECT_EQ(t.scoreCounters[0]->number, kScoreCounterMax);
   EXPECT_EQ(t.scoreCounters[0]->used, 4);
   EXPECT_EQ(t.scoreCounters[1]->number, 0);
+}
+
+// Both battle-start resets take a line the message window still shows
+// away at once: the new battle's script waits on nothing.
+TEST_F(HudResetTest, BothResetsCloseTheMessageWindow) {
+  BattleMessageWindow* window = Table().messageWindow;
+  ASSERT_NE(window, nullptr);
+  GetTalkSystem().currentSide = 0;  // the line takes talk-line window 0
+  for (void (*reset)() : {&ResetHudForBattle, &ResetHudElements}) {
+    ShowBattleMessage(window, 2, "line");
+    ASSERT_TRUE(IsBattleMessageWindowBusy(window));
+    reset();
+    EXPECT_FALSE(IsBattleMessageWindowBusy(window));
+    EXPECT_EQ(Table().talkLineWindows[0]->state, SUBTITLE_HIDDEN);
+    EXPECT_EQ(window->text[0], '\0');
+  }
 }
 
 // A battle starts its counters from the players' counts without a roll,

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "engine/core/frame_timer.h"
+#include "game/ui/ui_state.h"
+#include "game/battle/hud/battle_message_window.h"
+#include "game/battle/hud/talk_line.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/game_singletons.h"
 #include "tests/support/hud_fixture.h"
@@ -126,6 +129,24 @@ TEST_F(HudUpdateTest, TimedBannerEndsAfterSixtyFrames) {
   UpdateHud();
   EXPECT_EQ(banner->active, 0);
   EXPECT_EQ(banner->counters[0], 0);
+}
+
+// The update steps a message line's talk-line window once a frame by the
+// frame's ticks (8 in, 128 shown, 8 out) and frees the line's words the
+// frame the window closes.
+TEST_F(HudUpdateTest, AMessageLineStepsOnceAFrameAndFreesItsWordsWhenItsWindowCloses) {
+  BattleMessageWindow* window = Table().messageWindow;
+  ASSERT_NE(window, nullptr);
+  GetTalkSystem().currentSide = 0;  // the line takes talk-line window 0
+  ShowBattleMessage(window, 0, "line");
+  const int32_t t = GetStepTicks();
+  const int32_t frames = 8 / t + 128 / t + 8 / t;
+  for (int32_t frame = 1; frame < frames; ++frame) UpdateHud();
+  EXPECT_EQ(Table().talkLineWindows[0]->state, SUBTITLE_SLIDING_OUT);
+  EXPECT_TRUE(IsBattleMessageWindowBusy(window));
+  UpdateHud();
+  EXPECT_EQ(Table().talkLineWindows[0]->state, SUBTITLE_HIDDEN);
+  EXPECT_FALSE(IsBattleMessageWindowBusy(window));
 }
 
 // The HUD table makes each player's KO and combo counters and radar; the

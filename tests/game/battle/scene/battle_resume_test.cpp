@@ -675,6 +675,20 @@ TEST_F(BattleEventResumeTest, TheEventStateComesBackAndSavesAgainByteForByte) {
   EXPECT_EQ(again, saved);
 }
 
+// The reader takes the saved queues' words little-endian, so they are
+// written so whatever the host's byte order: pinned byte by byte for the
+// main queue's byte count, its entry count, the -1 of its first run-time
+// record and that record's size.
+TEST_F(BattleEventResumeTest, TheSavedQueuesWordsAreLittleEndian) {
+  using Bytes = std::vector<uint8_t>;
+  ASSERT_TRUE(SaveBattleSections(snapshot_.get()));
+  const auto word = [&](uint32_t at) { return Bytes(SavedRegion() + at, SavedRegion() + at + 4); };
+  EXPECT_EQ(word(4096), (Bytes{156, 0, 0, 0}));  // 4 + 4 + (8 + 64) + 4 + (8 + 64)
+  EXPECT_EQ(word(4100), (Bytes{4, 0, 0, 0}));
+  EXPECT_EQ(word(4108), (Bytes{0xFF, 0xFF, 0xFF, 0xFF}));
+  EXPECT_EQ(word(4112), (Bytes{64, 0, 0, 0}));
+}
+
 TEST_F(BattleEventResumeTest, ADamagedEventStateRefusesTheRecord) {
   ASSERT_TRUE(SaveBattleSections(snapshot_.get()));
   ASSERT_TRUE(CheckEventState(SavedRegion(), kEventStateRegionBytes));

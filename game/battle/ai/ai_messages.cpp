@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/core/files/le_bytes.h"
 #include "engine/core/shared_random.h"
 #include "game/battle/ai/battle_ai_services.h"
 #include "game/battle/event/battle_event_system.h"
@@ -55,10 +56,6 @@ constexpr int32_t kTagNone = 10;
 constexpr int32_t kVoiceEngage = 15;
 constexpr int32_t kVoiceEngaged = 16;
 constexpr int32_t kReportModeEngagement = 2;
-
-void PutLe32(uint8_t* bytes, uint32_t value) {
-  for (int32_t i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
-}
 
 BattleArmyRecord* Army(int32_t army) { return GetArmyRecord(army); }
 
@@ -126,18 +123,18 @@ class PostedEventBuilder {
 
   bool Post() {
     uint8_t* header = bytes_;
-    PutLe32(header + 0, kEventPostedBit | size_);
-    PutLe32(header + 4, 0);
-    PutLe32(header + 8, static_cast<uint32_t>(kAiMessageEventId));
-    PutLe32(header + 12, 0);
-    PutLe32(header + 16, static_cast<uint32_t>(kAiMessagePostedCapacity));
-    PutLe32(header + 20, 0);
-    PutLe32(header + 24, conditions_);
-    PutLe32(header + 28, 0);
-    PutLe32(header + 32, static_cast<uint32_t>(commands_));
-    PutLe32(header + 36, commands_ > 0 ? list_ : 0);
-    PutLe32(header + 40, 0);
-    PutLe32(header + 44, 0);
+    StoreLe32(header + 0, kEventPostedBit | size_);
+    StoreLe32(header + 4, 0);
+    StoreLe32(header + 8, static_cast<uint32_t>(kAiMessageEventId));
+    StoreLe32(header + 12, 0);
+    StoreLe32(header + 16, static_cast<uint32_t>(kAiMessagePostedCapacity));
+    StoreLe32(header + 20, 0);
+    StoreLe32(header + 24, conditions_);
+    StoreLe32(header + 28, 0);
+    StoreLe32(header + 32, static_cast<uint32_t>(commands_));
+    StoreLe32(header + 36, commands_ > 0 ? list_ : 0);
+    StoreLe32(header + 40, 0);
+    StoreLe32(header + 44, 0);
     BattleEventSystem* system = GetBattleEventSystem();
     return system != nullptr && PostBattleEvent(system, bytes_, size_);
   }
@@ -150,7 +147,7 @@ class PostedEventBuilder {
   }
   void Word(int32_t value) {
     if (size_ + 4 > kCapacity) return;
-    PutLe32(bytes_ + size_, static_cast<uint32_t>(value));
+    StoreLe32(bytes_ + size_, static_cast<uint32_t>(value));
     size_ += 4;
   }
 

@@ -24,7 +24,8 @@
 // of an event actor: its model, node and weapon come from the event
 // actor's character and weapon tables when the actor takes part in the
 // running event scene, else from the event scene's weapon lists; it plays
-// the event scene's effects as the event object does.
+// the event scene's effects as the event object does. Its weapon's own
+// motion waits with kind 0's.
 
 #include <cstdint>
 

@@ -66,7 +66,6 @@ bool EventHidesActor(int32_t index) {
   return IsCastUnseen(gDemoRequest != nullptr ? gDemoRequest->current : nullptr, index);
 }
 
-// The face clock itself: the motion modules turn it into the faces' time.
 // The event effects of the playing entry's event-object lists.
 void PlayEventEffectsOnModel(int32_t holder, CActModelObjectBase* drawObject) {
   PlayDemoEventEffectsOnModel(DemoSceneEventObjects(), holder, drawObject);
@@ -74,6 +73,7 @@ void PlayEventEffectsOnModel(int32_t holder, CActModelObjectBase* drawObject) {
 
 void StopEventEffectsOfOwner(int32_t holder) { StopDemoEventEffectsOfOwner(DemoSceneEventObjects(), holder); }
 
+// The face clock itself: the motion modules turn it into the faces' time.
 bool DemoTalkClock(float* clock) {
   if (gRealmEventFaceHolder == nullptr) return false;
   *clock = gRealmEventFaceHolder->timer;

@@ -244,6 +244,15 @@ void FillActorEffectServices(ActorServices* services) {
   // The motion events' effect numbers and footsteps: a footstep effect is
   // the action manager's surface hit of its type on the ground material.
   services->remapEffectId = &Effect::RemapEffectId;
+  // The element pair is the trail pair of the element's type: its second
+  // trail is the effect, its first (none for some types) the second effect.
+  services->elementEffectPair = [](int32_t type, int32_t* effect, int32_t* secondEffect) {
+    int32_t first = *secondEffect;
+    int32_t second = *effect;
+    if (!Effect::GetTrailEffectPair(type, *effect, &first, &second)) return;
+    *effect = second;
+    *secondEffect = first;
+  };
   services->footstepTypeOfEffect = &Effect::GetSurfaceHitType;
   services->requestFootstep = [](int32_t type, int32_t material, const ActionEffectRequest* request) {
     Effect::CActionEffectManager* manager = Manager();

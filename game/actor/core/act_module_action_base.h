@@ -144,6 +144,9 @@ class CActModuleActionBase {
   uint8_t attackObjectCounter = 0;
   // Above 0 while the actor's aura shows on its held weapons.
   uint8_t auraCounter = 0;
+  // The elements the actor's attacks carry, one bit per element type 0..7;
+  // the second byte, when not 0, stands in for the first.
+  uint8_t elementBytes[2] = {0, 0};
   // The point a chain weapon reaches for, valid while the second flag word
   // has 0x200.
   hxgl::S_VECTOR4 weaponTarget{0.0f, 0.0f, 0.0f, 1.0f};

@@ -331,6 +331,23 @@ struct ActorServices {
     *talkWord = 0;
     return -1;
   };
+  // Whether actor `index` takes part in the running event scene as an
+  // event actor (its weapon then comes from its character's model tables).
+  // Awaits the event scene's entry types: no actor takes part.
+  bool (*isEventSceneActor)(int32_t index) = [](int32_t) { return false; };
+  // The event scene's weapon lists: the weapon's holder node and its
+  // weapon id for (event actor 300..449, weapon variant 0..7), -1 without
+  // an entry; PrepareEventWeapon runs before the two queries.
+  void (*prepareEventWeapon)(int32_t holder, int32_t variant) = [](int32_t, int32_t) {};
+  int32_t (*eventWeaponNode)(int32_t holder, int32_t variant) = [](int32_t, int32_t) -> int32_t { return -1; };
+  int32_t (*eventWeaponId)(int32_t holder, int32_t variant) = [](int32_t, int32_t) -> int32_t { return -1; };
+  // The event scene's effect requests addressed to actor `holder`: its
+  // pending ones played on a draw object (its held weapon or object) and
+  // marked done; its played ones stopped or ended. Without an event scene
+  // nothing plays.
+  void (*playEventEffectsOnModel)(int32_t holder, CActModelObjectBase* drawObject) =
+      [](int32_t, CActModelObjectBase*) {};
+  void (*stopEventEffectsOfOwner)(int32_t holder) = [](int32_t) {};
   // The special edit number of the current event step; -1 when none.
   // Awaits the event step's character-slot command: none.
   int32_t (*eventEditNumber)() = []() -> int32_t { return -1; };
@@ -660,6 +677,12 @@ struct ActorServices {
   // effect (-1 for every other effect) and playing a footstep of a type on
   // a ground material (8: in the air).
   int32_t (*remapEffectId)(int32_t number) = [](int32_t) { return -1; };
+  // The element form of the trail effects 13 and 23: for element type
+  // 0..7 the pair (effect, second effect) it is replaced by (type 4 has no
+  // second effect: -1); any other effect and type 6 leave the pair as it
+  // is. The shell installs the effect managers' trail pairs; the default
+  // changes nothing.
+  void (*elementEffectPair)(int32_t type, int32_t* effect, int32_t* secondEffect) = [](int32_t, int32_t*, int32_t*) {};
   bool (*isEffectRootLoaded)(int32_t id) = [](int32_t) { return false; };
   bool (*isEffectLoaded)(int32_t id) = [](int32_t) { return false; };
   void (*stopActionEffectOfHandle)(uint32_t* handle, int32_t fade) = [](uint32_t*, int32_t) {};

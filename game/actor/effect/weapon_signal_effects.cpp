@@ -4,6 +4,7 @@
 
 #include "engine/core/math/matrix_product.h"
 #include "game/actor/core/act_data.h"
+#include "game/actor/core/act_module_action_base.h"
 #include "game/actor/core/act_module_effect_base.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/effect/act_module_effect_human.h"
@@ -16,6 +17,9 @@ namespace {
 constexpr int32_t kLastWeaponSignalIndex = 24;
 constexpr int32_t kLastWeaponNode = 109;
 constexpr uint8_t kWeaponNoSide = 255;
+// The trail effects an element replaces.
+constexpr int32_t kElementTrailA = 13;
+constexpr int32_t kElementTrailB = 23;
 // The key search answers an index below its slot count, or that count for
 // none: it must be the module's own.
 static_assert(kWeaponEffectSlotCount == kWeaponEffectModuleSlots);
@@ -55,6 +59,16 @@ bool ResolveWeaponSignalEvent(int32_t index, CActModuleEffectBase* ownerEffect, 
   request->effect = GetActorServices().remapEffectId(event.effect);
   MotionEffectEventLocalMatrix(event, &request->placement);
   request->secondEffect = -1;
+  // An attack that carries an element turns the plain trails into that
+  // element's pair; the pick steps the shared seed even for other effects.
+  CActModuleActionBase* action = owner->GetAction();
+  const uint8_t element = action->elementBytes[1] != 0 ? action->elementBytes[1] : action->elementBytes[0];
+  if (element != 0) {
+    const int32_t type = PickRandomSetBit(element);
+    if (request->effect == kElementTrailA || request->effect == kElementTrailB) {
+      GetActorServices().elementEffectPair(type, &request->effect, &request->secondEffect);
+    }
+  }
   request->node = event.node;
   request->eventKind = event.kind;
   const float remaining = static_cast<float>(event.endFrame) - source.frame;

@@ -13,14 +13,20 @@
 #include "game/actor/core/actor_pair_registry.h"
 #include "game/actor/core/actor_removal.h"
 #include "game/actor/core/actor_services.h"
+#include "game/actor/core/actor_spawn.h"
 #include "game/actor/core/model_object_release_queue.h"
 #include "game/actor/pairs/actor_pair_queries.h"
 #include "game/actor/pairs/pair_bone_ops.h"
 #include "game/actor/pairs/weapon_pair_bones.h"
 #include "game/actor/pairs/weapon_pair_effects.h"
+#include "game/actor/resource/act_rsc_list.h"
+#include "game/actor/resource/actor_rsc_set.h"
+#include "game/actor/resource/chara_rsc_loader.h"
+#include "game/actor/resource/chara_rsc_requests.h"
 #include "game/actor/resource/model_rsc_rows.h"
 #include "game/actor/status/act_module_status_unit_common.h"
 #include "game/actor/status/act_module_status_weapon_tmpl.h"
+#include "game/data/state/character_record.h"
 
 namespace {
 
@@ -52,6 +58,45 @@ constexpr int32_t kLastHumanKind = 46;
 
 bool ReadEntry(const uint8_t* weaponData, int32_t slot, WeaponAttachEntry* entry) {
   return weaponData != nullptr && ReadWeaponAttachEntry(weaponData[3], slot, entry);
+}
+
+constexpr uint32_t kOtherModeA = 0x4;
+constexpr uint32_t kOtherModeB = 0x8;
+constexpr int32_t kLastEventWeaponModel = 1296;
+constexpr int32_t kLastHumanCharaType = 99;
+constexpr int32_t kLastPlainSpawnParam = 1199;
+constexpr int32_t kFirstEventActorKind = 49;
+constexpr int32_t kLastEventActorKind = 56;
+constexpr int32_t kLastWeaponId = 4943;
+
+bool HeldWithin(int32_t value, int32_t first, int32_t last) { return value >= first && value <= last; }
+
+constexpr int32_t kLastUnitActor = 149;
+constexpr uint32_t kEditDataWeapon = 0x1000000;  // second status flag word
+
+// The edit soldier of the army of unit actor `index` (0..149) when that
+// record is in use; -1 otherwise.
+int32_t ArmyEditSoldierOf(int32_t index) {
+  if (!HeldWithin(index, 0, kLastUnitActor)) return -1;
+  const ActorServices& services = GetActorServices();
+  ActorUnitRecord record;
+  if (!services.unitRecord(index, &record) || record.armyEditNumber < 0) return -1;
+  return services.isEditSlotUsed(kEditSlotSoldier, record.armyEditNumber) ? record.armyEditNumber : -1;
+}
+
+// The weapon the holder's character carries by its record (0..4,943, else
+// -1).
+int32_t CharacterWeaponOf(CActModuleStatusBase* holder) {
+  const int32_t weapon =
+      GetCharacterField(GetCharacterRecord(GetCharacterTable(), holder->GetCharaId()), CHARACTER_WEAPON);
+  return HeldWithin(weapon, 0, kLastWeaponId) ? weapon : -1;
+}
+
+// The weapon data record of a loaded weapon model: its entry in the
+// running set's weapon model list; null without one.
+const uint8_t* WeaponModelRecord(int32_t model) {
+  ActorRscSet* set = GetActorRscSet();
+  return set != nullptr ? static_cast<const uint8_t*>(FindRscEntryByKey(&set->weaponModels, model)) : nullptr;
 }
 
 }  // namespace
@@ -100,6 +145,28 @@ void CActPairAttachBase::Unbind() {
   held->masterNode = -1;
 }
 
+void CActPairAttachBase::StepEventEffects() {
+  if (owner == nullptr || partner == nullptr) return;
+  CActModuleModelBase* held = partner->GetModel();
+  if (held->IsLoaded()) {
+    PlayWeaponEventEffects(owner->GetEffect(), held->GetModelObject());
+  } else {
+    StopOwnerEventEffects(owner->GetEffect());
+  }
+}
+
+void CActPairAttachBase::DeleteHeldWeapon() {
+  if (partner == nullptr) return;
+  CActModuleStatusBase* status = partner->GetStatus();
+  ClearActorGroupSlot(partner);
+  if (ActorManager* manager = GetActorManager()) {
+    // A full lane drops the request; the deletion below still runs.
+    AppendPairRemovalRequest(&manager->pairs, status->passLane, static_cast<int16_t>(status->index),
+                             kEveryPairKind);
+    QueueActorDeletion(partner, manager);
+  }
+}
+
 void CActPairLv1AttachEventObjectActor::Setup() {
   node = kEventObjectNode;
   FollowStepTime();
@@ -129,6 +196,12 @@ void CActPairLv1AttachWeapon::Setup() {
     weapon->costumeId = 0;
     if (weapon->weaponId == kArmyWeaponId) {
       weapon->costumeId = unit->GetCostumeIdRaw() == kArmyCostumeRaw ? kArmyCostumeOfRaw8 : unit->GetArmyCostumeId();
+      // The army's edited soldier also designs its weapon.
+      const int32_t soldier = ArmyEditSoldierOf(holderStatus->index);
+      if (soldier >= 0) {
+        weapon->editSlot = soldier;
+        weapon->SetFlags(0, kEditDataWeapon);
+      }
     }
     weapon->attribute = entry.node;
     weapon->holder = owner;
@@ -148,16 +221,7 @@ void CActPairLv1AttachWeapon::StopStateEffect() {
 void CActPairLv1AttachWeapon::Release() {
   StopStateEffect();
   Unbind();
-  if (partner != nullptr) {
-    CActModuleStatusBase* status = partner->GetStatus();
-    ClearActorGroupSlot(partner);
-    if (ActorManager* manager = GetActorManager()) {
-      // A full lane drops the request; the deletion below still runs.
-      AppendPairRemovalRequest(&manager->pairs, status->passLane, static_cast<int16_t>(status->index),
-                               kEveryPairKind);
-      QueueActorDeletion(partner, manager);
-    }
-  }
+  DeleteHeldWeapon();
   slot = -1;
   stateEffect = -1;
   weaponData = nullptr;
@@ -272,3 +336,74 @@ void CActPairLv1AttachWeapon::StepModel() {
     model->ClearScaleMode();
   }
 }
+
+// ------------------------------------------------------ the event weapon
+
+int32_t ChooseEventWeaponModelId(int32_t weaponType, int32_t charaType, int32_t spawnParam, uint32_t systemFlags) {
+  const bool human = HeldWithin(charaType, 0, kLastHumanCharaType);
+  if ((systemFlags & kOtherModeA) != 0) {
+    return human ? EventWeaponModelId(EventWeaponModelsA, weaponType)
+                 : EventWeaponModelId(EventWeaponModelsB, charaType);
+  }
+  if ((systemFlags & kOtherModeB) != 0) {
+    if (human) return EventWeaponModelId(EventWeaponModelsA, weaponType);
+    if (HeldWithin(charaType, 177, 180)) return EventWeaponModelId(EventWeaponModelsB, charaType);
+  }
+  if (human || HeldWithin(spawnParam, 0, kLastPlainSpawnParam)) {
+    return EventWeaponModelId(EventWeaponModelsC, weaponType);
+  }
+  return EventWeaponModelId(EventWeaponModelsD, charaType);
+}
+
+bool FindEventWeaponEntry(const uint8_t* weaponData, int32_t variant, WeaponAttachEntry* out) {
+  if (out == nullptr || variant < 0 || variant > 7) return false;
+  for (int32_t s = 0; s < kWeaponAttachSlots; ++s) {
+    WeaponAttachEntry entry{};
+    if (ReadEntry(weaponData, s, &entry) && entry.variant == variant) {
+      *out = entry;
+      return true;
+    }
+  }
+  return false;
+}
+
+void CActPairLv1AttachWeaponActor::Setup() {
+  if (owner == nullptr || partner == nullptr) return;
+  const ActorServices& services = GetActorServices();
+  CActModuleStatusBase* holder = owner->GetStatus();
+  const int32_t holderIndex = holder->index;
+  int32_t weaponId = -1;
+  if (services.isEventSceneActor(holderIndex)) {
+    weaponId = CharacterWeaponOf(holder);
+    const uint32_t systemFlags = GetActorSystemGlobals().frameFlags.load(std::memory_order_relaxed);
+    const int32_t model = ChooseEventWeaponModelId(holder->GetWeaponTypeId(), holder->GetCharaTypeId(),
+                                                   holder->GetSpawnParam(), systemFlags);
+    // Past the weapon models, or with the holder's own resources refused,
+    // the weapon waits unset: the pair stays listed.
+    if (model > kLastEventWeaponModel) return;
+    if (!IsCharaRscReadyNoWait(GetCharaRscLoader(), holder->GetCharaId(), holder->GetCostumeId())) return;
+    WeaponAttachEntry entry{};
+    if (FindEventWeaponEntry(WeaponModelRecord(model), variant, &entry)) node = entry.node;
+  } else {
+    services.prepareEventWeapon(holderIndex, variant);
+    node = services.eventWeaponNode(holderIndex, variant);
+    const bool eventKind = HeldWithin(holder->kind, kFirstEventActorKind, kLastEventActorKind);
+    weaponId = eventKind ? services.eventWeaponId(holderIndex, variant) : CharacterWeaponOf(holder);
+  }
+  if (auto* weapon = dynamic_cast<CActModuleStatusWeaponCommon*>(partner->GetStatus())) {
+    weapon->holder = owner;
+    weapon->weaponId = weaponId;
+    weapon->modelVariant = variant;
+    weapon->attribute = node;
+    weapon->costumeId = 0;
+  }
+  StartActorModules(partner);
+  partner->GetStatus()->SetFlags(kWeaponStarted, 0);
+  FollowStepTime();
+}
+
+void CActPairLv1AttachWeaponActor::Release() {
+  Unbind();
+  DeleteHeldWeapon();
+}
+

@@ -8,26 +8,34 @@
 // (pair kind 16) hangs an event object on node 22 of an event actor; the
 // object outlives its pair, and the pair ends only through a release
 // request, mostly the holder's deletion: the object is then taken off the
-// holder's model, which goes with the holder. Still to come for kind 16: the event scene's effect requests
-// played on the object and stopped again (the event scene keeps no request
-// lists yet).
+// holder's model, which goes with the holder. The event scene's effects
+// addressed to the holder play on the object while its model lives and are
+// taken down once it is gone.
 //
 // CActPairLv1AttachWeapon (pair kind 0) binds a unit to the weapon actor of
 // one slot of its weapon set: the weapon takes its holder, weapon id,
 // variant, node and costume at set-up, hangs on the node the weapon attach
 // table gives the slot, and shows the effect of the holder's weapon-effect
 // added state. Release deletes the weapon. Still to come for kind 0: the
-// weapon's own motion, the element pick of the signal effects, the edit
-// soldier of the army weapon; and the event actor's weapon (kind 1),
-// which reads the event scene.
+// weapon's own motion (the weapon data's motion references and the
+// holder's weapon motion await the motion library).
+//
+// CActPairLv1AttachWeaponActor (pair kind 1) does the same for the weapon
+// of an event actor: its model, node and weapon come from the event
+// actor's character and weapon tables when the actor takes part in the
+// running event scene, else from the event scene's weapon lists; it plays
+// the event scene's effects as the event object does. Its weapon's own
+// motion waits with kind 0's.
 
 #include <cstdint>
 
 #include "game/actor/pairs/act_pair_stepless.h"
 
 class CActModuleModelBase;
+struct WeaponAttachEntry;
 
 inline constexpr int32_t kAttachWeaponPairKind = 0;
+inline constexpr int32_t kAttachWeaponActorPairKind = 1;
 inline constexpr int32_t kAttachEventObjectPairKind = 16;
 inline constexpr int32_t kEventObjectNode = 22;
 inline constexpr uint32_t kAttachPairBound = 0x2;  // the held model hangs on the holder's model
@@ -52,6 +60,12 @@ class CActPairAttachBase : public CActPairStepless {
   // The held model taken off the holder's model when it still follows it,
   // also after the holder has gone.
   void Unbind();
+  // The event scene's effects addressed to the holder: played on the held
+  // model while its model objects exist, else stopped.
+  void StepEventEffects();
+  // The held weapon out of its group slot, its pairs released and the
+  // weapon deleted.
+  void DeleteHeldWeapon();
 
   CActModuleModelBase* hungOn = nullptr;  // the model the held one was hung on
 };
@@ -66,10 +80,42 @@ class CActPairLv1AttachEventObjectActor : public CActPairAttachBase {
   void StepAction() override { FollowStepTime(); }         // 15
   void StepPostCollision() override { BindModelAtNode(node); }  // 18
   void StepModel() override { ShareVisibility(); }         // 20
+  void StepLateFinish() override { StepEventEffects(); }   // 21
   bool PostUpdate() override { return false; }             // 22
 
   int32_t node = -1;  // the holder's node; 22 after Setup
 };
+
+class CActPairLv1AttachWeaponActor : public CActPairAttachBase {
+ public:
+  CActPairLv1AttachWeaponActor() = default;
+  ~CActPairLv1AttachWeaponActor() override = default;
+
+  // The event weapon set-up: node and weapon id from the holder's tables
+  // or the event scene's lists, then the weapon starts on the holder's
+  // clock. A holder whose model id is out of range or whose resources the
+  // loader refuses leaves the weapon as it is.
+  void Setup() override;                                   // 1
+  void Release() override;                                 // 2: the weapon deleted
+  void SetAttachSlot(int32_t s) override { variant = s; }  // 8
+  void StepAction() override { FollowStepTime(); }         // 15
+  void StepPostCollision() override { BindModelAtNode(node); }  // 18
+  void StepModel() override { ShareVisibility(); }         // 20
+  void StepLateFinish() override { StepEventEffects(); }   // 21
+  bool PostUpdate() override { return false; }             // 22
+
+  int32_t variant = -1;  // the model variant 0..7
+  int32_t node = -1;     // the holder's node
+};
+
+// The model id of an event actor's weapon: by the holder's weapon type
+// from table A or C, or by its chara type from table B or D, as the actor
+// system's mode flags (0x4, 0x8) and the holder's chara type and spawn
+// parameter choose; -1 when the chosen table has none.
+int32_t ChooseEventWeaponModelId(int32_t weaponType, int32_t charaType, int32_t spawnParam, uint32_t systemFlags);
+// The first of the four attach entries of the weapon data record's row
+// whose variant (0..7) is `variant`; false, out untouched, without one.
+bool FindEventWeaponEntry(const uint8_t* weaponData, int32_t variant, WeaponAttachEntry* out);
 
 class CActPairLv1AttachWeapon : public CActPairAttachBase {
  public:

@@ -33,6 +33,8 @@ constexpr uint32_t kObjectPlaced = 0x200;    // the placed object's status flag
 constexpr uint64_t kObjectLetGo = 0x8;       // the placed object's action flag
 constexpr float kMaxCarriedWeight = 3.0f;
 constexpr int32_t kMaxOrbitPartners = 32;
+constexpr float kPlacedGroundProbeRise = 100.0f;
+constexpr float kHighestPlacedGround = 30000.0f;
 
 bool InTable(CActDataBase* actor) {
   ActorManager* manager = GetActorManager();
@@ -77,6 +79,14 @@ int32_t NearerPlayer(CActDataBase* owner) {
 }
 
 }  // namespace
+
+float ProbePlacedObjectGround(const hxgl::S_VECTOR4& point) {
+  const ActorServices& services = GetActorServices();
+  const hxgl::S_VECTOR4 probe{point.x, point.y + kPlacedGroundProbeRise, point.z, point.w};
+  if (!services.isInsideStageArea(&probe)) return 0.0f;
+  const float ground = std::max(services.terrainHeightAt(&probe), services.collisionHeightAt(&probe));
+  return std::clamp(ground, 0.0f, kHighestPlacedGround);
+}
 
 bool StepBlowThrottle(uint32_t* restFrames, uint32_t* budget) {
   if (*restFrames > 0) {
@@ -389,6 +399,19 @@ void CActPairLv1PairObject::StepPrePhysics() {
     at->Position.y += offset.y;
     at->Position.z += offset.z;
   }
+  if ((def->flagsWord & kAttackDefCollisionFlag) != 0 && def->category != kAttackDefCarried) {
+    // The ground is probed once, where the object is first placed; it then
+    // keeps that height wherever its owner takes it.
+    float ground = 0.0f;
+    if ((flags & kStepped) == 0) {
+      ground = ProbePlacedObjectGround(at->Position);
+      at->SetGroundHeight(ground);
+    } else {
+      ground = at->GetGroundHeight();
+    }
+    at->Position.y = ground + static_cast<float>(def->groundOffset);
+  }
+  flags |= kStepped;
   const float step = owner->GetAction()->frameStep;
   if (std::fabs(step) <= kTinyStep) return;
   const hxgl::S_VECTOR4 velocity{(at->Position.x - at->PreviousPosition.x) / step,

@@ -13,15 +13,18 @@
 // request passed, keeps its object in the owner's attack-object list and
 // deletes the object when the pair ends.
 //
-// Still to come: for the placed object its placement data along its
-// action's progress, the ground probe, a carried object's lift, the touch
-// effect and the weapon collision column; for all, the motion-node link of
-// the action step (the owner's linked node list), the return to the
-// owner's hand, the separation and the contact marks of the finish step,
-// and the carrier's countdown that holds a blown object.
+// Still to come (they read action, position and collision state the
+// modules do not keep yet): for the placed object its placement data
+// along its action's progress, its visual position raised by its action's
+// lift, a carried object's lift, the touch effect and the weapon collision
+// column; for all, the motion-node link of the action step (the owner's
+// linked node list), the return to the owner's hand, the separation and
+// the contact marks of the finish step, and the carrier's countdown that
+// holds a blown object.
 
 #include <cstdint>
 
+#include "engine/core/math/vector4.h"
 #include "game/actor/pairs/act_pair_stepless.h"
 
 struct AttackObjectDef;
@@ -131,7 +134,8 @@ class CActPairLv1PairObject : public CActPairAttackObject {
   void StepAction() override;                              // 15
   // The object at its owner: the definition's offsets (not for a carried
   // object) and the mount offsets turned by the owner's heading, its
-  // heading, a carried object's weight, its orbit, and its velocity.
+  // heading, a carried object's weight, its orbit, the ground it stands on
+  // (probed on the first step), and its velocity.
   void StepPrePhysics() override;                          // 17
   void StepModel() override;                               // 20: shown with its owner, on its model
   bool PostUpdate() override { return false; }             // 22
@@ -149,6 +153,11 @@ class CActPairLv1PairObject : public CActPairAttackObject {
 // A carried object's weight: the owner's object weight, doubled when the
 // definition asks for it, at most 3.
 float CarriedObjectWeight(CActModuleActionBase* ownerAction, const AttackObjectDef* def);
+
+// The ground of a placed object at `point`: the higher of the terrain and
+// the collision surfaces probed from 100 above it, within 0..30,000; 0
+// outside the stage area.
+float ProbePlacedObjectGround(const hxgl::S_VECTOR4& point);
 
 // One throttle step of a blown object that is not held: true when the
 // object rests this frame. A resting object counts its rest down; one that

@@ -40,6 +40,7 @@ uint32_t PairClassSize(int32_t kind) {
     case kDeadUnitPairKind: return sizeof(CActPairLv1DeadUnit);
     case kAttachEventObjectPairKind: return sizeof(CActPairLv1AttachEventObjectActor);
     case kAttachWeaponPairKind: return sizeof(CActPairLv1AttachWeapon);
+    case kAttachWeaponActorPairKind: return sizeof(CActPairLv1AttachWeaponActor);
     case kObjectPairKind: return sizeof(CActPairLv1PairObject);
     default: return 0;
   }
@@ -58,6 +59,7 @@ CActPairBase* ConstructPairOfKind(int32_t kind, void* block) {
     case kDeadUnitPairKind: return new (block) CActPairLv1DeadUnit();
     case kAttachEventObjectPairKind: return new (block) CActPairLv1AttachEventObjectActor();
     case kAttachWeaponPairKind: return new (block) CActPairLv1AttachWeapon();
+    case kAttachWeaponActorPairKind: return new (block) CActPairLv1AttachWeaponActor();
     case kObjectPairKind: return new (block) CActPairLv1PairObject();
     default: return nullptr;
   }

@@ -39,6 +39,9 @@ struct AttackObjectDef {
   int16_t placeOffset[3] = {};
   uint8_t headingBytes[3] = {};
   int8_t collisionColumn = 0;
+  // Added to the ground height of a placed object that stands on the
+  // ground (steering flag kAttackDefCollisionFlag).
+  int8_t groundOffset = 0;
   // The orbit of a placed object (word 0 kAttackDefOrbit): its phase in
   // degrees and its radii along x, y and z; speed is degrees per frame.
   int16_t phase = 0;
@@ -53,7 +56,9 @@ inline constexpr uint8_t kAttackDefCarried = 3;  // the category of a carried ob
 inline constexpr uint32_t kAttackDefCounted = 0x80;    // in the owner's action counter
 inline constexpr uint32_t kAttackDefLob = 0x1000;      // lob launch
 // The steering flag word.
-inline constexpr uint32_t kAttackDefCollisionFlag = 0x1;       // object collision flag 0x2 at first
+// Object collision flag 0x2 at first; a placed object (not carried) stands
+// on the ground.
+inline constexpr uint32_t kAttackDefCollisionFlag = 0x1;
 inline constexpr uint32_t kAttackDefDoubleWeight = 0x400;
 inline constexpr uint32_t kAttackDefOrbitClockwise = 0x100000;
 inline constexpr uint32_t kAttackDefOrbitEven = 0x400000;     // spread evenly with the owner's others

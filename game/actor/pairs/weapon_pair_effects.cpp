@@ -6,6 +6,10 @@
 #include "engine/core/shared_random.h"
 #include "game/actor/action/act_add_state.h"
 #include "game/actor/action/act_module_action_mot_node.h"
+#include "game/actor/core/act_data.h"
+#include "game/actor/core/act_module_model_base.h"
+#include "game/actor/core/act_module_status_base.h"
+#include "game/actor/core/actor_services.h"
 
 int32_t FindEffectSlotByKeys(int16_t keyA, int16_t keyB, std::span<const ActorEffectSlot> slots) {
   if (keyA == kEffectSlotNoKey || keyB == kEffectSlotNoKey) return kWeaponEffectSlotCount;
@@ -57,3 +61,24 @@ int32_t WeaponEffectStateNode(const uint8_t* record) {
 float WeaponEffectStateScale(const uint8_t* record) {
   return record != nullptr ? static_cast<float>(record[11]) / 100.0f : 1.0f;
 }
+
+namespace {
+
+CActDataBase* EffectOwner(CActModuleEffectBase* module) {
+  return module != nullptr && module->status != nullptr ? module->status->owner : nullptr;
+}
+
+}  // namespace
+
+void PlayWeaponEventEffects(CActModuleEffectBase* ownerEffect, CActModelObjectBase* drawObject) {
+  CActDataBase* holder = EffectOwner(ownerEffect);
+  if (holder == nullptr || drawObject == nullptr || !holder->GetModel()->IsLoaded()) return;
+  GetActorServices().playEventEffectsOnModel(holder->GetStatus()->index, drawObject);
+}
+
+void StopOwnerEventEffects(CActModuleEffectBase* ownerEffect) {
+  CActDataBase* holder = EffectOwner(ownerEffect);
+  if (holder == nullptr) return;
+  GetActorServices().stopEventEffectsOfOwner(holder->GetStatus()->index);
+}
+

@@ -1,8 +1,9 @@
 #pragma once
 // Helpers of the weapon attachment pairs' effects: the weapon's ten effect
 // slots matched by the keys of the event that opened them, a slot copied
-// whole, the element picked at random from an element byte, and the
-// holder's weapon-effect added state.
+// whole, the element picked at random from an element byte, the holder's
+// weapon-effect added state, and the event scene's effects addressed to
+// a holder.
 
 #include <cstdint>
 #include <span>
@@ -10,6 +11,7 @@
 #include "game/actor/core/act_module_effect_base.h"
 
 class CActModuleActionBase;
+class CActModelObjectBase;
 
 inline constexpr int32_t kWeaponEffectSlotCount = 10;
 
@@ -37,3 +39,13 @@ bool HasWeaponEffectState(CActModuleActionBase* action);
 int32_t WeaponEffectStateEffect(const uint8_t* record);
 int32_t WeaponEffectStateNode(const uint8_t* record);  // -1 without a record
 float WeaponEffectStateScale(const uint8_t* record);   // 1.0 without a record
+
+// The event scene's effects addressed to the owner of `ownerEffect` (the
+// holder), played on `drawObject` (its held weapon's or object's main
+// model object): nothing unless the holder's model objects exist and the
+// draw object is not null.
+void PlayWeaponEventEffects(CActModuleEffectBase* ownerEffect, CActModelObjectBase* drawObject);
+// The holder's played event effects stopped or ended (the held model is
+// gone).
+void StopOwnerEventEffects(CActModuleEffectBase* ownerEffect);
+

@@ -10,6 +10,11 @@ constexpr int32_t kBoneAdjustByte = 66;
 constexpr int32_t kSeatNodeByte = 82;
 constexpr int32_t kWeaponFlagsByte = 103;
 constexpr int32_t kWeaponAttachEntryBytes = 4;
+// The files of the event weapons' model tables follow one another in the
+// character motion table's part: 23054 (D from byte 3,060, B from 3,570),
+// then 23055 (C from its byte 0, A from 250).
+constexpr int32_t kCharaMotionTable = 12;
+constexpr uint32_t kSecondModelFileByte = 4080;
 
 // `count` bytes at `at` of table `table` of the running set; null without
 // the set or past the table's end.
@@ -66,3 +71,20 @@ bool ReadWeaponAttachEntry(int32_t row, int32_t slot, WeaponAttachEntry* out) {
   *out = {LoadS16(at), LoadS16(at + 2)};
   return true;
 }
+
+int32_t EventWeaponModelId(int32_t table, int32_t index) {
+  struct Place {
+    uint32_t byte;
+    int32_t count;
+  };
+  static constexpr Place kPlaces[] = {{kSecondModelFileByte, kEventWeaponModelsByType},
+                                      {kSecondModelFileByte + 250, kEventWeaponModelsByType},
+                                      {3060, kEventWeaponModelsByChara},
+                                      {3570, kEventWeaponModelsByChara}};
+  if (table < EventWeaponModelsC || table > EventWeaponModelsB) return -1;
+  const Place& place = kPlaces[table];
+  if (index < 0 || index >= place.count) return -1;
+  const uint8_t* at = RunningTableBytes(kCharaMotionTable, place.byte + 2 * static_cast<uint32_t>(index), 2);
+  return at != nullptr ? LoadS16(at) : -1;
+}
+

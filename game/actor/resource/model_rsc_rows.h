@@ -47,3 +47,18 @@ bool ModelRscWeaponFlags(int32_t row, uint8_t* out);
 // Entry (row 0..99, slot 0..3) of the weapon attach table; false, out
 // untouched, without the set or outside.
 bool ReadWeaponAttachEntry(int32_t row, int32_t slot, WeaponAttachEntry* out);
+
+// The model id tables of the event actors' weapons in the battle parameter
+// block: C and A by weapon type (125 entries each), D and B by chara type
+// (255 entries each), signed 16-bit model ids.
+enum EVENT_WEAPON_MODEL_TABLE_ID : int32_t {
+  EventWeaponModelsC = 0,
+  EventWeaponModelsA = 1,
+  EventWeaponModelsD = 2,
+  EventWeaponModelsB = 3,
+};
+inline constexpr int32_t kEventWeaponModelsByType = 125;
+inline constexpr int32_t kEventWeaponModelsByChara = 255;
+// Entry `index` of table `table`; -1 (no model) without the set, for
+// another table or an index outside it.
+int32_t EventWeaponModelId(int32_t table, int32_t index);

@@ -18,6 +18,7 @@
 // The product answers of the members that the demo layer gives itself.
 #include "game/event/demo/demo_step_helpers.h"
 
+class CActModelObjectBase;
 struct DemoActorHead;
 
 struct DemoServices {
@@ -115,6 +116,12 @@ struct DemoServices {
       [](int32_t, const hxgl::S_MATRIX44*) { return -1; };
   bool (*effectExists)(int32_t handle) = [](int32_t) { return false; };
   void (*advanceEffect)(int32_t handle, float frames) = [](int32_t, float) {};
+  // A new effect of the id hung on node `node` of an actor's draw object at
+  // a placement local to that node, with a scale (the effect root's
+  // attached effect, InstallDemoSystem); its handle, -1 when none was made.
+  int32_t (*playEffectOnModel)(CActModelObjectBase* drawObject, int32_t id, int32_t node,
+                               const hxgl::S_MATRIX44& placement, float scale) =
+      [](CActModelObjectBase*, int32_t, int32_t, const hxgl::S_MATRIX44&, float) { return -1; };
   // Ends (an effect on an actor or object) or stops (a placed or looping
   // one) the effect of a handle.
   void (*endEffect)(int32_t handle, bool immediate) = [](int32_t, bool) {};

@@ -6,6 +6,7 @@
 #include "game/actor/core/actor_services.h"
 #include "game/event/demo/demo_accessors.h"
 #include "game/event/demo/demo_actor_queries.h"
+#include "game/event/demo/demo_event_effects.h"
 #include "game/event/demo/demo_event_scene.h"
 #include "game/event/demo/demo_object_tables.h"
 #include "game/event/demo/demo_step_helpers.h"
@@ -64,6 +65,13 @@ bool DemoMessageShown() {
 bool EventHidesActor(int32_t index) {
   return IsCastUnseen(gDemoRequest != nullptr ? gDemoRequest->current : nullptr, index);
 }
+
+// The event effects of the playing entry's event-object lists.
+void PlayEventEffectsOnModel(int32_t holder, CActModelObjectBase* drawObject) {
+  PlayDemoEventEffectsOnModel(DemoSceneEventObjects(), holder, drawObject);
+}
+
+void StopEventEffectsOfOwner(int32_t holder) { StopDemoEventEffectsOfOwner(DemoSceneEventObjects(), holder); }
 
 // The face clock itself: the motion modules turn it into the faces' time.
 bool DemoTalkClock(float* clock) {
@@ -128,6 +136,11 @@ void InstallDemoActorQueries() {
   g_actor.setDemoActorHeadAngles = &SetDemoActorHeadAngles;
   g_actor.isDemoActorPropShown = &IsDemoActorPropShown;
   g_actor.hideDemoActorProp = &HideDemoActorProp;
+  g_actor.prepareEventWeapon = &PrepareEventWeapon;
+  g_actor.eventWeaponNode = &GetEventWeaponNode;
+  g_actor.eventWeaponId = &GetEventWeaponId;
+  g_actor.playEventEffectsOnModel = &PlayEventEffectsOnModel;
+  g_actor.stopEventEffectsOfOwner = &StopEventEffectsOfOwner;
   InstallActorServices(&g_actor);
 
   g_view = GetViewServices();

@@ -4,6 +4,7 @@
 
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_queries.h"
+#include "game/actor/core/model_object_release_queue.h"
 #include "game/app/frame.h"
 #include "game/app/mode_services.h"
 #include "game/battle/event/battle_event_services.h"
@@ -14,6 +15,7 @@
 #include "game/data/state/realm_player_record.h"
 #include "game/effect/effect_handles.h"
 #include "game/effect/effect_operations.h"
+#include "game/effect/effect_play.h"
 #include "game/effect/effect_root.h"
 #include "game/effect/effect_services.h"
 #include "game/effect/normal_effect_object.h"
@@ -97,6 +99,15 @@ bool IsRootEffectLoaded(int32_t id) {
 
 int32_t HandleOf(const Effect::CNormalEffectObject* object) {
   return object != nullptr ? static_cast<int32_t>(object->GetHandle()) : -1;
+}
+
+// An event effect hung on a node of an actor's draw object; the handle is
+// read from the new object's handle cell.
+int32_t PlayEffectOnActorModel(CActModelObjectBase* drawObject, int32_t id, int32_t node,
+                               const hxgl::S_MATRIX44& placement, float scale) {
+  if (drawObject == nullptr || node < 0) return -1;
+  const uint32_t* cell = Effect::CreateAttached(drawObject, id, static_cast<uint32_t>(node), placement, scale);
+  return cell != nullptr ? static_cast<int32_t>(*cell) : -1;
 }
 
 // The id's single object started at the matrix (mode 1), as PlayEffectAt.
@@ -215,6 +226,7 @@ void InstallDemoSystem() {
   g_demo.rootHasEffectLoaded = &IsRootEffectLoaded;
   g_demo.startEffectObject = &StartRootEffect;
   g_demo.createRootEffect = &CreateRootEffect;
+  g_demo.playEffectOnModel = &PlayEffectOnActorModel;
   // The demo effect set of a demo number lives in the effect root.
   g_demo.loadEffectSet = [](int32_t demoId) {
     return Effect::g_pEffectRoot != nullptr && Effect::g_pEffectRoot->LoadEventEffectSet(demoId);

@@ -57,6 +57,26 @@ class ActorWorldServicesTest : public ::testing::Test {
   GameSystem system_;
 };
 
+// An attack's element turns the trails 13 and 23 into the element type's
+// pair; type 4 has no second effect, type 6 and other effects keep theirs.
+TEST_F(ActorWorldServicesTest, AnElementTurnsTheTrailsIntoItsPair) {
+  const ActorServices& actor = GetActorServices();
+  struct Case {
+    int32_t type;
+    int32_t effect;
+    int32_t wantEffect;
+    int32_t wantSecond;
+  } const cases[] = {{0, 13, 14, 15}, {1, 23, 16, 17}, {7, 13, 16, 17}, {2, 13, 18, 19}, {3, 23, 20, 21},
+                     {4, 13, 22, -1}, {5, 23, 37, 38}, {6, 13, 13, -1}, {0, 300, 300, -1}};
+  for (const Case& c : cases) {
+    int32_t effect = c.effect;
+    int32_t second = -1;
+    actor.elementEffectPair(c.type, &effect, &second);
+    EXPECT_EQ(effect, c.wantEffect) << c.type << " " << c.effect;
+    EXPECT_EQ(second, c.wantSecond) << c.type << " " << c.effect;
+  }
+}
+
 // A footstep effect is the action manager's surface hit of its type: the
 // row of the type, the column of the ground material (8: in the air). The
 // effect numbers map through the effect root's remap table.

@@ -162,6 +162,7 @@ TEST(GameServices, InstallsTheActorKindsUntilRemoved) {
   EXPECT_NE(GetActorServices().isItemEffectActive, defaults.isItemEffectActive);
   EXPECT_NE(GetActorServices().postFatalDamageRequest, defaults.postFatalDamageRequest);
   EXPECT_NE(GetActorServices().extraPartScale, defaults.extraPartScale) << "the part scale reads the edit data";
+  EXPECT_NE(GetActorServices().elementEffectPair, defaults.elementEffectPair) << "elements change the trails";
   EXPECT_EQ(GetActorServices().stageGridSegmentBlocked, &IsActiveStageSegmentBlocked) << "shots meet stage walls";
   EXPECT_EQ(GetActorServices().isCurStageId110To139, &IsCurStageId110To139);
   EXPECT_EQ(GetActorServices().isCurrentFrameFlag, &IsCurrentFrameFlag)

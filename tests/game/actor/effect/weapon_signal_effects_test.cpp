@@ -13,6 +13,7 @@
 #include "game/actor/effect/act_module_effect_weapon.h"
 #include "game/actor/effect/weapon_signal_effects.h"
 #include "game/actor/status/act_module_status_weapon_tmpl.h"
+#include "engine/core/shared_random.h"
 #include "tests/game/actor/effect/effect_event_fixture.h"
 
 namespace effect_test {
@@ -149,6 +150,51 @@ TEST_F(WeaponSignalTest, NothingWithoutTheHoldersModelOrAFreeSlot) {
   holder_.action.currentNode = &high.record;
   StepWeaponSignalEffects(&holder_, &weapon_);
   EXPECT_EQ(effects_.requests.size(), 1u);
+}
+
+// An attack's element turns the trails 13 and 23 into the element's pair:
+// both played, or only the first where the pair has no second effect. The
+// second element byte stands in for the first; a pick among several bits
+// steps the shared seed, a single bit does not.
+TEST_F(WeaponSignalTest, AnElementReplacesTheTrailEffectsByItsPair) {
+  services_->elementEffectPair = [](int32_t type, int32_t* effect, int32_t* second) {
+    if (*effect != 13 && *effect != 23) return;
+    if (type == 0) *effect = 14, *second = 15;
+    if (type == 4) *effect = 22, *second = -1;
+    if (type == 5) *effect = 37, *second = 38;
+  };
+  const EventNode node({Signal(13, 4), Signal(23, 4), Signal(300, 4)});
+  Wire(&node);
+  struct Case {
+    uint8_t first;
+    uint8_t second;
+    int32_t event;
+    std::vector<int32_t> played;
+    bool seedSteps;
+  };
+  const Case cases[] = {
+      {0x00, 0x00, 0, {13}, false},      // no element: the trail itself
+      {0x10, 0x00, 0, {22}, false},      // type 4: one effect, no second
+      {0x10, 0x01, 1, {14, 15}, false},  // the second byte wins: type 0
+      {0x21, 0x00, 2, {300}, true},      // other effects keep theirs; the pick still steps
+      {0x30, 0x00, 0, {22}, true},       // types 4 and 5: the seed picks
+  };
+  for (const Case& c : cases) {
+    effects_.requests.clear();
+    for (ActorEffectSlot& slot : weapon_.effect.slots) slot.Clear();
+    holder_.effect.ClearSignalEvents();
+    holder_.effect.RecordSignalEvent(c.event);
+    holder_.action.elementBytes[0] = c.first;
+    holder_.action.elementBytes[1] = c.second;
+    // From seed 0 the first draw is 12345 >> 16 = 0: type 4 of {4, 5}.
+    SetRandomSeed(0);
+    StepWeaponSignalEffects(&holder_, &weapon_);
+    std::vector<int32_t> played;
+    for (const Request& r : effects_.requests) played.push_back(r.id);
+    EXPECT_EQ(played, c.played) << int{c.first} << " " << int{c.second};
+    EXPECT_EQ(GetRandomSeed() != 0u, c.seedSteps) << int{c.first};
+  }
+  SetRandomSeed(0);  // the seed a fresh process starts from
 }
 
 }  // namespace effect_test

@@ -9,9 +9,11 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "engine/core/shared_random.h"
 #include "game/actor/core/act_data.h"
+#include "game/actor/core/actor_services.h"
 #include "game/actor/pairs/act_pair_attach.h"
 #include "game/actor/pairs/actor_pair_factory.h"
 #include "game/actor/pairs/weapon_pair_effects.h"
@@ -19,6 +21,7 @@
 #include "game/actor/resource/actor_rsc_tables.h"
 #include "game/actor/resource/model_rsc_rows.h"
 #include "tests/game/actor/pairs/human_pair_fixture.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
@@ -37,8 +40,10 @@ class HoldModel : public CActModuleModelBase {
     to->distance[0] = distance[0];
     to->distance[1] = distance[1];
   }
+  CActModelObjectBase* GetModelObject() override { return object; }
   bool loaded = false;
   bool pending = false;
+  CActModelObjectBase* object = nullptr;
   CActModuleModelBase* hungOn = nullptr;
   int32_t hungAt = -1;
   int32_t hangs = 0;
@@ -175,6 +180,56 @@ TEST_F(EventObjectPairTest, MissingActorsAreHarmless) {
   lone.StepPostCollision();
   lone.Release();
   EXPECT_FALSE(lone.IsBound());
+}
+
+struct EventEffectCall {
+  bool play;  // false: a stop
+  int32_t holder;
+  CActModelObjectBase* drawObject;
+  bool operator==(const EventEffectCall&) const = default;
+};
+std::vector<EventEffectCall> g_eventEffects;
+
+// The event scene's effects of the holder play on the held model while
+// its model objects exist, and are stopped once they are gone; a holder
+// without its model objects plays nothing, and neither does a held model
+// without a draw object.
+TEST_F(EventObjectPairTest, TheHoldersEventEffectsPlayOnTheObjectWhileItsModelLives) {
+  ScopedServices<&GetActorServices, &InstallActorServices> services;
+  g_eventEffects.clear();
+  services->playEventEffectsOnModel = [](int32_t holder, CActModelObjectBase* object) {
+    g_eventEffects.push_back({true, holder, object});
+  };
+  services->stopEventEffectsOfOwner = [](int32_t holder) { g_eventEffects.push_back({false, holder, nullptr}); };
+  holder_.GetStatus()->index = 310;
+  holder_.GetStatus()->owner = &holder_;
+  holder_.GetEffect()->status = holder_.GetStatus();
+  auto* drawn = reinterpret_cast<CActModelObjectBase*>(&object_);  // only compared
+  ModelOf(object_)->object = drawn;
+  pair_.Setup();
+
+  ModelOf(holder_)->loaded = true;
+  ModelOf(object_)->loaded = true;
+  pair_.StepLateFinish();
+  ModelOf(holder_)->loaded = false;
+  pair_.StepLateFinish();  // the holder's model objects are gone: nothing
+  ModelOf(holder_)->loaded = true;
+  ModelOf(object_)->object = nullptr;
+  pair_.StepLateFinish();  // no draw object: nothing
+  ModelOf(object_)->loaded = false;
+  pair_.StepLateFinish();
+  const std::vector<EventEffectCall> expected = {{true, 310, drawn}, {false, 310, nullptr}};
+  EXPECT_EQ(g_eventEffects, expected);
+
+  // The event weapon plays them the same way.
+  CActPairLv1AttachWeaponActor weapon;
+  weapon.owner = &holder_;
+  weapon.partner = &object_;
+  ModelOf(object_)->loaded = true;
+  ModelOf(object_)->object = drawn;
+  g_eventEffects.clear();
+  weapon.StepLateFinish();
+  EXPECT_EQ(g_eventEffects, (std::vector<EventEffectCall>{{true, 310, drawn}}));
 }
 
 TEST(AttachPairFactoryTest, EventObjectKindIsBuilt) {

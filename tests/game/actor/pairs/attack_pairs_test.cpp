@@ -42,6 +42,11 @@ class AttackPosition : public CActModulePositionBase {
   void ScaleVelocity(float factor) override { scales.push_back(factor); }
   void SetVelocity(const hxgl::S_VECTOR4* v) override { velocity = *v; }
   float GetGroundHeight() override { return ground; }
+  void SetGroundHeight(float height) override {
+    ground = height;
+    ++groundStores;
+  }
+  int32_t groundStores = 0;
   std::vector<float> scales;
   hxgl::S_VECTOR4 velocity{0.0f, 0.0f, 0.0f, 0.0f};
   float ground = 0.0f;
@@ -541,6 +546,62 @@ TEST_F(AttackPairTest, PlacedObjectHeadingByItsDefinition) {
     pair->StepPrePhysics();
     EXPECT_NEAR(Object(pair)->position.Rotation.y, c.want, 1e-5f);
   }
+}
+
+struct GroundProbe {
+  bool inside = true;
+  float terrain = 0.0f;
+  float collision = 0.0f;
+  float probedAt = -1.0f;  // the probe point's height
+};
+GroundProbe g_ground;
+
+// A placed object that stands on the ground takes the higher of terrain
+// and collision height probed from 100 above its first place (0 outside
+// the stage, at most 30,000), stores it, and keeps it on later steps; its
+// height is that ground plus its ground offset. A carried object stands
+// on nothing.
+TEST_F(AttackPairTest, PlacedObjectStandsOnTheGroundItFirstProbed) {
+  services_->isInsideStageArea = [](const hxgl::S_VECTOR4* p) {
+    g_ground.probedAt = p->y;
+    return g_ground.inside;
+  };
+  services_->terrainHeightAt = [](const hxgl::S_VECTOR4*) { return g_ground.terrain; };
+  services_->collisionHeightAt = [](const hxgl::S_VECTOR4*) { return g_ground.collision; };
+  owner_->position.Position = {0.0f, 20.0f, 0.0f, 1.0f};
+  defs_[0].flagsWord = kAttackDefCollisionFlag;
+  defs_[0].groundOffset = -5;
+  struct Case {
+    bool inside;
+    float terrain, collision;
+    float ground;
+  } const cases[] = {
+      {true, 40.0f, 70.0f, 70.0f}, {true, 90.0f, 70.0f, 90.0f},         {false, 40.0f, 70.0f, 0.0f},
+      {true, -50.0f, -20.0f, 0.0f}, {true, 40000.0f, 0.0f, 30000.0f},
+  };
+  int32_t index = 1300;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(index);
+    g_ground = {c.inside, c.terrain, c.collision};
+    auto* pair = Bind<CActPairLv1PairObject>(kObjectPairKind, index++, 0);
+    ASSERT_NE(pair, nullptr);
+    pair->StepPrePhysics();
+    AttackPosition& at = Object(pair)->position;
+    EXPECT_FLOAT_EQ(at.ground, c.ground);
+    EXPECT_FLOAT_EQ(at.Position.y, c.ground - 5.0f);
+    EXPECT_FLOAT_EQ(g_ground.probedAt, 120.0f) << "from 100 above the placed point";
+    g_ground = {true, 500.0f, 500.0f};
+    pair->StepPrePhysics();
+    EXPECT_EQ(at.groundStores, 1) << "probed once";
+    EXPECT_FLOAT_EQ(at.Position.y, c.ground - 5.0f);
+  }
+
+  defs_[0].category = kAttackDefCarried;
+  auto* carried = Bind<CActPairLv1PairObject>(kObjectPairKind, index++, 0);
+  ASSERT_NE(carried, nullptr);
+  carried->StepPrePhysics();
+  EXPECT_EQ(Object(carried)->position.groundStores, 0);
+  EXPECT_FLOAT_EQ(Object(carried)->position.Position.y, 20.0f) << "at its owner's height";
 }
 
 TEST_F(AttackPairTest, PlacedObjectIsLetGoByTheOwnersRule) {

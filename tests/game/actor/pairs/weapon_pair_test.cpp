@@ -18,10 +18,12 @@
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_pair_registry.h"
+#include "game/actor/core/actor_spawn.h"
 #include "game/actor/core/model_object_release_queue.h"
 #include "game/actor/pairs/act_pair_attach.h"
 #include "game/actor/pairs/actor_pair_factory.h"
 #include "game/actor/pairs/weapon_pair_effects.h"
+#include "game/actor/resource/act_rsc_list.h"
 #include "game/actor/resource/actor_rsc_set.h"
 #include "game/actor/resource/actor_rsc_tables.h"
 #include "game/actor/resource/model_rsc_rows.h"
@@ -54,8 +56,12 @@ class HeldStatus : public CActModuleStatusWeaponCommon {
  public:
   int32_t GetWeaponTypeId() override { return weaponType; }
   int32_t GetResourceId() override { return resourceId; }
+  int32_t GetCharaTypeId() override { return charaType; }
+  int32_t GetSpawnParam() override { return spawnParam; }
   int32_t weaponType = 0;
   int32_t resourceId = -1;
+  int32_t charaType = -1;
+  int32_t spawnParam = -1;
 };
 
 // A unit holder whose weapon and army costume a test sets.
@@ -218,6 +224,38 @@ TEST_F(WeaponPairTest, TheArmyWeaponTakesItsHoldersArmyCostume) {
   }
 }
 
+// The army weapon of a unit actor (0..149) whose army names an edit
+// soldier in use takes that soldier as its spawn parameter and is marked
+// as edit data; another weapon, a soldier not in use or an actor outside
+// the units keep neither.
+TEST_F(WeaponPairTest, TheArmyWeaponOfAnEditedArmyTakesItsSoldier) {
+  services_->unitRecord = [](int32_t unit, ActorUnitRecord* out) {
+    out->armyEditNumber = unit == 40 || unit == 43 || unit == 150 ? 70 : unit == 41 ? 71 : -1;
+    return true;
+  };
+  services_->isEditSlotUsed = [](int32_t type, int32_t slot) { return type == kEditSlotSoldier && slot == 70; };
+  struct Case {
+    int32_t index;
+    int32_t weaponId;
+    int32_t spawnParam;
+  } const cases[] = {{40, kArmyWeaponId, 70}, {41, kArmyWeaponId, -1}, {42, kArmyWeaponId, -1},
+                     {150, kArmyWeaponId, -1}, {43, 4940, -1}};
+  int32_t weaponIndex = 1500;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    auto* holder = static_cast<ArmyHolderActor*>(PlaceTestActor(manager_, kArmyHolderKind, c.index));
+    HeldActor* weapon = Actor(0, weaponIndex++);
+    ASSERT_TRUE(holder && weapon);
+    holder->status.weaponId = c.weaponId;
+    auto* pair = static_cast<CActPairLv1AttachWeapon*>(CreateActorPair(manager_, holder, weapon, 0));
+    ASSERT_NE(pair, nullptr);
+    pair->SetAttachData(weaponData_, 0);
+    pair->Setup();
+    EXPECT_EQ(weapon->status.editSlot, c.spawnParam);
+    EXPECT_EQ((weapon->status.SecondFlags() & 0x1000000u) != 0, c.spawnParam >= 0);
+  }
+}
+
 TEST_F(WeaponPairTest, AMissingAttachEntryLeavesVariantAndNodeUnset) {
   // No resource set, then a row outside the table and a slot outside 0..3.
   struct Case {
@@ -370,10 +408,172 @@ TEST_F(WeaponPairTest, WeaponEffectStateNeedsKind28ShowingItsEffect) {
   EXPECT_FLOAT_EQ(WeaponEffectStateScale(nullptr), 1.0f);
 }
 
-TEST(WeaponPairFactoryTest, BothHeldKindsAreBuiltButNotTheEventWeapon) {
+TEST(WeaponPairFactoryTest, TheThreeHeldKindsAreBuilt) {
   EXPECT_TRUE(IsPairKindBuilt(kAttachWeaponPairKind));
+  EXPECT_TRUE(IsPairKindBuilt(kAttachWeaponActorPairKind));
   EXPECT_TRUE(IsPairKindBuilt(kAttachEventObjectPairKind));
-  EXPECT_FALSE(IsPairKindBuilt(1));
+  EXPECT_GE(LargestPairSize(), sizeof(CActPairLv1AttachWeaponActor));
+}
+
+// ------------------------------------------------------ the event weapon
+
+struct EventWeaponQueries {
+  std::vector<int32_t> prepared;  // holder x 10 + variant
+  bool participates = false;
+};
+EventWeaponQueries g_eventWeapon;
+
+class EventWeaponPairTest : public WeaponPairTest {
+ protected:
+  void SetUp() override {
+    WeaponPairTest::SetUp();
+    g_eventWeapon = {};
+    services_->isEventSceneActor = [](int32_t) { return g_eventWeapon.participates; };
+    services_->prepareEventWeapon = [](int32_t holder, int32_t variant) {
+      g_eventWeapon.prepared.push_back(holder * 10 + variant);
+    };
+    // Event actor 305 holds weapon 1000 + v on node 20 + v in variant v.
+    services_->eventWeaponNode = [](int32_t holder, int32_t variant) { return holder == 305 ? 20 + variant : -1; };
+    services_->eventWeaponId = [](int32_t holder, int32_t variant) { return holder == 305 ? 1000 + variant : -1; };
+  }
+  void TearDown() override {
+    if (ActorRscSet* set = GetActorRscSet()) FreeRscEntryList(&set->weaponModels);
+    WeaponPairTest::TearDown();
+  }
+  CActPairLv1AttachWeaponActor* TakeEvent(CActDataBase* holder, int32_t variant) {
+    auto* pair = static_cast<CActPairLv1AttachWeaponActor*>(CreateActorPair(manager_, holder, weapon_, 1));
+    if (pair == nullptr) return nullptr;
+    pair->SetAttachSlot(variant);
+    pair->Setup();
+    return pair;
+  }
+  // Entry `index` of the event weapons' model table `table`, as the
+  // battle parameter block holds it.
+  static void PutModel(int32_t table, int32_t index, int16_t model) {
+    static constexpr uint32_t kStarts[] = {4080, 4080 + 250, 3060, 3570};
+    uint8_t* at = GetActorRscSet()->tables.bytes + GetActorRscTableLayout(12).offset + kStarts[table] + 2 * index;
+    std::memcpy(at, &model, sizeof model);
+  }
+};
+
+TEST_F(EventWeaponPairTest, TheSceneListsGiveNodeAndWeaponOfAnEventActor) {
+  HeldActor* actor = Actor(50, 305);
+  ASSERT_NE(actor, nullptr);
+  actor->action.frameStep = 0.5f;
+  CActPairLv1AttachWeaponActor* pair = TakeEvent(actor, 3);
+  ASSERT_NE(pair, nullptr);
+  EXPECT_EQ(pair->variant, 3);
+  EXPECT_EQ(pair->node, 23);
+  EXPECT_EQ(g_eventWeapon.prepared, std::vector<int32_t>{3053});
+  HeldStatus& status = weapon_->status;
+  EXPECT_EQ(status.weaponId, 1003) << "an event actor's kind takes the scene's weapon";
+  EXPECT_EQ(status.modelVariant, 3);
+  EXPECT_EQ(status.attribute, 23);
+  EXPECT_EQ(status.holder, actor);
+  EXPECT_EQ(status.costumeId, 0);
+  EXPECT_EQ(status.FirstFlags() & 0x600u, 0x600u);
+  EXPECT_FLOAT_EQ(weapon_->action.frameStep, 0.5f);
+  pair->StepPostCollision();
+  EXPECT_TRUE(pair->IsBound());
+  EXPECT_EQ(weapon_->model.hungAt, 23);
+  EXPECT_FALSE(pair->PostUpdate());
+}
+
+TEST_F(EventWeaponPairTest, AnotherKindTakesItsCharactersWeapon) {
+  HeldActor* actor = Actor(0, 305);
+  ASSERT_NE(actor, nullptr);
+  CActPairLv1AttachWeaponActor* pair = TakeEvent(actor, 1);
+  ASSERT_NE(pair, nullptr);
+  EXPECT_EQ(pair->node, 21) << "the node still comes from the scene";
+  EXPECT_EQ(weapon_->status.weaponId, -1) << "no character record names a weapon here";
+}
+
+TEST_F(EventWeaponPairTest, TheModelTablesChooseAParticipantsWeaponModel) {
+  ASSERT_TRUE(CreateActorRscSet());
+  PutModel(EventWeaponModelsC, 7, 40);
+  PutModel(EventWeaponModelsA, 7, 41);
+  PutModel(EventWeaponModelsB, 150, 60);
+  PutModel(EventWeaponModelsB, 178, 61);
+  PutModel(EventWeaponModelsD, 150, 70);
+  PutModel(EventWeaponModelsD, 178, 71);
+  struct Case {
+    int32_t charaType;
+    int32_t spawnParam;
+    uint32_t flags;
+    int32_t model;
+  } const cases[] = {
+      {5, -1, 0x0, 40},    {150, -1, 0x0, 70},   {150, 1199, 0x0, 40}, {150, 1200, 0x0, 70},
+      {5, -1, 0x4, 41},    {150, 1199, 0x4, 60}, {5, -1, 0x8, 41},     {178, -1, 0x8, 61},
+      {150, -1, 0x8, 70},  {150, 5, 0x8, 40},    {5, -1, 0xC, 41},     {178, -1, 0xC, 61},
+      {255, -1, 0x4, -1},  {99, -1, 0x0, 40},    {100, -1, 0x0, 0},  // D[100]: the table's fill
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ChooseEventWeaponModelId(7, c.charaType, c.spawnParam, c.flags), c.model)
+        << c.charaType << " " << c.spawnParam << " " << c.flags;
+  }
+  EXPECT_EQ(ChooseEventWeaponModelId(125, 5, -1, 0), -1) << "a weapon type outside the table";
+}
+
+TEST_F(EventWeaponPairTest, AParticipantHangsItsWeaponByTheModelsAttachRow) {
+  ASSERT_TRUE(CreateActorRscSet());
+  g_eventWeapon.participates = true;
+  HeldActor* actor = Actor(50, 305);
+  ASSERT_NE(actor, nullptr);
+  actor->status.weaponType = 7;
+  actor->status.charaType = 5;
+  PutModel(EventWeaponModelsC, 7, 40);
+  // The model's weapon data names attach row 6: variant 3 first in slot 1.
+  uint8_t* attach = GetActorRscSet()->tables.bytes + GetActorRscTableLayout(5).offset;
+  const int16_t entries[4][2] = {{1, 10}, {3, 33}, {3, 44}, {9, 55}};
+  std::memcpy(attach + 16 * 6, entries, sizeof entries);
+  uint8_t record[32] = {};
+  record[3] = 6;
+  ActorRscSet* set = GetActorRscSet();
+  InitRscEntryList(&set->weaponModels, 2);
+  ASSERT_TRUE(AddRscEntry(&set->weaponModels, sizeof record, record, 40));
+
+  CActPairLv1AttachWeaponActor* pair = TakeEvent(actor, 3);
+  ASSERT_NE(pair, nullptr);
+  EXPECT_EQ(pair->node, 33);
+  EXPECT_TRUE(g_eventWeapon.prepared.empty()) << "the scene's lists are not asked";
+  EXPECT_EQ(weapon_->status.attribute, 33);
+  EXPECT_EQ(weapon_->status.modelVariant, 3);
+  EXPECT_EQ(weapon_->status.FirstFlags() & 0x600u, 0x600u);
+
+  WeaponAttachEntry entry{};
+  EXPECT_FALSE(FindEventWeaponEntry(record, 9, &entry)) << "variants past 7 name no entry";
+  EXPECT_FALSE(FindEventWeaponEntry(record, 2, &entry));
+  EXPECT_FALSE(FindEventWeaponEntry(nullptr, 3, &entry));
+}
+
+TEST_F(EventWeaponPairTest, AModelPastTheWeaponModelsLeavesTheWeaponUnset) {
+  ASSERT_TRUE(CreateActorRscSet());
+  g_eventWeapon.participates = true;
+  HeldActor* actor = Actor(50, 305);
+  ASSERT_NE(actor, nullptr);
+  actor->status.weaponType = 7;
+  actor->status.charaType = 5;
+  PutModel(EventWeaponModelsC, 7, 1297);
+  CActPairLv1AttachWeaponActor* pair = TakeEvent(actor, 3);
+  ASSERT_NE(pair, nullptr);
+  EXPECT_EQ(pair->node, -1);
+  EXPECT_EQ(weapon_->status.holder, nullptr);
+  EXPECT_EQ(weapon_->status.FirstFlags() & 0x600u, 0u) << "not started; the pair stays listed";
+}
+
+TEST_F(EventWeaponPairTest, ReleaseDeletesTheWeapon) {
+  HeldActor* actor = Actor(50, 305);
+  ASSERT_NE(actor, nullptr);
+  weapon_->status.passLane = 2;
+  CActPairLv1AttachWeaponActor* pair = TakeEvent(actor, 0);
+  ASSERT_NE(pair, nullptr);
+  pair->StepPostCollision();
+  ASSERT_EQ(weapon_->model.hungOn, &actor->model);
+  const uint32_t lane = manager_->pairs.removalCounts[2];
+  DissolvePair(&manager_->pairs, pair);
+  EXPECT_NE(weapon_->status.FirstFlags() & kStatusLeavingPlay, 0u) << "the weapon goes with its pair";
+  EXPECT_EQ(manager_->pairs.removalCounts[2], lane + 1);
+  EXPECT_EQ(weapon_->model.hungOn, nullptr) << "taken off the holder";
 }
 
 // The grip slide moves the weapon's bones 0..14 along its axis to the hand

@@ -76,6 +76,11 @@ TEST_F(DemoActorInstall, PutsRealMembersInPlaceAndKeepsTheRest) {
   EXPECT_NE(actor.setDemoActorHeadAngles, defaults.setDemoActorHeadAngles);
   EXPECT_NE(actor.isDemoActorPropShown, defaults.isDemoActorPropShown);
   EXPECT_NE(actor.hideDemoActorProp, defaults.hideDemoActorProp);
+  EXPECT_NE(actor.prepareEventWeapon, defaults.prepareEventWeapon);
+  EXPECT_NE(actor.eventWeaponNode, defaults.eventWeaponNode);
+  EXPECT_NE(actor.eventWeaponId, defaults.eventWeaponId);
+  EXPECT_NE(actor.playEventEffectsOnModel, defaults.playEventEffectsOnModel);
+  EXPECT_NE(actor.stopEventEffectsOfOwner, defaults.stopEventEffectsOfOwner);
   EXPECT_EQ(actor.gameModeSelector, keptSelector);
   const ViewServices view;
   EXPECT_NE(GetViewServices().demoLeadActor, view.demoLeadActor);
@@ -105,6 +110,10 @@ TEST_F(DemoActorInstall, InstalledMembersAnswerNeutrallyWithoutDemoObjects) {
   EXPECT_TRUE(actor.isDemoActorPropShown(300, 0));
   actor.hideDemoActorProp(300, 0);
   actor.setDemoActorHeadPosition(300, hxgl::S_VECTOR4{1.0f, 2.0f, 3.0f, 1.0f});
+  // Without the event-object lists there is nothing to play or stop.
+  actor.playEventEffectsOnModel(300, nullptr);
+  actor.stopEventEffectsOfOwner(300);
+  EXPECT_EQ(actor.eventWeaponNode(300, 0), -1);
   hxgl::S_VECTOR4 position{};
   hxgl::S_VECTOR4 rotation{};
   EXPECT_FALSE(GetViewServices().demoLeadActor(&position, &rotation));

@@ -2,6 +2,7 @@
 
 // Sections: the pick lists, the picture import.
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/gfx/dx9_graphics_device.h"
@@ -61,6 +62,18 @@ void CUiEmblemCaptionLine::Draw() {
 void CUiImportFileLine::Draw() {
   if (!active) return;
   DrawPageLineText(&name_, x + kEmblemLineTextX, y + kEmblemLineTextY, LineColour(cursor), GetImportLineName(item));
+}
+
+void CUiSoldierLineImage::Update() {
+  width = kImportFileLineWidth;
+  fitWidth = 0.0f;
+  // GetImportLineName's buffer is shared by every line: each line keeps
+  // its own copy, which the simple line's draw reads later in the frame.
+  const char* name = item >= 0 ? GetImportLineName(item) : "";
+  const size_t n = std::min<size_t>(std::strlen(name), kImportLineNameBytes);
+  std::memcpy(imageName, name, n);
+  imageName[n] = 0;
+  text = imageName;
 }
 
 // ========================================================= the picture import

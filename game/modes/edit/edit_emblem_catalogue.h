@@ -19,6 +19,7 @@
 #include "game/modes/edit/edit_list_configs.h"
 #include "game/ui/list_model/list_mvc.h"
 #include "game/ui/list_model/list_window.h"
+#include "game/ui/list_view.h"
 #include "game/ui/prim_font.h"
 #include "game/ui/ui_index_tmpl.h"
 #include "game/ui/ui_line_tmpl.h"
@@ -65,12 +66,24 @@ class CUiSimpleLineFlagSymbolType : public CUiEmblemCaptionLineAt<kEmblemKindCap
 class CUiSimpleLineFlagSymbol : public CUiEmblemCaptionLineAt<kEmblemCaptionRow> {};
 class CUiSimpleLineFlagLogo : public CUiEmblemCaptionLineAt<kEmblemCaptionRow> {};
 class CUiSimpleLineFlagImportStill : public CUiEmblemCaptionLineAt<kEmblemCaptionRow> {};
-class CUiLineSoldierProtector : public CUiEmblemCaptionLineAt<kEmblemCaptionRow> {};
-class CUiSimpleLineSoldierShapeType : public CUiEmblemCaptionLineAt<kSoldierShapeCaptionRow> {};
-class CUiSimpleLineSoldierSymbolType : public CUiEmblemCaptionLineAt<kEmblemKindCaptionRow> {};
-class CUiSimpleLineSoldierSymbol : public CUiEmblemCaptionLineAt<kEmblemCaptionRow> {};
-class CUiSimpleLineSoldierLogo : public CUiEmblemCaptionLineAt<kEmblemCaptionRow> {};
-class CUiSimpleLineSoldierImportStill : public CUiEmblemCaptionLineAt<kEmblemCaptionRow> {};
+
+// The soldier designer's lines are simple lines: each frame's update sets
+// the text (and, for the import lines, the width) from the item, and the
+// simple line's draw centres it on the line.
+template <int32_t FirstRow>
+class CUiSoldierCaptionLineTmpl : public CUiSimpleLineTmpl<int32_t> {
+ public:
+  void Update() override {
+    text = GetEmblemLineCaption(FirstRow, item);
+    fitWidth = 0.0f;
+  }
+};
+class CUiLineSoldierProtector : public CUiSoldierCaptionLineTmpl<kEmblemCaptionRow> {};
+class CUiSimpleLineSoldierShapeType : public CUiSoldierCaptionLineTmpl<kSoldierShapeCaptionRow> {};
+class CUiSimpleLineSoldierSymbolType : public CUiSoldierCaptionLineTmpl<kEmblemKindCaptionRow> {};
+class CUiSimpleLineSoldierSymbol : public CUiSoldierCaptionLineTmpl<kEmblemCaptionRow> {};
+class CUiSimpleLineSoldierLogo : public CUiSoldierCaptionLineTmpl<kEmblemCaptionRow> {};
+class CUiSimpleLineSoldierImportStill : public CUiSoldierCaptionLineTmpl<kEmblemCaptionRow> {};
 
 // The import device line: the one import folder, with no caption.
 class CUiImportDeviceLine : public CUiLineTmpl<int32_t> {
@@ -78,7 +91,20 @@ class CUiImportDeviceLine : public CUiLineTmpl<int32_t> {
   void Draw() override {}
 };
 class CUiSimpleLineDevice : public CUiImportDeviceLine {};
-class CUiSoldierLineDevice : public CUiImportDeviceLine {};
+
+inline constexpr float kImportDeviceLineWidth = 284.0f;
+inline constexpr float kImportFileLineWidth = 524.0f;
+
+// The soldier designer's import device line: an empty text over the
+// device list's width.
+class CUiSoldierLineDevice : public CUiSimpleLineTmpl<int32_t> {
+ public:
+  void Update() override {
+    width = kImportDeviceLineWidth;
+    fitWidth = 0.0f;
+    text = "";
+  }
+};
 
 // The import file line: the file's name (GetImportLineName).
 class CUiImportFileLine : public CUiLineTmpl<int32_t> {
@@ -89,7 +115,16 @@ class CUiImportFileLine : public CUiLineTmpl<int32_t> {
   CPrimFont name_;
 };
 class CUiSimpleLineImage : public CUiImportFileLine {};
-class CUiSoldierLineImage : public CUiImportFileLine {};
+
+// The soldier designer's import file line: the file's name copied into
+// the line's own buffer (a name is shown as it is, never read as a
+// format), centred over the file list's width.
+class CUiSoldierLineImage : public CUiSimpleLineTmpl<int32_t> {
+ public:
+  void Update() override;
+
+  char imageName[kImportLineNameBytes + 1] = {};
+};
 
 template <int32_t Items, class Line, int32_t Layout, class Filtering>
 using EmblemPickList = CListMVCTmpl<Items, 10, Line, CUiTabTmpl<int32_t>, CUiIndexTmpl<0>, CListLayout<Layout>,

@@ -49,12 +49,6 @@ size_t FlagTrimmedLength(const char* text) {
 // full-width spaces the cut leaves: a space followed by a character that
 // does not fit would otherwise be stored as the whole text. Works on a
 // copy, since the text may be the field itself.
-size_t FitFlagText(const char* text, char (&out)[kEditShortTextBytes]) {
-  (void)CopyNameTextWhole(text, out, sizeof out);
-  const size_t length = FlagTrimmedLength(out);
-  out[length] = 0;
-  return length;
-}
 
 void LeaveFlagDesigner(EditFlagCreate* flag, IEditFlagCreateOwner* owner) {
   flag->focus = EDIT_FLAG_FOCUS_CLOSED;
@@ -304,10 +298,17 @@ EditFlagPaletteCell GetEditFlagPaletteCell(int32_t colour) {
   return {c % 16, c / 16};
 }
 
+size_t FitEditEmblemText(const char* text, char (&out)[kEditShortTextBytes]) {
+  (void)CopyNameTextWhole(text, out, sizeof out);
+  const size_t length = FlagTrimmedLength(out);
+  out[length] = 0;
+  return length;
+}
+
 int32_t StoreEditFlagText(EditFlagRecord* record, const char* typed, const char* defaultText) {
   if (record == nullptr) return 0;
   char text[kEditShortTextBytes] = {};
-  if (FitFlagText(typed, text) == 0) (void)FitFlagText(defaultText, text);
+  if (FitEditEmblemText(typed, text) == 0) (void)FitEditEmblemText(defaultText, text);
   std::memcpy(record->text, text, sizeof record->text);
   SetEditFlagByte(record, kFlagByteTextMark, 0);
   return static_cast<int32_t>(std::strlen(record->text));

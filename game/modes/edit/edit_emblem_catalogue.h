@@ -20,9 +20,7 @@
 #include "game/ui/list_model/list_mvc.h"
 #include "game/ui/list_model/list_window.h"
 #include "game/ui/list_view.h"
-#include "game/ui/prim_font.h"
 #include "game/ui/ui_index_tmpl.h"
-#include "game/ui/ui_line_tmpl.h"
 #include "game/ui/ui_tab_tmpl.h"
 
 // ============================================================ the pick lists
@@ -42,62 +40,37 @@ const char* GetEmblemLineCaption(int32_t firstRow, int32_t item);
 // buffer that the next call overwrites.
 const char* GetImportLineName(int32_t item);
 
-// A line that shows the edit-data caption of its item.
-class CUiEmblemCaptionLine : public CUiLineTmpl<int32_t> {
- public:
-  explicit CUiEmblemCaptionLine(int32_t firstRow) : firstRow_(firstRow) {}
-  void Draw() override;
-  const char* Caption() const { return GetEmblemLineCaption(firstRow_, item); }
-
- private:
-  int32_t firstRow_;
-  CPrimFont name_;
-};
-
+// The pick lists' lines are simple lines: each frame's update sets the
+// text (and, for the import lines, the width) from the item, and the
+// simple line's draw centres it on the line. The banner and soldier
+// designers show the same texts; each list has a line class of its own.
 template <int32_t FirstRow>
-class CUiEmblemCaptionLineAt : public CUiEmblemCaptionLine {
- public:
-  CUiEmblemCaptionLineAt() : CUiEmblemCaptionLine(FirstRow) {}
-};
-
-class CUiSimpleLineFlagShape : public CUiEmblemCaptionLineAt<kEmblemCaptionRow> {};
-class CUiSimpleLineFlagDesign : public CUiEmblemCaptionLineAt<kEmblemCaptionRow> {};
-class CUiSimpleLineFlagSymbolType : public CUiEmblemCaptionLineAt<kEmblemKindCaptionRow> {};
-class CUiSimpleLineFlagSymbol : public CUiEmblemCaptionLineAt<kEmblemCaptionRow> {};
-class CUiSimpleLineFlagLogo : public CUiEmblemCaptionLineAt<kEmblemCaptionRow> {};
-class CUiSimpleLineFlagImportStill : public CUiEmblemCaptionLineAt<kEmblemCaptionRow> {};
-
-// The soldier designer's lines are simple lines: each frame's update sets
-// the text (and, for the import lines, the width) from the item, and the
-// simple line's draw centres it on the line.
-template <int32_t FirstRow>
-class CUiSoldierCaptionLineTmpl : public CUiSimpleLineTmpl<int32_t> {
+class CUiEmblemCaptionLineTmpl : public CUiSimpleLineTmpl<int32_t> {
  public:
   void Update() override {
     text = GetEmblemLineCaption(FirstRow, item);
     fitWidth = 0.0f;
   }
 };
-class CUiLineSoldierProtector : public CUiSoldierCaptionLineTmpl<kEmblemCaptionRow> {};
-class CUiSimpleLineSoldierShapeType : public CUiSoldierCaptionLineTmpl<kSoldierShapeCaptionRow> {};
-class CUiSimpleLineSoldierSymbolType : public CUiSoldierCaptionLineTmpl<kEmblemKindCaptionRow> {};
-class CUiSimpleLineSoldierSymbol : public CUiSoldierCaptionLineTmpl<kEmblemCaptionRow> {};
-class CUiSimpleLineSoldierLogo : public CUiSoldierCaptionLineTmpl<kEmblemCaptionRow> {};
-class CUiSimpleLineSoldierImportStill : public CUiSoldierCaptionLineTmpl<kEmblemCaptionRow> {};
 
-// The import device line: the one import folder, with no caption.
-class CUiImportDeviceLine : public CUiLineTmpl<int32_t> {
- public:
-  void Draw() override {}
-};
-class CUiSimpleLineDevice : public CUiImportDeviceLine {};
+class CUiSimpleLineFlagShape : public CUiEmblemCaptionLineTmpl<kEmblemCaptionRow> {};
+class CUiSimpleLineFlagDesign : public CUiEmblemCaptionLineTmpl<kEmblemCaptionRow> {};
+class CUiSimpleLineFlagSymbolType : public CUiEmblemCaptionLineTmpl<kEmblemKindCaptionRow> {};
+class CUiSimpleLineFlagSymbol : public CUiEmblemCaptionLineTmpl<kEmblemCaptionRow> {};
+class CUiSimpleLineFlagLogo : public CUiEmblemCaptionLineTmpl<kEmblemCaptionRow> {};
+class CUiSimpleLineFlagImportStill : public CUiEmblemCaptionLineTmpl<kEmblemCaptionRow> {};
+class CUiLineSoldierProtector : public CUiEmblemCaptionLineTmpl<kEmblemCaptionRow> {};
+class CUiSimpleLineSoldierShapeType : public CUiEmblemCaptionLineTmpl<kSoldierShapeCaptionRow> {};
+class CUiSimpleLineSoldierSymbolType : public CUiEmblemCaptionLineTmpl<kEmblemKindCaptionRow> {};
+class CUiSimpleLineSoldierSymbol : public CUiEmblemCaptionLineTmpl<kEmblemCaptionRow> {};
+class CUiSimpleLineSoldierLogo : public CUiEmblemCaptionLineTmpl<kEmblemCaptionRow> {};
+class CUiSimpleLineSoldierImportStill : public CUiEmblemCaptionLineTmpl<kEmblemCaptionRow> {};
 
 inline constexpr float kImportDeviceLineWidth = 284.0f;
 inline constexpr float kImportFileLineWidth = 524.0f;
 
-// The soldier designer's import device line: an empty text over the
-// device list's width.
-class CUiSoldierLineDevice : public CUiSimpleLineTmpl<int32_t> {
+// The import device line: an empty text over the device list's width.
+class CUiImportDeviceLine : public CUiSimpleLineTmpl<int32_t> {
  public:
   void Update() override {
     width = kImportDeviceLineWidth;
@@ -105,26 +78,20 @@ class CUiSoldierLineDevice : public CUiSimpleLineTmpl<int32_t> {
     text = "";
   }
 };
+class CUiSimpleLineDevice : public CUiImportDeviceLine {};
+class CUiSoldierLineDevice : public CUiImportDeviceLine {};
 
-// The import file line: the file's name (GetImportLineName).
-class CUiImportFileLine : public CUiLineTmpl<int32_t> {
- public:
-  void Draw() override;
-
- private:
-  CPrimFont name_;
-};
-class CUiSimpleLineImage : public CUiImportFileLine {};
-
-// The soldier designer's import file line: the file's name copied into
-// the line's own buffer (a name is shown as it is, never read as a
-// format), centred over the file list's width.
-class CUiSoldierLineImage : public CUiSimpleLineTmpl<int32_t> {
+// The import file line: the file's name copied into the line's own
+// buffer (a name is shown as it is, never read as a format), centred over
+// the file list's width.
+class CUiImportFileLine : public CUiSimpleLineTmpl<int32_t> {
  public:
   void Update() override;
 
   char imageName[kImportLineNameBytes + 1] = {};
 };
+class CUiSimpleLineImage : public CUiImportFileLine {};
+class CUiSoldierLineImage : public CUiImportFileLine {};
 
 template <int32_t Items, class Line, int32_t Layout, class Filtering>
 using EmblemPickList = CListMVCTmpl<Items, 10, Line, CUiTabTmpl<int32_t>, CUiIndexTmpl<0>, CListLayout<Layout>,

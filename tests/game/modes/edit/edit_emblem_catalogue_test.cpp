@@ -53,22 +53,11 @@ class EmblemCatalogueTest : public EditWorkFixture {
 // ---------------------------------------------------------- captions and names
 
 TEST_F(EmblemCatalogueTest, LinesShowTheirEditDataRow) {
+  // The pick lists' lines are simple lines: their update sets the text
+  // that the simple line's draw centres.
   CUiSimpleLineFlagShape shape;
   CUiSimpleLineFlagSymbolType flagKind;
   CUiSimpleLineFlagLogo logo;
-  const struct {
-    CUiEmblemCaptionLine* line;
-    int32_t item;
-    const char* caption;
-  } cases[] = {
-      {&shape, 6, "R306"}, {&flagKind, 2, "R212"}, {&logo, 159, "R459"}, {&logo, -1, ""},
-  };
-  for (const auto& c : cases) {
-    c.line->item = c.item;
-    EXPECT_STREQ(c.line->Caption(), c.caption) << c.item;
-  }
-  // The soldier designer's lines are simple lines: their update sets the
-  // text that the simple line's draw centres.
   CUiSimpleLineSoldierSymbolType soldierKind;
   CUiSimpleLineSoldierShapeType soldierShape;
   CUiLineSoldierProtector armour;
@@ -76,8 +65,11 @@ TEST_F(EmblemCatalogueTest, LinesShowTheirEditDataRow) {
     CUiSimpleLineTmpl<int32_t>* line;
     int32_t item;
     const char* caption;
-  } soldierCases[] = {{&soldierKind, 3, "R213"}, {&soldierShape, 5, "R241"}, {&armour, 59, "R359"}};
-  for (const auto& c : soldierCases) {
+  } cases[] = {
+      {&shape, 6, "R306"},       {&flagKind, 2, "R212"}, {&soldierKind, 3, "R213"}, {&soldierShape, 5, "R241"},
+      {&armour, 59, "R359"},     {&logo, 159, "R459"},   {&logo, -1, ""},
+  };
+  for (const auto& c : cases) {
     c.line->item = c.item;
     c.line->Update();
     EXPECT_STREQ(c.line->text, c.caption) << c.item;

@@ -88,6 +88,35 @@ TEST_F(HorseSoldierListsTest, SoldierLinesShowTheirEditDataRows) {
   }
 }
 
+// The soldier designer's emblem lists show what the banner designer's
+// twins show, laid out the same way.
+TEST_F(HorseSoldierListsTest, SoldierEmblemLinesMatchTheirBannerTwins) {
+  CUiSimpleLineSoldierSymbolType soldierKind;
+  CUiSimpleLineFlagSymbolType flagKind;
+  CUiSimpleLineSoldierSymbol soldierSymbol;
+  CUiSimpleLineFlagSymbol flagSymbol;
+  CUiSimpleLineSoldierImportStill soldierStill;
+  CUiSimpleLineFlagImportStill flagStill;
+  CUiSoldierLineDevice soldierDevice;
+  CUiSimpleLineDevice flagDevice;
+  struct Pair {
+    CUiSimpleLineTmpl<int32_t>* soldier;
+    CUiSimpleLineTmpl<int32_t>* flag;
+    int32_t item;
+  };
+  const Pair pairs[] = {{&soldierKind, &flagKind, 2},
+                        {&soldierSymbol, &flagSymbol, 119},
+                        {&soldierStill, &flagStill, 19},
+                        {&soldierDevice, &flagDevice, 0}};
+  for (const Pair& p : pairs) {
+    p.soldier->item = p.flag->item = p.item;
+    p.soldier->Update();
+    p.flag->Update();
+    EXPECT_STREQ(p.soldier->text, p.flag->text) << p.item;
+    EXPECT_FLOAT_EQ(p.soldier->width, p.flag->width) << p.item;
+  }
+}
+
 // The device line is empty over the device list's width; the image line
 // copies the file's name into its own buffer, at most 40 bytes of whole
 // characters, with a per cent sign left as it is.

@@ -292,6 +292,8 @@ void CEditSoldierProtectorSelCtrl::SetUp() {
   for (CDominyWindowBase* w : {static_cast<CDominyWindowBase*>(&deviceList), static_cast<CDominyWindowBase*>(&imageList)}) {
     AttachDominyListener<CEditSoldierProtectorSelCtrl, &CEditSoldierProtectorSelCtrl::OnImportListEvent>(w, this);
     PlaceDominyWindow(w, kEmblemListX, kEmblemListY);
+    w->width = kEditSoldierImportListWidth;
+    w->height = kEditSoldierImportListHeight;
   }
   AttachDominyListener<CEditSoldierProtectorSelCtrl, &CEditSoldierProtectorSelCtrl::OnWindowEvent>(&window, this);
   AttachDominyListener<CEditSoldierProtectorSelCtrl, &CEditSoldierProtectorSelCtrl::OnPaletteEvent>(&palette, this);

@@ -47,6 +47,8 @@ inline constexpr float kEditSoldierBodyCompletionY = 379.0f;
 inline constexpr float kEditSoldierArmourCompletionY = 379.0f;
 inline constexpr float kEditSoldierPaletteX = 91.0f;
 inline constexpr float kEditSoldierPaletteY = 123.0f;
+inline constexpr float kEditSoldierImportListWidth = 300.0f;
+inline constexpr float kEditSoldierImportListHeight = 600.0f;
 
 // ============================================================ the body page
 
@@ -152,8 +154,8 @@ class CEditSoldierProtectorSelCtrl : public CCtrlWindow, public IEmblemImportOwn
   CEditSoldierProtectorSelCtrl& operator=(const CEditSoldierProtectorSelCtrl&) = delete;
 
   // Slot 14: the window, the five pick lists, the palette (at (91, 123)),
-  // the keyboard and the two import lists (at (97, 136)) as children with
-  // their listeners.
+  // the keyboard and the two import lists (at (97, 136), 300 x 600) as
+  // children with their listeners.
   void SetUp() override;
   void TearDown() override;
   // Slot 9: `open` non-zero shows the window on the current soldier; zero

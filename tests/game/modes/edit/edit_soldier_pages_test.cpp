@@ -9,16 +9,24 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "game/app/edit_table.h"
 #include "game/app/edit_table_access.h"
 #include "game/data/dlc/dlc_registry.h"
+#include "game/data/picture/picture_import.h"
 #include "game/modes/edit/edit_flag_create.h"
 #include "game/modes/edit/edit_soldier_create_ctrl.h"
 #include "game/modes/edit/model_viewer_context.h"
 #include "game/ui/list_data_base.h"
 #include "game/ui/list_model/list_model_steps.h"
 #include "game/ui/ui_services.h"
+#include "pf/os/path.h"
+#include "platform/testkit/sandbox.h"
 #include "tests/game/app/edit_work_fixture.h"
 #include "tests/support/scoped_services.h"
 
@@ -345,6 +353,104 @@ TEST_F(SoldierPagesTest, ArmourCancelRestoresThePageCopy) {
   EXPECT_EQ(ctrl_.state.page, EDIT_SOLDIER_PAGE_MENU);
   EXPECT_EQ(ctrl_.inputChild, &ctrl_.menu);
   EXPECT_NE(Byte(Soldier(), 10), 7);
+}
+
+// ------------------------------------------------------------ picture import
+
+class SoldierImportTest : public SoldierPagesTest {
+ protected:
+  void SetUp() override {
+    SoldierPagesTest::SetUp();
+    SetImportFolderWords("Maker", "Product");
+    pf::os::SetDocumentsFolderHidden(false);
+    std::filesystem::create_directories(sandbox_.Documents() + "/Maker/Product/Import");
+    SetByte(Soldier(), 14, EMBLEM_KIND_PICTURE);
+    SetByte(Soldier(), 15, 4);
+    services_->openFrameNotice = [](const char* text, int32_t) {
+      Notices().push_back(text);
+      return true;
+    };
+    services_->setFrameMessageCallback = [](void* object, void (*function)(void*)) {
+      NoticeClose() = [object, function] { function(object); };
+    };
+    Notices().clear();
+    NoticeClose() = nullptr;
+  }
+  void TearDown() override {
+    ctrl_.protector.Open(0, 0, 0);
+    FreeImportState();
+    SetImportFolderWords(nullptr, nullptr);
+    SoldierPagesTest::TearDown();
+  }
+  void WriteImport(const std::string& name) const {
+    std::ofstream(sandbox_.Documents() + "/Maker/Product/Import/" + name, std::ios::binary).put('x');
+  }
+  static std::vector<std::string>& Notices() {
+    static std::vector<std::string> notices;
+    return notices;
+  }
+  static std::function<void()>& NoticeClose() {
+    static std::function<void()> close;
+    return close;
+  }
+  void CloseNotice() {
+    ASSERT_TRUE(NoticeClose());
+    const std::function<void()> close = NoticeClose();
+    NoticeClose() = nullptr;
+    close();
+  }
+  pf::testkit::Sandbox sandbox_;
+};
+
+// The import key on a picture emblem opens the device list; a folder
+// without pictures says so, and once the notice has closed the window
+// takes input again with the emblem as it was.
+TEST_F(SoldierImportTest, FolderWithoutPicturesSaysSoAndTheWindowTakesInputAgain) {
+  OpenArmour();
+  CEditSoldierProtectorSelCtrl& page = ctrl_.protector;
+  FocusArmourRow(EDIT_SOLDIER_ITEM_EMBLEM);
+  page.OnWindowEvent(EDIT_PAGE_EXTRA2);
+  ASSERT_TRUE(page.importRun.importing);
+  EXPECT_EQ(page.openImportList, &page.deviceList);
+  EXPECT_EQ(page.inputChild, &page.deviceList);
+  EXPECT_FLOAT_EQ(page.deviceList.width, 300.0f);
+  EXPECT_FLOAT_EQ(page.deviceList.height, 600.0f);
+  page.OnWindowEvent(EDIT_PAGE_DECIDE);
+  EXPECT_EQ(page.openPick, nullptr) << "the window waits while importing";
+  page.OnUpdate();
+  EXPECT_EQ(Notices(), (std::vector<std::string>{"R30"}));
+  EXPECT_TRUE(page.importRun.importing) << "the notice is waited for";
+  CloseNotice();
+  EXPECT_FALSE(page.importRun.importing);
+  EXPECT_EQ(page.openImportList, nullptr);
+  EXPECT_EQ(page.inputChild, &page.window);
+  EXPECT_EQ(Byte(Soldier(), 15), 4);
+}
+
+// The import key in the stored-picture list keeps the picture under the
+// cursor as the emblem and imports onto it.
+TEST_F(SoldierImportTest, ImportKeyInTheStoredPictureListImportsOntoTheCursor) {
+  WriteImport("broken.bmp");
+  OpenArmour();
+  CEditSoldierProtectorSelCtrl& page = ctrl_.protector;
+  FocusArmourRow(EDIT_SOLDIER_ITEM_EMBLEM);
+  page.OnWindowEvent(EDIT_PAGE_DECIDE);
+  ASSERT_EQ(page.openPick, &page.stillList);
+  UiListBase::SelectId(page.stillList.Data(), 9);
+  page.OnPickListEvent(EDIT_PAGE_EXTRA2);
+  EXPECT_EQ(Byte(Soldier(), 15), 9);
+  EXPECT_TRUE(page.importRun.importing);
+  ASSERT_NE(FindImportState(), nullptr);
+  EXPECT_EQ(FindImportState()->slot, 9);
+  page.OnUpdate();
+  ASSERT_EQ(page.openImportList, &page.imageList);
+  page.OnImportListEvent(EDIT_PAGE_DECIDE);
+  page.OnUpdate();
+  EXPECT_EQ(Notices(), (std::vector<std::string>{"R32"})) << "the file holds no picture";
+  CloseNotice();
+  EXPECT_FALSE(page.importRun.importing);
+  EXPECT_EQ(page.inputChild, &page.window);
+  EXPECT_EQ(Byte(Soldier(), 15), 9);
 }
 
 }  // namespace edit_soldier_pages_test

@@ -149,6 +149,9 @@ void BuildSoldierParamDesc(int32_t slot, EditParamDesc* desc, int32_t code) {
       desc->active = 1;
       if (kind > 3) return;
       SetNumeric(desc, code, GetEditDataTableText(73), 256, byte(16));
+      // A page describes the row again in place when the kind changes: a
+      // logo's or picture's fixed row must not outlive it.
+      desc->flagD = 0;
       if (kind == 2) SetFixed(desc);
       if (kind == 3) {
         SetFixed(desc);

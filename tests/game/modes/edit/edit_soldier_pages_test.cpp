@@ -310,6 +310,25 @@ TEST_F(SoldierPagesTest, EmblemRowsFollowTheEmblemKind) {
   dlc.Init();
 }
 
+// The emblem colour row is described again in place when the kind
+// changes: a symbol after a logo offers its 256 colours with a swatch
+// again, not the logo's fixed row.
+TEST_F(SoldierPagesTest, EmblemColourRowComesBackWithASymbolAfterALogo) {
+  SetByte(Soldier(), 16, 48);
+  OpenArmour();
+  CEditSoldierArmorWin& win = ctrl_.protector.window;
+  const EditParamDesc& colour = win.items[EDIT_SOLDIER_ITEM_EMBLEM_COLOUR];
+  win.items[EDIT_SOLDIER_ITEM_EMBLEM_KIND].current = EMBLEM_KIND_LOGO;
+  win.WriteBack();
+  ASSERT_EQ(colour.flagD, 1) << "a logo's emblem colour is a fixed row";
+  win.items[EDIT_SOLDIER_ITEM_EMBLEM_KIND].current = EMBLEM_KIND_SYMBOL;
+  win.WriteBack();
+  EXPECT_TRUE(win.emblemColourButton.IsEnabled());
+  EXPECT_EQ(colour.flagD, 0) << "the symbol's colour shows its swatch";
+  EXPECT_EQ(colour.range, 256);
+  EXPECT_EQ(colour.number, 48);
+}
+
 TEST_F(SoldierPagesTest, TintPaletteOpensOnTheColourAndAppliesMoves) {
   SetByte(Soldier(), 10, 35);
   OpenArmour();

@@ -45,11 +45,6 @@ size_t FlagTrimmedLength(const char* text) {
   return kept;
 }
 
-// Cut to the field's whole characters first, then drop the trailing
-// full-width spaces the cut leaves: a space followed by a character that
-// does not fit would otherwise be stored as the whole text. Works on a
-// copy, since the text may be the field itself.
-
 void LeaveFlagDesigner(EditFlagCreate* flag, IEditFlagCreateOwner* owner) {
   flag->focus = EDIT_FLAG_FOCUS_CLOSED;
   flag->saving = false;
@@ -298,6 +293,10 @@ EditFlagPaletteCell GetEditFlagPaletteCell(int32_t colour) {
   return {c % 16, c / 16};
 }
 
+// Cut to the field's whole characters first, then drop the trailing
+// full-width spaces the cut leaves: a space followed by a character that
+// does not fit would otherwise be stored as the whole text. Works on a
+// copy, since the text may be the field itself.
 size_t FitEditEmblemText(const char* text, char (&out)[kEditShortTextBytes]) {
   (void)CopyNameTextWhole(text, out, sizeof out);
   const size_t length = FlagTrimmedLength(out);

@@ -2,7 +2,8 @@
 // list shows them: each name as the scan stored it (256 bytes, with or
 // without its terminator) cut to its first 40 bytes of whole characters.
 // A shown name is never longer than 40 bytes and never runs past its
-// field.
+// field, and the soldier designer's image line shows the same name from
+// its own buffer.
 //
 // Input: the names, 256 bytes each (a short last one zero-filled), at
 // most 20 of them.
@@ -32,6 +33,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* name = GetImportLineName(item);
     if (std::strlen(name) > kImportLineNameBytes) {
       std::fprintf(stderr, "fuzz: file %d shows more than 40 bytes\n", item);
+      std::abort();
+    }
+    // The soldier designer's file line keeps its own copy of the name.
+    CUiSoldierLineImage line;
+    line.item = item;
+    line.Update();
+    if (std::strlen(line.text) > kImportLineNameBytes || std::strcmp(line.text, item >= 0 ? name : "") != 0) {
+      std::fprintf(stderr, "fuzz: the image line of file %d does not show its name\n", item);
       std::abort();
     }
   }

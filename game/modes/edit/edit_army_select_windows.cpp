@@ -11,22 +11,39 @@
 #include "game/data/tables/text_tables.h"
 #include "game/modes/edit/edit_bushou_file_windows.h"
 #include "game/modes/edit/edit_design_viewer.h"
+#include "game/modes/edit/edit_file_ops.h"
 #include "game/modes/edit/edit_param_desc.h"
 #include "game/modes/edit/model_viewer_context.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/dominy_window.h"
 #include "game/ui/ui_services.h"
 #include "game/ui/ui_state.h"
+#include "game/ui/window_sheet.h"
 
 // ================================================================ the lines
 
+int32_t CUiLineEditArmyDesignFileSel::LabelColour() const {
+  if (disabled) return kDesignFileDisabledColour;
+  return cursor ? kFileWindowChosenColour : kFileWindowOtherColour;
+}
+
 void CUiLineEditArmyDesignFileSel::Draw() {
-  if (GetEditDesignFileLabel(kind, item, text, sizeof text) <= 0) {
+  const EditDesignFileKind* k = GetEditDesignFileKind(kind);
+  if (k == nullptr || item < 0 || item >= k->slots) {
+    marker.SetHidden(true);
     font.SetHidden(true);
     return;
   }
-  LayOutFileWindowLabel(&font, x + 48.0f, y + 14.0f, cursor ? kFileWindowChosenColour : kFileWindowOtherColour, text);
-  if (!Is2DDrawListFull()) PushDrawEntry(&font, &font + 1, 0);
+  // The label of an unused slot is the system text, empty while the text
+  // tables are not loaded: the line is drawn all the same.
+  (void)GetEditDesignFileLabel(kind, item, text, sizeof text);
+  if (IsEditFileUsed(kind, item) && IsEditFileMarked(GetEditTable(), kind, item)) {
+    SetSheetSprite(&marker, WINDOW_SHEET_COMMON, kDesignFileMarkRecord, Point2D{x + 16.0f, y + 14.0f}, 1.0f);
+  } else {
+    marker.SetHidden(true);
+  }
+  LayOutFileWindowLabel(&font, x + 48.0f, y + 14.0f, LabelColour(), text);
+  if (!Is2DDrawListFull()) PushDrawEntry(&marker, &font + 1, 0);
 }
 
 // ========================================================== the controllers

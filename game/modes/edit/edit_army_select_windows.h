@@ -22,6 +22,7 @@
 #include "game/ui/list_model/list_window.h"
 #include "game/ui/list_sort/filtering_manager_tmpl.h"
 #include "game/ui/prim_font.h"
+#include "game/ui/prim_sprt.h"
 #include "game/ui/ui_index_tmpl.h"
 #include "game/ui/ui_line_tmpl.h"
 #include "game/ui/ui_tab_tmpl.h"
@@ -33,14 +34,24 @@ inline constexpr int32_t kArmyDesignPreviewRest = 15;
 
 // ================================================================ the lines
 
-// The design file's label (GetEditDesignFileLabel) at (+48, +14), colour
-// 0 on the cursor line and 4 otherwise.
+// A design file line: the mark (common sheet record 3 at (+16, +14)) of a
+// used slot that carries its mark, hidden otherwise; the design file's
+// label (GetEditDesignFileLabel) left-aligned at (+48, +14), colour 5 on a
+// disabled line, else 0 on the cursor line and 4 elsewhere. Both are
+// queued as one range, the mark first. A slot outside the kind's table
+// draws nothing.
+inline constexpr int32_t kDesignFileMarkRecord = 3;
+inline constexpr int32_t kDesignFileDisabledColour = 5;
 class CUiLineEditArmyDesignFileSel : public CUiLineTmpl<int32_t> {
  public:
   explicit CUiLineEditArmyDesignFileSel(int32_t kind_) : kind(kind_) {}
   void Draw() override;
+  // The label's colour for the line's flags.
+  int32_t LabelColour() const;
 
   int32_t kind;
+  // The mark and the label are one range: they stay adjacent.
+  CPrimSprt marker;
   CPrimFont font;
   char text[32] = {};
 };

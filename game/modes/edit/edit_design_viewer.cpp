@@ -1,6 +1,8 @@
 #include "game/modes/edit/edit_design_viewer.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "game/actor/core/actor_lead_links.h"
 #include "game/app/chara_posing.h"
@@ -135,6 +137,34 @@ void SetEditSoldierArmour(int32_t slot, int32_t armour) {
   soldier->bytes[kSoldierArmourByte] = static_cast<uint8_t>(armour);
   ShowSoldier(slot, soldier);
   Repose(kPoseListSoldiers, slot);
+}
+
+namespace {
+
+constexpr int32_t kFirstSoldierSliderKind = 41;
+struct SoldierSliderByte {
+  int32_t byte;  // record byte
+  int32_t maximum;
+};
+constexpr SoldierSliderByte kSoldierSliderBytes[] = {{2, 4}, {4, 20}, {3, 20}, {5, 4}, {6, 4}};
+
+}  // namespace
+
+void ApplyEditSoldierSlider(const EditSliderDesc* item, int32_t slot) {
+  EditSoldierRecord* soldier = GetEditTableSoldier(slot);
+  if (item == nullptr || soldier == nullptr) return;
+  const int32_t index = item->code - kFirstSoldierSliderKind;
+  if (index < 0 || index >= static_cast<int32_t>(std::size(kSoldierSliderBytes))) return;
+  const SoldierSliderByte& row = kSoldierSliderBytes[index];
+  const uint8_t value = static_cast<uint8_t>(std::clamp(item->value, 0, row.maximum));
+  uint8_t& stored = soldier->bytes[row.byte - 2];
+  if (stored == value) return;
+  stored = value;
+  Repose(kPoseListSoldiers, slot);
+}
+
+void ReposeEditSoldier(int32_t slot) {
+  if (GetEditTableSoldier(slot) != nullptr) Repose(kPoseListSoldiers, slot);
 }
 
 void ShowEditSoldier(int32_t slot) {

@@ -31,6 +31,13 @@ void SetEditSoldierBodyShape(int32_t slot, int32_t shape);
 // Soldier `slot`'s armour (byte 7) := armour when it differs; shown in it
 // and re-posed.
 void SetEditSoldierArmour(int32_t slot, int32_t armour);
+// A body slider (kinds 41..45): its byte of soldier `slot` (2, 4, 3, 5, 6
+// in kind order) := its value clamped to 0..the slider's maximum (4, 20,
+// 20, 4, 4) when it differs; re-posed. Other kinds and a null item change
+// nothing.
+void ApplyEditSoldierSlider(const EditSliderDesc* item, int32_t slot);
+// Soldier `slot` re-posed as it stands.
+void ReposeEditSoldier(int32_t slot);
 // Opens soldier `slot` for the designer: a slot below 50 becomes current
 // (-1 leaves none and ends; another slot keeps the current one); copy 1 is
 // taken, an unused soldier marked in use and given a new soldier's

@@ -2,22 +2,17 @@
 
 // Sections: the pick lists, the picture import.
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/gfx/dx9_graphics_device.h"
 #include "engine/gfx/dx9_surface.h"
 
 #include "game/modes/edit/edit_flag_create.h"
-#include "game/modes/edit/edit_page_support.h"
 #include "game/modes/edit/edit_param_desc.h"
 #include "pf/os/codepage.h"
 
 namespace {
-
-constexpr float kEmblemLineTextX = 24.0f;
-constexpr float kEmblemLineTextY = 14.0f;
-
-int32_t LineColour(bool cursor) { return cursor ? 0 : 4; }
 
 bool IsImportFile(const ImportState* state, int32_t index) {
   return state != nullptr && index >= 0 && static_cast<uint32_t>(index) < state->fileCount &&
@@ -53,14 +48,16 @@ const char* GetImportLineName(int32_t item) {
   return name;
 }
 
-void CUiEmblemCaptionLine::Draw() {
-  if (!active) return;
-  DrawPageLineText(&name_, x + kEmblemLineTextX, y + kEmblemLineTextY, LineColour(cursor), Caption());
-}
-
-void CUiImportFileLine::Draw() {
-  if (!active) return;
-  DrawPageLineText(&name_, x + kEmblemLineTextX, y + kEmblemLineTextY, LineColour(cursor), GetImportLineName(item));
+void CUiImportFileLine::Update() {
+  width = kImportFileLineWidth;
+  fitWidth = 0.0f;
+  // GetImportLineName's buffer is shared by every line: each line keeps
+  // its own copy, which the simple line's draw reads later in the frame.
+  const char* name = item >= 0 ? GetImportLineName(item) : "";
+  const size_t n = std::min<size_t>(std::strlen(name), kImportLineNameBytes);
+  std::memcpy(imageName, name, n);
+  imageName[n] = 0;
+  text = imageName;
 }
 
 // ========================================================= the picture import

@@ -19,9 +19,8 @@
 #include "game/modes/edit/edit_list_configs.h"
 #include "game/ui/list_model/list_mvc.h"
 #include "game/ui/list_model/list_window.h"
-#include "game/ui/prim_font.h"
+#include "game/ui/list_view.h"
 #include "game/ui/ui_index_tmpl.h"
-#include "game/ui/ui_line_tmpl.h"
 #include "game/ui/ui_tab_tmpl.h"
 
 // ============================================================ the pick lists
@@ -41,52 +40,55 @@ const char* GetEmblemLineCaption(int32_t firstRow, int32_t item);
 // buffer that the next call overwrites.
 const char* GetImportLineName(int32_t item);
 
-// A line that shows the edit-data caption of its item.
-class CUiEmblemCaptionLine : public CUiLineTmpl<int32_t> {
- public:
-  explicit CUiEmblemCaptionLine(int32_t firstRow) : firstRow_(firstRow) {}
-  void Draw() override;
-  const char* Caption() const { return GetEmblemLineCaption(firstRow_, item); }
-
- private:
-  int32_t firstRow_;
-  CPrimFont name_;
-};
-
+// The pick lists' lines are simple lines: each frame's update sets the
+// text (and, for the import lines, the width) from the item, and the
+// simple line's draw centres it on the line. The banner and soldier
+// designers show the same texts; each list has a line class of its own.
 template <int32_t FirstRow>
-class CUiEmblemCaptionLineAt : public CUiEmblemCaptionLine {
+class CUiEmblemCaptionLineTmpl : public CUiSimpleLineTmpl<int32_t> {
  public:
-  CUiEmblemCaptionLineAt() : CUiEmblemCaptionLine(FirstRow) {}
+  void Update() override {
+    text = GetEmblemLineCaption(FirstRow, item);
+    fitWidth = 0.0f;
+  }
 };
 
-class CUiSimpleLineFlagShape : public CUiEmblemCaptionLineAt<kEmblemCaptionRow> {};
-class CUiSimpleLineFlagDesign : public CUiEmblemCaptionLineAt<kEmblemCaptionRow> {};
-class CUiSimpleLineFlagSymbolType : public CUiEmblemCaptionLineAt<kEmblemKindCaptionRow> {};
-class CUiSimpleLineFlagSymbol : public CUiEmblemCaptionLineAt<kEmblemCaptionRow> {};
-class CUiSimpleLineFlagLogo : public CUiEmblemCaptionLineAt<kEmblemCaptionRow> {};
-class CUiSimpleLineFlagImportStill : public CUiEmblemCaptionLineAt<kEmblemCaptionRow> {};
-class CUiLineSoldierProtector : public CUiEmblemCaptionLineAt<kEmblemCaptionRow> {};
-class CUiSimpleLineSoldierShapeType : public CUiEmblemCaptionLineAt<kSoldierShapeCaptionRow> {};
-class CUiSimpleLineSoldierSymbolType : public CUiEmblemCaptionLineAt<kEmblemKindCaptionRow> {};
-class CUiSimpleLineSoldierSymbol : public CUiEmblemCaptionLineAt<kEmblemCaptionRow> {};
-class CUiSimpleLineSoldierLogo : public CUiEmblemCaptionLineAt<kEmblemCaptionRow> {};
-class CUiSimpleLineSoldierImportStill : public CUiEmblemCaptionLineAt<kEmblemCaptionRow> {};
+class CUiSimpleLineFlagShape : public CUiEmblemCaptionLineTmpl<kEmblemCaptionRow> {};
+class CUiSimpleLineFlagDesign : public CUiEmblemCaptionLineTmpl<kEmblemCaptionRow> {};
+class CUiSimpleLineFlagSymbolType : public CUiEmblemCaptionLineTmpl<kEmblemKindCaptionRow> {};
+class CUiSimpleLineFlagSymbol : public CUiEmblemCaptionLineTmpl<kEmblemCaptionRow> {};
+class CUiSimpleLineFlagLogo : public CUiEmblemCaptionLineTmpl<kEmblemCaptionRow> {};
+class CUiSimpleLineFlagImportStill : public CUiEmblemCaptionLineTmpl<kEmblemCaptionRow> {};
+class CUiLineSoldierProtector : public CUiEmblemCaptionLineTmpl<kEmblemCaptionRow> {};
+class CUiSimpleLineSoldierShapeType : public CUiEmblemCaptionLineTmpl<kSoldierShapeCaptionRow> {};
+class CUiSimpleLineSoldierSymbolType : public CUiEmblemCaptionLineTmpl<kEmblemKindCaptionRow> {};
+class CUiSimpleLineSoldierSymbol : public CUiEmblemCaptionLineTmpl<kEmblemCaptionRow> {};
+class CUiSimpleLineSoldierLogo : public CUiEmblemCaptionLineTmpl<kEmblemCaptionRow> {};
+class CUiSimpleLineSoldierImportStill : public CUiEmblemCaptionLineTmpl<kEmblemCaptionRow> {};
 
-// The import device line: the one import folder, with no caption.
-class CUiImportDeviceLine : public CUiLineTmpl<int32_t> {
+inline constexpr float kImportDeviceLineWidth = 284.0f;
+inline constexpr float kImportFileLineWidth = 524.0f;
+
+// The import device line: an empty text over the device list's width.
+class CUiImportDeviceLine : public CUiSimpleLineTmpl<int32_t> {
  public:
-  void Draw() override {}
+  void Update() override {
+    width = kImportDeviceLineWidth;
+    fitWidth = 0.0f;
+    text = "";
+  }
 };
 class CUiSimpleLineDevice : public CUiImportDeviceLine {};
 class CUiSoldierLineDevice : public CUiImportDeviceLine {};
 
-// The import file line: the file's name (GetImportLineName).
-class CUiImportFileLine : public CUiLineTmpl<int32_t> {
+// The import file line: the file's name copied into the line's own
+// buffer (a name is shown as it is, never read as a format), centred over
+// the file list's width.
+class CUiImportFileLine : public CUiSimpleLineTmpl<int32_t> {
  public:
-  void Draw() override;
+  void Update() override;
 
- private:
-  CPrimFont name_;
+  char imageName[kImportLineNameBytes + 1] = {};
 };
 class CUiSimpleLineImage : public CUiImportFileLine {};
 class CUiSoldierLineImage : public CUiImportFileLine {};

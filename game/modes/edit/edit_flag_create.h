@@ -137,6 +137,12 @@ struct EditFlagPaletteCell {
 };
 EditFlagPaletteCell GetEditFlagPaletteCell(int32_t colour);
 
+// A typed one-character text as the designers store it: `text` cut to
+// one whole double-byte character with trailing full-width spaces
+// dropped, into `out` (zero-terminated). Answers its length; 0 (and an
+// empty `out`) when nothing remains.
+size_t FitEditEmblemText(const char* text, char (&out)[kEditShortTextBytes]);
+
 // The typed flag text stored: the text cut to one whole double-byte
 // character with trailing full-width spaces dropped, or `defaultText`
 // (cut the same way) when nothing remains; the text field cleared

@@ -84,8 +84,9 @@ void CEditHorseInfoStatusDetailWin::DrawContents() {
 
 // ================================================================= the lists
 
-void CUiSimpleLineHorseType::Draw() {
-  if (active) DrawPageLineText(&name_, x + 120.0f, y + 14.0f, disabled ? 4 : 0, GetHorseModelName(item));
+void CUiSimpleLineHorseType::Update() {
+  text = GetHorseTypeName(item);
+  fitWidth = 0.0f;
 }
 
 void CUiSimpleLineAbilityType::Draw() {

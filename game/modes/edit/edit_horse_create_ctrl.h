@@ -104,14 +104,12 @@ class CEditHorseInfoStatusDetailWin : public CDominyWindowBase {
 
 // ================================================================= the lists
 
-// A type line shows the type's name (GetHorseModelName); an ability line
-// its preset's name (GetEditHorseAbilityName).
-class CUiSimpleLineHorseType : public CUiLineTmpl<int32_t> {
+// A type line is a simple line of the type's name (GetHorseTypeName),
+// centred; an ability line shows its preset's name
+// (GetEditHorseAbilityName).
+class CUiSimpleLineHorseType : public CUiSimpleLineTmpl<int32_t> {
  public:
-  void Draw() override;
-
- private:
-  CPrimFont name_;
+  void Update() override;
 };
 class CUiSimpleLineAbilityType : public CUiLineTmpl<int32_t> {
  public:
@@ -121,9 +119,10 @@ class CUiSimpleLineAbilityType : public CUiLineTmpl<int32_t> {
   CPrimFont name_;
 };
 
+inline constexpr int32_t kEditHorseTypeListLayout = 9;
 using EditHorseTypeList = CListMVCTmpl<kHorseTypeItems, kEditHorseListLines, CUiSimpleLineHorseType,
-                                       CUiTabTmpl<int32_t>, CUiIndexTmpl<0>, CListLayout<0>, HorseTypeFiltering,
-                                       EditUnsortedSorting>;
+                                       CUiTabTmpl<int32_t>, CUiIndexTmpl<0>, CListLayout<kEditHorseTypeListLayout>,
+                                       HorseTypeFiltering, EditUnsortedSorting>;
 using CUiHorseTypeListWin = CListWindow<EditHorseTypeList, int32_t>;
 using EditHorseAbilityList = CListMVCTmpl<kEditHorseAbilityPresets, kEditHorseListLines, CUiSimpleLineAbilityType,
                                           CUiTabTmpl<int32_t>, CUiIndexTmpl<0>, CListLayout<0>, AbilityTypeFiltering,

@@ -39,7 +39,7 @@ const char* GetEditDataTableText(int32_t n) { return GetEditDataRowText(GetEditD
 // table holds. A negative row reads row 0.
 const char* GetEditDataText(int32_t n) { return GetEditDataRowText(GetEditDataTextTable(), n < 0 ? 0 : n); }
 
-const char* GetHorseModelName(int32_t model) {
+const char* GetHorseTypeName(int32_t model) {
   if (model < kFirstDlcHorseModel || model >= kHorseModelCount) return kEmptyText;
   const DlcTextBlock* block = GetDlcTextBlock();
   return block != nullptr ? block->Get(kDlcHorseNameField, model) : kEmptyText;
@@ -149,6 +149,9 @@ void BuildSoldierParamDesc(int32_t slot, EditParamDesc* desc, int32_t code) {
       desc->active = 1;
       if (kind > 3) return;
       SetNumeric(desc, code, GetEditDataTableText(73), 256, byte(16));
+      // A page describes the row again in place when the kind changes: a
+      // logo's or picture's fixed row must not outlive it.
+      desc->flagD = 0;
       if (kind == 2) SetFixed(desc);
       if (kind == 3) {
         SetFixed(desc);
@@ -242,7 +245,7 @@ void BuildHorseParamDesc(int32_t slot, EditParamDesc* desc, int32_t code) {
       const int32_t model = byte(15);
       if (model >= kHorseModelCount) return;
       SetChoices(desc, code, GetEditDataTableText(67), kHorseModelCount, model);
-      desc->valueText = GetHorseModelName(model);
+      desc->valueText = GetHorseTypeName(model);
       return;
     }
     case 74:

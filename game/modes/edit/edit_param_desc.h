@@ -68,7 +68,7 @@ const char* GetEditDataText(int32_t n);
 // content's name texts, 0..7 by the horse text table of the game state
 // (not loaded by anything yet, so they read empty as an unloaded table
 // does); the empty text for any other n.
-const char* GetHorseModelName(int32_t model);
+const char* GetHorseTypeName(int32_t model);
 
 // ============================================================ choice rows
 // Soldier rows 59..65 of soldier slot `slot`, banner rows 66..72 of banner

@@ -1,5 +1,7 @@
 #include "game/modes/edit/edit_soldier_create.h"
 
+#include <cstring>
+
 #include "game/app/edit_table.h"
 #include "game/app/edit_table_access.h"
 #include "game/app/edit_work_accessors.h"
@@ -173,4 +175,134 @@ bool ResetEditSoldierBody(EditSoldierRecord* record) {
   for (int32_t i = 0; i < 5; ++i) record->bytes[kFirstBodyByte + i] = kEditSoldierDefaultBody[i];
   record->bytes[kShapeByte] = static_cast<uint8_t>(kEditSoldierDefaultShape);
   return true;
+}
+
+// ================================================================ the pages
+
+namespace {
+
+// Record bytes of the armour page's items (bytes[k - 2] for 2..10,
+// tail[k - 14] for 14..19).
+constexpr int32_t kArmourByte = 7;
+constexpr int32_t kColourSetByte = 8;
+constexpr int32_t kTintByte = 10;
+constexpr int32_t kEmblemKindByte = 14;
+constexpr int32_t kEmblemIdByte = 15;
+constexpr int32_t kEmblemColourByte = 16;
+constexpr int32_t kTextMarkByte = 17;
+constexpr int32_t kSoldierShapeByte = 9;
+
+uint8_t& SoldierByte(EditSoldierRecord* record, int32_t k) {
+  return k < 11 ? record->bytes[k - 2] : record->tail[k - 14];
+}
+uint8_t SoldierByteOf(const EditSoldierRecord* record, int32_t k) {
+  return k < 11 ? record->bytes[k - 2] : record->tail[k - 14];
+}
+
+bool InTable(int32_t value, int32_t count) { return value >= 0 && value < count; }
+
+int32_t SoldierKindOf(const EditSoldierRecord* record) {
+  const int32_t kind = SoldierByteOf(record, kEmblemKindByte);
+  return InTable(kind, kEmblemKindCount) ? kind : EMBLEM_KIND_TEXT;
+}
+
+int32_t FirstEmblemId(int32_t kind) { return kind == EMBLEM_KIND_LOGO ? kEditFlagLogoFirst : 0; }
+
+bool StoreByte(EditSoldierRecord* record, int32_t k, int32_t value) {
+  uint8_t& stored = SoldierByte(record, k);
+  if (stored == static_cast<uint8_t>(value)) return false;
+  stored = static_cast<uint8_t>(value);
+  return true;
+}
+
+}  // namespace
+
+int32_t GetEditSoldierItemValue(const EditSoldierRecord* record, int32_t item) {
+  if (record == nullptr) return 0;
+  auto checked = [record](int32_t k, int32_t count) {
+    const int32_t v = SoldierByteOf(record, k);
+    return InTable(v, count) ? v : 0;
+  };
+  switch (item) {
+    case EDIT_SOLDIER_ITEM_ARMOUR: return checked(kArmourByte, kEditSoldierArmourCount);
+    case EDIT_SOLDIER_ITEM_COLOUR_SET: return checked(kColourSetByte, kEditSoldierColourSetCount);
+    case EDIT_SOLDIER_ITEM_TINT: return SoldierByteOf(record, kTintByte);
+    case EDIT_SOLDIER_ITEM_EMBLEM_KIND: return SoldierKindOf(record);
+    case EDIT_SOLDIER_ITEM_EMBLEM: {
+      const int32_t kind = SoldierKindOf(record);
+      const int32_t id = SoldierByteOf(record, kEmblemIdByte);
+      return IsEditFlagEmblemIdValid(kind, id) ? id : FirstEmblemId(kind);
+    }
+    case EDIT_SOLDIER_ITEM_EMBLEM_COLOUR: return SoldierByteOf(record, kEmblemColourByte);
+    default: return 0;
+  }
+}
+
+bool ApplyEditSoldierItem(int32_t slot, int32_t item, int32_t value) {
+  EditSoldierRecord* record = InTable(slot, kEditSoldierSlots) ? GetEditTableSoldier(slot) : nullptr;
+  if (record == nullptr) return false;
+  switch (item) {
+    case EDIT_SOLDIER_ITEM_ARMOUR: {
+      if (!InTable(value, kEditSoldierArmourCount) || SoldierByteOf(record, kArmourByte) == value) return false;
+      SetEditSoldierArmour(slot, value);
+      return SoldierByteOf(record, kArmourByte) == value;
+    }
+    case EDIT_SOLDIER_ITEM_COLOUR_SET:
+      return InTable(value, kEditSoldierColourSetCount) && StoreByte(record, kColourSetByte, value);
+    case EDIT_SOLDIER_ITEM_TINT: return InTable(value, kEditSoldierColourCount) && StoreByte(record, kTintByte, value);
+    case EDIT_SOLDIER_ITEM_EMBLEM_KIND: {
+      if (!InTable(value, kEmblemKindCount) || SoldierByteOf(record, kEmblemKindByte) == value) return false;
+      SoldierByte(record, kEmblemKindByte) = static_cast<uint8_t>(value);
+      SoldierByte(record, kEmblemIdByte) = static_cast<uint8_t>(value == EMBLEM_KIND_LOGO ? kEditFlagLogoLast : 0);
+      return true;
+    }
+    case EDIT_SOLDIER_ITEM_EMBLEM:
+      return IsEditFlagEmblemIdValid(SoldierKindOf(record), value) && StoreByte(record, kEmblemIdByte, value);
+    case EDIT_SOLDIER_ITEM_EMBLEM_COLOUR:
+      return IsEditSoldierEmblemColourEnabled(SoldierKindOf(record)) && InTable(value, kEditSoldierColourCount) &&
+             StoreByte(record, kEmblemColourByte, value);
+    default: return false;
+  }
+}
+
+bool ApplyEditSoldierShape(int32_t slot, int32_t shape) {
+  const EditSoldierRecord* record = InTable(slot, kEditSoldierSlots) ? GetEditTableSoldier(slot) : nullptr;
+  if (record == nullptr || !InTable(shape, kEditSoldierShapeCount) ||
+      SoldierByteOf(record, kSoldierShapeByte) == shape) {
+    return false;
+  }
+  SetEditSoldierBodyShape(slot, shape);
+  return true;
+}
+
+bool IsEditSoldierEmblemColourEnabled(int32_t kind) {
+  return kind == EMBLEM_KIND_TEXT || kind == EMBLEM_KIND_SYMBOL;
+}
+
+int32_t StoreEditSoldierText(EditSoldierRecord* record, const char* typed, const char* defaultText) {
+  if (record == nullptr) return 0;
+  char text[kEditShortTextBytes] = {};
+  if (FitEditEmblemText(typed, text) == 0) (void)FitEditEmblemText(defaultText, text);
+  std::memcpy(record->text, text, sizeof record->text);
+  SoldierByte(record, kTextMarkByte) = 0;
+  return static_cast<int32_t>(std::strlen(record->text));
+}
+
+int32_t GetEditSoldierBodyMessageOwner(int32_t item) {
+  if (item == kEditSoldierBodyShape) return 349;
+  if (item == kEditSoldierBodyCompletion) return 348;
+  return item >= kEditSoldierBodyFirstSlider && item < kEditSoldierBodyFirstSlider + kEditSoldierBodySliders ? 351
+                                                                                                             : -1;
+}
+
+int32_t GetEditSoldierArmourMessageOwner(int32_t item, int32_t kind) {
+  switch (item) {
+    case EDIT_SOLDIER_ITEM_EMBLEM:
+      if (kind == EMBLEM_KIND_TEXT) return 366;
+      return kind == EMBLEM_KIND_PICTURE ? 367 : 356;
+    case EDIT_SOLDIER_ITEM_TINT: return 368;
+    case EDIT_SOLDIER_ITEM_EMBLEM_COLOUR: return IsEditSoldierEmblemColourEnabled(kind) ? 368 : -1;
+    case EDIT_SOLDIER_ITEM_COMPLETION: return 234;
+    default: return 356;
+  }
 }

@@ -10,6 +10,10 @@
 // table's soldier copies (edit_design_viewer.h): copy 1 taken at entry,
 // copy 2 at entry and when a page completes.
 //
+// The pages' record rules (the items of the body and armour pages, the
+// emblem text, the message owners) are plain functions too; the pages'
+// windows and lists are edit_soldier_pages.h's.
+//
 // Threads: the thread that steps the edit screens.
 
 #include <cstdint>
@@ -105,3 +109,66 @@ void RequestEditSoldierRefresh(EditSoldierCreate* soldier);
 // The reset key's body on `record`: shape 2 and the default proportions.
 // False for null.
 bool ResetEditSoldierBody(EditSoldierRecord* record);
+
+// ================================================================ the pages
+
+// The body page's items in focus order: the shape (kind 65), the five
+// proportions (kinds 41..45) and completion.
+inline constexpr int32_t kEditSoldierBodyShape = 0;
+inline constexpr int32_t kEditSoldierBodyFirstSlider = 1;
+inline constexpr int32_t kEditSoldierBodySliders = 5;
+inline constexpr int32_t kEditSoldierBodyCompletion = 6;
+inline constexpr int32_t kEditSoldierShapeKind = 65;
+inline constexpr int32_t kEditSoldierFirstSliderKind = 41;
+inline constexpr int32_t kEditSoldierShapeCount = 6;
+
+// The armour page's items in focus order; item i (0..5) describes kind
+// 59 + i.
+enum EDIT_SOLDIER_ARMOUR_ITEM_ID : int32_t {
+  EDIT_SOLDIER_ITEM_ARMOUR = 0,
+  EDIT_SOLDIER_ITEM_COLOUR_SET = 1,
+  EDIT_SOLDIER_ITEM_TINT = 2,
+  EDIT_SOLDIER_ITEM_EMBLEM_KIND = 3,
+  EDIT_SOLDIER_ITEM_EMBLEM = 4,
+  EDIT_SOLDIER_ITEM_EMBLEM_COLOUR = 5,
+  EDIT_SOLDIER_ITEM_COMPLETION = 6,
+};
+inline constexpr int32_t kEditSoldierArmourValueItems = 6;
+inline constexpr int32_t kEditSoldierFirstArmourKind = 59;
+inline constexpr int32_t kEditSoldierArmourCount = 60;
+inline constexpr int32_t kEditSoldierColourSetCount = 9;
+inline constexpr int32_t kEditSoldierColourCount = 256;
+inline constexpr int32_t kEditSoldierTextRow = 298;
+
+// Armour-page item `item` (0..5) of `record` read checked against its
+// table: armour 0..59, colour set 0..8, tint and emblem colour 0..255,
+// emblem kind 0..3 (another byte reads as text), the emblem id of the
+// kind (a byte outside the kind's ids reads as its first id: 120 for a
+// logo). 0 for completion, another item or null.
+int32_t GetEditSoldierItemValue(const EditSoldierRecord* record, int32_t item);
+// A value for armour-page item `item` stored into soldier `slot`: the
+// armour through the viewer (shown in it and re-posed); the colour set,
+// the tint; the emblem kind, whose change gives a logo id 159 and any
+// other kind id 0; the emblem id of the record's kind; the emblem colour
+// only for text and symbol emblems. False, nothing changed, for a value
+// outside its table, an unchanged value, completion, or a slot outside
+// 0..49.
+bool ApplyEditSoldierItem(int32_t slot, int32_t item, int32_t value);
+// The shape (0..5) of soldier `slot` stored when it differs, re-posed;
+// false otherwise.
+bool ApplyEditSoldierShape(int32_t slot, int32_t shape);
+// Whether the emblem colour is offered: text and symbol emblems.
+bool IsEditSoldierEmblemColourEnabled(int32_t kind);
+// The typed emblem text stored into bytes 11..13 (cut to one whole
+// double-byte character, trailing full-width spaces dropped; the default
+// text when nothing remains) and byte 17 cleared. Answers the bytes
+// stored; 0 for null.
+int32_t StoreEditSoldierText(EditSoldierRecord* record, const char* typed, const char* defaultText);
+
+// The message owners of the focused item: on the body page 349 on the
+// shape, 351 on a proportion, 348 on completion; on the armour page 356 by
+// default, on the emblem 366 for a text emblem and 367 for a picture, 368
+// on the tint and, for text and symbol emblems, on the emblem colour (-1,
+// none, for logo and picture), 234 on completion.
+int32_t GetEditSoldierBodyMessageOwner(int32_t item);
+int32_t GetEditSoldierArmourMessageOwner(int32_t item, int32_t kind);

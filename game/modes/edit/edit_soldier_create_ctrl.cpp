@@ -22,6 +22,13 @@ void CEditSoldierMenuCtrl::SetUp() {
   menu.depth = kSoldierMenuLayer;
   menu.SetUp();
   PlaceDominyWindow(&menu, kEditSoldierMenuX, kEditSoldierMenuY);
+  CCtrlWindow* pages[] = {&protector, &body};
+  for (CCtrlWindow* page : pages) {
+    if (!IsChild(page)) AddCtrlChild(page);
+    page->SetUp();
+  }
+  protector.owner = this;
+  body.owner = this;
   menu.eventTarget = this;
   menu.eventHandler = [](void* target, int32_t event) {
     static_cast<CEditSoldierMenuCtrl*>(target)->OnMenuEvent(event);
@@ -29,6 +36,11 @@ void CEditSoldierMenuCtrl::SetUp() {
 }
 
 void CEditSoldierMenuCtrl::TearDown() {
+  CCtrlWindow* pages[] = {&protector, &body};
+  for (CCtrlWindow* page : pages) {
+    page->TearDown();
+    RemoveChild(page);
+  }
   RemoveChild(&menu);
   ClearInputChild();
 }
@@ -48,6 +60,7 @@ void CEditSoldierMenuCtrl::MenuInFront(bool shown) {
 
 void CEditSoldierMenuCtrl::Open(int32_t open, int32_t, int32_t) {
   if (open == 0) {
+    ClosePages();
     MenuInFront(false);
     GetModelViewerContext()->visible = 0;
     state.page = EDIT_SOLDIER_PAGE_CLOSED;
@@ -82,9 +95,30 @@ void CEditSoldierMenuCtrl::SetSoldierMessageOwner(int32_t owner) {
 
 void CEditSoldierMenuCtrl::AskSoldierQuestion(int32_t row) { AskDesignerQuestion(this, row); }
 
-bool CEditSoldierMenuCtrl::OpenSoldierPage(int32_t) { return false; }
+bool CEditSoldierMenuCtrl::OpenSoldierPage(int32_t page) {
+  CCtrlWindow* ctrl = page == EDIT_SOLDIER_PAGE_PROTECTOR ? static_cast<CCtrlWindow*>(&protector)
+                      : page == EDIT_SOLDIER_PAGE_BODY    ? static_cast<CCtrlWindow*>(&body)
+                                                          : nullptr;
+  if (ctrl == nullptr) return false;
+  MenuInFront(false);
+  ctrl->Open(1, 0, 0);
+  SetInputChild(ctrl);
+  return true;
+}
 
-void CEditSoldierMenuCtrl::ShowSoldierMenu() { MenuInFront(true); }
+void CEditSoldierMenuCtrl::ClosePages() {
+  if (state.page == EDIT_SOLDIER_PAGE_PROTECTOR) protector.Open(0, 0, 0);
+  if (state.page == EDIT_SOLDIER_PAGE_BODY) body.Open(0, 0, 0);
+}
+
+void CEditSoldierMenuCtrl::ShowSoldierMenu() {
+  ClosePages();
+  MenuInFront(true);
+}
+
+void CEditSoldierMenuCtrl::RequestSoldierRefresh() { RequestEditSoldierRefresh(&state); }
+
+void CEditSoldierMenuCtrl::OnSoldierPageEnded(bool completed) { OnEditSoldierPageEnded(&state, this, completed); }
 
 void CEditSoldierMenuCtrl::SetSoldierMenuCursor(int32_t item) {
   menu.m_cursor[0] = item;

@@ -53,14 +53,16 @@ class EmblemCatalogueTest : public EditWorkFixture {
 // ---------------------------------------------------------- captions and names
 
 TEST_F(EmblemCatalogueTest, LinesShowTheirEditDataRow) {
+  // The pick lists' lines are simple lines: their update sets the text
+  // that the simple line's draw centres.
   CUiSimpleLineFlagShape shape;
   CUiSimpleLineFlagSymbolType flagKind;
+  CUiSimpleLineFlagLogo logo;
   CUiSimpleLineSoldierSymbolType soldierKind;
   CUiSimpleLineSoldierShapeType soldierShape;
   CUiLineSoldierProtector armour;
-  CUiSimpleLineFlagLogo logo;
   const struct {
-    CUiEmblemCaptionLine* line;
+    CUiSimpleLineTmpl<int32_t>* line;
     int32_t item;
     const char* caption;
   } cases[] = {
@@ -69,7 +71,8 @@ TEST_F(EmblemCatalogueTest, LinesShowTheirEditDataRow) {
   };
   for (const auto& c : cases) {
     c.line->item = c.item;
-    EXPECT_STREQ(c.line->Caption(), c.caption) << c.item;
+    c.line->Update();
+    EXPECT_STREQ(c.line->text, c.caption) << c.item;
   }
 }
 

@@ -1,6 +1,6 @@
 // The soldier designer's menu controller: the menu put in front on
-// opening, page decides that keep it there while the pages are not part
-// of the controller, leaving through the owner callback, a failed save
+// opening, page decides that open the pages and page ends that give the
+// menu back, leaving through the owner callback, a failed save
 // giving the menu back, and the redraw held while the viewer loads.
 
 #include "game/modes/edit/edit_soldier_create_ctrl.h"
@@ -46,17 +46,27 @@ class SoldierScreenTest : public EditWorkFixture {
   int32_t ended_ = 0;
 };
 
-TEST_F(SoldierScreenTest, MenuStandsInFrontAndPageDecidesKeepIt) {
+TEST_F(SoldierScreenTest, MenuStandsInFrontAndPageDecidesOpenThePages) {
   EXPECT_EQ(ctrl_.inputChild, &ctrl_.menu);
   EXPECT_TRUE(ctrl_.IsChild(&ctrl_.menu));
   EXPECT_FLOAT_EQ(ctrl_.menu.x, kEditSoldierMenuX);
   EXPECT_FLOAT_EQ(ctrl_.menu.y, kEditSoldierMenuY);
   EXPECT_EQ(GetModelViewerContext()->visible, 1);
   EXPECT_EQ(ctrl_.menu.GetCurrentItem(), kEditSoldierMenuProtector);
-  for (int32_t item : {kEditSoldierMenuProtector, kEditSoldierMenuBody}) {
-    OnEditSoldierMenuEvent(&ctrl_.state, &ctrl_, kEditSoldierEventDecide, item);
-    EXPECT_EQ(ctrl_.state.page, EDIT_SOLDIER_PAGE_MENU) << item;
-    EXPECT_EQ(ctrl_.inputChild, &ctrl_.menu) << item;
+  struct Case {
+    int32_t item;
+    int32_t page;
+    CCtrlWindow* ctrl;
+  };
+  for (const Case& c : {Case{kEditSoldierMenuProtector, EDIT_SOLDIER_PAGE_PROTECTOR, &ctrl_.protector},
+                        Case{kEditSoldierMenuBody, EDIT_SOLDIER_PAGE_BODY, &ctrl_.body}}) {
+    OnEditSoldierMenuEvent(&ctrl_.state, &ctrl_, kEditSoldierEventDecide, c.item);
+    EXPECT_EQ(ctrl_.state.page, c.page) << c.item;
+    EXPECT_EQ(ctrl_.inputChild, c.ctrl) << c.item;
+    // Unchanged, the page's cancel gives the menu back.
+    OnEditSoldierPageEnded(&ctrl_.state, &ctrl_, false);
+    EXPECT_EQ(ctrl_.state.page, EDIT_SOLDIER_PAGE_MENU) << c.item;
+    EXPECT_EQ(ctrl_.inputChild, &ctrl_.menu) << c.item;
   }
   ctrl_.OnMenuEvent(kEditSoldierEventStart);
   EXPECT_EQ(ctrl_.menu.GetCurrentItem(), kEditSoldierMenuFinish);

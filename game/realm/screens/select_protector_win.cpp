@@ -230,6 +230,10 @@ CSelectProtectorWin* g_openProtector = nullptr;
 // The model scene's mode while the entrance is open; the list's is the
 // scene commands' (4).
 constexpr int32_t kProtectorEntranceSceneMode = 3;
+// The entrance opens and closes with an animation (the list's hand-over
+// uses the same kinds).
+constexpr int32_t kProtectorEntranceOpenKind = 9;
+constexpr int32_t kProtectorEntranceCloseKind = 22;
 
 constexpr float kProtectorButtonX = 76.0f;
 constexpr float kProtectorFirstButtonY = 137.0f;
@@ -467,7 +471,7 @@ bool CSelectProtectorWin::Start() {
   // keeps the button that opened it.
   entrance.focused = 0;
   entrance.itemCode = -1;
-  entrance.Activate(kTransitionFadeIn);
+  entrance.Activate(kProtectorEntranceOpenKind);
   SetInputChild(&entrance);
   SetScreenGuide(kProtectorGuide, 0, -1);
   sceneMode = kProtectorEntranceSceneMode;
@@ -558,7 +562,7 @@ void CSelectProtectorWin::OnUpdate() {
 
 void CSelectProtectorWin::CloseArmourControl() {
   SetFocusWindow(false);
-  entrance.Deactivate(kTransitionCloseAtOnce);
+  entrance.Deactivate(kProtectorEntranceCloseKind);
   if (listOpen != 0) list.Deactivate(kTransitionCloseAtOnce);
   listOpen = 0;
   // The control goes on stepping while closed: nothing of the preview may

@@ -771,6 +771,22 @@ TEST_F(SelectProtectorWinTest, TheButtonsStepTheWorkOfficerAndThePreviewWaitsFor
   EXPECT_EQ(GetArmourPartColour(Data(kOwnSlot), 0), 3);
 }
 
+// A part chosen in the list is in the work officer when the entrance
+// comes back: its buttons read it anew rather than write their old value
+// over it.
+TEST_F(SelectProtectorWinTest, BackFromTheListTheButtonsKeepWhatTheListChose) {
+  ASSERT_TRUE(win_.Start());
+  SetProtectorCategory(0);
+  OpenListOn(44);
+  win_.OnListEvent(1);
+  SettleReload();
+  ASSERT_EQ(Part(win_.workSlot, 0), 44);
+  win_.OnListEvent(11);
+  for (int32_t step = 0; step < 3; ++step) win_.entrance.Update();
+  EXPECT_EQ(Part(win_.workSlot, 0), 44);
+  EXPECT_EQ(win_.entrance.respawnPending, 0) << "nothing changed at the entrance";
+}
+
 // The entrance's results run as the scene's commands over this control:
 // the list's start sets the model scene's list mode, the keep (code 11)
 // hands the work slot back as the viewer's and calls the owner, the

@@ -451,6 +451,10 @@ void CSelectProtectorWin::ShowCameraTarget(int32_t target) {
   }
 }
 
+CSelectProtectorWin::~CSelectProtectorWin() {
+  if (g_openProtector == this) g_openProtector = nullptr;
+}
+
 void CSelectProtectorWin::SelectWorkOfficer() const { SetSelectedEditOfficer(workSlot); }
 
 bool CSelectProtectorWin::Start() {

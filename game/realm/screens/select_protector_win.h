@@ -289,6 +289,11 @@ class CSelectProtectorEntrance : public CDominyWindowBase {
 
 class CSelectProtectorWin : public CCtrlWindow {
  public:
+  CSelectProtectorWin() = default;
+  // An open control that goes stops being the scene commands' one.
+  ~CSelectProtectorWin() override;
+  CSelectProtectorWin(const CSelectProtectorWin&) = delete;
+  CSelectProtectorWin& operator=(const CSelectProtectorWin&) = delete;
   // The start operation: only for a player-made officer (edit person
   // 850..2049) with an edit record outside the backup slot 851 and the
   // work slots 1158..1199. His edit slot is copied into work slot 1158,

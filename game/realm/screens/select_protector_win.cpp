@@ -342,6 +342,10 @@ void CSelectProtectorEntrance::OnDeactivate() {
 bool CSelectProtectorEntrance::Input() {
   if (busy != 0) {
     const ResidenceSceneOps& ops = GetResidenceSceneOps();
+    // While the zoom byte is set, the preview being built is framed whole
+    // once the gallery view is up: that view comes up on a target of its
+    // own.
+    if (zoom != 0 && control != nullptr && ops.isGalleryViewShown()) control->ShowCameraTarget(kProtectorTargetWhole);
     if (StepProtectorModelWait(&busy, &waitCounter, GetStepTicks(), ops.isCharaRscLoaderIdle())) ops.endModelWait();
     return false;
   }

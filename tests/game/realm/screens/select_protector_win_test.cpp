@@ -224,6 +224,7 @@ struct SceneLog {
   // Model waits shown and ended.
   int32_t waitsShown = 0;
   int32_t waitsEnded = 0;
+  bool gallery = false;
 };
 SceneLog g_scene;
 
@@ -247,6 +248,7 @@ class SelectProtectorWinTest : public EditWorkFixture {
     ops_.showCameraTarget = [](const void* record) { g_scene.targets.push_back(record); };
     ops_.showModelWait = [] { ++g_scene.waitsShown; };
     ops_.endModelWait = [] { ++g_scene.waitsEnded; };
+    ops_.isGalleryViewShown = [] { return g_scene.gallery; };
     InstallResidenceSceneOps(&ops_);
     EditOfficer::InitWithParts(GetEditTableOfficer(kOwnSlot));
     for (int32_t part = 0; part < kArmourPartCount; ++part) SetPart(kOwnSlot, part, 10 + part);
@@ -769,6 +771,26 @@ TEST_F(SelectProtectorWinTest, TheButtonsStepTheWorkOfficerAndThePreviewWaitsFor
   EXPECT_EQ(GetArmourPartColour(win_.WorkOfficer(), 3), WrapArmourColour(GetArmourPartColour(Data(kOwnSlot), 3), -1));
   EXPECT_EQ(Part(kOwnSlot, 0), 10);
   EXPECT_EQ(GetArmourPartColour(Data(kOwnSlot), 0), 3);
+}
+
+// While a preview is built the entrance frames it whole once the gallery
+// view is up, as long as its zoom byte is set.
+TEST_F(SelectProtectorWinTest, ThePreviewIsFramedWholeOnceTheGalleryViewIsUp) {
+  ASSERT_TRUE(win_.Start());
+  win_.entrance.Update();
+  ASSERT_EQ(win_.entrance.busy, 1);
+  g_scene.idle = false;
+  g_scene.targets.clear();
+  RunWithPad0Pressed(win_.entrance, 0);
+  EXPECT_TRUE(g_scene.targets.empty()) << "the gallery view is not up yet";
+  g_scene.gallery = true;
+  RunWithPad0Pressed(win_.entrance, 0);
+  ASSERT_FALSE(g_scene.targets.empty());
+  EXPECT_EQ(g_scene.targets.back(), GetProtectorItemSlot(&win_.entrance.targets, 0, kProtectorTargetWhole));
+  g_scene.targets.clear();
+  win_.entrance.zoom = 0;
+  RunWithPad0Pressed(win_.entrance, 0);
+  EXPECT_TRUE(g_scene.targets.empty()) << "zoom byte clear";
 }
 
 // A part chosen in the list is in the work officer when the entrance

@@ -31,7 +31,8 @@ inline constexpr int32_t kProtectorEntranceAside = 22;
 inline constexpr int32_t kProtectorListActive = 9;
 
 // What the commands take from the screen that owns the frame; the screen
-// gives them when it makes the frame. Each starts as the answer of a
+// gives them when it makes the frame (the armour selection's are
+// MakeProtectorSceneOps, select_protector_win.h). Each starts as the answer of a
 // screen without them: nothing refreshed, no master row (-1) and so no
 // edit slot (-1), no view to release.
 struct ProtectorSceneOps {

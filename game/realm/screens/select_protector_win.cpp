@@ -339,7 +339,15 @@ void CSelectProtectorEntrance::OnDeactivate() {
   RunPageButtons(&buttons, false);
 }
 
+// Once the completion or the cancel is chosen the control only waits to
+// close: a stepped value would land in the officer's own, already stored
+// slot, and its preview would outlive the control.
+bool CSelectProtectorEntrance::IsClosing() const {
+  return control != nullptr && (control->applyPending != 0 || control->cancelPending != 0);
+}
+
 bool CSelectProtectorEntrance::Input() {
+  if (IsClosing()) return false;
   if (busy != 0) {
     const ResidenceSceneOps& ops = GetResidenceSceneOps();
     // While the zoom byte is set, the preview being built is framed whole
@@ -395,7 +403,7 @@ bool CSelectProtectorEntrance::OnPadBit3() {
 void CSelectProtectorEntrance::OnUpdate() {
   if (visible == 0) return;
   buttons.Update();
-  if (busy != 0) return;
+  if (busy != 0 || IsClosing()) return;
   const PadStateBlock* pads = GetPadStateBlock();
   const uint32_t held = pads != nullptr ? pads->pads[0].held : 0;
   // A value stepped on a button goes into the work officer; its preview

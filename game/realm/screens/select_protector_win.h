@@ -248,6 +248,9 @@ class CSelectProtectorEntrance : public CDominyWindowBase {
   void PrepareButtons();
   // Button 0..10 of the chain; null outside.
   CButton* Button(int32_t index);
+  // The control waits for the loader to close after a completion or a
+  // cancel; the entrance then takes no keys and shows no preview.
+  bool IsClosing() const;
   void DrawContents() override;
   // Decide records the focused button's item code (the completion is
   // refused while a preview is pending); cancel unless busy; up and down

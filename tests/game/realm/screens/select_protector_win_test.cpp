@@ -774,6 +774,47 @@ TEST_F(SelectProtectorWinTest, TheButtonsStepTheWorkOfficerAndThePreviewWaitsFor
 }
 
 // While a preview is built the entrance frames it whole once the gallery
+// Once the completion or the cancel is chosen the control only waits for
+// the loader to close: a side key on a button must neither change the
+// officer's look (after the completion it is his own, already stored
+// slot) nor bring a preview back that nothing would take away.
+TEST_F(SelectProtectorWinTest, TheButtonsTakeNoKeysWhileTheControlWaitsToClose) {
+  PadStateBlock* pads = GetPadStateBlock();
+  for (const bool complete : {true, false}) {
+    SCOPED_TRACE(complete ? "completion" : "cancel");
+    g_scene = SceneLog{};
+    ended_ = 0;
+    ASSERT_TRUE(win_.Start());
+    win_.entrance.Update();
+    for (int32_t tick = 0; tick < 20 && win_.entrance.busy != 0; ++tick) RunWithPad0Pressed(win_.entrance, 0);
+    ASSERT_EQ(win_.entrance.busy, 0);
+    win_.entrance.focused = kProtectorEntranceCompletion;
+    win_.entrance.itemCode = kProtectorCompletionCode;
+    win_.OnEntranceEvent(complete ? kProtectorEntranceDecided : 2);
+    ASSERT_EQ(complete ? win_.applyPending : win_.cancelPending, 1);
+    const EditOfficerData own = *Data(kOwnSlot);
+    const size_t spawns = g_scene.spawns.size();
+    g_scene.idle = false;
+    win_.OnUpdate();
+    // Down from the completion comes round to part 0, whose value the
+    // right key steps.
+    RunWithPad0Pressed(win_.entrance, 0x40u);
+    win_.entrance.focused = 0;
+    pads->pads[0].held = kPadRight;
+    RunWithPad0Pressed(win_.entrance, kPadRight);
+    win_.entrance.Update();
+    pads->pads[0].held = 0;
+    win_.entrance.Update();
+    win_.OnUpdate();
+    EXPECT_EQ(std::memcmp(Data(kOwnSlot), &own, sizeof own), 0) << "the officer's own slot";
+    EXPECT_EQ(g_scene.spawns.size(), spawns) << "no preview after the close was chosen";
+    g_scene.idle = true;
+    win_.OnUpdate();
+    EXPECT_EQ(ended_, 1);
+    EXPECT_EQ(g_scene.waitsShown, g_scene.waitsEnded) << "no model wait left up";
+  }
+}
+
 // view is up, as long as its zoom byte is set.
 TEST_F(SelectProtectorWinTest, ThePreviewIsFramedWholeOnceTheGalleryViewIsUp) {
   ASSERT_TRUE(win_.Start());

@@ -23,9 +23,12 @@ int32_t EntryLand(const LandReportList& report) {
   return IsRealmLand(land) ? land : -1;
 }
 
+// The owner hears of the end once: a stray confirmation after it ends
+// the report again but must not tell the owner twice.
 void EndLandReport(LandReportWindow* window) {
+  const bool wasRunning = window->running != 0;
   window->running = 0;
-  if (window->onEnd != nullptr) window->onEnd(window->endTarget);
+  if (wasRunning && window->onEnd != nullptr) window->onEnd(window->endTarget);
 }
 
 // Steps 3 to 6 of an entry that is a land: its message shown with the

@@ -192,6 +192,9 @@ TEST_F(LandReport, TheOwnerIsToldOnceWhenTheReportEnds) {
   EXPECT_EQ(ends, 0) << "still running";
   Confirm();
   EXPECT_EQ(ends, 1);
+  // A stray confirmation after the end tells the owner nothing more.
+  ShowNextLandReport(&window_);
+  EXPECT_EQ(ends, 1) << "told once";
 
   ends = 0;
   List({{-1, 0}});

@@ -478,6 +478,10 @@ bool CSelectProtectorWin::Start() {
     return false;
   }
   g_openProtector = this;
+  // The buttons' items read and write the selected edit officer; outside
+  // the editor nothing has made that selection's record. Without room
+  // for it the buttons show and step nothing; the list still works.
+  (void)AllocSharedWork48();
   person = officer;
   workSlot = kProtectorFirstWorkSlot;
   CopyEditOfficerSlot(workSlot, own);
@@ -590,6 +594,9 @@ void CSelectProtectorWin::CloseArmourControl() {
   ClearInputChild();
   person = -1;
   sceneMode = 0;
+  // The record stays (the scene's actors may still read it from their
+  // thread), selecting nothing, as the residence had it.
+  SetSelectedEditOfficer(-1);
   if (g_openProtector == this) g_openProtector = nullptr;
 }
 

@@ -774,6 +774,32 @@ TEST_F(SelectProtectorWinTest, TheButtonsStepTheWorkOfficerAndThePreviewWaitsFor
 }
 
 // While a preview is built the entrance frames it whole once the gallery
+// The residence has no editor running, so no edit selection record: the
+// control makes one for its buttons, and leaves it selecting nothing once
+// it closes.
+TEST_F(SelectProtectorWinTest, TheButtonsWorkWithoutTheEditorsSelectionRecord) {
+  FreeSharedWork48();
+  Data(kOwnSlot)->appearanceBytes[51 - 46] = 3;  // part 0's colour
+  ASSERT_TRUE(win_.Start());
+  ASSERT_NE(GetSharedWork48(), nullptr);
+  EXPECT_EQ(GetSelectedEditOfficer(), win_.workSlot);
+  EXPECT_EQ(win_.entrance.items[1].number, 3) << "the colour button shows the work officer's colour";
+  win_.entrance.Update();
+  for (int32_t tick = 0; tick < 20 && win_.entrance.busy != 0; ++tick) RunWithPad0Pressed(win_.entrance, 0);
+  ASSERT_EQ(win_.entrance.busy, 0);
+  PadStateBlock* pads = GetPadStateBlock();
+  win_.entrance.focused = 0;
+  pads->pads[0].held = kPadRight;
+  RunWithPad0Pressed(win_.entrance, kPadRight);
+  win_.entrance.Update();
+  pads->pads[0].held = 0;
+  EXPECT_NE(Part(win_.workSlot, 0), 10) << "the part button stepped the work officer";
+  win_.OnEntranceEvent(2);
+  win_.OnUpdate();
+  EXPECT_EQ(ended_, 1);
+  EXPECT_EQ(GetSelectedEditOfficer(), -1) << "closed, nothing selected";
+}
+
 // Once the completion or the cancel is chosen the control only waits for
 // the loader to close: a side key on a button must neither change the
 // officer's look (after the completion it is his own, already stored

@@ -8,6 +8,7 @@
 #include "game/realm/realm_front_lists.h"
 #include "game/realm/residence/residence_turn_controller.h"
 #include "game/realm/residence/residence_turn_rules.h"
+#include "game/realm/screens/land_report.h"
 
 namespace {
 
@@ -35,7 +36,23 @@ int32_t StartedCampaignLand() {
   return record->state.landBytes[kCampaignTargetLand] == g_started.targetLand ? g_started.targetLand : -1;
 }
 
+// The land report the notice's message leads to; it runs over the
+// notice's windows, which outlive it.
+LandReportWindow g_report;
+
 void ConfirmCampaignNotice(void* notice) { CDominyStrategyEventInvadeWin::NoticeInput(notice, kNoticeDecide); }
+
+void StartCampaignLandReport(void* object) {
+  auto* notice = static_cast<CDominyStrategyEventInvadeWin*>(object);
+  if (notice == nullptr) return;
+  g_report = LandReportWindow{};
+  g_report.prediction = &notice->prediction;
+  g_report.landInfo = &notice->landInfo;
+  g_report.landMap = &notice->landMap;
+  g_report.endTarget = notice;
+  g_report.onEnd = &ConfirmCampaignNotice;
+  StartLandReport(&g_report);
+}
 
 IResidenceScene* ResidenceScene() {
   const ResidenceTurnController* controller = GetResidenceTurnController();
@@ -55,13 +72,14 @@ void ShowCampaignNotice(CDominyStrategyEventInvadeWin* notice) {
   const int32_t aimed = FindTargetedLandOf(GetPlayerOfficerValue());
   notice->selectedLand = aimed >= 0 ? aimed : StartedCampaignLand();
   if (IResidenceScene* scene = ResidenceScene()) {
-    scene->OpenMessage(GetSystemText(kCampaignNoticeText), -1.0f, notice, &ConfirmCampaignNotice);
+    scene->OpenMessage(GetSystemText(kCampaignNoticeText), -1.0f, notice, &StartCampaignLandReport);
   }
 }
 
 void InstallCampaignPhase(ResidenceTurnRules* rules) {
   if (rules == nullptr) return;
   g_started = CampaignPhaseContext{};
+  g_report = LandReportWindow{};
   rules->resetInfluenceArmies = &ClearCampaigns;
   rules->recomputeArmyStrength = &RevalidateInfluenceCampaign;
   rules->stepComputerInvasions = &StartNextDueCampaign;

@@ -18,7 +18,10 @@ struct ResidenceTurnRules;
 // first land of the player's influence that a campaign aims at, else on
 // the target of the campaign started last while it still runs, else on
 // none), and the residence frame's waiting message with system text row
-// 2204 opened; its close confirms the notice. Nothing for a null notice;
+// 2204 opened. Its close starts the land report over the notice's land
+// map, damage prediction and land information (land_report.h: one waiting
+// message per land of the player's that a front aims at); the report's
+// end, however it ends, confirms the notice. Nothing for a null notice;
 // the windows only without a frame.
 void ShowCampaignNotice(CDominyStrategyEventInvadeWin* notice);
 

@@ -45,6 +45,15 @@ void RequestCameraView(int32_t kind) {
   RequestViewModule(slots, 0, kind, 1);
 }
 
+// The previews' view; only the module in place shows it, a request for
+// it has not been taken up yet.
+constexpr int32_t kGalleryViewKind = 13;
+
+bool IsGalleryViewShown() {
+  const ViewModuleSlots* slots = GetViewModuleSlots();
+  return slots != nullptr && slots->active[0] != nullptr && slots->active[0]->kind == kGalleryViewKind;
+}
+
 // The armour selection's camera target records have the gallery
 // viewer's target layout. They come from an archive file: a record with a
 // value that is no finite number would leave the camera nowhere, and the
@@ -93,6 +102,7 @@ ResidenceSceneOps MakeAnswers() {
   ops.spawnOfficerPreview = &SpawnOfficerPreview;
   ops.isCharaRscLoaderIdle = &IsCharaRscLoaderIdle;
   ops.requestCameraView = &RequestCameraView;
+  ops.isGalleryViewShown = &IsGalleryViewShown;
   ops.showCameraTarget = &ShowCameraTarget;
   ops.applyScenePosePreset = &ApplyLightPreset;
   ops.showModelWait = &ShowModelWait;

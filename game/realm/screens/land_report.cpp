@@ -23,7 +23,13 @@ int32_t EntryLand(const LandReportList& report) {
   return IsRealmLand(land) ? land : -1;
 }
 
-void EndLandReport(LandReportWindow* window) { window->running = 0; }
+// The owner hears of the end once: a stray confirmation after it ends
+// the report again but must not tell the owner twice.
+void EndLandReport(LandReportWindow* window) {
+  const bool wasRunning = window->running != 0;
+  window->running = 0;
+  if (wasRunning && window->onEnd != nullptr) window->onEnd(window->endTarget);
+}
 
 // Steps 3 to 6 of an entry that is a land: its message shown with the
 // confirmation going to the next entry, the map and the panel turned to
@@ -35,11 +41,17 @@ void ShowLandReportEntry(LandReportWindow* window, int32_t land, bool first) {
   char text[kLandReportTextBytes];
   FormatLandReportText(land, value, threshold, text, sizeof(text));
   CFrame* frame = CurrentFrame();
+  // Without a frame no message waits and no confirmation runs the next
+  // entry: the report would never end.
+  if (frame == nullptr) {
+    EndLandReport(window);
+    return;
+  }
   FrameRect place;
   PlaceCaption(frame, text, &place);
   if (first) {
     (void)OpenFrameMessageAndWait(text, 0, 0, &place);
-  } else if (frame != nullptr) {
+  } else {
     frame->OpenMessageAndWait(text, 0, 0, &place);
   }
   SetCurFrameMessageCallback(window, &ShowNextLandReport);
@@ -71,7 +83,7 @@ bool BeginLandReport(LandReportWindow* window) {
     return false;
   }
   ShowLandReportEntry(window, land, true);
-  return true;
+  return window->running != 0;
 }
 
 void ShowNextLandReport(void* object) {

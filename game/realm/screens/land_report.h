@@ -52,14 +52,20 @@ struct LandReportWindow {
   // (with the owner keeping the highlight: a map whose highlight follows
   // its cursor rewrites them); may be null.
   CLandMap* landMap = nullptr;
+  // Told once the report ends, however it ends (may be unset): the owner
+  // that waits for the report goes on.
+  void* endTarget = nullptr;
+  void (*onEnd)(void* target) = nullptr;
 };
 
 // The report started: the lists prepared (PrepareLandReport), then the
 // first entry shown (BeginLandReport). A failed preparation ends the
-// report with nothing shown. Nothing for a null window.
+// report with nothing shown; so does the lack of a frame to show it on,
+// whose confirmation would never come. Nothing for a null window.
 void StartLandReport(LandReportWindow* window);
 // The report of lists already in the window, from the first entry. False,
-// the report ended and nothing shown, when the first entry is not a land.
+// the report ended and nothing shown, when the first entry is not a land
+// or there is no frame to show it on.
 bool BeginLandReport(LandReportWindow* window);
 // The confirmation callback of a report message (object: the window):
 // the next entry shown, or the report ended at one that is not a land.

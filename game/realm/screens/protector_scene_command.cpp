@@ -23,9 +23,9 @@ void ShowView(ProtectorSceneFrame* frame, int32_t item) {
 }
 
 // Command 1 on ':': the finished selection written back. The edit slot of
-// the player's master row is copied over the work slot, the slot before it
-// is refreshed from that edit slot and then takes the work slot's copy,
-// and the edit record is stored for the next visit.
+// the player's master row is copied over the work slot, takes the look of
+// the slot before it (the one the preview shows), which then takes the
+// work slot's copy, and the edit record is stored for the next visit.
 void FinishSelection(ProtectorSceneFrame* frame) {
   frame->ops.refreshSlotRecord();
   GetResidenceSceneOps().deletePreviewActor();

@@ -31,7 +31,8 @@ inline constexpr int32_t kProtectorEntranceAside = 22;
 inline constexpr int32_t kProtectorListActive = 9;
 
 // What the commands take from the screen that owns the frame; the screen
-// gives them when it makes the frame. Each starts as the answer of a
+// gives them when it makes the frame (the armour selection's are
+// MakeProtectorSceneOps, select_protector_win.h). Each starts as the answer of a
 // screen without them: nothing refreshed, no master row (-1) and so no
 // edit slot (-1), no view to release.
 struct ProtectorSceneOps {
@@ -40,8 +41,9 @@ struct ProtectorSceneOps {
   // The player's master row, and the edit officer slot its data maps to.
   int32_t (*playerMasterRow)() = [] { return -1; };
   int32_t (*editSlotOfMasterRow)(int32_t row) = [](int32_t) { return -1; };
-  // Edit slot `slot` refreshed from the slot record with edit slot
-  // `source`'s data.
+  // The officer's edit slot `source` refreshed against the slot `slot`
+  // the preview shows: it becomes the viewer's and takes that slot's look
+  // (the direction that lets the edit reach the stored record).
   void (*refreshEditSlot)(int32_t slot, int32_t source) = [](int32_t, int32_t) {};
   // Edit record `slot` copied from the working edit table into the stored
   // one.

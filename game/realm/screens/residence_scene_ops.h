@@ -43,6 +43,9 @@ struct ResidenceSceneOps {
   void (*setSceneBlockWord)(int32_t value) = [](int32_t) {};
   // Asks camera slot 0 for view kind `kind` unless it is current.
   void (*requestCameraView)(int32_t kind) = [](int32_t) {};
+  // Whether camera slot 0 shows the gallery view the previews are seen in
+  // (view kind 13); without a residence it does not.
+  bool (*isGalleryViewShown)() = [] { return false; };
   // The residence scene's default music, -1 when it has none.
   int32_t (*defaultMusic)() = [] { return -1; };
   // Look kind 0 soldier, 1 horse, 2 banner. The running copy of look

@@ -8,12 +8,14 @@
 #include <cstring>
 
 #include "engine/core/pad_state_block.h"
+#include "game/app/edit_selection.h"
 #include "game/app/edit_table_access.h"
 #include "game/app/edit_work_accessors.h"
 #include "game/app/frame.h"
 #include "game/data/state/edit_officer_record.h"
 #include "game/data/state/edit_part_cells.h"
 #include "game/data/state/realm_player_record.h"
+#include "game/modes/edit/edit_items.h"
 #include "game/modes/edit/edit_page_support.h"
 #include "game/realm/screens/light_preset_file.h"
 #include "game/realm/screens/residence_scene_ops.h"
@@ -212,6 +214,32 @@ bool IsEditPerson(int32_t person) {
   return person >= kProtectorFirstEditPerson && person <= kProtectorLastEditPerson;
 }
 
+// The edit slot of a player-made officer, -1 for any other. The backup
+// slot and the work slots are overwritten by the selection: an officer
+// whose own record lies in one of them would lose it.
+int32_t EditSlotOfOfficer(int32_t officer) {
+  const int32_t own = officer - kProtectorFirstEditPerson;
+  if (!IsEditPerson(officer) || own == kArmourBackupSlot || own >= kProtectorFirstWorkSlot) return -1;
+  return GetEditTableOfficer(own) != nullptr ? own : -1;
+}
+
+// The control that is open, for the scene commands' operations, which
+// take no object; null while none is.
+CSelectProtectorWin* g_openProtector = nullptr;
+
+// The model scene's mode while the entrance is open; the list's is the
+// scene commands' (4).
+constexpr int32_t kProtectorEntranceSceneMode = 3;
+// The entrance opens and closes with an animation (the list's hand-over
+// uses the same kinds).
+constexpr int32_t kProtectorEntranceOpenKind = 9;
+constexpr int32_t kProtectorEntranceCloseKind = 22;
+
+constexpr float kProtectorButtonX = 76.0f;
+constexpr float kProtectorFirstButtonY = 137.0f;
+constexpr float kProtectorButtonStep = 38.0f;
+constexpr float kProtectorCompletionGap = 52.0f;
+
 // Armour part 0..4 of the officer in work slot `slot` dressed in armour `item`;
 // true when it changed.
 bool DressArmourPart(int32_t slot, int32_t part, int32_t item) {
@@ -256,6 +284,42 @@ CSelectProtectorEntrance::CSelectProtectorEntrance() : CDominyWindowBase(false) 
   ResetProtectorCameraTargets(&targets);
   width = 360.0f;
   height = 38.0f * 10.0f + 52.0f;
+  for (int32_t part = 0; part < kArmourPartCount; ++part) {
+    partButtons[part].Bind(&items[2 * part], 2 * part, 0);
+    colourButtons[part].Bind(&items[2 * part + 1], 2 * part + 1, 0);
+  }
+  completionButton.Bind(&completionItem, kProtectorEntranceCompletion, 0);
+}
+
+CSelectProtectorEntrance::~CSelectProtectorEntrance() { buttons.Clear(); }
+
+CButton* CSelectProtectorEntrance::Button(int32_t index) {
+  if (index < 0 || index >= kProtectorEntranceButtons) return nullptr;
+  if (index == kProtectorEntranceCompletion) return &completionButton;
+  if (index % 2 == 0) return &partButtons[index / 2];
+  return &colourButtons[index / 2];
+}
+
+void CSelectProtectorEntrance::SetUp() {
+  if (laidOut != 0) return;
+  buttons.Init();
+  for (int32_t b = 0; b < kProtectorEntranceButtons; ++b) {
+    CButton* button = Button(b);
+    button->x = kProtectorButtonX;
+    button->y = kProtectorFirstButtonY + kProtectorButtonStep * static_cast<float>(b);
+    if (b == kProtectorEntranceCompletion) {
+      button->y = kProtectorFirstButtonY + kProtectorButtonStep * static_cast<float>(b - 1) + kProtectorCompletionGap;
+    }
+    (void)buttons.Append(button);
+  }
+  laidOut = 1;
+}
+
+void CSelectProtectorEntrance::PrepareButtons() {
+  for (int32_t b = 0; b < kProtectorEntranceCompletion; ++b) {
+    (void)DescribeEditItem(&items[b], kProtectorFirstItemCode + b);
+  }
+  (void)DescribeEditItem(&completionItem, kProtectorCompletionCode);
 }
 
 void CSelectProtectorEntrance::OnActivate() {
@@ -265,13 +329,40 @@ void CSelectProtectorEntrance::OnActivate() {
   respawnPending = 1;
   visible = 1;
   zoom = 1;
+  RunPageButtons(&buttons, true);
+  PrepareButtons();
+}
+
+void CSelectProtectorEntrance::OnDeactivate() {
+  state = 2;
+  visible = 0;
+  RunPageButtons(&buttons, false);
+}
+
+// Once the completion or the cancel is chosen the control only waits to
+// close: a stepped value would land in the officer's own, already stored
+// slot, and its preview would outlive the control.
+bool CSelectProtectorEntrance::IsClosing() const {
+  return control != nullptr && (control->applyPending != 0 || control->cancelPending != 0);
 }
 
 bool CSelectProtectorEntrance::Input() {
+  if (IsClosing()) return false;
   if (busy != 0) {
     const ResidenceSceneOps& ops = GetResidenceSceneOps();
+    // While the zoom byte is set, the preview being built is framed whole
+    // once the gallery view is up: that view comes up on a target of its
+    // own.
+    if (zoom != 0 && control != nullptr && ops.isGalleryViewShown()) control->ShowCameraTarget(kProtectorTargetWhole);
     if (StepProtectorModelWait(&busy, &waitCounter, GetStepTicks(), ops.isCharaRscLoaderIdle())) ops.endModelWait();
     return false;
+  }
+  // The chain follows the entrance's focus, so that the focused button
+  // is the one that steps its value with the side keys.
+  CButton* button = Button(focused);
+  if (button != nullptr && buttons.locked == 0) {
+    if (GetFocusedButtonId(buttons) != focused) buttons.SetFocus(button, true);
+    if (focused != kProtectorEntranceCompletion) (void)button->HandleOtherInput();
   }
   return CDominyWindowBase::Input();
 }
@@ -310,9 +401,24 @@ bool CSelectProtectorEntrance::OnPadBit3() {
 }
 
 void CSelectProtectorEntrance::OnUpdate() {
-  if (visible == 0 || busy != 0 || respawnPending == 0) return;
+  if (visible == 0) return;
+  buttons.Update();
+  if (busy != 0 || IsClosing()) return;
   const PadStateBlock* pads = GetPadStateBlock();
   const uint32_t held = pads != nullptr ? pads->pads[0].held : 0;
+  // A value stepped on a button goes into the work officer; its preview
+  // waits until the side keys that stepped it come up, so that holding a
+  // key runs through the sets without loading each.
+  if (buttons.locked == 0) {
+    for (int32_t b = 0; b < kProtectorEntranceCompletion; ++b) {
+      if (!ApplyEditItem(&items[b], false)) continue;
+      (void)DescribeEditItem(&items[b], kProtectorFirstItemCode + b);
+      waitMask = held;
+      respawnPending = 1;
+      waitCounter = 0;
+    }
+  }
+  if (respawnPending == 0) return;
   const bool released = ((waitMask & kPadLeft) != 0 && (held & kPadLeft) == 0) ||
                         ((waitMask & kPadRight) != 0 && (held & kPadRight) == 0);
   if (!released && focused != kProtectorEntranceCompletion) return;
@@ -334,6 +440,7 @@ void CSelectProtectorEntrance::DrawContents() {
     buttonPlates[b].colour.a = static_cast<uint8_t>(b == focused ? 255 : 160);
     QueuePrim(&buttonPlates[b]);
   }
+  buttons.Draw();
 }
 
 // ---------------------------------------------------------------- the control
@@ -356,28 +463,38 @@ void CSelectProtectorWin::ShowCameraTarget(int32_t target) {
   }
 }
 
+CSelectProtectorWin::~CSelectProtectorWin() {
+  if (g_openProtector == this) g_openProtector = nullptr;
+}
+
+void CSelectProtectorWin::SelectWorkOfficer() const { SetSelectedEditOfficer(workSlot); }
+
 bool CSelectProtectorWin::Start() {
   const int32_t officer = GetPlayerOfficerIndex();
-  const int32_t own = officer - kProtectorFirstEditPerson;
-  // The backup slot and the work slots are overwritten here: an officer
-  // whose own record lies in one of them would lose it.
-  const bool editable = IsEditPerson(officer) && own != kArmourBackupSlot && own < kProtectorFirstWorkSlot &&
-                        GetEditTableOfficer(own) != nullptr;
-  if (!editable) {
+  const int32_t own = EditSlotOfOfficer(officer);
+  if (own < 0) {
     // The owner closed its menu for this control: it gets it back.
     if (callback != nullptr) CallWindowCallback(this);
     return false;
   }
+  g_openProtector = this;
+  // The buttons' items read and write the selected edit officer; outside
+  // the editor nothing has made that selection's record. Without room
+  // for it the buttons show and step nothing; the list still works.
+  (void)AllocSharedWork48();
   person = officer;
   workSlot = kProtectorFirstWorkSlot;
   CopyEditOfficerSlot(workSlot, own);
+  // The entrance's buttons read and write the viewer's officer.
+  SelectWorkOfficer();
   // Only a new start goes back to the first button; a return from the list
   // keeps the button that opened it.
   entrance.focused = 0;
   entrance.itemCode = -1;
-  entrance.Activate(kTransitionFadeIn);
+  entrance.Activate(kProtectorEntranceOpenKind);
   SetInputChild(&entrance);
   SetScreenGuide(kProtectorGuide, 0, -1);
+  sceneMode = kProtectorEntranceSceneMode;
   const int32_t gender = GetArmourOfficerGender(WorkOfficer());
   if (gender != listGender) {
     list.SetSecondFilterParam(gender);
@@ -388,6 +505,14 @@ bool CSelectProtectorWin::Start() {
 
 void CSelectProtectorWin::SetUp() {
   entrance.control = this;
+  scene.ops = MakeProtectorSceneOps();
+  scene.entrance = &entrance;
+  scene.list = &list;
+  scene.userObject = this;
+  scene.userCallback = [](void* object) {
+    auto* self = static_cast<CSelectProtectorWin*>(object);
+    if (self->callback != nullptr) CallWindowCallback(self);
+  };
   AttachDominyListener<CSelectProtectorWin, &CSelectProtectorWin::OnEntranceEvent>(&entrance, this);
   AttachDominyListener<CSelectProtectorWin, &CSelectProtectorWin::OnListEvent>(&list, this);
   if (!IsChild(&entrance)) AddChild(&entrance);
@@ -421,6 +546,7 @@ void CSelectProtectorWin::RespawnPreview() {
   const int32_t shown = workSlot;
   workSlot = NextWorkSlot(workSlot);
   CopyEditOfficerSlot(workSlot, shown);
+  SelectWorkOfficer();
   ops.showModelWait();
 }
 
@@ -456,7 +582,7 @@ void CSelectProtectorWin::OnUpdate() {
 
 void CSelectProtectorWin::CloseArmourControl() {
   SetFocusWindow(false);
-  entrance.Deactivate(kTransitionCloseAtOnce);
+  entrance.Deactivate(kProtectorEntranceCloseKind);
   if (listOpen != 0) list.Deactivate(kTransitionCloseAtOnce);
   listOpen = 0;
   // The control goes on stepping while closed: nothing of the preview may
@@ -467,13 +593,17 @@ void CSelectProtectorWin::CloseArmourControl() {
   waitCounter = 0;
   ClearInputChild();
   person = -1;
+  sceneMode = 0;
+  // The record stays (the scene's actors may still read it from their
+  // thread), selecting nothing, as the residence had it.
+  SetSelectedEditOfficer(-1);
+  if (g_openProtector == this) g_openProtector = nullptr;
 }
 
 void CSelectProtectorWin::OnEntranceEvent(int32_t code) {
   // The entrance stays open until the loader lets the control close; a
   // second completion would swap the old look back into the officer.
   if (applyPending != 0 || cancelPending != 0) return;
-  const ResidenceSceneOps& ops = GetResidenceSceneOps();
   const int32_t item = entrance.itemCode;
   switch (code) {
     case kProtectorEntranceDecided:
@@ -481,51 +611,40 @@ void CSelectProtectorWin::OnEntranceEvent(int32_t code) {
         // Until a pending reload has run, the shown slot holds a look the
         // work slot no longer has (a cancelled change in the list).
         if (!IsEditPerson(person) || reloadPending != 0) return;
-        ops.deletePreviewActor();
-        const int32_t w = workSlot;
-        const int32_t shown = w - 1 >= kProtectorFirstWorkSlot ? w - 1 : kProtectorLastWorkSlot;
-        const int32_t own = person - kProtectorFirstEditPerson;
-        // The officer's own slot takes the look the preview shows; the
-        // work slots go back to his old look.
-        CopyEditOfficerSlot(w, own);
-        CopyEditOfficerSlot(own, shown);
-        CopyEditOfficerSlot(shown, w);
-        const EditOfficerRecord* edited = GetEditTableOfficer(own);
-        EditOfficerData* stored = GetEditOfficerEntryOfPerson(GetEditOfficerTable(), person);
-        if (edited != nullptr && stored != nullptr) CopyScenarioOfficer(stored, &edited->data);
-        officerRow = person;
-        editPerson = person;
-        applyPending = 1;
+      } else if (item < kProtectorFirstItemCode || item > kProtectorCompletionCode) {
         return;
       }
-      if (item < kProtectorFirstItemCode || item >= kProtectorCompletionCode) return;
-      entrance.Deactivate(kTransitionCloseAtOnce);
-      list.RebuildList();
-      list.Activate(kTransitionOpenAtOnce);
-      SetInputChild(&list);
-      listOpen = 1;
-      ShowCameraTarget(kProtectorTargetList);
-      listZoom = 0;
-      CopyEditOfficerSlot(kArmourBackupSlot, workSlot);
-      SetCurFrameMessageOwner(kProtectorListHelp, false);
-      return;
+      break;
     case 2:
-      ops.deletePreviewActor();
-      ops.purgeCharaRscSlots();
-      ops.requestCameraView(kViewResidence);
-      cancelPending = 1;
-      return;
     case 3:
-      // Zoomed in, the key steps back to the whole officer.
-      ShowCameraTarget(entrance.zoom != 0 ? kProtectorTargetWhole : GetProtectorButtonTarget(item));
-      entrance.zoom = entrance.zoom != 0 ? 0 : 1;
-      return;
+    case 11:
     case kProtectorEntranceUp:
-    case kProtectorEntranceDown:
-      if (entrance.zoom != 0) ShowCameraTarget(GetProtectorButtonTarget(item));
-      return;
-    default:
-      return;
+    case kProtectorEntranceDown: break;
+    default: return;
+  }
+  // The entrance's item code is the scene's key: '0'..'9' the part and
+  // colour buttons, ':' the completion.
+  scene.slot = workSlot;
+  scene.gender = GetArmourOfficerGender(WorkOfficer());
+  scene.pendingKey = item;
+  scene.toggle = entrance.zoom;
+  scene.viewTarget = cameraTarget;
+  scene.started = 0;
+  scene.released = 0;
+  scene.done = 0;
+  ProtectorSceneCommand(&scene, code);
+  entrance.zoom = scene.toggle;
+  cameraTarget = scene.viewTarget;
+  if (scene.done != 0) {
+    officerRow = scene.masterRow;
+    editPerson = scene.officer;
+    applyPending = 1;
+  } else if (scene.released != 0) {
+    cancelPending = 1;
+  } else if (code == kProtectorEntranceDecided && scene.started != 0) {
+    list.RebuildList();
+    SetInputChild(&list);
+    listOpen = 1;
   }
 }
 
@@ -569,6 +688,7 @@ void CSelectProtectorWin::OnListEvent(int32_t code) {
       entrance.waitCounter = 0;
       SetInputChild(&entrance);
       ShowCameraTarget(kProtectorTargetWhole);
+      sceneMode = kProtectorEntranceSceneMode;
       listZoom = 0;
       return;
     case 3:
@@ -582,4 +702,51 @@ void CSelectProtectorWin::OnListEvent(int32_t code) {
     default:
       return;
   }
+}
+
+// ------------------------------------------------------- the scene commands
+
+namespace {
+
+constexpr int32_t kProtectorOwnSlotNone = -1;
+
+void RefreshProtectorSlotRecord() {
+  if (g_openProtector != nullptr) g_openProtector->SelectWorkOfficer();
+}
+
+int32_t ProtectorMasterRow() { return GetPlayerOfficerIndex(); }
+
+int32_t ProtectorEditSlotOfRow(int32_t row) {
+  const int32_t own = EditSlotOfOfficer(row);
+  return own >= 0 ? own : kProtectorOwnSlotNone;
+}
+
+// The officer's own slot becomes the viewer's and takes the look the
+// preview shows (slot `shown`).
+void TakeShownLook(int32_t shown, int32_t own) { SelectEditOfficerCopy(own, shown); }
+
+void StoreProtectorEditRecord(int32_t own) {
+  const EditOfficerRecord* edited = GetEditTableOfficer(own);
+  EditOfficerData* stored = GetEditOfficerEntryOfPerson(GetEditOfficerTable(), own + kProtectorFirstEditPerson);
+  if (edited != nullptr && stored != nullptr) CopyScenarioOfficer(stored, &edited->data);
+}
+
+void SetProtectorSceneMode(int32_t mode) {
+  if (g_openProtector != nullptr) g_openProtector->sceneMode = mode;
+}
+
+void ReleaseProtectorSceneView() { GetResidenceSceneOps().requestCameraView(kViewResidence); }
+
+}  // namespace
+
+ProtectorSceneOps MakeProtectorSceneOps() {
+  ProtectorSceneOps ops;
+  ops.refreshSlotRecord = &RefreshProtectorSlotRecord;
+  ops.playerMasterRow = &ProtectorMasterRow;
+  ops.editSlotOfMasterRow = &ProtectorEditSlotOfRow;
+  ops.refreshEditSlot = &TakeShownLook;
+  ops.storeEditRecord = &StoreProtectorEditRecord;
+  ops.setSceneMode = &SetProtectorSceneMode;
+  ops.releaseSceneView = &ReleaseProtectorSceneView;
+  return ops;
 }

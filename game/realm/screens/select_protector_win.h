@@ -24,6 +24,7 @@
 
 #include "game/data/state/edit_officer_table.h"
 #include "game/modes/edit/edit_bushou_armour.h"
+#include "game/realm/screens/protector_scene_command.h"
 #include "game/ui/dominy_window.h"
 #include "game/ui/prim_stretch9.h"
 #include "game/ui/window.h"
@@ -212,24 +213,44 @@ inline constexpr int32_t kProtectorFirstEditPerson = 850;
 // 10); the control reads its results with their item codes. While busy
 // (a preview being built) the input is locked until eight ticks have run
 // and the loader is idle.
+//
+// The buttons are the officer editor's: each part and colour button is
+// bound to the value record of its edit item (48 + index, the completion
+// 58), filled from the selected edit officer, which the control keeps on
+// its work officer. Left and right on a focused part or colour button
+// step that record; the entrance's step writes a changed value into the
+// work officer and asks for a preview.
 class CSelectProtectorEntrance : public CDominyWindowBase {
  public:
   CSelectProtectorEntrance();
+  // The chain names members of this window; it goes before they do.
+  ~CSelectProtectorEntrance() override;
+  CSelectProtectorEntrance(const CSelectProtectorEntrance&) = delete;
+  CSelectProtectorEntrance& operator=(const CSelectProtectorEntrance&) = delete;
   // The busy wait (at its end the scene's model wait is ended);
   // otherwise the pad dispatch, with the completion key (pad bit 3)
   // moving the focus to the completion button.
   bool Input() override;
-  void SetUp() override {}
-  // State 1, the first preview pending, visible, zoomed; the focused
-  // button is kept.
+  // Chains the buttons once, stacked at x 76 from y 137, 38 apart, the
+  // completion 52 below the last colour button.
+  void SetUp() override;
+  // State 1, the first preview pending, visible, zoomed, the buttons
+  // running and prepared; the focused button is kept.
   void OnActivate() override;
-  void OnDeactivate() override {
-    state = 2;
-    visible = 0;
-  }
-  // A first preview waits for the held side keys to come up (or the
-  // completion button), then is built from the work officer.
+  void OnDeactivate() override;
+  // The buttons stepped; a value a part or colour button changed goes into
+  // the work officer and asks for a preview. A preview waits for the held
+  // side keys to come up (or the completion button), then is built from
+  // the work officer.
   void OnUpdate() override;
+  // The value records of the ten part and colour buttons from edit items
+  // 48..57 of the selected edit officer, the completion's from item 58.
+  void PrepareButtons();
+  // Button 0..10 of the chain; null outside.
+  CButton* Button(int32_t index);
+  // The control waits for the loader to close after a completion or a
+  // cancel; the entrance then takes no keys and shows no preview.
+  bool IsClosing() const;
   void DrawContents() override;
   // Decide records the focused button's item code (the completion is
   // refused while a preview is pending); cancel unless busy; up and down
@@ -246,6 +267,13 @@ class CSelectProtectorEntrance : public CDominyWindowBase {
 
   CPrimStretch9 frame;
   CPrimStretch9 buttonPlates[kProtectorEntranceButtons];
+  CButtonManager buttons;
+  CEditSelectTButton partButtons[kArmourPartCount];
+  CEditColorSelectButton colourButtons[kArmourPartCount];
+  CEditCompletionButton completionButton;
+  EditParamDesc items[2 * kArmourPartCount];
+  EditParamDesc completionItem;
+  uint8_t laidOut = 0;
   ProtectorCameraTargets targets;
   int32_t focused = 0;
   int32_t waitCounter = 0;
@@ -264,6 +292,11 @@ class CSelectProtectorEntrance : public CDominyWindowBase {
 
 class CSelectProtectorWin : public CCtrlWindow {
  public:
+  CSelectProtectorWin() = default;
+  // An open control that goes stops being the scene commands' one.
+  ~CSelectProtectorWin() override;
+  CSelectProtectorWin(const CSelectProtectorWin&) = delete;
+  CSelectProtectorWin& operator=(const CSelectProtectorWin&) = delete;
   // The start operation: only for a player-made officer (edit person
   // 850..2049) with an edit record outside the backup slot 851 and the
   // work slots 1158..1199. His edit slot is copied into work slot 1158,
@@ -293,6 +326,9 @@ class CSelectProtectorWin : public CCtrlWindow {
   EditOfficerData* BackupOfficer() const;
   // Camera target 0..14 of the player's gender's table.
   void ShowCameraTarget(int32_t target);
+  // The selected edit officer (the viewer's slot, which the buttons'
+  // value records read and write) becomes the work slot.
+  void SelectWorkOfficer() const;
 
   CSelectProtectorEntrance entrance;
   CUiProtectorListWin list;
@@ -313,4 +349,20 @@ class CSelectProtectorWin : public CCtrlWindow {
   int32_t commonColour = 0;
   int32_t cameraTarget = kProtectorTargetWhole;
   uint8_t listOpen = 0;
+  // The scene commands the entrance's results run (decide, cancel, zoom,
+  // keep, moves), over this control's windows and work slot; its
+  // operations are the residence's (MakeProtectorSceneOps).
+  ProtectorSceneFrame scene;
+  // The model scene's mode: 3 while the entrance is open, 4 while the
+  // list is (set by the scene commands), 0 once closed.
+  int32_t sceneMode = 0;
 };
+
+// The scene commands' operations over the edit work world and the
+// residence scene: the slot record is the selected edit officer on the
+// open control's work slot, the player's master row his officer index,
+// whose edit slot is his own (person - 850, none for the slots the
+// selection itself overwrites); the edited look shown goes into that slot
+// as the viewer's slot, then into the game state's edit person record; the
+// scene's view goes back to the residence's.
+ProtectorSceneOps MakeProtectorSceneOps();

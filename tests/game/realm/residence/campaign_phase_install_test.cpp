@@ -13,12 +13,14 @@
 #include "game/data/state/land_record.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/realm_calendar_block.h"
+#include "game/app/game_system.h"
 #include "game/realm/battle/strategy_event_invade_win.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_campaigns.h"
 #include "game/realm/residence/dominy_residence_step.h"
 #include "game/realm/residence/residence_turn_controller.h"
 #include "game/realm/residence/residence_turn_rules.h"
+#include "tests/game/app/idle_frame.h"
 #include "tests/game/realm/realm_text_world.h"
 #include "tests/game/realm/realm_world.h"
 #include "tests/game/realm/residence/ready_residence_scene.h"
@@ -139,6 +141,29 @@ TEST_F(CampaignPhase, TheNoticeShowsTheAimedAtLandAndItsMessageConfirmsIt) {
   controller->windows.frame = nullptr;
   ShowCampaignNotice(&notice);
   EXPECT_EQ(scene.messages.size(), 1u) << "no frame, no message";
+}
+
+// With a frame to show it on, the notice's message leads to the land
+// report over the notice's windows; the notice waits for the report's end.
+TEST_F(CampaignPhase, TheNoticesMessageLeadsToTheLandReportWhoseEndConfirmsIt) {
+  SetPlayerOfficer(100);
+  Front(1, 2, 1, 0, 1);
+  CDominyStrategyEventInvadeWin notice;
+  notice.SetUp();
+  IdleFrame frame;
+  GetGameSystem()->currentFrame.store(&frame);
+  ShowCampaignNotice(&notice);
+  notice.Open(1, 0, 0);
+  ASSERT_NE(scene.continuation, nullptr);
+  scene.continuation(scene.object);
+  const CFreeWin& message = frame.CurrentMessageWindow();
+  EXPECT_TRUE(notice.IsBusy()) << "the report runs";
+  ASSERT_NE(message.text, nullptr);
+  EXPECT_EQ(std::string(message.text).substr(0, 4), "S138") << "a land report's text on the frame";
+  ASSERT_NE(message.callback, nullptr);
+  message.callback(message.callbackObject);
+  EXPECT_FALSE(notice.IsBusy()) << "the report's end confirms the notice";
+  GetGameSystem()->currentFrame.store(nullptr);
 }
 
 TEST_F(CampaignPhase, TheNoticeDoesNotShowTheLandOfACampaignThatHasEnded) {

@@ -68,9 +68,31 @@ TEST_F(ResidenceSceneAnswersTest, TheCameraIsAskedOnlyForAKindItNeitherShowsNorA
   }
   EXPECT_EQ(GetResidenceViewKind(nullptr), -1);
   DestroyViewModuleSlots();
+  EXPECT_FALSE(Ops().isGalleryViewShown()) << "no scene cameras";
   Ops().requestCameraView(kPreviewView);  // no scene cameras: nothing to ask
   slots_ = CreateViewModuleSlots();
   ASSERT_NE(slots_, nullptr);
+}
+
+// Only the module in place counts as shown: a pending request for the
+// gallery view is not shown yet.
+TEST_F(ResidenceSceneAnswersTest, TheGalleryViewIsShownOnlyOnceItsModuleIsInPlace) {
+  struct Case {
+    int32_t pending;
+    int32_t active;  // -1: no module
+    bool shown;
+  };
+  const Case cases[] = {{-1, -1, false},
+                        {kPreviewView, -1, false},
+                        {kPreviewView, kResidenceView, false},
+                        {-1, kPreviewView, true},
+                        {kResidenceView, kPreviewView, true}};
+  for (const Case& c : cases) {
+    slots_->pendingKind[0] = c.pending;
+    gallery_.kind = c.active;
+    slots_->active[0] = c.active >= 0 ? &gallery_ : nullptr;
+    EXPECT_EQ(Ops().isGalleryViewShown(), c.shown) << c.pending << " " << c.active;
+  }
 }
 
 // The armour selection's target records are the gallery viewer's own

@@ -178,6 +178,41 @@ TEST_F(LandReport, AReportWithoutALandShowsNothing) {
   EXPECT_FALSE(BeginLandReport(nullptr));
 }
 
+// The owner that waits for the report is told once, at its end, however
+// it ends; without a frame to show it on the report ends at once rather
+// than wait for a confirmation that cannot come.
+TEST_F(LandReport, TheOwnerIsToldOnceWhenTheReportEnds) {
+  StartReport();
+  int32_t ends = 0;
+  window_.endTarget = &ends;
+  window_.onEnd = [](void* count) { ++*static_cast<int32_t*>(count); };
+  List({{3, 10}, {5, 10}});
+  ASSERT_TRUE(BeginLandReport(&window_));
+  Confirm();
+  EXPECT_EQ(ends, 0) << "still running";
+  Confirm();
+  EXPECT_EQ(ends, 1);
+  // A stray confirmation after the end tells the owner nothing more.
+  ShowNextLandReport(&window_);
+  EXPECT_EQ(ends, 1) << "told once";
+
+  ends = 0;
+  List({{-1, 0}});
+  EXPECT_FALSE(BeginLandReport(&window_));
+  EXPECT_EQ(ends, 1) << "a list without a land";
+  ends = 0;
+  StartLandReport(&window_);
+  EXPECT_EQ(ends, 1) << "a failed preparation";
+
+  ends = 0;
+  GetGameSystem()->currentFrame.store(nullptr);
+  List({{3, 10}, {5, 10}});
+  EXPECT_FALSE(BeginLandReport(&window_));
+  EXPECT_EQ(window_.running, 0);
+  EXPECT_EQ(ends, 1) << "no frame";
+  GetGameSystem()->currentFrame.store(&screen_);
+}
+
 TEST_F(LandReport, AFailedPreparationEndsTheReportBeforeAnyMessage) {
   StartReport();
   // No player officer: the preparation lists nothing.

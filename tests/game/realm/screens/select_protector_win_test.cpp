@@ -16,6 +16,7 @@
 
 #include "engine/core/frame_timer.h"
 #include "engine/core/pad_state_block.h"
+#include "game/app/edit_selection.h"
 #include "game/app/edit_table_access.h"
 #include "game/data/state/edit_officer_record.h"
 #include "game/data/state/edit_officer_table.h"
@@ -223,6 +224,7 @@ struct SceneLog {
   // Model waits shown and ended.
   int32_t waitsShown = 0;
   int32_t waitsEnded = 0;
+  bool gallery = false;
 };
 SceneLog g_scene;
 
@@ -246,6 +248,7 @@ class SelectProtectorWinTest : public EditWorkFixture {
     ops_.showCameraTarget = [](const void* record) { g_scene.targets.push_back(record); };
     ops_.showModelWait = [] { ++g_scene.waitsShown; };
     ops_.endModelWait = [] { ++g_scene.waitsEnded; };
+    ops_.isGalleryViewShown = [] { return g_scene.gallery; };
     InstallResidenceSceneOps(&ops_);
     EditOfficer::InitWithParts(GetEditTableOfficer(kOwnSlot));
     for (int32_t part = 0; part < kArmourPartCount; ++part) SetPart(kOwnSlot, part, 10 + part);
@@ -719,6 +722,197 @@ TEST_F(SelectProtectorWinTest, TheEntranceWaitsForItsPreviewAndTheCompletionKeyO
   RunWithPad0Pressed(win_.entrance, decide);
   EXPECT_EQ(events, 1);
   EXPECT_EQ(win_.entrance.itemCode, kProtectorCompletionCode);
+}
+
+// The part and colour buttons step the work officer's values with the
+// side keys; the preview follows once the key comes up, and the
+// officer's own slot is untouched until the completion.
+TEST_F(SelectProtectorWinTest, TheButtonsStepTheWorkOfficerAndThePreviewWaitsForTheKey) {
+  Data(kOwnSlot)->appearanceBytes[51 - 46] = 3;  // part 0's colour
+  ASSERT_TRUE(win_.Start());
+  EXPECT_EQ(GetSelectedEditOfficer(), win_.workSlot) << "the buttons read the work officer";
+  EXPECT_EQ(win_.entrance.items[0].code, kProtectorFirstItemCode);
+  EXPECT_EQ(win_.entrance.items[1].number, 3);
+  EXPECT_EQ(win_.entrance.completionItem.code, kProtectorCompletionCode);
+  PadStateBlock* pads = GetPadStateBlock();
+  // The first preview, then its wait.
+  win_.entrance.Update();
+  ASSERT_EQ(g_scene.spawns.size(), 1u);
+  for (int32_t tick = 0; tick < 20 && win_.entrance.busy != 0; ++tick) RunWithPad0Pressed(win_.entrance, 0);
+  ASSERT_EQ(win_.entrance.busy, 0);
+
+  struct Case {
+    const char* what;
+    int32_t button;
+    uint32_t key;
+  };
+  for (const Case& c : {Case{"part 0 forward", 0, kPadRight}, Case{"part 0's colour forward", 1, kPadRight},
+                        Case{"part 3's colour back", 7, kPadLeft}}) {
+    SCOPED_TRACE(c.what);
+    const EditOfficerData before = *win_.WorkOfficer();
+    const size_t spawns = g_scene.spawns.size();
+    win_.entrance.focused = c.button;
+    pads->pads[0].held = c.key;
+    RunWithPad0Pressed(win_.entrance, c.key);
+    win_.entrance.Update();
+    EXPECT_NE(std::memcmp(win_.WorkOfficer(), &before, sizeof before), 0) << "the value went into the work officer";
+    EXPECT_EQ(win_.entrance.respawnPending, 1);
+    win_.entrance.Update();
+    EXPECT_EQ(g_scene.spawns.size(), spawns) << "no preview while the key is held";
+    pads->pads[0].held = 0;
+    win_.entrance.Update();
+    ASSERT_EQ(g_scene.spawns.size(), spawns + 1);
+    EXPECT_EQ(g_scene.spawns.back(), win_.workSlot - 1 + 850) << "the preview shows the changed slot";
+    EXPECT_EQ(GetSelectedEditOfficer(), win_.workSlot) << "the buttons go on with the next work slot";
+    for (int32_t tick = 0; tick < 20 && win_.entrance.busy != 0; ++tick) RunWithPad0Pressed(win_.entrance, 0);
+  }
+  EXPECT_NE(Part(win_.workSlot, 0), 10);
+  EXPECT_EQ(GetArmourPartColour(win_.WorkOfficer(), 0), 4);
+  EXPECT_EQ(GetArmourPartColour(win_.WorkOfficer(), 3), WrapArmourColour(GetArmourPartColour(Data(kOwnSlot), 3), -1));
+  EXPECT_EQ(Part(kOwnSlot, 0), 10);
+  EXPECT_EQ(GetArmourPartColour(Data(kOwnSlot), 0), 3);
+}
+
+// While a preview is built the entrance frames it whole once the gallery
+// The residence has no editor running, so no edit selection record: the
+// control makes one for its buttons, and leaves it selecting nothing once
+// it closes.
+TEST_F(SelectProtectorWinTest, TheButtonsWorkWithoutTheEditorsSelectionRecord) {
+  FreeSharedWork48();
+  Data(kOwnSlot)->appearanceBytes[51 - 46] = 3;  // part 0's colour
+  ASSERT_TRUE(win_.Start());
+  ASSERT_NE(GetSharedWork48(), nullptr);
+  EXPECT_EQ(GetSelectedEditOfficer(), win_.workSlot);
+  EXPECT_EQ(win_.entrance.items[1].number, 3) << "the colour button shows the work officer's colour";
+  win_.entrance.Update();
+  for (int32_t tick = 0; tick < 20 && win_.entrance.busy != 0; ++tick) RunWithPad0Pressed(win_.entrance, 0);
+  ASSERT_EQ(win_.entrance.busy, 0);
+  PadStateBlock* pads = GetPadStateBlock();
+  win_.entrance.focused = 0;
+  pads->pads[0].held = kPadRight;
+  RunWithPad0Pressed(win_.entrance, kPadRight);
+  win_.entrance.Update();
+  pads->pads[0].held = 0;
+  EXPECT_NE(Part(win_.workSlot, 0), 10) << "the part button stepped the work officer";
+  win_.OnEntranceEvent(2);
+  win_.OnUpdate();
+  EXPECT_EQ(ended_, 1);
+  EXPECT_EQ(GetSelectedEditOfficer(), -1) << "closed, nothing selected";
+}
+
+// Once the completion or the cancel is chosen the control only waits for
+// the loader to close: a side key on a button must neither change the
+// officer's look (after the completion it is his own, already stored
+// slot) nor bring a preview back that nothing would take away.
+TEST_F(SelectProtectorWinTest, TheButtonsTakeNoKeysWhileTheControlWaitsToClose) {
+  PadStateBlock* pads = GetPadStateBlock();
+  for (const bool complete : {true, false}) {
+    SCOPED_TRACE(complete ? "completion" : "cancel");
+    g_scene = SceneLog{};
+    ended_ = 0;
+    ASSERT_TRUE(win_.Start());
+    win_.entrance.Update();
+    for (int32_t tick = 0; tick < 20 && win_.entrance.busy != 0; ++tick) RunWithPad0Pressed(win_.entrance, 0);
+    ASSERT_EQ(win_.entrance.busy, 0);
+    win_.entrance.focused = kProtectorEntranceCompletion;
+    win_.entrance.itemCode = kProtectorCompletionCode;
+    win_.OnEntranceEvent(complete ? kProtectorEntranceDecided : 2);
+    ASSERT_EQ(complete ? win_.applyPending : win_.cancelPending, 1);
+    const EditOfficerData own = *Data(kOwnSlot);
+    const size_t spawns = g_scene.spawns.size();
+    g_scene.idle = false;
+    win_.OnUpdate();
+    // Down from the completion comes round to part 0, whose value the
+    // right key steps.
+    RunWithPad0Pressed(win_.entrance, 0x40u);
+    win_.entrance.focused = 0;
+    pads->pads[0].held = kPadRight;
+    RunWithPad0Pressed(win_.entrance, kPadRight);
+    win_.entrance.Update();
+    pads->pads[0].held = 0;
+    win_.entrance.Update();
+    win_.OnUpdate();
+    EXPECT_EQ(std::memcmp(Data(kOwnSlot), &own, sizeof own), 0) << "the officer's own slot";
+    EXPECT_EQ(g_scene.spawns.size(), spawns) << "no preview after the close was chosen";
+    g_scene.idle = true;
+    win_.OnUpdate();
+    EXPECT_EQ(ended_, 1);
+    EXPECT_EQ(g_scene.waitsShown, g_scene.waitsEnded) << "no model wait left up";
+  }
+}
+
+// view is up, as long as its zoom byte is set.
+TEST_F(SelectProtectorWinTest, ThePreviewIsFramedWholeOnceTheGalleryViewIsUp) {
+  ASSERT_TRUE(win_.Start());
+  win_.entrance.Update();
+  ASSERT_EQ(win_.entrance.busy, 1);
+  g_scene.idle = false;
+  g_scene.targets.clear();
+  RunWithPad0Pressed(win_.entrance, 0);
+  EXPECT_TRUE(g_scene.targets.empty()) << "the gallery view is not up yet";
+  g_scene.gallery = true;
+  RunWithPad0Pressed(win_.entrance, 0);
+  ASSERT_FALSE(g_scene.targets.empty());
+  EXPECT_EQ(g_scene.targets.back(), GetProtectorItemSlot(&win_.entrance.targets, 0, kProtectorTargetWhole));
+  g_scene.targets.clear();
+  win_.entrance.zoom = 0;
+  RunWithPad0Pressed(win_.entrance, 0);
+  EXPECT_TRUE(g_scene.targets.empty()) << "zoom byte clear";
+}
+
+// A part chosen in the list is in the work officer when the entrance
+// comes back: its buttons read it anew rather than write their old value
+// over it.
+TEST_F(SelectProtectorWinTest, BackFromTheListTheButtonsKeepWhatTheListChose) {
+  ASSERT_TRUE(win_.Start());
+  SetProtectorCategory(0);
+  OpenListOn(44);
+  win_.OnListEvent(1);
+  SettleReload();
+  ASSERT_EQ(Part(win_.workSlot, 0), 44);
+  win_.OnListEvent(11);
+  for (int32_t step = 0; step < 3; ++step) win_.entrance.Update();
+  EXPECT_EQ(Part(win_.workSlot, 0), 44);
+  EXPECT_EQ(win_.entrance.respawnPending, 0) << "nothing changed at the entrance";
+}
+
+// The entrance's results run as the scene's commands over this control:
+// the list's start sets the model scene's list mode, the keep (code 11)
+// hands the work slot back as the viewer's and calls the owner, the
+// completion leaves the officer's own slot the viewer's, the cancel
+// gives the residence its view back.
+TEST_F(SelectProtectorWinTest, TheEntrancesResultsRunAsSceneCommandsOverTheControl) {
+  ASSERT_TRUE(win_.Start());
+  EXPECT_EQ(win_.sceneMode, 3);
+  OpenListOn(20, 2);
+  EXPECT_EQ(win_.sceneMode, 4);
+  EXPECT_EQ(win_.listOpen, 1);
+  EXPECT_EQ(win_.cameraTarget, kProtectorTargetList);
+  EXPECT_EQ(std::memcmp(win_.BackupOfficer(), win_.WorkOfficer(), sizeof(EditOfficerData)), 0);
+  win_.OnListEvent(11);
+  EXPECT_EQ(win_.sceneMode, 3) << "back at the entrance";
+
+  SetSelectedEditOfficer(5);
+  win_.OnEntranceEvent(11);
+  EXPECT_EQ(GetSelectedEditOfficer(), win_.workSlot);
+  EXPECT_EQ(ended_, 1) << "the owner's listener";
+
+  win_.entrance.itemCode = kProtectorCompletionCode;
+  win_.OnEntranceEvent(kProtectorEntranceDecided);
+  EXPECT_EQ(win_.applyPending, 1);
+  EXPECT_EQ(GetSelectedEditOfficer(), kOwnSlot) << "the officer's own slot is the viewer's";
+  EXPECT_EQ(win_.officerRow, kPerson);
+  EXPECT_EQ(win_.editPerson, GetProtectorPreviousSlot(win_.workSlot) + 850);
+  win_.OnUpdate();
+  EXPECT_EQ(win_.sceneMode, 0);
+
+  ASSERT_TRUE(win_.Start());
+  g_scene.views.clear();
+  const int32_t deletes = g_scene.deletes;
+  win_.OnEntranceEvent(2);
+  EXPECT_EQ(win_.cancelPending, 1);
+  EXPECT_EQ(g_scene.deletes, deletes + 1);
+  EXPECT_EQ(g_scene.views, std::vector<int32_t>{11}) << "the residence's view back";
 }
 
 }  // namespace protector_control

@@ -13,6 +13,7 @@
 #include "engine/core/engine_core_services.h"
 #include "engine/core/frame_timer.h"
 #include "engine/gfx/dx9_tex_context.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/terrain/terrain_services.h"
 #include "game/actor/action/action_services.h"
 #include "game/actor/collision/act_collide_damage.h"
@@ -1225,6 +1226,13 @@ void InstallGameServices(GameSystem* system) {
     return settings != nullptr && view >= 0 && view < kStageViewCount ? LoadViewAmbientKind(*settings, view) : -1;
   };
   g_actor.submitViewLightToDeferred = &SubmitDrawnViewLightToDeferred;
+  // Shader mode 1's shade vector is the rim colour the deferred lighting
+  // sets on the shader being drawn with.
+  g_actor.setDeferredShaderVector = [](hxgl::CShader* shader, const hxgl::S_VECTOR4& value) {
+    DeferredSetRimColour(shader, &value.x);
+  };
+  // A view pass ends by undoing its attach of the render manager's scene.
+  g_actor.detachViewScene = [] { hxgl::DetachSceneContext(RenderScene()); };
   // The surface id under a point is the group of the collision object the
   // height cast hits.
   g_actor.collisionSurfaceAt = [](const hxgl::S_VECTOR4* point) -> int32_t {

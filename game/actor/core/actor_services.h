@@ -494,7 +494,8 @@ struct ActorServices {
   // being drawn) and attaches the scene context with the given camera
   // block (null: the view's own of the block) and, with lights, the view's
   // light block; false when nothing was attached. The detach undoes an
-  // attach.
+  // attach (the shell installs DetachSceneContext of the render manager's
+  // scene; nothing while none is attached).
   bool (*attachViewScene)(hxgl::CDX9GraphicsDevice* device, const void* camera, int32_t view, bool withLights,
                           uint32_t frame) = [](hxgl::CDX9GraphicsDevice*, const void*, int32_t, bool, uint32_t) {
     return false;
@@ -522,8 +523,12 @@ struct ActorServices {
   // in render-queue block 0..2; false (out untouched) without a camera block.
   bool (*viewCameraDirection)(int32_t view, uint32_t frame, hxgl::S_VECTOR4* out) =
       [](int32_t, uint32_t, hxgl::S_VECTOR4*) { return false; };
-  // The deferred lighting manager's shader vector (shader mode 1).
-  void (*setDeferredShaderVector)(const hxgl::S_VECTOR4& value) = [](const hxgl::S_VECTOR4&) {};
+  // Shader mode 1: the object's shade vector goes to the deferred lighting
+  // manager as the rim colour of the shader being drawn with (the shell
+  // installs DeferredSetRimColour); nothing without a manager or a shader
+  // with the rim accessory.
+  void (*setDeferredShaderVector)(hxgl::CShader* shader, const hxgl::S_VECTOR4& value) =
+      [](hxgl::CShader*, const hxgl::S_VECTOR4&) {};
 
   // ---- stage
   // The stage's height answers (production: stage_heights.h; the defaults

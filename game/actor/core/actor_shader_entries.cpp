@@ -254,15 +254,16 @@ void SetEntryColourParams(ActorShaderEntry* entry, hxgl::CShader* shader, const 
 }
 
 void SetActorShaderVector(ActorDrawSet* set, hxgl::CShader* shader, uint32_t index, uint32_t buffer,
-                          void (*deferred)(const hxgl::S_VECTOR4& value)) {
+                          void (*deferred)(hxgl::CShader* shader, const hxgl::S_VECTOR4& value)) {
   if (set == nullptr) return;
   const uint32_t i = index & 0xFF;
   if (i >= kActorShadeVectors) return;
   const hxgl::S_VECTOR4& v = set->frames[BufferOf(buffer)].shade[i];
   if (set->shaderMode == 1) {
-    // Without a receiver of its own the vector goes to the deferred lighting.
+    // Without a receiver of its own the vector goes to the deferred
+    // lighting, which sets it on the shader the object is drawn with.
     if (deferred == nullptr) deferred = GetActorServices().setDeferredShaderVector;
-    deferred(v);
+    deferred(shader, v);
     return;
   }
   if (set->shaderMode != 2 && set->shaderMode != 3) return;

@@ -49,11 +49,12 @@ void ReleaseActorShaderEntries(ActorDrawSet* set);
 // are ignored.
 void SetActorShaderSlotConstants(ActorDrawSet* set, hxgl::CShader* shader, uint32_t row, uint32_t buffer);
 // Modes 2 and 3: shade vector (index & 0xFF) of the frame on entries 4, 9,
-// 14, 20, 32, 37, 43, 48 flagged 0x8 that hold `shader`; mode 1 hands it to
-// `deferred`, or to the deferred lighting when none is given. Indices of
+// 14, 20, 32, 37, 43, 48 flagged 0x8 that hold `shader`; mode 1 hands it,
+// with `shader`, to `deferred`, or to the deferred lighting when none is
+// given. Indices of
 // 250 and above are ignored.
 void SetActorShaderVector(ActorDrawSet* set, hxgl::CShader* shader, uint32_t index, uint32_t buffer,
-                          void (*deferred)(const hxgl::S_VECTOR4& value) = nullptr);
+                          void (*deferred)(hxgl::CShader* shader, const hxgl::S_VECTOR4& value) = nullptr);
 // The rim colour and two floats of a rim entry holding `shader`.
 void SetEntryColourParams(ActorShaderEntry* entry, hxgl::CShader* shader, const float colour[4],
                           const float pair[2]);

@@ -22,6 +22,7 @@
 #include "platform/testkit/sandbox.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
 #include "tests/engine/gfx/recording_test_device.h"
+#include "tests/engine/gfx/test_shader.h"
 #include "tests/game/actor/core/frame_fixture.h"
 #include "tests/game/render/frame/render_queue_fixture.h"
 #include "tests/support/draw_model_fake.h"
@@ -663,13 +664,21 @@ TEST_F(ActorShownTest, HiddenActorsAndItems) {
   EXPECT_FALSE(AreItemActorsShown());
 }
 
+// The deferred lighting sets the vector on the shader being drawn with, so
+// the shader travels with it.
 TEST_F(ActorDrawListsTest, ModeOneShadeVectorsGoToTheDeferredLighting) {
   static float handed = 0.0f;
-  services_->setDeferredShaderVector = [](const hxgl::S_VECTOR4& v) { handed = v.y; };
+  static hxgl::CShader* handedShader = nullptr;
+  services_->setDeferredShaderVector = [](hxgl::CShader* shader, const hxgl::S_VECTOR4& v) {
+    handed = v.y;
+    handedShader = shader;
+  };
   set_->shaderMode = 1;
   set_->frames[2].shade[7] = {0.0f, 5.0f, 0.0f, 0.0f};
-  SetActorShaderVector(set_.get(), nullptr, 0x107, 2);
+  hxgl::test::TestShader shader;
+  SetActorShaderVector(set_.get(), &shader, 0x107, 2);
   EXPECT_EQ(handed, 5.0f);
+  EXPECT_EQ(handedShader, &shader);
 }
 
 }  // namespace

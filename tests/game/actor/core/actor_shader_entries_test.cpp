@@ -251,11 +251,15 @@ TEST_F(ActorShaderEntriesTest, DirtRowsReachOnlyTheDirtShadersInTheirModes) {
 
   // Mode 1 hands the shade vector to the deferred lighting instead.
   static hxgl::S_VECTOR4 handed{};
+  static hxgl::CShader* handedShader = nullptr;
   set_->shaderMode = 1;
   set_->frames[1].shade[0x12] = {2.0f, 0.0f, 0.0f, 0.0f};
-  SetActorShaderVector(set_.get(), Entry(4).shader, 0x312, 4,
-                       [](const hxgl::S_VECTOR4& v) { handed = v; });
+  SetActorShaderVector(set_.get(), Entry(4).shader, 0x312, 4, [](hxgl::CShader* shader, const hxgl::S_VECTOR4& v) {
+    handed = v;
+    handedShader = shader;
+  });
   EXPECT_EQ(handed.x, 2.0f);
+  EXPECT_EQ(handedShader, Entry(4).shader);
 }
 
 // In mode 1 the dirt goes to the deferred renderer's hook with the drawn

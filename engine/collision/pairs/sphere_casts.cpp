@@ -34,7 +34,6 @@ namespace hxgl {
 namespace {
 
 using ce::Add;
-using ce::Cross;
 using ce::Direction;
 using ce::Dot;
 using ce::Mul;
@@ -274,17 +273,25 @@ bool CastTriangle(S_CE_SPHERE_HIT* hit, const S_PLANE_TRIANGLE* tri, const S_CE_
 
 // --- 5. The triangle sets ---
 
-// The nearest of several triangle hits.
+// The nearest of several triangle hits. Among triangles the sphere starts
+// in, the one it sinks deepest into gives the way out.
 struct NearestTriangle {
   const S_CE_SPHERE_CAST* cast;
   float limit;
   S_CE_SPHERE_HIT best;
   bool found;
 
+  static float Depth(const S_CE_SPHERE_CAST* cast, const S_CE_SPHERE_HIT& hit) {
+    const S_VECTOR4 d = Sub(CentreAt(cast, hit.distance), hit.point);
+    return Dot(d, d);
+  }
   void Test(const S_PLANE_TRIANGLE& tri) {
     S_CE_SPHERE_HIT candidate;
     if (!CastTriangle(&candidate, &tri, cast, limit)) return;
-    if (found && !(candidate.distance < best.distance)) return;
+    if (found) {
+      if (candidate.distance > best.distance) return;
+      if (candidate.distance == best.distance && !(Depth(cast, candidate) < Depth(cast, best))) return;
+    }
     best = candidate;
     found = true;
     limit = candidate.distance;

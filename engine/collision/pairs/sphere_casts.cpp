@@ -234,7 +234,7 @@ bool CastTriangle(S_CE_SPHERE_HIT* hit, const S_PLANE_TRIANGLE* tri, const S_CE_
   if (overlap != 0) return overlap > 0;
   if (!(limit > 0.0f)) return false;
   const S_VECTOR4 n = Direction(tri->plane);
-  if (!(Dot(n, n) > 0.5f)) return false;  // collinear corners: no face
+  const bool hasFace = Dot(n, n) > 0.5f;  // collinear corners have only their edges
   const float r = cast->radius;
   const S_VECTOR4& o = cast->origin;
   const S_VECTOR4& u = cast->dir;
@@ -244,7 +244,7 @@ bool CastTriangle(S_CE_SPHERE_HIT* hit, const S_PLANE_TRIANGLE* tri, const S_CE_
   // The face, pushed out by the radius towards the side the centre is on.
   const float side = PlaneDistance(&tri->plane, &o);
   const float towards = Dot(n, u) * (side >= 0.0f ? -1.0f : 1.0f);
-  if (towards > 0.0f && std::fabs(side) >= r) {
+  if (hasFace && towards > 0.0f && std::fabs(side) >= r) {
     const float t = (std::fabs(side) - r) / towards;
     if (t <= best) {
       const S_VECTOR4 c = Add(o, Mul(u, t));

@@ -2,10 +2,10 @@
 //
 //   1. Entry distances of a ray into a sphere, a capsule and a box.
 //   2. The start overlap and the finishing of a hit.
-//   3. The closed-form shapes: sphere, capsule, box, triangle.
-//   4. Conservative advancement: cylinder and convex hull.
-//   5. The triangle sets: mesh and height field.
-//   6. The dispatch by shape type.
+//   3. Conservative advancement (cylinder and convex hull).
+//   4. The triangle cast and what the triangle sets (mesh, height field)
+//      walk with.
+//   5. The casts per shape, and the dispatch by shape type.
 //
 // A rounded shape (the points within the radius of the shape) is entered
 // by the sphere's centre exactly when the sphere first touches the shape,
@@ -195,7 +195,7 @@ S_VECTOR4 UnitOr(const S_VECTOR4& v, const S_VECTOR4& otherwise) {
 
 S_VECTOR4 Backwards(const S_CE_SPHERE_CAST* cast) { return Mul(cast->dir, -1.0f); }
 
-// --- 4. Conservative advancement ---
+// --- 3. Conservative advancement ---
 
 // Member: Closest(p), the shape's nearest point to a point outside it.
 // The distance from a moving point to a convex shape changes by at most
@@ -225,7 +225,7 @@ bool Advance(S_CE_SPHERE_HIT* hit, const S_CE_SPHERE_CAST* cast, Closest closest
   return true;
 }
 
-// --- 3. The closed-form shapes ---
+// --- 4. The triangle cast and the triangle sets ---
 
 bool CastTriangle(S_CE_SPHERE_HIT* hit, const S_PLANE_TRIANGLE* tri, const S_CE_SPHERE_CAST* cast, float limit) {
   const int32_t overlap = StartOverlap(hit, cast, [tri](S_VECTOR4* s, S_VECTOR4* p, const S_CE_SPHERE* sphere, S_VECTOR4* n) {
@@ -270,8 +270,6 @@ bool CastTriangle(S_CE_SPHERE_HIT* hit, const S_PLANE_TRIANGLE* tri, const S_CE_
   FinishHit(hit, cast, best, q, faceNormal);
   return true;
 }
-
-// --- 5. The triangle sets ---
 
 // The nearest of several triangle hits. Among triangles the sphere starts
 // in, the one it sinks deepest into gives the way out.
@@ -352,6 +350,8 @@ int32_t CellIndex(float coordinate, float cell, int32_t count) {
 }
 
 }  // namespace
+
+// --- 5. The casts per shape ---
 
 bool SphereCastSphere(S_CE_SPHERE_HIT* hit, const S_CE_SPHERE* sphere, const S_CE_SPHERE_CAST* cast) {
   const int32_t overlap = StartOverlap(hit, cast, [sphere](S_VECTOR4* s, S_VECTOR4* p, const S_CE_SPHERE* moving, S_VECTOR4* n) {

@@ -202,7 +202,9 @@ TEST_F(SphereCastTest, TouchingAtTheStartCountsOnlyWhenMovingIn) {
     ASSERT_TRUE(hxgl::ShapeSphereCast(&hit, object, &into));
     EXPECT_NEAR(hit.distance, 0.0f, 1e-5f);
     EXPECT_TRUE(VecClose(hit.normal, {0, 1, 0, 0}, 1e-4f));
-    if (object == floor) EXPECT_FALSE(hxgl::ShapeSphereCast(&hit, object, &along));
+    if (object == floor) {
+      EXPECT_FALSE(hxgl::ShapeSphereCast(&hit, object, &along));
+    }
   }
 }
 

@@ -1001,9 +1001,10 @@ TEST_F(CharacterSweepTest, AStepThroughAThinWallStopsAtTheWall) {
   const Case cases[] = {
       // Sphere of 50 raised by 60: it meets the face at 140 and stops 50 short.
       {"through the wall", 0, 0, {0, 0, 0, 1}, {0, 0, 300, 1}, 0.0f, 90.0f},
-      // At a slant the centre stops 50 back along its way from where its
-      // line met the face (46.67, 140); the wall's push slides it on.
-      {"into the wall at a slant", 0, 0, {0, 0, 0, 1}, {100, 0, 300, 1}, 30.856f, 92.566f},
+      // At a slant the centre stops on its way where the sphere touches the
+      // face (z 90), not 50 back from where its line met the face, which
+      // would leave the sphere 2.57 deep in the wall.
+      {"into the wall at a slant", 0, 0, {0, 0, 0, 1}, {100, 0, 300, 1}, 30.0f, 90.0f},
       {"a wall of the class the actor passes", 1, 0, {0, 0, 0, 1}, {0, 0, 300, 1}, 0.0f, 300.0f},
       {"a wall of a class it does not pass", 2, 0, {0, 0, 0, 1}, {0, 0, 300, 1}, 0.0f, 90.0f},
       {"slide switched off", 0, kCollisionNoWallSlide, {0, 0, 0, 1}, {0, 0, 300, 1}, 0.0f, 300.0f},

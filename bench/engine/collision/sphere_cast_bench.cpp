@@ -1,6 +1,6 @@
 // The world sphere query over a stage-sized world of 320 seeded objects
 // (boxes turned about y, spheres, upright capsules and cylinders, and
-// leaning triangles) on a 1,000 x 1,000 floor area: character-sized
+// leaning triangles) on a 2,500 x 2,500 floor area: character-sized
 // sweeps (radius 20, 150 long) and long ones (radius 50, 800 long), next
 // to the world ray query on the same segments; one seeded sweep of 4,096
 // per iteration, so the times are per sweep.
@@ -34,7 +34,7 @@ struct Scene {
     system = hxgl::CCollisionSystem::Acquire(&allocator, nullptr);
     world = system->CreateWorld(nullptr);
     std::mt19937 rng(320);
-    std::uniform_real_distribution<float> at(0.0f, 1000.0f), size(10.0f, 40.0f), turn(0.0f, 6.2831853f);
+    std::uniform_real_distribution<float> at(0.0f, 2500.0f), size(5.0f, 25.0f), turn(0.0f, 6.2831853f);
     for (int k = 0; k < kObjects; ++k) {
       const S_VECTOR4 centre = {at(rng), size(rng), at(rng), 1.0f};
       S_CE_OBJECT* object = nullptr;

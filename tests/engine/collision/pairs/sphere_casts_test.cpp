@@ -81,6 +81,28 @@ class SphereCastTest : public CollisionFixture {
     return Keep(system_->CreateHeightField(&data));
   }
 
+  // A hull or mesh object's world matrix made scale s (turned a quarter
+  // about y when asked: local x to world -z, local z to world x) with the
+  // origin at x 10. Only the casts read it here, so the bounds are left.
+  static S_CE_OBJECT* Placed(S_CE_OBJECT* object, float s, bool turned) {
+    if (object == nullptr) return nullptr;
+    float(&m)[4][4] = object->shapeType == hxgl::CE_SHAPE_MESH ? object->data.mesh.matrix : object->data.convex.matrix;
+    blockfixtures::PlacedMatrix(m, 10, 0, 0);
+    m[0][0] = m[1][1] = m[2][2] = s;
+    if (turned) {
+      m[0][0] = 0;
+      m[0][2] = -s;
+      m[2][2] = 0;
+      m[2][0] = s;
+    }
+    if (object->shapeType == hxgl::CE_SHAPE_MESH) {
+      object->data.mesh.scale = s;
+    } else {
+      object->data.convex.scale = s;
+    }
+    return object;
+  }
+
   std::vector<hxgl::CCollisionBlock*> blocks_;
   std::vector<hxgl::CHeightFieldResource*> fields_;
 };
@@ -135,6 +157,13 @@ TEST_F(SphereCastTest, DistanceAndNormalMatchTheAnalyticAnswerForEveryShape) {
        V(1, 0, 0), 1, 8, {-1, 0, 0, 0}},
       {"hull edge grazed", [&] { return HullObject(blockfixtures::BoxHull({1, 1, 1}, {10, 0, 0})); }, V(0, 1.5f, 0),
        V(1, 0, 0), 1, 9 - std::sqrt(0.75f), Unit(-std::sqrt(0.75f), 0.5f, 0)},
+      // Turned a quarter about y and moved to x 10: 1 deep along x, 2 wide
+      // along z.
+      {"turned hull face", [&] { return Placed(HullObject(blockfixtures::BoxHull({2, 1, 1})), 1.0f, true); },
+       V(0, 0, 1.5f), V(1, 0, 0), 1, 8, {-1, 0, 0, 0}},
+      // Twice the size and moved to x 10: x 10..18 at y 0.
+      {"scaled mesh border grazed", [&] { return Placed(MeshObject(blockfixtures::GridMesh(4)), 2.0f, false); },
+       V(18.5f, 5, 4), V(0, -1, 0), 1, 5 - std::sqrt(0.75f), Unit(0.5f, std::sqrt(0.75f), 0)},
       {"mesh", [&] { return MeshObject(blockfixtures::GridMesh(4)); }, V(2.2f, 5, 1.7f), V(0, -1, 0), 1, 4,
        {0, 1, 0, 0}},
       {"mesh border grazed", [&] { return MeshObject(blockfixtures::GridMesh(4)); }, V(4.5f, 5, 2), V(0, -1, 0), 1,

@@ -98,6 +98,10 @@ struct SphereStepVisit {
   }
 };
 
+S_CE_AABB Grown(const S_VECTOR4& max, const S_VECTOR4& min, float by) {
+  return {{max.x + by, max.y + by, max.z + by, 1.0f}, {min.x - by, min.y - by, min.z - by, 1.0f}};
+}
+
 void Clear(S_CE_SPHERE_QUERY* query, int32_t result) {
   query->result = result;
   query->hitObject = nullptr;
@@ -115,8 +119,7 @@ S_CE_OBJECT* S_CE_WORLD::CastSphere(S_CE_SPHERE_QUERY* query, S_CE_BROADPHASE* b
   Clear(query, CE_SPHERE_QUERY_MISS);
   if (bp == nullptr || bp->objects == nullptr) return nullptr;
   const float grow = query->radius + kCeEpsilon;
-  const S_CE_AABB reach = {{bp->bounds.max.x + grow, bp->bounds.max.y + grow, bp->bounds.max.z + grow, 1.0f},
-                           {bp->bounds.min.x - grow, bp->bounds.min.y - grow, bp->bounds.min.z - grow, 1.0f}};
+  const S_CE_AABB reach = Grown(bp->bounds.max, bp->bounds.min, grow);
   float s0, s1;
   if (!SegmentInBox(query, reach, &s0, &s1)) return nullptr;
   const float span = s1 - s0;
@@ -133,8 +136,9 @@ S_CE_OBJECT* S_CE_WORLD::CastSphere(S_CE_SPHERE_QUERY* query, S_CE_BROADPHASE* b
     const float far = k == n - 1 ? s1 : std::fmin(s0 + static_cast<float>(k + 1) * step, s1);
     const S_VECTOR4 p0 = Add(query->origin, Mul(dir, near));
     const S_VECTOR4 p1 = Add(query->origin, Mul(dir, far));
-    const S_CE_AABB box = {{std::fmax(p0.x, p1.x) + grow, std::fmax(p0.y, p1.y) + grow, std::fmax(p0.z, p1.z) + grow, 1.0f},
-                           {std::fmin(p0.x, p1.x) - grow, std::fmin(p0.y, p1.y) - grow, std::fmin(p0.z, p1.z) - grow, 1.0f}};
+    const S_CE_AABB box = Grown(S_VECTOR4{std::fmax(p0.x, p1.x), std::fmax(p0.y, p1.y), std::fmax(p0.z, p1.z), 1.0f},
+                                S_VECTOR4{std::fmin(p0.x, p1.x), std::fmin(p0.y, p1.y), std::fmin(p0.z, p1.z), 1.0f},
+                                grow);
     visit.cast.length = far;
     bp->QuerySlabs(&box);
     bp->VisitOverlaps(&bp->queryPrimary, &box,

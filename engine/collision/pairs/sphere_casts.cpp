@@ -151,11 +151,16 @@ bool Leaving(const S_CE_SPHERE_CAST* cast, const S_VECTOR4& wayOut) {
 // The overlap where the sphere starts, through the shape's push-out
 // routine (the point of S and the direction the sphere must move to get
 // clear). 1 an overlap reported, 0 none, -1 an overlap that does not count.
-template <typename PushOut>
-int32_t StartOverlap(S_CE_SPHERE_HIT* hit, const S_CE_SPHERE_CAST* cast, PushOut pushOut) {
+template <typename Shape>
+using PushOutFn = bool (*)(S_VECTOR4* outS, S_VECTOR4* outP, const Shape* shape, const S_CE_SPHERE* sphere,
+                           S_VECTOR4* normal);
+
+template <typename Shape>
+int32_t StartOverlap(S_CE_SPHERE_HIT* hit, const S_CE_SPHERE_CAST* cast, PushOutFn<Shape> pushOut,
+                     const Shape* shape) {
   const S_CE_SPHERE sphere = {Point(cast->origin), cast->radius};
   S_VECTOR4 onShape, onSphere, wayOut;
-  if (!pushOut(&onShape, &onSphere, &sphere, &wayOut)) return 0;
+  if (!pushOut(&onShape, &onSphere, shape, &sphere, &wayOut)) return 0;
   if (Leaving(cast, wayOut)) return -1;
   hit->point = Point(onShape);
   hit->normal = Direction(wayOut);
@@ -228,9 +233,7 @@ bool Advance(S_CE_SPHERE_HIT* hit, const S_CE_SPHERE_CAST* cast, Closest closest
 // --- 4. The triangle cast and the triangle sets ---
 
 bool CastTriangle(S_CE_SPHERE_HIT* hit, const S_PLANE_TRIANGLE* tri, const S_CE_SPHERE_CAST* cast, float limit) {
-  const int32_t overlap = StartOverlap(hit, cast, [tri](S_VECTOR4* s, S_VECTOR4* p, const S_CE_SPHERE* sphere, S_VECTOR4* n) {
-    return PushOutTriangleSphere(s, p, tri, sphere, n);
-  });
+  const int32_t overlap = StartOverlap(hit, cast, PushOutTriangleSphere, tri);
   if (overlap != 0) return overlap > 0;
   if (!(limit > 0.0f)) return false;
   const S_VECTOR4 n = Direction(tri->plane);
@@ -354,9 +357,7 @@ int32_t CellIndex(float coordinate, float cell, int32_t count) {
 // --- 5. The casts per shape ---
 
 bool SphereCastSphere(S_CE_SPHERE_HIT* hit, const S_CE_SPHERE* sphere, const S_CE_SPHERE_CAST* cast) {
-  const int32_t overlap = StartOverlap(hit, cast, [sphere](S_VECTOR4* s, S_VECTOR4* p, const S_CE_SPHERE* moving, S_VECTOR4* n) {
-    return PushOutSphereSphere(s, p, sphere, moving, n);
-  });
+  const int32_t overlap = StartOverlap(hit, cast, PushOutSphereSphere, sphere);
   if (overlap != 0) return overlap > 0;
   if (!(cast->length > 0.0f)) return false;
   float s;
@@ -370,9 +371,7 @@ bool SphereCastSphere(S_CE_SPHERE_HIT* hit, const S_CE_SPHERE* sphere, const S_C
 }
 
 bool SphereCastCapsule(S_CE_SPHERE_HIT* hit, const S_CE_CAPSULE* capsule, const S_CE_SPHERE_CAST* cast) {
-  const int32_t overlap = StartOverlap(hit, cast, [capsule](S_VECTOR4* s, S_VECTOR4* p, const S_CE_SPHERE* sphere, S_VECTOR4* n) {
-    return PushOutCapsuleSphere(s, p, capsule, sphere, n);
-  });
+  const int32_t overlap = StartOverlap(hit, cast, PushOutCapsuleSphere, capsule);
   if (overlap != 0) return overlap > 0;
   if (!(cast->length > 0.0f)) return false;
   S_CE_SEGMENT axis;
@@ -392,9 +391,7 @@ bool SphereCastCapsule(S_CE_SPHERE_HIT* hit, const S_CE_CAPSULE* capsule, const 
 }
 
 bool SphereCastBox(S_CE_SPHERE_HIT* hit, const S_ORIENTED_BOX* box, const S_CE_SPHERE_CAST* cast) {
-  const int32_t overlap = StartOverlap(hit, cast, [box](S_VECTOR4* s, S_VECTOR4* p, const S_CE_SPHERE* sphere, S_VECTOR4* n) {
-    return PushOutBoxSphere(s, p, box, sphere, n);
-  });
+  const int32_t overlap = StartOverlap(hit, cast, PushOutBoxSphere, box);
   if (overlap != 0) return overlap > 0;
   if (!(cast->length > 0.0f)) return false;
   // In the box's frame: the box is -e..e.
@@ -452,9 +449,7 @@ bool SphereCastTriangle(S_CE_SPHERE_HIT* hit, const S_PLANE_TRIANGLE* triangle, 
 }
 
 bool SphereCastCylinder(S_CE_SPHERE_HIT* hit, const S_CE_CYLINDER* cylinder, const S_CE_SPHERE_CAST* cast) {
-  const int32_t overlap = StartOverlap(hit, cast, [cylinder](S_VECTOR4* s, S_VECTOR4* p, const S_CE_SPHERE* sphere, S_VECTOR4* n) {
-    return PushOutCylinderSphere(s, p, cylinder, sphere, n);
-  });
+  const int32_t overlap = StartOverlap(hit, cast, PushOutCylinderSphere, cylinder);
   if (overlap != 0) return overlap > 0;
   return Advance(hit, cast, [cylinder](const S_VECTOR4& p) {
     S_VECTOR4 q;
@@ -465,9 +460,7 @@ bool SphereCastCylinder(S_CE_SPHERE_HIT* hit, const S_CE_CYLINDER* cylinder, con
 
 bool SphereCastHull(S_CE_SPHERE_HIT* hit, const S_CE_CONVEX_DATA* hull, const S_CE_SPHERE_CAST* cast) {
   if (hull->hull == nullptr) return false;
-  const int32_t overlap = StartOverlap(hit, cast, [hull](S_VECTOR4* s, S_VECTOR4* p, const S_CE_SPHERE* sphere, S_VECTOR4* n) {
-    return PushOutConvexSphere(s, p, hull, sphere, n);
-  });
+  const int32_t overlap = StartOverlap(hit, cast, PushOutConvexSphere, hull);
   if (overlap != 0) return overlap > 0;
   return Advance(hit, cast, [hull](const S_VECTOR4& p) {
     S_VECTOR4 q;

@@ -217,6 +217,7 @@ bool Advance(S_CE_SPHERE_HIT* hit, const S_CE_SPHERE_CAST* cast, Closest closest
     const S_VECTOR4 d = Sub(c, q);
     const float distance = std::sqrt(Dot(d, d));
     const float gap = distance - cast->radius;
+    if (!std::isfinite(gap)) return false;
     if (Dot(d, cast->dir) >= 0.0f) return false;  // the nearest point is not ahead
     if (gap <= kAdvanceTolerance) {
       FinishHit(hit, cast, s, q, Backwards(cast));
@@ -460,6 +461,10 @@ bool SphereCastCylinder(S_CE_SPHERE_HIT* hit, const S_CE_CYLINDER* cylinder, con
 
 bool SphereCastHull(S_CE_SPHERE_HIT* hit, const S_CE_CONVEX_DATA* hull, const S_CE_SPHERE_CAST* cast) {
   if (hull->hull == nullptr) return false;
+  // Without an inverse the hull has no frame to find its points in.
+  const S_MATRIX44 m = ShapeMatrix(hull->matrix);
+  S_MATRIX44 inverse;
+  if (MatrixInverseAffine(&m, &inverse) == nullptr) return false;
   const int32_t overlap = StartOverlap(hit, cast, PushOutConvexSphere, hull);
   if (overlap != 0) return overlap > 0;
   return Advance(hit, cast, [hull](const S_VECTOR4& p) {

@@ -237,6 +237,25 @@ TEST_F(SphereCastTest, TouchingAtTheStartCountsOnlyWhenMovingIn) {
   }
 }
 
+// A hull or mesh placed by a matrix without an inverse has no frame to be
+// cast in: never hit, whether the sphere starts on it or moves through it.
+TEST_F(SphereCastTest, AShapeWhoseMatrixCannotBeInvertedIsNeverHit) {
+  S_CE_OBJECT* hull = HullObject(blockfixtures::BoxHull({1, 1, 1}));
+  S_CE_OBJECT* mesh = MeshObject(blockfixtures::GridMesh(4));
+  ASSERT_NE(hull, nullptr);
+  ASSERT_NE(mesh, nullptr);
+  for (S_CE_OBJECT* object : {hull, mesh}) {
+    float(&m)[4][4] = object == mesh ? object->data.mesh.matrix : object->data.convex.matrix;
+    for (auto& row : m) {
+      for (float& v : row) v = 0.0f;
+    }
+    S_CE_SPHERE_HIT hit;
+    for (const S_CE_SPHERE_CAST& cast : {Cast(V(0, 0, 0), V(1, 0, 0), 50, 1), Cast(V(-10, 0, 0), V(1, 0, 0), 50, 1)}) {
+      EXPECT_FALSE(hxgl::ShapeSphereCast(&hit, object, &cast));
+    }
+  }
+}
+
 // With no radius the cast is a ray: the triangle and the box give their
 // face normals.
 TEST_F(SphereCastTest, ARadiusOfZeroCastsARay) {

@@ -39,7 +39,7 @@ bool IsUsable(const S_CE_SPHERE_QUERY* q) {
   return std::fabs(Dot(q->direction, q->direction) - 1.0f) <= kUnitTolerance;
 }
 
-bool PassesMask(const S_CE_SPHERE_QUERY* query, const S_CE_OBJECT* object) {
+bool PassesSphereMask(const S_CE_SPHERE_QUERY* query, const S_CE_OBJECT* object) {
   if (query->categoryMask == 0) return true;
   const bool shares = (object->category & query->categoryMask) != 0;
   return query->maskMode == kCeRayKeepShared ? shares : !shares;
@@ -87,7 +87,7 @@ struct SphereStepVisit {
     // An object removed since the last pass leaves its bit behind.
     if (candidateIndex < 0 || static_cast<uint32_t>(candidateIndex) >= objects->count) return;
     S_CE_OBJECT* candidate = objects->objects[candidateIndex];
-    if (!PassesMask(query, candidate)) return;
+    if (!PassesSphereMask(query, candidate)) return;
     if (query->visitor != nullptr && query->visitor->Visit(candidate) == 0) return;
     S_CE_SPHERE_HIT hit;
     if (!ShapeSphereCast(&hit, candidate, &cast)) return;
@@ -102,7 +102,7 @@ S_CE_AABB Grown(const S_VECTOR4& max, const S_VECTOR4& min, float by) {
   return {{max.x + by, max.y + by, max.z + by, 1.0f}, {min.x - by, min.y - by, min.z - by, 1.0f}};
 }
 
-void Clear(S_CE_SPHERE_QUERY* query, int32_t result) {
+void ClearResult(S_CE_SPHERE_QUERY* query, int32_t result) {
   query->result = result;
   query->hitObject = nullptr;
   query->hitIndex = -1;
@@ -113,10 +113,10 @@ void Clear(S_CE_SPHERE_QUERY* query, int32_t result) {
 S_CE_OBJECT* S_CE_WORLD::CastSphere(S_CE_SPHERE_QUERY* query, S_CE_BROADPHASE* bp) {
   if (query == nullptr) return nullptr;
   if (!IsUsable(query)) {
-    Clear(query, CE_SPHERE_QUERY_REFUSED);
+    ClearResult(query, CE_SPHERE_QUERY_REFUSED);
     return nullptr;
   }
-  Clear(query, CE_SPHERE_QUERY_MISS);
+  ClearResult(query, CE_SPHERE_QUERY_MISS);
   if (bp == nullptr || bp->objects == nullptr) return nullptr;
   const float grow = query->radius + kCeEpsilon;
   const S_CE_AABB reach = Grown(bp->bounds.max, bp->bounds.min, grow);

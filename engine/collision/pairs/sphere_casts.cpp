@@ -203,10 +203,14 @@ S_VECTOR4 Backwards(const S_CE_SPHERE_CAST* cast) { return Mul(cast->dir, -1.0f)
 // --- 3. Conservative advancement ---
 
 // Member: Closest(p), the shape's nearest point to a point outside it.
-// The distance from a moving point to a convex shape changes by at most
-// the distance moved, and along a line it is convex: the centre can move
-// by the gap without passing the surface, and once the nearest point no
-// longer lies ahead the distance only grows.
+// Along a line the distance to a convex shape is convex, and its rate of
+// change is the cosine between the motion and the way from the nearest
+// point to the centre. A convex function lies above its tangents, so the
+// point where the tangent reaches the radius is never past the touch: the
+// centre can move there without passing the surface. Striding by the gap
+// alone would be safe too, but closes in on a side met at a shallow angle
+// by only a sliver of the gap per stride. Once the nearest point no longer
+// lies ahead the distance only grows.
 template <typename Closest>
 bool Advance(S_CE_SPHERE_HIT* hit, const S_CE_SPHERE_CAST* cast, Closest closest) {
   if (!(cast->length > 0.0f)) return false;
@@ -218,13 +222,14 @@ bool Advance(S_CE_SPHERE_HIT* hit, const S_CE_SPHERE_CAST* cast, Closest closest
     const float distance = std::sqrt(Dot(d, d));
     const float gap = distance - cast->radius;
     if (!std::isfinite(gap)) return false;
-    if (Dot(d, cast->dir) >= 0.0f) return false;  // the nearest point is not ahead
+    const float closing = -Dot(d, cast->dir);
+    if (!(closing > 0.0f)) return false;  // the nearest point is not ahead
     if (gap <= kAdvanceTolerance) {
       FinishHit(hit, cast, s, q, Backwards(cast));
       return true;
     }
-    s += gap;
-    if (s > cast->length) return false;
+    s += std::fmax(gap, gap * distance / closing);
+    if (!(s <= cast->length)) return false;
   }
   const S_VECTOR4 c = CentreAt(cast, s);
   FinishHit(hit, cast, s, closest(c), Backwards(cast));

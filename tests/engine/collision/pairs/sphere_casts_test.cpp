@@ -237,6 +237,35 @@ TEST_F(SphereCastTest, TouchingAtTheStartCountsOnlyWhenMovingIn) {
   }
 }
 
+// Closing in on a wide flat side at a shallow angle: the gap shrinks by
+// only a hundredth per stride of the gap, so a walk by gaps alone takes
+// hundreds of strides. The touch is 50 along; a cast of 40 must miss, a
+// cast of 60 must stop at 50, not wherever the walk ran out of strides.
+TEST_F(SphereCastTest, AShallowApproachToAFlatSideStopsAtTheTouchOrMisses) {
+  struct Case {
+    const char* name;
+    std::function<S_CE_OBJECT*()> make;
+  };
+  // Each has a side at x 9 reaching far along z.
+  const Case cases[] = {
+      {"hull", [&] { return HullObject(blockfixtures::BoxHull({1, 200, 200}, {10, 0, 0})); }},
+      {"cylinder", [&] { return PlacedCylinder(V(109, 0, 0), V(0, 0, 1), 200, 100); }},
+  };
+  const float along = std::sqrt(1.0f - 0.01f * 0.01f);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    S_CE_OBJECT* object = c.make();
+    ASSERT_NE(object, nullptr);
+    S_CE_SPHERE_HIT hit;
+    const S_CE_SPHERE_CAST tooShort = Cast(V(7.5f, 0, -40), V(0.01f, 0, along), 40, 1);
+    EXPECT_FALSE(hxgl::ShapeSphereCast(&hit, object, &tooShort));
+    const S_CE_SPHERE_CAST reaching = Cast(V(7.5f, 0, -40), V(0.01f, 0, along), 60, 1);
+    ASSERT_TRUE(hxgl::ShapeSphereCast(&hit, object, &reaching));
+    EXPECT_NEAR(hit.distance, 50.0f, 0.05f);
+    EXPECT_TRUE(VecClose(hit.normal, {-1, 0, 0, 0}, 1e-2f));
+  }
+}
+
 // A hull or mesh placed by a matrix without an inverse has no frame to be
 // cast in: never hit, whether the sphere starts on it or moves through it.
 TEST_F(SphereCastTest, AShapeWhoseMatrixCannotBeInvertedIsNeverHit) {

@@ -332,7 +332,9 @@ bool RowSpan(const S_CE_SPHERE_CAST* cast, float zLo, float zHi, float* xLo, flo
   float s0 = 0.0f;
   float s1 = cast->length;
   const float uz = cast->dir.z;
-  if (std::fabs(uz) > kCeTiny) {
+  // Any drift along z counts: over a long sweep even a slight one carries
+  // the sphere into a row it starts out of reach of.
+  if (uz != 0.0f) {
     float a = (zLo - cast->radius - cast->origin.z) / uz;
     float b = (zHi + cast->radius - cast->origin.z) / uz;
     if (a > b) {

@@ -266,6 +266,23 @@ TEST_F(SphereCastTest, AShallowApproachToAFlatSideStopsAtTheTouchOrMisses) {
   }
 }
 
+// A long sweep that drifts across the rows only a little: the sphere
+// starts beside the field, out of reach of its first row, and its slow
+// drift along z brings it within reach of that row's border by the time
+// it reaches the slope.
+TEST_F(SphereCastTest, AHeightFieldRowReachedOnlyByASlowDriftIsStillSwept) {
+  S_CE_OBJECT* field = SlopeField();
+  ASSERT_NE(field, nullptr);
+  const float drift = 1e-5f;  // z per unit moved
+  const S_CE_SPHERE_CAST cast = Cast(V(-20000, 4, -1.05f), V(1, 0, drift), 20016, 1);
+  S_CE_SPHERE_HIT hit;
+  ASSERT_TRUE(hxgl::ShapeSphereCast(&hit, field, &cast));
+  // Where the sphere's side meets the field's border edge z 0 on the slope.
+  EXPECT_NEAR(hit.point.z, 0.0f, 1e-3f);
+  EXPECT_GT(hit.point.x, 0.0f);
+  EXPECT_LT(hit.point.x, 16.0f);
+}
+
 // A hull or mesh placed by a matrix without an inverse has no frame to be
 // cast in: never hit, whether the sphere starts on it or moves through it.
 TEST_F(SphereCastTest, AShapeWhoseMatrixCannotBeInvertedIsNeverHit) {

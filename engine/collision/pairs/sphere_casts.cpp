@@ -90,11 +90,13 @@ bool RayEnterCapsule(const S_VECTOR4& o, const S_VECTOR4& u, const S_VECTOR4& a,
     const float B = Dot(mp, up);
     const float C = Dot(mp, mp) - R * R;
     // Already within the side's reach the capsule is entered through an
-    // end sphere, which the tests above found.
-    if (A > kCeTiny * kCeTiny && C >= 0.0f && B < 0.0f) {
+    // end sphere, which the tests above found. However slowly the ray
+    // closes in on the axis, a long enough side is still reached: the
+    // root is taken in the form that stays exact for a tiny A.
+    if (A > 0.0f && C >= 0.0f && B < 0.0f) {
       const float disc = B * B - A * C;
       if (disc > 0.0f) {
-        t = (-B - std::sqrt(disc)) / A;
+        t = C / (std::sqrt(disc) - B);
         if (t >= 0.0f && t <= best) {
           const float y = Dot(Add(m, Mul(u, t)), axis);
           if (y >= 0.0f && y <= height) best = t, found = true;

@@ -283,6 +283,21 @@ TEST_F(SphereCastTest, AHeightFieldRowReachedOnlyByASlowDriftIsStillSwept) {
   EXPECT_LT(hit.point.x, 16.0f);
 }
 
+// Moving all but parallel to a long capsule's axis, the sphere drifts
+// onto its side half-way along: 0.05 to close at 1e-5 per unit moved is
+// 5,000 along, long before the far end.
+TEST_F(SphereCastTest, ASweepAllButParallelToACapsuleMeetsItsSide) {
+  S_CE_OBJECT* capsule = Capsule(V(0, 0, 0), V(1, 0, 0), 5000, 1);
+  ASSERT_NE(capsule, nullptr);
+  const S_CE_SPHERE_CAST cast = Cast(V(-4000, 2.05f, 0), V(1, -1e-5f, 0), 9500, 1);
+  S_CE_SPHERE_HIT hit;
+  ASSERT_TRUE(hxgl::ShapeSphereCast(&hit, capsule, &cast));
+  // The capsule's stored axis is itself true only to a float's last bits,
+  // which at so slow a closing moves the touch by tens of units.
+  EXPECT_NEAR(hit.distance, 5000.0f, 50.0f);
+  EXPECT_TRUE(VecClose(hit.normal, {0, 1, 0, 0}, 1e-3f));
+}
+
 // A hull or mesh placed by a matrix without an inverse has no frame to be
 // cast in: never hit, whether the sphere starts on it or moves through it.
 TEST_F(SphereCastTest, AShapeWhoseMatrixCannotBeInvertedIsNeverHit) {

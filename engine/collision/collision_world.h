@@ -20,6 +20,7 @@
 #include "engine/collision/collision_events.h"
 #include "engine/collision/narrow_phase.h"
 #include "engine/collision/ray_query.h"
+#include "engine/collision/sphere_query.h"
 #include "engine/core/memory/resource.h"
 #include "pf/os/sync.h"
 
@@ -108,6 +109,14 @@ class S_CE_WORLD : public CResource {
   // object, point and normal. Runs under the caller's lock, never while
   // the world runs Update or Collide.
   S_CE_OBJECT* CastRay(S_CE_RAY_QUERY* query, S_CE_BROADPHASE* broadPhase);
+  // The first object a sphere moved along the query's segment touches,
+  // walking the same slab grid in steps along the segment (each step's box
+  // widened by the radius) so that the first step with a touch ends the
+  // walk; null when none, or when the query is refused (its result says
+  // which). On a hit the query gets the object, its index, the touched
+  // point, the normal and how far the sphere got. Under the caller's lock,
+  // as CastRay.
+  S_CE_OBJECT* CastSphere(S_CE_SPHERE_QUERY* query, S_CE_BROADPHASE* broadPhase);
 
   S_CE_OBJECT* GetObject(uint32_t index) const {
     return index < objects.count ? objects.objects[index] : nullptr;

@@ -18,7 +18,7 @@ constexpr float kSideThreshold = std::bit_cast<float>(uint32_t{0x3C8F5C29});  //
 constexpr uint32_t NegativeBit(int32_t axis) { return 1u << axis; }
 constexpr uint32_t PositiveBit(int32_t axis) { return 8u << axis; }
 
-float Component(const S_VECTOR4& v, int32_t k) { return k == 0 ? v.x : k == 1 ? v.y : v.z; }
+float LocalComponent(const S_VECTOR4& v, int32_t k) { return k == 0 ? v.x : k == 1 ? v.y : v.z; }
 
 S_VECTOR4 CornerPosition(const S_ORIENTED_BOX* box, uint32_t mask) {
   S_VECTOR4 local;
@@ -95,7 +95,7 @@ void GetBoxFeatureId(const S_CE_BOX_FEATURE* feature, uint32_t* word, const S_VE
     // A face contact on the face's rim belongs to the edge or corner there.
     uint32_t rim = 0;
     for (int32_t i = 0; i < 3; ++i) {
-      const float p = Component(*localPoint, i);
+      const float p = LocalComponent(*localPoint, i);
       const float e = BoxHalfExtent(*feature->box, i);
       if (std::fabs(p + e) <= kCeEpsilon) {
         rim |= NegativeBit(i);

@@ -2,9 +2,11 @@
 
 #include <cmath>
 
+#include "engine/collision/collision_world.h"
 #include "engine/core/math/math_constants.h"
 #include "game/actor/collision/act_module_collision_pb_prim.h"
 #include "game/actor/collision/collision_queries.h"
+#include "game/actor/collision/collision_world_context.h"
 #include "game/actor/core/act_module_position_base.h"
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_services.h"
@@ -23,14 +25,16 @@ bool Sweep(S_VECTOR4* hit, const S_VECTOR4* from, const S_VECTOR4* to, float rad
   const float len = std::sqrt(dir.x * dir.x + dir.y * dir.y + dir.z * dir.z);
   if (!(len > hxgl::kSmallLength || len < -hxgl::kSmallLength)) return false;  // no length, or NaN
   dir = S_VECTOR4{dir.x / len, dir.y / len, dir.z / len, dir.w / len};
-  // Started one radius behind and run one radius past, so that a surface
-  // touching either end sphere is found.
+  // Started one radius behind, so that a surface the sphere already sinks
+  // into ahead of it is met and the centre set back one radius before it.
+  // The sphere is cast whole, so its front reaches the end of the move by
+  // itself: running it further would stop it at surfaces it never reaches.
   const S_VECTOR4 start{from->x - radius * dir.x, from->y - radius * dir.y, from->z - radius * dir.z,
                         from->w - radius * dir.w};
   S_VECTOR4 point{};
   S_VECTOR4 surface{};
   const int32_t hitId =
-      SphereCastCollisionWorld(&point, &surface, &start, &dir, len + 2.0f * radius, radius, kCharacterSweepKinds, visitor);
+      SphereCastCollisionWorld(&point, &surface, &start, &dir, len + radius, radius, kCharacterSweepKinds, visitor);
   if (!IsCollisionHit(hitId)) return false;
   if (hit != nullptr) {
     if (radius > 0.0f) {
@@ -65,10 +69,37 @@ void MovePushedActor(CActModulePositionBase* position, const S_VECTOR4& offset) 
 }
 
 int32_t SphereCastCollisionWorld(S_VECTOR4* hit, S_VECTOR4* normal, const S_VECTOR4* start, const S_VECTOR4* direction,
-                                 float length, float /*radius*/, int32_t mask, hxgl::ICollisionObjectVisitor* visitor) {
+                                 float length, float radius, int32_t mask, hxgl::ICollisionObjectVisitor* visitor) {
   if (hit == nullptr || normal == nullptr || start == nullptr || direction == nullptr) return kCollisionMissId;
-  const int32_t id = CastRay(hit, normal, start, direction, length, mask, visitor);
-  return IsCollisionHit(id) ? id : kCollisionMissId;
+  CollisionWorldContext* context = GetCollisionWorldContext();
+  if (context == nullptr) return kCollisionMissId;
+  int32_t id = kCollisionMissId;
+  EnterCollisionContextLock(context);
+  hxgl::S_CE_WORLD* world = context->world;
+  if (world != nullptr) {
+    hxgl::S_CE_SPHERE_QUERY query = {};
+    query.origin = S_VECTOR4{start->x, start->y, start->z, 1.0f};
+    query.direction = S_VECTOR4{direction->x, direction->y, direction->z, 0.0f};
+    query.visitor = visitor;
+    query.categoryMask = static_cast<uint32_t>(mask);
+    query.length = length;
+    query.radius = radius;
+    query.maskMode = hxgl::kCeRayKeepShared;
+    query.startOverlap = hxgl::kCeSphereSkipLeaving;
+    if (world->CastSphere(&query, world->broadPhase) != nullptr) {
+      const int32_t hitId = GetCollisionId(query.hitObject);
+      if (IsCollisionHit(hitId)) {
+        id = hitId;
+        // One radius ahead of where the centre stops, on its line.
+        const float ahead = query.hitDistance + radius;
+        *hit = S_VECTOR4{start->x + direction->x * ahead, start->y + direction->y * ahead,
+                         start->z + direction->z * ahead, 1.0f};
+        *normal = query.hitNormal;
+      }
+    }
+  }
+  LeaveCollisionContextLock(context);
+  return id;
 }
 
 bool SweepCharacterSphere(S_VECTOR4* hit, const S_VECTOR4* from, const S_VECTOR4* to, float radius, S_VECTOR4* normal,

@@ -20,20 +20,23 @@ inline constexpr int32_t kCharacterSweepKinds = 2060;
 // The answer of a cast that hit nothing (any value above 1023 says so).
 inline constexpr int32_t kCollisionMissId = 1024;
 
-// A sphere of `radius` cast from `start` along the unit `direction` for
+// A sphere of `radius` moved from `start` along the unit `direction` for
 // `length`, under the collision context's lock, through the objects of the
 // kind mask that `visitor` (may be null) accepts. The hit id 0..1023, or
-// 1024 or more for no hit; on a hit `hit` gets the surface point the
-// sphere's centre line meets and `normal` the surface normal. The sphere
-// is followed along its centre line: callers lengthen the cast by the
-// radius at both ends and keep the centre one radius before the surface.
+// 1024 or more for no hit (also for a refused cast: a coordinate, length
+// or radius that is not a finite number). On a hit `hit` gets the point
+// one radius ahead of where the sphere's centre stops, on its line (for a
+// surface met head-on, the surface point), and `normal` the unit normal
+// from the touched point towards the centre. An object the sphere starts
+// in stops it at once, unless the motion leads out of it or along it.
 int32_t SphereCastCollisionWorld(hxgl::S_VECTOR4* hit, hxgl::S_VECTOR4* normal, const hxgl::S_VECTOR4* start,
                                  const hxgl::S_VECTOR4* direction, float length, float radius, int32_t mask,
                                  hxgl::ICollisionObjectVisitor* visitor);
 
 // A character's sphere swept from `from` to `to`: true when a stage object
-// that blocks characters lies in the way. `hit` (may be null) gets where
-// the sphere's centre stops, one radius before the surface, at the height
+// that blocks characters lies in the way, even one only the sphere's side
+// touches. `hit` (may be null) gets where the sphere's centre stops (set
+// back one radius before a surface it already sank into), at the height
 // of `to`; `normal` and `id` (may be null) the surface normal and the hit
 // object. False without a query for a sweep of no length.
 bool SweepCharacterSphere(hxgl::S_VECTOR4* hit, const hxgl::S_VECTOR4* from, const hxgl::S_VECTOR4* to, float radius,

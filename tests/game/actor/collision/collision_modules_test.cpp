@@ -944,6 +944,52 @@ TEST_F(CharacterSweepTest, ASweepStopsTheCentreOneRadiusBeforeTheFirstBlockingSu
   EXPECT_EQ(GetCollisionWorldContext()->rayCacheNext, cacheNext);
 }
 
+// The whole sphere is swept: a wall beside the centre line stops it, a
+// wall beyond where the sphere ends up does not, and a wall it starts
+// against and walks away from does not hide the wall ahead.
+TEST_F(CharacterSweepTest, TheWholeSphereIsSweptNotItsCentreLine) {
+  StageObjectParameters blocks;
+  blocks.characterBlock = 1;
+  // Half a radius to the side of the centre line.
+  const int32_t beside = world_->AddBox({5, -10, 0.5f, 1}, {6, 10, 10, 1}, blocks);
+  // Half a radius past the sphere's front at the end of the move.
+  world_->AddBox({11.5f, -10, -60, 1}, {12, 10, -40, 1}, blocks);
+  // Touching the sphere from behind where it starts, and a wall ahead.
+  world_->AddBox({-2, -10, -110, 1}, {-1, 10, -90, 1}, blocks);
+  const int32_t ahead = world_->AddBox({5, -10, -110, 1}, {6, 10, -90, 1}, blocks);
+  StageCollisionWorld::Step();
+  hxgl::S_VECTOR4 hit{};
+  hxgl::S_VECTOR4 normal{};
+  int32_t id = -1;
+
+  const hxgl::S_VECTOR4 from{0, 0, 0, 1};
+  const hxgl::S_VECTOR4 to{10, 0, 0, 1};
+  ASSERT_TRUE(SweepCharacterSphere(&hit, &from, &to, 1.0f, &normal, &id));
+  EXPECT_EQ(id, beside);
+  ExpectVector(hit, 5.0f - std::sqrt(0.75f), 0.0f, 0.0f, "the centre where the side touches the edge");
+  ExpectVector(normal, -std::sqrt(0.75f), 0.0f, -0.5f, "from the edge towards the centre");
+
+  const hxgl::S_VECTOR4 shortFrom{0, 0, -50, 1};
+  const hxgl::S_VECTOR4 shortTo{10, 0, -50, 1};
+  EXPECT_FALSE(SweepCharacterSphere(&hit, &shortFrom, &shortTo, 1.0f, &normal, &id));
+
+  const hxgl::S_VECTOR4 backFrom{0, 0, -100, 1};
+  const hxgl::S_VECTOR4 backTo{10, 0, -100, 1};
+  ASSERT_TRUE(SweepCharacterSphere(&hit, &backFrom, &backTo, 1.0f, &normal, &id));
+  EXPECT_EQ(id, ahead);
+  ExpectVector(hit, 4.0f, 0.0f, -100.0f, "one radius before the wall ahead");
+  ASSERT_TRUE(SweepCharacterSphereNoVisitor(&hit, &backFrom, &backTo, 1.0f, &normal));
+  ExpectVector(hit, 4.0f, 0.0f, -100.0f, "the same without a visitor");
+
+  // Bad numbers are refused, not cast.
+  const hxgl::S_VECTOR4 start{0, 0, 0, 1};
+  const hxgl::S_VECTOR4 dir{1, 0, 0, 0};
+  EXPECT_FALSE(IsCollisionHit(SphereCastCollisionWorld(&hit, &normal, &start, &dir, 10.0f, std::nanf(""),
+                                                       kCharacterSweepKinds, nullptr)));
+  EXPECT_FALSE(IsCollisionHit(SphereCastCollisionWorld(&hit, &normal, &start, &dir, INFINITY, 1.0f,
+                                                       kCharacterSweepKinds, nullptr)));
+}
+
 TEST_F(CharacterSweepTest, AStepThroughAThinWallStopsAtTheWall) {
   struct Case {
     const char* name;
@@ -955,9 +1001,10 @@ TEST_F(CharacterSweepTest, AStepThroughAThinWallStopsAtTheWall) {
   const Case cases[] = {
       // Sphere of 50 raised by 60: it meets the face at 140 and stops 50 short.
       {"through the wall", 0, 0, {0, 0, 0, 1}, {0, 0, 300, 1}, 0.0f, 90.0f},
-      // At a slant the centre stops 50 back along its way from where its
-      // line met the face (46.67, 140); the wall's push slides it on.
-      {"into the wall at a slant", 0, 0, {0, 0, 0, 1}, {100, 0, 300, 1}, 30.856f, 92.566f},
+      // At a slant the centre stops on its way where the sphere touches the
+      // face (z 90), not 50 back from where its line met the face, which
+      // would leave the sphere 2.57 deep in the wall.
+      {"into the wall at a slant", 0, 0, {0, 0, 0, 1}, {100, 0, 300, 1}, 30.0f, 90.0f},
       {"a wall of the class the actor passes", 1, 0, {0, 0, 0, 1}, {0, 0, 300, 1}, 0.0f, 300.0f},
       {"a wall of a class it does not pass", 2, 0, {0, 0, 0, 1}, {0, 0, 300, 1}, 0.0f, 90.0f},
       {"slide switched off", 0, kCollisionNoWallSlide, {0, 0, 0, 1}, {0, 0, 300, 1}, 0.0f, 300.0f},

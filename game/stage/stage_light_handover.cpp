@@ -1,5 +1,6 @@
 #include "game/stage/stage_light_handover.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 
@@ -41,15 +42,17 @@ void ApplyLightSetToLightManager(const LightParamSet& set, int32_t view) {
   // the view's camera (behind it at their own yaw 0), so the side of a
   // figure the camera sees keeps its fill light however the camera turns.
   SetSlot(lights->GetDirectionalSlot(v, 0), set.light0.yaw, set.light0.pitch, set.light0, kSlotIntensity[0]);
-  // They turn by the same rule as the frame block's camera-relative light
-  // entries (SetLightDirectionEntry), so a light handed over either way
-  // stands the same.
+  // Unlike the frame block's camera-relative entries
+  // (SetLightDirectionEntry), which add the camera's pitch, these take it
+  // away.
+  float cameraPitch = 0.0f;
+  float cameraYaw = 0.0f;
+  GetViewCameraAnglesDeg(view, &cameraPitch, &cameraYaw);
   const LightParamDirectional* secondary[2] = {&set.light1, &set.light2};
   for (uint32_t i = 0; i < 2; ++i) {
     const LightParamDirectional& light = *secondary[i];
-    float yaw = light.yaw;
-    float pitch = light.pitch;
-    TurnLightWithCamera(view, &yaw, &pitch);
+    const float yaw = WrapLightDegrees(light.yaw + WrapLightDegrees(cameraYaw + 180.0f));
+    const float pitch = std::clamp(light.pitch - cameraPitch, -90.0f, 90.0f);
     SetSlot(lights->GetDirectionalSlot(v, i + 1), yaw, pitch, light, kSlotIntensity[i + 1]);
   }
   if (ViewLightRecord* record = lights->GetViewLightRecord(v, 0)) {

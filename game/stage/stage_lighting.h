@@ -66,8 +66,9 @@ void GetViewCameraAnglesDeg(int32_t view, float* pitch, float* yaw);
 // A light's angles (degrees) taken against view `view`'s camera, in
 // place: yaw + camera yaw + 180 wrapped into (-180, 180], pitch + camera
 // pitch clamped to [-90, 90] (the camera as GetViewCameraAnglesDeg gives
-// it). The one rule for every light that turns with a camera: the frame
-// block's light entries and the light manager's secondary slots.
+// it). The rule of the frame block's camera-relative light entries; the
+// light manager's secondary slots take the camera's pitch away instead
+// (stage_light_handover.h).
 void TurnLightWithCamera(int32_t view, float* yaw, float* pitch);
 
 // One directional light of a light parameter set written into entry

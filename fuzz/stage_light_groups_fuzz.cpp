@@ -4,7 +4,9 @@
 // handed back. A refused block must leave the set as it was (the groups of
 // the last good block), no row may take more lights than it holds, every
 // registered light must carry finite colour and attenuation terms, and the
-// release must leave the light manager holding none.
+// release must leave the light manager holding none. Every other input
+// the light manager is cleared behind the rows' back first and an effect's
+// light takes a freed index: the release must then leave that light alone.
 //
 // Input: the light-group block.
 
@@ -73,9 +75,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
   }
+  uint32_t stranger = kPointLightNone;
+  if ((size & 1) != 0) {
+    ClearLightManager();
+    const float at[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    stranger = lights->AddDynamicLight(0, 0, -1, at);
+    if (stranger == kPointLightNone) __builtin_trap();
+  }
   ReleaseStageLightGroups(&set);
   for (const StageLightGroup& group : set.groups) {
     if (group.count != 0) __builtin_trap();
+  }
+  if (stranger != kPointLightNone) {
+    if (lights->PointLiveCount() != 1 || lights->GetPointLight(stranger)->active == 0) __builtin_trap();
+    lights->RemovePointLight(0, stranger);
   }
   if (lights->PointLiveCount() != 0) __builtin_trap();
   return 0;

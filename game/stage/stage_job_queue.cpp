@@ -342,10 +342,12 @@ void RunStageModelStep(int32_t /*kind*/, int32_t value) { (void)GetStageServices
 
 void OnStageModelLoaded(int32_t /*kind*/, int32_t value) {
   StageModel* model = GetActiveStageModel(value);
-  if (model == nullptr || (model->flags & kStageModelEmpty) != 0) return;
+  if (model == nullptr) return;
+  const uint32_t flags = LoadStageModelFlags(model);
+  if ((flags & kStageModelEmpty) != 0) return;
   // A record whose read failed holds no whole model: finishing it would
   // bind textures of a model that is not there.
-  if ((model->flags & kSwappableParsed) == 0) return;
+  if ((flags & kSwappableParsed) == 0) return;
   GetStageServices().finishStageModel(model);
 }
 

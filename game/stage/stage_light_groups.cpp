@@ -56,6 +56,18 @@ bool IsLightGroupRecordSound(const LightGroupRecord& record) {
          record.capacity <= static_cast<uint32_t>(kStageLightGroupCapacity);
 }
 
+// Whether the light manager still holds the part's light under the index
+// the row kept. The manager frees lights behind the row's back (a scene's
+// release clears it whole) and hands the index out again, to an effect's
+// light or another stage's; freeing that one would put out a light the
+// stage never owned. A light the stage registered carries its part as its
+// region, so a live record of another region is someone else's.
+bool IsStillOwnLight(LightManager* lights, const StageObjectLight& light) {
+  if (lights == nullptr) return false;
+  const PointLight* record = lights->GetPointLight(light.light);
+  return record != nullptr && record->active != 0 && record->region == light.owner;
+}
+
 }  // namespace
 
 STAGE_LIGHT_GROUP_RESULT ReadStageLightGroups(const uint8_t* block, uint32_t size, StageLightGroupSet* set) {
@@ -124,7 +136,9 @@ void ReleaseStageLightGroups(StageLightGroupSet* set) {
     const int32_t count = std::clamp(group.count, 0, kStageLightGroupCapacity);
     for (int32_t i = 0; i < count; ++i) {
       StageObjectLight& light = group.lights[i];
-      if (light.light < kStageObjectLightNone && lights != nullptr) lights->RemovePointLight(0, light.light);
+      if (light.light < kStageObjectLightNone && IsStillOwnLight(lights, light)) {
+        lights->RemovePointLight(0, light.light);
+      }
       light = StageObjectLight{};
     }
     group.count = 0;

@@ -97,5 +97,7 @@ bool CheckStageLightGroupFile(const uint8_t* block, uint32_t size, StageLightGro
 // or set.
 bool QueueObjectLight(int32_t row, const StageObjectEntry* entry, StageLightGroupSet* set);
 // Every queued light handed back to the light manager (freed at once) and
-// every row emptied; the groups stay. Nothing for a null set.
+// every row emptied; the groups stay. A light the manager no longer holds
+// for its part (freed by a clear of the manager, its index perhaps handed
+// out again) is only forgotten. Nothing for a null set.
 void ReleaseStageLightGroups(StageLightGroupSet* set);

@@ -42,6 +42,9 @@ void ApplyLightSetToLightManager(const LightParamSet& set, int32_t view) {
   // the view's camera (behind it at their own yaw 0), so the side of a
   // figure the camera sees keeps its fill light however the camera turns.
   SetSlot(lights->GetDirectionalSlot(v, 0), set.light0.yaw, set.light0.pitch, set.light0, kSlotIntensity[0]);
+  // Unlike the frame block's camera-relative entries
+  // (SetLightDirectionEntry), which add the camera's pitch, these take it
+  // away.
   float cameraPitch = 0.0f;
   float cameraYaw = 0.0f;
   GetViewCameraAnglesDeg(view, &cameraPitch, &cameraYaw);

@@ -10,7 +10,8 @@
 //     angles are taken against the view's camera (the stage services'
 //     viewCameraAngles; a camera at rest without one or for angles that
 //     are no numbers): yaw + camera yaw + 180 wrapped into (-180, 180],
-//     pitch - camera pitch clamped to [-90, 90];
+//     pitch - camera pitch clamped to [-90, 90] (the frame block's
+//     camera-relative entries, TurnLightWithCamera, add the pitch instead);
 //   view light record 0 (kind 1): the set's view-record values 0..3 in
 //     words 0..3 (their float bits), values 4 and 5 after the kind word;
 //   view light record 2 (kind 4): the sky's light values (values 0, 1 the

@@ -81,6 +81,14 @@ void GetViewCameraAnglesDeg(int32_t view, float* pitch, float* yaw) {
   if (yaw != nullptr) *yaw = y * kLightRadToDeg;
 }
 
+void TurnLightWithCamera(int32_t view, float* yaw, float* pitch) {
+  float cameraPitch = 0.0f;
+  float cameraYaw = 0.0f;
+  GetViewCameraAnglesDeg(view, &cameraPitch, &cameraYaw);
+  if (yaw != nullptr) *yaw = WrapLightDegrees(*yaw + cameraYaw + 180.0f);
+  if (pitch != nullptr) *pitch = std::clamp(*pitch + cameraPitch, -90.0f, 90.0f);
+}
+
 void SetLightDirectionEntry(int32_t view, const LightParamDirectional* record, int32_t slot, bool cameraRelative,
                             float value, RenderQueue* queue) {
   if (queue == nullptr || record == nullptr || view < 0 || view >= static_cast<int32_t>(kFrameLightViews) ||
@@ -89,13 +97,7 @@ void SetLightDirectionEntry(int32_t view, const LightParamDirectional* record, i
   }
   float yaw = record->yaw;
   float pitch = record->pitch;
-  if (cameraRelative) {
-    float cameraPitch = 0.0f;
-    float cameraYaw = 0.0f;
-    GetViewCameraAnglesDeg(view, &cameraPitch, &cameraYaw);
-    yaw = WrapLightDegrees(yaw + cameraYaw + 180.0f);
-    pitch = std::clamp(pitch + cameraPitch, -90.0f, 90.0f);
-  }
+  if (cameraRelative) TurnLightWithCamera(view, &yaw, &pitch);
   hxgl::S_VECTOR4 direction;
   hxgl::DirFromAnglesDeg(&direction, yaw, pitch);
   FrameLightBlock* block = GetFrameLightBlock(queue->GetWriteIndex());

@@ -63,6 +63,13 @@ float WrapLightDegrees(float degrees);
 // no numbers, gives those of a camera at rest (0, 0). A null out is
 // skipped.
 void GetViewCameraAnglesDeg(int32_t view, float* pitch, float* yaw);
+// A light's angles (degrees) taken against view `view`'s camera, in
+// place: yaw + camera yaw + 180 wrapped into (-180, 180], pitch + camera
+// pitch clamped to [-90, 90] (the camera as GetViewCameraAnglesDeg gives
+// it). The rule of the frame block's camera-relative light entries; the
+// light manager's secondary slots take the camera's pitch away instead
+// (stage_light_handover.h).
+void TurnLightWithCamera(int32_t view, float* yaw, float* pitch);
 
 // One directional light of a light parameter set written into entry
 // `slot` (0..4) of view `view`'s light table in the queue's block W, and

@@ -1,12 +1,30 @@
 #include "game/stage/stage_model.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "engine/gfx/dx9_tex_context.h"
 
+namespace {
+
+std::atomic_ref<uint32_t> FlagWord(const StageModel* model) {
+  return std::atomic_ref<uint32_t>(const_cast<StageModel*>(model)->flags);
+}
+
+}  // namespace
+
+uint32_t LoadStageModelFlags(const StageModel* model) { return FlagWord(model).load(); }
+
+void SetStageModelFlags(StageModel* model, uint32_t bits) { FlagWord(model).fetch_or(bits); }
+
+void ClearStageModelFlags(StageModel* model, uint32_t bits) { FlagWord(model).fetch_and(~bits); }
+
+void StoreStageModelFlags(StageModel* model, uint32_t flags) { FlagWord(model).store(flags); }
+
 bool IsStageModelShown(const StageModel* model) {
-  return model != nullptr && (model->flags & kStageModelEmpty) == 0 && (model->flags & kStageModelHasModel) != 0 &&
-         model->ready != 0;
+  if (model == nullptr) return false;
+  const uint32_t flags = LoadStageModelFlags(model);
+  return (flags & kStageModelEmpty) == 0 && (flags & kStageModelHasModel) != 0 && model->ready != 0;
 }
 
 void StageModel::ResetRenderState() {
@@ -23,17 +41,17 @@ void StageModel::ResetRenderState() {
   std::memset(lightBlockA, 0, sizeof(lightBlockA));
   std::memset(lightBlockB, 0, sizeof(lightBlockB));
   std::memset(static_cast<void*>(matrices), 0, sizeof(matrices));
-  flags &= ~kStageModelHasModel;
+  ClearStageModelFlags(this, kStageModelHasModel);
   stateWords[0] = stateWords[1] = 0;
 }
 
 bool RetargetModelRequest(StageModel* model, int32_t index, uint64_t now) {
-  if (model == nullptr || (model->flags & kStageModelHasModel) != 0) return false;
+  if (model == nullptr || (LoadStageModelFlags(model) & kStageModelHasModel) != 0) return false;
   if (IsStageJobPending(model->requestId)) (void)CancelStageLoadRequest(model->requestId);
   if (index != model->pendingIndex) {
     model->pendingIndex = index;
-    model->flags &= ~kStageModelHasModel;
-    model->flags |= kStageModelEmpty;
+    ClearStageModelFlags(model, kStageModelHasModel);
+    SetStageModelFlags(model, kStageModelEmpty);
     model->requestTime = now;
   }
   return false;

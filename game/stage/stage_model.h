@@ -37,6 +37,20 @@ inline constexpr uint32_t kSwappableLoaded = kStageModelHasModel;  // the model 
 
 inline constexpr int32_t kSwappableMotionSlots = 9;
 
+// The flag word is written by three threads: the stepping thread asks for
+// a reload and queues it (kSwappableRequest, kSwappableQueued; a retarget
+// clears kStageModelHasModel), the background reader's step resets the
+// render state (clearing kStageModelHasModel) and marks its parse
+// (kSwappableParsed), and the load's completion reads it. Each change is
+// one atomic step on the word, so a bit one side sets is never written
+// back over by the other side's read-modify-write.
+struct StageModel;
+uint32_t LoadStageModelFlags(const StageModel* model);
+void SetStageModelFlags(StageModel* model, uint32_t bits);
+void ClearStageModelFlags(StageModel* model, uint32_t bits);
+// The whole word replaced (a queued reload starts from kSwappableQueued).
+void StoreStageModelFlags(StageModel* model, uint32_t flags);
+
 inline constexpr int32_t kStageModelDrawLists = 40;
 inline constexpr int32_t kStageModelOverrides = 32;
 inline constexpr int32_t kStageModelMatrices = 320;

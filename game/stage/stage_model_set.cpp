@@ -35,7 +35,7 @@ void ReleaseTableModel(StageModel* model) {
   ReleaseSwappableMotions(model);
   ReleaseAndClear(&model->modelData);
   model->ready = 0;
-  model->flags = 0;
+  StoreStageModelFlags(model, 0);
 }
 
 // The table released and given back to the set's heap with its models
@@ -150,10 +150,17 @@ void ReleaseStageModelSet(StageModelSet* set) {
 
 bool QueueSwappableReload(StageModelTable* table, int32_t entry) {
   if (table == nullptr || table->models == nullptr || entry < 0 || entry >= table->capacity) return false;
+  // The record's job handle is the stage lock's to guard, as in the
+  // refresh's walk (which holds it already: the lock is re-entrant).
+  LockOrGlobalScope hold(StageLockOrNull());
   StageModel& record = table->models[entry];
+  // While its last reload is queued or running, the reader's step may be
+  // writing this record: a second reload would reset its flag word under
+  // the step and run the same load twice.
+  if (IsStageJobPending(record.requestId)) return false;
   record.requestIndex = record.pendingIndex;
   record.pendingIndex = -1;
-  record.flags = kSwappableQueued;
+  StoreStageModelFlags(&record, kSwappableQueued);
   record.requestId = QueueStageJob(kStageJobSwappableReload, record.requestIndex);
   return record.requestId != kStageJobNone;
 }
@@ -166,7 +173,7 @@ bool RefreshStageObjectOwners(StageModelSet* set) {
   StageModelTable* table = set->table;
   for (int32_t i = 0; i < table->capacity; ++i) {
     const StageModel& record = table->models[i];
-    if ((record.flags & kSwappableRequest) == 0) continue;
+    if ((LoadStageModelFlags(&record) & kSwappableRequest) == 0) continue;
     if (IsStageJobPending(record.requestId)) continue;
     // The screen's frame count is 32 bits wide; the stamp's low word is
     // what it is compared with.
@@ -340,7 +347,7 @@ bool ReadStageModels(int32_t count, StageModelTable* table, hxgl::IInputStream* 
     model->AddRef();
     ReleaseAndClear(&target.modelData);
     target.modelData = model;
-    target.flags &= ~kStageModelEmpty;
+    ClearStageModelFlags(&target, kStageModelEmpty);
     // The reader's reference: the stage model holds its own.
     model->Release();
   }

@@ -210,8 +210,11 @@ void DestroySwappableModels(StageModel* records, hxgl::IMemoryAllocator* allocat
 // five screen frames ago gets its reload queued (QueueSwappableReload).
 // True always.
 bool RefreshStageObjectOwners(StageModelSet* set);
-// The reload of one record: its pending index becomes its request index,
-// the pending index -1, the flag word kSwappableQueued, and a request of
-// kind 2 carrying the request index is queued, its id stored. True when a
-// request was queued (the record keeps its new state either way).
+// The reload of one record, under the stage lock: its pending index
+// becomes its request index, the pending index -1, the flag word
+// kSwappableQueued, and a request of kind 2 carrying the request index is
+// queued, its id stored. True when a request was queued (the record keeps
+// its new state either way). While the record's last reload is still
+// queued or running nothing is touched and the answer is false: its step
+// on the background reader owns the record until the job is over.
 bool QueueSwappableReload(StageModelTable* table, int32_t entry);

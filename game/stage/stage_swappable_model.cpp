@@ -76,7 +76,7 @@ bool ReadMotionList(StageModel* record, const uint8_t* data, uint32_t size) {
 bool ParseSwappableModel(const uint8_t* model, uint32_t size, StageModel* record) {
   if (record == nullptr) return false;
   record->ResetRenderState();
-  record->flags &= ~kSwappableParsed;
+  ClearStageModelFlags(record, kSwappableParsed);
   if (model == nullptr) return false;
   LinkDataContainer view;
   if (!view.Attach(0, const_cast<uint8_t*>(model), size)) return false;
@@ -97,7 +97,7 @@ bool ParseSwappableModel(const uint8_t* model, uint32_t size, StageModel* record
     const auto* sub = static_cast<const uint8_t*>(view.GetSubFile(4));
     ok = sub != nullptr && ReadMotionList(record, sub, view.GetSubFileSize(4));
   }
-  if (ok) record->flags |= kSwappableParsed;
+  if (ok) SetStageModelFlags(record, kSwappableParsed);
   view.Release();
   return ok;
 }
@@ -171,6 +171,6 @@ bool ReloadSwappableModel(int32_t a) {
   // A read that fails before the parse (no container, a sub-file that
   // cannot be read or unpacked) must not leave an earlier parse's flag
   // for the completion to take as this load's.
-  record->flags &= ~kSwappableParsed;
+  ClearStageModelFlags(record, kSwappableParsed);
   return LoadSwappableModelInto(table, a, record);
 }

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
 #include <initializer_list>
+#include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -1491,6 +1493,80 @@ TEST_F(StageLifeCycleTest, AStageModelLoadFillsTheRecordItsCompletionFinishes) {
   ASSERT_TRUE(RunModelLoad(table->models[0].requestId));
   EXPECT_EQ(g_modelLoads.read, (std::vector<std::pair<const StageModel*, int32_t>>{{table->single, 4}}));
   EXPECT_EQ(g_modelLoads.finished, (std::vector<const StageModel*>{table->single}));
+}
+
+// The reader's step of a record's reload writes the record's flag word
+// (the render state's reset, the parse's mark) while the stepping thread
+// may ask for the record's next reload. That reload waits for the running
+// one: it is refused and touches nothing, and the running load's record
+// comes out parsed and finished once, by its own completion. Once the
+// load is over the next reload goes through.
+struct HeldStep {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool inside = false;
+  bool go = false;
+};
+HeldStep* g_heldStep = nullptr;
+
+TEST_F(StageLifeCycleTest, AReloadAskedForWhileTheRecordsLoadRunsWaitsForIt) {
+  ScopedStageServices services;
+  CountGimmickCalls(services);
+  InstallModelLoad(services);
+  HeldStep held;
+  g_heldStep = &held;
+  services->readStageModelData = [](const uint8_t* data, uint32_t, StageModel* record) {
+    std::unique_lock<std::mutex> lock(g_heldStep->mutex);
+    g_modelLoads.read.emplace_back(record, data[0]);
+    g_heldStep->inside = true;
+    g_heldStep->changed.notify_all();
+    g_heldStep->changed.wait(lock, [] { return g_heldStep->go; });
+    return true;
+  };
+  StageRoot::Create(1);
+  StageRoot* root = GetStageRoot();
+  ASSERT_NE(root, nullptr);
+  ASSERT_TRUE(root->LoadSet(kOtherStage, 0));
+  StageModelSet* set = root->sets[0].modelSet;
+  StageModelTable* table = set->table;
+  ASSERT_NE(table, nullptr);
+  ASSERT_TRUE(table->container.LoadOffsetTable(kSwappableModelsFile, &set->heap));
+  StageModel& record = table->models[2];
+  record.pendingIndex = 2;
+  ASSERT_TRUE(QueueSwappableReload(table, 2));
+  const uint32_t running = record.requestId;
+  UpdateStageLoadQueue(1.0f / 60);
+  ASSERT_TRUE(WaitFor([&held] {
+    PollBackReaders();
+    std::lock_guard<std::mutex> lock(held.mutex);
+    return held.inside;
+  }));
+
+  // Asked again while the step is inside the record.
+  record.pendingIndex = 2;
+  EXPECT_FALSE(QueueSwappableReload(table, 2)) << "a second reload was queued under the running one";
+  EXPECT_EQ(record.requestId, running);
+  EXPECT_EQ(record.pendingIndex, 2) << "the ask stays for a later refresh";
+  EXPECT_TRUE(IsStageJobPending(running));
+  {
+    std::lock_guard<std::mutex> lock(held.mutex);
+    held.go = true;
+  }
+  held.changed.notify_all();
+  ASSERT_TRUE(WaitFor([running] {
+    PollBackReaders();
+    return !IsStageJobPending(running);
+  }));
+  EXPECT_EQ(record.flags & kSwappableParsed, kSwappableParsed);
+  EXPECT_EQ(g_modelLoads.read.size(), 1u);
+  EXPECT_EQ(g_modelLoads.finished, (std::vector<const StageModel*>{&record}));
+
+  ASSERT_TRUE(QueueSwappableReload(table, 2)) << "the load is over: the next one goes through";
+  EXPECT_NE(record.requestId, running);
+  ASSERT_TRUE(RunModelLoad(record.requestId));
+  EXPECT_EQ(g_modelLoads.read.size(), 2u);
+  EXPECT_EQ(g_modelLoads.finished.size(), 2u);
+  g_heldStep = nullptr;
 }
 
 // Whether another thread found the graphics device's lock free while the

@@ -182,6 +182,50 @@ TEST(StageLightGroupsTest, ARowTakesLightsUpToItsCapacityAndRegistersEach) {
   DestroyLightManager();
 }
 
+// A scene's release clears the light manager whole while the rows still
+// keep their lights' indices; the manager hands those indices out again.
+// The rows' release then must leave the new owners' lights burning: an
+// effect's light and another stage part's light.
+TEST(StageLightGroupsTest, AReleaseLeavesTheLightsThatNowHoldTheRowsOldIndices) {
+  ScopedProgramHeap heap{8u << 20};
+  ASSERT_TRUE(heap.ok());
+  LightManager* lights = CreateLightManager();
+  ASSERT_NE(lights, nullptr);
+  auto set = std::make_unique<StageLightGroupSet>();
+  ASSERT_EQ(Read(BuildStageLightGroupBlock(TwoGroups()), set.get()), STAGE_LIGHT_GROUP_OK);
+  StageObjectEntry parts[2];
+  ASSERT_TRUE(QueueObjectLight(0, &parts[0], set.get()));
+  ASSERT_TRUE(QueueObjectLight(0, &parts[1], set.get()));
+  const uint32_t kept[2] = {set->groups[0].lights[0].light, set->groups[0].lights[1].light};
+  ASSERT_LT(kept[0], kStageObjectLightNone);
+  ASSERT_LT(kept[1], kStageObjectLightNone);
+
+  ClearLightManager();
+  const float at[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  const uint32_t effect = lights->AddDynamicLight(0, 0, -1, at);
+  StageObjectEntry otherStagePart;
+  StageLightDesc desc{};
+  desc.region = &otherStagePart;
+  const uint32_t other = lights->AddStageLight(desc, -1);
+  ASSERT_TRUE((effect == kept[0] && other == kept[1]) || (effect == kept[1] && other == kept[0]))
+      << "the cleared manager hands the rows' indices out again";
+
+  ReleaseStageLightGroups(set.get());
+  EXPECT_EQ(set->groups[0].count, 0);
+  EXPECT_EQ(lights->PointLiveCount(), 2u) << "a release put out a light the stage no longer owns";
+  EXPECT_NE(lights->GetPointLight(effect)->active, 0);
+  EXPECT_NE(lights->GetPointLight(other)->active, 0);
+  EXPECT_EQ(lights->GetPointLight(other)->region, &otherStagePart);
+
+  // The row's own lights, still held, go back as before.
+  ClearLightManager();
+  ASSERT_TRUE(QueueObjectLight(0, &parts[0], set.get()));
+  ASSERT_EQ(lights->PointLiveCount(), 1u);
+  ReleaseStageLightGroups(set.get());
+  EXPECT_EQ(lights->PointLiveCount(), 0u);
+  DestroyLightManager();
+}
+
 TEST(StageLightGroupsTest, WithoutALightManagerTheLightIsQueuedWithNone) {
   ASSERT_EQ(GetLightManager(), nullptr);
   auto set = std::make_unique<StageLightGroupSet>();

@@ -14,9 +14,12 @@
 #include "engine/core/math/vector4.h"
 #include "game/render/frame/frame_light_sets.h"
 #include "game/render/frame/light_param_set.h"
+#include "game/render/frame/render_queue.h"
 #include "game/render/light/light_manager.h"
+#include "game/stage/stage_lighting.h"
 #include "game/stage/stage_services.h"
 #include "game/stage/stage_settings.h"
+#include "tests/engine/core/memory/system_fixture.h"
 #include "tests/support/stage_layout_fixture.h"
 
 namespace {
@@ -101,8 +104,8 @@ TEST_F(StageLightHandoverTest, TheSecondaryLightsTurnWithTheViewsCameraAndTheMai
       {0.0f, 170.0f, 0.0f, 30.0f, 0.0f, 20.0f},        // 30 + 350 wraps
       {0.0f, -90.0f, 0.0f, 0.0f, 0.0f, 90.0f},
       {30.0f, 0.0f, -80.0f, 0.0f, -90.0f, 180.0f},     // the pitch is clamped; 180 stays 180
-      {-50.0f, 0.0f, 60.0f, -180.0f, 90.0f, 0.0f},
-      {20.0f, 45.0f, 25.0f, 100.0f, 5.0f, -35.0f},
+      {-50.0f, 0.0f, 60.0f, -180.0f, 90.0f, 0.0f},     // and clamped upwards
+      {20.0f, 45.0f, 25.0f, 100.0f, 5.0f, -35.0f},     // the camera's pitch is taken from the light's
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "camera " << c.cameraPitch << "/" << c.cameraYaw << " light " << c.lightPitch
@@ -125,6 +128,47 @@ TEST_F(StageLightHandoverTest, TheSecondaryLightsTurnWithTheViewsCameraAndTheMai
     }
   }
   InstallStageServices(nullptr);
+}
+
+// The light manager's secondary slots and the frame block's camera-relative
+// light entries turn a light's yaw with the camera alike, but not its
+// pitch: the slots take the camera's pitch away, the entries add it. A
+// slot's light of pitch p stands as an entry's light of pitch p - 2 x the
+// camera's pitch (no clamp reached in these cases).
+TEST_F(StageLightHandoverTest, ASecondaryLightTurnsItsYawAsTheFrameBlocksEntryAndItsPitchTheOtherWay) {
+  SystemArena system;
+  ResetFrameLightBlocks();
+  RenderQueue queue;
+  ASSERT_TRUE(queue.BeginFrameBuffer());
+  StageServices services;
+  services.viewCameraAngles = [](int32_t view, float* pitch, float* yaw) {
+    if (view != 0) return false;
+    *pitch = g_cameraPitch;
+    *yaw = g_cameraYaw;
+    return true;
+  };
+  InstallStageServices(&services);
+  constexpr float kDeg = 3.14159265f / 180.0f;
+  const struct {
+    float cameraPitch, cameraYaw, lightPitch, lightYaw;  // degrees
+  } cases[] = {{25.0f, 40.0f, 10.0f, -30.0f}, {-35.0f, -120.0f, 20.0f, 15.0f}, {0.0f, 60.0f, 50.0f, 0.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "camera " << c.cameraPitch << "/" << c.cameraYaw);
+    g_cameraPitch = c.cameraPitch * kDeg;
+    g_cameraYaw = c.cameraYaw * kDeg;
+    set_.light1.pitch = c.lightPitch;
+    set_.light1.yaw = c.lightYaw;
+    ApplyLightSetToLightManager(set_, 0);
+    LightParamDirectional entryLight = set_.light1;
+    entryLight.pitch = c.lightPitch - 2.0f * c.cameraPitch;
+    SetLightDirectionEntry(0, &entryLight, 1, true, 0.4f, &queue);
+    const float* entry = GetFrameLightBlock(queue.GetWriteIndex())->directional.lights[0][1].direction;
+    const float* slot = lights_->GetDirectionalSlot(0, 1)->light.direction;
+    for (int32_t k = 0; k < 3; ++k) EXPECT_NEAR(slot[k], entry[k], 1e-4f) << k;
+  }
+  g_cameraPitch = g_cameraYaw = 0.0f;
+  InstallStageServices(nullptr);
+  ResetFrameLightBlocks();
 }
 
 // A camera whose angles are no numbers lights the view as a camera at

@@ -33,20 +33,33 @@ CSaveLoadCtrlWindow::CSaveLoadCtrlWindow(int32_t* chosenSlot, SaveSlotTable* tab
 
 void CSaveLoadCtrlWindow::SetUpSaveLoadCtrl(bool set) {
   showInfo = set ? 1 : 0;
+  if (background.IsIdle()) background.RestartFromIdle();
+  if (!IsChild(&background)) AddOtherChild(&background);
+  if (showInfo != 0) {
+    info.x = kSaveInfoX;
+    info.y = kSaveInfoY;
+    info.width = kSaveInfoWidth;
+    info.height = kSaveInfoHeight;
+    if (!IsChild(&info)) AddChild(&info);
+  } else {
+    RemoveChild(&info);
+  }
   cursor_ = -1;
   open_ = false;
   asking_ = false;
   askedItem_ = -1;
-  infoHeader_ = nullptr;
+  info.header = nullptr;
 }
 
 void CSaveLoadCtrlWindow::Open(int32_t open, int32_t pad, int32_t withMessage) {
   const UiServices& services = GetUiServices();
   if (open == 0) {
+    background.Open(0, pad, 0);
+    if (showInfo != 0) info.Deactivate(kTransitionFadeOut);
     open_ = false;
     asking_ = false;
     askedItem_ = -1;
-    infoHeader_ = nullptr;
+    info.header = nullptr;
     if (withMessage_) services.releaseCurrentMessage(false);
     withMessage_ = false;
     return;
@@ -58,6 +71,10 @@ void CSaveLoadCtrlWindow::Open(int32_t open, int32_t pad, int32_t withMessage) {
   asking_ = false;
   askedItem_ = -1;
   cursor_ = NextShown(0, 1);
+  // Shown before the notice below: a notice that cannot be shown leaves at
+  // once, and the owner's close then finds everything open that it closes.
+  background.Open(1, pad, 0);
+  if (showInfo != 0) info.Activate(kTransitionFadeIn);
   FillInfo(cursor_);
   // Nothing to load. Any shown item counts, not only the first: a file
   // whose stored time is 0 sorts in among the empty records.
@@ -75,13 +92,16 @@ void CSaveLoadCtrlWindow::Open(int32_t open, int32_t pad, int32_t withMessage) {
 
 void CSaveLoadCtrlWindow::TearDown() {
   ClearChildren();
+  background.CloseToIdle();
+  // Detached, the panel is no longer stepped, so its fade would never end.
+  if (info.IsShown()) info.Deactivate(kTransitionCloseAtOnce);
   ClearInputChild();
   showInfo = 0;
   open_ = false;
   cursor_ = -1;
   asking_ = false;
   askedItem_ = -1;
-  infoHeader_ = nullptr;
+  info.header = nullptr;
 }
 
 bool CSaveLoadCtrlWindow::IsItemShown(int32_t item) const {
@@ -129,10 +149,10 @@ bool CSaveLoadCtrlWindow::OnInput() {
 }
 
 void CSaveLoadCtrlWindow::FillInfo(int32_t item) {
-  infoHeader_ = nullptr;
+  info.header = nullptr;
   if (showInfo == 0 || table_ == nullptr || !open_ || !IsItemShown(item)) return;
   const int32_t header = mode == kSaveLoadModeSave ? item - 1 : item;
-  if (header >= 0 && header < kSaveSlotCount) infoHeader_ = &table_->slots[header];
+  if (header >= 0 && header < kSaveSlotCount) info.header = &table_->slots[header];
 }
 
 // ---------------------------------------------------------------- the events

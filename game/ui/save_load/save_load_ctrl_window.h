@@ -23,13 +23,16 @@
 // list takes no input. With the information panel the window keeps the
 // header under the cursor (null: the panel's empty look).
 //
-// The lines, the panel's drawing and the background picture wait for the
-// list windows; what they show is save_info_contents.h.
+// The window holds the lists' background picture (entering with the
+// lists, leaving with them, loaded by the set-up and released by the
+// tear-down) and, for realm and quick saves, the information panel.
 //
 // Threads: the thread that steps the screen.
 
 #include <cstdint>
 
+#include "game/ui/save_load/save_info_window.h"
+#include "game/ui/save_load/save_load_bg_win.h"
 #include "game/ui/save_load/save_slot_table.h"
 #include "game/ui/window.h"
 
@@ -54,6 +57,11 @@ inline constexpr int32_t kNoSavedFileRow = 329;
 inline constexpr int32_t kOverwriteQuestionRow = 330;
 // The frame message owner of the lists.
 inline constexpr int32_t kSaveLoadMessageOwner = 17;
+// Where the lists' children sit.
+inline constexpr float kSaveLoadListX = 97.0f;
+inline constexpr float kSaveLoadListY = 136.0f;
+inline constexpr float kSaveInfoX = 942.0f;
+inline constexpr float kSaveInfoY = 239.0f;
 
 // The lists' filters over the header table.
 bool IsMatchSave(const SaveSlotTable& table, int32_t item);
@@ -65,8 +73,9 @@ class CSaveLoadCtrlWindow : public CCtrlWindow {
   // both outlive the window.
   CSaveLoadCtrlWindow(int32_t* chosenSlot, SaveSlotTable* table);
 
-  // Prepares the window for one request; `showInfo` adds the realm
-  // save-information panel (realm and quick saves).
+  // Prepares the window for one request: the background (restarted when
+  // idle, which loads its picture) becomes a child and, with `showInfo`
+  // (realm and quick saves), the information panel at its place.
   void SetUpSaveLoadCtrl(bool showInfo);
   // Slot 9. Opening sorts the headers newest first and puts the cursor on
   // the first shown item of the mode's list; a load list without a saved
@@ -75,8 +84,9 @@ class CSaveLoadCtrlWindow : public CCtrlWindow {
   // `withMessage` the screen's message owner becomes the lists' (17) on
   // opening and is released on closing.
   void Open(int32_t open, int32_t pad, int32_t withMessage) override;
-  // Slot 15: the request's set-up undone (no panel, list closed, no
-  // question pending).
+  // Slot 15: the request's set-up undone (no children, no panel, list
+  // closed, no question pending); the background releases its picture
+  // and rests idle.
   void TearDown() override;
   // The first pad while open and nothing is asked: up and down move the
   // cursor over the shown items, decide and cancel go to the list's event.
@@ -98,7 +108,7 @@ class CSaveLoadCtrlWindow : public CCtrlWindow {
 
   // The header the information panel shows: the one under the cursor of
   // an open list with the panel, null for the panel's empty look.
-  const SaveSlotInfo* GetInfoHeader() const { return infoHeader_; }
+  const SaveSlotInfo* GetInfoHeader() const { return info.header; }
   bool IsAsking() const { return asking_; }
 
   bool IsItemShown(int32_t item) const;
@@ -108,6 +118,8 @@ class CSaveLoadCtrlWindow : public CCtrlWindow {
 
   int32_t mode = kSaveLoadModeNone;
   uint8_t showInfo = 0;
+  CSaveLoadBgWin background;
+  CSaveInfoWindow info;
 
  private:
   int32_t ItemCount() const;
@@ -135,5 +147,4 @@ class CSaveLoadCtrlWindow : public CCtrlWindow {
   bool asking_ = false;
   int32_t askedItem_ = -1;
   bool withMessage_ = false;
-  const SaveSlotInfo* infoHeader_ = nullptr;
 };

@@ -426,3 +426,50 @@ TEST_F(SaveLoadListTest, WithMessageTheListOwnsTheScreensMessages) {
 }
 
 }  // namespace
+
+namespace {
+
+// The children a request adds and the tear-down removes: the background
+// enters with the lists and leaves with them, rests idle between uses
+// (its picture released), and the panel comes only for realm and quick
+// saves, following the cursor.
+TEST_F(SaveLoadListTest, TheBackgroundAndThePanelComeAndGoWithTheLists) {
+  Present(0, 50);
+  Present(1, 60);
+  for (bool showInfo : {true, false}) {
+    SCOPED_TRACE(showInfo);
+    ASSERT_TRUE(list_.background.IsIdle());
+    list_.SetUpSaveLoadCtrl(showInfo);
+    EXPECT_TRUE(list_.IsChild(&list_.background));
+    EXPECT_EQ(list_.background.state, kWindowClosed) << "restarted from idle";
+    EXPECT_EQ(list_.IsChild(&list_.info), showInfo);
+    list_.mode = kSaveLoadModeLoad;
+    list_.Open(1, 0, 0);
+    EXPECT_EQ(list_.background.state, kWindowOpening);
+    EXPECT_EQ(list_.background.motion, kSaveLoadBgMotion);
+    EXPECT_EQ(list_.info.IsShown(), showInfo);
+    // The newest file is under the cursor and in the panel.
+    EXPECT_EQ(list_.info.header, showInfo ? &table_.slots[0] : nullptr);
+    if (showInfo) {
+      EXPECT_EQ(table_.slots[0].slotIndex, 1);
+      EXPECT_EQ(list_.info.x, kSaveInfoX);
+      EXPECT_EQ(list_.info.y, kSaveInfoY);
+    }
+    list_.Open(0, 0, 0);
+    EXPECT_EQ(list_.background.state, kWindowClosing);
+    EXPECT_EQ(list_.info.header, nullptr);
+    list_.TearDown();
+    EXPECT_FALSE(list_.IsChild(&list_.background));
+    EXPECT_FALSE(list_.IsChild(&list_.info));
+    EXPECT_TRUE(list_.background.IsIdle());
+    EXPECT_EQ(list_.background.picture, nullptr);
+  }
+  // A second set-up without the panel drops the one a first had added.
+  list_.SetUpSaveLoadCtrl(true);
+  list_.SetUpSaveLoadCtrl(false);
+  EXPECT_FALSE(list_.IsChild(&list_.info));
+  EXPECT_TRUE(list_.IsChild(&list_.background));
+  list_.TearDown();
+}
+
+}  // namespace

@@ -84,9 +84,7 @@ bool PassesEscortBound(const UnitRuntimeRecord& unit, const UnitRuntimeRecord& c
   if (escorted < 0 || escorted >= kBattleArmies || escorted == BattleArmyOfUnit(&candidate)) return true;
   if (HoldsMapSlot(GetUnitBattleArmy(&candidate))) return true;
   const BattleArmyRecord* record = GetArmyRecord(escorted);
-  if (record == nullptr || record->side < 0 || record->side >= kBattleDataSides || (record->flags & kArmyOutOfPlay) != 0) {
-    return true;
-  }
+  if (record == nullptr || !IsArmyOnField(*record)) return true;
   if ((candidate.flags & kUnitRuntimeActorBound) == 0) return false;
   if ((army->flags & kArmyAiUnboundEscort) != 0) return true;
   const float reach = (army->flags & kArmyAiShortEscort) != 0 ? kEscortShortReach : kEscortReach;

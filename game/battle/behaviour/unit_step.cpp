@@ -263,7 +263,7 @@ void PushUnitPadState(BehaviourContext* context) {
   if ((record->flags & kUnitFacingResetPending) == 0) return;
   record->flags &= ~kUnitFacingResetPending;
   const BattleArmyRecord* army = GetUnitBattleArmy(record);
-  if (army == nullptr || (army->side != 0 && army->side != 1) || (army->flags & kArmyOutOfPlay) != 0 ||
+  if (army == nullptr || !IsArmyOnField(*army) ||
       (army->flagsB & 0x2u) != 0 || army->side != GetUnitRecordSide(record->unit)) {
     return;
   }

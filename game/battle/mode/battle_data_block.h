@@ -358,6 +358,11 @@ struct BattleArmyRecord {
   int32_t compareLimit;
   int32_t compareValue;
 };
+// The army is on the field: on side 0 or 1, with none of the out-of-play
+// bits (gone, held back, withdrawn) set.
+inline constexpr bool IsArmyOnField(const BattleArmyRecord& army) {
+  return IsSide(army.side) && (army.flags & kArmyOutOfPlay) == 0;
+}
 inline constexpr int32_t kArmyNoLineVoice = 62;
 inline constexpr int32_t kArmyMostModeWord = 2;
 inline constexpr int32_t kArmyMostPerson = 2269;

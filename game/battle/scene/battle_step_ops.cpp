@@ -49,9 +49,6 @@ constexpr int32_t kNodeMostControl = 100;
 constexpr int32_t kMostInfluence = 48;
 constexpr int32_t kFramesPerSecond = 60;
 
-// On a side and none of the first flags 0x1, 0x2, 0x4.
-bool InPlay(const BattleArmyRecord& army) { return IsSide(army.side) && (army.flags & kArmyOutOfPlay) == 0; }
-
 // The route node under the army's current group; 128 none.
 int32_t ArmyNode(const BattleArmyRecord& army) {
   const BattleGroupRecord* group = GetGroupRecord(GetArmyCurrentGroup(army));
@@ -129,7 +126,7 @@ bool SideHasArmyAtBase(int32_t side, int32_t base) {
   if (block == nullptr || !IsSide(side) || base < 0 || base >= kBattleBases) return false;
   for (int32_t a = 0; a < kSetupArmies; ++a) {
     const BattleArmyRecord& army = block->armies[a];
-    if (army.side != side || !InPlay(army)) continue;
+    if (army.side != side || !IsArmyOnField(army)) continue;
     const int32_t node = ArmyNode(army);
     if (node != kBattleNoRouteNode && block->routeNodes[node].base == base) return true;
   }
@@ -219,7 +216,7 @@ int32_t NearestDefenderGroup(int32_t rangeSide, float x, float z, int32_t sideKe
   float best = 0.0f;
   for (int32_t a = kFirstDefender; a < kFirstDefender + kDefenders; ++a) {
     const BattleArmyRecord& army = block->armies[a];
-    if (!InPlay(army) || army.side != sideKey) continue;
+    if (!IsArmyOnField(army) || army.side != sideKey) continue;
     const float distance = HorizontalDistance(army.position, point);
     if (distance > range || (nearest != kBattleNoArmy && distance >= best)) continue;
     nearest = a;
@@ -254,7 +251,7 @@ namespace {
 
 // In play for the tracker: also not held (0x8) and not a player's army.
 bool Trackable(const BattleArmyRecord* army) {
-  return army != nullptr && InPlay(*army) && (army->flags & 0x8u) == 0 && (army->flagsB & kPlayersArmy) == 0;
+  return army != nullptr && IsArmyOnField(*army) && (army->flags & 0x8u) == 0 && (army->flagsB & kPlayersArmy) == 0;
 }
 
 float TrackedDistance(int32_t army, const BattleArmyRecord& own) {
@@ -413,7 +410,7 @@ bool MissionTargetOfficer(int32_t player, MissionTarget* out) {
   uint32_t best = 0;
   ForEachListedArmy(1 - own->side, [&](int32_t army) {
     const BattleArmyRecord* candidate = GetArmyRecord(army);
-    if (candidate == nullptr || !InPlay(*candidate) || !ArmyHasOfficer(*candidate)) return false;
+    if (candidate == nullptr || !IsArmyOnField(*candidate) || !ArmyHasOfficer(*candidate)) return false;
     if (HorizontalDistance(candidate->position, own->position) < kNearPlayerDistance) return false;
     const int32_t node = ArmyNode(*candidate);
     if (node == kBattleNoRouteNode || block->routeNodes[node].control >= kNodeStrongControl) return false;
@@ -822,7 +819,7 @@ bool IsStillToCome(const BattleDataBlock& block, int32_t army) {
   if (army < 0 || army >= kSetupArmies) return false;
   const BattleArmyRecord& record = block.armies[army];
   if (!IsSide(record.side)) return false;
-  if (InPlay(record)) return true;
+  if (IsArmyOnField(record)) return true;
   if ((record.flags & kArmyFallen) != 0 && block.sideSetup[army].followUp == 0) return true;
   return (record.flags & kArmyWaiting) != 0 && !InWaveRange(army);
 }

@@ -45,5 +45,5 @@ bool IsUnitUsable(const UnitRuntimeRecord* record) {
   const BattleGroupRecord* group = unit != nullptr ? GetGroupRecord(unit->group) : nullptr;
   if (group == nullptr || (group->flags & (kGroupOut | kGroupEmpty)) != 0) return false;
   const BattleArmyRecord* army = GetArmyRecord(group->army);
-  return army != nullptr && army->side >= 0 && army->side < kBattleDataSides && (army->flags & kArmyOutOfPlay) == 0;
+  return army != nullptr && IsArmyOnField(*army);
 }

@@ -54,8 +54,6 @@ constexpr int32_t kGatherSettled = 2;
 
 ActiveStratagem* Record(StratagemBoard* board, int32_t index) { return GetActiveStratagem(board, index); }
 
-bool IsLiving(const BattleArmyRecord& army) { return IsSide(army.side) && (army.flags & kArmyOutOfPlay) == 0; }
-
 // The ground distance from a record position to a stratagem's point.
 float Distance(const float a[4], const hxgl::S_VECTOR4& point) {
   const float b[4] = {point.x, point.y, point.z, point.w};
@@ -155,7 +153,7 @@ void GatherWithdrawingArmies(StratagemBoard* board, int32_t index) {
     const int32_t a = list.entries[i];
     if (a == caster || a >= kBattleArmies) continue;
     const BattleArmyRecord& army = block->armies[a];
-    if ((army.flagsB & kPlayersArmy) != 0 || !IsLiving(army) || army.side != side || !CanArmyAct(a, true, true)) {
+    if ((army.flagsB & kPlayersArmy) != 0 || !IsArmyOnField(army) || army.side != side || !CanArmyAct(a, true, true)) {
       continue;
     }
     candidates[n++] = a;
@@ -370,7 +368,7 @@ void PostGatheringEndMessage(int32_t caster, int32_t stratagem) {
   BattleDataBlock* block = GetBattleDataBlock();
   const BattleArmyRecord* army = GetArmyRecord(caster);
   if (block == nullptr || army == nullptr) return;
-  const bool living = IsLiving(*army);
+  const bool living = IsArmyOnField(*army);
   const int32_t camp = CampOf(*block, army->side);
   MessageWords words;
   if (living && ArmyHasOfficer(*army)) {
@@ -422,7 +420,7 @@ int32_t CheckTrap(StratagemBoard* board, int32_t index) {
   const BattleByteList<kSideRegularListCapacity>& enemies = block->sides[1 - record->side].regularArmies;
   for (int32_t i = 0; i < enemies.Size(); ++i) {
     const int32_t a = enemies.entries[i];
-    if (a >= kBattleArmies || !IsLiving(block->armies[a])) continue;
+    if (a >= kBattleArmies || !IsArmyOnField(block->armies[a])) continue;
     const BattleArmyRecord& army = block->armies[a];
     if (Distance(army.position, record->point) < radius &&
         AreAreasLinked(CurrentGroupNode(*block, army), node)) {
@@ -544,7 +542,7 @@ void PostEnemyReactionMessage(int32_t stratagem, int32_t casterIndex) {
   float best = FLT_MAX;
   for (int32_t a = 0; a < kBattleArmies; ++a) {
     const BattleArmyRecord& army = block->armies[a];
-    if (army.side != enemy || !IsLiving(army) || !ArmyHasOfficer(army)) continue;
+    if (army.side != enemy || !IsArmyOnField(army) || !ArmyHasOfficer(army)) continue;
     const float d = HorizontalDistance(army.position, caster->position);
     if (d < best) {
       best = d;

@@ -22,7 +22,6 @@ namespace {
 
 constexpr uint32_t kArmyRetreating = 0x8u;
 // The battle base flag word's lost bit, also read as "under attack".
-constexpr uint32_t kBaseUnderAttack = 0x4u;
 constexpr int32_t kItemSlots = kSideSetupItemSlots;
 constexpr int32_t kLastStratagem = 127;
 // A cast aimed at a point reaches at least this far.
@@ -319,7 +318,7 @@ void RunWithdrawToBaseOrder(ArmyAiContext& context) {
   }
   const int32_t side = ArmyAiSideOf(*record);
   const BattleBaseRecord* base = GetBaseRecord(FindNearestOwnBase(record->node, side));
-  if (base == nullptr || (base->baseFlags & kBaseUnderAttack) != 0 ||
+  if (base == nullptr || (base->baseFlags & kBaseFlagUnderAttack) != 0 ||
       IsRouteBlocked(GetBattleDataBlock(), GetBattleSimServices().routeTableState(), side, record->node,
                      base->routeNode, 0)) {
     ClearOrder(record);

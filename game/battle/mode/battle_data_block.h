@@ -758,6 +758,9 @@ struct BattleGarrisonPlace {
   int32_t kind;
 };
 
+// Base flag bits read across the battle: under attack, closed.
+inline constexpr uint32_t kBaseFlagUnderAttack = 0x4u;
+inline constexpr uint32_t kBaseFlagClosed = 0x8u;
 struct BattleBaseRecord {
   float position[3];  // valid when x, z in [0, 128000) and y >= 0
   int32_t strength;
@@ -766,7 +769,7 @@ struct BattleBaseRecord {
   int32_t state;  // 2 ordinary, 3..5 rolled dispositions
   int32_t level;
   int32_t owner;  // 0, 1; 2 none
-  uint32_t baseFlags;  // bit 0 has garrisons, bit 1 set at preparation
+  uint32_t baseFlags;  // bit 0 has garrisons, bit 1 set at preparation; kBaseFlag...
   int32_t room;
   uint8_t connected;
   uint8_t area;

@@ -48,6 +48,9 @@ constexpr int32_t kNodeWeakControl = 20;
 constexpr int32_t kNodeMostControl = 100;
 constexpr int32_t kMostInfluence = 48;
 constexpr int32_t kFramesPerSecond = 60;
+// The base flags that keep a base from being active: it is active with
+// the in-world flag and neither of these.
+constexpr uint32_t kBaseFlagsInactive = kBaseFlagUnderAttack | kBaseFlagClosed;
 
 // The route node under the army's current group; 128 none.
 int32_t ArmyNode(const BattleArmyRecord& army) {

@@ -267,7 +267,7 @@ void RunCaptureBaseOrder(ArmyAiContext& context) {
     return;
   }
   const int32_t ally = FindArmyFightingGarrison(base, side);
-  if (ally != kSimNoArmy) {
+  if (ally != kBattleNoArmy) {
     EnterBaseStandoff(record, base, ally);
   } else {
     EnterArmyStateAtBase(ARMY_STATE_ADVANCE_ON_BASE, record, base);
@@ -290,12 +290,12 @@ void RunDefendBaseOrder(ArmyAiContext& context) {
   // to the policy.
   int32_t objectNode = kSimNoNode;
   if (FindEnemyObjectNodeAtBase(base, other, &objectNode) &&
-      FindBaseOnRoute(record->node, objectNode, other) == kSimNoBase) {
+      FindBaseOnRoute(record->node, objectNode, other) == kBattleNoBase) {
     ClearOrder(record);
     return;
   }
   const ArmyAiRecord* intruder = GetArmyAiRecord(FindEnemyArmyAtBase(base, other));
-  if (CanTargetArmy(intruder, *record) && FindBaseOnRoute(record->node, intruder->node, other) == kSimNoBase) {
+  if (CanTargetArmy(intruder, *record) && FindBaseOnRoute(record->node, intruder->node, other) == kBattleNoBase) {
     ClearOrder(record);
     return;
   }

@@ -149,7 +149,7 @@ void PlaceArmy(int32_t army, const float* position, float heading, int32_t escor
     const uint32_t kept = ai->flags & kArmyAiKeptOnPlacement;
     SyncArmyAiFromRecord(ai);
     ai->policy = policy;
-    if (policy == kPolicyHoldsBase) ai->policyTargetBase = static_cast<uint8_t>(kSimNoBase);
+    if (policy == kPolicyHoldsBase) ai->policyTargetBase = static_cast<uint8_t>(kBattleNoBase);
     ai->flags |= kept;
   }
   record->state = kArmyStatePlaced;

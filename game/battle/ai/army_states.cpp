@@ -60,7 +60,7 @@ void EndAndStop(ArmyAiContext& context, float heading) {
 // The owner the AI sees of base `base`; 2 for none.
 int32_t BaseAiOwner(int32_t base) {
   const BaseAiRecord* record = GetArmyAiBase(base);
-  return record != nullptr ? record->owner : kSimNoSide;
+  return record != nullptr ? record->owner : kBattleNoSide;
 }
 
 // The node of a base AI record (1..127); 128 for none.
@@ -71,7 +71,7 @@ int32_t BaseAiNode(const BaseAiRecord* base) {
 // The base byte of route node `node`; 20 for none.
 int32_t BaseOfNode(int32_t node) {
   const BattleRouteNodeRecord* record = IsNode(node) ? GetRouteNodeRecord(node) : nullptr;
-  return record != nullptr && record->base < kBattleBases ? record->base : kSimNoBase;
+  return record != nullptr && record->base < kBattleBases ? record->base : kBattleNoBase;
 }
 
 // Where to close on `target` when it stands on a gate or wall node: the
@@ -93,13 +93,13 @@ void ApproachPointOf(const ArmyAiRecord& record, const ArmyAiRecord& target, hxg
 
 int32_t ArmyAiSideOf(const ArmyAiRecord& record) {
   const BattleArmyRecord* army = GetArmyRecord(record.army);
-  return army != nullptr && army->side >= 0 && army->side < kBattleDataSides ? army->side : kSimNoSide;
+  return army != nullptr && army->side >= 0 && army->side < kBattleDataSides ? army->side : kBattleNoSide;
 }
 
 int32_t OpposingSide(int32_t side) {
   if (side == 0) return 1;
   if (side == 1) return 0;
-  return kSimNoSide;
+  return kBattleNoSide;
 }
 
 bool IsArmyNear(const ArmyAiRecord& record, const hxgl::S_VECTOR4& point, int32_t node) {
@@ -227,7 +227,7 @@ bool IsStratagemWaypoint(const hxgl::S_VECTOR4& point, int32_t base, int32_t sid
   if (at <= 0 || !IsNode(at) || cx >= kLastWaypointCell || cz >= kLastWaypointCell) return false;
   const int32_t owner = BaseOfNode(at);
   if (owner == base || IsNodeFirmlyHeld(at, side)) return false;
-  if (owner < kSimNoBase && BaseAiOwner(owner) != side) return false;
+  if (owner < kBattleNoBase && BaseAiOwner(owner) != side) return false;
   for (int32_t dx = 0; dx < cells; ++dx) {
     for (int32_t dz = 0; dz < cells; ++dz) {
       if (!IsCellFreeForNode(cx + dx, cz + dz, *work, at, true)) return false;
@@ -295,23 +295,23 @@ int32_t FindArmyFightingGarrison(int32_t base, int32_t side) {
   const BattleSideRecord* sideRecord = GetSideRecord(side);
   float reach = 0.0f;
   const BattleArmyRecord* garrison = baseRecord != nullptr ? GarrisonInPlay(*baseRecord, &reach) : nullptr;
-  if (garrison == nullptr || sideRecord == nullptr) return kSimNoArmy;
+  if (garrison == nullptr || sideRecord == nullptr) return kBattleNoArmy;
   for (int32_t i = 0; i < sideRecord->regularArmies.Size(); ++i) {
     const int32_t army = sideRecord->regularArmies.entries[i];
     const BattleArmyRecord* record = GetArmyRecord(army);
     if (record != nullptr && IsGarrisonWithinReach(*garrison, record->position, reach)) return army;
   }
-  return kSimNoArmy;
+  return kBattleNoArmy;
 }
 
 bool IsBattleObjectAttackable(const ArmyAiRecord& record, int32_t object, hxgl::S_VECTOR4* point, int32_t* node) {
   const BattleAiServices& services = GetBattleAiServices();
   if (object < 0 || object >= kArmyAiNoBattleObject || !services.battleObjectPoint(object, point)) return false;
   const int32_t side = ArmyAiSideOf(record);
-  if (side >= kSimNoSide || services.battleObjectSide(object) == side) return false;
+  if (side >= kBattleNoSide || services.battleObjectSide(object) == side) return false;
   *node = GetGridCellInfluence(*point);
   if (!IsNode(*node)) return false;
-  if (FindBaseOnRoute(record.node, *node, OpposingSide(side)) != kSimNoBase) return false;
+  if (FindBaseOnRoute(record.node, *node, OpposingSide(side)) != kBattleNoBase) return false;
   if (IsNodeFirmlyHeld(*node, side)) return false;
   return IsNodeInReach(record.node, *node);
 }
@@ -639,7 +639,7 @@ void UpdateArmyAdvanceOnBase(ArmyAiContext& context) {
     return;
   }
   const int32_t ally = FindArmyFightingGarrison(base, side);
-  if (ally != kSimNoArmy) {
+  if (ally != kBattleNoArmy) {
     // The army stands off beside the ally, marching to where the ally's
     // active group stands.
     EnterBaseStandoff(record, base, ally);

@@ -122,7 +122,7 @@ uint16_t TableACost(const BattleRouteNodeRecord& node, int32_t from) {
 bool IsValidUnitTarget(const UnitRuntimeRecord* unit, const UnitRuntimeRecord* candidate) {
   if (!CanAttackUnit(unit, candidate)) return false;
   if (IsActiveWithFlag2(unit, kUnitElite) && (unit->flags2 & kUnitKeepMarkedTarget) == 0 &&
-      candidate->armyLock < kSimNoArmy && !IsActorBoundUnit(candidate) &&
+      candidate->armyLock < kBattleNoArmy && !IsActorBoundUnit(candidate) &&
       candidate->armyLock != GetUnitArmyIndex(unit)) {
     return false;
   }
@@ -244,7 +244,7 @@ void GetGroupHoldPlace(const GroupAiRecord* group, hxgl::S_VECTOR4* outPoint, in
   if (outArea != nullptr) *outArea = group->formationNode;
   if (outAngle == nullptr) return;
   *outAngle = group->heading;
-  const int32_t army = group->army != nullptr ? group->army->army : kSimNoArmy;
+  const int32_t army = group->army != nullptr ? group->army->army : kBattleNoArmy;
   const BattleBaseRecord* base = GetBaseRecord(BaseIndexFromArmy(army));
   const BattleGroupRecord* record = GetGroupRecord(group->group);
   if (base == nullptr || record == nullptr || record->slot < 0) return;

@@ -248,7 +248,6 @@ constexpr float kOfficerIconHalf = 8.0f;
 constexpr float kIconHalf = 6.0f;
 constexpr int32_t kLeaderColourOffset = 3;
 constexpr int32_t kSpecialColourOffset = 6;
-constexpr int32_t kNoGroup = 600;
 
 void PlaceIcon(CPrimSprt& sprite, MapPoint p, float half, PrimColor colour) {
   PlaceMapSquare(sprite, p.x, p.y, half, colour);
@@ -460,8 +459,8 @@ void UpdateGroupIcons(CInfoMap* window) {
   HideSprites(window->officerIcons, kInfoMapOfficerIcons);
   HideSprites(window->specialIcons, kInfoMapSpecialIcons);
   const auto playerGroup = GetHudServices().playerGroup;
-  const int32_t own[2] = {playerGroup != nullptr ? playerGroup(0) : kNoGroup,
-                          playerGroup != nullptr ? playerGroup(1) : kNoGroup};
+  const int32_t own[2] = {playerGroup != nullptr ? playerGroup(0) : kBattleNoGroup,
+                          playerGroup != nullptr ? playerGroup(1) : kBattleNoGroup};
   for (int32_t g = 0; g < kBattleGroups; ++g) {
     if (g == own[0] || g == own[1]) continue;
     const BattleArmyRecord* army = nullptr;

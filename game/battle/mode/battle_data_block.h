@@ -45,13 +45,6 @@ inline constexpr int32_t kBattleOrderEntries = 120;
 inline constexpr int32_t kBattleFormations = 64;
 inline constexpr int32_t kBattleHintTimers = 64;
 inline constexpr int32_t kBattleDataUnitWords = 2;
-// Index sentinels: none.
-inline constexpr int32_t kBattleNoSide = 2;
-inline constexpr int32_t kBattleNoArmy = 250;
-inline constexpr int32_t kBattleNoGroup = 600;
-inline constexpr int32_t kBattleNoUnit = 150;
-inline constexpr int32_t kBattleNoBase = 20;
-inline constexpr int32_t kBattleNoRouteNode = 128;
 // The battle world's extent on x and z (cells of 1,000 x 1,000 units).
 inline constexpr float kBattleRecordWorldExtent = 128000.0f;
 // The grid column (x) or row (z) a world coordinate falls in, truncated

@@ -36,7 +36,6 @@ constexpr int32_t kLastSetupArmy = 41;
 constexpr uint32_t kArmyGone = 0x5u;  // flag bits 0 and 2
 constexpr uint32_t kArmyHeldBack = 0x2u;
 constexpr uint32_t kBaseExposedFlag = 0x200u;
-constexpr int32_t kNoArmy = 250;
 constexpr float kWorld = 128000.0f;
 constexpr int32_t kRouteStateUnusable = 6;
 constexpr int32_t kGatherParameter = 42;
@@ -163,7 +162,7 @@ void GatherWithdrawingArmies(StratagemBoard* board, int32_t index) {
     return;
   }
 
-  int32_t nearest = kNoArmy;
+  int32_t nearest = kBattleNoArmy;
   const int32_t mainBase = block->sides[side].homeBase;
   if (mainBase >= 0 && mainBase < kBattleBases) {
     float best = FLT_MAX;
@@ -395,7 +394,7 @@ void ReleaseChosenArmies(StratagemBoard* board, int32_t index) {
   if (record == nullptr) return;
   for (uint8_t& chosen : record->chosen) {
     if (block != nullptr && chosen <= kLastSetupArmy) block->sideSetup[chosen].gathering = kGatherSettled;
-    chosen = kNoArmy;
+    chosen = kBattleNoArmy;
   }
 }
 
@@ -538,7 +537,7 @@ void PostEnemyReactionMessage(int32_t stratagem, int32_t casterIndex) {
   if (block == nullptr || caster == nullptr || !IsSide(caster->side)) return;
   if (StratagemActivationMode(GetStratagemRow(stratagem)) != kActivateGathering) return;
   const int32_t enemy = 1 - caster->side;
-  int32_t nearest = kNoArmy;
+  int32_t nearest = kBattleNoArmy;
   float best = FLT_MAX;
   for (int32_t a = 0; a < kBattleArmies; ++a) {
     const BattleArmyRecord& army = block->armies[a];
@@ -549,7 +548,7 @@ void PostEnemyReactionMessage(int32_t stratagem, int32_t casterIndex) {
       nearest = a;
     }
   }
-  if (nearest == kNoArmy) return;
+  if (nearest == kBattleNoArmy) return;
   const BattleArmyRecord& army = block->armies[nearest];
   MessageWords words;
   words.NameTag(nearest);

@@ -239,8 +239,8 @@ void RequestSideStratagem(SideRequestRecord* record) {
   request.wanted = kSideRequestArmies;
   request.stratagem = static_cast<int16_t>(taken);
   request.itemSlot = 255;
-  request.targetArmy = static_cast<uint8_t>(kSimNoArmy);
-  request.targetBase = static_cast<uint8_t>(kSimNoBase);
+  request.targetArmy = static_cast<uint8_t>(kBattleNoArmy);
+  request.targetBase = static_cast<uint8_t>(kBattleNoBase);
   request.area = kSimNoNode;
   request.pointIndex = kSideRequestNoPoint;
   request.point = hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};

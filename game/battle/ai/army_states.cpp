@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/math/math_constants.h"
 #include "engine/core/shared_random.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/battle/ai/army_ai_driver.h"
@@ -172,7 +173,6 @@ constexpr int32_t kStratagemCandidateGroups = 6;
 constexpr int32_t kStratagemLeastDistance = 5000;
 constexpr int32_t kStratagemHeadingSpread = 91;  // degrees -45..45
 constexpr int32_t kStratagemHeadingOffset = 45;
-constexpr float kDegreesToRadians = 3.14159265f / 180.0f;
 constexpr float kGridCellSize = 1000.0f;
 // Cells in the last row or column take no waypoint.
 constexpr int32_t kLastWaypointCell = 127;
@@ -183,7 +183,7 @@ constexpr int32_t kFirmFront = 84;
 float DrawnHeading(const float from[3], const hxgl::S_VECTOR4& to) {
   const float heading = std::atan2(to.x - from[0], to.z - from[2]);
   const int32_t turn = static_cast<int32_t>(RandomInt(kStratagemHeadingSpread)) - kStratagemHeadingOffset;
-  return WrapArmyHeading(heading + static_cast<float>(turn) * kDegreesToRadians);
+  return WrapArmyHeading(heading + static_cast<float>(turn) * hxgl::kDegToRad);
 }
 
 // 5,000, or 5,000 and a draw below the reach past it when the reach is

@@ -281,8 +281,7 @@ void ActionShootFromFormation(UnitRuntimeRecord* const* range) {
     return;
   }
   if (record->kindCounter != 0) return;
-  constexpr float kDegrees = 0.017453292519943295f;
-  const float angle = WrapAngleOnce(army->orderHeading + static_cast<float>(record->kindParameter) * kDegrees);
+  const float angle = WrapAngleOnce(army->orderHeading + static_cast<float>(record->kindParameter) * hxgl::kDegToRad);
   if (TurnUnitToward(record, angle, kUnitFacingTolerance)) return;
   constexpr int32_t kNoShotClass = 30;
   if (GetUnitWeaponType(record) != kNoShotClass) {

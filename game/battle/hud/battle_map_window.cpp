@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/math/math_constants.h"
 #include "engine/core/pad_state_block.h"
 #include "game/battle/hud/hud_draw_push.h"
 #include "game/battle/hud/hud_services.h"
@@ -25,7 +26,6 @@ constexpr uint32_t kModeArmyMarkers = 0x80u;
 constexpr uint32_t kModeHeaderOff = 0x2000000u;
 constexpr uint32_t kModeMapHeld = 0x80000000u;
 
-constexpr float kDegreesToRadians = 0.017453292f;
 constexpr uint32_t kThirdButton = 0x8u;
 constexpr int32_t kPictureModeRotated = 2;
 constexpr int32_t kCursorPulseTicks = 60;
@@ -706,7 +706,7 @@ void DrawInfoMapBody(CInfoMap* window) {
   const bool header = !Flag(kModeHeaderOff);
   if (header) DrawInfoMapHeader(window);
 
-  window->pictureRotation = window->rotationDegrees * kDegreesToRadians;
+  window->pictureRotation = window->rotationDegrees * hxgl::kDegToRad;
   window->pictureMode = kPictureModeRotated;
   window->pictureTransform.angleC = window->pictureRotation;
   window->pictureTransform.enable = 1;

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <limits>
 
+#include "engine/core/math/math_constants.h"
 #include "engine/core/math/vector4.h"
 #include "engine/core/shared_random.h"
 #include "game/battle/ai/army_services.h"
@@ -743,7 +744,7 @@ int32_t PickSideEntryPoint(int32_t side, int32_t choice, float out[4]) {
     out[2] = node->position[2];
   } else {
     // The facing is kept in degrees.
-    const float angle = base.direction * 0.017453292f;
+    const float angle = base.direction * hxgl::kDegToRad;
     out[0] = base.position[0] + kEntryPointReach * std::sin(angle);
     out[1] = base.position[1];
     out[2] = base.position[2] + kEntryPointReach * std::cos(angle);

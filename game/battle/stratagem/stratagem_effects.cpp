@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/core/math/math_constants.h"
 #include "engine/core/math/matrix44.h"
 #include "engine/core/shared_random.h"
 #include "game/battle/ai/battle_ai_services.h"
@@ -565,7 +566,6 @@ constexpr int32_t kBaseModeFront = 3;
 constexpr int32_t kBaseModeEvery = 5;
 constexpr uint8_t kGroupLeft = 0x4u;
 constexpr int32_t kSeizeAchievement = 36;
-constexpr float kDegreesToRadians = kPi / 180.0f;
 constexpr float kWarpShift = 500.0f;
 
 int32_t CellOf(float v) { return v >= 0.0f && v < kWorld ? static_cast<int32_t>(v / 1000.0f) : -1; }
@@ -586,7 +586,7 @@ void MoveArmy(int32_t army, hxgl::S_VECTOR4 point, const BattleBaseRecord* base)
     if (services.playerArmy(player) != army) continue;
     if (base != nullptr && CellOf(point.x) == CellOf(base->position[0]) &&
         CellOf(point.z) == CellOf(base->position[2])) {
-      const float facing = base->direction * kDegreesToRadians;
+      const float facing = base->direction * hxgl::kDegToRad;
       point.x += kWarpShift * std::sin(facing);
       point.z += kWarpShift * std::cos(facing);
     }
@@ -725,7 +725,6 @@ bool SeizeBaseTurnEffect(StratagemBoard* board, int32_t index, int32_t entry) {
 namespace {
 
 constexpr int32_t kSummonLifetimeEntry = 21;
-constexpr float kRadiansToDegrees = 57.29578f;
 
 }  // namespace
 
@@ -757,7 +756,7 @@ bool SummonArmyEffect(StratagemBoard* board, int32_t index, int32_t entry) {
   // It faces the way the caster faces (the template's heading is in
   // degrees) and stands at the stratagem's point.
   const float heading = c.caster != nullptr ? c.caster->angle : 0.0f;
-  *OrderEntryWordAt(&summoned, kOrderWordDirection) = static_cast<int32_t>(heading * kRadiansToDegrees);
+  *OrderEntryWordAt(&summoned, kOrderWordDirection) = static_cast<int32_t>(heading * hxgl::kRadToDeg);
   const hxgl::S_VECTOR4& p = c.record->point;
   const int32_t place[2] = {static_cast<int32_t>(p.x), static_cast<int32_t>(p.z)};
   if (!DeployArmyAt(army, c.record->side, summoned, 0, place)) return false;

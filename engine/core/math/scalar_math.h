@@ -2,7 +2,10 @@
 // Scalar helpers that travel with the vector math: square roots, absolute
 // values, range and finiteness tests, and the special functions used by the
 // full-body inverse kinematics (complementary error function, normal
-// probability, threshold remap).
+// probability, threshold remap), and the saturating float-to-integer
+// conversion.
+
+#include <cstdint>
 
 namespace hxgl {
 
@@ -26,6 +29,16 @@ float Erfc(float z);
 float NormalProbabilityBetween(float lo, float hi, float mean, float sigma);
 // c + (d - c) * ((b - a) / (1 - a)): maps b from [a, 1] onto [c, d].
 float RemapAboveThreshold(float a, float b, float c, float d);
+
+// `value` truncated toward zero into 32 bits. Past the range it saturates
+// and NaN gives 0, so a value from outside data never reaches a conversion
+// without a result.
+inline int32_t SaturateToInt(float value) {
+  if (!(value == value)) return 0;
+  if (value >= 2147483648.0f) return INT32_MAX;
+  if (value <= -2147483648.0f) return INT32_MIN;
+  return static_cast<int32_t>(value);
+}
 
 }  // namespace hxgl
 

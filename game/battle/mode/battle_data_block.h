@@ -356,6 +356,8 @@ struct BattleArmyRecord {
 inline constexpr bool IsArmyOnField(const BattleArmyRecord& army) {
   return IsSide(army.side) && (army.flags & kArmyOutOfPlay) == 0;
 }
+// A player leads the army.
+inline constexpr bool IsPlayersArmy(const BattleArmyRecord& army) { return (army.flagsB & kPlayersArmy) != 0; }
 inline constexpr int32_t kArmyNoLineVoice = 62;
 inline constexpr int32_t kArmyMostModeWord = 2;
 inline constexpr int32_t kArmyMostPerson = 2269;

@@ -47,8 +47,6 @@ int32_t Word(const BattleOrderEntry& entry, int32_t word) {
 }
 void SetWord(BattleOrderEntry* entry, int32_t word, int32_t value) { *OrderEntryWordAt(entry, word) = value; }
 
-bool IsPlayersArmy(const BattleArmyRecord& army) { return (army.flagsB & kPlayersArmy) != 0; }
-
 // The army's position (and shown copy) and its AI record's position.
 void SetArmyPosition(BattleArmyRecord* army, const float point[4]) {
   for (int32_t i = 0; i < 3; ++i) army->position[i] = army->shownPosition[i] = point[i];

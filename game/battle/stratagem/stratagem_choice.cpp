@@ -65,8 +65,6 @@ uint32_t TickAfter(uint32_t now, int64_t ticks) {
   return static_cast<uint32_t>(std::clamp<int64_t>(at, 0, std::numeric_limits<uint32_t>::max()));
 }
 
-bool IsPlayersArmy(const BattleArmyRecord& army) { return (army.flagsB & kPlayersArmy) != 0; }
-
 // The stratagem row of slot `slot` of `entry` (0..111); null when the slot
 // is empty or names no row.
 const StratagemEffectRecord* SlotRow(const SideSetupEntry& entry, int32_t slot) {

@@ -73,8 +73,6 @@ constexpr int32_t kFireModeOne = 0;
 constexpr int32_t kFireModeEvery = 5;
 constexpr float kPi = 3.14159265f;
 
-bool IsPlayersArmy(const BattleArmyRecord& army) { return (army.flagsB & kPlayersArmy) != 0; }
-
 // The ground distance from a record position to a stratagem's point.
 float Distance(const float a[4], const hxgl::S_VECTOR4& point) {
   const float b[4] = {point.x, point.y, point.z, point.w};

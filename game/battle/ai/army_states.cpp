@@ -25,9 +25,6 @@
 
 namespace {
 
-// The army battle record's first flag word: any of these keeps the army
-// off the field; 0x8 marks a retreat.
-constexpr uint32_t kArmyOffFieldFlags = 0x1u | 0x2u | 0x4u;
 constexpr uint8_t kGroupOffFieldFlags = kGroupOut | kGroupLeaderless | kGroupEmpty;
 // A link whose two state bytes are both 1 is closed both ways.
 constexpr uint8_t kLinkClosedBoth = 1;
@@ -48,7 +45,7 @@ bool IsStationary(const ArmyAiRecord& record) { return (record.flags & kArmyAiSt
 
 bool IsArmyOffField(int32_t army) {
   const BattleArmyRecord* record = GetArmyRecord(army);
-  return record == nullptr || (record->flags & kArmyOffFieldFlags) != 0;
+  return record == nullptr || (record->flags & kArmyOutOfPlay) != 0;
 }
 
 void EndState(ArmyAiRecord* record) { EnterArmyState(ARMY_STATE_IDLE, record); }
@@ -145,7 +142,7 @@ int32_t GarrisonReachEntry(int32_t guard) {
 // thousandths); null without either.
 const BattleArmyRecord* GarrisonInPlay(const BattleBaseRecord& base, float* reach) {
   const BattleArmyRecord* garrison = GetArmyRecord(base.guardArmy);
-  if (garrison == nullptr || (garrison->flags & kArmyOffFieldFlags) != 0) return nullptr;
+  if (garrison == nullptr || (garrison->flags & kArmyOutOfPlay) != 0) return nullptr;
   int32_t reachThousandths = 0;
   if (!GetBattleAiServices().tuningParameter(GarrisonReachEntry(base.guardArmy), &reachThousandths)) return nullptr;
   *reach = static_cast<float>(reachThousandths) / 1000.0f;
@@ -247,7 +244,7 @@ void EnterStratagemWaypoint(ArmyAiRecord* record, int32_t state, const hxgl::S_V
 // play, for a stratagem against them (state 32).
 bool TryStratagemAtDefenders(ArmyAiRecord* record, const BattleBaseRecord& baseRecord, int32_t base, int32_t side) {
   const BattleArmyRecord* defenders = GetArmyRecord(baseRecord.guardArmy);
-  if (defenders == nullptr || (defenders->flags & kArmyOffFieldFlags) != 0) return false;
+  if (defenders == nullptr || (defenders->flags & kArmyOutOfPlay) != 0) return false;
   const BattleAiServices& services = GetBattleAiServices();
   if (services.findUsableStratagemSlot(record->army, true) >= kNoStratagemSlot) return false;
   int32_t radius = 0;

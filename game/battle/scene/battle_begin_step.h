@@ -38,8 +38,7 @@ void BeginBattleStep();
 
 // Each running mission of `block`'s map record that is a start target:
 // an army target (kind 21, army 0..249 on the field, IsArmyOnField) is
-// marked on the HUD's target part and the
-// mini-map; a base target (kind 22, base 0..19 inside the battle world)
+// marked on the HUD's target part and the mini-map; a base target (kind 22, base 0..19 inside the battle world)
 // gets a HUD target point and the mini-map's target point. Nothing for a
 // null block.
 void ShowStartTargets(BattleDataBlock* block);

@@ -52,6 +52,22 @@ constexpr int32_t kFramesPerSecond = 60;
 // The base flags that keep a base from being active: it is active with
 // the in-world flag and neither of these.
 constexpr uint32_t kBaseFlagsInactive = kBaseFlagUnderAttack | kBaseFlagClosed;
+// The highest byte of an area entry for a side that lets the side claim it.
+constexpr uint8_t kMostClaim = 1;
+
+// Valid, in the world and active.
+bool IsActiveBase(const BattleBaseRecord& base) {
+  return IsBaseValid(base) && (base.baseFlags & kBaseFlagInWorld) != 0 && (base.baseFlags & kBaseFlagsInactive) == 0;
+}
+
+// The area entry side `side` may claim through `base`: an active base of
+// the side with an area whose byte for the side is at most kMostClaim and
+// whose node is a route node. Null for any other.
+const BattleAreaEntry* ClaimableArea(const BattleDataBlock& block, const BattleBaseRecord& base, int32_t side) {
+  if (base.owner != side || !IsActiveBase(base) || base.area >= kBattleAreas) return nullptr;
+  const BattleAreaEntry& entry = block.areas[base.area];
+  return entry.bytes[side] > kMostClaim || entry.code >= kBattleRouteNodes ? nullptr : &entry;
+}
 
 // The route node under the army's current group; 128 none.
 int32_t ArmyNode(const BattleArmyRecord& army) {
@@ -438,8 +454,7 @@ namespace {
 // A base that may be a mission's target: active in the world, marked and
 // with a neighbour base.
 bool IsMissionBase(const BattleBaseRecord& base) {
-  if (!IsBaseValid(base) || (base.baseFlags & kBaseFlagInWorld) == 0 || (base.baseFlags & kBaseFlagsInactive) != 0 ||
-      (base.baseFlags & kBaseFlagLinkable) == 0 || base.routeNodeCount <= 0 ||
+  if (!IsActiveBase(base) || (base.baseFlags & kBaseFlagLinkable) == 0 || base.routeNodeCount <= 0 ||
       base.routeNodes[0] >= kBattleRouteNodes) {
     return false;
   }
@@ -609,7 +624,6 @@ void SyncBaseAiRecords(BattleDataBlock* block) {
 }
 
 int32_t NearestBaseOfSide(int32_t side, int32_t node, int32_t* outBase) {
-  constexpr uint8_t kMostClaim = 1;
   if (outBase != nullptr) *outBase = kBattleNoBase;
   const BattleDataBlock* block = GetBattleDataBlock();
   const BattleSideRecord* record = GetSideRecord(side);
@@ -619,17 +633,12 @@ int32_t NearestBaseOfSide(int32_t side, int32_t node, int32_t* outBase) {
   int32_t chosen = kBattleNoBase;
   uint32_t best = 0;
   for (int32_t b = 0; b < kBattleBases; ++b) {
-    const BattleBaseRecord& base = block->bases[b];
-    if (base.owner != side || !IsBaseValid(base) || (base.baseFlags & kBaseFlagInWorld) == 0 ||
-        (base.baseFlags & kBaseFlagsInactive) != 0 || base.area >= kBattleAreas) {
-      continue;
-    }
-    const BattleAreaEntry& entry = block->areas[base.area];
-    if (entry.bytes[side] > kMostClaim || entry.code >= kBattleRouteNodes) continue;
-    const uint32_t distance = GetRouteNodeTableEntry(block, routes, node, entry.code);
+    const BattleAreaEntry* entry = ClaimableArea(*block, block->bases[b], side);
+    if (entry == nullptr) continue;
+    const uint32_t distance = GetRouteNodeTableEntry(block, routes, node, entry->code);
     if (chosen == kBattleNoBase || distance < best) {
       chosen = b;
-      area = entry.code;
+      area = entry->code;
       best = distance;
     }
   }
@@ -646,7 +655,6 @@ int32_t NearestBaseOfSide(int32_t side, int32_t node, int32_t* outBase) {
 }
 
 int32_t PickSideArea(int32_t side) {
-  constexpr uint8_t kMostClaim = 1;
   constexpr uint32_t kPriorityFlip = 0xFFFFu;
   const BattleDataBlock* block = GetBattleDataBlock();
   const BattleSideRecord* record = GetSideRecord(side);
@@ -654,13 +662,7 @@ int32_t PickSideArea(int32_t side) {
   int32_t chosen = kBattleNoBase;
   uint32_t best = 0;
   for (int32_t b = 0; b < kBattleBases; ++b) {
-    const BattleBaseRecord& base = block->bases[b];
-    if (base.owner != side || !IsBaseValid(base) || (base.baseFlags & kBaseFlagInWorld) == 0 ||
-        (base.baseFlags & kBaseFlagsInactive) != 0 || base.area >= kBattleAreas) {
-      continue;
-    }
-    const BattleAreaEntry& entry = block->areas[base.area];
-    if (entry.bytes[side] > kMostClaim || entry.code >= kBattleRouteNodes) continue;
+    if (ClaimableArea(*block, block->bases[b], side) == nullptr) continue;
     const uint32_t priority = side == 1 ? static_cast<uint32_t>(b) ^ kPriorityFlip : static_cast<uint32_t>(b);
     // The first of equal priorities stays (none are equal while the
     // priority is the index).

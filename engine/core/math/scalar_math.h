@@ -40,6 +40,17 @@ inline int32_t SaturateToInt(float value) {
   return static_cast<int32_t>(value);
 }
 
+// The largest float below 2^31, the most a count from a float may be.
+inline constexpr float kLongestFloatCount = 2147483520.0f;
+// `value` truncated toward zero as a count (frames, milliseconds, points):
+// 0 for NaN and for anything not above 0, and never more than
+// kLongestFloatCount, so the count also goes back into a float unchanged.
+inline int32_t TruncateToCount(float value) {
+  if (!(value > 0.0f)) return 0;
+  if (value >= kLongestFloatCount) return static_cast<int32_t>(kLongestFloatCount);
+  return static_cast<int32_t>(value);
+}
+
 }  // namespace hxgl
 
 // a < -r or a > r.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "game/battle/mode/battle_none_values.h"
 #include "game/data/state/table35_record.h"
 
 namespace {

@@ -15,7 +15,6 @@
 #include <cstdint>
 
 #include "engine/core/math/vector4.h"
-#include "game/battle/mode/battle_values.h"
 
 // -------------------------------------------------------------- index rings
 

@@ -5,15 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-// The index sentinels of the battle's records: no side, army, group,
-// unit, base or route node (each the count of its records). The free
-// index rings answer them when empty.
-inline constexpr int32_t kBattleNoSide = 2;
-inline constexpr int32_t kBattleNoArmy = 250;
-inline constexpr int32_t kBattleNoGroup = 600;
-inline constexpr int32_t kBattleNoUnit = 150;
-inline constexpr int32_t kBattleNoBase = 20;
-inline constexpr int32_t kBattleNoRouteNode = 128;
+#include "game/battle/mode/battle_none_values.h"
 
 // A side number: 0 or 1.
 inline constexpr bool IsSide(int32_t side) { return side == 0 || side == 1; }

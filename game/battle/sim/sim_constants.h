@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "engine/core/math/vector4.h"
-#include "game/battle/mode/battle_values.h"
+#include "game/battle/mode/battle_none_values.h"
 
 // The route node none value as the simulation's node bytes hold it.
 inline constexpr uint8_t kSimNoNode = static_cast<uint8_t>(kBattleNoRouteNode);

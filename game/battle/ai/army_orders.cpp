@@ -21,7 +21,6 @@
 namespace {
 
 constexpr uint32_t kArmyRetreating = 0x8u;
-// The battle base flag word's lost bit, also read as "under attack".
 constexpr int32_t kItemSlots = kSideSetupItemSlots;
 constexpr int32_t kLastStratagem = 127;
 // A cast aimed at a point reaches at least this far.

@@ -7,7 +7,6 @@
 
 namespace {
 
-
 // Whether one of the base's neighbours is owned by a side other than
 // `side` (and, when asked, is in play).
 bool HasOtherSideNeighbour(const BattleDataBlock& block, const BattleBaseRecord& base, int32_t side,

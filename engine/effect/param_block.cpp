@@ -30,13 +30,6 @@ uint32_t IntegerOrTruncated(const ParamBlock* block) {
 
 }  // namespace
 
-int32_t SaturateToInt(float value) {
-  if (std::isnan(value)) return 0;
-  if (value >= 2147483648.0f) return INT32_MAX;
-  if (value <= -2147483648.0f) return INT32_MIN;
-  return static_cast<int32_t>(value);
-}
-
 void ReadParamByte(ParamBlock* block, uint8_t* out) {
   if (ByCallback(block, out, 1, PARAM_FORM_BYTE)) return;
   *out = static_cast<uint8_t>(IntegerOrTruncated(block));

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/core/math/scalar_math.h"
 #include "engine/effect/effect.h"
 
 namespace hxgl {
@@ -46,10 +47,6 @@ enum PARAM_FORM_ID : uint16_t {
   PARAM_FORM_BYTE = 5,
   PARAM_FORM_U16 = 7,
 };
-
-// Float-to-integer conversions saturate (NaN gives 0) instead of leaving
-// the result undefined for values out of range.
-int32_t SaturateToInt(float value);
 
 void ReadParamByte(ParamBlock* block, uint8_t* out);
 void ReadParamU16(ParamBlock* block, uint16_t* out);

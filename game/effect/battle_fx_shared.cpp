@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/core/frame_timer.h"
+#include "engine/core/math/math_constants.h"
 #include "engine/core/math/matrix44.h"
 #include "engine/core/math/quaternion.h"
 #include "engine/core/math/vector_rotation.h"
@@ -26,8 +27,6 @@ using hxgl::S_VECTOR4;
 
 constexpr float kRampUp = 0.2f;
 constexpr float kRampDown = 0.022f;
-constexpr float kDegreesToRadians = 0.017453292f;
-constexpr float kRadiansToDegrees = 57.29578f;
 // Action sounds 621..648 are voice events; 839 and above are not action
 // sounds the tables know.
 constexpr int32_t kFirstVoiceSound = 621;
@@ -88,7 +87,7 @@ void ScaleColour(float* desc, float f) {
 
 S_VECTOR4 ViewDirection(const BattleFxViewLights& lights) {
   S_VECTOR4 dir{};
-  hxgl::DirFromAnglesDeg(&dir, lights.cameraAngles[0] * kRadiansToDegrees, lights.cameraAngles[1] * kRadiansToDegrees);
+  hxgl::DirFromAnglesDeg(&dir, lights.cameraAngles[0] * hxgl::kRadToDeg, lights.cameraAngles[1] * hxgl::kRadToDeg);
   return dir;
 }
 
@@ -375,8 +374,8 @@ void BattleFxShared::SetupSpotLight(const BattleFxSpotRecord* spot, int32_t side
   d[kAttenuation + 1] = falloff + 1.0f;
   d[kAttenuation + 2] = 0.0f;
   d[kAttenuation + 3] = range * range;
-  hxgl::SetSpotLightCone(d, Curve(side, s.curveRow, spot->outerRow) * kDegreesToRadians,
-                         Curve(side, s.curveRow, spot->innerRow) * kDegreesToRadians);
+  hxgl::SetSpotLightCone(d, Curve(side, s.curveRow, spot->outerRow) * hxgl::kDegToRad,
+                         Curve(side, s.curveRow, spot->innerRow) * hxgl::kDegToRad);
   s.spotNode = spot->node;
 }
 

@@ -343,11 +343,7 @@ int32_t GetMonthCounter() {
 }
 
 int32_t GetSeason() {
-  const int32_t month = (GetMonthCounter() + 11) % 12;
-  if (month >= 2 && month <= 4) return 0;
-  if (month >= 5 && month <= 7) return 1;
-  if (month >= 8 && month <= 10) return 2;
-  return 3;
+  return GetRealmSeasonOfMonth(GetRealmMonthIndex(GetMonthCounter()));
 }
 
 RealmCalendarSlot* GetLandSlot(int32_t n) {

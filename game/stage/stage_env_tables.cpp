@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "engine/core/math/scalar_math.h"
 #include "game/data/archive/linkdata_container.h"
 #include "game/data/archive/whole_link_data_file.h"
 #include "game/data/tables/xls_binary.h"
@@ -36,11 +37,7 @@ float NumberAt(const CXLSBinary& table, uint32_t column, uint32_t row) {
 // cell may hold anything, NaN included).
 int32_t IntegerAt(const CXLSBinary& table, uint32_t column, uint32_t row) {
   if (table.GetColumnKind(column) == XL_KIND_INT32) return table.GetInt32(column, row);
-  const float value = NumberAt(table, column, row);
-  if (!(value == value)) return 0;
-  if (value >= 2147483520.0f) return INT32_MAX;
-  if (value <= -2147483648.0f) return INT32_MIN;
-  return static_cast<int32_t>(value);
+  return hxgl::SaturateToInt(NumberAt(table, column, row));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/core/math/matrix_product.h"
+#include "engine/core/math/scalar_math.h"
 #include "engine/core/memory/i_memory_allocator.h"
 #include "engine/core/memory/resource.h"
 #include "game/actor/core/actor_queries.h"
@@ -201,15 +202,6 @@ bool AttackPassesFilter(const StageActorAttackRecord& record, int32_t filter, in
   }
 }
 
-// Truncation toward zero that stays defined for every float: a power read
-// from outside data may be NaN or beyond the int range.
-int32_t PowerToInt(float power) {
-  if (std::isnan(power)) return 0;
-  if (power >= 2147483648.0f) return INT32_MAX;
-  if (power <= -2147483648.0f) return INT32_MIN;
-  return static_cast<int32_t>(power);
-}
-
 }  // namespace
 
 bool GetActorAttackInfo(int32_t actor, int32_t filter, int32_t kind, int32_t side, S_VECTOR4* outDirection,
@@ -222,7 +214,7 @@ bool GetActorAttackInfo(int32_t actor, int32_t filter, int32_t kind, int32_t sid
   if (outDirection != nullptr) *outDirection = record.direction;
   if (outPosition != nullptr) *outPosition = record.position;
   if (outOwner != nullptr) *outOwner = record.owner;
-  if (outPower != nullptr) *outPower = PowerToInt(record.power);
+  if (outPower != nullptr) *outPower = hxgl::SaturateToInt(record.power);  // outside data: may be NaN or huge
   if (outWord != nullptr) *outWord = record.word;
   return true;
 }

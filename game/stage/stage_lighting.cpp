@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/math/math_constants.h"
 #include "engine/core/math/vector4.h"
 #include "game/render/frame/frame_light_sets.h"
 #include "game/render/frame/light_param_set.h"
@@ -57,8 +58,6 @@ void ApplyStageLighting(const StageLightSet& lightSet, int32_t view, RenderQueue
 
 namespace {
 
-constexpr float kLightRadToDeg = 57.29578f;
-
 }  // namespace
 
 float WrapLightDegrees(float a) {
@@ -77,8 +76,8 @@ void GetViewCameraAnglesDeg(int32_t view, float* pitch, float* yaw) {
   // A camera angle that is no number would pass the wrap and the clamp
   // into the light: such a camera lights as one at rest.
   if (!GetStageServices().viewCameraAngles(view, &p, &y) || !std::isfinite(p) || !std::isfinite(y)) p = y = 0.0f;
-  if (pitch != nullptr) *pitch = p * kLightRadToDeg;
-  if (yaw != nullptr) *yaw = y * kLightRadToDeg;
+  if (pitch != nullptr) *pitch = p * hxgl::kRadToDeg;
+  if (yaw != nullptr) *yaw = y * hxgl::kRadToDeg;
 }
 
 void TurnLightWithCamera(int32_t view, float* yaw, float* pitch) {

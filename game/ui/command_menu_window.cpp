@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/core/math/math_constants.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/ui_state.h"
 #include "game/ui/widget_frames.h"
@@ -87,7 +88,6 @@ int32_t GetMenuCursorKind(bool active) {
 namespace {
 
 constexpr float kPi = 3.1415927f;
-constexpr float kDegree = 0.017453292f;
 // Rows lie 50 apart; at rest the first item row is at 172 and the column
 // rises from 100 lower.
 constexpr float kRowPitch = 50.0f;
@@ -104,7 +104,7 @@ float Ease(float p) { return (1.0f - std::cos(kPi * p)) * 0.5f; }
 
 // The turn of display position k; the lift term cancels between two rows.
 float RowAngle(int32_t k, float lift) {
-  return (5.0f - 10.0f * static_cast<float>(k) - 60.0f * lift) * kDegree;
+  return (5.0f - 10.0f * static_cast<float>(k) - 60.0f * lift) * hxgl::kDegToRad;
 }
 
 void ShowMark(CPrimSprt* mark, int32_t pad, float x, float y, bool locked) {

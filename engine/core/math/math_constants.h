@@ -12,6 +12,8 @@ inline constexpr float kTwoPi = std::bit_cast<float>(uint32_t{0x40C90FDB});   //
 inline constexpr float kHalfPi = std::bit_cast<float>(uint32_t{0x3FC90FDB});  // 1.5707964
 // Degrees to radians (pi / 180).
 inline constexpr float kDegToRad = std::bit_cast<float>(uint32_t{0x3C8EFA35});  // 0.017453292
+// Radians to degrees: 57.29578, one step above the float quotient 180 / kPi.
+inline constexpr float kRadToDeg = std::bit_cast<float>(uint32_t{0x42652EE1});  // 57.29578
 // The engine's "too short to trust" length and near-zero tolerance.
 inline constexpr float kSmallLength = std::bit_cast<float>(uint32_t{0x37480000});  // 1.1920929e-5
 

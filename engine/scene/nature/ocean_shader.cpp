@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/math/math_constants.h"
 #include "engine/gfx/dx9_graphics_device.h"
 #include "engine/gfx/dx9_tex_context.h"
 #include "engine/gfx/dx9_texture.h"
@@ -16,8 +17,6 @@
 namespace hxgl {
 
 namespace {
-
-constexpr float kDegreesToRadians = 0.017453292f;
 
 S_VECTOR4 Point(float x, float y, float z) { return {x, y, z, 1.0f}; }
 
@@ -170,7 +169,7 @@ void COceanShader::SetOceanParameters(const COcean& ocean, const S_CAMERA& camer
   SetShaderRegFloat3(b, OCEAN_COLOUR_B, c[0] * f.x, c[1] * f.y, c[2] * f.z);
   SetShaderRegFloat3(b, OCEAN_COLOUR_C, ocean.waterColourC[0], ocean.waterColourC[1], ocean.waterColourC[2]);
   if (normalMaps != nullptr) {
-    const float heading = ocean.windHeading * kDegreesToRadians;
+    const float heading = ocean.windHeading * kDegToRad;
     SetShaderRegFloat3(b, OCEAN_NORMAL_MAP, std::sin(heading), std::cos(heading), 1.0f / ocean.normalMapDistance);
   }
   const float n = ocean.refractionIndex;

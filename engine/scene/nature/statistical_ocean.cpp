@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "engine/core/math/math_constants.h"
 #include "engine/core/math/vector_rotation.h"
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/dx9_system.h"
@@ -24,8 +25,7 @@ namespace hxgl {
 namespace {
 
 // The nature objects (wind, trees, the sea, the sky) share one kind.
-constexpr float kSmallLength = 0.0011920929f;
-constexpr float kDegreesPerRadian = 57.29578f;
+constexpr float kNatureSmallLength = 0.0011920929f;
 
 // Engine codes: type 2 three floats, 10 two half floats, 1 two floats;
 // usage 0 position, 3 normal, 5 texture coordinate.
@@ -226,7 +226,7 @@ void CStatisticalOcean::EaseParameters(float dt) {
     const float length = Length3(wind);
     const float newLength = length + windSpeedRate * t;
     S_VECTOR4 next;
-    if (length < kSmallLength) {
+    if (length < kNatureSmallLength) {
       next = {windTarget.x * t, windTarget.y * t, windTarget.z * t, windTarget.w};
     } else {
       const float scale = newLength / length;
@@ -248,14 +248,14 @@ void CStatisticalOcean::EaseParameters(float dt) {
   Ease(&tile->choppiness, choppinessTarget, choppinessRate, t);
 
   const float windLength = Length3(wind);
-  if (windLength > kSmallLength) {
+  if (windLength > kNatureSmallLength) {
     const S_VECTOR4 unit{wind.x / windLength, wind.y / windLength, wind.z / windLength, 0.0f};
     if (computeWindHeading != 0) {
       const S_VECTOR4& r = headingReference;
       const float dot = std::clamp(unit.x * r.x + unit.y * r.y + unit.z * r.z, -1.0f, 1.0f);
       const float crossY = r.z * unit.x - r.x * unit.z;
-      float heading = std::acos(dot) * kDegreesPerRadian;
-      if (std::abs(crossY) <= kSmallLength ? dot < 0.0f : crossY < 0.0f) heading = -heading;
+      float heading = std::acos(dot) * kRadToDeg;
+      if (std::abs(crossY) <= kNatureSmallLength ? dot < 0.0f : crossY < 0.0f) heading = -heading;
       windHeading = heading;
     }
     if (alignScrollWithWind != 0) {

@@ -20,7 +20,6 @@ class IPostEffectTextureCreator;
 inline constexpr uint32_t kPostEffectAdditiveBlend = 0x00111100;
 // Screen-space texture mode: stage 0 is texture times vertex colour.
 inline constexpr uint32_t kPostEffectTextureTimesColour = 3;
-inline constexpr float kPostEffectDegrees = 0.017453292f;
 
 class CDX9Texture;
 

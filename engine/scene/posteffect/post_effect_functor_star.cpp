@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/math/math_constants.h"
 #include "engine/gfx/dx9_texture.h"
 #include "engine/scene/posteffect/hash_name.h"
 #include "engine/scene/posteffect/post_effect_functor_kinds.h"
@@ -21,7 +22,6 @@ namespace hxgl {
 
 namespace {
 
-constexpr float kTwoPi = 6.2831853f;
 constexpr float kSampleCut = 0.9f;               // offsets this far leave the texture
 constexpr uint32_t kTypeInt = 42;
 constexpr uint32_t kTypeFloat = 21;
@@ -172,7 +172,7 @@ bool CPostEffectFunctorRenderStarBase::Execute(CPostEffectParamContainer* contai
   if (source == nullptr || source->slot.width == 0 || source->slot.height == 0) return false;
   const float width = source->slot.width, height = source->slot.height;
   const uint32_t n = lineCount;
-  const float base = inclination * kPostEffectDegrees;
+  const float base = inclination * kDegToRad;
   auto weights = [](const CPostEffectStarFunctor* self, uint32_t pass, float scale,
                     float (*out)[4]) {
     const auto* star = static_cast<const CPostEffectFunctorRenderStarBase*>(self);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/math/math_constants.h"
 #include "engine/gfx/dx9_graphics_device.h"
 #include "engine/gfx/dx9_texture.h"
 #include "engine/scene/posteffect/hash_name.h"
@@ -106,7 +107,7 @@ bool CPostEffectFunctorRenderHexDOFBase::Render(CPostEffectParamContainer* conta
     return false;
   }
   const float width = a->slot.width, height = a->slot.height;
-  const float base = inclination * kPostEffectDegrees;
+  const float base = inclination * kDegToRad;
   const uint32_t textureCount = shader->Header().textureCount;
   for (uint32_t i = 0; i < 3; ++i) {
     const float direction = static_cast<float>(i) * kThirdTurn + base;

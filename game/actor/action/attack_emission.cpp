@@ -25,7 +25,6 @@
 namespace {
 
 constexpr float kNearZero = hxgl::kSmallLength;
-constexpr float kDegrees = hxgl::kDegToRad;
 constexpr float kHalfPi = hxgl::kHalfPi;
 // The request mode a positional emission writes.
 constexpr int32_t kPositionalMode = 3;
@@ -236,7 +235,7 @@ hxgl::S_VECTOR4 FlattenLaunch(const uint8_t* row, const hxgl::S_VECTOR4& angles)
 hxgl::S_VECTOR4 FanShot(const hxgl::S_VECTOR4& angles, const uint8_t* row, int32_t i, CActDataBase* actor) {
   const int32_t n = AttackRowShotCount(row);
   if (n <= 1) return angles;
-  const float spread = static_cast<float>(AttackRowFanDegrees(row)) * kDegrees;
+  const float spread = static_cast<float>(AttackRowFanDegrees(row)) * hxgl::kDegToRad;
   const float angle = static_cast<float>(i) * spread - spread * static_cast<float>(n - 1) / 2.0f;
   const hxgl::S_VECTOR4 d = InitRotationToward(angles);
   const hxgl::S_VECTOR4 up{0.0f, 1.0f, 0.0f, 0.0f};
@@ -258,11 +257,11 @@ hxgl::S_VECTOR4 TurnByRecord(const hxgl::S_VECTOR4& angles, const uint8_t* row) 
   const int16_t pitch = ReadAttackRow<int16_t>(row, 58);
   const int16_t yaw = ReadAttackRow<int16_t>(row, 60);
   if (pitch == 0 && yaw == 0) return angles;
-  hxgl::S_VECTOR4 direction = TurnAboutY(InitRotationToward(angles), -static_cast<float>(yaw) * kDegrees);
+  hxgl::S_VECTOR4 direction = TurnAboutY(InitRotationToward(angles), -static_cast<float>(yaw) * hxgl::kDegToRad);
   hxgl::S_VECTOR4 side = Cross(hxgl::S_VECTOR4{0.0f, 1.0f, 0.0f, 0.0f}, direction);
   // A vertical launch has no side of its own: the world's x axis.
   if (!Normalise(&side)) side = hxgl::S_VECTOR4{1.0f, 0.0f, 0.0f, 0.0f};
-  direction = TurnAbout(direction, side, -static_cast<float>(pitch) * kDegrees);
+  direction = TurnAbout(direction, side, -static_cast<float>(pitch) * hxgl::kDegToRad);
   return DirectionToPitchYaw(direction);
 }
 
@@ -371,7 +370,7 @@ int32_t CollectAreaTargets(ActorManager* manager, CActDataBase* actor, const uin
   const int32_t limit = capacity < row[46] ? capacity : row[46];
   const float nearest = static_cast<float>(row[42]) * 50.0f;
   const float farthest = static_cast<float>(row[43]) * 50.0f;
-  const float halfAngle = static_cast<float>(row[44]) * 15.0f * kDegrees;
+  const float halfAngle = static_cast<float>(row[44]) * 15.0f * hxgl::kDegToRad;
   const hxgl::S_VECTOR4& from = actor->GetPosition()->Position;
   const hxgl::S_VECTOR4 facing = InitRotationToward(actor->GetPosition()->Rotation);
   const ActorServices& services = GetActorServices();

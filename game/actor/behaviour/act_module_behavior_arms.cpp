@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <numbers>
 
+#include "engine/core/math/math_constants.h"
 #include "engine/core/math/vector_rotation.h"
 #include "game/actor/collision/collision_queries.h"
 #include "game/actor/core/act_data.h"
@@ -79,7 +80,6 @@ float CActModuleBehaviorArms::GetAimYaw() { return yaw; }
 namespace {
 
 constexpr float kEpsilon = 1.1920929e-05f;
-constexpr float kDegree = 0.017453292f;
 constexpr float kHalfDegree = 0.008726646f;
 constexpr int32_t kStickDeadZone = 60;
 constexpr float kRangeStep = 30.0f;
@@ -156,13 +156,13 @@ void CActModuleBehaviorArms::Think() {
 }
 
 void CActModuleBehaviorArms::TurnYaw(float value, const ActorArmsAimLimits& limits) {
-  const float turned = Clamp(WrapAngle(value), limits.lowerYaw * kDegree, limits.upperYaw * kDegree);
+  const float turned = Clamp(WrapAngle(value), limits.lowerYaw * hxgl::kDegToRad, limits.upperYaw * hxgl::kDegToRad);
   if (std::fabs(turned - yaw) > kEpsilon) aimMoved = 1;
   yaw = turned;
 }
 
 void CActModuleBehaviorArms::TurnPitch(float value, const ActorArmsAimLimits& limits) {
-  const float turned = Clamp(value, limits.lower * kDegree, limits.upper * kDegree);
+  const float turned = Clamp(value, limits.lower * hxgl::kDegToRad, limits.upper * hxgl::kDegToRad);
   if (std::fabs(turned - pitch) > kEpsilon) aimMoved = 1;
   pitch = turned;
 }

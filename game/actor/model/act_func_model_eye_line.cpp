@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/frame_timer.h"
+#include "engine/core/math/math_constants.h"
 #include "engine/core/math/matrix44.h"
 #include "engine/core/shared_random.h"
 
@@ -10,7 +11,6 @@ namespace {
 
 constexpr float kSideLookFrames = 30.0f;
 constexpr float kStraightLookFrames = 90.0f;
-constexpr float kRadiansPerDegree = 0.017453292f;
 
 // One axis of the movement: a held direction is dropped four times in
 // five; with none held, each direction is taken on an even draw.
@@ -63,8 +63,8 @@ void CActFuncModelEyeLine::Apply(CActModelObjectBase* object, int32_t) {
     } else if ((movement & kLookDown) != 0) {
       pitch = amplitude;
     }
-    yaw *= kRadiansPerDegree;
-    pitch *= kRadiansPerDegree;
+    yaw *= hxgl::kDegToRad;
+    pitch *= hxgl::kDegToRad;
     for (int32_t node : kEyeNodes) {
       hxgl::S_MATRIX44* m = AdjustNodeMatrix(object, node);
       if (m == nullptr) continue;

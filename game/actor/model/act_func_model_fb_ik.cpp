@@ -11,6 +11,7 @@
 #include "engine/core/math/math_constants.h"
 #include "engine/core/math/pose.h"
 #include "engine/core/math/quaternion.h"
+#include "engine/core/math/scalar_math.h"
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/dx9_system.h"
 #include "engine/physics/ik/fb_ik_dynamic_link_tree.h"
@@ -44,17 +45,6 @@ void StartFade(int32_t* state, float* fadeLeft, float fadeLength) {
   *fadeLeft = fadeLength;
 }
 
-// trunc(v) as a 32-bit whole number. A float beyond its range has no such
-// value (the cast alone would be undefined): it stops at the range's ends,
-// and a value that is no number is kept as 0.
-int32_t TruncatedWord(float v) {
-  if (std::isnan(v)) return 0;
-  constexpr float kAbove = 2147483648.0f;  // 2^31
-  if (v >= kAbove) return INT32_MAX;
-  if (v < -kAbove) return INT32_MIN;
-  return static_cast<int32_t>(std::trunc(v));
-}
-
 void FadeOut(int32_t* state) {
   if (*state != FB_IK_EFFECTOR_IDLE && *state != FB_IK_EFFECTOR_FINISHED) *state = FB_IK_EFFECTOR_FADING_OUT;
 }
@@ -69,8 +59,8 @@ void SetFbIkEffectorRecords(uint32_t partMask, const hxgl::S_VECTOR4* target, co
   const hxgl::S_VECTOR4 noExtra{};
   const hxgl::S_VECTOR4& more = extra != nullptr ? *extra : noExtra;
   if ((partMask & kFbIkMaskReach) != 0) {
-    reach->valueA = TruncatedWord(target->x);
-    reach->valueB = TruncatedWord(target->y);
+    reach->valueA = hxgl::SaturateToInt(target->x);
+    reach->valueB = hxgl::SaturateToInt(target->y);
     if (storeZw) {
       reach->targetZ = target->z;
       reach->targetW = target->w;

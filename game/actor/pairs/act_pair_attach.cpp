@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "engine/core/math/math_constants.h"
 #include "engine/core/math/matrix44.h"
 #include "engine/physics/cloth/cloth_set.h"
 #include "engine/scene/skin_palette.h"
@@ -40,7 +41,6 @@ constexpr int32_t kHandNode = 35;
 constexpr uint64_t kHolderReaches = uint64_t{0x200} << 32;  // second action flag word
 constexpr uint32_t kWeaponAuraRequested = 0x40000;          // the weapon's effect flag
 constexpr float kAdjustStep = 5.0f;
-constexpr float kDegrees = 0.017453292f;
 constexpr float kClothStep = 0.016666668f;
 constexpr int32_t kCountedFormsWeaponType = 68;
 // While the edit data or another mode runs the actor system, held weapons
@@ -309,7 +309,7 @@ void CActPairLv1AttachWeapon::StepLateModel() {
     const float amount = kAdjustStep * static_cast<float>(adjust.amount);
     if (adjust.type == 0) {
       hxgl::S_MATRIX44 turn;
-      const float angle = amount * kDegrees;
+      const float angle = amount * hxgl::kDegToRad;
       if (adjust.axis == 0) hxgl::MatrixRotationX(&turn, angle);
       if (adjust.axis == 1) hxgl::MatrixRotationY(&turn, angle);
       if (adjust.axis == 2) hxgl::MatrixRotationZ(&turn, angle);

@@ -14,10 +14,10 @@ uint8_t StoredNode(int32_t node) {
 }
 
 uint8_t StoredBase(int32_t base) {
-  return static_cast<uint8_t>(base >= 0 && base < kSimBases ? base : kSimNoBase);
+  return static_cast<uint8_t>(base >= 0 && base < kSimBases ? base : kBattleNoBase);
 }
 
-int32_t StoredArmy(int32_t army) { return army >= 0 && army < kSimArmies ? army : kSimNoArmy; }
+int32_t StoredArmy(int32_t army) { return army >= 0 && army < kSimArmies ? army : kBattleNoArmy; }
 
 // An army whose battle record carries this flag (second flag word) goes
 // straight to its goals; every other army's goal is moved onto a free
@@ -115,7 +115,7 @@ void SetLevelTargets(const ArmyAiLevel& level, int32_t value, ArmyAiRecord* reco
 }
 
 void SetLevel(const ArmyAiLevel& level, int32_t value, ArmyAiRecord* record) {
-  SetLevelTargets(level, value, record, kSimNoArmy, kSimNoBase);
+  SetLevelTargets(level, value, record, kBattleNoArmy, kBattleNoBase);
   StoreGoal(*record, record->position, record->node, &(record->*level.goal), &(record->*level.goalNode));
 }
 
@@ -127,7 +127,7 @@ void SetLevelAtPoint(const ArmyAiLevel& level, int32_t value, ArmyAiRecord* reco
 }
 
 void SetLevelAtBase(const ArmyAiLevel& level, int32_t value, ArmyAiRecord* record, int32_t base) {
-  SetLevelTargets(level, value, record, kSimNoArmy, base);
+  SetLevelTargets(level, value, record, kBattleNoArmy, base);
   hxgl::S_VECTOR4 point;
   int32_t node;
   GetArmyBaseGoal(base, &point, &node);
@@ -137,7 +137,7 @@ void SetLevelAtBase(const ArmyAiLevel& level, int32_t value, ArmyAiRecord* recor
 void SetLevelOnArmy(const ArmyAiLevel& level, int32_t value, ArmyAiRecord* record, int32_t army) {
   const ArmyAiRecord* other = FollowableArmy(army);
   if (other == nullptr) return;
-  SetLevelTargets(level, value, record, army, kSimNoBase);
+  SetLevelTargets(level, value, record, army, kBattleNoBase);
   StoreGoal(*record, other->position, other->node, &(record->*level.goal), &(record->*level.goalNode));
 }
 
@@ -208,4 +208,4 @@ void ReaimArmyOrderAndState(ArmyAiRecord* record) {
 
 // ------------------------------------------------------------ the policy
 
-void InitArmyAiRecord(ArmyAiRecord* record, int32_t policy) { InitAiRecordTargets(record, policy, kSimNoArmy); }
+void InitArmyAiRecord(ArmyAiRecord* record, int32_t policy) { InitAiRecordTargets(record, policy, kBattleNoArmy); }

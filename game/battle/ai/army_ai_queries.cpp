@@ -40,8 +40,7 @@ constexpr int32_t kLeaderSlots = 5;
 // which has finished at progress 100.
 constexpr int32_t kEscortRunning = 2;
 constexpr int32_t kEscortFinished = 100;
-// Battle base flag word: lost (also read as under attack) and silent.
-constexpr uint32_t kBaseLost = 0x4u;
+// Battle base flag word: silent.
 constexpr uint32_t kBaseSilent = 0x20u;
 // The side record's flag byte: the side may press on while weakened.
 constexpr uint8_t kSideMayPressOn = 0x2u;
@@ -253,7 +252,7 @@ bool IsAtHoldingPoint(const ArmyAiRecord& record, int32_t node) {
   const BattleBaseRecord* base = GetBaseRecord(BaseOfNode(node));
   const int32_t side = SideOf(record);
   return base != nullptr && IsBaseValid(*base) && side < kBattleNoSide && base->owner == side &&
-         (base->baseFlags & kBaseLost) == 0;
+         (base->baseFlags & kBaseFlagUnderAttack) == 0;
 }
 
 bool MayBreakOff(const ArmyAiRecord& record) {
@@ -749,6 +748,6 @@ void AnnounceBaseMarch(const ArmyAiContext& context) {
     }
   }
   if (nearest == nullptr || nearest->node == base->routeNode || (base->baseFlags & kBaseSilent) != 0) return;
-  if (NextRandom() % 3 >= 2 || (base->baseFlags & kBaseLost) != 0) return;
+  if (NextRandom() % 3 >= 2 || (base->baseFlags & kBaseFlagUnderAttack) != 0) return;
   GetBattleAiServices().postArmyEvent(kArmyEventBaseMarch, record->army, kBattleNoArmy);
 }

@@ -21,8 +21,6 @@
 namespace {
 
 constexpr uint32_t kArmyRetreating = 0x8u;
-// The battle base flag word's lost bit, also read as "under attack".
-constexpr uint32_t kBaseUnderAttack = 0x4u;
 constexpr int32_t kItemSlots = kSideSetupItemSlots;
 constexpr int32_t kLastStratagem = 127;
 // A cast aimed at a point reaches at least this far.
@@ -268,7 +266,7 @@ void RunCaptureBaseOrder(ArmyAiContext& context) {
     return;
   }
   const int32_t ally = FindArmyFightingGarrison(base, side);
-  if (ally != kSimNoArmy) {
+  if (ally != kBattleNoArmy) {
     EnterBaseStandoff(record, base, ally);
   } else {
     EnterArmyStateAtBase(ARMY_STATE_ADVANCE_ON_BASE, record, base);
@@ -291,12 +289,12 @@ void RunDefendBaseOrder(ArmyAiContext& context) {
   // to the policy.
   int32_t objectNode = kSimNoNode;
   if (FindEnemyObjectNodeAtBase(base, other, &objectNode) &&
-      FindBaseOnRoute(record->node, objectNode, other) == kSimNoBase) {
+      FindBaseOnRoute(record->node, objectNode, other) == kBattleNoBase) {
     ClearOrder(record);
     return;
   }
   const ArmyAiRecord* intruder = GetArmyAiRecord(FindEnemyArmyAtBase(base, other));
-  if (CanTargetArmy(intruder, *record) && FindBaseOnRoute(record->node, intruder->node, other) == kSimNoBase) {
+  if (CanTargetArmy(intruder, *record) && FindBaseOnRoute(record->node, intruder->node, other) == kBattleNoBase) {
     ClearOrder(record);
     return;
   }
@@ -319,7 +317,7 @@ void RunWithdrawToBaseOrder(ArmyAiContext& context) {
   }
   const int32_t side = ArmyAiSideOf(*record);
   const BattleBaseRecord* base = GetBaseRecord(FindNearestOwnBase(record->node, side));
-  if (base == nullptr || (base->baseFlags & kBaseUnderAttack) != 0 ||
+  if (base == nullptr || (base->baseFlags & kBaseFlagUnderAttack) != 0 ||
       IsRouteBlocked(GetBattleDataBlock(), GetBattleSimServices().routeTableState(), side, record->node,
                      base->routeNode, 0)) {
     ClearOrder(record);

@@ -29,10 +29,6 @@ constexpr uint32_t kArmyRetreating = 0x8u;
 constexpr uint32_t kArmyMayWithdraw = 0x20u;
 // The side record's flag byte: the side presses on while weakened.
 constexpr uint8_t kSidePressesOn = 0x2u;
-// The battle base record's flag word: under attack, closed to the AI's
-// choice.
-constexpr uint32_t kBaseUnderAttack = 0x4u;
-constexpr uint32_t kBaseExcluded = 0x8u;
 // Group AI record flag: withdrawn from the fight.
 constexpr uint32_t kGroupAiWithdrawnFlag = 0x80u;
 
@@ -62,7 +58,7 @@ int32_t SafeOwnBase(const ArmyAiRecord& record) {
   const int32_t side = ArmyAiSideOf(record);
   const int32_t base = FindNearestOwnBase(record.node, side);
   const BattleBaseRecord* baseRecord = GetBaseRecord(base);
-  if (baseRecord == nullptr || (baseRecord->baseFlags & kBaseUnderAttack) != 0) return kBattleNoBase;
+  if (baseRecord == nullptr || (baseRecord->baseFlags & kBaseFlagUnderAttack) != 0) return kBattleNoBase;
   if (IsRouteBlockedFor(side, record.node, baseRecord->routeNode)) return kBattleNoBase;
   return base;
 }
@@ -142,7 +138,7 @@ int32_t ChooseScoredBase(int32_t side, int32_t from, int32_t referenceBase) {
   int32_t bestScore = 0;
   for (int32_t b = 0; b < kBattleBases; ++b) {
     const BattleBaseRecord& base = block->bases[b];
-    if (base.owner != side || base.connected == 0 || (base.baseFlags & kBaseExcluded) != 0) continue;
+    if (base.owner != side || base.connected == 0 || (base.baseFlags & kBaseFlagClosed) != 0) continue;
     const uint16_t distance = ArmyRouteDistance(from, base.routeNode);
     if (distance == kRouteUnreachable) continue;
     int32_t d = distance;

@@ -149,7 +149,7 @@ void PlaceArmy(int32_t army, const float* position, float heading, int32_t escor
     const uint32_t kept = ai->flags & kArmyAiKeptOnPlacement;
     SyncArmyAiFromRecord(ai);
     ai->policy = policy;
-    if (policy == kPolicyHoldsBase) ai->policyTargetBase = static_cast<uint8_t>(kSimNoBase);
+    if (policy == kPolicyHoldsBase) ai->policyTargetBase = static_cast<uint8_t>(kBattleNoBase);
     ai->flags |= kept;
   }
   record->state = kArmyStatePlaced;
@@ -203,7 +203,7 @@ void ResolveAiGoal(int32_t node, const hxgl::S_VECTOR4& position, ArmyAiRecord* 
 bool CanOrderArmy(int32_t army) {
   const BattleArmyRecord* record = GetArmyRecord(army);
   if (record == nullptr || GetArmyAiRecord(army) == nullptr) return false;
-  return (record->side == 0 || record->side == 1) && (record->flags & kArmyOutOfPlay) == 0;
+  return IsArmyOnField(*record);
 }
 
 bool OrderArmyToBase(int32_t army, int32_t base) {

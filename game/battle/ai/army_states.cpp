@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/math/math_constants.h"
 #include "engine/core/shared_random.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/battle/ai/army_ai_driver.h"
@@ -24,9 +25,6 @@
 
 namespace {
 
-// The army battle record's first flag word: any of these keeps the army
-// off the field; 0x8 marks a retreat.
-constexpr uint32_t kArmyOffFieldFlags = 0x1u | 0x2u | 0x4u;
 constexpr uint8_t kGroupOffFieldFlags = kGroupOut | kGroupLeaderless | kGroupEmpty;
 // A link whose two state bytes are both 1 is closed both ways.
 constexpr uint8_t kLinkClosedBoth = 1;
@@ -47,7 +45,7 @@ bool IsStationary(const ArmyAiRecord& record) { return (record.flags & kArmyAiSt
 
 bool IsArmyOffField(int32_t army) {
   const BattleArmyRecord* record = GetArmyRecord(army);
-  return record == nullptr || (record->flags & kArmyOffFieldFlags) != 0;
+  return record == nullptr || (record->flags & kArmyOutOfPlay) != 0;
 }
 
 void EndState(ArmyAiRecord* record) { EnterArmyState(ARMY_STATE_IDLE, record); }
@@ -60,7 +58,7 @@ void EndAndStop(ArmyAiContext& context, float heading) {
 // The owner the AI sees of base `base`; 2 for none.
 int32_t BaseAiOwner(int32_t base) {
   const BaseAiRecord* record = GetArmyAiBase(base);
-  return record != nullptr ? record->owner : kSimNoSide;
+  return record != nullptr ? record->owner : kBattleNoSide;
 }
 
 // The node of a base AI record (1..127); 128 for none.
@@ -71,7 +69,7 @@ int32_t BaseAiNode(const BaseAiRecord* base) {
 // The base byte of route node `node`; 20 for none.
 int32_t BaseOfNode(int32_t node) {
   const BattleRouteNodeRecord* record = IsNode(node) ? GetRouteNodeRecord(node) : nullptr;
-  return record != nullptr && record->base < kBattleBases ? record->base : kSimNoBase;
+  return record != nullptr && record->base < kBattleBases ? record->base : kBattleNoBase;
 }
 
 // Where to close on `target` when it stands on a gate or wall node: the
@@ -93,13 +91,13 @@ void ApproachPointOf(const ArmyAiRecord& record, const ArmyAiRecord& target, hxg
 
 int32_t ArmyAiSideOf(const ArmyAiRecord& record) {
   const BattleArmyRecord* army = GetArmyRecord(record.army);
-  return army != nullptr && army->side >= 0 && army->side < kBattleDataSides ? army->side : kSimNoSide;
+  return army != nullptr && army->side >= 0 && army->side < kBattleDataSides ? army->side : kBattleNoSide;
 }
 
 int32_t OpposingSide(int32_t side) {
   if (side == 0) return 1;
   if (side == 1) return 0;
-  return kSimNoSide;
+  return kBattleNoSide;
 }
 
 bool IsArmyNear(const ArmyAiRecord& record, const hxgl::S_VECTOR4& point, int32_t node) {
@@ -144,7 +142,7 @@ int32_t GarrisonReachEntry(int32_t guard) {
 // thousandths); null without either.
 const BattleArmyRecord* GarrisonInPlay(const BattleBaseRecord& base, float* reach) {
   const BattleArmyRecord* garrison = GetArmyRecord(base.guardArmy);
-  if (garrison == nullptr || (garrison->flags & kArmyOffFieldFlags) != 0) return nullptr;
+  if (garrison == nullptr || (garrison->flags & kArmyOutOfPlay) != 0) return nullptr;
   int32_t reachThousandths = 0;
   if (!GetBattleAiServices().tuningParameter(GarrisonReachEntry(base.guardArmy), &reachThousandths)) return nullptr;
   *reach = static_cast<float>(reachThousandths) / 1000.0f;
@@ -172,7 +170,6 @@ constexpr int32_t kStratagemCandidateGroups = 6;
 constexpr int32_t kStratagemLeastDistance = 5000;
 constexpr int32_t kStratagemHeadingSpread = 91;  // degrees -45..45
 constexpr int32_t kStratagemHeadingOffset = 45;
-constexpr float kDegreesToRadians = 3.14159265f / 180.0f;
 constexpr float kGridCellSize = 1000.0f;
 // Cells in the last row or column take no waypoint.
 constexpr int32_t kLastWaypointCell = 127;
@@ -183,7 +180,7 @@ constexpr int32_t kFirmFront = 84;
 float DrawnHeading(const float from[3], const hxgl::S_VECTOR4& to) {
   const float heading = std::atan2(to.x - from[0], to.z - from[2]);
   const int32_t turn = static_cast<int32_t>(RandomInt(kStratagemHeadingSpread)) - kStratagemHeadingOffset;
-  return WrapArmyHeading(heading + static_cast<float>(turn) * kDegreesToRadians);
+  return WrapArmyHeading(heading + static_cast<float>(turn) * hxgl::kDegToRad);
 }
 
 // 5,000, or 5,000 and a draw below the reach past it when the reach is
@@ -227,7 +224,7 @@ bool IsStratagemWaypoint(const hxgl::S_VECTOR4& point, int32_t base, int32_t sid
   if (at <= 0 || !IsNode(at) || cx >= kLastWaypointCell || cz >= kLastWaypointCell) return false;
   const int32_t owner = BaseOfNode(at);
   if (owner == base || IsNodeFirmlyHeld(at, side)) return false;
-  if (owner < kSimNoBase && BaseAiOwner(owner) != side) return false;
+  if (owner < kBattleNoBase && BaseAiOwner(owner) != side) return false;
   for (int32_t dx = 0; dx < cells; ++dx) {
     for (int32_t dz = 0; dz < cells; ++dz) {
       if (!IsCellFreeForNode(cx + dx, cz + dz, *work, at, true)) return false;
@@ -247,7 +244,7 @@ void EnterStratagemWaypoint(ArmyAiRecord* record, int32_t state, const hxgl::S_V
 // play, for a stratagem against them (state 32).
 bool TryStratagemAtDefenders(ArmyAiRecord* record, const BattleBaseRecord& baseRecord, int32_t base, int32_t side) {
   const BattleArmyRecord* defenders = GetArmyRecord(baseRecord.guardArmy);
-  if (defenders == nullptr || (defenders->flags & kArmyOffFieldFlags) != 0) return false;
+  if (defenders == nullptr || (defenders->flags & kArmyOutOfPlay) != 0) return false;
   const BattleAiServices& services = GetBattleAiServices();
   if (services.findUsableStratagemSlot(record->army, true) >= kNoStratagemSlot) return false;
   int32_t radius = 0;
@@ -295,23 +292,23 @@ int32_t FindArmyFightingGarrison(int32_t base, int32_t side) {
   const BattleSideRecord* sideRecord = GetSideRecord(side);
   float reach = 0.0f;
   const BattleArmyRecord* garrison = baseRecord != nullptr ? GarrisonInPlay(*baseRecord, &reach) : nullptr;
-  if (garrison == nullptr || sideRecord == nullptr) return kSimNoArmy;
+  if (garrison == nullptr || sideRecord == nullptr) return kBattleNoArmy;
   for (int32_t i = 0; i < sideRecord->regularArmies.Size(); ++i) {
     const int32_t army = sideRecord->regularArmies.entries[i];
     const BattleArmyRecord* record = GetArmyRecord(army);
     if (record != nullptr && IsGarrisonWithinReach(*garrison, record->position, reach)) return army;
   }
-  return kSimNoArmy;
+  return kBattleNoArmy;
 }
 
 bool IsBattleObjectAttackable(const ArmyAiRecord& record, int32_t object, hxgl::S_VECTOR4* point, int32_t* node) {
   const BattleAiServices& services = GetBattleAiServices();
   if (object < 0 || object >= kArmyAiNoBattleObject || !services.battleObjectPoint(object, point)) return false;
   const int32_t side = ArmyAiSideOf(record);
-  if (side >= kSimNoSide || services.battleObjectSide(object) == side) return false;
+  if (side >= kBattleNoSide || services.battleObjectSide(object) == side) return false;
   *node = GetGridCellInfluence(*point);
   if (!IsNode(*node)) return false;
-  if (FindBaseOnRoute(record.node, *node, OpposingSide(side)) != kSimNoBase) return false;
+  if (FindBaseOnRoute(record.node, *node, OpposingSide(side)) != kBattleNoBase) return false;
   if (IsNodeFirmlyHeld(*node, side)) return false;
   return IsNodeInReach(record.node, *node);
 }
@@ -639,7 +636,7 @@ void UpdateArmyAdvanceOnBase(ArmyAiContext& context) {
     return;
   }
   const int32_t ally = FindArmyFightingGarrison(base, side);
-  if (ally != kSimNoArmy) {
+  if (ally != kBattleNoArmy) {
     // The army stands off beside the ally, marching to where the ally's
     // active group stands.
     EnterBaseStandoff(record, base, ally);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 
+#include "engine/core/math/scalar_math.h"
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/dx9_system.h"
 #include "engine/core/memory/i_memory_allocator.h"
@@ -32,15 +33,6 @@ int32_t CellCoordinate(float v, int32_t size) {
   const float cell = std::trunc(v / static_cast<float>(size));
   if (std::isnan(cell)) return -kFarOutsideCell;
   return static_cast<int32_t>(std::clamp(cell, static_cast<float>(-kFarOutsideCell), static_cast<float>(kFarOutsideCell)));
-}
-
-// trunc(v) as a 32-bit value, cut to its range; 0 for a value that is not a
-// number.
-int32_t TruncToInt(float v) {
-  if (std::isnan(v)) return 0;
-  if (v >= 2147483520.0f) return INT32_MAX;
-  if (v <= -2147483648.0f) return INT32_MIN;
-  return static_cast<int32_t>(v);
 }
 
 hxgl::IMemoryAllocator* EngineAllocator() {
@@ -360,7 +352,7 @@ void CBattleInfluenceMap::AddRect(const hxgl::S_VECTOR4& point, int32_t w, int32
 
 void CBattleInfluenceMap::StampFalloff(const hxgl::S_VECTOR4& point, float strength) {
   if (cellKind_ != kInfluenceCellByte || cells_ == nullptr) return;
-  const int32_t side = TruncToInt(std::fabs(strength) * 0.75f);
+  const int32_t side = hxgl::SaturateToInt(std::fabs(strength) * 0.75f);
   if (side <= 0) return;
   const int32_t half = side / 2;
   // The square's first column and row; only its part inside the map is
@@ -379,8 +371,8 @@ void CBattleInfluenceMap::StampFalloff(const hxgl::S_VECTOR4& point, float stren
       // A square of side 1 has no fall-off to divide by: its one cell is
       // the point's and takes the full strength.
       const int32_t amount =
-          half == 0 ? TruncToInt(strength)
-                    : TruncToInt(strength * static_cast<float>(half - d) / static_cast<float>(half));
+          half == 0 ? hxgl::SaturateToInt(strength)
+                    : hxgl::SaturateToInt(strength * static_cast<float>(half - d) / static_cast<float>(half));
       uint8_t& cell = cells_[row * width_ + column];
       cell = static_cast<uint8_t>(cell + static_cast<uint8_t>(amount));
     }
@@ -487,8 +479,8 @@ void CBattleVisionMap::Refresh() {
   const float share = static_cast<float>(VisionPercent()) / 100.0f;
   RefreshObjects([this, share](const CBattleObject& object) {
     if (!IsVisionSource(object)) return;
-    const int32_t w = std::max(1, TruncToInt(share * static_cast<float>(object.width)));
-    const int32_t h = std::max(1, TruncToInt(share * static_cast<float>(object.height)));
+    const int32_t w = std::max(1, hxgl::SaturateToInt(share * static_cast<float>(object.width)));
+    const int32_t h = std::max(1, hxgl::SaturateToInt(share * static_cast<float>(object.height)));
     SetBits(SpanAround(object.position, w, h));
   });
 }

@@ -329,7 +329,7 @@ bool CheckAmbush(UnitRuntimeRecord* unit) {
     if (!JoinGatherSlot(slot, unit->unit)) return false;
     // Through SetUnitTarget, so the old target's attacker list lets the
     // unit go and the has-target bit says what the link says.
-    if (slot->anchorUnit >= 0 && slot->anchorUnit < kSimNoUnit) SetUnitTarget(unit, &block->units[slot->anchorUnit]);
+    if (slot->anchorUnit >= 0 && slot->anchorUnit < kBattleNoUnit) SetUnitTarget(unit, &block->units[slot->anchorUnit]);
     return true;
   }
   const float distance = DistanceToTarget(*unit);

@@ -109,7 +109,7 @@ const AttackChoiceOps& GetAttackChoiceOps() {
 int32_t ChooseCloseAttack(UnitRuntimeRecord* unit) { return ChooseCloseAttack(unit, GetAttackChoiceOps()); }
 
 int32_t ChooseCloseAttack(UnitRuntimeRecord* unit, const AttackChoiceOps& ops) {
-  if (unit == nullptr || unit->unit >= kSimNoUnit) return kAttackNone;
+  if (unit == nullptr || unit->unit >= kBattleNoUnit) return kAttackNone;
   if (unit->targetPoint < kUnitNoTargetPoint) return ChoosePointAttack(unit);
   UnitRuntimeRecord* target = unit->target;
   if (!IsActiveUnit(target) || TestGameModeFlags(kModeReactionsHeld, 0)) return kAttackNone;
@@ -193,7 +193,7 @@ bool AllowsHighAttack(UnitRuntimeRecord* unit) {
 int32_t ChooseRangedAttack(UnitRuntimeRecord* unit) { return ChooseRangedAttack(unit, GetAttackChoiceOps()); }
 
 int32_t ChooseRangedAttack(UnitRuntimeRecord* unit, const AttackChoiceOps& ops) {
-  if (unit == nullptr || unit->unit >= kSimNoUnit) return kAttackNone;
+  if (unit == nullptr || unit->unit >= kBattleNoUnit) return kAttackNone;
   const UnitRuntimeRecord* target = unit->target;
   if (!IsActiveUnit(target) || TestGameModeFlags(kModeReactionsHeld, 0)) return kAttackNone;
   const bool bound = IsActorBoundUnit(target);

@@ -87,7 +87,7 @@ const BattleArmyRecord* GetUnitBattleArmy(const UnitRuntimeRecord* record) {
 
 int32_t GetUnitRecordSide(int32_t unit) {
   const BattleUnitRecord* record = GetUnitRecord(unit);
-  return record != nullptr ? record->side : kSimNoSide;
+  return record != nullptr ? record->side : kBattleNoSide;
 }
 
 uint32_t GetKindElapsedTicks(const UnitRuntimeRecord* record) {
@@ -295,7 +295,7 @@ int32_t TransitionStrikePause(UnitRuntimeRecord* const* range) {
 int32_t TransitionChallengeUnit(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = *range;
   if (!KindDone(record)) return record->kind;
-  record->challengedUnit = kSimNoUnit;
+  record->challengedUnit = kBattleNoUnit;
   return ToKind(BehaviourKind::Idle);
 }
 
@@ -303,7 +303,7 @@ int32_t TransitionChallengeUnit(UnitRuntimeRecord* const* range) {
 int32_t TransitionAccompanyUnit(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = *range;
   if (!KindDone(record)) return record->kind;
-  record->escortedUnit = kSimNoUnit;
+  record->escortedUnit = kBattleNoUnit;
   return ToKind(BehaviourKind::StrikePause);
 }
 

@@ -269,7 +269,7 @@ int32_t ChooseFarReaction(UnitRuntimeRecord* const* range) {
   if (t != nullptr && IsUnitActorBound(t) && UnitActorHolds(t->unit, kEventStaggered)) return kBehaviourNoKind;
   uint32_t chance = 10;
   const BattleSimBlock* block = GetBattleSimBlock();
-  if (!IsActiveWithFlag2(record, kUnitElite) && block != nullptr && record->rivalUnit >= 0 && record->rivalUnit < kSimNoUnit) {
+  if (!IsActiveWithFlag2(record, kUnitElite) && block != nullptr && record->rivalUnit >= 0 && record->rivalUnit < kBattleNoUnit) {
     const UnitRuntimeRecord& rival = block->units[record->rivalUnit];
     if (GetUnitRecordSide(rival.unit) == GetUnitRecordSide(record->unit) &&
         HorizontalDistance(rival.position, record->position) <= 500.0f) {
@@ -287,7 +287,7 @@ bool FindAllyToProtect(UnitRuntimeRecord* const* range) {
   if (!IsActiveWithFlag2(record, kUnitTeamCheck)) return false;
   const int32_t type = UnitGroupType(record);
   if (type != 6 && type != 8) return false;
-  record->escortedUnit = kSimNoUnit;
+  record->escortedUnit = kBattleNoUnit;
   if (!HasLiveTarget(record) || !IsUnitActorBound(record->target)) return false;
   const BattleGroupRecord* group = GetGroupRecord(record->group->group);
   const BattleSimBlock* block = GetBattleSimBlock();
@@ -299,7 +299,7 @@ bool FindAllyToProtect(UnitRuntimeRecord* const* range) {
   for (const UnitRuntimeRecord& u : block->units) members += u.group == record->group ? 1 : 0;
   if (members <= 1) return false;
   float best = kNoDistance;
-  int32_t chosen = kSimNoUnit;
+  int32_t chosen = kBattleNoUnit;
   for (const UnitRuntimeRecord& u : block->units) {
     if (&u == record || u.group != record->group || u.target != record->target) continue;
     if (HorizontalDistance(u.position, record->target->position) > d) continue;
@@ -309,7 +309,7 @@ bool FindAllyToProtect(UnitRuntimeRecord* const* range) {
       chosen = u.unit;
     }
   }
-  if (chosen == kSimNoUnit) return false;
+  if (chosen == kBattleNoUnit) return false;
   record->escortedUnit = chosen;
   return true;
 }
@@ -323,7 +323,7 @@ bool FindFormationLeader(UnitRuntimeRecord* const* range) {
   if (!HasLiveTarget(record) || !IsUnitActorBound(record->target)) return false;
   const BattleGroupRecord* group = GetGroupRecord(record->group->group);
   BattleSimBlock* block = GetBattleSimBlock();
-  if (group == nullptr || block == nullptr || group->unit < 0 || group->unit >= kSimNoUnit) return false;
+  if (group == nullptr || block == nullptr || group->unit < 0 || group->unit >= kBattleNoUnit) return false;
   const UnitRuntimeRecord& leader = block->units[group->unit];
   if ((leader.flags & kUnitMarked) == 0 || leader.kind == ToKind(K::ProtectAlly)) return false;
   if (!HasLiveTarget(&leader) || leader.target->unit != record->target->unit) return false;
@@ -383,9 +383,9 @@ bool FindAllyPartner(UnitRuntimeRecord* const* range) {
   if (!(HorizontalDistance(record->group->position, record->position) < 1500.0f)) return false;
   BattleSimBlock* block = GetBattleSimBlock();
   if (block == nullptr) return false;
-  const int32_t start = static_cast<int32_t>(RandomInt(kSimNoUnit));
-  for (int32_t step = 1; step <= kSimNoUnit; ++step) {
-    const int32_t index = (start + step) % kSimNoUnit;
+  const int32_t start = static_cast<int32_t>(RandomInt(kBattleNoUnit));
+  for (int32_t step = 1; step <= kBattleNoUnit; ++step) {
+    const int32_t index = (start + step) % kBattleNoUnit;
     if (index == record->unit) continue;
     const UnitRuntimeRecord& u = block->units[index];
     if (!IsActiveUnit(&u) || (u.flags & kUnitMarked) == 0) continue;
@@ -404,7 +404,7 @@ bool IsInFrontOfPlayer(UnitRuntimeRecord* const* range) {
   if (!RandomPercent(5)) return false;
   if (GetUnitRecordSide(record->unit) == 0) return false;
   const BattleSimBlock* block = GetBattleSimBlock();
-  if (block == nullptr || record->rivalUnit < 0 || record->rivalUnit >= kSimNoUnit) return false;
+  if (block == nullptr || record->rivalUnit < 0 || record->rivalUnit >= kBattleNoUnit) return false;
   const UnitRuntimeRecord& rival = block->units[record->rivalUnit];
   const int32_t player = FindPlayerOfUnit(record->rivalUnit);
   if (player < 0 || (IsGameModeBit23Set() && player != 0)) return false;
@@ -432,7 +432,7 @@ bool JoinOrOpenFormationAttack(UnitRuntimeRecord* const* range) {
   GatherSlot* slot = FindGroupSlotByKey(&block->behaviour, record->group->group, 0);
   if (slot != nullptr) {
     if (slot->started != 0 || !JoinGatherSlot(slot, record->unit)) return false;
-    if (slot->anchorUnit >= 0 && slot->anchorUnit < kSimNoUnit && slot->anchorUnit != record->target->unit) {
+    if (slot->anchorUnit >= 0 && slot->anchorUnit < kBattleNoUnit && slot->anchorUnit != record->target->unit) {
       record->target = &block->units[slot->anchorUnit];
     }
     return true;
@@ -494,7 +494,7 @@ GatherSlot* FindFreeGatherSlot() {
 
 bool JoinGatherSlot(GatherSlot* slot, int32_t unit) {
   BattleSimBlock* block = GetBattleSimBlock();
-  if (slot == nullptr || block == nullptr || unit < 0 || unit >= kSimNoUnit) return false;
+  if (slot == nullptr || block == nullptr || unit < 0 || unit >= kBattleNoUnit) return false;
   if (slot->started != 0) return false;
   const int32_t capacity = slot->kind == 0 ? 9 : kSimGatherMembers;
   if (slot->memberCount >= capacity) return false;
@@ -509,7 +509,7 @@ bool JoinGatherSlot(GatherSlot* slot, int32_t unit) {
   int32_t chosen = -1;
   float best = kNoDistance;
   for (int32_t i = 0; i < kSimGatherMembers; ++i) {
-    if (slot->members[i] != kSimNoUnit) continue;
+    if (slot->members[i] != kBattleNoUnit) continue;
     const float d = HorizontalDistance(slot->meetingPoint, u.position);
     if (d < best) {
       best = d;
@@ -530,12 +530,12 @@ bool OpenGatherSlot(GatherSlot* slot, int32_t unit, int32_t target, int32_t kind
     return false;
   }
   slot->timer = 0;
-  if (unit < 0 || unit >= kSimNoUnit || target < 0 || target >= kSimNoUnit) return false;
+  if (unit < 0 || unit >= kBattleNoUnit || target < 0 || target >= kBattleNoUnit) return false;
   const UnitRuntimeRecord& u = block->units[unit];
   const UnitRuntimeRecord& t = block->units[target];
   if (!IsActiveUnit(&t)) return false;
   slot->kind = kind;
-  slot->group = u.group != nullptr ? u.group->group : kSimNoGroup;
+  slot->group = u.group != nullptr ? u.group->group : kBattleNoGroup;
   slot->anchorUnit = target;
   slot->spareByte = static_cast<uint8_t>(GetUnitRecordSide(unit));
   slot->meetingPoint = u.position;

@@ -50,14 +50,14 @@ int32_t BucketCellIndex(float value) {
 void StepGatherSlot(GatherSlot* slot, int32_t frameTicks) {
   if (slot == nullptr) return;
   slot->timer += static_cast<uint32_t>(frameTicks > 0 ? frameTicks : 0);
-  if (slot->group < 0 || slot->group >= kSimNoGroup) return;
-  if (slot->anchorUnit < 0 || slot->anchorUnit >= kSimNoUnit || IsAnchorDefeated(slot->anchorUnit)) {
+  if (slot->group < 0 || slot->group >= kBattleNoGroup) return;
+  if (slot->anchorUnit < 0 || slot->anchorUnit >= kBattleNoUnit || IsAnchorDefeated(slot->anchorUnit)) {
     ResetGatherSlot(slot);
     return;
   }
   for (int32_t& member : slot->members) {
-    if (member == kSimNoUnit || IsGatherMemberValid(*slot, member)) continue;
-    member = kSimNoUnit;
+    if (member == kBattleNoUnit || IsGatherMemberValid(*slot, member)) continue;
+    member = kBattleNoUnit;
     if (slot->memberCount == 0) continue;
     if (--slot->memberCount == 0) {
       ResetGatherSlot(slot);
@@ -100,7 +100,7 @@ void StepGatherSlot(BattleSimBlock* block, int32_t slot, int32_t frameTicks) {
 
 GatherSlot* FindGroupSlotByKey(BehaviourContext* context, int32_t group, int32_t key) {
   // A free slot holds group 600: asking for that group finds nothing.
-  if (context == nullptr || group < 0 || group >= kSimNoGroup) return nullptr;
+  if (context == nullptr || group < 0 || group >= kBattleNoGroup) return nullptr;
   for (GatherSlot& slot : context->gatherSlots) {
     if (slot.group == group && slot.kind == key) return &slot;
   }
@@ -113,7 +113,7 @@ GatherSlot* FindAgedFreeGroupSlot(BehaviourContext* context) {
     // Compared unsigned: a damaged negative group names no group either, so
     // its slot is free. A slot released less than a second ago is not
     // taken again yet: its last members may still be walking away.
-    if (static_cast<uint32_t>(slot.group) >= static_cast<uint32_t>(kSimNoGroup) && slot.timer >= kGatherFreeAge) {
+    if (static_cast<uint32_t>(slot.group) >= static_cast<uint32_t>(kBattleNoGroup) && slot.timer >= kGatherFreeAge) {
       return &slot;
     }
   }

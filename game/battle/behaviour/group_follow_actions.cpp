@@ -41,7 +41,6 @@ constexpr float kArriveLeaderOfPlayer = 700.0f;
 constexpr float kArriveAnchor = 1000.0f;
 constexpr float kBusyNearReach = 500.0f;
 constexpr int32_t kBaseAreas = 24;
-constexpr int32_t kNoUnit = 150;
 constexpr int32_t kNoSlot = 30;
 constexpr int32_t kArmyKindFollowsLeader = 7;
 constexpr int32_t kFirstPlayerEscortArmy = 140;
@@ -344,9 +343,9 @@ void TakeFormationPlace(UnitRuntimeRecord* const* range, const GroupFollowOps& o
       stop = (ops.approachRadius != nullptr ? ops.approachRadius(unit) : 0.0f) + kArriveLeader;
     }
   } else {
-    const int32_t leaderUnit = ops.groupLeader != nullptr ? ops.groupLeader(group) : kNoUnit;
+    const int32_t leaderUnit = ops.groupLeader != nullptr ? ops.groupLeader(group) : kBattleNoUnit;
     const UnitRuntimeRecord* leaderRecord = nullptr;
-    if (leaderUnit >= 0 && leaderUnit < kNoUnit && GetBattleSimBlock() != nullptr) {
+    if (leaderUnit >= 0 && leaderUnit < kBattleNoUnit && GetBattleSimBlock() != nullptr) {
       leaderRecord = &GetBattleSimBlock()->units[leaderUnit];
     }
     const bool leaderEngaged = leaderRecord != nullptr && HasActorBoundTarget(leaderRecord);
@@ -382,7 +381,7 @@ void KeepClearOfUnit(UnitRuntimeRecord* const* range, const GroupFollowOps& ops)
   constexpr uint32_t kKeepClearTicks = 180;
   constexpr float kClearDistance = 1000.0f;
   const UnitRuntimeRecord* partner =
-      unit->nearestPlayerUnit >= 0 && unit->nearestPlayerUnit < kNoUnit ? GetUnitRuntimeRecord(unit->nearestPlayerUnit)
+      unit->nearestPlayerUnit >= 0 && unit->nearestPlayerUnit < kBattleNoUnit ? GetUnitRuntimeRecord(unit->nearestPlayerUnit)
                                                                         : nullptr;
   if (partner != nullptr && GetKindElapsedTicks(unit) <= kKeepClearTicks) {
     const float away = HorizontalAngleTo(unit->position, partner->position);
@@ -572,7 +571,7 @@ void ReturnToArmyObjective(UnitRuntimeRecord* const* range, const GroupFollowOps
     ReleaseRuntimeTargets(unit);
   }
   if ((unit->flags & kUnitRuntimeReevaluate) != 0 && ops.partnerRuleHolds != nullptr && ops.partnerRuleHolds(unit)) {
-    const UnitRuntimeRecord* partner = unit->nearestPlayerUnit >= 0 && unit->nearestPlayerUnit < kNoUnit
+    const UnitRuntimeRecord* partner = unit->nearestPlayerUnit >= 0 && unit->nearestPlayerUnit < kBattleNoUnit
                                            ? GetUnitRuntimeRecord(unit->nearestPlayerUnit)
                                            : nullptr;
     if (partner != nullptr && HorizontalDistance(unit->position, goal.point) <= kPartnerObjective &&
@@ -637,7 +636,7 @@ constexpr uint32_t kMakeWayRetryFrames = 60;
 
 const UnitRuntimeRecord* PlayerRecord(int32_t player) {
   const int32_t unit = GetBattleSimServices().playerUnit(player);
-  return unit >= 0 && unit < kNoUnit ? GetUnitRuntimeRecord(unit) : nullptr;
+  return unit >= 0 && unit < kBattleNoUnit ? GetUnitRuntimeRecord(unit) : nullptr;
 }
 
 bool IsPlayerNear(const UnitRuntimeRecord* unit) {
@@ -707,7 +706,7 @@ void MakeWayForPlayers(UnitRuntimeRecord* const* range, const GroupFollowOps& op
   const UnitRuntimeRecord* other = nullptr;
   if (!onePlayer) {
     const int32_t partner = unit->nearestPlayerUnit;
-    from = partner >= 0 && partner < kNoUnit ? GetUnitRuntimeRecord(partner) : nullptr;
+    from = partner >= 0 && partner < kBattleNoUnit ? GetUnitRuntimeRecord(partner) : nullptr;
     other = from == first ? second : first;
   }
   if (from == nullptr) {

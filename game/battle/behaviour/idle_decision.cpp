@@ -57,7 +57,7 @@ bool ReactionRollHits(const UnitRuntimeRecord* record, int32_t threshold) {
 // ----------------------------------------------------------------- shared reads
 
 bool UnitActorHolds(int32_t unit, int32_t event) {
-  if (unit < 0 || unit >= kSimNoUnit) return false;
+  if (unit < 0 || unit >= kBattleNoUnit) return false;
   return QueryActorActionState(unit, event);
 }
 
@@ -80,7 +80,7 @@ bool IsLowOfficerUnit(const UnitRuntimeRecord* record) {
 
 int32_t GetUnitArmyIndex(const UnitRuntimeRecord* record) {
   const ArmyAiRecord* army = GetUnitArmyAiRecord(record);
-  return army != nullptr ? army->army : kSimNoArmy;
+  return army != nullptr ? army->army : kBattleNoArmy;
 }
 
 float GetUnitEngageRange(const UnitRuntimeRecord* record) {
@@ -172,7 +172,7 @@ int32_t ReconsiderUnitKind(UnitRuntimeRecord* const* range) {
 int32_t CheckRivalThreat(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = *range;
   if (TestGameModeFlags(kModeNoReactions, 0)) return kBehaviourNoKind;
-  if (record->rivalUnit < 0 || record->rivalUnit >= kSimNoUnit) return kBehaviourNoKind;
+  if (record->rivalUnit < 0 || record->rivalUnit >= kBattleNoUnit) return kBehaviourNoKind;
   if (GetGameModeValue12() <= 1) return kBehaviourNoKind;
   BattleSimBlock* block = GetBattleSimBlock();
   if (block == nullptr) return kBehaviourNoKind;
@@ -310,7 +310,7 @@ int32_t GetSideRelationValue(int32_t player, int32_t unitClass) {
 }
 
 int32_t FindPlayerOfUnit(int32_t unit) {
-  if (unit < 0 || unit >= kSimNoUnit) return -1;
+  if (unit < 0 || unit >= kBattleNoUnit) return -1;
   const BattleSimServices& services = GetBattleSimServices();
   for (int32_t player = 0; player < 2; ++player) {
     if (services.playerUnit(player) == unit) return player;

@@ -426,7 +426,7 @@ bool WantsKind66(BehaviourContext* context) {
   if (category != 0 && category != 1 && category != 14 && category != 15) return false;
   const BattleSimServices& services = GetBattleSimServices();
   const int32_t players = TestGameModeFlags(kChoiceModeFirstPlayerOnly, 0) ? 1 : 2;
-  int32_t nearest = kSimNoUnit;
+  int32_t nearest = kBattleNoUnit;
   float best = 2000.0f;
   for (int32_t player = 0; player < players; ++player) {
     if (!services.isPlayerAvailable(player)) continue;
@@ -436,7 +436,7 @@ bool WantsKind66(BehaviourContext* context) {
     best = distance;
     nearest = unit;
   }
-  if (nearest == kSimNoUnit) return false;
+  if (nearest == kBattleNoUnit) return false;
   record->escortedUnit = nearest;
   return true;
 }
@@ -486,7 +486,7 @@ bool WantsKind35(BehaviourContext* context) {
   if (!IsPlayerUnitIndex(playerUnit)) return false;
   const int32_t unitSide = GetUnitRecordSide(record->unit);
   const BattleSideRecord* playerSide = GetSideRecord(GetUnitRecordSide(playerUnit));
-  if (playerSide == nullptr || unitSide < 0 || unitSide >= kSimNoSide) return false;
+  if (playerSide == nullptr || unitSide < 0 || unitSide >= kBattleNoSide) return false;
   if ((playerSide->relationMask & (1u << unitSide)) != 0) return false;
   const int32_t player = FindPlayerOfUnit(playerUnit);
   if (player < 0 || GetBattleSimServices().playerCounter(player) != 300) return false;

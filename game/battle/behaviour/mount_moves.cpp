@@ -59,7 +59,7 @@ void TurnTo(MountRecord* mount, float angle) {
 
 // The active owner (target unit) of the mount; null for none.
 UnitRuntimeRecord* ActiveOwner(const MountRecord& mount) {
-  if (mount.ownerUnit < 0 || mount.ownerUnit >= kSimNoUnit) return nullptr;
+  if (mount.ownerUnit < 0 || mount.ownerUnit >= kBattleNoUnit) return nullptr;
   UnitRuntimeRecord* owner = GetUnitRuntimeRecord(mount.ownerUnit);
   return owner != nullptr && (owner->flags & kUnitRuntimeActive) != 0 ? owner : nullptr;
 }
@@ -223,8 +223,8 @@ void FreeFlee(MountRecord* mount, const MountStepOps& ops) {
   if (TicksInState(*mount) <= kFleeTicks && HorizontalDistance(mount->position, owner->position) < kFleeRange) {
     hxgl::S_VECTOR4 from = owner->position;
     const int32_t player = NearestPlayerIndex(mount->position);
-    const int32_t unit = player >= 0 ? GetBattleSimServices().playerUnit(player) : kSimNoUnit;
-    const UnitRuntimeRecord* playerUnit = unit >= 0 && unit < kSimNoUnit ? GetUnitRuntimeRecord(unit) : nullptr;
+    const int32_t unit = player >= 0 ? GetBattleSimServices().playerUnit(player) : kBattleNoUnit;
+    const UnitRuntimeRecord* playerUnit = unit >= 0 && unit < kBattleNoUnit ? GetUnitRuntimeRecord(unit) : nullptr;
     if (playerUnit != nullptr && HorizontalDistance(playerUnit->position, mount->position) < kFleeRange) {
       from = playerUnit->position;
     }

@@ -310,9 +310,9 @@ bool IsMountRestless(const MountRecord& mount) {
 
 void UpkeepMountRecord(MountRecord* mount, const MountStepOps& ops) {
   if (mount == nullptr) return;
-  if (mount->ownerUnit >= 0 && mount->ownerUnit < kSimNoUnit) {
+  if (mount->ownerUnit >= 0 && mount->ownerUnit < kBattleNoUnit) {
     const UnitRuntimeRecord* owner = GetUnitRuntimeRecord(mount->ownerUnit);
-    if (owner == nullptr || (owner->flags & kUnitRuntimeActive) == 0) mount->ownerUnit = kSimNoUnit;
+    if (owner == nullptr || (owner->flags & kUnitRuntimeActive) == 0) mount->ownerUnit = kBattleNoUnit;
   }
   UpdateMountDestinationFlags(mount);
   const int32_t surface =
@@ -380,17 +380,17 @@ void MoveMountToNextArea(MountRecord* mount, int32_t area, const MountStepOps& o
     return;
   }
   const int32_t owner = mount->ownerUnit;
-  const BattleUnitRecord* unit = owner >= 0 && owner < kSimNoUnit ? GetUnitRecord(owner) : nullptr;
-  if (unit != nullptr && unit->group >= 0 && unit->group < kSimNoGroup && (unit->side == 0 || unit->side == 1) &&
+  const BattleUnitRecord* unit = owner >= 0 && owner < kBattleNoUnit ? GetUnitRecord(owner) : nullptr;
+  if (unit != nullptr && unit->group >= 0 && unit->group < kBattleNoGroup && (unit->side == 0 || unit->side == 1) &&
       (unit->flags & kMountOwnerOnField) != 0) {
     const hxgl::S_VECTOR4& at = *GetActorPosition(owner);
     mount->targetPoint = MountGroundPoint(at.x, at.z);
     mount->flags |= kMountMovePending;
     return;
   }
-  if (owner >= 0 && owner < kSimNoUnit) {
+  if (owner >= 0 && owner < kBattleNoUnit) {
     if (UnitRuntimeRecord* record = GetUnitRuntimeRecord(owner)) record->mount = kUnitNoMount;
   }
-  mount->ownerUnit = kSimNoUnit;
+  mount->ownerUnit = kBattleNoUnit;
   mount->flags |= kMountRelease;
 }

@@ -69,7 +69,7 @@ bool MountCellInState5Area(int32_t x, int32_t z, const MountStepOps& ops) {
 }
 
 const UnitRuntimeRecord* MountOwnerRecord(const MountRecord& mount) {
-  return mount.ownerUnit >= 0 && mount.ownerUnit < kSimNoUnit ? GetUnitRuntimeRecord(mount.ownerUnit) : nullptr;
+  return mount.ownerUnit >= 0 && mount.ownerUnit < kBattleNoUnit ? GetUnitRuntimeRecord(mount.ownerUnit) : nullptr;
 }
 bool IsOwnerActiveAndBound(const UnitRuntimeRecord& unit) {
   constexpr uint32_t kBoth = kUnitRuntimeActive | kUnitRuntimeActorBound;
@@ -119,7 +119,7 @@ void StartLinkTurn(MountRecord* mount, float angle) {
 }
 
 bool IsLinkFlag10OrNoArmy(const MountRecord& mount) {
-  return mount.ownerArmy >= kSimNoArmy || (mount.flags & kMountRequestState8) != 0;
+  return mount.ownerArmy >= kBattleNoArmy || (mount.flags & kMountRequestState8) != 0;
 }
 
 bool PostLinkEvents(const MountRecord& mount) {
@@ -203,7 +203,7 @@ int32_t NearestPlayerIndex(const hxgl::S_VECTOR4& point) {
   float bestDistance = 0.0f;
   for (int32_t p = 0; p < players; ++p) {
     const int32_t unit = services.playerUnit(p);
-    const hxgl::S_VECTOR4* at = unit >= 0 && unit < kSimNoUnit && ActorAt(unit) != nullptr ? GetActorPosition(unit)
+    const hxgl::S_VECTOR4* at = unit >= 0 && unit < kBattleNoUnit && ActorAt(unit) != nullptr ? GetActorPosition(unit)
                                                                                           : ActorZeroPoint();
     const float d = HorizontalDistance(point, *at);
     if (best < 0 || d < bestDistance) {
@@ -219,7 +219,7 @@ float DistanceToNearestPlayer(const hxgl::S_VECTOR4& point) {
   if (player < 0) return std::numeric_limits<float>::max();
   const int32_t unit = GetBattleSimServices().playerUnit(player);
   const hxgl::S_VECTOR4* at =
-      unit >= 0 && unit < kSimNoUnit && ActorAt(unit) != nullptr ? GetActorPosition(unit) : ActorZeroPoint();
+      unit >= 0 && unit < kBattleNoUnit && ActorAt(unit) != nullptr ? GetActorPosition(unit) : ActorZeroPoint();
   return HorizontalDistance(point, *at);
 }
 
@@ -523,9 +523,9 @@ void MountFleeEntry(MountRecord* mount, const MountStepOps& /*ops*/) {
     return;
   }
   const int32_t player = NearestPlayerIndex(mount->position);
-  const int32_t unit = player >= 0 ? GetBattleSimServices().playerUnit(player) : kSimNoUnit;
+  const int32_t unit = player >= 0 ? GetBattleSimServices().playerUnit(player) : kBattleNoUnit;
   const hxgl::S_VECTOR4* at =
-      unit >= 0 && unit < kSimNoUnit && ActorAt(unit) != nullptr ? GetActorPosition(unit) : ActorZeroPoint();
+      unit >= 0 && unit < kBattleNoUnit && ActorAt(unit) != nullptr ? GetActorPosition(unit) : ActorZeroPoint();
   float angle = WrapAngleOnce(HorizontalAngleTo(*at, mount->position) + hxgl::kPi);
   const int32_t spread = static_cast<int32_t>(NextRandom() % 90u) - 45;
   angle = WrapAngleOnce(angle + static_cast<float>(spread) * hxgl::kDegToRad);

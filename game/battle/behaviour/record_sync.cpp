@@ -142,7 +142,7 @@ bool FindNearestAreaPosition(const hxgl::S_VECTOR4& position, hxgl::S_VECTOR4* o
 void SyncArmyAiRecord(ArmyAiRecord* record, uint32_t tick) {
   if (record == nullptr) return;
   const BattleArmyRecord* army = GetArmyRecord(record->army);
-  if (army == nullptr || army->side < 0 || army->side >= kSimNoSide || (army->flags & kArmyDisabledFlags) != 0) {
+  if (army == nullptr || army->side < 0 || army->side >= kBattleNoSide || (army->flags & kArmyDisabledFlags) != 0) {
     record->flags &= ~kArmyAiActive;
     return;
   }
@@ -164,7 +164,7 @@ void SyncArmyAiRecord(ArmyAiRecord* record, uint32_t tick) {
 void SyncGroupAiRecord(GroupAiRecord* record, int32_t frameTicks) {
   if (record == nullptr) return;
   const BattleGroupRecord* group = GetGroupRecord(record->group);
-  if (group == nullptr || group->army < 0 || group->army >= kSimNoArmy || (group->flags & kGroupDisabledFlags) != 0) {
+  if (group == nullptr || group->army < 0 || group->army >= kBattleNoArmy || (group->flags & kGroupDisabledFlags) != 0) {
     record->flags &= ~kGroupAiActive;
     return;
   }
@@ -270,8 +270,8 @@ void PruneAttackerList(UnitRuntimeRecord* record) {
     const int32_t unit = entry & 0xFFFF;
     const BattleUnitRecord* battleUnit = unit < kSimUnits ? GetUnitRecord(unit) : nullptr;
     const UnitRuntimeRecord* runtime = GetUnitRuntimeRecord(unit);
-    const bool gone = battleUnit == nullptr || battleUnit->group < 0 || battleUnit->group >= kSimNoGroup ||
-                      battleUnit->side < 0 || battleUnit->side >= kSimNoSide || runtime == nullptr ||
+    const bool gone = battleUnit == nullptr || battleUnit->group < 0 || battleUnit->group >= kBattleNoGroup ||
+                      battleUnit->side < 0 || battleUnit->side >= kBattleNoSide || runtime == nullptr ||
                       (runtime->flags & kUnitRuntimeActive) == 0 || (runtime->flags & kUnitRuntimeHasTarget) == 0;
     if (!gone) list.elements[kept++] = entry;
   }

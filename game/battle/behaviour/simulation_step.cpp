@@ -200,7 +200,7 @@ void StepUnitRuntimes(BattleSimBlock* block, int32_t frameTicks, const Simulatio
     });
     ForStaggeredUnits(tick, kSimArmyLockPeriod, frameTicks, [&](int32_t u) {
       UnitRuntimeRecord& unit = block->units[u];
-      if ((unit.flags & kUnitRuntimeActive) != 0) unit.armyLock = static_cast<uint8_t>(kSimNoArmy);
+      if ((unit.flags & kUnitRuntimeActive) != 0) unit.armyLock = static_cast<uint8_t>(kBattleNoArmy);
     });
     if (ops.rebucketUnit != nullptr) {
       ForStaggeredUnits(tick, kSimRebucketPeriod, frameTicks, [&](int32_t u) { ops.rebucketUnit(block, u); });

@@ -580,7 +580,7 @@ void RemoveFromGatherSlot(GatherSlot* slot, int32_t unit) {
   if (slot == nullptr) return;
   for (int32_t& member : slot->members) {
     if (member != unit) continue;
-    member = kSimNoUnit;
+    member = kBattleNoUnit;
     slot->memberCount = std::max(slot->memberCount - 1, 0);
   }
   if (slot->memberCount == 0) ResetGatherSlot(slot);

@@ -32,7 +32,6 @@ constexpr float kSixteenthPi = hxgl::kPi / 16.0f;
 constexpr float kQuarterPi = hxgl::kPi / 4.0f;
 constexpr float kThirdPi = hxgl::kPi / 3.0f;
 constexpr float kSixthPi = hxgl::kPi / 6.0f;
-constexpr int32_t kNoUnit = 150;
 constexpr int32_t kNoNode = 128;
 constexpr int32_t kSquadAttackState = 1;
 constexpr int32_t kSquadLineState = 0;
@@ -384,9 +383,9 @@ void SupportTargetUnit(UnitRuntimeRecord* const* range) {
   const TargetBehaviourOps& ops = GetTargetBehaviourOps();
   // The ally the kind's choice named (its escorted unit).
   const UnitRuntimeRecord* supported =
-      unit->escortedUnit < kNoUnit ? GetUnitRuntimeRecord(unit->escortedUnit) : nullptr;
+      unit->escortedUnit < kBattleNoUnit ? GetUnitRuntimeRecord(unit->escortedUnit) : nullptr;
   if (supported == nullptr || supported->group != unit->group || unit->group == nullptr) {
-    unit->escortedUnit = kNoUnit;
+    unit->escortedUnit = kBattleNoUnit;
     return ReleaseAndFinish(unit);
   }
   if (supported->target != unit->target) return ReleaseAndFinish(unit);
@@ -414,11 +413,11 @@ void FlankTarget(UnitRuntimeRecord* const* range) {
   const TargetBehaviourOps& ops = GetTargetBehaviourOps();
   // The formation leader the kind's choice named (its escorted unit).
   const UnitRuntimeRecord* partner =
-      unit->escortedUnit < kNoUnit ? GetUnitRuntimeRecord(unit->escortedUnit) : nullptr;
+      unit->escortedUnit < kBattleNoUnit ? GetUnitRuntimeRecord(unit->escortedUnit) : nullptr;
   UnitRuntimeRecord* target = unit->target;
   if (partner == nullptr || unit->group == nullptr || partner->group != unit->group ||
       partner->kind == ToKind(K::ProtectAlly) || !IsActorBoundUnit(target) || partner->target != target) {
-    unit->escortedUnit = kNoUnit;
+    unit->escortedUnit = kBattleNoUnit;
     return MarkBehaviourDone(unit);
   }
   const float h = AngleToUnitTarget(unit);
@@ -446,7 +445,7 @@ void FlankTarget(UnitRuntimeRecord* const* range) {
     const hxgl::S_VECTOR4 point = PointAtAngle(unit->position, h, half);
     Move(ops, unit, point, FindRouteNodeAt(point), 300.0f, true);
   }
-  unit->escortedUnit = kNoUnit;
+  unit->escortedUnit = kBattleNoUnit;
   ReleaseAndFinish(unit);
 }
 
@@ -714,8 +713,8 @@ void FollowPlayer(UnitRuntimeRecord* const* range) {
   if (unit == nullptr) return;
   if (!HasLiveTarget(unit)) return Release(unit);
   if (IsActiveWithFlag2(unit, kUnitHoldsStill)) return Release(unit);
-  if (unit->escortedUnit < 0 || unit->escortedUnit >= kNoUnit) unit->escortedUnit = FindNearestPlayerUnit(*unit);
-  const UnitRuntimeRecord* followed = unit->escortedUnit < kNoUnit ? GetUnitRuntimeRecord(unit->escortedUnit) : nullptr;
+  if (unit->escortedUnit < 0 || unit->escortedUnit >= kBattleNoUnit) unit->escortedUnit = FindNearestPlayerUnit(*unit);
+  const UnitRuntimeRecord* followed = unit->escortedUnit < kBattleNoUnit ? GetUnitRuntimeRecord(unit->escortedUnit) : nullptr;
   if (followed == nullptr || !IsActorBoundUnit(followed)) return Release(unit);
   const TargetBehaviourOps& ops = GetTargetBehaviourOps();
   const float d = HorizontalDistance(unit->position, followed->position);

@@ -84,9 +84,7 @@ bool PassesEscortBound(const UnitRuntimeRecord& unit, const UnitRuntimeRecord& c
   if (escorted < 0 || escorted >= kBattleArmies || escorted == BattleArmyOfUnit(&candidate)) return true;
   if (HoldsMapSlot(GetUnitBattleArmy(&candidate))) return true;
   const BattleArmyRecord* record = GetArmyRecord(escorted);
-  if (record == nullptr || record->side < 0 || record->side >= kBattleDataSides || (record->flags & kArmyOutOfPlay) != 0) {
-    return true;
-  }
+  if (record == nullptr || !IsArmyOnField(*record)) return true;
   if ((candidate.flags & kUnitRuntimeActorBound) == 0) return false;
   if ((army->flags & kArmyAiUnboundEscort) != 0) return true;
   const float reach = (army->flags & kArmyAiShortEscort) != 0 ? kEscortShortReach : kEscortReach;
@@ -124,7 +122,7 @@ uint16_t TableACost(const BattleRouteNodeRecord& node, int32_t from) {
 bool IsValidUnitTarget(const UnitRuntimeRecord* unit, const UnitRuntimeRecord* candidate) {
   if (!CanAttackUnit(unit, candidate)) return false;
   if (IsActiveWithFlag2(unit, kUnitElite) && (unit->flags2 & kUnitKeepMarkedTarget) == 0 &&
-      candidate->armyLock < kSimNoArmy && !IsActorBoundUnit(candidate) &&
+      candidate->armyLock < kBattleNoArmy && !IsActorBoundUnit(candidate) &&
       candidate->armyLock != GetUnitArmyIndex(unit)) {
     return false;
   }
@@ -246,7 +244,7 @@ void GetGroupHoldPlace(const GroupAiRecord* group, hxgl::S_VECTOR4* outPoint, in
   if (outArea != nullptr) *outArea = group->formationNode;
   if (outAngle == nullptr) return;
   *outAngle = group->heading;
-  const int32_t army = group->army != nullptr ? group->army->army : kSimNoArmy;
+  const int32_t army = group->army != nullptr ? group->army->army : kBattleNoArmy;
   const BattleBaseRecord* base = GetBaseRecord(BaseIndexFromArmy(army));
   const BattleGroupRecord* record = GetGroupRecord(group->group);
   if (base == nullptr || record == nullptr || record->slot < 0) return;

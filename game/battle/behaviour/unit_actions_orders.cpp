@@ -88,9 +88,9 @@ void ActionHaltArmy(UnitRuntimeRecord* const* range) {
   if (army == nullptr) return;
   army->order = kArmyOrderHalt;
   SetArmyOrderGoal(army->position, army, army->node);
-  army->orderTargetArmy = kSimNoArmy;
+  army->orderTargetArmy = kBattleNoArmy;
   army->orderHeading = 0.0f;
-  army->orderTargetBase = static_cast<uint8_t>(kSimNoBase);
+  army->orderTargetBase = static_cast<uint8_t>(kBattleNoBase);
   record->flags |= kBehaviourPhase;
 }
 
@@ -281,8 +281,7 @@ void ActionShootFromFormation(UnitRuntimeRecord* const* range) {
     return;
   }
   if (record->kindCounter != 0) return;
-  constexpr float kDegrees = 0.017453292519943295f;
-  const float angle = WrapAngleOnce(army->orderHeading + static_cast<float>(record->kindParameter) * kDegrees);
+  const float angle = WrapAngleOnce(army->orderHeading + static_cast<float>(record->kindParameter) * hxgl::kDegToRad);
   if (TurnUnitToward(record, angle, kUnitFacingTolerance)) return;
   constexpr int32_t kNoShotClass = 30;
   if (GetUnitWeaponType(record) != kNoShotClass) {
@@ -309,9 +308,9 @@ void ActionShootAtEnemyGroup(UnitRuntimeRecord* const* range) {
     FinishBehaviourKind(record);
     return;
   }
-  const GroupAiRecord* goal = record->goalGroup < kSimNoGroup ? GetGroupAiRecord(record->goalGroup) : nullptr;
-  if (record->goalGroup < kSimNoGroup && (goal == nullptr || (goal->flags & kGroupAiActive) == 0)) {
-    record->goalGroup = static_cast<uint16_t>(kSimNoGroup);
+  const GroupAiRecord* goal = record->goalGroup < kBattleNoGroup ? GetGroupAiRecord(record->goalGroup) : nullptr;
+  if (record->goalGroup < kBattleNoGroup && (goal == nullptr || (goal->flags & kGroupAiActive) == 0)) {
+    record->goalGroup = static_cast<uint16_t>(kBattleNoGroup);
     FinishBehaviourKind(record);
     return;
   }
@@ -332,7 +331,7 @@ void ActionShootAtEnemyGroup(UnitRuntimeRecord* const* range) {
     return;
   }
   const int32_t found = FindGroupNear(record->position, GetUnitRecordSide(record->unit), -1);
-  const GroupAiRecord* group = found < kSimNoGroup ? GetGroupAiRecord(found) : nullptr;
+  const GroupAiRecord* group = found < kBattleNoGroup ? GetGroupAiRecord(found) : nullptr;
   if (group == nullptr) {
     constexpr uint32_t kSearchAgain = 120;
     record->kindCounter = kSearchAgain;
@@ -359,7 +358,7 @@ void ActionWarpToPlayer(UnitRuntimeRecord* const* range) {
   if (battleUnit != nullptr && (battleUnit->flags & kUnitFlagHorseArmy) != 0) {
     player = army != nullptr ? army->army - kFirstPlayerArmy : -1;
   }
-  const int32_t playerUnit = player == 0 || player == 1 ? GetBattleSimServices().playerUnit(player) : kSimNoUnit;
+  const int32_t playerUnit = player == 0 || player == 1 ? GetBattleSimServices().playerUnit(player) : kBattleNoUnit;
   hxgl::S_VECTOR4 place{0.0f, 0.0f, 0.0f, 1.0f};
   if (playerUnit >= 0 && playerUnit < kSimUnits && IsActorSlotUsed(playerUnit)) {
     place = *GetActorPosition(playerUnit);

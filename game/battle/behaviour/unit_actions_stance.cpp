@@ -128,7 +128,7 @@ void ActionIdle(UnitRuntimeRecord* const* range) {
   } else if (record->role == 26) {
     const ArmyAiRecord* army = GetUnitArmyAiRecord(record);
     const int32_t player = army != nullptr ? army->army - kFirstPlayerArmy : -1;
-    const int32_t unit = player == 0 || player == 1 ? GetBattleSimServices().playerUnit(player) : kSimNoUnit;
+    const int32_t unit = player == 0 || player == 1 ? GetBattleSimServices().playerUnit(player) : kBattleNoUnit;
     if (unit < 0 || unit >= kSimUnits) {
       HoldInputIdle(record);
       return;

@@ -263,7 +263,7 @@ void PushUnitPadState(BehaviourContext* context) {
   if ((record->flags & kUnitFacingResetPending) == 0) return;
   record->flags &= ~kUnitFacingResetPending;
   const BattleArmyRecord* army = GetUnitBattleArmy(record);
-  if (army == nullptr || (army->side != 0 && army->side != 1) || (army->flags & kArmyOutOfPlay) != 0 ||
+  if (army == nullptr || !IsArmyOnField(*army) ||
       (army->flagsB & 0x2u) != 0 || army->side != GetUnitRecordSide(record->unit)) {
     return;
   }
@@ -498,14 +498,14 @@ void UpdateUnitRival(BehaviourContext* context) {
   UnitRuntimeRecord* record = Current(context);
   if (record == nullptr) return;
   if (record->role == 26) {
-    record->rivalUnit = kSimNoUnit;
+    record->rivalUnit = kBattleNoUnit;
     return;
   }
-  if (record->rivalUnit != kSimNoUnit && !IsRivalInReach(record->rivalUnit, *record)) {
-    record->rivalUnit = kSimNoUnit;
+  if (record->rivalUnit != kBattleNoUnit && !IsRivalInReach(record->rivalUnit, *record)) {
+    record->rivalUnit = kBattleNoUnit;
     record->rivalFlag = 0;
   }
-  if (record->rivalUnit == kSimNoUnit && PickUnitRival(context)) record->rivalFlag = 1;
+  if (record->rivalUnit == kBattleNoUnit && PickUnitRival(context)) record->rivalFlag = 1;
 }
 
 void CheckUnitEscort(BehaviourContext* context) {
@@ -513,13 +513,13 @@ void CheckUnitEscort(BehaviourContext* context) {
   if (record == nullptr || record->escortedUnit < 0 || record->escortedUnit >= kSimUnits) return;
   const UnitRuntimeRecord* escorted = GetUnitRuntimeRecord(record->escortedUnit);
   if (escorted == nullptr || !IsActiveUnit(escorted)) {
-    record->escortedUnit = kSimNoUnit;
+    record->escortedUnit = kBattleNoUnit;
     return;
   }
   if (record->role != 2) return;
   if (GetUnitRecordSide(record->escortedUnit) != GetUnitRecordSide(record->unit) || !CanEngageNow(escorted) ||
       HorizontalDistance(escorted->position, record->position) > kUnitEscortReach) {
-    record->escortedUnit = kSimNoUnit;
+    record->escortedUnit = kBattleNoUnit;
   }
 }
 
@@ -553,7 +553,7 @@ void CheckUnitMountLink(BehaviourContext* context) {
   if (record == nullptr || UnitAccepts(record, kRidingEvent)) return;
   MountRecord* mount = record->mount < kUnitNoMount ? GetMountRecord(record->mount) : nullptr;
   if (mount != nullptr && (mount->flags & kMountMayTakeOwner) != 0) {
-    if (mount->ownerUnit == kSimNoUnit) mount->ownerUnit = record->unit;
+    if (mount->ownerUnit == kBattleNoUnit) mount->ownerUnit = record->unit;
     if (mount->ownerUnit == record->unit) return;
   }
   record->mount = kUnitNoMount;
@@ -609,7 +609,7 @@ void UpdateUnitRouteFlags(BehaviourContext* context) {
 
 int32_t FindNearestPlayerUnit(const UnitRuntimeRecord& record, float* distance) {
   const BattleSimServices& services = GetBattleSimServices();
-  int32_t nearest = kSimNoUnit;
+  int32_t nearest = kBattleNoUnit;
   float best = std::numeric_limits<float>::max();
   for (int32_t player = 0; player < 2; ++player) {
     const int32_t unit = services.playerUnit(player);

@@ -49,7 +49,6 @@ constexpr uint32_t kModeDispatchHeld = 0x4;
 constexpr uint32_t kModeTutorial = 0x2000000;
 constexpr float kCellSize = 1000.0f;
 constexpr float kCellCentre = 500.0f;
-constexpr float kDegrees = hxgl::kPi / 180.0f;
 constexpr float kProbeHeight = 30000.0f;
 // Requests the script stores: status open, a lifetime of 18,000 frames.
 constexpr int32_t kRequestOpen = 0;
@@ -224,7 +223,7 @@ void SendArmyWalking(int32_t kind, const uint8_t* r, int32_t playerSlot) {
   const int32_t cellX = kind == 1120 ? static_cast<int32_t>(point[0] / kCellSize) : a;
   const int32_t cellZ = kind == 1120 ? static_cast<int32_t>(point[2] / kCellSize) : b;
   request.targetNode = EventCellArea(cellX, cellZ, Operand(r, 4));
-  request.heading = static_cast<float>(Operand(r, 5)) * 45.0f * kDegrees;
+  request.heading = static_cast<float>(Operand(r, 5)) * 45.0f * hxgl::kDegToRad;
   GetBattleEventServices().storeAiRequest(request);
 }
 
@@ -541,7 +540,7 @@ void PlaceAroundTarget(const uint8_t* r, int32_t slot) {
   float point[4] = {other->position[0], other->position[1], other->position[2], 1.0f};
   float heading = other->angle;
   for (int32_t k = 0; k < 8; ++k) {
-    const float angle = static_cast<float>(start + 45 * k) * kDegrees;
+    const float angle = static_cast<float>(start + 45 * k) * hxgl::kDegToRad;
     const float candidate[4] = {other->position[0] + std::sin(angle) * radius, other->position[1],
                                 other->position[2] + std::cos(angle) * radius, 1.0f};
     int32_t node = kBattleNoRouteNode;
@@ -670,7 +669,7 @@ void HoldAtDeploymentPoint(BattleEventSystem* system, const uint8_t* r, int32_t 
     record->position[1] = services.groundHeight(x, z, 0.0f);
     record->position[2] = z;
     record->position[3] = 1.0f;
-    record->angle = static_cast<float>(*OrderEntryWordAt(entry, kOrderWordDirection)) * kDegrees;
+    record->angle = static_cast<float>(*OrderEntryWordAt(entry, kOrderWordDirection)) * hxgl::kDegToRad;
     record->flags |= kArmyHeld;
     for (int32_t i = 0; i < count; ++i) {
       if (BattleGroupRecord* group = GetGroupRecord(record->groupList[i])) group->flags |= kGroupOut;

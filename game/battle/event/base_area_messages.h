@@ -29,9 +29,6 @@ inline constexpr int32_t kBaseAreaMessageEventId = 4999;
 inline constexpr int32_t kSideMessageTagOfficer = 0;
 inline constexpr int32_t kSideMessageTagBase = 1;
 inline constexpr int32_t kSideMessageTagNone = 10;
-// A base under attack (its flag word's bit 2): the only bases whose
-// arrivals and departures are told.
-inline constexpr uint32_t kBaseFlagUnderAttack = 0x4u;
 // Army AI states in which nothing is told: the army is marching through
 // (7), or holding a point (9: arrivals only).
 inline constexpr int32_t kArmyAiStateMarching = 7;

@@ -208,7 +208,7 @@ uint32_t ArmyProgressReached(int32_t army, int32_t keep) {
   const BattleSimBlock* sim = GetBattleSimBlock();
   if (sim == nullptr || index < kSimEscortFirstArmy || index >= kSimEscortFirstArmy + kSimEscortRecords) return 0;
   const BattleArmyRecord* record = GetArmyRecord(index);
-  if (record == nullptr || !IsSide(record->side) || (record->flags & kArmyOutOfPlay) != 0) return 0;
+  if (record == nullptr || !IsArmyOnField(*record)) return 0;
   const BattleGroupRecord* group = GetGroupRecord(record->group);
   const int32_t leader = group != nullptr ? group->unit : kBattleNoUnit;
   bool reached = false;
@@ -314,9 +314,7 @@ bool ArmyExcluded(int32_t army, const BattleArmyRecord& record) {
 // The army of the distance kinds: on a side, not excluded, in play.
 const BattleArmyRecord* ArmyInField(int32_t army) {
   const BattleArmyRecord* record = GetArmyRecord(army);
-  if (record == nullptr || !IsSide(record->side) || ArmyExcluded(army, *record) || (record->flags & kArmyOutOfPlay) != 0) {
-    return nullptr;
-  }
+  if (record == nullptr || ArmyExcluded(army, *record) || !IsArmyOnField(*record)) return nullptr;
   return record;
 }
 

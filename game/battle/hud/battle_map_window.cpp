@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/math/math_constants.h"
 #include "engine/core/pad_state_block.h"
 #include "game/battle/hud/hud_draw_push.h"
 #include "game/battle/hud/hud_services.h"
@@ -25,7 +26,6 @@ constexpr uint32_t kModeArmyMarkers = 0x80u;
 constexpr uint32_t kModeHeaderOff = 0x2000000u;
 constexpr uint32_t kModeMapHeld = 0x80000000u;
 
-constexpr float kDegreesToRadians = 0.017453292f;
 constexpr uint32_t kThirdButton = 0x8u;
 constexpr int32_t kPictureModeRotated = 2;
 constexpr int32_t kCursorPulseTicks = 60;
@@ -248,7 +248,6 @@ constexpr float kOfficerIconHalf = 8.0f;
 constexpr float kIconHalf = 6.0f;
 constexpr int32_t kLeaderColourOffset = 3;
 constexpr int32_t kSpecialColourOffset = 6;
-constexpr int32_t kNoGroup = 600;
 
 void PlaceIcon(CPrimSprt& sprite, MapPoint p, float half, PrimColor colour) {
   PlaceMapSquare(sprite, p.x, p.y, half, colour);
@@ -460,8 +459,8 @@ void UpdateGroupIcons(CInfoMap* window) {
   HideSprites(window->officerIcons, kInfoMapOfficerIcons);
   HideSprites(window->specialIcons, kInfoMapSpecialIcons);
   const auto playerGroup = GetHudServices().playerGroup;
-  const int32_t own[2] = {playerGroup != nullptr ? playerGroup(0) : kNoGroup,
-                          playerGroup != nullptr ? playerGroup(1) : kNoGroup};
+  const int32_t own[2] = {playerGroup != nullptr ? playerGroup(0) : kBattleNoGroup,
+                          playerGroup != nullptr ? playerGroup(1) : kBattleNoGroup};
   for (int32_t g = 0; g < kBattleGroups; ++g) {
     if (g == own[0] || g == own[1]) continue;
     const BattleArmyRecord* army = nullptr;
@@ -707,7 +706,7 @@ void DrawInfoMapBody(CInfoMap* window) {
   const bool header = !Flag(kModeHeaderOff);
   if (header) DrawInfoMapHeader(window);
 
-  window->pictureRotation = window->rotationDegrees * kDegreesToRadians;
+  window->pictureRotation = window->rotationDegrees * hxgl::kDegToRad;
   window->pictureMode = kPictureModeRotated;
   window->pictureTransform.angleC = window->pictureRotation;
   window->pictureTransform.enable = 1;

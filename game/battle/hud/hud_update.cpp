@@ -29,7 +29,6 @@ constexpr int32_t kPanelShowFrames = 11;
 constexpr int32_t kPanelHideFrames = 7;
 constexpr int32_t kActionSlots = 6;
 constexpr int32_t kSetupEntries = 42;
-constexpr int32_t kNoArmy = 250;
 constexpr int32_t kMaxActionArea = 20;
 constexpr uint32_t kArmyPlainArea = 0x100u;
 constexpr int32_t kControlMargin = 20;
@@ -210,7 +209,6 @@ void UpdateHud() {
 
 namespace {
 
-constexpr int32_t kNoUnit = 150;
 constexpr int32_t kStrengthMax = 3000;
 constexpr int32_t kGaugeAMax = 500;
 constexpr int32_t kGaugeBMax = 1000;
@@ -243,7 +241,7 @@ PanelGauge Stock(uint32_t value, uint32_t current, int32_t slots, int32_t filled
 
 StatusPanelValues ComputeStatusPanelValues(const StatusPanelSource& source) {
   StatusPanelValues v;
-  if (source.unit >= 0 && source.unit < kNoUnit) {
+  if (source.unit >= 0 && source.unit < kBattleNoUnit) {
     v.strength.maximum = std::clamp(source.unitMaximum, 1, kStrengthMax);
     v.strength.current = std::clamp(source.unitCurrent, 0, v.strength.maximum);
   }
@@ -286,7 +284,7 @@ bool IsActionUsable(int32_t slot, int32_t entry, const float* position) {
   ActionRowRule row;
   if (!ops.actionRow(entry, slot, &row)) return false;
   const int32_t army = ops.entryArmy(entry);
-  if (army < 0 || army >= kNoArmy) return false;
+  if (army < 0 || army >= kBattleNoArmy) return false;
   float at[3] = {};
   if (position != nullptr) {
     std::copy(position, position + 3, at);

@@ -37,8 +37,6 @@ bool PictureReady(bool twoViews, HudMiniMapLayout* layout) {
   return services.miniMapPicture != nullptr && services.miniMapPicture(twoViews, layout != nullptr ? layout : &unused);
 }
 
-constexpr int32_t kNoArmy = 250;
-constexpr int32_t kNoGroup = 600;
 constexpr int32_t kLastOfficerPerson = 2102;
 constexpr int32_t kLastCharacterRow = 2359;
 constexpr float kObjectiveHalf = 7.0f;
@@ -67,7 +65,6 @@ constexpr int32_t kGroupSmall = 5;
 // Unit view half sizes by kind: officer, plain, special, officer without a
 // person.
 constexpr float kUnitHalf[4] = {8.0f, 4.0f, 8.0f, 6.0f};
-constexpr int32_t kNoUnit = 150;
 constexpr uint8_t kUnitOffMap = 0x1u;
 
 const CharacterRecord* ArmyCharacter(const BattleArmyRecord& army) {
@@ -179,7 +176,7 @@ void BuildObjectiveMarkers(MiniMap* map) {
     for (int32_t i = 0; i < list.count; ++i) {
       const ObjectiveTarget& target = list.entries[i];
       if (target.x == -1 || target.y == -1) continue;
-      if (target.army >= 0 && target.army < kNoArmy) {
+      if (target.army >= 0 && target.army < kBattleNoArmy) {
         SetBit(map->objectiveArmies, target.army);
         const BattleArmyRecord* army = GetArmyRecord(target.army);
         if (army == nullptr || (army->flags & kArmyHiddenA) != 0 ||
@@ -200,7 +197,7 @@ void BuildObjectiveMarkers(MiniMap* map) {
 
 int32_t ClassifyMapGroup(int32_t g, const BattleArmyRecord** armyOut) {
   const BattleGroupRecord* group = GetGroupRecord(g);
-  if (group == nullptr || group->army < 0 || group->army >= kNoArmy || (group->flags & kGroupOffMap) != 0) return -1;
+  if (group == nullptr || group->army < 0 || group->army >= kBattleNoArmy || (group->flags & kGroupOffMap) != 0) return -1;
   const BattleArmyRecord* army = GetArmyRecord(group->army);
   if (army == nullptr || (army->flagsB & kArmyHiddenB) != 0) return -1;
   if (armyOut != nullptr) *armyOut = army;
@@ -230,7 +227,7 @@ void BuildGroupMarkers(MiniMap* map, int32_t blinkCounter) {
   HideSprites(map->specialMarkers, kMiniMapSpecialMarkers);
   const HudServices& services = GetHudServices();
   const float phase = MiniMapBlinkPhase(blinkCounter);
-  int32_t ownGroups[2] = {kNoGroup, kNoGroup};
+  int32_t ownGroups[2] = {kBattleNoGroup, kBattleNoGroup};
   if (services.playerGroup != nullptr) {
     ownGroups[0] = services.playerGroup(map->player == 1 ? 1 : 0);
     if (HasSecondPlayer(*map)) ownGroups[1] = services.playerGroup(map->secondPlayer);
@@ -273,7 +270,7 @@ void BuildGroupMarkers(MiniMap* map, int32_t blinkCounter) {
 
 int32_t ClassifyMapUnit(int32_t u) {
   const BattleUnitRecord* unit = GetUnitRecord(u);
-  if (unit == nullptr || unit->group < 0 || unit->group >= kNoGroup || unit->side < 0 || unit->side >= 2 ||
+  if (unit == nullptr || unit->group < 0 || unit->group >= kBattleNoGroup || unit->side < 0 || unit->side >= 2 ||
       (unit->flags & kUnitOffMap) != 0) {
     return -1;
   }
@@ -300,12 +297,12 @@ void BuildUnitMarkers(MiniMap* map) {
   HideSprites(map->specialMarkers, kMiniMapSpecialMarkers);
   const HudServices& services = GetHudServices();
   if (services.unitMapPoint == nullptr) return;
-  int32_t ownUnits[2] = {kNoUnit, kNoUnit};
+  int32_t ownUnits[2] = {kBattleNoUnit, kBattleNoUnit};
   if (services.talk.playerUnit != nullptr) {
     ownUnits[0] = services.talk.playerUnit(map->player == 1 ? 1 : 0);
     if (HasSecondPlayer(*map)) ownUnits[1] = services.talk.playerUnit(map->secondPlayer);
   }
-  for (int32_t u = 0; u < kNoUnit; ++u) {
+  for (int32_t u = 0; u < kBattleNoUnit; ++u) {
     if (u == ownUnits[0] || u == ownUnits[1]) continue;
     const int32_t kind = ClassifyMapUnit(u);
     float x = 0.0f;

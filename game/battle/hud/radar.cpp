@@ -69,7 +69,7 @@ bool MapMarkPoint(const BattleMapMarker& marker, float* x, float* z) {
   }
   if (marker.state != kMapMarkArmy) return false;
   const BattleArmyRecord* army = GetArmyRecord(marker.army);
-  if (army == nullptr || army->side < 0 || army->side > 1 || (army->flags & kArmyOutOfPlay) != 0) return false;
+  if (army == nullptr || !IsArmyOnField(*army)) return false;
   *x = army->position[0];
   *z = army->position[2];
   return true;

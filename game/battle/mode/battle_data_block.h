@@ -45,13 +45,6 @@ inline constexpr int32_t kBattleOrderEntries = 120;
 inline constexpr int32_t kBattleFormations = 64;
 inline constexpr int32_t kBattleHintTimers = 64;
 inline constexpr int32_t kBattleDataUnitWords = 2;
-// Index sentinels: none.
-inline constexpr int32_t kBattleNoSide = 2;
-inline constexpr int32_t kBattleNoArmy = 250;
-inline constexpr int32_t kBattleNoGroup = 600;
-inline constexpr int32_t kBattleNoUnit = 150;
-inline constexpr int32_t kBattleNoBase = 20;
-inline constexpr int32_t kBattleNoRouteNode = 128;
 // The battle world's extent on x and z (cells of 1,000 x 1,000 units).
 inline constexpr float kBattleRecordWorldExtent = 128000.0f;
 // The grid column (x) or row (z) a world coordinate falls in, truncated
@@ -358,6 +351,13 @@ struct BattleArmyRecord {
   int32_t compareLimit;
   int32_t compareValue;
 };
+// The army is on the field: on side 0 or 1, with none of the out-of-play
+// bits (gone, held back, withdrawn) set.
+inline constexpr bool IsArmyOnField(const BattleArmyRecord& army) {
+  return IsSide(army.side) && (army.flags & kArmyOutOfPlay) == 0;
+}
+// A player leads the army.
+inline constexpr bool IsPlayersArmy(const BattleArmyRecord& army) { return (army.flagsB & kPlayersArmy) != 0; }
 inline constexpr int32_t kArmyNoLineVoice = 62;
 inline constexpr int32_t kArmyMostModeWord = 2;
 inline constexpr int32_t kArmyMostPerson = 2269;
@@ -753,6 +753,9 @@ struct BattleGarrisonPlace {
   int32_t kind;
 };
 
+// Base flag bits read across the battle: under attack, closed.
+inline constexpr uint32_t kBaseFlagUnderAttack = 0x4u;
+inline constexpr uint32_t kBaseFlagClosed = 0x8u;
 struct BattleBaseRecord {
   float position[3];  // valid when x, z in [0, 128000) and y >= 0
   int32_t strength;
@@ -761,7 +764,7 @@ struct BattleBaseRecord {
   int32_t state;  // 2 ordinary, 3..5 rolled dispositions
   int32_t level;
   int32_t owner;  // 0, 1; 2 none
-  uint32_t baseFlags;  // bit 0 has garrisons, bit 1 set at preparation
+  uint32_t baseFlags;  // bit 0 has garrisons, bit 1 set at preparation; kBaseFlag...
   int32_t room;
   uint8_t connected;
   uint8_t area;

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "game/battle/mode/battle_none_values.h"
 #include "game/data/state/table35_record.h"
 
 namespace {
 
-constexpr int32_t kNoUnit = 150;
 constexpr int32_t kHistoryKind2 = 2;
 constexpr int32_t kCellSize = 1000;
 constexpr int32_t kSlotValueLimit = 100;
@@ -47,11 +47,11 @@ int32_t PopRing(IndexRing* ring, int32_t none) {
 
 // -------------------------------------------------------------- index rings
 
-int32_t PopArmyRingA(IndexRing* ring) { return PopRing(ring, kArmyRingNone); }
-int32_t PopGroupRingA(IndexRing* ring) { return PopRing(ring, kGroupRingNone); }
-int32_t PopArmyRingB(IndexRing* ring) { return PopRing(ring, kArmyRingNone); }
-int32_t PopGroupRingB(IndexRing* ring) { return PopRing(ring, kGroupRingNone); }
-int32_t PopUnitRing(IndexRing* ring) { return PopRing(ring, kUnitRingNone); }
+int32_t PopArmyRingA(IndexRing* ring) { return PopRing(ring, kBattleNoArmy); }
+int32_t PopGroupRingA(IndexRing* ring) { return PopRing(ring, kBattleNoGroup); }
+int32_t PopArmyRingB(IndexRing* ring) { return PopRing(ring, kBattleNoArmy); }
+int32_t PopGroupRingB(IndexRing* ring) { return PopRing(ring, kBattleNoGroup); }
+int32_t PopUnitRing(IndexRing* ring) { return PopRing(ring, kBattleNoUnit); }
 
 int32_t AllocEntryFromFreeRing(FreeSlotRing* ring, const uint8_t* source) {
   if (ring == nullptr || ring->ring == nullptr || ring->capacity <= 0 || ring->count <= 0) return 0;
@@ -84,7 +84,7 @@ bool AddShortKeyUnique(ShortList* list, int32_t key) {
 }
 
 int32_t IndexOfUnitInList(const ShortList* list, int32_t unit) {
-  if (list == nullptr || list->items == nullptr || unit < 0 || unit >= kNoUnit) return -1;
+  if (list == nullptr || list->items == nullptr || unit < 0 || unit >= kBattleNoUnit) return -1;
   const int32_t count = std::clamp(list->count, 0, std::max(list->capacity, 0));
   for (int32_t i = 0; i < count; ++i) {
     if (list->items[i] == static_cast<uint16_t>(unit)) return i;

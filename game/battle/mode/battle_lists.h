@@ -28,9 +28,6 @@ struct IndexRing {
   int32_t count;
   int32_t head;
 };
-inline constexpr int32_t kArmyRingNone = 250;
-inline constexpr int32_t kGroupRingNone = 600;
-inline constexpr int32_t kUnitRingNone = 150;
 // The five rings the AI's records hold: two of free armies, two of free
 // groups and one of free units, each answering its own none value.
 int32_t PopArmyRingA(IndexRing* ring);

@@ -9,8 +9,7 @@
 namespace {
 
 bool IsSide1OfficerArmy(const BattleArmyRecord* army) {
-  return army != nullptr && (army->side == 0 || army->side == 1) && (army->flags & kArmyOutOfPlay) == 0 &&
-         army->officer >= 0 && army->officer <= kLastOfficer;
+  return army != nullptr && IsArmyOnField(*army) && army->officer >= 0 && army->officer <= kLastOfficer;
 }
 
 // Side 1's regular armies in list order; the count is clamped, so a bad

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "game/battle/mode/battle_none_values.h"
+
 // A side number: 0 or 1.
 inline constexpr bool IsSide(int32_t side) { return side == 0 || side == 1; }
 

@@ -17,7 +17,6 @@ constexpr int32_t kNoByteEntryCode = 128;
 // A side byte of a byte entry: 0 open to the side, 2 open as a fallback.
 constexpr uint8_t kByteEntryOpen = 0;
 constexpr uint8_t kByteEntryFallback = 2;
-constexpr uint32_t kBaseClosed = 0x8u;
 // The state whose neighbour counts for one in the strongest-neighbour
 // choice, whatever its durability.
 constexpr int32_t kStrongestScoredState = 1;
@@ -148,7 +147,7 @@ bool IsByteEntryOpenForSideIn(const BattleDataBlock& block, int32_t entry, int32
   if (area.bytes[side] != kByteEntryOpen && area.bytes[side] != kByteEntryFallback) return false;
   if (area.base >= kBattleBases) return true;
   const BattleBaseRecord& base = block.bases[area.base];
-  return base.owner == side && (base.baseFlags & kBaseClosed) == 0;
+  return base.owner == side && (base.baseFlags & kBaseFlagClosed) == 0;
 }
 
 bool HasNeighbourBaseOfSide(int32_t base, int32_t side) {

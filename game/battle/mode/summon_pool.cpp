@@ -9,12 +9,6 @@ void ResetBattleSummonPool(BattleSummonPool* pool) {
   }
 }
 
-namespace {
-
-bool IsArmyOnField(const BattleArmyRecord& army) { return IsSide(army.side) && (army.flags & kArmyOutOfPlay) == 0; }
-
-}  // namespace
-
 int32_t AllocSummonSlot(const BattleDataBlock* block, uint32_t now) {
   if (block == nullptr) return -1;
   for (int32_t s = 0; s < kBattleSummonSlots; ++s) {

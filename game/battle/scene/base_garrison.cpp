@@ -62,7 +62,6 @@ int32_t RolledLevel(int32_t side, int32_t mode) {
   return RollSideLevel(side, mode, ParamThousandths(kParamLevelLowest), ParamThousandths(kParamLevelHighest));
 }
 
-
 // The base's main route node: its own node, else the first of its list.
 int32_t MainNode(const BattleBaseRecord& base) {
   if (base.routeNode < kBattleRouteNodes) return base.routeNode;
@@ -94,8 +93,6 @@ int32_t LastGroup(const BattleArmyRecord& army) {
   const int32_t count = std::clamp(army.groupCount, 0, kArmyGroupListCapacity);
   return count > 0 ? army.groupList[count - 1] : kBattleNoGroup;
 }
-
-bool CanArmyAct(const BattleArmyRecord& army) { return IsSide(army.side) && (army.flags & kArmyOutOfPlay) == 0; }
 
 // Walks side `side`'s armies through the scope's army walk.
 template <typename Visit>
@@ -287,7 +284,7 @@ void FireBaseBoundStratagem(const BaseStepScope& scope, int32_t base) {
       removed = true;
     }
     if (removed) StepGroupAfterLoss(g);
-    if ((group.flags & kGroupLeaderless) == 0 && CanArmyAct(army) && scope.ops.storeReserveEntry != nullptr) {
+    if ((group.flags & kGroupLeaderless) == 0 && IsArmyOnField(army) && scope.ops.storeReserveEntry != nullptr) {
       AiRequestRecord request{};
       InitReserveEntry(&request);
       request.army = group.army;

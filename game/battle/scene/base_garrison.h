@@ -30,7 +30,6 @@ struct AiRequestRecord;
 struct BattleEventSystem;
 
 // ------------------------------------------------------------ flag bits
-inline constexpr uint32_t kBaseFlagClosed = 0x8u;
 inline constexpr uint32_t kBaseFlagFirstItemPending = 0x100u;
 // Army flag bits the garrison reads: bit 3 (the garrison is being
 // replaced: nothing is dispatched), bit 2 (no group on the field: spent),

@@ -42,7 +42,7 @@ void ShowStartTargets(BattleDataBlock* block) {
     if (target.kind == kStartTargetArmy) {
       if (target.target < 0 || target.target >= kBattleArmies) continue;
       BattleArmyRecord& army = block->armies[target.target];
-      if ((army.side != 0 && army.side != 1) || (army.flags & kArmyFlagsNotTarget) != 0) continue;
+      if (!IsArmyOnField(army)) continue;
       if (hud.markTargetArmy != nullptr) hud.markTargetArmy(target.target);
       if ((army.flags & kArmyFlagsTargetShown) == 0) army.flags |= kArmyFlagShownTarget;
     } else if (target.kind == kStartTargetBase) {

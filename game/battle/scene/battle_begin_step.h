@@ -25,10 +25,8 @@ struct BattleDataBlock;
 // The map record's missions whose kind is a start target.
 inline constexpr int32_t kStartTargetArmy = 21;
 inline constexpr int32_t kStartTargetBase = 22;
-// Army `flags`: any of these keeps an army from being a shown target; a
-// shown target gets kArmyFlagShownTarget unless one of
+// Army `flags`: a shown target gets kArmyFlagShownTarget unless one of
 // kArmyFlagsTargetShown is set already.
-inline constexpr uint32_t kArmyFlagsNotTarget = 0x1u | 0x2u | 0x4u;
 inline constexpr uint32_t kArmyFlagShownTarget = 0x400u;
 inline constexpr uint32_t kArmyFlagsTargetShown = 0x400u | 0x800u | 0x1000u;
 // SetupBaseValues looks for the stage object of bases from this level up.
@@ -39,9 +37,8 @@ inline constexpr int32_t kSavedMessageRows = 128;
 void BeginBattleStep();
 
 // Each running mission of `block`'s map record that is a start target:
-// an army target (kind 21, army 0..249 on side 0 or 1 and none of
-// kArmyFlagsNotTarget) is marked on the HUD's target part and the
-// mini-map; a base target (kind 22, base 0..19 inside the battle world)
+// an army target (kind 21, army 0..249 on the field, IsArmyOnField) is
+// marked on the HUD's target part and the mini-map; a base target (kind 22, base 0..19 inside the battle world)
 // gets a HUD target point and the mini-map's target point. Nothing for a
 // null block.
 void ShowStartTargets(BattleDataBlock* block);

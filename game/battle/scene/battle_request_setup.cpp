@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "engine/core/math/math_constants.h"
 #include "engine/core/shared_random.h"
 #include "game/battle/ai/battle_ai_services.h"
 #include "game/battle/mode/battle_values.h"
@@ -650,13 +651,12 @@ namespace {
 
 constexpr int32_t kParamHighGroupLevel = 71;
 constexpr float kBasePointReach = 500.0f;
-constexpr float kRadiansPerDegree = 3.14159265358979f / 180.0f;
 
 // The base position moved 500 units along its facing (degrees from +z
 // towards +x), or route node `index` of its list.
 bool BasePoint(const BattleDataBlock& block, const BattleBaseRecord& base, int32_t index, float out[4]) {
   if (index <= 0) {
-    const float angle = base.direction * kRadiansPerDegree;
+    const float angle = base.direction * hxgl::kDegToRad;
     out[0] = base.position[0] + kBasePointReach * std::sin(angle);
     out[1] = base.position[1];
     out[2] = base.position[2] + kBasePointReach * std::cos(angle);

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <limits>
 
+#include "engine/core/math/math_constants.h"
 #include "engine/core/math/vector4.h"
 #include "engine/core/shared_random.h"
 #include "game/battle/ai/army_services.h"
@@ -48,9 +49,25 @@ constexpr int32_t kNodeWeakControl = 20;
 constexpr int32_t kNodeMostControl = 100;
 constexpr int32_t kMostInfluence = 48;
 constexpr int32_t kFramesPerSecond = 60;
+// The base flags that keep a base from being active: it is active with
+// the in-world flag and neither of these.
+constexpr uint32_t kBaseFlagsInactive = kBaseFlagUnderAttack | kBaseFlagClosed;
+// The highest byte of an area entry for a side that lets the side claim it.
+constexpr uint8_t kMostClaim = 1;
 
-// On a side and none of the first flags 0x1, 0x2, 0x4.
-bool InPlay(const BattleArmyRecord& army) { return IsSide(army.side) && (army.flags & kArmyOutOfPlay) == 0; }
+// Valid, in the world and active.
+bool IsActiveBase(const BattleBaseRecord& base) {
+  return IsBaseValid(base) && (base.baseFlags & kBaseFlagInWorld) != 0 && (base.baseFlags & kBaseFlagsInactive) == 0;
+}
+
+// The area entry side `side` may claim through `base`: an active base of
+// the side with an area whose byte for the side is at most kMostClaim and
+// whose node is a route node. Null for any other.
+const BattleAreaEntry* ClaimableArea(const BattleDataBlock& block, const BattleBaseRecord& base, int32_t side) {
+  if (base.owner != side || !IsActiveBase(base) || base.area >= kBattleAreas) return nullptr;
+  const BattleAreaEntry& entry = block.areas[base.area];
+  return entry.bytes[side] > kMostClaim || entry.code >= kBattleRouteNodes ? nullptr : &entry;
+}
 
 // The route node under the army's current group; 128 none.
 int32_t ArmyNode(const BattleArmyRecord& army) {
@@ -129,7 +146,7 @@ bool SideHasArmyAtBase(int32_t side, int32_t base) {
   if (block == nullptr || !IsSide(side) || base < 0 || base >= kBattleBases) return false;
   for (int32_t a = 0; a < kSetupArmies; ++a) {
     const BattleArmyRecord& army = block->armies[a];
-    if (army.side != side || !InPlay(army)) continue;
+    if (army.side != side || !IsArmyOnField(army)) continue;
     const int32_t node = ArmyNode(army);
     if (node != kBattleNoRouteNode && block->routeNodes[node].base == base) return true;
   }
@@ -219,7 +236,7 @@ int32_t NearestDefenderGroup(int32_t rangeSide, float x, float z, int32_t sideKe
   float best = 0.0f;
   for (int32_t a = kFirstDefender; a < kFirstDefender + kDefenders; ++a) {
     const BattleArmyRecord& army = block->armies[a];
-    if (!InPlay(army) || army.side != sideKey) continue;
+    if (!IsArmyOnField(army) || army.side != sideKey) continue;
     const float distance = HorizontalDistance(army.position, point);
     if (distance > range || (nearest != kBattleNoArmy && distance >= best)) continue;
     nearest = a;
@@ -254,7 +271,7 @@ namespace {
 
 // In play for the tracker: also not held (0x8) and not a player's army.
 bool Trackable(const BattleArmyRecord* army) {
-  return army != nullptr && InPlay(*army) && (army->flags & 0x8u) == 0 && (army->flagsB & kPlayersArmy) == 0;
+  return army != nullptr && IsArmyOnField(*army) && (army->flags & 0x8u) == 0 && (army->flagsB & kPlayersArmy) == 0;
 }
 
 float TrackedDistance(int32_t army, const BattleArmyRecord& own) {
@@ -413,7 +430,7 @@ bool MissionTargetOfficer(int32_t player, MissionTarget* out) {
   uint32_t best = 0;
   ForEachListedArmy(1 - own->side, [&](int32_t army) {
     const BattleArmyRecord* candidate = GetArmyRecord(army);
-    if (candidate == nullptr || !InPlay(*candidate) || !ArmyHasOfficer(*candidate)) return false;
+    if (candidate == nullptr || !IsArmyOnField(*candidate) || !ArmyHasOfficer(*candidate)) return false;
     if (HorizontalDistance(candidate->position, own->position) < kNearPlayerDistance) return false;
     const int32_t node = ArmyNode(*candidate);
     if (node == kBattleNoRouteNode || block->routeNodes[node].control >= kNodeStrongControl) return false;
@@ -437,8 +454,7 @@ namespace {
 // A base that may be a mission's target: active in the world, marked and
 // with a neighbour base.
 bool IsMissionBase(const BattleBaseRecord& base) {
-  if (!IsBaseValid(base) || (base.baseFlags & kBaseFlagInWorld) == 0 || (base.baseFlags & kBaseFlagsInactive) != 0 ||
-      (base.baseFlags & kBaseFlagLinkable) == 0 || base.routeNodeCount <= 0 ||
+  if (!IsActiveBase(base) || (base.baseFlags & kBaseFlagLinkable) == 0 || base.routeNodeCount <= 0 ||
       base.routeNodes[0] >= kBattleRouteNodes) {
     return false;
   }
@@ -608,7 +624,6 @@ void SyncBaseAiRecords(BattleDataBlock* block) {
 }
 
 int32_t NearestBaseOfSide(int32_t side, int32_t node, int32_t* outBase) {
-  constexpr uint8_t kMostClaim = 1;
   if (outBase != nullptr) *outBase = kBattleNoBase;
   const BattleDataBlock* block = GetBattleDataBlock();
   const BattleSideRecord* record = GetSideRecord(side);
@@ -618,17 +633,12 @@ int32_t NearestBaseOfSide(int32_t side, int32_t node, int32_t* outBase) {
   int32_t chosen = kBattleNoBase;
   uint32_t best = 0;
   for (int32_t b = 0; b < kBattleBases; ++b) {
-    const BattleBaseRecord& base = block->bases[b];
-    if (base.owner != side || !IsBaseValid(base) || (base.baseFlags & kBaseFlagInWorld) == 0 ||
-        (base.baseFlags & kBaseFlagsInactive) != 0 || base.area >= kBattleAreas) {
-      continue;
-    }
-    const BattleAreaEntry& entry = block->areas[base.area];
-    if (entry.bytes[side] > kMostClaim || entry.code >= kBattleRouteNodes) continue;
-    const uint32_t distance = GetRouteNodeTableEntry(block, routes, node, entry.code);
+    const BattleAreaEntry* entry = ClaimableArea(*block, block->bases[b], side);
+    if (entry == nullptr) continue;
+    const uint32_t distance = GetRouteNodeTableEntry(block, routes, node, entry->code);
     if (chosen == kBattleNoBase || distance < best) {
       chosen = b;
-      area = entry.code;
+      area = entry->code;
       best = distance;
     }
   }
@@ -645,7 +655,6 @@ int32_t NearestBaseOfSide(int32_t side, int32_t node, int32_t* outBase) {
 }
 
 int32_t PickSideArea(int32_t side) {
-  constexpr uint8_t kMostClaim = 1;
   constexpr uint32_t kPriorityFlip = 0xFFFFu;
   const BattleDataBlock* block = GetBattleDataBlock();
   const BattleSideRecord* record = GetSideRecord(side);
@@ -653,13 +662,7 @@ int32_t PickSideArea(int32_t side) {
   int32_t chosen = kBattleNoBase;
   uint32_t best = 0;
   for (int32_t b = 0; b < kBattleBases; ++b) {
-    const BattleBaseRecord& base = block->bases[b];
-    if (base.owner != side || !IsBaseValid(base) || (base.baseFlags & kBaseFlagInWorld) == 0 ||
-        (base.baseFlags & kBaseFlagsInactive) != 0 || base.area >= kBattleAreas) {
-      continue;
-    }
-    const BattleAreaEntry& entry = block->areas[base.area];
-    if (entry.bytes[side] > kMostClaim || entry.code >= kBattleRouteNodes) continue;
+    if (ClaimableArea(*block, block->bases[b], side) == nullptr) continue;
     const uint32_t priority = side == 1 ? static_cast<uint32_t>(b) ^ kPriorityFlip : static_cast<uint32_t>(b);
     // The first of equal priorities stays (none are equal while the
     // priority is the index).
@@ -743,7 +746,7 @@ int32_t PickSideEntryPoint(int32_t side, int32_t choice, float out[4]) {
     out[2] = node->position[2];
   } else {
     // The facing is kept in degrees.
-    const float angle = base.direction * 0.017453292f;
+    const float angle = base.direction * hxgl::kDegToRad;
     out[0] = base.position[0] + kEntryPointReach * std::sin(angle);
     out[1] = base.position[1];
     out[2] = base.position[2] + kEntryPointReach * std::cos(angle);
@@ -822,7 +825,7 @@ bool IsStillToCome(const BattleDataBlock& block, int32_t army) {
   if (army < 0 || army >= kSetupArmies) return false;
   const BattleArmyRecord& record = block.armies[army];
   if (!IsSide(record.side)) return false;
-  if (InPlay(record)) return true;
+  if (IsArmyOnField(record)) return true;
   if ((record.flags & kArmyFallen) != 0 && block.sideSetup[army].followUp == 0) return true;
   return (record.flags & kArmyWaiting) != 0 && !InWaveRange(army);
 }

@@ -200,9 +200,6 @@ inline constexpr uint32_t kBaseFlagEntryPoint = 0x200u;
 // How far in front of a base (along its facing) an entry point lies.
 inline constexpr float kEntryPointReach = 500.0f;
 
-// The base flags that keep a base from being active: it is active with
-// the in-world flag 0x2 and neither 0x4 nor the closed flag 0x8.
-inline constexpr uint32_t kBaseFlagsInactive = 0x4u | 0x8u;
 // Among the active bases of side `side` inside the battle world whose area
 // entry (0..23) the side may claim (the entry's byte for the side 0 or 1),
 // the one whose area node lies nearest to route node `node` by route

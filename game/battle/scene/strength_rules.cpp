@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/core/frame_timer.h"
+#include "engine/core/math/scalar_math.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/battle/ai/vision_map_set.h"
@@ -53,14 +54,6 @@ RowClass ClassOfRow(int32_t row) {
 }
 
 uint64_t BitSide(int32_t side) { return side == 0 ? kInfluenceSide0 : kInfluenceSide1; }
-
-// A float cut toward zero into an int32 without overflowing.
-int32_t CutToInt(float value) {
-  if (std::isnan(value)) return 0;
-  if (value >= 2147483520.0f) return INT32_MAX;
-  if (value <= -2147483520.0f) return INT32_MIN;
-  return static_cast<int32_t>(value);
-}
 
 int32_t ClampToInt(int64_t value) {
   return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
@@ -233,7 +226,7 @@ void StepBase(BattleDataBlock& block, int32_t b, const StrengthRuleFrame& frame,
   const hxgl::S_VECTOR4 position{base.position[0], base.position[1], base.position[2], 1.0f};
   float change = 0.0f;
   ApplyEmplacementEffects(ops, position, ops.baseEmplacementEffect, base.owner, b, &change);
-  int64_t total = CutToInt(change);
+  int64_t total = hxgl::SaturateToInt(change);
   // While its relief runs a base is spared the penalty.
   if (frame.tick > base.reliefUntilTick) total += penalties[base.owner];
   if (total == 0) return;
@@ -303,13 +296,13 @@ void GroupStrengthStep(int32_t g, int32_t state, const StrengthRuleFrame& frame,
       if (strength > 0) {
         const float loss = static_cast<float>(block->specialGroupLoss) / 1000.0f * static_cast<float>(maximum) /
                            100.0f * frame.factor;
-        strength = std::clamp<int64_t>(CutToInt(static_cast<float>(strength) - loss), 0, std::max<int64_t>(maximum, 0));
+        strength = std::clamp<int64_t>(hxgl::SaturateToInt(static_cast<float>(strength) - loss), 0, std::max<int64_t>(maximum, 0));
       }
     } else if (s >= 0) {
       const int64_t floor = maximum * kAttritionTable[s].soldierFloorPercent / 100;
       if (floor < strength) {
         const float worn = static_cast<float>(strength) - static_cast<float>(maximum) / 100.0f * frame.factor;
-        strength = std::min<int64_t>(std::max<int64_t>(CutToInt(worn), floor), maximum);
+        strength = std::min<int64_t>(std::max<int64_t>(hxgl::SaturateToInt(worn), floor), maximum);
       }
     }
   }
@@ -322,7 +315,7 @@ void GroupStrengthStep(int32_t g, int32_t state, const StrengthRuleFrame& frame,
 
   float gain = 0.0f;
   ApplyEmplacementEffects(ops, position, ops.groupEmplacementEffect, side, g, &gain);
-  const int64_t gained = strength + CutToInt(static_cast<float>(kTicksPerSecond) * gain) +
+  const int64_t gained = strength + hxgl::SaturateToInt(static_cast<float>(kTicksPerSecond) * gain) +
                          static_cast<int64_t>(relief) * maximum * kTicksPerSecond / 100;
   strength = std::min<int64_t>(maximum, std::max<int64_t>(0, gained));
   const uint64_t influence = ReadCell(ops.influenceCell, position);
@@ -392,7 +385,7 @@ void UpdatePlayerUnitStrengths(BattlePlayerBlock* players, const SideAttritionOr
       }
     }
     AddUnitStrength(u, heal / kTicksPerSecond);
-    AddStockGauge(&player.stock, CutToInt(stock * 100.0f / kTicksPerSecond));
+    AddStockGauge(&player.stock, hxgl::SaturateToInt(stock * 100.0f / kTicksPerSecond));
   }
 }
 

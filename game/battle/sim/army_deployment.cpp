@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "engine/core/math/math_constants.h"
 #include "engine/core/shared_random.h"
 #include "game/battle/mode/battle_grid_queries.h"
 #include "game/battle/mode/battle_record_accessors.h"
@@ -19,7 +20,6 @@ namespace {
 
 // ------------------------------------------------------------------ helpers ---
 
-constexpr float kDegreesToRadians = 0.017453292f;
 constexpr int32_t kLastOfficerId = 2269;
 constexpr int32_t kMostLevelA = kArmyMostLevelA;
 constexpr int32_t kMostLevelB = kArmyMostLevelB;
@@ -46,8 +46,6 @@ int32_t Word(const BattleOrderEntry& entry, int32_t word) {
   return *OrderEntryWordAt(&entry, word);
 }
 void SetWord(BattleOrderEntry* entry, int32_t word, int32_t value) { *OrderEntryWordAt(entry, word) = value; }
-
-bool IsPlayersArmy(const BattleArmyRecord& army) { return (army.flagsB & kPlayersArmy) != 0; }
 
 // The army's position (and shown copy) and its AI record's position.
 void SetArmyPosition(BattleArmyRecord* army, const float point[4]) {
@@ -131,7 +129,7 @@ void SetupArmyFromTemplate(int32_t side, int32_t army, const BattleOrderEntry& e
   const float place[4] = {static_cast<float>(Word(entry, kOrderWordX)), 0.0f,
                           static_cast<float>(Word(entry, kOrderWordZ)), 1.0f};
   for (int32_t i = 0; i < 4; ++i) record->position[i] = record->shownPosition[i] = place[i];
-  record->angle = static_cast<float>(Word(entry, kOrderWordDirection)) * kDegreesToRadians;
+  record->angle = static_cast<float>(Word(entry, kOrderWordDirection)) * hxgl::kDegToRad;
 }
 
 void CreateArmyGroups(int32_t node, int32_t army, const BattleOrderEntry& entry, bool withLeadingGroup) {
@@ -435,7 +433,7 @@ void DeployGarrisonAtBase(int32_t keep, int32_t army, int32_t base, int32_t star
   record->officer = kDefenderOfficer;
   SetArmyLevelWordsClamped(record, side.sideParamA, side.sideParamB);
   record->flagsB |= 0x2u;
-  const float heading = place->direction * kDegreesToRadians;
+  const float heading = place->direction * hxgl::kDegToRad;
   for (int32_t i = 0; i < points && IsInsideBattleWorld(path.points[i]); ++i) {
     const int32_t group = TakeArmyGroup(block, record);
     if (group >= kBattleGroups) break;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/math/math_constants.h"
 #include "engine/core/math/vector_rotation.h"
 #include "engine/core/shared_random.h"
 #include "game/battle/mode/battle_values.h"
@@ -352,7 +353,6 @@ bool ReleaseGroupMembers(int32_t group) {
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-constexpr float kDegrees = kPi / 180.0f;
 constexpr float kScatterDistance = 1000.0f;
 constexpr float kScatterProbeHeight = 30000.0f;
 constexpr float kLastWorldCoordinate = 127999.0f;
@@ -370,7 +370,7 @@ float WrapRadians(float angle) {
 // free point of the army's current node that does not lie on moving
 // ground.
 bool TryScatter(const BattleArmyRecord& army, float degrees, hxgl::S_VECTOR4* out) {
-  const float a = WrapRadians(degrees * kDegrees);
+  const float a = WrapRadians(degrees * hxgl::kDegToRad);
   hxgl::S_VECTOR4 candidate{army.position[0] + kScatterDistance * std::sin(a), army.position[1],
                             army.position[2] + kScatterDistance * std::cos(a), 1.0f};
   candidate.x = std::clamp(candidate.x, 0.0f, kLastWorldCoordinate);
@@ -424,7 +424,7 @@ bool FindPlayerScatterPoint(int32_t player, hxgl::S_VECTOR4* out) {
   services.viewPosition(view, &camera);
   const float dx = record->position[0] - camera.x;
   const float dz = record->position[2] - camera.z;
-  const float h = dx == 0.0f && dz == 0.0f ? 0.0f : std::atan2(dx, dz) / kDegrees;
+  const float h = dx == 0.0f && dz == 0.0f ? 0.0f : std::atan2(dx, dz) / hxgl::kDegToRad;
   uint32_t r = NextRandom() % 120u;
   for (int32_t i = 0; i < kScatterTries; ++i) {
     if (TryScatter(*record, h + static_cast<float>(r) - 60.0f, out)) return FinishScatter(*record, true, out);

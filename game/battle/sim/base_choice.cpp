@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr uint32_t kBaseClosed = 0x8u;
-
 // Whether one of the base's neighbours is owned by a side other than
 // `side` (and, when asked, is in play).
 bool HasOtherSideNeighbour(const BattleDataBlock& block, const BattleBaseRecord& base, int32_t side,
@@ -50,7 +48,7 @@ int32_t ChooseBaseNearPosition(RouteBuildState* routes, const BaseChoiceQuery& q
   uint16_t chosenDistance = kRouteUnreachable;
   for (int32_t g = 0; g < kBattleBases; ++g) {
     const BattleBaseRecord& base = block->bases[g];
-    if (!IsBaseValid(base) || base.owner != side || (base.baseFlags & kBaseClosed) != 0) continue;
+    if (!IsBaseValid(base) || base.owner != side || (base.baseFlags & kBaseFlagClosed) != 0) continue;
     if (!query.allowNotInPlay && base.connected == 0) continue;
     if (query.linkTest && !HasOtherSideNeighbour(*block, base, side, query.linkedInPlay)) continue;
     const uint16_t distance = Distance(block, routes, from, base.routeNode);

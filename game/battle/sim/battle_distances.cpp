@@ -143,7 +143,7 @@ bool IsHiddenFrom(const ArmyAiRecord* a, const ArmyAiRecord& b) {
 }
 
 bool IsTargetInRelation(const ArmyAiRecord& q) {
-  if (q.stateTargetArmy == kSimNoArmy) return true;
+  if (q.stateTargetArmy == kBattleNoArmy) return true;
   const ArmyAiRecord* target = GetArmyAiRecord(q.stateTargetArmy);
   if (target == nullptr || (target->flags & kArmyAiActive) == 0) return true;
   return SideSeesArmy(q, *target);
@@ -180,14 +180,14 @@ void FlagArmyInRouteNode(const BattleArmyRecord& army, ArmyNodeFlagQuery* query)
 
 int32_t FindGroupNear(const hxgl::S_VECTOR4& point, int32_t ownSide, int32_t sideFilter) {
   const BattleSimBlock* block = GetBattleSimBlock();
-  int32_t best = kSimNoGroup;
+  int32_t best = kBattleNoGroup;
   if (block == nullptr) return best;
   float bestDistance = kNoDistance;
   for (int32_t group = 0; group < kSimGroups; ++group) {
     const GroupAiRecord& record = block->groups[group];
     if ((record.flags & kGroupAiActive) == 0 || record.army == nullptr) continue;
     const int32_t side = SideOfArmy(record.army->army);
-    if (side < 0 || side >= kSimNoSide || side == ownSide) continue;
+    if (side < 0 || side >= kBattleNoSide || side == ownSide) continue;
     if ((sideFilter == 0 || sideFilter == 1) && side != sideFilter) continue;
     const float distance = HorizontalDistance(point, record.position);
     if (distance < bestDistance) {

@@ -22,8 +22,8 @@ constexpr int32_t kEscortStartWord = 10;
 constexpr int32_t kBattleKindNoSideRequests = 11;
 
 void EmptyEscortSlot(EscortSlot* slot) {
-  slot->group = static_cast<uint16_t>(kSimNoGroup);
-  slot->unit = static_cast<uint16_t>(kSimNoUnit);
+  slot->group = static_cast<uint16_t>(kBattleNoGroup);
+  slot->unit = static_cast<uint16_t>(kBattleNoUnit);
   slot->value = static_cast<uint16_t>(kSimNoGatherValue);
 }
 
@@ -49,9 +49,9 @@ void ResetGatherSlot(GatherSlot* slot) {
   *slot = GatherSlot{};
   slot->meetingPoint = kSimOrigin;
   slot->kind = 2;
-  slot->group = kSimNoGroup;
-  for (int32_t& member : slot->members) member = kSimNoUnit;
-  slot->anchorUnit = kSimNoUnit;
+  slot->group = kBattleNoGroup;
+  for (int32_t& member : slot->members) member = kBattleNoUnit;
+  slot->anchorUnit = kBattleNoUnit;
   slot->spareByte = 2;
 }
 
@@ -74,8 +74,8 @@ void ResetSideRequestRecord(SideRequestRecord* plan, int32_t player) {
     entry.orderKind = 255;
     entry.stratagem = -1;
     entry.itemSlot = 255;
-    entry.targetArmy = static_cast<uint8_t>(kSimNoArmy);
-    entry.targetBase = static_cast<uint8_t>(kSimNoBase);
+    entry.targetArmy = static_cast<uint8_t>(kBattleNoArmy);
+    entry.targetBase = static_cast<uint8_t>(kBattleNoBase);
     entry.area = kSimNoNode;
     entry.pointIndex = 40;
     entry.point = kSimOrigin;
@@ -107,7 +107,7 @@ void ConstructSimBlock(BattleSimBlock* block) {
   for (int32_t i = 0; i < kSimMounts; ++i) InitMountRecord(i, &block->mounts[i]);
   for (SpawnSpot& spot : block->spawnSpots) ResetSpawnSpot(&spot);
   for (BaseAiRecord& base : block->bases) {
-    InitBaseAiRecord(&base, kSimNoBase);
+    InitBaseAiRecord(&base, kBattleNoBase);
     // The army lists get their room when a battle is set up.
     ClearSimList(&base.firstArmies);
     ClearSimList(&base.secondArmies);
@@ -243,28 +243,28 @@ void StartEscortRecord(EscortTable* table, int32_t record) {
 }
 
 int32_t GetEscortFollowedArmy(const EscortTable* table, int32_t record) {
-  if (table == nullptr || record < 0 || record >= kSimEscortRecords) return kSimNoArmy;
+  if (table == nullptr || record < 0 || record >= kSimEscortRecords) return kBattleNoArmy;
   for (const EscortSlot& slot : table->records[record].slots) {
-    if (slot.group >= kSimNoGroup) continue;
+    if (slot.group >= kBattleNoGroup) continue;
     const BattleGroupRecord* group = GetGroupRecord(slot.group);
-    return group != nullptr && group->army >= 0 && group->army < kSimNoArmy ? group->army : kSimNoArmy;
+    return group != nullptr && group->army >= 0 && group->army < kBattleNoArmy ? group->army : kBattleNoArmy;
   }
-  return kSimNoArmy;
+  return kBattleNoArmy;
 }
 
 void ResetAiRequest(AiRequestRecord* request) {
   if (request == nullptr) return;
   *request = AiRequestRecord{};
   request->position = kSimOrigin;
-  request->army = kSimNoArmy;
+  request->army = kBattleNoArmy;
   request->policy = kArmyAiNoPolicy;
   request->order = kSimNoRequestOrder;
-  request->targetArmy = kSimNoArmy;
+  request->targetArmy = kBattleNoArmy;
   request->status = kAiRequestEmpty;
-  request->side = kSimNoSide;
-  request->targetBase = kSimNoBase;
+  request->side = kBattleNoSide;
+  request->targetBase = kBattleNoBase;
   request->targetNode = kSimNoNode;
-  request->bidder = kSimNoArmy;
+  request->bidder = kBattleNoArmy;
 }
 
 void ResetRouteCache(RouteCache* cache) {
@@ -284,7 +284,7 @@ void InitBaseAiRecord(BaseAiRecord* record, int32_t index) {
   if (record == nullptr) return;
   record->base = static_cast<uint8_t>(index);
   record->node = 0;
-  record->owner = static_cast<uint8_t>(kSimNoSide);
+  record->owner = static_cast<uint8_t>(kBattleNoSide);
   record->workByte = 0;
   record->presenceMask = 0;
   record->workByte2 = 0;
@@ -295,7 +295,7 @@ void InitBaseAiRecord(BaseAiRecord* record, int32_t index) {
   for (int32_t i = 0; i < 2; ++i) {
     if (lists[i]->owned == 0) UseSimListStorage(lists[i], storage[i], kSimBaseArmyListCapacity);
     lists[i]->count = 0;
-    lists[i]->emptyValue[0] = static_cast<uint16_t>(kSimNoArmy);
+    lists[i]->emptyValue[0] = static_cast<uint16_t>(kBattleNoArmy);
     lists[i]->emptyValue[1] = 0;
   }
   for (int32_t& army : record->firstArmyStorage) army = 0;

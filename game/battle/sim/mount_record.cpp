@@ -7,8 +7,8 @@ void InitMountRecord(int32_t index, MountRecord* record) {
   if (record == nullptr) return;
   *record = MountRecord{};
   record->mount = index;
-  record->ownerUnit = kSimNoUnit;
-  record->ownerArmy = kSimNoArmy;
+  record->ownerUnit = kBattleNoUnit;
+  record->ownerArmy = kBattleNoArmy;
   record->mountType = kMountNoType;
   record->turnTarget = hxgl::kTwoPi;
   record->settledTurnTarget = hxgl::kTwoPi;

@@ -1,17 +1,14 @@
 #pragma once
-// The battle simulation's none values and its origin point, shared by the
-// simulation block's records.
+// The battle simulation's node none value and its origin point, shared by
+// the simulation block's records (the other none values are the battle's).
 
 #include <cstdint>
 
 #include "engine/core/math/vector4.h"
+#include "game/battle/mode/battle_none_values.h"
 
-inline constexpr int32_t kSimNoArmy = 250;
-inline constexpr int32_t kSimNoGroup = 600;
-inline constexpr int32_t kSimNoUnit = 150;
-inline constexpr int32_t kSimNoBase = 20;
-inline constexpr uint8_t kSimNoNode = 128;
-inline constexpr int32_t kSimNoSide = 2;
+// The route node none value as the simulation's node bytes hold it.
+inline constexpr uint8_t kSimNoNode = static_cast<uint8_t>(kBattleNoRouteNode);
 // Every point of the simulation has w = 1.
 inline constexpr hxgl::S_VECTOR4 kSimOrigin{0.0f, 0.0f, 0.0f, 1.0f};
 // The game-mode flags (first word, second word) under which the battle AI

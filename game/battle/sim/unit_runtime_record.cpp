@@ -18,10 +18,10 @@ void ResetUnitRuntimeRecord(UnitRuntimeRecord* record, int32_t index) {
   record->unit = index;
   record->pendingKind = kUnitNoBehaviourKind;
   record->kindParameter = -1;
-  record->escortedUnit = kSimNoUnit;
-  record->rivalUnit = kSimNoUnit;
-  record->nearestPlayerUnit = kSimNoUnit;
-  record->challengedUnit = kSimNoUnit;
+  record->escortedUnit = kBattleNoUnit;
+  record->rivalUnit = kBattleNoUnit;
+  record->nearestPlayerUnit = kBattleNoUnit;
+  record->challengedUnit = kBattleNoUnit;
   record->turnLimit = hxgl::kTwoPi;
   record->settledTurnLimit = hxgl::kTwoPi;
   record->node = kSimNoNode;
@@ -30,12 +30,12 @@ void ResetUnitRuntimeRecord(UnitRuntimeRecord* record, int32_t index) {
   record->mount = kUnitNoMount;
   record->lastPosition = kSimOrigin;
   record->carryPoint = kSimOrigin;
-  record->armyLock = static_cast<uint8_t>(kSimNoArmy);
+  record->armyLock = static_cast<uint8_t>(kBattleNoArmy);
   record->targetPoint = kUnitNoTargetPoint;
   record->gimmickIndex = -1;
   record->timedEntryIndex = -1;
-  record->goalGroup = static_cast<uint16_t>(kSimNoGroup);
-  record->targetUnit = kSimNoUnit;
+  record->goalGroup = static_cast<uint16_t>(kBattleNoGroup);
+  record->targetUnit = kBattleNoUnit;
 }
 
 bool IsUnitUsable(const UnitRuntimeRecord* record) {
@@ -45,5 +45,5 @@ bool IsUnitUsable(const UnitRuntimeRecord* record) {
   const BattleGroupRecord* group = unit != nullptr ? GetGroupRecord(unit->group) : nullptr;
   if (group == nullptr || (group->flags & (kGroupOut | kGroupEmpty)) != 0) return false;
   const BattleArmyRecord* army = GetArmyRecord(group->army);
-  return army != nullptr && army->side >= 0 && army->side < kBattleDataSides && (army->flags & kArmyOutOfPlay) == 0;
+  return army != nullptr && IsArmyOnField(*army);
 }

@@ -85,7 +85,7 @@ bool AssignRequestSlot(int32_t slot, UnitRuntimeRecord* holder, int32_t value) {
   InitMountRecord(index, &mount);
   mount.ownerUnit = holder->unit;
   const GroupAiRecord* group = holder->group;
-  mount.ownerArmy = group != nullptr && group->army != nullptr ? group->army->army : kSimNoArmy;
+  mount.ownerArmy = group != nullptr && group->army != nullptr ? group->army->army : kBattleNoArmy;
   mount.mountType = value >= 0 && value < kMountNoType ? value : kMountNoType;
   mount.flags |= kMountMayTakeOwner;
   // A player's mount keeps its actor when the mounts in a node are reset.

@@ -36,7 +36,6 @@ constexpr int32_t kLastSetupArmy = 41;
 constexpr uint32_t kArmyGone = 0x5u;  // flag bits 0 and 2
 constexpr uint32_t kArmyHeldBack = 0x2u;
 constexpr uint32_t kBaseExposedFlag = 0x200u;
-constexpr int32_t kNoArmy = 250;
 constexpr float kWorld = 128000.0f;
 constexpr int32_t kRouteStateUnusable = 6;
 constexpr int32_t kGatherParameter = 42;
@@ -53,8 +52,6 @@ constexpr int32_t kObjectiveOpen = 0;
 constexpr int32_t kGatherSettled = 2;
 
 ActiveStratagem* Record(StratagemBoard* board, int32_t index) { return GetActiveStratagem(board, index); }
-
-bool IsLiving(const BattleArmyRecord& army) { return IsSide(army.side) && (army.flags & kArmyOutOfPlay) == 0; }
 
 // The ground distance from a record position to a stratagem's point.
 float Distance(const float a[4], const hxgl::S_VECTOR4& point) {
@@ -155,7 +152,7 @@ void GatherWithdrawingArmies(StratagemBoard* board, int32_t index) {
     const int32_t a = list.entries[i];
     if (a == caster || a >= kBattleArmies) continue;
     const BattleArmyRecord& army = block->armies[a];
-    if ((army.flagsB & kPlayersArmy) != 0 || !IsLiving(army) || army.side != side || !CanArmyAct(a, true, true)) {
+    if ((army.flagsB & kPlayersArmy) != 0 || !IsArmyOnField(army) || army.side != side || !CanArmyAct(a, true, true)) {
       continue;
     }
     candidates[n++] = a;
@@ -165,7 +162,7 @@ void GatherWithdrawingArmies(StratagemBoard* board, int32_t index) {
     return;
   }
 
-  int32_t nearest = kNoArmy;
+  int32_t nearest = kBattleNoArmy;
   const int32_t mainBase = block->sides[side].homeBase;
   if (mainBase >= 0 && mainBase < kBattleBases) {
     float best = FLT_MAX;
@@ -370,7 +367,7 @@ void PostGatheringEndMessage(int32_t caster, int32_t stratagem) {
   BattleDataBlock* block = GetBattleDataBlock();
   const BattleArmyRecord* army = GetArmyRecord(caster);
   if (block == nullptr || army == nullptr) return;
-  const bool living = IsLiving(*army);
+  const bool living = IsArmyOnField(*army);
   const int32_t camp = CampOf(*block, army->side);
   MessageWords words;
   if (living && ArmyHasOfficer(*army)) {
@@ -397,7 +394,7 @@ void ReleaseChosenArmies(StratagemBoard* board, int32_t index) {
   if (record == nullptr) return;
   for (uint8_t& chosen : record->chosen) {
     if (block != nullptr && chosen <= kLastSetupArmy) block->sideSetup[chosen].gathering = kGatherSettled;
-    chosen = kNoArmy;
+    chosen = kBattleNoArmy;
   }
 }
 
@@ -422,7 +419,7 @@ int32_t CheckTrap(StratagemBoard* board, int32_t index) {
   const BattleByteList<kSideRegularListCapacity>& enemies = block->sides[1 - record->side].regularArmies;
   for (int32_t i = 0; i < enemies.Size(); ++i) {
     const int32_t a = enemies.entries[i];
-    if (a >= kBattleArmies || !IsLiving(block->armies[a])) continue;
+    if (a >= kBattleArmies || !IsArmyOnField(block->armies[a])) continue;
     const BattleArmyRecord& army = block->armies[a];
     if (Distance(army.position, record->point) < radius &&
         AreAreasLinked(CurrentGroupNode(*block, army), node)) {
@@ -540,18 +537,18 @@ void PostEnemyReactionMessage(int32_t stratagem, int32_t casterIndex) {
   if (block == nullptr || caster == nullptr || !IsSide(caster->side)) return;
   if (StratagemActivationMode(GetStratagemRow(stratagem)) != kActivateGathering) return;
   const int32_t enemy = 1 - caster->side;
-  int32_t nearest = kNoArmy;
+  int32_t nearest = kBattleNoArmy;
   float best = FLT_MAX;
   for (int32_t a = 0; a < kBattleArmies; ++a) {
     const BattleArmyRecord& army = block->armies[a];
-    if (army.side != enemy || !IsLiving(army) || !ArmyHasOfficer(army)) continue;
+    if (army.side != enemy || !IsArmyOnField(army) || !ArmyHasOfficer(army)) continue;
     const float d = HorizontalDistance(army.position, caster->position);
     if (d < best) {
       best = d;
       nearest = a;
     }
   }
-  if (nearest == kNoArmy) return;
+  if (nearest == kBattleNoArmy) return;
   const BattleArmyRecord& army = block->armies[nearest];
   MessageWords words;
   words.NameTag(nearest);

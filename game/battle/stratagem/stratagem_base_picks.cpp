@@ -5,11 +5,10 @@
 
 namespace {
 
-constexpr uint32_t kBaseClosedFlag = 0x8u;
 constexpr int32_t kReinforceBasesKind = 29;
 
 bool IsOpenBaseOf(const BattleBaseRecord& base, int32_t side) {
-  return base.owner == side && IsBaseValid(base) && (base.baseFlags & kBaseClosedFlag) == 0;
+  return base.owner == side && IsBaseValid(base) && (base.baseFlags & kBaseFlagClosed) == 0;
 }
 
 // Whether a neighbour of `base` is held by `side`.

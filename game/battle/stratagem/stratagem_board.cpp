@@ -22,7 +22,6 @@ int32_t Value18(const StratagemEffectRecord* row, int32_t offset, int32_t none) 
 // Army timer i's stratagem; the inverse of StratagemTimerIndex.
 constexpr int32_t kTimerStratagems[25] = {6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 25,
                                           41, 42, 43, 44, 45, 48, 50, 52, 61, 73, 74, 75};
-constexpr int32_t kNoArmy = 250;
 constexpr int32_t kLastSetupArmy = 41;
 
 }  // namespace
@@ -84,13 +83,13 @@ void ResetActiveStratagem(ActiveStratagem* record) {
   record->itemSlot = -1;
   record->stratagem = -1;
   record->unit = -1;
-  record->caster = kNoArmy;
-  record->targetArmy = kNoArmy;
+  record->caster = kBattleNoArmy;
+  record->targetArmy = kBattleNoArmy;
   record->base = kBattleNoBase;
-  record->thirdArmy = kNoArmy;
+  record->thirdArmy = kBattleNoArmy;
   record->battleObject = kNoBattleObject;
   record->side = kBattleNoSide;
-  for (uint8_t& army : record->chosen) army = kNoArmy;
+  for (uint8_t& army : record->chosen) army = kBattleNoArmy;
   record->lastWord = -1;
 }
 

@@ -65,8 +65,6 @@ uint32_t TickAfter(uint32_t now, int64_t ticks) {
   return static_cast<uint32_t>(std::clamp<int64_t>(at, 0, std::numeric_limits<uint32_t>::max()));
 }
 
-bool IsPlayersArmy(const BattleArmyRecord& army) { return (army.flagsB & kPlayersArmy) != 0; }
-
 // The stratagem row of slot `slot` of `entry` (0..111); null when the slot
 // is empty or names no row.
 const StratagemEffectRecord* SlotRow(const SideSetupEntry& entry, int32_t slot) {
@@ -239,8 +237,8 @@ void RequestSideStratagem(SideRequestRecord* record) {
   request.wanted = kSideRequestArmies;
   request.stratagem = static_cast<int16_t>(taken);
   request.itemSlot = 255;
-  request.targetArmy = static_cast<uint8_t>(kSimNoArmy);
-  request.targetBase = static_cast<uint8_t>(kSimNoBase);
+  request.targetArmy = static_cast<uint8_t>(kBattleNoArmy);
+  request.targetBase = static_cast<uint8_t>(kBattleNoBase);
   request.area = kSimNoNode;
   request.pointIndex = kSideRequestNoPoint;
   request.point = hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/core/math/math_constants.h"
 #include "engine/core/math/matrix44.h"
 #include "engine/core/shared_random.h"
 #include "game/battle/ai/battle_ai_services.h"
@@ -71,10 +72,6 @@ constexpr int32_t kTargetFailureText = 19;
 constexpr int32_t kFireModeOne = 0;
 constexpr int32_t kFireModeEvery = 5;
 constexpr float kPi = 3.14159265f;
-
-bool IsLiving(const BattleArmyRecord& army) { return IsSide(army.side) && (army.flags & kArmyOutOfPlay) == 0; }
-
-bool IsPlayersArmy(const BattleArmyRecord& army) { return (army.flagsB & kPlayersArmy) != 0; }
 
 // The ground distance from a record position to a stratagem's point.
 float Distance(const float a[4], const hxgl::S_VECTOR4& point) {
@@ -168,12 +165,11 @@ int32_t PickEnemyArmy(const EffectContext& c, Keep keep) {
     const int32_t a = list.entries[i];
     if (a > kLastSetupArmy) continue;
     const BattleArmyRecord& army = c.block->armies[a];
-    if (!IsLiving(army) || IsPlayersArmy(army) || !CanArmyAct(a, true, true)) continue;
+    if (!IsArmyOnField(army) || IsPlayersArmy(army) || !CanArmyAct(a, true, true)) continue;
     if (keep(HorizontalDistance(army.position, c.caster->position))) chosen = a;
   }
   return chosen;
 }
-
 
 int32_t DelayOf(const EffectContext& c) { return StratagemDuration(c.row) * kTicksPerSecond; }
 
@@ -244,7 +240,7 @@ bool ClearIdleEnemyTimers(StratagemBoard* board, int32_t index, int32_t entry) {
     const int32_t a = list.entries[i];
     if (a >= kBattleArmies) continue;
     BattleArmyRecord& army = c.block->armies[a];
-    if (IsLiving(army) && !HasBoundUnit(*c.block, army)) army.stratagemTimers[0] = 0;
+    if (IsArmyOnField(army) && !HasBoundUnit(*c.block, army)) army.stratagemTimers[0] = 0;
   }
   return false;
 }
@@ -281,7 +277,7 @@ bool ApplyArmyBuffs(StratagemBoard* board, int32_t index, int32_t entry) {
     if (selection == 1) {
       chosen = IsArmyInStratagemRadius(a, camp, c.record->point, radius);
     } else if (selection == 2) {
-      chosen = IsLiving(army) && campFits(army);
+      chosen = IsArmyOnField(army) && campFits(army);
     } else if (selection == 3) {
       chosen = IsSide(army.side) && (army.flags & kArmyFlag8) != 0 && campFits(army);
     }
@@ -568,7 +564,6 @@ constexpr int32_t kBaseModeFront = 3;
 constexpr int32_t kBaseModeEvery = 5;
 constexpr uint8_t kGroupLeft = 0x4u;
 constexpr int32_t kSeizeAchievement = 36;
-constexpr float kDegreesToRadians = kPi / 180.0f;
 constexpr float kWarpShift = 500.0f;
 
 int32_t CellOf(float v) { return v >= 0.0f && v < kWorld ? static_cast<int32_t>(v / 1000.0f) : -1; }
@@ -589,7 +584,7 @@ void MoveArmy(int32_t army, hxgl::S_VECTOR4 point, const BattleBaseRecord* base)
     if (services.playerArmy(player) != army) continue;
     if (base != nullptr && CellOf(point.x) == CellOf(base->position[0]) &&
         CellOf(point.z) == CellOf(base->position[2])) {
-      const float facing = base->direction * kDegreesToRadians;
+      const float facing = base->direction * hxgl::kDegToRad;
       point.x += kWarpShift * std::sin(facing);
       point.z += kWarpShift * std::cos(facing);
     }
@@ -728,7 +723,6 @@ bool SeizeBaseTurnEffect(StratagemBoard* board, int32_t index, int32_t entry) {
 namespace {
 
 constexpr int32_t kSummonLifetimeEntry = 21;
-constexpr float kRadiansToDegrees = 57.29578f;
 
 }  // namespace
 
@@ -760,7 +754,7 @@ bool SummonArmyEffect(StratagemBoard* board, int32_t index, int32_t entry) {
   // It faces the way the caster faces (the template's heading is in
   // degrees) and stands at the stratagem's point.
   const float heading = c.caster != nullptr ? c.caster->angle : 0.0f;
-  *OrderEntryWordAt(&summoned, kOrderWordDirection) = static_cast<int32_t>(heading * kRadiansToDegrees);
+  *OrderEntryWordAt(&summoned, kOrderWordDirection) = static_cast<int32_t>(heading * hxgl::kRadToDeg);
   const hxgl::S_VECTOR4& p = c.record->point;
   const int32_t place[2] = {static_cast<int32_t>(p.x), static_cast<int32_t>(p.z)};
   if (!DeployArmyAt(army, c.record->side, summoned, 0, place)) return false;
@@ -811,7 +805,7 @@ int32_t CollectEligibleAllies(const EffectContext& c, int32_t* out) {
     const int32_t a = list.entries[i];
     if (a >= kBattleArmies || a == c.record->caster) continue;
     const BattleArmyRecord& army = c.block->armies[a];
-    if (!IsLiving(army) || !ArmyHasOfficer(army) || !CanArmyAct(a, true, false)) continue;
+    if (!IsArmyOnField(army) || !ArmyHasOfficer(army) || !CanArmyAct(a, true, false)) continue;
     out[count++] = a;
   }
   return count;
@@ -1004,7 +998,7 @@ bool AmbushReinforceEffect(StratagemBoard* board, int32_t index, int32_t entry) 
     const int32_t a = list.entries[i];
     if (a >= kBattleArmies) continue;
     const BattleArmyRecord& army = c.block->armies[a];
-    if (!IsLiving(army) || !(Distance(army.position, p) < reach)) continue;
+    if (!IsArmyOnField(army) || !(Distance(army.position, p) < reach)) continue;
     const int32_t group = GetArmyCurrentGroup(army);
     const int32_t at = group >= 0 && group < kBattleGroups ? c.block->groups[group].node : kBattleNoRouteNode;
     if (!AreAreasLinked(at, node)) continue;
@@ -1130,7 +1124,7 @@ bool RestoreStrengthEffect(StratagemBoard* board, int32_t index, int32_t entry) 
     const int32_t a = list.entries[i];
     if (a >= kBattleArmies) continue;
     const BattleArmyRecord& army = c.block->armies[a];
-    if (!IsLiving(army) || (!everywhere && !(Distance(army.position, c.record->point) < radius))) continue;
+    if (!IsArmyOnField(army) || (!everywhere && !(Distance(army.position, c.record->point) < radius))) continue;
     BattleGroupRecord* group = UnitlessCurrentGroup(*c.block, army);
     if (group == nullptr || group->army >= kBattleArmies || (group->flags & kGroupSkippedByRestore) != 0) continue;
     AddGroupMorale(*group, gain);
@@ -1242,7 +1236,7 @@ void PostRoutNotices(int32_t side, int32_t count, const int32_t* armies) {
 bool IsArmyInStratagemRadius(int32_t army, int32_t camp, const hxgl::S_VECTOR4& point, float radius) {
   BattleDataBlock* block = GetBattleDataBlock();
   const BattleArmyRecord* record = GetArmyRecord(army);
-  if (block == nullptr || record == nullptr || !IsLiving(*record)) return false;
+  if (block == nullptr || record == nullptr || !IsArmyOnField(*record)) return false;
   if (camp < kAnyCamp && block->sides[record->side].camp != camp) return false;
   return !(Distance(record->position, point) > radius);
 }

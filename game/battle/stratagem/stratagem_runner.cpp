@@ -133,7 +133,7 @@ int32_t CollectStratagemTargets(StratagemBoard* board, int32_t index, int32_t* o
   const BattleArmyRecord* caster = GetArmyRecord(record->caster);
   int32_t count = 0;
   const auto onField = [&](const BattleArmyRecord& army) {
-    return army.side == record->side && IsSide(army.side) && (army.flags & kArmyOutOfPlay) == 0;
+    return army.side == record->side && IsArmyOnField(army);
   };
   if (timer >= kFirstSideTimer && timer <= kLastSideTimer) {
     // The side-wide timers: every army of the casting side on the field.

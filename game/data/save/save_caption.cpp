@@ -53,7 +53,7 @@ void BuildRealmCaption(char* out, uint32_t outBytes) {
   const int32_t months = calendar->monthCount;
   const int32_t setting = calendar->setting;
   const int32_t year = GetRealmYearOfMonth(baseYear, months);
-  const int32_t month = (months + 11) % 12 + 1;
+  const int32_t month = GetRealmMonthIndex(months) + 1;
 
   const auto officerPosition = GetSaveServices().officerPosition;
   const int32_t position = officerPosition != nullptr ? officerPosition(officer) : -1;

@@ -22,17 +22,6 @@ void ConstructEditDataBlock(EditDataBlock* block) {
 using EditDataSlot = GameStateTableSlot<EditDataBlock, g_editDataBlock, ConstructEditDataBlock,
                                         InitEditDataBlock>;
 
-template <typename Record, size_t N>
-Record* PartAt(Record (&part)[N], int32_t n) {
-  return (n >= 0 && static_cast<size_t>(n) < N) ? &part[n] : nullptr;
-}
-
-template <typename Record, size_t N>
-void CopyInto(Record (&part)[N], int32_t n, const Record* source) {
-  Record* destination = PartAt(part, n);
-  if (destination != nullptr && source != nullptr) *destination = *source;
-}
-
 }  // namespace
 
 // -------------------------------------------------------------- table life
@@ -54,7 +43,7 @@ const GameStateTableOps kEditDataBlockOps = {
 
 #define EDIT_PART_GETTER(Type, Name, member)                                  \
   Type* Name(EditDataBlock* block, int32_t n) {                               \
-    return block != nullptr ? PartAt(block->member, n) : nullptr;             \
+    return block != nullptr ? TablePartAt(block->member, n) : nullptr;             \
   }                                                                           \
   const Type* Name(const EditDataBlock* block, int32_t n) {                   \
     return Name(const_cast<EditDataBlock*>(block), n);                        \
@@ -92,19 +81,19 @@ void SetEditClosingWord(EditDataBlock* block, uint32_t value) {
 // ----------------------------------------------------------------- copy-in
 
 void CopyEditOfficerRecord(EditDataBlock* block, int32_t n, const EditOfficerRecord* source) {
-  if (block != nullptr) CopyInto(block->officers, n, source);
+  if (block != nullptr) CopyIntoTablePart(block->officers, n, source);
 }
 void CopyEditSoldier(EditDataBlock* block, int32_t n, const EditSoldierRecord* source) {
-  if (block != nullptr) CopyInto(block->soldiers, n, source);
+  if (block != nullptr) CopyIntoTablePart(block->soldiers, n, source);
 }
 void CopyEditHorse(EditDataBlock* block, int32_t n, const EditHorseRecord* source) {
-  if (block != nullptr) CopyInto(block->horses, n, source);
+  if (block != nullptr) CopyIntoTablePart(block->horses, n, source);
 }
 void CopyEditFlag(EditDataBlock* block, int32_t n, const EditFlagRecord* source) {
-  if (block != nullptr) CopyInto(block->flags, n, source);
+  if (block != nullptr) CopyIntoTablePart(block->flags, n, source);
 }
 void CopyEditArmy(EditDataBlock* block, int32_t n, const EditArmyRecord* source) {
-  if (block != nullptr) CopyInto(block->armies, n, source);
+  if (block != nullptr) CopyIntoTablePart(block->armies, n, source);
 }
 
 // ------------------------------------------------------------ initialisers

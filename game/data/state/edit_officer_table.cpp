@@ -20,17 +20,6 @@ void ConstructEditOfficerTable(EditOfficerTable* table) {
 using EditOfficerSlot = GameStateTableSlot<EditOfficerTable, g_editOfficerTable,
                                            ConstructEditOfficerTable, InitEditOfficerTable>;
 
-template <typename Record, size_t N>
-Record* PartAt(Record (&part)[N], int32_t n) {
-  return (n >= 0 && static_cast<size_t>(n) < N) ? &part[n] : nullptr;
-}
-
-template <typename Record, size_t N>
-void CopyInto(Record (&part)[N], int32_t n, const Record* source) {
-  Record* destination = PartAt(part, n);
-  if (destination != nullptr && source != nullptr) *destination = *source;
-}
-
 bool SerializeTable(CArchive& archive, EditOfficerTable* table, int32_t officerCount) {
   if (table == nullptr) return false;
   for (int32_t i = 0; i < officerCount; ++i) {
@@ -75,7 +64,7 @@ const GameStateTableOps kEditOfficerTableOps = {
 
 #define EDIT_TABLE_GETTER(Type, Name, member)                                 \
   Type* Name(EditOfficerTable* table, int32_t n) {                            \
-    return table != nullptr ? PartAt(table->member, n) : nullptr;             \
+    return table != nullptr ? TablePartAt(table->member, n) : nullptr;             \
   }                                                                           \
   const Type* Name(const EditOfficerTable* table, int32_t n) {                \
     return Name(const_cast<EditOfficerTable*>(table), n);                     \
@@ -107,16 +96,16 @@ void CopyEditOfficerEntry(EditOfficerTable* table, int32_t n, const EditOfficerD
   CopyScenarioOfficer(GetEditOfficerEntry(table, n), source);
 }
 void CopyRealmEditSoldier(EditOfficerTable* table, int32_t n, const EditSoldierRecord* source) {
-  if (table != nullptr) CopyInto(table->soldiers, n, source);
+  if (table != nullptr) CopyIntoTablePart(table->soldiers, n, source);
 }
 void CopyRealmHorseLook(EditOfficerTable* table, int32_t n, const HorseLook* source) {
-  if (table != nullptr) CopyInto(table->horses, n, source);
+  if (table != nullptr) CopyIntoTablePart(table->horses, n, source);
 }
 void CopyRealmEditFlag(EditOfficerTable* table, int32_t n, const EditFlagRecord* source) {
-  if (table != nullptr) CopyInto(table->flags, n, source);
+  if (table != nullptr) CopyIntoTablePart(table->flags, n, source);
 }
 void CopyRealmArmy(EditOfficerTable* table, int32_t n, const RealmArmyRecord* source) {
-  if (table != nullptr) CopyInto(table->armies, n, source);
+  if (table != nullptr) CopyIntoTablePart(table->armies, n, source);
 }
 
 // ------------------------------------------------------------ initialisers

@@ -9,6 +9,7 @@
 // initial values in index order, then the table's reset runs (so a new
 // table already holds what ResetGameState would give it).
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/core/memory/program_heap.h"
@@ -41,3 +42,17 @@ struct GameStateTableSlot {
     Slot = nullptr;
   }
 };
+
+// Entry `n` of one of a table's fixed arrays; null outside the array.
+template <typename Record, size_t N>
+Record* TablePartAt(Record (&part)[N], int32_t n) {
+  return (n >= 0 && static_cast<size_t>(n) < N) ? &part[n] : nullptr;
+}
+
+// `*source` copied over entry `n` of the array; nothing outside it or for
+// a null source.
+template <typename Record, size_t N>
+void CopyIntoTablePart(Record (&part)[N], int32_t n, const Record* source) {
+  Record* destination = TablePartAt(part, n);
+  if (destination != nullptr && source != nullptr) *destination = *source;
+}

@@ -63,6 +63,18 @@ RealmCalendarBlock* GetRealmCalendarBlock();
 inline int32_t GetRealmYearOfMonth(int32_t baseYear, int32_t months) {
   return baseYear + (months > 0 ? (months - 1) / 12 : 0);
 }
+// The month of month counter `months` within its year, 0 (the first
+// month) to 11; counter 0 reads as the last month. Add 1 for the month as
+// shown.
+inline int32_t GetRealmMonthIndex(int32_t months) { return (months + 11) % 12; }
+// The season of a month index (0..11): months 2..4 spring (0), 5..7 summer
+// (1), 8..10 autumn (2); 11, 0 and 1 winter (3).
+inline int32_t GetRealmSeasonOfMonth(int32_t monthIndex) {
+  if (monthIndex >= 2 && monthIndex <= 4) return 0;
+  if (monthIndex >= 5 && monthIndex <= 7) return 1;
+  if (monthIndex >= 8 && monthIndex <= 10) return 2;
+  return 3;
+}
 
 // A new realm's calendar: every slot, set, word and byte zero (the state the
 // singleton is created in); the realm start-up then stores its own year and

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/math/math_constants.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/event/demo/demo_camera_track.h"
 #include "game/event/demo/demo_correction.h"
@@ -415,9 +416,9 @@ void UpdateDemoActorTrack(DemoActorTrack* track, const DemoSceneEntry* entry, fl
         track->localPosition.y = DemoChannel(curves, rows, key.positionRows[1], time, 0.0f);
         track->localPosition.z = DemoChannel(curves, rows, key.positionRows[2], time, 0.0f);
         track->localPosition.w = 1.0f;
-        track->localAngles.x = DemoChannel(curves, rows, key.angleRows[0], time, 0.0f) * kDemoDegreesToRadians;
-        track->localAngles.y = DemoChannel(curves, rows, key.angleRows[1], time, 0.0f) * kDemoDegreesToRadians;
-        track->localAngles.z = DemoChannel(curves, rows, key.angleRows[2], time, 0.0f) * kDemoDegreesToRadians;
+        track->localAngles.x = DemoChannel(curves, rows, key.angleRows[0], time, 0.0f) * hxgl::kDegToRad;
+        track->localAngles.y = DemoChannel(curves, rows, key.angleRows[1], time, 0.0f) * hxgl::kDegToRad;
+        track->localAngles.z = DemoChannel(curves, rows, key.angleRows[2], time, 0.0f) * hxgl::kDegToRad;
       }
       if (starting) head.value = DemoChannel(curves, rows, key.valueRow, time, -1.0f);
     }
@@ -469,7 +470,7 @@ void FollowDemoPathMotion(DemoActorTrack* track, hxgl::S_VECTOR4* worldAngles, f
   // A motion shorter than two frames has no path to follow.
   if (length <= 0.0f) return;
   hxgl::S_VECTOR4 heading;
-  hxgl::DirFromAnglesDeg(&heading, host->CameraHeading() / kDemoDegreesToRadians, 0.0f);
+  hxgl::DirFromAnglesDeg(&heading, host->CameraHeading() / hxgl::kDegToRad, 0.0f);
   hxgl::S_VECTOR4 p0{0.0f, 0.0f, 0.0f, 1.0f};
   host->SampleMotionPosition(motion, 0, &p0);
   const float seconds = length / 30.0f <= n / rate ? length / 30.0f : (length - s) / 30.0f;

@@ -1,5 +1,6 @@
 #include "game/event/demo/demo_entry_start.h"
 
+#include "engine/core/math/math_constants.h"
 #include "game/event/demo/demo_entry_host.h"
 #include "game/event/demo/demo_object_tables.h"
 #include "game/event/demo/demo_services.h"
@@ -139,9 +140,9 @@ void UpdateDemoViewTrack(DemoSceneEntry* entry, float t, float s, IDemoEntryHost
       position.x = DemoChannel(&entry->curves, rows, key.values[0], time, 0.0f);
       position.y = DemoChannel(&entry->curves, rows, key.values[1], time, 0.0f);
       position.z = DemoChannel(&entry->curves, rows, key.values[2], time, 0.0f);
-      angles.x = DemoChannel(&entry->curves, rows, key.values[3], time, 0.0f) * kDemoDegreesToRadians;
-      angles.y = DemoChannel(&entry->curves, rows, key.values[4], time, 0.0f) * kDemoDegreesToRadians;
-      angles.z = DemoChannel(&entry->curves, rows, key.values[5], time, 0.0f) * kDemoDegreesToRadians;
+      angles.x = DemoChannel(&entry->curves, rows, key.values[3], time, 0.0f) * hxgl::kDegToRad;
+      angles.y = DemoChannel(&entry->curves, rows, key.values[4], time, 0.0f) * hxgl::kDegToRad;
+      angles.z = DemoChannel(&entry->curves, rows, key.values[5], time, 0.0f) * hxgl::kDegToRad;
     }
   }
   hxgl::S_VECTOR4 translation;

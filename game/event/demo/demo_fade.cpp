@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "engine/core/math/scalar_math.h"
 #include "engine/core/memory/program_heap.h"
 
 DemoFade* gDemoFade = nullptr;
@@ -59,14 +60,7 @@ void DemoFade::BeginSeconds(int32_t to, float seconds) {
   // The length comes from scene data: a negative one or not a number counts
   // as none, one past the frame counter runs at the longest it can hold
   // (a conversion would wrap it into a cut to black).
-  constexpr float kLongest = 2147483520.0f;  // the largest float below 2^31
-  int32_t n = 0;
-  if (frames >= kLongest) {
-    n = static_cast<int32_t>(kLongest);
-  } else if (frames > 0.0f) {
-    n = static_cast<int32_t>(frames);
-  }
-  Begin(to, n);
+  Begin(to, hxgl::TruncateToCount(frames));
 }
 
 void DemoFade::Start(float seconds) { BeginSeconds(kDemoFadeOut, seconds); }

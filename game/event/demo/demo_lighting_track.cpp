@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/core/math/math_constants.h"
 #include "engine/core/math/vector4.h"
 #include "engine/core/memory/i_memory_allocator.h"
 #include "game/event/demo/demo_scene_entry.h"
@@ -29,8 +30,8 @@ void Attenuation(float range, float scale, float falloff, float third, float out
 
 // cos(outer / 2) x k, inner and outer in radians, k.
 void Cone(const DemoSpotLightDefinition& light, float out[4]) {
-  const float inner = light.innerAngle * kDemoDegreesToRadians;
-  const float outer = light.outerAngle * kDemoDegreesToRadians;
+  const float inner = light.innerAngle * hxgl::kDegToRad;
+  const float outer = light.outerAngle * hxgl::kDegToRad;
   const float k = 1.0f / (std::cos(outer * 0.5f) - std::cos(inner * 0.5f));
   out[0] = std::cos(outer * 0.5f) * k;
   out[1] = inner;

@@ -105,7 +105,6 @@ bool TakeDemoEntryLoadRequest(DemoSceneEntry* entry);
 // ---------------------------------------------- key window and channels ---
 
 // Degrees to radians as the tracks convert them.
-inline constexpr float kDemoDegreesToRadians = 0.017453292f;
 // Track distances are curve values times this.
 inline constexpr float kDemoDistanceScale = 100.0f;
 

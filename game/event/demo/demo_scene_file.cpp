@@ -12,6 +12,7 @@
 #include <cstring>
 #include <new>
 
+#include "engine/core/math/math_constants.h"
 #include "engine/core/math/matrix44.h"
 #include "engine/core/memory/i_memory_allocator.h"
 #include "game/actor/resource/actor_rsc_set.h"
@@ -191,8 +192,8 @@ bool ReadItemTable(DemoSceneEntry* entry, Span sub, T** table, uint32_t* count, 
 constexpr uint32_t kHeaderBytes = 36;
 
 void ReadPlacement(DemoSceneEntry* entry, Span header, const DemoSceneReadContext& context) {
-  hxgl::S_VECTOR4 angles{header.F32(20) * kDemoDegreesToRadians, header.F32(16) * kDemoDegreesToRadians,
-                         header.F32(24) * kDemoDegreesToRadians, 0.0f};
+  hxgl::S_VECTOR4 angles{header.F32(20) * hxgl::kDegToRad, header.F32(16) * hxgl::kDegToRad,
+                         header.F32(24) * hxgl::kDegToRad, 0.0f};
   hxgl::S_VECTOR4 position = Position(header, 0);
   if (context.demoId == kDemoOnBattlefield && context.battlefieldWord == kDemoBattlefieldOverride) {
     angles = hxgl::S_VECTOR4{0.0f, 1.5707964f, 0.0f, 0.0f};

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "engine/core/math/math_constants.h"
 #include "game/event/demo/demo_event_scene.h"
 #include "game/event/demo/demo_scene_entry.h"
 #include "game/event/demo/demo_scene_play.h"
@@ -65,8 +66,8 @@ uint16_t SpotHandle(LightManager* manager, const DemoSpotLightDefinition& light,
   const float d[4] = {direction.x, direction.y, direction.z, 0.0f};
   const float c[4] = {colour.x, colour.y, colour.z, 1.0f};
   const uint32_t index = manager->AddSpotLight(p, d, c, light.range, light.scale, light.falloff,
-                                               light.outerAngle * kDemoDegreesToRadians,
-                                               light.innerAngle * kDemoDegreesToRadians);
+                                               light.outerAngle * hxgl::kDegToRad,
+                                               light.innerAngle * hxgl::kDegToRad);
   return index == kSpotLightNone ? kNoLightHandle : static_cast<uint16_t>(index);
 }
 

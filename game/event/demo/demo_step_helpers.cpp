@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "engine/core/math/scalar_math.h"
 #include "engine/core/memory/dx9_critical_section.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/event/demo/demo_event_scene.h"
@@ -37,11 +38,7 @@ bool SceneIn(int32_t state) {
 
 // A whole number of milliseconds from a float; not-a-number and negatives
 // are 0, values past the range the longest fade.
-int32_t WholeMs(float ms) {
-  if (!(ms > 0.0f)) return 0;
-  if (ms >= 2147483520.0f) return 2147483520;
-  return static_cast<int32_t>(ms);
-}
+int32_t WholeMs(float ms) { return hxgl::TruncateToCount(ms); }
 
 BgmPlayParams DemoBgmRecord(bool loud, float fadeInMs, float fadeOutMs) {
   BgmPlayParams params;

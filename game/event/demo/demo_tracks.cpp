@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/math/math_constants.h"
 #include "engine/core/math/vector_rotation.h"
 #include "game/event/demo/demo_entry_host.h"
 #include "game/event/demo/demo_services.h"
@@ -69,9 +70,9 @@ void UpdateDemoObjectTrack(DemoObjectTrack* track, const DemoCurveTable* curves,
         track->localPosition.y = DemoChannel(curves, rows, key.positionRows[1], time, 0.0f);
         track->localPosition.z = DemoChannel(curves, rows, key.positionRows[2], time, 0.0f);
         track->localPosition.w = 1.0f;
-        track->localAngles.y = DemoChannel(curves, rows, key.angleRows[0], time, 0.0f) * kDemoDegreesToRadians;
-        track->localAngles.x = DemoChannel(curves, rows, key.angleRows[1], time, 0.0f) * kDemoDegreesToRadians;
-        track->localAngles.z = DemoChannel(curves, rows, key.angleRows[2], time, 0.0f) * kDemoDegreesToRadians;
+        track->localAngles.y = DemoChannel(curves, rows, key.angleRows[0], time, 0.0f) * hxgl::kDegToRad;
+        track->localAngles.x = DemoChannel(curves, rows, key.angleRows[1], time, 0.0f) * hxgl::kDegToRad;
+        track->localAngles.z = DemoChannel(curves, rows, key.angleRows[2], time, 0.0f) * hxgl::kDegToRad;
       }
       track->value = DemoChannel(curves, rows, key.valueRow, time, 0.0f);
     }
@@ -138,7 +139,7 @@ void UpdateDemoGimmickTrack(DemoGimmickTrack* track, const DemoCurveTable* curve
       if (angle > 180.0f) angle -= 360.0f;
       if (angle <= -180.0f) angle += 360.0f;
     }
-    track->lastAngle = std::fabs(angle) * kDemoDegreesToRadians;
+    track->lastAngle = std::fabs(angle) * hxgl::kDegToRad;
     host->SetStageGimmickAngle(track->stageObjectIndex, track->lastAngle);
   }
 }

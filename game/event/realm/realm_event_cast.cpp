@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/core/math/math_constants.h"
 #include "game/actor/core/actor_factory.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/actor/resource/chara_rsc_loader.h"
@@ -177,7 +178,7 @@ void FillCastEntry(const EventCastSource& source, EventCastEntry* entry) {
   entry->head.secondId = source.order;
   entry->motion = source.motion;
   entry->talkState = 0;
-  const float facing = static_cast<float>(source.facing) * kEventDegreesToRadians;
+  const float facing = static_cast<float>(source.facing) * hxgl::kDegToRad;
   entry->head.position = {static_cast<float>(source.x), 0.0f, static_cast<float>(source.z), 1.0f};
   entry->head.rotation = {0.0f, facing, 0.0f, 0.0f};
   entry->stepFacing = facing;
@@ -387,7 +388,7 @@ bool BeginEventPlayback(RealmEventRecord* record) {
       if (const hxgl::S_VECTOR4* bound = GetBoundActorPosition(0)) entry.head.position = *bound;
     }
     RemapEventRow(&entry);
-    const float facing = static_cast<float>(entry.source.facing) * kEventDegreesToRadians;
+    const float facing = static_cast<float>(entry.source.facing) * hxgl::kDegToRad;
     PlaceOnFloor(&entry.head.position, &entry.head.rotation, facing);
     BindEventCastEntry(&entry, host);
     if (table != nullptr) RegisterDemoActor(entry.head.actorIndex, table, entry.head.listKind, &entry.head);
@@ -452,7 +453,7 @@ void StartCastWalk(const EventMoveEntry& move, EventCastEntry* entry, int32_t ty
   } else {
     walk.target = {static_cast<float>(move.x), entry->head.position.y, static_cast<float>(move.z), 1.0f};
   }
-  walk.finalFacing = move.facing >= 0 ? static_cast<float>(move.facing) * kEventDegreesToRadians : entry->stepFacing;
+  walk.finalFacing = move.facing >= 0 ? static_cast<float>(move.facing) * hxgl::kDegToRad : entry->stepFacing;
   walk.state = type;
   walk.snap = move.snap;
   walk.target.y = entry->head.position.y;

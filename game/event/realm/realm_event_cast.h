@@ -26,7 +26,6 @@ inline constexpr int32_t kSubstituteRow = 2050;
 // chosen slot.
 inline constexpr int32_t kChosenCastId = 70;
 inline constexpr int32_t kCostumeCount = 13;
-inline constexpr float kEventDegreesToRadians = 0.017453292f;
 // A walker within this distance of its target has arrived.
 inline constexpr float kEventArrivalDistance = 25.0f;
 

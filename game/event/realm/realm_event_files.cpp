@@ -1,5 +1,6 @@
 #include "game/event/realm/realm_event_files.h"
 
+#include "engine/core/math/math_constants.h"
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/i_memory_allocator.h"
 #include "game/data/archive/linkdata_archive.h"
@@ -9,8 +10,6 @@
 #include "game/data/tables/xls_binary.h"
 
 namespace {
-
-constexpr float kDegreesToRadians = 0.017453292f;
 
 // Reads a row into `row` by the serialiser `read`; the row is stored only
 // when the archive did not run out.
@@ -306,7 +305,7 @@ int32_t ReadEventProps(const LinkDataContainer& pack, EventPropEntry* props, int
     if (!ReadRow(&archive, &row, ReadProp)) break;
     EventPropEntry& prop = props[done];
     for (int32_t i = 0; i < 5; ++i) prop.words[i] = row.words[i];
-    const float facing = static_cast<float>(row.words[2]) * kDegreesToRadians;
+    const float facing = static_cast<float>(row.words[2]) * hxgl::kDegToRad;
     prop.position[0] = static_cast<float>(row.x);
     prop.position[1] = 0.0f;
     prop.position[2] = static_cast<float>(row.z);

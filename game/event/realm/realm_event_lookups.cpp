@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "engine/core/math/math_constants.h"
 #include "game/event/demo/demo_entry_host.h"
 #include "game/event/demo/demo_services.h"
 #include "game/event/realm/realm_cast_queries.h"
@@ -108,7 +109,7 @@ bool IsRequestCastTurning(DemoRequest* request, int32_t actorIndex) {
 
 float GetRequestCastFacing(DemoRequest* request, int32_t actorIndex) {
   const EventCastEntry* member = FindCastByActor(CurrentOf(request), actorIndex);
-  return member != nullptr ? static_cast<float>(member->source.facing) * kEventDegreesToRadians : 0.0f;
+  return member != nullptr ? static_cast<float>(member->source.facing) * hxgl::kDegToRad : 0.0f;
 }
 
 void ApplyRequestEventMove(DemoRequest* request, int32_t move) {

@@ -1,9 +1,11 @@
 #include "game/event/realm/realm_event_player.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 
 #include "engine/core/frame_timer.h"
+#include "engine/core/math/scalar_math.h"
 #include "engine/core/pad_state_block.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/resource/chara_rsc_loader.h"
@@ -54,11 +56,7 @@ bool KeepsRealmMusic(int32_t scene) {
 // A music time of the event data as a fade length in whole milliseconds: a
 // negative (or not-a-number) time fades at once, and a time past the 32-bit
 // range is the longest fade rather than a conversion without a result.
-int32_t WholeFadeMs(float time) {
-  if (!(time > 0.0f)) return 0;
-  if (time >= 2147483648.0f) return INT32_MAX;
-  return static_cast<int32_t>(time);
-}
+int32_t WholeFadeMs(float time) { return std::max(0, hxgl::SaturateToInt(time)); }
 
 // A running timer loses the frame's ticks; reaching 0 or less stores 0.
 // True while it still runs.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/math/scalar_math.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/state/battle_setup.h"
@@ -95,8 +96,7 @@ int32_t ComputeFreeBattlePoints(const FreeBattleAward& award) {
     points = kDifficultyFactor[ClampTableIndex(index)] * static_cast<float>(kArmyBase) * b;
   }
   // A rank below the table's range gives no negative award.
-  if (!(points > 0.0f)) return 0;
-  return points >= 2147483520.0f ? 2147483520 : static_cast<int32_t>(points);
+  return hxgl::TruncateToCount(points);
 }
 
 FreeBattleAward ReadFreeBattleAward(int32_t requestRank) {

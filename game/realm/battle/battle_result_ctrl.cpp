@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/format_text.h"
+#include "engine/core/math/scalar_math.h"
 #include "game/app/achievements.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/officer_record.h"
@@ -236,8 +237,7 @@ int32_t ComputeBattlePrivilegePoints(const BattlePrivilegeAward& award) {
   } else {
     points = m * 160.0f * (static_cast<float>(award.score) / 15000.0f + 1.0f);
   }
-  if (!(points > 0.0f)) return 0;
-  return points >= 2147483520.0f ? 2147483520 : static_cast<int32_t>(points);
+  return hxgl::TruncateToCount(points);
 }
 
 BattlePrivilegeAward ReadBattlePrivilegeAward() {

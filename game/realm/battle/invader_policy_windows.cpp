@@ -95,7 +95,7 @@ InvaderNoticeContent GetInvaderNoticeContent(int32_t influence) {
   const RealmCalendarBlock* calendar = GetRealmCalendarBlock();
   content.officer = GetInfluenceStateOfficer(campaign);
   content.year = GetRealmYearOfMonth(calendar != nullptr ? calendar->baseYear : 0, month);
-  content.month = (month + 11) % 12 + 1;
+  content.month = GetRealmMonthIndex(month) + 1;
   content.land = GetInfluenceLandByte(campaign, kTargetLandByte);
   return content;
 }

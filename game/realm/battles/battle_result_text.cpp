@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int32_t kMonthsPerYear = 12;
-
 constexpr int32_t kSceneRise = 490;
 constexpr int32_t kSceneFounded = 460;
 constexpr int32_t kSceneFailed = 387;
@@ -83,7 +81,7 @@ void LightResultLands(BattleResultText* text, int32_t t, uint32_t lands) {
 
 int32_t GetCalendarMonth() {
   const RealmCalendarBlock* calendar = GetRealmCalendarBlock();
-  return calendar != nullptr ? (calendar->monthCount + kMonthsPerYear - 1) % kMonthsPerYear : 0;
+  return calendar != nullptr ? GetRealmMonthIndex(calendar->monthCount) : 0;
 }
 
 int32_t GetCalendarYear() {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/core/math/scalar_math.h"
 #include "game/data/state/influence_record.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/realm_player_record.h"
@@ -35,11 +36,7 @@ const InfluenceRecord* ServedInfluence(const OfficerRecord& record) {
 // inside the 32-bit range, so a parameter file out of all measure cannot
 // make the conversion undefined.
 int32_t ProductThreshold(int32_t p, int32_t q) {
-  const float product = EventRatio(p) * EventRatio(q);
-  if (std::isnan(product)) return 0;
-  if (product >= 2147483648.0f) return INT32_MAX;
-  if (product <= -2147483648.0f) return INT32_MIN;
-  return static_cast<int32_t>(product);
+  return hxgl::SaturateToInt(EventRatio(p) * EventRatio(q));
 }
 
 // The five merit counters of an officer, read as signed 32-bit numbers.

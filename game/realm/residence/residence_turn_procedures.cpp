@@ -37,6 +37,7 @@ namespace {
 
 constexpr int32_t kTurnStartPauseTicks = 180;
 constexpr int32_t kSeasonSound = 166;
+constexpr int32_t kFirstSeasonEffect = 2645;
 constexpr int32_t kNoInfluencePosition = 9;
 constexpr int32_t kCommandDelayTicks = 10;
 constexpr int32_t kSceneBusyState = 4;
@@ -94,12 +95,8 @@ bool RunEvent(ResidenceTurnController* c) {
 
 // ----------------------------------------------------------------- turn start
 
-int32_t SeasonEffect(int32_t monthIndex) {
-  if (monthIndex >= 2 && monthIndex <= 4) return 2645;
-  if (monthIndex >= 5 && monthIndex <= 7) return 2646;
-  if (monthIndex >= 8 && monthIndex <= 10) return 2647;
-  return 2648;
-}
+// The season effects 2645..2648 follow the seasons' order.
+int32_t SeasonEffect(int32_t monthIndex) { return kFirstSeasonEffect + GetRealmSeasonOfMonth(monthIndex); }
 
 // Every alliance timer counts down; the influences whose alliance with the
 // player's influence ran out this month are listed for the notices.
@@ -225,7 +222,7 @@ bool CheckEndOfGame(TurnEndState* s) {
     const bool player = officer >= 0 && GetOfficerInfluence(officer) == influence;
     s->outcome = player ? kTurnRealmUnified : kTurnRealmLost;
     const int32_t ruler = GetInfluenceRuler(influence);
-    OpenFormatted(s, player ? kTextUnifiedByPlayer : kTextUnifiedByOther, year, counter % 12 == 0 ? 12 : counter % 12,
+    OpenFormatted(s, player ? kTextUnifiedByPlayer : kTextUnifiedByOther, year, GetRealmMonthIndex(counter) + 1,
                   GetOfficerName(GetRealmOfficer(ruler)));
     rules.recordUnification(counter, ruler);
     return true;

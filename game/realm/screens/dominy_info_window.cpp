@@ -79,7 +79,7 @@ void PutPlate(CPrimStretch9* plate, float x, float y, float width, float height)
 InfoDate ComputeInfoDate(bool haveCalendar, int32_t startYear, int32_t monthCounter) {
   InfoDate date;
   if (!haveCalendar) return date;
-  date.month = (monthCounter + 11) % 12 + 1;
+  date.month = GetRealmMonthIndex(monthCounter) + 1;
   date.year = GetRealmYearOfMonth(startYear, monthCounter);
   return date;
 }

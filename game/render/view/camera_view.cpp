@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/math/math_constants.h"
 #include "engine/core/math/matrix_product.h"
 #include "engine/gfx/dx9_graphics_device.h"
 #include "game/render/frame/render_frame_services.h"
@@ -9,7 +10,6 @@
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
 // The reference screen the view modules lay out their 2D marks on.
 constexpr float kReferenceScreenWidth = 1280.0f;
 constexpr float kReferenceScreenHeight = 720.0f;
@@ -125,7 +125,7 @@ void CView::UpdateMatrices(uint8_t aimByAngles) {
     UpdateDirections();
   }
   UpdateHeading();
-  params.fieldOfView = fieldOfViewDegrees * kDegreesToRadians;
+  params.fieldOfView = fieldOfViewDegrees * hxgl::kDegToRad;
   DeriveCapturedCamera(this);
   // The view is a rigid turn and a translation, so the affine inverse is
   // its whole inverse.
@@ -169,7 +169,7 @@ void ResetCamera(CView* view, const CameraLens* lens) {
   const hxgl::S_VECTOR4 up{0.0f, 1.0f, 0.0f, 0.0f};
   // A lens of no height (no game picture yet) keeps the aspect finite.
   const float aspect = chosen.height != 0.0f ? chosen.width / chosen.height : 1.0f;
-  view->Setup(eye, target, up, 0.0f, chosen.fovDegrees * kDegreesToRadians, chosen.nearPlane, chosen.farPlane,
+  view->Setup(eye, target, up, 0.0f, chosen.fovDegrees * hxgl::kDegToRad, chosen.nearPlane, chosen.farPlane,
               aspect, 1.0f);
   SetIdentity(&view->inverseView);
   SetIdentity(&view->screen);

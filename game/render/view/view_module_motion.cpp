@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/math/math_constants.h"
 #include "engine/core/math/matrix44.h"
 #include "engine/gfx/figure_geometry.h"
 #include "engine/scene/motion_data.h"
@@ -15,8 +16,6 @@
 using hxgl::S_VECTOR4;
 
 namespace {
-
-constexpr float kRadToDeg = 57.29578f;
 
 bool SubKindAnchoredOnPlayer(int32_t subKind) { return subKind == 0 || subKind == 2; }
 
@@ -205,7 +204,7 @@ bool CViewModuleMotion::PlayTrack() {
   hxgl::MatrixMulTranslation(&placement, &anchorPosition, &rotation);
   hxgl::Vec4Transform(&camera->params.eye, &placement, &sample.eye);
   hxgl::Vec4Transform(&camera->params.target, &placement, &sample.target);
-  camera->fieldOfViewDegrees = sample.fieldOfView * kRadToDeg;
+  camera->fieldOfViewDegrees = sample.fieldOfView * hxgl::kRadToDeg;
   camera->params.roll = sample.roll;
   camera->rollCopy = sample.roll;
   camera->viewDirty = 1;

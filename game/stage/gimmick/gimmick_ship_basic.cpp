@@ -562,7 +562,7 @@ bool CGimmickShipBasic::IsPlayerAboard() const {
 void CGimmickShipBasic::NewRockingTilt() {
   // The diagonal (1, 0, 1) turned about the vertical by a random angle and
   // normalised: a random horizontal direction.
-  const float angle = GetGimmickServices().shipRockingAngle() * 0.017453292f;
+  const float angle = GetGimmickServices().shipRockingAngle() * hxgl::kDegToRad;
   const float theta = static_cast<float>(NextRandom()) * 6.2831855f / 65536.0f;
   const float x = std::cos(theta) + std::sin(theta);
   const float z = std::cos(theta) - std::sin(theta);

@@ -98,4 +98,40 @@ TEST(RemapAboveThreshold, MapsTheUpperIntervalOntoTheTarget) {
   EXPECT_FLOAT_EQ(1.0f, hxgl::RemapAboveThreshold(0.0f, 0.25f, 2.0f, -2.0f));
 }
 
+TEST(SaturateToInt, TruncatesInsideTheRangeAndHoldsItsEndsOutside) {
+  struct Case {
+    float value;
+    int32_t expected;
+  } const cases[] = {
+      {0.0f, 0},
+      {2.9f, 2},
+      {-2.9f, -2},
+      // The largest float below 2^31 is still a plain truncation.
+      {2147483520.0f, 2147483520},
+      {-2147483520.0f, -2147483520},
+      {2147483648.0f, INT32_MAX},
+      {-2147483648.0f, INT32_MIN},
+      {3e9f, INT32_MAX},
+      {-3e9f, INT32_MIN},
+      {kInf, INT32_MAX},
+      {-kInf, INT32_MIN},
+      {kNaN, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(hxgl::SaturateToInt(c.value), c.expected) << c.value;
+}
+
+TEST(TruncateToCount, IsNeverNegativeAndStaysAFloatsWorth) {
+  struct Case {
+    float value;
+    int32_t expected;
+  } const cases[] = {
+      {0.0f, 0},        {-1.0f, 0},           {-kInf, 0},
+      {kNaN, 0},        {0.9f, 0},            {59.99f, 59},
+      {2147483520.0f, 2147483520}, {2147483648.0f, 2147483520}, {kInf, 2147483520},
+  };
+  for (const Case& c : cases) EXPECT_EQ(hxgl::TruncateToCount(c.value), c.expected) << c.value;
+  // The longest count goes back into a float unchanged.
+  EXPECT_EQ(static_cast<float>(hxgl::TruncateToCount(1e12f)), hxgl::kLongestFloatCount);
+}
+
 }  // namespace

@@ -513,7 +513,7 @@ TEST_F(AlgoTickTest, EscortStepsExamineOneRecordEverySixTicks) {
   StepEscortRecords(&table, 1);
   EXPECT_EQ(table.records[1].kind, 0);
   EXPECT_EQ(table.records[1].progress, 0);
-  EXPECT_EQ(table.records[1].slots[0].group, kSimNoGroup);
+  EXPECT_EQ(table.records[1].slots[0].group, kBattleNoGroup);
   EXPECT_EQ(table.records[0].progress, 32);
   EXPECT_EQ(table.stepCounter, 1u);
 
@@ -565,7 +565,7 @@ TEST_F(AlgoTickTest, RequestsAgeUntilTheirLifetimeThenEmpty) {
 
   ExpireAiRequests(&area);
   EXPECT_EQ(shortLived.status, kAiRequestEmpty);
-  EXPECT_EQ(shortLived.army, kSimNoArmy);
+  EXPECT_EQ(shortLived.army, kBattleNoArmy);
   EXPECT_EQ(twoSteps.age, 1);
   EXPECT_EQ(area.firstSecondary[99].age, 1);
   EXPECT_EQ(area.secondSecondary[0].age, 1);
@@ -578,7 +578,7 @@ TEST_F(AlgoTickTest, RequestsAgeUntilTheirLifetimeThenEmpty) {
   ExpireAiRequests(&area);
   EXPECT_EQ(twoSteps.status, kAiRequestEmpty);
   EXPECT_EQ(twoSteps.order, kSimNoRequestOrder);
-  EXPECT_EQ(twoSteps.bidder, kSimNoArmy);
+  EXPECT_EQ(twoSteps.bidder, kBattleNoArmy);
   EXPECT_EQ(twoSteps.age, 0);
 }
 

@@ -440,7 +440,7 @@ TEST_F(ArmyAiDriverTest, AnArmysOwnRequestIsItsEntryOfEitherSecondaryTable) {
     const AiRequestRecord* expected =
         c.table == 1 ? &area.firstSecondary[slot] : c.table == 2 ? &area.secondSecondary[slot] : &claimed;
     EXPECT_EQ(context.claimedRequest, expected) << "a failed search leaves the context as it was";
-    area.firstSecondary[slot].army = area.secondSecondary[slot].army = kSimNoArmy;
+    area.firstSecondary[slot].army = area.secondSecondary[slot].army = kBattleNoArmy;
   }
 }
 

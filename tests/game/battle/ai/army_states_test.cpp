@@ -372,7 +372,7 @@ TEST_F(ArmyStatesTest, AdvanceOnBaseMovesOnAnotherSidesBaseAndEndsOnItsPresence)
   army.moveGoal = army.position;
   Run(16, army);
   EXPECT_EQ(army.state, 0);
-  EXPECT_EQ(army.stateTargetBase, kSimNoBase);
+  EXPECT_EQ(army.stateTargetBase, kBattleNoBase);
   ExpectMoveGoal(army, PointOf(5), 5);
 
   EnterArmyStateAtBase(16, &army, kOwnBase);
@@ -555,7 +555,7 @@ TEST_F(ArmyStatesTest, UpdateArmyAdvanceOnBaseSetsOutForAStratagemWaypoint) {
     EXPECT_EQ(army.stateGoalNode, kLoneNode) << c.name;
     EXPECT_FLOAT_EQ(army.stateGoal.x, point.x) << c.name;
     EXPECT_FLOAT_EQ(army.stateGoal.z, point.z) << c.name;
-    EXPECT_EQ(army.stateTargetBase, kSimNoBase) << c.name;
+    EXPECT_EQ(army.stateTargetBase, kBattleNoBase) << c.name;
     EXPECT_FLOAT_EQ(army.stateHeading, 0.0f) << c.name;
     ExpectMoveGoal(army, point, kLoneNode, c.name);
     EXPECT_FLOAT_EQ(army.moveGoalHeading, 0.3f) << c.name;

@@ -260,13 +260,13 @@ TEST_F(AttackApproachTest, TheSquadsMembersKeepItsHeading) {
   GatherSlot& slot = block_->behaviour.gatherSlots[0];
   slot.kind = 1;
   slot.group = 7;
-  for (int32_t& member : slot.members) member = kSimNoUnit;
+  for (int32_t& member : slot.members) member = kBattleNoUnit;
   slot.members[4] = kUnit;
   slot.spareWord = std::bit_cast<int32_t>(0.5f);
   Fresh();
   Step(K::FormationMemberFace);
   EXPECT_FALSE(Done());
-  slot.members[4] = kSimNoUnit;
+  slot.members[4] = kBattleNoUnit;
   Step(K::FormationMemberFace);
   EXPECT_TRUE(Done());
 }
@@ -357,7 +357,7 @@ TEST_F(AttackApproachTest, AnAmbushJoinsTheGroupsSquad) {
   slot.group = 7;
   slot.started = 0;
   slot.spareByte = 0;
-  for (int32_t& member : slot.members) member = kSimNoUnit;
+  for (int32_t& member : slot.members) member = kBattleNoUnit;
   slot.memberCount = 1;
   slot.members[0] = 20;
   slot.anchorUnit = 11;

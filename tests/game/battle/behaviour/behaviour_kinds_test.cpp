@@ -357,7 +357,7 @@ TEST_F(BehaviourTransitionTest, KindsThatLeaveClearTheirFieldsOnlyWhenTheyLeave)
 
   // A new record holds no challenged unit; the challenged and the escorted
   // unit are let go when their kinds end.
-  EXPECT_EQ(block_->units[kTargetUnit].challengedUnit, kSimNoUnit);
+  EXPECT_EQ(block_->units[kTargetUnit].challengedUnit, kBattleNoUnit);
   struct Case {
     K kind;
     int32_t UnitRuntimeRecord::*field;
@@ -373,7 +373,7 @@ TEST_F(BehaviourTransitionTest, KindsThatLeaveClearTheirFieldsOnlyWhenTheyLeave)
     EXPECT_EQ(unit_->*c.field, 12) << "kind " << ToKind(c.kind);
     SetDone(true);
     EXPECT_EQ(DispatchUnitTransition(context_), c.next);
-    EXPECT_EQ(unit_->*c.field, kSimNoUnit) << "kind " << ToKind(c.kind);
+    EXPECT_EQ(unit_->*c.field, kBattleNoUnit) << "kind " << ToKind(c.kind);
   }
 }
 

@@ -37,7 +37,7 @@ class GatherSlotTest : public BattleBehaviourTest {
   void Arrive(int32_t count) {
     for (int32_t i = 0; i < count; ++i) slot_->arrived[i] = 1;
   }
-  bool IsFree() const { return slot_->group == kSimNoGroup && slot_->kind == 2 && slot_->anchorUnit == kSimNoUnit; }
+  bool IsFree() const { return slot_->group == kBattleNoGroup && slot_->kind == 2 && slot_->anchorUnit == kBattleNoUnit; }
 
   GatherSlot* slot_ = nullptr;
 };
@@ -50,7 +50,7 @@ TEST_F(GatherSlotTest, AFreeSlotOnlyCountsItsTimer) {
 
 TEST_F(GatherSlotTest, ASlotWithoutALiveAnchorIsReset) {
   Open(1, 2);
-  slot_->anchorUnit = kSimNoUnit;
+  slot_->anchorUnit = kBattleNoUnit;
   StepGatherSlot(slot_, 1);
   EXPECT_TRUE(IsFree());
 
@@ -66,8 +66,8 @@ TEST_F(GatherSlotTest, MembersThatLeftTheGroupOrAreOutOfRangeAreDropped) {
   slot_->members[2] = 999;                        // no such unit
   StepGatherSlot(slot_, 1);
   EXPECT_EQ(slot_->members[0], 10);
-  EXPECT_EQ(slot_->members[1], kSimNoUnit);
-  EXPECT_EQ(slot_->members[2], kSimNoUnit);
+  EXPECT_EQ(slot_->members[1], kBattleNoUnit);
+  EXPECT_EQ(slot_->members[2], kBattleNoUnit);
   EXPECT_EQ(slot_->memberCount, 1);
   EXPECT_FALSE(IsFree());
 

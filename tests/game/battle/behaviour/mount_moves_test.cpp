@@ -292,7 +292,7 @@ TEST_F(MountMovesTest, ApproachNodeAndReturnRules) {
   EXPECT_TRUE(Done());
   EXPECT_NE(mount_->flags & kMountRelease, 0u);
   // Owned by a local player's unit it heads for a gathering node instead.
-  simServices_->playerUnit = [](int32_t player) { return player == 1 ? int32_t{30} : int32_t{kSimNoUnit}; };
+  simServices_->playerUnit = [](int32_t player) { return player == 1 ? int32_t{30} : int32_t{kBattleNoUnit}; };
   for (const int32_t owner : {30, 31}) {
     Fresh();
     mount_->ownerArmy = 250;

@@ -159,8 +159,8 @@ TEST_F(OrderActionTest, HaltArmyGivesOrder17AtTheArmysNodeOncePerEntry) {
   Run(K::HaltArmy);
   EXPECT_EQ(army_->order, kArmyOrderHalt);
   EXPECT_EQ(army_->orderGoalNode, 7);
-  EXPECT_EQ(army_->orderTargetArmy, kSimNoArmy);
-  EXPECT_EQ(army_->orderTargetBase, kSimNoBase);
+  EXPECT_EQ(army_->orderTargetArmy, kBattleNoArmy);
+  EXPECT_EQ(army_->orderTargetBase, kBattleNoBase);
   EXPECT_EQ(army_->orderHeading, 0.0f);
   EXPECT_TRUE(Phase());
   EXPECT_FALSE(Done()) << "the kind never finishes by itself";
@@ -470,7 +470,7 @@ TEST_F(OrderActionTest, ShootAtEnemyGroupWaits120FramesWithoutAnEnemyAndAimsAtOn
   Run(K::ShootAtEnemyGroup);
   EXPECT_EQ(unit_->kindCounter, 120u);
   EXPECT_FALSE(Phase());
-  EXPECT_EQ(unit_->goalGroup, kSimNoGroup);
+  EXPECT_EQ(unit_->goalGroup, kBattleNoGroup);
 
   unit_->kindCounter = 0;
   Army(30, 50, 1, 10000.0f, 14000.0f);
@@ -504,7 +504,7 @@ TEST_F(OrderActionTest, ShootAtEnemyGroupEndsPast180TicksOrWhenItsGroupFalls) {
   unit_->goalGroup = 50;  // never active
   Run(K::ShootAtEnemyGroup);
   EXPECT_TRUE(Done());
-  EXPECT_EQ(unit_->goalGroup, kSimNoGroup);
+  EXPECT_EQ(unit_->goalGroup, kBattleNoGroup);
 }
 
 // ------------------------------------------------------------------ the warp

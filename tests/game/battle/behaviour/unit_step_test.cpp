@@ -192,7 +192,7 @@ TEST_F(UnitStepTest, AHeldUnitRefreshesNothing) {
     unit.waitTimer = 0;
     StepUnitRuntime(&block_->behaviour, &unit, 1, LoggingStepOps());
     EXPECT_EQ(unit.role, 23);
-    EXPECT_EQ(unit.nearestPlayerUnit, kSimNoUnit);
+    EXPECT_EQ(unit.nearestPlayerUnit, kBattleNoUnit);
   }
 }
 

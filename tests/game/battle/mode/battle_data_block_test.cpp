@@ -105,4 +105,25 @@ TEST(IndexRingTest, APopTakesTheHeadAndWrapsAndAnEmptyRingAnswersItsNoneValue) {
   }
 }
 
+TEST(ArmyOnFieldTest, NeedsASideAndNoneOfTheOutOfPlayBits) {
+  struct Case {
+    int32_t side;
+    uint32_t flags;
+    bool onField;
+  } const cases[] = {
+      {0, 0x0u, true},   {1, 0x0u, true},
+      // The retreat bit and the bits above the out-of-play three do not
+      // take an army off the field.
+      {1, 0x8u, true},   {0, 0x10u | 0x200u, true},
+      {0, 0x1u, false},  {1, 0x2u, false}, {0, 0x4u, false},
+      {kBattleNoSide, 0x0u, false}, {-1, 0x0u, false}, {3, 0x0u, false},
+  };
+  for (const Case& c : cases) {
+    BattleArmyRecord army{};
+    army.side = c.side;
+    army.flags = c.flags;
+    EXPECT_EQ(IsArmyOnField(army), c.onField) << "side " << c.side << " flags 0x" << std::hex << c.flags;
+  }
+}
+
 }  // namespace

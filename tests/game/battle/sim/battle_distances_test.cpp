@@ -191,7 +191,7 @@ TEST(BattleDistancesTest, ArmyScansSkipArmiesOutOfPlayAndStopWhenFull) {
   EXPECT_EQ(entries[0], 1);
   EXPECT_EQ(entries[1], 5);
 
-  NearestArmyQuery nearest{0.0f, 0.0f, 5, kSimNoArmy, 2000.0f};
+  NearestArmyQuery nearest{0.0f, 0.0f, 5, kBattleNoArmy, 2000.0f};
   FindNearestArmy(army(5, 0.0f, 0), &nearest);  // excluded
   FindNearestArmy(army(7, 2000.0f, 0), &nearest);  // not strictly closer
   FindNearestArmy(army(8, 100.0f, 0x8), &nearest);  // retreating
@@ -318,11 +318,11 @@ TEST_F(NearestGroupTest, FindGroupNearTakesTheNearestActiveGroupOfAnotherSide) {
   const hxgl::S_VECTOR4 at = Point(10000.0f, 10000.0f);
   EXPECT_EQ(FindGroupNear(at, 0, -1), 31);
   EXPECT_EQ(FindGroupNear(at, 0, 1), 31);
-  EXPECT_EQ(FindGroupNear(at, 0, 0), kSimNoGroup) << "the filter names the own side";
+  EXPECT_EQ(FindGroupNear(at, 0, 0), kBattleNoGroup) << "the filter names the own side";
   EXPECT_EQ(FindGroupNear(at, 1, -1), 32);
   EXPECT_EQ(FindGroupNear(at, 2, -1), 32) << "no own side: any side";
   FreeSimBlock();
-  EXPECT_EQ(FindGroupNear(at, 0, -1), kSimNoGroup) << "outside a battle";
+  EXPECT_EQ(FindGroupNear(at, 0, -1), kBattleNoGroup) << "outside a battle";
 }
 
 }  // namespace

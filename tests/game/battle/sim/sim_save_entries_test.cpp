@@ -81,7 +81,7 @@ TEST_F(BaseAiEntryTest, DamagedEntriesAreRefused) {
     ASSERT_TRUE(PushSimList(&target.firstArmies, 7));
     EXPECT_FALSE(ReadBaseAiEntry(damaged.data(), &target));
     EXPECT_EQ(target.base, 9);
-    EXPECT_EQ(target.owner, kSimNoSide);
+    EXPECT_EQ(target.owner, kBattleNoSide);
     EXPECT_EQ(Listed(target.firstArmies), std::vector<int32_t>({7}));
     EXPECT_TRUE(Listed(target.secondArmies).empty());
   }

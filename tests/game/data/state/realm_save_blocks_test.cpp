@@ -159,6 +159,26 @@ bool MoveScenario(CArchive* archive, EditScenarioBlock* block) {
   return SerializeEditScenarioBlock(archive, block);
 }
 
+TEST(RealmCalendarBlockTest, MonthCounterGivesYearMonthAndSeason) {
+  // The counter runs from the base year's first month (1); counter 0 is
+  // shown as the last month of the base year.
+  struct Case {
+    int32_t months;
+    int32_t year;
+    int32_t monthIndex;
+    int32_t season;
+  } const cases[] = {
+      {0, 200, 11, 3},  {1, 200, 0, 3},  {2, 200, 1, 3},   {3, 200, 2, 0},  {5, 200, 4, 0},
+      {6, 200, 5, 1},   {8, 200, 7, 1},  {9, 200, 8, 2},   {11, 200, 10, 2}, {12, 200, 11, 3},
+      {13, 201, 0, 3},  {24, 201, 11, 3}, {998, 283, 1, 3},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(GetRealmYearOfMonth(200, c.months), c.year) << c.months;
+    EXPECT_EQ(GetRealmMonthIndex(c.months), c.monthIndex) << c.months;
+    EXPECT_EQ(GetRealmSeasonOfMonth(GetRealmMonthIndex(c.months)), c.season) << c.months;
+  }
+}
+
 TEST(EditScenarioBlockTest, StreamHoldsTheHeadAndBothEntryAreasButNotTheLateOne) {
   const auto block = NewPatterned<EditScenarioBlock>(7);
   const std::vector<uint8_t> swapped =

@@ -1,5 +1,6 @@
 // The entry playback step and the tracks it evaluates.
 
+#include "engine/core/math/math_constants.h"
 #include "game/event/demo/demo_entry_play.h"
 
 #include <gtest/gtest.h>
@@ -210,7 +211,7 @@ TEST_F(DemoEntryPlayTest, GimmicksMoveByTheirKindAndOtherKindsDoNothing) {
   PlayDemoEntry(&entry(), 10.0f, 1.0f, &host_);
   EXPECT_TRUE(host_.Called("height 4 3.000000"));
   // A negative angle turns by 90 degrees: -30 + 90 = 60 degrees.
-  EXPECT_NEAR(entry().gimmicks[1].lastAngle, 60.0f * kDemoDegreesToRadians, 1e-5f);
+  EXPECT_NEAR(entry().gimmicks[1].lastAngle, 60.0f * hxgl::kDegToRad, 1e-5f);
   int32_t moves = 0;
   for (const std::string& call : host_.calls) moves += call.rfind("angle 6", 0) == 0 || call.rfind("height 6", 0) == 0;
   EXPECT_EQ(moves, 0);
@@ -289,7 +290,7 @@ TEST_F(DemoEntryPlayTest, ActorsStoredAtTheOriginAreMovedByTheirKeysCurves) {
   EXPECT_FLOAT_EQ(moved.position.x, 50.0f);
   EXPECT_FLOAT_EQ(moved.position.y, 20.0f);
   EXPECT_FLOAT_EQ(moved.position.z, -30.0f);
-  EXPECT_NEAR(moved.rotation.y, 90.0f * kDemoDegreesToRadians, 1e-5f);
+  EXPECT_NEAR(moved.rotation.y, 90.0f * hxgl::kDegToRad, 1e-5f);
   const DemoActorHead& kept = entry().actors[1].head;
   EXPECT_FLOAT_EQ(kept.position.x, 5.0f);
   EXPECT_FLOAT_EQ(kept.position.z, 0.0f);

@@ -66,6 +66,25 @@ TEST_F(FlagScreenTest, RowsStandOneUnderAnotherWithCompletionBelow) {
   }
 }
 
+// Every list of the designer, pick and import lists alike, stands at
+// (97, 136) and is 300 x 600.
+TEST_F(FlagScreenTest, ListsStandInOnePlaceAtOneSize) {
+  const struct {
+    const char* what;
+    const CDominyWindowBase* list;
+  } cases[] = {
+      {"shape", &ctrl_.shapeList},   {"design", &ctrl_.designList}, {"emblem kind", &ctrl_.kindList},
+      {"symbol", &ctrl_.symbolList}, {"logo", &ctrl_.logoList},     {"stored picture", &ctrl_.stillList},
+      {"device", &ctrl_.deviceList}, {"image", &ctrl_.imageList},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FLOAT_EQ(c.list->x, 97.0f) << c.what;
+    EXPECT_FLOAT_EQ(c.list->y, 136.0f) << c.what;
+    EXPECT_FLOAT_EQ(c.list->width, 300.0f) << c.what;
+    EXPECT_FLOAT_EQ(c.list->height, 600.0f) << c.what;
+  }
+}
+
 TEST_F(FlagScreenTest, EmblemKindRowResetsTheIdAndGatesTheColourRow) {
   const struct {
     int32_t kind;

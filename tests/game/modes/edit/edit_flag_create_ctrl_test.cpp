@@ -8,7 +8,9 @@
 #include <functional>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "engine/core/pad_state_block.h"
 #include "game/app/edit_table.h"
 #include "game/data/dlc/dlc_registry.h"
 #include "game/data/picture/picture_import.h"
@@ -83,6 +85,37 @@ TEST_F(FlagScreenTest, ListsStandInOnePlaceAtOneSize) {
     EXPECT_FLOAT_EQ(c.list->width, 300.0f) << c.what;
     EXPECT_FLOAT_EQ(c.list->height, 600.0f) << c.what;
   }
+}
+
+std::vector<int32_t> g_flagSounds;
+
+// The start key moves the focus to the completion item with the decide
+// sound; on the completion item itself it does nothing.
+TEST_F(FlagScreenTest, StartKeyJumpsToCompletionWithTheDecideSound) {
+  PadStateBlock* pads = CreatePadStateBlock();
+  ASSERT_NE(pads, nullptr);
+  services_->playSystemSe = [](int32_t id, float) { g_flagSounds.push_back(id); };
+  const struct {
+    int32_t from, event;
+    std::vector<int32_t> sounds;
+  } kCases[] = {
+      {EDIT_FLAG_ITEM_SHAPE, EDIT_PAGE_START, {3}},
+      {EDIT_FLAG_ITEM_EMBLEM, EDIT_PAGE_START, {3}},
+      {EDIT_FLAG_ITEM_COMPLETION, EDIT_PAGE_NONE, {}},
+  };
+  ctrl_.Open(1, 0, 0);
+  CEditFlagCreateWin& win = ctrl_.window;
+  for (const auto& c : kCases) {
+    RunPageButtons(&win.buttons, true);
+    win.buttons.SetFocus(win.rows[c.from], true);
+    g_flagSounds.clear();
+    pads->pads[0].pressed = pads->pads[0].repeat = pads->pads[0].held = kEditPadJump;
+    EXPECT_EQ(win.ReadPageInput(), c.event) << c.from;
+    EXPECT_EQ(g_flagSounds, c.sounds) << c.from;
+    EXPECT_EQ(win.FocusedId(), EDIT_FLAG_ITEM_COMPLETION) << c.from;
+    pads->pads[0].pressed = pads->pads[0].repeat = pads->pads[0].held = 0;
+  }
+  DestroyPadStateBlock();
 }
 
 TEST_F(FlagScreenTest, EmblemKindRowResetsTheIdAndGatesTheColourRow) {

@@ -1,5 +1,8 @@
 #include "game/modes/edit/edit_flag_create_ctrl.h"
 
+#include <cstddef>
+#include <iterator>
+
 #include "engine/core/pad_state_block.h"
 #include "game/app/edit_table.h"
 #include "game/app/edit_table_access.h"
@@ -120,14 +123,21 @@ void CEditFlagCreateCtrl::SetUp() {
     w->depth = kEditPageLayer;
     w->SetUp();
   }
-  CDominyWindowBase* picks[] = {&shapeList, &designList, &kindList, &symbolList, &logoList, &stillList};
-  for (CDominyWindowBase* w : picks) {
-    AttachDominyListener<CEditFlagCreateCtrl, &CEditFlagCreateCtrl::OnPickListEvent>(w, this);
+  // The six pick lists, then the two import lists; all stand in one place
+  // at one size.
+  CDominyWindowBase* lists[] = {&shapeList, &designList, &kindList,   &symbolList,
+                                &logoList,  &stillList,  &deviceList, &imageList};
+  constexpr size_t kPickLists = 6;
+  for (size_t i = 0; i < std::size(lists); ++i) {
+    CDominyWindowBase* w = lists[i];
+    if (i < kPickLists) {
+      AttachDominyListener<CEditFlagCreateCtrl, &CEditFlagCreateCtrl::OnPickListEvent>(w, this);
+    } else {
+      AttachDominyListener<CEditFlagCreateCtrl, &CEditFlagCreateCtrl::OnImportListEvent>(w, this);
+    }
     PlaceDominyWindow(w, kEmblemListX, kEmblemListY);
-  }
-  for (CDominyWindowBase* w : {static_cast<CDominyWindowBase*>(&deviceList), static_cast<CDominyWindowBase*>(&imageList)}) {
-    AttachDominyListener<CEditFlagCreateCtrl, &CEditFlagCreateCtrl::OnImportListEvent>(w, this);
-    PlaceDominyWindow(w, kEmblemListX, kEmblemListY);
+    w->width = kEmblemListWidth;
+    w->height = kEmblemListHeight;
   }
   pickLists[EDIT_FLAG_ITEM_SHAPE] = &shapeList;
   pickLists[EDIT_FLAG_ITEM_DESIGN] = &designList;

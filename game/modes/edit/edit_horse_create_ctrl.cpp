@@ -89,8 +89,9 @@ void CUiSimpleLineHorseType::Update() {
   fitWidth = 0.0f;
 }
 
-void CUiSimpleLineAbilityType::Draw() {
-  if (active) DrawPageLineText(&name_, x + 120.0f, y + 14.0f, disabled ? 4 : 0, GetEditHorseAbilityName(item));
+void CUiSimpleLineAbilityType::Update() {
+  text = GetEditHorseAbilityName(item);
+  fitWidth = 0.0f;
 }
 
 // ================================================== the type-and-coat window

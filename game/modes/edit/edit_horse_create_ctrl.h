@@ -105,28 +105,26 @@ class CEditHorseInfoStatusDetailWin : public CDominyWindowBase {
 // ================================================================= the lists
 
 // A type line is a simple line of the type's name (GetHorseTypeName),
-// centred; an ability line shows its preset's name
+// centred; an ability line likewise of its preset's name
 // (GetEditHorseAbilityName).
 class CUiSimpleLineHorseType : public CUiSimpleLineTmpl<int32_t> {
  public:
   void Update() override;
 };
-class CUiSimpleLineAbilityType : public CUiLineTmpl<int32_t> {
+class CUiSimpleLineAbilityType : public CUiSimpleLineTmpl<int32_t> {
  public:
-  void Draw() override;
-
- private:
-  CPrimFont name_;
+  void Update() override;
 };
 
 inline constexpr int32_t kEditHorseTypeListLayout = 9;
+inline constexpr int32_t kEditHorseAbilityListLayout = 9;
 using EditHorseTypeList = CListMVCTmpl<kHorseTypeItems, kEditHorseListLines, CUiSimpleLineHorseType,
                                        CUiTabTmpl<int32_t>, CUiIndexTmpl<0>, CListLayout<kEditHorseTypeListLayout>,
                                        HorseTypeFiltering, EditUnsortedSorting>;
 using CUiHorseTypeListWin = CListWindow<EditHorseTypeList, int32_t>;
 using EditHorseAbilityList = CListMVCTmpl<kEditHorseAbilityPresets, kEditHorseListLines, CUiSimpleLineAbilityType,
-                                          CUiTabTmpl<int32_t>, CUiIndexTmpl<0>, CListLayout<0>, AbilityTypeFiltering,
-                                          EditUnsortedSorting>;
+                                          CUiTabTmpl<int32_t>, CUiIndexTmpl<0>, CListLayout<kEditHorseAbilityListLayout>,
+                                          AbilityTypeFiltering, EditUnsortedSorting>;
 // The ability list takes no category keys and reports the detail key.
 class CUiHorseAbilityListWin : public CListWindow<EditHorseAbilityList, int32_t> {
  public:

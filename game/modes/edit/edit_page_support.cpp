@@ -67,8 +67,10 @@ int32_t ReadPageDecideCancel(const EditPageKeys& keys, bool decidable) {
 }
 
 int32_t ReadPageJump(const EditPageKeys& keys, CButtonManager* buttons, CButton* completion) {
-  if ((keys.fresh & kEditPadJump) == 0) return EDIT_PAGE_NONE;
-  if (buttons->focused != completion) buttons->SetFocus(completion, true);
+  // On the completion item the key means nothing: no event, no sound.
+  if ((keys.fresh & kEditPadJump) == 0 || buttons->focused == completion) return EDIT_PAGE_NONE;
+  buttons->SetFocus(completion, true);
+  PlayUiSe(kUiSeDecide);
   return EDIT_PAGE_START;
 }
 

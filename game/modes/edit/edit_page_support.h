@@ -79,8 +79,9 @@ struct EditPageKeys {
 };
 EditPageKeys ReadEditPageKeys();
 // The parts of a page window's input step that the pages share: decide
-// (only when `decidable`) or cancel with its sound; the start key, which
-// puts the focus on `completion` unless it has it; up and down and, with
+// (only when `decidable`) or cancel with its sound; the start key away
+// from `completion`, which puts the focus there with the decide sound (on
+// `completion` it gives nothing); up and down and, with
 // `sideways`, left and right, pressed or repeating. EDIT_PAGE_NONE when
 // the keys hold none of them.
 int32_t ReadPageDecideCancel(const EditPageKeys& keys, bool decidable);

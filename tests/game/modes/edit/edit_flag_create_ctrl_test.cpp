@@ -8,7 +8,9 @@
 #include <functional>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "engine/core/pad_state_block.h"
 #include "game/app/edit_table.h"
 #include "game/data/dlc/dlc_registry.h"
 #include "game/data/picture/picture_import.h"
@@ -64,6 +66,56 @@ TEST_F(FlagScreenTest, RowsStandOneUnderAnotherWithCompletionBelow) {
     EXPECT_FLOAT_EQ(win.rows[c.item]->x, 76.0f) << c.item;
     EXPECT_FLOAT_EQ(win.rows[c.item]->y, c.y) << c.item;
   }
+}
+
+// Every list of the designer, pick and import lists alike, stands at
+// (97, 136) and is 300 x 600.
+TEST_F(FlagScreenTest, ListsStandInOnePlaceAtOneSize) {
+  const struct {
+    const char* what;
+    const CDominyWindowBase* list;
+  } cases[] = {
+      {"shape", &ctrl_.shapeList},   {"design", &ctrl_.designList}, {"emblem kind", &ctrl_.kindList},
+      {"symbol", &ctrl_.symbolList}, {"logo", &ctrl_.logoList},     {"stored picture", &ctrl_.stillList},
+      {"device", &ctrl_.deviceList}, {"image", &ctrl_.imageList},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FLOAT_EQ(c.list->x, 97.0f) << c.what;
+    EXPECT_FLOAT_EQ(c.list->y, 136.0f) << c.what;
+    EXPECT_FLOAT_EQ(c.list->width, 300.0f) << c.what;
+    EXPECT_FLOAT_EQ(c.list->height, 600.0f) << c.what;
+  }
+}
+
+std::vector<int32_t> g_flagSounds;
+
+// The start key moves the focus to the completion item with the decide
+// sound; on the completion item itself it does nothing.
+TEST_F(FlagScreenTest, StartKeyJumpsToCompletionWithTheDecideSound) {
+  PadStateBlock* pads = CreatePadStateBlock();
+  ASSERT_NE(pads, nullptr);
+  services_->playSystemSe = [](int32_t id, float) { g_flagSounds.push_back(id); };
+  const struct {
+    int32_t from, event;
+    std::vector<int32_t> sounds;
+  } kCases[] = {
+      {EDIT_FLAG_ITEM_SHAPE, EDIT_PAGE_START, {3}},
+      {EDIT_FLAG_ITEM_EMBLEM, EDIT_PAGE_START, {3}},
+      {EDIT_FLAG_ITEM_COMPLETION, EDIT_PAGE_NONE, {}},
+  };
+  ctrl_.Open(1, 0, 0);
+  CEditFlagCreateWin& win = ctrl_.window;
+  for (const auto& c : kCases) {
+    RunPageButtons(&win.buttons, true);
+    win.buttons.SetFocus(win.rows[c.from], true);
+    g_flagSounds.clear();
+    pads->pads[0].pressed = pads->pads[0].repeat = pads->pads[0].held = kEditPadJump;
+    EXPECT_EQ(win.ReadPageInput(), c.event) << c.from;
+    EXPECT_EQ(g_flagSounds, c.sounds) << c.from;
+    EXPECT_EQ(win.FocusedId(), EDIT_FLAG_ITEM_COMPLETION) << c.from;
+    pads->pads[0].pressed = pads->pads[0].repeat = pads->pads[0].held = 0;
+  }
+  DestroyPadStateBlock();
 }
 
 TEST_F(FlagScreenTest, EmblemKindRowResetsTheIdAndGatesTheColourRow) {

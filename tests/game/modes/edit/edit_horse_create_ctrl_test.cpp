@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "engine/core/pad_state_block.h"
 #include "game/app/edit_table.h"
 #include "game/app/edit_table_access.h"
 #include "game/modes/edit/model_viewer_context.h"
@@ -121,6 +124,51 @@ TEST_F(HorseScreenTest, AbilityPagePanels) {
   // A slot not in use is shown under the default name.
   SetEditHorseInUse(Horse(), false);
   EXPECT_STREQ(ctrl_.ability.status.ShownName(), GetEditDataText(kEditHorseDefaultNameRow));
+}
+
+std::vector<int32_t> g_horseSounds;
+
+// The start key on either page moves the focus to the completion item with
+// the decide sound; on the completion item itself it does nothing.
+TEST_F(HorseScreenTest, StartKeyJumpsToCompletionWithTheDecideSound) {
+  PadStateBlock* pads = CreatePadStateBlock();
+  ASSERT_NE(pads, nullptr);
+  services_->playSystemSe = [](int32_t id, float) { g_horseSounds.push_back(id); };
+  CEditHorseColorBodyWin& coat = ctrl_.colorBody.window;
+  CEditHorseAbilityWin& ability = ctrl_.ability.window;
+  const struct {
+    const char* what;
+    int32_t menuItem;
+    CEditPageWin* page;
+    CButton* from;
+    int32_t completion, event;
+    std::vector<int32_t> sounds;
+  } kCases[] = {
+      {"coat page, on the type", kEditHorseMenuColorBody, &coat, &coat.typeButton, kEditHorseColorBodyCompletion,
+       EDIT_PAGE_START, {3}},
+      {"coat page, on a slider", kEditHorseMenuColorBody, &coat, &coat.sliders[3], kEditHorseColorBodyCompletion,
+       EDIT_PAGE_START, {3}},
+      {"coat page, on the completion", kEditHorseMenuColorBody, &coat, &coat.completionButton,
+       kEditHorseColorBodyCompletion, EDIT_PAGE_NONE, {}},
+      {"ability page, on the preset", kEditHorseMenuAbility, &ability, &ability.abilityButton,
+       kEditHorseAbilityCompletion, EDIT_PAGE_START, {3}},
+      {"ability page, on the completion", kEditHorseMenuAbility, &ability, &ability.completionButton,
+       kEditHorseAbilityCompletion, EDIT_PAGE_NONE, {}},
+  };
+  for (const auto& c : kCases) {
+    OnEditHorseMenuEvent(&ctrl_.state, &ctrl_, kEditHorseEventDecide, c.menuItem);
+    RunPageButtons(&c.page->buttons, true);
+    c.page->buttons.SetFocus(c.from, true);
+    g_horseSounds.clear();
+    pads->pads[0].pressed = pads->pads[0].repeat = pads->pads[0].held = kEditPadJump;
+    EXPECT_EQ(c.page->ReadPageInput(), c.event) << c.what;
+    EXPECT_EQ(g_horseSounds, c.sounds) << c.what;
+    EXPECT_EQ(c.page->FocusedId(), c.completion) << c.what;
+    pads->pads[0].pressed = pads->pads[0].repeat = pads->pads[0].held = 0;
+    OnEditHorsePageEvent(&ctrl_.state, &ctrl_, kEditHorseEventDecide, c.completion);
+    ASSERT_EQ(ctrl_.state.page, EDIT_HORSE_PAGE_MENU) << c.what;
+  }
+  DestroyPadStateBlock();
 }
 
 // A failed save answered with "back to the menu" gives the menu its input

@@ -21,6 +21,8 @@
 #include "game/modes/edit/edit_horse_create_ctrl.h"
 #include "game/ui/draw_list_2d.h"
 #include "tests/game/app/edit_work_fixture.h"
+#include "tests/game/data/tables/text_table_fixture.h"
+#include "tests/support/scoped_program_heap.h"
 
 namespace edit_horse_soldier_lists_test {
 
@@ -244,6 +246,7 @@ TEST_F(HorseSoldierListsTest, FileLinesOutsideTheTableDrawNothing) {
 // lists' layouts have no tab or index and keep the lines at the top.
 TEST_F(HorseSoldierListsTest, ListsTakeTheirLayoutsGeometry) {
   CUiHorseTypeListWin horseTypes;
+  CUiHorseAbilityListWin horseAbilities;
   CSoldierShapeTypeListWin shapes;
   SoldierEmblemLists::DeviceList devices;
   SoldierEmblemLists::FileList files;
@@ -253,7 +256,7 @@ TEST_F(HorseSoldierListsTest, ListsTakeTheirLayoutsGeometry) {
     float linesY;
   };
   const Case cases[] = {
-      {horseTypes.View(), 212.0f, 35.0f}, {shapes.View(), 212.0f, 35.0f},
+      {horseTypes.View(), 212.0f, 35.0f}, {horseAbilities.View(), 212.0f, 35.0f}, {shapes.View(), 212.0f, 35.0f},
       {devices.View(), 284.0f, 0.0f},     {files.View(), 524.0f, 0.0f},
   };
   for (const Case& c : cases) {
@@ -266,6 +269,35 @@ TEST_F(HorseSoldierListsTest, ListsTakeTheirLayoutsGeometry) {
       EXPECT_FLOAT_EQ(c.view->tabOffsetY, 0.0f);
       EXPECT_FLOAT_EQ(c.view->indexOffsetY, 0.0f);
     }
+  }
+}
+
+// ------------------------------------------------------ the horse abilities
+
+// An ability line is a simple line of system text 3617 + its preset: the
+// last preset reads the table's last row, a negative one nothing.
+class HorseAbilityLinesTest : public TextTableFixture {
+ protected:
+  void SetUp() override {
+    TextTableFixture::SetUp();
+    LoadNumberedTextTables({4, 4, 4, 4, kSystemTextRows, 4, 4, 4, 4});
+  }
+  ScopedProgramHeap heap_{8u << 20};
+};
+
+TEST_F(HorseAbilityLinesTest, LinesNameTheirPresetCentred) {
+  struct Case {
+    int32_t preset;
+    const char* text;
+  };
+  for (const Case& c : {Case{0, "S3617"}, Case{8, "S3625"}, Case{68, "S3685"}, Case{-1, ""}}) {
+    CUiSimpleLineAbilityType line;
+    line.item = c.preset;
+    line.fitWidth = 5.0f;
+    line.Update();
+    EXPECT_STREQ(line.text, c.text) << c.preset;
+    EXPECT_FLOAT_EQ(line.fitWidth, 0.0f) << c.preset;
+    EXPECT_FLOAT_EQ(line.width, 222.0f) << "centred as a simple line";
   }
 }
 

@@ -7,8 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "engine/core/pad_state_block.h"
 #include "game/app/edit_table.h"
 #include "game/app/edit_table_access.h"
+#include "game/modes/edit/edit_page_support.h"
 #include "game/modes/edit/model_viewer_context.h"
 #include "game/ui/ui_services.h"
 #include "tests/game/app/edit_work_fixture.h"
@@ -71,6 +75,49 @@ TEST_F(SoldierScreenTest, MenuStandsInFrontAndPageDecidesOpenThePages) {
   ctrl_.OnMenuEvent(kEditSoldierEventStart);
   EXPECT_EQ(ctrl_.menu.GetCurrentItem(), kEditSoldierMenuFinish);
   EXPECT_EQ(ended_, 0);
+}
+
+std::vector<int32_t> g_soldierSounds;
+
+// The start key on either page moves the focus to the completion item with
+// the decide sound; on the completion item itself it does nothing.
+TEST_F(SoldierScreenTest, StartKeyJumpsToCompletionWithTheDecideSound) {
+  PadStateBlock* pads = CreatePadStateBlock();
+  ASSERT_NE(pads, nullptr);
+  services_->playSystemSe = [](int32_t id, float) { g_soldierSounds.push_back(id); };
+  CEditSoldierBodyWin& body = ctrl_.body.window;
+  CEditSoldierArmorWin& armour = ctrl_.protector.window;
+  const struct {
+    const char* what;
+    int32_t menuItem;
+    CEditPageWin* page;
+    CButton* from;
+    int32_t completion, event;
+    std::vector<int32_t> sounds;
+  } kCases[] = {
+      {"body page, on the shape", kEditSoldierMenuBody, &body, &body.shapeButton, kEditSoldierBodyCompletion,
+       EDIT_PAGE_START, {3}},
+      {"body page, on the completion", kEditSoldierMenuBody, &body, &body.completionButton,
+       kEditSoldierBodyCompletion, EDIT_PAGE_NONE, {}},
+      {"armour page, on the emblem", kEditSoldierMenuProtector, &armour, &armour.emblemButton,
+       EDIT_SOLDIER_ITEM_COMPLETION, EDIT_PAGE_START, {3}},
+      {"armour page, on the completion", kEditSoldierMenuProtector, &armour, &armour.completionButton,
+       EDIT_SOLDIER_ITEM_COMPLETION, EDIT_PAGE_NONE, {}},
+  };
+  for (const auto& c : kCases) {
+    OnEditSoldierMenuEvent(&ctrl_.state, &ctrl_, kEditSoldierEventDecide, c.menuItem);
+    RunPageButtons(&c.page->buttons, true);
+    c.page->buttons.SetFocus(c.from, true);
+    g_soldierSounds.clear();
+    pads->pads[0].pressed = pads->pads[0].repeat = pads->pads[0].held = kEditPadJump;
+    EXPECT_EQ(c.page->ReadPageInput(), c.event) << c.what;
+    EXPECT_EQ(g_soldierSounds, c.sounds) << c.what;
+    EXPECT_EQ(c.page->FocusedId(), c.completion) << c.what;
+    pads->pads[0].pressed = pads->pads[0].repeat = pads->pads[0].held = 0;
+    OnEditSoldierPageEnded(&ctrl_.state, &ctrl_, false);
+    ASSERT_EQ(ctrl_.state.page, EDIT_SOLDIER_PAGE_MENU) << c.what;
+  }
+  DestroyPadStateBlock();
 }
 
 TEST_F(SoldierScreenTest, UnchangedCancelLeavesThroughTheCallback) {

@@ -135,6 +135,7 @@
 #include "game/realm/realm_officer_lists.h"
 #include "game/realm/realm_services.h"
 #include "game/render/frame/render_frame_services.h"
+#include "game/render/frame/frame_light_sets.h"
 #include "game/render/frame/render_queue.h"
 #include "game/render/frame/shadow_caster_list.h"
 #include "sound/managers/battle_sound_manager.h"
@@ -556,6 +557,31 @@ const ModeServices* g_modeBefore = nullptr;
 CFrame* ShellCurrentFrame() {
   GameSystem* system = g_system.load(std::memory_order_acquire);
   return system != nullptr ? system->currentFrame.load(std::memory_order_acquire) : nullptr;
+}
+
+// A view pass attaches the render manager's scene for the render-queue
+// block being drawn: the renderer's light context takes the view's light
+// set of that block, the camera is the one given or the view's own of the
+// block, and with lights the view's first light record rides along as the
+// scene's light block. The device is the render manager's: its scene is
+// the one the actor models resolve their nodes against.
+bool AttachActorViewScene(hxgl::CDX9GraphicsDevice*, const void* camera, int32_t view, bool withLights,
+                          uint32_t frame) {
+  RenderMgr* manager = GetRenderMgr();
+  const RenderQueue* queue = GetRenderQueue();
+  if (manager == nullptr || manager->scene == nullptr || manager->sceneContext == nullptr || queue == nullptr ||
+      view < 0 || view >= static_cast<int32_t>(kRenderQueueViews)) {
+    return false;
+  }
+  const uint32_t block = frame % kRenderQueueBlocks;
+  const auto v = static_cast<uint32_t>(view);
+  const hxgl::S_CAMERA* cameraBlock =
+      camera != nullptr ? static_cast<const hxgl::S_CAMERA*>(camera) : &queue->GetCamera(block, v).params;
+  const ViewLightRecord* lights = withLights ? &GetFrameLightBlock(block)->viewLightRecords[v][0] : nullptr;
+  static_assert(sizeof(ViewLightRecord) == sizeof hxgl::CScene::matrixBlock);
+  ApplyLightSetToRenderer(v, block);
+  return hxgl::AttachSceneContext(manager->scene, cameraBlock, reinterpret_cast<const float*>(lights),
+                                  manager->sceneContext);
 }
 
 }  // namespace
@@ -1231,7 +1257,9 @@ void InstallGameServices(GameSystem* system) {
   g_actor.setDeferredShaderVector = [](hxgl::CShader* shader, const hxgl::S_VECTOR4& value) {
     DeferredSetRimColour(shader, &value.x);
   };
-  // A view pass ends by undoing its attach of the render manager's scene.
+  // A view pass attaches the render manager's scene for the block being
+  // drawn and ends by undoing that attach.
+  g_actor.attachViewScene = &AttachActorViewScene;
   g_actor.detachViewScene = [] { hxgl::DetachSceneContext(RenderScene()); };
   // The surface id under a point is the group of the collision object the
   // height cast hits.

@@ -494,8 +494,8 @@ struct ActorServices {
   // being drawn) and attaches the scene context with the given camera
   // block (null: the view's own of the block) and, with lights, the view's
   // light block; false when nothing was attached. The detach undoes an
-  // attach (the shell installs DetachSceneContext of the render manager's
-  // scene; nothing while none is attached).
+  // attach. The shell installs both on the render manager's scene (the
+  // detach does nothing while none is attached).
   bool (*attachViewScene)(hxgl::CDX9GraphicsDevice* device, const void* camera, int32_t view, bool withLights,
                           uint32_t frame) = [](hxgl::CDX9GraphicsDevice*, const void*, int32_t, bool, uint32_t) {
     return false;

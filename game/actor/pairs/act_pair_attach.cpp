@@ -20,8 +20,6 @@
 #include "game/actor/pairs/pair_bone_ops.h"
 #include "game/actor/pairs/weapon_pair_bones.h"
 #include "game/actor/pairs/weapon_pair_effects.h"
-#include "game/actor/resource/act_rsc_list.h"
-#include "game/actor/resource/actor_rsc_set.h"
 #include "game/actor/resource/chara_rsc_loader.h"
 #include "game/actor/resource/chara_rsc_requests.h"
 #include "game/actor/resource/model_rsc_rows.h"
@@ -92,12 +90,6 @@ int32_t CharacterWeaponOf(CActModuleStatusBase* holder) {
   return HeldWithin(weapon, 0, kLastWeaponId) ? weapon : -1;
 }
 
-// The weapon data record of a loaded weapon model: its entry in the
-// running set's weapon model list; null without one.
-const uint8_t* WeaponModelRecord(int32_t model) {
-  ActorRscSet* set = GetActorRscSet();
-  return set != nullptr ? static_cast<const uint8_t*>(FindRscEntryByKey(&set->weaponModels, model)) : nullptr;
-}
 
 }  // namespace
 
@@ -382,8 +374,10 @@ void CActPairLv1AttachWeaponActor::Setup() {
     // the weapon waits unset: the pair stays listed.
     if (model > kLastEventWeaponModel) return;
     if (!IsCharaRscReadyNoWait(GetCharaRscLoader(), holder->GetCharaId(), holder->GetCostumeId())) return;
-    WeaponAttachEntry entry{};
-    if (FindEventWeaponEntry(WeaponModelRecord(model), variant, &entry)) node = entry.node;
+    // The node stays unset: the weapon model list holds no weapon data
+    // record to take the attach row from (a waiting entry holds the model
+    // file's bytes, a created one the manager's slot, and byte 3 of either
+    // is no row), and a guessed row would hang the weapon on a wrong node.
   } else {
     services.prepareEventWeapon(holderIndex, variant);
     node = services.eventWeaponNode(holderIndex, variant);

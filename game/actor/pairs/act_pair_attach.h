@@ -21,11 +21,13 @@
 // holder's weapon motion await the motion library).
 //
 // CActPairLv1AttachWeaponActor (pair kind 1) does the same for the weapon
-// of an event actor: its model, node and weapon come from the event
-// actor's character and weapon tables when the actor takes part in the
-// running event scene, else from the event scene's weapon lists; it plays
-// the event scene's effects as the event object does. Its weapon's own
-// motion waits with kind 0's.
+// of an event actor: its model and weapon come from the event actor's
+// character and weapon tables when the actor takes part in the running
+// event scene, else model, node and weapon from the event scene's weapon
+// lists; it plays the event scene's effects as the event object does. A
+// taking-part actor's node waits for a weapon data record of the chosen
+// model: the weapon model list keeps model files and slots, not records.
+// Its weapon's own motion waits with kind 0's.
 
 #include <cstdint>
 

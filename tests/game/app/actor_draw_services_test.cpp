@@ -1,10 +1,11 @@
 // The actor drawing's members the shell fills from the render owners: the
 // deferred lighting's rim colour for shader mode 1, and the view pass's
-// detach of the render manager's scene.
+// attach and detach of the render manager's scene.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,8 @@
 #include "game/app/game_services.h"
 #include "game/app/game_system.h"
 #include "game/render/deferred/deferred_lighting_mgr.h"
+#include "game/render/frame/frame_light_sets.h"
+#include "game/render/frame/render_queue.h"
 #include "game/render/manager/render_mgr.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
 #include "tests/support/scoped_program_heap.h"
@@ -38,6 +41,7 @@ class ActorDrawServicesTest : public hxgl::test::GfxDeviceTest {
   }
   void TearDown() override {
     DestroyDeferredLightingMgr();
+    if (GetRenderQueue() != nullptr) DestroyRenderQueue();
     if (GetRenderMgr() != nullptr) DestroyRenderMgr();
     RemoveGameServices();
     GfxDeviceTest::TearDown();
@@ -112,6 +116,71 @@ TEST_F(ActorDrawServicesTest, TheViewDetachUndoesTheAttachOfTheRenderScene) {
   EXPECT_EQ(manager->scene->attached, nullptr);
   EXPECT_TRUE(hxgl::AttachSceneContext(manager->scene, &camera.params, nullptr, manager->sceneContext));
   actor.detachViewScene();
+  DestroyRenderMgr();
+  states->Release();
+}
+
+// The view pass attaches the render manager's scene for the block being
+// drawn: the view's camera of that block unless one is given, the view's
+// light set of the block in the renderer's context and, with lights, the
+// view's first light record as the scene's light block.
+TEST_F(ActorDrawServicesTest, TheViewAttachTakesTheDrawnBlocksCameraAndLights) {
+  const ActorServices& actor = GetActorServices();
+  EXPECT_FALSE(actor.attachViewScene(device_, nullptr, 0, true, 0)) << "no render manager";
+  hxgl::CShaderStateManager* states = hxgl::CShaderStateManager::GetOrCreate(device_, nullptr);
+  ASSERT_NE(states, nullptr);
+  RenderMgr* manager = CreateRenderMgr();
+  ASSERT_NE(manager, nullptr);
+  CreatePassResources(manager, 0);
+  ASSERT_NE(manager->scene, nullptr);
+  ASSERT_NE(manager->sceneContext, nullptr);
+  hxgl::CScene* scene = manager->scene;
+  EXPECT_FALSE(actor.attachViewScene(device_, nullptr, 0, true, 0)) << "no render queue";
+  RenderQueue* queue = CreateRenderQueue();
+  ASSERT_NE(queue, nullptr);
+
+  // Block 2 holds a camera per view, two lights for view 0, one light and
+  // a light record for view 1.
+  hxgl::CCamera first;
+  hxgl::CCamera second;
+  first.Setup({0, 0, 10, 1}, {0, 0, 0, 1}, {0, 1, 0, 0}, 0, 1.0f, 1, 100, 1, 1);
+  second.Setup({5, 3, 1, 1}, {0, 0, 0, 1}, {0, 1, 0, 0}, 0, 1.0f, 1, 200, 1, 1);
+  const hxgl::CCamera* const cameras[kRenderQueueViews] = {&first, &second};
+  queue->CaptureCameras(2, cameras);
+  FrameLightBlock* block = GetFrameLightBlock(2);
+  block->directional.count[0] = 2;
+  block->directional.count[1] = 1;
+  block->directional.lights[1][0] = DirectionalLight{{0, -1, 0, 0}, {0.5f, 0.25f, 0.125f, 1}};
+  ViewLightRecord& record = block->viewLightRecords[1][0];
+  for (uint32_t k = 0; k < 5; ++k) record.words[k] = 100 + k;
+  for (uint32_t k = 0; k < 11; ++k) record.values[k] = 0.5f * static_cast<float>(k + 1);
+
+  ASSERT_TRUE(actor.attachViewScene(device_, nullptr, 1, true, 5)) << "blocks count modulo 3";
+  EXPECT_EQ(scene->attached, manager->sceneContext);
+  EXPECT_EQ(scene->camera.eye.x, 5.0f) << "the view's own camera of the block";
+  EXPECT_EQ(scene->camera.eye.y, 3.0f);
+  EXPECT_EQ(std::memcmp(&scene->camera.view, &queue->GetCamera(2, 1).params.view, sizeof scene->camera.view), 0);
+  EXPECT_EQ(std::memcmp(scene->matrixBlock, &record, sizeof record), 0) << "the view's light block";
+  EXPECT_EQ(manager->sceneContext->useWord & 0xFu, 1u) << "the block's light set of the view";
+  EXPECT_EQ(scene->lightState.lightCounts[0], 1u);
+  EXPECT_FALSE(actor.attachViewScene(device_, nullptr, 1, true, 2)) << "attached once per pass";
+  actor.detachViewScene();
+
+  // A given camera, and no lights: no light block rides along.
+  ASSERT_TRUE(actor.attachViewScene(device_, &first.params, 1, false, 2));
+  EXPECT_EQ(scene->camera.eye.z, 10.0f);
+  EXPECT_EQ(scene->matrixBlock[4], 0.0f);
+  actor.detachViewScene();
+  ASSERT_TRUE(actor.attachViewScene(device_, nullptr, 0, false, 2));
+  EXPECT_EQ(scene->camera.eye.z, 10.0f) << "view 0's camera of the block";
+  EXPECT_EQ(manager->sceneContext->useWord & 0xFu, 2u) << "view 0's light set of the block";
+  actor.detachViewScene();
+
+  for (const int32_t view : {-1, 2}) {
+    EXPECT_FALSE(actor.attachViewScene(device_, nullptr, view, true, 2)) << view;
+    EXPECT_EQ(scene->attached, nullptr);
+  }
+  DestroyRenderQueue();
   DestroyRenderMgr();
   states->Release();
 }

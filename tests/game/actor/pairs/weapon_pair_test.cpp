@@ -514,33 +514,64 @@ TEST_F(EventWeaponPairTest, TheModelTablesChooseAParticipantsWeaponModel) {
   EXPECT_EQ(ChooseEventWeaponModelId(125, 5, -1, 0), -1) << "a weapon type outside the table";
 }
 
-TEST_F(EventWeaponPairTest, AParticipantHangsItsWeaponByTheModelsAttachRow) {
+// The weapon model list holds model files while waiting and the manager's
+// slots once created; neither is a weapon data record, so byte 3 of an
+// entry is never taken as the attach row, whatever it happens to hold.
+TEST_F(EventWeaponPairTest, AParticipantTakesNoAttachRowFromTheWeaponModelList) {
   ASSERT_TRUE(CreateActorRscSet());
   g_eventWeapon.participates = true;
-  HeldActor* actor = Actor(50, 305);
-  ASSERT_NE(actor, nullptr);
-  actor->status.weaponType = 7;
-  actor->status.charaType = 5;
-  PutModel(EventWeaponModelsC, 7, 40);
-  // The model's weapon data names attach row 6: variant 3 first in slot 1.
-  uint8_t* attach = GetActorRscSet()->tables.bytes + GetActorRscTableLayout(5).offset;
+  ActorRscSet* set = GetActorRscSet();
+  // Row 6 and row 71 ('G', byte 3 of a model file's magic) both name
+  // variant 3 on a node a misread would hang the weapon on.
+  uint8_t* attach = set->tables.bytes + GetActorRscTableLayout(5).offset;
   const int16_t entries[4][2] = {{1, 10}, {3, 33}, {3, 44}, {9, 55}};
   std::memcpy(attach + 16 * 6, entries, sizeof entries);
+  std::memcpy(attach + 16 * 71, entries, sizeof entries);
+  PutModel(EventWeaponModelsC, 7, 40);
+  PutModel(EventWeaponModelsC, 8, 41);
+  // Model 40 created: its data is the slot, whose model pointer's byte 3
+  // (never followed here) reads 6. Model 41 waits with its file's bytes.
+  ActModelRscSlot slot;
+  slot.resource = reinterpret_cast<hxgl::CModelData*>(uintptr_t{0x06000000});
+  slot.slotKind = ActModelRscSlot::kPlain;
+  uint8_t modelFile[32] = {'_', 'M', '1', 'G'};
+  InitRscEntryList(&set->weaponModels, 2);
+  ASSERT_TRUE(AddRscEntry(&set->weaponModels, sizeof modelFile, modelFile, 40));
+  ASSERT_TRUE(AddRscEntry(&set->weaponModels, sizeof modelFile, modelFile, 41));
+  set->weaponModels.entries[0]->data = &slot;  // as a successful create leaves it
+  set->weaponModels.entries[0]->state |= kRscEntryCreated;
+  ASSERT_EQ(static_cast<const uint8_t*>(FindRscEntryByKey(&set->weaponModels, 40))[3], 6);
+
+  for (const int32_t weaponType : {7, 8}) {
+    SCOPED_TRACE(weaponType);
+    HeldActor* actor = Actor(50, 298 + weaponType);
+    ASSERT_NE(actor, nullptr);
+    actor->status.weaponType = weaponType;
+    actor->status.charaType = 5;
+    CActPairLv1AttachWeaponActor* pair = TakeEvent(actor, 3);
+    ASSERT_NE(pair, nullptr);
+    EXPECT_EQ(pair->node, -1);
+    EXPECT_TRUE(g_eventWeapon.prepared.empty()) << "the scene's lists are not asked";
+    EXPECT_EQ(weapon_->status.attribute, -1);
+    EXPECT_EQ(weapon_->status.modelVariant, 3);
+    EXPECT_EQ(weapon_->status.holder, actor);
+    EXPECT_EQ(weapon_->status.FirstFlags() & 0x600u, 0x600u) << "the weapon still starts";
+    weapon_->model.hungAt = 99;
+    pair->StepPostCollision();
+    EXPECT_NE(weapon_->model.hungAt, 33);
+    EXPECT_NE(weapon_->model.hungAt, 44);
+    DissolvePair(&manager_->pairs, pair);
+    weapon_ = Actor(0, 1410 + weaponType);
+    ASSERT_NE(weapon_, nullptr);
+  }
+  EXPECT_EQ(slot.resource, reinterpret_cast<hxgl::CModelData*>(uintptr_t{0x06000000})) << "the slot is only read";
+
+  // A weapon data record itself names its row by byte 3.
   uint8_t record[32] = {};
   record[3] = 6;
-  ActorRscSet* set = GetActorRscSet();
-  InitRscEntryList(&set->weaponModels, 2);
-  ASSERT_TRUE(AddRscEntry(&set->weaponModels, sizeof record, record, 40));
-
-  CActPairLv1AttachWeaponActor* pair = TakeEvent(actor, 3);
-  ASSERT_NE(pair, nullptr);
-  EXPECT_EQ(pair->node, 33);
-  EXPECT_TRUE(g_eventWeapon.prepared.empty()) << "the scene's lists are not asked";
-  EXPECT_EQ(weapon_->status.attribute, 33);
-  EXPECT_EQ(weapon_->status.modelVariant, 3);
-  EXPECT_EQ(weapon_->status.FirstFlags() & 0x600u, 0x600u);
-
   WeaponAttachEntry entry{};
+  ASSERT_TRUE(FindEventWeaponEntry(record, 3, &entry));
+  EXPECT_EQ(entry.node, 33) << "the variant's first entry";
   EXPECT_FALSE(FindEventWeaponEntry(record, 9, &entry)) << "variants past 7 name no entry";
   EXPECT_FALSE(FindEventWeaponEntry(record, 2, &entry));
   EXPECT_FALSE(FindEventWeaponEntry(nullptr, 3, &entry));

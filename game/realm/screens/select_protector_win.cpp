@@ -191,7 +191,6 @@ constexpr uint16_t kArmourGenderBit = 0x2;
 constexpr int32_t kProtectorLastWorkSlot = 1199;
 constexpr int32_t kProtectorLastEditPerson = 2049;
 constexpr int32_t kProtectorGuide = 111;
-constexpr int32_t kProtectorListHelp = 249;
 // The residence's camera views.
 constexpr int32_t kViewResidence = 11;
 constexpr int32_t kViewPreview = 13;

@@ -390,3 +390,52 @@ TEST_F(PurlerWalkTest, AResetInTheMiddleGivesEverythingBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PurlerWalkTest, APartnerIsSpawnedDrivesTheTestsAndLeavesWithTheReset) {
+  actor_->position.Position = hxgl::S_VECTOR4{500.0f, 9000.0f, 700.0f, 1.0f};
+  actor_->position.Rotation.y = 1.25f;
+  CActActSeqPurler* purler = StartAndSettle();
+  ASSERT_NE(purler, nullptr);
+  CActDataBase* partner = purler->partner;
+  ASSERT_NE(partner, nullptr);
+  const int32_t index = partner->GetStatus()->index;
+  EXPECT_GE(index, 150);
+  EXPECT_LE(index, 299);
+  EXPECT_EQ(ActorAtIndex(manager_, index), partner);
+  EXPECT_FLOAT_EQ(partner->GetPosition()->Position.x, 500.0f);
+  EXPECT_EQ(actor_->behaviour.mountCalls, std::vector<int32_t>{index});
+  auto* partnerAction = static_cast<StateAnswerAction*>(partner->GetAction());
+
+  Frames(30);
+  ASSERT_EQ(purler->state, 2);
+  // The partner, not the actor, answers for the scene from here on.
+  actor_->action.states = uint64_t{1} << 6;
+  Frames(40);
+  EXPECT_EQ(purler->state, 2);
+  partnerAction->states = uint64_t{1} << 6;
+  Frame();
+  EXPECT_EQ(purler->state, 4);
+  EXPECT_TRUE(UnderSequence(partner));
+  EXPECT_EQ(Pad().buttons[0], 2u);
+  Frame();
+  EXPECT_EQ(Pad().buttons[0], 0x1000000u);
+  Frames(29);
+  EXPECT_EQ(purler->state, 5);
+  EXPECT_TRUE(HasAddState(partnerAction, 36));
+  EXPECT_FALSE(HasAddState(&actor_->action, 36));
+
+  purler->state = 7;
+  purler->mark = purler->timer;
+  actor_->action.actionFlags = 0;
+  Frames(2);
+  EXPECT_EQ(purler->state, 8);
+  EXPECT_NE(actor_->action.actionFlags & kActRequestRestart, 0u);
+  Frame();
+  EXPECT_FALSE(Listed(purler));
+  EXPECT_EQ(purler->partner, nullptr);
+  EXPECT_FALSE(HasAddState(partnerAction, 36));
+}
+
+}  // namespace

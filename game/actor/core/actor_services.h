@@ -300,9 +300,6 @@ struct ActorServices {
   // skill on the weapon the player holds; 0 without a battle, a player or
   // a weapon in the held slot. Installed by the battle scene.
   int32_t (*playerWeaponSkillLevel)(int32_t slot, int32_t skill) = [](int32_t, int32_t) -> int32_t { return 0; };
-  // Assigns a player through the battle's player assignment table with two
-  // values of the actor's behaviour. Awaits the battle data: nothing.
-  void (*assignPlayer)(int32_t slot, int32_t first, int32_t second) = [](int32_t, int32_t, int32_t) {};
   // The game-mode selector word (0..5, the game-mode state's word 12, the
   // difficulty word that the damage code reads through GetGameModeValue12
   // directly); -1 without a battle, so no mode test holds. Installed by the

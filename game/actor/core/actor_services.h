@@ -1132,7 +1132,9 @@ struct ActorServices {
     return nullptr;
   };
   // What the sequences ask of the stage, the view and the effects (the
-  // defaults: no gimmick, nothing breaks, no view request, no director).
+  // defaults: no gimmick, nothing breaks, no view request, no director;
+  // the shell installs the gimmick positions and the view request, the
+  // bridge break and the director's table await their owners).
   // Gimmick n's position of the stage's gimmick table; false (out
   // untouched) past the table's end or for an empty entry.
   bool (*stageGimmickPosition)(int32_t n, hxgl::S_VECTOR4* out) = [](int32_t, hxgl::S_VECTOR4*) { return false; };

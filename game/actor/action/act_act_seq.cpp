@@ -298,7 +298,9 @@ void CActActSeqPurler::Reset() {
   CActActSeqBase::Reset();
   state = -1;
   if (partner != nullptr) {
-    DeleteActor(partner, false, false);
+    // At once, out of the manager's lists and back to its pool: the
+    // partner exists only for this scene.
+    DeleteActor(partner, true, false);
     partner = nullptr;
   }
 }

@@ -432,10 +432,14 @@ TEST_F(PurlerWalkTest, APartnerIsSpawnedDrivesTheTestsAndLeavesWithTheReset) {
   Frames(2);
   EXPECT_EQ(purler->state, 8);
   EXPECT_NE(actor_->action.actionFlags & kActRequestRestart, 0u);
+  const int32_t freeBefore = FreeAddStateBlocks();
   Frame();
   EXPECT_FALSE(Listed(purler));
   EXPECT_EQ(purler->partner, nullptr);
-  EXPECT_FALSE(HasAddState(partnerAction, 36));
+  // The partner leaves play at once: its slot is empty before the next
+  // frame, and its kind-36 state went back to the pool.
+  EXPECT_EQ(ActorAtIndex(manager_, index), nullptr);
+  EXPECT_EQ(FreeAddStateBlocks(), freeBefore + 1);
 }
 
 }  // namespace

@@ -178,6 +178,10 @@ void CActActSeqBreakBridge::Reset() {
 
 void CActActSeqPurler::Start() {
   CActActSeqBase::Start();
+  // A manager reset empties the list without resetting the objects: what a
+  // scene cut short left here names actors of the battle before.
+  partner = nullptr;
+  mark = 0.0f;
   hxgl::S_VECTOR4 at{};
   if (actor == nullptr || !GetActorServices().stageGimmickPosition(gimmick, &at)) {
     if (actor != nullptr) actor->GetStatus()->SetFlags(kStatusUnderSequence, 0);

@@ -264,6 +264,26 @@ TEST_F(ActionSequenceTest, APurlerWithoutItsGimmickEndsAtItsFirstStep) {
   EXPECT_FALSE(UnderSequence(actor_));
 }
 
+TEST_F(ActionSequenceTest, APurlerLeftMidSceneByAManagerResetStartsWithoutItsOldPartner) {
+  // A manager reset empties the list but leaves the objects as they were:
+  // here a purler in state 3 that still points at an actor of the battle
+  // before. Taking it again must not step or delete that actor.
+  SeqActor* bystander = Place(0, 1);
+  ASSERT_NE(bystander, nullptr);
+  auto* purler = static_cast<CActActSeqPurler*>(manager_->actionSequenceObjects[0]);
+  purler->state = 3;
+  purler->partner = bystander;
+  purler->mark = 55.0f;
+  g_seq.gimmickExists = false;
+  ASSERT_EQ(StartActionSequence(manager_, kActSeqPurler, actor_, 4), purler);
+  EXPECT_EQ(purler->partner, nullptr);
+  EXPECT_EQ(purler->mark, 0.0f);
+  Frame();
+  EXPECT_FALSE(Listed(purler));
+  EXPECT_EQ(ActorAtIndex(manager_, 1), bystander);
+  EXPECT_FALSE(UnderSequence(actor_));
+}
+
 class PurlerWalkTest : public ActionSequenceTest {
  protected:
   // Starts the purler, lets the timed turn and move run out and takes the

@@ -333,6 +333,9 @@ CActActSeqBase* StartActionSequence(ActorManager* manager, int32_t kind, CActDat
     sequence->actor = actor;
     sequence->kind = kind;
     sequence->gimmick = gimmick;
+    // Zero already after a reset; not after a manager reset, which only
+    // empties the list.
+    sequence->timer = 0.0f;
     sequence->Start();
     for (int32_t i = 0; i < 2; ++i) {
       if (manager->actionSequences[i] != nullptr) continue;

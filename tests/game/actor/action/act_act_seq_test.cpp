@@ -191,6 +191,20 @@ TEST_F(ActionSequenceTest, BreakBridgeTakesThePadAsksForANewActionAndBreaksAfter
   EXPECT_EQ(g_seq.broken.size(), 1u);
 }
 
+TEST_F(ActionSequenceTest, ABreakBridgeLeftByAManagerResetCountsItsFramesAfresh) {
+  // Unlisted by a manager reset one step before its end, its clock far on.
+  auto* bridge = static_cast<CActActSeqBreakBridge*>(manager_->actionSequenceObjects[2]);
+  bridge->state = 2;
+  bridge->timer = 500.0f;
+  bridge->flags = CActActSeqBase::kRunning;
+  ASSERT_EQ(StartActionSequence(manager_, kActSeqBreakBridge, actor_, 1), bridge);
+  EXPECT_EQ(bridge->timer, 0.0f);
+  Frame();
+  EXPECT_TRUE(g_seq.broken.empty());
+  Frames(69);
+  EXPECT_EQ(g_seq.broken, std::vector<int32_t>{1});
+}
+
 TEST_F(ActionSequenceTest, BreakBridgeAsksOnlyForBridgesZeroToThree) {
   for (int32_t gimmick : {-1, 0, 3, 4, 40}) {
     g_seq.broken.clear();

@@ -430,11 +430,15 @@ namespace {
 TEST_F(PurlerWalkTest, APartnerIsSpawnedDrivesTheTestsAndLeavesWithTheReset) {
   actor_->position.Position = hxgl::S_VECTOR4{500.0f, 9000.0f, 700.0f, 1.0f};
   actor_->position.Rotation.y = 1.25f;
+  const int32_t freeIndices = manager_->indexRings[0].count;
   CActActSeqPurler* purler = StartAndSettle();
   ASSERT_NE(purler, nullptr);
   CActDataBase* partner = purler->partner;
   ASSERT_NE(partner, nullptr);
   const int32_t index = partner->GetStatus()->index;
+  EXPECT_EQ(manager_->indexRings[0].count, freeIndices - 1);
+  EXPECT_FLOAT_EQ(partner->GetPosition()->Rotation.y, 1.25f);
+  EXPECT_FLOAT_EQ(partner->GetPosition()->Position.z, 700.0f);
   EXPECT_GE(index, 150);
   EXPECT_LE(index, 299);
   EXPECT_EQ(ActorAtIndex(manager_, index), partner);
@@ -473,6 +477,7 @@ TEST_F(PurlerWalkTest, APartnerIsSpawnedDrivesTheTestsAndLeavesWithTheReset) {
   // The partner leaves play at once: its slot is empty before the next
   // frame, and its kind-36 state went back to the pool.
   EXPECT_EQ(ActorAtIndex(manager_, index), nullptr);
+  EXPECT_EQ(manager_->indexRings[0].count, freeIndices);
   EXPECT_EQ(FreeAddStateBlocks(), freeBefore + 1);
 }
 

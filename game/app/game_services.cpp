@@ -1140,6 +1140,12 @@ void InstallGameServices(GameSystem* system) {
     return out != nullptr &&
            FindOperableGimmickNear(GetCurStageSetSlot7(), point, &out->position, &out->index, &out->value);
   };
+  g_actor.stageGimmickPosition = [](int32_t n, hxgl::S_VECTOR4* out) {
+    return out != nullptr && GetStageActionSequenceCentre(GetCurStageSetSlot7(), n, out);
+  };
+  g_actor.setSideViewRequest = [](int32_t side, int32_t request, uint8_t flag) {
+    if (ViewModuleSlots* slots = GetViewModuleSlots()) RequestViewModule(slots, side, request, flag);
+  };
   g_actor.ladderState = [](int32_t n) -> int32_t {
     const CGimmickLadder* ladder = GetStageLadder(GetCurStageSetSlot7(), n);
     return ladder != nullptr ? ladder->state : -1;

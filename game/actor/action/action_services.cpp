@@ -1,5 +1,6 @@
 #include "game/actor/action/action_services.h"
 
+#include "game/actor/action/act_act_seq.h"
 #include "game/actor/action/act_module_action_mot_node.h"
 #include "game/actor/action/attack_emission.h"
 #include "game/actor/action/effect_record.h"
@@ -48,6 +49,8 @@ void InstallActorActionServices(ActorServices* services) {
     if (CActModuleActionMotNode* node = MotNodeOf(action)) ApplyAddStateHigh(node, kind, duration, value);
   };
   services->applyEffectRecord = &ApplyEffectRecord;
+  services->actionSequenceSize = &ActionSequenceObjectSize;
+  services->constructActionSequence = &ConstructActionSequence;
   services->savePlayerAddedState = &SavePlayerAddedState;
   services->restorePlayerAddedState = &RestorePlayerAddedState;
   services->emitAttackDirected = &EmitAttackDirected;

@@ -3,7 +3,8 @@
 // application, the added-state start of kinds 49..60, the effect record
 // application, the attack emission, the item-effect test and the request a
 // fatal strength loss leaves, and the battle snapshot's save and restore of
-// a player's added states of kinds 0..2. The added states and the request serve the
+// a player's added states of kinds 0..2, and the manager's four action
+// sequences. The added states and the request serve the
 // motion-node actions; other action modules keep none and are left alone.
 
 struct ActorServices;

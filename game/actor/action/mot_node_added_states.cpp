@@ -339,6 +339,11 @@ void GiveKind36(CActModuleActionMotNode* action) {
   CountAddStateKind(action, state);
 }
 
+void RemoveKind36(CActModuleActionMotNode* action) {
+  if (action == nullptr || action->addedStateCount[36] == 0) return;
+  EndAddStateKind(action, 36);
+}
+
 void GiveKind40(CActModuleActionMotNode* action) { GivePlain(action, 40, 30.0f); }
 
 void GiveKind33(CActModuleActionMotNode* action) { GivePlain(action, 33, 30.0f); }

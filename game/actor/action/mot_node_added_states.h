@@ -95,6 +95,8 @@ void GiveMarkedByAttacker(CActModuleActionMotNode* action, int32_t attackerIndex
 void ReleaseFromGroupList(CActModuleActionMotNode* action);
 void GiveKind38(CActModuleActionMotNode* action);
 void GiveKind36(CActModuleActionMotNode* action);
+// The kind-36 state unlinked and given back; nothing without one.
+void RemoveKind36(CActModuleActionMotNode* action);
 void GiveKind40(CActModuleActionMotNode* action);
 void GiveKind33(CActModuleActionMotNode* action);
 // A timed state of the kind for n frames: a linked one starts again, else

@@ -7,6 +7,7 @@
 // transition.
 
 #include "engine/core/math/math_constants.h"
+#include "game/actor/action/act_act_seq.h"
 #include "game/actor/action/act_module_action_mot_node.h"
 #include "game/actor/action/action_skill_values.h"
 #include "game/actor/action/mot_node_added_states.h"
@@ -358,9 +359,10 @@ void CActModuleActionMotNode::TakeTransition(const MotNodeTransition* t, bool ke
     GiveTimedIntervalState(this, 35, 25.0f, 8.0f, 0.0f);
   }
 
-  // Player assignment.
+  // A player's transition into a scripted scene: the behaviour names the
+  // sequence kind and the gimmick.
   if (player && Any(flags, 0x4000000) && behavior != nullptr) {
-    services.assignPlayer(slot, behavior->GetNearGimmickIndex(), behavior->GetMountTarget());
+    StartActionSequence(GetActorManager(), behavior->GetNearGimmickIndex(), status->owner, behavior->GetMountTarget());
   }
 
   // A held object of a player's gives up the player's object view.

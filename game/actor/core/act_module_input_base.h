@@ -11,9 +11,9 @@
 
 class CActModuleStatusBase;
 
-// (pad index, word or null, direction or null, strength or null, spare).
-using ActorInputFilter = void (*)(int32_t pad, uint64_t* word, float* direction, uint32_t* strength,
-                                  void* spare);
+// (pad index, word, direction, raw stick y, raw stick x); each pointer may
+// be null, and the filter may overwrite whatever it is given.
+using ActorInputFilter = void (*)(int32_t pad, uint64_t* word, float* direction, int16_t* stickY, int16_t* stickX);
 
 struct ActorInputRecord;
 

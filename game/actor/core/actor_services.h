@@ -300,9 +300,6 @@ struct ActorServices {
   // skill on the weapon the player holds; 0 without a battle, a player or
   // a weapon in the held slot. Installed by the battle scene.
   int32_t (*playerWeaponSkillLevel)(int32_t slot, int32_t skill) = [](int32_t, int32_t) -> int32_t { return 0; };
-  // Assigns a player through the battle's player assignment table with two
-  // values of the actor's behaviour. Awaits the battle data: nothing.
-  void (*assignPlayer)(int32_t slot, int32_t first, int32_t second) = [](int32_t, int32_t, int32_t) {};
   // The game-mode selector word (0..5, the game-mode state's word 12, the
   // difficulty word that the damage code reads through GetGameModeValue12
   // directly); -1 without a battle, so no mode test holds. Installed by the
@@ -1123,8 +1120,8 @@ struct ActorServices {
   void (*reportKill)(int32_t victim, int32_t credited, const DamageKillRecord* record) =
       [](int32_t, int32_t, const DamageKillRecord*) {};
 
-  // ---- the manager's action sequences (await the action library's
-  // sequence classes; the defaults build none)
+  // ---- the manager's action sequences (the action library installs the
+  // two sequence classes; the defaults build none)
   // Bytes of the largest action-sequence class; 0: the manager builds no
   // sequence objects. A size beyond the manager's storage per object
   // (kActSeqStorageBytes) builds none either.
@@ -1134,6 +1131,20 @@ struct ActorServices {
   CActActSeqBase* (*constructActionSequence)(int32_t slot, void* block) = [](int32_t, void*) -> CActActSeqBase* {
     return nullptr;
   };
+  // What the sequences ask of the stage, the view and the effects (the
+  // defaults: no gimmick, nothing breaks, no view request, no director;
+  // the shell installs the gimmick positions and the view request, the
+  // bridge break and the director's table await their owners).
+  // Gimmick n's position of the stage's gimmick table; false (out
+  // untouched) past the table's end or for an empty entry.
+  bool (*stageGimmickPosition)(int32_t n, hxgl::S_VECTOR4* out) = [](int32_t, hxgl::S_VECTOR4*) { return false; };
+  // Breaks the stage's bridge gimmick n (0..3).
+  void (*breakStageBridge)(int32_t n) = [](int32_t) {};
+  // The game view's request block: the side's view request and flag byte.
+  void (*setSideViewRequest)(int32_t side, int32_t request, uint8_t flag) = [](int32_t, int32_t, uint8_t) {};
+  // The two-sided director's table entry 66 + side x 3 + slot takes the
+  // graphics quality table's value for item `slot` at level `which`.
+  void (*setDirectorPreset)(int32_t which, int32_t slot, int32_t side) = [](int32_t, int32_t, int32_t) {};
 
   // ---- the battle's unit record (awaits the game data's scene request)
   // Whether the game's current unit record exists and its type is 0..11;

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/actor/action/act_act_seq.h"
 #include "game/actor/action/act_add_state.h"
 #include "game/actor/action/act_module_action_mot_node.h"
 #include "game/actor/action/mot_node_added_states.h"
@@ -21,10 +22,6 @@ struct TransitionWorld {
   int32_t views = 0;
   int32_t viewActor = -1;
   int32_t viewIndex = -1;
-  int32_t assigned = 0;
-  int32_t assignedSlot = -1;
-  int32_t assignedFirst = -1;
-  int32_t assignedSecond = -1;
   std::vector<std::pair<CActDataBase*, CActDataBase*>> messages;
   std::vector<int32_t> endedViews;
 };
@@ -67,12 +64,6 @@ class NodeTransitionTest : public NodeGraphTest {
       g_transitionWorld.messages.emplace_back(target, sender);
     };
     services_->endViewIfType3 = [](int32_t view) { g_transitionWorld.endedViews.push_back(view); };
-    services_->assignPlayer = [](int32_t slot, int32_t first, int32_t second) {
-      ++g_transitionWorld.assigned;
-      g_transitionWorld.assignedSlot = slot;
-      g_transitionWorld.assignedFirst = first;
-      g_transitionWorld.assignedSecond = second;
-    };
   }
 };
 
@@ -821,24 +812,32 @@ TEST_F(NodeTransitionTest, ALiftNodeUnderASpeedStateGivesTheLiftPulse) {
   ReleaseAllAddStates(action_);
 }
 
-TEST_F(NodeTransitionTest, APlayersAssignmentFlagAssignsItWithTheBehaviourValues) {
+TEST_F(NodeTransitionTest, APlayersSequenceFlagStartsTheSequenceTheBehaviourNames) {
+  for (int32_t slot = 0; slot < kActSeqCount; ++slot) {
+    manager_->actionSequenceObjects[slot] = ConstructActionSequence(slot, manager_->actionSequenceStorage[slot]);
+  }
   graph_.Node(0, 0).Node(0, 10).Node(0, 11);
   Start(10);
   MotNodeTransition t = Window(11, 0, 0, 0);
   t.transitionFlags = 0x4000000;
+  actor_->behaviour.nearGimmickIndex = kActSeqBreakBridge;
+  actor_->behaviour.mountTarget = 3;
   action_->TakeTransition(&t, false);
-  EXPECT_EQ(g_transitionWorld.assigned, 0) << "not a player's";
+  EXPECT_EQ(manager_->actionSequences[0], nullptr) << "not a player's";
   actor_->status.SetFlags(0x2, 0);
-  actor_->behaviour.nearGimmickIndex = 12;
-  actor_->behaviour.mountTarget = 34;
   action_->TakeTransition(&t, false);
-  EXPECT_EQ(g_transitionWorld.assigned, 1);
-  EXPECT_EQ(g_transitionWorld.assignedSlot, 1);
-  EXPECT_EQ(g_transitionWorld.assignedFirst, 12);
-  EXPECT_EQ(g_transitionWorld.assignedSecond, 34);
+  CActActSeqBase* started = manager_->actionSequences[0];
+  ASSERT_EQ(started, manager_->actionSequenceObjects[2]);
+  EXPECT_EQ(started->actor, actor_);
+  EXPECT_EQ(started->kind, kActSeqBreakBridge);
+  EXPECT_EQ(started->gimmick, 3);
+  EXPECT_EQ(ActionSequenceState(started), 0);
+  EXPECT_EQ(actor_->input.inputFilter, &ScriptedPadSource);
   MotNodeTransition plain = Window(10, 0, 0, 0);
   action_->TakeTransition(&plain, false);
-  EXPECT_EQ(g_transitionWorld.assigned, 1);
+  EXPECT_EQ(manager_->actionSequences[1], nullptr);
+  started->Reset();
+  manager_->actionSequences[0] = nullptr;
 }
 
 TEST_F(NodeTransitionTest, TheOverridePositionEndsWithItsNodeAndTheLeanStartsUpright) {

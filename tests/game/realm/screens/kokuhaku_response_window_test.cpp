@@ -71,7 +71,9 @@ TEST_F(KokuhakuWindow, OnlyTheConfessedOfficersPass) {
 
 TEST_F(KokuhakuWindow, OpeningListsTheConfessedAndShowsTheFirst) {
   Confessed({44, 7, 30});
+  UseFrame();
   OpenWindow();
+  EXPECT_EQ(GetCurFrameMessageOwner(), kKokuhakuHelpOwner);
   EXPECT_EQ(Listed(window_), (std::vector<int32_t>{7, 30, 44})) << "in officer order, no sort key";
   EXPECT_EQ(window_.inputChild, &window_.list);
   EXPECT_TRUE(window_.list.IsShown());

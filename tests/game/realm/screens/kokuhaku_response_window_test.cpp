@@ -15,6 +15,7 @@
 #include "game/data/state/realm_player_record.h"
 #include "game/realm/realm_list_predicates.h"
 #include "game/ui/draw_list_2d.h"
+#include "game/ui/font_system.h"
 #include "game/ui/ui_services.h"
 #include "tests/game/app/idle_frame.h"
 #include "tests/game/realm/screens/command_draw_world.h"
@@ -167,6 +168,30 @@ TEST_F(KokuhakuWindow, TheLineDrawsNameAndPositionAsOneRange) {
     const int32_t count = Get2DDrawListCount();
     line.Draw();
     EXPECT_EQ(Get2DDrawListCount(), count) << outside;
+  }
+}
+
+// The name is grey on a refused line whatever the cursor, else the
+// cursor line's colour or the others'.
+TEST_F(KokuhakuWindow, TheLinesNameColourFollowsItsState) {
+  ui_->textColours = []() -> const uint32_t* {
+    static uint32_t table[kTextStyleColours] = {};
+    for (int32_t i = 0; i < kTextStyleColours; ++i) table[i] = 0xFF000000u | static_cast<uint32_t>(10 * i + 5);
+    return table;
+  };
+  struct Case {
+    bool disabled;
+    bool cursor;
+    int32_t colour;
+  };
+  for (const Case& c : {Case{false, false, 4}, Case{false, true, 0}, Case{true, true, 5}, Case{true, false, 5}}) {
+    CUiLineKokuhakuResponse line;
+    line.item = static_cast<BUSHOU_ID>(7);
+    line.disabled = c.disabled;
+    line.cursor = c.cursor;
+    line.Draw();
+    ASSERT_GT(line.prims.name.count, 0);
+    EXPECT_EQ(line.prims.name.quads[0].colour.r, GetTextColourEntry(c.colour).r) << c.disabled << c.cursor;
   }
 }
 

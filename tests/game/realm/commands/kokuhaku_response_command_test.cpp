@@ -154,3 +154,74 @@ TEST_F(KokuhakuResponse, TheFactoryBuildsItForRequest10) {
 }
 
 }  // namespace command_world::kokuhaku_response_test
+
+#include "engine/core/pad_state_block.h"
+#include "game/ui/ui_services.h"
+#include "tests/support/scoped_services.h"
+
+namespace command_world::kokuhaku_response_test {
+
+// The whole answer as the player gives it: the frame steps the controller
+// and hands the pad to the list, and the question is answered in the
+// frame's message window, whose cursor starts on the refusing choice.
+TEST_F(KokuhakuResponse, ThePlayerAnswersThroughTheFrame) {
+  ScopedServices<&GetUiServices, &InstallUiServices> ui;
+  ui->currentFocusSlot = &GetCurrentFrameFocusSlot;
+  PadStateBlock* pads = CreatePadStateBlock();
+  ASSERT_NE(pads, nullptr);
+  constexpr uint32_t kFirstChoice = 0x80;
+  const auto step = [&](int32_t frames) {
+    for (int32_t i = 0; i < frames; ++i) screen_.UpdateStep();
+  };
+  const auto press = [&](uint32_t bits) {
+    pads->pads[0].pressed = bits;
+    screen_.UpdateStep();
+    pads->pads[0].pressed = 0;
+    step(40);
+  };
+  RealmPlayerRecord* record = GetRealmPlayerRecord();
+  ShowFrame();
+  command_.Execute();
+  step(40);
+  EXPECT_EQ(command_.ctrl.answerState, kAnswerStateWaiting);
+
+  // Decide, then refuse: the list is the player's again.
+  press(GetButtonMaskA(pads));
+  EXPECT_FALSE(screen_.CurrentMessageWindow().IsHidden()) << "the question is up";
+  press(GetButtonMaskA(pads));
+  EXPECT_EQ(command_.ended, 0);
+  EXPECT_EQ(*GetCurrentFrameFocusSlot(), &command_.ctrl.listWindow);
+  EXPECT_EQ(GetOfficerListEntry(record, 0), 30);
+
+  // Decide again and confirm.
+  press(GetButtonMaskA(pads));
+  press(kFirstChoice);
+  press(GetButtonMaskA(pads));
+  EXPECT_EQ(command_.ended, 1);
+  EXPECT_EQ(command_.cancelled, 0);
+  EXPECT_EQ(command_.ctrl.chosenOfficer, 21);
+  EXPECT_EQ(command_.followUp.eventId, 495);
+  EXPECT_EQ(GetSecondOfficer(record), 21);
+  // The answer settles every confession: the list is emptied.
+  for (int32_t i = 0; i < kRealmOfficerListSize; ++i) EXPECT_EQ(GetOfficerListEntry(record, i), -1) << i;
+  EXPECT_FALSE(screen_.FindWindow(&command_.ctrl));
+  EXPECT_EQ(*GetCurrentFrameFocusSlot(), nullptr) << "nothing keeps the pad";
+
+  // A second answer cancelled with B ends cancelled and leaves the record.
+  SetOfficerListEntry(record, 0, 30);
+  CDominyCmdKokuhakuResponse again;
+  again.Execute();
+  step(40);
+  pads->pads[0].pressed = GetButtonMaskB(pads);
+  screen_.UpdateStep();
+  pads->pads[0].pressed = 0;
+  for (int32_t i = 0; i < 40 && again.ended == 0; ++i) screen_.UpdateStep();
+  EXPECT_EQ(again.ended, 1);
+  EXPECT_EQ(again.cancelled, 1);
+  EXPECT_EQ(GetSecondOfficer(record), 21);
+  EXPECT_EQ(GetOfficerListEntry(record, 0), 30);
+  EXPECT_EQ(*GetCurrentFrameFocusSlot(), nullptr);
+  DestroyPadStateBlock();
+}
+
+}  // namespace command_world::kokuhaku_response_test

@@ -10,13 +10,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/pad_state_block.h"
 #include "game/app/frame.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/data/state/strategy_event_record.h"
 #include "game/realm/command_pool.h"
 #include "game/realm/commands/command_factory.h"
+#include "game/ui/ui_services.h"
 #include "tests/game/app/idle_frame.h"
 #include "tests/game/realm/commands/command_world.h"
+#include "tests/support/scoped_services.h"
 
 namespace command_world::kokuhaku_response_test {
 
@@ -152,14 +155,6 @@ TEST_F(KokuhakuResponse, TheFactoryBuildsItForRequest10) {
   EXPECT_EQ(command->kind, kCommandKindKokuhakuResponse);
   EXPECT_EQ(TakeNextCommand(GetCommandPool()), command);
 }
-
-}  // namespace command_world::kokuhaku_response_test
-
-#include "engine/core/pad_state_block.h"
-#include "game/ui/ui_services.h"
-#include "tests/support/scoped_services.h"
-
-namespace command_world::kokuhaku_response_test {
 
 // The whole answer as the player gives it: the frame steps the controller
 // and hands the pad to the list, and the question is answered in the

@@ -120,6 +120,16 @@ bool IsEnableKokuhaku(int32_t officer, int32_t /*parameter*/) { return IsKokuhak
 
 bool IsEnableAdoptedBrother(int32_t officer, int32_t /*parameter*/) { return IsAdoptableBrother(officer); }
 
+bool IsKokuhakuBushou(int32_t officer, int32_t /*parameter*/) {
+  const RealmPlayerRecord* record = GetRealmPlayerRecord();
+  // An empty entry holds -1, which no officer id matches.
+  if (record == nullptr || !IsOfficer(officer)) return false;
+  for (int32_t i = 0; i < kRealmOfficerListSize; ++i) {
+    if (GetOfficerListEntry(record, i) == officer) return true;
+  }
+  return false;
+}
+
 bool IsMatchInfluenceChoiseType(int32_t influence, int32_t type) {
   if (influence < 0 || influence >= kRealmInfluenceCount || !IsOfficer(GetInfluenceRuler(influence))) return false;
   const int32_t playerLand = GetPlayerLand();

@@ -62,6 +62,9 @@ bool IsNotCommonOfficerOrLieunant(int32_t officer, int32_t parameter);
 bool IsEnableKokuhaku(int32_t officer, int32_t parameter);
 // The officer may become an adopted brother (IsAdoptableBrother).
 bool IsEnableAdoptedBrother(int32_t officer, int32_t parameter);
+// Officer 0..2102 is one of the eight who have confessed to the player
+// (the realm player record's officer list); false without the record.
+bool IsKokuhakuBushou(int32_t officer, int32_t parameter);
 
 // The influence step's list (influences 0..39).
 // The influence has a ruler (0..2102) and fits choice type `type`: 0 the

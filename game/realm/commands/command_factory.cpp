@@ -7,6 +7,7 @@
 #include "game/realm/commands/battle_commands.h"
 #include "game/realm/commands/confession_commands.h"
 #include "game/realm/commands/dominy_cmd_diplomacy.h"
+#include "game/realm/commands/dominy_cmd_kokuhaku_response.h"
 #include "game/realm/commands/shop_commands.h"
 #include "game/realm/dominy_cmd_base.h"
 #include "game/realm/realm_turn_commands.h"
@@ -35,6 +36,7 @@ CommandBuilder BuilderOf(int32_t kind) {
     case kCommandKindTalkEvent: return &Build<CDominyCmdTalkEvent>;
     case kCommandKindTalkEventBrother: return &Build<CDominyCmdTalkEventBrother>;
     case kCommandKindKokuhaku: return &Build<CDominyCmdKokuhaku>;
+    case kCommandKindKokuhakuResponse: return &Build<CDominyCmdKokuhakuResponse>;
     case kCommandKindBuildPlant: return &Build<CDominyCmdBuildPlant>;
     case kCommandKindPlant: return &Build<CDominyCmdPlant>;
     case kCommandKindImmigration: return &Build<CDominyCmdImmigration>;

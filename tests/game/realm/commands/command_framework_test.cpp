@@ -38,8 +38,6 @@ namespace {
 constexpr int32_t kPlayer = 50;
 constexpr int32_t kInfluence = 6;
 constexpr int32_t kMessageRequest = 6;
-// Request 10 builds kind 14, whose class is not here yet.
-constexpr int32_t kUnbuiltRequest = 10;
 
 using command_rows::RowWriter;
 
@@ -139,15 +137,14 @@ TEST_F(CommandFramework, TheFactoryTurnsRequestsIntoKinds) {
   EXPECT_EQ(CommandFactory(-1, pool, 0), nullptr);
   EXPECT_EQ(CommandFactory(kTurnEndRequest, nullptr, 0), nullptr);
 
-  // A kind whose class is not here leaves the slot and the list alone: the
-  // command the turn still runs there stays whole.
-  CDominyCmdBase* running = CommandFactory(kMessageRequest, pool, 0);
-  ASSERT_EQ(TakeNextCommand(pool), running);
-  running->elementResults[1].land = 7;
-  EXPECT_EQ(CommandFactory(kUnbuiltRequest, pool, 0), nullptr);
-  EXPECT_EQ(pool->count, 0);
-  EXPECT_EQ(running->elementResults[1].land, 7);
-  EXPECT_EQ(running->kind, kCommandKindMessage);
+  // Every request has its class: each builds its kind in the slot, listed.
+  for (int32_t request = 0; request <= kLastCommandRequest; ++request) {
+    CDominyCmdBase* command = CommandFactory(request, pool, 0);
+    ASSERT_NE(command, nullptr) << request;
+    EXPECT_EQ(command->kind, GetRequestKind(request)) << request;
+    EXPECT_EQ(pool->count, 1) << request;
+    EXPECT_EQ(TakeNextCommand(pool), command) << request;
+  }
 }
 
 TEST_F(CommandFramework, CreationByIdRefusesBadRowsAndRequests) {

@@ -10,6 +10,7 @@
 #include "game/actor/core/actor_services.h"
 #include "game/battle/behaviour/grid_point_queries.h"
 #include "game/battle/behaviour/target_services.h"
+#include "game/battle/sim/unit_runtime_setup.h"
 #include "game/data/state/animal_record.h"
 #include "game/battle/behaviour/record_sync.h"
 #include "game/battle/mode/battle_data_block.h"
@@ -180,8 +181,6 @@ bool MaybeTurnInPlace(UnitRuntimeRecord* unit, float angle) {
 
 bool IsMountHoldWanted(const UnitRuntimeRecord* unit) {
   constexpr int32_t kRidingEvent = 16;
-  constexpr int32_t kFirstMountActor = 150;
-  constexpr int32_t kLastMountActor = 299;
   if (unit == nullptr || (unit->flags & kUnitRuntimeActive) == 0 || (unit->flags2 & kUnitElite) == 0) return false;
   if (!QueryActorActionState(unit->unit, kActorEventMounted) || !QueryActorActionState(unit->unit, kRidingEvent)) {
     return false;

@@ -18,6 +18,7 @@
 #include "game/battle/behaviour/target_services.h"
 #include "game/battle/behaviour/target_validity.h"
 #include "game/battle/behaviour/unit_actions_orders.h"
+#include "game/battle/behaviour/unit_actions_stance.h"
 #include "game/battle/behaviour/unit_step.h"
 #include "game/battle/behaviour/waypoint_steering.h"
 #include "game/battle/mode/battle_data_block.h"
@@ -25,6 +26,7 @@
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/sim/route_node_steps.h"
+#include "game/battle/sim/unit_runtime_setup.h"
 #include "game/battle/sim/unit_target_queries.h"
 #include "game/data/state/character_record.h"
 #include "game/stage/stage_heights.h"
@@ -32,9 +34,6 @@
 namespace {
 
 constexpr int32_t kChoiceSelectors = 6;
-constexpr int32_t kChoiceFirstPlayerArmy = 140;
-constexpr int32_t kChoiceFirstMountActor = 150;
-constexpr int32_t kChoiceLastMountActor = 299;
 constexpr uint8_t kChoiceAnyArea = 128;
 constexpr float kChoiceProbeHeight = 30000.0f;
 
@@ -237,8 +236,8 @@ bool WantsKind13(BehaviourContext* context, const KindChoiceOps& ops) {
     return false;
   }
   const int32_t ridden = ops.getRiddenActor != nullptr ? ops.getRiddenActor(record->unit) : -1;
-  if (ridden < kChoiceFirstMountActor || ridden > kChoiceLastMountActor) return false;
-  const MountRecord* mount = GetMountRecord(ridden - kChoiceFirstMountActor);
+  if (ridden < kFirstMountActor || ridden > kLastMountActor) return false;
+  const MountRecord* mount = GetMountRecord(ridden - kFirstMountActor);
   if (mount == nullptr || mount->ownerUnit != record->unit) return true;
   return wasOwned;
 }
@@ -256,8 +255,8 @@ bool WantsKind52(BehaviourContext* context) {
   if (record == nullptr || (UnitFlagsOf(record->unit) & kUnitFlagHorseArmy) == 0) return false;
   if (!WantsKind34(context) && !(IsTurnHeld(*record) && (record->flags & kChoiceMoveTurnHeld) != 0)) return false;
   const int32_t army = GetUnitArmyIndex(record);
-  if (army != kChoiceFirstPlayerArmy && army != kChoiceFirstPlayerArmy + 1) return false;
-  const int32_t playerUnit = GetBattleSimServices().playerUnit(army - kChoiceFirstPlayerArmy);
+  if (army != kFirstPlayerArmy && army != kFirstPlayerArmy + 1) return false;
+  const int32_t playerUnit = GetBattleSimServices().playerUnit(army - kFirstPlayerArmy);
   if (!IsPlayerUnitIndex(playerUnit)) return false;
   for (const int32_t event : {20, 0, 7, 2, 8}) {
     if (UnitActorHolds(playerUnit, event)) return false;
@@ -534,7 +533,7 @@ bool WantsKind47(BehaviourContext* context) {
   }
   if (GetUnitRecordSide(record->unit) != 0) return false;
   const int32_t army = GetUnitArmyIndex(record);
-  if (army == kChoiceFirstPlayerArmy || army == kChoiceFirstPlayerArmy + 1 || GetUnitArmyOrder(record) == 34) {
+  if (army == kFirstPlayerArmy || army == kFirstPlayerArmy + 1 || GetUnitArmyOrder(record) == 34) {
     return false;
   }
   const int32_t playerUnit = TestGameModeFlags(kChoiceModeFirstPlayerOnly, 0) ? GetBattleSimServices().playerUnit(0)

@@ -25,6 +25,7 @@
 #include "game/battle/sim/route_node_steps.h"
 #include "game/battle/sim/sim_constants.h"
 #include "game/battle/sim/unit_runtime_record.h"
+#include "game/battle/sim/unit_runtime_setup.h"
 
 // Sections: shared operations, army orders, shooting kinds, the warp.
 
@@ -368,8 +369,6 @@ void ActionWarpToPlayer(UnitRuntimeRecord* const* range) {
   ActorManager* manager = GetActorManager();
   if (UnitAccepts(record, 15) && UnitAccepts(record, 16)) {
     const int32_t ridden = GetActorType6Partner(record->unit);
-    constexpr int32_t kFirstMountActor = 150;
-    constexpr int32_t kLastMountActor = 299;
     if (ridden >= kFirstMountActor && ridden <= kLastMountActor) {
       SetActorDirection(manager, ridden, facing, &place);
       FinishBehaviourKind(record);

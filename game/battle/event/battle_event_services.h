@@ -30,7 +30,7 @@ struct BattleEventServices {
   bool (*fadeRunning)() = [] { return false; };
   // The message sequence's step, then the talk system's step (the talk
   // line of the current side and, unless game-mode flag 0x400000, the unit
-  // voices). Awaits the message sequence and the talk system.
+  // voices). The battle scene installs the battle's talk step.
   void (*stepMessages)() = [] {};
   // The actor of `army` has its character resources ready. Awaits the
   // actors' resource binding: no army is ready.
@@ -144,7 +144,8 @@ struct BattleEventServices {
       [](int32_t, int32_t, float, float) {};
   void (*stopMusic)(uint32_t fadeMs) = [](uint32_t) {};
 
-  // The two battle maps' marks (both maps at once). Awaits the HUD maps.
+  // The two battle maps' marks (both maps at once). The battle scene
+  // installs the HUD maps' marks; default nothing marked.
   void (*pingMap)(float x, float z) = [](float, float) {};
   void (*addArmyMarker)(int32_t army) = [](int32_t) {};
   void (*addPositionMarker)(float x, float z) = [](float, float) {};
@@ -219,7 +220,8 @@ struct BattleEventServices {
   void (*unlockAchievement)(int32_t id) = [](int32_t) {};
   // Asks the battle maps for map image set `set` (0..299): when it is not
   // the set they show, it becomes their requested set and a background
-  // read loads it. Awaits the battle map image sets: nothing is loaded.
+  // read loads it. The battle scene installs the stage sub-data request;
+  // default nothing is loaded.
   void (*requestMapImageSet)(int32_t set) = [](int32_t) {};
   // Stage object `object` (0..199) of the current stage set: its value
   // call with a real, its state call (0..99) and its trigger. The object
@@ -256,11 +258,12 @@ struct BattleEventServices {
   int32_t (*environmentTransition)(int32_t current, int32_t column) = [](int32_t, int32_t) { return int32_t{-1}; };
   // Applies stage environment level 0..2. Awaits the stage environment.
   void (*applyStageEnvironment)(int32_t level) = [](int32_t) {};
-  // Closes the open in-battle info menu. Awaits the info menu.
+  // Closes the open in-battle info menu. The battle scene installs the
+  // info menu's close for an event.
   void (*closeInfoMenu)() = [] {};
   // The battle scene's event scene start: (scene, close the message
-  // window, resuming under game-mode flag 0x8000). Awaits the battle
-  // scene's event scene start: no scene plays.
+  // window, resuming under game-mode flag 0x8000). The battle scene
+  // installs ShowBattleStartMessage; default no scene plays.
   void (*startBattleEventScene)(int32_t scene, bool close, bool resuming) = [](int32_t, bool, bool) {};
   // The tutorial's help window: show help texts `first` and `second`, and
   // its mode byte. Awaits the HUD's help window.

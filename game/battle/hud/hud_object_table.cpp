@@ -43,6 +43,10 @@ void FreeEach(T* (&slots)[N]) {
 
 HudObjectTable* GetHudObjectTable() { return g_table; }
 
+TalkLineWindow* GetTalkLineWindow(int32_t side) {
+  return g_table != nullptr ? g_table->talkLineWindows[side & 1] : nullptr;
+}
+
 // --------------------------------------------------------------- making ---
 
 bool AllocHudParts() {

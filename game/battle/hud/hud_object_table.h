@@ -96,6 +96,9 @@ struct HudObjectTable {
 
 // The process-wide table, or null outside a battle scene.
 HudObjectTable* GetHudObjectTable();
+// The table's talk-line window of talk side `side` (its low bit); null
+// without the table or the window.
+TalkLineWindow* GetTalkLineWindow(int32_t side);
 // Makes the table and every element (scene entry). An element the program
 // heap has no room for stays null; the rest are made. False only when the
 // table itself cannot be made. A table that exists is kept.

@@ -344,7 +344,6 @@ bool IsActionUsable(int32_t slot, int32_t entry, const float* position) {
 namespace {
 
 constexpr int32_t kBaseInfoKinds = 12;
-constexpr int32_t kNoBase = 20;
 
 }  // namespace
 
@@ -355,9 +354,9 @@ void UpdateBaseInfoPanel(int32_t view, NumberBox* box) {
   const auto under = GetHudServices().update.baseUnderPlayer;
   HudBaseInfo info;
   const bool known = under != nullptr && under(view, &info);
-  if (!known || info.base < 0 || info.base >= kNoBase || !info.inWorld) {
+  if (!known || info.base < 0 || info.base >= kBattleNoBase || !info.inWorld) {
     box->shown = 0;
-    box->count = kNoBase;
+    box->count = kBattleNoBase;
     box->id = -1;
     box->value = 0;
     box->changed = 0;

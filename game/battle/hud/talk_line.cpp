@@ -26,11 +26,6 @@ int32_t SideOf(const TalkSystem& talk, const TalkLineRecord* line) {
   return line == &talk.lines[1] ? 1 : 0;
 }
 
-SubtitleWindow* WindowOf(int32_t side) {
-  HudObjectTable* table = GetHudObjectTable();
-  return table != nullptr ? table->talkLineWindows[side & 1] : nullptr;
-}
-
 void EndLine(TalkSystem& talk, TalkLineRecord* line) {
   line->state = TALK_LINE_IDLE;
   if (Ops().lineEnded != nullptr) Ops().lineEnded(SideOf(talk, line));
@@ -111,7 +106,7 @@ void StepTalkLine(TalkSystem* talk, TalkLineRecord* line) {
         return;
       }
       if (Ops().speakerResourcesReady != nullptr && !Ops().speakerResourcesReady(line->speakerRow)) return;
-      RequestSpeakerPicture(WindowOf(side), line->voiceId, line->speakerRow);
+      RequestSpeakerPicture(GetTalkLineWindow(side), line->voiceId, line->speakerRow);
       if (ChannelBusy()) return;
       line->state = TALK_LINE_WAITING;
       line->counter = 0;
@@ -127,13 +122,13 @@ void StepTalkLine(TalkSystem* talk, TalkLineRecord* line) {
           line->counter = 0;
           line->timed = 1;
           line->state = TALK_LINE_SHOWING;
-          ShowTalkSubtitle(WindowOf(side), line->voiceId, line->speakerRow, line->style, line->text, line->textId);
+          ShowTalkSubtitle(GetTalkLineWindow(side), line->voiceId, line->speakerRow, line->style, line->text, line->textId);
           MarkStop();
         }
         return;
       }
       line->state = TALK_LINE_SHOWING;
-      ShowSubtitle(WindowOf(side), line->style, line->text, line->textId);
+      ShowSubtitle(GetTalkLineWindow(side), line->style, line->text, line->textId);
       return;
     case TALK_LINE_SHOWING:
       if (line->timed != 0) {

@@ -78,6 +78,37 @@ float SubtitleSlideOffset(int32_t state, int32_t tick, float layoutWidth) {
   }
 }
 
+float PlaceSubtitleFrame(const SubtitleWindow& window, float layoutWidth, CPrimStretch3* frame) {
+  const float left = SubtitleSlideOffset(window.state, window.tick, layoutWidth) + kLeftInset - layoutWidth;
+  const float y = SubtitleBaseLine(window.splitView);
+  frame->SetHorizontal(true);
+  frame->x0 = left;
+  frame->y0 = y;
+  frame->x1 = left + layoutWidth + kFrameExtra;
+  frame->y1 = y + kFrameHeight;
+  return left;
+}
+
+int32_t MeasureSubtitleLine(const char* text, float widthLimit, TextSize* size) {
+  return MeasureText(text, {kGlyph, kGlyph}, kLineSpacing, widthLimit, size);
+}
+
+float SubtitleLineTop(float textHeight, uint8_t splitView) {
+  return kTextCentre - textHeight / 2.0f + SubtitleBaseLine(splitView);
+}
+
+void LayOutSubtitleLine(CPrimFont* glyphs, const char* text, float top, float widthLimit, bool wrap) {
+  glyphs->count = 0;
+  FontSystem* font = GetFontSystem();
+  if (font == nullptr) return;
+  TextLayoutContext context = font->context;
+  SetTextStyle(&context, {kTextX, top}, {kGlyph, kGlyph}, kTextStyle, 0, kTextColour);
+  context.lineSpacing = kLineSpacing;
+  context.widthLimit = widthLimit;
+  context.wrap = wrap ? 1 : 0;
+  glyphs->SetString(&context, text, false, 0.0f);
+}
+
 void ResetTalkLineWindow(SubtitleWindow* window) {
   if (window == nullptr) return;
   window->state = SUBTITLE_HIDDEN;
@@ -127,10 +158,10 @@ void ShowSubtitle(SubtitleWindow* window, int32_t style, const char* text, int32
   std::strncpy(window->line, text != nullptr ? text : "", kSubtitleTextBytes - 1);
   window->line[kSubtitleTextBytes - 1] = '\0';
   TextSize size{0.0f, 0.0f};
-  const int32_t glyphs = MeasureText(window->line, {kGlyph, kGlyph}, kLineSpacing, kTextMeasureLimit, &size);
+  const int32_t glyphs = MeasureSubtitleLine(window->line, kTextMeasureLimit, &size);
   window->glyphCount = std::min(glyphs, kSubtitleGlyphs);
   window->textWidth = size.width;
-  window->textY = kTextCentre - size.height / 2.0f + SubtitleBaseLine(window->splitView);
+  window->textY = SubtitleLineTop(size.height, window->splitView);
   window->layoutWidth = SubtitleLayoutWidth(size.width);
   window->tick = 0;
   window->subtitle = 1;
@@ -189,16 +220,8 @@ void DrawSubtitleWindow(SubtitleWindow* window) {
     if (auto draw = GetHudServices().talk.drawMessageWindow) draw(window->side & 1);
     return;
   }
-  const float W = window->layoutWidth;
-  const float left = SubtitleSlideOffset(window->state, window->tick, W) + kLeftInset - W;
+  const float left = PlaceSubtitleFrame(*window, window->layoutWidth, &window->frame);
   const float y = SubtitleBaseLine(window->splitView);
-
-  CPrimStretch3& frame = window->frame;
-  frame.SetHorizontal(true);
-  frame.x0 = left;
-  frame.y0 = y;
-  frame.x1 = left + W + kFrameExtra;
-  frame.y1 = y + kFrameHeight;
 
   CPrimSprt& picture = window->picture;
   const TextureSlotTable* slots = GetTextureSlotTable();
@@ -229,14 +252,7 @@ void DrawSubtitleWindow(SubtitleWindow* window) {
     PushHudPrims(&window->frame, &window->text);
     return;
   }
-  FontSystem* font = GetFontSystem();
-  window->text.count = 0;
-  if (font != nullptr) {
-    TextLayoutContext context = font->context;
-    SetTextStyle(&context, {kTextX, window->textY}, {kGlyph, kGlyph}, kTextStyle, 0, kTextColour);
-    context.lineSpacing = kLineSpacing;
-    window->text.SetString(&context, window->line, false, 0.0f);
-    window->text.count = std::min(window->text.count, kSubtitleGlyphs);
-  }
+  LayOutSubtitleLine(&window->text, window->line, window->textY, kTextMeasureLimit, false);
+  window->text.count = std::min(window->text.count, kSubtitleGlyphs);
   PushHudPrims(&window->frame, &window->text + 1);
 }

@@ -9,6 +9,8 @@
 #include "game/ui/prim_sprt.h"
 #include "game/ui/prim_stretch3.h"
 
+struct TextSize;
+
 inline constexpr int32_t kSubtitleCells = 6;
 inline constexpr int32_t kSubtitleGlyphs = 50;
 // Room for 50 double-byte glyphs and their colour codes.
@@ -62,6 +64,17 @@ float SubtitleLayoutWidth(float textWidth);
 float SubtitleBaseLine(uint8_t splitView);
 // The window's x offset x0 for its state and tick (0..8).
 float SubtitleSlideOffset(int32_t state, int32_t tick, float layoutWidth);
+// The layout the other message kind's draw shares with the subtitle's:
+// the frame placed where the window stands for its state and tick at
+// layout width `layoutWidth` (answers the frame's left edge); a line
+// measured and laid out in the windows' glyphs (22, spaced 6; style 14,
+// colour 1, from x 223), lines breaking at `widthLimit` and with `wrap`
+// wrapping (no glyphs without a font); and the top of a line `textHeight`
+// high centred on the window's base line.
+float PlaceSubtitleFrame(const SubtitleWindow& window, float layoutWidth, CPrimStretch3* frame);
+int32_t MeasureSubtitleLine(const char* text, float widthLimit, TextSize* size);
+void LayOutSubtitleLine(CPrimFont* glyphs, const char* text, float top, float widthLimit, bool wrap);
+float SubtitleLineTop(float textHeight, uint8_t splitView);
 
 // Asks for the speaker's picture in the window's resource slot: the
 // picture file of (speaker row, the voice's picture), or the speaker's

@@ -3,12 +3,12 @@
 #include "game/app/person_message.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/hud/battle_message_window.h"
-#include "game/battle/hud/hud_object_table.h"
 #include "game/battle/hud/hud_services.h"
 #include "game/battle/hud/talk_line.h"
 #include "game/battle/hud/talk_line_window.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/officer_master_rows.h"
+#include "game/battle/scene/battle_event_services.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/data/tables/message_text_store.h"
 #include "game/ui/resource_slots.h"
@@ -58,8 +58,7 @@ void StopSpeech() {
 void InstallBattleTalkServices(HudServices& services) {
   // A talk-line window showing the event script's message line draws it.
   services.talk.drawMessageWindow = [](int32_t side) {
-    HudObjectTable* table = GetHudObjectTable();
-    if (table != nullptr) DrawBattleMessageWindow(table->messageWindow, side);
+    DrawBattleMessageWindow(GetSceneMessageWindow(), side);
   };
   services.talk.voiceChannelBusy = &SpeechStarting;
   services.talk.voiceFinished = &SpeechEnded;

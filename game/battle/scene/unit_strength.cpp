@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/core/math/scalar_math.h"
 #include "game/battle/ai/group_results_contact.h"
 #include "game/battle/mode/battle_data_block.h"
 
@@ -38,11 +39,7 @@ void KeepPreviousStrength(BattleUnitRecord* record) {
 // A strength in whole men. A value that is not a number or not above 0
 // counts none, and one past the 32-bit range the most, so the reduction's
 // arithmetic never meets an undefined conversion.
-int64_t WholeStrength(float value) {
-  constexpr float kMostMen = 2147483520.0f;  // the largest float below 2^31
-  if (!(value > 0.0f)) return 0;
-  return static_cast<int64_t>(std::trunc(std::min(value, kMostMen)));
-}
+int64_t WholeStrength(float value) { return hxgl::TruncateToCount(value); }
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include "engine/core/math/matrix44.h"
 #include "engine/core/math/quaternion.h"
 #include "game/event/demo/demo_actor_queries.h"
+#include "game/event/demo/demo_entry_play.h"
 #include "game/event/demo/demo_object_tables.h"
 #include "game/event/demo/demo_services.h"
 #include "game/event/demo/demo_track_records.h"
@@ -11,18 +12,10 @@ namespace {
 
 constexpr int32_t kEventTrackTimed = 2;
 constexpr int32_t kEventTrackStarted = 1;
-constexpr int32_t kEventTrackIdBase = 1964;
-// Kinds whose effect is stopped, not ended: the placed one-shot and the loop.
-constexpr int32_t kEventTrackPlacedKind = 0;
-constexpr int32_t kEventTrackLoopKind = 5;
 
 DemoEventWeapon g_eventWeapons[kDemoActorSlots][kDemoEventWeaponVariants];
 
-int32_t EventTrackEffectId(const DemoEffectTrack& track) { return kEventTrackIdBase + track.effectNumber; }
-
-bool IsLiveEventHandle(int32_t handle) {
-  return handle != -1 && static_cast<int32_t>(static_cast<uint32_t>(handle) & 0xFFFFu) <= kLastLiveDemoEffectSlot;
-}
+int32_t EventTrackEffectId(const DemoEffectTrack& track) { return kDemoEffectIdBase + track.effectNumber; }
 
 DemoEventWeapon* EventWeaponEntry(int32_t holder, int32_t variant) {
   if (!IsDemoActorIndex(holder) || variant < 0 || variant >= kDemoEventWeaponVariants) return nullptr;
@@ -39,7 +32,7 @@ void PlayDemoEventEffectsOnModel(DemoEventObjectList* list, int32_t holder, CAct
     DemoEffectTrack* track = list->timed[n];
     if (track->targetIndex != holder || track->state != kEventTrackTimed) continue;
     const int32_t id = EventTrackEffectId(*track);
-    if (id > kLastDemoEventEffectId || track->attachGroup < 1 || track->attachPoint < 1) continue;
+    if (id > kDemoEffectIdLast || track->attachGroup < 1 || track->attachPoint < 1) continue;
     hxgl::S_VECTOR4 rotation;
     hxgl::QuatFromEuler(&rotation, &track->angles);
     hxgl::S_MATRIX44 placement;
@@ -55,19 +48,11 @@ void PlayDemoEventEffectsOnModel(DemoEventObjectList* list, int32_t holder, CAct
 
 void StopDemoEventEffectsOfOwner(DemoEventObjectList* list, int32_t holder) {
   if (list == nullptr) return;
-  const DemoServices& services = GetDemoServices();
   const int32_t count = CountListEntries(list->running);
   for (int32_t n = 0; n < count; ++n) {
     DemoEffectTrack* track = list->running[n];
     if (track->targetIndex != holder || track->state != kEventTrackStarted) continue;
-    if (EventTrackEffectId(*track) > kLastDemoEventEffectId || !IsLiveEventHandle(track->effectHandle)) continue;
-    if (!services.effectExists(track->effectHandle)) {
-      track->effectHandle = -1;
-    } else if (track->kind == kEventTrackPlacedKind || track->kind == kEventTrackLoopKind) {
-      services.stopEffect(track->effectHandle, true);
-    } else {
-      services.endEffect(track->effectHandle, true);
-    }
+    if (EventTrackEffectId(*track) <= kDemoEffectIdLast) EndDemoEffect(track, true);
   }
 }
 

@@ -18,8 +18,6 @@
 class CActModelObjectBase;
 struct DemoEventObjectList;
 
-inline constexpr int32_t kLastDemoEventEffectId = 2680;
-inline constexpr int32_t kLastLiveDemoEffectSlot = 2681;  // a handle's 16-bit slot above it is none
 inline constexpr int32_t kDemoEventWeaponVariants = 8;
 
 // Every timed track of `list` addressed to `holder` that is not started,
@@ -33,7 +31,7 @@ void PlayDemoEventEffectsOnModel(DemoEventObjectList* list, int32_t holder, CAct
 // Every running track of `list` addressed to `holder` with an effect id
 // of at most 2,680 and a live handle: its effect stopped at once (kinds 0
 // and 5) or ended at once (the others) while it exists; the handle
-// forgotten (-1) once the effect is gone.
+// forgotten (-1) once the effect is gone (EndDemoEffect).
 void StopDemoEventEffectsOfOwner(DemoEventObjectList* list, int32_t holder);
 
 // The event scene's weapon of event actor `holder` (300..449) in weapon

@@ -2,3 +2,9 @@
 
 // The destructor out of line keeps the class's virtual table in this file.
 CActModuleActionMirrorClone::~CActModuleActionMirrorClone() = default;
+
+void SetMirrorClone(CActModuleActionMirrorClone* mirror, uint32_t param, float time) {
+  if (mirror == nullptr) return;
+  mirror->mirrorParam = param;
+  mirror->actionTime = time;
+}

@@ -5,8 +5,8 @@
 // actor manager, between the parallel passes.
 //
 // Kinds whose class is built: 2 and 17 (the grab pairs), 4, 5 and 7 (the
-// attack pairs), 6 (the ride pair),
-// 12 (the contest), 14 (the dropped weapon), 15 (the leftover body), 16
+// attack pairs), 6 (the ride pair), 8 to 11 and 13 (the clone and summon
+// pairs), 12 (the contest), 14 (the dropped weapon), 15 (the leftover body), 16
 // (the event object on its event actor). A request of another kind
 // 0..17 is set aside without spawning anything (its reserved index goes
 // back) until its class exists; it does not cost the requests behind it.

@@ -17,6 +17,16 @@ class CActModuleActionMirrorClone : public CActModuleActionBase {
   CActModuleActionMirrorClone() = default;
   ~CActModuleActionMirrorClone() override;
 
+  // Action time 0 and the frame step of the current frame.
+  void Setup() override;                                      // 1
+  // The start value, the life and the stored action number cleared; the
+  // effect record stays.
+  void Reset() override;                                      // 2
+  // The clone leaves play once its life is not above 0.
+  void AfterTime() override;                                  // 11
+  // The action time runs on; the life runs down, not below 0.
+  void AdvanceMotion(CActModuleMotionBase* motion) override;  // 12
+
   uint32_t mirrorParam = 0;   // set with the action time; the module does not read it
   float life = 0.0f;          // the clone is removed once this is not above 0
   const void* effectRecord = nullptr;

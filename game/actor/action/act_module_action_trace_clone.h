@@ -15,6 +15,8 @@ struct MotNodeRecord;
 inline constexpr uint64_t kTraceLoop = 0x1;    // the motion loops
 inline constexpr uint64_t kTraceHold = 0x2;    // no motion update this frame
 inline constexpr uint64_t kTraceFrozen = 0x4;  // the motion does not advance
+// The trace description's blink interval in frames.
+inline constexpr int32_t kTraceBlinkByte = 6;
 
 // The status flags that hide an actor and keep it out of play.
 inline constexpr uint32_t kCloneHiddenFlags = 0x5680;
@@ -23,6 +25,20 @@ class CActModuleActionTraceClone : public CActModuleActionBase {
  public:
   CActModuleActionTraceClone() = default;
   ~CActModuleActionTraceClone() override;
+
+  // The frame step of the current frame, so a clone made mid-frame steps
+  // at once with the right length.
+  void Setup() override;                                                  // 1
+  void Reset() override;                                                  // 2
+  // Hold cleared; unless frozen: the delay, then the fade (blinking by the
+  // trace description's interval), then the clone's removal.
+  void AdvanceMotion(CActModuleMotionBase* motion) override;              // 12
+  // The replayed node's motion at the action time, looping by kTraceLoop;
+  // nothing under event control (mode 1), while held, or without a node.
+  void UpdateMotion(CActModuleMotionBase* motion, int32_t mode) override;  // 18
+  // The fade's glow: t = fadeLeft / 20 (0 without a fade) in [0, 1]; out =
+  // (t^2, 2t^2, 10t^2, 12), *a = 1 + t, *b = t / 2.
+  void GetVectorD(float* out, float* a, float* b) override;               // 38
 
   uint32_t motionId = 0;       // the motion the clone plays
   float appearDelay = 0.0f;    // counted down until the clone shows

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/actor/action/act_module_action_mirror_clone.h"
+#include "game/actor/action/act_module_action_mot_node_clone.h"
 #include "game/actor/action/act_module_action_trace_clone.h"
 #include "game/actor/action/mot_node_records.h"
 #include "game/actor/core/act_data.h"
@@ -39,18 +40,25 @@ using CloneActionActor = CActDataTmpl<Action, CActModuleCollisionBase, CActModul
                                       CActModuleBehaviorBase, CActModuleStatusBase>;
 using TraceActionActor = CloneActionActor<CActModuleActionTraceClone>;
 using MirrorActionActor = CloneActionActor<CActModuleActionMirrorClone>;
+using NodeCloneActor = CloneActionActor<CActModuleActionMotNodeClone>;
 constexpr int32_t kMirrorActionKind = 71;
+constexpr int32_t kNodeCloneKind = 67;
+
+constexpr uint32_t LargestCloneActionActor() {
+  uint32_t size = sizeof(TraceActionActor);
+  if (sizeof(MirrorActionActor) > size) size = sizeof(MirrorActionActor);
+  if (sizeof(NodeCloneActor) > size) size = sizeof(NodeCloneActor);
+  return size;
+}
 
 class CloneActionTest : public PooledActorManagerTest {
  protected:
   void SetUp() override {
     StartManager(
-        [](int32_t) -> uint32_t {
-          return sizeof(TraceActionActor) > sizeof(MirrorActionActor) ? sizeof(TraceActionActor)
-                                                                      : sizeof(MirrorActionActor);
-        },
+        [](int32_t) -> uint32_t { return LargestCloneActionActor(); },
         [](int32_t kind, void* block) -> CActDataBase* {
           if (kind == kMirrorActionKind) return new (block) MirrorActionActor();
+          if (kind == kNodeCloneKind) return new (block) NodeCloneActor();
           return new (block) TraceActionActor();
         });
   }
@@ -61,6 +69,11 @@ class CloneActionTest : public PooledActorManagerTest {
   }
   MirrorActionActor* Mirror(int32_t index) {
     auto* actor = static_cast<MirrorActionActor*>(PlaceTestActor(manager_, kMirrorActionKind, index));
+    if (actor != nullptr) actor->action.status = &actor->status;
+    return actor;
+  }
+  NodeCloneActor* NodeClone(int32_t index) {
+    auto* actor = static_cast<NodeCloneActor*>(PlaceTestActor(manager_, kNodeCloneKind, index));
     if (actor != nullptr) actor->action.status = &actor->status;
     return actor;
   }
@@ -234,4 +247,43 @@ TEST_F(CloneActionTest, MirrorCloneLivesWhileItsLifeLasts) {
   EXPECT_EQ(clone->action.mirrorParam, 0u);
   EXPECT_EQ(clone->action.storedActionNumber, -1);
   EXPECT_EQ(clone->action.effectRecord, &effect) << "the effect record is kept";
+}
+
+TEST_F(CloneActionTest, NodeCloneLivesOnlyThroughKeepAliveTransitions) {
+  MotNodeTransition keepAlive{};
+  keepAlive.transitionFlags = kCloneKeepAliveTransition;
+  MotNodeTransition plain{};
+  plain.transitionFlags = 0x1;
+
+  NodeCloneActor* fresh = NodeClone(403);
+  fresh->action.startPending = true;
+  fresh->action.SyncPlayerStatus();
+  fresh->action.AfterTime();
+  EXPECT_FALSE(Deferred(fresh)) << "the first AfterTime needs no transition";
+  EXPECT_FALSE(fresh->action.startPending);
+  EXPECT_EQ(fresh->status.FirstFlags() & kCloneVanishing, 0u);
+  fresh->action.transition = &keepAlive;
+  fresh->action.SyncPlayerStatus();
+  fresh->action.AfterTime();
+  EXPECT_FALSE(Deferred(fresh)) << "entered through a keep-alive transition";
+
+  NodeCloneActor* stray = NodeClone(404);
+  stray->action.startPending = true;
+  stray->action.transition = &plain;
+  stray->action.SyncPlayerStatus();
+  EXPECT_EQ(stray->status.FirstFlags() & kCloneVanishing, kCloneVanishing) << "marked vanishing in the same frame";
+  stray->action.AfterTime();
+  EXPECT_TRUE(Deferred(stray)) << "a transition without bit 0x2 ends the clone at once";
+
+  NodeCloneActor* idle = NodeClone(405);
+  idle->action.AfterTime();
+  EXPECT_TRUE(Deferred(idle)) << "neither started nor entered through a transition";
+}
+
+TEST_F(CloneActionTest, NodeCloneBeginStepOnlyReadsItsCommandWord) {
+  NodeCloneActor* clone = NodeClone(403);
+  EXPECT_TRUE(clone->action.BeginStep());
+  manager_->holdFlags[403] = 0x4;
+  EXPECT_FALSE(clone->action.BeginStep());
+  EXPECT_EQ(manager_->holdFlags[403], 0x4) << "the word is left for its owner";
 }

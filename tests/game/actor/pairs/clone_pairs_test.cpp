@@ -236,6 +236,11 @@ TEST(CloneArithmetic, MirrorFanOpensOverItsOpeningTime) {
   hxgl::S_VECTOR4 half{};
   ASSERT_TRUE(MirrorPlacement(record, base, 0.0f, 2, 5.0f, &half, &h0));
   EXPECT_NEAR(h0, 2.0f * a * 0.5f, 1e-5f) << "clone 2 at k = 2, half open";
+
+  record[11] = 0;  // no opening time: open at once, not a division by zero
+  ASSERT_TRUE(MirrorPlacement(record, base, 0.0f, 0, 0.0f, &half, &h0));
+  EXPECT_NEAR(h0, a, 1e-5f);
+  EXPECT_FALSE(std::isnan(half.x));
 }
 
 TEST(CloneArithmetic, MirrorLineAndRingLayouts) {

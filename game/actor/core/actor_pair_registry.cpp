@@ -6,7 +6,7 @@
 #include "game/actor/core/actor_list.h"
 
 void ResetPairCreateRequest(PairCreateRequest* request) {
-  *request = PairCreateRequest{0, 0, nullptr, 0xFFFFFFFFu, 0xFFFFFFFFu, 0, 0, -1, -1, -1, 0, -1, -1, -1, 255, 0};
+  *request = PairCreateRequest{0, 0, nullptr, 0xFFFFFFFFu, 0xFFFFFFFFu, 0, 0, -1, -1, -1, 0, -1, -1, -1, 255, 0, 0, 0};
 }
 
 void ClearPairRequests(ActorPairRegistry* registry) {

@@ -34,7 +34,10 @@ struct PairCreateRequest {
   int8_t kind;                 // -1
   int8_t spawnKind;            // -1
   uint8_t parameter;           // 255
-  uint32_t spare;              // 0
+  // Kind 9 only: the trace's delay and span in frames.
+  uint8_t traceA;              // 0
+  uint8_t traceB;              // 0
+  uint16_t spare;              // 0
 };
 
 // A pair-removal request (PairReleaseRequest): an actor index and a pair

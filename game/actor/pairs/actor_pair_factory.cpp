@@ -12,6 +12,7 @@
 #include "game/actor/core/actor_spawn.h"
 #include "game/actor/core/spawn_request.h"
 #include "game/actor/pairs/act_pair_attach.h"
+#include "game/actor/pairs/act_pair_clone_unit.h"
 #include "game/actor/pairs/act_pair_competition.h"
 #include "game/actor/pairs/act_pair_human.h"
 #include "game/actor/pairs/act_pair_leftovers.h"
@@ -42,6 +43,11 @@ uint32_t PairClassSize(int32_t kind) {
     case kAttachWeaponPairKind: return sizeof(CActPairLv1AttachWeapon);
     case kAttachWeaponActorPairKind: return sizeof(CActPairLv1AttachWeaponActor);
     case kObjectPairKind: return sizeof(CActPairLv1PairObject);
+    case kCloneUnitPairKind: return sizeof(CActPairLv1CloneUnit);
+    case kCloneUnitTracePairKind: return sizeof(CActPairLv1CloneUnitTrace);
+    case kCloneUnitTraceRecyclePairKind: return sizeof(CActPairLv1CloneUnitTraceRecycle);
+    case kCloneUnitMirrorPairKind: return sizeof(CActPairLv1CloneUnitMirror);
+    case kSummonUnitPairKind: return sizeof(CActPairLv1SummonUnit);
     default: return 0;
   }
 }
@@ -61,6 +67,11 @@ CActPairBase* ConstructPairOfKind(int32_t kind, void* block) {
     case kAttachWeaponPairKind: return new (block) CActPairLv1AttachWeapon();
     case kAttachWeaponActorPairKind: return new (block) CActPairLv1AttachWeaponActor();
     case kObjectPairKind: return new (block) CActPairLv1PairObject();
+    case kCloneUnitPairKind: return new (block) CActPairLv1CloneUnit();
+    case kCloneUnitTracePairKind: return new (block) CActPairLv1CloneUnitTrace();
+    case kCloneUnitTraceRecyclePairKind: return new (block) CActPairLv1CloneUnitTraceRecycle();
+    case kCloneUnitMirrorPairKind: return new (block) CActPairLv1CloneUnitMirror();
+    case kSummonUnitPairKind: return new (block) CActPairLv1SummonUnit();
     default: return nullptr;
   }
 }
@@ -120,6 +131,11 @@ void PassParameters(CActPairBase* pair, const PairCreateRequest& request) {
   }
   if (request.linkValue >= 0) pair->SetLinkValue(request.linkValue);
   if (request.kind == kObjectPairKind && request.distance > 0) pair->SetDistance(static_cast<float>(request.distance));
+  if (request.kind == kCloneUnitTracePairKind) {
+    auto* trace = static_cast<CActPairLv1CloneUnitTrace*>(pair);
+    trace->delay = static_cast<float>(request.traceA);
+    trace->span = static_cast<float>(request.traceB);
+  }
   // The byte after the spawn kind is the attach slot.
   if (request.parameter <= kLastAttachSlot) pair->SetAttachSlot(request.parameter);
   pair->Setup();

@@ -4,15 +4,13 @@
 // lanes turned into live, set-up pairs. Runs on the thread that steps the
 // actor manager, between the parallel passes.
 //
-// Kinds whose class is built: 2 and 17 (the grab pairs), 4, 5 and 7 (the
-// attack pairs), 6 (the ride pair),
-// 12 (the contest), 14 (the dropped weapon), 15 (the leftover body), 16
-// (the event object on its event actor). A request of another kind
-// 0..17 is set aside without spawning anything (its reserved index goes
-// back) until its class exists; it does not cost the requests behind it.
-// No partner is spawned for a request that cannot become a pair (a bad
-// kind, a pool empty or too small for the kind): its reserved index goes
-// back instead, as does that of a request whose owner has gone.
+// Every kind 0..17 has its class: 0, 1 and 16 (the held weapons and the
+// event object), 2 and 17 (the grab pairs), 3, 4, 5 and 7 (the object and
+// attack pairs), 6 (the ride pair), 8 to 11 and 13 (the clone and summon
+// pairs), 12 (the contest), 14 (the dropped weapon), 15 (the leftover
+// body). No partner is spawned for a request that cannot become a pair (a
+// bad kind, a pool empty or too small for the kind): its reserved index
+// goes back instead, as does that of a request whose owner has gone.
 
 #include <cstdint>
 

@@ -188,9 +188,7 @@ TEST_F(PairFactoryTest, TheDrainKeepsLaneOrderAndARefusalDiscardsTheRestOfItsLan
   PostRide(3, riders[4], horses[4]);
   PostRide(1, riders[0], horses[0]);
   PostRide(1, riders[1], horses[1]);
-  // Lane 2: an unbuilt kind is set aside (its reserved index back), the
-  // ride behind it is made; then a bad kind discards the rest of lane 2.
-  PostReserved(2, MakeActorHandle(riders[2]), 9, 190);
+  // Lane 2: a ride is made; then a bad kind discards the rest of lane 2.
   PostRide(2, riders[2], horses[2]);
   PostReserved(2, MakeActorHandle(riders[3]), 40, 193);
   PostRide(2, riders[5], horses[5]);
@@ -201,7 +199,7 @@ TEST_F(PairFactoryTest, TheDrainKeepsLaneOrderAndARefusalDiscardsTheRestOfItsLan
   EXPECT_EQ(horses[2]->GetStatus()->GetRider(), riders[2]) << "each pair is set up";
   EXPECT_EQ(horses[5]->GetStatus()->GetRider(), nullptr) << "discarded behind the bad kind";
   EXPECT_EQ(manager_->actors[193], nullptr) << "nothing spawned for a bad kind";
-  EXPECT_EQ(HorseRing().count, 3) << "the unbuilt kind's, the bad kind's and the discarded request's indices";
+  EXPECT_EQ(HorseRing().count, 2) << "the bad kind's and the discarded request's indices";
   for (int32_t lane = 0; lane < kPairLaneCount; ++lane) {
     EXPECT_EQ(manager_->pairs.createCounts[lane], 0u) << lane;
     EXPECT_EQ(manager_->pairs.createRequests[lane][0].kind, -1) << "requests are reset";

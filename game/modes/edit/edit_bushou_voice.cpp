@@ -1,7 +1,7 @@
 #include "game/modes/edit/edit_bushou_voice.h"
 
 // Sections: voice values, the lists, the page window, the page
-// controller.
+// controller, the voice page.
 
 #include "engine/core/pad_state_block.h"
 #include "game/app/edit_selection.h"

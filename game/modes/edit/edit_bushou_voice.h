@@ -4,7 +4,7 @@
 // sample lines of the chosen voice at the chosen pitch.
 //
 // Sections: voice values, the lists, the page window, the page
-// controller.
+// controller, the voice page.
 //
 // The edited officer is the selected edit officer (edit_items.h); its
 // voice bank lives in its master row. Commit and cancel go through the

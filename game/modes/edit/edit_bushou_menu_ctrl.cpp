@@ -101,6 +101,7 @@ void CEditBushouMenuCtrl::SetUp() {
   if (!IsChild(&presets)) AddChild(&presets);
   if (!IsChild(&armour)) AddCtrlChild(&armour);
   if (!IsChild(&action)) AddCtrlChild(&action);
+  if (!IsChild(&voice)) AddCtrlChild(&voice);
   if (!IsChild(&ability)) AddCtrlChild(&ability);
   menu.depth = kMenuLayer;
   info.depth = kMenuLayer;
@@ -119,6 +120,7 @@ void CEditBushouMenuCtrl::SetUp() {
   };
   armour.SetUp();
   action.SetUp();
+  voice.SetUp();
   ability.SetUp();
   PlaceDominyWindow(&menu, kMenuX, kMenuY);
   PlaceDominyWindow(&info, kInfoX, kInfoY);
@@ -126,7 +128,8 @@ void CEditBushouMenuCtrl::SetUp() {
   menu.eventHandler = [](void* target, int32_t event) { static_cast<CEditBushouMenuCtrl*>(target)->OnMenuEvent(event); };
   for (CUIWindow* page : {static_cast<CUIWindow*>(&body), static_cast<CUIWindow*>(&face),
                           static_cast<CUIWindow*>(&name), static_cast<CUIWindow*>(&armour),
-                          static_cast<CUIWindow*>(&action), static_cast<CUIWindow*>(&ability)}) {
+                          static_cast<CUIWindow*>(&action), static_cast<CUIWindow*>(&voice),
+                          static_cast<CUIWindow*>(&ability)}) {
     SetWindowCallback(page, this, [](void* owner) { static_cast<CEditBushouMenuCtrl*>(owner)->OnPageEnded(); });
   }
   presetTimer = -1;
@@ -141,6 +144,7 @@ void CEditBushouMenuCtrl::TearDown() {
   RemoveChild(&presets);
   RemoveChild(&armour);
   RemoveChild(&action);
+  RemoveChild(&voice);
   RemoveChild(&ability);
   ClearInputChild();
 }
@@ -287,6 +291,9 @@ void CEditBushouMenuCtrl::OnPageEnded() {
   if (menu.ItemAt(0) == EDIT_BUSHOU_ARMOUR) armour.CloseArmourPage();
   if (menu.ItemAt(0) == EDIT_BUSHOU_ACTIONS) action.CloseActionPage();
   if (menu.ItemAt(0) == EDIT_BUSHOU_ABILITIES) ability.CloseAbilityPage();
+  // The voice page has no command of its own; whatever opened it, its
+  // end closes it.
+  if (voice.window.IsShown()) voice.CloseVoicePage();
   SetMenuCamera();
   ShowMenuGuideAndHelp();
 }

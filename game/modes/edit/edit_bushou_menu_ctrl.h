@@ -119,6 +119,9 @@ class CEditBushouMenuCtrl : public CCtrlWindow {
   int32_t presetWait = 0;
   CEditBushouProtectorCtrl armour;
   CEditBushouActionCtrl action;
+  // The voice alone: set up, listened to and torn down with the others,
+  // but no command opens it (Abilities reaches the voice).
+  CEditBushouVoiceCtrl voice;
   CEditBushouAbilityCtrl ability;
 };
 

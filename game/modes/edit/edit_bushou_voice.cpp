@@ -1,7 +1,7 @@
 #include "game/modes/edit/edit_bushou_voice.h"
 
 // Sections: voice values, the lists, the page window, the page
-// controller.
+// controller, the voice page.
 
 #include "engine/core/pad_state_block.h"
 #include "game/app/edit_selection.h"
@@ -104,6 +104,42 @@ bool PlayEditVoiceSample(int32_t* sample) {
 
 void RequestEditVoiceBank(int32_t bank) {
   if (IsEditVoiceBank(bank)) RequestVoiceTypeBank(bank);
+}
+
+bool PrepareVoiceList(CUiVoiceTypeListWinEnable3KAKU* list) {
+  if (list == nullptr || VoiceRecord() == nullptr) return false;
+  list->SetFilterParam(IsVoiceFemale() ? 1 : 0);
+  UiListBase::SelectId(list->Data(), GetEditVoiceBank() - kFirstVoiceListBank);
+  return true;
+}
+
+bool StepVoiceListEvent(CUiVoiceTypeListWinEnable3KAKU* list, int32_t event, int32_t* sample) {
+  if (list == nullptr) return false;
+  switch (event) {
+    case EDIT_PAGE_UP:
+    case EDIT_PAGE_DOWN:
+    case EDIT_PAGE_LEFT:
+    case EDIT_PAGE_RIGHT: {
+      const int32_t index = GetVoiceListIndex(list->GetCurrentItem(), IsVoiceFemale());
+      if (index >= 0) ApplyVoiceIndex(index);
+      return false;
+    }
+    case EDIT_PAGE_EXTRA:
+      (void)PlayEditVoiceSample(sample);
+      return false;
+    case EDIT_PAGE_DECIDE:
+      BackupEditRecord();
+      return true;
+    case EDIT_PAGE_CANCEL:
+      // The browsed voice is given up before the one the list opened on
+      // is asked for again.
+      ReleaseEditVoiceBank(GetEditVoiceBank());
+      RevertEditRecord();
+      RequestEditVoiceBank(GetEditVoiceBank());
+      return true;
+    default:
+      return false;
+  }
 }
 
 // ================================================================ the lists
@@ -265,9 +301,7 @@ void CEditBushouAbilityCtrl::OnWindowEvent(int32_t event) {
   switch (event) {
     case EDIT_PAGE_DECIDE:
       if (focus == kAbilityVoiceButton) {
-        if (VoiceRecord() == nullptr) return;
-        voiceList.SetFilterParam(IsVoiceFemale() ? 1 : 0);
-        UiListBase::SelectId(voiceList.Data(), GetEditVoiceBank() - kFirstVoiceListBank);
+        if (!PrepareVoiceList(&voiceList)) return;
         OpenList(&voiceList, EDIT_ABILITY_VOICE_LIST, kVoiceListGuide, kVoiceListHelp);
       } else if (focus == kAbilityTypeButton) {
         const EditOfficerRecord* record = VoiceRecord();
@@ -301,31 +335,7 @@ void CEditBushouAbilityCtrl::OnWindowEvent(int32_t event) {
 // reverts to the voice the list opened on.
 void CEditBushouAbilityCtrl::OnVoiceListEvent(int32_t event) {
   if (openList != EDIT_ABILITY_VOICE_LIST) return;
-  switch (event) {
-    case EDIT_PAGE_UP:
-    case EDIT_PAGE_DOWN:
-    case EDIT_PAGE_LEFT:
-    case EDIT_PAGE_RIGHT: {
-      const int32_t index = GetVoiceListIndex(voiceList.GetCurrentItem(), IsVoiceFemale());
-      if (index >= 0) ApplyVoiceIndex(index);
-      return;
-    }
-    case EDIT_PAGE_EXTRA:
-      (void)PlayEditVoiceSample(&sample);
-      return;
-    case EDIT_PAGE_DECIDE:
-      BackupEditRecord();
-      CloseList(&voiceList, GetAbilityPageHelp(kAbilityVoiceButton));
-      return;
-    case EDIT_PAGE_CANCEL:
-      ReleaseEditVoiceBank(GetEditVoiceBank());
-      RevertEditRecord();
-      RequestEditVoiceBank(GetEditVoiceBank());
-      CloseList(&voiceList, GetAbilityPageHelp(kAbilityVoiceButton));
-      return;
-    default:
-      return;
-  }
+  if (StepVoiceListEvent(&voiceList, event, &sample)) CloseList(&voiceList, GetAbilityPageHelp(kAbilityVoiceButton));
 }
 
 // A cursor move applies the ability type under the cursor at once.
@@ -371,4 +381,149 @@ void CEditBushouAbilityCtrl::CloseList(CDominyWindowBase* list, int32_t help) {
   openList = EDIT_ABILITY_NO_LIST;
   SetScreenGuide(kAbilityPageGuide, 0, -1);
   SetVoiceHelp(help);
+}
+
+// ======================================================= the voice page
+
+int32_t GetVoicePageHelp(int32_t button) {
+  return GetAbilityPageHelp(button == kVoicePagePitchButton ? kAbilityPitchButton : kAbilityVoiceButton);
+}
+
+CEditBushouVoiceWin::CEditBushouVoiceWin() {
+  voiceButton.Bind(&voiceItem, kVoicePageVoiceButton, 0);
+  pitchSlider.Bind(&pitchValue, kVoicePagePitchButton);
+}
+
+// The chain names members of this window; it goes before they do.
+CEditBushouVoiceWin::~CEditBushouVoiceWin() { buttons.Clear(); }
+
+void CEditBushouVoiceWin::SetUp() {
+  if (laidOut == 0) {
+    buttons.Init();
+    CButton* rows[2] = {&voiceButton, &pitchSlider};
+    for (int32_t i = 0; i < 2; ++i) {
+      rows[i]->x = kEditPageRowX;
+      rows[i]->y = kAbilityRowY[i];
+      (void)buttons.Append(rows[i]);
+    }
+    laidOut = 1;
+  }
+  buttons.SetFocus(&voiceButton, true);
+}
+
+void CEditBushouVoiceWin::OnActivate() {
+  RunPageButtons(&buttons, true);
+  (void)DescribeEditItem(&voiceItem, kAbilityVoiceKind);
+  FillAbilitySliderDesc(GetSelectedEditOfficer(), &pitchValue, kAbilityPitchSliderKind);
+}
+
+int32_t CEditBushouVoiceWin::ReadPageInput() {
+  if (buttons.locked != 0) return EDIT_PAGE_NONE;
+  (void)DispatchWindowInput(&buttons);
+  const EditPageKeys keys = ReadEditPageKeys();
+  const int32_t focus = FocusedId();
+  int32_t event = EDIT_PAGE_NONE;
+  if (keys.Decided()) {
+    if (focus != kVoicePageVoiceButton) return EDIT_PAGE_NONE;
+    PlayUiSe(kUiSeDecide);
+    event = EDIT_PAGE_DECIDE;
+  } else if (keys.Cancelled()) {
+    PlayUiSe(kUiSeCancel);
+    return EDIT_PAGE_CANCEL;
+  } else if ((keys.fresh & kEditPadExtra) != 0) {
+    event = EDIT_PAGE_EXTRA;
+  } else if ((keys.repeat & kPadLeft) != 0) {
+    event = EDIT_PAGE_LEFT;
+  } else if ((keys.repeat & kPadRight) != 0) {
+    event = EDIT_PAGE_RIGHT;
+  } else if ((keys.fresh & kEditPadJump) != 0) {
+    PlayUiSe(kUiSeDecide);
+    event = EDIT_PAGE_START;
+  }
+  SetVoiceHelp(GetVoicePageHelp(FocusedId()));
+  return event;
+}
+
+void CEditBushouVoiceWin::WriteBack() {
+  (void)ApplyEditItem(&voiceItem, true);
+  ApplyEditSliderItem(&pitchValue);
+}
+
+void CEditBushouVoiceCtrl::SetUp() {
+  if (!IsChild(&window)) AddChild(&window);
+  if (!IsChild(&voiceList)) AddChild(&voiceList);
+  window.depth = kEditPageLayer;
+  voiceList.depth = kEditPageLayer;
+  window.SetUp();
+  voiceList.SetUp();
+  AttachDominyListener<CEditBushouVoiceCtrl, &CEditBushouVoiceCtrl::OnWindowEvent>(&window, this);
+  AttachDominyListener<CEditBushouVoiceCtrl, &CEditBushouVoiceCtrl::OnVoiceListEvent>(&voiceList, this);
+  PlaceDominyWindow(&window, kAbilityWindowX, kAbilityWindowY);
+  PlaceDominyWindow(&voiceList, kEditPageListX, kEditPageListY);
+  listOpen = false;
+  sample = 0;
+}
+
+void CEditBushouVoiceCtrl::TearDown() {
+  RemoveChild(&window);
+  RemoveChild(&voiceList);
+  ClearInputChild();
+}
+
+void CEditBushouVoiceCtrl::OpenVoicePage() {
+  window.Activate(kTransitionFadeIn);
+  SetScreenGuide(kAbilityPageGuide, 0, -1);
+  if (window.buttons.locked == 0) window.buttons.SetFocus(&window.voiceButton, true);
+  SetVoiceHelp(GetVoicePageHelp(window.FocusedId()));
+  RequestEditVoiceBank(GetEditVoiceBank());
+  SetInputChild(&window);
+}
+
+void CEditBushouVoiceCtrl::CloseVoicePage() {
+  CloseCurFrameScreenGuide(false);
+  SetVoiceHelp(-1);
+  window.Deactivate(kTransitionCloseAtOnce);
+  if (listOpen) voiceList.Deactivate(kTransitionCloseAtOnce);
+  listOpen = false;
+  ReleaseEditVoiceBank(GetEditVoiceBank());
+  ClearInputChild();
+}
+
+// Decide on the voice opens its list with the page backup taken; start
+// commits and ends the page; cancel restores the committed copy, the
+// voice with it, and ends the page; the sample key plays a line.
+void CEditBushouVoiceCtrl::OnWindowEvent(int32_t event) {
+  switch (event) {
+    case EDIT_PAGE_DECIDE:
+      if (window.FocusedId() != kVoicePageVoiceButton || !PrepareVoiceList(&voiceList)) return;
+      ShowPageList(this, &window, &voiceList);
+      listOpen = true;
+      SetScreenGuide(kVoiceListGuide, 0, -1);
+      SetVoiceHelp(kVoiceListHelp);
+      BackupEditRecord();
+      return;
+    case EDIT_PAGE_START:
+      CommitEditRecord();
+      CallWindowCallback(this);
+      return;
+    case EDIT_PAGE_CANCEL:
+      ReleaseEditVoiceBank(GetEditVoiceBank());
+      RestoreCommittedEditRecord();
+      RequestEditVoiceBank(GetEditVoiceBank());
+      CallWindowCallback(this);
+      return;
+    case EDIT_PAGE_EXTRA:
+      (void)PlayEditVoiceSample(&sample);
+      return;
+    default:
+      return;
+  }
+}
+
+void CEditBushouVoiceCtrl::OnVoiceListEvent(int32_t event) {
+  if (!listOpen || !StepVoiceListEvent(&voiceList, event, &sample)) return;
+  HidePageList(this, &window, &voiceList);
+  listOpen = false;
+  SetScreenGuide(kAbilityPageGuide, 0, -1);
+  SetVoiceHelp(GetVoicePageHelp(kVoicePageVoiceButton));
 }

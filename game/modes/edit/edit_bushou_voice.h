@@ -4,7 +4,7 @@
 // sample lines of the chosen voice at the chosen pitch.
 //
 // Sections: voice values, the lists, the page window, the page
-// controller.
+// controller, the voice page.
 //
 // The edited officer is the selected edit officer (edit_items.h); its
 // voice bank lives in its master row. Commit and cancel go through the
@@ -106,6 +106,16 @@ class CUiVoiceTypeListWinEnable3KAKU : public CListWindow<VoiceTypeList, int32_t
 };
 using CUiStatusTypeListWin = CListWindow<StatusTypeList, int32_t>;
 
+// The voice list opened on the edited officer's gender with the cursor
+// on its voice; false (nothing changed) without the officer's record.
+bool PrepareVoiceList(CUiVoiceTypeListWinEnable3KAKU* list);
+// One event of an open voice list: a cursor move applies the voice under
+// the cursor at once, the sample key plays a line of it (moving
+// `*sample` on), decide keeps it as the page backup and cancel reverts to
+// the voice the list opened on with the matching bank asked for. True
+// when the list is to close (decide or cancel).
+bool StepVoiceListEvent(CUiVoiceTypeListWinEnable3KAKU* list, int32_t event, int32_t* sample);
+
 // ========================================================= the page window
 
 class CEditBushouAbilityWin : public CEditPageWin {
@@ -186,4 +196,69 @@ class CEditBushouAbilityCtrl : public CCtrlWindow {
  private:
   void OpenList(CDominyWindowBase* list, int32_t id, int32_t guide, int32_t help);
   void CloseList(CDominyWindowBase* list, int32_t help);
+};
+
+// ======================================================= the voice page
+
+// The voice alone: a select button for the voice and the pitch slider,
+// with the 80-line voice list. The menu owns, sets up and tears it down;
+// no menu command opens it, the voice and ability page above being the
+// way to the voice. With no completion button, start keeps the change
+// (commit) and ends the page.
+
+inline constexpr int32_t kVoicePageVoiceButton = 0;
+inline constexpr int32_t kVoicePagePitchButton = 1;
+
+// The help text of the focused button: 357 on the voice, 358 on the
+// pitch; 357 for any other.
+int32_t GetVoicePageHelp(int32_t button);
+
+class CEditBushouVoiceWin : public CEditPageWin {
+ public:
+  CEditBushouVoiceWin();
+  ~CEditBushouVoiceWin() override;
+  CEditBushouVoiceWin(const CEditBushouVoiceWin&) = delete;
+  CEditBushouVoiceWin& operator=(const CEditBushouVoiceWin&) = delete;
+
+  // Lays the two buttons out once; the voice button takes the focus.
+  void SetUp() override;
+  // Button manager running; the voice and pitch filled from the officer.
+  void OnActivate() override;
+  // This frame's event with its sound: decide on the voice (none on the
+  // pitch), cancel, the sample key (EDIT_PAGE_EXTRA), left / right and
+  // start (EDIT_PAGE_START). The help follows the focus.
+  int32_t ReadPageInput() override;
+  // The voice applied (with the look refresh), the pitch written back.
+  void WriteBack() override;
+
+  CEditSelectTButton voiceButton;
+  CEditSlider pitchSlider;
+  EditParamDesc voiceItem;
+  EditSliderDesc pitchValue;
+  uint8_t laidOut = 0;
+};
+
+class CEditBushouVoiceCtrl : public CCtrlWindow {
+ public:
+  CEditBushouVoiceCtrl() = default;
+
+  // The window and the voice list as children with their listeners; the
+  // window at (97, 108), the list at (97, 136); no list open, sample 0.
+  void SetUp() override;
+  void TearDown() override;
+
+  // The window opened, guide 165, the voice button focused and its help,
+  // a switch to the officer's voice requested; on close the guide and
+  // help hidden, the window (and an open list) closed and the voice's
+  // sounds released.
+  void OpenVoicePage();
+  void CloseVoicePage();
+
+  void OnWindowEvent(int32_t event);
+  void OnVoiceListEvent(int32_t event);
+
+  CEditBushouVoiceWin window;
+  CUiVoiceTypeListWinEnable3KAKU voiceList;
+  bool listOpen = false;
+  int32_t sample = 0;
 };

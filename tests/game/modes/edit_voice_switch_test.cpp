@@ -155,4 +155,35 @@ TEST_F(EditVoiceSwitchTest, OnlyTheFramesDrawingQueuesTheLoad) {
   EXPECT_TRUE(FindVoiceTypeBank(151));
 }
 
+// The voice page on its own asks for the same bank, keeps its own
+// sample index and plays once the bank is in.
+TEST_F(EditVoiceSwitchTest, TheVoicePagePlaysItsOwnSamplesOnceTheBankIsIn) {
+  CEditBushouVoiceCtrl page;
+  page.SetUp();
+  page.OpenVoicePage();
+  EXPECT_TRUE(IsVoiceTypeBankBusy()) << "the page asks for its voice's bank";
+  page.OnWindowEvent(EDIT_PAGE_EXTRA);
+  EXPECT_EQ(CountSePlaying(SampleId(151, 2)), 0) << "not loaded yet";
+  ASSERT_TRUE(FinishSwitch());
+  page.OnWindowEvent(EDIT_PAGE_EXTRA);
+  EXPECT_EQ(CountSePlaying(SampleId(151, 3)), 1);
+  EXPECT_EQ(ctrl_.sample, 0) << "the ability page's index is its own";
+
+  // Browsing switches the bank; cancel asks for the first voice again.
+  page.OnWindowEvent(EDIT_PAGE_DECIDE);
+  ASSERT_TRUE(page.listOpen);
+  UiListBase::SelectId(page.voiceList.Data(), 25);
+  page.OnVoiceListEvent(EDIT_PAGE_DOWN);
+  ASSERT_EQ(Row()->model, 174);
+  ASSERT_TRUE(FinishSwitch());
+  EXPECT_TRUE(FindVoiceTypeBank(174));
+  page.OnVoiceListEvent(EDIT_PAGE_CANCEL);
+  EXPECT_EQ(Row()->model, 151);
+  EXPECT_TRUE(IsVoiceTypeBankBusy()) << "the restored voice is asked for";
+  ASSERT_TRUE(FinishSwitch());
+  EXPECT_TRUE(FindVoiceTypeBank(151));
+  page.CloseVoicePage();
+  page.TearDown();
+}
+
 }  // namespace edit_voice_switch_test

@@ -313,6 +313,33 @@ TEST_F(EditBushouMenuFlowTest, APageCommandOpensItsPageAndItsEndReturnsToTheMenu
   }
 }
 
+// The voice page is a child like the others, but no command opens it;
+// opened some other way, its end returns to the menu and closes it.
+TEST_F(EditBushouMenuFlowTest, TheVoicePageIsOwnedButNoCommandOpensIt) {
+  EXPECT_TRUE(ctrl_.IsChild(&ctrl_.voice));
+  EXPECT_FLOAT_EQ(ctrl_.voice.window.x, 97.0f);
+  for (int32_t command = EDIT_BUSHOU_NAME; command <= EDIT_BUSHOU_ABILITIES; ++command) {
+    Decide(command);
+    EXPECT_FALSE(ctrl_.voice.window.IsShown()) << command;
+    EXPECT_NE(ctrl_.inputChild, &ctrl_.voice) << command;
+    ctrl_.OnPageEnded();
+  }
+  ctrl_.menu.Deactivate(kTransitionCloseAtOnce);
+  ctrl_.voice.OpenVoicePage();
+  ctrl_.SetInputChild(&ctrl_.voice);
+  ASSERT_TRUE(ctrl_.voice.window.IsShown());
+  ctrl_.voice.OnWindowEvent(EDIT_PAGE_CANCEL);
+  EXPECT_FALSE(ctrl_.voice.window.IsShown());
+  EXPECT_TRUE(ctrl_.menu.IsShown());
+  EXPECT_EQ(ctrl_.inputChild, &ctrl_.menu);
+  EXPECT_EQ(world_.help.back(), 323);
+  EXPECT_EQ(owner_.ended, 0);
+
+  ctrl_.TearDown();
+  EXPECT_FALSE(ctrl_.IsChild(&ctrl_.voice));
+  ctrl_.SetUp();
+}
+
 TEST_F(EditBushouMenuFlowTest, ACursorOnNoItemIsRefused) {
   for (const int32_t command : {8, 99}) {
     world_.sounds.clear();

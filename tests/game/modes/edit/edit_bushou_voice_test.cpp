@@ -242,4 +242,156 @@ TEST_F(EditBushouVoiceTest, TheInformationWindowDescribesTheAbilityTypeOnlyOnIts
   EXPECT_FALSE(info.IsShown()) << "closed with the page";
 }
 
+// ======================================================= the voice page
+
+class EditBushouVoicePageTest : public edit_pages::EditPageTest<6> {
+ protected:
+  void SetUp() override {
+    EditPageTest::SetUp();
+    Row()->model = 151;
+  }
+  void OpenPage() {
+    TakePageCopies();
+    SetWindowCallback(&ctrl_, &owner_, &PageOwner::End);
+    ctrl_.SetUp();
+    ctrl_.OpenVoicePage();
+  }
+  void Focus(int32_t button) {
+    CEditBushouVoiceWin& w = ctrl_.window;
+    CButton* buttons[2] = {&w.voiceButton, &w.pitchSlider};
+    w.buttons.SetFocus(buttons[button], true);
+  }
+
+  CEditBushouVoiceCtrl ctrl_;
+};
+
+TEST_F(EditBushouVoicePageTest, InputGivesTheEventsAndSounds) {
+  OpenPage();
+  EXPECT_TRUE(ctrl_.window.IsShown());
+  EXPECT_EQ(ctrl_.inputChild, &ctrl_.window);
+  EXPECT_EQ(ctrl_.window.FocusedId(), kVoicePageVoiceButton);
+  const uint32_t decide = GetButtonMaskA(pads_);
+  const uint32_t cancel = GetButtonMaskB(pads_);
+  const struct {
+    const char* what;
+    int32_t focus;
+    uint32_t keys;
+    int32_t event, sound;
+  } kCases[] = {
+      {"decide on the voice", 0, decide, EDIT_PAGE_DECIDE, 3},
+      {"decide on the pitch", 1, decide, EDIT_PAGE_NONE, -1},
+      {"cancel", 1, cancel, EDIT_PAGE_CANCEL, 5},
+      {"sample", 1, 0x100000, EDIT_PAGE_EXTRA, -1},
+      {"left on the pitch steps the slider", 1, kPadLeft, EDIT_PAGE_LEFT, kUiSeCursor},
+      {"start keeps the change", 0, 0x8, EDIT_PAGE_START, 3},
+  };
+  for (const auto& c : kCases) {
+    Focus(c.focus);
+    g_sounds.clear();
+    Keys(c.keys);
+    EXPECT_EQ(ctrl_.window.ReadPageInput(), c.event) << c.what;
+    ExpectSound(c.sound, c.what);
+    EXPECT_EQ(ctrl_.window.FocusedId(), c.focus) << c.what;
+  }
+  EXPECT_EQ(GetVoicePageHelp(kVoicePageVoiceButton), 357);
+  EXPECT_EQ(GetVoicePageHelp(kVoicePagePitchButton), 358);
+  EXPECT_EQ(GetVoicePageHelp(7), 357);
+}
+
+TEST_F(EditBushouVoicePageTest, TheVoiceListPreviewsAndRevertsWithItsOwnSampleIndex) {
+  OpenPage();
+  Focus(kVoicePagePitchButton);
+  ctrl_.OnWindowEvent(EDIT_PAGE_DECIDE);
+  EXPECT_FALSE(ctrl_.listOpen) << "the pitch opens no list";
+  Focus(kVoicePageVoiceButton);
+  ctrl_.OnWindowEvent(EDIT_PAGE_DECIDE);
+  ASSERT_TRUE(ctrl_.listOpen);
+  EXPECT_TRUE(ctrl_.voiceList.IsShown());
+  EXPECT_EQ(ctrl_.voiceList.GetCurrentItem(), 2) << "the cursor starts on bank 151";
+  const CUiListBase* list = ctrl_.voiceList.Data();
+  // Without additional content the 20 basic voices of the gender.
+  ASSERT_GE(list->count, 20);
+  for (int32_t i = 0; i < list->count; ++i) EXPECT_EQ(list->sequence[i] / 10 % 2, 0) << "male voices only";
+
+  // Item 25 of a male officer is voice 15, bank 174, applied at once.
+  UiListBase::SelectId(ctrl_.voiceList.Data(), 25);
+  ctrl_.OnVoiceListEvent(EDIT_PAGE_DOWN);
+  EXPECT_EQ(Row()->model, 174);
+  // The sample key moves the page's own index on, bank loaded or not.
+  ctrl_.OnVoiceListEvent(EDIT_PAGE_EXTRA);
+  ctrl_.OnWindowEvent(EDIT_PAGE_EXTRA);
+  EXPECT_EQ(ctrl_.sample, 2);
+  ctrl_.OnVoiceListEvent(EDIT_PAGE_CANCEL);
+  EXPECT_EQ(Row()->model, 151) << "back to the voice the list opened on";
+  EXPECT_FALSE(ctrl_.listOpen);
+  EXPECT_TRUE(ctrl_.window.IsShown());
+  EXPECT_EQ(ctrl_.inputChild, &ctrl_.window);
+  ctrl_.OnVoiceListEvent(EDIT_PAGE_DOWN);
+  EXPECT_EQ(Row()->model, 151) << "a closed list applies nothing";
+
+  // Decide keeps the voice and the window follows it.
+  ctrl_.OnWindowEvent(EDIT_PAGE_DECIDE);
+  UiListBase::SelectId(ctrl_.voiceList.Data(), 5);
+  ctrl_.OnVoiceListEvent(EDIT_PAGE_UP);
+  ctrl_.OnVoiceListEvent(EDIT_PAGE_DECIDE);
+  EXPECT_FALSE(ctrl_.listOpen);
+  ctrl_.window.WriteBack();
+  EXPECT_EQ(Row()->model, 154);
+  EXPECT_EQ(ctrl_.window.voiceItem.current, 5);
+  EXPECT_EQ(owner_.ended, 0);
+}
+
+TEST_F(EditBushouVoicePageTest, AFemaleOfficerBrowsesTheFemaleVoices) {
+  Record()->data.flags = static_cast<uint16_t>(Record()->data.flags | 0x2);
+  Row()->model = 162;
+  OpenPage();
+  ctrl_.OnWindowEvent(EDIT_PAGE_DECIDE);
+  ASSERT_TRUE(ctrl_.listOpen);
+  const CUiListBase* voices = ctrl_.voiceList.Data();
+  ASSERT_GE(voices->count, 20);
+  for (int32_t i = 0; i < voices->count; ++i) EXPECT_EQ(voices->sequence[i] / 10 % 2, 1) << "female voices only";
+  EXPECT_EQ(ctrl_.voiceList.GetCurrentItem(), 13);
+  // Item 35 is female voice 15.
+  UiListBase::SelectId(ctrl_.voiceList.Data(), 35);
+  ctrl_.OnVoiceListEvent(EDIT_PAGE_DOWN);
+  EXPECT_EQ(Row()->model, VoiceIndexToBank(15));
+  EXPECT_EQ(ctrl_.voiceList.GetCurrentItem(), 35);
+}
+
+TEST_F(EditBushouVoicePageTest, StartCommitsWhileCancelRestoresAndBothEndThePage) {
+  OpenPage();
+  const struct {
+    int32_t value, stored;
+  } kPitch[] = {{4, 4}, {15, 10}, {-14, -10}};
+  for (const auto& p : kPitch) {
+    ctrl_.window.pitchValue.value = p.value;
+    ctrl_.window.WriteBack();
+    EXPECT_EQ(static_cast<int8_t>(Record()->data.option103), p.stored) << p.value;
+  }
+  ctrl_.window.voiceItem.current = 7;
+  ctrl_.window.WriteBack();
+  ASSERT_EQ(Row()->model, 156);
+  ctrl_.OnWindowEvent(EDIT_PAGE_CANCEL);
+  EXPECT_EQ(owner_.ended, 1);
+  EXPECT_EQ(Row()->model, 151);
+  EXPECT_EQ(static_cast<int8_t>(Record()->data.option103), 0);
+
+  ctrl_.CloseVoicePage();
+  EXPECT_FALSE(ctrl_.window.IsShown());
+  EXPECT_EQ(ctrl_.inputChild, nullptr);
+  ctrl_.OpenVoicePage();
+  ctrl_.window.pitchValue.value = 6;
+  ctrl_.window.WriteBack();
+  ctrl_.OnWindowEvent(EDIT_PAGE_START);
+  EXPECT_EQ(owner_.ended, 2);
+  EXPECT_EQ(static_cast<int8_t>(GetEditWorkOfficer(1)->data.option103), 6) << "committed";
+
+  // Closing with the list open closes the list too.
+  ctrl_.OnWindowEvent(EDIT_PAGE_DECIDE);
+  ASSERT_TRUE(ctrl_.listOpen);
+  ctrl_.CloseVoicePage();
+  EXPECT_FALSE(ctrl_.listOpen);
+  EXPECT_FALSE(ctrl_.voiceList.IsShown());
+}
+
 }  // namespace edit_bushou_voice_test

@@ -1,12 +1,45 @@
 #include "game/realm/battle/battle_officer_windows.h"
 
+#include "game/app/frame.h"
 #include "game/data/state/officer_record.h"
+#include "game/data/state/realm_player_record.h"
+#include "game/data/tables/text_tables.h"
+#include "game/realm/realm_accessors.h"
 
 namespace {
 
 constexpr int32_t kCheckPageSetting = 8;
 constexpr int32_t kCheckPageSettingMode10 = 3;
 constexpr int32_t kMode10 = 10;
+
+constexpr int32_t kSelCodeDecide = 1;
+constexpr int32_t kSelCodeCancel = 2;
+constexpr int32_t kSelCodeEmptySlot = 3;
+constexpr int32_t kSelCodeUp = 13;
+constexpr int32_t kSelCodeDown = 14;
+constexpr int32_t kAnswerYes = 2;
+constexpr int32_t kNoTroopsText = 2384;
+constexpr int32_t kTroopsLeftText = 2382;
+constexpr int32_t kSharedKindA = 2;
+constexpr int32_t kSharedKindB = 8;
+constexpr int32_t kLastBattleKind = 12;
+constexpr int32_t kKindAllList = 6;
+constexpr int32_t kListOpenKind = 0;
+constexpr int32_t kListCloseKind = 13;
+
+// Key-help messages of the selection.
+constexpr int32_t kSelHelpNone = 8;
+constexpr int32_t kSelHelpConfirm = 400;
+constexpr int32_t kSelHelpConfirmAlt = 285;
+constexpr int32_t kSelHelpFixedPlayer = 391;
+constexpr int32_t kSelHelpPlayerVice = 394;
+constexpr int32_t kSelHelpPlayer = 405;
+constexpr int32_t kSelHelpPlayerAlt = 393;
+constexpr int32_t kSelHelpFixedSlot = 390;
+constexpr int32_t kSelHelpSlotViceList = 19;
+constexpr int32_t kSelHelpSlotVice = 311;
+constexpr int32_t kSelHelpSlot = 401;
+constexpr int32_t kSelHelpSlotAlt = 287;
 
 }  // namespace
 
@@ -43,4 +76,135 @@ void CDominyCommandAttackBushouCheckCtrlWindow::SetMode(int32_t newMode) {
 
 void CDominyCommandAttackBushouCheckCtrlWindow::BuildCheckedMembers(BattleMemberRecord* out) const {
   if (out != nullptr) *out = members;
+}
+
+// ----------------------------------------------------- the selection ---
+
+void CDominyCommandBattleCtrlWindow::SetUpSelection() {
+  selection.SetUp();
+  candidates.SetUp();
+  const int32_t player = GetPlayerOfficerIndex();
+  const int32_t influence = GetOfficerInfluence(player);
+  const int32_t position = GetOfficerPosition(player);
+  candidates.SetFilterParamAt(kScrambleSlotInfluence, influence);
+  candidates.SetFilterParamAt(kScrambleSlotPosition, position);
+  candidates.SetFilterParamAt(kScrambleSlotPositionOrCircle, position);
+  focus = 0;
+  commandCode = -1;
+}
+
+void CDominyCommandBattleCtrlWindow::SetBattleKind(int32_t kind) {
+  if (kind < 0 || kind > kLastBattleKind) return;
+  battleKind = kind;
+  const bool shared = kind == kSharedKindA || kind == kSharedKindB;
+  candidates.EnableFilter(kScrambleSlotPosition, !shared);
+  candidates.EnableFilter(kScrambleSlotPositionOrCircle, shared);
+  selection.SetBattleKind(kind);
+}
+
+void CDominyCommandBattleCtrlWindow::Report(int32_t event) const {
+  if (ownerHandler != nullptr) ownerHandler(ownerTarget, event);
+}
+
+void CDominyCommandBattleCtrlWindow::ConfirmAnswer(void* controller) {
+  if (controller != nullptr && GetCurFrameMessageResult() == kAnswerYes) {
+    static_cast<CDominyCommandBattleCtrlWindow*>(controller)->Report(kSelCodeDecide);
+  }
+}
+
+void CDominyCommandBattleCtrlWindow::SelectionInput(int32_t code) {
+  const bool onConfirm = selection.cursorRow == selection.confirmRow;
+  switch (code) {
+    case kSelCodeDecide:
+      if (onConfirm) {
+        if (selection.AnyOfficerWithoutTroops()) {
+          (void)OpenFrameMessageAndWait(GetSystemText(kNoTroopsText), 0, 0, nullptr);
+        } else if (selection.TroopsUnassigned()) {
+          OpenFrameMessage(GetSystemText(kTroopsLeftText), 0, 0, nullptr);
+          SetCurFrameMessageCallback(this, &ConfirmAnswer);
+        } else {
+          Report(kSelCodeDecide);
+        }
+        return;
+      }
+      candidates.SetOfficerHidden(selection.SlotOfficerAtCursor(), false);
+      focus = 1;
+      candidates.Activate(kListOpenKind);
+      break;
+    case kSelCodeCancel:
+      viceOn = 0;
+      Report(kSelCodeCancel);
+      return;
+    case kSelCodeEmptySlot:
+      candidates.SetOfficerHidden(selection.SlotOfficerAtCursor(), false);
+      selection.ClearSlot(selection.cursorRow);
+      selection.CompleteRoles();
+      break;
+    case kSelCodeUp:
+    case kSelCodeDown:
+      break;
+    default:
+      return;
+  }
+  (void)UpdateHelp();
+  UpdateDetail();
+}
+
+void CDominyCommandBattleCtrlWindow::ReturnToSlots() {
+  candidates.Deactivate(kListCloseKind);
+  focus = 0;
+  (void)UpdateHelp();
+}
+
+void CDominyCommandBattleCtrlWindow::ListInput(int32_t code) {
+  if (code == kSelCodeDecide) {
+    selection.AssignSlotOfficer(static_cast<int32_t>(candidates.GetCurrentItem()));
+    candidates.RebuildList();
+    ReturnToSlots();
+  } else if (code == kSelCodeCancel) {
+    candidates.SetOfficerHidden(selection.SlotOfficerAtCursor(), true);
+    ReturnToSlots();
+    UpdateDetail();
+  }
+}
+
+bool CDominyCommandBattleCtrlWindow::ViceSwitchAllowed() const {
+  return !IsFixedBattleCommandCode(commandCode) && alternativeHelp == 0 && (battleKind == 0 || battleKind == 1);
+}
+
+void CDominyCommandBattleCtrlWindow::ToggleVice() {
+  if (!ViceSwitchAllowed()) return;
+  viceOn = viceOn != 0 ? 0 : 1;
+  (void)UpdateHelp();
+  selection.viceEnabled = viceOn;
+  if (viceOn != 0) selection.CompleteRoles();
+}
+
+int32_t CDominyCommandBattleCtrlWindow::UpdateHelp() {
+  const bool fixed = IsFixedBattleCommandCode(commandCode);
+  const bool alt = alternativeHelp != 0;
+  const bool inList = focus == 1;
+  int32_t help;
+  if (selection.cursorRow == selection.confirmRow) {
+    help = fixed || viceOn != 0 ? kSelHelpNone : alt ? kSelHelpConfirmAlt : kSelHelpConfirm;
+  } else if (selection.cursorRow == 0) {
+    help = fixed ? kSelHelpFixedPlayer : viceOn != 0 ? kSelHelpPlayerVice : alt ? kSelHelpPlayerAlt : kSelHelpPlayer;
+  } else if (fixed) {
+    help = inList ? kSelHelpNone : kSelHelpFixedSlot;
+  } else if (viceOn != 0) {
+    help = inList ? kSelHelpSlotViceList : kSelHelpSlotVice;
+  } else if (battleKind == kKindAllList || inList) {
+    help = alt ? kSelHelpConfirmAlt : kSelHelpConfirm;
+  } else {
+    help = alt ? kSelHelpSlotAlt : kSelHelpSlot;
+  }
+  SetCurFrameMessageOwner(help, false);
+  return help;
+}
+
+void CDominyCommandBattleCtrlWindow::UpdateDetail() {
+  const int32_t officer =
+      focus == 0 ? selection.SlotOfficerAtCursor() : static_cast<int32_t>(candidates.GetCurrentItem());
+  detailShown = IsOfficer(officer) ? 1 : 0;
+  if (detailShown != 0) detailOfficer = officer;
 }

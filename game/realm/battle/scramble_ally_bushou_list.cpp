@@ -101,7 +101,11 @@ void CUiScrambleAllyBushouListIndex::BeforeDraw() {
 // ------------------------------------------------------------- the list ---
 
 bool CScrambleAllyBushouListWindow::OnDecide() {
-  SetOfficerHidden(static_cast<int32_t>(GetCurrentItem()), true);
+  // Only the bit: a rebuild here would move the cursor off the officer
+  // the listener is about to read as the choice.
+  CUiListBase* data = Data();
+  const int32_t officer = static_cast<int32_t>(GetCurrentItem());
+  if (data != nullptr && IsOfficer(officer)) SetListBit(*data, data->hiddenBits, officer, true);
   return true;
 }
 

@@ -84,8 +84,8 @@ using CScrambleAllyBushouListMVC =
 
 class CScrambleAllyBushouListWindow : public CListWindow<CScrambleAllyBushouListMVC> {
  public:
-  // Decide takes the current officer out of the list (the selection puts
-  // him into a slot).
+  // Decide marks the current officer hidden (the selection puts him into
+  // a slot); he stays current, and leaves the list at the next rebuild.
   bool OnDecide() override;
 
   // Filter slot `slot` switched on or off, then the list rebuilt.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "game/data/state/officer_stat_scaling.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/realm/battle/battle_bushou_sel_window.h"
+#include "game/realm/battle/battle_officer_windows.h"
 #include "game/realm/battle/scramble_ally_bushou_list.h"
 #include "game/realm/realm_accessors.h"
 #include "game/ui/list_data_base.h"
@@ -313,6 +315,7 @@ class ScrambleList : public BattleBushouSel {
   std::vector<int32_t> Listed() const {
     const CUiListBase* data = list.Data();
     std::vector<int32_t> ids(data->sequence, data->sequence + data->count);
+    std::sort(ids.begin(), ids.end());
     return ids;
   }
   void PointAt(int32_t officer) {
@@ -335,6 +338,8 @@ TEST_F(ScrambleList, OffersTheInfluencesOfficersInPlayButThePlayer) {
   PointAt(102);
   EXPECT_TRUE(list.OnDecide());
   EXPECT_TRUE(list.IsOfficerHidden(102));
+  EXPECT_EQ(list.GetCurrentItem(), 102) << "the chosen officer stays current until the slot takes him";
+  list.RebuildList();
   EXPECT_EQ(Listed(), (std::vector<int32_t>{101, 103}));
   list.SetOfficerHidden(102, false);
   EXPECT_EQ(Listed(), (std::vector<int32_t>{101, 102, 103}));
@@ -378,6 +383,142 @@ TEST_F(ScrambleList, LinesShowWhoAlreadyHoldsASlot) {
   EXPECT_EQ(line.maxTroops, 0);
   EXPECT_STREQ(line.nameText, "");
   line.Draw();  // nothing for an empty line
+}
+
+// ------------------------------------------------------ the controller ---
+
+class BattleCtrl : public BattleBushouSel {
+ protected:
+  void SetUp() override {
+    BattleBushouSel::SetUp();
+    ASSERT_FALSE(HasFatalFailure());
+    ctrl.SetUpSelection();
+    ctrl.SetBattleKind(0);
+    ctrl.selection.OnActivate();
+    ctrl.ownerTarget = &reports;
+    ctrl.ownerHandler = [](void* target, int32_t event) { static_cast<std::vector<int32_t>*>(target)->push_back(event); };
+  }
+  bool FilterOn(int32_t slot) const { return ctrl.candidates.Data()->filtering->GetFilter(slot)->enabled; }
+  // In officer order: officers of one position come in no fixed order.
+  std::vector<int32_t> Listed() const {
+    const CUiListBase* data = ctrl.candidates.Data();
+    std::vector<int32_t> ids(data->sequence, data->sequence + data->count);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  }
+  void PointAt(int32_t officer) {
+    CUiListBase* data = ctrl.candidates.Data();
+    for (int32_t i = 0; i < data->count; ++i) {
+      if (data->sequence[i] == officer) data->cursor = i;
+    }
+  }
+
+  CDominyCommandBattleCtrlWindow ctrl;
+  std::vector<int32_t> reports;
+};
+
+TEST_F(BattleCtrl, SharedBattlesSwitchThePositionRule) {
+  EXPECT_TRUE(FilterOn(kScrambleSlotPosition));
+  EXPECT_FALSE(FilterOn(kScrambleSlotPositionOrCircle));
+  EXPECT_EQ(Listed(), (std::vector<int32_t>{101, 102, 103, 104}));
+  for (const int32_t kind : {2, 8}) {
+    ctrl.SetBattleKind(kind);
+    EXPECT_FALSE(FilterOn(kScrambleSlotPosition)) << kind;
+    EXPECT_TRUE(FilterOn(kScrambleSlotPositionOrCircle)) << kind;
+  }
+  ctrl.SetBattleKind(kBattleKindThreeSlots);
+  EXPECT_TRUE(FilterOn(kScrambleSlotPosition));
+  EXPECT_EQ(ctrl.selection.confirmRow, kBattleConfirmRowKind10);
+  ctrl.SetBattleKind(13);
+  EXPECT_EQ(ctrl.battleKind, kBattleKindThreeSlots) << "kinds above 12 are ignored";
+}
+
+TEST_F(BattleCtrl, ASlotIsFilledFromTheListAndEmptiedBackIntoIt) {
+  ctrl.selection.cursorRow = 2;
+  ctrl.SelectionInput(1);
+  EXPECT_EQ(ctrl.focus, 1);
+  PointAt(102);
+  ASSERT_TRUE(ctrl.candidates.OnDecide());
+  ctrl.ListInput(1);
+  EXPECT_EQ(ctrl.focus, 0);
+  EXPECT_EQ(Slot(2), 102);
+  EXPECT_EQ(Listed(), (std::vector<int32_t>{101, 103, 104}));
+
+  // Choosing again for the same slot offers its officer again; cancel
+  // takes him back out.
+  ctrl.SelectionInput(1);
+  EXPECT_EQ(Listed(), (std::vector<int32_t>{101, 102, 103, 104}));
+  ctrl.ListInput(2);
+  EXPECT_EQ(ctrl.focus, 0);
+  EXPECT_EQ(Slot(2), 102);
+  EXPECT_EQ(Listed(), (std::vector<int32_t>{101, 103, 104}));
+  EXPECT_EQ(ctrl.detailShown, 1);
+  EXPECT_EQ(ctrl.detailOfficer, 102);
+
+  ctrl.SelectionInput(3);
+  EXPECT_EQ(Slot(2), -1);
+  EXPECT_EQ(Listed(), (std::vector<int32_t>{101, 102, 103, 104}));
+  EXPECT_EQ(ctrl.detailShown, 0);
+  EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(BattleCtrl, ConfirmReportsOnlyWhenEveryOfficerHasTroopsAndNoneAreLeft) {
+  ctrl.selection.cursorRow = 1;
+  ctrl.selection.AssignSlotOfficer(101);
+  ctrl.selection.troops[1] = 0;
+  ctrl.selection.cursorRow = ctrl.selection.confirmRow;
+  ctrl.SelectionInput(1);
+  EXPECT_TRUE(reports.empty()) << "an officer without troops";
+  ctrl.selection.troops[1] = ctrl.selection.baseTroops[1];
+  ctrl.SelectionInput(1);
+  EXPECT_TRUE(reports.empty()) << "troops left to hand out wait for the answer";
+  ctrl.selection.troopPool = 0;
+  ctrl.SelectionInput(1);
+  EXPECT_EQ(reports, (std::vector<int32_t>{1}));
+  ctrl.viceOn = 1;
+  ctrl.SelectionInput(2);
+  EXPECT_EQ(reports, (std::vector<int32_t>{1, 2}));
+  EXPECT_EQ(ctrl.viceOn, 0);
+}
+
+TEST_F(BattleCtrl, TheViceSwitchAndTheHelpLines) {
+  ctrl.selection.cursorRow = 1;
+  ctrl.selection.AssignSlotOfficer(101);
+  ctrl.ToggleVice();
+  EXPECT_EQ(ctrl.viceOn, 1);
+  EXPECT_EQ(ctrl.selection.viceEnabled, 1);
+  EXPECT_EQ(ctrl.selection.viceSlot, 1);
+  ctrl.ToggleVice();
+  EXPECT_EQ(ctrl.selection.viceEnabled, 0);
+  for (const int32_t kind : {2, 6, 10}) {
+    ctrl.battleKind = kind;
+    ctrl.ToggleVice();
+    EXPECT_EQ(ctrl.viceOn, 0) << kind;
+  }
+  ctrl.battleKind = 0;
+  ctrl.commandCode = ',';
+  ctrl.ToggleVice();
+  EXPECT_EQ(ctrl.viceOn, 0);
+
+  struct Case {
+    int32_t row, code, kind, focus;
+    uint8_t vice, alt;
+    int32_t help;
+  } const cases[] = {
+      {8, ',', 0, 0, 0, 0, 8},   {8, -1, 0, 0, 1, 0, 8},   {8, -1, 0, 0, 0, 1, 285}, {8, -1, 0, 0, 0, 0, 400},
+      {0, '6', 0, 0, 0, 0, 391}, {0, -1, 0, 0, 1, 0, 394}, {0, -1, 0, 0, 0, 1, 393}, {0, -1, 0, 0, 0, 0, 405},
+      {3, '.', 0, 1, 0, 0, 8},   {3, '.', 0, 0, 0, 0, 390}, {3, -1, 0, 1, 1, 0, 19},  {3, -1, 0, 0, 1, 0, 311},
+      {3, -1, 6, 0, 0, 1, 285},  {3, -1, 0, 1, 0, 0, 400}, {3, -1, 0, 0, 0, 1, 287}, {3, -1, 0, 0, 0, 0, 401},
+  };
+  for (const Case& c : cases) {
+    ctrl.selection.cursorRow = c.row;
+    ctrl.commandCode = c.code;
+    ctrl.battleKind = c.kind;
+    ctrl.focus = c.focus;
+    ctrl.viceOn = c.vice;
+    ctrl.alternativeHelp = c.alt;
+    EXPECT_EQ(ctrl.UpdateHelp(), c.help) << c.row << " " << c.code << " " << c.kind << " " << c.focus;
+  }
 }
 
 }  // namespace battle_bushou_sel_test

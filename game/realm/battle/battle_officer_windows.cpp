@@ -2,6 +2,7 @@
 
 #include "game/app/frame.h"
 #include "game/data/state/officer_record.h"
+#include "game/data/state/officer_stat_scaling.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/data/tables/text_tables.h"
 #include "game/realm/realm_accessors.h"
@@ -40,6 +41,20 @@ constexpr int32_t kSelHelpSlotViceList = 19;
 constexpr int32_t kSelHelpSlotVice = 311;
 constexpr int32_t kSelHelpSlot = 401;
 constexpr int32_t kSelHelpSlotAlt = 287;
+// Key-help messages of the member check.
+constexpr int32_t kCheckHelpConfirmVice = 0;
+constexpr int32_t kCheckHelpConfirm = 404;
+constexpr int32_t kCheckHelpConfirmAlt = 389;
+constexpr int32_t kCheckHelpFixedSlot = 1;
+constexpr int32_t kCheckHelpSlotVice = 386;
+constexpr int32_t kCheckHelpSlot = 403;
+constexpr int32_t kCheckHelpSlotAlt = 385;
+constexpr int32_t kLastCheckViceKind = 6;
+constexpr int32_t kCheckMaxTroopsFactor = 10;
+
+void ReportTo(void* target, DominyEventHandler handler, int32_t event) {
+  if (handler != nullptr) handler(target, event);
+}
 
 }  // namespace
 
@@ -102,9 +117,7 @@ void CDominyCommandBattleCtrlWindow::SetBattleKind(int32_t kind) {
   selection.SetBattleKind(kind);
 }
 
-void CDominyCommandBattleCtrlWindow::Report(int32_t event) const {
-  if (ownerHandler != nullptr) ownerHandler(ownerTarget, event);
-}
+void CDominyCommandBattleCtrlWindow::Report(int32_t event) const { ReportTo(ownerTarget, ownerHandler, event); }
 
 void CDominyCommandBattleCtrlWindow::ConfirmAnswer(void* controller) {
   if (controller != nullptr && GetCurFrameMessageResult() == kAnswerYes) {
@@ -205,6 +218,80 @@ int32_t CDominyCommandBattleCtrlWindow::UpdateHelp() {
 void CDominyCommandBattleCtrlWindow::UpdateDetail() {
   const int32_t officer =
       focus == 0 ? selection.SlotOfficerAtCursor() : static_cast<int32_t>(candidates.GetCurrentItem());
+  detailShown = IsOfficer(officer) ? 1 : 0;
+  if (detailShown != 0) detailOfficer = officer;
+}
+
+// --------------------------------------------------------- the check ---
+
+void CDominyCommandAttackBushouCheckCtrlWindow::SetUpCheck() {
+  selection.SetUp();
+  selection.readOnly = 1;
+  candidates.SetUp();
+  candidates.SetFilterParamAt(kScrambleSlotPosition, GetOfficerPosition(GetPlayerOfficerIndex()));
+}
+
+void CDominyCommandAttackBushouCheckCtrlWindow::ShowMembers(const BattleMemberRecord& record) {
+  int32_t* slots = BattleOfficerSlots();
+  selection.commanderSlot = -1;
+  selection.viceSlot = -1;
+  for (int32_t i = 0; i < kBattleOfficerSlotCount; ++i) {
+    const BattleMemberSlot& member = record.slots[i];
+    const bool filled = IsOfficer(member.officer);
+    slots[i] = filled ? member.officer : -1;
+    selection.troops[i] = filled ? member.troops : 0;
+    selection.baseTroops[i] = selection.troops[i];
+    selection.maxTroops[i] = filled ? kCheckMaxTroopsFactor * GetOfficerScaledStat(member.officer) : 0;
+    if (filled && (member.role & kMemberRoleGeneral) != 0 && selection.commanderSlot == -1) {
+      selection.commanderSlot = i;
+    }
+  }
+  selection.troopPool = 0;
+  selection.troopsLeft = 0;
+  selection.CompleteRoles();
+}
+
+void CDominyCommandAttackBushouCheckCtrlWindow::CheckInput(int32_t code) {
+  if (code == kSelCodeDecide) {
+    selection.Deactivate(kListCloseKind);
+    candidates.Deactivate(kListCloseKind);
+    ReportTo(ownerTarget, ownerHandler, kSelCodeDecide);
+  } else if (code == kSelCodeCancel) {
+    ReportTo(ownerTarget, ownerHandler, kSelCodeCancel);
+  } else if (code == kSelCodeUp || code == kSelCodeDown) {
+    (void)UpdateCheckHelp();
+  }
+}
+
+int32_t CDominyCommandAttackBushouCheckCtrlWindow::UpdateCheckHelp() {
+  const bool fixed = IsFixedBattleCommandCode(commandCode);
+  const bool alt = alternativeHelp != 0;
+  int32_t help;
+  if (selection.cursorRow == selection.confirmRow) {
+    help = fixed ? kSelHelpNone : viceOn != 0 ? kCheckHelpConfirmVice : alt ? kCheckHelpConfirmAlt : kCheckHelpConfirm;
+  } else {
+    help = fixed ? kCheckHelpFixedSlot : viceOn != 0 ? kCheckHelpSlotVice : alt ? kCheckHelpSlotAlt : kCheckHelpSlot;
+  }
+  SetCurFrameMessageOwner(help, false);
+  return help;
+}
+
+bool CDominyCommandAttackBushouCheckCtrlWindow::ViceSwitchAllowed() const {
+  const bool kindAllows = (battleKind >= 0 && battleKind <= kLastCheckViceKind) || battleKind == kSharedKindB ||
+                          battleKind == kMode10;
+  return !IsFixedBattleCommandCode(commandCode) && alternativeHelp == 0 && kindAllows;
+}
+
+void CDominyCommandAttackBushouCheckCtrlWindow::ToggleVice() {
+  if (!ViceSwitchAllowed()) return;
+  viceOn = viceOn != 0 ? 0 : 1;
+  (void)UpdateCheckHelp();
+  selection.viceEnabled = viceOn;
+  if (viceOn != 0) selection.CompleteRoles();
+}
+
+void CDominyCommandAttackBushouCheckCtrlWindow::UpdateDetail() {
+  const int32_t officer = selection.SlotOfficerAtCursor();
   detailShown = IsOfficer(officer) ? 1 : 0;
   if (detailShown != 0) detailOfficer = officer;
 }

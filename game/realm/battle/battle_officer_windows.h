@@ -99,12 +99,39 @@ class CDominyCommandAttackBushouCheckCtrlWindow : public CDominyWindowBase {
   // The checked members as a whole record.
   void BuildCheckedMembers(BattleMemberRecord* out) const;
 
+  // The slot window made read-only and the candidate list set up, its
+  // position rule on the player's position.
+  void SetUpCheck();
+  // The members of the prepared battle shown: its first eight slots (ids
+  // outside 0..2102 count as empty) with their troops, the first general
+  // as commander (else the first member), no troops to hand out.
+  void ShowMembers(const BattleMemberRecord& record);
+  // Decide (1) closes both windows and reports 1; cancel (2) reports 2;
+  // 13 and 14 refresh the help.
+  void CheckInput(int32_t code);
+  int32_t UpdateCheckHelp();
+  bool ViceSwitchAllowed() const;
+  void ToggleVice();
+  // The cursor slot's officer into the detail; shown only on a filled slot.
+  void UpdateDetail();
+
   int32_t mode = -1;
   int32_t pageSetting = 0;
   int32_t battleLand = -1;
   int32_t commandId = -1;
   int32_t totalStrength = 0;
   BattleMemberRecord members;
+
+  CScrambleAllyBushouListWindow candidates;
+  CDominyBattleBushouSelWindow selection;
+  int32_t detailOfficer = -1;
+  uint8_t viceOn = 0;
+  uint8_t detailShown = 0;
+  uint8_t alternativeHelp = 0;
+  int32_t battleKind = 0;
+  int32_t commandCode = -1;
+  void* ownerTarget = nullptr;
+  DominyEventHandler ownerHandler = nullptr;
 };
 
 // The total strength of a member list: the scores of its officers 0..2102.

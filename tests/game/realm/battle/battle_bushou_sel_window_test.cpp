@@ -521,4 +521,87 @@ TEST_F(BattleCtrl, TheViceSwitchAndTheHelpLines) {
   }
 }
 
+class AttackCheck : public BattleBushouSel {
+ protected:
+  void SetUp() override {
+    BattleBushouSel::SetUp();
+    ASSERT_FALSE(HasFatalFailure());
+    check.SetUpCheck();
+    check.ownerTarget = &reports;
+    check.ownerHandler = [](void* target, int32_t event) {
+      static_cast<std::vector<int32_t>*>(target)->push_back(event);
+    };
+  }
+  CDominyCommandAttackBushouCheckCtrlWindow check;
+  std::vector<int32_t> reports;
+};
+
+TEST_F(AttackCheck, ShowsThePreparedMembersReadOnly) {
+  BattleMemberRecord record;
+  InitBattleMemberRecord(&record);
+  record.slots[0] = {101, 400, 0, 0};
+  record.slots[2] = {102, 900, 0, kMemberRoleGeneral};
+  record.slots[3] = {3000, 50, 0, 0};  // no officer
+  record.slots[9] = {103, 700, 0, 0};  // beyond the eight slots
+  check.ShowMembers(record);
+  EXPECT_EQ(Slot(0), 101);
+  EXPECT_EQ(Slot(2), 102);
+  EXPECT_EQ(Slot(3), -1);
+  EXPECT_EQ(check.selection.troops[2], 900);
+  EXPECT_EQ(check.selection.troops[3], 0);
+  EXPECT_EQ(check.selection.commanderSlot, 2);
+  EXPECT_EQ(check.selection.TotalTroops(), 1300);
+  EXPECT_EQ(check.selection.troopPool, 0);
+  EXPECT_EQ(check.selection.readOnly, 1);
+
+  // Nothing can be rearranged; roles can.
+  check.selection.cursorRow = 0;
+  EXPECT_TRUE(check.selection.IsDecideRefused());
+  EXPECT_FALSE(check.selection.OnRight(true));
+  EXPECT_FALSE(check.selection.OnPadBit20(true));
+  EXPECT_FALSE(check.selection.OnPadBit23(true));
+  EXPECT_TRUE(check.selection.OnPrevCategory(true));
+  EXPECT_EQ(check.selection.commanderSlot, 0);
+  check.UpdateDetail();
+  EXPECT_EQ(check.detailOfficer, 101);
+  check.selection.cursorRow = 1;
+  check.UpdateDetail();
+  EXPECT_EQ(check.detailShown, 0);
+
+  check.CheckInput(1);
+  check.CheckInput(2);
+  check.CheckInput(13);
+  EXPECT_EQ(reports, (std::vector<int32_t>{1, 2}));
+}
+
+TEST_F(AttackCheck, ViceSwitchAndHelpLines) {
+  struct Kind {
+    int32_t kind;
+    bool allowed;
+  } const kinds[] = {{0, true}, {6, true}, {7, false}, {8, true}, {9, false}, {10, true}, {12, false}};
+  for (const Kind& k : kinds) {
+    check.battleKind = k.kind;
+    EXPECT_EQ(check.ViceSwitchAllowed(), k.allowed) << k.kind;
+  }
+  check.battleKind = 0;
+  check.commandCode = '-';
+  EXPECT_FALSE(check.ViceSwitchAllowed());
+
+  struct Case {
+    int32_t row, code;
+    uint8_t vice, alt;
+    int32_t help;
+  } const cases[] = {
+      {8, '5', 0, 0, 8}, {8, -1, 1, 0, 0}, {8, -1, 0, 1, 389}, {8, -1, 0, 0, 404},
+      {2, '5', 0, 0, 1}, {2, -1, 1, 0, 386}, {2, -1, 0, 1, 385}, {2, -1, 0, 0, 403},
+  };
+  for (const Case& c : cases) {
+    check.selection.cursorRow = c.row;
+    check.commandCode = c.code;
+    check.viceOn = c.vice;
+    check.alternativeHelp = c.alt;
+    EXPECT_EQ(check.UpdateCheckHelp(), c.help) << c.row << " " << c.code;
+  }
+}
+
 }  // namespace battle_bushou_sel_test

@@ -2,7 +2,12 @@
 
 #include <algorithm>
 
+#include "engine/core/format_text.h"
 #include "game/app/frame.h"
+#include "game/data/tables/text_tables.h"
+#include "game/realm/battle/battle_window_layout.h"
+#include "game/ui/draw_list_2d.h"
+#include "game/ui/window_sheet.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/officer_stat_scaling.h"
 #include "game/data/state/realm_player_record.h"
@@ -19,6 +24,28 @@ constexpr int32_t kCancelAlwaysCode = 51;
 constexpr int32_t kMaxTroopsFactor = 10;
 
 bool SlotFilled(int32_t slot) { return IsOfficer(g_battleOfficerSlots[slot]); }
+
+// The drawing.
+constexpr int32_t kSelHeadTexts[4] = {2236, 729, 237, 730};
+constexpr int32_t kSelEmptyRowText = 23;
+constexpr int32_t kSelConfirmText = 420;
+constexpr int32_t kSelSeparatorText = 237;
+constexpr int32_t kSelColourCursor = 0;
+constexpr int32_t kSelColourText = 4;
+constexpr int32_t kSelColourIncomplete = 5;
+constexpr int32_t kSelIconFirst = 6;
+constexpr int32_t kSelPositions = 10;
+constexpr float kSelGlyph = 24.0f;
+constexpr float kSelRowPitch = 38.0f;
+constexpr float kSelRowsTop = 52.0f;
+constexpr float kSelRowWidth = 488.0f;
+constexpr float kSelRowHeight = 34.0f;
+constexpr float kSelHeadY = 12.0f;
+constexpr float kSelHeadX[4] = {120.0f, 360.0f, 372.0f, 470.0f};
+constexpr TEXT_ALIGN_ID kSelHeadAlign[4] = {TEXT_ALIGN_LEFT, TEXT_ALIGN_RIGHT, TEXT_ALIGN_LEFT, TEXT_ALIGN_RIGHT};
+constexpr Point2D kSelIconAt{37.0f, 4.0f};
+constexpr Point2D kSelNameAt{120.0f, 6.0f};
+constexpr Point2D kSelTroopsAt{470.0f, 6.0f};
 
 }  // namespace
 
@@ -66,6 +93,64 @@ void CDominyBattleBushouSelWindow::OnDeactivate() { SetCurFrameMessageOwner(kBat
 
 void CDominyBattleBushouSelWindow::OnUpdate() {
   if (readOnly == 0) troopsLeft = troopPool - AddedTroops();
+}
+
+int32_t CDominyBattleBushouSelWindow::ConfirmRowColour() const {
+  if (commanderSlot == -1 || (viceEnabled != 0 && viceSlot == -1)) return kSelColourIncomplete;
+  return cursorRow == confirmRow ? kSelColourCursor : kSelColourText;
+}
+
+void CDominyBattleBushouSelWindow::DrawContents() {
+  BattleSelectionPrims& p = prims;
+  SetupSheetSprite152(&p.titleFrame, Point2D{x, y}, Point2D{kSelRowWidth, kSelRowHeight + kSelHeadY});
+  for (int32_t i = 0; i < 4; ++i) {
+    (void)LayOutWindowText(&p.heads[i], Point2D{x + kSelHeadX[i], y + kSelHeadY}, kSelGlyph, kSelColourText, kSelHeadAlign[i],
+                           GetSystemText(kSelHeadTexts[i]));
+  }
+  const int32_t rows = std::min<int32_t>(confirmRow, kBattleOfficerSlotCount);
+  for (int32_t i = 0; i < kBattleOfficerSlotCount; ++i) {
+    const float rowY = y + kSelRowsTop + kSelRowPitch * static_cast<float>(i);
+    CPrimFont& name = p.rowTexts[2 * i];
+    CPrimFont& amount = p.rowTexts[2 * i + 1];
+    // No sheet record of the commander and vice markers is known: the
+    // rows show none rather than a wrong picture.
+    p.markers[i].SetHidden(true);
+    if (i >= rows) {
+      p.rowFrames[i].SetHidden(true);
+      p.positionIcons[i].SetHidden(true);
+      name.SetHidden(true);
+      amount.SetHidden(true);
+      continue;
+    }
+    SetupSheetSprite141(&p.rowFrames[i], Point2D{x, rowY}, Point2D{kSelRowWidth, kSelRowHeight});
+    const int32_t officer = g_battleOfficerSlots[i];
+    const int32_t colour = i == cursorRow ? kSelColourCursor : kSelColourText;
+    if (!IsOfficer(officer)) {
+      p.positionIcons[i].SetHidden(true);
+      (void)LayOutWindowText(&name, Point2D{x + kSelNameAt.x, rowY + kSelNameAt.y}, kSelGlyph, kSelColourText,
+                             TEXT_ALIGN_LEFT, GetSystemText(kSelEmptyRowText));
+      amount.SetHidden(true);
+      continue;
+    }
+    const int32_t position = GetOfficerPosition(officer);
+    if (position >= 0 && position < kSelPositions) {
+      SetSheetSprite(&p.positionIcons[i], WINDOW_SHEET_MARK, kSelIconFirst + position,
+                     Point2D{x + kSelIconAt.x, rowY + kSelIconAt.y}, 1.0f);
+    } else {
+      p.positionIcons[i].SetHidden(true);
+    }
+    (void)LayOutWindowText(&name, Point2D{x + kSelNameAt.x, rowY + kSelNameAt.y}, kSelGlyph, colour,
+                           TEXT_ALIGN_LEFT, GetOfficerNameAlt(officer));
+    const char* separator = GetSystemText(kSelSeparatorText);
+    char text[48];
+    FormatText(text, sizeof text, "%d%s%d", troops[i], separator != nullptr ? separator : "", maxTroops[i]);
+    (void)LayOutWindowText(&amount, Point2D{x + kSelTroopsAt.x, rowY + kSelTroopsAt.y}, kSelGlyph, colour,
+                           TEXT_ALIGN_RIGHT, text);
+  }
+  const float confirmY = y + kSelRowsTop + kSelRowPitch * static_cast<float>(rows);
+  (void)LayOutWindowText(&p.confirm, Point2D{x + kSelNameAt.x, confirmY + kSelNameAt.y}, kSelGlyph,
+                         ConfirmRowColour(), TEXT_ALIGN_LEFT, GetSystemText(kSelConfirmText));
+  if (!Is2DDrawListFull()) PushDrawEntry(&p.titleFrame, &p + 1, kDrawLayerAll);
 }
 
 void CDominyBattleBushouSelWindow::AssignSlotOfficer(int32_t officer) {

@@ -10,14 +10,18 @@
 // <= maxTroops[i]; troopsLeft = troopPool - the troops added above the
 // officers' own; commanderSlot and viceSlot are filled and differ.
 //
-// Not built yet: the drawing of the rows and the tutorial tip the per-frame
-// update may raise (they come with the tip service).
+// Not built yet: the commander and vice markers' pictures (no sheet record
+// of them is known, so they stay hidden) and the tutorial tip the per-frame
+// update may raise (it comes with the tip service).
 //
 // Threads: the thread that steps the residence screens.
 
 #include <cstdint>
 
 #include "game/ui/dominy_window.h"
+#include "game/ui/prim_font.h"
+#include "game/ui/prim_sprt.h"
+#include "game/ui/prim_stretch9.h"
 
 inline constexpr int32_t kBattleOfficerSlotCount = 8;
 // The confirm row below the slots: row 8, or row 3 for battle kind 10.
@@ -40,6 +44,19 @@ void ClearBattleOfficerSlots();
 // The five command codes of battles the player cannot rearrange.
 bool IsFixedBattleCommandCode(int32_t code);
 
+// What the window draws: the title frame over the column heads, the eight
+// rows (a frame, a marker, the name and the troops of each) and the
+// confirm row.
+struct BattleSelectionPrims {
+  CPrimStretch9 titleFrame;
+  CPrimFont heads[4];
+  CPrimStretch9 rowFrames[kBattleOfficerSlotCount];
+  CPrimSprt markers[kBattleOfficerSlotCount];
+  CPrimSprt positionIcons[kBattleOfficerSlotCount];
+  CPrimFont rowTexts[2 * kBattleOfficerSlotCount];
+  CPrimFont confirm;
+};
+
 class CDominyBattleBushouSelWindow : public CDominyWindowBase {
  public:
   CDominyBattleBushouSelWindow() : CDominyWindowBase(false) {}
@@ -54,6 +71,13 @@ class CDominyBattleBushouSelWindow : public CDominyWindowBase {
   void OnDeactivate() override;
   // Slot 18: troopsLeft follows the troops handed out.
   void OnUpdate() override;
+  // Slot 19: a filled row shows the officer's position icon, name and
+  // "troops / maximum"; an empty row system text 23; the rows up to the
+  // confirm row.
+  void DrawContents() override;
+  // The confirm row's colour: 5 while the roles are not complete, else 0
+  // under the cursor and 4 otherwise.
+  int32_t ConfirmRowColour() const;
 
   bool IsDecideRefused() override;
   bool OnDecide() override;
@@ -107,6 +131,7 @@ class CDominyBattleBushouSelWindow : public CDominyWindowBase {
   int32_t commandCode = -1;
   // The battle request's alternative-help flag, as the opener gives it.
   uint8_t alternativeHelp = 0;
+  BattleSelectionPrims prims;
 
  private:
   bool CursorOnSlot() const { return cursorRow >= 0 && cursorRow < kBattleOfficerSlotCount && cursorRow != confirmRow; }

@@ -299,6 +299,37 @@ TEST_F(BattleBushouSel, SharedBattlesGiveThePlayerHisShareOfTheTroops) {
   EXPECT_EQ(window.troopPool, 0);
 }
 
+TEST_F(BattleBushouSel, DrawingShowsTheReachableRowsAndTheConfirmColour) {
+  Put(2, kAllies[0]);
+  window.SetBattleKind(kBattleKindThreeSlots);
+  window.DrawContents();
+  const BattleSelectionPrims& p = window.prims;
+  EXPECT_FALSE(p.positionIcons[0].IsHidden());
+  EXPECT_FALSE(p.rowTexts[1].IsHidden()) << "the player's troops";
+  EXPECT_FALSE(p.rowTexts[2].IsHidden()) << "an empty row's text";
+  EXPECT_TRUE(p.rowTexts[3].IsHidden());
+  EXPECT_TRUE(p.positionIcons[1].IsHidden());
+  EXPECT_FALSE(p.rowTexts[5].IsHidden());
+  for (int32_t i = 3; i < kBattleOfficerSlotCount; ++i) {
+    EXPECT_TRUE(p.rowFrames[i].IsHidden()) << i;
+    EXPECT_TRUE(p.rowTexts[2 * i].IsHidden()) << i;
+  }
+  EXPECT_FALSE(p.confirm.IsHidden());
+
+  struct Case {
+    int32_t commander, vice, cursor;
+    uint8_t viceOn;
+    int32_t colour;
+  } const cases[] = {{-1, -1, 0, 0, 5}, {0, -1, 0, 1, 5}, {0, 2, 3, 1, 0}, {0, -1, 3, 0, 0}, {0, -1, 1, 0, 4}};
+  for (const Case& c : cases) {
+    window.commanderSlot = c.commander;
+    window.viceSlot = c.vice;
+    window.cursorRow = c.cursor;
+    window.viceEnabled = c.viceOn;
+    EXPECT_EQ(window.ConfirmRowColour(), c.colour) << c.commander << " " << c.vice << " " << c.cursor;
+  }
+}
+
 // ------------------------------------------------------ the candidate list ---
 
 class ScrambleList : public BattleBushouSel {
@@ -378,6 +409,14 @@ TEST_F(ScrambleList, LinesShowWhoAlreadyHoldsASlot) {
     EXPECT_EQ(line.strengthScore, kOwnTroops);
     EXPECT_EQ(line.maxTroops, max_);
   }
+  line.Draw();
+  EXPECT_FALSE(line.positionIcon.IsHidden());
+  EXPECT_FALSE(line.value.IsHidden());
+  CUiScrambleAllyBushouListIndex index;
+  index.BeforeDraw();
+  EXPECT_FALSE(index.title.IsHidden());
+  for (const CPrimFont& caption : index.captions) EXPECT_FALSE(caption.IsHidden());
+
   line.item = static_cast<BUSHOU_ID>(-1);
   line.Update();
   EXPECT_EQ(line.maxTroops, 0);

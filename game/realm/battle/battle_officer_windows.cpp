@@ -222,6 +222,15 @@ void CDominyCommandBattleCtrlWindow::UpdateDetail() {
   if (detailShown != 0) detailOfficer = officer;
 }
 
+void CDominyCommandBattleCtrlWindow::OnUpdate() {
+  const int32_t officer =
+      focus == 0 ? selection.SlotOfficerAtCursor() : static_cast<int32_t>(candidates.GetCurrentItem());
+  if (IsOfficer(officer)) detailOfficer = officer;
+  strength.shownTroops = selection.troopsLeft;
+  strength.shownPool = selection.troopPool;
+  situation.SetOurTroops(selection.TotalTroops());
+}
+
 // --------------------------------------------------------- the check ---
 
 void CDominyCommandAttackBushouCheckCtrlWindow::SetUpCheck() {
@@ -294,4 +303,10 @@ void CDominyCommandAttackBushouCheckCtrlWindow::UpdateDetail() {
   const int32_t officer = selection.SlotOfficerAtCursor();
   detailShown = IsOfficer(officer) ? 1 : 0;
   if (detailShown != 0) detailOfficer = officer;
+}
+
+void CDominyCommandAttackBushouCheckCtrlWindow::OnUpdate() {
+  UpdateDetail();
+  strength.shownTroops = selection.troopsLeft;
+  strength.shownPool = selection.troopPool;
 }

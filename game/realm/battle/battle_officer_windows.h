@@ -14,7 +14,9 @@
 #include <cstdint>
 
 #include "game/realm/battle/battle_bushou_sel_window.h"
+#include "game/realm/battle/battle_situation_info_win.h"
 #include "game/realm/battle/scramble_ally_bushou_list.h"
+#include "game/realm/battle/strength_info_window.h"
 #include "game/realm/battle_member_record.h"
 #include "game/ui/dominy_window.h"
 
@@ -60,6 +62,9 @@ class CDominyCommandBattleCtrlWindow : public CDominyWindowBase {
   // The detail officer: the cursor slot's (focus 0) or the list's current
   // one (focus 1); detailShown when there is one.
   void UpdateDetail();
+  // Slot 18: the detail follows the cursor, the strength plate shows the
+  // troops left and the pool, the situation our total troops.
+  void OnUpdate() override;
 
   int32_t mode = kBattleWindowNoMode;
   int32_t battleLand = -1;
@@ -69,7 +74,9 @@ class CDominyCommandBattleCtrlWindow : public CDominyWindowBase {
   BattleMemberRecord members;
 
   CScrambleAllyBushouListWindow candidates;
+  CStrengthInfoWindow strength;
   CDominyBattleBushouSelWindow selection;
+  CDominyBattleSituationInfoWin situation;
   int32_t detailOfficer = -1;
   int32_t focus = 0;  // 0 the slots, 1 the candidate list
   uint8_t viceOn = 0;
@@ -114,6 +121,8 @@ class CDominyCommandAttackBushouCheckCtrlWindow : public CDominyWindowBase {
   void ToggleVice();
   // The cursor slot's officer into the detail; shown only on a filled slot.
   void UpdateDetail();
+  // Slot 18: the detail and the strength plate refreshed.
+  void OnUpdate() override;
 
   int32_t mode = -1;
   int32_t pageSetting = 0;
@@ -123,6 +132,7 @@ class CDominyCommandAttackBushouCheckCtrlWindow : public CDominyWindowBase {
   BattleMemberRecord members;
 
   CScrambleAllyBushouListWindow candidates;
+  CStrengthInfoWindow strength;
   CDominyBattleBushouSelWindow selection;
   int32_t detailOfficer = -1;
   uint8_t viceOn = 0;

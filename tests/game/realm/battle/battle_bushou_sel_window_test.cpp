@@ -520,6 +520,21 @@ TEST_F(BattleCtrl, ConfirmReportsOnlyWhenEveryOfficerHasTroopsAndNoneAreLeft) {
   EXPECT_EQ(ctrl.viceOn, 0);
 }
 
+TEST_F(BattleCtrl, EachFrameTheDetailAndThePlatesFollowTheSlots) {
+  ctrl.selection.cursorRow = 1;
+  ctrl.selection.AssignSlotOfficer(103);
+  ctrl.selection.troops[1] += 500;
+  ctrl.selection.OnUpdate();
+  ctrl.OnUpdate();
+  EXPECT_EQ(ctrl.detailOfficer, 103);
+  EXPECT_EQ(ctrl.strength.shownTroops, kInfluenceTroops - 500);
+  EXPECT_EQ(ctrl.strength.shownPool, kInfluenceTroops);
+  EXPECT_EQ(ctrl.situation.ourTroops, 2 * kOwnTroops + 500);
+  ctrl.selection.cursorRow = 4;  // empty: the detail keeps its officer
+  ctrl.OnUpdate();
+  EXPECT_EQ(ctrl.detailOfficer, 103);
+}
+
 TEST_F(BattleCtrl, TheViceSwitchAndTheHelpLines) {
   ctrl.selection.cursorRow = 1;
   ctrl.selection.AssignSlotOfficer(101);

@@ -1,11 +1,13 @@
 #include "game/realm/battle/battle_officer_windows.h"
 
+#include "engine/core/pad_state_block.h"
 #include "game/app/frame.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/officer_stat_scaling.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/data/tables/text_tables.h"
 #include "game/realm/realm_accessors.h"
+#include "sound/managers/se_manager.h"
 
 namespace {
 
@@ -51,6 +53,30 @@ constexpr int32_t kCheckHelpSlot = 403;
 constexpr int32_t kCheckHelpSlotAlt = 385;
 constexpr int32_t kLastCheckViceKind = 6;
 constexpr int32_t kCheckMaxTroopsFactor = 10;
+
+constexpr uint32_t kViceSwitchBit = 1u << 3;
+constexpr int32_t kViceSwitchPad = 1;
+constexpr int32_t kViceSwitchSe = 3;
+
+// The controllers' shared input step over their own allow rule and help.
+template <class Controller, class Help>
+void RunControllerInput(Controller* c, uint32_t pressed, Help help) {
+  if (IsFixedBattleCommandCode(c->commandCode)) return;
+  if (c->alternativeHelp != 0) {
+    c->alternativeHelp = 0;
+    c->selection.alternativeHelp = 0;
+    (void)help();
+  }
+  if (c->ViceSwitchAllowed() && (pressed & kViceSwitchBit) != 0) {
+    c->viceOn = c->viceOn != 0 ? 0 : 1;
+    (void)help();
+    (void)PlaySe(kViceSwitchSe, nullptr, 0, 1.0f, 0.0f, 0.0f);
+  }
+  c->selection.viceEnabled = c->viceOn;
+  if (c->viceOn != 0) c->selection.CompleteRoles();
+}
+
+uint32_t SecondPadPressed() { return GetPressed(GetPadStateBlock(), kViceSwitchPad); }
 
 void ReportTo(void* target, DominyEventHandler handler, int32_t event) {
   if (handler != nullptr) handler(target, event);
@@ -185,6 +211,12 @@ bool CDominyCommandBattleCtrlWindow::ViceSwitchAllowed() const {
   return !IsFixedBattleCommandCode(commandCode) && alternativeHelp == 0 && (battleKind == 0 || battleKind == 1);
 }
 
+void CDominyCommandBattleCtrlWindow::HandleControllerInput(uint32_t secondPadPressed) {
+  RunControllerInput(this, secondPadPressed, [this] { return UpdateHelp(); });
+}
+
+void CDominyCommandBattleCtrlWindow::PollInput() { HandleControllerInput(SecondPadPressed()); }
+
 void CDominyCommandBattleCtrlWindow::ToggleVice() {
   if (!ViceSwitchAllowed()) return;
   viceOn = viceOn != 0 ? 0 : 1;
@@ -290,6 +322,12 @@ bool CDominyCommandAttackBushouCheckCtrlWindow::ViceSwitchAllowed() const {
                           battleKind == kMode10;
   return !IsFixedBattleCommandCode(commandCode) && alternativeHelp == 0 && kindAllows;
 }
+
+void CDominyCommandAttackBushouCheckCtrlWindow::HandleControllerInput(uint32_t secondPadPressed) {
+  RunControllerInput(this, secondPadPressed, [this] { return UpdateCheckHelp(); });
+}
+
+void CDominyCommandAttackBushouCheckCtrlWindow::PollInput() { HandleControllerInput(SecondPadPressed()); }
 
 void CDominyCommandAttackBushouCheckCtrlWindow::ToggleVice() {
   if (!ViceSwitchAllowed()) return;

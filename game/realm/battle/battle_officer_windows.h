@@ -57,6 +57,12 @@ class CDominyCommandBattleCtrlWindow : public CDominyWindowBase {
   // battles of kinds 0 and 1 without the alternative help.
   bool ViceSwitchAllowed() const;
   void ToggleVice();
+  // The controller's input step: nothing for battles that cannot be
+  // rearranged; the alternative help is cleared (help refreshed); bit 3 of
+  // `secondPadPressed` switches the vice where allowed (sound 3). The slot
+  // window's vice follows viceOn. PollInput reads the second pad.
+  void HandleControllerInput(uint32_t secondPadPressed);
+  void PollInput();
   // The key-help line for the cursor and focus, set and returned.
   int32_t UpdateHelp();
   // The detail officer: the cursor slot's (focus 0) or the list's current
@@ -119,6 +125,9 @@ class CDominyCommandAttackBushouCheckCtrlWindow : public CDominyWindowBase {
   int32_t UpdateCheckHelp();
   bool ViceSwitchAllowed() const;
   void ToggleVice();
+  // As the selection's input step, with the check's help lines.
+  void HandleControllerInput(uint32_t secondPadPressed);
+  void PollInput();
   // The cursor slot's officer into the detail; shown only on a filled slot.
   void UpdateDetail();
   // Slot 18: the detail and the strength plate refreshed.

@@ -535,6 +535,32 @@ TEST_F(BattleCtrl, EachFrameTheDetailAndThePlatesFollowTheSlots) {
   EXPECT_EQ(ctrl.detailOfficer, 103);
 }
 
+TEST_F(BattleCtrl, TheSecondPadSwitchesTheViceWhereAllowed) {
+  ctrl.selection.cursorRow = 1;
+  ctrl.selection.AssignSlotOfficer(101);
+  ctrl.alternativeHelp = 1;
+  ctrl.HandleControllerInput(0);
+  EXPECT_EQ(ctrl.alternativeHelp, 0);
+  EXPECT_EQ(ctrl.viceOn, 0);
+  ctrl.HandleControllerInput(1u << 2);
+  EXPECT_EQ(ctrl.viceOn, 0) << "another bit";
+  ctrl.HandleControllerInput(1u << 3);
+  EXPECT_EQ(ctrl.viceOn, 1);
+  EXPECT_EQ(ctrl.selection.viceEnabled, 1);
+  EXPECT_EQ(ctrl.selection.viceSlot, 1);
+  ctrl.commandCode = '6';
+  ctrl.HandleControllerInput(1u << 3);
+  EXPECT_EQ(ctrl.viceOn, 1) << "a battle that cannot be rearranged";
+  ctrl.commandCode = -1;
+  ctrl.battleKind = 4;
+  ctrl.HandleControllerInput(1u << 3);
+  EXPECT_EQ(ctrl.viceOn, 1);
+  ctrl.battleKind = 1;
+  ctrl.HandleControllerInput(1u << 3);
+  EXPECT_EQ(ctrl.viceOn, 0);
+  EXPECT_EQ(ctrl.selection.viceEnabled, 0);
+}
+
 TEST_F(BattleCtrl, TheViceSwitchAndTheHelpLines) {
   ctrl.selection.cursorRow = 1;
   ctrl.selection.AssignSlotOfficer(101);

@@ -200,6 +200,7 @@ void CDominyCommandBattleCtrlWindow::ListInput(int32_t code) {
     selection.AssignSlotOfficer(static_cast<int32_t>(candidates.GetCurrentItem()));
     candidates.RebuildList();
     ReturnToSlots();
+    situation.SetOurTroops(selection.TotalTroops());
   } else if (code == kSelCodeCancel) {
     candidates.SetOfficerHidden(selection.SlotOfficerAtCursor(), true);
     ReturnToSlots();

@@ -481,6 +481,7 @@ TEST_F(BattleCtrl, ASlotIsFilledFromTheListAndEmptiedBackIntoIt) {
   ctrl.ListInput(1);
   EXPECT_EQ(ctrl.focus, 0);
   EXPECT_EQ(Slot(2), 102);
+  EXPECT_EQ(ctrl.situation.ourTroops, 2 * kOwnTroops);
   EXPECT_EQ(Listed(), (std::vector<int32_t>{101, 103, 104}));
 
   // Choosing again for the same slot offers its officer again; cancel

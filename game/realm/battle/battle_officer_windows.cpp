@@ -82,6 +82,21 @@ void ReportTo(void* target, DominyEventHandler handler, int32_t event) {
   if (handler != nullptr) handler(target, event);
 }
 
+void OnSelectionInput(void* ctrl, int32_t code) {
+  static_cast<CDominyCommandBattleCtrlWindow*>(ctrl)->SelectionInput(code);
+}
+void OnCandidateInput(void* ctrl, int32_t code) { static_cast<CDominyCommandBattleCtrlWindow*>(ctrl)->ListInput(code); }
+void OnCheckInput(void* check, int32_t code) {
+  static_cast<CDominyCommandAttackBushouCheckCtrlWindow*>(check)->CheckInput(code);
+}
+
+// Where the controllers put their children.
+constexpr float kSelectionX = 97.0f;
+constexpr float kSelectionY = 136.0f;
+constexpr float kSituationY = 480.0f;
+constexpr float kStrengthX = 1061.0f;
+constexpr float kStrengthY = 85.0f;
+
 }  // namespace
 
 int32_t SumMemberScores(const BattleMemberRecord& record) {
@@ -124,10 +139,19 @@ void CDominyCommandAttackBushouCheckCtrlWindow::BuildCheckedMembers(BattleMember
 void CDominyCommandBattleCtrlWindow::SetUpSelection() {
   selection.SetUp();
   candidates.SetUp();
+  strength.SetUp();
+  situation.SetUp();
+  PlaceDominyWindow(&selection, kSelectionX, kSelectionY);
+  PlaceDominyWindow(&situation, kSelectionX, kSituationY);
+  PlaceDominyWindow(&strength, kStrengthX, kStrengthY);
+  selection.eventTarget = this;
+  selection.eventHandler = &OnSelectionInput;
+  candidates.eventTarget = this;
+  candidates.eventHandler = &OnCandidateInput;
   const int32_t player = GetPlayerOfficerIndex();
   const int32_t influence = GetOfficerInfluence(player);
   const int32_t position = GetOfficerPosition(player);
-  candidates.SetFilterParamAt(kScrambleSlotInfluence, influence);
+  candidates.SetInfluence(influence);
   candidates.SetFilterParamAt(kScrambleSlotPosition, position);
   candidates.SetFilterParamAt(kScrambleSlotPositionOrCircle, position);
   focus = 0;
@@ -269,7 +293,11 @@ void CDominyCommandBattleCtrlWindow::OnUpdate() {
 void CDominyCommandAttackBushouCheckCtrlWindow::SetUpCheck() {
   selection.SetUp();
   selection.readOnly = 1;
+  selection.eventTarget = this;
+  selection.eventHandler = &OnCheckInput;
   candidates.SetUp();
+  strength.SetUp();
+  PlaceDominyWindow(&strength, kStrengthX, kStrengthY);
   candidates.SetFilterParamAt(kScrambleSlotPosition, GetOfficerPosition(GetPlayerOfficerIndex()));
 }
 

@@ -109,6 +109,13 @@ bool CScrambleAllyBushouListWindow::OnDecide() {
   return true;
 }
 
+void CScrambleAllyBushouListWindow::SetInfluence(int32_t influence) {
+  CUiListBase* data = Data();
+  if (data == nullptr || data->filtering == nullptr) return;
+  if (CFilter* filter = data->filtering->GetFilter(kScrambleSlotInfluence)) filter->parameter = influence;
+  RebuildList();
+}
+
 void CScrambleAllyBushouListWindow::EnableFilter(int32_t slot, bool enabled) {
   CUiListBase* data = Data();
   if (data == nullptr || data->filtering == nullptr) return;

@@ -88,6 +88,10 @@ class CScrambleAllyBushouListWindow : public CListWindow<CScrambleAllyBushouList
   // a slot); he stays current, and leaves the list at the next rebuild.
   bool OnDecide() override;
 
+  // The influence offered, then the list rebuilt. Taken as given, not
+  // clamped: -1 (a player without a person) must offer nobody rather than
+  // influence 0.
+  void SetInfluence(int32_t influence);
   // Filter slot `slot` switched on or off, then the list rebuilt.
   void EnableFilter(int32_t slot, bool enabled);
   // The officer hidden from (or shown again in) the list, then the list

@@ -536,6 +536,31 @@ TEST_F(BattleCtrl, EachFrameTheDetailAndThePlatesFollowTheSlots) {
   EXPECT_EQ(ctrl.detailOfficer, 103);
 }
 
+TEST_F(BattleCtrl, APlayerWithoutAPersonIsOfferedNobody) {
+  // His influence is -1: the list must not fall back on influence 0.
+  SetRootOfficerPerson(kPlayer, -1);
+  ctrl.SetUpSelection();
+  EXPECT_EQ(ctrl.candidates.Data()->filtering->GetFilter(kScrambleSlotInfluence)->parameter, -1);
+  EXPECT_TRUE(Listed().empty());
+}
+
+TEST_F(BattleCtrl, TheChildrenReportTheirInputToTheController) {
+  CDominyBattleBushouSelWindow& sel = ctrl.selection;
+  ASSERT_NE(sel.eventHandler, nullptr);
+  ASSERT_NE(ctrl.candidates.eventHandler, nullptr);
+  EXPECT_EQ(sel.eventTarget, &ctrl);
+  EXPECT_EQ(ctrl.candidates.eventTarget, &ctrl);
+  sel.cursorRow = 2;
+  sel.eventHandler(sel.eventTarget, 1);
+  EXPECT_EQ(ctrl.focus, 1);
+  PointAt(103);
+  ctrl.candidates.eventHandler(ctrl.candidates.eventTarget, 1);
+  EXPECT_EQ(ctrl.focus, 0);
+  EXPECT_EQ(Slot(2), 103);
+  sel.eventHandler(sel.eventTarget, 2);
+  EXPECT_EQ(reports, (std::vector<int32_t>{2}));
+}
+
 TEST_F(BattleCtrl, TheSecondPadSwitchesTheViceWhereAllowed) {
   ctrl.selection.cursorRow = 1;
   ctrl.selection.AssignSlotOfficer(101);
@@ -653,6 +678,15 @@ TEST_F(AttackCheck, ShowsThePreparedMembersReadOnly) {
   check.CheckInput(2);
   check.CheckInput(13);
   EXPECT_EQ(reports, (std::vector<int32_t>{1, 2}));
+}
+
+TEST_F(AttackCheck, TheSlotWindowReportsItsInputToTheCheck) {
+  CDominyBattleBushouSelWindow& sel = check.selection;
+  ASSERT_NE(sel.eventHandler, nullptr);
+  EXPECT_EQ(sel.eventTarget, &check);
+  sel.eventHandler(sel.eventTarget, 2);
+  sel.eventHandler(sel.eventTarget, 1);
+  EXPECT_EQ(reports, (std::vector<int32_t>{2, 1}));
 }
 
 TEST_F(AttackCheck, ViceSwitchAndHelpLines) {

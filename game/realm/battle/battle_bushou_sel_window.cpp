@@ -156,6 +156,14 @@ void CDominyBattleBushouSelWindow::DrawContents() {
 void CDominyBattleBushouSelWindow::AssignSlotOfficer(int32_t officer) {
   if (!CursorOnSlot()) return;
   const int32_t cursor = cursorRow;
+  if (!IsOfficer(officer)) {
+    // No officer: the slot is empty, and a role left on it would let the
+    // selection be confirmed with a commander who is nobody.
+    ClearSlot(cursor);
+    maxTroops[cursor] = 0;
+    CompleteRoles();
+    return;
+  }
   for (int32_t i = 0; i < kBattleOfficerSlotCount && IsOfficer(officer); ++i) {
     if (i == cursor || g_battleOfficerSlots[i] != officer) continue;
     g_battleOfficerSlots[i] = -1;

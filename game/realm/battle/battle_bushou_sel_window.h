@@ -98,7 +98,8 @@ class CDominyBattleBushouSelWindow : public CDominyWindowBase {
   void GetDecideRefusedSound(int32_t* sound) override { *sound = -1; }
 
   // The officer put into the cursor slot; the same officer leaves any
-  // other slot, handing it his roles unless the cursor slot has one.
+  // other slot, handing it his roles unless the cursor slot has one. An id
+  // outside 0..2102 empties the cursor slot (its role dropped) instead.
   void AssignSlotOfficer(int32_t officer);
   void ClearSlot(int32_t slot);
   // A commander when there is none (the first filled slot but the vice);

@@ -106,6 +106,21 @@ TEST_F(BattleBushouSel, AnOfficerChosenAgainMovesWithHisRole) {
   EXPECT_EQ(Slot(2), -1);
 }
 
+TEST_F(BattleBushouSel, AnIdThatIsNoOfficerEmptiesTheSlotAndItsRole) {
+  Put(1, kAllies[0]);
+  window.cursorRow = 1;
+  ASSERT_TRUE(window.OnPrevCategory(true));
+  ASSERT_EQ(window.commanderSlot, 1);
+  window.troops[1] += 1000;
+  for (const int32_t bad : {kOfficerCount, -7}) {
+    Put(1, bad);
+    EXPECT_EQ(Slot(1), -1) << bad;
+    EXPECT_EQ(window.troops[1], 0) << bad;
+    EXPECT_EQ(window.commanderSlot, 0) << "the role must not stay on an empty slot";
+    EXPECT_EQ(window.TotalTroops(), kOwnTroops);
+  }
+}
+
 TEST_F(BattleBushouSel, CommanderAndViceKeys) {
   Put(1, kAllies[0]);
   Put(2, kAllies[1]);

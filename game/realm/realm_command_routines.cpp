@@ -157,6 +157,10 @@ bool IsPositionLowerCheckSuperior(int32_t officer, int32_t kind) {
   }
 }
 
+bool IsPositionLowerCheckSuperiorOrPlayerFamiliy(int32_t officer, int32_t kind) {
+  return IsPlayerCircleOfficer(officer) || IsPositionLowerCheckSuperior(officer, kind);
+}
+
 }  // namespace UiFilteringFunc
 
 // ------------------------------------------------------------ list filters

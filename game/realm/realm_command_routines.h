@@ -64,6 +64,9 @@ namespace UiFilteringFunc {
 // need p >= 5; 7 needs p >= 7; 8, 9 and kinds outside 0..9 fail, as does
 // an officer outside 0..2102.
 bool IsPositionLowerCheckSuperior(int32_t officer, int32_t kind);
+// The same rule with the player's circle (IsPlayerCircleOfficer) always
+// let through.
+bool IsPositionLowerCheckSuperiorOrPlayerFamiliy(int32_t officer, int32_t kind);
 }  // namespace UiFilteringFunc
 
 // ------------------------------------------------------------ list filters

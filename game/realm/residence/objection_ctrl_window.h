@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "game/realm/battle/invader_policy_windows.h"
+#include "game/realm/battle/scramble_ally_bushou_list.h"
 #include "game/realm/battle/war_council_ctrl_window.h"
 #include "game/realm/battle/war_council_stratagem_select.h"
 #include "game/realm/screens/dominy_command_appointment_bushou_sel.h"
@@ -41,8 +42,8 @@ bool IsObjectionCommanderCandidate(int32_t officer, int32_t land);
 using CBossBushouCandidateFiltering =
     CFilteringManagerTmpl<CFilterTmpl<&IsObjectionCommanderCandidate, 0, 23, 1>>;
 using CBossBushouCandidateListMVC =
-    CListMVCTmpl<kAppointmentListCapacity, kAppointmentListLines, CUiLineAppointmentBushouSelect,
-                 CUiTabTmpl<int32_t>, CUiAppointmentBushouListIndex, CListLayout<14>, CBossBushouCandidateFiltering,
+    CListMVCTmpl<kScrambleListCapacity, kScrambleListLines, CUiLineScrambleAllyBushouSelect, CUiTabTmpl<int32_t>,
+                 CUiScrambleAllyBushouListIndex, CListLayout<14>, CBossBushouCandidateFiltering,
                  CAppointmentBushouSorting>;
 
 class CBossBushouCandidateListWin : public CListWindow<CBossBushouCandidateListMVC> {};

@@ -24,15 +24,6 @@ void CUiLineStratagemTrade::Draw() {
   PlaceTradeNumber(&price, x + kPriceX, y + kLineTextY, kLineGlyph, colour, GetStratagemTradePrice(item));
 }
 
-const char* GetStratagemCategoryTabTitle(int32_t category) {
-  constexpr int32_t kCategories = 8;
-  constexpr int32_t kFirstCategoryRow = 787;
-  constexpr int32_t kEveryCategoryRow = 70;
-  if (category == -1) return GetSystemText(kEveryCategoryRow);
-  if (category >= 0 && category < kCategories) return GetSystemText(kFirstCategoryRow + category);
-  return "";
-}
-
 void CUiSimpleTabStratagemBuy::Update() { title = GetStratagemCategoryTabTitle(value); }
 
 CUiStratagemTradeWin::CUiStratagemTradeWin() {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "game/modes/infomenu/select_stratagem_list.h"
 #include "game/modes/infomenu/stratagem_info_window.h"
 #include "game/modes/shop/goods_trade_win.h"
 #include "game/modes/shop/trade_rules.h"
@@ -35,13 +36,12 @@ class CUiLineStratagemTrade : public CUiLineTmpl<int32_t> {
   CPrimFont price;
 };
 
-// The category tab of both stratagem lists: the caption is system text row
-// 787 + category for 0..7, row 70 for -1 (every category), empty otherwise.
+// The category tab of the trade list, titled as the stratagem command's
+// (GetStratagemCategoryTabTitle).
 class CUiSimpleTabStratagemBuy : public CUiSimpleTabTmpl<int32_t> {
  public:
   void Update() override;
 };
-const char* GetStratagemCategoryTabTitle(int32_t category);
 class CUiIndexStratagemTrade : public CUiIndexTmpl<0> {};
 
 // The tab steps the category of the first filter; the possession filter

@@ -4,9 +4,12 @@
 
 #include "game/modes/infomenu/select_stratagem_list.h"
 
+#include "game/modes/infomenu/select_stratagem_win.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "game/data/state/stratagem_effect_record.h"
@@ -124,6 +127,86 @@ TEST_F(SelectStratagemListTest, TheHeaderIsAFramedRowWithTheNameAndCostTitles) {
   EXPECT_EQ(index.entries[2].y, 10.0f);
   EXPECT_EQ(index.entries[2].glyphSize.x, 20.0f);
   EXPECT_EQ(index.entries[2].glyphSize.y, 20.0f);
+}
+
+// The fixture owns no stratagems: the ids a test lists are forced in.
+void ListOnly(CSelectStratagemListWin& win, std::initializer_list<int32_t> ids) {
+  CUiListBase* data = win.Data();
+  ASSERT_NE(data, nullptr);
+  for (int32_t k = 0; k < data->capacity; ++k) SetListBit(*data, data->forcedBits, k, false);
+  for (const int32_t id : ids) SetListBit(*data, data->forcedBits, id, true);
+  win.RebuildList();
+}
+
+TEST_F(SelectStratagemListTest, TheWindowSitsBesideTheSlotsAndItsCategoryKeysPassOverOneAndSeven) {
+  CSelectStratagemListWin win;
+  win.SetUp();
+  EXPECT_EQ(win.x, 97.0f);
+  EXPECT_EQ(win.y, 136.0f);
+  const CFilter* category = win.listObject.filteringManager.GetFilter(0);
+  ASSERT_NE(category, nullptr);
+  ASSERT_EQ(category->parameter, -1) << "the list opens on every category";
+  const int32_t forward[] = {0, 2, 3, 4, 5, 6, -1};
+  for (const int32_t expected : forward) {
+    EXPECT_TRUE(win.OnNextCategory(true));
+    EXPECT_EQ(category->parameter, expected);
+  }
+  const int32_t backward[] = {6, 5, 4, 3, 2, 0, -1};
+  for (const int32_t expected : backward) {
+    EXPECT_TRUE(win.OnPrevCategory(true));
+    EXPECT_EQ(category->parameter, expected);
+  }
+  EXPECT_FALSE(win.OnPrevCategory(false)) << "the ends hold without a fresh press";
+
+  // The tab runs the list's width less 10 and names the category shown.
+  EXPECT_TRUE(win.OnNextCategory(true));
+  EXPECT_TRUE(win.OnNextCategory(true));
+  win.OnUpdate();
+  EXPECT_EQ(win.listObject.tab.width, 294.0f);
+  ASSERT_NE(win.listObject.tab.title, nullptr);
+  EXPECT_EQ(std::string(win.listObject.tab.title), "S789");
+}
+
+TEST_F(SelectStratagemListTest, TheOwnedFilterDecidesWhatTheListHolds) {
+  // Nothing is owned, so nothing is listed however the stratagems are defined.
+  Define(3, 45, 2);
+  CSelectStratagemListWin win;
+  win.SetUp();
+  EXPECT_EQ(win.Data()->count, 0);
+  EXPECT_EQ(win.CurrentStratagem(), -1);
+  EXPECT_TRUE(win.IsDecideRefused()) << "an empty list decides nothing";
+}
+
+TEST_F(SelectStratagemListTest, MarkedStratagemsShowTheMarkAndCannotBeDecided) {
+  CSelectStratagemListWin win;
+  win.SetUp();
+  ListOnly(win, {3, 4, 9});
+  win.Mark(4, true);
+  win.Mark(120, true);  // kept in the set, never listed
+  win.OnUpdate();
+  EXPECT_FALSE(win.listObject.lines[0].marked);
+  EXPECT_TRUE(win.listObject.lines[1].marked) << "the list's own bits follow the mark set";
+  EXPECT_FALSE(win.listObject.lines[2].marked);
+  EXPECT_TRUE(win.IsMarked(120));
+
+  struct Case {
+    int32_t id;
+    bool refused;
+  };
+  for (const Case c : {Case{3, false}, Case{4, true}, Case{9, false}}) {
+    UiListBase::SelectId(win.Data(), c.id);
+    ASSERT_EQ(win.CurrentStratagem(), c.id);
+    EXPECT_EQ(win.IsDecideRefused(), c.refused) << c.id;
+  }
+  UiListBase::SelectId(win.Data(), 3);
+  EXPECT_TRUE(win.AcceptDecide());
+  EXPECT_TRUE(win.IsMarked(3)) << "a decided stratagem is in use";
+  EXPECT_FALSE(win.AcceptDecide()) << "and is not decided twice";
+
+  win.ClearMarks();
+  win.OnUpdate();
+  EXPECT_EQ(win.marks.count(), 0u);
+  for (int32_t i = 0; i < 3; ++i) EXPECT_FALSE(win.listObject.lines[i].marked) << i;
 }
 
 }  // namespace select_stratagem_list_test

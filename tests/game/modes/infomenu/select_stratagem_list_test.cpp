@@ -165,6 +165,22 @@ TEST_F(SelectStratagemListTest, TheWindowSitsBesideTheSlotsAndItsCategoryKeysPas
   EXPECT_EQ(win.listObject.tab.width, 294.0f);
   ASSERT_NE(win.listObject.tab.title, nullptr);
   EXPECT_EQ(std::string(win.listObject.tab.title), "S789");
+  EXPECT_TRUE(win.listObject.index.entries[0].framed) << "the header is set up when the list is built";
+}
+
+TEST_F(SelectStratagemListTest, TheWindowDrawsItsLinesThroughTheView) {
+  Define(3, 45, 2);
+  CSelectStratagemListWin win;
+  win.SetUp();
+  ListOnly(win, {3});
+  win.Activate(kTransitionOpenAtOnce);
+  win.Update();
+  const int32_t before = Get2DDrawListCount();
+  win.Draw();
+  EXPECT_GT(Get2DDrawListCount(), before);
+  ASSERT_NE(win.listObject.lines[0].name.string, nullptr);
+  EXPECT_EQ(std::string(win.listObject.lines[0].name.string), "M17604");
+  EXPECT_EQ(win.listObject.lines[1].item, static_cast<STRATAGEM_ID>(-1)) << "one stratagem, one line";
 }
 
 TEST_F(SelectStratagemListTest, TheOwnedFilterDecidesWhatTheListHolds) {

@@ -2,6 +2,7 @@
 
 #include "game/app/frame.h"
 #include "game/data/tables/text_tables.h"
+#include "game/modes/infomenu/select_stratagem_list.h"
 #include "game/modes/shop/equip_item_trade_win.h"
 #include "game/modes/shop/trade_text.h"
 #include "game/ui/prim_font.h"

@@ -7,7 +7,6 @@
 
 #include <cstdint>
 
-#include "game/modes/infomenu/select_stratagem_list.h"
 #include "game/modes/infomenu/stratagem_info_window.h"
 #include "game/modes/shop/goods_trade_win.h"
 #include "game/modes/shop/trade_rules.h"

@@ -30,6 +30,9 @@ enum INITIAL_ID : int32_t {};
 enum WEAPONTYPE_ID : int32_t {};
 // A weapon: its record id 0..4,943.
 enum WEAPON_ID : int32_t {};
+// A stratagem: its row 0..127 of the stratagem tables; the lists offer the
+// defined ones, 0..111.
+enum STRATAGEM_ID : int32_t {};
 // A scenario of the additional content, as the realm's scenario list of
 // that content holds it.
 enum CAMPAIGNSCENARIO_ID : int32_t {};

@@ -36,8 +36,8 @@ bool IsStratagem(int32_t id) { return id >= 0 && id < kStratagemIds; }
 // are shown.
 void ShowSlotPage(CInfoComSelectStratagem* self) {
   self->choosing = 0;
-  self->listWin.active = 0;
-  self->listWin.focused = 0;
+  self->listWin.SetFocusWindow(false);
+  self->listWin.Deactivate(kTransitionFadeOut);
   self->detailB.active = 0;
   self->arrowWin.active = 0;
   self->slotWin.cursorLook = kListLookIdle;
@@ -63,10 +63,8 @@ void CInfoComSelectStratagem::SetUp() {
   slotWin.y = 136.0f;
   slotWin.eventTarget = this;
   slotWin.eventHandler = OnStratagemSlotEvent;
-  listWin.marks.reset();
-  listWin.current = kStratagemNone;
-  listWin.active = 0;
-  listWin.focused = 0;
+  listWin.SetUp();
+  listWin.ClearMarks();
   listWin.eventTarget = this;
   listWin.eventHandler = OnStratagemListEvent;
   gaugeWin.value = 0;
@@ -109,6 +107,8 @@ void CInfoComSelectStratagem::Open(int32_t open, int32_t, int32_t) {
   slotWin.padEnabled[0] = owner == 0 ? 1 : 0;
   slotWin.padEnabled[1] = owner == 1 ? 1 : 0;
   slotWin.pad = owner;
+  listWin.padEnabled[0] = slotWin.padEnabled[0];
+  listWin.padEnabled[1] = slotWin.padEnabled[1];
   listWin.pad = owner;
   slotWin.Activate(4);
   gaugeWin.active = 1;
@@ -119,7 +119,7 @@ void CInfoComSelectStratagem::Open(int32_t open, int32_t, int32_t) {
 
 void CInfoComSelectStratagem::FillMarks() {
   // The realm screen keeps what is marked and adds the officer's slots.
-  if (!TestGameModeFlags(kModeRealmScreen, 0)) listWin.marks.reset();
+  if (!TestGameModeFlags(kModeRealmScreen, 0)) listWin.ClearMarks();
   int32_t ids[kStratagemSlots];
   if (!ReadPlayerStratagemSlots(slotWin.pad, ids)) return;
   for (int32_t n = 0; n < kStratagemSlots; ++n) {
@@ -129,7 +129,7 @@ void CInfoComSelectStratagem::FillMarks() {
 
 void CInfoComSelectStratagem::Update() {
   detailA.stratagem = slotWin.CurrentSlot();
-  detailB.stratagem = listWin.current;
+  detailB.stratagem = listWin.CurrentStratagem();
   if (arrowWin.active != 0) arrowWin.Step(GetStepTicks());
 }
 
@@ -158,8 +158,7 @@ void CInfoComSelectStratagem::OnStratagemSlotEvent(void* object, int32_t event) 
       self->listWin.Mark(slots.CurrentSlot(), false);
       self->choosing = 1;
       self->listWin.SetFocusWindow(true);
-      self->listWin.focused = 1;
-      self->listWin.active = 1;
+      self->listWin.Activate(kTransitionFadeIn);
       self->gaugeWin.active = 0;
       self->detailB.active = 1;
       self->arrowWin.active = 1;
@@ -187,7 +186,7 @@ void CInfoComSelectStratagem::OnStratagemListEvent(void* object, int32_t event) 
     // A stratagem in another slot, or no stratagem, cannot be decided.
     if (!self->listWin.AcceptDecide()) return;
     SetCurFrameMessageOwner(kHelpChangeable, false);
-    const int32_t stratagem = self->listWin.current;
+    const int32_t stratagem = self->listWin.CurrentStratagem();
     ShowSlotPage(self);
     self->slotWin.SetCurrentSlot(stratagem);
     self->WriteStratagemSlot(self->slotWin.cursor, stratagem);

@@ -90,40 +90,41 @@ bool CSelectStratagemWin::OnDown(bool fresh) {
 
 // --------------------------------------------------------------- the list
 
+void CSelectStratagemListWin::SetUp() {
+  CListWindow::SetUp();
+  PlaceDominyWindow(this, 97.0f, 136.0f);
+  CFilter* category = listObject.filteringManager.GetFilter(0);
+  if (category != nullptr) {
+    category->enabled = true;
+    for (const int32_t skipped : kSelectStratagemSkippedTabs) {
+      category->skipValues[0] |= 1u << (skipped - category->minimum);
+    }
+  }
+  RebuildList();
+}
+
 bool CSelectStratagemListWin::IsDecideSwallowed() const {
+  const int32_t current = CurrentStratagem();
   return current < 0 || current >= kListedStratagems || IsMarked(current);
 }
 
 bool CSelectStratagemListWin::AcceptDecide() {
   if (IsDecideSwallowed()) return false;
-  Mark(current, true);
+  Mark(CurrentStratagem(), true);
   return true;
 }
 
 void CSelectStratagemListWin::Mark(int32_t stratagem, bool on) {
   if (stratagem < 0 || stratagem >= kStratagemIds) return;
   marks.set(static_cast<size_t>(stratagem), on);
+  // Ids past the list's capacity are never listed; the list keeps no bit.
+  if (CUiListBase* data = Data()) SetListBit(*data, data->markedBits, stratagem, on);
 }
 
 bool CSelectStratagemListWin::IsMarked(int32_t stratagem) const {
   return stratagem >= 0 && stratagem < kStratagemIds && marks.test(static_cast<size_t>(stratagem));
 }
 
-bool CSelectStratagemListWin::Input() {
-  if (active == 0 || eventHandler == nullptr) return false;
-  const PadStateBlock* pads = GetPadStateBlock();
-  if (pads == nullptr) return false;
-  const int32_t owner = pad == 1 ? 1 : 0;
-  const uint32_t pressed = GetPressed(pads, owner);
-  if ((pressed & GetButtonMaskA(pads)) != 0) {
-    PlayUiSe(IsDecideSwallowed() ? kUiSeRefused : kUiSeDecide);
-    eventHandler(eventTarget, 1);
-    return true;
-  }
-  if ((pressed & GetButtonMaskB(pads)) != 0) {
-    PlayUiSe(kUiSeCancel);
-    eventHandler(eventTarget, 2);
-    return true;
-  }
-  return false;
+void CSelectStratagemListWin::ClearMarks() {
+  for (int32_t id = 0; id < kStratagemIds; ++id) Mark(id, false);
 }

@@ -12,15 +12,17 @@
 #include "game/battle/scene/battle_player_steps.h"
 #include "game/battle/stratagem/stratagem_board.h"
 #include "game/modes/infomenu/list_cursor_looks.h"
+#include "game/modes/infomenu/select_stratagem_list.h"
 #include "game/realm/battle/stratagem_detail.h"
 #include "game/ui/dominy_window.h"
+#include "game/ui/list_model/list_window.h"
 #include "game/ui/window.h"
 
 inline constexpr int32_t kStratagemPads = 2;
 inline constexpr int32_t kStratagemNone = -1;
 // A slot or a mark holds any id below kStratagemIds; the list offers the
 // defined ones, 0..111.
-inline constexpr int32_t kListedStratagems = 112;
+inline constexpr int32_t kListedStratagems = kSelectStratagemListItems;
 
 // ---------------------------------------------------------- the slot window
 
@@ -76,30 +78,33 @@ bool ReadPlayerStratagemSlots(int32_t pad, int32_t out[kStratagemSlots]);
 
 // --------------------------------------------------------------- the list
 
-// The owned stratagems by category tab. The list model (lines, tabs and
-// header) fills `current` from its cursor; the mark set (one bit per id)
-// marks the stratagems that sit in one of the player's slots.
-class CSelectStratagemListWin : public CUIWindow {
+// The owned stratagems by category tab (select_stratagem_list.h). The mark
+// set (one bit per id) holds the stratagems that sit in one of the
+// player's slots; the listed ones are also the list's own marked bits, so
+// their lines show the in-use mark.
+class CSelectStratagemListWin : public CListWindow<CSelectStratagemList, STRATAGEM_ID> {
  public:
-  // Slot 6, while it has the focus: decide and cancel of its pad go to
-  // the owner (events 1 and 2).
-  bool Input() override;
-
-  // Slot 21: swallows the decision (true) on an item above 111 or already
-  // marked; slot 24 then marks the item and lets the decision through.
+  // Slot 14: the managers bound, placed at (97, 136), categories 1 and 7
+  // passed over by the category keys, the list rebuilt.
+  void SetUp() override;
+  // Slot 16: what the player owns may have changed since the last time.
+  void OnActivate() override { RebuildList(); }
+  // Slot 21: refused on an item outside 0..111 (an empty list's -1 too) or
+  // already marked. The command marks the item when it hears the decision
+  // (AcceptDecide), so a decision it is handed directly is checked again.
+  bool IsDecideRefused() override { return IsDecideSwallowed(); }
   bool IsDecideSwallowed() const;
   bool AcceptDecide();
   void Mark(int32_t stratagem, bool on);
   bool IsMarked(int32_t stratagem) const;
+  void ClearMarks();
+  // The stratagem under the cursor (the one a running scroll carries the
+  // cursor to), -1 on an empty list.
+  int32_t CurrentStratagem() const { return static_cast<int32_t>(GetCurrentItem()); }
 
   std::bitset<kStratagemIds> marks;
-  int32_t current = kStratagemNone;
   // The one pad whose input the list takes.
   int32_t pad = 0;
-  uint8_t active = 0;
-  uint8_t focused = 0;
-  void* eventTarget = nullptr;
-  DominyEventHandler eventHandler = nullptr;
 };
 
 // ------------------------------------------- the gauge, detail and arrow

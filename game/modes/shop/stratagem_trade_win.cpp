@@ -2,6 +2,7 @@
 
 #include "game/app/frame.h"
 #include "game/data/tables/text_tables.h"
+#include "game/modes/infomenu/select_stratagem_list.h"
 #include "game/modes/shop/equip_item_trade_win.h"
 #include "game/modes/shop/trade_text.h"
 #include "game/ui/prim_font.h"
@@ -22,15 +23,6 @@ void CUiLineStratagemTrade::Draw() {
   QueueFontText(&name, x + kNameX, y + kLineTextY, kLineGlyph, colour, TEXT_ALIGN_LEFT, GetStratagemName(item),
                 kNameFit);
   PlaceTradeNumber(&price, x + kPriceX, y + kLineTextY, kLineGlyph, colour, GetStratagemTradePrice(item));
-}
-
-const char* GetStratagemCategoryTabTitle(int32_t category) {
-  constexpr int32_t kCategories = 8;
-  constexpr int32_t kFirstCategoryRow = 787;
-  constexpr int32_t kEveryCategoryRow = 70;
-  if (category == -1) return GetSystemText(kEveryCategoryRow);
-  if (category >= 0 && category < kCategories) return GetSystemText(kFirstCategoryRow + category);
-  return "";
 }
 
 void CUiSimpleTabStratagemBuy::Update() { title = GetStratagemCategoryTabTitle(value); }

@@ -35,13 +35,12 @@ class CUiLineStratagemTrade : public CUiLineTmpl<int32_t> {
   CPrimFont price;
 };
 
-// The category tab of both stratagem lists: the caption is system text row
-// 787 + category for 0..7, row 70 for -1 (every category), empty otherwise.
+// The category tab of the trade list, titled as the stratagem command's
+// (GetStratagemCategoryTabTitle).
 class CUiSimpleTabStratagemBuy : public CUiSimpleTabTmpl<int32_t> {
  public:
   void Update() override;
 };
-const char* GetStratagemCategoryTabTitle(int32_t category);
 class CUiIndexStratagemTrade : public CUiIndexTmpl<0> {};
 
 // The tab steps the category of the first filter; the possession filter

@@ -32,6 +32,22 @@ constexpr int32_t kSlotDecide = 1;
 constexpr int32_t kSlotCancel = 2;
 constexpr int32_t kSlotClear = 3;
 
+// Puts the list's cursor on `id`: a listable id is forced into the list
+// (the fixture owns no stratagems); any other leaves the list empty, so
+// the cursor reads no item.
+void PointListAt(CSelectStratagemListWin& list, int32_t id) {
+  CUiListBase* data = list.Data();
+  ASSERT_NE(data, nullptr);
+  for (int32_t k = 0; k < data->capacity; ++k) SetListBit(*data, data->forcedBits, k, k == id);
+  list.RebuildList();
+  UiListBase::SelectId(data, id);
+  if (id >= 0 && id < kListedStratagems) {
+    ASSERT_EQ(list.CurrentStratagem(), id);
+  } else {
+    ASSERT_EQ(list.CurrentStratagem(), -1);
+  }
+}
+
 void SetStratagemModeFlags(uint32_t a) {
   GameModeState* s = GetGameModeState();
   for (auto* word : {&s->flagsB, &s->setRequestA, &s->setRequestB, &s->clearRequestA, &s->clearRequestB}) {
@@ -140,7 +156,7 @@ class InfoComSelectStratagemTest : public ::testing::Test {
   // Chooses `stratagem` from the list for the slot under the cursor.
   void Choose(int32_t stratagem) {
     CInfoComSelectStratagem::OnStratagemSlotEvent(&command_, kSlotDecide);
-    command_.listWin.current = stratagem;
+    PointListAt(command_.listWin, stratagem);
     CInfoComSelectStratagem::OnStratagemListEvent(&command_, kSlotDecide);
   }
 
@@ -181,7 +197,7 @@ TEST_F(InfoComSelectStratagemTest, AStratagemInAnotherSlotOrOutOfRangeCannotBeDe
   EXPECT_EQ(command_.slotWin.cursorShown, 0);
   EXPECT_FALSE(command_.listWin.IsMarked(5)) << "the slot's own stratagem may be chosen again";
   for (const int32_t refused : {7, 112, 127, -1}) {
-    command_.listWin.current = refused;
+    PointListAt(command_.listWin, refused);
     CInfoComSelectStratagem::OnStratagemListEvent(&command_, kSlotDecide);
     EXPECT_EQ(command_.choosing, 1) << refused;
     EXPECT_EQ(command_.slotWin.slots[0][0], 5) << refused;
@@ -209,7 +225,7 @@ TEST_F(InfoComSelectStratagemTest, ChoosingReplacesTheSlotsStratagemAndWritesItB
 
 TEST_F(InfoComSelectStratagemTest, CancelWhileChoosingKeepsTheSlotAndItsMark) {
   CInfoComSelectStratagem::OnStratagemSlotEvent(&command_, kSlotDecide);
-  command_.listWin.current = 9;
+  PointListAt(command_.listWin, 9);
   CInfoComSelectStratagem::OnStratagemListEvent(&command_, kSlotCancel);
   EXPECT_EQ(command_.choosing, 0);
   EXPECT_EQ(command_.slotWin.slots[0][0], 5);
@@ -263,7 +279,7 @@ TEST_F(InfoComSelectStratagemTest, ThePadsReachTheCommandThroughTheSlotWindowAnd
   EXPECT_EQ(Entry().itemSlots[1], -1);
   press(command_.slotWin, 0, GetButtonMaskA(pads));
   ASSERT_EQ(command_.choosing, 1);
-  command_.listWin.current = 11;
+  PointListAt(command_.listWin, 11);
   press(command_.listWin, 1, GetButtonMaskA(pads));
   EXPECT_EQ(command_.choosing, 1) << "nor the list";
   press(command_.listWin, 0, GetButtonMaskA(pads));
@@ -289,7 +305,7 @@ TEST_F(InfoComSelectStratagemTest, TheDetailWindowsDrawTheirStratagemWhileShownI
   EXPECT_EQ(slots.slots[10].resourceId, -1) << "the candidate's window is hidden on the slot page";
 
   CInfoComSelectStratagem::OnStratagemSlotEvent(&command_, kSlotDecide);
-  command_.listWin.current = 4;
+  PointListAt(command_.listWin, 4);
   command_.Update();
   command_.detailB.Draw();
   EXPECT_EQ(slots.slots[10].resourceId, 28476 + 4) << "the candidate under the list cursor";

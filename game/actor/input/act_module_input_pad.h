@@ -1,12 +1,20 @@
 #pragma once
-// CActModuleInputPad: built on the input role base with the base's answers; its
-// own state and slots arrive with the input modules. Actor kinds hold it
-// by value, so its size is part of their pool's block size.
+// CActModuleInputPad: the input module of a pad-controlled actor, with the
+// rotary and flick recognition of its movement stick. Its own pad state
+// and slots arrive with the input modules. Actor kinds hold it by value,
+// so its size is part of their pool's block size.
 
-#include "game/actor/core/act_module_input_base.h"
+#include "game/actor/input/act_func_input_flick_input.h"
+#include "game/actor/input/act_func_input_rotary_input.h"
+#include "game/actor/input/act_module_input.h"
 
-class CActModuleInputPad : public CActModuleInputBase {
+class CActModuleInputPad : public CActModuleInput, public CActFuncInputRotaryInput, public CActFuncInputFlickInput {
  public:
   CActModuleInputPad() = default;
   ~CActModuleInputPad() override;
+
+  void EnableRotaryInput() override { EnableRotary(); }
+  void DisableRotaryInput() override { DisableRotary(); }
+  void EnableFlickInput() override { EnableFlick(); }
+  void DisableFlickInput() override { DisableFlick(); }
 };

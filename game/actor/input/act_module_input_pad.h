@@ -4,6 +4,8 @@
 // and slots arrive with the input modules. Actor kinds hold it by value,
 // so its size is part of their pool's block size.
 
+#include <cstdint>
+
 #include "game/actor/input/act_func_input_flick_input.h"
 #include "game/actor/input/act_func_input_rotary_input.h"
 #include "game/actor/input/act_module_input.h"
@@ -17,4 +19,11 @@ class CActModuleInputPad : public CActModuleInput, public CActFuncInputRotaryInp
   void DisableRotaryInput() override { DisableRotary(); }
   void EnableFlickInput() override { EnableFlick(); }
   void DisableFlickInput() override { DisableFlick(); }
+
+  // One sample of the raw movement stick for the rotary, then the flick
+  // recognition; the flick counts the sample as one actor frame step.
+  void StepStickRecognisers(int32_t rawX, int32_t rawY);
+  // The input record flags of the recognisers: a counted rotation while
+  // the rotary is on, and each complete flick.
+  uint8_t StickRecognitionFlags() const;
 };

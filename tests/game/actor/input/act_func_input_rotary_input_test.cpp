@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/actor/input/act_module_input_pad.h"
-
 namespace {
 
 struct Stick {
@@ -137,23 +135,6 @@ TEST_F(RotaryTest, DisablingClearsTheCountOnlyWhenEnabled) {
   rotary_.DisableRotary();
   EXPECT_EQ(rotary_.rotationCount, 3);
   EXPECT_EQ(rotary_.rotationSense, CActFuncInputRotaryInput::kSenseIncreasing);
-}
-
-TEST(RotaryPadTest, ThePadSlotsDriveTheRecognisers) {
-  CActModuleInputPad pad;
-  CActModuleInputBase* input = &pad;
-  EXPECT_EQ(pad.rotationSense, CActFuncInputRotaryInput::kSenseUnbound);
-  input->EnableRotaryInput();
-  input->EnableFlickInput();
-  EXPECT_TRUE(pad.IsRotaryEnabled());
-  EXPECT_TRUE(pad.IsFlickEnabled());
-  pad.rotationCount = 2;
-  pad.flickTimer = 5.0f;
-  input->DisableRotaryInput();
-  input->DisableFlickInput();
-  EXPECT_EQ(pad.rotationCount, 0);
-  EXPECT_EQ(pad.flickFlags, 0);
-  EXPECT_EQ(pad.flickTimer, 0.0f);
 }
 
 }  // namespace

@@ -6,6 +6,17 @@
 // The destructor out of line keeps the class's virtual table in this file.
 CActModuleInputPad::~CActModuleInputPad() = default;
 
+void CActModuleInputPad::Start() {
+  CActModuleInput::Start();
+  rotationSense = kSenseNone;
+}
+
+void CActModuleInputPad::Reset() {
+  CActModuleInput::Reset();
+  ResetRotary();
+  ResetFlick();
+}
+
 void CActModuleInputPad::StepStickRecognisers(int32_t rawX, int32_t rawY) {
   StepRotary(rawX, rawY);
   StepFlick(rawX, rawY, ActorFrameStep());

@@ -15,6 +15,11 @@ class CActModuleInputPad : public CActModuleInput, public CActFuncInputRotaryInp
   CActModuleInputPad() = default;
   ~CActModuleInputPad() override;
 
+  // The rotary is bound (sense none) once the pad starts.
+  void Start() override;
+  // Both recognisers back to their construction values.
+  void Reset() override;
+
   void EnableRotaryInput() override { EnableRotary(); }
   void DisableRotaryInput() override { DisableRotary(); }
   void EnableFlickInput() override { EnableFlick(); }

@@ -99,3 +99,34 @@ TEST(PadSlotsTest, TheEnableAndDisableSlotsDriveTheRecognisers) {
 }
 
 }  // namespace
+
+namespace {
+
+// Starting binds the rotary (its sense leaves the unbound value), and a
+// reset puts both recognisers back as constructed, so nothing seen before
+// the reset can satisfy a query after it.
+TEST(PadSlotsTest, StartBindsTheRotaryAndResetClearsBothRecognisers) {
+  CActModuleInputPad pad;
+  CActModuleInputBase* input = &pad;
+  input->Start();
+  EXPECT_EQ(pad.rotationSense, CActFuncInputRotaryInput::kSenseNone);
+
+  input->EnableRotaryInput();
+  input->EnableFlickInput();
+  pad.rotationCount = 1;
+  pad.rotationSense = CActFuncInputRotaryInput::kSenseIncreasing;
+  pad.flickFlags = static_cast<uint8_t>(pad.flickFlags | CActFuncInputFlickInput::kFlickComplete |
+                                        CActFuncInputFlickInput::kFlickLeft);
+  pad.flickTimer = 4.0f;
+  ASSERT_NE(pad.StickRecognitionFlags(), 0);
+
+  input->Reset();
+  EXPECT_EQ(pad.rotationCount, 0);
+  EXPECT_EQ(pad.rotaryFlags, 0);
+  EXPECT_EQ(pad.rotationSense, CActFuncInputRotaryInput::kSenseUnbound);
+  EXPECT_EQ(pad.flickFlags, 0);
+  EXPECT_EQ(pad.flickTimer, 0.0f);
+  EXPECT_EQ(pad.StickRecognitionFlags(), 0);
+}
+
+}  // namespace

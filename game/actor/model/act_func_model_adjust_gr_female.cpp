@@ -69,7 +69,7 @@ void CActFuncModelAdjustGrFemale::Reset() {
   deltaActive = 0;
   weight = 0.0f;
   resetRequest = 0;
-  CActFuncModelAdjustAddMotion::Reset();
+  CActFuncModelAdjustGrip::Reset();
 }
 
 void CActFuncModelAdjustGrFemale::CaptureDelta(CActModelObjectBase* object) {
@@ -160,7 +160,7 @@ int32_t CActFuncModelAdjustGrFemale::BodyTypeOfCharacter(int32_t id) {
 }
 
 void CActFuncModelAdjustGrFemale::Setup(CActModuleStatusBase* s, int32_t c) {
-  CActFuncModelAdjustAddMotion::Setup(s, c);
+  CActFuncModelAdjustGrip::Setup(s, c);
   for (int32_t i = 0; i < 2; ++i) {
     jigglePrevious[i] = hxgl::S_VECTOR4{};
     jiggleVelocity[i] = hxgl::S_VECTOR4{};

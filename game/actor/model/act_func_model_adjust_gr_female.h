@@ -7,9 +7,9 @@
 #include <cstdint>
 
 #include "engine/core/math/vector4.h"
-#include "game/actor/model/act_func_model_adjust_add_motion.h"
+#include "game/actor/model/act_func_model_adjust_grip.h"
 
-class CActFuncModelAdjustGrFemale : public CActFuncModelAdjustAddMotion {
+class CActFuncModelAdjustGrFemale : public CActFuncModelAdjustGrip {
  public:
   CActFuncModelAdjustGrFemale() = default;
   ~CActFuncModelAdjustGrFemale() override = default;

@@ -20,6 +20,7 @@
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/adjust_delta_slots.h"
 #include "game/actor/model/act_func_model_adjust_gr_female.h"
+#include "game/actor/model/act_func_model_adjust_grip.h"
 #include "game/actor/model/act_func_model_eye_line.h"
 #include "game/actor/model/act_func_model_event_adjust_reins.h"
 #include "game/actor/model/act_func_model_adjust_reins.h"
@@ -388,6 +389,44 @@ TEST_F(JiggleApplyTest, OtherModesTheJiggleOffOrMissingNodesMoveNothing) {
     bones_[1].m[3][0] = 10.0f;
   }
   adjust_.Apply(nullptr, 0);
+}
+
+// The grip level moves no node whatever the jiggle nodes hold, keeps the
+// status from its set-up, and its reset clears the status and the counter
+// but keeps the motion object; the body-type adjuster reaches it.
+TEST_F(JiggleApplyTest, TheGripAdjusterKeepsThePoseAndResetsItsCounter) {
+  CActFuncModelAdjustGrip grip;
+  CActFuncModelAdjustBase* asBase = &grip;
+  StatusWithChara status;
+  asBase->Setup(&status, 3);
+  EXPECT_EQ(grip.status, &status);
+  for (int32_t frame = 0; frame < 2; ++frame) {
+    bones_[1].m[3][0] = 20.0f + static_cast<float>(frame);
+    asBase->Apply(Object(), 0);
+    EXPECT_EQ(bones_[1].m[3][0], 20.0f + static_cast<float>(frame));
+    EXPECT_EQ(bones_[2].m[3][1], 20.0f);
+  }
+  asBase->Apply(nullptr, 0);
+
+  uint8_t motion[CActFuncModelAdjustAddMotion::kPoseBlockOffset + 16] = {};
+  grip.motionObject = motion;
+  grip.word = 7;
+  asBase->SetAdjustOption(true);
+  EXPECT_EQ(grip.option, 1);
+  EXPECT_EQ(asBase->GetAdjustMotionPose(), motion + CActFuncModelAdjustAddMotion::kPoseBlockOffset);
+  asBase->Reset();
+  EXPECT_EQ(grip.status, nullptr);
+  EXPECT_EQ(grip.option, 0);
+  EXPECT_EQ(grip.motionObject, static_cast<void*>(motion));
+  EXPECT_EQ(grip.word, 7);
+
+  CActFuncModelAdjustGrFemale body;
+  CActFuncModelAdjustGrip* asGrip = &body;
+  body.Setup(&status, -1);
+  body.option = 1;
+  asGrip->Reset();
+  EXPECT_EQ(body.status, nullptr);
+  EXPECT_EQ(body.option, 0);
 }
 
 // The eyes are node entries 62 and 71.

@@ -30,8 +30,6 @@ void AddHorseWindow(CCtrlWindow* owner, CDominyWindowBase* window, int32_t depth
   window->SetUp();
 }
 
-int32_t HorseRowValue(const EditParamDesc& item) { return item.range >= 0 ? item.number : item.current; }
-
 bool IsHorseListMove(int32_t event) { return event >= EDIT_PAGE_UP && event <= EDIT_PAGE_RIGHT; }
 
 }  // namespace
@@ -173,7 +171,7 @@ int32_t CEditHorseColorBodyWin::ReadPageInput() {
 void CEditHorseColorBodyWin::WriteBack() {
   int32_t values[kEditHorseCoatSliders];
   for (int32_t i = 0; i < kEditHorseCoatSliders; ++i) values[i] = sliderItems[i].value;
-  if (!WriteBackEditHorseColorBody(designer, HorseRowValue(typeItem), HorseRowValue(colourItem), values)) return;
+  if (!WriteBackEditHorseColorBody(designer, GetPageRowValue(typeItem), GetPageRowValue(colourItem), values)) return;
   BuildHorseParamDesc(slot, &typeItem, kEditHorseTypeKind);
   UpdateLimitedSlider();
 }
@@ -227,7 +225,7 @@ int32_t CEditHorseAbilityWin::ReadPageInput() {
 
 void CEditHorseAbilityWin::WriteBack() {
   EditHorseRecord* record = GetEditTableHorse(slot);
-  const int32_t preset = HorseRowValue(abilityItem);
+  const int32_t preset = GetPageRowValue(abilityItem);
   if (record == nullptr || preset == GetEditHorseByte(record, kHorseByteAbility)) return;
   if (StoreEditHorseAbility(record, preset)) BuildHorseParamDesc(slot, &abilityItem, kEditHorseAbilityKind);
 }

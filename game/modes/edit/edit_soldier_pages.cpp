@@ -12,6 +12,8 @@
 #include "game/ui/pad_event.h"
 #include "game/ui/ui_services.h"
 
+static_assert(EDIT_SOLDIER_ITEM_COMPLETION == kEditSoldierArmourValueItems, "the completion row follows the value rows");
+
 namespace {
 
 // The soldier's copies in the edit table's work slots: 1 the page copy,
@@ -196,44 +198,17 @@ void CEditSoldierBodySelCtrl::CloseShapeList() {
 
 // =========================================================== the armour page
 
-CEditSoldierArmorWin::CEditSoldierArmorWin() {
+CEditSoldierArmorWin::CEditSoldierArmorWin() : CEditRowPageWin(kEditSoldierArmourCompletionY) {
   rows[EDIT_SOLDIER_ITEM_ARMOUR] = &armourButton;
   rows[EDIT_SOLDIER_ITEM_COLOUR_SET] = &colourSetButton;
   rows[EDIT_SOLDIER_ITEM_TINT] = &tintButton;
   rows[EDIT_SOLDIER_ITEM_EMBLEM_KIND] = &emblemKindButton;
   rows[EDIT_SOLDIER_ITEM_EMBLEM] = &emblemButton;
   rows[EDIT_SOLDIER_ITEM_EMBLEM_COLOUR] = &emblemColourButton;
-  rows[EDIT_SOLDIER_ITEM_COMPLETION] = &completionButton;
-  for (int32_t i = 0; i < kEditSoldierArmourValueItems; ++i) rows[i]->Bind(&items[i], i, 0);
-  completionButton.Bind(&completionItem, EDIT_SOLDIER_ITEM_COMPLETION, 0);
+  BindRows();
 }
 
 CEditSoldierArmorWin::~CEditSoldierArmorWin() { buttons.Clear(); }
-
-void CEditSoldierArmorWin::SetUp() {
-  if (laidOut == 0) {
-    buttons.Init();
-    for (int32_t i = 0; i < kEditSoldierArmourValueItems; ++i) {
-      rows[i]->x = kEditPageRowX;
-      rows[i]->y = kEditPageFirstRowY + kEditPageRowStep * static_cast<float>(i);
-      (void)buttons.Append(rows[i]);
-    }
-    completionButton.x = kEditPageRowX;
-    completionButton.y = kEditSoldierArmourCompletionY;
-    (void)buttons.Append(&completionButton);
-    laidOut = 1;
-  }
-  buttons.SetFocus(&armourButton, true);
-}
-
-void CEditSoldierArmorWin::OnActivate() {
-  RunPageButtons(&buttons, true);
-  Describe();
-}
-
-int32_t CEditSoldierArmorWin::RowValue(const EditParamDesc& item) {
-  return item.range >= 0 ? item.number : item.current;
-}
 
 void CEditSoldierArmorWin::DescribeRow(int32_t item) {
   BuildSoldierParamDesc(slot, &items[item], kEditSoldierFirstArmourKind + item);
@@ -271,7 +246,7 @@ int32_t CEditSoldierArmorWin::ReadPageInput() {
 
 void CEditSoldierArmorWin::WriteBack() {
   for (int32_t i = 0; i < kEditSoldierArmourValueItems; ++i) {
-    if (!ApplyEditSoldierItem(slot, i, RowValue(items[i]))) continue;
+    if (!ApplyEditSoldierItem(slot, i, GetPageRowValue(items[i]))) continue;
     if (i == EDIT_SOLDIER_ITEM_EMBLEM_KIND) {
       DescribeRow(EDIT_SOLDIER_ITEM_EMBLEM);
       DescribeRow(EDIT_SOLDIER_ITEM_EMBLEM_COLOUR);
@@ -292,8 +267,8 @@ void CEditSoldierProtectorSelCtrl::SetUp() {
   for (CDominyWindowBase* w : {static_cast<CDominyWindowBase*>(&deviceList), static_cast<CDominyWindowBase*>(&imageList)}) {
     AttachDominyListener<CEditSoldierProtectorSelCtrl, &CEditSoldierProtectorSelCtrl::OnImportListEvent>(w, this);
     PlaceDominyWindow(w, kEmblemListX, kEmblemListY);
-    w->width = kEditSoldierImportListWidth;
-    w->height = kEditSoldierImportListHeight;
+    w->width = kEmblemListWidth;
+    w->height = kEmblemListHeight;
   }
   AttachDominyListener<CEditSoldierProtectorSelCtrl, &CEditSoldierProtectorSelCtrl::OnWindowEvent>(&window, this);
   AttachDominyListener<CEditSoldierProtectorSelCtrl, &CEditSoldierProtectorSelCtrl::OnPaletteEvent>(&palette, this);

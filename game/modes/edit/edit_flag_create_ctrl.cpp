@@ -94,11 +94,7 @@ void CEditFlagCreateWin::WriteBack() {
 void CEditFlagCreateCtrl::SetUp() {
   CDominyWindowBase* windows[] = {&window,     &palette,  &setPalette, &shapeList,  &designList, &kindList,
                                   &symbolList, &logoList, &stillList,  &deviceList, &imageList};
-  for (CDominyWindowBase* w : windows) {
-    if (!IsChild(w)) AddChild(w);
-    w->depth = kEditPageLayer;
-    w->SetUp();
-  }
+  for (CDominyWindowBase* w : windows) AddPageWindow(this, w, kEditPageLayer);
   // The six pick lists, then the two import lists; all stand in one place
   // at one size.
   CDominyWindowBase* lists[] = {&shapeList, &designList, &kindList,   &symbolList,

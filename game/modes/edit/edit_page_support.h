@@ -194,6 +194,9 @@ inline constexpr int32_t kEditPageListLayer = 1;
 inline constexpr float kEditPageListX = 97.0f;
 inline constexpr float kEditPageListY = 136.0f;
 
+// `window` made a child of `owner` (once), put on layer `depth` and set
+// up.
+void AddPageWindow(CCtrlWindow* owner, CDominyWindowBase* window, int32_t depth);
 // `list` in front of the page's `window` (layer 1) with the input, or
 // closed behind it again with the window reactivated (its items described
 // anew from the record) and given the input.

@@ -29,12 +29,6 @@ constexpr int32_t kFirstShoulderEvent = 5;
 
 bool IsSoldierMoveEvent(int32_t event) { return event >= EDIT_PAGE_UP && event <= EDIT_PAGE_RIGHT; }
 
-void AddSoldierPageWindow(CCtrlWindow* owner, CDominyWindowBase* window) {
-  if (!owner->IsChild(window)) owner->AddChild(window);
-  window->depth = kEditPageLayer;
-  window->SetUp();
-}
-
 bool IsColourItem(int32_t item) {
   return item == EDIT_SOLDIER_ITEM_COLOUR_SET || item == EDIT_SOLDIER_ITEM_TINT ||
          item == EDIT_SOLDIER_ITEM_EMBLEM_COLOUR;
@@ -106,8 +100,8 @@ void CEditSoldierBodyWin::WriteBack() {
 }
 
 void CEditSoldierBodySelCtrl::SetUp() {
-  AddSoldierPageWindow(this, &window);
-  AddSoldierPageWindow(this, &shapeList);
+  AddPageWindow(this, &window, kEditPageLayer);
+  AddPageWindow(this, &shapeList, kEditPageLayer);
   AttachDominyListener<CEditSoldierBodySelCtrl, &CEditSoldierBodySelCtrl::OnWindowEvent>(&window, this);
   AttachDominyListener<CEditSoldierBodySelCtrl, &CEditSoldierBodySelCtrl::OnShapeListEvent>(&shapeList, this);
   PlaceDominyWindow(&shapeList, kEmblemListX, kEmblemListY);
@@ -258,7 +252,7 @@ void CEditSoldierArmorWin::WriteBack() {
 void CEditSoldierProtectorSelCtrl::SetUp() {
   CDominyWindowBase* windows[] = {&window,    &armourList, &kindList,   &symbolList, &logoList,
                                   &stillList, &palette,    &deviceList, &imageList};
-  for (CDominyWindowBase* w : windows) AddSoldierPageWindow(this, w);
+  for (CDominyWindowBase* w : windows) AddPageWindow(this, w, kEditPageLayer);
   CDominyWindowBase* picks[] = {&armourList, &kindList, &symbolList, &logoList, &stillList};
   for (CDominyWindowBase* w : picks) {
     AttachDominyListener<CEditSoldierProtectorSelCtrl, &CEditSoldierProtectorSelCtrl::OnPickListEvent>(w, this);

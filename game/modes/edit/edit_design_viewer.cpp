@@ -15,6 +15,7 @@
 #include "game/modes/edit/edit_horse_create.h"
 #include "game/modes/edit/edit_param_desc.h"
 #include "game/modes/edit/edit_record_ops.h"
+#include "game/modes/edit/edit_soldier_create.h"
 #include "game/modes/edit/model_viewer_context.h"
 #include "game/stage/gimmick/gimmick_base_flag.h"
 #include "game/stage/gimmick/stage_flags.h"
@@ -141,7 +142,6 @@ void SetEditSoldierArmour(int32_t slot, int32_t armour) {
 
 namespace {
 
-constexpr int32_t kFirstSoldierSliderKind = 41;
 struct SoldierSliderByte {
   int32_t byte;  // record byte
   int32_t maximum;
@@ -153,7 +153,7 @@ constexpr SoldierSliderByte kSoldierSliderBytes[] = {{2, 4}, {4, 20}, {3, 20}, {
 void ApplyEditSoldierSlider(const EditSliderDesc* item, int32_t slot) {
   EditSoldierRecord* soldier = GetEditTableSoldier(slot);
   if (item == nullptr || soldier == nullptr) return;
-  const int32_t index = item->code - kFirstSoldierSliderKind;
+  const int32_t index = item->code - kEditSoldierFirstSliderKind;
   if (index < 0 || index >= static_cast<int32_t>(std::size(kSoldierSliderBytes))) return;
   const SoldierSliderByte& row = kSoldierSliderBytes[index];
   const uint8_t value = static_cast<uint8_t>(std::clamp(item->value, 0, row.maximum));

@@ -111,7 +111,8 @@ inline constexpr int32_t kEmblemListLayout = 9;
 // Where the designers place the pick and import lists.
 inline constexpr float kEmblemListX = 97.0f;
 inline constexpr float kEmblemListY = 136.0f;
-// The size the banner designer gives all its lists.
+// The size the banner designer gives all its lists, and the soldier
+// designer its import lists.
 inline constexpr float kEmblemListWidth = 300.0f;
 inline constexpr float kEmblemListHeight = 600.0f;
 inline constexpr int32_t kImportDeviceLayout = 66;

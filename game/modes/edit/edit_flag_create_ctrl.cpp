@@ -17,7 +17,6 @@ static_assert(EDIT_FLAG_ITEM_COMPLETION == kEditFlagValueItems && kEditFlagItemC
 
 namespace {
 
-constexpr int32_t kFlagDefaultTextRow = 298;
 constexpr int32_t kFlagSetPaletteKind = 72;
 constexpr int32_t kFlagImportGuide = 118;
 constexpr int32_t kFlagImportOwner = 8;
@@ -153,7 +152,7 @@ void CEditFlagCreateCtrl::Open(int32_t open, int32_t, int32_t) {
   }
   const int32_t slot = GetEditCurrent(EDIT_CURRENT_FLAG);
   EditFlagRecord* record = GetEditTableFlag(slot);
-  if (!OpenEditFlagCreate(&state, this, slot, record, GetEditDataText(kFlagDefaultTextRow))) return;
+  if (!OpenEditFlagCreate(&state, this, slot, record, GetEditDataText(kEditEmblemDefaultTextRow))) return;
   window.record = record;
   window.slot = slot;
   GetModelViewerContext()->visible = 1;

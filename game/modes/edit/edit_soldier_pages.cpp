@@ -216,7 +216,7 @@ void CEditSoldierArmorWin::Describe() {
 
 void CEditSoldierArmorWin::UpdateEmblemColourRow() {
   const int32_t kind = GetEditSoldierItemValue(GetEditTableSoldier(slot), EDIT_SOLDIER_ITEM_EMBLEM_KIND);
-  SetPageRowEnabled(&emblemColourButton, IsEditSoldierEmblemColourEnabled(kind));
+  SetPageRowEnabled(&emblemColourButton, IsEditFlagEmblemColourEnabled(kind));
 }
 
 int32_t CEditSoldierArmorWin::ReadPageInput() {
@@ -358,7 +358,7 @@ void CEditSoldierProtectorSelCtrl::OnWindowEvent(int32_t event) {
     case EDIT_PAGE_DECIDE:
       if (item == EDIT_SOLDIER_ITEM_COMPLETION) {
         owner->OnSoldierPageEnded(true);
-      } else if (item == EDIT_SOLDIER_ITEM_EMBLEM_COLOUR && !IsEditSoldierEmblemColourEnabled(kind)) {
+      } else if (item == EDIT_SOLDIER_ITEM_EMBLEM_COLOUR && !IsEditFlagEmblemColourEnabled(kind)) {
         return;
       } else if (item == EDIT_SOLDIER_ITEM_EMBLEM && kind == EMBLEM_KIND_TEXT) {
         CopyCurrentEditRecord(kSoldierPickCopySlot, EDIT_KIND_SOLDIER);
@@ -456,7 +456,7 @@ void CEditSoldierProtectorSelCtrl::OnPaletteEvent(int32_t event) {
 void CEditSoldierProtectorSelCtrl::OnKeyboardEnded(const char* typed) {
   if (owner == nullptr || keyboardOpen == 0) return;
   if (typed != nullptr) {
-    (void)StoreEditSoldierText(GetEditTableSoldier(window.slot), typed, GetEditDataText(kEditSoldierTextRow));
+    (void)StoreEditSoldierText(GetEditTableSoldier(window.slot), typed, GetEditDataText(kEditEmblemDefaultTextRow));
     CopyCurrentEditRecord(kSoldierPickCopySlot, EDIT_KIND_SOLDIER);
   } else {
     RevertEditSoldierToCopy3();

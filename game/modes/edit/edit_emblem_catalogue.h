@@ -166,6 +166,11 @@ bool IsImportBrowsing();
 // while IsImportBrowsing. True when the preview was drawn or queued.
 bool DrawImportPreview();
 
+// The screen guide and the frame message owner a designer shows while an
+// import runs.
+inline constexpr int32_t kEmblemImportGuide = 118;
+inline constexpr int32_t kEmblemImportMessageOwner = 8;
+
 class IEmblemImportOwner {
  public:
   virtual ~IEmblemImportOwner() = default;

@@ -18,8 +18,6 @@ static_assert(EDIT_FLAG_ITEM_COMPLETION == kEditFlagValueItems && kEditFlagItemC
 namespace {
 
 constexpr int32_t kFlagSetPaletteKind = 72;
-constexpr int32_t kFlagImportGuide = 118;
-constexpr int32_t kFlagImportOwner = 8;
 constexpr int32_t kFlagImportKeyEvent = 4;
 
 bool IsFlagMoveEvent(int32_t event) { return event >= EDIT_PAGE_UP && event <= EDIT_PAGE_RIGHT; }
@@ -325,8 +323,8 @@ void CEditFlagCreateCtrl::StartFlagPictureImport(int32_t target) {
 }
 
 void CEditFlagCreateCtrl::OpenImportDeviceList() {
-  SetFlagGuide(kFlagImportGuide);
-  SetFlagMessageOwner(kFlagImportOwner);
+  SetFlagGuide(kEmblemImportGuide);
+  SetFlagMessageOwner(kEmblemImportMessageOwner);
   UiListBase::Rebuild(deviceList.Data());
   openImportList = &deviceList;
   ShowPageList(this, &window, &deviceList);
@@ -357,7 +355,7 @@ bool CEditFlagCreateCtrl::ShowImportResult(int32_t row) {
 void CEditFlagCreateCtrl::CloseImportLists() {
   if (openImportList != nullptr) HidePageList(this, &window, openImportList);
   openImportList = nullptr;
-  SetFlagGuide(kFlagImportGuide);
+  SetFlagGuide(kEmblemImportGuide);
   SetFlagMessageOwner(GetEditFlagMessageOwner(window.FocusedId(), GetEditFlagItemValue(state.record, EDIT_FLAG_ITEM_EMBLEM_KIND)));
 }
 

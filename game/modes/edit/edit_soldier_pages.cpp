@@ -20,8 +20,6 @@ namespace {
 // 2 the pick copy.
 constexpr int32_t kSoldierPageCopySlot = 1;
 constexpr int32_t kSoldierPickCopySlot = 2;
-constexpr int32_t kSoldierImportGuide = 118;
-constexpr int32_t kSoldierImportOwner = 8;
 
 // Shoulder keys and the events they raise on the armour page.
 constexpr uint32_t kShoulderKeys[] = {0x40000, 0x80000, 0x10000, 0x20000};
@@ -493,8 +491,8 @@ void CEditSoldierProtectorSelCtrl::StartImport(int32_t target) {
 
 void CEditSoldierProtectorSelCtrl::OpenImportDeviceList() {
   if (owner != nullptr) {
-    owner->SetSoldierGuide(kSoldierImportGuide);
-    owner->SetSoldierMessageOwner(kSoldierImportOwner);
+    owner->SetSoldierGuide(kEmblemImportGuide);
+    owner->SetSoldierMessageOwner(kEmblemImportMessageOwner);
   }
   UiListBase::Rebuild(deviceList.Data());
   openImportList = &deviceList;

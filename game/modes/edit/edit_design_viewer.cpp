@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 
 #include "game/actor/core/actor_lead_links.h"
 #include "game/app/chara_posing.h"
@@ -139,25 +138,14 @@ void SetEditSoldierArmour(int32_t slot, int32_t armour) {
   Repose(kPoseListSoldiers, slot);
 }
 
-namespace {
-
-constexpr int32_t kFirstSoldierSliderKind = 41;
-struct SoldierSliderByte {
-  int32_t byte;  // record byte
-  int32_t maximum;
-};
-constexpr SoldierSliderByte kSoldierSliderBytes[] = {{2, 4}, {4, 20}, {3, 20}, {5, 4}, {6, 4}};
-
-}  // namespace
-
 void ApplyEditSoldierSlider(const EditSliderDesc* item, int32_t slot) {
   EditSoldierRecord* soldier = GetEditTableSoldier(slot);
   if (item == nullptr || soldier == nullptr) return;
-  const int32_t index = item->code - kFirstSoldierSliderKind;
-  if (index < 0 || index >= static_cast<int32_t>(std::size(kSoldierSliderBytes))) return;
-  const SoldierSliderByte& row = kSoldierSliderBytes[index];
-  const uint8_t value = static_cast<uint8_t>(std::clamp(item->value, 0, row.maximum));
-  uint8_t& stored = soldier->bytes[row.byte - 2];
+  int32_t byte = 0;
+  int32_t maximum = 0;
+  if (!GetSoldierSliderByte(item->code, &byte, &maximum)) return;
+  const uint8_t value = static_cast<uint8_t>(std::clamp(item->value, 0, maximum));
+  uint8_t& stored = soldier->bytes[byte - 2];
   if (stored == value) return;
   stored = value;
   Repose(kPoseListSoldiers, slot);

@@ -111,7 +111,8 @@ inline constexpr int32_t kEmblemListLayout = 9;
 // Where the designers place the pick and import lists.
 inline constexpr float kEmblemListX = 97.0f;
 inline constexpr float kEmblemListY = 136.0f;
-// The size the banner designer gives all its lists.
+// The size the banner designer gives all its lists, and the soldier
+// designer its import lists.
 inline constexpr float kEmblemListWidth = 300.0f;
 inline constexpr float kEmblemListHeight = 600.0f;
 inline constexpr int32_t kImportDeviceLayout = 66;
@@ -164,6 +165,11 @@ bool IsImportBrowsing();
 // on the size of the device's current target (1,280 x 720 without one)
 // while IsImportBrowsing. True when the preview was drawn or queued.
 bool DrawImportPreview();
+
+// The screen guide and the frame message owner a designer shows while an
+// import runs.
+inline constexpr int32_t kEmblemImportGuide = 118;
+inline constexpr int32_t kEmblemImportMessageOwner = 8;
 
 class IEmblemImportOwner {
  public:

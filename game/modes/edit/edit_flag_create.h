@@ -142,6 +142,9 @@ EditFlagPaletteCell GetEditFlagPaletteCell(int32_t colour);
 // dropped, into `out` (zero-terminated). Answers its length; 0 (and an
 // empty `out`) when nothing remains.
 size_t FitEditEmblemText(const char* text, char (&out)[kEditShortTextBytes]);
+// The edit-data text the banner and soldier designers store when the
+// typed emblem text leaves nothing.
+inline constexpr int32_t kEditEmblemDefaultTextRow = 298;
 
 // The typed flag text stored: the text cut to one whole double-byte
 // character with trailing full-width spaces dropped, or `defaultText`

@@ -12,12 +12,12 @@
 #include "game/ui/ui_services.h"
 #include "game/ui/ui_state.h"
 
+static_assert(EDIT_FLAG_ITEM_COMPLETION == kEditFlagValueItems && kEditFlagItemCount == kEditFlagValueItems + 1,
+              "the completion row follows the value rows");
+
 namespace {
 
-constexpr int32_t kFlagDefaultTextRow = 298;
 constexpr int32_t kFlagSetPaletteKind = 72;
-constexpr int32_t kFlagImportGuide = 118;
-constexpr int32_t kFlagImportOwner = 8;
 constexpr int32_t kFlagImportKeyEvent = 4;
 
 bool IsFlagMoveEvent(int32_t event) { return event >= EDIT_PAGE_UP && event <= EDIT_PAGE_RIGHT; }
@@ -26,7 +26,7 @@ bool IsFlagMoveEvent(int32_t event) { return event >= EDIT_PAGE_UP && event <= E
 
 // ============================================================= the window
 
-CEditFlagCreateWin::CEditFlagCreateWin() {
+CEditFlagCreateWin::CEditFlagCreateWin() : CEditRowPageWin(kEditFlagCompletionY) {
   rows[EDIT_FLAG_ITEM_SHAPE] = &shapeButton;
   rows[EDIT_FLAG_ITEM_DESIGN] = &designButton;
   rows[EDIT_FLAG_ITEM_BASE_COLOUR] = &baseColourButton;
@@ -34,38 +34,11 @@ CEditFlagCreateWin::CEditFlagCreateWin() {
   rows[EDIT_FLAG_ITEM_EMBLEM] = &emblemButton;
   rows[EDIT_FLAG_ITEM_EMBLEM_COLOUR] = &emblemColourButton;
   rows[EDIT_FLAG_ITEM_COLOUR_SET] = &colourSetButton;
-  rows[EDIT_FLAG_ITEM_COMPLETION] = &completionButton;
-  for (int32_t i = 0; i < kEditFlagValueItems; ++i) rows[i]->Bind(&items[i], i, 0);
-  completionButton.Bind(&completionItem, EDIT_FLAG_ITEM_COMPLETION, 0);
+  BindRows();
 }
 
 // The chain names members of this window; it goes before they do.
 CEditFlagCreateWin::~CEditFlagCreateWin() { buttons.Clear(); }
-
-void CEditFlagCreateWin::SetUp() {
-  if (laidOut == 0) {
-    buttons.Init();
-    for (int32_t i = 0; i < kEditFlagValueItems; ++i) {
-      rows[i]->x = kEditPageRowX;
-      rows[i]->y = kEditPageFirstRowY + kEditPageRowStep * static_cast<float>(i);
-      (void)buttons.Append(rows[i]);
-    }
-    completionButton.x = kEditPageRowX;
-    completionButton.y = kEditFlagCompletionY;
-    (void)buttons.Append(&completionButton);
-    laidOut = 1;
-  }
-  buttons.SetFocus(&shapeButton, true);
-}
-
-void CEditFlagCreateWin::OnActivate() {
-  RunPageButtons(&buttons, true);
-  Describe();
-}
-
-int32_t CEditFlagCreateWin::RowValue(const EditParamDesc& item) {
-  return item.range >= 0 ? item.number : item.current;
-}
 
 void CEditFlagCreateWin::DescribeRow(int32_t item) {
   BuildFlagParamDesc(slot, &items[item], kEditFlagFirstItemKind + item);
@@ -104,7 +77,7 @@ void CEditFlagCreateWin::WriteBack() {
   if (record == nullptr) return;
   for (int32_t i = 0; i < kEditFlagValueItems; ++i) {
     const int32_t before = GetEditFlagItemValue(record, EDIT_FLAG_ITEM_EMBLEM_KIND);
-    if (!ApplyEditFlagItemKind(record, kEditFlagFirstItemKind + i, RowValue(items[i]))) continue;
+    if (!ApplyEditFlagItemKind(record, kEditFlagFirstItemKind + i, GetPageRowValue(items[i]))) continue;
     if (i == EDIT_FLAG_ITEM_EMBLEM_KIND && GetEditFlagItemValue(record, EDIT_FLAG_ITEM_EMBLEM_KIND) != before) {
       DescribeRow(EDIT_FLAG_ITEM_EMBLEM);
       DescribeRow(EDIT_FLAG_ITEM_EMBLEM_COLOUR);
@@ -118,11 +91,7 @@ void CEditFlagCreateWin::WriteBack() {
 void CEditFlagCreateCtrl::SetUp() {
   CDominyWindowBase* windows[] = {&window,     &palette,  &setPalette, &shapeList,  &designList, &kindList,
                                   &symbolList, &logoList, &stillList,  &deviceList, &imageList};
-  for (CDominyWindowBase* w : windows) {
-    if (!IsChild(w)) AddChild(w);
-    w->depth = kEditPageLayer;
-    w->SetUp();
-  }
+  for (CDominyWindowBase* w : windows) AddPageWindow(this, w, kEditPageLayer);
   // The six pick lists, then the two import lists; all stand in one place
   // at one size.
   CDominyWindowBase* lists[] = {&shapeList, &designList, &kindList,   &symbolList,
@@ -181,7 +150,7 @@ void CEditFlagCreateCtrl::Open(int32_t open, int32_t, int32_t) {
   }
   const int32_t slot = GetEditCurrent(EDIT_CURRENT_FLAG);
   EditFlagRecord* record = GetEditTableFlag(slot);
-  if (!OpenEditFlagCreate(&state, this, slot, record, GetEditDataText(kFlagDefaultTextRow))) return;
+  if (!OpenEditFlagCreate(&state, this, slot, record, GetEditDataText(kEditEmblemDefaultTextRow))) return;
   window.record = record;
   window.slot = slot;
   GetModelViewerContext()->visible = 1;
@@ -354,8 +323,8 @@ void CEditFlagCreateCtrl::StartFlagPictureImport(int32_t target) {
 }
 
 void CEditFlagCreateCtrl::OpenImportDeviceList() {
-  SetFlagGuide(kFlagImportGuide);
-  SetFlagMessageOwner(kFlagImportOwner);
+  SetFlagGuide(kEmblemImportGuide);
+  SetFlagMessageOwner(kEmblemImportMessageOwner);
   UiListBase::Rebuild(deviceList.Data());
   openImportList = &deviceList;
   ShowPageList(this, &window, &deviceList);
@@ -386,7 +355,7 @@ bool CEditFlagCreateCtrl::ShowImportResult(int32_t row) {
 void CEditFlagCreateCtrl::CloseImportLists() {
   if (openImportList != nullptr) HidePageList(this, &window, openImportList);
   openImportList = nullptr;
-  SetFlagGuide(kFlagImportGuide);
+  SetFlagGuide(kEmblemImportGuide);
   SetFlagMessageOwner(GetEditFlagMessageOwner(window.FocusedId(), GetEditFlagItemValue(state.record, EDIT_FLAG_ITEM_EMBLEM_KIND)));
 }
 

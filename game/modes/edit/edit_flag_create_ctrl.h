@@ -29,18 +29,15 @@ inline constexpr float kEditFlagCompletionY = 417.0f;
 inline constexpr float kEditFlagPaletteX = 91.0f;
 inline constexpr float kEditFlagPaletteY = 123.0f;
 
-class CEditFlagCreateWin : public CEditPageWin {
+// The rows stand at x 76, y 137 + 38 x item, the completion at (76, 417);
+// the shape row takes the focus.
+class CEditFlagCreateWin : public CEditRowPageWin<kEditFlagValueItems> {
  public:
   CEditFlagCreateWin();
   ~CEditFlagCreateWin() override;
   CEditFlagCreateWin(const CEditFlagCreateWin&) = delete;
   CEditFlagCreateWin& operator=(const CEditFlagCreateWin&) = delete;
 
-  // Lays the rows out once (x 76, y 137 + 38 x item, the completion at
-  // (76, 417)); the shape row takes the focus.
-  void SetUp() override;
-  // The chain running and the rows described from the record.
-  void OnActivate() override;
   // Decide, cancel, the import key (4) on the emblem row of a picture, the
   // page keys (5, 6), start (11, the focus to completion) and the four
   // directions (13..16), with their sounds; EDIT_PAGE_NONE otherwise.
@@ -52,11 +49,9 @@ class CEditFlagCreateWin : public CEditPageWin {
 
   // The rows described from `record` of `slot`; the emblem colour row's
   // state follows the emblem kind.
-  void Describe();
+  void Describe() override;
   void DescribeRow(int32_t item);
   void UpdateEmblemColourRow();
-  // The value a row holds: the number of a numeric row, else the choice.
-  static int32_t RowValue(const EditParamDesc& item);
 
   CEditSelectTButton shapeButton;
   CEditSelectTButton designButton;
@@ -65,13 +60,7 @@ class CEditFlagCreateWin : public CEditPageWin {
   CEditSelectTButton emblemButton;
   CEditColorSelectButton emblemColourButton;
   CEditColorSelectButton colourSetButton;
-  CEditCompletionButton completionButton;
-  CEditSelectButton* rows[kEditFlagItemCount] = {};
-  EditParamDesc items[kEditFlagValueItems];
-  EditParamDesc completionItem;
   EditFlagRecord* record = nullptr;
-  int32_t slot = -1;
-  uint8_t laidOut = 0;
 };
 
 class CEditFlagCreateCtrl : public CCtrlWindow, public IEditFlagCreateOwner, public IEmblemImportOwner {

@@ -24,14 +24,6 @@ void ShowHorseOn(CEditHorseInfoStatusWin* panel) {
   panel->record = CurrentHorseShown();
 }
 
-void AddHorseWindow(CCtrlWindow* owner, CDominyWindowBase* window, int32_t depth) {
-  if (!owner->IsChild(window)) owner->AddChild(window);
-  window->depth = depth;
-  window->SetUp();
-}
-
-int32_t HorseRowValue(const EditParamDesc& item) { return item.range >= 0 ? item.number : item.current; }
-
 bool IsHorseListMove(int32_t event) { return event >= EDIT_PAGE_UP && event <= EDIT_PAGE_RIGHT; }
 
 }  // namespace
@@ -173,7 +165,7 @@ int32_t CEditHorseColorBodyWin::ReadPageInput() {
 void CEditHorseColorBodyWin::WriteBack() {
   int32_t values[kEditHorseCoatSliders];
   for (int32_t i = 0; i < kEditHorseCoatSliders; ++i) values[i] = sliderItems[i].value;
-  if (!WriteBackEditHorseColorBody(designer, HorseRowValue(typeItem), HorseRowValue(colourItem), values)) return;
+  if (!WriteBackEditHorseColorBody(designer, GetPageRowValue(typeItem), GetPageRowValue(colourItem), values)) return;
   BuildHorseParamDesc(slot, &typeItem, kEditHorseTypeKind);
   UpdateLimitedSlider();
 }
@@ -227,7 +219,7 @@ int32_t CEditHorseAbilityWin::ReadPageInput() {
 
 void CEditHorseAbilityWin::WriteBack() {
   EditHorseRecord* record = GetEditTableHorse(slot);
-  const int32_t preset = HorseRowValue(abilityItem);
+  const int32_t preset = GetPageRowValue(abilityItem);
   if (record == nullptr || preset == GetEditHorseByte(record, kHorseByteAbility)) return;
   if (StoreEditHorseAbility(record, preset)) BuildHorseParamDesc(slot, &abilityItem, kEditHorseAbilityKind);
 }
@@ -275,9 +267,9 @@ void CEditHorseNameCtrl::OnKeyboardEnded() {
 // ======================================================== the type and coat
 
 void CEditHorseColorBodyCtrl::SetUp() {
-  AddHorseWindow(this, &window, kEditPageLayer);
-  AddHorseWindow(this, &palette, kEditPageLayer);
-  AddHorseWindow(this, &typeList, kEditPageListLayer);
+  AddPageWindow(this, &window, kEditPageLayer);
+  AddPageWindow(this, &palette, kEditPageLayer);
+  AddPageWindow(this, &typeList, kEditPageListLayer);
   AttachDominyListener<CEditHorseColorBodyCtrl, &CEditHorseColorBodyCtrl::OnWindowEvent>(&window, this);
   AttachDominyListener<CEditHorseColorBodyCtrl, &CEditHorseColorBodyCtrl::OnPaletteEvent>(&palette, this);
   AttachDominyListener<CEditHorseColorBodyCtrl, &CEditHorseColorBodyCtrl::OnTypeListEvent>(&typeList, this);
@@ -333,10 +325,10 @@ void CEditHorseColorBodyCtrl::OnPaletteEvent(int32_t event) {
 // ================================================================ the ability
 
 void CEditHorseAbilityCtrl::SetUp() {
-  AddHorseWindow(this, &window, kEditPageLayer);
-  AddHorseWindow(this, &status, kEditPageLayer);
-  AddHorseWindow(this, &list, kEditPageListLayer);
-  AddHorseWindow(this, &detail, kEditPageListLayer + 1);
+  AddPageWindow(this, &window, kEditPageLayer);
+  AddPageWindow(this, &status, kEditPageLayer);
+  AddPageWindow(this, &list, kEditPageListLayer);
+  AddPageWindow(this, &detail, kEditPageListLayer + 1);
   AttachDominyListener<CEditHorseAbilityCtrl, &CEditHorseAbilityCtrl::OnWindowEvent>(&window, this);
   AttachDominyListener<CEditHorseAbilityCtrl, &CEditHorseAbilityCtrl::OnListEvent>(&list, this);
   AttachDominyListener<CEditHorseAbilityCtrl, &CEditHorseAbilityCtrl::OnDetailEvent>(&detail, this);
@@ -403,8 +395,8 @@ void CEditHorseMenuCtrl::SetUp() {
   state = EditHorseCreate{};
   saving = 0;
   saved = 0;
-  AddHorseWindow(this, &menu, kHorseMenuLayer);
-  AddHorseWindow(this, &status, kHorseMenuLayer);
+  AddPageWindow(this, &menu, kHorseMenuLayer);
+  AddPageWindow(this, &status, kHorseMenuLayer);
   CCtrlWindow* pages[] = {&name, &colorBody, &ability};
   for (CCtrlWindow* page : pages) {
     if (!IsChild(page)) AddCtrlChild(page);

@@ -102,6 +102,12 @@ void DrawPageLineText(CPrimFont* font, float x, float y, int32_t colour, const c
   if (!Is2DDrawListFull()) PushDrawEntry(font, font + 1, kDrawLayerAll);
 }
 
+void AddPageWindow(CCtrlWindow* owner, CDominyWindowBase* window, int32_t depth) {
+  if (!owner->IsChild(window)) owner->AddChild(window);
+  window->depth = depth;
+  window->SetUp();
+}
+
 void ShowPageList(CCtrlWindow* owner, CDominyWindowBase* window, CDominyWindowBase* list) {
   window->Deactivate(kTransitionFadeOut);
   list->Activate(kTransitionFadeIn);

@@ -87,6 +87,8 @@ EditPageKeys ReadEditPageKeys();
 int32_t ReadPageDecideCancel(const EditPageKeys& keys, bool decidable);
 int32_t ReadPageJump(const EditPageKeys& keys, CButtonManager* buttons, CButton* completion);
 int32_t ReadPageMoves(const EditPageKeys& keys, bool sideways);
+// The value a row holds: the number of a numeric row, else the choice.
+inline int32_t GetPageRowValue(const EditParamDesc& item) { return item.range >= 0 ? item.number : item.current; }
 // A row that takes changes, or one disabled and skipped by the moves.
 void SetPageRowEnabled(CButton* row, bool enabled);
 // The keys of pad 0 held in this frame.
@@ -128,6 +130,58 @@ class CEditPageWin : public CDominyWindowBase {
   CButtonManager buttons;
 };
 
+// A page window of `kValueItems` value rows over its completion button:
+// row i (button id i) shows items[i], the completion (id kValueItems)
+// completionItem. The rows are laid out once at kEditPageRowX from
+// kEditPageFirstRowY one every kEditPageRowStep, the completion at
+// `completionY`; each set-up gives the first row the focus. A derived
+// window names its value buttons in rows[0..kValueItems-1], then calls
+// BindRows, and clears the chain in its own destructor.
+template <int32_t kValueItems>
+class CEditRowPageWin : public CEditPageWin {
+ public:
+  void SetUp() override {
+    if (laidOut == 0) {
+      buttons.Init();
+      for (int32_t i = 0; i < kValueItems; ++i) {
+        rows[i]->x = kEditPageRowX;
+        rows[i]->y = kEditPageFirstRowY + kEditPageRowStep * static_cast<float>(i);
+        (void)buttons.Append(rows[i]);
+      }
+      completionButton.x = kEditPageRowX;
+      completionButton.y = completionY_;
+      (void)buttons.Append(&completionButton);
+      laidOut = 1;
+    }
+    buttons.SetFocus(rows[0], true);
+  }
+  // The chain running and the rows described from the record.
+  void OnActivate() override {
+    RunPageButtons(&buttons, true);
+    Describe();
+  }
+  virtual void Describe() = 0;
+
+  CEditCompletionButton completionButton;
+  // The value rows, then the completion.
+  CEditSelectButton* rows[kValueItems + 1] = {};
+  EditParamDesc items[kValueItems];
+  EditParamDesc completionItem;
+  int32_t slot = -1;
+  uint8_t laidOut = 0;
+
+ protected:
+  explicit CEditRowPageWin(float completionY) : completionY_(completionY) {}
+  void BindRows() {
+    for (int32_t i = 0; i < kValueItems; ++i) rows[i]->Bind(&items[i], i, 0);
+    rows[kValueItems] = &completionButton;
+    completionButton.Bind(&completionItem, kValueItems, 0);
+  }
+
+ private:
+  float completionY_;
+};
+
 // ============================================================== the lists
 
 // A list line's text at (x, y) in 24-pixel glyphs of `colour`, queued for
@@ -140,6 +194,9 @@ inline constexpr int32_t kEditPageListLayer = 1;
 inline constexpr float kEditPageListX = 97.0f;
 inline constexpr float kEditPageListY = 136.0f;
 
+// `window` made a child of `owner` (once), put on layer `depth` and set
+// up.
+void AddPageWindow(CCtrlWindow* owner, CDominyWindowBase* window, int32_t depth);
 // `list` in front of the page's `window` (layer 1) with the input, or
 // closed behind it again with the window reactivated (its items described
 // anew from the record) and given the input.

@@ -322,6 +322,14 @@ void BuildSoldierSliderDesc(int32_t slot, EditSliderDesc* desc, int32_t row) {
   FillSlider(desc, row, r, static_cast<int8_t>(soldier->bytes[r.byte - 2]));
 }
 
+bool GetSoldierSliderByte(int32_t row, int32_t* byte, int32_t* maximum) {
+  const int32_t i = row - kFirstSoldierSlider;
+  if (i < 0 || i >= static_cast<int32_t>(std::size(kSoldierSliders))) return false;
+  *byte = kSoldierSliders[i].byte;
+  *maximum = kSoldierSliders[i].maximum;
+  return true;
+}
+
 void BuildHorseSliderDesc(int32_t slot, EditSliderDesc* desc, int32_t row) {
   const EditHorseRecord* horse = GetEditTableHorse(slot);
   const int32_t i = row - kFirstHorseSlider;

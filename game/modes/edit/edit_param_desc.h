@@ -82,6 +82,9 @@ void BuildHorseParamDesc(int32_t slot, EditParamDesc* desc, int32_t code);
 // record's signed byte).
 void BuildSoldierSliderDesc(int32_t slot, EditSliderDesc* desc, int32_t row);
 void BuildHorseSliderDesc(int32_t slot, EditSliderDesc* desc, int32_t row);
+// The record byte (2..6) and maximum of soldier slider row `row`
+// (41..45); false, nothing written, for another row.
+bool GetSoldierSliderByte(int32_t row, int32_t* byte, int32_t* maximum);
 // Ability kind 0..33 of edit officer `officer`: kinds 0..26 the body steps
 // (bytes 70..96), 27..32 the colour and style bytes (97..102, in the order
 // 0, 2, 1, 3, 4, 5), 33 the signed voice byte (103, -10..10).

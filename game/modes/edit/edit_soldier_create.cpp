@@ -259,7 +259,7 @@ bool ApplyEditSoldierItem(int32_t slot, int32_t item, int32_t value) {
     case EDIT_SOLDIER_ITEM_EMBLEM:
       return IsEditFlagEmblemIdValid(SoldierKindOf(record), value) && StoreByte(record, kEmblemIdByte, value);
     case EDIT_SOLDIER_ITEM_EMBLEM_COLOUR:
-      return IsEditSoldierEmblemColourEnabled(SoldierKindOf(record)) && InTable(value, kEditSoldierColourCount) &&
+      return IsEditFlagEmblemColourEnabled(SoldierKindOf(record)) && InTable(value, kEditSoldierColourCount) &&
              StoreByte(record, kEmblemColourByte, value);
     default: return false;
   }
@@ -273,10 +273,6 @@ bool ApplyEditSoldierShape(int32_t slot, int32_t shape) {
   }
   SetEditSoldierBodyShape(slot, shape);
   return true;
-}
-
-bool IsEditSoldierEmblemColourEnabled(int32_t kind) {
-  return kind == EMBLEM_KIND_TEXT || kind == EMBLEM_KIND_SYMBOL;
 }
 
 int32_t StoreEditSoldierText(EditSoldierRecord* record, const char* typed, const char* defaultText) {
@@ -301,7 +297,7 @@ int32_t GetEditSoldierArmourMessageOwner(int32_t item, int32_t kind) {
       if (kind == EMBLEM_KIND_TEXT) return 366;
       return kind == EMBLEM_KIND_PICTURE ? 367 : 356;
     case EDIT_SOLDIER_ITEM_TINT: return 368;
-    case EDIT_SOLDIER_ITEM_EMBLEM_COLOUR: return IsEditSoldierEmblemColourEnabled(kind) ? 368 : -1;
+    case EDIT_SOLDIER_ITEM_EMBLEM_COLOUR: return IsEditFlagEmblemColourEnabled(kind) ? 368 : -1;
     case EDIT_SOLDIER_ITEM_COMPLETION: return 234;
     default: return 356;
   }

@@ -138,7 +138,6 @@ inline constexpr int32_t kEditSoldierFirstArmourKind = 59;
 inline constexpr int32_t kEditSoldierArmourCount = 60;
 inline constexpr int32_t kEditSoldierColourSetCount = 9;
 inline constexpr int32_t kEditSoldierColourCount = 256;
-inline constexpr int32_t kEditSoldierTextRow = 298;
 
 // Armour-page item `item` (0..5) of `record` read checked against its
 // table: armour 0..59, colour set 0..8, tint and emblem colour 0..255,
@@ -157,8 +156,6 @@ bool ApplyEditSoldierItem(int32_t slot, int32_t item, int32_t value);
 // The shape (0..5) of soldier `slot` stored when it differs, re-posed;
 // false otherwise.
 bool ApplyEditSoldierShape(int32_t slot, int32_t shape);
-// Whether the emblem colour is offered: text and symbol emblems.
-bool IsEditSoldierEmblemColourEnabled(int32_t kind);
 // The typed emblem text stored into bytes 11..13 (cut to one whole
 // double-byte character, trailing full-width spaces dropped; the default
 // text when nothing remains) and byte 17 cleared. Answers the bytes

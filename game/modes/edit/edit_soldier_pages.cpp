@@ -12,26 +12,20 @@
 #include "game/ui/pad_event.h"
 #include "game/ui/ui_services.h"
 
+static_assert(EDIT_SOLDIER_ITEM_COMPLETION == kEditSoldierArmourValueItems, "the completion row follows the value rows");
+
 namespace {
 
 // The soldier's copies in the edit table's work slots: 1 the page copy,
 // 2 the pick copy.
 constexpr int32_t kSoldierPageCopySlot = 1;
 constexpr int32_t kSoldierPickCopySlot = 2;
-constexpr int32_t kSoldierImportGuide = 118;
-constexpr int32_t kSoldierImportOwner = 8;
 
 // Shoulder keys and the events they raise on the armour page.
 constexpr uint32_t kShoulderKeys[] = {0x40000, 0x80000, 0x10000, 0x20000};
 constexpr int32_t kFirstShoulderEvent = 5;
 
 bool IsSoldierMoveEvent(int32_t event) { return event >= EDIT_PAGE_UP && event <= EDIT_PAGE_RIGHT; }
-
-void AddSoldierPageWindow(CCtrlWindow* owner, CDominyWindowBase* window) {
-  if (!owner->IsChild(window)) owner->AddChild(window);
-  window->depth = kEditPageLayer;
-  window->SetUp();
-}
 
 bool IsColourItem(int32_t item) {
   return item == EDIT_SOLDIER_ITEM_COLOUR_SET || item == EDIT_SOLDIER_ITEM_TINT ||
@@ -104,8 +98,8 @@ void CEditSoldierBodyWin::WriteBack() {
 }
 
 void CEditSoldierBodySelCtrl::SetUp() {
-  AddSoldierPageWindow(this, &window);
-  AddSoldierPageWindow(this, &shapeList);
+  AddPageWindow(this, &window, kEditPageLayer);
+  AddPageWindow(this, &shapeList, kEditPageLayer);
   AttachDominyListener<CEditSoldierBodySelCtrl, &CEditSoldierBodySelCtrl::OnWindowEvent>(&window, this);
   AttachDominyListener<CEditSoldierBodySelCtrl, &CEditSoldierBodySelCtrl::OnShapeListEvent>(&shapeList, this);
   PlaceDominyWindow(&shapeList, kEmblemListX, kEmblemListY);
@@ -196,44 +190,17 @@ void CEditSoldierBodySelCtrl::CloseShapeList() {
 
 // =========================================================== the armour page
 
-CEditSoldierArmorWin::CEditSoldierArmorWin() {
+CEditSoldierArmorWin::CEditSoldierArmorWin() : CEditRowPageWin(kEditSoldierArmourCompletionY) {
   rows[EDIT_SOLDIER_ITEM_ARMOUR] = &armourButton;
   rows[EDIT_SOLDIER_ITEM_COLOUR_SET] = &colourSetButton;
   rows[EDIT_SOLDIER_ITEM_TINT] = &tintButton;
   rows[EDIT_SOLDIER_ITEM_EMBLEM_KIND] = &emblemKindButton;
   rows[EDIT_SOLDIER_ITEM_EMBLEM] = &emblemButton;
   rows[EDIT_SOLDIER_ITEM_EMBLEM_COLOUR] = &emblemColourButton;
-  rows[EDIT_SOLDIER_ITEM_COMPLETION] = &completionButton;
-  for (int32_t i = 0; i < kEditSoldierArmourValueItems; ++i) rows[i]->Bind(&items[i], i, 0);
-  completionButton.Bind(&completionItem, EDIT_SOLDIER_ITEM_COMPLETION, 0);
+  BindRows();
 }
 
 CEditSoldierArmorWin::~CEditSoldierArmorWin() { buttons.Clear(); }
-
-void CEditSoldierArmorWin::SetUp() {
-  if (laidOut == 0) {
-    buttons.Init();
-    for (int32_t i = 0; i < kEditSoldierArmourValueItems; ++i) {
-      rows[i]->x = kEditPageRowX;
-      rows[i]->y = kEditPageFirstRowY + kEditPageRowStep * static_cast<float>(i);
-      (void)buttons.Append(rows[i]);
-    }
-    completionButton.x = kEditPageRowX;
-    completionButton.y = kEditSoldierArmourCompletionY;
-    (void)buttons.Append(&completionButton);
-    laidOut = 1;
-  }
-  buttons.SetFocus(&armourButton, true);
-}
-
-void CEditSoldierArmorWin::OnActivate() {
-  RunPageButtons(&buttons, true);
-  Describe();
-}
-
-int32_t CEditSoldierArmorWin::RowValue(const EditParamDesc& item) {
-  return item.range >= 0 ? item.number : item.current;
-}
 
 void CEditSoldierArmorWin::DescribeRow(int32_t item) {
   BuildSoldierParamDesc(slot, &items[item], kEditSoldierFirstArmourKind + item);
@@ -247,7 +214,7 @@ void CEditSoldierArmorWin::Describe() {
 
 void CEditSoldierArmorWin::UpdateEmblemColourRow() {
   const int32_t kind = GetEditSoldierItemValue(GetEditTableSoldier(slot), EDIT_SOLDIER_ITEM_EMBLEM_KIND);
-  SetPageRowEnabled(&emblemColourButton, IsEditSoldierEmblemColourEnabled(kind));
+  SetPageRowEnabled(&emblemColourButton, IsEditFlagEmblemColourEnabled(kind));
 }
 
 int32_t CEditSoldierArmorWin::ReadPageInput() {
@@ -271,7 +238,7 @@ int32_t CEditSoldierArmorWin::ReadPageInput() {
 
 void CEditSoldierArmorWin::WriteBack() {
   for (int32_t i = 0; i < kEditSoldierArmourValueItems; ++i) {
-    if (!ApplyEditSoldierItem(slot, i, RowValue(items[i]))) continue;
+    if (!ApplyEditSoldierItem(slot, i, GetPageRowValue(items[i]))) continue;
     if (i == EDIT_SOLDIER_ITEM_EMBLEM_KIND) {
       DescribeRow(EDIT_SOLDIER_ITEM_EMBLEM);
       DescribeRow(EDIT_SOLDIER_ITEM_EMBLEM_COLOUR);
@@ -283,7 +250,7 @@ void CEditSoldierArmorWin::WriteBack() {
 void CEditSoldierProtectorSelCtrl::SetUp() {
   CDominyWindowBase* windows[] = {&window,    &armourList, &kindList,   &symbolList, &logoList,
                                   &stillList, &palette,    &deviceList, &imageList};
-  for (CDominyWindowBase* w : windows) AddSoldierPageWindow(this, w);
+  for (CDominyWindowBase* w : windows) AddPageWindow(this, w, kEditPageLayer);
   CDominyWindowBase* picks[] = {&armourList, &kindList, &symbolList, &logoList, &stillList};
   for (CDominyWindowBase* w : picks) {
     AttachDominyListener<CEditSoldierProtectorSelCtrl, &CEditSoldierProtectorSelCtrl::OnPickListEvent>(w, this);
@@ -292,8 +259,8 @@ void CEditSoldierProtectorSelCtrl::SetUp() {
   for (CDominyWindowBase* w : {static_cast<CDominyWindowBase*>(&deviceList), static_cast<CDominyWindowBase*>(&imageList)}) {
     AttachDominyListener<CEditSoldierProtectorSelCtrl, &CEditSoldierProtectorSelCtrl::OnImportListEvent>(w, this);
     PlaceDominyWindow(w, kEmblemListX, kEmblemListY);
-    w->width = kEditSoldierImportListWidth;
-    w->height = kEditSoldierImportListHeight;
+    w->width = kEmblemListWidth;
+    w->height = kEmblemListHeight;
   }
   AttachDominyListener<CEditSoldierProtectorSelCtrl, &CEditSoldierProtectorSelCtrl::OnWindowEvent>(&window, this);
   AttachDominyListener<CEditSoldierProtectorSelCtrl, &CEditSoldierProtectorSelCtrl::OnPaletteEvent>(&palette, this);
@@ -389,7 +356,7 @@ void CEditSoldierProtectorSelCtrl::OnWindowEvent(int32_t event) {
     case EDIT_PAGE_DECIDE:
       if (item == EDIT_SOLDIER_ITEM_COMPLETION) {
         owner->OnSoldierPageEnded(true);
-      } else if (item == EDIT_SOLDIER_ITEM_EMBLEM_COLOUR && !IsEditSoldierEmblemColourEnabled(kind)) {
+      } else if (item == EDIT_SOLDIER_ITEM_EMBLEM_COLOUR && !IsEditFlagEmblemColourEnabled(kind)) {
         return;
       } else if (item == EDIT_SOLDIER_ITEM_EMBLEM && kind == EMBLEM_KIND_TEXT) {
         CopyCurrentEditRecord(kSoldierPickCopySlot, EDIT_KIND_SOLDIER);
@@ -487,7 +454,7 @@ void CEditSoldierProtectorSelCtrl::OnPaletteEvent(int32_t event) {
 void CEditSoldierProtectorSelCtrl::OnKeyboardEnded(const char* typed) {
   if (owner == nullptr || keyboardOpen == 0) return;
   if (typed != nullptr) {
-    (void)StoreEditSoldierText(GetEditTableSoldier(window.slot), typed, GetEditDataText(kEditSoldierTextRow));
+    (void)StoreEditSoldierText(GetEditTableSoldier(window.slot), typed, GetEditDataText(kEditEmblemDefaultTextRow));
     CopyCurrentEditRecord(kSoldierPickCopySlot, EDIT_KIND_SOLDIER);
   } else {
     RevertEditSoldierToCopy3();
@@ -524,8 +491,8 @@ void CEditSoldierProtectorSelCtrl::StartImport(int32_t target) {
 
 void CEditSoldierProtectorSelCtrl::OpenImportDeviceList() {
   if (owner != nullptr) {
-    owner->SetSoldierGuide(kSoldierImportGuide);
-    owner->SetSoldierMessageOwner(kSoldierImportOwner);
+    owner->SetSoldierGuide(kEmblemImportGuide);
+    owner->SetSoldierMessageOwner(kEmblemImportMessageOwner);
   }
   UiListBase::Rebuild(deviceList.Data());
   openImportList = &deviceList;

@@ -47,8 +47,6 @@ inline constexpr float kEditSoldierBodyCompletionY = 379.0f;
 inline constexpr float kEditSoldierArmourCompletionY = 379.0f;
 inline constexpr float kEditSoldierPaletteX = 91.0f;
 inline constexpr float kEditSoldierPaletteY = 123.0f;
-inline constexpr float kEditSoldierImportListWidth = 300.0f;
-inline constexpr float kEditSoldierImportListHeight = 600.0f;
 
 // ============================================================ the body page
 
@@ -105,17 +103,15 @@ class CEditSoldierBodySelCtrl : public CCtrlWindow {
 
 // =========================================================== the armour page
 
-class CEditSoldierArmorWin : public CEditPageWin {
+// The rows stand at x 76, y 137 + 38 x item, the completion at 379; the
+// armour row takes the focus.
+class CEditSoldierArmorWin : public CEditRowPageWin<kEditSoldierArmourValueItems> {
  public:
   CEditSoldierArmorWin();
   ~CEditSoldierArmorWin() override;
   CEditSoldierArmorWin(const CEditSoldierArmorWin&) = delete;
   CEditSoldierArmorWin& operator=(const CEditSoldierArmorWin&) = delete;
 
-  // Lays the rows out once (x 76, y 137 + 38 x item, completion at 379);
-  // the armour row takes the focus.
-  void SetUp() override;
-  void OnActivate() override;
   // Decide on every item, cancel, the import key (4) on the emblem of a
   // picture, the shoulder keys (5..8), start (11) and the four
   // directions (13..16).
@@ -124,11 +120,9 @@ class CEditSoldierArmorWin : public CEditPageWin {
   // emblem kind refills the emblem and emblem colour rows; then the
   // emblem colour row is enabled for text and symbol emblems only.
   void WriteBack() override;
-  void Describe();
+  void Describe() override;
   void DescribeRow(int32_t item);
   void UpdateEmblemColourRow();
-  // The value a row holds: the number of a numeric row, else the choice.
-  static int32_t RowValue(const EditParamDesc& item);
 
   CEditSelectTButton armourButton;
   CEditColorSelectButton colourSetButton;
@@ -136,12 +130,6 @@ class CEditSoldierArmorWin : public CEditPageWin {
   CEditSelectTButton emblemKindButton;
   CEditSelectTButton emblemButton;
   CEditColorSelectButton emblemColourButton;
-  CEditCompletionButton completionButton;
-  CEditSelectButton* rows[kEditSoldierArmourValueItems + 1] = {};
-  EditParamDesc items[kEditSoldierArmourValueItems];
-  EditParamDesc completionItem;
-  int32_t slot = -1;
-  uint8_t laidOut = 0;
 };
 
 // The emblem keyboard: one character (the flag keyboard's kind).

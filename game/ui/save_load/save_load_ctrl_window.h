@@ -57,9 +57,7 @@ inline constexpr int32_t kNoSavedFileRow = 329;
 inline constexpr int32_t kOverwriteQuestionRow = 330;
 // The frame message owner of the lists.
 inline constexpr int32_t kSaveLoadMessageOwner = 17;
-// Where the lists' children sit.
-inline constexpr float kSaveLoadListX = 97.0f;
-inline constexpr float kSaveLoadListY = 136.0f;
+// Where the information panel sits.
 inline constexpr float kSaveInfoX = 942.0f;
 inline constexpr float kSaveInfoY = 239.0f;
 

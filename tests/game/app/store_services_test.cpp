@@ -33,6 +33,7 @@
 #include "platform/testkit/sandbox.h"
 #include "platform/testkit/store_script.h"
 #include "tests/support/scoped_services.h"
+#include "tests/support/scoped_time_zone.h"
 
 namespace {
 
@@ -306,22 +307,13 @@ TEST_F(RankingTest, UploadsEnterTheBoardsOfTheirCategoriesInOrder) {
 }
 
 TEST_F(RankingTest, ScoresFollowTheClock) {
-  const char* previous = std::getenv("TZ");
-  const std::string saved = previous != nullptr ? previous : "";
-  setenv("TZ", "UTC", 1);
-  tzset();
+  const ScopedTimeZone utc("UTC");
   // 2026-03-01 12:34:56 UTC, day 59 of the year.
   const int64_t unix = 1772368496;
   pf::os::SetFixedSystemTime(pf::os::kFileTimeUnixEpoch + static_cast<uint64_t>(unix) * 10000000u);
   EXPECT_EQ(OfficerUploadScore(), 126 * 1000000 + 59 * 100000 + 12 * 1000 + 34 * 100 + 56);
   EXPECT_EQ(TimeUploadScore(), static_cast<int32_t>(unix));
   pf::os::SetFixedSystemTime(0);
-  if (previous != nullptr) {
-    setenv("TZ", saved.c_str(), 1);
-  } else {
-    unsetenv("TZ");
-  }
-  tzset();
 }
 
 TEST_F(RankingTest, AnUploadSharesThenEntersEveryBoardWithTheFile) {

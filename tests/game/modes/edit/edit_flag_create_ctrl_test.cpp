@@ -136,7 +136,7 @@ TEST_F(FlagScreenTest, EmblemKindRowResetsTheIdAndGatesTheColourRow) {
     win.WriteBack();
     EXPECT_EQ(GetEditFlagByte(record_, kFlagByteEmblemKind), c.kind);
     EXPECT_EQ(GetEditFlagByte(record_, kFlagByteEmblemId), c.id) << c.kind;
-    EXPECT_EQ(CEditFlagCreateWin::RowValue(win.items[EDIT_FLAG_ITEM_EMBLEM]), c.id) << c.kind;
+    EXPECT_EQ(GetPageRowValue(win.items[EDIT_FLAG_ITEM_EMBLEM]), c.id) << c.kind;
     EXPECT_EQ(win.emblemColourButton.IsEnabled(), c.colourRow) << c.kind;
     EXPECT_EQ((win.emblemColourButton.flags & kButtonSkipped) != 0, !c.colourRow) << c.kind;
   }

@@ -14,6 +14,7 @@
 #include "game/ui/ui_services.h"
 #include "tests/game/data/tables/text_table_fixture.h"
 #include "tests/support/scoped_services.h"
+#include "tests/support/scoped_time_zone.h"
 
 namespace {
 
@@ -22,21 +23,6 @@ class SaveListTextsTest : public TextTableFixture {
   void SetUp() override {
     TextTableFixture::SetUp();
     LoadNumberedTextTables({4, 50, 4, 4, 1000, 4, 3, 3, 400});
-    // The dates are read in a fixed zone.
-    const char* zone = std::getenv("TZ");
-    savedZone_ = zone != nullptr ? zone : "";
-    hadZone_ = zone != nullptr;
-    setenv("TZ", "UTC", 1);
-    tzset();
-  }
-  void TearDown() override {
-    if (hadZone_) {
-      setenv("TZ", savedZone_.c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-    TextTableFixture::TearDown();
   }
 
   static SaveSlotInfo Header(int32_t file, uint64_t time, const char* name) {
@@ -49,8 +35,8 @@ class SaveListTextsTest : public TextTableFixture {
     return info;
   }
 
-  std::string savedZone_;
-  bool hadZone_ = false;
+  // The dates are read in a fixed zone.
+  ScopedTimeZone zone_{"UTC"};
 };
 
 // 2026-12-18 02:13:45 UTC as a FILETIME.

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
 #include <string>
 
 #include "game/ui/draw_list_2d.h"
@@ -14,6 +12,7 @@
 #include "game/ui/save_load/save_list_lines.h"
 #include "game/ui/save_load/save_load_bg_win.h"
 #include "tests/game/ui/text_window_fixture.h"
+#include "tests/support/scoped_time_zone.h"
 
 namespace {
 
@@ -24,12 +23,6 @@ class SaveListWindowsTest : public TextWindowFixture {
  protected:
   void SetUp() override {
     TextWindowFixture::SetUp();
-    // The dates are read in a fixed zone.
-    const char* zone = std::getenv("TZ");
-    hadZone_ = zone != nullptr;
-    savedZone_ = hadZone_ ? zone : "";
-    setenv("TZ", "UTC", 1);
-    tzset();
     ResetSaveSlotHeaders(&table_);
     SaveSlotInfo& info = table_.slots[0];
     info.present = 1;
@@ -44,16 +37,6 @@ class SaveListWindowsTest : public TextWindowFixture {
     info.level = 6;
     info.slotIndex = 7;
   }
-  void TearDown() override {
-    if (hadZone_) {
-      setenv("TZ", savedZone_.c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-    TextWindowFixture::TearDown();
-  }
-
   // Pushes entries until the 2D draw list is full.
   void FillDrawList() {
     static const int32_t dummy[2] = {};
@@ -64,8 +47,8 @@ class SaveListWindowsTest : public TextWindowFixture {
   }
 
   SaveSlotTable table_{};
-  std::string savedZone_;
-  bool hadZone_ = false;
+  // The dates are read in a fixed zone.
+  ScopedTimeZone zone_{"UTC"};
 };
 
 TEST_F(SaveListWindowsTest, LinesShowTheirItemsNameAndDate) {

@@ -193,14 +193,18 @@ void RefreshHeightFieldData(S_CE_HEIGHTFIELD_DATA* data) {
 
 // --- 2. The cursor ---
 
+int32_t GridCellOf(float coordinate, float cell, int32_t count) {
+  const float c = std::floor(coordinate / cell);
+  // Clamped as a float first: a far point must not overflow the cast.
+  return static_cast<int32_t>(std::fmin(std::fmax(c, 0.0f), static_cast<float>(count - 1)));
+}
+
 void LocateOnHeightField(S_CE_HF_CURSOR* c, const CHeightFieldResource* f, float x, float z) {
   const float cell = f->CellSize();
   const int32_t w = static_cast<int32_t>(f->Width()), d = static_cast<int32_t>(f->Depth());
   const float lx = x + f->offsetX, lz = z + f->offsetZ;
-  const float fi = std::floor(lx / cell), fj = std::floor(lz / cell);
-  // Clamped as floats first: a far point must not overflow the cast.
-  const int32_t i = static_cast<int32_t>(std::fmin(std::fmax(fi, 0.0f), static_cast<float>(w - 1)));
-  const int32_t j = static_cast<int32_t>(std::fmin(std::fmax(fj, 0.0f), static_cast<float>(d - 1)));
+  const int32_t i = GridCellOf(lx, cell, w);
+  const int32_t j = GridCellOf(lz, cell, d);
   for (int32_t b = 0; b < 4; ++b) {
     for (int32_t a = 0; a < 4; ++a) {
       c->block[b][a] = f->Sample(static_cast<uint32_t>(Clamp(i - 1 + a, 0, w)),

@@ -141,6 +141,9 @@ void SampleSurface(const CHeightFieldResource* field, float x, float z, S_CE_HF_
 // for a cell outside the grid.
 bool GetCellTriangles(const CHeightFieldResource* field, uint32_t i, uint32_t j,
                       S_PLANE_TRIANGLE out[2]);
+// The cell 0..count-1 holding a grid-frame coordinate, cells `cell` wide;
+// a coordinate off the grid (or too far to convert) gives the edge cell.
+int32_t GridCellOf(float coordinate, float cell, int32_t count);
 // False for a cell index outside the grid.
 bool GetCellQuad(const CHeightFieldResource* field, uint32_t cell, int32_t triangleCase,
                  S_CE_HF_QUAD* out);

@@ -25,12 +25,6 @@ using ce::Sub;
 // primary slab sizes.
 constexpr float kFlatStep = 0.001f;
 
-bool PassesMask(const S_CE_RAY_QUERY* query, const S_CE_OBJECT* object) {
-  if (query->categoryMask == 0) return true;
-  const bool shares = (object->category & query->categoryMask) != 0;
-  return query->maskMode == kCeRayKeepShared ? shares : !shares;
-}
-
 struct StepVisit {
   S_CE_RAY_QUERY* query;
   const S_CE_OBJECT_ARRAY* objects;
@@ -48,7 +42,7 @@ struct StepVisit {
 
   void Test(int32_t index) {
     S_CE_OBJECT* candidate = objects->objects[index];
-    if (!PassesMask(query, candidate)) return;
+    if (!PassesCategoryMask(candidate->category, query->categoryMask, query->maskMode)) return;
     if (query->visitor != nullptr && query->visitor->Visit(candidate) == 0) return;
     S_VECTOR4 hit, n;
     if (ShapeRayCast(&hit, &n, candidate, &ray, query->rayOptions) == 0) return;

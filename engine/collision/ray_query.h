@@ -23,6 +23,15 @@ class ICollisionObjectVisitor {
 inline constexpr uint8_t kCeRaySkipShared = 0;    // skip objects sharing a bit with the mask
 inline constexpr uint8_t kCeRayKeepShared = 1;    // skip objects sharing no bit with it
 
+// Whether an object of `category` is tested by a query filtering with
+// `categoryMask` (0: no filter) in `maskMode`; the ray and sphere queries
+// filter alike.
+inline bool PassesCategoryMask(uint32_t category, uint32_t categoryMask, uint8_t maskMode) {
+  if (categoryMask == 0) return true;
+  const bool shares = (category & categoryMask) != 0;
+  return maskMode == kCeRayKeepShared ? shares : !shares;
+}
+
 struct S_CE_RAY_QUERY {
   S_VECTOR4 hitPoint;   // output
   S_VECTOR4 hitNormal;  // output

@@ -39,12 +39,6 @@ bool IsUsable(const S_CE_SPHERE_QUERY* q) {
   return std::fabs(Dot(q->direction, q->direction) - 1.0f) <= kUnitTolerance;
 }
 
-bool PassesSphereMask(const S_CE_SPHERE_QUERY* query, const S_CE_OBJECT* object) {
-  if (query->categoryMask == 0) return true;
-  const bool shares = (object->category & query->categoryMask) != 0;
-  return query->maskMode == kCeRayKeepShared ? shares : !shares;
-}
-
 // The part of [0, length] during which the centre lies within the box
 // (bounds included); false when it never does.
 bool SegmentInBox(const S_CE_SPHERE_QUERY* q, const S_CE_AABB& box, float* s0, float* s1) {
@@ -87,7 +81,7 @@ struct SphereStepVisit {
     // An object removed since the last pass leaves its bit behind.
     if (candidateIndex < 0 || static_cast<uint32_t>(candidateIndex) >= objects->count) return;
     S_CE_OBJECT* candidate = objects->objects[candidateIndex];
-    if (!PassesSphereMask(query, candidate)) return;
+    if (!PassesCategoryMask(candidate->category, query->categoryMask, query->maskMode)) return;
     if (query->visitor != nullptr && query->visitor->Visit(candidate) == 0) return;
     S_CE_SPHERE_HIT hit;
     if (!ShapeSphereCast(&hit, candidate, &cast)) return;

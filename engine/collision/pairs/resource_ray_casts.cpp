@@ -74,11 +74,6 @@ float GridHeight(const CHeightFieldResource* f, float x, float z) {
   return GetHeightAt(f, x - f->offsetX, z - f->offsetZ) + f->offsetY;
 }
 
-int32_t CellOf(float coordinate, float cell, int32_t count) {
-  const float c = std::floor(coordinate / cell);
-  return static_cast<int32_t>(std::fmin(std::fmax(c, 0.0f), static_cast<float>(count - 1)));
-}
-
 }  // namespace
 
 bool RayCastHull(S_VECTOR4* hit, S_VECTOR4* normal, const S_CE_CONVEX_DATA* data,
@@ -216,10 +211,10 @@ bool RayCastHeightField(S_VECTOR4* hit, S_VECTOR4* normal, const CHeightFieldRes
   }
   // The cells between the last two points.
   const int32_t w = static_cast<int32_t>(f->Width()), d = static_cast<int32_t>(f->Depth());
-  const int32_t i0 = CellOf(std::fmin(last.x, current.x), cell, w);
-  const int32_t i1 = CellOf(std::fmax(last.x, current.x), cell, w);
-  const int32_t j0 = CellOf(std::fmin(last.z, current.z), cell, d);
-  const int32_t j1 = CellOf(std::fmax(last.z, current.z), cell, d);
+  const int32_t i0 = GridCellOf(std::fmin(last.x, current.x), cell, w);
+  const int32_t i1 = GridCellOf(std::fmax(last.x, current.x), cell, w);
+  const int32_t j0 = GridCellOf(std::fmin(last.z, current.z), cell, d);
+  const int32_t j1 = GridCellOf(std::fmax(last.z, current.z), cell, d);
   bool found = false;
   float best = kCeHuge;
   for (int32_t j = j0; j <= j1; ++j) {

@@ -357,11 +357,6 @@ bool RowSpan(const S_CE_SPHERE_CAST* cast, float zLo, float zHi, float* xLo, flo
   return true;
 }
 
-int32_t CellIndex(float coordinate, float cell, int32_t count) {
-  const float c = std::floor(coordinate / cell);
-  return static_cast<int32_t>(std::fmin(std::fmax(c, 0.0f), static_cast<float>(count - 1)));
-}
-
 }  // namespace
 
 // --- 5. The casts per shape ---
@@ -533,14 +528,14 @@ bool SphereCastHeightField(S_CE_SPHERE_HIT* hit, const CHeightFieldResource* f, 
     return false;
   }
   NearestTriangle nearest = {&local, local.length, {}, false};
-  const int32_t j0 = CellIndex(swept.min.z, cell, d);
-  const int32_t j1 = CellIndex(swept.max.z, cell, d);
+  const int32_t j0 = GridCellOf(swept.min.z, cell, d);
+  const int32_t j1 = GridCellOf(swept.max.z, cell, d);
   for (int32_t j = j0; j <= j1; ++j) {
     float xLo, xHi;
     if (!RowSpan(&local, cell * static_cast<float>(j), cell * static_cast<float>(j + 1), &xLo, &xHi)) continue;
     if (xHi < 0.0f || xLo > cell * static_cast<float>(w)) continue;
-    const int32_t i0 = CellIndex(xLo, cell, w);
-    const int32_t i1 = CellIndex(xHi, cell, w);
+    const int32_t i0 = GridCellOf(xLo, cell, w);
+    const int32_t i1 = GridCellOf(xHi, cell, w);
     for (int32_t i = i0; i <= i1; ++i) {
       S_PLANE_TRIANGLE tris[2];
       if (!GetCellTriangles(f, static_cast<uint32_t>(i), static_cast<uint32_t>(j), tris)) continue;

@@ -5,8 +5,9 @@
 
 #include <algorithm>
 #include <bit>
-#include <cmath>
 
+#include "engine/core/math/math_constants.h"
+#include "engine/core/math/vector_rotation.h"
 #include "game/actor/action/act_module_action_mirror_clone.h"
 #include "game/actor/action/act_module_action_mot_node_common.h"
 #include "game/actor/action/act_module_action_trace_clone.h"
@@ -20,8 +21,7 @@
 
 namespace {
 
-constexpr float kDegree = 0.017453292f;
-constexpr float kTurnStep = 5.0f * kDegree;
+constexpr float kTurnStep = 5.0f * hxgl::kDegToRad;
 constexpr uint8_t kNoTurn = 255;
 constexpr uint64_t kOwnerEnded = uint64_t{0x40} << 32;       // second action word
 constexpr uint64_t kOwnerHistoryHeld = uint64_t{0x8000} << 32;
@@ -94,9 +94,9 @@ int32_t FirstMotionOfClass(int32_t motionClass) {
 }
 
 hxgl::S_VECTOR4 TurnAboutY(const hxgl::S_VECTOR4& v, float angle) {
-  const float c = std::cos(angle);
-  const float s = std::sin(angle);
-  return hxgl::S_VECTOR4{v.x * c + v.z * s, v.y, v.z * c - v.x * s, v.w};
+  hxgl::S_VECTOR4 out;
+  RotateVectorAboutY(&out, &v, angle);
+  return out;
 }
 
 hxgl::S_VECTOR4 CloneOffset(const uint8_t* record, float heading) {
@@ -124,7 +124,7 @@ bool SummonOffset(const uint8_t* record, float heading, hxgl::S_VECTOR4* out) {
 bool MirrorPlacement(const uint8_t* record, const hxgl::S_VECTOR4& base, float heading, int32_t n, float frame,
                      hxgl::S_VECTOR4* place, float* placedHeading) {
   if (record == nullptr) return false;
-  float a = static_cast<float>(record[kMirrorAngleByte]) * kDegree;
+  float a = static_cast<float>(record[kMirrorAngleByte]) * hxgl::kDegToRad;
   const float distance = static_cast<float>(record[kMirrorDistanceByte]);
   const bool even = (n & 1) == 0;
   switch (record[kMirrorLayoutByte]) {

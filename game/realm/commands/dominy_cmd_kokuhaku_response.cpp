@@ -3,12 +3,12 @@
 // Sections: the table, the controller, the command.
 
 #include "game/app/frame.h"
+#include "game/data/state/officer_record.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/realm/realm_accessors.h"
 
 namespace {
 
-constexpr int32_t kOfficers = 2103;
 constexpr int32_t kPositionRuler = 7;
 constexpr int32_t kPositionWithoutInfluence = 9;
 // The frame's child slots are full: the controller was not placed.
@@ -38,8 +38,6 @@ constexpr int32_t kAnswerEvents[4][4] = {
     {495, 495, 494, 493},
     {492, 492, 491, 491},
 };
-
-bool IsOfficerId(int32_t officer) { return officer >= 0 && officer < kOfficers; }
 
 }  // namespace
 
@@ -97,7 +95,7 @@ void CDominyCmdKokuhakuResponseCtrl::OnUpdate() {
         const int32_t officer = listWindow.CurrentOfficer();
         // A confirmation that found no officer under the cursor answers
         // nobody rather than making -1 the second officer.
-        if (IsOfficerId(officer)) {
+        if (IsOfficer(officer)) {
           selected = 1;
           chosenOfficer = officer;
         }

@@ -707,17 +707,8 @@ void CSelectProtectorWin::OnListEvent(int32_t code) {
 
 namespace {
 
-constexpr int32_t kProtectorOwnSlotNone = -1;
-
 void RefreshProtectorSlotRecord() {
   if (g_openProtector != nullptr) g_openProtector->SelectWorkOfficer();
-}
-
-int32_t ProtectorMasterRow() { return GetPlayerOfficerIndex(); }
-
-int32_t ProtectorEditSlotOfRow(int32_t row) {
-  const int32_t own = EditSlotOfOfficer(row);
-  return own >= 0 ? own : kProtectorOwnSlotNone;
 }
 
 // The officer's own slot becomes the viewer's and takes the look the
@@ -741,8 +732,8 @@ void ReleaseProtectorSceneView() { GetResidenceSceneOps().requestCameraView(kVie
 ProtectorSceneOps MakeProtectorSceneOps() {
   ProtectorSceneOps ops;
   ops.refreshSlotRecord = &RefreshProtectorSlotRecord;
-  ops.playerMasterRow = &ProtectorMasterRow;
-  ops.editSlotOfMasterRow = &ProtectorEditSlotOfRow;
+  ops.playerMasterRow = &GetPlayerOfficerIndex;
+  ops.editSlotOfMasterRow = &EditSlotOfOfficer;
   ops.refreshEditSlot = &TakeShownLook;
   ops.storeEditRecord = &StoreProtectorEditRecord;
   ops.setSceneMode = &SetProtectorSceneMode;

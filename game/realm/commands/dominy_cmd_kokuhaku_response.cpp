@@ -11,8 +11,6 @@ namespace {
 
 constexpr int32_t kPositionRuler = 7;
 constexpr int32_t kPositionWithoutInfluence = 9;
-// The frame's child slots are full: the controller was not placed.
-constexpr int32_t kNoFrameSlot = 20;
 
 // Rows by the player's position: 0, 1 | 2..6 | 7 | 9; -1 for another.
 int32_t AnswerPlayerGroup(int32_t position) {
@@ -122,7 +120,7 @@ void CDominyCmdKokuhakuResponse::Execute() {
   CFrame* frame = CurrentFrame();
   // A frame whose child slots are all taken would never step the
   // controller and the command would wait for ever: it ends as without one.
-  if (frame == nullptr || frame->AttachWindow(&ctrl) >= kNoFrameSlot) {
+  if (frame == nullptr || frame->AttachWindow(&ctrl) >= kFrameWindowSlots) {
     FinishConfessionAnswer(this);
     return;
   }

@@ -229,10 +229,10 @@ CSelectProtectorWin* g_openProtector = nullptr;
 // The model scene's mode while the entrance is open; the list's is the
 // scene commands' (4).
 constexpr int32_t kProtectorEntranceSceneMode = 3;
-// The entrance opens and closes with an animation (the list's hand-over
-// uses the same kinds).
-constexpr int32_t kProtectorEntranceOpenKind = 9;
-constexpr int32_t kProtectorEntranceCloseKind = 22;
+// The entrance opens and closes with the animations of the list's
+// hand-over.
+constexpr int32_t kProtectorEntranceOpenKind = kProtectorListActive;
+constexpr int32_t kProtectorEntranceCloseKind = kProtectorEntranceAside;
 
 constexpr float kProtectorButtonX = 76.0f;
 constexpr float kProtectorFirstButtonY = 137.0f;

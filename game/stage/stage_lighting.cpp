@@ -56,10 +56,6 @@ void ApplyStageLighting(const StageLightSet& lightSet, int32_t view, RenderQueue
   slot.base = sun;
 }
 
-namespace {
-
-}  // namespace
-
 float WrapLightDegrees(float a) {
   a = std::fmod(a, 360.0f);
   if (a > 180.0f) {

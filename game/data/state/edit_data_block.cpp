@@ -43,7 +43,7 @@ const GameStateTableOps kEditDataBlockOps = {
 
 #define EDIT_PART_GETTER(Type, Name, member)                                  \
   Type* Name(EditDataBlock* block, int32_t n) {                               \
-    return block != nullptr ? TablePartAt(block->member, n) : nullptr;             \
+    return block != nullptr ? TablePartAt(block->member, n) : nullptr;        \
   }                                                                           \
   const Type* Name(const EditDataBlock* block, int32_t n) {                   \
     return Name(const_cast<EditDataBlock*>(block), n);                        \

@@ -64,7 +64,7 @@ const GameStateTableOps kEditOfficerTableOps = {
 
 #define EDIT_TABLE_GETTER(Type, Name, member)                                 \
   Type* Name(EditOfficerTable* table, int32_t n) {                            \
-    return table != nullptr ? TablePartAt(table->member, n) : nullptr;             \
+    return table != nullptr ? TablePartAt(table->member, n) : nullptr;        \
   }                                                                           \
   const Type* Name(const EditOfficerTable* table, int32_t n) {                \
     return Name(const_cast<EditOfficerTable*>(table), n);                     \

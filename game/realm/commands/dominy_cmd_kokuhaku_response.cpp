@@ -3,16 +3,14 @@
 // Sections: the table, the controller, the command.
 
 #include "game/app/frame.h"
+#include "game/data/state/officer_record.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/realm/realm_accessors.h"
 
 namespace {
 
-constexpr int32_t kOfficers = 2103;
 constexpr int32_t kPositionRuler = 7;
 constexpr int32_t kPositionWithoutInfluence = 9;
-// The frame's child slots are full: the controller was not placed.
-constexpr int32_t kNoFrameSlot = 20;
 
 // Rows by the player's position: 0, 1 | 2..6 | 7 | 9; -1 for another.
 int32_t AnswerPlayerGroup(int32_t position) {
@@ -38,8 +36,6 @@ constexpr int32_t kAnswerEvents[4][4] = {
     {495, 495, 494, 493},
     {492, 492, 491, 491},
 };
-
-bool IsOfficerId(int32_t officer) { return officer >= 0 && officer < kOfficers; }
 
 }  // namespace
 
@@ -97,7 +93,7 @@ void CDominyCmdKokuhakuResponseCtrl::OnUpdate() {
         const int32_t officer = listWindow.CurrentOfficer();
         // A confirmation that found no officer under the cursor answers
         // nobody rather than making -1 the second officer.
-        if (IsOfficerId(officer)) {
+        if (IsOfficer(officer)) {
           selected = 1;
           chosenOfficer = officer;
         }
@@ -124,7 +120,7 @@ void CDominyCmdKokuhakuResponse::Execute() {
   CFrame* frame = CurrentFrame();
   // A frame whose child slots are all taken would never step the
   // controller and the command would wait for ever: it ends as without one.
-  if (frame == nullptr || frame->AttachWindow(&ctrl) >= kNoFrameSlot) {
+  if (frame == nullptr || frame->AttachWindow(&ctrl) >= kFrameWindowSlots) {
     FinishConfessionAnswer(this);
     return;
   }

@@ -1,6 +1,5 @@
 #include "game/realm/events/service_offer_events.h"
 
-#include <cmath>
 #include <cstdint>
 
 #include "engine/core/math/scalar_math.h"

@@ -22,6 +22,27 @@ void OnCommunityMapEventThunk(void* window, int32_t code) {
   if (window != nullptr) static_cast<CDominyInfoCommunityWindow*>(window)->OnCommunityMapEvent(code);
 }
 
+// The officer view opened (its list filled afresh) or closed.
+void ShowCommunityOfficers(CDominyInfoCommunityWindow* window, bool shown) {
+  if (shown) {
+    window->officerList.Activate(kCommunityOfficersOpen);
+    window->officerList.Refill();
+  } else {
+    window->officerList.Deactivate(kCommunityOfficersClose);
+  }
+}
+
+// The region view's two pages opened or closed together.
+void ShowCommunityPages(CDominyInfoCommunityWindow* window, bool shown) {
+  if (shown) {
+    window->landPage.Activate(kCommunityPagesOpen);
+    window->itemsPage.Activate(kCommunityPagesOpen);
+  } else {
+    window->landPage.Deactivate(kCommunityPagesClose);
+    window->itemsPage.Deactivate(kCommunityPagesClose);
+  }
+}
+
 }  // namespace
 
 void CDominyInfoCommunityWindow::SetUp() {
@@ -68,28 +89,20 @@ bool CDominyInfoCommunityWindow::OnInput() {
 }
 
 void CDominyInfoCommunityWindow::Open(int32_t open, int32_t, int32_t guide) {
-  const bool officers = view == COMMUNITY_INFO_VIEW_OFFICERS;
-  if (open != 0) {
+  const bool shown = open != 0;
+  if (shown) {
     landMap.Activate(kTransitionFadeIn);
     RefreshSelectedLand();
     SetLandMaskAll(&landMap, true);
     ShowInfluenceAttackArrows(&landMap);
-    if (officers) {
-      officerList.Activate(kCommunityOfficersOpen);
-      officerList.Refill();
-    } else if (view == COMMUNITY_INFO_VIEW_REGION) {
-      landPage.Activate(kCommunityPagesOpen);
-      itemsPage.Activate(kCommunityPagesOpen);
-    }
   } else {
     SetLandMaskAll(&landMap, false);
     landMap.Deactivate(kTransitionFadeOut);
-    if (officers) {
-      officerList.Deactivate(kCommunityOfficersClose);
-    } else if (view == COMMUNITY_INFO_VIEW_REGION) {
-      landPage.Deactivate(kCommunityPagesClose);
-      itemsPage.Deactivate(kCommunityPagesClose);
-    }
+  }
+  if (view == COMMUNITY_INFO_VIEW_OFFICERS) {
+    ShowCommunityOfficers(this, shown);
+  } else if (view == COMMUNITY_INFO_VIEW_REGION) {
+    ShowCommunityPages(this, shown);
   }
   if (guide != 0 && IsScreenRunning()) {
     SetScreenGuideEntry(0, kCommunityInfoGuide, -1);
@@ -112,16 +125,9 @@ void CDominyInfoCommunityWindow::OnCommunityMapEvent(int32_t code) {
   }
   if (code == kCodeView) {
     view = (view + 1) % COMMUNITY_INFO_VIEW_COUNT;
-    if (view == COMMUNITY_INFO_VIEW_OFFICERS) {
-      landPage.Deactivate(kCommunityPagesClose);
-      itemsPage.Deactivate(kCommunityPagesClose);
-      officerList.Activate(kCommunityOfficersOpen);
-      officerList.Refill();
-    } else {
-      landPage.Activate(kCommunityPagesOpen);
-      itemsPage.Activate(kCommunityPagesOpen);
-      officerList.Deactivate(kCommunityOfficersClose);
-    }
+    const bool officers = view == COMMUNITY_INFO_VIEW_OFFICERS;
+    ShowCommunityPages(this, !officers);
+    ShowCommunityOfficers(this, officers);
     return;
   }
   if (code >= kCodeFirstMove && code <= kCodeLastMove) RefreshSelectedLand();

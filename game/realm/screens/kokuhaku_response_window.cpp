@@ -4,6 +4,7 @@
 
 #include "engine/core/format_text.h"
 #include "game/app/frame.h"
+#include "game/data/state/officer_record.h"
 #include "game/data/tables/text_tables.h"
 #include "game/realm/realm_accessors.h"
 #include "game/ui/draw_list_2d.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr int32_t kOfficers = 2103;
 constexpr int32_t kPositions = 10;
 constexpr int32_t kPositionIconFirst = 6;
 
@@ -45,8 +45,6 @@ constexpr int32_t kLineLayer = 0;
 // The question's choice layout: yes and no.
 constexpr int32_t kMessageChoice = 1;
 
-bool IsOfficerId(int32_t officer) { return officer >= 0 && officer < kOfficers; }
-
 void OnKokuhakuListCode(void* window, int32_t code) {
   if (window != nullptr) static_cast<CDominyKokuhakuResponseCtrlWindow*>(window)->OnResponseListCode(code);
 }
@@ -57,7 +55,7 @@ void OnKokuhakuListCode(void* window, int32_t code) {
 
 void CUiLineKokuhakuResponse::Draw() {
   const int32_t officer = static_cast<int32_t>(item);
-  if (!IsOfficerId(officer)) return;
+  if (!IsOfficer(officer)) return;
   const int32_t position = GetOfficerPosition(officer);
   if (position >= 0 && position < kPositions) {
     SetSheetSprite(&prims.positionIcon, WINDOW_SHEET_MARK, kPositionIconFirst + position, Point2D{x + 61.0f, y + 6.0f},
@@ -104,7 +102,7 @@ void CDominyKokuhakuResponseCtrlWindow::Open(int32_t open, int32_t, int32_t) {
     list.Activate(kListOpen);
     profile.Activate(kProfileOpen);
     face.Activate(kFaceOpen);
-    if (IsOfficerId(officer)) profile.SetOfficer(officer);
+    if (IsOfficer(officer)) profile.SetOfficer(officer);
     face.SetFaceOfficer(officer);
     SetCurFrameMessageOwner(kKokuhakuHelpOwner, false);
     return;
@@ -116,7 +114,7 @@ void CDominyKokuhakuResponseCtrlWindow::Open(int32_t open, int32_t, int32_t) {
 
 void CDominyKokuhakuResponseCtrlWindow::FollowCursor() {
   const int32_t officer = CurrentOfficer();
-  if (IsOfficerId(officer)) profile.SetOfficer(officer);
+  if (IsOfficer(officer)) profile.SetOfficer(officer);
   face.SetFaceOfficer(officer);
 }
 

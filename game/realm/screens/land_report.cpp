@@ -34,7 +34,7 @@ void EndLandReport(LandReportWindow* window) {
 // Steps 3 to 6 of an entry that is a land: its message shown with the
 // confirmation going to the next entry, the map and the panel turned to
 // the land.
-void ShowLandReportEntry(LandReportWindow* window, int32_t land, bool first) {
+void ShowLandReportEntry(LandReportWindow* window, int32_t land) {
   LandReportList& report = window->report;
   const int32_t value = report.entries.levels[report.current];
   const uint32_t threshold = static_cast<uint32_t>(GetParameterAInt(kLandReportThresholdRow));
@@ -49,11 +49,7 @@ void ShowLandReportEntry(LandReportWindow* window, int32_t land, bool first) {
   }
   FrameRect place;
   PlaceCaption(frame, text, &place);
-  if (first) {
-    (void)OpenFrameMessageAndWait(text, 0, 0, &place);
-  } else {
-    frame->OpenMessageAndWait(text, 0, 0, &place);
-  }
+  frame->OpenMessageAndWait(text, 0, 0, &place);
   SetCurFrameMessageCallback(window, &ShowNextLandReport);
   report.shown = 1;
   report.highlightMask = RealmLandBit(land);
@@ -82,7 +78,7 @@ bool BeginLandReport(LandReportWindow* window) {
     EndLandReport(window);
     return false;
   }
-  ShowLandReportEntry(window, land, true);
+  ShowLandReportEntry(window, land);
   return window->running != 0;
 }
 
@@ -97,7 +93,7 @@ void ShowNextLandReport(void* object) {
     EndLandReport(window);
     return;
   }
-  ShowLandReportEntry(window, land, false);
+  ShowLandReportEntry(window, land);
 }
 
 const char* FormatLandReportText(int32_t land, int32_t value, uint32_t threshold, char* buffer, uint32_t size) {

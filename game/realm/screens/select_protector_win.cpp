@@ -229,10 +229,10 @@ CSelectProtectorWin* g_openProtector = nullptr;
 // The model scene's mode while the entrance is open; the list's is the
 // scene commands' (4).
 constexpr int32_t kProtectorEntranceSceneMode = 3;
-// The entrance opens and closes with an animation (the list's hand-over
-// uses the same kinds).
-constexpr int32_t kProtectorEntranceOpenKind = 9;
-constexpr int32_t kProtectorEntranceCloseKind = 22;
+// The entrance opens and closes with the animations of the list's
+// hand-over.
+constexpr int32_t kProtectorEntranceOpenKind = kProtectorListActive;
+constexpr int32_t kProtectorEntranceCloseKind = kProtectorEntranceAside;
 
 constexpr float kProtectorButtonX = 76.0f;
 constexpr float kProtectorFirstButtonY = 137.0f;
@@ -707,17 +707,8 @@ void CSelectProtectorWin::OnListEvent(int32_t code) {
 
 namespace {
 
-constexpr int32_t kProtectorOwnSlotNone = -1;
-
 void RefreshProtectorSlotRecord() {
   if (g_openProtector != nullptr) g_openProtector->SelectWorkOfficer();
-}
-
-int32_t ProtectorMasterRow() { return GetPlayerOfficerIndex(); }
-
-int32_t ProtectorEditSlotOfRow(int32_t row) {
-  const int32_t own = EditSlotOfOfficer(row);
-  return own >= 0 ? own : kProtectorOwnSlotNone;
 }
 
 // The officer's own slot becomes the viewer's and takes the look the
@@ -741,8 +732,8 @@ void ReleaseProtectorSceneView() { GetResidenceSceneOps().requestCameraView(kVie
 ProtectorSceneOps MakeProtectorSceneOps() {
   ProtectorSceneOps ops;
   ops.refreshSlotRecord = &RefreshProtectorSlotRecord;
-  ops.playerMasterRow = &ProtectorMasterRow;
-  ops.editSlotOfMasterRow = &ProtectorEditSlotOfRow;
+  ops.playerMasterRow = &GetPlayerOfficerIndex;
+  ops.editSlotOfMasterRow = &EditSlotOfOfficer;
   ops.refreshEditSlot = &TakeShownLook;
   ops.storeEditRecord = &StoreProtectorEditRecord;
   ops.setSceneMode = &SetProtectorSceneMode;

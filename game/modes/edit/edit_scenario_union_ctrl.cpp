@@ -13,8 +13,10 @@
 #include "game/modes/edit/edit_param_desc.h"
 #include "game/modes/edit/edit_scenario_wandering.h"
 #include "game/realm/realm_accessors.h"
+#include "game/ui/draw_list_2d.h"
 #include "game/ui/pad_event.h"
 #include "game/ui/screen_message.h"
+#include "game/ui/window_sheet.h"
 
 namespace {
 
@@ -27,6 +29,10 @@ constexpr float kRosterCardX = 905.0f;
 constexpr float kRosterCardY = 200.0f;
 
 constexpr float kLineGlyph = 22.0f;
+constexpr float kOfficerLineGlyph = 24.0f;
+constexpr float kLineFitWidth = 144.0f;
+constexpr int32_t kRecommendFirstSlotOfficer = 850;
+constexpr int32_t kRecommendLastSlotOfficer = 1699;
 constexpr int32_t kLineCursorColour = 0;
 constexpr int32_t kLineColour = 4;
 constexpr int32_t kLineSelectableColour = 5;
@@ -96,14 +102,30 @@ const char* GetRecommendPositionTabTitle(int32_t tab, char* buffer, int32_t byte
   return buffer;
 }
 
-void CUiLineRecommendBushouSelect::Draw() {
-  if (!active) return;
-  const bool officer = Within(item, 0, kEditRecommendBushouItems - 1);
-  const int32_t colour = officer && IsOfficerSelectable(item) ? kLineSelectableColour
-                         : cursor                             ? kLineCursorColour
-                                                              : kLineColour;
-  QueueFontText(&name_, x + 24.0f, y + 15.0f, kLineGlyph, colour, TEXT_ALIGN_LEFT,
-                officer ? GetScenarioOfficerName(item) : "", 0.0f);
+int32_t CEditRecommendBushouSelectLine::NameColour() const {
+  if (Within(item, kRecommendFirstSlotOfficer, kRecommendLastSlotOfficer)) {
+    const EditOfficerData* data = GetEditOfficerEntry(static_cast<const EditOfficerTable*>(GetEditOfficerTable()),
+                                                      item - kRecommendFirstSlotOfficer);
+    if (data != nullptr && Within(data->reference, 0, kCharacterCount - 1)) return kRecommendCopyColour;
+  }
+  if (Within(item, 0, kEditRecommendBushouItems - 1) && IsOfficerSelectable(item)) return kLineSelectableColour;
+  return cursor ? kLineCursorColour : kLineColour;
+}
+
+void CEditRecommendBushouSelectLine::Draw() {
+  if (!active || !Within(item, 0, kEditRecommendBushouItems - 1)) {
+    marker.SetHidden(true);
+    font.SetHidden(true);
+    return;
+  }
+  if (IsOfficerSelectable(item)) {
+    SetSheetSprite(&marker, WINDOW_SHEET_COMMON, kRecommendMarkRecord, Point2D{x + 15.0f, y + 14.0f}, 1.0f);
+  } else {
+    marker.SetHidden(true);
+  }
+  LayFontText(&font, x + 47.0f, y + 14.0f, kOfficerLineGlyph, NameColour(), TEXT_ALIGN_LEFT, GetScenarioOfficerName(item),
+              kLineFitWidth);
+  if (!Is2DDrawListFull()) PushDrawEntry(&marker, &font + 1, 0);
 }
 
 void CEditRecommendBushouSelectListWin::SetUp() {

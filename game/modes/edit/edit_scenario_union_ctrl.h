@@ -28,6 +28,7 @@
 #include "game/ui/list_model/list_window.h"
 #include "game/ui/list_model/two_row_list_window.h"
 #include "game/ui/prim_font.h"
+#include "game/ui/prim_sprt.h"
 #include "game/ui/ui_index_tmpl.h"
 #include "game/ui/ui_line_tmpl.h"
 #include "game/ui/ui_two_tab_tmpl.h"
@@ -97,15 +98,20 @@ const char* GetRecommendInfluenceTabTitle(int32_t tab);
 // label) otherwise.
 const char* GetRecommendPositionTabTitle(int32_t tab, char* buffer, int32_t bytes);
 
-class CUiSimpleTabRecommendInfluence : public CUiSimpleTabTmpl<int32_t> {
+inline constexpr float kRecommendTabWidth = 294.0f;
+class CEditRecommendBushouSelectListInfluenceTab : public CUiSimpleTabTmpl<int32_t> {
  public:
+  CEditRecommendBushouSelectListInfluenceTab() { width = kRecommendTabWidth; }
   void Update() override {
+    width = kRecommendTabWidth;
     if (const char* shown = GetRecommendInfluenceTabTitle(value)) title = shown;
   }
 };
-class CUiSimpleTabRecommendPosition : public CUiSimpleTabTmpl<int32_t> {
+class CEditRecommendBushouSelectListPositionTab : public CUiSimpleTabTmpl<int32_t> {
  public:
+  CEditRecommendBushouSelectListPositionTab() { width = kRecommendTabWidth; }
   void Update() override {
+    width = kRecommendTabWidth;
     if (const char* shown = GetRecommendPositionTabTitle(value, caption_, sizeof caption_)) title = shown;
   }
 
@@ -113,20 +119,29 @@ class CUiSimpleTabRecommendPosition : public CUiSimpleTabTmpl<int32_t> {
   char caption_[16] = {};
 };
 
-// The line: the officer's name (GetScenarioOfficerName), in colour 5 while
-// he is selectable, else 0 under the cursor and 4 elsewhere.
-class CUiLineRecommendBushouSelect : public CUiLineTmpl<int32_t> {
+// The line: the marker (common sheet entry 3) at (+15, +14) while the
+// officer is selectable, and his name (GetScenarioOfficerName) at
+// (+47, +14) fitted to 144, queued as one range. A created officer whose
+// slot copies a master character is named in colour 11; any other name in
+// 5 while he is selectable, else 0 under the cursor and 4 elsewhere. An
+// item outside the officers draws nothing.
+inline constexpr int32_t kRecommendMarkRecord = 3;
+inline constexpr int32_t kRecommendCopyColour = 11;
+class CEditRecommendBushouSelectLine : public CUiLineTmpl<int32_t> {
  public:
   void Draw() override;
+  int32_t NameColour() const;
 
- private:
-  CPrimFont name_;
+  // The marker and the name are one range: they stay adjacent.
+  CPrimSprt marker;
+  CPrimFont font;
 };
 
 using EditRecommendBushouSelectList =
-    CListMVCTmpl<kEditRecommendBushouItems, kEditRecommendBushouLines, CUiLineRecommendBushouSelect,
-                 CUiTwoTabTmpl<int32_t, int32_t, CUiSimpleTabRecommendInfluence, CUiSimpleTabRecommendPosition>,
-                 CUiIndexTmpl<0>, CListLayout<29>, EditRecommendBushouSelectFiltering, EditSnrBushouSelSorting>;
+    CListMVCTmpl<kEditRecommendBushouItems, kEditRecommendBushouLines, CEditRecommendBushouSelectLine,
+                 CUiTwoTabTmpl<int32_t, int32_t, CEditRecommendBushouSelectListInfluenceTab,
+                               CEditRecommendBushouSelectListPositionTab>,
+                 CUiIndexTmpl<0>, CListLayout<43>, EditRecommendBushouSelectFiltering, EditSnrBushouSelSorting>;
 
 // The category keys step the influence row, pad bits 0x10000 / 0x20000
 // the position row (CTwoRowListWindow); start (event 11) is reported.

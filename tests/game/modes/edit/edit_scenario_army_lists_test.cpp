@@ -163,9 +163,9 @@ TEST_F(ScenarioArmyListsTest, TheOfficerTabsLabelTheirValuesAndKeepTheLabelOutsi
   };
   CUiSimpleTabEditSnrBushouSel category;
   run(category, category.value, {{2, "S10"}, {5, "S71"}, {23, "S71"}, {-1, "S71"}, {0, "S8"}});
-  CUiSimpleTabRecommendInfluence influence;
+  CEditRecommendBushouSelectListInfluenceTab influence;
   run(influence, influence.value, {{-3, "S71"}, {-2, "S852"}, {-1, "S319"}, {40, "S758"}, {41, "S758"}, {-4, "S758"}});
-  CUiSimpleTabRecommendPosition position;
+  CEditRecommendBushouSelectListPositionTab position;
   run(position, position.value, {{0, "S70"}, {28, "S70"}, {-1, "S70"}});
 }
 

@@ -21,6 +21,7 @@
 #include "game/data/state/influence_record.h"
 #include "game/data/state/officer_record.h"
 #include "game/modes/edit/edit_scenario_menu_ctrl.h"
+#include "game/ui/draw_list_2d.h"
 #include "game/ui/list_data_base.h"
 #include "game/ui/screen_message.h"
 #include "game/ui/ui_services.h"
@@ -332,6 +333,74 @@ TEST_F(EditScenarioUnionCtrl, TheRemoveLineNamesASlotInUseWithinItsField) {
   EXPECT_STREQ(GetScenarioSlotLineName(2, out, sizeof out), "") << "not in use";
   for (const int32_t outside : {-1, 850}) EXPECT_STREQ(GetScenarioSlotLineName(outside, out, sizeof out), "") << outside;
   EXPECT_STREQ(GetScenarioSlotLineName(2, nullptr, 0), "");
+}
+
+// The selectable list's line: the marker stands at (+15, +14) only while
+// the officer is selectable, and goes with the name as one range; a
+// created officer copying a master character is named in colour 11 even
+// when selectable or under the cursor.
+TEST_F(EditScenarioUnionCtrl, TheSelectableLineMarksSelectableOfficersAndColoursCopiedCreatedOfficers) {
+  EditOfficerData& copying = GetEditOfficerTable()->officers[1];
+  SetEditOfficerInUse(&copying, true);
+  copying.reference = 5;
+  EditOfficerData& own = GetEditOfficerTable()->officers[2];
+  SetEditOfficerInUse(&own, true);
+  own.reference = -1;
+  ASSERT_TRUE(ToggleSelectableOfficer(4));
+  ASSERT_TRUE(ToggleSelectableOfficer(851));
+  struct Case {
+    int32_t officer;
+    bool cursor;
+    bool marked;
+    int32_t colour;
+  };
+  const Case cases[] = {
+      {4, false, true, 5},    {4, true, true, 5},     {6, true, false, 0},   {6, false, false, 4},
+      {851, false, true, 11}, {851, true, true, 11},  {852, true, false, 0}, {852, false, false, 4},
+  };
+  for (const Case& c : cases) {
+    CEditRecommendBushouSelectLine line;
+    line.x = 100.0f;
+    line.y = 200.0f;
+    line.item = c.officer;
+    line.cursor = c.cursor;
+    Reset2DDrawList();
+    line.Draw();
+    EXPECT_EQ(line.NameColour(), c.colour) << c.officer << " cursor " << c.cursor;
+    EXPECT_EQ(!line.marker.IsHidden(), c.marked) << c.officer;
+    if (c.marked) {
+      EXPECT_FLOAT_EQ(line.marker.x0, 115.0f);
+      EXPECT_FLOAT_EQ(line.marker.y0, 214.0f);
+    }
+    EXPECT_FALSE(line.font.IsHidden()) << c.officer;
+    ASSERT_EQ(Get2DDrawListCount(), 1) << c.officer;
+    EXPECT_EQ(Get2DDrawEntry(0)->first, static_cast<const void*>(&line.marker));
+    EXPECT_EQ(Get2DDrawEntry(0)->end, static_cast<const void*>(&line.font + 1));
+  }
+  // An item outside the officers queues nothing.
+  for (const int32_t outside : {-1, 2103}) {
+    CEditRecommendBushouSelectLine line;
+    line.item = outside;
+    Reset2DDrawList();
+    line.Draw();
+    EXPECT_TRUE(line.marker.IsHidden()) << outside;
+    EXPECT_TRUE(line.font.IsHidden()) << outside;
+    EXPECT_EQ(Get2DDrawListCount(), 0) << outside;
+  }
+}
+
+// Both tab rows keep their frame width whatever a caller left in it.
+TEST_F(EditScenarioUnionCtrl, TheSelectableListTabsKeepTheirWidth) {
+  CEditRecommendBushouSelectListInfluenceTab influence;
+  CEditRecommendBushouSelectListPositionTab position;
+  EXPECT_FLOAT_EQ(influence.width, kRecommendTabWidth);
+  EXPECT_FLOAT_EQ(position.width, kRecommendTabWidth);
+  influence.width = 10.0f;
+  position.width = 10.0f;
+  influence.Update();
+  position.Update();
+  EXPECT_FLOAT_EQ(influence.width, 294.0f);
+  EXPECT_FLOAT_EQ(position.width, 294.0f);
 }
 
 }  // namespace edit_scenario_union_ctrl_test

@@ -348,6 +348,7 @@ TEST_F(EditScenarioUnionCtrl, TheSelectableLineMarksSelectableOfficersAndColours
   own.reference = -1;
   ASSERT_TRUE(ToggleSelectableOfficer(4));
   ASSERT_TRUE(ToggleSelectableOfficer(851));
+  ASSERT_TRUE(Create2DDrawList());
   struct Case {
     int32_t officer;
     bool cursor;
@@ -364,6 +365,7 @@ TEST_F(EditScenarioUnionCtrl, TheSelectableLineMarksSelectableOfficersAndColours
     line.y = 200.0f;
     line.item = c.officer;
     line.cursor = c.cursor;
+    line.active = true;
     Reset2DDrawList();
     line.Draw();
     EXPECT_EQ(line.NameColour(), c.colour) << c.officer << " cursor " << c.cursor;
@@ -381,12 +383,14 @@ TEST_F(EditScenarioUnionCtrl, TheSelectableLineMarksSelectableOfficersAndColours
   for (const int32_t outside : {-1, 2103}) {
     CEditRecommendBushouSelectLine line;
     line.item = outside;
+    line.active = true;
     Reset2DDrawList();
     line.Draw();
     EXPECT_TRUE(line.marker.IsHidden()) << outside;
     EXPECT_TRUE(line.font.IsHidden()) << outside;
     EXPECT_EQ(Get2DDrawListCount(), 0) << outside;
   }
+  Release2DDrawList();
 }
 
 // Both tab rows keep their frame width whatever a caller left in it.

@@ -8,6 +8,9 @@
 #include "game/app/edit_table_access.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/edit_officer_table.h"
+#include "game/data/state/influence_record.h"
+#include "game/data/state/officer_record.h"
+#include "game/data/state/officer_start_values.h"
 #include "game/data/tables/text_tables.h"
 #include "game/modes/edit/edit_bushou_file_windows.h"
 #include "game/modes/edit/edit_param_desc.h"
@@ -82,13 +85,25 @@ void CEditScenarioBushouDelListWin::SetUp() {
 
 // ============================================== the selectable-officer list
 
+const char* GetRecommendInfluenceName(int32_t influence) {
+  InfluenceTable* table = GetInfluenceTable();
+  const InfluenceRecord* record = table != nullptr ? GetInfluenceRecord(table, influence) : nullptr;
+  if (record == nullptr || !IsOfficer(record->leader)) return "";
+  if (Within(record->nameId, 0, kInfluenceNameIdLimit - 1)) return GetInfluenceName(record->nameId);
+  // A ruler with no person names nothing; a created ruler goes by his
+  // scenario slot's name, not by the realm row he stands in.
+  const OfficerRecord* ruler = GetRealmOfficer(record->leader);
+  if (ruler == nullptr || !OfficerHasPerson(ruler)) return "";
+  return GetScenarioOfficerName(record->leader);
+}
+
 const char* GetRecommendInfluenceTabTitle(int32_t tab) {
   switch (tab) {
     case kInfluenceTabMain: return GetSystemText(kInfluenceMainText);
     case kInfluenceTabMarked: return GetSystemText(kInfluenceSelectableText);
     case kInfluenceTabAll: return GetSystemText(kInfluenceAllText);
     case kInfluenceTabLast + 1: return GetSystemText(kInfluenceBeyondText);
-    default: return Within(tab, 0, kInfluenceTabLast) ? FormatInfluenceName(tab) : nullptr;
+    default: return Within(tab, 0, kInfluenceTabLast) ? GetRecommendInfluenceName(tab) : nullptr;
   }
 }
 

@@ -89,9 +89,13 @@ class CEditScenarioBushouDelListWin : public CListWindow<EditScenarioBushouDelLi
 // ============================================== the selectable-officer list
 inline constexpr int32_t kEditRecommendBushouLines = 10;
 
+// The name of influence 0..39 on its tab: none (the empty text) without a
+// ruler that is an officer; its own name for a name id 0..57; else its
+// ruler's (GetScenarioOfficerName), none when the ruler has no person.
+const char* GetRecommendInfluenceName(int32_t influence);
 // Influence tab -3: system text 71, -2: 852, -1: 319, 0..39 the
-// influence's name (FormatInfluenceName), 40: system text 758; null (the
-// tab keeps its label) otherwise.
+// influence's name (GetRecommendInfluenceName), 40: system text 758; null
+// (the tab keeps its label) otherwise.
 const char* GetRecommendInfluenceTabTitle(int32_t tab);
 // Position tab 0: system text 70, 1..10 the name of position tab - 1,
 // 11..27 the player's name of block tab - 11; null (the tab keeps its

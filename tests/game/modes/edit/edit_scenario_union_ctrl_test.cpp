@@ -20,7 +20,9 @@
 #include "game/data/state/edit_officer_table.h"
 #include "game/data/state/influence_record.h"
 #include "game/data/state/officer_record.h"
+#include "game/data/tables/text_tables.h"
 #include "game/modes/edit/edit_scenario_menu_ctrl.h"
+#include "game/modes/edit/edit_scenario_wandering.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/list_data_base.h"
 #include "game/ui/screen_message.h"
@@ -405,6 +407,35 @@ TEST_F(EditScenarioUnionCtrl, TheSelectableListTabsKeepTheirWidth) {
   position.Update();
   EXPECT_FLOAT_EQ(influence.width, 294.0f);
   EXPECT_FLOAT_EQ(position.width, 294.0f);
+}
+
+// An influence's tab names it by its own name id, else by its ruler: a
+// created ruler by his scenario slot's name; no ruler, or one without a
+// person, names nothing.
+TEST_F(EditScenarioUnionCtrl, TheInfluenceTabNamesTheInfluenceOrItsRuler) {
+  EditOfficerData& lord = GetEditOfficerTable()->officers[1];
+  SetEditOfficerInUse(&lord, true);
+  lord.reference = -1;
+  std::strcpy(lord.name, "Lord");
+  Serve(851, 2);
+  const std::string plainRuler = GetScenarioOfficerName(7);
+  struct Case {
+    int32_t leader;
+    int32_t nameId;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {7, 3, GetInfluenceName(3)}, {7, 99, plainRuler}, {851, 99, "Lord"}, {-1, 3, ""}, {2200, 99, ""},
+      {12, 99, ""},  // never given a person
+  };
+  for (const Case& c : cases) {
+    InfluenceAt(2)->leader = static_cast<int16_t>(c.leader);
+    InfluenceAt(2)->nameId = static_cast<int16_t>(c.nameId);
+    EXPECT_EQ(std::string(GetRecommendInfluenceName(2)), c.shown) << c.leader << " " << c.nameId;
+    EXPECT_EQ(std::string(GetRecommendInfluenceTabTitle(2)), c.shown) << c.leader;
+  }
+  EXPECT_STREQ(GetRecommendInfluenceName(40), "");
+  EXPECT_STREQ(GetRecommendInfluenceName(-1), "");
 }
 
 }  // namespace edit_scenario_union_ctrl_test

@@ -24,6 +24,7 @@
 #include "game/modes/edit/edit_scenario_panels.h"
 #include "game/modes/edit/edit_scenario_roster.h"
 #include "game/ui/command_menus.h"
+#include "game/ui/list_item_ids.h"
 #include "game/ui/list_model/list_mvc.h"
 #include "game/ui/list_model/list_window.h"
 #include "game/ui/list_model/two_row_list_window.h"
@@ -111,12 +112,12 @@ class CEditRecommendBushouSelectListInfluenceTab : public CUiSimpleTabTmpl<int32
     if (const char* shown = GetRecommendInfluenceTabTitle(value)) title = shown;
   }
 };
-class CEditRecommendBushouSelectListPositionTab : public CUiSimpleTabTmpl<int32_t> {
+class CEditRecommendBushouSelectListPositionTab : public CUiSimpleTabTmpl<DOMINY_CHARACTER_SELECT_LIST_TAB_ID> {
  public:
   CEditRecommendBushouSelectListPositionTab() { width = kRecommendTabWidth; }
   void Update() override {
     width = kRecommendTabWidth;
-    if (const char* shown = GetRecommendPositionTabTitle(value, caption_, sizeof caption_)) title = shown;
+    if (const char* shown = GetRecommendPositionTabTitle(static_cast<int32_t>(value), caption_, sizeof caption_)) title = shown;
   }
 
  private:
@@ -143,7 +144,7 @@ class CEditRecommendBushouSelectLine : public CUiLineTmpl<int32_t> {
 
 using EditRecommendBushouSelectList =
     CListMVCTmpl<kEditRecommendBushouItems, kEditRecommendBushouLines, CEditRecommendBushouSelectLine,
-                 CUiTwoTabTmpl<int32_t, int32_t, CEditRecommendBushouSelectListInfluenceTab,
+                 CUiTwoTabTmpl<int32_t, DOMINY_CHARACTER_SELECT_LIST_TAB_ID, CEditRecommendBushouSelectListInfluenceTab,
                                CEditRecommendBushouSelectListPositionTab>,
                  CUiIndexTmpl<0>, CListLayout<43>, EditRecommendBushouSelectFiltering, EditSnrBushouSelSorting>;
 

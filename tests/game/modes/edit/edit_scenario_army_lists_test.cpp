@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <type_traits>
 
 #include "game/data/state/edit_officer_table.h"
 #include "game/modes/edit/edit_scenario_panels.h"
@@ -153,9 +154,10 @@ TEST_F(ScenarioArmyListsTest, TheOfficerTabsLabelTheirValuesAndKeepTheLabelOutsi
     int32_t value;
     const char* label;
   };
-  const auto run = [](CUiSimpleTab& tab, int32_t& value, std::initializer_list<Step> steps) {
+  // The value is the tab's own type: a plain int or a tab id.
+  const auto run = [](CUiSimpleTab& tab, auto& value, std::initializer_list<Step> steps) {
     for (const Step& step : steps) {
-      value = step.value;
+      value = static_cast<std::remove_reference_t<decltype(value)>>(step.value);
       tab.Update();
       ASSERT_NE(tab.title, nullptr) << step.value;
       EXPECT_EQ(std::string(tab.title), step.label) << step.value;

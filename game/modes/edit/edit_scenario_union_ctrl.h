@@ -132,7 +132,7 @@ class CEditRecommendBushouSelectListPositionTab : public CUiSimpleTabTmpl<DOMINY
 // item outside the officers draws nothing.
 inline constexpr int32_t kRecommendMarkRecord = 3;
 inline constexpr int32_t kRecommendCopyColour = 11;
-class CEditRecommendBushouSelectLine : public CUiLineTmpl<int32_t> {
+class CEditRecommendBushouSelectLine : public CUiLineTmpl<BUSHOU_ID> {
  public:
   void Draw() override;
   int32_t NameColour() const;
@@ -151,7 +151,8 @@ using EditRecommendBushouSelectList =
 // The category keys step the influence row, pad bits 0x10000 / 0x20000
 // the position row (CTwoRowListWindow); start (event 11) is reported.
 class CEditRecommendBushouSelectListWin
-    : public CTwoRowListWindow<EditRecommendBushouSelectList, kRecommendInfluenceSlot, kRecommendPositionSlot> {
+    : public CTwoRowListWindow<EditRecommendBushouSelectList, kRecommendInfluenceSlot, kRecommendPositionSlot,
+                               BUSHOU_ID> {
  public:
   // The base's binding, then the list built.
   void SetUp() override;

@@ -365,7 +365,7 @@ TEST_F(EditScenarioUnionCtrl, TheSelectableLineMarksSelectableOfficersAndColours
     CEditRecommendBushouSelectLine line;
     line.x = 100.0f;
     line.y = 200.0f;
-    line.item = c.officer;
+    line.item = static_cast<BUSHOU_ID>(c.officer);
     line.cursor = c.cursor;
     line.active = true;
     Reset2DDrawList();
@@ -384,7 +384,7 @@ TEST_F(EditScenarioUnionCtrl, TheSelectableLineMarksSelectableOfficersAndColours
   // An item outside the officers queues nothing.
   for (const int32_t outside : {-1, 2103}) {
     CEditRecommendBushouSelectLine line;
-    line.item = outside;
+    line.item = static_cast<BUSHOU_ID>(outside);
     line.active = true;
     Reset2DDrawList();
     line.Draw();

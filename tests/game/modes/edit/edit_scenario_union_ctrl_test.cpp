@@ -438,4 +438,22 @@ TEST_F(EditScenarioUnionCtrl, TheInfluenceTabNamesTheInfluenceOrItsRuler) {
   EXPECT_STREQ(GetRecommendInfluenceName(-1), "");
 }
 
+// The position row's keys step its tab and the list follows: the view
+// shows both rows' values, the position one by its own tab id type.
+TEST_F(EditScenarioUnionCtrl, ThePositionKeysStepTheLowerRowAndTheViewShowsIt) {
+  OpenRosterItem(kRosterItemSelectable);
+  CEditRecommendBushouSelectListWin& list = Roster().selectableList;
+  ASSERT_EQ(list.Tab(kRecommendPositionSlot), 0);
+  EXPECT_TRUE(list.OnPadBit17(false));
+  EXPECT_EQ(list.Tab(kRecommendPositionSlot), 1);
+  list.locked = 1;
+  EXPECT_FALSE(list.OnPadBit17(false)) << "refused while locked";
+  EXPECT_EQ(list.Tab(kRecommendPositionSlot), 1);
+  list.locked = 0;
+  list.listObject.UpdateView();
+  EXPECT_EQ(static_cast<int32_t>(list.listObject.tab.lowerTab.value), 1);
+  EXPECT_EQ(list.listObject.tab.upperTab.value, kInfluenceTabAll);
+  EXPECT_FLOAT_EQ(list.listObject.tab.lowerTab.width, kRecommendTabWidth);
+}
+
 }  // namespace edit_scenario_union_ctrl_test

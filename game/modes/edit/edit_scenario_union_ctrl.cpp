@@ -38,7 +38,7 @@ constexpr int32_t kRecommendFirstSlotOfficer = 850;
 constexpr int32_t kRecommendLastSlotOfficer = 1699;
 constexpr int32_t kLineCursorColour = 0;
 constexpr int32_t kLineColour = 4;
-constexpr int32_t kLineSelectableColour = 5;
+constexpr int32_t kLineDisabledColour = 5;
 
 constexpr int32_t kInfluenceMainText = 71;
 constexpr int32_t kInfluenceSelectableText = 852;
@@ -123,7 +123,7 @@ int32_t CEditRecommendBushouSelectLine::NameColour() const {
                                                       item - kRecommendFirstSlotOfficer);
     if (data != nullptr && Within(data->reference, 0, kCharacterCount - 1)) return kRecommendCopyColour;
   }
-  if (Within(item, 0, kEditRecommendBushouItems - 1) && IsOfficerSelectable(item)) return kLineSelectableColour;
+  if (disabled) return kLineDisabledColour;
   return cursor ? kLineCursorColour : kLineColour;
 }
 

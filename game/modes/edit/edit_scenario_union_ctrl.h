@@ -128,8 +128,9 @@ class CEditRecommendBushouSelectListPositionTab : public CUiSimpleTabTmpl<DOMINY
 // officer is selectable, and his name (GetScenarioOfficerName) at
 // (+47, +14) fitted to 144, queued as one range. A created officer whose
 // slot copies a master character is named in colour 11; any other name in
-// 5 while he is selectable, else 0 under the cursor and 4 elsewhere. An
-// item outside the officers draws nothing.
+// 5 while the line is disabled, else 0 under the cursor and 4 elsewhere
+// (being selectable shows as the marker only). An item outside the
+// officers draws nothing.
 inline constexpr int32_t kRecommendMarkRecord = 3;
 inline constexpr int32_t kRecommendCopyColour = 11;
 class CEditRecommendBushouSelectLine : public CUiLineTmpl<BUSHOU_ID> {

@@ -340,7 +340,9 @@ TEST_F(EditScenarioUnionCtrl, TheRemoveLineNamesASlotInUseWithinItsField) {
 // The selectable list's line: the marker stands at (+15, +14) only while
 // the officer is selectable, and goes with the name as one range; a
 // created officer copying a master character is named in colour 11 even
-// when selectable or under the cursor.
+// when disabled or under the cursor. Any other name takes the line's own
+// colour: 5 while the line is disabled, else 0 under the cursor, else 4;
+// being selectable shows only as the marker.
 TEST_F(EditScenarioUnionCtrl, TheSelectableLineMarksSelectableOfficersAndColoursCopiedCreatedOfficers) {
   EditOfficerData& copying = GetEditOfficerTable()->officers[1];
   SetEditOfficerInUse(&copying, true);
@@ -354,12 +356,15 @@ TEST_F(EditScenarioUnionCtrl, TheSelectableLineMarksSelectableOfficersAndColours
   struct Case {
     int32_t officer;
     bool cursor;
+    bool disabled;
     bool marked;
     int32_t colour;
   };
   const Case cases[] = {
-      {4, false, true, 5},    {4, true, true, 5},     {6, true, false, 0},   {6, false, false, 4},
-      {851, false, true, 11}, {851, true, true, 11},  {852, true, false, 0}, {852, false, false, 4},
+      {4, false, false, true, 4},    {4, true, false, true, 0},     {4, false, true, true, 5},
+      {6, true, false, false, 0},    {6, false, false, false, 4},   {6, true, true, false, 5},
+      {851, false, false, true, 11}, {851, true, false, true, 11},  {851, false, true, true, 11},
+      {852, true, false, false, 0},  {852, false, false, false, 4}, {852, false, true, false, 5},
   };
   for (const Case& c : cases) {
     CEditRecommendBushouSelectLine line;
@@ -367,10 +372,11 @@ TEST_F(EditScenarioUnionCtrl, TheSelectableLineMarksSelectableOfficersAndColours
     line.y = 200.0f;
     line.item = static_cast<BUSHOU_ID>(c.officer);
     line.cursor = c.cursor;
+    line.disabled = c.disabled;
     line.active = true;
     Reset2DDrawList();
     line.Draw();
-    EXPECT_EQ(line.NameColour(), c.colour) << c.officer << " cursor " << c.cursor;
+    EXPECT_EQ(line.NameColour(), c.colour) << c.officer << " cursor " << c.cursor << " disabled " << c.disabled;
     EXPECT_EQ(!line.marker.IsHidden(), c.marked) << c.officer;
     if (c.marked) {
       EXPECT_FLOAT_EQ(line.marker.x0, 115.0f);

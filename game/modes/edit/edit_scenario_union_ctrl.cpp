@@ -8,13 +8,18 @@
 #include "game/app/edit_table_access.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/edit_officer_table.h"
+#include "game/data/state/influence_record.h"
+#include "game/data/state/officer_record.h"
+#include "game/data/state/officer_start_values.h"
 #include "game/data/tables/text_tables.h"
 #include "game/modes/edit/edit_bushou_file_windows.h"
 #include "game/modes/edit/edit_param_desc.h"
 #include "game/modes/edit/edit_scenario_wandering.h"
 #include "game/realm/realm_accessors.h"
+#include "game/ui/draw_list_2d.h"
 #include "game/ui/pad_event.h"
 #include "game/ui/screen_message.h"
+#include "game/ui/window_sheet.h"
 
 namespace {
 
@@ -27,9 +32,13 @@ constexpr float kRosterCardX = 905.0f;
 constexpr float kRosterCardY = 200.0f;
 
 constexpr float kLineGlyph = 22.0f;
+constexpr float kOfficerLineGlyph = 24.0f;
+constexpr float kLineFitWidth = 144.0f;
+constexpr int32_t kRecommendFirstSlotOfficer = 850;
+constexpr int32_t kRecommendLastSlotOfficer = 1699;
 constexpr int32_t kLineCursorColour = 0;
 constexpr int32_t kLineColour = 4;
-constexpr int32_t kLineSelectableColour = 5;
+constexpr int32_t kLineDisabledColour = 5;
 
 constexpr int32_t kInfluenceMainText = 71;
 constexpr int32_t kInfluenceSelectableText = 852;
@@ -76,13 +85,25 @@ void CEditScenarioBushouDelListWin::SetUp() {
 
 // ============================================== the selectable-officer list
 
+const char* GetRecommendInfluenceName(int32_t influence) {
+  InfluenceTable* table = GetInfluenceTable();
+  const InfluenceRecord* record = table != nullptr ? GetInfluenceRecord(table, influence) : nullptr;
+  if (record == nullptr || !IsOfficer(record->leader)) return "";
+  if (Within(record->nameId, 0, kInfluenceNameIdLimit - 1)) return GetInfluenceName(record->nameId);
+  // A ruler with no person names nothing; a created ruler goes by his
+  // scenario slot's name, not by the realm row he stands in.
+  const OfficerRecord* ruler = GetRealmOfficer(record->leader);
+  if (ruler == nullptr || !OfficerHasPerson(ruler)) return "";
+  return GetScenarioOfficerName(record->leader);
+}
+
 const char* GetRecommendInfluenceTabTitle(int32_t tab) {
   switch (tab) {
     case kInfluenceTabMain: return GetSystemText(kInfluenceMainText);
     case kInfluenceTabMarked: return GetSystemText(kInfluenceSelectableText);
     case kInfluenceTabAll: return GetSystemText(kInfluenceAllText);
     case kInfluenceTabLast + 1: return GetSystemText(kInfluenceBeyondText);
-    default: return Within(tab, 0, kInfluenceTabLast) ? FormatInfluenceName(tab) : nullptr;
+    default: return Within(tab, 0, kInfluenceTabLast) ? GetRecommendInfluenceName(tab) : nullptr;
   }
 }
 
@@ -96,14 +117,30 @@ const char* GetRecommendPositionTabTitle(int32_t tab, char* buffer, int32_t byte
   return buffer;
 }
 
-void CUiLineRecommendBushouSelect::Draw() {
-  if (!active) return;
-  const bool officer = Within(item, 0, kEditRecommendBushouItems - 1);
-  const int32_t colour = officer && IsOfficerSelectable(item) ? kLineSelectableColour
-                         : cursor                             ? kLineCursorColour
-                                                              : kLineColour;
-  QueueFontText(&name_, x + 24.0f, y + 15.0f, kLineGlyph, colour, TEXT_ALIGN_LEFT,
-                officer ? GetScenarioOfficerName(item) : "", 0.0f);
+int32_t CEditRecommendBushouSelectLine::NameColour() const {
+  if (Within(item, kRecommendFirstSlotOfficer, kRecommendLastSlotOfficer)) {
+    const EditOfficerData* data = GetEditOfficerEntry(static_cast<const EditOfficerTable*>(GetEditOfficerTable()),
+                                                      item - kRecommendFirstSlotOfficer);
+    if (data != nullptr && Within(data->reference, 0, kCharacterCount - 1)) return kRecommendCopyColour;
+  }
+  if (disabled) return kLineDisabledColour;
+  return cursor ? kLineCursorColour : kLineColour;
+}
+
+void CEditRecommendBushouSelectLine::Draw() {
+  if (!active || !Within(item, 0, kEditRecommendBushouItems - 1)) {
+    marker.SetHidden(true);
+    font.SetHidden(true);
+    return;
+  }
+  if (IsOfficerSelectable(item)) {
+    SetSheetSprite(&marker, WINDOW_SHEET_COMMON, kRecommendMarkRecord, Point2D{x + 15.0f, y + 14.0f}, 1.0f);
+  } else {
+    marker.SetHidden(true);
+  }
+  LayFontText(&font, x + 47.0f, y + 14.0f, kOfficerLineGlyph, NameColour(), TEXT_ALIGN_LEFT, GetScenarioOfficerName(item),
+              kLineFitWidth);
+  if (!Is2DDrawListFull()) PushDrawEntry(&marker, &font + 1, 0);
 }
 
 void CEditRecommendBushouSelectListWin::SetUp() {

@@ -24,10 +24,12 @@
 #include "game/modes/edit/edit_scenario_panels.h"
 #include "game/modes/edit/edit_scenario_roster.h"
 #include "game/ui/command_menus.h"
+#include "game/ui/list_item_ids.h"
 #include "game/ui/list_model/list_mvc.h"
 #include "game/ui/list_model/list_window.h"
 #include "game/ui/list_model/two_row_list_window.h"
 #include "game/ui/prim_font.h"
+#include "game/ui/prim_sprt.h"
 #include "game/ui/ui_index_tmpl.h"
 #include "game/ui/ui_line_tmpl.h"
 #include "game/ui/ui_two_tab_tmpl.h"
@@ -88,50 +90,70 @@ class CEditScenarioBushouDelListWin : public CListWindow<EditScenarioBushouDelLi
 // ============================================== the selectable-officer list
 inline constexpr int32_t kEditRecommendBushouLines = 10;
 
+// The name of influence 0..39 on its tab: none (the empty text) without a
+// ruler that is an officer; its own name for a name id 0..57; else its
+// ruler's (GetScenarioOfficerName), none when the ruler has no person.
+const char* GetRecommendInfluenceName(int32_t influence);
 // Influence tab -3: system text 71, -2: 852, -1: 319, 0..39 the
-// influence's name (FormatInfluenceName), 40: system text 758; null (the
-// tab keeps its label) otherwise.
+// influence's name (GetRecommendInfluenceName), 40: system text 758; null
+// (the tab keeps its label) otherwise.
 const char* GetRecommendInfluenceTabTitle(int32_t tab);
 // Position tab 0: system text 70, 1..10 the name of position tab - 1,
 // 11..27 the player's name of block tab - 11; null (the tab keeps its
 // label) otherwise.
 const char* GetRecommendPositionTabTitle(int32_t tab, char* buffer, int32_t bytes);
 
-class CUiSimpleTabRecommendInfluence : public CUiSimpleTabTmpl<int32_t> {
+inline constexpr float kRecommendTabWidth = 294.0f;
+class CEditRecommendBushouSelectListInfluenceTab : public CUiSimpleTabTmpl<int32_t> {
  public:
+  CEditRecommendBushouSelectListInfluenceTab() { width = kRecommendTabWidth; }
   void Update() override {
+    width = kRecommendTabWidth;
     if (const char* shown = GetRecommendInfluenceTabTitle(value)) title = shown;
   }
 };
-class CUiSimpleTabRecommendPosition : public CUiSimpleTabTmpl<int32_t> {
+class CEditRecommendBushouSelectListPositionTab : public CUiSimpleTabTmpl<DOMINY_CHARACTER_SELECT_LIST_TAB_ID> {
  public:
+  CEditRecommendBushouSelectListPositionTab() { width = kRecommendTabWidth; }
   void Update() override {
-    if (const char* shown = GetRecommendPositionTabTitle(value, caption_, sizeof caption_)) title = shown;
+    width = kRecommendTabWidth;
+    if (const char* shown = GetRecommendPositionTabTitle(static_cast<int32_t>(value), caption_, sizeof caption_)) title = shown;
   }
 
  private:
   char caption_[16] = {};
 };
 
-// The line: the officer's name (GetScenarioOfficerName), in colour 5 while
-// he is selectable, else 0 under the cursor and 4 elsewhere.
-class CUiLineRecommendBushouSelect : public CUiLineTmpl<int32_t> {
+// The line: the marker (common sheet entry 3) at (+15, +14) while the
+// officer is selectable, and his name (GetScenarioOfficerName) at
+// (+47, +14) fitted to 144, queued as one range. A created officer whose
+// slot copies a master character is named in colour 11; any other name in
+// 5 while the line is disabled, else 0 under the cursor and 4 elsewhere
+// (being selectable shows as the marker only). An item outside the
+// officers draws nothing.
+inline constexpr int32_t kRecommendMarkRecord = 3;
+inline constexpr int32_t kRecommendCopyColour = 11;
+class CEditRecommendBushouSelectLine : public CUiLineTmpl<BUSHOU_ID> {
  public:
   void Draw() override;
+  int32_t NameColour() const;
 
- private:
-  CPrimFont name_;
+  // The marker and the name are one range: they stay adjacent.
+  CPrimSprt marker;
+  CPrimFont font;
 };
 
 using EditRecommendBushouSelectList =
-    CListMVCTmpl<kEditRecommendBushouItems, kEditRecommendBushouLines, CUiLineRecommendBushouSelect,
-                 CUiTwoTabTmpl<int32_t, int32_t, CUiSimpleTabRecommendInfluence, CUiSimpleTabRecommendPosition>,
-                 CUiIndexTmpl<0>, CListLayout<29>, EditRecommendBushouSelectFiltering, EditSnrBushouSelSorting>;
+    CListMVCTmpl<kEditRecommendBushouItems, kEditRecommendBushouLines, CEditRecommendBushouSelectLine,
+                 CUiTwoTabTmpl<int32_t, DOMINY_CHARACTER_SELECT_LIST_TAB_ID, CEditRecommendBushouSelectListInfluenceTab,
+                               CEditRecommendBushouSelectListPositionTab>,
+                 CUiIndexTmpl<0>, CListLayout<43>, EditRecommendBushouSelectFiltering, EditSnrBushouSelSorting>;
 
 // The category keys step the influence row, pad bits 0x10000 / 0x20000
 // the position row (CTwoRowListWindow); start (event 11) is reported.
 class CEditRecommendBushouSelectListWin
-    : public CTwoRowListWindow<EditRecommendBushouSelectList, kRecommendInfluenceSlot, kRecommendPositionSlot> {
+    : public CTwoRowListWindow<EditRecommendBushouSelectList, kRecommendInfluenceSlot, kRecommendPositionSlot,
+                               BUSHOU_ID> {
  public:
   // The base's binding, then the list built.
   void SetUp() override;

@@ -24,6 +24,7 @@
 #include "game/realm/startup/scenario_select_window.h"
 #include "game/realm/strategy/land_map.h"
 #include "game/ui/dominy_window.h"
+#include "game/ui/list_item_ids.h"
 #include "game/ui/list_model/list_mvc.h"
 #include "game/ui/list_model/list_window.h"
 #include "game/ui/list_model/two_row_list_window.h"
@@ -52,8 +53,6 @@ inline constexpr int32_t kCharacterPositionSlot = 1;
 // The influence and position tabs (kInfluenceTab..., kPositionTab...)
 // are realm_list_predicates'.
 inline constexpr float kCharacterTabWidth = 294.0f;
-
-enum DOMINY_CHARACTER_SELECT_LIST_TAB_ID : int32_t {};
 
 // ------------------------------------------------------------- the list filters
 

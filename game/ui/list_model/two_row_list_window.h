@@ -14,8 +14,8 @@
 #include "game/ui/list_model/list_window.h"
 #include "game/ui/list_support/selectable_values.h"
 
-template <class TList, int32_t UpperSlot = 0, int32_t LowerSlot = 1>
-class CTwoRowListWindow : public CListWindow<TList, int32_t> {
+template <class TList, int32_t UpperSlot = 0, int32_t LowerSlot = 1, class Item = int32_t>
+class CTwoRowListWindow : public CListWindow<TList, Item> {
  public:
   bool OnPrevCategory(bool wrap) override { return StepTab(UpperSlot, false, wrap); }
   bool OnNextCategory(bool wrap) override { return StepTab(UpperSlot, true, wrap); }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <type_traits>
 
 #include "game/data/state/edit_officer_table.h"
 #include "game/modes/edit/edit_scenario_panels.h"
@@ -153,9 +154,10 @@ TEST_F(ScenarioArmyListsTest, TheOfficerTabsLabelTheirValuesAndKeepTheLabelOutsi
     int32_t value;
     const char* label;
   };
-  const auto run = [](CUiSimpleTab& tab, int32_t& value, std::initializer_list<Step> steps) {
+  // The value is the tab's own type: a plain int or a tab id.
+  const auto run = [](CUiSimpleTab& tab, auto& value, std::initializer_list<Step> steps) {
     for (const Step& step : steps) {
-      value = step.value;
+      value = static_cast<std::remove_reference_t<decltype(value)>>(step.value);
       tab.Update();
       ASSERT_NE(tab.title, nullptr) << step.value;
       EXPECT_EQ(std::string(tab.title), step.label) << step.value;
@@ -163,9 +165,9 @@ TEST_F(ScenarioArmyListsTest, TheOfficerTabsLabelTheirValuesAndKeepTheLabelOutsi
   };
   CUiSimpleTabEditSnrBushouSel category;
   run(category, category.value, {{2, "S10"}, {5, "S71"}, {23, "S71"}, {-1, "S71"}, {0, "S8"}});
-  CUiSimpleTabRecommendInfluence influence;
+  CEditRecommendBushouSelectListInfluenceTab influence;
   run(influence, influence.value, {{-3, "S71"}, {-2, "S852"}, {-1, "S319"}, {40, "S758"}, {41, "S758"}, {-4, "S758"}});
-  CUiSimpleTabRecommendPosition position;
+  CEditRecommendBushouSelectListPositionTab position;
   run(position, position.value, {{0, "S70"}, {28, "S70"}, {-1, "S70"}});
 }
 

@@ -20,7 +20,10 @@
 #include "game/data/state/edit_officer_table.h"
 #include "game/data/state/influence_record.h"
 #include "game/data/state/officer_record.h"
+#include "game/data/tables/text_tables.h"
 #include "game/modes/edit/edit_scenario_menu_ctrl.h"
+#include "game/modes/edit/edit_scenario_wandering.h"
+#include "game/ui/draw_list_2d.h"
 #include "game/ui/list_data_base.h"
 #include "game/ui/screen_message.h"
 #include "game/ui/ui_services.h"
@@ -332,6 +335,131 @@ TEST_F(EditScenarioUnionCtrl, TheRemoveLineNamesASlotInUseWithinItsField) {
   EXPECT_STREQ(GetScenarioSlotLineName(2, out, sizeof out), "") << "not in use";
   for (const int32_t outside : {-1, 850}) EXPECT_STREQ(GetScenarioSlotLineName(outside, out, sizeof out), "") << outside;
   EXPECT_STREQ(GetScenarioSlotLineName(2, nullptr, 0), "");
+}
+
+// The selectable list's line: the marker stands at (+15, +14) only while
+// the officer is selectable, and goes with the name as one range; a
+// created officer copying a master character is named in colour 11 even
+// when disabled or under the cursor. Any other name takes the line's own
+// colour: 5 while the line is disabled, else 0 under the cursor, else 4;
+// being selectable shows only as the marker.
+TEST_F(EditScenarioUnionCtrl, TheSelectableLineMarksSelectableOfficersAndColoursCopiedCreatedOfficers) {
+  EditOfficerData& copying = GetEditOfficerTable()->officers[1];
+  SetEditOfficerInUse(&copying, true);
+  copying.reference = 5;
+  EditOfficerData& own = GetEditOfficerTable()->officers[2];
+  SetEditOfficerInUse(&own, true);
+  own.reference = -1;
+  ASSERT_TRUE(ToggleSelectableOfficer(4));
+  ASSERT_TRUE(ToggleSelectableOfficer(851));
+  ASSERT_TRUE(Create2DDrawList());
+  struct Case {
+    int32_t officer;
+    bool cursor;
+    bool disabled;
+    bool marked;
+    int32_t colour;
+  };
+  const Case cases[] = {
+      {4, false, false, true, 4},    {4, true, false, true, 0},     {4, false, true, true, 5},
+      {6, true, false, false, 0},    {6, false, false, false, 4},   {6, true, true, false, 5},
+      {851, false, false, true, 11}, {851, true, false, true, 11},  {851, false, true, true, 11},
+      {852, true, false, false, 0},  {852, false, false, false, 4}, {852, false, true, false, 5},
+  };
+  for (const Case& c : cases) {
+    CEditRecommendBushouSelectLine line;
+    line.x = 100.0f;
+    line.y = 200.0f;
+    line.item = static_cast<BUSHOU_ID>(c.officer);
+    line.cursor = c.cursor;
+    line.disabled = c.disabled;
+    line.active = true;
+    Reset2DDrawList();
+    line.Draw();
+    EXPECT_EQ(line.NameColour(), c.colour) << c.officer << " cursor " << c.cursor << " disabled " << c.disabled;
+    EXPECT_EQ(!line.marker.IsHidden(), c.marked) << c.officer;
+    if (c.marked) {
+      EXPECT_FLOAT_EQ(line.marker.x0, 115.0f);
+      EXPECT_FLOAT_EQ(line.marker.y0, 214.0f);
+    }
+    EXPECT_FALSE(line.font.IsHidden()) << c.officer;
+    ASSERT_EQ(Get2DDrawListCount(), 1) << c.officer;
+    EXPECT_EQ(Get2DDrawEntry(0)->first, static_cast<const void*>(&line.marker));
+    EXPECT_EQ(Get2DDrawEntry(0)->end, static_cast<const void*>(&line.font + 1));
+  }
+  // An item outside the officers queues nothing.
+  for (const int32_t outside : {-1, 2103}) {
+    CEditRecommendBushouSelectLine line;
+    line.item = static_cast<BUSHOU_ID>(outside);
+    line.active = true;
+    Reset2DDrawList();
+    line.Draw();
+    EXPECT_TRUE(line.marker.IsHidden()) << outside;
+    EXPECT_TRUE(line.font.IsHidden()) << outside;
+    EXPECT_EQ(Get2DDrawListCount(), 0) << outside;
+  }
+  Release2DDrawList();
+}
+
+// Both tab rows keep their frame width whatever a caller left in it.
+TEST_F(EditScenarioUnionCtrl, TheSelectableListTabsKeepTheirWidth) {
+  CEditRecommendBushouSelectListInfluenceTab influence;
+  CEditRecommendBushouSelectListPositionTab position;
+  EXPECT_FLOAT_EQ(influence.width, kRecommendTabWidth);
+  EXPECT_FLOAT_EQ(position.width, kRecommendTabWidth);
+  influence.width = 10.0f;
+  position.width = 10.0f;
+  influence.Update();
+  position.Update();
+  EXPECT_FLOAT_EQ(influence.width, 294.0f);
+  EXPECT_FLOAT_EQ(position.width, 294.0f);
+}
+
+// An influence's tab names it by its own name id, else by its ruler: a
+// created ruler by his scenario slot's name; no ruler, or one without a
+// person, names nothing.
+TEST_F(EditScenarioUnionCtrl, TheInfluenceTabNamesTheInfluenceOrItsRuler) {
+  EditOfficerData& lord = GetEditOfficerTable()->officers[1];
+  SetEditOfficerInUse(&lord, true);
+  lord.reference = -1;
+  std::strcpy(lord.name, "Lord");
+  Serve(851, 2);
+  const std::string plainRuler = GetScenarioOfficerName(7);
+  struct Case {
+    int32_t leader;
+    int32_t nameId;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {7, 3, GetInfluenceName(3)}, {7, 99, plainRuler}, {851, 99, "Lord"}, {-1, 3, ""}, {2200, 99, ""},
+      {12, 99, ""},  // never given a person
+  };
+  for (const Case& c : cases) {
+    InfluenceAt(2)->leader = static_cast<int16_t>(c.leader);
+    InfluenceAt(2)->nameId = static_cast<int16_t>(c.nameId);
+    EXPECT_EQ(std::string(GetRecommendInfluenceName(2)), c.shown) << c.leader << " " << c.nameId;
+    EXPECT_EQ(std::string(GetRecommendInfluenceTabTitle(2)), c.shown) << c.leader;
+  }
+  EXPECT_STREQ(GetRecommendInfluenceName(40), "");
+  EXPECT_STREQ(GetRecommendInfluenceName(-1), "");
+}
+
+// The position row's keys step its tab and the list follows: the view
+// shows both rows' values, the position one by its own tab id type.
+TEST_F(EditScenarioUnionCtrl, ThePositionKeysStepTheLowerRowAndTheViewShowsIt) {
+  OpenRosterItem(kRosterItemSelectable);
+  CEditRecommendBushouSelectListWin& list = Roster().selectableList;
+  ASSERT_EQ(list.Tab(kRecommendPositionSlot), 0);
+  EXPECT_TRUE(list.OnPadBit17(false));
+  EXPECT_EQ(list.Tab(kRecommendPositionSlot), 1);
+  list.locked = 1;
+  EXPECT_FALSE(list.OnPadBit17(false)) << "refused while locked";
+  EXPECT_EQ(list.Tab(kRecommendPositionSlot), 1);
+  list.locked = 0;
+  list.listObject.UpdateView();
+  EXPECT_EQ(static_cast<int32_t>(list.listObject.tab.lowerTab.value), 1);
+  EXPECT_EQ(list.listObject.tab.upperTab.value, kInfluenceTabAll);
+  EXPECT_FLOAT_EQ(list.listObject.tab.lowerTab.width, kRecommendTabWidth);
 }
 
 }  // namespace edit_scenario_union_ctrl_test

@@ -1,0 +1,112 @@
+// The data-link choice: its two commands each answer with a message and
+// keep the window on its menu, cancel ends it through the owner callback,
+// and up and down wrap with the menu's cursors following.
+
+#include "game/modes/option_data_jointly_select_win.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "game/ui/ui_services.h"
+#include "tests/support/scoped_program_heap.h"
+#include "tests/support/scoped_services.h"
+
+namespace {
+
+std::vector<int32_t> g_dataJointlySounds;
+
+constexpr uint32_t kLinkDecide = 0x200000;
+constexpr uint32_t kLinkCancel = 0x400000;
+constexpr uint32_t kLinkUp = 0x10;
+constexpr uint32_t kLinkDown = 0x40;
+
+class DataJointlySelectTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(heap_.ok());
+    g_dataJointlySounds.clear();
+    ui_->playSystemSe = [](int32_t id, float) { g_dataJointlySounds.push_back(id); };
+  }
+
+  ScopedProgramHeap heap_{1u << 20};
+  ScopedServices<&GetUiServices, &InstallUiServices> ui_;
+};
+
+TEST_F(DataJointlySelectTest, SetUpFocusesTheMenuWithBothCommandsOffered) {
+  COptionDataJointlySelectWin select;
+  select.cursor = 1;
+  select.state = 3;
+  select.SetUp();
+  EXPECT_EQ(select.focus, &select.menu);
+  EXPECT_EQ(select.state, kDataJointlyStateMenu);
+  EXPECT_EQ(select.cursor, 0);
+  ASSERT_EQ(select.menu.m_visibleCount, 2);
+  EXPECT_EQ(select.menu.m_greyed[0], 0);
+  EXPECT_EQ(select.menu.m_greyed[1], 0);
+}
+
+TEST_F(DataJointlySelectTest, UpAndDownWrapAndTheMenuCursorsFollow) {
+  COptionDataJointlySelectWin select;
+  select.SetUp();
+  struct Step {
+    uint32_t repeat;
+    int32_t cursor;
+  };
+  const Step steps[] = {{kLinkDown, 1}, {kLinkDown, 0}, {kLinkUp, 1}, {kLinkUp, 0}, {0, 0}};
+  for (const Step& s : steps) {
+    EXPECT_EQ(select.StepMenu(0, s.repeat, kLinkDecide, kLinkCancel), 0);
+    EXPECT_EQ(select.cursor, s.cursor);
+    EXPECT_EQ(select.menu.m_cursor[0], s.cursor);
+    EXPECT_EQ(select.menu.m_cursor[1], s.cursor);
+  }
+  // A sound for each move, none for the idle step.
+  EXPECT_EQ(g_dataJointlySounds, (std::vector<int32_t>{1, 1, 1, 1}));
+}
+
+TEST_F(DataJointlySelectTest, DecideAnswersWithTheCommandsMessageAndStaysOnTheMenu) {
+  EXPECT_EQ(DataJointlyMessageRow(0), kDataJointlyOtherMessageRow);
+  EXPECT_EQ(DataJointlyMessageRow(1), kDataJointlyLinkMessageRow);
+  EXPECT_EQ(DataJointlyMessageRow(2), -1);
+  EXPECT_EQ(DataJointlyMessageRow(-1), -1);
+  for (int32_t cursor : {0, 1, 5}) {
+    COptionDataJointlySelectWin select;
+    select.SetUp();
+    select.cursor = cursor;
+    g_dataJointlySounds.clear();
+    // No screen is running: the message has nowhere to show, and nothing
+    // else changes.
+    EXPECT_EQ(select.StepMenu(kLinkDecide, 0, kLinkDecide, kLinkCancel), 0) << cursor;
+    EXPECT_EQ(select.state, kDataJointlyStateMenu);
+    EXPECT_EQ(select.focus, &select.menu);
+    EXPECT_EQ(g_dataJointlySounds, (std::vector<int32_t>{3}));
+  }
+}
+
+TEST_F(DataJointlySelectTest, CancelEndsThroughTheOwnerCallback) {
+  COptionDataJointlySelectWin select;
+  select.SetUp();
+  int32_t calls = 0;
+  select.userData = &calls;
+  select.callback = [](void* data) { ++*static_cast<int32_t*>(data); };
+  EXPECT_EQ(select.StepMenu(kLinkCancel, 0, kLinkDecide, kLinkCancel), 1);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(select.focus, nullptr);
+  EXPECT_EQ(g_dataJointlySounds, (std::vector<int32_t>{5}));
+  // Without an owner callback the cancel still ends the window.
+  COptionDataJointlySelectWin alone;
+  alone.SetUp();
+  EXPECT_EQ(alone.StepMenu(kLinkCancel, 0, kLinkDecide, kLinkCancel), 1);
+}
+
+TEST_F(DataJointlySelectTest, AStateOffTheMenuGoesBackToIt) {
+  COptionDataJointlySelectWin select;
+  select.SetUp();
+  select.state = 2;
+  EXPECT_EQ(select.StepMenu(kLinkDecide, kLinkDown, kLinkDecide, kLinkCancel), 0);
+  EXPECT_EQ(select.state, kDataJointlyStateMenu);
+  EXPECT_EQ(select.cursor, 0);
+  EXPECT_TRUE(g_dataJointlySounds.empty());
+}
+
+}  // namespace

@@ -1,9 +1,13 @@
 #include "game/modes/option_data_jointly_select_win.h"
 
+#include "engine/core/frame_timer.h"
 #include "engine/core/pad_state_block.h"
 #include "game/app/frame.h"
 #include "game/data/tables/text_tables.h"
+#include "game/ui/dominy_window.h"
 #include "game/ui/pad_event.h"
+#include "game/ui/shared_ui_records.h"
+#include "game/ui/ui_state.h"
 
 namespace {
 
@@ -72,4 +76,33 @@ int32_t COptionDataJointlySelectWin::HandleInput() {
   const PadStateBlock* pads = GetPadStateBlock();
   if (pads == nullptr) return 0;
   return StepMenu(GetPressed(pads, 0), GetRepeat(pads, 0), GetButtonMaskA(pads), GetButtonMaskB(pads));
+}
+
+void COptionDataJointlySelectWin::Update() {
+  frame.Update(GetCurrentTicksPerFrame());
+  menu.Update();
+}
+
+void COptionDataJointlySelectWin::Draw() {
+  menu.Draw();
+  frame.Draw();
+  menu.DrawLate();
+}
+
+void COptionDataJointlySelectWin::Open(int32_t open, int32_t, int32_t showGuide) {
+  if (open != 0) {
+    SetCursor(cursor);
+    menu.Activate(kTransitionOpenAtOnce);
+    menu.SetCursorLook(true);
+    if (showGuide != 0) {
+      SetScreenGuide(kDataJointlyGuide, 0, -1);
+    } else {
+      CloseScreenGuide(false);
+    }
+    if (frame.state != kUiShown) frame.StartOpening();
+    return;
+  }
+  menu.Deactivate(kTransitionCloseAtOnce);
+  menu.SetCursorLook(false);
+  if (!frame.IsHidden()) frame.StartClosing();
 }

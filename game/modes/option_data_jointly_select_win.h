@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "game/ui/command_menus.h"
+#include "game/ui/free_win.h"
 #include "game/ui/window.h"
 
 inline constexpr int32_t kDataJointlyItems = 2;
@@ -23,6 +24,7 @@ inline constexpr int32_t kDataJointlyStateMenu = 0;
 inline constexpr int32_t kDataJointlyCaptionRow = 0;
 inline constexpr int32_t kDataJointlyLinkMessageRow = 2;
 inline constexpr int32_t kDataJointlyOtherMessageRow = 3;
+inline constexpr int32_t kDataJointlyGuide = 212;
 
 // The short-text row of command `item`'s message; -1 for no command.
 int32_t DataJointlyMessageRow(int32_t item);
@@ -31,14 +33,24 @@ class COptionDataJointlySelectWin : public CUIWindow {
  public:
   // Slot 13: the menu set up and focused, back on the menu.
   void SetUp();
+  // Slot 1: the frame, then the menu.
+  void Update() override;
+  // Slot 2: the menu, the frame, the menu's late draw.
+  void Draw() override;
   // Slot 7, once a frame while it has the pad: 1 when it closed.
   int32_t HandleInput() override;
+  // Slot 9. Opening: the menu's cursors on the window's cursor, the menu
+  // and its cursor active, guide 212 with `showGuide` (else the guide
+  // closes), the frame opening unless open. Closing: the menu and its
+  // cursor inactive, the frame closing unless closed.
+  void Open(int32_t open, int32_t unused, int32_t showGuide) override;
   // The menu step on this frame's trigger and repeat words.
   int32_t StepMenu(uint32_t trigger, uint32_t repeat, uint32_t decide, uint32_t cancel);
 
   CUIWindow* focus = nullptr;
   int32_t state = kDataJointlyStateMenu;
   int32_t cursor = 0;
+  CFreeWin frame;
   CDataJointlyMenu menu;
 
  private:

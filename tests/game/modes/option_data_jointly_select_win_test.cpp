@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/ui/ui_services.h"
+#include "game/ui/ui_state.h"
 #include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
 
@@ -107,6 +108,30 @@ TEST_F(DataJointlySelectTest, AStateOffTheMenuGoesBackToIt) {
   EXPECT_EQ(select.state, kDataJointlyStateMenu);
   EXPECT_EQ(select.cursor, 0);
   EXPECT_TRUE(g_dataJointlySounds.empty());
+}
+
+TEST_F(DataJointlySelectTest, OpeningPutsTheMenuOnTheCursorAndClosingFoldsTheFrame) {
+  COptionDataJointlySelectWin select;
+  select.SetUp();
+  select.cursor = 1;
+  select.menu.m_cursor[0] = 0;
+  select.menu.m_cursor[1] = 0;
+  // No screen is running: the guide has nowhere to show.
+  select.Open(1, 0, 1);
+  EXPECT_EQ(select.menu.m_cursor[0], 1);
+  EXPECT_EQ(select.menu.m_cursor[1], 1);
+  EXPECT_EQ(select.frame.state, kUiOpening);
+  // Opening again while opening starts over; an open frame stays.
+  select.frame.state = kUiShown;
+  select.Open(1, 0, 0);
+  EXPECT_EQ(select.frame.state, kUiShown);
+  select.Open(0, 0, 0);
+  EXPECT_TRUE(select.frame.IsClosing());
+  // A closed frame stays closed.
+  COptionDataJointlySelectWin closed;
+  closed.SetUp();
+  closed.Open(0, 0, 0);
+  EXPECT_TRUE(closed.frame.IsHidden());
 }
 
 }  // namespace

@@ -30,6 +30,8 @@ void COptionDataJointlySelectWin::SetUp() {
   focus = &menu;
   state = kDataJointlyStateMenu;
   SetCursor(0);
+  linkWindow.Reset();
+  SetUpDataLinkWindow(&linkWindow);
 }
 
 void COptionDataJointlySelectWin::SetCursor(int32_t value) {

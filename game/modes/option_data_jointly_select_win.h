@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+#include "game/modes/data_jointly_win.h"
 #include "game/ui/command_menus.h"
 #include "game/ui/free_win.h"
 #include "game/ui/window.h"
@@ -31,7 +32,8 @@ int32_t DataJointlyMessageRow(int32_t item);
 
 class COptionDataJointlySelectWin : public CUIWindow {
  public:
-  // Slot 13: the menu set up and focused, back on the menu.
+  // Slot 13: the menu set up and focused, back on the menu; the data-link
+  // window reset and set up.
   void SetUp();
   // Slot 1: the frame, then the menu.
   void Update() override;
@@ -52,6 +54,7 @@ class COptionDataJointlySelectWin : public CUIWindow {
   int32_t cursor = 0;
   CFreeWin frame;
   CDataJointlyMenu menu;
+  CDataJointlyWin linkWindow;
 
  private:
   void SetCursor(int32_t value);

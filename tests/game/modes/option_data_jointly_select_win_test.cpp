@@ -45,6 +45,8 @@ TEST_F(DataJointlySelectTest, SetUpFocusesTheMenuWithBothCommandsOffered) {
   ASSERT_EQ(select.menu.m_visibleCount, 2);
   EXPECT_EQ(select.menu.m_greyed[0], 0);
   EXPECT_EQ(select.menu.m_greyed[1], 0);
+  EXPECT_EQ(select.linkWindow.linkState, kDataLinkSetUp);
+  EXPECT_EQ(select.linkWindow.panels[0].noData, 1);
 }
 
 TEST_F(DataJointlySelectTest, UpAndDownWrapAndTheMenuCursorsFollow) {

@@ -13,6 +13,11 @@ namespace {
 
 constexpr uint32_t kDataJointlyPadUp = 0x10;
 constexpr uint32_t kDataJointlyPadDown = 0x40;
+constexpr float kDataJointlyFrameX = 692.0f;
+constexpr float kDataJointlyFrameY = 137.0f;
+constexpr float kDataJointlyFrameWidth = 528.0f;
+// One caption line between the box's top and bottom margins.
+constexpr float kDataJointlyFrameHeight = kFreeWinMargin * 2.0f + 22.0f;
 
 // The messages ask nothing; their answer is ignored.
 void IgnoreDataJointlyAnswer(void*) {}
@@ -32,6 +37,8 @@ void COptionDataJointlySelectWin::SetUp() {
   SetCursor(0);
   linkWindow.Reset();
   SetUpDataLinkWindow(&linkWindow);
+  frame.SetFrame(kDataJointlyFrameX, kDataJointlyFrameY, kDataJointlyFrameWidth, kDataJointlyFrameHeight);
+  frame.SetText(GetShortTextA(kDataJointlyCaptionRow));
 }
 
 void COptionDataJointlySelectWin::SetCursor(int32_t value) {

@@ -33,7 +33,7 @@ int32_t DataJointlyMessageRow(int32_t item);
 class COptionDataJointlySelectWin : public CUIWindow {
  public:
   // Slot 13: the menu set up and focused, back on the menu; the data-link
-  // window reset and set up.
+  // window reset and set up; the frame placed and captioned.
   void SetUp();
   // Slot 1: the frame, then the menu.
   void Update() override;

@@ -8,6 +8,8 @@
 
 #include <vector>
 
+#include "game/data/state/link_tex_set.h"
+#include "game/data/tables/text_tables.h"
 #include "game/ui/ui_services.h"
 #include "game/ui/ui_state.h"
 #include "tests/support/scoped_program_heap.h"
@@ -47,6 +49,23 @@ TEST_F(DataJointlySelectTest, SetUpFocusesTheMenuWithBothCommandsOffered) {
   EXPECT_EQ(select.menu.m_greyed[1], 0);
   EXPECT_EQ(select.linkWindow.linkState, kDataLinkSetUp);
   EXPECT_EQ(select.linkWindow.panels[0].noData, 1);
+}
+
+// With the common window sheet loaded the set-up places the frame at the
+// window's spot and captions it with the first short-text row.
+TEST_F(DataJointlySelectTest, SetUpPlacesAndCaptionsTheFrame) {
+  ASSERT_TRUE(CreateLinkTexSet11());
+  COptionDataJointlySelectWin select;
+  select.frame.state = kUiShown;
+  select.SetUp();
+  EXPECT_FLOAT_EQ(select.frame.frame.x, 692.0f);
+  EXPECT_FLOAT_EQ(select.frame.frame.y, 137.0f);
+  EXPECT_FLOAT_EQ(select.frame.frame.width, 528.0f);
+  EXPECT_GT(select.frame.frame.height, 0.0f);
+  EXPECT_TRUE(select.frame.IsHidden()) << "placing the frame starts it closed";
+  ASSERT_NE(select.frame.text, nullptr);
+  EXPECT_STREQ(select.frame.text, GetShortTextA(kDataJointlyCaptionRow));
+  ReleaseLinkTexSet11();
 }
 
 TEST_F(DataJointlySelectTest, UpAndDownWrapAndTheMenuCursorsFollow) {

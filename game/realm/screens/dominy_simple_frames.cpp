@@ -65,6 +65,22 @@ SimpleFrameKind CDominyChronologyFrame::SimpleKind() {
   return {false, &LoadChronologyResources, &ChronologyLoadedFlag()};
 }
 
+void CDominyChronologyFrame::OnSetUp() {
+  control.SetUp();
+  SetWindowCallback(&control, this, &CDominySimpleFrameBase::SetFrameFinishing);
+  AttachWindow(&control);
+}
+
+void CDominyChronologyFrame::OnTearDown() {
+  DetachWindow(&control);
+  control.TearDown();
+}
+
+void CDominyChronologyFrame::OnStart() {
+  control.Start();
+  control.SetFocusWindow(true);
+}
+
 SimpleFrameKind CDominyGameClearFrame::SimpleKind() { return {true, &LoadGameClearResources, &GameClearLoadedFlag()}; }
 
 void CDominyGameClearFrame::OnSetUp() {

@@ -1,15 +1,9 @@
 #include "game/modes/gallery/screens/gallery_chronology_win.h"
 
-#include "engine/core/format_text.h"
 #include "engine/core/pad_state_block.h"
 #include "game/app/frame.h"
-#include "game/data/state/game_progress_data.h"
-#include "game/data/state/player_block.h"
-#include "game/data/tables/text_tables.h"
 #include "game/realm/chronology/chronology_build.h"
 #include "game/ui/command_menu_window.h"
-#include "game/ui/draw_list_2d.h"
-#include "game/ui/font_system.h"
 #include "sound/managers/se_manager.h"
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "engine/core/format_text.h"
 #include "game/data/state/game_progress_data.h"
+#include "game/data/state/officer_record.h"
 #include "game/data/state/player_block.h"
 #include "game/data/tables/text_tables.h"
 #include "game/ui/draw_list_2d.h"
@@ -36,7 +37,13 @@ const PlayerBlock* GetChronologySlot(int32_t slot) {
   return &data->copies[0].playerBlocks[slot];
 }
 
-bool IsChronologySlotInUse(int32_t slot) { return HasPlayerBlockOfficerD(GetChronologySlot(slot)); }
+bool IsChronologySlotInUse(int32_t slot) {
+  const PlayerBlock* chronicle = GetChronologySlot(slot);
+  if (!HasPlayerBlockOfficerD(chronicle)) return false;
+  // A stored officer word past the officer table is no officer: the slot
+  // counts as empty rather than showing a name from no one's record.
+  return chronicle->officerD < kOfficerCount;
+}
 
 namespace UiFilteringFunc {
 namespace Chronology {
@@ -47,8 +54,8 @@ bool IsMatchCategory(int32_t record, int32_t) { return record >= 0 && record < k
 }  // namespace UiFilteringFunc
 
 void CUiLineChronology::Draw() {
+  if (!IsChronologySlotInUse(item)) return;
   const PlayerBlock* chronicle = GetChronologySlot(item);
-  if (!HasPlayerBlockOfficerD(chronicle)) return;
   const int32_t colour = disabled ? kLineDisabledColour : kLineEnabledColour;
   char count[kCountBytes];
   FormatText(count, sizeof count, "%w%s", static_cast<int32_t>(chronicle->valueD), GetSystemText(kCountSuffixRow));

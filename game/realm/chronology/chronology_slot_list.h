@@ -22,9 +22,10 @@ inline constexpr int32_t kChronologySlotCount = 4;
 inline constexpr int32_t kChronologySlotLayout = 58;
 
 // Slot `slot` (0..3) of the live progress copy; null for another slot or
-// without progress data. A slot is in use while it names the officer
-// played (HasPlayerBlockOfficerD).
+// without progress data.
 const PlayerBlock* GetChronologySlot(int32_t slot);
+// A slot is in use while it names the officer played, an officer of the
+// officer table (0..2102); only such a slot's line draws.
 bool IsChronologySlotInUse(int32_t slot);
 
 namespace UiFilteringFunc {

@@ -1,0 +1,73 @@
+// The chronology slots: which slots count as in use (an officer of the
+// officer table only), and the slot line drawing only such a slot.
+
+#include "game/realm/chronology/chronology_slot_list.h"
+
+#include <gtest/gtest.h>
+
+#include "game/data/state/game_progress_data.h"
+#include "game/data/state/player_block.h"
+#include "game/ui/draw_list_2d.h"
+#include "tests/support/scoped_program_heap.h"
+
+namespace {
+
+class ChronologySlotTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(heap_.ok());
+    ASSERT_TRUE(AllocateGameProgressData());
+    ASSERT_TRUE(Create2DDrawList());
+    for (PlayerBlock& block : Slots()) block.officerD = -1;
+  }
+  void TearDown() override {
+    Release2DDrawList();
+    ReleaseGameProgressData();
+  }
+  ScopedProgramHeap heap_{1u << 20};
+  static PlayerBlock (&Slots())[kChronologySlotCount] { return GetGameProgressData()->copies[0].playerBlocks; }
+};
+
+TEST_F(ChronologySlotTest, OnlyAnOfficerOfTheTableMakesASlotUsed) {
+  struct Case {
+    int16_t officer;
+    bool used;
+  };
+  const Case cases[] = {{-1, false}, {-2, false}, {0, true}, {2102, true}, {2103, false}, {32767, false}};
+  for (const Case& c : cases) {
+    Slots()[2].officerD = c.officer;
+    EXPECT_EQ(IsChronologySlotInUse(2), c.used) << c.officer;
+  }
+}
+
+TEST_F(ChronologySlotTest, SlotsOutsideTheFourAndMissingProgressDataAreNeverUsed) {
+  for (PlayerBlock& block : Slots()) block.officerD = 5;
+  EXPECT_EQ(GetChronologySlot(-1), nullptr);
+  EXPECT_EQ(GetChronologySlot(kChronologySlotCount), nullptr);
+  EXPECT_FALSE(IsChronologySlotInUse(-1));
+  EXPECT_FALSE(IsChronologySlotInUse(kChronologySlotCount));
+  for (int32_t slot = 0; slot < kChronologySlotCount; ++slot) EXPECT_TRUE(IsChronologySlotInUse(slot)) << slot;
+  ReleaseGameProgressData();
+  EXPECT_FALSE(IsChronologySlotInUse(0));
+  ASSERT_TRUE(AllocateGameProgressData());
+}
+
+TEST_F(ChronologySlotTest, TheLineDrawsItsThreeTextsOnlyForAUsedSlot) {
+  Slots()[0].officerD = 40;
+  Slots()[0].valueD = 5;
+  Slots()[1].officerD = 2103;
+  struct Case {
+    int32_t item;
+    int32_t queued;
+  };
+  const Case cases[] = {{0, 1}, {1, 0}, {2, 0}, {-1, 0}, {kChronologySlotCount, 0}};
+  for (const Case& c : cases) {
+    Reset2DDrawList();
+    CUiLineChronology line;
+    line.item = c.item;
+    line.Draw();
+    EXPECT_EQ(Get2DDrawListCount(), c.queued) << c.item;
+  }
+}
+
+}  // namespace

@@ -1,8 +1,6 @@
 #include "game/realm/screens/dominy_chronology_ctrl_window.h"
 
-#include "game/data/state/realm_player_record.h"
 #include "game/data/tables/text_tables.h"
-#include "game/realm/chronology/chronology_build.h"
 #include "game/realm/realm_command_routines.h"
 #include "game/realm/realm_services.h"
 #include "game/ui/ui_services.h"
@@ -38,15 +36,12 @@ void OnDiscardAnswer(void* control) {
 
 void CDominyChronologyCtrlWindow::SetUp() {
   display.SetUp();
-  const RealmPlayerRecord* player = GetRealmPlayerRecord();
-  BuildChronology(player != nullptr ? &player->player : nullptr, &display.listObject);
   display.eventTarget = this;
   display.eventHandler = &OnDisplayEvent;
   if (!IsChild(&display)) AddChild(&display);
   SetInputChild(&display);
   slotList.SetUp();
-  slotList.x = kChronologySlotListX;
-  slotList.y = kChronologySlotListY;
+  PlaceDominyWindow(&slotList, kChronologySlotListX, kChronologySlotListY);
   slotList.eventTarget = this;
   slotList.eventHandler = &OnSlotListEvent;
   slotList.RebuildList();

@@ -71,6 +71,8 @@ class ChronologyCtrlTest : public EditWorkFixture {
     PlayerBlock& player = GetRealmPlayerRecord()->player;
     player.officerD = kPlayerOfficer;
     player.valueD = 5;
+    // One entry in the player's own chronology.
+    player.listAFirst[0] = 1;
     ctrl_.SetUp();
     SetWindowCallback(&ctrl_, &owner_, &Owner::Count);
   }
@@ -121,6 +123,15 @@ TEST_F(ChronologyCtrlTest, SetUpGivesTheDisplayThePadAndPlacesTheFourSlots) {
   EXPECT_FALSE(IsChronologySlotInUse(-1));
 }
 
+TEST_F(ChronologyCtrlTest, TheDisplayShowsThePlayersOwnChronologyAtItsPlace) {
+  EXPECT_EQ(ctrl_.display.listObject.count, 1);
+  EXPECT_FLOAT_EQ(ctrl_.display.x, kChronologyDisplayX);
+  EXPECT_FLOAT_EQ(ctrl_.display.y, kChronologyDisplayY);
+  EXPECT_TRUE(owners_.empty());
+  ctrl_.display.Activate(0);
+  EXPECT_EQ(owners_, (std::vector<int32_t>{kChronologyDisplayMessage}));
+}
+
 TEST_F(ChronologyCtrlTest, StartOpensTheDisplayOnceAndShowsTheChronologyTutorials) {
   ctrl_.Start();
   EXPECT_TRUE(ctrl_.display.IsShown());
@@ -140,16 +151,18 @@ TEST_F(ChronologyCtrlTest, OnlyADecideOnTheDisplayAsksToKeepTheChronology) {
 
 TEST_F(ChronologyCtrlTest, NoToKeepingEndsTheScreenWithoutTheSlotList) {
   ctrl_.Start();
+  owners_.clear();
   ctrl_.OnChronologyDecided(kDecide);
   Answer(kNo);
   EXPECT_EQ(owner_.calls, 1);
   EXPECT_EQ(ctrl_.inputChild, &ctrl_.display);
-  EXPECT_TRUE(owners_.empty());
+  EXPECT_TRUE(owners_.empty()) << "no slot list help";
   for (int32_t slot = 0; slot < kChronologySlotCount; ++slot) EXPECT_NE(SlotOfficer(slot), kPlayerOfficer) << slot;
 }
 
 TEST_F(ChronologyCtrlTest, YesToKeepingHandsThePadToTheSlotList) {
   ctrl_.Start();
+  owners_.clear();
   OpenSlotList();
   EXPECT_EQ(owner_.calls, 0);
   EXPECT_EQ(owners_, (std::vector<int32_t>{kChronologySlotListMessage}));

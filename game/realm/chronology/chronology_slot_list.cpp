@@ -11,8 +11,8 @@
 namespace {
 
 constexpr int32_t kCountSuffixRow = 332;
-constexpr int32_t kLineEnabledColour = 0;
-constexpr int32_t kLineDisabledColour = 4;
+constexpr int32_t kLineCursorColour = 0;
+constexpr int32_t kLineOtherColour = 4;
 constexpr int32_t kShadowColour = 14;
 constexpr float kGlyph = 24.0f;
 constexpr float kTextY = 14.0f;
@@ -56,7 +56,7 @@ bool IsMatchCategory(int32_t record, int32_t) { return record >= 0 && record < k
 void CUiLineChronology::Draw() {
   if (!IsChronologySlotInUse(item)) return;
   const PlayerBlock* chronicle = GetChronologySlot(item);
-  const int32_t colour = disabled ? kLineDisabledColour : kLineEnabledColour;
+  const int32_t colour = cursor ? kLineCursorColour : kLineOtherColour;
   char count[kCountBytes];
   FormatText(count, sizeof count, "%w%s", static_cast<int32_t>(chronicle->valueD), GetSystemText(kCountSuffixRow));
   SetLineText(&texts[0], x + kNameX, y + kTextY, colour, TEXT_ALIGN_LEFT,

@@ -1,5 +1,6 @@
 // The chronology slots: which slots count as in use (an officer of the
-// officer table only), and the slot line drawing only such a slot.
+// officer table only), and the slot line drawing only such a slot, in
+// colour 0 on the cursor line and 4 on the others.
 
 #include "game/realm/chronology/chronology_slot_list.h"
 
@@ -8,7 +9,11 @@
 #include "game/data/state/game_progress_data.h"
 #include "game/data/state/player_block.h"
 #include "game/ui/draw_list_2d.h"
+#include "game/ui/font_system.h"
+#include "game/ui/text_arena.h"
+#include "game/ui/ui_services.h"
 #include "tests/support/scoped_program_heap.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
@@ -18,13 +23,21 @@ class ChronologySlotTest : public ::testing::Test {
     ASSERT_TRUE(heap_.ok());
     ASSERT_TRUE(AllocateGameProgressData());
     ASSERT_TRUE(Create2DDrawList());
+    ASSERT_TRUE(CreateTextArena());
+    ui_->textColours = []() -> const uint32_t* {
+      static uint32_t table[kTextStyleColours] = {};
+      for (int32_t i = 0; i < kTextStyleColours; ++i) table[i] = 0xFF000000u | static_cast<uint32_t>(10 * i + 5);
+      return table;
+    };
     for (PlayerBlock& block : Slots()) block.officerD = -1;
   }
   void TearDown() override {
+    ReleaseTextArena();
     Release2DDrawList();
     ReleaseGameProgressData();
   }
-  ScopedProgramHeap heap_{1u << 20};
+  ScopedProgramHeap heap_{16u << 20};
+  ScopedServices<&GetUiServices, &InstallUiServices> ui_;
   static PlayerBlock (&Slots())[kChronologySlotCount] { return GetGameProgressData()->copies[0].playerBlocks; }
 };
 
@@ -67,6 +80,24 @@ TEST_F(ChronologySlotTest, TheLineDrawsItsThreeTextsOnlyForAUsedSlot) {
     line.item = c.item;
     line.Draw();
     EXPECT_EQ(Get2DDrawListCount(), c.queued) << c.item;
+  }
+}
+
+TEST_F(ChronologySlotTest, TheCursorLineIsDrawnInColourZeroAndTheOthersInFour) {
+  Slots()[0].officerD = 40;
+  SetPlayerBlockText(&Slots()[0], PLAYER_BLOCK_NAME_D, "AB");
+  for (const bool cursor : {true, false}) {
+    CUiLineChronology line;
+    line.item = 0;
+    line.cursor = cursor;
+    line.Draw();
+    const PrimColor expected = GetTextColourEntry(cursor ? 0 : 4);
+    // The title's text table is not loaded here: the name and the count
+    // carry the colour.
+    for (const CPrimFont* text : {&line.texts[0], &line.texts[2]}) {
+      ASSERT_GT(text->count, 0) << cursor;
+      EXPECT_EQ(text->quads[0].colour.r, expected.r) << cursor;
+    }
   }
 }
 

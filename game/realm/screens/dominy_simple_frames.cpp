@@ -10,6 +10,7 @@
 #include "game/realm/realm_utility_routines.h"
 #include "game/ui/picture_slot_setup.h"
 #include "game/ui/resource_slots.h"
+#include "game/ui/shared_ui_records.h"
 #include "game/ui/texture_slots.h"
 
 namespace {
@@ -79,6 +80,7 @@ void CDominyChronologyFrame::OnTearDown() {
 void CDominyChronologyFrame::OnStart() {
   control.Start();
   control.SetFocusWindow(true);
+  UpdateScreenGuide(kChronologyGuideEntry, 0);
 }
 
 SimpleFrameKind CDominyGameClearFrame::SimpleKind() { return {true, &LoadGameClearResources, &GameClearLoadedFlag()}; }

@@ -46,7 +46,8 @@ class CDominyChronologyFrame : public CDominySimpleFrameTmpl<CDominyChronologyFr
   void OnSetUp() override;
   // The control off the frame and torn down.
   void OnTearDown() override;
-  // The display opened, the focus on the control.
+  // The display opened, the focus on the control, the chronology's screen
+  // guide shown.
   void OnStart() override;
 
   CDominyChronologyCtrlWindow control;
@@ -65,6 +66,9 @@ class CDominyGameClearFrame : public CDominySimpleFrameTmpl<CDominyGameClearFram
 
   CDominyGameClearCtrlWindow control;
 };
+
+// The screen guide entry of the chronology screen.
+inline constexpr int32_t kChronologyGuideEntry = 187;
 
 // -------------------------------------------------------------- the load jobs ---
 

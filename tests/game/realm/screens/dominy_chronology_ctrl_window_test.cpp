@@ -14,6 +14,7 @@
 #include "game/data/state/realm_player_record.h"
 #include "game/realm/realm_services.h"
 #include "game/realm/screens/dominy_simple_frames.h"
+#include "game/ui/shared_ui_records.h"
 #include "game/ui/ui_services.h"
 #include "tests/game/app/edit_work_fixture.h"
 #include "tests/support/scoped_services.h"
@@ -230,10 +231,14 @@ TEST_F(ChronologyCtrlTest, AQuestionThatCannotOpenLeavesEverythingAsItWas) {
 
 // On the chronology screen each way out of the control finishes the screen.
 TEST_F(ChronologyCtrlTest, TheScreenFinishesWhenTheControlEnds) {
+  ASSERT_TRUE(CreateScreenGuide());
   CDominyChronologyFrame frame;
   frame.OnSetUp();
   frame.OnStart();
   EXPECT_TRUE(frame.control.display.IsShown());
+  EXPECT_EQ(GetScreenGuide()->entry, kChronologyGuideEntry);
+  EXPECT_NE(GetScreenGuide()->state, kUiHidden);
+  ReleaseScreenGuide();
   EXPECT_EQ(tutorials_, (std::vector<int32_t>{kChronologyTutorialContext}));
   asked_.clear();
   frame.control.OnChronologyDecided(kDecide);

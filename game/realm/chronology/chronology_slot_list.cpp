@@ -77,6 +77,8 @@ void CUiIndexChronology::SetUp() {
   ListIndexEntry& box = entryStore[0];
   box.framed = true;
   box.width = 562.0f;
+  // A framed entry takes its height from the glyph size.
+  box.glyphSize = TextPoint{562.0f, 36.0f};
   for (int32_t i = 0; i < 3; ++i) {
     ListIndexEntry& entry = entryStore[i + 1];
     entry.x = kColumns[i].x;

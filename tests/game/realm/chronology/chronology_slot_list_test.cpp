@@ -102,3 +102,23 @@ TEST_F(ChronologySlotTest, TheCursorLineIsDrawnInColourZeroAndTheOthersInFour) {
 }
 
 }  // namespace
+
+namespace {
+
+// The heading's frame is the full 562 by 36 plate at the index's place,
+// not a text-high strip.
+TEST_F(ChronologySlotTest, TheHeadingFrameIs562By36AtTheIndexPlace) {
+  CUiIndexChronology index;
+  index.x = 10.0f;
+  index.y = 20.0f;
+  index.SetUp();
+  Reset2DDrawList();
+  DrawListIndex(&index);
+  const CPrimStretch9& frame = index.entryStore[0].frame;
+  EXPECT_FLOAT_EQ(frame.x0, 10.0f);
+  EXPECT_FLOAT_EQ(frame.y0, 20.0f);
+  EXPECT_FLOAT_EQ(frame.x1 - frame.x0, 562.0f);
+  EXPECT_FLOAT_EQ(frame.y1 - frame.y0, 36.0f);
+}
+
+}  // namespace

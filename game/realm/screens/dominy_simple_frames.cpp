@@ -10,6 +10,7 @@
 #include "game/realm/realm_utility_routines.h"
 #include "game/ui/picture_slot_setup.h"
 #include "game/ui/resource_slots.h"
+#include "game/ui/shared_ui_records.h"
 #include "game/ui/texture_slots.h"
 
 namespace {
@@ -63,6 +64,23 @@ void CDominyWayoflifeFrame::OnLeaving() { ReleaseWayoflifePictures(); }
 
 SimpleFrameKind CDominyChronologyFrame::SimpleKind() {
   return {false, &LoadChronologyResources, &ChronologyLoadedFlag()};
+}
+
+void CDominyChronologyFrame::OnSetUp() {
+  control.SetUp();
+  SetWindowCallback(&control, this, &CDominySimpleFrameBase::SetFrameFinishing);
+  AttachWindow(&control);
+}
+
+void CDominyChronologyFrame::OnTearDown() {
+  DetachWindow(&control);
+  control.TearDown();
+}
+
+void CDominyChronologyFrame::OnStart() {
+  control.Start();
+  control.SetFocusWindow(true);
+  UpdateScreenGuide(kChronologyGuideEntry, 0);
 }
 
 SimpleFrameKind CDominyGameClearFrame::SimpleKind() { return {true, &LoadGameClearResources, &GameClearLoadedFlag()}; }

@@ -1,15 +1,14 @@
 #pragma once
 // The three plain realm screens on CDominySimpleFrameTmpl, and the realm
 // mode's steps that run them. The way-of-life choice and the game-clear
-// questions hold their controls; the chronology's list comes with the
-// realm's screens, and until then its hooks stand empty and it runs until
-// it is told to finish (SetFrameFinishing) or to abort (state 3).
+// questions and the chronology hold their controls.
 //
 // Sections: the screens, the load jobs, the realm mode's steps.
 
 #include <atomic>
 #include <cstdint>
 
+#include "game/realm/screens/dominy_chronology_ctrl_window.h"
 #include "game/realm/screens/dominy_game_clear_ctrl_window.h"
 #include "game/realm/screens/dominy_simple_frame_tmpl.h"
 #include "game/realm/screens/wayoflife_ctrl_window.h"
@@ -37,9 +36,21 @@ class CDominyWayoflifeFrame : public CDominySimpleFrameTmpl<CDominyWayoflifeFram
   CDominyWayoflifeCtrlWindow control;
 };
 
+// Shows the player's chronology and offers to store it in a chronology
+// slot; every end of the control ends the screen.
 class CDominyChronologyFrame : public CDominySimpleFrameTmpl<CDominyChronologyFrame> {
  public:
   static SimpleFrameKind SimpleKind();
+
+  // The control on the frame, its owner listener ending the screen.
+  void OnSetUp() override;
+  // The control off the frame and torn down.
+  void OnTearDown() override;
+  // The display opened, the focus on the control, the chronology's screen
+  // guide shown.
+  void OnStart() override;
+
+  CDominyChronologyCtrlWindow control;
 };
 
 class CDominyGameClearFrame : public CDominySimpleFrameTmpl<CDominyGameClearFrame> {
@@ -55,6 +66,9 @@ class CDominyGameClearFrame : public CDominySimpleFrameTmpl<CDominyGameClearFram
 
   CDominyGameClearCtrlWindow control;
 };
+
+// The screen guide entry of the chronology screen.
+inline constexpr int32_t kChronologyGuideEntry = 187;
 
 // -------------------------------------------------------------- the load jobs ---
 

@@ -12,19 +12,13 @@
 
 #include "game/modes/gallery/screens/gallery_sub_menu_win.h"
 #include "game/realm/chronology/chronology_disp_window.h"
-#include "game/ui/list_model/list_mvc.h"
+#include "game/realm/chronology/chronology_slot_list.h"
 #include "game/ui/list_model/list_window.h"
-#include "game/ui/list_sort/filtering_manager_tmpl.h"
-#include "game/ui/list_sort/sorting_manager_tmpl.h"
-#include "game/ui/prim_font.h"
-#include "game/ui/ui_index_tmpl.h"
-#include "game/ui/ui_line_tmpl.h"
-#include "game/ui/ui_tab_tmpl.h"
 
 struct PlayerBlock;
 
-inline constexpr int32_t kGalleryChronicleCount = 4;
-inline constexpr int32_t kGalleryChronologyLayout = 58;
+inline constexpr int32_t kGalleryChronicleCount = kChronologySlotCount;
+inline constexpr int32_t kGalleryChronologyLayout = kChronologySlotLayout;
 inline constexpr int32_t kGalleryChronologyMessage = 110;
 inline constexpr int32_t kGalleryChronologyGuideRow = 187;
 // Help texts of the record list and of the display.
@@ -33,42 +27,8 @@ inline constexpr int32_t kGalleryChronologyDisplayMessage = 1;
 inline constexpr float kGalleryChronologyListX = 102.0f;
 inline constexpr float kGalleryChronologyListY = 136.0f;
 
-// Chronicle `record` (0..3) of the live progress copy; null for another
-// record or without progress data.
+// Chronicle `record` (0..3) of the live progress copy (GetChronologySlot).
 const PlayerBlock* GetGalleryChronicle(int32_t record);
-// A chronicle is in use while it names the officer played
-// (HasPlayerBlockOfficerD).
-
-// ----------------------------------------------------------- the record list ---
-
-namespace UiFilteringFunc {
-namespace Chronology {
-// Records 0..3 stay, whatever the parameter.
-bool IsMatchCategory(int32_t record, int32_t parameter);
-}  // namespace Chronology
-}  // namespace UiFilteringFunc
-
-// A chronicle's line: the officer's name, the title and the count; empty
-// for a record not in use.
-class CUiLineChronology : public CUiLineTmpl<int32_t> {
- public:
-  void Draw() override;
-
-  CPrimFont texts[3];
-};
-
-// The head over the records: a box and three column titles.
-class CUiIndexChronology : public CUiIndexTmpl<4> {
- public:
-  void SetUp() override;
-};
-
-using CChronologyRecordFiltering =
-    CFilteringManagerTmpl<CFilterTmpl<&UiFilteringFunc::Chronology::IsMatchCategory, 0, 0, 1>>;
-using CChronologyRecordList =
-    CListMVCTmpl<kGalleryChronicleCount, kGalleryChronicleCount, CUiLineChronology, CUiTabTmpl<int32_t>,
-                 CUiIndexChronology, CListLayout<kGalleryChronologyLayout>, CChronologyRecordFiltering,
-                 CSortingManagerTmpl<>>;
 
 // ----------------------------------------------------------------- the window ---
 

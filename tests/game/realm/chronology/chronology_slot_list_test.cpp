@@ -1,0 +1,124 @@
+// The chronology slots: which slots count as in use (an officer of the
+// officer table only), and the slot line drawing only such a slot, in
+// colour 0 on the cursor line and 4 on the others.
+
+#include "game/realm/chronology/chronology_slot_list.h"
+
+#include <gtest/gtest.h>
+
+#include "game/data/state/game_progress_data.h"
+#include "game/data/state/player_block.h"
+#include "game/ui/draw_list_2d.h"
+#include "game/ui/font_system.h"
+#include "game/ui/text_arena.h"
+#include "game/ui/ui_services.h"
+#include "tests/support/scoped_program_heap.h"
+#include "tests/support/scoped_services.h"
+
+namespace {
+
+class ChronologySlotTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(heap_.ok());
+    ASSERT_TRUE(AllocateGameProgressData());
+    ASSERT_TRUE(Create2DDrawList());
+    ASSERT_TRUE(CreateTextArena());
+    ui_->textColours = []() -> const uint32_t* {
+      static uint32_t table[kTextStyleColours] = {};
+      for (int32_t i = 0; i < kTextStyleColours; ++i) table[i] = 0xFF000000u | static_cast<uint32_t>(10 * i + 5);
+      return table;
+    };
+    for (PlayerBlock& block : Slots()) block.officerD = -1;
+  }
+  void TearDown() override {
+    ReleaseTextArena();
+    Release2DDrawList();
+    ReleaseGameProgressData();
+  }
+  ScopedProgramHeap heap_{16u << 20};
+  ScopedServices<&GetUiServices, &InstallUiServices> ui_;
+  static PlayerBlock (&Slots())[kChronologySlotCount] { return GetGameProgressData()->copies[0].playerBlocks; }
+};
+
+TEST_F(ChronologySlotTest, OnlyAnOfficerOfTheTableMakesASlotUsed) {
+  struct Case {
+    int16_t officer;
+    bool used;
+  };
+  const Case cases[] = {{-1, false}, {-2, false}, {0, true}, {2102, true}, {2103, false}, {32767, false}};
+  for (const Case& c : cases) {
+    Slots()[2].officerD = c.officer;
+    EXPECT_EQ(IsChronologySlotInUse(2), c.used) << c.officer;
+  }
+}
+
+TEST_F(ChronologySlotTest, SlotsOutsideTheFourAndMissingProgressDataAreNeverUsed) {
+  for (PlayerBlock& block : Slots()) block.officerD = 5;
+  EXPECT_EQ(GetChronologySlot(-1), nullptr);
+  EXPECT_EQ(GetChronologySlot(kChronologySlotCount), nullptr);
+  EXPECT_FALSE(IsChronologySlotInUse(-1));
+  EXPECT_FALSE(IsChronologySlotInUse(kChronologySlotCount));
+  for (int32_t slot = 0; slot < kChronologySlotCount; ++slot) EXPECT_TRUE(IsChronologySlotInUse(slot)) << slot;
+  ReleaseGameProgressData();
+  EXPECT_FALSE(IsChronologySlotInUse(0));
+  ASSERT_TRUE(AllocateGameProgressData());
+}
+
+TEST_F(ChronologySlotTest, TheLineDrawsItsThreeTextsOnlyForAUsedSlot) {
+  Slots()[0].officerD = 40;
+  Slots()[0].valueD = 5;
+  Slots()[1].officerD = 2103;
+  struct Case {
+    int32_t item;
+    int32_t queued;
+  };
+  const Case cases[] = {{0, 1}, {1, 0}, {2, 0}, {-1, 0}, {kChronologySlotCount, 0}};
+  for (const Case& c : cases) {
+    Reset2DDrawList();
+    CUiLineChronology line;
+    line.item = c.item;
+    line.Draw();
+    EXPECT_EQ(Get2DDrawListCount(), c.queued) << c.item;
+  }
+}
+
+TEST_F(ChronologySlotTest, TheCursorLineIsDrawnInColourZeroAndTheOthersInFour) {
+  Slots()[0].officerD = 40;
+  SetPlayerBlockText(&Slots()[0], PLAYER_BLOCK_NAME_D, "AB");
+  for (const bool cursor : {true, false}) {
+    CUiLineChronology line;
+    line.item = 0;
+    line.cursor = cursor;
+    line.Draw();
+    const PrimColor expected = GetTextColourEntry(cursor ? 0 : 4);
+    // The title's text table is not loaded here: the name and the count
+    // carry the colour.
+    for (const CPrimFont* text : {&line.texts[0], &line.texts[2]}) {
+      ASSERT_GT(text->count, 0) << cursor;
+      EXPECT_EQ(text->quads[0].colour.r, expected.r) << cursor;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The heading's frame is the full 562 by 36 plate at the index's place,
+// not a text-high strip.
+TEST_F(ChronologySlotTest, TheHeadingFrameIs562By36AtTheIndexPlace) {
+  CUiIndexChronology index;
+  index.x = 10.0f;
+  index.y = 20.0f;
+  index.SetUp();
+  Reset2DDrawList();
+  DrawListIndex(&index);
+  const CPrimStretch9& frame = index.entryStore[0].frame;
+  EXPECT_FLOAT_EQ(frame.x0, 10.0f);
+  EXPECT_FLOAT_EQ(frame.y0, 20.0f);
+  EXPECT_FLOAT_EQ(frame.x1 - frame.x0, 562.0f);
+  EXPECT_FLOAT_EQ(frame.y1 - frame.y0, 36.0f);
+}
+
+}  // namespace

@@ -616,7 +616,10 @@ void InstallGameServices(GameSystem* system) {
   g_tables.officerPerson = &GetRootOfficerPerson;
   FillEditOfficerTablesServices(&g_tables);
 
+  // The info menu, above the shell, installs its entries before this runs.
+  const InfoMenuEntryQuery infoMenuEntries = GetStateServices().infoMenu;
   g_state = StateServices{};
+  g_state.infoMenu = infoMenuEntries;
   g_state.runningMode = &GetShellRunningMode;
   g_state.soundSettings = SoundSettingsHook{&GetSettingsVolume, &SetSettingsVolume};
   // The game state's default texts come from the system text table; in

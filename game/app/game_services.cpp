@@ -616,7 +616,13 @@ void InstallGameServices(GameSystem* system) {
   g_tables.officerPerson = &GetRootOfficerPerson;
   FillEditOfficerTablesServices(&g_tables);
 
+  // The info menu and the realm's residence, above the shell, install their
+  // entries and weapon lookup before this runs.
+  const InfoMenuEntryQuery infoMenuEntries = GetStateServices().infoMenu;
+  const WeaponIdLookup weaponIdLookup = GetStateServices().weaponIdLookup;
   g_state = StateServices{};
+  g_state.infoMenu = infoMenuEntries;
+  g_state.weaponIdLookup = weaponIdLookup;
   g_state.runningMode = &GetShellRunningMode;
   g_state.soundSettings = SoundSettingsHook{&GetSettingsVolume, &SetSettingsVolume};
   // The game state's default texts come from the system text table; in

@@ -118,7 +118,8 @@ struct StateServices {
   // The list model's sort of officer ids. Awaits the list model. Default:
   // nothing can be sorted.
   OfficerIdSort officerIdSort = [](int32_t*, int32_t, OFFICER_ORDER_ID) { return false; };
-  // The info menu window's two entries. Awaits the info menu. Default: no
+  // The info menu window's two entries. Production: the info menu's
+  // ReadInfoMenuEntries (InstallInfoMenu), kept by the shell. Default: no
   // window.
   InfoMenuEntryQuery infoMenu = [](InfoMenuEntries*) { return false; };
 

@@ -6,6 +6,7 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/data/archive/back_readers.h"
+#include "game/data/state/state_services.h"
 #include "game/modes/infomenu/info_menu_state.h"
 #include "game/modes/infomenu/info_menu_win.h"
 #include "game/modes/infomenu/player_info_pages.h"
@@ -318,6 +319,7 @@ void FillInfoMenuBattleServices(BattleSceneServices* services) {
 namespace {
 BattleSceneServices g_installed;
 RealmServices g_realmInstalled;
+StateServices g_stateInstalled;
 }  // namespace
 
 void InstallInfoMenu() {
@@ -346,4 +348,9 @@ void InstallInfoMenu() {
   g_realmInstalled.createOfficerDetailPanel = &CreateOfficerDetailPanel;
   g_realmInstalled.destroyOfficerDetailPanel = &DestroyOfficerDetailPanel;
   InstallRealmServices(&g_realmInstalled);
+  // The equipment and stratagem filters of the game data ask the live
+  // window whose lists they fill.
+  g_stateInstalled = GetStateServices();
+  g_stateInstalled.infoMenu = &ReadInfoMenuEntries;
+  InstallStateServices(&g_stateInstalled);
 }

@@ -92,5 +92,7 @@ void FillInfoMenuBattleServices(BattleSceneServices* services);
 // start-up. The pause opens the menu only when the running frame holds it
 // (so its cancel can close it); the pre-battle menu stays off. Also the
 // realm's player information pages (RealmServices), over the realm's
-// current set; the shell's own realm members are added to it later.
+// current set; the shell's own realm members are added to it later. And
+// the game state's info menu entries (StateServices::infoMenu), which the
+// shell keeps when it installs its own state members.
 void InstallInfoMenu();

@@ -8,6 +8,7 @@
 #include "game/battle/scene/battle_list_predicates.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/state/battle_setup.h"
+#include "game/data/state/info_menu_hook.h"
 #include "game/data/tables/text_tables.h"
 #include "game/modes/infomenu/info_menu_pause.h"
 #include "game/modes/infomenu/info_menu_state.h"
@@ -469,7 +470,9 @@ void OnInfoMenuCommand(CInfoMenuWin* menu, int32_t pad) {
   } else {
     window->SetUp();
   }
-  window->pad = pad;
+  // The equipment filters read the officer and stratagem commands' pads
+  // as the info menu's entries, possibly off the main thread.
+  std::atomic_ref<int32_t>(window->pad).store(pad, std::memory_order_relaxed);
   menu->currentCommand = window;
   menu->topMenu.next = window;
   window->SetFocusWindow(true);
@@ -528,3 +531,11 @@ void DeleteInfoMenuWin() {
 }
 
 CInfoMenuWin* GetInfoMenuWin() { return g_infoMenu.load(std::memory_order_acquire); }
+
+bool ReadInfoMenuEntries(InfoMenuEntries* out) {
+  CInfoMenuWin* menu = GetInfoMenuWin();
+  if (menu == nullptr || out == nullptr) return false;
+  out->weaponEntry = std::atomic_ref<int32_t>(menu->bushou.pad).load(std::memory_order_relaxed);
+  out->stratagemEntry = std::atomic_ref<int32_t>(menu->stratagem.pad).load(std::memory_order_relaxed);
+  return true;
+}

@@ -223,3 +223,9 @@ CInfoMenuWin* CreateInfoMenuWin();
 void DeleteInfoMenuWin();
 // The window, or null outside a battle.
 CInfoMenuWin* GetInfoMenuWin();
+// The window's two player slot entries (the pads of the officer command,
+// whose weapons the lists show, and of the stratagem command); false
+// without a window. The equipment filters ask from any thread, so the
+// entries are read atomically.
+struct InfoMenuEntries;
+bool ReadInfoMenuEntries(InfoMenuEntries* out);

@@ -21,11 +21,16 @@ void InstallResidenceGlue() {
   };
   g_glue.storeEventScene = [](const int32_t* words) { (void)StorePresentationScene(GetEventPresentation(), words); };
   InstallRealmServices(&g_glue);
+  // The game data's weapon lookup goes in at start-up, before the shell
+  // builds its state set, which keeps it: a copy installed later would
+  // leave the shell editing a set no longer in place.
+  g_glueState = GetStateServices();
+  g_glueState.weaponIdLookup = &LookUpIndexedWeapon;
+  InstallStateServices(&g_glueState);
 }
 
 void PrepareResidenceWeaponIndex() {
-  // The shell's start-up builds the game data's services afresh, so the
-  // lookup goes in here, once the set of the running game is in place.
+  // Only where no start-up put the lookup in.
   if (GetStateServices().weaponIdLookup != &LookUpIndexedWeapon) {
     g_glueState = GetStateServices();
     g_glueState.weaponIdLookup = &LookUpIndexedWeapon;

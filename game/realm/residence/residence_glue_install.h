@@ -11,10 +11,11 @@
 // officerAffinity and commandCategoryOpen installed over the realm services
 // installed before, whose other members are kept; the strategy events'
 // messages and scenes (storeEventMessage, storeEventScene) kept in the
-// event presentation while it exists.
+// event presentation while it exists. And the game data's weapon lookup
+// (FindWeaponId) pointed at the index, over the state services in place,
+// whose other members are kept; the shell keeps it when it builds its own.
 void InstallResidenceGlue();
-// The game data's weapon lookup (FindWeaponId) pointed at the index, over
-// the state services in place, whose other members are kept; then the
+// The weapon lookup installed as above unless the set in place has it; then the
 // weapon index made unless it exists, rebuilt from the weapon records and
 // its weapon types marked for the player's side (both skipped without the
 // weapon records), and its command sets built. Nothing more when the heap

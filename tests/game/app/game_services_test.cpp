@@ -34,6 +34,7 @@
 #include "game/actor/status/act_module_status_item.h"
 #include "game/data/state/battle_item_effects.h"
 #include "game/data/state/state_services.h"
+#include "game/data/state/info_menu_hook.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "engine/core/frame_timer.h"
 #include "game/app/mode_services.h"
@@ -413,6 +414,10 @@ TEST(GameServices, KeepsTheRealmMembersInstalledAboveTheShell) {
 // sets), so their members must survive it.
 bool AnsweredAbove() { return true; }
 int32_t RequestStateAbove() { return 7; }
+bool EntriesAbove(InfoMenuEntries* out) {
+  *out = InfoMenuEntries{1, 0};
+  return true;
+}
 
 TEST(GameServices, KeepsTheMembersTheScreensInstalledBeforeTheShell) {
   UiServices ui = GetUiServices();
@@ -430,11 +435,18 @@ TEST(GameServices, KeepsTheMembersTheScreensInstalledBeforeTheShell) {
   ActorServices actor = GetActorServices();
   actor.demoMessageShown = &AnsweredAbove;
   InstallActorServices(&actor);
+  // The info menu's entries for the game data's filters.
+  StateServices state = GetStateServices();
+  state.infoMenu = &EntriesAbove;
+  InstallStateServices(&state);
 
   GameSystem system;
   InitGameSystem(&system);
   InstallGameServices(&system);
   EXPECT_EQ(GetUiServices().demoRequestState, &RequestStateAbove);
+  EXPECT_EQ(GetStateServices().infoMenu, &EntriesAbove);
+  EXPECT_EQ(GetInfoMenuWeaponEntry(), 1);
+  EXPECT_NE(GetStateServices().runningMode, StateServices{}.runningMode) << "with the shell's own state members";
   EXPECT_EQ(GetStageServices().isDemoEventType6, &AnsweredAbove);
   EXPECT_EQ(GetGimmickServices().isDemoEventType6, &AnsweredAbove);
   EXPECT_EQ(GetViewServices().demoEventType6Or7, &AnsweredAbove);
@@ -442,6 +454,7 @@ TEST(GameServices, KeepsTheMembersTheScreensInstalledBeforeTheShell) {
   EXPECT_EQ(GetActorServices().isInsideStageArea, &IsInsideStageArea) << "the shell's own members go in too";
   RemoveGameServices();
   EXPECT_EQ(GetStageServices().isDemoEventType6, StageServices{}.isDemoEventType6);
+  EXPECT_EQ(GetInfoMenuStratagemEntry(), -1);
 }
 
 // The software keyboard edits its text through the gallery's functions.

@@ -22,6 +22,11 @@
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/state/battle_setup.h"
+#include "game/data/state/equipment_predicates.h"
+#include "game/data/state/info_menu_hook.h"
+#include "game/data/state/officer_record.h"
+#include "game/data/state/running_mode_hook.h"
+#include "game/data/state/stratagem_effect_record.h"
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/link_tex_set.h"
 #include "game/data/state/state_services.h"
@@ -682,6 +687,60 @@ TEST_F(InfoMenuWinTest, TheInstalledPauseRunsTheMenuInTheFrameAndItsCancelResume
   EXPECT_FALSE(services.infoMenuActive());
   EXPECT_EQ(screen_.focusWindow, nullptr);
   DetachInfoMenu(&screen_);
+}
+
+// The game data's filters ask the live window for its entries: the officer
+// command's pad for the weapon lists and the stratagem command's pad for
+// the stratagem list; without a window neither names a player slot.
+TEST_F(InfoMenuWinTest, TheInstalledEntriesAreTheLiveWindowsCommandPads) {
+  ASSERT_TRUE(AllocateStratagemEffectTable());
+  ASSERT_NE(GetOfficerTable(), nullptr);
+  // A realm battle's preparation: ownership is the slot officer's own.
+  state_->runningMode = [] { return kRunningModeRealm; };
+  state_->gameModeFlags = [](uint32_t a, uint32_t) { return (a & ~kGameModeEquipScreen) == 0; };
+  // Over the set above: the installer keeps the members in place.
+  InstallInfoMenu();
+  constexpr int32_t kStratagem = 20;
+  GetStratagemEffectRecord(GetStratagemEffectTable(), kStratagem)->pair[0] = 0;
+  BattleSetup* setup = GetBattleSetup();
+  const int32_t officers[2] = {60, 61};
+  for (int32_t pad = 0; pad < 2; ++pad) {
+    SetSlotOfficer(setup, 0, pad, static_cast<int16_t>(officers[pad]));
+    SetSlotKind(setup, 0, pad, static_cast<int8_t>(pad + 1));
+  }
+  // Only the second player's officer knows the stratagem.
+  SetOfficerFlag128(GetOfficerStateBlock(GetOfficerRecord(GetOfficerTable(), officers[1])), kStratagem,
+                    true);
+
+  const struct {
+    int32_t weaponPad;
+    int32_t stratagemPad;
+    bool owned;
+  } cases[] = {{0, 1, true}, {1, 0, false}, {0, 0, false}, {1, 1, true}};
+  for (const auto& c : cases) {
+    menu_->bushou.pad = c.weaponPad;
+    menu_->stratagem.pad = c.stratagemPad;
+    EXPECT_EQ(GetInfoMenuWeaponEntry(), c.weaponPad);
+    EXPECT_EQ(GetInfoMenuStratagemEntry(), c.stratagemPad);
+    EXPECT_EQ(UiFilteringFunc::Stratagem::IsOwnStratagem(kStratagem, -1), c.owned)
+        << "stratagem pad " << c.stratagemPad;
+  }
+
+  // The second pad deciding the officer command makes it the weapon entry.
+  menu_->bushou.pad = 0;
+  OpenMenu(true);
+  ASSERT_TRUE(PointAt(kInfoComBushou, 1));
+  Press(menu_, Decide(), 1);
+  EXPECT_EQ(menu_->currentCommand, &menu_->bushou);
+  EXPECT_EQ(GetInfoMenuWeaponEntry(), 1);
+  menu_->bushou.Open(0, 1, 0);
+
+  DeleteInfoMenuWin();
+  menu_ = nullptr;
+  EXPECT_EQ(GetInfoMenuWeaponEntry(), -1);
+  EXPECT_EQ(GetInfoMenuStratagemEntry(), -1);
+  EXPECT_FALSE(UiFilteringFunc::Stratagem::IsOwnStratagem(kStratagem, -1)) << "no window, no owner";
+  ReleaseStratagemEffectTable();
 }
 
 struct TopMenuIcons : CIMTopMenu {

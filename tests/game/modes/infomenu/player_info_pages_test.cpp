@@ -15,6 +15,7 @@
 #include "game/modes/infomenu/info_menu_pause.h"
 #include "game/realm/realm_services.h"
 #include "tests/support/scoped_program_heap.h"
+#include "game/data/state/state_services.h"
 #include "tests/support/scoped_services.h"
 
 namespace {
@@ -34,6 +35,8 @@ class PlayerInfoPagesTest : public ::testing::Test {
   ScopedProgramHeap heap_{16u << 20};
   ScopedServices<&GetRealmServices, &InstallRealmServices> realm_;
   ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> battle_;
+  // The installer writes the game state's set too.
+  ScopedServices<&GetStateServices, &InstallStateServices> state_;
 };
 
 TEST_F(PlayerInfoPagesTest, TheInstalledSetNamesEachPageByItsItem) {

@@ -29,6 +29,7 @@
 #include "game/data/archive/back_readers.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/game_state_root.h"
+#include "game/data/state/state_services.h"
 #include "game/data/state/influence_record.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/battle_request.h"
@@ -1230,6 +1231,7 @@ TEST_F(ResidenceFrameTest, OneControllerOutlivesTheFramesUntilTheRealmModeReleas
   ScopedServices<&GetRealmServices, &InstallRealmServices> realm;
   ScopedServices<&GetStrategyCommandRules, &InstallStrategyCommandRules> commands;
   ScopedServices<&GetResidenceTurnRules, &InstallResidenceTurnRules> turn;
+  ScopedServices<&GetStateServices, &InstallStateServices> state;
   InstallDominyResidence();
   GetModeServices().releaseDominyWork();
   EXPECT_EQ(GetResidenceTurnController(), nullptr);
@@ -1244,6 +1246,7 @@ TEST_F(ResidenceFrameTest, TheInstalledStepRunsOnlyTheResidenceAndPassesTheOther
   ScopedServices<&GetRealmServices, &InstallRealmServices> realm;
   ScopedServices<&GetStrategyCommandRules, &InstallStrategyCommandRules> commands;
   ScopedServices<&GetResidenceTurnRules, &InstallResidenceTurnRules> turn;
+  ScopedServices<&GetStateServices, &InstallStateServices> state;
   mode->dominyStep = [](int32_t step) { return step + 100; };
   realm->triggerOfficerFetch = [] {};
   InstallDominyResidence();

@@ -10,6 +10,9 @@
 
 #include <cstdint>
 
+#include "game/app/edit_table.h"
+#include "game/app/game_services.h"
+#include "game/app/game_system.h"
 #include "game/app/mode_services.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/game_state_root.h"
@@ -86,6 +89,30 @@ TEST_F(ResidenceGlue, TheGameDatasWeaponLookupReadsTheIndexOnceTheResidenceRuns)
   EXPECT_EQ(FindWeaponId(kWeaponType, 0, 1), -1) << "no weapon of variant 1";
   ReleaseResidenceWeaponIndex();
   EXPECT_EQ(FindWeaponId(kWeaponType, 0, 0), -1) << "the index is gone";
+}
+
+// Start-up as the program runs it: the realm's installers before the
+// shell's state set, then a residence, then the edit mode's table. The
+// shell's later edits of its set must reach the set in place, and the
+// realm's lookup must outlive the shell's rebuild.
+TEST_F(ResidenceGlue, TheShellsLaterStateMembersReachTheSetInPlaceAfterAResidence) {
+  ScopedServices<&GetStateServices, &InstallStateServices> state;
+  InstallResidenceGlue();
+  GameSystem system;
+  InitGameSystem(&system);
+  InstallGameServices(&system);
+  EXPECT_EQ(GetStateServices().weaponIdLookup, &LookUpIndexedWeapon) << "kept by the shell";
+  PrepareResidenceWeaponIndex();
+  EXPECT_EQ(FindWeaponId(kWeaponType, 0, 0), 300);
+
+  EditWorkBlockView view{};
+  ASSERT_TRUE(CreateEditTable());
+  EXPECT_TRUE(GetStateServices().editWorkBlock(&view)) << "the edit table's view reaches the game data";
+  EXPECT_EQ(view.officers, GetEditTable()->block.officers);
+  DestroyEditTable();
+  EXPECT_FALSE(GetStateServices().editWorkBlock(&view)) << "and leaves with the table";
+  ReleaseResidenceWeaponIndex();
+  RemoveGameServices();
 }
 
 TEST_F(ResidenceGlue, TheResidencePreparesTheIndexForTheSideAndFreesIt) {

@@ -11,8 +11,8 @@ namespace {
 
 constexpr float kPanelGlyph = 22.0f;
 constexpr int32_t kPanelColour = 0;
-constexpr int32_t kSnrLineCursorColour = 0;
-constexpr int32_t kSnrLineColour = 4;
+constexpr float kSnrLineGlyph = 24.0f;
+constexpr float kSnrLineFitWidth = 144.0f;
 constexpr int32_t kSnrFirstKindText = 8;
 constexpr int32_t kSnrAllFamousText = 71;
 constexpr int32_t kSnrSoldierTypeCategories = 5;
@@ -64,8 +64,8 @@ void CEditCharacterSelectInfoWin::DrawContents() {
 
 void CUiEditSnrBushouSelLine::Draw() {
   if (!active) return;
-  QueueFontText(&name_, x + 24.0f, y + 15.0f, kPanelGlyph, cursor ? kSnrLineCursorColour : kSnrLineColour,
-                TEXT_ALIGN_LEFT, IsSnrRealmOfficer(item) ? GetScenarioOfficerName(item) : "", 0.0f);
+  QueueFontText(&font, x + 22.0f, y + 14.0f, kSnrLineGlyph, GetEditOfficerLineColour(item, cursor, false),
+                TEXT_ALIGN_LEFT, IsSnrRealmOfficer(item) ? GetScenarioOfficerName(item) : "", kSnrLineFitWidth);
 }
 
 const char* GetEditSnrCategoryTitle(int32_t category, char* buffer, int32_t bytes) {

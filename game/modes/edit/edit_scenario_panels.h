@@ -74,13 +74,19 @@ class CEditCharacterSelectInfoWin : public CDominyWindowBase {
 // ------------------------------------------------------- the officer chooser
 inline constexpr int32_t kEditSnrBushouLines = 10;
 
-// The line: the officer's name (GetScenarioOfficerName).
+// The name colour of an officer line showing officer `officer`: 11 for a
+// created officer (850..1699) whose slot copies a master character, else 5
+// on a disabled line, 0 under the cursor and 4 elsewhere.
+int32_t GetEditOfficerLineColour(int32_t officer, bool cursor, bool disabled);
+
+// The line: the officer's name (GetScenarioOfficerName) at (+22, +14)
+// fitted to 144, coloured as the recommended-officer line but for the
+// disabled colour, which this list never shows.
 class CUiEditSnrBushouSelLine : public CUiLineTmpl<int32_t> {
  public:
   void Draw() override;
 
- private:
-  CPrimFont name_;
+  CPrimFont font;
 };
 
 // Category 0..4: system texts 8..12; 5: system text 71; 6..22 the player's

@@ -117,14 +117,18 @@ const char* GetRecommendPositionTabTitle(int32_t tab, char* buffer, int32_t byte
   return buffer;
 }
 
-int32_t CEditRecommendBushouSelectLine::NameColour() const {
-  if (Within(item, kRecommendFirstSlotOfficer, kRecommendLastSlotOfficer)) {
+int32_t GetEditOfficerLineColour(int32_t officer, bool cursor, bool disabled) {
+  if (Within(officer, kRecommendFirstSlotOfficer, kRecommendLastSlotOfficer)) {
     const EditOfficerData* data = GetEditOfficerEntry(static_cast<const EditOfficerTable*>(GetEditOfficerTable()),
-                                                      item - kRecommendFirstSlotOfficer);
+                                                      officer - kRecommendFirstSlotOfficer);
     if (data != nullptr && Within(data->reference, 0, kCharacterCount - 1)) return kRecommendCopyColour;
   }
   if (disabled) return kLineDisabledColour;
   return cursor ? kLineCursorColour : kLineColour;
+}
+
+int32_t CEditRecommendBushouSelectLine::NameColour() const {
+  return GetEditOfficerLineColour(static_cast<int32_t>(item), cursor, disabled);
 }
 
 void CEditRecommendBushouSelectLine::Draw() {

@@ -66,14 +66,19 @@ void CUiLineChronology::Draw() {
   PushDrawEntry(&texts[0], &texts[2] + 1, 0);
 }
 
+namespace {
+
+struct ChronologyHeading {
+  float x;
+  int32_t row;
+  int32_t alignment;
+};
+constexpr ChronologyHeading kChronologyHeadings[3] = {
+    {55.0f, 232, TEXT_ALIGN_LEFT}, {224.0f, 577, TEXT_ALIGN_LEFT}, {493.0f, 913, TEXT_ALIGN_RIGHT}};
+
+}  // namespace
+
 void CUiIndexChronology::SetUp() {
-  struct Column {
-    float x;
-    int32_t row;
-    int32_t alignment;
-  };
-  constexpr Column kColumns[3] = {{55.0f, 232, TEXT_ALIGN_LEFT}, {224.0f, 577, TEXT_ALIGN_LEFT},
-                                  {493.0f, 913, TEXT_ALIGN_RIGHT}};
   ListIndexEntry& box = entryStore[0];
   box.framed = true;
   box.width = 562.0f;
@@ -81,11 +86,17 @@ void CUiIndexChronology::SetUp() {
   box.glyphSize = TextPoint{562.0f, 36.0f};
   for (int32_t i = 0; i < 3; ++i) {
     ListIndexEntry& entry = entryStore[i + 1];
-    entry.x = kColumns[i].x;
+    entry.x = kChronologyHeadings[i].x;
     entry.y = 7.0f;
-    entry.text = GetSystemText(kColumns[i].row);
-    entry.alignment = kColumns[i].alignment;
+    // The headings are short; they are laid out whole rather than squeezed.
+    entry.width = 0.0f;
+    entry.alignment = kChronologyHeadings[i].alignment;
     entry.glyphSize = TextPoint{kGlyph, kGlyph};
   }
 }
 
+// The text tables may be loaded, or reloaded, after the list is built: a
+// heading read once would stay empty or point into a freed table.
+void CUiIndexChronology::BeforeDraw() {
+  for (int32_t i = 0; i < 3; ++i) entryStore[i + 1].text = GetSystemText(kChronologyHeadings[i].row);
+}

@@ -44,10 +44,12 @@ class CUiLineChronology : public CUiLineTmpl<int32_t> {
   CPrimFont texts[3];
 };
 
-// The head over the records: a box and three column titles.
+// The head over the records: a box and three column titles (system text
+// rows 232, 577 and 913), read at every draw.
 class CUiIndexChronology : public CUiIndexTmpl<4> {
  public:
   void SetUp() override;
+  void BeforeDraw() override;
 };
 
 using CChronologyRecordFiltering =

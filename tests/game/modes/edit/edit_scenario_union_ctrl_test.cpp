@@ -24,10 +24,13 @@
 #include "game/modes/edit/edit_scenario_menu_ctrl.h"
 #include "game/modes/edit/edit_scenario_wandering.h"
 #include "game/ui/draw_list_2d.h"
+#include "game/ui/font_system.h"
+#include "game/ui/text_arena.h"
 #include "game/ui/list_data_base.h"
 #include "game/ui/screen_message.h"
 #include "game/ui/ui_services.h"
 #include "tests/game/modes/edit/frame_question_fake.h"
+#include "tests/game/ui/queued_range.h"
 #include "tests/game/realm/realm_world.h"
 #include "tests/support/scoped_services.h"
 
@@ -398,6 +401,63 @@ TEST_F(EditScenarioUnionCtrl, TheSelectableLineMarksSelectableOfficersAndColours
     EXPECT_TRUE(line.font.IsHidden()) << outside;
     EXPECT_EQ(Get2DDrawListCount(), 0) << outside;
   }
+  Release2DDrawList();
+}
+
+// The scenario officer chooser's line names its officer at (+22, +14) with
+// the recommended line's colours, except that it never shows the disabled
+// colour: a copying created officer in 11, any other in 0 under the cursor
+// and 4 elsewhere.
+TEST_F(EditScenarioUnionCtrl, TheScenarioOfficerLineSharesTheSelectableLinesColours) {
+  EditOfficerData& copying = GetEditOfficerTable()->officers[1];
+  SetEditOfficerInUse(&copying, true);
+  copying.reference = 5;
+  std::strcpy(copying.name, "Copy");
+  EditOfficerData& own = GetEditOfficerTable()->officers[2];
+  SetEditOfficerInUse(&own, true);
+  own.reference = -1;
+  std::strcpy(own.name, "Own");
+  ui_->textColours = []() -> const uint32_t* {
+    static uint32_t table[kTextStyleColours] = {};
+    for (int32_t i = 0; i < kTextStyleColours; ++i) table[i] = 0xFF000000u | static_cast<uint32_t>(10 * i + 5);
+    return table;
+  };
+  ASSERT_TRUE(Create2DDrawList());
+  ASSERT_TRUE(CreateTextArena());
+  struct Case {
+    int32_t officer;
+    bool cursor;
+    bool disabled;
+    int32_t colour;
+  };
+  const Case cases[] = {
+      {852, false, false, 4},  {852, true, false, 0},  {852, false, true, 4},  {852, true, true, 0},
+      {851, false, false, 11}, {851, true, false, 11}, {851, false, true, 11},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.officer << " cursor " << c.cursor << " disabled " << c.disabled);
+    EXPECT_EQ(GetEditOfficerLineColour(c.officer, c.cursor, false), c.colour);
+    CUiEditSnrBushouSelLine line;
+    line.x = 100.0f;
+    line.y = 200.0f;
+    line.item = c.officer;
+    line.cursor = c.cursor;
+    line.disabled = c.disabled;
+    line.active = true;
+    Reset2DDrawList();
+    line.Draw();
+    EXPECT_TRUE(IsRangeQueued(&line.font, &line.font + 1));
+    // The copied character has no person here, so only the created
+    // officer with a name of his own lays out glyphs to look at.
+    if (c.officer == 851) continue;
+    ASSERT_GT(line.font.count, 0);
+    EXPECT_EQ(line.font.quads[0].colour.r, GetTextColourEntry(c.colour).r);
+    EXPECT_NEAR(line.font.quads[0].x0, 122.0f, 1.0f);
+  }
+  // The shared rule does show the disabled colour to the line that asks.
+  EXPECT_EQ(GetEditOfficerLineColour(852, true, true), 5);
+  EXPECT_EQ(GetEditOfficerLineColour(851, true, true), 11);
+  ReleaseTextArena();
   Release2DDrawList();
 }
 

@@ -12,6 +12,8 @@
 #include "game/ui/font_system.h"
 #include "game/ui/text_arena.h"
 #include "game/ui/ui_services.h"
+#include "game/data/tables/text_tables.h"
+#include "tests/game/data/tables/text_table_fixture.h"
 #include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
 
@@ -119,6 +121,54 @@ TEST_F(ChronologySlotTest, TheHeadingFrameIs562By36AtTheIndexPlace) {
   EXPECT_FLOAT_EQ(frame.y0, 20.0f);
   EXPECT_FLOAT_EQ(frame.x1 - frame.x0, 562.0f);
   EXPECT_FLOAT_EQ(frame.y1 - frame.y0, 36.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// The headings with the text tables of the project's own writers: system
+// row r reads "S" + r.
+class ChronologyHeadingTest : public TextTableFixture {
+ protected:
+  void SetUp() override {
+    TextTableFixture::SetUp();
+    ASSERT_TRUE(Create2DDrawList());
+    ASSERT_TRUE(CreateTextArena());
+  }
+  void TearDown() override {
+    ReleaseTextArena();
+    Release2DDrawList();
+    TextTableFixture::TearDown();
+  }
+};
+
+// Built before the text tables are loaded, the headings still show rows
+// 232, 577 and 913 once they are; after the tables go they read empty
+// rather than pointing into the released table.
+TEST_F(ChronologyHeadingTest, TheHeadingsAreReadAtEachDraw) {
+  CUiIndexChronology index;
+  index.SetUp();
+  LoadNumberedTextTables({4, 4, 4, 4, kSystemTextRows, 4, 4, 4, 4});
+  DrawListIndex(&index);
+  const char* const expected[3] = {"S232", "S577", "S913"};
+  for (int32_t i = 0; i < 3; ++i) {
+    ASSERT_NE(index.entryStore[i + 1].text, nullptr) << i;
+    EXPECT_STREQ(index.entryStore[i + 1].text, expected[i]) << i;
+    EXPECT_GT(index.entryStore[i + 1].label.count, 0) << i;
+  }
+  UnloadTextTables();
+  DrawListIndex(&index);
+  for (int32_t i = 0; i < 3; ++i) EXPECT_STREQ(index.entryStore[i + 1].text, "") << i;
+}
+
+// The headings are laid out whole, with no width to fit into; the frame
+// keeps its own width.
+TEST_F(ChronologyHeadingTest, TheHeadingsHaveNoFitWidth) {
+  CUiIndexChronology index;
+  index.SetUp();
+  EXPECT_FLOAT_EQ(index.entryStore[0].width, 562.0f);
+  for (int32_t i = 1; i < 4; ++i) EXPECT_FLOAT_EQ(index.entryStore[i].width, 0.0f) << i;
 }
 
 }  // namespace

@@ -175,17 +175,8 @@ CEditBushouAbilityWin::CEditBushouAbilityWin() {
 CEditBushouAbilityWin::~CEditBushouAbilityWin() { buttons.Clear(); }
 
 void CEditBushouAbilityWin::SetUp() {
-  if (laidOut == 0) {
-    buttons.Init();
-    CButton* rows[4] = {&voiceButton, &pitchSlider, &abilityButton, &completionButton};
-    for (int32_t i = 0; i < 4; ++i) {
-      rows[i]->x = kEditPageRowX;
-      rows[i]->y = kAbilityRowY[i];
-      (void)buttons.Append(rows[i]);
-    }
-    laidOut = 1;
-  }
-  buttons.SetFocus(&voiceButton, true);
+  CButton* const rows[4] = {&voiceButton, &pitchSlider, &abilityButton, &completionButton};
+  SetUpPageRows(&buttons, &laidOut, rows, kAbilityRowY, 4);
 }
 
 void CEditBushouAbilityWin::OnActivate() {
@@ -398,17 +389,8 @@ CEditBushouVoiceWin::CEditBushouVoiceWin() {
 CEditBushouVoiceWin::~CEditBushouVoiceWin() { buttons.Clear(); }
 
 void CEditBushouVoiceWin::SetUp() {
-  if (laidOut == 0) {
-    buttons.Init();
-    CButton* rows[2] = {&voiceButton, &pitchSlider};
-    for (int32_t i = 0; i < 2; ++i) {
-      rows[i]->x = kEditPageRowX;
-      rows[i]->y = kAbilityRowY[i];
-      (void)buttons.Append(rows[i]);
-    }
-    laidOut = 1;
-  }
-  buttons.SetFocus(&voiceButton, true);
+  CButton* const rows[2] = {&voiceButton, &pitchSlider};
+  SetUpPageRows(&buttons, &laidOut, rows, kAbilityRowY, 2);
 }
 
 void CEditBushouVoiceWin::OnActivate() {

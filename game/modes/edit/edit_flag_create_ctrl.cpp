@@ -325,36 +325,17 @@ void CEditFlagCreateCtrl::StartFlagPictureImport(int32_t target) {
 void CEditFlagCreateCtrl::OpenImportDeviceList() {
   SetFlagGuide(kEmblemImportGuide);
   SetFlagMessageOwner(kEmblemImportMessageOwner);
-  UiListBase::Rebuild(deviceList.Data());
-  openImportList = &deviceList;
-  ShowPageList(this, &window, &deviceList);
+  OpenPageImportDevices(this, &window, &deviceList, deviceList.Data(), &openImportList);
 }
 
 void CEditFlagCreateCtrl::OpenImportFileList() {
-  UiListBase::Rebuild(imageList.Data());
-  UiListBase::SelectId(imageList.Data(), 0);
-  deviceList.Deactivate(kTransitionCloseAtOnce);
-  deviceList.depth = kEditPageLayer;
-  imageList.Activate(kTransitionFadeIn);
-  imageList.depth = kEditPageListLayer;
-  SetInputChild(&imageList);
-  openImportList = &imageList;
+  OpenPageImportFiles(this, &deviceList, &imageList, imageList.Data(), &openImportList);
 }
 
-bool CEditFlagCreateCtrl::ShowImportResult(int32_t row) {
-  const UiServices& ui = GetUiServices();
-  // A notice that cannot be shown leaves nothing to wait for.
-  if (!ui.openFrameNotice(GetEditDataText(row), 0)) return false;
-  ui.setFrameMessageCallback(this, [](void* self) {
-    auto* ctrl = static_cast<CEditFlagCreateCtrl*>(self);
-    OnEmblemImportNoticeClosed(&ctrl->importRun, ctrl);
-  });
-  return true;
-}
+bool CEditFlagCreateCtrl::ShowImportResult(int32_t row) { return ShowDesignerImportResult(this, row); }
 
 void CEditFlagCreateCtrl::CloseImportLists() {
-  if (openImportList != nullptr) HidePageList(this, &window, openImportList);
-  openImportList = nullptr;
+  ClosePageImportLists(this, &window, &openImportList);
   SetFlagGuide(kEmblemImportGuide);
   SetFlagMessageOwner(GetEditFlagMessageOwner(window.FocusedId(), GetEditFlagItemValue(state.record, EDIT_FLAG_ITEM_EMBLEM_KIND)));
 }

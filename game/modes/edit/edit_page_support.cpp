@@ -1,6 +1,7 @@
 #include "game/modes/edit/edit_page_support.h"
 
-// Sections: events, the buttons, the lists, the model wait.
+// Sections: events, the buttons, the lists, the import lists, the model
+// wait, designer questions.
 
 #include "engine/core/pad_state_block.h"
 #include "game/actor/resource/chara_rsc_loader.h"
@@ -10,6 +11,7 @@
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/emit_2d.h"
 #include "game/ui/font_system.h"
+#include "game/ui/list_data_base.h"
 #include "game/ui/ui_services.h"
 
 namespace {
@@ -92,6 +94,19 @@ void SetPageRowEnabled(CButton* row, bool enabled) {
   }
 }
 
+void SetUpPageRows(CButtonManager* buttons, uint8_t* laidOut, CButton* const* rows, const float* ys, int32_t count) {
+  if (*laidOut == 0) {
+    buttons->Init();
+    for (int32_t i = 0; i < count; ++i) {
+      rows[i]->x = kEditPageRowX;
+      rows[i]->y = ys[i];
+      (void)buttons->Append(rows[i]);
+    }
+    *laidOut = 1;
+  }
+  buttons->SetFocus(rows[0], true);
+}
+
 // ============================================================== the lists
 
 void DrawPageLineText(CPrimFont* font, float x, float y, int32_t colour, const char* text) {
@@ -120,6 +135,39 @@ void HidePageList(CCtrlWindow* owner, CDominyWindowBase* window, CDominyWindowBa
   list->depth = kEditPageLayer;
   window->Activate(kTransitionFadeIn);
   owner->SetInputChild(window);
+}
+
+// ====================================================== the import lists
+
+void OpenPageImportDevices(CCtrlWindow* owner, CDominyWindowBase* window, CDominyWindowBase* devices,
+                           CUiListBase* deviceData, CDominyWindowBase** shown) {
+  UiListBase::Rebuild(deviceData);
+  *shown = devices;
+  ShowPageList(owner, window, devices);
+}
+
+void OpenPageImportFiles(CCtrlWindow* owner, CDominyWindowBase* devices, CDominyWindowBase* files,
+                         CUiListBase* fileData, CDominyWindowBase** shown) {
+  UiListBase::Rebuild(fileData);
+  UiListBase::SelectId(fileData, 0);
+  devices->Deactivate(kTransitionCloseAtOnce);
+  devices->depth = kEditPageLayer;
+  files->Activate(kTransitionFadeIn);
+  files->depth = kEditPageListLayer;
+  owner->SetInputChild(files);
+  *shown = files;
+}
+
+void ClosePageImportLists(CCtrlWindow* owner, CDominyWindowBase* window, CDominyWindowBase** shown) {
+  if (*shown != nullptr) HidePageList(owner, window, *shown);
+  *shown = nullptr;
+}
+
+bool OpenDesignerNotice(int32_t row, void* object, void (*closed)(void* object)) {
+  const UiServices& ui = GetUiServices();
+  if (!ui.openFrameNotice(GetEditDataText(row), 0)) return false;
+  ui.setFrameMessageCallback(object, closed);
+  return true;
 }
 
 // ========================================================= the model wait

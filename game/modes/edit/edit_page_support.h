@@ -2,7 +2,8 @@
 // What the officer editor's pages share: their numbered events, the
 // listener hook-up and event delivery of their windows, their button
 // chains and completion button, the pad keys a page reads, the swap
-// between a page window and one of its lists, and the wait after a page
+// between a page window and one of its lists, a designer's emblem import
+// lists and result notice, and the wait after a page
 // asked the model viewer for the edited officer again: input is
 // swallowed for at least 8 frames, then until the viewer has the officer
 // up and the character loader is idle, and never for more than 120
@@ -100,6 +101,11 @@ inline constexpr float kEditPageRowX = 76.0f;
 inline constexpr float kEditPageFirstRowY = 137.0f;
 inline constexpr float kEditPageRowStep = 38.0f;
 
+// The page window's rows chained in order, each at kEditPageRowX and row
+// i at ys[i], on the first set-up only (`*laidOut` then set); each set-up
+// gives the first row the focus.
+void SetUpPageRows(CButtonManager* buttons, uint8_t* laidOut, CButton* const* rows, const float* ys, int32_t count);
+
 // A page window: its chain of buttons, its input turned into an event
 // for its listener, its write-back of the items into the record each
 // frame. A derived window clears the chain in its own destructor, since
@@ -141,19 +147,15 @@ template <int32_t kValueItems>
 class CEditRowPageWin : public CEditPageWin {
  public:
   void SetUp() override {
-    if (laidOut == 0) {
-      buttons.Init();
-      for (int32_t i = 0; i < kValueItems; ++i) {
-        rows[i]->x = kEditPageRowX;
-        rows[i]->y = kEditPageFirstRowY + kEditPageRowStep * static_cast<float>(i);
-        (void)buttons.Append(rows[i]);
-      }
-      completionButton.x = kEditPageRowX;
-      completionButton.y = completionY_;
-      (void)buttons.Append(&completionButton);
-      laidOut = 1;
+    CButton* chain[kValueItems + 1];
+    float ys[kValueItems + 1];
+    for (int32_t i = 0; i < kValueItems; ++i) {
+      chain[i] = rows[i];
+      ys[i] = kEditPageFirstRowY + kEditPageRowStep * static_cast<float>(i);
     }
-    buttons.SetFocus(rows[0], true);
+    chain[kValueItems] = &completionButton;
+    ys[kValueItems] = completionY_;
+    SetUpPageRows(&buttons, &laidOut, chain, ys, kValueItems + 1);
   }
   // The chain running and the rows described from the record.
   void OnActivate() override {
@@ -202,6 +204,38 @@ void AddPageWindow(CCtrlWindow* owner, CDominyWindowBase* window, int32_t depth)
 // anew from the record) and given the input.
 void ShowPageList(CCtrlWindow* owner, CDominyWindowBase* window, CDominyWindowBase* list);
 void HidePageList(CCtrlWindow* owner, CDominyWindowBase* window, CDominyWindowBase* list);
+
+// ====================================================== the import lists
+
+class CUiListBase;
+
+// A designer's emblem import lists in front of its page `window`, `*shown`
+// naming the one up (null when none). The device list (`devices` over
+// `deviceData`) opens rebuilt; the file list (`files` over `fileData`)
+// opens rebuilt with its cursor on 0 and takes the input, the device list
+// closed at once behind it; closing hides whichever is up and reactivates
+// the window. The designer sets its own guide and message owner around
+// these.
+void OpenPageImportDevices(CCtrlWindow* owner, CDominyWindowBase* window, CDominyWindowBase* devices,
+                           CUiListBase* deviceData, CDominyWindowBase** shown);
+void OpenPageImportFiles(CCtrlWindow* owner, CDominyWindowBase* devices, CDominyWindowBase* files,
+                         CUiListBase* fileData, CDominyWindowBase** shown);
+void ClosePageImportLists(CCtrlWindow* owner, CDominyWindowBase* window, CDominyWindowBase** shown);
+
+// Edit-data row `row` shown as a notice; `closed` runs with `object` when
+// it closes. False when no notice could be shown.
+bool OpenDesignerNotice(int32_t row, void* object, void (*closed)(void* object));
+
+// An import result's notice whose close ends owner->importRun
+// (OnEmblemImportNoticeClosed, found through the run's type). False when
+// it could not be shown: nothing is then left to wait for.
+template <class Owner>
+bool ShowDesignerImportResult(Owner* owner, int32_t row) {
+  return OpenDesignerNotice(row, owner, [](void* self) {
+    auto* ctrl = static_cast<Owner*>(self);
+    OnEmblemImportNoticeClosed(&ctrl->importRun, ctrl);
+  });
+}
 
 // ========================================================= the model wait
 

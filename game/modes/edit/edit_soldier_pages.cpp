@@ -10,7 +10,6 @@
 #include "game/ui/list_data_base.h"
 #include "game/ui/list_model/list_model_steps.h"
 #include "game/ui/pad_event.h"
-#include "game/ui/ui_services.h"
 
 static_assert(EDIT_SOLDIER_ITEM_COMPLETION == kEditSoldierArmourValueItems, "the completion row follows the value rows");
 
@@ -494,36 +493,17 @@ void CEditSoldierProtectorSelCtrl::OpenImportDeviceList() {
     owner->SetSoldierGuide(kEmblemImportGuide);
     owner->SetSoldierMessageOwner(kEmblemImportMessageOwner);
   }
-  UiListBase::Rebuild(deviceList.Data());
-  openImportList = &deviceList;
-  ShowPageList(this, &window, &deviceList);
+  OpenPageImportDevices(this, &window, &deviceList, deviceList.Data(), &openImportList);
 }
 
 void CEditSoldierProtectorSelCtrl::OpenImportFileList() {
-  UiListBase::Rebuild(imageList.Data());
-  UiListBase::SelectId(imageList.Data(), 0);
-  deviceList.Deactivate(kTransitionCloseAtOnce);
-  deviceList.depth = kEditPageLayer;
-  imageList.Activate(kTransitionFadeIn);
-  imageList.depth = kEditPageListLayer;
-  SetInputChild(&imageList);
-  openImportList = &imageList;
+  OpenPageImportFiles(this, &deviceList, &imageList, imageList.Data(), &openImportList);
 }
 
-bool CEditSoldierProtectorSelCtrl::ShowImportResult(int32_t row) {
-  const UiServices& ui = GetUiServices();
-  // A notice that cannot be shown leaves nothing to wait for.
-  if (!ui.openFrameNotice(GetEditDataText(row), 0)) return false;
-  ui.setFrameMessageCallback(this, [](void* self) {
-    auto* ctrl = static_cast<CEditSoldierProtectorSelCtrl*>(self);
-    OnEmblemImportNoticeClosed(&ctrl->importRun, ctrl);
-  });
-  return true;
-}
+bool CEditSoldierProtectorSelCtrl::ShowImportResult(int32_t row) { return ShowDesignerImportResult(this, row); }
 
 void CEditSoldierProtectorSelCtrl::CloseImportLists() {
-  if (openImportList != nullptr) HidePageList(this, &window, openImportList);
-  openImportList = nullptr;
+  ClosePageImportLists(this, &window, &openImportList);
   if (owner != nullptr) owner->SetSoldierGuide(kEditSoldierArmourGuide);
   ShowFocusOwner();
 }

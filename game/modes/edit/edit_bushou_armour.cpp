@@ -146,20 +146,15 @@ CEditBushouProtectorEntrance::CEditBushouProtectorEntrance() {
 CEditBushouProtectorEntrance::~CEditBushouProtectorEntrance() { buttons.Clear(); }
 
 void CEditBushouProtectorEntrance::SetUp() {
-  if (laidOut == 0) {
-    buttons.Init();
-    for (int32_t b = 0; b < kArmourItemButtons; ++b) {
-      CButton* button = b % 2 == 0 ? static_cast<CButton*>(&partButtons[b / 2]) : &colourButtons[b / 2];
-      button->x = kEditPageRowX;
-      button->y = kEditPageFirstRowY + kEditPageRowStep * static_cast<float>(b);
-      (void)buttons.Append(button);
-    }
-    completionButton.x = kEditPageRowX;
-    completionButton.y = kArmourCompletionY;
-    (void)buttons.Append(&completionButton);
-    laidOut = 1;
+  CButton* chain[kArmourItemButtons + 1];
+  float ys[kArmourItemButtons + 1];
+  for (int32_t b = 0; b < kArmourItemButtons; ++b) {
+    chain[b] = b % 2 == 0 ? static_cast<CButton*>(&partButtons[b / 2]) : &colourButtons[b / 2];
+    ys[b] = kEditPageFirstRowY + kEditPageRowStep * static_cast<float>(b);
   }
-  buttons.SetFocus(&partButtons[0], true);
+  chain[kArmourItemButtons] = &completionButton;
+  ys[kArmourItemButtons] = kArmourCompletionY;
+  SetUpPageRows(&buttons, &laidOut, chain, ys, kArmourItemButtons + 1);
 }
 
 void CEditBushouProtectorEntrance::OnActivate() {

@@ -101,25 +101,15 @@ CEditHorseColorBodyWin::CEditHorseColorBodyWin() {
 CEditHorseColorBodyWin::~CEditHorseColorBodyWin() { buttons.Clear(); }
 
 void CEditHorseColorBodyWin::SetUp() {
-  if (laidOut == 0) {
-    buttons.Init();
-    typeButton.x = kEditPageRowX;
-    typeButton.y = kEditPageFirstRowY;
-    colourButton.x = kEditPageRowX;
-    colourButton.y = kEditHorseColourY;
-    (void)buttons.Append(&typeButton);
-    (void)buttons.Append(&colourButton);
-    for (int32_t i = 0; i < kEditHorseCoatSliders; ++i) {
-      sliders[i].x = kEditPageRowX;
-      sliders[i].y = kEditHorseFirstSliderY + kEditPageRowStep * static_cast<float>(i);
-      (void)buttons.Append(&sliders[i]);
-    }
-    completionButton.x = kEditPageRowX;
-    completionButton.y = kEditHorseColorBodyCompletionY;
-    (void)buttons.Append(&completionButton);
-    laidOut = 1;
+  CButton* chain[kEditHorseCoatSliders + 3] = {&typeButton, &colourButton};
+  float ys[kEditHorseCoatSliders + 3] = {kEditPageFirstRowY, kEditHorseColourY};
+  for (int32_t i = 0; i < kEditHorseCoatSliders; ++i) {
+    chain[i + 2] = &sliders[i];
+    ys[i + 2] = kEditHorseFirstSliderY + kEditPageRowStep * static_cast<float>(i);
   }
-  buttons.SetFocus(&typeButton, true);
+  chain[kEditHorseCoatSliders + 2] = &completionButton;
+  ys[kEditHorseCoatSliders + 2] = kEditHorseColorBodyCompletionY;
+  SetUpPageRows(&buttons, &laidOut, chain, ys, kEditHorseCoatSliders + 3);
 }
 
 void CEditHorseColorBodyWin::OnActivate() {

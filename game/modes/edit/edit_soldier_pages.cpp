@@ -47,22 +47,15 @@ CEditSoldierBodyWin::CEditSoldierBodyWin() {
 CEditSoldierBodyWin::~CEditSoldierBodyWin() { buttons.Clear(); }
 
 void CEditSoldierBodyWin::SetUp() {
-  if (laidOut == 0) {
-    buttons.Init();
-    shapeButton.x = kEditPageRowX;
-    shapeButton.y = kEditPageFirstRowY;
-    (void)buttons.Append(&shapeButton);
-    for (int32_t i = 0; i < kEditSoldierBodySliders; ++i) {
-      sliders[i].x = kEditPageRowX;
-      sliders[i].y = kEditPageFirstRowY + kEditPageRowStep * static_cast<float>(i + 1);
-      (void)buttons.Append(&sliders[i]);
-    }
-    completionButton.x = kEditPageRowX;
-    completionButton.y = kEditSoldierBodyCompletionY;
-    (void)buttons.Append(&completionButton);
-    laidOut = 1;
+  CButton* chain[kEditSoldierBodySliders + 2] = {&shapeButton};
+  float ys[kEditSoldierBodySliders + 2] = {kEditPageFirstRowY};
+  for (int32_t i = 0; i < kEditSoldierBodySliders; ++i) {
+    chain[i + 1] = &sliders[i];
+    ys[i + 1] = kEditPageFirstRowY + kEditPageRowStep * static_cast<float>(i + 1);
   }
-  buttons.SetFocus(&shapeButton, true);
+  chain[kEditSoldierBodySliders + 1] = &completionButton;
+  ys[kEditSoldierBodySliders + 1] = kEditSoldierBodyCompletionY;
+  SetUpPageRows(&buttons, &laidOut, chain, ys, kEditSoldierBodySliders + 2);
 }
 
 void CEditSoldierBodyWin::OnActivate() {

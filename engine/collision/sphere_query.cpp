@@ -49,20 +49,7 @@ bool SegmentInBox(const S_CE_SPHERE_QUERY* q, const S_CE_AABB& box, float* s0, f
   const float* lo = &box.min.x;
   const float* hi = &box.max.x;
   for (int32_t k = 0; k < 3; ++k) {
-    if (q->length == 0.0f || u[k] == 0.0f) {
-      if (o[k] < lo[k] || o[k] > hi[k]) return false;
-      continue;
-    }
-    float t0 = (lo[k] - o[k]) / u[k];
-    float t1 = (hi[k] - o[k]) / u[k];
-    if (t0 > t1) {
-      const float swap = t0;
-      t0 = t1;
-      t1 = swap;
-    }
-    enter = std::fmax(enter, t0);
-    leave = std::fmin(leave, t1);
-    if (enter > leave) return false;
+    if (!ClipToSlab(o[k], q->length == 0.0f ? 0.0f : u[k], lo[k], hi[k], &enter, &leave)) return false;
   }
   *s0 = enter;
   *s1 = leave;

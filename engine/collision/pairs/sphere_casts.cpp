@@ -336,20 +336,7 @@ bool RowSpan(const S_CE_SPHERE_CAST* cast, float zLo, float zHi, float* xLo, flo
   const float uz = cast->dir.z;
   // Any drift along z counts: over a long sweep even a slight one carries
   // the sphere into a row it starts out of reach of.
-  if (uz != 0.0f) {
-    float a = (zLo - cast->radius - cast->origin.z) / uz;
-    float b = (zHi + cast->radius - cast->origin.z) / uz;
-    if (a > b) {
-      const float swap = a;
-      a = b;
-      b = swap;
-    }
-    s0 = std::fmax(s0, a);
-    s1 = std::fmin(s1, b);
-    if (s0 > s1) return false;
-  } else if (cast->origin.z + cast->radius < zLo || cast->origin.z - cast->radius > zHi) {
-    return false;
-  }
+  if (!ClipToSlab(cast->origin.z, uz, zLo - cast->radius, zHi + cast->radius, &s0, &s1)) return false;
   const float x0 = cast->origin.x + cast->dir.x * s0;
   const float x1 = cast->origin.x + cast->dir.x * s1;
   *xLo = std::fmin(x0, x1) - cast->radius - kCeEpsilon;

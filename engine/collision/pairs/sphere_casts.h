@@ -64,4 +64,22 @@ bool SphereCastHeightField(S_CE_SPHERE_HIT* hit, const CHeightFieldResource* fie
 // hold the lock that keeps the objects still).
 bool ShapeSphereCast(S_CE_SPHERE_HIT* hit, const S_CE_OBJECT* object, const S_CE_SPHERE_CAST* cast);
 
+// Narrows [*enter, *leave] to the part of the line o + s u (one axis) that
+// lies within [lo, hi], bounds included; false when nothing is left. With
+// u == 0 the line lies within for every s or for none.
+inline bool ClipToSlab(float o, float u, float lo, float hi, float* enter, float* leave) {
+  if (u == 0.0f) return !(o < lo || o > hi);
+  float t0 = (lo - o) / u;
+  float t1 = (hi - o) / u;
+  if (t0 > t1) {
+    const float swap = t0;
+    t0 = t1;
+    t1 = swap;
+  }
+  // A bound that is not a number narrows nothing (as fmax and fmin).
+  if (t0 > *enter) *enter = t0;
+  if (t1 < *leave) *leave = t1;
+  return !(*enter > *leave);
+}
+
 }  // namespace hxgl

@@ -260,6 +260,57 @@ TEST_F(StratagemChoiceTest, GatesKeepTheArmyFromCasting) {
   }
 }
 
+// The points grow in the army's phase before anything can stop its
+// decision, and stay within 0 and the maximum.
+TEST_F(StratagemChoiceTest, PointsGrowWithinTheirBoundsBeforeTheGatesAreAsked) {
+  struct Case {
+    const char* name;
+    int32_t points;
+    int32_t most;
+    int32_t grown;
+  } cases[] = {
+      {"below the maximum", 40, 100, 41},
+      {"one below", 99, 100, 100},
+      {"at the maximum", 100, 100, 100},
+      {"negative", -5, 100, 0},
+  };
+  Officer(kArmy, 0, kId, 0);
+  data_->armies[kArmy].flags |= 0x8u;  // never casts: only the growth shows
+  SetNow(13 * 60);
+  for (const Case& c : cases) {
+    data_->sideSetup[kArmy].costPool = c.points;
+    data_->sideSetup[kArmy].poolMax = c.most;
+    ChooseArmyStratagem(kArmy);
+    EXPECT_EQ(data_->sideSetup[kArmy].costPool, c.grown) << c.name;
+  }
+  // The side's wait stops the cast, not the growth.
+  data_->armies[kArmy].flags = 0;
+  data_->sides[0].nextCastTick = 14 * 60;
+  data_->sideSetup[kArmy].costPool = 40;
+  ChooseArmyStratagem(kArmy);
+  EXPECT_EQ(data_->sideSetup[kArmy].costPool, 41);
+  EXPECT_EQ(RecordsOf(kArmy), 0);
+}
+
+// An army on the side's list that has no set-up entry (a defending or
+// reinforcing army) never makes the side idle; a set-up army does.
+TEST_F(StratagemChoiceTest, OnlySetUpArmiesMakeTheSideIdle) {
+  RowOf(kId, 10, kAlways | kStratagemNeedsIdleAlly, 30000);
+  Officer(kArmy, 0, kId, 50);
+  data_->sideSetup[kArmy].busy = 1;
+  FieldArmy(120, 0, 0.0f, 0.0f);
+  SetNow(3 * 60);
+  SetRandomSeed(1u);
+  ChooseArmyStratagem(kArmy);
+  EXPECT_EQ(RecordsOf(kArmy), 0);
+
+  Officer(7, 0, kOtherId, 0);
+  data_->sideSetup[7].busy = 0;
+  SetRandomSeed(1u);
+  ChooseArmyStratagem(kArmy);
+  EXPECT_EQ(RecordsOf(kArmy), 1);
+}
+
 // A slot whose stratagem the battle keeps back, or that the army's cast
 // order is already carrying out, is passed over before its rarity draw:
 // the next slot is cast with the only draw of the decision.

@@ -21,33 +21,33 @@
 
 namespace {
 
-constexpr int32_t kLands = 24;
-constexpr int32_t kFreePosition = 9;
-constexpr int8_t kInPlay = 1;
-constexpr int8_t kLastPlacedState = 3;
-constexpr int32_t kAbilities = 4;
-constexpr int32_t kAbilityMax = 100;
-constexpr int32_t kSkills = 2;
-constexpr int32_t kSkillBits = 128;
-constexpr int32_t kFriendshipLowest = 1;
-constexpr int32_t kFriendshipHighest = 10;
+constexpr int32_t kEntryLands = 24;
+constexpr int32_t kEntryFreePosition = 9;
+constexpr int8_t kEntryInPlay = 1;
+constexpr int8_t kEntryLastPlacedState = 3;
+constexpr int32_t kEntryAbilities = 4;
+constexpr int32_t kEntryAbilityMax = 100;
+constexpr int32_t kEntrySkills = 2;
+constexpr int32_t kEntrySkillBits = 128;
+constexpr int32_t kEntryFriendshipLowest = 1;
+constexpr int32_t kEntryFriendshipHighest = 10;
 // The stand-by weapon types: 83 for every officer whose own type has no
 // grade-0 weapon, and 30 as the second weapon of a type-83 officer.
-constexpr int32_t kStandByType = 83;
-constexpr int32_t kSecondStandByType = 30;
-constexpr int32_t kStandByVariant = 1;
-constexpr uint8_t kPendingBit = 0x1u;
-constexpr uint16_t kReceivedOfficerMark = 0x00FFu;
+constexpr int32_t kEntryStandByType = 83;
+constexpr int32_t kEntrySecondStandByType = 30;
+constexpr int32_t kEntryStandByVariant = 1;
+constexpr uint8_t kEntryPendingBit = 0x1u;
+constexpr uint16_t kEntryReceivedOfficerMark = 0x00FFu;
 
-bool IsPlace(int32_t place) { return place >= kFirstEditPlace && place <= kLastEditPlace; }
+bool EntryIsPlace(int32_t place) { return place >= kFirstEditPlace && place <= kLastEditPlace; }
 
 // An officer of a place that holds nobody: out of the realm or never in it.
-bool IsPlaceFree(int32_t place) {
+bool EntryIsPlaceFree(int32_t place) {
   const OfficerRecord* record = GetRealmOfficer(place + kEditPlaceOfficerOffset);
-  return record != nullptr && (record->live.state < 0 || record->live.state > kLastPlacedState);
+  return record != nullptr && (record->live.state < 0 || record->live.state > kEntryLastPlacedState);
 }
 
-bool IsRegistered(const EditOfficerData* entry) { return (entry->flags & kEditEntryRegistered) != 0; }
+bool EntryIsRegistered(const EditOfficerData* entry) { return (entry->flags & kEditEntryRegistered) != 0; }
 
 // The place the set enters at, -1 when a registered (or, for the second
 // set, an unregistered) place already holds it or no place is free.
@@ -56,36 +56,36 @@ int32_t FindEntryPlace(const EditOfficerRecord& set, bool registered) {
   if (table == nullptr) return -1;
   for (int32_t place = kFirstEditPlace; place <= kLastEditPlace; ++place) {
     const EditOfficerData* entry = GetEditOfficerEntry(table, place);
-    if (IsRegistered(entry) == registered && IsSameEditOfficer(entry, &set.data)) return -1;
-    if (IsPlaceFree(place)) return place;
+    if (EntryIsRegistered(entry) == registered && IsSameEditOfficer(entry, &set.data)) return -1;
+    if (EntryIsPlaceFree(place)) return place;
   }
   return -1;
 }
 
-const OfficerRecord* DrawTemplate(std::span<const int32_t> templates) {
+const OfficerRecord* EntryDrawTemplate(std::span<const int32_t> templates) {
   if (templates.empty()) return nullptr;
   const uint32_t pick = RandomInt(static_cast<uint32_t>(templates.size()));
   return GetRealmOfficer(templates[pick]);
 }
 
-int16_t WeaponOrNone(int32_t weapon) { return static_cast<int16_t>(weapon >= 0 ? weapon : -1); }
+int16_t EntryWeaponOrNone(int32_t weapon) { return static_cast<int16_t>(weapon >= 0 ? weapon : -1); }
 
-void GiveWeapons(OfficerStateBlock* live, int32_t type) {
-  const int32_t standBy = FindWeaponId(kStandByType, 0, kStandByVariant);
+void EntryGiveWeapons(OfficerStateBlock* live, int32_t type) {
+  const int32_t standBy = FindWeaponId(kEntryStandByType, 0, kEntryStandByVariant);
   const int32_t own = FindWeaponId(type, 0, 0);
-  live->weapons[0] = WeaponOrNone(own >= 0 ? own : standBy);
-  live->weapons[1] = WeaponOrNone(type == kStandByType ? FindWeaponId(kSecondStandByType, 0, kStandByVariant) : standBy);
+  live->weapons[0] = EntryWeaponOrNone(own >= 0 ? own : standBy);
+  live->weapons[1] = EntryWeaponOrNone(type == kEntryStandByType ? FindWeaponId(kEntrySecondStandByType, 0, kEntryStandByVariant) : standBy);
 }
 
-void GiveSkills(OfficerStateBlock* live, const OfficerMasterPart& master) {
+void EntryGiveSkills(OfficerStateBlock* live, const OfficerMasterPart& master) {
   std::memset(live->flagSet, 0, sizeof live->flagSet);
-  for (int32_t i = 0; i < kSkills; ++i) {
+  for (int32_t i = 0; i < kEntrySkills; ++i) {
     const int32_t skill = master.byteGroup2[i];
-    if (skill >= 0 && skill < kSkillBits) SetOfficerFlag128(live, skill, true);
+    if (skill >= 0 && skill < kEntrySkillBits) SetOfficerFlag128(live, skill, true);
   }
 }
 
-void TakeTemplate(OfficerStateBlock* live, const OfficerRecord* model) {
+void EntryTakeTemplate(OfficerStateBlock* live, const OfficerRecord* model) {
   live->level = 0;
   live->counters = CounterBlock{};
   if (model == nullptr) return;
@@ -97,15 +97,15 @@ void TakeTemplate(OfficerStateBlock* live, const OfficerRecord* model) {
 
 // The look's stats 3, 1 and 2 are the set's bonuses to stats 1, 2 and 3,
 // as everywhere a player-made officer takes the field.
-void GrowFromLevel(OfficerStateBlock* live, const EditAppearanceBlock& look) {
-  const PositionGrowthRow* row = GetPositionGrowthRow(kFreePosition);
+void EntryGrowFromLevel(OfficerStateBlock* live, const EditAppearanceBlock& look) {
+  const PositionGrowthRow* row = GetPositionGrowthRow(kEntryFreePosition);
   const int64_t level = live->level;
   StoreOfficerBaseStats(live, look.stats[2] + level * row->stat1, look.stats[0] + level * row->stat2,
                         look.stats[1] + level * row->stat3);
   AddOfficerStatExtra(&live->statW4, static_cast<int32_t>(level * row->stat4));
 }
 
-bool IsPending(const EditOfficerRecord* set) { return set != nullptr && (set->data.flags & kPendingBit) != 0; }
+bool EntryIsPending(const EditOfficerRecord* set) { return set != nullptr && (set->data.flags & kEntryPendingBit) != 0; }
 
 }  // namespace
 
@@ -114,11 +114,11 @@ bool IsPending(const EditOfficerRecord* set) { return set != nullptr && (set->da
 bool EnterEditSet(int32_t place, const EditOfficerRecord& set, std::span<const int32_t> templates) {
   const int32_t officer = place + kEditPlaceOfficerOffset;
   OfficerRecord* record = GetRealmOfficer(officer);
-  if (!IsPlace(place) || record == nullptr || GetEditOfficerTable() == nullptr ||
+  if (!EntryIsPlace(place) || record == nullptr || GetEditOfficerTable() == nullptr ||
       GetCharacterRecord(GetCharacterTable(), officer) == nullptr) {
     return false;
   }
-  const OfficerRecord* model = DrawTemplate(templates);
+  const OfficerRecord* model = EntryDrawTemplate(templates);
   // The set names the officer it had where it was made; here its look and
   // values belong to the place's officer and to no other.
   EditOfficerRecord entering = set;
@@ -126,28 +126,28 @@ bool EnterEditSet(int32_t place, const EditOfficerRecord& set, std::span<const i
   StoreEditOfficerSlot(place, &entering);
 
   OfficerStateBlock* live = &record->live;
-  live->state = kInPlay;
-  TakeTemplate(live, model);
-  live->officerClass = kFreePosition;
-  GrowFromLevel(live, entering.appearance);
-  for (int32_t i = 0; i < kAbilities; ++i) {
-    live->percentages[i] = static_cast<uint8_t>(std::min<int32_t>(record->master.valueGroup[i], kAbilityMax));
+  live->state = kEntryInPlay;
+  EntryTakeTemplate(live, model);
+  live->officerClass = kEntryFreePosition;
+  EntryGrowFromLevel(live, entering.appearance);
+  for (int32_t i = 0; i < kEntryAbilities; ++i) {
+    live->percentages[i] = static_cast<uint8_t>(std::min<int32_t>(record->master.valueGroup[i], kEntryAbilityMax));
   }
-  GiveWeapons(live, entering.appearance.weaponType);
-  GiveSkills(live, record->master);
+  EntryGiveWeapons(live, entering.appearance.weaponType);
+  EntryGiveSkills(live, record->master);
   live->total = kEnteringOfficerCounters;
   live->counterA = kEnteringOfficerCounters;
   live->counterB = kEnteringOfficerCounters;
   live->influence = -1;
   live->link = -1;
-  live->extra = static_cast<int8_t>(RandomInt(kLands));
+  live->extra = static_cast<int8_t>(RandomInt(kEntryLands));
   const int32_t friendship = GetParameterAInt(kParamEnteringFriendship);
-  if (friendship >= kFriendshipLowest && friendship <= kFriendshipHighest) live->rank = static_cast<uint8_t>(friendship);
+  if (friendship >= kEntryFriendshipLowest && friendship <= kEntryFriendshipHighest) live->rank = static_cast<uint8_t>(friendship);
   return true;
 }
 
 bool EnterEditOfficers(const PendingEditSets& sets, std::span<const int32_t> templates) {
-  if (IsPending(sets.first)) {
+  if (EntryIsPending(sets.first)) {
     const int32_t place = FindEntryPlace(*sets.first, true);
     const bool entered = place >= 0 && EnterEditSet(place, *sets.first, templates);
     EditOfficer::InitForFile(sets.first);
@@ -167,12 +167,12 @@ bool EnterEditOfficers(const PendingEditSets& sets, std::span<const int32_t> tem
 
 void EnterPendingEditOfficers() {
   EditOfficerRecord* received = GetEditSpareOfficer2(GetEditDataBlock());
-  if (!IsPending(received)) return;
+  if (!EntryIsPending(received)) return;
   static int32_t templates[kOfficerCount];
   int32_t count = 0;
   const int32_t player = GetPlayerOfficerIndex();
   for (int32_t officer = 0; officer <= kLastOfficer; ++officer) {
-    if (officer != player && IsOfficerInPlay(officer) && GetOfficerPosition(officer) == kFreePosition) {
+    if (officer != player && IsOfficerInPlay(officer) && GetOfficerPosition(officer) == kEntryFreePosition) {
       templates[count++] = officer;
     }
   }
@@ -183,5 +183,5 @@ void EnterPendingEditOfficers() {
   // one.
   AutoFetchState& fetch = GetAutoFetchState();
   fetch.fetched[AUTO_FETCH_OFFICER] = 0;
-  fetch.received = static_cast<uint16_t>(fetch.received & ~kReceivedOfficerMark);
+  fetch.received = static_cast<uint16_t>(fetch.received & ~kEntryReceivedOfficerMark);
 }

@@ -20,7 +20,7 @@
 #include "game/realm/realm_accessors.h"
 #include "tests/game/realm/realm_param_world.h"
 
-namespace {
+namespace edit_officer_entry_test {
 
 constexpr int32_t kFreePlace = 855;
 constexpr int32_t kEntering = kFreePlace + 850;
@@ -246,4 +246,4 @@ TEST_F(EditOfficerEntry, TheTurnTakesTheReceivedOfficerAndLetsTheExchangeFetchAg
   EXPECT_EQ(fetch.fetched[AUTO_FETCH_OFFICER], 1) << "a fetch taken since is left alone";
 }
 
-}  // namespace
+}  // namespace edit_officer_entry_test

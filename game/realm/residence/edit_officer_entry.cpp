@@ -47,7 +47,13 @@ bool EntryIsPlaceFree(int32_t place) {
   return record != nullptr && (record->live.state < 0 || record->live.state > kEntryLastPlacedState);
 }
 
-bool EntryIsRegistered(const EditOfficerData* entry) { return (entry->flags & kEditEntryRegistered) != 0; }
+// The place's look part is its officer's character; the realm marks the
+// looks of the player-made officers it has taken in.
+bool EntryIsRegistered(int32_t place) {
+  const CharacterRecord* look =
+      GetCharacterRecord(static_cast<const CharacterTable*>(GetCharacterTable()), place + kEditPlaceOfficerOffset);
+  return look != nullptr && (look->flags & kEditEntryRegistered) != 0;
+}
 
 // The place the set enters at, -1 when a registered (or, for the second
 // set, an unregistered) place already holds it or no place is free.
@@ -56,7 +62,7 @@ int32_t FindEntryPlace(const EditOfficerRecord& set, bool registered) {
   if (table == nullptr) return -1;
   for (int32_t place = kFirstEditPlace; place <= kLastEditPlace; ++place) {
     const EditOfficerData* entry = GetEditOfficerEntry(table, place);
-    if (EntryIsRegistered(entry) == registered && IsSameEditOfficer(entry, &set.data)) return -1;
+    if (EntryIsRegistered(place) == registered && IsSameEditOfficer(entry, &set.data)) return -1;
     if (EntryIsPlaceFree(place)) return place;
   }
   return -1;

@@ -12,9 +12,9 @@
 // decides: one whose edit entry equals the set (IsSameEditOfficer: bit
 // field A, the name, bit field B) holds that officer already, and nobody
 // enters; otherwise the first place whose officer is out of play (state
-// outside 0..3) takes the set. For the first set only places whose entry
-// is registered are compared, for the second only places whose entry is
-// not.
+// outside 0..3) takes the set. For the first set only registered places
+// are compared (kEditEntryRegistered), for the second only places that
+// are not.
 //
 // Draws are single steps of the shared generator, (x >> 16) mod n: the
 // template officer (none when there is only one candidate), then the
@@ -27,8 +27,8 @@
 
 struct EditOfficerRecord;
 
-// The edit entry's flags bit of a place whose officer has been registered
-// in the realm.
+// The flags bit of a place's look part (its officer's character record)
+// once the realm has registered that player-made officer.
 inline constexpr uint32_t kEditEntryRegistered = 0x200u;
 inline constexpr int32_t kFirstEditPlace = 852;
 inline constexpr int32_t kLastEditPlace = 1157;

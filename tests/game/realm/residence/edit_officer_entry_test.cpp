@@ -82,9 +82,9 @@ class EditOfficerEntry : public realm_world::RealmParamWorld {
   }
   // Place `place`'s edit entry holds `set`, registered or not.
   static void Hold(int32_t place, const EditOfficerRecord& set, bool registered) {
-    EditOfficerData* entry = GetEditOfficerEntry(GetEditOfficerTable(), place);
-    *entry = set.data;
-    entry->flags = static_cast<uint16_t>(registered ? kEditEntryRegistered : 0u);
+    *GetEditOfficerEntry(GetEditOfficerTable(), place) = set.data;
+    CharacterRecord* look = GetCharacterRecord(GetCharacterTable(), place + 850);
+    look->flags = registered ? (kEditEntryRegistered | 0x6u) : 0x6u;
   }
   static bool InPlay(int32_t officer) { return OfficerAt(officer)->live.state == 1; }
 };

@@ -81,7 +81,8 @@ void ReleaseDominyResidenceWork();
 // strategy events (strategy_event_install.h).
 void InstallDominyResidence();
 // The realm's month-end rules put into the residence turn's rule set (the
-// one installed before, its other members kept): the month advance, the
+// one installed before, its other members kept): the entry of a received
+// player-made officer (edit_officer_entry.h), the month advance, the
 // vagabond bands dissolved, the small influences refilled, free officers
 // joining bands, land development decayed, free officers supplied, the
 // officers' merit, the month's incomes, the computer influences' month,

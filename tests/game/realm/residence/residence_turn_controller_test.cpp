@@ -20,6 +20,7 @@
 #include "game/realm/realm_accessors.h"
 #include "game/realm/residence/council_sequence.h"
 #include "game/realm/residence/dominy_residence_step.h"
+#include "game/realm/residence/edit_officer_entry.h"
 #include "game/realm/strategy_ctrl/strategy_ctrl_window.h"
 #include "game/ui/shared_ui_records.h"
 #include "tests/game/realm/realm_world.h"
@@ -152,6 +153,38 @@ TEST_F(ResidenceTurnTest, AMonthRunsItsStatesInOrder) {
   EXPECT_EQ(GetMonthCounter(), 2);
   EXPECT_EQ(c->runningCommand, nullptr);
   EXPECT_EQ(c->turnStart.subStep, 0);
+}
+
+TEST_F(ResidenceTurnTest, ThePlayersSceneIsSetUpAgainWheneverAStateHandsOver) {
+  rules.buildPlayerResultSlots = [](int32_t flag) {
+    g_log.calls.push_back("slots " + std::to_string(flag) + " in " + std::to_string(GetResidenceTurnController()->state));
+  };
+  // An event that is over as soon as it runs, with nothing to follow.
+  rules.chooseTurnEvent = [](StrategyEventRunner* runner) {
+    runner->running = 0;
+    runner->outcome = kEventOutcomeNone;
+    return true;
+  };
+  CDominyCmdBase command(4);
+  command.ended = 1;
+  g_log.command = &command;
+  std::vector<int32_t> states;
+  for (int32_t i = 0; i < 1000 && !(states.size() > 1 && states.back() == kTurnStart); ++i) {
+    StepResidenceTurnController(c);
+    if (states.empty() || states.back() != c->state) states.push_back(c->state);
+    if (c->state == kTurnPlayerPhase && c->subStep == 3) g_log.pushed = true;
+  }
+  EXPECT_EQ(states, (std::vector<int32_t>{kTurnStart, kTurnEvent, kTurnComputerPhase, kTurnPlayerPhase, kTurnEnd,
+                                          kTurnStart}));
+  // The turn start sets it up before the month's rules, the event's end
+  // and the player phase's end before the next state begins.
+  EXPECT_EQ(g_log.calls, (std::vector<std::string>{"slots 0 in 0", "advance", "value", "close", "partner", "slots 0 in 4",
+                                                   "slots 0 in 7", "served"}));
+  // The strategy control's view key sets it up again with the next view.
+  g_log.calls.clear();
+  StepResidenceView(c);
+  EXPECT_EQ(c->viewIndex, 1);
+  EXPECT_EQ(g_log.calls, (std::vector<std::string>{"slots 0 in 0"}));
 }
 
 TEST_F(ResidenceTurnTest, TheTurnStartPauseLastsThreeSecondsOfTicksAtEitherRate) {
@@ -785,6 +818,7 @@ TEST_F(ResidenceTurnTest, TheTurnStartRunsTheInstalledMonthEndStepsInOrderAndKee
     void (*member)();
     void (*rule)();
   } steps[] = {
+      {"edit officers", installed.enterEditOfficers, &EnterPendingEditOfficers},
       {"advance", installed.advanceRealmMonth, &AdvanceMonthCounter},
       {"dissolve", installed.dissolveVagabondGroups, &DissolveWeakInfluences},
       {"value", installed.monthValueStep, &FreeOfficersJoinInfluences},

@@ -166,7 +166,9 @@ bool CBattleHistoryListWin::Input() {
   const PadStateBlock* pads = GetPadStateBlock();
   if (pads == nullptr) return false;
   const bool onePad = padEntry == 0 || padEntry == 1;
-  if (onePad ? StepListInput(&list, padEntry) : StepListInput(&list, 0) || StepListInput(&list, 1)) return true;
+  const bool moved = onePad ? HandleListCursorInput(&list, padEntry)
+                            : HandleListCursorInput(&list, 0) || HandleListCursorInput(&list, 1);
+  if (moved) return true;
   return RunPageReturn(this, pads, GetEntryPressed(pads, padEntry), &closeAll);
 }
 

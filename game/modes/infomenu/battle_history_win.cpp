@@ -6,6 +6,8 @@
 #include "engine/core/format_text.h"
 #include "engine/core/pad_state_block.h"
 #include "game/app/frame.h"
+#include "game/battle/hud/hud_object_table.h"
+#include "game/battle/hud/info_map_history_marks.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/data/tables/text_tables.h"
 #include "game/modes/infomenu/im_sub_menu.h"
@@ -225,7 +227,7 @@ void CBattleHistoryListWin::Rebuild(const BattleMessageLog* log) {
   ListCtrlLayoutElements(&list, list.top);
 }
 
-void CBattleHistoryListWin::StepSelectedEntry(int32_t ticks) {
+void CBattleHistoryListWin::StepSelectedEntry(int32_t ticks, CInfoMap* map) {
   const HistoryDisplayRecord* current = static_cast<const HistoryDisplayRecord*>(ListCurrentRecord(&list));
   const int32_t slot = current != nullptr ? current->slot : -1;
   const uint32_t time = current != nullptr ? current->time : 0;
@@ -233,9 +235,11 @@ void CBattleHistoryListWin::StepSelectedEntry(int32_t ticks) {
   selected = current;
   selectedSlot = slot;
   selectedTime = time;
-  // The battle map shows the selected entry's markers and route points
-  // (CountHistoryMarkers, CountHistoryRoutePoints) by this counter; it
-  // joins here with the battle map window.
+  const int32_t markers = CountHistoryMarkers(current);
+  const int32_t routePoints = CountHistoryRoutePoints(current);
+  for (int32_t k = 0; k < markers; ++k) ShowHistoryMarker(current->markers[k], map, k, blink);
+  for (int32_t l = 0; l < routePoints; ++l) ShowHistoryRoutePoint(l, current->routePoints[l], map, blink);
+  HideHistoryMarks(map, markers, routePoints);
   const int32_t step = ticks % kHistoryBlinkTicks;
   blink = (blink - step + kHistoryBlinkTicks) % kHistoryBlinkTicks;
 }
@@ -246,7 +250,10 @@ void CBattleHistoryListWin::AfterUpdate() {
     Rebuild(block != nullptr ? &block->messageLog : nullptr);
   }
   ListCtrlUpdate(&list);
-  if (state == kWindowOpen) StepSelectedEntry(GetStepTicks());
+  if (state == kWindowOpen) {
+    HudObjectTable* scene = GetHudObjectTable();
+    StepSelectedEntry(GetStepTicks(), scene != nullptr ? scene->infoMap : nullptr);
+  }
 }
 
 void CBattleHistoryListWin::QueueContents() { ListCtrlDraw(&list); }

@@ -445,13 +445,14 @@ void CInfoComBattle::OnHistoryWindowEvent(void* object) {
   if (command == nullptr) return;
   CBattleHistoryListWin& page = command->history;
   if (page.closeAll != 0) {
-    // The whole menu closes and the battle resumes: the map goes with it.
+    // The whole menu closes and the battle resumes: the map goes with it,
+    // back in the battle's own layout for its next showing.
     page.Open(0, 1, 0);
-    command->closeAll = 1;
     command->menuState = kSubMenuClosed;
     HudObjectTable* scene = GetHudObjectTable();
     if (scene != nullptr && scene->infoMap != nullptr) scene->infoMap->state = kWindowClosed;
-    CallWindowCallback(command);
+    UpdateArmyTargetRange(scene, kInfoMapLayoutBattle);
+    command->AskLeaveMenu();
     return;
   }
   if (command->windowMode != 0) {

@@ -89,7 +89,8 @@ class BattleHistoryTest : public ::testing::Test {
     return taken;
   }
 
-  ScopedProgramHeap heap_{4u << 20};
+  // Room for the HUD's parts, whose map window takes the pages' layouts.
+  ScopedProgramHeap heap_{48u << 20};
   ScopedBattleData data_;
   ScopedServices<&GetGameModeServices, &InstallGameModeServices> services_;
   std::vector<CListElement> pool_;
@@ -367,6 +368,39 @@ TEST_F(BattleHistoryCommandTest, ThePauseButtonOnThePageLeavesTheWholeMenu) {
   EXPECT_EQ(returns_, 1);
   EXPECT_EQ(command_.closeAll, 1);
   EXPECT_EQ(command_.history.state, kWindowClosed);
+}
+
+// The scene's battle map takes each page's layout: the situation page's,
+// the history page's while it is up, and the battle's own once the command
+// closes or the pause button leaves the whole menu (which closes the map).
+TEST_F(BattleHistoryCommandTest, TheBattleMapFollowsThePages) {
+  struct HudParts {
+    ~HudParts() { ReleaseHudParts(); }
+  } parts;
+  ASSERT_TRUE(AllocHudParts());
+  CInfoMap* map = GetHudObjectTable()->infoMap;
+  ASSERT_NE(map, nullptr);
+  command_.Open(1, 1, 0);
+  EXPECT_EQ(map->layout, kInfoMapLayoutSituation);
+  CInfoComBattle::OnListEvent(&command_, 3);
+  EXPECT_EQ(map->layout, kInfoMapLayoutHistory);
+  CommandFrames(12);
+  EXPECT_TRUE(Press(0, GetButtonMaskB(GetPadStateBlock()), &command_));
+  EXPECT_EQ(map->layout, kInfoMapLayoutSituation) << "cancel: back to the situation page";
+  CommandFrames(8);
+  command_.Open(0, 0, 0);
+  EXPECT_EQ(map->layout, kInfoMapLayoutBattle);
+
+  CommandFrames(8);
+  command_.windowMode = 1;
+  command_.Open(1, 1, 0);
+  EXPECT_EQ(map->layout, kInfoMapLayoutHistory) << "opened for the history only";
+  map->state = kWindowOpen;
+  EXPECT_TRUE(Press(0, 0x8, &command_));
+  EXPECT_EQ(returns_, 1);
+  EXPECT_EQ(command_.closeAll, 1);
+  EXPECT_EQ(map->state, kWindowClosed);
+  EXPECT_EQ(map->layout, kInfoMapLayoutBattle);
 }
 
 TEST_F(BattleHistoryCommandTest, AForcedCloseTakesThePageDownAtOnce) {

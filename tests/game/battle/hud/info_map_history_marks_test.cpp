@@ -59,7 +59,7 @@ TEST_F(InfoMapHistoryMarksTest, RoutePointsSitOnTheMapAndPulseByTheBlink) {
   ShowHistoryRoutePoint(-1, HistoryRoutePoint{1, 0.0f, 0.0f}, map_.get(), 30);
   ShowHistoryRoutePoint(0, HistoryRoutePoint{1, 0.0f, 0.0f}, nullptr, 30);
   for (int32_t l = 0; l < kMapUnitMarkers; ++l) {
-    if (l != 2) EXPECT_EQ(map_->history.routePointShown[l], 0) << l;
+    EXPECT_EQ(map_->history.routePointShown[l], l == 2 ? 1 : 0) << l;
   }
 }
 

@@ -9,6 +9,7 @@
 #include "engine/core/math/math_constants.h"
 #include "engine/core/pad_state_block.h"
 #include "game/battle/hud/hud_draw_push.h"
+#include "game/battle/hud/hud_object_table.h"
 #include "game/battle/hud/hud_services.h"
 #include "game/battle/hud/radar.h"
 #include "game/battle/mode/battle_data_block.h"
@@ -566,6 +567,12 @@ void CInfoMap::SetLayout(int32_t value) {
   layoutCounter = value == layout ? kInfoMapSettledFrames : 0;
   if (value != layout) BeginViewTransition(&view, value);
   layout = value;
+}
+
+void UpdateArmyTargetRange(HudObjectTable* scene, int32_t mode) {
+  CInfoMap* map = scene != nullptr ? scene->infoMap : nullptr;
+  if (map == nullptr) return;
+  map->SetLayout(mode);
 }
 
 void CInfoMap::Update() {

@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include "game/battle/hud/battle_timer_window.h"
+#include "game/battle/hud/info_map_history_marks.h"
 #include "game/battle/hud/mini_map.h"
 #include "game/ui/prim_line.h"
 #include "game/ui/prim_quad.h"
@@ -26,6 +27,8 @@
 #include "game/ui/prim_sprt.h"
 #include "game/ui/prim_stretch9.h"
 #include "game/ui/window.h"
+
+struct HudObjectTable;
 
 // ------------------------------------------------------------ view geometry ---
 
@@ -368,7 +371,20 @@ class CInfoMap : public CPartWindow {
   // The map picture's rotation and mode word as the last draw set them.
   float pictureRotation = 0.0f;
   int32_t pictureMode = 0;
+  // The info menu's history page: the selected entry's markers and route
+  // points (info_map_history_marks.h).
+  InfoMapHistoryMarks history;
 };
+
+// The info menu's layouts of the scene's battle map: 0 the battle's own, 1
+// the situation and base edit pages, 2 the history page, 5 the purpose and
+// power-up pages. The map moves to the layout over 12 ticks (SetLayout).
+// Nothing without the scene's table or its map window.
+inline constexpr int32_t kInfoMapLayoutBattle = 0;
+inline constexpr int32_t kInfoMapLayoutSituation = 1;
+inline constexpr int32_t kInfoMapLayoutHistory = 2;
+inline constexpr int32_t kInfoMapLayoutPurpose = 5;
+void UpdateArmyTargetRange(HudObjectTable* scene, int32_t mode);
 
 // The window back to its battle-start state (closed with `full`), the tile
 // table taken and the tiles built. Nothing while blocked or without the

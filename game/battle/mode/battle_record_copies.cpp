@@ -5,6 +5,7 @@
 
 #include "game/battle/mode/battle_data_block.h"
 #include "game/data/state/battle_purpose_record.h"
+#include "game/data/state/battle_setup.h"
 #include "game/data/state/slot_setting_hook.h"
 
 namespace {
@@ -30,6 +31,15 @@ bool CopyCheckedSlotSetting(const int32_t* source, int32_t* destination) {
     if (record != nullptr && record->words[1] == 2) destination[5] = destination[4];
   }
   return true;
+}
+
+void CopySetupSidePairs(BattleDataBlock* block) {
+  const BattleSetup* setup = GetBattleSetup();
+  if (block == nullptr || setup == nullptr) return;
+  for (int32_t s = 0; s < kBattleDataSides; ++s) {
+    const BattleSideHeader& header = setup->sides[s].header;
+    for (int32_t i = 0; i < 6; ++i) block->sides[s].setupValues[i] = header.idPairs[i / 2][i % 2];
+  }
 }
 
 void SetByteEntriesFromLayout(BattleDataBlock* block, const uint8_t layout[24]) {

@@ -17,6 +17,11 @@ struct BattleDataBlock;
 // copied, false for a null pointer.
 bool CopyCheckedSlotSetting(const int32_t* source, int32_t* destination);
 
+// Each side's six set-up values (its first pair, the pair after it and its
+// second pair) from the six 16-bit values of that side's header in the
+// current battle set-up, in order; nothing without a block or a set-up.
+void CopySetupSidePairs(BattleDataBlock* block);
+
 // Area entry i (0..23) takes layout byte i as its code and clears its two
 // trailing bytes; its base stays.
 void SetByteEntriesFromLayout(BattleDataBlock* block, const uint8_t layout[24]);

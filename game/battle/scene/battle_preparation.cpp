@@ -12,6 +12,7 @@
 #include "game/battle/ai/battle_ai_services.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/event/event_runner.h"
+#include "game/battle/mode/battle_record_copies.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/mode/officer_master_rows.h"
 #include "game/battle/mode/side_level.h"
@@ -235,7 +236,7 @@ void PrepareLoadedBattleData(BattleDataBlock* block) {
   if (events != nullptr) RunOpeningEvents(events);
   window.Close();
 
-  CopySetupSideValues(block);
+  CopySetupSidePairs(block);
   SetupSides(block);
   block->sides[0].controlFlag = 0;
   const int32_t commander = block->sides[1].commanderArmy;
@@ -293,15 +294,6 @@ void BattleSeedWindow::Close() {
   if (!open_) return;
   open_ = false;
   SetRandomSeed(saved_);
-}
-
-void CopySetupSideValues(BattleDataBlock* block) {
-  const BattleSetup* setup = GetBattleSetup();
-  if (block == nullptr || setup == nullptr) return;
-  for (int32_t s = 0; s < kBattleDataSides; ++s) {
-    const BattleSideHeader& header = setup->sides[s].header;
-    for (int32_t i = 0; i < 6; ++i) block->sides[s].setupValues[i] = header.idPairs[i / 2][i % 2];
-  }
 }
 
 void SetupBattlePlayers(BattlePlayerBlock* players) {

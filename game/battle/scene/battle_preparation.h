@@ -110,9 +110,6 @@ class BattleSeedWindow {
   bool open_ = true;
 };
 
-// Each side's six set-up values from the battle set-up's side header (its
-// three id pairs); nothing without a battle set-up.
-void CopySetupSideValues(BattleDataBlock* block);
 // The player count (2 with game-mode flag 0x800000 or 0x1, else 1), each
 // record's officer part reset, its player index and model row.
 void SetupBattlePlayers(BattlePlayerBlock* players);

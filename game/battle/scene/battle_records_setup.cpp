@@ -7,6 +7,7 @@
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/event/event_runner.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/mode/battle_record_copies.h"
 #include "game/battle/mode/battle_record_defaults.h"
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_message_table.h"
@@ -120,7 +121,7 @@ void SetupBattleRecords(BattleDataBlock* block) {
     BattleSeedWindow window(static_cast<uint32_t>(GetBattleRequest()->seed));
     RunOpeningEvents(events);
   }
-  CopySetupSideValues(block);
+  CopySetupSidePairs(block);
   // The side rows of the side order area give the sides their commander,
   // values and hostile masks again, as the first preparation did: the
   // reset cleared them, and a side without its mask fights nobody.

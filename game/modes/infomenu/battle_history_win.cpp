@@ -6,6 +6,8 @@
 #include "engine/core/format_text.h"
 #include "engine/core/pad_state_block.h"
 #include "game/app/frame.h"
+#include "game/battle/hud/hud_object_table.h"
+#include "game/battle/hud/info_map_history_marks.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/data/tables/text_tables.h"
 #include "game/modes/infomenu/im_sub_menu.h"
@@ -166,7 +168,9 @@ bool CBattleHistoryListWin::Input() {
   const PadStateBlock* pads = GetPadStateBlock();
   if (pads == nullptr) return false;
   const bool onePad = padEntry == 0 || padEntry == 1;
-  if (onePad ? StepListInput(&list, padEntry) : StepListInput(&list, 0) || StepListInput(&list, 1)) return true;
+  const bool moved = onePad ? HandleListCursorInput(&list, padEntry)
+                            : HandleListCursorInput(&list, 0) || HandleListCursorInput(&list, 1);
+  if (moved) return true;
   return RunPageReturn(this, pads, GetEntryPressed(pads, padEntry), &closeAll);
 }
 
@@ -223,7 +227,7 @@ void CBattleHistoryListWin::Rebuild(const BattleMessageLog* log) {
   ListCtrlLayoutElements(&list, list.top);
 }
 
-void CBattleHistoryListWin::StepSelectedEntry(int32_t ticks) {
+void CBattleHistoryListWin::StepSelectedEntry(int32_t ticks, CInfoMap* map) {
   const HistoryDisplayRecord* current = static_cast<const HistoryDisplayRecord*>(ListCurrentRecord(&list));
   const int32_t slot = current != nullptr ? current->slot : -1;
   const uint32_t time = current != nullptr ? current->time : 0;
@@ -231,9 +235,11 @@ void CBattleHistoryListWin::StepSelectedEntry(int32_t ticks) {
   selected = current;
   selectedSlot = slot;
   selectedTime = time;
-  // The battle map shows the selected entry's markers and route points
-  // (CountHistoryMarkers, CountHistoryRoutePoints) by this counter; it
-  // joins here with the battle map window.
+  const int32_t markers = CountHistoryMarkers(current);
+  const int32_t routePoints = CountHistoryRoutePoints(current);
+  for (int32_t k = 0; k < markers; ++k) ShowHistoryMarker(current->markers[k], map, k, blink);
+  for (int32_t l = 0; l < routePoints; ++l) ShowHistoryRoutePoint(l, current->routePoints[l], map, blink);
+  HideHistoryMarks(map, markers, routePoints);
   const int32_t step = ticks % kHistoryBlinkTicks;
   blink = (blink - step + kHistoryBlinkTicks) % kHistoryBlinkTicks;
 }
@@ -244,7 +250,10 @@ void CBattleHistoryListWin::AfterUpdate() {
     Rebuild(block != nullptr ? &block->messageLog : nullptr);
   }
   ListCtrlUpdate(&list);
-  if (state == kWindowOpen) StepSelectedEntry(GetStepTicks());
+  if (state == kWindowOpen) {
+    HudObjectTable* scene = GetHudObjectTable();
+    StepSelectedEntry(GetStepTicks(), scene != nullptr ? scene->infoMap : nullptr);
+  }
 }
 
 void CBattleHistoryListWin::QueueContents() { ListCtrlDraw(&list); }

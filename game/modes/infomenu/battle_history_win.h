@@ -17,6 +17,7 @@
 #include "game/ui/prim_font.h"
 #include "game/ui/window.h"
 
+class CInfoMap;
 struct BattleMessageLog;
 
 inline constexpr int32_t kHistoryListLines = 8;
@@ -79,8 +80,11 @@ class CBattleHistoryListWin : public CPartWindow {
   // on the entry it was on when that is still listed.
   void Rebuild(const BattleMessageLog* log);
   // The selection step: a new entry under the cursor restarts the blink;
-  // the blink runs down by `ticks`, modulo 60.
-  void StepSelectedEntry(int32_t ticks);
+  // the entry's markers and route points are shown on `map` with the
+  // blink (the map's other slots hidden); then the blink runs down by
+  // `ticks`, modulo 60. Without a map only the selection and the blink
+  // step.
+  void StepSelectedEntry(int32_t ticks, CInfoMap* map);
 
   CHistoryListLine lines[kHistoryListLines];
   CHistoryList list;

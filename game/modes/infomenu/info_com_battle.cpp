@@ -6,6 +6,8 @@
 #include "engine/core/pad_state_block.h"
 #include "game/app/frame.h"
 #include "game/battle/ai/army_services.h"
+#include "game/battle/hud/battle_map_window.h"
+#include "game/battle/hud/hud_object_table.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/battle_hud_support.h"
 #include "game/battle/mode/battle_setup_queries.h"
@@ -435,7 +437,7 @@ void CInfoComBattle::OpenHistoryPage() {
   explain.Deactivate(kHistorySwitchTransition);
   history.PrepareHistoryPage(GuidePad(), padWords[0]);
   history.Open(1, 0, 0);
-  // The battle map's history layout joins here with the battle map window.
+  UpdateArmyTargetRange(GetHudObjectTable(), kInfoMapLayoutHistory);
 }
 
 void CInfoComBattle::OnHistoryWindowEvent(void* object) {
@@ -443,7 +445,13 @@ void CInfoComBattle::OnHistoryWindowEvent(void* object) {
   if (command == nullptr) return;
   CBattleHistoryListWin& page = command->history;
   if (page.closeAll != 0) {
+    // The whole menu closes and the battle resumes: the map goes with it,
+    // back in the battle's own layout for its next showing.
     page.Open(0, 1, 0);
+    command->menuState = kSubMenuClosed;
+    HudObjectTable* scene = GetHudObjectTable();
+    if (scene != nullptr && scene->infoMap != nullptr) scene->infoMap->state = kWindowClosed;
+    UpdateArmyTargetRange(scene, kInfoMapLayoutBattle);
     command->AskLeaveMenu();
     return;
   }
@@ -457,8 +465,7 @@ void CInfoComBattle::OnHistoryWindowEvent(void* object) {
   command->explain.Activate(1);
   command->list.Activate(1);
   command->ReadCurrent();
-  // The battle map's situation layout joins here with the battle map
-  // window.
+  UpdateArmyTargetRange(GetHudObjectTable(), kInfoMapLayoutSituation);
   SetScreenGuide(kInfoGuide, 0, command->GuidePad());
   SetCurFrameMessageOwner(kInfoHelp, false);
 }
@@ -544,6 +551,7 @@ void CInfoComBattle::Open(int32_t open, int32_t immediate, int32_t) {
     if (windowMode != 0) {
       history.PrepareHistoryPage(guidePad, padWords[0]);
       history.Open(1, immediate, 0);
+      UpdateArmyTargetRange(GetHudObjectTable(), kInfoMapLayoutHistory);
       return;
     }
     SetScreenGuide(kInfoGuide, 0, guidePad);
@@ -558,6 +566,7 @@ void CInfoComBattle::Open(int32_t open, int32_t immediate, int32_t) {
     }
     list.Activate(1);
     ReadCurrent();
+    UpdateArmyTargetRange(GetHudObjectTable(), kInfoMapLayoutSituation);
     return;
   }
   // A close at once (the menu's forced close) also ends an opening or
@@ -574,4 +583,6 @@ void CInfoComBattle::Open(int32_t open, int32_t immediate, int32_t) {
     condition.Deactivate(kind);
     explain.Deactivate(kind);
   }
+  // The map goes back to the battle's own layout whichever page had it.
+  UpdateArmyTargetRange(GetHudObjectTable(), kInfoMapLayoutBattle);
 }

@@ -6,9 +6,10 @@
 // victory and defeat conditions, and the history page
 // (battle_history_win.h) that the list's history button switches to, and
 // the purpose page (battle_purpose_win.h) that the purpose button opens
-// under game-mode flag 0x200. The battle map's showing, marking and layout
-// join with the battle map window (CInfoMap), which the command does not
-// hold.
+// under game-mode flag 0x200. The scene's battle map window (CInfoMap)
+// takes the layout of the page shown (UpdateArmyTargetRange) and, on the
+// history page, the selected entry's marks; its showing and the purpose
+// page's layout join with the map window, which the command does not hold.
 //
 // Sections: the list (items, line, tab, window), the explain window, the
 // condition window, the command.

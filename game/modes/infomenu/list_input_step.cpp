@@ -38,7 +38,7 @@ bool ChangeTab(CListBase* list, bool forward) {
 
 }  // namespace
 
-bool StepListInput(CListBase* list, int32_t pad) {
+bool HandleListCursorInput(CListBase* list, int32_t pad) {
   if (list == nullptr || list->inactive != 0 || list->scrollState != kListCtrlScrollIdle) return false;
   if (list->tab != nullptr && list->tab->tabState != kTabIdle) return false;
   const PadStateBlock* pads = GetPadStateBlock();

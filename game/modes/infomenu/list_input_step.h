@@ -34,7 +34,7 @@ inline constexpr uint32_t kListPadTabNext = 0x80000;
 //   kept on screen and the tab control slides; a key is taken (true) even
 //   when no other tab holds entries;
 // - a fresh decide decides the entry under the cursor.
-bool StepListInput(CListBase* list, int32_t pad);
+bool HandleListCursorInput(CListBase* list, int32_t pad);
 
 // The first 32-bit word of the record under the list's cursor: the id
 // that the list windows keep first in their records. -1 for an empty list.

@@ -353,7 +353,7 @@ bool COwnAnimalListWin::Input() {
   const PadStateBlock* pads = GetPadStateBlock();
   if (pads == nullptr || !IsPad(pad) || IsInTransition()) return false;
   OwnedAnimalEntry* before = CurrentEntry();
-  StepListInput(&list, pad);
+  HandleListCursorInput(&list, pad);
   if (before != nullptr && CurrentEntry() != before) {
     before->flags = static_cast<uint16_t>(before->flags & ~kOwnedAnimalNew);
   }

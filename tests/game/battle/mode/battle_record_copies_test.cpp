@@ -6,7 +6,10 @@
 
 #include "game/battle/mode/battle_data_block.h"
 #include "game/data/state/battle_purpose_record.h"
+#include "game/data/state/battle_setup.h"
+#include "game/data/state/game_singletons.h"
 #include "tests/engine/core/program_heap_arena.h"
+#include "tests/support/scoped_program_heap.h"
 
 namespace {
 
@@ -80,6 +83,35 @@ TEST_F(SlotSettingCopyTest, CopiesCheckedValuesOnly) {
   }
   EXPECT_FALSE(CopyCheckedSlotSetting(nullptr, cases[0].want));
   ReleaseBattlePurposeTable();
+}
+
+// Each side takes its own header's six values, pair by pair in order; a
+// battle without a set-up keeps the values it has.
+TEST(BattleRecordCopiesTest, SetupSidePairsComeFromEachSidesHeaderInOrder) {
+  ScopedProgramHeap heap(64 * 1024);
+  ASSERT_TRUE(heap.ok());
+  auto block = std::make_unique<BattleDataBlock>();
+  ConstructBattleData(block.get());
+  ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+  CopySetupSidePairs(block.get());
+  EXPECT_EQ(block->sides[0].setupValues[0], -1) << "no set-up: nothing copied";
+
+  ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
+  for (int32_t s = 0; s < 2; ++s) {
+    for (int32_t i = 0; i < 6; ++i) {
+      GetBattleSetup()->sides[s].header.idPairs[i / 2][i % 2] = static_cast<int16_t>(100 * (s + 1) + i);
+    }
+  }
+  GetBattleSetup()->sides[1].header.idPairs[2][1] = -300;
+  CopySetupSidePairs(block.get());
+  for (int32_t s = 0; s < 2; ++s) {
+    for (int32_t i = 0; i < 6; ++i) {
+      const int32_t want = s == 1 && i == 5 ? -300 : 100 * (s + 1) + i;
+      EXPECT_EQ(block->sides[s].setupValues[i], want) << s << " " << i;
+    }
+  }
+  CopySetupSidePairs(nullptr);
+  ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
 }
 
 }  // namespace

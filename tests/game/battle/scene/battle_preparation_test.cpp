@@ -3,6 +3,7 @@
 // sides and their hostile masks, the armies' lists, the base share and the
 // kind-11 owners, the level adjustment, the players' set-up and binding.
 
+#include "game/battle/mode/battle_record_copies.h"
 #include "game/battle/scene/battle_preparation.h"
 
 #include <gtest/gtest.h>
@@ -457,7 +458,7 @@ TEST_F(BattleDataLifeTest, AKind11SetUpGivesTheSidesItsValuesAndTheBasesTheirOwn
   ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
   // Without a set-up the values stay as they are.
   battle->sides[1].setupValues[5] = 3;
-  CopySetupSideValues(battle.get());
+  CopySetupSidePairs(battle.get());
   EXPECT_EQ(battle->sides[1].setupValues[5], 3);
 }
 

@@ -12,6 +12,7 @@
 
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/sim_save_entries.h"
+#include "tests/support/scoped_program_heap.h"
 
 namespace {
 
@@ -167,6 +168,106 @@ TEST_F(GroupAiEntryTest, DamagedEntriesAreRefused) {
   }
   GroupAiRecord target{};
   EXPECT_FALSE(ReadGroupAiEntry(entry_, nullptr, &target));
+}
+
+TEST_F(GroupAiEntryTest, NoEngagedGroupIsSavedAs600) {
+  // With the simulation block present the references resolve to indexes;
+  // a record without an engaged group keeps the groups' none value.
+  ScopedProgramHeap heap(16u << 20);
+  ASSERT_TRUE(heap.ok());
+  BattleSimBlock* sim = AllocSimBlock();
+  ASSERT_NE(sim, nullptr);
+  GroupAiRecord record{};
+  InitGroupAiRecord(&record, 2);
+  record.army = &sim->armies[8];
+  record.engagedGroup = nullptr;
+  uint8_t entry[kGroupAiEntryBytes] = {};
+  ASSERT_TRUE(WriteGroupAiEntry(entry, record));
+  EXPECT_EQ(entry[68] | entry[69] << 8, 8);
+  EXPECT_EQ(entry[70] | entry[71] << 8, kSimGroups);
+  record.engagedGroup = &sim->groups[37];
+  ASSERT_TRUE(WriteGroupAiEntry(entry, record));
+  EXPECT_EQ(entry[70] | entry[71] << 8, 37);
+  FreeSimBlock();
+}
+
+// The side's request plan: its free-entry ring is kept as it stands, head
+// and all, so a ring that wraps past its last byte comes back handing out
+// the same entries in the same order.
+class SideAiEntryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_.countdown = 30;
+    saved_.player = 1;
+    saved_.periodCounter = -1;
+    saved_.coolDown = 2;
+    for (SideRequestEntry& e : saved_.entries) {
+      e.targetArmy = kSimArmies;
+      e.targetBase = kSimBases;
+    }
+    // Entries 4, 9, 0, 13, 7 free, from the ring's byte 18 round to byte 2;
+    // 11 and 3 in use.
+    const uint8_t freeOrder[] = {4, 9, 0, 13, 7};
+    saved_.freeHead = 18;
+    saved_.freeCount = 5;
+    for (int32_t i = 0; i < 5; ++i) saved_.freeRing[(18 + i) % kSideRequestEntries] = freeOrder[i];
+    saved_.active[0] = 11;
+    saved_.active[1] = 3;
+    saved_.activeCount = 2;
+    saved_.entries[11].targetArmy = 42;
+    saved_.entries[11].point = {1.0f, 2.0f, 3.0f, 1.0f};
+    saved_.entries[3].stratagem = 17;
+    ASSERT_TRUE(WriteSideAiEntry(entry_, saved_));
+  }
+
+  static std::vector<int32_t> FreeOrder(const SideRequestRecord& r) {
+    std::vector<int32_t> order;
+    for (int32_t i = 0; i < r.freeCount; ++i) order.push_back(r.freeRing[(r.freeHead + i) % kSideRequestEntries]);
+    return order;
+  }
+
+  SideRequestRecord saved_{};
+  uint8_t entry_[kSideAiEntryBytes] = {};
+};
+
+TEST_F(SideAiEntryTest, TheFreeRingComesBackInOrderAcrossItsWrap) {
+  SideRequestRecord fresh{};
+  ASSERT_TRUE(ReadSideAiEntry(entry_, &fresh));
+  EXPECT_EQ(FreeOrder(fresh), (std::vector<int32_t>{4, 9, 0, 13, 7}));
+  EXPECT_EQ(fresh.freeHead, 18);
+  EXPECT_EQ(fresh.activeCount, 2);
+  EXPECT_EQ(fresh.active[0], 11);
+  EXPECT_EQ(fresh.active[1], 3);
+  EXPECT_EQ(fresh.countdown, 30);
+  EXPECT_EQ(fresh.player, 1);
+  EXPECT_EQ(fresh.periodCounter, -1);
+  EXPECT_EQ(fresh.coolDown, 2);
+  EXPECT_EQ(fresh.entries[11].targetArmy, 42);
+  EXPECT_EQ(fresh.entries[11].point.y, 2.0f);
+  EXPECT_EQ(fresh.entries[3].stratagem, 17);
+  EXPECT_EQ(FreeOrder(saved_), (std::vector<int32_t>{4, 9, 0, 13, 7})) << "writing leaves the ring as it was";
+}
+
+TEST_F(SideAiEntryTest, DamagedRingsAreRefused) {
+  // Layout: four words, the 20 ring bytes at 16, the head at 36, the count
+  // at 37, the 20 bytes of entries in use at 38 and their count at 58.
+  const Damage cases[] = {
+      {"a ring byte naming no entry", 18, {20}},
+      {"head past the ring", 36, {20}},
+      {"more free than entries", 37, {21}},
+      {"an entry both free and in use", 38, {4}},
+      {"an entry in use twice", 39, {11}},
+      {"an in-use entry past the table", 39, {20}},
+  };
+  for (const Damage& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<uint8_t> damaged = Damaged(entry_, kSideAiEntryBytes, c);
+    SideRequestRecord target{};
+    target.countdown = 77;
+    EXPECT_FALSE(ReadSideAiEntry(damaged.data(), &target));
+    EXPECT_EQ(target.countdown, 77);
+    EXPECT_EQ(target.freeCount, 0);
+  }
 }
 
 }  // namespace

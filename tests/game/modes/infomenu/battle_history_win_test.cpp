@@ -9,15 +9,20 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "engine/core/frame_timer.h"
 #include "engine/core/pad_state_block.h"
+#include "game/battle/hud/battle_map_window.h"
+#include "game/battle/hud/hud_object_table.h"
+#include "game/battle/hud/info_map_history_marks.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_services.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/modes/infomenu/info_com_battle.h"
 #include "game/modes/infomenu/info_mission_win.h"
+#include "game/modes/infomenu/list_input_step.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/list_element.h"
 #include "game/ui/text_arena.h"
@@ -84,7 +89,8 @@ class BattleHistoryTest : public ::testing::Test {
     return taken;
   }
 
-  ScopedProgramHeap heap_{4u << 20};
+  // Room for the HUD's parts, whose map window takes the pages' layouts.
+  ScopedProgramHeap heap_{48u << 20};
   ScopedBattleData data_;
   ScopedServices<&GetGameModeServices, &InstallGameModeServices> services_;
   std::vector<CListElement> pool_;
@@ -224,6 +230,76 @@ TEST_F(BattleHistoryTest, CancelAndThePauseButtonCallBackTheSecondWithCloseAll) 
   EXPECT_EQ(calls, 3);
 }
 
+// The pad moves the cursor through the page before cancel is looked at:
+// a held direction stops on the last line, a fresh press wraps, and the
+// entry the cursor reaches restarts the map's blink.
+TEST_F(BattleHistoryTest, TheCursorStepTakesThePadBeforeCancel) {
+  int32_t calls = 0;
+  SetWindowCallback(&page_, &calls, [](void* count) { ++*static_cast<int32_t*>(count); });
+  Log(1, 10);
+  Log(2, 20);
+  Log(3, 30);
+  OpenPage();
+  Frame();
+  Frame();
+  ASSERT_EQ(page_.blink, 58);
+  PadStateBlock* pads = GetPadStateBlock();
+  const uint32_t cancel = GetButtonMaskB(pads);
+  EXPECT_TRUE(Press(0, kListPadDown | cancel, &page_)) << "the combined pads: pad 0 moves";
+  EXPECT_EQ(calls, 0) << "the move took the frame's input";
+  EXPECT_EQ(page_.list.cursor, 1u);
+  Frame();
+  EXPECT_EQ(page_.selected, &Line(1));
+  EXPECT_EQ(page_.blink, 59) << "another entry restarts the blink";
+
+  // Held down runs to the last of the seven lines and stops there.
+  for (int32_t i = 0; i < 10; ++i) {
+    pads->pads[1].repeat = kListPadDown;
+    page_.Input();
+    pads->pads[1].repeat = 0;
+    Frame();
+  }
+  EXPECT_EQ(page_.list.cursor, 6u);
+  EXPECT_TRUE(Press(1, kListPadDown, &page_)) << "a fresh press wraps";
+  EXPECT_EQ(page_.list.cursor, 0u);
+  EXPECT_TRUE(Press(1, cancel, &page_));
+  EXPECT_EQ(calls, 1);
+}
+
+// The entry under the cursor puts its markers and route points on the
+// scene's battle map with the page's blink and hides the map's others.
+TEST_F(BattleHistoryTest, TheSelectedEntrysMarksGoOnTheMap) {
+  Log(1, 10);
+  Log(2, 20);
+  OpenPage();
+  Frame();
+  auto map = std::make_unique<CInfoMap>();
+  HideHistoryMarks(map.get(), -1, -1);
+  for (uint8_t& shown : map->history.markerShown) shown = 1;
+  for (uint8_t& shown : map->history.routePointShown) shown = 1;
+  HistoryDisplayRecord& newest = page_.list.records[0];
+  newest.markers[0] = HistoryMarker{0, -1, 1000.0f, 2000.0f, 0};
+  newest.markers[1] = HistoryMarker{1, -1, 3000.0f, 4000.0f, 1};
+  for (int32_t l = 0; l < 3; ++l) newest.routePoints[l] = HistoryRoutePoint{1, 500.0f + 1000.0f * l, 500.0f};
+  ASSERT_EQ(page_.blink, 59);
+  page_.StepSelectedEntry(1, map.get());
+  for (int32_t k = 0; k < kMapArmyMarkers; ++k) EXPECT_EQ(map->history.markerShown[k], k < 2 ? 1 : 0) << k;
+  for (int32_t l = 0; l < kMapUnitMarkers; ++l) EXPECT_EQ(map->history.routePointShown[l], l < 3 ? 1 : 0) << l;
+  EXPECT_EQ(map->history.markers.slots[1].emphasis, 1);
+  EXPECT_EQ(map->history.routePoints.slots[0].boxCount, 2) << "placed at the blink before its step (59)";
+  EXPECT_EQ(page_.blink, 58);
+
+  // An entry without marks clears the map; its blink starts at 0, so the
+  // pulses stay off for the first frame.
+  ListSetCursor(&page_.list, 1);
+  page_.StepSelectedEntry(1, map.get());
+  for (uint8_t shown : map->history.markerShown) EXPECT_EQ(shown, 0);
+  for (uint8_t shown : map->history.routePointShown) EXPECT_EQ(shown, 0);
+  EXPECT_EQ(page_.blink, 59);
+  page_.StepSelectedEntry(1, nullptr);
+  EXPECT_EQ(page_.blink, 58) << "without a map the blink still runs";
+}
+
 class BattleHistoryCommandTest : public BattleHistoryTest {
  protected:
   void SetUp() override {
@@ -292,6 +368,39 @@ TEST_F(BattleHistoryCommandTest, ThePauseButtonOnThePageLeavesTheWholeMenu) {
   EXPECT_EQ(returns_, 1);
   EXPECT_EQ(command_.closeAll, 1);
   EXPECT_EQ(command_.history.state, kWindowClosed);
+}
+
+// The scene's battle map takes each page's layout: the situation page's,
+// the history page's while it is up, and the battle's own once the command
+// closes or the pause button leaves the whole menu (which closes the map).
+TEST_F(BattleHistoryCommandTest, TheBattleMapFollowsThePages) {
+  struct HudParts {
+    ~HudParts() { ReleaseHudParts(); }
+  } parts;
+  ASSERT_TRUE(AllocHudParts());
+  CInfoMap* map = GetHudObjectTable()->infoMap;
+  ASSERT_NE(map, nullptr);
+  command_.Open(1, 1, 0);
+  EXPECT_EQ(map->layout, kInfoMapLayoutSituation);
+  CInfoComBattle::OnListEvent(&command_, 3);
+  EXPECT_EQ(map->layout, kInfoMapLayoutHistory);
+  CommandFrames(12);
+  EXPECT_TRUE(Press(0, GetButtonMaskB(GetPadStateBlock()), &command_));
+  EXPECT_EQ(map->layout, kInfoMapLayoutSituation) << "cancel: back to the situation page";
+  CommandFrames(8);
+  command_.Open(0, 0, 0);
+  EXPECT_EQ(map->layout, kInfoMapLayoutBattle);
+
+  CommandFrames(8);
+  command_.windowMode = 1;
+  command_.Open(1, 1, 0);
+  EXPECT_EQ(map->layout, kInfoMapLayoutHistory) << "opened for the history only";
+  map->state = kWindowOpen;
+  EXPECT_TRUE(Press(0, 0x8, &command_));
+  EXPECT_EQ(returns_, 1);
+  EXPECT_EQ(command_.closeAll, 1);
+  EXPECT_EQ(map->state, kWindowClosed);
+  EXPECT_EQ(map->layout, kInfoMapLayoutBattle);
 }
 
 TEST_F(BattleHistoryCommandTest, AForcedCloseTakesThePageDownAtOnce) {

@@ -114,7 +114,7 @@ TEST_F(ListInputStepTest, PadBitsMoveTheCursorPageAndStopAtTheEndsOnRepeat) {
     list_.tabByDirection = c.tabByDirection;
     sounds_.clear();
     Pad(c.repeat, c.fresh, c.repeat);
-    EXPECT_EQ(StepListInput(&list_, 0), c.moved) << c.name;
+    EXPECT_EQ(HandleListCursorInput(&list_, 0), c.moved) << c.name;
     EXPECT_EQ(list_.cursor, c.cursorAfter) << c.name;
     EXPECT_EQ(sounds_, c.moved ? std::vector<int32_t>{kUiSeCursor} : std::vector<int32_t>{}) << c.name;
     // Let any scroll finish before the next case.
@@ -144,7 +144,7 @@ TEST_F(ListInputStepTest, TabKeysSkipEmptyTabsWrapOnlyWhenFreshAndKeepPositions)
   for (const Case& c : cases) {
     list_.tabByDirection = c.tabByDirection;
     Pad(c.held | c.repeat, c.fresh, c.repeat);
-    StepListInput(&list_, 0);
+    HandleListCursorInput(&list_, 0);
     EXPECT_EQ(tabs_.current, c.tabAfter) << c.name;
     ListCtrlUpdate(&list_);
   }
@@ -179,13 +179,13 @@ TEST_F(ListInputStepTest, TabKeysSlideTheTabControlAndKeepTheRestoredCursorOnScr
     tabs.enabledTabs = c.enabled;
     sounds_.clear();
     Pad(c.key, c.key, c.key);
-    EXPECT_TRUE(StepListInput(&list_, 0)) << c.name;
+    EXPECT_TRUE(HandleListCursorInput(&list_, 0)) << c.name;
     EXPECT_EQ(tabs.current, c.tabAfter) << c.name;
     EXPECT_EQ(tabs.tabState, c.state) << c.name;
     EXPECT_EQ(list_.top, c.top) << c.name;
     EXPECT_EQ(sounds_, c.sounds) << c.name;
     if (c.state != kTabIdle) {
-      EXPECT_FALSE(StepListInput(&list_, 0)) << c.name << ": no input while sliding";
+      EXPECT_FALSE(HandleListCursorInput(&list_, 0)) << c.name << ": no input while sliding";
     }
     for (int32_t i = 0; i < 4; ++i) ListCtrlUpdate(&list_);
     EXPECT_EQ(tabs.tabState, kTabIdle) << c.name;
@@ -197,24 +197,24 @@ TEST_F(ListInputStepTest, TabKeysSlideTheTabControlAndKeepTheRestoredCursorOnScr
 TEST_F(ListInputStepTest, BusyListsTakeNoInputAndAFreshDecideDecides) {
   Pad(kListPadDown, kListPadDown, kListPadDown);
   list_.inactive = 1;
-  EXPECT_FALSE(StepListInput(&list_, 0));
+  EXPECT_FALSE(HandleListCursorInput(&list_, 0));
   list_.inactive = 0;
   tabs_.tabState = kTabMovingLeft;
-  EXPECT_FALSE(StepListInput(&list_, 0));
+  EXPECT_FALSE(HandleListCursorInput(&list_, 0));
   tabs_.tabState = kTabIdle;
   list_.cursorHidden = 1;
-  EXPECT_FALSE(StepListInput(&list_, 0)) << "up and down ignored while the cursor is hidden";
+  EXPECT_FALSE(HandleListCursorInput(&list_, 0)) << "up and down ignored while the cursor is hidden";
   list_.cursorHidden = 0;
-  ASSERT_TRUE(StepListInput(&list_, 0));
+  ASSERT_TRUE(HandleListCursorInput(&list_, 0));
   list_.cursor = 5;
   ASSERT_TRUE(ListCursorNext(&list_));
-  EXPECT_FALSE(StepListInput(&list_, 0)) << "scrolling";
+  EXPECT_FALSE(HandleListCursorInput(&list_, 0)) << "scrolling";
   for (int32_t i = 0; i < 8; ++i) ListCtrlUpdate(&list_);
   Pad(kDecideMask, kDecideMask, kDecideMask);
-  EXPECT_TRUE(StepListInput(&list_, 0));
+  EXPECT_TRUE(HandleListCursorInput(&list_, 0));
   EXPECT_EQ(decides_, 1);
   Pad(kDecideMask, 0, kDecideMask);
-  EXPECT_FALSE(StepListInput(&list_, 0)) << "a held decide";
+  EXPECT_FALSE(HandleListCursorInput(&list_, 0)) << "a held decide";
   EXPECT_EQ(decides_, 1);
 }
 
@@ -247,7 +247,7 @@ TEST_F(ListInputStepTest, AHeldDirectionAtItsEndOrBothTabKeysLeaveTheLaterKeys) 
     ListCtrlUpdate(&list_);
     decides_ = 0;
     Pad(c.held | c.repeat, c.fresh, c.repeat);
-    EXPECT_EQ(StepListInput(&list_, 0), c.taken) << c.name;
+    EXPECT_EQ(HandleListCursorInput(&list_, 0), c.taken) << c.name;
     EXPECT_EQ(decides_, c.decides) << c.name;
     EXPECT_EQ(tabs_.current, c.tabAfter) << c.name;
     list_.cursorHidden = 0;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <iterator>
 #include <new>
 
@@ -863,9 +864,10 @@ void UpdatePartBounds(StageObjectEntry* entry) {
   entry->worldMin = lo;
   entry->worldMax = hi;
   entry->centre = S_VECTOR4{(lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f, (lo.z + hi.z) * 0.5f, 1.0f};
-  const S_VECTOR4 half{(hi.x - lo.x) * 0.5f, (hi.y - lo.y) * 0.5f, (hi.z - lo.z) * 0.5f, 0.0f};
-  entry->radius = hxgl::Vec3Length(&half);
-  entry->extent = std::max(half.x, half.z);
+  const S_VECTOR4 size{entry->localMax.x - entry->localMin.x, entry->localMax.y - entry->localMin.y,
+                       entry->localMax.z - entry->localMin.z, 0.0f};
+  entry->radius = hxgl::Vec3Length(&size);
+  entry->extent = std::min(hi.x - lo.x, hi.z - lo.z);
 }
 
 void ReleaseObjectEffects(StageObjectGroup* group) {
@@ -902,5 +904,8 @@ void UpdateObjectBounds(StageObjectGroup* group) {
   group->boxMin = lo;
   group->boxMax = hi;
   group->centre = S_VECTOR4{(lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f, (lo.z + hi.z) * 0.5f, 1.0f};
+  const S_VECTOR4 size{hi.x - lo.x, hi.y - lo.y, hi.z - lo.z, 0.0f};
+  group->diagonal = hxgl::Vec3Length(&size);
+  group->horizontalDiagonal = std::sqrt(size.x * size.x + size.z * size.z);
   group->largestEntryClass = static_cast<uint8_t>(std::clamp(largest, 0, kStageLodClassCount - 1));
 }

@@ -95,11 +95,12 @@ struct StagePartDefinition {
   int32_t locatorCount = 0;
 };
 
-// Where an effect slot sits on its part: a position and a rotation
-// (quaternion) in the part's frame, and which effect it shows.
+// Where an effect slot sits on its part: a position and a turn (Euler
+// angles in radians about x, y and z, as the stage effect table takes
+// them) in the part's frame, and which effect it shows.
 struct StagePartEffectPlacement {
   hxgl::S_VECTOR4 position{0.0f, 0.0f, 0.0f, 1.0f};
-  hxgl::S_VECTOR4 rotation{0.0f, 0.0f, 0.0f, 1.0f};
+  hxgl::S_VECTOR4 angles{0.0f, 0.0f, 0.0f, 0.0f};
   // The effect the slot shows (read as unsigned 16 bits; valid below 512).
   int16_t effectId = 0;
 };
@@ -173,8 +174,12 @@ struct StageObjectEntry {
   hxgl::S_VECTOR4 position{0.0f, 0.0f, 0.0f, 1.0f};
   hxgl::S_VECTOR4 rotation{0.0f, 0.0f, 0.0f, 1.0f};  // quaternion
   hxgl::S_MATRIX44 worldMatrix{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
-  float radius = 0.0f;  // half the box diagonal
-  float extent = 0.0f;  // the larger horizontal extent
+  // The length of the local box's diagonal; the culling, drawing and
+  // rolling tests take half of it as the part's reach.
+  float radius = 0.0f;
+  // The narrower of the world box's x and z sizes (a rolling stone's
+  // diameter: half of it lies between its centre and the ground).
+  float extent = 0.0f;
   // The last hit's impulse; a part that breaks throws its debris with it.
   hxgl::S_VECTOR4 impulse{};
   float bobPhase = 0.0f;
@@ -230,6 +235,9 @@ struct StageObjectGroup {
   int32_t battleWord = -1;
   uint8_t flags = 0;
   uint8_t largestEntryClass = 5;
+  // The length of the box's diagonal, and of its diagonal over x and z.
+  float diagonal = 0.0f;
+  float horizontalDiagonal = 0.0f;
 
   const StageObjectDefinition* definition = nullptr;
   const StageObjectPlacement* placement = nullptr;
@@ -535,13 +543,16 @@ StageObjectGroup* GetObjectGroup(StageObjectSet* set, int32_t n);
 
 // The part's world matrix from its position and rotation.
 void RebuildPartMatrix(StageObjectEntry* entry);
-// The part's world box: its local box through its world matrix, with the
-// centre, the radius (half the box diagonal) and the larger horizontal
-// extent (half the wider of the box's x and z sizes).
+// The part's world box: the eight corners of its local box through its
+// world matrix (four would do for a turn about y alone, but a part tilted
+// about x or z, a bridge deck or a lever, would lose its height), with the
+// centre, the radius (the local box's diagonal length) and the extent (the
+// narrower of the world box's x and z sizes).
 void UpdatePartBounds(StageObjectEntry* entry);
-// The object's box over its parts' world boxes, its centre, and its
-// largest level-of-detail class (a part without definition counts as 5,
-// a negative class as 0, one above 9 as 9).
+// The object's box over its parts' world boxes, its centre, its diagonal
+// and horizontal diagonal, and its largest level-of-detail class (a part
+// without definition counts as 5, a negative class as 0, one above 9 as
+// 9). The box follows parts wherever they stand, below the ground too.
 // Nothing for an object without parts.
 void UpdateObjectBounds(StageObjectGroup* group);
 // Forgets the running effect of every effect slot of every part (each slot

@@ -23,6 +23,13 @@ bool OwnedByGimmick(const StageObjectPart& part) {
 
 // --- 1. Poses and collision ---
 
+void RebuildEntryMatrix(StageObjectPart* entry, bool sync) {
+  if (entry == nullptr) return;
+  RebuildPartMatrix(entry);
+  UpdatePartBounds(entry);
+  if (sync) SyncPartCollision(entry, &entry->worldMatrix);
+}
+
 void SyncEntryCollisionFromPose(StageObjectPart* entry, const S_VECTOR4& position, const S_VECTOR4& rotation) {
   if (entry == nullptr) return;
   S_MATRIX44 matrix;
@@ -80,14 +87,28 @@ void FollowEntryCollisionBody(StageObjectPart* entry) {
 }
 
 void TransformEntryLocalPose(const StageObjectPart* entry, const S_VECTOR4& localPosition,
-                             const S_VECTOR4& localRotation, S_VECTOR4* outPosition, S_VECTOR4* outRotation) {
+                             const S_VECTOR4& localAngles, S_VECTOR4* outPosition, S_VECTOR4* outAngles) {
   if (entry == nullptr) return;
   if (outPosition != nullptr) {
     const S_VECTOR4 point{localPosition.x, localPosition.y, localPosition.z, 1.0f};
     hxgl::TransformPoint(&entry->worldMatrix, &point, outPosition);
     outPosition->w = 1.0f;
   }
-  if (outRotation != nullptr) hxgl::QuatMul(outRotation, &entry->rotation, &localRotation);
+  if (outAngles != nullptr) {
+    S_VECTOR4 local;
+    hxgl::QuatFromEuler(&local, &localAngles);
+    S_VECTOR4 turn;
+    hxgl::QuatMul(&turn, &entry->rotation, &local);
+    // A part rotation that drifted off unit length would scale the matrix
+    // the angles are read from.
+    S_VECTOR4 unit;
+    if (!hxgl::Vec4SafeNormalize(&turn, &unit)) unit = local;
+    S_MATRIX44 m;
+    hxgl::QuatToMatrix(&m, &unit);
+    S_VECTOR4 angles{0.0f, 0.0f, 0.0f, 0.0f};
+    hxgl::MatrixToEuler(&angles, &m);
+    *outAngles = angles;
+  }
 }
 
 bool GetGimmickOwnerPose(const CGimmickBasic* gimmick, S_VECTOR4* outPosition, S_MATRIX44* outMatrix) {
@@ -100,7 +121,7 @@ bool GetGimmickOwnerPose(const CGimmickBasic* gimmick, S_VECTOR4* outPosition, S
 // --- 2. Effect slots ---
 
 bool GetEntryEffectSpec(const StageObjectPart* entry, int32_t i, int32_t* outId, S_VECTOR4* outPosition,
-                        S_VECTOR4* outRotation, bool local) {
+                        S_VECTOR4* outAngles, bool local) {
   const StagePartEffectDefinition* effects = entry != nullptr ? entry->effectDefinition : nullptr;
   // The part's effect slots hold no more handles than kStagePartEffectSlots.
   const int32_t count = effects != nullptr ? effects->effectSlotCount : 0;
@@ -114,9 +135,9 @@ bool GetEntryEffectSpec(const StageObjectPart* entry, int32_t i, int32_t* outId,
   if (outId != nullptr) *outId = id;
   if (local) {
     if (outPosition != nullptr) *outPosition = placement.position;
-    if (outRotation != nullptr) *outRotation = placement.rotation;
+    if (outAngles != nullptr) *outAngles = placement.angles;
   } else {
-    TransformEntryLocalPose(entry, placement.position, placement.rotation, outPosition, outRotation);
+    TransformEntryLocalPose(entry, placement.position, placement.angles, outPosition, outAngles);
   }
   return id < kGimmickEffectIdLimit;
 }

@@ -9,11 +9,15 @@
 // Sections: 1. poses and collision; 2. effect slots; 3. group-wide
 // effects; 4. sounds.
 //
-// Re-placing a moved part (matrix, bounds, collision) is FollowMovedPart
-// (gimmick_mechanism.h); a part's bounds and its object's are
-// UpdatePartBounds and UpdateObjectBounds (stage_object_set.h); the
-// anchors are the part locators (GetPartLocator, gimmick_hits.h). They run
-// on the stage's stepping thread.
+// A part's bounds and its object's are UpdatePartBounds and
+// UpdateObjectBounds (stage_object_set.h); the anchors are the part
+// locators (GetPartLocator, gimmick_hits.h: the anchor's direction is the
+// locator matrix's y row). Everything here runs on the stage's stepping
+// thread.
+//
+// Angles are Euler angles in radians (about x, then y, then z: the turn
+// of MakeEulerRotationMatrix), as the stage data and the stage effect
+// table carry them; part and owner rotations are quaternions.
 
 #include <cstdint>
 #include <span>
@@ -25,6 +29,11 @@
 class CGimmickBasic;
 
 // --- 1. Poses and collision ---
+
+// A part whose position or rotation changed: its world matrix rebuilt from
+// them and its bounds recomputed; with sync its collision objects (and
+// their bodies) follow the new matrix. Nothing for a null part.
+void RebuildEntryMatrix(StageObjectPart* entry, bool sync);
 
 // The part's collision objects (and their bodies) placed as if the part
 // stood at the position with the rotation (a quaternion); the part itself
@@ -45,11 +54,12 @@ void PlaceEntryFromGroup(const StageObjectRecord* group, StageObjectPart* entry)
 // finite.
 void FollowEntryCollisionBody(StageObjectPart* entry);
 // A pose in the part's frame carried into the world: the position through
-// the part's world matrix (w 1), the rotation as the part's rotation times
-// the local one. Nothing for a null part or output.
+// the part's world matrix (w 1); the angles those of the local turn
+// followed by the part's rotation (w 0). Nothing for a null part; a null
+// output is not written.
 void TransformEntryLocalPose(const StageObjectPart* entry, const hxgl::S_VECTOR4& localPosition,
-                             const hxgl::S_VECTOR4& localRotation, hxgl::S_VECTOR4* outPosition,
-                             hxgl::S_VECTOR4* outRotation);
+                             const hxgl::S_VECTOR4& localAngles, hxgl::S_VECTOR4* outPosition,
+                             hxgl::S_VECTOR4* outAngles);
 // The owner's position and the rotation matrix of its rotation (no
 // translation); false, with nothing written, without gimmick or owner.
 bool GetGimmickOwnerPose(const CGimmickBasic* gimmick, hxgl::S_VECTOR4* outPosition, hxgl::S_MATRIX44* outMatrix);
@@ -59,14 +69,14 @@ bool GetGimmickOwnerPose(const CGimmickBasic* gimmick, hxgl::S_VECTOR4* outPosit
 // Effect ids below this are effects; anything else shows nothing.
 inline constexpr int32_t kGimmickEffectIdLimit = 512;
 // The effect slot i of the part: its effect id (read as unsigned 16 bits)
-// and its placement, in the part's frame when local, else in the world
-// (TransformEntryLocalPose). A slot the part's effect definition lacks
+// and its placement (position and angles), in the part's frame when local,
+// else in the world (TransformEntryLocalPose). A slot the part's effect definition lacks
 // gives id 255 and false, leaving the placement outputs alone; a slot whose
 // id is 512 or more gives its id and placement, and false. A definition
 // without placements puts every slot at the part's origin with effect 0.
 // Each output may be null.
 bool GetEntryEffectSpec(const StageObjectPart* entry, int32_t i, int32_t* outId, hxgl::S_VECTOR4* outPosition,
-                        hxgl::S_VECTOR4* outRotation, bool local);
+                        hxgl::S_VECTOR4* outAngles, bool local);
 
 // --- 3. Group-wide effects ---
 

@@ -22,7 +22,7 @@ void CGimmickFallingDoor::Attach(StageObjectRecord* newOwner) {
     if (effects != nullptr && effects->placements != nullptr && effects->effectSlotCount > 0) {
       placement = effects->placements[0];
     }
-    TransformEntryLocalPose(door, placement.position, placement.rotation, &effectPosition, &effectRotation);
+    TransformEntryLocalPose(door, placement.position, placement.angles, &effectPosition, &effectAngles);
   }
   SetPoseRatio(0.0f, 0.0f);
 }
@@ -31,7 +31,7 @@ void CGimmickFallingDoor::Reset() {
   CGimmickGateBasic::Reset();
   door = secondPart = nullptr;
   effectPosition = S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};
-  effectRotation = S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};
+  effectAngles = S_VECTOR4{0.0f, 0.0f, 0.0f, 0.0f};
 }
 
 void CGimmickFallingDoor::PoseLeaf(int32_t, float x, S_VECTOR4* position, S_VECTOR4* rotation) const {
@@ -44,7 +44,7 @@ void CGimmickFallingDoor::PoseLeaf(int32_t, float x, S_VECTOR4* position, S_VECT
 
 void CGimmickFallingDoor::StartMoveEffects() {
   if (kind == kKindSinking) {
-    StartPartEffect(door, 0, false, &effectPosition, &effectRotation);
+    StartPartEffect(door, 0, false, &effectPosition, &effectAngles);
   } else {
     StartPartEffect(door, 0);
   }

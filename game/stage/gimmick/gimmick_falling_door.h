@@ -28,7 +28,7 @@ class CGimmickFallingDoor : public CGimmickGateBasic {
   StageObjectPart* door = nullptr;
   StageObjectPart* secondPart = nullptr;
   hxgl::S_VECTOR4 effectPosition{0.0f, 0.0f, 0.0f, 1.0f};
-  hxgl::S_VECTOR4 effectRotation{0.0f, 0.0f, 0.0f, 1.0f};
+  hxgl::S_VECTOR4 effectAngles{0.0f, 0.0f, 0.0f, 0.0f};
 
  protected:
   int32_t LeafCount() const override { return 1; }

@@ -3,6 +3,7 @@
 #include "engine/core/math/quaternion.h"
 
 #include "game/stage/gimmick/gimmick_hits.h"
+#include "game/stage/gimmick/gimmick_entry_motion.h"
 #include "game/stage/gimmick/gimmick_mechanism.h"
 #include "game/stage/gimmick/gimmick_parts.h"
 #include "game/stage/gimmick/gimmick_services.h"
@@ -125,7 +126,7 @@ bool CGimmickIntercept::FollowInterceptPath(float time, bool withAttacks) {
   hxgl::S_VECTOR4 angles = sample.angles;
   angles.w = 0.0f;
   hxgl::QuatFromEuler(&trap->rotation, &angles);
-  FollowMovedPart(trap);
+  RebuildEntryMatrix(trap, true);
   if (sample.attack && withAttacks) {
     int32_t attackId = -1;
     hxgl::S_MATRIX44 matrix;

@@ -2,6 +2,7 @@
 
 #include "engine/core/math/math_constants.h"
 #include "engine/core/math/matrix44.h"
+#include "game/stage/gimmick/gimmick_entry_motion.h"
 #include "game/stage/gimmick/gimmick_gate_basic.h"
 #include "game/stage/gimmick/gimmick_parts.h"
 
@@ -21,13 +22,6 @@ float WrapMechanismAngle(float angle) {
   return angle;
 }
 
-void FollowMovedPart(StageObjectPart* part) {
-  if (part == nullptr) return;
-  RebuildPartMatrix(part);
-  UpdatePartBounds(part);
-  SyncPartCollision(part, &part->worldMatrix);
-}
-
 void TurnMechanismPart(StageObjectPart* part, const S_VECTOR4& rest, MechanismAxis axis, float angle) {
   if (part == nullptr) return;
   switch (axis) {
@@ -41,13 +35,13 @@ void TurnMechanismPart(StageObjectPart* part, const S_VECTOR4& rest, MechanismAx
       part->rotation = TurnAboutLocalZ(rest, angle);
       break;
   }
-  FollowMovedPart(part);
+  RebuildEntryMatrix(part, true);
 }
 
 void MoveMechanismPart(StageObjectPart* part, const S_VECTOR4& position) {
   if (part == nullptr) return;
   part->position = position;
-  FollowMovedPart(part);
+  RebuildEntryMatrix(part, true);
 }
 
 S_VECTOR4 MechanismPartPoint(const StageObjectRecord* owner, const StageObjectPart* part, float rise) {

@@ -30,9 +30,6 @@ int32_t FoldTwoPositionState(int32_t state);
 float WrapMechanismAngle(float angle);
 
 enum class MechanismAxis { kX, kY, kZ };
-// A part whose placement changed: its matrix, bounds and collision follow.
-// Nothing for a missing part.
-void FollowMovedPart(StageObjectPart* part);
 // The part turned by `angle` about its own axis after its rest rotation,
 // then its matrix, bounds and collision follow. Nothing for a missing part.
 void TurnMechanismPart(StageObjectPart* part, const hxgl::S_VECTOR4& rest, MechanismAxis axis, float angle);

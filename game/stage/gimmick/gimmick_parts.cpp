@@ -218,13 +218,13 @@ void HideAllParts(StageObjectRecord* owner) {
 // --- 3. Effects ---
 
 bool StartPartEffect(StageObjectPart* part, int32_t slot, bool withId, const S_VECTOR4* position,
-                     const S_VECTOR4* rotation) {
+                     const S_VECTOR4* angles) {
   if (part == nullptr || slot < 0 || slot >= EffectSlotCount(part)) return false;
   if (part->effectSlots[slot] != kStagePartNoEffect) return false;
   // A slot whose effect id is none of the effects starts nothing.
   if (!GetEntryEffectSpec(part, slot, nullptr, nullptr, nullptr, true)) return false;
   const int32_t handle =
-      GetGimmickServices().startStageEffect(part, slot, withId ? part->objectId : -1, position, rotation);
+      GetGimmickServices().startStageEffect(part, slot, withId ? part->objectId : -1, position, angles);
   if (handle < 0 || handle >= kStagePartNoEffect) return false;
   part->effectSlots[slot] = static_cast<uint8_t>(handle);
   return true;

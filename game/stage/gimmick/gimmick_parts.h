@@ -74,11 +74,12 @@ void HideAllParts(StageObjectRecord* owner);
 
 // Starts the effect of a free effect slot that the part's effect definition
 // has and whose effect id is an effect (GetEntryEffectSpec), through the
-// stage effect table (position and rotation, when given,
-// replace the slot's placement; withId makes the part's object id the
-// effect's owner); true when started.
+// stage effect table (position and angles, when given, replace the
+// slot's placement; withId makes the part's object id the effect's owner
+// and the placement the part's own, else it is carried into the world);
+// true when started.
 bool StartPartEffect(StageObjectPart* part, int32_t slot, bool withId = false,
-                     const hxgl::S_VECTOR4* position = nullptr, const hxgl::S_VECTOR4* rotation = nullptr);
+                     const hxgl::S_VECTOR4* position = nullptr, const hxgl::S_VECTOR4* angles = nullptr);
 // Stops and frees a slot's running effect; false when it ran none.
 bool StopPartEffect(StageObjectPart* part, int32_t slot);
 // Every slot of the part; true when any started (stopped).

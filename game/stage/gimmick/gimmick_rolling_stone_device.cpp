@@ -9,6 +9,7 @@
 #include "engine/core/math/quaternion.h"
 #include "game/stage/gimmick/gimmick_gate_basic.h"
 #include "game/stage/gimmick/gimmick_hits.h"
+#include "game/stage/gimmick/gimmick_entry_motion.h"
 #include "game/stage/gimmick/gimmick_mechanism.h"
 
 using hxgl::S_VECTOR4;
@@ -177,14 +178,14 @@ void CGimmickRollingStoneDevice::PoseStoneDevice(float x) {
   const float c = EaseOutFactor(std::clamp(x, 0.0f, 1.0f));
   arm->position = armRestPosition;
   arm->rotation = TurnAboutLocalX(armRestRotation, c * kPieceAngles[kArm]);
-  FollowMovedPart(arm);
+  RebuildEntryMatrix(arm, true);
   for (int32_t i = 0; i < 2; ++i) {
     StageObjectPart* piece = GetGimmickPart(this, i);
     if (piece == nullptr) continue;
     const S_VECTOR4 turned = TurnAboutLocalX(armRelativeRotation[i], c * kPieceAngles[i]);
     hxgl::TransformPoint(&arm->worldMatrix, &armFramePosition[i], &piece->position);
     hxgl::QuatMul(&piece->rotation, &arm->rotation, &turned);
-    FollowMovedPart(piece);
+    RebuildEntryMatrix(piece, true);
   }
   UpdateObjectBounds(owner);
 }

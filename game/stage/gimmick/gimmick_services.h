@@ -63,11 +63,12 @@ struct GimmickServices {
   // --- the stage effect table and feedback (installed by the game effect
   // managers and the sound managers) ---
 
-  // Starts the effect of a part's effect slot; position and rotation, when
-  // given, replace the slot's placement; ownerId is the part's object id or
-  // -1. The effect's handle in the stage effect table (0..254), or -1.
+  // Starts the effect of a part's effect slot; position and angles (Euler,
+  // radians), when given, replace the slot's placement; ownerId is the
+  // part's object id (the effect rides on the part) or -1 (placed in the
+  // world). The effect's handle in the stage effect table (0..254), or -1.
   int32_t (*startStageEffect)(const StageObjectEntry* part, int32_t slot, int32_t ownerId,
-                              const hxgl::S_VECTOR4* position, const hxgl::S_VECTOR4* rotation) =
+                              const hxgl::S_VECTOR4* position, const hxgl::S_VECTOR4* angles) =
       [](const StageObjectEntry*, int32_t, int32_t, const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*) { return -1; };
   void (*stopStageEffect)(int32_t handle) = [](int32_t) {};
   // `Effect::PlayEffectAt`: a one-shot effect at a matrix.

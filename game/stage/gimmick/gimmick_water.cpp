@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/math/easing.h"
+#include "game/stage/gimmick/gimmick_entry_motion.h"
 #include "game/stage/gimmick/gimmick_mechanism.h"
 #include "game/stage/gimmick/gimmick_parts.h"
 #include "game/stage/gimmick/gimmick_services.h"
@@ -95,7 +96,7 @@ void CGimmickWater::PlaceAt(float height) {
   for (int32_t i = 0; i < owner->entryCount; ++i) {
     StageObjectPart* part = &owner->firstEntry[i];
     part->position.y = height;
-    FollowMovedPart(part);
+    RebuildEntryMatrix(part, true);
   }
   UpdateObjectBounds(owner);
 }

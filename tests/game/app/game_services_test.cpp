@@ -1675,7 +1675,7 @@ TEST_F(ShellEffectRootTest, TheGimmicksEffectsReachTheStageEffectManagerAndTheOn
   const GimmickServices& gimmicks = GetGimmickServices();
   StagePartEffectPlacement placements[2];
   placements[0].position = {10.0f, 20.0f, 30.0f, 1.0f};
-  placements[0].rotation = {0.5f, 0.0f, 0.0f, 0.0f};
+  placements[0].angles = {0.5f, 0.0f, 0.0f, 0.0f};
   placements[0].effectId = 5;
   placements[1].effectId = 600;  // no effect
   StagePartEffectDefinition effects;

@@ -253,8 +253,10 @@ TEST(StageObjectBounds, PartsFollowTheirPlacementAndTheObjectSpansItsParts) {
   EXPECT_NEAR(parts[0].worldMin.z, -10.0f, 1e-3f);
   EXPECT_NEAR(parts[0].worldMax.z, 10.0f, 1e-3f);
   EXPECT_NEAR(parts[0].centre.y, 3.0f, 1e-4f);
-  EXPECT_NEAR(parts[0].radius, std::sqrt(2.0f * 2.0f + 3.0f * 3.0f + 10.0f * 10.0f), 1e-3f);
-  EXPECT_NEAR(parts[0].extent, 10.0f, 1e-3f);
+  // The radius is the local box's diagonal, whatever the turn; the extent
+  // the narrower world width (4 in x, not the 20 of its z).
+  EXPECT_NEAR(parts[0].radius, std::sqrt(20.0f * 20.0f + 6.0f * 6.0f + 4.0f * 4.0f), 1e-3f);
+  EXPECT_NEAR(parts[0].extent, 4.0f, 1e-3f);
 
   parts[1].localMin = S_VECTOR4{-1.0f, -1.0f, -1.0f, 1.0f};
   parts[1].localMax = S_VECTOR4{1.0f, 1.0f, 1.0f, 1.0f};
@@ -270,6 +272,9 @@ TEST(StageObjectBounds, PartsFollowTheirPlacementAndTheObjectSpansItsParts) {
   EXPECT_NEAR(group.boxMax.x, 102.0f, 1e-3f);
   EXPECT_NEAR(group.centre.x, 25.5f, 1e-3f);
   EXPECT_EQ(group.largestEntryClass, 5) << "a part without definition counts as class 5";
+  // The box spans 153 x 7 x 20: (-51, -1, -10) to (102, 6, 10).
+  EXPECT_NEAR(group.diagonal, std::sqrt(153.0f * 153.0f + 7.0f * 7.0f + 20.0f * 20.0f), 1e-2f);
+  EXPECT_NEAR(group.horizontalDiagonal, std::sqrt(153.0f * 153.0f + 20.0f * 20.0f), 1e-2f);
 
   StageObjectGroup empty;
   empty.centre = S_VECTOR4{7.0f, 0.0f, 0.0f, 1.0f};

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/math/math_constants.h"
+#include "engine/core/math/matrix_product.h"
 #include "engine/core/math/quaternion.h"
 #include "game/actor/collision/collision_world_context.h"
 #include "game/stage/gimmick/gimmick_parts.h"
@@ -70,18 +71,93 @@ class EntryMotionTest : public GimmickFixture {
   CGimmickBasic gimmick_;
 };
 
+// The turn Euler angles stand for, as the stage effect table builds it.
+S_MATRIX44 TurnOfAngles(const S_VECTOR4& angles) {
+  S_MATRIX44 m;
+  MakeEulerRotationMatrix(&m, &angles);
+  return m;
+}
+
+void ExpectSameTurn(const S_MATRIX44& a, const S_MATRIX44& b, const char* what) {
+  for (int32_t r = 0; r < 3; ++r) {
+    for (int32_t c = 0; c < 3; ++c) EXPECT_NEAR(a.m[r][c], b.m[r][c], kTurnNear) << what << " [" << r << "][" << c << "]";
+  }
+}
+
+// A local pose carried into the world: the point through the part's
+// matrix; the angles those of the local turn followed by the part's, so
+// that the stage effect table, which reads them as Euler angles, turns the
+// effect as the part stands. Read as a quaternion they would be another
+// turn altogether.
 TEST_F(EntryMotionTest, ALocalPoseIsCarriedThroughThePartsFrame) {
   const StageObjectPart& p = parts_[1];
+  S_MATRIX44 partTurn;
+  hxgl::QuatToMatrix(&partTurn, &p.rotation);
+  const S_VECTOR4 localAngles[] = {
+      {0.0f, 0.0f, 0.0f, 0.0f}, {0.3f, 0.0f, 0.0f, 0.0f}, {0.0f, hxgl::kPi * 0.5f, 0.0f, 0.0f},
+      {0.4f, -0.7f, 1.1f, 0.0f}, {-2.5f, 0.2f, 3.0f, 0.0f}};
+  for (const S_VECTOR4& local : localAngles) {
+    S_VECTOR4 position;
+    S_VECTOR4 angles{9.0f, 9.0f, 9.0f, 9.0f};
+    TransformEntryLocalPose(&p, S_VECTOR4{10.0f, 0.0f, 0.0f, 0.0f}, local, &position, &angles);
+    EXPECT_NEAR(position.x, 100.0f, kNear);
+    EXPECT_NEAR(position.z, -10.0f, kNear);
+    EXPECT_FLOAT_EQ(position.w, 1.0f) << "a point, whatever w the local pose had";
+    EXPECT_FLOAT_EQ(angles.w, 0.0f);
+    const S_MATRIX44 expected = hxgl::MatrixProductOf(TurnOfAngles(local), partTurn);
+    ExpectSameTurn(TurnOfAngles(angles), expected, "local turn, then the part's");
+  }
+  // A quarter turn about y on a part turned a quarter about y: a half turn.
+  S_VECTOR4 angles;
+  TransformEntryLocalPose(&p, S_VECTOR4{}, S_VECTOR4{0.0f, hxgl::kPi * 0.5f, 0.0f, 0.0f}, nullptr, &angles);
+  const S_MATRIX44 half = TurnOfAngles(angles);
+  EXPECT_NEAR(half.m[0][0], -1.0f, kTurnNear);
+  EXPECT_NEAR(half.m[2][2], -1.0f, kTurnNear);
+  EXPECT_NEAR(half.m[1][1], 1.0f, kTurnNear);
   S_VECTOR4 position;
-  S_VECTOR4 rotation;
-  TransformEntryLocalPose(&p, S_VECTOR4{10.0f, 0.0f, 0.0f, 0.0f}, QuarterTurnY(), &position, &rotation);
-  EXPECT_NEAR(position.x, 100.0f, kNear);
-  EXPECT_NEAR(position.z, -10.0f, kNear);
-  EXPECT_FLOAT_EQ(position.w, 1.0f) << "a point, whatever w the local pose had";
-  // Two quarter turns: a half turn about y.
-  EXPECT_NEAR(std::fabs(rotation.y), 1.0f, kTurnNear);
-  EXPECT_NEAR(rotation.w, 0.0f, kTurnNear);
-  TransformEntryLocalPose(nullptr, position, rotation, &position, &rotation);  // nothing, no crash
+  TransformEntryLocalPose(nullptr, position, angles, &position, &angles);  // nothing, no crash
+}
+
+// The effect slot's world placement is what the stage effect table is
+// handed: its angles turn the effect with the part.
+TEST_F(EntryMotionTest, AnEffectSlotsWorldAnglesFollowThePart) {
+  placements_[0].angles = S_VECTOR4{0.3f, 0.0f, 0.0f, 0.0f};
+  S_VECTOR4 local;
+  S_VECTOR4 world;
+  ASSERT_TRUE(GetEntryEffectSpec(&parts_[1], 0, nullptr, nullptr, &local, true));
+  EXPECT_FLOAT_EQ(local.x, 0.3f) << "local: the slot's own angles";
+  ASSERT_TRUE(GetEntryEffectSpec(&parts_[1], 0, nullptr, nullptr, &world, false));
+  S_MATRIX44 partTurn;
+  hxgl::QuatToMatrix(&partTurn, &parts_[1].rotation);
+  ExpectSameTurn(TurnOfAngles(world), hxgl::MatrixProductOf(TurnOfAngles(local), partTurn), "in the world");
+}
+
+// A moved part: its matrix and bounds follow at once; its collision only
+// when asked.
+TEST_F(EntryMotionTest, RebuildingAPartsMatrixMovesItsCollisionOnlyWithSync) {
+  StageObjectPart& p = parts_[0];
+  p.localMin = S_VECTOR4{-5.0f, 0.0f, -5.0f, 1.0f};
+  p.localMax = S_VECTOR4{5.0f, 10.0f, 5.0f, 1.0f};
+  ASSERT_TRUE(CreatePartCollision(&p));
+  S_MATRIX44 before;
+  GetCollisionTransform(p.collisionIds[0], &before);
+  p.position = S_VECTOR4{300.0f, 0.0f, 0.0f, 1.0f};
+  p.rotation = QuarterTurnY();
+  RebuildEntryMatrix(&p, false);
+  EXPECT_NEAR(p.worldMatrix.m[3][0], 300.0f, kNear);
+  EXPECT_NEAR(p.worldMatrix.m[0][2], -1.0f, kTurnNear) << "turned";
+  EXPECT_NEAR(p.centre.x, 300.0f, kNear) << "the bounds follow";
+  EXPECT_NEAR(p.centre.y, 5.0f, kNear);
+  S_MATRIX44 held;
+  GetCollisionTransform(p.collisionIds[0], &held);
+  EXPECT_FLOAT_EQ(held.m[3][0], before.m[3][0]) << "no sync: the collision stays";
+  RebuildEntryMatrix(&p, true);
+  S_MATRIX44 moved;
+  GetCollisionTransform(p.collisionIds[0], &moved);
+  // The first shape sits (1, 2, 3) off the part: turned, (3, 2, -1).
+  EXPECT_NEAR(moved.m[3][0], 303.0f, kNear);
+  EXPECT_NEAR(moved.m[3][2], -1.0f, kNear);
+  RebuildEntryMatrix(nullptr, true);  // nothing
 }
 
 TEST_F(EntryMotionTest, EffectSpecsGiveTheSlotsIdAndPlacement) {

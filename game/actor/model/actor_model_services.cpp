@@ -4,8 +4,10 @@
 
 #include "game/actor/core/act_module_model_base.h"
 #include "game/actor/core/act_module_status_base.h"
-#include "game/actor/core/model_object_release_queue.h"
+#include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_queries.h"
+#include "game/actor/core/model_object_release_queue.h"
+#include "game/actor/model/act_module_model_common.h"
 
 namespace {
 
@@ -148,6 +150,21 @@ bool IsSameModelPose(CActModuleModelBase* a, CActModuleModelBase* b) {
   if (objectA == nullptr || objectB == nullptr || objectA->modelData == nullptr) return false;
   return objectA->modelData == objectB->modelData && a->GetDetailIndex() == b->GetDetailIndex() &&
          a->GetFarFlag() == b->GetFarFlag();
+}
+
+int32_t ModelMasterDepth(const CActModuleModelBase* module) {
+  if (module == nullptr) return 0;
+  int32_t depth = 0;
+  for (const CActModuleModelBase* m = module->master; m != nullptr && depth < kActorSlotCount; m = m->master) {
+    ++depth;
+  }
+  return depth;
+}
+
+void SetModelRootMatrix(CActModuleModelCommon* module, const S_VECTOR4& rotation, const S_VECTOR4& translation,
+                        bool world) {
+  if (module == nullptr) return;
+  hxgl::MatrixFromQuatTrans(world ? &module->worldMatrix : &module->rootMatrix, &rotation, &translation);
 }
 
 void EditShadeValues(uint8_t byte, float* shade, float* second) {

@@ -16,6 +16,7 @@
 #include "game/actor/model/act_func_model_fb_ik_inter.h"
 
 class CActModuleModelBase;
+class CActModuleModelCommon;
 class CActModuleStatusBase;
 
 // Bit 0 of the object flag byte set with object state 2; false for none.
@@ -60,6 +61,15 @@ int32_t ModelAttachCode(uint8_t code);
 // same model data, at the same detail index and far flag (slots 107 and
 // 109). False when either has no module, object or model data.
 bool IsSameModelPose(CActModuleModelBase* a, CActModuleModelBase* b);
+// How many masters stand above `module` (0 for one that follows none, or
+// for none). A chain that loops back is cut after one pass over every
+// actor slot, so a bad link never hangs the caller.
+int32_t ModelMasterDepth(const CActModuleModelBase* module);
+// The module's root matrix (or with `world` its world matrix) from a
+// rotation quaternion and a translation (row 3 = translation as given).
+// Nothing without a module.
+void SetModelRootMatrix(CActModuleModelCommon* module, const hxgl::S_VECTOR4& rotation,
+                        const hxgl::S_VECTOR4& translation, bool world);
 // The model category of a person's body id: 1 for the special persons
 // (107..122, 215..222, 2710..2766, 2867..2916), 2 for 123..136, else 0.
 int32_t PersonModelCategory(int32_t bodyId);

@@ -13,6 +13,7 @@
 
 #include "game/actor/core/act_module_model_base.h"
 #include "game/actor/core/act_module_status_base.h"
+#include "game/actor/core/actor_manager.h"
 
 namespace {
 
@@ -160,6 +161,19 @@ TEST(ActorModelServices, SamePoseNeedsOneModelDataDetailAndFarFlag) {
   PoseModel empty, other;
   EXPECT_FALSE(IsSameModelPose(&empty, &other)) << "no model data on either side";
   EXPECT_FALSE(IsSameModelPose(&empty, nullptr));
+}
+
+TEST(ActorModelServices, MasterDepthCountsTheChainAndStopsOnALoop) {
+  PoseModel a, b, c;
+  EXPECT_EQ(ModelMasterDepth(nullptr), 0);
+  EXPECT_EQ(ModelMasterDepth(&a), 0);
+  a.master = &b;
+  b.master = &c;
+  EXPECT_EQ(ModelMasterDepth(&a), 2);
+  EXPECT_EQ(ModelMasterDepth(&b), 1);
+  // A loop is a broken link, not an endless walk.
+  c.master = &a;
+  EXPECT_EQ(ModelMasterDepth(&a), kActorSlotCount);
 }
 
 TEST(ActorModelServices, FrameFromForwardIsOrthonormalAndBlendsTowardUpright) {

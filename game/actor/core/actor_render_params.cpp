@@ -62,10 +62,11 @@ void ApplyColourControllerTextures(uint32_t slot, ActorDrawSet* set, hxgl::CShad
   if (set == nullptr || shader == nullptr) return;
   auto* controller = static_cast<hxgl::CCCRAcc*>(shader->FindAccessory("ColorController"));
   if (controller == nullptr) return;
-  const hxgl::S_DX9_GD_TEX_SLOT* white = set->whiteTexture != nullptr ? &set->whiteTexture->slot : nullptr;
+  // Every channel starts from colour (1, 1, 1) over the clear texture.
+  const hxgl::S_DX9_GD_TEX_SLOT* clear = set->clearTexture != nullptr ? &set->clearTexture->slot : nullptr;
   for (int32_t c = 0; c < kControllerChannels; ++c) {
     controller->rows[c][0] = controller->rows[c][1] = controller->rows[c][2] = 1.0f;
-    controller->textures[c] = white;
+    controller->textures[c] = clear;
   }
   if (slot >= static_cast<uint32_t>(kActorRecordRows)) return;
   const ActorControllerRecord& record = set->frames[frame % kActorFrameBuffers].controllers[slot];

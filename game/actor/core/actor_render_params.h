@@ -31,7 +31,7 @@ void ApplyStencilTag(hxgl::CDX9GraphicsDevice* device, uint8_t tag);
 void ApplyColourControllerColour(ActorDrawSet* set, hxgl::CShader* shader, int32_t index, uint32_t frame);
 
 // The "ColorController" accessory's three channels: first colour (1, 1, 1)
-// and the draw set's white texture each, then every enabled channel of the
+// and the draw set's clear texture each, then every enabled channel of the
 // frame's controller record `slot` whose texture index names a texture
 // with data in the record's list takes the channel's colour and texture.
 // A slot outside the records leaves the neutral values.

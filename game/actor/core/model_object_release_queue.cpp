@@ -14,13 +14,15 @@ void ReleaseClothReferences(hxgl::ClothSet* cloth) {
 
 namespace {
 
-// The release proper: the owner's bookkeeping goes, the cloth and the
+// The release proper: the object leaves its parent, the cloth and the
 // instance resources are given back, the object is destroyed in place and
 // its block goes on the free list.
 void DestroyReleasedObject(ModelObjectReleaseQueue* queue, CActModelObjectBase* object) {
-  object->ownerRecord = nullptr;
-  object->ownerIndex = -1;
-  object->ownerWord = 0;
+  // Detached first: by the time a deferred object goes, the object it was
+  // attached to may be gone already.
+  object->SetParent(nullptr);
+  object->attachNode = -1;
+  object->rootMatrix = nullptr;
   if (object->cloth != nullptr) ReleaseClothReferences(object->cloth);
   object->ReleaseResources();
   object->ReleaseOwnedParts();
@@ -42,32 +44,35 @@ void StartRscReleaseQueue(ModelObjectReleaseQueue* queue) { queue->queueState = 
 
 void StampRscReleaseQueue(ModelObjectReleaseQueue* queue, uint64_t frame) { queue->frameNow = frame; }
 
-void QueueModelObjectRelease(ModelObjectReleaseQueue* queue, CActModelObjectBase* object) {
-  if (object == nullptr) return;
-  if (queue->queueState == 1 && queue->frameNow != kRscReleaseNoFrame) {
-    RscReleaseBucket* chosen = nullptr;
+bool DeferModelObjectRelease(ModelObjectReleaseQueue* queue, CActModelObjectBase* object) {
+  if (queue == nullptr || object == nullptr) return false;
+  RscReleaseBucket* chosen = nullptr;
+  for (RscReleaseBucket& bucket : queue->buckets) {
+    if (bucket.head != nullptr && bucket.stamp == queue->frameNow) {
+      chosen = &bucket;
+      break;
+    }
+  }
+  if (chosen == nullptr) {
     for (RscReleaseBucket& bucket : queue->buckets) {
-      if (bucket.head != nullptr && bucket.stamp == queue->frameNow) {
+      if (bucket.head == nullptr) {
         chosen = &bucket;
+        chosen->stamp = queue->frameNow;
         break;
       }
     }
-    if (chosen == nullptr) {
-      for (RscReleaseBucket& bucket : queue->buckets) {
-        if (bucket.head == nullptr) {
-          chosen = &bucket;
-          chosen->stamp = queue->frameNow;
-          break;
-        }
-      }
-    }
-    // Six buckets of other frames leave no place: released at once.
-    if (chosen != nullptr) {
-      object->nextReleased = chosen->head;
-      chosen->head = object;
-      return;
-    }
   }
+  if (chosen == nullptr) return false;
+  object->nextReleased = chosen->head;
+  chosen->head = object;
+  return true;
+}
+
+void ReleaseModelObject(ModelObjectReleaseQueue* queue, CActModelObjectBase* object) {
+  if (queue == nullptr || object == nullptr) return;
+  const bool deferred = queue->queueState == 1 && queue->frameNow != kRscReleaseNoFrame;
+  // Six buckets of other frames leave no place: released at once.
+  if (deferred && DeferModelObjectRelease(queue, object)) return;
   DestroyReleasedObject(queue, object);
 }
 

@@ -32,11 +32,6 @@ class CActModelObjectBase : public hxgl::CModelObject {
   virtual void ClearBuiltSlots() {}
 
   CActModelObjectBase* nextReleased = nullptr;  // link while queued
-  // Bookkeeping the owner keeps while the object is in use; reset when the
-  // object is released.
-  void* ownerRecord = nullptr;
-  int32_t ownerIndex = -1;
-  uint32_t ownerWord = 0;
   hxgl::ClothSet* cloth = nullptr;  // cloth objects built for this object, or null
 };
 
@@ -73,10 +68,17 @@ struct ModelObjectReleaseQueue {
 void StartRscReleaseQueue(ModelObjectReleaseQueue* queue);
 // The frame count of the current frame (the running screen's; 0 without one).
 void StampRscReleaseQueue(ModelObjectReleaseQueue* queue, uint64_t frame);
-// Queues `object` under the current stamp, or releases it at once when the
-// queue is not active, has no stamp yet, or every bucket holds objects of
-// other frames.
-void QueueModelObjectRelease(ModelObjectReleaseQueue* queue, CActModelObjectBase* object);
+// Gives `object` up: queued under the current stamp (DeferModelObjectRelease)
+// while the queue is active and stamped, otherwise, or when every bucket
+// holds objects of other frames, released at once: detached from its
+// parent (parent, parent node -1, explicit parent matrix), its cloth
+// references dropped, slots 6 and 9, destroyed in place, its block on the
+// free list.
+void ReleaseModelObject(ModelObjectReleaseQueue* queue, CActModelObjectBase* object);
+// Puts `object` into the bucket of the current stamp: the first bucket
+// holding that stamp, else the first empty one, which takes it. False,
+// with nothing queued, when all six hold objects of other frames.
+bool DeferModelObjectRelease(ModelObjectReleaseQueue* queue, CActModelObjectBase* object);
 // Destroys the objects of every bucket at least five frames old (every
 // bucket when forced); nothing before the first stamp, even when forced.
 void FlushRscReleaseQueue(ModelObjectReleaseQueue* queue, bool force);

@@ -76,8 +76,8 @@ void CActModuleModel::ReleaseModelObjects() {
   // it; without a manager there is no pool to hand them to.
   ActorManager* manager = GetActorManager();
   if (manager != nullptr) {
-    if (secondObject != mainObject) QueueModelObjectRelease(&manager->releaseQueue, secondObject);
-    QueueModelObjectRelease(&manager->releaseQueue, mainObject);
+    if (secondObject != mainObject) ReleaseModelObject(&manager->releaseQueue, secondObject);
+    ReleaseModelObject(&manager->releaseQueue, mainObject);
   }
   mainObject = nullptr;
   secondObject = nullptr;

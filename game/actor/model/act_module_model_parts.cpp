@@ -56,10 +56,10 @@ void CActModuleModelParts::ReleaseModelObjects() {
   // it; without a manager there is no pool to hand them to.
   ActorManager* manager = GetActorManager();
   for (CActModelObjectBase*& part : partSlots) {
-    if (manager != nullptr) QueueModelObjectRelease(&manager->releaseQueue, part);
+    if (manager != nullptr) ReleaseModelObject(&manager->releaseQueue, part);
     part = nullptr;
   }
-  if (manager != nullptr) QueueModelObjectRelease(&manager->releaseQueue, extraObject);
+  if (manager != nullptr) ReleaseModelObject(&manager->releaseQueue, extraObject);
   extraObject = nullptr;
   flags &= ~kModelLoaded;
 }

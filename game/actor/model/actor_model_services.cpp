@@ -2,8 +2,12 @@
 
 #include <cmath>
 
+#include "game/actor/core/act_module_model_base.h"
 #include "game/actor/core/act_module_status_base.h"
+#include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_queries.h"
+#include "game/actor/core/model_object_release_queue.h"
+#include "game/actor/model/act_module_model_common.h"
 
 namespace {
 
@@ -100,6 +104,67 @@ bool UsesPlayerTextures(uint32_t modeFlags, int32_t category, int32_t kind, int3
 int32_t CombinedModelIndex(int32_t c, int32_t a, int32_t b) {
   if (c < 0 || c >= 3600 || a < 0 || a >= 150 || b < 0 || b > 7) return -1;
   return c * 1200 + a * 8 + b;
+}
+
+int32_t ModelCodeOf(int32_t a) { return a >= 0 && a <= 6 ? 9 + a : -1; }
+
+int32_t ModelTableValue(int32_t i) {
+  static constexpr int32_t kValues[9] = {0, 1, 1, 1, 1, 25, 1, 1, 0};
+  return i >= 0 && i < 9 ? kValues[i] : 0;
+}
+
+bool IsModelPairAllowed(int32_t kind, int32_t type) {
+  switch (kind) {
+    case 1:
+      return !(type == 1 || type == 2);
+    case 2:
+      return !(type >= 0 && type <= 2);
+    case 3:
+      return !(type == 1 || type == 2 || type == 3 || type == 6);
+    case 4:
+      return false;
+    default:
+      return true;
+  }
+}
+
+int32_t ModelAttachCode(uint8_t code) {
+  switch (code) {
+    case 1:
+      return 3;
+    case 2:
+      return 4;
+    case 3:
+      return 5;
+    case 4:
+      return -1;
+    default:
+      return 2;
+  }
+}
+
+bool IsSameModelPose(CActModuleModelBase* a, CActModuleModelBase* b) {
+  if (a == nullptr || b == nullptr) return false;
+  const CActModelObjectBase* objectA = a->GetModelObject();
+  const CActModelObjectBase* objectB = b->GetModelObject();
+  if (objectA == nullptr || objectB == nullptr || objectA->modelData == nullptr) return false;
+  return objectA->modelData == objectB->modelData && a->GetDetailIndex() == b->GetDetailIndex() &&
+         a->GetFarFlag() == b->GetFarFlag();
+}
+
+int32_t ModelMasterDepth(const CActModuleModelBase* module) {
+  if (module == nullptr) return 0;
+  int32_t depth = 0;
+  for (const CActModuleModelBase* m = module->master; m != nullptr && depth < kActorSlotCount; m = m->master) {
+    ++depth;
+  }
+  return depth;
+}
+
+void SetModelRootMatrix(CActModuleModelCommon* module, const S_VECTOR4& rotation, const S_VECTOR4& translation,
+                        bool world) {
+  if (module == nullptr) return;
+  hxgl::MatrixFromQuatTrans(world ? &module->worldMatrix : &module->rootMatrix, &rotation, &translation);
 }
 
 void EditShadeValues(uint8_t byte, float* shade, float* second) {

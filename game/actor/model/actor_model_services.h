@@ -15,6 +15,8 @@
 #include "game/actor/core/fb_ik_work_area.h"
 #include "game/actor/model/act_func_model_fb_ik_inter.h"
 
+class CActModuleModelBase;
+class CActModuleModelCommon;
 class CActModuleStatusBase;
 
 // Bit 0 of the object flag byte set with object state 2; false for none.
@@ -42,6 +44,32 @@ int32_t CombinedModelIndex(int32_t c, int32_t a, int32_t b);
 // The two shade values of an appearance byte: min(byte, 4) x 0.25, and
 // (byte - 5) / 5 from 5 up, else 0.
 void EditShadeValues(uint8_t byte, float* shade, float* second);
+// The codes and values of the model code's fixed tables.
+// 9 + a for a in 0..6; -1 for any other a.
+int32_t ModelCodeOf(int32_t a);
+// Entry i (0..8) of {0, 1, 1, 1, 1, 25, 1, 1, 0}; 0 outside it.
+int32_t ModelTableValue(int32_t i);
+inline bool IsModelCode27(int32_t a) { return a == 27; }
+// Whether a (kind, type) pair takes part: not for kind 1 with type 1 or 2,
+// kind 2 with type 0..2, kind 4 with any type, kind 3 with type 1, 2, 3 or
+// 6; every other pair does.
+bool IsModelPairAllowed(int32_t kind, int32_t type);
+// A byte code of the attach table: 1 -> 3, 2 -> 4, 3 -> 5, 4 -> -1, any
+// other -> 2.
+int32_t ModelAttachCode(uint8_t code);
+// Two model modules show the same pose: their main model objects hold the
+// same model data, at the same detail index and far flag (slots 107 and
+// 109). False when either has no module, object or model data.
+bool IsSameModelPose(CActModuleModelBase* a, CActModuleModelBase* b);
+// How many masters stand above `module` (0 for one that follows none, or
+// for none). A chain that loops back is cut after one pass over every
+// actor slot, so a bad link never hangs the caller.
+int32_t ModelMasterDepth(const CActModuleModelBase* module);
+// The module's root matrix (or with `world` its world matrix) from a
+// rotation quaternion and a translation (row 3 = translation as given).
+// Nothing without a module.
+void SetModelRootMatrix(CActModuleModelCommon* module, const hxgl::S_VECTOR4& rotation,
+                        const hxgl::S_VECTOR4& translation, bool world);
 // The model category of a person's body id: 1 for the special persons
 // (107..122, 215..222, 2710..2766, 2867..2916), 2 for 123..136, else 0.
 int32_t PersonModelCategory(int32_t bodyId);

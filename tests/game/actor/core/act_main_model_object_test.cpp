@@ -89,7 +89,7 @@ TEST(ActMainModelObjectTest, ThePoolMakesEitherKindUntilItIsEmptyAndTakesRelease
   // made anew with every slot none.
   plain->SetStencilTag(3);
   plain->SetColourIndex(12);
-  QueueModelObjectRelease(&pool.queue, plain);
+  ReleaseModelObject(&pool.queue, plain);
   CActMainModelObject* again = TakeRenderObject(&pool.queue, true);
   EXPECT_EQ(static_cast<void*>(again), pool.Block(1));
   ExpectNoSlots(*again);
@@ -181,7 +181,7 @@ TEST(ActMainModelObjectTest, ClothIsBoundToTheObjectAndFreedWithItsRelease) {
     EXPECT_LT(allocator.LiveBlocks(), withBoth);
     const int32_t withSecond = allocator.LiveBlocks();
 
-    QueueModelObjectRelease(&pool.queue, object);
+    ReleaseModelObject(&pool.queue, object);
     EXPECT_LT(allocator.LiveBlocks(), withSecond);
     CActMainModelObject* again = TakeRenderObject(&pool.queue, false);
     ASSERT_NE(again, nullptr);

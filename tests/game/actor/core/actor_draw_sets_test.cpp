@@ -287,6 +287,51 @@ TEST_F(ActorDrawLoopTest, AThreePassShaderDrawsEachObjectThreeTimes) {
   }
 }
 
+// Each object has its own shader, so a shader's log tells whether its
+// object was drawn and in which pass word. The translucent sets follow the
+// opaque ones; each window starts at its first set and takes at most its
+// limit.
+TEST_F(ActorDrawLoopTest, EachWindowDrawsFromItsStartUpToItsLimit) {
+  struct Case {
+    const char* name;
+    uint32_t opaqueTotal, opaqueFirst, opaqueMax, translucentFirst, translucentMax;
+    bool drawn[4];
+  };
+  const Case cases[] = {
+      {"whole split", 2, 0, 16, 0, 16, {true, true, true, true}},
+      {"opaque from 1, limit 1", 3, 1, 1, 0, 16, {false, true, false, true}},
+      {"opaque limit 0", 2, 0, 0, 0, 16, {false, false, true, true}},
+      {"translucent from 1", 2, 0, 16, 1, 16, {true, true, false, true}},
+      {"translucent limit 1", 2, 0, 16, 0, 1, {true, true, true, false}},
+      {"starts past the ends", 2, 2, 16, 2, 16, {false, false, false, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::unique_ptr<LoggingShader>> shaders;
+    for (uint16_t i = 0; i < 4; ++i) {
+      shaders.push_back(std::make_unique<LoggingShader>(device_, 1, true));
+      scene_->nodeObjects[i + 1] = shaders.back().get();
+    }
+    scene_->currentShader = nullptr;
+    Fill({1, 2, 3, 4});
+    set_.opaqueTotal = c.opaqueTotal;
+    set_.translucentTotal = 4 - c.opaqueTotal;
+    set_.opaqueFirst = c.opaqueFirst;
+    set_.opaqueMax = c.opaqueMax;
+    set_.translucentFirst = c.translucentFirst;
+    set_.translucentMax = c.translucentMax;
+    set_.DrawSets(scene_, device_);
+    for (uint16_t i = 0; i < 4; ++i) {
+      const std::vector<uint32_t> expected =
+          c.drawn[i] ? std::vector<uint32_t>{static_cast<uint32_t>(i + 1)} : std::vector<uint32_t>{};
+      EXPECT_EQ(shaders[i]->drawnTags, expected) << "object " << i;
+    }
+    for (hxgl::CShader*& shader : scene_->nodeObjects) shader = nullptr;
+    scene_->currentShader = nullptr;
+  }
+  set_.opaqueFirst = set_.translucentFirst = 0;
+}
+
 TEST_F(ActorDrawLoopTest, AStencilTagOfZeroStillEnablesTheStencilAndWritesZero) {
   LoggingShader shader(device_, 1, true);
   scene_->nodeObjects[1] = &shader;

@@ -13,11 +13,14 @@
 
 #include "engine/gfx/dx9_tex_context.h"
 #include "engine/gfx/dx9_tex_slot.h"
+#include "engine/gfx/dx9_texture.h"
 #include "game/actor/core/act_main_model_object.h"
 #include "game/actor/core/actor_draw_set.h"
 #include "game/actor/core/actor_shader_entries.h"
 #include "game/render/accessory/lighting_accessories.h"
+#include "platform/testkit/sandbox.h"
 #include "tests/engine/gfx/accessory_fixture.h"
+#include "tests/engine/gfx/recording_test_device.h"
 
 namespace {
 
@@ -117,6 +120,33 @@ TEST_F(ActorRenderParamsTest, ColourControllerChannelsTakeOnlyEnabledRowsWithTex
   record.textures = nullptr;
   ApplyColourControllerTextures(7, set_.get(), shader_, 2);
   EXPECT_EQ(Row(0), (Floats{1, 1, 1}));
+}
+
+// The neutral texture of a channel is the draw set's clear texture, not
+// its white one, and a record's texture still replaces it.
+TEST_F(ActorRenderParamsTest, ColourControllerChannelsDefaultToTheClearTexture) {
+  pf::testkit::Sandbox sandbox;
+  hxgl::CDX9GraphicsDevice* device = MakeRecordingTestDevice("ColourControllerDefaults", 64, 64);
+  ASSERT_NE(device, nullptr);
+  set_->whiteTexture = device->CreateTexture(4, 4, 0);
+  set_->clearTexture = device->CreateTexture(4, 4, 0);
+  ASSERT_NE(set_->whiteTexture, nullptr);
+  ASSERT_NE(set_->clearTexture, nullptr);
+  ActorControllerRecord& record = set_->frames[0].controllers[3];
+  record.textures = list_;
+  record.channels[1] = {{0.5f, 0.5f, 0.5f}, 0.0f, 0, 1};
+  for (const uint32_t slot : {uint32_t{kNoActorParamRow}, uint32_t{3}}) {
+    SCOPED_TRACE(slot);
+    ApplyColourControllerTextures(slot, set_.get(), shader_, 0);
+    EXPECT_EQ(controller_->textures[0], &set_->clearTexture->slot);
+    EXPECT_EQ(controller_->textures[1], slot == 3 ? &withData_ : &set_->clearTexture->slot);
+    EXPECT_EQ(controller_->textures[2], &set_->clearTexture->slot);
+  }
+  for (int32_t c = 0; c < 3; ++c) controller_->textures[c] = nullptr;
+  set_->whiteTexture->Release();
+  set_->clearTexture->Release();
+  set_->whiteTexture = set_->clearTexture = nullptr;
+  while (hxgl::GetGraphicsDevice() != nullptr) hxgl::GetGraphicsDevice()->Release();
 }
 
 TEST_F(ActorRenderParamsTest, ColourIndexSelectsTheColourTableRowOfTheDrawnBlock) {

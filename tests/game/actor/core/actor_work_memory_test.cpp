@@ -78,7 +78,7 @@ TEST_F(ActorWorkMemoryTest, ModelObjectsReleasedGoBackToThePool) {
   std::memcpy(&next, first, sizeof next);
   queue.freeList = next;
   auto* object = new (first) CActModelObjectBase();
-  QueueModelObjectRelease(&queue, object);
+  ReleaseModelObject(&queue, object);
   EXPECT_EQ(queue.freeList, first);
 }
 
@@ -96,7 +96,7 @@ TEST_F(ActorWorkMemoryTest, RenderObjectsComeFromThePoolAndADeferredReleaseGives
   // Frames in flight may still draw it: queued at frame 10, it keeps its
   // dirt source until the flush five frames on.
   StampRscReleaseQueue(&queue, 10);
-  QueueModelObjectRelease(&queue, object);
+  ReleaseModelObject(&queue, object);
   StampRscReleaseQueue(&queue, 14);
   FlushRscReleaseQueue(&queue, false);
   EXPECT_EQ(dirt->GetRefCount(), 2);
@@ -108,7 +108,7 @@ TEST_F(ActorWorkMemoryTest, RenderObjectsComeFromThePoolAndADeferredReleaseGives
   ASSERT_EQ(static_cast<void*>(again), first);
   EXPECT_EQ(again->stencilTag[0], 0);
   EXPECT_FALSE(again->HasDirt());
-  QueueModelObjectRelease(&queue, again);
+  ReleaseModelObject(&queue, again);
   FlushRscReleaseQueue(&queue, true);
   dirt->Destroy();
 }

@@ -17,6 +17,7 @@
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_scale_cache.h"
 #include "game/actor/model/actor_fixed_box.h"
+#include "game/actor/model/actor_model_services.h"
 #include "game/actor/skeleton/actor_skeleton_context.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/render/frame/frame_arena.h"
@@ -112,6 +113,31 @@ class ModelCommonTest : public ::testing::Test {
   std::unique_ptr<RecordingModel> model_;
   std::unique_ptr<RefreshingStatus> status_;
 };
+
+// The quaternion turns the rows; the translation goes to row 3 as given.
+TEST(ModelRootMatrix, IsBuiltFromARotationAndATranslation) {
+  RecordingModel model;
+  const float h = std::sqrt(0.5f);
+  const hxgl::S_VECTOR4 quarterTurnY{0.0f, h, 0.0f, h};
+  const hxgl::S_VECTOR4 at{1.0f, 2.0f, 3.0f, 1.0f};
+  for (const bool world : {false, true}) {
+    SCOPED_TRACE(world);
+    model.rootMatrix = model.worldMatrix = CActModuleModelCommon::kIdentity;
+    SetModelRootMatrix(&model, quarterTurnY, at, world);
+    const hxgl::S_MATRIX44& set = world ? model.worldMatrix : model.rootMatrix;
+    const hxgl::S_MATRIX44& kept = world ? model.rootMatrix : model.worldMatrix;
+    // Row 0 (the side) turns a quarter about y: (1, 0, 0) -> (0, 0, -1).
+    EXPECT_NEAR(set.m[0][0], 0.0f, 1e-6f);
+    EXPECT_NEAR(set.m[0][2], -1.0f, 1e-6f);
+    EXPECT_NEAR(set.m[1][1], 1.0f, 1e-6f);
+    EXPECT_EQ(set.m[3][0], 1.0f);
+    EXPECT_EQ(set.m[3][1], 2.0f);
+    EXPECT_EQ(set.m[3][2], 3.0f);
+    EXPECT_EQ(set.m[3][3], 1.0f);
+    EXPECT_EQ(kept.m[3][0], 0.0f);
+  }
+  SetModelRootMatrix(nullptr, quarterTurnY, at, false);
+}
 
 TEST_F(ModelCommonTest, ViewDistancesGiveTheirLevels) {
   const struct {

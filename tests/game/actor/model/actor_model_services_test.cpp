@@ -11,7 +11,9 @@
 #include <cmath>
 #include <limits>
 
+#include "game/actor/core/act_module_model_base.h"
 #include "game/actor/core/act_module_status_base.h"
+#include "game/actor/core/actor_manager.h"
 
 namespace {
 
@@ -90,6 +92,88 @@ TEST(ActorModelServices, CombinedIndexAndEditShadeValues) {
     EXPECT_FLOAT_EQ(second, c.second) << int{c.byte};
   }
   EditShadeValues(7, nullptr, nullptr);
+}
+
+TEST(ActorModelServices, FixedTableCodesValuesAndPairs) {
+  const int32_t codes[][2] = {{-1, -1}, {0, 9}, {3, 12}, {6, 15}, {7, -1}};
+  for (const auto& c : codes) EXPECT_EQ(ModelCodeOf(c[0]), c[1]) << c[0];
+  const int32_t values[] = {0, 1, 1, 1, 1, 25, 1, 1, 0};
+  for (int32_t i = 0; i < 9; ++i) EXPECT_EQ(ModelTableValue(i), values[i]) << i;
+  EXPECT_EQ(ModelTableValue(-1), 0);
+  EXPECT_EQ(ModelTableValue(9), 0);
+  EXPECT_TRUE(IsModelCode27(27));
+  EXPECT_FALSE(IsModelCode27(26));
+
+  struct PairCase {
+    int32_t kind, type;
+    bool allowed;
+  };
+  const PairCase pairs[] = {
+      {1, 0, true},  {1, 1, false}, {1, 2, false}, {1, 3, true},  {2, 0, false}, {2, 2, false},
+      {2, 3, true},  {2, -1, true}, {3, 0, true},  {3, 1, false}, {3, 3, false}, {3, 4, true},
+      {3, 6, false}, {3, 7, true},  {4, 0, false}, {4, 9, false}, {0, 1, true},  {5, 2, true},
+  };
+  for (const PairCase& c : pairs) EXPECT_EQ(IsModelPairAllowed(c.kind, c.type), c.allowed) << c.kind << "/" << c.type;
+
+  const int32_t attach[][2] = {{0, 2}, {1, 3}, {2, 4}, {3, 5}, {4, -1}, {5, 2}, {255, 2}};
+  for (const auto& c : attach) EXPECT_EQ(ModelAttachCode(static_cast<uint8_t>(c[0])), c[1]) << c[0];
+}
+
+class PoseModel final : public CActModuleModelBase {
+ public:
+  CActModelObjectBase* GetModelObject() override { return hasObject ? &object : nullptr; }
+  int32_t GetDetailIndex() override { return detail; }
+  int32_t GetFarFlag() override { return far; }
+  ~PoseModel() override { object.modelData = nullptr; }  // the test's stand-in data
+
+  CActModelObjectBase object;
+  bool hasObject = true;
+  int32_t detail = 1;
+  int32_t far = 0;
+};
+
+TEST(ActorModelServices, SamePoseNeedsOneModelDataDetailAndFarFlag) {
+  int dataA = 0, dataB = 0;
+  auto* modelA = reinterpret_cast<hxgl::CModelData*>(&dataA);
+  auto* modelB = reinterpret_cast<hxgl::CModelData*>(&dataB);
+  struct Case {
+    const char* name;
+    hxgl::CModelData* second;
+    int32_t detail, far;
+    bool hasObject, same;
+  };
+  const Case cases[] = {
+      {"same", modelA, 1, 0, true, true},       {"other data", modelB, 1, 0, true, false},
+      {"other detail", modelA, 2, 0, true, false}, {"other far flag", modelA, 1, 1, true, false},
+      {"no object", modelA, 1, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PoseModel a, b;
+    a.object.modelData = modelA;
+    b.object.modelData = c.second;
+    b.detail = c.detail;
+    b.far = c.far;
+    b.hasObject = c.hasObject;
+    EXPECT_EQ(IsSameModelPose(&a, &b), c.same);
+    EXPECT_EQ(IsSameModelPose(&b, &a), c.same);
+  }
+  PoseModel empty, other;
+  EXPECT_FALSE(IsSameModelPose(&empty, &other)) << "no model data on either side";
+  EXPECT_FALSE(IsSameModelPose(&empty, nullptr));
+}
+
+TEST(ActorModelServices, MasterDepthCountsTheChainAndStopsOnALoop) {
+  PoseModel a, b, c;
+  EXPECT_EQ(ModelMasterDepth(nullptr), 0);
+  EXPECT_EQ(ModelMasterDepth(&a), 0);
+  a.master = &b;
+  b.master = &c;
+  EXPECT_EQ(ModelMasterDepth(&a), 2);
+  EXPECT_EQ(ModelMasterDepth(&b), 1);
+  // A loop is a broken link, not an endless walk.
+  c.master = &a;
+  EXPECT_EQ(ModelMasterDepth(&a), kActorSlotCount);
 }
 
 TEST(ActorModelServices, FrameFromForwardIsOrthonormalAndBlendsTowardUpright) {

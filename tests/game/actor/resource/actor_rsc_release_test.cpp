@@ -32,7 +32,7 @@ TEST(ActorRscReleaseStepTest, StampsTheScreenFrameAndFlushesWhatAged) {
   g_rscStepFrame = 100;
   StepActorRscRelease(&queue);
   EXPECT_EQ(queue.frameNow, 100u);
-  QueueModelObjectRelease(&queue, new (block) RscStepObject(&destroyed));
+  ReleaseModelObject(&queue, new (block) RscStepObject(&destroyed));
   g_rscStepFrame = 104;
   StepActorRscRelease(&queue);
   EXPECT_EQ(destroyed, 0);

@@ -137,7 +137,7 @@ TEST_F(TradeShop, WithoutAPurseATradeOnlyClearsTheCount) {
   OpenShop();
   Window().maximum = 3;
   Window().count = 3;
-  SetPlayerOfficer(-1);
+  GetRealmPlayerRecord()->playerOfficer = -1;  // no player officer: no purse
   ASSERT_EQ(GetPlayerPurse(), nullptr);
   Window().OnUpdate();
   EXPECT_EQ(Window().maximum, 0);

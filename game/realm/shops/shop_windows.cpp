@@ -162,6 +162,7 @@ void OnTradeInput(void* controller, int32_t code) {
   switch (code) {
     case kTradeEventDecide:
       if (CFrame* frame = CurrentFrame()) {
+        shop->closing = 1;
         frame->OpenMessageAndWait(GetSystemText(kTradeShopDoneText), 0, 0, nullptr);
         SetCurFrameMessageCallback(shop, &CloseTradeShop);
         ApplyTrade(&shop->tradeWindow);
@@ -180,6 +181,7 @@ void OnTradeInput(void* controller, int32_t code) {
 
 void CTradeShopCtrlWindow::Open(int32_t show, int32_t a, int32_t b) {
   CRealmShopWindow::Open(show, a, b);
+  closing = 0;
   if (show == 0) {
     tradeWindow.Deactivate(kTransitionFadeOut);
     tradeWindow.SetFocusWindow(false);

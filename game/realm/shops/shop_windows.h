@@ -110,8 +110,14 @@ class CTradeShopCtrlWindow : public CRealmShopWindow {
   void SetUp() override;
   // Slot 15: the trade window taken out again.
   void TearDown() override;
+  // Slot 16: from a decide until the shop closes the trade window gets no
+  // input: the window keeps running under the frame's notice, and a second
+  // decide or a cancel there would end the visit twice.
+  bool OnInput() override { return closing != 0; }
 
   CTradeWindow tradeWindow;
+  // Set by a decide, cleared when the shop opens again.
+  uint8_t closing = 0;
 };
 
 // The trade window's listener (`controller`: its CTradeShopCtrlWindow).

@@ -161,14 +161,18 @@ TEST_F(TradeShop, OpeningGreetsAndDecidingTellsThenClosesOnTheNoticesClose) {
 
   Window().OnUpdate();
   StepUp(2);
+  EXPECT_FALSE(shop_.OnInput());
   Window().eventHandler(Window().eventTarget, kDecide);
   EXPECT_EQ(ShownText(), Row(kTradeShopDoneText));
+  EXPECT_TRUE(shop_.OnInput()) << "the window takes no input under the notice";
   EXPECT_EQ(First(), 2000) << "the trade is made at once";
   EXPECT_EQ(Money(), 500);
   EXPECT_EQ(closes_, 0) << "the visit ends with the notice";
   screen_.CurrentMessageWindow().CallCallback();
   EXPECT_EQ(closes_, 1);
   EXPECT_FALSE(shop_.IsOpen());
+  shop_.Open(1, 0, 0);
+  EXPECT_FALSE(shop_.OnInput()) << "the next visit takes input again";
 }
 
 TEST_F(TradeShop, DecidingNothingStillTellsAndCloses) {

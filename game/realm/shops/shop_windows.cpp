@@ -119,7 +119,7 @@ void CTradeWindow::DrawContents() {
   SetSheetSprite(&arrows[1], WINDOW_SHEET_COMMON, kTradeRightArrowRecord,
                  {innerX + kTradeRightArrowX, amountY + kTradeArrowDown}, 1.0f);
   if (blinkTimer >= kTradeArrowShownTicks) HideSprites(arrows, 2);
-  PushDrawEntry(arrows, arrows + 2, 0);
+  PushDrawEntry(&arrows[0], arrows + 2, 0);
 
   int32_t now[kTradeRows];
   int32_t after[kTradeRows];

@@ -47,11 +47,6 @@ constexpr int32_t kTradeColourSame = 1;
 constexpr int32_t kTradeColourHigher = 3;
 constexpr int32_t kTradeColourLower = 10;
 
-int32_t TradeChangeColour(int32_t now, int32_t after) {
-  if (after > now) return kTradeColourHigher;
-  return after < now ? kTradeColourLower : kTradeColourSame;
-}
-
 // The shop's close to its owner, when the notice after a trade closes.
 void CloseTradeShop(void* controller) {
   if (controller != nullptr) static_cast<CTradeShopCtrlWindow*>(controller)->Close();
@@ -70,6 +65,11 @@ void CRealmShopWindow::Close() {
 }
 
 // ----------------------------------------------------------- the trade window
+
+int32_t GetTradeChangeColour(int32_t now, int32_t after) {
+  if (after > now) return kTradeColourHigher;
+  return after < now ? kTradeColourLower : kTradeColourSame;
+}
 
 int32_t GetTradeMaximum(const CounterBlock* purse) {
   if (purse == nullptr || purse->counter2 < 0) return 0;
@@ -134,7 +134,7 @@ void CTradeWindow::DrawContents() {
     PushDrawEntry(&row.icon, &row.icon + 1, 0);
     PlaceTradeNumber(&row.now, innerX + kTradeRowNowX, rowY + kTradeTextDown, kTradeGlyph, kTradeColourSame, now[i]);
     PlaceTradeNumber(&row.after, innerX + kTradeRowAfterX, rowY + kTradeTextDown, kTradeGlyph,
-                     TradeChangeColour(now[i], after[i]), after[i]);
+                     GetTradeChangeColour(now[i], after[i]), after[i]);
   }
 }
 

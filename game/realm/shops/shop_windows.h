@@ -46,6 +46,10 @@ inline constexpr int32_t kTradeBlinkTicks = 60;
 // negative money or without a purse.
 int32_t GetTradeMaximum(const CounterBlock* purse);
 
+// The colour of a row's amount after the trade: 1 unchanged, 3 higher, 10
+// lower than the amount now.
+int32_t GetTradeChangeColour(int32_t now, int32_t after);
+
 // One row of the trade window: its frame, the amount now, the amount after
 // the trade and the amount's icon.
 struct TradeRowPrims {

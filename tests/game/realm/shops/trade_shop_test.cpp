@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
+
+#include "game/ui/draw_list_2d.h"
+#include "game/ui/text_arena.h"
 
 #include "game/realm/shops/shop_windows.h"
 #include "tests/game/realm/shops/shop_world.h"
@@ -145,6 +149,43 @@ TEST_F(TradeShop, WithoutAPurseATradeOnlyClearsTheCount) {
   ApplyTrade(&Window());
   EXPECT_EQ(Window().count, 0);
   EXPECT_EQ(Window().maximum, 0);
+}
+
+TEST_F(TradeShop, TheWindowShowsTheAmountAndEachRowBeforeAndAfter) {
+  ASSERT_TRUE(CreateTextArena());
+  ASSERT_TRUE(Create2DDrawList());
+  SetPurse(999500, 2500);
+  OpenShop();
+  Window().OnUpdate();
+  StepUp(2);
+  Window().blinkTimer = 0;
+  Window().DrawContents();
+  auto text = [](const CPrimFont& font) { return std::string(font.string != nullptr ? font.string : ""); };
+  EXPECT_EQ(text(Window().amountText), "2000");
+  // Rows in the order of amounts 0, 2 and 1.
+  EXPECT_EQ(text(Window().rows[0].now), "999500");
+  EXPECT_EQ(text(Window().rows[0].after), "999999");
+  EXPECT_EQ(text(Window().rows[1].now), "2500");
+  EXPECT_EQ(text(Window().rows[1].after), "500");
+  EXPECT_EQ(text(Window().rows[2].now), "77");
+  EXPECT_EQ(text(Window().rows[2].after), "77");
+  EXPECT_FALSE(Window().arrows[0].IsHidden());
+  EXPECT_FALSE(Window().arrows[1].IsHidden());
+  Window().blinkTimer = 30;
+  Window().DrawContents();
+  EXPECT_TRUE(Window().arrows[0].IsHidden()) << "the arrows blink off for the second half";
+  EXPECT_TRUE(Window().arrows[1].IsHidden());
+  Release2DDrawList();
+  ReleaseTextArena();
+
+  struct Case {
+    int32_t now;
+    int32_t after;
+    int32_t colour;
+  };
+  for (const Case c : {Case{5, 5, 1}, Case{5, 6, 3}, Case{5, 4, 10}, Case{-5, -5, 1}}) {
+    EXPECT_EQ(GetTradeChangeColour(c.now, c.after), c.colour) << c.now << " -> " << c.after;
+  }
 }
 
 TEST_F(TradeShop, OpeningGreetsAndDecidingTellsThenClosesOnTheNoticesClose) {

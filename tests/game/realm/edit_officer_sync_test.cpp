@@ -91,7 +91,9 @@ TEST_F(EditOfficerSyncTest, TheTableBuiltForTheRealmTakesTheRealmsPartsAndItsMod
 
 TEST_F(EditOfficerSyncTest, TheTableBuiltForTheEditModeCopiesTheStoredOfficers) {
   const bool made = GetEditDataBlock() == nullptr;
-  if (made) ASSERT_TRUE(AllocateEditDataBlock());
+  if (made) {
+    ASSERT_TRUE(AllocateEditDataBlock());
+  }
   EditDataBlock* stored = GetEditDataBlock();
   std::strcpy(stored->officers[0].data.name, "First");
   std::strcpy(stored->officers[849].data.name, "Own");
@@ -145,7 +147,9 @@ TEST_F(EditOfficerSyncTest, AnUnknownModeOrAMissingSourceBuildsNothing) {
   EXPECT_FALSE(BuildEditOfficerTable(kEditWorkTableForEdit, table.data(), kEditOfficerEntryCount, &mode));
   EXPECT_EQ(mode, 7);
   EXPECT_TRUE(unchanged());
-  if (had) ASSERT_TRUE(AllocateEditDataBlock());
+  if (had) {
+    ASSERT_TRUE(AllocateEditDataBlock());
+  }
 }
 
 TEST_F(EditOfficerSyncTest, TheImportTakesOnlyTheReceivedOfficers) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "game/data/state/character_record.h"
+#include "game/data/state/edit_data_block.h"
 #include "game/data/state/edit_officer_record.h"
 #include "game/data/state/edit_officer_table.h"
 #include "game/data/state/officer_record.h"
@@ -27,6 +28,9 @@ constexpr int32_t kFirstEditPerson = 1020;
 // this default in its officer block, as the edit mode's look store gives.
 constexpr uint16_t kOwnOfficerValuesBit = 0x40;
 constexpr int8_t kDefaultOfficerByteG = 24;
+// What the edit mode's table keeps in the entry after its own officers.
+constexpr int32_t kEditWorkLookCharacter = 1701;
+constexpr int32_t kEditWorkLeadOfficer = 851;
 
 // The entry of `slot` built afresh from the realm's three parts.
 EditOfficerRecord BuildRealmEntry(const EditOfficerTable& edit, const CharacterTable* characters,
@@ -54,14 +58,43 @@ int32_t GetEditSlotOfficer(int32_t slot) {
   return officer >= 0 && officer <= kLastOfficer ? officer : -1;
 }
 
-bool SyncEditOfficersToRealm(EditOfficerRecord* table, int32_t count) {
-  const EditOfficerTable* edit = GetEditOfficerTable();
-  CharacterTable* characters = GetCharacterTable();
-  const OfficerTable* officers = GetOfficerTable();
-  if (table == nullptr || count <= 0 || edit == nullptr || characters == nullptr || officers == nullptr) return false;
-  for (int32_t slot = 0; slot < kRealmEditSlots && slot < count; ++slot) {
-    table[slot] = BuildRealmEntry(*edit, characters, *officers, slot);
+bool BuildEditOfficerTable(int32_t mode, EditOfficerRecord* table, int32_t count, int32_t* modeWord) {
+  if (table == nullptr || count <= 0) return false;
+  if (mode == kEditWorkTableForRealm) {
+    const EditOfficerTable* edit = GetEditOfficerTable();
+    const OfficerTable* officers = GetOfficerTable();
+    if (edit == nullptr || officers == nullptr) return false;
+    if (modeWord != nullptr) *modeWord = mode;
+    const CharacterTable* characters = GetCharacterTable();
+    for (int32_t slot = 0; slot < kRealmEditSlots && slot < count; ++slot) {
+      table[slot] = BuildRealmEntry(*edit, characters, *officers, slot);
+    }
+    return true;
   }
+  if (mode == kEditWorkTableForEdit) {
+    const EditDataBlock* stored = GetEditDataBlock();
+    if (stored == nullptr) return false;
+    if (modeWord != nullptr) *modeWord = mode;
+    for (int32_t slot = 0; slot < kEditModeSlots && slot < count; ++slot) table[slot] = stored->officers[slot];
+    if (count > kEditModeSlots) {
+      EditOfficerRecord& after = table[kEditModeSlots];
+      if (const CharacterRecord* character = GetCharacterRecord(GetCharacterTable(), kEditWorkLookCharacter)) {
+        std::memcpy(&after.appearance, character, sizeof(after.appearance));
+      }
+      if (const OfficerRecord* officer = GetOfficerRecord(GetOfficerTable(), kEditWorkLeadOfficer)) {
+        after.officer = officer->master;
+      }
+    }
+    return true;
+  }
+  if (modeWord != nullptr) *modeWord = mode;
+  return false;
+}
+
+bool SyncEditOfficersToRealm(EditOfficerRecord* table, int32_t count, int32_t* modeWord) {
+  CharacterTable* characters = GetCharacterTable();
+  if (table == nullptr || count <= 0 || GetEditOfficerTable() == nullptr || characters == nullptr) return false;
+  if (!BuildEditOfficerTable(kEditWorkTableForRealm, table, count, modeWord)) return false;
   for (int32_t row = kFirstEditCharacter; row <= kLastEditCharacter; ++row) {
     const CharacterRecord* now = GetCharacterRecord(characters, row);
     CharacterRecord* kept = GetCharacterDefaultRecord(characters, row);

@@ -7,6 +7,9 @@
 // writes the realm's state back into such a table and finds a slot's
 // realm officer.
 //
+// The edit work table is built for one side at a time; its mode word says
+// which (the edit work blocks store from it by that word).
+//
 // Threads: the thread that steps the screen.
 
 #include <cstdint>
@@ -16,20 +19,39 @@ struct EditOfficerRecord;
 struct ScenarioOfficerEntry;
 
 inline constexpr int32_t kRealmEditSlots = 1158;  // slots 0..1157
+// The edit work table's mode word: built for the edit mode or the realm.
+inline constexpr int32_t kEditWorkTableForEdit = 0;
+inline constexpr int32_t kEditWorkTableForRealm = 1;
+// The edit mode's own officers, as the stored edit block keeps them.
+inline constexpr int32_t kEditModeSlots = 850;
 
 // The officer reference that the look part of slot `slot`'s character
 // record carries, when it is 0..2102; -1 otherwise, for a slot outside
 // 0..1199 and without the character table.
 int32_t GetEditSlotOfficer(int32_t slot);
 
-// For slots 0..1157 (at most `count`): the entry built afresh from the
-// realm's edit record of the slot, the look part of character 850 + slot
-// and the leading fields of officer 850 + slot, and stored whole into
-// `table`; then the defaults of characters 850..2049 take the characters
-// as they are now, so a revert of the game state keeps the created
-// officers' looks. False, with nothing written, without a table or
-// without the edit officer, character or officer table.
-bool SyncEditOfficersToRealm(EditOfficerRecord* table, int32_t count);
+// Builds the edit work table `table` (`count` entries) for `mode`; the
+// mode word (when given) takes the mode first.
+// - For the realm (1): entries 0..1157 (at most `count`) each built afresh
+//   from the realm's edit record of the slot, the look part of character
+//   850 + slot and the leading fields of officer 850 + slot.
+// - For the edit mode (0): entries 0..849 copied whole from the stored
+//   edit block; then the entry after them (850) takes the look part of
+//   character 1701 and the leading fields of officer 851.
+// - Any other mode stores only the mode word and answers false.
+// False, with nothing written (the word neither), without a table or
+// entries, or without what the mode builds from: the realm's edit officer
+// and officer tables, or the stored edit block. The edit mode's entry 850
+// keeps a part whose character or officer is missing.
+bool BuildEditOfficerTable(int32_t mode, EditOfficerRecord* table, int32_t count, int32_t* modeWord);
+
+// The realm's view written back for the edit mode: the table built for the
+// realm (BuildEditOfficerTable, mode 1, into `modeWord` when given); then
+// the defaults of characters 850..2049 take the characters as they are
+// now, so a revert of the game state keeps the created officers' looks.
+// False, with nothing written, without a table or without the edit
+// officer, character or officer table.
+bool SyncEditOfficersToRealm(EditOfficerRecord* table, int32_t count, int32_t* modeWord = nullptr);
 
 // The import of officers received in a realm save: entries 852..1157 of
 // `table` (which holds at least 1,158) built afresh as above from the

@@ -70,6 +70,8 @@ void CUiEquipItemTradeWin::SetUp() {
   AddChild(&list);
   explain.x = 480.0f;
   explain.y = 158.0f;
+  explain.width = 320.0f;
+  explain.height = 150.0f;
   explain.SetUp();
   AddChild(&explain);
   SetInputChild(&list);

@@ -60,8 +60,9 @@ using CEquipItemTradeList =
 class CUiEquipItemTradeWin : public CGoodsTradeWin {
  public:
   CUiEquipItemTradeWin();
-  // Slot 14: the list set up and listened to, the explanation at
-  // (480, 158), both children, list focused.
+  // Slot 14: the list at (97, 136) sized 300 x 429, set up and listened
+  // to, the explanation at (480, 158) sized 320 x 150, both children,
+  // list focused.
   void SetUp() override;
   // Slot 9: opening shows the current item, opens the list with the pad,
   // opens the explanation and takes help line 17; closing closes both.

@@ -83,7 +83,10 @@ int32_t RunDominyStartStep(DominyFrameHost host) {
     // start frame) would resume that game's month in the new realm.
     DeleteResidenceTurnController();
     // The edit mode sees the created officers as the new realm made them.
-    if (EditTable* edit = GetEditTable()) (void)SyncEditOfficersToRealm(edit->block.officers, kEditWorkOfficerCount);
+    if (EditTable* edit = GetEditTable()) {
+      (void)SyncEditOfficersToRealm(edit->block.officers, kEditWorkOfficerCount,
+                                    &edit->block.current[EDIT_CURRENT_EXTRA]);
+    }
   }
   // No realm start carries a battle over yet: a new realm opens in the
   // residence.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/data/state/character_record.h"
+#include "game/data/state/edit_data_block.h"
 #include "game/data/state/edit_officer_record.h"
 #include "game/data/state/edit_officer_table.h"
 #include "game/data/state/officer_record.h"
@@ -65,6 +66,90 @@ TEST_F(EditOfficerSyncTest, EachEntryTakesTheRealmsThreeParts) {
   // The characters' defaults follow what the realm made of them.
   EXPECT_EQ(GetCharacterDefaultRecord(GetCharacterTable(), 852)->model, 12);
   EXPECT_EQ(GetCharacterDefaultRecord(GetCharacterTable(), 849)->model, Character(849)->model);
+}
+
+TEST_F(EditOfficerSyncTest, TheTableBuiltForTheRealmTakesTheRealmsPartsAndItsModeWord) {
+  std::strcpy(GetEditOfficerEntry(GetEditOfficerTable(), 1157)->name, "Last");
+  Character(850 + 1157)->model = 31;
+  GetOfficerRecord(GetOfficerTable(), 850 + 1157)->master.wordB = 41;
+  std::vector<EditOfficerRecord> table(kEditOfficerEntryCount);
+  for (EditOfficerRecord& entry : table) std::memset(&entry, 0xA5, sizeof(entry));
+  int32_t mode = -1;
+  ASSERT_TRUE(BuildEditOfficerTable(kEditWorkTableForRealm, table.data(), kEditOfficerEntryCount, &mode));
+  EXPECT_EQ(mode, kEditWorkTableForRealm);
+  EXPECT_STREQ(table[1157].data.name, "Last");
+  EXPECT_EQ(table[1157].appearance.model, 31);
+  EXPECT_EQ(table[1157].officer.wordB, 41);
+  EXPECT_EQ(reinterpret_cast<const uint8_t*>(&table[kRealmEditSlots])[0], 0xA5)
+      << "the preview slots after the realm's are left alone";
+
+  // The write-back leaves the same word.
+  mode = -1;
+  ASSERT_TRUE(SyncEditOfficersToRealm(table.data(), kEditOfficerEntryCount, &mode));
+  EXPECT_EQ(mode, kEditWorkTableForRealm);
+}
+
+TEST_F(EditOfficerSyncTest, TheTableBuiltForTheEditModeCopiesTheStoredOfficers) {
+  const bool made = GetEditDataBlock() == nullptr;
+  if (made) {
+    ASSERT_TRUE(AllocateEditDataBlock());
+  }
+  EditDataBlock* stored = GetEditDataBlock();
+  std::strcpy(stored->officers[0].data.name, "First");
+  std::strcpy(stored->officers[849].data.name, "Own");
+  stored->officers[849].appearance.model = 19;
+  stored->officers[849].officer.wordB = 23;
+  Character(1701)->model = 44;
+  GetOfficerRecord(GetOfficerTable(), 851)->master.wordB = 55;
+
+  std::vector<EditOfficerRecord> table(kEditOfficerEntryCount);
+  for (EditOfficerRecord& entry : table) std::memset(&entry, 0xA5, sizeof(entry));
+  int32_t mode = -1;
+  ASSERT_TRUE(BuildEditOfficerTable(kEditWorkTableForEdit, table.data(), kEditOfficerEntryCount, &mode));
+  EXPECT_EQ(mode, kEditWorkTableForEdit);
+  EXPECT_STREQ(table[0].data.name, "First");
+  EXPECT_EQ(std::memcmp(&table[849], &stored->officers[849], sizeof(EditOfficerRecord)), 0) << "whole entries";
+  EXPECT_EQ(table[850].appearance.model, 44);
+  EXPECT_EQ(table[850].officer.wordB, 55);
+  EXPECT_EQ(reinterpret_cast<const uint8_t*>(&table[850].data)[0], 0xA5) << "entry 850 keeps its data part";
+  EXPECT_EQ(reinterpret_cast<const uint8_t*>(&table[851])[0], 0xA5);
+
+  // A table shorter than the stored officers takes what fits.
+  std::vector<EditOfficerRecord> small(10);
+  ASSERT_TRUE(BuildEditOfficerTable(kEditWorkTableForEdit, small.data(), 10, nullptr));
+  EXPECT_STREQ(small[0].data.name, "First");
+  if (made) ReleaseEditDataBlock();
+}
+
+TEST_F(EditOfficerSyncTest, AnUnknownModeOrAMissingSourceBuildsNothing) {
+  std::vector<EditOfficerRecord> table(kEditOfficerEntryCount);
+  for (EditOfficerRecord& entry : table) std::memset(&entry, 0xA5, sizeof(entry));
+  const std::vector<EditOfficerRecord> before = table;
+  auto unchanged = [&] { return std::memcmp(table.data(), before.data(), table.size() * sizeof(EditOfficerRecord)) == 0; };
+  struct Case {
+    int32_t mode;
+    int32_t modeAfter;
+  };
+  for (const Case c : {Case{2, 2}, Case{-1, -1}, Case{100, 100}}) {
+    int32_t mode = 7;
+    EXPECT_FALSE(BuildEditOfficerTable(c.mode, table.data(), kEditOfficerEntryCount, &mode)) << c.mode;
+    EXPECT_EQ(mode, c.modeAfter) << "only the mode word changes";
+    EXPECT_TRUE(unchanged());
+  }
+  int32_t mode = 7;
+  EXPECT_FALSE(BuildEditOfficerTable(kEditWorkTableForRealm, nullptr, 10, &mode));
+  EXPECT_FALSE(BuildEditOfficerTable(kEditWorkTableForRealm, table.data(), 0, &mode));
+  EXPECT_EQ(mode, 7);
+
+  // Without the stored edit block the edit mode has nothing to build from.
+  const bool had = GetEditDataBlock() != nullptr;
+  if (had) ReleaseEditDataBlock();
+  EXPECT_FALSE(BuildEditOfficerTable(kEditWorkTableForEdit, table.data(), kEditOfficerEntryCount, &mode));
+  EXPECT_EQ(mode, 7);
+  EXPECT_TRUE(unchanged());
+  if (had) {
+    ASSERT_TRUE(AllocateEditDataBlock());
+  }
 }
 
 TEST_F(EditOfficerSyncTest, TheImportTakesOnlyTheReceivedOfficers) {

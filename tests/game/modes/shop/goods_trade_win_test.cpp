@@ -43,6 +43,11 @@ TEST_F(EquipTradeTest, TheListHoldsTradableItemsNotOwned) {
   EXPECT_EQ(Listed(), (std::vector<int32_t>{4, 7}));
   EXPECT_EQ(trade_.explain.item, 4);
   EXPECT_EQ(GetCurFrameMessageOwner(), kTradeMessageOwner);
+  // Where the shop puts the two: the list on the left, the panel beside it.
+  EXPECT_EQ((std::vector<float>{trade_.list.x, trade_.list.y, trade_.list.width, trade_.list.height}),
+            (std::vector<float>{97.0f, 136.0f, 300.0f, 429.0f}));
+  EXPECT_EQ((std::vector<float>{trade_.explain.x, trade_.explain.y, trade_.explain.width, trade_.explain.height}),
+            (std::vector<float>{480.0f, 158.0f, 320.0f, 150.0f}));
 }
 
 TEST_F(EquipTradeTest, BuyingWithExactlyThePointsLeavesZeroAndTheItemLeaves) {

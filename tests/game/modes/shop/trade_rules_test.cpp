@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstring>
+
 #include "tests/game/modes/shop/shop_fixture.h"
 
 namespace {
@@ -125,6 +128,20 @@ TEST_F(TradeRulesTest, APurchasePaysOnceAndNeverGoesBelowZero) {
   EXPECT_EQ(GetSpecialPoints(), 0);
   EXPECT_TRUE(IsWeaponPossessed(20));
   EXPECT_FALSE(BuyWeapon(4944));
+}
+
+TEST_F(TradeRulesTest, AnItemOutsideTheTableIsNeitherPaidNorOwned) {
+  OfferEquipItem(4, 2000);
+  SetPoints(500);
+  const GameProgressCopy before = *Live();
+  for (const int32_t item : {-1, 128, 1000, INT32_MIN}) {
+    EXPECT_FALSE(BuyEquipItem(item)) << item;
+    EXPECT_EQ(GetEquipItemTradePrice(item), 0) << item;
+    EXPECT_FALSE(IsEquipItemTradeRefused(item)) << item;
+    EXPECT_FALSE(UiFilteringFunc::IsEuipItemTradable(item, 0)) << item;
+    EXPECT_FALSE(UiFilteringFunc::IsEuipItemTradableFromPossess(item, 0)) << item;
+  }
+  EXPECT_EQ(std::memcmp(&before, Live(), sizeof before), 0) << "no point and no owned bit moved";
 }
 
 // A save may carry a point word above the cap: the purchase must still be

@@ -54,7 +54,7 @@ constexpr uint32_t kResidenceJobPriority = 32;
 // The loading window's target once the first load is done: two quarters.
 constexpr int32_t kLoadingQuartersAfterFirst = 2;
 constexpr int32_t kLoadingQuartersAtStart = 1;
-// The game-mode flags (word A, word B) under which the first job loads the
+// The game-mode flags (word A, word B) under which the set-up job loads the
 // stage of the battle request.
 constexpr uint32_t kResidenceEventStageFlagsA = 0x1000u;
 constexpr uint32_t kResidenceEventStageFlagsB = 0x102u;
@@ -183,8 +183,8 @@ CDominyResidenceFrame::~CDominyResidenceFrame() {
 void CDominyResidenceFrame::Update() {
   ChangePhase(GetRequestedPhase());
   switch (GetPhase()) {
-    case kResidenceFirstLoad: StepFirstLoad(); break;
-    case kResidenceSecondLoad: StepSecondLoad(); break;
+    case kResidenceFirstLoad: WaitResidenceSetUpJob(this); break;
+    case kResidenceSecondLoad: WaitResidenceTearDownJob(this); break;
     case kResidenceFadeIn: StepFadeIn(); break;
     case kResidenceRunning: StepRunning(); break;
     case kResidencePaused: StepPaused(); break;
@@ -255,7 +255,7 @@ void CDominyResidenceFrame::Draw() {
 }
 
 void CDominyResidenceFrame::SceneSetUp() {
-  SetUpWorldSceneFrame(this, &ResidenceFirstLoadJob, kResidenceJobPriority);
+  SetUpWorldSceneFrame(this, &ResidenceSetUpJob, kResidenceJobPriority);
 }
 
 void CDominyResidenceFrame::SceneRelease() {
@@ -266,7 +266,7 @@ void CDominyResidenceFrame::SceneRelease() {
 }
 
 void CDominyResidenceFrame::OnFirstLoadDone() {
-  RequestBackRead(0, &ResidenceSecondLoadJob, nullptr, kResidenceJobPriority);
+  RequestBackRead(0, &ResidenceTearDownJob, nullptr, kResidenceJobPriority);
   ResidenceTurnController* c = GetResidenceTurnController();
   if (c != nullptr && (c->exitCode == kExitResidence || c->exitCode == kExitResidencePlayer)) {
     // Back from a command's scene: the residence shows the cast it had.
@@ -344,13 +344,14 @@ bool CDominyResidenceFrame::JobFinished(void (*job)()) {
   return state == kBackReadDone;
 }
 
-void CDominyResidenceFrame::StepFirstLoad() {
+void WaitResidenceSetUpJob(CDominyResidenceFrame* frame) {
+  if (frame == nullptr) return;
   // A job the reader no longer holds ends the frame before anything is
   // shown: a loading window opened now, or left showing from an earlier
   // step, would outlive the residence, and the next one would take it as
   // already up and never put it in its own window slots.
-  if (GetBackReadResult(0, &ResidenceFirstLoadJob) == kBackReadFree) {
-    resultCode.store(kResidenceJobMissing);
+  if (GetBackReadResult(0, &ResidenceSetUpJob) == kBackReadFree) {
+    frame->resultCode.store(kResidenceJobMissing);
     if (IsLoadingShown()) HideLoadingWindow();
     return;
   }
@@ -361,24 +362,25 @@ void CDominyResidenceFrame::StepFirstLoad() {
     if (loading != nullptr) ShowLoadingWindow();
     SetFadeIn(kLoadingFadeInSeconds);
   }
-  StepLoadingWindowOutsideFrame(this);
-  if (!JobFinished(&ResidenceFirstLoadJob)) return;
+  StepLoadingWindowOutsideFrame(frame);
+  if (!frame->JobFinished(&ResidenceSetUpJob)) return;
   // Here rather than in the job: the battle sound manager is stepped by the
   // scene's thread without a lock.
   RestartBattleSound();
-  SetWorkerSceneState(kResidenceSecondLoad);
+  frame->SetWorkerSceneState(kResidenceSecondLoad);
   RequestClearGameModeFlags(kResidenceSceneLoading, 0);
-  if ((FlagsA() & kResidenceReturnOwner) != 0) HideInfoIndicator(false);
+  if ((FlagsA() & kResidenceReturnOwner) != 0) frame->HideInfoIndicator(false);
   SetLoadingProgress(kLoadingQuartersAfterFirst);
 }
 
-void CDominyResidenceFrame::StepSecondLoad() {
-  StepLoadingWindowOutsideFrame(this);
-  if (!EndLoadBehindLoadingWindow(this, &ResidenceSecondLoadJob, kResidenceJobMissing)) return;
-  // On this thread for the same reason as the restart after the first job.
+void WaitResidenceTearDownJob(CDominyResidenceFrame* frame) {
+  if (frame == nullptr) return;
+  StepLoadingWindowOutsideFrame(frame);
+  if (!EndLoadBehindLoadingWindow(frame, &ResidenceTearDownJob, kResidenceJobMissing)) return;
+  // On this thread for the same reason as the restart after the set-up job.
   (void)LoadAmbientTable();
-  CancelBackRead(0, &ResidenceSecondLoadJob);
-  SetWorkerSceneState(kResidenceFadeIn);
+  CancelBackRead(0, &ResidenceTearDownJob);
+  frame->SetWorkerSceneState(kResidenceFadeIn);
   RequestClearGameModeFlags(kResidenceSceneLoading, 0);
 }
 
@@ -578,7 +580,7 @@ void CDominyResidenceFrame::ApplySceneRequest(const ResidenceSceneRequest& reque
 
 // -------------------------------------------------------------- the load jobs ---
 
-void ResidenceFirstLoadJob() {
+void ResidenceSetUpJob() {
   // The views are split as the battle request's players ask, as in the
   // battle's own load: the residence shares the camera slots' set-up.
   CreateSceneRenderSystems(GetRequestSplitView(*GetBattleRequest()));
@@ -606,7 +608,7 @@ void ResidenceFirstLoadJob() {
   (void)Effect::LoadResidenceTextures();
 }
 
-void ResidenceSecondLoadJob() {
+void ResidenceTearDownJob() {
   CSceneMain* current = GetCurrentScene();
   if (current != nullptr) {
     current->Hook48();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/memory/program_heap.h"
+#include "engine/core/memory/resource.h"
 #include "engine/core/pad_state_block.h"
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/actor_removal.h"
@@ -284,8 +285,8 @@ TEST_F(ResidenceLoadWaitTest, EachJobRunsTheCurrentScenesHooksInItsOrder) {
     bool prepared;
   };
   const Case cases[] = {
-      {"first", &ResidenceFirstLoadJob, {43, 49, 46}, false},
-      {"second", &ResidenceSecondLoadJob, {48, 44, 47}, true},
+      {"first", &ResidenceSetUpJob, {43, 49, 46}, false},
+      {"second", &ResidenceTearDownJob, {48, 44, 47}, true},
   };
   for (const Case& c : cases) {
     InitGameModeState();
@@ -374,7 +375,7 @@ TEST_F(ResidenceLoadStepsTest, TheFirstJobReinitialisesTheSceneAroundItsHooksInO
     StepLogScene* scene = NewOnProgramHeap<StepLogScene>();
     ASSERT_NE(scene, nullptr);
     log_.clear();
-    ResidenceFirstLoadJob();
+    ResidenceSetUpJob();
     EXPECT_EQ(log_, c.steps) << c.name;
     DeleteOnProgramHeap(scene);
     ReleaseSceneRenderSystems();
@@ -393,7 +394,7 @@ TEST_F(ResidenceLoadStepsTest, TheFirstJobKeepsTheResidencesOwnStageSetsUnderThe
   ASSERT_NE(root, nullptr);
   CDominyResidenceFrame* frame = NewFrame();
   ASSERT_EQ(GetCurrentScene(), frame);
-  ResidenceFirstLoadJob();
+  ResidenceSetUpJob();
   for (int32_t place = 0; place < kResidenceStageSets; ++place) {
     EXPECT_NE(frame->scene.stageSets[place], -1) << place;
     EXPECT_EQ(root->stageNumber[place], frame->scene.stageSets[place]) << place;
@@ -430,7 +431,7 @@ TEST_F(ResidenceLoadWaitTest, TheFirstJobSplitsTheViewsAsTheBattleRequestsPlayer
   for (const Case& c : cases) {
     request->pendingFlag = c.pending;
     request->playerCount = c.players;
-    ResidenceFirstLoadJob();
+    ResidenceSetUpJob();
     ASSERT_NE(GetRenderMgr(), nullptr);
     EXPECT_EQ(GetRenderMgr()->splitView, c.splitView) << int{c.pending} << " " << c.players;
     ReleaseSceneRenderSystems();
@@ -464,7 +465,7 @@ TEST_F(ResidenceLoadStepsTest, TheSecondJobCullsTheLoadedStageSetsBetweenTheScen
   InstallStageRoot(root.get());
   CullTimerScene* scene = NewOnProgramHeap<CullTimerScene>(objects.get());
   ASSERT_NE(scene, nullptr);
-  ResidenceSecondLoadJob();
+  ResidenceTearDownJob();
   const std::vector<std::string> expected = {"44 0.000000", "47 1.000000"};
   EXPECT_EQ(scene->steps, expected);
   DeleteOnProgramHeap(scene);
@@ -492,7 +493,7 @@ TEST_F(ResidenceLoadStepsTest, TheSecondJobStartsAnActiveRealmEventsSceneBetween
     gDemoRequest = &request;
     RealmEventLogScene* scene = NewOnProgramHeap<RealmEventLogScene>();
     ASSERT_NE(scene, nullptr);
-    ResidenceSecondLoadJob();
+    ResidenceTearDownJob();
     gDemoRequest = nullptr;
     EXPECT_EQ(scene->steps, c.steps) << c.name;
     DeleteOnProgramHeap(scene);
@@ -511,7 +512,7 @@ TEST_F(ResidenceLoadWaitTest, TheFirstLoadShowsAClosedLoadingWindowAndFadesInOnl
     ReleaseFadeRecord();
     ASSERT_TRUE(CreateFadeRecord());
     CLoadingWin* window = MakeLoadingWindow(c.window);
-    ASSERT_TRUE(RequestBackRead(0, &ResidenceFirstLoadJob, nullptr, 32));
+    ASSERT_TRUE(RequestBackRead(0, &ResidenceSetUpJob, nullptr, 32));
     Enter(frame, kResidenceFirstLoad);
     frame->Update();
     const FadeRecord* fade = GetFadeRecord();
@@ -523,7 +524,7 @@ TEST_F(ResidenceLoadWaitTest, TheFirstLoadShowsAClosedLoadingWindowAndFadesInOnl
       }
     }
     EXPECT_EQ(frame->GetRequestedPhase(), kResidenceFirstLoad) << "the job is still queued";
-    CancelBackRead(0, &ResidenceFirstLoadJob);
+    CancelBackRead(0, &ResidenceSetUpJob);
   }
   DeleteOnProgramHeap(frame);
 }
@@ -566,10 +567,10 @@ TEST_F(ResidenceLoadWaitTest, TheSecondLoadKeepsItsFinishedJobUntilTheLoadingWin
   for (const Case& c : cases) {
     CLoadingWin* window = MakeLoadingWindow(c.window);
     GetLoadingWinState().closing = c.closing;
-    ASSERT_TRUE(RequestBackRead(0, &ResidenceSecondLoadJob, nullptr, 32));
+    ASSERT_TRUE(RequestBackRead(0, &ResidenceTearDownJob, nullptr, 32));
     Enter(frame, kResidenceSecondLoad);
     // Still running: nothing moves, not even the gauge.
-    HeldJobSlot(&ResidenceSecondLoadJob)->state.store(kBackReadRunning);
+    HeldJobSlot(&ResidenceTearDownJob)->state.store(kBackReadRunning);
     if (window != nullptr) window->target = 0.5f;
     frame->Update();
     EXPECT_EQ(frame->GetRequestedPhase(), kResidenceSecondLoad) << c.name;
@@ -577,12 +578,12 @@ TEST_F(ResidenceLoadWaitTest, TheSecondLoadKeepsItsFinishedJobUntilTheLoadingWin
       EXPECT_FLOAT_EQ(window->target, 0.5f) << c.name;
     }
 
-    HeldJobSlot(&ResidenceSecondLoadJob)->state.store(kBackReadDone);
+    HeldJobSlot(&ResidenceTearDownJob)->state.store(kBackReadDone);
     GetLoadingWinState().closing = c.closing;
     frame->Update();
     EXPECT_EQ(frame->resultCode.load(), kFrameRunning) << c.name;
     EXPECT_EQ(frame->GetRequestedPhase(), c.goesOn ? kResidenceFadeIn : kResidenceSecondLoad) << c.name;
-    EXPECT_EQ(HeldJobSlot(&ResidenceSecondLoadJob) != nullptr, !c.goesOn) << c.name << ": the slot is given back last";
+    EXPECT_EQ(HeldJobSlot(&ResidenceTearDownJob) != nullptr, !c.goesOn) << c.name << ": the slot is given back last";
     if (window != nullptr) {
       EXPECT_FLOAT_EQ(window->target, 1.0f) << c.name << ": the gauge is full once the job has finished";
       if (c.goesOn) {
@@ -597,10 +598,10 @@ TEST_F(ResidenceLoadWaitTest, TheSecondLoadKeepsItsFinishedJobUntilTheLoadingWin
       GetLoadingWinState().closing = 1;
       frame->Update();
       EXPECT_EQ(frame->GetRequestedPhase(), kResidenceFadeIn) << c.name;
-      EXPECT_EQ(HeldJobSlot(&ResidenceSecondLoadJob), nullptr) << c.name;
+      EXPECT_EQ(HeldJobSlot(&ResidenceTearDownJob), nullptr) << c.name;
       EXPECT_FALSE(IsLoadingShown()) << c.name;
     }
-    CancelBackRead(0, &ResidenceSecondLoadJob);
+    CancelBackRead(0, &ResidenceTearDownJob);
   }
   DeleteOnProgramHeap(frame);
 }
@@ -651,20 +652,20 @@ TEST_F(ResidenceLoadWaitTest, TheBeginsLoadingWindowFillsInTheFramesSlotsAndClos
     EXPECT_EQ(GetLoadingWindow(), window) << "made once and kept";
     EXPECT_FALSE(IsLoadingShown());
 
-    ASSERT_TRUE(RequestBackRead(0, &ResidenceFirstLoadJob, nullptr, 32));
+    ASSERT_TRUE(RequestBackRead(0, &ResidenceSetUpJob, nullptr, 32));
     Enter(frame, kResidenceFirstLoad);
     frame->UpdateStep();
     ASSERT_TRUE(IsLoadingShown());
     EXPECT_EQ(frame->FindWindow(window), !c.slotsFull);
-    HeldJobSlot(&ResidenceFirstLoadJob)->state.store(kBackReadDone);
+    HeldJobSlot(&ResidenceSetUpJob)->state.store(kBackReadDone);
     frame->UpdateStep();
     ASSERT_EQ(frame->GetRequestedPhase(), kResidenceSecondLoad);
     EXPECT_LT(window->value, kProgressFull) << "the gauge waits for the second job";
 
     // Entering the second load queues its job.
     frame->UpdateStep();
-    ASSERT_NE(HeldJobSlot(&ResidenceSecondLoadJob), nullptr);
-    HeldJobSlot(&ResidenceSecondLoadJob)->state.store(kBackReadDone);
+    ASSERT_NE(HeldJobSlot(&ResidenceTearDownJob), nullptr);
+    HeldJobSlot(&ResidenceTearDownJob)->state.store(kBackReadDone);
     int32_t updates = 0;
     bool fullBeforeClosing = true;
     while (frame->GetRequestedPhase() == kResidenceSecondLoad && updates < 2000) {
@@ -680,7 +681,7 @@ TEST_F(ResidenceLoadWaitTest, TheBeginsLoadingWindowFillsInTheFramesSlotsAndClos
     EXPECT_TRUE(fullBeforeClosing);
     EXPECT_EQ(window->value, kProgressFull);
     EXPECT_FALSE(IsLoadingShown());
-    EXPECT_EQ(HeldJobSlot(&ResidenceSecondLoadJob), nullptr) << "the job's slot is given back once the window has gone";
+    EXPECT_EQ(HeldJobSlot(&ResidenceTearDownJob), nullptr) << "the job's slot is given back once the window has gone";
     frame->DetachWindow(window);
   }
   DeleteOnProgramHeap(frame);
@@ -701,7 +702,7 @@ TEST_F(ResidenceLoadWaitTest, ALoadJobMissingHidesTheLoadingWindowItShowed) {
   const struct {
     int32_t phase;
     void (*job)();
-  } cases[] = {{kResidenceFirstLoad, &ResidenceFirstLoadJob}, {kResidenceSecondLoad, &ResidenceSecondLoadJob}};
+  } cases[] = {{kResidenceFirstLoad, &ResidenceSetUpJob}, {kResidenceSecondLoad, &ResidenceTearDownJob}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.phase);
     g_windowFrame = NewFrame();
@@ -740,14 +741,14 @@ TEST_F(ResidenceLoadWaitTest, TheSecondLoadClosesTheWaitCursorUnlessAnEventKeeps
     gDemoRequest = c.requestState < 0 ? nullptr : &request;
     MakeLoadingWindow(-1);
     frame->infoIndicator.state = kUiShown;
-    ASSERT_TRUE(RequestBackRead(0, &ResidenceSecondLoadJob, nullptr, 32));
+    ASSERT_TRUE(RequestBackRead(0, &ResidenceTearDownJob, nullptr, 32));
     Enter(frame, kResidenceSecondLoad);
-    HeldJobSlot(&ResidenceSecondLoadJob)->state.store(kBackReadDone);
+    HeldJobSlot(&ResidenceTearDownJob)->state.store(kBackReadDone);
     frame->Update();
     gDemoRequest = nullptr;
     EXPECT_EQ(frame->GetRequestedPhase(), kResidenceFadeIn) << c.name;
     EXPECT_EQ(frame->infoIndicator.state, c.indicator) << c.name;
-    CancelBackRead(0, &ResidenceSecondLoadJob);
+    CancelBackRead(0, &ResidenceTearDownJob);
   }
   DeleteOnProgramHeap(frame);
 }
@@ -1023,7 +1024,7 @@ TEST_F(ResidenceFrameTest, TheFirstLoadStartsTheEffectsTheReleaseResetsThemAndEa
   ScopedSceneEffects effects;
   ASSERT_NE(effects.root(), nullptr);
   CDominyResidenceFrame* frame = NewFrame();
-  EXPECT_TRUE(effects.StartsAndEnds(&ResidenceFirstLoadJob, [frame] { frame->SceneRelease(); }));
+  EXPECT_TRUE(effects.StartsAndEnds(&ResidenceSetUpJob, [frame] { frame->SceneRelease(); }));
   EXPECT_EQ(GetRenderQueue(), nullptr);
   EXPECT_EQ(effects.updates(), 0);
   Enter(frame, kResidenceRunning);
@@ -1108,6 +1109,40 @@ TEST_F(ResidenceFrameTest, TheReleaseRestoresTheCharactersAndClearsTheSceneFlag)
   ReleaseGameState();
 }
 
+// A shared resource whose destruction is seen.
+class CountedSceneResource : public hxgl::CSafeResource {
+ public:
+  explicit CountedSceneResource(int32_t count) { SetRefCount(count); }
+  void Destroy() override { destroyed = true; }
+  bool destroyed = false;
+};
+
+// The release gives back only the frame's own reference: a resource
+// another owner still holds lives on, one held by the frame alone goes.
+TEST_F(ResidenceFrameTest, TheReleaseGivesBackTheFramesReferenceToItsSceneResource) {
+  struct Case {
+    int32_t count;
+    int32_t left;
+    bool destroyed;
+  };
+  const Case cases[] = {{2, 1, false}, {1, 0, true}};
+  for (const Case& c : cases) {
+    CountedSceneResource resource(c.count);
+    CDominyResidenceFrame* frame = NewFrame();
+    frame->sceneResource = &resource;
+    frame->sceneResourceWord = 12;
+    ReleaseResidenceFrame(frame);
+    EXPECT_EQ(frame->sceneResource, nullptr) << c.count;
+    EXPECT_EQ(frame->sceneResourceWord, 0) << c.count;
+    EXPECT_EQ(resource.GetRefCount(), c.left) << c.count;
+    EXPECT_EQ(resource.destroyed, c.destroyed) << c.count;
+    // A second release has nothing left to give back.
+    ReleaseResidenceFrame(frame);
+    EXPECT_EQ(resource.GetRefCount(), c.left) << c.count;
+    DeleteOnProgramHeap(frame);
+  }
+}
+
 // The appearance windows of a later screen find no residence behind
 // them; a set another owner installed meanwhile stays its own.
 TEST_F(ResidenceFrameTest, TheReleaseTakesTheResidencesSceneOperationsOutButNoOtherSet) {
@@ -1189,7 +1224,7 @@ TEST_F(ResidenceFrameTest, TheFirstLoadsEndShowsTheStoredCastOnlyOnAReEntry) {
     c->exitCode = t.exitCode;
     CDominyResidenceFrame* frame = NewFrame();
     frame->OnFirstLoadDone();
-    CancelBackRead(0, &ResidenceSecondLoadJob);
+    CancelBackRead(0, &ResidenceTearDownJob);
     EXPECT_EQ(frame->scene.backdrop, t.reEntry ? 42 : -1);
     EXPECT_EQ(frame->scene.places[0].character, t.reEntry ? 5 : -1);
     EXPECT_EQ(frame->scene.places[1].character, -1) << "character 2360 is out of range";

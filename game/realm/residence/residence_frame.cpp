@@ -15,6 +15,7 @@
 #include "game/battle/mode/battle_value_helpers.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_data_setup.h"
+#include "game/battle/scene/battle_preparation.h"
 #include "game/battle/scene/battle_reduced_step.h"
 #include "game/data/archive/back_readers.h"
 #include "game/data/save/save_request.h"
@@ -266,6 +267,9 @@ void CDominyResidenceFrame::SceneRelease() {
 }
 
 void CDominyResidenceFrame::OnFirstLoadDone() {
+  // The officers' master rows show the costumes stored for them before the
+  // tear-down job and the cast below read them.
+  (void)CountEligibleUnitRows();
   RequestBackRead(0, &ResidenceTearDownJob, nullptr, kResidenceJobPriority);
   ResidenceTurnController* c = GetResidenceTurnController();
   if (c != nullptr && (c->exitCode == kExitResidence || c->exitCode == kExitResidencePlayer)) {

@@ -158,7 +158,8 @@ class CDominyResidenceFrame : public CSceneMain, public IResidenceScene {
   // then (5) the stage objects' owners refreshed and the actors' release
   // queue and the character loader stepped; in 6 the picture sprites laid.
   void LateUpdate();
-  // The tear-down job queued; the scene set up again from the stored
+  // The officers' rows given their stored costumes (CountEligibleUnitRows),
+  // the tear-down job queued; the scene set up again from the stored
   // event cast when the residence is re-entered after a command's scene
   // (exit code 1 or 3), else the player's result slots built.
   void OnFirstLoadDone();

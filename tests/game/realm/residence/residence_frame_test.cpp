@@ -29,6 +29,7 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/archive/back_readers.h"
 #include "game/data/state/character_record.h"
+#include "game/data/state/game_progress_data.h"
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/state_services.h"
 #include "game/data/state/influence_record.h"
@@ -1235,6 +1236,43 @@ TEST_F(ResidenceFrameTest, TheFirstLoadsEndShowsTheStoredCastOnlyOnAReEntry) {
     EXPECT_EQ(c->eventCast[4], 7) << "the cast is kept for the next re-entry";
     DeleteOnProgramHeap(frame);
   }
+}
+
+// The scene's tear-down hook (slot 28) gives the officers' master rows
+// their stored costumes, as the battle's binding does, before the cast is
+// set up: under the realm flag 0x1000 an officer below 100 with a stored
+// choice shows it; under 0x400 (slot officers) the rows keep their own.
+TEST_F(ResidenceFrameTest, TheTearDownHookGivesTheOfficersRowsTheirStoredCostumes) {
+  ASSERT_TRUE(InitGameState());
+  CharacterTable* characters = GetCharacterTable();
+  GameProgressCopy* progress = SelectProgressCopy(GetGameProgressData(), false);
+  ASSERT_NE(characters, nullptr);
+  ASSERT_NE(progress, nullptr);
+  for (int32_t row = 0; row < kCharacterCount; ++row) {
+    SetCharacterField(GetCharacterRecord(characters, row), CHARACTER_OFFICER, -1);
+  }
+  constexpr int32_t kRow = 300;
+  CharacterRecord* record = GetCharacterRecord(characters, kRow);
+  SetCharacterIndex(record, 5);
+  SetCharacterField(record, CHARACTER_BYTE32, 1);
+  SetCharacterField(record, CHARACTER_OFFICER, 7);
+  progress->costumes[7] = 2;
+  struct Case {
+    uint32_t flagsA;
+    int32_t costume;
+  } const cases[] = {{0x1000u, 2}, {0x1000u | 0x400u, 6}};
+  for (const Case& c : cases) {
+    SetCharacterField(record, CHARACTER_COSTUME, 6);
+    GetGameModeState()->flagsA.store(c.flagsA);
+    CDominyResidenceFrame* frame = NewFrame();
+    frame->SceneTearDown();
+    EXPECT_TRUE(HasBackReadRequest(0, &ResidenceTearDownJob)) << c.flagsA;
+    CancelBackRead(0, &ResidenceTearDownJob);
+    EXPECT_EQ(GetCharacterField(record, CHARACTER_COSTUME), c.costume) << c.flagsA;
+    DeleteOnProgramHeap(frame);
+  }
+  InitGameModeState();
+  ReleaseGameState();
 }
 
 // ------------------------------------------------------------ the realm step ---

@@ -29,6 +29,7 @@
 #include "game/event/realm/realm_event_player.h"
 #include "game/event/scene/demo_loading.h"
 #include "game/event/scene/demo_queries.h"
+#include "game/event/scene/demo_release.h"
 #include "game/event/scene/demo_system.h"
 #include "game/event/scene/world_scene_frame.h"
 #include "game/realm/screens/select_castle_window.h"
@@ -200,7 +201,13 @@ void CDominyResidenceFrame::LateUpdate() {
   scene.ready = 1;
   // Only a running scene begins a frame: a paused one opens no block, and
   // its follow lights would run out while its actors and effects stand.
-  if (phase == kResidenceRunning) ReleaseModeSharedResources();
+  if (phase == kResidenceRunning) {
+    ReleaseModeSharedResources();
+    // The demo's 2D layers (a realm event's talk window, the subtitles,
+    // the demo fade the residence fades with) are queued before the
+    // frame's block takes the draw list's ranges.
+    DemoSystem::Draw2D();
+  }
   PrepareViews();
   EndFrameBlock();
   // After the views' submission: the stage objects' owners follow this

@@ -154,7 +154,8 @@ class CDominyResidenceFrame : public CSceneMain, public IResidenceScene {
 
   // --- the named operations
   // Phases 5 and 6: the places taken, (5) the actors' frame begun
-  // (ReleaseModeSharedResources), the views prepared and submitted,
+  // (ReleaseModeSharedResources) and the demo's 2D layers queued
+  // (DemoSystem::Draw2D), the views prepared and submitted,
   // then (5) the stage objects' owners refreshed and the actors' release
   // queue and the character loader stepped; in 6 the picture sprites laid.
   void LateUpdate();

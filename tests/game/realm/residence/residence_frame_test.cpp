@@ -58,6 +58,9 @@
 #include "game/app/render_systems.h"
 #include "game/app/scene_main.h"
 #include "game/event/realm/realm_event_player.h"
+#include "game/ui/draw_list_2d.h"
+#include "game/event/scene/demo_release.h"
+#include "game/event/demo/demo_fade.h"
 #include "game/ui/loading_windows.h"
 #include "game/ui/shared_ui_records.h"
 #include "game/ui/ui_services.h"
@@ -1062,6 +1065,35 @@ TEST_F(ResidenceFrameTest, TheLateStepDatesTheActorsReleaseQueueInTheSceneAndWhi
 // parameter rows run out after a few frames and the actors lose them. The
 // still picture of a quick save holds the scene as it was: its follow
 // lights keep the time they have left, as its actors and effects do.
+// The running scene's late step queues the demo's 2D layers, so the fade
+// the residence starts and a realm event's talk window are drawn; the
+// load phases and the paused picture queue none.
+TEST_F(ResidenceFrameTest, TheRunningScenesLateStepQueuesTheDemosFade) {
+  DemoFade fade;
+  fade.shown = 1;
+  DemoFade* const saved = gDemoFade;
+  gDemoFade = &fade;
+  CDominyResidenceFrame* frame = NewFrame();
+  struct Case {
+    int32_t phase;
+    bool queued;
+  } const cases[] = {{kResidenceFadeIn, false}, {kResidenceRunning, true}, {kResidencePaused, false}};
+  for (const Case& c : cases) {
+    Reset2DDrawList();
+    Enter(frame, c.phase);
+    frame->LateUpdate();
+    bool queued = false;
+    for (int32_t i = 0; i < Get2DDrawListCount(); ++i) {
+      const DrawEntry2D* entry = Get2DDrawEntry(i);
+      queued = queued || (entry->first == &fade.sprites[0] && entry->layer == kDemoFadeLayer);
+    }
+    EXPECT_EQ(queued, c.queued) << "phase " << c.phase;
+  }
+  Reset2DDrawList();
+  gDemoFade = saved;
+  DeleteOnProgramHeap(frame);
+}
+
 TEST_F(ResidenceFrameTest, TheLateStepStartsTheActorsFrameOnlyInTheRunningScene) {
   ActorManager* manager = CreateActorManager();
   ASSERT_NE(manager, nullptr);

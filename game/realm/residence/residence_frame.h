@@ -286,6 +286,9 @@ class CDominyResidenceFrame : public CSceneMain, public IResidenceScene {
 // main thread (in the wait steps below).
 void ResidenceSetUpJob();
 void ResidenceTearDownJob();
+// The set-up job's parts.
+void LoadResidenceGameTables();
+void LoadResidenceStageSets(ResidenceSceneRecord* record);
 // The frame's steps in phases 2 and 3, on the main thread, while its job
 // is on reader 0. A job the reader no longer holds ends the frame with 4
 // (and takes a loading window down). The set-up wait shows a loading
@@ -299,6 +302,3 @@ void ResidenceTearDownJob();
 // last, and phase 4 and the flag's clear are asked.
 void WaitResidenceSetUpJob(CDominyResidenceFrame* frame);
 void WaitResidenceTearDownJob(CDominyResidenceFrame* frame);
-// The set-up job's parts.
-void LoadResidenceGameTables();
-void LoadResidenceStageSets(ResidenceSceneRecord* record);

@@ -153,7 +153,7 @@ set(PROJECT_THREADED_TESTS pf_os_test engine_core_test engine_core_memory_test e
     game_actor_resource_test engine_gfx_threads_test game_actor_model_test
     game_render_posteffect_test game_ui_test game_render_manager_test
     game_battle_scene_test game_battle_sort_test game_event_demo_test game_stage_test game_effect_test game_realm_commands_test
-    game_battle_behaviour_threads_test)
+    game_battle_behaviour_threads_test game_realm_residence_threads_test)
 # Cases left out of a suite's ThreadSanitizer run: each start-up cut and each
 # failing start of the program repeats a whole start-up that the in-process
 # whole runs and the program's clean run already take through every thread;

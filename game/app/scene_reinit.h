@@ -1,6 +1,6 @@
 #pragma once
 // The re-initialisation that a 3D scene's load runs again over the
-// systems SetupSceneCommon made: the residence's first load job and the
+// systems SetupSceneCommon made: the residence's set-up job and the
 // battle scene's reload for a new view mode share it. Each caller puts its
 // own scene hooks between the parts, in its own order; the parts
 // themselves never call a scene hook.

@@ -675,7 +675,7 @@ void CBattleMain::ApplyBattleRequest() {
 void CBattleMain::RefreshOnModeChange() {
   const uint8_t oneView = ComputeOneViewFlag();
   if (oneView == GetLatchedOneViewFlag() && g_modeChanged.load(std::memory_order_relaxed) == 0) return;
-  ReloadBattleResources(this);
+  RebuildBattleSceneSystems(this);
   g_latchedOneView.store(oneView, std::memory_order_relaxed);
   g_modeChanged.store(0, std::memory_order_relaxed);
 }
@@ -1018,7 +1018,7 @@ void PreparationJob() {
   // The actor system's steps and the battle sound join here.
 }
 
-void ReloadBattleResources(CBattleMain* scene) {
+void RebuildBattleSceneSystems(CBattleMain* scene) {
   // The stage's objects back to their loaded state first, with the fade
   // and the actors' mode and budgets for the new view mode; then the gates
   // in the states the request's reset gave them: the simulation's set-up

@@ -201,7 +201,7 @@ class CBattleMain : public CSceneMain {
   // Run by the preparation job: when the one-view flag (ComputeOneViewFlag)
   // differs from the latched one or the mode-changed byte is set, the
   // battle's resources are reloaded for the new view mode
-  // (ReloadBattleResources), the flag latched and the byte cleared.
+  // (RebuildBattleSceneSystems), the flag latched and the byte cleared.
   void RefreshOnModeChange();
   int32_t LatchModeFlags();
   void ChangePhase(int32_t requested);
@@ -309,7 +309,7 @@ void ThreadUpdateAlgo();
 // ----------------------------------------------------------- the loading jobs ---
 // Background reader 0, 32 each. The resource job's stage reset restarts
 // every gimmick; the bases' gates then take their battle states again
-// (ApplyBaseGimmickStates), as after ReloadBattleResources' reset.
+// (ApplyBaseGimmickStates), as after RebuildBattleSceneSystems' reset.
 inline constexpr uint32_t kBattleJobPriority = 32;
 // The stage load: the current scene's second stage number asked
 // (GetSecondStageNumber), the scene render systems made (split views when
@@ -350,7 +350,7 @@ void StageSwitchJob();
 // scene's effects started and loaded, the body of slot 45 (the HUD's
 // battle-start state), and the battle effects' and events' part
 // (PrepareSceneEffectsAndEvents). Only the first part without a scene.
-void ReloadBattleResources(CBattleMain* scene);
+void RebuildBattleSceneSystems(CBattleMain* scene);
 
 // ------------------------------------------------------ the process-wide bytes ---
 // 1 for one view: unless game-mode flag 1 is set without 0x800000.

@@ -1,6 +1,7 @@
 #include "game/realm/residence/dominy_residence_step.h"
 
 #include "engine/core/memory/program_heap.h"
+#include "engine/core/memory/resource.h"
 #include "engine/gfx/dx9_graphics_device.h"
 #include "game/app/frame_runner.h"
 #include "game/app/game_system.h"
@@ -157,11 +158,15 @@ void ReleaseResidenceFrame(CDominyResidenceFrame* frame) {
   if (frame == nullptr) return;
   // A job still on reader 0 is waited for, not cut: it writes into the
   // scene the shut-down frees.
-  DrainBackReads(0, &ResidenceFirstLoadJob, &ResidenceSecondLoadJob);
+  DrainBackReads(0, &ResidenceSetUpJob, &ResidenceTearDownJob);
   frame->SceneUnload();
   frame->SceneFlush();
   frame->SceneRelease();
   frame->stageWorker.Stop();
+  // The frame's reference goes; the resource itself lives on while another
+  // owner holds one.
+  ReleaseAndClear(&frame->sceneResource);
+  frame->sceneResourceWord = 0;
   // The scene's casts dress characters for the residence; the realm's next
   // scene starts from the characters as defined.
   Character::RestoreDefaults(GetCharacterTable());

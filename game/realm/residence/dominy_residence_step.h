@@ -53,8 +53,10 @@ int32_t HostResidenceFrame(CDominyResidenceFrame* frame);
 // The frame's scene flag (bit 1 of its frame flag word).
 inline constexpr uint32_t kResidenceFrameFlagScene = 0x2u;
 // After the frame has run: the background reads waited for, the three
-// shut-down operations, the stage worker stopped, the character table's
-// defaults restored (the created officers' characters keep theirs), the
+// shut-down operations, the stage worker stopped, the frame's reference to
+// its scene resource given back (the pointer and its word cleared), the
+// character table's defaults restored (the created officers' characters
+// keep theirs), the
 // frame's scene flag cleared and the residence's scene operations taken
 // out (unless another set has replaced them). Nothing for null. Main
 // thread.

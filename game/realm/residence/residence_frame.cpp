@@ -15,6 +15,7 @@
 #include "game/battle/mode/battle_value_helpers.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_data_setup.h"
+#include "game/battle/scene/battle_preparation.h"
 #include "game/battle/scene/battle_reduced_step.h"
 #include "game/data/archive/back_readers.h"
 #include "game/data/save/save_request.h"
@@ -28,6 +29,7 @@
 #include "game/event/realm/realm_event_player.h"
 #include "game/event/scene/demo_loading.h"
 #include "game/event/scene/demo_queries.h"
+#include "game/event/scene/demo_release.h"
 #include "game/event/scene/demo_system.h"
 #include "game/event/scene/world_scene_frame.h"
 #include "game/realm/screens/select_castle_window.h"
@@ -54,7 +56,7 @@ constexpr uint32_t kResidenceJobPriority = 32;
 // The loading window's target once the first load is done: two quarters.
 constexpr int32_t kLoadingQuartersAfterFirst = 2;
 constexpr int32_t kLoadingQuartersAtStart = 1;
-// The game-mode flags (word A, word B) under which the first job loads the
+// The game-mode flags (word A, word B) under which the set-up job loads the
 // stage of the battle request.
 constexpr uint32_t kResidenceEventStageFlagsA = 0x1000u;
 constexpr uint32_t kResidenceEventStageFlagsB = 0x102u;
@@ -183,8 +185,8 @@ CDominyResidenceFrame::~CDominyResidenceFrame() {
 void CDominyResidenceFrame::Update() {
   ChangePhase(GetRequestedPhase());
   switch (GetPhase()) {
-    case kResidenceFirstLoad: StepFirstLoad(); break;
-    case kResidenceSecondLoad: StepSecondLoad(); break;
+    case kResidenceFirstLoad: WaitResidenceSetUpJob(this); break;
+    case kResidenceSecondLoad: WaitResidenceTearDownJob(this); break;
     case kResidenceFadeIn: StepFadeIn(); break;
     case kResidenceRunning: StepRunning(); break;
     case kResidencePaused: StepPaused(); break;
@@ -199,7 +201,13 @@ void CDominyResidenceFrame::LateUpdate() {
   scene.ready = 1;
   // Only a running scene begins a frame: a paused one opens no block, and
   // its follow lights would run out while its actors and effects stand.
-  if (phase == kResidenceRunning) ReleaseModeSharedResources();
+  if (phase == kResidenceRunning) {
+    ReleaseModeSharedResources();
+    // The demo's 2D layers (a realm event's talk window, the subtitles,
+    // the demo fade the residence fades with) are queued before the
+    // frame's block takes the draw list's ranges.
+    DemoSystem::Draw2D();
+  }
   PrepareViews();
   EndFrameBlock();
   // After the views' submission: the stage objects' owners follow this
@@ -255,7 +263,7 @@ void CDominyResidenceFrame::Draw() {
 }
 
 void CDominyResidenceFrame::SceneSetUp() {
-  SetUpWorldSceneFrame(this, &ResidenceFirstLoadJob, kResidenceJobPriority);
+  SetUpWorldSceneFrame(this, &ResidenceSetUpJob, kResidenceJobPriority);
 }
 
 void CDominyResidenceFrame::SceneRelease() {
@@ -266,7 +274,10 @@ void CDominyResidenceFrame::SceneRelease() {
 }
 
 void CDominyResidenceFrame::OnFirstLoadDone() {
-  RequestBackRead(0, &ResidenceSecondLoadJob, nullptr, kResidenceJobPriority);
+  // The officers' master rows show the costumes stored for them before the
+  // tear-down job and the cast below read them.
+  (void)CountEligibleUnitRows();
+  RequestBackRead(0, &ResidenceTearDownJob, nullptr, kResidenceJobPriority);
   ResidenceTurnController* c = GetResidenceTurnController();
   if (c != nullptr && (c->exitCode == kExitResidence || c->exitCode == kExitResidencePlayer)) {
     // Back from a command's scene: the residence shows the cast it had.
@@ -344,13 +355,14 @@ bool CDominyResidenceFrame::JobFinished(void (*job)()) {
   return state == kBackReadDone;
 }
 
-void CDominyResidenceFrame::StepFirstLoad() {
+void WaitResidenceSetUpJob(CDominyResidenceFrame* frame) {
+  if (frame == nullptr) return;
   // A job the reader no longer holds ends the frame before anything is
   // shown: a loading window opened now, or left showing from an earlier
   // step, would outlive the residence, and the next one would take it as
   // already up and never put it in its own window slots.
-  if (GetBackReadResult(0, &ResidenceFirstLoadJob) == kBackReadFree) {
-    resultCode.store(kResidenceJobMissing);
+  if (GetBackReadResult(0, &ResidenceSetUpJob) == kBackReadFree) {
+    frame->resultCode.store(kResidenceJobMissing);
     if (IsLoadingShown()) HideLoadingWindow();
     return;
   }
@@ -361,24 +373,25 @@ void CDominyResidenceFrame::StepFirstLoad() {
     if (loading != nullptr) ShowLoadingWindow();
     SetFadeIn(kLoadingFadeInSeconds);
   }
-  StepLoadingWindowOutsideFrame(this);
-  if (!JobFinished(&ResidenceFirstLoadJob)) return;
+  StepLoadingWindowOutsideFrame(frame);
+  if (!frame->JobFinished(&ResidenceSetUpJob)) return;
   // Here rather than in the job: the battle sound manager is stepped by the
   // scene's thread without a lock.
   RestartBattleSound();
-  SetWorkerSceneState(kResidenceSecondLoad);
+  frame->SetWorkerSceneState(kResidenceSecondLoad);
   RequestClearGameModeFlags(kResidenceSceneLoading, 0);
-  if ((FlagsA() & kResidenceReturnOwner) != 0) HideInfoIndicator(false);
+  if ((FlagsA() & kResidenceReturnOwner) != 0) frame->HideInfoIndicator(false);
   SetLoadingProgress(kLoadingQuartersAfterFirst);
 }
 
-void CDominyResidenceFrame::StepSecondLoad() {
-  StepLoadingWindowOutsideFrame(this);
-  if (!EndLoadBehindLoadingWindow(this, &ResidenceSecondLoadJob, kResidenceJobMissing)) return;
-  // On this thread for the same reason as the restart after the first job.
+void WaitResidenceTearDownJob(CDominyResidenceFrame* frame) {
+  if (frame == nullptr) return;
+  StepLoadingWindowOutsideFrame(frame);
+  if (!EndLoadBehindLoadingWindow(frame, &ResidenceTearDownJob, kResidenceJobMissing)) return;
+  // On this thread for the same reason as the restart after the set-up job.
   (void)LoadAmbientTable();
-  CancelBackRead(0, &ResidenceSecondLoadJob);
-  SetWorkerSceneState(kResidenceFadeIn);
+  CancelBackRead(0, &ResidenceTearDownJob);
+  frame->SetWorkerSceneState(kResidenceFadeIn);
   RequestClearGameModeFlags(kResidenceSceneLoading, 0);
 }
 
@@ -578,7 +591,7 @@ void CDominyResidenceFrame::ApplySceneRequest(const ResidenceSceneRequest& reque
 
 // -------------------------------------------------------------- the load jobs ---
 
-void ResidenceFirstLoadJob() {
+void ResidenceSetUpJob() {
   // The views are split as the battle request's players ask, as in the
   // battle's own load: the residence shares the camera slots' set-up.
   CreateSceneRenderSystems(GetRequestSplitView(*GetBattleRequest()));
@@ -606,7 +619,7 @@ void ResidenceFirstLoadJob() {
   (void)Effect::LoadResidenceTextures();
 }
 
-void ResidenceSecondLoadJob() {
+void ResidenceTearDownJob() {
   CSceneMain* current = GetCurrentScene();
   if (current != nullptr) {
     current->Hook48();

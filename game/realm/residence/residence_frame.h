@@ -45,6 +45,10 @@
 #include "game/ui/prim_sprt.h"
 #include "game/ui/ui_mask_window.h"
 
+namespace hxgl {
+class CSafeResource;
+}
+
 // ------------------------------------------------------- the phases and codes ---
 
 enum ResidencePhase : int32_t {
@@ -67,7 +71,7 @@ inline constexpr uint32_t kResidencePauseFlags = 0x20u | 0x40u;
 inline constexpr uint32_t kResidenceDemoHeld = 0x80000u;
 inline constexpr uint32_t kResidenceSceneLoading = 0x100u;
 inline constexpr uint32_t kResidenceReturnOwner = 0x400u;
-// Set by the second load job once the scene has been prepared to run.
+// Set by the tear-down job once the scene has been prepared to run.
 inline constexpr uint32_t kResidenceScenePrepared = 0x10000u;
 
 inline constexpr int32_t kResidenceSceneKind = 3;
@@ -150,16 +154,18 @@ class CDominyResidenceFrame : public CSceneMain, public IResidenceScene {
 
   // --- the named operations
   // Phases 5 and 6: the places taken, (5) the actors' frame begun
-  // (ReleaseModeSharedResources), the views prepared and submitted,
+  // (ReleaseModeSharedResources) and the demo's 2D layers queued
+  // (DemoSystem::Draw2D), the views prepared and submitted,
   // then (5) the stage objects' owners refreshed and the actors' release
   // queue and the character loader stepped; in 6 the picture sprites laid.
   void LateUpdate();
-  // The second load job queued; the scene set up again from the stored
+  // The officers' rows given their stored costumes (CountEligibleUnitRows),
+  // the tear-down job queued; the scene set up again from the stored
   // event cast when the residence is re-entered after a command's scene
   // (exit code 1 or 3), else the player's result slots built.
   void OnFirstLoadDone();
   void SceneReload();
-  // The first load job's step of the frame (on background reader 0, while
+  // The set-up job's step of the frame (on background reader 0, while
   // the main thread only waits for the job): the battle's records stepped
   // once and the application's busy test, then the appearance tables:
   // records 0, 2 and 4 of the light-preset file into the appearance
@@ -235,10 +241,15 @@ class CDominyResidenceFrame : public CSceneMain, public IResidenceScene {
   // The look value of the scene's main officer, stored by the scene
   // requests that change it.
   int32_t mainOfficerLook = 0;
+  // The scene's shared resource and the word kept with it; the release
+  // after the frame has run gives the frame's reference back
+  // (ReleaseResidenceFrame).
+  hxgl::CSafeResource* sceneResource = nullptr;
+  int32_t sceneResourceWord = 0;
 
  private:
-  void StepFirstLoad();
-  void StepSecondLoad();
+  friend void WaitResidenceSetUpJob(CDominyResidenceFrame* frame);
+  friend void WaitResidenceTearDownJob(CDominyResidenceFrame* frame);
   void StepFadeIn();
   void StepRunning();
   void StepPaused();
@@ -272,9 +283,22 @@ class CDominyResidenceFrame : public CSceneMain, public IResidenceScene {
 // cameras (CullStageObjectSets), sets game-mode flag 0x10000
 // and runs hook 47.
 // The battle sound's restart and its ambient table follow each job on the
-// main thread (StepFirstLoad, StepSecondLoad).
-void ResidenceFirstLoadJob();
-void ResidenceSecondLoadJob();
-// The first job's parts.
+// main thread (in the wait steps below).
+void ResidenceSetUpJob();
+void ResidenceTearDownJob();
+// The set-up job's parts.
 void LoadResidenceGameTables();
 void LoadResidenceStageSets(ResidenceSceneRecord* record);
+// The frame's steps in phases 2 and 3, on the main thread, while its job
+// is on reader 0. A job the reader no longer holds ends the frame with 4
+// (and takes a loading window down). The set-up wait shows a loading
+// window that is not up and fades in over 0.25 s while the job runs;
+// once the job has finished it gives the slot back, asks phase 3 and the
+// scene-loading flag cleared, closes the wait cursor under flag 0x400
+// and sets the loading fade to two quarters. The tear-down wait, once its
+// job has finished, sets the fade full and waits for the player (or the
+// window) to close the loading window; then the wait cursor closes unless
+// an event keeps the owner, the window goes down, the slot is given back
+// last, and phase 4 and the flag's clear are asked.
+void WaitResidenceSetUpJob(CDominyResidenceFrame* frame);
+void WaitResidenceTearDownJob(CDominyResidenceFrame* frame);

@@ -1307,10 +1307,10 @@ TEST_F(BattleSceneTest, TheReloadForANewViewModeRunsTheSharedStepsAroundSlots43A
   SetLoadingWindow(window);
   const std::string quarter3 = std::to_string(0.75f);
   RebuildLogBattle scene;
-  ReloadBattleResources(&scene);
+  RebuildBattleSceneSystems(&scene);
   EXPECT_EQ(log, "actors@" + quarter3 + " 43@" + quarter3 + " 45@" + quarter3 + " events@" + quarter3 + " ");
   log.clear();
-  ReloadBattleResources(nullptr);
+  RebuildBattleSceneSystems(nullptr);
   EXPECT_EQ(log, "actors@" + quarter3 + " ");
   CloseLoadingWindow();
   g_rebuildLog = nullptr;

@@ -649,7 +649,7 @@ TEST_F(BattleRecordsSetupTest, TheGatesKeepTheirBattleStatesThroughTheStageObjec
                                                           {kFirstBaseGimmickObject + 5, 0}};
   const ResetCase cases[] = {
       {"resource load", 0, [] { ResourceLoadJob(); }, gates},
-      {"view-mode reload", 0, [&scene] { ReloadBattleResources(&scene); }, gates},
+      {"view-mode reload", 0, [&scene] { RebuildBattleSceneSystems(&scene); }, gates},
       {"resumed battle", kModeResume, [] { ResourceLoadJob(); }, {}},
   };
   for (const ResetCase& c : cases) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/memory/program_heap.h"
+#include "engine/core/memory/resource.h"
 #include "engine/core/pad_state_block.h"
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/actor_removal.h"
@@ -28,6 +29,7 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/archive/back_readers.h"
 #include "game/data/state/character_record.h"
+#include "game/data/state/game_progress_data.h"
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/state_services.h"
 #include "game/data/state/influence_record.h"
@@ -56,6 +58,9 @@
 #include "game/app/render_systems.h"
 #include "game/app/scene_main.h"
 #include "game/event/realm/realm_event_player.h"
+#include "game/ui/draw_list_2d.h"
+#include "game/event/scene/demo_release.h"
+#include "game/event/demo/demo_fade.h"
 #include "game/ui/loading_windows.h"
 #include "game/ui/shared_ui_records.h"
 #include "game/ui/ui_services.h"
@@ -284,8 +289,8 @@ TEST_F(ResidenceLoadWaitTest, EachJobRunsTheCurrentScenesHooksInItsOrder) {
     bool prepared;
   };
   const Case cases[] = {
-      {"first", &ResidenceFirstLoadJob, {43, 49, 46}, false},
-      {"second", &ResidenceSecondLoadJob, {48, 44, 47}, true},
+      {"first", &ResidenceSetUpJob, {43, 49, 46}, false},
+      {"second", &ResidenceTearDownJob, {48, 44, 47}, true},
   };
   for (const Case& c : cases) {
     InitGameModeState();
@@ -374,7 +379,7 @@ TEST_F(ResidenceLoadStepsTest, TheFirstJobReinitialisesTheSceneAroundItsHooksInO
     StepLogScene* scene = NewOnProgramHeap<StepLogScene>();
     ASSERT_NE(scene, nullptr);
     log_.clear();
-    ResidenceFirstLoadJob();
+    ResidenceSetUpJob();
     EXPECT_EQ(log_, c.steps) << c.name;
     DeleteOnProgramHeap(scene);
     ReleaseSceneRenderSystems();
@@ -393,7 +398,7 @@ TEST_F(ResidenceLoadStepsTest, TheFirstJobKeepsTheResidencesOwnStageSetsUnderThe
   ASSERT_NE(root, nullptr);
   CDominyResidenceFrame* frame = NewFrame();
   ASSERT_EQ(GetCurrentScene(), frame);
-  ResidenceFirstLoadJob();
+  ResidenceSetUpJob();
   for (int32_t place = 0; place < kResidenceStageSets; ++place) {
     EXPECT_NE(frame->scene.stageSets[place], -1) << place;
     EXPECT_EQ(root->stageNumber[place], frame->scene.stageSets[place]) << place;
@@ -430,7 +435,7 @@ TEST_F(ResidenceLoadWaitTest, TheFirstJobSplitsTheViewsAsTheBattleRequestsPlayer
   for (const Case& c : cases) {
     request->pendingFlag = c.pending;
     request->playerCount = c.players;
-    ResidenceFirstLoadJob();
+    ResidenceSetUpJob();
     ASSERT_NE(GetRenderMgr(), nullptr);
     EXPECT_EQ(GetRenderMgr()->splitView, c.splitView) << int{c.pending} << " " << c.players;
     ReleaseSceneRenderSystems();
@@ -464,7 +469,7 @@ TEST_F(ResidenceLoadStepsTest, TheSecondJobCullsTheLoadedStageSetsBetweenTheScen
   InstallStageRoot(root.get());
   CullTimerScene* scene = NewOnProgramHeap<CullTimerScene>(objects.get());
   ASSERT_NE(scene, nullptr);
-  ResidenceSecondLoadJob();
+  ResidenceTearDownJob();
   const std::vector<std::string> expected = {"44 0.000000", "47 1.000000"};
   EXPECT_EQ(scene->steps, expected);
   DeleteOnProgramHeap(scene);
@@ -492,7 +497,7 @@ TEST_F(ResidenceLoadStepsTest, TheSecondJobStartsAnActiveRealmEventsSceneBetween
     gDemoRequest = &request;
     RealmEventLogScene* scene = NewOnProgramHeap<RealmEventLogScene>();
     ASSERT_NE(scene, nullptr);
-    ResidenceSecondLoadJob();
+    ResidenceTearDownJob();
     gDemoRequest = nullptr;
     EXPECT_EQ(scene->steps, c.steps) << c.name;
     DeleteOnProgramHeap(scene);
@@ -511,7 +516,7 @@ TEST_F(ResidenceLoadWaitTest, TheFirstLoadShowsAClosedLoadingWindowAndFadesInOnl
     ReleaseFadeRecord();
     ASSERT_TRUE(CreateFadeRecord());
     CLoadingWin* window = MakeLoadingWindow(c.window);
-    ASSERT_TRUE(RequestBackRead(0, &ResidenceFirstLoadJob, nullptr, 32));
+    ASSERT_TRUE(RequestBackRead(0, &ResidenceSetUpJob, nullptr, 32));
     Enter(frame, kResidenceFirstLoad);
     frame->Update();
     const FadeRecord* fade = GetFadeRecord();
@@ -523,7 +528,7 @@ TEST_F(ResidenceLoadWaitTest, TheFirstLoadShowsAClosedLoadingWindowAndFadesInOnl
       }
     }
     EXPECT_EQ(frame->GetRequestedPhase(), kResidenceFirstLoad) << "the job is still queued";
-    CancelBackRead(0, &ResidenceFirstLoadJob);
+    CancelBackRead(0, &ResidenceSetUpJob);
   }
   DeleteOnProgramHeap(frame);
 }
@@ -566,10 +571,10 @@ TEST_F(ResidenceLoadWaitTest, TheSecondLoadKeepsItsFinishedJobUntilTheLoadingWin
   for (const Case& c : cases) {
     CLoadingWin* window = MakeLoadingWindow(c.window);
     GetLoadingWinState().closing = c.closing;
-    ASSERT_TRUE(RequestBackRead(0, &ResidenceSecondLoadJob, nullptr, 32));
+    ASSERT_TRUE(RequestBackRead(0, &ResidenceTearDownJob, nullptr, 32));
     Enter(frame, kResidenceSecondLoad);
     // Still running: nothing moves, not even the gauge.
-    HeldJobSlot(&ResidenceSecondLoadJob)->state.store(kBackReadRunning);
+    HeldJobSlot(&ResidenceTearDownJob)->state.store(kBackReadRunning);
     if (window != nullptr) window->target = 0.5f;
     frame->Update();
     EXPECT_EQ(frame->GetRequestedPhase(), kResidenceSecondLoad) << c.name;
@@ -577,12 +582,12 @@ TEST_F(ResidenceLoadWaitTest, TheSecondLoadKeepsItsFinishedJobUntilTheLoadingWin
       EXPECT_FLOAT_EQ(window->target, 0.5f) << c.name;
     }
 
-    HeldJobSlot(&ResidenceSecondLoadJob)->state.store(kBackReadDone);
+    HeldJobSlot(&ResidenceTearDownJob)->state.store(kBackReadDone);
     GetLoadingWinState().closing = c.closing;
     frame->Update();
     EXPECT_EQ(frame->resultCode.load(), kFrameRunning) << c.name;
     EXPECT_EQ(frame->GetRequestedPhase(), c.goesOn ? kResidenceFadeIn : kResidenceSecondLoad) << c.name;
-    EXPECT_EQ(HeldJobSlot(&ResidenceSecondLoadJob) != nullptr, !c.goesOn) << c.name << ": the slot is given back last";
+    EXPECT_EQ(HeldJobSlot(&ResidenceTearDownJob) != nullptr, !c.goesOn) << c.name << ": the slot is given back last";
     if (window != nullptr) {
       EXPECT_FLOAT_EQ(window->target, 1.0f) << c.name << ": the gauge is full once the job has finished";
       if (c.goesOn) {
@@ -597,10 +602,10 @@ TEST_F(ResidenceLoadWaitTest, TheSecondLoadKeepsItsFinishedJobUntilTheLoadingWin
       GetLoadingWinState().closing = 1;
       frame->Update();
       EXPECT_EQ(frame->GetRequestedPhase(), kResidenceFadeIn) << c.name;
-      EXPECT_EQ(HeldJobSlot(&ResidenceSecondLoadJob), nullptr) << c.name;
+      EXPECT_EQ(HeldJobSlot(&ResidenceTearDownJob), nullptr) << c.name;
       EXPECT_FALSE(IsLoadingShown()) << c.name;
     }
-    CancelBackRead(0, &ResidenceSecondLoadJob);
+    CancelBackRead(0, &ResidenceTearDownJob);
   }
   DeleteOnProgramHeap(frame);
 }
@@ -651,20 +656,20 @@ TEST_F(ResidenceLoadWaitTest, TheBeginsLoadingWindowFillsInTheFramesSlotsAndClos
     EXPECT_EQ(GetLoadingWindow(), window) << "made once and kept";
     EXPECT_FALSE(IsLoadingShown());
 
-    ASSERT_TRUE(RequestBackRead(0, &ResidenceFirstLoadJob, nullptr, 32));
+    ASSERT_TRUE(RequestBackRead(0, &ResidenceSetUpJob, nullptr, 32));
     Enter(frame, kResidenceFirstLoad);
     frame->UpdateStep();
     ASSERT_TRUE(IsLoadingShown());
     EXPECT_EQ(frame->FindWindow(window), !c.slotsFull);
-    HeldJobSlot(&ResidenceFirstLoadJob)->state.store(kBackReadDone);
+    HeldJobSlot(&ResidenceSetUpJob)->state.store(kBackReadDone);
     frame->UpdateStep();
     ASSERT_EQ(frame->GetRequestedPhase(), kResidenceSecondLoad);
     EXPECT_LT(window->value, kProgressFull) << "the gauge waits for the second job";
 
     // Entering the second load queues its job.
     frame->UpdateStep();
-    ASSERT_NE(HeldJobSlot(&ResidenceSecondLoadJob), nullptr);
-    HeldJobSlot(&ResidenceSecondLoadJob)->state.store(kBackReadDone);
+    ASSERT_NE(HeldJobSlot(&ResidenceTearDownJob), nullptr);
+    HeldJobSlot(&ResidenceTearDownJob)->state.store(kBackReadDone);
     int32_t updates = 0;
     bool fullBeforeClosing = true;
     while (frame->GetRequestedPhase() == kResidenceSecondLoad && updates < 2000) {
@@ -680,7 +685,7 @@ TEST_F(ResidenceLoadWaitTest, TheBeginsLoadingWindowFillsInTheFramesSlotsAndClos
     EXPECT_TRUE(fullBeforeClosing);
     EXPECT_EQ(window->value, kProgressFull);
     EXPECT_FALSE(IsLoadingShown());
-    EXPECT_EQ(HeldJobSlot(&ResidenceSecondLoadJob), nullptr) << "the job's slot is given back once the window has gone";
+    EXPECT_EQ(HeldJobSlot(&ResidenceTearDownJob), nullptr) << "the job's slot is given back once the window has gone";
     frame->DetachWindow(window);
   }
   DeleteOnProgramHeap(frame);
@@ -701,7 +706,7 @@ TEST_F(ResidenceLoadWaitTest, ALoadJobMissingHidesTheLoadingWindowItShowed) {
   const struct {
     int32_t phase;
     void (*job)();
-  } cases[] = {{kResidenceFirstLoad, &ResidenceFirstLoadJob}, {kResidenceSecondLoad, &ResidenceSecondLoadJob}};
+  } cases[] = {{kResidenceFirstLoad, &ResidenceSetUpJob}, {kResidenceSecondLoad, &ResidenceTearDownJob}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.phase);
     g_windowFrame = NewFrame();
@@ -740,14 +745,14 @@ TEST_F(ResidenceLoadWaitTest, TheSecondLoadClosesTheWaitCursorUnlessAnEventKeeps
     gDemoRequest = c.requestState < 0 ? nullptr : &request;
     MakeLoadingWindow(-1);
     frame->infoIndicator.state = kUiShown;
-    ASSERT_TRUE(RequestBackRead(0, &ResidenceSecondLoadJob, nullptr, 32));
+    ASSERT_TRUE(RequestBackRead(0, &ResidenceTearDownJob, nullptr, 32));
     Enter(frame, kResidenceSecondLoad);
-    HeldJobSlot(&ResidenceSecondLoadJob)->state.store(kBackReadDone);
+    HeldJobSlot(&ResidenceTearDownJob)->state.store(kBackReadDone);
     frame->Update();
     gDemoRequest = nullptr;
     EXPECT_EQ(frame->GetRequestedPhase(), kResidenceFadeIn) << c.name;
     EXPECT_EQ(frame->infoIndicator.state, c.indicator) << c.name;
-    CancelBackRead(0, &ResidenceSecondLoadJob);
+    CancelBackRead(0, &ResidenceTearDownJob);
   }
   DeleteOnProgramHeap(frame);
 }
@@ -1023,7 +1028,7 @@ TEST_F(ResidenceFrameTest, TheFirstLoadStartsTheEffectsTheReleaseResetsThemAndEa
   ScopedSceneEffects effects;
   ASSERT_NE(effects.root(), nullptr);
   CDominyResidenceFrame* frame = NewFrame();
-  EXPECT_TRUE(effects.StartsAndEnds(&ResidenceFirstLoadJob, [frame] { frame->SceneRelease(); }));
+  EXPECT_TRUE(effects.StartsAndEnds(&ResidenceSetUpJob, [frame] { frame->SceneRelease(); }));
   EXPECT_EQ(GetRenderQueue(), nullptr);
   EXPECT_EQ(effects.updates(), 0);
   Enter(frame, kResidenceRunning);
@@ -1060,6 +1065,35 @@ TEST_F(ResidenceFrameTest, TheLateStepDatesTheActorsReleaseQueueInTheSceneAndWhi
 // parameter rows run out after a few frames and the actors lose them. The
 // still picture of a quick save holds the scene as it was: its follow
 // lights keep the time they have left, as its actors and effects do.
+// The running scene's late step queues the demo's 2D layers, so the fade
+// the residence starts and a realm event's talk window are drawn; the
+// load phases and the paused picture queue none.
+TEST_F(ResidenceFrameTest, TheRunningScenesLateStepQueuesTheDemosFade) {
+  DemoFade fade;
+  fade.shown = 1;
+  DemoFade* const saved = gDemoFade;
+  gDemoFade = &fade;
+  CDominyResidenceFrame* frame = NewFrame();
+  struct Case {
+    int32_t phase;
+    bool queued;
+  } const cases[] = {{kResidenceFadeIn, false}, {kResidenceRunning, true}, {kResidencePaused, false}};
+  for (const Case& c : cases) {
+    Reset2DDrawList();
+    Enter(frame, c.phase);
+    frame->LateUpdate();
+    bool queued = false;
+    for (int32_t i = 0; i < Get2DDrawListCount(); ++i) {
+      const DrawEntry2D* entry = Get2DDrawEntry(i);
+      queued = queued || (entry->first == &fade.sprites[0] && entry->layer == kDemoFadeLayer);
+    }
+    EXPECT_EQ(queued, c.queued) << "phase " << c.phase;
+  }
+  Reset2DDrawList();
+  gDemoFade = saved;
+  DeleteOnProgramHeap(frame);
+}
+
 TEST_F(ResidenceFrameTest, TheLateStepStartsTheActorsFrameOnlyInTheRunningScene) {
   ActorManager* manager = CreateActorManager();
   ASSERT_NE(manager, nullptr);
@@ -1106,6 +1140,40 @@ TEST_F(ResidenceFrameTest, TheReleaseRestoresTheCharactersAndClearsTheSceneFlag)
   ReleaseResidenceFrame(nullptr);
   DeleteOnProgramHeap(frame);
   ReleaseGameState();
+}
+
+// A shared resource whose destruction is seen.
+class CountedSceneResource : public hxgl::CSafeResource {
+ public:
+  explicit CountedSceneResource(int32_t count) { SetRefCount(count); }
+  void Destroy() override { destroyed = true; }
+  bool destroyed = false;
+};
+
+// The release gives back only the frame's own reference: a resource
+// another owner still holds lives on, one held by the frame alone goes.
+TEST_F(ResidenceFrameTest, TheReleaseGivesBackTheFramesReferenceToItsSceneResource) {
+  struct Case {
+    int32_t count;
+    int32_t left;
+    bool destroyed;
+  };
+  const Case cases[] = {{2, 1, false}, {1, 0, true}};
+  for (const Case& c : cases) {
+    CountedSceneResource resource(c.count);
+    CDominyResidenceFrame* frame = NewFrame();
+    frame->sceneResource = &resource;
+    frame->sceneResourceWord = 12;
+    ReleaseResidenceFrame(frame);
+    EXPECT_EQ(frame->sceneResource, nullptr) << c.count;
+    EXPECT_EQ(frame->sceneResourceWord, 0) << c.count;
+    EXPECT_EQ(resource.GetRefCount(), c.left) << c.count;
+    EXPECT_EQ(resource.destroyed, c.destroyed) << c.count;
+    // A second release has nothing left to give back.
+    ReleaseResidenceFrame(frame);
+    EXPECT_EQ(resource.GetRefCount(), c.left) << c.count;
+    DeleteOnProgramHeap(frame);
+  }
 }
 
 // The appearance windows of a later screen find no residence behind
@@ -1189,7 +1257,7 @@ TEST_F(ResidenceFrameTest, TheFirstLoadsEndShowsTheStoredCastOnlyOnAReEntry) {
     c->exitCode = t.exitCode;
     CDominyResidenceFrame* frame = NewFrame();
     frame->OnFirstLoadDone();
-    CancelBackRead(0, &ResidenceSecondLoadJob);
+    CancelBackRead(0, &ResidenceTearDownJob);
     EXPECT_EQ(frame->scene.backdrop, t.reEntry ? 42 : -1);
     EXPECT_EQ(frame->scene.places[0].character, t.reEntry ? 5 : -1);
     EXPECT_EQ(frame->scene.places[1].character, -1) << "character 2360 is out of range";
@@ -1200,6 +1268,43 @@ TEST_F(ResidenceFrameTest, TheFirstLoadsEndShowsTheStoredCastOnlyOnAReEntry) {
     EXPECT_EQ(c->eventCast[4], 7) << "the cast is kept for the next re-entry";
     DeleteOnProgramHeap(frame);
   }
+}
+
+// The scene's tear-down hook (slot 28) gives the officers' master rows
+// their stored costumes, as the battle's binding does, before the cast is
+// set up: under the realm flag 0x1000 an officer below 100 with a stored
+// choice shows it; under 0x400 (slot officers) the rows keep their own.
+TEST_F(ResidenceFrameTest, TheTearDownHookGivesTheOfficersRowsTheirStoredCostumes) {
+  ASSERT_TRUE(InitGameState());
+  CharacterTable* characters = GetCharacterTable();
+  GameProgressCopy* progress = SelectProgressCopy(GetGameProgressData(), false);
+  ASSERT_NE(characters, nullptr);
+  ASSERT_NE(progress, nullptr);
+  for (int32_t row = 0; row < kCharacterCount; ++row) {
+    SetCharacterField(GetCharacterRecord(characters, row), CHARACTER_OFFICER, -1);
+  }
+  constexpr int32_t kRow = 300;
+  CharacterRecord* record = GetCharacterRecord(characters, kRow);
+  SetCharacterIndex(record, 5);
+  SetCharacterField(record, CHARACTER_BYTE32, 1);
+  SetCharacterField(record, CHARACTER_OFFICER, 7);
+  progress->costumes[7] = 2;
+  struct Case {
+    uint32_t flagsA;
+    int32_t costume;
+  } const cases[] = {{0x1000u, 2}, {0x1000u | 0x400u, 6}};
+  for (const Case& c : cases) {
+    SetCharacterField(record, CHARACTER_COSTUME, 6);
+    GetGameModeState()->flagsA.store(c.flagsA);
+    CDominyResidenceFrame* frame = NewFrame();
+    frame->SceneTearDown();
+    EXPECT_TRUE(HasBackReadRequest(0, &ResidenceTearDownJob)) << c.flagsA;
+    CancelBackRead(0, &ResidenceTearDownJob);
+    EXPECT_EQ(GetCharacterField(record, CHARACTER_COSTUME), c.costume) << c.flagsA;
+    DeleteOnProgramHeap(frame);
+  }
+  InitGameModeState();
+  ReleaseGameState();
 }
 
 // ------------------------------------------------------------ the realm step ---

@@ -3,13 +3,21 @@
 #include "engine/core/frame_timer.h"
 #include "engine/core/pad_state_block.h"
 #include "game/app/frame.h"
+#include "game/ui/draw_list_2d.h"
 #include "game/ui/pad_event.h"
+#include "game/ui/window_sheet.h"
 
 namespace {
 
 constexpr float kDataLinkPanelX = 412.0f;
 constexpr float kDataLinkPanelTopY = 200.0f;
 constexpr float kDataLinkPanelBottomY = 378.0f;
+
+void PlacePanel(CDataJointlyInfoBase* panel, float y, uint8_t noData) {
+  panel->x = kDataLinkPanelX;
+  panel->y = y;
+  panel->noData = noData;
+}
 
 }  // namespace
 
@@ -20,8 +28,8 @@ void SetUpDataLinkWindow(CDataJointlyWin* window) {
   window->blink = 0;
   window->elapsed = 0;
   window->result = 0;
-  window->panels[0] = DataJointlyPanel{kDataLinkPanelX, kDataLinkPanelTopY, 1};
-  window->panels[1] = DataJointlyPanel{kDataLinkPanelX, kDataLinkPanelBottomY, 0};
+  PlacePanel(&window->panels[0], kDataLinkPanelTopY, 1);
+  PlacePanel(&window->panels[1], kDataLinkPanelBottomY, 0);
 }
 
 int32_t CDataJointlyWin::GetTicks() { return GetCurrentTicksPerFrame(); }
@@ -40,6 +48,19 @@ void CDataJointlyWin::Open(int32_t open, int32_t guide, int32_t) {
   result = 0;
   linkState = kDataLinkOpening;
   if (guide != 0) SetScreenGuide(kDataLinkGuide, 0, -1);
+}
+
+void CDataJointlyWin::Draw() {
+  if (linkState == kDataLinkEndingUnlinked || linkState == kDataLinkEndUnlinked) return;
+  icon.SetHidden(true);
+  if (linkState == kDataLinkOpening) return;
+  SetupSheetSprite152(&frame, Point2D{kDataLinkFrameX, kDataLinkFrameY},
+                      Point2D{kDataLinkFrameWidth, kDataLinkFrameHeight});
+  // A linked result draws the frame pulsing with the blink counter.
+  frame.colour.a = resultValue == 1 ? static_cast<uint8_t>(PulseAlpha60(blink, 128.0f, 127.0f)) : 255;
+  PushDrawEntry(&frame, &frame + 1, kDrawLayerAll);
+  panels[0].Draw();
+  panels[1].Draw();
 }
 
 int32_t CDataJointlyWin::End(uint8_t linked) {

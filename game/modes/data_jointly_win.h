@@ -7,10 +7,18 @@
 // States: 0 set up, 1 opening, 2 waiting for decide or cancel, 4 and 5
 // ending linked, 6 and 7 ending not linked.
 //
+// Drawn: nothing while ending unlinked (6, 7); while opening, the waiting
+// icon alone; else the 528 x 392 frame at (376, 164) and both panels over
+// it.
+//
 // Threads: the thread that steps the screen.
 
 #include <cstdint>
 
+#include "game/modes/data_jointly_info_base.h"
+#include "game/ui/prim_quad.h"
+#include "game/ui/prim_sprt.h"
+#include "game/ui/prim_stretch9.h"
 #include "game/ui/window.h"
 
 inline constexpr int32_t kDataLinkSetUp = 0;
@@ -23,12 +31,10 @@ inline constexpr int32_t kDataLinkEndUnlinked = 7;
 inline constexpr int32_t kDataLinkBlinkPeriod = 60;
 inline constexpr int32_t kDataLinkGuide = 212;
 
-// One summary panel's place and its no-data mark.
-struct DataJointlyPanel {
-  float x = 0.0f;
-  float y = 0.0f;
-  uint8_t noData = 0;
-};
+inline constexpr float kDataLinkFrameX = 376.0f;
+inline constexpr float kDataLinkFrameY = 164.0f;
+inline constexpr float kDataLinkFrameWidth = 528.0f;
+inline constexpr float kDataLinkFrameHeight = 392.0f;
 
 class CDataJointlyWin : public CUIWindow {
  public:
@@ -43,12 +49,20 @@ class CDataJointlyWin : public CUIWindow {
   // Slot 9: opening clears the result and starts, with guide 212 when
   // `guide` is set; closing changes nothing.
   void Open(int32_t open, int32_t guide, int32_t unused) override;
+  // Slot 2: see the states above. The frame and each panel are one draw
+  // entry each; what a full 2D draw list cannot take is dropped.
+  void Draw() override;
 
+  // The waiting icon and its fade-in frame; the icon stays hidden until
+  // the waiting-icon drawer sets it up.
+  CPrimSprt icon;
+  CPrimQuad fade;
+  CPrimStretch9 frame;
   int32_t linkState = kDataLinkSetUp;
   int32_t resultValue = 0;
   int32_t blink = 0;
   int32_t elapsed = 0;
-  DataJointlyPanel panels[2];
+  CDataJointlyInfoBase panels[2];
   // 1 linked, 0 not linked; left for the owner to read.
   uint8_t result = 0;
 
